@@ -1,0 +1,81 @@
+#include "AppPaths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
+
+namespace {
+
+QMutex g_mutex;
+QString g_appDir;
+
+QString ExecutableDir()
+{
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationDirPath();
+    return QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath();
+}
+
+QString Below(const QString &relative)
+{
+    return QDir::cleanPath(CAppPaths::AppDir() + QLatin1Char('/') + relative);
+}
+
+} // namespace
+
+QString CAppPaths::AppDir()
+{
+    {
+        QMutexLocker lock(&g_mutex);
+        if (!g_appDir.isEmpty())
+            return g_appDir;
+    }
+    return ExecutableDir();
+}
+
+void CAppPaths::SetAppDir(const QString &dir)
+{
+    QMutexLocker lock(&g_mutex);
+    g_appDir = dir.isEmpty() ? QString() : QDir::cleanPath(QDir(dir).absolutePath());
+}
+
+QString CAppPaths::UserDir() { return Below(QStringLiteral("../User")); }
+QString CAppPaths::ResourcesDir() { return Below(QStringLiteral("../Resources")); }
+QString CAppPaths::LanguageDir() { return Below(QStringLiteral("../Language")); }
+QString CAppPaths::SdkDir() { return Below(QStringLiteral("SDK")); }
+QString CAppPaths::PluginsDir() { return Below(QStringLiteral("plugins")); }
+QString CAppPaths::GlobalConfigFile() { return UserDir() + QStringLiteral("/Config.ini"); }
+
+bool CAppPaths::UserFolderName(const QString &user, QString *out)
+{
+    if (user.isEmpty() || user.startsWith(QLatin1Char('.')) || user.contains(QLatin1Char('/'))
+        || user.contains(QLatin1Char('\\')) || user.contains(QChar(0)))
+        return false;
+    if (out)
+        *out = user.toLower();
+    return true;
+}
+
+QString CAppPaths::UserFolder(const QString &user, bool create)
+{
+    QString name;
+    if (!UserFolderName(user, &name))
+        return QString();
+    QDir base(UserDir());
+    const QString path = base.filePath(name);
+    if (!QFileInfo(path).isDir()) {
+        // Folders made before names were lower-cased: adopt the first one found.
+        const QStringList entries = base.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+        for (const QString &entry : entries) {
+            if (entry != name && entry.compare(name, Qt::CaseInsensitive) == 0) {
+                base.rename(entry, name);
+                break;
+            }
+        }
+    }
+    if (create && !QFileInfo(path).isDir())
+        QDir().mkpath(path);
+    return path;
+}

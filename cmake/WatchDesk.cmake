@@ -1,0 +1,99 @@
+# Build helpers shared by every folder of the project.
+include(GoogleTest)
+
+# Adds every child folder of DIR that has a CMakeLists.txt, so a new area
+# needs no edit of its parent.
+function(wd_add_children dir)
+  file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}/${dir}
+       ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*)
+  list(SORT children)
+  foreach(child IN LISTS children)
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/${child}/CMakeLists.txt)
+      add_subdirectory(${dir}/${child})
+    endif()
+  endforeach()
+endfunction()
+
+# wd_shared_library(<target> OUTPUT_NAME <name> EXPORT_MAP <file.map> SOURCES ...)
+# A shared library that exports only the symbols its version script names.
+function(wd_shared_library target)
+  cmake_parse_arguments(A "" "OUTPUT_NAME;EXPORT_MAP;OUTPUT_DIRECTORY" "SOURCES" ${ARGN})
+  add_library(${target} SHARED ${A_SOURCES})
+  set_target_properties(${target} PROPERTIES
+    CXX_VISIBILITY_PRESET hidden
+    C_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON
+    BUILD_RPATH "$ORIGIN"
+    INSTALL_RPATH "$ORIGIN")
+  if(A_OUTPUT_NAME)
+    set_target_properties(${target} PROPERTIES OUTPUT_NAME ${A_OUTPUT_NAME})
+  endif()
+  if(A_OUTPUT_DIRECTORY)
+    set_target_properties(${target} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${A_OUTPUT_DIRECTORY})
+  endif()
+  if(A_EXPORT_MAP)
+    get_filename_component(map ${A_EXPORT_MAP} ABSOLUTE)
+    target_link_options(${target} PRIVATE "LINKER:--version-script=${map}")
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${map})
+  endif()
+  if(NOT WD_SANITIZE)
+    target_link_options(${target} PRIVATE "LINKER:--no-undefined")
+  endif()
+endfunction()
+
+# wd_add_test(<name> LABEL <area> SOURCES ... [LIBS ...] [TIMEOUT s] [QT_MAIN])
+# A GoogleTest program; each TEST is its own ctest entry, labelled by area.
+# QT_MAIN runs the tests inside a QApplication (widgets, event loops).
+function(wd_add_test name)
+  cmake_parse_arguments(A "QT_MAIN" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 120)
+  endif()
+  add_executable(${name} ${A_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  if(A_QT_MAIN)
+    target_link_libraries(${name} PRIVATE wdtestmain_qt)
+  else()
+    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  endif()
+  target_link_libraries(${name} PRIVATE wdtestsupport GTest::gtest GTest::gmock ${A_LIBS})
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS ${A_LABEL} TIMEOUT ${A_TIMEOUT}
+               ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  set_property(GLOBAL APPEND PROPERTY WD_TEST_TARGETS ${name})
+endfunction()
+
+# wd_add_bench(<name> SOURCES ... [LIBS ...]): a Google Benchmark program, built
+# by default, never run by the test command.
+function(wd_add_bench name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  target_link_libraries(${name} PRIVATE benchmark::benchmark ${A_LIBS})
+endfunction()
+
+# wd_fuzz_target(<name> SOURCES ... [LIBS ...] [RUNS n]): a libFuzzer target,
+# built and run (label "fuzz") only in a clang build with WD_FUZZ=ON.
+function(wd_fuzz_target name)
+  cmake_parse_arguments(A "" "RUNS" "SOURCES;LIBS" ${ARGN})
+  if(NOT WD_FUZZ)
+    return()
+  endif()
+  if(NOT A_RUNS)
+    set(A_RUNS 200000)
+  endif()
+  add_executable(${name} ${A_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_libraries(${name} PRIVATE ${A_LIBS})
+  add_dependencies(fuzzers ${name})
+  add_test(NAME ${name} COMMAND ${name} -runs=${A_RUNS} -max_total_time=30 -rss_limit_mb=1024)
+  set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 120)
+endfunction()
+
+if(WD_FUZZ AND NOT TARGET fuzzers)
+  add_custom_target(fuzzers)
+endif()
