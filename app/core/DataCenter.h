@@ -1,0 +1,260 @@
+#pragma once
+
+#include "StoreRecords.h"
+#include "SvacDecodeSet.h"
+#include "SystemConfig.h"
+#include "XMLDeviceInfo.h"
+
+#include <KQSDKRecords.h>
+
+#include <QString>
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The process-wide store of watchdesk: the logged-in user's devices and
+// device groups, per-device live state and caches, and the settings.
+//
+// Any thread may call it. Device records are handed out with a counted
+// reference (see StoreRecords.h): release every non-null record a lookup
+// returns. The device mutex is recursive and is taken before any other lock
+// of the store, never after one.
+//
+// Results are 0 for success and -1 for "not found" unless said otherwise.
+class CDataCenter
+{
+public:
+    static CDataCenter *Instance();
+    static void UnInstance();
+
+    CDataCenter(const CDataCenter &) = delete;
+    CDataCenter &operator=(const CDataCenter &) = delete;
+
+    // Sets the logged-in user: m_userName (lower-cased) and m_userDir, the
+    // user's folder. False, and nothing set, when the name cannot name a folder.
+    bool SetUser(const QString &name);
+
+    // --- Devices ---------------------------------------------------------
+    // Adds a device to the store and to the user's device file. Returns the
+    // new id (also written into info), 0 when a device with the same address
+    // and port (for login type 2: the same MAC/serial) is in the file, -1
+    // when the group is unknown.
+    int64_t AddDevInfo(_DEVICE_INFO *info, bool unused = false);
+    // Overwrites a stored device in place (holders see the new values) and
+    // rewrites its file element at once. -1 when another device has the same
+    // connection key (address and port, serial, or cloud ID by login type).
+    int EditDevInfo(int64_t id, const _DEVICE_INFO *info);
+    // Removes a device, its per-device data and its file element.
+    int DelDevInfo(int64_t id);
+    // Removes from memory every device of the group (not of its sub-groups).
+    int RemoveDevByOrgID(int64_t groupId);
+    // Rewrites the device's file element from its record and writes the file.
+    void OnUpdateDevXml(int64_t id);
+    // 2 when the vendor families differ; 1 when the connection differs
+    // (login type, address/port, serial or cloud ID, user, password); else 0.
+    static int CheckDeviceDifferent(const _DEVICE_INFO &a, const _DEVICE_INFO &b);
+    // Writes the user's device file now: 0, -101, -102.
+    int SoonSaveDevInfo();
+
+    // Lookups; each returns the record with a reference, or null.
+    _DEVICE_INFO *GetDevcInfo(int id);
+    _DEVICE_INFO *GetDevcInfobyLoginID(int64_t loginHandle);
+    // key: "<address>:<port>" with the port in unsigned decimal.
+    _DEVICE_INFO *GetDevcInfobyIPPort(const QString &key);
+    // Login type 2 by MAC/serial, compared on the key's first 32 bytes.
+    _DEVICE_INFO *GetDevcInfobySerioID(const QString &key);
+    // Login type 3 by cloud ID, compared on the key's first 32 bytes.
+    _DEVICE_INFO *GetDevcInfobyLTP2PID(const QString &key);
+    // Ascending id order; one cursor for the whole store.
+    _DEVICE_INFO *GetFirstDevInfo();
+    _DEVICE_INFO *GetNextDevInfo();
+    // Fills info from the first LAN search result whose IP is info's address.
+    int GetSearchDeviceByIP(_DEVICE_INFO &info);
+
+    // Used while loading the user's files: stores a heap copy of a record
+    // with one reference (the map's). False when the id is already stored.
+    bool StoreLoadedDevice(const _DEVICE_INFO &info);
+    // Stores a group as read, children list included, replacing any entry.
+    void StoreLoadedGroup(const ORGINFO &org);
+
+    // --- Group tree ------------------------------------------------------
+    // Adds a group under its parent (file element and children list). Returns
+    // the id (an id of 0 is assigned and written into org), or -1.
+    int AddOrgInfo(ORGINFO &org);
+    // Stores the tree item; a changed name is renamed in memory and in the file.
+    int EditOrgInfo(const ORGINFO &org);
+    // Removes the group's sub-groups and devices, and the group unless its id
+    // is 0; with removeFromFile also their file elements.
+    int RemoveOrgInfo(uint64_t id, bool removeFromFile);
+    int GetOrgInfo(uint64_t id, ORGINFO &org);
+    // Ascending id order; one cursor for the whole store.
+    int ReadFirstOrgInfo(ORGINFO &org);
+    int ReadNextOrgInfo(ORGINFO &org);
+    bool GroupFindByName(const QString &name);
+    // Appends the ids of the group's own devices; -1 when it has none.
+    int GetDevVecByOrgID(int64_t groupId, std::vector<int64_t> &ids);
+    // Appends the devices of the group, then of its sub-groups in order.
+    int GetAllGroupDevice(int64_t groupId, std::vector<__SIMPLE_DEV> &out);
+
+    // --- Device status and per-device data -------------------------------
+    void SetDevStatus(int64_t devId, DEV_STATUS status);
+    // DEV_STATUS_LOGGED_OUT for a device without a status.
+    DEV_STATUS GetDevStatus(int64_t devId);
+    void DelDevStatus(int64_t devId);
+    // Sets the state on every channel of the device that has one.
+    void SetDevChanStatus(int64_t devId, const __CHANEL_STATUS &status);
+    // The name of channel 0-31 from the device's channel-name table; empty
+    // without a table or for another channel number.
+    QString GetDevChannelName(uint64_t devId, int channel);
+    // A TV-wall decoder's screen division while it is online, else 0.
+    int GetDisplaySplit(uint64_t devId);
+    void SetDisplaySplit(uint64_t devId, int split);
+    // Forgets the device's status, talk formats, channel names and channel states.
+    void DelDataInfoOnDev(int64_t devId);
+
+    // --- PTZ presets and cruises, per channel key ------------------------
+    // Pointers the cache hands out are its own entries: valid until the entry
+    // is removed, so use them at once.
+    void AddPreset(std::string key, const RQ_PRESET_INFO *preset);
+    void AddPreset(std::string key, const RQ_PTZ_PRESET_SCHEDULE &schedule);
+    void EditPreset(std::string key, const RQ_PRESET_INFO *preset);
+    void DelPreset(std::string key, const RQ_PRESET_INFO *preset);
+    bool GetPresetInfo(std::string key, RQ_PTZ_PRESET_SCHEDULE &schedule);
+    RQ_PRESET_INFO *GetPresetInfo(std::string key, int number);
+    bool IsPresetGet(std::string key);
+    void ClearAllPreset();
+
+    void AddTourPreset(std::string key, const RQ_PTZ_TOUR_PRESET *point);
+    void AddTourPreset(std::string key, const RQ_PTZ_TOUR_SCHEDULE *schedule);
+    // Removes the preset from every cruise of the channel.
+    void DelTourPreset(std::string key, const RQ_PRESET_INFO *preset);
+    // index -1: the first entry of the point's preset; else the entry at index.
+    void DelTourPreset(std::string key, const RQ_PTZ_TOUR_PRESET *point, int index);
+    void DelTour(std::string key, int tour);
+    void DelChannelTour(std::string key);
+    // Copies the cruise into a zeroed record (at most 64 entries).
+    void GetTourPreset(std::string key, int tour, RQ_TOUR_INFO &info);
+    int GetTourPreset(std::string key, int tour, std::vector<RQ_PRESET_INFO *> &entries);
+    bool IsTourGet(std::string key);
+    void ClearAllTourInfo();
+
+    int SetPtzStation(std::string key, const _PTZ_Station &station);
+    int GetPtzStation(std::string key, _PTZ_Station &station);
+
+    // --- Device caches ---------------------------------------------------
+    void SetSDKFacInfo(int vendor, const _SDK_ENABEL &info);
+    int GetSDKFacInfo(int vendor, _SDK_ENABEL &info);
+    int GetFirstSDKFac(_SDK_ENABEL &info);
+    int GetNetxtSDKFac(_SDK_ENABEL &info);
+
+    void AddChannelSVACDecodeTye(long devId, int channel, const __SVACREAL_DECODESET &set);
+    int GetChannelSVACDecodeTye(long devId, int channel, __SVACREAL_DECODESET &set);
+
+    int SetLocalRecord(std::string key, bool recording);
+    bool GetLocalRecord(std::string key);
+    int GetFirstLocalRecord(bool &recording, std::string &key);
+    int GetNextLocalRecord(bool &recording, std::string &key);
+
+    void SetDevChannelName(uint64_t devId, const RQ_CHANNELNAME_CFG &names);
+    int GetDevChannelName(uint64_t devId, RQ_CHANNELNAME_CFG &names);
+
+    void SetDevAccTalkFormat(uint64_t devId, const RQ_TALKFORMAT_LIST &formats);
+    int GetDevAccTalkFormat(uint64_t devId, RQ_TALKFORMAT_LIST &formats);
+    // The device's format of that coding type, else its first format.
+    int GetDevTalkTypeInfo(uint64_t devId, RQ_TALK_CODING_TYPE type, RQ_TALKDECODE_INFO &format);
+
+    void SetChnStatus(std::string key, const __CHANEL_STATUS &status);
+    bool GetChnStatus(std::string key, __CHANEL_STATUS &status);
+
+    // --- LAN search results, by vendor family ----------------------------
+    void ClearSearchDevice();
+    void AddSearchDevice(const Qon_DevSearchInfo &info);
+    int GetFirstSearchDevice(Qon_DevSearchInfo &info, long vendor);
+    int GetNestSearchDevice(Qon_DevSearchInfo &info, long vendor);
+    // Replaces info by the first result with the same IP text.
+    int GetSearchDeviceByIP2(Qon_DevSearchInfo &info);
+    // After a network change sent by broadcast: the result found under oldIp
+    // takes the block and its address.
+    int ChangeSearchDeviceOverNetInfo(const char *oldIp, const RQ_CONFIG_NET_COMMON *net);
+    // After a network change of a logged-in device: the result found under
+    // oldIp takes the new address and port.
+    int ChangeSearchDeviceNetInfo(const char *oldIp, const RQ_NET_CONFIGURE &net);
+
+    // --- Settings --------------------------------------------------------
+    // Reads the global and the per-user Config.ini into m_sysConfig; 1.
+    int initSettings();
+    // Writes m_sysConfig into both files: 1, or 0 when a file could not be written.
+    int saveSettings();
+    // Copies the paths, space limit, intervals and cover flags; 0.
+    long GetStorageConfig(storage_config_t &config);
+
+    // The logged-in user: name lower-cased, and the user's folder.
+    QString m_userName;
+    QString m_userDir;
+    SYSTEM_CONFIG m_sysConfig;
+    // The administrator's device file and the logged-in user's.
+    XMLDeviceInfo m_adminDevXml;
+    XMLDeviceInfo m_userDevXml;
+
+private:
+    CDataCenter();
+    ~CDataCenter();
+
+    template <typename Match>
+    _DEVICE_INFO *FindDevice(Match match);
+    bool ConnectionTaken(int64_t id, const _DEVICE_INFO &info);
+    void RemoveGroupLocked(int64_t id, std::vector<int64_t> &visited);
+    void CollectGroupDevices(int64_t groupId, std::vector<__SIMPLE_DEV> &out, std::vector<int64_t> &visited);
+    void AddPresetLocked(const std::string &key, const RQ_PRESET_INFO &preset);
+    void AddTourPresetLocked(const std::string &key, int tour, const RQ_PRESET_INFO &preset);
+    Qon_DevSearchInfo *FindSearchResultLocked(const char *ip);
+
+    using PresetList = std::vector<std::unique_ptr<RQ_PRESET_INFO>>;
+
+    // Devices and groups, under m_devMutex.
+    std::map<int64_t, _DEVICE_INFO *> m_devices;
+    std::map<int64_t, _DEVICE_INFO> m_adminDevices;
+    std::recursive_mutex m_devMutex;
+    std::optional<int64_t> m_devCursor;   // id last returned
+    std::optional<int64_t> m_orgCursor;
+    std::map<int64_t, ORGINFO> m_adminGroups;
+    std::map<int64_t, ORGINFO> m_groups;
+
+    std::map<uint64_t, RQ_TALKFORMAT_LIST> m_talkFormats;
+    std::mutex m_talkFormatMutex;
+    std::map<uint64_t, RQ_CHANNELNAME_CFG> m_channelNames;
+    std::mutex m_channelNameMutex;
+    std::map<int64_t, DEV_STATUS> m_devStatus;
+    std::mutex m_statusMutex;
+    std::map<std::string, __CHANEL_STATUS> m_chnStatus;
+    std::mutex m_chnStatusMutex;
+
+    std::map<std::string, PresetList> m_presets;
+    std::mutex m_presetMutex;
+    std::map<std::string, std::map<int, PresetList>> m_tours;
+    std::mutex m_tourMutex;
+    std::map<std::string, bool> m_localRecords;
+    std::optional<std::string> m_localRecordCursor;
+    std::mutex m_localRecordMutex;
+    std::map<int64_t, std::vector<Qon_DevSearchInfo>> m_searchResults;
+    std::optional<std::pair<int64_t, size_t>> m_searchCursor; // family, index
+    std::mutex m_searchMutex;
+
+    std::map<std::string, _PTZ_Station> m_ptzStations;
+    std::mutex m_ptzStationMutex;
+
+    std::map<uint64_t, int> m_displaySplit;
+    std::mutex m_displaySplitMutex;
+    std::map<int, _SDK_ENABEL> m_sdkFamilies;
+    std::optional<int> m_sdkCursor;       // family to return next
+    std::mutex m_sdkMutex;
+    std::map<std::string, __SVACREAL_DECODESET> m_svac;
+    std::mutex m_svacMutex;
+
+    static CDataCenter *s_instance;
+};

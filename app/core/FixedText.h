@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QByteArray>
+#include <cstddef>
+#include <cstring>
+
+// Fixed-size text fields of the shared records: NUL-terminated UTF-8 that
+// must never run past its array.
+namespace FixedText {
+
+// Length of the longest prefix of text[0..len) that fits max bytes without
+// splitting a UTF-8 sequence.
+inline size_t CutLength(const char *text, size_t len, size_t max)
+{
+    if (len <= max)
+        return len;
+    size_t cut = max;
+    // Step back over continuation bytes (10xxxxxx) to the start of the
+    // character that does not fit.
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    return cut;
+}
+
+// Copies text into the field, cut to fit with its terminator; the rest of the
+// field is zeroed.
+template <size_t N>
+void Copy(char (&field)[N], const char *text, size_t len)
+{
+    const size_t n = text ? CutLength(text, len, N - 1) : 0;
+    if (n)
+        std::memmove(field, text, n);
+    std::memset(field + n, 0, N - n);
+}
+
+template <size_t N>
+void Copy(char (&field)[N], const QByteArray &text)
+{
+    Copy(field, text.constData(), static_cast<size_t>(text.size()));
+}
+
+template <size_t N>
+void Copy(char (&field)[N], const char *text)
+{
+    Copy(field, text, text ? std::strlen(text) : 0);
+}
+
+// The field's text up to its terminator, never past the array.
+template <size_t N>
+QByteArray Get(const char (&field)[N])
+{
+    return QByteArray(field, static_cast<int>(strnlen(field, N)));
+}
+
+// Makes sure the field ends with a terminator (a record filled by a caller
+// may use every byte).
+template <size_t N>
+void Terminate(char (&field)[N])
+{
+    const size_t len = strnlen(field, N);
+    if (len == N)
+        Copy(field, field, N);
+}
+
+} // namespace FixedText
