@@ -21,6 +21,8 @@ protected:
         root.mkpath(QStringLiteral("bin"));
         root.mkpath(QStringLiteral("User/admin"));
         root.mkpath(QStringLiteral("Resources"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(WD_SOURCE_DIR "/app/core/ServerDefaults.ini"),
+                                root.filePath(QStringLiteral("Resources/ServerDefaults.ini"))));
         CAppPaths::SetAppDir(root.filePath(QStringLiteral("bin")));
         m_store = CDataCenter::Instance();
         ASSERT_TRUE(m_store->SetUser(QStringLiteral("admin")));
