@@ -26,10 +26,24 @@ void TerminateTexts(DeviceInfoFields &info)
     FixedText::Terminate(info.mac);
 }
 
-// The unsigned decimal of a port, as connection keys print it.
-bool PortTextMatches(const QByteArray &text, int64_t port)
+// The port of a connection key: the unsigned decimal as keys print it, so a
+// text with a sign, a leading zero or anything else matches no port.
+std::optional<uint64_t> KeyPort(const QByteArray &text)
 {
-    return text == QByteArray::number(static_cast<qulonglong>(port));
+    if (text.isEmpty() || (text.size() > 1 && text[0] == '0'))
+        return std::nullopt;
+    for (char c : text)
+        if (c < '0' || c > '9')
+            return std::nullopt;
+    bool ok = false;
+    const qulonglong value = text.toULongLong(&ok);
+    return ok ? std::optional<uint64_t>(value) : std::nullopt;
+}
+
+bool SameText(const char *field, size_t fieldSize, const QByteArray &text)
+{
+    const size_t len = static_cast<size_t>(text.size());
+    return len < fieldSize && std::memcmp(field, text.constData(), len) == 0 && field[len] == '\0';
 }
 
 } // namespace
@@ -256,9 +270,11 @@ _DEVICE_INFO *CDataCenter::GetDevcInfobyIPPort(const QString &key)
     if (colon < 0)
         return nullptr;
     const QByteArray address = text.left(colon);
-    const QByteArray port = text.mid(colon + 1);
+    const std::optional<uint64_t> port = KeyPort(text.mid(colon + 1));
+    if (!port)
+        return nullptr;
     return FindDevice([&](const _DEVICE_INFO &info) {
-        return PortTextMatches(port, info.port) && address == FixedText::Get(info.address);
+        return static_cast<uint64_t>(info.port) == *port && SameText(info.address, sizeof info.address, address);
     });
 }
 
