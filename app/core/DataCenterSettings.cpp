@@ -8,6 +8,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <functional>
+#include <vector>
+
 // The settings block and the two Config.ini files: the global one under
 // <app dir>/../User, shared by every operator, and the operator's own.
 
@@ -47,6 +50,55 @@ void RepairPath(QString &path, const QString &userDir, const char *folder)
         path = userDir + QLatin1Char('/') + QLatin1String(folder);
 }
 
+// One key of the per-user file and the member it holds. Reading takes every
+// key as it stands: a missing one gives the type's empty value.
+struct UserKey
+{
+    const char *key;
+    std::function<void(SYSTEM_CONFIG &, const QVariant &)> read;
+    std::function<QVariant(const SYSTEM_CONFIG &)> write;
+};
+
+template <typename T>
+UserKey Key(const char *key, T &(*member)(SYSTEM_CONFIG &))
+{
+    return {key, [member](SYSTEM_CONFIG &c, const QVariant &v) { member(c) = v.value<T>(); },
+            [member](const SYSTEM_CONFIG &c) { return QVariant::fromValue(member(const_cast<SYSTEM_CONFIG &>(c))); }};
+}
+
+// In the order the file lists them.
+const std::vector<UserKey> &UserKeys()
+{
+    using C = SYSTEM_CONFIG;
+    static const std::vector<UserKey> keys = {
+        Key<bool>("Basic/StartRecordPlan", [](C &c) -> bool & { return c.basic.StartRecordPlan; }),
+        Key<bool>("Basic/RecoverPreview", [](C &c) -> bool & { return c.basic.RecoverPreview; }),
+        Key<bool>("Alarm/Sound", [](C &c) -> bool & { return c.alarm.Sound; }),
+        Key<QString>("Alarm/SoundFile", [](C &c) -> QString & { return c.alarm.SoundFile; }),
+        Key<bool>("Alarm/PopDialog", [](C &c) -> bool & { return c.alarm.PopDialog; }),
+        Key<int32_t>("Alarm/WindowsCount", [](C &c) -> int32_t & { return c.alarm.WindowsCount; }),
+        Key<bool>("Alarm/AcceptAll", [](C &c) -> bool & { return c.alarm.AcceptAll; }),
+        Key<bool>("Alarm/PopEmap", [](C &c) -> bool & { return c.alarm.PopEmap; }),
+        Key<uint32_t>("Time/isCheck", [](C &c) -> uint32_t & { return c.isCheck; }),
+        // Hours, minutes and seconds as text ("07:30:00"), not a QVariant blob.
+        {"Time/CheckTime", [](C &c, const QVariant &v) { c.CheckTime = v.toTime(); },
+         [](const C &c) { return QVariant(c.CheckTime.toString(Qt::TextDate)); }},
+        Key<QString>("Storage/PicturePath", [](C &c) -> QString & { return c.storage.PicturePath; }),
+        Key<int32_t>("Storage/PicBMP", [](C &c) -> int32_t & { return c.storage.PicBMP; }),
+        Key<QString>("Storage/HandleRecordPath", [](C &c) -> QString & { return c.storage.HandleRecordPath; }),
+        Key<QString>("Storage/RemoteRecordPath", [](C &c) -> QString & { return c.storage.RemoteRecordPath; }),
+        Key<QString>("Storage/BackupRecordPath", [](C &c) -> QString & { return c.storage.BackupRecordPath; }),
+        Key<int32_t>("Storage/MiniLimitSpace", [](C &c) -> int32_t & { return c.storage.MiniLimitSpace; }),
+        Key<int32_t>("Storage/HandlePackInterval", [](C &c) -> int32_t & { return c.storage.HandlePackInterval; }),
+        Key<bool>("Storage/isCover", [](C &c) -> bool & { return c.storage.isCover; }),
+        Key<bool>("Storage/isTimeCover", [](C &c) -> bool & { return c.storage.isTimeCover; }),
+        Key<int32_t>("Storage/TimePackInterval", [](C &c) -> int32_t & { return c.storage.TimePackInterval; }),
+        Key<int32_t>("Others/AlarmLogSaveTime", [](C &c) -> int32_t & { return c.AlarmLogSaveTime; }),
+        Key<int32_t>("Others/SystemLogSaveTime", [](C &c) -> int32_t & { return c.SystemLogSaveTime; }),
+    };
+    return keys;
+}
+
 } // namespace
 
 int CDataCenter::initSettings()
@@ -78,33 +130,8 @@ int CDataCenter::initSettings()
 
     CIniSnapshot user(UserConfigFile(m_userDir));
     if (user.IsValid()) {
-        // Every key replaces its member; a missing one reads empty.
-        QSettings &ini = user.Settings();
-        const auto flag = [&](const char *key) { return ini.value(QLatin1String(key)).toBool(); };
-        const auto number = [&](const char *key) { return ini.value(QLatin1String(key)).toInt(); };
-        const auto text = [&](const char *key) { return ini.value(QLatin1String(key)).toString(); };
-        c.basic.StartRecordPlan = flag("Basic/StartRecordPlan");
-        c.basic.RecoverPreview = flag("Basic/RecoverPreview");
-        c.alarm.Sound = flag("Alarm/Sound");
-        c.alarm.SoundFile = text("Alarm/SoundFile");
-        c.alarm.PopDialog = flag("Alarm/PopDialog");
-        c.alarm.WindowsCount = number("Alarm/WindowsCount");
-        c.alarm.AcceptAll = flag("Alarm/AcceptAll");
-        c.alarm.PopEmap = flag("Alarm/PopEmap");
-        c.isCheck = static_cast<uint32_t>(number("Time/isCheck"));
-        c.CheckTime = ini.value(QStringLiteral("Time/CheckTime")).toTime();
-        c.storage.PicturePath = text("Storage/PicturePath");
-        c.storage.PicBMP = number("Storage/PicBMP");
-        c.storage.HandleRecordPath = text("Storage/HandleRecordPath");
-        c.storage.RemoteRecordPath = text("Storage/RemoteRecordPath");
-        c.storage.BackupRecordPath = text("Storage/BackupRecordPath");
-        c.storage.MiniLimitSpace = number("Storage/MiniLimitSpace");
-        c.storage.HandlePackInterval = number("Storage/HandlePackInterval");
-        c.storage.isCover = flag("Storage/isCover");
-        c.storage.isTimeCover = flag("Storage/isTimeCover");
-        c.storage.TimePackInterval = number("Storage/TimePackInterval");
-        c.AlarmLogSaveTime = number("Others/AlarmLogSaveTime");
-        c.SystemLogSaveTime = number("Others/SystemLogSaveTime");
+        for (const UserKey &k : UserKeys())
+            k.read(c, user.Settings().value(QLatin1String(k.key)));
     } else {
         qWarning() << "User settings not readable:" << UserConfigFile(m_userDir);
     }
@@ -161,30 +188,8 @@ int CDataCenter::saveSettings()
     const QString path = UserConfigFile(m_userDir);
     CIniSnapshot user(path);
     if (user.IsValid()) {
-        QSettings &ini = user.Settings();
-        const auto set = [&](const char *key, const QVariant &value) { ini.setValue(QLatin1String(key), value); };
-        set("Basic/StartRecordPlan", c.basic.StartRecordPlan);
-        set("Basic/RecoverPreview", c.basic.RecoverPreview);
-        set("Alarm/Sound", c.alarm.Sound);
-        set("Alarm/SoundFile", c.alarm.SoundFile);
-        set("Alarm/PopDialog", c.alarm.PopDialog);
-        set("Alarm/WindowsCount", c.alarm.WindowsCount);
-        set("Alarm/AcceptAll", c.alarm.AcceptAll);
-        set("Alarm/PopEmap", c.alarm.PopEmap);
-        set("Time/isCheck", c.isCheck);
-        set("Time/CheckTime", c.CheckTime.toString(Qt::TextDate));
-        set("Storage/PicturePath", c.storage.PicturePath);
-        set("Storage/PicBMP", c.storage.PicBMP);
-        set("Storage/HandleRecordPath", c.storage.HandleRecordPath);
-        set("Storage/RemoteRecordPath", c.storage.RemoteRecordPath);
-        set("Storage/BackupRecordPath", c.storage.BackupRecordPath);
-        set("Storage/MiniLimitSpace", c.storage.MiniLimitSpace);
-        set("Storage/HandlePackInterval", c.storage.HandlePackInterval);
-        set("Storage/isCover", c.storage.isCover);
-        set("Storage/isTimeCover", c.storage.isTimeCover);
-        set("Storage/TimePackInterval", c.storage.TimePackInterval);
-        set("Others/AlarmLogSaveTime", c.AlarmLogSaveTime);
-        set("Others/SystemLogSaveTime", c.SystemLogSaveTime);
+        for (const UserKey &k : UserKeys())
+            user.Settings().setValue(QLatin1String(k.key), k.write(c));
     }
     if (!user.Commit(path, false, &error)) {
         qWarning().noquote() << "User settings not saved to" << path << ":" << error;
