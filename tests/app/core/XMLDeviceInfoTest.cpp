@@ -113,7 +113,11 @@ TEST_F(DeviceFileTest, NestedGroupsAndDevicesComeBackAsSaved)
     // At rest: owner-only, password not in the clear.
     EXPECT_EQ(QFileInfo(m_path).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
     EXPECT_FALSE(ReadAll(m_path).contains("pa ss"));
-    EXPECT_TRUE(ReadAll(m_path).startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+    const QByteArray text = ReadAll(m_path);
+    EXPECT_TRUE(text.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+    // A file started by adding a group: GlobalID, OrgInfo, then DeviceInfo.
+    EXPECT_LT(text.indexOf("<GlobalID"), text.indexOf("<OrgInfo"));
+    EXPECT_LT(text.indexOf("<OrgInfo"), text.indexOf("<DeviceInfo"));
 
     XMLDeviceInfo reloaded;
     reloaded.SetFullRecordMode(true);
