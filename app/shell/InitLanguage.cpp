@@ -14,6 +14,13 @@ namespace {
 
 CInitLanguage *g_instance = nullptr;
 
+// The Language folder beside the application folder, resolved the way the
+// path resolver resolves its folders (so it holds even before bin/ exists).
+QString LanguageDir(const QString &appDir)
+{
+    return QDir::cleanPath(appDir + QStringLiteral("/../Language"));
+}
+
 // QSettings turns a value with commas into a list; free text wants it whole.
 QString IniText(const QSettings &ini, const QString &key)
 {
@@ -55,7 +62,7 @@ bool CInitLanguage::Init(const QString &appDir)
 
 void CInitLanguage::InitLanguageList()
 {
-    const QDir dir(m_appDir + QStringLiteral("/../Language"));
+    const QDir dir(LanguageDir(m_appDir));
     if (!dir.exists())
         return;
     // Sorted by name, so that of two files for one language the same one wins
@@ -68,7 +75,7 @@ void CInitLanguage::InitLanguageList()
 
 void CInitLanguage::AddLanguage(const QString &fileName)
 {
-    const QString path = m_appDir + QStringLiteral("/../Language/") + fileName;
+    const QString path = LanguageDir(m_appDir) + QLatin1Char('/') + fileName;
     const QSettings ini(path, QSettings::IniFormat);
     const QString language = IniText(ini, QStringLiteral("Info/Language"));
     if (language.isEmpty())

@@ -12,7 +12,7 @@ class QWidget;
 // One language file found in the Language folder.
 struct _LANGUAGE_TYPE
 {
-    QString path;      // as built: application directory + "/../Language/" + file name
+    QString path;      // <application directory>/../Language/<file name>, cleaned
     QString language;  // [Info] Language: the name Basic/Language selects it by
     QString author;    // [Info] Author, kept and not shown
 };

@@ -88,7 +88,7 @@ TEST_F(LanguageTree, LooksUpTextsOfTheSelectedFile)
     for (const auto &c : cases)
         EXPECT_EQ(Tr(c.key), QString::fromUtf8(c.text)) << c.key;
 
-    const QString path = AppDir() + QStringLiteral("/../Language/English.ini");
+    const QString path = m_tmp.path() + QStringLiteral("/Language/English.ini");
     EXPECT_EQ(Lang()->GetCurrentLanguageFilePath(), path);
     EXPECT_EQ(Lang()->GetCurrenLanguage(), path);
     EXPECT_TRUE(QFile::exists(path));
