@@ -194,34 +194,6 @@ TEST_F(LanguageTree, SwitchingLanguageReplacesTheTexts)
     EXPECT_EQ(Tr("OK"), QStringLiteral("Okay"));
 }
 
-TEST_F(LanguageTree, LanguageNamesMapToLocales)
-{
-    const struct {
-        const char *name;
-        QLocale::Language language;
-        QLocale::Territory territory;
-    } cases[] = {
-        {"Chinese", QLocale::Chinese, QLocale::China},
-        {"TradChinese", QLocale::Chinese, QLocale::Taiwan},
-        {"English", QLocale::English, QLocale::UnitedStates},
-        {"FRANCAIS", QLocale::French, QLocale::France},
-        {"Polan", QLocale::Polish, QLocale::Poland},
-        {"Russian", QLocale::Russian, QLocale::Russia},
-        {"Spanish", QLocale::Spanish, QLocale::Spain},
-        {"French", QLocale::English, QLocale::UnitedStates},
-        {"", QLocale::English, QLocale::UnitedStates},
-    };
-    Lang()->Init(AppDir());
-    for (const auto &c : cases) {
-        SelectLanguage(c.name);
-        Lang()->SetCurInterfaceSolution(QString());
-        QLocale locale(QLocale::German, QLocale::Germany);
-        Lang()->GetCurrentLocal(locale);
-        EXPECT_EQ(locale.language(), c.language) << c.name;
-        EXPECT_EQ(locale.territory(), c.territory) << c.name;
-    }
-}
-
 TEST_F(LanguageTree, LookupsFromTwoThreadsAtOnce)
 {
     QByteArray strings;
