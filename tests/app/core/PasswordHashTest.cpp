@@ -2,21 +2,17 @@
 
 #include <gtest/gtest.h>
 
+// Each derivation at full strength takes a noticeable time: four in all.
 TEST(PasswordHash, HashesCheckAndAreSalted)
 {
-    const QString first = HashPassword(QString::fromUtf8("pa$$wörd"));
-    const QString second = HashPassword(QString::fromUtf8("pa$$wörd"));
+    const QString plain = QString::fromUtf8("pa$$wörd");
+    const QString first = HashPassword(plain);
     EXPECT_TRUE(first.startsWith("$pbkdf2-sha256$310000$"));
     EXPECT_LT(first.size(), 256) << "fits the user record's password field";
-    EXPECT_NE(first, second);
     EXPECT_TRUE(IsPasswordHash(first));
-    EXPECT_TRUE(CheckPasswordHash(QString::fromUtf8("pa$$wörd"), first));
+    EXPECT_TRUE(CheckPasswordHash(plain, first));
     EXPECT_FALSE(CheckPasswordHash(QString::fromUtf8("pa$$word"), first));
-    EXPECT_FALSE(CheckPasswordHash(QString(), first));
-
-    const QString empty = HashPassword(QString());
-    EXPECT_TRUE(CheckPasswordHash(QString(), empty));
-    EXPECT_FALSE(CheckPasswordHash(" ", empty));
+    EXPECT_NE(HashPassword(plain), first) << "a fresh salt every time";
 }
 
 // A known derivation (RFC 7914's PBKDF2-HMAC-SHA256 vector: "passwd", salt
@@ -27,6 +23,9 @@ TEST(PasswordHash, StoredForms)
     EXPECT_TRUE(IsPasswordHash(known));
     EXPECT_TRUE(CheckPasswordHash("passwd", known));
     EXPECT_FALSE(CheckPasswordHash("passwd2", known));
+    const QString emptyPassword = "$pbkdf2-sha256$1$c2FsdA$8TXCeZO6+Ydzxc20ClcGzmo0XN5hsACmeFhlDNajJNc";
+    EXPECT_TRUE(CheckPasswordHash(QString(), emptyPassword));
+    EXPECT_FALSE(CheckPasswordHash(" ", emptyPassword));
 
     const char *notHashes[] = {
         "68516AF45D160A75",                                                        // codec text
