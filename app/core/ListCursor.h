@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
+#include <vector>
 
 // The iteration cursor of the file models' lists (first/next): an index that
 // starts before the first element, stays off removed elements and, once past
@@ -25,6 +27,20 @@ public:
             return -1;
         }
         return ++m_pos;
+    }
+
+    // The same over a list of owned elements: the element, or null.
+    template <typename T>
+    T *First(const std::vector<std::unique_ptr<T>> &list)
+    {
+        const int i = First(list.size());
+        return i < 0 ? nullptr : list[static_cast<std::size_t>(i)].get();
+    }
+    template <typename T>
+    T *Next(const std::vector<std::unique_ptr<T>> &list)
+    {
+        const int i = Next(list.size());
+        return i < 0 ? nullptr : list[static_cast<std::size_t>(i)].get();
     }
 
     // The element at index was removed: the next one follows on.

@@ -20,16 +20,6 @@ std::string SourceKey(std::uint64_t deviceId, int channel, int channelType)
         + std::to_string(static_cast<std::int16_t>(channelType));
 }
 
-void SetNumber(tinyxml2::XMLElement *e, const char *name, std::int64_t value)
-{
-    e->SetAttribute(name, std::to_string(value).c_str());
-}
-
-void SetUnsigned(tinyxml2::XMLElement *e, const char *name, std::uint64_t value)
-{
-    e->SetAttribute(name, std::to_string(value).c_str());
-}
-
 } // namespace
 
 int XMLAlarmLink::loadFile(const char *path)
@@ -58,29 +48,29 @@ void XMLAlarmLink::packetXmlInside(tinyxml2::XMLDocument &doc) const
     for (const auto &entry : m_sources) {
         const XMLAlarmSource &source = *entry.second;
         tinyxml2::XMLElement *device = root->InsertNewChildElement("AlarmDevice");
-        SetUnsigned(device, "DevID", static_cast<std::uint64_t>(source.m_deviceId));
-        SetNumber(device, "Channel", source.m_channel);
-        SetNumber(device, "ChannelType", source.m_channelType);
+        detail::SetXmlUnsigned(device, "DevID", static_cast<std::uint64_t>(source.m_deviceId));
+        detail::SetXmlNumber(device, "Channel", source.m_channel);
+        detail::SetXmlNumber(device, "ChannelType", source.m_channelType);
         for (const auto &typeElement : kTypeElements) {
             const XMLAlarmType *type = source.getAlarmType(typeElement.type);
             if (!type)
                 continue;
             tinyxml2::XMLElement *t = device->InsertNewChildElement(typeElement.name);
-            SetNumber(t, "AlarmRecord", type->m_record);
-            SetNumber(t, "TimeBefore", type->m_timeBefore);
-            SetNumber(t, "TimeAfter", type->m_timeAfter);
-            SetNumber(t, "Emap", type->m_emap);
-            SetNumber(t, "Capture", type->m_capture);
-            SetNumber(t, "Sound", type->m_sound);
+            detail::SetXmlNumber(t, "AlarmRecord", type->m_record);
+            detail::SetXmlNumber(t, "TimeBefore", type->m_timeBefore);
+            detail::SetXmlNumber(t, "TimeAfter", type->m_timeAfter);
+            detail::SetXmlNumber(t, "Emap", type->m_emap);
+            detail::SetXmlNumber(t, "Capture", type->m_capture);
+            detail::SetXmlNumber(t, "Sound", type->m_sound);
             for (const XMLAlarmPolicy &policy : type->policies()) {
                 tinyxml2::XMLElement *p = t->InsertNewChildElement("Policy");
-                SetUnsigned(p, "DevID", policy.m_deviceId);
-                SetNumber(p, "Channel", policy.m_channel);
-                SetNumber(p, "window", policy.m_window);
-                SetNumber(p, "Prepoint", policy.m_preset);
-                SetNumber(p, "stayTime", policy.m_stayTime);
-                SetUnsigned(p, "Decoder", policy.m_decoder);
-                SetNumber(p, "DecoderChanner", policy.m_decoderChannel);
+                detail::SetXmlUnsigned(p, "DevID", policy.m_deviceId);
+                detail::SetXmlNumber(p, "Channel", policy.m_channel);
+                detail::SetXmlNumber(p, "window", policy.m_window);
+                detail::SetXmlNumber(p, "Prepoint", policy.m_preset);
+                detail::SetXmlNumber(p, "stayTime", policy.m_stayTime);
+                detail::SetXmlUnsigned(p, "Decoder", policy.m_decoder);
+                detail::SetXmlNumber(p, "DecoderChanner", policy.m_decoderChannel);
             }
         }
     }

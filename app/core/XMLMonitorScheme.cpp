@@ -4,15 +4,6 @@
 
 #include <tinyxml2.h>
 
-namespace {
-
-void SetNumber(tinyxml2::XMLElement *e, const char *name, std::int64_t value)
-{
-    e->SetAttribute(name, std::to_string(value).c_str());
-}
-
-} // namespace
-
 int XMLMonitorScheme::Fail(int result, const std::string &text)
 {
     m_lastError = text;
@@ -48,26 +39,26 @@ void XMLMonitorScheme::packetXmlInside(tinyxml2::XMLDocument &doc) const
     tinyxml2::XMLElement *root = detail::NewXmlModelRoot(doc, "MonitorScheme");
     if (!m_tasks.empty()) {
         tinyxml2::XMLElement *tasks = root->InsertNewChildElement("Tasks");
-        SetNumber(tasks, "idCreator", m_idCreator);
+        detail::SetXmlNumber(tasks, "idCreator", m_idCreator);
         for (const auto &task : m_tasks) {
             tinyxml2::XMLElement *t = tasks->InsertNewChildElement("Task");
-            SetNumber(t, "id", task->m_id);
+            detail::SetXmlNumber(t, "id", task->m_id);
             t->SetAttribute("name", task->name().c_str());
-            SetNumber(t, "windows", task->m_windowCount);
+            detail::SetXmlNumber(t, "windows", task->m_windowCount);
             for (int i = 0; i < task->m_windowCount && i < XMLTask::kMaxWindows; ++i) {
                 const XMLWindow *window = task->getWindow(i);
                 if (!window)
                     continue;
                 tinyxml2::XMLElement *w = t->InsertNewChildElement("Window");
                 // The file counts panes from 1.
-                SetNumber(w, "wndNO", std::int64_t(window->m_windowNo) + 1);
+                detail::SetXmlNumber(w, "wndNO", std::int64_t(window->m_windowNo) + 1);
                 for (const auto &channel : window->channels()) {
                     tinyxml2::XMLElement *c = w->InsertNewChildElement("Channel");
-                    SetNumber(c, "id", channel->m_deviceId);
-                    SetNumber(c, "no", channel->m_channel);
-                    SetNumber(c, "subStream", channel->m_subStream);
-                    SetNumber(c, "timeSpan", channel->m_timeSpan);
-                    SetNumber(c, "presetPos", channel->m_presetPos);
+                    detail::SetXmlNumber(c, "id", channel->m_deviceId);
+                    detail::SetXmlNumber(c, "no", channel->m_channel);
+                    detail::SetXmlNumber(c, "subStream", channel->m_subStream);
+                    detail::SetXmlNumber(c, "timeSpan", channel->m_timeSpan);
+                    detail::SetXmlNumber(c, "presetPos", channel->m_presetPos);
                 }
             }
         }
@@ -79,9 +70,9 @@ void XMLMonitorScheme::packetXmlInside(tinyxml2::XMLDocument &doc) const
             p->SetAttribute("name", project->name().c_str());
             for (const auto &item : project->items()) {
                 tinyxml2::XMLElement *i = p->InsertNewChildElement("ITask");
-                SetNumber(i, "id", item->m_taskId);
-                i->SetAttribute("beginTime", std::to_string(item->m_beginTime).c_str());
-                i->SetAttribute("endTime", std::to_string(item->m_endTime).c_str());
+                detail::SetXmlNumber(i, "id", item->m_taskId);
+                detail::SetXmlUnsigned(i, "beginTime", item->m_beginTime);
+                detail::SetXmlUnsigned(i, "endTime", item->m_endTime);
             }
         }
     }
@@ -306,24 +297,20 @@ void XMLMonitorScheme::clearProjects()
 
 XMLTask *XMLMonitorScheme::firstTask()
 {
-    const int i = m_taskCursor.First(m_tasks.size());
-    return i < 0 ? nullptr : m_tasks[i].get();
+    return m_taskCursor.First(m_tasks);
 }
 
 XMLTask *XMLMonitorScheme::nextTask()
 {
-    const int i = m_taskCursor.Next(m_tasks.size());
-    return i < 0 ? nullptr : m_tasks[i].get();
+    return m_taskCursor.Next(m_tasks);
 }
 
 XMLProject *XMLMonitorScheme::firstProject()
 {
-    const int i = m_projectCursor.First(m_projects.size());
-    return i < 0 ? nullptr : m_projects[i].get();
+    return m_projectCursor.First(m_projects);
 }
 
 XMLProject *XMLMonitorScheme::nextProject()
 {
-    const int i = m_projectCursor.Next(m_projects.size());
-    return i < 0 ? nullptr : m_projects[i].get();
+    return m_projectCursor.Next(m_projects);
 }

@@ -60,14 +60,12 @@ void XMLProject::clearTaskItems()
 
 XMLItemTask *XMLProject::firstTaskItem()
 {
-    const int i = m_cursor.First(m_items.size());
-    return i < 0 ? nullptr : m_items[i].get();
+    return m_cursor.First(m_items);
 }
 
 XMLItemTask *XMLProject::nextTaskItem()
 {
-    const int i = m_cursor.Next(m_items.size());
-    return i < 0 ? nullptr : m_items[i].get();
+    return m_cursor.Next(m_items);
 }
 
 int XMLProject::copy(const XMLProject *other)

@@ -36,14 +36,12 @@ void XMLWindow::clearChannels()
 
 XMLChannel *XMLWindow::firstChannel()
 {
-    const int i = m_cursor.First(m_channels.size());
-    return i < 0 ? nullptr : m_channels[i].get();
+    return m_cursor.First(m_channels);
 }
 
 XMLChannel *XMLWindow::nextChannel()
 {
-    const int i = m_cursor.Next(m_channels.size());
-    return i < 0 ? nullptr : m_channels[i].get();
+    return m_cursor.Next(m_channels);
 }
 
 XMLChannel *XMLWindow::cycleNextChannel(int advance)

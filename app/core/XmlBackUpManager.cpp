@@ -4,15 +4,6 @@
 
 #include <tinyxml2.h>
 
-namespace {
-
-void SetNumber(tinyxml2::XMLElement *e, const char *name, int value)
-{
-    e->SetAttribute(name, std::to_string(value).c_str());
-}
-
-} // namespace
-
 int CXmlBackUpManager::loadFile(const char *path)
 {
     if (!path)
@@ -40,21 +31,21 @@ void CXmlBackUpManager::packetXmlInside(tinyxml2::XMLDocument &doc) const
     tinyxml2::XMLElement *root = detail::NewXmlModelRoot(doc, "BackupManager");
     tinyxml2::XMLElement *main = root->InsertNewChildElement("Maininfo");
     main->SetAttribute("Name", detail::CutUtf8(m_planName, kMaxPlanNameBytes).c_str());
-    SetNumber(main, "PacketTime", m_packetTime);
-    SetNumber(main, "Cover", m_cover ? 1 : 0);
-    SetNumber(main, "Reservetime", m_reserveTime);
-    SetNumber(main, "Linkpackettime", m_linkPacketTime);
+    detail::SetXmlNumber(main, "PacketTime", m_packetTime);
+    detail::SetXmlNumber(main, "Cover", m_cover ? 1 : 0);
+    detail::SetXmlNumber(main, "Reservetime", m_reserveTime);
+    detail::SetXmlNumber(main, "Linkpackettime", m_linkPacketTime);
     for (const auto &disk : m_disks)
-        SetNumber(main->InsertNewChildElement("Disk"), "Diskid", disk->m_diskId);
+        detail::SetXmlNumber(main->InsertNewChildElement("Disk"), "Diskid", disk->m_diskId);
 
     if (!m_channels.empty()) {
         tinyxml2::XMLElement *channels = root->InsertNewChildElement("ChannelS");
         for (const auto &channel : m_channels) {
             tinyxml2::XMLElement *c = channels->InsertNewChildElement("Channel");
-            SetNumber(c, "DevID", channel->m_deviceId);
-            SetNumber(c, "ChannelNo", channel->m_channelNo);
+            detail::SetXmlNumber(c, "DevID", channel->m_deviceId);
+            detail::SetXmlNumber(c, "ChannelNo", channel->m_channelNo);
             c->SetAttribute("Name", channel->name().c_str());
-            SetNumber(c, "channeltype", channel->m_channelType);
+            detail::SetXmlNumber(c, "channeltype", channel->m_channelType);
         }
     }
 }
@@ -98,14 +89,12 @@ CXmlBackupChannel *CXmlBackUpManager::addChannel(int deviceId, int channelNo, co
 
 CXmlBackupChannel *CXmlBackUpManager::firstChannel()
 {
-    const int i = m_channelCursor.First(m_channels.size());
-    return i < 0 ? nullptr : m_channels[i].get();
+    return m_channelCursor.First(m_channels);
 }
 
 CXmlBackupChannel *CXmlBackUpManager::nextChannel()
 {
-    const int i = m_channelCursor.Next(m_channels.size());
-    return i < 0 ? nullptr : m_channels[i].get();
+    return m_channelCursor.Next(m_channels);
 }
 
 bool CXmlBackUpManager::isChannelExist(int deviceId, int channelNo) const
@@ -131,14 +120,12 @@ CXmlBackupDisk *CXmlBackUpManager::addDisk(int diskId)
 
 CXmlBackupDisk *CXmlBackUpManager::firstDisk()
 {
-    const int i = m_diskCursor.First(m_disks.size());
-    return i < 0 ? nullptr : m_disks[i].get();
+    return m_diskCursor.First(m_disks);
 }
 
 CXmlBackupDisk *CXmlBackUpManager::nextDisk()
 {
-    const int i = m_diskCursor.Next(m_disks.size());
-    return i < 0 ? nullptr : m_disks[i].get();
+    return m_diskCursor.Next(m_disks);
 }
 
 bool CXmlBackUpManager::isDiskExist(int diskId) const

@@ -4,15 +4,6 @@
 
 #include <tinyxml2.h>
 
-namespace {
-
-void SetNumber(tinyxml2::XMLElement *e, const char *name, int value)
-{
-    e->SetAttribute(name, std::to_string(value).c_str());
-}
-
-} // namespace
-
 int CXmlBackupPeriodTimeManager::loadFile(const char *path)
 {
     if (!path)
@@ -43,12 +34,12 @@ void CXmlBackupPeriodTimeManager::packetXmlInside(tinyxml2::XMLDocument &doc) co
     tinyxml2::XMLElement *weeks = root->InsertNewChildElement("Weeks");
     for (const auto &week : m_weeks) {
         tinyxml2::XMLElement *w = weeks->InsertNewChildElement("Week");
-        SetNumber(w, "WeekNo", week->m_weekNo);
+        detail::SetXmlNumber(w, "WeekNo", week->m_weekNo);
         for (const auto &period : week->periods()) {
             tinyxml2::XMLElement *p = w->InsertNewChildElement("Period");
-            SetNumber(p, "Status", period->m_status);
-            SetNumber(p, "StartTime", period->m_startTime);
-            SetNumber(p, "EndTime", period->m_endTime);
+            detail::SetXmlNumber(p, "Status", period->m_status);
+            detail::SetXmlNumber(p, "StartTime", period->m_startTime);
+            detail::SetXmlNumber(p, "EndTime", period->m_endTime);
         }
     }
 }

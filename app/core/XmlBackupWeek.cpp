@@ -17,14 +17,12 @@ CXmlBackupPeriod *CXmlBackupWeek::getPeriod(int number) const
 
 CXmlBackupPeriod *CXmlBackupWeek::firstPeriod()
 {
-    const int i = m_cursor.First(m_periods.size());
-    return i < 0 ? nullptr : m_periods[i].get();
+    return m_cursor.First(m_periods);
 }
 
 CXmlBackupPeriod *CXmlBackupWeek::nextPeriod()
 {
-    const int i = m_cursor.Next(m_periods.size());
-    return i < 0 ? nullptr : m_periods[i].get();
+    return m_cursor.Next(m_periods);
 }
 
 void CXmlBackupWeek::clearperiods()

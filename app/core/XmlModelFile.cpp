@@ -34,6 +34,16 @@ tinyxml2::XMLElement *NewXmlModelRoot(tinyxml2::XMLDocument &doc, const char *ro
     return doc.InsertEndChild(doc.NewElement(rootName))->ToElement();
 }
 
+void SetXmlNumber(tinyxml2::XMLElement *element, const char *name, std::int64_t value)
+{
+    element->SetAttribute(name, std::to_string(value).c_str());
+}
+
+void SetXmlUnsigned(tinyxml2::XMLElement *element, const char *name, std::uint64_t value)
+{
+    element->SetAttribute(name, std::to_string(value).c_str());
+}
+
 int XmlToInt(const char *text)
 {
     const std::int64_t value = XmlToInt64(text);

@@ -23,6 +23,10 @@ int SaveXmlModel(const tinyxml2::XMLDocument &doc, const char *path);
 // Adds the declaration <?xml version="1.0" encoding="UTF-8"?> and the root element.
 tinyxml2::XMLElement *NewXmlModelRoot(tinyxml2::XMLDocument &doc, const char *rootName);
 
+// Sets a number attribute as decimal text.
+void SetXmlNumber(tinyxml2::XMLElement *element, const char *name, std::int64_t value);
+void SetXmlUnsigned(tinyxml2::XMLElement *element, const char *name, std::uint64_t value);
+
 // Decimal conversions in the manner of atoi (leading blanks, an optional sign,
 // digits up to the first other character, 0 for none); out-of-range values
 // saturate instead of overflowing. A null text reads 0.
