@@ -80,7 +80,7 @@ struct DateTime {
 };
 
 inline uint32_t PackDateTime(const DateTime &t) {
-    return uint32_t(t.second + 1) & 0x3F
+    return (uint32_t(t.second + 1) & 0x3F)
          | (uint32_t(t.minute + 1) & 0x3F) << 6
          | (uint32_t(t.hour + 1) & 0x1F) << 12
          | (uint32_t(t.day) & 0x1F) << 17
