@@ -134,13 +134,14 @@ bool CFrameWriter::Make(const FramedOptions &options, const std::vector<uint8_t>
     if (options.framing == 'A' && options.fileHead)
         Append(out, reinterpret_cast<const uint8_t *>(kFileHeadA), kFileHeadASize);
 
-    // Audio piece i starts at i * samples / 8000 s, video frame j at j / rate s.
+    // Audio piece i starts at i * samples / 8000 s, video frame j at j / rate s;
+    // a video frame goes first at equal times, so framing B audio follows a key frame's time.
     const int64_t samplesPerPiece = SamplesIn(options.audioType, piece);
     size_t audioPos = 0;
     int64_t audioSamples = 0;
     auto audioUpTo = [&](int64_t frameIndex, bool all) {
         while (audioPos < audio.size() &&
-               (all || audioSamples * options.rate <= frameIndex * 8000)) {
+               (all || audioSamples * options.rate < frameIndex * 8000)) {
             const size_t n = audio.size() - audioPos < piece ? audio.size() - audioPos : piece;
             writer.Audio(audio.data() + audioPos, n, audioSamples / 8000, out);
             audioPos += n;

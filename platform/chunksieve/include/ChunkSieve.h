@@ -39,7 +39,8 @@ extern "C" {
  * One parsed frame. The layout is fixed (64-bit offsets in the comments):
  * the play SDK and the network SDK read these fields by position.
  * Date, time, rate and size are filled on every video frame (for predicted
- * frames from the last key frame); nTimeStamp is set on every frame.
+ * frames from the last key frame); nTimeStamp is set on every frame (framing
+ * B, whose predicted and audio frames carry no time, from its first key frame on).
  */
 typedef struct H264_FRAME_INFO {
     const unsigned char *pHeader;  /*   0 the frame's own header in the input (framing A: 24 bytes,
