@@ -147,6 +147,18 @@ TEST_F(CodecBridge, BFramesTrailTheirAccessUnitsAndDrainInOrder) {
     for (size_t i = 0; i < md5.size(); ++i) EXPECT_EQ(m_out.pictures[i].md5, md5[i]) << "frame " << i;
 }
 
+TEST_F(CodecBridge, OtherPixelFormatsAreConvertedTo420) {
+    const std::vector<uint8_t> h264 = wdtest::ReadFixture("v422.h264");
+    const std::vector<std::string> md5 = wdtest::ReadFrameMd5("v422.framemd5");
+    const std::vector<AccessUnit> units = CAccessUnitSplitter::Split(h264.data(), h264.size());
+    ASSERT_EQ(units.size(), md5.size());
+    const AVDEC_OPEN_PARAM param = OpenParam();
+    ASSERT_EQ(m_dec->Open(&param), 0);
+    for (const AccessUnit &u : units) ASSERT_EQ(Decode(h264.data() + u.offset, u.length), 1);
+    ASSERT_EQ(m_out.pictures.size(), md5.size());
+    for (size_t i = 0; i < md5.size(); ++i) EXPECT_EQ(m_out.pictures[i].md5, md5[i]) << "frame " << i;
+}
+
 TEST_F(CodecBridge, GarbageFailsAndResetRecoversAtTheNextKeyFrame) {
     const std::vector<uint8_t> h264 = wdtest::ReadFixture("v704.h264");
     const std::vector<std::string> md5 = wdtest::ReadFrameMd5("v704.framemd5");
