@@ -159,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, CodecBridgeDecode,
         return std::string(i.param.video).substr(0, std::strlen(i.param.video) - 5);
     });
 
-TEST_F(CodecBridge, GarbageFailsAndResetRecoversAtTheNextKeyFrame) {
+TEST_F(CodecBridge, ResetAfterGarbageRecoversAtTheNextKeyFrame) {
     const std::vector<uint8_t> h264 = wdtest::ReadFixture("v704.h264");
     const std::vector<std::string> md5 = wdtest::ReadFrameMd5("v704.framemd5");
     const std::vector<AccessUnit> units = CAccessUnitSplitter::Split(h264.data(), h264.size());
