@@ -167,6 +167,8 @@ void DevSimProcess::Kill(int sig)
     if (m_pid <= 0)
         return;
     ::kill(m_pid, sig);
+    if (sig == SIGSTOP || sig == SIGCONT)
+        return;
     if (sig == SIGKILL) {
         Reap(true);
         return;

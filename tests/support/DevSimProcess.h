@@ -57,7 +57,8 @@ public:
     bool Start(const std::vector<std::string> &args, int timeout_ms = 5000);
     uint16_t Port(const std::string &device) const;   // 0 when unknown
     // Sends the signal and reaps; a process that outlives SIGTERM/SIGINT by
-    // 5 s is killed.
+    // 5 s is killed. SIGSTOP and SIGCONT only freeze and thaw it (every device
+    // hangs with its connections open, as a device that stops answering).
     void Kill(int sig = SIGKILL);
     bool Running() const;
     pid_t Pid() const;

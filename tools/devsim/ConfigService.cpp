@@ -110,13 +110,9 @@ std::vector<uint8_t> &CConfigService::Record(uint32_t subType, size_t size)
 
 void CConfigService::Read(CSimConnection &conn, const SFrame &frame)
 {
-    // Payload: session id, sub-type, channel.
-    if (frame.payloadSize < 12) {
-        conn.Drop("short");
+    uint32_t subType = 0, channel = 0;
+    if (!CSimDevice::ReadPreamble(conn, frame, subType, channel))
         return;
-    }
-    const uint32_t subType = ReadU32(frame.payload + 4);
-    const uint32_t channel = ReadU32(frame.payload + 8);
     const uint32_t session = frame.header.session;
     const SRecordSize *size = FindSize(subType);
     size_t offset = 0, length = 0;
@@ -133,13 +129,10 @@ void CConfigService::Read(CSimConnection &conn, const SFrame &frame)
 
 void CConfigService::Write(CSimConnection &conn, const SFrame &frame)
 {
-    // Payload: session id, sub-type, channel, then the record.
-    if (frame.payloadSize < 12) {
-        conn.Drop("short");
+    // The record follows the preamble.
+    uint32_t subType = 0, channel = 0;
+    if (!CSimDevice::ReadPreamble(conn, frame, subType, channel))
         return;
-    }
-    const uint32_t subType = ReadU32(frame.payload + 4);
-    const uint32_t channel = ReadU32(frame.payload + 8);
     const size_t dataSize = frame.payloadSize - 12;
     const SRecordSize *size = FindSize(subType);
     size_t offset = 0, length = 0;

@@ -51,12 +51,9 @@ bool CInfoService::Handle(CSimConnection &conn, const SFrame &frame)
 {
     if (frame.header.command != cmd::kDeviceInfo)
         return false;
-    // Payload: session id, selector, channel.
-    if (frame.payloadSize < 12) {
-        conn.Drop("short");
+    uint32_t selector = 0, channel = 0;
+    if (!CSimDevice::ReadPreamble(conn, frame, selector, channel))
         return true;
-    }
-    const uint32_t selector = ReadU32(frame.payload + 4);
     const uint32_t session = frame.header.session;
     std::string payload;
     if (selector == 0) {

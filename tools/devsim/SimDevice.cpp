@@ -82,6 +82,18 @@ std::vector<uint8_t> &CSimDevice::ConfigRecord(uint32_t subType, size_t size)
     return it->second;
 }
 
+bool CSimDevice::ReadPreamble(CSimConnection &conn, const SFrame &frame, uint32_t &subType,
+                              uint32_t &channel)
+{
+    if (frame.payloadSize < 12) {
+        conn.Drop("short");
+        return false;
+    }
+    subType = ReadU32(frame.payload + 4);
+    channel = ReadU32(frame.payload + 8);
+    return true;
+}
+
 std::string CSimDevice::Reply(const SFrame &request, uint16_t command, const std::string &payload)
 {
     SFrameHeader h;

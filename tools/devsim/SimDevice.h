@@ -53,6 +53,11 @@ public:
     bool HasConfigRecord(uint32_t subType) const { return m_configStore.count(subType) != 0; }
     std::vector<uint8_t> &ConfigRecord(uint32_t subType, size_t size);
 
+    // Reads the words 1 and 2 of the request's 12-byte preamble {session id,
+    // sub-type, channel}; a shorter payload drops the connection (false).
+    static bool ReadPreamble(CSimConnection &conn, const SFrame &frame, uint32_t &subType,
+                             uint32_t &channel);
+
     // A reply to `request`: same session and request id, given command.
     static std::string Reply(const SFrame &request, uint16_t command, const std::string &payload);
     // The 16-byte block that starts every query reply: the result at 4.

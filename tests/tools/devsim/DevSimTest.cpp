@@ -517,6 +517,21 @@ TEST(DevSim, SignalStopsItCleanly)
     }
 }
 
+TEST(DevSim, FreezesAndThawsWithoutEnding)
+{
+    DevSimProcess sim;
+    ASSERT_TRUE(sim.Start({})) << sim.LastError();
+    sim.Kill(SIGSTOP);
+    EXPECT_TRUE(sim.Running());
+    RawClient client;
+    ASSERT_TRUE(client.Connect(sim.Port("dvr1")));  // the kernel still accepts
+    ASSERT_TRUE(client.Send(MakeFrame(1000, 0, 0, LoginPayload("admin", kDigest123456))));
+    sim.Kill(SIGCONT);
+    RawFrame r;
+    ASSERT_TRUE(client.ReadFrame(r));
+    EXPECT_EQ(r.Word(8), 100u);
+}
+
 TEST(DevSim, RefusesCommandLinesItCannotUse)
 {
     const std::vector<std::vector<std::string>> cases = {
