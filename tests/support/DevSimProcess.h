@@ -27,8 +27,16 @@
 // - device information (1020, selectors 0-4) -> 1021, configuration read
 //   (1042) -> 1043 and write (1040) -> 1041, each with the request's session
 //   and request id, payload = 16-byte result block {u32 session, u32 result,
-//   0, 0} followed by the data. An NVR (--type 1) has only digital channels,
-//   other kinds only analog ones.
+//   0, 0} followed by the data. Unknown selectors, sub-types, channels and
+//   writes of the wrong size get a bare result block with a result other
+//   than 100.
+// - the 396-byte device information (selector 0): version text at 0
+//   (--firmware), build time at 192, serial text at 224, analog channels at
+//   288, alarm inputs 296, alarm outputs 300, device type 312, all channels
+//   316, digital channels 324, a text at 332. An NVR (--type 1) has only
+//   digital channels, other kinds only analog ones.
+// - the network record (configuration sub-type 15, 144 bytes) holds --name
+//   at 0, the address at 64, the port at 76, 80 and 88, --mac at 109.
 // - a frame not starting with 0xFF, or of 256,000 bytes or more, drops the
 //   connection.
 #include <csignal>

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -55,6 +56,13 @@ int main(int argc, char **argv)
     if (!InstallSignals()) {
         std::perror("devsim: signals");
         return 1;
+    }
+
+    // Many devices with many connections each: take every descriptor allowed.
+    rlimit files{};
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &files);
     }
 
     devsim::CDevSimServer server(config);
