@@ -54,8 +54,32 @@ typedef struct PLAY_SDK_FRAME_POS {
     int64_t time_ms;    /* milliseconds from the file's begin time */
 } PLAY_SDK_FRAME_POS;
 
-/* The parser's record of one frame, as the demux callback receives it. */
-typedef struct PLAY_SDK_VIDEO_FRAME_INFO PLAY_SDK_VIDEO_FRAME_INFO;
+/* The parser's record of one frame, as the demux callback receives it. Valid
+ * during the call only. */
+typedef struct PLAY_SDK_VIDEO_FRAME_INFO {
+    const unsigned char *header;   /* the frame's own header */
+    const unsigned char *payload;
+    int64_t complete;              /* 1: the frame is whole */
+    int64_t length;                /* payload bytes */
+    int32_t type;                  /* 1 video, 2 audio, 3 auxiliary */
+    int32_t sub_type;              /* video: 0 key, 1 predicted, 2 bidirectional */
+    int32_t encode_type;           /* video: 2 H.264; audio: its encode type */
+    int32_t reserved44;
+    int64_t year, month, day, hour, minute, second; /* local date and time */
+    int64_t stamp;                 /* seconds since 1970 */
+    int32_t rate;                  /* video: frames per second */
+    int32_t width;                 /* video: picture size */
+    int32_t height;
+    int32_t frame_seq;
+    int32_t reserved120[3];
+    int32_t bits_per_sample;       /* audio */
+    int32_t sample_rate;           /* audio */
+    int32_t reserved140;
+    int32_t char_count;
+    int32_t reserved148;
+    int32_t decoder_mode;          /* video: 2 = H.264 decoder */
+    int32_t reserved156;
+} PLAY_SDK_VIDEO_FRAME_INFO;
 
 /* Callback kinds, in the order PLAY_SDK_SetXxxCallBack registers them. */
 enum PLAY_SDK_CALLBACK_TYPE {

@@ -4,7 +4,29 @@
 #include "PlayManager.h"
 #include "SnapshotRequest.h"
 
+#include "ChunkSieve.h"
+
+#include <cstddef>
 #include <string>
+
+// The demux callback hands the parser's record over as it is.
+#define WD_SAME_FIELD(a, b)                                                                        \
+    static_assert(offsetof(PLAY_SDK_VIDEO_FRAME_INFO, a) == offsetof(H264_FRAME_INFO, b),        \
+                  #a " moved")
+static_assert(sizeof(PLAY_SDK_VIDEO_FRAME_INFO) == sizeof(H264_FRAME_INFO), "record size");
+WD_SAME_FIELD(payload, pPayload);
+WD_SAME_FIELD(length, nLength);
+WD_SAME_FIELD(type, nType);
+WD_SAME_FIELD(encode_type, nEncodeType);
+WD_SAME_FIELD(year, nYear);
+WD_SAME_FIELD(stamp, nTimeStamp);
+WD_SAME_FIELD(rate, nFrameRate);
+WD_SAME_FIELD(height, nHeight);
+WD_SAME_FIELD(bits_per_sample, nBitsPerSample);
+WD_SAME_FIELD(sample_rate, nSampleRate);
+WD_SAME_FIELD(char_count, nCharCount);
+WD_SAME_FIELD(decoder_mode, nDecoderMode);
+#undef WD_SAME_FIELD
 
 namespace framedeck {
 
