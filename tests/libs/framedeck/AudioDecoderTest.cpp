@@ -97,7 +97,8 @@ TEST(AudioDecoder, DeviceAdpcm)
                                    kAudioDeviceAdpcm, 16);
         ASSERT_EQ(got, static_cast<int>(c.out.size() * 2)) << c.what;
         std::vector<std::int16_t> samples(c.out.size());
-        std::memcpy(samples.data(), out.data(), samples.size() * 2);
+        if (!samples.empty())
+            std::memcpy(samples.data(), out.data(), samples.size() * 2);
         EXPECT_EQ(samples, c.out) << c.what;
     }
 }
