@@ -1,6 +1,7 @@
 # Real media made once per build with ffmpeg/libx264 into ${WD_FIXTURE_DIR}:
 #   v704.h264 vcif.h264 v720.h264 v1080.h264  H.264 without B frames (AUD, SPS/PPS on every key frame, GOP 50)
 #   vbf.h264                                  704x576 with B frames
+#   v422.h264                                 352x288 High 4:2:2 (v422.framemd5: converted to 4:2:0 with point sampling)
 #   vsize.h264 = vsize1.h264 (352x288) then vsize2.h264 (704x576): the size changes midway
 #   NAME.framemd5                             ffmpeg's per-frame MD5 of the yuv420p pictures
 #   a.alaw a.mulaw a.s16le a.ima              440 Hz sine, 8,000 Hz mono, 4 s (a.ima: IMA ADPCM blocks of 256 bytes, from a_ima.wav)
@@ -38,6 +39,11 @@ wd_fixture_video(vsize2 704x576 2 0)
 foreach(name v704 vbf vsize1 vsize2)
   wd_fixture_md5(${name})
 endforeach()
+add_custom_command(OUTPUT ${fx}/v422.h264 ${fx}/v422.framemd5
+  COMMAND ${ff} -f lavfi -i testsrc2=size=352x288:rate=25 -t 0.4 -pix_fmt yuv422p ${x264} -bf 0 ${fx}/v422.h264
+  COMMAND ${ff} -f h264 -i ${fx}/v422.h264 -sws_flags neighbor -f framemd5 -pix_fmt yuv420p ${fx}/v422.framemd5
+  VERBATIM)
+list(APPEND outputs ${fx}/v422.h264 ${fx}/v422.framemd5)
 add_custom_command(OUTPUT ${fx}/vsize.h264
   COMMAND ${ff} -f h264 -i concat:${fx}/vsize1.h264|${fx}/vsize2.h264 -c copy -f h264 ${fx}/vsize.h264
   DEPENDS ${fx}/vsize1.h264 ${fx}/vsize2.h264 VERBATIM)

@@ -6,6 +6,7 @@
  * independent. No call throws. Every length read from the input is checked:
  * a frame is returned only when all of its bytes have arrived, a header that
  * fails its checks is skipped one byte at a time until the next valid header.
+ * Framing A frames of other types and framing B motion data are passed over.
  */
 #ifndef CHUNK_SIEVE_H
 #define CHUNK_SIEVE_H

@@ -99,6 +99,17 @@ inline DateTime UnpackDateTime(uint32_t v) {
     return t;
 }
 
+inline DateTime FromTm(const std::tm &tm) {
+    DateTime t;
+    t.year = tm.tm_year + 1900;
+    t.month = tm.tm_mon + 1;
+    t.day = tm.tm_mday;
+    t.hour = tm.tm_hour;
+    t.minute = tm.tm_min;
+    t.second = tm.tm_sec;
+    return t;
+}
+
 // Local calendar time to seconds since 1970; out-of-range fields are
 // normalised the way mktime does, and `normalised` receives the result.
 inline int64_t ToTimeStamp(const DateTime &t, DateTime *normalised = nullptr) {
@@ -111,14 +122,7 @@ inline int64_t ToTimeStamp(const DateTime &t, DateTime *normalised = nullptr) {
     tm.tm_sec = t.second;
     tm.tm_isdst = -1;
     const std::time_t s = std::mktime(&tm);
-    if (normalised) {
-        normalised->year = tm.tm_year + 1900;
-        normalised->month = tm.tm_mon + 1;
-        normalised->day = tm.tm_mday;
-        normalised->hour = tm.tm_hour;
-        normalised->minute = tm.tm_min;
-        normalised->second = tm.tm_sec;
-    }
+    if (normalised) *normalised = FromTm(tm);
     return s == std::time_t(-1) ? 0 : int64_t(s);
 }
 
@@ -126,14 +130,7 @@ inline DateTime FromTimeStamp(int64_t stamp) {
     const std::time_t s = std::time_t(stamp);
     std::tm tm{};
     localtime_r(&s, &tm);
-    DateTime t;
-    t.year = tm.tm_year + 1900;
-    t.month = tm.tm_mon + 1;
-    t.day = tm.tm_mday;
-    t.hour = tm.tm_hour;
-    t.minute = tm.tm_min;
-    t.second = tm.tm_sec;
-    return t;
+    return FromTm(tm);
 }
 
 // ---- framing A -----------------------------------------------------------

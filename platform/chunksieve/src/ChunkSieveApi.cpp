@@ -33,7 +33,12 @@ WD_EXPORT int CHUNK_SIEVE_InputData(void *handle, const unsigned char *data, uns
 }
 
 WD_EXPORT H264_FRAME_INFO *CHUNK_SIEVE_GetNextFrame(void *handle) {
-    return handle ? static_cast<CFrameSieve *>(handle)->Next() : nullptr;
+    if (!handle) return nullptr;
+    try {
+        return static_cast<CFrameSieve *>(handle)->Next();
+    } catch (...) {  // out of memory while reading a parameter set
+        return nullptr;
+    }
 }
 
 WD_EXPORT int CHUNK_SIEVE_GetStreamType(void *handle) {

@@ -94,60 +94,72 @@ protected:
     Collector m_out;
 };
 
-TEST_F(CodecBridge, EveryAccessUnitYieldsItsPictureWithinItsCall) {
-    const std::vector<uint8_t> h264 = wdtest::ReadFixture("v704.h264");
-    const std::vector<std::string> md5 = wdtest::ReadFrameMd5("v704.framemd5");
+struct Segment {
+    const char *md5;  // ffmpeg's framemd5 of this part of the stream
+    int width, height;
+};
+
+struct DecodeCase {
+    const char *video;
+    std::vector<Segment> segments;
+    bool bFrames;  // pictures trail their access units
+};
+
+void PrintTo(const DecodeCase &c, std::ostream *os) { *os << c.video; }
+
+class CodecBridgeDecode : public CodecBridge, public ::testing::WithParamInterface<DecodeCase> {};
+
+// Every access unit decoded; pictures equal ffmpeg's frame by frame, at each segment's size.
+TEST_P(CodecBridgeDecode, PicturesMatchFfmpegFrameByFrame) {
+    const DecodeCase &c = GetParam();
+    const std::vector<uint8_t> h264 = wdtest::ReadFixture(c.video);
     const std::vector<AccessUnit> units = CAccessUnitSplitter::Split(h264.data(), h264.size());
+    std::vector<std::string> md5;
+    std::vector<std::pair<int, int>> sizes;
+    for (const Segment &s : c.segments)
+        for (const std::string &m : wdtest::ReadFrameMd5(s.md5)) {
+            md5.push_back(m);
+            sizes.emplace_back(s.width, s.height);
+        }
     ASSERT_EQ(units.size(), md5.size());
     const AVDEC_OPEN_PARAM param = OpenParam();
     ASSERT_EQ(m_dec->Open(&param), 0);
 
     for (size_t i = 0; i < units.size(); ++i) {
-        ASSERT_EQ(Decode(h264.data() + units[i].offset, units[i].length), 1) << "access unit " << i;
-        ASSERT_EQ(m_out.pictures.size(), i + 1);
-        EXPECT_EQ(m_out.pictures[i].width, 704);
-        EXPECT_EQ(m_out.pictures[i].height, 576);
-        EXPECT_EQ(m_out.pictures[i].md5, md5[i]) << "frame " << i;
+        const int result = Decode(h264.data() + units[i].offset, units[i].length);
+        if (c.bFrames) {
+            ASSERT_GE(result, 0) << "access unit " << i;
+        } else {
+            ASSERT_EQ(result, 1) << "access unit " << i;
+            ASSERT_EQ(m_out.pictures.size(), i + 1) << "the picture arrives within its own call";
+        }
     }
-    EXPECT_EQ(Drain(), 0);
-}
-
-TEST_F(CodecBridge, SizeChangeMidwayIsFollowed) {
-    const std::vector<uint8_t> h264 = wdtest::ReadFixture("vsize.h264");
-    std::vector<std::string> md5 = wdtest::ReadFrameMd5("vsize1.framemd5");
-    const size_t firstPart = md5.size();
-    for (const std::string &m : wdtest::ReadFrameMd5("vsize2.framemd5")) md5.push_back(m);
-    const std::vector<AccessUnit> units = CAccessUnitSplitter::Split(h264.data(), h264.size());
-    ASSERT_EQ(units.size(), md5.size());
-    const AVDEC_OPEN_PARAM param = OpenParam();
-    ASSERT_EQ(m_dec->Open(&param), 0);
-
-    for (const AccessUnit &u : units) ASSERT_EQ(Decode(h264.data() + u.offset, u.length), 1);
+    if (c.bFrames) {
+        EXPECT_LT(m_out.pictures.size(), units.size());
+        EXPECT_GT(Drain(), 0);
+    } else {
+        EXPECT_EQ(Drain(), 0);
+    }
     ASSERT_EQ(m_out.pictures.size(), md5.size());
     for (size_t i = 0; i < md5.size(); ++i) {
-        const bool first = i < firstPart;
-        EXPECT_EQ(m_out.pictures[i].width, first ? 352 : 704) << i;
-        EXPECT_EQ(m_out.pictures[i].height, first ? 288 : 576) << i;
+        EXPECT_EQ(m_out.pictures[i].width, sizes[i].first) << "frame " << i;
+        EXPECT_EQ(m_out.pictures[i].height, sizes[i].second) << "frame " << i;
         EXPECT_EQ(m_out.pictures[i].md5, md5[i]) << "frame " << i;
     }
 }
 
-TEST_F(CodecBridge, BFramesTrailTheirAccessUnitsAndDrainInOrder) {
-    const std::vector<uint8_t> h264 = wdtest::ReadFixture("vbf.h264");
-    const std::vector<std::string> md5 = wdtest::ReadFrameMd5("vbf.framemd5");
-    const std::vector<AccessUnit> units = CAccessUnitSplitter::Split(h264.data(), h264.size());
-    ASSERT_EQ(units.size(), md5.size());
-    const AVDEC_OPEN_PARAM param = OpenParam();
-    ASSERT_EQ(m_dec->Open(&param), 0);
+INSTANTIATE_TEST_SUITE_P(Fixtures, CodecBridgeDecode,
+    ::testing::Values(DecodeCase{"v704.h264", {{"v704.framemd5", 704, 576}}, false},
+                      // the size changes midway
+                      DecodeCase{"vsize.h264", {{"vsize1.framemd5", 352, 288}, {"vsize2.framemd5", 704, 576}}, false},
+                      DecodeCase{"vbf.h264", {{"vbf.framemd5", 704, 576}}, true},
+                      // 4:2:2 converted to 4:2:0 (ffmpeg's reference converts with point sampling)
+                      DecodeCase{"v422.h264", {{"v422.framemd5", 352, 288}}, false}),
+    [](const ::testing::TestParamInfo<DecodeCase> &i) {
+        return std::string(i.param.video).substr(0, std::strlen(i.param.video) - 5);
+    });
 
-    for (const AccessUnit &u : units) ASSERT_GE(Decode(h264.data() + u.offset, u.length), 0);
-    EXPECT_LT(m_out.pictures.size(), units.size());
-    EXPECT_GT(Drain(), 0);
-    ASSERT_EQ(m_out.pictures.size(), md5.size());
-    for (size_t i = 0; i < md5.size(); ++i) EXPECT_EQ(m_out.pictures[i].md5, md5[i]) << "frame " << i;
-}
-
-TEST_F(CodecBridge, GarbageFailsAndResetRecoversAtTheNextKeyFrame) {
+TEST_F(CodecBridge, ResetAfterGarbageRecoversAtTheNextKeyFrame) {
     const std::vector<uint8_t> h264 = wdtest::ReadFixture("v704.h264");
     const std::vector<std::string> md5 = wdtest::ReadFrameMd5("v704.framemd5");
     const std::vector<AccessUnit> units = CAccessUnitSplitter::Split(h264.data(), h264.size());
