@@ -179,10 +179,10 @@ int KQDecoder::decode(const unsigned char *input, int length, unsigned char *out
     AVDEC_CONTEXT ctx{};
     ctx.pContext = this;
     ctx.nDeliver = 1;
-    m_decoder->Decode(&in, &ctx);
+    const int decoded = m_decoder->Decode(&in, &ctx);
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_ring.count == 0)
-        return 0;
+        return decoded < 0 ? -1 : 0;
     const ListBuf_st::Slot &slot = m_ring.slots[m_ring.readPos];
     m_ring.readPos = (m_ring.readPos + 1) % ListBuf_st::kSlots;
     --m_ring.count;

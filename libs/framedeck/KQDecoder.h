@@ -57,8 +57,9 @@ public:
 
     // Decodes one access unit into output (outputSize bytes). 1 when a
     // picture of exactly outputSize bytes (width x height x 3 / 2) was copied,
-    // 0 when none is ready yet, -1 when the picture does not match the output
-    // (the caller resets and waits for the next key frame).
+    // 0 when none is ready yet, -1 when the data cannot be decoded or the
+    // picture does not match the output (the caller resets and waits for the
+    // next key frame).
     int decode(const unsigned char *input, int length, unsigned char *output, int outputSize,
                int mode, int key) override;
     int reset() override;

@@ -54,6 +54,12 @@ void CTimer::StopTimer()
         m_stop = true;
     }
     m_wake.notify_all();
+    // Stopped from its own tick (a hook that stops the port): the loop ends
+    // after this tick, and the thread cannot wait for itself.
+    if (m_thread.get_id() == std::this_thread::get_id()) {
+        m_thread.detach();
+        return;
+    }
     m_thread.join();
 }
 

@@ -92,6 +92,22 @@ TEST(KQDecoder, SizeChangeMidwayIsFollowed)
     }
 }
 
+TEST(KQDecoder, UndecodableDataFailsAndAKeyFrameRecovers)
+{
+    const Stream s("v704.h264");
+    KQDecoder dec;
+    ASSERT_EQ(dec.init(kBridge), 0);
+    std::vector<unsigned char> noise(4096);
+    for (size_t i = 0; i < noise.size(); ++i)
+        noise[i] = static_cast<unsigned char>(i * 2654435761u >> 13);
+    noise[0] = noise[1] = noise[2] = 0;
+    noise[3] = 1;
+    std::vector<unsigned char> slot = Slot(704, 576);
+    EXPECT_EQ(dec.decode(noise.data(), int(noise.size()), slot.data(), int(slot.size()), 2, 0), -1);
+    dec.reset();
+    EXPECT_EQ(s.Decode(dec, 0, slot), 1);
+}
+
 TEST(KQDecoder, PictureOfAnotherSizeThanTheSlotIsNotCopied)
 {
     const Stream s("v704.h264");
