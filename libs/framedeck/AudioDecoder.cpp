@@ -197,7 +197,7 @@ int AudioDecoder::DecodeImaAdpcm(const unsigned char *input, int length, unsigne
         // Mono planar 16-bit: plane 0 holds every sample.
         const int bytes = m_frame->nb_samples * 2;
         const bool fits = m_frame->format == AV_SAMPLE_FMT_S16P || m_frame->format == AV_SAMPLE_FMT_S16;
-        // Once a piece does not fit, later ones are dropped too: the output
+        // Once decoded samples do not fit, later ones are dropped too: the output
         // stays one gapless run.
         if (!full && fits && bytes > 0 && bytes <= outputSize - total) {
             std::memcpy(output + total, m_frame->data[0], static_cast<std::size_t>(bytes));
