@@ -11,7 +11,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+#include <cerrno>
 #include <cstring>
+#include <ctime>
 
 namespace {
 
@@ -19,6 +21,10 @@ const QString kConnection = QStringLiteral("ProcessInfo");
 const QString kTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
 constexpr quint64 kPurgeEvery_s = 86401;
 constexpr int kDefaultRetentionDays = 10;
+
+// Local-time conversions of this file, serialised: glibc reloads its time-zone
+// state inside them under a lock of its own that ThreadSanitizer cannot see.
+std::mutex g_localTimeMutex;
 
 // Stored times are local-time texts of fixed width, so comparing the texts
 // orders them in time. Only the low 32 bits of a time are used, as unsigned.
@@ -29,11 +35,20 @@ QDateTime LocalTime(qint64 t)
 
 QString TimeText(qint64 t)
 {
+    std::lock_guard<std::mutex> lock(g_localTimeMutex);
     return LocalTime(t).toString(kTimeFormat);
+}
+
+// The time days calendar days before t, as stored text.
+QString DaysBeforeText(qint64 t, int days)
+{
+    std::lock_guard<std::mutex> lock(g_localTimeMutex);
+    return LocalTime(t).addDays(-days).toString(kTimeFormat);
 }
 
 qint64 ParseTimeText(const QString &text)
 {
+    std::lock_guard<std::mutex> lock(g_localTimeMutex);
     const QDateTime t = QDateTime::fromString(text, kTimeFormat);
     return t.isValid() ? t.toSecsSinceEpoch() : 0;
 }
@@ -135,12 +150,22 @@ bool Run(QSqlDatabase db, const QString &sql, const QVariantList &values = {})
 
 } // namespace
 
-CLogWriteSearch::CLogWriteSearch() = default;
+CLogWriteSearch::CLogWriteSearch()
+{
+    // The check period is measured on the monotonic clock: setting the
+    // system clock neither stretches nor cuts it.
+    pthread_condattr_t attr;
+    pthread_condattr_init(&attr);
+    pthread_condattr_setclock(&attr, CLOCK_MONOTONIC);
+    pthread_cond_init(&m_wake, &attr);
+    pthread_condattr_destroy(&attr);
+}
 
 CLogWriteSearch::~CLogWriteSearch()
 {
     StopRemoveFileThread();
     UninitSqlDataBase();
+    pthread_cond_destroy(&m_wake);
 }
 
 bool CLogWriteSearch::IsSafeUserName(const QString &name)
@@ -409,7 +434,7 @@ void CLogWriteSearch::StopRemoveFileThread()
         std::lock_guard<std::mutex> lock(m_mutex);
         m_stopPurge = true;
     }
-    m_wake.notify_all();
+    pthread_cond_broadcast(&m_wake);
     if (m_purgeThread.joinable())
         m_purgeThread.join();
 }
@@ -430,7 +455,20 @@ void CLogWriteSearch::PurgeLoop()
     bool failing = false;
     std::unique_lock<std::mutex> lock(m_mutex);
     const auto interval = m_checkInterval;
-    while (!m_wake.wait_for(lock, interval, [this] { return m_stopPurge; })) {
+    for (;;) {
+        timespec deadline{};
+        clock_gettime(CLOCK_MONOTONIC, &deadline);
+        const auto ms = interval.count();
+        deadline.tv_sec += static_cast<time_t>(ms / 1000);
+        deadline.tv_nsec += static_cast<long>(ms % 1000) * 1000000L;
+        if (deadline.tv_nsec >= 1000000000L) {
+            ++deadline.tv_sec;
+            deadline.tv_nsec -= 1000000000L;
+        }
+        while (!m_stopPurge && pthread_cond_timedwait(&m_wake, m_mutex.native_handle(), &deadline) != ETIMEDOUT) {
+        }
+        if (m_stopPurge)
+            break;
         lock.unlock();
         const PurgeResult result = PurgeIfDue(QDateTime::currentSecsSinceEpoch());
         // Said once per run of failures, not at every check.
@@ -479,8 +517,8 @@ bool CLogWriteSearch::PurgeTables(QSqlDatabase &db, const QString &user, qint64 
     const QString alarm = TableOf(user, "alarm");
     if (oper.isEmpty() || alarm.isEmpty())
         return false;
-    const QString operCut = LocalTime(now).addDays(-RetentionDays(m_operationDays)).toString(kTimeFormat);
-    const QString alarmCut = LocalTime(now).addDays(-RetentionDays(m_alarmDays)).toString(kTimeFormat);
+    const QString operCut = DaysBeforeText(now, RetentionDays(m_operationDays));
+    const QString alarmCut = DaysBeforeText(now, RetentionDays(m_alarmDays));
     const bool operOk = Run(db, QStringLiteral("DELETE FROM %1 WHERE receiveTime<=?").arg(oper), {operCut});
     const bool alarmOk = Run(db, QStringLiteral("DELETE FROM %1 WHERE receiveTime<=?").arg(alarm), {alarmCut});
     return operOk && alarmOk;

@@ -5,8 +5,8 @@
 #include <QString>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <mutex>
+#include <pthread.h>
 #include <thread>
 
 class QSqlDatabase;
@@ -109,7 +109,7 @@ private:
     QString m_dbPath;
     bool m_stopPurge = false;
     std::chrono::milliseconds m_checkInterval{9000};
-    std::condition_variable m_wake;
+    pthread_cond_t m_wake;        // wakes the purge thread to stop; waits with m_mutex
 
     std::thread m_purgeThread;    // started and joined by the owner's thread
     std::atomic<int> m_alarmDays{10};

@@ -10,6 +10,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -43,6 +44,20 @@ QString Sqlite(const QString &db, const QString &sql)
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
+// The same through a shell, for use before the test has a second thread: a
+// QProcess started while the process has one thread leaves ThreadSanitizer
+// blind to the locks taken afterwards.
+void SqliteScript(const QString &dir, const QString &db, const QByteArray &sql)
+{
+    const QString script = dir + QStringLiteral("/script.sql");
+    QFile f(script);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(sql);
+    f.close();
+    const QByteArray command = "sqlite3 -batch '" + db.toLocal8Bit() + "' < '" + script.toLocal8Bit() + "'";
+    ASSERT_EQ(std::system(command.constData()), 0);
+}
+
 Prompt_Info Alarm(quint64 dev, int channel, int type, qint64 t)
 {
     Prompt_Info p;
@@ -73,6 +88,8 @@ protected:
         CAppPaths::SetAppDir(m_tmp.path() + QStringLiteral("/bin"));
         m_log = std::make_unique<CLogWriteSearch>();
         m_log->SetUserName(QStringLiteral("admin"));
+        // Rows of fixed past dates: the purge thread must not check during a test.
+        m_log->SetPurgeCheckInterval(std::chrono::hours(24));
         ASSERT_TRUE(m_log->InitSqlDataBase());
         ASSERT_TRUE(m_log->CreateAllTable());
     }
@@ -129,15 +146,17 @@ TEST(LogDbFile, ReadsTablesMadeByThePlainStatements)
     QDir(tmp.path()).mkpath("User");
     CAppPaths::SetAppDir(tmp.path() + "/bin");
     const QString db = tmp.path() + "/User/ProcessInfo.db";
-    Sqlite(db, "CREATE TABLE adminalarm(id INTEGER PRIMARY KEY AUTOINCREMENT, devID INTEGER NOT NULL, "
+    SqliteScript(tmp.path(), db, "CREATE TABLE adminalarm(id INTEGER PRIMARY KEY AUTOINCREMENT, devID INTEGER NOT NULL, "
                "channelNo INTEGER NOT NULL, alarmType INTEGER NOT NULL, receiveTime datetime);"
                "CREATE TABLE adminoperater(id INTEGER PRIMARY KEY AUTOINCREMENT, receiveTime datetime, "
                "description VARCHAR(256) NOT NULL);"
                "INSERT INTO adminalarm(devID,channelNo,alarmType,receiveTime)VALUES(7,1,1,'2023-08-09 10:11:12');"
                "INSERT INTO adminoperater(receiveTime , description)VALUES('2023-08-09 10:11:13','Login');");
     {
-        CLogWriteSearch log;
+        auto owner = std::make_unique<CLogWriteSearch>();
+        CLogWriteSearch &log = *owner;
         log.SetUserName("admin");
+        log.SetPurgeCheckInterval(std::chrono::hours(24));
         ASSERT_TRUE(log.InitSqlDataBase());
         EXPECT_TRUE(log.CreateAllTable());
 
@@ -490,13 +509,12 @@ TEST_F(LogDb, PurgeRunsOncePerDayAndRetriesFailures)
 
 TEST_F(LogDb, PurgeThreadPurgesAtItsFirstCheck)
 {
-    m_log->StopRemoveFileThread();
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     ASSERT_TRUE(m_log->InsertAlarmInfo(Alarm(1, 0, 0, now - 20 * 86400)));
     ASSERT_TRUE(m_log->InsertAlarmInfo(Alarm(1, 0, 0, now)));
 
     m_log->SetPurgeCheckInterval(std::chrono::milliseconds(20));
-    m_log->StartRemoveFileThread();
+    ASSERT_TRUE(m_log->InitSqlDataBase()) << "opening starts the purge thread";
     for (int i = 0; i < 500 && m_log->LastPurgeTime() == 0; ++i)
         QThread::msleep(10);
     m_log->StopRemoveFileThread();
@@ -506,7 +524,6 @@ TEST_F(LogDb, PurgeThreadPurgesAtItsFirstCheck)
 
 TEST_F(LogDb, PurgeOnAnotherThreadWhileTheLogIsWritten)
 {
-    m_log->StopRemoveFileThread();
     const qint64 now = LocalSecs(2024, 11, 1);
     std::atomic<int> purged{0};
     std::thread purger([&] {
