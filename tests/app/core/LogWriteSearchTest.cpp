@@ -77,6 +77,11 @@ SysInfo Line(Prompt_Info *entry, const QByteArray &text)
     return s;
 }
 
+struct AppDirGuard {
+    explicit AppDirGuard(const QString &dir) { CAppPaths::SetAppDir(dir); }
+    ~AppDirGuard() { CAppPaths::SetAppDir(QString()); }
+};
+
 class LogDb : public ::testing::Test
 {
 protected:
@@ -144,7 +149,7 @@ TEST(LogDbFile, ReadsTablesMadeByThePlainStatements)
     QTemporaryDir tmp;
     QDir(tmp.path()).mkpath("bin");
     QDir(tmp.path()).mkpath("User");
-    CAppPaths::SetAppDir(tmp.path() + "/bin");
+    AppDirGuard appDir(tmp.path() + "/bin");
     const QString db = tmp.path() + "/User/ProcessInfo.db";
     SqliteScript(tmp.path(), db, "CREATE TABLE adminalarm(id INTEGER PRIMARY KEY AUTOINCREMENT, devID INTEGER NOT NULL, "
                "channelNo INTEGER NOT NULL, alarmType INTEGER NOT NULL, receiveTime datetime);"
@@ -153,8 +158,7 @@ TEST(LogDbFile, ReadsTablesMadeByThePlainStatements)
                "INSERT INTO adminalarm(devID,channelNo,alarmType,receiveTime)VALUES(7,1,1,'2023-08-09 10:11:12');"
                "INSERT INTO adminoperater(receiveTime , description)VALUES('2023-08-09 10:11:13','Login');");
     {
-        auto owner = std::make_unique<CLogWriteSearch>();
-        CLogWriteSearch &log = *owner;
+        CLogWriteSearch log;
         log.SetUserName("admin");
         log.SetPurgeCheckInterval(std::chrono::hours(24));
         ASSERT_TRUE(log.InitSqlDataBase());
@@ -176,7 +180,6 @@ TEST(LogDbFile, ReadsTablesMadeByThePlainStatements)
         EXPECT_STREQ(lines[0].szInfo, "Login");
         EXPECT_EQ(entry.tTime, LocalSecs(2023, 8, 9, 10, 11, 13));
     }
-    CAppPaths::SetAppDir(QString());
 }
 
 TEST_F(LogDb, OneHourWindowsMatchTheSqliteTool)
@@ -556,8 +559,8 @@ TEST(LogDbFile, UnusableDatabaseIsReported)
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write(c.content);
         }
-        CAppPaths::SetAppDir(tmp.path() + "/bin");
         {
+            AppDirGuard appDir(tmp.path() + "/bin");
             CLogWriteSearch log;
             log.SetUserName("admin");
             EXPECT_FALSE(log.InitSqlDataBase());
@@ -568,7 +571,6 @@ TEST(LogDbFile, UnusableDatabaseIsReported)
             EXPECT_EQ(log.QueryAlarmInfo(param, rows), -1);
             EXPECT_EQ(log.PurgeIfDue(LocalSecs(2024, 1, 1)), CLogWriteSearch::PurgeResult::Failed);
         }
-        CAppPaths::SetAppDir(QString());
         if (c.userDir) {
             QFile f(db);
             ASSERT_TRUE(f.open(QIODevice::ReadOnly));
