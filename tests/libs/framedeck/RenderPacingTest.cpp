@@ -153,7 +153,10 @@ TEST_F(RenderPacing, RenderTimeIsLearnedFromQuickHooksOnly)
     g_log.hookMs = 4;
     ASSERT_TRUE(QueuePicture(r));
     r.render();
-    EXPECT_EQ(r.renderTime(), 6) << "0.5 x 4 + 0.5 x 5 + 2";
+    // 0.5 x took + 0.5 x 5 + 2, where a 4 ms sleep takes 4 ms or more on a busy machine
+    // and anything up to 15 ms still counts as quick.
+    EXPECT_GE(r.renderTime(), 6);
+    EXPECT_LE(r.renderTime(), 12);
 
     // A rate change takes the learned time into the interval once.
     ASSERT_EQ(r.changeRate(20), 0);
