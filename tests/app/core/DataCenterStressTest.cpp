@@ -41,8 +41,9 @@ TEST_F(StoreTest, ReferencesStaySoundWhileDevicesComeAndGo)
                 }
                 const int n = static_cast<int>(random() % 400);
                 CDeviceRef byKey(m_store->GetDevcInfobyIPPort(QString::fromLatin1(Address(n) + ":80")));
-                if (byKey)
+                if (byKey) {
                     EXPECT_EQ(FixedText::Get(byKey->address), Address(n));
+                }
                 if (t == 0) {
                     // The shared cursor: interleaved walks disturb each other, never memory.
                     for (_DEVICE_INFO *d = m_store->GetFirstDevInfo(); d; d = m_store->GetNextDevInfo())
@@ -56,8 +57,9 @@ TEST_F(StoreTest, ReferencesStaySoundWhileDevicesComeAndGo)
         while (!stop) {
             CDeviceRef held(m_store->GetFirstDevInfo());
             std::this_thread::yield();
-            if (held)
+            if (held) {
                 EXPECT_EQ(std::strncmp(held->address, "10.1.", 5), 0);
+            }
         }
     });
 
