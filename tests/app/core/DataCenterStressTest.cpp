@@ -1,6 +1,7 @@
 #include "StoreFixture.h"
 
 #include <atomic>
+#include <memory>
 #include <random>
 #include <thread>
 
@@ -93,7 +94,9 @@ TEST(DeviceFileStress, EditsWhileTheSaveThreadWrites)
 {
     QTemporaryDir tmp;
     const QString path = tmp.filePath(QStringLiteral("data.xml"));
-    XMLDeviceInfo file(1);
+    // On the heap: ThreadSanitizer keeps stale lock state for reused stack addresses.
+    auto model = std::make_unique<XMLDeviceInfo>(1);
+    XMLDeviceInfo &file = *model;
     file.SetFullRecordMode(true);
     file.loadFile(path);
     file.start();

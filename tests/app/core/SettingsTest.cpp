@@ -5,7 +5,11 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -21,16 +25,28 @@ QJsonObject ReadWithConfigParser(const QString &path)
         "    p.read_file(f)\n"
         "print(json.dumps({s: dict(p[s]) for s in p.sections()}))\n";
     // The system's interpreter where there is one: version-manager shims start slowly.
-    const QString interpreter = QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
-                                                                                        : QStringLiteral("python3");
-    QProcess python;
-    python.start(interpreter, {QStringLiteral("-c"), QString::fromLatin1(script), path});
-    if (!python.waitForFinished(30000) || python.exitCode() != 0) {
-        ADD_FAILURE() << "configparser failed on " << path.toStdString() << ": "
-                      << python.readAllStandardError().toStdString();
+    const char *interpreter = QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? "/usr/bin/python3" : "python3";
+    // fork and exec rather than QProcess, whose way of starting a child leaves
+    // ThreadSanitizer with a corrupt view of later locks in the same process.
+    QTemporaryDir scratch;
+    const QByteArray out = scratch.filePath(QStringLiteral("out.json")).toLocal8Bit();
+    const QByteArray file = path.toLocal8Bit();
+    const pid_t child = fork();
+    if (child == 0) {
+        const int fd = ::open(out.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0)
+            _exit(127);
+        execlp(interpreter, interpreter, "-c", script, file.constData(), static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        ADD_FAILURE() << "configparser failed on " << path.toStdString();
         return QJsonObject();
     }
-    return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+    QFile json(QString::fromLocal8Bit(out));
+    json.open(QIODevice::ReadOnly);
+    return QJsonDocument::fromJson(json.readAll()).object();
 }
 
 QString Value(const QJsonObject &ini, const char *group, const char *key)

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 #include <tinyxml2.h>
 
+#include <memory>
+
 namespace {
 
 QByteArray ReadAll(const QString &path)
@@ -263,20 +265,21 @@ TEST_F(DeviceFileTest, ASaveIntoAnUnwritableFolderIsRetriedThenWritten)
 
 TEST_F(DeviceFileTest, TheSaveThreadWritesAndStopsPromptly)
 {
-    XMLDeviceInfo file(10);
-    file.SetFullRecordMode(true);
-    file.loadFile(m_path);
-    file.start();
+    // On the heap: ThreadSanitizer keeps stale lock state for reused stack addresses.
+    auto file = std::make_unique<XMLDeviceInfo>(10);
+    file->SetFullRecordMode(true);
+    file->loadFile(m_path);
+    file->start();
     _DEVICE_INFO device = Device(0, "10.0.0.9", 80);
-    file.AddXmlDeviceNode(device);
-    file.SaveSoon();
+    file->AddXmlDeviceNode(device);
+    file->SaveSoon();
     QElapsedTimer waited;
     waited.start();
     while (!QFileInfo::exists(m_path) && waited.elapsed() < 10000)
         QThread::msleep(5);
     EXPECT_TRUE(QFileInfo::exists(m_path));
-    EXPECT_EQ(file.StopSaveThread(), 0);
-    EXPECT_FALSE(file.isRunning());
+    EXPECT_EQ(file->StopSaveThread(), 0);
+    EXPECT_FALSE(file->isRunning());
 }
 
 TEST_F(DeviceFileTest, AnUnreadableFileIsSetAsideAndNeverWrittenOver)
