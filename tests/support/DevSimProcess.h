@@ -1,0 +1,92 @@
+#pragma once
+// Starts the device simulator (build/bin/devsim) for one test and stops it
+// again. Plain C++ and POSIX, no Qt. The simulator is killed when the thread
+// that started it ends, so start it from the test's own thread.
+//
+// Each Start gets a fresh trace file; devsim appends one line per frame it
+// receives and per event:
+//   OPEN  t_ms=<ms> dev=<name> conn=<n> peer=<addr:port>
+//   RX    t_ms=<ms> dev=<name> conn=<n> cmd=<code> session=<u32> req=<u32> ch=<u8> sub=<u8> len=<bytes>
+//   LOGIN t_ms=<ms> dev=<name> conn=<n> user=<name> result=<code> session=<u32>
+//   DROP  t_ms=<ms> dev=<name> conn=<n> reason=<start|length|login|short|idle|slow>
+//   CLOSE t_ms=<ms> dev=<name> conn=<n>
+// Connections are numbered per device from 1; a user name is printed with
+// bytes outside '!'..'~' and '%' as %XX.
+//
+// What a simulated device answers:
+// - login (1000): reply 1001 with a 24-byte payload {u32 analog channels,
+//   u32 0, u32 result, u32 device type, u32 session id, u32 digital
+//   channels}; the session id is also in the reply header. Result 100 for a
+//   known user with the right password digest, kResultWrongPassword for a
+//   wrong digest, kResultUnknownUser for a name the device does not have
+//   (all other words 0 then). A login payload shorter than 64 bytes drops
+//   the connection.
+// - every other request needs the session id of a live login in its header,
+//   else it is ignored; a session ends when the connection that logged in
+//   closes or logs in again. Keep-alive (1006) is never answered.
+// - device information (1020, selectors 0-4) -> 1021, configuration read
+//   (1042) -> 1043 and write (1040) -> 1041, each with the request's session
+//   and request id, payload = 16-byte result block {u32 session, u32 result,
+//   0, 0} followed by the data. Unknown selectors, sub-types, channels and
+//   writes of the wrong size get a bare result block with a result other
+//   than 100.
+// - the 396-byte device information (selector 0): version text at 0
+//   (--firmware), build time at 192, serial text at 224, analog channels at
+//   288, alarm inputs 296, alarm outputs 300, device type 312, all channels
+//   316, digital channels 324, a text at 332. An NVR (--type 1) has only
+//   digital channels, other kinds only analog ones.
+// - the network record (configuration sub-type 15, 144 bytes) holds --name
+//   at 0, the address at 64, the port at 76, 80 and 88, --mac at 109.
+// - a frame not starting with 0xFF, or of 256,000 bytes or more, drops the
+//   connection.
+#include <csignal>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+class DevSimProcess {
+public:
+    static constexpr const char *kDefaultUser = "admin";
+    static constexpr const char *kDefaultPassword = "123456";
+    static constexpr uint32_t kResultOk = 100;
+    static constexpr uint32_t kResultWrongPassword = 203;
+    static constexpr uint32_t kResultUnknownUser = 205;
+
+    DevSimProcess();
+    ~DevSimProcess();                       // kills (SIGKILL) and reaps if still running
+    DevSimProcess(const DevSimProcess &) = delete;
+    DevSimProcess &operator=(const DevSimProcess &) = delete;
+
+    // Starts build/bin/devsim (path given by WD_BIN_DIR) with args, waits for READY.
+    // A running simulator is killed first. False (see LastError) when devsim
+    // exits, fails to start or is not ready within the time.
+    bool Start(const std::vector<std::string> &args, int timeout_ms = 5000);
+    uint16_t Port(const std::string &device) const;   // 0 when unknown
+    // Sends the signal and reaps; a process that outlives SIGTERM/SIGINT by
+    // 5 s is killed. SIGSTOP and SIGCONT only freeze and thaw it (every device
+    // hangs with its connections open, as a device that stops answering).
+    void Kill(int sig = SIGKILL);
+    bool Running() const;
+    pid_t Pid() const;
+    // The wait status once the process has been reaped, -1 before.
+    int ExitStatus() const;
+    std::string LastError() const;
+
+    std::string TraceFile() const;          // a fresh temp file passed as --trace, read by tests
+    std::vector<std::string> TraceLines() const;
+    // Waits until at least `count` trace lines contain `needle`.
+    bool WaitForTrace(const std::string &needle, int count = 1, int timeout_ms = 5000) const;
+    // The value of `key=` in a trace line ("" when absent).
+    static std::string TraceField(const std::string &line, const std::string &key);
+
+private:
+    void Reap(bool block) const;
+
+    mutable pid_t m_pid = -1;
+    mutable int m_status = -1;
+    std::map<std::string, uint16_t> m_ports;
+    std::string m_traceFile;
+    std::string m_error;
+};

@@ -1,0 +1,575 @@
+// The device simulator driven over loopback by a raw client: start-up lines,
+// login, keep-alive, sessions, replies, trace, malformed input, shutdown.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "DevSimProcess.h"
+#include "RawClient.h"
+
+namespace {
+
+// Password digests worked out by hand from MD5 for the passwords used here.
+const char kDigest123456[] = "nTBCS19C";
+const char kDigestAbc[] = "LkM7s2Ht";
+const char kDigestEmpty[] = "tlJwpbo6";
+const char kDigestWrong[] = "D7LFce9G";  // of "wrong"
+const char kDigestPaSs[] = "tdnTFsml";   // of "pa ss"
+
+constexpr uint32_t kAll = 0xFFFFFFFF;
+
+std::vector<std::string> LinesWith(const DevSimProcess &sim, const std::string &needle)
+{
+    std::vector<std::string> out;
+    for (const std::string &line : sim.TraceLines()) {
+        if (line.find(needle) != std::string::npos)
+            out.push_back(line);
+    }
+    return out;
+}
+
+TEST(DevSim, PrintsOnePortPerDeviceThenReady)
+{
+    DevSimProcess sim;
+    ASSERT_TRUE(sim.Start({"--device", "a", "--device", "b-2", "--device", "c_3"})) << sim.LastError();
+    std::set<uint16_t> ports;
+    for (const char *name : {"a", "b-2", "c_3"}) {
+        uint16_t port = sim.Port(name);
+        ASSERT_NE(port, 0) << name;
+        ports.insert(port);
+        RawClient client;
+        EXPECT_TRUE(client.Connect(port)) << name;
+    }
+    EXPECT_EQ(ports.size(), 3u);
+    EXPECT_EQ(sim.Port("dvr1"), 0);
+
+    // Without any device: one default device named dvr1.
+    ASSERT_TRUE(sim.Start({})) << sim.LastError();
+    RawClient client;
+    ASSERT_TRUE(client.Connect(sim.Port("dvr1")));
+    EXPECT_NE(client.Login(DevSimProcess::kDefaultUser, kDigest123456), 0u);
+}
+
+struct LoginCase {
+    const char *what;
+    std::string user;
+    std::string digest;
+    uint32_t result;
+};
+
+void PrintTo(const LoginCase &c, std::ostream *os)
+{
+    *os << c.what;
+}
+
+class DevSimLogin : public ::testing::TestWithParam<LoginCase> {};
+
+const std::string kLongUser(32, 'u');  // fills the field: no NUL on the wire
+
+TEST_P(DevSimLogin, AnswersByUserAndDigest)
+{
+    const LoginCase &c = GetParam();
+    DevSimProcess sim;
+    ASSERT_TRUE(sim.Start({"--user", "admin:123456", "--user", "op:abc", "--user", kLongUser + ":",
+                           "--channels", "6"}))
+        << sim.LastError();
+    RawClient client;
+    ASSERT_TRUE(client.Connect(sim.Port("dvr1")));
+    RawFrame reply;
+    uint32_t session = client.Login(c.user, c.digest, &reply);
+
+    EXPECT_EQ(reply.cmd, 1001);
+    ASSERT_EQ(reply.payload.size(), 24u);
+    EXPECT_EQ(reply.Word(8), c.result);
+    EXPECT_EQ(reply.session, reply.Word(16));
+    if (c.result == 100) {
+        EXPECT_NE(session, 0u);
+        EXPECT_EQ(reply.Word(0), 6u);   // analog channels
+        EXPECT_EQ(reply.Word(20), 0u);  // digital channels
+    } else {
+        EXPECT_EQ(reply.Word(16), 0u);
+        EXPECT_EQ(reply.Word(0), 0u);
+    }
+    ASSERT_TRUE(sim.WaitForTrace("LOGIN "));
+    const std::string line = LinesWith(sim, "LOGIN ").at(0);
+    EXPECT_EQ(DevSimProcess::TraceField(line, "user"), c.user);
+    EXPECT_EQ(DevSimProcess::TraceField(line, "result"), std::to_string(c.result));
+    EXPECT_EQ(DevSimProcess::TraceField(line, "session"), std::to_string(reply.Word(16)));
+    // The digest is a secret: it never reaches the trace.
+    if (!c.digest.empty()) {
+        for (const std::string &l : sim.TraceLines())
+            EXPECT_EQ(l.find(c.digest), std::string::npos) << l;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DevSimLogin,
+    ::testing::Values(LoginCase{"right", "admin", kDigest123456, 100},
+                      LoginCase{"second account", "op", kDigestAbc, 100},
+                      LoginCase{"name fills its field", kLongUser, kDigestEmpty, 100},
+                      LoginCase{"wrong password", "admin", kDigestWrong, DevSimProcess::kResultWrongPassword},
+                      LoginCase{"digest is case-sensitive", "admin", "ntbcs19c", DevSimProcess::kResultWrongPassword},
+                      LoginCase{"no digest", "admin", "", DevSimProcess::kResultWrongPassword},
+                      LoginCase{"other account's password", "op", kDigest123456, DevSimProcess::kResultWrongPassword},
+                      LoginCase{"unknown user", "nobody", kDigest123456, DevSimProcess::kResultUnknownUser},
+                      LoginCase{"user name is case-sensitive", "Admin", kDigest123456, DevSimProcess::kResultUnknownUser}),
+    [](const ::testing::TestParamInfo<LoginCase> &info) {
+        std::string name;
+        for (char ch : std::string(info.param.what))
+            name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+        return name;
+    });
+
+TEST(DevSim, SessionsAreDistinctSharedAndEndWithTheirConnection)
+{
+    DevSimProcess sim;
+    ASSERT_TRUE(sim.Start({})) << sim.LastError();
+    RawClient a, b;
+    ASSERT_TRUE(a.Connect(sim.Port("dvr1")));
+    ASSERT_TRUE(b.Connect(sim.Port("dvr1")));
+    uint32_t sa = a.Login("admin", kDigest123456);
+    uint32_t sb = b.Login("admin", kDigest123456);
+    ASSERT_NE(sa, 0u);
+    ASSERT_NE(sb, 0u);
+    EXPECT_NE(sa, sb);
+
+    // A session is valid on any connection to its device, as sub-connections
+    // need it to be.
+    RawFrame r;
+    ASSERT_TRUE(b.Send(MakeFrame(1020, sa, 5, U32s({sa, 0, kAll}))));
+    ASSERT_TRUE(b.ReadFrame(r));
+    EXPECT_EQ(r.cmd, 1021);
+    EXPECT_EQ(r.Word(4), 100u);
+
+    // Closing the connection that logged in ends the session: the device
+    // ignores its requests, a request with a live session is still answered.
+    a.Close();
+    ASSERT_TRUE(sim.WaitForTrace("CLOSE "));
+    ASSERT_TRUE(b.Send(MakeFrame(1020, sa, 6, U32s({sa, 0, kAll}))));
+    ASSERT_TRUE(b.Send(MakeFrame(1020, sb, 7, U32s({sb, 0, kAll}))));
+    ASSERT_TRUE(b.ReadFrame(r));
+    EXPECT_EQ(r.req, 7u);
+
+    // A request without any session before a login is ignored as well.
+    RawClient c;
+    ASSERT_TRUE(c.Connect(sim.Port("dvr1")));
+    ASSERT_TRUE(c.Send(MakeFrame(1020, 0, 8, U32s({0, 0, kAll}))));
+    ASSERT_TRUE(c.Send(MakeFrame(1000, 0, 0, LoginPayload("admin", kDigest123456))));
+    ASSERT_TRUE(c.ReadFrame(r));
+    EXPECT_EQ(r.cmd, 1001);
+}
+
+TEST(DevSim, DeviceInformationCarriesTheDeviceSettings)
+{
+    struct Kind {
+        const char *type;
+        uint32_t analog, digital;
+    };
+    for (const Kind &k : {Kind{"0", 8, 0}, Kind{"1", 0, 8}}) {
+        SCOPED_TRACE(k.type);
+        DevSimProcess sim;
+        ASSERT_TRUE(sim.Start({"--device", "rec", "--channels", "8", "--alarm-in", "2", "--alarm-out",
+                               "3", "--serial", "SN-0042", "--type", k.type, "--firmware",
+                               "V1.21.R09"}))
+            << sim.LastError();
+        RawClient client;
+        ASSERT_TRUE(client.Connect(sim.Port("rec")));
+        RawFrame login;
+        uint32_t s = client.Login("admin", kDigest123456, &login);
+        ASSERT_NE(s, 0u);
+        EXPECT_EQ(login.Word(0), k.analog);
+        EXPECT_EQ(login.Word(20), k.digital);
+
+        ASSERT_TRUE(client.Send(MakeFrame(1020, s, 41, U32s({s, 0, kAll}))));
+        RawFrame r;
+        ASSERT_TRUE(client.ReadFrame(r));
+        EXPECT_EQ(r.cmd, 1021);
+        EXPECT_EQ(r.req, 41u);
+        EXPECT_EQ(r.session, s);
+        ASSERT_EQ(r.payload.size(), 16u + 396u);
+        EXPECT_EQ(r.Word(4), 100u);
+        const size_t d = 16;
+        EXPECT_EQ(r.Text(d + 0, 64), "V1.21.R09");
+        EXPECT_EQ(r.Word(d + 192), 2024u);  // build year
+        EXPECT_EQ(r.Text(d + 224, 64), "SN-0042");
+        EXPECT_EQ(r.Word(d + 288), k.analog);
+        EXPECT_EQ(r.Word(d + 296), 2u);
+        EXPECT_EQ(r.Word(d + 300), 3u);
+        EXPECT_EQ(r.Word(d + 312), uint32_t(std::stoi(k.type)));
+        EXPECT_EQ(r.Word(d + 324), k.digital);
+
+        // A selector the device does not know: a bare result block.
+        ASSERT_TRUE(client.Send(MakeFrame(1020, s, 42, U32s({s, 9, kAll}))));
+        ASSERT_TRUE(client.ReadFrame(r));
+        EXPECT_EQ(r.req, 42u);
+        ASSERT_EQ(r.payload.size(), 16u);
+        EXPECT_NE(r.Word(4), 100u);
+    }
+}
+
+TEST(DevSim, ConfigurationReadsBackWhatWasWritten)
+{
+    DevSimProcess sim;
+    ASSERT_TRUE(sim.Start({"--device", "d", "--name", "Front door", "--mac", "02:11:22:33:44:55"}))
+        << sim.LastError();
+    RawClient client;
+    ASSERT_TRUE(client.Connect(sim.Port("d")));
+    uint32_t s = client.Login("admin", kDigest123456);
+    ASSERT_NE(s, 0u);
+    RawFrame r;
+
+    // The network record tells where the device listens.
+    ASSERT_TRUE(client.Send(MakeFrame(1042, s, 10, U32s({s, 15, kAll}))));
+    ASSERT_TRUE(client.ReadFrame(r));
+    EXPECT_EQ(r.cmd, 1043);
+    EXPECT_EQ(r.req, 10u);
+    ASSERT_EQ(r.payload.size(), 16u + 144u);
+    EXPECT_EQ(r.Word(4), 100u);
+    EXPECT_EQ(r.Text(16, 64), "Front door");
+    EXPECT_EQ(r.payload.substr(16 + 64, 4), std::string("\x7f\x00\x00\x01", 4));
+    EXPECT_EQ(r.Word(16 + 80), sim.Port("d"));
+    EXPECT_EQ(r.Text(16 + 109, 32), "02:11:22:33:44:55");
+
+    // Channel 2 of a per-channel record (396 bytes each, 32 channels).
+    std::string record(396, '\0');
+    for (size_t i = 0; i < record.size(); ++i)
+        record[i] = char(i * 7 + 1);
+    ASSERT_TRUE(client.Send(MakeFrame(1040, s, 11, U32s({s, 0, 2}) + record)));
+    ASSERT_TRUE(client.ReadFrame(r));
+    EXPECT_EQ(r.cmd, 1041);
+    EXPECT_EQ(r.req, 11u);
+    ASSERT_GE(r.payload.size(), 8u);
+    EXPECT_EQ(r.Word(4), 100u);
+
+    ASSERT_TRUE(client.Send(MakeFrame(1042, s, 12, U32s({s, 0, 2}))));
+    ASSERT_TRUE(client.ReadFrame(r));
+    EXPECT_EQ(r.payload.substr(16), record);
+    ASSERT_TRUE(client.Send(MakeFrame(1042, s, 13, U32s({s, 0, kAll}))));
+    ASSERT_TRUE(client.ReadFrame(r));
+    ASSERT_EQ(r.payload.size(), 16u + 12672u);
+    EXPECT_EQ(r.payload.substr(16 + 2 * 396, 396), record);
+    EXPECT_EQ(r.payload.substr(16, 396), std::string(396, '\0'));
+
+    // Refused, with a result other than 100 and no data.
+    struct Bad {
+        const char *what;
+        uint16_t cmd;
+        std::string payload;
+    } bad[] = {
+        {"write of the wrong size", 1040, U32s({s, 0, 2}) + std::string(395, 'x')},
+        {"write for a channel the record lacks", 1040, U32s({s, 0, 32}) + record},
+        {"read of an unknown sub-type", 1042, U32s({s, 200, kAll})},
+        {"read of a channel the record lacks", 1042, U32s({s, 0, 32})},
+    };
+    uint32_t req = 20;
+    for (const Bad &b : bad) {
+        SCOPED_TRACE(b.what);
+        ASSERT_TRUE(client.Send(MakeFrame(b.cmd, s, req, b.payload)));
+        ASSERT_TRUE(client.ReadFrame(r));
+        EXPECT_EQ(r.cmd, b.cmd + 1);
+        EXPECT_EQ(r.req, req);
+        EXPECT_EQ(r.payload.size(), 16u);
+        EXPECT_NE(r.Word(4), 100u);
+        ++req;
+    }
+    // The refused write changed nothing.
+    ASSERT_TRUE(client.Send(MakeFrame(1042, s, 30, U32s({s, 0, 2}))));
+    ASSERT_TRUE(client.ReadFrame(r));
+    EXPECT_EQ(r.payload.substr(16), record);
+}
+
+TEST(DevSim, KeepAliveIsAcceptedAndKeepsAConnectionOpen)
+{
+    DevSimProcess sim;
+    ASSERT_TRUE(sim.Start({"--idle-timeout", "600"})) << sim.LastError();
+    RawClient lively, silent;
+    ASSERT_TRUE(lively.Connect(sim.Port("dvr1")));
+    ASSERT_TRUE(silent.Connect(sim.Port("dvr1")));
+    uint32_t s = lively.Login("admin", kDigest123456);
+    ASSERT_NE(s, 0u);
+    ASSERT_NE(silent.Login("admin", kDigest123456), 0u);
+
+    // Keep-alives until the device gives up on the silent connection.
+    const std::string keepAlive = MakeFrame(1006, s, 0, "");
+    ASSERT_EQ(keepAlive.size(), 20u);
+    bool dropped = false;
+    for (int i = 0; i < 200 && !dropped; ++i) {
+        ASSERT_TRUE(lively.Send(keepAlive));
+        dropped = sim.WaitForTrace("reason=idle", 1, 50);
+    }
+    ASSERT_TRUE(dropped);
+    EXPECT_TRUE(silent.WaitClosed());
+    EXPECT_EQ(LinesWith(sim, "reason=idle").size(), 1u);
+
+    // The keep-alives were seen with their session and never answered.
+    ASSERT_FALSE(LinesWith(sim, "cmd=1006 session=" + std::to_string(s)).empty());
+    EXPECT_TRUE(lively.Silent());
+    ASSERT_TRUE(lively.Send(MakeFrame(1020, s, 3, U32s({s, 0, kAll}))));
+    RawFrame r;
+    ASSERT_TRUE(lively.ReadFrame(r));
+    EXPECT_EQ(r.cmd, 1021);
+}
+
+TEST(DevSim, TraceDescribesEveryFrameAndEvent)
+{
+    DevSimProcess sim;
+    ASSERT_TRUE(sim.Start({"--device", "cam"})) << sim.LastError();
+    {
+        RawClient client;
+        ASSERT_TRUE(client.Connect(sim.Port("cam")));
+        uint32_t s = client.Login("admin", kDigest123456);
+        ASSERT_NE(s, 0u);
+        // A command the device does not know is still traced.
+        ASSERT_TRUE(client.Send(MakeFrame(1234, s, 77, "abc", 5, 9)));
+        ASSERT_TRUE(sim.WaitForTrace("cmd=1234"));
+    }
+    ASSERT_TRUE(sim.WaitForTrace("CLOSE "));
+    const std::vector<std::string> lines = sim.TraceLines();
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0].rfind("OPEN t_ms=", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find(" dev=cam conn=1 peer=127.0.0.1:"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find(" dev=cam conn=1 cmd=1000 session=0 req=0 ch=0 sub=0 len=72"),
+              std::string::npos)
+        << lines[1];
+    EXPECT_EQ(lines[2].rfind("LOGIN ", 0), 0u) << lines[2];
+    const std::string session = DevSimProcess::TraceField(lines[2], "session");
+    EXPECT_NE(lines[3].find(" dev=cam conn=1 cmd=1234 session=" + session + " req=77 ch=5 sub=9 len=3"),
+              std::string::npos)
+        << lines[3];
+    EXPECT_EQ(lines[4].rfind("CLOSE ", 0), 0u) << lines[4];
+    long last = -1;
+    for (const std::string &line : lines) {
+        long t = std::stol(DevSimProcess::TraceField(line, "t_ms"));
+        EXPECT_GE(t, last);
+        last = t;
+    }
+}
+
+TEST(DevSim, MuteDeviceReadsButNeverAnswers)
+{
+    DevSimProcess sim;
+    ASSERT_TRUE(sim.Start({"--mute"})) << sim.LastError();
+    RawClient client;
+    ASSERT_TRUE(client.Connect(sim.Port("dvr1")));
+    ASSERT_TRUE(client.Send(MakeFrame(1000, 0, 0, LoginPayload("admin", kDigest123456))));
+    ASSERT_TRUE(client.Send(MakeFrame(1006, 0, 0, "")));
+    // devsim answers a frame before it reads the next, so once the second
+    // frame is traced any answer to the first would already be here.
+    ASSERT_TRUE(sim.WaitForTrace("cmd=1006"));
+    EXPECT_TRUE(client.Silent());
+    EXPECT_TRUE(LinesWith(sim, "LOGIN ").empty());
+}
+
+TEST(DevSim, MalformedInputDropsOnlyThatConnection)
+{
+    DevSimProcess sim;
+    ASSERT_TRUE(sim.Start({})) << sim.LastError();
+    const uint16_t port = sim.Port("dvr1");
+    std::string badStart = MakeFrame(1006, 0, 0, "");
+    badStart[0] = char(0xFE);
+    std::string hugeLength = MakeFrame(1006, 0, 0, "");
+    hugeLength.replace(16, 4, U32s({256000 - 20}));
+    std::string wrappingLength = hugeLength;
+    wrappingLength.replace(16, 4, U32s({0xFFFFFFF0}));
+
+    struct Case {
+        const char *what;
+        bool loginFirst;
+        std::string bytes;
+        const char *reason;  // nullptr: the client goes away instead
+        bool reset;
+    } cases[] = {
+        {"start byte", false, badStart, "start", false},
+        {"text instead of frames", false, "GET / HTTP/1.0\r\n\r\n", "start", false},
+        {"frame too long", false, hugeLength, "length", false},
+        {"length that would wrap", false, wrappingLength, "length", false},
+        {"short login", false, MakeFrame(1000, 0, 0, std::string(40, 'a')), "login", false},
+        {"short information read", true, "", "short", false},
+        {"half a frame, then gone", false, MakeFrame(1000, 0, 0, LoginPayload("admin", "x")).substr(0, 30), nullptr, false},
+        {"half a frame, then reset", false, MakeFrame(1000, 0, 0, LoginPayload("admin", "x")).substr(0, 50), nullptr, true},
+    };
+    int closes = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        RawClient client;
+        ASSERT_TRUE(client.Connect(port));
+        std::string bytes = c.bytes;
+        if (c.loginFirst) {
+            uint32_t s = client.Login("admin", kDigest123456);
+            ASSERT_NE(s, 0u);
+            bytes = MakeFrame(1020, s, 1, U32s({s}));
+        }
+        ASSERT_TRUE(client.Send(bytes));
+        if (c.reason) {
+            EXPECT_TRUE(client.WaitClosed());
+            EXPECT_TRUE(sim.WaitForTrace(std::string("reason=") + c.reason));
+        } else if (c.reset) {
+            client.Reset();
+        } else {
+            client.Close();
+        }
+        ASSERT_TRUE(sim.WaitForTrace("CLOSE ", ++closes));
+
+        // The device lives on and serves the next client.
+        RawClient next;
+        ASSERT_TRUE(next.Connect(port));
+        EXPECT_NE(next.Login("admin", kDigest123456), 0u);
+        next.Close();
+        ASSERT_TRUE(sim.WaitForTrace("CLOSE ", ++closes));
+    }
+    EXPECT_TRUE(sim.Running());
+}
+
+TEST(DevSim, ServesManyConnectionsAtOnce)
+{
+    DevSimProcess sim;
+    ASSERT_TRUE(sim.Start({})) << sim.LastError();
+    constexpr int kClients = 200;
+    std::vector<std::unique_ptr<RawClient>> clients;
+    const std::string login = MakeFrame(1000, 0, 0, LoginPayload("admin", kDigest123456));
+    for (int i = 0; i < kClients; ++i) {
+        clients.push_back(std::make_unique<RawClient>());
+        ASSERT_TRUE(clients.back()->Connect(sim.Port("dvr1"))) << i;
+        ASSERT_TRUE(clients.back()->Send(login)) << i;
+    }
+    std::set<uint32_t> sessions;
+    for (auto &client : clients) {
+        RawFrame r;
+        ASSERT_TRUE(client->ReadFrame(r));
+        EXPECT_EQ(r.Word(8), 100u);
+        sessions.insert(r.Word(16));
+    }
+    EXPECT_EQ(sessions.size(), size_t(kClients));
+    EXPECT_EQ(sessions.count(0), 0u);
+}
+
+TEST(DevSim, HostsSeveralDevicesFromAFileAndTheCommandLine)
+{
+    char dir[] = "/tmp/devsim-test-XXXXXX";
+    ASSERT_NE(::mkdtemp(dir), nullptr);
+    const std::string file = std::string(dir) + "/devices.conf";
+    {
+        std::ofstream out(file);
+        out << "# two recorders and a camera\n"
+               "device=dvr1 channels=8 user=admin:123456\n"
+               "\n"
+               "device=nvr2 type=1 channels=16 user=\"boss:pa ss\"   # quoted: a space\n"
+               "device=cam3 type=2 channels=1 mute\n";
+    }
+    DevSimProcess sim;
+    ASSERT_TRUE(sim.Start({"--channels", "2", "--config", file, "--device", "extra"})) << sim.LastError();
+    std::remove(file.c_str());
+    ::rmdir(dir);
+
+    RawFrame r;
+    RawClient dvr, nvr, nvrAdmin, cam, extra;
+    ASSERT_TRUE(dvr.Connect(sim.Port("dvr1")));
+    ASSERT_NE(dvr.Login("admin", kDigest123456, &r), 0u);
+    EXPECT_EQ(r.Word(0), 8u);
+
+    ASSERT_TRUE(nvr.Connect(sim.Port("nvr2")));
+    ASSERT_NE(nvr.Login("boss", kDigestPaSs, &r), 0u);
+    EXPECT_EQ(r.Word(20), 16u);
+    ASSERT_TRUE(nvrAdmin.Connect(sim.Port("nvr2")));
+    EXPECT_EQ(nvrAdmin.Login("admin", kDigest123456, &r), 0u);
+    EXPECT_EQ(r.Word(8), DevSimProcess::kResultUnknownUser);
+
+    // Defaults given before the devices reach the device with no options.
+    ASSERT_TRUE(extra.Connect(sim.Port("extra")));
+    ASSERT_NE(extra.Login("admin", kDigest123456, &r), 0u);
+    EXPECT_EQ(r.Word(0), 2u);
+
+    ASSERT_TRUE(cam.Connect(sim.Port("cam3")));
+    ASSERT_TRUE(cam.Send(MakeFrame(1000, 0, 0, LoginPayload("admin", kDigest123456))));
+    ASSERT_TRUE(sim.WaitForTrace("dev=cam3 conn=1 cmd=1000"));
+    EXPECT_TRUE(cam.Silent());
+
+    EXPECT_EQ(LinesWith(sim, "LOGIN t_ms").size(), 4u);
+    EXPECT_EQ(LinesWith(sim, "dev=nvr2 conn=2 user=admin").size(), 1u);
+}
+
+TEST(DevSim, SignalStopsItCleanly)
+{
+    for (int sig : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(sig);
+        DevSimProcess sim;
+        ASSERT_TRUE(sim.Start({})) << sim.LastError();
+        const uint16_t port = sim.Port("dvr1");
+        RawClient client;
+        ASSERT_TRUE(client.Connect(port));
+        ASSERT_NE(client.Login("admin", kDigest123456), 0u);
+
+        sim.Kill(sig);
+        EXPECT_FALSE(sim.Running());
+        ASSERT_TRUE(WIFEXITED(sim.ExitStatus())) << sim.ExitStatus();
+        EXPECT_EQ(WEXITSTATUS(sim.ExitStatus()), 0);
+        EXPECT_TRUE(client.WaitClosed());
+        EXPECT_EQ(LinesWith(sim, "CLOSE ").size(), 1u);
+        RawClient late;
+        EXPECT_FALSE(late.Connect(port));
+    }
+}
+
+TEST(DevSim, FreezesAndThawsWithoutEnding)
+{
+    DevSimProcess sim;
+    ASSERT_TRUE(sim.Start({})) << sim.LastError();
+    sim.Kill(SIGSTOP);
+    EXPECT_TRUE(sim.Running());
+    RawClient client;
+    ASSERT_TRUE(client.Connect(sim.Port("dvr1")));  // the kernel still accepts
+    ASSERT_TRUE(client.Send(MakeFrame(1000, 0, 0, LoginPayload("admin", kDigest123456))));
+    sim.Kill(SIGCONT);
+    RawFrame r;
+    ASSERT_TRUE(client.ReadFrame(r));
+    EXPECT_EQ(r.Word(8), 100u);
+}
+
+TEST(DevSim, RefusesCommandLinesItCannotUse)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {"--bogus"},
+        {"stray"},
+        {"--device"},
+        {"--device", "bad name"},
+        {"--device", std::string(32, 'n')},
+        {"--device", "a", "--device", "a"},
+        {"--device", "a", "--port", "40001", "--device", "b", "--port", "40001"},
+        {"--port", "70000"},
+        {"--channels", "0"},
+        {"--channels", "65"},
+        {"--channels", "4x"},
+        {"--type", "6"},
+        {"--user", "nocolon"},
+        {"--user", ":nouser"},
+        {"--user", std::string(33, 'u') + ":pw"},
+        {"--serial", std::string(64, 's')},
+        {"--config", "/nonexistent/devsim.conf"},
+        {"--bind", "not-an-address"},
+    };
+    for (const auto &args : cases) {
+        std::string shown;
+        for (const std::string &a : args)
+            shown += a + " ";
+        SCOPED_TRACE(shown);
+        DevSimProcess sim;
+        EXPECT_FALSE(sim.Start(args));
+        ASSERT_TRUE(WIFEXITED(sim.ExitStatus()));
+        EXPECT_NE(WEXITSTATUS(sim.ExitStatus()), 0);
+    }
+
+    // A port already taken.
+    DevSimProcess first, second;
+    ASSERT_TRUE(first.Start({})) << first.LastError();
+    EXPECT_FALSE(second.Start({"--port", std::to_string(first.Port("dvr1"))}));
+    EXPECT_TRUE(first.Running());
+}
+
+}  // namespace

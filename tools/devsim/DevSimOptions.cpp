@@ -1,0 +1,342 @@
+#include "DevSimOptions.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace devsim {
+
+const char *const kDefaultUser = "admin";
+const char *const kDefaultPassword = "123456";
+
+namespace {
+
+bool ParseInt(const std::string &text, long min, long max, long &out)
+{
+    if (text.empty())
+        return false;
+    errno = 0;
+    char *end = nullptr;
+    long v = std::strtol(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || v < min || v > max)
+        return false;
+    out = v;
+    return true;
+}
+
+bool ValidName(const std::string &name)
+{
+    if (name.empty() || name.size() > 31)
+        return false;
+    for (char c : name) {
+        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                  c == '-' || c == '_';
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+// Splits one line of a device file into words; "..." keeps spaces inside a
+// value and # outside quotes starts a comment.
+bool SplitLine(const std::string &line, std::vector<std::string> &words, std::string &error)
+{
+    std::string word;
+    bool inWord = false, quoted = false;
+    for (char c : line) {
+        if (quoted) {
+            if (c == '"')
+                quoted = false;
+            else
+                word += c;
+        } else if (c == '"') {
+            quoted = true;
+            inWord = true;
+        } else if (c == '#') {
+            break;
+        } else if (c == ' ' || c == '\t' || c == '\r') {
+            if (inWord)
+                words.push_back(word);
+            word.clear();
+            inWord = false;
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (quoted) {
+        error = "unterminated quote";
+        return false;
+    }
+    if (inWord)
+        words.push_back(word);
+    return true;
+}
+
+class CParser {
+public:
+    explicit CParser(SDevSimConfig &config) : m_config(config) {}
+
+    bool Run(const std::vector<std::string> &args, bool fromFile, std::string &error);
+    bool Finish(std::string &error);
+
+private:
+    bool DeviceOption(const std::string &key, const std::string &value, std::string &error);
+    bool LoadFile(const std::string &path, std::string &error);
+    SDeviceConfig &Current() { return m_inDevice ? m_config.devices.back() : m_defaults; }
+
+    SDevSimConfig &m_config;
+    SDeviceConfig m_defaults;
+    bool m_inDevice = false;
+    bool m_deviceHasOwnUsers = false;
+};
+
+bool TakesValue(const std::string &key)
+{
+    return key != "mute" && key != "help";
+}
+
+bool CParser::Run(const std::vector<std::string> &args, bool fromFile, std::string &error)
+{
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string &arg = args[i];
+        if (arg.size() < 3 || arg.compare(0, 2, "--") != 0) {
+            error = "unexpected argument '" + arg + "'";
+            return false;
+        }
+        std::string key = arg.substr(2), value;
+        if (TakesValue(key)) {
+            if (i + 1 >= args.size()) {
+                error = "--" + key + " needs a value";
+                return false;
+            }
+            value = args[++i];
+        }
+        if (key == "help") {
+            m_config.showHelp = true;
+        } else if (key == "bind" || key == "trace" || key == "config") {
+            if (fromFile && key == "config") {
+                error = "a device file cannot name another one";
+                return false;
+            }
+            if (key == "bind")
+                m_config.bind = value;
+            else if (key == "trace")
+                m_config.traceFile = value;
+            else if (!LoadFile(value, error))
+                return false;
+        } else if (key == "device") {
+            if (!ValidName(value)) {
+                error = "device name '" + value + "' must be 1 to 31 letters, digits, '-' or '_'";
+                return false;
+            }
+            m_config.devices.push_back(m_defaults);
+            m_config.devices.back().name = value;
+            m_inDevice = true;
+            m_deviceHasOwnUsers = false;
+        } else if (!DeviceOption(key, value, error)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CParser::DeviceOption(const std::string &key, const std::string &value,
+                           std::string &error)
+{
+    SDeviceConfig &dev = Current();
+    long n = 0;
+    auto number = [&](long min, long max, int &out) {
+        if (!ParseInt(value, min, max, n)) {
+            error = "--" + key + " takes a number from " + std::to_string(min) + " to " +
+                    std::to_string(max) + ", not '" + value + "'";
+            return false;
+        }
+        out = int(n);
+        return true;
+    };
+    auto text = [&](size_t max, std::string &out) {
+        if (value.size() > max) {
+            error = "--" + key + " takes at most " + std::to_string(max) + " bytes";
+            return false;
+        }
+        out = value;
+        return true;
+    };
+    if (key == "port") {
+        int port = 0;
+        if (!number(0, 65535, port))
+            return false;
+        dev.port = uint16_t(port);
+        return true;
+    }
+    if (key == "channels")
+        return number(1, 64, dev.channels);
+    if (key == "alarm-in")
+        return number(0, 64, dev.alarmIn);
+    if (key == "alarm-out")
+        return number(0, 64, dev.alarmOut);
+    if (key == "type")
+        return number(0, 5, dev.type);
+    if (key == "idle-timeout")
+        return number(0, 3600000, dev.idleTimeoutMs);
+    if (key == "serial")
+        return text(63, dev.serial);
+    if (key == "mac")
+        return text(31, dev.mac);
+    if (key == "name")
+        return text(63, dev.displayName);
+    if (key == "firmware")
+        return text(63, dev.firmware);
+    if (key == "mute") {
+        dev.mute = true;
+        return true;
+    }
+    if (key == "user") {
+        size_t colon = value.find(':');
+        if (colon == std::string::npos || colon == 0 || colon > 32 ||
+            value.size() - colon - 1 > 64) {
+            error = "--user takes NAME:PASSWORD (name 1 to 32 bytes, password at most 64)";
+            return false;
+        }
+        if (m_inDevice && !m_deviceHasOwnUsers) {
+            dev.accounts.clear();
+            m_deviceHasOwnUsers = true;
+        }
+        dev.accounts.push_back({value.substr(0, colon), value.substr(colon + 1)});
+        return true;
+    }
+    error = "unknown option --" + key;
+    return false;
+}
+
+bool CParser::LoadFile(const std::string &path, std::string &error)
+{
+    std::ifstream in(path);
+    if (!in) {
+        error = "cannot read " + path;
+        return false;
+    }
+    std::string line;
+    int lineNo = 0;
+    while (std::getline(in, line)) {
+        ++lineNo;
+        std::vector<std::string> words;
+        std::string lineError;
+        if (!SplitLine(line, words, lineError)) {
+            error = path + ":" + std::to_string(lineNo) + ": " + lineError;
+            return false;
+        }
+        if (words.empty())
+            continue;
+        std::vector<std::string> args;
+        for (const std::string &w : words) {
+            size_t eq = w.find('=');
+            args.push_back("--" + w.substr(0, eq));
+            if (eq != std::string::npos)
+                args.push_back(w.substr(eq + 1));
+        }
+        // A line is one device, so its options never spill onto the device
+        // of the line before.
+        bool global = true;
+        for (size_t i = 0; i < args.size(); ++i) {
+            if (args[i] != "--bind" && args[i] != "--trace")
+                global = false;
+            if (args[i] == "--bind" || args[i] == "--trace")
+                ++i;
+        }
+        if (!global && args[0] != "--device") {
+            error = path + ":" + std::to_string(lineNo) + ": a device line starts with device=NAME";
+            return false;
+        }
+        if (!Run(args, true, lineError)) {
+            error = path + ":" + std::to_string(lineNo) + ": " + lineError;
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string DerivedHex(const std::string &name, int bytes)
+{
+    // FNV-1a: stable, distinct values per device name.
+    uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : name) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    std::string out;
+    char buf[4];
+    for (int i = 0; i < bytes; ++i) {
+        std::snprintf(buf, sizeof buf, "%02X", unsigned((h >> (8 * i)) & 0xFF));
+        out += buf;
+    }
+    return out;
+}
+
+bool CParser::Finish(std::string &error)
+{
+    if (m_config.devices.empty()) {
+        m_config.devices.push_back(m_defaults);
+        m_config.devices.back().name = "dvr1";
+    }
+    std::set<std::string> names;
+    std::set<uint16_t> ports;
+    for (SDeviceConfig &dev : m_config.devices) {
+        if (!names.insert(dev.name).second) {
+            error = "device " + dev.name + " is defined twice";
+            return false;
+        }
+        if (dev.port != 0 && !ports.insert(dev.port).second) {
+            error = "port " + std::to_string(dev.port) + " is given to two devices";
+            return false;
+        }
+        if (dev.accounts.empty())
+            dev.accounts.push_back({kDefaultUser, kDefaultPassword});
+        if (dev.serial.empty())
+            dev.serial = "SIM" + DerivedHex(dev.name, 6);
+        if (dev.mac.empty()) {
+            std::string hex = DerivedHex(dev.name, 5);
+            dev.mac = "02";  // locally administered
+            for (size_t i = 0; i < hex.size(); i += 2)
+                dev.mac += ":" + hex.substr(i, 2);
+        }
+        if (dev.displayName.empty())
+            dev.displayName = dev.name;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool CDevSimOptions::Parse(const std::vector<std::string> &args, SDevSimConfig &config,
+                           std::string &error)
+{
+    config = SDevSimConfig();
+    CParser parser(config);
+    return parser.Run(args, false, error) && parser.Finish(error);
+}
+
+std::string CDevSimOptions::Usage()
+{
+    return "usage: devsim [--bind ADDR] [--trace FILE] [--config FILE]\n"
+           "              [--device NAME [device options]]...\n"
+           "device options (before the first --device: defaults for every device):\n"
+           "  --port N            TCP port, 0 = any free port (default 0)\n"
+           "  --user NAME:PASS    an account; repeatable (default admin:123456)\n"
+           "  --channels N        video channels, 1-64 (default 4)\n"
+           "  --alarm-in N        alarm inputs (default 4)\n"
+           "  --alarm-out N       alarm outputs (default 1)\n"
+           "  --type N            0 DVR, 1 NVR, 2 IPC, 3 HVR, 4 IVR, 5 MVR (default 0)\n"
+           "  --serial TEXT, --mac TEXT, --name TEXT, --firmware TEXT\n"
+           "  --mute              accept and read, never answer\n"
+           "  --idle-timeout MS   drop a connection silent for MS milliseconds (default 0: never)\n"
+           "A device file has one device per line, the same options without the\n"
+           "dashes: device=dvr1 channels=8 user=admin:123456   (# starts a comment)\n"
+           "Prints 'DEVICE <name> <port>' per device, then 'READY'.\n";
+}
+
+}  // namespace devsim

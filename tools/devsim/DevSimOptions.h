@@ -1,0 +1,53 @@
+#pragma once
+// Command line and device file of the simulator.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace devsim {
+
+struct SAccount {
+    std::string user;
+    std::string password;
+};
+
+struct SDeviceConfig {
+    std::string name;
+    uint16_t port = 0;                 // 0: any free port
+    std::vector<SAccount> accounts;    // empty: the default account
+    int channels = 4;
+    int alarmIn = 4;
+    int alarmOut = 1;
+    int type = 0;                      // 0 DVR, 1 NVR, 2 IPC, 3 HVR, 4 IVR, 5 MVR
+    std::string serial;                // empty: derived from the name
+    std::string mac;                   // empty: derived from the name
+    std::string displayName;           // empty: the name
+    std::string firmware = "V3.10.R01";
+    bool mute = false;
+    int idleTimeoutMs = 0;             // 0: a silent connection is never dropped
+};
+
+struct SDevSimConfig {
+    std::string bind = "127.0.0.1";
+    std::string traceFile;
+    std::vector<SDeviceConfig> devices;
+    bool showHelp = false;
+};
+
+// The account every device has unless --user names others.
+extern const char *const kDefaultUser;
+extern const char *const kDefaultPassword;
+
+class CDevSimOptions {
+public:
+    // Fills `config` from the arguments (without the program name). Device
+    // options before the first --device are defaults for every device; with
+    // no device at all one device "dvr1" is made from them. False with a
+    // message in `error` for anything it cannot use.
+    static bool Parse(const std::vector<std::string> &args, SDevSimConfig &config,
+                      std::string &error);
+
+    static std::string Usage();
+};
+
+}  // namespace devsim

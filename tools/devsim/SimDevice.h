@@ -1,0 +1,78 @@
+#pragma once
+// One simulated device: its settings, its sessions, its configuration store
+// and the services that answer its requests.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "DevSimOptions.h"
+#include "SimService.h"
+#include "WireFrame.h"
+
+namespace devsim {
+
+class CSimConnection;
+class CTrace;
+
+class CSimDevice {
+public:
+    CSimDevice(const SDeviceConfig &config, CTrace &trace);
+    ~CSimDevice();
+    CSimDevice(const CSimDevice &) = delete;
+    CSimDevice &operator=(const CSimDevice &) = delete;
+
+    const SDeviceConfig &Config() const { return m_config; }
+    const std::string &Name() const { return m_config.name; }
+    CTrace &Trace() { return m_trace; }
+    // An NVR's channels are all digital; every other kind's are analog.
+    uint32_t AnalogChannels() const { return m_config.type == 1 ? 0 : uint32_t(m_config.channels); }
+    uint32_t DigitalChannels() const { return m_config.type == 1 ? uint32_t(m_config.channels) : 0; }
+
+    // Where the device listens, once it does (network byte order address).
+    void SetListenAddress(uint32_t addressNbo, uint16_t port);
+    uint32_t AddressNbo() const { return m_addressNbo; }
+    uint16_t Port() const { return m_port; }
+
+    uint64_t NextConnectionId() { return ++m_lastConnection; }
+    void OnOpen(CSimConnection &conn, const std::string &peer);
+    void OnFrame(CSimConnection &conn, const SFrame &frame);
+    void OnClose(CSimConnection &conn);
+
+    // Sessions live from a successful login until the connection that made
+    // them closes or logs in again. Ids are random and never 0.
+    uint32_t NewSession();
+    void EndSession(uint32_t session);
+    bool ValidSession(uint32_t session) const;
+
+    // The stored image of a configuration sub-type (all channels); made of
+    // `size` zero bytes on first use.
+    bool HasConfigRecord(uint32_t subType) const { return m_configStore.count(subType) != 0; }
+    std::vector<uint8_t> &ConfigRecord(uint32_t subType, size_t size);
+
+    // Reads the words 1 and 2 of the request's 12-byte preamble {session id,
+    // sub-type, channel}; a shorter payload drops the connection (false).
+    static bool ReadPreamble(CSimConnection &conn, const SFrame &frame, uint32_t &subType,
+                             uint32_t &channel);
+
+    // A reply to `request`: same session and request id, given command.
+    static std::string Reply(const SFrame &request, uint16_t command, const std::string &payload);
+    // The 16-byte block that starts every query reply: the result at 4.
+    static std::string ResultBlock(uint32_t session, uint32_t result);
+
+private:
+    SDeviceConfig m_config;
+    CTrace &m_trace;
+    uint32_t m_addressNbo = 0;
+    uint16_t m_port = 0;
+    uint64_t m_lastConnection = 0;
+    std::set<uint32_t> m_sessions;
+    std::mt19937 m_random;
+    std::map<uint32_t, std::vector<uint8_t>> m_configStore;
+    std::vector<std::unique_ptr<ISimService>> m_services;
+};
+
+}  // namespace devsim
