@@ -13,6 +13,12 @@ class CTcpSocket;
 
 using Frame = std::vector<uint8_t>;
 
+// One {name, value} entry of a table that ends with a null name.
+struct ConfigPair {
+    const char *name;
+    uint32_t value;
+};
+
 class CPackSenddata {
 public:
     // Login (1000): the UTF-8 user name (32 bytes, not terminated when it fills
@@ -79,4 +85,10 @@ public:
     // The user right table: names of rights 0 to 85.
     static const char *getAuthorityName(int index);
     static int getAuthorityIndex(const char *name);
+    // First entry with that value / name (exact compare), or null; its
+    // position, or -1.
+    static const ConfigPair *find(const ConfigPair *table, int value);
+    static const ConfigPair *find(const ConfigPair *table, const char *name);
+    static int getIndex(const ConfigPair *table, int value);
+    static int getIndex(const ConfigPair *table, const char *name);
 };
