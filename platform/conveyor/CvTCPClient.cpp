@@ -271,13 +271,14 @@ bool CvTCPClient::IsConnected() const
     return conn && conn->connected.load();
 }
 
-void CvTCPClient::SetIsReconnect(int on)
+int CvTCPClient::SetIsReconnect(int on)
 {
     ICvObject::SetIsReconnect(on);
     m_shared->reconnect.store(on != 0);
+    return 1;
 }
 
-void CvTCPClient::SetIsDetectDisconn(int on)
+int CvTCPClient::SetIsDetectDisconn(int on)
 {
     ICvObject::SetIsDetectDisconn(on);
     m_shared->detect.store(on != 0);
@@ -285,4 +286,5 @@ void CvTCPClient::SetIsDetectDisconn(int on)
         std::lock_guard<std::mutex> lock(conn->fdMutex);
         detail::ApplySilenceLimit(*conn);
     }
+    return 1;
 }

@@ -17,10 +17,18 @@ public:
     ICvObject &operator=(const ICvObject &) = delete;
 
     // A broken client connection is connected again by the object (off by default).
-    virtual void SetIsReconnect(int on) { m_reconnect.store(on != 0); }
+    virtual int SetIsReconnect(int on)
+    {
+        m_reconnect.store(on != 0);
+        return 1;
+    }
     // A peer that stops acknowledging what is sent to it for the silence limit
     // of the keep-alive is reported as disconnected (off by default).
-    virtual void SetIsDetectDisconn(int on) { m_detectDisconn.store(on != 0); }
+    virtual int SetIsDetectDisconn(int on)
+    {
+        m_detectDisconn.store(on != 0);
+        return 1;
+    }
 
     int ObjectId() const { return m_objectId; }
 

@@ -37,8 +37,8 @@ public:
     int Heartbeat();
     bool IsConnected() const;
 
-    void SetIsReconnect(int on) override;
-    void SetIsDetectDisconn(int on) override;
+    int SetIsReconnect(int on) override;
+    int SetIsDetectDisconn(int on) override;
 
 private:
     std::shared_ptr<detail::ClientConn> CurrentConn() const;
