@@ -72,7 +72,8 @@ public:
     // count as open.
     bool device_channel_is_opened(int kind, int channelNumber);
     // Places a channel in the table of its kind under its key. False when the
-    // channel number is outside the table or the slot is taken.
+    // channel number is outside the table or the slot is taken (the caller
+    // then still owns the channel).
     bool RegisterChannel(CDvrChannel *channel);
     void removechannel(CDvrChannel *channel);
 

@@ -167,7 +167,9 @@ TEST_F(DispatcherTest, AClosedChannelIsNoLongerFoundAndRefusesReferences)
     control->channel_decRef(); // the table's: now destroyed
 
     // A live channel number at the table's end cannot be registered.
-    EXPECT_FALSE(device->RegisterChannel(new Probe(device, kKindLive, 4, 0, -1, "x", log)));
+    auto *outside = new Probe(device, kKindLive, 4, 0, -1, "x", log);
+    EXPECT_FALSE(device->RegisterChannel(outside));
+    outside->channel_decRef();
     EXPECT_EQ(device->ChannelCount(), 4);
 }
 

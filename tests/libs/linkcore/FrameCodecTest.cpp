@@ -149,9 +149,10 @@ TEST(FrameCodec, AssemblerCompactsAndNeverDropsABytePastTheFront)
         EXPECT_EQ(buffer.TakeFrame(out.data(), kFrameSizeLimit), 20);
     }
     {
+        const auto stream = Concat({big, tail});
         CFrameAssembler buffer(true);
-        ASSERT_EQ(buffer.Append(reinterpret_cast<const char *>(big.data()), 255979), 255979);
-        EXPECT_EQ(buffer.Append(reinterpret_cast<const char *>(big.data()) + 255979, 20), 20);
+        ASSERT_EQ(buffer.Append(reinterpret_cast<const char *>(stream.data()), 255979), 255979);
+        EXPECT_EQ(buffer.Append(reinterpret_cast<const char *>(stream.data()) + 255979, 20), 20);
     }
     {
         // Server buffers do not test the start byte.
