@@ -158,6 +158,11 @@ void CvTCPClient::StopThread()
         std::lock_guard<std::mutex> lock(m_connMutex);
         conn = std::move(m_conn);
     }
+    // Closed from its own thread: hand the thread over before the peer can
+    // see the close, so a Cleanup that follows the close finds it.
+    const bool ownThread = m_thread.joinable() && m_thread.get_id() == std::this_thread::get_id();
+    if (ownThread)
+        detail::RetireThread(std::move(m_thread));
     if (conn) {
         conn->stop.store(true);
         conn->connected.store(false);
@@ -170,12 +175,8 @@ void CvTCPClient::StopThread()
         if (fd >= 0)
             shutdown(fd, SHUT_RDWR);
     }
-    if (m_thread.joinable()) {
-        if (m_thread.get_id() == std::this_thread::get_id())
-            detail::RetireThread(std::move(m_thread));
-        else
-            m_thread.join();
-    }
+    if (m_thread.joinable())
+        m_thread.join();
     detail::ReapRetiredThreads();
     if (conn) {
         std::lock_guard<std::mutex> sending(conn->sendMutex);

@@ -24,6 +24,7 @@ struct ServerConn {
     int fd = -1; // guarded by fdMutex once the connection thread runs
     std::atomic<bool> stop{false};
     std::atomic<bool> ended{false};
+    std::atomic<bool> closeReported{false}; // onClose goes out once per connection
     std::thread thread;
 };
 
@@ -67,7 +68,7 @@ void RunConnection(std::shared_ptr<ServerShared> shared, std::shared_ptr<ServerC
             continue;
         break;
     }
-    if (!conn->stop.load())
+    if (!conn->stop.load() && !conn->closeReported.exchange(true))
         shared->listener->onClose(shared->objectId, conn->id);
     conn->ended.store(true);
 }
@@ -241,7 +242,7 @@ int CvTCPServer::Close()
     for (auto &entry : conns) {
         detail::JoinOrRetire(entry.second->thread);
         detail::CloseConnection(*entry.second);
-        if (!ownThread)
+        if (!ownThread && !entry.second->closeReported.exchange(true))
             m_shared->listener->onClose(m_shared->objectId, entry.first);
     }
     close(listenFd);

@@ -239,6 +239,9 @@ TEST_F(LoginTest, KillingTheDeviceGivesExactlyOneDisconnect)
 TEST_F(LoginTest, TwentyLoginsLogoutsAndACleanupLeaveNoThreadOrDescriptor)
 {
     StartDevice();
+    // Runtimes that start a helper thread with the first thread (ThreadSanitizer's)
+    // do so now, before the count.
+    std::thread([] {}).join();
     const int threadsBefore = CountEntries("/proc/self/task");
     const int fdsBefore = CountEntries("/proc/self/fd");
     ASSERT_EQ(NET_SDK_Init(nullptr, 0), 1);

@@ -259,7 +259,7 @@ TEST(CvTCPClient, CanBeDeletedFromItsOwnDelivery)
     const int conn = peer.Accept();
     ASSERT_TRUE(peer.Write(conn, "hello\nbye\nlost\n", 15));
     EXPECT_TRUE(peer.WaitClosed(conn));
-    ICvObject::Cleanup();
+    ICvObject::Cleanup(); // joins the connection's thread
     EXPECT_EQ(listener.m_lines, (std::vector<std::string>{"0:hello", "0:bye"}));
     EXPECT_EQ(listener.m_disconnects, 0);
 }
