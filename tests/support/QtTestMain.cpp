@@ -1,10 +1,19 @@
 // Runs GoogleTest inside a QApplication, for tests that need widgets or an event loop.
 #include <QApplication>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <memory>
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    // Listing the tests (ctest's discovery) needs no display, so it works
+    // before the platform is chosen.
+    bool listing = false;
+    for (int i = 1; i < argc; ++i)
+        listing = listing || std::strcmp(argv[i], "--gtest_list_tests") == 0;
+    std::unique_ptr<QApplication> app;
+    if (!listing)
+        app = std::make_unique<QApplication>(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,92 @@
+#include "TipsDlg.h"
+
+#include "ui_TipsDlg.h"
+
+#include "AppPaths.h"
+#include "InitLanguage.h"
+#include "SkinLookup.h"
+
+#include <QKeyEvent>
+#include <QPixmap>
+#include <QVBoxLayout>
+
+namespace {
+
+QString ButtonStyleSheet()
+{
+    const QString dir = CAppPaths::ResourcesDir() + QStringLiteral("/buttons/");
+    const QString normal = dir + QStringLiteral("sys_bdbtn_normal.png");
+    const QString hover = dir + QStringLiteral("sys_bdbtn_hover.png");
+    const QString press = dir + QStringLiteral("sys_bdbtn_press.png");
+    // The focused button shows the hover picture.
+    return QStringLiteral("QToolButton{\nborder: 0px;\nbackground-image:url(\"%1\");\n}\n"
+                          "QToolButton:hover{\nbackground-image:url(\"%2\");\n}\n"
+                          "QToolButton:pressed{\nbackground-image:url(\"%3\");\n}\n\n"
+                          "QToolButton:focus {\nbackground-image:url(\"%2\");\n}")
+        .arg(normal, hover, press);
+}
+
+} // namespace
+
+TipsDlg::TipsDlg(QWidget *parent)
+    : CTitleDialog(parent)
+    , m_ui(std::make_unique<Ui_TipsDlg>())
+{
+    m_ui->setupUi(this);
+    const QString buttonStyle = ButtonStyleSheet();
+    m_ui->m_OKBtn->setStyleSheet(buttonStyle);
+    m_ui->m_CancelBtn->setStyleSheet(buttonStyle);
+    translation();
+
+    bodyLayout()->addWidget(m_ui->widget);
+    setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
+
+    connect(m_ui->m_OKBtn, &QToolButton::clicked, this, &TipsDlg::onOkClicked);
+    connect(m_ui->m_CancelBtn, &QToolButton::clicked, this, &TipsDlg::onCancelClicked);
+}
+
+TipsDlg::~TipsDlg() = default;
+
+void TipsDlg::translation()
+{
+    CInitLanguage *language = CInitLanguage::Instance();
+    m_ui->m_CancelBtn->setText(language->ConvertString(QStringLiteral("Cancel")));
+    m_ui->m_OKBtn->setText(language->ConvertString(QStringLiteral("OK")));
+}
+
+int TipsDlg::ExecWithStyle(const QString &message, const QString &title, bool okOnly, TIPSTYPE kind)
+{
+    QString iconPath;
+    if (kind == TIPS_WARNING || kind == TIPS_WARNING_1 || kind == TIPS_WARNING_2)
+        iconPath = CSkinLookup::Current().IconPath(QStringLiteral("Warning_tip"), QStringLiteral("MainWnd"));
+
+    m_ui->m_Tips->setWordWrap(true);
+    m_ui->m_Tips->setText(message);
+    m_ui->m_lbPic->setPixmap(iconPath.isEmpty() ? QPixmap() : QPixmap(iconPath));
+    if (okOnly)
+        m_ui->m_CancelBtn->hide();
+    if (!title.isEmpty())
+        setTitle(title);
+    m_ui->m_OKBtn->setFocus();
+    return exec();
+}
+
+void TipsDlg::onOkClicked()
+{
+    accept();
+}
+
+void TipsDlg::onCancelClicked()
+{
+    reject();
+}
+
+void TipsDlg::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
+        return;
+    if (m_ui->m_OKBtn->hasFocus())
+        accept();
+    else if (m_ui->m_CancelBtn->hasFocus())
+        reject();
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "TitleDialog.h"
+
+#include <memory>
+
+class Ui_TipsDlg;
+
+// Kind of a message: 0 to 2 show the warning icon, any other value no icon.
+enum TIPSTYPE {
+    TIPS_WARNING = 0,
+    TIPS_WARNING_1 = 1,
+    TIPS_WARNING_2 = 2,
+    TIPS_NO_ICON = 3,
+};
+
+// The application's message box: a modal title-bar dialog with a warning
+// icon, a word-wrapped text, OK and an optional Cancel. Construct it on the
+// stack, call ExecWithStyle once with translated texts, test the result.
+//
+// Return or Enter activates the focused button; every other key, Escape
+// included, is ignored, so the operator answers with a button.
+class TipsDlg : public CTitleDialog
+{
+    Q_OBJECT
+public:
+    explicit TipsDlg(QWidget *parent = nullptr);
+    ~TipsDlg() override;
+
+    // Shows message (word-wrapped) under title (kept when empty) modally, with
+    // OK focused and Cancel hidden when okOnly. Returns QDialog::Accepted (1)
+    // for OK, QDialog::Rejected (0) for Cancel or the title bar's close button.
+    int ExecWithStyle(const QString &message, const QString &title, bool okOnly, TIPSTYPE kind);
+
+    // Button texts from the current language.
+    void translation();
+
+public slots:
+    void onOkClicked();
+    void onCancelClicked();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    std::unique_ptr<Ui_TipsDlg> m_ui;
+};

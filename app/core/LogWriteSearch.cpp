@@ -1,0 +1,525 @@
+#include "LogWriteSearch.h"
+
+#include "AlarmType.h"
+#include "AppPaths.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+namespace {
+
+const QString kConnection = QStringLiteral("ProcessInfo");
+const QString kTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+constexpr quint64 kPurgeEvery_s = 86401;
+constexpr int kDefaultRetentionDays = 10;
+
+// Local-time conversions of this file, serialised: glibc reloads its time-zone
+// state inside them under a lock of its own that ThreadSanitizer cannot see.
+std::mutex g_localTimeMutex;
+
+// Stored times are local-time texts of fixed width, so comparing the texts
+// orders them in time. Only the low 32 bits of a time are used, as unsigned.
+QDateTime LocalTime(qint64 t)
+{
+    return QDateTime::fromSecsSinceEpoch(static_cast<qint64>(static_cast<quint32>(t)));
+}
+
+QString TimeText(qint64 t)
+{
+    std::lock_guard<std::mutex> lock(g_localTimeMutex);
+    return LocalTime(t).toString(kTimeFormat);
+}
+
+// The time days calendar days before t, as stored text.
+QString DaysBeforeText(qint64 t, int days)
+{
+    std::lock_guard<std::mutex> lock(g_localTimeMutex);
+    return LocalTime(t).addDays(-days).toString(kTimeFormat);
+}
+
+qint64 ParseTimeText(const QString &text)
+{
+    std::lock_guard<std::mutex> lock(g_localTimeMutex);
+    const QDateTime t = QDateTime::fromString(text, kTimeFormat);
+    return t.isValid() ? t.toSecsSinceEpoch() : 0;
+}
+
+QString QuoteIdentifier(const QString &name)
+{
+    QString quoted = name;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+int RetentionDays(int days)
+{
+    return days > 0 ? days : kDefaultRetentionDays;
+}
+
+// Copies text as UTF-8 into a NUL-terminated field, cutting at a character
+// boundary when it does not fit.
+void CopyUtf8(const QString &text, char *field, size_t fieldSize)
+{
+    const QByteArray utf8 = text.toUtf8();
+    size_t len = static_cast<size_t>(utf8.size());
+    if (len > fieldSize - 1) {
+        len = fieldSize - 1;
+        while (len > 0 && (static_cast<unsigned char>(utf8[static_cast<int>(len)]) & 0xC0) == 0x80)
+            --len;
+    }
+    std::memcpy(field, utf8.constData(), len);
+    field[len] = '\0';
+}
+
+// Adds and opens a connection to the log file. A file that opens but is not a
+// database fails at the first statement, so one runs here; nothing is written
+// to such a file.
+bool OpenConnection(const QString &name, const QString &path, bool setJournalMode)
+{
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            // Write-ahead logging: an alarm insert costs no disk flush of its
+            // own, and the purge thread's connection never blocks a search.
+            ok = (!setJournalMode || q.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
+                 && q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+            if (!ok)
+                qWarning() << "log database" << path << "unusable:" << q.lastError().text();
+        } else {
+            qWarning() << "log database" << path << "cannot be opened:" << db.lastError().text();
+        }
+        if (!ok)
+            db.close();
+    }
+    if (!ok)
+        QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
+void CloseConnection(const QString &name)
+{
+    if (!QSqlDatabase::contains(name))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+// The "ProcessInfo" connection when it is open and belongs to this thread.
+QSqlDatabase MainConnection()
+{
+    return QSqlDatabase::database(kConnection, false);
+}
+
+bool Run(QSqlQuery &q)
+{
+    if (q.exec())
+        return true;
+    qWarning() << "log database:" << q.lastError().text();
+    return false;
+}
+
+bool Run(QSqlDatabase db, const QString &sql, const QVariantList &values = {})
+{
+    if (!db.isOpen())
+        return false;
+    QSqlQuery q(db);
+    if (!q.prepare(sql)) {
+        qWarning() << "log database:" << q.lastError().text();
+        return false;
+    }
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    return Run(q);
+}
+
+} // namespace
+
+CLogWriteSearch::CLogWriteSearch()
+{
+    // The check period is measured on the monotonic clock: setting the
+    // system clock neither stretches nor cuts it.
+    pthread_condattr_t attr;
+    pthread_condattr_init(&attr);
+    pthread_condattr_setclock(&attr, CLOCK_MONOTONIC);
+    pthread_cond_init(&m_wake, &attr);
+    pthread_condattr_destroy(&attr);
+}
+
+CLogWriteSearch::~CLogWriteSearch()
+{
+    StopRemoveFileThread();
+    UninitSqlDataBase();
+    pthread_cond_destroy(&m_wake);
+}
+
+bool CLogWriteSearch::IsSafeUserName(const QString &name)
+{
+    if (name.isEmpty() || name.toUtf8().size() > 255)
+        return false;
+    if (name.startsWith(QLatin1Char('.')) || name.startsWith(QLatin1Char(' '))
+        || name.endsWith(QLatin1Char(' ')))
+        return false;
+    // SQLite reserves these table names for itself.
+    if (name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
+        return false;
+    for (const QChar c : name) {
+        if (!c.isLetterOrNumber() && c != QLatin1Char('_') && c != QLatin1Char('-')
+            && c != QLatin1Char('.') && c != QLatin1Char(' '))
+            return false;
+    }
+    return true;
+}
+
+void CLogWriteSearch::SetUserName(const QString &name)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_userName = name;
+}
+
+QString CLogWriteSearch::UserName() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_userName;
+}
+
+void CLogWriteSearch::SetRetentionDays(int alarmDays, int operationDays)
+{
+    m_alarmDays = alarmDays;
+    m_operationDays = operationDays;
+}
+
+QString CLogWriteSearch::TableOf(const QString &user, const char *suffix) const
+{
+    const QString name = user.isEmpty() ? UserName() : user;
+    if (!IsSafeUserName(name))
+        return QString();
+    // SQLite matches quoted names without regard to case for ASCII letters
+    // only; lower-casing keeps "Ölaf" and "ölaf" on the same tables.
+    return QuoteIdentifier(name.toLower() + QLatin1String(suffix));
+}
+
+bool CLogWriteSearch::InitSqlDataBase()
+{
+    StopRemoveFileThread();
+    UninitSqlDataBase();
+
+    const QDir userDir(CAppPaths::UserDir());
+    // Without the User folder there is no file to keep the log in; the log
+    // is reported unusable rather than kept in a throw-away database.
+    const QString path = userDir.exists() ? userDir.absoluteFilePath(QStringLiteral("ProcessInfo.db"))
+                                          : QString();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_dbPath = path;
+    }
+    const bool ok = !path.isEmpty() && OpenConnection(kConnection, path, true);
+    StartRemoveFileThread();
+    return ok;
+}
+
+void CLogWriteSearch::UninitSqlDataBase()
+{
+    CloseConnection(kConnection);
+}
+
+QString CLogWriteSearch::DatabasePath() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_dbPath;
+}
+
+bool CLogWriteSearch::CreateAllTable()
+{
+    const QString alarm = TableOf(QString(), "alarm");
+    const QString oper = TableOf(QString(), "operater");
+    if (alarm.isEmpty() || oper.isEmpty())
+        return false;
+    const QString user = UserName().toLower();
+    const QSqlDatabase db = MainConnection();
+    // Searches and the purge select by time; the indexes keep them from
+    // reading the whole table.
+    const bool alarmOk =
+        Run(db, QStringLiteral("CREATE TABLE IF NOT EXISTS %1(id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                               "devID INTEGER NOT NULL, channelNo INTEGER NOT NULL, "
+                               "alarmType INTEGER NOT NULL, receiveTime datetime)")
+                    .arg(alarm))
+        && Run(db, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2(receiveTime)")
+                       .arg(QuoteIdentifier(user + QLatin1String("alarm_time")), alarm));
+    const bool operOk =
+        Run(db, QStringLiteral("CREATE TABLE IF NOT EXISTS %1(id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                               "receiveTime datetime, description VARCHAR(256) NOT NULL)")
+                    .arg(oper))
+        && Run(db, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2(receiveTime)")
+                       .arg(QuoteIdentifier(user + QLatin1String("operater_time")), oper));
+    return alarmOk && operOk;
+}
+
+bool CLogWriteSearch::DelUserTable(const QString &user)
+{
+    if (user.isEmpty())
+        return false;
+    const QString alarm = TableOf(user, "alarm");
+    const QString oper = TableOf(user, "operater");
+    if (alarm.isEmpty() || oper.isEmpty())
+        return false;
+    const QSqlDatabase db = MainConnection();
+    const bool alarmOk = Run(db, QStringLiteral("DROP TABLE IF EXISTS %1").arg(alarm));
+    const bool operOk = Run(db, QStringLiteral("DROP TABLE IF EXISTS %1").arg(oper));
+    return alarmOk && operOk;
+}
+
+bool CLogWriteSearch::InsertAlarmInfo(const Prompt_Info &info)
+{
+    const QString table = TableOf(QString(), "alarm");
+    if (table.isEmpty())
+        return false;
+    return Run(MainConnection(),
+               QStringLiteral("INSERT INTO %1(devID,channelNo,alarmType,receiveTime)VALUES(?,?,?,?)").arg(table),
+               {static_cast<qlonglong>(info.lDeviceID), info.nChannel, info.nAlarmType,
+                TimeText(info.tTime)});
+}
+
+bool CLogWriteSearch::DelAlarmInfo(int deviceId)
+{
+    const QString table = TableOf(QString(), "alarm");
+    if (table.isEmpty())
+        return false;
+    return Run(MainConnection(), QStringLiteral("DELETE FROM %1 WHERE devID=?").arg(table), {deviceId});
+}
+
+bool CLogWriteSearch::DelAlarmInfo(const Prompt_Info &info)
+{
+    const QString table = TableOf(QString(), "alarm");
+    if (table.isEmpty())
+        return false;
+    return Run(MainConnection(),
+               QStringLiteral("DELETE FROM %1 WHERE devID=? AND channelNo=? AND alarmType=? AND receiveTime=?")
+                   .arg(table),
+               {static_cast<qlonglong>(info.lDeviceID), info.nChannel, info.nAlarmType,
+                TimeText(info.tTime)});
+}
+
+bool CLogWriteSearch::InsertOpertInfo(const SysInfo &info)
+{
+    if (!info.pInfo)
+        return false;
+    const QString table = TableOf(QString(), "operater");
+    if (table.isEmpty())
+        return false;
+    const QString raw = QString::fromUtf8(info.szInfo, static_cast<int>(strnlen(info.szInfo, sizeof info.szInfo)));
+    // Passed through the translator so an installed one may map the line.
+    QString text = QObject::tr("%1").arg(raw);
+    if (text.isNull())
+        text = QStringLiteral("");  // a null text would be bound as NULL
+    return Run(MainConnection(),
+               QStringLiteral("INSERT INTO %1(receiveTime,description)VALUES(?,?)").arg(table),
+               {TimeText(info.pInfo->tTime), text});
+}
+
+bool CLogWriteSearch::DelOpertInfo(qint64 time)
+{
+    const QString table = TableOf(QString(), "operater");
+    if (table.isEmpty())
+        return false;
+    return Run(MainConnection(), QStringLiteral("DELETE FROM %1 WHERE receiveTime=?").arg(table),
+               {TimeText(time)});
+}
+
+int CLogWriteSearch::QueryAlarmInfo(const __QueryLogParam &param, Prompt_Info *out)
+{
+    if (!out || param.nDevID < 0 || param.nMaxCount < 0)
+        return -1;
+    const QString table = TableOf(param.strUser, "alarm");
+    const QSqlDatabase db = MainConnection();
+    if (table.isEmpty() || !db.isOpen())
+        return -1;
+
+    QString sql = QStringLiteral("SELECT devID,channelNo,alarmType,receiveTime FROM %1 "
+                                 "WHERE receiveTime>=? AND receiveTime<? AND alarmType=?")
+                      .arg(table);
+    QVariantList values{TimeText(param.tBegin), TimeText(param.tEnd), param.nAlarmType};
+    if (param.nDevID > 0) {
+        sql += QLatin1String(" AND devID=?");
+        values << param.nDevID;
+        // Disk and disconnect alarms belong to the device, not to a channel.
+        const bool deviceWide = param.nAlarmType == ALARM_DISK_FULL
+                                || param.nAlarmType == ALARM_DISK_ERROR
+                                || param.nAlarmType == ALARM_DISCONNECT;
+        if (param.nChannel != -1 && !deviceWide) {
+            sql += QLatin1String(" AND channelNo=?");
+            values << param.nChannel;
+        }
+    }
+    sql += QLatin1String(" LIMIT ?");
+    values << param.nMaxCount;
+
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        return -1;
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (!Run(q))
+        return -1;
+    int n = 0;
+    while (n < param.nMaxCount && q.next()) {
+        Prompt_Info &row = out[n++];
+        row.lDeviceID = static_cast<quint64>(q.value(0).toLongLong());
+        row.nChannel = static_cast<quint8>(q.value(1).toInt());
+        row.nAlarmType = static_cast<quint8>(q.value(2).toInt());
+        row.tTime = ParseTimeText(q.value(3).toString());
+    }
+    return n;
+}
+
+int CLogWriteSearch::QueryOperInfo(const QString &user, qint64 from, qint64 to, SysInfo *out, int limit)
+{
+    if (!out || limit < 0)
+        return -1;
+    const QString table = TableOf(user, "operater");
+    const QSqlDatabase db = MainConnection();
+    if (table.isEmpty() || !db.isOpen())
+        return -1;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(QStringLiteral("SELECT receiveTime,description FROM %1 "
+                                  "WHERE receiveTime>=? AND receiveTime<? LIMIT ?")
+                       .arg(table)))
+        return -1;
+    q.addBindValue(TimeText(from));
+    q.addBindValue(TimeText(to));
+    q.addBindValue(limit);
+    if (!Run(q))
+        return -1;
+    int n = 0;
+    while (n < limit && q.next()) {
+        SysInfo &row = out[n++];
+        if (row.pInfo)
+            row.pInfo->tTime = ParseTimeText(q.value(0).toString());
+        CopyUtf8(q.value(1).toString(), row.szInfo, sizeof row.szInfo);
+    }
+    return n;
+}
+
+void CLogWriteSearch::StartRemoveFileThread()
+{
+    if (m_purgeThread.joinable())
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stopPurge = false;
+    }
+    m_purgeThread = std::thread([this] { PurgeLoop(); });
+}
+
+void CLogWriteSearch::StopRemoveFileThread()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stopPurge = true;
+    }
+    pthread_cond_broadcast(&m_wake);
+    if (m_purgeThread.joinable())
+        m_purgeThread.join();
+}
+
+void CLogWriteSearch::SetPurgeCheckInterval(std::chrono::milliseconds interval)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_checkInterval = interval;
+}
+
+qint64 CLogWriteSearch::LastPurgeTime() const
+{
+    return m_lastPurge;
+}
+
+void CLogWriteSearch::PurgeLoop()
+{
+    bool failing = false;
+    std::unique_lock<std::mutex> lock(m_mutex);
+    const auto interval = m_checkInterval;
+    for (;;) {
+        timespec deadline{};
+        clock_gettime(CLOCK_MONOTONIC, &deadline);
+        const auto ms = interval.count();
+        deadline.tv_sec += static_cast<time_t>(ms / 1000);
+        deadline.tv_nsec += static_cast<long>(ms % 1000) * 1000000L;
+        if (deadline.tv_nsec >= 1000000000L) {
+            ++deadline.tv_sec;
+            deadline.tv_nsec -= 1000000000L;
+        }
+        while (!m_stopPurge && pthread_cond_timedwait(&m_wake, m_mutex.native_handle(), &deadline) != ETIMEDOUT) {
+        }
+        if (m_stopPurge)
+            break;
+        lock.unlock();
+        const PurgeResult result = PurgeIfDue(QDateTime::currentSecsSinceEpoch());
+        // Said once per run of failures, not at every check.
+        if (result == PurgeResult::Failed && !failing)
+            qWarning() << "log purge failed; trying again at each check";
+        if (result != PurgeResult::NotDue)
+            failing = result == PurgeResult::Failed;
+        lock.lock();
+    }
+}
+
+CLogWriteSearch::PurgeResult CLogWriteSearch::PurgeIfDue(qint64 now)
+{
+    // Unsigned, so a clock set back makes the next check purge.
+    if (static_cast<quint64>(now) - static_cast<quint64>(m_lastPurge.load()) < kPurgeEvery_s)
+        return PurgeResult::NotDue;
+
+    QString user;
+    QString path;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        user = m_userName;
+        path = m_dbPath;
+    }
+    // Connections belong to one thread: each purge uses one of its own.
+    const QString name = QStringLiteral("ProcessInfo.purge%1").arg(++m_purgeConnections);
+    bool ok = false;
+    if (!path.isEmpty() && OpenConnection(name, path, false)) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(name, false);
+            ok = PurgeTables(db, user, now);
+        }
+        CloseConnection(name);
+    }
+    if (!ok)
+        return PurgeResult::Failed;
+    m_lastPurge = now;
+    return PurgeResult::Purged;
+}
+
+bool CLogWriteSearch::PurgeTables(QSqlDatabase &db, const QString &user, qint64 now)
+{
+    if (user.isEmpty())
+        return false;
+    const QString oper = TableOf(user, "operater");
+    const QString alarm = TableOf(user, "alarm");
+    if (oper.isEmpty() || alarm.isEmpty())
+        return false;
+    const QString operCut = DaysBeforeText(now, RetentionDays(m_operationDays));
+    const QString alarmCut = DaysBeforeText(now, RetentionDays(m_alarmDays));
+    const bool operOk = Run(db, QStringLiteral("DELETE FROM %1 WHERE receiveTime<=?").arg(oper), {operCut});
+    const bool alarmOk = Run(db, QStringLiteral("DELETE FROM %1 WHERE receiveTime<=?").arg(alarm), {alarmCut});
+    return operOk && alarmOk;
+}

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "LogRecords.h"
+
+#include <QString>
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <pthread.h>
+#include <thread>
+
+class QSqlDatabase;
+
+// The alarm and operation log: <User dir>/ProcessInfo.db, with two tables per
+// operator, "<user>alarm" and "<user>operater", and a thread that purges rows
+// older than the retention days.
+//
+// Threads: the insert, search, delete and table calls run on the connection
+// "ProcessInfo", which belongs to the thread that called InitSqlDataBase; call
+// them from that thread only (elsewhere they fail). The purge thread works on
+// a connection of its own to the same file.
+class CLogWriteSearch
+{
+public:
+    CLogWriteSearch();
+    // Stops the purge thread and closes the database.
+    ~CLogWriteSearch();
+
+    CLogWriteSearch(const CLogWriteSearch &) = delete;
+    CLogWriteSearch &operator=(const CLogWriteSearch &) = delete;
+
+    // True when name may name an operator: it becomes part of two table names
+    // and of a folder. Letters and digits of any script, '_', '-', '.', and
+    // inner blanks; at most 255 UTF-8 bytes; no leading '.', no leading or
+    // trailing blank, not starting with "sqlite_". Account creation calls it.
+    static bool IsSafeUserName(const QString &name);
+
+    // The logged-in operator, whose tables the calls use unless told
+    // otherwise. Any thread.
+    void SetUserName(const QString &name);
+    QString UserName() const;
+
+    // Days of alarm rows and of operation-log rows kept by the purge; 0 or
+    // less means 10. Takes effect at the next purge. Any thread.
+    void SetRetentionDays(int alarmDays, int operationDays);
+
+    // Opens <User dir>/ProcessInfo.db under the connection "ProcessInfo" and
+    // starts the purge thread (also when the open failed). False when the
+    // User folder is missing or the file cannot be opened as a database; the
+    // file is then left as it was.
+    bool InitSqlDataBase();
+    // Closes and removes the "ProcessInfo" connection.
+    void UninitSqlDataBase();
+    // The file InitSqlDataBase opened, or an empty text.
+    QString DatabasePath() const;
+
+    // Creates the logged-in operator's two tables when they are missing.
+    // True when both exist afterwards.
+    bool CreateAllTable();
+    // Drops both tables of an operator. True when neither exists afterwards.
+    bool DelUserTable(const QString &user);
+
+    // Each returns false when the statement failed (no database, no table,
+    // an unsafe user name, a record without its entry).
+    bool InsertAlarmInfo(const Prompt_Info &info);
+    bool DelAlarmInfo(int deviceId);                 // every row of a device
+    bool DelAlarmInfo(const Prompt_Info &info);      // rows equal to the record
+    bool InsertOpertInfo(const SysInfo &info);
+    bool DelOpertInfo(qint64 time);
+
+    // Alarm rows of one type with tBegin <= time < tEnd, of every device
+    // (nDevID 0), of one device (nChannel -1, or a disk-full, disk-error or
+    // disconnect type), or of one device and channel; at most nMaxCount rows,
+    // in no particular order. Fills lDeviceID, nChannel, nAlarmType and tTime
+    // of out[0..n) and returns n; -1 on a null array, a negative device id or
+    // limit, or a failed statement.
+    int QueryAlarmInfo(const __QueryLogParam &param, Prompt_Info *out);
+    // Operation lines with from <= time < to of user (empty = logged-in).
+    // Sets out[i].pInfo->tTime (when pInfo is set) and out[i].szInfo, a text
+    // longer than 255 bytes cut at a character boundary. Returns n, or -1 on
+    // a null array, a negative limit or a failed statement.
+    int QueryOperInfo(const QString &user, qint64 from, qint64 to, SysInfo *out, int limit);
+
+    // The purge thread: checks every 9 s and purges when at least 86,401 s
+    // have passed since the last successful purge (so the first check
+    // purges). Stop returns once the thread has ended.
+    void StartRemoveFileThread();
+    void StopRemoveFileThread();
+    // Check period of the purge thread; applies from the next start.
+    void SetPurgeCheckInterval(std::chrono::milliseconds interval);
+
+    enum class PurgeResult { NotDue, Purged, Failed };
+    // One check of the purge at time now (seconds since 1970), on a
+    // connection of the calling thread's own: deletes operation rows at or
+    // before now minus the operation days and alarm rows at or before now
+    // minus the alarm days. Only a purge whose two statements succeeded
+    // counts as the last purge; a failed one is tried again at the next check.
+    PurgeResult PurgeIfDue(qint64 now);
+    // Time of the last successful purge, 0 before the first.
+    qint64 LastPurgeTime() const;
+
+private:
+    void PurgeLoop();
+    bool PurgeTables(QSqlDatabase &db, const QString &user, qint64 now);
+    QString TableOf(const QString &user, const char *suffix) const;
+
+    mutable std::mutex m_mutex;   // guards the members below up to m_wake
+    QString m_userName;
+    QString m_dbPath;
+    bool m_stopPurge = false;
+    std::chrono::milliseconds m_checkInterval{9000};
+    pthread_cond_t m_wake;        // wakes the purge thread to stop; waits with m_mutex
+
+    std::thread m_purgeThread;    // started and joined by the owner's thread
+    std::atomic<int> m_alarmDays{10};
+    std::atomic<int> m_operationDays{10};
+    std::atomic<qint64> m_lastPurge{0};
+    std::atomic<quint32> m_purgeConnections{0};
+};

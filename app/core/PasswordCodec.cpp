@@ -1,0 +1,134 @@
+#include "PasswordCodec.h"
+
+#include "AppPaths.h"
+#include "BlowFish.h"
+
+#include <QSettings>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// Built-in codec key, used when Config.ini does not name one.
+const char kDefaultKeyHex[] = "3a7e91c4d20f6b58";
+constexpr int kKeyBytes = 8;
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+CBlowFish MakeCipher()
+{
+    const QByteArray key = PasswordCodecKey();
+    return CBlowFish(reinterpret_cast<const unsigned char *>(key.constData()), kKeyBytes,
+                     CBlowFish::SBlock(0, 0));
+}
+
+std::size_t PaddedSize(std::size_t textBytes)
+{
+    return textBytes + 8 - textBytes % 8;
+}
+
+// Writes the hex text of plain to out; bounded also writes the terminating
+// zero and refuses an output that does not fit outSize.
+int Encode(const char *plain, char *out, bool bounded, std::size_t outSize)
+{
+    if (!plain || !out)
+        return 0;
+    const std::size_t n = std::strlen(plain);
+    const std::size_t c = PaddedSize(n);
+    if (bounded && (outSize == 0 || c > (outSize - 1) / 2))
+        return 0;
+
+    std::vector<unsigned char> work(c + 1, 0);
+    std::memcpy(work.data(), plain, n);
+    std::vector<unsigned char> cipher(c + 1, 0);
+    MakeCipher().Encrypt(work.data(), cipher.data(), static_cast<unsigned long>(c), CBlowFish::ECB);
+
+    static const char digits[] = "0123456789ABCDEF";
+    for (std::size_t i = 0; i < c; ++i) {
+        out[2 * i] = digits[cipher[i] >> 4];
+        out[2 * i + 1] = digits[cipher[i] & 0x0F];
+    }
+    if (bounded)
+        out[2 * c] = '\0';
+    return 1;
+}
+
+// Decodes hex into plain (with its zero); false for a refused text.
+bool Decode(const char *hex, std::vector<char> *plain)
+{
+    const std::size_t n = std::strlen(hex);
+    if (n % 2 != 0 || n > kCodecMaxHexChars)
+        return false;
+    const std::size_t cipherBytes = n / 2;
+    std::vector<unsigned char> cipher(cipherBytes + 1, 0);
+    for (std::size_t i = 0; i < cipherBytes; ++i) {
+        const int hi = HexValue(hex[2 * i]);
+        const int lo = HexValue(hex[2 * i + 1]);
+        if (hi < 0 || lo < 0)
+            return false;
+        cipher[i] = static_cast<unsigned char>(hi << 4 | lo);
+    }
+    if (cipherBytes % 8 != 0)
+        return false;
+
+    std::vector<unsigned char> clear(cipherBytes + 1, 0);
+    if (cipherBytes > 0)
+        MakeCipher().Decrypt(cipher.data(), clear.data(), static_cast<unsigned long>(cipherBytes),
+                             CBlowFish::ECB);
+    // The zero padding ends the text; the extra zero byte ends a text without one.
+    const std::size_t len = std::strlen(reinterpret_cast<const char *>(clear.data()));
+    plain->assign(clear.begin(), clear.begin() + static_cast<std::ptrdiff_t>(len) + 1);
+    return true;
+}
+
+} // namespace
+
+QByteArray PasswordCodecKey()
+{
+    const QSettings settings(CAppPaths::GlobalConfigFile(), QSettings::IniFormat);
+    const QByteArray text = settings.value(QStringLiteral("Security/PasswordKey")).toString().toLatin1();
+    QByteArray key = QByteArray::fromHex(text);
+    if (text.size() != 2 * kKeyBytes || key.size() != kKeyBytes
+        || key.toHex().compare(text, Qt::CaseInsensitive) != 0)
+        key = QByteArray::fromHex(kDefaultKeyHex);
+    return key;
+}
+
+int EncryptStringEX(const char *plain, char *out)
+{
+    return Encode(plain, out, false, 0);
+}
+
+int EncryptStringEX(const char *plain, char *out, std::size_t outSize)
+{
+    return Encode(plain, out, true, outSize);
+}
+
+int DecryptStringEX(const char *hex, char *out)
+{
+    if (!hex || !out)
+        return 0;
+    std::vector<char> plain;
+    if (!Decode(hex, &plain))
+        return 0;
+    std::memcpy(out, plain.data(), plain.size());
+    return 1;
+}
+
+int DecryptStringEX(const char *hex, char *out, std::size_t outSize)
+{
+    if (!hex || !out)
+        return 0;
+    std::vector<char> plain;
+    if (!Decode(hex, &plain) || plain.size() > outSize)
+        return 0;
+    std::memcpy(out, plain.data(), plain.size());
+    return 1;
+}

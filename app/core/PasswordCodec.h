@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QByteArray>
+#include <cstddef>
+
+// Reversible text form of a password: Blowfish (ECB) under the codec key, then
+// upper-case hexadecimal. Kept so that texts written by older versions can
+// still be read; operator passwords are now stored as hashes (PasswordHash.h).
+// Both directions build their own cipher object and may run on any thread.
+
+// The longest plain text that decodes again (96 cipher bytes hold 95 bytes of
+// text plus at least one zero byte) and the longest hex text that decodes.
+constexpr std::size_t kCodecMaxPlainBytes = 95;
+constexpr std::size_t kCodecMaxHexChars = 192;
+
+// The 8-byte codec key: "Security/PasswordKey" of the global Config.ini as 16
+// hex digits, or the built-in key when the setting is missing or malformed.
+QByteArray PasswordCodecKey();
+
+// Encrypts the zero-terminated plain text. With n its length in bytes, the
+// text and its zero padding fill c = n + 8 - n % 8 bytes (always at least one
+// zero byte), written as 2*c hex digits without a terminating zero: out must
+// hold 2*c + 1 zero-filled bytes. Returns 1; 0 for a null argument.
+int EncryptStringEX(const char *plain, char *out);
+
+// The same, bounded: writes 2*c digits and a terminating zero when 2*c + 1
+// fits outSize, otherwise returns 0 and leaves out untouched.
+int EncryptStringEX(const char *plain, char *out, std::size_t outSize);
+
+// Decrypts a hex text made by EncryptStringEX. Returns 1 with the plain text
+// and its terminating zero in out (at most kCodecMaxPlainBytes + 2 bytes are
+// written), or 0 with out untouched for a refused text: an odd length, a
+// character other than 0-9 and A-F (lower case included), a length that is
+// not a multiple of 16 digits, more than kCodecMaxHexChars digits, or null.
+// The empty text decodes to the empty text.
+int DecryptStringEX(const char *hex, char *out);
+
+// The same, bounded: also refuses (0, out untouched) a plain text that would
+// not fit outSize with its terminating zero.
+int DecryptStringEX(const char *hex, char *out, std::size_t outSize);

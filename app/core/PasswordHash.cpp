@@ -1,0 +1,87 @@
+#include "PasswordHash.h"
+
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <QList>
+#include <QPasswordDigestor>
+#include <QRandomGenerator>
+
+namespace {
+
+const QLatin1String kPrefix("$pbkdf2-sha256$");
+constexpr int kSaltBytes = 16;
+constexpr int kKeyBytes = 32;
+// Bounds a count read from a file, so an edited file cannot stall a login.
+constexpr qint64 kMaxIterations = 10000000;
+
+struct ParsedHash
+{
+    int iterations = 0;
+    QByteArray salt;
+    QByteArray key;
+};
+
+bool Parse(const QString &stored, ParsedHash *out)
+{
+    if (!stored.startsWith(kPrefix))
+        return false;
+    const QStringList parts = stored.mid(kPrefix.size()).split(QLatin1Char('$'));
+    if (parts.size() != 3)
+        return false;
+    bool ok = false;
+    const qint64 iterations = parts[0].toLongLong(&ok);
+    if (!ok || iterations < 1 || iterations > kMaxIterations || parts[0].startsWith(QLatin1Char('+')))
+        return false;
+    const auto options = QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors;
+    const auto salt = QByteArray::fromBase64Encoding(parts[1].toLatin1(), options);
+    const auto key = QByteArray::fromBase64Encoding(parts[2].toLatin1(), options);
+    if (!salt || !key || salt.decoded.isEmpty() || key.decoded.size() != kKeyBytes)
+        return false;
+    out->iterations = static_cast<int>(iterations);
+    out->salt = salt.decoded;
+    out->key = key.decoded;
+    return true;
+}
+
+QByteArray Derive(const QString &plain, const QByteArray &salt, int iterations)
+{
+    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, plain.toUtf8(), salt,
+                                              iterations, kKeyBytes);
+}
+
+bool SameBytes(const QByteArray &a, const QByteArray &b)
+{
+    if (a.size() != b.size())
+        return false;
+    unsigned char diff = 0;
+    for (int i = 0; i < a.size(); ++i)
+        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return diff == 0;
+}
+
+} // namespace
+
+bool IsPasswordHash(const QString &stored)
+{
+    ParsedHash parsed;
+    return Parse(stored, &parsed);
+}
+
+QString HashPassword(const QString &plain)
+{
+    QByteArray salt(kSaltBytes, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(salt.data()),
+                                          kSaltBytes / int(sizeof(quint32)));
+    const auto encoding = QByteArray::Base64Encoding | QByteArray::OmitTrailingEquals;
+    return kPrefix + QString::number(kPasswordHashIterations) + QLatin1Char('$')
+        + QString::fromLatin1(salt.toBase64(encoding)) + QLatin1Char('$')
+        + QString::fromLatin1(Derive(plain, salt, kPasswordHashIterations).toBase64(encoding));
+}
+
+bool CheckPasswordHash(const QString &plain, const QString &stored)
+{
+    ParsedHash parsed;
+    if (!Parse(stored, &parsed))
+        return false;
+    return SameBytes(Derive(plain, parsed.salt, parsed.iterations), parsed.key);
+}

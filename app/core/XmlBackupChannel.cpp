@@ -1,0 +1,14 @@
+#include "XmlBackupChannel.h"
+
+#include "XmlModelFile.h"
+
+CXmlBackupChannel::CXmlBackupChannel(int deviceId, int channelNo, const char *name, int channelType)
+    : m_channelType(channelType), m_deviceId(deviceId), m_channelNo(channelNo)
+{
+    setName(name);
+}
+
+void CXmlBackupChannel::setName(const char *name)
+{
+    m_name = detail::CutUtf8(name, kMaxNameBytes);
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace tinyxml2 { class XMLDocument; class XMLElement; }
+
+// Shared plumbing of the per-user XML file models: whole-file load and save
+// with the models' result codes, and number and text conversions that never
+// overflow a field.
+namespace detail {
+
+// Loads path into doc: 0, or -102 when the file cannot be read or is not
+// well-formed XML. A file that is there but does not parse is moved aside, so
+// that the next save of the model cannot write over what it held.
+int LoadXmlModel(tinyxml2::XMLDocument &doc, const char *path);
+
+// Prints doc and replaces path with it whole: 0, or -102 when it could not be
+// written (the previous file is then unchanged).
+int SaveXmlModel(const tinyxml2::XMLDocument &doc, const char *path);
+
+// Adds the declaration <?xml version="1.0" encoding="UTF-8"?> and the root element.
+tinyxml2::XMLElement *NewXmlModelRoot(tinyxml2::XMLDocument &doc, const char *rootName);
+
+// Sets a number attribute as decimal text.
+void SetXmlNumber(tinyxml2::XMLElement *element, const char *name, std::int64_t value);
+void SetXmlUnsigned(tinyxml2::XMLElement *element, const char *name, std::uint64_t value);
+
+// Decimal conversions in the manner of atoi (leading blanks, an optional sign,
+// digits up to the first other character, 0 for none); out-of-range values
+// saturate instead of overflowing. A null text reads 0.
+int XmlToInt(const char *text);
+std::int64_t XmlToInt64(const char *text);
+std::uint64_t XmlToUInt64(const char *text);
+
+// At most maxBytes bytes of a UTF-8 text, cut before a character that would
+// not fit whole. A null text gives an empty one.
+std::string CutUtf8(const char *text, std::size_t maxBytes);
+std::string CutUtf8(const std::string &text, std::size_t maxBytes);
+
+} // namespace detail

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "FifoBuffer.h"
+#include "OSLayer.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace framedeck {
+
+class CTimer;
+
+// The port's decode hook: (port, data, length, type, a, b); type 1 a picture
+// (a width, b height), type 2 sound (a bits per sample, b sample rate).
+using DecodeHook = int (*)(long port, unsigned char *data, int length, int type, int a, int b);
+
+// The render time in milliseconds learned most recently by any renderer.
+extern std::atomic<int> RENDERTIME;
+
+// A port's picture and sound queues and the threads that empty them: the
+// timer thread shows one picture per interval, the sound thread passes sound
+// on as soon as it arrives.
+class H264VideoRender
+{
+public:
+    static constexpr int kSoundChunks = 20;
+    static constexpr int kSoundChunkSize = 16384;
+
+    H264VideoRender();
+    virtual ~H264VideoRender();
+    H264VideoRender(const H264VideoRender &) = delete;
+    H264VideoRender &operator=(const H264VideoRender &) = delete;
+
+    // Re-creates both queues (count pictures of size bytes) and resets the
+    // pace to 25 frames per second. 0, or -1 when a queue cannot be allocated.
+    int init(long port, int count, int size, DecodeHook hook);
+
+    void SetPause(int value) { m_paused = value > 0; }
+    int GetPause() const { return m_paused ? 1 : 0; }
+    // 1..250 frames per second: 0; otherwise 1 and nothing changes.
+    int changeRate(int fps);
+    // 4..160,000 ms: 0; otherwise -1.
+    int changeInterval(int ms);
+    int getRate() const { return m_rate; }
+    int interval() const { return m_interval; }
+    int targetInterval() const { return m_targetInterval; }
+    int renderTime() const { return m_renderTime; }
+
+    // Shows the oldest picture through the hook; 1 when none was queued.
+    int render();
+    // A timer tick: renders unless paused.
+    void OnTimer();
+
+    int startTimer();
+    void stopTimer();
+    bool timerStarted() const { return m_timerStarted; }
+
+    void StartSoundThread();
+    void StopSoundThread();
+    bool soundThreadRunning() const { return m_soundThread.m_valid; }
+
+    // Both queues freed, paused, sound thread and timer stopped.
+    void clear();
+
+    FifoBuffer &pictures() { return m_pictures; }
+    FifoBuffer &sound() { return m_sound; }
+
+private:
+    static void *SoundThreadProc(void *self);
+    void SoundLoop();
+
+    std::mutex m_renderLock;
+    H264AVFrame m_readNode;
+    std::vector<unsigned char> m_readBuffer;
+    FifoBuffer m_pictures{FifoBuffer::kPictures};
+    FifoBuffer m_sound{FifoBuffer::kSound};
+
+    std::atomic<bool> m_paused{true};
+    std::atomic<int> m_rate{25};
+    std::atomic<int> m_interval{35};
+    std::atomic<int> m_targetInterval{35};
+    std::atomic<int> m_timerMode{1};
+    std::atomic<int> m_renderTime{5};
+    std::atomic<bool> m_timerStarted{false};
+    std::atomic<long> m_port{0};
+    std::atomic<DecodeHook> m_hook{nullptr};
+
+    COSThread m_soundThread;
+    std::atomic<bool> m_soundRunning{false};
+    std::unique_ptr<CTimer> m_timer;
+};
+
+} // namespace framedeck

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "IDecode.h"
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class IAVDecoder;
+struct AVDEC_PICTURE;
+
+namespace framedeck {
+
+// The ring between the decoder's output callback and KQDecoder::decode: ten
+// pictures, each packed as planar 4:2:0 of its own size.
+struct ListBuf_st
+{
+    static constexpr int kSlots = 10;
+
+    struct Slot
+    {
+        std::vector<unsigned char> data;
+        int width = 0;
+        int height = 0;
+    };
+
+    Slot slots[kSlots];
+    int writePos = 0;
+    int readPos = 0;
+    int count = 0;
+
+    // Copies the picture into the next slot; false when the ring is full or
+    // the picture's sides are not positive and even.
+    bool PushData(const AVDEC_PICTURE &picture);
+    void Clear();
+};
+
+// The H.264 decoder: a wrapper of the run-time decoder libCodecBridge, loaded
+// with dlopen from the folder of this library.
+class KQDecoder : public IDecode
+{
+public:
+    static constexpr const char *kLibraryName = "libCodecBridge.so.1.0.0";
+
+    KQDecoder() = default;
+    ~KQDecoder() override;
+    KQDecoder(const KQDecoder &) = delete;
+    KQDecoder &operator=(const KQDecoder &) = delete;
+
+    // Loads the library from the folder of libFrameDeck, creates and opens
+    // the decoder. 0 on success; -1 when the library or its entry point is
+    // missing; the decoder's own negative result when it does not open.
+    int init();
+    int init(const std::string &libraryPath);
+    bool loaded() const { return m_decoder != nullptr; }
+
+    // Decodes one access unit into output (outputSize bytes). 1 when a
+    // picture of exactly outputSize bytes (width x height x 3 / 2) was copied,
+    // 0 when none is ready yet, -1 when the data cannot be decoded or the
+    // picture does not match the output (the caller resets and waits for the
+    // next key frame).
+    int decode(const unsigned char *input, int length, unsigned char *output, int outputSize,
+               int mode, int key) override;
+    int reset() override;
+    // Resets when the size differs from the last one given.
+    int resize(int width, int height) override;
+
+    // Size of the picture copied by the last successful decode.
+    int pictureWidth() const { return m_lastWidth; }
+    int pictureHeight() const { return m_lastHeight; }
+
+    // Where init() looks for the decoder library.
+    static std::string DefaultLibraryPath();
+
+private:
+    static int CpuDelivery(AVDEC_PICTURE *picture);
+    void Unload();
+
+    void *m_library = nullptr;
+    IAVDecoder *m_decoder = nullptr;
+    std::mutex m_mutex;
+    ListBuf_st m_ring;
+    int m_resizeWidth = 0;
+    int m_resizeHeight = 0;
+    int m_lastWidth = 0;
+    int m_lastHeight = 0;
+};
+
+} // namespace framedeck

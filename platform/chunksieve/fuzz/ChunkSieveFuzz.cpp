@@ -1,0 +1,86 @@
+// Feeds the parser in pieces whose sizes come from the input. Half of the
+// inputs are used raw; the other half describe a stream of frames with valid
+// headers (then damaged here and there), so that whole-frame paths are reached.
+#include "ChunkSieve.h"
+#include "Framing.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+std::vector<uint8_t> BuildStream(const uint8_t *data, size_t size) {
+    std::vector<uint8_t> out;
+    size_t i = 0;
+    auto take = [&]() -> uint8_t { return i < size ? data[i++] : 0; };
+    while (i + 4 <= size && out.size() < 1 << 16) {
+        const uint8_t kind = take();
+        const size_t length = size_t(take()) << 4 | take() >> 4;
+        const uint8_t extra = take();
+        uint8_t header[framing::kHeaderASize];  // the larger of the two framings
+        size_t headerSize;
+        if (kind & 1) {
+            framing::HeaderA a;
+            const uint8_t types[] = {framing::kTypeAKey, framing::kTypeAPredicted, framing::kTypeABidirectional,
+                                     framing::kTypeAAudio, 0x12};
+            a.type = types[(kind >> 1) % 5];
+            a.encode = extra;
+            a.rateOrCode = kind;
+            a.extensionLength = extra % 16;
+            a.length = uint32_t(framing::kHeaderASize + a.extensionLength + length);
+            a.packedTime = uint32_t(extra) * 0x01010101u;
+            framing::WriteHeaderA(a, header);
+            headerSize = framing::kHeaderASize;
+        } else {
+            framing::HeaderB b;
+            const uint8_t codes[] = {framing::kCodeKey, framing::kCodePredicted, framing::kCodeAudio, framing::kCodeMotion};
+            b.code = codes[(kind >> 1) % 4];
+            b.rate = extra;
+            b.widthDiv8 = kind;
+            b.audioEncode = extra;
+            b.packedTime = uint32_t(extra) * 0x01030507u;
+            b.payloadLength = uint32_t(length);
+            headerSize = framing::WriteHeaderB(b, header);
+        }
+        if ((kind & 0xE0) == 0xE0) header[extra % headerSize] ^= kind;  // damage
+        out.insert(out.end(), header, header + headerSize);
+        for (size_t k = 0; k < length; ++k) out.push_back(i < size ? data[i + k % (size - i)] : uint8_t(k));
+        if (kind == 0xFF) out.resize(out.size() - length / 2);  // a truncated frame
+    }
+    return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    if (size == 0) return 0;
+    std::vector<uint8_t> built;
+    if (data[0] & 1) {
+        built = BuildStream(data + 1, size - 1);
+        data = built.data();
+        size = built.size();
+    }
+    void *sieve = CHUNK_SIEVE_Create(0, 0);
+    size_t pos = 0;
+    unsigned piece = size ? data[0] % 64 + 1 : 1;
+    while (pos < size) {
+        const size_t n = size - pos < piece ? size - pos : piece;
+        CHUNK_SIEVE_InputData(sieve, data + pos, unsigned(n));
+        pos += n;
+        piece = piece * 7 % 251 + 1;
+        while (H264_FRAME_INFO *f = CHUNK_SIEVE_GetNextFrame(sieve)) {
+            if (!f->pHeader || !f->pPayload || f->nLength < 0 || f->pPayload < f->pHeader || !f->nComplete)
+                abort();
+            // Touch every byte so the sanitizer catches an out-of-buffer record.
+            volatile uint8_t sum = 0;
+            for (int64_t i = 0; i < f->nLength; ++i) sum = uint8_t(sum + f->pPayload[i]);
+            (void)sum;
+        }
+        if (pos == size / 2) CHUNK_SIEVE_Reset(sieve, data[pos - 1] & 1, 0);
+    }
+    CHUNK_SIEVE_GetStreamType(sieve);
+    CHUNK_SIEVE_Destroy(sieve);
+    return 0;
+}

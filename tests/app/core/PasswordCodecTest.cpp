@@ -1,0 +1,149 @@
+#include "AppPaths.h"
+#include "PasswordCodec.h"
+
+#include <QDir>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// Points the program at an empty tree, so no Config.ini of the build tree
+// decides the key.
+class PasswordCodec : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_tmp.isValid());
+        QDir(m_tmp.path()).mkpath("bin");
+        QDir(m_tmp.path()).mkpath("User");
+        CAppPaths::SetAppDir(m_tmp.path() + "/bin");
+    }
+    void TearDown() override { CAppPaths::SetAppDir(QString()); }
+
+    void SetKeySetting(const QString &value)
+    {
+        QSettings ini(CAppPaths::GlobalConfigFile(), QSettings::IniFormat);
+        ini.setValue("Security/PasswordKey", value);
+    }
+
+    QTemporaryDir m_tmp;
+};
+
+std::string Encrypt(const std::string &plain)
+{
+    char out[512] = {};
+    EXPECT_EQ(EncryptStringEX(plain.c_str(), out, sizeof out), 1);
+    return out;
+}
+
+} // namespace
+
+// Zero padding to the next whole block (a whole extra block for a text of
+// 8 bytes) and upper-case hex under the built-in key.
+TEST_F(PasswordCodec, PaddingAndHexForm)
+{
+    const struct { const char *plain, *hex; } cases[] = {
+        {"", "FAFBB7E62B2D4E55"},
+        {"admin", "68516AF45D160A75"},
+        {"1234567", "B658244FB964CE15"},
+        {"12345678", "6F2BB07F715333DFFAFBB7E62B2D4E55"},
+    };
+    for (const auto &c : cases) {
+        char out[64];
+        memset(out, '#', sizeof out);
+        EXPECT_EQ(EncryptStringEX(c.plain, out), 1);
+        const size_t len = strlen(c.hex);
+        EXPECT_EQ(std::string(out, len), c.hex) << c.plain;
+        EXPECT_EQ(out[len], '#') << "the plain form writes no terminating zero";
+
+        char back[128];
+        memset(back, '#', sizeof back);
+        EXPECT_EQ(DecryptStringEX(c.hex, back), 1);
+        EXPECT_STREQ(back, c.plain);
+    }
+}
+
+TEST_F(PasswordCodec, EveryTextThatFitsSurvives)
+{
+    for (size_t n = 0; n <= kCodecMaxPlainBytes; ++n) {
+        std::string plain;
+        for (size_t i = 0; i < n; ++i)
+            plain += static_cast<char>(1 + (i * 37 + n) % 255);
+        const std::string hex = Encrypt(plain);
+        EXPECT_EQ(hex.size(), 2 * (n + 8 - n % 8));
+        char back[kCodecMaxPlainBytes + 2];
+        EXPECT_EQ(DecryptStringEX(hex.c_str(), back, sizeof back), 1) << n;
+        EXPECT_EQ(std::string(back), plain) << n;
+    }
+    EXPECT_EQ(Encrypt(std::string(kCodecMaxPlainBytes, 'x')).size(), kCodecMaxHexChars);
+}
+
+TEST_F(PasswordCodec, RefusedTextsLeaveTheOutputUntouched)
+{
+    const std::string valid = Encrypt("secret");
+    std::string lower = valid;
+    for (char &ch : lower)
+        ch = static_cast<char>(tolower(ch));
+    const std::string tooLong = Encrypt(std::string(kCodecMaxPlainBytes + 1, 'x'));
+    const std::string cases[] = {
+        lower,                                   // lower-case digits
+        valid.substr(0, valid.size() - 1),       // odd length
+        valid.substr(0, 8),                      // not a whole block
+        "G" + valid.substr(1),                   // not a hex digit
+        " " + valid.substr(1),
+        tooLong,                                 // longer than the decoder takes
+    };
+    for (const std::string &text : cases) {
+        char out[256];
+        memset(out, '#', sizeof out);
+        EXPECT_EQ(DecryptStringEX(text.c_str(), out), 0) << text;
+        EXPECT_EQ(out[0], '#') << text;
+    }
+    EXPECT_EQ(tooLong.size(), kCodecMaxHexChars + 16);
+    EXPECT_EQ(DecryptStringEX(nullptr, nullptr), 0);
+
+    char out[4] = {'#', '#', '#', '#'};
+    EXPECT_EQ(DecryptStringEX("", out), 1);
+    EXPECT_EQ(out[0], '\0');
+}
+
+TEST_F(PasswordCodec, BoundedFormsNeverOverflow)
+{
+    char out[33];
+    memset(out, '#', sizeof out);
+    EXPECT_EQ(EncryptStringEX("12345678", out, 32), 0) << "32 digits and a zero need 33 bytes";
+    EXPECT_EQ(out[0], '#');
+    EXPECT_EQ(EncryptStringEX("12345678", out, 33), 1);
+    EXPECT_EQ(out[32], '\0');
+
+    const std::string hex = Encrypt("abcdefg");
+    char plain[8];
+    memset(plain, '#', sizeof plain);
+    EXPECT_EQ(DecryptStringEX(hex.c_str(), plain, 7), 0);
+    EXPECT_EQ(plain[0], '#');
+    EXPECT_EQ(DecryptStringEX(hex.c_str(), plain, 8), 1);
+    EXPECT_STREQ(plain, "abcdefg");
+}
+
+TEST_F(PasswordCodec, KeyComesFromTheGlobalConfig)
+{
+    const std::string builtIn = Encrypt("admin");
+    EXPECT_EQ(PasswordCodecKey().toHex(), "3a7e91c4d20f6b58");
+
+    SetKeySetting("0123456789ABCDEF");
+    EXPECT_EQ(PasswordCodecKey().toHex(), "0123456789abcdef");
+    const std::string other = Encrypt("admin");
+    EXPECT_NE(other, builtIn);
+    char back[16] = {};
+    EXPECT_EQ(DecryptStringEX(other.c_str(), back), 1);
+    EXPECT_STREQ(back, "admin");
+
+    for (const char *bad : {"0123", "0123456789ABCDEG", "0123456789ABCDEF00", ""}) {
+        SetKeySetting(bad);
+        EXPECT_EQ(Encrypt("admin"), builtIn) << bad;
+    }
+}

@@ -1,0 +1,280 @@
+// The frame parser fed with real H.264 and audio wrapped by the framing writer.
+#include "ChunkSieve.h"
+#include "FrameWriter.h"
+#include "MediaFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Frame {
+    int type, subType, encodeType;
+    std::vector<uint8_t> payload;
+    int64_t stamp, year, month, day, hour, minute, second;
+    int rate, width, height, bits, sampleRate, decoderMode;
+    size_t headerOffset;  // of the frame's header in the fed bytes
+
+    bool operator==(const Frame &o) const {
+        return type == o.type && subType == o.subType && encodeType == o.encodeType && payload == o.payload &&
+               stamp == o.stamp && year == o.year && month == o.month && day == o.day && hour == o.hour &&
+               minute == o.minute && second == o.second && rate == o.rate && width == o.width &&
+               height == o.height && bits == o.bits && sampleRate == o.sampleRate &&
+               decoderMode == o.decoderMode && headerOffset == o.headerOffset;
+    }
+};
+
+// Feeds `data` in pieces of the sizes `nextPiece` gives and collects every frame.
+template <typename PieceFn>
+std::vector<Frame> Parse(const std::vector<uint8_t> &data, PieceFn nextPiece, int *streamType = nullptr) {
+    void *sieve = CHUNK_SIEVE_Create(0, 0);
+    std::vector<Frame> frames;
+    size_t fed = 0;
+    while (fed < data.size()) {
+        const size_t n = std::min(nextPiece(), data.size() - fed);
+        EXPECT_EQ(CHUNK_SIEVE_InputData(sieve, data.data() + fed, unsigned(n)), 1);
+        const size_t pieceEnd = fed + n;
+        fed = pieceEnd;
+        while (const H264_FRAME_INFO *f = CHUNK_SIEVE_GetNextFrame(sieve)) {
+            EXPECT_EQ(f->nComplete, 1);
+            Frame fr{f->nType, f->nSubType, f->nEncodeType,
+                     std::vector<uint8_t>(f->pPayload, f->pPayload + f->nLength),
+                     f->nTimeStamp, f->nYear, f->nMonth, f->nDay, f->nHour, f->nMinute, f->nSecond,
+                     f->nFrameRate, f->nWidth, f->nHeight, f->nBitsPerSample, f->nSampleRate, f->nDecoderMode, 0};
+            // Locate the header in the input by content: records point into the parser's own buffer.
+            const size_t headerBytes = size_t(f->pPayload - f->pHeader);
+            fr.headerOffset = size_t(-1);
+            for (size_t pos = frames.empty() ? 0 : frames.back().headerOffset + 1; pos + headerBytes <= pieceEnd; ++pos) {
+                if (std::memcmp(data.data() + pos, f->pHeader, headerBytes) == 0 &&
+                    std::memcmp(data.data() + pos + headerBytes, f->pPayload, size_t(f->nLength)) == 0) {
+                    fr.headerOffset = pos;
+                    break;
+                }
+            }
+            frames.push_back(std::move(fr));
+        }
+    }
+    if (streamType) *streamType = CHUNK_SIEVE_GetStreamType(sieve);
+    CHUNK_SIEVE_Destroy(sieve);
+    return frames;
+}
+
+std::vector<Frame> ParseWhole(const std::vector<uint8_t> &data, int *streamType = nullptr) {
+    return Parse(data, [&] { return data.size(); }, streamType);
+}
+
+struct Case {
+    char framing;
+    const char *video;
+    const char *audio;
+    int audioType;
+    int width, height;
+};
+
+void PrintTo(const Case &c, std::ostream *os) { *os << c.framing << ' ' << c.video << ' ' << c.audio; }
+
+std::vector<uint8_t> Make(const Case &c, FramedOptions o, std::vector<uint8_t> *h264 = nullptr,
+                          std::vector<uint8_t> *audio = nullptr) {
+    std::vector<uint8_t> v = wdtest::ReadFixture(c.video), a = wdtest::ReadFixture(c.audio), out;
+    o.framing = c.framing;
+    o.audioType = c.audioType;
+    o.start = framing::DateTime{2024, 3, 9, 23, 59, 58};
+    std::string error;
+    EXPECT_TRUE(CFrameWriter::Make(o, v, a, &out, &error)) << error;
+    if (h264) *h264 = v;
+    if (audio) *audio = a;
+    return out;
+}
+
+class ChunkSieveStream : public ::testing::TestWithParam<Case> {};
+
+TEST_P(ChunkSieveStream, SameFramesWholeByteWiseAndInRandomPieces) {
+    const std::vector<uint8_t> data = Make(GetParam(), FramedOptions{});
+    const std::vector<Frame> whole = ParseWhole(data);
+    ASSERT_GT(whole.size(), 100u);
+    EXPECT_TRUE(Parse(data, [] { return size_t(1); }) == whole) << "1-byte pieces";
+    std::mt19937 rng(42);
+    std::uniform_int_distribution<size_t> size(1, 40000);
+    EXPECT_TRUE(Parse(data, [&] { return size(rng); }) == whole) << "random pieces";
+}
+
+TEST_P(ChunkSieveStream, PayloadsRebuildTheSourcesAndRecordsAreFilled) {
+    const Case c = GetParam();
+    std::vector<uint8_t> h264, audio;
+    const std::vector<uint8_t> data = Make(c, FramedOptions{}, &h264, &audio);
+    int streamType = -1;
+    const std::vector<Frame> frames = ParseWhole(data, &streamType);
+    EXPECT_EQ(streamType, c.framing == 'A' ? CHUNK_SIEVE_STREAM_ZADO : CHUNK_SIEVE_STREAM_START_CODE);
+
+    std::vector<uint8_t> video, sound;
+    const int64_t start = framing::ToTimeStamp(framing::DateTime{2024, 3, 9, 23, 59, 58});
+    int videoIndex = 0;
+    for (const Frame &f : frames) {
+        if (f.type == CHUNK_SIEVE_FRAME_VIDEO) {
+            video.insert(video.end(), f.payload.begin(), f.payload.end());
+            EXPECT_EQ(f.subType, videoIndex % 50 == 0 ? CHUNK_SIEVE_VIDEO_KEY : CHUNK_SIEVE_VIDEO_PREDICTED) << videoIndex;
+            EXPECT_EQ(f.encodeType, 2);
+            EXPECT_EQ(f.decoderMode, 2);
+            EXPECT_EQ(f.rate, 25);
+            EXPECT_EQ(f.width, c.width);
+            EXPECT_EQ(f.height, c.height);
+            EXPECT_EQ(f.stamp, start + videoIndex / 25) << "video frame " << videoIndex;
+            const framing::DateTime t = framing::FromTimeStamp(f.stamp);
+            EXPECT_EQ(f.year * 10000000000 + f.month * 100000000 + f.day * 1000000 + f.hour * 10000 + f.minute * 100 + f.second,
+                      t.year * 10000000000LL + t.month * 100000000LL + t.day * 1000000LL + t.hour * 10000 + t.minute * 100 + t.second);
+            ++videoIndex;
+        } else {
+            ASSERT_EQ(f.type, CHUNK_SIEVE_FRAME_AUDIO);
+            sound.insert(sound.end(), f.payload.begin(), f.payload.end());
+            EXPECT_EQ(f.encodeType, c.audioType);
+            EXPECT_EQ(f.sampleRate, 8000);
+            EXPECT_EQ(f.bits, 16);
+            EXPECT_NE(f.stamp, 0);
+        }
+    }
+    EXPECT_TRUE(video == h264) << "video payloads differ from the source stream";
+    EXPECT_TRUE(sound == audio) << "audio payloads differ from the source audio";
+}
+
+TEST_P(ChunkSieveStream, TruncatedTailIsNeverReturned) {
+    const std::vector<uint8_t> data = Make(GetParam(), FramedOptions{});
+    const std::vector<Frame> whole = ParseWhole(data);
+    const size_t lastHeader = whole.back().headerOffset;
+    // Cut inside the last frame's header, just behind it, and one byte short of its end.
+    for (size_t keep : {lastHeader + 3, lastHeader + 9, data.size() - 1}) {
+        std::vector<uint8_t> cut(data.begin(), data.begin() + std::ptrdiff_t(keep));
+        const std::vector<Frame> frames = ParseWhole(cut);
+        ASSERT_EQ(frames.size(), whole.size() - 1) << "kept " << keep;
+        EXPECT_TRUE(std::equal(frames.begin(), frames.end(), whole.begin()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, ChunkSieveStream,
+    ::testing::Values(Case{'A', "v704.h264", "a.alaw", framing::kAudioAlaw, 704, 576},
+                      Case{'B', "v704.h264", "a.alaw", framing::kAudioAlaw, 704, 576},
+                      Case{'A', "vcif.h264", "a.ima", framing::kAudioImaAdpcm, 352, 288},
+                      Case{'B', "vcif.h264", "a.s16le", framing::kAudioPcm16, 352, 288},
+                      Case{'B', "v1080.h264", "a.mulaw", framing::kAudioMulaw, 1920, 1080},
+                      Case{'A', "v720.h264", "a.mulaw", framing::kAudioMulaw, 1280, 720}),
+    [](const ::testing::TestParamInfo<Case> &i) {
+        std::string name = std::string(1, i.param.framing) + "_" + i.param.video + "_" + i.param.audio;
+        for (char &ch : name) if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        return name;
+    });
+
+// One damaged header byte loses exactly the frame it belongs to.
+TEST(ChunkSieve, OneCorruptedHeaderLosesExactlyOneFrame) {
+    struct Damage {
+        char framing;
+        size_t headerByte;
+        uint8_t xorWith;
+    } const damages[] = {
+        {'A', 0, 0x01},   // marker
+        {'A', 4, 0x02},   // frame type
+        {'A', 13, 0x40},  // length: the check byte no longer matches
+        {'A', 23, 0xFF},  // check byte
+        {'A', 22, 0x01},  // extension length
+        {'B', 2, 0x01},   // start code
+        {'B', 3, 0x0F},   // frame code FC becomes F3
+        {'B', 7, 0x80},   // predicted length above its limit
+    };
+    for (const Damage &d : damages) {
+        SCOPED_TRACE(std::string(1, d.framing) + " header byte " + std::to_string(d.headerByte));
+        std::vector<uint8_t> data =
+            Make(Case{d.framing, "v704.h264", "a.alaw", framing::kAudioAlaw, 704, 576}, FramedOptions{});
+        const std::vector<Frame> whole = ParseWhole(data);
+        // The 10th video frame, a predicted one.
+        size_t victim = 0;
+        for (size_t i = 0, video = 0; i < whole.size(); ++i)
+            if (whole[i].type == CHUNK_SIEVE_FRAME_VIDEO && video++ == 10) victim = i;
+        data[whole[victim].headerOffset + d.headerByte] ^= d.xorWith;
+
+        const std::vector<Frame> frames = ParseWhole(data);
+        ASSERT_EQ(frames.size(), whole.size() - 1);
+        for (size_t i = 0, j = 0; i < whole.size(); ++i) {
+            if (i == victim) continue;
+            EXPECT_TRUE(frames[j].payload == whole[i].payload) << "frame " << i;
+            ++j;
+        }
+    }
+}
+
+TEST(ChunkSieve, GarbageBetweenFramesIsSkipped) {
+    std::vector<uint8_t> data = Make(Case{'A', "vcif.h264", "a.alaw", framing::kAudioAlaw, 352, 288}, FramedOptions{});
+    const std::vector<Frame> whole = ParseWhole(data);
+    // Near-headers: a marker with a bad check byte, a start code with an unknown code, stray zeros.
+    const uint8_t junk[] = {'Z', 'A', 'D', 'O', 0xFD, 0, 0, 0, 9, 9, 9, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x11,
+                            0, 0, 1, 0xF7, 0, 0, 0, 1, 0, 0, 'Z', 'A'};
+    data.insert(data.begin() + std::ptrdiff_t(whole[7].headerOffset), std::begin(junk), std::end(junk));
+    data.insert(data.begin(), std::begin(junk), std::end(junk));
+    const std::vector<Frame> frames = ParseWhole(data);
+    ASSERT_EQ(frames.size(), whole.size());
+    for (size_t i = 0; i < whole.size(); ++i) EXPECT_TRUE(frames[i].payload == whole[i].payload) << i;
+}
+
+TEST(ChunkSieve, BufferIsCappedAndResetDropsBytes) {
+    void *sieve = CHUNK_SIEVE_Create(0, 0);
+    std::vector<uint8_t> zeros(CHUNK_SIEVE_MAX_BUFFERED / 2, 0);
+    // Zeros hold no frame: nothing can be taken out, so the buffer fills.
+    EXPECT_EQ(CHUNK_SIEVE_InputData(sieve, zeros.data(), unsigned(zeros.size())), 1);
+    EXPECT_EQ(CHUNK_SIEVE_InputData(sieve, zeros.data(), unsigned(zeros.size())), 1);
+    EXPECT_EQ(CHUNK_SIEVE_InputData(sieve, zeros.data(), 1), 0) << "over the cap";
+    EXPECT_EQ(CHUNK_SIEVE_GetNextFrame(sieve), nullptr);
+    EXPECT_EQ(CHUNK_SIEVE_InputData(sieve, zeros.data(), 1), 1) << "scanned bytes were dropped";
+    EXPECT_EQ(CHUNK_SIEVE_InputData(sieve, nullptr, 5), 0);
+
+    // Reset drops a half-received frame; keep = 1 remembers the framing, keep = 0 forgets it.
+    const std::vector<uint8_t> data = Make(Case{'B', "vcif.h264", "a.alaw", framing::kAudioAlaw, 352, 288}, FramedOptions{});
+    ASSERT_EQ(CHUNK_SIEVE_InputData(sieve, data.data(), 60000), 1);
+    ASSERT_NE(CHUNK_SIEVE_GetNextFrame(sieve), nullptr);
+    while (CHUNK_SIEVE_GetNextFrame(sieve)) {}
+    EXPECT_EQ(CHUNK_SIEVE_Reset(sieve, 1, 0), 1);
+    EXPECT_EQ(CHUNK_SIEVE_GetStreamType(sieve), CHUNK_SIEVE_STREAM_START_CODE);
+    ASSERT_EQ(CHUNK_SIEVE_InputData(sieve, data.data() + 60000, 100000), 1);
+    // The half frame held at the reset is gone: the next frame is the first one whose header lies after the cut.
+    const std::vector<Frame> whole = ParseWhole(data);
+    const Frame *expected = nullptr;
+    for (const Frame &w : whole)
+        if (!expected && w.headerOffset >= 60000) expected = &w;
+    const H264_FRAME_INFO *f = CHUNK_SIEVE_GetNextFrame(sieve);
+    ASSERT_NE(f, nullptr);
+    ASSERT_NE(expected, nullptr);
+    EXPECT_TRUE(std::vector<uint8_t>(f->pPayload, f->pPayload + f->nLength) == expected->payload);
+    EXPECT_EQ(CHUNK_SIEVE_Reset(sieve, 0, 0), 1);
+    EXPECT_EQ(CHUNK_SIEVE_GetStreamType(sieve), CHUNK_SIEVE_STREAM_NONE);
+    EXPECT_EQ(CHUNK_SIEVE_GetNextFrame(sieve), nullptr);
+    CHUNK_SIEVE_Destroy(sieve);
+
+    EXPECT_EQ(CHUNK_SIEVE_InputData(nullptr, data.data(), 1), 0);
+    EXPECT_EQ(CHUNK_SIEVE_GetNextFrame(nullptr), nullptr);
+    EXPECT_EQ(CHUNK_SIEVE_Reset(nullptr, 0, 0), 0);
+    CHUNK_SIEVE_Destroy(nullptr);
+}
+
+TEST(ChunkSieve, BidirectionalFramesAndIntegrityTagsInFramingA) {
+    FramedOptions o;
+    o.crcTag = true;
+    std::vector<uint8_t> h264;
+    const std::vector<uint8_t> data = Make(Case{'A', "vbf.h264", "a.alaw", framing::kAudioAlaw, 704, 576}, o, &h264);
+    int bidirectional = 0;
+    std::vector<uint8_t> video;
+    void *sieve = CHUNK_SIEVE_Create(0, 0);
+    ASSERT_EQ(CHUNK_SIEVE_InputData(sieve, data.data(), unsigned(data.size())), 1);
+    while (const H264_FRAME_INFO *f = CHUNK_SIEVE_GetNextFrame(sieve)) {
+        if (f->nType != CHUNK_SIEVE_FRAME_VIDEO) continue;
+        bidirectional += f->nSubType == CHUNK_SIEVE_VIDEO_BIDIRECTIONAL;
+        ASSERT_EQ(f->pHeader[22], 8);
+        EXPECT_EQ(f->pPayload, f->pHeader + 32);
+        EXPECT_EQ(framing::ReadLe32(f->pHeader + 25), CFrameWriter::Crc32(f->pPayload, size_t(f->nLength)));
+        video.insert(video.end(), f->pPayload, f->pPayload + f->nLength);
+    }
+    CHUNK_SIEVE_Destroy(sieve);
+    EXPECT_GT(bidirectional, 20);
+    EXPECT_TRUE(video == h264);
+}
+
+}  // namespace

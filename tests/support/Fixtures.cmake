@@ -1,0 +1,80 @@
+# Real media made once per build with ffmpeg/libx264 into ${WD_FIXTURE_DIR}:
+#   v704.h264 vcif.h264 v720.h264 v1080.h264  H.264 without B frames (AUD, SPS/PPS on every key frame, GOP 50)
+#   vbf.h264                                  704x576 with B frames
+#   v422.h264                                 352x288 High 4:2:2 (v422.framemd5: converted to 4:2:0 with point sampling)
+#   vsize.h264 = vsize1.h264 (352x288) then vsize2.h264 (704x576): the size changes midway
+#   NAME.framemd5                             ffmpeg's per-frame MD5 of the yuv420p pictures
+#   a.alaw a.mulaw a.s16le a.ima              440 Hz sine, 8,000 Hz mono, 4 s (a.ima: IMA ADPCM blocks of 256 bytes, from a_ima.wav)
+#   a.alaw.ref a.mulaw.ref a.ima.ref          ffmpeg's own decoding of them to s16le
+#   *_A.frm *_B.frm                           video and audio wrapped by mkframed in framing A or B
+set(WD_FIXTURE_DIR ${CMAKE_BINARY_DIR}/fixtures CACHE INTERNAL "")
+set(fx ${WD_FIXTURE_DIR})
+file(MAKE_DIRECTORY ${fx})
+find_program(WD_FFMPEG ffmpeg REQUIRED)
+set(ff ${WD_FFMPEG} -nostdin -hide_banner -v error -y)
+set(x264 -c:v libx264 -threads 2 -g 50 -x264-params aud=1:repeat-headers=1 -f h264)
+set(outputs)
+
+function(wd_fixture_video name size seconds bframes)
+  add_custom_command(OUTPUT ${fx}/${name}.h264
+    COMMAND ${ff} -f lavfi -i testsrc2=size=${size}:rate=25 -t ${seconds} ${x264} -bf ${bframes} ${fx}/${name}.h264
+    VERBATIM)
+  set(outputs ${outputs} ${fx}/${name}.h264 PARENT_SCOPE)
+endfunction()
+
+function(wd_fixture_md5 name)
+  add_custom_command(OUTPUT ${fx}/${name}.framemd5
+    COMMAND ${ff} -f h264 -i ${fx}/${name}.h264 -f framemd5 -pix_fmt yuv420p ${fx}/${name}.framemd5
+    DEPENDS ${fx}/${name}.h264 VERBATIM)
+  set(outputs ${outputs} ${fx}/${name}.framemd5 PARENT_SCOPE)
+endfunction()
+
+wd_fixture_video(v704 704x576 4 0)
+wd_fixture_video(vcif 352x288 4 0)
+wd_fixture_video(v720 1280x720 6 0)
+wd_fixture_video(v1080 1920x1080 0.4 0)
+wd_fixture_video(vbf 704x576 4 2)
+wd_fixture_video(vsize1 352x288 2 0)
+wd_fixture_video(vsize2 704x576 2 0)
+foreach(name v704 vbf vsize1 vsize2)
+  wd_fixture_md5(${name})
+endforeach()
+add_custom_command(OUTPUT ${fx}/v422.h264 ${fx}/v422.framemd5
+  COMMAND ${ff} -f lavfi -i testsrc2=size=352x288:rate=25 -t 0.4 -pix_fmt yuv422p ${x264} -bf 0 ${fx}/v422.h264
+  COMMAND ${ff} -f h264 -i ${fx}/v422.h264 -sws_flags neighbor -f framemd5 -pix_fmt yuv420p ${fx}/v422.framemd5
+  VERBATIM)
+list(APPEND outputs ${fx}/v422.h264 ${fx}/v422.framemd5)
+add_custom_command(OUTPUT ${fx}/vsize.h264
+  COMMAND ${ff} -f h264 -i concat:${fx}/vsize1.h264|${fx}/vsize2.h264 -c copy -f h264 ${fx}/vsize.h264
+  DEPENDS ${fx}/vsize1.h264 ${fx}/vsize2.h264 VERBATIM)
+list(APPEND outputs ${fx}/vsize.h264)
+
+set(sine -f lavfi -i sine=frequency=440:sample_rate=8000 -t 4 -ac 1)
+add_custom_command(OUTPUT ${fx}/a.alaw ${fx}/a.mulaw ${fx}/a.s16le ${fx}/a_ima.wav
+  COMMAND ${ff} ${sine} -f alaw ${fx}/a.alaw
+  COMMAND ${ff} ${sine} -f mulaw ${fx}/a.mulaw
+  COMMAND ${ff} ${sine} -f s16le ${fx}/a.s16le
+  COMMAND ${ff} ${sine} -c:a adpcm_ima_wav -block_size 256 -f wav ${fx}/a_ima.wav
+  VERBATIM)
+add_custom_command(OUTPUT ${fx}/a.ima ${fx}/a.alaw.ref ${fx}/a.mulaw.ref ${fx}/a.ima.ref
+  COMMAND ${ff} -i ${fx}/a_ima.wav -map 0:a -c copy -f data ${fx}/a.ima
+  COMMAND ${ff} -f alaw -ar 8000 -ac 1 -i ${fx}/a.alaw -f s16le ${fx}/a.alaw.ref
+  COMMAND ${ff} -f mulaw -ar 8000 -ac 1 -i ${fx}/a.mulaw -f s16le ${fx}/a.mulaw.ref
+  COMMAND ${ff} -i ${fx}/a_ima.wav -f s16le ${fx}/a.ima.ref
+  DEPENDS ${fx}/a.alaw ${fx}/a.mulaw ${fx}/a_ima.wav VERBATIM)
+list(APPEND outputs ${fx}/a.alaw ${fx}/a.mulaw ${fx}/a.s16le ${fx}/a_ima.wav
+                    ${fx}/a.ima ${fx}/a.alaw.ref ${fx}/a.mulaw.ref ${fx}/a.ima.ref)
+
+# name video audio type framing [extra mkframed arguments]
+function(wd_fixture_framed name video audio type framing)
+  add_custom_command(OUTPUT ${fx}/${name}
+    COMMAND mkframed -f ${framing} -v ${fx}/${video} -a ${fx}/${audio} -t ${type} -o ${fx}/${name} ${ARGN}
+    DEPENDS mkframed ${fx}/${video} ${fx}/${audio} VERBATIM)
+  set(outputs ${outputs} ${fx}/${name} PARENT_SCOPE)
+endfunction()
+wd_fixture_framed(v704_alaw_A.frm v704.h264 a.alaw alaw A)
+wd_fixture_framed(v704_alaw_B.frm v704.h264 a.alaw alaw B)
+wd_fixture_framed(vcif_mulaw_B.frm vcif.h264 a.mulaw mulaw B)
+wd_fixture_framed(vcif_ima_A.frm vcif.h264 a.ima ima A --crc)
+
+add_custom_target(wd_fixtures ALL DEPENDS ${outputs})
