@@ -9,7 +9,7 @@ namespace detail {
 
 // Largest frame buffer lent to a listener, and the size of one read.
 constexpr int kDealBufferSize = 256000;
-constexpr int kReadChunkSize = 64 * 1024;
+constexpr int kReadChunkSize = 128 * 1024;
 // A write that cannot finish within this time breaks its connection.
 constexpr int kSendTimeoutMs = 10000;
 
