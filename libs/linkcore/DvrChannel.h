@@ -4,6 +4,8 @@
 
 #include "ChannelParams.h"
 
+#include "mortar/AtomicCount.h"
+
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -53,7 +55,7 @@ protected:
 private:
     CDvrDevice *m_device;
     int m_kind;
-    std::atomic<int> m_refs{1};
+    KQ_LIB::AtomicCount m_refs{1};
     std::atomic<bool> m_statistics{false};
     std::atomic<unsigned int> m_bytes{0};
     int m_channelNumber = -1;

@@ -78,17 +78,12 @@ CDvrDevice::~CDvrDevice()
 
 int CDvrDevice::device_AddRef()
 {
-    int count = m_refs.load();
-    while (count > 0) {
-        if (m_refs.compare_exchange_weak(count, count + 1))
-            return count + 1;
-    }
-    return 0;
+    return m_refs.tryRef();
 }
 
 int CDvrDevice::device_DecRef()
 {
-    const int count = m_refs.fetch_sub(1) - 1;
+    const int count = m_refs.deref();
     if (count == 0)
         delete this;
     return count;

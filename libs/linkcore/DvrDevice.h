@@ -6,6 +6,7 @@
 #include "ChannelParams.h"
 #include "DvrRecords.h"
 
+#include "mortar/AtomicCount.h"
 #include "mortar/OSEvent.h"
 #include "mortar/ReadWriteMutex.h"
 
@@ -132,7 +133,7 @@ private:
     static void Detach(CTcpSocket *connection);
 
     const long m_handle;
-    std::atomic<int> m_refs{1};
+    KQ_LIB::AtomicCount m_refs{1};
     mutable std::mutex m_infoMutex; // guards the information block and values
     DvrDeviceInfo m_info;
     int m_info2 = 0, m_info5 = -1, m_info9 = 0;

@@ -37,31 +37,19 @@ int CTcpCliSocket::onDealData(int object, int conn, char *buffer, int capacity)
         }
         KQ_LIB::SetEventEx(m_loginEvent);
     }
-    TransportFrameHandler handler;
-    void *user;
-    {
-        std::lock_guard<std::mutex> lock(m_handlerMutex);
-        handler = m_onFrame;
-        user = m_user;
-    }
+    const CTransportHandlers::Set handlers = m_handlers.Snapshot();
     // The handler may delete this object: nothing after it touches a member.
-    if (handler)
-        handler(object, conn, buffer, length, user);
+    if (handlers.frame)
+        handlers.frame(object, conn, buffer, length, handlers.user);
     return 0;
 }
 
 int CTcpCliSocket::onDisconnect(int object, int conn)
 {
     KQ_LIB::ResetEventEx(m_loginEvent);
-    TransportDisconnectHandler handler;
-    void *user;
-    {
-        std::lock_guard<std::mutex> lock(m_handlerMutex);
-        handler = m_onDisconnect;
-        user = m_user;
-    }
-    if (handler)
-        handler(object, conn, user);
+    const CTransportHandlers::Set handlers = m_handlers.Snapshot();
+    if (handlers.disconnect)
+        handlers.disconnect(object, conn, handlers.user);
     return 1;
 }
 
@@ -108,11 +96,7 @@ int CTcpCliSocket::GetSpecialData(unsigned char *out, int capacity)
 int CTcpCliSocket::SetCallBack(TransportDisconnectHandler disconnect, TransportFrameHandler frame,
                                TransportFrameHandler raw, void *user)
 {
-    std::lock_guard<std::mutex> lock(m_handlerMutex);
-    m_onDisconnect = disconnect;
-    m_onFrame = frame;
-    m_onRaw = raw;
-    m_user = user;
+    m_handlers.Store({disconnect, frame, raw, user});
     return 1;
 }
 

@@ -3,6 +3,7 @@
 
 #include "FrameAssembler.h"
 #include "TcpSocket.h"
+#include "TransportHandlers.h"
 
 #include "conveyor/CvTCPClient.h"
 
@@ -46,11 +47,7 @@ public:
 
 private:
     KQ_LIB::COSEvent m_loginEvent;
-    std::mutex m_handlerMutex;
-    TransportDisconnectHandler m_onDisconnect = nullptr;
-    TransportFrameHandler m_onFrame = nullptr;
-    TransportFrameHandler m_onRaw = nullptr; // kept, never called
-    void *m_user = nullptr;
+    CTransportHandlers m_handlers; // the raw handler is kept, never called
     std::mutex m_captureMutex;
     unsigned char m_capture[20 + kCaptureLimit] = {};
     int m_captureLength = 0;

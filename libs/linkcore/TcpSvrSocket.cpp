@@ -34,15 +34,9 @@ int CTcpSvrSocket::onDealData(int object, int conn, char *buffer, int capacity)
     const int length = receive->TakeFrame(buffer, capacity);
     if (length <= 0)
         return 1;
-    TransportFrameHandler handler;
-    void *user;
-    {
-        std::lock_guard<std::mutex> lock(m_handlerMutex);
-        handler = m_onFrame;
-        user = m_user;
-    }
-    if (handler)
-        handler(object, conn, buffer, length, user);
+    const CTransportHandlers::Set handlers = m_handlers.Snapshot();
+    if (handlers.frame)
+        handlers.frame(object, conn, buffer, length, handlers.user);
     return 0;
 }
 
@@ -67,7 +61,7 @@ int CTcpSvrSocket::onClose(int, int conn)
 int CTcpSvrSocket::StartListen(const char *address, int port, TransportAcceptHandler accept, void *user)
 {
     {
-        std::lock_guard<std::mutex> lock(m_handlerMutex);
+        std::lock_guard<std::mutex> lock(m_acceptMutex);
         m_onAccept = accept;
         m_acceptUser = user;
     }
@@ -88,10 +82,8 @@ int CTcpSvrSocket::SetIsDetectDisconn(int on)
 int CTcpSvrSocket::SetCallBack(TransportDisconnectHandler disconnect, TransportFrameHandler frame,
                                TransportFrameHandler, void *user)
 {
-    std::lock_guard<std::mutex> lock(m_handlerMutex);
-    m_onDisconnect = disconnect;
-    m_onFrame = frame;
-    m_user = user;
+    m_handlers.Store({disconnect, frame, nullptr, user});
+    std::lock_guard<std::mutex> lock(m_acceptMutex);
     m_onAccept = nullptr;
     m_acceptUser = nullptr;
     return 1;

@@ -3,6 +3,7 @@
 
 #include "FrameAssembler.h"
 #include "TcpSocket.h"
+#include "TransportHandlers.h"
 
 #include "conveyor/CvTCPServer.h"
 #include "mortar/ReadWriteMutex.h"
@@ -46,10 +47,8 @@ private:
     std::shared_ptr<CFrameAssembler> Buffer(int conn);
 
     KQ_LIB::COSEvent m_event;
-    std::mutex m_handlerMutex;
-    TransportDisconnectHandler m_onDisconnect = nullptr; // kept, never called
-    TransportFrameHandler m_onFrame = nullptr;
-    void *m_user = nullptr;
+    CTransportHandlers m_handlers; // the disconnect handler is kept, never called
+    std::mutex m_acceptMutex;
     TransportAcceptHandler m_onAccept = nullptr; // stored only
     void *m_acceptUser = nullptr;
     std::atomic<unsigned long> m_sendCounter{0};

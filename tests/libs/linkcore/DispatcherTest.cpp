@@ -6,6 +6,8 @@
 #include "FrameHeader.h"
 #include "ReplyDispatcher.h"
 
+#include "TestFrames.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -37,15 +39,7 @@ private:
 std::vector<uint8_t> Frame(uint16_t command, uint32_t requestId, uint8_t channel, uint8_t subType,
                            size_t payload)
 {
-    DvrFrameHeader h;
-    h.command = command;
-    h.requestId = requestId;
-    h.channel = channel;
-    h.subType = subType;
-    h.length = static_cast<uint32_t>(payload);
-    std::vector<uint8_t> f(kFrameHeaderSize + payload, 0);
-    EncodeFrameHeader(h, f.data());
-    return f;
+    return MakeFrame(command, std::vector<uint8_t>(payload, 0), requestId, channel, subType);
 }
 
 std::vector<uint8_t> WithWord(std::vector<uint8_t> frame, size_t payloadOffset, uint32_t value)

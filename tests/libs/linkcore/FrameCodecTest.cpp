@@ -7,6 +7,8 @@
 #include "SysInfoReply.h"
 #include "TcpCliSocket.h"
 
+#include "TestFrames.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -14,29 +16,6 @@
 #include <vector>
 
 namespace {
-
-std::vector<uint8_t> MakeFrame(uint16_t command, const std::vector<uint8_t> &payload, uint8_t start = 0xFF,
-                               uint32_t requestId = 0)
-{
-    DvrFrameHeader h;
-    h.start = start;
-    h.command = command;
-    h.requestId = requestId;
-    h.length = static_cast<uint32_t>(payload.size());
-    std::vector<uint8_t> f(kFrameHeaderSize);
-    EncodeFrameHeader(h, f.data());
-    f.insert(f.end(), payload.begin(), payload.end());
-    return f;
-}
-
-std::vector<uint8_t> Words(std::initializer_list<uint32_t> words)
-{
-    std::vector<uint8_t> out(words.size() * 4);
-    size_t i = 0;
-    for (uint32_t w : words)
-        WriteLe32(out.data() + 4 * i++, w);
-    return out;
-}
 
 std::vector<uint8_t> Concat(std::initializer_list<std::vector<uint8_t>> parts)
 {
@@ -157,7 +136,7 @@ TEST(FrameCodec, AssemblerCompactsAndNeverDropsABytePastTheFront)
     {
         // Server buffers do not test the start byte.
         CFrameAssembler buffer(false);
-        auto frame = MakeFrame(1504, Words({9}), 0x00);
+        auto frame = MakeFrame(1504, Words({9}), 0, 0, 0, 0x00);
         buffer.Append(reinterpret_cast<const char *>(frame.data()), static_cast<int>(frame.size()));
         std::vector<char> out(64);
         EXPECT_EQ(buffer.TakeFrame(out.data(), 64), 24);

@@ -10,6 +10,7 @@
 #include "TcpCliSocket.h"
 
 #include "LoopbackPeer.h"
+#include "TestFrames.h"
 
 #include <gtest/gtest.h>
 
@@ -33,14 +34,7 @@ std::vector<uint8_t> Reply(uint16_t command, uint32_t requestId, uint32_t result
     std::vector<uint8_t> payload(16 + dataBytes, fill);
     std::fill(payload.begin(), payload.begin() + 16, 0);
     WriteLe32(payload.data() + 4, result);
-    DvrFrameHeader h;
-    h.command = command;
-    h.requestId = requestId;
-    h.length = static_cast<uint32_t>(payload.size());
-    std::vector<uint8_t> frame(kFrameHeaderSize);
-    EncodeFrameHeader(h, frame.data());
-    frame.insert(frame.end(), payload.begin(), payload.end());
-    return frame;
+    return MakeFrame(command, payload, requestId);
 }
 
 class SessionOverLoopback : public ::testing::Test {
@@ -122,7 +116,7 @@ TEST_F(SessionOverLoopback, ReadAndWriteResults)
         bool write;
         uint16_t replyCommand;
         int replyResult;
-        size_t replyData; // bytes after the 16-byte result block; -1 for none at all
+        size_t replyData; // bytes after the 16-byte result block
         bool answer;
         int expected;
     } cases[] = {
@@ -166,13 +160,7 @@ TEST_F(SessionOverLoopback, AWriteReplyWithoutResultWordEndsAtOnce)
         result = config.SetupConfig(device, 1040, 43, 0, value, sizeof value, 5000);
     });
     const Request request = ReadRequest();
-    DvrFrameHeader h;
-    h.command = 1041;
-    h.requestId = request.header.requestId;
-    h.length = 4;
-    std::vector<uint8_t> reply(24, 0);
-    EncodeFrameHeader(h, reply.data());
-    ASSERT_TRUE(peer.Write(conn, reply));
+    ASSERT_TRUE(peer.Write(conn, MakeFrame(1041, Words({0}), request.header.requestId)));
     caller.join();
     EXPECT_EQ(result, -11000);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 4s);
