@@ -87,8 +87,10 @@ typedef struct NET_SDK_DEVICEINFO {
 } NET_SDK_DEVICEINFO;
 
 /* Called on the library's routine thread when the connection to a logged-in
- * device broke: (login handle, device address text, port, user value). The
- * device stays logged in until NET_SDK_Logout. */
+ * device broke: (login handle, device address text, port, user value), once
+ * per broken connection. The address text is valid during the call only. The
+ * device stays logged in until NET_SDK_Logout, which may be called from the
+ * callback. */
 typedef void (*NET_SDK_DisConnectCallBack)(long loginId, char *address, long port,
                                            unsigned long user);
 
@@ -98,7 +100,7 @@ typedef bool (*NET_SDK_MessCallBack)(long loginId, char *data, unsigned long len
 
 /* Starts the library: its routine and heartbeat threads. The disconnect
  * callback may be null. A second call while started only replaces the
- * callback. 1, or 0 when the threads could not be started. */
+ * callback. 1, or 0 with -10006 when the threads could not be started. */
 NET_SDK_API int NET_SDK_Init(NET_SDK_DisConnectCallBack callback, unsigned long user);
 
 /* Stops the library: logs every device out and ends its threads (each gets

@@ -28,7 +28,12 @@ extern "C" {
 
 NET_SDK_API int NET_SDK_Init(NET_SDK_DisConnectCallBack callback, unsigned long user)
 {
-    return Guarded(0, [&] { return g_Manager.Init(callback, user) == 0 ? 1 : 0; });
+    return Guarded(0, [&] {
+        if (g_Manager.Init(callback, user) == 0)
+            return 1;
+        CManager::SetLastError(NET_SDK_ERR_NO_MEMORY);
+        return 0;
+    });
 }
 
 NET_SDK_API int NET_SDK_Cleanup(void)

@@ -236,6 +236,28 @@ TEST_F(LoginTest, KillingTheDeviceGivesExactlyOneDisconnect)
     EXPECT_EQ(NET_SDK_Logout(handle), 1) << "the device stays logged in until logged out";
 }
 
+namespace {
+std::atomic<int> g_logoutInCallback{-1};
+void LogOutWhenDisconnected(long handle, char *, long, unsigned long)
+{
+    g_logoutInCallback = NET_SDK_Logout(handle);
+}
+} // namespace
+
+TEST_F(LoginTest, TheDisconnectCallbackMayLogTheDeviceOut)
+{
+    StartDevice();
+    ASSERT_EQ(NET_SDK_Init(LogOutWhenDisconnected, 0), 1);
+    const long handle = Login();
+    ASSERT_NE(handle, 0);
+    sim.Kill(SIGKILL);
+    for (int i = 0; i < 300 && g_logoutInCallback.load() == -1; ++i)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(g_logoutInCallback.load(), 1);
+    EXPECT_EQ(NET_SDK_Logout(handle), 0);
+    EXPECT_EQ(NET_SDK_GetLastError(), -10003);
+}
+
 TEST_F(LoginTest, TwentyLoginsLogoutsAndACleanupLeaveNoThreadOrDescriptor)
 {
     StartDevice();
