@@ -1,0 +1,8 @@
+#pragma once
+// Device result codes and the SDK error codes they map to.
+
+constexpr int kDeviceOk = 100;
+
+// The SDK error of a device result other than 100; -10009 for a code the
+// table does not know.
+long MapDeviceError(long deviceCode);

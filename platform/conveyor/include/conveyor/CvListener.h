@@ -1,0 +1,26 @@
+#pragma once
+// What a transport object calls back, always on the I/O thread of the
+// connection concerned (one thread per connection, so one connection's calls
+// come in order and never overlap). The first integer names the object, the
+// second the connection (0 for a client).
+
+class ICvListener {
+public:
+    virtual ~ICvListener() = default;
+
+    // Received bytes in arrival order; returns how many it took. What it did not
+    // take is offered again once onDealData has delivered what it holds.
+    virtual int onData(int object, int conn, const char *data, int length, const char *peer) = 0;
+    // Lends a buffer of the given capacity: 0 when the listener delivered one
+    // complete frame out of it (it is asked again), 1 when it has none.
+    virtual int onDealData(int object, int conn, char *buffer, int capacity) = 0;
+    virtual int onSendDataAck(int object, int conn, int bytes) = 0;
+    // A server accepted a connection (before any of its data is offered).
+    virtual int onConnect(int object, int conn, const char *peer, int port) = 0;
+    // A server connection ended (the peer closed it or it broke).
+    virtual int onClose(int object, int conn) = 0;
+    // A client connection broke: once per connection, never after Close().
+    virtual int onDisconnect(int object, int conn) = 0;
+    // A client with reconnection on connected again by itself.
+    virtual int onReconnect(int object, int conn) = 0;
+};

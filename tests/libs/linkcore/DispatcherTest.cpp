@@ -1,0 +1,184 @@
+// The reply dispatcher routes a device's frames to its channels.
+
+#include "ByteOrder.h"
+#include "DvrChannel.h"
+#include "DvrDevice.h"
+#include "FrameHeader.h"
+#include "ReplyDispatcher.h"
+
+#include "TestFrames.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// A channel that records what reaches it.
+class Probe : public CDvrChannel {
+public:
+    Probe(CDvrDevice *device, int kind, int number, uint32_t requestId, int querySubType, std::string name,
+          std::vector<std::string> &log)
+        : CDvrChannel(device, kind), m_name(std::move(name)), m_log(log)
+    {
+        SetKeys(number, requestId, querySubType);
+    }
+    int OnRespond(unsigned char *data, int length) override
+    {
+        m_log.push_back(m_name + ":" + std::to_string(length) +
+                        (length == -1 && data[0] == 0xFF ? ":whole" : ""));
+        return 1;
+    }
+
+private:
+    std::string m_name;
+    std::vector<std::string> &m_log;
+};
+
+std::vector<uint8_t> Frame(uint16_t command, uint32_t requestId, uint8_t channel, uint8_t subType,
+                           size_t payload)
+{
+    return MakeFrame(command, std::vector<uint8_t>(payload, 0), requestId, channel, subType);
+}
+
+std::vector<uint8_t> WithWord(std::vector<uint8_t> frame, size_t payloadOffset, uint32_t value)
+{
+    WriteLe32(frame.data() + kFrameHeaderSize + payloadOffset, value);
+    return frame;
+}
+
+struct DispatcherTest : ::testing::Test {
+    DispatcherTest()
+    {
+        DvrDeviceInfo info;
+        info.words[1] = 3; // analog channels
+        info.words[7] = 1; // digital channels
+        device = new CDvrDevice(1, info, nullptr, "127.0.0.1", 1, "admin", nullptr, nullptr);
+        Add(kKindControl, -1, 5, -1, "control");
+        Add(kKindQuery, -1, 6, kQueryConfig, "query");
+        Add(kKindQuery, -1, 8, kQueryByName, "byname");
+        Add(kKindConfig, -1, 7, -1, "write");
+        Add(kKindPlayback, 1, 0, -1, "playback");
+        Add(kKindDownload, 1, 0, -1, "download");
+        Add(kKindLive, 3, 0, -1, "live");
+        Add(kKindUpgrade, -1, 0, -1, "upgrade");
+        Add(kKindAlarm, -1, 0, -1, "alarm");
+    }
+    ~DispatcherTest() override { device->device_DecRef(); }
+
+    void Add(int kind, int number, uint32_t requestId, int querySubType, const char *name)
+    {
+        ASSERT_TRUE(device->RegisterChannel(new Probe(device, kind, number, requestId, querySubType, name, log)))
+            << name;
+    }
+
+    CDvrDevice *device;
+    std::vector<std::string> log;
+};
+
+} // namespace
+
+TEST_F(DispatcherTest, RoutesEachReplyToItsChannelOrDropsIt)
+{
+    auto cut = Frame(1411, 6, 0, 0, 8);
+    cut[0] = 0xFE;
+    struct Case {
+        const char *name;
+        std::vector<uint8_t> frame;
+        int length; // handed to the dispatcher; -1: the whole frame
+        int result;
+        const char *reached; // "" for none
+    } cases[] = {
+        {"19 bytes", Frame(1411, 6, 0, 0, 0), 19, -1, ""},
+        {"wrong start byte", cut, -1, -1, ""},
+        {"length field disagrees", Frame(1411, 6, 0, 0, 8), 27, -1, ""},
+        {"control reply keyed request id + 1", Frame(1411, 6, 0, 0, 8), -1, 1, "control:8"},
+        {"control reply keyed request id itself", Frame(1411, 5, 0, 0, 8), -1, 1, ""},
+        {"unknown command", Frame(1401, 6, 0, 0, 8), -1, 1, ""},
+        {"device information reply", Frame(1021, 6, 0, 0, 412), -1, 1, "query:412"},
+        {"query reply of another request", Frame(1043, 5, 0, 0, 16), -1, 1, ""},
+        {"search reply needs its query kind", Frame(1441, 6, 0, 0, 16), -1, 1, ""},
+        {"search by name reply", Frame(1441, 8, 0, 0, 16), -1, 1, "byname:16"},
+        {"configuration write reply", Frame(1041, 7, 0, 0, 16), -1, 1, "write:16"},
+        {"playback data with a sub-type goes whole", Frame(1422, 0, 1, 1, 10), -1, 1, "playback:-1:whole"},
+        {"playback data without one", Frame(1422, 0, 1, 0, 10), -1, 1, "playback:10"},
+        {"download data", Frame(1426, 0, 1, 0, 4), -1, 1, "download:4"},
+        {"live data", Frame(1412, 0, 3, 0, 100), -1, 1, "live:100"},
+        {"live data past the channel table", Frame(1412, 0, 200, 0, 100), -1, 1, ""},
+        {"upgrade answer", Frame(1523, 0, 0, 0, 4), -1, 1, "upgrade:4"},
+        {"upgrade progress", Frame(1524, 0, 0, 0, 4), -1, 1, "upgrade:4"},
+        {"1525 is no reply", Frame(1525, 0, 0, 0, 4), -1, 1, ""},
+        {"alarm state", Frame(1504, 0, 0, 0, 44), -1, 1, "alarm:44"},
+        {"login reply is not dispatched", Frame(1001, 0, 0, 0, 24), -1, 1, ""},
+    };
+    for (Case &c : cases) {
+        log.clear();
+        const int length = c.length == -1 ? static_cast<int>(c.frame.size()) : c.length;
+        EXPECT_EQ(OnOtherPacket(0, 0, reinterpret_cast<char *>(c.frame.data()), length, device), c.result) << c.name;
+        EXPECT_EQ(log.empty() ? std::string() : log.front(), std::string(c.reached)) << c.name;
+        EXPECT_LE(log.size(), 1u) << c.name;
+    }
+    auto frame = Frame(1411, 6, 0, 0, 0);
+    EXPECT_EQ(OnOtherPacket(0, 0, reinterpret_cast<char *>(frame.data()), 20, nullptr), -1) << "no device";
+}
+
+TEST_F(DispatcherTest, SubConnectionAndTalkResults)
+{
+    struct Case {
+        const char *name;
+        std::vector<uint8_t> frame;
+        int subResult, talkResult;
+        bool signalled;
+    } cases[] = {
+        {"live sub-connection accepted", WithWord(Frame(1414, 0, 0, 0, 8), 4, 100), 100, 0, true},
+        {"download sub-connection refused", WithWord(Frame(1425, 0, 0, 0, 8), 4, 205), 205, 0, true},
+        {"result word missing: dropped", Frame(1414, 0, 0, 0, 4), 0, 0, false},
+        {"talk answer of 16 bytes", WithWord(Frame(1435, 0, 0, 0, 16), 4, 206), 0, 206, true},
+        {"talk answer of 12 bytes counts as success", WithWord(Frame(1435, 0, 0, 0, 12), 4, 206), 0, 100, true},
+    };
+    for (Case &c : cases) {
+        device->SetSubConnResult(0);
+        device->SetTalkResult(0);
+        KQ_LIB::ResetEventEx(device->ReplyEvent());
+        EXPECT_EQ(OnOtherPacket(0, 0, reinterpret_cast<char *>(c.frame.data()), static_cast<int>(c.frame.size()), device), 1);
+        EXPECT_EQ(device->SubConnResult(), c.subResult) << c.name;
+        EXPECT_EQ(device->TalkResult(), c.talkResult) << c.name;
+        EXPECT_EQ(KQ_LIB::WaitForSingleObjectEx(device->ReplyEvent(), 0) == 0, c.signalled) << c.name;
+    }
+}
+
+TEST_F(DispatcherTest, AClosedChannelIsNoLongerFoundAndRefusesReferences)
+{
+    CDvrChannel *control = device->GetChannel(kKindControl, 6, 0);
+    ASSERT_NE(control, nullptr);
+    control->channel_close();
+    EXPECT_EQ(device->GetChannel(kKindControl, 6, 0), nullptr);
+    auto frame = Frame(1411, 6, 0, 0, 8);
+    EXPECT_EQ(OnOtherPacket(0, 0, reinterpret_cast<char *>(frame.data()), 28, device), 1);
+    EXPECT_TRUE(log.empty()) << "a reply for a closed channel is dropped";
+    control->channel_decRef(); // the lookup's reference
+    control->channel_decRef(); // the table's: now destroyed
+
+    // A live channel number at the table's end cannot be registered.
+    auto *outside = new Probe(device, kKindLive, 4, 0, -1, "x", log);
+    EXPECT_FALSE(device->RegisterChannel(outside));
+    outside->channel_decRef();
+    EXPECT_EQ(device->ChannelCount(), 4);
+}
+
+TEST(DvrDevice, ChannelCountIsClampedToTheTables)
+{
+    DvrDeviceInfo info;
+    info.words[1] = 0xFFFFFFFF;
+    info.words[7] = 0xFFFFFFFF;
+    auto *device = new CDvrDevice(1, info, nullptr, "127.0.0.1", 1, "admin", nullptr, nullptr);
+    EXPECT_EQ(device->ChannelCount(), CDvrDevice::kMaxChannels);
+    char text[300] = {'x'};
+    EXPECT_EQ(device->device_get_info(kInfoText, text), 0);
+    EXPECT_STREQ(text, "") << "no text after a login";
+    EXPECT_EQ(device->device_get_info(kInfoText, nullptr), -1);
+    EXPECT_EQ(device->device_AddRef(), 2);
+    EXPECT_EQ(device->device_DecRef(), 1);
+    device->device_DecRef();
+}

@@ -1,0 +1,286 @@
+// Login, logout, keep-alive and disconnection through the public API against
+// the device simulator over loopback.
+
+#include "LinkCore.h"
+
+#include "DevSimProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <dirent.h>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+int CountEntries(const char *path)
+{
+    int count = 0;
+    if (DIR *dir = opendir(path)) {
+        while (dirent *entry = readdir(dir))
+            if (entry->d_name[0] != '.')
+                ++count;
+        closedir(dir);
+    }
+    return count - (std::strcmp(path, "/proc/self/fd") == 0 ? 1 : 0); // the one opendir holds
+}
+
+struct Disconnects {
+    std::mutex mutex;
+    std::vector<long> handles;
+    std::vector<std::string> addresses;
+    std::vector<long> ports;
+
+    static void Callback(long handle, char *address, long port, unsigned long user)
+    {
+        auto *self = reinterpret_cast<Disconnects *>(user);
+        std::lock_guard<std::mutex> lock(self->mutex);
+        self->handles.push_back(handle);
+        self->addresses.push_back(address);
+        self->ports.push_back(port);
+    }
+    size_t Count()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return handles.size();
+    }
+};
+
+class LoginTest : public ::testing::Test {
+protected:
+    void TearDown() override { NET_SDK_Cleanup(); }
+
+    void StartDevice(std::vector<std::string> args = {})
+    {
+        std::vector<std::string> all = {"--device", "dvr1"};
+        all.insert(all.end(), args.begin(), args.end());
+        ASSERT_TRUE(sim.Start(all)) << sim.LastError();
+        port = sim.Port("dvr1");
+        ASSERT_NE(port, 0);
+    }
+
+    long Login(const char *user = "admin", const char *password = "123456", NET_SDK_DEVICEINFO *info = nullptr,
+               int *error = nullptr)
+    {
+        return NET_SDK_Login("127.0.0.1", port, user, password, info, 0, error, 2000, 1);
+    }
+
+    DevSimProcess sim;
+    int port = 0;
+    Disconnects disconnects;
+};
+
+} // namespace
+
+TEST_F(LoginTest, ReturnsAHandleAndFillsTheDeviceInformation)
+{
+    StartDevice({"--channels", "8", "--alarm-in", "6", "--serial", "SN-0042", "--firmware", "V1.20.R01"});
+    ASSERT_EQ(NET_SDK_Init(nullptr, 0), 1);
+    NET_SDK_DEVICEINFO info;
+    std::memset(&info, 0x7F, sizeof info);
+    int error = 1;
+    const long handle = Login("admin", "123456", &info, &error);
+    ASSERT_NE(handle, 0) << NET_SDK_GetLastError();
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(NET_SDK_GetLastError(), 0);
+    EXPECT_STREQ(info.version, "V1.20.R01");
+    EXPECT_STREQ(info.serial, "SN-0042");
+    EXPECT_EQ(info.analogChannels, 8);
+    EXPECT_EQ(info.alarmInputs, 6);
+    EXPECT_EQ(info.value316, 8) << "firmware before V1.22.R03 gets the analog count";
+
+    // The device saw the digest, not the password, and then our session id.
+    ASSERT_TRUE(sim.WaitForTrace("cmd=1020"));
+    std::string session;
+    for (const auto &line : sim.TraceLines()) {
+        if (line.rfind("LOGIN", 0) == 0) {
+            EXPECT_EQ(DevSimProcess::TraceField(line, "result"), "100");
+            session = DevSimProcess::TraceField(line, "session");
+        }
+        if (line.find("cmd=1020") != std::string::npos) {
+            EXPECT_EQ(DevSimProcess::TraceField(line, "session"), session);
+        }
+    }
+    EXPECT_FALSE(session.empty());
+    EXPECT_EQ(NET_SDK_Logout(handle), 1);
+}
+
+TEST_F(LoginTest, FailuresGiveTheirCodeAsErrorValueAndLastError)
+{
+    StartDevice({"--user", "viewer:secret"});
+    DevSimProcess mute;
+    ASSERT_TRUE(mute.Start({"--device", "quiet", "--mute"})) << mute.LastError();
+    ASSERT_EQ(NET_SDK_Init(nullptr, 0), 1);
+
+    const std::string tooLong(65, 'u');
+    struct Case {
+        const char *name;
+        const char *address;
+        int port;
+        const char *user;
+        const char *password;
+        int flags;
+        int expected;
+    } cases[] = {
+        {"wrong password", "127.0.0.1", port, "viewer", "wrong", 0, -11301},
+        {"unknown user", "127.0.0.1", port, "nobody", "secret", 0, -11302},
+        {"closed port", "127.0.0.1", 1, "viewer", "secret", 0, -11307},
+        {"device that never answers", "127.0.0.1", mute.Port("quiet"), "viewer", "secret", 0, -10005},
+        {"user name of 65 bytes", "127.0.0.1", port, tooLong.c_str(), "secret", 0, -10002},
+        {"user name that is not GBK", "127.0.0.1", port, "\xFF\xFF", "secret", 0, -10002},
+        {"no password", "127.0.0.1", port, "viewer", nullptr, 0, -10002},
+        {"port out of range", "127.0.0.1", 70000, "viewer", "secret", 0, -10002},
+        {"cloud ID", "ABCDEF123", port, "viewer", "secret", NET_SDK_LOGIN_CLOUD_ID, -10002},
+        {"unresolvable name", "no-such-host.invalid", port, "viewer", "secret", 0, -11307},
+    };
+    for (const Case &c : cases) {
+        int error = 1;
+        const long handle = NET_SDK_Login(c.address, c.port, c.user, c.password, nullptr, c.flags, &error, 500, 2);
+        EXPECT_EQ(handle, 0) << c.name;
+        EXPECT_EQ(error, c.expected) << c.name;
+        EXPECT_EQ(NET_SDK_GetLastError(), c.expected) << c.name;
+    }
+    // The refused arguments never reached the device: only the two refused logins did.
+    int logins = 0;
+    for (const auto &line : sim.TraceLines())
+        logins += line.rfind("LOGIN", 0) == 0;
+    EXPECT_EQ(logins, 2);
+
+    // The right password still works, and a good call leaves the last error alone.
+    int error = 1;
+    const long handle = Login("viewer", "secret", nullptr, &error);
+    EXPECT_NE(handle, 0);
+    EXPECT_EQ(error, 0);
+}
+
+TEST_F(LoginTest, RefusedBeforeInitAndForUnknownHandles)
+{
+    StartDevice();
+    int error = 0;
+    EXPECT_EQ(Login("admin", "123456", nullptr, &error), 0);
+    EXPECT_EQ(error, -10001);
+    EXPECT_EQ(NET_SDK_GetLastError(), -10001);
+
+    ASSERT_EQ(NET_SDK_Init(nullptr, 0), 1);
+    EXPECT_EQ(NET_SDK_Logout(12345), 0);
+    EXPECT_EQ(NET_SDK_GetLastError(), -10003);
+    const long handle = Login();
+    ASSERT_NE(handle, 0);
+    EXPECT_EQ(NET_SDK_Logout(handle), 1);
+    EXPECT_EQ(NET_SDK_Logout(handle), 0) << "a handle is never valid again";
+    EXPECT_EQ(NET_SDK_GetLastError(), -10003);
+
+    // The last error belongs to the thread that failed.
+    long other = 1;
+    std::thread([&other] { other = NET_SDK_GetLastError(); }).join();
+    EXPECT_EQ(other, 0);
+
+    EXPECT_EQ(NET_SDK_Cleanup(), 1);
+    EXPECT_EQ(NET_SDK_GetLastError(), 0);
+    EXPECT_EQ(Login("admin", "123456", nullptr, &error), 0) << "no login after a cleanup";
+    EXPECT_EQ(error, -10001);
+}
+
+TEST_F(LoginTest, KeepAliveCarriesTheSessionAboutEverySecond)
+{
+    // The device drops a connection silent for 2.5 s: only keep-alives hold it.
+    StartDevice({"--idle-timeout", "2500"});
+    ASSERT_EQ(NET_SDK_Init(Disconnects::Callback, reinterpret_cast<unsigned long>(&disconnects)), 1);
+    const long handle = Login();
+    ASSERT_NE(handle, 0);
+    std::this_thread::sleep_for(4500ms);
+
+    std::string session;
+    std::vector<long> times;
+    for (const auto &line : sim.TraceLines()) {
+        if (line.rfind("LOGIN", 0) == 0)
+            session = DevSimProcess::TraceField(line, "session");
+        if (line.find("cmd=1006") != std::string::npos) {
+            EXPECT_EQ(DevSimProcess::TraceField(line, "session"), session);
+            EXPECT_EQ(DevSimProcess::TraceField(line, "len"), "0");
+            times.push_back(std::stol(DevSimProcess::TraceField(line, "t_ms")));
+        }
+        EXPECT_EQ(line.find("DROP"), std::string::npos) << line;
+    }
+    ASSERT_GE(times.size(), 3u);
+    for (size_t i = 1; i < times.size(); ++i) {
+        EXPECT_GE(times[i] - times[i - 1], 500) << "keep-alive " << i;
+        EXPECT_LE(times[i] - times[i - 1], 2000) << "keep-alive " << i;
+    }
+    EXPECT_EQ(disconnects.Count(), 0u);
+    EXPECT_EQ(NET_SDK_Logout(handle), 1);
+}
+
+TEST_F(LoginTest, KillingTheDeviceGivesExactlyOneDisconnect)
+{
+    StartDevice();
+    ASSERT_EQ(NET_SDK_Init(Disconnects::Callback, reinterpret_cast<unsigned long>(&disconnects)), 1);
+    const long handle = Login();
+    ASSERT_NE(handle, 0);
+    sim.Kill(SIGKILL);
+    for (int i = 0; i < 300 && disconnects.Count() == 0; ++i)
+        std::this_thread::sleep_for(10ms);
+    // Several heartbeats later there is still only the one report.
+    std::this_thread::sleep_for(2500ms);
+    ASSERT_EQ(disconnects.Count(), 1u);
+    EXPECT_EQ(disconnects.handles[0], handle);
+    EXPECT_EQ(disconnects.addresses[0], "127.0.0.1");
+    EXPECT_EQ(disconnects.ports[0], port);
+    EXPECT_EQ(NET_SDK_Logout(handle), 1) << "the device stays logged in until logged out";
+}
+
+namespace {
+std::atomic<int> g_logoutInCallback{-1};
+void LogOutWhenDisconnected(long handle, char *, long, unsigned long)
+{
+    g_logoutInCallback = NET_SDK_Logout(handle);
+}
+} // namespace
+
+TEST_F(LoginTest, TheDisconnectCallbackMayLogTheDeviceOut)
+{
+    StartDevice();
+    ASSERT_EQ(NET_SDK_Init(LogOutWhenDisconnected, 0), 1);
+    const long handle = Login();
+    ASSERT_NE(handle, 0);
+    sim.Kill(SIGKILL);
+    for (int i = 0; i < 300 && g_logoutInCallback.load() == -1; ++i)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(g_logoutInCallback.load(), 1);
+    EXPECT_EQ(NET_SDK_Logout(handle), 0);
+    EXPECT_EQ(NET_SDK_GetLastError(), -10003);
+}
+
+TEST_F(LoginTest, TwentyLoginsLogoutsAndACleanupLeaveNoThreadOrDescriptor)
+{
+    StartDevice();
+    // Runtimes that start a helper thread with the first thread (ThreadSanitizer's)
+    // do so now, before the count.
+    std::thread([] {}).join();
+    const int threadsBefore = CountEntries("/proc/self/task");
+    const int fdsBefore = CountEntries("/proc/self/fd");
+    ASSERT_EQ(NET_SDK_Init(nullptr, 0), 1);
+    for (int i = 0; i < 20; ++i) {
+        NET_SDK_DEVICEINFO info;
+        const long handle = Login("admin", "123456", &info);
+        ASSERT_NE(handle, 0) << i << ": " << NET_SDK_GetLastError();
+        ASSERT_EQ(NET_SDK_Logout(handle), 1);
+    }
+    // Devices still logged in at the cleanup are logged out by it.
+    ASSERT_NE(Login(), 0);
+    ASSERT_NE(Login(), 0);
+    ASSERT_EQ(NET_SDK_Cleanup(), 1);
+    // Threads that just ended may take a moment to leave /proc.
+    for (int i = 0; i < 200 && CountEntries("/proc/self/task") != threadsBefore; ++i)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(CountEntries("/proc/self/task"), threadsBefore);
+    EXPECT_EQ(CountEntries("/proc/self/fd"), fdsBefore);
+    EXPECT_TRUE(sim.WaitForTrace("CLOSE", 22));
+}

@@ -1,0 +1,338 @@
+#include "conveyor/CvTCPClient.h"
+#include "conveyor/CvTCPServer.h"
+
+#include "LoopbackPeer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Frames are text lines. The listener takes at most maxTake bytes per onData
+// and holds at most 64 unread bytes, so the connection must offer the rest
+// again after the lines are delivered.
+class LineListener : public ICvListener {
+public:
+    explicit LineListener(int maxTake = 1 << 30) : m_maxTake(maxTake) {}
+
+    int onData(int, int conn, const char *data, int length, const char *) override
+    {
+        std::lock_guard<std::mutex> lock(m_pendingMutex);
+        std::string &pending = m_pending[conn];
+        const int room = static_cast<int>(64 - std::min<size_t>(pending.size(), 64));
+        const int take = std::min({length, m_maxTake, room});
+        pending.append(data, static_cast<size_t>(take));
+        return take;
+    }
+    int onDealData(int, int conn, char *buffer, int capacity) override
+    {
+        std::string line;
+        {
+            std::lock_guard<std::mutex> lock(m_pendingMutex);
+            std::string &pending = m_pending[conn];
+            const size_t end = pending.find('\n');
+            if (end == std::string::npos || static_cast<int>(end) >= capacity)
+                return 1;
+            std::memcpy(buffer, pending.data(), end);
+            line.assign(buffer, end);
+            pending.erase(0, end + 1);
+        }
+        Deliver(conn, line);
+        return 0;
+    }
+    int onSendDataAck(int, int, int) override { return 1; }
+    int onConnect(int, int conn, const char *peer, int) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_connected.push_back(conn);
+        m_peer = peer;
+        m_cond.notify_all();
+        return 0;
+    }
+    int onClose(int, int conn) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_closed.push_back(conn);
+        m_cond.notify_all();
+        return 1;
+    }
+    int onDisconnect(int, int) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_disconnects;
+        m_cond.notify_all();
+        return 1;
+    }
+    int onReconnect(int, int) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_reconnects;
+        m_cond.notify_all();
+        return 1;
+    }
+
+    virtual void Deliver(int conn, const std::string &line)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_lines.push_back(std::to_string(conn) + ":" + line);
+        m_threads.insert(std::this_thread::get_id());
+        m_cond.notify_all();
+    }
+
+    template <class Pred>
+    bool WaitFor(Pred pred, std::chrono::milliseconds timeout = 2000ms)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_cond.wait_for(lock, timeout, pred);
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_cond;
+    std::vector<std::string> m_lines;
+    std::set<std::thread::id> m_threads;
+    std::vector<int> m_connected, m_closed;
+    std::string m_peer;
+    int m_disconnects = 0;
+    int m_reconnects = 0;
+
+private:
+    int m_maxTake;
+    std::mutex m_pendingMutex;
+    std::map<int, std::string> m_pending;
+};
+
+KQ_LIB::CReferableObj<KQ_LIB::CAutoBuffer> Buffer(const std::string &text)
+{
+    return KQ_LIB::CAutoBuffer::CreateBuffer(static_cast<int>(text.size()), text.data());
+}
+
+} // namespace
+
+TEST(CvTCPClient, DeliversInOrderOnOneThreadWhateverTheListenerTakesAtOnce)
+{
+    LoopbackPeer peer;
+    LineListener listener(7);
+    CvTCPClient client(&listener, 0);
+    ASSERT_EQ(client.Connect("127.0.0.1", peer.Port(), 1000), 0);
+    EXPECT_EQ(client.Connect("127.0.0.1", peer.Port(), 1000), 2) << "already connected";
+    const int conn = peer.Accept();
+    ASSERT_GE(conn, 0);
+
+    std::string expected;
+    std::vector<std::string> lines;
+    for (int i = 0; i < 300; ++i)
+        lines.push_back(std::string(static_cast<size_t>(i % 50), 'a' + i % 26) + std::to_string(i));
+    for (const auto &line : lines)
+        expected += line + "\n";
+    // Odd-sized writes so lines straddle reads.
+    for (size_t at = 0; at < expected.size(); at += 333)
+        ASSERT_TRUE(peer.Write(conn, expected.data() + at, std::min<size_t>(333, expected.size() - at)));
+
+    ASSERT_TRUE(listener.WaitFor([&] { return listener.m_lines.size() == lines.size(); }));
+    for (size_t i = 0; i < lines.size(); ++i)
+        ASSERT_EQ(listener.m_lines[i], "0:" + lines[i]);
+    EXPECT_EQ(listener.m_threads.size(), 1u);
+    EXPECT_EQ(listener.m_threads.count(std::this_thread::get_id()), 0u);
+}
+
+TEST(CvTCPClient, ConcurrentSendsArriveWholeAndReturnTheirLength)
+{
+    LoopbackPeer peer;
+    LineListener listener;
+    CvTCPClient client(&listener, 0);
+    ASSERT_EQ(client.Connect("127.0.0.1", peer.Port(), 1000), 0);
+    const int conn = peer.Accept();
+
+    constexpr int kThreads = 4, kFrames = 200, kSize = 3000;
+    std::vector<std::thread> senders;
+    std::atomic<int> badResults{0};
+    for (int t = 0; t < kThreads; ++t)
+        senders.emplace_back([&, t] {
+            const std::string frame(kSize, static_cast<char>('A' + t));
+            for (int i = 0; i < kFrames; ++i)
+                if (client.Send(0, Buffer(frame)) != kSize)
+                    ++badResults;
+        });
+    const auto bytes = peer.ReadExactly(conn, size_t{kThreads} * kFrames * kSize, 5000);
+    for (auto &s : senders)
+        s.join();
+    EXPECT_EQ(badResults.load(), 0);
+    ASSERT_EQ(bytes.size(), size_t{kThreads} * kFrames * kSize);
+    for (size_t at = 0; at < bytes.size(); at += kSize)
+        ASSERT_TRUE(std::all_of(bytes.begin() + at, bytes.begin() + at + kSize,
+                                [&](uint8_t b) { return b == bytes[at]; }))
+            << "frame at " << at << " was interleaved";
+}
+
+TEST(CvTCPClient, ReportsOneDisconnectWhenThePeerGoesAndNoneOnClose)
+{
+    LoopbackPeer peer;
+    LineListener listener;
+    {
+        CvTCPClient client(&listener, 0);
+        ASSERT_EQ(client.Connect("127.0.0.1", peer.Port(), 1000), 0);
+        peer.Accept();
+        peer.CloseAll();
+        ASSERT_TRUE(listener.WaitFor([&] { return listener.m_disconnects > 0; }));
+        EXPECT_FALSE(client.IsConnected());
+        EXPECT_EQ(client.Send(0, Buffer("x\n")), -1);
+        EXPECT_EQ(client.Heartbeat(), 0);
+        std::this_thread::sleep_for(50ms);
+        client.Close();
+    }
+    EXPECT_EQ(listener.m_disconnects, 1);
+
+    LineListener quiet;
+    CvTCPClient client(&quiet, 0);
+    ASSERT_EQ(client.Connect("127.0.0.1", peer.Port(), 1000), 0);
+    const int conn = peer.Accept();
+    client.Close();
+    EXPECT_TRUE(peer.WaitClosed(conn));
+    EXPECT_EQ(quiet.m_disconnects, 0);
+}
+
+TEST(CvTCPClient, RefusedPortAndBadAddressFail)
+{
+    LoopbackPeer peer;
+    const int port = peer.Port();
+    peer.StopListening();
+    LineListener listener;
+    CvTCPClient client(&listener, 0);
+    EXPECT_LT(client.Connect("127.0.0.1", port, 1000), 0);
+    EXPECT_LT(client.Connect("not an address", port, 1000), 0);
+    EXPECT_LT(client.Connect("127.0.0.1", 0, 1000), 0);
+    EXPECT_FALSE(client.IsConnected());
+}
+
+TEST(CvTCPClient, HeartbeatSendsTheKeepAlivePacket)
+{
+    LoopbackPeer peer;
+    LineListener listener;
+    CvTCPClient client(&listener, 0);
+    ASSERT_EQ(client.Connect("127.0.0.1", peer.Port(), 1000), 0);
+    const int conn = peer.Accept();
+    EXPECT_EQ(client.Heartbeat(), 0) << "nothing to send yet";
+    const unsigned char packet[] = {'k', 'a', '\n'};
+    client.SetKeepLifePacket(packet, 3, 20);
+    client.SetIsDetectDisconn(1);
+    EXPECT_EQ(client.Heartbeat(), 1);
+    EXPECT_EQ(client.Heartbeat(), 1);
+    const auto bytes = peer.ReadExactly(conn, 6);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "ka\nka\n");
+}
+
+namespace {
+// Closes and deletes its own client from inside a delivery.
+class SelfClosingListener : public LineListener {
+public:
+    void Deliver(int conn, const std::string &line) override
+    {
+        LineListener::Deliver(conn, line);
+        if (line == "bye") {
+            delete m_client;
+            m_client = nullptr;
+        }
+    }
+    CvTCPClient *m_client = nullptr;
+};
+} // namespace
+
+TEST(CvTCPClient, CanBeDeletedFromItsOwnDelivery)
+{
+    LoopbackPeer peer;
+    SelfClosingListener listener;
+    listener.m_client = new CvTCPClient(&listener, 0);
+    ASSERT_EQ(listener.m_client->Connect("127.0.0.1", peer.Port(), 1000), 0);
+    const int conn = peer.Accept();
+    ASSERT_TRUE(peer.Write(conn, "hello\nbye\nlost\n", 15));
+    EXPECT_TRUE(peer.WaitClosed(conn));
+    ICvObject::Cleanup(); // joins the connection's thread
+    EXPECT_EQ(listener.m_lines, (std::vector<std::string>{"0:hello", "0:bye"}));
+    EXPECT_EQ(listener.m_disconnects, 0);
+}
+
+TEST(CvTCPClient, ReconnectsByItselfWhenAsked)
+{
+    LoopbackPeer peer;
+    LineListener listener;
+    CvTCPClient client(&listener, 0);
+    client.SetIsReconnect(1);
+    ASSERT_EQ(client.Connect("127.0.0.1", peer.Port(), 1000), 0);
+    peer.Close(peer.Accept());
+    ASSERT_TRUE(listener.WaitFor([&] { return listener.m_disconnects == 1; }));
+    const int second = peer.Accept(3000);
+    ASSERT_GE(second, 0);
+    ASSERT_TRUE(listener.WaitFor([&] { return listener.m_reconnects == 1; }));
+    EXPECT_EQ(client.Send(0, Buffer("again\n")), 6);
+    EXPECT_EQ(peer.ReadExactly(second, 6).size(), 6u);
+    ASSERT_TRUE(peer.Write(second, "back\n", 5));
+    ASSERT_TRUE(listener.WaitFor([&] { return !listener.m_lines.empty(); }));
+    EXPECT_EQ(listener.m_lines[0], "0:back");
+}
+
+namespace {
+int ConnectRaw(int port)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(static_cast<uint16_t>(port));
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd, reinterpret_cast<sockaddr *>(&sa), sizeof sa) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+} // namespace
+
+TEST(CvTCPServer, KeepsConnectionsApartAndReportsTheirEnd)
+{
+    LineListener listener;
+    CvTCPServer server(&listener, 0);
+    ASSERT_EQ(server.Listen("127.0.0.1", 0), 0);
+    ASSERT_GT(server.LocalPort(), 0);
+
+    const int a = ConnectRaw(server.LocalPort());
+    const int b = ConnectRaw(server.LocalPort());
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    ASSERT_TRUE(listener.WaitFor([&] { return listener.m_connected.size() == 2; }));
+    EXPECT_EQ(listener.m_peer, "127.0.0.1");
+    ASSERT_EQ(send(a, "from a\n", 7, 0), 7);
+    ASSERT_EQ(send(b, "from b\n", 7, 0), 7);
+    ASSERT_TRUE(listener.WaitFor([&] { return listener.m_lines.size() == 2; }));
+    std::set<std::string> got(listener.m_lines.begin(), listener.m_lines.end());
+    const std::string idA = std::to_string(listener.m_connected[0]);
+    const std::string idB = std::to_string(listener.m_connected[1]);
+    EXPECT_TRUE(got.count(idA + ":from a") + got.count(idB + ":from a") == 1);
+    EXPECT_NE(idA, idB);
+
+    // Send to one connection only.
+    for (int id : listener.m_connected)
+        EXPECT_EQ(server.Send(id, 0, Buffer("hi\n")), 3);
+    char buf[8] = {};
+    EXPECT_EQ(recv(a, buf, sizeof buf, 0), 3);
+    EXPECT_EQ(server.Send(999, 0, Buffer("x")), -1);
+
+    close(a);
+    ASSERT_TRUE(listener.WaitFor([&] { return listener.m_closed.size() == 1; }));
+    server.Heartbeat();
+    server.Close();
+    EXPECT_EQ(listener.m_closed.size(), 2u) << "Close reports the connection still open";
+    EXPECT_EQ(server.LocalPort(), 0);
+    close(b);
+}
