@@ -11,16 +11,6 @@ namespace {
 
 const QLatin1String kRememberPrefix("$remember$");
 
-bool SameBytes(const QByteArray &x, const QByteArray &y)
-{
-    if (x.size() != y.size())
-        return false;
-    unsigned char diff = 0;
-    for (int i = 0; i < x.size(); ++i)
-        diff |= static_cast<unsigned char>(x[i] ^ y[i]);
-    return diff == 0;
-}
-
 } // namespace
 
 bool IsUserPasswordLengthOk(const QString &plain)
@@ -49,7 +39,7 @@ StoredPasswordMatch MatchStoredPassword(const QString &stored, const QString &pl
     // A typed password with a zero byte cannot match a zero-terminated text.
     if (typed.contains('\0'))
         return StoredPasswordMatch::No;
-    return SameBytes(QByteArray(clear.data()), typed) ? StoredPasswordMatch::Legacy
+    return SameSecretBytes(QByteArray(clear.data()), typed) ? StoredPasswordMatch::Legacy
         : StoredPasswordMatch::No;
 }
 
@@ -69,5 +59,5 @@ bool IsRememberedLoginSecret(const QString &text)
 
 bool SameSecret(const QString &a, const QString &b)
 {
-    return SameBytes(a.toUtf8(), b.toUtf8());
+    return SameSecretBytes(a.toUtf8(), b.toUtf8());
 }
