@@ -7,8 +7,9 @@
 #include <cstring>
 
 // Devices and the group tree. The per-device caches are in
-// DataCenterCaches.cpp, the PTZ cache in DataCenterPtz.cpp and the settings in
-// DataCenterSettings.cpp.
+// DataCenterCaches.cpp, the PTZ cache in DataCenterPtz.cpp, the settings in
+// DataCenterSettings.cpp, users and passwords in DataCenterUsers.cpp, and the
+// loading at login with the other files of the user in DataCenterLogin.cpp.
 
 CDataCenter *CDataCenter::s_instance = nullptr;
 
@@ -72,6 +73,8 @@ CDataCenter::~CDataCenter()
     m_adminDevXml.StopSaveThread();
     ClearAllPreset();
     ClearAllTourInfo();
+    m_logDb.StopRemoveFileThread();
+    m_logDb.UninitSqlDataBase();
     for (auto &entry : m_devices)
         ReleaseDevInfo(entry.second);
     m_devices.clear();
@@ -84,6 +87,7 @@ bool CDataCenter::SetUser(const QString &name)
         return false;
     m_userName = folderName;
     m_userDir = CAppPaths::UserFolder(name);
+    m_logDb.SetUserName(m_userName);
     return true;
 }
 

@@ -1,9 +1,18 @@
 #pragma once
 
+#include "LogWriteSearch.h"
 #include "StoreRecords.h"
 #include "SvacDecodeSet.h"
 #include "SystemConfig.h"
+#include "UserRight.h"
+#include "XMLAlarmLink.h"
 #include "XMLDeviceInfo.h"
+#include "XMLDriveManage.h"
+#include "XMLMonitorScheme.h"
+#include "XMLUserInfo.h"
+#include "XMLUserList.h"
+#include "XmlBackUpManager.h"
+#include "XmlBackupPeriodTimeManager.h"
 
 #include <KQSDKRecords.h>
 
@@ -18,7 +27,8 @@
 #include <vector>
 
 // The process-wide store of watchdesk: the logged-in user's devices and
-// device groups, per-device live state and caches, and the settings.
+// device groups, per-device live state and caches, the settings, the user's
+// files (users, alarm linkage, tour plans, backup plans) and the log database.
 //
 // Any thread may call it. Device records are handed out with a counted
 // reference (see StoreRecords.h): release every non-null record a lookup
@@ -35,9 +45,94 @@ public:
     CDataCenter(const CDataCenter &) = delete;
     CDataCenter &operator=(const CDataCenter &) = delete;
 
-    // Sets the logged-in user: m_userName (lower-cased) and m_userDir, the
-    // user's folder. False, and nothing set, when the name cannot name a folder.
+    // Sets the logged-in user: m_userName (lower-cased), m_userDir, the
+    // user's folder, and the user of the log database. False, and nothing
+    // set, when the name cannot name a folder.
     bool SetUser(const QString &name);
+
+    // --- Login -----------------------------------------------------------
+    // Logs an operator in: checks the password against the operator's
+    // userinfo.xml first, then sets the user and runs ReadAllXmlInfo.
+    // USER_PASSWORD_OK, USER_NOT_FOUND or USER_PASSWORD_WRONG (UserPassword.h);
+    // a refused login reads, prunes and writes nothing. GUI thread.
+    int LoginUser(const QString &name, const QString &password);
+    // Fills the store from the user's folder (SetUser first): groups and
+    // devices from data.xml, alarm linkage, the device file's save thread,
+    // tour plans, users, backup plans, settings, then the log database, whose
+    // failure to open is the one message shown. GUI thread.
+    void ReadAllXmlInfo();
+    // The groups / devices of the logged-in user; for another user than the
+    // administrator from the administrator's records.
+    void ReadAllOrgInfoFromXml();
+    void ReaAllDevInfoFormXMl();
+    // The administrator's groups / devices into the admin maps.
+    void ReadAllAdminOrgInfoFromXml();
+    void ReadAllAdminDevFromXML();
+    // Stores every group below groupId (user file into the group map / admin
+    // file into the admin group map) and appends the ids of its direct
+    // children to children.
+    void ReadSubOrgInfoFromXml(int64_t groupId, std::vector<int64_t> &children);
+    void ReadSubAdminOrgInfoFromXml(int64_t groupId, std::vector<int64_t> &children);
+
+    // --- Users and rights ------------------------------------------------
+    // The logged-in user's userinfo.xml / the userlist.xml of the user's
+    // folder into m_userInfo / m_userList; 0 whatever the load gave.
+    int ReadUserInfo();
+    int ReadUserListInfo();
+    // Writes m_userList to the user folder's userlist.xml: 0; -101 nobody is
+    // logged in; -102 not written.
+    int SaveUserListInfo();
+    // Writes m_userInfo to the user folder's userinfo.xml (creating the
+    // folder). Then, in the global Config.ini: for a system manager with
+    // rememberPassword set, the remembered login "Login/PW"; otherwise
+    // "Login/RemeberPW" false. 0; -1 the User folder is missing (userinfo.xml
+    // is written); -101 nobody is logged in; -102 a file was not written.
+    int SaveUserInfo2File(bool rememberPassword);
+    // Drops the user's log tables when the list has the id, and removes the
+    // id from m_userList (the file is written by SaveUserListInfo).
+    void DelUserInfo(int64_t id);
+    // Whether the logged-in user is the administrator ("admin", any case).
+    bool IsManagerUser() const;
+    // The administrator holds every right but RIGHT_DECODE_CTRL; otherwise
+    // (and for that right) bit right of m_userInfo.UserPower.
+    bool GetPower(User_Right right) const;
+
+    // The password calls of every dialog; none shows or takes the stored
+    // form. Results are UserPasswordResult values.
+    //
+    // Checks password against <User>/<user>/userinfo.xml. A match with the
+    // reversible text of an older file replaces it by a hash (in the file and,
+    // for the logged-in user, in m_userInfo). A mismatch writes nothing.
+    int VerifyUserPassword(const QString &user, const QString &password);
+    // Stores a hash of password in <User>/<user>/userinfo.xml (and in
+    // m_userInfo for the logged-in user). USER_PASSWORD_TOO_LONG, nothing
+    // written, above kMaxUserPasswordBytes.
+    int SetUserPassword(const QString &user, const QString &password);
+    // The same on a record not yet written (a new account).
+    static int SetUserPassword(XMLUserInfo &record, const QString &password);
+    // Remembers the login of user for the next start: "Login/PW" of the
+    // global Config.ini (kept readable by the owner only) gets a secret
+    // derived from the stored password, never the password.
+    int RememberLogin(const QString &user);
+    // Checks the remembered "Login/PW" for user. A reversible text written
+    // by an older version is checked as a password and replaced by a secret.
+    int VerifyRememberedLogin(const QString &user);
+
+    // --- Files of the logged-in user -------------------------------------
+    // alarmlink.xml into m_alarmLink (under m_alarmLinkMutex); 0 whatever the
+    // load gave.
+    int ReadAlarmXmlInfo();
+    // Writes m_alarmLink to alarmlink.xml under m_alarmLinkMutex: 0; -101
+    // nobody is logged in; -102 not written (the model keeps the change).
+    int SaveAlarmXmlInfo();
+    // Whether m_alarmLink has that source; takes m_alarmLinkMutex.
+    bool ISAlarmSourceExist(int64_t deviceId, int channel, int channelType);
+    // backup.xml and backupPeriod.xml into the two backup plan models; 0.
+    int ReadStorageInfo();
+
+    // The log database (alarms and operations). Its calls run on the thread
+    // that opened it: the GUI thread, at login.
+    CLogWriteSearch &LogDatabase() { return m_logDb; }
 
     // --- Devices ---------------------------------------------------------
     // Adds a device to the store and to the user's device file. Returns the
@@ -200,6 +295,20 @@ public:
     // The administrator's device file and the logged-in user's.
     XMLDeviceInfo m_adminDevXml;
     XMLDeviceInfo m_userDevXml;
+    // Tour plans; GUI thread.
+    XMLMonitorScheme m_monitorScheme;
+    // Alarm linkage. Take m_alarmLinkMutex around every use (it is
+    // recursive, so a holder may call the wrappers above).
+    XMLAlarmLink m_alarmLink;
+    std::recursive_mutex m_alarmLinkMutex;
+    // Backup plan (backup.xml, backupPeriod.xml); GUI thread.
+    CXmlBackUpManager m_backUpManager;
+    CXmlBackupPeriodTimeManager m_backupPeriod;
+    // The user list and the logged-in user's record; GUI thread.
+    XMLUserList m_userList;
+    XMLUserInfo m_userInfo;
+    // A list of drive paths; the store names no file for it.
+    XMLDriveManage m_driveManage;
 
 private:
     CDataCenter();
@@ -213,6 +322,12 @@ private:
     void AddPresetLocked(const std::string &key, const RQ_PRESET_INFO &preset);
     void AddTourPresetLocked(const std::string &key, int tour, const RQ_PRESET_INFO &preset);
     Qon_DevSearchInfo *FindSearchResultLocked(const char *ip);
+    bool IsAdminLogin() const;
+    void ReadSubGroups(XMLDeviceInfo &file, int64_t groupId, std::vector<int64_t> &children,
+                       std::map<int64_t, ORGINFO> &into, std::vector<int64_t> &visited, bool lock);
+    bool LoadAdminFile();
+    int SaveUserRecord(const QString &folder, XMLUserInfo &record);
+    int WriteRememberedLogin(const QString &secret);
 
     using PresetList = std::vector<std::unique_ptr<RQ_PRESET_INFO>>;
 
@@ -250,11 +365,16 @@ private:
 
     std::map<uint64_t, int> m_displaySplit;
     std::mutex m_displaySplitMutex;
+    CLogWriteSearch m_logDb;
     std::map<int, _SDK_ENABEL> m_sdkFamilies;
     std::optional<int> m_sdkCursor;       // family to return next
     std::mutex m_sdkMutex;
     std::map<std::string, __SVACREAL_DECODESET> m_svac;
     std::mutex m_svacMutex;
+
+    // The administrator's data.xml is there but could not be read in this
+    // loading: a user's device ids are then not pruned against it.
+    bool m_adminFileUnreadable = false;
 
     static CDataCenter *s_instance;
 };

@@ -146,12 +146,14 @@ int CDataCenter::initSettings()
         c.AlarmLogSaveTime = 10;
     if (c.SystemLogSaveTime == 0)
         c.SystemLogSaveTime = 10;
+    m_logDb.SetRetentionDays(c.AlarmLogSaveTime, c.SystemLogSaveTime);
     return 1;
 }
 
 int CDataCenter::saveSettings()
 {
     const SYSTEM_CONFIG &c = m_sysConfig;
+    m_logDb.SetRetentionDays(c.AlarmLogSaveTime, c.SystemLogSaveTime);
     int result = 1;
     QString error;
 

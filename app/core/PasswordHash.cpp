@@ -49,7 +49,9 @@ QByteArray Derive(const QString &plain, const QByteArray &salt, int iterations)
                                               iterations, kKeyBytes);
 }
 
-bool SameBytes(const QByteArray &a, const QByteArray &b)
+} // namespace
+
+bool SameSecretBytes(const QByteArray &a, const QByteArray &b)
 {
     if (a.size() != b.size())
         return false;
@@ -58,8 +60,6 @@ bool SameBytes(const QByteArray &a, const QByteArray &b)
         diff |= static_cast<unsigned char>(a[i] ^ b[i]);
     return diff == 0;
 }
-
-} // namespace
 
 bool IsPasswordHash(const QString &stored)
 {
@@ -83,5 +83,5 @@ bool CheckPasswordHash(const QString &plain, const QString &stored)
     ParsedHash parsed;
     if (!Parse(stored, &parsed))
         return false;
-    return SameBytes(Derive(plain, parsed.salt, parsed.iterations), parsed.key);
+    return SameSecretBytes(Derive(plain, parsed.salt, parsed.iterations), parsed.key);
 }

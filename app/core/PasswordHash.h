@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // Salted slow hashes of operator passwords (PBKDF2-HMAC-SHA256), kept in the
@@ -16,6 +17,10 @@ bool IsPasswordHash(const QString &stored);
 
 // A new hash of plain (as UTF-8) with a fresh random 16-byte salt.
 QString HashPassword(const QString &plain);
+
+// Whether two byte strings are equal, in a time that does not depend on where
+// they differ.
+bool SameSecretBytes(const QByteArray &a, const QByteArray &b);
 
 // Whether plain matches the hash stored. False for anything that is not a
 // well-formed hash, including an iteration count outside 1 .. 10,000,000.

@@ -3,6 +3,8 @@
 #include "XMLAlarmLink.h"
 #include "XMLDriveManage.h"
 #include "XMLMonitorScheme.h"
+#include "XMLUserInfo.h"
+#include "XMLUserList.h"
 #include "XmlBackUpManager.h"
 #include "XmlBackupPeriodTimeManager.h"
 
@@ -37,5 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     ReadAndWrite<CXmlBackUpManager>(doc);
     ReadAndWrite<CXmlBackupPeriodTimeManager>(doc);
     ReadAndWrite<XMLDriveManage>(doc);
+    ReadAndWrite<XMLUserInfo>(doc);
+    ReadAndWrite<XMLUserList>(doc);
     return 0;
 }

@@ -1,0 +1,246 @@
+#include "DataCenter.h"
+
+#include "AppPaths.h"
+#include "FixedText.h"
+#include "InitLanguage.h"
+#include "TipsDlg.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+
+// The loading at login and the store's wrappers of the user's other files.
+
+namespace {
+
+using DevLock = std::lock_guard<std::recursive_mutex>;
+
+QString AdminDataFile()
+{
+    return QDir(CAppPaths::UserDir()).filePath(QStringLiteral("admin/data.xml"));
+}
+
+QString InUserDir(const QString &userDir, const char *file)
+{
+    return userDir + QLatin1Char('/') + QLatin1String(file);
+}
+
+// The path as the file models take it.
+QByteArray Native(const QString &path)
+{
+    return path.toUtf8();
+}
+
+} // namespace
+
+bool CDataCenter::IsAdminLogin() const
+{
+    return m_userName == QLatin1String("admin");
+}
+
+void CDataCenter::ReadAllXmlInfo()
+{
+    m_adminFileUnreadable = false;
+    ReadAllOrgInfoFromXml();
+    ReaAllDevInfoFormXMl();
+    ReadAlarmXmlInfo();
+    m_userDevXml.start();
+    if (!m_userDir.isEmpty())
+        m_monitorScheme.loadFile(Native(InUserDir(m_userDir, "MonitorScheme.xml")));
+    ReadUserListInfo();
+    ReadUserInfo();
+    ReadStorageInfo();
+    initSettings();
+
+    if (!m_logDb.InitSqlDataBase()) {
+        // Only a widget application can show the box.
+        if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
+            CInitLanguage *language = CInitLanguage::Instance();
+            TipsDlg box;
+            box.ExecWithStyle(language->ConvertString(QStringLiteral("System.Database Error")),
+                              language->ConvertString(QStringLiteral("System.Prompt")), true, TIPS_WARNING);
+        } else {
+            qWarning() << "The log database cannot be opened; alarms and operations are not logged.";
+        }
+    }
+    m_logDb.CreateAllTable();
+}
+
+// --- Groups ----------------------------------------------------------------
+
+void CDataCenter::ReadSubGroups(XMLDeviceInfo &file, int64_t groupId, std::vector<int64_t> &children,
+                                std::map<int64_t, ORGINFO> &into, std::vector<int64_t> &visited, bool lock)
+{
+    std::vector<ORGINFO> below;
+    file.GetSubOrgID(groupId, below, false);
+    for (ORGINFO &org : below) {
+        // A group listed under itself or its own descendant is read once.
+        if (std::find(visited.begin(), visited.end(), org.id) != visited.end())
+            continue;
+        visited.push_back(org.id);
+        children.push_back(org.id);
+        org.children.clear();
+        ReadSubGroups(file, org.id, org.children, into, visited, lock);
+        if (lock) {
+            StoreLoadedGroup(org);
+        } else {
+            FixedText::Terminate(org.name);
+            into[org.id] = org;
+        }
+    }
+}
+
+void CDataCenter::ReadSubOrgInfoFromXml(int64_t groupId, std::vector<int64_t> &children)
+{
+    std::vector<int64_t> visited{groupId};
+    ReadSubGroups(m_userDevXml, groupId, children, m_groups, visited, true);
+}
+
+void CDataCenter::ReadSubAdminOrgInfoFromXml(int64_t groupId, std::vector<int64_t> &children)
+{
+    // Filled during the loading only, before any other thread uses the store.
+    std::vector<int64_t> visited{groupId};
+    ReadSubGroups(m_adminDevXml, groupId, children, m_adminGroups, visited, false);
+}
+
+bool CDataCenter::LoadAdminFile()
+{
+    if (!QFileInfo(CAppPaths::UserDir() + QStringLiteral("/admin")).isDir())
+        return false;
+    const QString path = AdminDataFile();
+    const bool there = QFileInfo::exists(path);
+    m_adminDevXml.SetFullRecordMode(true);
+    if (m_adminDevXml.loadFile(path) == 0)
+        return true;
+    if (there) {
+        m_adminFileUnreadable = true;
+        qWarning() << "The administrator's device file cannot be read:" << path;
+    }
+    return false;
+}
+
+void CDataCenter::ReadAllAdminOrgInfoFromXml()
+{
+    if (!LoadAdminFile())
+        return;
+    ORGINFO root;
+    if (m_adminDevXml.ReadFirstOrgInfo(root) != 0)
+        return;
+    root.children.clear();
+    ReadSubAdminOrgInfoFromXml(root.id, root.children);
+    FixedText::Terminate(root.name);
+    m_adminGroups[root.id] = root;
+}
+
+void CDataCenter::ReadAllOrgInfoFromXml()
+{
+    const bool admin = IsAdminLogin();
+    if (!admin)
+        ReadAllAdminOrgInfoFromXml();
+    if (m_userDir.isEmpty())
+        return;
+
+    m_userDevXml.SetFullRecordMode(admin);
+    const int loaded = m_userDevXml.loadFile(InUserDir(m_userDir, "data.xml"));
+    const QString aside = m_userDevXml.SetAsidePath();
+    if (!aside.isEmpty())
+        qWarning() << "The device file could not be read and was kept as" << aside;
+    if (loaded != 0)
+        return;
+
+    if (!admin) {
+        DevLock lock(m_devMutex);
+        m_groups = m_adminGroups;
+        return;
+    }
+    ORGINFO root;
+    if (m_userDevXml.ReadFirstOrgInfo(root) != 0)
+        return;
+    root.children.clear();
+    ReadSubOrgInfoFromXml(root.id, root.children);
+    StoreLoadedGroup(root);
+}
+
+// --- Devices ---------------------------------------------------------------
+
+void CDataCenter::ReadAllAdminDevFromXML()
+{
+    if (!LoadAdminFile())
+        return;
+    _DEVICE_INFO info;
+    for (int r = m_adminDevXml.ReadFirstDeviceInfo(info); r == 0; r = m_adminDevXml.ReadNextDeviceInfo(info))
+        m_adminDevices[info.id] = info;
+}
+
+void CDataCenter::ReaAllDevInfoFormXMl()
+{
+    const bool admin = IsAdminLogin();
+    if (!admin)
+        ReadAllAdminDevFromXML();
+    if (m_userDir.isEmpty())
+        return;
+
+    m_userDevXml.SetFullRecordMode(admin);
+    if (m_userDevXml.loadFile(InUserDir(m_userDir, "data.xml")) != 0)
+        return;
+
+    std::vector<int64_t> unknown;
+    _DEVICE_INFO info;
+    for (int r = m_userDevXml.ReadFirstDeviceInfo(info); r == 0; r = m_userDevXml.ReadNextDeviceInfo(info)) {
+        if (admin) {
+            StoreLoadedDevice(info);
+            continue;
+        }
+        auto it = m_adminDevices.find(info.id);
+        if (it != m_adminDevices.end())
+            StoreLoadedDevice(it->second);
+        else
+            unknown.push_back(info.id);
+    }
+    int64_t counter = 0;
+    m_userDevXml.ReadGlobalID(counter);
+
+    // Devices the administrator no longer has leave the user's file; not when
+    // the administrator's file could not be read, which would drop them all.
+    if (m_adminFileUnreadable)
+        return;
+    for (int64_t id : unknown)
+        m_userDevXml.DealXmlDeviceNode(id);
+}
+
+// --- The user's other files --------------------------------------------------
+
+int CDataCenter::ReadAlarmXmlInfo()
+{
+    if (m_userDir.isEmpty())
+        return 0;
+    std::lock_guard<std::recursive_mutex> lock(m_alarmLinkMutex);
+    m_alarmLink.loadFile(Native(InUserDir(m_userDir, "alarmlink.xml")));
+    return 0;
+}
+
+int CDataCenter::SaveAlarmXmlInfo()
+{
+    if (m_userDir.isEmpty())
+        return -101;
+    std::lock_guard<std::recursive_mutex> lock(m_alarmLinkMutex);
+    return m_alarmLink.saveFile(Native(InUserDir(m_userDir, "alarmlink.xml")));
+}
+
+bool CDataCenter::ISAlarmSourceExist(int64_t deviceId, int channel, int channelType)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_alarmLinkMutex);
+    return m_alarmLink.isSourceExist(static_cast<uint64_t>(deviceId), channel, channelType);
+}
+
+int CDataCenter::ReadStorageInfo()
+{
+    if (m_userDir.isEmpty())
+        return 0;
+    m_backUpManager.loadFile(Native(InUserDir(m_userDir, "backup.xml")));
+    m_backupPeriod.loadFile(Native(InUserDir(m_userDir, "backupPeriod.xml")));
+    return 0;
+}

@@ -1,0 +1,265 @@
+#include "DataCenter.h"
+
+#include "AppPaths.h"
+#include "FixedText.h"
+#include "IniSnapshot.h"
+#include "UserPassword.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <tinyxml2.h>
+
+#include <cstring>
+#include <vector>
+
+// Users, rights and passwords.
+
+namespace {
+
+const QString kRememberedPasswordKey = QStringLiteral("Login/PW");
+const QString kRememberPasswordKey = QStringLiteral("Login/RemeberPW");
+
+QString UserInfoFile(const QString &folder)
+{
+    return folder + QStringLiteral("/userinfo.xml");
+}
+
+// The folder of an operator as it stands, without renaming or creating
+// anything (a refused login must change nothing); empty when there is none.
+QString ExistingUserFolder(const QString &user)
+{
+    QString name;
+    if (!CAppPaths::UserFolderName(user, &name))
+        return QString();
+    const QDir base(CAppPaths::UserDir());
+    if (QFileInfo(base.filePath(name)).isDir())
+        return base.filePath(name);
+    const QStringList entries = base.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QString &entry : entries)
+        if (entry.compare(name, Qt::CaseInsensitive) == 0)
+            return base.filePath(entry);
+    return QString();
+}
+
+// An operator's account record as it stands in the file.
+struct StoredAccount
+{
+    XMLUserInfo record;
+    QString folder;
+    QString folderName;     // lower-cased user name
+    QString password;       // the stored form
+    bool complete = false;  // the whole file was read: it may be rewritten
+};
+
+// Reads <folder>/userinfo.xml without moving a broken file aside. False when
+// there is no account: no folder, no file, or no stored password.
+bool ReadAccount(const QString &user, StoredAccount &account)
+{
+    account.folder = ExistingUserFolder(user);
+    if (account.folder.isEmpty() || !CAppPaths::UserFolderName(user, &account.folderName))
+        return false;
+    tinyxml2::XMLDocument doc;
+    if (doc.LoadFile(UserInfoFile(account.folder).toUtf8().constData()) != tinyxml2::XML_SUCCESS)
+        return false;
+    const tinyxml2::XMLElement *root = doc.FirstChildElement("Userinfo");
+    const char *password = root ? root->Attribute("UserPassword") : nullptr;
+    if (!password)
+        return false;
+    account.password = QString::fromUtf8(password);
+    account.complete = account.record.parseXmlInside(doc) == 0;
+    return true;
+}
+
+bool SameFolder(const QString &a, const QString &b)
+{
+    return !a.isEmpty() && !b.isEmpty() && QFileInfo(a).canonicalFilePath() == QFileInfo(b).canonicalFilePath();
+}
+
+} // namespace
+
+// --- Login -----------------------------------------------------------------
+
+int CDataCenter::LoginUser(const QString &name, const QString &password)
+{
+    const int checked = VerifyUserPassword(name, password);
+    if (checked != USER_PASSWORD_OK)
+        return checked;
+    if (!SetUser(name))
+        return USER_NOT_FOUND;
+    ReadAllXmlInfo();
+    return USER_PASSWORD_OK;
+}
+
+// --- Users and rights ------------------------------------------------------
+
+int CDataCenter::ReadUserInfo()
+{
+    if (!m_userDir.isEmpty())
+        m_userInfo.loadFile(UserInfoFile(m_userDir).toUtf8());
+    return 0;
+}
+
+int CDataCenter::ReadUserListInfo()
+{
+    if (!m_userDir.isEmpty())
+        m_userList.loadFile((m_userDir + QStringLiteral("/userlist.xml")).toUtf8());
+    return 0;
+}
+
+int CDataCenter::SaveUserListInfo()
+{
+    if (m_userDir.isEmpty())
+        return -101;
+    return m_userList.saveFile((m_userDir + QStringLiteral("/userlist.xml")).toUtf8());
+}
+
+int CDataCenter::SaveUserInfo2File(bool rememberPassword)
+{
+    if (m_userDir.isEmpty())
+        return -101;
+    QDir().mkpath(m_userDir);
+    const int written = m_userInfo.saveFile(UserInfoFile(m_userDir).toUtf8());
+    if (!QFileInfo(CAppPaths::UserDir()).isDir())
+        return -1;
+
+    const QString path = CAppPaths::GlobalConfigFile();
+    CIniSnapshot global(path);
+    if (global.IsValid()) {
+        if (m_userInfo.UserType == 1 && rememberPassword)
+            global.Settings().setValue(kRememberedPasswordKey,
+                                       RememberedLoginSecret(m_userName, QString::fromUtf8(m_userInfo.UserPassword)));
+        else
+            global.Settings().setValue(kRememberPasswordKey, false);
+    }
+    QString error;
+    if (!global.Commit(path, true, &error)) {
+        qWarning().noquote() << "Global settings not saved to" << path << ":" << error;
+        return -102;
+    }
+    return written;
+}
+
+void CDataCenter::DelUserInfo(int64_t id)
+{
+    XMLUser user;
+    if (m_userList.FindUser(id, user) == 0)
+        m_logDb.DelUserTable(QString::fromUtf8(FixedText::Get(user.UserName)));
+    m_userList.DelUser(id);
+}
+
+bool CDataCenter::IsManagerUser() const
+{
+    return m_userName.toLower() == QLatin1String("admin");
+}
+
+bool CDataCenter::GetPower(User_Right right) const
+{
+    if (right != RIGHT_DECODE_CTRL && IsManagerUser())
+        return true;
+    const int bit = static_cast<int>(right);
+    if (bit < 0 || bit > 30)
+        return false;
+    return (m_userInfo.UserPower >> bit) & 1;
+}
+
+// --- Passwords -------------------------------------------------------------
+
+int CDataCenter::SaveUserRecord(const QString &folder, XMLUserInfo &record)
+{
+    if (record.saveFile(UserInfoFile(folder).toUtf8()) != 0)
+        return USER_FILE_NOT_WRITTEN;
+    if (SameFolder(folder, m_userDir))
+        std::memcpy(m_userInfo.UserPassword, record.UserPassword, sizeof m_userInfo.UserPassword);
+    return USER_PASSWORD_OK;
+}
+
+int CDataCenter::VerifyUserPassword(const QString &user, const QString &password)
+{
+    StoredAccount account;
+    if (!ReadAccount(user, account))
+        return USER_NOT_FOUND;
+    const StoredPasswordMatch match = MatchStoredPassword(account.password, password);
+    if (match == StoredPasswordMatch::No)
+        return USER_PASSWORD_WRONG;
+    if (match == StoredPasswordMatch::Legacy) {
+        // The reversible text of an older file gives way to a hash now; a file
+        // read only in part is left as it is rather than rewritten short.
+        if (!account.complete) {
+            qWarning() << "Password of" << account.folderName << "kept in its older form: userinfo.xml is incomplete";
+        } else {
+            FixedText::Copy(account.record.UserPassword, MakeStoredPassword(password).toUtf8());
+            if (SaveUserRecord(account.folder, account.record) != USER_PASSWORD_OK)
+                qWarning() << "Password of" << account.folderName << "kept in its older form: userinfo.xml not written";
+        }
+    }
+    return USER_PASSWORD_OK;
+}
+
+int CDataCenter::SetUserPassword(XMLUserInfo &record, const QString &password)
+{
+    if (!IsUserPasswordLengthOk(password))
+        return USER_PASSWORD_TOO_LONG;
+    FixedText::Copy(record.UserPassword, MakeStoredPassword(password).toUtf8());
+    return USER_PASSWORD_OK;
+}
+
+int CDataCenter::SetUserPassword(const QString &user, const QString &password)
+{
+    if (!IsUserPasswordLengthOk(password))
+        return USER_PASSWORD_TOO_LONG;
+    StoredAccount account;
+    if (!ReadAccount(user, account) || !account.complete)
+        return USER_NOT_FOUND;
+    SetUserPassword(account.record, password);
+    return SaveUserRecord(account.folder, account.record);
+}
+
+int CDataCenter::WriteRememberedLogin(const QString &secret)
+{
+    const QString path = CAppPaths::GlobalConfigFile();
+    CIniSnapshot global(path);
+    if (global.IsValid())
+        global.Settings().setValue(kRememberedPasswordKey, secret);
+    QString error;
+    if (!global.Commit(path, true, &error)) {
+        qWarning().noquote() << "Remembered login not saved to" << path << ":" << error;
+        return USER_FILE_NOT_WRITTEN;
+    }
+    return USER_PASSWORD_OK;
+}
+
+int CDataCenter::RememberLogin(const QString &user)
+{
+    StoredAccount account;
+    if (!ReadAccount(user, account))
+        return USER_NOT_FOUND;
+    return WriteRememberedLogin(RememberedLoginSecret(account.folderName, account.password));
+}
+
+int CDataCenter::VerifyRememberedLogin(const QString &user)
+{
+    CIniSnapshot global(CAppPaths::GlobalConfigFile());
+    if (!global.IsValid())
+        return USER_PASSWORD_WRONG;
+    const QString remembered = global.Settings().value(kRememberedPasswordKey).toString();
+
+    StoredAccount account;
+    if (!ReadAccount(user, account))
+        return USER_NOT_FOUND;
+    if (IsRememberedLoginSecret(remembered))
+        return SameSecret(remembered, RememberedLoginSecret(account.folderName, account.password))
+            ? USER_PASSWORD_OK
+            : USER_PASSWORD_WRONG;
+
+    // The reversible text an older version kept: check it as the password
+    // and put a secret in its place.
+    std::vector<char> plain(kCodecMaxPlainBytes + 1, 0);
+    if (remembered.isEmpty()
+        || DecryptStringEX(remembered.toLatin1().constData(), plain.data(), plain.size()) != 1)
+        return USER_PASSWORD_WRONG;
+    const int checked = VerifyUserPassword(user, QString::fromUtf8(plain.data()));
+    if (checked == USER_PASSWORD_OK)
+        RememberLogin(user);
+    return checked;
+}

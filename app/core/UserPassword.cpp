@@ -1,0 +1,63 @@
+#include "UserPassword.h"
+
+#include "PasswordHash.h"
+
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <QMessageAuthenticationCode>
+#include <vector>
+
+namespace {
+
+const QLatin1String kRememberPrefix("$remember$");
+
+} // namespace
+
+bool IsUserPasswordLengthOk(const QString &plain)
+{
+    return plain.toUtf8().size() <= kMaxUserPasswordBytes;
+}
+
+QString MakeStoredPassword(const QString &plain)
+{
+    return HashPassword(plain);
+}
+
+StoredPasswordMatch MatchStoredPassword(const QString &stored, const QString &plain)
+{
+    if (!IsUserPasswordLengthOk(plain))
+        return StoredPasswordMatch::No;
+    if (IsPasswordHash(stored))
+        return CheckPasswordHash(plain, stored) ? StoredPasswordMatch::Hash : StoredPasswordMatch::No;
+
+    // A refused text matches nothing, not even the empty password.
+    const QByteArray hex = stored.toLatin1();
+    std::vector<char> clear(kCodecMaxPlainBytes + 1, 0);
+    if (DecryptStringEX(hex.constData(), clear.data(), clear.size()) != 1)
+        return StoredPasswordMatch::No;
+    const QByteArray typed = plain.toUtf8();
+    // A typed password with a zero byte cannot match a zero-terminated text.
+    if (typed.contains('\0'))
+        return StoredPasswordMatch::No;
+    return SameSecretBytes(QByteArray(clear.data()), typed) ? StoredPasswordMatch::Legacy
+        : StoredPasswordMatch::No;
+}
+
+QString RememberedLoginSecret(const QString &userFolderName, const QString &stored)
+{
+    const QByteArray mac = QMessageAuthenticationCode::hash(
+        QByteArrayLiteral("remember-login\n") + userFolderName.toUtf8(), stored.toUtf8(),
+        QCryptographicHash::Sha256);
+    return kRememberPrefix
+        + QString::fromLatin1(mac.toBase64(QByteArray::Base64Encoding | QByteArray::OmitTrailingEquals));
+}
+
+bool IsRememberedLoginSecret(const QString &text)
+{
+    return text.startsWith(kRememberPrefix) && text.size() > kRememberPrefix.size();
+}
+
+bool SameSecret(const QString &a, const QString &b)
+{
+    return SameSecretBytes(a.toUtf8(), b.toUtf8());
+}

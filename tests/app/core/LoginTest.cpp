@@ -1,0 +1,559 @@
+#include "AppPaths.h"
+#include "DataCenter.h"
+#include "FixedText.h"
+#include "IniSnapshot.h"
+#include "PasswordCodec.h"
+#include "PasswordHash.h"
+#include "UserPassword.h"
+#include "XmlFileTestUtil.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDialog>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace xmltest;
+
+namespace {
+
+// "passwd" with a one-round derivation, so that checking it costs nothing.
+const char kPasswdHash[] = "$pbkdf2-sha256$1$c2FsdA$VawEblbjCJ/sFpHCJUS2BflBhSFt3gRl5oudV8INrLw";
+// The empty password, likewise.
+const char kEmptyHash[] = "$pbkdf2-sha256$1$c2FsdA$8TXCeZO6+Ydzxc20ClcGzmo0XN5hsACmeFhlDNajJNc";
+
+// The administrator's device file: root group 0 with two levels below it,
+// devices 10 to 14 with their accounts (passwords in the clear, as older
+// files hold them).
+const char kAdminData[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<GlobalID ID=\"30\"/>\n"
+    "<OrgInfo><Org ID=\"0\" OrgID=\"0\" OrgName=\"Root\">"
+    "<Org ID=\"1\" OrgID=\"0\" OrgName=\"A\"><Org ID=\"2\" OrgID=\"1\" OrgName=\"A1\"/></Org>"
+    "<Org ID=\"3\" OrgID=\"0\" OrgName=\"B\"/>"
+    "</Org></OrgInfo>\n"
+    "<DeviceInfo>"
+    "<Device ID=\"10\" bIp=\"0\" DevName=\"Gate\" Adress=\"10.0.0.10\" Port=\"34567\" UserName=\"gate\" PassWord=\"g4te\""
+    " TotalChannel=\"4\" DigitChannel=\"0\" AlarmChannel=\"1\" DevFac=\"1\" DevType=\"1\" OrgID=\"0\"/>"
+    "<Device ID=\"11\" bIp=\"0\" DevName=\"Hall\" Adress=\"10.0.0.11\" Port=\"34567\" UserName=\"hall\" PassWord=\"h4ll\""
+    " TotalChannel=\"4\" DigitChannel=\"0\" AlarmChannel=\"0\" DevFac=\"1\" DevType=\"1\" OrgID=\"1\"/>"
+    "<Device ID=\"12\" bIp=\"1\" DevName=\"Yard\" Adress=\"yard.example.net\" Port=\"80\" UserName=\"yard\" PassWord=\"y4rd\""
+    " TotalChannel=\"8\" DigitChannel=\"8\" AlarmChannel=\"0\" DevFac=\"2\" DevType=\"3\" OrgID=\"2\"/>"
+    "<Device ID=\"13\" bIp=\"0\" DevName=\"Dock\" Adress=\"10.0.0.13\" Port=\"34567\" UserName=\"dock\" PassWord=\"d0ck\""
+    " TotalChannel=\"1\" DigitChannel=\"0\" AlarmChannel=\"0\" DevFac=\"1\" DevType=\"1\" OrgID=\"3\"/>"
+    "<Device ID=\"14\" bIp=\"0\" DevName=\"Roof\" Adress=\"10.0.0.14\" Port=\"34567\" UserName=\"roof\" PassWord=\"r00f\""
+    " TotalChannel=\"1\" DigitChannel=\"0\" AlarmChannel=\"0\" DevFac=\"1\" DevType=\"1\" OrgID=\"2\"/>"
+    "</DeviceInfo>\n";
+
+// Every entry below a folder: a file's bytes, inode and change times, a
+// folder's name. Any write, replacement, creation or renaming shows.
+std::map<QString, std::string> Snapshot(const QString &root)
+{
+    std::map<QString, std::string> out;
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        struct stat st = {};
+        ::lstat(QFile::encodeName(path).constData(), &st);
+        std::string entry = std::to_string(st.st_ino) + '/' + std::to_string(st.st_mode) + '/'
+            + std::to_string(st.st_mtim.tv_sec) + '.' + std::to_string(st.st_mtim.tv_nsec) + '/'
+            + std::to_string(st.st_ctim.tv_sec) + '.' + std::to_string(st.st_ctim.tv_nsec);
+        if (S_ISREG(st.st_mode))
+            entry += '/' + ReadAll(path).toStdString();
+        out[path.mid(root.size())] = entry;
+    }
+    return out;
+}
+
+std::vector<int64_t> DeviceIds(CDataCenter *store)
+{
+    std::vector<int64_t> ids;
+    for (_DEVICE_INFO *d = store->GetFirstDevInfo(); d; d = store->GetNextDevInfo()) {
+        ids.push_back(d->id);
+        ReleaseDevInfo(d);
+    }
+    return ids;
+}
+
+// Group ids in order, each with its children: "id>child,child".
+std::vector<std::string> Groups(CDataCenter *store)
+{
+    std::vector<std::string> out;
+    ORGINFO org;
+    for (int r = store->ReadFirstOrgInfo(org); r == 0; r = store->ReadNextOrgInfo(org)) {
+        std::string text = std::to_string(org.id) + '>';
+        for (size_t i = 0; i < org.children.size(); ++i)
+            text += (i ? "," : "") + std::to_string(org.children[i]);
+        out.push_back(text);
+    }
+    return out;
+}
+
+// A run-time tree in a temporary folder with the administrator's account and
+// files; nobody logged in.
+class Login : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_tmp.isValid());
+        QDir root(m_tmp.path());
+        for (const char *dir : {"bin", "User", "Resources"})
+            ASSERT_TRUE(root.mkpath(dir));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(WD_SOURCE_DIR "/app/core/ServerDefaults.ini"),
+                                root.filePath("Resources/ServerDefaults.ini")));
+        CAppPaths::SetAppDir(root.filePath("bin"));
+        WriteAccount("admin", kPasswdHash, 1, 0);
+        WriteUserFile("admin", "data.xml", kAdminData);
+        m_store = CDataCenter::Instance();
+    }
+
+    void TearDown() override
+    {
+        CDataCenter::UnInstance();
+        CAppPaths::SetAppDir(QString());
+    }
+
+    QString UserDir() const { return m_tmp.path() + "/User"; }
+    QString Folder(const QString &user) const { return UserDir() + '/' + user; }
+
+    void WriteAccount(const QString &user, const QByteArray &stored, int type, int power)
+    {
+        XMLUserInfo info;
+        info.UserID = ++m_ids;
+        FixedText::Copy(info.UserName, user.toUtf8());
+        FixedText::Copy(info.UserPassword, stored);
+        FixedText::Copy(info.UserPhone, "555");
+        info.UserType = type;
+        info.UserPower = power;
+        XMLUserDevice device;
+        FixedText::Copy(device.DeviceIP, "10.0.0.10");
+        device.ID = 10;
+        info.AddDevice(device);
+        ASSERT_TRUE(QDir().mkpath(Folder(user)));
+        ASSERT_EQ(info.saveFile((Folder(user) + "/userinfo.xml").toUtf8()), 0);
+    }
+
+    void WriteUserFile(const QString &user, const QString &name, const QByteArray &data)
+    {
+        ASSERT_TRUE(QDir().mkpath(Folder(user)));
+        WriteAll(Folder(user) + '/' + name, data);
+    }
+
+    void CopyGolden(const QString &user, const QString &name)
+    {
+        ASSERT_TRUE(QFile::copy(GoldenPath(name), Folder(user) + '/' + name));
+    }
+
+    // The global Config.ini, read from a fresh copy each time (no cached
+    // version of a file the store replaced).
+    QVariant Global(const QString &key) const
+    {
+        CIniSnapshot ini(UserDir() + "/Config.ini");
+        return ini.Settings().value(key);
+    }
+    void SetGlobal(const QString &key, const QVariant &value) const
+    {
+        CIniSnapshot ini(UserDir() + "/Config.ini");
+        if (value.isValid())
+            ini.Settings().setValue(key, value);
+        else
+            ini.Settings().remove(key);
+        ASSERT_TRUE(ini.Commit(UserDir() + "/Config.ini", false));
+    }
+    int GlobalMode() const
+    {
+        struct stat st = {};
+        ::stat(QFile::encodeName(UserDir() + "/Config.ini").constData(), &st);
+        return st.st_mode & 0777;
+    }
+
+    QTemporaryDir m_tmp;
+    CDataCenter *m_store = nullptr;
+    int64_t m_ids = 0;
+};
+
+TEST_F(Login, AdministratorLoadsEveryFileOfHisFolder)
+{
+    CopyGolden("admin", "alarmlink.xml");
+    CopyGolden("admin", "MonitorScheme.xml");
+    CopyGolden("admin", "backup.xml");
+    CopyGolden("admin", "backupPeriod.xml");
+    WriteUserFile("admin", "userlist.xml",
+                  R"(<Userinfo><GlobalID ID="3"/><User UserID="1" UserName="admin"/><User UserID="2" UserName="bob"/></Userinfo>)");
+    WriteUserFile("admin", "Config.ini", "[Others]\nAlarmLogSaveTime=3\n");
+
+    ASSERT_EQ(m_store->LoginUser("Admin", "passwd"), USER_PASSWORD_OK);
+    EXPECT_EQ(m_store->m_userName, "admin");
+    EXPECT_EQ(m_store->m_userDir, Folder("admin"));
+
+    EXPECT_EQ(Groups(m_store), (std::vector<std::string>{"0>1,3", "1>2", "2>", "3>"}));
+    EXPECT_EQ(DeviceIds(m_store), (std::vector<int64_t>{10, 11, 12, 13, 14}));
+    {
+        CDeviceRef yard(m_store->GetDevcInfo(12));
+        ASSERT_TRUE(yard);
+        EXPECT_STREQ(yard->address, "yard.example.net");
+        EXPECT_STREQ(yard->password, "y4rd");
+        EXPECT_EQ(yard->groupId, 2);
+    }
+    EXPECT_TRUE(m_store->m_userDevXml.isRunning()) << "the device file's save thread runs";
+    EXPECT_TRUE(m_store->ISAlarmSourceExist(12, 3, 0));
+    EXPECT_FALSE(m_store->ISAlarmSourceExist(12, 3, 1));
+    ASSERT_NE(m_store->m_monitorScheme.getTask("Lobby"), nullptr);
+    EXPECT_EQ(m_store->m_backUpManager.m_planName, "Plan & <1>");
+    EXPECT_FALSE(m_store->m_backupPeriod.weeks().empty());
+    EXPECT_EQ(m_store->m_userList.Count(), 2u);
+    EXPECT_STREQ(m_store->m_userInfo.UserName, "admin");
+    EXPECT_EQ(m_store->m_sysConfig.AlarmLogSaveTime, 3);
+    EXPECT_EQ(m_store->m_sysConfig.SystemLogSaveTime, 10);
+
+    // The log database is open with the administrator's tables, and purges by
+    // the retention days of his settings.
+    CLogWriteSearch &log = m_store->LogDatabase();
+    EXPECT_EQ(log.DatabasePath(), UserDir() + "/ProcessInfo.db");
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    Prompt_Info alarm;
+    alarm.lDeviceID = 10;
+    for (qint64 age_s : {5 * 86400, 2 * 86400}) {
+        alarm.tTime = now - age_s;
+        EXPECT_TRUE(log.InsertAlarmInfo(alarm));
+    }
+    EXPECT_EQ(log.PurgeIfDue(now), CLogWriteSearch::PurgeResult::Purged);
+    __QueryLogParam query;
+    query.tEnd = now;
+    query.nMaxCount = 4;
+    Prompt_Info rows[4];
+    EXPECT_EQ(log.QueryAlarmInfo(query, rows), 1);
+    EXPECT_EQ(rows[0].tTime, now - 2 * 86400);
+}
+
+TEST_F(Login, AnotherUserSeesTheAdministratorsRecordsOfHisDevices)
+{
+    WriteAccount("bob", kPasswdHash, 0, 0);
+    WriteUserFile("bob", "data.xml",
+                  R"(<GlobalID ID="20"/><DeviceInfo><Device ID="10"/><Device ID="99"/><Device ID="12"/></DeviceInfo>)");
+    const QByteArray adminFile = ReadAll(Folder("admin") + "/data.xml");
+
+    ASSERT_EQ(m_store->LoginUser("bob", "passwd"), USER_PASSWORD_OK);
+    EXPECT_FALSE(m_store->IsManagerUser());
+    EXPECT_EQ(DeviceIds(m_store), (std::vector<int64_t>{10, 12}));
+    {
+        CDeviceRef gate(m_store->GetDevcInfo(10));
+        ASSERT_TRUE(gate);
+        EXPECT_STREQ(gate->name, "Gate");
+        EXPECT_STREQ(gate->address, "10.0.0.10");
+        EXPECT_EQ(gate->port, 34567);
+        EXPECT_STREQ(gate->userName, "gate");
+        EXPECT_STREQ(gate->password, "g4te");
+        EXPECT_EQ(gate->refCount.load(), 2) << "the map's reference and ours";
+    }
+    EXPECT_EQ(Groups(m_store), (std::vector<std::string>{"0>1,3", "1>2", "2>", "3>"}));
+
+    // Device 99 is gone from the administrator's file, so it leaves bob's at
+    // the next save, which keeps ids only; the administrator's file is not
+    // written.
+    ASSERT_EQ(m_store->SoonSaveDevInfo(), 0);
+    const QByteArray bobFile = ReadAll(Folder("bob") + "/data.xml");
+    EXPECT_TRUE(bobFile.contains("<Device ID=\"10\"/>")) << bobFile.constData();
+    EXPECT_TRUE(bobFile.contains("<Device ID=\"12\"/>"));
+    EXPECT_FALSE(bobFile.contains("99"));
+    EXPECT_EQ(ReadAll(Folder("admin") + "/data.xml"), adminFile);
+}
+
+// Without a usable record of the administrator, another user's devices:
+// pruned when the administrator has no file, kept when his file is unreadable.
+TEST_F(Login, AnotherUsersDevicesAgainstTheAdministratorsFile)
+{
+    const struct {
+        const char *what;
+        const char *adminData;   // nullptr: no administrator folder
+        bool ownFile;
+        std::vector<std::string> groups;
+        const char *fileAfterSave;   // bob's data.xml holds this after a save; nullptr: not looked at
+    } cases[] = {
+        {"no file of his own", kAdminData, false, {}, nullptr},
+        {"administrator's folder missing", nullptr, true, {}, "<DeviceInfo/>"},
+        {"administrator's file unreadable", "<GlobalID ID=\"30\"/><OrgInfo>", true, {},
+         "<Device ID=\"10\"/>\n    <Device ID=\"99\"/>"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        CDataCenter::UnInstance();
+        m_store = CDataCenter::Instance();
+        ASSERT_TRUE(QDir(Folder("admin")).removeRecursively());
+        ASSERT_TRUE(QDir(Folder("bob")).removeRecursively());
+        if (c.adminData)
+            WriteUserFile("admin", "data.xml", c.adminData);
+        WriteAccount("bob", kPasswdHash, 0, 0);
+        if (c.ownFile)
+            WriteUserFile("bob", "data.xml", R"(<GlobalID ID="20"/><DeviceInfo><Device ID="10"/><Device ID="99"/></DeviceInfo>)");
+
+        ASSERT_EQ(m_store->LoginUser("bob", "passwd"), USER_PASSWORD_OK);
+        EXPECT_TRUE(DeviceIds(m_store).empty());
+        EXPECT_EQ(Groups(m_store), c.groups);
+        if (!c.fileAfterSave)
+            continue;
+        EXPECT_EQ(m_store->SoonSaveDevInfo(), 0);
+        const QByteArray bobFile = ReadAll(Folder("bob") + "/data.xml");
+        EXPECT_TRUE(bobFile.contains(c.fileAfterSave)) << bobFile.constData();
+    }
+}
+
+// A refused login reads the account only: no file or folder of the tree is
+// written, created, replaced or renamed, and the store stays empty.
+TEST_F(Login, ARefusedLoginChangesNoFile)
+{
+    char legacy[64] = {};
+    ASSERT_EQ(EncryptStringEX("secret", legacy, sizeof legacy), 1);
+    WriteAccount("bob", legacy, 0, 0);
+    WriteUserFile("bob", "data.xml", R"(<GlobalID ID="20"/><DeviceInfo><Device ID="10"/><Device ID="99"/></DeviceInfo>)");
+    CopyGolden("admin", "alarmlink.xml");
+    WriteAccount("Dave", kPasswdHash, 0, 0);   // a folder of an older version, not lower-cased
+    SetGlobal("Login/PW", QString::fromLatin1(legacy));
+    const auto before = Snapshot(m_tmp.path());
+
+    const struct { const char *user, *password; int result; } attempts[] = {
+        {"admin", "wrong", USER_PASSWORD_WRONG},
+        {"admin", "", USER_PASSWORD_WRONG},
+        {"bob", "Secret", USER_PASSWORD_WRONG},
+        {"dave", "passwd ", USER_PASSWORD_WRONG},
+        {"carol", "passwd", USER_NOT_FOUND},
+        {"../User/admin", "passwd", USER_NOT_FOUND},
+        {"", "passwd", USER_NOT_FOUND},
+    };
+    for (const auto &a : attempts)
+        EXPECT_EQ(m_store->LoginUser(a.user, a.password), a.result) << a.user << " / " << a.password;
+    EXPECT_EQ(m_store->VerifyRememberedLogin("admin"), USER_PASSWORD_WRONG)
+        << "the remembered text is bob's password";
+    EXPECT_EQ(m_store->SetUserPassword("bob", QString(kMaxUserPasswordBytes + 1, 'x')), USER_PASSWORD_TOO_LONG);
+
+    EXPECT_EQ(Snapshot(m_tmp.path()), before);
+    EXPECT_TRUE(m_store->m_userName.isEmpty());
+    EXPECT_TRUE(DeviceIds(m_store).empty());
+    EXPECT_TRUE(Groups(m_store).empty());
+    EXPECT_TRUE(m_store->LogDatabase().DatabasePath().isEmpty());
+}
+
+TEST_F(Login, AnOlderReversiblePasswordIsTakenOnceAndReplacedByAHash)
+{
+    char legacy[64] = {};
+    ASSERT_EQ(EncryptStringEX("s3cret pw", legacy, sizeof legacy), 1);
+    WriteAccount("bob", legacy, 0, 0x81);
+    const QString file = Folder("bob") + "/userinfo.xml";
+
+    ASSERT_EQ(m_store->LoginUser("bob", "s3cret pw"), USER_PASSWORD_OK);
+    XMLUserInfo stored;
+    ASSERT_EQ(stored.loadFile(file.toUtf8()), 0);
+    EXPECT_TRUE(IsPasswordHash(stored.UserPassword)) << stored.UserPassword;
+    EXPECT_TRUE(CheckPasswordHash("s3cret pw", stored.UserPassword));
+    EXPECT_FALSE(ReadAll(file).contains(legacy));
+    EXPECT_STREQ(m_store->m_userInfo.UserPassword, stored.UserPassword);
+    // The rest of the record is as it was.
+    EXPECT_STREQ(stored.UserName, "bob");
+    EXPECT_STREQ(stored.UserPhone, "555");
+    EXPECT_EQ(stored.UserPower, 0x81);
+    ASSERT_EQ(stored.Devices().size(), 1u);
+    EXPECT_EQ(stored.Devices()[0].ID, 10);
+
+    // Reversible texts that do not decode match no password, not even the
+    // empty one they would decode to.
+    for (const char *refused : {"ZZ", "68516af45d160a75", "ABC", "68516AF45D160A7"}) {
+        WriteAccount("eve", refused, 0, 0);
+        EXPECT_EQ(m_store->VerifyUserPassword("eve", ""), USER_PASSWORD_WRONG) << refused;
+    }
+}
+
+TEST_F(Login, PasswordsAreSetThroughTheStoreAndCapped)
+{
+    ASSERT_EQ(m_store->LoginUser("admin", "passwd"), USER_PASSWORD_OK);
+    const QString file = Folder("admin") + "/userinfo.xml";
+
+    const QByteArray before = ReadAll(file);
+    EXPECT_EQ(m_store->SetUserPassword("admin", QString(kMaxUserPasswordBytes + 1, 'x')), USER_PASSWORD_TOO_LONG);
+    EXPECT_EQ(m_store->SetUserPassword("admin", QString(kMaxUserPasswordChars + 1, QChar(0x4E2D))),
+              USER_PASSWORD_TOO_LONG);
+    EXPECT_EQ(ReadAll(file), before);
+    EXPECT_EQ(m_store->SetUserPassword("carol", "x"), USER_NOT_FOUND);
+    XMLUserInfo fresh;
+    EXPECT_EQ(CDataCenter::SetUserPassword(fresh, QString(kMaxUserPasswordBytes + 1, 'x')), USER_PASSWORD_TOO_LONG);
+    EXPECT_STREQ(fresh.UserPassword, "");
+
+    // An entry field capped at kMaxUserPasswordChars never holds too much.
+    EXPECT_TRUE(IsUserPasswordLengthOk(QString(kMaxUserPasswordChars, QChar(0x4E2D))));
+    EXPECT_TRUE(IsUserPasswordLengthOk(QString(kMaxUserPasswordBytes, 'x')));
+
+    const QString changed = QString::fromUtf8("nëw pässwörd");
+    ASSERT_EQ(m_store->SetUserPassword("ADMIN", changed), USER_PASSWORD_OK);
+    EXPECT_FALSE(ReadAll(file).contains("nëw"));
+    EXPECT_EQ(m_store->VerifyUserPassword("admin", changed), USER_PASSWORD_OK);
+    EXPECT_EQ(m_store->VerifyUserPassword("admin", "passwd"), USER_PASSWORD_WRONG);
+    XMLUserInfo stored;
+    ASSERT_EQ(stored.loadFile(file.toUtf8()), 0);
+    EXPECT_STREQ(m_store->m_userInfo.UserPassword, stored.UserPassword) << "the logged-in record follows";
+}
+
+TEST_F(Login, TheRememberedLoginIsAPrivateSecretNotThePassword)
+{
+    WriteAccount("bob", kPasswdHash, 0, 0);
+
+    // An older version kept the reversible text: it still logs in once and
+    // gives way to a secret in a file only the owner reads.
+    char legacy[64] = {};
+    ASSERT_EQ(EncryptStringEX("passwd", legacy, sizeof legacy), 1);
+    SetGlobal("Login/PW", QString::fromLatin1(legacy));
+    EXPECT_EQ(m_store->VerifyRememberedLogin("carol"), USER_NOT_FOUND);
+    ASSERT_EQ(m_store->VerifyRememberedLogin("admin"), USER_PASSWORD_OK);
+    QString secret = Global("Login/PW").toString();
+    EXPECT_TRUE(IsRememberedLoginSecret(secret)) << secret.toStdString();
+    EXPECT_FALSE(secret.contains("passwd"));
+    EXPECT_EQ(GlobalMode(), 0600);
+    EXPECT_EQ(m_store->VerifyRememberedLogin("admin"), USER_PASSWORD_OK);
+    EXPECT_EQ(m_store->VerifyRememberedLogin("bob"), USER_PASSWORD_WRONG) << "the secret is the administrator's";
+
+    // Saving the record of a system manager who asked for it remembers him;
+    // otherwise only the box is cleared.
+    ASSERT_EQ(m_store->LoginUser("admin", "passwd"), USER_PASSWORD_OK);
+    SetGlobal("Login/PW", QVariant());
+    ASSERT_EQ(m_store->SaveUserInfo2File(true), 0);
+    secret = Global("Login/PW").toString();
+    EXPECT_TRUE(IsRememberedLoginSecret(secret));
+    EXPECT_EQ(m_store->VerifyRememberedLogin("admin"), USER_PASSWORD_OK);
+    SetGlobal("Login/RemeberPW", true);
+    ASSERT_EQ(m_store->SaveUserInfo2File(false), 0);
+    EXPECT_FALSE(Global("Login/RemeberPW").toBool());
+    EXPECT_EQ(Global("Login/PW").toString(), secret);
+    m_store->m_userInfo.UserType = 0;
+    SetGlobal("Login/RemeberPW", true);
+    ASSERT_EQ(m_store->SaveUserInfo2File(true), 0);
+    EXPECT_FALSE(Global("Login/RemeberPW").toBool());
+
+    // Another password (another stored form) ends the remembered login.
+    WriteAccount("admin", kEmptyHash, 1, 0);
+    EXPECT_EQ(m_store->VerifyRememberedLogin("admin"), USER_PASSWORD_WRONG);
+    EXPECT_EQ(m_store->RememberLogin("admin"), USER_PASSWORD_OK);
+    EXPECT_EQ(m_store->VerifyRememberedLogin("admin"), USER_PASSWORD_OK);
+}
+
+TEST_F(Login, RightsOfTheAdministratorAndOfUsers)
+{
+    const struct {
+        const char *user;
+        int power;
+        std::vector<User_Right> granted;
+    } cases[] = {
+        {"Admin", 0, {RIGHT_MONITOR_PLAN, RIGHT_PLAYBACK, RIGHT_PTZ_CTRL, RIGHT_BACKUP, RIGHT_DEVICE_MANAGE,
+                      RIGHT_ALARM_LINK, RIGHT_EMAP}},
+        {"admin", 1 << RIGHT_DECODE_CTRL, {RIGHT_MONITOR_PLAN, RIGHT_PLAYBACK, RIGHT_PTZ_CTRL, RIGHT_BACKUP,
+                                           RIGHT_DEVICE_MANAGE, RIGHT_DECODE_CTRL, RIGHT_ALARM_LINK, RIGHT_EMAP}},
+        {"bob", 0x8B, {RIGHT_MONITOR_PLAN, RIGHT_PLAYBACK, RIGHT_BACKUP, RIGHT_EMAP}},
+        {"bob", 0, {}},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(m_store->SetUser(c.user));
+        m_store->m_userInfo.UserPower = c.power;
+        EXPECT_EQ(m_store->IsManagerUser(), QString(c.user).toLower() == "admin") << c.user;
+        for (int r = RIGHT_MONITOR_PLAN; r <= RIGHT_EMAP; ++r) {
+            const bool expected = std::find(c.granted.begin(), c.granted.end(), r) != c.granted.end();
+            EXPECT_EQ(m_store->GetPower(static_cast<User_Right>(r)), expected) << c.user << " right " << r;
+        }
+    }
+}
+
+// A log file that is not a database: the loading shows its one message box
+// and goes on.
+TEST_F(Login, AnUnusableLogDatabaseIsTheOneMessageOfTheLoading)
+{
+    WriteAll(UserDir() + "/ProcessInfo.db", QByteArray(4096, 'x'));
+    QStringList shown;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&shown] {
+        QWidget *box = QApplication::activeModalWidget();
+        if (!box)
+            return;
+        shown << box->findChild<QLabel *>("m_Tips")->text();
+        QTest::mouseClick(box->findChild<QToolButton *>("m_OKBtn"), Qt::LeftButton);
+    });
+    poll.start();
+    QTimer::singleShot(10000, [] {
+        if (QWidget *box = QApplication::activeModalWidget())
+            static_cast<QDialog *>(box)->done(-1);
+    });
+
+    ASSERT_EQ(m_store->LoginUser("admin", "passwd"), USER_PASSWORD_OK);
+    EXPECT_EQ(shown, QStringList{"System.Database Error"});
+    EXPECT_EQ(DeviceIds(m_store).size(), 5u) << "the loading went on";
+    EXPECT_EQ(ReadAll(UserDir() + "/ProcessInfo.db"), QByteArray(4096, 'x'));
+}
+
+TEST_F(Login, SavesReportTheirRealResult)
+{
+    CopyGolden("admin", "alarmlink.xml");
+    WriteUserFile("admin", "userlist.xml",
+                  R"(<Userinfo><GlobalID ID="3"/><User UserID="1" UserName="admin"/><User UserID="2" UserName="bob"/></Userinfo>)");
+    ASSERT_EQ(m_store->LoginUser("admin", "passwd"), USER_PASSWORD_OK);
+
+    // Each file replaced by a folder cannot be written.
+    const struct { const char *file; int (*save)(CDataCenter *); } saves[] = {
+        {"alarmlink.xml", [](CDataCenter *s) { return s->SaveAlarmXmlInfo(); }},
+        {"userlist.xml", [](CDataCenter *s) { return s->SaveUserListInfo(); }},
+        {"userinfo.xml", [](CDataCenter *s) { return s->SaveUserInfo2File(false); }},
+    };
+    for (const auto &s : saves) {
+        const QString path = Folder("admin") + '/' + s.file;
+        EXPECT_EQ(s.save(m_store), 0) << s.file;
+        const QByteArray content = ReadAll(path);
+        ASSERT_TRUE(QFile::remove(path));
+        ASSERT_TRUE(QDir().mkpath(path));
+        EXPECT_EQ(s.save(m_store), -102) << s.file;
+        ASSERT_TRUE(QDir(path).removeRecursively());
+        EXPECT_EQ(s.save(m_store), 0) << s.file;
+        EXPECT_TRUE(XmllintAccepts(path)) << s.file;
+        EXPECT_EQ(ReadAll(path), content) << s.file;
+    }
+
+    // The alarm-link mutex is recursive: a holder may use the wrappers.
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_store->m_alarmLinkMutex);
+        m_store->m_alarmLink.addSource(7, 1, 1);
+        EXPECT_TRUE(m_store->ISAlarmSourceExist(7, 1, 1));
+        EXPECT_EQ(m_store->SaveAlarmXmlInfo(), 0);
+    }
+    EXPECT_TRUE(ReadAll(Folder("admin") + "/alarmlink.xml").contains("DevID=\"7\""));
+
+    // Removing a user drops his log tables, not the others'.
+    CLogWriteSearch &log = m_store->LogDatabase();
+    log.SetUserName("bob");
+    ASSERT_TRUE(log.CreateAllTable());
+    log.SetUserName("admin");
+    m_store->DelUserInfo(2);
+    m_store->DelUserInfo(77);
+    XMLUser gone;
+    EXPECT_EQ(m_store->m_userList.FindUser(2, gone), -1);
+    QSqlQuery tables(QSqlDatabase::database("ProcessInfo"));
+    ASSERT_TRUE(tables.exec("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' ORDER BY name"));
+    QStringList names;
+    while (tables.next())
+        names << tables.value(0).toString();
+    EXPECT_EQ(names, (QStringList{"adminalarm", "adminoperater"}));
+}
+
+} // namespace
