@@ -362,3 +362,41 @@ TEST(ChunkSieve, PictureSizeFromHostileParameterSets) {
         CHUNK_SIEVE_Destroy(sieve);
     }
 }
+
+// Key frames carry the rate their header announces, also one the play SDK
+// will not use; time still advances at a usable rate.
+TEST(ChunkSieve, KeyFrameRateIsPassedOnAsAnnounced) {
+    std::vector<uint8_t> data;
+    const int rates[] = {30, 0, 150};
+    const framing::DateTime start{2024, 5, 1, 12, 0, 0};
+    for (int rate : rates) {
+        framing::HeaderB key;
+        key.code = framing::kCodeKey;
+        key.rate = uint8_t(rate);
+        key.packedTime = framing::PackDateTime(start);
+        key.payloadLength = 4;
+        uint8_t header[framing::kKeyHeaderBSize];
+        data.insert(data.end(), header, header + framing::WriteHeaderB(key, header));
+        data.insert(data.end(), 4, 0xAB);
+        // One second and a bit of predicted frames at the usable rate.
+        for (int i = 0; i < 31; ++i) {
+            framing::HeaderB p;
+            p.code = framing::kCodePredicted;
+            p.payloadLength = 2;
+            data.insert(data.end(), header, header + framing::WriteHeaderB(p, header));
+            data.insert(data.end(), 2, 0xCD);
+        }
+    }
+    const std::vector<Frame> frames = ParseWhole(data);
+    ASSERT_EQ(frames.size(), 3u * 32);
+    const int64_t t0 = framing::ToTimeStamp(start);
+    for (size_t k = 0; k < 3; ++k) {
+        SCOPED_TRACE(rates[k]);
+        const int usable = rates[k] >= 1 && rates[k] <= 100 ? rates[k] : 25;
+        for (size_t i = 0; i < 32; ++i) {
+            const Frame &f = frames[k * 32 + i];
+            EXPECT_EQ(f.rate, rates[k]) << "frame " << i;
+            EXPECT_EQ(f.stamp, t0 + int64_t(i) / usable) << "frame " << i;
+        }
+    }
+}
