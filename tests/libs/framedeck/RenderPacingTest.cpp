@@ -151,8 +151,12 @@ TEST_F(RenderPacing, RenderTimeIsLearnedFromQuickHooksOnly)
     EXPECT_EQ(r.renderTime(), 5) << "a slow hook teaches nothing";
 
     g_log.hookMs = 4;
-    ASSERT_TRUE(QueuePicture(r));
-    r.render();
+    // A loaded machine may stretch the 4 ms sleep past 15 ms, which rightly
+    // teaches nothing: try again until one call was quick.
+    for (int attempt = 0; attempt < 20 && r.renderTime() == 5; ++attempt) {
+        ASSERT_TRUE(QueuePicture(r));
+        r.render();
+    }
     // 0.5 x took + 0.5 x 5 + 2, where a 4 ms sleep takes 4 ms or more on a busy machine
     // and anything up to 15 ms still counts as quick.
     EXPECT_GE(r.renderTime(), 6);
