@@ -24,7 +24,6 @@ public:
     CTimer &operator=(const CTimer &) = delete;
 
     void SetTimer(std::int64_t seconds, std::int64_t microseconds);
-    std::int64_t WaitMicroseconds() const { return m_waitUs; }
     // 0 started; -1 when already running or the thread cannot start.
     int StartTimer();
     // Stops the thread and waits for it to end.
