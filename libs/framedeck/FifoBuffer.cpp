@@ -197,12 +197,6 @@ int FifoBuffer::chunkCount()
     return m_data.size();
 }
 
-int FifoBuffer::freeCount()
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_free.size();
-}
-
 void FifoBuffer::setlock(int open)
 {
     m_lockOpen = open;

@@ -59,10 +59,8 @@ public:
     bool waitForData(std::chrono::milliseconds timeout);
 
     int chunkCount();
-    int freeCount();
     int size() const { return m_size; }
     int count() const { return m_count; }
-    bool initialised() const { return m_pool != nullptr; }
 
     void setlock(int open);
     int getlock() const;

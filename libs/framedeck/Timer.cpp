@@ -31,14 +31,13 @@ void CTimer::SetTimer(std::int64_t seconds, std::int64_t microseconds)
 
 int CTimer::StartTimer()
 {
+    // Held until the thread is recorded: the loop's first tick waits for it,
+    // so a hook that stops the timer at once finds its own thread.
+    std::lock_guard<std::mutex> lock(m_mutex);
     if (m_thread.joinable())
         return -1;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_stop = false;
-    }
     try {
-        m_thread = std::thread(&CTimer::Loop, this);
+        m_thread = std::thread(&CTimer::Loop, this, ++m_run);
     } catch (const std::system_error &) {
         return -1;
     }
@@ -47,28 +46,31 @@ int CTimer::StartTimer()
 
 void CTimer::StopTimer()
 {
-    if (!m_thread.joinable())
-        return;
+    std::thread thread;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_stop = true;
+        if (!m_thread.joinable())
+            return;
+        ++m_run;
+        thread = std::move(m_thread);
     }
     m_wake.notify_all();
     // Stopped from its own tick (a hook that stops the port): the loop ends
-    // after this tick, and the thread cannot wait for itself.
-    if (m_thread.get_id() == std::this_thread::get_id()) {
-        m_thread.detach();
+    // after this tick, even when the hook starts the timer again, and the
+    // thread cannot wait for itself.
+    if (thread.get_id() == std::this_thread::get_id()) {
+        thread.detach();
         return;
     }
-    m_thread.join();
+    thread.join();
 }
 
-void CTimer::Loop()
+void CTimer::Loop(std::uint64_t run)
 {
     using Clock = std::chrono::steady_clock;
     auto deadline = Clock::now();
     std::unique_lock<std::mutex> lock(m_mutex);
-    while (!m_stop) {
+    while (m_run == run) {
         lock.unlock();
         m_owner->OnTimer();
         lock.lock();
@@ -81,7 +83,7 @@ void CTimer::Loop()
         // than firing a burst of ticks to catch up.
         if (deadline <= now)
             deadline = now + std::chrono::microseconds(kMinWaitUs);
-        m_wake.wait_until(lock, deadline, [this] { return m_stop; });
+        m_wake.wait_until(lock, deadline, [this, run] { return m_run != run; });
     }
 }
 

@@ -24,22 +24,20 @@ public:
     CTimer &operator=(const CTimer &) = delete;
 
     void SetTimer(std::int64_t seconds, std::int64_t microseconds);
-    std::int64_t WaitMicroseconds() const { return m_waitUs; }
     // 0 started; -1 when already running or the thread cannot start.
     int StartTimer();
     // Stops the thread and waits for it to end.
     void StopTimer();
-    bool Running() const { return m_thread.joinable(); }
 
 private:
-    void Loop();
+    void Loop(std::uint64_t run);
 
     H264VideoRender *m_owner;
     std::atomic<std::int64_t> m_waitUs{0};
     std::thread m_thread;
     std::mutex m_mutex;
     std::condition_variable m_wake;
-    bool m_stop = false;
+    std::uint64_t m_run = 0;  // the loop of this start runs while it is unchanged
 };
 
 } // namespace framedeck

@@ -60,7 +60,7 @@ typedef struct H264_FRAME_INFO {
     int64_t nMinute;               /*  80 */
     int64_t nSecond;               /*  88 */
     int64_t nTimeStamp;            /*  96 seconds since 1970 (local calendar time through mktime) */
-    int32_t nFrameRate;            /* 104 frames per second (video) */
+    int32_t nFrameRate;            /* 104 frames per second as the last key frame announced it (video) */
     int32_t nWidth;                /* 108 picture width from the sequence parameter set (video) */
     int32_t nHeight;               /* 112 picture height from the sequence parameter set (video) */
     int32_t nFrameSeq;             /* 116 framing A: header sequence number; framing B: frames since Create/Reset */

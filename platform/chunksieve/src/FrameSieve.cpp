@@ -92,7 +92,7 @@ CFrameSieve::Step CFrameSieve::TryFramingA(const uint8_t *p, size_t avail, size_
         int subType = CHUNK_SIEVE_VIDEO_PREDICTED;
         if (h.type == kTypeAKey) {
             subType = CHUNK_SIEVE_VIDEO_KEY;
-            if (h.rateOrCode > 0 && h.rateOrCode <= kMaxRate) m_rate = h.rateOrCode;
+            m_rate = h.rateOrCode;
             m_haveKey = true;
         } else if (h.type == kTypeABidirectional) {
             subType = CHUNK_SIEVE_VIDEO_BIDIRECTIONAL;
@@ -137,7 +137,7 @@ CFrameSieve::Step CFrameSieve::TryFramingB(const uint8_t *p, size_t avail, size_
     }
 
     if (h.code == kCodeKey) {
-        if (h.rate > 0 && h.rate <= kMaxRate) m_rate = h.rate;
+        m_rate = h.rate;
         DateTime when;
         m_keyStamp = ToTimeStamp(UnpackDateTime(h.packedTime), &when);
         m_sinceKey = 0;
@@ -156,7 +156,9 @@ CFrameSieve::Step CFrameSieve::TryFramingB(const uint8_t *p, size_t avail, size_
 
 int64_t CFrameSieve::CurrentStamp() const {
     if (!m_haveKey || m_streamType != CHUNK_SIEVE_STREAM_START_CODE) return m_keyStamp;
-    return m_keyStamp + m_sinceKey / m_rate;
+    // The record carries the rate as announced; time counts an unusable one as the default.
+    const int rate = m_rate >= 1 && m_rate <= kMaxRate ? m_rate : kDefaultRate;
+    return m_keyStamp + m_sinceKey / rate;
 }
 
 void CFrameSieve::FillVideo(int subType, const uint8_t *payload, size_t length) {

@@ -30,7 +30,7 @@ private:
     int m_streamType = CHUNK_SIEVE_STREAM_NONE;
 
     // What the stream has told so far.
-    int m_rate = 25;
+    int m_rate = 25;  // as the last key frame announced it
     int m_width = 0;
     int m_height = 0;
     bool m_haveKey = false;

@@ -66,7 +66,8 @@ bool HasChromaInfo(uint32_t profile) {
 void SkipScalingList(BitReader &br, int size) {
     int last = 8, next = 8;
     for (int j = 0; j < size && !br.Failed(); ++j) {
-        if (next != 0) next = (last + br.Se() + 256) % 256;
+        // A hostile delta may be any 32-bit value: wrap it before adding.
+        if (next != 0) next = (last + br.Se() % 256 + 256) % 256;
         last = next == 0 ? last : next;
     }
 }

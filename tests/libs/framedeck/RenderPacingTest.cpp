@@ -151,8 +151,12 @@ TEST_F(RenderPacing, RenderTimeIsLearnedFromQuickHooksOnly)
     EXPECT_EQ(r.renderTime(), 5) << "a slow hook teaches nothing";
 
     g_log.hookMs = 4;
-    ASSERT_TRUE(QueuePicture(r));
-    r.render();
+    // A loaded machine may stretch the 4 ms sleep past 15 ms, which rightly
+    // teaches nothing: try again until one call was quick.
+    for (int attempt = 0; attempt < 20 && r.renderTime() == 5; ++attempt) {
+        ASSERT_TRUE(QueuePicture(r));
+        r.render();
+    }
     // 0.5 x took + 0.5 x 5 + 2, where a 4 ms sleep takes 4 ms or more on a busy machine
     // and anything up to 15 ms still counts as quick.
     EXPECT_GE(r.renderTime(), 6);
@@ -240,4 +244,47 @@ TEST_F(RenderPacing, SoundIsPassedOnAsItArrives)
     EXPECT_EQ(g_log.lastLength, 320);
     r.StopSoundThread();
     EXPECT_FALSE(r.soundThreadRunning());
+}
+
+namespace {
+
+H264VideoRender *g_restarted = nullptr;
+
+// Stops and starts its renderer's timer from within the first tick, as a
+// host that restarts playing from its display callback would.
+int RestartingHook(long port, unsigned char *data, int length, int type, int a, int b)
+{
+    if (type == 1 && g_log.pictures == 0) {
+        g_restarted->stopTimer();
+        g_restarted->startTimer();
+    }
+    return Hook(port, data, length, type, a, b);
+}
+
+} // namespace
+
+TEST_F(RenderPacing, TimerRestartedFromItsOwnTickRunsOnce)
+{
+    H264VideoRender r;
+    g_restarted = &r;
+    ASSERT_EQ(r.init(7, 6, kPicture, RestartingHook), 0);
+    r.SetPause(0);
+    Feeder feeder(r, 1000);
+    ASSERT_TRUE(WaitFor([&r] { return r.pictures().chunkCount() >= 5; }, 2000));
+    ASSERT_EQ(r.startTimer(), 0);
+    ASSERT_TRUE(WaitFor([] { return g_log.pictures >= 3; }, 2000));
+    // One loop shows one picture per 35 ms interval, or fewer on a busy
+    // machine; a loop of the first start left running would show twice as many.
+    const int before = g_log.pictures;
+    const auto t0 = Clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    const int during = g_log.pictures - before;
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count();
+    EXPECT_LE(during, ms / 35 + 2);
+    r.stopTimer();
+    // Once stopped, no loop is left showing pictures.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const int shown = g_log.pictures;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(g_log.pictures, shown);
 }

@@ -277,4 +277,126 @@ TEST(ChunkSieve, BidirectionalFramesAndIntegrityTagsInFramingA) {
     EXPECT_TRUE(video == h264);
 }
 
+
+// Bits of an H.264 parameter set, most significant first, with the
+// emulation prevention bytes a real encoder inserts.
+class SpsBits {
+public:
+    SpsBits &U(int n, uint64_t v) {
+        while (n-- > 0) m_bits.push_back(int(v >> n & 1));
+        return *this;
+    }
+    SpsBits &Ue(uint64_t v) {
+        int n = 0;
+        while ((v + 1) >> n > 1) ++n;
+        return U(n, 0).U(n + 1, v + 1);
+    }
+    SpsBits &Se(int64_t v) { return Ue(v > 0 ? uint64_t(2 * v - 1) : uint64_t(-2 * v)); }
+    // A key frame of framing B whose payload is this set as one NAL unit.
+    std::vector<uint8_t> KeyFrame() const {
+        std::vector<uint8_t> rbsp;
+        for (size_t i = 0; i < m_bits.size(); i += 8) {
+            uint8_t b = 0;
+            for (size_t k = 0; k < 8; ++k) b = uint8_t(b << 1 | (i + k < m_bits.size() ? m_bits[i + k] : 0));
+            rbsp.push_back(b);
+        }
+        std::vector<uint8_t> payload = {0, 0, 0, 1, 0x67};
+        int zeros = 0;
+        for (uint8_t b : rbsp) {
+            if (zeros >= 2 && b <= 3) {
+                payload.push_back(3);
+                zeros = 0;
+            }
+            payload.push_back(b);
+            zeros = b == 0 ? zeros + 1 : 0;
+        }
+        framing::HeaderB h;
+        h.code = framing::kCodeKey;
+        h.rate = 25;
+        h.payloadLength = uint32_t(payload.size());
+        std::vector<uint8_t> frame(framing::kKeyHeaderBSize);
+        framing::WriteHeaderB(h, frame.data());
+        frame.insert(frame.end(), payload.begin(), payload.end());
+        return frame;
+    }
+
+private:
+    std::vector<int> m_bits;
+};
+
+// Baseline profile up to the picture size: 16 x 16 macroblocks per unit.
+SpsBits Baseline(uint64_t widthMbsMinus1, uint64_t heightMbsMinus1) {
+    SpsBits b;
+    b.U(8, 66).U(16, 30).Ue(0).Ue(0).Ue(2).Ue(1).U(1, 0);
+    b.Ue(widthMbsMinus1).Ue(heightMbsMinus1).U(1, 1).U(1, 1).U(1, 0).U(1, 0).U(1, 1);
+    return b;
+}
+
 }  // namespace
+
+// Sizes come only from parameter sets that hold together; hostile ones give
+// none and never make the parser misbehave.
+TEST(ChunkSieve, PictureSizeFromHostileParameterSets) {
+    const struct {
+        const char *what;
+        SpsBits sps;
+        int width, height;
+    } cases[] = {
+        {"plain 320x240", Baseline(19, 14), 320, 240},
+        {"cut after the profile", SpsBits().U(8, 100), 0, 0},
+        {"picture wider than any device sends", Baseline(5000, 14), 0, 0},
+        {"order cycle of 256 offsets", SpsBits().U(8, 66).U(16, 30).Ue(0).Ue(0).Ue(1).U(1, 0).Se(0).Se(0).Ue(256), 0, 0},
+        {"scaling list delta of 2^31 - 1",
+         SpsBits().U(8, 100).U(16, 30).Ue(0).Ue(1).Ue(0).Ue(0).U(1, 0).U(1, 1).U(1, 1).Se(2147483647), 0, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<uint8_t> frame = c.sps.KeyFrame();
+        void *sieve = CHUNK_SIEVE_Create(0, 0);
+        ASSERT_EQ(CHUNK_SIEVE_InputData(sieve, frame.data(), unsigned(frame.size())), 1);
+        const H264_FRAME_INFO *f = CHUNK_SIEVE_GetNextFrame(sieve);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->nLength, int64_t(frame.size() - framing::kKeyHeaderBSize));
+        EXPECT_EQ(f->nWidth, c.width);
+        EXPECT_EQ(f->nHeight, c.height);
+        CHUNK_SIEVE_Destroy(sieve);
+    }
+}
+
+// Key frames carry the rate their header announces, also one the play SDK
+// will not use; time still advances at a usable rate.
+TEST(ChunkSieve, KeyFrameRateIsPassedOnAsAnnounced) {
+    std::vector<uint8_t> data;
+    const int rates[] = {30, 0, 150};
+    const framing::DateTime start{2024, 5, 1, 12, 0, 0};
+    for (int rate : rates) {
+        framing::HeaderB key;
+        key.code = framing::kCodeKey;
+        key.rate = uint8_t(rate);
+        key.packedTime = framing::PackDateTime(start);
+        key.payloadLength = 4;
+        uint8_t header[framing::kKeyHeaderBSize];
+        data.insert(data.end(), header, header + framing::WriteHeaderB(key, header));
+        data.insert(data.end(), 4, 0xAB);
+        // One second and a bit of predicted frames at the usable rate.
+        for (int i = 0; i < 31; ++i) {
+            framing::HeaderB p;
+            p.code = framing::kCodePredicted;
+            p.payloadLength = 2;
+            data.insert(data.end(), header, header + framing::WriteHeaderB(p, header));
+            data.insert(data.end(), 2, 0xCD);
+        }
+    }
+    const std::vector<Frame> frames = ParseWhole(data);
+    ASSERT_EQ(frames.size(), 3u * 32);
+    const int64_t t0 = framing::ToTimeStamp(start);
+    for (size_t k = 0; k < 3; ++k) {
+        SCOPED_TRACE(rates[k]);
+        const int usable = rates[k] >= 1 && rates[k] <= 100 ? rates[k] : 25;
+        for (size_t i = 0; i < 32; ++i) {
+            const Frame &f = frames[k * 32 + i];
+            EXPECT_EQ(f.rate, rates[k]) << "frame " << i;
+            EXPECT_EQ(f.stamp, t0 + int64_t(i) / usable) << "frame " << i;
+        }
+    }
+}
