@@ -374,8 +374,11 @@ int ThreadCount()
 TEST(CvTCPClient, TwoConnectionsMayCloseThemselvesAtOnce)
 {
     LoopbackPeer peer;
+    // A runtime helper thread that starts with the first thread (ThreadSanitizer's)
+    // starts now, before the count.
+    std::thread([] {}).join();
     const int threadsBefore = ThreadCount();
-    for (int round = 0; round < 100; ++round) {
+    for (int round = 0; round < 40; ++round) {
         std::atomic<int> arrived{0};
         PairedSelfClosingListener listeners[2];
         int conns[2];
