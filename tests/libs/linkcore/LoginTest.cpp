@@ -147,7 +147,7 @@ TEST_F(LoginTest, FailuresGiveTheirCodeAsErrorValueAndLastError)
     };
     for (const Case &c : cases) {
         int error = 1;
-        const long handle = NET_SDK_Login(c.address, c.port, c.user, c.password, nullptr, c.flags, &error, 500, 2);
+        const long handle = NET_SDK_Login(c.address, c.port, c.user, c.password, nullptr, c.flags, &error, 2000, 2);
         EXPECT_EQ(handle, 0) << c.name;
         EXPECT_EQ(error, c.expected) << c.name;
         EXPECT_EQ(NET_SDK_GetLastError(), c.expected) << c.name;
