@@ -13,7 +13,7 @@ namespace {
 
 // Waits for the slot, then closes the channel: once closed, no callback can
 // touch the slot any more.
-int AwaitReply(CDvrChannel *channel, receivedata_s &slot, int wait_ms, bool noResultIsError)
+int AwaitReply(CDvrChannel *channel, receivedata_s &slot, int wait_ms)
 {
     const int waited = KQ_LIB::WaitForSingleObjectEx(slot.event, static_cast<unsigned long>(wait_ms));
     KQ_LIB::ResetEventEx(slot.event);
@@ -23,7 +23,7 @@ int AwaitReply(CDvrChannel *channel, receivedata_s &slot, int wait_ms, bool noRe
         return NET_SDK_ERR_CLOSE_CHANNEL;
     if (waited != 0)
         return NET_SDK_ERR_TIMEOUT;
-    if (slot.result == -1 && noResultIsError)
+    if (slot.result == -1)
         return NET_SDK_ERR_NO_RESULT;
     if (slot.result == kDeviceOk)
         return 0;
@@ -61,7 +61,7 @@ int Cdeviceconfig::QueryConfig(CDvrDevice *device, uint16_t command, uint32_t su
         opened->channel_decRef();
         return 0;
     }
-    return AwaitReply(opened, slot, wait_ms, true);
+    return AwaitReply(opened, slot, wait_ms);
 }
 
 int Cdeviceconfig::SetupConfig(CDvrDevice *device, uint16_t command, uint32_t subType, int channel,
@@ -83,7 +83,7 @@ int Cdeviceconfig::SetupConfig(CDvrDevice *device, uint16_t command, uint32_t su
     CDvrChannel *opened = device->device_open_channel(kKindConfig, &param, device->ChannelCount(), wait_ms);
     if (!opened)
         return NET_SDK_ERR_OPEN_CHANNEL;
-    return AwaitReply(opened, slot, wait_ms, true);
+    return AwaitReply(opened, slot, wait_ms);
 }
 
 int Cdeviceconfig::QueryConfigFunc(CDvrChannel *, unsigned char *data, int length, int *result, void *user)

@@ -162,7 +162,7 @@ void CvTCPClient::StopThread()
     // see the close, so a Cleanup that follows the close finds it.
     const bool ownThread = m_thread.joinable() && m_thread.get_id() == std::this_thread::get_id();
     if (ownThread)
-        detail::RetireThread(std::move(m_thread));
+        detail::RetireThread(std::move(m_thread), std::move(m_threadDone));
     if (conn) {
         conn->stop.store(true);
         conn->connected.store(false);
@@ -177,7 +177,8 @@ void CvTCPClient::StopThread()
     }
     if (m_thread.joinable())
         m_thread.join();
-    detail::ReapRetiredThreads();
+    m_threadDone.reset();
+    detail::ReapFinishedThreads();
     if (conn) {
         std::lock_guard<std::mutex> sending(conn->sendMutex);
         std::lock_guard<std::mutex> lock(conn->fdMutex);
@@ -204,12 +205,17 @@ int CvTCPClient::Connect(const char *address, int port, int timeout_ms)
     conn->fd.store(fd);
     conn->connected.store(true);
     detail::ApplySilenceLimit(*conn);
+    auto done = std::make_shared<std::atomic<bool>>(false);
     try {
-        m_thread = std::thread(detail::RunClient, conn);
+        m_thread = std::thread([conn, done] {
+            detail::RunClient(conn);
+            done->store(true);
+        });
     } catch (...) {
         close(fd);
         return -2;
     }
+    m_threadDone = std::move(done);
     std::lock_guard<std::mutex> lock(m_connMutex);
     m_conn = std::move(conn);
     return 0;

@@ -23,7 +23,7 @@ struct ServerConn {
     std::mutex fdMutex;
     int fd = -1; // guarded by fdMutex once the connection thread runs
     std::atomic<bool> stop{false};
-    std::atomic<bool> ended{false};
+    ThreadDone done = std::make_shared<std::atomic<bool>>(false); // the thread has ended
     std::atomic<bool> closeReported{false}; // onClose goes out once per connection
     std::thread thread;
 };
@@ -70,7 +70,7 @@ void RunConnection(std::shared_ptr<ServerShared> shared, std::shared_ptr<ServerC
     }
     if (!conn->stop.load() && !conn->closeReported.exchange(true))
         shared->listener->onClose(shared->objectId, conn->id);
-    conn->ended.store(true);
+    conn->done->store(true);
 }
 
 void CloseConnection(ServerConn &conn)
@@ -83,12 +83,12 @@ void CloseConnection(ServerConn &conn)
     }
 }
 
-void JoinOrRetire(std::thread &thread)
+void JoinOrRetire(std::thread &thread, ThreadDone done)
 {
     if (!thread.joinable())
         return;
     if (thread.get_id() == std::this_thread::get_id())
-        RetireThread(std::move(thread));
+        RetireThread(std::move(thread), std::move(done));
     else
         thread.join();
 }
@@ -100,7 +100,7 @@ void ReapEnded(ServerShared &shared)
     {
         std::lock_guard<std::mutex> lock(shared.mutex);
         for (auto it = shared.conns.begin(); it != shared.conns.end();) {
-            if (it->second->ended.load()) {
+            if (it->second->done->load()) {
                 ended.push_back(it->second);
                 it = shared.conns.erase(it);
             } else {
@@ -109,7 +109,7 @@ void ReapEnded(ServerShared &shared)
         }
     }
     for (auto &conn : ended) {
-        JoinOrRetire(conn->thread);
+        JoinOrRetire(conn->thread, conn->done);
         CloseConnection(*conn);
     }
 }
@@ -198,14 +198,19 @@ int CvTCPServer::Listen(const char *address, int port)
     m_shared->stop.store(false);
     m_shared->listenFd.store(fd);
     m_shared->port.store(ntohs(sa.sin_port));
+    auto done = std::make_shared<std::atomic<bool>>(false);
     try {
-        m_acceptThread = std::thread(detail::RunAccept, m_shared);
+        m_acceptThread = std::thread([shared = m_shared, done] {
+            detail::RunAccept(shared);
+            done->store(true);
+        });
     } catch (...) {
         m_shared->listenFd.store(-1);
         m_shared->port.store(0);
         close(fd);
         return -2;
     }
+    m_acceptDone = std::move(done);
     return 0;
 }
 
@@ -226,7 +231,7 @@ int CvTCPServer::Close()
     m_shared->stop.store(true);
     const int listenFd = m_shared->listenFd.load();
     shutdown(listenFd, SHUT_RDWR);
-    detail::JoinOrRetire(m_acceptThread);
+    detail::JoinOrRetire(m_acceptThread, std::move(m_acceptDone));
     std::map<int, std::shared_ptr<detail::ServerConn>> conns;
     {
         std::lock_guard<std::mutex> lock(m_shared->mutex);
@@ -240,7 +245,7 @@ int CvTCPServer::Close()
             shutdown(conn.fd, SHUT_RDWR);
     }
     for (auto &entry : conns) {
-        detail::JoinOrRetire(entry.second->thread);
+        detail::JoinOrRetire(entry.second->thread, entry.second->done);
         detail::CloseConnection(*entry.second);
         if (!ownThread && !entry.second->closeReported.exchange(true))
             m_shared->listener->onClose(m_shared->objectId, entry.first);
@@ -248,7 +253,7 @@ int CvTCPServer::Close()
     close(listenFd);
     m_shared->listenFd.store(-1);
     m_shared->port.store(0);
-    detail::ReapRetiredThreads();
+    detail::ReapFinishedThreads();
     return 0;
 }
 

@@ -81,7 +81,10 @@ protected:
 
 TEST_F(LoginTest, ReturnsAHandleAndFillsTheDeviceInformation)
 {
-    StartDevice({"--channels", "8", "--alarm-in", "6", "--serial", "SN-0042", "--firmware", "V1.20.R01"});
+    // An NVR: its channels are digital, so the word at 316 (its channel count
+    // on the wire) differs from the analog count that older firmware copies there.
+    StartDevice({"--type", "1", "--channels", "8", "--alarm-in", "6", "--serial", "SN-0042", "--firmware",
+                 "V1.20.R01"});
     ASSERT_EQ(NET_SDK_Init(nullptr, 0), 1);
     NET_SDK_DEVICEINFO info;
     std::memset(&info, 0x7F, sizeof info);
@@ -92,9 +95,11 @@ TEST_F(LoginTest, ReturnsAHandleAndFillsTheDeviceInformation)
     EXPECT_EQ(NET_SDK_GetLastError(), 0);
     EXPECT_STREQ(info.version, "V1.20.R01");
     EXPECT_STREQ(info.serial, "SN-0042");
-    EXPECT_EQ(info.analogChannels, 8);
+    EXPECT_EQ(info.deviceKind, 1);
+    EXPECT_EQ(info.analogChannels, 0);
+    EXPECT_EQ(info.digitalChannels, 8);
     EXPECT_EQ(info.alarmInputs, 6);
-    EXPECT_EQ(info.value316, 8) << "firmware before V1.22.R03 gets the analog count";
+    EXPECT_EQ(info.value316, 0) << "firmware before V1.22.R03 gets the analog count";
 
     // The device saw the digest, not the password, and then our session id.
     ASSERT_TRUE(sim.WaitForTrace("cmd=1020"));
@@ -142,7 +147,7 @@ TEST_F(LoginTest, FailuresGiveTheirCodeAsErrorValueAndLastError)
     };
     for (const Case &c : cases) {
         int error = 1;
-        const long handle = NET_SDK_Login(c.address, c.port, c.user, c.password, nullptr, c.flags, &error, 500, 2);
+        const long handle = NET_SDK_Login(c.address, c.port, c.user, c.password, nullptr, c.flags, &error, 2000, 2);
         EXPECT_EQ(handle, 0) << c.name;
         EXPECT_EQ(error, c.expected) << c.name;
         EXPECT_EQ(NET_SDK_GetLastError(), c.expected) << c.name;

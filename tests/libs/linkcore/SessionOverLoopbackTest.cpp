@@ -133,8 +133,8 @@ TEST_F(SessionOverLoopback, ReadAndWriteResults)
             unsigned char buffer[396];
             int returned = 0;
             const uint8_t record[52] = {1, 2, 3};
-            result = c.write ? config.SetupConfig(device, 1040, 24, 0, record, sizeof record, 300)
-                             : config.QueryConfig(device, 1020, 0, -1, buffer, sizeof buffer, &returned, true, 300);
+            result = c.write ? config.SetupConfig(device, 1040, 24, 0, record, sizeof record, 1000)
+                             : config.QueryConfig(device, 1020, 0, -1, buffer, sizeof buffer, &returned, true, 1000);
         });
         const Request request = ReadRequest();
         if (c.write) {

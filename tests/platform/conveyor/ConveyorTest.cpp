@@ -10,6 +10,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <dirent.h>
 #include <map>
 #include <mutex>
 #include <set>
@@ -335,4 +336,69 @@ TEST(CvTCPServer, KeepsConnectionsApartAndReportsTheirEnd)
     EXPECT_EQ(listener.m_closed.size(), 2u) << "Close reports the connection still open";
     EXPECT_EQ(server.LocalPort(), 0);
     close(b);
+}
+
+namespace {
+// Deletes its own client from inside a delivery once its partner is about to
+// do the same.
+class PairedSelfClosingListener : public LineListener {
+public:
+    void Deliver(int conn, const std::string &line) override
+    {
+        LineListener::Deliver(conn, line);
+        if (line != "bye")
+            return;
+        // Both threads leave the gate within microseconds of each other.
+        m_arrived->fetch_add(1);
+        while (m_arrived->load() < 2)
+            std::this_thread::yield();
+        delete m_client;
+        m_client = nullptr;
+    }
+    CvTCPClient *m_client = nullptr;
+    std::atomic<int> *m_arrived = nullptr;
+};
+
+int ThreadCount()
+{
+    int count = 0;
+    if (DIR *dir = opendir("/proc/self/task")) {
+        while (dirent *entry = readdir(dir))
+            count += entry->d_name[0] != '.';
+        closedir(dir);
+    }
+    return count;
+}
+} // namespace
+
+TEST(CvTCPClient, TwoConnectionsMayCloseThemselvesAtOnce)
+{
+    LoopbackPeer peer;
+    // A runtime helper thread that starts with the first thread (ThreadSanitizer's)
+    // starts now, before the count.
+    std::thread([] {}).join();
+    const int threadsBefore = ThreadCount();
+    for (int round = 0; round < 40; ++round) {
+        std::atomic<int> arrived{0};
+        PairedSelfClosingListener listeners[2];
+        int conns[2];
+        for (int i = 0; i < 2; ++i) {
+            listeners[i].m_arrived = &arrived;
+            listeners[i].m_client = new CvTCPClient(&listeners[i], 0);
+            ASSERT_EQ(listeners[i].m_client->Connect("127.0.0.1", peer.Port(), 1000), 0);
+            conns[i] = peer.Accept();
+            ASSERT_GE(conns[i], 0);
+        }
+        for (int conn : conns)
+            ASSERT_TRUE(peer.Write(conn, "bye\n", 4));
+        for (int conn : conns)
+            ASSERT_TRUE(peer.WaitClosed(conn)) << "round " << round;
+        ICvObject::Cleanup();
+        for (int conn : conns)
+            peer.Close(conn);
+    }
+    // Threads that wait for each other would stay behind.
+    for (int i = 0; i < 200 && ThreadCount() != threadsBefore; ++i)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(ThreadCount(), threadsBefore);
 }

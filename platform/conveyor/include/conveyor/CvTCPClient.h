@@ -6,6 +6,7 @@
 #include "conveyor/CvObject.h"
 #include "mortar/AutoBuffer.h"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -49,4 +50,5 @@ private:
     std::shared_ptr<detail::ClientConn> m_conn;
     std::mutex m_lifeMutex; // serialises Connect and Close; guards m_thread
     std::thread m_thread;
+    std::shared_ptr<std::atomic<bool>> m_threadDone; // set by m_thread as its last act
 };

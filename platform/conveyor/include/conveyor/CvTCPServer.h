@@ -5,6 +5,7 @@
 #include "conveyor/CvObject.h"
 #include "mortar/AutoBuffer.h"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -36,4 +37,5 @@ private:
     std::shared_ptr<detail::ServerShared> m_shared;
     std::mutex m_lifeMutex;
     std::thread m_acceptThread;
+    std::shared_ptr<std::atomic<bool>> m_acceptDone; // set by m_acceptThread as its last act
 };
