@@ -7,7 +7,7 @@
 class Ui_TipsDlg;
 
 // Kind of a message: 0 to 2 show the warning icon, any other value no icon.
-enum TIPSTYPE {
+enum TIPSTYPE : int {
     TIPS_WARNING = 0,
     TIPS_WARNING_1 = 1,
     TIPS_WARNING_2 = 2,
