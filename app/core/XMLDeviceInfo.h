@@ -114,7 +114,9 @@ protected:
     void run() override;
 
 private:
-    int ParseDevice(const tinyxml2::XMLElement *element, _DEVICE_INFO &info) const;
+    // Lookups in the file pass withPassword false: decoding the stored
+    // password is the costly part of a parse and they never read it.
+    int ParseDevice(const tinyxml2::XMLElement *element, _DEVICE_INFO &info, bool withPassword = true) const;
     void PacketDevice(tinyxml2::XMLElement *element, const DeviceInfoFields &info) const;
     static int ParseOrg(const tinyxml2::XMLElement *element, ORGINFO &org);
     static void PacketOrg(tinyxml2::XMLElement *element, const ORGINFO &org);
