@@ -235,6 +235,7 @@ int XMLDeviceInfo::StopSaveThread()
     m_wake.notify_all();
     if (isRunning())
         wait();
+    m_threadEnd.WaitEnded();
     std::lock_guard<std::mutex> lock(m_mutex);
     m_stop = false;
     return 0;
@@ -263,6 +264,7 @@ int XMLDeviceInfo::Heartbeat()
 
 void XMLDeviceInfo::run()
 {
+    m_threadEnd.Begin();
     for (;;) {
         {
             std::lock_guard<std::mutex> lock(m_mutex);

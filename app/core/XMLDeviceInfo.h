@@ -2,6 +2,8 @@
 
 #include "StoreRecords.h"
 
+#include <MyThread.h>
+
 #include <QString>
 #include <QThread>
 #include <condition_variable>
@@ -137,6 +139,7 @@ private:
     template <typename Match>
     bool AnyDevice(Match match) const;
 
+    CThreadEndSignal m_threadEnd;
     mutable std::mutex m_mutex;
     std::mutex m_writeMutex;       // one save at a time; taken before m_mutex
     std::condition_variable m_wake;
