@@ -80,6 +80,29 @@ void CopyUtf8(const QString &text, char *field, size_t fieldSize)
     field[len] = '\0';
 }
 
+// Qt keeps the connections of every thread in one table behind a lock of its
+// own, which ThreadSanitizer cannot see; the purge thread and the owner's
+// thread reach that table one at a time through these.
+std::mutex g_connectionTableMutex;
+
+QSqlDatabase AddConnection(const QString &name)
+{
+    std::lock_guard<std::mutex> lock(g_connectionTableMutex);
+    return QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+}
+
+QSqlDatabase Connection(const QString &name)
+{
+    std::lock_guard<std::mutex> lock(g_connectionTableMutex);
+    return QSqlDatabase::database(name, false);
+}
+
+void RemoveConnection(const QString &name)
+{
+    std::lock_guard<std::mutex> lock(g_connectionTableMutex);
+    QSqlDatabase::removeDatabase(name);
+}
+
 // Adds and opens a connection to the log file. A file that opens but is not a
 // database fails at the first statement, so one runs here; nothing is written
 // to such a file.
@@ -87,7 +110,7 @@ bool OpenConnection(const QString &name, const QString &path, bool setJournalMod
 {
     bool ok = false;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        QSqlDatabase db = AddConnection(name);
         db.setDatabaseName(path);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
         if (db.open()) {
@@ -105,25 +128,28 @@ bool OpenConnection(const QString &name, const QString &path, bool setJournalMod
             db.close();
     }
     if (!ok)
-        QSqlDatabase::removeDatabase(name);
+        RemoveConnection(name);
     return ok;
 }
 
 void CloseConnection(const QString &name)
 {
-    if (!QSqlDatabase::contains(name))
-        return;
     {
-        QSqlDatabase db = QSqlDatabase::database(name, false);
+        std::lock_guard<std::mutex> lock(g_connectionTableMutex);
+        if (!QSqlDatabase::contains(name))
+            return;
+    }
+    {
+        QSqlDatabase db = Connection(name);
         db.close();
     }
-    QSqlDatabase::removeDatabase(name);
+    RemoveConnection(name);
 }
 
 // The "ProcessInfo" connection when it is open and belongs to this thread.
 QSqlDatabase MainConnection()
 {
-    return QSqlDatabase::database(kConnection, false);
+    return Connection(kConnection);
 }
 
 bool Run(QSqlQuery &q)
@@ -498,7 +524,7 @@ CLogWriteSearch::PurgeResult CLogWriteSearch::PurgeIfDue(qint64 now)
     bool ok = false;
     if (!path.isEmpty() && OpenConnection(name, path, false)) {
         {
-            QSqlDatabase db = QSqlDatabase::database(name, false);
+            QSqlDatabase db = Connection(name);
             ok = PurgeTables(db, user, now);
         }
         CloseConnection(name);

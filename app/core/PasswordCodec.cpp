@@ -3,8 +3,12 @@
 #include "AppPaths.h"
 #include "BlowFish.h"
 
+#include <QFile>
 #include <QSettings>
+#include <mutex>
+#include <sys/stat.h>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -12,6 +16,42 @@ namespace {
 // Built-in codec key, used when Config.ini does not name one.
 const char kDefaultKeyHex[] = "3a7e91c4d20f6b58";
 constexpr int kKeyBytes = 8;
+
+// What identifies one version of a file: a save replaces the file (new
+// inode) or at least changes its time stamps.
+struct FileStamp
+{
+    QByteArray path;
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    timespec changed{};
+
+    bool operator==(const FileStamp &o) const
+    {
+        return path == o.path && exists == o.exists && device == o.device && inode == o.inode && size == o.size
+            && modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec
+            && changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
+    }
+};
+
+FileStamp StampOf(const QString &path)
+{
+    FileStamp stamp;
+    stamp.path = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(stamp.path.constData(), &st) != 0)
+        return stamp;
+    stamp.exists = true;
+    stamp.device = st.st_dev;
+    stamp.inode = st.st_ino;
+    stamp.size = st.st_size;
+    stamp.modified = st.st_mtim;
+    stamp.changed = st.st_ctim;
+    return stamp;
+}
 
 int HexValue(char c)
 {
@@ -22,11 +62,20 @@ int HexValue(char c)
     return -1;
 }
 
-CBlowFish MakeCipher()
+// The key schedule costs 521 block encryptions, and every device record of a
+// device file passes through here: each thread keeps the cipher of the key it
+// used last.
+const CBlowFish &Cipher()
 {
+    thread_local QByteArray cachedKey;
+    thread_local std::unique_ptr<CBlowFish> cached;
     const QByteArray key = PasswordCodecKey();
-    return CBlowFish(reinterpret_cast<const unsigned char *>(key.constData()), kKeyBytes,
-                     CBlowFish::SBlock(0, 0));
+    if (!cached || key != cachedKey) {
+        cached = std::make_unique<CBlowFish>(reinterpret_cast<const unsigned char *>(key.constData()), kKeyBytes,
+                                             CBlowFish::SBlock(0, 0));
+        cachedKey = key;
+    }
+    return *cached;
 }
 
 std::size_t PaddedSize(std::size_t textBytes)
@@ -48,7 +97,7 @@ int Encode(const char *plain, char *out, bool bounded, std::size_t outSize)
     std::vector<unsigned char> work(c + 1, 0);
     std::memcpy(work.data(), plain, n);
     std::vector<unsigned char> cipher(c + 1, 0);
-    MakeCipher().Encrypt(work.data(), cipher.data(), static_cast<unsigned long>(c), CBlowFish::ECB);
+    Cipher().Encrypt(work.data(), cipher.data(), static_cast<unsigned long>(c), CBlowFish::ECB);
 
     static const char digits[] = "0123456789ABCDEF";
     for (std::size_t i = 0; i < c; ++i) {
@@ -80,7 +129,7 @@ bool Decode(const char *hex, std::vector<char> *plain)
 
     std::vector<unsigned char> clear(cipherBytes + 1, 0);
     if (cipherBytes > 0)
-        MakeCipher().Decrypt(cipher.data(), clear.data(), static_cast<unsigned long>(cipherBytes),
+        Cipher().Decrypt(cipher.data(), clear.data(), static_cast<unsigned long>(cipherBytes),
                              CBlowFish::ECB);
     // The zero padding ends the text; the extra zero byte ends a text without one.
     const std::size_t len = std::strlen(reinterpret_cast<const char *>(clear.data()));
@@ -92,12 +141,29 @@ bool Decode(const char *hex, std::vector<char> *plain)
 
 QByteArray PasswordCodecKey()
 {
-    const QSettings settings(CAppPaths::GlobalConfigFile(), QSettings::IniFormat);
+    // Every password of a device file passes through here: the setting is
+    // read again only when the file is another one or has changed.
+    static std::mutex cacheMutex;
+    static FileStamp cachedStamp;
+    static QByteArray cachedKey;
+    const QString path = CAppPaths::GlobalConfigFile();
+    const FileStamp stamp = StampOf(path);
+    {
+        std::lock_guard<std::mutex> lock(cacheMutex);
+        if (!cachedKey.isEmpty() && stamp == cachedStamp)
+            return cachedKey;
+    }
+
+    const QSettings settings(path, QSettings::IniFormat);
     const QByteArray text = settings.value(QStringLiteral("Security/PasswordKey")).toString().toLatin1();
     QByteArray key = QByteArray::fromHex(text);
     if (text.size() != 2 * kKeyBytes || key.size() != kKeyBytes
         || key.toHex().compare(text, Qt::CaseInsensitive) != 0)
         key = QByteArray::fromHex(kDefaultKeyHex);
+
+    std::lock_guard<std::mutex> lock(cacheMutex);
+    cachedStamp = stamp;
+    cachedKey = key;
     return key;
 }
 

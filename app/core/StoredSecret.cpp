@@ -82,3 +82,8 @@ QString DecodeStoredSecret(const QString &stored)
         return stored;
     return QString::fromUtf8(*decoded);
 }
+
+bool IsStoredSecretInCodecForm(const QString &stored)
+{
+    return stored.startsWith(kPrefix) && CodecShaped(stored.mid(kPrefix.size()).toLatin1());
+}

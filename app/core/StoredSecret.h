@@ -16,3 +16,7 @@ QString EncodeStoredSecret(const QString &plain);
 
 // The password from a stored text, encoded or plain.
 QString DecodeStoredSecret(const QString &stored);
+
+// Whether stored is already the codec form that EncodeStoredSecret writes, so
+// that a file holding it needs no rewrite. Cheap: looks at the text's shape.
+bool IsStoredSecretInCodecForm(const QString &stored);

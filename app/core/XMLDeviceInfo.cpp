@@ -158,6 +158,8 @@ void XMLDeviceInfo::EncodePlainPasswords()
         if (!value || !*value)
             continue;
         const QString stored = QString::fromUtf8(value);
+        if (IsStoredSecretInCodecForm(stored))
+            continue;
         const QString encoded = EncodeStoredSecret(DecodeStoredSecret(stored));
         if (encoded != stored) {
             e->SetAttribute("PassWord", encoded.toUtf8().constData());
@@ -233,6 +235,7 @@ int XMLDeviceInfo::StopSaveThread()
     m_wake.notify_all();
     if (isRunning())
         wait();
+    m_threadEnd.WaitEnded();
     std::lock_guard<std::mutex> lock(m_mutex);
     m_stop = false;
     return 0;
@@ -261,6 +264,7 @@ int XMLDeviceInfo::Heartbeat()
 
 void XMLDeviceInfo::run()
 {
+    m_threadEnd.Begin();
     for (;;) {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
@@ -372,7 +376,7 @@ bool XMLDeviceInfo::AnyDevice(Match match) const
 {
     for (const XMLElement *e = FirstDevice(); e; e = e->NextSiblingElement("Device")) {
         _DEVICE_INFO info;
-        if (ParseDevice(e, info) == 0 && match(info))
+        if (ParseDevice(e, info, false) == 0 && match(info))
             return true;
     }
     return false;
@@ -536,7 +540,7 @@ int XMLDeviceInfo::GetSubOrgID(int64_t groupId, std::vector<ORGINFO> &out, bool 
     return 0;
 }
 
-int XMLDeviceInfo::ParseDevice(const XMLElement *element, _DEVICE_INFO &info) const
+int XMLDeviceInfo::ParseDevice(const XMLElement *element, _DEVICE_INFO &info, bool withPassword) const
 {
     info = _DEVICE_INFO();
     int64_t id = 0;
@@ -565,6 +569,8 @@ int XMLDeviceInfo::ParseDevice(const XMLElement *element, _DEVICE_INFO &info) co
     ReadText(element, "DevName", info.name);
     ReadText(element, "Adress", info.address);
     ReadText(element, "UserName", info.userName);
+    if (!withPassword)
+        return 0;
     const char *stored = element->Attribute("PassWord");
     FixedText::Copy(info.password, DecodeStoredSecret(QString::fromUtf8(stored ? stored : "")).toUtf8());
     return 0;
@@ -664,7 +670,7 @@ void XMLDeviceInfo::RemoveDevicesOfGroup(int64_t groupId)
     while (e) {
         XMLElement *next = e->NextSiblingElement("Device");
         _DEVICE_INFO info;
-        if (ParseDevice(e, info) == 0 && info.groupId == groupId) {
+        if (ParseDevice(e, info, false) == 0 && info.groupId == groupId) {
             Forget(e);
             m_doc->DeleteNode(e);
         }

@@ -2,6 +2,8 @@
 
 #include "StoreRecords.h"
 
+#include <MyThread.h>
+
 #include <QString>
 #include <QThread>
 #include <condition_variable>
@@ -114,7 +116,9 @@ protected:
     void run() override;
 
 private:
-    int ParseDevice(const tinyxml2::XMLElement *element, _DEVICE_INFO &info) const;
+    // Lookups in the file pass withPassword false: decoding the stored
+    // password is the costly part of a parse and they never read it.
+    int ParseDevice(const tinyxml2::XMLElement *element, _DEVICE_INFO &info, bool withPassword = true) const;
     void PacketDevice(tinyxml2::XMLElement *element, const DeviceInfoFields &info) const;
     static int ParseOrg(const tinyxml2::XMLElement *element, ORGINFO &org);
     static void PacketOrg(tinyxml2::XMLElement *element, const ORGINFO &org);
@@ -135,6 +139,7 @@ private:
     template <typename Match>
     bool AnyDevice(Match match) const;
 
+    CThreadEndSignal m_threadEnd;
     mutable std::mutex m_mutex;
     std::mutex m_writeMutex;       // one save at a time; taken before m_mutex
     std::condition_variable m_wake;

@@ -133,7 +133,9 @@ int XMLUserInfo::saveFile(const char *path) const
         return -101;
     tinyxml2::XMLDocument doc;
     packetXmlInside(doc);
-    return detail::SaveXmlModel(doc, path);
+    // The stored password form (a hash, or the reversible text of an older
+    // file) is for the program's eyes only.
+    return detail::SaveXmlModel(doc, path, true);
 }
 
 int XMLUserInfo::loadFile(const char *path)

@@ -22,9 +22,9 @@ int LoadXmlModel(tinyxml2::XMLDocument &doc, const char *path)
     return -102;
 }
 
-int SaveXmlModel(const tinyxml2::XMLDocument &doc, const char *path)
+int SaveXmlModel(const tinyxml2::XMLDocument &doc, const char *path, bool privateFile)
 {
-    return AtomicFile::SaveXml(doc, QString::fromUtf8(path)) ? 0 : -102;
+    return AtomicFile::SaveXml(doc, QString::fromUtf8(path), privateFile) ? 0 : -102;
 }
 
 tinyxml2::XMLElement *NewXmlModelRoot(tinyxml2::XMLDocument &doc, const char *rootName)

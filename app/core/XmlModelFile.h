@@ -17,8 +17,9 @@ namespace detail {
 int LoadXmlModel(tinyxml2::XMLDocument &doc, const char *path);
 
 // Prints doc and replaces path with it whole: 0, or -102 when it could not be
-// written (the previous file is then unchanged).
-int SaveXmlModel(const tinyxml2::XMLDocument &doc, const char *path);
+// written (the previous file is then unchanged). privateFile makes the file
+// readable by its owner only (files that hold passwords).
+int SaveXmlModel(const tinyxml2::XMLDocument &doc, const char *path, bool privateFile = false);
 
 // Adds the declaration <?xml version="1.0" encoding="UTF-8"?> and the root element.
 tinyxml2::XMLElement *NewXmlModelRoot(tinyxml2::XMLDocument &doc, const char *rootName);

@@ -172,6 +172,15 @@ void BM_LookupBySerial(benchmark::State &state)
     });
 }
 
+// What AddDevInfo asks the file before every add: a miss walks every Device element.
+void BM_DuplicateCheckInFile(benchmark::State &state)
+{
+    CDataCenter *store = LoadedStore();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(store->m_userDevXml.ISDeviceExistByIPPORT("10.250.0.1", 34567));
+    state.SetItemsProcessed(state.iterations() * kDevices);
+}
+
 } // namespace
 
 BENCHMARK(BM_LoadDataXml)->Unit(benchmark::kMillisecond)->Iterations(10);
@@ -179,5 +188,6 @@ BENCHMARK(BM_LookupById)->Threads(1)->Threads(8)->UseRealTime();
 BENCHMARK(BM_LookupByHandle)->Threads(1)->Threads(8)->UseRealTime();
 BENCHMARK(BM_LookupByAddress)->Threads(1)->Threads(8)->UseRealTime();
 BENCHMARK(BM_LookupBySerial)->Threads(1)->Threads(8)->UseRealTime();
+BENCHMARK(BM_DuplicateCheckInFile)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -1,3 +1,4 @@
+#include "AppPaths.h"
 #include "FixedText.h"
 #include "XMLDeviceInfo.h"
 
@@ -419,4 +420,31 @@ TEST_F(DeviceFileTest, IdOnlyModeWritesAndReadsOnlyTheId)
     EXPECT_EQ(read.id, 42);
     EXPECT_STREQ(read.address, "");
     EXPECT_EQ(read.port, 0);
+}
+
+// Element and attribute names, their order and the number forms, as later
+// versions and the user pages read them.
+TEST_F(DeviceFileTest, WritesTheGoldenLayout)
+{
+    // No Config.ini in this tree: the password is encoded under the built-in key.
+    QDir(m_tmp.path()).mkpath(QStringLiteral("bin"));
+    CAppPaths::SetAppDir(m_tmp.filePath(QStringLiteral("bin")));
+    ORGINFO root = Group(0, "Site");
+    ASSERT_TRUE(m_file.AddXmlORGNode(root));
+    ORGINFO floor = Group(root.id, "Floor \"1\" & <2>");
+    ASSERT_TRUE(m_file.AddXmlORGNode(floor));
+    _DEVICE_INFO camera = Device(floor.id, "cam.example.net", 4294967295LL);
+    ASSERT_TRUE(m_file.AddXmlDeviceNode(camera));
+    _DEVICE_INFO recorder = Device(root.id, "", 0);
+    recorder.loginType = 2;
+    FixedText::Copy(recorder.mac, "SN0042");
+    FixedText::Copy(recorder.password, "");
+    recorder.devType = -1;
+    ASSERT_TRUE(m_file.AddXmlDeviceNode(recorder));
+    ASSERT_EQ(m_file.saveFile(), 0);
+    CAppPaths::SetAppDir(QString());
+
+    // Three top-level elements and no single root: read with TinyXML, not by
+    // a strict XML parser.
+    EXPECT_EQ(ReadAll(m_path), ReadAll(QStringLiteral(WD_SOURCE_DIR "/tests/app/core/data/data.xml")));
 }

@@ -3,6 +3,7 @@
 #include "XMLUserList.h"
 #include "XmlFileTestUtil.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <string>
@@ -77,6 +78,8 @@ TEST(XMLUserFiles, UserInfoRoundTripsInTheGoldenLayout)
     ASSERT_EQ(written.saveFile(path), 0);
     EXPECT_EQ(ReadAll(path), ReadAll(GoldenPath("userinfo.xml")));
     EXPECT_TRUE(XmllintAccepts(path));
+    EXPECT_EQ(QFileInfo(QString::fromUtf8(path)).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0)
+        << "it holds the stored password";
 
     XMLUserInfo back;
     back.AddDevice(Device("old", "10.0.0.1", 1, 1, 1));
