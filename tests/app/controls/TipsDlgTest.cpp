@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include "TempAppTree.h"
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -57,11 +58,6 @@ bool SavePicture(const QString &path, QColor colour, QSize size)
     image.fill(colour);
     return QDir().mkpath(QFileInfo(path).absolutePath()) && image.save(path);
 }
-
-struct AppDirGuard {
-    explicit AppDirGuard(const QString &dir) { CAppPaths::SetAppDir(dir); }
-    ~AppDirGuard() { CAppPaths::SetAppDir(QString()); }
-};
 
 enum Step { PressReturn, PressEnter, PressEscape, PressTab, ClickOk, ClickCancel, ClickClose };
 
@@ -180,12 +176,9 @@ TEST(TipsDlg, LongMessageWrapsInsideItsLabel)
 
 TEST(TipsDlg, ButtonsShowTranslatedTextsAndResourcePictures)
 {
-    QTemporaryDir tmp;
+    TempAppTree tmp{"User", "Language"};
     ASSERT_TRUE(tmp.isValid());
     const QString root = tmp.path();
-    ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("bin")));
-    ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("User")));
-    ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("Language")));
     ASSERT_TRUE(SavePicture(root + "/Resources/buttons/sys_bdbtn_normal.png", QColor(255, 0, 0), QSize(100, 31)));
     ASSERT_TRUE(SavePicture(root + "/Resources/buttons/sys_bdbtn_hover.png", QColor(0, 255, 0), QSize(100, 31)));
     ASSERT_TRUE(SavePicture(root + "/Resources/buttons/sys_bdbtn_press.png", QColor(0, 0, 255), QSize(100, 31)));
@@ -199,7 +192,6 @@ TEST(TipsDlg, ButtonsShowTranslatedTextsAndResourcePictures)
     config.close();
 
     // The working directory holds no pictures: they must come from Resources.
-    AppDirGuard guard(root + "/bin");
     CInitLanguage::UnInstace();
     CInitLanguage::Instance()->Init(QString());
     ASSERT_TRUE(CInitLanguage::Instance()->SetCurInterfaceSolution(QString()));

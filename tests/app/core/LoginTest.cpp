@@ -18,7 +18,7 @@
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QTemporaryDir>
+#include "TempAppTree.h"
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -115,12 +115,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_tmp.isValid());
-        QDir root(m_tmp.path());
-        for (const char *dir : {"bin", "User", "Resources"})
-            ASSERT_TRUE(root.mkpath(dir));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(WD_SOURCE_DIR "/app/core/ServerDefaults.ini"),
-                                root.filePath("Resources/ServerDefaults.ini")));
-        CAppPaths::SetAppDir(root.filePath("bin"));
+        ASSERT_TRUE(m_tmp.CopyIn(QStringLiteral(WD_SOURCE_DIR "/app/core/ServerDefaults.ini"),
+                                 "Resources/ServerDefaults.ini"));
         WriteAccount("admin", kPasswdHash, 1, 0);
         WriteUserFile("admin", "data.xml", kAdminData);
         m_store = CDataCenter::Instance();
@@ -129,7 +125,6 @@ protected:
     void TearDown() override
     {
         CDataCenter::UnInstance();
-        CAppPaths::SetAppDir(QString());
     }
 
     QString UserDir() const { return m_tmp.path() + "/User"; }
@@ -186,7 +181,7 @@ protected:
         return st.st_mode & 0777;
     }
 
-    QTemporaryDir m_tmp;
+    TempAppTree m_tmp{"User", "Resources"};
     CDataCenter *m_store = nullptr;
     int64_t m_ids = 0;
 };

@@ -1,9 +1,9 @@
 #include "AppPaths.h"
 #include "PasswordCodec.h"
+#include "TempAppTree.h"
 
 #include <QDir>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <cstring>
 #include <string>
@@ -15,14 +15,7 @@ namespace {
 class PasswordCodec : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_tmp.isValid());
-        QDir(m_tmp.path()).mkpath("bin");
-        QDir(m_tmp.path()).mkpath("User");
-        CAppPaths::SetAppDir(m_tmp.path() + "/bin");
-    }
-    void TearDown() override { CAppPaths::SetAppDir(QString()); }
+    void SetUp() override { ASSERT_TRUE(m_tmp.isValid()); }
 
     void SetKeySetting(const QString &value)
     {
@@ -30,7 +23,7 @@ protected:
         ini.setValue("Security/PasswordKey", value);
     }
 
-    QTemporaryDir m_tmp;
+    TempAppTree m_tmp;
 };
 
 std::string Encrypt(const std::string &plain)

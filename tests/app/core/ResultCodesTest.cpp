@@ -3,11 +3,11 @@
 #include "LogicMsg.h"
 #include "ResultCodes.h"
 #include "Settings.h"
+#include "TempAppTree.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -64,13 +64,10 @@ protected:
     {
         ASSERT_TRUE(m_tmp.isValid());
         QDir root(m_tmp.path());
-        for (const char *dir : {"bin", "Language", "User"})
-            ASSERT_TRUE(root.mkpath(dir));
         for (const char *file : {"English.ini", "Chinese.ini"})
             ASSERT_TRUE(QFile::copy(QStringLiteral(WD_SOURCE_DIR "/resources/Language/") + file,
                                     root.filePath(QStringLiteral("Language/")) + file));
         QSettings(root.filePath("User/Config.ini"), QSettings::IniFormat).setValue("Basic/Language", "English");
-        CAppPaths::SetAppDir(root.filePath("bin"));
         CInitLanguage::UnInstace();
         CInitLanguage::Instance()->Init(QString());
         ASSERT_TRUE(CInitLanguage::Instance()->SetCurInterfaceSolution(QString()));
@@ -78,10 +75,9 @@ protected:
     void TearDown() override
     {
         CInitLanguage::UnInstace();
-        CAppPaths::SetAppDir(QString());
     }
 
-    QTemporaryDir m_tmp;
+    TempAppTree m_tmp{"Language", "User"};
 };
 
 Inner_Msg Message(int type, int param, int result)

@@ -6,7 +6,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
+#include "TempAppTree.h"
 #include <gtest/gtest.h>
 
 // A run-time tree in a temporary folder (bin/, User/, Resources/) with the
@@ -17,13 +17,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_tmp.isValid());
-        QDir root(m_tmp.path());
-        root.mkpath(QStringLiteral("bin"));
-        root.mkpath(QStringLiteral("User/admin"));
-        root.mkpath(QStringLiteral("Resources"));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(WD_SOURCE_DIR "/app/core/ServerDefaults.ini"),
-                                root.filePath(QStringLiteral("Resources/ServerDefaults.ini"))));
-        CAppPaths::SetAppDir(root.filePath(QStringLiteral("bin")));
+        ASSERT_TRUE(m_tmp.CopyIn(QStringLiteral(WD_SOURCE_DIR "/app/core/ServerDefaults.ini"),
+                                 QStringLiteral("Resources/ServerDefaults.ini")));
         m_store = CDataCenter::Instance();
         ASSERT_TRUE(m_store->SetUser(QStringLiteral("admin")));
         m_store->m_userDevXml.SetFullRecordMode(true);
@@ -34,7 +29,6 @@ protected:
     void TearDown() override
     {
         CDataCenter::UnInstance();
-        CAppPaths::SetAppDir(QString());
     }
 
     QString DataXml() const { return m_store->m_userDir + QStringLiteral("/data.xml"); }
@@ -91,7 +85,7 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
-    QTemporaryDir m_tmp;
+    TempAppTree m_tmp{"User/admin", "Resources"};
     CDataCenter *m_store = nullptr;
 
 private:

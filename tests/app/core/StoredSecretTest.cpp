@@ -1,10 +1,10 @@
 #include "AppPaths.h"
 #include "PasswordCodec.h"
+#include "TempAppTree.h"
 #include "StoredSecret.h"
 
 #include <QDir>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -13,16 +13,9 @@ namespace {
 class StoredSecret : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_tmp.isValid());
-        QDir(m_tmp.path()).mkpath("bin");
-        QDir(m_tmp.path()).mkpath("User");
-        CAppPaths::SetAppDir(m_tmp.path() + "/bin");
-    }
-    void TearDown() override { CAppPaths::SetAppDir(QString()); }
+    void SetUp() override { ASSERT_TRUE(m_tmp.isValid()); }
 
-    QTemporaryDir m_tmp;
+    TempAppTree m_tmp;
 };
 
 QString CodecText(const QByteArray &plain)

@@ -1,12 +1,12 @@
 #include "AppPaths.h"
 #include "InitLanguage.h"
+#include "TempAppTree.h"
 #include "Settings.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QMap>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -20,15 +20,11 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_tmp.isValid());
-        for (const char *dir : {"bin", "Language", "User"})
-            ASSERT_TRUE(QDir(m_tmp.path()).mkpath(QLatin1String(dir)));
-        CAppPaths::SetAppDir(AppDir());
         CInitLanguage::UnInstace();
     }
     void TearDown() override
     {
         CInitLanguage::UnInstace();
-        CAppPaths::SetAppDir(QString());
     }
 
     QString AppDir() const { return m_tmp.path() + QStringLiteral("/bin"); }
@@ -53,7 +49,7 @@ protected:
     static CInitLanguage *Lang() { return CInitLanguage::Instance(); }
     static QString Tr(const char *key) { return Lang()->ConvertString(QString::fromUtf8(key)); }
 
-    QTemporaryDir m_tmp;
+    TempAppTree m_tmp{"Language", "User"};
 };
 
 } // namespace
