@@ -1,4 +1,5 @@
 # Build helpers shared by every folder of the project.
+set(WD_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
 include(GoogleTest)
 
 # Adds every child folder of DIR that has a CMakeLists.txt, so a new area
@@ -74,10 +75,12 @@ function(wd_add_bench name)
   target_link_libraries(${name} PRIVATE benchmark::benchmark ${A_LIBS})
 endfunction()
 
-# wd_fuzz_target(<name> SOURCES ... [LIBS ...] [RUNS n]): a libFuzzer target,
-# built and run (label "fuzz") only in a clang build with WD_FUZZ=ON.
+# wd_fuzz_target(<name> SOURCES ... [LIBS ...] [RUNS n] [SEEDS file-or-dir ...] [DICT file])
+# A libFuzzer target, built and run (label "fuzz") only in a clang build with
+# WD_FUZZ=ON. Each run starts from a fresh corpus filled with the SEEDS (files,
+# or every file of a folder; build outputs such as fixtures are made first).
 function(wd_fuzz_target name)
-  cmake_parse_arguments(A "" "RUNS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "RUNS;DICT" "SOURCES;LIBS;SEEDS" ${ARGN})
   if(NOT WD_FUZZ)
     return()
   endif()
@@ -90,8 +93,25 @@ function(wd_fuzz_target name)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_libraries(${name} PRIVATE ${A_LIBS})
   add_dependencies(fuzzers ${name})
-  add_test(NAME ${name} COMMAND ${name} -runs=${A_RUNS} -max_total_time=30 -rss_limit_mb=1024)
-  set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 120)
+  set(seeds)
+  foreach(seed IN LISTS A_SEEDS)
+    get_filename_component(seed ${seed} ABSOLUTE)
+    list(APPEND seeds ${seed})
+    string(FIND "${seed}" "${CMAKE_BINARY_DIR}/" in_build)
+    if(in_build EQUAL 0)
+      add_dependencies(${name} wd_fixtures)
+    endif()
+  endforeach()
+  set(dict "")
+  if(A_DICT)
+    get_filename_component(dict ${A_DICT} ABSOLUTE)
+  endif()
+  string(REPLACE ";" "|" seeds "${seeds}")
+  add_test(NAME ${name}
+    COMMAND ${CMAKE_COMMAND} -DFUZZER=$<TARGET_FILE:${name}> -DCORPUS=${CMAKE_BINARY_DIR}/fuzz/corpus/${name}
+            -DSEEDS=${seeds} -DDICT=${dict} -DRUNS=${A_RUNS}
+            -P ${WD_CMAKE_DIR}/RunFuzz.cmake)
+  set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 180)
 endfunction()
 
 if(WD_FUZZ AND NOT TARGET fuzzers)
