@@ -55,9 +55,9 @@ void BM_RenderInterval(benchmark::State &state)
         std::thread feeder([&] {
             int queued = 0;
             while (queued < pictures && !stop) {
-                if (unsigned char *slot = r.pictures().GetNextWritePos()) {
-                    std::memset(slot, 0x80, kPicture);
-                    queued += r.pictures().write(H264AVFrame{slot, kW, kH, kPicture});
+                if (FifoBuffer::WriteChunk chunk = r.pictures().GetNextWritePos()) {
+                    std::memset(chunk.data(), 0x80, kPicture);
+                    queued += r.pictures().write(chunk, kW, kH, kPicture);
                 } else {
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 }
