@@ -243,9 +243,10 @@ TEST_F(RenderPacing, TimerKeepsTheIntervalBetweenPictures)
         const std::vector<Clock::time_point> stamps = g_log.Stamps();
         ASSERT_EQ(stamps.size(), size_t(total)) << "all shown, one per tick";
         ExpectNoBurst(stamps, r.interval());
-        // Never ahead of the schedule: n pictures take at least n - 1 intervals.
+        // Never ahead of the schedule: n pictures take at least n - 2
+        // intervals (the first gap may make up for a late first tick).
         const auto interval = std::chrono::milliseconds(std::max(1, r.interval()));
-        EXPECT_GE(stamps.back() - stamps.front(), (total - 1) * interval);
+        EXPECT_GE(stamps.back() - stamps.front(), (total - 2) * interval);
     }
 }
 

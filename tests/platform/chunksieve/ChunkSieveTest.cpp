@@ -1,5 +1,5 @@
 // The frame parser fed with real H.264 and audio wrapped by the framing writer.
-#include "ChunkSieve.h"
+#include <chunksieve/ChunkSieve.h>
 #include "FrameWriter.h"
 #include "MediaFixtures.h"
 
