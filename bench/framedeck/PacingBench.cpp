@@ -44,7 +44,7 @@ double CpuSeconds()
 void BM_RenderInterval(benchmark::State &state)
 {
     const int fps = static_cast<int>(state.range(0));
-    const int pictures = std::max(60, fps * 3);
+    const int pictures = std::max(100, fps * 3);
     for (auto _ : state) {
         g_stamps.assign(static_cast<size_t>(pictures), Clock::time_point{});
         g_shown = 0;
@@ -97,6 +97,7 @@ void BM_RenderInterval(benchmark::State &state)
         const double span =
             std::chrono::duration<double, std::milli>(g_stamps[pictures - 1] - g_stamps[1]).count();
 
+        state.counters["span_s"] = span / 1000.0;
         state.counters["target_ms"] = target;
         state.counters["mean_gap_ms"] = mean;
         state.counters["mean_err_us"] = (mean - target) * 1000.0;

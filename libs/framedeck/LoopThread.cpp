@@ -65,35 +65,38 @@ int CLoopThread::Start(Body body)
 
 void CLoopThread::Stop()
 {
+    const std::thread::id self = std::this_thread::get_id();
     COSThread thread;
-    std::vector<std::shared_ptr<detail::ThreadEnd>> earlier;
+    std::vector<std::shared_ptr<detail::ThreadEnd>> waits;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_thread.valid()) {
             m_control->End();
+            m_ending.push_back(Ending{m_thread.id(), m_thread.end()});
             thread = std::move(m_thread);
         }
-        if (thread.valid() && thread.isCurrent()) {
-            m_selfStopped.push_back(thread.end());
-        } else {
-            earlier.swap(m_selfStopped);
-        }
+        for (const Ending &e : m_ending)
+            if (e.id != self)
+                waits.push_back(e.end);
     }
-    if (thread.valid() && thread.isCurrent()) {
-        CloseThreadEx(thread);
-        return;
-    }
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(kThreadStopWaitMs);
-    auto leftMs = [&giveUp] {
+    const auto giveUp =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kThreadStopWaitMs);
+    bool ended = true;
+    for (const auto &end : waits) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             giveUp - std::chrono::steady_clock::now());
-        return static_cast<unsigned>(left.count() > 0 ? left.count() : 0);
-    };
-    bool ended = !thread.valid() || WaitForSingleObjectEx(thread, leftMs()) == 0;
-    for (const auto &end : earlier)
-        ended = WaitThreadEnd(end, leftMs()) && ended;
+        ended = WaitThreadEnd(end, static_cast<unsigned>(left.count() > 0 ? left.count() : 0))
+                && ended;
+    }
     if (!ended)
         DebugLog("a play thread is still in a host callback; left to the reaper");
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (auto it = m_ending.begin(); it != m_ending.end();)
+            it = WaitThreadEnd(it->end, 0) ? m_ending.erase(it) : it + 1;
+    }
+    // Joined at once when it has ended; otherwise (the caller's own thread, or
+    // a callback past the wait) the reaper joins it.
     CloseThreadEx(thread);
 }
 

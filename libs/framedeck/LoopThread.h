@@ -48,11 +48,11 @@ public:
     int Start(Body body);
     // Ends the loop; no pass of it starts after this returns. From another
     // thread it waits (up to kThreadStopWaitMs) for the callback in progress
-    // to return and the thread to end, and for threads of earlier runs that
-    // stopped themselves. From the loop's own thread (a callback that stops
-    // it) it returns at once: the loop ends when the callback returns, the
-    // reaper joins the thread, and the next Stop from another thread (the
-    // destructor's) waits for it.
+    // to return and for the thread, and any thread of an earlier run, to end.
+    // From the loop's own thread (a callback that stops it) it returns at
+    // once: the loop ends when the callback returns, the reaper joins the
+    // thread, and any later Stop from another thread (the destructor's)
+    // waits for it.
     void Stop();
     bool running();
 
@@ -60,9 +60,14 @@ private:
     std::mutex m_mutex;
     std::shared_ptr<CLoopControl> m_control = std::make_shared<CLoopControl>();
     COSThread m_thread;
-    // Threads that stopped themselves and may still be returning from the
-    // callback that stopped them.
-    std::vector<std::shared_ptr<detail::ThreadEnd>> m_selfStopped;
+    struct Ending
+    {
+        std::thread::id id;
+        std::shared_ptr<detail::ThreadEnd> end;
+    };
+    // Threads whose run has ended and that may still be returning from a
+    // callback.
+    std::vector<Ending> m_ending;
 };
 
 } // namespace framedeck

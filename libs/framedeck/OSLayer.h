@@ -46,6 +46,7 @@ public:
 
     bool valid() const { return m_thread.joinable(); }
     bool isCurrent() const { return m_thread.get_id() == std::this_thread::get_id(); }
+    std::thread::id id() const { return m_thread.get_id(); }
     // What tells that the thread's procedure has returned (null without a thread).
     std::shared_ptr<detail::ThreadEnd> end() const { return m_end; }
 

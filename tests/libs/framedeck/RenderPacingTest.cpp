@@ -361,6 +361,7 @@ int SelfStoppingHook(long port, unsigned char *data, int length, int type, int a
     if (!g_stopReturned) {
         if (type == 1) {
             g_selfStopped->stopTimer();
+            g_selfStopped->stopTimer(); // a second stop does not wait for this call either
             if (g_restart)
                 g_selfStopped->startTimer();
         } else {
