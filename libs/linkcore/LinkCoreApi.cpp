@@ -1,9 +1,9 @@
 // The exported NET_SDK_* functions: thin wrappers over the manager that never
 // let an exception out.
 
-#include "LinkCore.h"
+#include <LinkCore.h>
 
-#include "Manager.h"
+#include "session/Manager.h"
 
 #include <new>
 

@@ -1,10 +1,10 @@
 // The reply dispatcher routes a device's frames to its channels.
 
-#include "ByteOrder.h"
-#include "DvrChannel.h"
-#include "DvrDevice.h"
-#include "FrameHeader.h"
-#include "ReplyDispatcher.h"
+#include "protocol/ByteOrder.h"
+#include "protocol/FrameHeader.h"
+#include "session/DvrChannel.h"
+#include "session/DvrDevice.h"
+#include "session/ReplyDispatcher.h"
 
 #include "TestFrames.h"
 

@@ -1,9 +1,9 @@
 // Digest, cipher, text and error-code helpers.
 
-#include "Des.h"
-#include "ErrorMap.h"
-#include "Md5.h"
-#include "TextCodec.h"
+#include "protocol/Des.h"
+#include "protocol/ErrorMap.h"
+#include "protocol/Md5.h"
+#include "protocol/TextCodec.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Login, logout, keep-alive and disconnection through the public API against
 // the device simulator over loopback.
 
-#include "LinkCore.h"
+#include <LinkCore.h>
 
 #include "DevSimProcess.h"
 

@@ -1,13 +1,13 @@
 // A device session over a real connection to a raw loopback peer that plays
 // the device: replies in pieces, late, refused, short, or not at all.
 
-#include "ByteOrder.h"
-#include "DeviceConfig.h"
-#include "DvrDevice.h"
-#include "FrameHeader.h"
-#include "LinkCore.h"
-#include "ReplyDispatcher.h"
-#include "TcpCliSocket.h"
+#include "protocol/ByteOrder.h"
+#include "protocol/FrameHeader.h"
+#include "session/DeviceConfig.h"
+#include "session/DvrDevice.h"
+#include <LinkCore.h>
+#include "session/ReplyDispatcher.h"
+#include "transport/TcpCliSocket.h"
 
 #include "LoopbackPeer.h"
 #include "TestFrames.h"

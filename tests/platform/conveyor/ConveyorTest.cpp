@@ -1,5 +1,5 @@
-#include "conveyor/CvTCPClient.h"
-#include "conveyor/CvTCPServer.h"
+#include <conveyor/CvTCPClient.h>
+#include <conveyor/CvTCPServer.h>
 
 #include "LoopbackPeer.h"
 

@@ -1,4 +1,4 @@
-#include "mortar/Mortar.h"
+#include <mortar/Mortar.h>
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // A TCP client connection. Received bytes reach the listener on the
 // connection's own I/O thread; Send may be called from any thread.
 
-#include "conveyor/CvListener.h"
-#include "conveyor/CvObject.h"
-#include "mortar/AutoBuffer.h"
+#include <conveyor/CvListener.h>
+#include <conveyor/CvObject.h>
+#include <mortar/AutoBuffer.h>
 
 #include <atomic>
 #include <memory>

@@ -1,9 +1,9 @@
 #pragma once
 // A listening TCP server; each accepted connection has its own I/O thread.
 
-#include "conveyor/CvListener.h"
-#include "conveyor/CvObject.h"
-#include "mortar/AutoBuffer.h"
+#include <conveyor/CvListener.h>
+#include <conveyor/CvObject.h>
+#include <mortar/AutoBuffer.h>
 
 #include <atomic>
 #include <memory>
