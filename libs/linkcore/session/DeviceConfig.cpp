@@ -52,7 +52,7 @@ int Cdeviceconfig::QueryConfig(CDvrDevice *device, uint16_t command, uint32_t su
     param.querySubType = kQueryConfig;
     param.command = command;
     param.configSubType = subType;
-    CDvrChannel *opened = device->device_open_channel(kKindQuery, &param, 0, 0);
+    CDvrChannel *opened = device->device_open_channel(kKindQuery, &param);
     if (!opened)
         return NET_SDK_ERR_OPEN_CHANNEL;
     if (!wait) {
@@ -80,7 +80,7 @@ int Cdeviceconfig::SetupConfig(CDvrDevice *device, uint16_t command, uint32_t su
     param.subType = subType;
     param.data = data;
     param.length = data ? length : 0;
-    CDvrChannel *opened = device->device_open_channel(kKindConfig, &param, device->ChannelCount(), wait_ms);
+    CDvrChannel *opened = device->device_open_channel(kKindConfig, &param);
     if (!opened)
         return NET_SDK_ERR_OPEN_CHANNEL;
     return AwaitReply(opened, slot, wait_ms);

@@ -27,29 +27,7 @@ bool CDvrChannel::channel_close()
 
 int CDvrChannel::OnRespond(unsigned char *, int length)
 {
-    if (length < 0)
-        return -1;
-    if (m_statistics.load())
-        m_bytes.fetch_add(static_cast<unsigned int>(length));
-    return 1;
-}
-
-void CDvrChannel::startstatisc()
-{
-    m_bytes.store(0);
-    m_statistics.store(true);
-}
-
-void CDvrChannel::statiscing(unsigned int bytes)
-{
-    if (m_statistics.load())
-        m_bytes.fetch_add(bytes);
-}
-
-unsigned int CDvrChannel::statisc()
-{
-    m_statistics.store(false);
-    return m_bytes.exchange(0);
+    return length < 0 ? -1 : 1;
 }
 
 void CDvrChannel::SetKeys(int channelNumber, uint32_t requestId, int querySubType)

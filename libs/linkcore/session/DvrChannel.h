@@ -31,12 +31,8 @@ public:
     virtual int channel_get_info(int, void *) { return 0; }
     virtual int channel_set_info(int, void *) { return 0; }
     // A reply's payload (or the whole frame with length -1). Base: -1 for a
-    // negative length, else counts the bytes when statistics are on; 1.
+    // negative length, else 1.
     virtual int OnRespond(unsigned char *data, int length);
-
-    void startstatisc();
-    void statiscing(unsigned int bytes);
-    unsigned int statisc();
 
     CDvrDevice *Device() const { return m_device; }
     int Kind() const { return m_kind; }
@@ -56,8 +52,6 @@ private:
     CDvrDevice *m_device;
     int m_kind;
     KQ_LIB::AtomicCount m_refs{1};
-    std::atomic<bool> m_statistics{false};
-    std::atomic<unsigned int> m_bytes{0};
     int m_channelNumber = -1;
     uint32_t m_requestId = 0;
     int m_querySubType = -1;

@@ -335,7 +335,7 @@ CDvrChannel *CDvrDevice::OpenConfigWrite(const afk_config_channel_param_s &param
     return RegisterAndSend(channel, frame);
 }
 
-CDvrChannel *CDvrDevice::device_open_channel(int kind, void *param, int, int)
+CDvrChannel *CDvrDevice::device_open_channel(int kind, void *param)
 {
     if (!param || device_channel_is_opened(kind, -1))
         return nullptr;
@@ -349,121 +349,38 @@ CDvrChannel *CDvrDevice::device_open_channel(int kind, void *param, int, int)
     }
 }
 
-int CDvrDevice::device_set_info(int type, void *value)
-{
-    switch (type) {
-    case kInfo2:
-    case kInfo5:
-    case kInfo9:
-        if (value) {
-            std::lock_guard<std::mutex> lock(m_infoMutex);
-            (type == kInfo2 ? m_info2 : type == kInfo5 ? m_info5 : m_info9) = *static_cast<int *>(value);
-        }
-        break;
-    case kInfoSession:
-        if (value)
-            m_session.store(*static_cast<uint32_t *>(value));
-        break;
-    case kInfoTalkFormat:
-        if (value) {
-            std::lock_guard<std::mutex> lock(m_infoMutex);
-            std::memcpy(m_talkFormat.value, value, sizeof m_talkFormat.value);
-        }
-        break;
-    case kInfoHeartbeat:
-        if (m_main)
-            m_main->Heartbeat();
-        break;
-    case kInfoOnline:
-        if (value)
-            m_online.store(*static_cast<int *>(value));
-        break;
-    case kInfoRelogin: {
-        if (!value)
-            break;
-        const int *record = static_cast<const int *>(value);
-        if (record[0] != 100) {
-            device_close();
-            break;
-        }
-        {
-            std::lock_guard<std::mutex> lock(m_infoMutex);
-            m_info.words[1] = static_cast<uint32_t>(record[1]);
-            m_info.words[0] = static_cast<uint32_t>(record[2]);
-        }
-        m_session.store(static_cast<uint32_t>(record[3]));
-        SetKeepLifePacket();
-        if (m_main) {
-            m_main->SetIsReConn(0);
-            m_main->SetIsDetectDisconn(1);
-            m_main->SetCallBack(OnDisconnect, OnOtherPacket, nullptr, this);
-        }
-        break;
-    }
-    default:
-        break;
-    }
-    return 0;
-}
-
-int CDvrDevice::device_get_info(int type, void *out)
-{
-    if (!out)
-        return -1;
-    std::lock_guard<std::mutex> lock(m_infoMutex);
-    switch (type) {
-    case kInfo2:
-        *static_cast<int *>(out) = m_info2;
-        break;
-    case kInfo5:
-        *static_cast<int *>(out) = m_info5;
-        break;
-    case kInfo9:
-        *static_cast<int *>(out) = m_info9;
-        break;
-    case kInfoSession:
-        *static_cast<uint32_t *>(out) = m_session.load();
-        break;
-    case kInfoTalkFormat:
-        std::memcpy(out, m_talkFormat.value, sizeof m_talkFormat.value);
-        break;
-    case kInfoText: {
-        // The text held from word 8 of the information block on.
-        const char *text = reinterpret_cast<const char *>(&m_info.words[8]);
-        const size_t field = sizeof m_info.words - 8 * sizeof m_info.words[0];
-        const size_t length = strnlen(text, field - 1);
-        std::memcpy(out, text, length);
-        static_cast<char *>(out)[length] = '\0';
-        break;
-    }
-    case kInfoOnline:
-        *static_cast<int *>(out) = m_online.load();
-        break;
-    default:
-        break;
-    }
-    return 0;
-}
-
-void CDvrDevice::SetDeviceInfo(int type, unsigned long value)
-{
-    std::lock_guard<std::mutex> lock(m_infoMutex);
-    if (type == 1)
-        m_info.words[2] = static_cast<uint32_t>(value);
-    else if (type == 2)
-        m_info.words[3] = static_cast<uint32_t>(value);
-}
-
-DvrDeviceInfo CDvrDevice::Info() const
-{
-    std::lock_guard<std::mutex> lock(m_infoMutex);
-    return m_info;
-}
-
 AudioInFormatConfig CDvrDevice::TalkFormat() const
 {
-    std::lock_guard<std::mutex> lock(m_infoMutex);
+    std::lock_guard<std::mutex> lock(m_talkFormatMutex);
     return m_talkFormat;
+}
+
+void CDvrDevice::SetTalkFormat(const AudioInFormatConfig &format)
+{
+    std::lock_guard<std::mutex> lock(m_talkFormatMutex);
+    m_talkFormat = format;
+}
+
+int CDvrDevice::DeviceText(char *out, size_t capacity) const
+{
+    if (!out || capacity == 0)
+        return -1;
+    const char *text = reinterpret_cast<const char *>(&m_info.words[8]);
+    const size_t field = sizeof m_info.words - 8 * sizeof m_info.words[0];
+    const size_t length = strnlen(text, field - 1);
+    if (length >= capacity) {
+        out[0] = '\0';
+        return -1;
+    }
+    std::memcpy(out, text, length);
+    out[length] = '\0';
+    return static_cast<int>(length);
+}
+
+void CDvrDevice::SendHeartbeat()
+{
+    if (m_main)
+        m_main->Heartbeat();
 }
 
 void CDvrDevice::SetKeepLifePacket()
@@ -504,7 +421,7 @@ int CDvrDevice::OnDisconnect(int, int, void *device)
     auto *self = static_cast<CDvrDevice *>(device);
     if (!self)
         return 0;
-    self->m_online.store(0);
+    self->m_online.store(false);
     if (self->m_disconnectCallback)
         self->m_disconnectCallback(self, self->m_disconnectUser);
     return 0;

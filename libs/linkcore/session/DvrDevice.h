@@ -11,6 +11,7 @@
 #include <mortar/ReadWriteMutex.h>
 
 #include <array>
+#include <cstddef>
 #include <atomic>
 #include <cstdint>
 #include <list>
@@ -21,22 +22,10 @@
 class CDvrChannel;
 class CTcpSocket;
 
-// The 72-word information block the login fills (words 0, 1 and 7).
+// The 72-word information block the login fills (words 0, 1 and 7); a text
+// may follow from word 8 on.
 struct DvrDeviceInfo {
     uint32_t words[72] = {};
-};
-
-// Information values of device_get_info / device_set_info.
-enum DeviceInfoType {
-    kInfo2 = 2,
-    kInfo5 = 5,
-    kInfoSession = 6,
-    kInfo9 = 9,
-    kInfoTalkFormat = 11,
-    kInfoText = 13,
-    kInfoHeartbeat = 16,
-    kInfoOnline = 19,
-    kInfoRelogin = 22,
 };
 
 class CDvrDevice {
@@ -64,7 +53,7 @@ public:
     // request. Kinds 2 (query) and 8 (configuration write) open here; null on
     // failure. The returned channel is held by its table: close it with
     // channel_close(), then release it with channel_decRef().
-    CDvrChannel *device_open_channel(int kind, void *param, int extra, int wait_ms);
+    CDvrChannel *device_open_channel(int kind, void *param);
     // Finds a channel by kind and key and takes a reference on it; null when
     // none is there.
     CDvrChannel *GetChannel(int kind, uint32_t key, uint32_t subType);
@@ -78,9 +67,22 @@ public:
     bool RegisterChannel(CDvrChannel *channel);
     void removechannel(CDvrChannel *channel);
 
-    int device_set_info(int type, void *value);
-    int device_get_info(int type, void *out);
-    void SetDeviceInfo(int type, unsigned long value);
+    // The session id the login reply gave (4 bytes); every later request
+    // carries it.
+    uint32_t SessionId() const { return m_session.load(); }
+    void SetSessionId(uint32_t session) { m_session.store(session); }
+    // The four talk format words (16 bytes), 128, 8000, 8, 11 until set.
+    AudioInFormatConfig TalkFormat() const;
+    void SetTalkFormat(const AudioInFormatConfig &format);
+    // The text of the information block (from word 8 on) into out, NUL
+    // included: its length, or -1 (out left empty when it can hold a NUL) for
+    // a null out or a text that does not fit in capacity bytes.
+    int DeviceText(char *out, size_t capacity) const;
+    // False once the main connection broke.
+    bool IsOnline() const { return m_online.load(); }
+    void SetOnline(bool online) { m_online.store(online); }
+    // Sends the keep-alive on the main connection.
+    void SendHeartbeat();
     void SetKeepLifePacket();
     // Detaches and disconnects every connection; the objects stay until the
     // device is destroyed.
@@ -90,16 +92,12 @@ public:
     static int OnDisconnect(int object, int conn, void *device);
 
     CTcpSocket *MainTransport() const { return m_main; }
-    uint32_t SessionId() const { return m_session.load(); }
     uint32_t NextRequestId() { return m_requestCounter.fetch_add(1); }
     int ChannelCount() const { return m_channelCount; }
-    DvrDeviceInfo Info() const;
     std::string Address() const { return m_address; }
     int Port() const { return m_port; }
-    bool IsOnline() const { return m_online.load() != 0; }
     bool IsP2P() const { return m_p2p.load(); }
     void SetP2P(bool on) { m_p2p.store(on); }
-    AudioInFormatConfig TalkFormat() const;
 
     // Shared by the openers of sub-connections: set by the replies that
     // answer a sub-connection claim.
@@ -134,9 +132,8 @@ private:
 
     const long m_handle;
     KQ_LIB::AtomicCount m_refs{1};
-    mutable std::mutex m_infoMutex; // guards the information block and values
-    DvrDeviceInfo m_info;
-    int m_info2 = 0, m_info5 = -1, m_info9 = 0;
+    const DvrDeviceInfo m_info;
+    mutable std::mutex m_talkFormatMutex;
     AudioInFormatConfig m_talkFormat;
     CTcpSocket *m_main;
     DisconnectCallback m_disconnectCallback;
@@ -144,7 +141,7 @@ private:
     const std::string m_address;
     const int m_port;
     char m_user[20] = {};
-    std::atomic<int> m_online{1};
+    std::atomic<bool> m_online{true};
     std::atomic<uint32_t> m_session{0};
     std::atomic<uint32_t> m_requestCounter{0};
     std::atomic<bool> m_p2p{false};

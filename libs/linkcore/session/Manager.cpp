@@ -260,8 +260,7 @@ long CManager::Login_Dev(const char *address, unsigned short port, const char *u
         return fail(NET_SDK_ERR_NO_MEMORY);
     }
     device->SetP2P(false);
-    uint32_t session = reply.session;
-    device->device_set_info(kInfoSession, &session);
+    device->SetSessionId(reply.session);
     device->SetKeepLifePacket();
 
     // The login's own reference: a Cleanup on another thread may log the
@@ -369,7 +368,7 @@ int CManager::AllSendHeartBeat()
     }
     // Sent outside the list lock: a stalled connection must not hold up the API.
     for (CDvrDevice *device : devices) {
-        device->device_set_info(kInfoHeartbeat, nullptr);
+        device->SendHeartbeat();
         device->device_DecRef();
     }
     return 0;

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -174,11 +175,38 @@ TEST(DvrDevice, ChannelCountIsClampedToTheTables)
     info.words[7] = 0xFFFFFFFF;
     auto *device = new CDvrDevice(1, info, nullptr, "127.0.0.1", 1, "admin", nullptr, nullptr);
     EXPECT_EQ(device->ChannelCount(), CDvrDevice::kMaxChannels);
-    char text[300] = {'x'};
-    EXPECT_EQ(device->device_get_info(kInfoText, text), 0);
-    EXPECT_STREQ(text, "") << "no text after a login";
-    EXPECT_EQ(device->device_get_info(kInfoText, nullptr), -1);
     EXPECT_EQ(device->device_AddRef(), 2);
     EXPECT_EQ(device->device_DecRef(), 1);
+    device->device_DecRef();
+}
+
+TEST(DvrDevice, TheTextReadKnowsItsBuffer)
+{
+    DvrDeviceInfo info;
+    std::memcpy(&info.words[8], "NVR-08", 7);
+    auto *device = new CDvrDevice(1, info, nullptr, "127.0.0.1", 1, "admin", nullptr, nullptr);
+    struct Case {
+        size_t capacity;
+        int result;
+        const char *text;
+    } cases[] = {{64, 6, "NVR-08"}, {7, 6, "NVR-08"}, {6, -1, ""}, {1, -1, ""}};
+    for (const Case &c : cases) {
+        char out[72];
+        std::memset(out, 'x', sizeof out);
+        EXPECT_EQ(device->DeviceText(out, c.capacity), c.result) << c.capacity;
+        EXPECT_STREQ(out, c.text) << c.capacity;
+        EXPECT_EQ(out[c.capacity], 'x') << "written past the buffer of " << c.capacity;
+    }
+    char untouched = 'x';
+    EXPECT_EQ(device->DeviceText(&untouched, 0), -1);
+    EXPECT_EQ(untouched, 'x');
+    EXPECT_EQ(device->DeviceText(nullptr, 64), -1);
+    device->device_DecRef();
+
+    // A login fills no text.
+    device = new CDvrDevice(2, DvrDeviceInfo{}, nullptr, "127.0.0.1", 1, "admin", nullptr, nullptr);
+    char out[8] = {'x'};
+    EXPECT_EQ(device->DeviceText(out, sizeof out), 0);
+    EXPECT_STREQ(out, "");
     device->device_DecRef();
 }

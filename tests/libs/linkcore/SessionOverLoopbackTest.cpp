@@ -48,8 +48,7 @@ protected:
         DvrDeviceInfo info;
         info.words[1] = 4;
         device = new CDvrDevice(1, info, connection, "127.0.0.1", peer.Port(), "admin", Disconnected, this);
-        uint32_t session = 0x55;
-        device->device_set_info(kInfoSession, &session);
+        device->SetSessionId(0x55);
         connection->SetCallBack(OnDisconnect, OnOtherPacket, nullptr, device);
     }
     void TearDown() override
