@@ -1,6 +1,8 @@
 #include <conveyor/CvObject.h>
 
-#include "ThreadGraveyard.h"
+#include "SocketIo.h"
+
+#include <mortar/ThreadReaper.h>
 
 namespace {
 std::atomic<int> g_nextObjectId{1};
@@ -15,6 +17,6 @@ int ICvObject::Startup()
 
 int ICvObject::Cleanup()
 {
-    detail::ReapRetiredThreads();
+    KQ_LIB::ReapRetiredThreads(detail::kThreadJoinMs);
     return 0;
 }

@@ -2,7 +2,8 @@
 
 #include "ConnectionPump.h"
 #include "SocketIo.h"
-#include "ThreadGraveyard.h"
+
+#include <mortar/ThreadReaper.h>
 
 #include <cerrno>
 #include <chrono>
@@ -24,6 +25,7 @@ struct ClientShared {
     std::mutex keepAliveMutex;
     std::vector<char> keepAlive;
     std::atomic<unsigned int> silence_s{0};
+    std::atomic<int> sendTimeout_ms{kSendTimeoutMs};
 };
 
 // One connection and its I/O thread's state.
@@ -39,6 +41,7 @@ struct ClientConn {
     std::atomic<bool> connected{false};
     std::mutex waitMutex;
     std::condition_variable waitCond;
+    CallGate gate; // the I/O thread calls the listener only through it
     PumpBuffers buffers;
 };
 
@@ -68,7 +71,7 @@ bool ReadUntilBroken(ClientConn &c)
         const ssize_t n = recv(p.fd, c.buffers.chunk.data(), c.buffers.chunk.size(), 0);
         if (n > 0) {
             if (!PumpReceived(c.shared->listener, c.shared->objectId, 0, c.buffers,
-                              static_cast<int>(n), peer.c_str(), c.stop))
+                              static_cast<int>(n), peer.c_str(), c.gate))
                 return false;
             continue;
         }
@@ -121,12 +124,16 @@ void RunClient(std::shared_ptr<ClientConn> conn)
         if (!ReadUntilBroken(c) || c.stop.load())
             return;
         c.connected.store(false);
+        if (!c.gate.Enter())
+            return;
         listener->onDisconnect(object, 0);
+        c.gate.Leave();
         if (c.stop.load() || !c.shared->reconnect.load())
             return;
-        if (!Reconnect(c))
+        if (!Reconnect(c) || !c.gate.Enter())
             return;
         listener->onReconnect(object, 0);
+        c.gate.Leave();
     }
 }
 
@@ -162,7 +169,7 @@ void CvTCPClient::StopThread()
     // see the close, so a Cleanup that follows the close finds it.
     const bool ownThread = m_thread.joinable() && m_thread.get_id() == std::this_thread::get_id();
     if (ownThread)
-        detail::RetireThread(std::move(m_thread), std::move(m_threadDone));
+        KQ_LIB::RetireThread(std::move(m_thread), std::move(m_threadEnd));
     if (conn) {
         conn->stop.store(true);
         conn->connected.store(false);
@@ -170,15 +177,20 @@ void CvTCPClient::StopThread()
             std::lock_guard<std::mutex> lock(conn->waitMutex);
             conn->waitCond.notify_all();
         }
-        std::lock_guard<std::mutex> lock(conn->fdMutex);
-        const int fd = conn->fd.load();
-        if (fd >= 0)
-            shutdown(fd, SHUT_RDWR);
+        {
+            std::lock_guard<std::mutex> lock(conn->fdMutex);
+            const int fd = conn->fd.load();
+            if (fd >= 0)
+                shutdown(fd, SHUT_RDWR);
+        }
+        // From here on the listener is called no more; a call in progress on
+        // another thread is waited for, one on this thread is the caller.
+        conn->gate.Close(!ownThread);
     }
-    if (m_thread.joinable())
-        m_thread.join();
-    m_threadDone.reset();
-    detail::ReapFinishedThreads();
+    if (!ownThread)
+        KQ_LIB::JoinWithin(m_thread, std::move(m_threadEnd), detail::kThreadJoinMs);
+    m_threadEnd.reset();
+    KQ_LIB::ReapFinishedThreads();
     if (conn) {
         std::lock_guard<std::mutex> sending(conn->sendMutex);
         std::lock_guard<std::mutex> lock(conn->fdMutex);
@@ -205,17 +217,17 @@ int CvTCPClient::Connect(const char *address, int port, int timeout_ms)
     conn->fd.store(fd);
     conn->connected.store(true);
     detail::ApplySilenceLimit(*conn);
-    auto done = std::make_shared<std::atomic<bool>>(false);
+    auto end = std::make_shared<KQ_LIB::CThreadEnd>();
     try {
-        m_thread = std::thread([conn, done] {
+        m_thread = std::thread([conn, end] {
             detail::RunClient(conn);
-            done->store(true);
+            end->Mark();
         });
     } catch (...) {
         close(fd);
         return -2;
     }
-    m_threadDone = std::move(done);
+    m_threadEnd = std::move(end);
     std::lock_guard<std::mutex> lock(m_connMutex);
     m_conn = std::move(conn);
     return 0;
@@ -234,8 +246,16 @@ int CvTCPClient::Send(int, KQ_LIB::CReferableObj<KQ_LIB::CAutoBuffer> buffer)
     if (!conn || !buffer || !conn->connected.load())
         return -1;
     std::lock_guard<std::mutex> lock(conn->sendMutex);
-    return detail::SendAll(conn->fd.load(), buffer->GetBuf(),
-                           static_cast<size_t>(buffer->BufferSize()));
+    return detail::SendAll(conn->fd.load(), buffer->GetBuf(), static_cast<size_t>(buffer->BufferSize()),
+                           m_shared->sendTimeout_ms.load());
+}
+
+int CvTCPClient::SetSendTimeout(int timeout_ms)
+{
+    if (timeout_ms <= 0)
+        return -1;
+    m_shared->sendTimeout_ms.store(timeout_ms);
+    return 0;
 }
 
 int CvTCPClient::SetKeepLifePacket(const unsigned char *packet, int length, unsigned int silence_s)
@@ -268,8 +288,14 @@ int CvTCPClient::Heartbeat()
     }
     if (packet.empty())
         return 0;
-    std::lock_guard<std::mutex> lock(conn->sendMutex);
-    return detail::SendAll(conn->fd.load(), packet.data(), packet.size()) > 0 ? 1 : -1;
+    // Never waits for the peer: a connection with a send under way is not
+    // idle, and one whose peer takes nothing is left to disconnect detection.
+    std::unique_lock<std::mutex> lock(conn->sendMutex, std::try_to_lock);
+    if (!lock.owns_lock())
+        return 0;
+    const int sent = detail::SendAllIfWritable(conn->fd.load(), packet.data(), packet.size(),
+                                               m_shared->sendTimeout_ms.load());
+    return sent > 0 ? 1 : sent;
 }
 
 bool CvTCPClient::IsConnected() const

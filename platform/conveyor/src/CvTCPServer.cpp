@@ -2,7 +2,8 @@
 
 #include "ConnectionPump.h"
 #include "SocketIo.h"
-#include "ThreadGraveyard.h"
+
+#include <mortar/ThreadReaper.h>
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -23,15 +24,22 @@ struct ServerConn {
     std::mutex fdMutex;
     int fd = -1; // guarded by fdMutex once the connection thread runs
     std::atomic<bool> stop{false};
-    ThreadDone done = std::make_shared<std::atomic<bool>>(false); // the thread has ended
+    CallGate gate; // the connection's thread calls the listener only through it
+    KQ_LIB::ThreadEnd end = std::make_shared<KQ_LIB::CThreadEnd>(); // marked by the thread as its last act
     std::atomic<bool> closeReported{false}; // onClose goes out once per connection
     std::thread thread;
+};
+
+// One Listen: its socket and its accept thread's stop flag and gate.
+struct AcceptState {
+    int fd = -1;
+    std::atomic<bool> stop{false};
+    CallGate gate; // the accept thread calls the listener only through it
 };
 
 struct ServerShared {
     ICvListener *listener = nullptr;
     int objectId = 0;
-    std::atomic<bool> stop{false};
     std::atomic<int> listenFd{-1};
     std::atomic<int> port{0};
     std::mutex mutex; // guards conns and nextId
@@ -60,7 +68,7 @@ void RunConnection(std::shared_ptr<ServerShared> shared, std::shared_ptr<ServerC
         const ssize_t n = recv(fd, buffers.chunk.data(), buffers.chunk.size(), 0);
         if (n > 0) {
             if (!PumpReceived(shared->listener, shared->objectId, conn->id, buffers,
-                              static_cast<int>(n), conn->peer.c_str(), conn->stop))
+                              static_cast<int>(n), conn->peer.c_str(), conn->gate))
                 break;
             continue;
         }
@@ -68,9 +76,12 @@ void RunConnection(std::shared_ptr<ServerShared> shared, std::shared_ptr<ServerC
             continue;
         break;
     }
-    if (!conn->stop.load() && !conn->closeReported.exchange(true))
-        shared->listener->onClose(shared->objectId, conn->id);
-    conn->done->store(true);
+    if (conn->gate.Enter()) {
+        if (!conn->closeReported.exchange(true))
+            shared->listener->onClose(shared->objectId, conn->id);
+        conn->gate.Leave();
+    }
+    conn->end->Mark();
 }
 
 void CloseConnection(ServerConn &conn)
@@ -83,16 +94,6 @@ void CloseConnection(ServerConn &conn)
     }
 }
 
-void JoinOrRetire(std::thread &thread, ThreadDone done)
-{
-    if (!thread.joinable())
-        return;
-    if (thread.get_id() == std::this_thread::get_id())
-        RetireThread(std::move(thread), std::move(done));
-    else
-        thread.join();
-}
-
 // Joins and forgets connections whose thread has ended.
 void ReapEnded(ServerShared &shared)
 {
@@ -100,7 +101,7 @@ void ReapEnded(ServerShared &shared)
     {
         std::lock_guard<std::mutex> lock(shared.mutex);
         for (auto it = shared.conns.begin(); it != shared.conns.end();) {
-            if (it->second->done->load()) {
+            if (it->second->end->Marked()) {
                 ended.push_back(it->second);
                 it = shared.conns.erase(it);
             } else {
@@ -109,20 +110,20 @@ void ReapEnded(ServerShared &shared)
         }
     }
     for (auto &conn : ended) {
-        JoinOrRetire(conn->thread, conn->done);
+        KQ_LIB::JoinWithin(conn->thread, conn->end, kThreadJoinMs);
         CloseConnection(*conn);
     }
 }
 
-void RunAccept(std::shared_ptr<ServerShared> shared)
+void RunAccept(std::shared_ptr<ServerShared> shared, std::shared_ptr<AcceptState> state)
 {
-    const int listenFd = shared->listenFd.load();
-    while (!shared->stop.load()) {
+    const int listenFd = state->fd;
+    while (!state->stop.load()) {
         pollfd p{listenFd, POLLIN, 0};
         const int r = poll(&p, 1, -1);
         if (r < 0 && errno != EINTR)
             return;
-        if (shared->stop.load())
+        if (state->stop.load())
             return;
         if (r <= 0)
             continue;
@@ -139,8 +140,13 @@ void RunAccept(std::shared_ptr<ServerShared> shared)
             std::lock_guard<std::mutex> lock(shared->mutex);
             conn->id = shared->nextId++;
         }
+        if (!state->gate.Enter()) {
+            CloseConnection(*conn);
+            return;
+        }
         shared->listener->onConnect(shared->objectId, conn->id, conn->peer.c_str(), peerPort);
-        if (shared->stop.load()) {
+        state->gate.Leave();
+        if (state->stop.load()) {
             CloseConnection(*conn);
             return;
         }
@@ -195,14 +201,15 @@ int CvTCPServer::Listen(const char *address, int port)
         close(fd);
         return -2;
     }
-    m_shared->stop.store(false);
+    auto state = std::make_shared<detail::AcceptState>();
+    state->fd = fd;
     m_shared->listenFd.store(fd);
     m_shared->port.store(ntohs(sa.sin_port));
-    auto done = std::make_shared<std::atomic<bool>>(false);
+    auto end = std::make_shared<KQ_LIB::CThreadEnd>();
     try {
-        m_acceptThread = std::thread([shared = m_shared, done] {
-            detail::RunAccept(shared);
-            done->store(true);
+        m_acceptThread = std::thread([shared = m_shared, state, end] {
+            detail::RunAccept(shared, state);
+            end->Mark();
         });
     } catch (...) {
         m_shared->listenFd.store(-1);
@@ -210,7 +217,8 @@ int CvTCPServer::Listen(const char *address, int port)
         close(fd);
         return -2;
     }
-    m_acceptDone = std::move(done);
+    m_acceptEnd = std::move(end);
+    m_accept = std::move(state);
     return 0;
 }
 
@@ -228,10 +236,18 @@ int CvTCPServer::Close()
                 return true;
         return false;
     }();
-    m_shared->stop.store(true);
-    const int listenFd = m_shared->listenFd.load();
+    // A thread that closes its own server is handed over before any peer can
+    // see the close, so a Cleanup that follows the close finds it.
+    const bool acceptThread = m_acceptThread.get_id() == std::this_thread::get_id();
+    if (acceptThread)
+        KQ_LIB::RetireThread(std::move(m_acceptThread), m_acceptEnd);
+    m_accept->stop.store(true);
+    const int listenFd = m_accept->fd;
     shutdown(listenFd, SHUT_RDWR);
-    detail::JoinOrRetire(m_acceptThread, std::move(m_acceptDone));
+    m_accept->gate.Close(!acceptThread);
+    KQ_LIB::JoinWithin(m_acceptThread, std::move(m_acceptEnd), detail::kThreadJoinMs);
+    m_acceptEnd.reset();
+    m_accept.reset();
     std::map<int, std::shared_ptr<detail::ServerConn>> conns;
     {
         std::lock_guard<std::mutex> lock(m_shared->mutex);
@@ -239,21 +255,25 @@ int CvTCPServer::Close()
     }
     for (auto &entry : conns) {
         auto &conn = *entry.second;
+        if (conn.thread.get_id() == std::this_thread::get_id())
+            KQ_LIB::RetireThread(std::move(conn.thread), conn.end);
         conn.stop.store(true);
         std::lock_guard<std::mutex> lock(conn.fdMutex);
         if (conn.fd >= 0)
             shutdown(conn.fd, SHUT_RDWR);
     }
     for (auto &entry : conns) {
-        detail::JoinOrRetire(entry.second->thread, entry.second->done);
-        detail::CloseConnection(*entry.second);
-        if (!ownThread && !entry.second->closeReported.exchange(true))
+        auto &conn = *entry.second;
+        conn.gate.Close(conn.thread.joinable());
+        KQ_LIB::JoinWithin(conn.thread, conn.end, detail::kThreadJoinMs);
+        detail::CloseConnection(conn);
+        if (!ownThread && !conn.closeReported.exchange(true))
             m_shared->listener->onClose(m_shared->objectId, entry.first);
     }
     close(listenFd);
     m_shared->listenFd.store(-1);
     m_shared->port.store(0);
-    detail::ReapFinishedThreads();
+    KQ_LIB::ReapFinishedThreads();
     return 0;
 }
 
@@ -281,7 +301,7 @@ int CvTCPServer::Send(int conn, unsigned long, KQ_LIB::CReferableObj<KQ_LIB::CAu
         std::lock_guard<std::mutex> lock(target->fdMutex);
         fd = target->fd;
     }
-    return detail::SendAll(fd, buffer->GetBuf(), static_cast<size_t>(buffer->BufferSize()));
+    return detail::SendAll(fd, buffer->GetBuf(), static_cast<size_t>(buffer->BufferSize()), detail::kSendTimeoutMs);
 }
 
 int CvTCPServer::LocalPort() const

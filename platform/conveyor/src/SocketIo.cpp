@@ -102,12 +102,11 @@ int ConnectTcp(const char *address, int port, int timeout_ms, const std::atomic<
     return fd;
 }
 
-int SendAll(int fd, const char *data, size_t length)
+namespace {
+
+int SendFrom(int fd, const char *data, size_t length, size_t sent, int timeout_ms)
 {
-    if (fd < 0)
-        return -1;
-    size_t sent = 0;
-    const int64_t deadline = NowMs() + kSendTimeoutMs;
+    const int64_t deadline = NowMs() + (timeout_ms > 0 ? timeout_ms : 0);
     while (sent < length) {
         const ssize_t n = send(fd, data + sent, length - sent, MSG_NOSIGNAL);
         if (n > 0) {
@@ -129,6 +128,30 @@ int SendAll(int fd, const char *data, size_t length)
         return -1;
     }
     return static_cast<int>(sent);
+}
+
+} // namespace
+
+int SendAll(int fd, const char *data, size_t length, int timeout_ms)
+{
+    if (fd < 0)
+        return -1;
+    return SendFrom(fd, data, length, 0, timeout_ms);
+}
+
+int SendAllIfWritable(int fd, const char *data, size_t length, int timeout_ms)
+{
+    if (fd < 0)
+        return -1;
+    if (length == 0)
+        return 0;
+    ssize_t n;
+    do {
+        n = send(fd, data, length, MSG_NOSIGNAL | MSG_DONTWAIT);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0)
+        return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
+    return SendFrom(fd, data, length, static_cast<size_t>(n), timeout_ms);
 }
 
 std::string PeerText(int fd, int *port)

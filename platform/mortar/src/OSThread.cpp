@@ -1,20 +1,9 @@
 #include <mortar/OSThread.h>
 
-#include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <functional>
-#include <mutex>
 
 namespace KQ_LIB {
-
-namespace detail {
-struct ThreadState {
-    std::mutex mutex;
-    std::condition_variable cond;
-    bool done = false;
-};
-} // namespace detail
 
 COSThread::~COSThread()
 {
@@ -26,18 +15,16 @@ int CreateThreadEx(COSThread &thread, unsigned long, ThreadProc proc, void *arg,
 {
     if (!proc || thread.m_thread.joinable())
         return -1;
-    auto state = std::make_shared<detail::ThreadState>();
+    auto end = std::make_shared<CThreadEnd>();
     try {
-        thread.m_thread = std::thread([state, proc, arg] {
+        thread.m_thread = std::thread([end, proc, arg] {
             proc(arg);
-            std::lock_guard<std::mutex> lock(state->mutex);
-            state->done = true;
-            state->cond.notify_all();
+            end->Mark();
         });
     } catch (...) {
         return -1;
     }
-    thread.m_state = state;
+    thread.m_end = std::move(end);
     if (threadId)
         *threadId = static_cast<unsigned long>(std::hash<std::thread::id>()(thread.m_thread.get_id()));
     return 0;
@@ -45,18 +32,12 @@ int CreateThreadEx(COSThread &thread, unsigned long, ThreadProc proc, void *arg,
 
 int WaitForSingleObjectEx(COSThread &thread, unsigned long timeout_ms)
 {
-    if (!thread.m_thread.joinable() || !thread.m_state)
+    if (!thread.m_thread.joinable() || !thread.m_end)
         return -1;
     if (thread.m_thread.get_id() == std::this_thread::get_id())
         return 1;
-    {
-        std::unique_lock<std::mutex> lock(thread.m_state->mutex);
-        auto done = [&thread] { return thread.m_state->done; };
-        if (timeout_ms == 0xFFFFFFFFul)
-            thread.m_state->cond.wait(lock, done);
-        else if (!thread.m_state->cond.wait_for(lock, std::chrono::milliseconds(timeout_ms), done))
-            return 1;
-    }
+    if (!thread.m_end->Wait(timeout_ms))
+        return 1;
     thread.m_thread.join();
     return 0;
 }
@@ -65,26 +46,23 @@ int TerminateThreadEx(COSThread &thread, unsigned long)
 {
     if (!thread.m_thread.joinable())
         return -1;
-    std::fprintf(stderr, "mortar: a thread did not end in time; left to finish on its own\n");
-    thread.m_thread.detach();
-    thread.m_state.reset();
+    std::fprintf(stderr, "mortar: a thread did not end in time; left to the reaper\n");
+    RetireThread(std::move(thread.m_thread), std::move(thread.m_end));
+    thread.m_end.reset();
     return 0;
 }
 
 int CloseThreadEx(COSThread &thread)
 {
     if (thread.m_thread.joinable()) {
-        bool done = false;
-        if (thread.m_state) {
-            std::lock_guard<std::mutex> lock(thread.m_state->mutex);
-            done = thread.m_state->done;
-        }
-        if (done && thread.m_thread.get_id() != std::this_thread::get_id())
+        if (thread.m_end && thread.m_end->Marked() &&
+            thread.m_thread.get_id() != std::this_thread::get_id())
             thread.m_thread.join();
         else
-            thread.m_thread.detach();
+            RetireThread(std::move(thread.m_thread), std::move(thread.m_end));
     }
-    thread.m_state.reset();
+    thread.m_end.reset();
+    ReapFinishedThreads();
     return 0;
 }
 

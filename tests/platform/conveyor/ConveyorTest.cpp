@@ -9,9 +9,11 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <cstring>
 #include <dirent.h>
 #include <map>
+#include <sys/ioctl.h>
 #include <mutex>
 #include <set>
 #include <string>
@@ -216,6 +218,146 @@ TEST(CvTCPClient, RefusedPortAndBadAddressFail)
     EXPECT_LT(client.Connect("not an address", port, 1000), 0);
     EXPECT_LT(client.Connect("127.0.0.1", 0, 1000), 0);
     EXPECT_FALSE(client.IsConnected());
+}
+
+namespace {
+// Holds a delivery of the line "slow" on the connection's thread until the
+// test lets it go; deliveries after it are recorded as late.
+class SlowListener : public LineListener {
+public:
+    void Deliver(int conn, const std::string &line) override
+    {
+        LineListener::Deliver(conn, line);
+        if (line != "slow")
+            return;
+        {
+            std::lock_guard<std::mutex> lock(m_slowMutex);
+            m_inSlow = true;
+            m_slowCond.notify_all();
+        }
+        // The delivery sleeps while the close runs.
+        std::this_thread::sleep_for(300ms);
+        std::lock_guard<std::mutex> lock(m_slowMutex);
+        m_slowLeft = true;
+    }
+    bool WaitInSlow()
+    {
+        std::unique_lock<std::mutex> lock(m_slowMutex);
+        return m_slowCond.wait_for(lock, 30s, [this] { return m_inSlow; });
+    }
+    bool SlowLeft()
+    {
+        std::lock_guard<std::mutex> lock(m_slowMutex);
+        return m_slowLeft;
+    }
+
+private:
+    std::mutex m_slowMutex;
+    std::condition_variable m_slowCond;
+    bool m_inSlow = false, m_slowLeft = false;
+};
+} // namespace
+
+TEST(CvTCPClient, CloseReturnsOnlyOnceADeliveryInProgressHasLeft)
+{
+    LoopbackPeer peer;
+    SlowListener listener;
+    CvTCPClient client(&listener, 0);
+    ASSERT_EQ(client.Connect("127.0.0.1", peer.Port(), 5000), 0);
+    const int conn = peer.Accept(30000);
+    ASSERT_GE(conn, 0);
+    ASSERT_TRUE(peer.Write(conn, "slow\nlate\n", 10));
+    ASSERT_TRUE(listener.WaitInSlow());
+    client.Close();
+    EXPECT_TRUE(listener.SlowLeft()) << "a delivery ran on after Close returned";
+    std::lock_guard<std::mutex> lock(listener.m_mutex);
+    EXPECT_EQ(listener.m_lines, std::vector<std::string>{"0:slow"}) << "nothing is delivered after Close";
+}
+
+namespace {
+// A device that accepts one connection and never reads from it.
+class StalledPeer {
+public:
+    StalledPeer()
+    {
+        m_listen = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof sa;
+        if (bind(m_listen, reinterpret_cast<sockaddr *>(&sa), sizeof sa) == 0 && listen(m_listen, 4) == 0 &&
+            getsockname(m_listen, reinterpret_cast<sockaddr *>(&sa), &len) == 0)
+            m_port = ntohs(sa.sin_port);
+    }
+    ~StalledPeer()
+    {
+        CloseConnection();
+        close(m_listen);
+    }
+    int Port() const { return m_port; }
+    bool Accept()
+    {
+        m_fd = accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
+        return m_fd >= 0;
+    }
+    // Bytes that arrived and wait unread.
+    int Unread() const
+    {
+        int bytes = 0;
+        return ioctl(m_fd, FIONREAD, &bytes) == 0 ? bytes : -1;
+    }
+    void CloseConnection()
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    int m_listen = -1, m_port = 0, m_fd = -1;
+};
+
+bool WaitUntil(const std::function<bool()> &condition, std::chrono::milliseconds timeout = 30s)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+} // namespace
+
+TEST(CvTCPClient, HeartbeatNeverWaitsForAPeerThatStopsReading)
+{
+    StalledPeer peer;
+    LineListener listener;
+    CvTCPClient client(&listener, 0);
+    // Sends may wait far longer than the test: only the peer's going ends one.
+    ASSERT_EQ(client.SetSendTimeout(3600 * 1000), 0);
+    ASSERT_EQ(client.Connect("127.0.0.1", peer.Port(), 5000), 0);
+    ASSERT_TRUE(peer.Accept());
+    const unsigned char packet[] = {'k', 'a', '\n'};
+    client.SetKeepLifePacket(packet, 3, 20);
+
+    // A frame far larger than both socket buffers: its send stays under way.
+    std::atomic<bool> sendEnded{false};
+    std::atomic<int> sendResult{0};
+    std::thread sender([&] {
+        sendResult = client.Send(0, KQ_LIB::CAutoBuffer::CreateBuffer(64 << 20, nullptr));
+        sendEnded = true;
+    });
+    const bool sending = WaitUntil([&] { return peer.Unread() > 0; });
+    const int heartbeat = sending ? client.Heartbeat() : -2;
+    const bool sendEndedFirst = sendEnded.load();
+    peer.CloseConnection(); // ends the send
+    sender.join();
+
+    ASSERT_TRUE(sending);
+    EXPECT_EQ(heartbeat, 0) << "no keep-alive into a connection with a send under way";
+    EXPECT_FALSE(sendEndedFirst) << "the heartbeat waited for the stalled send";
+    EXPECT_EQ(sendResult.load(), -1);
 }
 
 TEST(CvTCPClient, HeartbeatSendsTheKeepAlivePacket)

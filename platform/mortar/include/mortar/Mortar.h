@@ -10,4 +10,5 @@
 #include <mortar/ReadWriteMutex.h>
 #include <mortar/ReadWriteMutexLock.h>
 #include <mortar/ReferableObj.h>
+#include <mortar/ThreadReaper.h>
 #include <mortar/TickCount.h>
