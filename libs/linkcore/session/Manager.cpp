@@ -13,6 +13,7 @@
 
 #include <arpa/inet.h>
 #include <chrono>
+#include <climits>
 #include <cstring>
 #include <netdb.h>
 #include <new>
@@ -26,7 +27,6 @@ namespace {
 
 thread_local long t_lastError = 0;
 
-constexpr unsigned long kThreadStopWait_ms = 10000;
 constexpr int kDeviceInfoWait_ms = 5000;
 constexpr int kMaxUserName = 64;
 constexpr int kCapturedReplyMax = kFrameHeaderSize + CTcpCliSocket::kCaptureLimit;
@@ -55,7 +55,7 @@ void DropConnection(CTcpCliSocket *connection)
 
 } // namespace
 
-CManager::CManager()
+CManager::CManager(unsigned long threadStopWait_ms) : m_threadStopWait_ms(threadStopWait_ms)
 {
     KQ_LIB::CreateEventEx(m_disconnectEvent, 0, 0);
     KQ_LIB::CreateEventEx(m_exitEvent, 1, 0);
@@ -66,6 +66,8 @@ CManager::~CManager()
 {
     if (m_initialised.load())
         Uninit();
+    // A routine thread handed to the reaper in a callback still uses this object.
+    KQ_LIB::ReapRetiredThreads(m_threadStopWait_ms);
     KQ_LIB::CloseEventEx(m_disconnectEvent);
     KQ_LIB::CloseEventEx(m_exitEvent);
     KQ_LIB::CloseEventEx(m_alarmEvent);
@@ -91,11 +93,11 @@ int CManager::Init(NET_SDK_DisConnectCallBack callback, unsigned long user)
     }
     if (m_initialised.load())
         return 0;
+    KQ_LIB::ReapFinishedThreads();
     CTcpCliSocket::InitNetwork();
     KQ_LIB::ResetEventEx(m_exitEvent);
-    m_threadStart.generation = m_generation.load();
-    if (KQ_LIB::CreateThreadEx(m_routineThread, 0, RoutineThreadProc, &m_threadStart, 0, nullptr) < 0 ||
-        KQ_LIB::CreateThreadEx(m_heartbeatThread, 0, HeartbeatThreadProc, &m_threadStart, 0, nullptr) < 0) {
+    if (StartThread(m_routineThread, RoutineThreadProc) < 0 ||
+        StartThread(m_heartbeatThread, HeartbeatThreadProc) < 0) {
         UninitLocked();
         return -1;
     }
@@ -103,27 +105,58 @@ int CManager::Init(NET_SDK_DisConnectCallBack callback, unsigned long user)
     return 0;
 }
 
-void CManager::StopThread(KQ_LIB::COSThread &thread)
+int CManager::StartThread(KQ_LIB::COSThread &thread, KQ_LIB::ThreadProc proc)
 {
-    if (KQ_LIB::WaitForSingleObjectEx(thread, kThreadStopWait_ms) == 1)
+    auto *start = new (std::nothrow) ThreadStart{this, m_generation.load()};
+    if (!start)
+        return -1;
+    if (KQ_LIB::CreateThreadEx(thread, 0, proc, start, 0, nullptr) < 0) {
+        delete start;
+        return -1;
+    }
+    return 0;
+}
+
+void CManager::StopThread(KQ_LIB::COSThread &thread, bool handOver)
+{
+    if (!handOver && KQ_LIB::WaitForSingleObjectEx(thread, m_threadStopWait_ms) == 1)
         KQ_LIB::TerminateThreadEx(thread, 0xFFFFFFFFul);
     KQ_LIB::CloseThreadEx(thread);
 }
 
 int CManager::Uninit()
 {
-    std::lock_guard<std::mutex> lifecycle(m_lifecycleMutex);
-    return UninitLocked();
+    bool outsideCallback;
+    {
+        std::lock_guard<std::mutex> lifecycle(m_lifecycleMutex);
+        outsideCallback = UninitLocked();
+    }
+    // Not under the lifecycle lock: the callback waited for may itself call
+    // Cleanup or Init.
+    if (outsideCallback)
+        WaitForDeliveries(0);
+    // Joins a routine thread that was handed over in a callback, once ended.
+    CTcpCliSocket::ClearNetwork();
+    return 1;
 }
 
-int CManager::UninitLocked()
+bool CManager::UninitLocked()
 {
     m_initialised.store(false);
-    // A thread that must be left running sees its generation gone and ends.
-    m_generation.fetch_add(1);
+    bool insideCallback, callbackRunning;
+    {
+        std::lock_guard<std::mutex> lock(m_deliveryMutex);
+        // Threads of the old generation end, and start no callback any more.
+        m_generation.fetch_add(1);
+        callbackRunning = m_delivering;
+        insideCallback = m_delivering && m_deliveringThread == std::this_thread::get_id();
+        m_deliveryEnded.notify_all();
+    }
     KQ_LIB::SetEventEx(m_exitEvent);
-    StopThread(m_routineThread);
-    StopThread(m_heartbeatThread);
+    // A routine thread in a callback ends when the callback returns; the
+    // reaper joins it then.
+    StopThread(m_routineThread, callbackRunning);
+    StopThread(m_heartbeatThread, false);
     KQ_LIB::ResetEventEx(m_exitEvent);
     for (;;) {
         long handle;
@@ -133,7 +166,8 @@ int CManager::UninitLocked()
                 break;
             handle = m_devices.front()->Handle();
         }
-        Logout_Dev(handle);
+        // The callbacks are waited for once, after the lifecycle lock.
+        LogoutDevice(handle, false);
     }
     {
         std::lock_guard<std::mutex> lock(m_disconnectQueueMutex);
@@ -143,14 +177,16 @@ int CManager::UninitLocked()
         std::lock_guard<std::mutex> lock(m_alarmQueueMutex);
         m_alarmQueue.clear();
     }
-    CTcpCliSocket::ClearNetwork();
-    return 1;
+    return !insideCallback;
 }
 
-int CManager::SetConnectTime(long wait_ms, long tries)
+int CManager::SetConnectTime(unsigned long wait_ms, unsigned long tries)
 {
-    m_connectWait_ms.store(wait_ms);
-    m_connectTries.store(tries);
+    // Logins take both as int.
+    if (wait_ms == 0 || tries == 0 || wait_ms > INT_MAX || tries > INT_MAX)
+        return NET_SDK_ERR_INVALID_ARG;
+    m_connectWait_ms.store(static_cast<int>(wait_ms));
+    m_connectTries.store(static_cast<int>(tries));
     return 1;
 }
 
@@ -232,9 +268,9 @@ long CManager::Login_Dev(const char *address, unsigned short port, const char *u
     if (Change_Unicode_UTF8(user, kMaxUserName, userUtf8, sizeof userUtf8) < 0)
         return fail(NET_SDK_ERR_INVALID_ARG);
     if (wait_ms <= 0)
-        wait_ms = static_cast<int>(m_connectWait_ms.load());
+        wait_ms = m_connectWait_ms.load();
     if (tries <= 0)
-        tries = static_cast<int>(m_connectTries.load());
+        tries = m_connectTries.load();
 
     const std::string ip = ResolveIpv4(address);
     if (ip.empty())
@@ -320,6 +356,11 @@ void CManager::EndDeviceUse(CDvrDevice *device)
 
 int CManager::Logout_Dev(long handle)
 {
+    return LogoutDevice(handle, true);
+}
+
+int CManager::LogoutDevice(long handle, bool waitForCallback)
+{
     CDvrDevice *device = nullptr;
     {
         std::lock_guard<std::mutex> lock(m_deviceListMutex);
@@ -335,6 +376,9 @@ int CManager::Logout_Dev(long handle)
     if (!device)
         return NET_SDK_ERR_INVALID_HANDLE;
     ClearAlarm(handle);
+    // Unlisted, the device gets no new callback; one already running ends first.
+    if (waitForCallback)
+        WaitForDeliveries(handle);
     device->device_close();
     device->device_DecRef();
     return 0;
@@ -399,17 +443,51 @@ void CManager::DisConnect(CDvrDevice *device, void *manager)
     KQ_LIB::SetEventEx(self->m_disconnectEvent);
 }
 
+bool CManager::BeginDelivery(unsigned int generation, long handle, std::string *address, int *port)
+{
+    std::unique_lock<std::mutex> lock(m_deliveryMutex);
+    // One at a time, also with a routine thread that a Cleanup inside its
+    // callback handed over and that is still in that callback.
+    m_deliveryEnded.wait(lock, [&] { return !m_delivering || Stopping(generation); });
+    if (Stopping(generation) || handle == 0 || IsDeviceValid(handle, nullptr, address, port) != 0)
+        return false;
+    m_delivering = true;
+    m_deliveringHandle = handle;
+    m_deliveringThread = std::this_thread::get_id();
+    return true;
+}
+
+void CManager::EndDelivery()
+{
+    std::lock_guard<std::mutex> lock(m_deliveryMutex);
+    m_delivering = false;
+    m_deliveringHandle = 0;
+    m_deliveringThread = std::thread::id();
+    m_deliveryEnded.notify_all();
+}
+
+void CManager::WaitForDeliveries(long handle)
+{
+    std::unique_lock<std::mutex> lock(m_deliveryMutex);
+    m_deliveryEnded.wait(lock, [&] {
+        return !m_delivering || m_deliveringThread == std::this_thread::get_id() ||
+               (handle != 0 && m_deliveringHandle != handle);
+    });
+}
+
 unsigned long CManager::RoutineThreadProc(void *start)
 {
-    auto *s = static_cast<ThreadStart *>(start);
-    s->manager->RoutineLoop(s->generation);
+    const ThreadStart s = *static_cast<ThreadStart *>(start);
+    delete static_cast<ThreadStart *>(start);
+    s.manager->RoutineLoop(s.generation);
     return 0;
 }
 
 unsigned long CManager::HeartbeatThreadProc(void *start)
 {
-    auto *s = static_cast<ThreadStart *>(start);
-    s->manager->HeartbeatLoop(s->generation);
+    const ThreadStart s = *static_cast<ThreadStart *>(start);
+    delete static_cast<ThreadStart *>(start);
+    s.manager->HeartbeatLoop(s.generation);
     return 0;
 }
 
@@ -428,7 +506,7 @@ void CManager::RoutineLoop(unsigned int generation)
             std::string address;
             int port = 0;
             // A device logged out before its report was taken is skipped.
-            if (IsDeviceValid(handle, nullptr, &address, &port) == 0) {
+            if (BeginDelivery(generation, handle, &address, &port)) {
                 char text[32] = {};
                 std::strncpy(text, address.c_str(), sizeof text - 1);
                 NET_SDK_DisConnectCallBack callback;
@@ -440,6 +518,7 @@ void CManager::RoutineLoop(unsigned int generation)
                 }
                 if (callback)
                     callback(handle, text, port, user);
+                EndDelivery();
             }
             KQ_LIB::SetEventEx(m_disconnectEvent);
             continue;
@@ -455,15 +534,18 @@ void CManager::RoutineLoop(unsigned int generation)
                 entry = m_alarmQueue.front();
                 m_alarmQueue.pop_front();
             }
-            NET_SDK_MessCallBack callback;
-            unsigned long user;
-            {
-                std::lock_guard<std::mutex> lock(m_callbackMutex);
-                callback = m_messCallback;
-                user = m_messUser;
+            if (BeginDelivery(generation, entry.handle, nullptr, nullptr)) {
+                NET_SDK_MessCallBack callback;
+                unsigned long user;
+                {
+                    std::lock_guard<std::mutex> lock(m_callbackMutex);
+                    callback = m_messCallback;
+                    user = m_messUser;
+                }
+                if (callback)
+                    callback(entry.handle, entry.state, sizeof entry.state, static_cast<long>(user));
+                EndDelivery();
             }
-            if (entry.handle != 0 && callback)
-                callback(entry.handle, entry.state, sizeof entry.state, static_cast<long>(user));
             KQ_LIB::SetEventEx(m_alarmEvent);
             continue;
         }

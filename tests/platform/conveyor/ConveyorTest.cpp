@@ -13,7 +13,6 @@
 #include <cstring>
 #include <dirent.h>
 #include <map>
-#include <sys/ioctl.h>
 #include <mutex>
 #include <set>
 #include <string>
@@ -275,48 +274,6 @@ TEST(CvTCPClient, CloseReturnsOnlyOnceADeliveryInProgressHasLeft)
 }
 
 namespace {
-// A device that accepts one connection and never reads from it.
-class StalledPeer {
-public:
-    StalledPeer()
-    {
-        m_listen = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in sa{};
-        sa.sin_family = AF_INET;
-        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof sa;
-        if (bind(m_listen, reinterpret_cast<sockaddr *>(&sa), sizeof sa) == 0 && listen(m_listen, 4) == 0 &&
-            getsockname(m_listen, reinterpret_cast<sockaddr *>(&sa), &len) == 0)
-            m_port = ntohs(sa.sin_port);
-    }
-    ~StalledPeer()
-    {
-        CloseConnection();
-        close(m_listen);
-    }
-    int Port() const { return m_port; }
-    bool Accept()
-    {
-        m_fd = accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
-        return m_fd >= 0;
-    }
-    // Bytes that arrived and wait unread.
-    int Unread() const
-    {
-        int bytes = 0;
-        return ioctl(m_fd, FIONREAD, &bytes) == 0 ? bytes : -1;
-    }
-    void CloseConnection()
-    {
-        if (m_fd >= 0)
-            close(m_fd);
-        m_fd = -1;
-    }
-
-private:
-    int m_listen = -1, m_port = 0, m_fd = -1;
-};
-
 bool WaitUntil(const std::function<bool()> &condition, std::chrono::milliseconds timeout = 30s)
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -331,13 +288,14 @@ bool WaitUntil(const std::function<bool()> &condition, std::chrono::milliseconds
 
 TEST(CvTCPClient, HeartbeatNeverWaitsForAPeerThatStopsReading)
 {
-    StalledPeer peer;
+    LoopbackPeer peer; // accepts, and never reads
     LineListener listener;
     CvTCPClient client(&listener, 0);
     // Sends may wait far longer than the test: only the peer's going ends one.
     ASSERT_EQ(client.SetSendTimeout(3600 * 1000), 0);
     ASSERT_EQ(client.Connect("127.0.0.1", peer.Port(), 5000), 0);
-    ASSERT_TRUE(peer.Accept());
+    const int conn = peer.Accept(30000);
+    ASSERT_GE(conn, 0);
     const unsigned char packet[] = {'k', 'a', '\n'};
     client.SetKeepLifePacket(packet, 3, 20);
 
@@ -348,10 +306,10 @@ TEST(CvTCPClient, HeartbeatNeverWaitsForAPeerThatStopsReading)
         sendResult = client.Send(0, KQ_LIB::CAutoBuffer::CreateBuffer(64 << 20, nullptr));
         sendEnded = true;
     });
-    const bool sending = WaitUntil([&] { return peer.Unread() > 0; });
+    const bool sending = WaitUntil([&] { return peer.Unread(conn) > 0; });
     const int heartbeat = sending ? client.Heartbeat() : -2;
     const bool sendEndedFirst = sendEnded.load();
-    peer.CloseConnection(); // ends the send
+    peer.Close(conn); // ends the send
     sender.join();
 
     ASSERT_TRUE(sending);
