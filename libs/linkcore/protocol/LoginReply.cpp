@@ -4,6 +4,7 @@
 #include "protocol/CommandCodes.h"
 #include "protocol/ErrorMap.h"
 #include "protocol/FrameHeader.h"
+
 #include <LinkCore.h>
 
 int ParseLoginReply(const uint8_t *frame, int frameLength, LoginReply &reply)

@@ -66,7 +66,8 @@ struct afk_config_channel_param_s {
 };
 
 // Where a caller waits for one reply. The callback copies into buffer and
-// sets the event; result stays -1 until a reply carries one (100 = success).
+// sets the event; result stays -1 until a reply carries one (100 = success);
+// tooLong marks a reply that did not fit in capacity (nothing is copied).
 struct receivedata_s {
     receivedata_s() { KQ_LIB::CreateEventEx(event, 1, 0); }
     ~receivedata_s() { KQ_LIB::CloseEventEx(event); }
@@ -78,4 +79,5 @@ struct receivedata_s {
     int *returnedLength = nullptr;
     KQ_LIB::COSEvent event;
     int result = -1;
+    bool tooLong = false;
 };

@@ -5,6 +5,7 @@
 #include "session/ChannelParams.h"
 #include "session/DvrChannel.h"
 #include "session/DvrDevice.h"
+
 #include <LinkCore.h>
 
 #include <cstring>
@@ -25,9 +26,9 @@ int AwaitReply(CDvrChannel *channel, receivedata_s &slot, int wait_ms)
         return NET_SDK_ERR_TIMEOUT;
     if (slot.result == -1)
         return NET_SDK_ERR_NO_RESULT;
-    if (slot.result == kDeviceOk)
-        return 0;
-    return static_cast<int>(MapDeviceError(slot.result));
+    if (slot.result != kDeviceOk)
+        return static_cast<int>(MapDeviceError(slot.result));
+    return slot.tooLong ? NET_SDK_ERR_INVALID_ARG : 0;
 }
 
 } // namespace
@@ -98,6 +99,8 @@ int Cdeviceconfig::QueryConfigFunc(CDvrChannel *, unsigned char *data, int lengt
             *slot->returnedLength = length;
         std::memcpy(slot->buffer, data, static_cast<size_t>(length));
         taken = 1;
+    } else if (length > 0) {
+        slot->tooLong = true;
     }
     KQ_LIB::SetEventEx(slot->event);
     return taken;

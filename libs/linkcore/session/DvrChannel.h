@@ -7,8 +7,11 @@
 #include <mortar/AtomicCount.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 class CDvrDevice;
 
@@ -24,8 +27,10 @@ public:
     // Deletes the channel at 0; returns the new count.
     int channel_decRef();
 
-    // Unlinks the channel from its session; no reply reaches its callback
-    // afterwards. The caller still releases its reference.
+    // Unlinks the channel from its session. Once it has returned no callback
+    // of the channel runs: it waits for those running on other threads (a
+    // close from inside the callback does not wait for itself). The caller
+    // still releases its reference.
     virtual bool channel_close();
     virtual int channel_pause(bool) { return 0; }
     virtual int channel_get_info(int, void *) { return 0; }
@@ -44,9 +49,14 @@ public:
     void SetKeys(int channelNumber, uint32_t requestId, int querySubType);
 
 protected:
-    // Runs the reply callback, if still set, under the callback lock.
+    // Runs the reply callback, if still set, and returns its result (-1 when
+    // none is set). No lock is held while it runs: deliveries on several
+    // connections may run it at once, and a close waits for them.
     int CallBack(unsigned char *data, int length, int *result);
     void SetCallback(ChannelDataCallback callback, void *user);
+    // Clears the callback and waits for the calls of it still running on
+    // other threads.
+    void ClearCallback();
 
 private:
     CDvrDevice *m_device;
@@ -55,7 +65,9 @@ private:
     int m_channelNumber = -1;
     uint32_t m_requestId = 0;
     int m_querySubType = -1;
-    std::recursive_mutex m_callbackMutex;
+    std::mutex m_callbackMutex; // guards the callback, its user value and m_inCallback
+    std::condition_variable m_callbackEnded;
     ChannelDataCallback m_callback = nullptr;
     void *m_user = nullptr;
+    std::vector<std::thread::id> m_inCallback; // one entry per call running now
 };

@@ -3,6 +3,7 @@
 // thread (disconnect and alarm delivery) and the heartbeat thread.
 
 #include "session/DeviceConfig.h"
+
 #include <LinkCore.h>
 
 #include <mortar/OSEvent.h>
