@@ -11,8 +11,8 @@
 #include <mortar/ReadWriteMutex.h>
 
 #include <array>
-#include <cstddef>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <list>
 #include <mutex>
