@@ -11,6 +11,11 @@
  *   reads 0.
  * - Every call may be made from any thread. Callbacks run on threads of the
  *   library, named at each callback type; a callback must not block for long.
+ * - Once NET_SDK_Logout or NET_SDK_Cleanup has returned, no callback that it
+ *   ends runs any more: the call waits for such a callback that is running
+ *   (so a callback must never wait for the thread that makes that call).
+ *   Made from inside a callback, the call does not wait for that callback,
+ *   which is then the last one; it never deadlocks on itself.
  * - No call throws or changes the process's signal handling.
  */
 #ifndef WATCHDESK_LINKCORE_H
@@ -90,12 +95,14 @@ typedef struct NET_SDK_DEVICEINFO {
  * device broke: (login handle, device address text, port, user value), once
  * per broken connection. The address text is valid during the call only. The
  * device stays logged in until NET_SDK_Logout, which may be called from the
- * callback. */
+ * callback (as may NET_SDK_Cleanup and NET_SDK_Init). The routine thread runs
+ * one callback at a time, of either kind. */
 typedef void (*NET_SDK_DisConnectCallBack)(long loginId, char *address, long port,
                                            unsigned long user);
 
 /* Called on the library's routine thread with a device's 44-byte alarm state:
- * (login handle, state, 44, user value). */
+ * (login handle, state, 44, user value). The state is valid during the call
+ * only. The library does not look at the result. */
 typedef bool (*NET_SDK_MessCallBack)(long loginId, char *data, unsigned long length, long user);
 
 /* Starts the library: its routine and heartbeat threads. The disconnect
@@ -103,26 +110,30 @@ typedef bool (*NET_SDK_MessCallBack)(long loginId, char *data, unsigned long len
  * callback. 1, or 0 with -10006 when the threads could not be started. */
 NET_SDK_API int NET_SDK_Init(NET_SDK_DisConnectCallBack callback, unsigned long user);
 
-/* Stops the library: logs every device out and ends its threads (each gets
- * 10 s; one that does not end is logged and left to finish). Sets the calling
- * thread's last error to 0. Always 1. NET_SDK_Init may be called again. */
+/* Stops the library: logs every device out and ends its threads. Waits for a
+ * callback that is running to return (see the conventions above); a thread
+ * that then does not end within 10 s is logged and joined later, never
+ * killed. Sets the calling thread's last error to 0. Always 1. NET_SDK_Init
+ * may be called again. */
 NET_SDK_API int NET_SDK_Cleanup(void);
 
 /* The calling thread's last error; 0 when it never failed. */
 NET_SDK_API long NET_SDK_GetLastError(void);
 
 /* Connect wait in milliseconds and number of connect tries used by logins
- * that pass 0 for them (at start 5000 ms and 3 tries). Returns 1. */
+ * that pass 0 for them (at start 5000 ms and 3 tries). 1, or 0 with -10002
+ * and nothing changed when either is 0 or above INT_MAX. */
 NET_SDK_API int NET_SDK_SetConnectTime(unsigned long wait_ms, unsigned long tries);
 
 /* Sets the alarm state callback (null: none). Returns 1. */
 NET_SDK_API int NET_SDK_SetDVRMessCallBack(NET_SDK_MessCallBack callback, unsigned long user);
 
 /* Logs in to a device: connects by TCP (up to `tries` connects of `wait_ms`
- * each; 0 takes NET_SDK_SetConnectTime's values), sends the user name (GBK,
- * at most 64 bytes) and the password's digest, and waits `wait_ms` for the
- * answer. On success returns the login handle and, when `info` is not null,
- * fills it from the device (a device that does not answer that read leaves it
+ * each; 0 or less takes NET_SDK_SetConnectTime's values), sends the user name
+ * (GBK, at most 64 bytes) and the password's digest, and waits `wait_ms` for
+ * the answer. On success returns the login handle and, when `info` is not
+ * null, fills it from the device: a read that waits up to 5000 ms more,
+ * whatever `wait_ms` is (a device that does not answer it leaves `info`
  * zeroed; the login still succeeds).
  *
  * On failure returns 0 and stores the reason both in *error (when not null)
@@ -135,7 +146,8 @@ NET_SDK_API long NET_SDK_Login(const char *address, int port, const char *user,
                                const char *password, NET_SDK_DEVICEINFO *info, int flags,
                                int *error, int wait_ms, int tries);
 
-/* Logs a device out and closes its connections. 0 with -10003 for a handle
+/* Logs a device out and closes its connections; no callback for it runs once
+ * this has returned (see the conventions above). 0 with -10003 for a handle
  * that is not logged in. */
 NET_SDK_API int NET_SDK_Logout(long loginId);
 

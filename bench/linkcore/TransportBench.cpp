@@ -3,8 +3,8 @@
 // frame handler) against a plain socket reader that walks the same frames in
 // place, in the same run.
 
-#include "FrameHeader.h"
-#include "TcpCliSocket.h"
+#include "protocol/FrameHeader.h"
+#include "transport/TcpCliSocket.h"
 
 #include "LoopbackPeer.h"
 

@@ -1,9 +1,9 @@
 // The exported NET_SDK_* functions: thin wrappers over the manager that never
 // let an exception out.
 
-#include "LinkCore.h"
+#include <LinkCore.h>
 
-#include "Manager.h"
+#include "session/Manager.h"
 
 #include <new>
 
@@ -52,7 +52,12 @@ NET_SDK_API long NET_SDK_GetLastError(void)
 
 NET_SDK_API int NET_SDK_SetConnectTime(unsigned long wait_ms, unsigned long tries)
 {
-    return g_Manager.SetConnectTime(static_cast<long>(wait_ms), static_cast<long>(tries));
+    const int result = g_Manager.SetConnectTime(wait_ms, tries);
+    if (result != 1) {
+        CManager::SetLastError(result);
+        return 0;
+    }
+    return 1;
 }
 
 NET_SDK_API int NET_SDK_SetDVRMessCallBack(NET_SDK_MessCallBack callback, unsigned long user)

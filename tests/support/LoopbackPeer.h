@@ -7,6 +7,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -100,6 +101,13 @@ public:
             out.insert(out.end(), buf, buf + n);
         }
         return out;
+    }
+
+    // Bytes that arrived on the connection and wait unread (-1 on error).
+    int Unread(int conn) const
+    {
+        int bytes = 0;
+        return ioctl(m_conns.at(conn), FIONREAD, &bytes) == 0 ? bytes : -1;
     }
 
     // True when the peer closed the connection within the time.

@@ -1,15 +1,20 @@
 // The reply dispatcher routes a device's frames to its channels.
 
-#include "ByteOrder.h"
-#include "DvrChannel.h"
-#include "DvrDevice.h"
-#include "FrameHeader.h"
-#include "ReplyDispatcher.h"
+#include "protocol/ByteOrder.h"
+#include "protocol/FrameHeader.h"
+#include "session/DvrChannel.h"
+#include "session/DvrConfigChannel.h"
+#include "session/DvrDevice.h"
+#include "session/ReplyDispatcher.h"
 
 #include "TestFrames.h"
+#include "TestThreads.h"
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -167,6 +172,107 @@ TEST_F(DispatcherTest, AClosedChannelIsNoLongerFoundAndRefusesReferences)
     EXPECT_EQ(device->ChannelCount(), 4);
 }
 
+namespace {
+// A reply callback that holds every call until released; or closes its own
+// channel from inside the call.
+struct HeldCallback {
+    std::mutex mutex;
+    std::condition_variable cond;
+    int inside = 0, entered = 0, left = 0;
+    bool release = false, closeOwnChannel = false;
+
+    static int Callback(CDvrChannel *channel, unsigned char *, int, int *, void *user)
+    {
+        auto *self = static_cast<HeldCallback *>(user);
+        if (self->closeOwnChannel) {
+            channel->channel_close();
+            std::lock_guard<std::mutex> lock(self->mutex);
+            ++self->entered;
+            ++self->left;
+            return 1;
+        }
+        std::unique_lock<std::mutex> lock(self->mutex);
+        ++self->inside;
+        ++self->entered;
+        self->cond.notify_all();
+        self->cond.wait_for(lock, std::chrono::seconds(30), [self] { return self->release; });
+        --self->inside;
+        ++self->left;
+        self->cond.notify_all();
+        return 1;
+    }
+    template <class Pred>
+    bool WaitFor(Pred pred)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return cond.wait_for(lock, std::chrono::seconds(30), [&] { return pred(*this); });
+    }
+    int Count(int HeldCallback::*field)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return this->*field;
+    }
+    void Release()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        release = true;
+        cond.notify_all();
+    }
+};
+
+CDvrChannel *AddConfigChannel(CDvrDevice *device, uint32_t requestId, HeldCallback &held)
+{
+    afk_config_channel_param_s param;
+    param.callback = HeldCallback::Callback;
+    param.user = &held;
+    auto *channel = new CDvrConfigChannel(device, param);
+    channel->SetKeys(-1, requestId, -1);
+    return device->RegisterChannel(channel) ? channel : nullptr;
+}
+
+int Deliver(std::vector<uint8_t> frame, CDvrDevice *device)
+{
+    return OnOtherPacket(0, 0, reinterpret_cast<char *>(frame.data()), static_cast<int>(frame.size()), device);
+}
+} // namespace
+
+TEST_F(DispatcherTest, ReplyCallbacksRunWithoutAChannelLockAndEndBeforeTheCloseReturns)
+{
+    HeldCallback held;
+    CDvrChannel *channel = AddConfigChannel(device, 42, held);
+    ASSERT_NE(channel, nullptr);
+    const auto reply = Frame(1041, 42, 0, 0, 8);
+
+    // Two connections deliver to the channel at the same time.
+    ScopedThread first([&] { Deliver(reply, device); });
+    ScopedThread second([&] { Deliver(reply, device); });
+    const bool bothInside = held.WaitFor([](HeldCallback &h) { return h.inside == 2; });
+    int leftWhenClosed = -1;
+    ScopedThread closer([&] {
+        channel->channel_close();
+        leftWhenClosed = held.Count(&HeldCallback::left);
+    });
+    held.Release();
+    closer.Join();
+    first.Join();
+    second.Join();
+    EXPECT_TRUE(bothInside) << "one delivery waited for the other's callback";
+    EXPECT_EQ(leftWhenClosed, 2) << "a callback ran on after the close returned";
+    EXPECT_EQ(Deliver(reply, device), 1);
+    EXPECT_EQ(held.Count(&HeldCallback::entered), 2) << "a reply reached a closed channel";
+    channel->channel_decRef();
+
+    // A callback may close its own channel.
+    HeldCallback closing;
+    closing.closeOwnChannel = true;
+    channel = AddConfigChannel(device, 43, closing);
+    ASSERT_NE(channel, nullptr);
+    EXPECT_EQ(Deliver(Frame(1041, 43, 0, 0, 8), device), 1);
+    EXPECT_EQ(closing.Count(&HeldCallback::left), 1);
+    EXPECT_EQ(device->GetChannel(kKindConfig, 43, 0), nullptr);
+    channel->channel_decRef();
+}
+
 TEST(DvrDevice, ChannelCountIsClampedToTheTables)
 {
     DvrDeviceInfo info;
@@ -174,11 +280,38 @@ TEST(DvrDevice, ChannelCountIsClampedToTheTables)
     info.words[7] = 0xFFFFFFFF;
     auto *device = new CDvrDevice(1, info, nullptr, "127.0.0.1", 1, "admin", nullptr, nullptr);
     EXPECT_EQ(device->ChannelCount(), CDvrDevice::kMaxChannels);
-    char text[300] = {'x'};
-    EXPECT_EQ(device->device_get_info(kInfoText, text), 0);
-    EXPECT_STREQ(text, "") << "no text after a login";
-    EXPECT_EQ(device->device_get_info(kInfoText, nullptr), -1);
     EXPECT_EQ(device->device_AddRef(), 2);
     EXPECT_EQ(device->device_DecRef(), 1);
+    device->device_DecRef();
+}
+
+TEST(DvrDevice, TheTextReadKnowsItsBuffer)
+{
+    DvrDeviceInfo info;
+    std::memcpy(&info.words[8], "NVR-08", 7);
+    auto *device = new CDvrDevice(1, info, nullptr, "127.0.0.1", 1, "admin", nullptr, nullptr);
+    struct Case {
+        size_t capacity;
+        int result;
+        const char *text;
+    } cases[] = {{64, 6, "NVR-08"}, {7, 6, "NVR-08"}, {6, -1, ""}, {1, -1, ""}};
+    for (const Case &c : cases) {
+        char out[72];
+        std::memset(out, 'x', sizeof out);
+        EXPECT_EQ(device->DeviceText(out, c.capacity), c.result) << c.capacity;
+        EXPECT_STREQ(out, c.text) << c.capacity;
+        EXPECT_EQ(out[c.capacity], 'x') << "written past the buffer of " << c.capacity;
+    }
+    char untouched = 'x';
+    EXPECT_EQ(device->DeviceText(&untouched, 0), -1);
+    EXPECT_EQ(untouched, 'x');
+    EXPECT_EQ(device->DeviceText(nullptr, 64), -1);
+    device->device_DecRef();
+
+    // A login fills no text.
+    device = new CDvrDevice(2, DvrDeviceInfo{}, nullptr, "127.0.0.1", 1, "admin", nullptr, nullptr);
+    char out[8] = {'x'};
+    EXPECT_EQ(device->DeviceText(out, sizeof out), 0);
+    EXPECT_STREQ(out, "");
     device->device_DecRef();
 }

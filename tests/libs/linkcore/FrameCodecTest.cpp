@@ -1,11 +1,11 @@
 // Receive buffers, the login reply and the device-information reply.
 
-#include "ByteOrder.h"
-#include "FrameAssembler.h"
-#include "FrameHeader.h"
-#include "LoginReply.h"
-#include "SysInfoReply.h"
-#include "TcpCliSocket.h"
+#include "protocol/ByteOrder.h"
+#include "protocol/FrameHeader.h"
+#include "protocol/LoginReply.h"
+#include "protocol/SysInfoReply.h"
+#include "transport/FrameAssembler.h"
+#include "transport/TcpCliSocket.h"
 
 #include "TestFrames.h"
 

@@ -1,9 +1,8 @@
-// Digest, cipher, text and error-code helpers.
+// Digest, text and error-code helpers.
 
-#include "Des.h"
-#include "ErrorMap.h"
-#include "Md5.h"
-#include "TextCodec.h"
+#include "protocol/ErrorMap.h"
+#include "protocol/Md5.h"
+#include "protocol/TextCodec.h"
 
 #include <gtest/gtest.h>
 
@@ -30,14 +29,6 @@ std::string Digest8(const char *password)
     return reinterpret_cast<char *>(out);
 }
 
-std::string Bytes(const std::string &hex)
-{
-    std::string out;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2)
-        out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-    return out;
-}
-
 } // namespace
 
 TEST(PasswordDigest, Md5AndTheEightCharacterDigest)
@@ -59,38 +50,6 @@ TEST(PasswordDigest, Md5AndTheEightCharacterDigest)
     EXPECT_NE(Digest8("123456"), Digest8("123457"));
 }
 
-TEST(Des, KnownVectorsRoundTripsAndPadding)
-{
-    char out[16] = {};
-    // FIPS 46 worked example.
-    ASSERT_EQ(DesEncrypt(out, Bytes("0123456789ABCDEF").data(), 8, Bytes("133457799BBCDFF1").data(), 8), 1);
-    EXPECT_EQ(std::string(out, 8), Bytes("85E813540F0AB405"));
-    ASSERT_EQ(DesEncrypt(out, Bytes("8787878787878787").data(), 8, Bytes("0E329232EA6D0D73").data(), 8), 1);
-    EXPECT_EQ(std::string(out, 8), Bytes("0000000000000000"));
-
-    // Two-key triple DES equals E(k1) D(k2) E(k1) of the single cipher.
-    const std::string k1 = Bytes("133457799BBCDFF1"), k2 = Bytes("0E329232EA6D0D73");
-    const std::string key16 = k1 + k2, plain = Bytes("0123456789ABCDEF");
-    char step1[8], step2[8], step3[8], triple[8];
-    DesEncrypt(step1, plain.data(), 8, k1.data(), 8);
-    DesDecrypt(step2, step1, 8, k2.data(), 8);
-    DesEncrypt(step3, step2, 8, k1.data(), 8);
-    DesEncrypt(triple, plain.data(), 8, key16.data(), 16);
-    EXPECT_EQ(std::string(triple, 8), std::string(step3, 8));
-    char back[8];
-    DesDecrypt(back, triple, 8, key16.data(), 16);
-    EXPECT_EQ(std::string(back, 8), plain);
-
-    // A 3-byte input is one zero-padded block; nothing past it is read.
-    char one[8], padded[8];
-    DesEncrypt(one, "xyz", 3, k1.data(), 8);
-    DesEncrypt(padded, std::string("xyz\0\0\0\0\0", 8).data(), 8, k1.data(), 8);
-    EXPECT_EQ(std::string(one, 8), std::string(padded, 8));
-
-    EXPECT_EQ(DesEncrypt(out, nullptr, 8, k1.data(), 8), 0);
-    EXPECT_EQ(DesEncrypt(out, "abc", 0, k1.data(), 8), 0);
-}
-
 TEST(TextCodec, GbkAndUtf8)
 {
     char out[64];
@@ -106,39 +65,6 @@ TEST(TextCodec, GbkAndUtf8)
     // An invalid sequence and an output that does not fit both fail.
     EXPECT_EQ(Change_Unicode_UTF8("\xFF\xFF", 2, out, sizeof out), -1);
     EXPECT_EQ(Change_Unicode_UTF8(gbk.c_str(), 4, out, 4), -1);
-}
-
-TEST(TextCodec, SingleCharacterUtf8)
-{
-    struct {
-        const char *bytes;
-        int length;
-        wchar_t value;
-    } decode[] = {{"A", 1, L'A'},        {"\xC3\xA9", 2, 0xE9},   {"\xE4\xB8\xAD", 3, 0x4E2D},
-                  {"\x80", 8, 0},        {"\xFE", 8, 0},          {"\xE4\xB8", 8, 0}};
-    for (const auto &c : decode) {
-        wchar_t out = 0;
-        EXPECT_EQ(Utf_Unicode(out, reinterpret_cast<const unsigned char *>(c.bytes)), c.length) << c.bytes;
-        EXPECT_EQ(out, c.value);
-    }
-    wchar_t unused;
-    EXPECT_EQ(Utf_Unicode(unused, nullptr), -1);
-
-    struct {
-        wchar_t value;
-        int length;
-    } encode[] = {{0x7F, 1}, {0x7FF, 2}, {0x800, 3}, {0xFFFF, 3}, {0x10000, 4}, {0x200000, 5}, {0x4000000, 6}};
-    for (const auto &c : encode) {
-        char out[8] = {};
-        ASSERT_EQ(Single_UNICODE_UTF8(out, c.value), c.length) << std::hex << c.value;
-        wchar_t back = 0;
-        EXPECT_EQ(Utf_Unicode(back, reinterpret_cast<unsigned char *>(out)), c.length);
-        EXPECT_EQ(back, c.value);
-    }
-    char out[8];
-    EXPECT_EQ(Single_UNICODE_UTF8(out, 0), -1);
-    EXPECT_EQ(Single_UNICODE_UTF8(out, 0x4E2D), 3);
-    EXPECT_EQ(std::string(out, 3), "\xE4\xB8\xAD");
 }
 
 TEST(ErrorMap, DeviceCodesToSdkErrors)

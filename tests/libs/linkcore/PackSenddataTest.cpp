@@ -1,7 +1,7 @@
 // Request frames byte for byte. The expected side is written out field by
 // field from the protocol's layout, not computed by the builders' helpers.
 
-#include "PackSenddata.h"
+#include "protocol/PackSenddata.h"
 
 #include <gtest/gtest.h>
 

@@ -1,16 +1,18 @@
 // A device session over a real connection to a raw loopback peer that plays
 // the device: replies in pieces, late, refused, short, or not at all.
 
-#include "ByteOrder.h"
-#include "DeviceConfig.h"
-#include "DvrDevice.h"
-#include "FrameHeader.h"
-#include "LinkCore.h"
-#include "ReplyDispatcher.h"
-#include "TcpCliSocket.h"
+#include "protocol/ByteOrder.h"
+#include "protocol/FrameHeader.h"
+#include "session/DeviceConfig.h"
+#include "session/DvrDevice.h"
+#include "session/ReplyDispatcher.h"
+#include "transport/TcpCliSocket.h"
+
+#include <LinkCore.h>
 
 #include "LoopbackPeer.h"
 #include "TestFrames.h"
+#include "TestThreads.h"
 
 #include <gtest/gtest.h>
 
@@ -42,14 +44,13 @@ protected:
     void SetUp() override
     {
         auto *connection = new CTcpCliSocket;
-        ASSERT_EQ(connection->ConnectHost("127.0.0.1", peer.Port(), 1000), 0);
-        conn = peer.Accept();
+        ASSERT_EQ(connection->ConnectHost("127.0.0.1", peer.Port(), 30000), 0);
+        conn = peer.Accept(30000);
         ASSERT_GE(conn, 0);
         DvrDeviceInfo info;
         info.words[1] = 4;
         device = new CDvrDevice(1, info, connection, "127.0.0.1", peer.Port(), "admin", Disconnected, this);
-        uint32_t session = 0x55;
-        device->device_set_info(kInfoSession, &session);
+        device->SetSessionId(0x55);
         connection->SetCallBack(OnDisconnect, OnOtherPacket, nullptr, device);
     }
     void TearDown() override
@@ -63,11 +64,11 @@ protected:
     Request ReadRequest()
     {
         Request r;
-        const auto head = peer.ReadExactly(conn, kFrameHeaderSize);
+        const auto head = peer.ReadExactly(conn, kFrameHeaderSize, 30000);
         EXPECT_EQ(head.size(), 20u);
         if (head.size() == 20) {
             DecodeFrameHeader(head.data(), head.size(), r.header);
-            r.payload = peer.ReadExactly(conn, r.header.length);
+            r.payload = peer.ReadExactly(conn, r.header.length, 30000);
         }
         return r;
     }
@@ -88,7 +89,7 @@ TEST_F(SessionOverLoopback, ReadsDeviceInformationFromAReplyInPieces)
     unsigned char info[396];
     int returned = -1;
     int result = 1;
-    std::thread caller([&] { result = config.QueryConfig(device, 1020, 0, -1, info, sizeof info, &returned, true, 2000); });
+    ScopedThread caller([&] { result = config.QueryConfig(device, 1020, 0, -1, info, sizeof info, &returned, true, 30000); });
 
     const Request request = ReadRequest();
     EXPECT_EQ(request.header.command, 1020);
@@ -103,7 +104,7 @@ TEST_F(SessionOverLoopback, ReadsDeviceInformationFromAReplyInPieces)
     ASSERT_TRUE(peer.Write(conn, reply.data(), 7));
     std::this_thread::sleep_for(50ms);
     ASSERT_TRUE(peer.Write(conn, reply.data() + 7, reply.size() - 7));
-    caller.join();
+    caller.Join();
     EXPECT_EQ(result, 0);
     EXPECT_EQ(returned, 396);
     EXPECT_STREQ(reinterpret_cast<char *>(info), "V2.01");
@@ -111,59 +112,71 @@ TEST_F(SessionOverLoopback, ReadsDeviceInformationFromAReplyInPieces)
 
 TEST_F(SessionOverLoopback, ReadAndWriteResults)
 {
+    // Answered cases wait longer than any loaded machine takes; the others
+    // wait briefly for the answer that never comes.
     struct Case {
         const char *name;
         bool write;
+        uint32_t readSubType; // record of 396 (0) or 2,500 bytes (1)
         uint16_t replyCommand;
         int replyResult;
         size_t replyData; // bytes after the 16-byte result block
         bool answer;
         int expected;
     } cases[] = {
-        {"read refused", false, 1021, 205, 0, true, -11302},
-        {"read never answered", false, 0, 0, 0, false, -10005},
-        {"read answered for another request", false, 1043, 100, 0, true, -10005},
-        {"write accepted", true, 1041, 100, 0, true, 0},
-        {"write refused", true, 1041, 104, 0, true, -11305},
-        {"write never answered", true, 0, 0, 0, false, -10005},
+        {"read refused", false, 0, 1021, 205, 0, true, -11302},
+        {"read never answered", false, 0, 0, 0, 0, false, -10005},
+        {"read answered for another request", false, 0, 1043, 100, 0, true, -10005},
+        {"read of a record longer than the buffer", false, 1, 1021, 100, 2500, true, -10002},
+        {"write accepted", true, 0, 1041, 100, 0, true, 0},
+        {"write refused", true, 0, 1041, 104, 0, true, -11305},
+        {"write never answered", true, 0, 0, 0, 0, false, -10005},
     };
     for (const Case &c : cases) {
-        int result = 1;
-        std::thread caller([&] {
-            unsigned char buffer[396];
-            int returned = 0;
+        SCOPED_TRACE(c.name);
+        const bool comes = c.answer && c.replyCommand != 1043;
+        const int wait_ms = comes ? 30000 : 300;
+        int result = 1, returned = -1;
+        unsigned char buffer[396 + 4];
+        std::memset(buffer, 0xEE, sizeof buffer);
+        ScopedThread caller([&] {
             const uint8_t record[52] = {1, 2, 3};
-            result = c.write ? config.SetupConfig(device, 1040, 24, 0, record, sizeof record, 1000)
-                             : config.QueryConfig(device, 1020, 0, -1, buffer, sizeof buffer, &returned, true, 1000);
+            result = c.write ? config.SetupConfig(device, 1040, 24, 0, record, sizeof record, wait_ms)
+                             : config.QueryConfig(device, 1020, c.readSubType, -1, buffer, 396, &returned, true, wait_ms);
         });
         const Request request = ReadRequest();
         if (c.write) {
-            EXPECT_EQ(request.header.command, 1040) << c.name;
-            EXPECT_EQ(request.payload.size(), 12u + 52u) << c.name;
-            EXPECT_EQ(ReadLe32(request.payload.data() + 4), 24u) << c.name;
+            EXPECT_EQ(request.header.command, 1040);
+            EXPECT_EQ(request.payload.size(), 12u + 52u);
+            EXPECT_EQ(ReadLe32(request.payload.data() + 4), 24u);
         }
         if (c.answer) {
             const uint32_t id = c.replyCommand == 1043 ? request.header.requestId + 1 : request.header.requestId;
             ASSERT_TRUE(peer.Write(conn, Reply(c.replyCommand, id, static_cast<uint32_t>(c.replyResult), c.replyData)));
         }
-        caller.join();
-        EXPECT_EQ(result, c.expected) << c.name;
+        caller.Join();
+        EXPECT_EQ(result, c.expected);
+        if (c.expected == -10002) {
+            EXPECT_EQ(returned, 0);
+            EXPECT_EQ(buffer[0], 0xEE) << "a record that does not fit was copied in part";
+        }
+        EXPECT_EQ(buffer[396], 0xEE) << "written past the buffer";
     }
 }
 
 TEST_F(SessionOverLoopback, AWriteReplyWithoutResultWordEndsAtOnce)
 {
+    // The wait is longer than the test may run: only the reply can end it
+    // (a time-out would be -10005).
     int result = 1;
-    const auto start = std::chrono::steady_clock::now();
-    std::thread caller([&] {
+    ScopedThread caller([&] {
         const uint8_t value[4] = {1};
-        result = config.SetupConfig(device, 1040, 43, 0, value, sizeof value, 5000);
+        result = config.SetupConfig(device, 1040, 43, 0, value, sizeof value, 3600 * 1000);
     });
     const Request request = ReadRequest();
     ASSERT_TRUE(peer.Write(conn, MakeFrame(1041, Words({0}), request.header.requestId)));
-    caller.join();
+    caller.Join();
     EXPECT_EQ(result, -11000);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 4s);
 }
 
 TEST_F(SessionOverLoopback, APeerClosingMidFrameIsOneDisconnect)
@@ -171,8 +184,8 @@ TEST_F(SessionOverLoopback, APeerClosingMidFrameIsOneDisconnect)
     auto reply = Reply(1021, 0, 100, 396);
     ASSERT_TRUE(peer.Write(conn, reply.data(), 100));
     peer.CloseAll();
-    for (int i = 0; i < 200 && disconnects.load() == 0; ++i)
-        std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(WaitUntil([this] { return disconnects.load() > 0; }));
+    // A second report would come at once.
     std::this_thread::sleep_for(50ms);
     EXPECT_EQ(disconnects.load(), 1);
     EXPECT_FALSE(device->IsOnline());

@@ -1,8 +1,8 @@
 #pragma once
 // Frames as a device would send them, for the tests.
 
-#include "ByteOrder.h"
-#include "FrameHeader.h"
+#include "protocol/ByteOrder.h"
+#include "protocol/FrameHeader.h"
 
 #include <cstdint>
 #include <initializer_list>

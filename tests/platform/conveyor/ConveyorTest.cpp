@@ -1,7 +1,8 @@
-#include "conveyor/CvTCPClient.h"
-#include "conveyor/CvTCPServer.h"
+#include <conveyor/CvTCPClient.h>
+#include <conveyor/CvTCPServer.h>
 
 #include "LoopbackPeer.h"
+#include "TestThreads.h"
 
 #include <gtest/gtest.h>
 
@@ -94,7 +95,7 @@ public:
     }
 
     template <class Pred>
-    bool WaitFor(Pred pred, std::chrono::milliseconds timeout = 2000ms)
+    bool WaitFor(Pred pred, std::chrono::milliseconds timeout = 30000ms)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         return m_cond.wait_for(lock, timeout, pred);
@@ -129,7 +130,7 @@ TEST(CvTCPClient, DeliversInOrderOnOneThreadWhateverTheListenerTakesAtOnce)
     CvTCPClient client(&listener, 0);
     ASSERT_EQ(client.Connect("127.0.0.1", peer.Port(), 1000), 0);
     EXPECT_EQ(client.Connect("127.0.0.1", peer.Port(), 1000), 2) << "already connected";
-    const int conn = peer.Accept();
+    const int conn = peer.Accept(30000);
     ASSERT_GE(conn, 0);
 
     std::string expected;
@@ -155,7 +156,7 @@ TEST(CvTCPClient, ConcurrentSendsArriveWholeAndReturnTheirLength)
     LineListener listener;
     CvTCPClient client(&listener, 0);
     ASSERT_EQ(client.Connect("127.0.0.1", peer.Port(), 1000), 0);
-    const int conn = peer.Accept();
+    const int conn = peer.Accept(30000);
 
     constexpr int kThreads = 4, kFrames = 200, kSize = 3000;
     std::vector<std::thread> senders;
@@ -167,7 +168,7 @@ TEST(CvTCPClient, ConcurrentSendsArriveWholeAndReturnTheirLength)
                 if (client.Send(0, Buffer(frame)) != kSize)
                     ++badResults;
         });
-    const auto bytes = peer.ReadExactly(conn, size_t{kThreads} * kFrames * kSize, 5000);
+    const auto bytes = peer.ReadExactly(conn, size_t{kThreads} * kFrames * kSize, 60000);
     for (auto &s : senders)
         s.join();
     EXPECT_EQ(badResults.load(), 0);
@@ -185,7 +186,7 @@ TEST(CvTCPClient, ReportsOneDisconnectWhenThePeerGoesAndNoneOnClose)
     {
         CvTCPClient client(&listener, 0);
         ASSERT_EQ(client.Connect("127.0.0.1", peer.Port(), 1000), 0);
-        peer.Accept();
+        peer.Accept(30000);
         peer.CloseAll();
         ASSERT_TRUE(listener.WaitFor([&] { return listener.m_disconnects > 0; }));
         EXPECT_FALSE(client.IsConnected());
@@ -199,9 +200,9 @@ TEST(CvTCPClient, ReportsOneDisconnectWhenThePeerGoesAndNoneOnClose)
     LineListener quiet;
     CvTCPClient client(&quiet, 0);
     ASSERT_EQ(client.Connect("127.0.0.1", peer.Port(), 1000), 0);
-    const int conn = peer.Accept();
+    const int conn = peer.Accept(30000);
     client.Close();
-    EXPECT_TRUE(peer.WaitClosed(conn));
+    EXPECT_TRUE(peer.WaitClosed(conn, 30000));
     EXPECT_EQ(quiet.m_disconnects, 0);
 }
 
@@ -218,20 +219,105 @@ TEST(CvTCPClient, RefusedPortAndBadAddressFail)
     EXPECT_FALSE(client.IsConnected());
 }
 
+namespace {
+// Sleeps in its delivery of the line "slow", on the connection's thread.
+class SlowListener : public LineListener {
+public:
+    void Deliver(int conn, const std::string &line) override
+    {
+        LineListener::Deliver(conn, line);
+        if (line != "slow")
+            return;
+        {
+            std::lock_guard<std::mutex> lock(m_slowMutex);
+            m_inSlow = true;
+            m_slowCond.notify_all();
+        }
+        // The delivery sleeps while the close runs.
+        std::this_thread::sleep_for(300ms);
+        std::lock_guard<std::mutex> lock(m_slowMutex);
+        m_slowLeft = true;
+    }
+    bool WaitInSlow()
+    {
+        std::unique_lock<std::mutex> lock(m_slowMutex);
+        return m_slowCond.wait_for(lock, 30s, [this] { return m_inSlow; });
+    }
+    bool SlowLeft()
+    {
+        std::lock_guard<std::mutex> lock(m_slowMutex);
+        return m_slowLeft;
+    }
+
+private:
+    std::mutex m_slowMutex;
+    std::condition_variable m_slowCond;
+    bool m_inSlow = false, m_slowLeft = false;
+};
+} // namespace
+
+TEST(CvTCPClient, CloseReturnsOnlyOnceADeliveryInProgressHasLeft)
+{
+    LoopbackPeer peer;
+    SlowListener listener;
+    CvTCPClient client(&listener, 0);
+    ASSERT_EQ(client.Connect("127.0.0.1", peer.Port(), 5000), 0);
+    const int conn = peer.Accept(30000);
+    ASSERT_GE(conn, 0);
+    ASSERT_TRUE(peer.Write(conn, "slow\nlate\n", 10));
+    ASSERT_TRUE(listener.WaitInSlow());
+    client.Close();
+    EXPECT_TRUE(listener.SlowLeft()) << "a delivery ran on after Close returned";
+    std::lock_guard<std::mutex> lock(listener.m_mutex);
+    EXPECT_EQ(listener.m_lines, std::vector<std::string>{"0:slow"}) << "nothing is delivered after Close";
+}
+
+TEST(CvTCPClient, HeartbeatNeverWaitsForAPeerThatStopsReading)
+{
+    LoopbackPeer peer; // accepts, and never reads
+    LineListener listener;
+    CvTCPClient client(&listener, 0);
+    // Sends may wait far longer than the test: only the peer's going ends one.
+    ASSERT_EQ(client.SetSendTimeout(3600 * 1000), 0);
+    ASSERT_EQ(client.Connect("127.0.0.1", peer.Port(), 5000), 0);
+    const int conn = peer.Accept(30000);
+    ASSERT_GE(conn, 0);
+    const unsigned char packet[] = {'k', 'a', '\n'};
+    client.SetKeepLifePacket(packet, 3, 20);
+
+    // A frame far larger than both socket buffers: its send stays under way.
+    std::atomic<bool> sendEnded{false};
+    std::atomic<int> sendResult{0};
+    std::thread sender([&] {
+        sendResult = client.Send(0, KQ_LIB::CAutoBuffer::CreateBuffer(64 << 20, nullptr));
+        sendEnded = true;
+    });
+    const bool sending = WaitUntil([&] { return peer.Unread(conn) > 0; });
+    const int heartbeat = sending ? client.Heartbeat() : -2;
+    const bool sendEndedFirst = sendEnded.load();
+    peer.Close(conn); // ends the send
+    sender.join();
+
+    ASSERT_TRUE(sending);
+    EXPECT_EQ(heartbeat, 0) << "no keep-alive into a connection with a send under way";
+    EXPECT_FALSE(sendEndedFirst) << "the heartbeat waited for the stalled send";
+    EXPECT_EQ(sendResult.load(), -1);
+}
+
 TEST(CvTCPClient, HeartbeatSendsTheKeepAlivePacket)
 {
     LoopbackPeer peer;
     LineListener listener;
     CvTCPClient client(&listener, 0);
     ASSERT_EQ(client.Connect("127.0.0.1", peer.Port(), 1000), 0);
-    const int conn = peer.Accept();
+    const int conn = peer.Accept(30000);
     EXPECT_EQ(client.Heartbeat(), 0) << "nothing to send yet";
     const unsigned char packet[] = {'k', 'a', '\n'};
     client.SetKeepLifePacket(packet, 3, 20);
     client.SetIsDetectDisconn(1);
     EXPECT_EQ(client.Heartbeat(), 1);
     EXPECT_EQ(client.Heartbeat(), 1);
-    const auto bytes = peer.ReadExactly(conn, 6);
+    const auto bytes = peer.ReadExactly(conn, 6, 30000);
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "ka\nka\n");
 }
 
@@ -257,9 +343,9 @@ TEST(CvTCPClient, CanBeDeletedFromItsOwnDelivery)
     SelfClosingListener listener;
     listener.m_client = new CvTCPClient(&listener, 0);
     ASSERT_EQ(listener.m_client->Connect("127.0.0.1", peer.Port(), 1000), 0);
-    const int conn = peer.Accept();
+    const int conn = peer.Accept(30000);
     ASSERT_TRUE(peer.Write(conn, "hello\nbye\nlost\n", 15));
-    EXPECT_TRUE(peer.WaitClosed(conn));
+    EXPECT_TRUE(peer.WaitClosed(conn, 30000));
     ICvObject::Cleanup(); // joins the connection's thread
     EXPECT_EQ(listener.m_lines, (std::vector<std::string>{"0:hello", "0:bye"}));
     EXPECT_EQ(listener.m_disconnects, 0);
@@ -272,13 +358,13 @@ TEST(CvTCPClient, ReconnectsByItselfWhenAsked)
     CvTCPClient client(&listener, 0);
     client.SetIsReconnect(1);
     ASSERT_EQ(client.Connect("127.0.0.1", peer.Port(), 1000), 0);
-    peer.Close(peer.Accept());
+    peer.Close(peer.Accept(30000));
     ASSERT_TRUE(listener.WaitFor([&] { return listener.m_disconnects == 1; }));
-    const int second = peer.Accept(3000);
+    const int second = peer.Accept(30000);
     ASSERT_GE(second, 0);
     ASSERT_TRUE(listener.WaitFor([&] { return listener.m_reconnects == 1; }));
     EXPECT_EQ(client.Send(0, Buffer("again\n")), 6);
-    EXPECT_EQ(peer.ReadExactly(second, 6).size(), 6u);
+    EXPECT_EQ(peer.ReadExactly(second, 6, 30000).size(), 6u);
     ASSERT_TRUE(peer.Write(second, "back\n", 5));
     ASSERT_TRUE(listener.WaitFor([&] { return !listener.m_lines.empty(); }));
     EXPECT_EQ(listener.m_lines[0], "0:back");
@@ -386,19 +472,18 @@ TEST(CvTCPClient, TwoConnectionsMayCloseThemselvesAtOnce)
             listeners[i].m_arrived = &arrived;
             listeners[i].m_client = new CvTCPClient(&listeners[i], 0);
             ASSERT_EQ(listeners[i].m_client->Connect("127.0.0.1", peer.Port(), 1000), 0);
-            conns[i] = peer.Accept();
+            conns[i] = peer.Accept(30000);
             ASSERT_GE(conns[i], 0);
         }
         for (int conn : conns)
             ASSERT_TRUE(peer.Write(conn, "bye\n", 4));
         for (int conn : conns)
-            ASSERT_TRUE(peer.WaitClosed(conn)) << "round " << round;
+            ASSERT_TRUE(peer.WaitClosed(conn, 30000)) << "round " << round;
         ICvObject::Cleanup();
         for (int conn : conns)
             peer.Close(conn);
     }
     // Threads that wait for each other would stay behind.
-    for (int i = 0; i < 200 && ThreadCount() != threadsBefore; ++i)
-        std::this_thread::sleep_for(10ms);
-    EXPECT_EQ(ThreadCount(), threadsBefore);
+    EXPECT_TRUE(WaitUntil([&] { return ThreadCount() == threadsBefore; }))
+        << ThreadCount() << " threads, " << threadsBefore << " before";
 }

@@ -1,4 +1,4 @@
-#include "mortar/Mortar.h"
+#include <mortar/Mortar.h>
 
 #include <gtest/gtest.h>
 
@@ -53,7 +53,7 @@ unsigned long WaitForRelease(void *arg)
 }
 } // namespace
 
-TEST(OSThread, WaitTimesOutThenJoinsAndTerminateOnlyDetaches)
+TEST(OSThread, WaitTimesOutThenJoins)
 {
     std::atomic<int> ran{0};
     g_release = false;
@@ -66,18 +66,75 @@ TEST(OSThread, WaitTimesOutThenJoinsAndTerminateOnlyDetaches)
     EXPECT_EQ(WaitForSingleObjectEx(thread, kInfinite), 0);
     EXPECT_EQ(ran.load(), 1);
     CloseThreadEx(thread);
+    EXPECT_EQ(WaitForSingleObjectEx(thread, 0), -1);
+}
 
-    // A thread that does not end is left to run, never killed.
+TEST(OSThread, AThreadThatOutlivesItsStopIsReapedNotDetached)
+{
+    // A thread that does not end is left to run, never killed, and joined
+    // once it has ended.
+    std::atomic<int> ran{0};
     g_release = false;
     COSThread stuck;
     ASSERT_EQ(CreateThreadEx(stuck, 0, WaitForRelease, &ran, 0, nullptr), 0);
     EXPECT_EQ(WaitForSingleObjectEx(stuck, 10), 1);
     EXPECT_EQ(TerminateThreadEx(stuck, 0xFFFFFFFFul), 0);
     CloseThreadEx(stuck);
+    EXPECT_EQ(ran.load(), 0);
+    EXPECT_EQ(ReapRetiredThreads(0), 1u) << "still running: stays with the reaper";
     g_release = true;
-    for (int i = 0; i < 2000 && ran.load() != 2; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_EQ(ran.load(), 2) << "the detached thread ran to its end";
+    EXPECT_EQ(ReapRetiredThreads(60000), 0u);
+    EXPECT_EQ(ran.load(), 1) << "the thread ran to its end before it was joined";
+
+    // Closing the object of a running thread hands it over too.
+    g_release = false;
+    {
+        COSThread running;
+        ASSERT_EQ(CreateThreadEx(running, 0, WaitForRelease, &ran, 0, nullptr), 0);
+    }
+    g_release = true;
+    EXPECT_EQ(ReapRetiredThreads(60000), 0u);
+    EXPECT_EQ(ran.load(), 2);
+}
+
+TEST(ThreadReaper, JoinWithinJoinsRetiresAndNeverWaitsForItself)
+{
+    auto start = [](std::atomic<bool> &release, ThreadEnd &end) {
+        end = std::make_shared<CThreadEnd>();
+        return std::thread([&release, end] {
+            while (!release.load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            end->Mark();
+        });
+    };
+    std::atomic<bool> released{true}, held{false};
+    ThreadEnd end;
+    std::thread ended = start(released, end);
+    EXPECT_TRUE(JoinWithin(ended, end, 60000));
+    EXPECT_FALSE(ended.joinable());
+
+    std::thread late = start(held, end);
+    EXPECT_FALSE(JoinWithin(late, end, 10)) << "not ended within the bound";
+    EXPECT_FALSE(late.joinable());
+    ReapFinishedThreads();
+    EXPECT_EQ(ReapRetiredThreads(0), 1u) << "a running thread is never joined by ReapFinishedThreads";
+    held = true;
+    EXPECT_EQ(ReapRetiredThreads(60000), 0u);
+
+    // A thread that stops itself cannot join itself: it is retired at once.
+    std::thread self;
+    std::atomic<bool> go{false}, joined{true};
+    auto selfEnd = std::make_shared<CThreadEnd>();
+    self = std::thread([&] {
+        while (!go.load())
+            std::this_thread::yield();
+        joined = JoinWithin(self, selfEnd, 60000);
+        selfEnd->Mark();
+    });
+    go = true;
+    EXPECT_TRUE(selfEnd->Wait(60000));
+    EXPECT_FALSE(joined.load());
+    EXPECT_EQ(ReapRetiredThreads(60000), 0u);
 }
 
 TEST(ReadWriteMutex, ReadersShareAWriterExcludes)

@@ -288,7 +288,8 @@ TEST(DevSim, ConfigurationReadsBackWhatWasWritten)
 TEST(DevSim, KeepAliveIsAcceptedAndKeepsAConnectionOpen)
 {
     DevSimProcess sim;
-    ASSERT_TRUE(sim.Start({"--idle-timeout", "600"})) << sim.LastError();
+    // Idle for 2 s, a connection is dropped; the lively one sends far more often.
+    ASSERT_TRUE(sim.Start({"--idle-timeout", "2000"})) << sim.LastError();
     RawClient lively, silent;
     ASSERT_TRUE(lively.Connect(sim.Port("dvr1")));
     ASSERT_TRUE(silent.Connect(sim.Port("dvr1")));
@@ -300,7 +301,7 @@ TEST(DevSim, KeepAliveIsAcceptedAndKeepsAConnectionOpen)
     const std::string keepAlive = MakeFrame(1006, s, 0, "");
     ASSERT_EQ(keepAlive.size(), 20u);
     bool dropped = false;
-    for (int i = 0; i < 200 && !dropped; ++i) {
+    for (int i = 0; i < 2000 && !dropped; ++i) {
         ASSERT_TRUE(lively.Send(keepAlive));
         dropped = sim.WaitForTrace("reason=idle", 1, 50);
     }

@@ -7,7 +7,7 @@
 class ICvObject {
 public:
     // Process-wide. Cleanup joins the I/O threads of objects closed from their
-    // own thread. Both return 0.
+    // own thread (waiting up to 10 s for them). Both return 0.
     static int Startup();
     static int Cleanup();
 

@@ -2,9 +2,10 @@
 // A TCP client connection. Received bytes reach the listener on the
 // connection's own I/O thread; Send may be called from any thread.
 
-#include "conveyor/CvListener.h"
-#include "conveyor/CvObject.h"
-#include "mortar/AutoBuffer.h"
+#include <conveyor/CvListener.h>
+#include <conveyor/CvObject.h>
+#include <mortar/AutoBuffer.h>
+#include <mortar/ThreadReaper.h>
 
 #include <atomic>
 #include <memory>
@@ -25,16 +26,24 @@ public:
     // (non-blocking connect). 0 on success, 2 when already connected, negative
     // on failure (-1 bad address, -2 refused or unreachable, -3 time-out).
     int Connect(const char *address, int port, int timeout_ms);
-    // Closes the connection and stops its I/O thread; no onDisconnect follows.
-    // May be called from a listener call of this very connection.
+    // Closes the connection and stops its I/O thread. Once it has returned no
+    // listener call of this connection runs (it waits for one in progress on
+    // another thread) and no onDisconnect follows. May be called from a
+    // listener call of this very connection: that call is then the last.
     int Close();
     // Writes the whole buffer (never a part of it) and returns the bytes
-    // written; -1 when not connected or the write failed. Thread-safe.
+    // written; -1 when not connected or the write failed, also when it could
+    // not finish within the send time-out (the connection then breaks).
+    // Thread-safe.
     int Send(int reserved, KQ_LIB::CReferableObj<KQ_LIB::CAutoBuffer> buffer);
+    // The bound of one write in milliseconds (10,000 unless set); -1 for 0 or less.
+    int SetSendTimeout(int timeout_ms);
     // The packet Heartbeat() sends; silence_s is the silence limit of
     // disconnect detection in seconds.
     int SetKeepLifePacket(const unsigned char *packet, int length, unsigned int silence_s);
-    // Sends the keep-alive packet when one is set and the connection is up.
+    // Sends the keep-alive packet when one is set and the connection is up,
+    // without waiting for the peer: 1 sent; 0 nothing to send, a send under
+    // way or a peer that takes no data now; -1 the write failed.
     int Heartbeat();
     bool IsConnected() const;
 
@@ -50,5 +59,5 @@ private:
     std::shared_ptr<detail::ClientConn> m_conn;
     std::mutex m_lifeMutex; // serialises Connect and Close; guards m_thread
     std::thread m_thread;
-    std::shared_ptr<std::atomic<bool>> m_threadDone; // set by m_thread as its last act
+    KQ_LIB::ThreadEnd m_threadEnd; // marked by m_thread as its last act
 };

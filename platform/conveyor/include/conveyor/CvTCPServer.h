@@ -1,9 +1,10 @@
 #pragma once
 // A listening TCP server; each accepted connection has its own I/O thread.
 
-#include "conveyor/CvListener.h"
-#include "conveyor/CvObject.h"
-#include "mortar/AutoBuffer.h"
+#include <conveyor/CvListener.h>
+#include <conveyor/CvObject.h>
+#include <mortar/AutoBuffer.h>
+#include <mortar/ThreadReaper.h>
 
 #include <atomic>
 #include <memory>
@@ -12,7 +13,8 @@
 
 namespace detail {
 struct ServerShared;
-}
+struct AcceptState;
+} // namespace detail
 
 class CvTCPServer : public ICvObject {
 public:
@@ -24,7 +26,8 @@ public:
     int Listen(const char *address, int port);
     // Stops accepting, closes every connection and joins their threads; the
     // listener gets onClose for each connection (unless Close runs on one of
-    // this server's own threads).
+    // this server's own threads). Once it has returned no listener call of the
+    // server's threads runs (it waits for one in progress on another thread).
     int Close();
     // Joins the threads of connections that have ended.
     int Heartbeat();
@@ -37,5 +40,6 @@ private:
     std::shared_ptr<detail::ServerShared> m_shared;
     std::mutex m_lifeMutex;
     std::thread m_acceptThread;
-    std::shared_ptr<std::atomic<bool>> m_acceptDone; // set by m_acceptThread as its last act
+    std::shared_ptr<detail::AcceptState> m_accept; // of the current Listen
+    KQ_LIB::ThreadEnd m_acceptEnd;                  // marked by m_acceptThread as its last act
 };

@@ -2,8 +2,8 @@
 // A reference-counted copy of some bytes, shared between a sender and the
 // transport that writes it.
 
-#include "mortar/AtomicCount.h"
-#include "mortar/ReferableObj.h"
+#include <mortar/AtomicCount.h>
+#include <mortar/ReferableObj.h>
 
 namespace KQ_LIB {
 

@@ -1,15 +1,13 @@
 #pragma once
-// A thread running a plain procedure. Threads are never killed: a thread that
-// does not end in time is logged and detached, and keeps running to its end.
+// A thread running a plain procedure. Threads are never killed nor detached:
+// a thread that does not end in time is handed to the reaper (ThreadReaper.h),
+// which joins it once it has ended.
 
-#include <memory>
+#include <mortar/ThreadReaper.h>
+
 #include <thread>
 
 namespace KQ_LIB {
-
-namespace detail {
-struct ThreadState;
-}
 
 using ThreadProc = unsigned long (*)(void *);
 
@@ -28,7 +26,7 @@ private:
     friend int CloseThreadEx(COSThread &);
 
     std::thread m_thread;
-    std::shared_ptr<detail::ThreadState> m_state;
+    ThreadEnd m_end;
 };
 
 // (thread, stack size (ignored), procedure, argument, flags (ignored), thread id
@@ -40,9 +38,10 @@ int CreateThreadEx(COSThread &thread, unsigned long stackSize, ThreadProc proc, 
 // is still running, -1 for an object without a thread. A thread waiting for
 // itself gets 1 at once.
 int WaitForSingleObjectEx(COSThread &thread, unsigned long timeout_ms);
-// Does not kill: logs the thread that did not end and detaches it.
+// Does not kill: logs the thread that did not end and hands it to the reaper.
 int TerminateThreadEx(COSThread &thread, unsigned long exitCode);
-// Releases the object; a thread still running is detached.
+// Releases the object; a thread that has ended is joined, one still running
+// (or the calling thread itself) is handed to the reaper.
 int CloseThreadEx(COSThread &thread);
 
 } // namespace KQ_LIB

@@ -1,7 +1,7 @@
 #pragma once
 // Scoped hold of a CReadWriteMutex; the destructor releases a hold still taken.
 
-#include "mortar/ReadWriteMutex.h"
+#include <mortar/ReadWriteMutex.h>
 
 namespace KQ_LIB {
 

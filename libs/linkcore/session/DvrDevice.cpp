@@ -1,0 +1,428 @@
+#include "session/DvrDevice.h"
+
+#include "protocol/ByteOrder.h"
+#include "protocol/CommandCodes.h"
+#include "protocol/PackSenddata.h"
+#include "session/DvrConfigChannel.h"
+#include "session/DvrSearchChannel.h"
+#include "session/ReplyDispatcher.h"
+#include "transport/TcpSocket.h"
+
+#include <mortar/ReadWriteMutexLock.h>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <utility>
+
+namespace {
+
+int ClampedChannelCount(const DvrDeviceInfo &info)
+{
+    const uint64_t total = static_cast<uint64_t>(info.words[1]) + info.words[7];
+    return static_cast<int>(std::min<uint64_t>(total, CDvrDevice::kMaxChannels));
+}
+
+} // namespace
+
+CDvrDevice::CDvrDevice(long handle, const DvrDeviceInfo &info, CTcpSocket *mainConnection,
+                       const char *address, int port, const char *user,
+                       DisconnectCallback callback, void *callbackUser)
+    : m_handle(handle), m_info(info), m_main(mainConnection), m_disconnectCallback(callback),
+      m_disconnectUser(callbackUser), m_address(address ? address : ""), m_port(port),
+      m_channelCount(ClampedChannelCount(info))
+{
+    if (user)
+        std::strncpy(m_user, user, sizeof m_user - 1);
+    m_live.entries.assign(static_cast<size_t>(m_channelCount), nullptr);
+    m_download.entries.assign(static_cast<size_t>(m_channelCount), nullptr);
+    m_playback.entries.assign(static_cast<size_t>(m_channelCount), nullptr);
+    KQ_LIB::CreateEventEx(m_replyEvent, 1, 0);
+}
+
+CDvrDevice::~CDvrDevice()
+{
+    // Connections first: their threads may be delivering to a channel.
+    std::vector<CTcpSocket *> connections;
+    {
+        std::lock_guard<std::mutex> lock(m_subConnMutex);
+        for (CTcpSocket *&sub : m_liveSubConn) {
+            connections.push_back(sub);
+            sub = nullptr;
+        }
+        connections.push_back(std::exchange(m_downloadSubConn, nullptr));
+        connections.push_back(std::exchange(m_talkSubConn, nullptr));
+    }
+    connections.push_back(m_main);
+    for (CTcpSocket *connection : connections) {
+        if (connection) {
+            Detach(connection);
+            connection->Disconnect();
+            delete connection;
+        }
+    }
+    for (ChannelTable *table : {&m_live, &m_download, &m_playback})
+        for (CDvrChannel *&channel : table->entries)
+            if (CDvrChannel *c = std::exchange(channel, nullptr))
+                c->channel_decRef();
+    for (ChannelList *list : {&m_query, &m_config, &m_control}) {
+        for (CDvrChannel *channel : list->entries)
+            channel->channel_decRef();
+        list->entries.clear();
+    }
+    for (ChannelSlot *slot : {&m_upgrade, &m_alarm, &m_talk, &m_reserved})
+        if (CDvrChannel *c = std::exchange(slot->entry, nullptr))
+            c->channel_decRef();
+    KQ_LIB::CloseEventEx(m_replyEvent);
+}
+
+int CDvrDevice::device_AddRef()
+{
+    return m_refs.tryRef();
+}
+
+int CDvrDevice::device_DecRef()
+{
+    const int count = m_refs.deref();
+    if (count == 0)
+        delete this;
+    return count;
+}
+
+CDvrDevice::ChannelTable *CDvrDevice::TableOf(int kind)
+{
+    switch (kind) {
+    case kKindLive:
+        return &m_live;
+    case kKindDownload:
+        return &m_download;
+    case kKindPlayback:
+        return &m_playback;
+    default:
+        return nullptr;
+    }
+}
+
+CDvrDevice::ChannelList *CDvrDevice::ListOf(int kind)
+{
+    switch (kind) {
+    case kKindQuery:
+        return &m_query;
+    case kKindConfig:
+        return &m_config;
+    case kKindControl:
+        return &m_control;
+    default:
+        return nullptr;
+    }
+}
+
+CDvrDevice::ChannelSlot *CDvrDevice::SlotOf(int kind)
+{
+    switch (kind) {
+    case kKindUpgrade:
+        return &m_upgrade;
+    case kKindAlarm:
+        return &m_alarm;
+    case kKindTalk:
+        return &m_talk;
+    case kKindReserved:
+        return &m_reserved;
+    default:
+        return nullptr;
+    }
+}
+
+CDvrChannel *CDvrDevice::GetChannel(int kind, uint32_t key, uint32_t subType)
+{
+    CDvrChannel *found = nullptr;
+    if (ChannelTable *table = TableOf(kind)) {
+        KQ_LIB::CReadWriteMutexLock lock(table->lock, false);
+        if (key < table->entries.size())
+            found = table->entries[key];
+        if (found && !found->channel_addRef())
+            found = nullptr;
+    } else if (ChannelList *list = ListOf(kind)) {
+        KQ_LIB::CReadWriteMutexLock lock(list->lock, false);
+        for (CDvrChannel *channel : list->entries) {
+            bool match;
+            if (kind == kKindControl) // a control reply carries the request id plus one
+                match = channel->RequestId() == key - 1;
+            else if (kind == kKindQuery)
+                match = channel->RequestId() == key &&
+                        static_cast<uint32_t>(channel->QuerySubType()) == subType;
+            else
+                match = channel->RequestId() == key;
+            if (match && channel->channel_addRef()) {
+                found = channel;
+                break;
+            }
+        }
+    } else if (ChannelSlot *slot = SlotOf(kind)) {
+        KQ_LIB::CReadWriteMutexLock lock(slot->lock, false);
+        found = slot->entry;
+        if (found && !found->channel_addRef())
+            found = nullptr;
+    }
+    return found;
+}
+
+bool CDvrDevice::device_channel_is_opened(int kind, int channelNumber)
+{
+    {
+        KQ_LIB::CReadWriteMutexLock lock(m_reserved.lock, false);
+        if (m_reserved.entry)
+            return true;
+    }
+    if (kind != kKindLive || channelNumber < 0)
+        return false;
+    CDvrChannel *open = GetChannel(kKindLive, static_cast<uint32_t>(channelNumber), 0);
+    if (!open)
+        return false;
+    open->channel_decRef();
+    return true;
+}
+
+bool CDvrDevice::RegisterChannel(CDvrChannel *channel)
+{
+    if (!channel)
+        return false;
+    const int kind = channel->Kind();
+    if (ChannelTable *table = TableOf(kind)) {
+        KQ_LIB::CReadWriteMutexLock lock(table->lock, true);
+        const int number = channel->ChannelNumber();
+        if (number < 0 || static_cast<size_t>(number) >= table->entries.size() ||
+            table->entries[static_cast<size_t>(number)])
+            return false;
+        table->entries[static_cast<size_t>(number)] = channel;
+        return true;
+    }
+    if (ChannelList *list = ListOf(kind)) {
+        KQ_LIB::CReadWriteMutexLock lock(list->lock, true);
+        list->entries.push_back(channel);
+        return true;
+    }
+    if (ChannelSlot *slot = SlotOf(kind)) {
+        KQ_LIB::CReadWriteMutexLock lock(slot->lock, true);
+        if (slot->entry)
+            return false;
+        slot->entry = channel;
+        return true;
+    }
+    return false;
+}
+
+void CDvrDevice::removechannel(CDvrChannel *channel)
+{
+    if (!channel)
+        return;
+    const int kind = channel->Kind();
+    if (ChannelTable *table = TableOf(kind)) {
+        {
+            KQ_LIB::CReadWriteMutexLock lock(table->lock, true);
+            for (CDvrChannel *&entry : table->entries)
+                if (entry == channel)
+                    entry = nullptr;
+        }
+        const int number = channel->ChannelNumber();
+        if (kind == kKindLive && number >= 0 && number < kMaxChannels) {
+            std::lock_guard<std::mutex> lock(m_subConnMutex);
+            if (CTcpSocket *sub = m_liveSubConn[static_cast<size_t>(number)]) {
+                Detach(sub);
+                sub->Disconnect();
+            }
+        }
+    } else if (ChannelList *list = ListOf(kind)) {
+        KQ_LIB::CReadWriteMutexLock lock(list->lock, true);
+        list->entries.remove(channel);
+    } else if (ChannelSlot *slot = SlotOf(kind)) {
+        {
+            KQ_LIB::CReadWriteMutexLock lock(slot->lock, true);
+            if (slot->entry == channel)
+                slot->entry = nullptr;
+        }
+        if (kind == kKindTalk) {
+            std::lock_guard<std::mutex> lock(m_subConnMutex);
+            if (m_talkSubConn) {
+                Detach(m_talkSubConn);
+                m_talkSubConn->Disconnect();
+            }
+        }
+    }
+}
+
+CDvrChannel *CDvrDevice::RegisterAndSend(CDvrChannel *channel, const std::vector<uint8_t> &frame)
+{
+    // Registered before the request leaves: a fast device cannot answer into
+    // the void.
+    if (!RegisterChannel(channel)) {
+        channel->channel_decRef();
+        return nullptr;
+    }
+    if (!CPackSenddata::SendToDevice(this, frame)) {
+        channel->channel_close();
+        channel->channel_decRef();
+        return nullptr;
+    }
+    return channel;
+}
+
+CDvrChannel *CDvrDevice::OpenQuery(const afk_search_channel_param_s &param)
+{
+    switch (param.querySubType) {
+    case kQueryByName:
+        if (!(param.channel == 255 || (param.channel >= 0 && param.channel < m_channelCount)))
+            return nullptr;
+        break;
+    case kQueryLog:
+    case kQueryConfig:
+    case kQueryByTime:
+    case kQueryRemoteSearch:
+        break;
+    default:
+        return nullptr;
+    }
+    auto *channel = new (std::nothrow) CDvrSearchChannel(this, param);
+    if (!channel)
+        return nullptr;
+    const uint32_t id = NextRequestId();
+    const uint32_t session = SessionId();
+    channel->SetKeys(param.channel, id, param.querySubType);
+    Frame frame;
+    switch (param.querySubType) {
+    case kQueryByName:
+        frame = CPackSenddata::BuildFindRecordByName(session, id, param.channel, param.recordType,
+                                                     param.start, param.end);
+        break;
+    case kQueryLog:
+        frame = CPackSenddata::BuildQueryLog(session, id, param.logType, param.logPosition,
+                                             param.start, param.end);
+        break;
+    case kQueryConfig:
+        frame = CPackSenddata::BuildQueryConfig(session, id, param.command, param.configSubType,
+                                                param.channel);
+        break;
+    case kQueryByTime:
+        frame = CPackSenddata::BuildFindRecordByTime(session, id, param.channel, param.recordType,
+                                                     param.start, param.end, param.finalWord);
+        break;
+    default:
+        frame = CPackSenddata::BuildSearchDevice(session, id, param.searchProtocol);
+        break;
+    }
+    return RegisterAndSend(channel, frame);
+}
+
+CDvrChannel *CDvrDevice::OpenConfigWrite(const afk_config_channel_param_s &param)
+{
+    if (param.type != 5 || !CPackSenddata::IsPlainConfigWrite(param.command, param.subType))
+        return nullptr;
+    auto *channel = new (std::nothrow) CDvrConfigChannel(this, param);
+    if (!channel)
+        return nullptr;
+    const uint32_t id = NextRequestId();
+    channel->SetKeys(param.channel, id, -1);
+    uint32_t length = param.length;
+    // Device commands carry one value: the first 4 bytes of the data.
+    if (param.command == kCmdDeviceCommand && (param.subType == 0 || param.subType == 7))
+        length = std::min<uint32_t>(length, 4);
+    const Frame frame = CPackSenddata::BuildSetupConfig(SessionId(), id, param.command,
+                                                        param.subType, param.channel, param.data, length);
+    if (frame.empty()) {
+        channel->channel_decRef();
+        return nullptr;
+    }
+    return RegisterAndSend(channel, frame);
+}
+
+CDvrChannel *CDvrDevice::device_open_channel(int kind, void *param)
+{
+    if (!param || device_channel_is_opened(kind, -1))
+        return nullptr;
+    switch (kind) {
+    case kKindQuery:
+        return OpenQuery(*static_cast<const afk_search_channel_param_s *>(param));
+    case kKindConfig:
+        return OpenConfigWrite(*static_cast<const afk_config_channel_param_s *>(param));
+    default:
+        return nullptr;
+    }
+}
+
+AudioInFormatConfig CDvrDevice::TalkFormat() const
+{
+    std::lock_guard<std::mutex> lock(m_talkFormatMutex);
+    return m_talkFormat;
+}
+
+void CDvrDevice::SetTalkFormat(const AudioInFormatConfig &format)
+{
+    std::lock_guard<std::mutex> lock(m_talkFormatMutex);
+    m_talkFormat = format;
+}
+
+int CDvrDevice::DeviceText(char *out, size_t capacity) const
+{
+    if (!out || capacity == 0)
+        return -1;
+    const char *text = reinterpret_cast<const char *>(&m_info.words[8]);
+    const size_t field = sizeof m_info.words - 8 * sizeof m_info.words[0];
+    const size_t length = strnlen(text, field - 1);
+    if (length >= capacity) {
+        out[0] = '\0';
+        return -1;
+    }
+    std::memcpy(out, text, length);
+    out[length] = '\0';
+    return static_cast<int>(length);
+}
+
+void CDvrDevice::SendHeartbeat()
+{
+    if (m_main)
+        m_main->Heartbeat();
+}
+
+void CDvrDevice::SetKeepLifePacket()
+{
+    if (!m_main)
+        return;
+    const Frame frame = CPackSenddata::BuildKeepAlive(SessionId());
+    m_main->SetKeepLife(frame.data(), static_cast<int>(frame.size()), 20);
+}
+
+void CDvrDevice::Detach(CTcpSocket *connection)
+{
+    if (connection)
+        connection->SetCallBack(nullptr, nullptr, nullptr, nullptr);
+}
+
+void CDvrDevice::device_close()
+{
+    std::vector<CTcpSocket *> connections;
+    {
+        std::lock_guard<std::mutex> lock(m_subConnMutex);
+        for (CTcpSocket *sub : m_liveSubConn)
+            connections.push_back(sub);
+        connections.push_back(m_downloadSubConn);
+        connections.push_back(m_talkSubConn);
+    }
+    connections.push_back(m_main);
+    for (CTcpSocket *connection : connections) {
+        if (connection) {
+            Detach(connection);
+            connection->Disconnect();
+        }
+    }
+}
+
+int CDvrDevice::OnDisconnect(int, int, void *device)
+{
+    auto *self = static_cast<CDvrDevice *>(device);
+    if (!self)
+        return 0;
+    self->m_online.store(false);
+    if (self->m_disconnectCallback)
+        self->m_disconnectCallback(self, self->m_disconnectUser);
+    return 0;
+}

@@ -1,0 +1,162 @@
+#pragma once
+// One logged-in device: its main connection, its sub-connections and the
+// tables of its open channels. Reference-counted: the manager's device list
+// holds one reference, every API call and every frame delivery another.
+
+#include "protocol/DvrRecords.h"
+#include "session/ChannelParams.h"
+
+#include <mortar/AtomicCount.h>
+#include <mortar/OSEvent.h>
+#include <mortar/ReadWriteMutex.h>
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class CDvrChannel;
+class CTcpSocket;
+
+// The 72-word information block the login fills (words 0, 1 and 7); a text
+// may follow from word 8 on.
+struct DvrDeviceInfo {
+    uint32_t words[72] = {};
+};
+
+class CDvrDevice {
+public:
+    // (device, user): the main connection broke.
+    using DisconnectCallback = void (*)(CDvrDevice *, void *);
+
+    // Channel tables are sized by the channel count, which is held to this.
+    static constexpr int kMaxChannels = 64;
+
+    CDvrDevice(long handle, const DvrDeviceInfo &info, CTcpSocket *mainConnection,
+               const char *address, int port, const char *user, DisconnectCallback callback,
+               void *callbackUser);
+    ~CDvrDevice();
+    CDvrDevice(const CDvrDevice &) = delete;
+    CDvrDevice &operator=(const CDvrDevice &) = delete;
+
+    long Handle() const { return m_handle; }
+    // 0 when the device is already being destroyed, else the new count.
+    int device_AddRef();
+    // Deletes the device at 0; returns the new count.
+    int device_DecRef();
+
+    // Opens a channel: registers it under a fresh request id, then sends its
+    // request. Kinds 2 (query) and 8 (configuration write) open here; null on
+    // failure. The returned channel is held by its table: close it with
+    // channel_close(), then release it with channel_decRef().
+    CDvrChannel *device_open_channel(int kind, void *param);
+    // Finds a channel by kind and key and takes a reference on it; null when
+    // none is there.
+    CDvrChannel *GetChannel(int kind, uint32_t key, uint32_t subType);
+    // True for a live channel number already open, or while the reserved slot
+    // is filled; queries and writes each have their own request id and never
+    // count as open.
+    bool device_channel_is_opened(int kind, int channelNumber);
+    // Places a channel in the table of its kind under its key. False when the
+    // channel number is outside the table or the slot is taken (the caller
+    // then still owns the channel).
+    bool RegisterChannel(CDvrChannel *channel);
+    void removechannel(CDvrChannel *channel);
+
+    // The session id the login reply gave (4 bytes); every later request
+    // carries it.
+    uint32_t SessionId() const { return m_session.load(); }
+    void SetSessionId(uint32_t session) { m_session.store(session); }
+    // The four talk format words (16 bytes), 128, 8000, 8, 11 until set.
+    AudioInFormatConfig TalkFormat() const;
+    void SetTalkFormat(const AudioInFormatConfig &format);
+    // The text of the information block (from word 8 on) into out, NUL
+    // included: its length, or -1 (out left empty when it can hold a NUL) for
+    // a null out or a text that does not fit in capacity bytes.
+    int DeviceText(char *out, size_t capacity) const;
+    // False once the main connection broke.
+    bool IsOnline() const { return m_online.load(); }
+    void SetOnline(bool online) { m_online.store(online); }
+    // Sends the keep-alive on the main connection.
+    void SendHeartbeat();
+    void SetKeepLifePacket();
+    // Detaches and disconnects every connection; the objects stay until the
+    // device is destroyed.
+    void device_close();
+
+    // The main connection's disconnect handler.
+    static int OnDisconnect(int object, int conn, void *device);
+
+    CTcpSocket *MainTransport() const { return m_main; }
+    uint32_t NextRequestId() { return m_requestCounter.fetch_add(1); }
+    int ChannelCount() const { return m_channelCount; }
+    std::string Address() const { return m_address; }
+    int Port() const { return m_port; }
+    bool IsP2P() const { return m_p2p.load(); }
+    void SetP2P(bool on) { m_p2p.store(on); }
+
+    // Shared by the openers of sub-connections: set by the replies that
+    // answer a sub-connection claim.
+    KQ_LIB::COSEvent &ReplyEvent() { return m_replyEvent; }
+    void SetSubConnResult(int result) { m_subConnResult.store(result); }
+    int SubConnResult() const { return m_subConnResult.load(); }
+    void SetTalkResult(int result) { m_talkResult.store(result); }
+    int TalkResult() const { return m_talkResult.load(); }
+
+private:
+    struct ChannelTable {
+        KQ_LIB::CReadWriteMutex lock;
+        std::vector<CDvrChannel *> entries;
+    };
+    struct ChannelList {
+        KQ_LIB::CReadWriteMutex lock;
+        std::list<CDvrChannel *> entries;
+    };
+    struct ChannelSlot {
+        KQ_LIB::CReadWriteMutex lock;
+        CDvrChannel *entry = nullptr;
+    };
+
+    ChannelTable *TableOf(int kind);
+    ChannelList *ListOf(int kind);
+    ChannelSlot *SlotOf(int kind);
+    CDvrChannel *OpenQuery(const afk_search_channel_param_s &param);
+    CDvrChannel *OpenConfigWrite(const afk_config_channel_param_s &param);
+    // Registers, sends, and unregisters again when the send failed.
+    CDvrChannel *RegisterAndSend(CDvrChannel *channel, const std::vector<uint8_t> &frame);
+    static void Detach(CTcpSocket *connection);
+
+    const long m_handle;
+    KQ_LIB::AtomicCount m_refs{1};
+    const DvrDeviceInfo m_info;
+    mutable std::mutex m_talkFormatMutex;
+    AudioInFormatConfig m_talkFormat;
+    CTcpSocket *m_main;
+    DisconnectCallback m_disconnectCallback;
+    void *m_disconnectUser;
+    const std::string m_address;
+    const int m_port;
+    char m_user[20] = {};
+    std::atomic<bool> m_online{true};
+    std::atomic<uint32_t> m_session{0};
+    std::atomic<uint32_t> m_requestCounter{0};
+    std::atomic<bool> m_p2p{false};
+    int m_channelCount;
+
+    ChannelTable m_live, m_download, m_playback;
+    ChannelList m_query, m_config, m_control;
+    ChannelSlot m_upgrade, m_alarm, m_talk, m_reserved;
+
+    std::mutex m_subConnMutex;
+    std::array<CTcpSocket *, kMaxChannels> m_liveSubConn{};
+    CTcpSocket *m_downloadSubConn = nullptr;
+    CTcpSocket *m_talkSubConn = nullptr;
+
+    KQ_LIB::COSEvent m_replyEvent;
+    std::atomic<int> m_subConnResult{0};
+    std::atomic<int> m_talkResult{0};
+};

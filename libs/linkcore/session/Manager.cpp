@@ -1,0 +1,566 @@
+#include "session/Manager.h"
+
+#include "Log.h"
+#include "protocol/CommandCodes.h"
+#include "protocol/FrameHeader.h"
+#include "protocol/LoginReply.h"
+#include "protocol/Md5.h"
+#include "protocol/PackSenddata.h"
+#include "protocol/TextCodec.h"
+#include "session/DvrDevice.h"
+#include "session/ReplyDispatcher.h"
+#include "transport/TcpCliSocket.h"
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <climits>
+#include <cstring>
+#include <netdb.h>
+#include <new>
+#include <string.h>
+#include <thread>
+#include <vector>
+
+CManager g_Manager;
+
+namespace {
+
+thread_local long t_lastError = 0;
+
+constexpr int kDeviceInfoWait_ms = 5000;
+constexpr int kMaxUserName = 64;
+constexpr int kCapturedReplyMax = kFrameHeaderSize + CTcpCliSocket::kCaptureLimit;
+
+// The first IPv4 address of a name, in dotted form; empty when none.
+std::string ResolveIpv4(const char *address)
+{
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo *result = nullptr;
+    if (getaddrinfo(address, nullptr, &hints, &result) != 0 || !result)
+        return {};
+    char text[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in *>(result->ai_addr)->sin_addr, text, sizeof text);
+    freeaddrinfo(result);
+    return text;
+}
+
+void DropConnection(CTcpCliSocket *connection)
+{
+    connection->SetCallBack(nullptr, nullptr, nullptr, nullptr);
+    connection->Disconnect();
+    delete connection;
+}
+
+} // namespace
+
+CManager::CManager(unsigned long threadStopWait_ms) : m_threadStopWait_ms(threadStopWait_ms)
+{
+    KQ_LIB::CreateEventEx(m_disconnectEvent, 0, 0);
+    KQ_LIB::CreateEventEx(m_exitEvent, 1, 0);
+    KQ_LIB::CreateEventEx(m_alarmEvent, 0, 0);
+}
+
+CManager::~CManager()
+{
+    if (m_initialised.load())
+        Uninit();
+    // A routine thread handed to the reaper in a callback still uses this object.
+    KQ_LIB::ReapRetiredThreads(m_threadStopWait_ms);
+    KQ_LIB::CloseEventEx(m_disconnectEvent);
+    KQ_LIB::CloseEventEx(m_exitEvent);
+    KQ_LIB::CloseEventEx(m_alarmEvent);
+}
+
+long CManager::GetLastError()
+{
+    return t_lastError;
+}
+
+void CManager::SetLastError(long error)
+{
+    t_lastError = error;
+}
+
+int CManager::Init(NET_SDK_DisConnectCallBack callback, unsigned long user)
+{
+    std::lock_guard<std::mutex> lifecycle(m_lifecycleMutex);
+    {
+        std::lock_guard<std::mutex> lock(m_callbackMutex);
+        m_disconnectCallback = callback;
+        m_disconnectUser = user;
+    }
+    if (m_initialised.load())
+        return 0;
+    KQ_LIB::ReapFinishedThreads();
+    CTcpCliSocket::InitNetwork();
+    KQ_LIB::ResetEventEx(m_exitEvent);
+    if (StartThread(m_routineThread, RoutineThreadProc) < 0 ||
+        StartThread(m_heartbeatThread, HeartbeatThreadProc) < 0) {
+        UninitLocked();
+        return -1;
+    }
+    m_initialised.store(true);
+    return 0;
+}
+
+int CManager::StartThread(KQ_LIB::COSThread &thread, KQ_LIB::ThreadProc proc)
+{
+    auto *start = new (std::nothrow) ThreadStart{this, m_generation.load()};
+    if (!start)
+        return -1;
+    if (KQ_LIB::CreateThreadEx(thread, 0, proc, start, 0, nullptr) < 0) {
+        delete start;
+        return -1;
+    }
+    return 0;
+}
+
+void CManager::StopThread(KQ_LIB::COSThread &thread, bool handOver)
+{
+    if (!handOver && KQ_LIB::WaitForSingleObjectEx(thread, m_threadStopWait_ms) == 1)
+        KQ_LIB::TerminateThreadEx(thread, 0xFFFFFFFFul);
+    KQ_LIB::CloseThreadEx(thread);
+}
+
+int CManager::Uninit()
+{
+    bool outsideCallback;
+    {
+        std::lock_guard<std::mutex> lifecycle(m_lifecycleMutex);
+        outsideCallback = UninitLocked();
+    }
+    // Not under the lifecycle lock: the callback waited for may itself call
+    // Cleanup or Init.
+    if (outsideCallback)
+        WaitForDeliveries(0);
+    // Joins a routine thread that was handed over in a callback, once ended.
+    CTcpCliSocket::ClearNetwork();
+    return 1;
+}
+
+bool CManager::UninitLocked()
+{
+    m_initialised.store(false);
+    bool insideCallback, callbackRunning;
+    {
+        std::lock_guard<std::mutex> lock(m_deliveryMutex);
+        // Threads of the old generation end, and start no callback any more.
+        m_generation.fetch_add(1);
+        callbackRunning = m_delivering;
+        insideCallback = m_delivering && m_deliveringThread == std::this_thread::get_id();
+        m_deliveryEnded.notify_all();
+    }
+    KQ_LIB::SetEventEx(m_exitEvent);
+    // A routine thread in a callback ends when the callback returns; the
+    // reaper joins it then.
+    StopThread(m_routineThread, callbackRunning);
+    StopThread(m_heartbeatThread, false);
+    KQ_LIB::ResetEventEx(m_exitEvent);
+    for (;;) {
+        long handle;
+        {
+            std::lock_guard<std::mutex> lock(m_deviceListMutex);
+            if (m_devices.empty())
+                break;
+            handle = m_devices.front()->Handle();
+        }
+        // The callbacks are waited for once, after the lifecycle lock.
+        LogoutDevice(handle, false);
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_disconnectQueueMutex);
+        m_disconnectQueue.clear();
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_alarmQueueMutex);
+        m_alarmQueue.clear();
+    }
+    return !insideCallback;
+}
+
+int CManager::SetConnectTime(unsigned long wait_ms, unsigned long tries)
+{
+    // Logins take both as int.
+    if (wait_ms == 0 || tries == 0 || wait_ms > INT_MAX || tries > INT_MAX)
+        return NET_SDK_ERR_INVALID_ARG;
+    m_connectWait_ms.store(static_cast<int>(wait_ms));
+    m_connectTries.store(static_cast<int>(tries));
+    return 1;
+}
+
+int CManager::SetMessCallBack(NET_SDK_MessCallBack callback, unsigned long user)
+{
+    std::lock_guard<std::mutex> lock(m_callbackMutex);
+    m_messCallback = callback;
+    m_messUser = user;
+    return 1;
+}
+
+CTcpCliSocket *CManager::ConnectAndLogin(const std::string &ip, unsigned short port,
+                                         const char *userUtf8, const char *password, int wait_ms,
+                                         int tries, LoginReply &reply, int &error)
+{
+    auto *connection = new (std::nothrow) CTcpCliSocket;
+    if (!connection) {
+        error = -1;
+        return nullptr;
+    }
+    bool connected = false;
+    for (int attempt = 0; attempt < tries && !connected; ++attempt)
+        connected = connection->ConnectHost(ip.c_str(), port, wait_ms) >= 0;
+    if (!connected) {
+        delete connection;
+        error = NET_SDK_ERR_CONNECT;
+        return nullptr;
+    }
+
+    unsigned char digest[8] = {};
+    MD5Encrypt(reinterpret_cast<const signed char *>(password), digest);
+    Frame request = CPackSenddata::BuildLogin(userUtf8, digest);
+    explicit_bzero(digest, sizeof digest);
+    // Some devices drop a request that arrives right after the connect.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const bool sent = CPackSenddata::Send(connection, request);
+    explicit_bzero(request.data(), request.size());
+    if (!sent) {
+        DropConnection(connection);
+        error = NET_SDK_ERR_TIMEOUT;
+        return nullptr;
+    }
+
+    const int waited = KQ_LIB::WaitForSingleObjectEx(connection->GetEvent(), static_cast<unsigned long>(wait_ms));
+    KQ_LIB::ResetEventEx(connection->GetEvent());
+    unsigned char captured[kCapturedReplyMax];
+    const int capturedLength = waited == 0 ? connection->GetSpecialData(captured, sizeof captured) : 0;
+    if (capturedLength <= 0) {
+        DropConnection(connection);
+        error = NET_SDK_ERR_TIMEOUT;
+        return nullptr;
+    }
+    error = ParseLoginReply(captured, capturedLength, reply);
+    if (error != 0) {
+        DropConnection(connection);
+        return nullptr;
+    }
+    return connection;
+}
+
+long CManager::Login_Dev(const char *address, unsigned short port, const char *user,
+                         const char *password, NET_SDK_DEVICEINFO *info, int *error, int flags,
+                         int wait_ms, int tries)
+{
+    auto fail = [error](int code) -> long {
+        if (error)
+            *error = code;
+        SetLastError(code);
+        return 0;
+    };
+    if (!m_initialised.load())
+        return fail(NET_SDK_ERR_NOT_INIT);
+    if (!address || !user || !password || strnlen(user, kMaxUserName + 1) > kMaxUserName)
+        return fail(NET_SDK_ERR_INVALID_ARG);
+    // Cloud IDs are reached through the P2P kit, which this build lacks.
+    if (flags & NET_SDK_LOGIN_CLOUD_ID)
+        return fail(NET_SDK_ERR_INVALID_ARG);
+    char userUtf8[130];
+    if (Change_Unicode_UTF8(user, kMaxUserName, userUtf8, sizeof userUtf8) < 0)
+        return fail(NET_SDK_ERR_INVALID_ARG);
+    if (wait_ms <= 0)
+        wait_ms = m_connectWait_ms.load();
+    if (tries <= 0)
+        tries = m_connectTries.load();
+
+    const std::string ip = ResolveIpv4(address);
+    if (ip.empty())
+        return fail(NET_SDK_ERR_CONNECT);
+    if (error)
+        *error = 0;
+
+    LoginReply reply;
+    int code = 0;
+    CTcpCliSocket *connection = ConnectAndLogin(ip, port, userUtf8, password, wait_ms, tries, reply, code);
+    if (!connection)
+        return fail(code);
+
+    DvrDeviceInfo block;
+    block.words[0] = reply.information;
+    block.words[1] = reply.channels;
+    block.words[7] = reply.extraChannels;
+    const long handle = m_nextHandle.fetch_add(1);
+    auto *device = new (std::nothrow)
+        CDvrDevice(handle, block, connection, ip.c_str(), port, userUtf8, DisConnect, this);
+    if (!device) {
+        DropConnection(connection);
+        return fail(NET_SDK_ERR_NO_MEMORY);
+    }
+    device->SetP2P(false);
+    device->SetSessionId(reply.session);
+    device->SetKeepLifePacket();
+
+    // The login's own reference: a Cleanup on another thread may log the
+    // device out while the login finishes.
+    device->device_AddRef();
+    {
+        std::lock_guard<std::mutex> lock(m_deviceListMutex);
+        if (!m_initialised.load()) {
+            device->device_DecRef();
+            device->device_DecRef();
+            return fail(NET_SDK_ERR_NOT_INIT);
+        }
+        m_devices.push_back(device);
+    }
+    connection->SetIsDetectDisconn(1);
+    connection->SetCallBack(OnDisconnect, OnOtherPacket, nullptr, device);
+    // A connection that broke before its handlers were in place was never
+    // reported: the login fails instead.
+    if (!connection->IsConnected()) {
+        Logout_Dev(handle);
+        device->device_DecRef();
+        return fail(NET_SDK_ERR_CONNECT);
+    }
+    if (info) {
+        std::memset(info, 0, sizeof *info);
+        GetDeviceInfo(device, info);
+    }
+    device->device_DecRef();
+    return handle;
+}
+
+int CManager::IsDeviceValid(long handle, CDvrDevice **device, std::string *address, int *port)
+{
+    std::lock_guard<std::mutex> lock(m_deviceListMutex);
+    for (CDvrDevice *listed : m_devices) {
+        if (listed->Handle() != handle)
+            continue;
+        if (device) {
+            if (!listed->device_AddRef())
+                return -1;
+            *device = listed;
+        }
+        if (address)
+            *address = listed->Address();
+        if (port)
+            *port = listed->Port();
+        return 0;
+    }
+    return -1;
+}
+
+void CManager::EndDeviceUse(CDvrDevice *device)
+{
+    if (device)
+        device->device_DecRef();
+}
+
+int CManager::Logout_Dev(long handle)
+{
+    return LogoutDevice(handle, true);
+}
+
+int CManager::LogoutDevice(long handle, bool waitForCallback)
+{
+    CDvrDevice *device = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_deviceListMutex);
+        for (auto it = m_devices.begin(); it != m_devices.end();) {
+            if ((*it)->Handle() == handle) {
+                device = *it;
+                it = m_devices.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    if (!device)
+        return NET_SDK_ERR_INVALID_HANDLE;
+    ClearAlarm(handle);
+    // Unlisted, the device gets no new callback; one already running ends first.
+    if (waitForCallback)
+        WaitForDeliveries(handle);
+    device->device_close();
+    device->device_DecRef();
+    return 0;
+}
+
+int CManager::ClearAlarm(long handle)
+{
+    std::lock_guard<std::mutex> lock(m_alarmQueueMutex);
+    m_alarmQueue.remove_if([handle](const AlarmEntry &entry) { return entry.handle == handle; });
+    return 0;
+}
+
+int CManager::GetDeviceInfo(CDvrDevice *device, NET_SDK_DEVICEINFO *info)
+{
+    if (!device || !info)
+        return -1;
+    int returned = 0;
+    return m_deviceConfig.QueryConfig(device, kCmdDeviceInfo, 0, -1,
+                                      reinterpret_cast<unsigned char *>(info), sizeof *info,
+                                      &returned, true, kDeviceInfoWait_ms);
+}
+
+int CManager::AllSendHeartBeat()
+{
+    std::vector<CDvrDevice *> devices;
+    {
+        std::lock_guard<std::mutex> lock(m_deviceListMutex);
+        for (CDvrDevice *device : m_devices)
+            if (!device->IsP2P() && device->device_AddRef())
+                devices.push_back(device);
+    }
+    // Sent outside the list lock: a stalled connection must not hold up the API.
+    for (CDvrDevice *device : devices) {
+        device->SendHeartbeat();
+        device->device_DecRef();
+    }
+    return 0;
+}
+
+void CManager::QueueAlarm(long handle, const char *state)
+{
+    if (!state)
+        return;
+    AlarmEntry entry{handle, {}};
+    std::memcpy(entry.state, state, sizeof entry.state);
+    {
+        std::lock_guard<std::mutex> lock(m_alarmQueueMutex);
+        m_alarmQueue.push_back(entry);
+    }
+    KQ_LIB::SetEventEx(m_alarmEvent);
+}
+
+void CManager::DisConnect(CDvrDevice *device, void *manager)
+{
+    auto *self = static_cast<CManager *>(manager);
+    if (!device || !self)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(self->m_disconnectQueueMutex);
+        self->m_disconnectQueue.push_back(device->Handle());
+    }
+    KQ_LIB::SetEventEx(self->m_disconnectEvent);
+}
+
+bool CManager::BeginDelivery(unsigned int generation, long handle, std::string *address, int *port)
+{
+    std::unique_lock<std::mutex> lock(m_deliveryMutex);
+    // One at a time, also with a routine thread that a Cleanup inside its
+    // callback handed over and that is still in that callback.
+    m_deliveryEnded.wait(lock, [&] { return !m_delivering || Stopping(generation); });
+    if (Stopping(generation) || handle == 0 || IsDeviceValid(handle, nullptr, address, port) != 0)
+        return false;
+    m_delivering = true;
+    m_deliveringHandle = handle;
+    m_deliveringThread = std::this_thread::get_id();
+    return true;
+}
+
+void CManager::EndDelivery()
+{
+    std::lock_guard<std::mutex> lock(m_deliveryMutex);
+    m_delivering = false;
+    m_deliveringHandle = 0;
+    m_deliveringThread = std::thread::id();
+    m_deliveryEnded.notify_all();
+}
+
+void CManager::WaitForDeliveries(long handle)
+{
+    std::unique_lock<std::mutex> lock(m_deliveryMutex);
+    m_deliveryEnded.wait(lock, [&] {
+        return !m_delivering || m_deliveringThread == std::this_thread::get_id() ||
+               (handle != 0 && m_deliveringHandle != handle);
+    });
+}
+
+unsigned long CManager::RoutineThreadProc(void *start)
+{
+    const ThreadStart s = *static_cast<ThreadStart *>(start);
+    delete static_cast<ThreadStart *>(start);
+    s.manager->RoutineLoop(s.generation);
+    return 0;
+}
+
+unsigned long CManager::HeartbeatThreadProc(void *start)
+{
+    const ThreadStart s = *static_cast<ThreadStart *>(start);
+    delete static_cast<ThreadStart *>(start);
+    s.manager->HeartbeatLoop(s.generation);
+    return 0;
+}
+
+void CManager::RoutineLoop(unsigned int generation)
+{
+    while (!Stopping(generation)) {
+        if (KQ_LIB::WaitForSingleObjectEx(m_disconnectEvent, 0) == 0) {
+            long handle;
+            {
+                std::lock_guard<std::mutex> lock(m_disconnectQueueMutex);
+                if (m_disconnectQueue.empty())
+                    continue;
+                handle = m_disconnectQueue.front();
+                m_disconnectQueue.pop_front();
+            }
+            std::string address;
+            int port = 0;
+            // A device logged out before its report was taken is skipped.
+            if (BeginDelivery(generation, handle, &address, &port)) {
+                char text[32] = {};
+                std::strncpy(text, address.c_str(), sizeof text - 1);
+                NET_SDK_DisConnectCallBack callback;
+                unsigned long user;
+                {
+                    std::lock_guard<std::mutex> lock(m_callbackMutex);
+                    callback = m_disconnectCallback;
+                    user = m_disconnectUser;
+                }
+                if (callback)
+                    callback(handle, text, port, user);
+                EndDelivery();
+            }
+            KQ_LIB::SetEventEx(m_disconnectEvent);
+            continue;
+        }
+        if (KQ_LIB::WaitForSingleObjectEx(m_exitEvent, 0) == 0)
+            break;
+        if (KQ_LIB::WaitForSingleObjectEx(m_alarmEvent, 0) == 0) {
+            AlarmEntry entry;
+            {
+                std::lock_guard<std::mutex> lock(m_alarmQueueMutex);
+                if (m_alarmQueue.empty())
+                    continue;
+                entry = m_alarmQueue.front();
+                m_alarmQueue.pop_front();
+            }
+            if (BeginDelivery(generation, entry.handle, nullptr, nullptr)) {
+                NET_SDK_MessCallBack callback;
+                unsigned long user;
+                {
+                    std::lock_guard<std::mutex> lock(m_callbackMutex);
+                    callback = m_messCallback;
+                    user = m_messUser;
+                }
+                if (callback)
+                    callback(entry.handle, entry.state, sizeof entry.state, static_cast<long>(user));
+                EndDelivery();
+            }
+            KQ_LIB::SetEventEx(m_alarmEvent);
+            continue;
+        }
+        // Idle: 60 ms, cut short by the exit event.
+        KQ_LIB::WaitForSingleObjectEx(m_exitEvent, 60);
+    }
+}
+
+void CManager::HeartbeatLoop(unsigned int generation)
+{
+    // Steps of 500 ms, a pass on every second one: the first after 500 ms,
+    // then every second.
+    unsigned int step = 0;
+    while (!Stopping(generation) && KQ_LIB::WaitForSingleObjectEx(m_exitEvent, 500) != 0) {
+        if (step++ % 2 == 0 && !Stopping(generation))
+            AllSendHeartBeat();
+    }
+}

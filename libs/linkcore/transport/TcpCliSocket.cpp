@@ -1,0 +1,111 @@
+#include "transport/TcpCliSocket.h"
+
+#include "protocol/ByteOrder.h"
+#include "protocol/CommandCodes.h"
+#include "protocol/FrameHeader.h"
+
+#include <cstring>
+
+CTcpCliSocket::CTcpCliSocket() : CvTCPClient(this, 0)
+{
+    KQ_LIB::CreateEventEx(m_loginEvent, 1, 0);
+}
+
+CTcpCliSocket::~CTcpCliSocket()
+{
+    // Stop the I/O thread before the members it calls into go away.
+    CvTCPClient::Close();
+    KQ_LIB::CloseEventEx(m_loginEvent);
+}
+
+int CTcpCliSocket::onData(int, int, const char *data, int length, const char *)
+{
+    return m_receive.Append(data, length);
+}
+
+int CTcpCliSocket::onDealData(int object, int conn, char *buffer, int capacity)
+{
+    const int length = m_receive.TakeFrame(buffer, capacity);
+    if (length <= 0)
+        return 1;
+    const uint8_t *frame = reinterpret_cast<const uint8_t *>(buffer);
+    if (ReadLe16(frame + 14) == kCmdLoginReply && ReadLe32(frame + 16) <= kCaptureLimit) {
+        {
+            std::lock_guard<std::mutex> lock(m_captureMutex);
+            std::memcpy(m_capture, buffer, static_cast<size_t>(length));
+            m_captureLength = length;
+        }
+        KQ_LIB::SetEventEx(m_loginEvent);
+    }
+    const CTransportHandlers::Set handlers = m_handlers.Snapshot();
+    // The handler may delete this object: nothing after it touches a member.
+    if (handlers.frame)
+        handlers.frame(object, conn, buffer, length, handlers.user);
+    return 0;
+}
+
+int CTcpCliSocket::onDisconnect(int object, int conn)
+{
+    KQ_LIB::ResetEventEx(m_loginEvent);
+    const CTransportHandlers::Set handlers = m_handlers.Snapshot();
+    if (handlers.disconnect)
+        handlers.disconnect(object, conn, handlers.user);
+    return 1;
+}
+
+int CTcpCliSocket::ConnectHost(const char *address, int port, int timeout_ms)
+{
+    return CvTCPClient::Connect(address, port, timeout_ms);
+}
+
+int CTcpCliSocket::Disconnect()
+{
+    m_receive.Clear();
+    CvTCPClient::Close();
+    // Bytes that arrived before the I/O thread stopped are not for a later connection.
+    m_receive.Clear();
+    return 0;
+}
+
+int CTcpCliSocket::SetIsReConn(int on)
+{
+    CvTCPClient::SetIsReconnect(on);
+    return 1;
+}
+
+int CTcpCliSocket::SetIsDetectDisconn(int on)
+{
+    CvTCPClient::SetIsDetectDisconn(on);
+    return 1;
+}
+
+int CTcpCliSocket::SetKeepLife(const unsigned char *packet, int length, unsigned int value)
+{
+    return CvTCPClient::SetKeepLifePacket(packet, length, value);
+}
+
+int CTcpCliSocket::GetSpecialData(unsigned char *out, int capacity)
+{
+    std::lock_guard<std::mutex> lock(m_captureMutex);
+    if (!out || m_captureLength <= 0 || m_captureLength > capacity)
+        return 0;
+    std::memcpy(out, m_capture, static_cast<size_t>(m_captureLength));
+    return m_captureLength;
+}
+
+int CTcpCliSocket::SetCallBack(TransportDisconnectHandler disconnect, TransportFrameHandler frame,
+                               TransportFrameHandler raw, void *user)
+{
+    m_handlers.Store({disconnect, frame, raw, user});
+    return 1;
+}
+
+int CTcpCliSocket::WriteData(int, int, const char *data, int length)
+{
+    if (!data || length <= 0)
+        return -1;
+    auto buffer = KQ_LIB::CAutoBuffer::CreateBuffer(length, data);
+    if (!buffer)
+        return -1;
+    return CvTCPClient::Send(0, buffer);
+}

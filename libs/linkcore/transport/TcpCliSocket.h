@@ -1,0 +1,55 @@
+#pragma once
+// The client connection to a device.
+
+#include "transport/FrameAssembler.h"
+#include "transport/TcpSocket.h"
+#include "transport/TransportHandlers.h"
+
+#include <conveyor/CvTCPClient.h>
+
+#include <mutex>
+
+class CTcpCliSocket : public ICvListener, public CTcpSocket, public CvTCPClient {
+public:
+    CTcpCliSocket();
+    ~CTcpCliSocket() override;
+
+    // ICvListener, on the connection's I/O thread.
+    int onData(int object, int conn, const char *data, int length, const char *peer) override;
+    int onDealData(int object, int conn, char *buffer, int capacity) override;
+    int onSendDataAck(int, int, int) override { return 1; }
+    int onConnect(int, int, const char *, int) override { return 1; }
+    int onClose(int, int) override { return 1; }
+    int onDisconnect(int object, int conn) override;
+    int onReconnect(int, int) override { return 1; }
+
+    // CTcpSocket
+    int StartListen(const char *, int, TransportAcceptHandler, void *) override { return 1; }
+    int StopListen() override { return 1; }
+    int ConnectHost(const char *address, int port, int timeout_ms) override;
+    int Disconnect() override;
+    bool IsConnected() const override { return CvTCPClient::IsConnected(); }
+    int SetIsReConn(int on) override;
+    int SetIsDetectDisconn(int on) override;
+    int SetKeepLife(const unsigned char *packet, int length, unsigned int value) override;
+    int GetSpecialData(unsigned char *out, int capacity) override;
+    int SetCallBack(TransportDisconnectHandler disconnect, TransportFrameHandler frame,
+                    TransportFrameHandler raw, void *user) override;
+    int WriteData(int conn, int reserved, const char *data, int length) override;
+    KQ_LIB::COSEvent &GetEvent() override { return m_loginEvent; }
+    int Heartbeat() override { return CvTCPClient::Heartbeat(); }
+
+    static int InitNetwork() { return ICvObject::Startup(); }
+    static int ClearNetwork() { return ICvObject::Cleanup(); }
+
+    // A login reply is captured when its payload is at most this long.
+    static constexpr int kCaptureLimit = 199;
+
+private:
+    KQ_LIB::COSEvent m_loginEvent;
+    CTransportHandlers m_handlers; // the raw handler is kept, never called
+    std::mutex m_captureMutex;
+    unsigned char m_capture[20 + kCaptureLimit] = {};
+    int m_captureLength = 0;
+    CFrameAssembler m_receive{true};
+};

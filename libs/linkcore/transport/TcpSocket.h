@@ -1,0 +1,38 @@
+#pragma once
+// The transport a device session talks through: one connection to a device
+// (or a listening server), turning the byte stream into whole frames.
+
+#include <mortar/OSEvent.h>
+
+// (object, connection, user)
+using TransportDisconnectHandler = int (*)(int, int, void *);
+// (object, connection, frame, frame length, user)
+using TransportFrameHandler = int (*)(int, int, char *, int, void *);
+// (object, connection, user, peer, port, 0, 0, 0): accepted connection
+using TransportAcceptHandler = void (*)(int, int, void *, char *, int, int, void *, void *);
+
+class CTcpSocket {
+public:
+    virtual ~CTcpSocket() = default;
+
+    virtual int StartListen(const char *address, int port, TransportAcceptHandler accept, void *user) = 0;
+    virtual int StopListen() = 0;
+    // Negative on failure; 2 when the connection was already open.
+    virtual int ConnectHost(const char *address, int port, int timeout_ms) = 0;
+    virtual int Disconnect() = 0;
+    virtual bool IsConnected() const = 0;
+    virtual int SetIsReConn(int on) = 0;
+    virtual int SetIsDetectDisconn(int on) = 0;
+    virtual int SetKeepLife(const unsigned char *packet, int length, unsigned int value) = 0;
+    // Copies the captured login reply frame into out; its length, 0 when none
+    // was captured or it does not fit.
+    virtual int GetSpecialData(unsigned char *out, int capacity) = 0;
+    // Handlers are called on the connection's I/O thread; null detaches.
+    virtual int SetCallBack(TransportDisconnectHandler disconnect, TransportFrameHandler frame,
+                            TransportFrameHandler raw, void *user) = 0;
+    // Writes one whole frame; the bytes written, or 0 or less on failure.
+    virtual int WriteData(int conn, int reserved, const char *data, int length) = 0;
+    // Set when a login reply was captured.
+    virtual KQ_LIB::COSEvent &GetEvent() = 0;
+    virtual int Heartbeat() = 0;
+};

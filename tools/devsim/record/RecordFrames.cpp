@@ -1,0 +1,215 @@
+// devsim_record: records the frames that libLinkCore and a simulated device
+// exchange, as seeds for the fuzz targets of both sides. The device runs in
+// this process; the library reaches it through a relay on loopback that cuts
+// each direction into frames and writes every frame to a file of its own.
+//
+//   devsim_record <device-to-library dir> <library-to-device dir>
+//
+// The library logs in, reads the device information of every selector, reads
+// and writes a configuration record, reads a selector the device refuses,
+// sends a keep-alive and logs out. Each direction also gets its whole byte
+// stream as one more file.
+
+#include "DevSimOptions.h"
+#include "DevSimServer.h"
+
+#include "session/Manager.h"
+#include "session/DeviceConfig.h"
+#include "session/DvrDevice.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <set>
+#include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr size_t kHeader = 20;
+
+int ListenLoopback(uint16_t &port)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof sa;
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr *>(&sa), sizeof sa) != 0 || listen(fd, 1) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr *>(&sa), &len) != 0) {
+        if (fd >= 0)
+            close(fd);
+        return -1;
+    }
+    port = ntohs(sa.sin_port);
+    return fd;
+}
+
+int ConnectLoopback(uint16_t port)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(port);
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr *>(&sa), sizeof sa) == 0)
+        return fd;
+    if (fd >= 0)
+        close(fd);
+    return -1;
+}
+
+bool WriteFile(const std::string &path, const char *data, size_t size)
+{
+    FILE *f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    const bool ok = std::fwrite(data, 1, size, f) == size;
+    return std::fclose(f) == 0 && ok;
+}
+
+// One direction of the relay: the bytes seen so far, cut into frames.
+class Recorder {
+public:
+    explicit Recorder(std::string dir) : m_dir(std::move(dir)) {}
+
+    void Add(const char *data, size_t size)
+    {
+        m_stream.append(data, size);
+        m_pending.append(data, size);
+        while (m_pending.size() >= kHeader) {
+            const auto *h = reinterpret_cast<const uint8_t *>(m_pending.data());
+            const size_t length = h[16] | h[17] << 8 | h[18] << 16 | size_t(h[19]) << 24;
+            if (m_pending.size() < kHeader + length)
+                break;
+            std::string frame = m_pending.substr(0, kHeader + length);
+            m_pending.erase(0, kHeader + length);
+            // Repeats (the keep-alive every second) add nothing.
+            if (!m_seen.insert(frame).second)
+                continue;
+            const unsigned command = uint8_t(frame[14]) | uint8_t(frame[15]) << 8;
+            char name[64];
+            std::snprintf(name, sizeof name, "/%02d-%u.bin", ++m_count, command);
+            m_ok = WriteFile(m_dir + name, frame.data(), frame.size()) && m_ok;
+        }
+    }
+    bool Finish()
+    {
+        return WriteFile(m_dir + "/stream.bin", m_stream.data(), m_stream.size()) && m_ok && m_pending.empty();
+    }
+    int Count() const { return m_count; }
+
+private:
+    std::string m_dir;
+    std::string m_stream, m_pending;
+    std::set<std::string> m_seen;
+    int m_count = 0;
+    bool m_ok = true;
+};
+
+// Copies bytes both ways between one accepted client and the device until
+// either side closes or stopFd becomes readable.
+void Relay(int listenFd, uint16_t devicePort, int stopFd, Recorder &toLibrary, Recorder &toDevice)
+{
+    pollfd accepting[2] = {{listenFd, POLLIN, 0}, {stopFd, POLLIN, 0}};
+    if (poll(accepting, 2, -1) <= 0 || accepting[1].revents)
+        return;
+    const int client = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+    const int device = ConnectLoopback(devicePort);
+    char buffer[65536];
+    while (client >= 0 && device >= 0) {
+        pollfd fds[3] = {{client, POLLIN, 0}, {device, POLLIN, 0}, {stopFd, POLLIN, 0}};
+        if (poll(fds, 3, -1) < 0 && errno != EINTR)
+            break;
+        if (fds[2].revents)
+            break;
+        bool open = true;
+        for (int side = 0; side < 2 && open; ++side) {
+            if (!fds[side].revents)
+                continue;
+            const ssize_t n = recv(fds[side].fd, buffer, sizeof buffer, 0);
+            open = n > 0 && send(fds[1 - side].fd, buffer, size_t(n), MSG_NOSIGNAL) == n;
+            if (open)
+                (side == 0 ? toDevice : toLibrary).Add(buffer, size_t(n));
+        }
+        if (!open)
+            break;
+    }
+    if (client >= 0)
+        close(client);
+    if (device >= 0)
+        close(device);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: devsim_record <device-to-library dir> <library-to-device dir>\n");
+        return 2;
+    }
+    devsim::SDevSimConfig config;
+    std::string error;
+    if (!devsim::CDevSimOptions::Parse({"--device", "dvr1", "--channels", "4"}, config, error)) {
+        std::fprintf(stderr, "devsim_record: %s\n", error.c_str());
+        return 1;
+    }
+    devsim::CDevSimServer server(config);
+    int stop[2];
+    if (!server.Start(error) || pipe2(stop, O_CLOEXEC) != 0) {
+        std::fprintf(stderr, "devsim_record: %s\n", error.c_str());
+        return 1;
+    }
+    std::thread serving([&] { server.Run(stop[0]); });
+    uint16_t relayPort = 0;
+    const int listenFd = ListenLoopback(relayPort);
+    Recorder toLibrary(argv[1]), toDevice(argv[2]);
+    std::thread relaying([&] { Relay(listenFd, server.Ports().front().second, stop[0], toLibrary, toDevice); });
+
+    // Request ids count from 0 per login: the information reads of selectors
+    // 0 to 4 carry ids 0 to 4, as the library's fuzz target expects them.
+    CManager manager;
+    manager.Init(nullptr, 0);
+    NET_SDK_DEVICEINFO info;
+    int loginError = 0;
+    const long handle = manager.Login_Dev("127.0.0.1", relayPort, "admin", "123456", &info, &loginError, 0, 5000, 1);
+    CDvrDevice *device = nullptr;
+    int failures = handle == 0 || manager.IsDeviceValid(handle, &device, nullptr, nullptr) != 0;
+    if (device) {
+        Cdeviceconfig &config = manager.DeviceConfig();
+        std::vector<unsigned char> record(4500);
+        int returned = 0;
+        for (uint32_t selector = 1; selector <= 4; ++selector)
+            failures += config.QueryConfig(device, 1020, selector, -1, record.data(),
+                                           static_cast<uint32_t>(record.size()), &returned, true, 5000) != 0;
+        // Refused: an unknown selector (the reply reaches no caller).
+        config.QueryConfig(device, 1020, 9, -1, record.data(), 396, &returned, true, 500);
+        // Configuration records are not converted yet: the reply is recorded,
+        // the read itself ends with its wait.
+        config.QueryConfig(device, 1042, 24, 0, record.data(), 52, &returned, true, 500);
+        const uint8_t alarm[52] = {1, 0, 0, 0, 5};
+        failures += config.SetupConfig(device, 1040, 24, 0, alarm, sizeof alarm, 5000) != 0;
+        manager.EndDeviceUse(device);
+        manager.AllSendHeartBeat();
+        failures += manager.Logout_Dev(handle) != 0;
+    }
+    manager.Uninit();
+
+    const char byte = 1;
+    failures += write(stop[1], &byte, 1) != 1;
+    relaying.join();
+    serving.join();
+    close(listenFd);
+    failures += !toLibrary.Finish() + !toDevice.Finish();
+    std::printf("%d frames to the library, %d to the device, %d failures\n", toLibrary.Count(),
+                toDevice.Count(), failures);
+    return failures == 0 ? 0 : 1;
+}
