@@ -2,6 +2,7 @@
 
 #include "AppPaths.h"
 #include "FixedText.h"
+#include "LazyInstance.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,9 +12,9 @@
 // DataCenterSettings.cpp, users and passwords in DataCenterUsers.cpp, and the
 // loading at login with the other files of the user in DataCenterLogin.cpp.
 
-CDataCenter *CDataCenter::s_instance = nullptr;
-
 namespace {
+
+CLazyInstance<CDataCenter> g_store;
 
 using DevLock = std::lock_guard<std::recursive_mutex>;
 
@@ -51,15 +52,12 @@ bool SameText(const char *field, size_t fieldSize, const QByteArray &text)
 
 CDataCenter *CDataCenter::Instance()
 {
-    if (!s_instance)
-        s_instance = new CDataCenter;
-    return s_instance;
+    return g_store.Get([] { return new CDataCenter; });
 }
 
 void CDataCenter::UnInstance()
 {
-    delete s_instance;
-    s_instance = nullptr;
+    delete g_store.Take();
 }
 
 CDataCenter::CDataCenter()

@@ -36,10 +36,20 @@
 // of the store, never after one.
 //
 // Results are 0 for success and -1 for "not found" unless said otherwise.
+
+// What the loading at login has to tell the operator (ReadAllXmlInfo).
+enum LoginLoadStatus : int {
+    LOGIN_LOAD_OK = 0,
+    LOGIN_LOAD_DATABASE_ERROR = 1,  // the log database could not be opened
+};
+
 class CDataCenter
 {
 public:
+    // The store, created on the first call from whichever thread comes first.
     static CDataCenter *Instance();
+    // Destroys the store (a later Instance() makes a fresh one); no other
+    // thread may use it any more.
     static void UnInstance();
 
     CDataCenter(const CDataCenter &) = delete;
@@ -52,15 +62,18 @@ public:
 
     // --- Login -----------------------------------------------------------
     // Logs an operator in: checks the password against the operator's
-    // userinfo.xml first, then sets the user and runs ReadAllXmlInfo.
+    // userinfo.xml first, then sets the user and runs ReadAllXmlInfo, whose
+    // result goes to loadStatus when given.
     // USER_PASSWORD_OK, USER_NOT_FOUND or USER_PASSWORD_WRONG (UserPassword.h);
     // a refused login reads, prunes and writes nothing. GUI thread.
-    int LoginUser(const QString &name, const QString &password);
+    int LoginUser(const QString &name, const QString &password, int *loadStatus = nullptr);
     // Fills the store from the user's folder (SetUser first): groups and
     // devices from data.xml, alarm linkage, the device file's save thread,
-    // tour plans, users, backup plans, settings, then the log database, whose
-    // failure to open is the one message shown. GUI thread.
-    void ReadAllXmlInfo();
+    // tour plans, users, backup plans, settings, then the log database.
+    // Returns LoginLoadStatus bits; the caller shows LOGIN_LOAD_DATABASE_ERROR
+    // as "System.Database Error" (the one message of the loading). Damaged
+    // files are reported in the log and set aside. GUI thread.
+    int ReadAllXmlInfo();
     // The groups / devices of the logged-in user; for another user than the
     // administrator from the administrator's records.
     void ReadAllOrgInfoFromXml();
@@ -375,6 +388,4 @@ private:
     // The administrator's data.xml is there but could not be read in this
     // loading: a user's device ids are then not pruned against it.
     bool m_adminFileUnreadable = false;
-
-    static CDataCenter *s_instance;
 };

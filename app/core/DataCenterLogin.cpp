@@ -2,10 +2,7 @@
 
 #include "AppPaths.h"
 #include "FixedText.h"
-#include "InitLanguage.h"
-#include "TipsDlg.h"
 
-#include <QApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
@@ -41,7 +38,7 @@ bool CDataCenter::IsAdminLogin() const
     return m_userName == QLatin1String("admin");
 }
 
-void CDataCenter::ReadAllXmlInfo()
+int CDataCenter::ReadAllXmlInfo()
 {
     m_adminFileUnreadable = false;
     ReadAllOrgInfoFromXml();
@@ -55,18 +52,13 @@ void CDataCenter::ReadAllXmlInfo()
     ReadStorageInfo();
     initSettings();
 
+    int status = LOGIN_LOAD_OK;
     if (!m_logDb.InitSqlDataBase()) {
-        // Only a widget application can show the box.
-        if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
-            CInitLanguage *language = CInitLanguage::Instance();
-            TipsDlg box;
-            box.ExecWithStyle(language->ConvertString(QStringLiteral("System.Database Error")),
-                              language->ConvertString(QStringLiteral("System.Prompt")), true, TIPS_WARNING);
-        } else {
-            qWarning() << "The log database cannot be opened; alarms and operations are not logged.";
-        }
+        qWarning() << "The log database cannot be opened; alarms and operations are not logged.";
+        status |= LOGIN_LOAD_DATABASE_ERROR;
     }
     m_logDb.CreateAllTable();
+    return status;
 }
 
 // --- Groups ----------------------------------------------------------------

@@ -80,14 +80,16 @@ bool SameFolder(const QString &a, const QString &b)
 
 // --- Login -----------------------------------------------------------------
 
-int CDataCenter::LoginUser(const QString &name, const QString &password)
+int CDataCenter::LoginUser(const QString &name, const QString &password, int *loadStatus)
 {
     const int checked = VerifyUserPassword(name, password);
     if (checked != USER_PASSWORD_OK)
         return checked;
     if (!SetUser(name))
         return USER_NOT_FOUND;
-    ReadAllXmlInfo();
+    const int status = ReadAllXmlInfo();
+    if (loadStatus)
+        *loadStatus = status;
     return USER_PASSWORD_OK;
 }
 

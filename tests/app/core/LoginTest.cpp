@@ -7,21 +7,15 @@
 #include "UserPassword.h"
 #include "XmlFileTestUtil.h"
 
-#include <QApplication>
 #include <QDateTime>
-#include <QDialog>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QLabel>
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include "TempAppTree.h"
-#include <QTest>
-#include <QTimer>
-#include <QToolButton>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -472,31 +466,22 @@ TEST_F(Login, RightsOfTheAdministratorAndOfUsers)
     }
 }
 
-// A log file that is not a database: the loading shows its one message box
-// and goes on.
-TEST_F(Login, AnUnusableLogDatabaseIsTheOneMessageOfTheLoading)
+// A log file that is not a database: the loading reports it for the one
+// message box, which the caller shows, and goes on.
+TEST_F(Login, AnUnusableLogDatabaseIsReportedByTheLoading)
 {
     WriteAll(UserDir() + "/ProcessInfo.db", QByteArray(4096, 'x'));
-    QStringList shown;
-    QTimer poll;
-    poll.setInterval(20);
-    QObject::connect(&poll, &QTimer::timeout, [&shown] {
-        QWidget *box = QApplication::activeModalWidget();
-        if (!box)
-            return;
-        shown << box->findChild<QLabel *>("m_Tips")->text();
-        QTest::mouseClick(box->findChild<QToolButton *>("m_OKBtn"), Qt::LeftButton);
-    });
-    poll.start();
-    QTimer::singleShot(10000, [] {
-        if (QWidget *box = QApplication::activeModalWidget())
-            static_cast<QDialog *>(box)->done(-1);
-    });
-
-    ASSERT_EQ(m_store->LoginUser("admin", "passwd"), USER_PASSWORD_OK);
-    EXPECT_EQ(shown, QStringList{"System.Database Error"});
+    int status = -1;
+    ASSERT_EQ(m_store->LoginUser("admin", "passwd", &status), USER_PASSWORD_OK);
+    EXPECT_EQ(status, LOGIN_LOAD_DATABASE_ERROR);
     EXPECT_EQ(DeviceIds(m_store).size(), 5u) << "the loading went on";
     EXPECT_EQ(ReadAll(UserDir() + "/ProcessInfo.db"), QByteArray(4096, 'x'));
+
+    CDataCenter::UnInstance();
+    m_store = CDataCenter::Instance();
+    ASSERT_TRUE(QFile::remove(UserDir() + "/ProcessInfo.db"));
+    ASSERT_EQ(m_store->LoginUser("admin", "passwd", &status), USER_PASSWORD_OK);
+    EXPECT_EQ(status, LOGIN_LOAD_OK);
 }
 
 TEST_F(Login, SavesReportTheirRealResult)
