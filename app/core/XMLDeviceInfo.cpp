@@ -382,13 +382,13 @@ bool XMLDeviceInfo::AnyDevice(Match match) const
     return false;
 }
 
-bool XMLDeviceInfo::ISDeviceExistByIPPORT(const char *address, int32_t port)
+bool XMLDeviceInfo::ISDeviceExistByIPPORT(const char *address, int64_t port)
 {
     if (!address)
         return false;
     std::lock_guard<std::mutex> lock(m_mutex);
     return AnyDevice([&](const _DEVICE_INFO &info) {
-        return static_cast<int32_t>(info.port) == port && std::strcmp(info.address, address) == 0;
+        return info.port == port && std::strcmp(info.address, address) == 0;
     });
 }
 

@@ -83,7 +83,7 @@ public:
     int ReadFirstOrgInfo(ORGINFO &org);
     int ReadNextOrgInfo(ORGINFO &org);
 
-    bool ISDeviceExistByIPPORT(const char *address, int32_t port);
+    bool ISDeviceExistByIPPORT(const char *address, int64_t port);
     bool ISDeviceExistByMacSerial(const char *mac);
     bool ISDeviceExistByName(const char *name);
 

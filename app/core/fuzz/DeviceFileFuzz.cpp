@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     _DEVICE_INFO device;
     for (int r = model.ReadFirstDeviceInfo(device); r == 0; r = model.ReadNextDeviceInfo(device))
-        model.ISDeviceExistByIPPORT(device.address, static_cast<int32_t>(device.port));
+        model.ISDeviceExistByIPPORT(device.address, device.port);
     ORGINFO org;
     for (int r = model.ReadFirstOrgInfo(org); r == 0; r = model.ReadNextOrgInfo(org)) {
         std::vector<ORGINFO> below;
