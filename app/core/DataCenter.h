@@ -416,7 +416,7 @@ private:
     std::map<std::string, __SVACREAL_DECODESET> m_svac;
     std::mutex m_svacMutex;
 
-    // The administrator's data.xml is there but could not be read in this
-    // loading: a user's device ids are then not pruned against it.
-    bool m_adminFileUnreadable = false;
+    // The administrator's device list was read whole in this loading; only
+    // then are a user's device ids pruned against it.
+    bool m_adminDeviceListWhole = false;
 };

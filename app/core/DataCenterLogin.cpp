@@ -4,6 +4,7 @@
 #include "FixedText.h"
 
 #include <QDebug>
+#include <QStringList>
 #include <QDir>
 #include <QFileInfo>
 
@@ -40,7 +41,6 @@ bool CDataCenter::IsAdminLogin() const
 
 int CDataCenter::ReadAllXmlInfo()
 {
-    m_adminFileUnreadable = false;
     ReadAllOrgInfoFromXml();
     ReaAllDevInfoFormXMl();
     ReadAlarmXmlInfo();
@@ -102,16 +102,10 @@ bool CDataCenter::LoadAdminFile()
 {
     if (!QFileInfo(CAppPaths::UserDir() + QStringLiteral("/admin")).isDir())
         return false;
-    const QString path = AdminDataFile();
-    const bool there = QFileInfo::exists(path);
+    // Only the administrator's own session moves his file aside or writes it.
+    m_adminDevXml.SetReadOnly(true);
     m_adminDevXml.SetFullRecordMode(true);
-    if (m_adminDevXml.loadFile(path) == 0)
-        return true;
-    if (there) {
-        m_adminFileUnreadable = true;
-        qWarning() << "The administrator's device file cannot be read:" << path;
-    }
-    return false;
+    return m_adminDevXml.loadFile(AdminDataFile()) == 0;
 }
 
 void CDataCenter::ReadAllAdminOrgInfoFromXml()
@@ -160,8 +154,10 @@ void CDataCenter::ReadAllOrgInfoFromXml()
 
 void CDataCenter::ReadAllAdminDevFromXML()
 {
+    m_adminDeviceListWhole = false;
     if (!LoadAdminFile())
         return;
+    m_adminDeviceListWhole = m_adminDevXml.IsDeviceListWhole();
     _DEVICE_INFO info;
     for (int r = m_adminDevXml.ReadFirstDeviceInfo(info); r == 0; r = m_adminDevXml.ReadNextDeviceInfo(info))
         m_adminDevices[info.id] = info;
@@ -195,12 +191,23 @@ void CDataCenter::ReaAllDevInfoFormXMl()
     int64_t counter = 0;
     m_userDevXml.ReadGlobalID(counter);
 
-    // Devices the administrator no longer has leave the user's file; not when
-    // the administrator's file could not be read, which would drop them all.
-    if (m_adminFileUnreadable)
+    // Devices the administrator no longer has leave the user's file, but only
+    // against his whole device list: a missing, unreadable or cut file would
+    // drop devices he still has.
+    if (unknown.empty())
         return;
+    QStringList ids;
+    for (int64_t id : unknown)
+        ids << QString::number(id);
+    if (!m_adminDeviceListWhole) {
+        qWarning().noquote() << "Devices" << ids.join(QLatin1Char(',')) << "of" << m_userName
+                             << "are not in the administrator's device list, which could not be read whole; kept";
+        return;
+    }
     for (int64_t id : unknown)
         m_userDevXml.DealXmlDeviceNode(id);
+    qWarning().noquote() << "Devices" << ids.join(QLatin1Char(',')) << "removed from the device file of" << m_userName
+                         << ": the administrator no longer has them";
 }
 
 // --- The user's other files --------------------------------------------------

@@ -118,8 +118,16 @@ int XMLDeviceInfo::loadFile(const QString &path)
     bool parsed = false;
     if (file.open(QIODevice::ReadOnly)) {
         data = file.readAll();
+        // An empty or blank file holds nothing to keep: it reads as a missing one.
+        if (file.error() == QFileDevice::NoError && data.trimmed().isEmpty())
+            return -102;
         parsed = file.error() == QFileDevice::NoError
                  && m_doc->Parse(data.constData(), static_cast<size_t>(data.size())) == tinyxml2::XML_SUCCESS;
+    }
+    if (!parsed && m_readOnly) {
+        m_doc->Clear();
+        qWarning().noquote() << "Device file" << path << "cannot be read; left as it is";
+        return -102;
     }
     if (!parsed) {
         const QString reason = m_doc->Error() ? QString::fromUtf8(m_doc->ErrorStr()) : file.errorString();
@@ -174,6 +182,26 @@ QString XMLDeviceInfo::SetAsidePath() const
     return m_setAsidePath;
 }
 
+void XMLDeviceInfo::SetReadOnly(bool readOnly)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_readOnly = readOnly;
+}
+
+bool XMLDeviceInfo::IsDeviceListWhole() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const XMLElement *devices = m_doc ? m_doc->FirstChildElement("DeviceInfo") : nullptr;
+    if (!devices)
+        return false;
+    for (const XMLElement *e = devices->FirstChildElement("Device"); e; e = e->NextSiblingElement("Device")) {
+        int64_t id = 0;
+        if (!ReadInt64(e, "ID", id))
+            return false;
+    }
+    return true;
+}
+
 int XMLDeviceInfo::saveFile()
 {
     std::lock_guard<std::mutex> writing(m_writeMutex);
@@ -182,7 +210,7 @@ int XMLDeviceInfo::saveFile()
     uint64_t generation = 0;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_path.isEmpty() || !m_doc)
+        if (m_path.isEmpty() || !m_doc || m_readOnly)
             return -101;
         if (!m_unreadablePath.isEmpty()) {
             if (m_unreadablePath == m_path) {
@@ -194,6 +222,12 @@ int XMLDeviceInfo::saveFile()
                 }
             }
             m_unreadablePath.clear();
+        }
+        // Nothing but the counter: still a file the loader takes.
+        if (!m_doc->FirstChildElement()) {
+            m_doc->Clear();
+            EnsureDocument();
+            UpdateGlobalID();
         }
         tinyxml2::XMLPrinter printer;
         m_doc->Print(&printer);

@@ -4,6 +4,8 @@
 #include "XmlModelFile.h"
 
 #include <QByteArray>
+#include <QDebug>
+#include <QString>
 #include <tinyxml2.h>
 #include <algorithm>
 #include <cstring>
@@ -115,6 +117,7 @@ int XMLUserInfo::copy(const XMLUserInfo *other)
     std::memcpy(UserPassword, other->UserPassword, sizeof UserPassword);
     std::memcpy(PicturePath, other->PicturePath, sizeof PicturePath);
     std::memcpy(UserPhone, other->UserPhone, sizeof UserPhone);
+    m_overlongPassword = other->m_overlongPassword;
     m_devices = other->m_devices;
     m_cursor.Reset();
     return 0;
@@ -155,7 +158,8 @@ void XMLUserInfo::packetXmlInside(tinyxml2::XMLDocument &doc) const
     root->SetAttribute("UserName", FixedText::Get(UserName).constData());
     root->SetAttribute("PicturePath", FixedText::Get(PicturePath).constData());
     root->SetAttribute("UserPhone", FixedText::Get(UserPhone).constData());
-    root->SetAttribute("UserPassword", FixedText::Get(UserPassword).constData());
+    root->SetAttribute("UserPassword",
+                       PasswordUnusable() ? m_overlongPassword.c_str() : FixedText::Get(UserPassword).constData());
     detail::SetXmlNumber(root, "UserID", UserID);
     detail::SetXmlNumber(root, "UserType", UserType);
     detail::SetXmlNumber(root, "UserPower", UserPower);
@@ -197,7 +201,17 @@ int XMLUserInfo::parseXmlInside(tinyxml2::XMLDocument &doc)
     FixedText::Copy(UserName, texts[0]);
     FixedText::Copy(PicturePath, texts[1]);
     FixedText::Copy(UserPhone, texts[2]);
-    FixedText::Copy(UserPassword, texts[3]);
+    // A stored password form is used whole or not at all: a cut one would
+    // match nothing once written back.
+    m_overlongPassword.clear();
+    if (std::strlen(texts[3]) < sizeof UserPassword) {
+        FixedText::Copy(UserPassword, texts[3]);
+    } else {
+        std::memset(UserPassword, 0, sizeof UserPassword);
+        m_overlongPassword = texts[3];
+        qWarning().noquote() << "Stored password form of" << QString::fromUtf8(UserName) << "is"
+                             << m_overlongPassword.size() << "bytes, longer than its field: it cannot be used";
+    }
 
     for (const tinyxml2::XMLElement *e = root->FirstChildElement("UserDevice"); e;
          e = e->NextSiblingElement("UserDevice")) {

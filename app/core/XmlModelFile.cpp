@@ -15,8 +15,9 @@ int LoadXmlModel(tinyxml2::XMLDocument &doc, const char *path)
     const tinyxml2::XMLError error = doc.LoadFile(path);
     if (error == tinyxml2::XML_SUCCESS)
         return 0;
+    // An empty or blank file holds nothing to keep and reads as a missing one.
     if (error != tinyxml2::XML_ERROR_FILE_NOT_FOUND && error != tinyxml2::XML_ERROR_FILE_COULD_NOT_BE_OPENED
-        && error != tinyxml2::XML_ERROR_FILE_READ_ERROR)
+        && error != tinyxml2::XML_ERROR_FILE_READ_ERROR && error != tinyxml2::XML_ERROR_EMPTY_DOCUMENT)
         AtomicFile::SetAside(QString::fromUtf8(path));
     doc.Clear();
     return -102;

@@ -13,7 +13,8 @@ namespace detail {
 
 // Loads path into doc: 0, or -102 when the file cannot be read or is not
 // well-formed XML. A file that is there but does not parse is moved aside, so
-// that the next save of the model cannot write over what it held.
+// that the next save of the model cannot write over what it held; an empty or
+// blank one reads as missing.
 int LoadXmlModel(tinyxml2::XMLDocument &doc, const char *path);
 
 // Prints doc and replaces path with it whole: 0, or -102 when it could not be

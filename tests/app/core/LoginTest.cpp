@@ -267,8 +267,8 @@ TEST_F(Login, AnotherUserSeesTheAdministratorsRecordsOfHisDevices)
     EXPECT_EQ(ReadAll(Folder("admin") + "/data.xml"), adminFile);
 }
 
-// Without a usable record of the administrator, another user's devices:
-// pruned when the administrator has no file, kept when his file is unreadable.
+// Without the administrator's whole device list, another user's device ids
+// are kept: only a list read whole can tell that a device is gone.
 TEST_F(Login, AnotherUsersDevicesAgainstTheAdministratorsFile)
 {
     const struct {
@@ -279,7 +279,7 @@ TEST_F(Login, AnotherUsersDevicesAgainstTheAdministratorsFile)
         const char *fileAfterSave;   // bob's data.xml holds this after a save; nullptr: not looked at
     } cases[] = {
         {"no file of his own", kAdminData, false, {}, nullptr},
-        {"administrator's folder missing", nullptr, true, {}, "<DeviceInfo/>"},
+        {"administrator's folder missing", nullptr, true, {}, "<Device ID=\"10\"/>\n    <Device ID=\"99\"/>"},
         {"administrator's file unreadable", "<GlobalID ID=\"30\"/><OrgInfo>", true, {},
          "<Device ID=\"10\"/>\n    <Device ID=\"99\"/>"},
     };

@@ -292,7 +292,7 @@ TEST_F(DeviceFileTest, AnUnreadableFileIsSetAsideAndNeverWrittenOver)
     ASSERT_EQ(m_file.saveFile(), 0);
     const QByteArray whole = ReadAll(m_path);
 
-    const QByteArray cases[] = {whole.left(whole.size() / 2), QByteArray(), QByteArray("\xff\xfe<junk")};
+    const QByteArray cases[] = {whole.left(whole.size() / 2), QByteArray("\xff\xfe<junk")};
     for (const QByteArray &broken : cases) {
         WriteAll(m_path, broken);
         XMLDeviceInfo file;
@@ -312,6 +312,26 @@ TEST_F(DeviceFileTest, AnUnreadableFileIsSetAsideAndNeverWrittenOver)
         EXPECT_EQ(AttributeInFile(m_path, "Device", "Adress"), "10.9.9.9");
         EXPECT_EQ(ReadAll(aside), broken);
     }
+}
+
+// Nothing to keep: an empty or blank file reads as a missing one, and the
+// store's save at session close leaves a file that loads again.
+TEST_F(DeviceFileTest, AnEmptyOrBlankFileReadsAsMissing)
+{
+    for (const QByteArray &blank : {QByteArray(), QByteArray(" \n\t\r\n")}) {
+        WriteAll(m_path, blank);
+        XMLDeviceInfo file;
+        EXPECT_EQ(file.loadFile(m_path), -102);
+        EXPECT_TRUE(file.SetAsidePath().isEmpty());
+        ASSERT_EQ(file.saveFile(), 0);
+        XMLDeviceInfo again;
+        EXPECT_EQ(again.loadFile(m_path), 0) << ReadAll(m_path).constData();
+        int64_t counter = 0;
+        EXPECT_EQ(again.ReadGlobalID(counter), 0);
+        EXPECT_EQ(counter, 1);
+    }
+    const QStringList aside = QFileInfo(m_path).dir().entryList({QStringLiteral("*.broken-*")});
+    EXPECT_TRUE(aside.isEmpty()) << aside.join(' ').toStdString();
 }
 
 TEST_F(DeviceFileTest, ElementsWithMissingAttributesAreSkippedByLookupsButCanBeRemoved)
