@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QObject>
 #include <QSqlDatabase>
+#include <algorithm>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -321,7 +322,7 @@ bool CLogWriteSearch::InsertAlarmInfo(const Prompt_Info &info)
                 TimeText(info.tTime)});
 }
 
-bool CLogWriteSearch::DelAlarmInfo(int deviceId)
+bool CLogWriteSearch::DelAlarmInfo(qint64 deviceId)
 {
     const QString table = TableOf(QString(), "alarm");
     if (table.isEmpty())
@@ -367,10 +368,11 @@ bool CLogWriteSearch::DelOpertInfo(qint64 time)
                {TimeText(time)});
 }
 
-int CLogWriteSearch::QueryAlarmInfo(const __QueryLogParam &param, Prompt_Info *out)
+int CLogWriteSearch::QueryAlarmInfo(const __QueryLogParam &param, Prompt_Info *out, int capacity)
 {
-    if (!out || param.nDevID < 0 || param.nMaxCount < 0)
+    if (!out || param.nDevID < 0 || param.nMaxCount < 0 || capacity < 0)
         return -1;
+    const int most = std::min(param.nMaxCount, capacity);
     const QString table = TableOf(param.strUser, "alarm");
     const QSqlDatabase db = MainConnection();
     if (table.isEmpty() || !db.isOpen())
@@ -393,7 +395,7 @@ int CLogWriteSearch::QueryAlarmInfo(const __QueryLogParam &param, Prompt_Info *o
         }
     }
     sql += QLatin1String(" LIMIT ?");
-    values << param.nMaxCount;
+    values << most;
 
     QSqlQuery q(db);
     q.setForwardOnly(true);
@@ -404,7 +406,7 @@ int CLogWriteSearch::QueryAlarmInfo(const __QueryLogParam &param, Prompt_Info *o
     if (!Run(q))
         return -1;
     int n = 0;
-    while (n < param.nMaxCount && q.next()) {
+    while (n < most && q.next()) {
         Prompt_Info &row = out[n++];
         row.lDeviceID = static_cast<quint64>(q.value(0).toLongLong());
         row.nChannel = static_cast<quint8>(q.value(1).toInt());
@@ -414,10 +416,12 @@ int CLogWriteSearch::QueryAlarmInfo(const __QueryLogParam &param, Prompt_Info *o
     return n;
 }
 
-int CLogWriteSearch::QueryOperInfo(const QString &user, qint64 from, qint64 to, SysInfo *out, int limit)
+int CLogWriteSearch::QueryOperInfo(const QString &user, qint64 from, qint64 to, SysInfo *out, int capacity,
+                                   int limit)
 {
-    if (!out || limit < 0)
+    if (!out || limit < 0 || capacity < 0)
         return -1;
+    limit = std::min(limit, capacity);
     const QString table = TableOf(user, "operater");
     const QSqlDatabase db = MainConnection();
     if (table.isEmpty() || !db.isOpen())

@@ -63,23 +63,35 @@ public:
     // Each returns false when the statement failed (no database, no table,
     // an unsafe user name, a record without its entry).
     bool InsertAlarmInfo(const Prompt_Info &info);
-    bool DelAlarmInfo(int deviceId);                 // every row of a device
+    bool DelAlarmInfo(qint64 deviceId);              // every row of a device
     bool DelAlarmInfo(const Prompt_Info &info);      // rows equal to the record
     bool InsertOpertInfo(const SysInfo &info);
     bool DelOpertInfo(qint64 time);
 
     // Alarm rows of one type with tBegin <= time < tEnd, of every device
     // (nDevID 0), of one device (nChannel -1, or a disk-full, disk-error or
-    // disconnect type), or of one device and channel; at most nMaxCount rows,
-    // in no particular order. Fills lDeviceID, nChannel, nAlarmType and tTime
-    // of out[0..n) and returns n; -1 on a null array, a negative device id or
-    // limit, or a failed statement.
-    int QueryAlarmInfo(const __QueryLogParam &param, Prompt_Info *out);
-    // Operation lines with from <= time < to of user (empty = logged-in).
-    // Sets out[i].pInfo->tTime (when pInfo is set) and out[i].szInfo, a text
+    // disconnect type), or of one device and channel; at most nMaxCount rows
+    // and at most capacity (the entries out holds), in no particular order.
+    // Fills lDeviceID, nChannel, nAlarmType and tTime of out[0..n) and returns
+    // n; -1 on a null array, a negative device id, limit or capacity, or a
+    // failed statement.
+    int QueryAlarmInfo(const __QueryLogParam &param, Prompt_Info *out, int capacity);
+    template <size_t N>
+    int QueryAlarmInfo(const __QueryLogParam &param, Prompt_Info (&out)[N])
+    {
+        return QueryAlarmInfo(param, out, static_cast<int>(N));
+    }
+    // Operation lines with from <= time < to of user (empty = logged-in), at
+    // most limit and at most capacity (the entries out holds). Sets
+    // out[i].pInfo->tTime (when pInfo is set) and out[i].szInfo, a text
     // longer than 255 bytes cut at a character boundary. Returns n, or -1 on
-    // a null array, a negative limit or a failed statement.
-    int QueryOperInfo(const QString &user, qint64 from, qint64 to, SysInfo *out, int limit);
+    // a null array, a negative limit or capacity, or a failed statement.
+    int QueryOperInfo(const QString &user, qint64 from, qint64 to, SysInfo *out, int capacity, int limit);
+    template <size_t N>
+    int QueryOperInfo(const QString &user, qint64 from, qint64 to, SysInfo (&out)[N], int limit)
+    {
+        return QueryOperInfo(user, from, to, out, static_cast<int>(N), limit);
+    }
 
     // The purge thread: checks every 9 s and purges when at least 86,401 s
     // have passed since the last successful purge (so the first check

@@ -40,10 +40,12 @@ bool ReadInt64(const XMLElement *element, const char *name, int64_t &out)
     return ok;
 }
 
+// A value outside the field's range is refused like a missing one.
 bool ReadInt32(const XMLElement *element, const char *name, int32_t &out)
 {
     int64_t value = 0;
-    if (!ReadInt64(element, name, value))
+    if (!ReadInt64(element, name, value) || value < std::numeric_limits<int32_t>::min()
+        || value > std::numeric_limits<int32_t>::max())
         return false;
     out = static_cast<int32_t>(value);
     return true;

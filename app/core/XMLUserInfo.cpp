@@ -186,18 +186,13 @@ int XMLUserInfo::parseXmlInside(tinyxml2::XMLDocument &doc)
         if (!texts[i])
             return -402;
     }
-    const char *id = root->Attribute("UserID");
-    if (!id)
+    // A number outside its field's range is refused like a missing one.
+    if (!detail::XmlParseInt64(root->Attribute("UserID"), UserID))
         return -401;
-    UserID = detail::XmlToInt64(id);
-    const char *type = root->Attribute("UserType");
-    if (!type)
+    if (!detail::XmlParseInt(root->Attribute("UserType"), UserType))
         return -401;
-    UserType = detail::XmlToInt(type);
-    const char *power = root->Attribute("UserPower");
-    if (!power)
+    if (!detail::XmlParseInt(root->Attribute("UserPower"), UserPower))
         return -401;
-    UserPower = detail::XmlToInt(power);
     FixedText::Copy(UserName, texts[0]);
     FixedText::Copy(PicturePath, texts[1]);
     FixedText::Copy(UserPhone, texts[2]);
@@ -219,17 +214,13 @@ int XMLUserInfo::parseXmlInside(tinyxml2::XMLDocument &doc)
         const char *ip = e->Attribute("DeviceIP");
         if (!name || !ip)
             return -402;
-        const char *devType = e->Attribute("DeviceType");
-        const char *port = e->Attribute("DevicePort");
-        const char *devId = e->Attribute("ID");
-        if (!devType || !port || !devId)
-            return -401;
         XMLUserDevice d;
+        if (!detail::XmlParseInt(e->Attribute("DeviceType"), d.DeviceType)
+            || !detail::XmlParseInt(e->Attribute("DevicePort"), d.DevicePort)
+            || !detail::XmlParseInt64(e->Attribute("ID"), d.ID))
+            return -401;
         FixedText::Copy(d.DeviceName, name);
         FixedText::Copy(d.DeviceIP, ip);
-        d.DeviceType = detail::XmlToInt(devType);
-        d.DevicePort = detail::XmlToInt(port);
-        d.ID = detail::XmlToInt64(devId);
         m_devices.push_back(d);
     }
     return 0;

@@ -245,7 +245,7 @@ TEST_F(LogDb, OneHourWindowsMatchTheSqliteTool)
         param.tBegin = from;
         param.tEnd = to;
         param.nMaxCount = static_cast<int>(rows.size());
-        const int n = m_log->QueryAlarmInfo(param, rows.data());
+        const int n = m_log->QueryAlarmInfo(param, rows.data(), static_cast<int>(rows.size()));
         EXPECT_GE(n, 1);
         EXPECT_EQ(n, expected);
         EXPECT_EQ(QString::number(n), Sql(sql));
@@ -258,9 +258,11 @@ TEST_F(LogDb, OneHourWindowsMatchTheSqliteTool)
     param.tBegin = from;
     param.tEnd = to;
     param.nMaxCount = 2;
-    EXPECT_EQ(m_log->QueryAlarmInfo(param, rows.data()), 2) << "the limit caps the rows";
+    EXPECT_EQ(m_log->QueryAlarmInfo(param, rows.data(), static_cast<int>(rows.size())), 2) << "the limit caps the rows";
+    param.nMaxCount = 100;
+    EXPECT_EQ(m_log->QueryAlarmInfo(param, rows.data(), 1), 1) << "so does the caller's array";
     param.tBegin = param.tEnd = to;
-    EXPECT_EQ(m_log->QueryAlarmInfo(param, rows.data()), 0) << "an empty window";
+    EXPECT_EQ(m_log->QueryAlarmInfo(param, rows.data(), static_cast<int>(rows.size())), 0) << "an empty window";
 }
 
 TEST_F(LogDb, SearchErrors)
@@ -276,13 +278,15 @@ TEST_F(LogDb, SearchErrors)
     negativeLimit.nMaxCount = -1;
     __QueryLogParam noSuchUser = ok;
     noSuchUser.strUser = "nobody";
-    EXPECT_EQ(m_log->QueryAlarmInfo(ok, nullptr), -1);
+    EXPECT_EQ(m_log->QueryAlarmInfo(ok, nullptr, 8), -1);
+    EXPECT_EQ(m_log->QueryAlarmInfo(ok, rows, -1), -1);
     EXPECT_EQ(m_log->QueryAlarmInfo(negativeDevice, rows), -1);
     EXPECT_EQ(m_log->QueryAlarmInfo(negativeLimit, rows), -1);
     EXPECT_EQ(m_log->QueryAlarmInfo(noSuchUser, rows), -1);
 
     SysInfo lines[2];
-    EXPECT_EQ(m_log->QueryOperInfo(QString(), 0, ok.tEnd, nullptr, 2), -1);
+    EXPECT_EQ(m_log->QueryOperInfo(QString(), 0, ok.tEnd, nullptr, 2, 2), -1);
+    EXPECT_EQ(m_log->QueryOperInfo(QString(), 0, ok.tEnd, lines, -1, 2), -1);
     EXPECT_EQ(m_log->QueryOperInfo(QString(), 0, ok.tEnd, lines, -1), -1);
     EXPECT_EQ(m_log->QueryOperInfo("nobody", 0, ok.tEnd, lines, 2), -1);
     EXPECT_FALSE(m_log->InsertOpertInfo(SysInfo())) << "a line without its entry";

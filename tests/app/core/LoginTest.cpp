@@ -402,8 +402,9 @@ TEST_F(Login, DamagedFilesTwoLoginsInARow)
                 EXPECT_TRUE(bobFile.contains("<Device ID=\"10\"/>") && bobFile.contains("<Device ID=\"12\"/>"))
                     << bobFile.constData();
             }
-            if (QString(session.user) == "bob" && QString(session.owner) == "admin")
+            if (QString(session.user) == "bob" && QString(session.owner) == "admin") {
                 EXPECT_TRUE(ids.empty()) << "no record of the administrator's, so nothing shown";
+            }
             EXPECT_TRUE(QFileInfo::exists(Folder(session.owner) + "/data.xml") || !ownFile);
             if (ownFile) {
                 XMLDeviceInfo reread;
