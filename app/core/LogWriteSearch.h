@@ -5,8 +5,7 @@
 #include <QString>
 #include <atomic>
 #include <chrono>
-#include <mutex>
-#include <pthread.h>
+#include <memory>
 #include <thread>
 
 class QSqlDatabase;
@@ -22,6 +21,8 @@ class QSqlDatabase;
 class CLogWriteSearch
 {
 public:
+    static constexpr int kPurgeStopBound_ms = 10000;
+
     CLogWriteSearch();
     // Stops the purge thread and closes the database.
     ~CLogWriteSearch();
@@ -95,11 +96,15 @@ public:
 
     // The purge thread: checks every 9 s and purges when at least 86,401 s
     // have passed since the last successful purge (so the first check
-    // purges). Stop returns once the thread has ended.
+    // purges). Stop returns once the thread has ended, or after the stop
+    // bound at most: a thread still inside a purge then finishes it on its
+    // own, touching nothing of this object.
     void StartRemoveFileThread();
     void StopRemoveFileThread();
     // Check period of the purge thread; applies from the next start.
     void SetPurgeCheckInterval(std::chrono::milliseconds interval);
+    // How long a stop waits for the purge thread (kPurgeStopBound_ms unless set).
+    void SetPurgeStopBound(std::chrono::milliseconds bound) { m_stopBound = bound; }
 
     enum class PurgeResult { NotDue, Purged, Failed };
     // One check of the purge at time now (seconds since 1970), on a
@@ -112,20 +117,18 @@ public:
     qint64 LastPurgeTime() const;
 
 private:
-    void PurgeLoop();
-    bool PurgeTables(QSqlDatabase &db, const QString &user, qint64 now);
+    // What the purge thread shares with the object, and the control of one
+    // run of that thread. The thread holds references of its own, so one that
+    // outlives a bounded stop touches nothing freed.
+    struct Shared;
+    struct PurgeRun;
+    static void PurgeLoop(const std::shared_ptr<Shared> &shared, const std::shared_ptr<PurgeRun> &run);
+    static PurgeResult PurgeIfDue(Shared &shared, qint64 now);
+    static bool PurgeTables(Shared &shared, QSqlDatabase &db, const QString &user, qint64 now);
     QString TableOf(const QString &user, const char *suffix) const;
 
-    mutable std::mutex m_mutex;   // guards the members below up to m_wake
-    QString m_userName;
-    QString m_dbPath;
-    bool m_stopPurge = false;
-    std::chrono::milliseconds m_checkInterval{9000};
-    pthread_cond_t m_wake;        // wakes the purge thread to stop; waits with m_mutex
-
-    std::thread m_purgeThread;    // started and joined by the owner's thread
-    std::atomic<int> m_alarmDays{10};
-    std::atomic<int> m_operationDays{10};
-    std::atomic<qint64> m_lastPurge{0};
-    std::atomic<quint32> m_purgeConnections{0};
+    std::shared_ptr<Shared> m_shared;
+    std::shared_ptr<PurgeRun> m_purgeRun;
+    std::thread m_purgeThread;    // started and stopped by the owner's thread
+    std::chrono::milliseconds m_stopBound{kPurgeStopBound_ms};
 };

@@ -4,6 +4,7 @@
 #include "FixedText.h"
 #include "StoredSecret.h"
 
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +16,11 @@
 #include <limits>
 
 using tinyxml2::XMLDocument;
+
+namespace {
+constexpr int kStopWarnMs = 10000;
+}
+
 using tinyxml2::XMLElement;
 using tinyxml2::XMLNode;
 
@@ -269,8 +275,13 @@ int XMLDeviceInfo::StopSaveThread()
         m_stop = true;
     }
     m_wake.notify_all();
-    if (isRunning())
+    // The thread is this model: it cannot be left behind. Between ticks it
+    // ends at once; inside a write it ends when the write returns.
+    if (isRunning() && !wait(QDeadlineTimer(kStopWarnMs))) {
+        qWarning().noquote() << "Device file save thread still writing" << FilePath() << "after" << kStopWarnMs
+                             << "ms; waiting for the write to return";
         wait();
+    }
     m_threadEnd.WaitEnded();
     std::lock_guard<std::mutex> lock(m_mutex);
     m_stop = false;

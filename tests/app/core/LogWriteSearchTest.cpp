@@ -3,6 +3,10 @@
 #include "LogWriteSearch.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <functional>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -527,6 +531,45 @@ TEST_F(LogDb, PurgeThreadPurgesAtItsFirstCheck)
     m_log->StopRemoveFileThread();
     EXPECT_GE(m_log->LastPurgeTime(), now);
     EXPECT_EQ(Sql("SELECT count(*) FROM adminalarm"), "1");
+}
+
+// A purge held up by another writer does not hold up a stop beyond its
+// bound; the thread finishes on its own, after its object is gone.
+TEST_F(LogDb, AStopWaitsForABusyPurgeOnlyUpToItsBound)
+{
+    const auto purgeConnectionOpen = [] {
+        return QSqlDatabase::connectionNames().filter(QStringLiteral("ProcessInfo.purge")).size() > 0;
+    };
+    const auto waitFor = [](const std::function<bool()> &done) {
+        QDeadlineTimer deadline(30000);
+        while (!done() && !deadline.hasExpired())
+            QThread::msleep(5);
+        return done();
+    };
+    bool blocked = false;
+    {
+        // Another writer holds the database: the purge's DELETE waits for it.
+        QSqlDatabase blocker = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("blocker"));
+        blocker.setDatabaseName(Db());
+        ASSERT_TRUE(blocker.open());
+        QSqlQuery begin(blocker);
+        ASSERT_TRUE(begin.exec(QStringLiteral("BEGIN IMMEDIATE")));
+
+        m_log->SetPurgeCheckInterval(std::chrono::milliseconds(10));
+        m_log->SetPurgeStopBound(std::chrono::milliseconds(50));
+        ASSERT_TRUE(m_log->InitSqlDataBase());
+        blocked = waitFor(purgeConnectionOpen);
+        m_log->StopRemoveFileThread();
+        EXPECT_EQ(m_log->LastPurgeTime(), 0) << "the purge is still waiting";
+        m_log.reset();
+
+        QSqlQuery rollback(blocker);
+        EXPECT_TRUE(rollback.exec(QStringLiteral("ROLLBACK")));
+        blocker.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("blocker"));
+    EXPECT_TRUE(blocked) << "the purge thread never reached the database";
+    EXPECT_TRUE(waitFor([&] { return !purgeConnectionOpen(); })) << "the purge ends on its own";
 }
 
 TEST_F(LogDb, PurgeOnAnotherThreadWhileTheLogIsWritten)
