@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QtGlobal>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -12,6 +13,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    // The model reports every unreadable file; printing that is most of the work.
+    static const QtMessageHandler quiet = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    (void)quiet;
     static QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("data.xml"));
     {
