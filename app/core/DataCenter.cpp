@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <shared_mutex>
 
 // Devices and the group tree. The per-device caches are in
 // DataCenterCaches.cpp, the PTZ cache in DataCenterPtz.cpp, the settings in
