@@ -156,8 +156,9 @@ TEST_F(LanguageTree, ListsOnlyNamedPlainIniFiles)
         Lang()->Init(AppDir());
         EXPECT_EQ(Lang()->SetCurInterfaceSolution(QString()), c.file != nullptr) << c.language;
         EXPECT_EQ(Tr("OK"), QString::fromUtf8(c.ok)) << c.language;
-        if (c.file)
+        if (c.file) {
             EXPECT_EQ(Lang()->GetCurrentLanguageFilePath(), m_tmp.path() + QStringLiteral("/Language/") + c.file);
+        }
     }
 }
 
