@@ -270,19 +270,29 @@ int CDataCenter::EditDevInfo(int64_t id, const _DEVICE_INFO *info)
 
 int CDataCenter::UpdateDevFields(int64_t id, const std::function<void(DeviceInfoFields &)> &change)
 {
-    _DEVICE_INFO *old = nullptr;
-    {
-        IndexWrite lock(m_devIndexMutex);
-        auto it = m_devices.find(id);
-        if (it == m_devices.end())
+    // The change runs without the lock; a record replaced meanwhile by
+    // another change is read again, so no change is lost.
+    for (;;) {
+        // Held, so that its address cannot come back as another record's.
+        CDeviceRef seen(GetDevcInfo(id));
+        if (!seen)
             return -1;
-        DeviceInfoFields fields = *it->second;
+        DeviceInfoFields fields = *seen.get();
         change(fields);
         TerminateTexts(fields);
-        old = ReplaceLocked(it, fields);
+        _DEVICE_INFO *old = nullptr;
+        {
+            IndexWrite lock(m_devIndexMutex);
+            auto it = m_devices.find(id);
+            if (it == m_devices.end())
+                return -1;
+            if (it->second != seen.get())
+                continue;
+            old = ReplaceLocked(it, fields);
+        }
+        ReleaseDevInfo(old);
+        return 0;
     }
-    ReleaseDevInfo(old);
-    return 0;
 }
 
 int CDataCenter::DelDevInfo(int64_t id)

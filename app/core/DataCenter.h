@@ -167,7 +167,8 @@ public:
     int EditDevInfo(int64_t id, const _DEVICE_INFO *info);
     // Changes fields of a stored device in memory only, the way EditDevInfo
     // replaces it (what a login reports: handle, channel counts, version).
-    // The id stays. 0, or -1 for an unknown id.
+    // change runs on a copy without the store's locks; the id stays. 0, or -1
+    // for an unknown id.
     int UpdateDevFields(int64_t id, const std::function<void(DeviceInfoFields &)> &change);
     // Removes a device, its per-device data and its file element.
     int DelDevInfo(int64_t id);
