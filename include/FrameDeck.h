@@ -14,8 +14,11 @@
  *    finds the object it needs missing records error PLAY_SDK_ERR_NOT_READY
  *    for the port (see PLAY_SDK_GetLastError).
  *  - No call throws; every call may be made from any thread.
- *  - Callbacks run on the library's threads (named per callback below); a
- *    callback must not call PLAY_SDK_Stop or close its own port.
+ *  - Callbacks run on the library's threads (named per callback below). Once
+ *    a call that stops a port's playing has returned, no callback of that
+ *    port runs: the one in progress is waited for (up to 10 s; a callback
+ *    still running then is left to finish). A callback may stop its own
+ *    port: that stop returns without waiting for the callback that made it.
  */
 
 #include <stdint.h>

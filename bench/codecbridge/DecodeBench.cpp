@@ -2,7 +2,7 @@
 // both run in the same process run; the ratio is printed at the end. The
 // ffmpeg figure includes starting the tool once per pass over the file.
 #include "AccessUnitSplitter.h"
-#include "CodecBridge.h"
+#include <codecbridge/CodecBridge.h>
 #include "MediaFixtures.h"
 
 #include <benchmark/benchmark.h>

@@ -44,7 +44,7 @@ double CpuSeconds()
 void BM_RenderInterval(benchmark::State &state)
 {
     const int fps = static_cast<int>(state.range(0));
-    const int pictures = std::max(60, fps * 3);
+    const int pictures = std::max(100, fps * 3);
     for (auto _ : state) {
         g_stamps.assign(static_cast<size_t>(pictures), Clock::time_point{});
         g_shown = 0;
@@ -55,9 +55,9 @@ void BM_RenderInterval(benchmark::State &state)
         std::thread feeder([&] {
             int queued = 0;
             while (queued < pictures && !stop) {
-                if (unsigned char *slot = r.pictures().GetNextWritePos()) {
-                    std::memset(slot, 0x80, kPicture);
-                    queued += r.pictures().write(H264AVFrame{slot, kW, kH, kPicture});
+                if (FifoBuffer::WriteChunk chunk = r.pictures().GetNextWritePos()) {
+                    std::memset(chunk.data(), 0x80, kPicture);
+                    queued += r.pictures().write(chunk, kW, kH, kPicture);
                 } else {
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 }
@@ -97,6 +97,7 @@ void BM_RenderInterval(benchmark::State &state)
         const double span =
             std::chrono::duration<double, std::milli>(g_stamps[pictures - 1] - g_stamps[1]).count();
 
+        state.counters["span_s"] = span / 1000.0;
         state.counters["target_ms"] = target;
         state.counters["mean_gap_ms"] = mean;
         state.counters["mean_err_us"] = (mean - target) * 1000.0;

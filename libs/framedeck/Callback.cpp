@@ -4,7 +4,7 @@
 #include "PlayManager.h"
 #include "SnapshotRequest.h"
 
-#include "ChunkSieve.h"
+#include <chunksieve/ChunkSieve.h>
 
 #include <cstddef>
 #include <string>

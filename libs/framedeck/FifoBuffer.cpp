@@ -9,31 +9,124 @@ namespace framedeck {
 
 namespace {
 
-inline std::size_t PictureBytes(int width, int height)
+// A ring of node indices of fixed capacity: the free list or the data list.
+class IndexRing
 {
-    return static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3 / 2;
-}
+public:
+    void init(int capacity)
+    {
+        m_items.assign(static_cast<std::size_t>(capacity), 0);
+        m_head = m_size = 0;
+    }
+    void clear() { m_head = m_size = 0; }
+    bool empty() const { return m_size == 0; }
+    int size() const { return m_size; }
+    int pop()
+    {
+        const int index = m_items[m_head];
+        m_head = (m_head + 1) % static_cast<int>(m_items.size());
+        --m_size;
+        return index;
+    }
+    void push(int index)
+    {
+        m_items[(m_head + m_size) % static_cast<int>(m_items.size())] = index;
+        ++m_size;
+    }
+
+private:
+    std::vector<int> m_items;
+    int m_head = 0;
+    int m_size = 0;
+};
 
 } // namespace
 
-void FifoBuffer::IndexList::init(int capacity)
+struct FifoBuffer::Pool
 {
-    m_items.assign(static_cast<std::size_t>(capacity), 0);
-    m_head = m_size = 0;
+    enum State : unsigned char { kFree, kWriting, kQueued, kLast };
+    struct Node
+    {
+        int width = 0;
+        int height = 0;
+        int length = 0;
+        State state = kFree;
+    };
+
+    Pool(std::unique_ptr<unsigned char[]> b, int n, int s) : bytes(std::move(b)), count(n), size(s)
+    {
+        nodes.resize(static_cast<std::size_t>(n));
+        free.init(n);
+        data.init(n);
+        Rebuild();
+    }
+
+    unsigned char *Chunk(int index) const
+    {
+        return bytes.get() + static_cast<std::size_t>(index) * static_cast<std::size_t>(size);
+    }
+    // Every chunk not held by a writer becomes free; writers' chunks of the
+    // earlier generation are not queued when they come back.
+    void Rebuild()
+    {
+        free.clear();
+        data.clear();
+        for (int i = 0; i < count; ++i) {
+            if (nodes[i].state != kWriting) {
+                nodes[i].state = kFree;
+                free.push(i);
+            }
+        }
+        last = -1;
+        ++generation;
+    }
+    void Free(int index)
+    {
+        nodes[index].state = kFree;
+        free.push(index);
+    }
+    int FreeForWriters() const { return free.size() + (last >= 0 ? 1 : 0); }
+
+    std::mutex mutex;
+    std::condition_variable dataReady;
+    const std::unique_ptr<unsigned char[]> bytes;
+    const int count;
+    const int size;
+    std::vector<Node> nodes;
+    IndexRing free;
+    IndexRing data;
+    int last = -1;
+    std::uint64_t generation = 0;
+    bool retired = false;
+};
+
+FifoBuffer::WriteChunk &FifoBuffer::WriteChunk::operator=(WriteChunk &&other) noexcept
+{
+    if (this != &other) {
+        Release();
+        m_pool = std::move(other.m_pool);
+        m_data = other.m_data;
+        m_size = other.m_size;
+        m_index = other.m_index;
+        m_generation = other.m_generation;
+        other.m_data = nullptr;
+        other.m_size = 0;
+        other.m_index = -1;
+    }
+    return *this;
 }
 
-int FifoBuffer::IndexList::pop()
+void FifoBuffer::WriteChunk::Release()
 {
-    const int index = m_items[m_head];
-    m_head = (m_head + 1) % static_cast<int>(m_items.size());
-    --m_size;
-    return index;
-}
-
-void FifoBuffer::IndexList::push(int index)
-{
-    m_items[(m_head + m_size) % static_cast<int>(m_items.size())] = index;
-    ++m_size;
+    if (m_pool) {
+        std::lock_guard<std::mutex> lock(m_pool->mutex);
+        if (!m_pool->retired && m_pool->nodes[m_index].state == Pool::kWriting)
+            m_pool->Free(m_index);
+    }
+    m_pool.reset();
+    m_data = nullptr;
+    m_size = 0;
+    m_index = -1;
 }
 
 FifoBuffer::FifoBuffer(Kind kind) : m_kind(kind) {}
@@ -43,190 +136,263 @@ FifoBuffer::~FifoBuffer()
     clear();
 }
 
-unsigned char *FifoBuffer::Chunk(int index) const
+std::shared_ptr<FifoBuffer::Pool> FifoBuffer::Current()
 {
-    return m_pool.get() + static_cast<std::size_t>(index) * static_cast<std::size_t>(m_size);
+    std::lock_guard<std::mutex> lock(m_poolMutex);
+    return m_pool;
 }
 
-void FifoBuffer::BuildFreeListLocked()
+void FifoBuffer::Retire(std::shared_ptr<Pool> pool)
 {
-    m_free.init(m_count);
-    m_data.init(m_count);
-    for (int i = 0; i < m_count; ++i) {
-        m_nodes[i] = H264AVFrame{Chunk(i), 0, 0, 0};
-        m_free.push(i);
+    if (!pool)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(pool->mutex);
+        pool->retired = true;
     }
-    m_lastFrame = H264AVFrame{};
+    pool->dataReady.notify_all();
+}
+
+std::size_t FifoBuffer::UnitBytes(int width, int height, int length) const
+{
+    if (m_kind == kPictures)
+        return static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3 / 2;
+    return static_cast<std::size_t>(length);
 }
 
 int FifoBuffer::init(int count, int size)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_pool.reset();
-    m_count = m_size = 0;
-    m_emptyMark = false;
-    if (count <= 0 || size <= 0)
-        return -1;
-    const std::size_t total = static_cast<std::size_t>(count) * static_cast<std::size_t>(size);
-    m_pool.reset(new (std::nothrow) unsigned char[total]);
-    if (!m_pool)
-        return -1;
-    try {
-        m_nodes.assign(static_cast<std::size_t>(count), H264AVFrame{});
-        m_count = count;
-        m_size = size;
-        BuildFreeListLocked();
-    } catch (const std::bad_alloc &) {
-        m_pool.reset();
-        m_count = m_size = 0;
-        return -1;
+    std::shared_ptr<Pool> pool;
+    if (count > 0 && size > 0) {
+        const std::size_t total = static_cast<std::size_t>(count) * static_cast<std::size_t>(size);
+        std::unique_ptr<unsigned char[]> bytes(new (std::nothrow) unsigned char[total]);
+        try {
+            if (bytes)
+                pool = std::make_shared<Pool>(std::move(bytes), count, size);
+        } catch (const std::bad_alloc &) {
+            pool.reset();
+        }
     }
-    return 0;
+    std::shared_ptr<Pool> old;
+    {
+        std::lock_guard<std::mutex> lock(m_poolMutex);
+        old = std::move(m_pool);
+        m_pool = pool;
+    }
+    Retire(std::move(old));
+    return pool ? 0 : -1;
 }
 
 int FifoBuffer::resize(int size)
 {
-    const int count = m_count;
-    clear();
-    return init(count, size);
+    return init(count(), size);
 }
 
 void FifoBuffer::reset()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_pool)
-        BuildFreeListLocked();
-    m_lastFrame = H264AVFrame{};
+    if (std::shared_ptr<Pool> pool = Current()) {
+        std::lock_guard<std::mutex> lock(pool->mutex);
+        pool->Rebuild();
+    }
 }
 
 void FifoBuffer::clear()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_pool.reset();
-    m_nodes.clear();
-    m_free.init(0);
-    m_data.init(0);
-    m_count = m_size = 0;
-    m_lastFrame = H264AVFrame{};
-}
-
-unsigned char *FifoBuffer::GetNextWritePos()
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_pool || m_free.size() < 2)
-        return nullptr;
-    return m_nodes[m_free.front()].data;
-}
-
-int FifoBuffer::write(const H264AVFrame &node)
-{
+    std::shared_ptr<Pool> old;
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_pool || m_free.empty() || node.length < 0)
-            return 0;
-        std::size_t bytes = static_cast<std::size_t>(node.length);
-        if (m_kind == kPictures) {
-            if (node.width <= 0 || node.height <= 0)
-                return 0;
-            bytes = PictureBytes(node.width, node.height);
-        }
-        // Whatever lands in a chunk must fit it: a picture of another size than
-        // the pool was made for is refused, never written past the chunk.
-        if (bytes > static_cast<std::size_t>(m_size))
-            return 0;
-        const int index = m_free.front();
-        H264AVFrame &slot = m_nodes[index];
-        if (node.data != slot.data) {
-            if (!node.data && bytes)
-                return 0;
-            if (bytes)
-                std::memmove(slot.data, node.data, bytes);
-        }
-        m_free.pop();
-        slot.width = node.width;
-        slot.height = node.height;
-        slot.length = node.length;
-        m_data.push(index);
+        std::lock_guard<std::mutex> lock(m_poolMutex);
+        old = std::move(m_pool);
     }
-    m_dataReady.notify_one();
+    Retire(std::move(old));
+}
+
+FifoBuffer::WriteChunk FifoBuffer::GetNextWritePos()
+{
+    WriteChunk chunk;
+    std::shared_ptr<Pool> pool = Current();
+    if (!pool)
+        return chunk;
+    std::lock_guard<std::mutex> lock(pool->mutex);
+    if (pool->free.empty() || pool->FreeForWriters() < 2)
+        return chunk;
+    const int index = pool->free.pop();
+    pool->nodes[index].state = Pool::kWriting;
+    chunk.m_data = pool->Chunk(index);
+    chunk.m_size = pool->size;
+    chunk.m_index = index;
+    chunk.m_generation = pool->generation;
+    chunk.m_pool = std::move(pool);
+    return chunk;
+}
+
+int FifoBuffer::write(WriteChunk &chunk, int width, int height, int length)
+{
+    if (!chunk)
+        return 0;
+    const std::shared_ptr<Pool> pool = chunk.m_pool;
+    bool queued = false;
+    {
+        std::lock_guard<std::mutex> lock(pool->mutex);
+        const bool current = !pool->retired && pool->generation == chunk.m_generation;
+        const std::size_t bytes = UnitBytes(width, height, length);
+        if (current && width > 0 && height > 0 && length >= 0
+            && bytes <= static_cast<std::size_t>(pool->size)) {
+            Pool::Node &node = pool->nodes[chunk.m_index];
+            node.width = width;
+            node.height = height;
+            node.length = length;
+            node.state = Pool::kQueued;
+            pool->data.push(chunk.m_index);
+            queued = true;
+        }
+        if (queued)
+            chunk.m_pool.reset();
+    }
+    chunk.Release();
+    if (queued)
+        pool->dataReady.notify_one();
+    return queued ? 1 : 0;
+}
+
+int FifoBuffer::write(const H264AVFrame &unit)
+{
+    std::shared_ptr<Pool> pool = Current();
+    if (!pool || unit.length < 0)
+        return 0;
+    if (m_kind == kPictures && (unit.width <= 0 || unit.height <= 0))
+        return 0;
+    const std::size_t bytes = UnitBytes(unit.width, unit.height, unit.length);
+    if (bytes > static_cast<std::size_t>(pool->size) || (bytes && !unit.data))
+        return 0;
+    {
+        std::lock_guard<std::mutex> lock(pool->mutex);
+        if (pool->retired || pool->free.empty())
+            return 0;
+        const int index = pool->free.pop();
+        if (bytes)
+            std::memcpy(pool->Chunk(index), unit.data, bytes);
+        Pool::Node &node = pool->nodes[index];
+        node.width = unit.width;
+        node.height = unit.height;
+        node.length = unit.length;
+        node.state = Pool::kQueued;
+        pool->data.push(index);
+    }
+    pool->dataReady.notify_one();
     return 1;
 }
 
 int FifoBuffer::read(H264AVFrame &node, std::vector<unsigned char> &buffer)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_pool || m_data.empty()) {
-        m_emptyMark = true;
+    std::shared_ptr<Pool> pool = Current();
+    if (!pool)
         return 0;
-    }
-    m_emptyMark = false;
-    const int index = m_data.front();
-    const H264AVFrame &slot = m_nodes[index];
-    const std::size_t bytes = m_kind == kPictures ? PictureBytes(slot.width, slot.height)
-                                                  : static_cast<std::size_t>(slot.length);
+    std::lock_guard<std::mutex> lock(pool->mutex);
+    if (pool->retired || pool->data.empty())
+        return 0;
+    const int index = pool->data.pop();
+    const Pool::Node &unit = pool->nodes[index];
+    const std::size_t bytes = UnitBytes(unit.width, unit.height, unit.length);
     if (buffer.size() < bytes) {
         try {
             buffer.resize(bytes);
         } catch (const std::bad_alloc &) {
             DebugLog("FifoBuffer vframe->context new error");
+            pool->Free(index);
             return 0;
         }
     }
-    m_data.pop();
     if (bytes)
-        std::memcpy(buffer.data(), slot.data, bytes);
+        std::memcpy(buffer.data(), pool->Chunk(index), bytes);
     node.data = buffer.data();
-    node.width = slot.width;
-    node.height = slot.height;
-    node.length = slot.length;
-    if (m_kind == kPictures)
-        m_lastFrame = slot;
-    m_free.push(index);
+    node.width = unit.width;
+    node.height = unit.height;
+    node.length = unit.length;
+    if (m_kind == kPictures) {
+        // The picture just shown stays intact until the next one is.
+        if (pool->last >= 0)
+            pool->Free(pool->last);
+        pool->last = index;
+        pool->nodes[index].state = Pool::kLast;
+    } else {
+        pool->Free(index);
+    }
     return 1;
 }
 
 bool FifoBuffer::waitForData(std::chrono::milliseconds timeout)
 {
-    std::unique_lock<std::mutex> lock(m_mutex);
-    return m_dataReady.wait_for(lock, timeout, [this] { return !m_data.empty(); });
+    std::shared_ptr<Pool> pool = Current();
+    if (!pool)
+        return false;
+    std::unique_lock<std::mutex> lock(pool->mutex);
+    return pool->dataReady.wait_for(lock, timeout, [&pool] {
+        return pool->retired || !pool->data.empty();
+    }) && !pool->retired;
 }
 
 int FifoBuffer::chunkCount()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_data.size();
+    std::shared_ptr<Pool> pool = Current();
+    if (!pool)
+        return 0;
+    std::lock_guard<std::mutex> lock(pool->mutex);
+    return pool->data.size();
 }
 
-void FifoBuffer::setlock(int open)
+int FifoBuffer::size()
 {
-    m_lockOpen = open;
+    std::shared_ptr<Pool> pool = Current();
+    return pool ? pool->size : 0;
 }
 
-int FifoBuffer::getlock() const
+int FifoBuffer::count()
 {
-    return m_lockOpen;
+    std::shared_ptr<Pool> pool = Current();
+    return pool ? pool->count : 0;
 }
 
-H264AVFrame FifoBuffer::GetLastFrame()
+bool FifoBuffer::GetLastFrame(std::vector<unsigned char> &picture, int &width, int &height)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_lastFrame;
+    std::shared_ptr<Pool> pool = Current();
+    if (!pool)
+        return false;
+    std::lock_guard<std::mutex> lock(pool->mutex);
+    if (pool->last < 0)
+        return false;
+    const Pool::Node &node = pool->nodes[pool->last];
+    const std::size_t bytes = UnitBytes(node.width, node.height, node.length);
+    try {
+        picture.assign(pool->Chunk(pool->last), pool->Chunk(pool->last) + bytes);
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    width = node.width;
+    height = node.height;
+    return true;
 }
 
-void FifoBuffer::SetLastFrame(const H264AVFrame &frame)
+bool FifoBuffer::SetLastFrame(const unsigned char *picture, int width, int height)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_lastFrame = frame;
-}
-
-bool FifoBuffer::emptyMark() const
-{
-    return m_emptyMark;
-}
-
-void FifoBuffer::clearEmptyMark()
-{
-    m_emptyMark = false;
+    std::shared_ptr<Pool> pool = Current();
+    if (!pool || !picture || width <= 0 || height <= 0 || m_kind != kPictures)
+        return false;
+    const std::size_t bytes = UnitBytes(width, height, 0);
+    if (bytes > static_cast<std::size_t>(pool->size))
+        return false;
+    std::lock_guard<std::mutex> lock(pool->mutex);
+    if (pool->last < 0) {
+        if (pool->free.empty())
+            return false;
+        pool->last = pool->free.pop();
+        pool->nodes[pool->last].state = Pool::kLast;
+    }
+    std::memcpy(pool->Chunk(pool->last), picture, bytes);
+    Pool::Node &node = pool->nodes[pool->last];
+    node.width = width;
+    node.height = height;
+    node.length = static_cast<int>(bytes);
+    return true;
 }
 
 } // namespace framedeck

@@ -1,17 +1,54 @@
 #include "H264VideoRender.h"
 
+#include "PlayManager.h"
 #include "Timer.h"
 
+#include <array>
 #include <chrono>
-#include <thread>
 
 namespace framedeck {
 
-std::atomic<int> RENDERTIME{5};
+namespace {
+
+constexpr int kInitialRenderTime = 5;
+constexpr auto kSoundIdleWait = std::chrono::milliseconds(15);
+
+struct RenderTimes
+{
+    RenderTimes()
+    {
+        for (auto &t : ports)
+            t = kInitialRenderTime;
+        other = kInitialRenderTime;
+    }
+    std::array<std::atomic<int>, kPortCount> ports;
+    std::atomic<int> other; // ports outside 0..99 share one value
+};
+
+RenderTimes &Times()
+{
+    static RenderTimes times;
+    return times;
+}
+
+} // namespace
+
+int PortRenderTime(long port)
+{
+    return port >= 0 && port < kPortCount ? Times().ports[port].load() : Times().other.load();
+}
+
+std::atomic<int> &H264VideoRender::PortTime() const
+{
+    const long port = m_port;
+    return port >= 0 && port < kPortCount ? Times().ports[port] : Times().other;
+}
 
 H264VideoRender::H264VideoRender() : m_timer(new CTimer(this))
 {
-    RENDERTIME = 5;
+    // Threads this renderer lets go of are joined by the reaper, which must
+    // outlive it.
+    CThreadReaper::Instance();
 }
 
 H264VideoRender::~H264VideoRender()
@@ -22,21 +59,18 @@ H264VideoRender::~H264VideoRender()
 int H264VideoRender::init(long port, int count, int size, DecodeHook hook)
 {
     stopTimer();
-    m_pictures.clear();
-    m_sound.clear();
     const int rc = m_pictures.init(count, size) == 0
                            && m_sound.init(kSoundChunks, kSoundChunkSize) == 0
                        ? 0
                        : -1;
     m_hook = hook;
     m_port = port;
-    m_interval = 40 - RENDERTIME;
-    m_targetInterval = 40 - RENDERTIME;
+    m_interval = 40 - PortTime();
+    m_targetInterval = m_interval.load();
     m_rate = 25;
     m_timerStarted = false;
     m_paused = true;
     m_timerMode = 1;
-    m_soundRunning = true;
     return rc;
 }
 
@@ -44,19 +78,8 @@ int H264VideoRender::changeRate(int fps)
 {
     if (fps < 1 || fps > 250)
         return 1;
-    m_targetInterval = 1000 / fps - RENDERTIME;
+    m_targetInterval = 1000 / fps - PortTime();
     m_rate = fps;
-    return 0;
-}
-
-int H264VideoRender::changeInterval(int ms)
-{
-    if (ms < 4 || ms > 160000)
-        return -1;
-    const int before = m_targetInterval;
-    if (before > 0)
-        m_rate = 1000 / before;
-    m_targetInterval = ms - RENDERTIME;
     return 0;
 }
 
@@ -68,7 +91,7 @@ int H264VideoRender::render()
     const auto begin = std::chrono::steady_clock::now();
     if (const DecodeHook hook = m_hook) {
         hook(m_port, m_readNode.data, m_readNode.width * m_readNode.height * 3 / 2, 1,
-               m_readNode.width, m_readNode.height);
+             m_readNode.width, m_readNode.height);
     }
     const double tookMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin)
@@ -76,10 +99,11 @@ int H264VideoRender::render()
     if (tookMs <= 15.0)
         m_renderTime = static_cast<int>(0.5 * tookMs + 0.5 * m_renderTime + 2.0);
     // The pace follows a rate change once: the new interval is the frame time
-    // less what this renderer has learned the hook takes.
+    // less what this port has learned its hook takes.
     if (m_targetInterval != m_interval) {
-        m_targetInterval = m_targetInterval + RENDERTIME - m_renderTime;
-        RENDERTIME = m_renderTime.load();
+        std::atomic<int> &portTime = PortTime();
+        m_targetInterval = m_targetInterval + portTime - m_renderTime;
+        portTime = m_renderTime.load();
         if (m_timerMode == 1) {
             m_interval = m_targetInterval.load();
             m_timer->SetTimer(0, static_cast<std::int64_t>(m_interval) * 1000);
@@ -108,51 +132,42 @@ int H264VideoRender::startTimer()
 
 void H264VideoRender::stopTimer()
 {
-    if (!m_timerStarted)
-        return;
     m_timer->StopTimer();
     m_timerStarted = false;
 }
 
-void *H264VideoRender::SoundThreadProc(void *self)
+std::uint64_t H264VideoRender::timerTicks() const
 {
-    static_cast<H264VideoRender *>(self)->SoundLoop();
-    return nullptr;
+    return m_timer->ticks();
 }
 
-void H264VideoRender::SoundLoop()
+void H264VideoRender::SoundLoop(CLoopControl &control, std::uint64_t run)
 {
     std::vector<unsigned char> buffer(kSoundChunkSize);
     H264AVFrame node;
-    while (m_soundRunning) {
+    while (control.Running(run)) {
         if (!m_paused && m_sound.read(node, buffer)) {
             if (const DecodeHook hook = m_hook)
                 hook(m_port, node.data, node.length, 2, node.width, node.height);
             continue;
         }
-        // Woken by the next sound unit, or after 15 ms to look at the flags.
-        m_sound.waitForData(std::chrono::milliseconds(15));
+        // Woken by the next sound unit, or after a while to look at the flags.
         if (m_paused)
-            std::this_thread::sleep_for(std::chrono::milliseconds(15));
+            control.WaitUntil(run, std::chrono::steady_clock::now() + kSoundIdleWait);
+        else
+            m_sound.waitForData(kSoundIdleWait);
     }
 }
 
 void H264VideoRender::StartSoundThread()
 {
-    if (m_soundThread.m_valid)
-        return;
-    m_soundRunning = true;
-    if (CreateThreadEx(m_soundThread, 0, &H264VideoRender::SoundThreadProc, this) == 0)
-        SetSysThreadPriorityEx(m_soundThread, 2);
+    m_soundThread.Start(
+        [this](CLoopControl &control, std::uint64_t run) { SoundLoop(control, run); });
 }
 
 void H264VideoRender::StopSoundThread()
 {
-    if (!m_soundThread.m_valid)
-        return;
-    m_soundRunning = false;
-    WaitForSingleObjectEx(m_soundThread, kInfinite);
-    CloseThreadEx(m_soundThread);
+    m_soundThread.Stop();
 }
 
 void H264VideoRender::clear()

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "FifoBuffer.h"
-#include "OSLayer.h"
+#include "LoopThread.h"
 
 #include <atomic>
 #include <memory>
@@ -16,12 +16,15 @@ class CTimer;
 // (a width, b height), type 2 sound (a bits per sample, b sample rate).
 using DecodeHook = int (*)(long port, unsigned char *data, int length, int type, int a, int b);
 
-// The render time in milliseconds learned most recently by any renderer.
-extern std::atomic<int> RENDERTIME;
+// The render time in milliseconds learned most recently on a port (5 until
+// the port has rendered); another port's host may take a different time.
+int PortRenderTime(long port);
 
 // A port's picture and sound queues and the threads that empty them: the
 // timer thread shows one picture per interval, the sound thread passes sound
-// on as soon as it arrives.
+// on as soon as it arrives. Once stopTimer / StopSoundThread / clear has
+// returned, the hook is not called from that thread again; they may be called
+// from the hook itself.
 class H264VideoRender
 {
 public:
@@ -34,15 +37,14 @@ public:
     H264VideoRender &operator=(const H264VideoRender &) = delete;
 
     // Re-creates both queues (count pictures of size bytes) and resets the
-    // pace to 25 frames per second. 0, or -1 when a queue cannot be allocated.
+    // pace to 25 frames per second less the port's render time. 0, or -1
+    // when a queue cannot be allocated.
     int init(long port, int count, int size, DecodeHook hook);
 
     void SetPause(int value) { m_paused = value > 0; }
     int GetPause() const { return m_paused ? 1 : 0; }
     // 1..250 frames per second: 0; otherwise 1 and nothing changes.
     int changeRate(int fps);
-    // 4..160,000 ms: 0; otherwise -1.
-    int changeInterval(int ms);
     int getRate() const { return m_rate; }
     int interval() const { return m_interval; }
     int targetInterval() const { return m_targetInterval; }
@@ -56,10 +58,12 @@ public:
     int startTimer();
     void stopTimer();
     bool timerStarted() const { return m_timerStarted; }
+    // Timer ticks since the renderer was built, paused ones included.
+    std::uint64_t timerTicks() const;
 
     void StartSoundThread();
     void StopSoundThread();
-    bool soundThreadRunning() const { return m_soundThread.m_valid; }
+    bool soundThreadRunning() { return m_soundThread.running(); }
 
     // Both queues freed, paused, sound thread and timer stopped.
     void clear();
@@ -68,8 +72,8 @@ public:
     FifoBuffer &sound() { return m_sound; }
 
 private:
-    static void *SoundThreadProc(void *self);
-    void SoundLoop();
+    void SoundLoop(CLoopControl &control, std::uint64_t run);
+    std::atomic<int> &PortTime() const;
 
     std::mutex m_renderLock;
     H264AVFrame m_readNode;
@@ -87,8 +91,7 @@ private:
     std::atomic<long> m_port{0};
     std::atomic<DecodeHook> m_hook{nullptr};
 
-    COSThread m_soundThread;
-    std::atomic<bool> m_soundRunning{false};
+    CLoopThread m_soundThread;
     std::unique_ptr<CTimer> m_timer;
 };
 

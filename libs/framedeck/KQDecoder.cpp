@@ -2,7 +2,7 @@
 
 #include "OSLayer.h"
 
-#include "CodecBridge.h"
+#include <codecbridge/CodecBridge.h>
 
 #include <cstdint>
 #include <cstdio>

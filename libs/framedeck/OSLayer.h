@@ -1,23 +1,109 @@
 #pragma once
 
-// The play SDK's small portability layer: threads, events, mutexes, dynamic
-// loading, folders, ticks and text helpers, on POSIX. Internal to the library;
+// The play SDK's small portability layer: threads, events, the recursive
+// mutex, dynamic loading and processor features. Internal to the library;
 // nothing here is exported (the device SDK has a layer with the same names).
 
-#include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
-#include <pthread.h>
+#include <thread>
+#include <vector>
 
 namespace framedeck {
 
+constexpr unsigned kInfinite = 0xFFFFFFFFu;
+
+// How long a stop waits for one of the library's threads to end. The loops
+// themselves end within one wait step (15 ms at most); only a host callback
+// in progress can hold a thread longer.
+constexpr unsigned kThreadStopWaitMs = 10000;
+
+namespace detail {
+
+// Set once the thread's procedure has returned.
+struct ThreadEnd
+{
+    std::mutex mutex;
+    std::condition_variable cond;
+    bool ended = false;
+};
+
+} // namespace detail
+
+// A thread of the library. It is never detached: CloseThreadEx hands a thread
+// that is still running to the reaper, which joins it once it has ended.
 class COSThread
 {
 public:
-    pthread_t m_thread{};
-    bool m_valid = false;
-    bool m_joined = false;
+    COSThread() = default;
+    ~COSThread();
+    COSThread(COSThread &&) = default;
+    COSThread &operator=(COSThread &&other);
+    COSThread(const COSThread &) = delete;
+    COSThread &operator=(const COSThread &) = delete;
+
+    bool valid() const { return m_thread.joinable(); }
+    bool isCurrent() const { return m_thread.get_id() == std::this_thread::get_id(); }
+    std::thread::id id() const { return m_thread.get_id(); }
+    // What tells that the thread's procedure has returned (null without a thread).
+    std::shared_ptr<detail::ThreadEnd> end() const { return m_end; }
+
+private:
+    friend int CreateThreadEx(COSThread &, void *(*)(void *), void *);
+    friend int WaitForSingleObjectEx(COSThread &, unsigned);
+    friend int CloseThreadEx(COSThread &);
+
+    std::thread m_thread;
+    std::shared_ptr<detail::ThreadEnd> m_end;
+};
+
+using ThreadProc = void *(*)(void *);
+
+// Starts proc(arg) on a new thread. 0, or -1 when the object already holds a
+// thread or none can be started.
+int CreateThreadEx(COSThread &thread, ThreadProc proc, void *arg);
+// Waits up to timeoutMs (kInfinite: without limit) for the thread to end and
+// joins it: 0. -1 without a thread; 1 when it is still running after the
+// timeout, or when called on the thread itself (it cannot wait for itself).
+int WaitForSingleObjectEx(COSThread &thread, unsigned timeoutMs);
+// Waits up to timeoutMs for a thread's procedure to return; true when it has.
+bool WaitThreadEnd(const std::shared_ptr<detail::ThreadEnd> &end, unsigned timeoutMs);
+// Lets go of the thread: one that has ended is joined; one still running
+// (the caller's own thread included) goes to the reaper. The object is then
+// empty. 1.
+int CloseThreadEx(COSThread &thread);
+
+// Joins threads that were let go of while still running, once they end.
+class CThreadReaper
+{
+public:
+    // Created on first use by any thread, once.
+    static CThreadReaper &Instance();
+
+    void Adopt(std::thread thread, std::shared_ptr<detail::ThreadEnd> end);
+    // Waits up to timeoutMs until every adopted thread has been joined.
+    bool WaitIdle(unsigned timeoutMs);
+
+private:
+    struct Entry
+    {
+        std::thread thread;
+        std::shared_ptr<detail::ThreadEnd> end;
+    };
+
+    CThreadReaper();
+    ~CThreadReaper();
+    void Loop();
+    bool JoinEnded();
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_idle;
+    std::vector<Entry> m_entries;
+    bool m_stopping = false;
+    std::thread m_thread;
 };
 
 // An unnamed event over a mutex and a condition variable, counting like a
@@ -33,6 +119,15 @@ public:
     bool m_manualReset = false;
 };
 
+// Events. CreateEventEx: 0 on success. WaitForSingleObjectEx: 0 when
+// signalled, -1 on timeout or for an event that is not open.
+int CreateEventEx(COSEvent &event, bool manualReset, bool signalled);
+int SetEventEx(COSEvent &event);
+int WaitForSingleObjectEx(COSEvent &event, unsigned timeoutMs);
+int ResetEventEx(COSEvent &event);
+int CloseEventEx(COSEvent &event);
+
+// A recursive mutex: the port locks and the graph pool.
 class DHMutex
 {
 public:
@@ -43,73 +138,13 @@ private:
     std::recursive_mutex m_mutex;
 };
 
-class CDHAutoLock
-{
-public:
-    explicit CDHAutoLock(DHMutex &m) : m_m(m) { m_m.Lock(); }
-    ~CDHAutoLock() { m_m.UnLock(); }
-    CDHAutoLock(const CDHAutoLock &) = delete;
-    CDHAutoLock &operator=(const CDHAutoLock &) = delete;
-
-private:
-    DHMutex &m_m;
-};
-
-struct atomic_t
-{
-    std::int32_t value = 0;
-    std::mutex lock;
-};
-
-constexpr unsigned kInfinite = 0xFFFFFFFFu;
-
-using ThreadProc = void *(*)(void *);
-
-// Threads. Result 0 on success, -1 on failure.
-int CreateThreadEx(COSThread &thread, unsigned stackSize, ThreadProc proc, void *arg,
-                   unsigned flags = 0, unsigned *id = nullptr);
-int WaitForSingleObjectEx(COSThread &thread, unsigned timeoutMs);
-int CloseThreadEx(COSThread &thread);
-int SetSysThreadPriorityEx(COSThread &thread, int level);
-
-// Events. CreateEventEx: 0 on success; the name is not used (events are
-// process-local). WaitForSingleObjectEx: 0 when signalled, -1 on timeout.
-int CreateEventEx(COSEvent &event, bool manualReset, bool signalled, const char *name = nullptr);
-int SetEventEx(COSEvent &event);
-int WaitForSingleObjectEx(COSEvent &event, unsigned timeoutMs);
-int ResetEventEx(COSEvent &event);
-int CloseEventEx(COSEvent &event);
-
-std::int32_t InterlockedIncrementEx(atomic_t &v);
-std::int32_t InterlockedDecrementEx(atomic_t &v);
-void InterlockedSetEx(atomic_t &v, std::int32_t value);
-
-// Milliseconds of the monotonic clock, and of the wall clock (wrapping).
-std::uint32_t GetTickCountEx();
-std::uint32_t timeGetTime();
-
 void *LoadLibraryEx(const char *path);
 void *GetProcAddressEx(void *library, const char *name);
 int FreeLibraryEx(void *library);
 
-// Creates every folder named in path up to its last '/'; 1 on success.
-int CreateDirectoryEx(const char *path, unsigned mode);
-
-char *_strupr(char *text);
-char *_strlwr(char *text);
-int _stricmp(const char *a, const char *b);
-char *_strrev(char *text);
-// Writes value in base 2..36 into buffer, which must hold 34 bytes.
-char *itoa(int value, char *buffer, int base);
-
-int CPU_HasRDTSC();
+// Processor features, read once.
 int CPU_HasMMX();
-int CPU_HasMMXExt();
-int CPU_Has3DNow();
-int CPU_Has3DNowExt();
 int CPU_HasSSE();
-int CPU_HasSSE2();
-int CPU_HasAltiVec();
 
 // Diagnostics for the developer; the library never writes to standard output.
 void DebugLog(const char *fmt, ...) __attribute__((format(printf, 1, 2)));

@@ -39,6 +39,9 @@ CPlayManager::CPlayManager()
         m_callbacks[i] = nullptr;
     }
     m_caps = 127 + (CPU_HasSSE() ? 128 : 0) + (CPU_HasMMX() ? 256 : 0);
+    // The reaper joins threads the ports let go of; made first, it is
+    // destroyed after the registry, whose ports may still hand it threads.
+    CThreadReaper::Instance();
 }
 
 CPlayManager::~CPlayManager()

@@ -3,7 +3,7 @@
 #define WD_MKFRAMED_FRAMEWRITER_H
 
 #include "AccessUnitSplitter.h"
-#include "Framing.h"
+#include <chunksieve/Framing.h>
 
 #include <cstdint>
 #include <string>

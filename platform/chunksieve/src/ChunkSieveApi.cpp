@@ -1,5 +1,5 @@
 // The exported C functions over CFrameSieve.
-#include "ChunkSieve.h"
+#include <chunksieve/ChunkSieve.h>
 #include "FrameSieve.h"
 
 #include <new>

@@ -2,8 +2,8 @@
 #ifndef WD_CHUNKSIEVE_FRAMESIEVE_H
 #define WD_CHUNKSIEVE_FRAMESIEVE_H
 
-#include "ChunkSieve.h"
-#include "Framing.h"
+#include <chunksieve/ChunkSieve.h>
+#include <chunksieve/Framing.h>
 
 #include <cstdint>
 #include <vector>

@@ -2,7 +2,7 @@
 #ifndef WD_CODECBRIDGE_AVDECODER_H
 #define WD_CODECBRIDGE_AVDECODER_H
 
-#include "CodecBridge.h"
+#include <codecbridge/CodecBridge.h>
 
 #include <cstdint>
 #include <vector>

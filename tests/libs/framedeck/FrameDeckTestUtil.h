@@ -3,17 +3,34 @@
 #ifndef WD_TESTS_FRAMEDECKTESTUTIL_H
 #define WD_TESTS_FRAMEDECKTESTUTIL_H
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace fdtest {
+
+// Waits for a condition, looking every millisecond; false when the deadline
+// passes first. The deadline only ends a test that would hang: it is no
+// statement about speed.
+template <class Pred>
+bool WaitFor(Pred pred, std::chrono::milliseconds deadline = std::chrono::seconds(30))
+{
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
 
 // A fresh folder, removed with its files when the test ends.
 class TempDir

@@ -1,11 +1,12 @@
+#include "LoopThread.h"
 #include "OSLayer.h"
 
 #include "FrameDeckTestUtil.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
-#include <cstring>
 #include <thread>
 
 using namespace framedeck;
@@ -27,7 +28,7 @@ TEST(OSEvent, AutoResetLetsOneWaitThroughPerSet)
     ASSERT_EQ(CreateEventEx(ev, false, false), 0);
     const auto t0 = Clock::now();
     EXPECT_EQ(WaitForSingleObjectEx(ev, 25), -1);
-    EXPECT_GE(ElapsedMs(t0), 20);
+    EXPECT_GE(ElapsedMs(t0), 25) << "the timeout is waited out";
     EXPECT_EQ(SetEventEx(ev), 1);
     EXPECT_EQ(WaitForSingleObjectEx(ev, 0), 0);
     EXPECT_EQ(WaitForSingleObjectEx(ev, 0), -1);
@@ -55,41 +56,114 @@ TEST(OSEvent, WaitWithoutLimitWakesOnSetFromAnotherThread)
 {
     COSEvent ev;
     ASSERT_EQ(CreateEventEx(ev, false, false), 0);
-    std::thread setter([&ev] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        SetEventEx(ev);
-    });
+    COSThread setter;
+    ASSERT_EQ(CreateThreadEx(setter, [](void *e) -> void * {
+        SetEventEx(*static_cast<COSEvent *>(e));
+        return nullptr;
+    }, &ev), 0);
     EXPECT_EQ(WaitForSingleObjectEx(ev, kInfinite), 0);
-    setter.join();
+    EXPECT_EQ(WaitForSingleObjectEx(setter, kInfinite), 0);
 }
 
-TEST(OSThread, RunsJoinsAndCounts)
+namespace {
+
+struct Gate
 {
-    struct Shared
+    COSEvent go;
+    std::atomic<int> ran{0};
+    Gate() { CreateEventEx(go, true, false); }
+    static void *Proc(void *arg)
     {
-        atomic_t counter;
-        COSEvent go;
-    } shared;
-    ASSERT_EQ(CreateEventEx(shared.go, true, false), 0);
-    auto proc = [](void *arg) -> void * {
-        auto *s = static_cast<Shared *>(arg);
-        WaitForSingleObjectEx(s->go, kInfinite);
-        for (int i = 0; i < 1000; ++i)
-            InterlockedIncrementEx(s->counter);
+        auto *g = static_cast<Gate *>(arg);
+        WaitForSingleObjectEx(g->go, kInfinite);
+        ++g->ran;
         return nullptr;
-    };
-    COSThread threads[4];
-    for (COSThread &t : threads)
-        ASSERT_EQ(CreateThreadEx(t, 0, proc, &shared), 0);
-    EXPECT_EQ(SetSysThreadPriorityEx(threads[0], 2), 1);
-    SetEventEx(shared.go);
-    for (COSThread &t : threads) {
-        EXPECT_EQ(WaitForSingleObjectEx(t, kInfinite), 0);
-        CloseThreadEx(t);
     }
-    EXPECT_EQ(shared.counter.value, 4000);
-    EXPECT_EQ(InterlockedDecrementEx(shared.counter), 3999);
-    EXPECT_EQ(WaitForSingleObjectEx(threads[0], kInfinite), -1) << "closed thread";
+};
+
+} // namespace
+
+// A wait keeps to its timeout; a thread let go of while running is joined by
+// the reaper once it ends, never left detached.
+TEST(OSThread, WaitKeepsToItsTimeoutAndCloseLeavesTheRestToTheReaper)
+{
+    Gate gate;
+    COSThread thread;
+    ASSERT_EQ(CreateThreadEx(thread, &Gate::Proc, &gate), 0);
+    EXPECT_EQ(CreateThreadEx(thread, &Gate::Proc, &gate), -1) << "already holds a thread";
+    const auto t0 = Clock::now();
+    EXPECT_EQ(WaitForSingleObjectEx(thread, 30), 1) << "still running";
+    EXPECT_GE(ElapsedMs(t0), 30);
+    EXPECT_TRUE(thread.valid());
+    EXPECT_EQ(CloseThreadEx(thread), 1);
+    EXPECT_FALSE(thread.valid());
+    EXPECT_EQ(WaitForSingleObjectEx(thread, kInfinite), -1) << "let go of";
+    SetEventEx(gate.go);
+    EXPECT_TRUE(CThreadReaper::Instance().WaitIdle(30000));
+    EXPECT_EQ(gate.ran, 1);
+
+    COSThread ended;
+    ASSERT_EQ(CreateThreadEx(ended, &Gate::Proc, &gate), 0);
+    EXPECT_EQ(WaitForSingleObjectEx(ended, kInfinite), 0);
+    EXPECT_EQ(gate.ran, 2);
+}
+
+namespace {
+
+std::atomic<bool> g_selfWaitResult{false};
+std::atomic<bool> g_selfDone{false};
+COSThread g_self;
+COSEvent g_selfHeld;
+
+void *WaitsForItself(void *)
+{
+    // Started before g_self holds the thread: wait for that first.
+    WaitForSingleObjectEx(g_selfHeld, kInfinite);
+    g_selfWaitResult = WaitForSingleObjectEx(g_self, kInfinite) == 1;
+    CloseThreadEx(g_self);
+    g_selfDone = true;
+    return nullptr;
+}
+
+} // namespace
+
+TEST(OSThread, AThreadCannotWaitForItselfAndMayLetItselfGo)
+{
+    ASSERT_EQ(CreateEventEx(g_selfHeld, true, false), 0);
+    ASSERT_EQ(CreateThreadEx(g_self, &WaitsForItself, nullptr), 0);
+    SetEventEx(g_selfHeld);
+    ASSERT_TRUE(fdtest::WaitFor([] { return g_selfDone.load(); }));
+    EXPECT_FALSE(g_self.valid());
+    EXPECT_TRUE(g_selfWaitResult);
+    EXPECT_TRUE(CThreadReaper::Instance().WaitIdle(30000));
+}
+
+TEST(LoopThread, StopFromAnotherThreadWaitsForThePassInProgress)
+{
+    std::atomic<int> passes{0};
+    std::atomic<bool> inside{false};
+    CLoopThread loop;
+    ASSERT_EQ(loop.Start([&](CLoopControl &control, std::uint64_t run) {
+        while (control.Running(run)) {
+            inside = true;
+            ++passes;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            inside = false;
+            control.WaitUntil(run, Clock::now() + std::chrono::milliseconds(1));
+        }
+    }), 0);
+    EXPECT_EQ(loop.Start([](CLoopControl &, std::uint64_t) {}), -1) << "already running";
+    ASSERT_TRUE(fdtest::WaitFor([&] { return inside.load(); }));
+    loop.Stop();
+    EXPECT_FALSE(inside);
+    EXPECT_FALSE(loop.running());
+    const int atStop = passes;
+    // A new run starts cleanly after the stop.
+    std::atomic<bool> second{false};
+    ASSERT_EQ(loop.Start([&](CLoopControl &, std::uint64_t) { second = true; }), 0);
+    loop.Stop();
+    EXPECT_TRUE(second);
+    EXPECT_EQ(passes, atStop);
 }
 
 TEST(OSLayer, DynamicLoading)
@@ -101,52 +175,4 @@ TEST(OSLayer, DynamicLoading)
     EXPECT_NE(GetProcAddressEx(lib, "CreateAVDecoder"), nullptr);
     EXPECT_EQ(GetProcAddressEx(lib, nullptr), nullptr);
     EXPECT_EQ(FreeLibraryEx(lib), 1);
-}
-
-TEST(OSLayer, CreateDirectoryMakesEveryFolderBeforeTheLastSlash)
-{
-    fdtest::TempDir tmp;
-    const std::string base = tmp.path();
-    EXPECT_EQ(CreateDirectoryEx((base + "/a/b/c.jpg").c_str(), 0744), 1);
-    EXPECT_TRUE(fdtest::Exists(base + "/a/b"));
-    EXPECT_FALSE(fdtest::Exists(base + "/a/b/c.jpg"));
-    EXPECT_EQ(CreateDirectoryEx((base + "/d/e/").c_str(), 0744), 1);
-    EXPECT_TRUE(fdtest::Exists(base + "/d/e"));
-    EXPECT_EQ(CreateDirectoryEx((base + "/a/b").c_str(), 0744), 1) << "existing folders";
-
-    fdtest::WriteFile(base + "/file", "x");
-    EXPECT_EQ(CreateDirectoryEx((base + "/file/sub/x").c_str(), 0744), 0) << "through a file";
-    EXPECT_EQ(CreateDirectoryEx(nullptr, 0744), 0);
-    EXPECT_EQ(CreateDirectoryEx(std::string(1025, 'a').c_str(), 0744), 0);
-}
-
-TEST(OSLayer, TextHelpers)
-{
-    const struct
-    {
-        int value, base;
-        const char *text;
-    } cases[] = {{26, 16, "1a"}, {161, 16, "a1"}, {0, 10, "0"}, {255, 2, "11111111"},
-                 {2147483647, 10, "2147483647"}, {-5, 10, "-5"}};
-    for (const auto &c : cases) {
-        char buf[34];
-        EXPECT_STREQ(itoa(c.value, buf, c.base), c.text) << c.value << " base " << c.base;
-    }
-    char word[] = "Play1";
-    EXPECT_STREQ(_strupr(word), "PLAY1");
-    EXPECT_STREQ(_strlwr(word), "play1");
-    EXPECT_STREQ(_strrev(word), "1yalp");
-    EXPECT_STREQ(_strrev(nullptr), "");
-    EXPECT_EQ(_stricmp("Frame", "fRAME"), 0);
-    EXPECT_LT(_stricmp("abc", "ABD"), 0);
-    EXPECT_GT(_stricmp("abcd", "ABC"), 0);
-}
-
-TEST(OSLayer, TickCountIsMonotonicMilliseconds)
-{
-    const std::uint32_t t0 = GetTickCountEx();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const std::uint32_t elapsed = GetTickCountEx() - t0;
-    EXPECT_GE(elapsed, 45u);
-    EXPECT_LT(elapsed, 5000u);
 }

@@ -1,15 +1,23 @@
+// The renderer's pace and its threads. Timing is judged from the gaps the hook
+// records, as lower bounds that hold on any machine and under any CPU quota;
+// absolute speed is the pacing benchmark's.
 #include "H264VideoRender.h"
+#include "Timer.h"
+
+#include "FrameDeckTestUtil.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstring>
-#include <ctime>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 using namespace framedeck;
 using Clock = std::chrono::steady_clock;
+using fdtest::WaitFor;
 
 namespace {
 
@@ -19,10 +27,21 @@ struct HookLog
 {
     void Reset()
     {
+        std::lock_guard<std::mutex> lock(mutex);
+        stamps.clear();
+        threads.clear();
         pictures = sounds = hookMs = lastBits = lastRate = lastLength = 0;
         lastPort = -1;
     }
+    std::vector<Clock::time_point> Stamps()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return stamps;
+    }
 
+    std::mutex mutex;
+    std::vector<Clock::time_point> stamps;
+    std::vector<std::thread::id> threads;
     std::atomic<int> pictures{0};
     std::atomic<int> sounds{0};
     std::atomic<int> hookMs{0};
@@ -34,6 +53,11 @@ int Hook(long port, unsigned char *, int length, int type, int a, int b)
 {
     g_log.lastPort = port;
     if (type == 1) {
+        {
+            std::lock_guard<std::mutex> lock(g_log.mutex);
+            g_log.stamps.push_back(Clock::now());
+            g_log.threads.push_back(std::this_thread::get_id());
+        }
         if (g_log.hookMs)
             std::this_thread::sleep_for(std::chrono::milliseconds(g_log.hookMs));
         g_log.lastLength = length;
@@ -49,45 +73,28 @@ int Hook(long port, unsigned char *, int length, int type, int a, int b)
 
 bool QueuePicture(H264VideoRender &r)
 {
-    unsigned char *slot = r.pictures().GetNextWritePos();
-    if (!slot)
+    FifoBuffer::WriteChunk chunk = r.pictures().GetNextWritePos();
+    if (!chunk)
         return false;
-    std::memset(slot, 0x80, kPicture);
-    return r.pictures().write(H264AVFrame{slot, kW, kH, kPicture}) == 1;
+    std::memset(chunk.data(), 0x80, kPicture);
+    return r.pictures().write(chunk, kW, kH, kPicture) == 1;
 }
 
-double CpuSeconds()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return ts.tv_sec + ts.tv_nsec / 1e9;
-}
-
-template <class Pred>
-bool WaitFor(Pred pred, int ms)
-{
-    const auto end = Clock::now() + std::chrono::milliseconds(ms);
-    while (!pred()) {
-        if (Clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
-
-// Feeds pictures as fast as the queue takes them, as the read thread does.
+// Feeds pictures as fast as the queue takes them, as the read thread does;
+// joined when it goes out of scope, before any assertion can leave the test.
 class Feeder
 {
 public:
-    Feeder(H264VideoRender &r, int total) : m_thread([this, &r, total] {
-        int queued = 0;
-        while (queued < total && !m_stop) {
-            if (QueuePicture(r))
-                ++queued;
-            else
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-    })
+    Feeder(H264VideoRender &r, int total)
+        : m_thread([this, &r, total] {
+              int queued = 0;
+              while (queued < total && !m_stop) {
+                  if (QueuePicture(r))
+                      ++queued;
+                  else
+                      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+              }
+          })
     {
     }
     ~Feeder()
@@ -101,23 +108,36 @@ private:
     std::thread m_thread;
 };
 
+// Any two consecutive gaps between shown pictures add up to at least the
+// interval: no burst, and no spinning even at an interval of 1 ms. The
+// deadlines themselves never fall short, however late a tick came.
+void ExpectNoBurst(const std::vector<Clock::time_point> &stamps, int intervalMs)
+{
+    const auto interval = std::chrono::milliseconds(intervalMs < 1 ? 1 : intervalMs);
+    for (size_t i = 2; i < stamps.size(); ++i)
+        ASSERT_GE(stamps[i] - stamps[i - 2], interval) << "pictures " << i - 2 << " and " << i;
+}
+
 class RenderPacing : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    void SetUp() override { g_log.Reset(); }
+    // A port of its own per test: the render time is learned per port.
+    static long NextPort()
     {
-        g_log.Reset();
-        RENDERTIME = 5;
+        static long port = 20;
+        return port++;
     }
 };
 
 } // namespace
 
-TEST_F(RenderPacing, RateAndIntervalBounds)
+TEST_F(RenderPacing, RateBounds)
 {
     H264VideoRender r;
-    ASSERT_EQ(r.init(3, 6, kPicture, Hook), 0);
-    EXPECT_EQ(RENDERTIME.load(), 5);
+    const long port = NextPort();
+    ASSERT_EQ(r.init(port, 6, kPicture, Hook), 0);
+    EXPECT_EQ(PortRenderTime(port), 5);
     EXPECT_EQ(r.interval(), 35);
     EXPECT_EQ(r.changeRate(0), 1);
     EXPECT_EQ(r.changeRate(251), 1);
@@ -128,17 +148,14 @@ TEST_F(RenderPacing, RateAndIntervalBounds)
     EXPECT_EQ(r.getRate(), 50);
     EXPECT_EQ(r.changeRate(25), 0);
     EXPECT_EQ(r.targetInterval(), 35);
-    EXPECT_EQ(r.changeInterval(3), -1);
-    EXPECT_EQ(r.changeInterval(160001), -1);
-    EXPECT_EQ(r.changeInterval(100), 0);
-    EXPECT_EQ(r.targetInterval(), 95);
-    EXPECT_EQ(r.getRate(), 1000 / 35);
 }
 
-TEST_F(RenderPacing, RenderTimeIsLearnedFromQuickHooksOnly)
+TEST_F(RenderPacing, RenderTimeIsLearnedPerPortFromQuickHooksOnly)
 {
-    H264VideoRender r;
-    ASSERT_EQ(r.init(4, 6, kPicture, Hook), 0);
+    H264VideoRender r, other;
+    const long port = NextPort(), otherPort = NextPort();
+    ASSERT_EQ(r.init(port, 6, kPicture, Hook), 0);
+    ASSERT_EQ(other.init(otherPort, 6, kPicture, Hook), 0);
     EXPECT_EQ(r.render(), 1) << "empty queue";
     EXPECT_EQ(g_log.pictures, 0);
 
@@ -146,84 +163,105 @@ TEST_F(RenderPacing, RenderTimeIsLearnedFromQuickHooksOnly)
     ASSERT_TRUE(QueuePicture(r));
     EXPECT_EQ(r.render(), 0);
     EXPECT_EQ(g_log.pictures, 1);
-    EXPECT_EQ(g_log.lastPort, 4);
+    EXPECT_EQ(g_log.lastPort, port);
     EXPECT_EQ(g_log.lastLength, kPicture);
     EXPECT_EQ(r.renderTime(), 5) << "a slow hook teaches nothing";
 
     g_log.hookMs = 4;
     // A loaded machine may stretch the 4 ms sleep past 15 ms, which rightly
     // teaches nothing: try again until one call was quick.
-    for (int attempt = 0; attempt < 20 && r.renderTime() == 5; ++attempt) {
+    for (int attempt = 0; attempt < 50 && r.renderTime() == 5; ++attempt) {
         ASSERT_TRUE(QueuePicture(r));
         r.render();
     }
-    // 0.5 x took + 0.5 x 5 + 2, where a 4 ms sleep takes 4 ms or more on a busy machine
-    // and anything up to 15 ms still counts as quick.
+    // 0.5 x took + 0.5 x 5 + 2, where took is 4 to 15 ms.
     EXPECT_GE(r.renderTime(), 6);
     EXPECT_LE(r.renderTime(), 12);
 
-    // A rate change takes the learned time into the interval once.
+    // A rate change takes the learned time into the interval once, for this
+    // port only.
     ASSERT_EQ(r.changeRate(20), 0);
     g_log.hookMs = 0;
     ASSERT_TRUE(QueuePicture(r));
     r.render();
     EXPECT_EQ(r.interval(), 1000 / 20 - r.renderTime());
-    EXPECT_EQ(RENDERTIME.load(), r.renderTime());
+    EXPECT_EQ(PortRenderTime(port), r.renderTime());
+    EXPECT_EQ(PortRenderTime(otherPort), 5);
+    ASSERT_EQ(other.changeRate(20), 0);
+    EXPECT_EQ(other.targetInterval(), 1000 / 20 - 5);
+    // The port's next start keeps what it learned.
+    ASSERT_EQ(r.init(port, 6, kPicture, Hook), 0);
+    EXPECT_EQ(r.interval(), 40 - r.renderTime());
 }
 
-TEST_F(RenderPacing, HundredPicturesAtRate25TakeTheInterval)
+TEST(RenderTimer, NextDeadlineNeverBurstsNorDrifts)
 {
-    H264VideoRender r;
-    ASSERT_EQ(r.init(1, 6, kPicture, Hook), 0);
-    Feeder feeder(r, 100);
-    ASSERT_TRUE(WaitFor([&r] { return r.pictures().chunkCount() >= 5; }, 2000));
-    const auto t0 = Clock::now();
-    r.SetPause(0);
-    ASSERT_EQ(r.startTimer(), 0);
-    EXPECT_EQ(r.startTimer(), -1);
-    ASSERT_TRUE(WaitFor([] { return g_log.pictures >= 100; }, 10000));
-    const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
-    r.stopTimer();
-    RecordProperty("seconds_for_100", std::to_string(seconds));
-    EXPECT_GE(seconds, 3.2);
-    EXPECT_LE(seconds, 4.5);
-}
-
-TEST_F(RenderPacing, FastestRateDoesNotSpin)
-{
-    H264VideoRender r;
-    ASSERT_EQ(r.init(2, 6, kPicture, Hook), 0);
-    // 250 frames per second leaves an interval of 0 ms or less after the
-    // render time: the timer must still sleep between ticks.
-    ASSERT_EQ(r.changeRate(250), 0);
-    r.SetPause(0);
-    ASSERT_EQ(r.startTimer(), 0);
-    const double cpu0 = CpuSeconds();
-    const auto t0 = Clock::now();
+    using std::chrono::microseconds;
+    const Clock::time_point t0{};
+    const struct
     {
-        Feeder feeder(r, 200);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+        const char *what;
+        long previousUs, nowUs, waitUs, nextUs;
+    } cases[] = {
+        {"on time: the next deadline is one wait on", 0, 10, 35000, 35000},
+        {"a slow tick does not push the schedule", 0, 20000, 35000, 35000},
+        {"a tick late by less than a wait is caught up", 35000, 69000, 35000, 70000},
+        {"a whole wait behind: start again from now", 0, 35000, 35000, 70000},
+        {"a stall of many waits: one tick, not a burst", 0, 500000, 35000, 535000},
+        {"a wait of 0 still waits 1 ms", 0, 0, 0, 1000},
+        {"a negative wait still waits 1 ms", 5000, 5000, -4000, 6000},
+        {"behind with a negative wait: 1 ms from now", 0, 7000, -4000, 8000},
+    };
+    for (const auto &c : cases) {
+        const auto next = CTimer::NextDeadline(t0 + microseconds(c.previousUs),
+                                               t0 + microseconds(c.nowUs), c.waitUs);
+        EXPECT_EQ(next, t0 + microseconds(c.nextUs)) << c.what;
+        EXPECT_GT(next, t0 + microseconds(c.nowUs)) << c.what << ": the wait is never zero";
     }
-    const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
-    const double cpu = CpuSeconds() - cpu0;
-    r.stopTimer();
-    EXPECT_LE(r.interval(), 1);
-    EXPECT_EQ(g_log.pictures, 200) << "all shown, one per tick";
-    RecordProperty("cpu_share", std::to_string(cpu / wall));
-    EXPECT_LT(cpu, 0.3 * wall);
 }
 
-TEST_F(RenderPacing, PausedTimerKeepsRunningAndResumesWithinAnInterval)
+TEST_F(RenderPacing, TimerKeepsTheIntervalBetweenPictures)
+{
+    for (int fps : {50, 250}) {
+        SCOPED_TRACE(fps);
+        g_log.Reset();
+        H264VideoRender r;
+        ASSERT_EQ(r.init(NextPort(), 6, kPicture, Hook), 0);
+        // 250 frames per second leaves an interval of 0 ms or less after the
+        // render time: the timer still waits 1 ms between ticks.
+        ASSERT_EQ(r.changeRate(fps), 0);
+        const int total = fps == 50 ? 40 : 200;
+        {
+            Feeder feeder(r, total);
+            ASSERT_TRUE(WaitFor([&r] { return r.pictures().chunkCount() >= 4; }));
+            r.SetPause(0);
+            ASSERT_EQ(r.startTimer(), 0);
+            EXPECT_EQ(r.startTimer(), -1);
+            ASSERT_TRUE(WaitFor([total] { return g_log.pictures >= total; }));
+        }
+        r.stopTimer();
+        const std::vector<Clock::time_point> stamps = g_log.Stamps();
+        ASSERT_EQ(stamps.size(), size_t(total)) << "all shown, one per tick";
+        ExpectNoBurst(stamps, r.interval());
+        // Never ahead of the schedule: n pictures take at least n - 2
+        // intervals (the first gap may make up for a late first tick).
+        const auto interval = std::chrono::milliseconds(std::max(1, r.interval()));
+        EXPECT_GE(stamps.back() - stamps.front(), (total - 2) * interval);
+    }
+}
+
+TEST_F(RenderPacing, PausedTimerKeepsTickingAndShowsOnceResumed)
 {
     H264VideoRender r;
-    ASSERT_EQ(r.init(5, 6, kPicture, Hook), 0);
-    ASSERT_EQ(r.startTimer(), 0);
+    ASSERT_EQ(r.init(NextPort(), 6, kPicture, Hook), 0);
     ASSERT_TRUE(QueuePicture(r));
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    const std::uint64_t ticks0 = r.timerTicks();
+    ASSERT_EQ(r.startTimer(), 0);
+    ASSERT_TRUE(WaitFor([&r, ticks0] { return r.timerTicks() >= ticks0 + 3; }));
     EXPECT_EQ(g_log.pictures, 0) << "paused after init";
     EXPECT_TRUE(r.timerStarted());
     r.SetPause(0);
-    EXPECT_TRUE(WaitFor([] { return g_log.pictures == 1; }, 200));
+    EXPECT_TRUE(WaitFor([] { return g_log.pictures == 1; }));
     r.clear();
     EXPECT_FALSE(r.timerStarted());
 }
@@ -231,14 +269,14 @@ TEST_F(RenderPacing, PausedTimerKeepsRunningAndResumesWithinAnInterval)
 TEST_F(RenderPacing, SoundIsPassedOnAsItArrives)
 {
     H264VideoRender r;
-    ASSERT_EQ(r.init(6, 6, kPicture, Hook), 0);
+    ASSERT_EQ(r.init(NextPort(), 6, kPicture, Hook), 0);
     r.SetPause(0);
     r.StartSoundThread();
     ASSERT_TRUE(r.soundThreadRunning());
     std::vector<unsigned char> pcm(320, 1);
     for (int i = 0; i < 3; ++i)
         ASSERT_EQ(r.sound().write(H264AVFrame{pcm.data(), 16, 8000, 320}), 1);
-    EXPECT_TRUE(WaitFor([] { return g_log.sounds == 3; }, 500));
+    EXPECT_TRUE(WaitFor([] { return g_log.sounds == 3; }));
     EXPECT_EQ(g_log.lastBits, 16);
     EXPECT_EQ(g_log.lastRate, 8000);
     EXPECT_EQ(g_log.lastLength, 320);
@@ -248,43 +286,151 @@ TEST_F(RenderPacing, SoundIsPassedOnAsItArrives)
 
 namespace {
 
-H264VideoRender *g_restarted = nullptr;
-
-// Stops and starts its renderer's timer from within the first tick, as a
-// host that restarts playing from its display callback would.
-int RestartingHook(long port, unsigned char *data, int length, int type, int a, int b)
+// A hook that takes its time while the owner stops it.
+struct SlowHook
 {
-    if (type == 1 && g_log.pictures == 0) {
-        g_restarted->stopTimer();
-        g_restarted->startTimer();
+    static int Call(long, unsigned char *, int, int type, int, int)
+    {
+        const bool mine = type == kind;
+        if (!mine)
+            return 0;
+        inside = true;
+        ++calls;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        inside = false;
+        return 0;
+    }
+    static std::atomic<int> kind;
+    static std::atomic<bool> inside;
+    static std::atomic<int> calls;
+};
+std::atomic<int> SlowHook::kind{1};
+std::atomic<bool> SlowHook::inside{false};
+std::atomic<int> SlowHook::calls{0};
+
+} // namespace
+
+// Once a stop has returned, the hook is not running and is never called
+// again, even when it was in the middle of a slow call when the stop came.
+TEST_F(RenderPacing, NoHookCallAfterAStopReturns)
+{
+    for (int kind : {1, 2}) {
+        SCOPED_TRACE(kind == 1 ? "timer" : "sound thread");
+        SlowHook::kind = kind;
+        SlowHook::calls = 0;
+        int callsAtStop = 0;
+        {
+            H264VideoRender r;
+            ASSERT_EQ(r.init(NextPort(), 6, kPicture, &SlowHook::Call), 0);
+            r.SetPause(0);
+            std::vector<unsigned char> pcm(320, 1);
+            for (int i = 0; i < 4; ++i) {
+                ASSERT_TRUE(QueuePicture(r));
+                ASSERT_EQ(r.sound().write(H264AVFrame{pcm.data(), 16, 8000, 320}), 1);
+            }
+            if (kind == 1)
+                ASSERT_EQ(r.startTimer(), 0);
+            else
+                r.StartSoundThread();
+            ASSERT_TRUE(WaitFor([] { return SlowHook::inside.load(); }));
+            if (kind == 1)
+                r.stopTimer();
+            else
+                r.StopSoundThread();
+            EXPECT_FALSE(SlowHook::inside) << "the stop returned during a call";
+            callsAtStop = SlowHook::calls;
+        }
+        // Nothing is left that could call it: the renderer is gone and the
+        // reaper holds no thread.
+        ASSERT_TRUE(CThreadReaper::Instance().WaitIdle(10000));
+        EXPECT_EQ(SlowHook::calls, callsAtStop);
+    }
+}
+
+namespace {
+
+H264VideoRender *g_selfStopped = nullptr;
+std::atomic<bool> g_stopReturned{false};
+std::atomic<bool> g_restart{false};
+
+// Stops its renderer's timer (or sound thread) from within the first call,
+// as a host that stops its port from its display callback does; optionally
+// starts it again at once.
+int SelfStoppingHook(long port, unsigned char *data, int length, int type, int a, int b)
+{
+    if (!g_stopReturned) {
+        if (type == 1) {
+            g_selfStopped->stopTimer();
+            g_selfStopped->stopTimer(); // a second stop does not wait for this call either
+            if (g_restart)
+                g_selfStopped->startTimer();
+        } else {
+            g_selfStopped->StopSoundThread();
+        }
+        g_stopReturned = true;
     }
     return Hook(port, data, length, type, a, b);
 }
 
 } // namespace
 
-TEST_F(RenderPacing, TimerRestartedFromItsOwnTickRunsOnce)
+// A stop from inside the hook returns, and the thread that called the hook
+// touches nothing of its renderer afterwards: the renderer is destroyed right
+// away here (the sanitizer builds see any late access).
+TEST_F(RenderPacing, StopFromInsideTheHookReturns)
 {
+    for (int kind : {1, 2}) {
+        SCOPED_TRACE(kind == 1 ? "timer" : "sound thread");
+        g_log.Reset();
+        g_stopReturned = false;
+        g_restart = false;
+        auto r = std::make_unique<H264VideoRender>();
+        g_selfStopped = r.get();
+        ASSERT_EQ(r->init(NextPort(), 6, kPicture, SelfStoppingHook), 0);
+        r->SetPause(0);
+        std::vector<unsigned char> pcm(320, 1);
+        for (int i = 0; i < 4; ++i) {
+            ASSERT_TRUE(QueuePicture(*r));
+            ASSERT_EQ(r->sound().write(H264AVFrame{pcm.data(), 16, 8000, 320}), 1);
+        }
+        if (kind == 1)
+            ASSERT_EQ(r->startTimer(), 0);
+        else
+            r->StartSoundThread();
+        ASSERT_TRUE(WaitFor([] { return g_stopReturned.load(); }));
+        r.reset();
+        ASSERT_TRUE(CThreadReaper::Instance().WaitIdle(10000));
+        EXPECT_EQ(g_log.pictures + g_log.sounds, 1) << "one call, the one that stopped";
+    }
+}
+
+TEST_F(RenderPacing, TimerRestartedFromItsOwnTickRunsOneLoop)
+{
+    g_stopReturned = false;
+    g_restart = true;
     H264VideoRender r;
-    g_restarted = &r;
-    ASSERT_EQ(r.init(7, 6, kPicture, RestartingHook), 0);
+    g_selfStopped = &r;
+    ASSERT_EQ(r.init(NextPort(), 6, kPicture, SelfStoppingHook), 0);
+    ASSERT_EQ(r.changeRate(100), 0);
     r.SetPause(0);
-    Feeder feeder(r, 1000);
-    ASSERT_TRUE(WaitFor([&r] { return r.pictures().chunkCount() >= 5; }, 2000));
-    ASSERT_EQ(r.startTimer(), 0);
-    ASSERT_TRUE(WaitFor([] { return g_log.pictures >= 3; }, 2000));
-    // One loop shows one picture per 35 ms interval, or fewer on a busy
-    // machine; a loop of the first start left running would show twice as many.
-    const int before = g_log.pictures;
-    const auto t0 = Clock::now();
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
-    const int during = g_log.pictures - before;
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count();
-    EXPECT_LE(during, ms / 35 + 2);
+    {
+        Feeder feeder(r, 30);
+        ASSERT_EQ(r.startTimer(), 0);
+        ASSERT_TRUE(WaitFor([] { return g_log.pictures >= 30; }));
+    }
     r.stopTimer();
-    // Once stopped, no loop is left showing pictures.
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const int shown = g_log.pictures;
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(g_log.pictures, shown);
+    ASSERT_TRUE(CThreadReaper::Instance().WaitIdle(10000));
+    std::vector<std::thread::id> threads;
+    {
+        std::lock_guard<std::mutex> lock(g_log.mutex);
+        threads = g_log.threads;
+    }
+    ASSERT_EQ(threads.size(), 30u);
+    // The first picture came from the loop that stopped itself; every later
+    // one from the single loop started in its place.
+    for (size_t i = 2; i < threads.size(); ++i)
+        EXPECT_EQ(threads[i], threads[1]) << "picture " << i;
+    EXPECT_NE(threads[0], threads[1]);
+    const std::vector<Clock::time_point> stamps = g_log.Stamps();
+    ExpectNoBurst(std::vector<Clock::time_point>(stamps.begin() + 1, stamps.end()), r.interval());
 }

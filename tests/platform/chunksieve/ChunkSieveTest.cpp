@@ -1,5 +1,5 @@
 // The frame parser fed with real H.264 and audio wrapped by the framing writer.
-#include "ChunkSieve.h"
+#include <chunksieve/ChunkSieve.h>
 #include "FrameWriter.h"
 #include "MediaFixtures.h"
 
@@ -399,4 +399,123 @@ TEST(ChunkSieve, KeyFrameRateIsPassedOnAsAnnounced) {
             EXPECT_EQ(f.stamp, t0 + int64_t(i) / usable) << "frame " << i;
         }
     }
+}
+
+// Header rows written byte by byte from the framings' layout tables, not by
+// the project's writer: a field read from the wrong offset cannot pass by
+// being written and read back the same way.
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes operator+(Bytes a, const Bytes &b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+Bytes Le32(uint32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
+Bytes Le16(uint16_t v) { return {uint8_t(v), uint8_t(v >> 8)}; }
+Bytes Fill(size_t n, uint8_t b) { return Bytes(n, b); }
+
+// 2024-03-09 23:59:58 packed: second + 1 = 59 (bits 0-5), minute + 1 = 60
+// (6-11), hour + 1 = 24 (12-16), day 9 (17-21), month 3 (22-25), year - 2000
+// = 24 (26-31): 0x60D38F3B.
+const Bytes kWhen = {0x3B, 0x8F, 0xD3, 0x60};
+
+// Framing A: "ZADO", type, 3 bytes, sequence, whole length, packed time, 2
+// bytes, extension length, check byte (8-bit sum of bytes 0..22).
+Bytes HeaderA(uint8_t type, uint32_t sequence, uint32_t length, uint8_t extension) {
+    Bytes h = Bytes{'Z', 'A', 'D', 'O', type, 0, 0, 0} + Le32(sequence) + Le32(length) + kWhen +
+              Bytes{0, 0, extension};
+    uint8_t sum = 0;
+    for (uint8_t b : h) sum = uint8_t(sum + b);
+    h.push_back(sum);
+    return h;
+}
+
+struct Expected {
+    int type, subType;
+    Bytes payload;
+    bool dated;  // carries the date of kWhen
+    int rate;    // -1: not checked
+    int encodeType;
+};
+
+}  // namespace
+
+TEST(ChunkSieve, HandWrittenHeaderRows) {
+    const Bytes p5 = {0, 0, 0, 1, 0x65}, p3 = {0xAA, 0xBB, 0xCC}, tag = {0x88, 1, 2, 3, 4, 0, 0, 2};
+    const struct {
+        const char *what;
+        Bytes input;
+        std::vector<Expected> frames;
+    } rows[] = {
+        {"A key frame", HeaderA(0xFD, 7, 24 + 5, 0) + p5,
+         {{CHUNK_SIEVE_FRAME_VIDEO, CHUNK_SIEVE_VIDEO_KEY, p5, true, -1, 2}}},
+        {"A predicted and bidirectional frames",
+         HeaderA(0xFC, 8, 24 + 3, 0) + p3 + HeaderA(0xFE, 9, 24 + 5, 0) + p5,
+         {{CHUNK_SIEVE_FRAME_VIDEO, CHUNK_SIEVE_VIDEO_PREDICTED, p3, true, -1, 2},
+          {CHUNK_SIEVE_FRAME_VIDEO, CHUNK_SIEVE_VIDEO_BIDIRECTIONAL, p5, true, -1, 2}}},
+        {"A extension before the payload", HeaderA(0xFD, 1, 24 + 8 + 3, 8) + tag + p3,
+         {{CHUNK_SIEVE_FRAME_VIDEO, CHUNK_SIEVE_VIDEO_KEY, p3, true, -1, 2}}},
+        {"A frame of another type is passed over", HeaderA(0x12, 1, 24 + 3, 0) + p3 + HeaderA(0xFC, 2, 24 + 5, 0) + p5,
+         {{CHUNK_SIEVE_FRAME_VIDEO, CHUNK_SIEVE_VIDEO_PREDICTED, p5, true, -1, 2}}},
+        {"A length above 512,000 is no header", HeaderA(0xFD, 1, 512001, 0) + p3 + HeaderA(0xFC, 2, 24 + 5, 0) + p5,
+         {{CHUNK_SIEVE_FRAME_VIDEO, CHUNK_SIEVE_VIDEO_PREDICTED, p5, true, -1, 2}}},
+        {"B key frame: rate byte 5, width / 8 byte 6, time 8..11, length 12..15",
+         Bytes{0, 0, 1, 0xFD, 0, 25, 352 / 8, 0} + kWhen + Le32(5) + p5,
+         {{CHUNK_SIEVE_FRAME_VIDEO, CHUNK_SIEVE_VIDEO_KEY, p5, true, 25, 2}}},
+        {"B key frame, motion data, predicted frame",
+         Bytes{0, 0, 1, 0xFD, 0, 30, 352 / 8, 0} + kWhen + Le32(3) + p3 +
+             Bytes{0, 0, 1, 0xF1} + Fill(8, 0) + Le32(4) + Fill(4, 0x80) +
+             Bytes{0, 0, 1, 0xFC} + Le32(5) + p5,
+         {{CHUNK_SIEVE_FRAME_VIDEO, CHUNK_SIEVE_VIDEO_KEY, p3, true, 30, 2},
+          {CHUNK_SIEVE_FRAME_VIDEO, CHUNK_SIEVE_VIDEO_PREDICTED, p5, true, 30, 2}}},
+        {"B audio frame: format 4..5 (A-law, 8,000 Hz), length 6..7",
+         Bytes{0, 0, 1, 0xF0, 14, 2} + Le16(3) + p3,
+         {{CHUNK_SIEVE_FRAME_AUDIO, 0, p3, false, -1, 14}}},
+        {"B key length of 511,985 is no header",
+         Bytes{0, 0, 1, 0xFD, 0, 25, 44, 0} + kWhen + Le32(511985) + Bytes{0, 0, 1, 0xFC} + Le32(3) + p3,
+         {{CHUNK_SIEVE_FRAME_VIDEO, CHUNK_SIEVE_VIDEO_PREDICTED, p3, false, -1, 2}}},
+        {"B predicted length of 511,993 is no header",
+         Bytes{0, 0, 1, 0xFC} + Le32(511993) + Bytes{0, 0, 1, 0xFC} + Le32(3) + p3,
+         {{CHUNK_SIEVE_FRAME_VIDEO, CHUNK_SIEVE_VIDEO_PREDICTED, p3, false, -1, 2}}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        void *sieve = CHUNK_SIEVE_Create(0, 0);
+        ASSERT_EQ(CHUNK_SIEVE_InputData(sieve, row.input.data(), unsigned(row.input.size())), 1);
+        for (const Expected &e : row.frames) {
+            const H264_FRAME_INFO *f = CHUNK_SIEVE_GetNextFrame(sieve);
+            ASSERT_NE(f, nullptr);
+            EXPECT_EQ(f->nType, e.type);
+            EXPECT_EQ(f->nSubType, e.subType);
+            EXPECT_EQ(f->nEncodeType, e.encodeType);
+            EXPECT_EQ(Bytes(f->pPayload, f->pPayload + f->nLength), e.payload);
+            if (e.rate >= 0) EXPECT_EQ(f->nFrameRate, e.rate);
+            if (e.dated) {
+                EXPECT_EQ(f->nYear, 2024);
+                EXPECT_EQ(f->nMonth, 3);
+                EXPECT_EQ(f->nDay, 9);
+                EXPECT_EQ(f->nHour, 23);
+                EXPECT_EQ(f->nMinute, 59);
+                EXPECT_EQ(f->nSecond, 58);
+            }
+        }
+        EXPECT_EQ(CHUNK_SIEVE_GetNextFrame(sieve), nullptr);
+        EXPECT_EQ(CHUNK_SIEVE_GetStreamType(sieve),
+                  row.input[0] == 'Z' ? CHUNK_SIEVE_STREAM_ZADO : CHUNK_SIEVE_STREAM_START_CODE);
+        CHUNK_SIEVE_Destroy(sieve);
+    }
+}
+
+// Framing A's sequence number (bytes 8..11) reaches the record.
+TEST(ChunkSieve, HandWrittenSequenceNumber) {
+    const Bytes input = HeaderA(0xFC, 0x01020304, 24 + 2, 0) + Bytes{0x11, 0x22};
+    void *sieve = CHUNK_SIEVE_Create(0, 0);
+    ASSERT_EQ(CHUNK_SIEVE_InputData(sieve, input.data(), unsigned(input.size())), 1);
+    const H264_FRAME_INFO *f = CHUNK_SIEVE_GetNextFrame(sieve);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->nFrameSeq, 0x01020304);
+    EXPECT_EQ(f->pHeader[0], 'Z');
+    CHUNK_SIEVE_Destroy(sieve);
 }

@@ -1,6 +1,6 @@
 // The decoder object loaded the way the play SDK loads it: dlopen + CreateAVDecoder.
 #include "AccessUnitSplitter.h"
-#include "CodecBridge.h"
+#include <codecbridge/CodecBridge.h>
 #include "MediaFixtures.h"
 
 #include <dlfcn.h>

@@ -1,8 +1,8 @@
 // Feeds the parser in pieces whose sizes come from the input. Half of the
 // inputs are used raw; the other half describe a stream of frames with valid
 // headers (then damaged here and there), so that whole-frame paths are reached.
-#include "ChunkSieve.h"
-#include "Framing.h"
+#include <chunksieve/ChunkSieve.h>
+#include <chunksieve/Framing.h>
 
 #include <cstddef>
 #include <cstdint>
