@@ -521,6 +521,11 @@ qint64 CLogWriteSearch::LastPurgeTime() const
     return m_shared->lastPurge;
 }
 
+quint32 CLogWriteSearch::PurgesBegun() const
+{
+    return m_shared->purgeConnections;
+}
+
 void CLogWriteSearch::PurgeLoop(const std::shared_ptr<Shared> &shared, const std::shared_ptr<PurgeRun> &run)
 {
     std::chrono::milliseconds interval;

@@ -115,6 +115,8 @@ public:
     PurgeResult PurgeIfDue(qint64 now);
     // Time of the last successful purge, 0 before the first.
     qint64 LastPurgeTime() const;
+    // How many purges have begun work on the database, done or not.
+    quint32 PurgesBegun() const;
 
 private:
     // What the purge thread shares with the object, and the control of one

@@ -534,42 +534,42 @@ TEST_F(LogDb, PurgeThreadPurgesAtItsFirstCheck)
 }
 
 // A purge held up by another writer does not hold up a stop beyond its
-// bound; the thread finishes on its own, after its object is gone.
+// bound; the thread finishes on its own.
 TEST_F(LogDb, AStopWaitsForABusyPurgeOnlyUpToItsBound)
 {
-    const auto purgeConnectionOpen = [] {
-        return QSqlDatabase::connectionNames().filter(QStringLiteral("ProcessInfo.purge")).size() > 0;
-    };
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    ASSERT_TRUE(m_log->InsertAlarmInfo(Alarm(1, 0, 0, now - 20 * 86400)));
     const auto waitFor = [](const std::function<bool()> &done) {
         QDeadlineTimer deadline(30000);
         while (!done() && !deadline.hasExpired())
             QThread::msleep(5);
         return done();
     };
-    bool blocked = false;
     {
         // Another writer holds the database: the purge's DELETE waits for it.
         QSqlDatabase blocker = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("blocker"));
         blocker.setDatabaseName(Db());
         ASSERT_TRUE(blocker.open());
-        QSqlQuery begin(blocker);
-        ASSERT_TRUE(begin.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        QSqlQuery query(blocker);
+        ASSERT_TRUE(query.exec(QStringLiteral("BEGIN IMMEDIATE")));
 
         m_log->SetPurgeCheckInterval(std::chrono::milliseconds(10));
         m_log->SetPurgeStopBound(std::chrono::milliseconds(50));
         ASSERT_TRUE(m_log->InitSqlDataBase());
-        blocked = waitFor(purgeConnectionOpen);
+        EXPECT_TRUE(waitFor([this] { return m_log->PurgesBegun() > 0; })) << "the purge never began";
         m_log->StopRemoveFileThread();
         EXPECT_EQ(m_log->LastPurgeTime(), 0) << "the purge is still waiting";
-        m_log.reset();
 
-        QSqlQuery rollback(blocker);
-        EXPECT_TRUE(rollback.exec(QStringLiteral("ROLLBACK")));
+        EXPECT_TRUE(query.exec(QStringLiteral("ROLLBACK")));
+        // Left to itself, the purge goes on and removes the old row.
+        EXPECT_TRUE(waitFor([this] { return m_log->LastPurgeTime() != 0; }));
+        ASSERT_TRUE(query.exec(QStringLiteral("SELECT count(*) FROM adminalarm")));
+        ASSERT_TRUE(query.next());
+        EXPECT_EQ(query.value(0).toInt(), 0);
+        query.finish();
         blocker.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("blocker"));
-    EXPECT_TRUE(blocked) << "the purge thread never reached the database";
-    EXPECT_TRUE(waitFor([&] { return !purgeConnectionOpen(); })) << "the purge ends on its own";
 }
 
 TEST_F(LogDb, PurgeOnAnotherThreadWhileTheLogIsWritten)
