@@ -1,3 +1,4 @@
+#include "InitLanguage.h"
 #include "JoinGuard.h"
 #include "StoreFixture.h"
 
@@ -184,4 +185,34 @@ TEST(DeviceFileStress, EditsWhileTheSaveThreadWrites)
     for (int r = reloaded.ReadFirstDeviceInfo(device); r == 0; r = reloaded.ReadNextDeviceInfo(device))
         ++devices;
     EXPECT_EQ(devices, 3 * 100);
+}
+
+// Whichever thread reaches a singleton first, there is one of it.
+TEST(Singletons, MadeOnceWhicheverThreadComesFirst)
+{
+    TempAppTree tree{"User"};
+    for (int round = 0; round < 20; ++round) {
+        CDataCenter::UnInstance();
+        CInitLanguage::UnInstace();
+        std::atomic<bool> go{false};
+        std::vector<CDataCenter *> stores(8, nullptr);
+        std::vector<CInitLanguage *> languages(8, nullptr);
+        std::vector<std::thread> threads;
+        CJoinGuard guard(threads, [&go] { go = true; });
+        for (size_t t = 0; t < stores.size(); ++t) {
+            threads.emplace_back([&, t] {
+                while (!go)
+                    std::this_thread::yield();
+                stores[t] = CDataCenter::Instance();
+                languages[t] = CInitLanguage::Instance();
+            });
+        }
+        guard.JoinAll();
+        for (size_t t = 0; t < stores.size(); ++t) {
+            EXPECT_EQ(stores[t], CDataCenter::Instance());
+            EXPECT_EQ(languages[t], CInitLanguage::Instance());
+        }
+    }
+    CDataCenter::UnInstance();
+    CInitLanguage::UnInstace();
 }
