@@ -4,9 +4,9 @@
 #include "FixedText.h"
 
 #include <QDebug>
-#include <QStringList>
 #include <QDir>
 #include <QFileInfo>
+#include <QStringList>
 
 #include <algorithm>
 

@@ -36,7 +36,9 @@ struct DeviceInfoFields
 
 // A device record. Records in the store live on the heap with a counted
 // reference: every lookup that returns one adds a reference, and the holder
-// gives it back with ReleaseDevInfo (or holds it in a CDeviceRef).
+// gives it back with ReleaseDevInfo (or holds it in a CDeviceRef). A holder
+// only reads it: changes go through the store (EditDevInfo, UpdateDevFields),
+// which puts an edited copy in its place.
 struct _DEVICE_INFO : DeviceInfoFields
 {
     std::atomic<int32_t> refCount{0};

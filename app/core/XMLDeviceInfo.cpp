@@ -16,15 +16,13 @@
 #include <limits>
 
 using tinyxml2::XMLDocument;
-
-namespace {
-constexpr int kStopWarnMs = 10000;
-}
-
 using tinyxml2::XMLElement;
 using tinyxml2::XMLNode;
 
 namespace {
+
+// When a stop that waits for a write in progress says so.
+constexpr int kStopWarnMs = 10000;
 
 // Decimal attribute values; ids and ports are written unsigned, so both
 // forms are accepted. A missing or non-numeric value is a missing attribute.
