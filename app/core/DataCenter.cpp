@@ -303,7 +303,7 @@ int CDataCenter::DelDevInfo(int64_t id)
         auto it = m_devices.find(id);
         if (it != m_devices.end()) {
             removed = it->second;
-            // Holders see that the device has left the tree (GUI thread).
+            // Holders see that the device has left the tree.
             removed->treeItem = nullptr;
             UnindexLocked(removed);
             m_devices.erase(it);
