@@ -1,6 +1,7 @@
 #include "InitLanguage.h"
 
 #include "AppPaths.h"
+#include "LazyInstance.h"
 #include "Settings.h"
 
 #include <QDir>
@@ -8,11 +9,10 @@
 #include <QLocale>
 #include <QSettings>
 #include <QStringList>
-#include <QWidget>
 
 namespace {
 
-CInitLanguage *g_instance = nullptr;
+CLazyInstance<CInitLanguage> g_instance;
 
 // The Language folder beside the application folder, resolved the way the
 // path resolver resolves its folders (so it holds even before bin/ exists).
@@ -41,22 +41,18 @@ CInitLanguage::~CInitLanguage()
 
 CInitLanguage *CInitLanguage::Instance()
 {
-    if (!g_instance)
-        g_instance = new CInitLanguage;
-    return g_instance;
+    return g_instance.Get([] { return new CInitLanguage; });
 }
 
 void CInitLanguage::UnInstace()
 {
-    delete g_instance;
-    g_instance = nullptr;
+    delete g_instance.Take();
 }
 
 bool CInitLanguage::Init(const QString &appDir)
 {
     m_appDir = appDir.isEmpty() ? CAppPaths::AppDir() : appDir;
     InitLanguageList();
-    InitInterfaceList();
     return true;
 }
 
@@ -87,27 +83,6 @@ void CInitLanguage::AddLanguage(const QString &fileName)
     m_languages.push_back(std::move(entry));
 }
 
-void CInitLanguage::InitInterfaceList()
-{
-    const QDir dir(m_appDir + QLatin1Char('/') + m_interfaceName);
-    if (!dir.exists())
-        return;
-    const QStringList folders = dir.entryList(QDir::Dirs | QDir::NoSymLinks | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QString &folder : folders)
-        AddSolution(folder);
-}
-
-void CInitLanguage::AddSolution(const QString &folderName)
-{
-    const QString relative = m_interfaceName + QLatin1Char('/') + folderName;
-    if (!QFileInfo::exists(m_appDir + QLatin1Char('/') + relative))
-        return;
-    auto entry = std::make_unique<_INTERFACE_TYPE>();
-    entry->name = folderName;
-    entry->path = relative;
-    m_solutions.push_back(std::move(entry));
-}
-
 bool CInitLanguage::SetCurInterfaceSolution(const QString &configPath)
 {
     const CSettings config(configPath.isEmpty() ? CAppPaths::GlobalConfigFile() : configPath);
@@ -128,12 +103,6 @@ QString CInitLanguage::ConvertString(const QString &key) const
         return key;
     const QString text = m_keyTable->value(QStringLiteral("String/") + key);
     return text.isEmpty() ? key : text;
-}
-
-void CInitLanguage::SetWndStaticText(QWidget *widget) const
-{
-    if (widget && !widget->windowTitle().isEmpty())
-        widget->setWindowTitle(ConvertString(widget->windowTitle()));
 }
 
 QString CInitLanguage::GetCurrentLanguageFilePath() const
@@ -170,48 +139,9 @@ void CInitLanguage::GetCurrentLocal(QLocale &locale) const
     locale = QLocale(QLocale::English, QLocale::UnitedStates);
 }
 
-void CInitLanguage::GetLanguageName(QString &name, int index) const
-{
-    if (index < 0 || static_cast<size_t>(index) >= m_languages.size())
-        name.clear();
-    else
-        name = m_languages[index]->language;
-}
-
-int CInitLanguage::GetLanguageType() const
-{
-    for (size_t i = 0; i < m_languages.size(); ++i) {
-        if (m_languages[i]->language == m_languageName)
-            return static_cast<int>(i);
-    }
-    return 0;
-}
-
-QString CInitLanguage::GetCurrentDir() const
-{
-    return m_appDir;
-}
-
-void CInitLanguage::SetInterfaceName(const QString &name)
-{
-    m_interfaceName = name;
-}
-
-QString CInitLanguage::GetSolutionName() const
-{
-    return m_curSolution ? m_curSolution->name : QString();
-}
-
-QString CInitLanguage::GetInterfacePath() const
-{
-    return m_curSolution ? m_curSolution->path : QString();
-}
-
 void CInitLanguage::Destroy()
 {
     m_curLanguage = nullptr;
-    m_curSolution = nullptr;
     m_keyTable.reset();
     m_languages.clear();
-    m_solutions.clear();
 }

@@ -31,12 +31,6 @@ public:
     // The stored value, or an empty text when the key is absent. Never inserts.
     QString value(const QString &key) const;
 
-    // Sets or replaces a value in memory only.
-    void setValue(const QString &key, QString &value);
-
-    // The reader never writes back: does nothing.
-    void saveFile();
-
 private:
     QString m_path;
     QMap<QString, QString> m_table;

@@ -127,9 +127,6 @@ TEST_F(LanguageTree, WithoutALanguageFolderNothingIsListed)
     SelectLanguage("English");
     EXPECT_TRUE(Lang()->Init(AppDir()));
     EXPECT_FALSE(Lang()->SetCurInterfaceSolution(QString()));
-    QString name = QStringLiteral("untouched");
-    Lang()->GetLanguageName(name, 0);
-    EXPECT_EQ(name, QString());
     EXPECT_EQ(Tr("OK"), QStringLiteral("OK"));
 }
 
@@ -144,25 +141,25 @@ TEST_F(LanguageTree, ListsOnlyNamedPlainIniFiles)
     ASSERT_TRUE(QDir(m_tmp.path()).mkpath(QStringLiteral("Language/folder.ini")));
     ASSERT_TRUE(QFile::link(m_tmp.path() + QStringLiteral("/Language/plainini"),
                             m_tmp.path() + QStringLiteral("/Language/link.ini")));
-    SelectLanguage("Dup");
-    Lang()->Init(AppDir());
 
-    QStringList names;
-    for (int i = -1; i <= 3; ++i) {
-        QString name = QStringLiteral("untouched");
-        Lang()->GetLanguageName(name, i);
-        names << name;
+    // Of two files for one language the first by name wins, at every start; a
+    // symbolic link (link.ini, before plainini) is not listed.
+    const struct { const char *language; const char *file; const char *ok; } cases[] = {
+        {"Dup", "a.ini", "from a"},
+        {"Plain", "plainini", "plain"},
+        {"Text", nullptr, "OK"},
+        {"", nullptr, "OK"},
+    };
+    for (const auto &c : cases) {
+        CInitLanguage::UnInstace();
+        SelectLanguage(c.language);
+        Lang()->Init(AppDir());
+        EXPECT_EQ(Lang()->SetCurInterfaceSolution(QString()), c.file != nullptr) << c.language;
+        EXPECT_EQ(Tr("OK"), QString::fromUtf8(c.ok)) << c.language;
+        if (c.file) {
+            EXPECT_EQ(Lang()->GetCurrentLanguageFilePath(), m_tmp.path() + QStringLiteral("/Language/") + c.file);
+        }
     }
-    EXPECT_EQ(names, (QStringList{QString(), QStringLiteral("Dup"), QStringLiteral("Dup"),
-                                  QStringLiteral("Plain"), QString()}));
-
-    // Of two files for one language the first by name wins, at every start.
-    ASSERT_TRUE(Lang()->SetCurInterfaceSolution(QString()));
-    EXPECT_EQ(Tr("OK"), QStringLiteral("from a"));
-    EXPECT_EQ(Lang()->GetLanguageType(), 0);
-    SelectLanguage("Plain");
-    ASSERT_TRUE(Lang()->SetCurInterfaceSolution(QString()));
-    EXPECT_EQ(Lang()->GetLanguageType(), 2);
 }
 
 TEST_F(LanguageTree, SwitchingLanguageReplacesTheTexts)
