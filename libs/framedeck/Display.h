@@ -31,6 +31,12 @@ public:
                   int height, int advance);
     // Decoded sound of size bytes, bits per sample, rate samples per second.
     int RecivePCM(long port, unsigned char *samples, int size, int bits, int rate);
+    // The same for the player that delivers the unit: each host callback
+    // starts only while that player is still delivering.
+    int ReciveYUV(IPlayerLink *player, long port, unsigned char *y, int width, int height,
+                  int advance);
+    int RecivePCM(IPlayerLink *player, long port, unsigned char *samples, int size, int bits,
+                  int rate);
 
     void SetWidthHeight(int width, int height);
     int GetPicWidth() const { return m_width; }

@@ -15,10 +15,15 @@ namespace framedeck {
 bool ListBuf_st::PushData(const AVDEC_PICTURE &picture)
 {
     const int w = picture.nWidth, h = picture.nHeight;
-    if (count >= kSlots || w <= 0 || h <= 0 || (w & 1) || (h & 1) || !picture.pY || !picture.pU
-        || !picture.pV || picture.nStrideY < w || picture.nStrideU < w / 2
-        || picture.nStrideV < w / 2)
+    if (w <= 0 || h <= 0 || (w & 1) || (h & 1) || !picture.pY || !picture.pU || !picture.pV
+        || picture.nStrideY < w || picture.nStrideU < w / 2 || picture.nStrideV < w / 2)
         return false;
+    if (count >= kSlots) {
+        // The reader takes one picture per decode call: the oldest goes, the
+        // decoder never waits.
+        readPos = (readPos + 1) % kSlots;
+        --count;
+    }
     Slot &slot = slots[writePos];
     const std::size_t luma = static_cast<std::size_t>(w) * h;
     // A slot grows only when a larger picture arrives: no allocation per frame.
@@ -104,8 +109,26 @@ std::string ModulePath(const void *addr)
 
 } // namespace
 
+namespace {
+
+std::mutex g_pathMutex;
+std::string g_libraryPath;
+
+} // namespace
+
+void KQDecoder::SetDefaultLibraryPath(const std::string &path)
+{
+    std::lock_guard<std::mutex> lock(g_pathMutex);
+    g_libraryPath = path;
+}
+
 std::string KQDecoder::DefaultLibraryPath()
 {
+    {
+        std::lock_guard<std::mutex> lock(g_pathMutex);
+        if (!g_libraryPath.empty())
+            return g_libraryPath;
+    }
     std::string dir = ModulePath(reinterpret_cast<const void *>(&KQDecoder::DefaultLibraryPath));
     const std::size_t slash = dir.find_last_of('/');
     dir = slash == std::string::npos ? "." : dir.substr(0, slash);
@@ -131,15 +154,24 @@ int KQDecoder::init(const std::string &libraryPath)
         return -1;
     }
     void *object = nullptr;
-    if (create(&object) != 0 || !object)
-        return 0;
+    if (create(&object) != 0 || !object) {
+        DebugLog("CreateAVDecoder failed");
+        Unload();
+        return -1;
+    }
     m_decoder = static_cast<IAVDecoder *>(object);
     const std::int32_t compat = 28;
     m_decoder->SetOption(AVDEC_OPTION_COMPAT, &compat, 0);
     AVDEC_OPEN_PARAM param{};
     std::memcpy(param.subtype, MEDIASUBTYPE_FFMPEG, sizeof param.subtype);
     param.pfnOutput = &KQDecoder::CpuDelivery;
-    return m_decoder->Open(&param);
+    const int opened = m_decoder->Open(&param);
+    if (opened < 0) {
+        // A decoder that did not open would fail every frame: keep none.
+        Unload();
+        return opened;
+    }
+    return opened;
 }
 
 void KQDecoder::Unload()
@@ -165,7 +197,8 @@ int KQDecoder::CpuDelivery(AVDEC_PICTURE *picture)
     if (picture->nWidth <= 0 || picture->nHeight <= 0)
         return -1;
     // Pictures arrive on the thread that calls decode, which takes one per
-    // call: waiting here for room would never end, so a full ring drops.
+    // call: waiting here for room would never end, so a full ring drops its
+    // oldest picture.
     std::lock_guard<std::mutex> lock(self->m_mutex);
     return self->m_ring.PushData(*picture) ? 0 : -1;
 }
