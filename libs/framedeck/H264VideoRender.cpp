@@ -131,8 +131,13 @@ int H264VideoRender::Deliver(unsigned char *data, int length, int type, int a, i
 
 void H264VideoRender::OnTimer()
 {
-    if (!m_paused || m_stepOnce.exchange(false))
+    if (!m_paused) {
         render();
+        return;
+    }
+    // A step waits for its picture when the decoder has not queued it yet.
+    if (m_stepOnce && render() == 0)
+        m_stepOnce = false;
 }
 
 void H264VideoRender::RenderSoon()

@@ -60,8 +60,10 @@ public:
     // Shows the next picture at once on the timer thread, then keeps the pace
     // from there.
     void RenderSoon();
-    // Pauses and shows exactly one picture, on the timer thread.
+    // Pauses and shows exactly one picture, on the timer thread (as soon as
+    // one is queued).
     void StepOne();
+    bool StepPending() const { return m_stepOnce; }
 
     int startTimer();
     void stopTimer();

@@ -536,7 +536,7 @@ void CPlayGraph::DecodeVideo(const H264_FRAME_INFO &f)
     Pace(key);
     queue.write(chunk, width, height, bytes);
     // The renderer found nothing to show last time: this picture goes at once.
-    if (queue.TakeEmptyMark() && !m_render.GetPause())
+    if (queue.TakeEmptyMark() && (!m_render.GetPause() || m_render.StepPending()))
         m_render.RenderSoon();
     if ((m_direct ? m_fileRate.load() : m_render.getRate()) <= 30)
         std::this_thread::sleep_for(kDecodeRest);
