@@ -52,6 +52,7 @@ void CDataManager::ClearIndexLocked()
     m_entrySeconds.clear();
     m_header = IndexHeader{};
     m_indexBuilt = false;
+    m_beginSeconds = m_endSeconds = 0;
     m_duration = 0;
 }
 
@@ -65,24 +66,27 @@ void CDataManager::CloseLocked()
     m_readPos = m_endPos = 0;
 }
 
-// The seconds of every entry, kept beside them: searches by time compare
-// them often, and converting calendar time is slow.
+// The seconds of every entry and of the begin and end, kept beside them:
+// searches by time compare them often, converting calendar time is slow, and
+// it is then done once, when the index is made, not on the play threads.
 void CDataManager::CommitIndexLocked()
 {
     m_entrySeconds.resize(m_entries.size());
     for (std::size_t i = 0; i < m_entries.size(); ++i)
         m_entrySeconds[i] = PackedToSeconds(m_entries[i].packedTime);
-    m_duration = NonNegative(EndSeconds() - BeginSeconds());
+    m_beginSeconds = PackedToSeconds(PackedTime(m_header.begin));
+    m_endSeconds = PackedToSeconds(PackedTime(m_header.end));
+    m_duration = NonNegative(m_endSeconds - m_beginSeconds);
 }
 
 std::int64_t CDataManager::BeginSeconds() const
 {
-    return PackedToSeconds(PackedTime(m_header.begin));
+    return m_beginSeconds;
 }
 
 std::int64_t CDataManager::EndSeconds() const
 {
-    return PackedToSeconds(PackedTime(m_header.end));
+    return m_endSeconds;
 }
 
 bool CDataManager::IndexFitsFileLocked() const

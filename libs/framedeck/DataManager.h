@@ -150,6 +150,8 @@ private:
     IndexHeader m_header;
     std::vector<IndexEntry> m_entries;
     std::vector<std::int64_t> m_entrySeconds;
+    std::int64_t m_beginSeconds = 0;
+    std::int64_t m_endSeconds = 0;
     bool m_indexBuilt = false;
     std::int64_t m_duration = 0;
     StdStreamFileOpr m_stdOperator;

@@ -34,8 +34,8 @@ TEST(FilePlay, EveryPictureAtItsPaceAndTheEndOnce)
     const std::vector<std::string> md5 = wdtest::ReadFrameMd5("v704_10s.framemd5");
     ASSERT_EQ(md5.size(), 250u);
     const unsigned long port = 1;
-    PortGuard guard(port);
     PortLog log;
+    PortGuard guard(port);
     Watch(port, log);
     ASSERT_EQ(PLAY_SDK_OpenFile(port, kFile10s.c_str()), 1);
     EXPECT_EQ(log.fileRefs, 1) << "the index is ready before the open returns";
@@ -93,8 +93,8 @@ TEST(FilePlay, EveryStepOfTheSpeedTable)
 {
     const std::vector<std::string> md5 = wdtest::ReadFrameMd5("v704_10s.framemd5");
     const unsigned long port = 2;
-    PortGuard guard(port);
     PortLog log;
+    PortGuard guard(port);
     Watch(port, log);
     ASSERT_EQ(PLAY_SDK_OpenFile(port, kFile10s.c_str()), 1);
     ASSERT_EQ(PLAY_SDK_PlaySound(port), 1);
@@ -181,8 +181,8 @@ TEST(FilePlay, SeeksLandOnTheFrameAskedFor)
 {
     const std::vector<std::string> md5 = wdtest::ReadFrameMd5("v704_10s.framemd5");
     const unsigned long port = 3;
-    PortGuard guard(port);
     PortLog log;
+    PortGuard guard(port);
     Watch(port, log);
     ASSERT_EQ(PLAY_SDK_OpenFile(port, kFile10s.c_str()), 1);
     EXPECT_EQ(PLAY_SDK_GetFileTotalFrames(port), 250);
@@ -220,8 +220,8 @@ TEST(FilePlay, AnIndexGivenToAnotherPortSeeksTheSameWithoutAScan)
 {
     const std::vector<std::string> md5 = wdtest::ReadFrameMd5("v704_10s.framemd5");
     const unsigned long scanned = 4, given = 5;
-    PortGuard guardScanned(scanned), guardGiven(given);
     PortLog log;
+    PortGuard guardScanned(scanned), guardGiven(given);
     PLAY_SDK_SetFileRefCallBack(scanned, OnFileRef, log.user());
     ASSERT_EQ(PLAY_SDK_OpenFile(scanned, kFile10s.c_str()), 1);
     std::vector<unsigned char> blob = IndexBlob(scanned);
@@ -249,8 +249,8 @@ TEST(FilePlay, AnIndexGivenToAnotherPortSeeksTheSameWithoutAScan)
 TEST(FilePlay, MalformedIndexBlobsAreRefused)
 {
     const unsigned long source = 6;
-    PortGuard guard(source);
     PortLog log;
+    PortGuard guard(source);
     PLAY_SDK_SetFileRefCallBack(source, OnFileRef, log.user());
     ASSERT_EQ(PLAY_SDK_OpenFile(source, kFile10s.c_str()), 1);
     const std::vector<unsigned char> good = IndexBlob(source);
@@ -355,8 +355,8 @@ TEST(FilePlay, MotionSearchFindsTheKeyFrameWithTheMovingCell)
     ASSERT_FALSE(path.empty());
     const std::vector<std::string> md5 = wdtest::ReadFrameMd5("v704_10s.framemd5");
     const unsigned long port = 7;
-    PortGuard guard(port);
     PortLog log;
+    PortGuard guard(port);
     Watch(port, log);
     ASSERT_EQ(PLAY_SDK_OpenFile(port, path.c_str()), 1);
     EXPECT_EQ(PLAY_SDK_GetFileTotalFrames(port), 250) << "motion data is passed over, whatever it holds";
@@ -414,8 +414,8 @@ TEST(FilePlay, CatchPicWritesTheShownPictureWhilePlaying)
 {
     fdtest::TempDir dir;
     const unsigned long port = 8;
-    PortGuard guard(port);
     PortLog log;
+    PortGuard guard(port);
     Watch(port, log);
     ASSERT_EQ(PLAY_SDK_OpenFile(port, kFile10s.c_str()), 1);
     ASSERT_EQ(PLAY_SDK_Play(port, nullptr), 1);
@@ -443,8 +443,8 @@ TEST(FilePlay, CatchPicWaitsForTheNextDisplayedPictureOrTimesOut)
     for (bool display : {true, false}) {
         SCOPED_TRACE(display ? "display callback" : "no display callback");
         const unsigned long port = display ? 9 : 10;
-        PortGuard guard(port);
         PortLog log;
+        PortGuard guard(port);
         if (display)
             PLAY_SDK_SetDisplayCallBack(port, OnDisplay, log.user());
         g_decoded = 0;
@@ -464,8 +464,8 @@ TEST(FilePlay, CatchPicWaitsForTheNextDisplayedPictureOrTimesOut)
 TEST(FilePlay, A176x128PictureIsReportedAs176x120)
 {
     const unsigned long port = 11;
-    PortGuard guard(port);
     PortLog log;
+    PortGuard guard(port);
     Watch(port, log);
     ASSERT_EQ(PLAY_SDK_OpenFile(port, wdtest::FixturePath("v176_B.frm").c_str()), 1);
     ASSERT_EQ(PLAY_SDK_Play(port, nullptr), 1);

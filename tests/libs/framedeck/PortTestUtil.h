@@ -153,7 +153,8 @@ inline long FrameOf(const std::vector<std::string> &reference, const std::string
     return it == reference.end() ? -1 : static_cast<long>(it - reference.begin());
 }
 
-// Stops and closes the port when the test ends, whatever the outcome.
+// Stops and closes the port when the test ends, whatever the outcome. Made
+// after the logs its callbacks write to, so it is gone before them.
 class PortGuard
 {
 public:

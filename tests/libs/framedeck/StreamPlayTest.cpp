@@ -47,8 +47,8 @@ TEST_P(StreamPlay, EveryPictureAndAllSoundAsFfmpegDecodesThem)
     const std::string record = dir.file("record.frm");
 
     const unsigned long port = 40 + static_cast<unsigned long>(mode);
-    PortGuard guard(port);
     PortLog log;
+    PortGuard guard(port);
     Watch(port, log);
     ASSERT_EQ(PLAY_SDK_SetStreamOpenMode(port, static_cast<unsigned long>(mode)), 1);
     EXPECT_EQ(PLAY_SDK_GetStreamOpenMode(port), mode);
