@@ -30,7 +30,12 @@ void CDisplay::SetWidthHeight(int width, int height)
 
 bool CDisplay::SetCurFrameNum(std::int64_t n)
 {
-    const std::int64_t total = m_player ? m_player->TotalFrames() : 0;
+    return SetCurFrameNum(m_player, n);
+}
+
+bool CDisplay::SetCurFrameNum(IPlayerLink *player, std::int64_t n)
+{
+    const std::int64_t total = player ? player->TotalFrames() : 0;
     if (n < 0 || n >= total)
         return false;
     m_curFrame = n;

@@ -43,6 +43,7 @@ public:
     int GetPicHeight() const { return m_height; }
     // Taken only when 0 <= n < the file's frame count.
     bool SetCurFrameNum(std::int64_t n);
+    bool SetCurFrameNum(IPlayerLink *player, std::int64_t n);
     std::int64_t GetCurFrameNum() const { return m_curFrame; }
     std::int64_t GetPlayedFrames() const { return m_playedFrames; }
     // 1 normal, 2 quarter; other values are refused.

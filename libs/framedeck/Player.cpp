@@ -83,7 +83,6 @@ int CPlayer::Start(void *window)
         return 0;
     m_stepping = false;
     m_display->Init(window);
-    m_display->SetPlayerLink(this);
     DecodeOption option;
     option.port = m_port;
     option.bufferCount = m_bufferCount;
@@ -374,7 +373,7 @@ int CPlayer::ResetBuffer(int kind)
         const int waiting = m_graph->GetImgCount();
         m_graph->reset(1);
         if (!stream && waiting > 0)
-            m_display->SetCurFrameNum(m_display->GetCurFrameNum() + waiting);
+            m_display->SetCurFrameNum(this, m_display->GetCurFrameNum() + waiting);
         return waiting >= 0 ? 1 : 0;
     }
     default:
@@ -585,7 +584,7 @@ void CPlayer::ShowLocated()
         return;
     precess(width, height);
     m_display->ReciveYUV(this, m_port, picture, width, height, 0);
-    m_display->SetCurFrameNum(m_targetFrame);
+    m_display->SetCurFrameNum(this, m_targetFrame);
 }
 
 // The file-end callback runs on a thread of its own (started at the first

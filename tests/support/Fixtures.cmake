@@ -84,5 +84,6 @@ wd_fixture_framed(vcif_ima_A.frm vcif.h264 a.ima ima A --crc)
 wd_fixture_framed(v704_10s_alaw_B.frm v704_10s.h264 a.alaw alaw B)
 wd_fixture_framed(vcif_10s_mulaw_B.frm vcif_10s.h264 a.mulaw mulaw B)
 wd_fixture_framed(v176_B.frm v176.h264 a.mulaw mulaw B)
+wd_fixture_framed(v720_alaw_B.frm v720.h264 a.alaw alaw B)
 
 add_custom_target(wd_fixtures ALL DEPENDS ${outputs})
