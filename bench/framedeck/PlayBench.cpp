@@ -42,14 +42,22 @@ const Stream kStreams[] = {
     {"v720_alaw_B.frm", "v720.h264", 150},
 };
 
-double g_playFps[2] = {0, 0}, g_ffmpegFps[2] = {0, 0}, g_ffmpegStart = 0;
+double g_playFps[2] = {0, 0}, g_playSteadyFps[2] = {0, 0}, g_ffmpegFps[2] = {0, 0},
+       g_ffmpegLoopFps[2] = {0, 0};
 
 std::atomic<int> g_decoded{0};
+Clock::time_point g_firstPicture, g_lastPicture;
 
+// Runs on the read thread only (direct decoding).
 void CountDecoded(long, char *, long, PLAY_SDK_FRAME_INFO *info, long)
 {
-    if (info->type == 3)
-        g_decoded.fetch_add(1, std::memory_order_relaxed);
+    if (info->type != 3)
+        return;
+    const auto now = Clock::now();
+    if (g_decoded.load(std::memory_order_relaxed) == 0)
+        g_firstPicture = now;
+    g_lastPicture = now;
+    g_decoded.fetch_add(1, std::memory_order_release);
 }
 
 bool WaitFor(const std::function<bool()> &done, std::chrono::seconds limit)
@@ -86,7 +94,7 @@ void PlayPathDirect(benchmark::State &state)
 {
     const Stream &s = kStreams[state.range(0)];
     const std::string path = wdtest::FixturePath(s.framed);
-    double seconds = 0, cpu = 0;
+    double seconds = 0, cpu = 0, steady = 0;
     int passes = 0;
     for (auto _ : state) {
         const unsigned long port = 1;
@@ -99,9 +107,11 @@ void PlayPathDirect(benchmark::State &state)
         const double cpu0 = CpuSeconds();
         const auto t0 = Clock::now();
         PLAY_SDK_Play(port, nullptr);
-        const bool all = WaitFor([&] { return g_decoded.load() >= s.frames; }, std::chrono::seconds(120));
+        const bool all = WaitFor([&] { return g_decoded.load(std::memory_order_acquire) >= s.frames; },
+                                 std::chrono::seconds(120));
         const std::chrono::duration<double> took = Clock::now() - t0;
         cpu += CpuSeconds() - cpu0;
+        steady += std::chrono::duration<double>(g_lastPicture - g_firstPicture).count();
         PLAY_SDK_Stop(port);
         PLAY_SDK_CloseFile(port);
         if (!all) {
@@ -113,43 +123,48 @@ void PlayPathDirect(benchmark::State &state)
         ++passes;
     }
     g_playFps[state.range(0)] = passes * s.frames / seconds;
+    g_playSteadyFps[state.range(0)] = passes * (s.frames - 1) / steady;
     state.counters["fps"] = g_playFps[state.range(0)];
+    // From the first picture to the last: without the start of playing.
+    state.counters["fps_after_first"] = g_playSteadyFps[state.range(0)];
     // Process CPU time over wall time: above 1 when the decoder's slice
     // threads share the work (the main thread only polls).
     state.counters["cores_busy"] = cpu / seconds;
 }
 
-double RunFfmpeg(benchmark::State &state, const char *h264, bool firstFrameOnly)
-{
-    const std::string cmd = "ffmpeg -nostdin -v error -threads 1 -f h264 -i '" + wdtest::FixturePath(h264)
-                            + "'" + (firstFrameOnly ? " -frames:v 1" : "") + " -f null - 2>/dev/null";
-    int passes = 0;
-    double seconds = 0;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        if (std::system(cmd.c_str()) != 0) {
-            state.SkipWithError("ffmpeg failed");
-            return 0;
-        }
-        const std::chrono::duration<double> took = Clock::now() - t0;
-        state.SetIterationTime(took.count());
-        seconds += took.count();
-        ++passes;
-    }
-    return passes ? seconds / passes : 0;
-}
-
+// One run of the tool over the stream per iteration: the wall time of the
+// whole process, and the time of its decoding loop alone as `-benchmark`
+// reports it (rtime: after the tool has started and opened its input).
 void FfmpegNull(benchmark::State &state)
 {
     const Stream &s = kStreams[state.range(0)];
-    const double pass = RunFfmpeg(state, s.h264, false);
-    g_ffmpegFps[state.range(0)] = pass > 0 ? s.frames / pass : 0;
+    const std::string cmd = "ffmpeg -nostdin -hide_banner -benchmark -threads 1 -f h264 -i '"
+                            + wdtest::FixturePath(s.h264) + "' -f null - 2>&1";
+    int passes = 0;
+    double wall = 0, loop = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        FILE *p = popen(cmd.c_str(), "r");
+        double rtime = 0;
+        char line[512];
+        while (p && std::fgets(line, sizeof line, p)) {
+            if (const char *r = std::strstr(line, "rtime="))
+                rtime = std::atof(r + 6);
+        }
+        if (!p || pclose(p) != 0 || rtime <= 0) {
+            state.SkipWithError("ffmpeg failed");
+            return;
+        }
+        const std::chrono::duration<double> took = Clock::now() - t0;
+        state.SetIterationTime(took.count());
+        wall += took.count();
+        loop += rtime;
+        ++passes;
+    }
+    g_ffmpegFps[state.range(0)] = passes * s.frames / wall;
+    g_ffmpegLoopFps[state.range(0)] = passes * s.frames / loop;
     state.counters["fps"] = g_ffmpegFps[state.range(0)];
-}
-
-void FfmpegStartOnly(benchmark::State &state)
-{
-    g_ffmpegStart = RunFfmpeg(state, kStreams[0].h264, true);
+    state.counters["fps_decoding_loop"] = g_ffmpegLoopFps[state.range(0)];
 }
 
 // Each step of the speed table on the D1 file: the mean gap between pictures
@@ -290,7 +305,6 @@ void NinetyNinePorts(benchmark::State &state)
 
 BENCHMARK(PlayPathDirect)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(FfmpegNull)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3);
-BENCHMARK(FfmpegStartOnly)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(SpeedTable)->DenseRange(0, 8)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(NinetyNinePorts)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -304,15 +318,11 @@ int main(int argc, char **argv)
     for (int i = 0; i < 2; ++i) {
         if (g_playFps[i] <= 0 || g_ffmpegFps[i] <= 0)
             continue;
-        std::printf("%s: play path %.1f fps, ffmpeg -threads 1 %.1f fps, ratio %.2f", kStreams[i].h264,
-                    g_playFps[i], g_ffmpegFps[i], g_playFps[i] / g_ffmpegFps[i]);
-        const double pass = kStreams[i].frames / g_ffmpegFps[i];
-        if (g_ffmpegStart > 0 && pass > g_ffmpegStart) {
-            const double decodeOnly = (kStreams[i].frames - 1) / (pass - g_ffmpegStart);
-            std::printf("; ffmpeg less its start-up (%.0f ms) %.1f fps, ratio %.2f", g_ffmpegStart * 1000,
-                        decodeOnly, g_playFps[i] / decodeOnly);
-        }
-        std::printf("\n");
+        std::printf("%s: play path %.1f fps (Play to last picture), ffmpeg -threads 1 %.1f fps (whole"
+                    " run), ratio %.2f; play path %.1f fps (first to last picture), ffmpeg %.1f fps"
+                    " (its decoding loop), ratio %.2f\n",
+                    kStreams[i].h264, g_playFps[i], g_ffmpegFps[i], g_playFps[i] / g_ffmpegFps[i],
+                    g_playSteadyFps[i], g_ffmpegLoopFps[i], g_playSteadyFps[i] / g_ffmpegLoopFps[i]);
     }
     return 0;
 }

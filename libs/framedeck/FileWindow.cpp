@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace framedeck {
 
@@ -11,7 +12,11 @@ int CFileWindow::Read(std::int64_t offset, unsigned char *out, int n)
         return 0;
     const int want = static_cast<int>(std::min<std::int64_t>({n, kWindow, m_end - offset}));
     if (m_at < 0 || offset < m_at || offset + want > m_at + m_length) {
-        m_buffer.resize(kWindow);
+        try {
+            m_buffer.resize(kWindow);
+        } catch (const std::bad_alloc &) {
+            return -1;
+        }
         const int fill = static_cast<int>(std::min<std::int64_t>(kWindow, m_end - offset));
         if (!m_file.SeekFromBegin(offset))
             return -1;

@@ -35,6 +35,10 @@ struct ListBuf_st
     // even or its planes are missing.
     bool PushData(const AVDEC_PICTURE &picture);
     void Clear();
+    // Positive even sides, every plane present and its stride wide enough.
+    static bool Usable(const AVDEC_PICTURE &picture);
+    // Packs a usable picture into out (width x height x 3 / 2 bytes).
+    static void Copy(const AVDEC_PICTURE &picture, unsigned char *out);
 };
 
 // The H.264 decoder: a wrapper of the run-time decoder libCodecBridge, loaded
@@ -86,6 +90,11 @@ private:
     IAVDecoder *m_decoder = nullptr;
     std::mutex m_mutex;
     ListBuf_st m_ring;
+    // The output of the decode call in progress, filled directly when the
+    // picture next in line fits it.
+    unsigned char *m_target = nullptr;
+    long long m_targetSize = 0;
+    bool m_targetFilled = false;
     int m_resizeWidth = 0;
     int m_resizeHeight = 0;
     int m_lastWidth = 0;

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <new>
 
 namespace framedeck {
 
@@ -101,9 +102,14 @@ int CPlayer::Start(void *window)
         m_graph->SetDecAudio(1);
     m_source->ReOpen();
     m_state = kPlaying;
-    std::shared_ptr<CPlayer> self = shared_from_this();
-    const int rc = m_readThread.Start(
-        [self](CLoopControl &control, std::uint64_t run) { self->PlayProc(control, run); });
+    int rc = -1;
+    try {
+        std::shared_ptr<CPlayer> self = shared_from_this();
+        rc = m_readThread.Start(
+            [self](CLoopControl &control, std::uint64_t run) { self->PlayProc(control, run); });
+    } catch (const std::bad_alloc &) {
+        rc = -1;
+    }
     if (rc != 0) {
         m_state = kStopped;
         m_graph->stop();
@@ -596,9 +602,13 @@ void CPlayer::ReportFileEnd()
         m_fileEndThread.Poke();
         return;
     }
-    std::shared_ptr<CPlayer> self = shared_from_this();
-    m_fileEndThread.Start(
-        [self](CLoopControl &control, std::uint64_t run) { self->FileEndLoop(control, run); });
+    try {
+        std::shared_ptr<CPlayer> self = shared_from_this();
+        m_fileEndThread.Start(
+            [self](CLoopControl &control, std::uint64_t run) { self->FileEndLoop(control, run); });
+    } catch (const std::bad_alloc &) {
+        DebugLog("no thread for the file end of port %ld", m_port);
+    }
 }
 
 void CPlayer::FileEndLoop(CLoopControl &control, std::uint64_t run)

@@ -242,18 +242,23 @@ int64_t PLAY_SDK_GetFileTotalFrames(unsigned long port)
 int PLAY_SDK_GetKeyFramePos(unsigned long port, unsigned long value, unsigned long kind,
                             PLAY_SDK_FRAME_POS *pos)
 {
-    std::shared_ptr<CDataManager> s = NeedSource(port);
-    return s ? s->GetKeyFramePos(static_cast<std::int64_t>(value), static_cast<int>(kind), pos,
-                                 nullptr)
-             : 0;
+    return NoThrow(0, [&] {
+        std::shared_ptr<CDataManager> s = NeedSource(port);
+        return s ? s->GetKeyFramePos(static_cast<std::int64_t>(value), static_cast<int>(kind),
+                                     pos, nullptr)
+                 : 0;
+    });
 }
 
 int PLAY_SDK_GetNextKeyFramePos(unsigned long port, unsigned long value, unsigned long kind,
                                 PLAY_SDK_FRAME_POS *pos)
 {
-    std::shared_ptr<CDataManager> s = NeedSource(port);
-    return s ? s->GetNextKeyFramePos(static_cast<std::int64_t>(value), static_cast<int>(kind), pos)
-             : 0;
+    return NoThrow(0, [&] {
+        std::shared_ptr<CDataManager> s = NeedSource(port);
+        return s ? s->GetNextKeyFramePos(static_cast<std::int64_t>(value), static_cast<int>(kind),
+                                         pos)
+                 : 0;
+    });
 }
 
 int PLAY_SDK_GetRefValue(unsigned long port, unsigned char *buffer, unsigned long *length)
@@ -275,11 +280,13 @@ int PLAY_SDK_SetRefValue(unsigned long port, unsigned char *blob, unsigned long 
 int PLAY_SDK_SetMDRange(unsigned long port, const PLAY_SDK_RECT *rect, unsigned long begin,
                         unsigned long end, unsigned long kind)
 {
-    std::shared_ptr<CDataManager> s = NeedSource(port);
-    if (!s || !rect)
-        return 0;
-    return s->SetMDRange(static_cast<std::int64_t>(begin), static_cast<std::int64_t>(end),
-                         static_cast<int>(kind), *rect);
+    return NoThrow(0, [&] {
+        std::shared_ptr<CDataManager> s = NeedSource(port);
+        if (!s || !rect)
+            return 0;
+        return s->SetMDRange(static_cast<std::int64_t>(begin), static_cast<std::int64_t>(end),
+                             static_cast<int>(kind), *rect);
+    });
 }
 
 int PLAY_SDK_SetMDThreShold(unsigned long port, unsigned long threshold)
@@ -291,8 +298,10 @@ int PLAY_SDK_SetMDThreShold(unsigned long port, unsigned long threshold)
 int64_t PLAY_SDK_GetMDPosition(unsigned long port, unsigned long direction, unsigned long start,
                                unsigned long *value)
 {
-    std::shared_ptr<CDataManager> s = NeedSource(port);
-    return s ? s->GetMDPosition(direction != 0, static_cast<std::int64_t>(start), value) : 0;
+    return NoThrow<int64_t>(0, [&]() -> int64_t {
+        std::shared_ptr<CDataManager> s = NeedSource(port);
+        return s ? s->GetMDPosition(direction != 0, static_cast<std::int64_t>(start), value) : 0;
+    });
 }
 
 // ---- Streams ----------------------------------------------------------
