@@ -457,21 +457,33 @@ std::int64_t CDataManager::GetFrameEndPos(std::int64_t n)
     return m_operator->GetFrameEndPos(*m_file, m_dataEnd, key->frame, key->offset, n);
 }
 
+// The entry a key-frame search by frame number (kind 1) or time (kind 2)
+// lands on: 1 found, 0 for any other kind, -1 without a built index or for a
+// frame number beyond the count.
+int CDataManager::FindKeyFrameLocked(std::int64_t value, int kind, Found &f) const
+{
+    if (m_kind != kFile || !m_indexBuilt || m_entries.empty())
+        return -1;
+    if (kind == 1) {
+        if (value < 0 || value > m_header.totalFrames)
+            return -1;
+        f = FindByFrame(value);
+        return 1;
+    }
+    if (kind == 2) {
+        f = FindByTimeMs(value);
+        return 1;
+    }
+    return 0;
+}
+
 int CDataManager::GetKeyFramePos(std::int64_t value, int kind, PLAY_SDK_FRAME_POS *pos, int *rate)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_kind != kFile || !m_indexBuilt || m_entries.empty())
-        return 0;
     Found f;
-    if (kind == 1) {
-        if (value < 0 || value > m_header.totalFrames)
-            return 0;
-        f = FindByFrame(value);
-    } else if (kind == 2) {
-        f = FindByTimeMs(value);
-    } else {
-        return 1;
-    }
+    const int found = FindKeyFrameLocked(value, kind, f);
+    if (found <= 0)
+        return found == 0 ? 1 : 0;
     const IndexEntry &e = m_entries[f.index];
     if (pos)
         *pos = PLAY_SDK_FRAME_POS{e.offset, e.frame, EntryTimeMs(f.index)};
@@ -483,18 +495,10 @@ int CDataManager::GetKeyFramePos(std::int64_t value, int kind, PLAY_SDK_FRAME_PO
 int CDataManager::GetNextKeyFramePos(std::int64_t value, int kind, PLAY_SDK_FRAME_POS *pos)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_kind != kFile || !m_indexBuilt || m_entries.empty())
-        return 0;
     Found f;
-    if (kind == 1) {
-        if (value < 0 || value > m_header.totalFrames)
-            return 0;
-        f = FindByFrame(value);
-    } else if (kind == 2) {
-        f = FindByTimeMs(value);
-    } else {
-        return 1;
-    }
+    const int found = FindKeyFrameLocked(value, kind, f);
+    if (found <= 0)
+        return found == 0 ? 1 : 0;
     if (f.index + 1 >= m_entries.size())
         return 0;
     const IndexEntry &e = m_entries[f.index + 1];

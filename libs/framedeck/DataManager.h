@@ -134,6 +134,7 @@ private:
     // Entry i (not the last) with key(i) <= value < key(i + 1), else the last.
     Found FindByFrame(std::int64_t value) const;
     Found FindByTimeMs(std::int64_t ms) const;
+    int FindKeyFrameLocked(std::int64_t value, int kind, Found &f) const;
     std::int64_t EntryTimeMs(std::size_t i) const;
     std::int64_t BeginSeconds() const;
     std::int64_t EndSeconds() const;

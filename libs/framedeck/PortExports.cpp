@@ -63,6 +63,14 @@ std::shared_ptr<CDisplay> NeedDisplay(unsigned long port)
     return d;
 }
 
+// Calls fn with the port's player, or gives failure (error 2) without one.
+template <class R, class F>
+R OnPlayer(unsigned long port, R failure, F fn)
+{
+    std::shared_ptr<CPlayer> p = NeedPlayer(port);
+    return p ? static_cast<R>(fn(*p)) : failure;
+}
+
 // The port's player after making sure the port's objects exist.
 std::shared_ptr<CPlayer> CreatedPlayer(unsigned long port)
 {
@@ -336,20 +344,17 @@ int PLAY_SDK_InputData(unsigned long port, unsigned char *data, unsigned long le
     if (!PortValid(port))
         return 0;
     PortLock lock(port);
-    std::shared_ptr<CPlayer> p = NeedPlayer(port);
-    return p ? p->InputData(data, length) : 0;
+    return OnPlayer(port, 0, [&](CPlayer &p) { return p.InputData(data, length); });
 }
 
 int PLAY_SDK_InputVideoData(unsigned long port, unsigned char *data, unsigned long length)
 {
-    std::shared_ptr<CPlayer> p = NeedPlayer(port);
-    return p ? p->InputVideoData(data, length) : 0;
+    return OnPlayer(port, 0, [&](CPlayer &p) { return p.InputVideoData(data, length); });
 }
 
 int PLAY_SDK_InputAudioData(unsigned long port, unsigned char *data, unsigned long length)
 {
-    std::shared_ptr<CPlayer> p = NeedPlayer(port);
-    return p ? p->InputAudioData(data, length) : 0;
+    return OnPlayer(port, 0, [&](CPlayer &p) { return p.InputAudioData(data, length); });
 }
 
 int PLAY_SDK_ResetSourceBuffer(unsigned long port)
@@ -357,26 +362,24 @@ int PLAY_SDK_ResetSourceBuffer(unsigned long port)
     if (!PortValid(port))
         return 0;
     PortLock lock(port);
-    std::shared_ptr<CPlayer> p = NeedPlayer(port);
-    return p ? p->ResetBufferRemain() : 0;
+    return OnPlayer(port, 0, [&](CPlayer &p) { return p.ResetBufferRemain(); });
 }
 
 unsigned long PLAY_SDK_GetSourceBufferRemain(unsigned long port)
 {
-    std::shared_ptr<CPlayer> p = NeedPlayer(port);
-    return p ? static_cast<unsigned long>(p->GetSourceBufferRemain()) : 0;
+    return OnPlayer<unsigned long>(port, 0, [&](CPlayer &p) { return p.GetSourceBufferRemain(); });
 }
 
 int PLAY_SDK_ResetBuffer(unsigned long port, unsigned long kind)
 {
-    std::shared_ptr<CPlayer> p = NeedPlayer(port);
-    return p ? p->ResetBuffer(static_cast<int>(kind)) : 0;
+    return OnPlayer(port, 0, [&](CPlayer &p) { return p.ResetBuffer(static_cast<int>(kind)); });
 }
 
 unsigned long PLAY_SDK_GetBufferValue(unsigned long port, unsigned long kind)
 {
-    std::shared_ptr<CPlayer> p = NeedPlayer(port);
-    return p ? static_cast<unsigned long>(p->GetBufferValue(static_cast<int>(kind))) : 0;
+    return OnPlayer<unsigned long>(port, 0, [&](CPlayer &p) {
+        return p.GetBufferValue(static_cast<int>(kind));
+    });
 }
 
 // ---- Playing ----------------------------------------------------------
@@ -416,44 +419,37 @@ int PLAY_SDK_Pause(unsigned long port, unsigned long pause)
 
 int PLAY_SDK_Fast(unsigned long port)
 {
-    std::shared_ptr<CPlayer> p = NeedPlayer(port);
-    return p ? p->PlayFast() : 0;
+    return OnPlayer(port, 0, [&](CPlayer &p) { return p.PlayFast(); });
 }
 
 int PLAY_SDK_Slow(unsigned long port)
 {
-    std::shared_ptr<CPlayer> p = NeedPlayer(port);
-    return p ? p->PlaySlow() : 0;
+    return OnPlayer(port, 0, [&](CPlayer &p) { return p.PlaySlow(); });
 }
 
 int PLAY_SDK_NextFrame(unsigned long port)
 {
-    std::shared_ptr<CPlayer> p = NeedPlayer(port);
-    return p ? p->PlayOnebyone() : 0;
+    return OnPlayer(port, 0, [&](CPlayer &p) { return p.PlayOnebyone(); });
 }
 
 int PLAY_SDK_PrevFrame(unsigned long port)
 {
-    std::shared_ptr<CPlayer> p = NeedPlayer(port);
-    return p ? p->PlayBackOne() : 0;
+    return OnPlayer(port, 0, [&](CPlayer &p) { return p.PlayBackOne(); });
 }
 
 int PLAY_SDK_Back(unsigned long port)
 {
-    std::shared_ptr<CPlayer> p = NeedPlayer(port);
-    return p ? p->PlayBack() : 0;
+    return OnPlayer(port, 0, [&](CPlayer &p) { return p.PlayBack(); });
 }
 
 int PLAY_SDK_SetPlayPos(unsigned long port, float pos)
 {
-    std::shared_ptr<CPlayer> p = NeedPlayer(port);
-    return p ? p->SetPlayPos(pos) : 0;
+    return OnPlayer(port, 0, [&](CPlayer &p) { return p.SetPlayPos(pos); });
 }
 
 float PLAY_SDK_GetPlayPos(unsigned long port)
 {
-    std::shared_ptr<CPlayer> p = NeedPlayer(port);
-    return p ? p->GetPlayPos() : 0.0f;
+    return OnPlayer<float>(port, 0.0f, [&](CPlayer &p) { return p.GetPlayPos(); });
 }
 
 int PLAY_SDK_SetPlayedTimeEx(unsigned long port, unsigned long ms)
@@ -466,32 +462,29 @@ int PLAY_SDK_SetPlayedTimeEx(unsigned long port, unsigned long ms)
 
 int64_t PLAY_SDK_GetPlayedTimeEx(unsigned long port)
 {
-    std::shared_ptr<CPlayer> p = NeedPlayer(port);
-    return p ? p->GetPlayedTimeEX() : 0;
+    return OnPlayer<int64_t>(port, 0, [&](CPlayer &p) { return p.GetPlayedTimeEX(); });
 }
 
 int64_t PLAY_SDK_GetPlayedTime(unsigned long port)
 {
-    std::shared_ptr<CPlayer> p = NeedPlayer(port);
-    return p ? p->GetPlayedTime() : 0;
+    return OnPlayer<int64_t>(port, 0, [&](CPlayer &p) { return p.GetPlayedTime(); });
 }
 
 int64_t PLAY_SDK_GetPlayedFrames(unsigned long port)
 {
-    std::shared_ptr<CPlayer> p = NeedPlayer(port);
-    return p ? p->GetPlayedFrames() : 0;
+    return OnPlayer<int64_t>(port, 0, [&](CPlayer &p) { return p.GetPlayedFrames(); });
 }
 
 int PLAY_SDK_SetCurrentFrameNum(unsigned long port, unsigned long frame)
 {
-    std::shared_ptr<CPlayer> p = NeedPlayer(port);
-    return p ? p->SetCurrentFrameNum(static_cast<std::int64_t>(frame)) : 0;
+    return OnPlayer(port, 0, [&](CPlayer &p) {
+        return p.SetCurrentFrameNum(static_cast<std::int64_t>(frame));
+    });
 }
 
 int64_t PLAY_SDK_GetCurrentFrameNum(unsigned long port)
 {
-    std::shared_ptr<CPlayer> p = NeedPlayer(port);
-    return p ? p->GetCurFrameNum() : 0;
+    return OnPlayer<int64_t>(port, 0, [&](CPlayer &p) { return p.GetCurFrameNum(); });
 }
 
 int64_t PLAY_SDK_GetCurTimeStamp(unsigned long port)
@@ -510,8 +503,7 @@ int PLAY_SDK_SetPlayFPS(unsigned long port, unsigned long fps)
 
 int64_t PLAY_SDK_GetPlayFPS(unsigned long port)
 {
-    std::shared_ptr<CPlayer> p = NeedPlayer(port);
-    return p ? p->GetFrameRate() : 0;
+    return OnPlayer<int64_t>(port, 0, [&](CPlayer &p) { return p.GetFrameRate(); });
 }
 
 int PLAY_SDK_QueryInfo(unsigned long port, int kind, char *buffer, int length, int *needed)
@@ -546,8 +538,7 @@ int PLAY_SDK_StartDataRecord(unsigned long port, const char *path, int type)
 
 int PLAY_SDK_StopDataRecord(unsigned long port)
 {
-    std::shared_ptr<CPlayer> p = NeedPlayer(port);
-    return p ? p->StopDataRecord() : 0;
+    return OnPlayer(port, 0, [&](CPlayer &p) { return p.StopDataRecord(); });
 }
 
 // ---- Output -----------------------------------------------------------
@@ -610,8 +601,7 @@ int PLAY_SDK_SetDisplayType(unsigned long port, long type)
 
 int64_t PLAY_SDK_GetDisplayType(unsigned long port)
 {
-    std::shared_ptr<CPlayer> p = NeedPlayer(port);
-    return p ? p->GetDisplayType() : 0;
+    return OnPlayer<int64_t>(port, 0, [&](CPlayer &p) { return p.GetDisplayType(); });
 }
 
 int PLAY_SDK_SetDecCBStream(unsigned long port, unsigned long type)
@@ -624,8 +614,7 @@ int PLAY_SDK_SetDecCBStream(unsigned long port, unsigned long type)
 
 int PLAY_SDK_RefreshPlay(unsigned long port)
 {
-    std::shared_ptr<CPlayer> p = NeedPlayer(port);
-    return p ? p->RefreshPlay() : 0;
+    return OnPlayer(port, 0, [&](CPlayer &p) { return p.RefreshPlay(); });
 }
 
 int PLAY_SDK_RefreshPlayEx(unsigned long port, unsigned long region)
