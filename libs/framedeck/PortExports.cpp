@@ -91,10 +91,10 @@ private:
     DHMutex &m_lock;
 };
 
-// Stops the port (when it plays) and takes its source out, provided the
-// source is of the kind given; the port's threads are waited for after the
-// lock is released. Null (error 2) without a source; a source of the other
-// kind is left alone.
+// Stops the port (when it plays) and takes its source out, unless the source
+// holds the other kind (a stream for CloseFile, a file for CloseStream),
+// which is left alone. The port's threads are waited for after the lock is
+// released. Null (error 2) without a source.
 std::shared_ptr<CDataManager> StopAndTakeSource(unsigned long port, CDataManager::SourceKind kind,
                                                 bool &otherKind)
 {
@@ -106,7 +106,8 @@ std::shared_ptr<CDataManager> StopAndTakeSource(unsigned long port, CDataManager
         source = NeedSource(port);
         if (!source)
             return nullptr;
-        if (source->Kind() != kind) {
+        const CDataManager::SourceKind held = source->Kind();
+        if (held != kind && held != CDataManager::kNone) {
             otherKind = true;
             return source;
         }
@@ -388,20 +389,18 @@ int PLAY_SDK_Play(unsigned long port, void *window)
 {
     if (!PortValid(port))
         return 0;
-    const int started = NoThrow(0, [&] {
+    return NoThrow(0, [&] {
         PortLock lock(port);
         if (!NeedSource(port) || !Registry().CheckPort(port))
             return 0;
         std::shared_ptr<CPlayer> p = Registry().Player(port);
+        // Re-armed before the read thread can look at it, so a play notifies
+        // once.
+        CCallback *cb = Registry().GetCallback(port);
+        if (cb && cb->GetCBStatus(PLAY_SDK_CB_SOURCE_BUF))
+            cb->ArmSourceBuf();
         return p ? p->Start(window) : 0;
     });
-    if (started) {
-        if (CCallback *cb = Registry().GetCallback(port)) {
-            if (cb->GetCBStatus(PLAY_SDK_CB_SOURCE_BUF))
-                cb->ArmSourceBuf();
-        }
-    }
-    return started;
 }
 
 int PLAY_SDK_Stop(unsigned long port)

@@ -29,6 +29,14 @@ bool Feed(unsigned long port, const std::vector<uint8_t> &data, unsigned seed)
     return true;
 }
 
+std::atomic<int> g_drained{0};
+
+void OnDrained(long, unsigned long waiting, long)
+{
+    if (waiting <= 1000)
+        ++g_drained;
+}
+
 class StreamPlay : public ::testing::TestWithParam<int>
 {
 };
@@ -58,6 +66,8 @@ TEST_P(StreamPlay, EveryPictureAndAllSoundAsFfmpegDecodesThem)
         << "nothing is taken before playing starts";
     ASSERT_EQ(PLAY_SDK_PlaySound(port), 1);
     ASSERT_EQ(PLAY_SDK_StartDataRecord(port, record.c_str(), 0), 1);
+    g_drained = 0;
+    ASSERT_EQ(PLAY_SDK_SetSourceBufCallBack(port, 1000, OnDrained, 0), 1);
     ASSERT_EQ(PLAY_SDK_Play(port, nullptr), 1);
     ASSERT_TRUE(Feed(port, stream, 1234u + static_cast<unsigned>(mode)));
 
@@ -71,6 +81,10 @@ TEST_P(StreamPlay, EveryPictureAndAllSoundAsFfmpegDecodesThem)
     EXPECT_TRUE(fdtest::ReadFile(record) == std::vector<unsigned char>(stream.begin(), stream.end()))
         << "the record holds the stream's bytes unchanged";
     EXPECT_EQ(log.fileEnds, 0) << "a stream never ends";
+    // The buffer ran dry many times while it was fed: one notice until re-armed.
+    EXPECT_EQ(g_drained, 1);
+    ASSERT_EQ(PLAY_SDK_ResetSourceBufFlag(port), 1);
+    EXPECT_TRUE(fdtest::WaitFor([] { return g_drained == 2; }));
     ASSERT_EQ(PLAY_SDK_Stop(port), 1);
     EXPECT_EQ(PLAY_SDK_CloseFile(port), 0) << "the port holds a stream";
     EXPECT_EQ(PLAY_SDK_CloseStream(port), 1);
