@@ -133,10 +133,11 @@ enum PLAY_SDK_CALLBACK_TYPE {
 
 /* Decoded units. Pictures (info->type 3) come on the render thread, or on the
  * read thread for the first picture after Play, a picture shown by a seek and
- * with direct decoding (a decode callback registered before Play with
- * PLAY_SDK_SetDecCBStream type 3: every picture at once, unpaced). Sound
- * (info->type 100 or 101) comes on the sound thread for streams and on the
- * read thread for files. frames_shown counts the pictures shown so far. */
+ * with direct decoding: a decode callback registered before Play while the
+ * decode-callback stream type is 3 (the default, PLAY_SDK_SetDecCBStream)
+ * gets every picture as soon as it is decoded, unpaced. Sound (info->type 100
+ * or 101) comes on the sound thread for streams and on the read thread for
+ * files. frames_shown counts the pictures shown so far. */
 typedef void (*PLAY_SDK_DecCallBack)(long port, char *data, long size,
                                      PLAY_SDK_FRAME_INFO *info, long frames_shown);
 /* A picture as it is shown: size is width x height x 3 / 2, type is 3,
@@ -150,8 +151,9 @@ typedef void (*PLAY_SDK_DrawCallBack)(long port, void *context, long user);
 typedef void (*PLAY_SDK_FileRefCallBack)(long port, long user);
 /* The stream buffer has drained to the threshold; on the read thread. */
 typedef void (*PLAY_SDK_SourceBufCallBack)(long port, unsigned long bytes_waiting, long user);
-/* Decoded sound at normal speed: 16-bit (or 8-bit) PCM, mono; on the sound
- * thread (streams) or the read thread (files). */
+/* Decoded sound at normal speed of a port that plays sound (PlaySound,
+ * PlaySoundShare) or decodes directly: 16-bit (or 8-bit) PCM, mono; on the
+ * sound thread (streams) or the read thread (files). */
 typedef void (*PLAY_SDK_AudioCallBack)(long port, char *samples, long size, long stamp_ms,
                                        long bits, long user);
 /* Never called (no verification runs); kept for the host's code. */
@@ -385,7 +387,8 @@ FRAMEDECK_API int PLAY_SDK_StopDataRecord(unsigned long port);
 
 /* Sound is decoded for one port exclusively (PlaySound; fails while ports
  * share it) or for the ports that share it (PlaySoundShare; fails while a
- * port owns it). PlaySound holds the port lock and creates the port. */
+ * port owns it); other ports drop it. PlaySound holds the port lock and
+ * creates the port. */
 FRAMEDECK_API int PLAY_SDK_PlaySound(unsigned long port);
 FRAMEDECK_API int PLAY_SDK_StopSound(void);
 FRAMEDECK_API int PLAY_SDK_PlaySoundShare(unsigned long port);
