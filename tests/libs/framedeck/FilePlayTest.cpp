@@ -81,10 +81,11 @@ void PlayAtSpeed(unsigned long port, PortLog &log, int fps, int k, bool normal)
     // The first picture after a change may still have the old pace.
     const auto span = pictures[first + k - 1].at - pictures[first + 1].at;
     EXPECT_GE(span, (k - 3) * MinInterval(fps));
-    if (normal)
+    if (normal) {
         EXPECT_GT(log.audioCount, audio) << "sound at normal speed";
-    else
+    } else {
         EXPECT_EQ(log.audioCount, audio) << "no sound away from normal speed";
+    }
 }
 
 } // namespace
@@ -456,8 +457,9 @@ TEST(FilePlay, CatchPicWaitsForTheNextDisplayedPictureOrTimesOut)
         const auto t0 = Clock::now();
         EXPECT_EQ(PLAY_SDK_CatchPic(port, path.c_str(), 0), display ? 1 : 0);
         EXPECT_EQ(fdtest::Exists(path), display);
-        if (!display)
+        if (!display) {
             EXPECT_GE(Clock::now() - t0, std::chrono::milliseconds(3000));
+        }
     }
 }
 
