@@ -731,14 +731,6 @@ void CDataManager::ResetRemainData()
     m_header.fileType = kFileUnknown;
 }
 
-void CDataManager::ResetIndex()
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_entries.clear();
-    m_entrySeconds.clear();
-    m_header.totalFrames = 0;
-}
-
 CDataManager::SourceKind CDataManager::Kind()
 {
     std::lock_guard<std::mutex> lock(m_mutex);

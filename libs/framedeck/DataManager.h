@@ -110,7 +110,6 @@ public:
     std::int64_t GetBuffSize();
     std::int64_t GetBufferRemain();
     void ResetRemainData();
-    void ResetIndex();
 
     SourceKind Kind();
     bool IsOpen() { return Kind() != kNone; }

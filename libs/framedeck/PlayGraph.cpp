@@ -262,15 +262,6 @@ void CPlayGraph::GetTimeStr(std::int32_t out[6])
     std::memcpy(out, m_keyTime.date, sizeof m_keyTime.date);
 }
 
-int CPlayGraph::AdjustFluency(int a, int b)
-{
-    if (a < 0 || a > 15 || b < 0 || b > 24)
-        return -1;
-    m_fluencyA = a;
-    m_fluencyB = b;
-    return 0;
-}
-
 void CPlayGraph::SetWaterMarkCallback(IntegrityCallback fn, void *user)
 {
     std::lock_guard<std::mutex> lock(m_integrityMutex);
@@ -729,12 +720,6 @@ void GraphFactory::returnObject(CPlayGraph *graph)
     } catch (const std::bad_alloc &) {
         DebugLog("a play graph could not go back to the pool");
     }
-}
-
-std::size_t GraphFactory::idle()
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_idle.size();
 }
 
 } // namespace framedeck

@@ -95,10 +95,7 @@ public:
     void GetTimeStr(std::int32_t out[6]);
     void SetDecVideo(int on) { m_decVideo = on != 0; }
     void SetDecAudio(int on) { m_decAudio = on != 0; }
-    int AdjustFluency(int a, int b);
     void SetWaterMarkCallback(IntegrityCallback fn, void *user);
-    bool direct() const { return m_direct; }
-    bool paused() const { return m_paused; }
 
     // Parses a block of source data and decodes the whole frames in it.
     int parseData(const unsigned char *data, int length);
@@ -107,8 +104,6 @@ public:
     void Deinterlace(unsigned char *y, int width, int height);
     // Takes an overlay record (auxiliary frame of sub type 1 or 2).
     void SetOverlay(const H264_FRAME_INFO &frame);
-
-    H264VideoRender &renderer() { return m_render; }
 
 private:
     class Renderer : public H264VideoRender
@@ -197,8 +192,6 @@ private:
     std::mutex m_timeMutex;
     KeyTime m_keyTime;
 
-    int m_fluencyA = 3;
-    int m_fluencyB = 8;
     TextOverlay m_overlays[2];
 
     std::mutex m_integrityMutex;
@@ -219,7 +212,6 @@ public:
     static GraphFactory &Instance();
     // A graph from the pool, or a new one; null when out of memory.
     std::shared_ptr<CPlayGraph> getObject();
-    std::size_t idle();
 
 private:
     GraphFactory() = default;

@@ -239,16 +239,6 @@ void CPlayManager::SetMessage(unsigned long port, bool fileEnd, std::uint64_t wi
     }
 }
 
-MessageRegistration CPlayManager::Message(unsigned long port, bool fileEnd)
-{
-    if (!PortValid(port))
-        return {};
-    std::lock_guard<std::mutex> lock(m_ports[port].tables);
-    const MessageRegistration *reg =
-        (fileEnd ? m_ports[port].fileEndMsg : m_ports[port].sizeChangeMsg).get();
-    return reg ? *reg : MessageRegistration{};
-}
-
 int CPlayManager::PlaySound(unsigned long port)
 {
     std::shared_ptr<CPlayer> player = Player(port);
@@ -312,12 +302,6 @@ int CPlayManager::StopSoundShare(unsigned long port)
     std::lock_guard<std::mutex> lock(m_soundMutex);
     RemoveFromShareList(static_cast<long>(port));
     return 1;
-}
-
-int CPlayManager::SoundOwner()
-{
-    std::lock_guard<std::mutex> lock(m_soundMutex);
-    return static_cast<int>(m_soundOwner);
 }
 
 int CPlayManager::SetTimerType(unsigned long port, std::int64_t type)

@@ -101,14 +101,12 @@ public:
     // without holding the port lock.
     int StopPort(unsigned long port);
     void SetMessage(unsigned long port, bool fileEnd, std::uint64_t window, std::uint32_t message);
-    MessageRegistration Message(unsigned long port, bool fileEnd);
 
     // Sound is played by one port exclusively or shared by a list of ports.
     int PlaySound(unsigned long port);
     int StopSound();
     int PlaySoundShare(unsigned long port);
     int StopSoundShare(unsigned long port);
-    int SoundOwner();
 
     // At most 16 ports in timer type 1 (the count starts at 16).
     int SetTimerType(unsigned long port, std::int64_t type);

@@ -493,14 +493,6 @@ int CPlayer::StopDataRecord()
     return 1;
 }
 
-int CPlayer::SetWaterMarkCallbackFunc(IntegrityCallback fn, void *user)
-{
-    if (!fn)
-        return 0;
-    m_graph->SetWaterMarkCallback(fn, user);
-    return 1;
-}
-
 void CPlayer::PlayProc(CLoopControl &control, std::uint64_t run)
 {
     while (control.Running(run) && m_state != kStopped) {

@@ -46,11 +46,6 @@ public:
     CPlayer(const CPlayer &) = delete;
     CPlayer &operator=(const CPlayer &) = delete;
 
-    long port() const { return m_port; }
-    int state() const { return m_state; }
-    int speedIndex() const { return m_speedIndex; }
-    bool paused() const { return m_paused; }
-
     // Starts playing, or resumes normal play: 1 / 0 (error 2 without an open
     // file or stream).
     int Start(void *window);
@@ -96,7 +91,6 @@ public:
     void GetColor(int *brightness, int *contrast, int *saturation, int *hue);
     int StartDataRecord(const char *path, int type);
     int StopDataRecord();
-    int SetWaterMarkCallbackFunc(IntegrityCallback fn, void *user);
     std::int64_t TimerType() const { return m_timerType; }
     void SetTimerType(std::int64_t type) { m_timerType = type; }
 
