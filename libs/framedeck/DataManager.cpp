@@ -35,10 +35,7 @@ std::int64_t NonNegative(std::int64_t v)
 
 CDataManager::CDataManager(long port) : m_port(port), m_file(nullptr, &FreeFile) {}
 
-CDataManager::~CDataManager()
-{
-    m_operator->EndCreateIndex();
-}
+CDataManager::~CDataManager() = default;
 
 void CDataManager::SetIndexReadyHook(IndexReadyHook hook)
 {
@@ -263,7 +260,9 @@ int CDataManager::Open(const char *path)
 
 int CDataManager::Close()
 {
-    m_operator->EndCreateIndex();
+    // A scan in progress (an open on another thread) stops at its next frame.
+    m_stdOperator.EndCreateIndex();
+    m_newOperator.EndCreateIndex();
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_kind != kFile)
         return 0;

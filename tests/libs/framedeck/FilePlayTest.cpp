@@ -485,3 +485,42 @@ TEST(FilePlay, A176x128PictureIsReportedAs176x120)
     EXPECT_EQ(w, 176);
     EXPECT_EQ(h, 120);
 }
+
+// Without an index a position is a byte position: decoding starts again at
+// the first key frame from there.
+TEST(FilePlay, APositionSeekWithoutAnIndexStartsAtTheNextKeyFrame)
+{
+    const std::vector<std::string> md5 = wdtest::ReadFrameMd5("v704_10s.framemd5");
+    const std::vector<uint8_t> file = wdtest::ReadFixture("v704_10s_alaw_B.frm");
+    const float position = 0.45f;
+    const size_t at = static_cast<size_t>(position * static_cast<float>(file.size()));
+    long frame = 0, keyAfter = -1;
+    for (size_t pos = 0; pos + 8 <= file.size() && keyAfter < 0;) {
+        framing::HeaderB h;
+        ASSERT_TRUE(framing::ReadHeaderB(file.data() + pos, &h));
+        if (h.code == framing::kCodeKey && pos >= at)
+            keyAfter = frame;
+        if (h.code == framing::kCodeKey || h.code == framing::kCodePredicted)
+            ++frame;
+        pos += framing::HeaderBSize(h.code) + h.payloadLength;
+    }
+    ASSERT_GT(keyAfter, 0);
+
+    const unsigned long port = 12;
+    PortLog log;
+    PortGuard guard(port);
+    PLAY_SDK_SetDisplayCallBack(port, OnDisplay, log.user());
+    ASSERT_EQ(PLAY_SDK_OpenFile(port, kFile10s.c_str()), 1);
+    ASSERT_EQ(PLAY_SDK_Play(port, nullptr), 1);
+    ASSERT_TRUE(WaitFor([&] { return log.pictureCount >= 2; }));
+    const int before = log.pictureCount;
+    ASSERT_EQ(PLAY_SDK_SetPlayPos(port, position), 1);
+    ASSERT_TRUE(WaitFor([&] { return log.pictureCount >= before + 3; }));
+    const std::vector<std::string> seen = log.Md5s();
+    // One picture already being shown when the seek came may still appear.
+    const auto it = std::find(seen.begin() + before, seen.end(), md5[keyAfter]);
+    ASSERT_NE(it, seen.end()) << "key frame " << keyAfter << " never shown";
+    EXPECT_LE(it - (seen.begin() + before), 1);
+    ASSERT_LT(it + 1, seen.end());
+    EXPECT_EQ(*(it + 1), md5[keyAfter + 1]);
+}
