@@ -208,9 +208,7 @@ int CDataManager::Open(const char *path)
         if (m_indexBuilt) {
             // An index given beforehand replaces the scan, when it fits the file.
             if (IndexFitsFileLocked()) {
-                m_operator = m_header.fileType == kFileJfav
-                                 ? static_cast<IFileOperator *>(&m_stdOperator)
-                                 : &m_newOperator;
+                m_operator = &m_newOperator;
                 CommitIndexLocked();
                 m_file = std::move(file);
                 m_kind = kFile;

@@ -524,3 +524,19 @@ TEST(FilePlay, APositionSeekWithoutAnIndexStartsAtTheNextKeyFrame)
     ASSERT_LT(it + 1, seen.end());
     EXPECT_EQ(*(it + 1), md5[keyAfter + 1]);
 }
+
+// Paused before it ever played: Play starts the port, which shows its first
+// picture and waits for the pause to end.
+TEST(FilePlay, PausedBeforePlayStartsPaused)
+{
+    const unsigned long port = 13;
+    PortLog log;
+    PortGuard guard(port);
+    PLAY_SDK_SetDisplayCallBack(port, OnDisplay, log.user());
+    ASSERT_EQ(PLAY_SDK_OpenFile(port, kFile10s.c_str()), 1);
+    ASSERT_EQ(PLAY_SDK_Pause(port, 1), 1);
+    ASSERT_EQ(PLAY_SDK_Play(port, nullptr), 1);
+    ASSERT_TRUE(WaitFor([&] { return log.pictureCount >= 1; }));
+    ASSERT_EQ(PLAY_SDK_Pause(port, 0), 1);
+    EXPECT_TRUE(WaitFor([&] { return log.pictureCount >= 5; }));
+}

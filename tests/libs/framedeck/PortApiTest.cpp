@@ -128,6 +128,10 @@ TEST(PortApi, EdgesOfEveryCallFamily)
         {"port 3 leaves type 1", [] { return PLAY_SDK_SetTimerType(3, 2); }, 1},
         {"now port 20 takes it", [] { return PLAY_SDK_SetTimerType(20, 1); }, 1},
         {"and keeps it", [&] { return PLAY_SDK_GetTimerType(20, &got) ? int64_t(got) : -1; }, 1},
+        {"port 4 leaves type 1", [] { return PLAY_SDK_SetTimerType(4, 2); }, 1},
+        {"port 20 again counts once", [] { return PLAY_SDK_SetTimerType(20, 1); }, 1},
+        {"so port 21 takes the last place", [] { return PLAY_SDK_SetTimerType(21, 1); }, 1},
+        {"and port 22 finds none", [] { return PLAY_SDK_SetTimerType(22, 1); }, 0},
 
         // Streams.
         {"a stream buffer of 51,199 bytes", [] { return PLAY_SDK_OpenStream(43, nullptr, 0, 51199); }, 0},
