@@ -117,10 +117,19 @@ int H264VideoRender::render()
             // A fast rate less a slow hook leaves nothing: the timer still
             // waits 1 ms.
             m_interval = m_targetInterval < 1 ? 1 : m_targetInterval.load();
-            m_timer->SetTimer(0, static_cast<std::int64_t>(m_interval) * 1000);
+            m_timer->SetTimer(0, TimerPeriodUs());
         }
     }
     return 0;
+}
+
+std::int64_t H264VideoRender::TimerPeriodUs() const
+{
+    // The interval is the frame time less the hook's learned time, a wait
+    // counted from the end of one hook to the start of the next. The timer
+    // keeps deadlines from tick to tick, hook included, so it is given the
+    // whole frame time back: the pictures go out at the stream's own rate.
+    return (static_cast<std::int64_t>(m_interval) + m_renderTime) * 1000;
 }
 
 int H264VideoRender::Deliver(unsigned char *data, int length, int type, int a, int b)
@@ -157,7 +166,7 @@ int H264VideoRender::startTimer()
     if (m_timerStarted)
         return -1;
     m_timerMode = 1;
-    m_timer->SetTimer(0, static_cast<std::int64_t>(m_interval) * 1000);
+    m_timer->SetTimer(0, TimerPeriodUs());
     if (m_timer->StartTimer() != 0)
         return -1;
     m_timerStarted = true;

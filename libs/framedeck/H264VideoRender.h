@@ -85,6 +85,7 @@ protected:
     // Hands one unit to whoever takes them (by default the hook); called on
     // the timer thread (pictures) and the sound thread (sound).
     virtual int Deliver(unsigned char *data, int length, int type, int a, int b);
+    std::int64_t TimerPeriodUs() const;
 
 private:
     void SoundLoop(CLoopControl &control, std::uint64_t run);
