@@ -130,27 +130,27 @@ int PlayApi_StopPlay(long port)
 
 int PlayApi_PlayPause(long port, int pause)
 {
-    WD_ON_SDK_PORT(PLAY_SDK_Pause(sdk, pause ? 1 : 0), 0)
+    WD_GUARDED(Deck().Pause(port, pause), 0)
 }
 
 int PlayApi_PlayFast(long port)
 {
-    WD_ON_SDK_PORT(PLAY_SDK_Fast(sdk), 0)
+    WD_GUARDED(Deck().Fast(port), 0)
 }
 
 int PlayApi_PlaySlow(long port)
 {
-    WD_ON_SDK_PORT(PLAY_SDK_Slow(sdk), 0)
+    WD_GUARDED(Deck().Slow(port), 0)
 }
 
 int PlayApi_PlayOneByOneForhead(long port)
 {
-    WD_ON_SDK_PORT(PLAY_SDK_NextFrame(sdk), 0)
+    WD_GUARDED(Deck().StepForward(port), 0)
 }
 
 int PlayApi_PlayOneByOneBack(long port)
 {
-    WD_ON_SDK_PORT(PLAY_SDK_PrevFrame(sdk), 0)
+    WD_GUARDED(Deck().StepBack(port), 0)
 }
 
 int PlayApi_SetPlayPos(long port, float pos)

@@ -73,6 +73,8 @@ void CPlayDeck::Release(Slot &slot)
         std::vector<unsigned char>().swap(slot.picture);
         slot.pictureMutex.unlock();
     }
+    slot.speedSteps = 0;
+    slot.stepping = false;
     slot.source.store(kNone, std::memory_order_release);
     slot.openedBy.store(-1, std::memory_order_release);
 }
@@ -209,8 +211,67 @@ int CPlayDeck::OpenFile(long port, const char *path)
 int CPlayDeck::StartPlay(long port)
 {
     unsigned long sdk;
+    if (!SdkPort(port, &sdk))
+        return 0;
     // The play SDK draws nothing: pictures reach the display callback.
-    return SdkPort(port, &sdk) ? PLAY_SDK_Play(sdk, nullptr) : 0;
+    if (!PLAY_SDK_Play(sdk, nullptr))
+        return 0;
+    m_slots[sdk].speedSteps = 0;
+    m_slots[sdk].stepping = false;
+    return 1;
+}
+
+int CPlayDeck::Pause(long port, int pause)
+{
+    unsigned long sdk;
+    if (!SdkPort(port, &sdk))
+        return 0;
+    Slot &slot = m_slots[sdk];
+    if (pause || !slot.stepping.exchange(false))
+        return PLAY_SDK_Pause(sdk, pause ? 1 : 0);
+    // After single steps the play SDK plays on only when it is started again,
+    // which returns it to normal speed: the speed in force is set again.
+    if (!PLAY_SDK_Play(sdk, nullptr) || !PLAY_SDK_Pause(sdk, 0))
+        return 0;
+    for (int steps = slot.speedSteps; steps != 0; steps += steps > 0 ? -1 : 1)
+        steps > 0 ? PLAY_SDK_Fast(sdk) : PLAY_SDK_Slow(sdk);
+    return 1;
+}
+
+int CPlayDeck::Fast(long port)
+{
+    unsigned long sdk;
+    if (!SdkPort(port, &sdk) || !PLAY_SDK_Fast(sdk))
+        return 0;
+    ++m_slots[sdk].speedSteps;
+    return 1;
+}
+
+int CPlayDeck::Slow(long port)
+{
+    unsigned long sdk;
+    if (!SdkPort(port, &sdk) || !PLAY_SDK_Slow(sdk))
+        return 0;
+    --m_slots[sdk].speedSteps;
+    return 1;
+}
+
+int CPlayDeck::StepForward(long port)
+{
+    unsigned long sdk;
+    if (!SdkPort(port, &sdk) || !PLAY_SDK_NextFrame(sdk))
+        return 0;
+    m_slots[sdk].stepping = true;
+    return 1;
+}
+
+int CPlayDeck::StepBack(long port)
+{
+    unsigned long sdk;
+    if (!SdkPort(port, &sdk) || !PLAY_SDK_PrevFrame(sdk))
+        return 0;
+    m_slots[sdk].stepping = true;
+    return 1;
 }
 
 int CPlayDeck::StopPlay(long port)

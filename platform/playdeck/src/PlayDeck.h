@@ -66,6 +66,11 @@ public:
     int CloseFile(long port);
     int StartPlay(long port);
     int StopPlay(long port);
+    int Pause(long port, int pause);
+    int Fast(long port);
+    int Slow(long port);
+    int StepForward(long port);
+    int StepBack(long port);
 
     int SetDisplayCallBack(long port, PLAYAPI_DisplayCallBack fn, long user);
     int SetFileRefCallBack(long port, PLAYAPI_FileRefCallBack fn, long user);
@@ -98,6 +103,10 @@ private:
         // The application port that holds a stream or file open here, -1 none.
         std::atomic<long> openedBy{-1};
         std::atomic<int> source{kNone};
+        // Speed steps from normal (faster positive) and whether single steps
+        // were made since playing began, to resume at that speed.
+        std::atomic<int> speedSteps{0};
+        std::atomic<bool> stepping{false};
 
         // The application's callbacks, read by the play SDK's threads.
         std::mutex callbackMutex;

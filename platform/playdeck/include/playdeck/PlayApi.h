@@ -130,7 +130,8 @@ PLAYAPI_API int PlayApi_StartPlay(long port, void *window);
 /* Stops playing and silences the port; no callback of the port runs once it
  * has returned. Success; fails when the port does not play. */
 PLAYAPI_API int PlayApi_StopPlay(long port);
-/* 1 pauses, 0 resumes (any non-zero value pauses). Success. */
+/* 1 pauses, 0 resumes (any non-zero value pauses), also after single steps,
+ * at the speed set before them. Success. */
 PLAYAPI_API int PlayApi_PlayPause(long port, int pause);
 /* One step along the speed table 1/25, 3/25, 6/25, 12/25, normal, 2x, 4x,
  * 6x, 8x; fails at either end. */
