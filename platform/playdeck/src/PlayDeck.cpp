@@ -238,40 +238,34 @@ int CPlayDeck::Pause(long port, int pause)
     return 1;
 }
 
-int CPlayDeck::Fast(long port)
+template <class Then>
+int CPlayDeck::Control(long port, int (*call)(unsigned long), Then then)
 {
     unsigned long sdk;
-    if (!SdkPort(port, &sdk) || !PLAY_SDK_Fast(sdk))
+    if (!SdkPort(port, &sdk) || !call(sdk))
         return 0;
-    ++m_slots[sdk].speedSteps;
+    then(m_slots[sdk]);
     return 1;
+}
+
+int CPlayDeck::Fast(long port)
+{
+    return Control(port, PLAY_SDK_Fast, [](Slot &slot) { ++slot.speedSteps; });
 }
 
 int CPlayDeck::Slow(long port)
 {
-    unsigned long sdk;
-    if (!SdkPort(port, &sdk) || !PLAY_SDK_Slow(sdk))
-        return 0;
-    --m_slots[sdk].speedSteps;
-    return 1;
+    return Control(port, PLAY_SDK_Slow, [](Slot &slot) { --slot.speedSteps; });
 }
 
 int CPlayDeck::StepForward(long port)
 {
-    unsigned long sdk;
-    if (!SdkPort(port, &sdk) || !PLAY_SDK_NextFrame(sdk))
-        return 0;
-    m_slots[sdk].stepping = true;
-    return 1;
+    return Control(port, PLAY_SDK_NextFrame, [](Slot &slot) { slot.stepping = true; });
 }
 
 int CPlayDeck::StepBack(long port)
 {
-    unsigned long sdk;
-    if (!SdkPort(port, &sdk) || !PLAY_SDK_PrevFrame(sdk))
-        return 0;
-    m_slots[sdk].stepping = true;
-    return 1;
+    return Control(port, PLAY_SDK_PrevFrame, [](Slot &slot) { slot.stepping = true; });
 }
 
 int CPlayDeck::StopPlay(long port)
@@ -283,59 +277,58 @@ int CPlayDeck::StopPlay(long port)
     return PLAY_SDK_Stop(sdk);
 }
 
+template <class Store>
+bool CPlayDeck::StoreCallback(long port, unsigned long *sdkPort, Store store)
+{
+    if (!SdkPort(port, sdkPort))
+        return false;
+    Slot &slot = m_slots[*sdkPort];
+    std::lock_guard<std::mutex> lock(slot.callbackMutex);
+    store(slot);
+    return true;
+}
+
 int CPlayDeck::SetDisplayCallBack(long port, PLAYAPI_DisplayCallBack fn, long user)
 {
     unsigned long sdk;
-    if (!SdkPort(port, &sdk))
-        return 0;
-    Slot &slot = m_slots[sdk];
-    {
-        std::lock_guard<std::mutex> lock(slot.callbackMutex);
-        slot.display = fn;
-        slot.displayUser = user;
-    }
-    return PLAY_SDK_SetDisplayCallBack(sdk, OnDisplay, 0);
+    return StoreCallback(port, &sdk, [&](Slot &slot) {
+               slot.display = fn;
+               slot.displayUser = user;
+           })
+               ? PLAY_SDK_SetDisplayCallBack(sdk, OnDisplay, 0)
+               : 0;
 }
 
 int CPlayDeck::SetFileRefCallBack(long port, PLAYAPI_FileRefCallBack fn, long user)
 {
     unsigned long sdk;
-    if (!SdkPort(port, &sdk))
-        return 0;
-    Slot &slot = m_slots[sdk];
-    {
-        std::lock_guard<std::mutex> lock(slot.callbackMutex);
-        slot.indexDone = nullptr;
-        slot.fileRef = fn;
-        slot.fileRefUser = user;
-    }
-    return PLAY_SDK_SetFileRefCallBack(sdk, OnFileRef, 0);
+    return StoreCallback(port, &sdk, [&](Slot &slot) {
+               slot.indexDone = nullptr;
+               slot.fileRef = fn;
+               slot.fileRefUser = user;
+           })
+               ? PLAY_SDK_SetFileRefCallBack(sdk, OnFileRef, 0)
+               : 0;
 }
 
 int CPlayDeck::SetFileEndCallBack(long port, PLAYAPI_FileEndCallBack fn, long user)
 {
     unsigned long sdk;
-    if (!SdkPort(port, &sdk))
-        return 0;
-    Slot &slot = m_slots[sdk];
-    {
-        std::lock_guard<std::mutex> lock(slot.callbackMutex);
-        slot.fileEnd = fn;
-        slot.fileEndUser = static_cast<unsigned long>(user);
-    }
-    return PLAY_SDK_SetFileEndCallBack(sdk, OnFileEnd, 0);
+    return StoreCallback(port, &sdk, [&](Slot &slot) {
+               slot.fileEnd = fn;
+               slot.fileEndUser = static_cast<unsigned long>(user);
+           })
+               ? PLAY_SDK_SetFileEndCallBack(sdk, OnFileEnd, 0)
+               : 0;
 }
 
 int CPlayDeck::SetNeedPasswordCallBack(long port, PLAYAPI_NeedPasswordCallBack fn, void *user)
 {
     unsigned long sdk;
-    if (!SdkPort(port, &sdk))
-        return 0;
-    Slot &slot = m_slots[sdk];
-    std::lock_guard<std::mutex> lock(slot.callbackMutex);
-    slot.password = fn;
-    slot.passwordUser = user;
-    return 1;
+    return StoreCallback(port, &sdk, [&](Slot &slot) {
+        slot.password = fn;
+        slot.passwordUser = user;
+    });
 }
 
 int CPlayDeck::PlaySound(long port)

@@ -128,6 +128,13 @@ private:
     };
 
     bool Claim(long appPort, unsigned long *sdkPort);
+    // A play SDK call on the port; on success `then` notes it in the slot.
+    template <class Then>
+    int Control(long port, int (*call)(unsigned long), Then then);
+    // Stores the application's callback with `store` under the slot's lock;
+    // false for a port not to be used.
+    template <class Store>
+    bool StoreCallback(long port, unsigned long *sdkPort, Store store);
     void Release(Slot &slot);
     void RegisterSdkCallbacks(unsigned long sdkPort);
     int CloseSource(long port, Source kind);

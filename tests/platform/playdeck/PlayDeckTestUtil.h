@@ -9,6 +9,7 @@
 
 #include "FrameDeckTestUtil.h"
 #include "MediaFixtures.h"
+#include "PortTestUtil.h"
 
 #include <algorithm>
 #include <atomic>
@@ -21,23 +22,11 @@
 #include <string>
 #include <vector>
 
-extern "C" {
-#include <libavutil/md5.h>
-}
-
 namespace pdtest {
 
+using fdport::FrameOf;
+using fdport::Md5;
 using fdtest::WaitFor;
-
-inline std::string Md5(const void *data, size_t size)
-{
-    std::uint8_t digest[16];
-    av_md5_sum(digest, static_cast<const std::uint8_t *>(data), static_cast<int>(size));
-    char hex[33];
-    for (int i = 0; i < 16; ++i)
-        std::snprintf(hex + 2 * i, 3, "%02x", digest[i]);
-    return hex;
-}
 
 // The I420 picture (Y, U, V) of a YV12 one (Y, V, U).
 inline std::vector<unsigned char> ToI420(const unsigned char *yv12, long width, long height)
@@ -63,10 +52,8 @@ struct Picture
 };
 
 // The callbacks of one port; the log's address is their user value.
-struct PortLog
+struct PortLog : fdport::PictureLog<Picture>
 {
-    std::mutex mutex;
-    std::vector<Picture> pictures;
     std::atomic<int> pictureCount{0};
     std::atomic<int> fileEnds{0};
     std::atomic<int> indexDones{0};
@@ -74,23 +61,6 @@ struct PortLog
     // Runs inside the file-end callback when set.
     std::function<void(unsigned long port)> onFileEnd;
 
-    std::vector<Picture> Pictures()
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        return pictures;
-    }
-    std::vector<std::string> Md5s()
-    {
-        std::vector<std::string> out;
-        for (const Picture &p : Pictures())
-            out.push_back(p.md5);
-        return out;
-    }
-    Picture Last()
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        return pictures.empty() ? Picture{} : pictures.back();
-    }
     long user() { return reinterpret_cast<long>(this); }
     void *pointer() { return this; }
     static PortLog &From(long user) { return *reinterpret_cast<PortLog *>(user); }
@@ -141,13 +111,6 @@ inline void OnFileEnd(unsigned long port, unsigned long user)
     ++log.fileEnds;
     if (log.onFileEnd)
         log.onFileEnd(port);
-}
-
-// Index of a picture in ffmpeg's frame list; -1 when it is none of them.
-inline long FrameOf(const std::vector<std::string> &reference, const std::string &md5)
-{
-    const auto it = std::find(reference.begin(), reference.end(), md5);
-    return it == reference.end() ? -1 : static_cast<long>(it - reference.begin());
 }
 
 // Where a list of pictures departs from ffmpeg's: empty when it does not.
