@@ -58,8 +58,8 @@ void DirectCallback(benchmark::State &state)
 {
     const auto &s = kSizes[state.range(0)];
     std::vector<char> picture = Picture(s.width, s.height);
-    PLAYAPI_DisplayCallBack fn = OnPicture;
-    benchmark::DoNotOptimize(fn);
+    // Called through a pointer, as the play SDK calls it.
+    PLAYAPI_DisplayCallBack volatile fn = OnPicture;
     for (auto _ : state)
         fn(1, picture.data(), long(picture.size()), s.width, s.height, 0, 3, 0);
     state.SetLabel(s.name);

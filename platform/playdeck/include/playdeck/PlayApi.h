@@ -66,15 +66,15 @@ typedef void (*PLAYAPI_AudioRecordCallBack)(char *buffer, long length, long user
 /* Opens a stream on the port: mode 0 a live stream (paced by what is
  * queued), any other mode a playback stream (paced at its frame rate). The
  * display callback (may be null) receives every picture with user as its
- * last argument. The stream buffer is the plug-in's choice, at most
- * buffer_size: up to 1 MiB for a live stream, 4 MiB for a playback stream.
- * reserved is not used. Success; fails when the port already has a stream or
- * file open. */
+ * last argument. The stream buffer is the plug-in's choice: buffer_size, but
+ * at most 1 MiB for a live stream and 4 MiB for a playback stream, and at
+ * least 51,200 bytes. reserved is not used. Success; fails when the port
+ * already has a stream or file open. */
 PLAYAPI_API int PlayApi_OpenStreamEx(long port, unsigned long buffer_size, unsigned long mode,
                                      PLAYAPI_DisplayCallBack display, int reserved, long user);
-/* Opens a stream without a display callback (the talk port): header is not
- * used; the buffer is at most buffer_size, bounded as above by the port's
- * stream open mode. Success. */
+/* Opens a stream with the display callback of PlayApi_SetDisplayCallBack,
+ * if any (the talk port has none): header is not used; the buffer is
+ * buffer_size, bounded as above by the port's stream open mode. Success. */
 PLAYAPI_API int PlayApi_OpenStream(long port, unsigned char *header, unsigned long header_length,
                                    unsigned long buffer_size);
 /* 0 a live stream, non-zero a playback stream; read when playing starts. */
@@ -118,7 +118,8 @@ PLAYAPI_API int PlayApi_CloseFile(long port);
 /* Registers the file-end callback (null: none) for the file open now; the
  * close of the file forgets it. Success. */
 PLAYAPI_API int PlayApi_SetFileEndCallBack(long port, PLAYAPI_FileEndCallBack fn, long user);
-/* Registers the index-ready callback for PlayApi_OpenFile. Success. */
+/* Registers the index-ready callback for PlayApi_OpenFile, until the port's
+ * file is closed. Success. */
 PLAYAPI_API int PlayApi_SetFileRefCallBack(long port, PLAYAPI_FileRefCallBack fn, long user);
 
 /* ---- Playing ---------------------------------------------------------- */
@@ -157,7 +158,8 @@ PLAYAPI_API int PlayApi_QueryInfo(long port, int kind, char *buffer, int size, i
 PLAYAPI_API int PlayApi_RefreshPlay(long port);
 /* Not supported (no stream in the SVAC codec is decoded): always 0. */
 PLAYAPI_API int PlayApi_SetParam(long port, long kind, void *data);
-/* Registers the display callback for PlayApi_OpenFile. Success. */
+/* Registers the display callback for PlayApi_OpenFile and PlayApi_OpenStream,
+ * until the port's file or stream is closed. Success. */
 PLAYAPI_API int PlayApi_SetDisplayCallBack(long port, PLAYAPI_DisplayCallBack fn, long user);
 /* Registers the decode-password callback, which is never called. Success. */
 PLAYAPI_API int PlayApi_SetNeedDecodePasswordCallbackFun(long port, PLAYAPI_NeedPasswordCallBack fn,
