@@ -42,6 +42,7 @@ CDvrDevice::CDvrDevice(long handle, const DvrDeviceInfo &info, CTcpSocket *mainC
 
 CDvrDevice::~CDvrDevice()
 {
+    StopHeartbeatThread();
     // Connections first: their threads may be delivering to a channel.
     std::vector<CTcpSocket *> connections;
     {
@@ -73,6 +74,8 @@ CDvrDevice::~CDvrDevice()
     for (ChannelSlot *slot : {&m_upgrade, &m_alarm, &m_talk, &m_reserved})
         if (CDvrChannel *c = std::exchange(slot->entry, nullptr))
             c->channel_decRef();
+    if (m_snapshot)
+        m_snapshot->channel_decRef();
     KQ_LIB::CloseEventEx(m_replyEvent);
 }
 
@@ -344,6 +347,14 @@ CDvrChannel *CDvrDevice::device_open_channel(int kind, void *param)
         return OpenQuery(*static_cast<const afk_search_channel_param_s *>(param));
     case kKindConfig:
         return OpenConfigWrite(*static_cast<const afk_config_channel_param_s *>(param));
+    case kKindLive:
+        return OpenLive(*static_cast<afk_media_channel_param_s *>(param));
+    case kKindControl:
+        return OpenControl(*static_cast<const afk_control_channel_param_s *>(param));
+    case kKindTalk:
+        return OpenTalk(*static_cast<afk_talk_channel_param_s *>(param));
+    case kKindAlarm:
+        return OpenAlarm(*static_cast<const afk_alarm_channel_param_s *>(param));
     default:
         return nullptr;
     }
@@ -399,6 +410,7 @@ void CDvrDevice::Detach(CTcpSocket *connection)
 
 void CDvrDevice::device_close()
 {
+    StopHeartbeatThread();
     std::vector<CTcpSocket *> connections;
     {
         std::lock_guard<std::mutex> lock(m_subConnMutex);

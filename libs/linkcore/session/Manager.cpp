@@ -177,6 +177,7 @@ bool CManager::UninitLocked()
         std::lock_guard<std::mutex> lock(m_alarmQueueMutex);
         m_alarmQueue.clear();
     }
+    m_alarmCenter.Stop();
     return !insideCallback;
 }
 
@@ -375,6 +376,7 @@ int CManager::LogoutDevice(long handle, bool waitForCallback)
     }
     if (!device)
         return NET_SDK_ERR_INVALID_HANDLE;
+    CloseFamilies(device);
     ClearAlarm(handle);
     // Unlisted, the device gets no new callback; one already running ends first.
     if (waitForCallback)

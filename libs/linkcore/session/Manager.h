@@ -3,6 +3,13 @@
 // thread (disconnect and alarm delivery) and the heartbeat thread.
 
 #include "session/DeviceConfig.h"
+// Live video, PTZ, talk, alarms and device control.
+#include "session/AlarmCenter.h"
+#include "session/AlarmDeal.h"
+#include "session/DevControl.h"
+#include "session/PtzControl.h"
+#include "session/RealPlay.h"
+#include "session/Talk.h"
 
 #include <LinkCore.h>
 
@@ -67,6 +74,14 @@ public:
     static void SetLastError(long error);
 
     Cdeviceconfig &DeviceConfig() { return m_deviceConfig; }
+
+    // ---- Live video, PTZ, talk, alarms and device control.
+    CRealPlay &RealPlay() { return m_realPlay; }
+    CPtzControl &Ptz() { return m_ptz; }
+    CTalk &Talk() { return m_talk; }
+    CAlarmDeal &AlarmDeal() { return m_alarmDeal; }
+    CAlarmCenter &AlarmCenter() { return m_alarmCenter; }
+    CDevControl &DevControl() { return m_devControl; }
 
 private:
     struct AlarmEntry {
@@ -142,6 +157,17 @@ private:
     KQ_LIB::COSEvent m_alarmEvent;      // automatic reset
 
     Cdeviceconfig m_deviceConfig;
+
+    // ---- Live video, PTZ, talk, alarms and device control.
+    // Closes what the families hold of a device that is logging out.
+    void CloseFamilies(CDvrDevice *device);
+    static void AlarmSink(void *manager, long handle, const char *state);
+    CRealPlay m_realPlay;
+    CPtzControl m_ptz;
+    CTalk m_talk;
+    CAlarmDeal m_alarmDeal{AlarmSink, this};
+    CAlarmCenter m_alarmCenter;
+    CDevControl m_devControl;
 };
 
 extern CManager g_Manager;
