@@ -74,6 +74,14 @@ public:
     int ExitStatus() const;
     std::string LastError() const;
 
+    // ---- P2P, LAN search, DDNS, commands.
+    uint16_t P2PPort(const std::string &device) const; // 0 when it serves none
+    uint16_t LanPort() const { return m_lanPort; }     // 0 when not serving LAN search
+    uint16_t DdnsPort() const { return m_ddnsPort; }   // 0 when not serving DDNS
+    // Writes one command line to devsim's standard input (started with
+    // --control stdin), e.g. "dvr1 alarm 0 4 1". False when it cannot.
+    bool Command(const std::string &line);
+
     std::string TraceFile() const;          // a fresh temp file passed as --trace, read by tests
     std::vector<std::string> TraceLines() const;
     // Waits until at least `count` trace lines contain `needle`.
@@ -87,6 +95,10 @@ private:
     mutable pid_t m_pid = -1;
     mutable int m_status = -1;
     std::map<std::string, uint16_t> m_ports;
+    std::map<std::string, uint16_t> m_p2pPorts;
+    uint16_t m_lanPort = 0;
+    uint16_t m_ddnsPort = 0;
+    int m_commandFd = -1; // devsim's standard input
     std::string m_traceFile;
     std::string m_error;
 };

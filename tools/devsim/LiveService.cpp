@@ -183,7 +183,7 @@ void CLiveService::End(SStream &stream, const char *reason)
                            " ch=" + std::to_string(stream.channel) + " reason=" + reason +
                                " bytes=" + std::to_string(stream.bytes) + " packets=" +
                                std::to_string(stream.packets) + " frames=" + std::to_string(stream.frameIndex) +
-                               " fnv=" + Hex64(stream.hash));
+                               " stalls=" + std::to_string(stream.stalls) + " fnv=" + Hex64(stream.hash));
     m_streams.erase(std::remove_if(m_streams.begin(), m_streams.end(),
                                    [&stream](const std::unique_ptr<SStream> &s) { return s.get() == &stream; }),
                     m_streams.end());
@@ -210,8 +210,12 @@ CLiveService::Clock::time_point CLiveService::Pump(SStream &stream, Clock::time_
         }
         if (ref.video && due > now)
             return due;
-        if (stream.conn->PendingSize() > kPendingLimit)
+        if (stream.conn->PendingSize() > kPendingLimit) {
+            stream.stalls += stream.stalled ? 0 : 1;
+            stream.stalled = true;
             return now + kRetry;
+        }
+        stream.stalled = false;
         const uint8_t *bytes = m_file.Bytes().data() + ref.offset;
         for (size_t done = 0; done < ref.length;) {
             const size_t n = std::min(kPacketPayload, ref.length - done);

@@ -43,6 +43,8 @@ private:
         uint64_t bytes = 0;
         uint64_t packets = 0;
         uint64_t hash = kFnvStart;
+        uint64_t stalls = 0; // times the stream waited for its reader
+        bool stalled = false;
     };
 
     void Claim(CSimConnection &conn, const SFrame &frame);
