@@ -16,6 +16,7 @@
 #include <climits>
 #include <cstring>
 #include <netdb.h>
+#include <pthread.h>
 #include <new>
 #include <string.h>
 #include <thread>
@@ -495,6 +496,8 @@ unsigned long CManager::HeartbeatThreadProc(void *start)
 
 void CManager::RoutineLoop(unsigned int generation)
 {
+    // Named for diagnostics: the application's callbacks run here.
+    pthread_setname_np(pthread_self(), "lc-routine");
     while (!Stopping(generation)) {
         if (KQ_LIB::WaitForSingleObjectEx(m_disconnectEvent, 0) == 0) {
             long handle;
