@@ -138,10 +138,16 @@ NET_SDK_API int NET_SDK_SetDVRMessCallBack(NET_SDK_MessCallBack callback, unsign
  *
  * On failure returns 0 and stores the reason both in *error (when not null)
  * and as the last error: -10001 not started; -10002 null argument, user name
- * too long or not valid GBK, or a cloud ID; -11307 no connection (also for a
- * name that cannot be resolved); -10005 no answer in time; -11000 an answer
- * too short to carry a result; -10006 out of memory; or the device's refusal
- * (a wrong password or an unknown user) mapped to an SDK code. */
+ * too long or not valid GBK; -11307 no connection (also for a name that
+ * cannot be resolved); -10005 no answer in time; -11000 an answer too short
+ * to carry a result; -10006 out of memory; or the device's refusal (a wrong
+ * password or an unknown user) mapped to an SDK code.
+ *
+ * With flags NET_SDK_LOGIN_CLOUD_ID the address is a cloud ID reached
+ * through the P2P kit (NET_SDK_InitGlink first): the wait is 10,000 ms, the
+ * ID is registered with the kit, and the device's connections keep
+ * themselves alive; 60 s without data from the device count as a broken
+ * connection (the disconnect callback). */
 NET_SDK_API long NET_SDK_Login(const char *address, int port, const char *user,
                                const char *password, NET_SDK_DEVICEINFO *info, int flags,
                                int *error, int wait_ms, int tries);

@@ -5,6 +5,7 @@
 
 #include "session/DvrDevice.h"
 #include "session/Manager.h"
+#include "transport/GlinkClientManager.h"
 
 #include <new>
 
@@ -94,7 +95,9 @@ NET_SDK_API long NET_SDK_Login(const char *address, int port, const char *user, 
                                NET_SDK_DEVICEINFO *info, int flags, int *error, int wait_ms, int tries)
 {
     return Guarded(0L, [&]() -> long {
-        if (port <= 0 || port > 65535) {
+        // A cloud ID's address comes from the P2P kit: its port may be 0.
+        const int lowest = (flags & NET_SDK_LOGIN_CLOUD_ID) ? 0 : 1;
+        if (port < lowest || port > 65535) {
             if (error)
                 *error = NET_SDK_ERR_INVALID_ARG;
             CManager::SetLastError(NET_SDK_ERR_INVALID_ARG);
@@ -178,6 +181,35 @@ NET_SDK_API int NET_SDK_PTZControl(long loginId, int channel, long command, long
         return Truth(WithDevice(loginId, [&](CDvrDevice *device) {
             return g_Manager.Ptz().PTZControl(device, channel, command, param1, param2, param3, stop);
         }));
+    });
+}
+
+// ---- Devices reached by cloud ID. They need no NET_SDK_Init.
+
+NET_SDK_API int NET_SDK_InitGlink(const char *appName, const char *text, const char *key, int value1, int value2)
+{
+    return Guarded(-1, [&] { return CGlinkClientManager::Instance().Init(appName, text, key, value1, value2); });
+}
+
+NET_SDK_API int NET_SDK_AddPreLink(const char *cloudId)
+{
+    return Guarded(1, [&] {
+        CGlinkClientManager::Instance().AddPreLink(cloudId);
+        return 1;
+    });
+}
+
+NET_SDK_API int NET_SDK_GetIDPreStatus(const char *cloudId)
+{
+    return Guarded(static_cast<int>(NET_SDK_ERR_P2P_NO_STATUS),
+                   [&] { return CGlinkClientManager::Instance().GetStatus(cloudId); });
+}
+
+NET_SDK_API int NET_SDK_GlinkStatusChangeCallback(NET_SDK_GlinkStatusCallBack callback, unsigned long user)
+{
+    return Guarded(0, [&] {
+        CGlinkClientManager::Instance().SetLinkStausCallback(callback, user);
+        return 1;
     });
 }
 

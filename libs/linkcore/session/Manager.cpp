@@ -9,7 +9,9 @@
 #include "protocol/TextCodec.h"
 #include "session/DvrDevice.h"
 #include "session/ReplyDispatcher.h"
+#include "transport/GlinkClientManager.h"
 #include "transport/TcpCliSocket.h"
+#include "transport/TransportFactory.h"
 
 #include <arpa/inet.h>
 #include <chrono>
@@ -31,6 +33,7 @@ thread_local long t_lastError = 0;
 constexpr int kDeviceInfoWait_ms = 5000;
 constexpr int kMaxUserName = 64;
 constexpr int kCapturedReplyMax = kFrameHeaderSize + CTcpCliSocket::kCaptureLimit;
+constexpr int kP2PLoginWait_ms = 10000;
 
 // The first IPv4 address of a name, in dotted form; empty when none.
 std::string ResolveIpv4(const char *address)
@@ -47,7 +50,7 @@ std::string ResolveIpv4(const char *address)
     return text;
 }
 
-void DropConnection(CTcpCliSocket *connection)
+void DropConnection(CTcpSocket *connection)
 {
     connection->SetCallBack(nullptr, nullptr, nullptr, nullptr);
     connection->Disconnect();
@@ -200,11 +203,11 @@ int CManager::SetMessCallBack(NET_SDK_MessCallBack callback, unsigned long user)
     return 1;
 }
 
-CTcpCliSocket *CManager::ConnectAndLogin(const std::string &ip, unsigned short port,
-                                         const char *userUtf8, const char *password, int wait_ms,
-                                         int tries, LoginReply &reply, int &error)
+CTcpSocket *CManager::ConnectAndLogin(const std::string &ip, unsigned short port, bool p2p,
+                                      const char *userUtf8, const char *password, int wait_ms,
+                                      int tries, LoginReply &reply, int &error)
 {
-    auto *connection = new (std::nothrow) CTcpCliSocket;
+    CTcpSocket *connection = NewDeviceConnection(p2p);
     if (!connection) {
         error = -1;
         return nullptr;
@@ -263,9 +266,7 @@ long CManager::Login_Dev(const char *address, unsigned short port, const char *u
         return fail(NET_SDK_ERR_NOT_INIT);
     if (!address || !user || !password || strnlen(user, kMaxUserName + 1) > kMaxUserName)
         return fail(NET_SDK_ERR_INVALID_ARG);
-    // Cloud IDs are reached through the P2P kit, which this build lacks.
-    if (flags & NET_SDK_LOGIN_CLOUD_ID)
-        return fail(NET_SDK_ERR_INVALID_ARG);
+    const bool p2p = (flags & NET_SDK_LOGIN_CLOUD_ID) != 0;
     char userUtf8[130];
     if (Change_Unicode_UTF8(user, kMaxUserName, userUtf8, sizeof userUtf8) < 0)
         return fail(NET_SDK_ERR_INVALID_ARG);
@@ -274,7 +275,15 @@ long CManager::Login_Dev(const char *address, unsigned short port, const char *u
     if (tries <= 0)
         tries = m_connectTries.load();
 
-    const std::string ip = ResolveIpv4(address);
+    std::string ip;
+    if (p2p) {
+        // A cloud ID is used as it is, through the P2P kit, with a longer wait.
+        ip = address;
+        wait_ms = kP2PLoginWait_ms;
+        CGlinkClientManager::Instance().AddPreLink(address);
+    } else {
+        ip = ResolveIpv4(address);
+    }
     if (ip.empty())
         return fail(NET_SDK_ERR_CONNECT);
     if (error)
@@ -282,7 +291,7 @@ long CManager::Login_Dev(const char *address, unsigned short port, const char *u
 
     LoginReply reply;
     int code = 0;
-    CTcpCliSocket *connection = ConnectAndLogin(ip, port, userUtf8, password, wait_ms, tries, reply, code);
+    CTcpSocket *connection = ConnectAndLogin(ip, port, p2p, userUtf8, password, wait_ms, tries, reply, code);
     if (!connection)
         return fail(code);
 
@@ -297,9 +306,16 @@ long CManager::Login_Dev(const char *address, unsigned short port, const char *u
         DropConnection(connection);
         return fail(NET_SDK_ERR_NO_MEMORY);
     }
-    device->SetP2P(false);
+    device->SetP2P(p2p);
     device->SetSessionId(reply.session);
     device->SetKeepLifePacket();
+    // The P2P channel does its own keep-alive and silence check, driven by
+    // the device's heartbeat thread.
+    if (p2p && device->StartHeartbeatThread() != 0) {
+        device->device_close();
+        device->device_DecRef();
+        return fail(NET_SDK_ERR_NO_MEMORY);
+    }
 
     // The login's own reference: a Cleanup on another thread may log the
     // device out while the login finishes.

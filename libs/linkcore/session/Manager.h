@@ -25,7 +25,7 @@
 #include <thread>
 
 class CDvrDevice;
-class CTcpCliSocket;
+class CTcpSocket;
 struct LoginReply;
 
 class CManager {
@@ -116,10 +116,11 @@ private:
     // Waits until no callback runs (for handle, or any when 0), except one
     // on the calling thread itself.
     void WaitForDeliveries(long handle);
-    // The connecting half of the login: a connected, logged-in main connection.
-    CTcpCliSocket *ConnectAndLogin(const std::string &ip, unsigned short port,
-                                   const char *userUtf8, const char *password, int wait_ms,
-                                   int tries, LoginReply &reply, int &error);
+    // The connecting half of the login: a connected, logged-in main connection
+    // (TCP, or a P2P channel to a cloud ID).
+    CTcpSocket *ConnectAndLogin(const std::string &ip, unsigned short port, bool p2p,
+                                const char *userUtf8, const char *password, int wait_ms,
+                                int tries, LoginReply &reply, int &error);
 
     const unsigned long m_threadStopWait_ms;
     std::atomic<bool> m_initialised{false};

@@ -145,7 +145,7 @@ TEST_F(LoginTest, FailuresGiveTheirCodeAsErrorValueAndLastError)
         {"user name that is not GBK", "127.0.0.1", port, "\xFF\xFF", "secret", 0, -10002},
         {"no password", "127.0.0.1", port, "viewer", nullptr, 0, -10002},
         {"port out of range", "127.0.0.1", 70000, "viewer", "secret", 0, -10002},
-        {"cloud ID", "ABCDEF123", port, "viewer", "secret", NET_SDK_LOGIN_CLOUD_ID, -10002},
+        {"cloud ID without the P2P kit", "ABCDEF123", port, "viewer", "secret", NET_SDK_LOGIN_CLOUD_ID, -11307},
         {"unresolvable name", "no-such-host.invalid", port, "viewer", "secret", 0, -11307},
     };
     for (const Case &c : cases) {
