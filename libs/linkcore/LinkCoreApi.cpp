@@ -3,7 +3,9 @@
 
 #include <LinkCore.h>
 
+#include "session/DdnsLookup.h"
 #include "session/DvrDevice.h"
+#include "session/LanSearch.h"
 #include "session/Manager.h"
 #include "transport/GlinkClientManager.h"
 
@@ -367,6 +369,34 @@ NET_SDK_API int NET_SDK_GetUpgradeState(long upgradeHandle)
 NET_SDK_API int NET_SDK_CloseUpgradeHandle(long upgradeHandle)
 {
     return Guarded(0, [&] { return Truth(g_Manager.DevControl().StopUpgrade(upgradeHandle)); });
+}
+
+// ---- LAN search, network setting by broadcast, DDNS lookup. They need no
+// NET_SDK_Init.
+
+NET_SDK_API int NET_SDK_SearchDevice(char *buffer, int size, int *bytes, int wait_ms)
+{
+    return Guarded(0, [&] { return Truth(CLanSearch().SearchDevice(buffer, size, bytes, wait_ms)); });
+}
+
+NET_SDK_API long NET_SDK_SetConfigOverNet(unsigned long type, int, const char *record, unsigned long size,
+                                          int wait_ms)
+{
+    return Guarded(static_cast<long>(NET_SDK_ERR_INVALID_ARG), [&]() -> long {
+        const int result = CLanSearch().SetConfigOverNet(type, record, size, wait_ms);
+        if (result != 0)
+            CManager::SetLastError(result);
+        return result;
+    });
+}
+
+NET_SDK_API int NET_SDK_GetDDNSInfo(const NET_SearchMode *mode, NET_DDNS_INFO *entries, int capacity, int *count)
+{
+    return Guarded(0, [&] {
+        if (!mode)
+            return Truth(NET_SDK_ERR_INVALID_ARG);
+        return Truth(DdnsLookup(*mode, entries, capacity, count));
+    });
 }
 
 } // extern "C"
