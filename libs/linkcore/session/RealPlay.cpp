@@ -1,15 +1,11 @@
 #include "session/RealPlay.h"
 
-#include "Log.h"
 #include "session/ControlReply.h"
 #include "session/DvrDevice.h"
 #include "session/DvrMediaChannel.h"
 
-#include <chunksieve/ChunkSieve.h>
-
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <thread>
 
 namespace {
@@ -17,72 +13,22 @@ namespace {
 constexpr int kStartWait_ms = 5000;
 constexpr int kP2PStartWait_ms = 10000;
 
-int FrameKind(const H264_FRAME_INFO &frame)
-{
-    if (frame.nType == CHUNK_SIEVE_FRAME_AUDIO)
-        return NET_SDK_FRAME_AUDIO;
-    if (frame.nType != CHUNK_SIEVE_FRAME_VIDEO)
-        return NET_SDK_FRAME_OTHER;
-    switch (frame.nSubType) {
-    case CHUNK_SIEVE_VIDEO_KEY:
-        return NET_SDK_FRAME_VIDEO_KEY;
-    case CHUNK_SIEVE_VIDEO_PREDICTED:
-        return NET_SDK_FRAME_VIDEO_P;
-    case CHUNK_SIEVE_VIDEO_BIDIRECTIONAL:
-        return NET_SDK_FRAME_VIDEO_B;
-    default:
-        return NET_SDK_FRAME_OTHER;
-    }
-}
-
-void FillPacket(const H264_FRAME_INFO &frame, NET_SDK_PACKET_INFO_EX &packet)
-{
-    std::memset(&packet, 0, sizeof packet);
-    packet.frameKind = FrameKind(frame);
-    packet.frame = frame.pHeader;
-    packet.frameLength = static_cast<unsigned int>((frame.pPayload - frame.pHeader) + frame.nLength);
-    packet.payload = frame.pPayload;
-    packet.payloadLength = static_cast<int>(frame.nLength);
-    packet.year = static_cast<int>(frame.nYear);
-    packet.month = static_cast<int>(frame.nMonth);
-    packet.day = static_cast<int>(frame.nDay);
-    packet.hour = static_cast<int>(frame.nHour);
-    packet.minute = static_cast<int>(frame.nMinute);
-    packet.second = static_cast<int>(frame.nSecond);
-    packet.timeStamp = static_cast<unsigned int>(frame.nTimeStamp);
-    packet.frameSequence = frame.nFrameSeq;
-    packet.frameRate = frame.nFrameRate;
-    packet.width = static_cast<unsigned short>(frame.nWidth);
-    packet.height = static_cast<unsigned short>(frame.nHeight);
-}
-
 } // namespace
-
-// A raw node has its frame callback null, a frame node its raw callback.
-struct CRealPlay::Node {
-    NET_SDK_RealDataCallBack raw = nullptr;
-    long rawUser = 0;
-    NET_SDK_RealDataCallBackEx frame = nullptr;
-    unsigned long frameUser = 0;
-    std::atomic<bool> removed{false};
-};
 
 struct CRealPlay::Session : std::enable_shared_from_this<CRealPlay::Session> {
     Session(CRealPlay &owner, long handle, CDvrDevice *device, int channel, int streamType, int extra)
-        : owner(owner), handle(handle), device(device), channelNumber(channel), streamType(streamType),
-          extra(extra), parser(CHUNK_SIEVE_Create(0, 0))
+        : device(device), channelNumber(channel), streamType(streamType), extra(extra),
+          live(handle, &owner.m_parserLosses)
     {
     }
     ~Session()
     {
-        CHUNK_SIEVE_Destroy(parser);
         if (channel)
             channel->channel_decRef();
         device->device_DecRef();
     }
+    long Handle() const { return live.Handle(); }
 
-    CRealPlay &owner;
-    const long handle;
     CDvrDevice *const device; // a reference held for the session's life
     const int channelNumber;
     const int streamType;
@@ -93,12 +39,7 @@ struct CRealPlay::Session : std::enable_shared_from_this<CRealPlay::Session> {
     int openCount = 1;
     bool opening = true;
     bool abandoned = false; // its device logged out while it opened
-
-    std::mutex mutex; // guards nodes and parse
-    std::vector<std::shared_ptr<Node>> nodes;
-    bool parse = false;
-    void *const parser; // used by the delivering thread only
-    CDeliveryGate gate;
+    CLiveSession live;
 };
 
 CRealPlay::~CRealPlay()
@@ -109,9 +50,15 @@ CRealPlay::~CRealPlay()
 CRealPlay::SessionPtr CRealPlay::FindLocked(long handle) const
 {
     for (const SessionPtr &session : m_sessions)
-        if (session->handle == handle && !session->opening)
+        if (session->Handle() == handle && !session->opening)
             return session;
     return nullptr;
+}
+
+CRealPlay::SessionPtr CRealPlay::Find(long handle) const
+{
+    std::lock_guard<std::mutex> lock(m_listMutex);
+    return FindLocked(handle);
 }
 
 long CRealPlay::StartRealPlay(CDvrDevice *device, int channel, int streamType, int extra, int wait_ms,
@@ -139,10 +86,10 @@ long CRealPlay::StartRealPlay(CDvrDevice *device, int channel, int streamType, i
             }
             ++(*same)->openCount;
             device->device_DecRef();
-            return (*same)->handle;
+            return (*same)->Handle();
         }
         session = std::make_shared<Session>(*this, m_nextHandle.fetch_add(1), device, channel, streamType, extra);
-        if (!session->parser) {
+        if (!session->live.Valid()) {
             failure = NET_SDK_ERR_NO_MEMORY;
             return 0;
         }
@@ -166,7 +113,7 @@ long CRealPlay::StartRealPlay(CDvrDevice *device, int channel, int streamType, i
         Close(*session);
         return 0;
     }
-    return session->handle;
+    return session->Handle();
 }
 
 int CRealPlay::Open(Session &session, int wait_ms)
@@ -201,7 +148,7 @@ int CRealPlay::Open(Session &session, int wait_ms)
 
 int CRealPlay::Close(Session &session)
 {
-    session.gate.Close();
+    session.live.Close();
     if (!session.channel)
         return 0;
     return session.channel->channel_close() ? 0 : NET_SDK_ERR_CLOSE_CHANNEL;
@@ -218,11 +165,8 @@ int CRealPlay::StopRealPlay(long handle)
         if (--session->openCount > 0)
             return 0;
         session->openCount = 0;
-        {
-            std::lock_guard<std::mutex> nodes(session->mutex);
-            if (!session->nodes.empty())
-                return 0; // stays open until its callbacks are removed
-        }
+        if (session->live.HasCallbacks())
+            return 0; // stays open until its callbacks are removed
         m_sessions.remove(session);
     }
     return Close(*session);
@@ -230,84 +174,58 @@ int CRealPlay::StopRealPlay(long handle)
 
 int CRealPlay::PauseRealPlay(long handle, bool pause)
 {
-    SessionPtr session;
-    {
-        std::lock_guard<std::mutex> lock(m_listMutex);
-        session = FindLocked(handle);
-    }
+    const SessionPtr session = Find(handle);
     if (!session)
         return NET_SDK_ERR_INVALID_HANDLE;
     return session->channel->channel_pause(pause) ? 0 : NET_SDK_ERR_CLOSE_CHANNEL;
 }
 
-int CRealPlay::AddNode(long handle, const std::shared_ptr<Node> &node)
-{
-    std::lock_guard<std::mutex> lock(m_listMutex);
-    SessionPtr session = FindLocked(handle);
-    if (!session)
-        return NET_SDK_ERR_INVALID_HANDLE;
-    std::lock_guard<std::mutex> nodes(session->mutex);
-    session->nodes.push_back(node);
-    if (node->frame)
-        session->parse = true;
-    return 0;
-}
-
-template <class Match>
-int CRealPlay::RemoveNode(long handle, Match match)
-{
-    SessionPtr session;
-    {
-        std::lock_guard<std::mutex> lock(m_listMutex);
-        session = FindLocked(handle);
-        if (!session)
-            return NET_SDK_ERR_INVALID_HANDLE;
-        std::lock_guard<std::mutex> nodes(session->mutex);
-        auto it = std::find_if(session->nodes.begin(), session->nodes.end(),
-                               [&](const std::shared_ptr<Node> &n) { return match(*n); });
-        if (it == session->nodes.end())
-            return 0;
-        (*it)->removed.store(true);
-        session->nodes.erase(it);
-    }
-    // A delivery on another thread may still hold the node: once this has
-    // returned, it is called no more.
-    session->gate.WaitForOthers();
-    return 0;
-}
-
+// Callbacks are added and removed while the session is listed; a removal
+// waits for deliveries outside the list's lock.
 int CRealPlay::SetRealDataCallBack(long handle, NET_SDK_RealDataCallBack callback, long user)
 {
     if (!callback)
         return NET_SDK_ERR_INVALID_ARG;
-    auto node = std::make_shared<Node>();
-    node->raw = callback;
-    node->rawUser = user;
-    return AddNode(handle, node);
+    std::lock_guard<std::mutex> lock(m_listMutex);
+    const SessionPtr session = FindLocked(handle);
+    if (!session)
+        return NET_SDK_ERR_INVALID_HANDLE;
+    session->live.AddRaw(callback, user);
+    return 0;
 }
 
 int CRealPlay::SetRealDataCallBack_EX(long handle, NET_SDK_RealDataCallBackEx callback, unsigned long user)
 {
     if (!callback)
         return NET_SDK_ERR_INVALID_ARG;
-    auto node = std::make_shared<Node>();
-    node->frame = callback;
-    node->frameUser = user;
-    return AddNode(handle, node);
+    std::lock_guard<std::mutex> lock(m_listMutex);
+    const SessionPtr session = FindLocked(handle);
+    if (!session)
+        return NET_SDK_ERR_INVALID_HANDLE;
+    session->live.AddFrame(callback, user);
+    return 0;
 }
 
 int CRealPlay::DelRealDataCallBack(long handle, NET_SDK_RealDataCallBack callback)
 {
     if (!callback)
         return NET_SDK_ERR_INVALID_ARG;
-    return RemoveNode(handle, [callback](const Node &n) { return n.raw == callback; });
+    const SessionPtr session = Find(handle);
+    if (!session)
+        return NET_SDK_ERR_INVALID_HANDLE;
+    session->live.RemoveRaw(callback);
+    return 0;
 }
 
 int CRealPlay::DelRealDataCallBack_EX(long handle, NET_SDK_RealDataCallBackEx callback)
 {
     if (!callback)
         return NET_SDK_ERR_INVALID_ARG;
-    return RemoveNode(handle, [callback](const Node &n) { return n.frame == callback; });
+    const SessionPtr session = Find(handle);
+    if (!session)
+        return NET_SDK_ERR_INVALID_HANDLE;
+    session->live.RemoveFrame(callback);
+    return 0;
 }
 
 int CRealPlay::CloseChannelOfDevice(CDvrDevice *device)
@@ -329,12 +247,7 @@ int CRealPlay::CloseChannelOfDevice(CDvrDevice *device)
     }
     int result = 0;
     for (const SessionPtr &session : closing) {
-        {
-            std::lock_guard<std::mutex> nodes(session->mutex);
-            for (const auto &node : session->nodes)
-                node->removed.store(true);
-            session->nodes.clear();
-        }
+        session->live.ClearCallbacks();
         if (Close(*session) != 0)
             result = NET_SDK_ERR_CLOSE_CHANNEL;
     }
@@ -368,61 +281,10 @@ int CRealPlay::MonitorFunc(CDvrChannel *channel, unsigned char *data, int length
     // leaves it to this delivery to let go of it.
     const SessionPtr self = session->shared_from_this();
     // A stream with no callback yet waits a moment for its first one.
-    for (int i = 0; i < 5; ++i) {
-        {
-            std::lock_guard<std::mutex> lock(session->mutex);
-            if (!session->nodes.empty())
-                break;
-        }
+    for (int i = 0; i < 5 && !session->live.HasCallbacks(); ++i)
         std::this_thread::sleep_for(std::chrono::microseconds(50));
-    }
-    auto *bound = session->bound.load();
-    if (bound != channel)
+    if (session->bound.load() != channel)
         return 1;
-    if (!session->gate.Enter())
-        return 1;
-    session->owner.Deliver(*session, bound, data, length);
-    session->gate.Leave();
+    session->live.Deliver(data, length);
     return 1;
-}
-
-void CRealPlay::Deliver(Session &session, CDvrMediaChannel *, unsigned char *data, int length)
-{
-    std::vector<std::shared_ptr<Node>> nodes;
-    bool parse;
-    {
-        std::lock_guard<std::mutex> lock(session.mutex);
-        nodes = session.nodes;
-        parse = session.parse;
-    }
-    const long handle = session.handle;
-    for (const auto &node : nodes) {
-        if (node->raw && !node->removed.load()) {
-            node->raw(handle, 0, data, length, node->rawUser);
-            if (session.gate.Closed())
-                return;
-        }
-    }
-    if (!parse)
-        return;
-    if (!CHUNK_SIEVE_InputData(session.parser, data, static_cast<unsigned>(length))) {
-        if (m_parserLosses.fetch_add(1) == 0)
-            LcLog("live stream %ld: the frame parser refused a packet; its frames are lost", handle);
-        return;
-    }
-    while (const H264_FRAME_INFO *frame = CHUNK_SIEVE_GetNextFrame(session.parser)) {
-        NET_SDK_PACKET_INFO_EX packet;
-        FillPacket(*frame, packet);
-        {
-            std::lock_guard<std::mutex> lock(session.mutex);
-            nodes = session.nodes;
-        }
-        for (const auto &node : nodes) {
-            if (node->frame && !node->removed.load()) {
-                node->frame(handle, &packet, node->frameUser);
-                if (session.gate.Closed())
-                    return;
-            }
-        }
-    }
 }

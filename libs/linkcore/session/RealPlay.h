@@ -3,7 +3,7 @@
 // share it, hands every packet to raw callbacks and, once a frame callback is
 // set, every whole frame the parser cuts from the stream to frame callbacks.
 
-#include "session/DeliveryGate.h"
+#include "session/LiveSession.h"
 
 #include <LinkCore.h>
 
@@ -49,19 +49,15 @@ public:
     uint64_t ParserLosses() const { return m_parserLosses.load(); }
 
 private:
-    struct Node;
     struct Session;
     using SessionPtr = std::shared_ptr<Session>;
 
     SessionPtr FindLocked(long handle) const;
+    SessionPtr Find(long handle) const;
     // Opens the media channel and asks for the stream: 0 or the SDK error.
     int Open(Session &session, int wait_ms);
     // Stops deliveries and closes the stream's channel: 0 or -11201.
     static int Close(Session &session);
-    void Deliver(Session &session, CDvrMediaChannel *channel, unsigned char *data, int length);
-    int AddNode(long handle, const std::shared_ptr<Node> &node);
-    template <class Match>
-    int RemoveNode(long handle, Match match);
 
     mutable std::mutex m_listMutex;
     std::condition_variable m_openEnded; // a session left its opening
