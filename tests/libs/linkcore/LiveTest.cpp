@@ -144,6 +144,8 @@ TEST_F(LiveTest, TenSecondsOfChannelZeroArriveWholeAndInOrder)
     const StreamModel model(kFixture);
     ASSERT_FALSE(model.frames.empty());
     StartSimulator({"--stream", wdtest::FixturePath(kFixture), "--live-limit", "10000"});
+    // A sanitizer's runtime starts a thread of its own with the first thread.
+    std::thread([] {}).join();
     const int threadsBefore = Threads();
     const int descriptorsBefore = Descriptors();
     InitAndLogin();
