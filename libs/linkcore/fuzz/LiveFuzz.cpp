@@ -29,11 +29,13 @@ int ToSession(CDvrChannel *, unsigned char *data, int length, int *, void *sessi
     return 1;
 }
 
+// Where the callbacks put the bytes they read, so the reads stay.
+volatile unsigned g_sink;
+
 int Raw(long, long, const unsigned char *data, long length, long)
 {
-    volatile unsigned sum = 0;
     for (long i = 0; i < length; i += 97)
-        sum += data[i];
+        g_sink = g_sink + data[i];
     return 0;
 }
 
@@ -43,11 +45,10 @@ int Frame(long, const NET_SDK_PACKET_INFO_EX *frame, unsigned long)
     if (frame->payloadLength < 0 || frame->payload < frame->frame ||
         frame->payload + frame->payloadLength > frame->frame + frame->frameLength)
         __builtin_trap();
-    volatile unsigned sum = 0;
     for (unsigned i = 0; i < frame->frameLength; i += 61)
-        sum += frame->frame[i];
+        g_sink = g_sink + frame->frame[i];
     if (frame->frameLength > 0)
-        sum += frame->frame[frame->frameLength - 1];
+        g_sink = g_sink + frame->frame[frame->frameLength - 1];
     return 0;
 }
 
@@ -81,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     auto *channel = new CDvrMediaChannel(harness.device, param);
     harness.device->RegisterChannel(channel);
 
-    std::vector<char> deal(256000);
+    static std::vector<char> deal(256000);
     for (size_t at = 1; at < size; at += packet) {
         const size_t n = size - at < packet ? size - at : packet;
         DvrFrameHeader header;

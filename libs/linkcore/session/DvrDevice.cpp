@@ -220,37 +220,28 @@ void CDvrDevice::removechannel(CDvrChannel *channel)
     if (!channel)
         return;
     const int kind = channel->Kind();
+    // A live or talk channel's connection leaves its slot before the channel
+    // leaves its table: an opening that finds the channel gone finds no old
+    // connection to reuse either.
+    CTcpSocket *dropped = TakeSubConnection(channel);
     if (ChannelTable *table = TableOf(kind)) {
-        {
-            KQ_LIB::CReadWriteMutexLock lock(table->lock, true);
-            for (CDvrChannel *&entry : table->entries)
-                if (entry == channel)
-                    entry = nullptr;
-        }
-        const int number = channel->ChannelNumber();
-        if (kind == kKindLive && number >= 0 && number < kMaxChannels) {
-            std::lock_guard<std::mutex> lock(m_subConnMutex);
-            if (CTcpSocket *sub = m_liveSubConn[static_cast<size_t>(number)]) {
-                Detach(sub);
-                sub->Disconnect();
-            }
-        }
+        KQ_LIB::CReadWriteMutexLock lock(table->lock, true);
+        for (CDvrChannel *&entry : table->entries)
+            if (entry == channel)
+                entry = nullptr;
     } else if (ChannelList *list = ListOf(kind)) {
         KQ_LIB::CReadWriteMutexLock lock(list->lock, true);
         list->entries.remove(channel);
     } else if (ChannelSlot *slot = SlotOf(kind)) {
-        {
-            KQ_LIB::CReadWriteMutexLock lock(slot->lock, true);
-            if (slot->entry == channel)
-                slot->entry = nullptr;
-        }
-        if (kind == kKindTalk) {
-            std::lock_guard<std::mutex> lock(m_subConnMutex);
-            if (m_talkSubConn) {
-                Detach(m_talkSubConn);
-                m_talkSubConn->Disconnect();
-            }
-        }
+        KQ_LIB::CReadWriteMutexLock lock(slot->lock, true);
+        if (slot->entry == channel)
+            slot->entry = nullptr;
+    }
+    // Closed outside the locks: its thread may be delivering to this device.
+    if (dropped) {
+        Detach(dropped);
+        dropped->Disconnect();
+        delete dropped;
     }
 }
 

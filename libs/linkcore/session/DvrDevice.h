@@ -193,6 +193,9 @@ private:
     // the request; 0 once the device accepted, else the SDK error. The slot
     // keeps the object, disconnected on failure.
     int ClaimSubConnection(CTcpSocket *&slot, const std::vector<uint8_t> &claim, int wait_ms, bool talk);
+    // Takes the connection of a registered live or talk channel out of its
+    // slot (null for other channels).
+    CTcpSocket *TakeSubConnection(CDvrChannel *channel);
     void HeartbeatLoop(unsigned long period_ms);
 
     // Sub-connection claims share the reply event and result words: one at a time.

@@ -51,9 +51,6 @@ int CDvrDevice::ClaimSubConnection(CTcpSocket *&slot, const Frame &claim, int wa
         Drop(connection);
         return NET_SDK_ERR_SUB_CONNECT;
     }
-    // A talk connection that is still open has been claimed before.
-    if (talk && connected == 2)
-        return 0;
     // A late answer to an earlier claim must not pass for this one's.
     KQ_LIB::ResetEventEx(m_replyEvent);
     SetSubConnResult(-1);
@@ -156,6 +153,25 @@ CDvrChannel *CDvrDevice::OpenAlarm(const afk_alarm_channel_param_s &param)
     if (!channel)
         return nullptr;
     return RegisterAndSend(channel, CPackSenddata::BuildGuard(SessionId(), true));
+}
+
+CTcpSocket *CDvrDevice::TakeSubConnection(CDvrChannel *channel)
+{
+    CTcpSocket **slot = nullptr;
+    const int number = channel->ChannelNumber();
+    if (channel->Kind() == kKindLive && number >= 0 && number < kMaxChannels) {
+        KQ_LIB::CReadWriteMutexLock lock(m_live.lock, false);
+        if (static_cast<size_t>(number) < m_live.entries.size() && m_live.entries[static_cast<size_t>(number)] == channel)
+            slot = &m_liveSubConn[static_cast<size_t>(number)];
+    } else if (channel->Kind() == kKindTalk) {
+        KQ_LIB::CReadWriteMutexLock lock(m_talk.lock, false);
+        if (m_talk.entry == channel)
+            slot = &m_talkSubConn;
+    }
+    if (!slot)
+        return nullptr;
+    std::lock_guard<std::mutex> lock(m_subConnMutex);
+    return std::exchange(*slot, nullptr);
 }
 
 bool CDvrDevice::SendOnTalkConnection(const Frame &frame)

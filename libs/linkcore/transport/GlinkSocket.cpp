@@ -24,6 +24,7 @@ CGlinkSocket::CGlinkSocket() : m_work(kWorkBuffer)
 
 CGlinkSocket::~CGlinkSocket()
 {
+    m_alive->store(false);
     Disconnect();
     KQ_LIB::CloseEventEx(m_connectEvent);
     KQ_LIB::CloseEventEx(m_loginEvent);
@@ -213,8 +214,12 @@ void CGlinkSocket::incomingData(unsigned char *data, unsigned int length)
                 KQ_LIB::SetEventEx(m_loginEvent);
             }
             const CTransportHandlers::Set handlers = m_handlers.Snapshot();
-            if (handlers.frame)
+            if (handlers.frame) {
+                const std::shared_ptr<std::atomic<bool>> alive = m_alive;
                 handlers.frame(0, 0, m_work.data(), frameLength, handlers.user);
+                if (!alive->load())
+                    return;
+            }
         }
         if (taken <= 0 && !delivered)
             break; // cannot happen: a buffer without a whole frame has room

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -79,4 +80,6 @@ private:
     int m_captureLength = 0;
     CFrameAssembler m_receive{true};
     std::vector<char> m_work;
+    // False once destroyed: a frame handler may delete this object.
+    std::shared_ptr<std::atomic<bool>> m_alive = std::make_shared<std::atomic<bool>>(true);
 };
