@@ -23,6 +23,7 @@
 #include "DevSimProcess.h"
 #include "LiveApiSupport.h"
 #include "LoopbackPeer.h"
+#include "LoopbackSender.h"
 #include "MediaFixtures.h"
 
 #include <benchmark/benchmark.h>
@@ -60,31 +61,6 @@ std::vector<uint8_t> Packets()
     }
     return out;
 }
-
-class Sender {
-public:
-    explicit Sender(LoopbackPeer &peer) : m_packets(Packets())
-    {
-        m_thread = std::thread([this, &peer] {
-            const int conn = peer.Accept(5000);
-            if (conn < 0)
-                return;
-            while (!m_stop.load() && peer.Write(conn, m_packets)) {
-            }
-            peer.Close(conn);
-        });
-    }
-    ~Sender()
-    {
-        m_stop.store(true);
-        m_thread.join();
-    }
-
-private:
-    std::vector<uint8_t> m_packets;
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
-};
 
 struct Delivered {
     std::mutex mutex;
@@ -135,7 +111,7 @@ void LiveStream(benchmark::State &state)
     auto *channel = new CDvrMediaChannel(device, param);
     device->RegisterChannel(channel);
     connection->SetCallBack(nullptr, OnOtherPacket, nullptr, device);
-    Sender sender(peer);
+    LoopbackSender sender(peer, Packets());
     if (connection->ConnectHost("127.0.0.1", peer.Port(), 2000) < 0) {
         state.SkipWithError("connect failed");
         return;
@@ -165,7 +141,7 @@ void LiveStream(benchmark::State &state)
 void PlainReader(benchmark::State &state)
 {
     LoopbackPeer peer;
-    Sender sender(peer);
+    LoopbackSender sender(peer, Packets());
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in sa{};
     sa.sin_family = AF_INET;

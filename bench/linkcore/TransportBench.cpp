@@ -7,6 +7,7 @@
 #include "transport/TcpCliSocket.h"
 
 #include "LoopbackPeer.h"
+#include "LoopbackSender.h"
 
 #include <benchmark/benchmark.h>
 
@@ -37,32 +38,6 @@ std::vector<uint8_t> Block(int payload)
     return block;
 }
 
-// A device that writes frames until the connection closes.
-class Sender {
-public:
-    Sender(LoopbackPeer &peer, int payload) : m_block(Block(payload))
-    {
-        m_thread = std::thread([this, &peer] {
-            const int conn = peer.Accept(5000);
-            if (conn < 0)
-                return;
-            while (!m_stop.load() && peer.Write(conn, m_block)) {
-            }
-            peer.Close(conn);
-        });
-    }
-    ~Sender()
-    {
-        m_stop.store(true);
-        m_thread.join();
-    }
-
-private:
-    std::vector<uint8_t> m_block;
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
-};
-
 struct Counter {
     std::mutex mutex;
     std::condition_variable cond;
@@ -86,7 +61,7 @@ void Transport(benchmark::State &state)
     Counter counter;
     auto *connection = new CTcpCliSocket;
     connection->SetCallBack(nullptr, Counter::Handler, nullptr, &counter);
-    Sender sender(peer, payload);
+    LoopbackSender sender(peer, Block(payload));
     if (connection->ConnectHost("127.0.0.1", peer.Port(), 2000) < 0) {
         state.SkipWithError("connect failed");
         delete connection;
@@ -113,7 +88,7 @@ void PlainReader(benchmark::State &state)
 {
     const int payload = static_cast<int>(state.range(0));
     LoopbackPeer peer;
-    Sender sender(peer, payload);
+    LoopbackSender sender(peer, Block(payload));
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in sa{};
     sa.sin_family = AF_INET;

@@ -3,6 +3,7 @@
 #include "session/ControlReply.h"
 #include "session/DvrDevice.h"
 #include "session/DvrMediaChannel.h"
+#include "session/FamilyList.h"
 
 #include <algorithm>
 #include <chrono>
@@ -180,73 +181,58 @@ int CRealPlay::PauseRealPlay(long handle, bool pause)
     return session->channel->channel_pause(pause) ? 0 : NET_SDK_ERR_CLOSE_CHANNEL;
 }
 
-// Callbacks are added and removed while the session is listed; a removal
-// waits for deliveries outside the list's lock.
+// Callbacks are added while the session is listed; a removal waits for
+// deliveries outside the list's lock.
+template <class Action>
+int CRealPlay::WithSession(long handle, bool underListLock, Action action)
+{
+    SessionPtr session;
+    {
+        std::lock_guard<std::mutex> lock(m_listMutex);
+        session = FindLocked(handle);
+        if (session && underListLock) {
+            action(*session);
+            return 0;
+        }
+    }
+    if (!session)
+        return NET_SDK_ERR_INVALID_HANDLE;
+    action(*session);
+    return 0;
+}
+
 int CRealPlay::SetRealDataCallBack(long handle, NET_SDK_RealDataCallBack callback, long user)
 {
     if (!callback)
         return NET_SDK_ERR_INVALID_ARG;
-    std::lock_guard<std::mutex> lock(m_listMutex);
-    const SessionPtr session = FindLocked(handle);
-    if (!session)
-        return NET_SDK_ERR_INVALID_HANDLE;
-    session->live.AddRaw(callback, user);
-    return 0;
+    return WithSession(handle, true, [&](Session &s) { s.live.AddRaw(callback, user); });
 }
 
 int CRealPlay::SetRealDataCallBack_EX(long handle, NET_SDK_RealDataCallBackEx callback, unsigned long user)
 {
     if (!callback)
         return NET_SDK_ERR_INVALID_ARG;
-    std::lock_guard<std::mutex> lock(m_listMutex);
-    const SessionPtr session = FindLocked(handle);
-    if (!session)
-        return NET_SDK_ERR_INVALID_HANDLE;
-    session->live.AddFrame(callback, user);
-    return 0;
+    return WithSession(handle, true, [&](Session &s) { s.live.AddFrame(callback, user); });
 }
 
 int CRealPlay::DelRealDataCallBack(long handle, NET_SDK_RealDataCallBack callback)
 {
     if (!callback)
         return NET_SDK_ERR_INVALID_ARG;
-    const SessionPtr session = Find(handle);
-    if (!session)
-        return NET_SDK_ERR_INVALID_HANDLE;
-    session->live.RemoveRaw(callback);
-    return 0;
+    return WithSession(handle, false, [&](Session &s) { s.live.RemoveRaw(callback); });
 }
 
 int CRealPlay::DelRealDataCallBack_EX(long handle, NET_SDK_RealDataCallBackEx callback)
 {
     if (!callback)
         return NET_SDK_ERR_INVALID_ARG;
-    const SessionPtr session = Find(handle);
-    if (!session)
-        return NET_SDK_ERR_INVALID_HANDLE;
-    session->live.RemoveFrame(callback);
-    return 0;
+    return WithSession(handle, false, [&](Session &s) { s.live.RemoveFrame(callback); });
 }
 
 int CRealPlay::CloseChannelOfDevice(CDvrDevice *device)
 {
-    std::list<SessionPtr> closing;
-    {
-        std::lock_guard<std::mutex> lock(m_listMutex);
-        for (auto it = m_sessions.begin(); it != m_sessions.end();) {
-            if ((*it)->device != device) {
-                ++it;
-            } else if ((*it)->opening) {
-                (*it)->abandoned = true;
-                ++it;
-            } else {
-                closing.push_back(*it);
-                it = m_sessions.erase(it);
-            }
-        }
-    }
     int result = 0;
-    for (const SessionPtr &session : closing) {
+    for (const SessionPtr &session : TakeEntriesOfDevice(m_listMutex, m_sessions, device)) {
         session->live.ClearCallbacks();
         if (Close(*session) != 0)
             result = NET_SDK_ERR_CLOSE_CHANNEL;
@@ -256,20 +242,7 @@ int CRealPlay::CloseChannelOfDevice(CDvrDevice *device)
 
 void CRealPlay::CloseAll()
 {
-    for (;;) {
-        CDvrDevice *device = nullptr;
-        {
-            std::lock_guard<std::mutex> lock(m_listMutex);
-            for (const SessionPtr &session : m_sessions)
-                if (!session->opening) {
-                    device = session->device;
-                    break;
-                }
-        }
-        if (!device)
-            return;
-        CloseChannelOfDevice(device);
-    }
+    CloseChannelOfDevice(nullptr);
 }
 
 int CRealPlay::MonitorFunc(CDvrChannel *channel, unsigned char *data, int length, int *, void *user)

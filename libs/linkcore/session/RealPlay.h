@@ -36,8 +36,8 @@ public:
     int SetRealDataCallBack_EX(long handle, NET_SDK_RealDataCallBackEx callback, unsigned long user);
     int DelRealDataCallBack(long handle, NET_SDK_RealDataCallBack callback);
     int DelRealDataCallBack_EX(long handle, NET_SDK_RealDataCallBackEx callback);
-    // Closes every stream of the device, whatever its callbacks and count. 0,
-    // or -11201 when a stream could not be closed.
+    // Closes every stream of the device (of every device for null), whatever
+    // its callbacks and count. 0, or -11201 when one could not be closed.
     int CloseChannelOfDevice(CDvrDevice *device);
     // Closes every stream.
     void CloseAll();
@@ -58,6 +58,9 @@ private:
     int Open(Session &session, int wait_ms);
     // Stops deliveries and closes the stream's channel: 0 or -11201.
     static int Close(Session &session);
+    // Runs action on a listed session, under the list's lock or after it.
+    template <class Action>
+    int WithSession(long handle, bool underListLock, Action action);
 
     mutable std::mutex m_listMutex;
     std::condition_variable m_openEnded; // a session left its opening

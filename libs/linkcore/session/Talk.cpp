@@ -3,6 +3,7 @@
 #include "session/ControlReply.h"
 #include "session/DvrDevice.h"
 #include "session/DvrTalkChannel.h"
+#include "session/FamilyList.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -19,7 +20,7 @@ struct CTalk::Record {
     CDvrChannel *channel = nullptr;
     NET_SDK_VoiceDataCallBack callback = nullptr;
     long user = 0;
-    bool starting = true;   // under the talk mutex
+    bool opening = true;   // under the talk mutex
     bool abandoned = false; // its device logged out while it started
 };
 
@@ -72,7 +73,7 @@ long CTalk::StartTalk(CDvrDevice *device, NET_SDK_VoiceDataCallBack callback, lo
     }
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        record->starting = false;
+        record->opening = false;
         if (failure == 0 && record->abandoned)
             failure = NET_SDK_ERR_INVALID_HANDLE;
         if (failure != 0)
@@ -106,7 +107,7 @@ int CTalk::TalkSendData(long handle, const char *data, long length)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         for (const RecordPtr &r : m_talks)
-            if (r->handle == handle && !r->starting)
+            if (r->handle == handle && !r->opening)
                 record = r;
     }
     if (!record)
@@ -121,7 +122,7 @@ int CTalk::StopTalk(long handle)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         auto it = std::find_if(m_talks.begin(), m_talks.end(),
-                               [handle](const RecordPtr &r) { return r->handle == handle && !r->starting; });
+                               [handle](const RecordPtr &r) { return r->handle == handle && !r->opening; });
         if (it == m_talks.end())
             return -1;
         record = *it;
@@ -144,41 +145,13 @@ int CTalk::SetTalkMode(CDvrDevice *device, const NET_SDK_AudioInFormatConfig *fo
 
 void CTalk::CloseChannelOfDevice(CDvrDevice *device)
 {
-    std::list<RecordPtr> closing;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        for (auto it = m_talks.begin(); it != m_talks.end();) {
-            if ((*it)->device != device) {
-                ++it;
-            } else if ((*it)->starting) {
-                (*it)->abandoned = true;
-                ++it;
-            } else {
-                closing.push_back(*it);
-                it = m_talks.erase(it);
-            }
-        }
-    }
-    for (const RecordPtr &record : closing)
+    for (const RecordPtr &record : TakeEntriesOfDevice(m_mutex, m_talks, device))
         Close(*record);
 }
 
 void CTalk::CloseAll()
 {
-    std::list<RecordPtr> closing;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        for (auto it = m_talks.begin(); it != m_talks.end();) {
-            if (!(*it)->starting) {
-                closing.push_back(*it);
-                it = m_talks.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
-    for (const RecordPtr &record : closing)
-        Close(*record);
+    CloseChannelOfDevice(nullptr);
 }
 
 int CTalk::TalkFunc(CDvrChannel *, unsigned char *data, int length, int *, void *user)

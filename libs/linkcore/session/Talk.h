@@ -27,6 +27,7 @@ public:
     int StopTalk(long handle);
     // 0, or -10002 for a null format.
     static int SetTalkMode(CDvrDevice *device, const NET_SDK_AudioInFormatConfig *format);
+    // Ends the talk of a device (of every device for null).
     void CloseChannelOfDevice(CDvrDevice *device);
     void CloseAll();
 

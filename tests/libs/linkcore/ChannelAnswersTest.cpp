@@ -14,7 +14,7 @@
 
 #include <LinkCore.h>
 
-#include "LoopbackPeer.h"
+#include "DeviceOverLoopback.h"
 #include "TestFrames.h"
 #include "TestThreads.h"
 
@@ -26,53 +26,16 @@
 
 namespace {
 
-struct Request {
-    DvrFrameHeader header;
-    std::vector<uint8_t> payload;
-};
-
-class ChannelAnswers : public ::testing::Test {
+class ChannelAnswers : public DeviceOverLoopback {
 protected:
-    void SetUp() override
-    {
-        auto *connection = new CTcpCliSocket;
-        ASSERT_EQ(connection->ConnectHost("127.0.0.1", peer.Port(), 30000), 0);
-        conn = peer.Accept(30000);
-        ASSERT_GE(conn, 0);
-        DvrDeviceInfo info;
-        info.words[1] = 4;
-        device = new CDvrDevice(7, info, connection, "127.0.0.1", peer.Port(), "admin", nullptr, nullptr);
-        device->SetSessionId(0x77);
-        connection->SetCallBack(OnDisconnect, OnOtherPacket, nullptr, device);
-    }
-    void TearDown() override
-    {
-        if (device) {
-            device->device_close();
-            device->device_DecRef();
-        }
-    }
-    Request ReadRequest()
-    {
-        Request r;
-        const auto head = peer.ReadExactly(conn, kFrameHeaderSize, 30000);
-        if (head.size() == 20) {
-            DecodeFrameHeader(head.data(), head.size(), r.header);
-            r.payload = peer.ReadExactly(conn, r.header.length, 30000);
-        }
-        return r;
-    }
     // An answer: {session, result, 0, 0} and data behind it.
     static std::vector<uint8_t> Answer(uint32_t result, const std::string &data = "")
     {
-        std::vector<uint8_t> payload = Words({0x77, result, 0, 0});
+        std::vector<uint8_t> payload = Words({kSession, result, 0, 0});
         payload.insert(payload.end(), data.begin(), data.end());
         return payload;
     }
 
-    LoopbackPeer peer;
-    int conn = -1;
-    CDvrDevice *device = nullptr;
     CDevControl control;
 };
 
@@ -88,10 +51,10 @@ TEST_F(ChannelAnswers, SerialAnswersAreReadOnlyWithinTheirBytes)
         std::string data;
     } cases[] = {
         {"read: data behind the 16-byte head", true, Answer(100, "COM1"), 0, "COM1"},
-        {"read: an answer shorter than its head is refused", true, Words({0x77, 100, 0}), -10005, ""},
+        {"read: an answer shorter than its head is refused", true, Words({kSession, 100, 0}), -10005, ""},
         {"read: the answer of another request", true, {}, -10005, ""},
         {"write: the result word", false, Answer(100), 0, ""},
-        {"write: an answer too short for its result word", false, Words({0x77}), -11000, ""},
+        {"write: an answer too short for its result word", false, Words({kSession}), -11000, ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -125,7 +88,7 @@ TEST_F(ChannelAnswers, AlarmPacketsOfTheWrongLengthAreDropped)
             auto *self = static_cast<Sink *>(user);
             std::lock_guard<std::mutex> lock(self->mutex);
             self->states.emplace_back(state, state + 44);
-            EXPECT_EQ(handle, 7);
+            EXPECT_EQ(handle, kHandle);
         }
         size_t Count()
         {

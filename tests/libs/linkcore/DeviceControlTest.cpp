@@ -381,21 +381,26 @@ TEST(AlarmCenter, ListensForPushedMessagesUntilStopped)
             return payloads.size();
         }
     } messages;
-    // A free port: bound, noted, released.
-    int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof sa;
-    ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr *>(&sa), sizeof sa), 0);
-    ::getsockname(probe, reinterpret_cast<sockaddr *>(&sa), &len);
-    const int port = ntohs(sa.sin_port);
-    ::close(probe);
-
     EXPECT_EQ(NET_SDK_StartAlarmCenterListen(0, Messages::Callback, 0), 0);
     EXPECT_EQ(NET_SDK_GetLastError(), -10002);
     EXPECT_EQ(NET_SDK_StopAlarmCenterListen(), 0) << "not listening";
-    ASSERT_EQ(NET_SDK_StartAlarmCenterListen(port, Messages::Callback, reinterpret_cast<long>(&messages)), 1);
+    // A free port: bound, noted, released; another test may take it first.
+    sockaddr_in sa{};
+    int port = 0;
+    for (int attempt = 0; attempt < 10 && port == 0; ++attempt) {
+        int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+        sa = sockaddr_in{};
+        sa.sin_family = AF_INET;
+        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t probeLength = sizeof sa;
+        ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr *>(&sa), sizeof sa), 0);
+        ::getsockname(probe, reinterpret_cast<sockaddr *>(&sa), &probeLength);
+        ::close(probe);
+        if (NET_SDK_StartAlarmCenterListen(ntohs(sa.sin_port), Messages::Callback, reinterpret_cast<long>(&messages)))
+            port = ntohs(sa.sin_port);
+    }
+    ASSERT_NE(port, 0);
+    socklen_t len = sizeof sa;
     EXPECT_EQ(NET_SDK_StartAlarmCenterListen(port, Messages::Callback, 0), 0) << "already listening";
 
     int client = ::socket(AF_INET, SOCK_STREAM, 0);

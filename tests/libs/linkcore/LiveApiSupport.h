@@ -9,12 +9,12 @@
 
 #include "DevSimProcess.h"
 #include "MediaFixtures.h"
+#include "ProcessCounts.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
-#include <dirent.h>
 #include <string>
 #include <vector>
 
@@ -70,19 +70,8 @@ inline uint64_t Fnv(uint64_t hash, const uint8_t *data, size_t size)
 }
 constexpr uint64_t kFnvStart = 1469598103934665603ull;
 
-inline int CountEntries(const char *path)
-{
-    int count = 0;
-    if (DIR *dir = opendir(path)) {
-        while (dirent *entry = readdir(dir))
-            if (entry->d_name[0] != '.')
-                ++count;
-        closedir(dir);
-    }
-    return count;
-}
-inline int Threads() { return CountEntries("/proc/self/task"); }
-inline int Descriptors() { return CountEntries("/proc/self/fd") - 1; } // less the one opendir holds
+using wdtest::Descriptors;
+using wdtest::Threads;
 
 // The value of key= in the last trace line that starts with kind and
 // contains needle.

@@ -4,6 +4,7 @@
 #include <LinkCore.h>
 
 #include "DevSimProcess.h"
+#include "ProcessCounts.h"
 #include "TestThreads.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,6 @@
 #include <chrono>
 #include <climits>
 #include <cstring>
-#include <dirent.h>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -22,17 +22,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-int CountEntries(const char *path)
-{
-    int count = 0;
-    if (DIR *dir = opendir(path)) {
-        while (dirent *entry = readdir(dir))
-            if (entry->d_name[0] != '.')
-                ++count;
-        closedir(dir);
-    }
-    return count - (std::strcmp(path, "/proc/self/fd") == 0 ? 1 : 0); // the one opendir holds
-}
+using wdtest::CountEntries;
 
 struct Disconnects {
     std::mutex mutex;
