@@ -23,7 +23,7 @@
 #include "DevSimProcess.h"
 #include "LiveApiSupport.h"
 #include "LoopbackPeer.h"
-#include "LoopbackSender.h"
+#include "LoopbackBench.h"
 #include "MediaFixtures.h"
 
 #include <benchmark/benchmark.h>
@@ -142,38 +142,17 @@ void PlainReader(benchmark::State &state)
 {
     LoopbackPeer peer;
     LoopbackSender sender(peer, Packets());
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_port = htons(static_cast<uint16_t>(peer.Port()));
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd, reinterpret_cast<sockaddr *>(&sa), sizeof sa) != 0) {
+    PlainFrameReader reader(peer.Port(), 128 * 1024);
+    if (!reader.Connected()) {
         state.SkipWithError("connect failed");
-        close(fd);
         return;
     }
-    std::vector<uint8_t> buffer(kFrameSizeLimit + 128 * 1024);
-    size_t filled = 0;
     for (auto _ : state) {
-        int64_t bytes = 0;
-        while (bytes < kBytesPerIteration) {
-            const ssize_t n = recv(fd, buffer.data() + filled, 128 * 1024, 0);
-            if (n <= 0) {
-                state.SkipWithError("connection ended");
-                break;
-            }
-            filled += static_cast<size_t>(n);
-            size_t at = 0;
-            DvrFrameHeader h;
-            while (DecodeFrameHeader(buffer.data() + at, filled - at, h) && filled - at >= kFrameHeaderSize + h.length) {
-                at += kFrameHeaderSize + h.length;
-                bytes += h.length;
-            }
-            std::memmove(buffer.data(), buffer.data() + at, filled - at);
-            filled -= at;
+        if (!reader.Walk([](int64_t, int64_t bytes) { return bytes >= kBytesPerIteration; })) {
+            state.SkipWithError("connection ended");
+            break;
         }
     }
-    close(fd);
     state.SetBytesProcessed(state.iterations() * kBytesPerIteration);
 }
 

@@ -7,7 +7,7 @@
 #include "transport/TcpCliSocket.h"
 
 #include "LoopbackPeer.h"
-#include "LoopbackSender.h"
+#include "LoopbackBench.h"
 
 #include <benchmark/benchmark.h>
 
@@ -89,39 +89,17 @@ void PlainReader(benchmark::State &state)
     const int payload = static_cast<int>(state.range(0));
     LoopbackPeer peer;
     LoopbackSender sender(peer, Block(payload));
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_port = htons(static_cast<uint16_t>(peer.Port()));
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd, reinterpret_cast<sockaddr *>(&sa), sizeof sa) != 0) {
+    PlainFrameReader reader(peer.Port(), 64 * 1024);
+    if (!reader.Connected()) {
         state.SkipWithError("connect failed");
-        close(fd);
         return;
     }
-    std::vector<uint8_t> buffer(kFrameSizeLimit + 64 * 1024);
-    size_t filled = 0;
     for (auto _ : state) {
-        int64_t frames = 0;
-        while (frames < kFramesPerIteration) {
-            const ssize_t n = recv(fd, buffer.data() + filled, 64 * 1024, 0);
-            if (n <= 0) {
-                state.SkipWithError("connection ended");
-                break;
-            }
-            filled += static_cast<size_t>(n);
-            size_t at = 0;
-            DvrFrameHeader h;
-            while (DecodeFrameHeader(buffer.data() + at, filled - at, h) &&
-                   filled - at >= kFrameHeaderSize + h.length) {
-                at += kFrameHeaderSize + h.length;
-                ++frames;
-            }
-            std::memmove(buffer.data(), buffer.data() + at, filled - at);
-            filled -= at;
+        if (!reader.Walk([](int64_t frames, int64_t) { return frames >= kFramesPerIteration; })) {
+            state.SkipWithError("connection ended");
+            break;
         }
     }
-    close(fd);
     state.SetBytesProcessed(state.iterations() * kFramesPerIteration * (kFrameHeaderSize + payload));
     state.SetItemsProcessed(state.iterations() * kFramesPerIteration);
 }
