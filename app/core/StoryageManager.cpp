@@ -201,15 +201,21 @@ CStoryageManager::PassResult CStoryageManager::Pass(RunState &run, int fetch)
     for (size_t i = 0; i < treat && !m_stop; ++i) {
         run.cursor = rows[i].id;
         const RQ_RECORD_INFO &info = rows[i].info;
-        if (TreatRecord(run, QString::fromUtf8(info.fileName, qstrnlen(info.fileName, sizeof(info.fileName)))))
+        bool deletedFile = false;
+        if (TreatRecord(run, QString::fromUtf8(info.fileName, qstrnlen(info.fileName, sizeof(info.fileName))),
+                        &deletedFile))
             ++removed;
+        // No recording goes once the limit holds.
+        if (deletedFile && run.spaceCheck(run.folder, run.minimumMB) == 0)
+            return PassResult::Lower;
     }
     return removed > 0 ? PassResult::Continue : PassResult::EndRun;
 }
 
 // Removes the row of path, and its file when that is a regular file inside
-// the recording folder. True when something was removed.
-bool CStoryageManager::TreatRecord(RunState &run, const QString &path)
+// the recording folder. True when something was removed; deletedFile tells
+// whether that was a file.
+bool CStoryageManager::TreatRecord(RunState &run, const QString &path, bool *deletedFile)
 {
     const QFileInfo file(path);
     if (!file.exists() && !file.isSymLink())
@@ -224,6 +230,7 @@ bool CStoryageManager::TreatRecord(RunState &run, const QString &path)
         return false;
     }
     m_procedure.RemoveRecordFile(path, TABLE_MANUAL_RECORD);
+    *deletedFile = true;
     return true;
 }
 

@@ -48,10 +48,11 @@ public:
     static unsigned long RemovFileThread(void *user);
     // The removal loop. While a request is raised: when the recording folder
     // (Storage/HandleRecordPath) has more free space than Storage/
-    // MiniLimitSpace MiB, or its free space cannot be read (reported), the
-    // request is lowered; otherwise the next oldest manual recordings of its
-    // volume are treated: a row of a missing file is dropped, a regular file
-    // whose real path lies inside the folder is deleted with its row, any
+    // MiniLimitSpace MiB, the request is lowered; when its free space cannot
+    // be read, the run ends (reported). Otherwise a pass treats the next
+    // oldest manual recordings of its volume, at most 10: a row of a missing
+    // file is dropped, a regular file whose real path lies inside the folder
+    // is deleted with its row (and the pass ends once the limit holds), any
     // other file is left alone with its row and skipped for the rest of the
     // run. A pass that removes nothing ends the run.
     void RemoveFile();
@@ -73,7 +74,7 @@ private:
     enum class PassResult { Continue, Lower, EndRun };
     struct RunState;
     PassResult Pass(RunState &run, int fetch);
-    bool TreatRecord(RunState &run, const QString &path);
+    bool TreatRecord(RunState &run, const QString &path, bool *deletedFile);
     bool TakeNextRequest(int *fetch);
 
     CStoryageProcedure m_procedure;

@@ -31,10 +31,16 @@ const char *TableName(int code)
     }
 }
 
+// A text bound to a NOT NULL column: an empty text, never SQL's NULL.
+QString NotNull(const QString &text)
+{
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
 // A text field of a record that a caller may have filled to its last byte.
 QString FieldText(const char *field, size_t size)
 {
-    return QString::fromUtf8(field, static_cast<qsizetype>(qstrnlen(field, size)));
+    return NotNull(QString::fromUtf8(field, static_cast<qsizetype>(qstrnlen(field, size))));
 }
 
 int Failed(const QSqlQuery &q)
@@ -122,7 +128,7 @@ bool CStoryageProcedure::WriteRecordFile(const RQ_RECORD_INFO &record)
         {static_cast<qlonglong>(record.deviceId), FieldText(record.address, sizeof(record.address)),
          static_cast<int>(record.channel), static_cast<qlonglong>(record.startTime),
          static_cast<qlonglong>(record.endTime), static_cast<int>(record.recordType),
-         static_cast<qlonglong>(record.fileSize), GerDriverPath(path), path},
+         static_cast<qlonglong>(record.fileSize), NotNull(GerDriverPath(path)), path},
         kWhat);
 }
 
@@ -165,7 +171,7 @@ int CStoryageProcedure::QueryRecordInfo(const QString &drive, std::vector<CStore
     if (!q.prepare(QStringLiteral("SELECT * FROM %1 WHERE fileDriver = ? AND id > ? ORDER BY id LIMIT ?")
                        .arg(QLatin1String(table ? table : TableName(TABLE_MANUAL_RECORD)))))
         return Failed(q);
-    q.addBindValue(drive);
+    q.addBindValue(NotNull(drive));
     q.addBindValue(static_cast<qlonglong>(afterId));
     q.addBindValue(std::max(limit, 0));
     if (!SqlConnections::Run(q, kWhat))
