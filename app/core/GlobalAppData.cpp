@@ -83,40 +83,48 @@ CGlobalAppData::~CGlobalAppData() = default;
 
 uint32_t CGlobalAppData::PushInnerMsg(const Inner_Msg &msg)
 {
-    // The id is taken under the lock, so ids follow the order of pushing
-    // and the queue hands records out in that order.
+    // The entry is made and filled before the lock; the id is taken under
+    // it, so ids follow the order of pushing and the queue hands records out
+    // in that order.
+    std::map<uint64_t, Inner_Msg> staging;
+    auto node = staging.extract(staging.emplace(0, msg).first);
     std::lock_guard<std::mutex> lock(m_innerMutex);
     const uint64_t order = ++m_innerOrder;
-    m_innerMsgs.emplace_hint(m_innerMsgs.end(), order, msg);
+    node.key() = order;
+    m_innerMsgs.insert(m_innerMsgs.end(), std::move(node));
     return static_cast<uint32_t>(order);
 }
 
 int CGlobalAppData::PopFronInnerMsg(Inner_Msg &msg)
 {
-    std::lock_guard<std::mutex> lock(m_innerMutex);
-    if (m_innerMsgs.empty())
-        return -1;
-    auto first = m_innerMsgs.begin();
-    msg = first->second;
-    m_innerMsgs.erase(first);
+    std::map<uint64_t, Inner_Msg>::node_type node;
+    {
+        std::lock_guard<std::mutex> lock(m_innerMutex);
+        if (m_innerMsgs.empty())
+            return -1;
+        node = m_innerMsgs.extract(m_innerMsgs.begin());
+    }
+    msg = node.mapped();
     return 0;
 }
 
 int CGlobalAppData::PopInnerMsg(uint32_t id, Inner_Msg &msg)
 {
-    std::lock_guard<std::mutex> lock(m_innerMutex);
-    // The latest order number whose low 32 bits are id.
-    uint64_t order = (m_innerOrder & ~(kIdSpan - 1)) | id;
-    if (order > m_innerOrder) {
-        if (order < kIdSpan)
-            return -1;
-        order -= kIdSpan;
+    std::map<uint64_t, Inner_Msg>::node_type node;
+    {
+        std::lock_guard<std::mutex> lock(m_innerMutex);
+        // The latest order number whose low 32 bits are id.
+        uint64_t order = (m_innerOrder & ~(kIdSpan - 1)) | id;
+        if (order > m_innerOrder) {
+            if (order < kIdSpan)
+                return -1;
+            order -= kIdSpan;
+        }
+        node = m_innerMsgs.extract(order);
     }
-    auto found = m_innerMsgs.find(order);
-    if (found == m_innerMsgs.end())
+    if (node.empty())
         return -1;
-    msg = found->second;
-    m_innerMsgs.erase(found);
+    msg = node.mapped();
     return 0;
 }
 
