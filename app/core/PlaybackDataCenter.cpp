@@ -17,6 +17,17 @@ int CopyOut(std::mutex &mutex, const Map &map, typename Map::key_type key, Value
     return 0;
 }
 
+template <class Map, class Change>
+int Modify(std::mutex &mutex, Map &map, typename Map::key_type key, Change change)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    auto found = map.find(key);
+    if (found == map.end())
+        return -1;
+    change(found->second);
+    return 0;
+}
+
 template <class Map>
 int Erase(std::mutex &mutex, Map &map, typename Map::key_type key)
 {
@@ -50,12 +61,7 @@ int CPlaybackDataCenter::GetQueryInfo(uint32_t queryId, RQ_QUERY_RECORD &query) 
 
 int CPlaybackDataCenter::UpdateQueryInfo(uint32_t queryId, int64_t begin)
 {
-    std::lock_guard<std::mutex> lock(m_queryMutex);
-    auto found = m_queries.find(queryId);
-    if (found == m_queries.end())
-        return -1;
-    found->second.beginTime = begin;
-    return 0;
+    return Modify(m_queryMutex, m_queries, queryId, [begin](RQ_QUERY_RECORD &query) { query.beginTime = begin; });
 }
 
 int CPlaybackDataCenter::EraseQueryInfo(uint32_t queryId)
@@ -146,12 +152,8 @@ int CPlaybackDataCenter::GetSerielPlayInfo(uint32_t playId, Series_Play_Info &in
 
 int CPlaybackDataCenter::UpdateDevcType(uint32_t playId, int devType)
 {
-    std::lock_guard<std::mutex> lock(m_seriesMutex);
-    auto found = m_series.find(playId);
-    if (found == m_series.end())
-        return -1;
-    found->second.devType = static_cast<uint32_t>(devType);
-    return 0;
+    return Modify(m_seriesMutex, m_series, playId,
+                  [devType](Series_Play_Info &info) { info.devType = static_cast<uint32_t>(devType); });
 }
 
 int CPlaybackDataCenter::EraseSerielPlayInfo(uint32_t playId)
