@@ -357,7 +357,9 @@ void CGlobalAppData::CreateDevTreeImage()
         row.fill(-1);
     for (const TreeIcon &icon : kTreeIcons) {
         const int position = static_cast<int>(m_treeIcons.size());
-        m_treeIcons.emplace_back(GetIconPath(QLatin1String(icon.name), QStringLiteral("MainWnd")));
+        // A name the skin lacks gives a path to the folder itself: no icon.
+        const QString path = GetIconPath(QLatin1String(icon.name), QStringLiteral("MainWnd"));
+        m_treeIcons.push_back(path.endsWith(QLatin1Char('/')) ? QIcon() : QIcon(path));
         for (const auto &cell : icon.cells)
             m_treeIconIndex[static_cast<size_t>(cell.first)][static_cast<size_t>(cell.second)] = position;
     }

@@ -42,6 +42,8 @@ bool Open(const QString &name, const QString &path, bool writeAheadLog, const ch
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
         if (db.open()) {
             QSqlQuery q(db);
+            // Write-ahead logging: a write costs no disk flush of its own, and
+            // one connection's writes never block another's reads.
             ok = (!writeAheadLog || q.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
                  && q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
             if (!ok)
