@@ -3,8 +3,8 @@
 #include "ui_TipsDlg.h"
 
 #include "AppPaths.h"
-#include "InitLanguage.h"
 #include "GlobalAppData.h"
+#include "InitLanguage.h"
 
 #include <QKeyEvent>
 #include <QPixmap>
