@@ -3,10 +3,7 @@
 #include <QPalette>
 #include <QPixmap>
 
-CPictureButton::CPictureButton(QWidget *parent) :
-    QToolButton(parent)
-{
-}
+CPictureButton::CPictureButton(QWidget *parent) : QToolButton(parent) { }
 
 void CPictureButton::setStatePictures(QStringList &pictures)
 {
@@ -34,8 +31,8 @@ void CPictureButton::setBackGround(ButtonState state)
     if (m_bFontsSet) {
         const int font = state <= State_Disable ? state : State_Click;
         if (font < m_stateFonts.size())
-            setStyleSheet(QStringLiteral("QToolButton{ border:0px;}QToolButton{color:") + m_stateFonts.at(font)
-                          + QStringLiteral("}"));
+            setStyleSheet(QStringLiteral("QToolButton{ border:0px;}QToolButton{color:") +
+                          m_stateFonts.at(font) + QStringLiteral("}"));
     }
     if (state < m_statePictures.size()) {
         const QPixmap picture(m_statePictures.at(state));

@@ -7,8 +7,7 @@
 // colour a colour, chosen by its state. It gets both lists from the skin
 // (CGlobalAppData::SetBtnPicState) and afterwards changes only through
 // setEnabled, setChecked and the mouse. GUI thread.
-class CPictureButton : public QToolButton
-{
+class CPictureButton : public QToolButton {
     Q_OBJECT
 public:
     // Index into the picture list.

@@ -20,8 +20,8 @@ CTitleDialog::CTitleDialog(QWidget *parent)
 {
     const CGlobalAppData *skin = CGlobalAppData::Instance();
     const QString border = skin->Skin().borderColorText;
-    const QString popBackground = skin->GetUIStyleSheet(QStringLiteral("/MultiView/POP_BKGround"),
-                                                        QStringLiteral("OEMStyle.conf"));
+    const QString popBackground =
+        skin->GetUIStyleSheet(QStringLiteral("/MultiView/POP_BKGround"), QStringLiteral("OEMStyle.conf"));
 
     setObjectName(QStringLiteral("CTitleDialog"));
     setStyleSheet(QStringLiteral("QDialog#CTitleDialog{border: 1px solid %1;border-radius:1px;%2}")

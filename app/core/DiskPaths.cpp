@@ -24,7 +24,7 @@ uint64_t AvailableMB(const struct statvfs &stats)
 bool GetDiskSpace(uint64_t &sizeMB, const char *path, fs_type kind)
 {
     sizeMB = 0;
-    struct statvfs stats {};
+    struct statvfs stats { };
     if (!path || !VolumeStats(QByteArray(path), &stats))
         return false;
     if (kind == FS_TOTAL)
@@ -36,7 +36,7 @@ bool GetDiskSpace(uint64_t &sizeMB, const char *path, fs_type kind)
 
 int CheckDiskFreeSpace(const QString &path, uint64_t minimumMB)
 {
-    struct statvfs stats {};
+    struct statvfs stats { };
     if (!VolumeStats(path.toUtf8(), &stats))
         return -1;
     return AvailableMB(stats) > minimumMB ? 0 : -2;

@@ -35,10 +35,7 @@ bool WriteAll(int fd, const char *data, size_t size)
 
 CFileLogHandler::CFileLogHandler(_level_ level, const char *baseName, uint32_t sizeLimit, bool toStdErr,
                                  bool detailed) :
-    m_detailed(detailed),
-    m_level(level),
-    m_baseName(baseName ? baseName : ""),
-    m_sizeLimit(sizeLimit)
+    m_detailed(detailed), m_level(level), m_baseName(baseName ? baseName : ""), m_sizeLimit(sizeLimit)
 {
     if (toStdErr) {
         m_fd = kStdErr;
@@ -91,7 +88,7 @@ bool CFileLogHandler::Publish(CLogRecord &record)
 
 void CFileLogHandler::RotateIfFull()
 {
-    struct stat st {};
+    struct stat st { };
     if (m_fd < 0 || m_fd == kStdErr || fstat(m_fd, &st) != 0)
         return;
     if (static_cast<uint64_t>(st.st_size) >= m_sizeLimit) {
@@ -167,7 +164,7 @@ bool CFileLogHandler::MakeSureDirectoryExist(const char *path)
         if (text[i] != '/' && text[i] != '\\')
             continue;
         const std::string dir = text.substr(0, i);
-        struct stat st {};
+        struct stat st { };
         if (::stat(dir.c_str(), &st) == 0)
             continue;
         if (::mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST)

@@ -12,8 +12,7 @@
 // standard error stream. Each record is written at once; a file that has
 // reached the size limit is closed after the record and the next record
 // opens a new one. Used by one logger, which serialises the calls.
-class CFileLogHandler : public CLogHandler
-{
+class CFileLogHandler : public CLogHandler {
 public:
     static constexpr int kBufferSize = 102400;
     static constexpr int kLeastBufferSize = 3072;

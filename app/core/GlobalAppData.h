@@ -22,15 +22,19 @@
 
 // Run-time flags of the tour plan runner and of the backup program; any
 // thread reads and writes them.
-struct Sys_Runtime_Info
-{
+struct Sys_Runtime_Info {
     // The backup program's state (backupState).
-    enum BackupState : int32_t { BACKUP_STOPPED = 0, BACKUP_STARTING = 1, BACKUP_RUNNING = 2, BACKUP_PAUSED = 3 };
+    enum BackupState : int32_t {
+        BACKUP_STOPPED = 0,
+        BACKUP_STARTING = 1,
+        BACKUP_RUNNING = 2,
+        BACKUP_PAUSED = 3
+    };
 
-    std::atomic<int32_t> tourRunning{0};   // 1 while a tour plan runs in the live view
+    std::atomic<int32_t> tourRunning{0}; // 1 while a tour plan runs in the live view
     std::atomic<int32_t> backupState{BACKUP_STOPPED};
-    std::atomic<uint8_t> closePending{0};  // repeat the main window's close when the backup program ends
-    std::atomic<uint8_t> closeArg{0};      // the first argument of that close
+    std::atomic<uint8_t> closePending{0}; // repeat the main window's close when the backup program ends
+    std::atomic<uint8_t> closeArg{0};     // the first argument of that close
 
     // Name of the running tour plan (empty when none).
     QByteArray TourTaskName() const;
@@ -43,38 +47,36 @@ private:
 
 // One alarm linkage order, from the alarm handle's thread to the message
 // thread. Moved, not copied: it owns its linkage.
-struct Alarm_Link_Info
-{
-    uint32_t id = 0;           // queue id
+struct Alarm_Link_Info {
+    uint32_t id = 0; // queue id
     int64_t devId = 0;
-    int32_t channel = 0;       // channel or alarm input
-    int32_t alarmType = 0;     // 0 alarm input, 1 motion, 2 video masking, 3 video loss
+    int32_t channel = 0;                   // channel or alarm input
+    int32_t alarmType = 0;                 // 0 alarm input, 1 motion, 2 video masking, 3 video loss
     std::unique_ptr<XMLAlarmType> linkage; // the linkage settings of that source and type
 };
 
 // The skin values read once from OEMStyle.conf and PicSetting.Conf. A missing
 // or malformed key leaves the value given here (colours 10,10,10).
-struct CSkinValues
-{
+struct CSkinValues {
     QRgb mainColor = kAbsentColor;
     QString mainColorText = kAbsentColorText;
     QRgb sideItemColor = kAbsentColor;
     QRgb sideItemSelColor = kAbsentColor;
     QRgb subSideItemColor = kAbsentColor;
     QRgb subSideItemSelColor = kAbsentColor;
-    int sideWidth = 0;                  // pixels
+    int sideWidth = 0; // pixels
     QRgb borderColor = kAbsentColor;
     QString borderColorText = kAbsentColorText;
-    QString sideBorderStyle;            // style text of the side panels' borders
+    QString sideBorderStyle; // style text of the side panels' borders
     QString subSideBorderStyle;
-    int subSideItemBorder = 0;          // pixels
+    int subSideItemBorder = 0; // pixels
     QRgb subSideItemBorderColor = 0;
     QMargins mainMargins;
     int mainSpace = 0;
-    int leftRight = 0;                  // not 0: the pages lay out their side panel the other way
-    int mainSideWidth = 0;              // the live view's side panel
+    int leftRight = 0;     // not 0: the pages lay out their side panel the other way
+    int mainSideWidth = 0; // the live view's side panel
     QMargins mainSideMargins;
-    int playbackSideWidth = 0;          // the side panel of the playback, device and business pages
+    int playbackSideWidth = 0; // the side panel of the playback, device and business pages
     QMargins playbackSideMargins;
     QSize ptzPadSize{127, 127};
     int ptzOutRadius = 0;
@@ -88,11 +90,11 @@ struct CSkinValues
 };
 
 // What a picture button gets from a picture group (SetBtnPicState).
-struct CBtnPicState
-{
-    QStringList pictures; // Normal, Hover, Click, Disable[, CheckNormal, CheckHover, CheckClick, CheckDisable]
-    QStringList fonts;    // FontNormal, FontHover, FontPress, FontDisable as style texts; empty when not set
-    QSize size;           // both not 0 when the group fixes the size; else empty
+struct CBtnPicState {
+    QStringList
+        pictures;      // Normal, Hover, Click, Disable[, CheckNormal, CheckHover, CheckClick, CheckDisable]
+    QStringList fonts; // FontNormal, FontHover, FontPress, FontDisable as style texts; empty when not set
+    QSize size;        // both not 0 when the group fixes the size; else empty
 };
 
 // The process-wide state between the user interface and the logic engine:
@@ -106,8 +108,7 @@ struct CBtnPicState
 // values are read once at construction and not changed afterwards, except
 // the device-tree icons (CreateDevTreeImage, GUI thread). Skin lookups and
 // GetDevTreeImage run on the GUI thread.
-class CGlobalAppData
-{
+class CGlobalAppData {
 public:
     // The object, created on the first call from whichever thread comes first.
     static CGlobalAppData *Instance();
@@ -180,9 +181,9 @@ public:
 
     // --- Shared state values ---------------------------------------------
     Sys_Runtime_Info &Runtime() { return m_runtime; }
-    std::atomic<int64_t> talkDevId{0};       // device with an open voice talk; 0 none
-    std::atomic<int32_t> activeWnd{0};       // selected live pane
-    std::atomic<int32_t> wndCount{0};        // live panes shown
+    std::atomic<int64_t> talkDevId{0}; // device with an open voice talk; 0 none
+    std::atomic<int32_t> activeWnd{0}; // selected live pane
+    std::atomic<int32_t> wndCount{0};  // live panes shown
     std::atomic<int32_t> activePlaybackWnd{0};
     std::atomic<int32_t> ptzSpeed{8};
     std::atomic<int32_t> ptzPreset{0};

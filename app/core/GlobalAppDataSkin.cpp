@@ -85,17 +85,20 @@ QString BorderStyle(const QString &flags, int width, const QString &colorText)
     const struct {
         int flag;
         const char *name;
-    } pieces[] = {{sides.left(), "left"}, {sides.right(), "right"}, {sides.top(), "top"}, {sides.bottom(), "bottom"}};
+    } pieces[] = {
+        {sides.left(), "left"}, {sides.right(), "right"}, {sides.top(), "top"}, {sides.bottom(), "bottom"}};
     QString style;
     for (const auto &piece : pieces)
         if (piece.flag != 0)
-            style += QStringLiteral("border-%1:%2px solid %3").arg(QLatin1String(piece.name)).arg(width).arg(colorText);
+            style += QStringLiteral("border-%1:%2px solid %3")
+                         .arg(QLatin1String(piece.name))
+                         .arg(width)
+                         .arg(colorText);
     return style;
 }
 
 // The device-tree icons: name and the (node type, state) cells it fills.
-struct TreeIcon
-{
+struct TreeIcon {
     const char *name;
     std::initializer_list<std::pair<int, int>> cells;
 };
@@ -149,7 +152,8 @@ void CGlobalAppData::ReadAllFontColorSet()
     m_skin.sideItemColor = ParaseQStringToQRgb(Text(style, QStringLiteral("FONT/sideitem_color")));
     m_skin.sideItemSelColor = ParaseQStringToQRgb(Text(style, QStringLiteral("FONT/sideitem_selColor")));
     m_skin.subSideItemColor = ParaseQStringToQRgb(Text(style, QStringLiteral("FONT/subsideitem_color")));
-    m_skin.subSideItemSelColor = ParaseQStringToQRgb(Text(style, QStringLiteral("FONT/subsideitem_selcolor")));
+    m_skin.subSideItemSelColor =
+        ParaseQStringToQRgb(Text(style, QStringLiteral("FONT/subsideitem_selcolor")));
 }
 
 void CGlobalAppData::ReadAllBorderSet()
@@ -160,7 +164,8 @@ void CGlobalAppData::ReadAllBorderSet()
     m_skin.borderColor = ParaseQStringToQRgb(border);
     m_skin.borderColorText = ParaseQStringToQString(border);
     const QString sideColor = ParaseQStringToQString(Text(style, QStringLiteral("BOLDER/sideborder_color")));
-    m_skin.sideBorderStyle = BorderStyle(Text(style, QStringLiteral("BOLDER/sideborder")), m_skin.sideWidth, sideColor);
+    m_skin.sideBorderStyle =
+        BorderStyle(Text(style, QStringLiteral("BOLDER/sideborder")), m_skin.sideWidth, sideColor);
     m_skin.subSideBorderStyle =
         BorderStyle(Text(style, QStringLiteral("BOLDER/subsideborder")), m_skin.sideWidth, sideColor);
     m_skin.subSideItemBorder = Number(style, QStringLiteral("BOLDER/subsideitemborder"));
@@ -179,7 +184,8 @@ void CGlobalAppData::ReadMainInterfaceSeg()
     m_skin.mainSideWidth = Number(style, group + QStringLiteral("mainSideWidth"));
     m_skin.mainSideMargins = ParseMargins(Text(style, group + QStringLiteral("mainSideContentMargin")));
     m_skin.playbackSideWidth = Number(style, group + QStringLiteral("playbackSideWidth"));
-    m_skin.playbackSideMargins = ParseMargins(Text(style, group + QStringLiteral("playbackSideContentMargin")));
+    m_skin.playbackSideMargins =
+        ParseMargins(Text(style, group + QStringLiteral("playbackSideContentMargin")));
 }
 
 void CGlobalAppData::ReadPTZDirection()
@@ -244,15 +250,16 @@ void CGlobalAppData::GetPicturePath(const QString &group, QString &normal, QStri
     disable = prefix + Text(pictures, keys + QStringLiteral("Disable"));
 }
 
-QString CGlobalAppData::GetBtnPicStyleSheet(const QString &group, int &width, int &height, bool check, bool border,
-                                            const QString &fileName) const
+QString CGlobalAppData::GetBtnPicStyleSheet(const QString &group, int &width, int &height, bool check,
+                                            bool border, const QString &fileName) const
 {
     const QSettings pictures(SkinFile(m_buttonsDir, fileName), QSettings::IniFormat);
     const QString prefix = m_buttonsDir + QLatin1Char('/');
     const QString keys = group + QLatin1Char('/');
     const QString normal = prefix + Text(pictures, keys + QStringLiteral("Normal"));
     const QString hover = prefix + Text(pictures, keys + QStringLiteral("Hover"));
-    const QString pressed = prefix + Text(pictures, keys + (check ? QStringLiteral("Check") : QStringLiteral("Click")));
+    const QString pressed =
+        prefix + Text(pictures, keys + (check ? QStringLiteral("Check") : QStringLiteral("Click")));
     const QString disable = prefix + Text(pictures, keys + QStringLiteral("Disable"));
 
     QString normalFont = m_skin.mainColorText;
@@ -271,13 +278,14 @@ QString CGlobalAppData::GetBtnPicStyleSheet(const QString &group, int &width, in
         height = size.height();
     }
 
-    return QStringLiteral(" QToolButton{background-image:url(%1);color:%2;border:%3px solid %4;border-radius:4px;}"
-                          "QToolButton:hover{background-image:url(%5);color:%6;}"
-                          "QToolButton:pressed{background-image:url(%7);color:%8;}"
-                          "QToolButton:disable{background-image:url(%9);color:%10;}"
-                          "QToolButton:checked{background-image:url(%11);color:%12;}")
-        .arg(normal, normalFont, border ? QStringLiteral("1") : QStringLiteral("0"), m_skin.borderColorText, hover,
-             normalFont, pressed, hoverFont, disable, normalFont, pressed, hoverFont);
+    return QStringLiteral(
+               " QToolButton{background-image:url(%1);color:%2;border:%3px solid %4;border-radius:4px;}"
+               "QToolButton:hover{background-image:url(%5);color:%6;}"
+               "QToolButton:pressed{background-image:url(%7);color:%8;}"
+               "QToolButton:disable{background-image:url(%9);color:%10;}"
+               "QToolButton:checked{background-image:url(%11);color:%12;}")
+        .arg(normal, normalFont, border ? QStringLiteral("1") : QStringLiteral("0"), m_skin.borderColorText,
+             hover, normalFont, pressed, hoverFont, disable, normalFont, pressed, hoverFont);
 }
 
 QString CGlobalAppData::GetItemBtnStyleSheet(const QString &group, int &textStart, QRgb &normalColor,
@@ -310,11 +318,12 @@ QString CGlobalAppData::GetItemBtnStyleSheet(const QString &group, int &textStar
                           "QToolButton:hover{background-image:url(%5);}"
                           "QToolButton:checked{background-image:url(%6);}"
                           "QToolButton:disable{background-image:url(%7);}")
-        .arg(normal, QString::number(size.width()), QString::number(size.height()), QString::number(size.height()),
-             hover, checked, disable);
+        .arg(normal, QString::number(size.width()), QString::number(size.height()),
+             QString::number(size.height()), hover, checked, disable);
 }
 
-CBtnPicState CGlobalAppData::GetBtnPicState(const QString &group, const QString &fileName, bool checkable) const
+CBtnPicState CGlobalAppData::GetBtnPicState(const QString &group, const QString &fileName,
+                                            bool checkable) const
 {
     const QSettings pictures(SkinFile(m_buttonsDir, fileName), QSettings::IniFormat);
     const QString prefix = m_buttonsDir + QLatin1Char('/');
@@ -335,7 +344,8 @@ CBtnPicState CGlobalAppData::GetBtnPicState(const QString &group, const QString 
     }
 
     QSize size;
-    if (ParsePair(Text(pictures, keys + QStringLiteral("size")), &size) && size.width() != 0 && size.height() != 0)
+    if (ParsePair(Text(pictures, keys + QStringLiteral("size")), &size) && size.width() != 0 &&
+        size.height() != 0)
         state.size = size;
     return state;
 }
@@ -346,8 +356,8 @@ QIcon CGlobalAppData::GetDevTreeImage(int nodeType, int state) const
         return QIcon();
     const int position = m_treeIconIndex[static_cast<size_t>(nodeType)][static_cast<size_t>(state)];
     return position >= 0 && static_cast<size_t>(position) < m_treeIcons.size()
-               ? m_treeIcons[static_cast<size_t>(position)]
-               : QIcon();
+        ? m_treeIcons[static_cast<size_t>(position)]
+        : QIcon();
 }
 
 void CGlobalAppData::CreateDevTreeImage()

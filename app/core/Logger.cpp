@@ -11,7 +11,8 @@ namespace {
 
 CLazyInstance<CLoggerSingleton> g_instance;
 
-const char *const kLevelNames[] = {"ALL", "FINEST", "FINER", "FINE", "CONFIG", "INFO", "WARNING", "SEVERE", "OFF"};
+const char *const kLevelNames[] = {"ALL",  "FINEST",  "FINER",  "FINE", "CONFIG",
+                                   "INFO", "WARNING", "SEVERE", "OFF"};
 
 constexpr size_t kFormatBuffer = 1024;
 
@@ -70,10 +71,7 @@ int CLogRecord::GetFormatedMessage(std::string &out, bool detailed) const
     return 0;
 }
 
-CLogger::CLogger(const char *name) :
-    m_name(name ? name : "")
-{
-}
+CLogger::CLogger(const char *name) : m_name(name ? name : "") { }
 
 int CLogger::AddHandler(CLogHandler *handler)
 {

@@ -27,8 +27,7 @@ enum _level_ : int {
 const char *LevelName(_level_ level);
 
 // One log record, stamped with the time it is made.
-class CLogRecord
-{
+class CLogRecord {
 public:
     CLogRecord(_level_ level, const char *loggerName, const char *message, const char *sourceFile,
                uint32_t sourceLine);
@@ -57,8 +56,7 @@ private:
 };
 
 // Where records go.
-class CLogHandler
-{
+class CLogHandler {
 public:
     // Publishes one record; false when it could not be written.
     virtual bool Publish(CLogRecord &record) = 0;
@@ -67,8 +65,7 @@ public:
 
 // A named logger. Any thread may log; the handlers of one logger see one
 // record at a time. Handlers are not owned and must outlive their slot.
-class CLogger
-{
+class CLogger {
 public:
     static constexpr int kHandlerSlots = 128;
 
@@ -104,8 +101,7 @@ class CFileLogHandler;
 // The process-wide logger "MulitCLog": detailed records of every level to
 // files "./log/ClienetLog_<date and time>.log" (relative to the current
 // directory), a new file from 1 MiB on.
-class CLoggerSingleton : public CLogger
-{
+class CLoggerSingleton : public CLogger {
 public:
     static constexpr uint32_t kFileSizeLimit = 1048576;
 

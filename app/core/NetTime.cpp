@@ -19,9 +19,9 @@ int DaysInMonth(int year, int month)
 
 bool IsValid(const YWNET_TIME &t)
 {
-    return t.year >= 1969 && t.year <= 2106 && t.month >= 1 && t.month <= 12 && t.day >= 1
-           && t.day <= DaysInMonth(t.year, t.month) && t.hour >= 0 && t.hour <= 23 && t.minute >= 0
-           && t.minute <= 59 && t.second >= 0 && t.second <= 59;
+    return t.year >= 1969 && t.year <= 2106 && t.month >= 1 && t.month <= 12 && t.day >= 1 &&
+        t.day <= DaysInMonth(t.year, t.month) && t.hour >= 0 && t.hour <= 23 && t.minute >= 0 &&
+        t.minute <= 59 && t.second >= 0 && t.second <= 59;
 }
 
 } // namespace

@@ -3,12 +3,11 @@
 #include <cstdint>
 
 // A local date and time.
-struct YWNET_TIME
-{
-    int32_t year = 0;   // four digits
-    int32_t month = 0;  // 1-12
-    int32_t day = 0;    // 1-31
-    int32_t hour = 0;   // 0-23
+struct YWNET_TIME {
+    int32_t year = 0;  // four digits
+    int32_t month = 0; // 1-12
+    int32_t day = 0;   // 1-31
+    int32_t hour = 0;  // 0-23
     int32_t minute = 0;
     int32_t second = 0;
 };

@@ -14,8 +14,7 @@ Q_LOGGING_CATEGORY(lcPanes, "watchdesk.panes", QtInfoMsg)
 
 } // namespace
 
-CPlayWndInfo::CPlayWndInfo(int32_t index) :
-    wndNo(index)
+CPlayWndInfo::CPlayWndInfo(int32_t index) : wndNo(index)
 {
     Reset();
 }

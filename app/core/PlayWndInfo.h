@@ -13,13 +13,17 @@ class QWidget;
 // The pages (GUI thread) and the handles (message thread) both read and write
 // the fields: hold Lock() while doing so. The operations below take the lock
 // themselves; it is recursive, so they may be called under it.
-class CPlayWndInfo
-{
+class CPlayWndInfo {
 public:
     // How a live pane was opened (openKind).
     enum OpenKind : int32_t { OPEN_NONE = 0, OPEN_BY_OPERATOR = 1, OPEN_BY_ALARM = 2, OPEN_BY_TOUR = 3 };
     // What the pane shows (state).
-    enum PlayState : int32_t { STATE_IDLE = 0, STATE_LIVE = 1, STATE_DEVICE_PLAYBACK = 2, STATE_FILE_PLAYBACK = 3 };
+    enum PlayState : int32_t {
+        STATE_IDLE = 0,
+        STATE_LIVE = 1,
+        STATE_DEVICE_PLAYBACK = 2,
+        STATE_FILE_PLAYBACK = 3
+    };
 
     static constexpr int kSecondsPerDay = 86400;
     static constexpr int32_t kNormalSpeed = 1024;
@@ -29,7 +33,10 @@ public:
     CPlayWndInfo(const CPlayWndInfo &) = delete;
     CPlayWndInfo &operator=(const CPlayWndInfo &) = delete;
 
-    std::unique_lock<std::recursive_mutex> Lock() const { return std::unique_lock<std::recursive_mutex>(m_mutex); }
+    std::unique_lock<std::recursive_mutex> Lock() const
+    {
+        return std::unique_lock<std::recursive_mutex>(m_mutex);
+    }
 
     void SetHWnd(QWidget *paneWidget, void *drawingHandle);
     // Back to idle: clears the stream fields, keeps the pane's identity
@@ -55,7 +62,7 @@ public:
     int32_t state = STATE_IDLE;
     int32_t openKind = OPEN_NONE;
     int32_t streamType = 0;
-    int32_t playByTime = 0;    // 1 by time, 0 by file
+    int32_t playByTime = 0; // 1 by time, 0 by file
     uint8_t reconnect = 0;
     int64_t devId = 0;
     int32_t channel = 0;
@@ -71,10 +78,10 @@ public:
     uint8_t svacShowType = 0;
     uint8_t audioOn = 0;
     uint8_t belowBound = 0;
-    int32_t funcMode = -1;     // -1 none
+    int32_t funcMode = -1; // -1 none
     uint8_t awaitStart = 0;
     int64_t openTime = 0;
-    int32_t stayTime = 0;      // seconds
+    int32_t stayTime = 0; // seconds
     CPlayWndInfo *partner = nullptr;
     uint8_t pairMain = 0;
     int32_t svacParam = 0;

@@ -61,7 +61,8 @@ int CPlaybackDataCenter::GetQueryInfo(uint32_t queryId, RQ_QUERY_RECORD &query) 
 
 int CPlaybackDataCenter::UpdateQueryInfo(uint32_t queryId, int64_t begin)
 {
-    return Modify(m_queryMutex, m_queries, queryId, [begin](RQ_QUERY_RECORD &query) { query.beginTime = begin; });
+    return Modify(m_queryMutex, m_queries, queryId,
+                  [begin](RQ_QUERY_RECORD &query) { query.beginTime = begin; });
 }
 
 int CPlaybackDataCenter::EraseQueryInfo(uint32_t queryId)

@@ -12,36 +12,33 @@
 
 // The accumulated result of one record search. The records are shared and
 // never changed once stored: an answer that adds records stores a new list.
-struct RQ_Record_Result_Info
-{
-    int32_t count = 0;     // records in the list
-    int32_t batch = 0;     // records the latest answer added
+struct RQ_Record_Result_Info {
+    int32_t count = 0; // records in the list
+    int32_t batch = 0; // records the latest answer added
     std::shared_ptr<const std::vector<RQ_RECORD_INFO>> records;
     uint64_t reserved1 = 0;
     uint64_t reserved2 = 0;
 };
 
 // One playback or download of a channel by time.
-struct Time_Play_Info
-{
+struct Time_Play_Info {
     uint32_t playId = 0;
     uint32_t reserved0 = 0;
-    int64_t begin = 0;         // start of the range, seconds since 1970
-    int64_t position = 0;      // where playback starts; a seek sets it
+    int64_t begin = 0;    // start of the range, seconds since 1970
+    int64_t position = 0; // where playback starts; a seek sets it
     int64_t end = 0;
     uint64_t reserved1 = 0;
     int64_t devId = 0;
-    uint32_t channel = 0;      // 0-based
-    int32_t window = -1;       // playback pane; its decode port is 64 + window
+    uint32_t channel = 0; // 0-based
+    int32_t window = -1;  // playback pane; its decode port is 64 + window
     int32_t reserved2 = -1;
     void *widget = nullptr;    // the pane's drawing widget
     uint64_t windowHandle = 0; // that widget's native window id
 };
 
 // One playback or download of a list of record files.
-struct Series_Play_Info
-{
-    uint32_t local = 0;        // not 0: the files are on the local disk
+struct Series_Play_Info {
+    uint32_t local = 0; // not 0: the files are on the local disk
     uint32_t playId = 0;
     int64_t devId = 0;
     uint32_t channel = 0;
@@ -49,11 +46,11 @@ struct Series_Play_Info
     int32_t reserved0 = -1;
     void *widget = nullptr;
     uint64_t windowHandle = 0;
-    int32_t currentFile = 0;   // index into files of the file being played
+    int32_t currentFile = 0; // index into files of the file being played
     uint32_t devType = 0;
     std::vector<RQ_RECORD_INFO> files; // in play order
-    uint8_t picture = 0;       // 1: a snapshot entry, handed to the playback session
-    uint8_t snapshot = 0;      // 1: a snapshot entry (downloaded, or opened as a picture)
+    uint8_t picture = 0;               // 1: a snapshot entry, handed to the playback session
+    uint8_t snapshot = 0;              // 1: a snapshot entry (downloaded, or opened as a picture)
 };
 
 // The data behind the query and play ids that the playback pages, the
@@ -61,8 +58,7 @@ struct Series_Play_Info
 // CGlobalAppData::NewRequestSeq). Every operation copies records in or out
 // under the lock of its map, so any thread may call; a record read out is the
 // caller's copy, and a change is stored back with the add operation.
-class CPlaybackDataCenter
-{
+class CPlaybackDataCenter {
 public:
     // Created on the first call from whichever thread comes first.
     static CPlaybackDataCenter *Instance();

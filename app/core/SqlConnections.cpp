@@ -44,8 +44,8 @@ bool Open(const QString &name, const QString &path, bool writeAheadLog, const ch
             QSqlQuery q(db);
             // Write-ahead logging: a write costs no disk flush of its own, and
             // one connection's writes never block another's reads.
-            ok = (!writeAheadLog || q.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
-                 && q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+            ok = (!writeAheadLog || q.exec(QStringLiteral("PRAGMA journal_mode=WAL"))) &&
+                q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
             if (!ok)
                 qWarning() << what << path << "unusable:" << q.lastError().text();
         } else {

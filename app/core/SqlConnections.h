@@ -35,8 +35,7 @@ bool Run(const QSqlDatabase &db, const QString &sql, const QVariantList &values,
 
 // A connection of the calling thread for the length of a scope, under a name
 // of its own (prefix plus a number), so threads never share one.
-class CScopedSqlConnection
-{
+class CScopedSqlConnection {
 public:
     CScopedSqlConnection(const QString &prefix, const QString &path, bool writeAheadLog, const char *what);
     ~CScopedSqlConnection();

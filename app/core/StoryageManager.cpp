@@ -24,12 +24,11 @@ constexpr int kFetchB = 50;
 } // namespace
 
 // What one run of the removal thread works with.
-struct CStoryageManager::RunState
-{
-    QString folder;         // the recording folder, its real path
-    QString drive;          // the mount point of its volume, as the index keeps it
+struct CStoryageManager::RunState {
+    QString folder; // the recording folder, its real path
+    QString drive;  // the mount point of its volume, as the index keeps it
     uint64_t minimumMB = 1;
-    int64_t cursor = 0;     // rows up to this id were treated in this run
+    int64_t cursor = 0; // rows up to this id were treated in this run
     SpaceCheck spaceCheck;
 };
 

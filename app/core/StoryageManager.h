@@ -17,8 +17,7 @@
 // volume while it is short of space.
 //
 // Writes, searches and the control calls may come from any thread.
-class CStoryageManager : public CMyThread
-{
+class CStoryageManager : public CMyThread {
 public:
     // Created on the first call from whichever thread comes first; opens the
     // index.
@@ -80,11 +79,11 @@ private:
     CStoryageProcedure m_procedure;
     std::atomic<bool> m_stop{false};
 
-    std::mutex m_controlMutex;   // one start or stop at a time
-    std::mutex m_stateMutex;     // guards the requests, m_loopActive and m_spaceCheck
+    std::mutex m_controlMutex; // one start or stop at a time
+    std::mutex m_stateMutex;   // guards the requests, m_loopActive and m_spaceCheck
     std::condition_variable m_runEnded;
-    bool m_requestA = false;     // served with passes of 10 rows
-    bool m_requestB = false;     // served with passes of 50 rows
-    bool m_loopActive = false;   // the removal loop has not yet ended its run
+    bool m_requestA = false;   // served with passes of 10 rows
+    bool m_requestB = false;   // served with passes of 50 rows
+    bool m_loopActive = false; // the removal loop has not yet ended its run
     SpaceCheck m_spaceCheck;
 };

@@ -94,10 +94,11 @@ bool CStoryageProcedure::CreateTable(int code)
     const CScopedSqlConnection connection(kConnectionPrefix, m_path, true, kWhat);
     return SqlConnections::Run(
         connection.db(),
-        QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (id INTEGER PRIMARY KEY AUTOINCREMENT,devID INTEGER NOT NULL, "
-                       "ip VARCHAR(256) NOT NULL,channelNo INTEGER NOT NULL, startTime INTEGER NOT NULL, "
-                       "endTime INTEGER NOT NULL, recordType INTEGER NOT NULL, filesize INTEGER NOT NULL, "
-                       "fileDriver VARCHAR(256) NOT NULL,filePath VARCHAR(256) NOT NULL)")
+        QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS %1 (id INTEGER PRIMARY KEY AUTOINCREMENT,devID INTEGER NOT NULL, "
+            "ip VARCHAR(256) NOT NULL,channelNo INTEGER NOT NULL, startTime INTEGER NOT NULL, "
+            "endTime INTEGER NOT NULL, recordType INTEGER NOT NULL, filesize INTEGER NOT NULL, "
+            "fileDriver VARCHAR(256) NOT NULL,filePath VARCHAR(256) NOT NULL)")
             .arg(QLatin1String(table)),
         {}, kWhat);
 }
@@ -122,8 +123,9 @@ bool CStoryageProcedure::WriteRecordFile(const RQ_RECORD_INFO &record)
     const CScopedSqlConnection connection(kConnectionPrefix, m_path, true, kWhat);
     return SqlConnections::Run(
         connection.db(),
-        QStringLiteral("INSERT INTO %1 (devID,ip,channelNo,startTime,endTime,recordType,fileSize,fileDriver,filePath)"
-                       "VALUES(?,?,?,?,?,?,?,?,?)")
+        QStringLiteral(
+            "INSERT INTO %1 (devID,ip,channelNo,startTime,endTime,recordType,fileSize,fileDriver,filePath)"
+            "VALUES(?,?,?,?,?,?,?,?,?)")
             .arg(QLatin1String(TableName(TableOf(record)))),
         {static_cast<qlonglong>(record.deviceId), FieldText(record.address, sizeof(record.address)),
          static_cast<int>(record.channel), static_cast<qlonglong>(record.startTime),
@@ -132,7 +134,8 @@ bool CStoryageProcedure::WriteRecordFile(const RQ_RECORD_INFO &record)
         kWhat);
 }
 
-int CStoryageProcedure::QueryRecordInfo(const RQ_QUERY_RECORD &query, std::vector<RQ_RECORD_INFO> &out, int limit)
+int CStoryageProcedure::QueryRecordInfo(const RQ_QUERY_RECORD &query, std::vector<RQ_RECORD_INFO> &out,
+                                        int limit)
 {
     const CScopedSqlConnection connection(kConnectionPrefix, m_path, true, kWhat);
     if (!connection.isOpen())
@@ -159,8 +162,8 @@ int CStoryageProcedure::QueryRecordInfo(const RQ_QUERY_RECORD &query, std::vecto
     return rows;
 }
 
-int CStoryageProcedure::QueryRecordInfo(const QString &drive, std::vector<CStoredRecord> &out, int limit, int code,
-                                        int64_t afterId)
+int CStoryageProcedure::QueryRecordInfo(const QString &drive, std::vector<CStoredRecord> &out, int limit,
+                                        int code, int64_t afterId)
 {
     const char *table = TableName(code);
     const CScopedSqlConnection connection(kConnectionPrefix, m_path, true, kWhat);

@@ -18,8 +18,7 @@ constexpr int kManualRecordType = 4;
 
 // A row of the index with its row id (rows are appended, so ascending ids
 // are oldest first).
-struct CStoredRecord
-{
+struct CStoredRecord {
     int64_t id = 0;
     RQ_RECORD_INFO info{};
 };
@@ -27,8 +26,7 @@ struct CStoredRecord
 // The statements on <User dir>/StoryageInfo.db. Each call works on a
 // connection of the calling thread's own (named "StoryageInfo.<n>"), so any
 // thread may call; values are bound, never written into the statement.
-class CStoryageProcedure
-{
+class CStoryageProcedure {
 public:
     // Takes <User dir>/StoryageInfo.db as the file (none when the User folder
     // is missing) and creates the three tables when missing. False when the

@@ -218,7 +218,8 @@ int StrCopy(const QString &text, char *out, int size)
     if (length > room) {
         length = room;
         // Back off to the start of the character that was cut.
-        while (length > 0 && (static_cast<unsigned char>(utf8[static_cast<qsizetype>(length)]) & 0xC0) == 0x80)
+        while (length > 0 &&
+               (static_cast<unsigned char>(utf8[static_cast<qsizetype>(length)]) & 0xC0) == 0x80)
             --length;
     }
     std::memcpy(out, utf8.constData(), length);

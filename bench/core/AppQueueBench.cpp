@@ -26,8 +26,7 @@ int64_t NowNs()
 }
 
 // An empty run-time tree, so the skin reading finds nothing.
-struct Tree
-{
+struct Tree {
     QTemporaryDir tmp;
     Tree()
     {
@@ -125,7 +124,9 @@ void BM_PushToHandle(benchmark::State &state)
         producer.join();
     }
     std::sort(latencies.begin(), latencies.end());
-    auto at = [&](double q) { return static_cast<double>(latencies[static_cast<size_t>(q * (latencies.size() - 1))]) / 1000.0; };
+    auto at = [&](double q) {
+        return static_cast<double>(latencies[static_cast<size_t>(q * (latencies.size() - 1))]) / 1000.0;
+    };
     state.counters["p50_us"] = at(0.5);
     state.counters["p99_us"] = at(0.99);
     state.counters["max_us"] = at(1.0);

@@ -18,7 +18,7 @@
 inline QString PythonInterpreter()
 {
     return QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
-                                                                  : QStringLiteral("python3");
+                                                                 : QStringLiteral("python3");
 }
 
 // The standard output of program with args and input on its standard input;

@@ -34,8 +34,7 @@ inline bool WriteSkinPicture(const QString &path, QColor colour, QSize size)
 
 // The application state is built afresh when the scope begins (so it reads
 // the skin of the tree set up before) and again for whoever comes after.
-class ScopedAppData
-{
+class ScopedAppData {
 public:
     ScopedAppData() { CGlobalAppData::UnInstance(); }
     ~ScopedAppData() { CGlobalAppData::UnInstance(); }

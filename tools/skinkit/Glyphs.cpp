@@ -119,7 +119,8 @@ const std::map<QString, Glyph> &Glyphs()
         {"restore",
          [](QPainter &p, const QColor &) {
              p.drawRect(QRectF(0.22, 0.35, 0.42, 0.42));
-             p.drawPolyline(QPolygonF({P(0.36, 0.35), P(0.36, 0.22), P(0.78, 0.22), P(0.78, 0.64), P(0.64, 0.64)}));
+             p.drawPolyline(
+                 QPolygonF({P(0.36, 0.35), P(0.36, 0.22), P(0.78, 0.22), P(0.78, 0.64), P(0.64, 0.64)}));
          }},
         {"block", [](QPainter &p, const QColor &c) { p.fillRect(QRectF(0.2, 0.2, 0.6, 0.6), c); }},
         {"stop", [](QPainter &p, const QColor &c) { p.fillRect(QRectF(0.28, 0.28, 0.44, 0.44), c); }},
@@ -133,7 +134,8 @@ const std::map<QString, Glyph> &Glyphs()
          [](QPainter &p, const QColor &) {
              p.drawPolyline(QPolygonF({P(0.22, 0.52), P(0.42, 0.72), P(0.78, 0.3)}));
          }},
-        {"dot", [](QPainter &p, const QColor &c) {
+        {"dot",
+         [](QPainter &p, const QColor &c) {
              QPainterPath d;
              d.addEllipse(QRectF(0.38, 0.38, 0.24, 0.24));
              Fill(p, c, d);
@@ -146,7 +148,8 @@ const std::map<QString, Glyph> &Glyphs()
         {"right", [](QPainter &p, const QColor &c) { Triangle(p, c, 90); }},
         {"down", [](QPainter &p, const QColor &c) { Triangle(p, c, 180); }},
         {"left", [](QPainter &p, const QColor &c) { Triangle(p, c, 270); }},
-        {"arrowin", [](QPainter &p, const QColor &c) {
+        {"arrowin",
+         [](QPainter &p, const QColor &c) {
              p.drawEllipse(QRectF(0.12, 0.12, 0.76, 0.76));
              Arrow(p, c, 90);
          }},

@@ -20,8 +20,7 @@ const QString kIconSetting = QStringLiteral("icons/IconSetting.Conf");
 const QStringList kLooks = {"raised", "flat", "round", "bar"};
 
 // What the loader of one description reports into.
-struct Reader
-{
+struct Reader {
     QString source;
     SkinDescription &skin;
     QString *error;
@@ -64,8 +63,8 @@ struct Reader
                     const QString &where)
     {
         const QJsonValue value = entry.value(QLatin1String(key));
-        return Color(value.isUndefined() ? QJsonValue(QStringLiteral("@") + QLatin1String(fallback)) : value, out,
-                     where + QStringLiteral(" ") + QLatin1String(key));
+        return Color(value.isUndefined() ? QJsonValue(QStringLiteral("@") + QLatin1String(fallback)) : value,
+                     out, where + QStringLiteral(" ") + QLatin1String(key));
     }
 
     // A conf value: "@name" becomes "r:g:b", "{name}" inside a text "r,g,b".
@@ -100,7 +99,8 @@ struct Reader
     bool Size(const QJsonValue &value, QSize *out, const QString &where)
     {
         const QJsonArray a = value.toArray();
-        if (a.size() != 2 || a[0].toInt() < 1 || a[1].toInt() < 1 || a[0].toInt() > 1024 || a[1].toInt() > 1024)
+        if (a.size() != 2 || a[0].toInt() < 1 || a[1].toInt() < 1 || a[0].toInt() > 1024 ||
+            a[1].toInt() > 1024)
             return Fail(where + QStringLiteral(": size is [width, height] of 1 to 1024 pixels"));
         *out = QSize(a[0].toInt(), a[1].toInt());
         return true;
@@ -127,8 +127,8 @@ struct Reader
         const QString id = file + QLatin1Char('|') + key;
         const auto known = skin.confSource.find(id);
         if (known != skin.confSource.end())
-            return Fail(where + QStringLiteral(": ") + file + QStringLiteral(" ") + key
-                        + QStringLiteral(" is already defined by ") + known->second);
+            return Fail(where + QStringLiteral(": ") + file + QStringLiteral(" ") + key +
+                        QStringLiteral(" is already defined by ") + known->second);
         skin.confSource[id] = source;
         skin.conf[file][key] = value;
         return true;
@@ -154,7 +154,8 @@ struct Reader
             for (auto group = groups.begin(); group != groups.end() && ok; ++group) {
                 const QJsonObject keys = group.value().toObject();
                 for (auto key = keys.begin(); key != keys.end() && ok; ++key) {
-                    const QString where = file.key() + QLatin1Char(' ') + group.key() + QLatin1Char('/') + key.key();
+                    const QString where =
+                        file.key() + QLatin1Char(' ') + group.key() + QLatin1Char('/') + key.key();
                     QString value;
                     if (Value(key.value(), &value, where))
                         SetConf(file.key(), group.key() + QLatin1Char('/') + key.key(), value, where);
@@ -163,12 +164,13 @@ struct Reader
         }
     }
 
-    bool FaceColors(const QJsonObject &entry, QColor *face, QColor *accent, QColor *glyph, QColor *checkedGlyph,
-                    const QString &where)
+    bool FaceColors(const QJsonObject &entry, QColor *face, QColor *accent, QColor *glyph,
+                    QColor *checkedGlyph, const QString &where)
     {
-        return EntryColor(entry, "face", "face", face, where) && EntryColor(entry, "accent", "accent", accent, where)
-               && EntryColor(entry, "glyphColor", "glyph", glyph, where)
-               && EntryColor(entry, "checkedGlyphColor", "glyphChecked", checkedGlyph, where);
+        return EntryColor(entry, "face", "face", face, where) &&
+            EntryColor(entry, "accent", "accent", accent, where) &&
+            EntryColor(entry, "glyphColor", "glyph", glyph, where) &&
+            EntryColor(entry, "checkedGlyphColor", "glyphChecked", checkedGlyph, where);
     }
 
     void ReadButtons(const QJsonObject &buttons)
@@ -181,14 +183,15 @@ struct Reader
             b.group = it.key();
             b.file = entry.value(QStringLiteral("file")).toString(kPicSetting);
             b.glyphScale = entry.value(QStringLiteral("glyphScale")).toDouble(0.6);
-            if (!Look(entry, &b.look, where) || !Glyph(entry, &b.glyph, where)
-                || !Size(entry.value(QStringLiteral("size")), &b.size, where)
-                || !FaceColors(entry, &b.face, &b.accent, &b.glyph_color, &b.checked_glyph, where))
+            if (!Look(entry, &b.look, where) || !Glyph(entry, &b.glyph, where) ||
+                !Size(entry.value(QStringLiteral("size")), &b.size, where) ||
+                !FaceColors(entry, &b.face, &b.accent, &b.glyph_color, &b.checked_glyph, where))
                 return;
             const QString prefix = b.group + QLatin1Char('/');
             for (int i = 0; i < 8; ++i)
                 SetConf(b.file, prefix + QLatin1String(kButtonStates[i]),
-                        b.group + QLatin1Char('_') + QLatin1String(kButtonStates[i]) + QStringLiteral(".png"), where);
+                        b.group + QLatin1Char('_') + QLatin1String(kButtonStates[i]) + QStringLiteral(".png"),
+                        where);
             // The checked face serves the lookups that name it "Check" and "Checked".
             const QString checked = b.group + QStringLiteral("_CheckNormal.png");
             SetConf(b.file, prefix + QStringLiteral("Check"), checked, where);
@@ -220,10 +223,12 @@ struct Reader
                     Fail(where + QStringLiteral(": size is 4 to 256 pixels"));
                     return;
                 }
-                if (!Glyph(entry, &icon.glyph, where) || !EntryColor(entry, "color", "icon", &icon.color, where))
+                if (!Glyph(entry, &icon.glyph, where) ||
+                    !EntryColor(entry, "color", "icon", &icon.color, where))
                     return;
-                if (entry.contains(QStringLiteral("badge"))
-                    && !Color(entry.value(QStringLiteral("badge")), &icon.badge, where + QStringLiteral(" badge")))
+                if (entry.contains(QStringLiteral("badge")) &&
+                    !Color(entry.value(QStringLiteral("badge")), &icon.badge,
+                           where + QStringLiteral(" badge")))
                     return;
                 if (SetConf(kIconSetting, icon.group + QLatin1Char('/') + icon.name, icon.fileName, where))
                     skin.icons.push_back(icon);
@@ -244,7 +249,8 @@ struct Reader
             bool knownState = false;
             for (const char *state : kButtonStates)
                 knownState = knownState || pic.state == QLatin1String(state);
-            if (!knownState || pic.path.contains(QStringLiteral("..")) || !pic.path.endsWith(QStringLiteral(".png"))) {
+            if (!knownState || pic.path.contains(QStringLiteral("..")) ||
+                !pic.path.endsWith(QStringLiteral(".png"))) {
                 Fail(where + QStringLiteral(": a .png path inside the output folder and a button state"));
                 return;
             }
@@ -253,9 +259,9 @@ struct Reader
                     Fail(where + QStringLiteral(" is already defined by ") + other.source);
                     return;
                 }
-            if (!Look(entry, &pic.look, where) || !Glyph(entry, &pic.glyph, where)
-                || !Size(entry.value(QStringLiteral("size")), &pic.size, where)
-                || !FaceColors(entry, &pic.face, &pic.accent, &pic.glyph_color, &pic.checked_glyph, where))
+            if (!Look(entry, &pic.look, where) || !Glyph(entry, &pic.glyph, where) ||
+                !Size(entry.value(QStringLiteral("size")), &pic.size, where) ||
+                !FaceColors(entry, &pic.face, &pic.accent, &pic.glyph_color, &pic.checked_glyph, where))
                 return;
             skin.pictures.push_back(pic);
         }
@@ -280,7 +286,8 @@ bool SkinDescription::Load(const QStringList &files, QString *error)
             *error = path + QStringLiteral(": ") + parseError.errorString();
             return false;
         }
-        static const QStringList known = {"area", "comment", "palette", "conf", "buttons", "icons", "pictures"};
+        static const QStringList known = {"area",    "comment", "palette", "conf",
+                                          "buttons", "icons",   "pictures"};
         for (const QString &key : doc.object().keys()) {
             if (!known.contains(key)) {
                 *error = path + QStringLiteral(": unknown section ") + key;

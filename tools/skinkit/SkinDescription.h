@@ -11,12 +11,11 @@
 // The merged content of every description file (README.md has the format).
 
 // A button picture group: eight state pictures and the keys naming them.
-struct ButtonEntry
-{
-    QString source;        // the description it came from
-    QString file;          // conf file, relative to the output folder
+struct ButtonEntry {
+    QString source; // the description it came from
+    QString file;   // conf file, relative to the output folder
     QString group;
-    QString look;          // raised, flat, round, bar
+    QString look; // raised, flat, round, bar
     QString glyph;
     double glyphScale = 0.6;
     QSize size;
@@ -25,33 +24,30 @@ struct ButtonEntry
 };
 
 // An icon of IconSetting.Conf.
-struct IconEntry
-{
+struct IconEntry {
     QString source;
     QString group;
     QString name;
     QString glyph;
     int size = 16;
     QColor color;
-    QColor badge;          // invalid: no badge
-    QString fileName;      // the value written: the picture's file name
+    QColor badge;     // invalid: no badge
+    QString fileName; // the value written: the picture's file name
 };
 
 // A single face picture with a fixed path.
-struct PictureEntry
-{
+struct PictureEntry {
     QString source;
-    QString path;          // relative to the output folder
+    QString path; // relative to the output folder
     QString look;
-    QString state;         // Normal, Hover, Click, Disable, Check...
+    QString state; // Normal, Hover, Click, Disable, Check...
     QString glyph;
     double glyphScale = 0.6;
     QSize size;
     QColor face, accent, glyph_color, checked_glyph;
 };
 
-struct SkinDescription
-{
+struct SkinDescription {
     std::map<QString, QColor> palette;
     // conf file -> "Group/key" -> value
     std::map<QString, std::map<QString, QString>> conf;

@@ -20,8 +20,7 @@
 
 namespace {
 
-struct Face
-{
+struct Face {
     QString look;
     QString glyph;
     double glyphScale;
@@ -183,11 +182,12 @@ int main(int argc, char **argv)
             states.push_back(DrawFace(face, b.size, i));
             for (int j = 0; j < i; ++j)
                 if (states[static_cast<size_t>(j)] == states.back())
-                    return Fail(QStringLiteral("button %1: states %2 and %3 look the same")
-                                    .arg(b.group, QLatin1String(kButtonStates[j]), QLatin1String(kButtonStates[i])));
+                    return Fail(
+                        QStringLiteral("button %1: states %2 and %3 look the same")
+                            .arg(b.group, QLatin1String(kButtonStates[j]), QLatin1String(kButtonStates[i])));
             if (!SavePng(states.back(),
-                         dir + QLatin1Char('/') + b.group + QLatin1Char('_') + QLatin1String(kButtonStates[i])
-                             + QStringLiteral(".png"),
+                         dir + QLatin1Char('/') + b.group + QLatin1Char('_') +
+                             QLatin1String(kButtonStates[i]) + QStringLiteral(".png"),
                          &error))
                 return Fail(error);
         }
@@ -199,7 +199,8 @@ int main(int argc, char **argv)
         int state = 0;
         while (pic.state != QLatin1String(kButtonStates[state]))
             ++state;
-        const Face face{pic.look, pic.glyph, pic.glyphScale, pic.face, pic.accent, pic.glyph_color, pic.checked_glyph};
+        const Face face{pic.look,   pic.glyph,       pic.glyphScale,   pic.face,
+                        pic.accent, pic.glyph_color, pic.checked_glyph};
         if (!SavePng(DrawFace(face, pic.size, state), out.filePath(pic.path), &error))
             return Fail(error);
     }

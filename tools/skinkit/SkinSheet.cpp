@@ -20,10 +20,11 @@ int main(int argc, char **argv)
         return 1;
     }
     const QDir resources(QString::fromLocal8Bit(argv[1]));
-    const QSettings pictures(resources.filePath(QStringLiteral("buttons/PicSetting.Conf")), QSettings::IniFormat);
+    const QSettings pictures(resources.filePath(QStringLiteral("buttons/PicSetting.Conf")),
+                             QSettings::IniFormat);
     const QSettings icons(resources.filePath(QStringLiteral("icons/IconSetting.Conf")), QSettings::IniFormat);
-    const char *states[] = {"Normal", "Hover", "Click", "Disable", "CheckNormal", "CheckHover", "CheckClick",
-                            "CheckDisable"};
+    const char *states[] = {"Normal",      "Hover",      "Click",      "Disable",
+                            "CheckNormal", "CheckHover", "CheckClick", "CheckDisable"};
 
     const int label = 190;
     const int cell = 140;
@@ -43,13 +44,14 @@ int main(int argc, char **argv)
     for (const QString &group : groups) {
         p.drawText(4, y + 16, group);
         for (int i = 0; i < 8; ++i) {
-            const QString file = pictures.value(group + QLatin1Char('/') + QLatin1String(states[i])).toString();
+            const QString file =
+                pictures.value(group + QLatin1Char('/') + QLatin1String(states[i])).toString();
             const QImage image(resources.filePath(QStringLiteral("buttons/") + file));
             if (!image.isNull())
-                p.drawImage(QPoint(label + i * cell, y), image.height() > rowHeight - 8
-                                                             ? image.scaledToHeight(rowHeight - 8)
-                                                             : image.width() > cell - 8 ? image.scaledToWidth(cell - 8)
-                                                                                        : image);
+                p.drawImage(QPoint(label + i * cell, y),
+                            image.height() > rowHeight - 8 ? image.scaledToHeight(rowHeight - 8)
+                                : image.width() > cell - 8 ? image.scaledToWidth(cell - 8)
+                                                           : image);
         }
         y += rowHeight;
     }

@@ -18,7 +18,8 @@ namespace {
 bool Write(const QString &path, const uint8_t *data, size_t size)
 {
     QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(reinterpret_cast<const char *>(data), qint64(size)) == qint64(size);
+    return file.open(QIODevice::WriteOnly) &&
+        file.write(reinterpret_cast<const char *>(data), qint64(size)) == qint64(size);
 }
 
 } // namespace
@@ -28,9 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // A fresh tree each time: QSettings keeps files it has read by name.
     QTemporaryDir tree;
     QDir root(tree.path());
-    if (!root.mkpath(QStringLiteral("bin")) || !root.mkpath(QStringLiteral("Resources/buttons"))
-        || !Write(root.filePath(QStringLiteral("Resources/OEMStyle.conf")), data, size)
-        || !Write(root.filePath(QStringLiteral("Resources/buttons/PicSetting.Conf")), data, size))
+    if (!root.mkpath(QStringLiteral("bin")) || !root.mkpath(QStringLiteral("Resources/buttons")) ||
+        !Write(root.filePath(QStringLiteral("Resources/OEMStyle.conf")), data, size) ||
+        !Write(root.filePath(QStringLiteral("Resources/buttons/PicSetting.Conf")), data, size))
         return 0;
     CAppPaths::SetAppDir(root.filePath(QStringLiteral("bin")));
     CGlobalAppData::UnInstance();

@@ -31,6 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     unsigned char bytes[16];
     DC_TO_SC(reinterpret_cast<const char *>(text.data()), bytes, sizeof(bytes));
     char field[12];
-    StrCopy(QString::fromUtf8(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size)), field, sizeof(field));
+    StrCopy(QString::fromUtf8(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size)), field,
+            sizeof(field));
     return 0;
 }

@@ -19,8 +19,7 @@ QColor Colour(int state)
     return QColor(20 + 25 * state, 200 - 20 * state, 40 + 10 * state);
 }
 
-class PictureButtonTest : public ::testing::Test
-{
+class PictureButtonTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -34,7 +33,8 @@ protected:
     // The state whose picture fills the button's background, or -1.
     static int Shown(const CPictureButton &button)
     {
-        const QImage face = button.palette().brush(QPalette::Active, button.backgroundRole()).texture().toImage();
+        const QImage face =
+            button.palette().brush(QPalette::Active, button.backgroundRole()).texture().toImage();
         if (face.isNull())
             return -1;
         for (int i = 0; i < 8; ++i)
@@ -82,19 +82,23 @@ TEST_F(PictureButtonTest, CheckableButtonFollowsHoverClicksAndLeaving)
         bool checked;
     } steps[] = {
         {"enter", Enter, CPictureButton::State_Hover, false},
-        {"press", [](CPictureButton &b) { QTest::mousePress(&b, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5)); },
+        {"press",
+         [](CPictureButton &b) { QTest::mousePress(&b, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5)); },
          CPictureButton::State_Hover, false},
-        {"release checks", [](CPictureButton &b) { QTest::mouseRelease(&b, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5)); },
+        {"release checks",
+         [](CPictureButton &b) { QTest::mouseRelease(&b, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5)); },
          CPictureButton::State_CheckHover, true},
         {"leave", Leave, CPictureButton::State_CheckNormal, true},
         {"enter again", Enter, CPictureButton::State_CheckHover, true},
         {"click unchecks", Click, CPictureButton::State_Hover, false},
         {"leave again", Leave, CPictureButton::State_Normal, false},
-        {"press and leave", [](CPictureButton &b) {
+        {"press and leave",
+         [](CPictureButton &b) {
              Enter(b);
              QTest::mousePress(&b, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
              Leave(b);
-         }, CPictureButton::State_Click, false},
+         },
+         CPictureButton::State_Click, false},
     };
     for (const auto &step : steps) {
         step.act(button);
@@ -147,7 +151,8 @@ TEST_F(PictureButtonTest, PictureIsScaledToTheButtonAndShortListsAreIgnored)
     button.show();
     button.setStatePictures(m_pictures);
     button.resize(64, 30);
-    EXPECT_EQ(button.palette().brush(QPalette::Active, button.backgroundRole()).texture().size(), QSize(64, 30));
+    EXPECT_EQ(button.palette().brush(QPalette::Active, button.backgroundRole()).texture().size(),
+              QSize(64, 30));
     button.setBackGround(CPictureButton::ButtonState(8));
     EXPECT_EQ(Shown(button), CPictureButton::State_Normal) << "a state above 7 only repaints";
 
@@ -171,15 +176,20 @@ TEST_F(PictureButtonTest, TextColourOfTheStateCheckedFacesUseThePressColour)
         CPictureButton::ButtonState state;
         const char *colour;
     } rows[] = {
-        {CPictureButton::State_Normal, "rgb(1,1,1);"},     {CPictureButton::State_Hover, "rgb(2,2,2);"},
-        {CPictureButton::State_Click, "rgb(3,3,3);"},      {CPictureButton::State_Disable, "rgb(4,4,4);"},
-        {CPictureButton::State_CheckNormal, "rgb(3,3,3);"}, {CPictureButton::State_CheckHover, "rgb(3,3,3);"},
-        {CPictureButton::State_CheckClick, "rgb(3,3,3);"},  {CPictureButton::State_CheckDisable, "rgb(3,3,3);"},
+        {CPictureButton::State_Normal, "rgb(1,1,1);"},
+        {CPictureButton::State_Hover, "rgb(2,2,2);"},
+        {CPictureButton::State_Click, "rgb(3,3,3);"},
+        {CPictureButton::State_Disable, "rgb(4,4,4);"},
+        {CPictureButton::State_CheckNormal, "rgb(3,3,3);"},
+        {CPictureButton::State_CheckHover, "rgb(3,3,3);"},
+        {CPictureButton::State_CheckClick, "rgb(3,3,3);"},
+        {CPictureButton::State_CheckDisable, "rgb(3,3,3);"},
     };
     for (const auto &row : rows) {
         button.setBackGround(row.state);
-        EXPECT_EQ(button.styleSheet(), QStringLiteral("QToolButton{ border:0px;}QToolButton{color:%1}")
-                                           .arg(QLatin1String(row.colour)))
+        EXPECT_EQ(
+            button.styleSheet(),
+            QStringLiteral("QToolButton{ border:0px;}QToolButton{color:%1}").arg(QLatin1String(row.colour)))
             << row.state;
     }
 }
@@ -189,12 +199,14 @@ TEST_F(PictureButtonTest, SkinGivesPicturesFontsAndSize)
     TempAppTree tree{"User", "Resources/buttons"};
     ASSERT_TRUE(tree.isValid());
     std::vector<std::pair<QString, QString>> keys;
-    const char *names[] = {"Normal", "Hover", "Click", "Disable", "CheckNormal", "CheckHover", "CheckClick", "CheckDisable"};
+    const char *names[] = {"Normal",      "Hover",      "Click",      "Disable",
+                           "CheckNormal", "CheckHover", "CheckClick", "CheckDisable"};
     for (int i = 0; i < 8; ++i) {
         for (const char *group : {"Sized", "Tall"})
             keys.emplace_back(QStringLiteral("%1/%2").arg(QLatin1String(group), QLatin1String(names[i])),
                               QStringLiteral("state%1.png").arg(i));
-        ASSERT_TRUE(QFile::copy(m_pictures[i], tree.filePath(QStringLiteral("Resources/buttons/state%1.png").arg(i))));
+        ASSERT_TRUE(QFile::copy(m_pictures[i],
+                                tree.filePath(QStringLiteral("Resources/buttons/state%1.png").arg(i))));
     }
     keys.emplace_back("Sized/size", "30:18");
     keys.emplace_back("Sized/FontNormal", "255:0:0");

@@ -112,7 +112,8 @@ TEST(TipsDlg, IconOnlyForWarningKinds)
 {
     TempAppTree tree{"User", "Resources/icons"};
     ASSERT_TRUE(tree.isValid());
-    ASSERT_TRUE(WriteSkinFile(tree.filePath("Resources/icons/IconSetting.Conf"), {{"MainWnd/Warning_tip", "warning.png"}}));
+    ASSERT_TRUE(WriteSkinFile(tree.filePath("Resources/icons/IconSetting.Conf"),
+                              {{"MainWnd/Warning_tip", "warning.png"}}));
     ASSERT_TRUE(SavePicture(tree.filePath("Resources/icons/warning.png"), Qt::yellow, QSize(48, 48)));
     ScopedAppData appData;
 

@@ -124,7 +124,8 @@ TEST(TitleDialog, TakesItsLookFromTheSkinFiles)
                               {{"BOLDER/bordercolor", "1:2:3"},
                                {"MultiView/POP_BKGround", "background-color:rgb(4,5,6);"},
                                {"MultiView/TITLE_POPBKGround", "background-color:rgb(7,8,9);"}}));
-    ASSERT_TRUE(WriteSkinFile(tree.filePath("Resources/icons/IconSetting.Conf"), {{"MainWnd/close_gray", "close.png"}}));
+    ASSERT_TRUE(WriteSkinFile(tree.filePath("Resources/icons/IconSetting.Conf"),
+                              {{"MainWnd/close_gray", "close.png"}}));
     ASSERT_TRUE(WriteSkinPicture(tree.filePath("Resources/icons/close.png"), Qt::red, QSize(16, 16)));
     ScopedAppData appData;
 

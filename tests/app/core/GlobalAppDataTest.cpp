@@ -22,8 +22,7 @@ Inner_Msg Message(int32_t type, int32_t channel = 0)
 }
 
 // The application state of an empty run-time tree, made afresh for the test.
-class AppDataTest : public ::testing::Test
-{
+class AppDataTest : public ::testing::Test {
 protected:
     TempAppTree m_tree;
     ScopedAppData m_data;
@@ -139,8 +138,8 @@ TEST_F(AppDataTest, EachPendingRequestPairsWithItsResponseExactlyOnce)
                 continue;
             }
             Inner_Msg request;
-            if (m_data->PopRequestMsg(response.seq, request) != 0 || request.seq != response.seq
-                || request.channel != response.channel || request.param != response.param) {
+            if (m_data->PopRequestMsg(response.seq, request) != 0 || request.seq != response.seq ||
+                request.channel != response.channel || request.param != response.param) {
                 ++unpaired;
                 continue;
             }
@@ -282,8 +281,10 @@ TEST_F(AppDataTest, PaneTablesRangesAndLookups)
         int32_t state;
         int64_t dev;
         int32_t channel;
-    } live[] = {{3, CPlayWndInfo::STATE_IDLE, 5, 1}, {9, CPlayWndInfo::STATE_LIVE, 5, 1},
-                {20, CPlayWndInfo::STATE_LIVE, 5, 1}, {21, CPlayWndInfo::STATE_LIVE, 5, 2}};
+    } live[] = {{3, CPlayWndInfo::STATE_IDLE, 5, 1},
+                {9, CPlayWndInfo::STATE_LIVE, 5, 1},
+                {20, CPlayWndInfo::STATE_LIVE, 5, 1},
+                {21, CPlayWndInfo::STATE_LIVE, 5, 2}};
     for (const auto &p : live) {
         CPlayWndInfo *pane = data->GetPlayWndInfo(p.pane);
         pane->state = p.state;
@@ -352,11 +353,14 @@ TEST(PlayWndInfo, ResetAndCopyTouchExactlyTheirFields)
         int64_t value;
         int64_t expected;
     } afterReset[] = {
-        {"wndNo", pane.wndNo, 7},         {"playByTime", pane.playByTime, 1}, {"svacParam", pane.svacParam, 111},
-        {"speed", pane.speed, 1024},      {"funcMode", pane.funcMode, -1},    {"state", pane.state, 0},
-        {"devId", pane.devId, 0},         {"channel", pane.channel, 0},       {"audioOn", pane.audioOn, 0},
-        {"belowBound", pane.belowBound, 0}, {"pairMain", pane.pairMain, 0},   {"stayTime", pane.stayTime, 0},
-        {"playId", pane.playId, 0},       {"awaitStart", pane.awaitStart, 0}, {"reconnect", pane.reconnect, 0},
+        {"wndNo", pane.wndNo, 7},           {"playByTime", pane.playByTime, 1},
+        {"svacParam", pane.svacParam, 111}, {"speed", pane.speed, 1024},
+        {"funcMode", pane.funcMode, -1},    {"state", pane.state, 0},
+        {"devId", pane.devId, 0},           {"channel", pane.channel, 0},
+        {"audioOn", pane.audioOn, 0},       {"belowBound", pane.belowBound, 0},
+        {"pairMain", pane.pairMain, 0},     {"stayTime", pane.stayTime, 0},
+        {"playId", pane.playId, 0},         {"awaitStart", pane.awaitStart, 0},
+        {"reconnect", pane.reconnect, 0},
     };
     for (const auto &row : afterReset)
         EXPECT_EQ(row.value, row.expected) << row.field;
@@ -397,9 +401,7 @@ TEST(PlayWndInfo, ResetAndCopyTouchExactlyTheirFields)
     EXPECT_FALSE(target.IsOpenChannel(201, 203));
 }
 
-class PlayDevnameTest : public StoreTest
-{
-};
+class PlayDevnameTest : public StoreTest { };
 
 TEST_F(PlayDevnameTest, NameAddressOrUnknown)
 {

@@ -19,8 +19,7 @@ namespace {
 const char kZone[] = "CET-1CEST,M3.5.0,M10.5.0/3";
 
 // The process's TZ for the length of a scope.
-class ScopedZone
-{
+class ScopedZone {
 public:
     explicit ScopedZone(const char *zone)
     {
@@ -59,8 +58,9 @@ YWNET_TIME Time(int y, int mo, int d, int h, int mi, int s)
 
 QByteArray Fields(const YWNET_TIME &t)
 {
-    return QByteArray::number(t.year) + ' ' + QByteArray::number(t.month) + ' ' + QByteArray::number(t.day) + ' '
-           + QByteArray::number(t.hour) + ' ' + QByteArray::number(t.minute) + ' ' + QByteArray::number(t.second);
+    return QByteArray::number(t.year) + ' ' + QByteArray::number(t.month) + ' ' + QByteArray::number(t.day) +
+        ' ' + QByteArray::number(t.hour) + ' ' + QByteArray::number(t.minute) + ' ' +
+        QByteArray::number(t.second);
 }
 
 } // namespace
@@ -81,16 +81,16 @@ TEST(NetTime, AgreesWithPythonsTimeModuleAcrossClockChanges)
     QByteArray input;
     for (const YWNET_TIME &t : times)
         input += Fields(t) + '\n';
-    const char *script =
-        "import sys, time\n"
-        "for line in sys.stdin.read().strip().split('\\n'):\n"
-        "    y, mo, d, h, mi, s = map(int, line.split())\n"
-        "    t = int(time.mktime((y, mo, d, h, mi, s, 0, 0, -1)))\n"
-        "    a = time.localtime(t)[:6]\n"
-        "    n = time.localtime(t + 86400)[:6]\n"
-        "    print(t, *a, *n)\n";
-    const auto reference = RunReference(PythonInterpreter(), {QStringLiteral("-c"), QString::fromLatin1(script)},
-                                        input, {QStringLiteral("TZ=") + QLatin1String(kZone)});
+    const char *script = "import sys, time\n"
+                         "for line in sys.stdin.read().strip().split('\\n'):\n"
+                         "    y, mo, d, h, mi, s = map(int, line.split())\n"
+                         "    t = int(time.mktime((y, mo, d, h, mi, s, 0, 0, -1)))\n"
+                         "    a = time.localtime(t)[:6]\n"
+                         "    n = time.localtime(t + 86400)[:6]\n"
+                         "    print(t, *a, *n)\n";
+    const auto reference =
+        RunReference(PythonInterpreter(), {QStringLiteral("-c"), QString::fromLatin1(script)}, input,
+                     {QStringLiteral("TZ=") + QLatin1String(kZone)});
     ASSERT_TRUE(reference) << "python3 is needed as the reference";
     const QList<QByteArray> lines = reference->trimmed().split('\n');
     ASSERT_EQ(lines.size(), int(std::size(times)));
@@ -116,8 +116,8 @@ TEST(NetTime, InvalidRecordsAndRanges)
 {
     ScopedZone zone("UTC0");
     const YWNET_TIME invalid[] = {
-        Time(2024, 13, 1, 0, 0, 0), Time(2024, 2, 30, 0, 0, 0), Time(2023, 2, 29, 0, 0, 0),
-        Time(2024, 1, 1, 24, 0, 0), Time(2024, 1, 1, 0, 60, 0), Time(2024, 1, 1, 0, 0, 60),
+        Time(2024, 13, 1, 0, 0, 0),     Time(2024, 2, 30, 0, 0, 0),  Time(2023, 2, 29, 0, 0, 0),
+        Time(2024, 1, 1, 24, 0, 0),     Time(2024, 1, 1, 0, 60, 0),  Time(2024, 1, 1, 0, 0, 60),
         Time(1969, 12, 31, 23, 59, 59), Time(2106, 2, 7, 6, 28, 16), Time(0, 0, 0, 0, 0, 0),
     };
     for (const YWNET_TIME &t : invalid) {
@@ -140,8 +140,8 @@ TEST(DiskPaths, VolumeOfThePathAgreesWithFindmntAndDf)
     QTemporaryDir temp;
     ASSERT_TRUE(temp.isValid());
     ASSERT_TRUE(QDir(temp.path()).mkpath(QStringLiteral("a/b")));
-    const QString paths[] = {temp.path() + QStringLiteral("/a/b"), QStringLiteral("/"), QStringLiteral(WD_BUILD_DIR),
-                             QStringLiteral("/proc/self")};
+    const QString paths[] = {temp.path() + QStringLiteral("/a/b"), QStringLiteral("/"),
+                             QStringLiteral(WD_BUILD_DIR), QStringLiteral("/proc/self")};
     for (const QString &path : paths) {
         const auto mount = RunReference(QStringLiteral("findmnt"), {"-n", "-o", "TARGET", "--target", path});
         ASSERT_TRUE(mount) << "findmnt is needed as the reference";
@@ -186,8 +186,11 @@ TEST(DiskPaths, SplittingAndRelativePaths)
         const char *path;
         const char *dir;
         const char *file;
-    } splits[] = {{"/a/b/c.h264", "/a/b/", "c.h264"}, {"c.h264", "", "c.h264"}, {"/a/b/", "/a/b/", ""},
-                  {"/", "/", ""},                     {"", "", ""}};
+    } splits[] = {{"/a/b/c.h264", "/a/b/", "c.h264"},
+                  {"c.h264", "", "c.h264"},
+                  {"/a/b/", "/a/b/", ""},
+                  {"/", "/", ""},
+                  {"", "", ""}};
     for (const auto &row : splits) {
         QString dir = QStringLiteral("x");
         QString file = QStringLiteral("y");
@@ -197,7 +200,8 @@ TEST(DiskPaths, SplittingAndRelativePaths)
     }
 
     CAppPaths::SetAppDir(QStringLiteral("/opt/wd/bin"));
-    EXPECT_EQ(GetRelative(QStringLiteral("/opt/wd/Resources/icons/a.png")), QStringLiteral("../Resources/icons/a.png"));
+    EXPECT_EQ(GetRelative(QStringLiteral("/opt/wd/Resources/icons/a.png")),
+              QStringLiteral("../Resources/icons/a.png"));
     EXPECT_EQ(GetRelative(QStringLiteral("/opt/wd/bin/SDK")), QStringLiteral("../bin/SDK"));
     EXPECT_EQ(GetRelative(QStringLiteral("/srv/opt/wd/x")), QStringLiteral("/srv/opt/wd/x"));
     EXPECT_EQ(GetRelative(QStringLiteral("/opt/wdx/y")), QStringLiteral("/opt/wdx/y"));
@@ -230,7 +234,8 @@ TEST(PtzPadGeometry, SectorsOfTheDirectionPad)
 {
     QPoint points[8];
     getSector(30, points);
-    const QPoint expected[8] = {{-20, -22}, {0, -30}, {20, -22}, {30, 0}, {20, 22}, {0, 30}, {-20, 22}, {-30, 0}};
+    const QPoint expected[8] = {{-20, -22}, {0, -30}, {20, -22}, {30, 0},
+                                {20, 22},   {0, 30},  {-20, 22}, {-30, 0}};
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(points[i], expected[i]) << i;
 

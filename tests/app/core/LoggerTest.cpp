@@ -17,8 +17,7 @@
 namespace {
 
 // A handler that keeps what it was given.
-class Keeper : public CLogHandler
-{
+class Keeper : public CLogHandler {
 public:
     bool Publish(CLogRecord &record) override
     {
@@ -31,8 +30,7 @@ public:
 };
 
 // The working directory for the length of a scope.
-class ScopedCwd
-{
+class ScopedCwd {
 public:
     explicit ScopedCwd(const QString &dir) : m_old(QDir::currentPath()) { m_ok = QDir::setCurrent(dir); }
     ~ScopedCwd() { QDir::setCurrent(m_old); }
@@ -61,14 +59,16 @@ TEST(Logger, LevelsFilterRecordsPerHandler)
     const struct {
         _level_ handler;
         bool written;
-    } rows[] = {{LOG_CONFIG, true}, {LOG_INFO, true}, {LOG_WARNING, false}, {LOG_OFF, false}, {LOG_ALL, true}};
+    } rows[] = {
+        {LOG_CONFIG, true}, {LOG_INFO, true}, {LOG_WARNING, false}, {LOG_OFF, false}, {LOG_ALL, true}};
     for (const auto &row : rows) {
         const std::string base = dir.filePath(QStringLiteral("lv%1/log").arg(row.handler)).toStdString();
         CFileLogHandler handler(row.handler, base.c_str(), 1 << 20, false, false);
         CLogger logger("levels");
         ASSERT_EQ(logger.AddHandler(&handler), 1);
         logger.log(LOG_INFO, __FILE__, __LINE__, "info record");
-        const QStringList files = QDir(dir.filePath(QStringLiteral("lv%1").arg(row.handler))).entryList(QDir::Files);
+        const QStringList files =
+            QDir(dir.filePath(QStringLiteral("lv%1").arg(row.handler))).entryList(QDir::Files);
         if (row.handler == LOG_OFF) {
             EXPECT_TRUE(files.isEmpty()) << "nothing is opened at OFF";
             continue;
@@ -122,8 +122,9 @@ TEST(Logger, DetailedFormat)
     record.SetSequence(3);
     std::string text = "before|";
     EXPECT_EQ(record.GetFormatedMessage(text, true), 0);
-    EXPECT_EQ(text, "before|Logger name: MulitCLog\nLevel: WARNING\nTime: 06/05/2024 12:00:01.5\nSequence: 3\n"
-                    "Source file: Storage.cpp\nSource line: 77\nMessage: disk is slow\n\n");
+    EXPECT_EQ(text,
+              "before|Logger name: MulitCLog\nLevel: WARNING\nTime: 06/05/2024 12:00:01.5\nSequence: 3\n"
+              "Source file: Storage.cpp\nSource line: 77\nMessage: disk is slow\n\n");
 }
 
 TEST(Logger, SingletonWritesDetailedFilesAndStartsANewOneAtOneMebibyte)
@@ -138,7 +139,8 @@ TEST(Logger, SingletonWritesDetailedFilesAndStartsANewOneAtOneMebibyte)
     const std::time_t openedBy = std::time(nullptr);
     const QString first = QString::fromStdString(logger->FileHandler().CurrentFile());
 
-    static const QRegularExpression pattern(QStringLiteral("^\\./log/ClienetLog_(\\d{4}_\\d{2}_\\d{2}_\\d{2}_\\d{2}_\\d{2})\\.log$"));
+    static const QRegularExpression pattern(
+        QStringLiteral("^\\./log/ClienetLog_(\\d{4}_\\d{2}_\\d{2}_\\d{2}_\\d{2}_\\d{2})\\.log$"));
     const QRegularExpressionMatch match = pattern.match(first);
     ASSERT_TRUE(match.hasMatch()) << first.toStdString();
     EXPECT_GE(match.captured(1), Stamp(opened));
@@ -167,7 +169,8 @@ TEST(Logger, SingletonWritesDetailedFilesAndStartsANewOneAtOneMebibyte)
     }
     const qint64 firstSize = QFileInfo(first).size();
     EXPECT_GE(firstSize, CLoggerSingleton::kFileSizeLimit);
-    EXPECT_LT(firstSize, CLoggerSingleton::kFileSizeLimit + 4200) << "closed after the record that made it that big";
+    EXPECT_LT(firstSize, CLoggerSingleton::kFileSizeLimit + 4200)
+        << "closed after the record that made it that big";
     const QString second = QString::fromStdString(logger->FileHandler().CurrentFile());
     const QRegularExpressionMatch secondMatch = pattern.match(second);
     ASSERT_TRUE(secondMatch.hasMatch()) << second.toStdString();
@@ -202,8 +205,10 @@ TEST(Logger, UnusableFolderDropsRecords)
     EXPECT_TRUE(handler.Publish(record));
     EXPECT_TRUE(handler.CurrentFile().empty());
 
-    const std::string longBase = dir.filePath(QString(300, QLatin1Char('d')) + QStringLiteral("/log")).toStdString();
+    const std::string longBase =
+        dir.filePath(QString(300, QLatin1Char('d')) + QStringLiteral("/log")).toStdString();
     EXPECT_FALSE(CFileLogHandler::MakeSureDirectoryExist(longBase.c_str())) << "a name the system refuses";
-    EXPECT_TRUE(CFileLogHandler::MakeSureDirectoryExist(dir.filePath(QStringLiteral("a/b\\c/log")).toStdString().c_str()));
+    EXPECT_TRUE(CFileLogHandler::MakeSureDirectoryExist(
+        dir.filePath(QStringLiteral("a/b\\c/log")).toStdString().c_str()));
     EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("a/b\\c"))).isDir());
 }

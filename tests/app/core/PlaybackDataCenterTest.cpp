@@ -21,8 +21,7 @@ RQ_Record_Result_Info Result(std::vector<RQ_RECORD_INFO> records, int batch = 0)
     return result;
 }
 
-class PlaybackStoreTest : public ::testing::Test
-{
+class PlaybackStoreTest : public ::testing::Test {
 protected:
     void SetUp() override { CPlaybackDataCenter::Uninstance(); }
     void TearDown() override { CPlaybackDataCenter::Uninstance(); }
@@ -84,7 +83,8 @@ TEST_F(PlaybackStoreTest, ResultLookupByDeviceAndChannelTakesTheFirstRecordOfThe
     for (const auto &row : rows) {
         RQ_Record_Result_Info result;
         result.batch = -7;
-        EXPECT_EQ(Store().GetQueryResultByDevidChannel(row.dev, row.channel, result), row.found) << row.channel;
+        EXPECT_EQ(Store().GetQueryResultByDevidChannel(row.dev, row.channel, result), row.found)
+            << row.channel;
         EXPECT_EQ(Store().IsDeviceChannlQueryID(row.dev, row.channel), row.found) << row.channel;
         if (row.found)
             EXPECT_EQ(result.count, row.count) << row.channel;

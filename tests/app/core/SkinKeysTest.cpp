@@ -13,18 +13,44 @@ namespace {
 
 // The keys the lookups read, by file.
 const char *const kStyleKeys[] = {
-    "FONT/maincolor", "FONT/sideitem_color", "FONT/sideitem_selColor", "FONT/subsideitem_color",
-    "FONT/subsideitem_selcolor", "BOLDER/sidewidth", "BOLDER/bordercolor", "BOLDER/sideborder",
-    "BOLDER/sideborder_color", "BOLDER/subsideborder", "BOLDER/subsideitemborder",
-    "MAININTERFACR_SEG/marginleft", "MAININTERFACR_SEG/margintop", "MAININTERFACR_SEG/marginright",
-    "MAININTERFACR_SEG/marginbottom", "MAININTERFACR_SEG/space", "MAININTERFACR_SEG/leftright",
-    "MAININTERFACR_SEG/mainSideWidth", "MAININTERFACR_SEG/mainSideContentMargin",
-    "MAININTERFACR_SEG/playbackSideWidth", "MAININTERFACR_SEG/playbackSideContentMargin", "SYS_BUTTON/size",
-    "SYS_BUTTON/singlesize", "SYS_BUTTON/space", "MultiView/MAIN_BKGround", "MultiView/MAIN_CTGround",
-    "MultiView/SUB_BKGround", "MultiView/TAIL_BKGround", "MultiView/TITLE_BKGround",
-    "MultiView/TITLE_POPBKGround", "MultiView/POP_BKGround", "MultiView/CALENDER_BKGround",
-    "MultiView/ListHead_Split", "MultiView/RtMonitor_ToolsBtnGroup", "MultiView/download_item",
-    "MultiView/mainwidget_topWiget", "MultiView/mainwidget_tabWidget", "MultiView/mainwidget_statusBar",
+    "FONT/maincolor",
+    "FONT/sideitem_color",
+    "FONT/sideitem_selColor",
+    "FONT/subsideitem_color",
+    "FONT/subsideitem_selcolor",
+    "BOLDER/sidewidth",
+    "BOLDER/bordercolor",
+    "BOLDER/sideborder",
+    "BOLDER/sideborder_color",
+    "BOLDER/subsideborder",
+    "BOLDER/subsideitemborder",
+    "MAININTERFACR_SEG/marginleft",
+    "MAININTERFACR_SEG/margintop",
+    "MAININTERFACR_SEG/marginright",
+    "MAININTERFACR_SEG/marginbottom",
+    "MAININTERFACR_SEG/space",
+    "MAININTERFACR_SEG/leftright",
+    "MAININTERFACR_SEG/mainSideWidth",
+    "MAININTERFACR_SEG/mainSideContentMargin",
+    "MAININTERFACR_SEG/playbackSideWidth",
+    "MAININTERFACR_SEG/playbackSideContentMargin",
+    "SYS_BUTTON/size",
+    "SYS_BUTTON/singlesize",
+    "SYS_BUTTON/space",
+    "MultiView/MAIN_BKGround",
+    "MultiView/MAIN_CTGround",
+    "MultiView/SUB_BKGround",
+    "MultiView/TAIL_BKGround",
+    "MultiView/TITLE_BKGround",
+    "MultiView/TITLE_POPBKGround",
+    "MultiView/POP_BKGround",
+    "MultiView/CALENDER_BKGround",
+    "MultiView/ListHead_Split",
+    "MultiView/RtMonitor_ToolsBtnGroup",
+    "MultiView/download_item",
+    "MultiView/mainwidget_topWiget",
+    "MultiView/mainwidget_tabWidget",
+    "MultiView/mainwidget_statusBar",
 };
 
 const char *const kPadKeys[] = {"PTZ_DIRECTION/size", "PTZ_DIRECTION/outRadious", "PTZ_DIRECTION/inRadious"};
@@ -35,27 +61,69 @@ const char *const kStatePictures[] = {"Normal",      "Hover",      "Click",     
 const char *const kStyleSheetPictures[] = {"Normal", "Hover", "Click", "Check", "Disable"};
 const char *const kItemPictures[] = {"Normal", "Hover", "Checked", "Disable"};
 
-const char *const kButtonGroups[] = {"UIInside_Operate_Chk", "UIInside_Operate_MiniChk", "MainWig_onOFF_Chk",
-                                     "MainWig_Close_Btn",    "MainWig_Min_Btn",          "MainWig_MaxNorm_Chk",
-                                     "MainWig_MenuNorm_Chk", "MainWig_Operate_Btn",      "Login_Operate_Chk"};
-const char *const kStyleSheetGroups[] = {"MainWig_Operate_Btn",     "Weeday_chk",
-                                         "PTZ_Camera_operation_ADD", "PTZ_Camera_operation_DEL",
-                                         "MYSLIDER_operation_ADD",   "MYSLIDER_operation_DEL",
-                                         "Bus_addCamera",            "Bus_addTourItem",
+const char *const kButtonGroups[] = {
+    "UIInside_Operate_Chk", "UIInside_Operate_MiniChk", "MainWig_onOFF_Chk",
+    "MainWig_Close_Btn",    "MainWig_Min_Btn",          "MainWig_MaxNorm_Chk",
+    "MainWig_MenuNorm_Chk", "MainWig_Operate_Btn",      "Login_Operate_Chk"};
+const char *const kStyleSheetGroups[] = {"MainWig_Operate_Btn",
+                                         "Weeday_chk",
+                                         "PTZ_Camera_operation_ADD",
+                                         "PTZ_Camera_operation_DEL",
+                                         "MYSLIDER_operation_ADD",
+                                         "MYSLIDER_operation_DEL",
+                                         "Bus_addCamera",
+                                         "Bus_addTourItem",
                                          "UIInside_Operate_MiniChk"};
 const char *const kItemGroups[] = {"ItemTitle_type0", "ItemTitle_type1", "PTZ_DIRECTION"};
 
 const char *const kMainWndIcons[] = {
-    "Area", "DVRConnected", "DVRDisConnected", "CameraConnected", "CamearDisconnected", "CameraRecord",
-    "IPC_norm", "IPCDiscon", "IPC_open", "IPC_record", "alarm_norm", "alarm_open", "alarm", "IPC",
-    "Warning_tip", "alarmNotify", "aperture", "aperture_narrow", "block", "camera_gray", "close_gray",
-    "close_white", "color_Line", "config", "div1", "div4", "focus", "map", "off", "on", "preset_jump", "save",
-    "save_pressed", "search", "slideBlock", "snapshot", "stop", "storeplanback", "titleBack", "zoom", "zoomin",
-    "zoomout", "eladtic", "eladticck",
+    "Area",
+    "DVRConnected",
+    "DVRDisConnected",
+    "CameraConnected",
+    "CamearDisconnected",
+    "CameraRecord",
+    "IPC_norm",
+    "IPCDiscon",
+    "IPC_open",
+    "IPC_record",
+    "alarm_norm",
+    "alarm_open",
+    "alarm",
+    "IPC",
+    "Warning_tip",
+    "alarmNotify",
+    "aperture",
+    "aperture_narrow",
+    "block",
+    "camera_gray",
+    "close_gray",
+    "close_white",
+    "color_Line",
+    "config",
+    "div1",
+    "div4",
+    "focus",
+    "map",
+    "off",
+    "on",
+    "preset_jump",
+    "save",
+    "save_pressed",
+    "search",
+    "slideBlock",
+    "snapshot",
+    "stop",
+    "storeplanback",
+    "titleBack",
+    "zoom",
+    "zoomin",
+    "zoomout",
+    "eladtic",
+    "eladticck",
 };
 
-class GeneratedSkin : public ::testing::Test
-{
+class GeneratedSkin : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -99,7 +167,8 @@ TEST_F(GeneratedSkin, EveryStyleKeyReadsBackWhole)
         ExpectText(pictures, QLatin1String(key));
     for (const char *key : kStyleKeys) {
         if (QLatin1String(key).startsWith(QLatin1String("MultiView/"))) {
-            EXPECT_FALSE(m_data->GetUIStyleSheet(QLatin1Char('/') + QLatin1String(key), "OEMStyle.conf").isEmpty());
+            EXPECT_FALSE(
+                m_data->GetUIStyleSheet(QLatin1Char('/') + QLatin1String(key), "OEMStyle.conf").isEmpty());
         }
     }
 
@@ -128,10 +197,13 @@ TEST_F(GeneratedSkin, EveryPictureGroupNamesPicturesThatLoad)
         // Each state has a face of its own.
         std::vector<QImage> faces;
         for (const char *state : kStatePictures)
-            faces.emplace_back(dir + pictures.value(QLatin1String(group) + QLatin1Char('/') + QLatin1String(state)).toString());
+            faces.emplace_back(
+                dir +
+                pictures.value(QLatin1String(group) + QLatin1Char('/') + QLatin1String(state)).toString());
         for (size_t a = 0; a < faces.size(); ++a)
             for (size_t b = a + 1; b < faces.size(); ++b)
-                EXPECT_NE(faces[a], faces[b]) << group << ": " << kStatePictures[a] << " and " << kStatePictures[b];
+                EXPECT_NE(faces[a], faces[b])
+                    << group << ": " << kStatePictures[a] << " and " << kStatePictures[b];
     }
     for (const char *group : kStyleSheetGroups)
         check(group, kStyleSheetPictures, std::size(kStyleSheetPictures));
@@ -140,7 +212,8 @@ TEST_F(GeneratedSkin, EveryPictureGroupNamesPicturesThatLoad)
 
     // The groups a button is sized by and the item headers' text settings.
     for (const char *group : kButtonGroups) {
-        EXPECT_FALSE(m_data->GetBtnPicState(QLatin1String(group), "PicSetting.Conf", true).size.isEmpty()) << group;
+        EXPECT_FALSE(m_data->GetBtnPicState(QLatin1String(group), "PicSetting.Conf", true).size.isEmpty())
+            << group;
     }
     for (const char *group : {"ItemTitle_type0", "ItemTitle_type1"}) {
         for (const char *key : {"fontStart", "fontNormal", "fontChecked"})

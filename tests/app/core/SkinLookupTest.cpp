@@ -16,8 +16,7 @@ QString Text(const char *text)
 
 // A run-time tree with the given skin files, and the application state
 // reading them.
-class SkinTest : public ::testing::Test
-{
+class SkinTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -63,8 +62,8 @@ TEST(SkinParsers, PairsAndQuadruples)
         const char *text;
         int a, b, c, d;
     } quads[] = {
-        {"5:6:7:8", 5, 6, 7, 8}, {"1:2", 1, 2, 2, 2},     {"1:2:3", 1, 2, 3, 3}, {"x:2:y:4", 0, 2, 0, 4},
-        {"1:2:3:4:5", 1, 2, 3, 0}, {"", 9, 9, 9, 9},      {":1:2:3", 9, 9, 9, 9}, {"7", 9, 9, 9, 9},
+        {"5:6:7:8", 5, 6, 7, 8},   {"1:2", 1, 2, 2, 2}, {"1:2:3", 1, 2, 3, 3},  {"x:2:y:4", 0, 2, 0, 4},
+        {"1:2:3:4:5", 1, 2, 3, 0}, {"", 9, 9, 9, 9},    {":1:2:3", 9, 9, 9, 9}, {"7", 9, 9, 9, 9},
     };
     for (const auto &row : quads) {
         int a = 9, b = 9, c = 9, d = 9;
@@ -136,7 +135,8 @@ TEST_F(SkinTest, FixedValuesFromTheFilesAndTheirDefaults)
     EXPECT_EQ(QMargins(left, top, right, bottom), QMargins(1, 0, 0, 4));
     EXPECT_EQ(space, 6);
     EXPECT_EQ(skin.playbackSideMargins, QMargins(5, 6, 7, 8));
-    EXPECT_EQ(skin.playbackSideWidth - skin.playbackSideMargins.left() - skin.playbackSideMargins.right(), 188);
+    EXPECT_EQ(skin.playbackSideWidth - skin.playbackSideMargins.left() - skin.playbackSideMargins.right(),
+              188);
     EXPECT_EQ(skin.mainSideMargins, QMargins());
     EXPECT_EQ(skin.sysBtnSize, QSize(30, 20));
     EXPECT_EQ(skin.sysBtnSingleSize, QSize(0, 0)) << "a malformed pair leaves the size";
@@ -188,7 +188,8 @@ TEST_F(SkinTest, StyleSheetsAndPicturePaths)
     const QString icons = Path("Resources/icons");
     EXPECT_EQ(data->ButtonsDir(), buttons);
 
-    EXPECT_EQ(data->GetUIStyleSheet("/MultiView/POP_BKGround", "OEMStyle.conf"), "background-color:rgb(1,2,3);");
+    EXPECT_EQ(data->GetUIStyleSheet("/MultiView/POP_BKGround", "OEMStyle.conf"),
+              "background-color:rgb(1,2,3);");
     EXPECT_EQ(data->GetUIStyleSheet("MultiView/Missing", "OEMStyle.conf"), QString());
     EXPECT_EQ(data->GetIconPath("map", "MainWnd"), icons + "/map.png");
     EXPECT_EQ(data->GetIconPath("zoom", "MainWnd"), icons + "/");
@@ -199,13 +200,14 @@ TEST_F(SkinTest, StyleSheetsAndPicturePaths)
               QStringList({buttons + "/n.png", buttons + "/h.png", buttons + "/kd.png", buttons + "/d.png"}));
 
     int width = -1, height = -1;
-    EXPECT_EQ(data->GetBtnPicStyleSheet("Btn", width, height, true, true, "PicSetting.Conf"),
-              QString(" QToolButton{background-image:url(%1/n.png);color:rgb(9,9,9);;border:1px solid rgb(4,5,6);;"
-                      "border-radius:4px;}QToolButton:hover{background-image:url(%1/h.png);color:rgb(9,9,9);;}"
-                      "QToolButton:pressed{background-image:url(%1/k.png);color:rgb(1,2,3);;}"
-                      "QToolButton:disable{background-image:url(%1/d.png);color:rgb(9,9,9);;}"
-                      "QToolButton:checked{background-image:url(%1/k.png);color:rgb(1,2,3);;}")
-                  .arg(buttons));
+    EXPECT_EQ(
+        data->GetBtnPicStyleSheet("Btn", width, height, true, true, "PicSetting.Conf"),
+        QString(" QToolButton{background-image:url(%1/n.png);color:rgb(9,9,9);;border:1px solid rgb(4,5,6);;"
+                "border-radius:4px;}QToolButton:hover{background-image:url(%1/h.png);color:rgb(9,9,9);;}"
+                "QToolButton:pressed{background-image:url(%1/k.png);color:rgb(1,2,3);;}"
+                "QToolButton:disable{background-image:url(%1/d.png);color:rgb(9,9,9);;}"
+                "QToolButton:checked{background-image:url(%1/k.png);color:rgb(1,2,3);;}")
+            .arg(buttons));
     EXPECT_EQ(QSize(width, height), QSize(40, 20));
     width = height = -1;
     EXPECT_TRUE(data->GetBtnPicStyleSheet("Item", width, height, false, false, "PicSetting.Conf")
@@ -214,12 +216,13 @@ TEST_F(SkinTest, StyleSheetsAndPicturePaths)
 
     int start = -1;
     QRgb normalColor = 0, checkedColor = 0;
-    EXPECT_EQ(data->GetItemBtnStyleSheet("Item", start, normalColor, checkedColor, "PicSetting.Conf"),
-              QString(" QToolButton{background-image:url(%1/item.png);min-width:120;max-height:26;min-height:26;}"
-                      "QToolButton:hover{background-image:url(%1/);}"
-                      "QToolButton:checked{background-image:url(%1/);}"
-                      "QToolButton:disable{background-image:url(%1/);}")
-                  .arg(buttons));
+    EXPECT_EQ(
+        data->GetItemBtnStyleSheet("Item", start, normalColor, checkedColor, "PicSetting.Conf"),
+        QString(" QToolButton{background-image:url(%1/item.png);min-width:120;max-height:26;min-height:26;}"
+                "QToolButton:hover{background-image:url(%1/);}"
+                "QToolButton:checked{background-image:url(%1/);}"
+                "QToolButton:disable{background-image:url(%1/);}")
+            .arg(buttons));
     EXPECT_EQ(start, 10);
     EXPECT_EQ(normalColor, qRgb(9, 9, 9));
     EXPECT_EQ(checkedColor, qRgb(0, 255, 0));
@@ -228,12 +231,23 @@ TEST_F(SkinTest, StyleSheetsAndPicturePaths)
 TEST_F(SkinTest, DeviceTreeIconsByNodeTypeAndState)
 {
     std::vector<std::pair<QString, QString>> keys;
-    const char *names[] = {"Area",     "DVRConnected", "DVRDisConnected", "CameraConnected", "CamearDisconnected",
-                           "CameraRecord", "IPC_norm", "IPCDiscon",       "IPC_open",        "IPC_record",
-                           "alarm_norm", "alarm_open", "alarm"};
+    const char *names[] = {"Area",
+                           "DVRConnected",
+                           "DVRDisConnected",
+                           "CameraConnected",
+                           "CamearDisconnected",
+                           "CameraRecord",
+                           "IPC_norm",
+                           "IPCDiscon",
+                           "IPC_open",
+                           "IPC_record",
+                           "alarm_norm",
+                           "alarm_open",
+                           "alarm"};
     int shade = 0;
     for (const char *name : names) {
-        keys.emplace_back(QStringLiteral("MainWnd/%1").arg(QLatin1String(name)), QStringLiteral("%1.png").arg(name));
+        keys.emplace_back(QStringLiteral("MainWnd/%1").arg(QLatin1String(name)),
+                          QStringLiteral("%1.png").arg(name));
         ASSERT_TRUE(WriteSkinPicture(Path(QStringLiteral("Resources/icons/%1.png").arg(name)),
                                      QColor(10 * ++shade, 0, 0), QSize(16, 16)));
     }
@@ -246,9 +260,9 @@ TEST_F(SkinTest, DeviceTreeIconsByNodeTypeAndState)
     const struct {
         int type, state, shade;
     } cells[] = {
-        {0, 0, 1},  {1, 0, 2},   {1, 1, 3},  {2, 0, 4},  {2, 1, 5},  {2, 2, 4},   {2, 3, 6},  {3, 0, 7},
-        {3, 1, 8},  {3, 2, 9},   {3, 3, 10}, {4, 1, 11}, {4, 0, 12}, {5, 0, 13},  {5, 1, 13}, {0, 1, -1},
-        {1, 2, -1}, {4, 3, -1},  {6, 0, -1}, {-1, 0, -1}, {2, 4, -1},
+        {0, 0, 1},  {1, 0, 2},  {1, 1, 3},  {2, 0, 4},  {2, 1, 5},  {2, 2, 4},   {2, 3, 6},
+        {3, 0, 7},  {3, 1, 8},  {3, 2, 9},  {3, 3, 10}, {4, 1, 11}, {4, 0, 12},  {5, 0, 13},
+        {5, 1, 13}, {0, 1, -1}, {1, 2, -1}, {4, 3, -1}, {6, 0, -1}, {-1, 0, -1}, {2, 4, -1},
     };
     for (const auto &cell : cells)
         EXPECT_EQ(shadeOf(cell.type, cell.state), cell.shade) << cell.type << "," << cell.state;

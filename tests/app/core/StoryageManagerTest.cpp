@@ -68,8 +68,7 @@ bool Touch(const QString &path, int bytes = 16)
 }
 
 // A run-time tree with a recording folder and the index in it.
-class StoryageTest : public ::testing::Test
-{
+class StoryageTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -88,7 +87,10 @@ protected:
         CDataCenter::UnInstance();
     }
 
-    int Rows(const char *table) { return Sqlite(m_db, QStringLiteral("SELECT count(*) FROM %1").arg(table)).toInt(); }
+    int Rows(const char *table)
+    {
+        return Sqlite(m_db, QStringLiteral("SELECT count(*) FROM %1").arg(table)).toInt();
+    }
 
     TempAppTree m_tree{"User"};
     ScopedAppData m_appData;
@@ -101,8 +103,11 @@ protected:
 
 TEST_F(StoryageTest, RecordsGoToTheirTableAndSearchesReadIt)
 {
-    EXPECT_EQ(Sqlite(m_db, "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' ORDER BY name"),
-              QStringLiteral("ManualRecord\nPicture\nTimeRecord"));
+    EXPECT_EQ(
+        Sqlite(
+            m_db,
+            "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' ORDER BY name"),
+        QStringLiteral("ManualRecord\nPicture\nTimeRecord"));
     const QString manual = m_rec + "/manual.h264";
     const QString timed = m_rec + "/timed.h264";
     const QString picture = m_rec + "/it's a picture.jpg";
@@ -112,8 +117,10 @@ TEST_F(StoryageTest, RecordsGoToTheirTableAndSearchesReadIt)
     ASSERT_TRUE(m_manager->WriteRecordFile(Record(timed, 1, At(10, 0), At(10, 30))));
     ASSERT_TRUE(m_manager->WriteRecordFile(Record(picture, 4, At(10, 5), At(10, 5), 1)));
 
-    EXPECT_EQ(Sqlite(m_db, "SELECT devID, ip, channelNo, recordType, fileSize, fileDriver, filePath FROM ManualRecord"),
-              QStringLiteral("9000000000000000001|10.1.2.3|3|4|1234|%1|%2").arg(GerDriverPath(m_rec), manual));
+    EXPECT_EQ(
+        Sqlite(m_db,
+               "SELECT devID, ip, channelNo, recordType, fileSize, fileDriver, filePath FROM ManualRecord"),
+        QStringLiteral("9000000000000000001|10.1.2.3|3|4|1234|%1|%2").arg(GerDriverPath(m_rec), manual));
     EXPECT_EQ(Sqlite(m_db, "SELECT filePath FROM TimeRecord"), timed);
     EXPECT_EQ(Sqlite(m_db, "SELECT filePath FROM Picture"), picture);
 
@@ -152,8 +159,11 @@ TEST_F(StoryageTest, WindowsThatOverlapTheRecording)
     const struct {
         qint64 begin, end;
         int found;
-    } windows[] = {{At(10, 29), At(11, 0), 1}, {At(9, 0), At(10, 0), 1}, {At(10, 10), At(10, 20), 1},
-                   {At(10, 31), At(11, 0), 0}, {At(9, 0), At(9, 59), 0}};
+    } windows[] = {{At(10, 29), At(11, 0), 1},
+                   {At(9, 0), At(10, 0), 1},
+                   {At(10, 10), At(10, 20), 1},
+                   {At(10, 31), At(11, 0), 0},
+                   {At(9, 0), At(9, 59), 0}};
     for (const auto &w : windows) {
         RQ_RECORD_INFO found[1] = {};
         EXPECT_EQ(m_manager->SearchRecordFile(Search(4, w.begin, w.end), found, 1), w.found) << w.begin;
@@ -184,8 +194,7 @@ TEST_F(StoryageTest, SearchKeepsToTheCallersArrayAndDropsVanishedFiles)
 
 // The removal with a space check that counts the recording folder's files
 // as the used megabytes of a volume of kVolumeMB.
-class RemovalTest : public StoryageTest
-{
+class RemovalTest : public StoryageTest {
 protected:
     static constexpr uint64_t kVolumeMB = 30;
 
@@ -206,7 +215,8 @@ protected:
         for (int i = 0; i < count; ++i) {
             const QString path = m_rec + QStringLiteral("/%1.h264").arg(i, 3, 10, QLatin1Char('0'));
             ASSERT_TRUE(Touch(path));
-            ASSERT_TRUE(m_manager->WriteRecordFile(::Record(path, 4, At(8, 0) + i * 60, At(8, 0) + i * 60 + 59)));
+            ASSERT_TRUE(
+                m_manager->WriteRecordFile(::Record(path, 4, At(8, 0) + i * 60, At(8, 0) + i * 60 + 59)));
         }
     }
 
@@ -243,7 +253,8 @@ TEST_F(RemovalTest, FilesItMayNotDeleteAreSkippedAndDoNotMakeItSpin)
     ASSERT_TRUE(QFile::link(foreign, m_rec + QStringLiteral("/link.h264")));
     const QString gone = m_rec + QStringLiteral("/gone.h264");
     ASSERT_TRUE(Touch(gone));
-    for (const QString &path : {foreign, m_rec + QStringLiteral("/folder.h264"), m_rec + QStringLiteral("/link.h264"), gone})
+    for (const QString &path :
+         {foreign, m_rec + QStringLiteral("/folder.h264"), m_rec + QStringLiteral("/link.h264"), gone})
         ASSERT_TRUE(m_manager->WriteRecordFile(::Record(path, 4, At(7, 0), At(7, 1))));
     ASSERT_TRUE(QFile::remove(gone));
     Record(3);
@@ -255,7 +266,8 @@ TEST_F(RemovalTest, FilesItMayNotDeleteAreSkippedAndDoNotMakeItSpin)
     EXPECT_TRUE(QFileInfo(m_rec + QStringLiteral("/folder.h264")).isDir());
     EXPECT_TRUE(QFileInfo(m_rec + QStringLiteral("/link.h264")).isSymLink());
     EXPECT_EQ(Left(), QStringList({QStringLiteral("link.h264")}));
-    EXPECT_EQ(Sqlite(m_db, "SELECT count(*) FROM ManualRecord WHERE filePath LIKE '%gone.h264'"), QStringLiteral("0"));
+    EXPECT_EQ(Sqlite(m_db, "SELECT count(*) FROM ManualRecord WHERE filePath LIKE '%gone.h264'"),
+              QStringLiteral("0"));
     EXPECT_EQ(Rows("ManualRecord"), 3) << "the rows of the files left in place stay";
     EXPECT_LT(m_checks, 20);
 }
@@ -265,10 +277,11 @@ TEST_F(RemovalTest, UnreadableFreeSpaceEndsTheRunWithoutDeleting)
     Record(5);
     static std::atomic<int> warnings{0};
     warnings = 0;
-    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
-        if (type == QtWarningMsg && text.contains(QLatin1String("free space cannot be read")))
-            ++warnings;
-    });
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
+            if (type == QtWarningMsg && text.contains(QLatin1String("free space cannot be read")))
+                ++warnings;
+        });
     m_manager->SetSpaceCheck([](const QString &, uint64_t) { return -1; });
     m_manager->StartFileRemoveThread(1, true);
     qInstallMessageHandler(previous);

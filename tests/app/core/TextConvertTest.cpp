@@ -10,10 +10,12 @@
 namespace {
 
 // The C library's multibyte encoding is UTF-8 for the length of a scope.
-class Utf8Locale
-{
+class Utf8Locale {
 public:
-    Utf8Locale() : m_old(std::setlocale(LC_CTYPE, nullptr)) { m_ok = std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr; }
+    Utf8Locale() : m_old(std::setlocale(LC_CTYPE, nullptr))
+    {
+        m_ok = std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr;
+    }
     ~Utf8Locale() { std::setlocale(LC_CTYPE, m_old.c_str()); }
     bool ok() const { return m_ok; }
 
@@ -40,7 +42,8 @@ TEST(TextConvert, CharactersAgreeWithPythonsUtf8Codec)
         "for cp in cps:\n"
         "    if 0xD800 <= cp <= 0xDFFF: continue\n"
         "    out.write('%x %s\\n' % (cp, chr(cp).encode('utf-8').hex()))\n";
-    const auto reference = RunReference(PythonInterpreter(), {QStringLiteral("-c"), QString::fromLatin1(script)});
+    const auto reference =
+        RunReference(PythonInterpreter(), {QStringLiteral("-c"), QString::fromLatin1(script)});
     ASSERT_TRUE(reference) << "python3 is needed as the reference";
     int checked = 0;
     for (const QByteArray &line : reference->split('\n')) {
@@ -71,13 +74,13 @@ TEST(TextConvert, MalformedSequencesAreRefusedLikePythonDoes)
 {
     const struct {
         const char *hex;
-        int length;      // Utf_Unicode's result
-        uint32_t value;  // when accepted
+        int length;     // Utf_Unicode's result
+        uint32_t value; // when accepted
     } rows[] = {
-        {"e4b8ad", 3, 0x4E2D}, {"41", 1, 0x41},         {"c3a9", 2, 0xE9},    {"f09f9880", 4, 0x1F600},
-        {"80", 8, 0},          {"bf", 8, 0},            {"fe", 8, 0},         {"ff", 8, 0},
-        {"e4b800", 8, 0},      {"e441ad", 8, 0},        {"c0af", 8, 0},       {"e080af", 8, 0},
-        {"f0808080", 8, 0},    {"c2", 8, 0},            {"dfbf", 2, 0x7FF},   {"e0a080", 3, 0x800},
+        {"e4b8ad", 3, 0x4E2D}, {"41", 1, 0x41},  {"c3a9", 2, 0xE9},  {"f09f9880", 4, 0x1F600},
+        {"80", 8, 0},          {"bf", 8, 0},     {"fe", 8, 0},       {"ff", 8, 0},
+        {"e4b800", 8, 0},      {"e441ad", 8, 0}, {"c0af", 8, 0},     {"e080af", 8, 0},
+        {"f0808080", 8, 0},    {"c2", 8, 0},     {"dfbf", 2, 0x7FF}, {"e0a080", 3, 0x800},
     };
     QByteArray input;
     for (const auto &row : rows)
@@ -106,7 +109,8 @@ TEST(TextConvert, MalformedSequencesAreRefusedLikePythonDoes)
             EXPECT_EQ(answers[int(i)], QByteArray("bad")) << row.hex;
             EXPECT_EQ(ch, L'?') << row.hex << " left the output alone";
         } else {
-            EXPECT_EQ(answers[int(i)], QByteArray::number(row.length) + ' ' + QByteArray::number(row.value, 16))
+            EXPECT_EQ(answers[int(i)],
+                      QByteArray::number(row.length) + ' ' + QByteArray::number(row.value, 16))
                 << row.hex;
             EXPECT_EQ(static_cast<uint32_t>(ch), row.value) << row.hex;
         }
@@ -129,7 +133,8 @@ TEST(TextConvert, MultibyteTextUnderAUtf8Locale)
     char out[64];
     std::memset(out, 'x', sizeof(out));
     ASSERT_EQ(Change_Utf8_Unicode(utf8, out, sizeof(out)), text.size());
-    EXPECT_EQ(QByteArray(out), text) << "UTF-8 is the locale's encoding: the text is unchanged and terminated";
+    EXPECT_EQ(QByteArray(out), text)
+        << "UTF-8 is the locale's encoding: the text is unchanged and terminated";
     EXPECT_EQ(Change_Unicode_UTF8(out), QString::fromUtf8(text));
 
     // A buffer too small ends the text at a whole character.
@@ -144,7 +149,9 @@ TEST(TextConvert, MultibyteTextUnderAUtf8Locale)
     const unsigned char broken[] = {'a', 0x80, 0xFF, 'b', 0xE4, 0xB8, 0};
     EXPECT_EQ(Change_Utf8_Unicode(broken, out, sizeof(out)), 2);
     EXPECT_STREQ(out, "ab");
-    EXPECT_EQ(Change_Unicode_UTF8("a\xff" "b"), QStringLiteral("a\uFFFDb"));
+    EXPECT_EQ(Change_Unicode_UTF8("a\xff"
+                                  "b"),
+              QStringLiteral("a\uFFFDb"));
     EXPECT_EQ(Change_Unicode_UTF8(nullptr), QString());
 
     wchar_t wide[8] = {};
@@ -182,7 +189,7 @@ TEST(TextConvert, HexTextAndBoundedCopies)
         int copied;
         const char *result;
     } copies[] = {
-        {"0123456789", 10, 9, "012345678"}, {"0123456789", 11, 10, "0123456789"}, {"", 4, 0, ""},
+        {"0123456789", 10, 9, "012345678"}, {"0123456789", 11, 10, "0123456789"},       {"", 4, 0, ""},
         {"ab\xe4\xb8\xad", 5, 2, "ab"},     {"ab\xe4\xb8\xad", 6, 5, "ab\xe4\xb8\xad"}, {"abc", 1, 0, ""},
     };
     for (const auto &row : copies) {
