@@ -2,6 +2,8 @@
 
 #include "AlarmType.h"
 #include "AppPaths.h"
+#include "LocalTimeLock.h"
+#include "SqlConnections.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -27,10 +29,6 @@ const QString kTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
 constexpr quint64 kPurgeEvery_s = 86401;
 constexpr int kDefaultRetentionDays = 10;
 
-// Local-time conversions of this file, serialised: glibc reloads its time-zone
-// state inside them under a lock of its own that ThreadSanitizer cannot see.
-std::mutex g_localTimeMutex;
-
 // Stored times are local-time texts of fixed width, so comparing the texts
 // orders them in time. Only the low 32 bits of a time are used, as unsigned.
 QDateTime LocalTime(qint64 t)
@@ -40,20 +38,20 @@ QDateTime LocalTime(qint64 t)
 
 QString TimeText(qint64 t)
 {
-    std::lock_guard<std::mutex> lock(g_localTimeMutex);
+    std::lock_guard<std::mutex> lock(LocalTimeMutex());
     return LocalTime(t).toString(kTimeFormat);
 }
 
 // The time days calendar days before t, as stored text.
 QString DaysBeforeText(qint64 t, int days)
 {
-    std::lock_guard<std::mutex> lock(g_localTimeMutex);
+    std::lock_guard<std::mutex> lock(LocalTimeMutex());
     return LocalTime(t).addDays(-days).toString(kTimeFormat);
 }
 
 qint64 ParseTimeText(const QString &text)
 {
-    std::lock_guard<std::mutex> lock(g_localTimeMutex);
+    std::lock_guard<std::mutex> lock(LocalTimeMutex());
     const QDateTime t = QDateTime::fromString(text, kTimeFormat);
     return t.isValid() ? t.toSecsSinceEpoch() : 0;
 }
@@ -97,98 +95,22 @@ void CopyUtf8(const QString &text, char *field, size_t fieldSize)
     field[len] = '\0';
 }
 
-// Qt keeps the connections of every thread in one table behind a lock of its
-// own, which ThreadSanitizer cannot see; the purge thread and the owner's
-// thread reach that table one at a time through these.
-std::mutex g_connectionTableMutex;
-
-QSqlDatabase AddConnection(const QString &name)
-{
-    std::lock_guard<std::mutex> lock(g_connectionTableMutex);
-    return QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-}
-
-QSqlDatabase Connection(const QString &name)
-{
-    std::lock_guard<std::mutex> lock(g_connectionTableMutex);
-    return QSqlDatabase::database(name, false);
-}
-
-void RemoveConnection(const QString &name)
-{
-    std::lock_guard<std::mutex> lock(g_connectionTableMutex);
-    QSqlDatabase::removeDatabase(name);
-}
-
-// Adds and opens a connection to the log file. A file that opens but is not a
-// database fails at the first statement, so one runs here; nothing is written
-// to such a file.
-bool OpenConnection(const QString &name, const QString &path, bool setJournalMode)
-{
-    bool ok = false;
-    {
-        QSqlDatabase db = AddConnection(name);
-        db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-        if (db.open()) {
-            QSqlQuery q(db);
-            // Write-ahead logging: an alarm insert costs no disk flush of its
-            // own, and the purge thread's connection never blocks a search.
-            ok = (!setJournalMode || q.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
-                 && q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
-            if (!ok)
-                qWarning() << "log database" << path << "unusable:" << q.lastError().text();
-        } else {
-            qWarning() << "log database" << path << "cannot be opened:" << db.lastError().text();
-        }
-        if (!ok)
-            db.close();
-    }
-    if (!ok)
-        RemoveConnection(name);
-    return ok;
-}
-
-void CloseConnection(const QString &name)
-{
-    {
-        std::lock_guard<std::mutex> lock(g_connectionTableMutex);
-        if (!QSqlDatabase::contains(name))
-            return;
-    }
-    {
-        QSqlDatabase db = Connection(name);
-        db.close();
-    }
-    RemoveConnection(name);
-}
+const char kWhat[] = "log database";
 
 // The "ProcessInfo" connection when it is open and belongs to this thread.
 QSqlDatabase MainConnection()
 {
-    return Connection(kConnection);
+    return SqlConnections::Get(kConnection);
 }
 
 bool Run(QSqlQuery &q)
 {
-    if (q.exec())
-        return true;
-    qWarning() << "log database:" << q.lastError().text();
-    return false;
+    return SqlConnections::Run(q, kWhat);
 }
 
-bool Run(QSqlDatabase db, const QString &sql, const QVariantList &values = {})
+bool Run(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {})
 {
-    if (!db.isOpen())
-        return false;
-    QSqlQuery q(db);
-    if (!q.prepare(sql)) {
-        qWarning() << "log database:" << q.lastError().text();
-        return false;
-    }
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    return Run(q);
+    return SqlConnections::Run(db, sql, values, kWhat);
 }
 
 } // namespace
@@ -291,14 +213,14 @@ bool CLogWriteSearch::InitSqlDataBase()
         std::lock_guard<std::mutex> lock(m_shared->mutex);
         m_shared->dbPath = path;
     }
-    const bool ok = !path.isEmpty() && OpenConnection(kConnection, path, true);
+    const bool ok = !path.isEmpty() && SqlConnections::Open(kConnection, path, true, kWhat);
     StartRemoveFileThread();
     return ok;
 }
 
 void CLogWriteSearch::UninitSqlDataBase()
 {
-    CloseConnection(kConnection);
+    SqlConnections::Close(kConnection);
 }
 
 QString CLogWriteSearch::DatabasePath() const
@@ -583,12 +505,12 @@ CLogWriteSearch::PurgeResult CLogWriteSearch::PurgeIfDue(Shared &shared, qint64 
     // Connections belong to one thread: each purge uses one of its own.
     const QString name = QStringLiteral("ProcessInfo.purge%1").arg(++shared.purgeConnections);
     bool ok = false;
-    if (!path.isEmpty() && OpenConnection(name, path, false)) {
+    if (!path.isEmpty() && SqlConnections::Open(name, path, false, kWhat)) {
         {
-            QSqlDatabase db = Connection(name);
+            QSqlDatabase db = SqlConnections::Get(name);
             ok = PurgeTables(shared, db, user, now);
         }
-        CloseConnection(name);
+        SqlConnections::Close(name);
     }
     if (!ok)
         return PurgeResult::Failed;

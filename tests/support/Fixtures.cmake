@@ -86,4 +86,20 @@ wd_fixture_framed(vcif_10s_mulaw_B.frm vcif_10s.h264 a.mulaw mulaw B)
 wd_fixture_framed(v176_B.frm v176.h264 a.mulaw mulaw B)
 wd_fixture_framed(v720_alaw_B.frm v720.h264 a.alaw alaw B)
 
+# Live video and snapshots of the device simulator:
+#   v8m.h264 v8m_alaw_A.frm   1920x1080 at 8 Mbit/s, 2 s (the 64-stream benchmark)
+#   snap.jpg snap.bmp         one 704x576 picture, JPEG and 24-bit BMP
+add_custom_command(OUTPUT ${fx}/v8m.h264
+  COMMAND ${ff} -f lavfi -i testsrc2=size=1920x1080:rate=25 -t 2 -c:v libx264 -threads 2 -g 50 -bf 0
+          -x264-params aud=1:repeat-headers=1:nal-hrd=cbr -b:v 8M -minrate 8M -maxrate 8M -bufsize 2M
+          -f h264 ${fx}/v8m.h264
+  VERBATIM)
+list(APPEND outputs ${fx}/v8m.h264)
+wd_fixture_framed(v8m_alaw_A.frm v8m.h264 a.alaw alaw A)
+add_custom_command(OUTPUT ${fx}/snap.jpg ${fx}/snap.bmp
+  COMMAND ${ff} -f lavfi -i testsrc2=size=704x576:rate=25 -frames:v 1 ${fx}/snap.jpg
+  COMMAND ${ff} -f lavfi -i testsrc2=size=704x576:rate=25 -frames:v 1 -pix_fmt bgr24 ${fx}/snap.bmp
+  VERBATIM)
+list(APPEND outputs ${fx}/snap.jpg ${fx}/snap.bmp)
+
 add_custom_target(wd_fixtures ALL DEPENDS ${outputs})

@@ -21,7 +21,6 @@ private:
     void Read(CSimConnection &conn, const SFrame &frame);
     void Write(CSimConnection &conn, const SFrame &frame);
     std::vector<uint8_t> &Record(uint32_t subType, size_t size);
-    void FillNetworkRecord(uint8_t *record) const;
 
     CSimDevice &m_device;
 };

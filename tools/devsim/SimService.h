@@ -4,15 +4,31 @@
 // turn; the first that knows the command handles the frame.
 #include "WireFrame.h"
 
+#include <chrono>
+#include <string>
+#include <vector>
+
 namespace devsim {
 
 class CSimConnection;
 
 class ISimService {
 public:
+    using Clock = std::chrono::steady_clock;
+
     virtual ~ISimService() = default;
     // True when the command belongs to this service (answered or not).
     virtual bool Handle(CSimConnection &conn, const SFrame &frame) = 0;
+
+    // ---- Streams, timed events and commands.
+    // A connection of the device is closing: forget it.
+    virtual void OnClose(CSimConnection &) {}
+    // Sends what is due by now; returns when the next thing falls due
+    // (time_point::max() for nothing).
+    virtual Clock::time_point Tick(Clock::time_point) { return Clock::time_point::max(); }
+    // A control command for this device (its words after the device name);
+    // true when the service took it.
+    virtual bool Command(const std::vector<std::string> &) { return false; }
 };
 
 }  // namespace devsim

@@ -42,6 +42,7 @@ CDvrDevice::CDvrDevice(long handle, const DvrDeviceInfo &info, CTcpSocket *mainC
 
 CDvrDevice::~CDvrDevice()
 {
+    StopHeartbeatThread();
     // Connections first: their threads may be delivering to a channel.
     std::vector<CTcpSocket *> connections;
     {
@@ -73,6 +74,8 @@ CDvrDevice::~CDvrDevice()
     for (ChannelSlot *slot : {&m_upgrade, &m_alarm, &m_talk, &m_reserved})
         if (CDvrChannel *c = std::exchange(slot->entry, nullptr))
             c->channel_decRef();
+    if (m_snapshot)
+        m_snapshot->channel_decRef();
     KQ_LIB::CloseEventEx(m_replyEvent);
 }
 
@@ -217,37 +220,28 @@ void CDvrDevice::removechannel(CDvrChannel *channel)
     if (!channel)
         return;
     const int kind = channel->Kind();
+    // A live or talk channel's connection leaves its slot before the channel
+    // leaves its table: an opening that finds the channel gone finds no old
+    // connection to reuse either.
+    CTcpSocket *dropped = TakeSubConnection(channel);
     if (ChannelTable *table = TableOf(kind)) {
-        {
-            KQ_LIB::CReadWriteMutexLock lock(table->lock, true);
-            for (CDvrChannel *&entry : table->entries)
-                if (entry == channel)
-                    entry = nullptr;
-        }
-        const int number = channel->ChannelNumber();
-        if (kind == kKindLive && number >= 0 && number < kMaxChannels) {
-            std::lock_guard<std::mutex> lock(m_subConnMutex);
-            if (CTcpSocket *sub = m_liveSubConn[static_cast<size_t>(number)]) {
-                Detach(sub);
-                sub->Disconnect();
-            }
-        }
+        KQ_LIB::CReadWriteMutexLock lock(table->lock, true);
+        for (CDvrChannel *&entry : table->entries)
+            if (entry == channel)
+                entry = nullptr;
     } else if (ChannelList *list = ListOf(kind)) {
         KQ_LIB::CReadWriteMutexLock lock(list->lock, true);
         list->entries.remove(channel);
     } else if (ChannelSlot *slot = SlotOf(kind)) {
-        {
-            KQ_LIB::CReadWriteMutexLock lock(slot->lock, true);
-            if (slot->entry == channel)
-                slot->entry = nullptr;
-        }
-        if (kind == kKindTalk) {
-            std::lock_guard<std::mutex> lock(m_subConnMutex);
-            if (m_talkSubConn) {
-                Detach(m_talkSubConn);
-                m_talkSubConn->Disconnect();
-            }
-        }
+        KQ_LIB::CReadWriteMutexLock lock(slot->lock, true);
+        if (slot->entry == channel)
+            slot->entry = nullptr;
+    }
+    // Closed outside the locks: its thread may be delivering to this device.
+    if (dropped) {
+        Detach(dropped);
+        dropped->Disconnect();
+        delete dropped;
     }
 }
 
@@ -344,6 +338,14 @@ CDvrChannel *CDvrDevice::device_open_channel(int kind, void *param)
         return OpenQuery(*static_cast<const afk_search_channel_param_s *>(param));
     case kKindConfig:
         return OpenConfigWrite(*static_cast<const afk_config_channel_param_s *>(param));
+    case kKindLive:
+        return OpenLive(*static_cast<afk_media_channel_param_s *>(param));
+    case kKindControl:
+        return OpenControl(*static_cast<const afk_control_channel_param_s *>(param));
+    case kKindTalk:
+        return OpenTalk(*static_cast<afk_talk_channel_param_s *>(param));
+    case kKindAlarm:
+        return OpenAlarm(*static_cast<const afk_alarm_channel_param_s *>(param));
     default:
         return nullptr;
     }
@@ -399,6 +401,7 @@ void CDvrDevice::Detach(CTcpSocket *connection)
 
 void CDvrDevice::device_close()
 {
+    StopHeartbeatThread();
     std::vector<CTcpSocket *> connections;
     {
         std::lock_guard<std::mutex> lock(m_subConnMutex);
