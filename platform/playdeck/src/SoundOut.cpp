@@ -198,6 +198,7 @@ void CSoundOut::Run()
 bool CSoundOut::Pump()
 {
     bool sounding[kPorts];
+    bool silenced[kPorts];
     bool stop;
     SoundSinkFactory factory;
     {
@@ -208,14 +209,11 @@ bool CSoundOut::Pump()
             PortState &s = m_ports[p];
             SinkState &k = m_sinks[p];
             sounding[p] = s.sounding && !stop;
-            if (k.generation != s.generation) {
-                // Silenced since the last pump: nothing from before plays.
+            // Silenced since the last pump: nothing from before plays.
+            silenced[p] = k.generation != s.generation;
+            if (silenced[p]) {
                 k.generation = s.generation;
                 k.pending.clear();
-                if (k.sink) {
-                    k.sink->Stop();
-                    k.sink.reset();
-                }
             }
             if (!s.queued.empty()) {
                 k.pending.insert(k.pending.end(), s.queued.begin(), s.queued.end());
@@ -223,9 +221,15 @@ bool CSoundOut::Pump()
             }
         }
     }
+    // Sinks are stopped outside the lock: the audio system may take its time,
+    // and the play SDK's threads must not wait for it to hand over sound.
     bool any = false;
     for (unsigned long p = 0; p < kPorts; ++p) {
         SinkState &k = m_sinks[p];
+        if (silenced[p] && k.sink) {
+            k.sink->Stop();
+            k.sink.reset();
+        }
         if (!sounding[p]) {
             if (k.sink) {
                 k.sink->Stop();
