@@ -6,6 +6,7 @@
 #include "PlayDeckTestUtil.h"
 
 #include "JoinGuard.h"
+#include "ProcessCounts.h"
 
 #include <chunksieve/Framing.h>
 
@@ -13,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -59,17 +59,6 @@ private:
 int Input(long port, unsigned char *data, unsigned long length, unsigned long type)
 {
     return Api().InputData(port, data, length, type);
-}
-
-int Count(const char *dir)
-{
-    int n = 0;
-    if (DIR *d = opendir(dir)) {
-        while (dirent *e = readdir(d))
-            n += e->d_name[0] != '.';
-        closedir(d);
-    }
-    return n;
 }
 
 } // namespace
@@ -471,16 +460,16 @@ TEST_F(Binding, OpeningAndClosingLeavesNoThreadOrDescriptorBehind)
     // The first cycles make what stays: pooled decode graphs, the sound thread.
     ASSERT_TRUE(cycle(30));
     ASSERT_TRUE(cycle(31));
-    const int threads = Count("/proc/self/task"), descriptors = Count("/proc/self/fd");
+    const int threads = wdtest::Threads(), descriptors = wdtest::Descriptors();
     for (int i = 0; i < 6; ++i) {
         SCOPED_TRACE(i);
         ASSERT_TRUE(cycle(30 + i % 2));
         // A stopped port's threads end while the stop waits for them; the
         // sound thread may still be letting its sink go.
-        EXPECT_TRUE(WaitFor([&] { return Count("/proc/self/task") <= threads; }))
-            << Count("/proc/self/task") << " threads, " << threads << " before";
-        EXPECT_TRUE(WaitFor([&] { return Count("/proc/self/fd") <= descriptors; }))
-            << Count("/proc/self/fd") << " descriptors, " << descriptors << " before";
+        EXPECT_TRUE(WaitFor([&] { return wdtest::Threads() <= threads; }))
+            << wdtest::Threads() << " threads, " << threads << " before";
+        EXPECT_TRUE(WaitFor([&] { return wdtest::Descriptors() <= descriptors; }))
+            << wdtest::Descriptors() << " descriptors, " << descriptors << " before";
     }
 }
 
@@ -524,5 +513,5 @@ TEST_F(Binding, CatalogueNamesTheStagedLibrariesFoundThroughOrigin)
 {
     // libFrameDeck came from the copied folder: only $ORIGIN leads there.
     EXPECT_EQ(Api().frameDeck, Api().sdkDir + "/libFrameDeck.so");
-    EXPECT_GE(Count(Api().sdkDir.c_str()), 5);
+    EXPECT_GE(wdtest::CountEntries(Api().sdkDir.c_str()), 5);
 }
