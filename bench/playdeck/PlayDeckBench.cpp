@@ -5,7 +5,9 @@
 //  - one port's decode throughput through the plug-in (a recorded file at
 //    the fastest speed step, pictures counted in the display callback),
 //    against the play SDK alone at the same step and `ffmpeg -threads 1` on
-//    the same H.264, in the same run.
+//    the same H.264, in the same run: pictures per second of wall time, which
+//    the pace of the fastest step (5 ms a picture) bounds at 200, and
+//    pictures per second of processor time, which the pace does not touch.
 #include <playdeck/PlayApi.h>
 
 #include "PlayDeck.h"
@@ -24,6 +26,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <time.h>
 #include <vector>
 
 namespace {
@@ -110,7 +113,22 @@ void OnCountedSdk(long port, char *p, long size, long w, long h, long stamp, lon
 }
 
 double g_fps[2] = {0, 0}; // through the plug-in, the play SDK alone
-double g_ffmpegFps = 0, g_ffmpegLoopFps = 0;
+double g_cpuFps[2] = {0, 0};
+double g_ffmpegFps = 0, g_ffmpegLoopFps = 0, g_ffmpegCpuFps = 0;
+
+double CpuSeconds(clockid_t clock)
+{
+    timespec t{};
+    clock_gettime(clock, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// Processor time of the play SDK's and the plug-in's threads: the whole
+// process less this thread, which only waits for the pictures.
+double PlayThreadsCpu()
+{
+    return CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+}
 
 // The file at 8x, from its tenth picture to its last: the pace allows a
 // picture every millisecond, so decoding sets the rate.
@@ -119,10 +137,11 @@ void FastestStep(benchmark::State &state)
     const bool plugin = state.range(0) == 0;
     const std::string path = wdtest::FixturePath(kFile);
     const long port = 2;
-    double seconds = 0;
+    double seconds = 0, cpu = 0;
     int passes = 0;
     for (auto _ : state) {
         g_count.shown = 0;
+        const double cpu0 = PlayThreadsCpu();
         bool opened, played;
         if (plugin) {
             opened = PlayApi_OpenFileEx(port, const_cast<char *>(path.c_str()), nullptr, OnCounted, nullptr);
@@ -137,6 +156,7 @@ void FastestStep(benchmark::State &state)
                 PLAY_SDK_Fast(port);
         }
         const bool all = played && WaitUntil([] { return g_count.shown >= kFrames; }, std::chrono::seconds(120));
+        const double cpu1 = PlayThreadsCpu();
         if (plugin) {
             PlayApi_StopPlay(port);
             PlayApi_CloseFile(port);
@@ -151,32 +171,38 @@ void FastestStep(benchmark::State &state)
         const std::chrono::duration<double> span = g_count.last - g_count.first;
         state.SetIterationTime(span.count());
         seconds += span.count();
+        cpu += cpu1 - cpu0;
         ++passes;
     }
     g_fps[plugin ? 0 : 1] = passes * (kFrames - kFirstCounted) / seconds;
+    g_cpuFps[plugin ? 0 : 1] = passes * kFrames / cpu;
     state.counters["fps"] = g_fps[plugin ? 0 : 1];
+    state.counters["fps_of_cpu"] = g_cpuFps[plugin ? 0 : 1];
     state.SetLabel(plugin ? "through the plug-in" : "the play SDK alone");
 }
 
 void FfmpegNull(benchmark::State &state)
 {
     int passes = 0;
-    double wall = 0, loop = 0;
+    double wall = 0, loop = 0, cpu = 0;
     for (auto _ : state) {
-        double took = 0, rtime = 0;
-        if (!wdtest::FfmpegDecode(wdtest::FixturePath(kH264), &took, &rtime)) {
+        double took = 0, rtime = 0, used = 0;
+        if (!wdtest::FfmpegDecode(wdtest::FixturePath(kH264), &took, &rtime, &used)) {
             state.SkipWithError("ffmpeg failed");
             return;
         }
         state.SetIterationTime(took);
         wall += took;
         loop += rtime;
+        cpu += used;
         ++passes;
     }
     g_ffmpegFps = passes * kFrames / wall;
     g_ffmpegLoopFps = passes * kFrames / loop;
+    g_ffmpegCpuFps = passes * kFrames / cpu;
     state.counters["fps"] = g_ffmpegFps;
     state.counters["fps_decoding_loop"] = g_ffmpegLoopFps;
+    state.counters["fps_of_cpu"] = g_ffmpegCpuFps;
 }
 
 BENCHMARK(DirectCallback)->DenseRange(0, 3);
@@ -196,5 +222,10 @@ int main(int argc, char **argv)
                     " ffmpeg -threads 1 %.1f fps whole run (ratio %.2f), %.1f fps decoding loop (ratio %.2f)\n",
                     kH264, g_fps[0], g_fps[1], g_fps[0] / g_fps[1], g_ffmpegFps, g_fps[0] / g_ffmpegFps,
                     g_ffmpegLoopFps, g_fps[0] / g_ffmpegLoopFps);
+    if (g_cpuFps[0] > 0 && g_cpuFps[1] > 0 && g_ffmpegCpuFps > 0)
+        std::printf("%s per second of processor time: through the plug-in %.1f pictures, the play SDK alone"
+                    " %.1f (ratio %.2f); ffmpeg -threads 1 decoding loop %.1f (ratio %.2f)\n",
+                    kH264, g_cpuFps[0], g_cpuFps[1], g_cpuFps[0] / g_cpuFps[1], g_ffmpegCpuFps,
+                    g_cpuFps[0] / g_ffmpegCpuFps);
     return 0;
 }
