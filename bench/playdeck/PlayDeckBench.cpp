@@ -112,6 +112,12 @@ void OnCountedSdk(long port, char *p, long size, long w, long h, long stamp, lon
     OnCounted(port, p, size, w, h, stamp, type, user);
 }
 
+// The play SDK alone gets the callbacks the plug-in registers on every port
+// (the file indexed as it opens, its sound decoded), so that only the
+// plug-in's own work differs.
+void OnIndexed(long, long) {}
+void OnSound(long, char *, long, long, long, long) {}
+
 double g_fps[2] = {0, 0}; // through the plug-in, the play SDK alone
 double g_cpuFps[2] = {0, 0};
 double g_ffmpegFps = 0, g_ffmpegLoopFps = 0, g_ffmpegCpuFps = 0;
@@ -150,6 +156,8 @@ void FastestStep(benchmark::State &state)
                 PlayApi_PlayFast(port);
         } else {
             PLAY_SDK_SetDisplayCallBack(port, OnCountedSdk, 0);
+            PLAY_SDK_SetAudioCallBack(port, OnSound, 0);
+            PLAY_SDK_SetFileRefCallBack(port, OnIndexed, 0);
             opened = PLAY_SDK_OpenFile(port, path.c_str());
             played = opened && PLAY_SDK_Play(port, nullptr);
             for (int i = 0; played && i < 4; ++i)
