@@ -33,8 +33,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const struct
-{
+const struct {
     const char *name;
     long width, height;
 } kSizes[] = {{"CIF", 352, 288}, {"D1", 704, 576}, {"720p", 1280, 720}, {"1080p", 1920, 1080}};
@@ -77,7 +76,8 @@ void ThroughThePlugIn(benchmark::State &state)
     const long port = 1;
     PlayApi_SetDisplayCallBack(port, OnPicture, 0);
     for (auto _ : state)
-        playdeck::CPlayDeck::OnDisplay(port, picture.data(), long(picture.size()), s.width, s.height, 0, 3, 0);
+        playdeck::CPlayDeck::OnDisplay(port, picture.data(), long(picture.size()), s.width, s.height, 0, 3,
+                                       0);
     PlayApi_SetDisplayCallBack(port, nullptr, 0);
     state.SetLabel(s.name);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(picture.size()));
@@ -87,8 +87,7 @@ const char *kFile = "v704_10s_alaw_B.frm";
 const char *kH264 = "v704_10s.h264";
 constexpr int kFrames = 250;
 
-struct Count
-{
+struct Count {
     std::atomic<int> shown{0};
     Clock::time_point first{}, last{};
 };
@@ -115,8 +114,8 @@ void OnCountedSdk(long port, char *p, long size, long w, long h, long stamp, lon
 // The play SDK alone gets the callbacks the plug-in registers on every port
 // (the file indexed as it opens, its sound decoded), so that only the
 // plug-in's own work differs.
-void OnIndexed(long, long) {}
-void OnSound(long, char *, long, long, long, long) {}
+void OnIndexed(long, long) { }
+void OnSound(long, char *, long, long, long, long) { }
 
 double g_fps[2] = {0, 0}; // through the plug-in, the play SDK alone
 double g_cpuFps[2] = {0, 0};
@@ -163,7 +162,8 @@ void FastestStep(benchmark::State &state)
             for (int i = 0; played && i < 4; ++i)
                 PLAY_SDK_Fast(port);
         }
-        const bool all = played && WaitUntil([] { return g_count.shown >= kFrames; }, std::chrono::seconds(120));
+        const bool all =
+            played && WaitUntil([] { return g_count.shown >= kFrames; }, std::chrono::seconds(120));
         const double cpu1 = PlayThreadsCpu();
         if (plugin) {
             PlayApi_StopPlay(port);
@@ -226,10 +226,11 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (g_fps[0] > 0 && g_fps[1] > 0 && g_ffmpegFps > 0)
-        std::printf("%s at 8x: through the plug-in %.1f fps, the play SDK alone %.1f fps (ratio %.2f);"
-                    " ffmpeg -threads 1 %.1f fps whole run (ratio %.2f), %.1f fps decoding loop (ratio %.2f)\n",
-                    kH264, g_fps[0], g_fps[1], g_fps[0] / g_fps[1], g_ffmpegFps, g_fps[0] / g_ffmpegFps,
-                    g_ffmpegLoopFps, g_fps[0] / g_ffmpegLoopFps);
+        std::printf(
+            "%s at 8x: through the plug-in %.1f fps, the play SDK alone %.1f fps (ratio %.2f);"
+            " ffmpeg -threads 1 %.1f fps whole run (ratio %.2f), %.1f fps decoding loop (ratio %.2f)\n",
+            kH264, g_fps[0], g_fps[1], g_fps[0] / g_fps[1], g_ffmpegFps, g_fps[0] / g_ffmpegFps,
+            g_ffmpegLoopFps, g_fps[0] / g_ffmpegLoopFps);
     if (g_cpuFps[0] > 0 && g_cpuFps[1] > 0 && g_ffmpegCpuFps > 0)
         std::printf("%s per second of processor time: through the plug-in %.1f pictures, the play SDK alone"
                     " %.1f (ratio %.2f); ffmpeg -threads 1 decoding loop %.1f (ratio %.2f)\n",

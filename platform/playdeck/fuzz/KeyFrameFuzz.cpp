@@ -31,13 +31,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             std::abort();
         if (found == playdeck::CKeyFrameFinder::Framing::A) {
             framing::HeaderA a;
-            if (from.size() < framing::kHeaderASize || !framing::ReadHeaderA(from.data(), &a)
-                || a.type != framing::kTypeAKey)
+            if (from.size() < framing::kHeaderASize || !framing::ReadHeaderA(from.data(), &a) ||
+                a.type != framing::kTypeAKey)
                 std::abort();
         } else {
             framing::HeaderB b;
-            if (from.size() < framing::kKeyHeaderBSize || from[3] != framing::kCodeKey
-                || !framing::ReadHeaderB(from.data(), &b))
+            if (from.size() < framing::kKeyHeaderBSize || from[3] != framing::kCodeKey ||
+                !framing::ReadHeaderB(from.data(), &b))
                 std::abort();
         }
         break;

@@ -9,8 +9,7 @@
 
 namespace playdeck {
 
-class CKeyFrameFinder
-{
+class CKeyFrameFinder {
 public:
     enum class Framing { None, A, B };
 

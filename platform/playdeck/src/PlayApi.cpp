@@ -23,20 +23,20 @@ bool Sdk(long port, unsigned long *sdk)
 
 } // namespace
 
-#define WD_GUARDED(expr, failure)                                                                  \
-    try {                                                                                          \
-        return expr;                                                                               \
-    } catch (...) {                                                                                \
-        return failure;                                                                            \
+#define WD_GUARDED(expr, failure)                                                                            \
+    try {                                                                                                    \
+        return expr;                                                                                         \
+    } catch (...) {                                                                                          \
+        return failure;                                                                                      \
     }
 
 // A call on the port's play SDK port with the same arguments.
-#define WD_ON_SDK_PORT(call, failure)                                                              \
-    try {                                                                                          \
-        unsigned long sdk;                                                                         \
-        return Sdk(port, &sdk) ? call : failure;                                                   \
-    } catch (...) {                                                                                \
-        return failure;                                                                            \
+#define WD_ON_SDK_PORT(call, failure)                                                                        \
+    try {                                                                                                    \
+        unsigned long sdk;                                                                                   \
+        return Sdk(port, &sdk) ? call : failure;                                                             \
+    } catch (...) {                                                                                          \
+        return failure;                                                                                      \
     }
 
 extern "C" {

@@ -15,7 +15,7 @@ CPlayDeck &CPlayDeck::Instance()
     return instance;
 }
 
-CPlayDeck::CPlayDeck(CSoundOut &sound) : m_sound(sound) {}
+CPlayDeck::CPlayDeck(CSoundOut &sound) : m_sound(sound) { }
 
 unsigned long CPlayDeck::StreamBufferBytes(unsigned long asked, bool live)
 {
@@ -88,8 +88,8 @@ void CPlayDeck::RegisterSdkCallbacks(unsigned long sdkPort)
     PLAY_SDK_SetFileEndCallBack(sdkPort, OnFileEnd, 0);
 }
 
-int CPlayDeck::OpenStreamEx(long port, unsigned long size, unsigned long mode, PLAYAPI_DisplayCallBack display,
-                            long user)
+int CPlayDeck::OpenStreamEx(long port, unsigned long size, unsigned long mode,
+                            PLAYAPI_DisplayCallBack display, long user)
 {
     unsigned long sdk;
     if (!Claim(port, &sdk))
@@ -291,35 +291,38 @@ bool CPlayDeck::StoreCallback(long port, unsigned long *sdkPort, Store store)
 int CPlayDeck::SetDisplayCallBack(long port, PLAYAPI_DisplayCallBack fn, long user)
 {
     unsigned long sdk;
-    return StoreCallback(port, &sdk, [&](Slot &slot) {
-               slot.display = fn;
-               slot.displayUser = user;
-           })
-               ? PLAY_SDK_SetDisplayCallBack(sdk, OnDisplay, 0)
-               : 0;
+    return StoreCallback(port, &sdk,
+                         [&](Slot &slot) {
+                             slot.display = fn;
+                             slot.displayUser = user;
+                         })
+        ? PLAY_SDK_SetDisplayCallBack(sdk, OnDisplay, 0)
+        : 0;
 }
 
 int CPlayDeck::SetFileRefCallBack(long port, PLAYAPI_FileRefCallBack fn, long user)
 {
     unsigned long sdk;
-    return StoreCallback(port, &sdk, [&](Slot &slot) {
-               slot.indexDone = nullptr;
-               slot.fileRef = fn;
-               slot.fileRefUser = user;
-           })
-               ? PLAY_SDK_SetFileRefCallBack(sdk, OnFileRef, 0)
-               : 0;
+    return StoreCallback(port, &sdk,
+                         [&](Slot &slot) {
+                             slot.indexDone = nullptr;
+                             slot.fileRef = fn;
+                             slot.fileRefUser = user;
+                         })
+        ? PLAY_SDK_SetFileRefCallBack(sdk, OnFileRef, 0)
+        : 0;
 }
 
 int CPlayDeck::SetFileEndCallBack(long port, PLAYAPI_FileEndCallBack fn, long user)
 {
     unsigned long sdk;
-    return StoreCallback(port, &sdk, [&](Slot &slot) {
-               slot.fileEnd = fn;
-               slot.fileEndUser = static_cast<unsigned long>(user);
-           })
-               ? PLAY_SDK_SetFileEndCallBack(sdk, OnFileEnd, 0)
-               : 0;
+    return StoreCallback(port, &sdk,
+                         [&](Slot &slot) {
+                             slot.fileEnd = fn;
+                             slot.fileEndUser = static_cast<unsigned long>(user);
+                         })
+        ? PLAY_SDK_SetFileEndCallBack(sdk, OnFileEnd, 0)
+        : 0;
 }
 
 int CPlayDeck::SetNeedPasswordCallBack(long port, PLAYAPI_NeedPasswordCallBack fn, void *user)

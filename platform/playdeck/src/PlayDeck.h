@@ -17,8 +17,7 @@ namespace playdeck {
 
 class CSoundOut;
 
-class CPlayDeck
-{
+class CPlayDeck {
 public:
     // The application's talk port, which plays on the play SDK's port 99.
     static constexpr long kTalkPort = 100;
@@ -98,8 +97,7 @@ private:
     enum Source { kNone, kStream, kFile };
 
     // One play SDK port.
-    struct Slot
-    {
+    struct Slot {
         // The application port that holds a stream or file open here, -1 none.
         std::atomic<long> openedBy{-1};
         std::atomic<int> source{kNone};
@@ -138,8 +136,8 @@ private:
     void Release(Slot &slot);
     void RegisterSdkCallbacks(unsigned long sdkPort);
     int CloseSource(long port, Source kind);
-    void Deliver(unsigned long sdkPort, const char *picture, long size, long width, long height,
-                 long stampMs, long type);
+    void Deliver(unsigned long sdkPort, const char *picture, long size, long width, long height, long stampMs,
+                 long type);
 
     CSoundOut &m_sound;
     Slot m_slots[kSdkPorts];

@@ -12,8 +12,7 @@ namespace playdeck {
 
 namespace {
 
-class CQtSoundSink : public ISoundSink
-{
+class CQtSoundSink : public ISoundSink {
 public:
     bool Start() override
     {

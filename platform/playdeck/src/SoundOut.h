@@ -17,8 +17,7 @@
 
 namespace playdeck {
 
-class CSoundOut
-{
+class CSoundOut {
 public:
     static constexpr unsigned long kPorts = 100;
     static constexpr unsigned kFullVolume = 65535;
@@ -57,14 +56,12 @@ public:
     static std::int16_t Scale(int sample, unsigned volume);
 
 private:
-    struct PortState
-    {
+    struct PortState {
         bool sounding = false;
         std::uint64_t generation = 0; // counts silences, so a sink never plays sound from before one
         std::vector<std::int16_t> queued;
     };
-    struct SinkState
-    {
+    struct SinkState {
         std::unique_ptr<ISoundSink> sink;
         std::uint64_t generation = 0;
         std::vector<std::int16_t> pending;

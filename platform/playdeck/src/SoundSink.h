@@ -11,8 +11,7 @@ namespace playdeck {
 
 // 8,000 Hz mono signed 16-bit PCM, the rate of the devices' sound. Made,
 // driven and destroyed on the sound thread only.
-class ISoundSink
-{
+class ISoundSink {
 public:
     virtual ~ISoundSink() = default;
     // Opens the output; false when there is none (nothing will be heard).

@@ -15,8 +15,7 @@
 
 namespace playdeck {
 
-class CStreamRecorder
-{
+class CStreamRecorder {
 public:
     CStreamRecorder() = default;
     ~CStreamRecorder();

@@ -49,8 +49,7 @@ struct Picture
 
 // The pictures a display callback logged, each with its md5.
 template <class P>
-struct PictureLog
-{
+struct PictureLog {
     std::mutex mutex;
     std::vector<P> pictures;
 
@@ -73,8 +72,7 @@ struct PictureLog
     }
 };
 
-struct PortLog : PictureLog<Picture>
-{
+struct PortLog : PictureLog<Picture> {
     std::vector<unsigned char> audio;
     std::atomic<int> pictureCount{0};
     std::atomic<int> audioCount{0};

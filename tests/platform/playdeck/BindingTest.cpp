@@ -27,8 +27,7 @@ PlayApiLibrary &Api()
     return PlayApiLibrary::Get();
 }
 
-class Binding : public ::testing::Test
-{
+class Binding : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -39,10 +38,9 @@ protected:
 
 // Stops and closes a port however the test ends; made after the log its
 // callbacks write to, so it goes first.
-class PortGuard
-{
+class PortGuard {
 public:
-    explicit PortGuard(long port) : m_port(port) {}
+    explicit PortGuard(long port) : m_port(port) { }
     ~PortGuard()
     {
         Api().StopPlay(m_port);
@@ -116,17 +114,19 @@ TEST_F(Binding, AColouredStreamShowsVWhereYv12PutsIt)
     // colour within a step or two.
     fdtest::TempDir dir;
     const std::string h264 = dir.file("red.h264");
-    ASSERT_NE(fdtest::Run("ffmpeg -nostdin -hide_banner -v error -y -f lavfi -i color=c=red:size=352x288:rate=25"
-                          " -t 0.4 -pix_fmt yuv420p -c:v libx264 -threads 1 -bf 0 -x264-params aud=1:repeat-headers=1"
-                          " -f h264 '" + h264 + "' && echo ok"),
+    ASSERT_NE(fdtest::Run(
+                  "ffmpeg -nostdin -hide_banner -v error -y -f lavfi -i color=c=red:size=352x288:rate=25"
+                  " -t 0.4 -pix_fmt yuv420p -c:v libx264 -threads 1 -bf 0 -x264-params aud=1:repeat-headers=1"
+                  " -f h264 '" +
+                  h264 + "' && echo ok"),
               "");
     const std::vector<unsigned char> raw = fdtest::ReadFile(h264);
     FramedOptions options;
     options.framing = 'B';
     std::vector<std::uint8_t> stream;
     std::string error;
-    ASSERT_TRUE(CFrameWriter::Make(options, std::vector<std::uint8_t>(raw.begin(), raw.end()), {}, &stream,
-                                   &error))
+    ASSERT_TRUE(
+        CFrameWriter::Make(options, std::vector<std::uint8_t>(raw.begin(), raw.end()), {}, &stream, &error))
         << error;
 
     const long port = 13;
@@ -177,17 +177,16 @@ std::string Record(long port, const std::vector<std::uint8_t> &live, const fdtes
     const std::string path = dir.file(name);
     PortLog log;
     PortGuard guard(port);
-    if (Api().OpenStreamEx(port, 7680000, 0, OnDisplay, 1, log.user()) != 1
-        || Api().StartDataRecord(port, const_cast<char *>(path.c_str()), 0) != 1
-        || Api().StartPlay(port, nullptr) != 1 || !Feed(Input, port, live, 11u)
-        || !WaitFor([&] { return log.pictureCount >= 100; }, std::chrono::seconds(60))
-        || Api().StopDataRecord(port) != 1 || Api().StopDataRecord(port) != 0)
+    if (Api().OpenStreamEx(port, 7680000, 0, OnDisplay, 1, log.user()) != 1 ||
+        Api().StartDataRecord(port, const_cast<char *>(path.c_str()), 0) != 1 ||
+        Api().StartPlay(port, nullptr) != 1 || !Feed(Input, port, live, 11u) ||
+        !WaitFor([&] { return log.pictureCount >= 100; }, std::chrono::seconds(60)) ||
+        Api().StopDataRecord(port) != 1 || Api().StopDataRecord(port) != 0)
         return {};
     return path;
 }
 
-struct Control
-{
+struct Control {
     const char *what;
     std::function<int(long port)> call;
     int result;
@@ -216,7 +215,8 @@ TEST_F(Binding, ARecordingOfALiveStreamPlaysBackAndSeeks)
     // Each call lands where the play SDK's own call would: the rate it plays
     // at, the picture it shows (frame 20 is decoded from key frame 0).
     PortLog seen;
-    ASSERT_EQ(Api().OpenFileEx(port, const_cast<char *>(path.c_str()), nullptr, OnDisplay, seen.pointer()), 1);
+    ASSERT_EQ(Api().OpenFileEx(port, const_cast<char *>(path.c_str()), nullptr, OnDisplay, seen.pointer()),
+              1);
     ASSERT_EQ(Api().StartPlay(port, nullptr), 1);
     ASSERT_TRUE(WaitFor([&] { return seen.pictureCount >= 2; }));
     const Control controls[] = {
@@ -245,7 +245,8 @@ TEST_F(Binding, ARecordingOfALiveStreamPlaysBackAndSeeks)
         }
         if (c.frame >= 0) {
             const bool landed = WaitFor([&] {
-                return seen.Last().md5 == md5[size_t(c.frame)] && Api().SdkGetCurrentFrameNum(port) == c.frame;
+                return seen.Last().md5 == md5[size_t(c.frame)] &&
+                    Api().SdkGetCurrentFrameNum(port) == c.frame;
             });
             EXPECT_TRUE(landed) << "shows frame " << FrameOf(md5, seen.Last().md5);
             EXPECT_FLOAT_EQ(Api().GetPlayPos(port), c.frame / 100.0f);
@@ -277,7 +278,8 @@ TEST_F(Binding, ARecordingOfALiveZadoStreamGetsItsFileHead)
     // seeks by bytes, to the next key frame, and there is no step back.
     PortLog seen;
     ASSERT_EQ(Api().CloseFile(port), 1);
-    ASSERT_EQ(Api().OpenFileEx(port, const_cast<char *>(path.c_str()), nullptr, OnDisplay, seen.pointer()), 1);
+    ASSERT_EQ(Api().OpenFileEx(port, const_cast<char *>(path.c_str()), nullptr, OnDisplay, seen.pointer()),
+              1);
     ASSERT_EQ(Api().StartPlay(port, nullptr), 1);
     ASSERT_TRUE(WaitFor([&] { return seen.pictureCount >= 2; }));
     const int before = seen.pictureCount;
@@ -314,8 +316,9 @@ TEST_F(Binding, AFileEndCallbackOpensTheNextFileOnItsPort)
         EXPECT_EQ(Api().SetFileEndCallBack(port, OnFileEnd, log.user()), 1);
         ++opened;
     };
-    ASSERT_EQ(Api().OpenFileEx(port, const_cast<char *>(files[0].c_str()), OnIndexDone, OnDisplay, log.pointer()),
-              1);
+    ASSERT_EQ(
+        Api().OpenFileEx(port, const_cast<char *>(files[0].c_str()), OnIndexDone, OnDisplay, log.pointer()),
+        1);
     ASSERT_EQ(Api().StartPlay(port, nullptr), 1);
     ASSERT_EQ(Api().SetFileEndCallBack(port, OnFileEnd, log.user()), 1);
     ASSERT_TRUE(WaitFor([&] { return log.fileEnds >= 2; }, std::chrono::seconds(60)));
@@ -333,8 +336,7 @@ TEST_F(Binding, AFileEndCallbackOpensTheNextFileOnItsPort)
 TEST_F(Binding, TheTalkPortPlaysOnPort99AndExcludesIt)
 {
     // 100 opens as the talk session opens it, on the play SDK's port 99.
-    const struct
-    {
+    const struct {
         long open, other;
     } rows[] = {{100, 99}, {99, 100}};
     for (const auto &row : rows) {
@@ -376,8 +378,7 @@ TEST_F(Binding, SnapshotTypesAndRecordingFormats)
     ASSERT_TRUE(Feed(Input, port, wdtest::ReadFixture("v704_alaw_B.frm"), 3u));
     ASSERT_TRUE(WaitFor([&] { return log.pictureCount >= 3; }));
 
-    const struct
-    {
+    const struct {
         int type;
         unsigned char first, second;
     } pictures[] = {{0, 0xFF, 0xD8}, {1, 'B', 'M'}, {2, 'B', 'M'}};
@@ -406,9 +407,11 @@ TEST_F(Binding, SnapshotTypesAndRecordingFormats)
     PortLog fileLog;
     PortGuard fileGuard(17);
     const std::string fixture = wdtest::FixturePath("v704_alaw_B.frm");
-    ASSERT_EQ(Api().OpenFileEx(17, const_cast<char *>(fixture.c_str()), nullptr, OnDisplay, fileLog.pointer()), 1);
+    ASSERT_EQ(
+        Api().OpenFileEx(17, const_cast<char *>(fixture.c_str()), nullptr, OnDisplay, fileLog.pointer()), 1);
     const std::string again = dir.file("again.h264");
-    EXPECT_EQ(Api().StartDataRecord(17, const_cast<char *>(again.c_str()), 0), 0) << "a file is recorded already";
+    EXPECT_EQ(Api().StartDataRecord(17, const_cast<char *>(again.c_str()), 0), 0)
+        << "a file is recorded already";
 }
 
 TEST_F(Binding, SixteenD1PortsAtOnce)
@@ -426,11 +429,11 @@ TEST_F(Binding, SixteenD1PortsAtOnce)
                 const long port = 20 + i;
                 PortGuard guard(port);
                 PortLog &log = logs[i];
-                const bool ok = Api().OpenStreamEx(port, 7680000, 0, OnDisplay, 1, log.user()) == 1
-                                && Api().StartPlay(port, nullptr) == 1 && (i != 3 || Api().PlaySound(port) == 1)
-                                && Api().SetVolume(port, 4000L * i) == 1 && Feed(Input, port, stream, unsigned(i))
-                                && WaitFor([&] { return log.pictureCount >= 100; }, std::chrono::seconds(240))
-                                && Api().StopPlay(port) == 1 && Api().CloseStream(port) == 1;
+                const bool ok = Api().OpenStreamEx(port, 7680000, 0, OnDisplay, 1, log.user()) == 1 &&
+                    Api().StartPlay(port, nullptr) == 1 && (i != 3 || Api().PlaySound(port) == 1) &&
+                    Api().SetVolume(port, 4000L * i) == 1 && Feed(Input, port, stream, unsigned(i)) &&
+                    WaitFor([&] { return log.pictureCount >= 100; }, std::chrono::seconds(240)) &&
+                    Api().StopPlay(port) == 1 && Api().CloseStream(port) == 1;
                 failed += !ok;
             });
         }
@@ -450,12 +453,12 @@ TEST_F(Binding, OpeningAndClosingLeavesNoThreadOrDescriptorBehind)
     const std::string record = dir.file("cycle.h264");
     auto cycle = [&](long port) {
         PortLog log;
-        return Api().OpenStreamEx(port, 7680000, 0, OnDisplay, 1, log.user()) == 1
-               && Api().StartDataRecord(port, const_cast<char *>(record.c_str()), 0) == 1
-               && Api().StartPlay(port, nullptr) == 1 && Api().PlaySound(port) == 1
-               && Feed(Input, port, stream, 1u) && WaitFor([&] { return log.pictureCount >= 10; })
-               && Api().StopDataRecord(port) == 1 && Api().StopSound() == 1 && Api().StopPlay(port) == 1
-               && Api().CloseStream(port) == 1;
+        return Api().OpenStreamEx(port, 7680000, 0, OnDisplay, 1, log.user()) == 1 &&
+            Api().StartDataRecord(port, const_cast<char *>(record.c_str()), 0) == 1 &&
+            Api().StartPlay(port, nullptr) == 1 && Api().PlaySound(port) == 1 &&
+            Feed(Input, port, stream, 1u) && WaitFor([&] { return log.pictureCount >= 10; }) &&
+            Api().StopDataRecord(port) == 1 && Api().StopSound() == 1 && Api().StopPlay(port) == 1 &&
+            Api().CloseStream(port) == 1;
     };
     // The first cycles make what stays: pooled decode graphs, the sound thread.
     ASSERT_TRUE(cycle(30));

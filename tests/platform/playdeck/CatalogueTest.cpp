@@ -74,7 +74,8 @@ TEST(Catalogue, NamesThePlayPlugInAndWhatItNeeds)
         EXPECT_TRUE(InSdk(f->Attribute("path"))) << (f->Attribute("path") ? f->Attribute("path") : "no path");
         further.push_back(f->Attribute("path") ? f->Attribute("path") : "");
     }
-    EXPECT_EQ(further, std::vector<std::string>({"libFrameDeck.so", "libChunkSieve.so", "libCodecBridge.so.1.0.0"}));
+    EXPECT_EQ(further,
+              std::vector<std::string>({"libFrameDeck.so", "libChunkSieve.so", "libCodecBridge.so.1.0.0"}));
 
     // The network entries: each with decode, its files present; the count
     // says how many there are.
@@ -97,8 +98,8 @@ TEST(Catalogue, NamesThePlayPlugInAndWhatItNeeds)
 TEST(Catalogue, EveryLibraryFindsTheOthersBesideIt)
 {
     const std::vector<std::string> libraries = Libraries();
-    for (const char *wanted :
-         {"libPlayApiDeck.so", "libFrameDeck.so", "libChunkSieve.so", "libCodecBridge.so.1.0.0", "libLinkCore.so"})
+    for (const char *wanted : {"libPlayApiDeck.so", "libFrameDeck.so", "libChunkSieve.so",
+                               "libCodecBridge.so.1.0.0", "libLinkCore.so"})
         EXPECT_TRUE(fdtest::Exists(kSdk + "/" + wanted)) << wanted;
     ASSERT_GE(libraries.size(), 5u);
     for (const std::string &library : libraries) {
@@ -110,7 +111,8 @@ TEST(Catalogue, EveryLibraryFindsTheOthersBesideIt)
         EXPECT_TRUE(Dynamic(library, "RPATH").empty());
         // The project's own libraries it needs lie beside it.
         for (const std::string &needed : Dynamic(library, "NEEDED")) {
-            for (const char *own : {"libFrameDeck", "libChunkSieve", "libLinkCore", "libKQSDK", "libCodecBridge"}) {
+            for (const char *own :
+                 {"libFrameDeck", "libChunkSieve", "libLinkCore", "libKQSDK", "libCodecBridge"}) {
                 if (needed.rfind(own, 0) == 0) {
                     EXPECT_TRUE(fdtest::Exists(kSdk + "/" + needed)) << needed;
                 }

@@ -16,22 +16,22 @@
 #include <string>
 
 // The 42 names the application binds: 36 it calls, then 6 it never calls.
-#define WD_PLAYAPI_FUNCTIONS(X)                                                                    \
-    X(OpenStreamEx) X(OpenFileEx) X(OpenStream) X(SetStreamOpenMode) X(SetDisplayBuf) X(StartPlay)  \
-    X(StopPlay) X(CloseStream) X(CloseFile) X(InputData) X(PlaySound) X(StopSoundShare) X(StopSound) \
-    X(SetVolume) X(GetVolume) X(CatchPic) X(SetColor) X(GetColor) X(PlayPause) X(PlayFast)          \
-    X(PlaySlow) X(PlayOneByOneForhead) X(PlayOneByOneBack) X(SetPlayPos) X(GetPlayPos) X(QueryInfo) \
-    X(ResetBuffer) X(ResetSourceBuffer) X(GetSourceBufferRemain) X(GetBufferValue) X(RefreshPlay)   \
-    X(StartDataRecord) X(StopDataRecord) X(SetParam) X(SetFileEndCallBack)                          \
-    X(SetNeedDecodePasswordCallbackFun)                                                             \
-    X(OpenFile) X(SetFileRefCallBack) X(SetDisplayCallBack) X(InitDDraw) X(OpenAudioRecord)         \
-    X(CloseAudioRecord)
+#define WD_PLAYAPI_FUNCTIONS(X)                                                                              \
+    X(OpenStreamEx)                                                                                          \
+    X(OpenFileEx) X(OpenStream) X(SetStreamOpenMode) X(SetDisplayBuf) X(StartPlay) X(StopPlay)               \
+        X(CloseStream) X(CloseFile) X(InputData) X(PlaySound) X(StopSoundShare) X(StopSound) X(SetVolume)    \
+            X(GetVolume) X(CatchPic) X(SetColor) X(GetColor) X(PlayPause) X(PlayFast) X(PlaySlow)            \
+                X(PlayOneByOneForhead) X(PlayOneByOneBack) X(SetPlayPos) X(GetPlayPos) X(QueryInfo)          \
+                    X(ResetBuffer) X(ResetSourceBuffer) X(GetSourceBufferRemain) X(GetBufferValue)           \
+                        X(RefreshPlay) X(StartDataRecord) X(StopDataRecord) X(SetParam)                      \
+                            X(SetFileEndCallBack) X(SetNeedDecodePasswordCallbackFun) X(OpenFile)            \
+                                X(SetFileRefCallBack) X(SetDisplayCallBack) X(InitDDraw) X(OpenAudioRecord)  \
+                                    X(CloseAudioRecord)
 
 // What the tests read back from the play SDK underneath.
 #define WD_PLAYSDK_PROBES(X) X(GetPlayFPS) X(GetBufferValue) X(GetCurrentFrameNum) X(GetStreamOpenMode)
 
-struct PlayApiLibrary
-{
+struct PlayApiLibrary {
 #define WD_MEMBER(name) decltype(&PlayApi_##name) name = nullptr;
     WD_PLAYAPI_FUNCTIONS(WD_MEMBER)
 #undef WD_MEMBER
@@ -39,8 +39,8 @@ struct PlayApiLibrary
     WD_PLAYSDK_PROBES(WD_MEMBER)
 #undef WD_MEMBER
 
-    std::string sdkDir;      // the copied bin/SDK
-    std::string frameDeck;   // the file libFrameDeck was loaded from
+    std::string sdkDir;    // the copied bin/SDK
+    std::string frameDeck; // the file libFrameDeck was loaded from
     std::string error;
     int bound = 0;
 
@@ -55,10 +55,9 @@ private:
     PlayApiLibrary()
     {
         sdkDir = m_dir.path() + "/bin/SDK";
-        if (fdtest::Run("mkdir -p '" + m_dir.path() + "/bin' && cp -a '" WD_SDK_DIR "' '" + sdkDir
-                        + "' && echo ok")
-                .find("ok")
-            == std::string::npos) {
+        if (fdtest::Run("mkdir -p '" + m_dir.path() + "/bin' && cp -a '" WD_SDK_DIR "' '" + sdkDir +
+                        "' && echo ok")
+                .find("ok") == std::string::npos) {
             error = "cannot copy " WD_SDK_DIR;
             return;
         }
@@ -67,8 +66,8 @@ private:
             error = dlerror();
             return;
         }
-#define WD_BIND(name)                                                                              \
-    name = reinterpret_cast<decltype(name)>(dlsym(plugin, "PlayApi_" #name));                      \
+#define WD_BIND(name)                                                                                        \
+    name = reinterpret_cast<decltype(name)>(dlsym(plugin, "PlayApi_" #name));                                \
     bound += name != nullptr;
         WD_PLAYAPI_FUNCTIONS(WD_BIND)
 #undef WD_BIND

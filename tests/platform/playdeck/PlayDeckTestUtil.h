@@ -38,8 +38,7 @@ inline std::vector<unsigned char> ToI420(const unsigned char *yv12, long width, 
     return out;
 }
 
-struct Picture
-{
+struct Picture {
     std::string md5; // of the I420 form
     long port = 0;
     long width = 0;
@@ -52,8 +51,7 @@ struct Picture
 };
 
 // The callbacks of one port; the log's address is their user value.
-struct PortLog : fdport::PictureLog<Picture>
-{
+struct PortLog : fdport::PictureLog<Picture> {
     std::atomic<int> pictureCount{0};
     std::atomic<int> fileEnds{0};
     std::atomic<int> indexDones{0};
@@ -122,8 +120,8 @@ inline std::string Departure(const std::vector<std::string> &seen, const std::ve
     if (i == seen.size() && i == reference.size())
         return {};
     return std::to_string(seen.size()) + " pictures of " + std::to_string(reference.size()) + "; picture " +
-           std::to_string(i) + " is frame " +
-           (i < seen.size() ? std::to_string(FrameOf(reference, seen[i])) : std::string("(none)"));
+        std::to_string(i) + " is frame " +
+        (i < seen.size() ? std::to_string(FrameOf(reference, seen[i])) : std::string("(none)"));
 }
 
 // Feeds the bytes in random pieces of 1 byte to 64 KiB through input (the

@@ -70,8 +70,7 @@ TEST(Recorder, BeginsAtAKeyFrameInAFileThePlaySdkRecognises)
     ASSERT_LT(secondKeyB, b.size());
     // A stream joined mid-frame: junk, sound and predicted frames come first.
     const size_t midA = secondKeyA - 5000, midB = secondKeyB - 5000;
-    const struct
-    {
+    const struct {
         const char *what;
         Bytes stream;
         Bytes file;
@@ -114,20 +113,18 @@ TEST(Recorder, AFailedWriteIsReportedAtTheStop)
 
 TEST(StreamBuffers, ThePlugInsOwnSizes)
 {
-    const struct
-    {
+    const struct {
         unsigned long asked;
         bool live;
         unsigned long chosen;
     } rows[] = {
-        {7680000, true, 1u << 20},       // what the application asks of every port
-        {7680000, false, 4u << 20},
-        {1024000, true, 1024000},        // the talk port's
-        {(4u << 20) + 1, false, 4u << 20},
-        {10, true, 51200},               // the play SDK's least
+        {7680000, true, 1u << 20}, // what the application asks of every port
+        {7680000, false, 4u << 20},        {1024000, true, 1024000}, // the talk port's
+        {(4u << 20) + 1, false, 4u << 20}, {10, true, 51200},        // the play SDK's least
     };
     for (const auto &row : rows)
-        EXPECT_EQ(CPlayDeck::StreamBufferBytes(row.asked, row.live), row.chosen) << row.asked << " " << row.live;
+        EXPECT_EQ(CPlayDeck::StreamBufferBytes(row.asked, row.live), row.chosen)
+            << row.asked << " " << row.live;
 
     // A playback stream gets the larger buffer in the play SDK.
     const long port = 70;

@@ -21,8 +21,7 @@ using playdeck::CSoundOut;
 namespace {
 
 // Everything the sinks were given, by play SDK port, and which sinks run.
-struct SinkRecord
-{
+struct SinkRecord {
     std::mutex mutex;
     std::map<unsigned long, std::vector<std::int16_t>> pcm;
     std::set<unsigned long> running;
@@ -53,10 +52,9 @@ struct SinkRecord
 
 SinkRecord g_sinks;
 
-class TestSink : public playdeck::ISoundSink
-{
+class TestSink : public playdeck::ISoundSink {
 public:
-    explicit TestSink(unsigned long port) : m_port(port) {}
+    explicit TestSink(unsigned long port) : m_port(port) { }
     bool Start() override
     {
         std::lock_guard<std::mutex> lock(g_sinks.mutex);
@@ -83,8 +81,7 @@ private:
     unsigned long m_port;
 };
 
-class Sound : public ::testing::Test
-{
+class Sound : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -95,10 +92,9 @@ protected:
     void TearDown() override { PlayApi_StopSound(); }
 };
 
-class PortGuard
-{
+class PortGuard {
 public:
-    explicit PortGuard(long port) : m_port(port) {}
+    explicit PortGuard(long port) : m_port(port) { }
     ~PortGuard()
     {
         PlayApi_StopPlay(m_port);
@@ -128,8 +124,7 @@ std::vector<std::int16_t> Scaled(std::vector<std::int16_t> pcm, long volume)
 
 TEST_F(Sound, AtNormalSpeedTheSinkGetsFfmpegsDecodingScaledByTheVolume)
 {
-    const struct
-    {
+    const struct {
         const char *what;
         const char *fixture;
         bool live; // fed as a live stream, else played as a file
@@ -154,9 +149,9 @@ TEST_F(Sound, AtNormalSpeedTheSinkGetsFfmpegsDecodingScaledByTheVolume)
             ASSERT_EQ(PlayApi_OpenStreamEx(port, 7680000, 0, OnDisplay, 1, log.user()), 1);
         } else {
             const std::string path = wdtest::FixturePath(row.fixture);
-            ASSERT_EQ(PlayApi_OpenFileEx(port, const_cast<char *>(path.c_str()), nullptr, OnDisplay,
-                                         log.pointer()),
-                      1);
+            ASSERT_EQ(
+                PlayApi_OpenFileEx(port, const_cast<char *>(path.c_str()), nullptr, OnDisplay, log.pointer()),
+                1);
         }
         // Sound from the first frame on: the port sounds before it plays.
         ASSERT_EQ(PlayApi_PlaySound(port), 1);
@@ -164,7 +159,8 @@ TEST_F(Sound, AtNormalSpeedTheSinkGetsFfmpegsDecodingScaledByTheVolume)
         if (row.live) {
             ASSERT_TRUE(Feed(PlayApi_InputData, port, LiveStreamA(row.fixture), 9u));
         }
-        ASSERT_TRUE(WaitFor([&] { return g_sinks.Samples(port) >= expected.size(); }, std::chrono::seconds(60)));
+        ASSERT_TRUE(
+            WaitFor([&] { return g_sinks.Samples(port) >= expected.size(); }, std::chrono::seconds(60)));
         ASSERT_EQ(PlayApi_StopPlay(port), 1);
         EXPECT_TRUE(g_sinks.Pcm(port) == expected) << g_sinks.Samples(port) << " samples";
         EXPECT_TRUE(WaitFor([&] { return g_sinks.Running().empty(); })) << "a port that stops falls silent";
@@ -176,7 +172,8 @@ namespace {
 
 // Device audio as the talk session receives it: frames of 00 00 01 F0, the
 // codec byte, 2, the 16-bit length and the payload.
-std::vector<std::vector<std::uint8_t>> TalkFrames(const std::vector<std::uint8_t> &payload, std::uint8_t codec)
+std::vector<std::vector<std::uint8_t>> TalkFrames(const std::vector<std::uint8_t> &payload,
+                                                  std::uint8_t codec)
 {
     std::vector<std::vector<std::uint8_t>> frames;
     for (size_t at = 0; at < payload.size(); at += 320) {
@@ -208,9 +205,9 @@ std::vector<std::int16_t> AsEightBitPcm(const std::vector<std::uint8_t> &bytes)
 
 TEST_F(Sound, TheTalkPortsDeviceAudioReachesTheSink)
 {
-    const std::vector<std::uint8_t> alaw = wdtest::ReadFixture("a.alaw"), mulaw = wdtest::ReadFixture("a.mulaw");
-    const struct
-    {
+    const std::vector<std::uint8_t> alaw = wdtest::ReadFixture("a.alaw"),
+                                    mulaw = wdtest::ReadFixture("a.mulaw");
+    const struct {
         const char *what;
         std::uint8_t codec;
         const std::vector<std::uint8_t> &payload;
@@ -253,8 +250,7 @@ TEST_F(Sound, TheTalkPortsDeviceAudioReachesTheSink)
 TEST_F(Sound, OnePortSoundsAtATimeAndASilencedPortsSinkStops)
 {
     PortGuard a(50), b(51);
-    const struct
-    {
+    const struct {
         const char *what;
         std::function<int()> call;
         std::set<unsigned long> running;
