@@ -1,0 +1,7 @@
+#include "MonitorWidget.h"
+
+CMonitorWidget::CMonitorWidget(QWidget *container, int index)
+    : CVideoWidget(container, index)
+{
+    ShowTitleWidget(true);
+}
