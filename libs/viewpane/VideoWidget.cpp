@@ -120,11 +120,6 @@ void CVideoWidget::slot_sendPtzCommand(int nCommand, int nType)
     emit sig_sendPtzCommand(m_index, nCommand, nType);
 }
 
-void CVideoWidget::slot_RectanglePoint(QPoint start, QPoint cur)
-{
-    emit sig_RectanglePoint(m_index, start, cur);
-}
-
 void CVideoWidget::slot_setBtnCheck(Btn_type_EX, bool)
 {
 }

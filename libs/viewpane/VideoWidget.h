@@ -3,7 +3,6 @@
 #include "ViewPane.h"
 
 #include <QFrame>
-#include <QPoint>
 #include <QString>
 
 class QHBoxLayout;
@@ -15,7 +14,8 @@ class QVBoxLayout;
 // surface. It knows its index (fixed at construction), turns its surface's
 // mouse events into signals that carry that index, shows the titles and
 // messages it receives and marks itself active through the surface's
-// border. The container (its parent) connects its own slots to the signals.
+// border. The container (its parent) connects its own slots to the signals,
+// and takes the region signals straight from the surface.
 // GUI thread only.
 class CVideoWidget : public QFrame
 {
@@ -54,14 +54,12 @@ signals:
     void sig_resetWnd();
     void sig_wndMesInfo(WndMessage_type type, int nParam1, QString strParam2);
     void sig_sendPtzCommand(int nWndIndex, int nCommand, int nType);
-    void sig_RectanglePoint(int nWndIndex, QPoint start, QPoint cur);
 
 public slots:
     void slot_onMousePress(QSubWidget *pWidget);
     void slot_OnMouseRightClick();
     void slot_dbVideoWidget(int nIndex, int nRegionMode);
     void slot_sendPtzCommand(int nCommand, int nType);
-    void slot_RectanglePoint(QPoint start, QPoint cur);
 
 protected slots:
     virtual void slot_setBtnCheck(Btn_type_EX btnType, bool bCheck);
