@@ -4,8 +4,7 @@
 #include <QStringDecoder>
 #include <QStringList>
 
-CSettings::CSettings(const QString &path)
-    : m_path(path)
+CSettings::CSettings(const QString &path) : m_path(path)
 {
     loadFile();
 }

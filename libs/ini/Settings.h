@@ -16,8 +16,7 @@
 // The text is UTF-8 unless a byte-order mark selects UTF-16 or UTF-32. After
 // construction the object is only read, so lookups from several threads need
 // no lock.
-class CSettings
-{
+class CSettings {
 public:
     // Stores the path and loads the file at once; an empty path or a file that
     // cannot be opened leaves the table empty.

@@ -10,8 +10,7 @@ constexpr int kStopButtonSide = 18;
 
 } // namespace
 
-CAlarmWidget::CAlarmWidget(QWidget *container, int index)
-    : CVideoWidget(container, index)
+CAlarmWidget::CAlarmWidget(QWidget *container, int index) : CVideoWidget(container, index)
 {
     m_stopBtn = new CVideoPicButton(TitleBar());
     m_stopBtn->setMaximumSize(kStopButtonSide, kStopButtonSide);

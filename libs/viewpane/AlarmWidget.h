@@ -6,8 +6,7 @@ class CVideoPicButton;
 
 // A pane of the alarm pop-up: its title bar ends in a stop button that
 // makes the pane active and reports close (BTN_CLOSE) for it.
-class CAlarmWidget : public CVideoWidget
-{
+class CAlarmWidget : public CVideoWidget {
     Q_OBJECT
 public:
     CAlarmWidget(QWidget *container, int index);

@@ -46,11 +46,11 @@ void CGlobalIconData::UnInstance()
     s_gAppdata = nullptr;
 }
 
-CGlobalIconData::CGlobalIconData()
-    : m_iconsPath(SkinFolder(QStringLiteral("../Resources/icons/")))
-    , m_resourcesPath(SkinFolder(QStringLiteral("../Resources/")))
-    , m_buttonsPath(SkinFolder(QStringLiteral("../Resources/buttons/")))
-    , m_flushColor(249, 249, 249, 255)
+CGlobalIconData::CGlobalIconData() :
+    m_iconsPath(SkinFolder(QStringLiteral("../Resources/icons/"))),
+    m_resourcesPath(SkinFolder(QStringLiteral("../Resources/"))),
+    m_buttonsPath(SkinFolder(QStringLiteral("../Resources/buttons/"))),
+    m_flushColor(249, 249, 249, 255)
 {
     ReadMonitorBarInfo();
     ReadVideoWidgetInfo();
@@ -103,7 +103,7 @@ QString CGlobalIconData::GetBtnPictureStyleSheet(const QString &group, bool hide
     const QSettings file(m_buttonsPath + QLatin1Char('/') + fileName, QSettings::IniFormat);
     auto picture = [&](const char *key) {
         return m_buttonsPath + QLatin1Char('/') +
-               viewpane::detail::SkinText(file, group + QLatin1Char('/') + QLatin1String(key));
+            viewpane::detail::SkinText(file, group + QLatin1Char('/') + QLatin1String(key));
     };
     QString sheet = QStringLiteral("QToolButton{background-image:url(%1);}"
                                    "QToolButton:hover{background-image:url(%2);}"

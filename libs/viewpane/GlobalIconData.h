@@ -13,8 +13,7 @@
 // One object per process, created by the first Instance() and destroyed by
 // UnInstance() (the next Instance() reads the skin afresh). Widgets ask for
 // it at each use and never keep it. GUI thread only.
-class CGlobalIconData
-{
+class CGlobalIconData {
 public:
     static CGlobalIconData *Instance();
     static void UnInstance();
@@ -43,17 +42,17 @@ public:
     QString m_iconsPath;
     QString m_resourcesPath;
     QString m_buttonsPath;
-    QString m_monitorBarStyle;        // ViewPane_MonitoBar/style
-    QString m_videoWidgetStyle;       // ViewPane_Widget/style
-    QColor m_flushColor;              // ViewPane_Widget/flushColor, 249:249:249 by default
-    int m_barPlace = 0;               // 0: live toolbar at the top, else at the bottom
-    int m_barHeight = 0;              // pixels
+    QString m_monitorBarStyle;  // ViewPane_MonitoBar/style
+    QString m_videoWidgetStyle; // ViewPane_Widget/style
+    QColor m_flushColor;        // ViewPane_Widget/flushColor, 249:249:249 by default
+    int m_barPlace = 0;         // 0: live toolbar at the top, else at the bottom
+    int m_barHeight = 0;        // pixels
     int m_contentSpace = 0;
-    int m_stopBtnHeight = 0;          // pixels
-    int m_stopBtnMaxWidth = 0;        // pixels
-    int m_stopBtnMinWidth = 0;        // pixels
-    int m_oneScreenBtnHeight = 0;     // pixels
-    int m_oneScreenBtnWidth = 0;      // pixels
+    int m_stopBtnHeight = 0;      // pixels
+    int m_stopBtnMaxWidth = 0;    // pixels
+    int m_stopBtnMinWidth = 0;    // pixels
+    int m_oneScreenBtnHeight = 0; // pixels
+    int m_oneScreenBtnWidth = 0;  // pixels
 
 private:
     CGlobalIconData();

@@ -10,8 +10,7 @@ class CSettings;
 // one file per process, named once by the application. Texts are keys such
 // as "Wnd.Open", found under "String/<key>"; a key the file lacks, or has no
 // text for, shows itself. GUI thread only.
-class CMultiLanguage
-{
+class CMultiLanguage {
 public:
     // Takes the file only while none is set: the first non-empty path stays
     // the file of the whole process, later calls change nothing. The file is

@@ -3,10 +3,7 @@
 #include <QFileInfo>
 #include <QPainter>
 
-QMyLabel::QMyLabel(QWidget *parent)
-    : QLabel(parent)
-{
-}
+QMyLabel::QMyLabel(QWidget *parent) : QLabel(parent) { }
 
 void QMyLabel::slot_BufferChange(const QImage &picture)
 {

@@ -11,8 +11,7 @@
 // covers the message), or, with neither, a background picture placed the
 // same way. GUI thread only; the renderer reaches it through queued signals
 // (include/ViewPane.h describes the hand-over).
-class QMyLabel : public QLabel
-{
+class QMyLabel : public QLabel {
     Q_OBJECT
 public:
     explicit QMyLabel(QWidget *parent = nullptr);

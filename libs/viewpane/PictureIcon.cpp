@@ -7,17 +7,16 @@
 #include <QPixmap>
 #include <QSettings>
 
-CPictureIcon::CPictureIcon(QWidget *parent)
-    : QToolButton(parent)
-    , m_iconsPath(CGlobalIconData::Instance()->GetIconPath(QString()))
+CPictureIcon::CPictureIcon(QWidget *parent) :
+    QToolButton(parent), m_iconsPath(CGlobalIconData::Instance()->GetIconPath(QString()))
 {
 }
 
 void CPictureIcon::setPicIcon(const QString &key, bool background, const QString &fileName)
 {
     const QSettings file(m_iconsPath + QLatin1Char('/') + fileName, QSettings::IniFormat);
-    const QString path = m_iconsPath + QLatin1Char('/') +
-                         viewpane::detail::SkinText(file, QStringLiteral("ViewPane/") + key);
+    const QString path =
+        m_iconsPath + QLatin1Char('/') + viewpane::detail::SkinText(file, QStringLiteral("ViewPane/") + key);
     if (background) {
         setStyleSheet(QStringLiteral("QToolButton{background-image:url(") + path + QStringLiteral(")}"));
         return;

@@ -5,8 +5,7 @@
 // A tool button showing one icon of the skin, named by a key of the section
 // "ViewPane" of an INI file in the icons folder. The toolbars swap icons
 // ("audio" and "unaudio") as a function turns on and off. GUI thread.
-class CPictureIcon : public QToolButton
-{
+class CPictureIcon : public QToolButton {
     Q_OBJECT
 public:
     explicit CPictureIcon(QWidget *parent = nullptr);

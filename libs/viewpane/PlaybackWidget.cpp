@@ -1,7 +1,6 @@
 #include "PlaybackWidget.h"
 
-CPlaybackWidget::CPlaybackWidget(QWidget *container, int index)
-    : CVideoWidget(container, index)
+CPlaybackWidget::CPlaybackWidget(QWidget *container, int index) : CVideoWidget(container, index)
 {
     ShowTitleWidget(false);
     // The container sets the real geometry.
@@ -11,33 +10,18 @@ CPlaybackWidget::CPlaybackWidget(QWidget *container, int index)
 
 void CPlaybackWidget::SetSpeed(int code)
 {
+    static const struct {
+        int code;
+        const char *text;
+    } speeds[] = {
+        {0, QT_TR_NOOP("1X")},     {128, QT_TR_NOOP("1/8X")}, {256, QT_TR_NOOP("1/4X")},
+        {512, QT_TR_NOOP("1/2X")}, {1024, QT_TR_NOOP("1X")},  {2048, QT_TR_NOOP("2X")},
+        {4096, QT_TR_NOOP("4X")},  {8192, QT_TR_NOOP("8X")},
+    };
     QString text;
-    switch (code) {
-    case 0:
-    case 1024:
-        text = tr("1X");
-        break;
-    case 128:
-        text = tr("1/8X");
-        break;
-    case 256:
-        text = tr("1/4X");
-        break;
-    case 512:
-        text = tr("1/2X");
-        break;
-    case 2048:
-        text = tr("2X");
-        break;
-    case 4096:
-        text = tr("4X");
-        break;
-    case 8192:
-        text = tr("8X");
-        break;
-    default:
-        break;
-    }
+    for (const auto &speed : speeds)
+        if (speed.code == code)
+            text = tr(speed.text);
     SetSpeedText(text);
 }
 

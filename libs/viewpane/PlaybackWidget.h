@@ -5,8 +5,7 @@
 // A pane of the playback page: no title bar; keeps the speed text of the
 // last speed code ("1X" until the first), which the playback toolbar shows
 // in its tool tips.
-class CPlaybackWidget : public CVideoWidget
-{
+class CPlaybackWidget : public CVideoWidget {
     Q_OBJECT
 public:
     CPlaybackWidget(QWidget *container, int index);

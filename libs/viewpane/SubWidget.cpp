@@ -33,9 +33,7 @@ constexpr int kHandCursor = 12;
 
 } // namespace
 
-QSubWidget::QSubWidget(QWidget *pane, int index)
-    : QFrame(pane)
-    , m_index(index)
+QSubWidget::QSubWidget(QWidget *pane, int index) : QFrame(pane), m_index(index)
 {
     m_clock.start();
     auto *layout = new QVBoxLayout(this);
@@ -265,7 +263,8 @@ void QSubWidget::OnWheel(const QWheelEvent *event)
     emit sig_sendPtzCommand(zoom, kStart);
     m_runZoom = zoom;
     // Precise: a coarse timer may end a zoom out up to 5 % early.
-    m_wheelTimer = startTimer(zoom == kZoomIn ? static_cast<int>(kWheelRestMs) : kZoomOutTickMs, Qt::PreciseTimer);
+    m_wheelTimer =
+        startTimer(zoom == kZoomIn ? static_cast<int>(kWheelRestMs) : kZoomOutTickMs, Qt::PreciseTimer);
 }
 
 void QSubWidget::timerEvent(QTimerEvent *event)

@@ -19,8 +19,7 @@ class QWheelEvent;
 // commands: 0 none (dead zone), 1 up, 2 down, 3 left, 4 right, 5 left-up,
 // 6 left-down, 7 right-up, 8 right-down, 9 zoom in, 10 zoom out; type 0
 // starts a movement, 1 stops it. GUI thread only.
-class QSubWidget : public QFrame
-{
+class QSubWidget : public QFrame {
     Q_OBJECT
 public:
     QSubWidget(QWidget *pane, int index);
@@ -90,5 +89,5 @@ private:
     int m_wheelTimer = 0;
     qint64 m_lastWheelMs = 0; // on m_clock
     int m_runZoom = 0;
-    QElapsedTimer m_clock;    // monotonic: wall-clock steps must not end a zoom
+    QElapsedTimer m_clock; // monotonic: wall-clock steps must not end a zoom
 };

@@ -22,11 +22,7 @@ QString ButtonsFolder()
 
 } // namespace
 
-CVideoPicButton::CVideoPicButton(QWidget *parent)
-    : QToolButton(parent)
-    , m_buttonsPath(ButtonsFolder())
-{
-}
+CVideoPicButton::CVideoPicButton(QWidget *parent) : QToolButton(parent), m_buttonsPath(ButtonsFolder()) { }
 
 void CVideoPicButton::SetBtnPicState(const QString &group, bool styleSheetMode, bool, const QString &fileName)
 {
@@ -89,8 +85,8 @@ void CVideoPicButton::Show(int state)
     } else if (!m_hasFonts) {
         setStyleSheet(QStringLiteral("QToolButton{background-image:url(") + picture + QStringLiteral(")}"));
     } else {
-        setStyleSheet(QStringLiteral("QToolButton{ color:") + font + QStringLiteral(";background-image:url(") +
-                      picture + QStringLiteral(")}"));
+        setStyleSheet(QStringLiteral("QToolButton{ color:") + font +
+                      QStringLiteral(";background-image:url(") + picture + QStringLiteral(")}"));
     }
 }
 

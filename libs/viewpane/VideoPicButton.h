@@ -9,8 +9,7 @@
 // and releases, as the button is checked and as it is enabled. Pictures come
 // either as the palette's background brush, scaled to the button, or as a
 // background-image style sheet. GUI thread.
-class CVideoPicButton : public QToolButton
-{
+class CVideoPicButton : public QToolButton {
     Q_OBJECT
 public:
     // Index into the state pictures; text colours by state modulo 4.

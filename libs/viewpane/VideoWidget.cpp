@@ -13,9 +13,7 @@ constexpr int kTitleBarHeight = 12;
 
 } // namespace
 
-CVideoWidget::CVideoWidget(QWidget *container, int index)
-    : QFrame(container)
-    , m_index(index)
+CVideoWidget::CVideoWidget(QWidget *container, int index) : QFrame(container), m_index(index)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setObjectName(QStringLiteral("CVideoWidget"));
@@ -120,9 +118,7 @@ void CVideoWidget::slot_sendPtzCommand(int nCommand, int nType)
     emit sig_sendPtzCommand(m_index, nCommand, nType);
 }
 
-void CVideoWidget::slot_setBtnCheck(Btn_type_EX, bool)
-{
-}
+void CVideoWidget::slot_setBtnCheck(Btn_type_EX, bool) { }
 
 void CVideoWidget::slot_resetWnd()
 {

@@ -17,8 +17,7 @@ class QVBoxLayout;
 // border. The container (its parent) connects its own slots to the signals,
 // and takes the region signals straight from the surface.
 // GUI thread only.
-class CVideoWidget : public QFrame
-{
+class CVideoWidget : public QFrame {
     Q_OBJECT
 public:
     CVideoWidget(QWidget *container, int index);

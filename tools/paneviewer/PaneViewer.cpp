@@ -34,10 +34,11 @@ QImage RendererBuffer(const QImage &picture, int width)
     const int height = rgb.height();
     auto *buffer = new uchar[static_cast<size_t>(width) * height * 3];
     for (int y = 0; y < height; ++y)
-        std::memcpy(buffer + static_cast<size_t>(y) * width * 3, rgb.constScanLine(y), static_cast<size_t>(width) * 3);
+        std::memcpy(buffer + static_cast<size_t>(y) * width * 3, rgb.constScanLine(y),
+                    static_cast<size_t>(width) * 3);
     return QImage(
-        buffer, width, height, width * 3, QImage::Format_RGB888, [](void *data) { delete[] static_cast<uchar *>(data); },
-        buffer);
+        buffer, width, height, width * 3, QImage::Format_RGB888,
+        [](void *data) { delete[] static_cast<uchar *>(data); }, buffer);
 }
 
 CVideoWidget *MakePane(const QString &kind, QWidget *parent, int index)
@@ -57,17 +58,18 @@ int main(int argc, char **argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Four video panes with a fixture picture."));
     parser.addHelpOption();
-    parser.addOption({QStringLiteral("kind"), QStringLiteral("live, alarm or playback panes."), QStringLiteral("kind"),
-                      QStringLiteral("live")});
-    parser.addOption({QStringLiteral("picture"), QStringLiteral("The picture to show."), QStringLiteral("file"),
-                      QStringLiteral(WD_DEFAULT_PICTURE)});
+    parser.addOption({QStringLiteral("kind"), QStringLiteral("live, alarm or playback panes."),
+                      QStringLiteral("kind"), QStringLiteral("live")});
+    parser.addOption({QStringLiteral("picture"), QStringLiteral("The picture to show."),
+                      QStringLiteral("file"), QStringLiteral(WD_DEFAULT_PICTURE)});
     parser.addOption({QStringLiteral("screenshot"), QStringLiteral("Write the window as PNG and quit."),
                       QStringLiteral("file")});
     parser.process(app);
 
     const QImage picture(parser.value(QStringLiteral("picture")));
     if (picture.isNull() || picture.width() < 2) {
-        std::fprintf(stderr, "paneviewer: cannot read %s\n", qPrintable(parser.value(QStringLiteral("picture"))));
+        std::fprintf(stderr, "paneviewer: cannot read %s\n",
+                     qPrintable(parser.value(QStringLiteral("picture"))));
         return 1;
     }
 
@@ -96,10 +98,11 @@ int main(int argc, char **argv)
             std::printf("pane %d: PTZ command %d %s\n", index, command, type == 0 ? "start" : "stop");
             std::fflush(stdout);
         });
-        QObject::connect(pane->GetSubWidget(), &QSubWidget::sig_selectRegion, [](int index, QPoint a, QPoint b) {
-            std::printf("pane %d: region (%d, %d) to (%d, %d)\n", index, a.x(), a.y(), b.x(), b.y());
-            std::fflush(stdout);
-        });
+        QObject::connect(
+            pane->GetSubWidget(), &QSubWidget::sig_selectRegion, [](int index, QPoint a, QPoint b) {
+                std::printf("pane %d: region (%d, %d) to (%d, %d)\n", index, a.x(), a.y(), b.x(), b.y());
+                std::fflush(stdout);
+            });
         QObject::connect(pane, &CVideoWidget::sig_OnBtnClick, [](int index, Btn_type_EX type) {
             std::printf("pane %d: button %d\n", index, type);
             std::fflush(stdout);
@@ -112,8 +115,9 @@ int main(int argc, char **argv)
     panes[0]->SetWndMessage(WND_MSG_TITLE_SUFFIX, 0, QStringLiteral(" (PTZ)"));
     panes[0]->SetFunctionParam(1);
     panes[1]->GetSubWidget()->GetLabel()->slot_BufferChange(RendererBuffer(picture, picture.width() - 1));
-    panes[1]->SetWndMessage(WND_MSG_TITLE, 0,
-                            QStringLiteral("Camera 2 - %1 x %2 (region)").arg(picture.width() - 1).arg(picture.height()));
+    panes[1]->SetWndMessage(
+        WND_MSG_TITLE, 0,
+        QStringLiteral("Camera 2 - %1 x %2 (region)").arg(picture.width() - 1).arg(picture.height()));
     panes[1]->SetFunctionParam(2);
     panes[2]->SetWndMessage(WND_MSG_TITLE, 0, QStringLiteral("Camera 3"));
     panes[2]->SetWndMessage(WND_MSG_TEXT, 0, QStringLiteral("The device is not online."));

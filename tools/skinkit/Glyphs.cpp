@@ -205,10 +205,14 @@ const std::map<QString, Glyph> &Glyphs()
          }},
         // The video windows: split layouts, the eight PTZ directions, the
         // drag cursor, sound, recording and play speed.
-        {"grid6", [](QPainter &p, const QColor &) { Grid(p, 3, {{0, 0, 2}, {0, 2, 1}, {1, 2, 1}, {2, 0, 1}, {2, 1, 1}, {2, 2, 1}}); }},
+        {"grid6",
+         [](QPainter &p, const QColor &) {
+             Grid(p, 3, {{0, 0, 2}, {0, 2, 1}, {1, 2, 1}, {2, 0, 1}, {2, 1, 1}, {2, 2, 1}});
+         }},
         {"grid8",
          [](QPainter &p, const QColor &) {
-             Grid(p, 4, {{0, 0, 3}, {0, 3, 1}, {1, 3, 1}, {2, 3, 1}, {3, 0, 1}, {3, 1, 1}, {3, 2, 1}, {3, 3, 1}});
+             Grid(p, 4,
+                  {{0, 0, 3}, {0, 3, 1}, {1, 3, 1}, {2, 3, 1}, {3, 0, 1}, {3, 1, 1}, {3, 2, 1}, {3, 3, 1}});
          }},
         {"grid9", [](QPainter &p, const QColor &) { EvenGrid(p, 3); }},
         {"grid16", [](QPainter &p, const QColor &) { EvenGrid(p, 4); }},
@@ -225,20 +229,8 @@ const std::map<QString, Glyph> &Glyphs()
         {"downright", [](QPainter &p, const QColor &c) { Triangle(p, c, 135); }},
         {"move",
          [](QPainter &p, const QColor &c) {
-             for (double a : {0.0, 90.0, 180.0, 270.0}) {
-                 p.save();
-                 p.translate(0.5, 0.5);
-                 p.rotate(a);
-                 QPainterPath t;
-                 t.moveTo(0, -0.45);
-                 t.lineTo(0.14, -0.28);
-                 t.lineTo(-0.14, -0.28);
-                 t.closeSubpath();
-                 Fill(p, c, t);
-                 p.restore();
-             }
-             p.drawLine(P(0.5, 0.2), P(0.5, 0.8));
-             p.drawLine(P(0.2, 0.5), P(0.8, 0.5));
+             for (double a : {0.0, 90.0, 180.0, 270.0})
+                 Arrow(p, c, a);
          }},
         {"speaker",
          [](QPainter &p, const QColor &c) {

@@ -18,7 +18,7 @@ bool Write(const QString &path, const uint8_t *data, size_t size)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) &&
-           file.write(reinterpret_cast<const char *>(data), qint64(size)) == qint64(size);
+        file.write(reinterpret_cast<const char *>(data), qint64(size)) == qint64(size);
 }
 
 } // namespace

@@ -20,8 +20,7 @@ QString WriteFile(const QTemporaryDir &dir, const QString &name, const QByteArra
 }
 
 // Every test starts as the program does: no language file.
-class LanguageFile : public ::testing::Test
-{
+class LanguageFile : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -55,15 +54,22 @@ TEST_F(LanguageFile, LooksUpTheStringSection)
         const char *key;
         const char *text;
     } cases[] = {
-        {"Wnd.Open", "Open"},   {"Wnd.Close", "Wnd.Close"}, {"Wnd.Quick:", "Fast:"}, {"A", "B"},
-        {"Wnd.Stop", "Wnd.Stop"}, {"Spaced", "Spaced"},    {"Spaced ", "x"},         {"Lead", " y"},
+        {"Wnd.Open", "Open"},
+        {"Wnd.Close", "Wnd.Close"},
+        {"Wnd.Quick:", "Fast:"},
+        {"A", "B"},
+        {"Wnd.Stop", "Wnd.Stop"},
+        {"Spaced", "Spaced"},
+        {"Spaced ", "x"},
+        {"Lead", " y"},
         // "Note=[x]" opened the section "Note=x".
         {"Inner", "Inner"},
         // Lines before any section are "/Title", not String/.
         {"Title", "Title"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(CMultiLanguage::ConvertString(QString::fromUtf8(c.key)), QString::fromUtf8(c.text)) << c.key;
+        EXPECT_EQ(CMultiLanguage::ConvertString(QString::fromUtf8(c.key)), QString::fromUtf8(c.text))
+            << c.key;
 }
 
 TEST_F(LanguageFile, TheFirstFileStaysTheFileOfTheProcess)
@@ -102,9 +108,9 @@ TEST(IniEncoding, ByteOrderMarksSelectTheEncoding)
         QStringConverter::Encoding encoding;
         bool mark;
     } cases[] = {
-        {QStringConverter::Utf8, false},    {QStringConverter::Utf8, true},
-        {QStringConverter::Utf16LE, true},  {QStringConverter::Utf16BE, true},
-        {QStringConverter::Utf32LE, true},  {QStringConverter::Utf32BE, true},
+        {QStringConverter::Utf8, false},   {QStringConverter::Utf8, true},
+        {QStringConverter::Utf16LE, true}, {QStringConverter::Utf16BE, true},
+        {QStringConverter::Utf32LE, true}, {QStringConverter::Utf32BE, true},
     };
     for (const auto &c : cases) {
         QStringEncoder encode(c.encoding);

@@ -16,8 +16,7 @@
 
 namespace {
 
-class PaneTest : public ::testing::Test
-{
+class PaneTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -155,8 +154,9 @@ TEST_F(PaneTest, MouseEventsCarryThePanesIndex)
     const QSize label = Label(pane)->size();
     QTest::mouseMove(Label(pane), QPoint(label.width() - 2, label.height() / 2));
     QTest::mouseClick(Label(pane), Qt::LeftButton, {}, QPoint(label.width() - 2, label.height() / 2));
-    EXPECT_EQ(events, (std::vector<QString>{"active 3", "right 3", "active 3", "double 3 0", "active 3",
-                                            "double 3 1", "active 3", "ptz 3 4 0", "ptz 3 4 1"}));
+    EXPECT_EQ(events,
+              (std::vector<QString>{"active 3", "right 3", "active 3", "double 3 0", "active 3", "double 3 1",
+                                    "active 3", "ptz 3 4 0", "ptz 3 4 1"}));
 }
 
 TEST_F(PaneTest, ActivePaneShowsACyanBorder)
@@ -180,8 +180,9 @@ TEST_F(PaneTest, AlarmPaneStopMakesItActiveThenReportsClose)
     ASSERT_TRUE(stop->isVisible());
     EXPECT_LE(stop->width(), 18);
     EXPECT_GT(stop->x(), 100) << "at the right end of the title bar";
-    EXPECT_EQ(stop->palette().brush(QPalette::Active, stop->backgroundRole()).texture().toImage().pixelColor(5, 5),
-              QColor(Qt::red));
+    EXPECT_EQ(
+        stop->palette().brush(QPalette::Active, stop->backgroundRole()).texture().toImage().pixelColor(5, 5),
+        QColor(Qt::red));
 
     std::vector<QString> events;
     QObject::connect(pane, &CVideoWidget::sig_activWnd,

@@ -20,10 +20,10 @@
 // A run-time tree of a test's own: bin/ and the named folders beside it. The
 // library looks for its skin from bin/ and reads it afresh for the tree's
 // lifetime.
-class PaneSkinTree
-{
+class PaneSkinTree {
 public:
-    explicit PaneSkinTree(std::initializer_list<const char *> folders = {"Resources/icons", "Resources/buttons"})
+    explicit PaneSkinTree(std::initializer_list<const char *> folders = {"Resources/icons",
+                                                                         "Resources/buttons"})
     {
         QDir root(m_dir.path());
         m_ok = m_dir.isValid() && root.mkpath(QStringLiteral("bin"));

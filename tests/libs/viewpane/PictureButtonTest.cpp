@@ -20,8 +20,7 @@ QColor Colour(int state)
     return QColor(20 + 25 * state, 200 - 20 * state, 40 + 10 * state);
 }
 
-class PicButtonTest : public ::testing::Test
-{
+class PicButtonTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -29,7 +28,8 @@ protected:
         std::vector<std::pair<QString, QString>> keys;
         for (int i = 0; i < 8; ++i) {
             const QString file = QStringLiteral("s%1.png").arg(i);
-            ASSERT_TRUE(m_tree.WritePicture(QStringLiteral("Resources/buttons/") + file, Colour(i), QSize(8, 8)));
+            ASSERT_TRUE(
+                m_tree.WritePicture(QStringLiteral("Resources/buttons/") + file, Colour(i), QSize(8, 8)));
             keys.emplace_back(QStringLiteral("All/") + QLatin1String(kKeys[i]), file);
             if (i < 4)
                 keys.emplace_back(QStringLiteral("Plain/") + QLatin1String(kKeys[i]), file);
@@ -52,7 +52,8 @@ protected:
         button->setGeometry(10, 10, 24, 24);
         button->setCheckable(checkable);
         button->show();
-        button->SetBtnPicState(QLatin1String(group), styleSheetMode, false, QStringLiteral("PicSetting.Conf"));
+        button->SetBtnPicState(QLatin1String(group), styleSheetMode, false,
+                               QStringLiteral("PicSetting.Conf"));
         return button;
     }
 
@@ -84,7 +85,8 @@ TEST_F(PicButtonTest, PlainButtonFollowsTheMouseAndItsEnabledState)
 {
     CVideoPicButton *button = Button("Plain", false);
     EXPECT_EQ(Shown(button), 0);
-    EXPECT_EQ(button->palette().brush(QPalette::Active, button->backgroundRole()).texture().size(), QSize(24, 24))
+    EXPECT_EQ(button->palette().brush(QPalette::Active, button->backgroundRole()).texture().size(),
+              QSize(24, 24))
         << "scaled to the button";
     SendEnter(button);
     EXPECT_EQ(Shown(button), 1);
@@ -151,7 +153,8 @@ TEST_F(PicButtonTest, FontColoursReplaceTheStyleSheetInPaletteMode)
     CVideoPicButton *plain = Button("Plain", false);
     plain->setStyleSheet(QStringLiteral("QToolButton{border:0px;}"));
     SendEnter(plain);
-    EXPECT_EQ(plain->styleSheet(), QStringLiteral("QToolButton{border:0px;}")) << "no fonts: the owner's sheet stays";
+    EXPECT_EQ(plain->styleSheet(), QStringLiteral("QToolButton{border:0px;}"))
+        << "no fonts: the owner's sheet stays";
 
     // The colours are read after the first picture is shown.
     CVideoPicButton *button = Button("Fonts", false);
@@ -172,17 +175,18 @@ TEST_F(PicButtonTest, StyleSheetModeNamesThePictureOfTheState)
     EXPECT_EQ(Shown(button), 0);
     EXPECT_TRUE(button->styleSheet().isEmpty());
     SendEnter(button);
-    EXPECT_EQ(button->styleSheet(), QStringLiteral("QToolButton{background-image:url(") + Picture(1) +
-                                        QStringLiteral(")}"));
+    EXPECT_EQ(button->styleSheet(),
+              QStringLiteral("QToolButton{background-image:url(") + Picture(1) + QStringLiteral(")}"));
     QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(5, 5));
-    EXPECT_EQ(button->styleSheet(), QStringLiteral("QToolButton{background-image:url(") + Picture(6) +
-                                        QStringLiteral(")}"));
+    EXPECT_EQ(button->styleSheet(),
+              QStringLiteral("QToolButton{background-image:url(") + Picture(6) + QStringLiteral(")}"));
 
-    button->setStateFonts({QStringLiteral("red"), QStringLiteral("green"), QStringLiteral("blue"),
-                           QStringLiteral("gray")});
+    button->setStateFonts(
+        {QStringLiteral("red"), QStringLiteral("green"), QStringLiteral("blue"), QStringLiteral("gray")});
     SendLeave(button);
-    EXPECT_EQ(button->styleSheet(), QStringLiteral("QToolButton{ color:red;background-image:url(") + Picture(4) +
-                                        QStringLiteral(")}"));
+    EXPECT_EQ(button->styleSheet(),
+              QStringLiteral("QToolButton{ color:red;background-image:url(") + Picture(4) +
+                  QStringLiteral(")}"));
 }
 
 TEST_F(PicButtonTest, WithoutPicturesStatesChangeNothing)
@@ -205,7 +209,8 @@ TEST_F(PicButtonTest, WithoutPicturesStatesChangeNothing)
 TEST_F(PicButtonTest, IconButtonTakesThePictureSizeOrNone)
 {
     ASSERT_TRUE(m_tree.WritePicture(QStringLiteral("Resources/icons/stop.png"), Qt::red, QSize(12, 10)));
-    ASSERT_TRUE(m_tree.WriteIni(QStringLiteral("Resources/icons/IconSetting.Conf"), {{"ViewPane/stop", "stop.png"}}));
+    ASSERT_TRUE(
+        m_tree.WriteIni(QStringLiteral("Resources/icons/IconSetting.Conf"), {{"ViewPane/stop", "stop.png"}}));
     CPictureIcon icon(&m_host);
     icon.setPicIcon(QStringLiteral("stop"), false, QStringLiteral("IconSetting.Conf"));
     EXPECT_EQ(icon.iconSize(), QSize(12, 10));
@@ -216,6 +221,7 @@ TEST_F(PicButtonTest, IconButtonTakesThePictureSizeOrNone)
     EXPECT_TRUE(icon.icon().isNull());
 
     icon.setPicIcon(QStringLiteral("stop"), true, QStringLiteral("IconSetting.Conf"));
-    EXPECT_EQ(icon.styleSheet(), QStringLiteral("QToolButton{background-image:url(") +
-                                     m_tree.path(QStringLiteral("Resources/icons/stop.png")) + QStringLiteral(")}"));
+    EXPECT_EQ(icon.styleSheet(),
+              QStringLiteral("QToolButton{background-image:url(") +
+                  m_tree.path(QStringLiteral("Resources/icons/stop.png")) + QStringLiteral(")}"));
 }

@@ -19,24 +19,25 @@ const char *const kLayoutGroups[] = {"ViewPane_Wnd1_Chk", "ViewPane_Wnd4_Chk", "
                                      "ViewPane_Wnd8_Chk", "ViewPane_Wnd9_Chk", "ViewPane_Wnd16_Chk",
                                      "ViewPane_WndM_Chk"};
 const char *const kLayoutKeys[] = {"Normal", "Hover", "Check", "Disable"};
-const char *const kButtonGroups[] = {"ViewPane_Alarmstop_Btn", "ViewPane_playpause_Chk", "ViewPane_stop2_Btn",
-                                     "ViewPane_fast_Btn",      "ViewPane_slow_Btn",      "ViewPane_open_Btn",
-                                     "ViewPane_playshot_Btn",  "ViewPane_save_Chk",      "ViewPane_Switch_bar"};
+const char *const kButtonGroups[] = {
+    "ViewPane_Alarmstop_Btn", "ViewPane_playpause_Chk", "ViewPane_stop2_Btn",
+    "ViewPane_fast_Btn",      "ViewPane_slow_Btn",      "ViewPane_open_Btn",
+    "ViewPane_playshot_Btn",  "ViewPane_save_Chk",      "ViewPane_Switch_bar"};
 const char *const kButtonKeys[] = {"Normal",      "Hover",      "Click",      "Disable",
                                    "CheckNormal", "CheckHover", "CheckClick", "CheckDisable"};
 const char *const kIcons[] = {"stop", "snapshot", "record", "unrecord", "audio", "unaudio", "configIcon"};
 // Named without suffix; the picture loader adds one.
-const char *const kCursors[] = {"ptzcenter",   "ptzup",      "ptzdown",      "ptzleft",    "ptzright",
-                                "ptzleftup",   "ptzleftdown", "ptzrightup",  "ptzrightdown", "window_Drag"};
-const char *const kLanguageKeys[] = {"ViewPane.Stop",  "ViewPane.Capture", "ViewPane.AllRecord",
-                                     "ViewPane.StopAllRecord", "ViewPane.Audio", "Wnd.Play", "Wnd.Pause",
-                                     "Wnd.Stop", "Wnd.Quick:", "Wnd.Slow:", "Wnd.Open", "Wnd.Snap",
-                                     "Wnd.Record", "Wnd.Switch Bar"};
+const char *const kCursors[] = {"ptzcenter", "ptzup",       "ptzdown",    "ptzleft",      "ptzright",
+                                "ptzleftup", "ptzleftdown", "ptzrightup", "ptzrightdown", "window_Drag"};
+const char *const kLanguageKeys[] = {
+    "ViewPane.Stop",  "ViewPane.Capture", "ViewPane.AllRecord", "ViewPane.StopAllRecord",
+    "ViewPane.Audio", "Wnd.Play",         "Wnd.Pause",          "Wnd.Stop",
+    "Wnd.Quick:",     "Wnd.Slow:",        "Wnd.Open",           "Wnd.Snap",
+    "Wnd.Record",     "Wnd.Switch Bar"};
 
 // The test program lives in build/tests, so the library finds the generated
 // tree of build/ as the program would.
-class GeneratedSkin : public ::testing::Test
-{
+class GeneratedSkin : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -46,7 +47,10 @@ protected:
     }
     void TearDown() override { CGlobalIconData::UnInstance(); }
 
-    static void ExpectPicture(const QString &path) { EXPECT_FALSE(QPixmap(path).isNull()) << qPrintable(path); }
+    static void ExpectPicture(const QString &path)
+    {
+        EXPECT_FALSE(QPixmap(path).isNull()) << qPrintable(path);
+    }
 
     CGlobalIconData *m_skin = nullptr;
 };
@@ -57,20 +61,23 @@ TEST_F(GeneratedSkin, StyleValuesAreSet)
 {
     const QSettings style(m_skin->m_resourcesPath + QStringLiteral("/OEMStyle.conf"), QSettings::IniFormat);
     EXPECT_TRUE(style.contains(QStringLiteral("ViewPane_MonitoBar/BarPlace")));
-    for (int value : {m_skin->m_barHeight, m_skin->m_contentSpace, m_skin->m_stopBtnHeight, m_skin->m_stopBtnMaxWidth,
-                      m_skin->m_stopBtnMinWidth, m_skin->m_oneScreenBtnHeight, m_skin->m_oneScreenBtnWidth})
+    for (int value :
+         {m_skin->m_barHeight, m_skin->m_contentSpace, m_skin->m_stopBtnHeight, m_skin->m_stopBtnMaxWidth,
+          m_skin->m_stopBtnMinWidth, m_skin->m_oneScreenBtnHeight, m_skin->m_oneScreenBtnWidth})
         EXPECT_GT(value, 0);
     EXPECT_LE(m_skin->m_stopBtnMinWidth, m_skin->m_stopBtnMaxWidth);
     EXPECT_FALSE(m_skin->m_monitorBarStyle.isEmpty());
     EXPECT_FALSE(m_skin->m_videoWidgetStyle.isEmpty());
     EXPECT_TRUE(style.contains(QStringLiteral("ViewPane_Widget/flushColor")));
     EXPECT_FALSE(
-        m_skin->GetUIStyleSheet(QStringLiteral("/MultiView/SUB_BKGround"), QStringLiteral("OEMStyle.conf")).isEmpty());
+        m_skin->GetUIStyleSheet(QStringLiteral("/MultiView/SUB_BKGround"), QStringLiteral("OEMStyle.conf"))
+            .isEmpty());
 }
 
 TEST_F(GeneratedSkin, EveryPictureTheWindowsNameLoads)
 {
-    const QSettings pictures(m_skin->m_buttonsPath + QStringLiteral("/PicSetting.Conf"), QSettings::IniFormat);
+    const QSettings pictures(m_skin->m_buttonsPath + QStringLiteral("/PicSetting.Conf"),
+                             QSettings::IniFormat);
     auto check = [&](const char *group, const char *const *keys, size_t count) {
         for (size_t i = 0; i < count; ++i) {
             const QString key = QLatin1String(group) + QLatin1Char('/') + QLatin1String(keys[i]);
@@ -115,10 +122,10 @@ TEST(SharedLibrary, ExportsNoInternals)
 {
     void *library = dlopen(WD_VIEWPANE_LIB, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(library, nullptr) << dlerror();
-    for (const char *symbol : {"_ZN15CGlobalIconData8InstanceEv", "_ZN9CSettingsC1ERK7QString",
-                               "_Z12LanguageTextPK9CSettingsRK7QString",
-                               "_ZN14CMultiLanguage13ConvertStringERK7QString", "_ZN10QSubWidget16staticMetaObjectE",
-                               "_ZN8viewpane6AppDirEv"})
+    for (const char *symbol :
+         {"_ZN15CGlobalIconData8InstanceEv", "_ZN9CSettingsC1ERK7QString",
+          "_Z12LanguageTextPK9CSettingsRK7QString", "_ZN14CMultiLanguage13ConvertStringERK7QString",
+          "_ZN10QSubWidget16staticMetaObjectE", "_ZN8viewpane6AppDirEv"})
         EXPECT_EQ(dlsym(library, symbol), nullptr) << symbol;
     dlclose(library);
 }

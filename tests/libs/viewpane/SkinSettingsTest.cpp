@@ -47,8 +47,9 @@ TEST(SkinSettings, WithoutOEMStyleNumbersAreZeroAndTextsEmpty)
     EXPECT_TRUE(skin->m_monitorBarStyle.isEmpty());
     EXPECT_TRUE(skin->m_videoWidgetStyle.isEmpty());
     EXPECT_EQ(skin->m_flushColor, QColor(249, 249, 249, 255));
-    EXPECT_TRUE(skin->GetUIStyleSheet(QStringLiteral("/MultiView/SUB_BKGround"), QStringLiteral("OEMStyle.conf"))
-                    .isEmpty());
+    EXPECT_TRUE(
+        skin->GetUIStyleSheet(QStringLiteral("/MultiView/SUB_BKGround"), QStringLiteral("OEMStyle.conf"))
+            .isEmpty());
 }
 
 TEST(SkinSettings, ReadsNumbersTextsAndTheFillColour)
@@ -80,10 +81,12 @@ TEST(SkinSettings, ReadsNumbersTextsAndTheFillColour)
     EXPECT_EQ(skin->m_monitorBarStyle, style) << "commas stay part of the text";
     EXPECT_EQ(skin->m_videoWidgetStyle, QStringLiteral("QFrame#CVideoWidget{margin:0px;}"));
     EXPECT_EQ(skin->m_flushColor, QColor(10, 20, 30));
-    EXPECT_EQ(skin->GetUIStyleSheet(QStringLiteral("/MultiView/SUB_BKGround"), QStringLiteral("OEMStyle.conf")),
-              QStringLiteral("background-color:rgb(1,2,3);"));
-    EXPECT_TRUE(skin->GetUIStyleSheet(QStringLiteral("/MultiView/SUB_BKGround"), QStringLiteral("Absent.conf"))
-                    .isEmpty());
+    EXPECT_EQ(
+        skin->GetUIStyleSheet(QStringLiteral("/MultiView/SUB_BKGround"), QStringLiteral("OEMStyle.conf")),
+        QStringLiteral("background-color:rgb(1,2,3);"));
+    EXPECT_TRUE(
+        skin->GetUIStyleSheet(QStringLiteral("/MultiView/SUB_BKGround"), QStringLiteral("Absent.conf"))
+            .isEmpty());
 }
 
 TEST(SkinSettings, MissingFoldersLeaveEmptyPaths)
@@ -115,18 +118,20 @@ TEST(SkinSettings, IconPathsAndLayoutButtonStyleSheets)
 
     const QString wnd4 = skin->GetBtnPictureStyleSheet(QStringLiteral("ViewPane_Wnd4_Chk"), false,
                                                        QStringLiteral("PicSetting.Conf"));
-    EXPECT_EQ(wnd4, QStringLiteral("QToolButton{background-image:url(") + b +
-                        QStringLiteral("n.png);}QToolButton:hover{background-image:url(") + b +
-                        QStringLiteral("h.png);}QToolButton:checked{background-image:url(") + b +
-                        QStringLiteral("c.png);}QToolButton:disabled{background-image:url(") + b +
-                        QStringLiteral("d.png);}"));
+    EXPECT_EQ(wnd4,
+              QStringLiteral("QToolButton{background-image:url(") + b +
+                  QStringLiteral("n.png);}QToolButton:hover{background-image:url(") + b +
+                  QStringLiteral("h.png);}QToolButton:checked{background-image:url(") + b +
+                  QStringLiteral("c.png);}QToolButton:disabled{background-image:url(") + b +
+                  QStringLiteral("d.png);}"));
     const QString absent =
         skin->GetBtnPictureStyleSheet(QStringLiteral("NoSuchGroup"), true, QStringLiteral("PicSetting.Conf"));
-    EXPECT_EQ(absent, QStringLiteral("QToolButton{background-image:url(") + b +
-                          QStringLiteral(");}QToolButton:hover{background-image:url(") + b +
-                          QStringLiteral(");}QToolButton:checked{background-image:url(") + b +
-                          QStringLiteral(");}QToolButton:disabled{background-image:url(") + b +
-                          QStringLiteral(");}QToolButton::menu-indicator {image: None;}"));
+    EXPECT_EQ(absent,
+              QStringLiteral("QToolButton{background-image:url(") + b +
+                  QStringLiteral(");}QToolButton:hover{background-image:url(") + b +
+                  QStringLiteral(");}QToolButton:checked{background-image:url(") + b +
+                  QStringLiteral(");}QToolButton:disabled{background-image:url(") + b +
+                  QStringLiteral(");}QToolButton::menu-indicator {image: None;}"));
 }
 
 TEST(SkinSettings, UnInstanceMakesTheNextLookupReadTheSkinAgain)

@@ -22,13 +22,13 @@ using Command = std::pair<int, int>; // command, type
 
 const QColor kFill(10, 200, 30);
 
-class SurfaceTest : public ::testing::Test
-{
+class SurfaceTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_tree.isValid());
-        ASSERT_TRUE(m_tree.WriteIni(QStringLiteral("Resources/OEMStyle.conf"), {{"ViewPane_Widget/flushColor", "10:200:30"}}));
+        ASSERT_TRUE(m_tree.WriteIni(QStringLiteral("Resources/OEMStyle.conf"),
+                                    {{"ViewPane_Widget/flushColor", "10:200:30"}}));
         m_host.resize(700, 400);
         m_surface = new QSubWidget(&m_host, 7);
         m_host.show();
@@ -94,11 +94,28 @@ TEST(PtzDirection, EightSectorsAroundTheCentre)
         long dx, dy;
         int command;
     } cases[] = {
-        {50, 10, 4},  {50, 40, 8},  {10, 100, 2}, {-50, 10, 3}, {-50, 40, 6}, {-10, 100, 2},
-        {-50, -10, 3}, {-50, -40, 5}, {-10, -100, 1}, {50, -10, 4}, {50, -40, 7}, {10, -100, 1},
-        {0, 5, 2},    {0, -5, 1},   {5, 0, 4},    {-5, 0, 3},   {0, 0, 3},
+        {50, 10, 4},
+        {50, 40, 8},
+        {10, 100, 2},
+        {-50, 10, 3},
+        {-50, 40, 6},
+        {-10, 100, 2},
+        {-50, -10, 3},
+        {-50, -40, 5},
+        {-10, -100, 1},
+        {50, -10, 4},
+        {50, -40, 7},
+        {10, -100, 1},
+        {0, 5, 2},
+        {0, -5, 1},
+        {5, 0, 4},
+        {-5, 0, 3},
+        {0, 0, 3},
         // Just either side of 22.5° and 67.5°.
-        {1000, 414, 4}, {1000, 415, 8}, {1000, 2414, 8}, {1000, 2415, 2},
+        {1000, 414, 4},
+        {1000, 415, 8},
+        {1000, 2414, 8},
+        {1000, 2415, 2},
     };
     for (const auto &c : cases)
         EXPECT_EQ(QSubWidget::ConfirmDirectOfMouse(c.dx, c.dy), c.command) << c.dx << ", " << c.dy;
@@ -114,18 +131,18 @@ TEST_F(SurfaceTest, HeldMovesStartAndStopDirections)
         QPoint at;
         std::vector<Command> emitted;
     } steps[] = {
-        {kMove, {250, 160}, {}},               // hovering only turns the cursor
+        {kMove, {250, 160}, {}}, // hovering only turns the cursor
         {kMove, {200, 150}, {}},
-        {kPress, {200, 150}, {{0, 0}}},        // a press in the dead zone sends 0
-        {kMove, {240, 180}, {}},               // the dead zone's corner
+        {kPress, {200, 150}, {{0, 0}}}, // a press in the dead zone sends 0
+        {kMove, {240, 180}, {}},        // the dead zone's corner
         {kMove, {250, 160}, {{4, 0}}},
-        {kMove, {260, 150}, {}},               // same direction
+        {kMove, {260, 150}, {}}, // same direction
         {kMove, {250, 190}, {{4, 1}, {8, 0}}},
         {kMove, {210, 250}, {{8, 1}, {2, 0}}},
-        {kMove, {200, 160}, {{2, 1}}},         // back into the dead zone
+        {kMove, {200, 160}, {{2, 1}}}, // back into the dead zone
         {kMove, {100, 50}, {{5, 0}}},
-        {kMove, {-5, 50}, {{5, 1}}},           // out of the label: stop at once
-        {kMove, {100, 250}, {{6, 0}}},         // back in while held
+        {kMove, {-5, 50}, {{5, 1}}},   // out of the label: stop at once
+        {kMove, {100, 250}, {{6, 0}}}, // back in while held
         {kRelease, {100, 250}, {{6, 1}}},
         {kMove, {300, 50}, {}},
     };
@@ -172,14 +189,15 @@ TEST_F(SurfaceTest, EndingPtzModeStopsARunningMovement)
 TEST_F(SurfaceTest, CursorPictures)
 {
     ASSERT_TRUE(m_tree.WritePicture(QStringLiteral("Resources/icons/ptzup.png"), Qt::yellow, QSize(16, 16)));
-    ASSERT_TRUE(m_tree.WritePicture(QStringLiteral("Resources/icons/window_Drag.png"), Qt::yellow, QSize(16, 16)));
+    ASSERT_TRUE(
+        m_tree.WritePicture(QStringLiteral("Resources/icons/window_Drag.png"), Qt::yellow, QSize(16, 16)));
     const struct {
         int code;
         Qt::CursorShape shape;
     } cases[] = {
-        {1, Qt::BitmapCursor}, {11, Qt::BitmapCursor}, {12, Qt::PointingHandCursor},
-        {2, Qt::ArrowCursor},  // no picture in the skin
-        {99, Qt::ArrowCursor}, {-1, Qt::ArrowCursor},
+        {1, Qt::BitmapCursor},        {11, Qt::BitmapCursor},
+        {12, Qt::PointingHandCursor}, {2, Qt::ArrowCursor}, // no picture in the skin
+        {99, Qt::ArrowCursor},        {-1, Qt::ArrowCursor},
     };
     for (const auto &c : cases) {
         m_surface->MouseStyle(c.code);
@@ -295,8 +313,7 @@ namespace {
 // A renderer's picture: width x height pixels, rows of exactly width x 3
 // bytes (red, green, blue) in a heap buffer of that size, freed when the
 // last copy of the image goes.
-struct RendererPicture
-{
+struct RendererPicture {
     static QColor At(int x, int y) { return QColor((x * 37) % 256, (y * 53) % 256, ((x + y) * 11) % 256); }
 
     static QImage Make(int width, int height, std::atomic<int> *freed = nullptr)
@@ -316,8 +333,7 @@ struct RendererPicture
     }
 
 private:
-    struct Owner
-    {
+    struct Owner {
         uchar *buffer;
         std::atomic<int> *freed;
     };
@@ -342,8 +358,7 @@ TEST_F(SurfaceTest, PaintsTheRenderersPictureAtItsOffset)
         {{100, 80}, {100, 80}}, // width divisible by 4
         {{101, 81}, {101, 81}}, // and not
         {{70, 50}, {7, 5}},     // scaled up, rows of 21 bytes
-        {{80, 50}, {8, 5}},
-        {{99, 60}, {33, 20}},
+        {{80, 50}, {8, 5}},     {{99, 60}, {33, 20}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.picture.width() << "x" << c.picture.height());
@@ -441,7 +456,8 @@ TEST_F(SurfaceTest, PicturesFromAnotherThread)
     threads.emplace_back([&] {
         for (int i = 0; i < kFrames; ++i) {
             const QImage picture = RendererPicture::Make(64 + (i % 3), 48, &freed);
-            QMetaObject::invokeMethod(label, "slot_BufferChange", Qt::QueuedConnection, Q_ARG(QImage, picture));
+            QMetaObject::invokeMethod(label, "slot_BufferChange", Qt::QueuedConnection,
+                                      Q_ARG(QImage, picture));
         }
         done = true;
     });
