@@ -90,9 +90,9 @@ TEST_F(GeneratedSkin, EveryPictureTheWindowsNameLoads)
     auto distinct = [&](const char *group, const char *const *keys, size_t count) {
         std::vector<QImage> faces;
         for (size_t i = 0; i < count; ++i)
-            faces.emplace_back(m_skin->m_buttonsPath + QLatin1Char('/') +
-                               pictures.value(QLatin1String(group) + QLatin1Char('/') + QLatin1String(keys[i]))
-                                   .toString());
+            faces.emplace_back(
+                m_skin->m_buttonsPath + QLatin1Char('/') +
+                pictures.value(QLatin1String(group) + QLatin1Char('/') + QLatin1String(keys[i])).toString());
         for (size_t a = 0; a < count; ++a)
             for (size_t b = a + 1; b < count; ++b)
                 EXPECT_NE(faces[a], faces[b]) << group << ": " << keys[a] << " and " << keys[b];
