@@ -99,10 +99,7 @@ bool CInitLanguage::SetCurInterfaceSolution(const QString &configPath)
 
 QString CInitLanguage::ConvertString(const QString &key) const
 {
-    if (!m_keyTable)
-        return key;
-    const QString text = m_keyTable->value(QStringLiteral("String/") + key);
-    return text.isEmpty() ? key : text;
+    return LanguageText(m_keyTable.get(), key);
 }
 
 QString CInitLanguage::GetCurrentLanguageFilePath() const
