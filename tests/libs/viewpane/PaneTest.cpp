@@ -180,6 +180,10 @@ TEST_F(PaneTest, AlarmPaneStopMakesItActiveThenReportsClose)
     ASSERT_TRUE(stop->isVisible());
     EXPECT_LE(stop->width(), 18);
     EXPECT_GT(stop->x(), 100) << "at the right end of the title bar";
+    EXPECT_EQ(stop->styleSheet(),
+              QStringLiteral("QToolButton{\n\tborder:0px;\n}\nQToolButton:hover{border:1px "
+                             "solid #cccccc;border-radius:3px;}"))
+        << "palette mode without font colours keeps the pane's sheet";
     EXPECT_EQ(
         stop->palette().brush(QPalette::Active, stop->backgroundRole()).texture().toImage().pixelColor(5, 5),
         QColor(Qt::red));

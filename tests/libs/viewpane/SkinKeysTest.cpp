@@ -11,6 +11,7 @@
 #include <QSettings>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -85,10 +86,25 @@ TEST_F(GeneratedSkin, EveryPictureTheWindowsNameLoads)
             ExpectPicture(m_skin->m_buttonsPath + QLatin1Char('/') + pictures.value(key).toString());
         }
     };
-    for (const char *group : kLayoutGroups)
+    // Each state of a group has a face of its own.
+    auto distinct = [&](const char *group, const char *const *keys, size_t count) {
+        std::vector<QImage> faces;
+        for (size_t i = 0; i < count; ++i)
+            faces.emplace_back(
+                m_skin->m_buttonsPath + QLatin1Char('/') +
+                pictures.value(QLatin1String(group) + QLatin1Char('/') + QLatin1String(keys[i])).toString());
+        for (size_t a = 0; a < count; ++a)
+            for (size_t b = a + 1; b < count; ++b)
+                EXPECT_NE(faces[a], faces[b]) << group << ": " << keys[a] << " and " << keys[b];
+    };
+    for (const char *group : kLayoutGroups) {
         check(group, kLayoutKeys, std::size(kLayoutKeys));
-    for (const char *group : kButtonGroups)
+        distinct(group, kLayoutKeys, std::size(kLayoutKeys));
+    }
+    for (const char *group : kButtonGroups) {
         check(group, kButtonKeys, std::size(kButtonKeys));
+        distinct(group, kButtonKeys, std::size(kButtonKeys));
+    }
 
     const QSettings icons(m_skin->GetIconPath(QStringLiteral("IconSetting.Conf")), QSettings::IniFormat);
     for (const char *name : kIcons) {

@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
+#include <algorithm>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <memory>
@@ -235,7 +236,11 @@ TEST_F(SurfaceTest, WheelZoomOutRunsAboutASecond)
     Wheel(-120);
     EXPECT_TRUE(Commands().empty());
 
+    // A region drag first: its timer is not the zoom's.
     m_surface->RectangleOrSimulate(2);
+    Press(QPoint(20, 30));
+    Move(QPoint(120, 90));
+    Release(QPoint(120, 90));
     m_surface->RectangleOrSimulate(1);
     QElapsedTimer started;
     started.start();
@@ -425,6 +430,22 @@ TEST_F(SurfaceTest, MessageShowsUntilAPictureCoversIt)
                 ++(x < withMessage.width() / 2 ? left : right);
     EXPECT_GT(left, 10);
     EXPECT_GT(right, 10);
+    // One line at a pixel size of an eighth of the label's 300, around its
+    // middle (the label starts 1 pixel into the surface).
+    int top = withMessage.height();
+    int bottom = -1;
+    for (int y = 0; y < withMessage.height(); ++y) {
+        for (int x = 0; x < withMessage.width(); ++x) {
+            if (withMessage.pixelColor(x, y) == QColor(Qt::red)) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    EXPECT_GT(bottom - top + 1, 300 / 16);
+    EXPECT_LE(bottom - top + 1, 300 / 8 + 2);
+    EXPECT_GT(top, 151 - 300 / 8);
+    EXPECT_LT(bottom, 151 + 300 / 8);
 
     Label()->slot_BufferChange(RendererPicture::Make(40, 30));
     EXPECT_EQ(redPixels(Grab()), 0) << "the picture covers the message";
