@@ -106,7 +106,10 @@ void BM_Repaint64(benchmark::State &state)
     state.counters["core_share_at_25Hz"] = cpuPerRepaint * 1000.0 / kFrameMs;
     state.counters["pane_paints_per_repaint"] = static_cast<double>(wall.counter.paints - paintsBefore) / n;
 }
-BENCHMARK(BM_Repaint64)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_Repaint64)
+    ->Args({1280, 720})
+    ->Args({1920, 1080})
+    ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime();
 
 // Paced at 25 Hz for 4 seconds per iteration: process CPU over wall time.
@@ -131,8 +134,7 @@ void BM_Paced25Hz(benchmark::State &state)
                 continue;
             }
             QEventLoop idle;
-            QTimer::singleShot(static_cast<int>(left * 1000.0), Qt::PreciseTimer, &idle,
-                               &QEventLoop::quit);
+            QTimer::singleShot(static_cast<int>(left * 1000.0), Qt::PreciseTimer, &idle, &QEventLoop::quit);
             idle.exec();
         }
         cpu += CpuSeconds() - cpu0;

@@ -134,9 +134,10 @@ void CMonitorToolBar::initUI()
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(skin->m_contentSpace);
-    for (QWidget *widget : {static_cast<QWidget *>(d->m_stopBtn), static_cast<QWidget *>(d->m_captureBtn),
-                            static_cast<QWidget *>(d->m_recordBtn), static_cast<QWidget *>(d->m_stopRecordBtn),
-                            static_cast<QWidget *>(d->m_audioBtn), static_cast<QWidget *>(d->m_volumeBtn)})
+    for (QWidget *widget :
+         {static_cast<QWidget *>(d->m_stopBtn), static_cast<QWidget *>(d->m_captureBtn),
+          static_cast<QWidget *>(d->m_recordBtn), static_cast<QWidget *>(d->m_stopRecordBtn),
+          static_cast<QWidget *>(d->m_audioBtn), static_cast<QWidget *>(d->m_volumeBtn)})
         layout->addWidget(widget);
     d->m_volumeBtn->hide();
     layout->addWidget(d->m_volumeSlider);

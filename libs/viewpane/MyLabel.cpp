@@ -26,7 +26,8 @@ QImage ScaledForPainting(const QImage &picture, const QSize &size)
     const int r = rgb ? 0 : 2;
     const int b = rgb ? 2 : 0;
     for (int y = 0; y < size.height(); ++y) {
-        const uchar *src = picture.constScanLine(static_cast<int>(static_cast<qint64>(y) * sh / size.height()));
+        const uchar *src =
+            picture.constScanLine(static_cast<int>(static_cast<qint64>(y) * sh / size.height()));
         auto *dst = reinterpret_cast<QRgb *>(scaled.scanLine(y));
         for (int x = 0; x < size.width(); ++x) {
             const uchar *pixel = src + columns[static_cast<size_t>(x)];
@@ -79,7 +80,6 @@ void QMyLabel::paintEvent(QPaintEvent *)
         if (m_scaled.size() != target.size())
             m_scaled = ScaledForPainting(m_picture, target.size());
         painter.drawImage(target.topLeft(), m_scaled);
-    }
-    else if (m_message.isEmpty() && !m_background.isNull())
+    } else if (m_message.isEmpty() && !m_background.isNull())
         painter.drawImage(target, m_background);
 }

@@ -134,9 +134,8 @@ CPlaybackToolBar::CPlaybackToolBar(QWidget *container) : QFrame(container), m_ui
                                                  QStringLiteral("OEMStyle.conf"))));
 
     const Ui_CPlaybackToolBar &ui = *m_ui;
-    CVideoPicButton *const pictureButtons[] = {ui.m_playBtn,       ui.m_slowBtn, ui.m_stopBtn,
-                                               ui.m_quickBtn,      ui.m_openBtn, ui.m_screenshotBtn,
-                                               ui.m_saveBtn,       ui.m_typeBtn};
+    CVideoPicButton *const pictureButtons[] = {ui.m_playBtn, ui.m_slowBtn,       ui.m_stopBtn, ui.m_quickBtn,
+                                               ui.m_openBtn, ui.m_screenshotBtn, ui.m_saveBtn, ui.m_typeBtn};
     for (CVideoPicButton *button : pictureButtons)
         button->setFocusPolicy(Qt::NoFocus);
     ui.m_audioBtn->setFocusPolicy(Qt::NoFocus);
@@ -160,15 +159,18 @@ CPlaybackToolBar::CPlaybackToolBar(QWidget *container) : QFrame(container), m_ui
     for (CVideoPicButton *button : pictureButtons)
         button->installEventFilter(this);
 
-    for (QToolButton *button : {static_cast<QToolButton *>(ui.m_playBtn), static_cast<QToolButton *>(ui.m_stopBtn),
-                                static_cast<QToolButton *>(ui.m_quickBtn), static_cast<QToolButton *>(ui.m_slowBtn),
-                                static_cast<QToolButton *>(ui.m_saveBtn), static_cast<QToolButton *>(ui.m_openBtn),
-                                static_cast<QToolButton *>(ui.m_audioBtn), static_cast<QToolButton *>(ui.m_typeBtn),
-                                static_cast<QToolButton *>(ui.m_screenshotBtn)})
+    for (QToolButton *button :
+         {static_cast<QToolButton *>(ui.m_playBtn), static_cast<QToolButton *>(ui.m_stopBtn),
+          static_cast<QToolButton *>(ui.m_quickBtn), static_cast<QToolButton *>(ui.m_slowBtn),
+          static_cast<QToolButton *>(ui.m_saveBtn), static_cast<QToolButton *>(ui.m_openBtn),
+          static_cast<QToolButton *>(ui.m_audioBtn), static_cast<QToolButton *>(ui.m_typeBtn),
+          static_cast<QToolButton *>(ui.m_screenshotBtn)})
         connect(button, &QToolButton::clicked, this, &CPlaybackToolBar::OnWndBtnClicked);
     connect(ui.m_audioSlider, &QSlider::valueChanged, this, &CPlaybackToolBar::voiceChanged);
-    connect(ui.m_fileTypeWidget, &CLinSliderWidget::sliderReleased, this, &CPlaybackToolBar::slot_onBtnRelease);
-    connect(ui.m_fileTypeWidget, &CLinSliderWidget::sliderPressed, this, &CPlaybackToolBar::slot_sliderPresed);
+    connect(ui.m_fileTypeWidget, &CLinSliderWidget::sliderReleased, this,
+            &CPlaybackToolBar::slot_onBtnRelease);
+    connect(ui.m_fileTypeWidget, &CLinSliderWidget::sliderPressed, this,
+            &CPlaybackToolBar::slot_sliderPresed);
     connect(ui.m_timerTypeWidget, &CPlaybackSliderWidget::sig_SliderMoved, this,
             &CPlaybackToolBar::sig_TimerSliderMoved);
     connect(ui.m_timerTypeWidget, &CPlaybackSliderWidget::sig_SliderDbClicked, this,
@@ -272,13 +274,14 @@ void CPlaybackToolBar::OnWndBtnClicked()
         return;
     }
     if (button == ui.m_typeBtn) {
-        ChangeViewType(m_viewType == PLAYBACK_VIEW_PROGRESS ? PLAYBACK_VIEW_TIMELINE : PLAYBACK_VIEW_PROGRESS);
+        ChangeViewType(m_viewType == PLAYBACK_VIEW_PROGRESS ? PLAYBACK_VIEW_TIMELINE
+                                                            : PLAYBACK_VIEW_PROGRESS);
         emit wndBtnClicked(BTN_SWITCH_VIEW);
         return;
     }
     const std::pair<QObject *, Btn_type_EX> kinds[] = {
-        {ui.m_playBtn, BTN_PLAY_PAUSE}, {ui.m_slowBtn, BTN_SLOW},          {ui.m_stopBtn, BTN_CLOSE},
-        {ui.m_quickBtn, BTN_FAST},      {ui.m_openBtn, BTN_OPEN_FILE},      {ui.m_screenshotBtn, BTN_CAPTURE},
+        {ui.m_playBtn, BTN_PLAY_PAUSE}, {ui.m_slowBtn, BTN_SLOW},      {ui.m_stopBtn, BTN_CLOSE},
+        {ui.m_quickBtn, BTN_FAST},      {ui.m_openBtn, BTN_OPEN_FILE}, {ui.m_screenshotBtn, BTN_CAPTURE},
         {ui.m_saveBtn, BTN_RECORD}};
     for (const auto &kind : kinds)
         if (kind.first == button)

@@ -8,8 +8,8 @@
 namespace {
 
 constexpr int kDaySlider = 0;
-constexpr int kMargin = 16;     // x of the first tick
-constexpr int kStripTop = 20;   // also the upper line
+constexpr int kMargin = 16;   // x of the first tick
+constexpr int kStripTop = 20; // also the upper line
 constexpr int kLabelBottom = 19;
 
 } // namespace
@@ -154,7 +154,8 @@ void CTimerSlider::paintEvent(QPaintEvent *event)
     int x = kMargin - half;
     const int oldTravel = m_right - m_left - half;
     if (m_left != 0 && oldTravel > 0)
-        x = static_cast<int>(static_cast<qint64>(lastX - kMargin) * (m_x - m_left) / oldTravel) - half + kMargin;
+        x = static_cast<int>(static_cast<qint64>(lastX - kMargin) * (m_x - m_left) / oldTravel) - half +
+            kMargin;
     m_left = kMargin - half;
     m_right = lastX;
     m_thumbTop = bottom - 2;

@@ -93,7 +93,8 @@ Cell CellOf(int n, int k)
         return cells[k];
     }
     case 7: {
-        static const Cell cells[] = {{0, 0, 2}, {0, 2, 2}, {2, 0, 2}, {2, 2, 1}, {2, 3, 1}, {3, 2, 1}, {3, 3, 1}};
+        static const Cell cells[] = {{0, 0, 2}, {0, 2, 2}, {2, 0, 2}, {2, 2, 1},
+                                     {2, 3, 1}, {3, 2, 1}, {3, 3, 1}};
         return cells[k];
     }
     case 8: {
@@ -106,8 +107,9 @@ Cell CellOf(int n, int k)
             return {0, 2 * k, 2};
         return {2 + (k - 2) / 4, (k - 2) % 4, 1};
     case 13: {
-        static const Cell cells[] = {{0, 0, 1}, {0, 1, 1}, {0, 2, 1}, {0, 3, 1}, {1, 0, 1}, {1, 1, 2}, {1, 3, 1},
-                                     {2, 0, 1}, {2, 3, 1}, {3, 0, 1}, {3, 1, 1}, {3, 2, 1}, {3, 3, 1}};
+        static const Cell cells[] = {{0, 0, 1}, {0, 1, 1}, {0, 2, 1}, {0, 3, 1}, {1, 0, 1},
+                                     {1, 1, 2}, {1, 3, 1}, {2, 0, 1}, {2, 3, 1}, {3, 0, 1},
+                                     {3, 1, 1}, {3, 2, 1}, {3, 3, 1}};
         return cells[k];
     }
     case 19:
@@ -327,7 +329,8 @@ void CViewPane::GetSelectedTime(short &startHour, short &startMinute, short &sta
                                 short &endMinute, short &endSecond)
 {
     if (m_playbackToolBar)
-        m_playbackToolBar->GetSelectedTime(startHour, startMinute, startSecond, endHour, endMinute, endSecond);
+        m_playbackToolBar->GetSelectedTime(startHour, startMinute, startSecond, endHour, endMinute,
+                                           endSecond);
 }
 
 void CViewPane::ChangePlaybackViewType(PlaybackViewType type)

@@ -86,7 +86,8 @@ std::function<void()> BuildContainers(QWidget *window, const QImage &picture)
         if (i % 5 == 3)
             live->SetMessage(i, QStringLiteral("The device is not online."));
         else if (i % 5 != 4)
-            qobject_cast<QMyLabel *>(live->GetHWND(i))->slot_BufferChange(RendererBuffer(picture, picture.width()));
+            qobject_cast<QMyLabel *>(live->GetHWND(i))
+                ->slot_BufferChange(RendererBuffer(picture, picture.width()));
     }
     live->SetActiveWnd(5);
     live->SetToolBtnEnable(true, true);
@@ -97,7 +98,8 @@ std::function<void()> BuildContainers(QWidget *window, const QImage &picture)
     auto *playback = new CViewPane(window, WND_TYPE_PLAYBACK, 4);
     playback->SetShowWndNo(4);
     for (int i = 0; i < 2; ++i)
-        qobject_cast<QMyLabel *>(playback->GetHWND(i))->slot_BufferChange(RendererBuffer(picture, picture.width()));
+        qobject_cast<QMyLabel *>(playback->GetHWND(i))
+            ->slot_BufferChange(RendererBuffer(picture, picture.width()));
     playback->SetSpeedInfo(0, 2048);
     // A day of recordings: schedule red, motion green, alarm blue.
     std::vector<unsigned int> day(86400, 0x80808080u);

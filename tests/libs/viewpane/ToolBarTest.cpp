@@ -94,7 +94,8 @@ TEST_F(ToolBarTest, LiveCommandsAndSound)
     EXPECT_FALSE(bar.VolumeButton()->isEnabled());
     EXPECT_EQ(IconColour(bar.CommandButton(BTN_AUDIO)), QColor(Qt::red));
     std::vector<int> clicks;
-    QObject::connect(&bar, &CMonitorToolBar::wndBtnClicked, [&](Btn_type_EX type) { clicks.push_back(type); });
+    QObject::connect(&bar, &CMonitorToolBar::wndBtnClicked,
+                     [&](Btn_type_EX type) { clicks.push_back(type); });
 
     bar.CommandButton(BTN_AUDIO)->click();
     EXPECT_EQ(IconColour(bar.CommandButton(BTN_AUDIO)), QColor(Qt::green));
@@ -139,12 +140,13 @@ TEST_F(ToolBarTest, PlaybackButtonsReportTheirKinds)
     CPlaybackToolBar bar(nullptr);
     const Ui_CPlaybackToolBar &ui = bar.Ui();
     std::vector<int> clicks;
-    QObject::connect(&bar, &CPlaybackToolBar::wndBtnClicked, [&](Btn_type_EX type) { clicks.push_back(type); });
-    for (QToolButton *button : {static_cast<QToolButton *>(ui.m_playBtn), static_cast<QToolButton *>(ui.m_slowBtn),
-                                static_cast<QToolButton *>(ui.m_stopBtn), static_cast<QToolButton *>(ui.m_quickBtn),
-                                static_cast<QToolButton *>(ui.m_openBtn),
-                                static_cast<QToolButton *>(ui.m_screenshotBtn),
-                                static_cast<QToolButton *>(ui.m_saveBtn), static_cast<QToolButton *>(ui.m_audioBtn)})
+    QObject::connect(&bar, &CPlaybackToolBar::wndBtnClicked,
+                     [&](Btn_type_EX type) { clicks.push_back(type); });
+    for (QToolButton *button :
+         {static_cast<QToolButton *>(ui.m_playBtn), static_cast<QToolButton *>(ui.m_slowBtn),
+          static_cast<QToolButton *>(ui.m_stopBtn), static_cast<QToolButton *>(ui.m_quickBtn),
+          static_cast<QToolButton *>(ui.m_openBtn), static_cast<QToolButton *>(ui.m_screenshotBtn),
+          static_cast<QToolButton *>(ui.m_saveBtn), static_cast<QToolButton *>(ui.m_audioBtn)})
         button->click();
     EXPECT_EQ(clicks, (std::vector<int>{6, 8, 0, 7, 5, 3, 1, 4}));
     EXPECT_TRUE(ui.m_playBtn->isChecked());
@@ -218,9 +220,9 @@ TEST_F(ToolBarTest, PlaybackStates)
     bar.GetSelectedTime(sh, sm, ss, eh, em, es);
     EXPECT_EQ((std::vector<int>{sh, sm, ss, eh, em, es}), (std::vector<int>{0, 0, 0, 23, 59, 59}));
     EXPECT_EQ(IconColour(ui.m_audioBtn), QColor(Qt::red));
-    for (QWidget *w : std::initializer_list<QWidget *>{ui.m_playBtn, ui.m_stopBtn, ui.m_quickBtn, ui.m_slowBtn,
-                                                       ui.m_saveBtn, ui.m_screenshotBtn, ui.m_fileTypeWidget,
-                                                       ui.m_audioBtn, ui.m_audioSlider})
+    for (QWidget *w : std::initializer_list<QWidget *>{ui.m_playBtn, ui.m_stopBtn, ui.m_quickBtn,
+                                                       ui.m_slowBtn, ui.m_saveBtn, ui.m_screenshotBtn,
+                                                       ui.m_fileTypeWidget, ui.m_audioBtn, ui.m_audioSlider})
         EXPECT_FALSE(w->isEnabled()) << qPrintable(w->objectName());
     EXPECT_TRUE(ui.m_openBtn->isEnabled());
     EXPECT_TRUE(ui.m_typeBtn->isEnabled());
@@ -266,9 +268,9 @@ TEST_F(ToolBarTest, PlaybackVolumeReportsOnlyChanges)
 TEST_F(ToolBarTest, SpeedToolTipsFollowTheActivePane)
 {
     const QString language = m_tree.path(QStringLiteral("Language/English.ini"));
-    ASSERT_TRUE(m_tree.WriteIni(QStringLiteral("Language/English.ini"),
-                                {{"String/Wnd.Open", "Open a file"}, {"String/Wnd.Play", "Play"},
-                                 {"String/Wnd.Pause", "Pause"}}));
+    ASSERT_TRUE(m_tree.WriteIni(
+        QStringLiteral("Language/English.ini"),
+        {{"String/Wnd.Open", "Open a file"}, {"String/Wnd.Play", "Play"}, {"String/Wnd.Pause", "Pause"}}));
     CViewPane view(nullptr, WND_TYPE_PLAYBACK, 4);
     view.SetLanguageFile(language);
     view.resize(800, 600);

@@ -60,12 +60,31 @@ std::vector<Layout> Layouts()
         {8, 4, {{0, 0, 3}, {0, 3, 1}, {1, 3, 1}, {2, 3, 1}, {3, 0, 1}, {3, 1, 1}, {3, 2, 1}, {3, 3, 1}}});
     layouts.push_back({10,
                        4,
-                       {{0, 0, 2}, {0, 2, 2}, {2, 0, 1}, {2, 1, 1}, {2, 2, 1}, {2, 3, 1}, {3, 0, 1}, {3, 1, 1},
-                        {3, 2, 1}, {3, 3, 1}}});
+                       {{0, 0, 2},
+                        {0, 2, 2},
+                        {2, 0, 1},
+                        {2, 1, 1},
+                        {2, 2, 1},
+                        {2, 3, 1},
+                        {3, 0, 1},
+                        {3, 1, 1},
+                        {3, 2, 1},
+                        {3, 3, 1}}});
     layouts.push_back({13,
                        4,
-                       {{0, 0, 1}, {0, 1, 1}, {0, 2, 1}, {0, 3, 1}, {1, 0, 1}, {1, 1, 2}, {1, 3, 1}, {2, 0, 1},
-                        {2, 3, 1}, {3, 0, 1}, {3, 1, 1}, {3, 2, 1}, {3, 3, 1}}});
+                       {{0, 0, 1},
+                        {0, 1, 1},
+                        {0, 2, 1},
+                        {0, 3, 1},
+                        {1, 0, 1},
+                        {1, 1, 2},
+                        {1, 3, 1},
+                        {2, 0, 1},
+                        {2, 3, 1},
+                        {3, 0, 1},
+                        {3, 1, 1},
+                        {3, 2, 1},
+                        {3, 3, 1}}});
     Layout nineteen{19, 8, {}};
     for (int k = 0; k < 15; ++k)
         nineteen.cells.push_back({2 * (k / 4), 2 * (k % 4), 2});
@@ -85,8 +104,9 @@ QRect Expected(const QRect &content, int g, Cell c)
 {
     const int cw = content.width() / g;
     const int ch = content.height() / g;
-    return QRect(QPoint(content.left() + cw * c.column + 1, content.top() + ch * c.row + 1),
-                 QPoint(content.left() + cw * (c.column + c.span) - 1, content.top() + ch * (c.row + c.span) - 1));
+    return QRect(
+        QPoint(content.left() + cw * c.column + 1, content.top() + ch * c.row + 1),
+        QPoint(content.left() + cw * (c.column + c.span) - 1, content.top() + ch * (c.row + c.span) - 1));
 }
 
 class ViewPaneTest : public ::testing::Test {
@@ -154,8 +174,7 @@ TEST_F(ViewPaneTest, LayoutsFollowTheCellFormula)
             }
             EXPECT_TRUE(pane->isVisible()) << "n " << layout.n << " pane " << k;
             const QRect expected = layout.n == 1 ? content : Expected(content, layout.g, layout.cells[k]);
-            EXPECT_EQ(pane->geometry(), expected)
-                << "n " << layout.n << " pane " << k;
+            EXPECT_EQ(pane->geometry(), expected) << "n " << layout.n << " pane " << k;
         }
     }
 }
@@ -248,7 +267,8 @@ TEST_F(ViewPaneTest, LayoutButtonAppliesBeforeTheCountSignal)
     });
     view->MonitorToolBar()->LayoutButton(6)->click();
     EXPECT_EQ(shownAtSignal, (std::vector<int>{6, 6}));
-    EXPECT_EQ(pane0AtSignal, Expected(view->ContentRect(), 3, {0, 0, 2})) << "the 2 x 2 block at the top left";
+    EXPECT_EQ(pane0AtSignal, Expected(view->ContentRect(), 3, {0, 0, 2}))
+        << "the 2 x 2 block at the top left";
 
     shownAtSignal.clear();
     view->MonitorToolBar()->LayoutAction(36)->trigger();
@@ -418,16 +438,17 @@ TEST_F(ViewPaneTest, PaneEventsCarryTheirIndex)
 
 TEST_F(ViewPaneTest, LiveToolbarAtTheBottomOrMissing)
 {
-    ASSERT_TRUE(m_tree.WriteIni(QStringLiteral("Resources/OEMStyle.conf"),
-                                {{"ViewPane_MonitoBar/BarPlace", "1"}}));
+    ASSERT_TRUE(
+        m_tree.WriteIni(QStringLiteral("Resources/OEMStyle.conf"), {{"ViewPane_MonitoBar/BarPlace", "1"}}));
     CGlobalIconData::UnInstance();
     CViewPane *view = Make(WND_TYPE_LIVE, 4);
     EXPECT_EQ(view->ContentRect(), QRect(QPoint(0, 0), QPoint(799, 599 - kBarHeight)));
     EXPECT_EQ(view->MonitorToolBar()->geometry(), QRect(0, 600 - kBarHeight, 800, kBarHeight));
 
     m_view.reset();
-    ASSERT_TRUE(m_tree.WriteIni(QStringLiteral("Resources/OEMStyle.conf"),
-                                {{"ViewPane_MonitoBar/BarPlace", "0"}, {"ViewPane_MonitoBar/BarHeight", ""}}));
+    ASSERT_TRUE(
+        m_tree.WriteIni(QStringLiteral("Resources/OEMStyle.conf"),
+                        {{"ViewPane_MonitoBar/BarPlace", "0"}, {"ViewPane_MonitoBar/BarHeight", ""}}));
     view = Make(WND_TYPE_LIVE, 4);
     EXPECT_EQ(view->ContentRect(), QRect(0, 0, 800, 600)) << "no band without a bar height";
 }
