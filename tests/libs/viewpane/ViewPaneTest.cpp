@@ -436,6 +436,35 @@ TEST_F(ViewPaneTest, PaneEventsCarryTheirIndex)
     EXPECT_EQ(view->GetHWND(3), static_cast<QWidget *>(view->GetVideoWidget(3)->GetSubWidget()->GetLabel()));
 }
 
+TEST_F(ViewPaneTest, PtzAndRegionGesturesCarryThePane)
+{
+    CViewPane *view = Make(WND_TYPE_LIVE, 16);
+    view->SetShowWndNo(4);
+    QSignalSpy ptz(view, &CViewPane::sig_SendPtzCommand);
+    QSignalSpy region(view, &CViewPane::sig_SelectRegion);
+    QSignalSpy swap(view, &CViewPane::sig_ChangeWnd);
+
+    view->SetFunctionParam(1, 1);
+    QWidget *label = Label(view, 1);
+    const QPoint right(label->width() - 2, label->height() / 2);
+    QTest::mouseMove(label, right);
+    QTest::mouseClick(label, Qt::LeftButton, {}, right);
+    ASSERT_EQ(ptz.size(), 2);
+    EXPECT_EQ(ptz.value(0), (QList<QVariant>{1, 4, 0}));
+    EXPECT_EQ(ptz.value(1), (QList<QVariant>{1, 4, 1}));
+
+    view->SetFunctionParam(3, 2);
+    label = Label(view, 3);
+    QTest::mousePress(label, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseMove(label, QPoint(60, 40));
+    QTest::mouseRelease(label, Qt::LeftButton, {}, QPoint(60, 40));
+    ASSERT_EQ(region.size(), 1);
+    EXPECT_EQ(region.value(0).value(0).toInt(), 3);
+    EXPECT_EQ(region.value(0).value(1).toPoint(), QPoint(10, 10));
+    EXPECT_EQ(region.value(0).value(2).toPoint(), QPoint(60, 40));
+    EXPECT_EQ(swap.size(), 0) << "panes with a mouse mode stay in place";
+}
+
 TEST_F(ViewPaneTest, LiveToolbarAtTheBottomOrMissing)
 {
     ASSERT_TRUE(
