@@ -334,9 +334,8 @@ void CAppMsgDispatch::OnNeedDecodePassword(const Inner_Msg &msg)
         emit sig_SetWndMessage(port, 0, text);
         return;
     }
-    const int pane = port - kLivePorts;
-    if (m_playback && pane < CGlobalAppData::kPlaybackPanes)
-        m_playback->SetWndMessage(pane, text);
+    if (m_playback)
+        m_playback->SetWndMessage(port - kLivePorts, text);
 }
 
 void CAppMsgDispatch::InsertAlarmInfo(const Inner_Msg &msg)

@@ -71,7 +71,8 @@ public:
 };
 
 // The playback page: answers 402-406 and 408, notification 7, and the
-// decode-password text for a playback pane (0-3).
+// decode-password text for the pane of a decode port above 63 (port - 64;
+// the page ignores a number that names none of its panes).
 class IPlaybackPageReceiver
 {
 public:

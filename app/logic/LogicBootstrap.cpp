@@ -40,6 +40,8 @@ CLogicMdl *CLogicBootstrap::Start()
     m_hub = CLogicMdl::GetLogicMdl();
     m_dispatch.SetLogicMdl(m_hub);
     m_hub->SetLogicCallback(&CAppMsgDispatch::LogicCallBack, &m_dispatch);
+    if (m_steps.hubCreated)
+        m_steps.hubCreated(m_hub);
     AnnounceAllDevices();
     return m_hub;
 }

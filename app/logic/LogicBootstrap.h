@@ -24,6 +24,9 @@ public:
         std::function<void()> createDecodeChannels;
         std::function<void()> createRenderer;
         std::function<void()> destroyDecodeChannels;
+        // After the hub exists and the application callback is registered,
+        // before the devices are announced.
+        std::function<void(CLogicMdl *)> hubCreated;
     };
 
     // tips: where the catalogue's warning goes (a modal box in the main

@@ -303,22 +303,34 @@ void CLoginDeviceMdl::Heartbeat_Login()
             m_reloginWake.wait_for(lock, period, [this] { return m_stopRelogin || !m_relogin.empty(); });
             continue;
         }
-        const ReLoginDev entry = m_relogin.front();
-        m_relogin.pop_front();
-        if (entry.tries < 3 || entry.tick % 5 == 0) {
-            bool changed = false;
-            const int result = AttemptLogin(lock, entry.devId, changed);
-            if (result >= 0) {
-                lock.unlock();
-                SendToApp(MSG_DEV_STATUS, entry.devId, 0);
-                lock.lock();
-            } else if (result == -2) {
-                Requeue(entry);
-            }
-        } else {
-            Requeue(entry);
-        }
+        ReloginTurn(lock);
         m_reloginWake.wait_for(lock, period, [this] { return m_stopRelogin.load(); });
+    }
+}
+
+void CLoginDeviceMdl::ReloginOnce()
+{
+    std::unique_lock<std::mutex> lock(m_reloginMutex);
+    if (!m_relogin.empty())
+        ReloginTurn(lock);
+}
+
+void CLoginDeviceMdl::ReloginTurn(std::unique_lock<std::mutex> &lock)
+{
+    const ReLoginDev entry = m_relogin.front();
+    m_relogin.pop_front();
+    if (entry.tries >= 3 && entry.tick % 5 != 0) {
+        Requeue(entry);
+        return;
+    }
+    bool changed = false;
+    const int result = AttemptLogin(lock, entry.devId, changed);
+    if (result >= 0) {
+        lock.unlock();
+        SendToApp(MSG_DEV_STATUS, entry.devId, 0);
+        lock.lock();
+    } else if (result == -2) {
+        Requeue(entry);
     }
 }
 

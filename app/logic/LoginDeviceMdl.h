@@ -107,6 +107,11 @@ public:
     // The family that marks a broken login in MSG_LOGOUT_DEVICE.
     static constexpr int kBrokenLoginFamily = 11;
 
+    // Works one turn of the relogin queue: the first device is tried when
+    // its turn counts (its first three turns, then every fifth) and goes back
+    // to the end unless it logged in or cannot be logged in at all. The
+    // relogin thread runs one turn a period.
+    void ReloginOnce();
     // A copy of the relogin queue, front first.
     std::vector<ReLoginDev> ReloginQueue() const;
     bool HasAlarmState(int64_t devId) const;
@@ -147,6 +152,8 @@ private:
 
     static unsigned long ReloginThread(void *user);
     void Heartbeat_Login();
+    // One turn with the first entry taken out; lock holds m_reloginMutex.
+    void ReloginTurn(std::unique_lock<std::mutex> &lock);
 
     void SendToApp(int32_t type, int64_t devId, int64_t value);
     void SendAlarm(const AlarmChange &change);
