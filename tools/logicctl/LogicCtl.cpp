@@ -378,8 +378,18 @@ int CLogicCtl::DoSend(const LogicScriptLine &line)
         } else {
             const Field *field = FindField(entry.first);
             int64_t value = 0;
-            if (!field || entry.first == "seq" || !ParseLogicScriptInt(entry.second, value))
+            if (!field || entry.first == "seq")
                 return 2;
+            if (!entry.second.empty() && entry.second[0] == '@') {
+                // A field of the message the last wait matched.
+                const Field *from = FindField(entry.second.substr(1));
+                std::lock_guard<std::mutex> lock(m_seenMutex);
+                if (!from || !m_hasLastWaited)
+                    return 2;
+                value = Get(m_lastWaited, *from);
+            } else if (!ParseLogicScriptInt(entry.second, value)) {
+                return 2;
+            }
             Set(msg, *field, value);
         }
     }
@@ -444,6 +454,8 @@ int CLogicCtl::DoWait(const LogicScriptLine &line, bool absent)
         return Fail("wait " + spec);
     }
     found->taken = true;
+    m_lastWaited = found->msg;
+    m_hasLastWaited = true;
     lock.unlock();
     Print("ok wait " + spec);
     return 0;

@@ -26,7 +26,8 @@
 //       puts a device into the store (in memory)
 //   send TYPE [kind=request|notify] [dev=N] [channel=N] [param=N] [param2=N] [param3=N]
 //        [value=N] [value2=N] [value3=N] [result=N] [park=N] [text=S]
-//       TYPE is a code (202) or a name (MSG_LOGIN_DEVICE); the kind defaults to the type's
+//       TYPE is a code (202) or a name (MSG_LOGIN_DEVICE); the kind defaults to the type's;
+//       a value @FIELD takes that field of the message the last wait matched (value=@value)
 //   wait answer|notify|any TYPE [field=N ...] [timeout=ms]
 //       waits for a line not matched by an earlier wait; fails the script on time-out
 //   absent answer|notify|any TYPE [field=N ...] [for=ms]
@@ -98,6 +99,8 @@ private:
     std::mutex m_seenMutex;
     std::condition_variable m_seenAdded;
     std::vector<Seen> m_seen;
+    Inner_Msg m_lastWaited;
+    bool m_hasLastWaited = false;
 };
 
 // One message as the line logicctl prints for it.
