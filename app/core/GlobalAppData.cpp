@@ -89,13 +89,17 @@ uint32_t CGlobalAppData::PushInnerMsg(const Inner_Msg &msg)
     std::map<uint64_t, Inner_Msg> staging;
     auto node = staging.extract(staging.emplace(0, msg).first);
     uint64_t order;
+    bool wasEmpty;
     {
         std::lock_guard<std::mutex> lock(m_innerMutex);
         order = ++m_innerOrder;
         node.key() = order;
+        wasEmpty = m_innerMsgs.empty();
         m_innerMsgs.insert(m_innerMsgs.end(), std::move(node));
     }
-    m_innerPushed.notify_one();
+    // A waiter waits only on an empty queue.
+    if (wasEmpty)
+        m_innerPushed.notify_one();
     return static_cast<uint32_t>(order);
 }
 

@@ -3,6 +3,7 @@
 #include "LogicMsgTable.h"
 
 #include <algorithm>
+#include <thread>
 
 namespace {
 
@@ -17,7 +18,20 @@ uint32_t NextNumber(std::atomic<uint32_t> &counter)
     return value;
 }
 
+std::atomic<bool> g_wakeOnPush{true};
+constexpr int kYieldsBeforeWait = 3;
+
 } // namespace
+
+void CProcessBase::SetWakeOnPush(bool wake)
+{
+    g_wakeOnPush.store(wake, std::memory_order_relaxed);
+}
+
+bool CProcessBase::WakeOnPush()
+{
+    return g_wakeOnPush.load(std::memory_order_relaxed);
+}
 
 CProcessBase::CProcessBase(CProcessBase *parent, bool direct)
     : m_parent(parent ? parent : (direct ? this : nullptr)), m_direct(direct)
@@ -70,11 +84,16 @@ int CProcessBase::SendMsg(Logic_Msg &msg, CProcessBase *target)
 
 int CProcessBase::PushMsg(const Logic_Msg &msg)
 {
+    bool wasEmpty;
     {
         std::lock_guard<std::mutex> lock(m_queueMutex);
+        wasEmpty = m_queue.empty();
         m_queue.push_back(msg);
     }
-    m_queueWake.notify_one();
+    // The thread waits only after finding the queue empty under the lock, so
+    // a push onto a queue that still holds messages needs no wake-up.
+    if (wasEmpty && WakeOnPush())
+        m_queueWake.notify_one();
     return 0;
 }
 
@@ -166,6 +185,12 @@ int CProcessBase::Heartbeat()
         WipeLogicMsgSecret(m_queue.front().msg);
         m_queue.pop_front();
     }
+    Handle(msg);
+    return 0;
+}
+
+void CProcessBase::Handle(Logic_Msg &msg)
+{
     if (m_direct) {
         DispatchMsg(msg);
     } else {
@@ -190,7 +215,6 @@ int CProcessBase::Heartbeat()
         }
     }
     WipeLogicMsgSecret(msg.msg);
-    return 0;
 }
 
 size_t CProcessBase::QueuedCount() const
@@ -214,8 +238,23 @@ size_t CProcessBase::ParkedCount() const
 void CProcessBase::run()
 {
     m_end.Begin();
+    std::deque<Logic_Msg> batch;
     while (!StopRequested()) {
-        const bool idle = Heartbeat() == 1;
+        // Everything queued is taken at once, then handled in order; a
+        // burst thus costs one lock and at most one wake-up.
+        {
+            std::lock_guard<std::mutex> lock(m_queueMutex);
+            batch.swap(m_queue);
+        }
+        const bool idle = batch.empty();
+        while (!batch.empty() && !StopRequested()) {
+            Handle(batch.front());
+            batch.pop_front();
+            ExpireParked();
+        }
+        for (Logic_Msg &left : batch)
+            WipeLogicMsgSecret(left.msg);
+        batch.clear();
         ExpireParked();
         if (idle)
             WaitForWork();
@@ -230,6 +269,13 @@ void CProcessBase::WaitForWork()
     if (next != Clock::time_point::max())
         wait = std::max(Clock::duration::zero(), std::min(wait, next - now));
     std::unique_lock<std::mutex> lock(m_queueMutex);
+    // A burst often continues at once: giving the processor up briefly
+    // before blocking saves a wake-up per message.
+    for (int i = 0; i < kYieldsBeforeWait && m_queue.empty() && !StopRequested(); ++i) {
+        lock.unlock();
+        std::this_thread::yield();
+        lock.lock();
+    }
     m_queueWake.wait_for(lock, wait, [this] { return !m_queue.empty() || StopRequested(); });
 }
 

@@ -81,6 +81,13 @@ public:
     // queue was empty, else 0.
     int Heartbeat();
 
+    // Measurements only: with false, a push does not wake the receiving
+    // thread (the logic threads and the application message thread then
+    // notice new work only at their 10 ms poll, as a design without wake-up
+    // would). True by default.
+    static void SetWakeOnPush(bool wake);
+    static bool WakeOnPush();
+
     // Counts for tests and diagnostics.
     size_t QueuedCount() const;
     size_t OutstandingCount() const;
@@ -116,6 +123,8 @@ private:
         bool timed = false;
     };
 
+    // Hands one message to the handlers its kind names.
+    void Handle(Logic_Msg &msg);
     void WaitForWork();
     void ExpireParked();
 

@@ -10,6 +10,8 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
+#include <chrono>
 
 #define EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -22,6 +24,7 @@ struct Device
     int alarmInputs = 2;
     int deviceType = 1;
     int attempts = 0;
+    int delayMs = 0;        // how long a refused login takes (an unreachable address)
     std::string password;   // the password of the last attempt
 };
 
@@ -74,15 +77,19 @@ EXPORT long KQRv_LoginDevice(char *address, int port, char *user, char *password
 {
     (void)user;
     (void)mode;
-    std::lock_guard<std::mutex> lock(S().mutex);
+    std::unique_lock<std::mutex> lock(S().mutex);
     auto found = S().devices.find(Key(address, port));
     if (found == S().devices.end())
         return 0;
     Device &device = found->second;
     ++device.attempts;
     device.password = password ? password : "";
-    if (!device.accept)
+    if (!device.accept) {
+        const int delayMs = device.delayMs;
+        lock.unlock();
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
         return 0;
+    }
     info->channels = device.channels;
     info->alarmInputs = device.alarmInputs;
     info->alarmOutputs = 1;
@@ -153,6 +160,14 @@ EXPORT void WdTest_SetDevice(const char *address, int port, int accept, int chan
     device.channels = channels;
     device.alarmInputs = alarmInputs;
     device.deviceType = deviceType;
+}
+
+// A refused login of the device takes this long, as a connect to an
+// unreachable address waits out its time.
+EXPORT void WdTest_SetRefusalDelay(const char *address, int port, int delayMs)
+{
+    std::lock_guard<std::mutex> lock(S().mutex);
+    S().devices[Key(address, port)].delayMs = delayMs;
 }
 
 EXPORT int WdTest_Attempts(const char *address, int port)
