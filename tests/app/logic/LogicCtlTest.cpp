@@ -1,5 +1,7 @@
-// The logic engine end to end: logicctl's script driver over the simulator,
-// with a NetSDK plug-in over libLinkCore in the catalogue.
+// The logic engine end to end: logicctl's script driver over the simulator.
+// The plug-ins are the build's staged bin/SDK once it holds the catalogue and
+// the system's network plug-in; until then a catalogue of the test NetSDK
+// plug-in over libLinkCore (family 1).
 #include "LogicCtl.h"
 
 #include "DevSimProcess.h"
@@ -7,13 +9,16 @@
 #include "LogicTestSupport.h"
 #include "ProcessCounts.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <tinyxml2.h>
 
 #include <arpa/inet.h>
 #include <csignal>
+#include <cstring>
 #include <netinet/in.h>
 #include <regex>
 #include <sstream>
@@ -70,10 +75,27 @@ uint16_t ClosedPort()
     return ntohs(address.sin_port);
 }
 
-std::string Device(int id, uint16_t port, const char *password = "123456")
+constexpr char kSystemPlugin[] = "libKQSDK.so";
+
+// The family of the system's network plug-in in the build's staged
+// catalogue, or -1 when the build has not staged both.
+int StagedFamily()
 {
-    return "device id=" + std::to_string(id) + " addr=127.0.0.1 port=" + std::to_string(port) + " password="
-        + password + " fac=1\n";
+    const QString dir = QStringLiteral(WD_STAGED_SDK_DIR);
+    if (!QFileInfo::exists(dir + QLatin1Char('/') + QLatin1String(kSystemPlugin)))
+        return -1;
+    tinyxml2::XMLDocument doc;
+    if (doc.LoadFile(QFile::encodeName(dir + QStringLiteral("/SDKInfo.xml")).constData()) != tinyxml2::XML_SUCCESS)
+        return -1;
+    const tinyxml2::XMLElement *net = doc.FirstChildElement("NetSDK");
+    const tinyxml2::XMLElement *total = net ? net->FirstChildElement("Total") : nullptr;
+    for (const tinyxml2::XMLElement *entry = total ? total->FirstChildElement("NetSDKName") : nullptr; entry;
+         entry = entry->NextSiblingElement("NetSDKName")) {
+        const char *path = entry->Attribute("path");
+        if (path && std::strcmp(path, kSystemPlugin) == 0)
+            return entry->IntAttribute("fac", -1);
+    }
+    return -1;
 }
 
 class LogicCtlTest : public ::testing::Test
@@ -82,7 +104,16 @@ protected:
     void SetUp() override
     {
         // The plug-in folder logicctl copies into its staged tree.
+        m_family = StagedFamily();
+        if (m_family >= 0) {
+            m_sdkDir = QStringLiteral(WD_STAGED_SDK_DIR);
+            RecordProperty("netsdk", kSystemPlugin);
+            return;
+        }
+        m_family = 1;
         ASSERT_TRUE(m_sdk.isValid());
+        m_sdkDir = m_sdk.path();
+        RecordProperty("netsdk", "wdtest_netsdk_linkcore");
         ASSERT_TRUE(QFile::copy(PluginFile("wdtest_netsdk_linkcore"), m_sdk.filePath(QStringLiteral("libnetsdk.so"))));
         QFile catalogue(m_sdk.filePath(QStringLiteral("SDKInfo.xml")));
         const std::string xml = CatalogueXml({{"libnetsdk.so", 1, 1}}, {});
@@ -95,7 +126,7 @@ protected:
     void StartCtl()
     {
         CLogicCtl::Options options;
-        options.sdkDir = m_sdk.path();
+        options.sdkDir = m_sdkDir;
         m_ctl = std::make_unique<CLogicCtl>(options, m_stream);
         ASSERT_TRUE(m_ctl->Start()) << m_out.Text();
     }
@@ -104,6 +135,12 @@ protected:
         std::istringstream in(script);
         return m_ctl->RunScript(in);
     }
+    std::string Device(int id, uint16_t port, const char *password = "123456") const
+    {
+        return "device id=" + std::to_string(id) + " addr=127.0.0.1 port=" + std::to_string(port)
+            + " password=" + password + " fac=" + std::to_string(m_family) + "\n";
+    }
+    bool OwnPlugin() const { return m_sdkDir == m_sdk.path(); }
     bool Printed(const std::string &pattern) const { return std::regex_search(m_out.Text(), std::regex(pattern)); }
     CLoginDeviceMdl *LoginModule() const
     {
@@ -111,6 +148,8 @@ protected:
     }
 
     QTemporaryDir m_sdk;
+    QString m_sdkDir;
+    int m_family = -1;
     LockedOut m_out;
     std::ostream m_stream{&m_out};
     std::unique_ptr<CLogicCtl> m_ctl;
@@ -133,8 +172,12 @@ TEST_F(LogicCtlTest, ADeviceLogsInDropsAndComesBackThroughTheRelogin)
               0)
         << m_out.Text();
     EXPECT_TRUE(Printed("show dev=1 status=2 handle=[1-9][0-9]* channels=4 alarmin=4 alarmout=1 digital=0 type=1 "
-                        "names=CH01,CH02,CH03,CH04 talk=2/16/8000\n"))
+                        "names=([^,\n]*,){3}[^,\n]* talk=2/16/8000\n"))
         << m_out.Text();
+    // The names the test plug-in makes up; the system's plug-in reads the device's.
+    if (OwnPlugin()) {
+        EXPECT_TRUE(Printed(" names=CH01,CH02,CH03,CH04 talk=")) << m_out.Text();
+    }
 
     // The simulator drops the connection: the disconnect notify carries the
     // broken handle; a login request now answers -1 without a try.
@@ -286,7 +329,7 @@ TEST_F(LogicCtlTest, TheProgramRunsAScriptFileAndReportsAFailedWait)
                                                                        "show dev=1\n"));
     file.close();
     QProcess run;
-    run.start(QStringLiteral(WD_LOGICCTL), {QStringLiteral("--sdk"), m_sdk.path(), script});
+    run.start(QStringLiteral(WD_LOGICCTL), {QStringLiteral("--sdk"), m_sdkDir, script});
     ASSERT_TRUE(run.waitForFinished(120000));
     const QString out = QString::fromUtf8(run.readAllStandardOutput());
     EXPECT_EQ(run.exitCode(), 1) << out.toStdString();
