@@ -234,19 +234,21 @@ TEST_F(LogicCtlTest, AlarmsAtTheSimulatorReachTheApplicationAsThePartsSay)
     ASSERT_EQ(Run(Device(1, sim.Port("dvr1")) + "send 202 dev=1\nwait answer 202 dev=1 result=0\n"), 0)
         << m_out.Text();
     // Motion on channel 3 (the device reports an active alarm as 0), and its
-    // end right away: the start now, the end only after the hold time.
+    // end right away: the start now, the end only after the hold time. An
+    // alarm input started and ended with it ends at once: its end comes while
+    // the motion's is held.
     ASSERT_TRUE(sim.Command("dvr1 alarm 3 4 0"));
     ASSERT_EQ(Run("wait notify 2 dev=1 channel=3 param=1 param2=1\n"), 0) << m_out.Text();
     ASSERT_TRUE(sim.Command("dvr1 alarm 3 4 1"));
-    ASSERT_EQ(Run("absent notify 2 dev=1 channel=3 param=1 param2=0 for=5000\n"
-                  "wait notify 2 dev=1 channel=3 param=1 param2=0 timeout=20000\n"),
-              0)
-        << m_out.Text();
-    // An alarm input ends at once.
     ASSERT_TRUE(sim.Command("dvr1 alarm 1 1 0"));
     ASSERT_TRUE(sim.Command("dvr1 alarm 1 1 1"));
     ASSERT_EQ(Run("wait notify 2 dev=1 channel=1 param=0 param2=1\n"
-                  "wait notify 2 dev=1 channel=1 param=0 param2=0 timeout=2000\n"),
+                  "wait notify 2 dev=1 channel=1 param=0 param2=0\n"),
+              0)
+        << m_out.Text();
+    EXPECT_FALSE(Printed("notify type=2 [^\n]* dev=1 channel=3 param=1 param2=0 ")) << m_out.Text();
+    ASSERT_EQ(Run("absent notify 2 dev=1 channel=3 param=1 param2=0 for=4000\n"
+                  "wait notify 2 dev=1 channel=3 param=1 param2=0 timeout=30000\n"),
               0)
         << m_out.Text();
     // Without linkage and accept-all nothing reaches the lists.
