@@ -3,7 +3,6 @@
 #include "LogicMsgTable.h"
 
 #include <algorithm>
-#include <thread>
 
 namespace {
 
@@ -19,7 +18,6 @@ uint32_t NextNumber(std::atomic<uint32_t> &counter)
 }
 
 std::atomic<bool> g_wakeOnPush{true};
-constexpr int kYieldsBeforeWait = 3;
 
 } // namespace
 
@@ -268,14 +266,10 @@ void CProcessBase::WaitForWork()
     const Clock::time_point now = Clock::now();
     if (next != Clock::time_point::max())
         wait = std::max(Clock::duration::zero(), std::min(wait, next - now));
+    // No yielding before blocking: on a busy machine a yield hands the
+    // processor to other programs for their whole slice, and a message
+    // pushed meanwhile waits that long.
     std::unique_lock<std::mutex> lock(m_queueMutex);
-    // A burst often continues at once: giving the processor up briefly
-    // before blocking saves a wake-up per message.
-    for (int i = 0; i < kYieldsBeforeWait && m_queue.empty() && !StopRequested(); ++i) {
-        lock.unlock();
-        std::this_thread::yield();
-        lock.lock();
-    }
     m_queueWake.wait_for(lock, wait, [this] { return !m_queue.empty() || StopRequested(); });
 }
 
