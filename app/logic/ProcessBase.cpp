@@ -182,8 +182,10 @@ int CProcessBase::Heartbeat()
         msg = m_queue.front();
         WipeLogicMsgSecret(m_queue.front().msg);
         m_queue.pop_front();
+        m_inHand.fetch_add(1, std::memory_order_relaxed);
     }
     Handle(msg);
+    m_inHand.fetch_sub(1, std::memory_order_release);
     return 0;
 }
 
@@ -218,7 +220,7 @@ void CProcessBase::Handle(Logic_Msg &msg)
 size_t CProcessBase::QueuedCount() const
 {
     std::lock_guard<std::mutex> lock(m_queueMutex);
-    return m_queue.size();
+    return m_queue.size() + m_inHand.load(std::memory_order_acquire);
 }
 
 size_t CProcessBase::OutstandingCount() const
@@ -243,15 +245,18 @@ void CProcessBase::run()
         {
             std::lock_guard<std::mutex> lock(m_queueMutex);
             batch.swap(m_queue);
+            m_inHand.fetch_add(batch.size(), std::memory_order_relaxed);
         }
         const bool idle = batch.empty();
         while (!batch.empty() && !StopRequested()) {
             Handle(batch.front());
             batch.pop_front();
+            m_inHand.fetch_sub(1, std::memory_order_release);
             ExpireParked();
         }
         for (Logic_Msg &left : batch)
             WipeLogicMsgSecret(left.msg);
+        m_inHand.fetch_sub(batch.size(), std::memory_order_release);
         batch.clear();
         ExpireParked();
         if (idle)

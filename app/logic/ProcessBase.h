@@ -88,7 +88,8 @@ public:
     static void SetWakeOnPush(bool wake);
     static bool WakeOnPush();
 
-    // Counts for tests and diagnostics.
+    // Counts for tests and diagnostics. A message counts as queued until its
+    // handler has returned.
     size_t QueuedCount() const;
     size_t OutstandingCount() const;
     size_t ParkedCount() const;
@@ -135,6 +136,9 @@ private:
     mutable std::mutex m_queueMutex;
     std::condition_variable m_queueWake;
     std::deque<Logic_Msg> m_queue;
+    // Taken from the queue by the thread and not yet handled; set under
+    // m_queueMutex when taken.
+    std::atomic<size_t> m_inHand{0};
 
     mutable std::mutex m_requestMutex;
     std::map<uint32_t, Logic_Msg> m_requests;

@@ -9,6 +9,7 @@
 #include "LogicTestSupport.h"
 #include "ProcessCounts.h"
 
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -24,6 +25,7 @@
 #include <sstream>
 #include <streambuf>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace logictest;
@@ -60,6 +62,19 @@ private:
     mutable std::mutex m_mutex;
     std::string m_text;
 };
+
+// The names of this process's threads, for a failure message.
+std::string ThreadNames()
+{
+    std::string names;
+    QDirIterator it(QStringLiteral("/proc/self/task"), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        QFile comm(it.next() + QStringLiteral("/comm"));
+        if (comm.open(QIODevice::ReadOnly))
+            names += comm.readAll().trimmed().toStdString() + ' ';
+    }
+    return names;
+}
 
 // A loopback port nothing listens on.
 uint16_t ClosedPort()
@@ -289,6 +304,9 @@ TEST_F(LogicCtlTest, TwoHundredDevicesLogInAndOutLeavingNoThreadOrDescriptor)
     }
     DevSimProcess sim;
     ASSERT_TRUE(sim.Start(args, 20000)) << sim.LastError();
+    // The thread sanitizer's runtime starts a thread of its own with the
+    // first thread made: not one of ours.
+    std::thread([] {}).join();
     const int threads = wdtest::Threads();
     const int descriptors = wdtest::Descriptors();
 
@@ -311,7 +329,7 @@ TEST_F(LogicCtlTest, TwoHundredDevicesLogInAndOutLeavingNoThreadOrDescriptor)
         ASSERT_EQ(CDataCenter::Instance()->GetDevStatus(i), DEV_STATUS_LOGGED_OUT) << i;
     m_ctl->Stop();
     EXPECT_TRUE(WaitUntil([&] { return wdtest::Threads() <= threads; }, std::chrono::seconds(30)))
-        << wdtest::Threads() << " threads, " << threads << " before";
+        << wdtest::Threads() << " threads, " << threads << " before: " << ThreadNames();
     EXPECT_EQ(wdtest::Descriptors(), descriptors);
 }
 

@@ -68,8 +68,8 @@ private:
 struct Hub
 {
     std::map<int32_t, RecordingModule *> modules;
+    Recorder app; // outlives the hub's threads, which call it
     std::unique_ptr<CLogicMdl> hub;
-    Recorder app;
 
     Hub()
     {
