@@ -118,6 +118,12 @@ class LogicCtlTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // libLinkCore keeps the records of retired threads in a store it never
+        // frees. The program unloads the plug-ins (and with them libLinkCore)
+        // only on its way out; unloaded after every test here, that store
+        // would read as a leak. Loaded once for the process's life instead.
+        static void *const linkCore = dlopen(WD_LINKCORE_LIB, RTLD_NOW | RTLD_NODELETE);
+        ASSERT_NE(linkCore, nullptr) << dlerror();
         // The plug-in folder logicctl copies into its staged tree.
         m_family = StagedFamily();
         if (m_family >= 0) {
