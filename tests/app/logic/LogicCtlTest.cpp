@@ -254,6 +254,9 @@ TEST_F(LogicCtlTest, AlarmsAtTheSimulatorReachTheApplicationAsThePartsSay)
     StartCtl();
     ASSERT_EQ(Run(Device(1, sim.Port("dvr1")) + "send 202 dev=1\nwait answer 202 dev=1 result=0\n"), 0)
         << m_out.Text();
+    // The plug-in sets the alarm channel up after the login; an alarm before
+    // the device has it reaches nobody.
+    ASSERT_TRUE(sim.WaitForTrace("action=subscribe", 1, 60000));
     // Motion on channel 3 (the device reports an active alarm as 0), and its
     // end right away: the start now, the end only after the hold time. An
     // alarm input started and ended with it ends at once: its end comes while
