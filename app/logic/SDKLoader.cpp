@@ -114,7 +114,8 @@ void CSDKLoader::LoadFile(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxCatalogueBytes)
         return;
-    const QByteArray text = file.read(kMaxCatalogueBytes);
+    // What the file holds, not the cap: a read of the cap would allocate it.
+    const QByteArray text = file.read(file.size());
     tinyxml2::XMLDocument doc;
     if (doc.Parse(text.constData(), static_cast<size_t>(text.size())) != tinyxml2::XML_SUCCESS)
         return;
