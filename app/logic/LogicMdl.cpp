@@ -94,26 +94,9 @@ int CLogicMdl::DispatchMsg(Logic_Msg &msg)
             m_callback(msg.msg, m_callbackUser);
         return 0;
     }
-    switch (msg.msg.kind) {
-    case LOGIC_MSG_REQUEST: {
-        const int result = DealWithOneRequest(msg);
-        if (result != 0)
-            AnswerAutomatically(msg, result);
-        break;
-    }
-    case LOGIC_MSG_RESPONSE: {
-        // The hub sends no requests of its own, so nothing pairs.
-        Logic_Msg request;
-        if (PopRequestMsg(msg.msg.seq, request) == 0)
-            DealWithOneResponse(msg, request);
-        break;
-    }
-    case LOGIC_MSG_NOTIFY:
-        DealWithOneNotify(msg);
-        break;
-    default:
-        break;
-    }
+    // Addressed to the hub itself. It sends no requests of its own, so no
+    // response pairs.
+    HandleByKind(msg);
     return 0;
 }
 

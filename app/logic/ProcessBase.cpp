@@ -189,31 +189,35 @@ int CProcessBase::Heartbeat()
     return 0;
 }
 
+void CProcessBase::HandleByKind(Logic_Msg &msg)
+{
+    switch (msg.msg.kind) {
+    case LOGIC_MSG_REQUEST: {
+        const int result = DealWithOneRequest(msg);
+        if (result != 0)
+            AnswerAutomatically(msg, result);
+        break;
+    }
+    case LOGIC_MSG_RESPONSE: {
+        Logic_Msg request;
+        if (PopRequestMsg(msg.msg.seq, request) == 0)
+            DealWithOneResponse(msg, request);
+        break;
+    }
+    case LOGIC_MSG_NOTIFY:
+        DealWithOneNotify(msg);
+        break;
+    default:
+        break;
+    }
+}
+
 void CProcessBase::Handle(Logic_Msg &msg)
 {
-    if (m_direct) {
+    if (m_direct)
         DispatchMsg(msg);
-    } else {
-        switch (msg.msg.kind) {
-        case LOGIC_MSG_REQUEST: {
-            const int result = DealWithOneRequest(msg);
-            if (result != 0)
-                AnswerAutomatically(msg, result);
-            break;
-        }
-        case LOGIC_MSG_RESPONSE: {
-            Logic_Msg request;
-            if (PopRequestMsg(msg.msg.seq, request) == 0)
-                DealWithOneResponse(msg, request);
-            break;
-        }
-        case LOGIC_MSG_NOTIFY:
-            DealWithOneNotify(msg);
-            break;
-        default:
-            break;
-        }
-    }
+    else
+        HandleByKind(msg);
     WipeLogicMsgSecret(msg.msg);
 }
 

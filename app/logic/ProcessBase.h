@@ -110,6 +110,10 @@ protected:
     // dropped. Runs on this object's thread.
     virtual void OnParkTimeout(Logic_Msg &parked);
 
+    // Hands a message to the handler its kind names: a request's non-zero
+    // result is answered automatically, a response pairs with the request
+    // it answers (or is dropped).
+    void HandleByKind(Logic_Msg &msg);
     // Appends the automatic answer of a request to the parent's queue.
     void AnswerAutomatically(const Logic_Msg &request, int result);
     CProcessBase *Parent() const { return m_parent; }
