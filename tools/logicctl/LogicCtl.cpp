@@ -428,9 +428,9 @@ int CLogicCtl::DoWait(const LogicScriptLine &line, bool absent)
             return false;
         return std::all_of(want.begin(), want.end(), [&](const auto &w) { return Get(seen.msg, *w.first) == w.second; });
     };
-    std::string spec = kind + " " + line.words[1];
+    std::string awaited = kind + " " + line.words[1];
     for (const auto &entry : line.fields)
-        spec += " " + entry.first + "=" + entry.second;
+        awaited += " " + entry.first + "=" + entry.second;
 
     std::unique_lock<std::mutex> lock(m_seenMutex);
     Seen *found = nullptr;
@@ -445,19 +445,19 @@ int CLogicCtl::DoWait(const LogicScriptLine &line, bool absent)
     if (absent) {
         lock.unlock();
         if (found)
-            return Fail("absent " + spec);
-        Print("ok absent " + spec);
+            return Fail("absent " + awaited);
+        Print("ok absent " + awaited);
         return 0;
     }
     if (!found) {
         lock.unlock();
-        return Fail("wait " + spec);
+        return Fail("wait " + awaited);
     }
     found->taken = true;
     m_lastWaited = found->msg;
     m_hasLastWaited = true;
     lock.unlock();
-    Print("ok wait " + spec);
+    Print("ok wait " + awaited);
     return 0;
 }
 
