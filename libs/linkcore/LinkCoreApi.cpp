@@ -3,6 +3,8 @@
 
 #include <LinkCore.h>
 
+#include "session/DeviceConfig.h"
+#include "session/DvrDevice.h"
 #include "session/Manager.h"
 
 #include <new>
@@ -20,6 +22,44 @@ Result Guarded(Result onFailure, Body body) noexcept
         CManager::SetLastError(NET_SDK_ERR_INVALID_ARG);
     }
     return onFailure;
+}
+
+// For calls that return a negative error themselves: the error the guard
+// stored.
+template <class Body>
+int GuardedResult(Body body) noexcept
+{
+    const int result = Guarded(1, body);
+    return result == 1 ? result : static_cast<int>(CManager::GetLastError());
+}
+
+// The common shape of a call on a login handle: the device is held for the
+// call; a negative result becomes the last error.
+template <class Body>
+int WithDevice(long loginId, Body body)
+{
+    CDvrDevice *device = nullptr;
+    if (g_Manager.IsDeviceValid(loginId, &device, nullptr, nullptr) != 0) {
+        CManager::SetLastError(NET_SDK_ERR_INVALID_HANDLE);
+        return NET_SDK_ERR_INVALID_HANDLE;
+    }
+    int result;
+    try {
+        result = body(device);
+    } catch (...) {
+        g_Manager.EndDeviceUse(device);
+        throw;
+    }
+    g_Manager.EndDeviceUse(device);
+    if (result < 0)
+        CManager::SetLastError(result);
+    return result;
+}
+
+// 1 for a result of 0, else 0 (the last error is set).
+int Truth(int result)
+{
+    return result == 0 ? 1 : 0;
 }
 
 } // namespace
@@ -89,6 +129,191 @@ NET_SDK_API int NET_SDK_Logout(long loginId)
             return 0;
         }
         return 1;
+    });
+}
+
+// ---- Device configuration, information, record search, device log ----
+
+NET_SDK_API int NET_SDK_GetDevConfig(long loginId, unsigned long id, int channel, char *buffer,
+                                     unsigned long size, unsigned long *returned, int wait)
+{
+    return GuardedResult([&] {
+        const int result = WithDevice(loginId, [&](CDvrDevice *device) {
+            return g_Manager.DeviceConfig().GetDevConfig(device, id, channel, buffer, size, returned, wait);
+        });
+        return result == 0 ? 1 : result;
+    });
+}
+
+NET_SDK_API int NET_SDK_SetDevConfig(long loginId, unsigned long id, int channel, char *data,
+                                     unsigned long size, int wait_ms)
+{
+    return GuardedResult([&] {
+        const int result = WithDevice(loginId, [&](CDvrDevice *device) {
+            return g_Manager.DeviceConfig().SetDevConfig(device, id, channel, data, size, wait_ms);
+        });
+        return result == 0 ? 1 : result;
+    });
+}
+
+NET_SDK_API int NET_SDK_GetOEMInfo(long loginId, NET_SDK_OEMInfo *info)
+{
+    return Guarded(0, [&] {
+        return Truth(WithDevice(loginId, [&](CDvrDevice *device) {
+            if (!info)
+                return static_cast<int>(NET_SDK_ERR_INVALID_ARG);
+            int got = 0;
+            return g_Manager.DeviceConfig().QueryConfig(device, 1020, 4, -1, info->info, sizeof info->info,
+                                                        &got, true, 5000);
+        }));
+    });
+}
+
+NET_SDK_API int NET_SDK_GetDVRWorkState(long loginId, NET_SDK_WORKSTATE *state)
+{
+    static_assert(sizeof(NET_SDK_WORKSTATE) == 2500, "the device's disk information");
+    return Guarded(0, [&] {
+        return Truth(WithDevice(loginId, [&](CDvrDevice *device) {
+            unsigned long returned = 0;
+            return g_Manager.DeviceConfig().GetDevConfig(device, 34, -1, reinterpret_cast<char *>(state),
+                                                         state ? sizeof *state : 0, &returned, 1);
+        }));
+    });
+}
+
+NET_SDK_API int NET_SDK_SetSystemDateTime(long loginId, const NET_SDK_SYSTEM_TIME *time)
+{
+    return Guarded(0, [&] {
+        return Truth(WithDevice(loginId, [&](CDvrDevice *device) {
+            if (!time)
+                return static_cast<int>(NET_SDK_ERR_INVALID_ARG);
+            return g_Manager.DeviceConfig().SetDevConfig(device, 45, -1, reinterpret_cast<const char *>(time),
+                                                         sizeof *time, 2000);
+        }));
+    });
+}
+
+NET_SDK_API int NET_SDK_StartDVRRecord(long loginId, int channel, int mode)
+{
+    return Guarded(0, [&] {
+        return Truth(WithDevice(loginId, [&](CDvrDevice *device) {
+            if (channel < -1 || channel > 31 || (mode != 1 && mode != 2))
+                return static_cast<int>(NET_SDK_ERR_INVALID_ARG);
+            return g_Manager.DeviceConfig().SetRecordMode(device, channel, mode);
+        }));
+    });
+}
+
+NET_SDK_API int NET_SDK_StopDVRRecord(long loginId, int channel)
+{
+    return Guarded(0, [&] {
+        return Truth(WithDevice(loginId, [&](CDvrDevice *device) {
+            if (channel < -1 || channel > 31)
+                return static_cast<int>(NET_SDK_ERR_INVALID_ARG);
+            return g_Manager.DeviceConfig().SetRecordMode(device, channel, 0);
+        }));
+    });
+}
+
+NET_SDK_API int NET_SDK_ControlDVR(long loginId, int what, int wait_ms)
+{
+    return Guarded(0, [&] {
+        return Truth(WithDevice(loginId, [&](CDvrDevice *device) {
+            if (what != 0 && what != 1)
+                return 0;
+            const uint8_t value[4] = {};
+            return g_Manager.DeviceConfig().SetupConfig(device, 1450, what == 0 ? 0 : 7, -1, value,
+                                                        sizeof value, wait_ms);
+        }));
+    });
+}
+
+namespace {
+
+int SendValue(long loginId, uint16_t command, uint32_t subType, long value)
+{
+    return Truth(WithDevice(loginId, [&](CDvrDevice *device) {
+        uint8_t bytes[8];
+        const auto v = static_cast<uint64_t>(value);
+        for (int i = 0; i < 8; ++i)
+            bytes[i] = static_cast<uint8_t>(v >> (8 * i));
+        return g_Manager.DeviceConfig().SetupConfig(device, command, subType, -1, bytes, sizeof bytes, 2000);
+    }));
+}
+
+} // namespace
+
+NET_SDK_API int NET_SDK_ClickKey(long loginId, long value)
+{
+    return Guarded(0, [&] { return SendValue(loginId, 1550, 12, value); });
+}
+
+NET_SDK_API int NET_SDK_SendNetAlarmMsg(long loginId, long value)
+{
+    return Guarded(0, [&] { return SendValue(loginId, 1506, 13, value); });
+}
+
+NET_SDK_API int NET_SDK_StorageManage(long loginId, const NET_SDK_DISK_CONTROL *control)
+{
+    static_assert(sizeof(NET_SDK_DISK_CONTROL) == 24, "the disk-control record");
+    const int outcome = GuardedResult([&] {
+        const int result = WithDevice(loginId, [&](CDvrDevice *device) {
+            if (!control)
+                return static_cast<int>(NET_SDK_ERR_INVALID_ARG);
+            return g_Manager.DeviceConfig().SetDevConfig(device, 29, -1, reinterpret_cast<const char *>(control),
+                                                         sizeof *control, 300000);
+        });
+        return result == 0 ? 1 : result;
+    });
+    return outcome == 1 ? 0 : outcome;
+}
+
+NET_SDK_API int NET_SDK_FindFileByName(long loginId, NET_SDK_FINDINFO *find, NET_SDK_FILE_DATA *files,
+                                       int capacity, int *count, int wait_ms)
+{
+    return Guarded(0, [&] {
+        return Truth(WithDevice(loginId, [&](CDvrDevice *device) {
+            if (!find)
+                return static_cast<int>(NET_SDK_ERR_INVALID_ARG);
+            return g_Manager.DeviceConfig().QueryRecordFileByName(device, *find, files, capacity, count, wait_ms);
+        }));
+    });
+}
+
+NET_SDK_API int NET_SDK_FindFileByTime(long loginId, NET_SDK_SearchByTime *find, NET_SDK_SearchByTimeResult *result,
+                                       int wait_ms)
+{
+    return Guarded(0, [&] {
+        return Truth(WithDevice(loginId, [&](CDvrDevice *device) {
+            if (!find)
+                return static_cast<int>(NET_SDK_ERR_INVALID_ARG);
+            return g_Manager.DeviceConfig().QueryRecordFileByTime(device, *find, result, wait_ms);
+        }));
+    });
+}
+
+NET_SDK_API int NET_SDK_FindDVRLog(long loginId, NET_SDK_LogSearchCondition *condition, int *buffer,
+                                   unsigned long size)
+{
+    return Guarded(0, [&] {
+        return Truth(WithDevice(loginId, [&](CDvrDevice *device) {
+            if (size != sizeof(NET_SDK_LogList))
+                return static_cast<int>(NET_SDK_ERR_NO_RESULT);
+            if (!condition || !buffer)
+                return static_cast<int>(NET_SDK_ERR_INVALID_ARG);
+            return g_Manager.DeviceConfig().FindDVRLog(device, *condition,
+                                                       reinterpret_cast<NET_SDK_LogList *>(buffer));
+        }));
+    });
+}
+
+NET_SDK_API int NET_SDK_SearchDeviceByRemote(long loginId, int protocol, NET_SDK_SearchByRemote_DeviceAll *result,
+                                             int wait_ms)
+{
+    return Guarded(0, [&] {
+        return Truth(WithDevice(loginId, [&](CDvrDevice *device) {
+            return g_Manager.DeviceConfig().SearchDeviceByRemote(device, protocol, result, wait_ms);
+        }));
     });
 }
 

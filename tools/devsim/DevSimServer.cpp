@@ -24,6 +24,8 @@ constexpr size_t kReadChunk = 64 * 1024;
 constexpr int kAcceptBurst = 64;
 constexpr auto kAcceptPause = std::chrono::milliseconds(100);
 constexpr int kTickMs = 50;
+// Streams add output while a connection has less than this waiting.
+constexpr size_t kRefillMark = 256 * 1024;
 
 std::string PeerText(const sockaddr_in &addr)
 {
@@ -201,6 +203,9 @@ void CDevSimServer::Run(int stopFd)
 
     std::vector<pollfd> fds;
     for (;;) {
+        for (SConn &c : m_conns)
+            if (c.fd >= 0 && !c.conn->Dropped() && c.conn->PendingSize() < kRefillMark)
+                c.conn->Device().Refill(*c.conn);
         const Clock::time_point now = Clock::now();
         fds.clear();
         fds.push_back({stopFd, POLLIN, 0});

@@ -1,19 +1,30 @@
 #include "SimDevice.h"
 
+#include "AbilityService.h"
 #include "ConfigService.h"
 #include "InfoService.h"
+#include "LogService.h"
 #include "LoginService.h"
+#include "RecordService.h"
+#include "RemoteSearchService.h"
+#include "UserService.h"
 #include "SimConnection.h"
 #include "Trace.h"
 
 namespace devsim {
 
 CSimDevice::CSimDevice(const SDeviceConfig &config, CTrace &trace)
-    : m_config(config), m_trace(trace), m_random(std::random_device{}())
+    : m_config(config), m_trace(trace), m_random(std::random_device{}()), m_users(config)
 {
     m_services.push_back(std::make_unique<CLoginService>(*this));
     m_services.push_back(std::make_unique<CInfoService>(*this));
+    // Before the configuration service: it takes the log's clearing command.
+    m_services.push_back(std::make_unique<CLogService>(*this));
     m_services.push_back(std::make_unique<CConfigService>(*this));
+    m_services.push_back(std::make_unique<CAbilityService>(*this));
+    m_services.push_back(std::make_unique<CUserService>(*this));
+    m_services.push_back(std::make_unique<CRecordService>(*this));
+    m_services.push_back(std::make_unique<CRemoteSearchService>(*this));
 }
 
 CSimDevice::~CSimDevice() = default;
@@ -44,8 +55,16 @@ void CSimDevice::OnFrame(CSimConnection &conn, const SFrame &frame)
     }
 }
 
+void CSimDevice::Refill(CSimConnection &conn)
+{
+    for (auto &service : m_services)
+        service->Refill(conn);
+}
+
 void CSimDevice::OnClose(CSimConnection &conn)
 {
+    for (auto &service : m_services)
+        service->Closed(conn);
     if (conn.Session() != 0) {
         EndSession(conn.Session());
         conn.SetSession(0);

@@ -13,6 +13,11 @@ public:
     virtual ~ISimService() = default;
     // True when the command belongs to this service (answered or not).
     virtual bool Handle(CSimConnection &conn, const SFrame &frame) = 0;
+    // Called while the connection's output runs low, so that a stream can add
+    // to it.
+    virtual void Refill(CSimConnection &) {}
+    // The connection has closed; it must not be used any more.
+    virtual void Closed(CSimConnection &) {}
 };
 
 }  // namespace devsim

@@ -97,4 +97,10 @@ void CTrace::Close(const std::string &dev, uint64_t conn)
     Line("CLOSE", dev, conn, "");
 }
 
+void CTrace::Note(const std::string &kind, const std::string &dev, uint64_t conn,
+                  const std::string &fields)
+{
+    Line(kind, dev, conn, " " + fields);
+}
+
 }  // namespace devsim

@@ -80,4 +80,5 @@ struct receivedata_s {
     KQ_LIB::COSEvent event;
     int result = -1;
     bool tooLong = false;
+    int *count = nullptr; // record searches: the files the reply held
 };

@@ -143,7 +143,8 @@ private:
     char m_user[20] = {};
     std::atomic<bool> m_online{true};
     std::atomic<uint32_t> m_session{0};
-    std::atomic<uint32_t> m_requestCounter{0};
+    // 0 is left to requests that want no answer.
+    std::atomic<uint32_t> m_requestCounter{1};
     std::atomic<bool> m_p2p{false};
     int m_channelCount;
 

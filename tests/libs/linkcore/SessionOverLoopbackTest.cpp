@@ -170,8 +170,8 @@ TEST_F(SessionOverLoopback, AWriteReplyWithoutResultWordEndsAtOnce)
     // (a time-out would be -10005).
     int result = 1;
     ScopedThread caller([&] {
-        const uint8_t value[4] = {1};
-        result = config.SetupConfig(device, 1040, 43, 0, value, sizeof value, 3600 * 1000);
+        const uint8_t value[8] = {1};
+        result = config.SetupConfig(device, 1040, 23, 0, value, sizeof value, 3600 * 1000);
     });
     const Request request = ReadRequest();
     ASSERT_TRUE(peer.Write(conn, MakeFrame(1041, Words({0}), request.header.requestId)));
