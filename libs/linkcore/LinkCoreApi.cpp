@@ -24,13 +24,19 @@ Result Guarded(Result onFailure, Body body) noexcept
     return onFailure;
 }
 
-// For calls that return a negative error themselves: the error the guard
-// stored.
+// For calls that return a negative error themselves.
 template <class Body>
-int GuardedResult(Body body) noexcept
+int GuardedCode(Body body) noexcept
 {
-    const int result = Guarded(1, body);
-    return result == 1 ? result : static_cast<int>(CManager::GetLastError());
+    try {
+        return body();
+    } catch (const std::bad_alloc &) {
+        CManager::SetLastError(NET_SDK_ERR_NO_MEMORY);
+        return NET_SDK_ERR_NO_MEMORY;
+    } catch (...) {
+        CManager::SetLastError(NET_SDK_ERR_INVALID_ARG);
+        return NET_SDK_ERR_INVALID_ARG;
+    }
 }
 
 // The common shape of a call on a login handle: the device is held for the
@@ -59,6 +65,39 @@ int WithDevice(long loginId, Body body)
 // 1 for a result of 0, else 0 (the last error is set).
 int Truth(int result)
 {
+    return result == 0 ? 1 : 0;
+}
+
+int SendValue(long loginId, uint16_t command, uint32_t subType, long value)
+{
+    return Truth(WithDevice(loginId, [&](CDvrDevice *device) {
+        uint8_t bytes[8];
+        const auto v = static_cast<uint64_t>(value);
+        for (int i = 0; i < 8; ++i)
+            bytes[i] = static_cast<uint8_t>(v >> (8 * i));
+        return g_Manager.DeviceConfig().SetupConfig(device, command, subType, -1, bytes, sizeof bytes, 2000);
+    }));
+}
+
+// A call that returns a new playback or download handle: 0 with the last
+// error on failure.
+template <class Body>
+long StartWithDevice(long loginId, Body body)
+{
+    long handle = 0;
+    WithDevice(loginId, [&](CDvrDevice *device) {
+        int error = 0;
+        handle = body(device, error);
+        return handle ? 0 : (error < 0 ? error : NET_SDK_ERR_OPEN_CHANNEL);
+    });
+    return handle;
+}
+
+// A result of 0 is success; a negative one becomes the last error.
+int Outcome(int result)
+{
+    if (result < 0)
+        CManager::SetLastError(result);
     return result == 0 ? 1 : 0;
 }
 
@@ -137,7 +176,7 @@ NET_SDK_API int NET_SDK_Logout(long loginId)
 NET_SDK_API int NET_SDK_GetDevConfig(long loginId, unsigned long id, int channel, char *buffer,
                                      unsigned long size, unsigned long *returned, int wait)
 {
-    return GuardedResult([&] {
+    return GuardedCode([&] {
         const int result = WithDevice(loginId, [&](CDvrDevice *device) {
             return g_Manager.DeviceConfig().GetDevConfig(device, id, channel, buffer, size, returned, wait);
         });
@@ -148,7 +187,7 @@ NET_SDK_API int NET_SDK_GetDevConfig(long loginId, unsigned long id, int channel
 NET_SDK_API int NET_SDK_SetDevConfig(long loginId, unsigned long id, int channel, char *data,
                                      unsigned long size, int wait_ms)
 {
-    return GuardedResult([&] {
+    return GuardedCode([&] {
         const int result = WithDevice(loginId, [&](CDvrDevice *device) {
             return g_Manager.DeviceConfig().SetDevConfig(device, id, channel, data, size, wait_ms);
         });
@@ -228,20 +267,6 @@ NET_SDK_API int NET_SDK_ControlDVR(long loginId, int what, int wait_ms)
     });
 }
 
-namespace {
-
-int SendValue(long loginId, uint16_t command, uint32_t subType, long value)
-{
-    return Truth(WithDevice(loginId, [&](CDvrDevice *device) {
-        uint8_t bytes[8];
-        const auto v = static_cast<uint64_t>(value);
-        for (int i = 0; i < 8; ++i)
-            bytes[i] = static_cast<uint8_t>(v >> (8 * i));
-        return g_Manager.DeviceConfig().SetupConfig(device, command, subType, -1, bytes, sizeof bytes, 2000);
-    }));
-}
-
-} // namespace
 
 NET_SDK_API int NET_SDK_ClickKey(long loginId, long value)
 {
@@ -256,7 +281,7 @@ NET_SDK_API int NET_SDK_SendNetAlarmMsg(long loginId, long value)
 NET_SDK_API int NET_SDK_StorageManage(long loginId, const NET_SDK_DISK_CONTROL *control)
 {
     static_assert(sizeof(NET_SDK_DISK_CONTROL) == 24, "the disk-control record");
-    const int outcome = GuardedResult([&] {
+    const int outcome = GuardedCode([&] {
         const int result = WithDevice(loginId, [&](CDvrDevice *device) {
             if (!control)
                 return static_cast<int>(NET_SDK_ERR_INVALID_ARG);
@@ -314,6 +339,99 @@ NET_SDK_API int NET_SDK_SearchDeviceByRemote(long loginId, int protocol, NET_SDK
         return Truth(WithDevice(loginId, [&](CDvrDevice *device) {
             return g_Manager.DeviceConfig().SearchDeviceByRemote(device, protocol, result, wait_ms);
         }));
+    });
+}
+
+// ---- Record playback and download ----
+
+
+NET_SDK_API long NET_SDK_PlayBackByTime(long loginId, NET_SDK_FINDINFO *find, NET_SDK_PlayBackDataCallBack data,
+                                        long user, NET_SDK_PosCallBack pos, long posUser)
+{
+    return Guarded(0L, [&] {
+        return StartWithDevice(loginId, [&](CDvrDevice *device, int &error) -> long {
+            if (!find) {
+                error = NET_SDK_ERR_INVALID_ARG;
+                return 0;
+            }
+            return g_Manager.PlayBack().PlayBackByTime(device, *find, data, user, pos, posUser, error);
+        });
+    });
+}
+
+NET_SDK_API long NET_SDK_PlayBackByName(long loginId, NET_SDK_FILE_DATA *file, NET_SDK_PosCallBack pos,
+                                        NET_SDK_PlayBackDataCallBack data, long user)
+{
+    return Guarded(0L, [&] {
+        return StartWithDevice(loginId, [&](CDvrDevice *device, int &error) {
+            return g_Manager.PlayBack().PlayBackByName(device, file, pos, data, user, error);
+        });
+    });
+}
+
+NET_SDK_API long NET_SDK_PlayBackByName_Ex(long loginId, NET_SDK_FILE_DATA *file, NET_SDK_PosCallBack pos,
+                                           NET_SDK_PlayBackFrameCallBack frames, long user)
+{
+    return Guarded(0L, [&] {
+        return StartWithDevice(loginId, [&](CDvrDevice *device, int &error) {
+            return g_Manager.PlayBack().PlayBackByName_Ex(device, file, pos, frames, user, error);
+        });
+    });
+}
+
+NET_SDK_API int NET_SDK_PlayBackControl(long playHandle, long code, long value)
+{
+    return Guarded(0, [&] { return Outcome(g_Manager.PlayBack().PlayBackControl(playHandle, code, value)); });
+}
+
+NET_SDK_API int NET_SDK_StopPlayBack(long playHandle)
+{
+    return Guarded(0, [&] { return Outcome(g_Manager.PlayBack().StopPlayBack(playHandle)); });
+}
+
+NET_SDK_API long NET_SDK_GetFileByName(long loginId, NET_SDK_FILE_DATA *file, char *path, NET_SDK_PosCallBack pos,
+                                       long user)
+{
+    return Guarded(0L, [&] {
+        return StartWithDevice(loginId, [&](CDvrDevice *device, int &error) {
+            return g_Manager.DownLoad().GetFileByName(device, file, path, pos, user, error);
+        });
+    });
+}
+
+NET_SDK_API long NET_SDK_GetFileByTime_V2(long loginId, NET_SDK_FINDINFO *find, char *folder, int singleFile,
+                                          NET_SDK_PosCallBack pos, long user, int asAvi)
+{
+    return Guarded(0L, [&] {
+        return StartWithDevice(loginId, [&](CDvrDevice *device, int &error) -> long {
+            if (!find) {
+                error = NET_SDK_ERR_INVALID_ARG;
+                return 0;
+            }
+            return g_Manager.DownLoad().GetFileByTime(device, *find, folder, singleFile != 0, pos, user,
+                                                      asAvi != 0, error);
+        });
+    });
+}
+
+NET_SDK_API long NET_SDK_GetFileByTime(long loginId, NET_SDK_FINDINFO *find, char *folder, int singleFile,
+                                       NET_SDK_PosCallBack pos, long user)
+{
+    return NET_SDK_GetFileByTime_V2(loginId, find, folder, singleFile, pos, user, 0);
+}
+
+NET_SDK_API int NET_SDK_StopGetFile(long downloadHandle)
+{
+    return Guarded(0, [&] { return Outcome(g_Manager.DownLoad().StopGetFile(downloadHandle)); });
+}
+
+NET_SDK_API int NET_SDK_GetDownloadPos(long downloadHandle)
+{
+    return GuardedCode([&] {
+        const int position = g_Manager.DownLoad().GetDownloadPos(downloadHandle);
+        if (position < 0)
+            CManager::SetLastError(position);
+        return position;
     });
 }
 

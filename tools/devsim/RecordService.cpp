@@ -306,11 +306,15 @@ void CRecordService::Control(CSimConnection &conn, const SFrame &frame)
         break;
     }
     case kPause:
-    case kResume:
-        if (SStream *s = FindStream(session, channel, false))
+    case kResume: {
+        std::string sent;
+        if (SStream *s = FindStream(session, channel, false)) {
             s->paused = action == kPause;
-        Note(conn, std::string("action=") + (action == kPause ? "pause" : "resume") + ch);
+            sent = " sent=" + std::to_string(s->sent);
+        }
+        Note(conn, std::string("action=") + (action == kPause ? "pause" : "resume") + ch + sent);
         break;
+    }
     case kSeek: {
         const int64_t start = ReadTimeBlock(p + 128);
         std::string where = " start=" + TimeText(start);
@@ -377,6 +381,7 @@ bool CRecordService::SendChunk(size_t index)
         const ssize_t n = s.fd >= 0 && s.offset < f->size ? ::pread(s.fd, &data[0], want, off_t(s.offset)) : 0;
         if (n > 0) {
             s.offset += uint64_t(n);
+            s.sent += uint64_t(n);
             chunk += data.substr(0, size_t(n));
             s.conn->Send(BuildFrame(h, chunk));
             return true;

@@ -40,6 +40,7 @@ private:
         uint64_t offset = 0;   // next byte of it
         bool paused = false;
         bool head = false;     // the 16-byte head of a picture is still due
+        uint64_t sent = 0;     // bytes of the stream sent so far
         int fd = -1;
     };
 

@@ -65,6 +65,36 @@ struct afk_config_channel_param_s {
     uint32_t length = 0;
 };
 
+class CDvrDownLoadChannel;
+
+// A download (kind 3) or playback (kind 19) channel, on the device's shared
+// file connection; keyed by the file's channel.
+struct afk_download_channel_param_s {
+    ChannelDataCallback callback = nullptr;
+    void *user = nullptr;
+    NET_SDK_FILE_DATA file{};
+    int byTime = 0;
+    int download = 0;
+    uint32_t recordType = 0;
+    int wait_ms = 0;     // for the file connection's claim; 0: 5,000 ms
+    int *error = nullptr; // why the opening failed (an SDK code), when given
+};
+
+// A control request (kind 7) of a download or playback: a start or stop of
+// its file, answered with the device's result.
+struct afk_file_control_param_s {
+    ChannelDataCallback callback = nullptr;
+    void *user = nullptr;
+    int action = 0;    // 0 start, 1 stop
+    int download = 0;  // selects the download codes
+    int byTime = 0;
+    uint32_t recordType = 0;
+    NET_SDK_FILE_DATA file{};
+    // Set: the stop is this channel's own (closePlay), sent under the
+    // control request's id.
+    CDvrDownLoadChannel *closePlayOf = nullptr;
+};
+
 // Where a caller waits for one reply. The callback copies into buffer and
 // sets the event; result stays -1 until a reply carries one (100 = success);
 // tooLong marks a reply that did not fit in capacity (nothing is copied).

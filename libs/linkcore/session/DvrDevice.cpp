@@ -5,9 +5,14 @@
 #include "protocol/ConfigRecords.h"
 #include "protocol/PackSenddata.h"
 #include "session/DvrConfigChannel.h"
+#include "session/DvrDownLoadChannel.h"
+#include "session/DvrFileControlChannel.h"
 #include "session/DvrSearchChannel.h"
 #include "session/ReplyDispatcher.h"
+#include "transport/TcpCliSocket.h"
 #include "transport/TcpSocket.h"
+
+#include <LinkCore.h>
 
 #include <mortar/ReadWriteMutexLock.h>
 
@@ -349,9 +354,99 @@ CDvrChannel *CDvrDevice::device_open_channel(int kind, void *param)
         return OpenQuery(*static_cast<const afk_search_channel_param_s *>(param));
     case kKindConfig:
         return OpenConfigWrite(*static_cast<const afk_config_channel_param_s *>(param));
+    case kKindDownload:
+    case kKindPlayback:
+        return OpenFileChannel(kind, *static_cast<const afk_download_channel_param_s *>(param));
     default:
         return nullptr;
     }
+}
+
+CDvrChannel *CDvrDevice::OpenFileChannel(int kind, const afk_download_channel_param_s &param)
+{
+    auto fail = [&param](int code) -> CDvrChannel * {
+        if (param.error)
+            *param.error = code;
+        return nullptr;
+    };
+    if (param.file.channel < 0 || param.file.channel >= m_channelCount)
+        return fail(NET_SDK_ERR_OPEN_CHANNEL);
+    std::lock_guard<std::mutex> opening(m_subConnOpenMutex);
+    CTcpSocket *connection;
+    {
+        std::lock_guard<std::mutex> lock(m_subConnMutex);
+        if (!m_downloadSubConn)
+            m_downloadSubConn = new (std::nothrow) CTcpCliSocket;
+        connection = m_downloadSubConn;
+    }
+    if (!connection)
+        return fail(NET_SDK_ERR_NO_MEMORY);
+    connection->SetCallBack(nullptr, OnOtherPacket, nullptr, this);
+    const int connected = connection->ConnectHost(m_address.c_str(), m_port, 5000);
+    if (connected < 0) {
+        SetSubConnResult(NET_SDK_ERR_SUB_CONNECT);
+        return fail(NET_SDK_ERR_SUB_CONNECT);
+    }
+    if (connected != 2) {
+        // A fresh connection is claimed for this session first.
+        KQ_LIB::ResetEventEx(m_replyEvent);
+        SetSubConnResult(-1);
+        if (!CPackSenddata::Send(connection, CPackSenddata::BuildSubDownload(SessionId(), param.file,
+                                                                            param.download != 0, 0))) {
+            Detach(connection);
+            connection->Disconnect();
+            SetSubConnResult(NET_SDK_ERR_SUB_REQUEST);
+            return fail(NET_SDK_ERR_SUB_REQUEST);
+        }
+        const unsigned long wait_ms = param.wait_ms > 0 ? static_cast<unsigned long>(param.wait_ms) : 5000;
+        const int waited = KQ_LIB::WaitForSingleObjectEx(m_replyEvent, wait_ms);
+        KQ_LIB::ResetEventEx(m_replyEvent);
+        const int code = waited != 0 ? NET_SDK_ERR_TIMEOUT
+                         : SubConnResult() != 100 ? NET_SDK_ERR_SUB_REFUSED
+                                                  : 0;
+        if (code != 0) {
+            // Claimed or not, this connection cannot carry files: the next
+            // opening connects anew.
+            Detach(connection);
+            connection->Disconnect();
+            SetSubConnResult(code);
+            return fail(code);
+        }
+    }
+    auto *channel = new (std::nothrow) CDvrDownLoadChannel(this, kind, param);
+    if (!channel)
+        return fail(NET_SDK_ERR_NO_MEMORY);
+    if (!RegisterChannel(channel)) {
+        channel->channel_decRef();
+        return fail(NET_SDK_ERR_OPEN_CHANNEL);
+    }
+    return channel;
+}
+
+CDvrChannel *CDvrDevice::OpenFileControl(const afk_file_control_param_s &param)
+{
+    auto *channel = new (std::nothrow) CDvrFileControlChannel(this, param);
+    if (!channel)
+        return nullptr;
+    const uint32_t id = NextRequestId();
+    channel->SetKeys(-1, id, -1);
+    if (!RegisterChannel(channel)) {
+        channel->channel_decRef();
+        return nullptr;
+    }
+    bool sent;
+    if (param.closePlayOf)
+        sent = param.closePlayOf->closePlay(id);
+    else
+        sent = CPackSenddata::SendToDevice(
+            this, CPackSenddata::BuildDownload(SessionId(), id, param.action, param.download,
+                                               static_cast<uint32_t>(param.byTime), param.recordType, param.file));
+    if (!sent) {
+        channel->channel_close();
+        channel->channel_decRef();
+        return nullptr;
+    }
+    return channel;
 }
 
 AudioInFormatConfig CDvrDevice::TalkFormat() const

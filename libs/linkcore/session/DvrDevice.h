@@ -66,6 +66,13 @@ public:
     // then still owns the channel).
     bool RegisterChannel(CDvrChannel *channel);
     void removechannel(CDvrChannel *channel);
+    // A download (kind 3) or playback (kind 19) channel on the shared file
+    // connection, which is connected and claimed first when it is not yet;
+    // null on failure, with param.error set when given.
+    CDvrChannel *OpenFileChannel(int kind, const afk_download_channel_param_s &param);
+    // The start or stop request of a file under a control channel (kind 7)
+    // of its own; null when it could not be sent.
+    CDvrChannel *OpenFileControl(const afk_file_control_param_s &param);
 
     // The session id the login reply gave (4 bytes); every later request
     // carries it.
@@ -157,6 +164,9 @@ private:
     CTcpSocket *m_downloadSubConn = nullptr;
     CTcpSocket *m_talkSubConn = nullptr;
 
+    // One sub-connection claim at a time: its answer comes through the one
+    // reply event.
+    std::mutex m_subConnOpenMutex;
     KQ_LIB::COSEvent m_replyEvent;
     std::atomic<int> m_subConnResult{0};
     std::atomic<int> m_talkResult{0};

@@ -379,6 +379,9 @@ int CManager::LogoutDevice(long handle, bool waitForCallback)
     // Unlisted, the device gets no new callback; one already running ends first.
     if (waitForCallback)
         WaitForDeliveries(handle);
+    // Their stops still reach the device.
+    m_playBack.CloseChannelOfDevice(device);
+    m_download.CloseChannelOfDevice(device);
     device->device_close();
     device->device_DecRef();
     return 0;

@@ -3,6 +3,8 @@
 // thread (disconnect and alarm delivery) and the heartbeat thread.
 
 #include "session/DeviceConfig.h"
+#include "session/Download.h"
+#include "session/PlayBack.h"
 
 #include <LinkCore.h>
 
@@ -67,6 +69,8 @@ public:
     static void SetLastError(long error);
 
     Cdeviceconfig &DeviceConfig() { return m_deviceConfig; }
+    CPlayBack &PlayBack() { return m_playBack; }
+    CDownLoad &DownLoad() { return m_download; }
 
 private:
     struct AlarmEntry {
@@ -142,6 +146,8 @@ private:
     KQ_LIB::COSEvent m_alarmEvent;      // automatic reset
 
     Cdeviceconfig m_deviceConfig;
+    CPlayBack m_playBack;
+    CDownLoad m_download{m_deviceConfig};
 };
 
 extern CManager g_Manager;

@@ -1,0 +1,59 @@
+#pragma once
+// Playback of a device's recordings, by time range or by file: the data
+// come in on the device's file connection, wait in a flow-control buffer
+// that pauses and resumes the device, and a delivery thread per playback
+// hands them to the caller in blocks or as parsed frames. Results are 0 or
+// a negative SDK error code.
+
+#include <LinkCore.h>
+
+#include <atomic>
+#include <list>
+#include <memory>
+#include <mutex>
+
+class CDvrChannel;
+class CDvrDevice;
+
+class CPlayBack {
+public:
+    CPlayBack() = default;
+    ~CPlayBack();
+    CPlayBack(const CPlayBack &) = delete;
+    CPlayBack &operator=(const CPlayBack &) = delete;
+
+    // The playback handle, or 0 with error set.
+    long PlayBackByTime(CDvrDevice *device, const NET_SDK_FINDINFO &find, NET_SDK_PlayBackDataCallBack data,
+                        long user, NET_SDK_PosCallBack pos, long posUser, int &error);
+    long PlayBackByName(CDvrDevice *device, const NET_SDK_FILE_DATA *file, NET_SDK_PosCallBack pos,
+                        NET_SDK_PlayBackDataCallBack data, long user, int &error);
+    long PlayBackByName_Ex(CDvrDevice *device, const NET_SDK_FILE_DATA *file, NET_SDK_PosCallBack pos,
+                           NET_SDK_PlayBackFrameCallBack frames, long user, int &error);
+
+    // Once it has returned no callback of the playback runs (see LinkCore.h).
+    int StopPlayBack(long handle);
+    int PausePlayBack(long handle, bool pause);
+    // direction 1 faster, any other slower, by level.
+    int FastPlayBack(long handle, int direction, int level);
+    int SeekPlayBack(long handle, unsigned value, bool byPercent);
+    int PlayBackControl(long handle, long code, long value);
+
+    // Stops every playback of the device (its logout).
+    int CloseChannelOfDevice(CDvrDevice *device);
+
+    struct Session;
+
+private:
+    long Start(const std::shared_ptr<Session> &session, CDvrDevice *device, int &error);
+    std::shared_ptr<Session> Find(long handle);
+    std::shared_ptr<Session> Take(long handle);
+
+    std::mutex m_listMutex;
+    std::list<std::shared_ptr<Session>> m_sessions;
+    std::atomic<long> m_nextHandle{1};
+};
+
+// How a control request of a file is awaited: the reply's result through a
+// reply slot (used by downloads too).
+int AwaitFileControl(CDvrChannel *control, struct receivedata_s &slot, unsigned long wait_ms);
+int FileControlFunc(CDvrChannel *channel, unsigned char *data, int length, int *result, void *slot);
