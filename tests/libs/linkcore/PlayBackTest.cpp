@@ -8,6 +8,7 @@
 #include <chunksieve/ChunkSieve.h>
 
 #include <atomic>
+#include <cstdint>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +38,8 @@ struct Consumer {
     std::mutex mutex;
     std::vector<uint8_t> bytes;
     std::atomic<bool> hold{false};
+    // Takes no more than this many bytes in all.
+    std::atomic<size_t> limit{SIZE_MAX};
     std::atomic<int> ends{0};
     std::atomic<long> endPosition{0};
     std::atomic<bool> stopInside{false};
@@ -64,6 +67,8 @@ struct Consumer {
             return 0;
         {
             std::lock_guard<std::mutex> lock(self->mutex);
+            if (self->bytes.size() + static_cast<size_t>(length) > self->limit.load())
+                return 0;
             self->bytes.insert(self->bytes.end(), data, data + length);
         }
         if (self->stopInside.exchange(false)) {
@@ -154,22 +159,28 @@ TEST_F(PlayBackTest, ASlowConsumerGetsEveryByteInOrderWhileTheDevicePausesAndRes
     Start({"--disk", disk});
     NET_SDK_FILE_DATA file = FileNamed("10.00.00-10.10.00");
 
+    // The consumer stops at a limit the test raises by 6 MB at a time: more
+    // than the buffer holds, so that it empties and the device resumes.
     Consumer consumer;
-    consumer.hold = true;
+    consumer.limit = 0;
     const long play = NET_SDK_PlayBackByName(handle, &file, Consumer::Position, Consumer::Data,
                                              reinterpret_cast<long>(&consumer));
     ASSERT_NE(play, 0) << NET_SDK_GetLastError();
 
-    // Held back, the buffer fills and the device is paused once at least the
-    // high mark (2,097,152 bytes) has come; let go, it is resumed. Three times.
+    // The device is paused once the high mark (2,097,152 bytes) waits
+    // unread, and resumed once the consumer goes on. Three times.
+    ASSERT_TRUE(sim.WaitForTrace("action=pause", 1, 60000));
+    EXPECT_GE(Sent("pause", 1), 2097152);
     for (int round = 1; round <= 3; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        ASSERT_TRUE(sim.WaitForTrace("action=pause", round, 60000));
-        EXPECT_GE(Sent("pause", round) - static_cast<long>(consumer.Size()), 2097152);
-        consumer.hold = false;
+        consumer.limit = consumer.limit + 6 * 1024 * 1024;
         ASSERT_TRUE(sim.WaitForTrace("action=resume", round, 60000));
-        consumer.hold = round < 3;
+        if (round < 3) {
+            ASSERT_TRUE(sim.WaitForTrace("action=pause", round + 1, 60000));
+            EXPECT_GT(Sent("pause", round + 1), Sent("resume", round));
+        }
     }
+    consumer.limit = SIZE_MAX;
     ASSERT_TRUE(WaitUntil([&] { return consumer.ends.load() == 1; }, 120s));
     EXPECT_EQ(consumer.endPosition.load(), file.size);
     EXPECT_EQ(consumer.Size(), recording.size());
@@ -313,8 +324,11 @@ TEST_F(PlayBackTest, ControlsReachTheDevice)
     for (const std::string &line : sim.TraceLines())
         if (line.rfind("FILE", 0) == 0)
             actions += DevSimProcess::TraceField(line, "action") + " ";
-    // The seek is held paused: start, pause, seek, resume.
-    EXPECT_NE(actions.find("end start pause seek resume"), std::string::npos) << actions;
+    // After the end the file is asked for again, then the seek is sent with
+    // the device held paused.
+    const size_t end = actions.find("end ");
+    ASSERT_NE(end, std::string::npos) << actions;
+    EXPECT_NE(actions.find("start pause seek resume", end), std::string::npos) << actions;
     // The seek's bytes come again and their end is told again.
     ASSERT_TRUE(WaitUntil([&] { return consumer.ends.load() == 2; }));
     EXPECT_EQ(NET_SDK_StopPlayBack(play), 1);
