@@ -1,9 +1,8 @@
 #include "LogService.h"
 
-#include <ctime>
-
 #include "SimConnection.h"
 #include "SimDevice.h"
+#include "SimDisk.h"
 #include "Trace.h"
 
 namespace devsim {
@@ -16,34 +15,12 @@ constexpr size_t kText = 68;
 
 const char *const kTexts[] = {"系统启动", "用户登录", "配置修改", "录像开始", "报警输入", "硬盘检查", "远程访问"};
 
-// 2024-01-01 00:00:00 as a day count base for the entries' times.
-int64_t MinuteOf(uint32_t y, uint32_t mo, uint32_t d, uint32_t h, uint32_t mi)
+// Entries are a minute apart from 2024-01-01 00:00:00.
+int64_t Minute(const uint8_t *date, const uint8_t *time)
 {
-    std::tm t{};
-    t.tm_year = int(y) - 1900;
-    t.tm_mon = int(mo) - 1;
-    t.tm_mday = int(d);
-    t.tm_hour = int(h);
-    t.tm_min = int(mi);
-    const int64_t seconds = int64_t(timegm(&t));
-    std::tm base{};
-    base.tm_year = 124;
-    base.tm_mday = 1;
-    return (seconds - int64_t(timegm(&base))) / 60;
-}
-
-void PutTime(uint8_t *out, int64_t minute)
-{
-    std::tm base{};
-    base.tm_year = 124;
-    base.tm_mday = 1;
-    const time_t at = timegm(&base) + time_t(minute * 60);
-    std::tm t{};
-    gmtime_r(&at, &t);
-    const uint32_t words[8] = {uint32_t(t.tm_year + 1900), uint32_t(t.tm_mon + 1), uint32_t(t.tm_mday), 0,
-                               uint32_t(t.tm_hour), uint32_t(t.tm_min), uint32_t(t.tm_sec), 0};
-    for (int i = 0; i < 8; ++i)
-        WriteU32(out + 4 * i, words[i]);
+    const int64_t seconds = CalendarSeconds(int(ReadU32(date)), int(ReadU32(date + 4)), int(ReadU32(date + 8)),
+                                            int(ReadU32(time)), int(ReadU32(time + 4)), 0);
+    return (seconds - CalendarSeconds(2024, 1, 1, 0, 0, 0)) / 60;
 }
 
 }  // namespace
@@ -85,8 +62,8 @@ void CLogService::Query(CSimConnection &conn, const SFrame &frame)
     const uint8_t *p = frame.payload;
     const uint32_t type = ReadU32(p + 12);
     const uint32_t position = ReadU32(p + 16);
-    const int64_t from = MinuteOf(ReadU32(p + 20), ReadU32(p + 24), ReadU32(p + 28), ReadU32(p + 36), ReadU32(p + 40));
-    const int64_t to = MinuteOf(ReadU32(p + 52), ReadU32(p + 56), ReadU32(p + 60), ReadU32(p + 68), ReadU32(p + 72));
+    const int64_t from = Minute(p + 20, p + 36);
+    const int64_t to = Minute(p + 52, p + 68);
 
     std::string list(4 + kPage * kEntry, '\0');
     uint8_t *out = reinterpret_cast<uint8_t *>(&list[0]);
@@ -98,7 +75,7 @@ void CLogService::Query(CSimConnection &conn, const SFrame &frame)
         uint8_t *entry = out + 4 + count * kEntry;
         WriteU32(entry, uint32_t(i));
         WriteU32(entry + 4, e.type);
-        PutTime(entry + 8, e.minute);
+        PutTimeBlock(entry + 8, CalendarSeconds(2024, 1, 1, 0, 0, 0) + e.minute * 60);
         WriteFixedText(entry + 56, kText, e.text);
         WriteU32(entry + 156, uint32_t(i + 1));
         ++count;

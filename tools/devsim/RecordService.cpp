@@ -102,6 +102,13 @@ uint64_t KeyFrameAt(int fd, uint64_t offset, uint64_t size)
     return size;
 }
 
+// A search's answer: the result block, then the data.
+void Answer(CSimConnection &conn, const SFrame &frame, uint32_t result, const std::string &data = std::string())
+{
+    conn.Send(CSimDevice::Reply(frame, uint16_t(frame.header.command + 1),
+                                CSimDevice::ResultBlock(frame.header.session, result) + data));
+}
+
 }  // namespace
 
 CRecordService::CRecordService(CSimDevice &device) : m_device(device)
@@ -164,9 +171,8 @@ std::vector<const SRecordFile *> CRecordService::Match(int channel, bool picture
 
 void CRecordService::FindByName(CSimConnection &conn, const SFrame &frame)
 {
-    const uint32_t session = frame.header.session;
     if (frame.payloadSize < 140) {
-        conn.Send(CSimDevice::Reply(frame, uint16_t(cmd::kFindByName + 1), CSimDevice::ResultBlock(session, kResultFailed)));
+        Answer(conn, frame, kResultFailed);
         return;
     }
     const uint8_t *p = frame.payload;
@@ -176,7 +182,7 @@ void CRecordService::FindByName(CSimConnection &conn, const SFrame &frame)
     const auto found = Match(channel == kEveryChannel ? -1 : int(channel), pictures, types, ReadRangePoint(p + 76),
                              ReadRangePoint(p + 108));
     if (found.empty()) {
-        conn.Send(CSimDevice::Reply(frame, uint16_t(cmd::kFindByName + 1), CSimDevice::ResultBlock(session, kResultNoRecord)));
+        Answer(conn, frame, kResultNoRecord);
         return;
     }
     std::string list(4 + kFilesPerReply * kFileEntry, '\0');
@@ -190,14 +196,14 @@ void CRecordService::FindByName(CSimConnection &conn, const SFrame &frame)
         PutTimeBlock(entry + 120, found[i]->start);
         PutTimeBlock(entry + 152, found[i]->end);
     }
-    conn.Send(CSimDevice::Reply(frame, uint16_t(cmd::kFindByName + 1), CSimDevice::ResultBlock(session, kResultOk) + list));
+    Answer(conn, frame, kResultOk, list);
 }
 
 void CRecordService::FindByTime(CSimConnection &conn, const SFrame &frame)
 {
     const uint32_t session = frame.header.session;
     if (frame.payloadSize < 144) {
-        conn.Send(CSimDevice::Reply(frame, uint16_t(cmd::kFindByTime + 1), CSimDevice::ResultBlock(session, kResultFailed)));
+        Answer(conn, frame, kResultFailed);
         return;
     }
     const uint8_t *p = frame.payload;
@@ -217,7 +223,7 @@ void CRecordService::FindByTime(CSimConnection &conn, const SFrame &frame)
             map[size_t(minute / 2)] |= uint8_t(TypeCode(f->type) << (minute % 2 ? 4 : 0));
     }
     if (maps.empty()) {
-        conn.Send(CSimDevice::Reply(frame, uint16_t(cmd::kFindByTime + 1), CSimDevice::ResultBlock(session, kResultNoRecord)));
+        Answer(conn, frame, kResultNoRecord);
         return;
     }
     std::string payload = CSimDevice::ResultBlock(session, kResultOk);
@@ -231,7 +237,7 @@ void CRecordService::FindByTime(CSimConnection &conn, const SFrame &frame)
         std::memcpy(&record[4], entry.second.data(), entry.second.size());
         payload += record;
     }
-    conn.Send(CSimDevice::Reply(frame, uint16_t(cmd::kFindByTime + 1), payload));
+    conn.Send(CSimDevice::Reply(frame, uint16_t(frame.header.command + 1), payload));
 }
 
 CRecordService::SStream *CRecordService::FindStream(uint32_t session, uint8_t channel, bool download)

@@ -71,8 +71,6 @@ constexpr int kFindByNameReply = kResultBlock + 4 + kFilesPerReply * kFileEntry;
 constexpr int kTimeEntry = sizeof(NET_SDK_SearchByTimeInfo);
 constexpr int kTimeEntries = 32;
 
-constexpr int kLogReply = kResultBlock + static_cast<int>(sizeof(NET_SDK_LogList));
-constexpr int kRemoteReply = kResultBlock + static_cast<int>(sizeof(NET_SDK_SearchByRemote_DeviceAll));
 
 static_assert(sizeof(NET_SDK_SearchByTimeInfo) == 724, "wire entry");
 static_assert(sizeof(NET_SDK_SearchByTimeResult) == 23172, "record");
@@ -212,24 +210,36 @@ void ConvertFindByTimeReply(const uint8_t *payload, int length, NET_SDK_SearchBy
     std::memcpy(out.info, payload + kResultBlock, static_cast<size_t>(kept) * kTimeEntry);
 }
 
-void ConvertLogReply(const uint8_t *payload, int length, NET_SDK_LogList &out, int &result)
+namespace {
+
+// A list of fixed size behind the result block: a reply of 16 bytes gives the
+// device's result and an empty list, one of another length than the list's
+// an empty list and result 100. The list's count is held to what it holds.
+template <class List>
+bool TakeList(const uint8_t *payload, int length, List &out, int &result, int held)
 {
     std::memset(&out, 0, sizeof out);
     result = kDeviceOk;
     if (!payload)
-        return;
+        return false;
     if (length == kResultBlock) {
         result = ResultOf(payload);
-        return;
+        return false;
     }
-    if (length != kLogReply)
+    if (length != kResultBlock + static_cast<int>(sizeof out))
+        return false;
+    std::memcpy(&out, payload + kResultBlock, sizeof out);
+    out.count = std::max(0, std::min(out.count, held));
+    return true;
+}
+
+} // namespace
+
+void ConvertLogReply(const uint8_t *payload, int length, NET_SDK_LogList &out, int &result)
+{
+    if (!TakeList(payload, length, out, result, 128))
         return;
     result = ResultOf(payload);
-    std::memcpy(&out, payload + kResultBlock, sizeof out);
-    if (out.count < 0)
-        out.count = 0;
-    if (out.count > 128)
-        out.count = 128;
     for (int i = 0; i < out.count; ++i) {
         char converted[sizeof out.entries[i].text];
         TextToGbk(reinterpret_cast<const uint8_t *>(out.entries[i].text), converted, sizeof converted);
@@ -240,19 +250,5 @@ void ConvertLogReply(const uint8_t *payload, int length, NET_SDK_LogList &out, i
 void ConvertRemoteSearchReply(const uint8_t *payload, int length, NET_SDK_SearchByRemote_DeviceAll &out,
                               int &result)
 {
-    std::memset(&out, 0, sizeof out);
-    result = kDeviceOk;
-    if (!payload)
-        return;
-    if (length == kResultBlock) {
-        result = ResultOf(payload);
-        return;
-    }
-    if (length != kRemoteReply)
-        return;
-    std::memcpy(&out, payload + kResultBlock, sizeof out);
-    if (out.count < 0)
-        out.count = 0;
-    if (out.count > 64)
-        out.count = 64;
+    TakeList(payload, length, out, result, 64);
 }

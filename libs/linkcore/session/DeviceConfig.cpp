@@ -31,19 +31,9 @@ constexpr uint32_t kRecordScheduleEntry = 1360;
 constexpr uint32_t kRecordScheduleEntries = 64;
 constexpr uint32_t kRecordModeOffset = 12;
 
-QueryTime ToQueryTime(const NET_SDK_TIME &t)
-{
-    QueryTime q;
-    q.year = static_cast<uint32_t>(t.year);
-    q.month = static_cast<uint32_t>(t.month);
-    q.day = static_cast<uint32_t>(t.day);
-    q.hour = static_cast<uint32_t>(t.hour);
-    q.minute = static_cast<uint32_t>(t.minute);
-    q.second = static_cast<uint32_t>(t.second);
-    return q;
-}
-
-QueryTime ToQueryTime(const NET_SDK_SYSTEM_TIME &t)
+// A search time, from either form of the API's times.
+template <class Time>
+QueryTime ToQueryTime(const Time &t)
 {
     QueryTime q;
     q.year = static_cast<uint32_t>(t.year);
@@ -159,13 +149,13 @@ int Cdeviceconfig::GetDevConfig(CDvrDevice *device, unsigned long id, int channe
         if (size != sizeof(NET_SDK_USER_MANAGER_INFO))
             return NET_SDK_ERR_INVALID_ARG;
         result = GetUserInfo(device, reinterpret_cast<NET_SDK_USER_MANAGER_INFO *>(buffer), wait != 0);
-        got = result == 0 ? static_cast<int>(size) : 0;
+        got = result == 0 && wait ? static_cast<int>(size) : 0;
         break;
     case ConfigRoute::General:
         if (size != kGeneralSize)
             return NET_SDK_ERR_INVALID_ARG;
         result = GetGeneral(device, channel, bytes, wait != 0);
-        got = result == 0 ? static_cast<int>(size) : 0;
+        got = result == 0 && wait ? static_cast<int>(size) : 0;
         break;
     case ConfigRoute::ChannelMode:
         if (size != kChannelModeSize)
@@ -338,65 +328,53 @@ int Cdeviceconfig::QueryRecordFileByName(CDvrDevice *device, const NET_SDK_FINDI
     return slot.tooLong ? NET_SDK_ERR_NO_RESULT : result;
 }
 
-int Cdeviceconfig::QueryRecordFileByTime(CDvrDevice *device, const NET_SDK_SearchByTime &find,
-                                         NET_SDK_SearchByTimeResult *out, int wait_ms)
+int Cdeviceconfig::Search(CDvrDevice *device, afk_search_channel_param_s &param, void *out, uint32_t size,
+                          int wait_ms)
 {
     if (!out)
         return NET_SDK_ERR_INVALID_ARG;
-    std::memset(out, 0, sizeof *out);
+    std::memset(out, 0, size);
     if (!device)
         return NET_SDK_ERR_INVALID_HANDLE;
     int got = 0;
     receivedata_s slot;
-    slot.buffer = reinterpret_cast<unsigned char *>(out);
-    slot.capacity = sizeof *out;
+    slot.buffer = static_cast<unsigned char *>(out);
+    slot.capacity = size;
     slot.returnedLength = &got;
-    afk_search_channel_param_s param;
     param.callback = QueryConfigFunc;
     param.user = &slot;
+    CDvrChannel *opened = device->device_open_channel(kKindQuery, &param);
+    if (!opened)
+        return NET_SDK_ERR_OPEN_CHANNEL;
+    const int result = Await(opened, slot, wait_ms, true);
+    if (result != 0)
+        std::memset(out, 0, size);
+    return result;
+}
+
+int Cdeviceconfig::QueryRecordFileByTime(CDvrDevice *device, const NET_SDK_SearchByTime &find,
+                                         NET_SDK_SearchByTimeResult *out, int wait_ms)
+{
+    afk_search_channel_param_s param;
     param.channel = find.channel;
     param.querySubType = kQueryByTime;
     param.recordType = static_cast<uint32_t>(find.recordType);
     param.start = ToQueryTime(find.start);
     param.end = ToQueryTime(find.end);
     param.finalWord = static_cast<uint32_t>(find.condition);
-    CDvrChannel *opened = device->device_open_channel(kKindQuery, &param);
-    if (!opened)
-        return NET_SDK_ERR_OPEN_CHANNEL;
-    const int result = Await(opened, slot, wait_ms, true);
-    if (result != 0)
-        std::memset(out, 0, sizeof *out);
-    return result;
+    return Search(device, param, out, sizeof *out, wait_ms);
 }
 
 int Cdeviceconfig::QueryLog(CDvrDevice *device, const NET_SDK_LogSearchCondition &condition,
                             NET_SDK_LogList *list, int wait_ms)
 {
-    if (!list)
-        return NET_SDK_ERR_INVALID_ARG;
-    std::memset(list, 0, sizeof *list);
-    if (!device)
-        return NET_SDK_ERR_INVALID_HANDLE;
-    int got = 0;
-    receivedata_s slot;
-    slot.buffer = reinterpret_cast<unsigned char *>(list);
-    slot.capacity = sizeof *list;
-    slot.returnedLength = &got;
     afk_search_channel_param_s param;
-    param.callback = QueryConfigFunc;
-    param.user = &slot;
     param.querySubType = kQueryLog;
     param.logType = static_cast<uint32_t>(condition.type);
     param.logPosition = static_cast<uint32_t>(condition.position);
     param.start = ToQueryTime(condition.start);
     param.end = ToQueryTime(condition.end);
-    CDvrChannel *opened = device->device_open_channel(kKindQuery, &param);
-    if (!opened)
-        return NET_SDK_ERR_OPEN_CHANNEL;
-    const int result = Await(opened, slot, wait_ms, true);
-    if (result != 0)
-        std::memset(list, 0, sizeof *list);
-    return result;
+    return Search(device, param, list, sizeof *list, wait_ms);
 }
 
 int Cdeviceconfig::FindDVRLog(CDvrDevice *device, NET_SDK_LogSearchCondition condition, NET_SDK_LogList *list)
@@ -426,28 +404,10 @@ int Cdeviceconfig::FindDVRLog(CDvrDevice *device, NET_SDK_LogSearchCondition con
 int Cdeviceconfig::SearchDeviceByRemote(CDvrDevice *device, int protocol, NET_SDK_SearchByRemote_DeviceAll *out,
                                         int wait_ms)
 {
-    if (!out)
-        return NET_SDK_ERR_INVALID_ARG;
-    std::memset(out, 0, sizeof *out);
-    if (!device)
-        return NET_SDK_ERR_INVALID_HANDLE;
-    int got = 0;
-    receivedata_s slot;
-    slot.buffer = reinterpret_cast<unsigned char *>(out);
-    slot.capacity = sizeof *out;
-    slot.returnedLength = &got;
     afk_search_channel_param_s param;
-    param.callback = QueryConfigFunc;
-    param.user = &slot;
     param.querySubType = kQueryRemoteSearch;
     param.searchProtocol = static_cast<uint32_t>(protocol);
-    CDvrChannel *opened = device->device_open_channel(kKindQuery, &param);
-    if (!opened)
-        return NET_SDK_ERR_OPEN_CHANNEL;
-    const int result = Await(opened, slot, wait_ms, true);
-    if (result != 0)
-        std::memset(out, 0, sizeof *out);
-    return result;
+    return Search(device, param, out, sizeof *out, wait_ms);
 }
 
 int Cdeviceconfig::QueryConfigFunc(CDvrChannel *, unsigned char *data, int length, int *result, void *user)

@@ -71,6 +71,10 @@ private:
     int GetGeneral(CDvrDevice *device, int channel, unsigned char *record, bool wait);
     int SetGeneral(CDvrDevice *device, int channel, const unsigned char *record);
     int Await(CDvrChannel *channel, struct receivedata_s &slot, int wait_ms, bool checkResult);
+    // A query whose converted reply fills out (size bytes, zeroed first and
+    // on failure).
+    int Search(CDvrDevice *device, struct afk_search_channel_param_s &param, void *out, uint32_t size,
+               int wait_ms);
 
     ReplyWait m_wait;
 };

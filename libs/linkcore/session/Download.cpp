@@ -6,6 +6,7 @@
 #include "session/DvrDownLoadChannel.h"
 #include "session/FileNoConvert.h"
 #include "session/PlayBack.h"
+#include "session/RecordTime.h"
 
 #include <mortar/ThreadReaper.h>
 
@@ -33,29 +34,6 @@ constexpr int kPictureHead = 16;
 constexpr auto kBeforeNextFile = std::chrono::milliseconds(200);
 
 enum Kind { kPicture = 0, kStream = 1, kAvi = 2 };
-
-// Calendar order of a file's time and a search time.
-int64_t Key(int y, int mo, int d, int h, int mi, int s)
-{
-    return ((((int64_t(y) * 13 + mo) * 32 + d) * 24 + h) * 60 + mi) * 60 + s;
-}
-int64_t Key(const NET_SDK_SYSTEM_TIME &t)
-{
-    return Key(t.year, t.month, t.day, t.hour, t.minute, t.second);
-}
-int64_t Key(const NET_SDK_TIME &t)
-{
-    return Key(t.year, t.month, t.day, t.hour, t.minute, t.second);
-}
-void Assign(NET_SDK_SYSTEM_TIME &to, const NET_SDK_TIME &from)
-{
-    to.year = from.year;
-    to.month = from.month;
-    to.day = from.day;
-    to.hour = from.hour;
-    to.minute = from.minute;
-    to.second = from.second;
-}
 
 bool IsPictureName(const NET_SDK_FILE_DATA &file)
 {
@@ -304,26 +282,23 @@ void Stop(const std::shared_ptr<Session> &s)
 
 CDownLoad::~CDownLoad()
 {
-    std::list<std::shared_ptr<Session>> left;
-    {
-        std::lock_guard<std::mutex> lock(m_listMutex);
-        left.swap(m_sessions);
-    }
-    for (const auto &s : left)
+    for (const auto &s : m_sessions.TakeOfDevice(nullptr))
         Stop(s);
 }
 
-std::shared_ptr<CDownLoad::Session> CDownLoad::Take(long handle)
+std::shared_ptr<CDownLoad::Session> CDownLoad::NewSession(CDvrDevice *device, NET_SDK_PosCallBack pos, long user,
+                                                          int &error)
 {
-    std::lock_guard<std::mutex> lock(m_listMutex);
-    for (auto it = m_sessions.begin(); it != m_sessions.end(); ++it) {
-        if ((*it)->handle == handle) {
-            auto s = *it;
-            m_sessions.erase(it);
-            return s;
-        }
+    if (!device || !device->device_AddRef()) {
+        error = NET_SDK_ERR_INVALID_HANDLE;
+        return nullptr;
     }
-    return nullptr;
+    auto s = std::make_shared<Session>();
+    s->device = device;
+    s->address = device->Address();
+    s->pos = pos;
+    s->user = user;
+    return s;
 }
 
 long CDownLoad::Begin(const std::shared_ptr<Session> &s, const char *path, int &error)
@@ -334,18 +309,15 @@ long CDownLoad::Begin(const std::shared_ptr<Session> &s, const char *path, int &
         return 0;
     }
     s->writer = std::move(writer);
-    s->handle = m_nextHandle.fetch_add(1);
+    s->handle = m_sessions.NextHandle();
     const NET_SDK_FILE_DATA first = s->files.front();
-    {
-        std::lock_guard<std::mutex> lock(m_listMutex);
-        m_sessions.push_back(s);
-    }
+    m_sessions.Add(s);
     if (s->files.size() > 1) {
         s->workerEnd = std::make_shared<KQ_LIB::CThreadEnd>();
         try {
             s->worker = std::thread(ChainThread, s);
         } catch (...) {
-            if (auto taken = Take(s->handle))
+            if (auto taken = m_sessions.Take(s->handle))
                 Stop(taken);
             error = NET_SDK_ERR_NO_MEMORY;
             return 0;
@@ -353,7 +325,7 @@ long CDownLoad::Begin(const std::shared_ptr<Session> &s, const char *path, int &
     }
     const int result = StartFile(*s, first);
     if (result != 0) {
-        if (auto taken = Take(s->handle))
+        if (auto taken = m_sessions.Take(s->handle))
             Stop(taken);
         error = result;
         return 0;
@@ -368,19 +340,13 @@ long CDownLoad::GetFileByName(CDvrDevice *device, const NET_SDK_FILE_DATA *file,
         error = NET_SDK_ERR_INVALID_ARG;
         return 0;
     }
-    if (!device || !device->device_AddRef()) {
-        error = NET_SDK_ERR_INVALID_HANDLE;
+    auto s = NewSession(device, pos, user, error);
+    if (!s)
         return 0;
-    }
-    auto s = std::make_shared<Session>();
-    s->device = device;
-    s->address = device->Address();
     s->files.push_back(*file);
     s->files.front().name[sizeof file->name - 1] = '\0';
     s->firstChannel = file->channel;
     s->totalKB = file->size;
-    s->pos = pos;
-    s->user = user;
     s->kind = IsPictureName(*file) ? kPicture : std::string(path).find(".avi") != std::string::npos ? kAvi : kStream;
     return Begin(s, path, error);
 }
@@ -392,13 +358,9 @@ long CDownLoad::GetFileByTime(CDvrDevice *device, const NET_SDK_FINDINFO &find, 
         error = NET_SDK_ERR_INVALID_ARG;
         return 0;
     }
-    if (!device || !device->device_AddRef()) {
-        error = NET_SDK_ERR_INVALID_HANDLE;
+    auto s = NewSession(device, pos, user, error);
+    if (!s)
         return 0;
-    }
-    auto s = std::make_shared<Session>();
-    s->device = device;
-    s->address = device->Address();
     s->files = SearchPlayBack(device, find, kSearchCapacity, error);
     if (s->files.empty())
         return 0;
@@ -408,8 +370,6 @@ long CDownLoad::GetFileByTime(CDvrDevice *device, const NET_SDK_FINDINFO &find, 
     s->avi = asAvi;
     s->folder = folder;
     s->firstChannel = find.channel;
-    s->pos = pos;
-    s->user = user;
     for (const NET_SDK_FILE_DATA &f : s->files)
         s->totalKB += f.size;
     const std::string name = OutputName(*s, s->files.front(), s->kind);
@@ -445,26 +405,25 @@ std::vector<NET_SDK_FILE_DATA> CDownLoad::SearchPlayBack(CDvrDevice *device, con
             found.push_back(page[i]);
         if (count != kFilesPerSearch || found.size() == before)
             break;
-        const NET_SDK_SYSTEM_TIME &last = found.back().start;
-        query.start = NET_SDK_TIME{last.year, last.month, last.day, last.hour, last.minute, last.second};
+        query.start = ToTime(found.back().start);
     }
     if (found.empty()) {
         if (error == 0)
             error = NET_SDK_ERR_NO_RECORD;
         return found;
     }
-    if (Key(found.front().start) < Key(find.start))
-        Assign(found.front().start, find.start);
-    if (Key(found.front().end) > Key(find.end))
-        Assign(found.front().end, find.end);
-    if (found.size() > 1 && Key(found.back().end) > Key(find.end))
-        Assign(found.back().end, find.end);
+    if (CalendarOrder(found.front().start) < CalendarOrder(find.start))
+        found.front().start = ToSystemTime(find.start);
+    if (CalendarOrder(found.front().end) > CalendarOrder(find.end))
+        found.front().end = ToSystemTime(find.end);
+    if (found.size() > 1 && CalendarOrder(found.back().end) > CalendarOrder(find.end))
+        found.back().end = ToSystemTime(find.end);
     return found;
 }
 
 int CDownLoad::StopGetFile(long handle)
 {
-    auto s = Take(handle);
+    auto s = m_sessions.Take(handle);
     if (!s)
         return NET_SDK_ERR_INVALID_HANDLE;
     Stop(s);
@@ -473,13 +432,7 @@ int CDownLoad::StopGetFile(long handle)
 
 int CDownLoad::GetDownloadPos(long handle)
 {
-    std::shared_ptr<Session> s;
-    {
-        std::lock_guard<std::mutex> lock(m_listMutex);
-        for (const auto &entry : m_sessions)
-            if (entry->handle == handle)
-                s = entry;
-    }
+    auto s = m_sessions.Find(handle);
     if (!s)
         return NET_SDK_ERR_INVALID_HANDLE;
     const int64_t received = s->received.load();
@@ -492,19 +445,7 @@ int CDownLoad::GetDownloadPos(long handle)
 
 int CDownLoad::CloseChannelOfDevice(CDvrDevice *device)
 {
-    std::list<std::shared_ptr<Session>> closing;
-    {
-        std::lock_guard<std::mutex> lock(m_listMutex);
-        for (auto it = m_sessions.begin(); it != m_sessions.end();) {
-            if ((*it)->device == device) {
-                closing.push_back(*it);
-                it = m_sessions.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
-    for (const auto &s : closing)
+    for (const auto &s : m_sessions.TakeOfDevice(device))
         Stop(s);
     return 0;
 }

@@ -8,10 +8,9 @@
 
 #include <LinkCore.h>
 
-#include <atomic>
-#include <list>
+#include "session/SessionList.h"
+
 #include <memory>
-#include <mutex>
 #include <vector>
 
 class CDvrDevice;
@@ -44,11 +43,10 @@ public:
     struct Session;
 
 private:
+    // A session holding the device, or null with error set.
+    std::shared_ptr<Session> NewSession(CDvrDevice *device, NET_SDK_PosCallBack pos, long user, int &error);
     long Begin(const std::shared_ptr<Session> &session, const char *path, int &error);
-    std::shared_ptr<Session> Take(long handle);
 
     Cdeviceconfig &m_config;
-    std::mutex m_listMutex;
-    std::list<std::shared_ptr<Session>> m_sessions;
-    std::atomic<long> m_nextHandle{1};
+    CSessionList<Session> m_sessions;
 };

@@ -6,6 +6,7 @@
 #include "session/DvrDownLoadChannel.h"
 #include "session/NetPlayBackBuffer.h"
 #include "session/PacketInfo.h"
+#include "session/RecordTime.h"
 
 #include <chunksieve/ChunkSieve.h>
 #include <mortar/ThreadReaper.h>
@@ -28,18 +29,6 @@ constexpr auto kIdle = std::chrono::milliseconds(5);
 // The channel could not send a speed or seek request.
 constexpr int kErrNotSent = -10007;
 constexpr int kErrPauseNotSent = -11500;
-
-NET_SDK_SYSTEM_TIME ToSystemTime(const NET_SDK_TIME &t)
-{
-    NET_SDK_SYSTEM_TIME s{};
-    s.year = t.year;
-    s.month = t.month;
-    s.day = t.day;
-    s.hour = t.hour;
-    s.minute = t.minute;
-    s.second = t.second;
-    return s;
-}
 
 } // namespace
 
@@ -284,35 +273,8 @@ int AwaitFileControl(CDvrChannel *control, receivedata_s &slot, unsigned long wa
 
 CPlayBack::~CPlayBack()
 {
-    std::list<std::shared_ptr<Session>> left;
-    {
-        std::lock_guard<std::mutex> lock(m_listMutex);
-        left.swap(m_sessions);
-    }
-    for (const auto &s : left)
+    for (const auto &s : m_sessions.TakeOfDevice(nullptr))
         Stop(s);
-}
-
-std::shared_ptr<CPlayBack::Session> CPlayBack::Find(long handle)
-{
-    std::lock_guard<std::mutex> lock(m_listMutex);
-    for (const auto &s : m_sessions)
-        if (s->handle == handle)
-            return s;
-    return nullptr;
-}
-
-std::shared_ptr<CPlayBack::Session> CPlayBack::Take(long handle)
-{
-    std::lock_guard<std::mutex> lock(m_listMutex);
-    for (auto it = m_sessions.begin(); it != m_sessions.end(); ++it) {
-        if ((*it)->handle == handle) {
-            auto s = *it;
-            m_sessions.erase(it);
-            return s;
-        }
-    }
-    return nullptr;
 }
 
 long CPlayBack::Start(const std::shared_ptr<Session> &s, CDvrDevice *device, int &error)
@@ -322,7 +284,7 @@ long CPlayBack::Start(const std::shared_ptr<Session> &s, CDvrDevice *device, int
         return 0;
     }
     s->device = device;
-    s->handle = m_nextHandle.fetch_add(1);
+    s->handle = m_sessions.NextHandle();
     s->parser = CHUNK_SIEVE_Create(0, 0);
     Session *raw = s.get();
     s->buffer = std::make_unique<CNetPlayBackBuffer>([raw](bool pause) {
@@ -361,10 +323,7 @@ long CPlayBack::Start(const std::shared_ptr<Session> &s, CDvrDevice *device, int
         error = NET_SDK_ERR_NO_MEMORY;
         return 0;
     }
-    {
-        std::lock_guard<std::mutex> lock(m_listMutex);
-        m_sessions.push_back(s);
-    }
+    m_sessions.Add(s);
 
     receivedata_s slot;
     afk_file_control_param_s control;
@@ -377,7 +336,7 @@ long CPlayBack::Start(const std::shared_ptr<Session> &s, CDvrDevice *device, int
     CDvrChannel *opened = device->OpenFileControl(control);
     const int result = opened ? AwaitFileControl(opened, slot, kControlWait_ms) : NET_SDK_ERR_OPEN_CHANNEL;
     if (result != 0) {
-        if (auto taken = Take(s->handle))
+        if (auto taken = m_sessions.Take(s->handle))
             Stop(taken);
         error = result;
         return 0;
@@ -408,10 +367,11 @@ long CPlayBack::PlayBackByTime(CDvrDevice *device, const NET_SDK_FINDINFO &find,
     return Start(s, device, error);
 }
 
-long CPlayBack::PlayBackByName(CDvrDevice *device, const NET_SDK_FILE_DATA *file, NET_SDK_PosCallBack pos,
-                               NET_SDK_PlayBackDataCallBack data, long user, int &error)
+long CPlayBack::ByName(CDvrDevice *device, const NET_SDK_FILE_DATA *file, NET_SDK_PosCallBack pos,
+                       NET_SDK_PlayBackDataCallBack data, NET_SDK_PlayBackFrameCallBack frames, long user,
+                       int &error)
 {
-    if (!file || !data || user == 0) {
+    if (!file || (!data && !frames) || user == 0) {
         error = NET_SDK_ERR_INVALID_ARG;
         return 0;
     }
@@ -419,22 +379,6 @@ long CPlayBack::PlayBackByName(CDvrDevice *device, const NET_SDK_FILE_DATA *file
     s->file = *file;
     s->file.name[sizeof s->file.name - 1] = '\0';
     s->data = data;
-    s->user = user;
-    s->pos = pos;
-    s->posUser = user;
-    return Start(s, device, error);
-}
-
-long CPlayBack::PlayBackByName_Ex(CDvrDevice *device, const NET_SDK_FILE_DATA *file, NET_SDK_PosCallBack pos,
-                                  NET_SDK_PlayBackFrameCallBack frames, long user, int &error)
-{
-    if (!file || !frames || user == 0) {
-        error = NET_SDK_ERR_INVALID_ARG;
-        return 0;
-    }
-    auto s = std::make_shared<Session>();
-    s->file = *file;
-    s->file.name[sizeof s->file.name - 1] = '\0';
     s->frames = frames;
     s->user = user;
     s->pos = pos;
@@ -442,9 +386,21 @@ long CPlayBack::PlayBackByName_Ex(CDvrDevice *device, const NET_SDK_FILE_DATA *f
     return Start(s, device, error);
 }
 
+long CPlayBack::PlayBackByName(CDvrDevice *device, const NET_SDK_FILE_DATA *file, NET_SDK_PosCallBack pos,
+                               NET_SDK_PlayBackDataCallBack data, long user, int &error)
+{
+    return ByName(device, file, pos, data, nullptr, user, error);
+}
+
+long CPlayBack::PlayBackByName_Ex(CDvrDevice *device, const NET_SDK_FILE_DATA *file, NET_SDK_PosCallBack pos,
+                                  NET_SDK_PlayBackFrameCallBack frames, long user, int &error)
+{
+    return ByName(device, file, pos, nullptr, frames, user, error);
+}
+
 int CPlayBack::StopPlayBack(long handle)
 {
-    auto s = Take(handle);
+    auto s = m_sessions.Take(handle);
     if (!s)
         return NET_SDK_ERR_INVALID_HANDLE;
     Stop(s);
@@ -453,64 +409,63 @@ int CPlayBack::StopPlayBack(long handle)
 
 int CPlayBack::PausePlayBack(long handle, bool pause)
 {
-    auto s = Find(handle);
+    return WithChannel(handle, [&](Session &s, CDvrDownLoadChannel &) {
+        // Through the buffer: the device stays paused while it is full too.
+        const bool sent = pause ? s.buffer->Pause(CNetPlayBackBuffer::kCaller)
+                                : s.buffer->Resume(CNetPlayBackBuffer::kCaller);
+        return sent ? 0 : kErrPauseNotSent;
+    });
+}
+
+template <class Body>
+int CPlayBack::WithChannel(long handle, Body body)
+{
+    auto s = m_sessions.Find(handle);
     if (!s)
         return NET_SDK_ERR_INVALID_HANDLE;
     std::lock_guard<std::mutex> op(s->opMutex);
-    if (!s->Channel())
+    CDvrDownLoadChannel *channel = s->Channel();
+    if (!channel)
         return NET_SDK_ERR_INVALID_HANDLE;
-    // Through the buffer: the device stays paused while it is full too.
-    const bool sent = pause ? s->buffer->Pause(CNetPlayBackBuffer::kCaller)
-                            : s->buffer->Resume(CNetPlayBackBuffer::kCaller);
-    return sent ? 0 : kErrPauseNotSent;
+    return body(*s, *channel);
 }
 
 int CPlayBack::FastPlayBack(long handle, int direction, int level)
 {
-    auto s = Find(handle);
-    if (!s)
-        return NET_SDK_ERR_INVALID_HANDLE;
-    std::lock_guard<std::mutex> op(s->opMutex);
-    CDvrDownLoadChannel *channel = s->Channel();
-    if (!channel)
-        return NET_SDK_ERR_INVALID_HANDLE;
-    const bool faster = direction == 1;
-    if (channel->channel_set_info(faster ? kFaster : kSlower, &level) != 1)
-        return kErrNotSent;
-    s->speed = faster ? level : -level;
-    return 0;
+    return WithChannel(handle, [&](Session &s, CDvrDownLoadChannel &channel) {
+        const bool faster = direction == 1;
+        if (channel.channel_set_info(faster ? kFaster : kSlower, &level) != 1)
+            return kErrNotSent;
+        s.speed = faster ? level : -level;
+        return 0;
+    });
 }
 
 int CPlayBack::SeekPlayBack(long handle, unsigned value, bool byPercent)
 {
-    auto s = Find(handle);
-    if (!s)
-        return NET_SDK_ERR_INVALID_HANDLE;
-    std::lock_guard<std::mutex> op(s->opMutex);
-    CDvrDownLoadChannel *channel = s->Channel();
-    if (!channel)
-        return NET_SDK_ERR_INVALID_HANDLE;
-    if (s->byTime)
-        return -11001;
-    // After the end the file is asked for again before the seek.
-    if (s->ended.load())
-        channel->channel_set_info(kStartAgain, nullptr);
-    s->buffer->Pause(CNetPlayBackBuffer::kSeek);
-    DownloadSeek seek{value, byPercent};
-    const int sent = channel->channel_set_info(kSeek, &seek);
-    int result;
-    if (sent == 1) {
-        s->ended.store(false);
-        s->endReported.store(false);
-        s->buffer->Reset();
-        s->received.store(0);
-        s->parserReset.store(true);
-        result = 0;
-    } else {
-        result = sent < 0 ? NET_SDK_ERR_INVALID_ARG : kErrNotSent;
-    }
-    s->buffer->Resume(CNetPlayBackBuffer::kSeek);
-    return result;
+    return WithChannel(handle, [&](Session &s, CDvrDownLoadChannel &channel) {
+        if (s.byTime)
+            return -11001;
+        // After the end the file is asked for again before the seek.
+        if (s.ended.load())
+            channel.channel_set_info(kStartAgain, nullptr);
+        s.buffer->Pause(CNetPlayBackBuffer::kSeek);
+        DownloadSeek seek{value, byPercent};
+        const int sent = channel.channel_set_info(kSeek, &seek);
+        int result;
+        if (sent == 1) {
+            s.ended.store(false);
+            s.endReported.store(false);
+            s.buffer->Reset();
+            s.received.store(0);
+            s.parserReset.store(true);
+            result = 0;
+        } else {
+            result = sent < 0 ? NET_SDK_ERR_INVALID_ARG : kErrNotSent;
+        }
+        s.buffer->Resume(CNetPlayBackBuffer::kSeek);
+        return result;
+    });
 }
 
 int CPlayBack::PlayBackControl(long handle, long code, long value)
@@ -527,28 +482,16 @@ int CPlayBack::PlayBackControl(long handle, long code, long value)
     case 4:
         return FastPlayBack(handle, 0, static_cast<int>(value));
     case 5:
-        return value < 1 || value > 99 ? (Find(handle) ? NET_SDK_ERR_INVALID_ARG : NET_SDK_ERR_INVALID_HANDLE)
+        return value < 1 || value > 99 ? (m_sessions.Find(handle) ? NET_SDK_ERR_INVALID_ARG : NET_SDK_ERR_INVALID_HANDLE)
                                        : SeekPlayBack(handle, static_cast<unsigned>(value), true);
     default:
-        return Find(handle) ? NET_SDK_ERR_INVALID_ARG : NET_SDK_ERR_INVALID_HANDLE;
+        return m_sessions.Find(handle) ? NET_SDK_ERR_INVALID_ARG : NET_SDK_ERR_INVALID_HANDLE;
     }
 }
 
 int CPlayBack::CloseChannelOfDevice(CDvrDevice *device)
 {
-    std::list<std::shared_ptr<Session>> closing;
-    {
-        std::lock_guard<std::mutex> lock(m_listMutex);
-        for (auto it = m_sessions.begin(); it != m_sessions.end();) {
-            if ((*it)->device == device) {
-                closing.push_back(*it);
-                it = m_sessions.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
-    for (const auto &s : closing)
+    for (const auto &s : m_sessions.TakeOfDevice(device))
         Stop(s);
     return 0;
 }

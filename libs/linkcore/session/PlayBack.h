@@ -7,10 +7,9 @@
 
 #include <LinkCore.h>
 
-#include <atomic>
-#include <list>
+#include "session/SessionList.h"
+
 #include <memory>
-#include <mutex>
 
 class CDvrChannel;
 class CDvrDevice;
@@ -44,13 +43,15 @@ public:
     struct Session;
 
 private:
+    long ByName(CDvrDevice *device, const NET_SDK_FILE_DATA *file, NET_SDK_PosCallBack pos,
+                NET_SDK_PlayBackDataCallBack data, NET_SDK_PlayBackFrameCallBack frames, long user, int &error);
     long Start(const std::shared_ptr<Session> &session, CDvrDevice *device, int &error);
-    std::shared_ptr<Session> Find(long handle);
-    std::shared_ptr<Session> Take(long handle);
+    // Runs body(session, channel) under the session's operation lock; -10003
+    // for a handle not found or stopped.
+    template <class Body>
+    int WithChannel(long handle, Body body);
 
-    std::mutex m_listMutex;
-    std::list<std::shared_ptr<Session>> m_sessions;
-    std::atomic<long> m_nextHandle{1};
+    CSessionList<Session> m_sessions;
 };
 
 // How a control request of a file is awaited: the reply's result through a

@@ -8,8 +8,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
+
+// The simulator's record files, made at build time.
+const std::string kSimDisk = std::string(WD_FIXTURE_DIR) + "/simdisk";
+
+inline std::vector<uint8_t> ReadFile(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 class ApiDeviceTest : public ::testing::Test {
 protected:
@@ -39,6 +51,20 @@ protected:
             if (line.rfind("RX", 0) == 0 && line.find(needle) != std::string::npos)
                 lines.push_back(line);
         return lines;
+    }
+    // The device's record file whose name holds `part` (pictures: record type 10).
+    NET_SDK_FILE_DATA FileNamed(const std::string &part, int channel = 0)
+    {
+        NET_SDK_FINDINFO find{channel, part.find(".jpg") != std::string::npos ? 10 : 0, {2000, 1, 1, 0, 0, 0},
+                              {2030, 1, 1, 0, 0, 0}};
+        NET_SDK_FILE_DATA files[64];
+        int count = 0;
+        EXPECT_EQ(NET_SDK_FindFileByName(handle, &find, files, 64, &count, 30000), 1) << NET_SDK_GetLastError();
+        for (int i = 0; i < count; ++i)
+            if (std::string(files[i].name).find(part) != std::string::npos)
+                return files[i];
+        ADD_FAILURE() << "no file " << part;
+        return NET_SDK_FILE_DATA{};
     }
     size_t ReceivedCount() const
     {

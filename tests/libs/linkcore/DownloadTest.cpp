@@ -19,13 +19,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::string kDisk = std::string(WD_FIXTURE_DIR) + "/simdisk";
 
-std::vector<uint8_t> ReadFile(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 struct Progress {
     std::mutex mutex;
@@ -74,18 +68,6 @@ protected:
             std::system(("rm -rf '" + temp + "'").c_str());
     }
 
-    NET_SDK_FILE_DATA FileNamed(const std::string &name, int type = 0)
-    {
-        NET_SDK_FINDINFO find{0, type, {2000, 1, 1, 0, 0, 0}, {2030, 1, 1, 0, 0, 0}};
-        NET_SDK_FILE_DATA files[64];
-        int count = 0;
-        EXPECT_EQ(NET_SDK_FindFileByName(handle, &find, files, 64, &count, 30000), 1) << NET_SDK_GetLastError();
-        for (int i = 0; i < count; ++i)
-            if (std::string(files[i].name).find(name) != std::string::npos)
-                return files[i];
-        ADD_FAILURE() << "no file " << name;
-        return NET_SDK_FILE_DATA{};
-    }
 
     std::string temp;
 };
@@ -94,7 +76,7 @@ protected:
 
 TEST_F(DownloadTest, ByNameTheLocalFileIsTheDevicesFile)
 {
-    Start({"--disk", kDisk});
+    Start({"--disk", kSimDisk});
     NET_SDK_FILE_DATA file = FileNamed("10.20.00-10.20.06");
     Progress progress;
     std::string path = temp + "/one.h264";
@@ -104,7 +86,7 @@ TEST_F(DownloadTest, ByNameTheLocalFileIsTheDevicesFile)
     ASSERT_TRUE(WaitUntil([&] { return progress.Ended(); }));
     EXPECT_EQ(NET_SDK_GetDownloadPos(download), 100);
     EXPECT_EQ(NET_SDK_StopGetFile(download), 1);
-    EXPECT_TRUE(ReadFile(path) == ReadFile(kDisk + "/2024-01-01/001/10.20.00-10.20.06[A][@3][0].h264"));
+    EXPECT_TRUE(ReadFile(path) == ReadFile(kSimDisk + "/2024-01-01/001/10.20.00-10.20.06[A][@3][0].h264"));
     // Kilobytes received rise to the file's size (the first 16 bytes are
     // not counted) before the end.
     EXPECT_EQ(progress.total, file.size);
@@ -123,8 +105,8 @@ TEST_F(DownloadTest, ByNameTheLocalFileIsTheDevicesFile)
 
 TEST_F(DownloadTest, APictureLosesTheDevicesHead)
 {
-    Start({"--disk", kDisk});
-    NET_SDK_FILE_DATA file = FileNamed(".jpg", 10);
+    Start({"--disk", kSimDisk});
+    NET_SDK_FILE_DATA file = FileNamed(".jpg");
     Progress progress;
     std::string path = temp + "/picture.jpg";
     const long download = NET_SDK_GetFileByName(handle, &file, &path[0], Progress::Callback,
@@ -132,7 +114,7 @@ TEST_F(DownloadTest, APictureLosesTheDevicesHead)
     ASSERT_NE(download, 0) << NET_SDK_GetLastError();
     ASSERT_TRUE(WaitUntil([&] { return progress.Ended(); }));
     const std::vector<uint8_t> picture = ReadFile(path);
-    EXPECT_TRUE(picture == ReadFile(kDisk + "/2024-01-01/001/10.30.00[A][@6][0].jpg"));
+    EXPECT_TRUE(picture == ReadFile(kSimDisk + "/2024-01-01/001/10.30.00[A][@6][0].jpg"));
     ASSERT_GE(picture.size(), 2u);
     EXPECT_EQ(picture[0], 0xFF);
     EXPECT_EQ(picture[1], 0xD8);
@@ -141,7 +123,7 @@ TEST_F(DownloadTest, APictureLosesTheDevicesHead)
 
 TEST_F(DownloadTest, ByTimeEachFileGetsItsOwnName)
 {
-    Start({"--disk", kDisk});
+    Start({"--disk", kSimDisk});
     NET_SDK_FINDINFO find{0, 0, {2024, 1, 1, 9, 0, 0}, {2024, 1, 1, 10, 25, 0}};
     Progress progress;
     std::string folder = temp + "/a/b/c";
@@ -156,7 +138,7 @@ TEST_F(DownloadTest, ByTimeEachFileGetsItsOwnName)
         {"00_127.0.0.1_01_20240101_102000.h264", "10.20.00-10.20.06[A][@3][0].h264"},
     };
     for (const auto &name : names)
-        EXPECT_TRUE(ReadFile(folder + "/" + name[0]) == ReadFile(kDisk + "/2024-01-01/001/" + name[1])) << name[0];
+        EXPECT_TRUE(ReadFile(folder + "/" + name[0]) == ReadFile(kSimDisk + "/2024-01-01/001/" + name[1])) << name[0];
     struct stat st {};
     ASSERT_EQ(::stat((temp + "/a/b").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0755u);
@@ -171,7 +153,7 @@ TEST_F(DownloadTest, ByTimeEachFileGetsItsOwnName)
     ASSERT_TRUE(WaitUntil([&] { return single.Ended(); }));
     std::vector<uint8_t> expected;
     for (const auto &name : names) {
-        const auto bytes = ReadFile(kDisk + "/2024-01-01/001/" + name[1]);
+        const auto bytes = ReadFile(kSimDisk + "/2024-01-01/001/" + name[1]);
         expected.insert(expected.end(), bytes.begin(), bytes.end());
     }
     EXPECT_TRUE(ReadFile(one + "/00_127.0.0.1_01_20240101_100000.avi") == expected);
@@ -190,7 +172,7 @@ TEST_F(DownloadTest, ByTimeEachFileGetsItsOwnName)
 
 TEST_F(DownloadTest, StoppingFromInsideTheProgressCallbackReturns)
 {
-    Start({"--disk", kDisk});
+    Start({"--disk", kSimDisk});
     NET_SDK_FILE_DATA file = FileNamed("10.20.00-10.20.06");
     Progress progress;
     progress.stopInside = true;

@@ -25,13 +25,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::string kDisk = std::string(WD_FIXTURE_DIR) + "/simdisk";
 
-std::vector<uint8_t> ReadFile(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // What a playback handed over, with a consumer the test can hold back.
 struct Consumer {
@@ -107,24 +101,6 @@ NET_SDK_TIME Time(int y, int mo, int d, int h, int mi, int s)
 
 class PlayBackTest : public ApiDeviceTest {
 protected:
-    // The record file of the simulator's disk with this name.
-    NET_SDK_FILE_DATA FileNamed(const std::string &name, int channel = 0)
-    {
-        NET_SDK_FINDINFO find{};
-        find.channel = channel;
-        find.recordType = name.find(".jpg") != std::string::npos ? 10 : 0;
-        find.start = Time(2000, 1, 1, 0, 0, 0);
-        find.end = Time(2030, 1, 1, 0, 0, 0);
-        NET_SDK_FILE_DATA files[64];
-        int count = 0;
-        EXPECT_EQ(NET_SDK_FindFileByName(handle, &find, files, 64, &count, 30000), 1) << NET_SDK_GetLastError();
-        for (int i = 0; i < count; ++i)
-            if (std::string(files[i].name).find(name) != std::string::npos)
-                return files[i];
-        ADD_FAILURE() << "no file " << name;
-        return NET_SDK_FILE_DATA{};
-    }
-
     // A trace line's `sent=` of the n-th line with this action (1-based).
     long Sent(const std::string &action, int n)
     {
@@ -194,7 +170,7 @@ TEST_F(PlayBackTest, ASlowConsumerGetsEveryByteInOrderWhileTheDevicePausesAndRes
 
 TEST_F(PlayBackTest, SeekingByPercentLandsInTheFilesSpan)
 {
-    Start({"--disk", kDisk});
+    Start({"--disk", kSimDisk});
     Consumer consumer;
     struct Case {
         const char *name;
@@ -231,7 +207,7 @@ TEST_F(PlayBackTest, SeekingByPercentLandsInTheFilesSpan)
 
 TEST_F(PlayBackTest, ByTimeDeliversEveryFileOfTheRangeThenItsEnd)
 {
-    Start({"--disk", kDisk});
+    Start({"--disk", kSimDisk});
     Consumer consumer;
     NET_SDK_FINDINFO find{0, 0, Time(2024, 1, 1, 9, 0, 0), Time(2024, 1, 1, 10, 25, 0)};
     const long play = NET_SDK_PlayBackByTime(handle, &find, Consumer::Data, reinterpret_cast<long>(&consumer),
@@ -240,7 +216,7 @@ TEST_F(PlayBackTest, ByTimeDeliversEveryFileOfTheRangeThenItsEnd)
     std::vector<uint8_t> expected;
     for (const char *name : {"10.00.00-10.00.04[R][@1][0].h264", "10.10.00-10.10.04[M][@2][0].h264",
                              "10.20.00-10.20.06[A][@3][0].h264"}) {
-        const auto bytes = ReadFile(kDisk + "/2024-01-01/001/" + name);
+        const auto bytes = ReadFile(kSimDisk + "/2024-01-01/001/" + name);
         expected.insert(expected.end(), bytes.begin(), bytes.end());
     }
     ASSERT_TRUE(WaitUntil([&] { return consumer.ends.load() == 1; }));
@@ -262,8 +238,8 @@ TEST_F(PlayBackTest, ByTimeDeliversEveryFileOfTheRangeThenItsEnd)
 
 TEST_F(PlayBackTest, FramesOfAFileAndItsEnd)
 {
-    Start({"--disk", kDisk});
-    const std::string path = kDisk + "/2024-01-01/001/10.00.00-10.00.04[R][@1][0].h264";
+    Start({"--disk", kSimDisk});
+    const std::string path = kSimDisk + "/2024-01-01/001/10.00.00-10.00.04[R][@1][0].h264";
     // The frames the parser finds in the file itself.
     const std::vector<uint8_t> bytes = ReadFile(path);
     std::vector<int> kinds;
@@ -295,7 +271,7 @@ TEST_F(PlayBackTest, FramesOfAFileAndItsEnd)
 
 TEST_F(PlayBackTest, ControlsReachTheDevice)
 {
-    Start({"--disk", kDisk});
+    Start({"--disk", kSimDisk});
     Consumer consumer;
     consumer.hold = true;
     NET_SDK_FILE_DATA file = FileNamed("10.20.00-10.20.06");
@@ -336,7 +312,7 @@ TEST_F(PlayBackTest, ControlsReachTheDevice)
 
 TEST_F(PlayBackTest, StoppingFromInsideTheDataCallbackReturns)
 {
-    Start({"--disk", kDisk});
+    Start({"--disk", kSimDisk});
     Consumer consumer;
     consumer.stopInside = true;
     NET_SDK_FILE_DATA file = FileNamed("10.20.00-10.20.06");

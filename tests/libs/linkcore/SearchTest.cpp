@@ -11,8 +11,6 @@
 
 namespace {
 
-const std::string kDisk = std::string(WD_FIXTURE_DIR) + "/simdisk";
-
 NET_SDK_TIME Time(int y, int mo, int d, int h, int mi, int s)
 {
     return NET_SDK_TIME{y, mo, d, h, mi, s};
@@ -31,7 +29,7 @@ NET_SDK_FINDINFO Find(int channel, int type, NET_SDK_TIME from, NET_SDK_TIME to)
 long FileKilobytes(const std::string &relative)
 {
     struct stat st {};
-    EXPECT_EQ(::stat((kDisk + "/" + relative).c_str(), &st), 0) << relative;
+    EXPECT_EQ(::stat((kSimDisk + "/" + relative).c_str(), &st), 0) << relative;
     return (st.st_size + 1023) / 1024;
 }
 
@@ -57,7 +55,7 @@ const char kMidnight[] = "/mnt/sd/2023-12-31/001/23.59.58-00.00.02[R][@5][0].h26
 
 TEST_F(SearchTest, ByNameFindsTheFilesOfAChannelTypeAndRange)
 {
-    Start({"--disk", kDisk, "--channels", "4"});
+    Start({"--disk", kSimDisk, "--channels", "4"});
     const NET_SDK_TIME dayStart = Time(2024, 1, 1, 1, 0, 0), dayEnd = Time(2024, 1, 1, 23, 59, 59);
     struct Case {
         const char *name;
@@ -104,7 +102,7 @@ TEST_F(SearchTest, ByNameFindsTheFilesOfAChannelTypeAndRange)
 
 TEST_F(SearchTest, ByNameFailures)
 {
-    Start({"--disk", kDisk, "--channels", "4"});
+    Start({"--disk", kSimDisk, "--channels", "4"});
     NET_SDK_FINDINFO find = Find(0, 0, Time(2024, 1, 1, 1, 0, 0), Time(2024, 1, 1, 23, 59, 59));
     NET_SDK_FILE_DATA files[2];
     std::memset(files, 0x5A, sizeof files);
@@ -132,7 +130,7 @@ TEST_F(SearchTest, ByNameFailures)
 
 TEST_F(SearchTest, ByTimeGivesEachChannelsMinuteMap)
 {
-    Start({"--disk", kDisk, "--channels", "4"});
+    Start({"--disk", kSimDisk, "--channels", "4"});
     NET_SDK_SearchByTime find{};
     find.channel = 0;
     find.start = NET_SDK_SYSTEM_TIME{2024, 1, 1, 0, 9, 0, 0, 0};
