@@ -325,6 +325,10 @@ void CRecordService::Control(CSimConnection &conn, const SFrame &frame)
         const int64_t start = ReadTimeBlock(p + 128);
         std::string where = " start=" + TimeText(start);
         if (SStream *s = FindStream(session, channel, false)) {
+            if (s->ended || s->index >= s->files.size()) {
+                s->ended = false;
+                s->index = 0;
+            }
             const SRecordFile *f = s->files[s->index];
             const int64_t span = f->end - f->start;
             uint64_t offset = 0;
@@ -364,9 +368,8 @@ void CRecordService::EndStream(size_t index)
     m_streams.erase(m_streams.begin() + long(index));
 }
 
-bool CRecordService::SendChunk(size_t index)
+bool CRecordService::SendChunk(SStream &s)
 {
-    SStream &s = m_streams[index];
     SFrameHeader h;
     h.session = s.session;
     h.channel = s.channel;
@@ -407,7 +410,7 @@ bool CRecordService::SendChunk(size_t index)
     s.conn->Send(BuildFrame(h, std::string()));
     Note(*s.conn, std::string("action=end kind=") + (s.download ? "download" : "playback") + " ch=" +
                       std::to_string(s.channel));
-    EndStream(index);
+    s.ended = true;
     return false;
 }
 
@@ -416,14 +419,10 @@ void CRecordService::Refill(CSimConnection &conn)
     bool progress = true;
     while (progress && conn.PendingSize() < kRefillMark && !conn.Dropped()) {
         progress = false;
-        for (size_t i = 0; i < m_streams.size() && conn.PendingSize() < kRefillMark;) {
-            if (m_streams[i].conn != &conn || m_streams[i].paused) {
-                ++i;
+        for (SStream &s : m_streams) {
+            if (s.conn != &conn || s.paused || s.ended || conn.PendingSize() >= kRefillMark)
                 continue;
-            }
-            progress = true;
-            if (SendChunk(i))
-                ++i;
+            progress = SendChunk(s) || progress;
         }
     }
 }

@@ -7,8 +7,9 @@
 // answered with 1421 keyed request id + 1. The file's bytes go out unchanged
 // on the file connection as 1422 (playback) or 1426 (download) frames with
 // the channel in the header, as fast as the connection takes them while not
-// paused; a frame with sub-type 1 and no payload ends the stream. A picture
-// download begins with 16 bytes of the device's own.
+// paused; a frame with sub-type 1 and no payload ends the stream, which stays
+// open (a seek sends from there again) until stopped. A picture download
+// begins with 16 bytes of the device's own.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -41,6 +42,7 @@ private:
         bool paused = false;
         bool head = false;     // the 16-byte head of a picture is still due
         uint64_t sent = 0;     // bytes of the stream sent so far
+        bool ended = false;    // its end went out; it stays until stopped
         int fd = -1;
     };
 
@@ -52,8 +54,8 @@ private:
                                            int64_t from, int64_t to) const;
     SStream *FindStream(uint32_t session, uint8_t channel, bool download);
     void EndStream(size_t index);
-    // Sends one chunk; false when the stream has ended (and was removed).
-    bool SendChunk(size_t index);
+    // Sends one chunk, or the end; false when the stream has ended.
+    bool SendChunk(SStream &stream);
     void Note(CSimConnection &conn, const std::string &fields);
 
     CSimDevice &m_device;

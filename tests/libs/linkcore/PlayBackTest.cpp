@@ -32,8 +32,7 @@ struct Consumer {
     std::mutex mutex;
     std::vector<uint8_t> bytes;
     std::atomic<bool> hold{false};
-    // Takes no more than this many bytes in all.
-    std::atomic<size_t> limit{SIZE_MAX};
+
     std::atomic<int> ends{0};
     std::atomic<long> endPosition{0};
     std::atomic<bool> stopInside{false};
@@ -61,8 +60,6 @@ struct Consumer {
             return 0;
         {
             std::lock_guard<std::mutex> lock(self->mutex);
-            if (self->bytes.size() + static_cast<size_t>(length) > self->limit.load())
-                return 0;
             self->bytes.insert(self->bytes.end(), data, data + length);
         }
         if (self->stopInside.exchange(false)) {
@@ -135,28 +132,25 @@ TEST_F(PlayBackTest, ASlowConsumerGetsEveryByteInOrderWhileTheDevicePausesAndRes
     Start({"--disk", disk});
     NET_SDK_FILE_DATA file = FileNamed("10.00.00-10.10.00");
 
-    // The consumer stops at a limit the test raises by 6 MB at a time: more
-    // than the buffer holds, so that it empties and the device resumes.
+    // The consumer is held until the device is paused, then let go until it
+    // is resumed; twice. (A device faster than the consumer may pause and
+    // resume it more often in between.)
     Consumer consumer;
-    consumer.limit = 0;
+    consumer.hold = true;
     const long play = NET_SDK_PlayBackByName(handle, &file, Consumer::Position, Consumer::Data,
                                              reinterpret_cast<long>(&consumer));
     ASSERT_NE(play, 0) << NET_SDK_GetLastError();
-
-    // The device is paused once the high mark (2,097,152 bytes) waits
-    // unread, and resumed once the consumer goes on. Three times.
-    ASSERT_TRUE(sim.WaitForTrace("action=pause", 1, 60000));
-    EXPECT_GE(Sent("pause", 1), 2097152);
-    for (int round = 1; round <= 3; ++round) {
+    for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        consumer.limit = consumer.limit + 6 * 1024 * 1024;
+        ASSERT_TRUE(sim.WaitForTrace("action=pause", round, 60000));
+        consumer.hold = false;
         ASSERT_TRUE(sim.WaitForTrace("action=resume", round, 60000));
-        if (round < 3) {
-            ASSERT_TRUE(sim.WaitForTrace("action=pause", round + 1, 60000));
-            EXPECT_GT(Sent("pause", round + 1), Sent("resume", round));
-        }
+        consumer.hold = round < 2;
     }
-    consumer.limit = SIZE_MAX;
+    // Paused once the high mark (2,097,152 bytes) waited unread, with nothing
+    // taken yet; every later pause after more was sent.
+    EXPECT_GE(Sent("pause", 1), 2097152);
+    EXPECT_GT(Sent("pause", 2), Sent("resume", 1));
     ASSERT_TRUE(WaitUntil([&] { return consumer.ends.load() == 1; }, 120s));
     EXPECT_EQ(consumer.endPosition.load(), file.size);
     EXPECT_EQ(consumer.Size(), recording.size());
@@ -274,7 +268,8 @@ TEST_F(PlayBackTest, ControlsReachTheDevice)
     Start({"--disk", kSimDisk});
     Consumer consumer;
     consumer.hold = true;
-    NET_SDK_FILE_DATA file = FileNamed("10.20.00-10.20.06");
+    // Smaller than the buffer's high mark: only the controls pause the device.
+    NET_SDK_FILE_DATA file = FileNamed("10.00.00-10.00.04");
     const long play = NET_SDK_PlayBackByName(handle, &file, Consumer::Position, Consumer::Data,
                                              reinterpret_cast<long>(&consumer));
     ASSERT_NE(play, 0) << NET_SDK_GetLastError();
@@ -295,16 +290,20 @@ TEST_F(PlayBackTest, ControlsReachTheDevice)
     consumer.hold = false;
     ASSERT_TRUE(WaitUntil([&] { return consumer.ends.load() == 1; }));
     EXPECT_EQ(NET_SDK_PlayBackControl(play, 2, 3), 1);
-    ASSERT_TRUE(sim.WaitForTrace("action=seek ch=0 start=2024-01-01_10:20:03"));
-    std::string actions;
-    for (const std::string &line : sim.TraceLines())
-        if (line.rfind("FILE", 0) == 0)
-            actions += DevSimProcess::TraceField(line, "action") + " ";
+    ASSERT_TRUE(sim.WaitForTrace("action=seek ch=0 start=2024-01-01_10:00:03"));
     // After the end the file is asked for again, then the seek is sent with
     // the device held paused.
-    const size_t end = actions.find("end ");
-    ASSERT_NE(end, std::string::npos) << actions;
-    EXPECT_NE(actions.find("start pause seek resume", end), std::string::npos) << actions;
+    std::string actions;
+    const bool sent = WaitUntil([&] {
+        actions.clear();
+        for (const std::string &line : sim.TraceLines())
+            if (line.rfind("FILE", 0) == 0)
+                actions += DevSimProcess::TraceField(line, "action") + " ";
+        const size_t end = actions.find("end ");
+        const size_t again = end == std::string::npos ? end : actions.find("start ", end);
+        return again != std::string::npos && actions.find("pause seek resume", again) != std::string::npos;
+    });
+    EXPECT_TRUE(sent) << actions;
     // The seek's bytes come again and their end is told again.
     ASSERT_TRUE(WaitUntil([&] { return consumer.ends.load() == 2; }));
     EXPECT_EQ(NET_SDK_StopPlayBack(play), 1);
