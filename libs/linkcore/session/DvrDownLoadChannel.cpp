@@ -96,9 +96,9 @@ int CDvrDownLoadChannel::channel_set_info(int code, void *arg)
     if (!m_active.load())
         return 0;
     switch (code) {
-    case kStartAgain:
+    case kInfoStartAgain:
         return Send(kStart, 0, static_cast<uint32_t>(m_param.byTime), m_param.recordType, m_param.file) ? 1 : 0;
-    case kSeek: {
+    case kInfoSeek: {
         if (!arg)
             return 0;
         const auto *seek = static_cast<const DownloadSeek *>(arg);
@@ -114,10 +114,10 @@ int CDvrDownLoadChannel::channel_set_info(int code, void *arg)
         file.start = AddSeconds(file.start, offset);
         return Send(kSeekAction, 0, 0, 0, file) ? 1 : 0;
     }
-    case kFaster:
-    case kSlower: {
+    case kInfoFaster:
+    case kInfoSlower: {
         const int level = arg ? *static_cast<const int *>(arg) : 0;
-        return Send(code == kFaster ? kFast : kSlow, 0, static_cast<uint32_t>(level), 0, m_param.file) ? 1 : 0;
+        return Send(code == kInfoFaster ? kFast : kSlow, 0, static_cast<uint32_t>(level), 0, m_param.file) ? 1 : 0;
     }
     default:
         return 0;

@@ -6,10 +6,9 @@
 #include "session/DvrChannel.h"
 
 #include <atomic>
-#include <mutex>
 
 // channel_set_info codes.
-enum DownloadInfoCode { kStartAgain = 0, kSeek = 2, kFaster = 3, kSlower = 4 };
+enum DownloadInfoCode { kInfoStartAgain = 0, kInfoSeek = 2, kInfoFaster = 3, kInfoSlower = 4 };
 
 struct DownloadSeek {
     unsigned value = 0;
@@ -27,8 +26,8 @@ public:
     // Sends the pause or resume of the file: 1 sent, 0 not (inactive or
     // not sent).
     int channel_pause(bool pause) override;
-    // kStartAgain; kSeek with a DownloadSeek (1 sent, 0 not sent, -1 a
-    // percent outside 1..99); kFaster / kSlower with an int level.
+    // kInfoStartAgain; kInfoSeek with a DownloadSeek (1 sent, 0 not sent, -1 a
+    // percent outside 1..99); kInfoFaster / kInfoSlower with an int level.
     int channel_set_info(int code, void *arg) override;
     // A data block goes to the callback as (channel, data, length, null);
     // the end of the file (length -1, the whole frame) as (channel, null, -1,

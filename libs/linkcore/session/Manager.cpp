@@ -379,7 +379,8 @@ int CManager::LogoutDevice(long handle, bool waitForCallback)
     // Unlisted, the device gets no new callback; one already running ends first.
     if (waitForCallback)
         WaitForDeliveries(handle);
-    // Their stops still reach the device.
+    // Playbacks and downloads end before the connections close, so that
+    // their stops still reach the device.
     m_playBack.CloseChannelOfDevice(device);
     m_download.CloseChannelOfDevice(device);
     device->device_close();

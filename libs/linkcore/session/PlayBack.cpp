@@ -434,7 +434,7 @@ int CPlayBack::FastPlayBack(long handle, int direction, int level)
 {
     return WithChannel(handle, [&](Session &s, CDvrDownLoadChannel &channel) {
         const bool faster = direction == 1;
-        if (channel.channel_set_info(faster ? kFaster : kSlower, &level) != 1)
+        if (channel.channel_set_info(faster ? kInfoFaster : kInfoSlower, &level) != 1)
             return kErrNotSent;
         s.speed = faster ? level : -level;
         return 0;
@@ -448,10 +448,10 @@ int CPlayBack::SeekPlayBack(long handle, unsigned value, bool byPercent)
             return -11001;
         // After the end the file is asked for again before the seek.
         if (s.ended.load())
-            channel.channel_set_info(kStartAgain, nullptr);
+            channel.channel_set_info(kInfoStartAgain, nullptr);
         s.buffer->Pause(CNetPlayBackBuffer::kSeek);
         DownloadSeek seek{value, byPercent};
-        const int sent = channel.channel_set_info(kSeek, &seek);
+        const int sent = channel.channel_set_info(kInfoSeek, &seek);
         int result;
         if (sent == 1) {
             s.ended.store(false);
