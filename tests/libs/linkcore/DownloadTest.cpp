@@ -5,6 +5,8 @@
 #include "TestThreads.h"
 
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -186,4 +188,61 @@ TEST_F(DownloadTest, StoppingFromInsideTheProgressCallbackReturns)
     EXPECT_EQ(NET_SDK_StopGetFile(download), 0);
     EXPECT_FALSE(progress.calledAfterStop.load());
     EXPECT_LT(ReadFile(path).size(), static_cast<size_t>(file.size) * 1024);
+}
+
+TEST_F(DownloadTest, ARangeOfMoreThanOneSearchAndOfPictures)
+{
+    // 65 short recordings and 2 pictures on channel 0: the search by time
+    // takes two pages of at most 64 files.
+    const std::string disk = temp + "/disk";
+    const std::string dir = disk + "/2024-01-01/001";
+    ASSERT_EQ(std::system(("mkdir -p '" + dir + "'").c_str()), 0);
+    const std::vector<uint8_t> recording = ReadFile(kSimDisk + "/2024-01-01/002/10.00.00-10.00.04[R][@4][0].h264");
+    const std::vector<uint8_t> picture = ReadFile(kSimDisk + "/2024-01-01/001/10.30.00[A][@6][0].jpg");
+    auto write = [](const std::string &path, const std::vector<uint8_t> &bytes, size_t length) {
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(length));
+    };
+    for (int i = 0; i < 65; ++i) {
+        char name[64];
+        std::snprintf(name, sizeof name, "/%02d.%02d.00-%02d.%02d.30[R][@%x][0].h264", 11 + i / 60, i % 60,
+                      11 + i / 60, i % 60, i);
+        write(dir + name, recording, 1000 + static_cast<size_t>(i));
+    }
+    write(dir + "/13.00.00[A][@1][0].jpg", picture, picture.size());
+    write(dir + "/13.00.10[A][@2][0].jpg", picture, picture.size() - 100);
+    Start({"--disk", disk});
+
+    NET_SDK_FINDINFO find{0, 0, {2024, 1, 1, 11, 0, 0}, {2024, 1, 1, 12, 59, 59}};
+    Progress progress;
+    std::string out = temp + "/out";
+    const long download = NET_SDK_GetFileByTime(handle, &find, &out[0], 0, Progress::Callback,
+                                                reinterpret_cast<long>(&progress));
+    ASSERT_NE(download, 0) << NET_SDK_GetLastError();
+    ASSERT_TRUE(WaitUntil([&] { return progress.Ended(); }, std::chrono::minutes(2)));
+    EXPECT_EQ(Received(1440).size(), 2u) << "two pages";
+    size_t starts = 0;
+    for (const std::string &line : sim.TraceLines())
+        starts += line.find("action=start kind=download") != std::string::npos;
+    EXPECT_EQ(starts, 65u) << "the file at the end of the first page is fetched once";
+    for (int i : {0, 63, 64}) {
+        char name[64];
+        std::snprintf(name, sizeof name, "/00_127.0.0.1_01_20240101_%02d%02d00.h264", 11 + i / 60, i % 60);
+        EXPECT_EQ(ReadFile(out + name).size(), 1000u + static_cast<size_t>(i)) << name;
+    }
+    EXPECT_EQ(NET_SDK_StopGetFile(download), 1);
+
+    // Pictures: the device's head of each is left out.
+    find = NET_SDK_FINDINFO{0, 10, {2024, 1, 1, 13, 0, 0}, {2024, 1, 1, 13, 59, 59}};
+    Progress pictures;
+    std::string shots = temp + "/shots";
+    const long second = NET_SDK_GetFileByTime(handle, &find, &shots[0], 1, Progress::Callback,
+                                              reinterpret_cast<long>(&pictures));
+    ASSERT_NE(second, 0) << NET_SDK_GetLastError();
+    ASSERT_TRUE(WaitUntil([&] { return pictures.Ended(); }));
+    EXPECT_TRUE(ReadFile(shots + "/00_127.0.0.1_01_20240101_130000.jpg") == picture);
+    std::vector<uint8_t> shorter(picture.begin(), picture.end() - 100);
+    EXPECT_TRUE(ReadFile(shots + "/00_127.0.0.1_01_20240101_130010.jpg") == shorter)
+        << "one file each, whatever the single-file flag";
+    EXPECT_EQ(NET_SDK_StopGetFile(second), 1);
 }
