@@ -3,8 +3,8 @@
 #include "ui_TipsDlg.h"
 
 #include "AppPaths.h"
+#include "GlobalAppData.h"
 #include "InitLanguage.h"
-#include "SkinLookup.h"
 
 #include <QKeyEvent>
 #include <QPixmap>
@@ -58,7 +58,8 @@ int TipsDlg::ExecWithStyle(const QString &message, const QString &title, bool ok
 {
     QString iconPath;
     if (kind == TIPS_WARNING || kind == TIPS_WARNING_1 || kind == TIPS_WARNING_2)
-        iconPath = CSkinLookup::Current().IconPath(QStringLiteral("Warning_tip"), QStringLiteral("MainWnd"));
+        iconPath =
+            CGlobalAppData::Instance()->GetIconPath(QStringLiteral("Warning_tip"), QStringLiteral("MainWnd"));
 
     m_ui->m_Tips->setWordWrap(true);
     m_ui->m_Tips->setText(message);

@@ -1,6 +1,6 @@
 #include "TitleDialog.h"
 
-#include "SkinLookup.h"
+#include "GlobalAppData.h"
 
 #include <QHBoxLayout>
 #include <QIcon>
@@ -18,10 +18,10 @@ const int kDragBandY = 49;
 CTitleDialog::CTitleDialog(QWidget *parent)
     : QDialog(parent)
 {
-    const CSkinLookup &skin = CSkinLookup::Current();
-    const QString border = skin.BorderColorText();
-    const QString popBackground = skin.UIStyleSheet(QStringLiteral("/MultiView/POP_BKGround"),
-                                                    QStringLiteral("OEMStyle.conf"));
+    const CGlobalAppData *skin = CGlobalAppData::Instance();
+    const QString border = skin->Skin().borderColorText;
+    const QString popBackground =
+        skin->GetUIStyleSheet(QStringLiteral("/MultiView/POP_BKGround"), QStringLiteral("OEMStyle.conf"));
 
     setObjectName(QStringLiteral("CTitleDialog"));
     setStyleSheet(QStringLiteral("QDialog#CTitleDialog{border: 1px solid %1;border-radius:1px;%2}")
@@ -54,11 +54,11 @@ CTitleDialog::CTitleDialog(QWidget *parent)
                        "border-top-left-radius:0px;border-top-right-radius:0px;%1}"
                        "QToolButton{border:0px;border-radius:3px;}"
                        "QToolButton:hover{border:1px solid #cccccc;}")
-            .arg(skin.UIStyleSheet(QStringLiteral("/MultiView/TITLE_POPBKGround"),
-                                   QStringLiteral("OEMStyle.conf"))));
+            .arg(skin->GetUIStyleSheet(QStringLiteral("/MultiView/TITLE_POPBKGround"),
+                                       QStringLiteral("OEMStyle.conf"))));
 
     m_closeBtn.setFixedSize(21, 21);
-    m_closeBtn.setIcon(QIcon(skin.IconPath(QStringLiteral("close_gray"), QStringLiteral("MainWnd"))));
+    m_closeBtn.setIcon(QIcon(skin->GetIconPath(QStringLiteral("close_gray"), QStringLiteral("MainWnd"))));
     titleLayout->addWidget(&m_title);
     titleLayout->addWidget(&m_closeBtn);
 

@@ -2,18 +2,21 @@
 
 #include "AppPaths.h"
 #include "FixedText.h"
+#include "LazyInstance.h"
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
+#include <shared_mutex>
 
 // Devices and the group tree. The per-device caches are in
 // DataCenterCaches.cpp, the PTZ cache in DataCenterPtz.cpp, the settings in
 // DataCenterSettings.cpp, users and passwords in DataCenterUsers.cpp, and the
 // loading at login with the other files of the user in DataCenterLogin.cpp.
 
-CDataCenter *CDataCenter::s_instance = nullptr;
-
 namespace {
+
+CLazyInstance<CDataCenter> g_store;
 
 using DevLock = std::lock_guard<std::recursive_mutex>;
 
@@ -41,25 +44,16 @@ std::optional<uint64_t> KeyPort(const QByteArray &text)
     return ok ? std::optional<uint64_t>(value) : std::nullopt;
 }
 
-bool SameText(const char *field, size_t fieldSize, const QByteArray &text)
-{
-    const size_t len = static_cast<size_t>(text.size());
-    return len < fieldSize && std::memcmp(field, text.constData(), len) == 0 && field[len] == '\0';
-}
-
 } // namespace
 
 CDataCenter *CDataCenter::Instance()
 {
-    if (!s_instance)
-        s_instance = new CDataCenter;
-    return s_instance;
+    return g_store.Get([] { return new CDataCenter; });
 }
 
 void CDataCenter::UnInstance()
 {
-    delete s_instance;
-    s_instance = nullptr;
+    delete g_store.Take();
 }
 
 CDataCenter::CDataCenter()
@@ -78,6 +72,10 @@ CDataCenter::~CDataCenter()
     for (auto &entry : m_devices)
         ReleaseDevInfo(entry.second);
     m_devices.clear();
+    m_devByHandle.clear();
+    m_devByConnection.clear();
+    m_devBySerial.clear();
+    m_devByCloudId.clear();
 }
 
 bool CDataCenter::SetUser(const QString &name)
@@ -93,6 +91,106 @@ bool CDataCenter::SetUser(const QString &name)
 
 // --- Devices ---------------------------------------------------------------
 
+namespace {
+
+using IndexRead = std::shared_lock<CReadMostlyMutex>;
+using IndexWrite = std::unique_lock<CReadMostlyMutex>;
+
+// The serial and cloud-ID lookups compare on the first 32 bytes of the key.
+constexpr size_t kShortKeyBytes = 32;
+
+std::string ShortKey(const char *text, size_t max)
+{
+    return std::string(text, strnlen(text, std::min(max, kShortKeyBytes)));
+}
+
+std::string ConnectionKey(const QByteArray &address, uint64_t port)
+{
+    std::string key(address.constData(), static_cast<size_t>(address.size()));
+    key += '\0';
+    key += std::to_string(port);
+    return key;
+}
+
+std::string ConnectionKey(const DeviceInfoFields &info)
+{
+    return ConnectionKey(FixedText::Get(info.address), static_cast<uint64_t>(info.port));
+}
+
+} // namespace
+
+void CDataCenter::IndexLocked(_DEVICE_INFO *info)
+{
+    m_devByHandle.emplace(info->loginHandle, info->id);
+    m_devByConnection.emplace(ConnectionKey(*info), info->id);
+    if (info->loginType == 2)
+        m_devBySerial.emplace(ShortKey(info->mac, sizeof info->mac), info->id);
+    if (info->loginType == 3)
+        m_devByCloudId.emplace(ShortKey(info->address, sizeof info->address), info->id);
+}
+
+void CDataCenter::UnindexLocked(const _DEVICE_INFO *info)
+{
+    m_devByHandle.erase({info->loginHandle, info->id});
+    m_devByConnection.erase({ConnectionKey(*info), info->id});
+    if (info->loginType == 2)
+        m_devBySerial.erase({ShortKey(info->mac, sizeof info->mac), info->id});
+    if (info->loginType == 3)
+        m_devByCloudId.erase({ShortKey(info->address, sizeof info->address), info->id});
+}
+
+_DEVICE_INFO *CDataCenter::ReplaceLocked(std::map<int64_t, _DEVICE_INFO *>::iterator it,
+                                         const DeviceInfoFields &fields)
+{
+    _DEVICE_INFO *old = it->second;
+    auto *fresh = new _DEVICE_INFO;
+    fresh->AssignFields(fields);
+    fresh->id = it->first;
+    fresh->refCount = 1;
+    UnindexLocked(old);
+    it->second = fresh;
+    IndexLocked(fresh);
+    return old;
+}
+
+_DEVICE_INFO *CDataCenter::FindLocked(int64_t id) const
+{
+    auto it = m_devices.find(id);
+    return it == m_devices.end() ? nullptr : it->second;
+}
+
+_DEVICE_INFO *CDataCenter::FirstInIndexLocked(const DeviceIndex &index, const std::string &key) const
+{
+    auto it = index.lower_bound({key, std::numeric_limits<int64_t>::min()});
+    return it != index.end() && it->first == key ? FindLocked(it->second) : nullptr;
+}
+
+_DEVICE_INFO *CDataCenter::FindByConnectionLocked(const QString &key) const
+{
+    // "<address>:<port>": the port holds no colon, so the last one splits it.
+    const QByteArray text = key.toUtf8();
+    const int colon = text.lastIndexOf(':');
+    if (colon < 0)
+        return nullptr;
+    const QByteArray address = text.left(colon);
+    const std::optional<uint64_t> port = KeyPort(text.mid(colon + 1));
+    if (!port || address.contains('\0'))
+        return nullptr;
+    return FirstInIndexLocked(m_devByConnection, ConnectionKey(address, *port));
+}
+
+_DEVICE_INFO *CDataCenter::FindBySerialLocked(const QString &key) const
+{
+    const QByteArray text = key.toUtf8();
+    return FirstInIndexLocked(m_devBySerial, ShortKey(text.constData(), kShortKeyBytes));
+}
+
+_DEVICE_INFO *CDataCenter::FindByCloudIdLocked(const QString &key) const
+{
+    const QByteArray text = key.toUtf8();
+    return FirstInIndexLocked(m_devByCloudId, ShortKey(text.constData(), kShortKeyBytes));
+}
+
 int64_t CDataCenter::AddDevInfo(_DEVICE_INFO *info, bool)
 {
     if (!info)
@@ -105,7 +203,7 @@ int64_t CDataCenter::AddDevInfo(_DEVICE_INFO *info, bool)
     TerminateTexts(copy);
     const bool duplicate = copy.loginType == 2
         ? m_userDevXml.ISDeviceExistByMacSerial(copy.mac)
-        : m_userDevXml.ISDeviceExistByIPPORT(copy.address, static_cast<int32_t>(copy.port));
+        : m_userDevXml.ISDeviceExistByIPPORT(copy.address, copy.port);
     if (duplicate)
         return 0;
 
@@ -116,30 +214,33 @@ int64_t CDataCenter::AddDevInfo(_DEVICE_INFO *info, bool)
     auto *stored = new _DEVICE_INFO(copy);
     stored->refCount = 1;
     {
-        DevLock lock(m_devMutex);
-        if (!m_devices.emplace(stored->id, stored).second)
-            delete stored;
+        IndexWrite lock(m_devIndexMutex);
+        if (m_devices.emplace(stored->id, stored).second) {
+            IndexLocked(stored);
+            stored = nullptr;
+        }
     }
+    delete stored;
     m_userDevXml.SaveSoon();
     return copy.id;
 }
 
-bool CDataCenter::ConnectionTaken(int64_t id, const _DEVICE_INFO &info)
+bool CDataCenter::ConnectionTakenLocked(int64_t id, const DeviceInfoFields &info) const
 {
-    CDeviceRef hit;
+    const _DEVICE_INFO *hit = nullptr;
     switch (info.loginType) {
     case 0:
     case 1: {
         const QString key = QStringLiteral("%1:%2").arg(QString::fromUtf8(FixedText::Get(info.address)),
                                                           QString::number(static_cast<qulonglong>(info.port)));
-        hit = CDeviceRef(GetDevcInfobyIPPort(key));
+        hit = FindByConnectionLocked(key);
         return hit && hit->id != id && (hit->loginType == 0 || hit->loginType == 1);
     }
     case 2:
-        hit = CDeviceRef(GetDevcInfobySerioID(QString::fromUtf8(FixedText::Get(info.mac))));
+        hit = FindBySerialLocked(QString::fromUtf8(FixedText::Get(info.mac)));
         return hit && hit->id != id;
     case 3:
-        hit = CDeviceRef(GetDevcInfobyLTP2PID(QString::fromUtf8(FixedText::Get(info.address))));
+        hit = FindByCloudIdLocked(QString::fromUtf8(FixedText::Get(info.address)));
         return hit && hit->id != id;
     default:
         return false;
@@ -153,30 +254,62 @@ int CDataCenter::EditDevInfo(int64_t id, const _DEVICE_INFO *info)
     _DEVICE_INFO record = *info;
     TerminateTexts(record);
     record.id = id;
-    if (ConnectionTaken(id, record))
-        return -1;
+    _DEVICE_INFO *old = nullptr;
     {
-        DevLock lock(m_devMutex);
+        IndexWrite lock(m_devIndexMutex);
+        if (ConnectionTakenLocked(id, record))
+            return -1;
         auto it = m_devices.find(id);
         if (it != m_devices.end())
-            it->second->AssignFields(record);
+            old = ReplaceLocked(it, record);
     }
+    ReleaseDevInfo(old);
     m_userDevXml.UpDataXmlDeviceNode(id, record);
     return 0;
 }
 
+int CDataCenter::UpdateDevFields(int64_t id, const std::function<void(DeviceInfoFields &)> &change)
+{
+    // The change runs without the lock; a record replaced meanwhile by
+    // another change is read again, so no change is lost.
+    for (;;) {
+        // Held, so that its address cannot come back as another record's.
+        CDeviceRef seen(GetDevcInfo(id));
+        if (!seen)
+            return -1;
+        DeviceInfoFields fields = *seen.get();
+        change(fields);
+        TerminateTexts(fields);
+        _DEVICE_INFO *old = nullptr;
+        {
+            IndexWrite lock(m_devIndexMutex);
+            auto it = m_devices.find(id);
+            if (it == m_devices.end())
+                return -1;
+            if (it->second != seen.get())
+                continue;
+            old = ReplaceLocked(it, fields);
+        }
+        ReleaseDevInfo(old);
+        return 0;
+    }
+}
+
 int CDataCenter::DelDevInfo(int64_t id)
 {
+    _DEVICE_INFO *removed = nullptr;
     {
-        DevLock lock(m_devMutex);
+        IndexWrite lock(m_devIndexMutex);
         auto it = m_devices.find(id);
         if (it != m_devices.end()) {
-            _DEVICE_INFO *info = it->second;
-            info->treeItem = nullptr;
+            removed = it->second;
+            // Holders see that the device has left the tree.
+            removed->treeItem = nullptr;
+            UnindexLocked(removed);
             m_devices.erase(it);
-            ReleaseDevInfo(info);
         }
     }
+    ReleaseDevInfo(removed);
     DelDataInfoOnDev(id);
     m_userDevXml.DealXmlDeviceNode(id);
     return 0;
@@ -184,21 +317,24 @@ int CDataCenter::DelDevInfo(int64_t id)
 
 int CDataCenter::RemoveDevByOrgID(int64_t groupId)
 {
-    std::vector<int64_t> removed;
+    std::vector<_DEVICE_INFO *> removed;
     {
-        DevLock lock(m_devMutex);
+        IndexWrite lock(m_devIndexMutex);
         for (auto it = m_devices.begin(); it != m_devices.end();) {
             if (it->second->groupId == groupId) {
-                removed.push_back(it->first);
-                ReleaseDevInfo(it->second);
+                removed.push_back(it->second);
+                UnindexLocked(it->second);
                 it = m_devices.erase(it);
             } else {
                 ++it;
             }
         }
     }
-    for (int64_t id : removed)
+    for (_DEVICE_INFO *info : removed) {
+        const int64_t id = info->id;
+        ReleaseDevInfo(info);
         DelDataInfoOnDev(id);
+    }
     return 0;
 }
 
@@ -206,11 +342,11 @@ void CDataCenter::OnUpdateDevXml(int64_t id)
 {
     DeviceInfoFields record;
     {
-        DevLock lock(m_devMutex);
-        auto it = m_devices.find(id);
-        if (it == m_devices.end())
+        IndexRead lock(m_devIndexMutex);
+        const _DEVICE_INFO *info = FindLocked(id);
+        if (!info)
             return;
-        record = *it->second;
+        record = *info;
     }
     m_userDevXml.UpDataXmlDeviceNode(id, record);
 }
@@ -238,81 +374,65 @@ int CDataCenter::SoonSaveDevInfo()
     return m_userDevXml.saveFile();
 }
 
-template <typename Match>
-_DEVICE_INFO *CDataCenter::FindDevice(Match match)
+namespace {
+
+_DEVICE_INFO *WithReference(_DEVICE_INFO *info)
 {
-    DevLock lock(m_devMutex);
-    for (auto &entry : m_devices) {
-        if (match(*entry.second)) {
-            AddRefDevInfo(entry.second);
-            return entry.second;
-        }
-    }
-    return nullptr;
+    AddRefDevInfo(info);
+    return info;
 }
 
-_DEVICE_INFO *CDataCenter::GetDevcInfo(int id)
+} // namespace
+
+_DEVICE_INFO *CDataCenter::GetDevcInfo(int64_t id)
 {
-    DevLock lock(m_devMutex);
-    auto it = m_devices.find(id);
-    if (it == m_devices.end())
-        return nullptr;
-    AddRefDevInfo(it->second);
-    return it->second;
+    IndexRead lock(m_devIndexMutex);
+    return WithReference(FindLocked(id));
 }
 
 _DEVICE_INFO *CDataCenter::GetDevcInfobyLoginID(int64_t loginHandle)
 {
-    return FindDevice([loginHandle](const _DEVICE_INFO &info) { return info.loginHandle == loginHandle; });
+    IndexRead lock(m_devIndexMutex);
+    auto it = m_devByHandle.lower_bound({loginHandle, std::numeric_limits<int64_t>::min()});
+    if (it == m_devByHandle.end() || it->first != loginHandle)
+        return nullptr;
+    return WithReference(FindLocked(it->second));
 }
 
 _DEVICE_INFO *CDataCenter::GetDevcInfobyIPPort(const QString &key)
 {
-    // "<address>:<port>": the port holds no colon, so the last one splits it.
-    const QByteArray text = key.toUtf8();
-    const int colon = text.lastIndexOf(':');
-    if (colon < 0)
-        return nullptr;
-    const QByteArray address = text.left(colon);
-    const std::optional<uint64_t> port = KeyPort(text.mid(colon + 1));
-    if (!port)
-        return nullptr;
-    return FindDevice([&](const _DEVICE_INFO &info) {
-        return static_cast<uint64_t>(info.port) == *port && SameText(info.address, sizeof info.address, address);
-    });
+    IndexRead lock(m_devIndexMutex);
+    return WithReference(FindByConnectionLocked(key));
 }
 
 _DEVICE_INFO *CDataCenter::GetDevcInfobySerioID(const QString &key)
 {
-    const QByteArray text = key.toUtf8();
-    return FindDevice([&](const _DEVICE_INFO &info) {
-        return info.loginType == 2 && std::strncmp(info.mac, text.constData(), 32) == 0;
-    });
+    IndexRead lock(m_devIndexMutex);
+    return WithReference(FindBySerialLocked(key));
 }
 
 _DEVICE_INFO *CDataCenter::GetDevcInfobyLTP2PID(const QString &key)
 {
-    const QByteArray text = key.toUtf8();
-    return FindDevice([&](const _DEVICE_INFO &info) {
-        return info.loginType == 3 && std::strncmp(info.address, text.constData(), 32) == 0;
-    });
+    IndexRead lock(m_devIndexMutex);
+    return WithReference(FindByCloudIdLocked(key));
 }
 
 _DEVICE_INFO *CDataCenter::GetFirstDevInfo()
 {
-    DevLock lock(m_devMutex);
+    std::lock_guard<std::mutex> cursor(m_devCursorMutex);
+    IndexRead lock(m_devIndexMutex);
     m_devCursor.reset();
     if (m_devices.empty())
         return nullptr;
     auto it = m_devices.begin();
     m_devCursor = it->first;
-    AddRefDevInfo(it->second);
-    return it->second;
+    return WithReference(it->second);
 }
 
 _DEVICE_INFO *CDataCenter::GetNextDevInfo()
 {
-    DevLock lock(m_devMutex);
+    std::lock_guard<std::mutex> cursor(m_devCursorMutex);
+    IndexRead lock(m_devIndexMutex);
     if (!m_devCursor)
         return nullptr;
     // By id rather than by iterator: the record last returned may be gone.
@@ -322,8 +442,7 @@ _DEVICE_INFO *CDataCenter::GetNextDevInfo()
         return nullptr;
     }
     m_devCursor = it->first;
-    AddRefDevInfo(it->second);
-    return it->second;
+    return WithReference(it->second);
 }
 
 int CDataCenter::GetSearchDeviceByIP(_DEVICE_INFO &info)
@@ -353,9 +472,13 @@ bool CDataCenter::StoreLoadedDevice(const _DEVICE_INFO &info)
     auto *stored = new _DEVICE_INFO(info);
     TerminateTexts(*stored);
     stored->refCount = 1;
-    DevLock lock(m_devMutex);
-    if (m_devices.emplace(stored->id, stored).second)
-        return true;
+    {
+        IndexWrite lock(m_devIndexMutex);
+        if (m_devices.emplace(stored->id, stored).second) {
+            IndexLocked(stored);
+            return true;
+        }
+    }
     delete stored;
     return false;
 }
@@ -370,7 +493,7 @@ void CDataCenter::StoreLoadedGroup(const ORGINFO &org)
 
 // --- Group tree ------------------------------------------------------------
 
-int CDataCenter::AddOrgInfo(ORGINFO &org)
+int64_t CDataCenter::AddOrgInfo(ORGINFO &org)
 {
     FixedText::Terminate(org.name);
     DevLock lock(m_devMutex);
@@ -382,7 +505,7 @@ int CDataCenter::AddOrgInfo(ORGINFO &org)
             parent->second.children.push_back(org.id);
     }
     m_groups[org.id] = org;
-    return static_cast<int>(org.id);
+    return org.id;
 }
 
 int CDataCenter::EditOrgInfo(const ORGINFO &org)
@@ -488,7 +611,7 @@ bool CDataCenter::GroupFindByName(const QString &name)
 
 int CDataCenter::GetDevVecByOrgID(int64_t groupId, std::vector<int64_t> &ids)
 {
-    DevLock lock(m_devMutex);
+    IndexRead lock(m_devIndexMutex);
     bool any = false;
     for (const auto &entry : m_devices) {
         if (entry.second->groupId == groupId) {
@@ -505,6 +628,7 @@ int CDataCenter::GetAllGroupDevice(int64_t groupId, std::vector<__SIMPLE_DEV> &o
     if (m_groups.find(groupId) == m_groups.end())
         return -1;
     std::vector<int64_t> visited;
+    IndexRead devices(m_devIndexMutex);
     CollectGroupDevices(groupId, out, visited);
     return 0;
 }

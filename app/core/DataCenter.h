@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LogWriteSearch.h"
+#include "ReadMostlyMutex.h"
 #include "StoreRecords.h"
 #include "SvacDecodeSet.h"
 #include "SystemConfig.h"
@@ -18,11 +19,13 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,14 +35,28 @@
 //
 // Any thread may call it. Device records are handed out with a counted
 // reference (see StoreRecords.h): release every non-null record a lookup
-// returns. The device mutex is recursive and is taken before any other lock
-// of the store, never after one.
+// returns. A stored record is never written while others may read it: a
+// change replaces it by an edited copy, so a holder keeps the values it was
+// handed until it releases them, and a new lookup returns the new values.
+// The device mutex is recursive and is taken before any other lock of the
+// store, never after one; lookups take only the device index lock, shared,
+// so readers on several threads do not wait for each other.
 //
 // Results are 0 for success and -1 for "not found" unless said otherwise.
+
+// What the loading at login has to tell the operator (ReadAllXmlInfo).
+enum LoginLoadStatus : int {
+    LOGIN_LOAD_OK = 0,
+    LOGIN_LOAD_DATABASE_ERROR = 1,  // the log database could not be opened
+};
+
 class CDataCenter
 {
 public:
+    // The store, created on the first call from whichever thread comes first.
     static CDataCenter *Instance();
+    // Destroys the store (a later Instance() makes a fresh one); no other
+    // thread may use it any more.
     static void UnInstance();
 
     CDataCenter(const CDataCenter &) = delete;
@@ -52,15 +69,18 @@ public:
 
     // --- Login -----------------------------------------------------------
     // Logs an operator in: checks the password against the operator's
-    // userinfo.xml first, then sets the user and runs ReadAllXmlInfo.
+    // userinfo.xml first, then sets the user and runs ReadAllXmlInfo, whose
+    // result goes to loadStatus when given.
     // USER_PASSWORD_OK, USER_NOT_FOUND or USER_PASSWORD_WRONG (UserPassword.h);
     // a refused login reads, prunes and writes nothing. GUI thread.
-    int LoginUser(const QString &name, const QString &password);
+    int LoginUser(const QString &name, const QString &password, int *loadStatus = nullptr);
     // Fills the store from the user's folder (SetUser first): groups and
     // devices from data.xml, alarm linkage, the device file's save thread,
-    // tour plans, users, backup plans, settings, then the log database, whose
-    // failure to open is the one message shown. GUI thread.
-    void ReadAllXmlInfo();
+    // tour plans, users, backup plans, settings, then the log database.
+    // Returns LoginLoadStatus bits; the caller shows LOGIN_LOAD_DATABASE_ERROR
+    // as "System.Database Error" (the one message of the loading). Damaged
+    // files are reported in the log and set aside. GUI thread.
+    int ReadAllXmlInfo();
     // The groups / devices of the logged-in user; for another user than the
     // administrator from the administrator's records.
     void ReadAllOrgInfoFromXml();
@@ -140,10 +160,16 @@ public:
     // and port (for login type 2: the same MAC/serial) is in the file, -1
     // when the group is unknown.
     int64_t AddDevInfo(_DEVICE_INFO *info, bool unused = false);
-    // Overwrites a stored device in place (holders see the new values) and
-    // rewrites its file element at once. -1 when another device has the same
-    // connection key (address and port, serial, or cloud ID by login type).
+    // Replaces a stored device by the new contents (holders keep the record
+    // they hold; lookups return the new one) and rewrites its file element at
+    // once. -1 when another device has the same connection key (address and
+    // port, serial, or cloud ID by login type).
     int EditDevInfo(int64_t id, const _DEVICE_INFO *info);
+    // Changes fields of a stored device in memory only, the way EditDevInfo
+    // replaces it (what a login reports: handle, channel counts, version).
+    // change runs on a copy without the store's locks; the id stays. 0, or -1
+    // for an unknown id.
+    int UpdateDevFields(int64_t id, const std::function<void(DeviceInfoFields &)> &change);
     // Removes a device, its per-device data and its file element.
     int DelDevInfo(int64_t id);
     // Removes from memory every device of the group (not of its sub-groups).
@@ -156,8 +182,9 @@ public:
     // Writes the user's device file now: 0, -101, -102.
     int SoonSaveDevInfo();
 
-    // Lookups; each returns the record with a reference, or null.
-    _DEVICE_INFO *GetDevcInfo(int id);
+    // Lookups; each returns the record with a reference, or null. Each costs
+    // about one ordered-map search.
+    _DEVICE_INFO *GetDevcInfo(int64_t id);
     _DEVICE_INFO *GetDevcInfobyLoginID(int64_t loginHandle);
     // key: "<address>:<port>" with the port in unsigned decimal.
     _DEVICE_INFO *GetDevcInfobyIPPort(const QString &key);
@@ -180,7 +207,7 @@ public:
     // --- Group tree ------------------------------------------------------
     // Adds a group under its parent (file element and children list). Returns
     // the id (an id of 0 is assigned and written into org), or -1.
-    int AddOrgInfo(ORGINFO &org);
+    int64_t AddOrgInfo(ORGINFO &org);
     // Stores the tree item; a changed name is renamed in memory and in the file.
     int EditOrgInfo(const ORGINFO &org);
     // Removes the group's sub-groups and devices, and the group unless its id
@@ -314,9 +341,20 @@ private:
     CDataCenter();
     ~CDataCenter();
 
-    template <typename Match>
-    _DEVICE_INFO *FindDevice(Match match);
-    bool ConnectionTaken(int64_t id, const _DEVICE_INFO &info);
+    using DeviceIndex = std::set<std::pair<std::string, int64_t>>;
+    // Under m_devIndexMutex (shared for the finds, exclusive for the rest).
+    _DEVICE_INFO *FindLocked(int64_t id) const;
+    _DEVICE_INFO *FirstInIndexLocked(const DeviceIndex &index, const std::string &key) const;
+    _DEVICE_INFO *FindByConnectionLocked(const QString &key) const;
+    _DEVICE_INFO *FindBySerialLocked(const QString &key) const;
+    _DEVICE_INFO *FindByCloudIdLocked(const QString &key) const;
+    bool ConnectionTakenLocked(int64_t id, const DeviceInfoFields &info) const;
+    void IndexLocked(_DEVICE_INFO *info);
+    void UnindexLocked(const _DEVICE_INFO *info);
+    // Puts a copy of fields with the map's reference in place of the record
+    // stored under its id; returns the old record, whose map reference the
+    // caller releases after unlocking.
+    _DEVICE_INFO *ReplaceLocked(std::map<int64_t, _DEVICE_INFO *>::iterator it, const DeviceInfoFields &fields);
     void RemoveGroupLocked(int64_t id, std::vector<int64_t> &visited);
     void CollectGroupDevices(int64_t groupId, std::vector<__SIMPLE_DEV> &out, std::vector<int64_t> &visited);
     void AddPresetLocked(const std::string &key, const RQ_PRESET_INFO &preset);
@@ -331,11 +369,18 @@ private:
 
     using PresetList = std::vector<std::unique_ptr<RQ_PRESET_INFO>>;
 
-    // Devices and groups, under m_devMutex.
+    // Devices by id and their lookup indexes, under m_devIndexMutex.
     std::map<int64_t, _DEVICE_INFO *> m_devices;
-    std::map<int64_t, _DEVICE_INFO> m_adminDevices;
-    std::recursive_mutex m_devMutex;
+    std::set<std::pair<int64_t, int64_t>> m_devByHandle; // login handle, id
+    DeviceIndex m_devByConnection;  // address, NUL, port in decimal
+    DeviceIndex m_devBySerial;      // login type 2: MAC/serial up to 32 bytes
+    DeviceIndex m_devByCloudId;     // login type 3: address up to 32 bytes
+    mutable CReadMostlyMutex m_devIndexMutex;
+    std::mutex m_devCursorMutex;
     std::optional<int64_t> m_devCursor;   // id last returned
+    std::map<int64_t, _DEVICE_INFO> m_adminDevices;
+    // Groups and the group cursor.
+    std::recursive_mutex m_devMutex;
     std::optional<int64_t> m_orgCursor;
     std::map<int64_t, ORGINFO> m_adminGroups;
     std::map<int64_t, ORGINFO> m_groups;
@@ -372,9 +417,7 @@ private:
     std::map<std::string, __SVACREAL_DECODESET> m_svac;
     std::mutex m_svacMutex;
 
-    // The administrator's data.xml is there but could not be read in this
-    // loading: a user's device ids are then not pruned against it.
-    bool m_adminFileUnreadable = false;
-
-    static CDataCenter *s_instance;
+    // The administrator's device list was read whole in this loading; only
+    // then are a user's device ids pruned against it.
+    bool m_adminDeviceListWhole = false;
 };

@@ -2,13 +2,11 @@
 
 #include "AppPaths.h"
 #include "FixedText.h"
-#include "InitLanguage.h"
-#include "TipsDlg.h"
 
-#include <QApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QStringList>
 
 #include <algorithm>
 
@@ -41,9 +39,8 @@ bool CDataCenter::IsAdminLogin() const
     return m_userName == QLatin1String("admin");
 }
 
-void CDataCenter::ReadAllXmlInfo()
+int CDataCenter::ReadAllXmlInfo()
 {
-    m_adminFileUnreadable = false;
     ReadAllOrgInfoFromXml();
     ReaAllDevInfoFormXMl();
     ReadAlarmXmlInfo();
@@ -55,18 +52,13 @@ void CDataCenter::ReadAllXmlInfo()
     ReadStorageInfo();
     initSettings();
 
+    int status = LOGIN_LOAD_OK;
     if (!m_logDb.InitSqlDataBase()) {
-        // Only a widget application can show the box.
-        if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
-            CInitLanguage *language = CInitLanguage::Instance();
-            TipsDlg box;
-            box.ExecWithStyle(language->ConvertString(QStringLiteral("System.Database Error")),
-                              language->ConvertString(QStringLiteral("System.Prompt")), true, TIPS_WARNING);
-        } else {
-            qWarning() << "The log database cannot be opened; alarms and operations are not logged.";
-        }
+        qWarning() << "The log database cannot be opened; alarms and operations are not logged.";
+        status |= LOGIN_LOAD_DATABASE_ERROR;
     }
     m_logDb.CreateAllTable();
+    return status;
 }
 
 // --- Groups ----------------------------------------------------------------
@@ -110,16 +102,10 @@ bool CDataCenter::LoadAdminFile()
 {
     if (!QFileInfo(CAppPaths::UserDir() + QStringLiteral("/admin")).isDir())
         return false;
-    const QString path = AdminDataFile();
-    const bool there = QFileInfo::exists(path);
+    // Only the administrator's own session moves his file aside or writes it.
+    m_adminDevXml.SetReadOnly(true);
     m_adminDevXml.SetFullRecordMode(true);
-    if (m_adminDevXml.loadFile(path) == 0)
-        return true;
-    if (there) {
-        m_adminFileUnreadable = true;
-        qWarning() << "The administrator's device file cannot be read:" << path;
-    }
-    return false;
+    return m_adminDevXml.loadFile(AdminDataFile()) == 0;
 }
 
 void CDataCenter::ReadAllAdminOrgInfoFromXml()
@@ -168,8 +154,10 @@ void CDataCenter::ReadAllOrgInfoFromXml()
 
 void CDataCenter::ReadAllAdminDevFromXML()
 {
+    m_adminDeviceListWhole = false;
     if (!LoadAdminFile())
         return;
+    m_adminDeviceListWhole = m_adminDevXml.IsDeviceListWhole();
     _DEVICE_INFO info;
     for (int r = m_adminDevXml.ReadFirstDeviceInfo(info); r == 0; r = m_adminDevXml.ReadNextDeviceInfo(info))
         m_adminDevices[info.id] = info;
@@ -203,12 +191,23 @@ void CDataCenter::ReaAllDevInfoFormXMl()
     int64_t counter = 0;
     m_userDevXml.ReadGlobalID(counter);
 
-    // Devices the administrator no longer has leave the user's file; not when
-    // the administrator's file could not be read, which would drop them all.
-    if (m_adminFileUnreadable)
+    // Devices the administrator no longer has leave the user's file, but only
+    // against his whole device list: a missing, unreadable or cut file would
+    // drop devices he still has.
+    if (unknown.empty())
         return;
+    QStringList ids;
+    for (int64_t id : unknown)
+        ids << QString::number(id);
+    if (!m_adminDeviceListWhole) {
+        qWarning().noquote() << "Devices" << ids.join(QLatin1Char(',')) << "of" << m_userName
+                             << "are not in the administrator's device list, which could not be read whole; kept";
+        return;
+    }
     for (int64_t id : unknown)
         m_userDevXml.DealXmlDeviceNode(id);
+    qWarning().noquote() << "Devices" << ids.join(QLatin1Char(',')) << "removed from the device file of" << m_userName
+                         << ": the administrator no longer has them";
 }
 
 // --- The user's other files --------------------------------------------------

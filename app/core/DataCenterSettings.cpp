@@ -105,6 +105,8 @@ int CDataCenter::initSettings()
 {
     SYSTEM_CONFIG &c = m_sysConfig;
     if (GlobalFolderExists()) {
+        // The file holds the server passwords and the remembered login.
+        CIniSnapshot::RepairDamaged(CAppPaths::GlobalConfigFile(), true);
         CIniSnapshot global(CAppPaths::GlobalConfigFile());
         if (global.IsValid()) {
             QSettings &ini = global.Settings();
@@ -128,6 +130,7 @@ int CDataCenter::initSettings()
     if (m_userDir.isEmpty())
         return 1;
 
+    CIniSnapshot::RepairDamaged(UserConfigFile(m_userDir), false);
     CIniSnapshot user(UserConfigFile(m_userDir));
     if (user.IsValid()) {
         for (const UserKey &k : UserKeys())

@@ -50,6 +50,7 @@ struct StoredAccount
     QString folderName;     // lower-cased user name
     QString password;       // the stored form
     bool complete = false;  // the whole file was read: it may be rewritten
+    bool unusable = false;  // the stored form is too long to keep: it matches nothing
 };
 
 // Reads <folder>/userinfo.xml without moving a broken file aside. False when
@@ -68,6 +69,7 @@ bool ReadAccount(const QString &user, StoredAccount &account)
         return false;
     account.password = QString::fromUtf8(password);
     account.complete = account.record.parseXmlInside(doc) == 0;
+    account.unusable = account.record.PasswordUnusable();
     return true;
 }
 
@@ -80,14 +82,16 @@ bool SameFolder(const QString &a, const QString &b)
 
 // --- Login -----------------------------------------------------------------
 
-int CDataCenter::LoginUser(const QString &name, const QString &password)
+int CDataCenter::LoginUser(const QString &name, const QString &password, int *loadStatus)
 {
     const int checked = VerifyUserPassword(name, password);
     if (checked != USER_PASSWORD_OK)
         return checked;
     if (!SetUser(name))
         return USER_NOT_FOUND;
-    ReadAllXmlInfo();
+    const int status = ReadAllXmlInfo();
+    if (loadStatus)
+        *loadStatus = status;
     return USER_PASSWORD_OK;
 }
 
@@ -179,6 +183,9 @@ int CDataCenter::VerifyUserPassword(const QString &user, const QString &password
     StoredAccount account;
     if (!ReadAccount(user, account))
         return USER_NOT_FOUND;
+    // The record a login loads could not hold that form (see XMLUserInfo).
+    if (account.unusable)
+        return USER_PASSWORD_WRONG;
     const StoredPasswordMatch match = MatchStoredPassword(account.password, password);
     if (match == StoredPasswordMatch::No)
         return USER_PASSWORD_WRONG;
@@ -234,6 +241,8 @@ int CDataCenter::RememberLogin(const QString &user)
     StoredAccount account;
     if (!ReadAccount(user, account))
         return USER_NOT_FOUND;
+    if (account.unusable)
+        return USER_PASSWORD_WRONG;
     return WriteRememberedLogin(RememberedLoginSecret(account.folderName, account.password));
 }
 
@@ -247,6 +256,8 @@ int CDataCenter::VerifyRememberedLogin(const QString &user)
     StoredAccount account;
     if (!ReadAccount(user, account))
         return USER_NOT_FOUND;
+    if (account.unusable)
+        return USER_PASSWORD_WRONG;
     if (IsRememberedLoginSecret(remembered))
         return SameSecret(remembered, RememberedLoginSecret(account.folderName, account.password))
             ? USER_PASSWORD_OK

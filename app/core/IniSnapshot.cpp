@@ -2,6 +2,7 @@
 
 #include "AtomicFile.h"
 
+#include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 
@@ -53,4 +54,57 @@ bool CIniSnapshot::Commit(const QString &path, bool privateFile, QString *error)
         return false;
     }
     return AtomicFile::Write(path, copy.readAll(), privateFile, error);
+}
+
+bool CIniSnapshot::IsDamaged()
+{
+    if (!m_settings)
+        return false;
+    if (m_settings->status() == QSettings::FormatError)
+        return true;
+    // Qt reads some damage without a word and flags it only when it merges
+    // the file at a write: try one on a copy.
+    const QString probePath = m_scratch.filePath(QStringLiteral("probe.ini"));
+    QFile::remove(probePath);
+    if (!QFile::copy(m_copy, probePath))
+        return false;
+    QSettings probe(probePath, QSettings::IniFormat);
+    probe.setValue(QStringLiteral("Probe/Write"), 1);
+    probe.sync();
+    return probe.status() == QSettings::FormatError;
+}
+
+QString CIniSnapshot::RepairDamaged(const QString &path, bool privateFile)
+{
+    CIniSnapshot damaged(path);
+    if (!damaged.IsValid() || !damaged.IsDamaged())
+        return QString();
+
+    QTemporaryDir scratch;
+    const QString cleanPath = scratch.filePath(QStringLiteral("clean.ini"));
+    QByteArray clean;
+    {
+        QSettings out(cleanPath, QSettings::IniFormat);
+        const QStringList keys = damaged.Settings().allKeys();
+        for (const QString &key : keys)
+            out.setValue(key, damaged.Settings().value(key));
+        out.sync();
+        QFile file(cleanPath);
+        if (out.status() != QSettings::NoError || (QFileInfo::exists(cleanPath) && !file.open(QIODevice::ReadOnly))) {
+            qWarning().noquote() << "Settings file" << path << "is malformed and could not be repaired; saves to it fail";
+            return QString();
+        }
+        clean = file.readAll();
+    }
+    const QString aside = AtomicFile::SetAside(path);
+    if (aside.isEmpty()) {
+        qWarning().noquote() << "Settings file" << path << "is malformed and could not be moved aside; saves to it fail";
+        return QString();
+    }
+    QString error;
+    if (!AtomicFile::Write(path, clean, privateFile, &error))
+        qWarning().noquote() << "Settings file" << path << "not rewritten:" << error;
+    qWarning().noquote() << "Settings file" << path << "was malformed: its readable values were kept, the file as it was is"
+                         << aside;
+    return aside;
 }

@@ -20,7 +20,19 @@ public:
     QSettings &Settings() { return *m_settings; }
 
     // Writes the snapshot to path atomically; privateFile makes it owner-only.
+    // Fails on a damaged file (IsDamaged).
     bool Commit(const QString &path, bool privateFile, QString *error = nullptr);
+
+    // Whether Qt's INI reader flags the file as malformed when it reads it or
+    // writes it back (a UTF-8 byte-order mark, a line that is not key=value,
+    // an unclosed group): every later Commit of it would fail.
+    bool IsDamaged();
+
+    // For a damaged file at path: moves it aside untouched (as a damaged XML
+    // file is) and writes in its place a clean file with the values Qt could
+    // read, so that later saves work. Returns where the damaged file went;
+    // empty when the file is sound or could not be repaired (it then stays).
+    static QString RepairDamaged(const QString &path, bool privateFile);
 
 private:
     QTemporaryDir m_scratch;

@@ -28,10 +28,10 @@ struct SysInfo {
 // Conditions of an alarm search.
 struct __QueryLogParam {
     QString strUser;        // whose tables; empty = the logged-in user
-    int nDevID = 0;         // 0 any device, > 0 one device, < 0 fails the search
+    qint64 nDevID = 0;      // 0 any device, > 0 one device, < 0 fails the search
     int nChannel = -1;      // -1 any channel
     int nAlarmType = 0;     // one alarm type
     qint64 tBegin = 0;      // window start, included (seconds since 1970)
     qint64 tEnd = 0;        // window end, excluded
-    int nMaxCount = 100;    // most rows returned; the output array holds at least this many
+    int nMaxCount = 100;    // most rows returned
 };

@@ -2,16 +2,23 @@
 
 #include "AlarmType.h"
 #include "AppPaths.h"
+#include "LocalTimeLock.h"
+#include "SqlConnections.h"
 
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QObject>
 #include <QSqlDatabase>
+#include <algorithm>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
+#include <mutex>
+#include <pthread.h>
 #include <cstring>
 #include <ctime>
 
@@ -22,10 +29,6 @@ const QString kTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
 constexpr quint64 kPurgeEvery_s = 86401;
 constexpr int kDefaultRetentionDays = 10;
 
-// Local-time conversions of this file, serialised: glibc reloads its time-zone
-// state inside them under a lock of its own that ThreadSanitizer cannot see.
-std::mutex g_localTimeMutex;
-
 // Stored times are local-time texts of fixed width, so comparing the texts
 // orders them in time. Only the low 32 bits of a time are used, as unsigned.
 QDateTime LocalTime(qint64 t)
@@ -35,22 +38,34 @@ QDateTime LocalTime(qint64 t)
 
 QString TimeText(qint64 t)
 {
-    std::lock_guard<std::mutex> lock(g_localTimeMutex);
+    std::lock_guard<std::mutex> lock(LocalTimeMutex());
     return LocalTime(t).toString(kTimeFormat);
 }
 
 // The time days calendar days before t, as stored text.
 QString DaysBeforeText(qint64 t, int days)
 {
-    std::lock_guard<std::mutex> lock(g_localTimeMutex);
+    std::lock_guard<std::mutex> lock(LocalTimeMutex());
     return LocalTime(t).addDays(-days).toString(kTimeFormat);
 }
 
 qint64 ParseTimeText(const QString &text)
 {
-    std::lock_guard<std::mutex> lock(g_localTimeMutex);
+    std::lock_guard<std::mutex> lock(LocalTimeMutex());
     const QDateTime t = QDateTime::fromString(text, kTimeFormat);
     return t.isValid() ? t.toSecsSinceEpoch() : 0;
+}
+
+QString QuoteIdentifier(const QString &name);
+
+// The quoted table name of an operator's table, or empty for an unsafe name.
+QString TableName(const QString &name, const char *suffix)
+{
+    if (!CLogWriteSearch::IsSafeUserName(name))
+        return QString();
+    // SQLite matches quoted names without regard to case for ASCII letters
+    // only; lower-casing keeps "Ölaf" and "ölaf" on the same tables.
+    return QuoteIdentifier(name.toLower() + QLatin1String(suffix));
 }
 
 QString QuoteIdentifier(const QString &name)
@@ -80,118 +95,67 @@ void CopyUtf8(const QString &text, char *field, size_t fieldSize)
     field[len] = '\0';
 }
 
-// Qt keeps the connections of every thread in one table behind a lock of its
-// own, which ThreadSanitizer cannot see; the purge thread and the owner's
-// thread reach that table one at a time through these.
-std::mutex g_connectionTableMutex;
-
-QSqlDatabase AddConnection(const QString &name)
-{
-    std::lock_guard<std::mutex> lock(g_connectionTableMutex);
-    return QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-}
-
-QSqlDatabase Connection(const QString &name)
-{
-    std::lock_guard<std::mutex> lock(g_connectionTableMutex);
-    return QSqlDatabase::database(name, false);
-}
-
-void RemoveConnection(const QString &name)
-{
-    std::lock_guard<std::mutex> lock(g_connectionTableMutex);
-    QSqlDatabase::removeDatabase(name);
-}
-
-// Adds and opens a connection to the log file. A file that opens but is not a
-// database fails at the first statement, so one runs here; nothing is written
-// to such a file.
-bool OpenConnection(const QString &name, const QString &path, bool setJournalMode)
-{
-    bool ok = false;
-    {
-        QSqlDatabase db = AddConnection(name);
-        db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-        if (db.open()) {
-            QSqlQuery q(db);
-            // Write-ahead logging: an alarm insert costs no disk flush of its
-            // own, and the purge thread's connection never blocks a search.
-            ok = (!setJournalMode || q.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
-                 && q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
-            if (!ok)
-                qWarning() << "log database" << path << "unusable:" << q.lastError().text();
-        } else {
-            qWarning() << "log database" << path << "cannot be opened:" << db.lastError().text();
-        }
-        if (!ok)
-            db.close();
-    }
-    if (!ok)
-        RemoveConnection(name);
-    return ok;
-}
-
-void CloseConnection(const QString &name)
-{
-    {
-        std::lock_guard<std::mutex> lock(g_connectionTableMutex);
-        if (!QSqlDatabase::contains(name))
-            return;
-    }
-    {
-        QSqlDatabase db = Connection(name);
-        db.close();
-    }
-    RemoveConnection(name);
-}
+const char kWhat[] = "log database";
 
 // The "ProcessInfo" connection when it is open and belongs to this thread.
 QSqlDatabase MainConnection()
 {
-    return Connection(kConnection);
+    return SqlConnections::Get(kConnection);
 }
 
 bool Run(QSqlQuery &q)
 {
-    if (q.exec())
-        return true;
-    qWarning() << "log database:" << q.lastError().text();
-    return false;
+    return SqlConnections::Run(q, kWhat);
 }
 
-bool Run(QSqlDatabase db, const QString &sql, const QVariantList &values = {})
+bool Run(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {})
 {
-    if (!db.isOpen())
-        return false;
-    QSqlQuery q(db);
-    if (!q.prepare(sql)) {
-        qWarning() << "log database:" << q.lastError().text();
-        return false;
-    }
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    return Run(q);
+    return SqlConnections::Run(db, sql, values, kWhat);
 }
 
 } // namespace
 
-CLogWriteSearch::CLogWriteSearch()
+struct CLogWriteSearch::Shared
 {
-    // The check period is measured on the monotonic clock: setting the
-    // system clock neither stretches nor cuts it.
-    pthread_condattr_t attr;
-    pthread_condattr_init(&attr);
-    pthread_condattr_setclock(&attr, CLOCK_MONOTONIC);
-    pthread_cond_init(&m_wake, &attr);
-    pthread_condattr_destroy(&attr);
-}
+    mutable std::mutex mutex;     // guards the members up to checkInterval
+    QString userName;
+    QString dbPath;
+    std::chrono::milliseconds checkInterval{9000};
+    std::atomic<int> alarmDays{10};
+    std::atomic<int> operationDays{10};
+    std::atomic<qint64> lastPurge{0};
+    std::atomic<quint32> purgeConnections{0};
+};
+
+struct CLogWriteSearch::PurgeRun
+{
+    PurgeRun()
+    {
+        // The check period is measured on the monotonic clock: setting the
+        // system clock neither stretches nor cuts it.
+        pthread_condattr_t attr;
+        pthread_condattr_init(&attr);
+        pthread_condattr_setclock(&attr, CLOCK_MONOTONIC);
+        pthread_cond_init(&wake, &attr);
+        pthread_condattr_destroy(&attr);
+    }
+    ~PurgeRun() { pthread_cond_destroy(&wake); }
+    PurgeRun(const PurgeRun &) = delete;
+    PurgeRun &operator=(const PurgeRun &) = delete;
+
+    std::mutex mutex;
+    pthread_cond_t wake;          // wakes the thread to stop; waits with mutex
+    std::condition_variable ended;
+    bool stop = false;
+    bool done = false;            // the thread's last act
+};
+
+CLogWriteSearch::CLogWriteSearch() : m_shared(std::make_shared<Shared>()) {}
 
 CLogWriteSearch::~CLogWriteSearch()
 {
     StopRemoveFileThread();
     UninitSqlDataBase();
-    pthread_cond_destroy(&m_wake);
 }
 
 bool CLogWriteSearch::IsSafeUserName(const QString &name)
@@ -214,30 +178,25 @@ bool CLogWriteSearch::IsSafeUserName(const QString &name)
 
 void CLogWriteSearch::SetUserName(const QString &name)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_userName = name;
+    std::lock_guard<std::mutex> lock(m_shared->mutex);
+    m_shared->userName = name;
 }
 
 QString CLogWriteSearch::UserName() const
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_userName;
+    std::lock_guard<std::mutex> lock(m_shared->mutex);
+    return m_shared->userName;
 }
 
 void CLogWriteSearch::SetRetentionDays(int alarmDays, int operationDays)
 {
-    m_alarmDays = alarmDays;
-    m_operationDays = operationDays;
+    m_shared->alarmDays = alarmDays;
+    m_shared->operationDays = operationDays;
 }
 
 QString CLogWriteSearch::TableOf(const QString &user, const char *suffix) const
 {
-    const QString name = user.isEmpty() ? UserName() : user;
-    if (!IsSafeUserName(name))
-        return QString();
-    // SQLite matches quoted names without regard to case for ASCII letters
-    // only; lower-casing keeps "Ölaf" and "ölaf" on the same tables.
-    return QuoteIdentifier(name.toLower() + QLatin1String(suffix));
+    return TableName(user.isEmpty() ? UserName() : user, suffix);
 }
 
 bool CLogWriteSearch::InitSqlDataBase()
@@ -251,23 +210,23 @@ bool CLogWriteSearch::InitSqlDataBase()
     const QString path = userDir.exists() ? userDir.absoluteFilePath(QStringLiteral("ProcessInfo.db"))
                                           : QString();
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_dbPath = path;
+        std::lock_guard<std::mutex> lock(m_shared->mutex);
+        m_shared->dbPath = path;
     }
-    const bool ok = !path.isEmpty() && OpenConnection(kConnection, path, true);
+    const bool ok = !path.isEmpty() && SqlConnections::Open(kConnection, path, true, kWhat);
     StartRemoveFileThread();
     return ok;
 }
 
 void CLogWriteSearch::UninitSqlDataBase()
 {
-    CloseConnection(kConnection);
+    SqlConnections::Close(kConnection);
 }
 
 QString CLogWriteSearch::DatabasePath() const
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_dbPath;
+    std::lock_guard<std::mutex> lock(m_shared->mutex);
+    return m_shared->dbPath;
 }
 
 bool CLogWriteSearch::CreateAllTable()
@@ -321,7 +280,7 @@ bool CLogWriteSearch::InsertAlarmInfo(const Prompt_Info &info)
                 TimeText(info.tTime)});
 }
 
-bool CLogWriteSearch::DelAlarmInfo(int deviceId)
+bool CLogWriteSearch::DelAlarmInfo(qint64 deviceId)
 {
     const QString table = TableOf(QString(), "alarm");
     if (table.isEmpty())
@@ -367,10 +326,11 @@ bool CLogWriteSearch::DelOpertInfo(qint64 time)
                {TimeText(time)});
 }
 
-int CLogWriteSearch::QueryAlarmInfo(const __QueryLogParam &param, Prompt_Info *out)
+int CLogWriteSearch::QueryAlarmInfo(const __QueryLogParam &param, Prompt_Info *out, int capacity)
 {
-    if (!out || param.nDevID < 0 || param.nMaxCount < 0)
+    if (!out || param.nDevID < 0 || param.nMaxCount < 0 || capacity < 0)
         return -1;
+    const int most = std::min(param.nMaxCount, capacity);
     const QString table = TableOf(param.strUser, "alarm");
     const QSqlDatabase db = MainConnection();
     if (table.isEmpty() || !db.isOpen())
@@ -393,7 +353,7 @@ int CLogWriteSearch::QueryAlarmInfo(const __QueryLogParam &param, Prompt_Info *o
         }
     }
     sql += QLatin1String(" LIMIT ?");
-    values << param.nMaxCount;
+    values << most;
 
     QSqlQuery q(db);
     q.setForwardOnly(true);
@@ -404,7 +364,7 @@ int CLogWriteSearch::QueryAlarmInfo(const __QueryLogParam &param, Prompt_Info *o
     if (!Run(q))
         return -1;
     int n = 0;
-    while (n < param.nMaxCount && q.next()) {
+    while (n < most && q.next()) {
         Prompt_Info &row = out[n++];
         row.lDeviceID = static_cast<quint64>(q.value(0).toLongLong());
         row.nChannel = static_cast<quint8>(q.value(1).toInt());
@@ -414,10 +374,12 @@ int CLogWriteSearch::QueryAlarmInfo(const __QueryLogParam &param, Prompt_Info *o
     return n;
 }
 
-int CLogWriteSearch::QueryOperInfo(const QString &user, qint64 from, qint64 to, SysInfo *out, int limit)
+int CLogWriteSearch::QueryOperInfo(const QString &user, qint64 from, qint64 to, SysInfo *out, int capacity,
+                                   int limit)
 {
-    if (!out || limit < 0)
+    if (!out || limit < 0 || capacity < 0)
         return -1;
+    limit = std::min(limit, capacity);
     const QString table = TableOf(user, "operater");
     const QSqlDatabase db = MainConnection();
     if (table.isEmpty() || !db.isOpen())
@@ -447,40 +409,54 @@ void CLogWriteSearch::StartRemoveFileThread()
 {
     if (m_purgeThread.joinable())
         return;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_stopPurge = false;
-    }
-    m_purgeThread = std::thread([this] { PurgeLoop(); });
+    m_purgeRun = std::make_shared<PurgeRun>();
+    m_purgeThread = std::thread(PurgeLoop, m_shared, m_purgeRun);
 }
 
 void CLogWriteSearch::StopRemoveFileThread()
 {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_stopPurge = true;
-    }
-    pthread_cond_broadcast(&m_wake);
-    if (m_purgeThread.joinable())
+    if (!m_purgeThread.joinable())
+        return;
+    PurgeRun &run = *m_purgeRun;
+    std::unique_lock<std::mutex> lock(run.mutex);
+    run.stop = true;
+    pthread_cond_broadcast(&run.wake);
+    const bool ended = run.ended.wait_for(lock, m_stopBound, [&run] { return run.done; });
+    lock.unlock();
+    if (ended) {
         m_purgeThread.join();
+    } else {
+        qWarning() << "log purge thread still busy after" << m_stopBound.count() << "ms; it ends on its own";
+        m_purgeThread.detach();
+    }
+    m_purgeRun.reset();
 }
 
 void CLogWriteSearch::SetPurgeCheckInterval(std::chrono::milliseconds interval)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_checkInterval = interval;
+    std::lock_guard<std::mutex> lock(m_shared->mutex);
+    m_shared->checkInterval = interval;
 }
 
 qint64 CLogWriteSearch::LastPurgeTime() const
 {
-    return m_lastPurge;
+    return m_shared->lastPurge;
 }
 
-void CLogWriteSearch::PurgeLoop()
+quint32 CLogWriteSearch::PurgesBegun() const
 {
+    return m_shared->purgeConnections;
+}
+
+void CLogWriteSearch::PurgeLoop(const std::shared_ptr<Shared> &shared, const std::shared_ptr<PurgeRun> &run)
+{
+    std::chrono::milliseconds interval;
+    {
+        std::lock_guard<std::mutex> lock(shared->mutex);
+        interval = shared->checkInterval;
+    }
     bool failing = false;
-    std::unique_lock<std::mutex> lock(m_mutex);
-    const auto interval = m_checkInterval;
+    std::unique_lock<std::mutex> lock(run->mutex);
     for (;;) {
         timespec deadline{};
         clock_gettime(CLOCK_MONOTONIC, &deadline);
@@ -491,12 +467,12 @@ void CLogWriteSearch::PurgeLoop()
             ++deadline.tv_sec;
             deadline.tv_nsec -= 1000000000L;
         }
-        while (!m_stopPurge && pthread_cond_timedwait(&m_wake, m_mutex.native_handle(), &deadline) != ETIMEDOUT) {
+        while (!run->stop && pthread_cond_timedwait(&run->wake, run->mutex.native_handle(), &deadline) != ETIMEDOUT) {
         }
-        if (m_stopPurge)
+        if (run->stop)
             break;
         lock.unlock();
-        const PurgeResult result = PurgeIfDue(QDateTime::currentSecsSinceEpoch());
+        const PurgeResult result = PurgeIfDue(*shared, QDateTime::currentSecsSinceEpoch());
         // Said once per run of failures, not at every check.
         if (result == PurgeResult::Failed && !failing)
             qWarning() << "log purge failed; trying again at each check";
@@ -504,47 +480,54 @@ void CLogWriteSearch::PurgeLoop()
             failing = result == PurgeResult::Failed;
         lock.lock();
     }
+    run->done = true;
+    run->ended.notify_all();
 }
 
 CLogWriteSearch::PurgeResult CLogWriteSearch::PurgeIfDue(qint64 now)
 {
+    return PurgeIfDue(*m_shared, now);
+}
+
+CLogWriteSearch::PurgeResult CLogWriteSearch::PurgeIfDue(Shared &shared, qint64 now)
+{
     // Unsigned, so a clock set back makes the next check purge.
-    if (static_cast<quint64>(now) - static_cast<quint64>(m_lastPurge.load()) < kPurgeEvery_s)
+    if (static_cast<quint64>(now) - static_cast<quint64>(shared.lastPurge.load()) < kPurgeEvery_s)
         return PurgeResult::NotDue;
 
     QString user;
     QString path;
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        user = m_userName;
-        path = m_dbPath;
+        std::lock_guard<std::mutex> lock(shared.mutex);
+        user = shared.userName;
+        path = shared.dbPath;
     }
     // Connections belong to one thread: each purge uses one of its own.
-    const QString name = QStringLiteral("ProcessInfo.purge%1").arg(++m_purgeConnections);
+    const QString name = QStringLiteral("ProcessInfo.purge%1").arg(++shared.purgeConnections);
     bool ok = false;
-    if (!path.isEmpty() && OpenConnection(name, path, false)) {
+    if (!path.isEmpty() && SqlConnections::Open(name, path, false, kWhat)) {
         {
-            QSqlDatabase db = Connection(name);
-            ok = PurgeTables(db, user, now);
+            QSqlDatabase db = SqlConnections::Get(name);
+            ok = PurgeTables(shared, db, user, now);
         }
-        CloseConnection(name);
+        SqlConnections::Close(name);
     }
     if (!ok)
         return PurgeResult::Failed;
-    m_lastPurge = now;
+    shared.lastPurge = now;
     return PurgeResult::Purged;
 }
 
-bool CLogWriteSearch::PurgeTables(QSqlDatabase &db, const QString &user, qint64 now)
+bool CLogWriteSearch::PurgeTables(Shared &shared, QSqlDatabase &db, const QString &user, qint64 now)
 {
     if (user.isEmpty())
         return false;
-    const QString oper = TableOf(user, "operater");
-    const QString alarm = TableOf(user, "alarm");
+    const QString oper = TableName(user, "operater");
+    const QString alarm = TableName(user, "alarm");
     if (oper.isEmpty() || alarm.isEmpty())
         return false;
-    const QString operCut = DaysBeforeText(now, RetentionDays(m_operationDays));
-    const QString alarmCut = DaysBeforeText(now, RetentionDays(m_alarmDays));
+    const QString operCut = DaysBeforeText(now, RetentionDays(shared.operationDays));
+    const QString alarmCut = DaysBeforeText(now, RetentionDays(shared.alarmDays));
     const bool operOk = Run(db, QStringLiteral("DELETE FROM %1 WHERE receiveTime<=?").arg(oper), {operCut});
     const bool alarmOk = Run(db, QStringLiteral("DELETE FROM %1 WHERE receiveTime<=?").arg(alarm), {alarmCut});
     return operOk && alarmOk;

@@ -5,8 +5,7 @@
 #include <QString>
 #include <atomic>
 #include <chrono>
-#include <mutex>
-#include <pthread.h>
+#include <memory>
 #include <thread>
 
 class QSqlDatabase;
@@ -22,6 +21,8 @@ class QSqlDatabase;
 class CLogWriteSearch
 {
 public:
+    static constexpr int kPurgeStopBound_ms = 10000;
+
     CLogWriteSearch();
     // Stops the purge thread and closes the database.
     ~CLogWriteSearch();
@@ -63,31 +64,47 @@ public:
     // Each returns false when the statement failed (no database, no table,
     // an unsafe user name, a record without its entry).
     bool InsertAlarmInfo(const Prompt_Info &info);
-    bool DelAlarmInfo(int deviceId);                 // every row of a device
+    bool DelAlarmInfo(qint64 deviceId);              // every row of a device
     bool DelAlarmInfo(const Prompt_Info &info);      // rows equal to the record
     bool InsertOpertInfo(const SysInfo &info);
     bool DelOpertInfo(qint64 time);
 
     // Alarm rows of one type with tBegin <= time < tEnd, of every device
     // (nDevID 0), of one device (nChannel -1, or a disk-full, disk-error or
-    // disconnect type), or of one device and channel; at most nMaxCount rows,
-    // in no particular order. Fills lDeviceID, nChannel, nAlarmType and tTime
-    // of out[0..n) and returns n; -1 on a null array, a negative device id or
-    // limit, or a failed statement.
-    int QueryAlarmInfo(const __QueryLogParam &param, Prompt_Info *out);
-    // Operation lines with from <= time < to of user (empty = logged-in).
-    // Sets out[i].pInfo->tTime (when pInfo is set) and out[i].szInfo, a text
+    // disconnect type), or of one device and channel; at most nMaxCount rows
+    // and at most capacity (the entries out holds), in no particular order.
+    // Fills lDeviceID, nChannel, nAlarmType and tTime of out[0..n) and returns
+    // n; -1 on a null array, a negative device id, limit or capacity, or a
+    // failed statement.
+    int QueryAlarmInfo(const __QueryLogParam &param, Prompt_Info *out, int capacity);
+    template <size_t N>
+    int QueryAlarmInfo(const __QueryLogParam &param, Prompt_Info (&out)[N])
+    {
+        return QueryAlarmInfo(param, out, static_cast<int>(N));
+    }
+    // Operation lines with from <= time < to of user (empty = logged-in), at
+    // most limit and at most capacity (the entries out holds). Sets
+    // out[i].pInfo->tTime (when pInfo is set) and out[i].szInfo, a text
     // longer than 255 bytes cut at a character boundary. Returns n, or -1 on
-    // a null array, a negative limit or a failed statement.
-    int QueryOperInfo(const QString &user, qint64 from, qint64 to, SysInfo *out, int limit);
+    // a null array, a negative limit or capacity, or a failed statement.
+    int QueryOperInfo(const QString &user, qint64 from, qint64 to, SysInfo *out, int capacity, int limit);
+    template <size_t N>
+    int QueryOperInfo(const QString &user, qint64 from, qint64 to, SysInfo (&out)[N], int limit)
+    {
+        return QueryOperInfo(user, from, to, out, static_cast<int>(N), limit);
+    }
 
     // The purge thread: checks every 9 s and purges when at least 86,401 s
     // have passed since the last successful purge (so the first check
-    // purges). Stop returns once the thread has ended.
+    // purges). Stop returns once the thread has ended, or after the stop
+    // bound at most: a thread still inside a purge then finishes it on its
+    // own, touching nothing of this object.
     void StartRemoveFileThread();
     void StopRemoveFileThread();
     // Check period of the purge thread; applies from the next start.
     void SetPurgeCheckInterval(std::chrono::milliseconds interval);
+    // How long a stop waits for the purge thread (kPurgeStopBound_ms unless set).
+    void SetPurgeStopBound(std::chrono::milliseconds bound) { m_stopBound = bound; }
 
     enum class PurgeResult { NotDue, Purged, Failed };
     // One check of the purge at time now (seconds since 1970), on a
@@ -98,22 +115,22 @@ public:
     PurgeResult PurgeIfDue(qint64 now);
     // Time of the last successful purge, 0 before the first.
     qint64 LastPurgeTime() const;
+    // How many purges have begun work on the database, done or not.
+    quint32 PurgesBegun() const;
 
 private:
-    void PurgeLoop();
-    bool PurgeTables(QSqlDatabase &db, const QString &user, qint64 now);
+    // What the purge thread shares with the object, and the control of one
+    // run of that thread. The thread holds references of its own, so one that
+    // outlives a bounded stop touches nothing freed.
+    struct Shared;
+    struct PurgeRun;
+    static void PurgeLoop(const std::shared_ptr<Shared> &shared, const std::shared_ptr<PurgeRun> &run);
+    static PurgeResult PurgeIfDue(Shared &shared, qint64 now);
+    static bool PurgeTables(Shared &shared, QSqlDatabase &db, const QString &user, qint64 now);
     QString TableOf(const QString &user, const char *suffix) const;
 
-    mutable std::mutex m_mutex;   // guards the members below up to m_wake
-    QString m_userName;
-    QString m_dbPath;
-    bool m_stopPurge = false;
-    std::chrono::milliseconds m_checkInterval{9000};
-    pthread_cond_t m_wake;        // wakes the purge thread to stop; waits with m_mutex
-
-    std::thread m_purgeThread;    // started and joined by the owner's thread
-    std::atomic<int> m_alarmDays{10};
-    std::atomic<int> m_operationDays{10};
-    std::atomic<qint64> m_lastPurge{0};
-    std::atomic<quint32> m_purgeConnections{0};
+    std::shared_ptr<Shared> m_shared;
+    std::shared_ptr<PurgeRun> m_purgeRun;
+    std::thread m_purgeThread;    // started and stopped by the owner's thread
+    std::chrono::milliseconds m_stopBound{kPurgeStopBound_ms};
 };

@@ -2,6 +2,7 @@
 
 #include "AppPaths.h"
 #include "BlowFish.h"
+#include "TextConvert.h"
 
 #include <QFile>
 #include <QSettings>
@@ -53,15 +54,6 @@ FileStamp StampOf(const QString &path)
     return stamp;
 }
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // The key schedule costs 521 block encryptions, and every device record of a
 // device file passes through here: each thread keeps the cipher of the key it
 // used last.
@@ -99,11 +91,7 @@ int Encode(const char *plain, char *out, bool bounded, std::size_t outSize)
     std::vector<unsigned char> cipher(c + 1, 0);
     Cipher().Encrypt(work.data(), cipher.data(), static_cast<unsigned long>(c), CBlowFish::ECB);
 
-    static const char digits[] = "0123456789ABCDEF";
-    for (std::size_t i = 0; i < c; ++i) {
-        out[2 * i] = digits[cipher[i] >> 4];
-        out[2 * i + 1] = digits[cipher[i] & 0x0F];
-    }
+    SC_TO_DC(cipher.data(), out, c);
     if (bounded)
         out[2 * c] = '\0';
     return 1;
@@ -117,13 +105,8 @@ bool Decode(const char *hex, std::vector<char> *plain)
         return false;
     const std::size_t cipherBytes = n / 2;
     std::vector<unsigned char> cipher(cipherBytes + 1, 0);
-    for (std::size_t i = 0; i < cipherBytes; ++i) {
-        const int hi = HexValue(hex[2 * i]);
-        const int lo = HexValue(hex[2 * i + 1]);
-        if (hi < 0 || lo < 0)
-            return false;
-        cipher[i] = static_cast<unsigned char>(hi << 4 | lo);
-    }
+    if (!DC_TO_SC(hex, cipher.data(), cipherBytes))
+        return false;
     if (cipherBytes % 8 != 0)
         return false;
 

@@ -7,6 +7,30 @@
 
 // Records of the device store (CDataCenter).
 
+// The device's item in the UI tree. The tree models set it and DelDevInfo
+// clears it on a record that holders on other threads may be copying, so it
+// is read and written atomically.
+class CTreeItemRef
+{
+public:
+    CTreeItemRef(void *item = nullptr) : m_item(item) {}
+    CTreeItemRef(const CTreeItemRef &other) : m_item(other.m_item.load(std::memory_order_relaxed)) {}
+    CTreeItemRef &operator=(const CTreeItemRef &other)
+    {
+        m_item.store(other.m_item.load(std::memory_order_relaxed), std::memory_order_relaxed);
+        return *this;
+    }
+    CTreeItemRef &operator=(void *item)
+    {
+        m_item.store(item, std::memory_order_relaxed);
+        return *this;
+    }
+    operator void *() const { return m_item.load(std::memory_order_relaxed); }
+
+private:
+    std::atomic<void *> m_item;
+};
+
 // The device record without its reference count: everything that is copied
 // when a record is edited.
 struct DeviceInfoFields
@@ -26,7 +50,7 @@ struct DeviceInfoFields
     int64_t loginHandle = 0;      // 0 while logged out
     int64_t port = 0;             // TCP port; 0 for cloud IDs
     int64_t groupId = 0;
-    void *treeItem = nullptr;     // the device's item in the UI tree
+    CTreeItemRef treeItem;        // the device's item in the UI tree
     int32_t devType = 0;
     int32_t vendor = 0;           // vendor family; selects the NetSDK plug-in
     int32_t loginType = 0;        // 0 IP, 1 domain, 2 MAC/serial, 3-5 cloud ID
@@ -36,7 +60,9 @@ struct DeviceInfoFields
 
 // A device record. Records in the store live on the heap with a counted
 // reference: every lookup that returns one adds a reference, and the holder
-// gives it back with ReleaseDevInfo (or holds it in a CDeviceRef).
+// gives it back with ReleaseDevInfo (or holds it in a CDeviceRef). A holder
+// only reads it: changes go through the store (EditDevInfo, UpdateDevFields),
+// which puts an edited copy in its place.
 struct _DEVICE_INFO : DeviceInfoFields
 {
     std::atomic<int32_t> refCount{0};

@@ -84,13 +84,14 @@ int XMLAlarmLink::parseXmlInside(tinyxml2::XMLDocument &doc)
 
     for (const tinyxml2::XMLElement *device = root->FirstChildElement("AlarmDevice"); device;
          device = device->NextSiblingElement("AlarmDevice")) {
-        const char *devId = device->Attribute("DevID");
-        const char *channel = device->Attribute("Channel");
-        const char *channelType = device->Attribute("ChannelType");
-        if (!devId || !channel || !channelType)
+        std::uint64_t devId = 0;
+        int channel = 0;
+        int channelType = 0;
+        if (!detail::XmlParseUInt64(device->Attribute("DevID"), devId)
+            || !detail::XmlParseInt(device->Attribute("Channel"), channel)
+            || !detail::XmlParseInt(device->Attribute("ChannelType"), channelType))
             return -401;
-        XMLAlarmSource *source = addSource(detail::XmlToUInt64(devId), detail::XmlToInt(channel),
-                                           detail::XmlToInt(channelType));
+        XMLAlarmSource *source = addSource(devId, channel, channelType);
 
         for (const auto &typeElement : kTypeElements) {
             const tinyxml2::XMLElement *t = device->FirstChildElement(typeElement.name);
@@ -104,7 +105,7 @@ int XMLAlarmLink::parseXmlInside(tinyxml2::XMLDocument &doc)
                 const char *value = t->Attribute(names[i]);
                 if (!value)
                     return -401;
-                *fields[i] = static_cast<std::int16_t>(detail::XmlToInt(value));
+                *fields[i] = detail::XmlToInt16(value);
             }
 
             for (const tinyxml2::XMLElement *p = t->FirstChildElement("Policy"); p;
@@ -117,12 +118,12 @@ int XMLAlarmLink::parseXmlInside(tinyxml2::XMLDocument &doc)
                 }
                 XMLAlarmPolicy policy;
                 policy.m_deviceId = detail::XmlToUInt64(p->Attribute("DevID"));
-                policy.m_channel = static_cast<std::int16_t>(detail::XmlToInt(p->Attribute("Channel")));
-                policy.m_window = static_cast<std::int16_t>(detail::XmlToInt(p->Attribute("window")));
+                policy.m_channel = detail::XmlToInt16(p->Attribute("Channel"));
+                policy.m_window = detail::XmlToInt16(p->Attribute("window"));
                 policy.m_stayTime = detail::XmlToInt(p->Attribute("stayTime"));
-                policy.m_preset = static_cast<std::int16_t>(detail::XmlToInt(p->Attribute("Prepoint")));
+                policy.m_preset = detail::XmlToInt16(p->Attribute("Prepoint"));
                 policy.m_decoder = detail::XmlToUInt64(p->Attribute("Decoder"));
-                policy.m_decoderChannel = static_cast<std::int16_t>(detail::XmlToInt(p->Attribute("DecoderChanner")));
+                policy.m_decoderChannel = detail::XmlToInt16(p->Attribute("DecoderChanner"));
                 type->addPolicy(policy);
             }
         }

@@ -4,6 +4,7 @@
 #include "FixedText.h"
 #include "StoredSecret.h"
 
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
@@ -19,6 +20,9 @@ using tinyxml2::XMLElement;
 using tinyxml2::XMLNode;
 
 namespace {
+
+// When a stop that waits for a write in progress says so.
+constexpr int kStopWarnMs = 10000;
 
 // Decimal attribute values; ids and ports are written unsigned, so both
 // forms are accepted. A missing or non-numeric value is a missing attribute.
@@ -40,10 +44,12 @@ bool ReadInt64(const XMLElement *element, const char *name, int64_t &out)
     return ok;
 }
 
+// A value outside the field's range is refused like a missing one.
 bool ReadInt32(const XMLElement *element, const char *name, int32_t &out)
 {
     int64_t value = 0;
-    if (!ReadInt64(element, name, value))
+    if (!ReadInt64(element, name, value) || value < std::numeric_limits<int32_t>::min()
+        || value > std::numeric_limits<int32_t>::max())
         return false;
     out = static_cast<int32_t>(value);
     return true;
@@ -118,8 +124,16 @@ int XMLDeviceInfo::loadFile(const QString &path)
     bool parsed = false;
     if (file.open(QIODevice::ReadOnly)) {
         data = file.readAll();
+        // An empty or blank file holds nothing to keep: it reads as a missing one.
+        if (file.error() == QFileDevice::NoError && data.trimmed().isEmpty())
+            return -102;
         parsed = file.error() == QFileDevice::NoError
                  && m_doc->Parse(data.constData(), static_cast<size_t>(data.size())) == tinyxml2::XML_SUCCESS;
+    }
+    if (!parsed && m_readOnly) {
+        m_doc->Clear();
+        qWarning().noquote() << "Device file" << path << "cannot be read; left as it is";
+        return -102;
     }
     if (!parsed) {
         const QString reason = m_doc->Error() ? QString::fromUtf8(m_doc->ErrorStr()) : file.errorString();
@@ -174,6 +188,26 @@ QString XMLDeviceInfo::SetAsidePath() const
     return m_setAsidePath;
 }
 
+void XMLDeviceInfo::SetReadOnly(bool readOnly)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_readOnly = readOnly;
+}
+
+bool XMLDeviceInfo::IsDeviceListWhole() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const XMLElement *devices = m_doc ? m_doc->FirstChildElement("DeviceInfo") : nullptr;
+    if (!devices)
+        return false;
+    for (const XMLElement *e = devices->FirstChildElement("Device"); e; e = e->NextSiblingElement("Device")) {
+        int64_t id = 0;
+        if (!ReadInt64(e, "ID", id))
+            return false;
+    }
+    return true;
+}
+
 int XMLDeviceInfo::saveFile()
 {
     std::lock_guard<std::mutex> writing(m_writeMutex);
@@ -182,7 +216,7 @@ int XMLDeviceInfo::saveFile()
     uint64_t generation = 0;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_path.isEmpty() || !m_doc)
+        if (m_path.isEmpty() || !m_doc || m_readOnly)
             return -101;
         if (!m_unreadablePath.isEmpty()) {
             if (m_unreadablePath == m_path) {
@@ -194,6 +228,12 @@ int XMLDeviceInfo::saveFile()
                 }
             }
             m_unreadablePath.clear();
+        }
+        // Nothing but the counter: still a file the loader takes.
+        if (!m_doc->FirstChildElement()) {
+            m_doc->Clear();
+            EnsureDocument();
+            UpdateGlobalID();
         }
         tinyxml2::XMLPrinter printer;
         m_doc->Print(&printer);
@@ -233,8 +273,13 @@ int XMLDeviceInfo::StopSaveThread()
         m_stop = true;
     }
     m_wake.notify_all();
-    if (isRunning())
+    // The thread is this model: it cannot be left behind. Between ticks it
+    // ends at once; inside a write it ends when the write returns.
+    if (isRunning() && !wait(QDeadlineTimer(kStopWarnMs))) {
+        qWarning().noquote() << "Device file save thread still writing" << FilePath() << "after" << kStopWarnMs
+                             << "ms; waiting for the write to return";
         wait();
+    }
     m_threadEnd.WaitEnded();
     std::lock_guard<std::mutex> lock(m_mutex);
     m_stop = false;
@@ -382,13 +427,13 @@ bool XMLDeviceInfo::AnyDevice(Match match) const
     return false;
 }
 
-bool XMLDeviceInfo::ISDeviceExistByIPPORT(const char *address, int32_t port)
+bool XMLDeviceInfo::ISDeviceExistByIPPORT(const char *address, int64_t port)
 {
     if (!address)
         return false;
     std::lock_guard<std::mutex> lock(m_mutex);
     return AnyDevice([&](const _DEVICE_INFO &info) {
-        return static_cast<int32_t>(info.port) == port && std::strcmp(info.address, address) == 0;
+        return info.port == port && std::strcmp(info.address, address) == 0;
     });
 }
 

@@ -42,16 +42,24 @@ public:
     bool IsFullRecordMode() const;
 
     // Parses the file into the document, replacing what it held, and takes
-    // its path for later saves. A missing file gives -102 and an empty
-    // document. A file that does not parse gives -102 too, is moved aside
-    // (SetAsidePath) and is never written over: saves to that path fail until
-    // it has been moved.
+    // its path for later saves. A missing, empty or blank file gives -102 and
+    // an empty document. A file that does not parse gives -102 too, is moved
+    // aside (SetAsidePath) and is never written over: saves to that path fail
+    // until it has been moved.
     int loadFile(const char *path);
     int loadFile(const QString &path);
     // Where the last unreadable file was moved, or empty.
     QString SetAsidePath() const;
+    // A read-only model (another operator's file read at login) never moves
+    // or writes its file: an unreadable one stays where it is.
+    void SetReadOnly(bool readOnly);
+    // Whether the document has its DeviceInfo element and every Device
+    // element in it has a readable "ID": the whole device list was read.
+    bool IsDeviceListWhole() const;
 
-    // Writes the document now: 0, -101 (no path or document), -102.
+    // Writes the document now: 0, -101 (no path or document, or read-only),
+    // -102. An empty document is written as the declaration and GlobalID, a
+    // file that loads again.
     int saveFile();
     // Marks the document for a write on the next tick.
     void SaveSoon();
@@ -83,7 +91,7 @@ public:
     int ReadFirstOrgInfo(ORGINFO &org);
     int ReadNextOrgInfo(ORGINFO &org);
 
-    bool ISDeviceExistByIPPORT(const char *address, int32_t port);
+    bool ISDeviceExistByIPPORT(const char *address, int64_t port);
     bool ISDeviceExistByMacSerial(const char *mac);
     bool ISDeviceExistByName(const char *name);
 
@@ -152,6 +160,7 @@ private:
     bool m_changed = false;
     bool m_saveSoon = false;
     bool m_fullRecord = false;
+    bool m_readOnly = false;
     uint64_t m_generation = 0;     // counts edits, so a save knows what it wrote
     QString m_unreadablePath;      // a file at m_path that failed to parse and is still there
     QString m_setAsidePath;

@@ -122,14 +122,16 @@ int XMLMonitorScheme::parseXmlInside(tinyxml2::XMLDocument &doc)
                 for (const tinyxml2::XMLElement *c = w->FirstChildElement("Channel"); c;
                      c = c->NextSiblingElement("Channel")) {
                     const char *const names[] = {"id", "no", "subStream", "timeSpan", "presetPos"};
-                    int values[5];
+                    int64_t values[5];
                     for (int i = 0; i < 5; ++i) {
                         const char *value = required(c, names[i]);
                         if (!value)
                             return -202;
-                        values[i] = detail::XmlToInt(value);
+                        // The device id is 64-bit; the others are ints.
+                        values[i] = i == 0 ? detail::XmlToInt64(value) : detail::XmlToInt(value);
                     }
-                    window->addChannel(values[0], values[1], values[2], values[3], values[4]);
+                    window->addChannel(values[0], static_cast<int>(values[1]), static_cast<int>(values[2]),
+                                       static_cast<int>(values[3]), static_cast<int>(values[4]));
                 }
             }
         }

@@ -4,6 +4,8 @@
 #include "XmlModelFile.h"
 
 #include <QByteArray>
+#include <QDebug>
+#include <QString>
 #include <tinyxml2.h>
 #include <algorithm>
 #include <cstring>
@@ -115,6 +117,7 @@ int XMLUserInfo::copy(const XMLUserInfo *other)
     std::memcpy(UserPassword, other->UserPassword, sizeof UserPassword);
     std::memcpy(PicturePath, other->PicturePath, sizeof PicturePath);
     std::memcpy(UserPhone, other->UserPhone, sizeof UserPhone);
+    m_overlongPassword = other->m_overlongPassword;
     m_devices = other->m_devices;
     m_cursor.Reset();
     return 0;
@@ -155,7 +158,8 @@ void XMLUserInfo::packetXmlInside(tinyxml2::XMLDocument &doc) const
     root->SetAttribute("UserName", FixedText::Get(UserName).constData());
     root->SetAttribute("PicturePath", FixedText::Get(PicturePath).constData());
     root->SetAttribute("UserPhone", FixedText::Get(UserPhone).constData());
-    root->SetAttribute("UserPassword", FixedText::Get(UserPassword).constData());
+    root->SetAttribute("UserPassword",
+                       PasswordUnusable() ? m_overlongPassword.c_str() : FixedText::Get(UserPassword).constData());
     detail::SetXmlNumber(root, "UserID", UserID);
     detail::SetXmlNumber(root, "UserType", UserType);
     detail::SetXmlNumber(root, "UserPower", UserPower);
@@ -182,22 +186,27 @@ int XMLUserInfo::parseXmlInside(tinyxml2::XMLDocument &doc)
         if (!texts[i])
             return -402;
     }
-    const char *id = root->Attribute("UserID");
-    if (!id)
+    // A number outside its field's range is refused like a missing one.
+    if (!detail::XmlParseInt64(root->Attribute("UserID"), UserID))
         return -401;
-    UserID = detail::XmlToInt64(id);
-    const char *type = root->Attribute("UserType");
-    if (!type)
+    if (!detail::XmlParseInt(root->Attribute("UserType"), UserType))
         return -401;
-    UserType = detail::XmlToInt(type);
-    const char *power = root->Attribute("UserPower");
-    if (!power)
+    if (!detail::XmlParseInt(root->Attribute("UserPower"), UserPower))
         return -401;
-    UserPower = detail::XmlToInt(power);
     FixedText::Copy(UserName, texts[0]);
     FixedText::Copy(PicturePath, texts[1]);
     FixedText::Copy(UserPhone, texts[2]);
-    FixedText::Copy(UserPassword, texts[3]);
+    // A stored password form is used whole or not at all: a cut one would
+    // match nothing once written back.
+    m_overlongPassword.clear();
+    if (std::strlen(texts[3]) < sizeof UserPassword) {
+        FixedText::Copy(UserPassword, texts[3]);
+    } else {
+        std::memset(UserPassword, 0, sizeof UserPassword);
+        m_overlongPassword = texts[3];
+        qWarning().noquote() << "Stored password form of" << QString::fromUtf8(UserName) << "is"
+                             << m_overlongPassword.size() << "bytes, longer than its field: it cannot be used";
+    }
 
     for (const tinyxml2::XMLElement *e = root->FirstChildElement("UserDevice"); e;
          e = e->NextSiblingElement("UserDevice")) {
@@ -205,17 +214,13 @@ int XMLUserInfo::parseXmlInside(tinyxml2::XMLDocument &doc)
         const char *ip = e->Attribute("DeviceIP");
         if (!name || !ip)
             return -402;
-        const char *devType = e->Attribute("DeviceType");
-        const char *port = e->Attribute("DevicePort");
-        const char *devId = e->Attribute("ID");
-        if (!devType || !port || !devId)
-            return -401;
         XMLUserDevice d;
+        if (!detail::XmlParseInt(e->Attribute("DeviceType"), d.DeviceType)
+            || !detail::XmlParseInt(e->Attribute("DevicePort"), d.DevicePort)
+            || !detail::XmlParseInt64(e->Attribute("ID"), d.ID))
+            return -401;
         FixedText::Copy(d.DeviceName, name);
         FixedText::Copy(d.DeviceIP, ip);
-        d.DeviceType = detail::XmlToInt(devType);
-        d.DevicePort = detail::XmlToInt(port);
-        d.ID = detail::XmlToInt64(devId);
         m_devices.push_back(d);
     }
     return 0;

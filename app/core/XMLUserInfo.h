@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace tinyxml2 { class XMLDocument; }
@@ -19,7 +20,10 @@ public:
     int64_t UserID = 0;          // the id in the user list
     char UserName[256] = {};
     // The stored form of the password (see UserPassword.h); never the plain
-    // password. Set it with CDataCenter::SetUserPassword.
+    // password. Set it with CDataCenter::SetUserPassword. A stored form read
+    // from a file that does not fit here is never cut: the field stays empty,
+    // PasswordUnusable() tells, and the file is written back with that form
+    // whole until a new password is set.
     char UserPassword[256] = {};
     char PicturePath[256] = {};
     char UserPhone[128] = {};
@@ -44,6 +48,10 @@ public:
     int ClearDevice();
     const std::vector<XMLUserDevice> &Devices() const { return m_devices; }
 
+    // Whether the file's stored password form is too long for UserPassword
+    // (and so matches no password).
+    bool PasswordUnusable() const { return !m_overlongPassword.empty() && UserPassword[0] == '\0'; }
+
     // Takes id, type, rights, the four texts and the devices of other: 0, or
     // -1 for null.
     int copy(const XMLUserInfo *other);
@@ -64,4 +72,5 @@ public:
 private:
     std::vector<XMLUserDevice> m_devices;
     CListCursor m_cursor;
+    std::string m_overlongPassword;  // a stored form longer than UserPassword holds
 };

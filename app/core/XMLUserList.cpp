@@ -170,20 +170,16 @@ int XMLUserList::parseXmlInside(tinyxml2::XMLDocument &doc)
     if (!root)
         return -201;
     if (const tinyxml2::XMLElement *global = root->FirstChildElement("GlobalID")) {
-        const char *id = global->Attribute("ID");
-        if (!id)
+        if (!detail::XmlParseInt64(global->Attribute("ID"), m_globalId))
             return -401;
-        m_globalId = detail::XmlToInt64(id);
     }
     for (const tinyxml2::XMLElement *e = root->FirstChildElement("User"); e; e = e->NextSiblingElement("User")) {
-        const char *id = e->Attribute("UserID");
-        if (!id)
+        XMLUser user;
+        if (!detail::XmlParseInt64(e->Attribute("UserID"), user.UserID))
             return -401;
         const char *name = e->Attribute("UserName");
         if (!name)
             return -402;
-        XMLUser user;
-        user.UserID = detail::XmlToInt64(id);
         FixedText::Copy(user.UserName, name);
         m_users[user.UserID] = user;
     }

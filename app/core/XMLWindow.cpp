@@ -1,6 +1,6 @@
 #include "XMLWindow.h"
 
-XMLChannel *XMLWindow::addChannel(int deviceId, int channel, int subStream, int timeSpan, int presetPos)
+XMLChannel *XMLWindow::addChannel(int64_t deviceId, int channel, int subStream, int timeSpan, int presetPos)
 {
     m_channels.push_back(std::make_unique<XMLChannel>(deviceId, channel, subStream, timeSpan, presetPos));
     return m_channels.back().get();
@@ -14,7 +14,7 @@ int XMLWindow::addChannel(std::unique_ptr<XMLChannel> channel)
     return 0;
 }
 
-int XMLWindow::delChannel(int deviceId, int channel)
+int XMLWindow::delChannel(int64_t deviceId, int channel)
 {
     for (std::size_t i = 0; i < m_channels.size(); ++i) {
         if (m_channels[i]->m_deviceId == deviceId && m_channels[i]->m_channel == channel) {

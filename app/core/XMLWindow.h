@@ -12,11 +12,11 @@ class XMLWindow
 public:
     explicit XMLWindow(int windowNo) : m_windowNo(windowNo) {}
 
-    XMLChannel *addChannel(int deviceId, int channel, int subStream, int timeSpan, int presetPos);
+    XMLChannel *addChannel(int64_t deviceId, int channel, int subStream, int timeSpan, int presetPos);
     // Appends, taking ownership: 0, or -1 for null.
     int addChannel(std::unique_ptr<XMLChannel> channel);
     // Removes the first channel of that device and number: 0, or -1 when none.
-    int delChannel(int deviceId, int channel);
+    int delChannel(int64_t deviceId, int channel);
     void clearChannels();
 
     XMLChannel *firstChannel();

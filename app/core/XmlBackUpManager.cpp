@@ -74,14 +74,14 @@ int CXmlBackUpManager::parseXmlInside(tinyxml2::XMLDocument &doc)
             const char *name = c->Attribute("Name");
             if (!name)
                 return -202;
-            addChannel(detail::XmlToInt(c->Attribute("DevID")), detail::XmlToInt(c->Attribute("ChannelNo")),
+            addChannel(detail::XmlToInt64(c->Attribute("DevID")), detail::XmlToInt(c->Attribute("ChannelNo")),
                        name, detail::XmlToInt(c->Attribute("channeltype")));
         }
     }
     return 0;
 }
 
-CXmlBackupChannel *CXmlBackUpManager::addChannel(int deviceId, int channelNo, const char *name, int channelType)
+CXmlBackupChannel *CXmlBackUpManager::addChannel(int64_t deviceId, int channelNo, const char *name, int channelType)
 {
     m_channels.push_back(std::make_unique<CXmlBackupChannel>(deviceId, channelNo, name, channelType));
     return m_channels.back().get();
@@ -97,7 +97,7 @@ CXmlBackupChannel *CXmlBackUpManager::nextChannel()
     return m_channelCursor.Next(m_channels);
 }
 
-bool CXmlBackUpManager::isChannelExist(int deviceId, int channelNo) const
+bool CXmlBackUpManager::isChannelExist(int64_t deviceId, int channelNo) const
 {
     for (const auto &channel : m_channels) {
         if (channel->m_deviceId == deviceId && channel->m_channelNo == channelNo)

@@ -31,10 +31,10 @@ public:
     int parseXmlInside(tinyxml2::XMLDocument &doc);
 
     // Appends a channel (no duplicate check) and returns it.
-    CXmlBackupChannel *addChannel(int deviceId, int channelNo, const char *name, int channelType);
+    CXmlBackupChannel *addChannel(int64_t deviceId, int channelNo, const char *name, int channelType);
     CXmlBackupChannel *firstChannel();
     CXmlBackupChannel *nextChannel();
-    bool isChannelExist(int deviceId, int channelNo) const;
+    bool isChannelExist(int64_t deviceId, int channelNo) const;
     void clearChannels();
 
     CXmlBackupDisk *addDisk(int diskId);

@@ -2,7 +2,7 @@
 
 #include "XmlModelFile.h"
 
-CXmlBackupChannel::CXmlBackupChannel(int deviceId, int channelNo, const char *name, int channelType)
+CXmlBackupChannel::CXmlBackupChannel(int64_t deviceId, int channelNo, const char *name, int channelType)
     : m_channelType(channelType), m_deviceId(deviceId), m_channelNo(channelNo)
 {
     setName(name);

@@ -5,6 +5,7 @@
 #include <QString>
 #include <tinyxml2.h>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -15,8 +16,9 @@ int LoadXmlModel(tinyxml2::XMLDocument &doc, const char *path)
     const tinyxml2::XMLError error = doc.LoadFile(path);
     if (error == tinyxml2::XML_SUCCESS)
         return 0;
+    // An empty or blank file holds nothing to keep and reads as a missing one.
     if (error != tinyxml2::XML_ERROR_FILE_NOT_FOUND && error != tinyxml2::XML_ERROR_FILE_COULD_NOT_BE_OPENED
-        && error != tinyxml2::XML_ERROR_FILE_READ_ERROR)
+        && error != tinyxml2::XML_ERROR_FILE_READ_ERROR && error != tinyxml2::XML_ERROR_EMPTY_DOCUMENT)
         AtomicFile::SetAside(QString::fromUtf8(path));
     doc.Clear();
     return -102;
@@ -44,30 +46,91 @@ void SetXmlUnsigned(tinyxml2::XMLElement *element, const char *name, std::uint64
     element->SetAttribute(name, std::to_string(value).c_str());
 }
 
+namespace {
+
+// Sign and magnitude of the leading decimal number (0 when there are no
+// digits); false for a null text or a magnitude beyond 64 bits.
+bool LeadingNumber(const char *text, bool &negative, std::uint64_t &magnitude)
+{
+    if (!text)
+        return false;
+    while (*text == ' ' || (*text >= '\t' && *text <= '\r'))
+        ++text;
+    negative = *text == '-';
+    if (*text == '-' || *text == '+')
+        ++text;
+    magnitude = 0;
+    for (; *text >= '0' && *text <= '9'; ++text) {
+        const unsigned digit = static_cast<unsigned>(*text - '0');
+        if (magnitude > (UINT64_MAX - digit) / 10)
+            return false;
+        magnitude = magnitude * 10 + digit;
+    }
+    return true;
+}
+
+} // namespace
+
+bool XmlParseInt64(const char *text, std::int64_t &out)
+{
+    bool negative = false;
+    std::uint64_t magnitude = 0;
+    if (!LeadingNumber(text, negative, magnitude))
+        return false;
+    if (negative) {
+        if (magnitude > static_cast<std::uint64_t>(INT64_MAX) + 1)
+            return false;
+        out = magnitude == static_cast<std::uint64_t>(INT64_MAX) + 1 ? INT64_MIN
+                                                                      : -static_cast<std::int64_t>(magnitude);
+        return true;
+    }
+    if (magnitude > static_cast<std::uint64_t>(INT64_MAX))
+        return false;
+    out = static_cast<std::int64_t>(magnitude);
+    return true;
+}
+
+bool XmlParseUInt64(const char *text, std::uint64_t &out)
+{
+    bool negative = false;
+    std::uint64_t magnitude = 0;
+    if (!LeadingNumber(text, negative, magnitude) || (negative && magnitude != 0))
+        return false;
+    out = magnitude;
+    return true;
+}
+
+bool XmlParseInt(const char *text, int &out)
+{
+    std::int64_t value = 0;
+    if (!XmlParseInt64(text, value) || value < INT_MIN || value > INT_MAX)
+        return false;
+    out = static_cast<int>(value);
+    return true;
+}
+
 int XmlToInt(const char *text)
 {
-    const std::int64_t value = XmlToInt64(text);
-    if (value > INT_MAX)
-        return INT_MAX;
-    if (value < INT_MIN)
-        return INT_MIN;
-    return static_cast<int>(value);
+    int value = 0;
+    return XmlParseInt(text, value) ? value : 0;
+}
+
+std::int16_t XmlToInt16(const char *text)
+{
+    const int value = XmlToInt(text);
+    return value < INT16_MIN || value > INT16_MAX ? 0 : static_cast<std::int16_t>(value);
 }
 
 std::int64_t XmlToInt64(const char *text)
 {
-    if (!text)
-        return 0;
-    const long long value = std::strtoll(text, nullptr, 10);
-    return static_cast<std::int64_t>(value);
+    std::int64_t value = 0;
+    return XmlParseInt64(text, value) ? value : 0;
 }
 
 std::uint64_t XmlToUInt64(const char *text)
 {
-    if (!text)
-        return 0;
-    const unsigned long long value = std::strtoull(text, nullptr, 10);
-    return static_cast<std::uint64_t>(value);
+    std::uint64_t value = 0;
+    return XmlParseUInt64(text, value) ? value : 0;
 }
 
 std::string CutUtf8(const std::string &text, std::size_t maxBytes)

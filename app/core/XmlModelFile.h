@@ -13,7 +13,8 @@ namespace detail {
 
 // Loads path into doc: 0, or -102 when the file cannot be read or is not
 // well-formed XML. A file that is there but does not parse is moved aside, so
-// that the next save of the model cannot write over what it held.
+// that the next save of the model cannot write over what it held; an empty or
+// blank one reads as missing.
 int LoadXmlModel(tinyxml2::XMLDocument &doc, const char *path);
 
 // Prints doc and replaces path with it whole: 0, or -102 when it could not be
@@ -29,9 +30,14 @@ void SetXmlNumber(tinyxml2::XMLElement *element, const char *name, std::int64_t 
 void SetXmlUnsigned(tinyxml2::XMLElement *element, const char *name, std::uint64_t value);
 
 // Decimal conversions in the manner of atoi (leading blanks, an optional sign,
-// digits up to the first other character, 0 for none); out-of-range values
-// saturate instead of overflowing. A null text reads 0.
+// digits up to the first other character, 0 for none). The Parse forms return
+// false for a null text and for a value outside the field's range, which is
+// refused, never cut to fit; the To forms read such a value as 0.
+bool XmlParseInt64(const char *text, std::int64_t &out);
+bool XmlParseUInt64(const char *text, std::uint64_t &out);
+bool XmlParseInt(const char *text, int &out);
 int XmlToInt(const char *text);
+std::int16_t XmlToInt16(const char *text);
 std::int64_t XmlToInt64(const char *text);
 std::uint64_t XmlToUInt64(const char *text);
 

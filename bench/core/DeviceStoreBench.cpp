@@ -1,6 +1,7 @@
 // The device store with an administrator's file of 5,000 devices in 300
 // groups: loading it, and lookups by id, login handle, address and serial
-// from one and from eight threads.
+// from one and from eight threads (the key texts are built inside the loop,
+// as a caller builds them).
 #include "AppPaths.h"
 #include "DataCenter.h"
 #include "FixedText.h"
@@ -172,6 +173,28 @@ void BM_LookupBySerial(benchmark::State &state)
     });
 }
 
+// Lookups by id while thread 0 also changes a device at every 16th step
+// (what logins report): a change replaces the record under the index lock
+// for writing, which every reader then waits for.
+void BM_LookupByIdWhileChanging(benchmark::State &state)
+{
+    CDataCenter *store = LoadedStore();
+    std::mt19937 random(state.thread_index() + 1);
+    const bool changer = state.thread_index() == 0;
+    unsigned step = 0;
+    for (auto _ : state) {
+        const int64_t id = Files().ids[random() % kDevices];
+        if (changer && ++step % 16 == 0) {
+            store->UpdateDevFields(id, [](DeviceInfoFields &f) { f.channelCount = f.channelCount == 16 ? 8 : 16; });
+            continue;
+        }
+        _DEVICE_INFO *info = store->GetDevcInfo(id);
+        benchmark::DoNotOptimize(info->id);
+        ReleaseDevInfo(info);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
 // What AddDevInfo asks the file before every add: a miss walks every Device element.
 void BM_DuplicateCheckInFile(benchmark::State &state)
 {
@@ -188,6 +211,7 @@ BENCHMARK(BM_LookupById)->Threads(1)->Threads(8)->UseRealTime();
 BENCHMARK(BM_LookupByHandle)->Threads(1)->Threads(8)->UseRealTime();
 BENCHMARK(BM_LookupByAddress)->Threads(1)->Threads(8)->UseRealTime();
 BENCHMARK(BM_LookupBySerial)->Threads(1)->Threads(8)->UseRealTime();
+BENCHMARK(BM_LookupByIdWhileChanging)->Threads(2)->Threads(8)->UseRealTime();
 BENCHMARK(BM_DuplicateCheckInFile)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -104,7 +104,7 @@ void BM_SearchOneHour(benchmark::State &state)
             param.nDevID = 1 + static_cast<int>(step % 16);
             param.nChannel = static_cast<int>(step % 16);
         }
-        const int n = log.QueryAlarmInfo(param, rows.data());
+        const int n = log.QueryAlarmInfo(param, rows.data(), static_cast<int>(rows.size()));
         if (n < 0)
             state.SkipWithError("search failed");
         rowsFound += n;

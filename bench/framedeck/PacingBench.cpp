@@ -77,8 +77,9 @@ void BM_RenderInterval(benchmark::State &state)
         stop = true;
         feeder.join();
 
-        // The first picture applies the rate change; gaps are measured after it.
-        const double target = r.interval();
+        // The first picture applies the rate change; gaps are measured after
+        // it, against the stream's frame time.
+        const double target = 1000.0 / fps;
         std::vector<double> gaps;
         for (int i = 2; i < pictures; ++i)
             gaps.push_back(std::chrono::duration<double, std::milli>(g_stamps[i] - g_stamps[i - 1])
@@ -99,6 +100,7 @@ void BM_RenderInterval(benchmark::State &state)
 
         state.counters["span_s"] = span / 1000.0;
         state.counters["target_ms"] = target;
+        state.counters["interval_ms"] = r.interval();
         state.counters["mean_gap_ms"] = mean;
         state.counters["mean_err_us"] = (mean - target) * 1000.0;
         state.counters["stddev_us"] = std::sqrt(var / gaps.size()) * 1000.0;

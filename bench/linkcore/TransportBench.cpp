@@ -7,6 +7,7 @@
 #include "transport/TcpCliSocket.h"
 
 #include "LoopbackPeer.h"
+#include "LoopbackBench.h"
 
 #include <benchmark/benchmark.h>
 
@@ -37,32 +38,6 @@ std::vector<uint8_t> Block(int payload)
     return block;
 }
 
-// A device that writes frames until the connection closes.
-class Sender {
-public:
-    Sender(LoopbackPeer &peer, int payload) : m_block(Block(payload))
-    {
-        m_thread = std::thread([this, &peer] {
-            const int conn = peer.Accept(5000);
-            if (conn < 0)
-                return;
-            while (!m_stop.load() && peer.Write(conn, m_block)) {
-            }
-            peer.Close(conn);
-        });
-    }
-    ~Sender()
-    {
-        m_stop.store(true);
-        m_thread.join();
-    }
-
-private:
-    std::vector<uint8_t> m_block;
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
-};
-
 struct Counter {
     std::mutex mutex;
     std::condition_variable cond;
@@ -86,7 +61,7 @@ void Transport(benchmark::State &state)
     Counter counter;
     auto *connection = new CTcpCliSocket;
     connection->SetCallBack(nullptr, Counter::Handler, nullptr, &counter);
-    Sender sender(peer, payload);
+    LoopbackSender sender(peer, Block(payload));
     if (connection->ConnectHost("127.0.0.1", peer.Port(), 2000) < 0) {
         state.SkipWithError("connect failed");
         delete connection;
@@ -113,40 +88,18 @@ void PlainReader(benchmark::State &state)
 {
     const int payload = static_cast<int>(state.range(0));
     LoopbackPeer peer;
-    Sender sender(peer, payload);
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_port = htons(static_cast<uint16_t>(peer.Port()));
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd, reinterpret_cast<sockaddr *>(&sa), sizeof sa) != 0) {
+    LoopbackSender sender(peer, Block(payload));
+    PlainFrameReader reader(peer.Port(), 64 * 1024);
+    if (!reader.Connected()) {
         state.SkipWithError("connect failed");
-        close(fd);
         return;
     }
-    std::vector<uint8_t> buffer(kFrameSizeLimit + 64 * 1024);
-    size_t filled = 0;
     for (auto _ : state) {
-        int64_t frames = 0;
-        while (frames < kFramesPerIteration) {
-            const ssize_t n = recv(fd, buffer.data() + filled, 64 * 1024, 0);
-            if (n <= 0) {
-                state.SkipWithError("connection ended");
-                break;
-            }
-            filled += static_cast<size_t>(n);
-            size_t at = 0;
-            DvrFrameHeader h;
-            while (DecodeFrameHeader(buffer.data() + at, filled - at, h) &&
-                   filled - at >= kFrameHeaderSize + h.length) {
-                at += kFrameHeaderSize + h.length;
-                ++frames;
-            }
-            std::memmove(buffer.data(), buffer.data() + at, filled - at);
-            filled -= at;
+        if (!reader.Walk([](int64_t frames, int64_t) { return frames >= kFramesPerIteration; })) {
+            state.SkipWithError("connection ended");
+            break;
         }
     }
-    close(fd);
     state.SetBytesProcessed(state.iterations() * kFramesPerIteration * (kFrameHeaderSize + payload));
     state.SetItemsProcessed(state.iterations() * kFramesPerIteration);
 }

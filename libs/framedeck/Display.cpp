@@ -30,7 +30,12 @@ void CDisplay::SetWidthHeight(int width, int height)
 
 bool CDisplay::SetCurFrameNum(std::int64_t n)
 {
-    const std::int64_t total = m_player ? m_player->TotalFrames() : 0;
+    return SetCurFrameNum(m_player, n);
+}
+
+bool CDisplay::SetCurFrameNum(IPlayerLink *player, std::int64_t n)
+{
+    const std::int64_t total = player ? player->TotalFrames() : 0;
     if (n < 0 || n >= total)
         return false;
     m_curFrame = n;
@@ -95,15 +100,23 @@ void CDisplay::Close()
 int CDisplay::ReciveYUV(long port, unsigned char *y, unsigned char *, unsigned char *, int width,
                         int height, int advance)
 {
+    return ReciveYUV(m_player, port, y, width, height, advance);
+}
+
+int CDisplay::ReciveYUV(IPlayerLink *player, long port, unsigned char *y, int width, int height,
+                        int advance)
+{
     if (port != m_port)
         return 1;
     m_curFrame += advance;
     if (!y)
         return 0;
     ++m_playedFrames;
+    // A host callback may stop the player: each later one asks again.
+    auto delivering = [player] { return !player || player->Delivering(); };
     CCallback *cb = g_PlayManage.GetCallback(static_cast<unsigned long>(m_port));
-    const std::int64_t playedMs = m_player ? m_player->PlayedTimeMs() : 0;
-    if (cb && cb->GetCBStatus(PLAY_SDK_CB_DISPLAY)) {
+    const std::int64_t playedMs = player ? player->PlayedTimeMs() : 0;
+    if (cb && cb->GetCBStatus(PLAY_SDK_CB_DISPLAY) && delivering()) {
         // The stored size is the one reported to the host; it never claims more
         // bytes than the picture holds.
         int w = m_width, h = m_height;
@@ -111,19 +124,20 @@ int CDisplay::ReciveYUV(long port, unsigned char *y, unsigned char *, unsigned c
             w = width;
             h = height;
         }
-        cb->ProcessDisplay(y, w, h, playedMs, m_player ? m_player->SnapshotRequest() : nullptr);
+        cb->ProcessDisplay(y, w, h, playedMs, player ? player->SnapshotRequest() : nullptr);
     }
     if (cb && cb->GetCBStatus(PLAY_SDK_CB_DECODE) && (m_decCBType == 1 || m_decCBType == 3)) {
-        cb->ProcessDec(true, y, width * height * 3 / 2, width, height, playedMs,
-                       m_player ? m_player->PlayRate() : 0, static_cast<long>(m_playedFrames));
+        if (delivering())
+            cb->ProcessDec(true, y, width * height * 3 / 2, width, height, playedMs,
+                           player ? player->PlayRate() : 0, static_cast<long>(m_playedFrames));
         return 0;
     }
-    if (!m_window)
+    if (!m_window || !delivering())
         return 1;
     if (m_displayType == 2) {
         Quarter(y, width, height);
     } else {
-        const int rate = m_player ? m_player->PlayRate() : 25;
+        const int rate = player ? player->PlayRate() : 25;
         if (rate > 25) {
             // Above 25 frames per second only every (rate / 25)-th picture
             // goes on to the back-end.
@@ -181,18 +195,26 @@ void CDisplay::ApplyGain(unsigned char *samples, int size, int bits) const
 
 int CDisplay::RecivePCM(long port, unsigned char *samples, int size, int bits, int rate)
 {
+    return RecivePCM(m_player, port, samples, size, bits, rate);
+}
+
+int CDisplay::RecivePCM(IPlayerLink *player, long port, unsigned char *samples, int size, int bits,
+                        int rate)
+{
     if (port != m_port)
         return 1;
+    auto delivering = [player] { return !player || player->Delivering(); };
     CCallback *cb = g_PlayManage.GetCallback(static_cast<unsigned long>(m_port));
-    const std::int64_t playedMs = m_player ? m_player->PlayedTimeMs() : 0;
-    if (cb && cb->GetCBStatus(PLAY_SDK_CB_AUDIO))
+    const std::int64_t playedMs = player ? player->PlayedTimeMs() : 0;
+    if (cb && cb->GetCBStatus(PLAY_SDK_CB_AUDIO) && delivering())
         cb->ProcessAudio(samples, size, playedMs, bits);
     if (cb && cb->GetCBStatus(PLAY_SDK_CB_DECODE) && (m_decCBType == 2 || m_decCBType == 3)) {
-        cb->ProcessDec(false, samples, size, bits, rate, playedMs, 0,
-                       static_cast<long>(m_playedFrames));
+        if (delivering())
+            cb->ProcessDec(false, samples, size, bits, rate, playedMs, 0,
+                           static_cast<long>(m_playedFrames));
         return 0;
     }
-    if (!samples || size <= 0)
+    if (!samples || size <= 0 || !delivering())
         return 0;
     if (m_gain != 0)
         ApplyGain(samples, size, bits);

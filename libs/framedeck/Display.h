@@ -31,12 +31,19 @@ public:
                   int height, int advance);
     // Decoded sound of size bytes, bits per sample, rate samples per second.
     int RecivePCM(long port, unsigned char *samples, int size, int bits, int rate);
+    // The same for the player that delivers the unit: each host callback
+    // starts only while that player is still delivering.
+    int ReciveYUV(IPlayerLink *player, long port, unsigned char *y, int width, int height,
+                  int advance);
+    int RecivePCM(IPlayerLink *player, long port, unsigned char *samples, int size, int bits,
+                  int rate);
 
     void SetWidthHeight(int width, int height);
     int GetPicWidth() const { return m_width; }
     int GetPicHeight() const { return m_height; }
     // Taken only when 0 <= n < the file's frame count.
     bool SetCurFrameNum(std::int64_t n);
+    bool SetCurFrameNum(IPlayerLink *player, std::int64_t n);
     std::int64_t GetCurFrameNum() const { return m_curFrame; }
     std::int64_t GetPlayedFrames() const { return m_playedFrames; }
     // 1 normal, 2 quarter; other values are refused.

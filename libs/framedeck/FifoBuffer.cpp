@@ -180,6 +180,7 @@ int FifoBuffer::init(int count, int size)
         m_pool = pool;
     }
     Retire(std::move(old));
+    m_emptyMark = false;
     return pool ? 0 : -1;
 }
 
@@ -194,6 +195,7 @@ void FifoBuffer::reset()
         std::lock_guard<std::mutex> lock(pool->mutex);
         pool->Rebuild();
     }
+    m_emptyMark = false;
 }
 
 void FifoBuffer::clear()
@@ -288,8 +290,13 @@ int FifoBuffer::read(H264AVFrame &node, std::vector<unsigned char> &buffer)
     if (!pool)
         return 0;
     std::lock_guard<std::mutex> lock(pool->mutex);
-    if (pool->retired || pool->data.empty())
+    if (pool->retired)
         return 0;
+    if (pool->data.empty()) {
+        m_emptyMark = true;
+        return 0;
+    }
+    m_emptyMark = false;
     const int index = pool->data.pop();
     const Pool::Node &unit = pool->nodes[index];
     const std::size_t bytes = UnitBytes(unit.width, unit.height, unit.length);

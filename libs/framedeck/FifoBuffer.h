@@ -98,6 +98,10 @@ public:
     int size();
     int count();
 
+    // Set when a read found the queue empty, cleared by a read that found a
+    // unit (and by init and reset). Returns it and clears it.
+    bool TakeEmptyMark() { return m_emptyMark.exchange(false); }
+
     void setlock(int open) { m_lockOpen = open; }
     int getlock() const { return m_lockOpen; }
     // Copies the last frame; false when there is none since init or reset.
@@ -115,6 +119,7 @@ private:
     std::mutex m_poolMutex; // guards m_pool, the pointer
     std::shared_ptr<Pool> m_pool;
     std::atomic<int> m_lockOpen{1};
+    std::atomic<bool> m_emptyMark{false};
 };
 
 } // namespace framedeck

@@ -70,6 +70,7 @@ int H264VideoRender::init(long port, int count, int size, DecodeHook hook)
     m_rate = 25;
     m_timerStarted = false;
     m_paused = true;
+    m_stepOnce = false;
     m_timerMode = 1;
     return rc;
 }
@@ -83,16 +84,24 @@ int H264VideoRender::changeRate(int fps)
     return 0;
 }
 
+int H264VideoRender::changeInterval(int ms)
+{
+    if (ms < 4 || ms > 160000)
+        return -1;
+    const int before = m_targetInterval;
+    m_rate = 1000 / (before < 1 ? 1 : before);
+    m_targetInterval = ms - PortTime();
+    return 0;
+}
+
 int H264VideoRender::render()
 {
     std::lock_guard<std::mutex> lock(m_renderLock);
     if (!m_pictures.read(m_readNode, m_readBuffer))
         return 1;
     const auto begin = std::chrono::steady_clock::now();
-    if (const DecodeHook hook = m_hook) {
-        hook(m_port, m_readNode.data, m_readNode.width * m_readNode.height * 3 / 2, 1,
-             m_readNode.width, m_readNode.height);
-    }
+    Deliver(m_readNode.data, m_readNode.width * m_readNode.height * 3 / 2, 1, m_readNode.width,
+            m_readNode.height);
     const double tookMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin)
             .count();
@@ -105,17 +114,51 @@ int H264VideoRender::render()
         m_targetInterval = m_targetInterval + portTime - m_renderTime;
         portTime = m_renderTime.load();
         if (m_timerMode == 1) {
-            m_interval = m_targetInterval.load();
-            m_timer->SetTimer(0, static_cast<std::int64_t>(m_interval) * 1000);
+            // A fast rate less a slow hook leaves nothing: the timer still
+            // waits 1 ms.
+            m_interval = m_targetInterval < 1 ? 1 : m_targetInterval.load();
+            m_timer->SetTimer(0, TimerPeriodUs());
         }
     }
     return 0;
 }
 
+std::int64_t H264VideoRender::TimerPeriodUs() const
+{
+    // The interval is the frame time less the hook's learned time, a wait
+    // counted from the end of one hook to the start of the next. The timer
+    // keeps deadlines from tick to tick, hook included, so it is given the
+    // whole frame time back: the pictures go out at the stream's own rate.
+    return (static_cast<std::int64_t>(m_interval) + m_renderTime) * 1000;
+}
+
+int H264VideoRender::Deliver(unsigned char *data, int length, int type, int a, int b)
+{
+    const DecodeHook hook = m_hook;
+    return hook ? hook(m_port, data, length, type, a, b) : 0;
+}
+
 void H264VideoRender::OnTimer()
 {
-    if (!m_paused)
+    if (!m_paused) {
         render();
+        return;
+    }
+    // A step waits for its picture when the decoder has not queued it yet.
+    if (m_stepOnce && render() == 0)
+        m_stepOnce = false;
+}
+
+void H264VideoRender::RenderSoon()
+{
+    m_timer->Wake();
+}
+
+void H264VideoRender::StepOne()
+{
+    m_paused = true;
+    m_stepOnce = true;
+    m_timer->Wake();
 }
 
 int H264VideoRender::startTimer()
@@ -123,7 +166,7 @@ int H264VideoRender::startTimer()
     if (m_timerStarted)
         return -1;
     m_timerMode = 1;
-    m_timer->SetTimer(0, static_cast<std::int64_t>(m_interval) * 1000);
+    m_timer->SetTimer(0, TimerPeriodUs());
     if (m_timer->StartTimer() != 0)
         return -1;
     m_timerStarted = true;
@@ -147,8 +190,7 @@ void H264VideoRender::SoundLoop(CLoopControl &control, std::uint64_t run)
     H264AVFrame node;
     while (control.Running(run)) {
         if (!m_paused && m_sound.read(node, buffer)) {
-            if (const DecodeHook hook = m_hook)
-                hook(m_port, node.data, node.length, 2, node.width, node.height);
+            Deliver(node.data, node.length, 2, node.width, node.height);
             continue;
         }
         // Woken by the next sound unit, or after a while to look at the flags.

@@ -45,6 +45,9 @@ public:
     int GetPause() const { return m_paused ? 1 : 0; }
     // 1..250 frames per second: 0; otherwise 1 and nothing changes.
     int changeRate(int fps);
+    // A pace of one picture every ms milliseconds (4..160,000): 0; otherwise
+    // -1 and nothing changes.
+    int changeInterval(int ms);
     int getRate() const { return m_rate; }
     int interval() const { return m_interval; }
     int targetInterval() const { return m_targetInterval; }
@@ -52,8 +55,15 @@ public:
 
     // Shows the oldest picture through the hook; 1 when none was queued.
     int render();
-    // A timer tick: renders unless paused.
+    // A timer tick: renders unless paused (or a single step is asked for).
     void OnTimer();
+    // Shows the next picture at once on the timer thread, then keeps the pace
+    // from there.
+    void RenderSoon();
+    // Pauses and shows exactly one picture, on the timer thread (as soon as
+    // one is queued).
+    void StepOne();
+    bool StepPending() const { return m_stepOnce; }
 
     int startTimer();
     void stopTimer();
@@ -70,6 +80,12 @@ public:
 
     FifoBuffer &pictures() { return m_pictures; }
     FifoBuffer &sound() { return m_sound; }
+
+protected:
+    // Hands one unit to whoever takes them (by default the hook); called on
+    // the timer thread (pictures) and the sound thread (sound).
+    virtual int Deliver(unsigned char *data, int length, int type, int a, int b);
+    std::int64_t TimerPeriodUs() const;
 
 private:
     void SoundLoop(CLoopControl &control, std::uint64_t run);
@@ -88,6 +104,7 @@ private:
     std::atomic<int> m_timerMode{1};
     std::atomic<int> m_renderTime{5};
     std::atomic<bool> m_timerStarted{false};
+    std::atomic<bool> m_stepOnce{false};
     std::atomic<long> m_port{0};
     std::atomic<DecodeHook> m_hook{nullptr};
 

@@ -12,24 +12,17 @@
 
 namespace framedeck {
 
-bool ListBuf_st::PushData(const AVDEC_PICTURE &picture)
+bool ListBuf_st::Usable(const AVDEC_PICTURE &picture)
 {
     const int w = picture.nWidth, h = picture.nHeight;
-    if (count >= kSlots || w <= 0 || h <= 0 || (w & 1) || (h & 1) || !picture.pY || !picture.pU
-        || !picture.pV || picture.nStrideY < w || picture.nStrideU < w / 2
-        || picture.nStrideV < w / 2)
-        return false;
-    Slot &slot = slots[writePos];
-    const std::size_t luma = static_cast<std::size_t>(w) * h;
-    // A slot grows only when a larger picture arrives: no allocation per frame.
-    if (slot.data.size() < luma * 3 / 2) {
-        try {
-            slot.data.resize(luma * 3 / 2);
-        } catch (const std::bad_alloc &) {
-            return false;
-        }
-    }
-    unsigned char *out = slot.data.data();
+    return w > 0 && h > 0 && !(w & 1) && !(h & 1) && picture.pY && picture.pU && picture.pV
+           && picture.nStrideY >= w && picture.nStrideU >= w / 2 && picture.nStrideV >= w / 2;
+}
+
+// Packs the three planes, each copied whole only when its rows are tight.
+void ListBuf_st::Copy(const AVDEC_PICTURE &picture, unsigned char *out)
+{
+    const int w = picture.nWidth, h = picture.nHeight;
     const struct
     {
         const std::uint8_t *src;
@@ -49,8 +42,31 @@ bool ListBuf_st::PushData(const AVDEC_PICTURE &picture)
             out += p.width;
         }
     }
-    slot.width = w;
-    slot.height = h;
+}
+
+bool ListBuf_st::PushData(const AVDEC_PICTURE &picture)
+{
+    if (!Usable(picture))
+        return false;
+    if (count >= kSlots) {
+        // The reader takes one picture per decode call: the oldest goes, the
+        // decoder never waits.
+        readPos = (readPos + 1) % kSlots;
+        --count;
+    }
+    Slot &slot = slots[writePos];
+    const std::size_t bytes = static_cast<std::size_t>(picture.nWidth) * picture.nHeight * 3 / 2;
+    // A slot grows only when a larger picture arrives: no allocation per frame.
+    if (slot.data.size() < bytes) {
+        try {
+            slot.data.resize(bytes);
+        } catch (const std::bad_alloc &) {
+            return false;
+        }
+    }
+    Copy(picture, slot.data.data());
+    slot.width = picture.nWidth;
+    slot.height = picture.nHeight;
     writePos = (writePos + 1) % kSlots;
     ++count;
     return true;
@@ -104,8 +120,26 @@ std::string ModulePath(const void *addr)
 
 } // namespace
 
+namespace {
+
+std::mutex g_pathMutex;
+std::string g_libraryPath;
+
+} // namespace
+
+void KQDecoder::SetDefaultLibraryPath(const std::string &path)
+{
+    std::lock_guard<std::mutex> lock(g_pathMutex);
+    g_libraryPath = path;
+}
+
 std::string KQDecoder::DefaultLibraryPath()
 {
+    {
+        std::lock_guard<std::mutex> lock(g_pathMutex);
+        if (!g_libraryPath.empty())
+            return g_libraryPath;
+    }
     std::string dir = ModulePath(reinterpret_cast<const void *>(&KQDecoder::DefaultLibraryPath));
     const std::size_t slash = dir.find_last_of('/');
     dir = slash == std::string::npos ? "." : dir.substr(0, slash);
@@ -131,15 +165,24 @@ int KQDecoder::init(const std::string &libraryPath)
         return -1;
     }
     void *object = nullptr;
-    if (create(&object) != 0 || !object)
-        return 0;
+    if (create(&object) != 0 || !object) {
+        DebugLog("CreateAVDecoder failed");
+        Unload();
+        return -1;
+    }
     m_decoder = static_cast<IAVDecoder *>(object);
     const std::int32_t compat = 28;
     m_decoder->SetOption(AVDEC_OPTION_COMPAT, &compat, 0);
     AVDEC_OPEN_PARAM param{};
     std::memcpy(param.subtype, MEDIASUBTYPE_FFMPEG, sizeof param.subtype);
     param.pfnOutput = &KQDecoder::CpuDelivery;
-    return m_decoder->Open(&param);
+    const int opened = m_decoder->Open(&param);
+    if (opened < 0) {
+        // A decoder that did not open would fail every frame: keep none.
+        Unload();
+        return opened;
+    }
+    return opened;
 }
 
 void KQDecoder::Unload()
@@ -165,8 +208,20 @@ int KQDecoder::CpuDelivery(AVDEC_PICTURE *picture)
     if (picture->nWidth <= 0 || picture->nHeight <= 0)
         return -1;
     // Pictures arrive on the thread that calls decode, which takes one per
-    // call: waiting here for room would never end, so a full ring drops.
+    // call: waiting here for room would never end, so a full ring drops its
+    // oldest picture.
     std::lock_guard<std::mutex> lock(self->m_mutex);
+    // The picture next in line goes straight into the caller's output when it
+    // is of the output's size: one copy instead of two.
+    const long long bytes = static_cast<long long>(picture->nWidth) * picture->nHeight * 3 / 2;
+    if (self->m_target && !self->m_targetFilled && self->m_ring.count == 0
+        && bytes == self->m_targetSize && ListBuf_st::Usable(*picture)) {
+        ListBuf_st::Copy(*picture, self->m_target);
+        self->m_targetFilled = true;
+        self->m_lastWidth = picture->nWidth;
+        self->m_lastHeight = picture->nHeight;
+        return 0;
+    }
     return self->m_ring.PushData(*picture) ? 0 : -1;
 }
 
@@ -179,8 +234,17 @@ int KQDecoder::decode(const unsigned char *input, int length, unsigned char *out
     AVDEC_CONTEXT ctx{};
     ctx.pContext = this;
     ctx.nDeliver = 1;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_target = output;
+        m_targetSize = outputSize;
+        m_targetFilled = false;
+    }
     const int decoded = m_decoder->Decode(&in, &ctx);
     std::lock_guard<std::mutex> lock(m_mutex);
+    m_target = nullptr;
+    if (m_targetFilled)
+        return 1;
     if (m_ring.count == 0)
         return decoded < 0 ? -1 : 0;
     const ListBuf_st::Slot &slot = m_ring.slots[m_ring.readPos];

@@ -30,10 +30,15 @@ struct ListBuf_st
     int readPos = 0;
     int count = 0;
 
-    // Copies the picture into the next slot; false when the ring is full or
-    // the picture's sides are not positive and even.
+    // Copies the picture into the next slot, dropping the oldest picture when
+    // the ring is full; false when the picture's sides are not positive and
+    // even or its planes are missing.
     bool PushData(const AVDEC_PICTURE &picture);
     void Clear();
+    // Positive even sides, every plane present and its stride wide enough.
+    static bool Usable(const AVDEC_PICTURE &picture);
+    // Packs a usable picture into out (width x height x 3 / 2 bytes).
+    static void Copy(const AVDEC_PICTURE &picture, unsigned char *out);
 };
 
 // The H.264 decoder: a wrapper of the run-time decoder libCodecBridge, loaded
@@ -50,7 +55,8 @@ public:
 
     // Loads the library from the folder of libFrameDeck, creates and opens
     // the decoder. 0 on success; -1 when the library or its entry point is
-    // missing; the decoder's own negative result when it does not open.
+    // missing or no decoder object can be created; the decoder's own negative
+    // result when it does not open (no decoder is kept then).
     int init();
     int init(const std::string &libraryPath);
     bool loaded() const { return m_decoder != nullptr; }
@@ -70,8 +76,11 @@ public:
     int pictureWidth() const { return m_lastWidth; }
     int pictureHeight() const { return m_lastHeight; }
 
-    // Where init() looks for the decoder library.
+    // Where init() looks for the decoder library: beside the module that
+    // holds this code, unless a path was set (programs that link the
+    // library's objects, such as its tests).
     static std::string DefaultLibraryPath();
+    static void SetDefaultLibraryPath(const std::string &path);
 
 private:
     static int CpuDelivery(AVDEC_PICTURE *picture);
@@ -81,6 +90,11 @@ private:
     IAVDecoder *m_decoder = nullptr;
     std::mutex m_mutex;
     ListBuf_st m_ring;
+    // The output of the decode call in progress, filled directly when the
+    // picture next in line fits it.
+    unsigned char *m_target = nullptr;
+    long long m_targetSize = 0;
+    bool m_targetFilled = false;
     int m_resizeWidth = 0;
     int m_resizeHeight = 0;
     int m_lastWidth = 0;

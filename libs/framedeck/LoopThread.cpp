@@ -23,10 +23,31 @@ bool CLoopControl::Running(std::uint64_t run)
     return m_run == run;
 }
 
-bool CLoopControl::WaitUntil(std::uint64_t run, std::chrono::steady_clock::time_point deadline)
+bool CLoopControl::WaitUntil(std::uint64_t run, std::chrono::steady_clock::time_point deadline,
+                             std::uint64_t *pokes)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    return !m_wake.wait_until(lock, deadline, [this, run] { return m_run != run; });
+    m_wake.wait_until(lock, deadline, [this, run, pokes] {
+        return m_run != run || (pokes && *pokes != m_pokes);
+    });
+    if (pokes)
+        *pokes = m_pokes;
+    return m_run == run;
+}
+
+void CLoopControl::Poke()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_pokes;
+    }
+    m_wake.notify_all();
+}
+
+std::uint64_t CLoopControl::Pokes()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_pokes;
 }
 
 namespace {

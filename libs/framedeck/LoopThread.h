@@ -23,12 +23,19 @@ public:
     void End();
     bool Running(std::uint64_t run);
     // Sleeps until the deadline or until the run ends; false when it ended.
-    bool WaitUntil(std::uint64_t run, std::chrono::steady_clock::time_point deadline);
+    // With pokes, a Poke made after *pokes was read also ends the sleep, and
+    // *pokes is brought up to date.
+    bool WaitUntil(std::uint64_t run, std::chrono::steady_clock::time_point deadline,
+                   std::uint64_t *pokes = nullptr);
+    // Wakes a loop sleeping in WaitUntil with pokes.
+    void Poke();
+    std::uint64_t Pokes();
 
 private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::uint64_t m_run = 0;
+    std::uint64_t m_pokes = 0;
 };
 
 // A thread that runs a loop until stopped. The loop must look at its run
@@ -55,6 +62,8 @@ public:
     // waits for it.
     void Stop();
     bool running();
+    // Wakes the loop from a WaitUntil that watches pokes.
+    void Poke() { m_control->Poke(); }
 
 private:
     std::mutex m_mutex;

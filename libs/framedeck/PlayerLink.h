@@ -16,6 +16,8 @@ public:
     // Frames in the file's index; 0 without one.
     virtual std::int64_t TotalFrames() = 0;
     virtual CSnapshotRequest *SnapshotRequest() = 0;
+    // False once the player is stopping: no host callback may start then.
+    virtual bool Delivering() { return true; }
 
 protected:
     ~IPlayerLink() = default;

@@ -44,6 +44,7 @@ CTimer::Clock::time_point CTimer::NextDeadline(Clock::time_point previous, Clock
 void CTimer::Loop(CLoopControl &control, std::uint64_t run)
 {
     auto deadline = Clock::now();
+    std::uint64_t pokes = control.Pokes();
     while (control.Running(run)) {
         ++m_ticks;
         m_owner->OnTimer();
@@ -52,7 +53,10 @@ void CTimer::Loop(CLoopControl &control, std::uint64_t run)
         if (!control.Running(run))
             break;
         deadline = NextDeadline(deadline, Clock::now(), m_waitUs);
-        control.WaitUntil(run, deadline);
+        const std::uint64_t seen = pokes;
+        control.WaitUntil(run, deadline, &pokes);
+        if (pokes != seen)
+            deadline = Clock::now();
     }
 }
 

@@ -33,6 +33,9 @@ public:
     // it waits for the tick in progress; from a tick (a hook that stops the
     // timer) it returns at once and the thread ends when the tick returns.
     void StopTimer();
+    // Ticks at once (or as soon as the tick in progress has returned) and
+    // starts the schedule again from that tick.
+    void Wake() { m_loop.Poke(); }
     bool running() { return m_loop.running(); }
     // Ticks so far, paused ones included.
     std::uint64_t ticks() const { return m_ticks; }

@@ -54,6 +54,8 @@ bool DevSimProcess::Start(const std::vector<std::string> &args, int timeout_ms)
 {
     Kill(SIGKILL);
     m_ports.clear();
+    m_p2pPorts.clear();
+    m_lanPort = m_ddnsPort = 0;
     m_status = -1;
     m_error.clear();
 
@@ -87,6 +89,13 @@ bool DevSimProcess::Start(const std::vector<std::string> &args, int timeout_ms)
         m_error = std::string("pipe: ") + std::strerror(errno);
         return false;
     }
+    int in[2];
+    if (::pipe2(in, O_CLOEXEC) != 0) {
+        m_error = std::string("pipe: ") + std::strerror(errno);
+        ::close(out[0]);
+        ::close(out[1]);
+        return false;
+    }
     const pid_t parent = ::getpid();
     pid_t pid = ::fork();
     if (pid < 0) {
@@ -101,6 +110,7 @@ bool DevSimProcess::Start(const std::vector<std::string> &args, int timeout_ms)
         if (::getppid() != parent)
             ::_exit(127);
         ::dup2(out[1], STDOUT_FILENO);
+        ::dup2(in[0], STDIN_FILENO);
         // No socket of the test may live on in the simulator: a connection the
         // test closes must really close.
         ::syscall(SYS_close_range, 3u, ~0u, 0u);
@@ -108,6 +118,8 @@ bool DevSimProcess::Start(const std::vector<std::string> &args, int timeout_ms)
         ::_exit(127);
     }
     ::close(out[1]);
+    ::close(in[0]);
+    m_commandFd = in[1];
     m_pid = pid;
 
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
@@ -143,6 +155,12 @@ bool DevSimProcess::Start(const std::vector<std::string> &args, int timeout_ms)
                 ready = true;
             } else if (word == "DEVICE" && (words >> device >> port)) {
                 m_ports[device] = uint16_t(port);
+            } else if (word == "P2P" && (words >> device >> port)) {
+                m_p2pPorts[device] = uint16_t(port);
+            } else if (word == "LAN" && (words >> port)) {
+                m_lanPort = uint16_t(port);
+            } else if (word == "DDNS" && (words >> port)) {
+                m_ddnsPort = uint16_t(port);
             }
         }
     }
@@ -164,6 +182,10 @@ uint16_t DevSimProcess::Port(const std::string &device) const
 
 void DevSimProcess::Kill(int sig)
 {
+    if (sig != SIGSTOP && sig != SIGCONT && m_commandFd >= 0) {
+        ::close(m_commandFd);
+        m_commandFd = -1;
+    }
     if (m_pid <= 0)
         return;
     ::kill(m_pid, sig);
@@ -257,4 +279,29 @@ std::string DevSimProcess::TraceField(const std::string &line, const std::string
         pos += token.size();
     }
     return std::string();
+}
+
+uint16_t DevSimProcess::P2PPort(const std::string &device) const
+{
+    auto it = m_p2pPorts.find(device);
+    return it == m_p2pPorts.end() ? 0 : it->second;
+}
+
+bool DevSimProcess::Command(const std::string &line)
+{
+    if (m_commandFd < 0)
+        return false;
+    // A simulator that has ended must not end the test with SIGPIPE.
+    std::signal(SIGPIPE, SIG_IGN);
+    const std::string text = line + "\n";
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(m_commandFd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += size_t(n);
+    }
+    return true;
 }

@@ -60,6 +60,29 @@
 //   128; device command 7 clears them). --remote-devices N cameras for 1700.
 // - a frame not starting with 0xFF, or of 256,000 bytes or more, drops the
 //   connection.
+//
+// Live video, talk, alarms, control, P2P, LAN search and DDNS (more trace lines):
+//   SUBLIVE/LIVE t_ms dev conn ch= stream= [action=start|stop|pause|resume] result=
+//   LIVEEND  ... ch= reason=stop|limit|close|claimed bytes= packets= frames= stalls= fnv=<FNV-1a 64, hex>
+//   PTZ      ... ch= code= w5= w6= w7= w9=        (the request's words)
+//   KEYFRAME ... ch= stream=      SERIAL ... op=read|write port= [capacity=] len=
+//   TALK     ... action=claim|start|stop format=<four words>    TALKDATA ... len= req= ch= fnv=
+//   GUARD    ... action=subscribe|unsubscribe word1=     ALARM ... ch= type= state=
+//   SNAP     ... ch= bytes= packets=      UPGRADE ... action=start type= | piece index= len= | end pieces= bytes= fnv=
+//   LAN/SETNET/DDNS dev=- conn=0 (LAN search, set-network, DDNS lookups)     COMMAND dev= taken|refused
+// - a stream claimed with 1413 on a connection of its own (-> 1414) starts with
+//   1410 action 0 on the main one (-> 1411, request id plus one) and sends the
+//   --stream file (framing A or B, looped) at its rate in 1412 packets of at
+//   most 32,768 bytes; stop, pause and resume are not answered.
+// - control answers (1411, 1431, 1521, 1561, 1563, 1571-1577) carry the
+//   request id plus one; a BMP snapshot (channel -1, -2) comes in 32 KiB
+//   packets, the later ones with request id 0, closed by an empty packet.
+// - talk audio (1432) is echoed as 1433 while a talk runs; serial writes are
+//   read back by serial reads of the same port; upgrade pieces are acknowledged
+//   (1523, 100), the end mark is answered with 1524 50 and 1524 515.
+// - --p2p-port: channels there begin with the 16-byte check packet.
+// - --lan-port: one 1531 per device to a well-formed 1530, one 1533 from the
+//   device whose MAC a 1532 record carries (its network record then changes).
 #include <csignal>
 #include <cstdint>
 #include <map>
@@ -95,6 +118,14 @@ public:
     int ExitStatus() const;
     std::string LastError() const;
 
+    // ---- P2P, LAN search, DDNS, commands.
+    uint16_t P2PPort(const std::string &device) const; // 0 when it serves none
+    uint16_t LanPort() const { return m_lanPort; }     // 0 when not serving LAN search
+    uint16_t DdnsPort() const { return m_ddnsPort; }   // 0 when not serving DDNS
+    // Writes one command line to devsim's standard input (started with
+    // --control stdin), e.g. "dvr1 alarm 0 4 1". False when it cannot.
+    bool Command(const std::string &line);
+
     std::string TraceFile() const;          // a fresh temp file passed as --trace, read by tests
     std::vector<std::string> TraceLines() const;
     // Waits until at least `count` trace lines contain `needle`.
@@ -108,6 +139,10 @@ private:
     mutable pid_t m_pid = -1;
     mutable int m_status = -1;
     std::map<std::string, uint16_t> m_ports;
+    std::map<std::string, uint16_t> m_p2pPorts;
+    uint16_t m_lanPort = 0;
+    uint16_t m_ddnsPort = 0;
+    int m_commandFd = -1; // devsim's standard input
     std::string m_traceFile;
     std::string m_error;
 };

@@ -1,5 +1,7 @@
 # Real media made once per build with ffmpeg/libx264 into ${WD_FIXTURE_DIR}:
 #   v704.h264 vcif.h264 v720.h264 v1080.h264  H.264 without B frames (AUD, SPS/PPS on every key frame, GOP 50)
+#   v704_10s.h264 vcif_10s.h264               the same, 10 s long
+#   v176.h264                                 176x128, 0.4 s
 #   vbf.h264                                  704x576 with B frames
 #   v422.h264                                 352x288 High 4:2:2 (v422.framemd5: converted to 4:2:0 with point sampling)
 #   vsize.h264 = vsize1.h264 (352x288) then vsize2.h264 (704x576): the size changes midway
@@ -33,10 +35,13 @@ wd_fixture_video(v704 704x576 4 0)
 wd_fixture_video(vcif 352x288 4 0)
 wd_fixture_video(v720 1280x720 6 0)
 wd_fixture_video(v1080 1920x1080 0.4 0)
+wd_fixture_video(v704_10s 704x576 10 0)
+wd_fixture_video(vcif_10s 352x288 10 0)
+wd_fixture_video(v176 176x128 0.4 0)
 wd_fixture_video(vbf 704x576 4 2)
 wd_fixture_video(vsize1 352x288 2 0)
 wd_fixture_video(vsize2 704x576 2 0)
-foreach(name v704 vbf vsize1 vsize2)
+foreach(name v704 v704_10s vbf vsize1 vsize2)
   wd_fixture_md5(${name})
 endforeach()
 add_custom_command(OUTPUT ${fx}/v422.h264 ${fx}/v422.framemd5
@@ -76,5 +81,25 @@ wd_fixture_framed(v704_alaw_A.frm v704.h264 a.alaw alaw A)
 wd_fixture_framed(v704_alaw_B.frm v704.h264 a.alaw alaw B)
 wd_fixture_framed(vcif_mulaw_B.frm vcif.h264 a.mulaw mulaw B)
 wd_fixture_framed(vcif_ima_A.frm vcif.h264 a.ima ima A --crc)
+wd_fixture_framed(v704_10s_alaw_B.frm v704_10s.h264 a.alaw alaw B)
+wd_fixture_framed(vcif_10s_mulaw_B.frm vcif_10s.h264 a.mulaw mulaw B)
+wd_fixture_framed(v176_B.frm v176.h264 a.mulaw mulaw B)
+wd_fixture_framed(v720_alaw_B.frm v720.h264 a.alaw alaw B)
+
+# Live video and snapshots of the device simulator:
+#   v8m.h264 v8m_alaw_A.frm   1920x1080 at 8 Mbit/s, 2 s (the 64-stream benchmark)
+#   snap.jpg snap.bmp         one 704x576 picture, JPEG and 24-bit BMP
+add_custom_command(OUTPUT ${fx}/v8m.h264
+  COMMAND ${ff} -f lavfi -i testsrc2=size=1920x1080:rate=25 -t 2 -c:v libx264 -threads 2 -g 50 -bf 0
+          -x264-params aud=1:repeat-headers=1:nal-hrd=cbr -b:v 8M -minrate 8M -maxrate 8M -bufsize 2M
+          -f h264 ${fx}/v8m.h264
+  VERBATIM)
+list(APPEND outputs ${fx}/v8m.h264)
+wd_fixture_framed(v8m_alaw_A.frm v8m.h264 a.alaw alaw A)
+add_custom_command(OUTPUT ${fx}/snap.jpg ${fx}/snap.bmp
+  COMMAND ${ff} -f lavfi -i testsrc2=size=704x576:rate=25 -frames:v 1 ${fx}/snap.jpg
+  COMMAND ${ff} -f lavfi -i testsrc2=size=704x576:rate=25 -frames:v 1 -pix_fmt bgr24 ${fx}/snap.bmp
+  VERBATIM)
+list(APPEND outputs ${fx}/snap.jpg ${fx}/snap.bmp)
 
 add_custom_target(wd_fixtures ALL DEPENDS ${outputs})

@@ -1,6 +1,5 @@
 #include "ConfigService.h"
 
-#include <arpa/inet.h>
 #include <cstdio>
 #include <cstring>
 
@@ -180,8 +179,8 @@ bool CConfigService::Block(CSimConnection &conn, const SFrame &frame)
                 m_blocks[i].assign(reinterpret_cast<const char *>(frame.payload + 12), size);
                 payload = CSimDevice::ResultBlock(session, kResultOk);
                 if (size <= 32)
-                    m_device.Trace().Note("CONFIG", m_device.Name(), conn.Id(),
-                                          "cmd=" + std::to_string(command) + " sub=" + std::to_string(subType) +
+                    m_device.Trace().Event("CONFIG", m_device.Name(), conn.Id(),
+                                           " cmd=" + std::to_string(command) + " sub=" + std::to_string(subType) +
                                               " data=" + Hex(frame.payload + 12, size));
             }
             break;
@@ -191,28 +190,12 @@ bool CConfigService::Block(CSimConnection &conn, const SFrame &frame)
     return true;
 }
 
-void CConfigService::FillNetworkRecord(uint8_t *record) const
-{
-    const SDeviceConfig &config = m_device.Config();
-    WriteFixedText(record, 64, config.displayName);
-    const uint32_t address = m_device.AddressNbo();
-    std::memcpy(record + 64, &address, 4);
-    const uint32_t mask = htonl(0xFFFFFF00u);
-    std::memcpy(record + 68, &mask, 4);
-    const uint32_t gateway = (address & mask) | htonl(1);
-    std::memcpy(record + 72, &gateway, 4);
-    WriteU32(record + 76, m_device.Port());
-    WriteU32(record + 80, m_device.Port());
-    WriteU32(record + 88, m_device.Port());
-    WriteFixedText(record + 109, 32, config.mac);
-}
-
 std::vector<uint8_t> &CConfigService::Record(uint32_t subType, size_t size)
 {
     const bool fresh = !m_device.HasConfigRecord(subType);
     std::vector<uint8_t> &record = m_device.ConfigRecord(subType, size);
     if (fresh && subType == kNetworkSubType)
-        FillNetworkRecord(record.data());
+        m_device.FillNetworkRecord(record.data());
     return record;
 }
 

@@ -30,7 +30,6 @@ private:
     // The other commands: a block read or written as a whole.
     bool Block(CSimConnection &conn, const SFrame &frame);
     std::vector<uint8_t> &Record(uint32_t subType, size_t size);
-    void FillNetworkRecord(uint8_t *record) const;
 
     CSimDevice &m_device;
     // What was written of the other commands' blocks, by block.

@@ -11,6 +11,8 @@ namespace devsim {
 
 const char *const kDefaultUser = "admin";
 const char *const kDefaultPassword = "123456";
+const unsigned char kDefaultP2PCheck[16] = {0x57, 0x44, 0x50, 0x32, 0x50, 0x01, 0x00, 0x10,
+                                            0x9C, 0x3E, 0x51, 0xA7, 0x0D, 0x62, 0xF4, 0x18};
 
 namespace {
 
@@ -85,6 +87,7 @@ public:
 
 private:
     bool DeviceOption(const std::string &key, const std::string &value, std::string &error);
+    bool GlobalOption(const std::string &key, const std::string &value, std::string &error);
     bool LoadFile(const std::string &path, std::string &error);
     SDeviceConfig &Current() { return m_inDevice ? m_config.devices.back() : m_defaults; }
 
@@ -127,6 +130,10 @@ bool CParser::Run(const std::vector<std::string> &args, bool fromFile, std::stri
             else if (key == "trace")
                 m_config.traceFile = value;
             else if (!LoadFile(value, error))
+                return false;
+        } else if (key == "lan-port" || key == "ddns-port" || key == "netns" || key == "control" ||
+                   key == "p2p-check") {
+            if (!GlobalOption(key, value, error))
                 return false;
         } else if (key == "device") {
             if (!ValidName(value)) {
@@ -201,6 +208,18 @@ bool CParser::DeviceOption(const std::string &key, const std::string &value,
         dev.mute = true;
         return true;
     }
+    if (key == "stream")
+        return text(4096, dev.streamFile);
+    if (key == "live-limit")
+        return number(0, 3600000, dev.liveLimitMs);
+    if (key == "jpeg")
+        return text(4096, dev.jpegFile);
+    if (key == "bmp")
+        return text(4096, dev.bmpFile);
+    if (key == "alarm-every")
+        return number(0, 3600000, dev.alarmEveryMs);
+    if (key == "p2p-port")
+        return number(0, 65535, dev.p2pPort);
     if (key == "user") {
         size_t colon = value.find(':');
         if (colon == std::string::npos || colon == 0 || colon > 32 ||
@@ -217,6 +236,42 @@ bool CParser::DeviceOption(const std::string &key, const std::string &value,
     }
     error = "unknown option --" + key;
     return false;
+}
+
+bool CParser::GlobalOption(const std::string &key, const std::string &value, std::string &error)
+{
+    long n = 0;
+    if (key == "lan-port" || key == "ddns-port") {
+        if (!ParseInt(value, 0, 65535, n)) {
+            error = "--" + key + " takes a port from 0 to 65535, not '" + value + "'";
+            return false;
+        }
+        (key == "lan-port" ? m_config.lanPort : m_config.ddnsPort) = int(n);
+        return true;
+    }
+    if (key == "netns") {
+        if (!ValidName(value)) {
+            error = "--netns takes a namespace name of letters, digits, '-' or '_'";
+            return false;
+        }
+        m_config.netns = value;
+        return true;
+    }
+    if (key == "control") {
+        if (value != "stdin") {
+            error = "--control takes 'stdin'";
+            return false;
+        }
+        m_config.controlStdin = true;
+        return true;
+    }
+    // p2p-check: 32 hexadecimal digits.
+    if (value.size() != 32 || value.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+        error = "--p2p-check takes 32 hexadecimal digits";
+        return false;
+    }
+    m_config.p2pCheckHex = value;
+    return true;
 }
 
 bool CParser::LoadFile(const std::string &path, std::string &error)
@@ -344,9 +399,23 @@ std::string CDevSimOptions::Usage()
            "                      (pictures hh.mm.ss[T][@x][n].jpg; ccc the channel from 001)\n"
            "  --log-entries N     entries of the device log (default 300)\n"
            "  --remote-devices N  devices a remote search finds, 0-64 (default 3)\n"
+           "  --stream FILE       framed stream (framing A or B) sent, looped, as every live stream\n"
+           "  --live-limit MS     a live stream ends after MS milliseconds (default 0: when stopped)\n"
+           "  --jpeg FILE         JPEG snapshot answer (default: an empty answer)\n"
+           "  --bmp FILE          BMP snapshot answer (default: a generated picture)\n"
+           "  --alarm-every MS    toggle a motion alarm on channel 0 every MS milliseconds\n"
+           "  --p2p-port N        also serve P2P channels on port N (0 = any free port)\n"
+           "process options:\n"
+           "  --lan-port N        answer LAN search and set-network datagrams on UDP port N (34569)\n"
+           "  --ddns-port N       serve DDNS lookups on TCP port N (0 = any free port)\n"
+           "  --netns NAME        enter network namespace NAME before opening any socket\n"
+           "  --control stdin     read commands from the standard input:\n"
+           "                        alarm DEVICE CHANNEL TYPE STATE\n"
+           "  --p2p-check HEX     the 16-byte check packet P2P channels begin with (32 digits)\n"
            "A device file has one device per line, the same options without the\n"
            "dashes: device=dvr1 channels=8 user=admin:123456   (# starts a comment)\n"
-           "Prints 'DEVICE <name> <port>' per device, then 'READY'.\n";
+           "Prints 'DEVICE <name> <port>' per device, 'P2P <name> <port>' per P2P port,\n"
+           "'LAN <port>' and 'DDNS <port>' when serving them, then 'READY'.\n";
 }
 
 }  // namespace devsim

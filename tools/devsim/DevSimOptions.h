@@ -28,6 +28,13 @@ struct SDeviceConfig {
     std::string disk;                  // folder of record files; empty: none
     int logEntries = 300;              // entries of the device log
     int remoteDevices = 3;             // devices a remote search finds
+    // ---- Live video, talk, alarms, snapshots, P2P.
+    std::string streamFile;            // framed stream (framing A or B) sent as live video
+    int liveLimitMs = 0;               // 0: a live stream runs until stopped
+    std::string jpegFile;              // snapshot answers; empty: an empty answer
+    std::string bmpFile;               // empty: a generated picture
+    int alarmEveryMs = 0;              // 0: alarms only on command
+    int p2pPort = -1;                  // -1: no P2P port, 0: any free port
 };
 
 struct SDevSimConfig {
@@ -35,7 +42,16 @@ struct SDevSimConfig {
     std::string traceFile;
     std::vector<SDeviceConfig> devices;
     bool showHelp = false;
+    // ---- LAN search, DDNS, P2P check packet, control input.
+    int lanPort = -1;                  // -1: no LAN responder
+    int ddnsPort = -1;                 // -1: no DDNS server, 0: any free port
+    std::string netns;                 // network namespace to enter first
+    bool controlStdin = false;         // commands on the standard input
+    std::string p2pCheckHex;           // empty: the default check packet
 };
+
+// The 16 bytes a P2P channel must begin with unless --p2p-check says otherwise.
+extern const unsigned char kDefaultP2PCheck[16];
 
 // The account every device has unless --user names others.
 extern const char *const kDefaultUser;

@@ -45,7 +45,7 @@ bool CLogService::Handle(CSimConnection &conn, const SFrame &frame)
         ReadU32(frame.payload + 4) != 7)
         return false;
     m_entries.clear();
-    m_device.Trace().Note("LOG", m_device.Name(), conn.Id(), "cleared");
+    m_device.Trace().Event("LOG", m_device.Name(), conn.Id(), " cleared");
     conn.Send(CSimDevice::Reply(frame, uint16_t(cmd::kDeviceCommand + 1),
                                 CSimDevice::ResultBlock(frame.header.session, kResultOk)));
     return true;
@@ -81,8 +81,8 @@ void CLogService::Query(CSimConnection &conn, const SFrame &frame)
         ++count;
     }
     WriteU32(out, count);
-    m_device.Trace().Note("LOG", m_device.Name(), conn.Id(),
-                          "position=" + std::to_string(position) + " count=" + std::to_string(count));
+    m_device.Trace().Event("LOG", m_device.Name(), conn.Id(),
+                           " position=" + std::to_string(position) + " count=" + std::to_string(count));
     conn.Send(CSimDevice::Reply(frame, uint16_t(cmd::kQueryLog + 1),
                                 CSimDevice::ResultBlock(frame.header.session, kResultOk) + list));
 }

@@ -15,7 +15,6 @@ namespace devsim {
 namespace {
 
 constexpr size_t kChunk = 32 * 1024;
-constexpr size_t kRefillMark = 256 * 1024;
 constexpr size_t kFilesPerReply = 64;
 constexpr size_t kFileEntry = 184;
 constexpr size_t kMapEntry = 724;
@@ -128,7 +127,7 @@ CRecordService::~CRecordService()
 
 void CRecordService::Note(CSimConnection &conn, const std::string &fields)
 {
-    m_device.Trace().Note("FILE", m_device.Name(), conn.Id(), fields);
+    m_device.Trace().Event("FILE", m_device.Name(), conn.Id(), " " + fields);
 }
 
 bool CRecordService::Handle(CSimConnection &conn, const SFrame &frame)
@@ -427,7 +426,7 @@ void CRecordService::Refill(CSimConnection &conn)
     }
 }
 
-void CRecordService::Closed(CSimConnection &conn)
+void CRecordService::OnClose(CSimConnection &conn)
 {
     for (auto it = m_fileConnections.begin(); it != m_fileConnections.end();)
         it = it->second == &conn ? m_fileConnections.erase(it) : std::next(it);

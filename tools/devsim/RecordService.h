@@ -28,7 +28,7 @@ public:
     ~CRecordService() override;
     bool Handle(CSimConnection &conn, const SFrame &frame) override;
     void Refill(CSimConnection &conn) override;
-    void Closed(CSimConnection &conn) override;
+    void OnClose(CSimConnection &conn) override;
 
 private:
     struct SStream {

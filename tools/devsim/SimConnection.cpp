@@ -2,6 +2,8 @@
 
 #include "SimDevice.h"
 
+#include <algorithm>
+
 namespace devsim {
 
 CSimConnection::CSimConnection(CSimDevice &device, uint64_t id) : m_device(device), m_id(id) {}
@@ -10,6 +12,19 @@ void CSimConnection::Feed(const uint8_t *data, size_t size)
 {
     if (m_dropped)
         return;
+    if (m_checkPending) {
+        const size_t take = std::min(size, m_check.size() - m_checkReceived.size());
+        m_checkReceived.append(reinterpret_cast<const char *>(data), take);
+        data += take;
+        size -= take;
+        if (m_checkReceived.size() < m_check.size())
+            return;
+        m_checkPending = false;
+        if (m_checkReceived != m_check) {
+            Drop("check");
+            return;
+        }
+    }
     m_reader.Append(data, size);
     for (;;) {
         SFrame frame;

@@ -38,6 +38,11 @@ public:
     uint32_t Session() const { return m_session; }
     void SetSession(uint32_t session) { m_session = session; }
 
+    // A P2P channel: its first 16 bytes must be the check packet; a mismatch
+    // drops it ("check").
+    void ExpectCheckPacket(const std::string &check) { m_check = check; m_checkPending = true; }
+    bool IsP2P() const { return !m_check.empty(); }
+
 private:
     CSimDevice &m_device;
     uint64_t m_id;
@@ -47,6 +52,9 @@ private:
     bool m_dropped = false;
     std::string m_dropReason;
     uint32_t m_session = 0;
+    std::string m_check;
+    std::string m_checkReceived;
+    bool m_checkPending = false;
 };
 
 }  // namespace devsim

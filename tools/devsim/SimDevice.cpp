@@ -8,8 +8,17 @@
 #include "RecordService.h"
 #include "RemoteSearchService.h"
 #include "UserService.h"
+// Live video, talk, alarms, control.
+#include "AlarmService.h"
+#include "ControlService.h"
+#include "LiveService.h"
+#include "TalkService.h"
 #include "SimConnection.h"
 #include "Trace.h"
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <cstring>
 
 namespace devsim {
 
@@ -25,6 +34,15 @@ CSimDevice::CSimDevice(const SDeviceConfig &config, CTrace &trace)
     m_services.push_back(std::make_unique<CUserService>(*this));
     m_services.push_back(std::make_unique<CRecordService>(*this));
     m_services.push_back(std::make_unique<CRemoteSearchService>(*this));
+    // Live video, talk, alarms, control.
+    auto live = std::make_unique<CLiveService>(*this);
+    m_live = live.get();
+    m_services.push_back(std::move(live));
+    m_services.push_back(std::make_unique<CTalkService>(*this));
+    m_services.push_back(std::make_unique<CAlarmService>(*this));
+    auto control = std::make_unique<CControlService>(*this);
+    m_control = control.get();
+    m_services.push_back(std::move(control));
 }
 
 CSimDevice::~CSimDevice() = default;
@@ -64,7 +82,7 @@ void CSimDevice::Refill(CSimConnection &conn)
 void CSimDevice::OnClose(CSimConnection &conn)
 {
     for (auto &service : m_services)
-        service->Closed(conn);
+        service->OnClose(conn);
     if (conn.Session() != 0) {
         EndSession(conn.Session());
         conn.SetSession(0);
@@ -129,6 +147,56 @@ std::string CSimDevice::ResultBlock(uint32_t session, uint32_t result)
     WriteU32(p, session);
     WriteU32(p + 4, result);
     return block;
+}
+
+bool CSimDevice::Prepare(std::string &error)
+{
+    if (!m_live->Load(error) || !m_control->Load(error)) {
+        error = "device " + Name() + ": " + error;
+        return false;
+    }
+    return true;
+}
+
+ISimService::Clock::time_point CSimDevice::Tick(ISimService::Clock::time_point now)
+{
+    ISimService::Clock::time_point next = ISimService::Clock::time_point::max();
+    for (auto &service : m_services)
+        next = std::min(next, service->Tick(now));
+    return next;
+}
+
+bool CSimDevice::Command(const std::vector<std::string> &words)
+{
+    for (auto &service : m_services)
+        if (service->Command(words))
+            return true;
+    return false;
+}
+
+std::vector<uint8_t> &CSimDevice::NetworkRecord()
+{
+    constexpr uint32_t kNetworkSubType = 15;
+    const bool fresh = !HasConfigRecord(kNetworkSubType);
+    std::vector<uint8_t> &record = ConfigRecord(kNetworkSubType, 144);
+    if (fresh)
+        FillNetworkRecord(record.data());
+    return record;
+}
+
+void CSimDevice::FillNetworkRecord(uint8_t *record) const
+{
+    WriteFixedText(record, 64, m_config.displayName);
+    const uint32_t address = m_addressNbo;
+    std::memcpy(record + 64, &address, 4);
+    const uint32_t mask = htonl(0xFFFFFF00u);
+    std::memcpy(record + 68, &mask, 4);
+    const uint32_t gateway = (address & mask) | htonl(1);
+    std::memcpy(record + 72, &gateway, 4);
+    WriteU32(record + 76, m_port);
+    WriteU32(record + 80, m_port);
+    WriteU32(record + 88, m_port);
+    WriteFixedText(record + 109, 32, m_config.mac);
 }
 
 }  // namespace devsim

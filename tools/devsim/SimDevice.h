@@ -69,6 +69,21 @@ public:
     // The 16-byte block that starts every query reply: the result at 4.
     static std::string ResultBlock(uint32_t session, uint32_t result);
 
+    // ---- Live video, talk, alarms, control, LAN search, P2P.
+    // Loads the files the device's options name. False with a message.
+    bool Prepare(std::string &error);
+    // Sends what is due by now; when the next thing falls due.
+    ISimService::Clock::time_point Tick(ISimService::Clock::time_point now);
+    // A control command for this device; false when no service took it.
+    bool Command(const std::vector<std::string> &words);
+    // The 144-byte network record (configuration sub-type 15), made from the
+    // device's settings on first use; set-network by broadcast rewrites it.
+    std::vector<uint8_t> &NetworkRecord();
+    void FillNetworkRecord(uint8_t *record) const;
+    // Where the device serves P2P channels (0: none).
+    void SetP2PPort(uint16_t port) { m_p2pPort = port; }
+    uint16_t P2PPort() const { return m_p2pPort; }
+
 private:
     SDeviceConfig m_config;
     CTrace &m_trace;
@@ -80,6 +95,9 @@ private:
     std::map<uint32_t, std::vector<uint8_t>> m_configStore;
     CSimUsers m_users;
     std::vector<std::unique_ptr<ISimService>> m_services;
+    class CLiveService *m_live = nullptr;
+    class CControlService *m_control = nullptr;
+    uint16_t m_p2pPort = 0;
 };
 
 }  // namespace devsim

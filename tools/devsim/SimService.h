@@ -4,20 +4,36 @@
 // turn; the first that knows the command handles the frame.
 #include "WireFrame.h"
 
+#include <chrono>
+#include <cstddef>
+#include <string>
+#include <vector>
+
 namespace devsim {
 
 class CSimConnection;
 
 class ISimService {
 public:
+    using Clock = std::chrono::steady_clock;
+
     virtual ~ISimService() = default;
     // True when the command belongs to this service (answered or not).
     virtual bool Handle(CSimConnection &conn, const SFrame &frame) = 0;
-    // Called while the connection's output runs low, so that a stream can add
-    // to it.
+
+    // ---- Streams, timed events and commands.
+    // A connection of the device is closing: forget it.
+    virtual void OnClose(CSimConnection &) {}
+    // Sends what is due by now; returns when the next thing falls due
+    // (time_point::max() for nothing).
+    virtual Clock::time_point Tick(Clock::time_point) { return Clock::time_point::max(); }
+    // A control command for this device (its words after the device name);
+    // true when the service took it.
+    virtual bool Command(const std::vector<std::string> &) { return false; }
+    // Called while the connection has less than kRefillMark bytes waiting,
+    // so that a stream sent as fast as the peer reads can add to it.
+    static constexpr size_t kRefillMark = 256 * 1024;
     virtual void Refill(CSimConnection &) {}
-    // The connection has closed; it must not be used any more.
-    virtual void Closed(CSimConnection &) {}
 };
 
 }  // namespace devsim

@@ -97,10 +97,9 @@ void CTrace::Close(const std::string &dev, uint64_t conn)
     Line("CLOSE", dev, conn, "");
 }
 
-void CTrace::Note(const std::string &kind, const std::string &dev, uint64_t conn,
-                  const std::string &fields)
+void CTrace::Event(const std::string &kind, const std::string &dev, uint64_t conn, const std::string &rest)
 {
-    Line(kind, dev, conn, " " + fields);
+    Line(kind, dev, conn, rest);
 }
 
 }  // namespace devsim

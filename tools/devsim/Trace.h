@@ -27,9 +27,8 @@ public:
     void Opened(const std::string &dev, uint64_t conn, const std::string &peer);
     void Drop(const std::string &dev, uint64_t conn, const std::string &reason);
     void Close(const std::string &dev, uint64_t conn);
-    // A line of another kind (FILE, USER ...) with its own fields.
-    void Note(const std::string &kind, const std::string &dev, uint64_t conn,
-              const std::string &fields);
+    // Any other event: KIND t_ms=.. dev=.. conn=..<rest> (rest starts with a space).
+    void Event(const std::string &kind, const std::string &dev, uint64_t conn, const std::string &rest);
 
     // Bytes a peer sent, made safe for one word of a trace line.
     static std::string Printable(const std::string &text);

@@ -71,8 +71,8 @@ bool CUserService::Handle(CSimConnection &conn, const SFrame &frame)
         uint32_t result = kResultFailed;
         if (frame.payloadSize == 12 + size)
             result = Manage(command, frame.payload + 12, size);
-        m_device.Trace().Note("USER", m_device.Name(), conn.Id(),
-                              "cmd=" + std::to_string(command) + " result=" + std::to_string(result));
+        m_device.Trace().Event("USER", m_device.Name(), conn.Id(),
+                               " cmd=" + std::to_string(command) + " result=" + std::to_string(result));
         conn.Send(CSimDevice::Reply(frame, uint16_t(command + 1),
                                     CSimDevice::ResultBlock(frame.header.session, result)));
         return true;

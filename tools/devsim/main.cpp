@@ -72,6 +72,12 @@ int main(int argc, char **argv)
     }
     for (const auto &entry : server.Ports())
         std::printf("DEVICE %s %u\n", entry.first.c_str(), unsigned(entry.second));
+    for (const auto &entry : server.P2PPorts())
+        std::printf("P2P %s %u\n", entry.first.c_str(), unsigned(entry.second));
+    if (server.LanPort() != 0)
+        std::printf("LAN %u\n", unsigned(server.LanPort()));
+    if (server.DdnsPort() != 0)
+        std::printf("DDNS %u\n", unsigned(server.DdnsPort()));
     std::printf("READY\n");
     std::fflush(stdout);
 

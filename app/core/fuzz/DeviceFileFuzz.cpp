@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QtGlobal>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -12,6 +13,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    // The model reports every unreadable file; printing that is most of the work.
+    static const QtMessageHandler quiet = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    (void)quiet;
     static QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("data.xml"));
     {
@@ -35,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     _DEVICE_INFO device;
     for (int r = model.ReadFirstDeviceInfo(device); r == 0; r = model.ReadNextDeviceInfo(device))
-        model.ISDeviceExistByIPPORT(device.address, static_cast<int32_t>(device.port));
+        model.ISDeviceExistByIPPORT(device.address, device.port);
     ORGINFO org;
     for (int r = model.ReadFirstOrgInfo(org); r == 0; r = model.ReadNextOrgInfo(org)) {
         std::vector<ORGINFO> below;

@@ -80,21 +80,6 @@ struct afk_download_channel_param_s {
     int *error = nullptr; // why the opening failed (an SDK code), when given
 };
 
-// A control request (kind 7) of a download or playback: a start or stop of
-// its file, answered with the device's result.
-struct afk_file_control_param_s {
-    ChannelDataCallback callback = nullptr;
-    void *user = nullptr;
-    int action = 0;    // 0 start, 1 stop
-    int download = 0;  // selects the download codes
-    int byTime = 0;
-    uint32_t recordType = 0;
-    NET_SDK_FILE_DATA file{};
-    // Set: the stop is this channel's own (closePlay), sent under the
-    // control request's id.
-    CDvrDownLoadChannel *closePlayOf = nullptr;
-};
-
 // Where a caller waits for one reply. The callback copies into buffer and
 // sets the event; result stays -1 until a reply carries one (100 = success);
 // tooLong marks a reply that did not fit in capacity (nothing is copied).
@@ -111,4 +96,72 @@ struct receivedata_s {
     int result = -1;
     bool tooLong = false;
     int *count = nullptr; // record searches: the files the reply held
+};
+
+// ---- Live video, control requests, talk, alarms and upgrades.
+
+// A live channel (kind 1) on the sub-connection of its channel number.
+struct afk_media_channel_param_s {
+    ChannelDataCallback callback = nullptr;
+    void *user = nullptr;
+    int channel = 0;
+    uint32_t streamType = 0;
+    uint32_t extra = 0;
+    int wait_ms = 5000; // for the answer to the sub-connection claim
+    int error = 0;      // out: why the channel did not open
+};
+
+// What a one-shot control channel (kind 7) asks for.
+enum ControlKind {
+    kControlLive = 0,
+    kControlFile = 1, // start or stop a download or playback
+    kControlUpgrade = 2,
+    kControlPtz = 3,
+    kControlTalk = 4,
+    kControlSnapshot = 5,
+    kControlSerialReadPort1 = 6,
+    kControlSerialWritePort1 = 7,
+    kControlSerialRead = 8,
+    kControlSerialWrite = 9,
+    kControlKeyFrame = 10,
+};
+
+// A control channel (kind 7): one request, at most one answer (none for PTZ).
+struct afk_control_channel_param_s {
+    ChannelDataCallback callback = nullptr; // null: no answer is awaited
+    void *user = nullptr;
+    int channel = 0;
+    int kind = kControlLive;
+    // By kind: live {stream, extra}; upgrade {type}; PTZ {command, p1, p2, p3};
+    // serial read {receive capacity}; key frame {stream}.
+    uint32_t value[4] = {};
+    bool stop = false;             // PTZ: the stop flag
+    int snapChannel = 0;           // snapshot: >= 0 JPEG of that channel, -1 or -2 BMP
+    const uint8_t *data = nullptr; // serial write
+    uint32_t length = 0;
+    // File start and stop: the action (0 start, 1 stop), the download codes
+    // or the playback ones, by time with a record type, and the file.
+    int fileAction = 0;
+    int download = 0;
+    int byTime = 0;
+    uint32_t recordType = 0;
+    NET_SDK_FILE_DATA file{};
+    // Set: the stop is this channel's own (closePlay), sent under the
+    // control request's id.
+    CDvrDownLoadChannel *closePlayOf = nullptr;
+};
+
+// The talk channel (kind 11) on the talk sub-connection.
+struct afk_talk_channel_param_s {
+    ChannelDataCallback callback = nullptr;
+    void *user = nullptr;
+    int channel = 0;
+    int wait_ms = 5000;
+    int error = 0; // out
+};
+
+// The alarm channel (kind 6).
+struct afk_alarm_channel_param_s {
+    ChannelDataCallback callback = nullptr;
+    void *user = nullptr;
 };

@@ -1,11 +1,11 @@
 #include "session/Download.h"
 
 #include "session/ChannelParams.h"
+#include "session/ControlReply.h"
 #include "session/DeviceConfig.h"
 #include "session/DvrDevice.h"
 #include "session/DvrDownLoadChannel.h"
 #include "session/FileNoConvert.h"
-#include "session/PlayBack.h"
 #include "session/RecordTime.h"
 
 #include <mortar/ThreadReaper.h>
@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr unsigned long kControlWait_ms = 5000;
+constexpr int kControlWait_ms = 5000;
 constexpr unsigned long kThreadStopWait_ms = 10000;
 constexpr int kSearchWait_ms = 20000;
 constexpr size_t kSearchCapacity = 256;
@@ -189,14 +189,16 @@ int StartFile(Session &s, const NET_SDK_FILE_DATA &file)
         return NET_SDK_ERR_OPEN_CHANNEL;
     }
     receivedata_s slot;
-    afk_file_control_param_s control;
-    control.callback = FileControlFunc;
+    afk_control_channel_param_s control;
+    control.callback = ControlStoreResultFunc;
     control.user = &slot;
-    control.action = 0;
+    control.kind = kControlFile;
+    control.channel = file.channel;
+    control.fileAction = 0;
     control.download = 1;
     control.file = file;
-    CDvrChannel *opened = s.device->OpenFileControl(control);
-    return opened ? AwaitFileControl(opened, slot, kControlWait_ms) : NET_SDK_ERR_OPEN_CHANNEL;
+    CDvrChannel *opened = s.device->device_open_channel(kKindControl, &control);
+    return opened ? AwaitControl(opened, slot, kControlWait_ms) : NET_SDK_ERR_OPEN_CHANNEL;
 }
 
 // A download of a range that cannot go on: no further data are written.

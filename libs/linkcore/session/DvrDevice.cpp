@@ -5,14 +5,9 @@
 #include "protocol/ConfigRecords.h"
 #include "protocol/PackSenddata.h"
 #include "session/DvrConfigChannel.h"
-#include "session/DvrDownLoadChannel.h"
-#include "session/DvrFileControlChannel.h"
 #include "session/DvrSearchChannel.h"
 #include "session/ReplyDispatcher.h"
-#include "transport/TcpCliSocket.h"
 #include "transport/TcpSocket.h"
-
-#include <LinkCore.h>
 
 #include <mortar/ReadWriteMutexLock.h>
 
@@ -48,6 +43,7 @@ CDvrDevice::CDvrDevice(long handle, const DvrDeviceInfo &info, CTcpSocket *mainC
 
 CDvrDevice::~CDvrDevice()
 {
+    StopHeartbeatThread();
     // Connections first: their threads may be delivering to a channel.
     std::vector<CTcpSocket *> connections;
     {
@@ -79,6 +75,8 @@ CDvrDevice::~CDvrDevice()
     for (ChannelSlot *slot : {&m_upgrade, &m_alarm, &m_talk, &m_reserved})
         if (CDvrChannel *c = std::exchange(slot->entry, nullptr))
             c->channel_decRef();
+    if (m_snapshot)
+        m_snapshot->channel_decRef();
     KQ_LIB::CloseEventEx(m_replyEvent);
 }
 
@@ -223,37 +221,28 @@ void CDvrDevice::removechannel(CDvrChannel *channel)
     if (!channel)
         return;
     const int kind = channel->Kind();
+    // A live or talk channel's connection leaves its slot before the channel
+    // leaves its table: an opening that finds the channel gone finds no old
+    // connection to reuse either.
+    CTcpSocket *dropped = TakeSubConnection(channel);
     if (ChannelTable *table = TableOf(kind)) {
-        {
-            KQ_LIB::CReadWriteMutexLock lock(table->lock, true);
-            for (CDvrChannel *&entry : table->entries)
-                if (entry == channel)
-                    entry = nullptr;
-        }
-        const int number = channel->ChannelNumber();
-        if (kind == kKindLive && number >= 0 && number < kMaxChannels) {
-            std::lock_guard<std::mutex> lock(m_subConnMutex);
-            if (CTcpSocket *sub = m_liveSubConn[static_cast<size_t>(number)]) {
-                Detach(sub);
-                sub->Disconnect();
-            }
-        }
+        KQ_LIB::CReadWriteMutexLock lock(table->lock, true);
+        for (CDvrChannel *&entry : table->entries)
+            if (entry == channel)
+                entry = nullptr;
     } else if (ChannelList *list = ListOf(kind)) {
         KQ_LIB::CReadWriteMutexLock lock(list->lock, true);
         list->entries.remove(channel);
     } else if (ChannelSlot *slot = SlotOf(kind)) {
-        {
-            KQ_LIB::CReadWriteMutexLock lock(slot->lock, true);
-            if (slot->entry == channel)
-                slot->entry = nullptr;
-        }
-        if (kind == kKindTalk) {
-            std::lock_guard<std::mutex> lock(m_subConnMutex);
-            if (m_talkSubConn) {
-                Detach(m_talkSubConn);
-                m_talkSubConn->Disconnect();
-            }
-        }
+        KQ_LIB::CReadWriteMutexLock lock(slot->lock, true);
+        if (slot->entry == channel)
+            slot->entry = nullptr;
+    }
+    // Closed outside the locks: its thread may be delivering to this device.
+    if (dropped) {
+        Detach(dropped);
+        dropped->Disconnect();
+        delete dropped;
     }
 }
 
@@ -354,99 +343,20 @@ CDvrChannel *CDvrDevice::device_open_channel(int kind, void *param)
         return OpenQuery(*static_cast<const afk_search_channel_param_s *>(param));
     case kKindConfig:
         return OpenConfigWrite(*static_cast<const afk_config_channel_param_s *>(param));
+    case kKindLive:
+        return OpenLive(*static_cast<afk_media_channel_param_s *>(param));
+    case kKindControl:
+        return OpenControl(*static_cast<const afk_control_channel_param_s *>(param));
+    case kKindTalk:
+        return OpenTalk(*static_cast<afk_talk_channel_param_s *>(param));
+    case kKindAlarm:
+        return OpenAlarm(*static_cast<const afk_alarm_channel_param_s *>(param));
     case kKindDownload:
     case kKindPlayback:
         return OpenFileChannel(kind, *static_cast<const afk_download_channel_param_s *>(param));
     default:
         return nullptr;
     }
-}
-
-CDvrChannel *CDvrDevice::OpenFileChannel(int kind, const afk_download_channel_param_s &param)
-{
-    auto fail = [&param](int code) -> CDvrChannel * {
-        if (param.error)
-            *param.error = code;
-        return nullptr;
-    };
-    if (param.file.channel < 0 || param.file.channel >= m_channelCount)
-        return fail(NET_SDK_ERR_OPEN_CHANNEL);
-    std::lock_guard<std::mutex> opening(m_subConnOpenMutex);
-    CTcpSocket *connection;
-    {
-        std::lock_guard<std::mutex> lock(m_subConnMutex);
-        if (!m_downloadSubConn)
-            m_downloadSubConn = new (std::nothrow) CTcpCliSocket;
-        connection = m_downloadSubConn;
-    }
-    if (!connection)
-        return fail(NET_SDK_ERR_NO_MEMORY);
-    connection->SetCallBack(nullptr, OnOtherPacket, nullptr, this);
-    const int connected = connection->ConnectHost(m_address.c_str(), m_port, 5000);
-    if (connected < 0) {
-        SetSubConnResult(NET_SDK_ERR_SUB_CONNECT);
-        return fail(NET_SDK_ERR_SUB_CONNECT);
-    }
-    if (connected != 2) {
-        // A fresh connection is claimed for this session first.
-        KQ_LIB::ResetEventEx(m_replyEvent);
-        SetSubConnResult(-1);
-        if (!CPackSenddata::Send(connection, CPackSenddata::BuildSubDownload(SessionId(), param.file,
-                                                                            param.download != 0, 0))) {
-            Detach(connection);
-            connection->Disconnect();
-            SetSubConnResult(NET_SDK_ERR_SUB_REQUEST);
-            return fail(NET_SDK_ERR_SUB_REQUEST);
-        }
-        const unsigned long wait_ms = param.wait_ms > 0 ? static_cast<unsigned long>(param.wait_ms) : 5000;
-        const int waited = KQ_LIB::WaitForSingleObjectEx(m_replyEvent, wait_ms);
-        KQ_LIB::ResetEventEx(m_replyEvent);
-        const int code = waited != 0 ? NET_SDK_ERR_TIMEOUT
-                         : SubConnResult() != 100 ? NET_SDK_ERR_SUB_REFUSED
-                                                  : 0;
-        if (code != 0) {
-            // Claimed or not, this connection cannot carry files: the next
-            // opening connects anew.
-            Detach(connection);
-            connection->Disconnect();
-            SetSubConnResult(code);
-            return fail(code);
-        }
-    }
-    auto *channel = new (std::nothrow) CDvrDownLoadChannel(this, kind, param);
-    if (!channel)
-        return fail(NET_SDK_ERR_NO_MEMORY);
-    if (!RegisterChannel(channel)) {
-        channel->channel_decRef();
-        return fail(NET_SDK_ERR_OPEN_CHANNEL);
-    }
-    return channel;
-}
-
-CDvrChannel *CDvrDevice::OpenFileControl(const afk_file_control_param_s &param)
-{
-    auto *channel = new (std::nothrow) CDvrFileControlChannel(this, param);
-    if (!channel)
-        return nullptr;
-    const uint32_t id = NextRequestId();
-    channel->SetKeys(-1, id, -1);
-    if (!RegisterChannel(channel)) {
-        channel->channel_decRef();
-        return nullptr;
-    }
-    bool sent;
-    if (param.closePlayOf)
-        sent = param.closePlayOf->closePlay(id);
-    else
-        sent = CPackSenddata::SendToDevice(
-            this, CPackSenddata::BuildDownload(SessionId(), id, param.action, param.download,
-                                               static_cast<uint32_t>(param.byTime), param.recordType, param.file));
-    if (!sent) {
-        channel->channel_close();
-        channel->channel_decRef();
-        return nullptr;
-    }
-    return channel;
 }
 
 AudioInFormatConfig CDvrDevice::TalkFormat() const
@@ -499,6 +409,7 @@ void CDvrDevice::Detach(CTcpSocket *connection)
 
 void CDvrDevice::device_close()
 {
+    StopHeartbeatThread();
     std::vector<CTcpSocket *> connections;
     {
         std::lock_guard<std::mutex> lock(m_subConnMutex);

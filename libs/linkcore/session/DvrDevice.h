@@ -9,14 +9,18 @@
 #include <mortar/AtomicCount.h>
 #include <mortar/OSEvent.h>
 #include <mortar/ReadWriteMutex.h>
+#include <mortar/ThreadReaper.h>
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 class CDvrChannel;
@@ -53,6 +57,9 @@ public:
     // request. Kinds 2 (query) and 8 (configuration write) open here; null on
     // failure. The returned channel is held by its table: close it with
     // channel_close(), then release it with channel_decRef().
+    // Kinds 1 (live), 3 (download), 6 (alarm), 7 (control), 11 (talk) and
+    // 19 (playback) open there too; a live, talk, download or playback channel
+    // first claims its sub-connection.
     CDvrChannel *device_open_channel(int kind, void *param);
     // Finds a channel by kind and key and takes a reference on it; null when
     // none is there.
@@ -66,13 +73,6 @@ public:
     // then still owns the channel).
     bool RegisterChannel(CDvrChannel *channel);
     void removechannel(CDvrChannel *channel);
-    // A download (kind 3) or playback (kind 19) channel on the shared file
-    // connection, which is connected and claimed first when it is not yet;
-    // null on failure, with param.error set when given.
-    CDvrChannel *OpenFileChannel(int kind, const afk_download_channel_param_s &param);
-    // The start or stop request of a file under a control channel (kind 7)
-    // of its own; null when it could not be sent.
-    CDvrChannel *OpenFileControl(const afk_file_control_param_s &param);
 
     // The session id the login reply gave (4 bytes); every later request
     // carries it.
@@ -113,6 +113,24 @@ public:
     int SubConnResult() const { return m_subConnResult.load(); }
     void SetTalkResult(int result) { m_talkResult.store(result); }
     int TalkResult() const { return m_talkResult.load(); }
+
+    // ---- Live video, talk, control requests, alarms, snapshots, and the
+    // heartbeat of a device reached through the P2P kit.
+
+    // Sends on the talk sub-connection; false when there is none or it did
+    // not take the frame.
+    bool SendOnTalkConnection(const std::vector<uint8_t> &frame);
+    // A snapshot packet (1561): to the control channel that asked for it
+    // (request id plus one), else to the BMP snapshot being gathered, whose
+    // later packets need not carry the id.
+    void DeliverSnapshotPacket(uint32_t requestId, unsigned char *payload, int length);
+    // Forgets the BMP snapshot being gathered when it is this channel.
+    void EndSnapshot(CDvrChannel *channel);
+    // The thread that calls the main connection's Heartbeat every period_ms
+    // (the first after half a period). 0, or -1 when it could not start.
+    int StartHeartbeatThread(unsigned long period_ms = 2000);
+    // Ends and joins it; never called on that thread.
+    void StopHeartbeatThread();
 
 private:
     struct ChannelTable {
@@ -164,10 +182,37 @@ private:
     CTcpSocket *m_downloadSubConn = nullptr;
     CTcpSocket *m_talkSubConn = nullptr;
 
-    // One sub-connection claim at a time: its answer comes through the one
-    // reply event.
-    std::mutex m_subConnOpenMutex;
     KQ_LIB::COSEvent m_replyEvent;
     std::atomic<int> m_subConnResult{0};
     std::atomic<int> m_talkResult{0};
+
+    // ---- Live video, talk, control requests, alarms, snapshots, heartbeat.
+    CDvrChannel *OpenLive(afk_media_channel_param_s &param);
+    CDvrChannel *OpenControl(const afk_control_channel_param_s &param);
+    CDvrChannel *OpenTalk(afk_talk_channel_param_s &param);
+    CDvrChannel *OpenAlarm(const afk_alarm_channel_param_s &param);
+    // A download (kind 3) or playback (kind 19) channel on the shared file
+    // connection; null on failure, with param.error set when given.
+    CDvrChannel *OpenFileChannel(int kind, const afk_download_channel_param_s &param);
+    // Connects the sub-connection in slot (made when null) and claims it with
+    // the request; 0 once the device accepted, else the SDK error. The slot
+    // keeps the object, disconnected on failure. With claimedOnce a
+    // connection still open from an earlier claim is taken as it is.
+    int ClaimSubConnection(CTcpSocket *&slot, const std::vector<uint8_t> &claim, int wait_ms, bool talk,
+                           bool claimedOnce = false);
+    // Takes the connection of a registered live or talk channel out of its
+    // slot (null for other channels).
+    CTcpSocket *TakeSubConnection(CDvrChannel *channel);
+    void HeartbeatLoop(unsigned long period_ms);
+
+    // Every sub-connection claim (live, talk, download, playback) takes it:
+    // the claims share the reply event and result words, one at a time.
+    std::mutex m_subOpenMutex;
+    std::mutex m_snapMutex;
+    CDvrChannel *m_snapshot = nullptr; // the BMP snapshot being gathered, with a reference
+    std::mutex m_heartbeatMutex;
+    std::condition_variable m_heartbeatWake;
+    bool m_heartbeatStop = false;
+    std::thread m_heartbeatThread;
+    std::shared_ptr<KQ_LIB::CThreadEnd> m_heartbeatEnd;
 };

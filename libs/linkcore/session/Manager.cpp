@@ -9,13 +9,16 @@
 #include "protocol/TextCodec.h"
 #include "session/DvrDevice.h"
 #include "session/ReplyDispatcher.h"
+#include "transport/GlinkClientManager.h"
 #include "transport/TcpCliSocket.h"
+#include "transport/TransportFactory.h"
 
 #include <arpa/inet.h>
 #include <chrono>
 #include <climits>
 #include <cstring>
 #include <netdb.h>
+#include <pthread.h>
 #include <new>
 #include <string.h>
 #include <thread>
@@ -30,6 +33,7 @@ thread_local long t_lastError = 0;
 constexpr int kDeviceInfoWait_ms = 5000;
 constexpr int kMaxUserName = 64;
 constexpr int kCapturedReplyMax = kFrameHeaderSize + CTcpCliSocket::kCaptureLimit;
+constexpr int kP2PLoginWait_ms = 10000;
 
 // The first IPv4 address of a name, in dotted form; empty when none.
 std::string ResolveIpv4(const char *address)
@@ -46,7 +50,7 @@ std::string ResolveIpv4(const char *address)
     return text;
 }
 
-void DropConnection(CTcpCliSocket *connection)
+void DropConnection(CTcpSocket *connection)
 {
     connection->SetCallBack(nullptr, nullptr, nullptr, nullptr);
     connection->Disconnect();
@@ -177,6 +181,7 @@ bool CManager::UninitLocked()
         std::lock_guard<std::mutex> lock(m_alarmQueueMutex);
         m_alarmQueue.clear();
     }
+    m_alarmCenter.Stop();
     return !insideCallback;
 }
 
@@ -198,11 +203,11 @@ int CManager::SetMessCallBack(NET_SDK_MessCallBack callback, unsigned long user)
     return 1;
 }
 
-CTcpCliSocket *CManager::ConnectAndLogin(const std::string &ip, unsigned short port,
-                                         const char *userUtf8, const char *password, int wait_ms,
-                                         int tries, LoginReply &reply, int &error)
+CTcpSocket *CManager::ConnectAndLogin(const std::string &ip, unsigned short port, bool p2p,
+                                      const char *userUtf8, const char *password, int wait_ms,
+                                      int tries, LoginReply &reply, int &error)
 {
-    auto *connection = new (std::nothrow) CTcpCliSocket;
+    CTcpSocket *connection = NewDeviceConnection(p2p);
     if (!connection) {
         error = -1;
         return nullptr;
@@ -261,9 +266,7 @@ long CManager::Login_Dev(const char *address, unsigned short port, const char *u
         return fail(NET_SDK_ERR_NOT_INIT);
     if (!address || !user || !password || strnlen(user, kMaxUserName + 1) > kMaxUserName)
         return fail(NET_SDK_ERR_INVALID_ARG);
-    // Cloud IDs are reached through the P2P kit, which this build lacks.
-    if (flags & NET_SDK_LOGIN_CLOUD_ID)
-        return fail(NET_SDK_ERR_INVALID_ARG);
+    const bool p2p = (flags & NET_SDK_LOGIN_CLOUD_ID) != 0;
     char userUtf8[130];
     if (Change_Unicode_UTF8(user, kMaxUserName, userUtf8, sizeof userUtf8) < 0)
         return fail(NET_SDK_ERR_INVALID_ARG);
@@ -272,7 +275,15 @@ long CManager::Login_Dev(const char *address, unsigned short port, const char *u
     if (tries <= 0)
         tries = m_connectTries.load();
 
-    const std::string ip = ResolveIpv4(address);
+    std::string ip;
+    if (p2p) {
+        // A cloud ID is used as it is, through the P2P kit, with a longer wait.
+        ip = address;
+        wait_ms = kP2PLoginWait_ms;
+        CGlinkClientManager::Instance().AddPreLink(address);
+    } else {
+        ip = ResolveIpv4(address);
+    }
     if (ip.empty())
         return fail(NET_SDK_ERR_CONNECT);
     if (error)
@@ -280,7 +291,7 @@ long CManager::Login_Dev(const char *address, unsigned short port, const char *u
 
     LoginReply reply;
     int code = 0;
-    CTcpCliSocket *connection = ConnectAndLogin(ip, port, userUtf8, password, wait_ms, tries, reply, code);
+    CTcpSocket *connection = ConnectAndLogin(ip, port, p2p, userUtf8, password, wait_ms, tries, reply, code);
     if (!connection)
         return fail(code);
 
@@ -295,9 +306,16 @@ long CManager::Login_Dev(const char *address, unsigned short port, const char *u
         DropConnection(connection);
         return fail(NET_SDK_ERR_NO_MEMORY);
     }
-    device->SetP2P(false);
+    device->SetP2P(p2p);
     device->SetSessionId(reply.session);
     device->SetKeepLifePacket();
+    // The P2P channel does its own keep-alive and silence check, driven by
+    // the device's heartbeat thread.
+    if (p2p && device->StartHeartbeatThread() != 0) {
+        device->device_close();
+        device->device_DecRef();
+        return fail(NET_SDK_ERR_NO_MEMORY);
+    }
 
     // The login's own reference: a Cleanup on another thread may log the
     // device out while the login finishes.
@@ -375,14 +393,11 @@ int CManager::LogoutDevice(long handle, bool waitForCallback)
     }
     if (!device)
         return NET_SDK_ERR_INVALID_HANDLE;
+    CloseFamilies(device);
     ClearAlarm(handle);
     // Unlisted, the device gets no new callback; one already running ends first.
     if (waitForCallback)
         WaitForDeliveries(handle);
-    // Playbacks and downloads end before the connections close, so that
-    // their stops still reach the device.
-    m_playBack.CloseChannelOfDevice(device);
-    m_download.CloseChannelOfDevice(device);
     device->device_close();
     device->device_DecRef();
     return 0;
@@ -497,6 +512,8 @@ unsigned long CManager::HeartbeatThreadProc(void *start)
 
 void CManager::RoutineLoop(unsigned int generation)
 {
+    // Named for diagnostics: the application's callbacks run here.
+    pthread_setname_np(pthread_self(), "lc-routine");
     while (!Stopping(generation)) {
         if (KQ_LIB::WaitForSingleObjectEx(m_disconnectEvent, 0) == 0) {
             long handle;

@@ -3,8 +3,15 @@
 // thread (disconnect and alarm delivery) and the heartbeat thread.
 
 #include "session/DeviceConfig.h"
+// Live video, PTZ, talk, alarms, device control, playback and download.
+#include "session/AlarmCenter.h"
+#include "session/AlarmDeal.h"
+#include "session/DevControl.h"
 #include "session/Download.h"
 #include "session/PlayBack.h"
+#include "session/PtzControl.h"
+#include "session/RealPlay.h"
+#include "session/Talk.h"
 
 #include <LinkCore.h>
 
@@ -20,7 +27,7 @@
 #include <thread>
 
 class CDvrDevice;
-class CTcpCliSocket;
+class CTcpSocket;
 struct LoginReply;
 
 class CManager {
@@ -72,6 +79,14 @@ public:
     CPlayBack &PlayBack() { return m_playBack; }
     CDownLoad &DownLoad() { return m_download; }
 
+    // ---- Live video, PTZ, talk, alarms and device control.
+    CRealPlay &RealPlay() { return m_realPlay; }
+    CPtzControl &Ptz() { return m_ptz; }
+    CTalk &Talk() { return m_talk; }
+    CAlarmDeal &AlarmDeal() { return m_alarmDeal; }
+    CAlarmCenter &AlarmCenter() { return m_alarmCenter; }
+    CDevControl &DevControl() { return m_devControl; }
+
 private:
     struct AlarmEntry {
         long handle;
@@ -105,10 +120,11 @@ private:
     // Waits until no callback runs (for handle, or any when 0), except one
     // on the calling thread itself.
     void WaitForDeliveries(long handle);
-    // The connecting half of the login: a connected, logged-in main connection.
-    CTcpCliSocket *ConnectAndLogin(const std::string &ip, unsigned short port,
-                                   const char *userUtf8, const char *password, int wait_ms,
-                                   int tries, LoginReply &reply, int &error);
+    // The connecting half of the login: a connected, logged-in main connection
+    // (TCP, or a P2P channel to a cloud ID).
+    CTcpSocket *ConnectAndLogin(const std::string &ip, unsigned short port, bool p2p,
+                                const char *userUtf8, const char *password, int wait_ms,
+                                int tries, LoginReply &reply, int &error);
 
     const unsigned long m_threadStopWait_ms;
     std::atomic<bool> m_initialised{false};
@@ -146,6 +162,17 @@ private:
     KQ_LIB::COSEvent m_alarmEvent;      // automatic reset
 
     Cdeviceconfig m_deviceConfig;
+
+    // ---- Live video, PTZ, talk, alarms, device control, playback, download.
+    // Closes what the families hold of a device that is logging out.
+    void CloseFamilies(CDvrDevice *device);
+    static void AlarmSink(void *manager, long handle, const char *state);
+    CRealPlay m_realPlay;
+    CPtzControl m_ptz;
+    CTalk m_talk;
+    CAlarmDeal m_alarmDeal{AlarmSink, this};
+    CAlarmCenter m_alarmCenter;
+    CDevControl m_devControl;
     CPlayBack m_playBack;
     CDownLoad m_download{m_deviceConfig};
 };

@@ -1,5 +1,6 @@
 #pragma once
-// A frame cut by the frame parser as the frame callbacks receive it.
+// A frame cut by the frame parser as the frame callbacks of live streams and
+// playbacks receive it.
 
 #include <LinkCore.h>
 

@@ -1,7 +1,7 @@
 #include "session/PlayBack.h"
 
-#include "protocol/ErrorMap.h"
 #include "session/ChannelParams.h"
+#include "session/ControlReply.h"
 #include "session/DvrDevice.h"
 #include "session/DvrDownLoadChannel.h"
 #include "session/NetPlayBackBuffer.h"
@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr unsigned long kControlWait_ms = 5000;
+constexpr int kControlWait_ms = 5000;
 constexpr unsigned long kThreadStopWait_ms = 10000;
 constexpr int kBlock = 1024;
 constexpr int kBlocksPerPass = 11;
@@ -220,14 +220,16 @@ void Stop(const std::shared_ptr<Session> &s)
         }
         if (channel) {
             receivedata_s slot;
-            afk_file_control_param_s param;
-            param.callback = FileControlFunc;
+            afk_control_channel_param_s param;
+            param.callback = ControlStoreResultFunc;
             param.user = &slot;
-            param.action = 1;
+            param.kind = kControlFile;
+            param.channel = channel->File().channel;
+            param.fileAction = 1;
             param.file = channel->File();
             param.closePlayOf = channel;
-            if (CDvrChannel *control = s->device->OpenFileControl(param))
-                AwaitFileControl(control, slot, kControlWait_ms);
+            if (CDvrChannel *control = s->device->device_open_channel(kKindControl, &param))
+                AwaitControl(control, slot, kControlWait_ms);
             channel->channel_close();
             channel->channel_decRef();
         }
@@ -242,34 +244,6 @@ void Stop(const std::shared_ptr<Session> &s)
 }
 
 } // namespace
-
-int FileControlFunc(CDvrChannel *, unsigned char *, int, int *result, void *user)
-{
-    auto *slot = static_cast<receivedata_s *>(user);
-    if (!slot)
-        return -1;
-    slot->result = result ? *result : -1;
-    KQ_LIB::SetEventEx(slot->event);
-    return 1;
-}
-
-int AwaitFileControl(CDvrChannel *control, receivedata_s &slot, unsigned long wait_ms)
-{
-    const int waited = KQ_LIB::WaitForSingleObjectEx(slot.event, wait_ms);
-    KQ_LIB::ResetEventEx(slot.event);
-    control->channel_close();
-    control->channel_decRef();
-    if (waited != 0)
-        return NET_SDK_ERR_TIMEOUT;
-    if (slot.result == -1)
-        return NET_SDK_ERR_NO_RESULT;
-    if (slot.result != kDeviceOk) {
-        const long mapped = MapDeviceError(slot.result);
-        if (mapped < 0)
-            return static_cast<int>(mapped);
-    }
-    return 0;
-}
 
 CPlayBack::~CPlayBack()
 {
@@ -326,15 +300,17 @@ long CPlayBack::Start(const std::shared_ptr<Session> &s, CDvrDevice *device, int
     m_sessions.Add(s);
 
     receivedata_s slot;
-    afk_file_control_param_s control;
-    control.callback = FileControlFunc;
+    afk_control_channel_param_s control;
+    control.callback = ControlStoreResultFunc;
     control.user = &slot;
-    control.action = 0;
+    control.kind = kControlFile;
+    control.channel = s->file.channel;
+    control.fileAction = 0;
     control.byTime = param.byTime;
     control.recordType = s->recordType;
     control.file = s->file;
-    CDvrChannel *opened = device->OpenFileControl(control);
-    const int result = opened ? AwaitFileControl(opened, slot, kControlWait_ms) : NET_SDK_ERR_OPEN_CHANNEL;
+    CDvrChannel *opened = device->device_open_channel(kKindControl, &control);
+    const int result = opened ? AwaitControl(opened, slot, kControlWait_ms) : NET_SDK_ERR_OPEN_CHANNEL;
     if (result != 0) {
         if (auto taken = m_sessions.Take(s->handle))
             Stop(taken);

@@ -53,8 +53,3 @@ private:
 
     CSessionList<Session> m_sessions;
 };
-
-// How a control request of a file is awaited: the reply's result through a
-// reply slot (used by downloads too).
-int AwaitFileControl(CDvrChannel *control, struct receivedata_s &slot, unsigned long wait_ms);
-int FileControlFunc(CDvrChannel *channel, unsigned char *data, int length, int *result, void *slot);

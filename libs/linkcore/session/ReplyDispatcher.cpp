@@ -62,7 +62,6 @@ constexpr Route kRoutes[] = {
     {1421, kKindControl, Key::RequestId, 0},
     {1431, kKindControl, Key::RequestId, 0},
     {1521, kKindControl, Key::RequestId, 0},
-    {1561, kKindControl, Key::RequestId, 0},
     {1563, kKindControl, Key::RequestId, 0},
     {1571, kKindControl, Key::RequestId, 0},
     {1573, kKindControl, Key::RequestId, 0},
@@ -146,6 +145,10 @@ int OnOtherPacket(int, int, char *frame, int length, void *device)
     case kCmdSubTalkReply:
         dev->SetTalkResult(header.length == 16 ? static_cast<int>(ReadLe32(payload + 4)) : kDeviceOk);
         KQ_LIB::SetEventEx(dev->ReplyEvent());
+        break;
+    case kCmdSnapshotData:
+        dev->DeliverSnapshotPacket(header.requestId, reinterpret_cast<unsigned char *>(frame) + kFrameHeaderSize,
+                                   length - kFrameHeaderSize);
         break;
     default:
         Deliver(*dev, header, frame, length);

@@ -1,6 +1,6 @@
 #include "AppPaths.h"
 #include "InitLanguage.h"
-#include "SkinLookup.h"
+#include "SkinFiles.h"
 #include "TipsDlg.h"
 
 #include <QApplication>
@@ -110,18 +110,12 @@ TEST(TipsDlg, OperatorAnswers)
 
 TEST(TipsDlg, IconOnlyForWarningKinds)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    struct Skin : CSkinLookup {
-        QString warning;
-        QString IconPath(const QString &name, const QString &group) const override
-        {
-            return name == QLatin1String("Warning_tip") && group == QLatin1String("MainWnd") ? warning : QString();
-        }
-    } skin;
-    skin.warning = dir.filePath(QStringLiteral("warning.png"));
-    ASSERT_TRUE(SavePicture(skin.warning, Qt::yellow, QSize(48, 48)));
-    CSkinLookup::SetCurrent(&skin);
+    TempAppTree tree{"User", "Resources/icons"};
+    ASSERT_TRUE(tree.isValid());
+    ASSERT_TRUE(WriteSkinFile(tree.filePath("Resources/icons/IconSetting.Conf"),
+                              {{"MainWnd/Warning_tip", "warning.png"}}));
+    ASSERT_TRUE(SavePicture(tree.filePath("Resources/icons/warning.png"), Qt::yellow, QSize(48, 48)));
+    ScopedAppData appData;
 
     for (TIPSTYPE kind : {TIPS_WARNING, TIPS_WARNING_1, TIPS_WARNING_2, TIPS_NO_ICON, TIPSTYPE(7)}) {
         TipsDlg dlg;
@@ -133,7 +127,6 @@ TEST(TipsDlg, IconOnlyForWarningKinds)
             dlg.accept();
         });
     }
-    CSkinLookup::SetCurrent(nullptr);
 }
 
 TEST(TipsDlg, TitleIsReplacedOnlyByANonEmptyOne)

@@ -1,5 +1,6 @@
 #include "MessageDialog.h"
-#include "SkinLookup.h"
+#include "SkinFiles.h"
+#include "TempAppTree.h"
 #include "TitleDialog.h"
 
 #include <QImage>
@@ -107,44 +108,28 @@ TEST(TitleDialog, HiddenCloseButtonLeavesTheTitleAlone)
     EXPECT_TRUE(CloseButton(dialog)->isVisible());
 }
 
-TEST(TitleDialog, TakesItsLookFromTheInstalledSkin)
+TEST(TitleDialog, TakesItsLookFromTheSkinFiles)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString iconPath = dir.filePath(QStringLiteral("close.png"));
-    QImage icon(16, 16, QImage::Format_RGB32);
-    icon.fill(Qt::red);
-    ASSERT_TRUE(icon.save(iconPath));
-
-    struct Skin : CSkinLookup {
-        QString iconPath;
-        QString UIStyleSheet(const QString &key, const QString &file) const override
-        {
-            if (file != QLatin1String("OEMStyle.conf"))
-                return QString();
-            if (key == QLatin1String("/MultiView/POP_BKGround"))
-                return QStringLiteral("background-color:rgb(4,5,6);");
-            if (key == QLatin1String("/MultiView/TITLE_POPBKGround"))
-                return QStringLiteral("background-color:rgb(7,8,9);");
-            return QString();
-        }
-        QString IconPath(const QString &name, const QString &group) const override
-        {
-            return name == QLatin1String("close_gray") && group == QLatin1String("MainWnd") ? iconPath : QString();
-        }
-        QString BorderColorText() const override { return QStringLiteral("rgb(1,2,3);"); }
-    } skin;
-    skin.iconPath = iconPath;
-
     {
+        TempAppTree bare;
+        ScopedAppData appData;
         CTitleDialog plain;
         EXPECT_TRUE(plain.styleSheet().contains(QLatin1String("border: 1px solid rgb(10,10,10);")));
-        EXPECT_TRUE(CloseButton(plain)->icon().isNull());
+        EXPECT_TRUE(CloseButton(plain)->icon().pixmap(16).isNull());
     }
 
-    CSkinLookup::SetCurrent(&skin);
+    TempAppTree tree{"User", "Resources/icons"};
+    ASSERT_TRUE(tree.isValid());
+    ASSERT_TRUE(WriteSkinFile(tree.filePath("Resources/OEMStyle.conf"),
+                              {{"BOLDER/bordercolor", "1:2:3"},
+                               {"MultiView/POP_BKGround", "background-color:rgb(4,5,6);"},
+                               {"MultiView/TITLE_POPBKGround", "background-color:rgb(7,8,9);"}}));
+    ASSERT_TRUE(WriteSkinFile(tree.filePath("Resources/icons/IconSetting.Conf"),
+                              {{"MainWnd/close_gray", "close.png"}}));
+    ASSERT_TRUE(WriteSkinPicture(tree.filePath("Resources/icons/close.png"), Qt::red, QSize(16, 16)));
+    ScopedAppData appData;
+
     CTitleDialog dialog;
-    CSkinLookup::SetCurrent(nullptr);
     EXPECT_EQ(dialog.styleSheet().toStdString(),
               "QDialog#CTitleDialog{border: 1px solid rgb(1,2,3);;border-radius:1px;background-color:rgb(4,5,6);}");
     EXPECT_TRUE(dialog.findChild<QFrame *>(QStringLiteral("titlebar"))->styleSheet().contains(QLatin1String("background-color:rgb(7,8,9);")));
@@ -154,7 +139,7 @@ TEST(TitleDialog, TakesItsLookFromTheInstalledSkin)
     EXPECT_EQ(QColor(shot.pixel(0, 80)), QColor(1, 2, 3));
     EXPECT_EQ(QColor(shot.pixel(100, 80)), QColor(4, 5, 6));
     EXPECT_EQ(QColor(shot.pixel(100, 2)), QColor(7, 8, 9));
-    EXPECT_FALSE(CloseButton(dialog)->icon().isNull());
+    EXPECT_EQ(CloseButton(dialog)->icon().pixmap(16).toImage().pixelColor(8, 8), QColor(Qt::red));
 }
 
 TEST(MessageDialog, ShowsItsMessageWhileModal)

@@ -25,13 +25,15 @@ TEST_F(StoreTest, AddedDevicesAreFoundByEveryKey)
     const int64_t macId = AddDevice(group, "192.168.1.21", 80, 0, "SN-0002");
 
     {
-        CDeviceRef byId(m_store->GetDevcInfo(static_cast<int>(ipId)));
+        CDeviceRef byId(m_store->GetDevcInfo((ipId)));
         ASSERT_TRUE(byId);
         EXPECT_EQ(Count(byId.get()), 2); // the map's and ours
         EXPECT_STREQ(byId->address, "192.168.1.20");
-        byId->loginHandle = 0x7f00aa;
     }
-    CDeviceRef byId(m_store->GetDevcInfo(static_cast<int>(ipId)));
+    // What a login reports goes through the store, never into a shared record.
+    ASSERT_EQ(m_store->UpdateDevFields(ipId, [](DeviceInfoFields &f) { f.loginHandle = 0x7f00aa; }), 0);
+    EXPECT_EQ(m_store->UpdateDevFields(9999, [](DeviceInfoFields &) {}), -1);
+    CDeviceRef byId(m_store->GetDevcInfo((ipId)));
     EXPECT_EQ(Count(byId.get()), 2); // the earlier holder gave its reference back
 
     struct Lookup
@@ -99,7 +101,7 @@ TEST_F(StoreTest, EditChecksTheConnectionKeyAndWritesAtOnce)
     const int64_t seven = AddDevice(group, "10.0.0.7", 80);
     const int64_t serial = AddDevice(group, "", 0, 2, "SN-1");
     AddDevice(group, "", 0, 2, "SN-2");
-    CDeviceRef holder(m_store->GetDevcInfo(static_cast<int>(five)));
+    CDeviceRef holder(m_store->GetDevcInfo((five)));
 
     _DEVICE_INFO edit = *holder.get();
     FixedText::Copy(edit.address, "10.0.0.7");
@@ -109,12 +111,33 @@ TEST_F(StoreTest, EditChecksTheConnectionKeyAndWritesAtOnce)
     edit = *holder.get();
     FixedText::Copy(edit.name, "Front door");
     EXPECT_EQ(m_store->EditDevInfo(five, &edit), 0);
-    EXPECT_STREQ(holder->name, "Front door"); // edited in place
-    EXPECT_EQ(Count(holder.get()), 2);
+    // The holder keeps the record it was handed, whole; the store holds the
+    // edited one.
+    EXPECT_STREQ(holder->name, "cam 10.0.0.5");
+    EXPECT_EQ(Count(holder.get()), 1);
+    {
+        CDeviceRef edited(m_store->GetDevcInfo(five));
+        ASSERT_TRUE(edited);
+        EXPECT_STREQ(edited->name, "Front door");
+        EXPECT_EQ(Count(edited.get()), 2);
+        CDeviceRef byKey(m_store->GetDevcInfobyIPPort(QStringLiteral("10.0.0.5:80")));
+        EXPECT_EQ(byKey.get(), edited.get());
+    }
     // Written at once, without waiting for the save thread.
     EXPECT_TRUE(ReadAll(DataXml()).contains("DevName=\"Front door\""));
 
-    CDeviceRef serialRecord(m_store->GetDevcInfo(static_cast<int>(serial)));
+    // The lookups follow a new address at once.
+    edit = *holder.get();
+    FixedText::Copy(edit.address, "10.0.0.55");
+    EXPECT_EQ(m_store->EditDevInfo(five, &edit), 0);
+    EXPECT_EQ(m_store->GetDevcInfobyIPPort(QStringLiteral("10.0.0.5:80")), nullptr);
+    {
+        CDeviceRef moved(m_store->GetDevcInfobyIPPort(QStringLiteral("10.0.0.55:80")));
+        ASSERT_TRUE(moved);
+        EXPECT_EQ(moved->id, five);
+    }
+
+    CDeviceRef serialRecord(m_store->GetDevcInfo((serial)));
     _DEVICE_INFO serialEdit = *serialRecord.get();
     FixedText::Copy(serialEdit.mac, "SN-2");
     EXPECT_EQ(m_store->EditDevInfo(serial, &serialEdit), -1);
@@ -127,13 +150,13 @@ TEST_F(StoreTest, ADeletedRecordLivesUntilItsLastHolderReleasesIt)
     const int64_t id = AddDevice(group, "10.0.0.1", 80);
     m_store->SetDevStatus(id, DEV_STATUS_ONLINE);
     m_store->SetChnStatus(ChannelKey(id, 0), __CHANEL_STATUS{1, 0, 1, 1});
-    _DEVICE_INFO *held = m_store->GetDevcInfo(static_cast<int>(id));
+    _DEVICE_INFO *held = m_store->GetDevcInfo((id));
     ASSERT_NE(held, nullptr);
     int treeItem = 0;
     held->treeItem = &treeItem;
 
     EXPECT_EQ(m_store->DelDevInfo(id), 0);
-    EXPECT_EQ(m_store->GetDevcInfo(static_cast<int>(id)), nullptr);
+    EXPECT_EQ(m_store->GetDevcInfo((id)), nullptr);
     EXPECT_STREQ(held->address, "10.0.0.1");
     EXPECT_EQ(held->treeItem, nullptr);
     EXPECT_EQ(Count(held), 1);
@@ -285,7 +308,7 @@ TEST_F(StoreTest, UpdateDevXmlWritesTheSharedRecord)
     const int64_t group = AddGroup(0, "Site");
     const int64_t id = AddDevice(group, "10.0.0.1", 80);
     {
-        CDeviceRef ref(m_store->GetDevcInfo(static_cast<int>(id)));
+        CDeviceRef ref(m_store->GetDevcInfo((id)));
         ref->channelCount = 32; // as the login module writes what the device reported
     }
     m_store->OnUpdateDevXml(id);

@@ -3,6 +3,10 @@
 #include "LogWriteSearch.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <functional>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -245,7 +249,7 @@ TEST_F(LogDb, OneHourWindowsMatchTheSqliteTool)
         param.tBegin = from;
         param.tEnd = to;
         param.nMaxCount = static_cast<int>(rows.size());
-        const int n = m_log->QueryAlarmInfo(param, rows.data());
+        const int n = m_log->QueryAlarmInfo(param, rows.data(), static_cast<int>(rows.size()));
         EXPECT_GE(n, 1);
         EXPECT_EQ(n, expected);
         EXPECT_EQ(QString::number(n), Sql(sql));
@@ -258,9 +262,11 @@ TEST_F(LogDb, OneHourWindowsMatchTheSqliteTool)
     param.tBegin = from;
     param.tEnd = to;
     param.nMaxCount = 2;
-    EXPECT_EQ(m_log->QueryAlarmInfo(param, rows.data()), 2) << "the limit caps the rows";
+    EXPECT_EQ(m_log->QueryAlarmInfo(param, rows.data(), static_cast<int>(rows.size())), 2) << "the limit caps the rows";
+    param.nMaxCount = 100;
+    EXPECT_EQ(m_log->QueryAlarmInfo(param, rows.data(), 1), 1) << "so does the caller's array";
     param.tBegin = param.tEnd = to;
-    EXPECT_EQ(m_log->QueryAlarmInfo(param, rows.data()), 0) << "an empty window";
+    EXPECT_EQ(m_log->QueryAlarmInfo(param, rows.data(), static_cast<int>(rows.size())), 0) << "an empty window";
 }
 
 TEST_F(LogDb, SearchErrors)
@@ -276,13 +282,15 @@ TEST_F(LogDb, SearchErrors)
     negativeLimit.nMaxCount = -1;
     __QueryLogParam noSuchUser = ok;
     noSuchUser.strUser = "nobody";
-    EXPECT_EQ(m_log->QueryAlarmInfo(ok, nullptr), -1);
+    EXPECT_EQ(m_log->QueryAlarmInfo(ok, nullptr, 8), -1);
+    EXPECT_EQ(m_log->QueryAlarmInfo(ok, rows, -1), -1);
     EXPECT_EQ(m_log->QueryAlarmInfo(negativeDevice, rows), -1);
     EXPECT_EQ(m_log->QueryAlarmInfo(negativeLimit, rows), -1);
     EXPECT_EQ(m_log->QueryAlarmInfo(noSuchUser, rows), -1);
 
     SysInfo lines[2];
-    EXPECT_EQ(m_log->QueryOperInfo(QString(), 0, ok.tEnd, nullptr, 2), -1);
+    EXPECT_EQ(m_log->QueryOperInfo(QString(), 0, ok.tEnd, nullptr, 2, 2), -1);
+    EXPECT_EQ(m_log->QueryOperInfo(QString(), 0, ok.tEnd, lines, -1, 2), -1);
     EXPECT_EQ(m_log->QueryOperInfo(QString(), 0, ok.tEnd, lines, -1), -1);
     EXPECT_EQ(m_log->QueryOperInfo("nobody", 0, ok.tEnd, lines, 2), -1);
     EXPECT_FALSE(m_log->InsertOpertInfo(SysInfo())) << "a line without its entry";
@@ -523,6 +531,45 @@ TEST_F(LogDb, PurgeThreadPurgesAtItsFirstCheck)
     m_log->StopRemoveFileThread();
     EXPECT_GE(m_log->LastPurgeTime(), now);
     EXPECT_EQ(Sql("SELECT count(*) FROM adminalarm"), "1");
+}
+
+// A purge held up by another writer does not hold up a stop beyond its
+// bound; the thread finishes on its own.
+TEST_F(LogDb, AStopWaitsForABusyPurgeOnlyUpToItsBound)
+{
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    ASSERT_TRUE(m_log->InsertAlarmInfo(Alarm(1, 0, 0, now - 20 * 86400)));
+    const auto waitFor = [](const std::function<bool()> &done) {
+        QDeadlineTimer deadline(30000);
+        while (!done() && !deadline.hasExpired())
+            QThread::msleep(5);
+        return done();
+    };
+    {
+        // Another writer holds the database: the purge's DELETE waits for it.
+        QSqlDatabase blocker = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("blocker"));
+        blocker.setDatabaseName(Db());
+        ASSERT_TRUE(blocker.open());
+        QSqlQuery query(blocker);
+        ASSERT_TRUE(query.exec(QStringLiteral("BEGIN IMMEDIATE")));
+
+        m_log->SetPurgeCheckInterval(std::chrono::milliseconds(10));
+        m_log->SetPurgeStopBound(std::chrono::milliseconds(50));
+        ASSERT_TRUE(m_log->InitSqlDataBase());
+        EXPECT_TRUE(waitFor([this] { return m_log->PurgesBegun() > 0; })) << "the purge never began";
+        m_log->StopRemoveFileThread();
+        EXPECT_EQ(m_log->LastPurgeTime(), 0) << "the purge is still waiting";
+
+        EXPECT_TRUE(query.exec(QStringLiteral("ROLLBACK")));
+        // Left to itself, the purge goes on and removes the old row.
+        EXPECT_TRUE(waitFor([this] { return m_log->LastPurgeTime() != 0; }));
+        ASSERT_TRUE(query.exec(QStringLiteral("SELECT count(*) FROM adminalarm")));
+        ASSERT_TRUE(query.next());
+        EXPECT_EQ(query.value(0).toInt(), 0);
+        query.finish();
+        blocker.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("blocker"));
 }
 
 TEST_F(LogDb, PurgeOnAnotherThreadWhileTheLogIsWritten)

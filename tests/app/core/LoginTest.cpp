@@ -7,21 +7,15 @@
 #include "UserPassword.h"
 #include "XmlFileTestUtil.h"
 
-#include <QApplication>
 #include <QDateTime>
-#include <QDialog>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QLabel>
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include "TempAppTree.h"
-#include <QTest>
-#include <QTimer>
-#include <QToolButton>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -273,8 +267,8 @@ TEST_F(Login, AnotherUserSeesTheAdministratorsRecordsOfHisDevices)
     EXPECT_EQ(ReadAll(Folder("admin") + "/data.xml"), adminFile);
 }
 
-// Without a usable record of the administrator, another user's devices:
-// pruned when the administrator has no file, kept when his file is unreadable.
+// Without the administrator's whole device list, another user's device ids
+// are kept: only a list read whole can tell that a device is gone.
 TEST_F(Login, AnotherUsersDevicesAgainstTheAdministratorsFile)
 {
     const struct {
@@ -285,7 +279,7 @@ TEST_F(Login, AnotherUsersDevicesAgainstTheAdministratorsFile)
         const char *fileAfterSave;   // bob's data.xml holds this after a save; nullptr: not looked at
     } cases[] = {
         {"no file of his own", kAdminData, false, {}, nullptr},
-        {"administrator's folder missing", nullptr, true, {}, "<DeviceInfo/>"},
+        {"administrator's folder missing", nullptr, true, {}, "<Device ID=\"10\"/>\n    <Device ID=\"99\"/>"},
         {"administrator's file unreadable", "<GlobalID ID=\"30\"/><OrgInfo>", true, {},
          "<Device ID=\"10\"/>\n    <Device ID=\"99\"/>"},
     };
@@ -309,6 +303,196 @@ TEST_F(Login, AnotherUsersDevicesAgainstTheAdministratorsFile)
         EXPECT_EQ(m_store->SoonSaveDevInfo(), 0);
         const QByteArray bobFile = ReadAll(Folder("bob") + "/data.xml");
         EXPECT_TRUE(bobFile.contains(c.fileAfterSave)) << bobFile.constData();
+    }
+}
+
+// Every copy set aside under the tree: path and bytes.
+std::map<QString, QByteArray> BrokenCopies(const QString &root)
+{
+    std::map<QString, QByteArray> out;
+    QDirIterator it(root, {QStringLiteral("*.broken-*")}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        out[path] = ReadAll(path);
+    }
+    return out;
+}
+
+// Logging in, closing and logging in again over damaged and unusual files:
+// no new broken copy at the second login, no device id lost, every save
+// works after the first login, and a damaged file is kept aside byte for byte.
+TEST_F(Login, DamagedFilesTwoLoginsInARow)
+{
+    const QByteArray bobData = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<GlobalID ID=\"30\"/>\n<OrgInfo></OrgInfo>\n"
+                               "<DeviceInfo><Device ID=\"10\"/><Device ID=\"12\"/></DeviceInfo>\n";
+    const auto cutAfterOrgInfo = [](const QByteArray &data) {
+        return data.left(data.indexOf("</OrgInfo>") + int(sizeof "</OrgInfo>") - 1) + '\n';
+    };
+    enum Damage { Missing, Truncated, NotXml, Empty, CutAfterOrgInfo };
+    const struct { Damage damage; const char *what; bool setAside; } damages[] = {
+        {Missing, "missing", false},
+        {Truncated, "truncated", true},
+        {NotXml, "not XML", true},
+        {Empty, "0-byte", false},
+        {CutAfterOrgInfo, "cut after </OrgInfo>", false},
+    };
+    // The file of owner is damaged; user logs in.
+    const struct { const char *owner, *user; } sessions[] = {{"admin", "admin"}, {"admin", "bob"}, {"bob", "bob"}};
+
+    // Closes a session the way the main window does; every save must work.
+    const auto closeSession = [this](const std::string &trace) {
+        EXPECT_EQ(m_store->SoonSaveDevInfo(), 0) << trace;
+        EXPECT_EQ(m_store->saveSettings(), 1) << trace;
+        EXPECT_EQ(m_store->SaveUserInfo2File(false), 0) << trace;
+        CDataCenter::UnInstance();
+        m_store = CDataCenter::Instance();
+    };
+
+    for (const auto &d : damages) {
+        for (const auto &session : sessions) {
+            const std::string trace = std::string(d.what) + ", file of " + session.owner + ", login of " + session.user;
+            SCOPED_TRACE(trace);
+            CDataCenter::UnInstance();
+            m_store = CDataCenter::Instance();
+            for (const char *user : {"admin", "bob"})
+                ASSERT_TRUE(QDir(Folder(user)).removeRecursively());
+            WriteAccount("admin", kPasswdHash, 1, 0);
+            WriteAccount("bob", kPasswdHash, 0, 0);
+            WriteUserFile("admin", "data.xml", kAdminData);
+            WriteUserFile("bob", "data.xml", bobData);
+
+            const QString damagedPath = Folder(session.owner) + "/data.xml";
+            const QByteArray good = ReadAll(damagedPath);
+            const QByteArray damaged = d.damage == Truncated ? good.left(good.size() * 2 / 3)
+                : d.damage == NotXml                         ? QByteArray("this is not XML\n")
+                : d.damage == CutAfterOrgInfo                ? cutAfterOrgInfo(good)
+                                                             : QByteArray();
+            if (d.damage == Missing)
+                ASSERT_TRUE(QFile::remove(damagedPath));
+            else
+                WriteAll(damagedPath, damaged);
+            const bool ownFile = QString(session.owner) == session.user;
+
+            ASSERT_EQ(m_store->LoginUser(session.user, "passwd"), USER_PASSWORD_OK);
+            closeSession(trace);
+            const auto copies = BrokenCopies(UserDir());
+            if (d.setAside && ownFile) {
+                ASSERT_EQ(copies.size(), 1u);
+                EXPECT_EQ(copies.begin()->second, damaged) << "kept aside byte for byte";
+            } else {
+                EXPECT_TRUE(copies.empty());
+            }
+            if (!ownFile) {
+                // Another operator's session neither moves nor writes the file.
+                if (d.damage == Missing)
+                    EXPECT_FALSE(QFileInfo::exists(damagedPath));
+                else
+                    EXPECT_EQ(ReadAll(damagedPath), damaged);
+            }
+
+            ASSERT_EQ(m_store->LoginUser(session.user, "passwd"), USER_PASSWORD_OK);
+            const std::vector<int64_t> ids = DeviceIds(m_store);
+            closeSession(trace);
+            EXPECT_EQ(BrokenCopies(UserDir()), copies) << "no new broken copy";
+
+            // No id lost: bob's ids stay unless his own file lost them, and an
+            // administrator whose list was readable sees his devices.
+            if (QString(session.owner) != "bob") {
+                const QByteArray bobFile = ReadAll(Folder("bob") + "/data.xml");
+                EXPECT_TRUE(bobFile.contains("<Device ID=\"10\"/>") && bobFile.contains("<Device ID=\"12\"/>"))
+                    << bobFile.constData();
+            }
+            if (QString(session.user) == "bob" && QString(session.owner) == "admin") {
+                EXPECT_TRUE(ids.empty()) << "no record of the administrator's, so nothing shown";
+            }
+            EXPECT_TRUE(QFileInfo::exists(Folder(session.owner) + "/data.xml") || !ownFile);
+            if (ownFile) {
+                XMLDeviceInfo reread;
+                EXPECT_EQ(reread.loadFile(Folder(session.owner) + "/data.xml"), 0) << "the file written loads";
+            }
+        }
+    }
+}
+
+// A malformed Config.ini, global or per-user: reported at login, set aside
+// whole, its readable values kept, and every later save works.
+TEST_F(Login, MalformedSettingsFilesTwoLoginsInARow)
+{
+    const struct { const char *what; QByteArray global, user; } damages[] = {
+        {"byte-order mark", "\xEF\xBB\xBF[Basic]\nLanguage=Chinese\nTitle=Viewer\n[Login]\nUser=admin\n",
+         "\xEF\xBB\xBF[Others]\nAlarmLogSaveTime=3\n[Alarm]\nSound=true\n"},
+        {"garbage line", "[Basic]\nLanguage=Chinese\nthis line is no setting\nTitle=Viewer\n[Login]\nUser=admin\n",
+         "[Others]\nAlarmLogSaveTime=3\nno setting here\n[Alarm]\nSound=true\n"},
+        {"unclosed group", "[Basic]\nLanguage=Chinese\nTitle=Viewer\n[Login\nUser=admin\n",
+         "[Others]\nAlarmLogSaveTime=3\n[Alarm\nSound=true\n"},
+    };
+    for (const auto &d : damages) {
+        for (const bool global : {true, false}) {
+            SCOPED_TRACE(std::string(d.what) + (global ? ", global file" : ", user's file"));
+            CDataCenter::UnInstance();
+            m_store = CDataCenter::Instance();
+            for (const auto &old : BrokenCopies(UserDir()))
+                ASSERT_TRUE(QFile::remove(old.first));
+            const QString path = global ? UserDir() + "/Config.ini" : Folder("admin") + "/Config.ini";
+            const QByteArray damaged = global ? d.global : d.user;
+            QFile::remove(UserDir() + "/Config.ini");
+            QFile::remove(Folder("admin") + "/Config.ini");
+            WriteAll(path, damaged);
+
+            for (int login = 1; login <= 2; ++login) {
+                ASSERT_EQ(m_store->LoginUser("admin", "passwd"), USER_PASSWORD_OK) << login;
+                if (global) {
+                    EXPECT_EQ(m_store->m_sysConfig.basic.Language, "Chinese") << login;
+                    EXPECT_EQ(Global("Basic/Title").toString(), "Viewer") << "kept for its owner";
+                } else {
+                    EXPECT_EQ(m_store->m_sysConfig.AlarmLogSaveTime, 3) << login;
+                }
+                EXPECT_EQ(m_store->saveSettings(), 1) << login;
+                EXPECT_EQ(m_store->SaveUserInfo2File(false), 0) << login;
+                EXPECT_EQ(m_store->RememberLogin("admin"), USER_PASSWORD_OK) << login;
+                EXPECT_EQ(m_store->VerifyRememberedLogin("admin"), USER_PASSWORD_OK) << login;
+                CDataCenter::UnInstance();
+                m_store = CDataCenter::Instance();
+
+                const auto copies = BrokenCopies(UserDir());
+                ASSERT_EQ(copies.size(), 1u) << "one copy, and none new at the second login";
+                EXPECT_EQ(copies.begin()->second, damaged);
+                EXPECT_TRUE(copies.begin()->first.startsWith(path + ".broken-"));
+            }
+            EXPECT_TRUE(IsRememberedLoginSecret(Global("Login/PW").toString())) << "no reversible text left";
+        }
+    }
+}
+
+// A stored password form longer than its 256-byte field is never cut: the
+// login is refused the same way every time, and the file keeps it whole.
+TEST_F(Login, StoredPasswordFormsTooLongForTheirField)
+{
+    for (const int length : {256, 329, 1 << 20}) {
+        SCOPED_TRACE(length);
+        const QByteArray form = QByteArray("$pbkdf2-sha256$1$c2FsdA$") + QByteArray(length - 24, 'A');
+        ASSERT_EQ(form.size(), length);
+        const QString file = Folder("admin") + "/userinfo.xml";
+        WriteAll(file, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Userinfo UserName=\"admin\" PicturePath=\"\""
+                       " UserPhone=\"555\" UserPassword=\"" + form + "\" UserID=\"1\" UserType=\"1\" UserPower=\"0\"/>\n");
+        const QByteArray before = ReadAll(file);
+        for (int login = 1; login <= 2; ++login) {
+            CDataCenter::UnInstance();
+            m_store = CDataCenter::Instance();
+            EXPECT_EQ(m_store->LoginUser("admin", "passwd"), USER_PASSWORD_WRONG) << login;
+            EXPECT_EQ(m_store->VerifyRememberedLogin("admin"), USER_PASSWORD_WRONG) << login;
+            EXPECT_EQ(ReadAll(file), before) << login;
+        }
+        // A record read from the file writes the form back whole.
+        XMLUserInfo record;
+        ASSERT_EQ(record.loadFile(file.toUtf8()), 0);
+        EXPECT_TRUE(record.PasswordUnusable());
+        EXPECT_STREQ(record.UserPassword, "");
+        ASSERT_EQ(record.saveFile(file.toUtf8()), 0);
+        EXPECT_TRUE(ReadAll(file).contains(form));
+        // Setting a new password replaces it.
+        EXPECT_EQ(m_store->SetUserPassword("admin", "passwd"), USER_PASSWORD_OK);
+        EXPECT_EQ(m_store->LoginUser("admin", "passwd"), USER_PASSWORD_OK);
     }
 }
 
@@ -472,31 +656,22 @@ TEST_F(Login, RightsOfTheAdministratorAndOfUsers)
     }
 }
 
-// A log file that is not a database: the loading shows its one message box
-// and goes on.
-TEST_F(Login, AnUnusableLogDatabaseIsTheOneMessageOfTheLoading)
+// A log file that is not a database: the loading reports it for the one
+// message box, which the caller shows, and goes on.
+TEST_F(Login, AnUnusableLogDatabaseIsReportedByTheLoading)
 {
     WriteAll(UserDir() + "/ProcessInfo.db", QByteArray(4096, 'x'));
-    QStringList shown;
-    QTimer poll;
-    poll.setInterval(20);
-    QObject::connect(&poll, &QTimer::timeout, [&shown] {
-        QWidget *box = QApplication::activeModalWidget();
-        if (!box)
-            return;
-        shown << box->findChild<QLabel *>("m_Tips")->text();
-        QTest::mouseClick(box->findChild<QToolButton *>("m_OKBtn"), Qt::LeftButton);
-    });
-    poll.start();
-    QTimer::singleShot(10000, [] {
-        if (QWidget *box = QApplication::activeModalWidget())
-            static_cast<QDialog *>(box)->done(-1);
-    });
-
-    ASSERT_EQ(m_store->LoginUser("admin", "passwd"), USER_PASSWORD_OK);
-    EXPECT_EQ(shown, QStringList{"System.Database Error"});
+    int status = -1;
+    ASSERT_EQ(m_store->LoginUser("admin", "passwd", &status), USER_PASSWORD_OK);
+    EXPECT_EQ(status, LOGIN_LOAD_DATABASE_ERROR);
     EXPECT_EQ(DeviceIds(m_store).size(), 5u) << "the loading went on";
     EXPECT_EQ(ReadAll(UserDir() + "/ProcessInfo.db"), QByteArray(4096, 'x'));
+
+    CDataCenter::UnInstance();
+    m_store = CDataCenter::Instance();
+    ASSERT_TRUE(QFile::remove(UserDir() + "/ProcessInfo.db"));
+    ASSERT_EQ(m_store->LoginUser("admin", "passwd", &status), USER_PASSWORD_OK);
+    EXPECT_EQ(status, LOGIN_LOAD_OK);
 }
 
 TEST_F(Login, SavesReportTheirRealResult)

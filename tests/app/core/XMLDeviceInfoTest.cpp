@@ -292,7 +292,7 @@ TEST_F(DeviceFileTest, AnUnreadableFileIsSetAsideAndNeverWrittenOver)
     ASSERT_EQ(m_file.saveFile(), 0);
     const QByteArray whole = ReadAll(m_path);
 
-    const QByteArray cases[] = {whole.left(whole.size() / 2), QByteArray(), QByteArray("\xff\xfe<junk")};
+    const QByteArray cases[] = {whole.left(whole.size() / 2), QByteArray("\xff\xfe<junk")};
     for (const QByteArray &broken : cases) {
         WriteAll(m_path, broken);
         XMLDeviceInfo file;
@@ -312,6 +312,60 @@ TEST_F(DeviceFileTest, AnUnreadableFileIsSetAsideAndNeverWrittenOver)
         EXPECT_EQ(AttributeInFile(m_path, "Device", "Adress"), "10.9.9.9");
         EXPECT_EQ(ReadAll(aside), broken);
     }
+}
+
+// Numbers outside their field's range are refused like missing attributes,
+// never cut to fit: the element is skipped by the lookups.
+TEST_F(DeviceFileTest, NumbersOutsideTheirFieldAreRefused)
+{
+    const struct { const char *attribute, *value; bool accepted; } cases[] = {
+        {"TotalChannel", "2147483647", true},
+        {"TotalChannel", "2147483648", false},
+        {"DevFac", "-2147483649", false},
+        {"Port", "18446744073709551615", true},   // written unsigned: reads as -1
+        {"Port", "18446744073709551616", false},
+        {"ID", "9223372036854775808", true},      // an id written unsigned
+        {"OrgID", "99999999999999999999", false},
+    };
+    for (const auto &c : cases) {
+        QByteArray element = "<Device ID=\"1\" bIp=\"0\" Adress=\"10.0.0.1\" Port=\"80\" TotalChannel=\"4\""
+                             " DigitChannel=\"0\" AlarmChannel=\"0\" DevFac=\"1\" DevType=\"2\" OrgID=\"0\"/>";
+        const QByteArray attribute = QByteArray(" ") + c.attribute + "=\"";
+        const int at = element.indexOf(attribute) + attribute.size();
+        element.replace(at, element.indexOf('"', at) - at, c.value);
+        WriteAll(m_path, "<DeviceInfo>" + element + "</DeviceInfo>");
+        XMLDeviceInfo file;
+        file.SetFullRecordMode(true);
+        ASSERT_EQ(file.loadFile(m_path), 0);
+        _DEVICE_INFO info;
+        const QByteArray address = c.accepted ? "10.0.0.1" : "";
+        ASSERT_EQ(file.ReadFirstDeviceInfo(info), 0);
+        EXPECT_EQ(QByteArray(info.address), address) << c.attribute << "=" << c.value;
+        int64_t port = 80;
+        if (QByteArray(c.attribute) == "Port" && c.accepted)
+            port = -1;
+        EXPECT_EQ(file.ISDeviceExistByIPPORT("10.0.0.1", port), c.accepted) << c.attribute << "=" << c.value;
+    }
+}
+
+// Nothing to keep: an empty or blank file reads as a missing one, and the
+// store's save at session close leaves a file that loads again.
+TEST_F(DeviceFileTest, AnEmptyOrBlankFileReadsAsMissing)
+{
+    for (const QByteArray &blank : {QByteArray(), QByteArray(" \n\t\r\n")}) {
+        WriteAll(m_path, blank);
+        XMLDeviceInfo file;
+        EXPECT_EQ(file.loadFile(m_path), -102);
+        EXPECT_TRUE(file.SetAsidePath().isEmpty());
+        ASSERT_EQ(file.saveFile(), 0);
+        XMLDeviceInfo again;
+        EXPECT_EQ(again.loadFile(m_path), 0) << ReadAll(m_path).constData();
+        int64_t counter = 0;
+        EXPECT_EQ(again.ReadGlobalID(counter), 0);
+        EXPECT_EQ(counter, 1);
+    }
+    const QStringList aside = QFileInfo(m_path).dir().entryList({QStringLiteral("*.broken-*")});
+    EXPECT_TRUE(aside.isEmpty()) << aside.join(' ').toStdString();
 }
 
 TEST_F(DeviceFileTest, ElementsWithMissingAttributesAreSkippedByLookupsButCanBeRemoved)

@@ -153,6 +153,16 @@ TEST(XMLUserFiles, ReadingRulesAndFailures)
         {"malformed and over-long values", R"(<Userinfo UserName=")" + QByteArray(300, 'n')
              + R"(" PicturePath="p" UserPhone="1" UserPassword="x" UserID="x7" UserType="1" UserPower="3"/>)",
          0, 0, nullptr, {}},
+        {"number outside its field: refused like a missing one",
+         R"(<Userinfo UserName="u" PicturePath="p" UserPhone="1" UserPassword="x" UserID="4" UserType="4294967297" UserPower="3"/>)",
+         -401, 4, "", {}},
+        {"device port outside its field",
+         QByteArray(root) + R"(><UserDevice DeviceName="a" DeviceIP="1.1.1.1" DeviceType="1" DevicePort="65616" ID="5"/>)"
+             R"(<UserDevice DeviceName="b" DeviceIP="2.2.2.2" DeviceType="1" DevicePort="4294967376" ID="6"/></Userinfo>)",
+         -401, 4, "u", {"5:1.1.1.1:65616"}},
+        {"64-bit ids", QByteArray(R"(<Userinfo UserName="u" PicturePath="p" UserPhone="1" UserPassword="x" UserID="8589934593" UserType="1" UserPower="3">)")
+             + R"(<UserDevice DeviceName="a" DeviceIP="1.1.1.1" DeviceType="1" DevicePort="80" ID="-9223372036854775808"/></Userinfo>)",
+         0, 8589934593, "u", {"-9223372036854775808:1.1.1.1:80"}},
     };
     for (const auto &c : infoCases) {
         WriteAll(path, c.xml);

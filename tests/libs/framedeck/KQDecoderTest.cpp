@@ -4,6 +4,8 @@
 #include "AccessUnitSplitter.h"
 #include "MediaFixtures.h"
 
+#include <codecbridge/CodecBridge.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -163,4 +165,36 @@ TEST(KQDecoder, MissingLibraryLeavesNoDecoder)
     std::string dir(exe);
     dir.resize(dir.find_last_of('/'));
     EXPECT_EQ(KQDecoder::DefaultLibraryPath(), dir + "/libCodecBridge.so.1.0.0");
+}
+
+TEST(KQDecoder, NoDecoderObjectFailsTheInit)
+{
+    KQDecoder dec;
+    EXPECT_EQ(dec.init(WD_TEST_DIR "/libframedeck_failing_bridge.so"), -1);
+    EXPECT_FALSE(dec.loaded());
+    unsigned char in[4] = {0, 0, 0, 1}, out[16];
+    EXPECT_EQ(dec.decode(in, 4, out, 16, 2, 1), 0);
+}
+
+// The decoder never waits for room: an eleventh picture pushes the oldest out.
+TEST(KQDecoder, AFullRingDropsItsOldestPicture)
+{
+    ListBuf_st ring;
+    std::vector<std::uint8_t> planes(4 * 2 * 3 / 2);
+    AVDEC_PICTURE p{};
+    p.nWidth = 4;
+    p.nHeight = 2;
+    p.nStrideY = 4;
+    p.nStrideU = p.nStrideV = 2;
+    p.pY = planes.data();
+    p.pU = planes.data() + 8;
+    p.pV = planes.data() + 10;
+    for (int i = 0; i < ListBuf_st::kSlots + 1; ++i) {
+        std::fill(planes.begin(), planes.end(), std::uint8_t(i));
+        ASSERT_TRUE(ring.PushData(p));
+    }
+    EXPECT_EQ(ring.count, ListBuf_st::kSlots);
+    EXPECT_EQ(ring.slots[ring.readPos].data[0], 1) << "picture 0 was dropped";
+    p.nWidth = 3;
+    EXPECT_FALSE(ring.PushData(p)) << "odd sides are refused";
 }

@@ -425,6 +425,7 @@ TEST_F(DevConfigTest, InformationAndDeviceCommands)
     EXPECT_EQ(NET_SDK_ClickKey(handle, 0x0102030405060708L), 1);
     EXPECT_EQ(NET_SDK_SendNetAlarmMsg(handle, 3), 1);
     EXPECT_EQ(NET_SDK_ControlDVR(handle, 0, 30000), 1);
+    EXPECT_EQ(NET_SDK_ControlDVR(handle, 0, 0), 1) << NET_SDK_GetLastError() << ": a wait of 0 takes 5000 ms";
     EXPECT_EQ(NET_SDK_ControlDVR(handle, 9, 30000), 1) << "does nothing";
     NET_SDK_DISK_CONTROL format{3, 0, 1, 0, 0, 0};
     EXPECT_EQ(NET_SDK_StorageManage(handle, &format), 0);
@@ -434,5 +435,5 @@ TEST_F(DevConfigTest, InformationAndDeviceCommands)
     ASSERT_TRUE(sim.WaitForTrace("cmd=1550 sub=12 data=0807060504030201"));
     ASSERT_TRUE(sim.WaitForTrace("cmd=1506 sub=13 data=0300000000000000"));
     ASSERT_TRUE(sim.WaitForTrace("cmd=1450 sub=0 data=00000000"));
-    EXPECT_EQ(Received(1450).size(), 2u) << "the time and device command 0; what 9 sent nothing";
+    EXPECT_EQ(Received(1450).size(), 3u) << "the time and device command 0 twice; what 9 sent nothing";
 }

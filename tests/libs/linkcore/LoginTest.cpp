@@ -4,6 +4,7 @@
 #include <LinkCore.h>
 
 #include "DevSimProcess.h"
+#include "ProcessCounts.h"
 #include "TestThreads.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,6 @@
 #include <chrono>
 #include <climits>
 #include <cstring>
-#include <dirent.h>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -22,17 +22,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-int CountEntries(const char *path)
-{
-    int count = 0;
-    if (DIR *dir = opendir(path)) {
-        while (dirent *entry = readdir(dir))
-            if (entry->d_name[0] != '.')
-                ++count;
-        closedir(dir);
-    }
-    return count - (std::strcmp(path, "/proc/self/fd") == 0 ? 1 : 0); // the one opendir holds
-}
+using wdtest::CountEntries;
 
 struct Disconnects {
     std::mutex mutex;
@@ -145,7 +135,7 @@ TEST_F(LoginTest, FailuresGiveTheirCodeAsErrorValueAndLastError)
         {"user name that is not GBK", "127.0.0.1", port, "\xFF\xFF", "secret", 0, -10002},
         {"no password", "127.0.0.1", port, "viewer", nullptr, 0, -10002},
         {"port out of range", "127.0.0.1", 70000, "viewer", "secret", 0, -10002},
-        {"cloud ID", "ABCDEF123", port, "viewer", "secret", NET_SDK_LOGIN_CLOUD_ID, -10002},
+        {"cloud ID without the P2P kit", "ABCDEF123", port, "viewer", "secret", NET_SDK_LOGIN_CLOUD_ID, -11307},
         {"unresolvable name", "no-such-host.invalid", port, "viewer", "secret", 0, -11307},
     };
     for (const Case &c : cases) {

@@ -10,7 +10,7 @@
 
 #include <LinkCore.h>
 
-#include "LoopbackPeer.h"
+#include "DeviceOverLoopback.h"
 #include "TestFrames.h"
 #include "TestThreads.h"
 
@@ -25,11 +25,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-struct Request {
-    DvrFrameHeader header;
-    std::vector<uint8_t> payload;
-};
-
 std::vector<uint8_t> Reply(uint16_t command, uint32_t requestId, uint32_t result, size_t dataBytes,
                            uint8_t fill = 0x5A)
 {
@@ -39,47 +34,9 @@ std::vector<uint8_t> Reply(uint16_t command, uint32_t requestId, uint32_t result
     return MakeFrame(command, payload, requestId);
 }
 
-class SessionOverLoopback : public ::testing::Test {
+class SessionOverLoopback : public DeviceOverLoopback {
 protected:
-    void SetUp() override
-    {
-        auto *connection = new CTcpCliSocket;
-        ASSERT_EQ(connection->ConnectHost("127.0.0.1", peer.Port(), 30000), 0);
-        conn = peer.Accept(30000);
-        ASSERT_GE(conn, 0);
-        DvrDeviceInfo info;
-        info.words[1] = 4;
-        device = new CDvrDevice(1, info, connection, "127.0.0.1", peer.Port(), "admin", Disconnected, this);
-        device->SetSessionId(0x55);
-        connection->SetCallBack(OnDisconnect, OnOtherPacket, nullptr, device);
-    }
-    void TearDown() override
-    {
-        if (device) {
-            device->device_close();
-            device->device_DecRef();
-        }
-    }
-
-    Request ReadRequest()
-    {
-        Request r;
-        const auto head = peer.ReadExactly(conn, kFrameHeaderSize, 30000);
-        EXPECT_EQ(head.size(), 20u);
-        if (head.size() == 20) {
-            DecodeFrameHeader(head.data(), head.size(), r.header);
-            r.payload = peer.ReadExactly(conn, r.header.length, 30000);
-        }
-        return r;
-    }
-
-    static void Disconnected(CDvrDevice *, void *self) { ++static_cast<SessionOverLoopback *>(self)->disconnects; }
-
-    LoopbackPeer peer;
-    int conn = -1;
-    CDvrDevice *device = nullptr;
     Cdeviceconfig config;
-    std::atomic<int> disconnects{0};
 };
 
 } // namespace

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QStringList>
+#include <QToolButton>
+
+// The skinned button: a tool button whose face is a picture, and whose text
+// colour a colour, chosen by its state. It gets both lists from the skin
+// (CGlobalAppData::SetBtnPicState) and afterwards changes only through
+// setEnabled, setChecked and the mouse. GUI thread.
+class CPictureButton : public QToolButton {
+    Q_OBJECT
+public:
+    // Index into the picture list.
+    enum ButtonState {
+        State_Normal = 0,
+        State_Hover = 1,
+        State_Click = 2,
+        State_Disable = 3,
+        State_CheckNormal = 4,
+        State_CheckHover = 5,
+        State_CheckClick = 6,
+        State_CheckDisable = 7,
+    };
+
+    explicit CPictureButton(QWidget *parent = nullptr);
+
+    // The pictures of the states: 4 for a plain button, 8 when the button is
+    // checkable now (whether checked pictures are used is settled here). Shows
+    // the normal (or checked normal) picture.
+    void setStatePictures(QStringList &pictures);
+    // Text colours (style texts) for normal, hover, press and disable; they
+    // apply from the next picture change. Checked faces use the press colour.
+    void setStateFonts(QStringList &fonts);
+    // Shows one state's picture, scaled to the button; a state above 7 only
+    // repaints. Ignored while fewer than 4 pictures are set.
+    void setBackGround(ButtonState state);
+    // Shows the enabled or disabled picture, then enables or disables the
+    // button. Hides QWidget::setEnabled: call it on a CPictureButton.
+    void setEnabled(bool enabled);
+
+public slots:
+    void on_clicked(bool checked);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    bool CheckedFace() const { return m_bCheckable && isChecked(); }
+    bool Enabled() const { return !testAttribute(Qt::WA_Disabled); }
+
+    QStringList m_statePictures;
+    QStringList m_stateFonts;
+    bool m_bHover = false;
+    bool m_bPressed = false;
+    bool m_bCheckable = false;
+    bool m_bFontsSet = false;
+};

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "Logger.h"
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Writes records to files "<base name>_YYYY_MM_DD_hh_mm_ss.log" (local time
+// of opening; mode 0600, appended to when the name exists) or to the
+// standard error stream. Each record is written at once; a file that has
+// reached the size limit is closed after the record and the next record
+// opens a new one. Used by one logger, which serialises the calls.
+class CFileLogHandler : public CLogHandler {
+public:
+    static constexpr int kBufferSize = 102400;
+    static constexpr int kLeastBufferSize = 3072;
+
+    // level: least level published. Unless toStdErr or level is LOG_OFF, the
+    // folders of baseName are created and the first file is opened; when
+    // that fails, records are dropped.
+    CFileLogHandler(_level_ level, const char *baseName, uint32_t sizeLimit, bool toStdErr, bool detailed);
+    ~CFileLogHandler() override;
+    CFileLogHandler(const CFileLogHandler &) = delete;
+    CFileLogHandler &operator=(const CFileLogHandler &) = delete;
+
+    // Numbers and writes the record when its level is published. True also
+    // when nothing is open to write to; false when writing failed (a full
+    // disk: later records are dropped).
+    bool Publish(CLogRecord &record) override;
+
+    // Writes the pending bytes: 0; -2 the disk is full (the file is closed);
+    // -1 nothing open to write to. Another write error closes the file and
+    // tries once more in a new one.
+    int FlushRecords();
+    // Opens a new file named with the local time now; true when open.
+    bool OpenLogFile();
+    // Creates every missing folder of path up to its last '/' (or '\');
+    // true when all exist.
+    static bool MakeSureDirectoryExist(const char *path);
+    // A buffer of size bytes (at least kLeastBufferSize) when the size
+    // changes; pending bytes are dropped.
+    void SetBuffer(int size);
+    static void ForceFlush();
+
+    // The file open now (empty before the first).
+    const std::string &CurrentFile() const { return m_currentFile; }
+
+private:
+    void CloseFile();
+    void RotateIfFull();
+
+    bool m_detailed;
+    int32_t m_sequence = 0;
+    _level_ m_level;
+    std::vector<char> m_buffer;
+    int32_t m_length = 0;
+    std::string m_baseName;
+    std::string m_currentFile;
+    int m_fd = -1;
+    uint32_t m_sizeLimit;
+
+    static std::atomic<bool> s_forceFlush;
+};

@@ -1,0 +1,425 @@
+#include "GlobalAppData.h"
+
+#include "AppPaths.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QSettings>
+
+// The skin files: reading the fixed values at construction, the lookups the
+// pages make later, and the value parsers.
+
+namespace {
+
+const QString kOemStyleFile = QStringLiteral("OEMStyle.conf");
+const QString kPicSettingFile = QStringLiteral("PicSetting.Conf");
+const QString kIconSettingFile = QStringLiteral("IconSetting.Conf");
+
+QString ExistingDir(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.isDir() ? info.absoluteFilePath() : QString();
+}
+
+// A file of a skin folder; a missing folder reads as a missing file.
+QString SkinFile(const QString &dir, const QString &fileName)
+{
+    return dir.isEmpty() ? QString() : dir + QLatin1Char('/') + fileName;
+}
+
+// The text of a key. An unquoted value holding commas comes back from the
+// INI reader as a list; it is joined again.
+QString Text(const QSettings &settings, const QString &key)
+{
+    const QVariant value = settings.value(key);
+    if (value.typeId() == QMetaType::QStringList)
+        return value.toStringList().join(QLatin1Char(','));
+    return value.toString();
+}
+
+int Number(const QSettings &settings, const QString &key)
+{
+    return Text(settings, key).toInt();
+}
+
+// A pair "w:h" as a size; false when the text is not a pair.
+bool ParsePair(const QString &text, QSize *size)
+{
+    QString first;
+    QString second;
+    if (CGlobalAppData::ParaseQString(text, first, second) != 0)
+        return false;
+    *size = QSize(first.toInt(), second.toInt());
+    return true;
+}
+
+QMargins ParseMargins(const QString &text)
+{
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    CGlobalAppData::ParaseQStringToMargins(text, left, top, right, bottom);
+    return QMargins(left, top, right, bottom);
+}
+
+// The numbers of "r:g:b", each cut to 8 bits; 10,10,10 when malformed.
+void ColorParts(const QString &text, int *red, int *green, int *blue)
+{
+    int r = 10;
+    int g = 10;
+    int b = 10;
+    int unused = 0;
+    CGlobalAppData::ParaseQStringToMargins(text, r, g, b, unused);
+    *red = r & 0xFF;
+    *green = g & 0xFF;
+    *blue = b & 0xFF;
+}
+
+// "border-<side>:<width>px solid <colour>" for each flagged side of "l:t:r:b",
+// in the order left, right, top, bottom.
+QString BorderStyle(const QString &flags, int width, const QString &colorText)
+{
+    const QMargins sides = ParseMargins(flags);
+    const struct {
+        int flag;
+        const char *name;
+    } pieces[] = {
+        {sides.left(), "left"}, {sides.right(), "right"}, {sides.top(), "top"}, {sides.bottom(), "bottom"}};
+    QString style;
+    for (const auto &piece : pieces)
+        if (piece.flag != 0)
+            style += QStringLiteral("border-%1:%2px solid %3")
+                         .arg(QLatin1String(piece.name))
+                         .arg(width)
+                         .arg(colorText);
+    return style;
+}
+
+// The device-tree icons: name and the (node type, state) cells it fills.
+struct TreeIcon {
+    const char *name;
+    std::initializer_list<std::pair<int, int>> cells;
+};
+
+const TreeIcon kTreeIcons[] = {
+    {"Area", {{0, 0}}},
+    {"DVRConnected", {{1, 0}}},
+    {"DVRDisConnected", {{1, 1}}},
+    {"CameraConnected", {{2, 0}}},
+    {"CamearDisconnected", {{2, 1}}},
+    {"CameraConnected", {{2, 2}}},
+    {"CameraRecord", {{2, 3}}},
+    {"IPC_norm", {{3, 0}}},
+    {"IPCDiscon", {{3, 1}}},
+    {"IPC_open", {{3, 2}}},
+    {"IPC_record", {{3, 3}}},
+    {"alarm_norm", {{4, 1}}},
+    {"alarm_open", {{4, 0}}},
+    {"alarm", {{5, 0}, {5, 1}}},
+};
+
+} // namespace
+
+void CGlobalAppData::ReadDirectories()
+{
+    const QString resources = CAppPaths::ResourcesDir();
+    m_resourcesDir = ExistingDir(resources);
+    m_buttonsDir = ExistingDir(resources + QStringLiteral("/buttons"));
+    m_iconsDir = ExistingDir(resources + QStringLiteral("/icons"));
+}
+
+void CGlobalAppData::ReadOemType()
+{
+    m_oemType = OEM_DEFAULT;
+    if (!QFileInfo(CAppPaths::UserDir()).isDir())
+        return;
+    const QSettings config(CAppPaths::GlobalConfigFile(), QSettings::IniFormat);
+    const QString type = Text(config, QStringLiteral("UIStyle/OEMType"));
+    if (type == QLatin1String("OEM_Mirenu"))
+        m_oemType = OEM_MIRENU;
+    else if (type == QLatin1String("OEM_Tarvo"))
+        m_oemType = OEM_TARVO;
+}
+
+void CGlobalAppData::ReadAllFontColorSet()
+{
+    const QSettings style(SkinFile(m_resourcesDir, kOemStyleFile), QSettings::IniFormat);
+    const QString main = Text(style, QStringLiteral("FONT/maincolor"));
+    m_skin.mainColor = ParaseQStringToQRgb(main);
+    m_skin.mainColorText = ParaseQStringToQString(main);
+    m_skin.sideItemColor = ParaseQStringToQRgb(Text(style, QStringLiteral("FONT/sideitem_color")));
+    m_skin.sideItemSelColor = ParaseQStringToQRgb(Text(style, QStringLiteral("FONT/sideitem_selColor")));
+    m_skin.subSideItemColor = ParaseQStringToQRgb(Text(style, QStringLiteral("FONT/subsideitem_color")));
+    m_skin.subSideItemSelColor =
+        ParaseQStringToQRgb(Text(style, QStringLiteral("FONT/subsideitem_selcolor")));
+}
+
+void CGlobalAppData::ReadAllBorderSet()
+{
+    const QSettings style(SkinFile(m_resourcesDir, kOemStyleFile), QSettings::IniFormat);
+    m_skin.sideWidth = Number(style, QStringLiteral("BOLDER/sidewidth"));
+    const QString border = Text(style, QStringLiteral("BOLDER/bordercolor"));
+    m_skin.borderColor = ParaseQStringToQRgb(border);
+    m_skin.borderColorText = ParaseQStringToQString(border);
+    const QString sideColor = ParaseQStringToQString(Text(style, QStringLiteral("BOLDER/sideborder_color")));
+    m_skin.sideBorderStyle =
+        BorderStyle(Text(style, QStringLiteral("BOLDER/sideborder")), m_skin.sideWidth, sideColor);
+    m_skin.subSideBorderStyle =
+        BorderStyle(Text(style, QStringLiteral("BOLDER/subsideborder")), m_skin.sideWidth, sideColor);
+    m_skin.subSideItemBorder = Number(style, QStringLiteral("BOLDER/subsideitemborder"));
+}
+
+void CGlobalAppData::ReadMainInterfaceSeg()
+{
+    const QSettings style(SkinFile(m_resourcesDir, kOemStyleFile), QSettings::IniFormat);
+    const QString group = QStringLiteral("MAININTERFACR_SEG/");
+    m_skin.mainMargins = QMargins(Number(style, group + QStringLiteral("marginleft")),
+                                  Number(style, group + QStringLiteral("margintop")),
+                                  Number(style, group + QStringLiteral("marginright")),
+                                  Number(style, group + QStringLiteral("marginbottom")));
+    m_skin.mainSpace = Number(style, group + QStringLiteral("space"));
+    m_skin.leftRight = Number(style, group + QStringLiteral("leftright"));
+    m_skin.mainSideWidth = Number(style, group + QStringLiteral("mainSideWidth"));
+    m_skin.mainSideMargins = ParseMargins(Text(style, group + QStringLiteral("mainSideContentMargin")));
+    m_skin.playbackSideWidth = Number(style, group + QStringLiteral("playbackSideWidth"));
+    m_skin.playbackSideMargins =
+        ParseMargins(Text(style, group + QStringLiteral("playbackSideContentMargin")));
+}
+
+void CGlobalAppData::ReadPTZDirection()
+{
+    const QSettings pictures(SkinFile(m_buttonsDir, kPicSettingFile), QSettings::IniFormat);
+    ParsePair(Text(pictures, QStringLiteral("PTZ_DIRECTION/size")), &m_skin.ptzPadSize);
+    m_skin.ptzOutRadius = Number(pictures, QStringLiteral("PTZ_DIRECTION/outRadious"));
+    m_skin.ptzInRadius = Number(pictures, QStringLiteral("PTZ_DIRECTION/inRadious"));
+}
+
+void CGlobalAppData::ReadSysCloseBtnInfo()
+{
+    const QSettings style(SkinFile(m_resourcesDir, kOemStyleFile), QSettings::IniFormat);
+    ParsePair(Text(style, QStringLiteral("SYS_BUTTON/size")), &m_skin.sysBtnSize);
+    ParsePair(Text(style, QStringLiteral("SYS_BUTTON/singlesize")), &m_skin.sysBtnSingleSize);
+    m_skin.sysBtnSpace = Number(style, QStringLiteral("SYS_BUTTON/space"));
+}
+
+void CGlobalAppData::GetMainInterfaceMargins(int &left, int &top, int &right, int &bottom) const
+{
+    left = m_skin.mainMargins.left();
+    top = m_skin.mainMargins.top();
+    right = m_skin.mainMargins.right();
+    bottom = m_skin.mainMargins.bottom();
+}
+
+void CGlobalAppData::GetMainInterfaceSpace(int &space) const
+{
+    space = m_skin.mainSpace;
+}
+
+QString CGlobalAppData::GetBorderStyle(int which) const
+{
+    if (which == 0)
+        return m_skin.sideBorderStyle;
+    if (which == 1)
+        return m_skin.subSideBorderStyle;
+    return QString();
+}
+
+QString CGlobalAppData::GetUIStyleSheet(const QString &key, const QString &fileName) const
+{
+    const QSettings style(SkinFile(m_resourcesDir, fileName), QSettings::IniFormat);
+    return Text(style, key);
+}
+
+QString CGlobalAppData::GetIconPath(const QString &name, const QString &group) const
+{
+    const QSettings icons(SkinFile(m_iconsDir, kIconSettingFile), QSettings::IniFormat);
+    return m_iconsDir + QLatin1Char('/') + Text(icons, group + QLatin1Char('/') + name);
+}
+
+void CGlobalAppData::GetPicturePath(const QString &group, QString &normal, QString &hover, QString &checked,
+                                    QString &disable, const QString &fileName) const
+{
+    const QSettings pictures(SkinFile(m_buttonsDir, fileName), QSettings::IniFormat);
+    const QString prefix = m_buttonsDir + QLatin1Char('/');
+    const QString keys = group + QLatin1Char('/');
+    normal = prefix + Text(pictures, keys + QStringLiteral("Normal"));
+    hover = prefix + Text(pictures, keys + QStringLiteral("Hover"));
+    checked = prefix + Text(pictures, keys + QStringLiteral("Checked"));
+    disable = prefix + Text(pictures, keys + QStringLiteral("Disable"));
+}
+
+QString CGlobalAppData::GetBtnPicStyleSheet(const QString &group, int &width, int &height, bool check,
+                                            bool border, const QString &fileName) const
+{
+    const QSettings pictures(SkinFile(m_buttonsDir, fileName), QSettings::IniFormat);
+    const QString prefix = m_buttonsDir + QLatin1Char('/');
+    const QString keys = group + QLatin1Char('/');
+    const QString normal = prefix + Text(pictures, keys + QStringLiteral("Normal"));
+    const QString hover = prefix + Text(pictures, keys + QStringLiteral("Hover"));
+    const QString pressed =
+        prefix + Text(pictures, keys + (check ? QStringLiteral("Check") : QStringLiteral("Click")));
+    const QString disable = prefix + Text(pictures, keys + QStringLiteral("Disable"));
+
+    QString normalFont = m_skin.mainColorText;
+    QString hoverFont = m_skin.mainColorText;
+    const QString fontNormal = Text(pictures, keys + QStringLiteral("FontNormal"));
+    if (!fontNormal.isEmpty())
+        normalFont = ParaseQStringToQString(fontNormal);
+    const QString fontHover = Text(pictures, keys + QStringLiteral("FontHover"));
+    if (!fontHover.isEmpty())
+        hoverFont = ParaseQStringToQString(fontHover);
+
+    QSize size;
+    const QString sizeText = Text(pictures, keys + QStringLiteral("size"));
+    if (!sizeText.isEmpty() && ParsePair(sizeText, &size)) {
+        width = size.width();
+        height = size.height();
+    }
+
+    return QStringLiteral(
+               " QToolButton{background-image:url(%1);color:%2;border:%3px solid %4;border-radius:4px;}"
+               "QToolButton:hover{background-image:url(%5);color:%6;}"
+               "QToolButton:pressed{background-image:url(%7);color:%8;}"
+               "QToolButton:disable{background-image:url(%9);color:%10;}"
+               "QToolButton:checked{background-image:url(%11);color:%12;}")
+        .arg(normal, normalFont, border ? QStringLiteral("1") : QStringLiteral("0"), m_skin.borderColorText,
+             hover, normalFont, pressed, hoverFont, disable, normalFont, pressed, hoverFont);
+}
+
+QString CGlobalAppData::GetItemBtnStyleSheet(const QString &group, int &textStart, QRgb &normalColor,
+                                             QRgb &checkedColor, const QString &fileName) const
+{
+    const QSettings pictures(SkinFile(m_buttonsDir, fileName), QSettings::IniFormat);
+    const QString prefix = m_buttonsDir + QLatin1Char('/');
+    const QString keys = group + QLatin1Char('/');
+    const QString normal = prefix + Text(pictures, keys + QStringLiteral("Normal"));
+    const QString hover = prefix + Text(pictures, keys + QStringLiteral("Hover"));
+    const QString checked = prefix + Text(pictures, keys + QStringLiteral("Checked"));
+    const QString disable = prefix + Text(pictures, keys + QStringLiteral("Disable"));
+
+    const QString start = Text(pictures, keys + QStringLiteral("fontStart"));
+    textStart = start.isEmpty() ? 10 : start.toInt();
+    normalColor = m_skin.mainColor;
+    checkedColor = m_skin.mainColor;
+    const QString fontNormal = Text(pictures, keys + QStringLiteral("fontNormal"));
+    if (!fontNormal.isEmpty())
+        normalColor = ParaseQStringToQRgb(fontNormal);
+    const QString fontChecked = Text(pictures, keys + QStringLiteral("fontChecked"));
+    if (!fontChecked.isEmpty())
+        checkedColor = ParaseQStringToQRgb(fontChecked);
+
+    QSize size = QImageReader(normal).size();
+    if (!size.isValid())
+        size = QSize(0, 0);
+
+    return QStringLiteral(" QToolButton{background-image:url(%1);min-width:%2;max-height:%3;min-height:%4;}"
+                          "QToolButton:hover{background-image:url(%5);}"
+                          "QToolButton:checked{background-image:url(%6);}"
+                          "QToolButton:disable{background-image:url(%7);}")
+        .arg(normal, QString::number(size.width()), QString::number(size.height()),
+             QString::number(size.height()), hover, checked, disable);
+}
+
+CBtnPicState CGlobalAppData::GetBtnPicState(const QString &group, const QString &fileName,
+                                            bool checkable) const
+{
+    const QSettings pictures(SkinFile(m_buttonsDir, fileName), QSettings::IniFormat);
+    const QString prefix = m_buttonsDir + QLatin1Char('/');
+    const QString keys = group + QLatin1Char('/');
+    CBtnPicState state;
+    static const char *const plain[] = {"Normal", "Hover", "Click", "Disable"};
+    static const char *const checkedFaces[] = {"CheckNormal", "CheckHover", "CheckClick", "CheckDisable"};
+    for (const char *key : plain)
+        state.pictures << prefix + Text(pictures, keys + QLatin1String(key));
+    if (checkable)
+        for (const char *key : checkedFaces)
+            state.pictures << prefix + Text(pictures, keys + QLatin1String(key));
+
+    if (!Text(pictures, keys + QStringLiteral("FontNormal")).isEmpty()) {
+        static const char *const fonts[] = {"FontNormal", "FontHover", "FontPress", "FontDisable"};
+        for (const char *key : fonts)
+            state.fonts << ParaseQStringToQString(Text(pictures, keys + QLatin1String(key)));
+    }
+
+    QSize size;
+    if (ParsePair(Text(pictures, keys + QStringLiteral("size")), &size) && size.width() != 0 &&
+        size.height() != 0)
+        state.size = size;
+    return state;
+}
+
+QIcon CGlobalAppData::GetDevTreeImage(int nodeType, int state) const
+{
+    if (nodeType < 0 || nodeType >= kNodeTypes || state < 0 || state >= kNodeStates)
+        return QIcon();
+    const int position = m_treeIconIndex[static_cast<size_t>(nodeType)][static_cast<size_t>(state)];
+    return position >= 0 && static_cast<size_t>(position) < m_treeIcons.size()
+        ? m_treeIcons[static_cast<size_t>(position)]
+        : QIcon();
+}
+
+void CGlobalAppData::CreateDevTreeImage()
+{
+    m_treeIcons.clear();
+    for (auto &row : m_treeIconIndex)
+        row.fill(-1);
+    for (const TreeIcon &icon : kTreeIcons) {
+        const int position = static_cast<int>(m_treeIcons.size());
+        // A name the skin lacks gives a path to the folder itself: no icon.
+        const QString path = GetIconPath(QLatin1String(icon.name), QStringLiteral("MainWnd"));
+        m_treeIcons.push_back(path.endsWith(QLatin1Char('/')) ? QIcon() : QIcon(path));
+        for (const auto &cell : icon.cells)
+            m_treeIconIndex[static_cast<size_t>(cell.first)][static_cast<size_t>(cell.second)] = position;
+    }
+}
+
+int CGlobalAppData::ParaseQString(const QString &text, QString &first, QString &second)
+{
+    const qsizetype colon = text.indexOf(QLatin1Char(':'));
+    if (text.isEmpty() || colon < 1)
+        return -1;
+    first = text.left(colon);
+    second = text.mid(colon + 1);
+    return 0;
+}
+
+void CGlobalAppData::ParaseQStringToMargins(const QString &text, int &a, int &b, int &c, int &d)
+{
+    QString part;
+    QString rest;
+    if (ParaseQString(text, part, rest) != 0)
+        return;
+    a = part.toInt();
+    // Each further part is split off the same way; a remainder without a
+    // ':' is taken whole for every part that follows.
+    int *outputs[] = {&b, &c};
+    for (int *out : outputs) {
+        QString next;
+        QString remainder;
+        if (ParaseQString(rest, next, remainder) != 0)
+            next = remainder = rest;
+        *out = next.toInt();
+        rest = remainder;
+    }
+    d = rest.toInt();
+}
+
+QRgb CGlobalAppData::ParaseQStringToQRgb(const QString &text)
+{
+    int red = 0;
+    int green = 0;
+    int blue = 0;
+    ColorParts(text, &red, &green, &blue);
+    return qRgb(red, green, blue);
+}
+
+QString CGlobalAppData::ParaseQStringToQString(const QString &text)
+{
+    int red = 0;
+    int green = 0;
+    int blue = 0;
+    ColorParts(text, &red, &green, &blue);
+    return QStringLiteral("rgb(%1,%2,%3);").arg(red).arg(green).arg(blue);
+}

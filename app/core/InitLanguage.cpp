@@ -1,0 +1,147 @@
+#include "InitLanguage.h"
+
+#include "AppPaths.h"
+#include "LazyInstance.h"
+#include "Settings.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSettings>
+#include <QStringList>
+
+namespace {
+
+CLazyInstance<CInitLanguage> g_instance;
+
+// The Language folder beside the application folder, resolved the way the
+// path resolver resolves its folders (so it holds even before bin/ exists).
+QString LanguageDir(const QString &appDir)
+{
+    return QDir::cleanPath(appDir + QStringLiteral("/../Language"));
+}
+
+// QSettings turns a value with commas into a list; free text wants it whole.
+QString IniText(const QSettings &ini, const QString &key)
+{
+    const QVariant value = ini.value(key);
+    if (value.typeId() == QMetaType::QStringList)
+        return value.toStringList().join(QStringLiteral(", "));
+    return value.toString();
+}
+
+} // namespace
+
+CInitLanguage::CInitLanguage() = default;
+
+CInitLanguage::~CInitLanguage()
+{
+    Destroy();
+}
+
+CInitLanguage *CInitLanguage::Instance()
+{
+    return g_instance.Get([] { return new CInitLanguage; });
+}
+
+void CInitLanguage::UnInstace()
+{
+    delete g_instance.Take();
+}
+
+bool CInitLanguage::Init(const QString &appDir)
+{
+    m_appDir = appDir.isEmpty() ? CAppPaths::AppDir() : appDir;
+    InitLanguageList();
+    return true;
+}
+
+void CInitLanguage::InitLanguageList()
+{
+    const QDir dir(LanguageDir(m_appDir));
+    if (!dir.exists())
+        return;
+    // Sorted by name, so that of two files for one language the same one wins
+    // at every start.
+    const QStringList files = dir.entryList(QStringList{QStringLiteral("*ini")},
+                                            QDir::Files | QDir::NoSymLinks, QDir::Name);
+    for (const QString &file : files)
+        AddLanguage(file);
+}
+
+void CInitLanguage::AddLanguage(const QString &fileName)
+{
+    const QString path = LanguageDir(m_appDir) + QLatin1Char('/') + fileName;
+    const QSettings ini(path, QSettings::IniFormat);
+    const QString language = IniText(ini, QStringLiteral("Info/Language"));
+    if (language.isEmpty())
+        return;
+    auto entry = std::make_unique<_LANGUAGE_TYPE>();
+    entry->path = path;
+    entry->language = language;
+    entry->author = IniText(ini, QStringLiteral("Info/Author"));
+    m_languages.push_back(std::move(entry));
+}
+
+bool CInitLanguage::SetCurInterfaceSolution(const QString &configPath)
+{
+    const CSettings config(configPath.isEmpty() ? CAppPaths::GlobalConfigFile() : configPath);
+    m_languageName = config.value(QStringLiteral("Basic/Language"));
+    for (const auto &entry : m_languages) {
+        if (entry->language == m_languageName) {
+            m_curLanguage = entry.get();
+            m_keyTable = std::make_unique<CSettings>(entry->path);
+            break;
+        }
+    }
+    return m_curLanguage != nullptr;
+}
+
+QString CInitLanguage::ConvertString(const QString &key) const
+{
+    if (!m_keyTable)
+        return key;
+    const QString text = m_keyTable->value(QStringLiteral("String/") + key);
+    return text.isEmpty() ? key : text;
+}
+
+QString CInitLanguage::GetCurrentLanguageFilePath() const
+{
+    return m_curLanguage ? m_curLanguage->path : QString();
+}
+
+QString CInitLanguage::GetCurrenLanguage() const
+{
+    return GetCurrentLanguageFilePath();
+}
+
+void CInitLanguage::GetCurrentLocal(QLocale &locale) const
+{
+    static const struct {
+        const char *name;
+        QLocale::Language language;
+        QLocale::Territory territory;
+    } table[] = {
+        {"Chinese", QLocale::Chinese, QLocale::China},
+        {"TradChinese", QLocale::Chinese, QLocale::Taiwan},
+        {"English", QLocale::English, QLocale::UnitedStates},
+        {"FRANCAIS", QLocale::French, QLocale::France},
+        {"Polan", QLocale::Polish, QLocale::Poland},
+        {"Russian", QLocale::Russian, QLocale::Russia},
+        {"Spanish", QLocale::Spanish, QLocale::Spain},
+    };
+    for (const auto &row : table) {
+        if (m_languageName == QLatin1String(row.name)) {
+            locale = QLocale(row.language, row.territory);
+            return;
+        }
+    }
+    locale = QLocale(QLocale::English, QLocale::UnitedStates);
+}
+
+void CInitLanguage::Destroy()
+{
+    m_curLanguage = nullptr;
+    m_keyTable.reset();
+    m_languages.clear();
+}

@@ -1,0 +1,7 @@
+#include "LocalTimeLock.h"
+
+std::mutex &LocalTimeMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}

@@ -1,0 +1,159 @@
+#include "Logger.h"
+
+#include "FileLogHandler.h"
+#include "LazyInstance.h"
+#include "LocalTimeLock.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace {
+
+CLazyInstance<CLoggerSingleton> g_instance;
+
+const char *const kLevelNames[] = {"ALL",  "FINEST",  "FINER",  "FINE", "CONFIG",
+                                   "INFO", "WARNING", "SEVERE", "OFF"};
+
+constexpr size_t kFormatBuffer = 1024;
+
+} // namespace
+
+const char *LevelName(_level_ level)
+{
+    return level >= LOG_ALL && level <= LOG_OFF ? kLevelNames[level] : "";
+}
+
+CLogRecord::CLogRecord(_level_ level, const char *loggerName, const char *message, const char *sourceFile,
+                       uint32_t sourceLine) :
+    m_level(level),
+    m_loggerName(loggerName ? loggerName : ""),
+    m_message(message ? message : ""),
+    m_sourceFile(sourceFile ? sourceFile : ""),
+    m_sourceLine(sourceLine)
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    m_seconds = now.tv_sec;
+    m_milliseconds = static_cast<uint32_t>(now.tv_nsec / 1000000);
+}
+
+void CLogRecord::SetTime(std::time_t seconds, uint32_t milliseconds)
+{
+    m_seconds = seconds;
+    m_milliseconds = milliseconds;
+}
+
+int CLogRecord::GetFormatedMessage(std::string &out, bool detailed) const
+{
+    if (!detailed) {
+        out += m_message;
+        out += '\n';
+        return 0;
+    }
+    std::tm local{};
+    {
+        std::lock_guard<std::mutex> lock(LocalTimeMutex());
+        localtime_r(&m_seconds, &local);
+    }
+    char time[64];
+    const size_t n = std::strftime(time, sizeof(time), "%d/%m/%Y %H:%M:%S.", &local);
+    std::snprintf(time + n, sizeof(time) - n, "%u", m_milliseconds);
+    out += "Logger name: " + m_loggerName;
+    out += "\nLevel: ";
+    out += LevelName(m_level);
+    out += "\nTime: ";
+    out += time;
+    out += "\nSequence: " + std::to_string(m_sequence);
+    out += "\nSource file: " + m_sourceFile;
+    out += "\nSource line: " + std::to_string(m_sourceLine);
+    out += "\nMessage: " + m_message;
+    out += "\n\n";
+    return 0;
+}
+
+CLogger::CLogger(const char *name) : m_name(name ? name : "") { }
+
+int CLogger::AddHandler(CLogHandler *handler)
+{
+    if (!handler)
+        return -1;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (CLogHandler *slot : m_handlers)
+        if (slot == handler)
+            return 1;
+    for (CLogHandler *&slot : m_handlers) {
+        if (!slot) {
+            slot = handler;
+            return 1;
+        }
+    }
+    return -1;
+}
+
+CLogHandler *CLogger::GetHandlerAt(int index)
+{
+    if (index < 0 || index >= kHandlerSlots)
+        return nullptr;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_handlers[static_cast<size_t>(index)];
+}
+
+CLogHandler *CLogger::RemoveHandlerAt(int index)
+{
+    if (index < 0 || index >= kHandlerSlots)
+        return nullptr;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    CLogHandler *handler = m_handlers[static_cast<size_t>(index)];
+    m_handlers[static_cast<size_t>(index)] = nullptr;
+    return handler;
+}
+
+int CLogger::log(_level_ level, const char *sourceFile, uint32_t sourceLine, const char *message)
+{
+    CLogRecord record(level, m_name.c_str(), message, sourceFile, sourceLine);
+    PublishAll(record);
+    return 1;
+}
+
+int CLogger::logf(_level_ level, const char *sourceFile, uint32_t sourceLine, const char *format, ...)
+{
+    char message[kFormatBuffer] = {};
+    if (format) {
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(message, sizeof(message), format, args);
+        va_end(args);
+    }
+    return log(level, sourceFile, sourceLine, message);
+}
+
+void CLogger::PublishAll(CLogRecord &record)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (CLogHandler *handler : m_handlers)
+        if (handler)
+            handler->Publish(record);
+}
+
+CLoggerSingleton *CLoggerSingleton::Instance()
+{
+    return g_instance.Get([] { return new CLoggerSingleton; });
+}
+
+void CLoggerSingleton::UnInstance()
+{
+    delete g_instance.Take();
+}
+
+CLoggerSingleton::CLoggerSingleton() :
+    CLogger("MulitCLog"),
+    m_handler(new CFileLogHandler(LOG_ALL, "./log/ClienetLog", kFileSizeLimit, false, true))
+{
+    AddHandler(m_handler);
+}
+
+CLoggerSingleton::~CLoggerSingleton()
+{
+    RemoveHandlerAt(0);
+    delete m_handler;
+}

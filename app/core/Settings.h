@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+
+// A small INI text file read once into memory and looked up by "section/key".
+//
+// The grammar is deliberately plain because the language files are written
+// for it: no escapes, quoting, trimming or comments. A line holding both "["
+// and "]" anywhere is a section header (the line without its brackets); any
+// other line with an "=" is key=value, the key up to the first "=", the value
+// up to the next "=" or the end of the line. Lines before the first header
+// are stored under "/key". A later line with the same key wins.
+//
+// After construction the object is only read, so lookups from several threads
+// need no lock.
+class CSettings
+{
+public:
+    // Stores the path and loads the file at once; an empty path or a file that
+    // cannot be opened leaves the table empty.
+    explicit CSettings(const QString &path);
+    ~CSettings();
+
+    CSettings(const CSettings &) = delete;
+    CSettings &operator=(const CSettings &) = delete;
+
+    void loadFile();
+
+    // The stored value, or an empty text when the key is absent. Never inserts.
+    QString value(const QString &key) const;
+
+private:
+    QString m_path;
+    QMap<QString, QString> m_table;
+};
+
+namespace detail {
+// Parses the text of an INI file (UTF-8) into table, as CSettings reads it.
+void ParseIni(const QByteArray &bytes, QMap<QString, QString> &table);
+} // namespace detail

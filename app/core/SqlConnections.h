@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariantList>
+
+class QSqlQuery;
+
+// QtSql's connections by name, reached one at a time. Qt keeps the
+// connections of every thread in one table behind a lock of its own, which
+// ThreadSanitizer cannot see; every database of the application adds, looks
+// up and removes its connections through these. A connection belongs to the
+// thread that added it.
+namespace SqlConnections {
+
+QSqlDatabase Add(const QString &name);
+QSqlDatabase Get(const QString &name);
+void Remove(const QString &name);
+
+// Adds the SQLite connection name to the file path and opens it (busy
+// timeout 5 s, synchronous NORMAL, write-ahead logging when asked). A file
+// that opens but is not a database fails at the first statement, so one runs
+// here and nothing is written to such a file. On failure the connection is
+// removed again and a warning names what (e.g. "log database").
+bool Open(const QString &name, const QString &path, bool writeAheadLog, const char *what);
+// Closes and removes the connection; nothing when there is none.
+void Close(const QString &name);
+
+// Runs a prepared query / prepares sql on db, binds values in order and runs
+// it; a failure is warned about, naming what.
+bool Run(QSqlQuery &query, const char *what);
+bool Run(const QSqlDatabase &db, const QString &sql, const QVariantList &values, const char *what);
+
+} // namespace SqlConnections
+
+// A connection of the calling thread for the length of a scope, under a name
+// of its own (prefix plus a number), so threads never share one.
+class CScopedSqlConnection {
+public:
+    CScopedSqlConnection(const QString &prefix, const QString &path, bool writeAheadLog, const char *what);
+    ~CScopedSqlConnection();
+    CScopedSqlConnection(const CScopedSqlConnection &) = delete;
+    CScopedSqlConnection &operator=(const CScopedSqlConnection &) = delete;
+
+    bool isOpen() const { return m_open; }
+    QSqlDatabase db() const;
+
+private:
+    QString m_name;
+    bool m_open = false;
+};

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "FrameDeck.h"
+#include "IndexInfo.h"
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+namespace framedeck {
+
+// What an index scan works on and gives back.
+struct IndexScan
+{
+    std::int64_t dataStart = 0;
+    std::int64_t dataEnd = 0; // lowered when the file's data end before its end
+    std::vector<IndexEntry> entries;
+    std::int64_t totalFrames = 0;
+    std::uint64_t begin = 0;
+    std::uint64_t end = 0;
+};
+
+// Knows one framing of recorded files: builds the key-frame index and finds
+// where a frame ends. Scans read the file through objects of their own.
+class IFileOperator
+{
+public:
+    virtual ~IFileOperator() = default;
+
+    // Scans the file at path from scan.dataStart to scan.dataEnd. 0 when at
+    // least one entry was made; -1 otherwise, or when the scan was ended.
+    virtual int CreateIndex(const char *path, IndexScan &scan) = 0;
+    // The file offset just past video frame `frame`, counting frames from the
+    // key frame numbered keyFrame at keyOffset; 0 or -1 when the data ends
+    // first (see each framing).
+    virtual std::int64_t GetFrameEndPos(CVMFFile &file, std::int64_t dataEnd,
+                                        std::int64_t keyFrame, std::int64_t keyOffset,
+                                        std::int64_t frame) = 0;
+
+    // Makes a running scan stop at its next frame; the next scan runs again.
+    void EndCreateIndex() { m_running = false; }
+    void AllowCreateIndex() { m_running = true; }
+
+protected:
+    std::atomic<bool> m_running{true};
+};
+
+// Files of 24-byte "ZADO" frame headers (framing A).
+class StdStreamFileOpr : public IFileOperator
+{
+public:
+    int CreateIndex(const char *path, IndexScan &scan) override;
+    std::int64_t GetFrameEndPos(CVMFFile &file, std::int64_t dataEnd, std::int64_t keyFrame,
+                                std::int64_t keyOffset, std::int64_t frame) override;
+};
+
+// Files of 00 00 01 Fx start-code frames (framing B).
+class NewStreamFileOpr : public IFileOperator
+{
+public:
+    int CreateIndex(const char *path, IndexScan &scan) override;
+    std::int64_t GetFrameEndPos(CVMFFile &file, std::int64_t dataEnd, std::int64_t keyFrame,
+                                std::int64_t keyOffset, std::int64_t frame) override;
+};
+
+} // namespace framedeck

@@ -1,0 +1,214 @@
+#include "FileLogHandler.h"
+#include "Logger.h"
+#include "TestThreads.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <ctime>
+#include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// A handler that keeps what it was given.
+class Keeper : public CLogHandler {
+public:
+    bool Publish(CLogRecord &record) override
+    {
+        std::string text;
+        record.GetFormatedMessage(text, false);
+        texts.push_back(text);
+        return true;
+    }
+    std::vector<std::string> texts;
+};
+
+// The working directory for the length of a scope.
+class ScopedCwd {
+public:
+    explicit ScopedCwd(const QString &dir) : m_old(QDir::currentPath()) { m_ok = QDir::setCurrent(dir); }
+    ~ScopedCwd() { QDir::setCurrent(m_old); }
+    bool ok() const { return m_ok; }
+
+private:
+    QString m_old;
+    bool m_ok = false;
+};
+
+QString Stamp(std::time_t t)
+{
+    std::tm local{};
+    localtime_r(&t, &local);
+    char text[32];
+    std::strftime(text, sizeof(text), "%Y_%m_%d_%H_%M_%S", &local);
+    return QString::fromLatin1(text);
+}
+
+} // namespace
+
+TEST(Logger, LevelsFilterRecordsPerHandler)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const struct {
+        _level_ handler;
+        bool written;
+    } rows[] = {
+        {LOG_CONFIG, true}, {LOG_INFO, true}, {LOG_WARNING, false}, {LOG_OFF, false}, {LOG_ALL, true}};
+    for (const auto &row : rows) {
+        const std::string base = dir.filePath(QStringLiteral("lv%1/log").arg(row.handler)).toStdString();
+        CFileLogHandler handler(row.handler, base.c_str(), 1 << 20, false, false);
+        CLogger logger("levels");
+        ASSERT_EQ(logger.AddHandler(&handler), 1);
+        logger.log(LOG_INFO, __FILE__, __LINE__, "info record");
+        const QStringList files =
+            QDir(dir.filePath(QStringLiteral("lv%1").arg(row.handler))).entryList(QDir::Files);
+        if (row.handler == LOG_OFF) {
+            EXPECT_TRUE(files.isEmpty()) << "nothing is opened at OFF";
+            continue;
+        }
+        ASSERT_EQ(files.size(), 1) << row.handler;
+        QFile f(dir.filePath(QStringLiteral("lv%1/").arg(row.handler) + files.first()));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll() == "info record\n", row.written) << row.handler;
+        EXPECT_EQ(QFileInfo(f).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0) << "mode 0600";
+    }
+}
+
+TEST(Logger, HandlerSlots)
+{
+    CLogger logger("slots");
+    std::vector<Keeper> keepers(CLogger::kHandlerSlots + 1);
+    EXPECT_EQ(logger.AddHandler(&keepers[0]), 1);
+    EXPECT_EQ(logger.AddHandler(&keepers[0]), 1);
+    EXPECT_EQ(logger.GetHandlerAt(1), nullptr) << "the same handler takes one slot";
+    for (int i = 1; i < CLogger::kHandlerSlots; ++i)
+        EXPECT_EQ(logger.AddHandler(&keepers[i]), 1);
+    EXPECT_EQ(logger.AddHandler(&keepers[CLogger::kHandlerSlots]), -1);
+    EXPECT_EQ(logger.AddHandler(nullptr), -1);
+    for (int index : {-1, CLogger::kHandlerSlots}) {
+        EXPECT_EQ(logger.GetHandlerAt(index), nullptr);
+        EXPECT_EQ(logger.RemoveHandlerAt(index), nullptr);
+    }
+    EXPECT_EQ(logger.RemoveHandlerAt(5), &keepers[5]);
+    EXPECT_EQ(logger.AddHandler(&keepers[CLogger::kHandlerSlots]), 1);
+    EXPECT_EQ(logger.GetHandlerAt(5), &keepers[CLogger::kHandlerSlots]) << "the lowest free slot";
+
+    logger.logf(LOG_INFO, "f.cpp", 1, "%s-%d", "value", 42);
+    EXPECT_EQ(keepers[0].texts, std::vector<std::string>({"value-42\n"}));
+    const std::string longText(3000, 'x');
+    logger.logf(LOG_INFO, "f.cpp", 1, "%s", longText.c_str());
+    EXPECT_EQ(keepers[0].texts.back().size(), 1024u) << "1,023 bytes and the line feed";
+}
+
+TEST(Logger, DetailedFormat)
+{
+    CLogRecord record(LOG_WARNING, "MulitCLog", "disk is slow", "Storage.cpp", 77);
+    std::tm noon{};
+    noon.tm_year = 2024 - 1900;
+    noon.tm_mon = 4;
+    noon.tm_mday = 6;
+    noon.tm_hour = 12;
+    noon.tm_min = 0;
+    noon.tm_sec = 1;
+    noon.tm_isdst = -1;
+    record.SetTime(std::mktime(&noon), 5);
+    record.SetSequence(3);
+    std::string text = "before|";
+    EXPECT_EQ(record.GetFormatedMessage(text, true), 0);
+    EXPECT_EQ(text,
+              "before|Logger name: MulitCLog\nLevel: WARNING\nTime: 06/05/2024 12:00:01.5\nSequence: 3\n"
+              "Source file: Storage.cpp\nSource line: 77\nMessage: disk is slow\n\n");
+}
+
+TEST(Logger, SingletonWritesDetailedFilesAndStartsANewOneAtOneMebibyte)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ScopedCwd cwd(dir.path());
+    ASSERT_TRUE(cwd.ok());
+    CLoggerSingleton::UnInstance();
+    const std::time_t opened = std::time(nullptr);
+    CLoggerSingleton *logger = CLoggerSingleton::Instance();
+    const std::time_t openedBy = std::time(nullptr);
+    const QString first = QString::fromStdString(logger->FileHandler().CurrentFile());
+
+    static const QRegularExpression pattern(
+        QStringLiteral("^\\./log/ClienetLog_(\\d{4}_\\d{2}_\\d{2}_\\d{2}_\\d{2}_\\d{2})\\.log$"));
+    const QRegularExpressionMatch match = pattern.match(first);
+    ASSERT_TRUE(match.hasMatch()) << first.toStdString();
+    EXPECT_GE(match.captured(1), Stamp(opened));
+    EXPECT_LE(match.captured(1), Stamp(openedBy));
+
+    // Records of 4,000 bytes of message, up to the one that passes 1 MiB.
+    // That one is written in a later second than the opening, so the new
+    // file has a name of its own (within one second the name repeats and
+    // the same file is appended to).
+    const std::string message(4000, 'm');
+    int records = 0;
+    while (QFileInfo(first).size() + 2 * 4300 < CLoggerSingleton::kFileSizeLimit) {
+        ASSERT_LT(records, 1000);
+        logger->log(LOG_FINE, __FILE__, static_cast<uint32_t>(__LINE__), message.c_str());
+        ++records;
+    }
+    ASSERT_TRUE(WaitUntil([&] { return Stamp(std::time(nullptr)) > match.captured(1); }));
+    std::time_t switchedFrom = 0;
+    std::time_t switchedBy = 0;
+    while (logger->FileHandler().CurrentFile() == first.toStdString()) {
+        ASSERT_LT(records, 1000);
+        switchedFrom = std::time(nullptr);
+        logger->log(LOG_FINE, __FILE__, static_cast<uint32_t>(__LINE__), message.c_str());
+        switchedBy = std::time(nullptr);
+        ++records;
+    }
+    const qint64 firstSize = QFileInfo(first).size();
+    EXPECT_GE(firstSize, CLoggerSingleton::kFileSizeLimit);
+    EXPECT_LT(firstSize, CLoggerSingleton::kFileSizeLimit + 4200)
+        << "closed after the record that made it that big";
+    const QString second = QString::fromStdString(logger->FileHandler().CurrentFile());
+    const QRegularExpressionMatch secondMatch = pattern.match(second);
+    ASSERT_TRUE(secondMatch.hasMatch()) << second.toStdString();
+    EXPECT_GE(secondMatch.captured(1), Stamp(switchedFrom));
+    EXPECT_LE(secondMatch.captured(1), Stamp(switchedBy));
+
+    logger->log(LOG_SEVERE, "x.cpp", 9, "after the switch");
+    CLoggerSingleton::UnInstance();
+    QFile firstFile(first);
+    ASSERT_TRUE(firstFile.open(QIODevice::ReadOnly));
+    const QByteArray head = firstFile.read(200);
+    EXPECT_TRUE(head.startsWith("Logger name: MulitCLog\nLevel: FINE\nTime: ")) << head.constData();
+    EXPECT_TRUE(head.contains("\nSequence: 0\n"));
+    QFile secondFile(second);
+    ASSERT_TRUE(secondFile.open(QIODevice::ReadOnly));
+    const QByteArray tail = secondFile.readAll();
+    EXPECT_TRUE(tail.contains(QByteArray("\nSequence: ") + QByteArray::number(records) + "\n"));
+    EXPECT_TRUE(tail.endsWith("Message: after the switch\n\n"));
+}
+
+TEST(Logger, UnusableFolderDropsRecords)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile blocker(dir.filePath(QStringLiteral("file")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const std::string base = dir.filePath(QStringLiteral("file/sub/log")).toStdString();
+    EXPECT_FALSE(CFileLogHandler::MakeSureDirectoryExist(base.c_str()));
+    CFileLogHandler handler(LOG_ALL, base.c_str(), 1 << 20, false, true);
+    CLogRecord record(LOG_SEVERE, "n", "m", "f", 1);
+    EXPECT_TRUE(handler.Publish(record));
+    EXPECT_TRUE(handler.CurrentFile().empty());
+
+    const std::string longBase =
+        dir.filePath(QString(300, QLatin1Char('d')) + QStringLiteral("/log")).toStdString();
+    EXPECT_FALSE(CFileLogHandler::MakeSureDirectoryExist(longBase.c_str())) << "a name the system refuses";
+    EXPECT_TRUE(CFileLogHandler::MakeSureDirectoryExist(
+        dir.filePath(QStringLiteral("a/b\\c/log")).toStdString().c_str()));
+    EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("a/b\\c"))).isDir());
+}

@@ -1,0 +1,67 @@
+#pragma once
+// A device session over a real connection to a raw loopback peer that plays
+// the device, for tests that answer requests by hand.
+
+#include "protocol/FrameHeader.h"
+#include "session/DvrDevice.h"
+#include "session/ReplyDispatcher.h"
+#include "transport/TcpCliSocket.h"
+
+#include "LoopbackPeer.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+struct Request {
+    DvrFrameHeader header;
+    std::vector<uint8_t> payload;
+};
+
+class DeviceOverLoopback : public ::testing::Test {
+protected:
+    static constexpr uint32_t kSession = 0x55;
+    static constexpr long kHandle = 1;
+
+    void SetUp() override
+    {
+        auto *connection = new CTcpCliSocket;
+        ASSERT_EQ(connection->ConnectHost("127.0.0.1", peer.Port(), 30000), 0);
+        conn = peer.Accept(30000);
+        ASSERT_GE(conn, 0);
+        DvrDeviceInfo info;
+        info.words[1] = 4;
+        device = new CDvrDevice(kHandle, info, connection, "127.0.0.1", peer.Port(), "admin", Disconnected, this);
+        device->SetSessionId(kSession);
+        connection->SetCallBack(OnDisconnect, OnOtherPacket, nullptr, device);
+    }
+    void TearDown() override
+    {
+        if (device) {
+            device->device_close();
+            device->device_DecRef();
+        }
+    }
+
+    // The next request the device got; an empty header when none came in time.
+    Request ReadRequest()
+    {
+        Request r;
+        const auto head = peer.ReadExactly(conn, kFrameHeaderSize, 30000);
+        EXPECT_EQ(head.size(), 20u);
+        if (head.size() == 20) {
+            DecodeFrameHeader(head.data(), head.size(), r.header);
+            r.payload = peer.ReadExactly(conn, r.header.length, 30000);
+        }
+        return r;
+    }
+
+    static void Disconnected(CDvrDevice *, void *self) { ++static_cast<DeviceOverLoopback *>(self)->disconnects; }
+
+    LoopbackPeer peer;
+    int conn = -1;
+    CDvrDevice *device = nullptr;
+    std::atomic<int> disconnects{0};
+};

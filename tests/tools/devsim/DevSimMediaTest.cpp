@@ -1,0 +1,154 @@
+// The simulator's live streams, P2P port, LAN responder and options, driven
+// by a raw client with frames built by hand.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "DevSimProcess.h"
+#include "MediaFixtures.h"
+#include "RawClient.h"
+
+namespace {
+
+const char kDigest123456[] = "nTBCS19C";
+// The check packet a P2P channel begins with unless --p2p-check says otherwise.
+const unsigned char kCheck[16] = {0x57, 0x44, 0x50, 0x32, 0x50, 0x01, 0x00, 0x10,
+                                  0x9C, 0x3E, 0x51, 0xA7, 0x0D, 0x62, 0xF4, 0x18};
+
+// Claims channel ch's stream on a new connection and starts it on the main one.
+void StartStream(RawClient &main, RawClient &stream, uint16_t port, uint32_t session, uint32_t ch,
+                 const std::string &prefix = "")
+{
+    ASSERT_TRUE(stream.Connect(port));
+    ASSERT_TRUE(stream.Send(prefix + MakeFrame(1413, session, 0, U32s({session, 0, ch, 2, ch, 0, 0, 0}))));
+    RawFrame claimed;
+    ASSERT_TRUE(stream.ReadFrame(claimed, 30000));
+    ASSERT_EQ(claimed.cmd, 1414);
+    ASSERT_EQ(claimed.Word(4), 100u);
+    ASSERT_TRUE(main.Send(MakeFrame(1410, session, 41, U32s({session, 0, ch, 0, ch, 0, 0, 0}))));
+    RawFrame started;
+    ASSERT_TRUE(main.ReadFrame(started, 30000));
+    EXPECT_EQ(started.cmd, 1411);
+    EXPECT_EQ(started.req, 42u) << "control answers carry the request id plus one";
+    EXPECT_EQ(started.Word(4), 100u);
+}
+
+}  // namespace
+
+TEST(DevSimMedia, LiveStreamsComeInPacketsABitBelowTheP2PWorkBuffer)
+{
+    DevSimProcess sim;
+    ASSERT_TRUE(sim.Start({"--device", "d", "--stream", wdtest::FixturePath("v8m_alaw_A.frm"), "--p2p-port", "0"}))
+        << sim.LastError();
+    for (bool p2p : {false, true}) {
+        SCOPED_TRACE(p2p ? "P2P" : "TCP");
+        const uint16_t port = p2p ? sim.P2PPort("d") : sim.Port("d");
+        const std::string check = p2p ? std::string(reinterpret_cast<const char *>(kCheck), 16) : "";
+        RawClient main, stream;
+        ASSERT_TRUE(main.Connect(port));
+        ASSERT_TRUE(main.Send(check));
+        const uint32_t session = main.Login("admin", kDigest123456);
+        ASSERT_NE(session, 0u);
+        StartStream(main, stream, port, session, 2, check);
+        size_t bytes = 0, largest = 0;
+        while (bytes < 1000000) {
+            RawFrame data;
+            ASSERT_TRUE(stream.ReadFrame(data, 30000));
+            ASSERT_EQ(data.cmd, 1412);
+            EXPECT_EQ(data.ch, 2);
+            EXPECT_EQ(data.session, session);
+            bytes += data.payload.size();
+            largest = std::max(largest, data.payload.size());
+        }
+        EXPECT_EQ(largest, 32768u) << "key frames of the 8 Mbit/s stream are cut";
+        EXPECT_LT(largest + 20, 36864u);
+    }
+}
+
+TEST(DevSimMedia, AP2PChannelMustBeginWithTheCheckPacket)
+{
+    DevSimProcess sim;
+    ASSERT_TRUE(sim.Start({"--device", "d", "--p2p-port", "0"})) << sim.LastError();
+    RawClient client;
+    ASSERT_TRUE(client.Connect(sim.P2PPort("d")));
+    std::string wrong(reinterpret_cast<const char *>(kCheck), 16);
+    wrong[15] ^= 1;
+    ASSERT_TRUE(client.Send(wrong + MakeFrame(1000, 0, 0, LoginPayload("admin", kDigest123456))));
+    EXPECT_TRUE(client.WaitClosed(30000));
+    EXPECT_TRUE(sim.WaitForTrace("reason=check"));
+    // The main port wants no check packet.
+    ASSERT_TRUE(client.Connect(sim.Port("d")));
+    EXPECT_NE(client.Login("admin", kDigest123456), 0u);
+}
+
+TEST(DevSimMedia, LanResponderAnswersOnlyWellFormedRequests)
+{
+    DevSimProcess sim;
+    ASSERT_TRUE(sim.Start({"--lan-port", "0", "--device", "a", "--device", "b"})) << sim.LastError();
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(sim.LanPort());
+    auto datagram = [](uint16_t cmd, uint8_t mark, const std::string &payload) {
+        std::string d = MakeFrame(cmd, 0, 0, payload);
+        d[3] = char(mark);
+        return d;
+    };
+    const std::string bad[] = {datagram(1530, 0x00, ""), datagram(1530, 0x58, "x"), datagram(1532, 0x58, "short"),
+                               std::string("\xFF\x00\x00\x58", 4)};
+    for (const std::string &d : bad)
+        ::sendto(fd, d.data(), d.size(), 0, reinterpret_cast<sockaddr *>(&to), sizeof to);
+    const std::string search = datagram(1530, 0x58, "");
+    ::sendto(fd, search.data(), search.size(), 0, reinterpret_cast<sockaddr *>(&to), sizeof to);
+    std::vector<std::string> replies;
+    for (int i = 0; i < 2; ++i) {
+        pollfd p{fd, POLLIN, 0};
+        ASSERT_EQ(::poll(&p, 1, 30000), 1);
+        char buffer[2048];
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        replies.emplace_back(buffer, size_t(n));
+    }
+    ::close(fd);
+    for (const std::string &r : replies) {
+        ASSERT_EQ(r.size(), 332u);
+        EXPECT_EQ(uint8_t(r[3]), 0x58);
+        EXPECT_EQ(uint8_t(r[14]) | uint8_t(r[15]) << 8, 1531);
+    }
+    // Requests with a well-formed header but no valid body are traced as
+    // ignored; datagrams that are no frame at all leave no trace.
+    int ignored = 0, searches = 0;
+    for (const std::string &line : sim.TraceLines()) {
+        ignored += line.find(" ignored") != std::string::npos;
+        searches += line.find("cmd=1530 answers=2") != std::string::npos;
+    }
+    EXPECT_EQ(ignored, 2);
+    EXPECT_EQ(searches, 1);
+}
+
+TEST(DevSimMedia, RefusesMediaOptionsItCannotUse)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {"--live-limit", "-1"},
+        {"--p2p-port", "70000"},
+        {"--alarm-every", "x"},
+        {"--lan-port", "70000"},
+        {"--control", "file"},
+        {"--p2p-check", "0011"},
+        {"--netns", "a/b"},
+        {"--stream", "/nonexistent/stream.frm"},
+        {"--jpeg", "/nonexistent/snap.jpg"},
+    };
+    for (const auto &args : cases) {
+        SCOPED_TRACE(args[0] + " " + args[1]);
+        DevSimProcess sim;
+        EXPECT_FALSE(sim.Start(args));
+        ASSERT_TRUE(WIFEXITED(sim.ExitStatus()));
+        EXPECT_NE(WEXITSTATUS(sim.ExitStatus()), 0);
+    }
+}
