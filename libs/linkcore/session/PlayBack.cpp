@@ -2,6 +2,7 @@
 
 #include "session/ChannelParams.h"
 #include "session/ControlReply.h"
+#include "session/DeliveryGate.h"
 #include "session/DvrDevice.h"
 #include "session/DvrDownLoadChannel.h"
 #include "session/NetPlayBackBuffer.h"
@@ -12,7 +13,6 @@
 #include <mortar/ThreadReaper.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <thread>
@@ -48,37 +48,15 @@ struct CPlayBack::Session {
     template <class Body>
     bool Call(Body body)
     {
-        {
-            std::lock_guard<std::mutex> lock(gateMutex);
-            if (stopping)
-                return false;
-            inCallback = true;
-        }
+        if (!gate.Enter())
+            return false;
         body();
-        std::lock_guard<std::mutex> lock(gateMutex);
-        inCallback = false;
-        gate.notify_all();
+        gate.Leave();
         return true;
     }
-    // Stops the callbacks: waits for one running on another thread.
-    void CloseGate()
-    {
-        std::unique_lock<std::mutex> lock(gateMutex);
-        stopping = true;
-        gate.notify_all();
-        if (std::this_thread::get_id() != threadId)
-            gate.wait(lock, [this] { return !inCallback; });
-    }
-    bool Stopping()
-    {
-        std::lock_guard<std::mutex> lock(gateMutex);
-        return stopping;
-    }
-    void Idle()
-    {
-        std::unique_lock<std::mutex> lock(gateMutex);
-        gate.wait_for(lock, kIdle, [this] { return stopping; });
-    }
+    bool Stopping() const { return gate.Closed(); }
+    // A pause before the delivery tries again, cut short by the stop.
+    void Idle() { gate.WaitForClose(kIdle); }
     CDvrDownLoadChannel *Channel()
     {
         std::lock_guard<std::mutex> lock(channelMutex);
@@ -110,10 +88,8 @@ struct CPlayBack::Session {
     std::thread thread;
     KQ_LIB::ThreadEnd threadEnd;
     std::thread::id threadId;
-    std::mutex gateMutex;
-    std::condition_variable gate;
-    bool stopping = false;
-    bool inCallback = false;
+    // Around every callback of the caller; closed by the stop.
+    CDeliveryGate gate;
 };
 
 namespace {
@@ -234,7 +210,7 @@ void Stop(const std::shared_ptr<Session> &s)
             channel->channel_decRef();
         }
     }
-    s->CloseGate();
+    s->gate.Close();
     if (s->thread.joinable()) {
         if (std::this_thread::get_id() == s->threadId)
             KQ_LIB::RetireThread(std::move(s->thread), s->threadEnd);
@@ -289,7 +265,6 @@ long CPlayBack::Start(const std::shared_ptr<Session> &s, CDvrDevice *device, int
     }
     s->threadEnd = std::make_shared<KQ_LIB::CThreadEnd>();
     try {
-        std::lock_guard<std::mutex> lock(s->gateMutex); // the thread id is set before it is read
         s->thread = std::thread(DeliveryThread, s);
         s->threadId = s->thread.get_id();
     } catch (...) {

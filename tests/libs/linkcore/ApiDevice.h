@@ -2,44 +2,26 @@
 // A simulated device logged in through the public API, for the tests of one
 // family of calls.
 
-#include <LinkCore.h>
-
-#include "DevSimProcess.h"
-
-#include <gtest/gtest.h>
+#include "LiveApiSupport.h"
+#include "MediaFixtures.h"
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 // The simulator's record files, made at build time.
-const std::string kSimDisk = std::string(WD_FIXTURE_DIR) + "/simdisk";
+const std::string kSimDisk = wdtest::FixturePath("simdisk");
 
-inline std::vector<uint8_t> ReadFile(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using wdtest::ReadBytes;
 
-class ApiDeviceTest : public ::testing::Test {
+class ApiDeviceTest : public livetest::DeviceFixture {
 protected:
-    void TearDown() override { NET_SDK_Cleanup(); }
-
     // Starts device dvr1 with these options and logs in as admin.
     void Start(std::vector<std::string> args = {})
     {
-        std::vector<std::string> all = {"--device", "dvr1"};
-        all.insert(all.end(), args.begin(), args.end());
-        ASSERT_TRUE(sim.Start(all)) << sim.LastError();
+        DeviceFixture::Start(args);
         port = sim.Port("dvr1");
-        ASSERT_NE(port, 0);
-        ASSERT_EQ(NET_SDK_Init(nullptr, 0), 1);
-        int error = 0;
-        // Longer than a loaded machine takes to answer.
-        handle = NET_SDK_Login("127.0.0.1", port, "admin", "123456", nullptr, 0, &error, 30000, 1);
-        ASSERT_NE(handle, 0) << error;
+        handle = login;
     }
 
     // The trace lines of frames the device received with this command.
@@ -74,7 +56,6 @@ protected:
         return n;
     }
 
-    DevSimProcess sim;
     int port = 0;
-    long handle = 0;
+    long handle = 0; // the login's
 };

@@ -88,7 +88,7 @@ TEST_F(DownloadTest, ByNameTheLocalFileIsTheDevicesFile)
     ASSERT_TRUE(WaitUntil([&] { return progress.Ended(); }));
     EXPECT_EQ(NET_SDK_GetDownloadPos(download), 100);
     EXPECT_EQ(NET_SDK_StopGetFile(download), 1);
-    EXPECT_TRUE(ReadFile(path) == ReadFile(kSimDisk + "/2024-01-01/001/10.20.00-10.20.06[A][@3][0].h264"));
+    EXPECT_TRUE(ReadBytes(path) == ReadBytes(kSimDisk + "/2024-01-01/001/10.20.00-10.20.06[A][@3][0].h264"));
     // Kilobytes received rise to the file's size (the first 16 bytes are
     // not counted) before the end.
     EXPECT_EQ(progress.total, file.size);
@@ -115,8 +115,8 @@ TEST_F(DownloadTest, APictureLosesTheDevicesHead)
                                                 reinterpret_cast<long>(&progress));
     ASSERT_NE(download, 0) << NET_SDK_GetLastError();
     ASSERT_TRUE(WaitUntil([&] { return progress.Ended(); }));
-    const std::vector<uint8_t> picture = ReadFile(path);
-    EXPECT_TRUE(picture == ReadFile(kSimDisk + "/2024-01-01/001/10.30.00[A][@6][0].jpg"));
+    const std::vector<uint8_t> picture = ReadBytes(path);
+    EXPECT_TRUE(picture == ReadBytes(kSimDisk + "/2024-01-01/001/10.30.00[A][@6][0].jpg"));
     ASSERT_GE(picture.size(), 2u);
     EXPECT_EQ(picture[0], 0xFF);
     EXPECT_EQ(picture[1], 0xD8);
@@ -140,7 +140,7 @@ TEST_F(DownloadTest, ByTimeEachFileGetsItsOwnName)
         {"00_127.0.0.1_01_20240101_102000.h264", "10.20.00-10.20.06[A][@3][0].h264"},
     };
     for (const auto &name : names)
-        EXPECT_TRUE(ReadFile(folder + "/" + name[0]) == ReadFile(kSimDisk + "/2024-01-01/001/" + name[1])) << name[0];
+        EXPECT_TRUE(ReadBytes(folder + "/" + name[0]) == ReadBytes(kSimDisk + "/2024-01-01/001/" + name[1])) << name[0];
     struct stat st {};
     ASSERT_EQ(::stat((temp + "/a/b").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0755u);
@@ -155,10 +155,10 @@ TEST_F(DownloadTest, ByTimeEachFileGetsItsOwnName)
     ASSERT_TRUE(WaitUntil([&] { return single.Ended(); }));
     std::vector<uint8_t> expected;
     for (const auto &name : names) {
-        const auto bytes = ReadFile(kSimDisk + "/2024-01-01/001/" + name[1]);
+        const auto bytes = ReadBytes(kSimDisk + "/2024-01-01/001/" + name[1]);
         expected.insert(expected.end(), bytes.begin(), bytes.end());
     }
-    EXPECT_TRUE(ReadFile(one + "/00_127.0.0.1_01_20240101_100000.avi") == expected);
+    EXPECT_TRUE(ReadBytes(one + "/00_127.0.0.1_01_20240101_100000.avi") == expected);
     EXPECT_EQ(NET_SDK_StopGetFile(joined), 1);
 
     // Nothing in the range.
@@ -187,7 +187,7 @@ TEST_F(DownloadTest, StoppingFromInsideTheProgressCallbackReturns)
     EXPECT_TRUE(sim.WaitForTrace("action=stop kind=download"));
     EXPECT_EQ(NET_SDK_StopGetFile(download), 0);
     EXPECT_FALSE(progress.calledAfterStop.load());
-    EXPECT_LT(ReadFile(path).size(), static_cast<size_t>(file.size) * 1024);
+    EXPECT_LT(ReadBytes(path).size(), static_cast<size_t>(file.size) * 1024);
 }
 
 TEST_F(DownloadTest, ARangeOfMoreThanOneSearchAndOfPictures)
@@ -197,8 +197,8 @@ TEST_F(DownloadTest, ARangeOfMoreThanOneSearchAndOfPictures)
     const std::string disk = temp + "/disk";
     const std::string dir = disk + "/2024-01-01/001";
     ASSERT_EQ(std::system(("mkdir -p '" + dir + "'").c_str()), 0);
-    const std::vector<uint8_t> recording = ReadFile(kSimDisk + "/2024-01-01/002/10.00.00-10.00.04[R][@4][0].h264");
-    const std::vector<uint8_t> picture = ReadFile(kSimDisk + "/2024-01-01/001/10.30.00[A][@6][0].jpg");
+    const std::vector<uint8_t> recording = ReadBytes(kSimDisk + "/2024-01-01/002/10.00.00-10.00.04[R][@4][0].h264");
+    const std::vector<uint8_t> picture = ReadBytes(kSimDisk + "/2024-01-01/001/10.30.00[A][@6][0].jpg");
     auto write = [](const std::string &path, const std::vector<uint8_t> &bytes, size_t length) {
         std::ofstream out(path, std::ios::binary);
         out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(length));
@@ -228,7 +228,7 @@ TEST_F(DownloadTest, ARangeOfMoreThanOneSearchAndOfPictures)
     for (int i : {0, 63, 64}) {
         char name[64];
         std::snprintf(name, sizeof name, "/00_127.0.0.1_01_20240101_%02d%02d00.h264", 11 + i / 60, i % 60);
-        EXPECT_EQ(ReadFile(out + name).size(), 1000u + static_cast<size_t>(i)) << name;
+        EXPECT_EQ(ReadBytes(out + name).size(), 1000u + static_cast<size_t>(i)) << name;
     }
     EXPECT_EQ(NET_SDK_StopGetFile(download), 1);
 
@@ -240,9 +240,9 @@ TEST_F(DownloadTest, ARangeOfMoreThanOneSearchAndOfPictures)
                                               reinterpret_cast<long>(&pictures));
     ASSERT_NE(second, 0) << NET_SDK_GetLastError();
     ASSERT_TRUE(WaitUntil([&] { return pictures.Ended(); }));
-    EXPECT_TRUE(ReadFile(shots + "/00_127.0.0.1_01_20240101_130000.jpg") == picture);
+    EXPECT_TRUE(ReadBytes(shots + "/00_127.0.0.1_01_20240101_130000.jpg") == picture);
     std::vector<uint8_t> shorter(picture.begin(), picture.end() - 100);
-    EXPECT_TRUE(ReadFile(shots + "/00_127.0.0.1_01_20240101_130010.jpg") == shorter)
+    EXPECT_TRUE(ReadBytes(shots + "/00_127.0.0.1_01_20240101_130010.jpg") == shorter)
         << "one file each, whatever the single-file flag";
     EXPECT_EQ(NET_SDK_StopGetFile(second), 1);
 }

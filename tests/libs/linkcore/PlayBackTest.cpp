@@ -120,7 +120,7 @@ TEST_F(PlayBackTest, ASlowConsumerGetsEveryByteInOrderWhileTheDevicePausesAndRes
     const std::string disk = folder;
     const std::string dir = disk + "/2024-01-01/001";
     ASSERT_EQ(std::system(("mkdir -p '" + dir + "'").c_str()), 0);
-    const std::vector<uint8_t> piece = ReadFile(std::string(WD_FIXTURE_DIR) + "/v704_alaw_A.frm");
+    const std::vector<uint8_t> piece = ReadBytes(std::string(WD_FIXTURE_DIR) + "/v704_alaw_A.frm");
     ASSERT_FALSE(piece.empty());
     std::vector<uint8_t> recording;
     while (recording.size() < 20u * 1024 * 1024)
@@ -210,7 +210,7 @@ TEST_F(PlayBackTest, ByTimeDeliversEveryFileOfTheRangeThenItsEnd)
     std::vector<uint8_t> expected;
     for (const char *name : {"10.00.00-10.00.04[R][@1][0].h264", "10.10.00-10.10.04[M][@2][0].h264",
                              "10.20.00-10.20.06[A][@3][0].h264"}) {
-        const auto bytes = ReadFile(kSimDisk + "/2024-01-01/001/" + name);
+        const auto bytes = ReadBytes(kSimDisk + "/2024-01-01/001/" + name);
         expected.insert(expected.end(), bytes.begin(), bytes.end());
     }
     ASSERT_TRUE(WaitUntil([&] { return consumer.ends.load() == 1; }));
@@ -235,7 +235,7 @@ TEST_F(PlayBackTest, FramesOfAFileAndItsEnd)
     Start({"--disk", kSimDisk});
     const std::string path = kSimDisk + "/2024-01-01/001/10.00.00-10.00.04[R][@1][0].h264";
     // The frames the parser finds in the file itself.
-    const std::vector<uint8_t> bytes = ReadFile(path);
+    const std::vector<uint8_t> bytes = ReadBytes(path);
     std::vector<int> kinds;
     void *parser = CHUNK_SIEVE_Create(0, 0);
     CHUNK_SIEVE_InputData(parser, bytes.data(), static_cast<unsigned>(bytes.size()));
