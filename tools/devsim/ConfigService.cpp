@@ -192,11 +192,8 @@ bool CConfigService::Block(CSimConnection &conn, const SFrame &frame)
 
 std::vector<uint8_t> &CConfigService::Record(uint32_t subType, size_t size)
 {
-    const bool fresh = !m_device.HasConfigRecord(subType);
-    std::vector<uint8_t> &record = m_device.ConfigRecord(subType, size);
-    if (fresh && subType == kNetworkSubType)
-        m_device.FillNetworkRecord(record.data());
-    return record;
+    // The network record is the one set-network by broadcast rewrites.
+    return subType == kNetworkSubType ? m_device.NetworkRecord() : m_device.ConfigRecord(subType, size);
 }
 
 void CConfigService::Read(CSimConnection &conn, const SFrame &frame)

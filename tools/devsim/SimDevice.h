@@ -79,12 +79,13 @@ public:
     // The 144-byte network record (configuration sub-type 15), made from the
     // device's settings on first use; set-network by broadcast rewrites it.
     std::vector<uint8_t> &NetworkRecord();
-    void FillNetworkRecord(uint8_t *record) const;
     // Where the device serves P2P channels (0: none).
     void SetP2PPort(uint16_t port) { m_p2pPort = port; }
     uint16_t P2PPort() const { return m_p2pPort; }
 
 private:
+    void FillNetworkRecord(uint8_t *record) const;
+
     SDeviceConfig m_config;
     CTrace &m_trace;
     uint32_t m_addressNbo = 0;
