@@ -3,6 +3,7 @@
 
 #include <LinkCore.h>
 
+#include "protocol/CommandCodes.h"
 #include "session/DdnsLookup.h"
 #include "session/DeviceConfig.h"
 #include "session/DvrDevice.h"
@@ -209,8 +210,8 @@ NET_SDK_API int NET_SDK_GetOEMInfo(long loginId, NET_SDK_OEMInfo *info)
             if (!info)
                 return static_cast<int>(NET_SDK_ERR_INVALID_ARG);
             int got = 0;
-            return g_Manager.DeviceConfig().QueryConfig(device, 1020, 4, -1, info->info, sizeof info->info,
-                                                        &got, true, 5000);
+            return g_Manager.DeviceConfig().QueryConfig(device, kCmdDeviceInfo, 4, -1, info->info,
+                                                        sizeof info->info, &got, true, 5000);
         }));
     });
 }
@@ -268,21 +269,20 @@ NET_SDK_API int NET_SDK_ControlDVR(long loginId, int what, int wait_ms)
             if (what != 0 && what != 1)
                 return 0;
             const uint8_t value[4] = {};
-            return g_Manager.DeviceConfig().SetupConfig(device, 1450, what == 0 ? 0 : 7, -1, value, sizeof value,
-                                                        wait_ms > 0 ? wait_ms : 5000);
-
+            return g_Manager.DeviceConfig().SetupConfig(device, kCmdDeviceCommand, what == 0 ? 0 : 7, -1,
+                                                        value, sizeof value, wait_ms > 0 ? wait_ms : 5000);
         }));
     });
 }
 
 NET_SDK_API int NET_SDK_ClickKey(long loginId, long value)
 {
-    return Guarded(0, [&] { return SendValue(loginId, 1550, 12, value); });
+    return Guarded(0, [&] { return SendValue(loginId, kCmdClickKey, 12, value); });
 }
 
 NET_SDK_API int NET_SDK_SendNetAlarmMsg(long loginId, long value)
 {
-    return Guarded(0, [&] { return SendValue(loginId, 1506, 13, value); });
+    return Guarded(0, [&] { return SendValue(loginId, kCmdNetAlarm, 13, value); });
 }
 
 NET_SDK_API int NET_SDK_StorageManage(long loginId, const NET_SDK_DISK_CONTROL *control)
@@ -510,7 +510,6 @@ NET_SDK_API int NET_SDK_MakeKeyFrame(long loginId, int channel, int stream)
     return Guarded(0, [&] {
         return Truth(WithDevice(loginId, [&](CDvrDevice *device) {
             return g_Manager.DevControl().MakeKeyFrame(device, channel, stream);
-
         }));
     });
 }

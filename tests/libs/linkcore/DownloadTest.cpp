@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -20,8 +21,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-
 
 struct Progress {
     std::mutex mutex;
@@ -66,10 +65,10 @@ protected:
     void TearDown() override
     {
         ApiDeviceTest::TearDown();
+        std::error_code ignored;
         if (!temp.empty())
-            std::system(("rm -rf '" + temp + "'").c_str());
+            std::filesystem::remove_all(temp, ignored);
     }
-
 
     std::string temp;
 };
@@ -196,7 +195,7 @@ TEST_F(DownloadTest, ARangeOfMoreThanOneSearchAndOfPictures)
     // takes two pages of at most 64 files.
     const std::string disk = temp + "/disk";
     const std::string dir = disk + "/2024-01-01/001";
-    ASSERT_EQ(std::system(("mkdir -p '" + dir + "'").c_str()), 0);
+    ASSERT_TRUE(std::filesystem::create_directories(dir));
     const std::vector<uint8_t> recording = ReadBytes(kSimDisk + "/2024-01-01/002/10.00.00-10.00.04[R][@4][0].h264");
     const std::vector<uint8_t> picture = ReadBytes(kSimDisk + "/2024-01-01/001/10.30.00[A][@6][0].jpg");
     auto write = [](const std::string &path, const std::vector<uint8_t> &bytes, size_t length) {

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -118,8 +119,16 @@ TEST_F(PlayBackTest, ASlowConsumerGetsEveryByteInOrderWhileTheDevicePausesAndRes
     char folder[] = "/tmp/wd_playbackXXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
     const std::string disk = folder;
+    struct RemovedAtEnd {
+        std::string path;
+        ~RemovedAtEnd()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    } removed{disk};
     const std::string dir = disk + "/2024-01-01/001";
-    ASSERT_EQ(std::system(("mkdir -p '" + dir + "'").c_str()), 0);
+    ASSERT_TRUE(std::filesystem::create_directories(dir));
     const std::vector<uint8_t> piece = ReadBytes(std::string(WD_FIXTURE_DIR) + "/v704_alaw_A.frm");
     ASSERT_FALSE(piece.empty());
     std::vector<uint8_t> recording;
@@ -159,7 +168,6 @@ TEST_F(PlayBackTest, ASlowConsumerGetsEveryByteInOrderWhileTheDevicePausesAndRes
     EXPECT_EQ(NET_SDK_StopPlayBack(play), 0);
     EXPECT_EQ(NET_SDK_GetLastError(), -10003);
     EXPECT_TRUE(sim.WaitForTrace("action=stop kind=playback"));
-    std::system(("rm -rf '" + disk + "'").c_str());
 }
 
 TEST_F(PlayBackTest, SeekingByPercentLandsInTheFilesSpan)
