@@ -186,7 +186,7 @@ typedef struct NET_SDK_FILE_DATA {
  * NET_SDK_FindFileByName for several kinds of recordings at once: 0x08
  * regular, 0x04 motion, 0x02 alarm, 0x10 manual. */
 typedef struct NET_SDK_FINDINFO {
-    int channel;       /* zero-based; 255: every channel (search by name only) */
+    int channel; /* zero-based; 255: every channel (search by name only) */
     int recordType;
     NET_SDK_TIME start;
     NET_SDK_TIME end;
@@ -225,10 +225,10 @@ typedef struct NET_SDK_LogSearchCondition {
 /* One device log entry. 160 bytes. */
 typedef struct NET_SDK_LogEntry {
     int position;
-    unsigned char info[52];  /* carried unchanged */
-    char text[68];           /* GBK, NUL-terminated */
-    unsigned char more[32];  /* carried unchanged */
-    int nextPosition;        /* where a following query starts */
+    unsigned char info[52]; /* carried unchanged */
+    char text[68];          /* GBK, NUL-terminated */
+    unsigned char more[32]; /* carried unchanged */
+    int nextPosition;       /* where a following query starts */
 } NET_SDK_LogEntry;
 
 /* NET_SDK_FindDVRLog's buffer: 20,484 bytes. */
@@ -254,15 +254,15 @@ typedef struct NET_SDK_OEMInfo {
 /* The state of the device's disks (2,500 bytes): up to 8 disks of up to 2
  * partitions, as NET_SDK_GetDVRWorkState reads it. */
 typedef struct NET_SDK_PARTITION_INFO {
-    int type;          /* 0 read-write, 1 read-only, 2 event, 3 redundant, 4 pictures */
+    int type; /* 0 read-write, 1 read-only, 2 event, 3 redundant, 4 pictures */
     int reserved4;
     unsigned int totalMB;
     unsigned int freeMB;
-    int status;        /* 0 normal, any other value an error */
+    int status; /* 0 normal, any other value an error */
     unsigned char more[132];
 } NET_SDK_PARTITION_INFO;
 typedef struct NET_SDK_DISK_INFO {
-    int number;        /* the device's number of the disk */
+    int number; /* the device's number of the disk */
     int partitionCount;
     NET_SDK_PARTITION_INFO partitions[2];
 } NET_SDK_DISK_INFO;
@@ -336,7 +336,7 @@ typedef struct NET_SDK_PASSWORD_CHANGE {
 } NET_SDK_PASSWORD_CHANGE; /* id 8, 96 bytes */
 
 typedef struct NET_SDK_USER_MANAGER_INFO {
-    int rightCount;          /* the rights the device offers */
+    int rightCount; /* the rights the device offers */
     char rights[128][32];
     int groupCount;
     NET_SDK_GROUP_INFO groups[50];
@@ -747,8 +747,8 @@ NET_SDK_API int NET_SDK_GetDDNSInfo(const NET_SearchMode *mode, NET_DDNS_INFO *e
  * data, length, user) with up to 1,024 bytes of the stream in order. Return
  * above 0 when taken, 0 to be offered the same bytes again about 5 ms later,
  * below 0 to end the delivery (the playback stays until stopped). */
-typedef int (*NET_SDK_PlayBackDataCallBack)(long playHandle, long dataType, unsigned char *data,
-                                            long length, long user);
+typedef int (*NET_SDK_PlayBackDataCallBack)(long playHandle, long dataType, unsigned char *data, long length,
+                                            long user);
 /* Parsed frames of a playback (NET_SDK_PACKET_INFO_EX, as for live streams),
  * on its own thread: return above 0 when taken,
  * 0 to be offered the same frame again about 5 ms later, below 0 to end the
@@ -772,8 +772,8 @@ typedef void (*NET_SDK_PosCallBack)(long handle, long totalSize, long position, 
  * a device refusal.
  */
 NET_SDK_API long NET_SDK_PlayBackByTime(long loginId, NET_SDK_FINDINFO *find,
-                                        NET_SDK_PlayBackDataCallBack data, long user,
-                                        NET_SDK_PosCallBack pos, long posUser);
+                                        NET_SDK_PlayBackDataCallBack data, long user, NET_SDK_PosCallBack pos,
+                                        long posUser);
 /* Plays one record file; the same results. */
 NET_SDK_API long NET_SDK_PlayBackByName(long loginId, NET_SDK_FILE_DATA *file, NET_SDK_PosCallBack pos,
                                         NET_SDK_PlayBackDataCallBack data, long user);
@@ -819,8 +819,8 @@ NET_SDK_API long NET_SDK_GetFileByName(long loginId, NET_SDK_FILE_DATA *file, ch
  */
 NET_SDK_API long NET_SDK_GetFileByTime(long loginId, NET_SDK_FINDINFO *find, char *folder, int singleFile,
                                        NET_SDK_PosCallBack pos, long user);
-NET_SDK_API long NET_SDK_GetFileByTime_V2(long loginId, NET_SDK_FINDINFO *find, char *folder,
-                                          int singleFile, NET_SDK_PosCallBack pos, long user, int asAvi);
+NET_SDK_API long NET_SDK_GetFileByTime_V2(long loginId, NET_SDK_FINDINFO *find, char *folder, int singleFile,
+                                          NET_SDK_PosCallBack pos, long user, int asAvi);
 /* Stops a download (the local files keep what arrived). 1, or 0 with -10003. */
 NET_SDK_API int NET_SDK_StopGetFile(long downloadHandle);
 /* Percent downloaded (0 to 100; 100 once complete), or -10003 for an unknown

@@ -83,7 +83,8 @@ struct Login {
     {
         manager.Init(nullptr, 0);
         int error = 0;
-        handle = manager.Login_Dev("127.0.0.1", TheDevice().port, "admin", "123456", nullptr, &error, 0, 5000, 1);
+        handle =
+            manager.Login_Dev("127.0.0.1", TheDevice().port, "admin", "123456", nullptr, &error, 0, 5000, 1);
         if (!handle || manager.IsDeviceValid(handle, &device, nullptr, nullptr) != 0)
             std::abort();
     }

@@ -292,8 +292,8 @@ NET_SDK_API int NET_SDK_StorageManage(long loginId, const NET_SDK_DISK_CONTROL *
         return Code(WithDevice(loginId, [&](CDvrDevice *device) {
             if (!control)
                 return static_cast<int>(NET_SDK_ERR_INVALID_ARG);
-            return g_Manager.DeviceConfig().SetDevConfig(device, 29, -1, reinterpret_cast<const char *>(control),
-                                                         sizeof *control, 300000);
+            return g_Manager.DeviceConfig().SetDevConfig(
+                device, 29, -1, reinterpret_cast<const char *>(control), sizeof *control, 300000);
         }));
     });
 }
@@ -305,13 +305,14 @@ NET_SDK_API int NET_SDK_FindFileByName(long loginId, NET_SDK_FINDINFO *find, NET
         return Truth(WithDevice(loginId, [&](CDvrDevice *device) {
             if (!find)
                 return static_cast<int>(NET_SDK_ERR_INVALID_ARG);
-            return g_Manager.DeviceConfig().QueryRecordFileByName(device, *find, files, capacity, count, wait_ms);
+            return g_Manager.DeviceConfig().QueryRecordFileByName(device, *find, files, capacity, count,
+                                                                  wait_ms);
         }));
     });
 }
 
-NET_SDK_API int NET_SDK_FindFileByTime(long loginId, NET_SDK_SearchByTime *find, NET_SDK_SearchByTimeResult *result,
-                                       int wait_ms)
+NET_SDK_API int NET_SDK_FindFileByTime(long loginId, NET_SDK_SearchByTime *find,
+                                       NET_SDK_SearchByTimeResult *result, int wait_ms)
 {
     return Guarded(0, [&] {
         return Truth(WithDevice(loginId, [&](CDvrDevice *device) {
@@ -337,8 +338,8 @@ NET_SDK_API int NET_SDK_FindDVRLog(long loginId, NET_SDK_LogSearchCondition *con
     });
 }
 
-NET_SDK_API int NET_SDK_SearchDeviceByRemote(long loginId, int protocol, NET_SDK_SearchByRemote_DeviceAll *result,
-                                             int wait_ms)
+NET_SDK_API int NET_SDK_SearchDeviceByRemote(long loginId, int protocol,
+                                             NET_SDK_SearchByRemote_DeviceAll *result, int wait_ms)
 {
     return Guarded(0, [&] {
         return Truth(WithDevice(loginId, [&](CDvrDevice *device) {
@@ -562,7 +563,8 @@ NET_SDK_API long NET_SDK_Upgrade(long loginId, const char *fileName, int type, N
 
 NET_SDK_API int NET_SDK_GetUpgradeState(long upgradeHandle)
 {
-    return Guarded(NET_SDK_ERR_INVALID_HANDLE, [&] { return Code(g_Manager.DevControl().GetUpgradeState(upgradeHandle)); });
+    return Guarded(NET_SDK_ERR_INVALID_HANDLE,
+                   [&] { return Code(g_Manager.DevControl().GetUpgradeState(upgradeHandle)); });
 }
 
 NET_SDK_API int NET_SDK_CloseUpgradeHandle(long upgradeHandle)
@@ -600,8 +602,9 @@ NET_SDK_API int NET_SDK_GetDDNSInfo(const NET_SearchMode *mode, NET_DDNS_INFO *e
 
 // ---- Record playback and download.
 
-NET_SDK_API long NET_SDK_PlayBackByTime(long loginId, NET_SDK_FINDINFO *find, NET_SDK_PlayBackDataCallBack data,
-                                        long user, NET_SDK_PosCallBack pos, long posUser)
+NET_SDK_API long NET_SDK_PlayBackByTime(long loginId, NET_SDK_FINDINFO *find,
+                                        NET_SDK_PlayBackDataCallBack data, long user, NET_SDK_PosCallBack pos,
+                                        long posUser)
 {
     return Guarded(0L, [&] {
         return StartWithDevice(loginId, [&](CDvrDevice *device, int &error) -> long {
@@ -644,8 +647,8 @@ NET_SDK_API int NET_SDK_StopPlayBack(long playHandle)
     return Guarded(0, [&] { return Truth(g_Manager.PlayBack().StopPlayBack(playHandle)); });
 }
 
-NET_SDK_API long NET_SDK_GetFileByName(long loginId, NET_SDK_FILE_DATA *file, char *path, NET_SDK_PosCallBack pos,
-                                       long user)
+NET_SDK_API long NET_SDK_GetFileByName(long loginId, NET_SDK_FILE_DATA *file, char *path,
+                                       NET_SDK_PosCallBack pos, long user)
 {
     return Guarded(0L, [&] {
         return StartWithDevice(loginId, [&](CDvrDevice *device, int &error) {

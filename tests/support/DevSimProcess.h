@@ -10,8 +10,8 @@
 //   LOGIN t_ms=<ms> dev=<name> conn=<n> user=<name> result=<code> session=<u32>
 //   DROP  t_ms=<ms> dev=<name> conn=<n> reason=<start|length|login|short|idle|slow>
 //   CLOSE t_ms=<ms> dev=<name> conn=<n>
-//   CONFIG t_ms=<ms> dev=<name> conn=<n> cmd=<code> sub=<u32> data=<hex>   (a block of up to 32 bytes written)
-//   USER  t_ms=<ms> dev=<name> conn=<n> cmd=<code> result=<code>           (user or group changed)
+//   CONFIG t_ms=<ms> dev=<name> conn=<n> cmd=<code> sub=<u32> data=<hex>   (a block of up to 32 bytes
+//   written) USER  t_ms=<ms> dev=<name> conn=<n> cmd=<code> result=<code>           (user or group changed)
 //   LOG   t_ms=<ms> dev=<name> conn=<n> position=<n> count=<n> | cleared
 //   FILE  t_ms=<ms> dev=<name> conn=<n> action=<claim|start|stop|pause|resume|seek|fast|slow|end> ...
 //         (start: kind=<playback|download> ch= files= result=; pause and
@@ -68,8 +68,9 @@
 //   KEYFRAME ... ch= stream=      SERIAL ... op=read|write port= [capacity=] len=
 //   TALK     ... action=claim|start|stop format=<four words>    TALKDATA ... len= req= ch= fnv=
 //   GUARD    ... action=subscribe|unsubscribe word1=     ALARM ... ch= type= state=
-//   SNAP     ... ch= bytes= packets=      UPGRADE ... action=start type= | piece index= len= | end pieces= bytes= fnv=
-//   LAN/SETNET/DDNS dev=- conn=0 (LAN search, set-network, DDNS lookups)     COMMAND dev= taken|refused
+//   SNAP     ... ch= bytes= packets=      UPGRADE ... action=start type= | piece index= len= | end pieces=
+//   bytes= fnv= LAN/SETNET/DDNS dev=- conn=0 (LAN search, set-network, DDNS lookups)     COMMAND dev=
+//   taken|refused
 // - a stream claimed with 1413 on a connection of its own (-> 1414) starts with
 //   1410 action 0 on the main one (-> 1411, request id plus one) and sends the
 //   --stream file (framing A or B, looped) at its rate in 1412 packets of at

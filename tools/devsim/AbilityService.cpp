@@ -31,17 +31,24 @@ const SList kLists[] = {
 size_t FixedSize(uint32_t subType)
 {
     switch (subType) {
-    case 0: return 252;
-    case 1: return 3028;
-    case 2: return 4;
-    case 3: return 8;
-    case 7: return 256;
-    case 15: return 32;
-    default: return 0;
+    case 0:
+        return 252;
+    case 1:
+        return 3028;
+    case 2:
+        return 4;
+    case 3:
+        return 8;
+    case 7:
+        return 256;
+    case 15:
+        return 32;
+    default:
+        return 0;
     }
 }
 
-}  // namespace
+} // namespace
 
 bool CAbilityService::Handle(CSimConnection &conn, const SFrame &frame)
 {
@@ -77,4 +84,4 @@ bool CAbilityService::Handle(CSimConnection &conn, const SFrame &frame)
     return true;
 }
 
-}  // namespace devsim
+} // namespace devsim

@@ -10,11 +10,11 @@ class CSimDevice;
 
 class CAbilityService : public ISimService {
 public:
-    explicit CAbilityService(CSimDevice &device) : m_device(device) {}
+    explicit CAbilityService(CSimDevice &device) : m_device(device) { }
     bool Handle(CSimConnection &conn, const SFrame &frame) override;
 
 private:
     CSimDevice &m_device;
 };
 
-}  // namespace devsim
+} // namespace devsim

@@ -180,8 +180,9 @@ bool CConfigService::Block(CSimConnection &conn, const SFrame &frame)
                 payload = CSimDevice::ResultBlock(session, kResultOk);
                 if (size <= 32)
                     m_device.Trace().Event("CONFIG", m_device.Name(), conn.Id(),
-                                           " cmd=" + std::to_string(command) + " sub=" + std::to_string(subType) +
-                                              " data=" + Hex(frame.payload + 12, size));
+                                           " cmd=" + std::to_string(command) +
+                                               " sub=" + std::to_string(subType) +
+                                               " data=" + Hex(frame.payload + 12, size));
             }
             break;
         }

@@ -13,24 +13,27 @@ constexpr size_t kPage = 128;
 constexpr size_t kEntry = 160;
 constexpr size_t kText = 68;
 
-const char *const kTexts[] = {"系统启动", "用户登录", "配置修改", "录像开始", "报警输入", "硬盘检查", "远程访问"};
+const char *const kTexts[] = {"系统启动", "用户登录", "配置修改", "录像开始",
+                              "报警输入", "硬盘检查", "远程访问"};
 
 // Entries are a minute apart from 2024-01-01 00:00:00.
 int64_t Minute(const uint8_t *date, const uint8_t *time)
 {
-    const int64_t seconds = CalendarSeconds(int(ReadU32(date)), int(ReadU32(date + 4)), int(ReadU32(date + 8)),
-                                            int(ReadU32(time)), int(ReadU32(time + 4)), 0);
+    const int64_t seconds =
+        CalendarSeconds(int(ReadU32(date)), int(ReadU32(date + 4)), int(ReadU32(date + 8)),
+                        int(ReadU32(time)), int(ReadU32(time + 4)), 0);
     return (seconds - CalendarSeconds(2024, 1, 1, 0, 0, 0)) / 60;
 }
 
-}  // namespace
+} // namespace
 
 CLogService::CLogService(CSimDevice &device) : m_device(device)
 {
     const int count = device.Config().logEntries;
     for (int i = 0; i < count; ++i) {
         const size_t kind = size_t(i) % 7;
-        m_entries.push_back({uint32_t(kind + 1), int64_t(i), std::string(kTexts[kind]) + " " + std::to_string(i)});
+        m_entries.push_back(
+            {uint32_t(kind + 1), int64_t(i), std::string(kTexts[kind]) + " " + std::to_string(i)});
     }
 }
 
@@ -87,4 +90,4 @@ void CLogService::Query(CSimConnection &conn, const SFrame &frame)
                                 CSimDevice::ResultBlock(frame.header.session, kResultOk) + list));
 }
 
-}  // namespace devsim
+} // namespace devsim

@@ -21,7 +21,7 @@ public:
 private:
     struct SEntry {
         uint32_t type;
-        int64_t minute;  // minutes since 2024-01-01 00:00:00
+        int64_t minute; // minutes since 2024-01-01 00:00:00
         std::string text;
     };
     void Query(CSimConnection &conn, const SFrame &frame);
@@ -30,4 +30,4 @@ private:
     std::vector<SEntry> m_entries;
 };
 
-}  // namespace devsim
+} // namespace devsim

@@ -52,22 +52,32 @@ bool TypeMatches(const std::string &types, char type)
 std::string TypesOf(uint32_t recordType)
 {
     switch (recordType % 10) {
-    case 1: return "A";
-    case 2: return "M";
-    case 3: return "R";
-    case 4: return "H";
-    default: return "*";
+    case 1:
+        return "A";
+    case 2:
+        return "M";
+    case 3:
+        return "R";
+    case 4:
+        return "H";
+    default:
+        return "*";
     }
 }
 
 uint8_t TypeCode(char type)
 {
     switch (type) {
-    case 'A': return 1;
-    case 'M': return 2;
-    case 'R': return 3;
-    case 'H': return 4;
-    default: return 5;
+    case 'A':
+        return 1;
+    case 'M':
+        return 2;
+    case 'R':
+        return 3;
+    case 'H':
+        return 4;
+    default:
+        return 5;
     }
 }
 
@@ -102,13 +112,14 @@ uint64_t KeyFrameAt(int fd, uint64_t offset, uint64_t size)
 }
 
 // A search's answer: the result block, then the data.
-void Answer(CSimConnection &conn, const SFrame &frame, uint32_t result, const std::string &data = std::string())
+void Answer(CSimConnection &conn, const SFrame &frame, uint32_t result,
+            const std::string &data = std::string())
 {
     conn.Send(CSimDevice::Reply(frame, uint16_t(frame.header.command + 1),
                                 CSimDevice::ResultBlock(frame.header.session, result) + data));
 }
 
-}  // namespace
+} // namespace
 
 CRecordService::CRecordService(CSimDevice &device) : m_device(device)
 {
@@ -155,7 +166,7 @@ bool CRecordService::Handle(CSimConnection &conn, const SFrame &frame)
 }
 
 std::vector<const SRecordFile *> CRecordService::Match(int channel, bool pictures, const std::string &types,
-                                                      int64_t from, int64_t to) const
+                                                       int64_t from, int64_t to) const
 {
     std::vector<const SRecordFile *> found;
     for (const SRecordFile &f : m_disk.Files()) {
@@ -178,8 +189,8 @@ void CRecordService::FindByName(CSimConnection &conn, const SFrame &frame)
     const uint32_t channel = ReadU32(p + 8);
     const bool pictures = ReadFixedText(p + 16, 24) == "jpg";
     const std::string types = ReadFixedText(p + 40, 32);
-    const auto found = Match(channel == kEveryChannel ? -1 : int(channel), pictures, types, ReadRangePoint(p + 76),
-                             ReadRangePoint(p + 108));
+    const auto found = Match(channel == kEveryChannel ? -1 : int(channel), pictures, types,
+                             ReadRangePoint(p + 76), ReadRangePoint(p + 108));
     if (found.empty()) {
         Answer(conn, frame, kResultNoRecord);
         return;
@@ -294,8 +305,9 @@ void CRecordService::Control(CSimConnection &conn, const SFrame &frame)
             s.head = download && files.front()->picture;
             m_streams.push_back(s);
         }
-        Note(conn, std::string("action=start kind=") + (download ? "download" : "playback") + ch +
-                       " files=" + std::to_string(files.size()) + " result=" + std::to_string(result));
+        Note(conn,
+             std::string("action=start kind=") + (download ? "download" : "playback") + ch +
+                 " files=" + std::to_string(files.size()) + " result=" + std::to_string(result));
         break;
     }
     case kStopPlayback:
@@ -343,7 +355,9 @@ void CRecordService::Control(CSimConnection &conn, const SFrame &frame)
     }
     case kFaster:
     case kSlower:
-        Note(conn, std::string("action=") + (action == kFaster ? "fast" : "slow") + ch + " level=" + std::to_string(x));
+        Note(conn,
+             std::string("action=") + (action == kFaster ? "fast" : "slow") + ch +
+                 " level=" + std::to_string(x));
         break;
     default:
         result = kResultFailed;
@@ -351,7 +365,8 @@ void CRecordService::Control(CSimConnection &conn, const SFrame &frame)
     }
     // Requests sent with request id 0 want no answer.
     if (frame.header.requestId != 0 &&
-        (action == kStartPlayback || action == kStartDownload || action == kStopPlayback || action == kStopDownload)) {
+        (action == kStartPlayback || action == kStartDownload || action == kStopPlayback ||
+         action == kStopDownload)) {
         SFrameHeader h;
         h.session = session;
         h.requestId = frame.header.requestId + 1;
@@ -386,7 +401,8 @@ bool CRecordService::SendChunk(SStream &s)
         }
         const size_t want = kChunk - chunk.size();
         std::string data(want, '\0');
-        const ssize_t n = s.fd >= 0 && s.offset < f->size ? ::pread(s.fd, &data[0], want, off_t(s.offset)) : 0;
+        const ssize_t n =
+            s.fd >= 0 && s.offset < f->size ? ::pread(s.fd, &data[0], want, off_t(s.offset)) : 0;
         if (n > 0) {
             s.offset += uint64_t(n);
             s.sent += uint64_t(n);
@@ -407,8 +423,9 @@ bool CRecordService::SendChunk(SStream &s)
     }
     h.subType = 1;
     s.conn->Send(BuildFrame(h, std::string()));
-    Note(*s.conn, std::string("action=end kind=") + (s.download ? "download" : "playback") + " ch=" +
-                      std::to_string(s.channel));
+    Note(*s.conn,
+         std::string("action=end kind=") + (s.download ? "download" : "playback") +
+             " ch=" + std::to_string(s.channel));
     s.ended = true;
     return false;
 }
@@ -437,4 +454,4 @@ void CRecordService::OnClose(CSimConnection &conn)
             ++i;
 }
 
-}  // namespace devsim
+} // namespace devsim

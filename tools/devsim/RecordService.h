@@ -37,12 +37,12 @@ private:
         uint8_t channel = 0;
         bool download = false;
         std::vector<const SRecordFile *> files;
-        size_t index = 0;      // file being sent
-        uint64_t offset = 0;   // next byte of it
+        size_t index = 0;    // file being sent
+        uint64_t offset = 0; // next byte of it
         bool paused = false;
-        bool head = false;     // the 16-byte head of a picture is still due
-        uint64_t sent = 0;     // bytes of the stream sent so far
-        bool ended = false;    // its end went out; it stays until stopped
+        bool head = false;  // the 16-byte head of a picture is still due
+        uint64_t sent = 0;  // bytes of the stream sent so far
+        bool ended = false; // its end went out; it stays until stopped
         int fd = -1;
     };
 
@@ -50,8 +50,8 @@ private:
     void FindByTime(CSimConnection &conn, const SFrame &frame);
     void Control(CSimConnection &conn, const SFrame &frame);
     // Files matching a channel (-1 all), kind, type text and time range.
-    std::vector<const SRecordFile *> Match(int channel, bool pictures, const std::string &types,
-                                           int64_t from, int64_t to) const;
+    std::vector<const SRecordFile *> Match(int channel, bool pictures, const std::string &types, int64_t from,
+                                           int64_t to) const;
     SStream *FindStream(uint32_t session, uint8_t channel, bool download);
     void EndStream(size_t index);
     // Sends one chunk, or the end; false when the stream has ended.
@@ -60,8 +60,8 @@ private:
 
     CSimDevice &m_device;
     CSimDisk m_disk;
-    std::map<uint32_t, CSimConnection *> m_fileConnections;  // by session
+    std::map<uint32_t, CSimConnection *> m_fileConnections; // by session
     std::vector<SStream> m_streams;
 };
 
-}  // namespace devsim
+} // namespace devsim

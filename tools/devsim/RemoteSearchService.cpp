@@ -12,7 +12,7 @@ namespace devsim {
 namespace {
 constexpr size_t kEntries = 64;
 constexpr size_t kRecord = 144;
-}  // namespace
+} // namespace
 
 bool CRemoteSearchService::Handle(CSimConnection &conn, const SFrame &frame)
 {
@@ -31,7 +31,7 @@ bool CRemoteSearchService::Handle(CSimConnection &conn, const SFrame &frame)
     for (int i = 0; i < count; ++i) {
         uint8_t *record = p + 4 + size_t(i) * kRecord;
         WriteFixedText(record, 64, "IPC-" + std::to_string(i + 1));
-        const uint32_t address = htonl(0xC0A80164u + uint32_t(i));  // 192.168.1.100 on
+        const uint32_t address = htonl(0xC0A80164u + uint32_t(i)); // 192.168.1.100 on
         const uint32_t mask = htonl(0xFFFFFF00u);
         const uint32_t gateway = htonl(0xC0A80101u);
         std::memcpy(record + 64, &address, 4);
@@ -49,4 +49,4 @@ bool CRemoteSearchService::Handle(CSimConnection &conn, const SFrame &frame)
     return true;
 }
 
-}  // namespace devsim
+} // namespace devsim

@@ -10,11 +10,11 @@ class CSimDevice;
 
 class CRemoteSearchService : public ISimService {
 public:
-    explicit CRemoteSearchService(CSimDevice &device) : m_device(device) {}
+    explicit CRemoteSearchService(CSimDevice &device) : m_device(device) { }
     bool Handle(CSimConnection &conn, const SFrame &frame) override;
 
 private:
     CSimDevice &m_device;
 };
 
-}  // namespace devsim
+} // namespace devsim

@@ -22,8 +22,8 @@
 
 namespace devsim {
 
-CSimDevice::CSimDevice(const SDeviceConfig &config, CTrace &trace)
-    : m_config(config), m_trace(trace), m_random(std::random_device{}()), m_users(config)
+CSimDevice::CSimDevice(const SDeviceConfig &config, CTrace &trace) :
+    m_config(config), m_trace(trace), m_random(std::random_device{}()), m_users(config)
 {
     m_services.push_back(std::make_unique<CLoginService>(*this));
     m_services.push_back(std::make_unique<CInfoService>(*this));

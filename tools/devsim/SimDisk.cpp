@@ -50,7 +50,7 @@ bool ParseName(const std::string &name, int &h, int &mi, int &s, int &h2, int &m
     return true;
 }
 
-}  // namespace
+} // namespace
 
 int64_t CalendarSeconds(int year, int month, int day, int hour, int minute, int second)
 {
@@ -70,20 +70,20 @@ void PutTimeBlock(uint8_t *out, int64_t seconds)
     std::tm t{};
     gmtime_r(&at, &t);
     const uint32_t words[8] = {uint32_t(t.tm_year + 1900), uint32_t(t.tm_mon + 1), uint32_t(t.tm_mday), 0,
-                               uint32_t(t.tm_hour), uint32_t(t.tm_min), uint32_t(t.tm_sec), 0};
+                               uint32_t(t.tm_hour),        uint32_t(t.tm_min),     uint32_t(t.tm_sec),  0};
     for (int i = 0; i < 8; ++i)
         WriteU32(out + 4 * i, words[i]);
 }
 
 int64_t ReadTimeBlock(const uint8_t *in)
 {
-    return CalendarSeconds(int(ReadU32(in)), int(ReadU32(in + 4)), int(ReadU32(in + 8)), int(ReadU32(in + 16)),
-                           int(ReadU32(in + 20)), int(ReadU32(in + 24)));
+    return CalendarSeconds(int(ReadU32(in)), int(ReadU32(in + 4)), int(ReadU32(in + 8)),
+                           int(ReadU32(in + 16)), int(ReadU32(in + 20)), int(ReadU32(in + 24)));
 }
 
 bool CSimDisk::Load(const std::string &folder, std::string &error)
 {
-    struct stat st {};
+    struct stat st { };
     if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         error = "cannot read the disk folder " + folder;
         return false;
@@ -108,7 +108,7 @@ bool CSimDisk::Load(const std::string &folder, std::string &error)
                 if (f.deviceName.size() >= 108)
                     continue;
                 f.path = dir + "/" + name;
-                struct stat fs {};
+                struct stat fs { };
                 if (::stat(f.path.c_str(), &fs) != 0 || !S_ISREG(fs.st_mode))
                     continue;
                 f.size = uint64_t(fs.st_size);
@@ -116,7 +116,7 @@ bool CSimDisk::Load(const std::string &folder, std::string &error)
                 f.start = CalendarSeconds(y, mo, d, h, mi, s);
                 f.end = CalendarSeconds(y, mo, d, h2, mi2, s2);
                 if (f.end < f.start)
-                    f.end += 24 * 3600;  // across midnight
+                    f.end += 24 * 3600; // across midnight
                 m_files.push_back(f);
             }
         }
@@ -135,4 +135,4 @@ const SRecordFile *CSimDisk::Find(const std::string &deviceName) const
     return nullptr;
 }
 
-}  // namespace devsim
+} // namespace devsim

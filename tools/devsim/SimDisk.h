@@ -11,14 +11,14 @@
 namespace devsim {
 
 struct SRecordFile {
-    std::string path;        // on this machine
-    std::string deviceName;  // as the device reports it
-    int channel = 0;         // zero-based
-    int64_t start = 0;       // seconds of the calendar time (as if UTC)
+    std::string path;       // on this machine
+    std::string deviceName; // as the device reports it
+    int channel = 0;        // zero-based
+    int64_t start = 0;      // seconds of the calendar time (as if UTC)
     int64_t end = 0;
-    char type = 0;           // the letter in the first brackets
+    char type = 0; // the letter in the first brackets
     bool picture = false;
-    uint64_t size = 0;       // bytes
+    uint64_t size = 0; // bytes
 };
 
 class CSimDisk {
@@ -42,4 +42,4 @@ void PutTimeBlock(uint8_t *out, int64_t seconds);
 // Reads {year, month, day, 0, hour, minute, second, 0}.
 int64_t ReadTimeBlock(const uint8_t *in);
 
-}  // namespace devsim
+} // namespace devsim

@@ -33,7 +33,7 @@ public:
     // Called while the connection has less than kRefillMark bytes waiting,
     // so that a stream sent as fast as the peer reads can add to it.
     static constexpr size_t kRefillMark = 256 * 1024;
-    virtual void Refill(CSimConnection &) {}
+    virtual void Refill(CSimConnection &) { }
 };
 
 }  // namespace devsim

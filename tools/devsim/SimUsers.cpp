@@ -10,15 +10,15 @@ namespace devsim {
 namespace {
 
 const char *const kGeneralRights[] = {
-    "ShutDown",     "ChannelTitle",  "RecordConfig", "Backup",       "StorageManager", "Account",
-    "SysInfo",      "QueryLog",      "DelLog",       "SysUpgrade",   "AutoMaintain",   "GeneralConfig",
-    "EncodeConfig", "CommConfig",    "NetConfig",    "AlarmConfig",  "VideoConfig",    "PtzConfig",
+    "ShutDown",     "ChannelTitle",  "RecordConfig", "Backup",        "StorageManager", "Account",
+    "SysInfo",      "QueryLog",      "DelLog",       "SysUpgrade",    "AutoMaintain",   "GeneralConfig",
+    "EncodeConfig", "CommConfig",    "NetConfig",    "AlarmConfig",   "VideoConfig",    "PtzConfig",
     "PTZControl",   "DefaultConfig", "Talk_01",      "DigitalManager"};
 constexpr int kGeneral = 22;
 constexpr int kMonitorFirst = 22;
 constexpr int kReplayFirst = 54;
 
-}  // namespace
+} // namespace
 
 const char *RightName(int index)
 {
@@ -84,4 +84,4 @@ SSimUser *CSimUsers::FindUser(const std::string &name)
     return nullptr;
 }
 
-}  // namespace devsim
+} // namespace devsim

@@ -47,4 +47,4 @@ private:
     std::vector<SSimUser> m_users;
 };
 
-}  // namespace devsim
+} // namespace devsim

@@ -37,18 +37,26 @@ std::string Text(const uint8_t *field)
 size_t BodySize(uint16_t command)
 {
     switch (command) {
-    case cmd::kAddGroup: return 408;
-    case cmd::kModifyGroup: return 440;
-    case cmd::kDeleteGroup: return 32;
-    case cmd::kAddUser: return 480;
-    case cmd::kModifyUser: return 512;
-    case cmd::kDeleteUser: return 32;
-    case cmd::kChangePassword: return 100;
-    default: return 0;
+    case cmd::kAddGroup:
+        return 408;
+    case cmd::kModifyGroup:
+        return 440;
+    case cmd::kDeleteGroup:
+        return 32;
+    case cmd::kAddUser:
+        return 480;
+    case cmd::kModifyUser:
+        return 512;
+    case cmd::kDeleteUser:
+        return 32;
+    case cmd::kChangePassword:
+        return 100;
+    default:
+        return 0;
     }
 }
 
-}  // namespace
+} // namespace
 
 bool CUserService::Handle(CSimConnection &conn, const SFrame &frame)
 {
@@ -159,7 +167,7 @@ uint32_t CUserService::Manage(uint16_t command, const uint8_t *body, size_t)
         auto &groups = users.Groups();
         for (const SSimUser &u : users.Users())
             if (u.group == name)
-                return kResultFailed;  // still has members
+                return kResultFailed; // still has members
         for (auto it = groups.begin(); it != groups.end(); ++it) {
             if (it->name == name) {
                 groups.erase(it);
@@ -225,4 +233,4 @@ uint32_t CUserService::Manage(uint16_t command, const uint8_t *body, size_t)
     }
 }
 
-}  // namespace devsim
+} // namespace devsim

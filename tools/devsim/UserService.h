@@ -9,7 +9,7 @@ class CSimDevice;
 
 class CUserService : public ISimService {
 public:
-    explicit CUserService(CSimDevice &device) : m_device(device) {}
+    explicit CUserService(CSimDevice &device) : m_device(device) { }
     bool Handle(CSimConnection &conn, const SFrame &frame) override;
 
 private:
@@ -22,4 +22,4 @@ private:
     CSimDevice &m_device;
 };
 
-}  // namespace devsim
+} // namespace devsim

@@ -148,8 +148,8 @@ uint32_t ConfigRecordSize(const ConfigIdInfo &info, int channel)
     return channel < 0 && info.all != 0 ? info.all : info.one;
 }
 
-int CheckConfigMsg(unsigned long id, uint32_t length, int channel, uint16_t &command,
-                   uint32_t &subType, bool write)
+int CheckConfigMsg(unsigned long id, uint32_t length, int channel, uint16_t &command, uint32_t &subType,
+                   bool write)
 {
     const ConfigIdInfo *info = FindConfigId(id);
     if (!info)

@@ -40,8 +40,8 @@ uint32_t ConfigRecordSize(const ConfigIdInfo &info, int channel);
 // Checks a plain read or write: 0 with command and sub-type set; -1 for an id
 // or direction that is refused or not a plain command; -10002 for a length
 // other than the record's.
-int CheckConfigMsg(unsigned long id, uint32_t length, int channel, uint16_t &command,
-                   uint32_t &subType, bool write);
+int CheckConfigMsg(unsigned long id, uint32_t length, int channel, uint16_t &command, uint32_t &subType,
+                   bool write);
 // Checks an ability read: 0 with command 1360 and the ability sub-type set;
 // -1 for an id that is no ability; -10002 for a length other than the
 // ability's record size.

@@ -19,20 +19,17 @@ constexpr uint32_t kAllChannels = 0xFFFFFFFFu;
 constexpr uint32_t kDeviceTextField = 64;
 
 const ConfigSubTypeInfo kSubTypes[] = {
-    {0, 396, 12672},   {1, 348, 11136},   {2, 120, 3840},    {3, 1360, 87040},
-    {4, 1688, 54016},  {5, 1560, 49920},  {6, 1556, 49792},  {7, 1560, 49920},
-    {8, 1556, 49792},  {15, 144, 0},      {16, 516, 0},      {17, 144, 0},
-    {18, 1680, 0},     {19, 524, 0},      {20, 208, 0},      {21, 216, 0},
-    {22, 212, 0},      {23, 8, 0},        {24, 52, 104},     {25, 60, 1920},
-    {29, 48, 0},       {33, 84, 0},       {34, 76, 0},       {35, 12, 0},
-    {37, 1356, 43392}, {38, 396, 792},    {39, 4, 8},        {40, 472, 0},
-    {41, 1720, 0},     {44, 8196, 0},     {45, 6784, 0},     {46, 268, 0},
-    {47, 208, 0},      {48, 196, 0},      {51, 16, 0},       {54, 284, 0},
-    {56, 520, 0},      {59, 88, 2816},    {60, 60, 1920},    {61, 1380, 0},
-    {62, 8, 256},      {70, 412, 0},      {71, 128, 0},      {72, 2296, 73472},
-    {73, 2184, 0},     {77, 80, 2560},    {79, 264, 0},      {91, 4220, 33760},
-    {99, 36, 288},     {102, 68, 0},      {106, 60, 0},      {107, 64, 0},
-    {108, 108, 0},
+    {0, 396, 12672},  {1, 348, 11136},  {2, 120, 3840},    {3, 1360, 87040},  {4, 1688, 54016},
+    {5, 1560, 49920}, {6, 1556, 49792}, {7, 1560, 49920},  {8, 1556, 49792},  {15, 144, 0},
+    {16, 516, 0},     {17, 144, 0},     {18, 1680, 0},     {19, 524, 0},      {20, 208, 0},
+    {21, 216, 0},     {22, 212, 0},     {23, 8, 0},        {24, 52, 104},     {25, 60, 1920},
+    {29, 48, 0},      {33, 84, 0},      {34, 76, 0},       {35, 12, 0},       {37, 1356, 43392},
+    {38, 396, 792},   {39, 4, 8},       {40, 472, 0},      {41, 1720, 0},     {44, 8196, 0},
+    {45, 6784, 0},    {46, 268, 0},     {47, 208, 0},      {48, 196, 0},      {51, 16, 0},
+    {54, 284, 0},     {56, 520, 0},     {59, 88, 2816},    {60, 60, 1920},    {61, 1380, 0},
+    {62, 8, 256},     {70, 412, 0},     {71, 128, 0},      {72, 2296, 73472}, {73, 2184, 0},
+    {77, 80, 2560},   {79, 264, 0},     {91, 4220, 33760}, {99, 36, 288},     {102, 68, 0},
+    {106, 60, 0},     {107, 64, 0},     {108, 108, 0},
 };
 
 // A converted text of a record: where it lies in each entry, how many bytes
@@ -110,8 +107,7 @@ bool FieldToUtf8(uint8_t *field, uint32_t bound, uint32_t deviceLimit)
 
 // Entries of a record whose texts are converted: the layout's fixed number,
 // or the channels the record holds (all of the device's for channel -1).
-uint32_t EntriesToConvert(const TextLayout &layout, size_t recordSize, int channel,
-                          int deviceChannels)
+uint32_t EntriesToConvert(const TextLayout &layout, size_t recordSize, int channel, int deviceChannels)
 {
     if (layout.entries != 0)
         return layout.entries;
@@ -133,8 +129,7 @@ void TextsToGbk(const TextLayout &layout, std::vector<uint8_t> &record, int chan
         }
 }
 
-bool TextsToUtf8(const TextLayout &layout, std::vector<uint8_t> &record, int channel,
-                 int deviceChannels)
+bool TextsToUtf8(const TextLayout &layout, std::vector<uint8_t> &record, int channel, int deviceChannels)
 {
     const uint32_t entries = EntriesToConvert(layout, record.size(), channel, deviceChannels);
     for (uint32_t e = 0; e < entries; ++e)
@@ -168,7 +163,8 @@ Frame BuildChannelNames(const ConfigWriteRequest &r)
     if (r.length != kChannelNamesRecord)
         return {};
     std::vector<uint8_t> names(r.data, r.data + r.length);
-    const uint32_t convert = std::min<uint32_t>(kChannelNames, static_cast<uint32_t>(std::max(r.deviceChannels, 0)));
+    const uint32_t convert =
+        std::min<uint32_t>(kChannelNames, static_cast<uint32_t>(std::max(r.deviceChannels, 0)));
     for (uint32_t i = 0; i < convert; ++i) {
         uint8_t *field = names.data() + i * kChannelNameSize;
         const std::string text = FieldText(field, kChannelNameSize);
@@ -191,8 +187,8 @@ Frame BuildSubTypeRecord(const ConfigWriteRequest &r)
         return {};
     const TextLayout *layout = FindTextLayout(r.subType);
     if (!layout)
-        return CPackSenddata::BuildSetupConfig(r.session, r.requestId, r.command, r.subType,
-                                               r.channel, r.data, r.length);
+        return CPackSenddata::BuildSetupConfig(r.session, r.requestId, r.command, r.subType, r.channel,
+                                               r.data, r.length);
     std::vector<uint8_t> record(r.data, r.data + r.length);
     if (!TextsToUtf8(*layout, record, r.channel, r.deviceChannels))
         return {};
@@ -269,12 +265,12 @@ bool ConvertConfigReply(uint32_t subType, int channel, const uint8_t *payload, i
     return true;
 }
 
-void ConvertChannelNamesReply(const uint8_t *payload, int length, std::vector<uint8_t> &record,
-                              int &result)
+void ConvertChannelNamesReply(const uint8_t *payload, int length, std::vector<uint8_t> &record, int &result)
 {
     record.assign(kChannelNamesRecord, 0);
     result = kDeviceOk;
-    if (payload && (length == kResultBlock || length == kResultBlock + static_cast<int>(kChannelNamesRecord))) {
+    if (payload &&
+        (length == kResultBlock || length == kResultBlock + static_cast<int>(kChannelNamesRecord))) {
         result = static_cast<int>(ReadLe32(payload + 4));
         if (length > kResultBlock)
             std::memcpy(record.data(), payload + kResultBlock, kChannelNamesRecord);
@@ -309,8 +305,8 @@ Frame BuildConfigWrite(const ConfigWriteRequest &r)
     case kCmdChangePassword:
         return BuildUserWrite(r.session, r.requestId, r.command, r.channel, r.data, r.length);
     case kCmdNoDataWrite:
-        return CPackSenddata::BuildSetupConfig(r.session, r.requestId, r.command, r.subType,
-                                               r.channel, nullptr, 0);
+        return CPackSenddata::BuildSetupConfig(r.session, r.requestId, r.command, r.subType, r.channel,
+                                               nullptr, 0);
     default: {
         const uint32_t expected = PlainCommandLength(r.command, r.subType);
         if (expected == 0)
@@ -322,8 +318,8 @@ Frame BuildConfigWrite(const ConfigWriteRequest &r)
                 return {};
             length = expected;
         }
-        return CPackSenddata::BuildSetupConfig(r.session, r.requestId, r.command, r.subType,
-                                               r.channel, r.data, length);
+        return CPackSenddata::BuildSetupConfig(r.session, r.requestId, r.command, r.subType, r.channel,
+                                               r.data, length);
     }
     }
 }

@@ -31,8 +31,7 @@ bool ConvertConfigReply(uint32_t subType, int channel, const uint8_t *payload, i
 // The channel names' reply (1049): 32 names of 64 bytes, converted to GBK;
 // replaced by CAM01 .. CAM32 when the device's result is not 100. Never
 // refused: a reply of another length gives result 100 and empty names.
-void ConvertChannelNamesReply(const uint8_t *payload, int length, std::vector<uint8_t> &record,
-                              int &result);
+void ConvertChannelNamesReply(const uint8_t *payload, int length, std::vector<uint8_t> &record, int &result);
 
 // One configuration write as the device session sends it.
 struct ConfigWriteRequest {

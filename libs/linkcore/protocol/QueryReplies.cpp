@@ -29,21 +29,10 @@ struct AbilityLayout {
 };
 
 const AbilityLayout kAbilities[] = {
-    {0, 252, 252, 0, 0, 0},
-    {1, 3028, 3028, 0, 0, 0},
-    {2, 4, 4, 0, 0, 0},
-    {3, 8, 8, 0, 0, 0},
-    {4, 324, 0, 64, 64, 5},
-    {5, 3204, 0, 32, 32, 100},
-    {6, 3204, 0, 32, 32, 100},
-    {7, 256, 256, 0, 0, 0},
-    {8, 8196, 0, 64, 64, 128},
-    {9, 8196, 0, 64, 64, 128},
-    {10, 196, 0, 64, 64, 3},
-    {11, 196, 0, 64, 64, 3},
-    {12, 3204, 0, 64, 32, 100},
-    {15, 32, 32, 0, 0, 0},
-    {18, 1028, 0, 32, 32, 32},
+    {0, 252, 252, 0, 0, 0},     {1, 3028, 3028, 0, 0, 0},  {2, 4, 4, 0, 0, 0},        {3, 8, 8, 0, 0, 0},
+    {4, 324, 0, 64, 64, 5},     {5, 3204, 0, 32, 32, 100}, {6, 3204, 0, 32, 32, 100}, {7, 256, 256, 0, 0, 0},
+    {8, 8196, 0, 64, 64, 128},  {9, 8196, 0, 64, 64, 128}, {10, 196, 0, 64, 64, 3},   {11, 196, 0, 64, 64, 3},
+    {12, 3204, 0, 64, 32, 100}, {15, 32, 32, 0, 0, 0},     {18, 1028, 0, 32, 32, 32},
 };
 
 const AbilityLayout *FindAbility(uint32_t subType)
@@ -57,7 +46,8 @@ const AbilityLayout *FindAbility(uint32_t subType)
 // Copies a UTF-8 text of at most `bound` bytes into a GBK field of `bound`.
 void TextToGbk(const uint8_t *in, char *out, size_t bound)
 {
-    const std::string text(reinterpret_cast<const char *>(in), strnlen(reinterpret_cast<const char *>(in), bound));
+    const std::string text(reinterpret_cast<const char *>(in),
+                           strnlen(reinterpret_cast<const char *>(in), bound));
     std::string converted(text.size() + 1, '\0');
     Change_Utf8_Unicode(text.c_str(), &converted[0], static_cast<int>(converted.size()));
     std::memset(out, 0, bound);
@@ -70,7 +60,6 @@ constexpr int kFindByNameReply = kResultBlock + 4 + kFilesPerReply * kFileEntry;
 
 constexpr int kTimeEntry = sizeof(NET_SDK_SearchByTimeInfo);
 constexpr int kTimeEntries = 32;
-
 
 static_assert(sizeof(NET_SDK_SearchByTimeInfo) == 724, "wire entry");
 static_assert(sizeof(NET_SDK_SearchByTimeResult) == 23172, "record");
@@ -86,8 +75,8 @@ int AbilityRecordSize(uint32_t subType)
     return a ? a->record : 0;
 }
 
-bool ConvertAbilityReply(uint32_t subType, const uint8_t *payload, int length,
-                         std::vector<uint8_t> &record, int &result)
+bool ConvertAbilityReply(uint32_t subType, const uint8_t *payload, int length, std::vector<uint8_t> &record,
+                         int &result)
 {
     const AbilityLayout *a = FindAbility(subType);
     if (!a || !payload || length < kResultBlock)
@@ -119,8 +108,8 @@ bool ConvertAbilityReply(uint32_t subType, const uint8_t *payload, int length,
     return true;
 }
 
-bool ConvertFixedReply(uint16_t command, const uint8_t *payload, int length,
-                       std::vector<uint8_t> &record, int &result)
+bool ConvertFixedReply(uint16_t command, const uint8_t *payload, int length, std::vector<uint8_t> &record,
+                       int &result)
 {
     int block;
     switch (command) {
@@ -148,8 +137,7 @@ bool ConvertFixedReply(uint16_t command, const uint8_t *payload, int length,
     return true;
 }
 
-bool ConvertPassThroughReply(const uint8_t *payload, int length, std::vector<uint8_t> &record,
-                             int &result)
+bool ConvertPassThroughReply(const uint8_t *payload, int length, std::vector<uint8_t> &record, int &result)
 {
     if (!payload || length < kResultBlock)
         return false;
@@ -180,7 +168,8 @@ void ConvertFindByNameReply(const uint8_t *payload, int length, std::vector<NET_
         const uint8_t *entry = payload + kResultBlock + 4 + i * kFileEntry;
         NET_SDK_FILE_DATA file{};
         file.size = static_cast<int>(ReadLe32(entry + 8));
-        std::memcpy(file.name, entry + 12, strnlen(reinterpret_cast<const char *>(entry + 12), sizeof file.name - 1));
+        std::memcpy(file.name, entry + 12,
+                    strnlen(reinterpret_cast<const char *>(entry + 12), sizeof file.name - 1));
         std::memcpy(&file.start, entry + 120, sizeof file.start);
         std::memcpy(&file.end, entry + 152, sizeof file.end);
         MediaFileInfo info;
@@ -189,8 +178,7 @@ void ConvertFindByNameReply(const uint8_t *payload, int length, std::vector<NET_
     }
 }
 
-void ConvertFindByTimeReply(const uint8_t *payload, int length, NET_SDK_SearchByTimeResult &out,
-                            int &result)
+void ConvertFindByTimeReply(const uint8_t *payload, int length, NET_SDK_SearchByTimeResult &out, int &result)
 {
     std::memset(&out, 0, sizeof out);
     result = kDeviceOk;

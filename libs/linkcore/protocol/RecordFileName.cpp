@@ -46,8 +46,8 @@ int getInfo(const char *name, MediaFileInfo &info)
 
     int y, mo, d, ch, h, mi, s, h2 = 0, mi2 = 0, s2 = 0;
     if (kind == 0) {
-        if (std::sscanf(rest.c_str(), "/%4d-%2d-%2d/%3d/%2d.%2d.%2d-%2d.%2d.%2d", &y, &mo, &d, &ch, &h,
-                        &mi, &s, &h2, &mi2, &s2) != 10)
+        if (std::sscanf(rest.c_str(), "/%4d-%2d-%2d/%3d/%2d.%2d.%2d-%2d.%2d.%2d", &y, &mo, &d, &ch, &h, &mi,
+                        &s, &h2, &mi2, &s2) != 10)
             return 0;
     } else {
         if (std::sscanf(rest.c_str(), "/%4d-%2d-%2d/%3d/%2d.%2d.%2d", &y, &mo, &d, &ch, &h, &mi, &s) != 7)

@@ -10,7 +10,7 @@ struct MediaFileInfo {
     int channel = 0; // zero-based
     NET_SDK_SYSTEM_TIME start{};
     NET_SDK_SYSTEM_TIME end{};
-    int kind = 0;       // 0 recording, 1 picture
+    int kind = 0; // 0 recording, 1 picture
     char extension[8] = {};
     char type[8] = {};
     unsigned int hexValue = 0;

@@ -67,7 +67,7 @@ uint32_t ListCount(const uint8_t *data, int held)
 // The wire body of a request, written field by field.
 class Body {
 public:
-    explicit Body(size_t size) : m_bytes(size, 0) {}
+    explicit Body(size_t size) : m_bytes(size, 0) { }
     // The rights named in a record (as many as its count says, at most 128);
     // unknown names are ignored.
     void Rights(int count, const char (*names)[kName])
@@ -92,7 +92,10 @@ public:
         std::memcpy(m_bytes.data() + offset, out, static_cast<size_t>(length));
         return true;
     }
-    void Raw(size_t offset, const void *data, size_t length) { std::memcpy(m_bytes.data() + offset, data, length); }
+    void Raw(size_t offset, const void *data, size_t length)
+    {
+        std::memcpy(m_bytes.data() + offset, data, length);
+    }
     void U32(size_t offset, uint32_t value) { WriteLe32(m_bytes.data() + offset, value); }
     const std::vector<uint8_t> &Bytes() const { return m_bytes; }
 
@@ -190,8 +193,8 @@ int ParseListInfo(int kind, const uint8_t *data, int length, NET_SDK_USER_MANAGE
     }
 }
 
-Frame BuildUserWrite(uint32_t session, uint32_t requestId, uint16_t command, int channel,
-                     const uint8_t *data, uint32_t length)
+Frame BuildUserWrite(uint32_t session, uint32_t requestId, uint16_t command, int channel, const uint8_t *data,
+                     uint32_t length)
 {
     bool built = false;
     Body body(0);
@@ -205,8 +208,7 @@ Frame BuildUserWrite(uint32_t session, uint32_t requestId, uint16_t command, int
     case kCmdModifyGroup: {
         NET_SDK_GROUP_MODIFY modify;
         body = Body(440);
-        built = Take(data, length, modify) && GroupBody(body, modify.group) &&
-                body.Text(408, modify.oldName);
+        built = Take(data, length, modify) && GroupBody(body, modify.group) && body.Text(408, modify.oldName);
         break;
     }
     case kCmdDeleteGroup: {
@@ -226,7 +228,7 @@ Frame BuildUserWrite(uint32_t session, uint32_t requestId, uint16_t command, int
         NET_SDK_USER_MODIFY modify;
         body = Body(512);
         built = Take(data, length, modify) && UserBody(body, modify.user, false) &&
-                body.Text(480, modify.oldName);
+            body.Text(480, modify.oldName);
         break;
     }
     case kCmdDeleteUser: {

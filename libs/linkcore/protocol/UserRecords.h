@@ -25,5 +25,5 @@ int ParseListInfo(int kind, const uint8_t *data, int length, NET_SDK_USER_MANAGE
 // (its size checked); texts sent in UTF-8, a new user's password as its
 // digest. Empty for a wrong size, an unknown command, or a text that is not
 // GBK or longer than 32 bytes in UTF-8.
-Frame BuildUserWrite(uint32_t session, uint32_t requestId, uint16_t command, int channel,
-                     const uint8_t *data, uint32_t length);
+Frame BuildUserWrite(uint32_t session, uint32_t requestId, uint16_t command, int channel, const uint8_t *data,
+                     uint32_t length);

@@ -76,7 +76,7 @@ struct afk_download_channel_param_s {
     int byTime = 0;
     int download = 0;
     uint32_t recordType = 0;
-    int wait_ms = 0;     // for the file connection's claim; 0: 5,000 ms
+    int wait_ms = 0;      // for the file connection's claim; 0: 5,000 ms
     int *error = nullptr; // why the opening failed (an SDK code), when given
 };
 

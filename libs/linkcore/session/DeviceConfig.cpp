@@ -160,8 +160,8 @@ int Cdeviceconfig::GetDevConfig(CDvrDevice *device, unsigned long id, int channe
     case ConfigRoute::ChannelMode:
         if (size != kChannelModeSize)
             return NET_SDK_ERR_INVALID_ARG;
-        result = QueryConfig(device, kCmdConfigRead, kChannelModeSubType, -1, bytes, size, &got,
-                             wait != 0, kReadWait_ms);
+        result = QueryConfig(device, kCmdConfigRead, kChannelModeSubType, -1, bytes, size, &got, wait != 0,
+                             kReadWait_ms);
         break;
     case ConfigRoute::Ability: {
         uint16_t command = 0;
@@ -239,8 +239,8 @@ int Cdeviceconfig::GetUserInfo(CDvrDevice *device, NET_SDK_USER_MANAGER_INFO *in
     for (const List &list : lists) {
         std::vector<unsigned char> scratch(list.scratch);
         int got = 0;
-        const int result = QueryConfig(device, list.command, 0, -1, scratch.data(), list.scratch, &got,
-                                       wait, kReadWait_ms);
+        const int result =
+            QueryConfig(device, list.command, 0, -1, scratch.data(), list.scratch, &got, wait, kReadWait_ms);
         if (result != 0)
             return result;
         if (ParseListInfo(list.kind, scratch.data(), got, info) < 0)
@@ -253,8 +253,8 @@ int Cdeviceconfig::GetGeneral(CDvrDevice *device, int channel, unsigned char *re
 {
     unsigned char scratch[kGeneralSize] = {};
     int got = 0;
-    int result = QueryConfig(device, kCmdConfigRead, 33, channel, scratch, sizeof scratch, &got, wait,
-                             kReadWait_ms);
+    int result =
+        QueryConfig(device, kCmdConfigRead, 33, channel, scratch, sizeof scratch, &got, wait, kReadWait_ms);
     if (result != 0)
         return result;
     std::memcpy(record + 32, scratch + 32, 12);
@@ -272,8 +272,8 @@ int Cdeviceconfig::SetGeneral(CDvrDevice *device, int channel, const unsigned ch
     std::memcpy(first, record + 32, 12);
     std::memcpy(first + 12, record + 44, strnlen(reinterpret_cast<const char *>(record + 44), 64));
     std::memcpy(first + 76, record + 108, 8);
-    const int result = SetupConfig(device, kCmdConfigWrite, 33, channel, first, sizeof first,
-                                   kCompositeWriteWait_ms);
+    const int result =
+        SetupConfig(device, kCmdConfigWrite, 33, channel, first, sizeof first, kCompositeWriteWait_ms);
     // A failed first write is the answer: the second must not hide it.
     if (result != 0)
         return result;
@@ -292,10 +292,12 @@ int Cdeviceconfig::SetRecordMode(CDvrDevice *device, int channel, int mode)
                              &got, true, kReadWait_ms);
     if (result != 0)
         return result;
-    const uint32_t entries =
-        channel < 0 ? std::min<uint32_t>(static_cast<uint32_t>(device->ChannelCount()), kRecordScheduleEntries) : 1;
+    const uint32_t entries = channel < 0
+        ? std::min<uint32_t>(static_cast<uint32_t>(device->ChannelCount()), kRecordScheduleEntries)
+        : 1;
     for (uint32_t i = 0; i < entries; ++i)
-        WriteLe32(schedule.data() + i * kRecordScheduleEntry + kRecordModeOffset, static_cast<uint32_t>(mode));
+        WriteLe32(schedule.data() + i * kRecordScheduleEntry + kRecordModeOffset,
+                  static_cast<uint32_t>(mode));
     return SetupConfig(device, kCmdConfigWrite, kRecordScheduleSubType, channel, schedule.data(), size,
                        kCompositeWriteWait_ms);
 }
@@ -393,7 +395,8 @@ int Cdeviceconfig::FindDVRLog(CDvrDevice *device, NET_SDK_LogSearchCondition con
         }
         const int room = kPage - list->count;
         const int taken = std::min(page.count, room);
-        std::memcpy(&list->entries[list->count], page.entries, static_cast<size_t>(taken) * sizeof page.entries[0]);
+        std::memcpy(&list->entries[list->count], page.entries,
+                    static_cast<size_t>(taken) * sizeof page.entries[0]);
         list->count += taken;
         if (list->count >= kPage || page.count < kPage || page.count == 0)
             return 0;
@@ -401,8 +404,8 @@ int Cdeviceconfig::FindDVRLog(CDvrDevice *device, NET_SDK_LogSearchCondition con
     }
 }
 
-int Cdeviceconfig::SearchDeviceByRemote(CDvrDevice *device, int protocol, NET_SDK_SearchByRemote_DeviceAll *out,
-                                        int wait_ms)
+int Cdeviceconfig::SearchDeviceByRemote(CDvrDevice *device, int protocol,
+                                        NET_SDK_SearchByRemote_DeviceAll *out, int wait_ms)
 {
     afk_search_channel_param_s param;
     param.querySubType = kQueryRemoteSearch;

@@ -22,8 +22,8 @@ public:
     explicit Cdeviceconfig(ReplyWait wait = nullptr);
 
     // Configuration by id (see NET_SDK_GetDevConfig / NET_SDK_SetDevConfig).
-    int GetDevConfig(CDvrDevice *device, unsigned long id, int channel, char *buffer,
-                     unsigned long length, unsigned long *returned, int wait);
+    int GetDevConfig(CDvrDevice *device, unsigned long id, int channel, char *buffer, unsigned long length,
+                     unsigned long *returned, int wait);
     int SetDevConfig(CDvrDevice *device, unsigned long id, int channel, const char *data,
                      unsigned long length, int wait_ms);
 
@@ -63,8 +63,8 @@ public:
                                void *slot);
     static int SetupConfigFunc(CDvrChannel *channel, unsigned char *data, int length, int *result,
                                void *slot);
-    static int QueryRecordFileInfoFunc(CDvrChannel *channel, unsigned char *data, int length,
-                                       int *result, void *slot);
+    static int QueryRecordFileInfoFunc(CDvrChannel *channel, unsigned char *data, int length, int *result,
+                                       void *slot);
 
 private:
     int GetUserInfo(CDvrDevice *device, NET_SDK_USER_MANAGER_INFO *info, bool wait);

@@ -68,7 +68,7 @@ struct CDownLoad::Session : std::enable_shared_from_this<Session> {
     size_t index = 0;
     int kind = kStream;
     std::unique_ptr<CFileNoConvert> writer;
-    int64_t fileReceived = 0; // bytes of the current file
+    int64_t fileReceived = 0;               // bytes of the current file
     CDvrDownLoadChannel *current = nullptr; // referenced
     bool stopping = false;
     bool nextDue = false;
@@ -134,14 +134,12 @@ int DownloadDataFunc(CDvrChannel *, unsigned char *data, int length, int *, void
         std::lock_guard<std::mutex> lock(s->mutex);
         if (!s->writer)
             return 1;
-        int skip = 0;
-        counted = length;
-        if (s->fileReceived == 0) {
-            // A picture's head is not written; a stream's is written but not counted.
-            if (s->kind == kPicture)
-                skip = std::min(length, kPictureHead);
-            counted = std::max(0, length - kPictureHead);
-        }
+        // The device's head may come in more than one piece. A picture's is
+        // not written; a stream's is written but not counted.
+        const int inHead = static_cast<int>(
+            std::clamp<int64_t>(kPictureHead - s->fileReceived, 0, static_cast<int64_t>(length)));
+        const int skip = s->kind == kPicture ? inHead : 0;
+        counted = length - inHead;
         s->fileReceived += length;
         written = s->writer->proc(data + skip, length - skip);
         pos = s->pos;
@@ -288,8 +286,8 @@ CDownLoad::~CDownLoad()
         Stop(s);
 }
 
-std::shared_ptr<CDownLoad::Session> CDownLoad::NewSession(CDvrDevice *device, NET_SDK_PosCallBack pos, long user,
-                                                          int &error)
+std::shared_ptr<CDownLoad::Session> CDownLoad::NewSession(CDvrDevice *device, NET_SDK_PosCallBack pos,
+                                                          long user, int &error)
 {
     if (!device || !device->device_AddRef()) {
         error = NET_SDK_ERR_INVALID_HANDLE;
@@ -349,7 +347,9 @@ long CDownLoad::GetFileByName(CDvrDevice *device, const NET_SDK_FILE_DATA *file,
     s->files.front().name[sizeof file->name - 1] = '\0';
     s->firstChannel = file->channel;
     s->totalKB = file->size;
-    s->kind = IsPictureName(*file) ? kPicture : std::string(path).find(".avi") != std::string::npos ? kAvi : kStream;
+    s->kind = IsPictureName(*file)                            ? kPicture
+        : std::string(path).find(".avi") != std::string::npos ? kAvi
+                                                              : kStream;
     return Begin(s, path, error);
 }
 
@@ -391,7 +391,8 @@ std::vector<NET_SDK_FILE_DATA> CDownLoad::SearchPlayBack(CDvrDevice *device, con
     NET_SDK_FILE_DATA page[kFilesPerSearch];
     while (found.size() < capacity) {
         int count = 0;
-        const int result = m_config.QueryRecordFileByName(device, query, page, kFilesPerSearch, &count, kSearchWait_ms);
+        const int result =
+            m_config.QueryRecordFileByName(device, query, page, kFilesPerSearch, &count, kSearchWait_ms);
         if (result != 0) {
             if (found.empty())
                 error = result;

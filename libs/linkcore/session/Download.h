@@ -18,7 +18,7 @@ class Cdeviceconfig;
 
 class CDownLoad {
 public:
-    explicit CDownLoad(Cdeviceconfig &config) : m_config(config) {}
+    explicit CDownLoad(Cdeviceconfig &config) : m_config(config) { }
     ~CDownLoad();
     CDownLoad(const CDownLoad &) = delete;
     CDownLoad &operator=(const CDownLoad &) = delete;

@@ -151,8 +151,8 @@ CDvrChannel *CDvrDevice::OpenFileChannel(int kind, const afk_download_channel_pa
     std::lock_guard<std::mutex> claiming(m_subOpenMutex);
     // Downloads and playbacks share one connection, claimed by the first.
     const Frame claim = CPackSenddata::BuildSubDownload(SessionId(), param.file, param.download != 0, 0);
-    const int claimed = ClaimSubConnection(m_downloadSubConn, claim,
-                                           param.wait_ms > 0 ? param.wait_ms : kSubConnectWait_ms, false, true);
+    const int claimed = ClaimSubConnection(
+        m_downloadSubConn, claim, param.wait_ms > 0 ? param.wait_ms : kSubConnectWait_ms, false, true);
     if (claimed != 0)
         return fail(claimed);
     auto *channel = new (std::nothrow) CDvrDownLoadChannel(this, kind, param);

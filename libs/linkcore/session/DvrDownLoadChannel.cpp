@@ -44,8 +44,9 @@ int64_t SpanSeconds(const NET_SDK_SYSTEM_TIME &start, const NET_SDK_SYSTEM_TIME 
     return Seconds(end) - Seconds(start);
 }
 
-CDvrDownLoadChannel::CDvrDownLoadChannel(CDvrDevice *device, int kind, const afk_download_channel_param_s &param)
-    : CDvrChannel(device, kind), m_param(param)
+CDvrDownLoadChannel::CDvrDownLoadChannel(CDvrDevice *device, int kind,
+                                         const afk_download_channel_param_s &param) :
+    CDvrChannel(device, kind), m_param(param)
 {
     SetKeys(param.file.channel, 0, -1);
     SetCallback(param.callback, param.user);
@@ -55,9 +56,10 @@ bool CDvrDownLoadChannel::Send(int action, uint32_t requestId, uint32_t x, uint3
                                const NET_SDK_FILE_DATA &file)
 {
     CDvrDevice *device = Device();
-    return device && CPackSenddata::SendToDevice(
-                         device, CPackSenddata::BuildDownload(device->SessionId(), requestId, action,
-                                                              m_param.download, x, y, file));
+    return device &&
+        CPackSenddata::SendToDevice(device,
+                                    CPackSenddata::BuildDownload(device->SessionId(), requestId, action,
+                                                                 m_param.download, x, y, file));
 }
 
 bool CDvrDownLoadChannel::channel_close()
@@ -86,9 +88,10 @@ int CDvrDownLoadChannel::channel_pause(bool pause)
     if (!m_active.load() || !device)
         return 0;
     return CPackSenddata::SendToDevice(
-               device, CPackSenddata::BuildDownloadPause(device->SessionId(), m_param.file, pause, m_param.download))
-               ? 1
-               : 0;
+               device,
+               CPackSenddata::BuildDownloadPause(device->SessionId(), m_param.file, pause, m_param.download))
+        ? 1
+        : 0;
 }
 
 int CDvrDownLoadChannel::channel_set_info(int code, void *arg)
@@ -97,7 +100,8 @@ int CDvrDownLoadChannel::channel_set_info(int code, void *arg)
         return 0;
     switch (code) {
     case kInfoStartAgain:
-        return Send(kStart, 0, static_cast<uint32_t>(m_param.byTime), m_param.recordType, m_param.file) ? 1 : 0;
+        return Send(kStart, 0, static_cast<uint32_t>(m_param.byTime), m_param.recordType, m_param.file) ? 1
+                                                                                                        : 0;
     case kInfoSeek: {
         if (!arg)
             return 0;
@@ -117,7 +121,9 @@ int CDvrDownLoadChannel::channel_set_info(int code, void *arg)
     case kInfoFaster:
     case kInfoSlower: {
         const int level = arg ? *static_cast<const int *>(arg) : 0;
-        return Send(code == kInfoFaster ? kFast : kSlow, 0, static_cast<uint32_t>(level), 0, m_param.file) ? 1 : 0;
+        return Send(code == kInfoFaster ? kFast : kSlow, 0, static_cast<uint32_t>(level), 0, m_param.file)
+            ? 1
+            : 0;
     }
     default:
         return 0;

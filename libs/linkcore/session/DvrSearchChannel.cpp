@@ -71,7 +71,8 @@ int CDvrSearchChannel::OnConfigRead(unsigned char *data, int length)
         taken = ConvertSysInfoReply(m_param.configSubType, data, length, record, deviceResult);
         break;
     case kCmdConfigRead:
-        taken = ConvertConfigReply(m_param.configSubType, m_param.channel, data, length, record, deviceResult);
+        taken =
+            ConvertConfigReply(m_param.configSubType, m_param.channel, data, length, record, deviceResult);
         break;
     case kCmdChannelNameRead:
         ConvertChannelNamesReply(data, length, record, deviceResult);

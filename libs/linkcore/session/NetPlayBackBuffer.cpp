@@ -4,8 +4,8 @@
 #include <cstring>
 
 CNetPlayBackBuffer::CNetPlayBackBuffer(PauseFunction pause, uint32_t capacity, uint32_t highMark,
-                                       uint32_t lowMark)
-    : m_pause(std::move(pause)), m_capacity(capacity), m_high(highMark), m_low(lowMark)
+                                       uint32_t lowMark) :
+    m_pause(std::move(pause)), m_capacity(capacity), m_high(highMark), m_low(lowMark)
 {
 }
 

@@ -295,8 +295,9 @@ long CPlayBack::Start(const std::shared_ptr<Session> &s, CDvrDevice *device, int
     return s->handle;
 }
 
-long CPlayBack::PlayBackByTime(CDvrDevice *device, const NET_SDK_FINDINFO &find, NET_SDK_PlayBackDataCallBack data,
-                               long user, NET_SDK_PosCallBack pos, long posUser, int &error)
+long CPlayBack::PlayBackByTime(CDvrDevice *device, const NET_SDK_FINDINFO &find,
+                               NET_SDK_PlayBackDataCallBack data, long user, NET_SDK_PosCallBack pos,
+                               long posUser, int &error)
 {
     if (!data || user == 0) {
         error = NET_SDK_ERR_INVALID_ARG;
@@ -427,14 +428,16 @@ int CPlayBack::PlayBackControl(long handle, long code, long value)
     case 1:
         return PausePlayBack(handle, false);
     case 2:
-        return value < 0 ? NET_SDK_ERR_INVALID_ARG : SeekPlayBack(handle, static_cast<unsigned>(value), false);
+        return value < 0 ? NET_SDK_ERR_INVALID_ARG
+                         : SeekPlayBack(handle, static_cast<unsigned>(value), false);
     case 3:
         return FastPlayBack(handle, 1, static_cast<int>(value));
     case 4:
         return FastPlayBack(handle, 0, static_cast<int>(value));
     case 5:
-        return value < 1 || value > 99 ? (m_sessions.Find(handle) ? NET_SDK_ERR_INVALID_ARG : NET_SDK_ERR_INVALID_HANDLE)
-                                       : SeekPlayBack(handle, static_cast<unsigned>(value), true);
+        return value < 1 || value > 99
+            ? (m_sessions.Find(handle) ? NET_SDK_ERR_INVALID_ARG : NET_SDK_ERR_INVALID_HANDLE)
+            : SeekPlayBack(handle, static_cast<unsigned>(value), true);
     default:
         return m_sessions.Find(handle) ? NET_SDK_ERR_INVALID_ARG : NET_SDK_ERR_INVALID_HANDLE;
     }

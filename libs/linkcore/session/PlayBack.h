@@ -44,7 +44,8 @@ public:
 
 private:
     long ByName(CDvrDevice *device, const NET_SDK_FILE_DATA *file, NET_SDK_PosCallBack pos,
-                NET_SDK_PlayBackDataCallBack data, NET_SDK_PlayBackFrameCallBack frames, long user, int &error);
+                NET_SDK_PlayBackDataCallBack data, NET_SDK_PlayBackFrameCallBack frames, long user,
+                int &error);
     long Start(const std::shared_ptr<Session> &session, CDvrDevice *device, int &error);
     // Runs body(session, channel) under the session's operation lock; -10003
     // for a handle not found or stopped.

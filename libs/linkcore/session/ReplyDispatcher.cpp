@@ -82,7 +82,7 @@ constexpr Route kRoutes[] = {
 bool AnswersReadsToo(uint16_t command)
 {
     return command == kCmdDeviceCommandReply || command == kCmdDiskControlReply ||
-           command == kCmdExtraWriteReply;
+        command == kCmdExtraWriteReply;
 }
 
 const Route *RouteOf(uint16_t command)

@@ -37,11 +37,14 @@ protected:
     // The device's record file whose name holds `part` (pictures: record type 10).
     NET_SDK_FILE_DATA FileNamed(const std::string &part, int channel = 0)
     {
-        NET_SDK_FINDINFO find{channel, part.find(".jpg") != std::string::npos ? 10 : 0, {2000, 1, 1, 0, 0, 0},
+        NET_SDK_FINDINFO find{channel,
+                              part.find(".jpg") != std::string::npos ? 10 : 0,
+                              {2000, 1, 1, 0, 0, 0},
                               {2030, 1, 1, 0, 0, 0}};
         NET_SDK_FILE_DATA files[64];
         int count = 0;
-        EXPECT_EQ(NET_SDK_FindFileByName(handle, &find, files, 64, &count, 30000), 1) << NET_SDK_GetLastError();
+        EXPECT_EQ(NET_SDK_FindFileByName(handle, &find, files, 64, &count, 30000), 1)
+            << NET_SDK_GetLastError();
         for (int i = 0; i < count; ++i)
             if (std::string(files[i].name).find(part) != std::string::npos)
                 return files[i];

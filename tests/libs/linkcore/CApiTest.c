@@ -38,7 +38,8 @@ int main(void)
     {
         char record[144];
         unsigned long returned = 0;
-        if (NET_SDK_GetDevConfig(42, 20, -1, record, sizeof record, &returned, 1) != NET_SDK_ERR_INVALID_HANDLE ||
+        if (NET_SDK_GetDevConfig(42, 20, -1, record, sizeof record, &returned, 1) !=
+                NET_SDK_ERR_INVALID_HANDLE ||
             NET_SDK_StopPlayBack(42) != 0 || NET_SDK_GetDownloadPos(42) != NET_SDK_ERR_INVALID_HANDLE) {
             fprintf(stderr, "calls on unknown handles\n");
             return 1;

@@ -38,8 +38,9 @@ const char kGbk[] = "\xCD\xA8\xB5\xC0";
 // The payload of a built frame.
 std::vector<uint8_t> Payload(const Frame &frame)
 {
-    return frame.size() < kFrameHeaderSize ? std::vector<uint8_t>()
-                                           : std::vector<uint8_t>(frame.begin() + kFrameHeaderSize, frame.end());
+    return frame.size() < kFrameHeaderSize
+        ? std::vector<uint8_t>()
+        : std::vector<uint8_t>(frame.begin() + kFrameHeaderSize, frame.end());
 }
 
 } // namespace
@@ -69,7 +70,8 @@ TEST(ConfigRecords, ReadRepliesAreTakenAtTheirExactLengthOnly)
         std::vector<uint8_t> record;
         int result = 0;
         const auto reply = Reply(100, c.dataBytes, 0x41);
-        EXPECT_EQ(ConvertConfigReply(c.subType, c.channel, reply.data(), static_cast<int>(reply.size()), record, result),
+        EXPECT_EQ(ConvertConfigReply(c.subType, c.channel, reply.data(), static_cast<int>(reply.size()),
+                                     record, result),
                   c.taken)
             << c.name;
         if (c.taken) {
@@ -204,7 +206,8 @@ TEST(ConfigRecords, UserManagementRequests)
     std::strcpy(user.rights[0], "Monitor_01");
     std::strcpy(user.rights[1], "monitor_02"); // not a right: the case differs
     std::strcpy(user.rights[2], "Replay_32");
-    const auto add = Payload(BuildUserWrite(1, 2, kCmdAddUser, -1, reinterpret_cast<uint8_t *>(&user), sizeof user));
+    const auto add =
+        Payload(BuildUserWrite(1, 2, kCmdAddUser, -1, reinterpret_cast<uint8_t *>(&user), sizeof user));
     ASSERT_EQ(add.size(), 12u + 480u);
     const uint8_t *body = add.data() + 12;
     for (int i = 0; i < 86; ++i)
@@ -217,8 +220,8 @@ TEST(ConfigRecords, UserManagementRequests)
     std::strcpy(modify.oldName, "old");
     modify.user = user;
     std::strcpy(modify.user.password, "LkM7s2Ht");
-    const auto changed =
-        Payload(BuildUserWrite(1, 2, kCmdModifyUser, -1, reinterpret_cast<uint8_t *>(&modify), sizeof modify));
+    const auto changed = Payload(
+        BuildUserWrite(1, 2, kCmdModifyUser, -1, reinterpret_cast<uint8_t *>(&modify), sizeof modify));
     ASSERT_EQ(changed.size(), 12u + 512u);
     EXPECT_STREQ(reinterpret_cast<const char *>(changed.data() + 12 + 440), "LkM7s2Ht") << "sent as it is";
     EXPECT_STREQ(reinterpret_cast<const char *>(changed.data() + 12 + 480), "old");
@@ -227,8 +230,8 @@ TEST(ConfigRecords, UserManagementRequests)
     std::strcpy(change.name, "guard");
     std::strcpy(change.oldDigest, "LkM7s2Ht");
     std::strcpy(change.newDigest, "tlJwpbo6");
-    const auto password =
-        Payload(BuildUserWrite(1, 2, kCmdChangePassword, -1, reinterpret_cast<uint8_t *>(&change), sizeof change));
+    const auto password = Payload(
+        BuildUserWrite(1, 2, kCmdChangePassword, -1, reinterpret_cast<uint8_t *>(&change), sizeof change));
     ASSERT_EQ(password.size(), 12u + 100u);
     EXPECT_EQ(ReadLe32(password.data() + 12), 1u);
     EXPECT_STREQ(reinterpret_cast<const char *>(password.data() + 12 + 68), "tlJwpbo6");
@@ -237,8 +240,10 @@ TEST(ConfigRecords, UserManagementRequests)
     NET_SDK_GROUP_INFO group{};
     for (int i = 0; i < 16; ++i)
         std::memcpy(group.name + 2 * i, kGbk, 2);
-    EXPECT_TRUE(BuildUserWrite(1, 2, kCmdAddGroup, -1, reinterpret_cast<uint8_t *>(&group), sizeof group).empty());
-    EXPECT_TRUE(BuildUserWrite(1, 2, kCmdAddUser, -1, reinterpret_cast<uint8_t *>(&user), sizeof user - 1).empty());
+    EXPECT_TRUE(
+        BuildUserWrite(1, 2, kCmdAddGroup, -1, reinterpret_cast<uint8_t *>(&group), sizeof group).empty());
+    EXPECT_TRUE(
+        BuildUserWrite(1, 2, kCmdAddUser, -1, reinterpret_cast<uint8_t *>(&user), sizeof user - 1).empty());
 }
 
 TEST(ConfigRecords, UserListsOnlyAtTheirExactLength)
@@ -277,7 +282,8 @@ TEST(QueryReplies, AbilityListsAndBlocks)
     // Sub-type 10 keeps 3 of 5 names.
     auto standards = Reply(100, 5 * 64);
     WriteLe32(standards.data() + 12, 5);
-    ASSERT_TRUE(ConvertAbilityReply(10, standards.data(), static_cast<int>(standards.size()), record, result));
+    ASSERT_TRUE(
+        ConvertAbilityReply(10, standards.data(), static_cast<int>(standards.size()), record, result));
     EXPECT_EQ(record.size(), 196u);
     EXPECT_EQ(ReadLe32(record.data()), 3u);
     // Fixed blocks: exact or refused.
@@ -295,7 +301,8 @@ TEST(QueryReplies, RecordSearchesAndTheLog)
     for (int i = 0; i < 20; ++i) {
         uint8_t *entry = reply.data() + 20 + 184 * i;
         WriteLe32(entry + 8, 100 + i);
-        const std::string name = "/mnt/sd/2014-05-01/003/10.00.00-10.30.00[R][@1f][" + std::to_string(i) + "].h264";
+        const std::string name =
+            "/mnt/sd/2014-05-01/003/10.00.00-10.30.00[R][@1f][" + std::to_string(i) + "].h264";
         std::memcpy(entry + 12, name.data(), name.size());
         WriteLe32(entry + 120, 2014);
     }
@@ -352,8 +359,8 @@ TEST(RecordFileName, NamesParseWithBoundedFields)
         {"/mnt/sd/2014-05-01/001/08.15.30[A][@2][7].jpg", 1, 0, 8, 15, 1, "A", "jpg", 2},
         {"/mnt/sd/2014-05-01/001/08.15.30[A][@2][7].", 0, 0, 0, 0, 0, "", "", 0},
         {"2014-05-01/001/10.00.00-10.30.00[R][@1][0].h264", 0, 0, 0, 0, 0, "", "", 0},
-        {"/x/2014-05-01/001/10.00.00-10.30.00[RRRRRRRRRRRRRRR][@1][0].h264extension", 1, 0, 10, 30, 0, "RRRRRRR",
-         "h264ext", 1},
+        {"/x/2014-05-01/001/10.00.00-10.30.00[RRRRRRRRRRRRRRR][@1][0].h264extension", 1, 0, 10, 30, 0,
+         "RRRRRRR", "h264ext", 1},
         {"/x/20140-05-01/001/10.00.00-10.30.00[R][@1][0].h264", 0, 0, 0, 0, 0, "", "", 0},
         {"/mnt/sd/no/record/here.avi", 0, 0, 0, 0, 0, "", "", 0},
     };

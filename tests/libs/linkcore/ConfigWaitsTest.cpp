@@ -35,7 +35,8 @@ protected:
         ASSERT_TRUE(sim.Start({"--device", "dvr1", "--channels", "4"})) << sim.LastError();
         ASSERT_EQ(manager.Init(nullptr, 0), 0);
         int error = 0;
-        handle = manager.Login_Dev("127.0.0.1", sim.Port("dvr1"), "admin", "123456", nullptr, &error, 0, 30000, 1);
+        handle =
+            manager.Login_Dev("127.0.0.1", sim.Port("dvr1"), "admin", "123456", nullptr, &error, 0, 30000, 1);
         ASSERT_NE(handle, 0) << error;
         ASSERT_EQ(manager.IsDeviceValid(handle, &device, nullptr, nullptr), 0);
     }
@@ -71,26 +72,32 @@ TEST_F(ConfigWaitsTest, EachCallWaitsAsSpecified)
         std::function<int()> call;
         Waited waited;
     } cases[] = {
-        {"a read asking for 1,000 ms", [&] { return config.GetDevConfig(device, 19, 0, buffer.data(), 396, &returned, 1000); },
+        {"a read asking for 1,000 ms",
+         [&] { return config.GetDevConfig(device, 19, 0, buffer.data(), 396, &returned, 1000); },
          Waited{8000}},
-        {"an ability read", [&] { return config.GetDevConfig(device, 10, -1, buffer.data(), 3028, &returned, 1); },
+        {"an ability read",
+         [&] { return config.GetDevConfig(device, 10, -1, buffer.data(), 3028, &returned, 1); },
          Waited{8000}},
-        {"users, groups and rights", [&] { return config.GetDevConfig(device, 1, -1, buffer.data(), 466228, &returned, 1); },
+        {"users, groups and rights",
+         [&] { return config.GetDevConfig(device, 1, -1, buffer.data(), 466228, &returned, 1); },
          Waited{8000, 8000, 8000}},
-        {"the general record", [&] { return config.GetDevConfig(device, 18, -1, buffer.data(), 192, &returned, 1); },
+        {"the general record",
+         [&] { return config.GetDevConfig(device, 18, -1, buffer.data(), 192, &returned, 1); },
          Waited{8000, 8000, 8000}},
-        {"a write", [&] { return config.SetDevConfig(device, 32, -1, buffer.data(), 12, 1234); }, Waited{1234}},
-        {"the general record written", [&] { return config.SetDevConfig(device, 18, -1, buffer.data(), 192, 50); },
-         Waited{2000, 2000}},
-        {"channel modes written", [&] { return config.SetDevConfig(device, 85, -1, buffer.data(), 2184, 50); },
-         Waited{2000}},
-        {"the device log", [&] {
+        {"a write", [&] { return config.SetDevConfig(device, 32, -1, buffer.data(), 12, 1234); },
+         Waited{1234}},
+        {"the general record written",
+         [&] { return config.SetDevConfig(device, 18, -1, buffer.data(), 192, 50); }, Waited{2000, 2000}},
+        {"channel modes written",
+         [&] { return config.SetDevConfig(device, 85, -1, buffer.data(), 2184, 50); }, Waited{2000}},
+        {"the device log",
+         [&] {
              NET_SDK_LogSearchCondition condition{};
              return config.FindDVRLog(device, condition, reinterpret_cast<NET_SDK_LogList *>(buffer.data()));
          },
          Waited{10000}},
-        {"a read sent without waiting", [&] { return config.GetDevConfig(device, 19, 0, buffer.data(), 396, &returned, 0); },
-         Waited{}},
+        {"a read sent without waiting",
+         [&] { return config.GetDevConfig(device, 19, 0, buffer.data(), 396, &returned, 0); }, Waited{}},
     };
     for (Case &c : cases) {
         EXPECT_EQ(c.call(), 0) << c.name;

@@ -24,37 +24,53 @@ struct Id {
 };
 
 const Id kIds[] = {
-    {1, true, false, 466228, 0, false},  {2, false, true, 4232, 0, false},  {3, false, true, 4264, 0, false},
-    {4, false, true, 4232, 0, false},    {5, false, true, 4164, 0, false},  {6, false, true, 4196, 0, false},
-    {7, false, true, 4164, 0, false},    {8, false, true, 96, 0, false},    {9, true, false, kAny, 0, false},
-    {10, true, false, 3028, 0, false},   {11, true, false, 3204, 0, false}, {12, true, false, 3204, 0, false},
-    {13, true, false, kAny, 0, false},   {14, true, false, kAny, 0, false}, {15, true, false, kAny, 0, false},
-    {16, true, false, kAny, 0, false},   {17, true, false, 396, 0, false},  {18, true, true, 192, 0, true},
-    {19, true, true, 396, 12672, true},  {20, true, true, 144, 0, true},    {21, true, true, 60, 1920, true},
-    {22, true, true, 52, 104, true},     {23, true, true, 1360, 87040, true}, {24, true, true, 1688, 54016, true},
-    {25, true, true, 1560, 49920, true}, {26, true, true, 1556, 49792, true}, {27, true, true, 1560, 49920, true},
-    {28, true, true, 8, 256, true},      {29, true, true, 24, 0, true},     {30, true, true, 348, 11136, true},
-    {31, true, true, 2048, 0, true},     {32, true, true, 12, 0, true},     {33, true, true, 40, 0, true},
-    {34, true, false, 2500, 0, false},   {35, false, false, 0, 0, false},   {36, true, true, 516, 0, true},
-    {37, true, true, 144, 0, true},      {38, true, true, 1680, 0, true},   {39, true, true, 524, 0, true},
-    {40, true, true, 208, 0, true},      {41, true, true, 216, 0, true},    {42, true, true, 212, 0, true},
-    {43, true, true, 8, 0, true},        {44, true, true, 472, 0, true},    {45, false, true, 32, 0, false},
-    {46, false, false, 0, 0, false},     {47, false, false, 0, 0, false},   {48, true, false, 8196, 0, false},
-    {49, false, false, 0, 0, false},     {50, true, true, 396, 792, true},  {51, true, false, kAny, 0, false},
-    {52, false, true, kAny, 0, false},   {53, true, false, kAny, 0, false}, {54, true, true, 4, 8, true},
-    {55, true, false, 276, 0, false},    {56, true, true, 8196, 0, false},  {57, true, true, 1720, 0, true},
-    {58, true, true, 1356, 43392, true}, {59, true, true, 268, 0, true},    {60, true, true, 208, 0, true},
-    {61, true, false, 200, 0, false},    {62, true, true, 6784, 0, true},   {63, true, true, 196, 0, false},
-    {64, true, false, 196, 0, false},    {65, true, true, 16, 0, true},     {66, true, true, 284, 0, true},
-    {67, true, false, 1404, 0, false},   {68, true, true, 88, 2816, true},  {69, true, true, 1380, 0, true},
-    {70, true, true, 1556, 49792, true}, {71, false, false, 0, 0, false},   {72, true, true, 128, 0, true},
-    {73, true, true, 412, 0, true},      {74, true, true, 68, 0, true},     {75, true, true, 48, 0, true},
-    {76, false, false, 0, 0, false},     {77, true, true, 120, 3840, true}, {78, true, true, 80, 2560, true},
-    {79, true, true, 2296, 73472, true}, {80, false, true, 32, 0, false},   {81, true, true, 60, 0, true},
-    {82, true, true, 64, 0, true},       {83, true, true, 60, 1920, true},  {84, true, false, 3204, 0, false},
-    {85, true, true, 2184, 0, true},     {86, true, true, 108, 0, true},    {87, true, true, 264, 0, true},
-    {88, true, false, 32, 0, false},     {89, true, true, 4220, 33760, true}, {90, true, true, 36, 288, true},
-    {91, false, true, 0, 0, false},      {92, true, true, 520, 0, true},    {93, true, false, 1028, 0, false},
+    {1, true, false, 466228, 0, false},  {2, false, true, 4232, 0, false},
+    {3, false, true, 4264, 0, false},    {4, false, true, 4232, 0, false},
+    {5, false, true, 4164, 0, false},    {6, false, true, 4196, 0, false},
+    {7, false, true, 4164, 0, false},    {8, false, true, 96, 0, false},
+    {9, true, false, kAny, 0, false},    {10, true, false, 3028, 0, false},
+    {11, true, false, 3204, 0, false},   {12, true, false, 3204, 0, false},
+    {13, true, false, kAny, 0, false},   {14, true, false, kAny, 0, false},
+    {15, true, false, kAny, 0, false},   {16, true, false, kAny, 0, false},
+    {17, true, false, 396, 0, false},    {18, true, true, 192, 0, true},
+    {19, true, true, 396, 12672, true},  {20, true, true, 144, 0, true},
+    {21, true, true, 60, 1920, true},    {22, true, true, 52, 104, true},
+    {23, true, true, 1360, 87040, true}, {24, true, true, 1688, 54016, true},
+    {25, true, true, 1560, 49920, true}, {26, true, true, 1556, 49792, true},
+    {27, true, true, 1560, 49920, true}, {28, true, true, 8, 256, true},
+    {29, true, true, 24, 0, true},       {30, true, true, 348, 11136, true},
+    {31, true, true, 2048, 0, true},     {32, true, true, 12, 0, true},
+    {33, true, true, 40, 0, true},       {34, true, false, 2500, 0, false},
+    {35, false, false, 0, 0, false},     {36, true, true, 516, 0, true},
+    {37, true, true, 144, 0, true},      {38, true, true, 1680, 0, true},
+    {39, true, true, 524, 0, true},      {40, true, true, 208, 0, true},
+    {41, true, true, 216, 0, true},      {42, true, true, 212, 0, true},
+    {43, true, true, 8, 0, true},        {44, true, true, 472, 0, true},
+    {45, false, true, 32, 0, false},     {46, false, false, 0, 0, false},
+    {47, false, false, 0, 0, false},     {48, true, false, 8196, 0, false},
+    {49, false, false, 0, 0, false},     {50, true, true, 396, 792, true},
+    {51, true, false, kAny, 0, false},   {52, false, true, kAny, 0, false},
+    {53, true, false, kAny, 0, false},   {54, true, true, 4, 8, true},
+    {55, true, false, 276, 0, false},    {56, true, true, 8196, 0, false},
+    {57, true, true, 1720, 0, true},     {58, true, true, 1356, 43392, true},
+    {59, true, true, 268, 0, true},      {60, true, true, 208, 0, true},
+    {61, true, false, 200, 0, false},    {62, true, true, 6784, 0, true},
+    {63, true, true, 196, 0, false},     {64, true, false, 196, 0, false},
+    {65, true, true, 16, 0, true},       {66, true, true, 284, 0, true},
+    {67, true, false, 1404, 0, false},   {68, true, true, 88, 2816, true},
+    {69, true, true, 1380, 0, true},     {70, true, true, 1556, 49792, true},
+    {71, false, false, 0, 0, false},     {72, true, true, 128, 0, true},
+    {73, true, true, 412, 0, true},      {74, true, true, 68, 0, true},
+    {75, true, true, 48, 0, true},       {76, false, false, 0, 0, false},
+    {77, true, true, 120, 3840, true},   {78, true, true, 80, 2560, true},
+    {79, true, true, 2296, 73472, true}, {80, false, true, 32, 0, false},
+    {81, true, true, 60, 0, true},       {82, true, true, 64, 0, true},
+    {83, true, true, 60, 1920, true},    {84, true, false, 3204, 0, false},
+    {85, true, true, 2184, 0, true},     {86, true, true, 108, 0, true},
+    {87, true, true, 264, 0, true},      {88, true, false, 32, 0, false},
+    {89, true, true, 4220, 33760, true}, {90, true, true, 36, 288, true},
+    {91, false, true, 0, 0, false},      {92, true, true, 520, 0, true},
+    {93, true, false, 1028, 0, false},
 };
 
 // What a successful read of a read-only id returns (the record's size where
@@ -62,14 +78,22 @@ const Id kIds[] = {
 uint32_t ReadSize(const Id &id)
 {
     switch (id.id) {
-    case 9: return 252;
-    case 13: return 8;
-    case 14: return 4;
-    case 15: return 324;
-    case 16: return 256;
-    case 51: return 64;
-    case 53: return 48;
-    default: return id.one;
+    case 9:
+        return 252;
+    case 13:
+        return 8;
+    case 14:
+        return 4;
+    case 15:
+        return 324;
+    case 16:
+        return 256;
+    case 51:
+        return 64;
+    case 53:
+        return 48;
+    default:
+        return id.one;
     }
 }
 
@@ -82,8 +106,8 @@ struct TextField {
 };
 
 const TextField kTexts[] = {
-    {20, 0, 1, 0, 64, true},     {38, 336, 5, 66, 64, true}, {38, 336, 5, 132, 64, true},
-    {39, 0, 1, 401, 64, true},   {44, 0, 1, 208, 260, true}, {30, 348, 0, 280, 64, false},
+    {20, 0, 1, 0, 64, true},   {38, 336, 5, 66, 64, true}, {38, 336, 5, 132, 64, true},
+    {39, 0, 1, 401, 64, true}, {44, 0, 1, 208, 260, true}, {30, 348, 0, 280, 64, false},
     {18, 0, 1, 44, 64, false},
 };
 
@@ -102,8 +126,8 @@ std::vector<char> Pattern(unsigned long id, uint32_t size)
         for (uint32_t e = 0; e < entries; ++e) {
             char *field = record.data() + e * t.entrySize + t.offset;
             std::memset(field, 0, t.bound);
-            const std::string text = (t.gbk ? std::string(kGbkText) : std::string()) + "T" + std::to_string(id) +
-                                     "-" + std::to_string(e);
+            const std::string text = (t.gbk ? std::string(kGbkText) : std::string()) + "T" +
+                std::to_string(id) + "-" + std::to_string(e);
             std::memcpy(field, text.data(), text.size());
         }
     }
@@ -112,7 +136,8 @@ std::vector<char> Pattern(unsigned long id, uint32_t size)
         for (int n = 0; n < 32; ++n) {
             char *field = record.data() + 64 * n;
             std::memset(field, 0, 64);
-            const std::string text = (n < 4 ? std::string(kGbkText) : std::string()) + "CH" + std::to_string(n);
+            const std::string text =
+                (n < 4 ? std::string(kGbkText) : std::string()) + "CH" + std::to_string(n);
             std::memcpy(field, text.data(), text.size());
         }
     }
@@ -135,8 +160,8 @@ protected:
     }
     int Set(unsigned long id, int channel, std::vector<char> record)
     {
-        return NET_SDK_SetDevConfig(handle, id, channel, record.empty() ? nullptr : record.data(), record.size(),
-                                    30000);
+        return NET_SDK_SetDevConfig(handle, id, channel, record.empty() ? nullptr : record.data(),
+                                    record.size(), 30000);
     }
 };
 
@@ -216,7 +241,8 @@ TEST_F(DevConfigTest, EveryIdReadsAndWritesItsRecordOrIsRefused)
             EXPECT_EQ(got, ReadSize(id));
         }
         if (id.write && !id.pair && (id.id < 2 || id.id > 8)) {
-            EXPECT_EQ(Set(id.id, -1, Pattern(id.id, id.one == kAny ? 40 : id.one)), 1) << NET_SDK_GetLastError();
+            EXPECT_EQ(Set(id.id, -1, Pattern(id.id, id.one == kAny ? 40 : id.one)), 1)
+                << NET_SDK_GetLastError();
         }
     }
 
@@ -233,7 +259,7 @@ TEST_F(DevConfigTest, EveryIdReadsAndWritesItsRecordOrIsRefused)
         return false;
     };
     EXPECT_TRUE(config("cmd=1632 sub=0 data="));
-    EXPECT_TRUE(config("cmd=1590 sub=0 data=" ));
+    EXPECT_TRUE(config("cmd=1590 sub=0 data="));
 }
 
 TEST_F(DevConfigTest, TextsAreUtf8OnTheDeviceAndGbkHere)
@@ -243,8 +269,12 @@ TEST_F(DevConfigTest, TextsAreUtf8OnTheDeviceAndGbkHere)
     // name and on are names of channels the device does not have.
     std::vector<char> names(2048);
     ASSERT_EQ(Get(31, -1, names), 1);
-    EXPECT_STREQ(names.data(), "\xCD\xA8\xB5\xC0" "01");
-    EXPECT_STREQ(names.data() + 64 * 31, "\xCD\xA8\xB5\xC0" "32");
+    EXPECT_STREQ(names.data(),
+                 "\xCD\xA8\xB5\xC0"
+                 "01");
+    EXPECT_STREQ(names.data() + 64 * 31,
+                 "\xCD\xA8\xB5\xC0"
+                 "32");
 
     // Channel titles are converted when written only: the device keeps (and
     // sends back) the UTF-8 form.
@@ -307,7 +337,8 @@ TEST_F(DevConfigTest, UsersAndGroupsAreManagedByName)
     std::vector<NET_SDK_USER_MANAGER_INFO> info(1);
     unsigned long got = 0;
     auto read = [&] {
-        return NET_SDK_GetDevConfig(handle, 1, -1, reinterpret_cast<char *>(info.data()), sizeof info[0], &got, 1);
+        return NET_SDK_GetDevConfig(handle, 1, -1, reinterpret_cast<char *>(info.data()), sizeof info[0],
+                                    &got, 1);
     };
     ASSERT_EQ(read(), 1);
     EXPECT_EQ(got, sizeof info[0]);
@@ -343,7 +374,8 @@ TEST_F(DevConfigTest, UsersAndGroupsAreManagedByName)
     user.rightCount = 1;
     std::strcpy(user.rights[0], "Monitor_01");
     ASSERT_EQ(NET_SDK_SetDevConfig(handle, 2, -1, reinterpret_cast<char *>(&user), sizeof user, 30000), 1);
-    EXPECT_EQ(NET_SDK_SetDevConfig(handle, 2, -1, reinterpret_cast<char *>(&user), sizeof user, 30000), -10009)
+    EXPECT_EQ(NET_SDK_SetDevConfig(handle, 2, -1, reinterpret_cast<char *>(&user), sizeof user, 30000),
+              -10009)
         << "the device refuses a second user of that name";
     ASSERT_EQ(read(), 1);
     ASSERT_EQ(u.groupCount, 3);
@@ -362,9 +394,11 @@ TEST_F(DevConfigTest, UsersAndGroupsAreManagedByName)
     std::strcpy(change.name, "night");
     std::strcpy(change.oldDigest, "wrongdig");
     std::strcpy(change.newDigest, "tlJwpbo6"); // the empty password
-    EXPECT_EQ(NET_SDK_SetDevConfig(handle, 8, -1, reinterpret_cast<char *>(&change), sizeof change, 30000), -11301);
+    EXPECT_EQ(NET_SDK_SetDevConfig(handle, 8, -1, reinterpret_cast<char *>(&change), sizeof change, 30000),
+              -11301);
     std::strcpy(change.oldDigest, "peyoji2V");
-    EXPECT_EQ(NET_SDK_SetDevConfig(handle, 8, -1, reinterpret_cast<char *>(&change), sizeof change, 30000), 1);
+    EXPECT_EQ(NET_SDK_SetDevConfig(handle, 8, -1, reinterpret_cast<char *>(&change), sizeof change, 30000),
+              1);
     EXPECT_NE(NET_SDK_Login("127.0.0.1", port, "night", "", nullptr, 0, &error, 30000, 1), 0) << error;
 
     // Modify by old name (the digest travels as read), delete user and group.
@@ -373,11 +407,13 @@ TEST_F(DevConfigTest, UsersAndGroupsAreManagedByName)
     std::strcpy(modify.oldName, "night");
     modify.user = u.users[2];
     std::strcpy(modify.user.name, "day");
-    ASSERT_EQ(NET_SDK_SetDevConfig(handle, 3, -1, reinterpret_cast<char *>(&modify), sizeof modify, 30000), 1);
+    ASSERT_EQ(NET_SDK_SetDevConfig(handle, 3, -1, reinterpret_cast<char *>(&modify), sizeof modify, 30000),
+              1);
     ASSERT_EQ(read(), 1);
     EXPECT_STREQ(u.users[2].name, "day");
     EXPECT_STREQ(u.users[2].password, "tlJwpbo6");
-    EXPECT_EQ(NET_SDK_SetDevConfig(handle, 7, -1, reinterpret_cast<char *>(&group), sizeof group, 30000), -10009)
+    EXPECT_EQ(NET_SDK_SetDevConfig(handle, 7, -1, reinterpret_cast<char *>(&group), sizeof group, 30000),
+              -10009)
         << "a group with members stays";
     NET_SDK_USER_INFO gone{};
     std::strcpy(gone.name, "day");

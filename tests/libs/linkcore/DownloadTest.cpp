@@ -81,8 +81,8 @@ TEST_F(DownloadTest, ByNameTheLocalFileIsTheDevicesFile)
     NET_SDK_FILE_DATA file = FileNamed("10.20.00-10.20.06");
     Progress progress;
     std::string path = temp + "/one.h264";
-    const long download = NET_SDK_GetFileByName(handle, &file, &path[0], Progress::Callback,
-                                                reinterpret_cast<long>(&progress));
+    const long download =
+        NET_SDK_GetFileByName(handle, &file, &path[0], Progress::Callback, reinterpret_cast<long>(&progress));
     ASSERT_NE(download, 0) << NET_SDK_GetLastError();
     ASSERT_TRUE(WaitUntil([&] { return progress.Ended(); }));
     EXPECT_EQ(NET_SDK_GetDownloadPos(download), 100);
@@ -110,8 +110,8 @@ TEST_F(DownloadTest, APictureLosesTheDevicesHead)
     NET_SDK_FILE_DATA file = FileNamed(".jpg");
     Progress progress;
     std::string path = temp + "/picture.jpg";
-    const long download = NET_SDK_GetFileByName(handle, &file, &path[0], Progress::Callback,
-                                                reinterpret_cast<long>(&progress));
+    const long download =
+        NET_SDK_GetFileByName(handle, &file, &path[0], Progress::Callback, reinterpret_cast<long>(&progress));
     ASSERT_NE(download, 0) << NET_SDK_GetLastError();
     ASSERT_TRUE(WaitUntil([&] { return progress.Ended(); }));
     const std::vector<uint8_t> picture = ReadBytes(path);
@@ -139,8 +139,9 @@ TEST_F(DownloadTest, ByTimeEachFileGetsItsOwnName)
         {"00_127.0.0.1_01_20240101_102000.h264", "10.20.00-10.20.06[A][@3][0].h264"},
     };
     for (const auto &name : names)
-        EXPECT_TRUE(ReadBytes(folder + "/" + name[0]) == ReadBytes(kSimDisk + "/2024-01-01/001/" + name[1])) << name[0];
-    struct stat st {};
+        EXPECT_TRUE(ReadBytes(folder + "/" + name[0]) == ReadBytes(kSimDisk + "/2024-01-01/001/" + name[1]))
+            << name[0];
+    struct stat st { };
     ASSERT_EQ(::stat((temp + "/a/b").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0755u);
     EXPECT_EQ(NET_SDK_StopGetFile(download), 1);
@@ -178,8 +179,8 @@ TEST_F(DownloadTest, StoppingFromInsideTheProgressCallbackReturns)
     Progress progress;
     progress.stopInside = true;
     std::string path = temp + "/stopped.h264";
-    const long download = NET_SDK_GetFileByName(handle, &file, &path[0], Progress::Callback,
-                                                reinterpret_cast<long>(&progress));
+    const long download =
+        NET_SDK_GetFileByName(handle, &file, &path[0], Progress::Callback, reinterpret_cast<long>(&progress));
     ASSERT_NE(download, 0) << NET_SDK_GetLastError();
     ASSERT_TRUE(WaitUntil([&] { return progress.stopped.load(); }));
     EXPECT_EQ(progress.stopResult.load(), 1);
@@ -196,7 +197,8 @@ TEST_F(DownloadTest, ARangeOfMoreThanOneSearchAndOfPictures)
     const std::string disk = temp + "/disk";
     const std::string dir = disk + "/2024-01-01/001";
     ASSERT_TRUE(std::filesystem::create_directories(dir));
-    const std::vector<uint8_t> recording = ReadBytes(kSimDisk + "/2024-01-01/002/10.00.00-10.00.04[R][@4][0].h264");
+    const std::vector<uint8_t> recording =
+        ReadBytes(kSimDisk + "/2024-01-01/002/10.00.00-10.00.04[R][@4][0].h264");
     const std::vector<uint8_t> picture = ReadBytes(kSimDisk + "/2024-01-01/001/10.30.00[A][@6][0].jpg");
     auto write = [](const std::string &path, const std::vector<uint8_t> &bytes, size_t length) {
         std::ofstream out(path, std::ios::binary);

@@ -239,7 +239,6 @@ TEST(PackSenddata, RefusesWhatCannotBeSent)
     EXPECT_TRUE(CPackSenddata::BuildDownload(1, 0, 5, 0, 0, 0, NET_SDK_FILE_DATA{}).empty());
     EXPECT_FALSE(CPackSenddata::Send(nullptr, CPackSenddata::BuildKeepAlive(1)));
     EXPECT_FALSE(CPackSenddata::SendToDevice(nullptr, CPackSenddata::BuildKeepAlive(1)));
-
 }
 
 TEST(PackSenddata, RightTableAndPairLookups)

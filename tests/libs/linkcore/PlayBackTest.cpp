@@ -26,8 +26,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-
-
 // What a playback handed over, with a consumer the test can hold back.
 struct Consumer {
     std::mutex mutex;
@@ -136,7 +134,8 @@ TEST_F(PlayBackTest, ASlowConsumerGetsEveryByteInOrderWhileTheDevicePausesAndRes
         recording.insert(recording.end(), piece.begin(), piece.end());
     {
         std::ofstream out(dir + "/10.00.00-10.10.00[R][@1][0].h264", std::ios::binary);
-        out.write(reinterpret_cast<const char *>(recording.data()), static_cast<std::streamsize>(recording.size()));
+        out.write(reinterpret_cast<const char *>(recording.data()),
+                  static_cast<std::streamsize>(recording.size()));
     }
     Start({"--disk", disk});
     NET_SDK_FILE_DATA file = FileNamed("10.00.00-10.10.00");
@@ -186,8 +185,8 @@ TEST_F(PlayBackTest, SeekingByPercentLandsInTheFilesSpan)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         NET_SDK_FILE_DATA file = FileNamed(c.name);
-        const long play = NET_SDK_PlayBackByName(handle, &file, nullptr, Consumer::Data,
-                                                 reinterpret_cast<long>(&consumer));
+        const long play =
+            NET_SDK_PlayBackByName(handle, &file, nullptr, Consumer::Data, reinterpret_cast<long>(&consumer));
         ASSERT_NE(play, 0) << NET_SDK_GetLastError();
         EXPECT_EQ(NET_SDK_PlayBackControl(play, 5, c.percent), 1);
         EXPECT_TRUE(sim.WaitForTrace(c.start));
@@ -199,8 +198,8 @@ TEST_F(PlayBackTest, SeekingByPercentLandsInTheFilesSpan)
     }
     // A playback by time does not seek.
     NET_SDK_FINDINFO find{0, 0, Time(2024, 1, 1, 10, 0, 0), Time(2024, 1, 1, 10, 30, 0)};
-    const long byTime = NET_SDK_PlayBackByTime(handle, &find, Consumer::Data, reinterpret_cast<long>(&consumer),
-                                               nullptr, 0);
+    const long byTime =
+        NET_SDK_PlayBackByTime(handle, &find, Consumer::Data, reinterpret_cast<long>(&consumer), nullptr, 0);
     ASSERT_NE(byTime, 0) << NET_SDK_GetLastError();
     EXPECT_EQ(NET_SDK_PlayBackControl(byTime, 2, 10), 0);
     EXPECT_EQ(NET_SDK_GetLastError(), -11001);
@@ -232,7 +231,9 @@ TEST_F(PlayBackTest, ByTimeDeliversEveryFileOfTheRangeThenItsEnd)
     // A range without recordings is the device's refusal.
     find.start = Time(2020, 1, 1, 0, 0, 0);
     find.end = Time(2020, 1, 2, 0, 0, 0);
-    EXPECT_EQ(NET_SDK_PlayBackByTime(handle, &find, Consumer::Data, reinterpret_cast<long>(&consumer), nullptr, 0), 0);
+    EXPECT_EQ(
+        NET_SDK_PlayBackByTime(handle, &find, Consumer::Data, reinterpret_cast<long>(&consumer), nullptr, 0),
+        0);
     EXPECT_EQ(NET_SDK_GetLastError(), -11501);
     EXPECT_EQ(NET_SDK_PlayBackByTime(handle, &find, Consumer::Data, 0, nullptr, 0), 0);
     EXPECT_EQ(NET_SDK_GetLastError(), -10002) << "the user value must not be 0";
@@ -248,7 +249,9 @@ TEST_F(PlayBackTest, FramesOfAFileAndItsEnd)
     void *parser = CHUNK_SIEVE_Create(0, 0);
     CHUNK_SIEVE_InputData(parser, bytes.data(), static_cast<unsigned>(bytes.size()));
     while (const H264_FRAME_INFO *f = CHUNK_SIEVE_GetNextFrame(parser))
-        kinds.push_back(f->nType == CHUNK_SIEVE_FRAME_AUDIO ? 10 : f->nSubType == CHUNK_SIEVE_VIDEO_KEY ? 1 : 3);
+        kinds.push_back(f->nType == CHUNK_SIEVE_FRAME_AUDIO        ? 10
+                            : f->nSubType == CHUNK_SIEVE_VIDEO_KEY ? 1
+                                                                   : 3);
     CHUNK_SIEVE_Destroy(parser);
     ASSERT_GT(kinds.size(), 100u);
 
@@ -323,7 +326,8 @@ TEST_F(PlayBackTest, StoppingFromInsideTheDataCallbackReturns)
     Consumer consumer;
     consumer.stopInside = true;
     NET_SDK_FILE_DATA file = FileNamed("10.20.00-10.20.06");
-    const long play = NET_SDK_PlayBackByName(handle, &file, nullptr, Consumer::Data, reinterpret_cast<long>(&consumer));
+    const long play =
+        NET_SDK_PlayBackByName(handle, &file, nullptr, Consumer::Data, reinterpret_cast<long>(&consumer));
     ASSERT_NE(play, 0) << NET_SDK_GetLastError();
     ASSERT_TRUE(WaitUntil([&] { return consumer.stopped.load(); }));
     EXPECT_EQ(consumer.stopResult.load(), 1);

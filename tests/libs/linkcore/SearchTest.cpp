@@ -28,7 +28,7 @@ NET_SDK_FINDINFO Find(int channel, int type, NET_SDK_TIME from, NET_SDK_TIME to)
 
 long FileKilobytes(const std::string &relative)
 {
-    struct stat st {};
+    struct stat st { };
     EXPECT_EQ(::stat((kSimDisk + "/" + relative).c_str(), &st), 0) << relative;
     return (st.st_size + 1023) / 1024;
 }
@@ -67,7 +67,8 @@ TEST_F(SearchTest, ByNameFindsTheFilesOfAChannelTypeAndRange)
         {"regular or alarm, as bits", Find(0, 0xFF0A, dayStart, dayEnd), {kFirst, kThird}},
         {"every channel", Find(255, 0, dayStart, dayEnd), {kFirst, kOtherChannel, kSecond, kThird}},
         {"pictures", Find(0, 10, dayStart, dayEnd), {kPicture}},
-        {"a range cutting the first file", Find(0, 0, Time(2024, 1, 1, 10, 0, 2), Time(2024, 1, 1, 10, 15, 0)),
+        {"a range cutting the first file",
+         Find(0, 0, Time(2024, 1, 1, 10, 0, 2), Time(2024, 1, 1, 10, 15, 0)),
          {kFirst, kSecond}},
         {"across midnight", Find(0, 3, Time(2024, 1, 1, 0, 0, 0), Time(2024, 1, 1, 0, 0, 1)), {kMidnight}},
     };
@@ -77,7 +78,8 @@ TEST_F(SearchTest, ByNameFindsTheFilesOfAChannelTypeAndRange)
         NET_SDK_FILE_DATA files[8];
         std::memset(files, 0x5A, sizeof files);
         int count = -1;
-        ASSERT_EQ(NET_SDK_FindFileByName(handle, &find, files, 8, &count, 30000), 1) << NET_SDK_GetLastError();
+        ASSERT_EQ(NET_SDK_FindFileByName(handle, &find, files, 8, &count, 30000), 1)
+            << NET_SDK_GetLastError();
         EXPECT_EQ(Names(files, count), c.expected);
     }
 
@@ -166,7 +168,8 @@ TEST_F(SearchTest, TheDeviceLogPagesFromAPosition)
     // One page of 128 per call, then from the last entry's next position on.
     std::vector<int> counts;
     for (int page = 0; page < 3; ++page) {
-        ASSERT_EQ(NET_SDK_FindDVRLog(handle, &condition, buffer, sizeof list[0]), 1) << NET_SDK_GetLastError();
+        ASSERT_EQ(NET_SDK_FindDVRLog(handle, &condition, buffer, sizeof list[0]), 1)
+            << NET_SDK_GetLastError();
         counts.push_back(list[0].count);
         EXPECT_EQ(list[0].entries[0].position, 128 * page);
         condition.position = list[0].entries[list[0].count - 1].nextPosition;
@@ -203,7 +206,8 @@ TEST_F(SearchTest, AShortLogIsOnePage)
     NET_SDK_LogSearchCondition condition{};
     condition.end = NET_SDK_SYSTEM_TIME{2030, 1, 1, 0, 0, 0, 0, 0};
     std::vector<NET_SDK_LogList> list(1);
-    ASSERT_EQ(NET_SDK_FindDVRLog(handle, &condition, reinterpret_cast<int *>(list.data()), sizeof list[0]), 1);
+    ASSERT_EQ(NET_SDK_FindDVRLog(handle, &condition, reinterpret_cast<int *>(list.data()), sizeof list[0]),
+              1);
     EXPECT_EQ(list[0].count, 100);
     EXPECT_EQ(list[0].entries[99].position, 99);
 }
@@ -219,7 +223,8 @@ TEST_F(SearchTest, RemoteSearchListsTheCamerasTheDeviceFinds)
     EXPECT_EQ(std::memcmp(found[0].devices[2] + 64, address, 4), 0);
     EXPECT_STREQ(reinterpret_cast<const char *>(found[0].devices[0] + 109), "02:00:00:00:01:01");
 
-    EXPECT_EQ(NET_SDK_SearchDeviceByRemote(handle, 7, found.data(), 30000), 0) << "a protocol it does not know";
+    EXPECT_EQ(NET_SDK_SearchDeviceByRemote(handle, 7, found.data(), 30000), 0)
+        << "a protocol it does not know";
     EXPECT_EQ(NET_SDK_GetLastError(), -10009);
     EXPECT_EQ(found[0].count, 0);
 }

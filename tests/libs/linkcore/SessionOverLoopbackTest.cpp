@@ -183,7 +183,8 @@ TEST_F(SessionOverLoopback, TheGeneralRecordsFirstRefusedWriteIsTheAnswer)
     // The refused write was the last request: nothing else follows it.
     unsigned char buffer[396];
     int returned = 0;
-    ScopedThread marker([&] { config.QueryConfig(device, 1020, 0, -1, buffer, sizeof buffer, &returned, true, 300); });
+    ScopedThread marker(
+        [&] { config.QueryConfig(device, 1020, 0, -1, buffer, sizeof buffer, &returned, true, 300); });
     const Request next = ReadRequest();
     EXPECT_EQ(next.header.command, 1020);
 }

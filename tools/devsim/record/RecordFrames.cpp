@@ -156,7 +156,9 @@ void Relay(int listenFd, uint16_t devicePort, int stopFd, Recorder &toLibrary, R
 int main(int argc, char **argv)
 {
     if (argc != 3 && argc != 4) {
-        std::fprintf(stderr, "usage: devsim_record <device-to-library dir> <library-to-device dir> [record files dir]\n");
+        std::fprintf(
+            stderr,
+            "usage: devsim_record <device-to-library dir> <library-to-device dir> [record files dir]\n");
         return 2;
     }
     devsim::SDevSimConfig config;
@@ -207,8 +209,8 @@ int main(int argc, char **argv)
         const struct {
             unsigned long id;
             unsigned long size;
-        } ids[] = {{20, 144}, {31, 2048}, {38, 1680}, {9, 252}, {12, 3204}, {48, 8196}, {1, 466228},
-                   {18, 192}, {29, 24}, {33, 40}, {61, 200}, {51, 64}};
+        } ids[] = {{20, 144},   {31, 2048}, {38, 1680}, {9, 252}, {12, 3204}, {48, 8196},
+                   {1, 466228}, {18, 192},  {29, 24},   {33, 40}, {61, 200},  {51, 64}};
         std::vector<char> block(466228);
         unsigned long got = 0;
         for (const auto &id : ids)
