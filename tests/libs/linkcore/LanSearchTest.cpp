@@ -265,6 +265,22 @@ TEST(LanSearch, SetNetworkChangesTheSimulatorsAddress)
         addresses[Mac(buffer.data() + 312 * i)] = Dotted(buffer.data() + 312 * i);
     EXPECT_EQ(addresses[Mac(record.data())], "10.20.30.40");
     EXPECT_EQ(addresses.size(), 2u);
+
+    // A configuration read of the network record sees what set-network wrote.
+    ASSERT_EQ(NET_SDK_Init(nullptr, 0), 1);
+    int error = 0;
+    const long login =
+        NET_SDK_Login("127.0.0.1", sim.Port("b"), "admin", "123456", nullptr, 0, &error, 30000, 1);
+    std::vector<char> network(144);
+    unsigned long returned = 0;
+    const int read = login ? NET_SDK_GetDevConfig(login, 20, -1, network.data(), 144, &returned, 1) : 0;
+    NET_SDK_Cleanup();
+    ASSERT_NE(login, 0) << error;
+    ASSERT_EQ(read, 1);
+    EXPECT_EQ(Dotted(network.data()), "10.20.30.40");
+    EXPECT_EQ(Name(network.data()),
+              "\xC9\xE3\xCF\xF1"
+              "b");
 }
 
 namespace {
