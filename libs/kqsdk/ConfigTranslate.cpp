@@ -70,6 +70,37 @@ const Plain *ServiceBlock(int64_t code)
     return nullptr;
 }
 
+// Texts of the service blocks that libLinkCore exchanges in GBK: the
+// application's side of them is UTF-8.
+struct ServiceText
+{
+    int code;
+    size_t offset, width, entrySize;
+    int entries;
+};
+
+constexpr ServiceText kServiceTexts[] = {
+    {113, 66, 64, 336, 5},
+    {113, 132, 64, 336, 5},
+    {114, 401, 64, 0, 1},
+    {125, 208, 260, 0, 1},
+};
+
+void ConvertServiceTexts(int64_t code, Block &block, bool toUtf8)
+{
+    for (const ServiceText &text : kServiceTexts) {
+        if (text.code != code)
+            continue;
+        for (int i = 0; i < text.entries; ++i) {
+            char *field = reinterpret_cast<char *>(block.data() + text.offset + text.entrySize * size_t(i));
+            if (toUtf8)
+                FieldToUtf8(field, text.width);
+            else
+                FieldFromUtf8(field, text.width);
+        }
+    }
+}
+
 // ---- Per-channel blocks, all channels or one entry. ----
 
 struct PerChannel
@@ -112,8 +143,10 @@ bool GetDeviceVersion(int64_t login, unsigned char *out, int wait_ms)
     static const char *const kKinds[] = {"DVR", "NVR", "IPC", "HVR", "IVR", "MVR"};
     if (info.deviceKind >= 0 && info.deviceKind < 6)
         std::memcpy(out, kKinds[info.deviceKind], 3);
-    Change_Unicode_UTF8(info.serial, sizeof info.serial, reinterpret_cast<char *>(out) + 16, 256);
-    Change_Unicode_UTF8(info.version, sizeof info.version, reinterpret_cast<char *>(out) + 272, 256);
+    // libLinkCore hands the device information over as the device sent it,
+    // its texts already UTF-8.
+    CopyText(out + 16, 256, info.serial, sizeof info.serial);
+    CopyText(out + 272, 256, info.version, sizeof info.version);
     char built[32];
     std::snprintf(built, sizeof built, "%.4d-%.2d-%.2d %.2d:%.2d:%.2d", info.buildTime.year % 10000,
                   info.buildTime.month % 100, info.buildTime.day % 100, info.buildTime.hour % 100,
@@ -596,6 +629,7 @@ bool GetConfig(CSDKKQConnect &, int64_t login, int64_t code, int32_t channel, vo
         Block block(row->size, 0);
         if (!Read(login, row->id, -1, block, 1000))
             return false;
+        ConvertServiceTexts(code, block, true);
         std::memcpy(out, block.data(), block.size());
         return true;
     }
@@ -719,6 +753,7 @@ bool SetConfig(CSDKKQConnect &adapter, int64_t login, int64_t code, int32_t chan
         if (!row->set)
             return false;
         Block block(in, in + row->size);
+        ConvertServiceTexts(code, block, false);
         return Write(login, row->id, -1, block, 2000);
     }
     switch (code) {
