@@ -78,10 +78,13 @@ protected:
             std::ofstream(dir + "/" + name) << "recording " << i;
         }
     }
-    // Runs one search and waits for its callback.
+    // Runs one search and waits for its callback. The previous search's
+    // thread may still be ending after its callback returned.
     void Search(RQ_QUERY_RECORD request, Query &query)
     {
-        ASSERT_EQ(KQRv_QueryRecrodFile(&request, Query::Callback, reinterpret_cast<uint64_t>(&query)), 0);
+        ASSERT_TRUE(WaitUntil([&] {
+            return KQRv_QueryRecrodFile(&request, Query::Callback, reinterpret_cast<uint64_t>(&query)) == 0;
+        }));
         ASSERT_TRUE(WaitUntil([&] { return query.calls.load() == 1; }));
     }
     RQ_QUERY_RECORD Request(int channel, int64_t begin, int64_t end, int wanted)
