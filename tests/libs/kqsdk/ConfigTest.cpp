@@ -52,8 +52,8 @@ protected:
     // stay untouched.
     bool Get(int64_t code, int channel, Bytes &block, size_t size, uint64_t selector = 0, void *in = nullptr)
     {
-        block.assign(size + kGuard, kCanary);
-        std::memset(block.data(), 0, size);
+        block.assign(size, 0);
+        block.resize(size + kGuard, kCanary);
         const bool ok = KQRv_GetDevConfig(login, code, channel, in, block.data(), 0, selector, false);
         for (size_t i = size; i < size + kGuard; ++i)
             EXPECT_EQ(block[i], kCanary) << "code " << code << " wrote past its " << size << " bytes";

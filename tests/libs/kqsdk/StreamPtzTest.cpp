@@ -207,12 +207,15 @@ TEST_F(StreamPtzTest, PtzCommandsTranslateToTheDevicesCodes)
         const std::string line = TraceOf(sim, "PTZ")[before];
         EXPECT_EQ(DevSimProcess::TraceField(line, "code"), std::to_string(row.sent));
         EXPECT_EQ(DevSimProcess::TraceField(line, "ch"), "1");
-        if (std::string(row.w5) != "-")
+        if (std::string(row.w5) != "-") {
             EXPECT_EQ(DevSimProcess::TraceField(line, "w5"), row.w5);
-        if (std::string(row.w6) != "-")
+        }
+        if (std::string(row.w6) != "-") {
             EXPECT_EQ(DevSimProcess::TraceField(line, "w6"), row.w6);
-        if (std::string(row.w7) != "-")
+        }
+        if (std::string(row.w7) != "-") {
             EXPECT_EQ(DevSimProcess::TraceField(line, "w7"), row.w7);
+        }
         if (row.sent <= 13 && !row.stop) {
             // End the held movement before the next row.
             param.stop = true;
