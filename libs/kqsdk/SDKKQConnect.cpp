@@ -88,8 +88,12 @@ void CSDKKQConnect::Shutdown()
     m_stopping = true;
     // The search's device calls fail once libLinkCore has stopped, so it
     // ends with what it found.
-    std::lock_guard<std::mutex> lock(m_queryMutex);
-    m_queryThread.reset(); // waits for it to end
+    std::unique_ptr<CMyThread> thread;
+    {
+        std::lock_guard<std::mutex> lock(m_queryMutex);
+        thread = std::move(m_queryThread);
+    }
+    thread.reset(); // waits for it to end; its callback may still call in
 }
 
 bool CSDKKQConnect::Init(int32_t family)
@@ -134,8 +138,9 @@ int64_t CSDKKQConnect::Login(const char *address, int32_t port, const char *user
             return 0;
         flags = NET_SDK_LOGIN_CLOUD_ID;
     }
-    // libLinkCore sends the user name as the device's GBK text.
-    char gbkUser[65];
+    // libLinkCore sends the user name as the device's GBK text and refuses
+    // one longer than 64 bytes, so a long name is never cut to another.
+    char gbkUser[256];
     kq::Change_Utf8_Unicode(user, strlen(user), gbkUser, sizeof gbkUser);
     NET_SDK_DEVICEINFO device;
     std::memset(&device, 0, sizeof device);

@@ -112,6 +112,11 @@ TEST_F(LoginAlarmTest, LoginByAddressFillsTheDeviceFacts)
     untouched.channels = 99;
     EXPECT_EQ(KQRv_LoginDevice("127.0.0.1", sim.Port("dvr1"), "admin", "wrong", &untouched, 0), 0);
     EXPECT_EQ(untouched.channels, 99);
+    // A name too long for the device is refused whole, never cut.
+    EXPECT_EQ(KQRv_LoginDevice("127.0.0.1", sim.Port("dvr1"), std::string(70, 'a').c_str(), "123456", &untouched, 0),
+              0);
+    EXPECT_EQ(NET_SDK_GetLastError(), NET_SDK_ERR_INVALID_ARG);
+    EXPECT_EQ(KQRv_LoginDevice(std::string(80, '1').c_str(), sim.Port("dvr1"), "admin", "123456", &untouched, 0), 0);
 }
 
 TEST_F(LoginAlarmTest, AlarmStatesReachTheCallbackAsWholeChannelBlocks)

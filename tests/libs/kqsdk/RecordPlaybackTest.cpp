@@ -179,6 +179,30 @@ TEST_F(RecordPlaybackTest, OneSearchAtATimeAndFilesAcrossMidnight)
     EXPECT_EQ(second.count, 1);
 }
 
+TEST_F(RecordPlaybackTest, UnInitWaitsForTheSearchWhoseCallbackCallsBack)
+{
+    Start({"--disk", kSimDisk});
+    struct Again {
+        std::atomic<int> calls{0};
+        std::atomic<int64_t> again{0};
+        static void Callback(const RQ_RECORD_INFO *, int32_t, uint64_t user)
+        {
+            auto *self = reinterpret_cast<Again *>(user);
+            RQ_QUERY_RECORD request{};
+            request.maxResults = 1;
+            self->again = KQRv_QueryRecrodFile(&request, Callback, user);
+            ++self->calls;
+        }
+    } again;
+    sim.Kill(SIGSTOP); // the search waits on its first page
+    RQ_QUERY_RECORD request = Request(0, LocalTime(2024, 1, 1, 0, 0, 0), LocalTime(2024, 1, 2, 0, 0, 0), 10);
+    ASSERT_EQ(KQRv_QueryRecrodFile(&request, Again::Callback, reinterpret_cast<uint64_t>(&again)), 0);
+    KQRv_UnInitSDK();
+    EXPECT_EQ(again.calls.load(), 1) << "the search ended before the call returned";
+    EXPECT_EQ(again.again.load(), -1) << "no search starts while the plug-in stops";
+    sim.Kill(SIGCONT);
+}
+
 namespace {
 
 struct Playback {
