@@ -1,5 +1,9 @@
 #include "ConfigRecords.h"
 
+#include "TextCodec.h"
+
+#include <algorithm>
+
 namespace kq {
 
 namespace {
@@ -125,6 +129,98 @@ void AlarmEntryToDevice(const AlarmLayout &p, const AlarmLayout &s, const unsign
             const size_t row = size_t(s.grid) + 4 * size_t(r);
             PutI32(device, row, static_cast<int32_t>(GetU32(device, row) | FlagsToMask(entry + p.grid + 32 * r)));
         }
+}
+
+namespace {
+
+constexpr int kRemoteDevices = 8; // sub-entries a 2,296-byte entry holds
+
+int64_t MapLinkToPlugin(int32_t v)
+{
+    return v == 2 ? 5 : v == 1 ? 1 : v == 0 ? 2 : 0;
+}
+int32_t MapLinkToDevice(int64_t v)
+{
+    return v == 5 ? 2 : v == 2 ? 0 : v == 1 ? 1 : -1;
+}
+
+int RemoteCount(int64_t n)
+{
+    return n < 0 ? 0 : (n > kRemoteDevices ? kRemoteDevices : int(n));
+}
+
+} // namespace
+
+void DigitalEntryToPlugin(const unsigned char *v, unsigned char *e)
+{
+    std::memset(e, 0, kDigitalEntrySize);
+    PutI32(e, 0, GetI32(v, 0));
+    PutI64(e, 16, GetI32(v, 4));
+    PutU64(e, 32, GetU32(v, 12));
+    PutI32(e, 40, GetI32(v, 16));
+    const int n = RemoteCount(GetI32(v, 20));
+    PutI64(e, 104, n);
+    for (int k = 0; k < n; ++k) {
+        unsigned char *s = e + 112 + 264 * size_t(k);
+        const unsigned char *u = v + 24 + 284 * size_t(k);
+        PutI32(s, 0, u[0]);
+        CopyText(s + 4, 32, u + 212, 64);
+        CopyText(s + 36, 64, u + 129, 64);
+        PutI64(s, 104, GetI32(u, 200));
+        CopyText(s + 112, 32, u + 1, 64);
+        CopyText(s + 144, 32, u + 65, 64);
+        PutI64(s, 176, MapLinkToPlugin(GetI32(u, 276)));
+        PutI64(s, 184, GetI32(u, 204));
+        PutI64(s, 192, GetI32(u, 280));
+        PutI32(s, 224, GetI32(u, 196));
+    }
+}
+
+void DigitalEntryToDevice(const unsigned char *e, unsigned char *v, bool oneChannel)
+{
+    PutI32(v, 0, GetI32(e, 0));
+    PutI32(v, 4, static_cast<int32_t>(GetI64(e, 16)));
+    PutI32(v, 12, static_cast<int32_t>(GetU64(e, 32)));
+    PutI32(v, 16, GetI32(e, 40));
+    const int n = RemoteCount(GetI64(e, 104));
+    PutI32(v, 20, n);
+    for (int k = 0; k < n; ++k) {
+        const unsigned char *s = e + 112 + 264 * size_t(k);
+        unsigned char *u = v + 24 + 284 * size_t(k);
+        u[0] = GetI32(s, 0) != 0 ? 1 : 0;
+        CopyText(u + 1, 64, s + 112, 32);
+        CopyText(u + 65, 64, s + 144, 32);
+        CopyText(u + 129, 64, s + 36, 64);
+        CopyText(u + 212, 64, s + 4, 32);
+        PutI32(u, 196, 1);
+        PutI32(u, 200, static_cast<int32_t>(GetI64(s, 104)));
+        PutI32(u, 276, MapLinkToDevice(GetI64(s, 176)));
+        if (oneChannel) {
+            PutI32(u, 204, static_cast<int32_t>(GetI64(s, 184)));
+            PutI32(u, 280, static_cast<int32_t>(GetI64(s, 192)));
+        }
+    }
+}
+
+void UsersToUtf8(NET_SDK_USER_MANAGER_INFO &list)
+{
+    const int groups = std::clamp(list.groupCount, 0, 50);
+    const int members = std::clamp(list.userCount, 0, 60);
+    for (int i = 0; i < groups; ++i) {
+        FieldToUtf8(list.groups[i].memo, sizeof list.groups[i].memo);
+        FieldToUtf8(list.groups[i].name, sizeof list.groups[i].name);
+    }
+    for (int i = 0; i < members; ++i) {
+        FieldToUtf8(list.users[i].group, sizeof list.users[i].group);
+        FieldToUtf8(list.users[i].name, sizeof list.users[i].name);
+    }
+}
+
+void LogToUtf8(NET_SDK_LogList &page)
+{
+    const int count = std::clamp(page.count, 0, 128);
+    for (int i = 0; i < count; ++i)
+        FieldToUtf8(page.entries[i].text, sizeof page.entries[i].text);
 }
 
 } // namespace kq

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include <LinkCore.h>
+
 namespace kq {
 
 // Plug-in record sizes.
@@ -101,5 +103,16 @@ void AlarmEntryToPlugin(const AlarmLayout &plugin, const AlarmLayout &source, co
                         unsigned char *entry, int channel);
 void AlarmEntryToDevice(const AlarmLayout &plugin, const AlarmLayout &source, const unsigned char *entry,
                         unsigned char *device);
+
+// One digital-channel entry: the device's 2,296 bytes to the plug-in's
+// 8,592 (build time not included) and back. A one-channel write also takes
+// two further words of each remote device.
+void DigitalEntryToPlugin(const unsigned char *device, unsigned char *entry);
+void DigitalEntryToDevice(const unsigned char *entry, unsigned char *device, bool oneChannel);
+
+// The device's texts of a user list and a log page to UTF-8; counts beyond
+// the records' room are not followed.
+void UsersToUtf8(NET_SDK_USER_MANAGER_INFO &list);
+void LogToUtf8(NET_SDK_LogList &page);
 
 } // namespace kq

@@ -388,21 +388,6 @@ bool SetEncode(CSDKKQConnect &adapter, int64_t login, int channel, const unsigne
 // ---- Code 49: digital channels. ----
 
 constexpr PerChannel kDigital{79, 2296, kChannels};
-constexpr int kRemoteDevices = 8; // sub-entries a 2,296-byte entry holds
-
-int64_t MapLinkToPlugin(int32_t v)
-{
-    return v == 2 ? 5 : v == 1 ? 1 : v == 0 ? 2 : 0;
-}
-int32_t MapLinkToDevice(int64_t v)
-{
-    return v == 5 ? 2 : v == 2 ? 0 : v == 1 ? 1 : -1;
-}
-
-int RemoteCount(int64_t n)
-{
-    return n < 0 ? 0 : (n > kRemoteDevices ? kRemoteDevices : int(n));
-}
 
 bool GetDigital(int64_t login, int channel, unsigned char *out, int wait_ms)
 {
@@ -414,30 +399,9 @@ bool GetDigital(int64_t login, int channel, unsigned char *out, int wait_ms)
         return false;
     PutU64(out, 0, kDigitalRecordSize);
     for (int c = FirstChannel(channel); c < EndChannel(channel); ++c) {
-        const unsigned char *v = EntryOf(device, kDigital, channel, c);
         unsigned char *e = out + 8 + kDigitalEntrySize * size_t(c);
-        std::memset(e, 0, kDigitalEntrySize);
-        PutI32(e, 0, GetI32(v, 0));
-        PutI64(e, 16, GetI32(v, 4));
-        PutU64(e, 32, GetU32(v, 12));
-        PutI32(e, 40, GetI32(v, 16));
-        const int n = RemoteCount(GetI32(v, 20));
-        PutI64(e, 104, n);
+        DigitalEntryToPlugin(EntryOf(device, kDigital, channel, c), e);
         std::memcpy(e + 8560, &info.buildTime, 32);
-        for (int k = 0; k < n; ++k) {
-            unsigned char *s = e + 112 + 264 * size_t(k);
-            const unsigned char *u = v + 24 + 284 * size_t(k);
-            PutI32(s, 0, u[0]);
-            CopyText(s + 4, 32, u + 212, 64);
-            CopyText(s + 36, 64, u + 129, 64);
-            PutI64(s, 104, GetI32(u, 200));
-            CopyText(s + 112, 32, u + 1, 64);
-            CopyText(s + 144, 32, u + 65, 64);
-            PutI64(s, 176, MapLinkToPlugin(GetI32(u, 276)));
-            PutI64(s, 184, GetI32(u, 204));
-            PutI64(s, 192, GetI32(u, 280));
-            PutI32(s, 224, GetI32(u, 196));
-        }
     }
     return true;
 }
@@ -450,30 +414,8 @@ bool SetDigital(int64_t login, int channel, const unsigned char *in)
     if (!ReadPerChannel(login, kDigital, channel, device, 1000))
         return false;
     for (int c = FirstChannel(channel); c < EndChannel(channel); ++c) {
-        unsigned char *v = EntryOf(device, kDigital, channel, c);
-        const unsigned char *e = in + 8 + kDigitalEntrySize * size_t(c);
-        PutI32(v, 0, GetI32(e, 0));
-        PutI32(v, 4, static_cast<int32_t>(GetI64(e, 16)));
-        PutI32(v, 12, static_cast<int32_t>(GetU64(e, 32)));
-        PutI32(v, 16, GetI32(e, 40));
-        const int n = RemoteCount(GetI64(e, 104));
-        PutI32(v, 20, n);
-        for (int k = 0; k < n; ++k) {
-            const unsigned char *s = e + 112 + 264 * size_t(k);
-            unsigned char *u = v + 24 + 284 * size_t(k);
-            u[0] = GetI32(s, 0) != 0 ? 1 : 0;
-            CopyText(u + 1, 64, s + 112, 32);
-            CopyText(u + 65, 64, s + 144, 32);
-            CopyText(u + 129, 64, s + 36, 64);
-            CopyText(u + 212, 64, s + 4, 32);
-            PutI32(u, 196, 1);
-            PutI32(u, 200, static_cast<int32_t>(GetI64(s, 104)));
-            PutI32(u, 276, MapLinkToDevice(GetI64(s, 176)));
-            if (channel != -1) {
-                PutI32(u, 204, static_cast<int32_t>(GetI64(s, 184)));
-                PutI32(u, 280, static_cast<int32_t>(GetI64(s, 192)));
-            }
-        }
+        DigitalEntryToDevice(in + 8 + kDigitalEntrySize * size_t(c), EntryOf(device, kDigital, channel, c),
+                             channel != -1);
     }
     return Write(login, 79, channel, device, 2000);
 }
@@ -538,18 +480,8 @@ bool GetUsers(int64_t login, unsigned char *out)
     std::vector<NET_SDK_USER_MANAGER_INFO> users(1);
     if (ReadId(login, 1, -1, users.data(), sizeof users[0], 1000) <= 0)
         return false;
-    NET_SDK_USER_MANAGER_INFO &list = users[0];
-    const int groups = list.groupCount < 0 ? 0 : std::min(list.groupCount, 50);
-    const int members = list.userCount < 0 ? 0 : std::min(list.userCount, 60);
-    for (int i = 0; i < groups; ++i) {
-        FieldToUtf8(list.groups[i].memo, sizeof list.groups[i].memo);
-        FieldToUtf8(list.groups[i].name, sizeof list.groups[i].name);
-    }
-    for (int i = 0; i < members; ++i) {
-        FieldToUtf8(list.users[i].group, sizeof list.users[i].group);
-        FieldToUtf8(list.users[i].name, sizeof list.users[i].name);
-    }
-    std::memcpy(out, &list, sizeof list);
+    UsersToUtf8(users[0]);
+    std::memcpy(out, &users[0], sizeof users[0]);
     return true;
 }
 
@@ -600,11 +532,8 @@ bool GetLog(int64_t login, void *in, unsigned char *out)
     if (!NET_SDK_FindDVRLog(login, static_cast<NET_SDK_LogSearchCondition *>(in), reinterpret_cast<int *>(page.data()),
                             sizeof page[0]))
         return false;
-    NET_SDK_LogList &list = page[0];
-    const int count = list.count < 0 ? 0 : std::min(list.count, 128);
-    for (int i = 0; i < count; ++i)
-        FieldToUtf8(list.entries[i].text, sizeof list.entries[i].text);
-    std::memcpy(out, &list, sizeof list);
+    LogToUtf8(page[0]);
+    std::memcpy(out, &page[0], sizeof page[0]);
     return true;
 }
 
