@@ -28,21 +28,55 @@ size_t Utf8SequenceLength(const unsigned char *p, size_t left)
     return length;
 }
 
+// One conversion descriptor per direction and thread, opened on first use.
+class Converter
+{
+public:
+    Converter(const char *to, const char *from) : m_cd(iconv_open(to, from)) {}
+    ~Converter()
+    {
+        if (Valid())
+            iconv_close(m_cd);
+    }
+    Converter(const Converter &) = delete;
+    Converter &operator=(const Converter &) = delete;
+    bool Valid() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
+    iconv_t Get()
+    {
+        iconv(m_cd, nullptr, nullptr, nullptr, nullptr); // back to the initial state
+        return m_cd;
+    }
+
+private:
+    iconv_t m_cd;
+};
+
+Converter &GbkToUtf8()
+{
+    thread_local Converter converter("UTF-8", "GBK");
+    return converter;
+}
+
+Converter &Utf8ToGbk()
+{
+    thread_local Converter converter("GBK", "UTF-8");
+    return converter;
+}
+
 // Converts with iconv; on a byte sequence the source code page does not
 // know, `skip` tells how many input bytes to drop and what to write instead
 // (0: stop).
 template <typename OnBad>
-size_t Convert(const char *to, const char *from, const char *in, size_t inSize, char *out, size_t outSize,
-               OnBad onBad)
+size_t Convert(Converter &converter, const char *in, size_t inSize, char *out, size_t outSize, OnBad onBad)
 {
     if (!out || outSize == 0)
         return 0;
     out[0] = '\0';
     if (!in)
         return 0;
-    iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1))
+    if (!converter.Valid())
         return 0;
+    iconv_t cd = converter.Get();
     char *src = const_cast<char *>(in);
     size_t srcLeft = strnlen(in, inSize);
     char *dst = out;
@@ -65,7 +99,6 @@ size_t Convert(const char *to, const char *from, const char *in, size_t inSize, 
         src += drop;
         srcLeft -= drop;
     }
-    iconv_close(cd);
     *dst = '\0';
     return size_t(dst - out);
 }
@@ -74,7 +107,7 @@ size_t Convert(const char *to, const char *from, const char *in, size_t inSize, 
 
 size_t Change_Unicode_UTF8(const char *in, size_t inSize, char *out, size_t outSize)
 {
-    return Convert("UTF-8", "GBK", in, inSize, out, outSize,
+    return Convert(GbkToUtf8(), in, inSize, out, outSize,
                    [](const unsigned char *, size_t, size_t *drop) -> const char * {
                        *drop = 0;
                        return nullptr;
@@ -83,7 +116,7 @@ size_t Change_Unicode_UTF8(const char *in, size_t inSize, char *out, size_t outS
 
 size_t Change_Utf8_Unicode(const char *in, size_t inSize, char *out, size_t outSize)
 {
-    return Convert("GBK", "UTF-8", in, inSize, out, outSize,
+    return Convert(Utf8ToGbk(), in, inSize, out, outSize,
                    [](const unsigned char *p, size_t left, size_t *drop) -> const char * {
                        const size_t length = Utf8SequenceLength(p, left);
                        *drop = length ? length : 1;

@@ -5,7 +5,9 @@
 
 #include "ConfigRecords.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -15,8 +17,13 @@ namespace {
 void Fill(void *to, size_t size, const uint8_t *data, size_t length)
 {
     auto *out = static_cast<uint8_t *>(to);
-    for (size_t i = 0; i < size; ++i)
-        out[i] = data[i % length];
+    size_t filled = std::min(length, size);
+    std::memcpy(out, data, filled);
+    while (filled < size) {
+        const size_t more = std::min(filled, size - filled);
+        std::memcpy(out + filled, out, more);
+        filled += more;
+    }
 }
 
 } // namespace
