@@ -50,6 +50,9 @@ protected:
         info = _Out_DevInfo{};
         login = KQRv_LoginDevice("127.0.0.1", sim.Port("dvr1"), "admin", "123456", &info, 0);
         ASSERT_NE(login, 0) << NET_SDK_GetLastError();
+        // The login's alarm subscription is sent, not awaited: let it land
+        // before a test counts the device's traffic.
+        ASSERT_TRUE(sim.WaitForTrace("action=subscribe"));
     }
 
     DevSimProcess sim;
