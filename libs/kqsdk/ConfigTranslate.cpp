@@ -6,6 +6,8 @@
 
 #include <LinkCore.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <string>
