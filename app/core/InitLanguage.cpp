@@ -10,9 +10,12 @@
 #include <QSettings>
 #include <QStringList>
 
+#include <atomic>
+
 namespace {
 
 CLazyInstance<CInitLanguage> g_instance;
+std::atomic<CInitLanguage::MissHook> g_missHook{nullptr};
 
 // The Language folder beside the application folder, resolved the way the
 // path resolver resolves its folders (so it holds even before bin/ exists).
@@ -99,10 +102,17 @@ bool CInitLanguage::SetCurInterfaceSolution(const QString &configPath)
 
 QString CInitLanguage::ConvertString(const QString &key) const
 {
-    if (!m_keyTable)
-        return key;
-    const QString text = m_keyTable->value(QStringLiteral("String/") + key);
-    return text.isEmpty() ? key : text;
+    const QString text = m_keyTable ? m_keyTable->value(QStringLiteral("String/") + key) : QString();
+    if (!text.isEmpty())
+        return text;
+    if (const MissHook hook = g_missHook.load(std::memory_order_acquire))
+        hook(key);
+    return key;
+}
+
+void CInitLanguage::SetMissHook(MissHook hook)
+{
+    g_missHook.store(hook, std::memory_order_release);
 }
 
 QString CInitLanguage::GetCurrentLanguageFilePath() const
