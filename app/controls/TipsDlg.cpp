@@ -5,6 +5,7 @@
 #include "AppPaths.h"
 #include "GlobalAppData.h"
 #include "InitLanguage.h"
+#include "Seams.h"
 
 #include <QKeyEvent>
 #include <QPixmap>
@@ -69,7 +70,7 @@ int TipsDlg::ExecWithStyle(const QString &message, const QString &title, bool ok
     if (!title.isEmpty())
         setTitle(title);
     m_ui->m_OKBtn->setFocus();
-    return exec();
+    return CSeams::MessageBox().Exec(*this);
 }
 
 void TipsDlg::onOkClicked()
