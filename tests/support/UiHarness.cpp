@@ -17,7 +17,9 @@
 #include <QMenu>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -62,6 +64,16 @@ void SkinMiss(const QString &fileName, const QString &key)
     ReportMiss(QStringLiteral("the skin file %1 lacks %2").arg(fileName, key));
 }
 
+// A plain copy: QFile::copy syncs every file to the disk, which a tree
+// thrown away after the test does not need.
+bool CopyFile(const QString &from, const QString &to)
+{
+    QFile source(from);
+    QFile target(to);
+    return source.open(QIODevice::ReadOnly) && target.open(QIODevice::WriteOnly) &&
+           target.write(source.readAll()) == source.size();
+}
+
 bool CopyTree(const QString &from, const QString &to)
 {
     if (!QFileInfo(from).isDir())
@@ -70,7 +82,7 @@ bool CopyTree(const QString &from, const QString &to)
     while (it.hasNext()) {
         const QString source = it.next();
         const QString target = to + QLatin1Char('/') + QDir(from).relativeFilePath(source);
-        if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !QFile::copy(source, target))
+        if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !CopyFile(source, target))
             return false;
     }
     return true;
@@ -107,7 +119,7 @@ class Environment : public ::testing::EmptyTestEventListener
         const bool made = g_test->tree.isValid() &&
                           CopyTree(QStringLiteral(WD_BUILD_DIR "/Resources"), root + QStringLiteral("/Resources")) &&
                           CopyTree(QStringLiteral(WD_BUILD_DIR "/Language"), root + QStringLiteral("/Language")) &&
-                          QFile::copy(QStringLiteral(WD_TEST_LANGUAGE_FILE), root + QStringLiteral("/Language/Test.ini")) &&
+                          CopyFile(QStringLiteral(WD_TEST_LANGUAGE_FILE), root + QStringLiteral("/Language/Test.ini")) &&
                           QDir(root).mkpath(QStringLiteral("bin")) && QDir(root).mkpath(QStringLiteral("User"));
         ASSERT_TRUE(made) << "the staged run-time tree (build the wd_skin and wd_stage_language targets) "
                              "cannot be copied to "
@@ -132,6 +144,7 @@ class Environment : public ::testing::EmptyTestEventListener
         for (QWidget *widget : QApplication::topLevelWidgets())
             widget->deleteLater();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        qApp->setStyleSheet(QString());
         InstallSeams(nullptr);
         CInitLanguage::SetMissHook(nullptr);
         CGlobalAppData::SetSkinMissHook(nullptr);
@@ -146,12 +159,27 @@ class Environment : public ::testing::EmptyTestEventListener
 
 } // namespace
 
+namespace {
+
+QtMessageHandler g_defaultMessages = nullptr;
+
+// The offscreen platform says this for every top-level window it lays out.
+void QuietMessages(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (message == QLatin1String("This plugin does not support propagateSizeHints()"))
+        return;
+    g_defaultMessages(type, context, message);
+}
+
+} // namespace
+
 void InstallEnvironment()
 {
+    g_defaultMessages = qInstallMessageHandler(&QuietMessages);
     ::testing::UnitTest::GetInstance()->listeners().Append(new Environment);
     const QScreen *screen = QGuiApplication::primaryScreen();
-    if (screen && screen->geometry().size() != QSize(800, 600))
-        std::fprintf(stderr, "note: the screen is %dx%d, not the offscreen 800x600\n", screen->geometry().width(),
+    if (screen && screen->geometry().size() != QSize(800, 800))
+        std::fprintf(stderr, "note: the screen is %dx%d, not the offscreen 800x800\n", screen->geometry().width(),
                      screen->geometry().height());
 }
 
@@ -304,6 +332,54 @@ QObject *FindObjectAnywhere(const QString &path)
             return found;
     }
     return nullptr;
+}
+
+namespace {
+
+QWindow *WindowOf(QWidget *widget, QPoint *pos)
+{
+    QWidget *top = widget->window();
+    *pos = widget->mapTo(top, *pos);
+    return top->windowHandle();
+}
+
+} // namespace
+
+void Press(QWidget *widget, QPoint pos, Qt::MouseButton button)
+{
+    QWindow *window = WindowOf(widget, &pos);
+    QTest::mousePress(window, button, {}, pos);
+}
+
+void Release(QWidget *widget, QPoint pos, Qt::MouseButton button)
+{
+    QWindow *window = WindowOf(widget, &pos);
+    QTest::mouseRelease(window, button, {}, pos);
+}
+
+void Click(QWidget *widget, QPoint pos, Qt::MouseButton button)
+{
+    QWindow *window = WindowOf(widget, &pos);
+    QTest::mouseClick(window, button, {}, pos);
+}
+
+void DoubleClick(QWidget *widget, QPoint pos, Qt::MouseButton button)
+{
+    QWindow *window = WindowOf(widget, &pos);
+    QTest::mouseDClick(window, button, {}, pos);
+}
+
+void MoveTo(QWidget *widget, QPoint pos)
+{
+    QWindow *window = WindowOf(widget, &pos);
+    QTest::mouseMove(window, pos);
+}
+
+bool ShowAt(QWidget &widget, int x, int y)
+{
+    widget.move(x, y);
+    widget.show();
+    return QTest::qWaitForWindowExposed(&widget);
 }
 
 bool IsBlank(const QImage &image)

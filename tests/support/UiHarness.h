@@ -10,7 +10,7 @@
 // test sees that a text was translated. A translation key or a skin key that
 // the tree lacks fails the test at the lookup, unless an ExpectMisses is alive.
 //
-// Widgets are real and run on the offscreen platform, whose screen is 800 x 600.
+// Widgets are real and run on the offscreen platform, whose screen is 800 x 800.
 
 #include "Seams.h"
 
@@ -22,7 +22,14 @@
 #include <QWidget>
 
 #include <deque>
+#include <ostream>
 #include <vector>
+
+// Readable texts in test failures.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace ui {
 
@@ -128,6 +135,19 @@ T *FindAnywhere(const QString &path)
 {
     return qobject_cast<T *>(FindObjectAnywhere(path));
 }
+
+// Mouse input sent through the widget's window as the windowing system sends
+// it, so that Qt picks the receiver (children, masks, grabs) and synthesises
+// enter, leave and double-click events. pos is in the widget's coordinates;
+// the widget's window must be shown.
+void Press(QWidget *widget, QPoint pos, Qt::MouseButton button = Qt::LeftButton);
+void Release(QWidget *widget, QPoint pos, Qt::MouseButton button = Qt::LeftButton);
+void Click(QWidget *widget, QPoint pos, Qt::MouseButton button = Qt::LeftButton);
+void DoubleClick(QWidget *widget, QPoint pos, Qt::MouseButton button = Qt::LeftButton);
+void MoveTo(QWidget *widget, QPoint pos);
+
+// Shows a top-level widget at (x, y) and waits until it is exposed.
+bool ShowAt(QWidget &widget, int x = 50, int y = 50);
 
 // A picture of one colour.
 bool IsBlank(const QImage &image);
