@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -129,6 +130,9 @@ class Environment : public ::testing::EmptyTestEventListener
         config.write("[Basic]\nLanguage=Test\n");
         config.close();
 
+        // No button held and the pointer away from where windows appear.
+        QTestPrivate::qtestMouseButtons = Qt::NoButton;
+        QCursor::setPos(QPoint(799, 799));
         CAppPaths::SetAppDir(root + QStringLiteral("/bin"));
         ResetSingletons();
         CInitLanguage::Instance()->Init(QString());
@@ -371,6 +375,13 @@ void DoubleClick(QWidget *widget, QPoint pos, Qt::MouseButton button)
 
 void MoveTo(QWidget *widget, QPoint pos)
 {
+    if (QGuiApplication::mouseButtons() == Qt::NoButton) {
+        // The platform's cursor: it also sends the enter and leave events
+        // that hover handling needs.
+        QCursor::setPos(widget->mapToGlobal(pos));
+        QCoreApplication::processEvents();
+        return;
+    }
     QWindow *window = WindowOf(widget, &pos);
     QTest::mouseMove(window, pos);
 }

@@ -78,18 +78,18 @@ TEST(EladticTitle, OnlyALeftPressTogglesUnlessPressesAreDisabled)
     QSignalSpy clicked(&bar, &CEladticTitle::clicked);
     QObject::connect(&bar, &CEladticTitle::clicked, [&] { EXPECT_EQ(checked.count(), 1); });
 
-    QTest::mousePress(&bar, Qt::RightButton, {}, QPoint(5, 5));
-    QTest::mousePress(&bar, Qt::MiddleButton, {}, QPoint(5, 5));
+    QTest::mouseClick(&bar, Qt::RightButton, {}, QPoint(5, 5));
+    QTest::mouseClick(&bar, Qt::MiddleButton, {}, QPoint(5, 5));
     EXPECT_EQ(checked.count(), 0);
     EXPECT_EQ(clicked.count(), 0);
     EXPECT_FALSE(bar.isChecked());
 
-    QTest::mousePress(&bar, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseClick(&bar, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_TRUE(bar.isChecked());
     EXPECT_EQ(clicked.count(), 1);
 
     bar.setEnablePress(false);
-    QTest::mousePress(&bar, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseClick(&bar, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_TRUE(bar.isChecked());
     EXPECT_EQ(clicked.count(), 1);
 }
