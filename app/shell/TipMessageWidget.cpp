@@ -23,6 +23,7 @@ const int kCloseTick = 61; // 6 seconds after the start
 CTipMessageWidget::CTipMessageWidget(QWidget *parent)
     : CTitleDialog(parent)
     , m_ui(std::make_unique<Ui_CTipMessageWidget>())
+    , m_timer(this)
 {
     auto *panel = new QWidget(this);
     m_ui->setupUi(panel);
@@ -90,6 +91,9 @@ void CTipMessageWidget::slot_Closewindow()
 
 void CTipMessageWidget::slot_OpenUrl()
 {
+    // One selection opens the folder once: the rest of the gesture that
+    // selected (a double click, a drag) still changes the selection.
+    disconnect(m_ui->textEdit, &QTextEdit::selectionChanged, this, &CTipMessageWidget::slot_OpenUrl);
     const QString text = m_ui->textEdit->toPlainText();
     const qsizetype slash = text.lastIndexOf(QLatin1Char('/'));
     QString path = slash < 0 ? text : text.left(slash);
