@@ -23,8 +23,7 @@ QStringList g_misses;
 QMap<QString, QString> LookedUpKeys()
 {
     QMap<QString, QString> keys;
-    const QStringList folders{QStringLiteral(WD_SOURCE_DIR "/app"), QStringLiteral(WD_SOURCE_DIR "/libs/viewpane"),
-                              QStringLiteral(WD_SOURCE_DIR "/libs/configure")};
+    const QStringList folders = QStringLiteral(WD_LANGUAGE_SOURCE_DIRS).split(QLatin1Char('|'));
     for (const QString &path : langkit::SourceFiles(folders)) {
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
@@ -78,15 +77,19 @@ TEST(LanguageCoverage, EveryLookedUpKeyHasATextInEveryLanguage)
 
 TEST(LanguageCoverage, EveryLineOfTheStagedFilesKeepsToTheGrammar)
 {
-    QStringList keySets;
+    std::vector<QStringList> keySets;
     for (const char *language : kLanguages) {
         const langkit::Table table =
             langkit::ReadTable(QStringLiteral(WD_BUILD_DIR "/Language/%1.ini").arg(QLatin1String(language)));
         EXPECT_TRUE(table.errors.isEmpty()) << table.errors.join('\n').toStdString();
         EXPECT_EQ(table.language, QLatin1String(language));
-        keySets << table.texts.keys().join('\n');
+        keySets.push_back(table.texts.keys());
     }
-    EXPECT_EQ(keySets[0], keySets[1]) << "the languages carry different keys";
+    // The languages carry the same keys.
+    for (const QString &key : keySets[0])
+        EXPECT_TRUE(keySets[1].contains(key)) << kLanguages[1] << " lacks " << key.toStdString();
+    for (const QString &key : keySets[1])
+        EXPECT_TRUE(keySets[0].contains(key)) << kLanguages[0] << " lacks " << key.toStdString();
 }
 
 TEST(LanguageCoverage, HandKeptTablesKeepToTheGrammar)
