@@ -49,7 +49,7 @@ TEST(EladticTitle, TextBarPointsRightWhenClosedAndDownWhenOpen)
     QImage open = bar.grab().toImage();
     EXPECT_TRUE(IsBlack(open, downOnly.x(), downOnly.y()));
     EXPECT_FALSE(IsBlack(open, rightOnly.x(), rightOnly.y()));
-    ui::Screenshot(bar, QStringLiteral("controls"), QStringLiteral("eladtic-text-open"));
+    EXPECT_FALSE(ui::IsBlank(ui::Screenshot(bar, QStringLiteral("gallery"), QStringLiteral("eladtic-text-open"))));
 }
 
 TEST(EladticTitle, PictureBarSwapsItsBackgroundAndDrawsNoTriangle)

@@ -362,5 +362,5 @@ TEST(ListManageBase, RemovingTheOnlyRowPutsTheAddButtonAtTheTop)
     r.Close(r.list.item(0));
     EXPECT_EQ(r.events, (QStringList{"removed 0", "current null", "current -1"}));
     EXPECT_EQ(AddButtonY(r.list), 0);
-    ui::Screenshot(r.list, QStringLiteral("controls"), QStringLiteral("list-empty"));
+    EXPECT_FALSE(ui::IsBlank(ui::Screenshot(r.list, QStringLiteral("gallery"), QStringLiteral("list-empty"))));
 }

@@ -212,5 +212,5 @@ TEST(TableItem, APressOnACellExpandsAndOneOnTheTitleCollapses)
     EXPECT_FALSE(cells->isVisible());
     EXPECT_FALSE(Table::Cells(second)->isVisible());
     EXPECT_TRUE(ui::Find(second, QStringLiteral("center"))->isVisible());
-    ui::Screenshot(t.table, QStringLiteral("controls"), QStringLiteral("table-expanded"));
+    EXPECT_FALSE(ui::IsBlank(ui::Screenshot(t.table, QStringLiteral("gallery"), QStringLiteral("table-expanded"))));
 }

@@ -59,7 +59,7 @@ TEST(VersionDlg, ShowsTheTextUnderTheTranslatedTitleUntilOk)
         EXPECT_GT(info->heightForWidth(231), info->fontMetrics().height() * 2) << "wraps";
         const QLabel *title = ui::Find(&dialog, QStringLiteral("titlebar"))->findChild<QLabel *>();
         EXPECT_EQ(title->text(), ui::TestText(QStringLiteral("ZEB3 Version Information")));
-        ui::Screenshot(dialog, QStringLiteral("gallery"), QStringLiteral("version-dialog"));
+        EXPECT_FALSE(ui::IsBlank(ui::Screenshot(dialog, QStringLiteral("gallery"), QStringLiteral("version-dialog"))));
         ui::Click(ok, QPoint(10, 10));
     });
     EXPECT_EQ(result, QDialog::Accepted);
@@ -175,7 +175,7 @@ TEST(TipMessage, TheTextIsALinkToItsFolder)
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->styleSheet().startsWith(QLatin1String("QWidget#CTipMessageWidget{border:1px;")));
     EXPECT_TRUE(t.tip->testAttribute(Qt::WA_DeleteOnClose));
-    ui::Screenshot(*t.tip, QStringLiteral("gallery"), QStringLiteral("tip-message"));
+    EXPECT_FALSE(ui::IsBlank(ui::Screenshot(*t.tip, QStringLiteral("gallery"), QStringLiteral("tip-message"))));
 
     // Selecting a word with the mouse opens the folder and closes the pop-up.
     ui::DoubleClick(text->viewport(), QPoint(20, 8));
