@@ -4,6 +4,7 @@
 
 #include "EladticTitle.h"
 #include "ElasticWnd.h"
+#include "ItemButton.h"
 #include "ItemButtonBox.h"
 #include "ListManageBase.h"
 #include "MyCtrlList.h"
@@ -203,6 +204,8 @@ TEST(Gallery, TablesSubtitlesAndSmallControls)
     CItemButtonBox buttons;
     for (const char *text : {"Live", "Playback", "Settings"})
         buttons.addItem(QLatin1String(text));
+    for (CItemButton *button : buttons.findChildren<CItemButton *>())
+        button->setCheckable(true); // the current one shows checked
     buttons.setCurrentItem(1);
     Shot(buttons, "item-button-box");
 
