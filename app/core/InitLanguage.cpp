@@ -102,12 +102,15 @@ bool CInitLanguage::SetCurInterfaceSolution(const QString &configPath)
 
 QString CInitLanguage::ConvertString(const QString &key) const
 {
-    const QString text = m_keyTable ? m_keyTable->value(QStringLiteral("String/") + key) : QString();
-    if (!text.isEmpty())
-        return text;
-    if (const MissHook hook = g_missHook.load(std::memory_order_acquire))
-        hook(key);
-    return key;
+    const QString text = LanguageText(m_keyTable.get(), key);
+    if (text == key) {
+        // Only tests set the hook; a text equal to its key may still be the
+        // file's own text.
+        if (const MissHook hook = g_missHook.load(std::memory_order_acquire))
+            if (!m_keyTable || m_keyTable->value(QStringLiteral("String/") + key).isEmpty())
+                hook(key);
+    }
+    return text;
 }
 
 void CInitLanguage::SetMissHook(MissHook hook)

@@ -5,6 +5,8 @@
 #include <QPolygonF>
 #include <QtMath>
 #include <algorithm>
+#include <array>
+#include <initializer_list>
 #include <functional>
 #include <map>
 
@@ -108,6 +110,47 @@ void Aperture(QPainter &p)
     }
 }
 
+// A rectangle of 0.64 x 0.64 cut into a grid of cells; each block is
+// (row, column, span) in cells, and only the lines between blocks are drawn.
+void Grid(QPainter &p, int cells, std::initializer_list<std::array<int, 3>> blocks)
+{
+    const double origin = 0.18;
+    const double cell = 0.64 / cells;
+    for (const auto &b : blocks)
+        p.drawRect(QRectF(origin + cell * b[1], origin + cell * b[0], cell * b[2], cell * b[2]));
+}
+
+// Every cell of a square grid as a block of its own.
+void EvenGrid(QPainter &p, int cells)
+{
+    for (int i = 1; i < cells; ++i) {
+        const double at = 0.18 + 0.64 * i / cells;
+        p.drawLine(P(at, 0.18), P(at, 0.82));
+        p.drawLine(P(0.18, at), P(0.82, at));
+    }
+    p.drawRect(QRectF(0.18, 0.18, 0.64, 0.64));
+}
+
+void Speaker(QPainter &p, const QColor &c)
+{
+    QPainterPath s;
+    s.moveTo(0.12, 0.38);
+    s.lineTo(0.28, 0.38);
+    s.lineTo(0.5, 0.18);
+    s.lineTo(0.5, 0.82);
+    s.lineTo(0.28, 0.62);
+    s.lineTo(0.12, 0.62);
+    s.closeSubpath();
+    Fill(p, c, s);
+}
+
+void Disc(QPainter &p, const QColor &c)
+{
+    QPainterPath d;
+    d.addEllipse(QRectF(0.22, 0.22, 0.56, 0.56));
+    Fill(p, c, d);
+}
+
 const std::map<QString, Glyph> &Glyphs()
 {
     static const std::map<QString, Glyph> glyphs = {
@@ -159,6 +202,74 @@ const std::map<QString, Glyph> &Glyphs()
              p.drawRect(QRectF(0.18, 0.18, 0.64, 0.64));
              p.drawLine(P(0.5, 0.18), P(0.5, 0.82));
              p.drawLine(P(0.18, 0.5), P(0.82, 0.5));
+         }},
+        // The video windows: split layouts, the eight PTZ directions, the
+        // drag cursor, sound, recording and play speed.
+        {"grid6",
+         [](QPainter &p, const QColor &) {
+             Grid(p, 3, {{0, 0, 2}, {0, 2, 1}, {1, 2, 1}, {2, 0, 1}, {2, 1, 1}, {2, 2, 1}});
+         }},
+        {"grid8",
+         [](QPainter &p, const QColor &) {
+             Grid(p, 4,
+                  {{0, 0, 3}, {0, 3, 1}, {1, 3, 1}, {2, 3, 1}, {3, 0, 1}, {3, 1, 1}, {3, 2, 1}, {3, 3, 1}});
+         }},
+        {"grid9", [](QPainter &p, const QColor &) { EvenGrid(p, 3); }},
+        {"grid16", [](QPainter &p, const QColor &) { EvenGrid(p, 4); }},
+        {"gridmore",
+         [](QPainter &p, const QColor &c) {
+             QPainterPath dots;
+             for (double x : {0.22, 0.5, 0.78})
+                 dots.addEllipse(P(x, 0.5), 0.09, 0.09);
+             Fill(p, c, dots);
+         }},
+        {"upleft", [](QPainter &p, const QColor &c) { Triangle(p, c, 315); }},
+        {"upright", [](QPainter &p, const QColor &c) { Triangle(p, c, 45); }},
+        {"downleft", [](QPainter &p, const QColor &c) { Triangle(p, c, 225); }},
+        {"downright", [](QPainter &p, const QColor &c) { Triangle(p, c, 135); }},
+        {"move",
+         [](QPainter &p, const QColor &c) {
+             for (double a : {0.0, 90.0, 180.0, 270.0})
+                 Arrow(p, c, a);
+         }},
+        {"speaker",
+         [](QPainter &p, const QColor &c) {
+             Speaker(p, c);
+             p.drawArc(QRectF(0.42, 0.32, 0.24, 0.36), -50 * 16, 100 * 16);
+             p.drawArc(QRectF(0.38, 0.2, 0.44, 0.6), -50 * 16, 100 * 16);
+         }},
+        {"speaker_off",
+         [](QPainter &p, const QColor &c) {
+             Speaker(p, c);
+             p.drawLine(P(0.62, 0.38), P(0.86, 0.62));
+             p.drawLine(P(0.86, 0.38), P(0.62, 0.62));
+         }},
+        {"fast",
+         [](QPainter &p, const QColor &c) {
+             p.save();
+             p.translate(-0.13, 0);
+             Triangle(p, c, 90, 0.22);
+             p.translate(0.26, 0);
+             Triangle(p, c, 90, 0.22);
+             p.restore();
+         }},
+        {"slow",
+         [](QPainter &p, const QColor &c) {
+             p.save();
+             p.translate(-0.13, 0);
+             Triangle(p, c, 270, 0.22);
+             p.translate(0.26, 0);
+             Triangle(p, c, 270, 0.22);
+             p.restore();
+         }},
+        {"disc", [](QPainter &p, const QColor &c) { Disc(p, c); }},
+        {"disc_off",
+         [](QPainter &p, const QColor &c) {
+             Disc(p, c);
+             p.save();
+             p.setPen(QPen(QColor(20, 20, 20), 0.08, Qt::SolidLine, Qt::RoundCap));
+             p.drawLine(P(0.28, 0.28), P(0.72, 0.72));
+             p.restore();
          }},
         {"folder",
          [](QPainter &p, const QColor &c) {

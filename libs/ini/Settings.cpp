@@ -1,10 +1,10 @@
 #include "Settings.h"
 
 #include <QFile>
+#include <QStringDecoder>
 #include <QStringList>
 
-CSettings::CSettings(const QString &path)
-    : m_path(path)
+CSettings::CSettings(const QString &path) : m_path(path)
 {
     loadFile();
 }
@@ -23,9 +23,11 @@ void CSettings::loadFile()
 
 void detail::ParseIni(const QByteArray &bytes, QMap<QString, QString> &table)
 {
-    QString text = QString::fromUtf8(bytes);
-    // A byte-order mark left by an editor would otherwise join the first
-    // section's name.
+    // UTF-8 unless a byte-order mark names another encoding; the mark itself
+    // would otherwise join the first section's name.
+    const auto marked = QStringConverter::encodingForData(bytes);
+    QStringDecoder decode(marked.value_or(QStringConverter::Utf8));
+    QString text = decode(bytes);
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
 
@@ -51,4 +53,12 @@ void detail::ParseIni(const QByteArray &bytes, QMap<QString, QString> &table)
 QString CSettings::value(const QString &key) const
 {
     return m_table.value(key);
+}
+
+QString LanguageText(const CSettings *table, const QString &key)
+{
+    if (!table)
+        return key;
+    const QString text = table->value(QStringLiteral("String/") + key);
+    return text.isEmpty() ? key : text;
 }

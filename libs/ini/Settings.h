@@ -13,10 +13,10 @@
 // up to the next "=" or the end of the line. Lines before the first header
 // are stored under "/key". A later line with the same key wins.
 //
-// After construction the object is only read, so lookups from several threads
-// need no lock.
-class CSettings
-{
+// The text is UTF-8 unless a byte-order mark selects UTF-16 or UTF-32. After
+// construction the object is only read, so lookups from several threads need
+// no lock.
+class CSettings {
 public:
     // Stores the path and loads the file at once; an empty path or a file that
     // cannot be opened leaves the table empty.
@@ -36,7 +36,13 @@ private:
     QMap<QString, QString> m_table;
 };
 
+// The translation of a text key from a language file's table: the value of
+// "String/<key>", or the key itself when the table is null or has no text
+// for it. The lookup every translated text of the program and its libraries
+// goes through.
+QString LanguageText(const CSettings *table, const QString &key);
+
 namespace detail {
-// Parses the text of an INI file (UTF-8) into table, as CSettings reads it.
+// Parses the bytes of an INI file into table, as CSettings reads it.
 void ParseIni(const QByteArray &bytes, QMap<QString, QString> &table);
 } // namespace detail

@@ -1,0 +1,6 @@
+#include "MonitorWidget.h"
+
+CMonitorWidget::CMonitorWidget(QWidget *container, int index) : CVideoWidget(container, index)
+{
+    ShowTitleWidget(true);
+}

@@ -1,0 +1,8 @@
+// Qt's libraries are not built for ThreadSanitizer: the raster engine splits
+// large fills and image conversions over Qt's thread pool and waits for them
+// through Qt's own futex locks, which the tool cannot see, so it reports the
+// pool's allocations and copies. It watches only what instrumented code does.
+extern "C" const char *__tsan_default_options()
+{
+    return "ignore_noninstrumented_modules=1";
+}
