@@ -88,10 +88,18 @@ uint32_t CGlobalAppData::PushInnerMsg(const Inner_Msg &msg)
     // in that order.
     std::map<uint64_t, Inner_Msg> staging;
     auto node = staging.extract(staging.emplace(0, msg).first);
-    std::lock_guard<std::mutex> lock(m_innerMutex);
-    const uint64_t order = ++m_innerOrder;
-    node.key() = order;
-    m_innerMsgs.insert(m_innerMsgs.end(), std::move(node));
+    uint64_t order;
+    bool wasEmpty;
+    {
+        std::lock_guard<std::mutex> lock(m_innerMutex);
+        order = ++m_innerOrder;
+        node.key() = order;
+        wasEmpty = m_innerMsgs.empty();
+        m_innerMsgs.insert(m_innerMsgs.end(), std::move(node));
+    }
+    // A waiter waits only on an empty queue.
+    if (wasEmpty)
+        m_innerPushed.notify_one();
     return static_cast<uint32_t>(order);
 }
 
@@ -106,6 +114,31 @@ int CGlobalAppData::PopFronInnerMsg(Inner_Msg &msg)
     }
     msg = node.mapped();
     return 0;
+}
+
+int CGlobalAppData::WaitFronInnerMsg(Inner_Msg &msg, int timeout_ms)
+{
+    std::map<uint64_t, Inner_Msg>::node_type node;
+    {
+        std::unique_lock<std::mutex> lock(m_innerMutex);
+        const uint64_t wakes = m_innerWakes;
+        m_innerPushed.wait_for(lock, std::chrono::milliseconds(timeout_ms < 0 ? 0 : timeout_ms),
+                               [&] { return !m_innerMsgs.empty() || m_innerWakes != wakes; });
+        if (m_innerMsgs.empty())
+            return -1;
+        node = m_innerMsgs.extract(m_innerMsgs.begin());
+    }
+    msg = node.mapped();
+    return 0;
+}
+
+void CGlobalAppData::WakeInnerMsgWaiters()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_innerMutex);
+        ++m_innerWakes;
+    }
+    m_innerPushed.notify_all();
 }
 
 int CGlobalAppData::PopInnerMsg(uint32_t id, Inner_Msg &msg)

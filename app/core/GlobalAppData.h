@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -125,6 +126,12 @@ public:
     uint32_t PushInnerMsg(const Inner_Msg &msg);
     // Takes the oldest record into msg: 0; -1 with msg untouched when empty.
     int PopFronInnerMsg(Inner_Msg &msg);
+    // As PopFronInnerMsg, waiting up to timeout_ms for a record when the
+    // queue is empty; a push wakes the wait at once, and so does
+    // WakeInnerMsgWaiters (then -1).
+    int WaitFronInnerMsg(Inner_Msg &msg, int timeout_ms);
+    // Ends every wait of WaitFronInnerMsg now (a thread being stopped).
+    void WakeInnerMsgWaiters();
     // Takes the record of that id: 0; -1 with msg untouched when none.
     int PopInnerMsg(uint32_t id, Inner_Msg &msg);
 
@@ -298,8 +305,10 @@ private:
     // Application message queue. Entries are kept by a 64-bit order number
     // whose low 32 bits are the id, so the order survives the id's wrap.
     std::mutex m_innerMutex;
+    std::condition_variable m_innerPushed;
     std::map<uint64_t, Inner_Msg> m_innerMsgs;
     uint64_t m_innerOrder = 0;
+    uint64_t m_innerWakes = 0;
 
     std::mutex m_requestMutex;
     std::map<uint32_t, Inner_Msg> m_requestMsgs;

@@ -26,7 +26,7 @@ int CountPicture(AVDEC_PICTURE *p) {
 }
 
 void BridgeDecode720(benchmark::State &state) {
-    void *lib = dlopen(WD_BIN_DIR "/libCodecBridge.so.1.0.0", RTLD_NOW | RTLD_LOCAL);
+    void *lib = dlopen(WD_SDK_DIR "/libCodecBridge.so.1.0.0", RTLD_NOW | RTLD_LOCAL);
     auto create = lib ? reinterpret_cast<CreateAVDecoderFn>(dlsym(lib, "CreateAVDecoder")) : nullptr;
     void *object = nullptr;
     if (!create || create(&object) != 0) {

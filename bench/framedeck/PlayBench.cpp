@@ -7,6 +7,7 @@
 //    rate, the CPU and the memory they take.
 #include "FrameDeck.h"
 
+#include "FfmpegDecode.h"
 #include "MediaFixtures.h"
 
 #include <benchmark/benchmark.h>
@@ -138,26 +139,16 @@ void PlayPathDirect(benchmark::State &state)
 void FfmpegNull(benchmark::State &state)
 {
     const Stream &s = kStreams[state.range(0)];
-    const std::string cmd = "ffmpeg -nostdin -hide_banner -benchmark -threads 1 -f h264 -i '"
-                            + wdtest::FixturePath(s.h264) + "' -f null - 2>&1";
     int passes = 0;
     double wall = 0, loop = 0;
     for (auto _ : state) {
-        const auto t0 = Clock::now();
-        FILE *p = popen(cmd.c_str(), "r");
-        double rtime = 0;
-        char line[512];
-        while (p && std::fgets(line, sizeof line, p)) {
-            if (const char *r = std::strstr(line, "rtime="))
-                rtime = std::atof(r + 6);
-        }
-        if (!p || pclose(p) != 0 || rtime <= 0) {
+        double took = 0, rtime = 0;
+        if (!wdtest::FfmpegDecode(wdtest::FixturePath(s.h264), &took, &rtime)) {
             state.SkipWithError("ffmpeg failed");
             return;
         }
-        const std::chrono::duration<double> took = Clock::now() - t0;
-        state.SetIterationTime(took.count());
-        wall += took.count();
+        state.SetIterationTime(took);
+        wall += took;
         loop += rtime;
         ++passes;
     }

@@ -123,6 +123,13 @@ int H264VideoRender::render()
     return 0;
 }
 
+bool H264VideoRender::rendering()
+{
+    // A picture leaves the queue and goes through the hook under this lock.
+    std::unique_lock<std::mutex> lock(m_renderLock, std::try_to_lock);
+    return !lock.owns_lock();
+}
+
 std::int64_t H264VideoRender::TimerPeriodUs() const
 {
     // The interval is the frame time less the hook's learned time, a wait

@@ -55,6 +55,8 @@ public:
 
     // Shows the oldest picture through the hook; 1 when none was queued.
     int render();
+    // A picture is being shown through the hook right now.
+    bool rendering();
     // A timer tick: renders unless paused (or a single step is asked for).
     void OnTimer();
     // Shows the next picture at once on the timer thread, then keeps the pace

@@ -203,6 +203,13 @@ int CPlayGraph::GetImgCount()
     return m_direct ? -1 : m_render.pictures().chunkCount();
 }
 
+bool CPlayGraph::PicturesPending()
+{
+    // The count first: the renderer takes a picture out of the queue and
+    // shows it in one turn of its lock.
+    return GetImgCount() > 0 || (!m_direct && m_render.rendering());
+}
+
 void CPlayGraph::SetIfFrameUsed(int value)
 {
     m_frameUsed = value != 0;

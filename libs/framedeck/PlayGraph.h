@@ -80,6 +80,9 @@ public:
     int FixRate(int fps);
     // Pictures queued; -1 with direct decoding.
     int GetImgCount();
+    // A queued picture is still on its way to the host: queued, or being
+    // shown.
+    bool PicturesPending();
     void SetIfFrameUsed(int value);
     // Copies the picture shown last; false when there is none.
     bool GetLastFrame(std::vector<unsigned char> &picture, int &width, int &height);

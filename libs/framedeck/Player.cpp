@@ -551,8 +551,9 @@ int CPlayer::GetAVData(CLoopControl &control, std::uint64_t run)
         Sleep(control, run, kNothingReadWait);
         if (m_paused || m_stepping || m_source->Kind() != CDataManager::kFile)
             return 0;
-        // A file has ended once its last picture has been shown.
-        if (m_graph->GetImgCount() > 0)
+        // A file has ended once its last picture has been shown: the host's
+        // display callback for it has returned.
+        if (m_graph->PicturesPending())
             return 0;
         if (!m_endReported.exchange(true) && Enabled(m_port, PLAY_SDK_CB_FILE_END))
             ReportFileEnd();

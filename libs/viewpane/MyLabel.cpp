@@ -3,11 +3,48 @@
 #include <QFileInfo>
 #include <QPainter>
 
+#include <vector>
+
+namespace {
+
+// picture at size, nearest pixel, in the painter's own 32-bit format: a
+// renderer's 24-bit picture would otherwise be converted whole at every
+// paint before it is scaled down.
+QImage ScaledForPainting(const QImage &picture, const QSize &size)
+{
+    const bool rgb = picture.format() == QImage::Format_RGB888;
+    const bool bgr = picture.format() == QImage::Format_BGR888;
+    if ((!rgb && !bgr) || size.isEmpty())
+        return picture.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+            .convertToFormat(QImage::Format_RGB32);
+    QImage scaled(size, QImage::Format_RGB32);
+    const int sw = picture.width();
+    const int sh = picture.height();
+    std::vector<int> columns(static_cast<size_t>(size.width()));
+    for (int x = 0; x < size.width(); ++x)
+        columns[static_cast<size_t>(x)] = static_cast<int>(static_cast<qint64>(x) * sw / size.width()) * 3;
+    const int r = rgb ? 0 : 2;
+    const int b = rgb ? 2 : 0;
+    for (int y = 0; y < size.height(); ++y) {
+        const uchar *src =
+            picture.constScanLine(static_cast<int>(static_cast<qint64>(y) * sh / size.height()));
+        auto *dst = reinterpret_cast<QRgb *>(scaled.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            const uchar *pixel = src + columns[static_cast<size_t>(x)];
+            dst[x] = qRgb(pixel[r], pixel[1], pixel[b]);
+        }
+    }
+    return scaled;
+}
+
+} // namespace
+
 QMyLabel::QMyLabel(QWidget *parent) : QLabel(parent) { }
 
 void QMyLabel::slot_BufferChange(const QImage &picture)
 {
     m_picture = picture;
+    m_scaled = QImage();
     update();
 }
 
@@ -39,8 +76,10 @@ void QMyLabel::paintEvent(QPaintEvent *)
         painter.setPen(Qt::red);
         painter.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, m_message);
     }
-    if (!m_picture.isNull())
-        painter.drawImage(target, m_picture);
-    else if (m_message.isEmpty() && !m_background.isNull())
+    if (!m_picture.isNull()) {
+        if (m_scaled.size() != target.size())
+            m_scaled = ScaledForPainting(m_picture, target.size());
+        painter.drawImage(target.topLeft(), m_scaled);
+    } else if (m_message.isEmpty() && !m_background.isNull())
         painter.drawImage(target, m_background);
 }

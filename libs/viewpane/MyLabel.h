@@ -32,6 +32,7 @@ protected:
 
 private:
     QImage m_picture;
+    QImage m_scaled; // m_picture at the label's size
     QString m_message;
     QImage m_background;
 };

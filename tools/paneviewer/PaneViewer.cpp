@@ -4,24 +4,33 @@
 // screenshot.
 //
 //   paneviewer [--kind live|alarm|playback] [--picture <file>] [--screenshot <file.png>]
+//   paneviewer --containers [--picture <file>] [--screenshot <file.png>]
 //
 // Pane 1 shows the picture, pane 2 the picture one column narrower (a width
 // that is no multiple of 4), pane 3 a message, pane 4 nothing. Pane 1 steers
 // PTZ with the mouse, pane 2 selects regions; what they report is printed.
+//
+// With --containers: a live container of 16 panes with its toolbar above a
+// playback container of 4 panes with its toolbar and a day of recordings on
+// the timeline; what the containers report is printed.
 
 #include "AlarmWidget.h"
 #include "MonitorWidget.h"
+#include "MultiLanguage.h"
 #include "MyLabel.h"
 #include "PlaybackWidget.h"
 #include "SubWidget.h"
+#include "ViewPane.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QGridLayout>
 #include <QImage>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -50,6 +59,80 @@ CVideoWidget *MakePane(const QString &kind, QWidget *parent, int index)
     return new CMonitorWidget(parent, index);
 }
 
+int Show(QApplication &app, QWidget &window, const QString &screenshot,
+         const std::function<void()> &afterShown = {});
+
+void Report(const char *what, int index, int value)
+{
+    std::printf("%s: pane %d, %d\n", what, index, value);
+    std::fflush(stdout);
+}
+
+// The two containers as the live view and the playback page show them;
+// returns what is done once they are laid out.
+std::function<void()> BuildContainers(QWidget *window, const QImage &picture)
+{
+    auto *layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+
+    // The toolbars translate their texts when they are built.
+    CMultiLanguage::SetIniFileName(QCoreApplication::applicationDirPath() +
+                                   QStringLiteral("/../Language/English.ini"));
+    auto *live = new CViewPane(window, WND_TYPE_LIVE, 64);
+    live->SetShowWndNo(16);
+    for (int i = 0; i < 16; ++i) {
+        live->SetTitle(i, QStringLiteral("Camera %1").arg(i + 1));
+        if (i % 5 == 3)
+            live->SetMessage(i, QStringLiteral("The device is not online."));
+        else if (i % 5 != 4)
+            qobject_cast<QMyLabel *>(live->GetHWND(i))
+                ->slot_BufferChange(RendererBuffer(picture, picture.width()));
+    }
+    live->SetActiveWnd(5);
+    live->SetToolBtnEnable(true, true);
+    live->SetWndBtnState(5, BTN_AUDIO, 1);
+    live->SetVoiceValue(5, 6);
+    layout->addWidget(live, 3);
+
+    auto *playback = new CViewPane(window, WND_TYPE_PLAYBACK, 4);
+    playback->SetShowWndNo(4);
+    for (int i = 0; i < 2; ++i)
+        qobject_cast<QMyLabel *>(playback->GetHWND(i))
+            ->slot_BufferChange(RendererBuffer(picture, picture.width()));
+    playback->SetSpeedInfo(0, 2048);
+    // A day of recordings: schedule red, motion green, alarm blue.
+    std::vector<unsigned int> day(86400, 0x80808080u);
+    std::fill(day.begin() + 1 * 3600, day.begin() + 7 * 3600, 0xffd04040u);
+    std::fill(day.begin() + 9 * 3600 + 1200, day.begin() + 10 * 3600, 0xff40c040u);
+    std::fill(day.begin() + 13 * 3600, day.begin() + 19 * 3600 + 1800, 0xffd04040u);
+    std::fill(day.begin() + 14 * 3600 + 600, day.begin() + 14 * 3600 + 1500, 0xff4060e0u);
+    std::fill(day.begin() + 21 * 3600, day.begin() + 23 * 3600, 0xff40c040u);
+    playback->SetTimerPeriod(day.data());
+    playback->SetToolBtnEnable(true, true);
+    playback->SetWndBtnState(0, BTN_PLAY_PAUSE, 1);
+    layout->addWidget(playback, 2);
+
+    for (CViewPane *view : {live, playback}) {
+        QObject::connect(view, &CViewPane::sig_OnWndBtnClick,
+                         [](int i, Btn_type_EX type) { Report("button", i, type); });
+        QObject::connect(view, &CViewPane::sig_wndNumberChanged, [](int n) { Report("layout", -1, n); });
+        QObject::connect(view, &CViewPane::sig_ChangeWnd, [](int from, int to) { Report("swap", from, to); });
+        QObject::connect(view, &CViewPane::sig_VoiceChanged, [](int i, int v) { Report("volume", i, v); });
+        QObject::connect(view, &CViewPane::sig_SliderMoved, [](int i, int v) { Report("progress", i, v); });
+        QObject::connect(view, &CViewPane::sig_TimerSliderReleased, [playback](int i) {
+            short h = 0, m = 0, s = 0, eh = 0, em = 0, es = 0;
+            playback->GetSelectedTime(h, m, s, eh, em, es);
+            Report("timeline", i, h * 3600 + m * 60 + s);
+        });
+    }
+    // The timeline's thumbs take their places once laid out.
+    return [playback] {
+        short h = 14, m = 20, s = 0;
+        playback->SetTimerSliderPose(h, m, s);
+    };
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -62,6 +145,8 @@ int main(int argc, char **argv)
                       QStringLiteral("kind"), QStringLiteral("live")});
     parser.addOption({QStringLiteral("picture"), QStringLiteral("The picture to show."),
                       QStringLiteral("file"), QStringLiteral(WD_DEFAULT_PICTURE)});
+    parser.addOption({QStringLiteral("containers"),
+                      QStringLiteral("A live and a playback container with their toolbars.")});
     parser.addOption({QStringLiteral("screenshot"), QStringLiteral("Write the window as PNG and quit."),
                       QStringLiteral("file")});
     parser.process(app);
@@ -77,6 +162,11 @@ int main(int argc, char **argv)
     window.setWindowTitle(QStringLiteral("paneviewer"));
     window.setStyleSheet(QStringLiteral("QWidget#paneviewer{background-color:rgb(32,35,41);}"));
     window.setObjectName(QStringLiteral("paneviewer"));
+    if (parser.isSet(QStringLiteral("containers"))) {
+        const std::function<void()> afterShown = BuildContainers(&window, picture);
+        window.resize(1280, 1040);
+        return Show(app, window, parser.value(QStringLiteral("screenshot")), afterShown);
+    }
     auto *grid = new QGridLayout(&window);
     grid->setContentsMargins(1, 1, 1, 1);
     grid->setSpacing(1);
@@ -127,13 +217,28 @@ int main(int argc, char **argv)
     activate(0);
 
     window.resize(800, 640);
-    window.show();
+    return Show(app, window, parser.value(QStringLiteral("screenshot")));
+}
 
-    const QString screenshot = parser.value(QStringLiteral("screenshot"));
-    if (screenshot.isEmpty())
+namespace {
+
+int Show(QApplication &app, QWidget &window, const QString &screenshot,
+         const std::function<void()> &afterShown)
+{
+    window.show();
+    auto layOut = [&] {
+        if (!afterShown)
+            return;
+        window.grab();
+        afterShown();
+    };
+    if (screenshot.isEmpty()) {
+        QTimer::singleShot(0, &window, layOut);
         return app.exec();
+    }
     int result = 0;
     QTimer::singleShot(0, &window, [&] {
+        layOut();
         if (!window.grab().save(screenshot, "PNG")) {
             std::fprintf(stderr, "paneviewer: cannot write %s\n", qPrintable(screenshot));
             result = 1;
@@ -143,3 +248,5 @@ int main(int argc, char **argv)
     app.exec();
     return result;
 }
+
+} // namespace

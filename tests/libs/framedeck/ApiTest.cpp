@@ -13,7 +13,7 @@ TEST(FrameDeckApi, ExportsOnlyTheApi)
     // The device SDK has a thread layer with the same names in the same
     // process: nothing but the API may leave this library.
     const std::string names =
-        fdtest::Run("nm -D --defined-only '" WD_BIN_DIR "/libFrameDeck.so' | awk '{print $3}'");
+        fdtest::Run("nm -D --defined-only '" WD_SDK_DIR "/libFrameDeck.so' | awk '{print $3}'");
     ASSERT_FALSE(names.empty());
     std::istringstream in(names);
     std::string name;

@@ -540,3 +540,37 @@ TEST(FilePlay, PausedBeforePlayStartsPaused)
     ASSERT_EQ(PLAY_SDK_Pause(port, 0), 1);
     EXPECT_TRUE(WaitFor([&] { return log.pictureCount >= 5; }));
 }
+
+namespace {
+
+std::atomic<int> g_slowShown{0}, g_shownAtEnd{-1};
+
+// A host that takes its time over each picture.
+void OnSlowDisplay(long, char *, long, long, long, long, long, long)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(8));
+    ++g_slowShown;
+}
+
+void OnEndCountShown(long, long)
+{
+    g_shownAtEnd = g_slowShown.load();
+}
+
+} // namespace
+
+// The end comes once the display callback of the last picture has returned,
+// not while it still runs.
+TEST(FilePlay, TheEndFollowsTheLastPicturesCallback)
+{
+    const unsigned long port = 13;
+    PortGuard guard(port);
+    g_slowShown = 0;
+    g_shownAtEnd = -1;
+    PLAY_SDK_SetDisplayCallBack(port, OnSlowDisplay, 0);
+    PLAY_SDK_SetFileEndCallBack(port, OnEndCountShown, 0);
+    ASSERT_EQ(PLAY_SDK_OpenFile(port, wdtest::FixturePath("v704_alaw_B.frm").c_str()), 1);
+    ASSERT_EQ(PLAY_SDK_Play(port, nullptr), 1);
+    ASSERT_TRUE(WaitFor([] { return g_shownAtEnd >= 0; }, std::chrono::seconds(60)));
+    EXPECT_EQ(g_shownAtEnd, 100);
+}

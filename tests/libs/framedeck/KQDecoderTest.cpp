@@ -51,7 +51,7 @@ std::vector<unsigned char> Slot(int w, int h)
     return std::vector<unsigned char>(size_t(w) * h * 3 / 2);
 }
 
-const std::string kBridge = WD_BIN_DIR "/libCodecBridge.so.1.0.0";
+const std::string kBridge = WD_SDK_DIR "/libCodecBridge.so.1.0.0";
 
 } // namespace
 
@@ -154,7 +154,7 @@ TEST(KQDecoder, MissingLibraryLeavesNoDecoder)
     EXPECT_EQ(dec.init("/nonexistent/libCodecBridge.so.1.0.0"), -1);
     EXPECT_FALSE(dec.loaded());
     // A library without the entry point.
-    EXPECT_EQ(dec.init(WD_BIN_DIR "/libChunkSieve.so"), -1);
+    EXPECT_EQ(dec.init(WD_SDK_DIR "/libChunkSieve.so"), -1);
     unsigned char in[4] = {0, 0, 0, 1}, out[16];
     EXPECT_EQ(dec.decode(in, 4, out, 16, 2, 1), 0);
 

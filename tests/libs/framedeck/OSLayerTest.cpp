@@ -170,7 +170,7 @@ TEST(OSLayer, DynamicLoading)
 {
     EXPECT_EQ(LoadLibraryEx(nullptr), nullptr);
     EXPECT_EQ(GetProcAddressEx(nullptr, "CreateAVDecoder"), nullptr);
-    void *lib = LoadLibraryEx(WD_BIN_DIR "/libCodecBridge.so.1.0.0");
+    void *lib = LoadLibraryEx(WD_SDK_DIR "/libCodecBridge.so.1.0.0");
     ASSERT_NE(lib, nullptr);
     EXPECT_NE(GetProcAddressEx(lib, "CreateAVDecoder"), nullptr);
     EXPECT_EQ(GetProcAddressEx(lib, nullptr), nullptr);

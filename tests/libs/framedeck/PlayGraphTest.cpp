@@ -51,7 +51,7 @@ void OnIntegrity(char *buffer, unsigned long, unsigned long length, unsigned lon
 // still decoded like every other.
 TEST(PlayGraph, AWrongIntegrityValueIsReportedOnceAndTheFrameStillDecoded)
 {
-    KQDecoder::SetDefaultLibraryPath(WD_BIN_DIR "/libCodecBridge.so.1.0.0");
+    KQDecoder::SetDefaultLibraryPath(WD_SDK_DIR "/libCodecBridge.so.1.0.0");
     std::vector<uint8_t> stream = wdtest::ReadFixture("vcif_ima_A.frm");
     size_t pos = framing::kFileHeadASize;
     int video = 0;

@@ -112,7 +112,7 @@ class PortStop : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        framedeck::KQDecoder::SetDefaultLibraryPath(WD_BIN_DIR "/libCodecBridge.so.1.0.0");
+        framedeck::KQDecoder::SetDefaultLibraryPath(WD_SDK_DIR "/libCodecBridge.so.1.0.0");
     }
 
     // Opens the port for the scenario's callback and starts playing.

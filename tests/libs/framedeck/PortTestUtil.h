@@ -47,10 +47,32 @@ struct Picture
     std::thread::id thread;
 };
 
-struct PortLog
-{
+// The pictures a display callback logged, each with its md5.
+template <class P>
+struct PictureLog {
     std::mutex mutex;
-    std::vector<Picture> pictures;
+    std::vector<P> pictures;
+
+    std::vector<P> Pictures()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return pictures;
+    }
+    std::vector<std::string> Md5s()
+    {
+        std::vector<std::string> out;
+        for (const P &p : Pictures())
+            out.push_back(p.md5);
+        return out;
+    }
+    P Last()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return pictures.empty() ? P{} : pictures.back();
+    }
+};
+
+struct PortLog : PictureLog<Picture> {
     std::vector<unsigned char> audio;
     std::atomic<int> pictureCount{0};
     std::atomic<int> audioCount{0};
@@ -60,23 +82,6 @@ struct PortLog
     std::atomic<int> fileRefs{0};
     std::atomic<int> sizeChanges{0};
 
-    std::vector<Picture> Pictures()
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        return pictures;
-    }
-    std::vector<std::string> Md5s()
-    {
-        std::vector<std::string> out;
-        for (const Picture &p : Pictures())
-            out.push_back(p.md5);
-        return out;
-    }
-    Picture Last()
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        return pictures.empty() ? Picture{} : pictures.back();
-    }
     std::vector<unsigned char> Audio()
     {
         std::lock_guard<std::mutex> lock(mutex);

@@ -389,6 +389,25 @@ TEST_F(SurfaceTest, PaintsTheRenderersPictureAtItsOffset)
     }
 }
 
+// Scaled down by 2, in each byte order a renderer may hand over, and in a
+// format of the painter's own.
+TEST_F(SurfaceTest, PaintsEveryPictureFormatScaledDown)
+{
+    SetLabelSize({100, 80});
+    const QImage picture = RendererPicture::Make(200, 160);
+    for (QImage::Format format : {QImage::Format_RGB888, QImage::Format_BGR888, QImage::Format_RGB32}) {
+        SCOPED_TRACE(testing::Message() << "format " << format);
+        Label()->slot_BufferChange(picture.convertToFormat(format));
+        const QImage shot = Grab();
+        int wrong = 0;
+        for (int y = 0; y < 78; y += 7)
+            for (int x = 0; x < 98; x += 5)
+                wrong += shot.pixelColor(3 + x, 3 + y) != RendererPicture::At(2 * x, 2 * y);
+        EXPECT_EQ(wrong, 0);
+    }
+    Label()->slot_BufferChange(QImage());
+}
+
 TEST_F(SurfaceTest, MessageShowsUntilAPictureCoversIt)
 {
     auto redPixels = [](const QImage &image) {

@@ -53,7 +53,7 @@ int IgnorePicture(AVDEC_PICTURE *) { return 0; }
 class CodecBridge : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_lib = dlopen(WD_BIN_DIR "/libCodecBridge.so.1.0.0", RTLD_NOW | RTLD_LOCAL);
+        m_lib = dlopen(WD_SDK_DIR "/libCodecBridge.so.1.0.0", RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(m_lib, nullptr) << dlerror();
         m_create = reinterpret_cast<CreateAVDecoderFn>(dlsym(m_lib, "CreateAVDecoder"));
         ASSERT_NE(m_create, nullptr);

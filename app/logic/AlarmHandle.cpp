@@ -1,0 +1,146 @@
+#include "AlarmHandle.h"
+
+#include "DataCenter.h"
+#include "GlobalAppData.h"
+#include "LazyInstance.h"
+
+namespace {
+
+CLazyInstance<CAlarmHandle> g_handle;
+
+constexpr int kDiskFull = 4;
+constexpr int kDiskError = 5;
+constexpr int kAlarmInput = 0;
+// Channel kinds of an alarm source: alarm inputs, video channels.
+constexpr int kSourceAlarmInput = 1;
+constexpr int kSourceVideo = 0;
+constexpr auto kIdleWait = std::chrono::milliseconds(10);
+
+} // namespace
+
+CAlarmHandle *CAlarmHandle::Instance()
+{
+    return g_handle.Get([] {
+        auto *handle = new CAlarmHandle;
+        handle->start();
+        return handle;
+    });
+}
+
+void CAlarmHandle::Uninstance()
+{
+    delete g_handle.Take();
+}
+
+bool CAlarmHandle::Exists()
+{
+    return g_handle.Get([]() -> CAlarmHandle * { return nullptr; }) != nullptr;
+}
+
+CAlarmHandle::CAlarmHandle() = default;
+
+CAlarmHandle::~CAlarmHandle()
+{
+    StopThread(-1);
+}
+
+void CAlarmHandle::PushInnerMsg(Inner_Msg &msg)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_queue.push_back(msg);
+    }
+    m_wake.notify_one();
+}
+
+bool CAlarmHandle::StopThread(int timeout_ms)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_queue.clear();
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    if (QThread::currentThread() == this)
+        return false;
+    const bool ended = timeout_ms < 0 ? wait() : wait(static_cast<unsigned long>(timeout_ms));
+    if (ended)
+        m_end.WaitEnded();
+    return ended;
+}
+
+void CAlarmHandle::run()
+{
+    m_end.Begin();
+    while (!m_stop) {
+        Inner_Msg msg;
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            if (m_queue.empty()) {
+                m_wake.wait_for(lock, kIdleWait, [this] { return m_stop || !m_queue.empty(); });
+                continue;
+            }
+            msg = m_queue.front();
+            m_queue.pop_front();
+        }
+        if (msg.type == MSG_ALARM)
+            DealWithOneAlarm(msg);
+    }
+}
+
+void CAlarmHandle::DealWithOneAlarm(const Inner_Msg &msg)
+{
+    if (msg.param == kDiskFull || msg.param == kDiskError)
+        SendPrompt(msg);
+    else
+        DealWithOneAlarmLink(msg);
+}
+
+void CAlarmHandle::DealWithOneAlarmLink(const Inner_Msg &msg)
+{
+    CDataCenter *store = CDataCenter::Instance();
+    {
+        CDeviceRef device(store->GetDevcInfo(msg.devId));
+        if (!device)
+            return;
+    }
+    const bool acceptAll = store->m_sysConfig.alarm.AcceptAll;
+    std::unique_ptr<XMLAlarmType> linkage;
+    {
+        std::lock_guard<std::recursive_mutex> lock(store->m_alarmLinkMutex);
+        const int kind = msg.param == kAlarmInput ? kSourceAlarmInput : kSourceVideo;
+        if (XMLAlarmSource *source = store->m_alarmLink.getSource(static_cast<uint64_t>(msg.devId), msg.channel, kind))
+            if (XMLAlarmType *type = source->getAlarmType(static_cast<short>(msg.param)))
+                if (!type->isEmpty())
+                    linkage = type->clone();
+    }
+    const bool linked = linkage != nullptr;
+    if (linked) {
+        Alarm_Link_Info info;
+        info.devId = msg.devId;
+        info.channel = msg.channel;
+        info.alarmType = msg.param;
+        info.linkage = std::move(linkage);
+        Inner_Msg notify;
+        notify.type = MSG_ALARM_LINK_VIDEO;
+        notify.kind = LOGIC_MSG_NOTIFY;
+        notify.channel = static_cast<int32_t>(CGlobalAppData::Instance()->PushAlarmLinkInfo(info));
+        notify.param2 = msg.param2;
+        CGlobalAppData::Instance()->PushInnerMsg(notify);
+    }
+    if ((linked || acceptAll) && msg.param2 == 1)
+        SendPrompt(msg);
+}
+
+void CAlarmHandle::SendPrompt(const Inner_Msg &alarm)
+{
+    Inner_Msg prompt;
+    prompt.type = MSG_PROMPT_INFO;
+    prompt.kind = LOGIC_MSG_NOTIFY;
+    prompt.devId = alarm.devId;
+    prompt.channel = alarm.channel;
+    prompt.param = alarm.param;
+    prompt.value = alarm.value;
+    prompt.value2 = (int64_t(1) << 32) | static_cast<uint32_t>(alarm.param2);
+    CGlobalAppData::Instance()->PushInnerMsg(prompt);
+}

@@ -1,0 +1,84 @@
+#include "LogicBootstrap.h"
+
+#include "AlarmHandle.h"
+#include "AppMsgDispatch.h"
+#include "DataCenter.h"
+#include "LogicMdl.h"
+#include "SDKManager.h"
+
+#include <vector>
+
+class CLogicBootstrap::CAlarmForwarder : public IAlarmMsgReceiver
+{
+public:
+    void PushInnerMsg(Inner_Msg &msg) override { CAlarmHandle::Instance()->PushInnerMsg(msg); }
+};
+
+CLogicBootstrap::CLogicBootstrap(CAppMsgDispatch &dispatch, ILogicTips *tips, Steps steps)
+    : m_dispatch(dispatch), m_tips(tips), m_steps(std::move(steps))
+{
+}
+
+CLogicBootstrap::~CLogicBootstrap()
+{
+    Stop();
+}
+
+CLogicMdl *CLogicBootstrap::Start()
+{
+    if (m_hub)
+        return m_hub;
+    m_alarms = std::make_unique<CAlarmForwarder>();
+    m_dispatch.SetAlarmReceiver(m_alarms.get());
+    m_dispatch.StartMsgThread();
+    CSDKManager::SetTips(m_tips);
+    CSDKManager::Instance()->CreateAllSDKMoudle();
+    if (m_steps.createDecodeChannels)
+        m_steps.createDecodeChannels();
+    if (m_steps.createRenderer)
+        m_steps.createRenderer();
+    m_hub = CLogicMdl::GetLogicMdl();
+    m_dispatch.SetLogicMdl(m_hub);
+    m_hub->SetLogicCallback(&CAppMsgDispatch::LogicCallBack, &m_dispatch);
+    if (m_steps.hubCreated)
+        m_steps.hubCreated(m_hub);
+    AnnounceAllDevices();
+    return m_hub;
+}
+
+void CLogicBootstrap::AnnounceAllDevices()
+{
+    CDataCenter *store = CDataCenter::Instance();
+    std::vector<int64_t> ids;
+    for (_DEVICE_INFO *info = store->GetFirstDevInfo(); info; info = store->GetNextDevInfo()) {
+        ids.push_back(info->id);
+        ReleaseDevInfo(info);
+    }
+    for (int64_t id : ids) {
+        Inner_Msg msg;
+        msg.type = MSG_ADD_DEVICE;
+        msg.kind = LOGIC_MSG_NOTIFY;
+        msg.devId = id;
+        m_dispatch.SendLogicMsg(msg);
+    }
+}
+
+void CLogicBootstrap::Stop()
+{
+    if (!m_hub)
+        return;
+    m_dispatch.SetAlarmReceiver(nullptr);
+    m_alarms.reset();
+    if (CAlarmHandle::Exists()) {
+        CAlarmHandle::Instance()->StopThread(-1);
+        CAlarmHandle::Uninstance();
+    }
+    m_dispatch.SetLogicMdl(nullptr);
+    CLogicMdl::DeleteLogicMdl();
+    m_hub = nullptr;
+    m_dispatch.StopMsgThread();
+    if (m_steps.destroyDecodeChannels)
+        m_steps.destroyDecodeChannels();
+    CSDKManager::UnInstance();
+    CSDKManager::SetTips(nullptr);
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+class CAppMsgDispatch;
+class CLogicMdl;
+class ILogicTips;
+
+// The start and stop order of the logic engine, shared by the main window
+// and the headless driver:
+//   start: the application message thread, the plug-ins of the catalogue,
+//   the decode channels, the picture renderer, the hub with its modules,
+//   the application callback, then a login request (203) for every device;
+//   stop: the alarm handle, the hub, the message thread, the decode
+//   channels, and the plug-ins last.
+// Start and Stop run on the GUI thread (the renderer belongs to it).
+class CLogicBootstrap
+{
+public:
+    // Steps of areas built later; empty steps are skipped.
+    struct Steps
+    {
+        std::function<void()> createDecodeChannels;
+        std::function<void()> createRenderer;
+        std::function<void()> destroyDecodeChannels;
+        // After the hub exists and the application callback is registered,
+        // before the devices are announced.
+        std::function<void(CLogicMdl *)> hubCreated;
+    };
+
+    // tips: where the catalogue's warning goes (a modal box in the main
+    // window, a printed line when headless); may be null.
+    CLogicBootstrap(CAppMsgDispatch &dispatch, ILogicTips *tips, Steps steps = Steps());
+    // Stop().
+    ~CLogicBootstrap();
+    CLogicBootstrap(const CLogicBootstrap &) = delete;
+    CLogicBootstrap &operator=(const CLogicBootstrap &) = delete;
+
+    // Runs the start order; the hub. A second call returns the running hub.
+    CLogicMdl *Start();
+    // Runs the stop order; nothing when not started.
+    void Stop();
+    // Sends MSG_ADD_DEVICE for every device of the store.
+    void AnnounceAllDevices();
+
+    CLogicMdl *Hub() const { return m_hub; }
+
+private:
+    // Hands alarms to the alarm handle, which the first alarm creates.
+    class CAlarmForwarder;
+
+
+    CAppMsgDispatch &m_dispatch;
+    ILogicTips *m_tips;
+    Steps m_steps;
+    CLogicMdl *m_hub = nullptr;
+    std::unique_ptr<CAlarmForwarder> m_alarms;
+};

@@ -1,0 +1,3 @@
+#include "LogicLog.h"
+
+Q_LOGGING_CATEGORY(lcLogic, "wd.logic", QtInfoMsg)

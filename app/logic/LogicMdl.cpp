@@ -1,0 +1,133 @@
+#include "LogicMdl.h"
+
+#include "BareModule.h"
+#include "LazyInstance.h"
+#include "LogicMsgTable.h"
+#include "LoginDeviceMdl.h"
+
+namespace {
+
+CLazyInstance<CLogicMdl> g_hub;
+
+// Creation, start and stop order of the modules.
+constexpr int32_t kModuleOrder[] = {MODULE_REAL_PLAY, MODULE_LOGIN_DEVICE, MODULE_CONFIGURE, MODULE_DEV_TALK,
+                                    MODULE_PLAYBACK};
+
+bool IsModuleId(int32_t id)
+{
+    for (int32_t module : kModuleOrder)
+        if (module == id)
+            return true;
+    return false;
+}
+
+} // namespace
+
+CLogicMdl::CLogicMdl() : CLogicMdl(ModuleFactory()) {}
+
+CLogicMdl::CLogicMdl(const ModuleFactory &makeModule) : CProcessBase(nullptr, true)
+{
+    CreateModules(makeModule);
+    for (int32_t id : kModuleOrder)
+        m_modules[static_cast<size_t>(id)]->StartThread();
+    StartThread();
+}
+
+void CLogicMdl::CreateModules(const ModuleFactory &makeModule)
+{
+    for (int32_t id : kModuleOrder) {
+        CProcessBase *module = makeModule ? makeModule(id, this) : nullptr;
+        if (!module) {
+            if (id == MODULE_LOGIN_DEVICE)
+                module = new CLoginDeviceMdl(this);
+            else
+                module = new CBareModule(this);
+        }
+        m_modules[static_cast<size_t>(id)] = module;
+    }
+}
+
+CLogicMdl::~CLogicMdl()
+{
+    StopThread(-1);
+    for (int32_t id : kModuleOrder)
+        m_modules[static_cast<size_t>(id)]->StopThread(-1);
+    for (int32_t id : kModuleOrder)
+        if (id != MODULE_LOGIN_DEVICE)
+            delete m_modules[static_cast<size_t>(id)];
+    delete m_modules[MODULE_LOGIN_DEVICE];
+    m_modules.fill(nullptr);
+}
+
+int CLogicMdl::PushAppMsg(const Inner_Msg &msg)
+{
+    Logic_Msg wrapped;
+    wrapped.msg = msg;
+    wrapped.src = MODULE_APPLICATION;
+    wrapped.dst = LogicMsgRoute(msg.type);
+    return PushMsg(wrapped);
+}
+
+void CLogicMdl::SetLogicCallback(LogicCallback callback, void *user)
+{
+    std::lock_guard<std::mutex> lock(m_callbackMutex);
+    m_callback = callback;
+    m_callbackUser = user;
+}
+
+CProcessBase *CLogicMdl::Module(int32_t moduleId) const
+{
+    return IsModuleId(moduleId) ? m_modules[static_cast<size_t>(moduleId)] : nullptr;
+}
+
+int CLogicMdl::DispatchMsg(Logic_Msg &msg)
+{
+    if (CProcessBase *module = Module(msg.dst)) {
+        module->PushMsg(msg);
+        return 0;
+    }
+    if (msg.dst == MODULE_APPLICATION) {
+        // Held across the call so that a replacement waits for it; the
+        // application's callback only queues a copy.
+        std::lock_guard<std::mutex> lock(m_callbackMutex);
+        if (m_callback)
+            m_callback(msg.msg, m_callbackUser);
+        return 0;
+    }
+    // Addressed to the hub itself. It sends no requests of its own, so no
+    // response pairs.
+    HandleByKind(msg);
+    return 0;
+}
+
+int CLogicMdl::DealWithOneRequest(Logic_Msg &)
+{
+    return -1;
+}
+
+int CLogicMdl::DealWithOneNotify(Logic_Msg &msg)
+{
+    if (msg.msg.type != MSG_DEVICE_BROKEN)
+        return 0;
+    Logic_Msg check;
+    check.msg.kind = LOGIC_MSG_NOTIFY;
+    check.msg.devId = msg.msg.devId;
+    check.src = MODULE_LOGIC_HUB;
+    check.msg.type = MSG_CHECK_SESSION;
+    check.dst = MODULE_REAL_PLAY;
+    m_modules[MODULE_REAL_PLAY]->PushMsg(check);
+    check.msg.type = MSG_TALK_CHECK_SESSION;
+    check.dst = MODULE_DEV_TALK;
+    m_modules[MODULE_DEV_TALK]->PushMsg(check);
+    return 0;
+}
+
+CLogicMdl *CLogicMdl::GetLogicMdl()
+{
+    return g_hub.Get([] { return new CLogicMdl; });
+}
+
+void CLogicMdl::DeleteLogicMdl()
+{
+    delete g_hub.Take();
+}

@@ -1,0 +1,202 @@
+#include "LoginDeviceMdl.h"
+
+#include "CallbackGate.h"
+#include "DataCenter.h"
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+
+// Alarm intake of the login module: reports queued on the plug-in's thread,
+// compared with the device's last known state on the parsing thread, motion
+// alarms ended by the deal thread.
+
+namespace {
+
+constexpr int kDiskFull = 4;
+constexpr int kMotion = 1;
+// How long an idle parsing thread waits before looking at its stop flag.
+constexpr auto kParseIdle = std::chrono::seconds(1);
+
+} // namespace
+
+int64_t CLoginDeviceMdl::Now() const
+{
+    return m_options.nowSeconds ? m_options.nowSeconds() : static_cast<int64_t>(std::time(nullptr));
+}
+
+void CLoginDeviceMdl::DevAlarmMsgCallback(long loginHandle, long alarmType, unsigned char *state,
+                                          unsigned long length, unsigned long user)
+{
+    CCallbackGate::Entry entry(user);
+    if (auto *module = static_cast<CLoginDeviceMdl *>(entry.object()))
+        module->DealWithOneAlarm(loginHandle, alarmType, state, length);
+}
+
+void CLoginDeviceMdl::DealWithOneAlarm(int64_t loginHandle, int64_t alarmType, const unsigned char *state,
+                                       unsigned long length)
+{
+    if (loginHandle == 0)
+        return;
+    AlarmMessageInfo report;
+    report.loginHandle = loginHandle;
+    report.alarmType = alarmType;
+    const size_t kept = std::min<unsigned long>(length, sizeof report.state);
+    if (state && kept)
+        std::memcpy(report.state, state, kept);
+    report.length = state ? static_cast<int32_t>(kept) : 0;
+    {
+        CDeviceRef device(CDataCenter::Instance()->GetDevcInfobyLoginID(loginHandle));
+        if (!device)
+            return;
+        report.devId = device->id;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_alarmQueueMutex);
+        m_alarmQueue.push_back(report);
+    }
+    m_alarmWake.notify_one();
+}
+
+unsigned long CLoginDeviceMdl::AlarmParaseThread(void *user)
+{
+    static_cast<CLoginDeviceMdl *>(user)->Heartbeat_Alarm();
+    return 0;
+}
+
+void CLoginDeviceMdl::Heartbeat_Alarm()
+{
+    std::vector<AlarmChange> changes;
+    while (!m_stopAlarmParse) {
+        AlarmMessageInfo report;
+        {
+            std::unique_lock<std::mutex> lock(m_alarmQueueMutex);
+            if (m_alarmQueue.empty()) {
+                m_alarmWake.wait_for(lock, kParseIdle, [this] { return m_stopAlarmParse || !m_alarmQueue.empty(); });
+                continue;
+            }
+            report = m_alarmQueue.front();
+            m_alarmQueue.pop_front();
+        }
+        changes.clear();
+        {
+            std::lock_guard<std::mutex> lock(m_alarmStateMutex);
+            auto found = m_alarmStates.find(report.devId);
+            if (found != m_alarmStates.end())
+                ParaseAlarm(found->second, report, changes);
+        }
+        for (const AlarmChange &change : changes)
+            SendAlarm(change);
+    }
+}
+
+void CLoginDeviceMdl::ParaseAlarm(DeviceAlarmStatus &status, const AlarmMessageInfo &report,
+                                  std::vector<AlarmChange> &changes)
+{
+    const int64_t type = report.alarmType;
+    int count;
+    if (type == kDiskFull)
+        count = report.length == 1 ? 1 : 0;
+    else if (type >= 0 && type < DeviceAlarmStatus::kTypes)
+        count = std::min(report.length, DeviceAlarmStatus::kChannels);
+    else
+        count = 0;
+    if (count == 0)
+        return;
+    DeviceAlarmStatus::Type &state = status.types[static_cast<size_t>(type)];
+    // Motion ends are counted per report, not carried from one to the next.
+    if (type == kMotion)
+        std::fill(std::begin(state.endSent), std::end(state.endSent), false);
+    const int64_t now = Now();
+    for (int i = 0; i < count; ++i) {
+        const uint8_t value = report.state[i];
+        if (value == state.status[i])
+            continue;
+        if (value != 0) {
+            state.start[i] = now;
+            state.status[i] = value;
+            state.endSent[i] = false;
+            changes.push_back({status.devId, i, static_cast<int>(type), 1, now});
+            continue;
+        }
+        // A motion alarm lasts at least the hold time; the deal thread ends it.
+        if (type == kMotion && now - state.start[i] < m_options.motionHoldSeconds)
+            continue;
+        state.status[i] = 0;
+        if (!state.endSent[i]) {
+            changes.push_back({status.devId, i, static_cast<int>(type), 0, now});
+            state.endSent[i] = true;
+        }
+    }
+}
+
+unsigned long CLoginDeviceMdl::ALarmDealThread(void *user)
+{
+    static_cast<CLoginDeviceMdl *>(user)->DealWithOldAlarm();
+    return 0;
+}
+
+void CLoginDeviceMdl::DealWithOldAlarm()
+{
+    const auto period = std::chrono::milliseconds(m_options.alarmDealPeriodMs);
+    std::vector<AlarmChange> changes;
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(m_dealMutex);
+            if (m_dealWake.wait_for(lock, period, [this] { return m_stopAlarmDeal.load(); }))
+                return;
+        }
+        changes.clear();
+        const int64_t now = Now();
+        {
+            std::lock_guard<std::mutex> lock(m_alarmStateMutex);
+            for (auto &entry : m_alarmStates) {
+                DeviceAlarmStatus::Type &motion = entry.second.types[kMotion];
+                for (int ch = 0; ch < DeviceAlarmStatus::kChannels; ++ch) {
+                    if (motion.status[ch] == 0 || now - motion.start[ch] < m_options.motionHoldSeconds)
+                        continue;
+                    motion.status[ch] = 0;
+                    motion.endSent[ch] = true;
+                    changes.push_back({entry.first, ch, kMotion, 0, now});
+                }
+            }
+        }
+        for (const AlarmChange &change : changes)
+            SendAlarm(change);
+    }
+}
+
+void CLoginDeviceMdl::SendAlarm(const AlarmChange &change)
+{
+    Logic_Msg msg;
+    msg.msg.type = MSG_ALARM;
+    msg.msg.kind = LOGIC_MSG_NOTIFY;
+    msg.msg.devId = change.devId;
+    msg.msg.channel = change.channel;
+    msg.msg.param = change.alarmType;
+    msg.msg.param2 = change.start;
+    msg.msg.value = change.time;
+    msg.src = MODULE_LOGIN_DEVICE;
+    msg.dst = MODULE_APPLICATION;
+    SendMsg(msg);
+}
+
+void CLoginDeviceMdl::ResetAlarmState(int64_t devId)
+{
+    DeviceAlarmStatus fresh;
+    fresh.devId = devId;
+    std::lock_guard<std::mutex> lock(m_alarmStateMutex);
+    m_alarmStates[devId] = fresh;
+}
+
+void CLoginDeviceMdl::RemoveAlarmState(int64_t devId)
+{
+    std::lock_guard<std::mutex> lock(m_alarmStateMutex);
+    m_alarmStates.erase(devId);
+}
+
+bool CLoginDeviceMdl::HasAlarmState(int64_t devId) const
+{
+    std::lock_guard<std::mutex> lock(m_alarmStateMutex);
+    return m_alarmStates.count(devId) != 0;
+}

@@ -1,0 +1,174 @@
+#include "SDKManager.h"
+
+#include "AppPaths.h"
+#include "LazyInstance.h"
+#include "LogicLog.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <atomic>
+#include <dlfcn.h>
+
+namespace {
+
+CLazyInstance<CSDKManager> g_manager;
+std::atomic<ILogicTips *> g_tips{nullptr};
+
+template <class Module>
+Module *After(const std::map<int, std::unique_ptr<Module>> &modules, SDKCursor &cursor)
+{
+    auto it = cursor.last ? modules.upper_bound(*cursor.last) : modules.begin();
+    if (it == modules.end())
+        return nullptr;
+    cursor.last = it->first;
+    return it->second.get();
+}
+
+} // namespace
+
+void CSDKManager::SetTips(ILogicTips *tips)
+{
+    g_tips.store(tips);
+}
+
+CSDKManager *CSDKManager::Instance()
+{
+    return g_manager.Get([] { return new CSDKManager; });
+}
+
+void CSDKManager::UnInstance()
+{
+    delete g_manager.Take();
+}
+
+bool CSDKManager::Exists()
+{
+    // Get with a maker that makes nothing: the existing object or null.
+    return g_manager.Get([]() -> CSDKManager * { return nullptr; }) != nullptr;
+}
+
+CSDKManager::CSDKManager() : m_loader(g_tips.load()), m_sdkDir(QDir(CAppPaths::SdkDir()).absolutePath())
+{
+    m_loader.LoadFile(m_sdkDir + QStringLiteral("/SDKInfo.xml"));
+}
+
+CSDKManager::~CSDKManager()
+{
+    // Unloaded outside the lock: an uninitialising plug-in may wait for its
+    // own callbacks, which must not wait for this.
+    std::map<int, std::unique_ptr<CNetSDKMoudle>> netModules;
+    std::map<int, std::unique_ptr<CPlaySDKModule>> playModules;
+    {
+        std::unique_lock<std::shared_mutex> lock(m_mutex);
+        netModules.swap(m_netModules);
+        playModules.swap(m_playModules);
+    }
+    for (auto &entry : netModules) {
+        void *library = entry.second->Library();
+        entry.second->KQRv_UnInitSDK();
+        entry.second.reset();
+        if (library)
+            dlclose(library);
+    }
+    for (auto &entry : playModules) {
+        void *library = entry.second->Library();
+        entry.second.reset();
+        if (library)
+            dlclose(library);
+    }
+}
+
+void *CSDKManager::OpenLibrary(const char *relative) const
+{
+    // Checked again here: the file may have changed since the catalogue was read.
+    QString canonical;
+    if (CSDKLoader::CheckPath(m_loader.SdkDir(), QByteArray(relative), &canonical) != CSDKLoader::PATH_OK)
+        return nullptr;
+    void *library = dlopen(QFile::encodeName(canonical).constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!library)
+        qCWarning(lcLogic).noquote() << "plug-in not loaded:" << dlerror();
+    return library;
+}
+
+void CSDKManager::CreateAllSDKMoudle()
+{
+    CreateAllNetSDKMoudel();
+    CreateAllPlaySDKMoudle();
+}
+
+void CSDKManager::CreateAllNetSDKMoudel()
+{
+    std::unique_lock<std::shared_mutex> lock(m_mutex);
+    for (const auto &entry : m_loader.NetSDKs()) {
+        const _NetSDKInfo &info = entry.second;
+        m_decode[info.fac] = info.decode;
+        if (m_netModules.count(info.fac))
+            continue;
+        if (void *library = OpenLibrary(info.path))
+            m_netModules[info.fac] = std::make_unique<CNetSDKMoudle>(info.fac, library);
+    }
+}
+
+void CSDKManager::CreateAllPlaySDKMoudle()
+{
+    std::unique_lock<std::shared_mutex> lock(m_mutex);
+    for (const auto &entry : m_loader.PlaySDKs()) {
+        const _PlaySDKInfo &info = entry.second;
+        if (m_playModules.count(info.fac))
+            continue;
+        if (void *library = OpenLibrary(info.path))
+            m_playModules[info.fac] = std::make_unique<CPlaySDKModule>(info.fac, library);
+    }
+}
+
+CNetSDKMoudle *CSDKManager::GetNetSDK(DEVC_FAC family) const
+{
+    std::shared_lock<std::shared_mutex> lock(m_mutex);
+    auto it = m_netModules.find(family);
+    return it == m_netModules.end() ? nullptr : it->second.get();
+}
+
+CPlaySDKModule *CSDKManager::GetPlaySDK(DEVC_FAC type) const
+{
+    std::shared_lock<std::shared_mutex> lock(m_mutex);
+    auto it = m_playModules.find(type);
+    return it == m_playModules.end() ? nullptr : it->second.get();
+}
+
+int CSDKManager::GetPlaySDKType(int family) const
+{
+    std::shared_lock<std::shared_mutex> lock(m_mutex);
+    auto it = m_decode.find(family);
+    return it == m_decode.end() ? -1 : it->second;
+}
+
+CNetSDKMoudle *CSDKManager::GetFirstNetSDK(SDKCursor &cursor) const
+{
+    cursor.last.reset();
+    return GetNextNetSDK(cursor);
+}
+
+CNetSDKMoudle *CSDKManager::GetNextNetSDK(SDKCursor &cursor) const
+{
+    std::shared_lock<std::shared_mutex> lock(m_mutex);
+    return After(m_netModules, cursor);
+}
+
+CPlaySDKModule *CSDKManager::GetFirstPlaySDK(SDKCursor &cursor) const
+{
+    cursor.last.reset();
+    return GetNextPlaySDK(cursor);
+}
+
+CPlaySDKModule *CSDKManager::GetNextPlaySDK(SDKCursor &cursor) const
+{
+    std::shared_lock<std::shared_mutex> lock(m_mutex);
+    return After(m_playModules, cursor);
+}
+
+int CSDKManager::GetNetSDKNum() const
+{
+    std::shared_lock<std::shared_mutex> lock(m_mutex);
+    return static_cast<int>(m_netModules.size());
+}

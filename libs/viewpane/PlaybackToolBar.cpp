@@ -1,0 +1,339 @@
+#include "PlaybackToolBar.h"
+
+#include "GlobalIconData.h"
+#include "LinSliderWidget.h"
+#include "MultiLanguage.h"
+#include "PictureIcon.h"
+#include "PlaybackSliderWidget.h"
+#include "VideoPicButton.h"
+
+#include <QCursor>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QSlider>
+#include <QSpacerItem>
+#include <QStyle>
+#include <QToolTip>
+#include <QVBoxLayout>
+#include <vector>
+
+namespace {
+
+const QString kIconFile = QStringLiteral("IconSetting.Conf");
+const QString kPictureFile = QStringLiteral("PicSetting.Conf");
+constexpr int kButtonSide = 27;
+constexpr int kDaySeconds = 86400;
+constexpr unsigned int kNoRecording = 0x80808080u;
+
+CVideoPicButton *Button(QWidget *parent, const char *name, int minHeight)
+{
+    auto *button = new CVideoPicButton(parent);
+    button->setObjectName(QLatin1String(name));
+    button->setMinimumSize(kButtonSide, minHeight);
+    button->setMaximumSize(kButtonSide, kButtonSide);
+    return button;
+}
+
+QHBoxLayout *Group(const char *name)
+{
+    auto *layout = new QHBoxLayout;
+    layout->setSpacing(3);
+    layout->setObjectName(QLatin1String(name));
+    return layout;
+}
+
+} // namespace
+
+void Ui_CPlaybackToolBar::setupUi(QFrame *bar)
+{
+    if (bar->objectName().isEmpty())
+        bar->setObjectName(QStringLiteral("CPlaybackToolBar"));
+    bar->resize(719, 125);
+    bar->setMinimumSize(0, 30);
+    bar->setMaximumSize(16777215, 125);
+    const int styleMargin = bar->style()->pixelMetric(QStyle::PM_LayoutLeftMargin);
+
+    verticalLayout = new QVBoxLayout(bar);
+    verticalLayout->setSpacing(2);
+    verticalLayout->setContentsMargins(styleMargin, 2, styleMargin, 2);
+    widget_2 = new QWidget(bar);
+    widget_2->setObjectName(QStringLiteral("widget_2"));
+    widget_2->setFixedHeight(27);
+    horizontalLayout_4 = new QHBoxLayout(widget_2);
+    horizontalLayout_4->setSpacing(9);
+    horizontalLayout_4->setContentsMargins(styleMargin, 0, 0, 0);
+
+    m_playBtn = Button(widget_2, "m_playBtn", kButtonSide);
+    horizontalLayout_4->addWidget(m_playBtn);
+    horizontalLayout = Group("horizontalLayout");
+    m_slowBtn = Button(widget_2, "m_slowBtn", kButtonSide);
+    m_stopBtn = Button(widget_2, "m_stopBtn", 23);
+    m_quickBtn = Button(widget_2, "m_quickBtn", 23);
+    for (QWidget *w : {m_slowBtn, m_stopBtn, m_quickBtn})
+        horizontalLayout->addWidget(w);
+    horizontalLayout_4->addLayout(horizontalLayout);
+    horizontalLayout_2 = Group("horizontalLayout_2");
+    m_openBtn = Button(widget_2, "m_openBtn", 23);
+    m_screenshotBtn = Button(widget_2, "m_screenshotBtn", kButtonSide);
+    m_saveBtn = Button(widget_2, "m_saveBtn", 23);
+    for (QWidget *w : {m_openBtn, m_screenshotBtn, m_saveBtn})
+        horizontalLayout_2->addWidget(w);
+    horizontalLayout_4->addLayout(horizontalLayout_2);
+    horizontalLayout_3 = Group("horizontalLayout_3");
+    m_audioBtn = new CPictureIcon(widget_2);
+    m_audioBtn->setObjectName(QStringLiteral("m_audioBtn"));
+    m_audioBtn->setMaximumSize(kButtonSide, kButtonSide);
+    m_audioSlider = new QSlider(Qt::Horizontal, widget_2);
+    m_audioSlider->setObjectName(QStringLiteral("m_audioSlider"));
+    m_audioSlider->setFixedWidth(70);
+    m_audioSlider->setMaximumHeight(kButtonSide);
+    horizontalLayout_3->addWidget(m_audioBtn);
+    horizontalLayout_3->addWidget(m_audioSlider);
+    horizontalLayout_4->addLayout(horizontalLayout_3);
+    m_typeBtn = new CVideoPicButton(widget_2);
+    m_typeBtn->setObjectName(QStringLiteral("m_typeBtn"));
+    m_typeBtn->setMinimumSize(kButtonSide, kButtonSide);
+    m_typeBtn->setMaximumSize(16777215, kButtonSide);
+    horizontalLayout_4->addWidget(m_typeBtn);
+    horizontalSpacer = new QSpacerItem(212, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
+    horizontalLayout_4->addItem(horizontalSpacer);
+    verticalLayout->addWidget(widget_2);
+
+    widget = new QWidget(bar);
+    widget->setObjectName(QStringLiteral("widget"));
+    widget->setFixedHeight(85);
+    verticalLayout_2 = new QVBoxLayout(widget);
+    verticalLayout_2->setSpacing(0);
+    verticalLayout_2->setContentsMargins(0, 0, 0, 0);
+    m_fileTypeWidget = new CLinSliderWidget(widget);
+    m_fileTypeWidget->setObjectName(QStringLiteral("m_fileTypeWidget"));
+    m_fileTypeWidget->setFixedHeight(85);
+    verticalLayout_3 = new QVBoxLayout(m_fileTypeWidget);
+    verticalLayout_3->setSpacing(6);
+    verticalLayout_3->setContentsMargins(11, 11, 11, 11);
+    verticalLayout_2->addWidget(m_fileTypeWidget);
+    m_timerTypeWidget = new CPlaybackSliderWidget(widget);
+    m_timerTypeWidget->setObjectName(QStringLiteral("m_timerTypeWidget"));
+    m_timerTypeWidget->setFixedHeight(85);
+    verticalLayout_2->addWidget(m_timerTypeWidget);
+    verticalLayout->addWidget(widget);
+    retranslateUi(bar);
+}
+
+void Ui_CPlaybackToolBar::retranslateUi(QFrame *bar)
+{
+    bar->setWindowTitle(QStringLiteral("CPlaybackToolBar"));
+}
+
+CPlaybackToolBar::CPlaybackToolBar(QWidget *container) : QFrame(container), m_ui(new Ui_CPlaybackToolBar)
+{
+    m_ui->setupUi(this);
+    const CGlobalIconData *skin = CGlobalIconData::Instance();
+    setStyleSheet(QStringLiteral("QWidget#CPlaybackToolBar{%1}")
+                      .arg(skin->GetUIStyleSheet(QStringLiteral("/MultiView/SUB_BKGround"),
+                                                 QStringLiteral("OEMStyle.conf"))));
+
+    const Ui_CPlaybackToolBar &ui = *m_ui;
+    CVideoPicButton *const pictureButtons[] = {ui.m_playBtn, ui.m_slowBtn,       ui.m_stopBtn, ui.m_quickBtn,
+                                               ui.m_openBtn, ui.m_screenshotBtn, ui.m_saveBtn, ui.m_typeBtn};
+    for (CVideoPicButton *button : pictureButtons)
+        button->setFocusPolicy(Qt::NoFocus);
+    ui.m_audioBtn->setFocusPolicy(Qt::NoFocus);
+    ui.m_audioSlider->setFocusPolicy(Qt::NoFocus);
+    ui.m_playBtn->setCheckable(true);
+    ui.m_saveBtn->setCheckable(true);
+    ui.m_audioBtn->setCheckable(true);
+
+    const std::pair<CVideoPicButton *, const char *> groups[] = {
+        {ui.m_playBtn, "ViewPane_playpause_Chk"}, {ui.m_slowBtn, "ViewPane_slow_Btn"},
+        {ui.m_stopBtn, "ViewPane_stop2_Btn"},     {ui.m_quickBtn, "ViewPane_fast_Btn"},
+        {ui.m_openBtn, "ViewPane_open_Btn"},      {ui.m_screenshotBtn, "ViewPane_playshot_Btn"},
+        {ui.m_saveBtn, "ViewPane_save_Chk"},      {ui.m_typeBtn, "ViewPane_Switch_bar"}};
+    for (const auto &group : groups)
+        group.first->SetBtnPicState(QLatin1String(group.second), true, false, kPictureFile);
+    ui.m_audioBtn->setPicIcon(QStringLiteral("unaudio"), false, kIconFile);
+
+    ui.m_audioSlider->setRange(1, 10);
+    ui.m_audioSlider->setTracking(false);
+    ui.m_fileTypeWidget->setRange(0, 1000);
+    for (CVideoPicButton *button : pictureButtons)
+        button->installEventFilter(this);
+
+    for (QToolButton *button :
+         {static_cast<QToolButton *>(ui.m_playBtn), static_cast<QToolButton *>(ui.m_stopBtn),
+          static_cast<QToolButton *>(ui.m_quickBtn), static_cast<QToolButton *>(ui.m_slowBtn),
+          static_cast<QToolButton *>(ui.m_saveBtn), static_cast<QToolButton *>(ui.m_openBtn),
+          static_cast<QToolButton *>(ui.m_audioBtn), static_cast<QToolButton *>(ui.m_typeBtn),
+          static_cast<QToolButton *>(ui.m_screenshotBtn)})
+        connect(button, &QToolButton::clicked, this, &CPlaybackToolBar::OnWndBtnClicked);
+    connect(ui.m_audioSlider, &QSlider::valueChanged, this, &CPlaybackToolBar::voiceChanged);
+    connect(ui.m_fileTypeWidget, &CLinSliderWidget::sliderReleased, this,
+            &CPlaybackToolBar::slot_onBtnRelease);
+    connect(ui.m_fileTypeWidget, &CLinSliderWidget::sliderPressed, this,
+            &CPlaybackToolBar::slot_sliderPresed);
+    connect(ui.m_timerTypeWidget, &CPlaybackSliderWidget::sig_SliderMoved, this,
+            &CPlaybackToolBar::sig_TimerSliderMoved);
+    connect(ui.m_timerTypeWidget, &CPlaybackSliderWidget::sig_SliderDbClicked, this,
+            &CPlaybackToolBar::sig_TimerSliderDbClicked);
+    ChangeViewType(PLAYBACK_VIEW_TIMELINE);
+}
+
+CPlaybackToolBar::~CPlaybackToolBar()
+{
+    delete m_ui;
+}
+
+void CPlaybackToolBar::ChangeViewType(PlaybackViewType type)
+{
+    m_viewType = type;
+    m_ui->m_fileTypeWidget->setVisible(type != PLAYBACK_VIEW_TIMELINE);
+    m_ui->m_timerTypeWidget->setVisible(type == PLAYBACK_VIEW_TIMELINE);
+}
+
+void CPlaybackToolBar::SetTimerPeriod(unsigned int *colours)
+{
+    m_ui->m_timerTypeWidget->SetTimePeriod(colours);
+}
+
+void CPlaybackToolBar::SetTimerSliderPose(short &hour, short &minute, short &second)
+{
+    m_ui->m_timerTypeWidget->SetCurrentTime(hour, minute, second);
+}
+
+void CPlaybackToolBar::GetSelectedTime(short &startHour, short &startMinute, short &startSecond,
+                                       short &endHour, short &endMinute, short &endSecond)
+{
+    m_ui->m_timerTypeWidget->GetSelectedTime(startHour, startMinute, startSecond, endHour, endMinute,
+                                             endSecond);
+}
+
+void CPlaybackToolBar::setProgressValue(int value)
+{
+    if (!m_progressHeld)
+        m_ui->m_fileTypeWidget->setValue(value);
+}
+
+void CPlaybackToolBar::setVoiceValue(int value)
+{
+    m_ui->m_audioSlider->setValue(value);
+}
+
+void CPlaybackToolBar::setWndBtnState(Btn_type_EX type, int state)
+{
+    switch (type) {
+    case BTN_RECORD:
+        if (state == -1)
+            m_ui->m_saveBtn->setEnabled(false);
+        else
+            m_ui->m_saveBtn->setChecked(state != 0);
+        break;
+    case BTN_AUDIO:
+        m_ui->m_audioBtn->setPicIcon(state == 0 ? QStringLiteral("unaudio") : QStringLiteral("audio"), false,
+                                     kIconFile);
+        m_ui->m_audioBtn->setChecked(state != 0);
+        m_ui->m_audioSlider->setEnabled(state != 0);
+        break;
+    case BTN_PLAY_PAUSE:
+        m_ui->m_playBtn->setChecked(state != 0);
+        break;
+    default:
+        break;
+    }
+}
+
+void CPlaybackToolBar::setBtnStatus(bool control, bool audio)
+{
+    const Ui_CPlaybackToolBar &ui = *m_ui;
+    if (!control) {
+        ui.m_saveBtn->setChecked(false);
+        ui.m_playBtn->setChecked(false);
+        ui.m_fileTypeWidget->setValue(0);
+        ui.m_timerTypeWidget->SetCurrentTime(0, 0, 0);
+        const std::vector<unsigned int> grey(kDaySeconds, kNoRecording);
+        ui.m_timerTypeWidget->SetTimePeriod(grey.data());
+    }
+    if (!audio)
+        setWndBtnState(BTN_AUDIO, 0);
+    for (CVideoPicButton *button :
+         {ui.m_playBtn, ui.m_stopBtn, ui.m_quickBtn, ui.m_slowBtn, ui.m_saveBtn, ui.m_screenshotBtn})
+        button->setEnabled(control);
+    ui.m_fileTypeWidget->setEnabled(control);
+    ui.m_audioBtn->setEnabled(audio);
+    ui.m_audioSlider->setEnabled(audio);
+}
+
+void CPlaybackToolBar::OnWndBtnClicked()
+{
+    QObject *button = sender();
+    if (!button)
+        return;
+    const Ui_CPlaybackToolBar &ui = *m_ui;
+    if (button == ui.m_audioBtn) {
+        setWndBtnState(BTN_AUDIO, ui.m_audioBtn->isChecked() ? 1 : 0);
+        emit wndBtnClicked(BTN_AUDIO);
+        return;
+    }
+    if (button == ui.m_typeBtn) {
+        ChangeViewType(m_viewType == PLAYBACK_VIEW_PROGRESS ? PLAYBACK_VIEW_TIMELINE
+                                                            : PLAYBACK_VIEW_PROGRESS);
+        emit wndBtnClicked(BTN_SWITCH_VIEW);
+        return;
+    }
+    const std::pair<QObject *, Btn_type_EX> kinds[] = {
+        {ui.m_playBtn, BTN_PLAY_PAUSE}, {ui.m_slowBtn, BTN_SLOW},      {ui.m_stopBtn, BTN_CLOSE},
+        {ui.m_quickBtn, BTN_FAST},      {ui.m_openBtn, BTN_OPEN_FILE}, {ui.m_screenshotBtn, BTN_CAPTURE},
+        {ui.m_saveBtn, BTN_RECORD}};
+    for (const auto &kind : kinds)
+        if (kind.first == button)
+            emit wndBtnClicked(kind.second);
+}
+
+void CPlaybackToolBar::slot_sliderPresed()
+{
+    m_progressHeld = true;
+}
+
+void CPlaybackToolBar::slot_onBtnRelease()
+{
+    const int value = m_ui->m_fileTypeWidget->value();
+    m_progressHeld = false;
+    emit playposeChanged(value);
+}
+
+QString CPlaybackToolBar::ToolTip(QObject *button) const
+{
+    const Ui_CPlaybackToolBar &ui = *m_ui;
+    // The speed of the container's active pane.
+    auto speed = [this] {
+        const auto *container = qobject_cast<const CViewPane *>(parentWidget());
+        return container ? container->GetSpeedInfo() : QString();
+    };
+    if (button == ui.m_playBtn)
+        return CMultiLanguage::ConvertString(ui.m_playBtn->isChecked() ? QStringLiteral("Wnd.Pause")
+                                                                       : QStringLiteral("Wnd.Play"));
+    if (button == ui.m_slowBtn)
+        return CMultiLanguage::ConvertString(QStringLiteral("Wnd.Slow:")) + speed();
+    if (button == ui.m_quickBtn)
+        return CMultiLanguage::ConvertString(QStringLiteral("Wnd.Quick:")) + speed();
+    const std::pair<QObject *, const char *> keys[] = {{ui.m_stopBtn, "Wnd.Stop"},
+                                                       {ui.m_openBtn, "Wnd.Open"},
+                                                       {ui.m_screenshotBtn, "Wnd.Snap"},
+                                                       {ui.m_saveBtn, "Wnd.Record"},
+                                                       {ui.m_typeBtn, "Wnd.Switch Bar"}};
+    for (const auto &key : keys)
+        if (key.first == button)
+            return CMultiLanguage::ConvertString(QLatin1String(key.second));
+    return QString();
+}
+
+bool CPlaybackToolBar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Enter) {
+        const QString text = ToolTip(watched);
+        if (!text.isEmpty())
+            QToolTip::showText(QCursor::pos(), text);
+    } else if (event->type() == QEvent::Leave) {
+        QToolTip::hideText();
+    }
+    return QFrame::eventFilter(watched, event);
+}

@@ -1,0 +1,371 @@
+// The logic engine end to end: logicctl's script driver over the simulator.
+// The plug-ins are the build's staged bin/SDK once it holds the catalogue and
+// the system's network plug-in; until then a catalogue of the test NetSDK
+// plug-in over libLinkCore (family 1).
+#include "LogicCtl.h"
+
+#include "DevSimProcess.h"
+#include "LoginDeviceMdl.h"
+#include "LogicTestSupport.h"
+#include "ProcessCounts.h"
+
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <tinyxml2.h>
+
+#include <arpa/inet.h>
+#include <csignal>
+#include <cstring>
+#include <netinet/in.h>
+#include <regex>
+#include <sstream>
+#include <streambuf>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace logictest;
+
+namespace {
+
+// An output stream that the test may read while other threads write.
+class LockedOut : public std::streambuf
+{
+public:
+    std::string Text() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_text;
+    }
+
+protected:
+    int_type overflow(int_type c) override
+    {
+        if (c != traits_type::eof()) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_text += static_cast<char>(c);
+        }
+        return c;
+    }
+    std::streamsize xsputn(const char *s, std::streamsize n) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_text.append(s, static_cast<size_t>(n));
+        return n;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::string m_text;
+};
+
+// The names of this process's threads, for a failure message.
+std::string ThreadNames()
+{
+    std::string names;
+    QDirIterator it(QStringLiteral("/proc/self/task"), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        QFile comm(it.next() + QStringLiteral("/comm"));
+        if (comm.open(QIODevice::ReadOnly))
+            names += comm.readAll().trimmed().toStdString() + ' ';
+    }
+    return names;
+}
+
+// A loopback port nothing listens on.
+uint16_t ClosedPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
+    ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+constexpr char kSystemPlugin[] = "libKQSDK.so";
+
+// The family of the system's network plug-in in the build's staged
+// catalogue, or -1 when the build has not staged both.
+int StagedFamily()
+{
+    const QString dir = QStringLiteral(WD_STAGED_SDK_DIR);
+    if (!QFileInfo::exists(dir + QLatin1Char('/') + QLatin1String(kSystemPlugin)))
+        return -1;
+    tinyxml2::XMLDocument doc;
+    if (doc.LoadFile(QFile::encodeName(dir + QStringLiteral("/SDKInfo.xml")).constData()) != tinyxml2::XML_SUCCESS)
+        return -1;
+    const tinyxml2::XMLElement *net = doc.FirstChildElement("NetSDK");
+    const tinyxml2::XMLElement *total = net ? net->FirstChildElement("Total") : nullptr;
+    for (const tinyxml2::XMLElement *entry = total ? total->FirstChildElement("NetSDKName") : nullptr; entry;
+         entry = entry->NextSiblingElement("NetSDKName")) {
+        const char *path = entry->Attribute("path");
+        if (path && std::strcmp(path, kSystemPlugin) == 0)
+            return entry->IntAttribute("fac", -1);
+    }
+    return -1;
+}
+
+class LogicCtlTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // libLinkCore keeps the records of retired threads in a store it never
+        // frees. The program unloads the plug-ins (and with them libLinkCore)
+        // only on its way out; unloaded after every test here, that store
+        // would read as a leak. Loaded once for the process's life instead.
+        static void *const linkCore = dlopen(WD_LINKCORE_LIB, RTLD_NOW | RTLD_NODELETE);
+        ASSERT_NE(linkCore, nullptr) << dlerror();
+        // The plug-in folder logicctl copies into its staged tree.
+        m_family = StagedFamily();
+        if (m_family >= 0) {
+            m_sdkDir = QStringLiteral(WD_STAGED_SDK_DIR);
+            RecordProperty("netsdk", kSystemPlugin);
+            return;
+        }
+        m_family = 1;
+        ASSERT_TRUE(m_sdk.isValid());
+        m_sdkDir = m_sdk.path();
+        RecordProperty("netsdk", "wdtest_netsdk_linkcore");
+        ASSERT_TRUE(QFile::copy(PluginFile("wdtest_netsdk_linkcore"), m_sdk.filePath(QStringLiteral("libnetsdk.so"))));
+        QFile catalogue(m_sdk.filePath(QStringLiteral("SDKInfo.xml")));
+        const std::string xml = CatalogueXml({{"libnetsdk.so", 1, 1}}, {});
+        ASSERT_TRUE(catalogue.open(QIODevice::WriteOnly));
+        catalogue.write(xml.data(), static_cast<qint64>(xml.size()));
+        catalogue.close();
+    }
+    void TearDown() override { m_ctl.reset(); }
+
+    void StartCtl()
+    {
+        CLogicCtl::Options options;
+        options.sdkDir = m_sdkDir;
+        m_ctl = std::make_unique<CLogicCtl>(options, m_stream);
+        ASSERT_TRUE(m_ctl->Start()) << m_out.Text();
+    }
+    int Run(const std::string &script)
+    {
+        std::istringstream in(script);
+        return m_ctl->RunScript(in);
+    }
+    std::string Device(int id, uint16_t port, const char *password = "123456") const
+    {
+        return "device id=" + std::to_string(id) + " addr=127.0.0.1 port=" + std::to_string(port)
+            + " password=" + password + " fac=" + std::to_string(m_family) + "\n";
+    }
+    bool OwnPlugin() const { return m_sdkDir == m_sdk.path(); }
+    bool Printed(const std::string &pattern) const { return std::regex_search(m_out.Text(), std::regex(pattern)); }
+    CLoginDeviceMdl *LoginModule() const
+    {
+        return static_cast<CLoginDeviceMdl *>(CLogicMdl::GetLogicMdl()->Module(MODULE_LOGIN_DEVICE));
+    }
+
+    QTemporaryDir m_sdk;
+    QString m_sdkDir;
+    int m_family = -1;
+    LockedOut m_out;
+    std::ostream m_stream{&m_out};
+    std::unique_ptr<CLogicCtl> m_ctl;
+};
+
+} // namespace
+
+TEST_F(LogicCtlTest, ADeviceLogsInDropsAndComesBackThroughTheRelogin)
+{
+    DevSimProcess sim;
+    ASSERT_TRUE(sim.Start({"--device", "dvr1", "--channels", "4", "--alarm-in", "4"})) << sim.LastError();
+    const uint16_t port = sim.Port("dvr1");
+    StartCtl();
+    ASSERT_EQ(Run(Device(1, port) + "send 203 dev=1\n"
+                                    "wait notify 1 dev=1 value=0\n"
+                                    "show dev=1\n"
+                                    "send 202 dev=1 park=7\n"
+                                    "wait answer 202 dev=1 result=1 park=7\n"
+                                    "wait notify 1 dev=1 value=0\n"),
+              0)
+        << m_out.Text();
+    EXPECT_TRUE(Printed("show dev=1 status=2 handle=[1-9][0-9]* channels=4 alarmin=4 alarmout=1 digital=0 type=1 "
+                        "names=([^,\n]*,){3}[^,\n]* talk=2/16/8000\n"))
+        << m_out.Text();
+    // The names the test plug-in makes up; the system's plug-in reads the device's.
+    if (OwnPlugin()) {
+        EXPECT_TRUE(Printed(" names=CH01,CH02,CH03,CH04 talk=")) << m_out.Text();
+    }
+
+    // The simulator drops the connection: the disconnect notify carries the
+    // broken handle; a login request now answers -1 without a try.
+    sim.Kill(SIGKILL);
+    ASSERT_EQ(Run("wait notify 1 dev=1\n"
+                  "send 202 dev=1\n"
+                  "wait answer 202 dev=1 result=-1\n"
+                  "show dev=1\n"),
+              0)
+        << m_out.Text();
+    std::smatch handle;
+    const std::string text = m_out.Text();
+    ASSERT_TRUE(std::regex_search(text, handle, std::regex("show dev=1 status=3 handle=([1-9][0-9]*)")));
+    ASSERT_TRUE(Printed("notify type=1 name=MSG_DEV_STATUS seq=0 result=0 dev=1 channel=0 param=0 param2=0 "
+                        "param3=0 value="
+                        + handle[1].str() + " "));
+
+    // Back on its port; what the monitor handle sends on a broken login.
+    ASSERT_TRUE(sim.Start({"--device", "dvr1", "--port", std::to_string(port), "--channels", "4"})) << sim.LastError();
+    ASSERT_EQ(Run("send 206 dev=1 value=" + handle[1].str() + " param=11\n"
+                                                              "send 101 dev=1\n"
+                                                              "wait notify 1 dev=1 value=0 timeout=60000\n"
+                                                              "show dev=1\n"),
+              0)
+        << m_out.Text();
+    EXPECT_TRUE(Printed("show dev=1 status=2 handle=[1-9]")) << m_out.Text();
+}
+
+TEST_F(LogicCtlTest, ARefusedOrUnreachableQueuedDeviceAnswersMinusTwoAndStaysQueued)
+{
+    DevSimProcess sim;
+    ASSERT_TRUE(sim.Start({"--device", "dvr1"})) << sim.LastError();
+    StartCtl();
+    ASSERT_EQ(Run(Device(2, sim.Port("dvr1"), "wrong") + Device(3, ClosedPort())
+                  + "send 203 dev=2\nsend 203 dev=3\n"
+                    "send 202 dev=2\nwait answer 202 dev=2 result=-2\n"
+                    "send 202 dev=3\nwait answer 202 dev=3 result=-2\n"),
+              0)
+        << m_out.Text();
+    std::vector<int64_t> queued;
+    for (const ReLoginDev &entry : LoginModule()->ReloginQueue())
+        queued.push_back(entry.devId);
+    std::sort(queued.begin(), queued.end());
+    EXPECT_EQ(queued, (std::vector<int64_t>{2, 3}));
+    EXPECT_FALSE(Printed("notify type=1 name=MSG_DEV_STATUS [^\n]* dev=[23] "));
+}
+
+TEST_F(LogicCtlTest, AlarmsAtTheSimulatorReachTheApplicationAsThePartsSay)
+{
+    DevSimProcess sim;
+    ASSERT_TRUE(sim.Start({"--control", "stdin", "--device", "dvr1", "--channels", "4", "--alarm-in", "4"}))
+        << sim.LastError();
+    StartCtl();
+    ASSERT_EQ(Run(Device(1, sim.Port("dvr1")) + "send 202 dev=1\nwait answer 202 dev=1 result=0\n"), 0)
+        << m_out.Text();
+    // The plug-in sets the alarm channel up after the login; an alarm before
+    // the device has it reaches nobody.
+    ASSERT_TRUE(sim.WaitForTrace("action=subscribe", 1, 60000));
+    // Motion on channel 3 (the device reports an active alarm as 0), and its
+    // end right away: the start now, the end only after the hold time. An
+    // alarm input started and ended with it ends at once: its end comes while
+    // the motion's is held.
+    ASSERT_TRUE(sim.Command("dvr1 alarm 3 4 0"));
+    ASSERT_EQ(Run("wait notify 2 dev=1 channel=3 param=1 param2=1\n"), 0) << m_out.Text();
+    ASSERT_TRUE(sim.Command("dvr1 alarm 3 4 1"));
+    ASSERT_TRUE(sim.Command("dvr1 alarm 1 1 0"));
+    ASSERT_TRUE(sim.Command("dvr1 alarm 1 1 1"));
+    ASSERT_EQ(Run("wait notify 2 dev=1 channel=1 param=0 param2=1\n"
+                  "wait notify 2 dev=1 channel=1 param=0 param2=0\n"),
+              0)
+        << m_out.Text();
+    EXPECT_FALSE(Printed("notify type=2 [^\n]* dev=1 channel=3 param=1 param2=0 ")) << m_out.Text();
+    ASSERT_EQ(Run("absent notify 2 dev=1 channel=3 param=1 param2=0 for=4000\n"
+                  "wait notify 2 dev=1 channel=3 param=1 param2=0 timeout=30000\n"),
+              0)
+        << m_out.Text();
+    // Without linkage and accept-all nothing reaches the lists.
+    EXPECT_FALSE(Printed("notify type=[45] "));
+
+    // With a linkage of input 2: the monitor handle's linkage notify at start
+    // and end, the alarm list at the start.
+    CDataCenter *store = CDataCenter::Instance();
+    {
+        std::lock_guard<std::recursive_mutex> lock(store->m_alarmLinkMutex);
+        store->m_alarmLink.addSource(1, 2, kAlarmSourceAlarmInput)->addAlarmType(kAlarmSensor)->addPolicy(
+            XMLAlarmPolicy());
+    }
+    ASSERT_TRUE(sim.Command("dvr1 alarm 2 1 0"));
+    ASSERT_TRUE(sim.Command("dvr1 alarm 2 1 1"));
+    ASSERT_EQ(Run("wait notify 4 dev=1 value=2 param=0 param2=1\n"
+                  "wait notify 5 dev=1 channel=2 param=0\n"
+                  "wait notify 4 dev=1 value=2 param=0 param2=0\n"
+                  "absent notify 5 dev=1 channel=2 for=500\n"),
+              0)
+        << m_out.Text();
+    // Accept-all without linkage: the alarm list only.
+    store->m_sysConfig.alarm.AcceptAll = true;
+    ASSERT_TRUE(sim.Command("dvr1 alarm 0 1 0"));
+    ASSERT_EQ(Run("wait notify 5 dev=1 channel=0 param=0\n"
+                  "absent notify 4 dev=1 value=0 for=500\n"),
+              0)
+        << m_out.Text();
+}
+
+TEST_F(LogicCtlTest, TwoHundredDevicesLogInAndOutLeavingNoThreadOrDescriptor)
+{
+    constexpr int kDevices = 200;
+    std::vector<std::string> args;
+    for (int i = 1; i <= kDevices; ++i) {
+        args.push_back("--device");
+        args.push_back("d" + std::to_string(i));
+    }
+    DevSimProcess sim;
+    ASSERT_TRUE(sim.Start(args, 20000)) << sim.LastError();
+    // The thread sanitizer's runtime starts a thread of its own with the
+    // first thread made: not one of ours.
+    std::thread([] {}).join();
+    const int threads = wdtest::Threads();
+    const int descriptors = wdtest::Descriptors();
+
+    StartCtl();
+    std::string script;
+    for (int i = 1; i <= kDevices; ++i)
+        script += Device(i, sim.Port("d" + std::to_string(i)));
+    for (int i = 1; i <= kDevices; ++i)
+        script += "send 202 dev=" + std::to_string(i) + "\n";
+    for (int i = 1; i <= kDevices; ++i)
+        script += "wait answer 202 dev=" + std::to_string(i) + " result=0 timeout=120000\n";
+    for (int i = 1; i <= kDevices; ++i)
+        script += "send 206 dev=" + std::to_string(i) + "\n";
+    for (int i = 1; i <= kDevices; ++i)
+        script += "wait notify 1 dev=" + std::to_string(i) + " value=0 timeout=120000\n"; // the login's
+    for (int i = 1; i <= kDevices; ++i)
+        script += "wait notify 1 dev=" + std::to_string(i) + " value=0 timeout=120000\n"; // the logout's
+    ASSERT_EQ(Run(script), 0) << m_out.Text().substr(0, 4000);
+    for (int i = 1; i <= kDevices; ++i)
+        ASSERT_EQ(CDataCenter::Instance()->GetDevStatus(i), DEV_STATUS_LOGGED_OUT) << i;
+    m_ctl->Stop();
+    EXPECT_TRUE(WaitUntil([&] { return wdtest::Threads() <= threads; }, std::chrono::seconds(30)))
+        << wdtest::Threads() << " threads, " << threads << " before: " << ThreadNames();
+    EXPECT_EQ(wdtest::Descriptors(), descriptors);
+}
+
+TEST_F(LogicCtlTest, TheProgramRunsAScriptFileAndReportsAFailedWait)
+{
+    DevSimProcess sim;
+    ASSERT_TRUE(sim.Start({"--device", "dvr1"})) << sim.LastError();
+    QTemporaryDir dir;
+    const QString script = dir.filePath(QStringLiteral("login.txt"));
+    QFile file(script);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray::fromStdString(Device(1, sim.Port("dvr1")) + "send MSG_LOGIN_DEVICE dev=1\n"
+                                                                       "wait answer 202 dev=1 result=0\n"
+                                                                       "send 500 dev=1 kind=request\n"
+                                                                       "wait answer 500 result=-1\n"
+                                                                       "wait notify 2 dev=1 timeout=200\n"
+                                                                       "show dev=1\n"));
+    file.close();
+    QProcess run;
+    run.start(QStringLiteral(WD_LOGICCTL), {QStringLiteral("--sdk"), m_sdkDir, script});
+    ASSERT_TRUE(run.waitForFinished(120000));
+    const QString out = QString::fromUtf8(run.readAllStandardOutput());
+    EXPECT_EQ(run.exitCode(), 1) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("answer type=202 name=MSG_LOGIN_DEVICE seq=1 result=0 dev=1")))
+        << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("answer type=500 seq=2 result=-1 dev=1"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("fail wait notify 2 dev=1 timeout=200"))) << out.toStdString();
+    EXPECT_FALSE(out.contains(QStringLiteral("show dev=1"))) << "a failed wait ends the script";
+    EXPECT_TRUE(out.endsWith(QStringLiteral("ok stopped\n"))) << out.toStdString();
+}

@@ -1,0 +1,230 @@
+#pragma once
+// Shared pieces of the logic tests: a run-time tree with a catalogue of test
+// plug-ins, devices in the store, and a recorder of the messages the hub
+// hands to the application.
+
+#include "AppPaths.h"
+#include "DataCenter.h"
+#include "FixedText.h"
+#include "GlobalAppData.h"
+#include "LogicMdl.h"
+#include "LogicMsg.h"
+#include "SDKManager.h"
+#include "TempAppTree.h"
+#include "TestThreads.h"
+
+#include <QDir>
+#include <QFile>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <dlfcn.h>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace logictest {
+
+inline QString PluginFile(const char *name)
+{
+    return QStringLiteral(WD_TEST_PLUGIN_DIR "/lib%1.so").arg(QLatin1String(name));
+}
+
+// One catalogue entry: <NetSDKName path fac decode Info> or <PlaySDKName path fac Dirpath>.
+struct Entry
+{
+    std::string path;
+    int fac = 0;
+    int decode = 0;
+    std::string info{"family"};
+    std::vector<std::string> further{};  // Filepath children
+};
+
+inline std::string CatalogueXml(const std::vector<Entry> &net, const std::vector<Entry> &play)
+{
+    std::string xml = "<NetSDK><Total Number=\"" + std::to_string(net.size()) + "\">";
+    for (const Entry &e : net) {
+        xml += "<NetSDKName path=\"" + e.path + "\" fac=\"" + std::to_string(e.fac) + "\" decode=\""
+            + std::to_string(e.decode) + "\" Dirpath=\"d\" Info=\"" + e.info + "\">";
+        for (const std::string &f : e.further)
+            xml += "<Filepath path=\"" + f + "\"/>";
+        xml += "</NetSDKName>";
+    }
+    xml += "</Total></NetSDK><PlaySDK><Total Number=\"" + std::to_string(play.size()) + "\">";
+    for (const Entry &e : play)
+        xml += "<PlaySDKName path=\"" + e.path + "\" fac=\"" + std::to_string(e.fac) + "\" Dirpath=\"d\"/>";
+    xml += "</Total></PlaySDK>";
+    return xml;
+}
+
+// A run-time tree (bin/SDK, User) with the store logged in as admin.
+class LogicTree
+{
+public:
+    LogicTree() : m_tree({"User", "Resources", "bin/SDK"})
+    {
+        CDataCenter::Instance()->SetUser(QStringLiteral("admin"));
+    }
+    ~LogicTree()
+    {
+        CSDKManager::UnInstance();
+        CDataCenter::UnInstance();
+        CGlobalAppData::UnInstance();
+    }
+
+    bool isValid() const { return m_tree.isValid(); }
+    QString SdkDir() const { return m_tree.filePath(QStringLiteral("bin/SDK")); }
+
+    // Copies a test plug-in into the SDK folder under the given name.
+    bool AddPlugin(const char *plugin, const QString &as) const
+    {
+        return QFile::copy(PluginFile(plugin), SdkDir() + QLatin1Char('/') + as);
+    }
+    bool WriteCatalogue(const std::string &xml) const
+    {
+        QFile file(SdkDir() + QStringLiteral("/SDKInfo.xml"));
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            && file.write(xml.data(), static_cast<qint64>(xml.size())) == static_cast<qint64>(xml.size());
+    }
+
+private:
+    TempAppTree m_tree;
+};
+
+// Stores a device (in memory) and returns its id.
+inline int64_t AddDevice(int64_t id, const char *address, int port, int vendor, const char *password = "123456")
+{
+    _DEVICE_INFO info;
+    info.id = id;
+    FixedText::Copy(info.address, address);
+    FixedText::Copy(info.name, QByteArray("dev ") + QByteArray::number(static_cast<qlonglong>(id)));
+    FixedText::Copy(info.userName, "admin");
+    FixedText::Copy(info.password, password);
+    info.port = port;
+    info.vendor = vendor;
+    info.channelCount = 4;
+    info.alarmInputs = 2;
+    CDataCenter::Instance()->StoreLoadedDevice(info);
+    return id;
+}
+
+// The test plug-in's control functions, looked up in the loaded library.
+class PluginControls
+{
+public:
+    explicit PluginControls(const QString &path)
+    {
+        m_library = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_NOLOAD);
+    }
+    ~PluginControls()
+    {
+        if (m_library)
+            dlclose(m_library);
+    }
+    PluginControls(const PluginControls &) = delete;
+    PluginControls &operator=(const PluginControls &) = delete;
+
+    bool isValid() const { return m_library != nullptr; }
+    template <class Fn>
+    Fn Get(const char *name) const
+    {
+        return m_library ? reinterpret_cast<Fn>(dlsym(m_library, name)) : nullptr;
+    }
+
+private:
+    void *m_library = nullptr;
+};
+
+// Everything the hub hands to the application, in order.
+class Recorder
+{
+public:
+    static int Callback(Inner_Msg &msg, void *user)
+    {
+        static_cast<Recorder *>(user)->Add(msg);
+        return 0;
+    }
+
+    void Add(const Inner_Msg &msg)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_msgs.push_back(msg);
+        }
+        m_added.notify_all();
+    }
+
+    std::vector<Inner_Msg> Messages() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_msgs;
+    }
+
+    // Waits for a message matching pred that has not been taken by an
+    // earlier Take; marks it taken.
+    bool Take(const std::function<bool(const Inner_Msg &)> &pred, Inner_Msg *out = nullptr,
+              std::chrono::milliseconds timeout = std::chrono::seconds(30))
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_added.wait_for(lock, timeout, [&] {
+            for (size_t i = 0; i < m_msgs.size(); ++i) {
+                if (m_taken.size() < m_msgs.size())
+                    m_taken.resize(m_msgs.size(), false);
+                if (!m_taken[i] && pred(m_msgs[i])) {
+                    m_taken[i] = true;
+                    if (out)
+                        *out = m_msgs[i];
+                    return true;
+                }
+            }
+            return false;
+        });
+    }
+
+    // Marks every message recorded so far as taken.
+    void TakeAll()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_taken.assign(m_msgs.size(), true);
+    }
+
+    size_t Count(const std::function<bool(const Inner_Msg &)> &pred) const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        size_t n = 0;
+        for (const Inner_Msg &msg : m_msgs)
+            n += pred(msg) ? 1 : 0;
+        return n;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::condition_variable m_added;
+    std::vector<Inner_Msg> m_msgs;
+    std::vector<bool> m_taken;
+};
+
+inline std::function<bool(const Inner_Msg &)> Notify(int32_t type, int64_t devId)
+{
+    return [=](const Inner_Msg &m) { return m.kind == LOGIC_MSG_NOTIFY && m.type == type && m.devId == devId; };
+}
+
+inline std::function<bool(const Inner_Msg &)> Answer(uint32_t seq)
+{
+    return [=](const Inner_Msg &m) { return m.kind == LOGIC_MSG_RESPONSE && m.seq == seq; };
+}
+
+inline Inner_Msg Message(int32_t type, int32_t kind, int64_t devId = 0, uint32_t seq = 0)
+{
+    Inner_Msg msg;
+    msg.type = type;
+    msg.kind = kind;
+    msg.devId = devId;
+    msg.seq = seq;
+    return msg;
+}
+
+} // namespace logictest

@@ -1,0 +1,245 @@
+// A NetSDK plug-in for the login module's tests, without a network: the test
+// says which devices accept a login (by address and port) and what they
+// report, and fires disconnects and alarm states at will. Its controls are
+// the WdTest_* exports; the KQRv_* exports follow the plug-in API.
+#include <NetSDKApi.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <chrono>
+
+#define EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+struct Device
+{
+    bool accept = true;
+    int channels = 4;
+    int alarmInputs = 2;
+    int deviceType = 1;
+    int attempts = 0;
+    int delayMs = 0;        // how long a refused login takes (an unreachable address)
+    std::string password;   // the password of the last attempt
+};
+
+struct State
+{
+    std::mutex mutex;
+    int family = -1;
+    std::map<std::string, Device> devices;     // "address:port"
+    std::map<long, std::string> loggedIn;      // handle -> key
+    std::set<long> loggedOut;
+    long nextHandle = 1000;
+    bool configFails = false;
+    int configCalls = 0;
+    void *callbacks[16] = {};
+    unsigned long users[16] = {};
+};
+
+State &S()
+{
+    static State state;
+    return state;
+}
+
+std::string Key(const char *address, int port)
+{
+    return std::string(address ? address : "") + ":" + std::to_string(port);
+}
+
+} // namespace
+
+EXPORT bool KQRv_InitSDK(int family)
+{
+    std::lock_guard<std::mutex> lock(S().mutex);
+    S().family = family;
+    return true;
+}
+
+EXPORT void KQRv_UnInitSDK() {}
+
+EXPORT void KQRv_SetMessageCallback(CALLBACK_TYPE type, void *callback, unsigned long user)
+{
+    if (type < 0 || type >= 16)
+        return;
+    std::lock_guard<std::mutex> lock(S().mutex);
+    S().callbacks[type] = callback;
+    S().users[type] = user;
+}
+
+EXPORT long KQRv_LoginDevice(char *address, int port, char *user, char *password, _Out_DevInfo *info, int mode)
+{
+    (void)user;
+    (void)mode;
+    std::unique_lock<std::mutex> lock(S().mutex);
+    auto found = S().devices.find(Key(address, port));
+    if (found == S().devices.end())
+        return 0;
+    Device &device = found->second;
+    ++device.attempts;
+    device.password = password ? password : "";
+    if (!device.accept) {
+        const int delayMs = device.delayMs;
+        lock.unlock();
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        return 0;
+    }
+    info->channels = device.channels;
+    info->alarmInputs = device.alarmInputs;
+    info->alarmOutputs = 1;
+    info->infoWord12 = device.channels;
+    info->digitalChannels = 0;
+    info->infoWord20 = 7;
+    info->deviceType = device.deviceType;
+    const long handle = S().nextHandle++;
+    S().loggedIn[handle] = found->first;
+    return handle;
+}
+
+EXPORT bool KQRv_Logout(long handle)
+{
+    std::lock_guard<std::mutex> lock(S().mutex);
+    S().loggedOut.insert(handle);
+    return S().loggedIn.erase(handle) != 0;
+}
+
+EXPORT bool KQRv_GetDevConfig(long login, long code, int channel, void *in, void *out, int wait, unsigned long size,
+                              bool passThrough)
+{
+    (void)channel;
+    (void)in;
+    (void)wait;
+    (void)size;
+    (void)passThrough;
+    std::lock_guard<std::mutex> lock(S().mutex);
+    ++S().configCalls;
+    if (S().configFails || !S().loggedIn.count(login))
+        return false;
+    if (code == 1) {
+        auto *names = static_cast<RQ_CHANNELNAME_CFG *>(out);
+        for (int i = 0; i < RQ_CHANNELNAME_MAX; ++i) {
+            names->entries[i].channel = i;
+            std::snprintf(names->entries[i].name, sizeof names->entries[i].name, "Cam %d", i + 1);
+        }
+        return true;
+    }
+    if (code == 2) {
+        auto *formats = static_cast<RQ_TALKFORMAT_LIST *>(out);
+        // More entries claimed than the list holds: the caller must not trust it.
+        formats->count = 500;
+        formats->formats[0] = RQ_TALKDECODE_INFO{2, 16, 8000, 0};
+        return true;
+    }
+    return false;
+}
+
+// --- Controls ------------------------------------------------------------
+
+EXPORT void WdTest_Reset()
+{
+    std::lock_guard<std::mutex> lock(S().mutex);
+    S().devices.clear();
+    S().loggedIn.clear();
+    S().loggedOut.clear();
+    S().configFails = false;
+    S().configCalls = 0;
+}
+
+EXPORT void WdTest_SetDevice(const char *address, int port, int accept, int channels, int alarmInputs,
+                             int deviceType)
+{
+    std::lock_guard<std::mutex> lock(S().mutex);
+    Device &device = S().devices[Key(address, port)];
+    device.accept = accept != 0;
+    device.channels = channels;
+    device.alarmInputs = alarmInputs;
+    device.deviceType = deviceType;
+}
+
+// A refused login of the device takes this long, as a connect to an
+// unreachable address waits out its time.
+EXPORT void WdTest_SetRefusalDelay(const char *address, int port, int delayMs)
+{
+    std::lock_guard<std::mutex> lock(S().mutex);
+    S().devices[Key(address, port)].delayMs = delayMs;
+}
+
+EXPORT int WdTest_Attempts(const char *address, int port)
+{
+    std::lock_guard<std::mutex> lock(S().mutex);
+    auto found = S().devices.find(Key(address, port));
+    return found == S().devices.end() ? 0 : found->second.attempts;
+}
+
+// Copies the password of the device's last login attempt.
+EXPORT void WdTest_LastPassword(const char *address, int port, char *out, int size)
+{
+    std::lock_guard<std::mutex> lock(S().mutex);
+    auto found = S().devices.find(Key(address, port));
+    std::snprintf(out, static_cast<size_t>(size), "%s", found == S().devices.end() ? "" : found->second.password.c_str());
+}
+
+EXPORT void WdTest_SetConfigFails(int fails)
+{
+    std::lock_guard<std::mutex> lock(S().mutex);
+    S().configFails = fails != 0;
+}
+
+EXPORT int WdTest_IsLoggedIn(long handle)
+{
+    std::lock_guard<std::mutex> lock(S().mutex);
+    return S().loggedIn.count(handle) ? 1 : 0;
+}
+
+EXPORT int WdTest_WasLoggedOut(long handle)
+{
+    std::lock_guard<std::mutex> lock(S().mutex);
+    return S().loggedOut.count(handle) ? 1 : 0;
+}
+
+EXPORT int WdTest_Family()
+{
+    std::lock_guard<std::mutex> lock(S().mutex);
+    return S().family;
+}
+
+EXPORT int WdTest_HasCallback(int type)
+{
+    std::lock_guard<std::mutex> lock(S().mutex);
+    return type >= 0 && type < 16 && S().callbacks[type] ? 1 : 0;
+}
+
+// Calls the registered disconnect callback on the calling thread.
+EXPORT void WdTest_Disconnect(long handle)
+{
+    KQ_DisconnectCallback callback;
+    unsigned long user;
+    {
+        std::lock_guard<std::mutex> lock(S().mutex);
+        callback = reinterpret_cast<KQ_DisconnectCallback>(S().callbacks[CALLBACK_DISCONNECT]);
+        user = S().users[CALLBACK_DISCONNECT];
+    }
+    char address[] = "127.0.0.1";
+    if (callback)
+        callback(handle, address, 0, user);
+}
+
+// Calls the registered alarm callback on the calling thread.
+EXPORT void WdTest_Alarm(long handle, long type, unsigned char *state, unsigned long length)
+{
+    KQ_DeviceMessageCallback callback;
+    unsigned long user;
+    {
+        std::lock_guard<std::mutex> lock(S().mutex);
+        callback = reinterpret_cast<KQ_DeviceMessageCallback>(S().callbacks[CALLBACK_DEVICE_MESSAGE]);
+        user = S().users[CALLBACK_DEVICE_MESSAGE];
+    }
+    if (callback)
+        callback(handle, type, state, length, user);
+}

@@ -1,0 +1,66 @@
+#include "LogicCtl.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <fstream>
+#include <iostream>
+
+namespace {
+
+int Usage()
+{
+    std::cerr << "usage: logicctl [--tree DIR | --sdk DIR] [--user NAME] [--wait MS] [SCRIPT]\n"
+                 "  --tree DIR   run over an existing run-time tree (DIR/bin, DIR/User ...)\n"
+                 "  --sdk DIR    stage a tree whose bin/SDK is a copy of DIR (default: <logicctl dir>/SDK)\n"
+                 "  --user NAME  the operator whose devices are read (default admin)\n"
+                 "  --wait MS    default time-out of 'wait' (default 30000)\n"
+                 "  SCRIPT       a script file; '-' or none: the standard input\n";
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    CLogicCtl::Options options;
+    QString script;
+    const QStringList args = QCoreApplication::arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        const QString &arg = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (arg == QLatin1String("--tree") && hasValue)
+            options.tree = args[++i];
+        else if (arg == QLatin1String("--sdk") && hasValue)
+            options.sdkDir = args[++i];
+        else if (arg == QLatin1String("--user") && hasValue)
+            options.user = args[++i];
+        else if (arg == QLatin1String("--wait") && hasValue)
+            options.waitMs = args[++i].toInt();
+        else if (!arg.startsWith(QLatin1String("--")) && script.isEmpty())
+            script = arg;
+        else
+            return Usage();
+    }
+    if (options.waitMs <= 0)
+        return Usage();
+
+    CLogicCtl ctl(options, std::cout);
+    if (!ctl.Start())
+        return 2;
+    int result;
+    if (script.isEmpty() || script == QLatin1String("-")) {
+        result = ctl.RunScript(std::cin);
+    } else {
+        std::ifstream in(script.toStdString());
+        if (!in) {
+            std::cerr << "cannot read " << script.toStdString() << '\n';
+            ctl.Stop();
+            return 2;
+        }
+        result = ctl.RunScript(in);
+    }
+    ctl.Stop();
+    return result;
+}
