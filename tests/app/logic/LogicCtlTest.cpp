@@ -316,6 +316,12 @@ TEST_F(LogicCtlTest, TwoHundredDevicesLogInAndOutLeavingNoThreadOrDescriptor)
     // The thread sanitizer's runtime starts a thread of its own with the
     // first thread made: not one of ours.
     std::thread([] {}).join();
+    // One start and stop first: what a plug-in starts once per process (the
+    // P2P kit's thread lives as long as libLinkCore, which stays loaded here)
+    // is not left behind by the devices.
+    StartCtl();
+    m_ctl->Stop();
+    m_ctl.reset();
     const int threads = wdtest::Threads();
     const int descriptors = wdtest::Descriptors();
 
