@@ -128,6 +128,20 @@ protected:
         m_family = StagedFamily();
         if (m_family >= 0) {
             m_sdkDir = QStringLiteral(WD_STAGED_SDK_DIR);
+            // Likewise the libraries the plug-ins load (the decoders keep
+            // records until the program's end). The plug-ins themselves are
+            // loaded from logicctl's copy and find these by name.
+            static const bool pinned = [] {
+                QDirIterator files(QStringLiteral(WD_STAGED_SDK_DIR), {QStringLiteral("lib*.so*")}, QDir::Files);
+                while (files.hasNext()) {
+                    const QString file = files.next();
+                    const QString name = QFileInfo(file).fileName();
+                    if (name != QLatin1String(kSystemPlugin) && !name.startsWith(QLatin1String("libPlayApi")))
+                        dlopen(QFile::encodeName(file).constData(), RTLD_NOW | RTLD_NODELETE);
+                }
+                return true;
+            }();
+            (void)pinned;
             RecordProperty("netsdk", kSystemPlugin);
             return;
         }

@@ -59,8 +59,18 @@ TEST_F(StreamPtzTest, LiveFramesReachTheCallbackAsTheDeviceSentThem)
     frames.stopped = true;
     {
         std::lock_guard<std::mutex> lock(frames.mutex);
+        // The device keeps its own pace, so a slow start may miss its first
+        // frames: from the first one received, each frame follows in order.
+        const auto same = [&](const Frames::Frame &got, const livetest::ExpectedFrame &f) {
+            return got.kind == uint64_t(f.kind) && got.bytes.size() == f.length
+                && std::equal(got.bytes.begin(), got.bytes.end(), model.bytes.begin() + long(f.offset));
+        };
+        size_t first = 0;
+        while (first < model.frames.size() && !same(frames.frames[0], model.frames[first]))
+            ++first;
+        ASSERT_LT(first, model.frames.size()) << "the first frame is no frame of the stream";
         for (size_t i = 0; i < 60; ++i) {
-            const livetest::ExpectedFrame &expected = model.frames[i % model.frames.size()];
+            const livetest::ExpectedFrame &expected = model.frames[(first + i) % model.frames.size()];
             ASSERT_EQ(frames.frames[i].handle, uint64_t(play));
             EXPECT_EQ(frames.frames[i].kind, uint64_t(expected.kind)) << i;
             ASSERT_EQ(frames.frames[i].bytes.size(), expected.length) << i;
