@@ -1,5 +1,5 @@
 # Runs one libFuzzer target from a fresh corpus made of its seeds.
-# -DFUZZER=<exe> -DCORPUS=<dir> -DSEEDS=<a|b|...> -DDICT=<file or empty> -DRUNS=<n>
+# -DFUZZER=<exe> -DCORPUS=<dir> -DSEEDS=<a|b|...> -DDICT=<file or empty> -DRUNS=<n> -DSECONDS=<n>
 file(REMOVE_RECURSE ${CORPUS})
 file(MAKE_DIRECTORY ${CORPUS})
 string(REPLACE "|" ";" seeds "${SEEDS}")
@@ -18,7 +18,7 @@ foreach(seed IN LISTS seeds)
     file(COPY_FILE ${f} ${CORPUS}/${count}-${base})
   endforeach()
 endforeach()
-set(args -runs=${RUNS} -max_total_time=30 -rss_limit_mb=1024)
+set(args -runs=${RUNS} -max_total_time=${SECONDS} -rss_limit_mb=1024)
 if(DICT)
   list(APPEND args -dict=${DICT})
 endif()

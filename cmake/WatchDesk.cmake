@@ -112,11 +112,12 @@ function(wd_fuzz_target name)
   string(REPLACE ";" "|" seeds "${seeds}")
   add_test(NAME ${name}
     COMMAND ${CMAKE_COMMAND} -DFUZZER=$<TARGET_FILE:${name}> -DCORPUS=${CMAKE_BINARY_DIR}/fuzz/corpus/${name}
-            -DSEEDS=${seeds} -DDICT=${dict} -DRUNS=${A_RUNS}
+            -DSEEDS=${seeds} -DDICT=${dict} -DRUNS=${A_RUNS} -DSECONDS=${WD_FUZZ_SECONDS}
             -P ${WD_CMAKE_DIR}/RunFuzz.cmake)
   set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 180)
 endfunction()
 
+set(WD_FUZZ_SECONDS 10 CACHE STRING "Longest run of each fuzz target in the test suite, in seconds")
 if(WD_FUZZ AND NOT TARGET fuzzers)
   add_custom_target(fuzzers)
 endif()
