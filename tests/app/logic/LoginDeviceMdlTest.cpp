@@ -264,6 +264,9 @@ TEST_F(LoginModuleTest, ChangedDeletedAndRefusedDevicesAsTheQueueSays)
     const int64_t handle = Handle(1);
     // Changed while online: marked disconnected with its old handle.
     SendNotify(MSG_CHANGE_DEVICE, 1);
+    // The store is read once the change is handled, not when some earlier
+    // status notice of the login is taken.
+    Settle();
     Inner_Msg changed;
     ASSERT_TRUE(m_app.Take(Notify(MSG_DEV_STATUS, 1), &changed));
     EXPECT_EQ(changed.value, handle);
