@@ -61,7 +61,17 @@ inline unsigned char Clamp8(int value)
 void Blend(unsigned char *out, const unsigned char *above, const unsigned char *row, const unsigned char *below,
            unsigned count)
 {
-    for (unsigned i = 0; i < count; ++i)
+    unsigned i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= count; i += 16) {
+        const auto load = [i](const unsigned char *p) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        };
+        const __m128i blended = _mm_avg_epu8(_mm_avg_epu8(load(above), load(below)), load(row));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), blended);
+    }
+#endif
+    for (; i < count; ++i)
         out[i] = Avg(Avg(above[i], below[i]), row[i]);
 }
 
