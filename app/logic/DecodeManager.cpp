@@ -2,6 +2,7 @@
 
 #include "DecodeSoftChannel.h"
 #include "GlobalAppData.h"
+#include "LazyInstance.h"
 #include "LogicLog.h"
 #include "LogicMsg.h"
 #include "SDKManager.h"
@@ -10,8 +11,7 @@
 
 namespace {
 
-std::mutex g_instanceMutex;
-std::atomic<CDecodeManager *> g_instance{nullptr};
+CLazyInstance<CDecodeManager> g_instance;
 std::atomic<IWndRenderer *> g_renderer{nullptr};
 
 constexpr unsigned long kTalkBufferBytes = 1024000;
@@ -27,22 +27,12 @@ int64_t SystemSeconds()
 
 CDecodeManager *CDecodeManager::Instance()
 {
-    CDecodeManager *manager = g_instance.load(std::memory_order_acquire);
-    if (manager)
-        return manager;
-    std::lock_guard<std::mutex> lock(g_instanceMutex);
-    manager = g_instance.load(std::memory_order_relaxed);
-    if (!manager) {
-        manager = new CDecodeManager;
-        g_instance.store(manager, std::memory_order_release);
-    }
-    return manager;
+    return g_instance.Get([] { return new CDecodeManager; });
 }
 
 void CDecodeManager::UnInstance()
 {
-    std::lock_guard<std::mutex> lock(g_instanceMutex);
-    delete g_instance.exchange(nullptr);
+    delete g_instance.Take();
 }
 
 void CDecodeManager::SetRenderer(IWndRenderer *renderer)

@@ -51,6 +51,12 @@ CPlaySDKModule *CDecodeSoftChannel::Plugin() const
                                  : nullptr;
 }
 
+bool CDecodeSoftChannel::PortCall(bool (CPlaySDKModule::*call)(long)) const
+{
+    CPlaySDKModule *plugin = Plugin();
+    return plugin && (plugin->*call)(m_port);
+}
+
 void CDecodeSoftChannel::ResolveType(int family)
 {
     const int type = CSDKManager::Exists() ? CSDKManager::Instance()->GetPlaySDKType(family) : -1;
@@ -147,14 +153,12 @@ bool CDecodeSoftChannel::InputData(int, unsigned char *data, unsigned long lengt
 
 bool CDecodeSoftChannel::PlaySound(int)
 {
-    CPlaySDKModule *plugin = Plugin();
-    return plugin && plugin->PlayApi_PlaySound(m_port);
+    return PortCall(&CPlaySDKModule::PlayApi_PlaySound);
 }
 
 bool CDecodeSoftChannel::StopSound(int)
 {
-    CPlaySDKModule *plugin = Plugin();
-    return plugin && plugin->PlayApi_StopSoundShare(m_port);
+    return PortCall(&CPlaySDKModule::PlayApi_StopSoundShare);
 }
 
 bool CDecodeSoftChannel::CapturePicture(int, const char *path, int pictureType)
@@ -185,14 +189,12 @@ bool CDecodeSoftChannel::GetColor(int, int &brightness, int &contrast, int &satu
 
 bool CDecodeSoftChannel::Fast(int)
 {
-    CPlaySDKModule *plugin = Plugin();
-    return plugin && plugin->PlayApi_PlayFast(m_port);
+    return PortCall(&CPlaySDKModule::PlayApi_PlayFast);
 }
 
 bool CDecodeSoftChannel::Slow(int)
 {
-    CPlaySDKModule *plugin = Plugin();
-    return plugin && plugin->PlayApi_PlaySlow(m_port);
+    return PortCall(&CPlaySDKModule::PlayApi_PlaySlow);
 }
 
 bool CDecodeSoftChannel::Pause(int, bool pause)
@@ -222,14 +224,12 @@ float CDecodeSoftChannel::GetPlayPos(int)
 
 bool CDecodeSoftChannel::PlayOneByOne(int)
 {
-    CPlaySDKModule *plugin = Plugin();
-    return plugin && plugin->PlayApi_PlayOneByOneForhead(m_port);
+    return PortCall(&CPlaySDKModule::PlayApi_PlayOneByOneForhead);
 }
 
 bool CDecodeSoftChannel::PlayOneByOneBack(int)
 {
-    CPlaySDKModule *plugin = Plugin();
-    return plugin && plugin->PlayApi_PlayOneByOneBack(m_port);
+    return PortCall(&CPlaySDKModule::PlayApi_PlayOneByOneBack);
 }
 
 unsigned long CDecodeSoftChannel::GetBufferValue(int, int kind)
@@ -246,8 +246,7 @@ unsigned long CDecodeSoftChannel::GetSourceBufferRemain(int)
 
 bool CDecodeSoftChannel::ResetSourceBuffer(int)
 {
-    CPlaySDKModule *plugin = Plugin();
-    return plugin && plugin->PlayApi_ResetSourceBuffer(m_port);
+    return PortCall(&CPlaySDKModule::PlayApi_ResetSourceBuffer);
 }
 
 bool CDecodeSoftChannel::ResetBuffer(int)
@@ -258,8 +257,7 @@ bool CDecodeSoftChannel::ResetBuffer(int)
 
 bool CDecodeSoftChannel::RefreshPlay(int)
 {
-    CPlaySDKModule *plugin = Plugin();
-    return plugin && plugin->PlayApi_RefreshPlay(m_port);
+    return PortCall(&CPlaySDKModule::PlayApi_RefreshPlay);
 }
 
 bool CDecodeSoftChannel::QueryPlayInfo(int, int kind, char *buffer, int size, int *returned)
@@ -276,8 +274,7 @@ bool CDecodeSoftChannel::StartRecord(int, char *path, int format)
 
 bool CDecodeSoftChannel::StopRecord(int)
 {
-    CPlaySDKModule *plugin = Plugin();
-    return plugin && plugin->PlayApi_StopDataRecord(m_port);
+    return PortCall(&CPlaySDKModule::PlayApi_StopDataRecord);
 }
 
 bool CDecodeSoftChannel::SetAudioVolumn(int, unsigned long volume)

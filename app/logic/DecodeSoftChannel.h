@@ -61,6 +61,8 @@ public:
 private:
     // The plug-in of the channel's PlaySDK type, or null.
     CPlaySDKModule *Plugin() const;
+    // A plug-in function of the port alone.
+    bool PortCall(bool (CPlaySDKModule::*call)(long)) const;
     // Stores the PlaySDK type that decodes a family.
     void ResolveType(int family);
 
