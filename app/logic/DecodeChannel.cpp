@@ -18,10 +18,9 @@ void WndInfoRelease(_WNDINFO *info)
 
 CDecodeChannel::~CDecodeChannel()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    for (auto &entry : m_windows)
-        WndInfoRelease(entry.second);
-    m_windows.clear();
+    // The renderer forgets the windows too, or it would keep them under
+    // addresses a later window may take.
+    RemoveAll();
 }
 
 void CDecodeChannel::ForEachWindow(const std::function<void(IWndRenderer &, _WNDINFO *)> &fn)

@@ -8,8 +8,8 @@
 #include <map>
 #include <mutex>
 
-// One window at a decode port: the drawing label of a pane's surface and a
-// reference count. Whoever hands the record to another thread adds a
+// One window at a decode port: the drawing label of a pane's surface (its
+// QObject pointer, passed as void *) and a reference count. Whoever hands the record to another thread adds a
 // reference first; the receiver releases it; the last release deletes it.
 struct _WNDINFO
 {
@@ -51,7 +51,7 @@ class CDecodeChannel
 {
 public:
     explicit CDecodeChannel(int port) : m_port(port) { }
-    // Empties the window map; frees nothing in the plug-in.
+    // Removes every window, from the renderer too; frees nothing in the plug-in.
     virtual ~CDecodeChannel();
     CDecodeChannel(const CDecodeChannel &) = delete;
     CDecodeChannel &operator=(const CDecodeChannel &) = delete;
