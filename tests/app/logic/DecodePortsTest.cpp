@@ -112,6 +112,7 @@ protected:
         ASSERT_TRUE(m_tree.WriteCatalogue(CatalogueXml({{"libscripted.so", 1, 0}}, {{"libPlayApiDeck.so", 0, 0}})));
         CSDKManager::Instance()->CreateAllSDKMoudle();
         ASSERT_NE(CSDKManager::Instance()->GetPlaySDK(static_cast<DEVC_FAC>(0)), nullptr);
+        m_previousRenderer = CDecodeManager::Renderer();
         CDecodeManager::SetRenderer(&m_renderer);
         ASSERT_TRUE(CDecodeManager::Instance()->CreateDecodeChannels(80));
     }
@@ -119,7 +120,7 @@ protected:
     {
         // Ports are closed by the tests; the manager goes before the plug-ins.
         CDecodeManager::UnInstance();
-        CDecodeManager::SetRenderer(nullptr);
+        CDecodeManager::SetRenderer(m_previousRenderer);
     }
 
     // Feeds a framed stream in random pieces, waiting for room in the port's
@@ -140,6 +141,7 @@ protected:
 
     LogicTree m_tree;
     RecordingRenderer m_renderer;
+    IWndRenderer *m_previousRenderer = nullptr;
 };
 
 } // namespace

@@ -78,7 +78,8 @@ protected:
     void SetUp() override
     {
         m_player = NewPlayer::Instance();
-        ASSERT_EQ(CDecodeManager::Renderer(), m_player);
+        // Other tests of this program put renderers of their own in.
+        CDecodeManager::SetRenderer(m_player);
         ASSERT_TRUE(CDecodeManager::Instance()->CreateDecodeChannels(80));
     }
     void TearDown() override
@@ -97,7 +98,11 @@ TEST_F(Player, APictureReachesTheLabelConverted)
     QMyLabel label;
     label.resize(kWidth, kHeight);
     CDecodeChannel *channel = CDecodeManager::Instance()->Channel(1);
-    channel->AddHWnd(static_cast<QObject *>(&label), nullptr);
+    // Added on another thread, as the live view module does: the window
+    // reaches the player through its queued slots.
+    std::thread module([&] { channel->AddHWnd(static_cast<QObject *>(&label), nullptr); });
+    module.join();
+    EXPECT_EQ(m_player->WindowCount(), 0);
     Drain();
     EXPECT_EQ(m_player->WindowCount(), 1);
 
