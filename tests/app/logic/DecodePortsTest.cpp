@@ -112,6 +112,12 @@ protected:
         ASSERT_TRUE(m_tree.WriteCatalogue(CatalogueXml({{"libscripted.so", 1, 0}}, {{"libPlayApiDeck.so", 0, 0}})));
         CSDKManager::Instance()->CreateAllSDKMoudle();
         ASSERT_NE(CSDKManager::Instance()->GetPlaySDK(static_cast<DEVC_FAC>(0)), nullptr);
+        // The play plug-in's libraries keep records they free only at the
+        // program's end; unloaded after each test those would read as leaks.
+        // The program unloads plug-ins only on its way out, so here they stay.
+        QDirIterator loaded(m_tree.SdkDir(), QDir::Files);
+        while (loaded.hasNext())
+            dlopen(QFile::encodeName(loaded.next()).constData(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
         m_previousRenderer = CDecodeManager::Renderer();
         CDecodeManager::SetRenderer(&m_renderer);
         ASSERT_TRUE(CDecodeManager::Instance()->CreateDecodeChannels(80));
