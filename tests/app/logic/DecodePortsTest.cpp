@@ -6,9 +6,16 @@
 #include "DecodeSoftChannel.h"
 #include "LogicTestSupport.h"
 #include "MediaFixtures.h"
+#include "NewPlayer.h"
+#include "YV12ToRGB24.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDirIterator>
+#include <QImage>
+#include <QWidget>
+
+#include <cstdio>
 
 #include <algorithm>
 #include <chrono>
@@ -86,6 +93,48 @@ private:
     std::vector<int> m_sizes;
     std::vector<std::string> m_calls;
 };
+
+// A pane's label as the renderer sees it: keeps the MD5 of the 24-bit rows
+// of every picture of the awaited size it is handed.
+class PictureKeeper : public QWidget
+{
+    Q_OBJECT
+public:
+    QSize awaited;
+    std::vector<std::string> md5s;
+public slots:
+    void slot_BufferChange(const QImage &picture)
+    {
+        if (picture.size() != awaited)
+            return;
+        QCryptographicHash md5(QCryptographicHash::Md5);
+        for (int y = 0; y < picture.height(); ++y)
+            md5.addData(QByteArrayView(reinterpret_cast<const char *>(picture.constScanLine(y)), picture.width() * 3));
+        md5s.push_back(md5.result().toHex().toStdString());
+    }
+};
+
+// ffmpeg's own decoding of an H.264 fixture, each picture converted by the
+// converter and hashed as 24-bit rows.
+std::vector<std::string> ConvertedFfmpegPictures(const std::string &h264, int width, int height)
+{
+    const std::string cmd = "ffmpeg -nostdin -v error -threads 1 -f h264 -i '" + wdtest::FixturePath(h264)
+        + "' -f rawvideo -pix_fmt yuv420p -";
+    FILE *pipe = popen(cmd.c_str(), "r");
+    std::vector<std::string> md5s;
+    const size_t luma = static_cast<size_t>(width) * height;
+    std::vector<unsigned char> i420(luma * 3 / 2);
+    std::vector<unsigned char> rgb(luma * 3);
+    while (pipe && std::fread(i420.data(), 1, i420.size(), pipe) == i420.size()) {
+        YV12ToRGB24DI_xme(rgb.data(), width * 3, i420.data(), i420.data() + luma, i420.data() + luma * 5 / 4,
+                          width, width / 2, static_cast<unsigned>(width), height);
+        const QByteArrayView bytes(reinterpret_cast<const char *>(rgb.data()), static_cast<qsizetype>(rgb.size()));
+        md5s.push_back(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex().toStdString());
+    }
+    if (pipe)
+        pclose(pipe);
+    return md5s;
+}
 
 void *Widget(uintptr_t n)
 {
@@ -189,6 +238,33 @@ TEST_F(DecodePorts, ALivePortShowsFfmpegsPicturesInEveryWindow)
     for (const char *window : {"16", "32"})
         for (const char *what : {"add:", "stop:", "remove:"})
             EXPECT_EQ(calls[std::string(what) + window], 1) << what << window;
+}
+
+TEST_F(DecodePorts, APaneShowsTheConversionOfFfmpegsPictures)
+{
+    const std::vector<std::string> expected = ConvertedFfmpegPictures("v704.h264", 704, 576);
+    ASSERT_EQ(expected.size(), 100u);
+    CDecodeManager::SetRenderer(NewPlayer::Instance());
+    PictureKeeper pane;
+    pane.awaited = QSize(704, 576);
+    CDecodeChannel *channel = CDecodeManager::Instance()->Channel(0);
+    ASSERT_TRUE(channel->Open(0, 0, true));
+    channel->AddHWnd(static_cast<QObject *>(&pane), nullptr);
+    ASSERT_TRUE(channel->StartPreview(nullptr));
+    const bool fed = Feed(channel, wdtest::ReadFixture("v704_alaw_B.frm"), 5);
+    // A white picture of the new size comes before the first one.
+    const bool shown = fed && WaitUntil([&] {
+        QCoreApplication::processEvents();
+        return pane.md5s.size() >= expected.size() + 1;
+    }, std::chrono::minutes(3));
+    EXPECT_TRUE(channel->StopPreview(0, false));
+    EXPECT_TRUE(channel->Close(0));
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(NewPlayer::Instance()->WindowCount(), 0);
+    ASSERT_TRUE(fed);
+    ASSERT_TRUE(shown) << pane.md5s.size() << " pictures";
+    EXPECT_EQ(std::vector<std::string>(pane.md5s.begin() + 1, pane.md5s.end()), expected);
 }
 
 TEST_F(DecodePorts, APortOutsideTheTableHasNoChannel)
@@ -323,3 +399,5 @@ TEST_F(DecodePorts, ThePasswordNoticeComesOnceInElevenSeconds)
     CDecodeManager::NeedPasswordCallback(70, 9, nullptr);
     EXPECT_NE(app->PopFronInnerMsg(drained), 0);
 }
+
+#include "DecodePortsTest.moc"
