@@ -2,6 +2,7 @@
 
 #include "YV12ToRGB24.h"
 
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -51,11 +52,15 @@ struct Lease
     std::shared_ptr<void> pool; // keeps the pool alive
     void (*give)(void *pool, unsigned char *buffer);
     unsigned char *buffer;
+    // Made on the converting thread, ended on the GUI thread: the pair of
+    // accesses shows the hand-over to tools that cannot see Qt's own.
+    std::atomic<bool> made{false};
 };
 
 void EndLease(void *info)
 {
     Lease *lease = static_cast<Lease *>(info);
+    lease->made.load(std::memory_order_acquire);
     lease->give(lease->pool.get(), lease->buffer);
     delete lease;
 }
@@ -107,6 +112,7 @@ int QImageRender::render(unsigned char *y, unsigned char *second, unsigned char 
     unsigned char *buffer = m_pool->Take();
     YV12ToRGB24DI_xme(buffer, width * 3, y, third, second, width, width / 2, static_cast<unsigned>(width), height);
     auto *lease = new Lease{m_pool, [](void *pool, unsigned char *b) { static_cast<Pool *>(pool)->Give(b); }, buffer};
+    lease->made.store(true, std::memory_order_release);
     const QImage picture(buffer, width, height, static_cast<qsizetype>(width) * 3, QImage::Format_BGR888, EndLease,
                          lease);
     emit sig_DataBufferChange(picture);

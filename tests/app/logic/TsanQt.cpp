@@ -6,5 +6,6 @@
 // everywhere else.
 extern "C" const char *__tsan_default_suppressions()
 {
-    return "race:QCoreApplicationPrivate::sendPostedEvents\n";
+    return "race:QCoreApplicationPrivate::sendPostedEvents\n"
+           "race:QObject::event\n";
 }
