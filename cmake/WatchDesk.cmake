@@ -42,17 +42,20 @@ function(wd_shared_library target)
   endif()
 endfunction()
 
-# wd_add_test(<name> LABEL <area> SOURCES ... [LIBS ...] [TIMEOUT s] [QT_MAIN])
+# wd_add_test(<name> LABEL <area> SOURCES ... [LIBS ...] [TIMEOUT s] [QT_MAIN | UI_MAIN])
 # A GoogleTest program; each TEST is its own ctest entry, labelled by area.
-# QT_MAIN runs the tests inside a QApplication (widgets, event loops).
+# QT_MAIN runs the tests inside a QApplication (widgets, event loops); UI_MAIN
+# also gives each test the user-interface harness (tests/support/UiHarness.h).
 function(wd_add_test name)
-  cmake_parse_arguments(A "QT_MAIN" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "QT_MAIN;UI_MAIN" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 120)
   endif()
   add_executable(${name} ${A_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  if(A_QT_MAIN)
+  if(A_UI_MAIN)
+    target_link_libraries(${name} PRIVATE wdtestmain_ui)
+  elseif(A_QT_MAIN)
     target_link_libraries(${name} PRIVATE wdtestmain_qt)
   else()
     target_link_libraries(${name} PRIVATE GTest::gtest_main)

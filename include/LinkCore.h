@@ -157,6 +157,325 @@ NET_SDK_API long NET_SDK_Login(const char *address, int port, const char *user,
  * that is not logged in. */
 NET_SDK_API int NET_SDK_Logout(long loginId);
 
+/* ---- Device configuration, information, record search, device log ------ */
+
+/* Every call below that takes a login handle fails with -10003 for a handle
+ * that is not logged in. Replies are awaited on the calling thread. */
+
+/* A calendar time of a search condition. 24 bytes. */
+typedef struct NET_SDK_TIME {
+    int year;
+    int month;
+    int day;
+    int hour;
+    int minute;
+    int second;
+} NET_SDK_TIME;
+
+/* One record file of a device, as a search returns it. 180 bytes. */
+typedef struct NET_SDK_FILE_DATA {
+    int channel;               /* zero-based */
+    int size;                  /* kilobytes */
+    char name[108];            /* the device's path of the file, NUL-terminated */
+    NET_SDK_SYSTEM_TIME start; /* as the device sent it */
+    NET_SDK_SYSTEM_TIME end;
+} NET_SDK_FILE_DATA;
+
+/* Record types of a search: 0 all, 1 alarm, 2 motion, 3 regular, 4 manual
+ * recordings; 10 to 14 the same kinds of pictures. A value 0xFF00 | bits asks
+ * NET_SDK_FindFileByName for several kinds of recordings at once: 0x08
+ * regular, 0x04 motion, 0x02 alarm, 0x10 manual. */
+typedef struct NET_SDK_FINDINFO {
+    int channel; /* zero-based; 255: every channel (search by name only) */
+    int recordType;
+    NET_SDK_TIME start;
+    NET_SDK_TIME end;
+} NET_SDK_FINDINFO;
+
+/* Search by time: the device's record map of each channel in a time range. */
+typedef struct NET_SDK_SearchByTime {
+    int reserved;
+    int channel;
+    int recordType;
+    NET_SDK_SYSTEM_TIME start;
+    NET_SDK_SYSTEM_TIME end;
+    int condition; /* handed to the device as it is */
+} NET_SDK_SearchByTime;
+
+/* One channel's record map as the device sends it, carried unchanged. */
+typedef struct NET_SDK_SearchByTimeInfo {
+    int channel;
+    unsigned char map[720];
+} NET_SDK_SearchByTimeInfo;
+
+typedef struct NET_SDK_SearchByTimeResult {
+    int count; /* entries filled, at most 32 */
+    NET_SDK_SearchByTimeInfo info[32];
+} NET_SDK_SearchByTimeResult;
+
+/* Device log condition: log type (0 all), the position to start from (0:
+ * the oldest entry in the range) and the time range. */
+typedef struct NET_SDK_LogSearchCondition {
+    int type;
+    int position;
+    NET_SDK_SYSTEM_TIME start;
+    NET_SDK_SYSTEM_TIME end;
+} NET_SDK_LogSearchCondition;
+
+/* One device log entry. 160 bytes. */
+typedef struct NET_SDK_LogEntry {
+    int position;
+    unsigned char info[52]; /* carried unchanged */
+    char text[68];          /* GBK, NUL-terminated */
+    unsigned char more[32]; /* carried unchanged */
+    int nextPosition;       /* where a following query starts */
+} NET_SDK_LogEntry;
+
+/* NET_SDK_FindDVRLog's buffer: 20,484 bytes. */
+typedef struct NET_SDK_LogList {
+    int count;
+    NET_SDK_LogEntry entries[128];
+} NET_SDK_LogList;
+
+/* Devices a device found on its own network: each entry is the 144-byte
+ * network record of configuration id 20 (name at 0, IPv4 address at 64,
+ * port at 80, MAC text at 109). 9,220 bytes. */
+typedef struct NET_SDK_SearchByRemote_DeviceAll {
+    int count; /* at most 64 */
+    unsigned char devices[64][144];
+} NET_SDK_SearchByRemote_DeviceAll;
+
+/* The device maker's information (configuration read of device information
+ * selector 4), as the device sends it. */
+typedef struct NET_SDK_OEMInfo {
+    unsigned char info[196];
+} NET_SDK_OEMInfo;
+
+/* The state of the device's disks (2,500 bytes): up to 8 disks of up to 2
+ * partitions, as NET_SDK_GetDVRWorkState reads it. */
+typedef struct NET_SDK_PARTITION_INFO {
+    int type; /* 0 read-write, 1 read-only, 2 event, 3 redundant, 4 pictures */
+    int reserved4;
+    unsigned int totalMB;
+    unsigned int freeMB;
+    int status; /* 0 normal, any other value an error */
+    unsigned char more[132];
+} NET_SDK_PARTITION_INFO;
+typedef struct NET_SDK_DISK_INFO {
+    int number; /* the device's number of the disk */
+    int partitionCount;
+    NET_SDK_PARTITION_INFO partitions[2];
+} NET_SDK_DISK_INFO;
+typedef struct NET_SDK_WORKSTATE {
+    int diskCount;
+    NET_SDK_DISK_INFO disks[8];
+} NET_SDK_WORKSTATE;
+
+/* One disk action for NET_SDK_StorageManage. 24 bytes. */
+typedef struct NET_SDK_DISK_CONTROL {
+    int action;         /* 0 set the partition's type, 1 recover it, 2 divide the disk, 3 format it */
+    int diskIndex;      /* position in NET_SDK_WORKSTATE.disks */
+    int partitionIndex; /* 0 for action 2 */
+    int type;           /* action 0: 0 read-write, 1 read-only, 3 redundant */
+    int recordMB;       /* action 2: size of the recording partition */
+    int pictureMB;      /* action 2: size of the picture partition */
+} NET_SDK_DISK_CONTROL;
+
+/* Configuration id 18: the device time (read only, see NET_SDK_SetSystemDateTime)
+ * and two device records. 192 bytes. */
+typedef struct NET_SDK_CONFIG_NORMAL {
+    NET_SDK_SYSTEM_TIME deviceTime;
+    int value32;
+    int value36;
+    int value40;
+    char text[64];
+    int value108;
+    int value112;
+    unsigned char extra[76]; /* extra[0]: the video standard */
+} NET_SDK_CONFIG_NORMAL;
+
+/* Device users and groups (configuration ids 1 to 8). Texts are GBK and
+ * NUL-terminated when shorter than their field; a right is named by its text
+ * ("ShutDown", "ChannelTitle", ... "Monitor_01" to "Monitor_32", "Replay_01"
+ * to "Replay_32"). A user's password field holds the device's digest of the
+ * password, never the password itself. */
+typedef struct NET_SDK_GROUP_INFO {
+    int rightCount;
+    char memo[32];
+    char name[32];
+    char rights[128][32];
+} NET_SDK_GROUP_INFO; /* 4,164 bytes: ids 5 (add) and 7 (delete, by name) */
+
+typedef struct NET_SDK_USER_INFO {
+    int rightCount;
+    char rights[128][32];
+    char group[32];
+    char memo[32];
+    char name[32];
+    char password[32]; /* id 2 (add): the password, sent as its digest;
+                          id 3 (modify): the digest as read, sent unchanged */
+    unsigned char flag1;
+    unsigned char flag2;
+    unsigned char reserved[2];
+} NET_SDK_USER_INFO; /* 4,232 bytes: ids 2 (add) and 4 (delete, by name) */
+
+typedef struct NET_SDK_USER_MODIFY {
+    char oldName[32];
+    NET_SDK_USER_INFO user;
+} NET_SDK_USER_MODIFY; /* id 3, 4,264 bytes */
+
+typedef struct NET_SDK_GROUP_MODIFY {
+    char oldName[32];
+    NET_SDK_GROUP_INFO group;
+} NET_SDK_GROUP_MODIFY; /* id 6, 4,196 bytes */
+
+typedef struct NET_SDK_PASSWORD_CHANGE {
+    char name[32];
+    char oldDigest[32]; /* the 8-character digests of the passwords */
+    char newDigest[32];
+} NET_SDK_PASSWORD_CHANGE; /* id 8, 96 bytes */
+
+typedef struct NET_SDK_USER_MANAGER_INFO {
+    int rightCount; /* the rights the device offers */
+    char rights[128][32];
+    int groupCount;
+    NET_SDK_GROUP_INFO groups[50];
+    int userCount;
+    NET_SDK_USER_INFO users[60];
+} NET_SDK_USER_MANAGER_INFO; /* id 1, 466,228 bytes */
+
+/*
+ * Reads the configuration named by id into buffer, for one channel (0-based)
+ * or all (-1). size must be the record's exact size (table below; "any": the
+ * record must fit). Waits up to 8,000 ms for the device whatever `wait` is;
+ * wait 0 only sends the request and returns 1 with the buffer zeroed. The
+ * buffer is zeroed first and stays so on failure; *returned gets the bytes
+ * filled.
+ *
+ * Returns 1, or a negative error (also the last error): -1 an id not read
+ * here; -10002 a null buffer or length pointer, a size that is not the
+ * record's, or a reply larger than the buffer; -10005 no reply; -11000 a
+ * reply without result; -11200 the request could not be sent; a device
+ * refusal mapped to an SDK code.
+ *
+ * Configuration ids, with sizes for one channel / all channels; r read, w
+ * write. Records are the device's own bytes except where texts are converted:
+ * GBK here, UTF-8 on the device.
+ *   1 r users, groups, rights (NET_SDK_USER_MANAGER_INFO, 466,228)
+ *   2 w add user (NET_SDK_USER_INFO), 3 w modify user (NET_SDK_USER_MODIFY),
+ *   4 w delete user (NET_SDK_USER_INFO), 5 w add group (NET_SDK_GROUP_INFO),
+ *   6 w modify group (NET_SDK_GROUP_MODIFY), 7 w delete group
+ *   (NET_SDK_GROUP_INFO), 8 w change password (NET_SDK_PASSWORD_CHANGE)
+ *   9 r abilities (any), 10 r encoding abilities (3,028), 11 r PTZ protocols
+ *   (3,204), 12 r serial protocols (3,204), 13-16 r abilities (any)
+ *   17 r device information (NET_SDK_DEVICEINFO, 396)
+ *  18 rw NET_SDK_CONFIG_NORMAL (192)
+ *  19 rw encoding 396 / 12,672      20 rw network 144 (name converted)
+ *  21 rw serial 60 / 1,920          22 rw 52 / 104
+ *  23 rw record schedule 1,360 / 87,040, record mode word at 12
+ *  24 rw motion 1,688 / 54,016      25 rw 1,560 / 49,920
+ *  26 rw 1,556 / 49,792             27 rw alarm input 1,560 / 49,920
+ *  28 rw 8 / 256                    29 rw disk control 24
+ *  30 rw channel titles 348 / 11,136 (write converts the text at 280 of each channel)
+ *  31 rw channel names 2,048 (32 names of 64 bytes, converted both ways)
+ *  32 rw 12   33 rw 40   34 r disks 2,500   36 rw 516   37 rw 144
+ *  38 rw DDNS 1,680 (5 entries of 336, texts at 66 and 132 converted)
+ *  39 rw e-mail 524 (text at 401 converted)   40 rw 208   41 rw 216
+ *  42 rw 212   43 rw 8   44 rw 472 (text at 208 converted, 64 bytes on the device)
+ *  45 w device time (NET_SDK_SYSTEM_TIME, 32)   48 r languages (8,196)
+ *  50 rw 396 / 792   51 r any   52 w any   53 r any   54 rw 4 / 8
+ *  55 r 276   56 r ability (8,196) w 8,196   57 rw 1,720   58 rw 1,356 / 43,392
+ *  59 rw 268   60 rw 208   61 r 200   62 rw 6,784   63 r ability (196) w 196
+ *  64 r video standards (196)   65 rw 16   66 rw 284   67 r access points 1,404
+ *  68 rw 88 / 2,816   69 rw 1,380   70 rw 1,556 / 49,792   72 rw 128   73 rw 412
+ *  74 rw 68   75 rw 48   77 rw 120 / 3,840   78 rw 80 / 2,560
+ *  79 rw digital channels 2,296 / 73,472   80 w 32   81 rw 60   82 rw 64
+ *  83 rw 60 / 1,920   84 r RS-485 protocols (3,204)   85 rw channel modes 2,184
+ *  86 rw 108   87 rw 264   88 r 32   89 rw 4,220 / 33,760   90 rw 36 / 288
+ *  91 w a command without data (size 0, data may be null)   92 rw 520
+ *  93 r search protocols (1,028)
+ * Ids 35, 46, 47, 49, 71, 76 and those not listed are refused (-1); so are
+ * the directions not listed, and a write of 34.
+ */
+NET_SDK_API int NET_SDK_GetDevConfig(long loginId, unsigned long id, int channel, char *buffer,
+                                     unsigned long size, unsigned long *returned, int wait);
+
+/*
+ * Writes the configuration named by id (table above) from data of the
+ * record's exact size and waits wait_ms for the device's answer (id 18 and 85:
+ * 2,000 ms per write). Returns 1, or a negative error (also the last error):
+ * -1 an id not written here or null data; -10002 a size that is not the
+ * record's; -10005 no answer in time; -11000 an answer without result;
+ * -11200 the request could not be built or sent (also a converted text longer
+ * than its field on the device: 64 bytes, 32 for users and groups); a device
+ * refusal mapped to an SDK code. Id 18 writes its two device records, not the
+ * time.
+ */
+NET_SDK_API int NET_SDK_SetDevConfig(long loginId, unsigned long id, int channel, char *data,
+                                     unsigned long size, int wait_ms);
+
+/* The device maker's information. 1, or 0 with the last error set. */
+NET_SDK_API int NET_SDK_GetOEMInfo(long loginId, NET_SDK_OEMInfo *info);
+
+/* The device's work state: its disks and their partitions (configuration id
+ * 34, the device's disk information). 1, or 0 with the last error set. */
+NET_SDK_API int NET_SDK_GetDVRWorkState(long loginId, NET_SDK_WORKSTATE *state);
+
+/* Sets the device's clock (configuration id 45), waiting 2,000 ms for the
+ * answer. 1, or 0 with the last error set. */
+NET_SDK_API int NET_SDK_SetSystemDateTime(long loginId, const NET_SDK_SYSTEM_TIME *time);
+
+/* Starts or stops recording on one channel (0 to 31) or all (-1) through the
+ * record mode of the channel's record schedule (configuration id 23, the word
+ * at 12): start sets it to `mode` (1 always, 2 by schedule), stop to 0 (off).
+ * The schedule is read, changed and written back (8,000 ms and 2,000 ms
+ * waits). 1, or 0 with the last error set (-10002 for another channel or
+ * mode). */
+NET_SDK_API int NET_SDK_StartDVRRecord(long loginId, int channel, int mode);
+NET_SDK_API int NET_SDK_StopDVRRecord(long loginId, int channel);
+
+/* A key press and a network alarm message: the 8 bytes of value as the
+ * device takes them, answer awaited 2,000 ms. 1, or 0 with the last error. */
+NET_SDK_API int NET_SDK_ClickKey(long loginId, long value);
+NET_SDK_API int NET_SDK_SendNetAlarmMsg(long loginId, long value);
+
+/* One disk action (the disk-control write, configuration id 29), answer
+ * awaited 300,000 ms (a format takes long). 0, or the negative error (also
+ * the last error). */
+NET_SDK_API int NET_SDK_StorageManage(long loginId, const NET_SDK_DISK_CONTROL *control);
+
+/*
+ * Searches the device's record files by channel, record type and time: at
+ * most `capacity` entries into files, their number into *count. Waits wait_ms.
+ * 1; or 0 with the last error: -10002 a null argument or capacity below 1;
+ * -11000 more files than the capacity (nothing copied; *count holds how many
+ * the device found, at most 64 per search) or a reply without result; -10005
+ * no reply; -11200 the request could not be sent (also a channel the device
+ * does not have); a device refusal mapped to an SDK code (no file in the
+ * range: -11501). A device answers at most 64 files; search again from the
+ * last file's start for more.
+ */
+NET_SDK_API int NET_SDK_FindFileByName(long loginId, NET_SDK_FINDINFO *find, NET_SDK_FILE_DATA *files,
+                                       int capacity, int *count, int wait_ms);
+
+/* The record maps of a time range (result zeroed first). 1; or 0 with the
+ * last error as NET_SDK_FindFileByName. */
+NET_SDK_API int NET_SDK_FindFileByTime(long loginId, NET_SDK_SearchByTime *find,
+                                       NET_SDK_SearchByTimeResult *result, int wait_ms);
+
+/* One page of the device log into buffer, which must be a NET_SDK_LogList of
+ * exactly `size` = 20,484 bytes (else -11000, buffer untouched): up to 128
+ * entries from condition->position on, texts converted to GBK. The next page
+ * starts at the last entry's nextPosition. Each query waits 10,000 ms.
+ * 1, or 0 with the last error set as NET_SDK_FindFileByName. */
+NET_SDK_API int NET_SDK_FindDVRLog(long loginId, NET_SDK_LogSearchCondition *condition, int *buffer,
+                                   unsigned long size);
+
+/* Lets the device search its own network with a protocol (1: the standard
+ * camera protocol); waits wait_ms. 1, or 0 with the last error set. */
+NET_SDK_API int NET_SDK_SearchDeviceByRemote(long loginId, int protocol,
+                                             NET_SDK_SearchByRemote_DeviceAll *result, int wait_ms);
+
 /* ---- Live video and PTZ ------------------------------------------------ */
 
 /* What NET_SDK_RealPlay asks for. 16 bytes. */
@@ -315,8 +634,10 @@ NET_SDK_API int NET_SDK_StopAlarmCenterListen(void);
 /* Asks the device for a key frame of a channel's stream (0 main, 1 sub);
  * waits up to 2000 ms. 1, or 0 with -10003, -11200, -10005. */
 NET_SDK_API int NET_SDK_MakeKeyFrame(long loginId, int channel, int stream);
-/* what 0 and 1: the device commands 0 and 7 (clear the device log); other
- * values do nothing and give 1. Waits up to wait_ms. 1, or 0 with the error. */
+/* Device commands, each a configuration write whose answer is awaited up to
+ * wait_ms (5000 ms when 0 or less): what 0 is the device command 0, what 1
+ * the device command 7 (clear the device log); other values do nothing and
+ * give 1. 1, or 0 with the last error set. */
 NET_SDK_API int NET_SDK_ControlDVR(long loginId, int what, int wait_ms);
 
 /* Serial ports: NET_SDK_SERIAL_PORT1 or another port type. */
@@ -412,6 +733,99 @@ typedef struct _NET_DDNS_INFO {
  * no valid answer). */
 NET_SDK_API int NET_SDK_GetDDNSInfo(const NET_SearchMode *mode, NET_DDNS_INFO *entries, int capacity,
                                     int *count);
+
+/* ---- Record playback and download --------------------------------------- */
+
+/* A playback or download handle is a non-zero long, never reused. Once
+ * NET_SDK_StopPlayBack / NET_SDK_StopGetFile (or the device's logout, or
+ * NET_SDK_Cleanup) has returned, no callback of that playback or download
+ * runs: the call waits for one that is running on another thread. Made from
+ * inside such a callback, the call returns at once and that callback is the
+ * last. */
+
+/* Playback data, called on the playback's own thread: (playback handle, 0,
+ * data, length, user) with up to 1,024 bytes of the stream in order. Return
+ * above 0 when taken, 0 to be offered the same bytes again about 5 ms later,
+ * below 0 to end the delivery (the playback stays until stopped). */
+typedef int (*NET_SDK_PlayBackDataCallBack)(long playHandle, long dataType, unsigned char *data, long length,
+                                            long user);
+/* Parsed frames of a playback (NET_SDK_PACKET_INFO_EX, as for live streams),
+ * on its own thread: return above 0 when taken,
+ * 0 to be offered the same frame again about 5 ms later, below 0 to end the
+ * delivery. */
+typedef int (*NET_SDK_PlayBackFrameCallBack)(long playHandle, const NET_SDK_PACKET_INFO_EX *frame,
+                                             unsigned long user);
+/* Position of a playback or download: (handle, total kilobytes, position,
+ * user). A playback reports only its end (position -1, once all its data were
+ * delivered), on its own thread. A download reports the kilobytes received on
+ * the thread that receives them, -1 when the last file is complete, -2 when
+ * a write to the local file failed. */
+typedef void (*NET_SDK_PosCallBack)(long handle, long totalSize, long position, long user);
+
+/*
+ * Plays a channel's recordings of a time range (find->recordType, 0: all).
+ * data (required) gets the stream; pos, if given, its end; both get user
+ * (must not be 0). Waits up to 5,000 ms for the device. The playback handle,
+ * or 0 with the last error: -10002 a missing argument; -10005 no answer;
+ * -11200 no playback channel (also a second playback of the same channel of
+ * the device); -11202/-11203/-11502 the data connection could not be set up;
+ * a device refusal.
+ */
+NET_SDK_API long NET_SDK_PlayBackByTime(long loginId, NET_SDK_FINDINFO *find,
+                                        NET_SDK_PlayBackDataCallBack data, long user, NET_SDK_PosCallBack pos,
+                                        long posUser);
+/* Plays one record file; the same results. */
+NET_SDK_API long NET_SDK_PlayBackByName(long loginId, NET_SDK_FILE_DATA *file, NET_SDK_PosCallBack pos,
+                                        NET_SDK_PlayBackDataCallBack data, long user);
+/* Plays one record file cut into frames. */
+NET_SDK_API long NET_SDK_PlayBackByName_Ex(long loginId, NET_SDK_FILE_DATA *file, NET_SDK_PosCallBack pos,
+                                           NET_SDK_PlayBackFrameCallBack frames, long user);
+
+/*
+ * Controls a playback: code 0 pause, 1 resume, 2 seek to `value` seconds
+ * from the file's start, 3 faster by level `value`, 4 slower by level
+ * `value`, 5 seek to `value` percent (1 to 99) of the file's span; seeking is
+ * for playbacks of a file. Bytes buffered before a seek are dropped. 1, or 0
+ * with the last error: -10003 unknown handle; -10002 an unknown code or a
+ * percent outside 1..99; -11001 a seek of a playback by time; -11500 the pause
+ * request could not be sent; -10007 the request could not be sent.
+ */
+NET_SDK_API int NET_SDK_PlayBackControl(long playHandle, long code, long value);
+/* Stops a playback: tells the device (waiting up to 5,000 ms for its answer)
+ * and ends the playback's thread. 1, or 0 with -10003 for an unknown handle. */
+NET_SDK_API int NET_SDK_StopPlayBack(long playHandle);
+
+/*
+ * Downloads one record file into the local file `path` (created or
+ * truncated; its folder must exist). pos, if given, gets the progress with
+ * `user`. Waits up to 5,000 ms for the device. The download handle, or 0 with
+ * the last error: -10002 a missing argument; -11402 the local file could not
+ * be opened; -11200 no download channel (also a second download of the same
+ * channel); -10005 no answer; a device refusal.
+ */
+NET_SDK_API long NET_SDK_GetFileByName(long loginId, NET_SDK_FILE_DATA *file, char *path,
+                                       NET_SDK_PosCallBack pos, long user);
+/*
+ * Downloads every record file of a channel and time range into `folder`
+ * (created with its parents, mode 0755; at most 128 bytes), one local file per
+ * record file named "00_<device address>_<channel + 1>_<yyyymmdd>_<hhmmss>"
+ * after the file's start, or all into the first one when singleFile is
+ * non-zero; recordings get ".h264" (".avi" with NET_SDK_GetFileByTime_V2 and
+ * asAvi non-zero; the bytes are the same), pictures ".jpg" (record types 10
+ * and above, never into one file). The search waits 20,000 ms per 64 files.
+ * The handle, or 0 with the last error: -11501 no file in the range; -10002 a
+ * folder that is too long or cannot be created; the others as
+ * NET_SDK_GetFileByName.
+ */
+NET_SDK_API long NET_SDK_GetFileByTime(long loginId, NET_SDK_FINDINFO *find, char *folder, int singleFile,
+                                       NET_SDK_PosCallBack pos, long user);
+NET_SDK_API long NET_SDK_GetFileByTime_V2(long loginId, NET_SDK_FINDINFO *find, char *folder, int singleFile,
+                                          NET_SDK_PosCallBack pos, long user, int asAvi);
+/* Stops a download (the local files keep what arrived). 1, or 0 with -10003. */
+NET_SDK_API int NET_SDK_StopGetFile(long downloadHandle);
+/* Percent downloaded (0 to 100; 100 once complete), or -10003 for an unknown
+ * handle. */
+NET_SDK_API int NET_SDK_GetDownloadPos(long downloadHandle);
 
 #ifdef __cplusplus
 }

@@ -2,38 +2,22 @@
 
 #include "ui_TipsDlg.h"
 
-#include "AppPaths.h"
+#include "DialogButtonStyle.h"
 #include "GlobalAppData.h"
 #include "InitLanguage.h"
+#include "Seams.h"
 
 #include <QKeyEvent>
 #include <QPixmap>
 #include <QVBoxLayout>
-
-namespace {
-
-QString ButtonStyleSheet()
-{
-    const QString dir = CAppPaths::ResourcesDir() + QStringLiteral("/buttons/");
-    const QString normal = dir + QStringLiteral("sys_bdbtn_normal.png");
-    const QString hover = dir + QStringLiteral("sys_bdbtn_hover.png");
-    const QString press = dir + QStringLiteral("sys_bdbtn_press.png");
-    // The focused button shows the hover picture.
-    return QStringLiteral("QToolButton{\nborder: 0px;\nbackground-image:url(\"%1\");\n}\n"
-                          "QToolButton:hover{\nbackground-image:url(\"%2\");\n}\n"
-                          "QToolButton:pressed{\nbackground-image:url(\"%3\");\n}\n\n"
-                          "QToolButton:focus {\nbackground-image:url(\"%2\");\n}")
-        .arg(normal, hover, press);
-}
-
-} // namespace
 
 TipsDlg::TipsDlg(QWidget *parent)
     : CTitleDialog(parent)
     , m_ui(std::make_unique<Ui_TipsDlg>())
 {
     m_ui->setupUi(this);
-    const QString buttonStyle = ButtonStyleSheet();
+    // The focused button shows the hover picture.
+    const QString buttonStyle = DialogButtonStyleSheet(true);
     m_ui->m_OKBtn->setStyleSheet(buttonStyle);
     m_ui->m_CancelBtn->setStyleSheet(buttonStyle);
     translation();
@@ -69,7 +53,7 @@ int TipsDlg::ExecWithStyle(const QString &message, const QString &title, bool ok
     if (!title.isEmpty())
         setTitle(title);
     m_ui->m_OKBtn->setFocus();
-    return exec();
+    return CSeams::MessageBox().Exec(*this);
 }
 
 void TipsDlg::onOkClicked()

@@ -265,6 +265,12 @@ public:
         }
     }
 
+    // Called with the file name and the key whenever one of the lookups above
+    // misses a picture, icon or style key that a control asks for (optional
+    // keys such as font colours, sizes and text indents are not reported).
+    // Only tests set it (to fail on a key the skin lacks); null removes it.
+    using SkinMissHook = void (*)(const QString &fileName, const QString &key);
+    static void SetSkinMissHook(SkinMissHook hook);
     // The icon of a device-tree node; a null icon for a cell no icon fills.
     QIcon GetDevTreeImage(int nodeType, int state) const;
     // (Re)loads the device-tree icons from IconSetting.Conf group MainWnd.

@@ -7,6 +7,8 @@
 #include <QImageReader>
 #include <QSettings>
 
+#include <atomic>
+
 // The skin files: reading the fixed values at construction, the lookups the
 // pages make later, and the value parsers.
 
@@ -36,6 +38,19 @@ QString Text(const QSettings &settings, const QString &key)
     if (value.typeId() == QMetaType::QStringList)
         return value.toStringList().join(QLatin1Char(','));
     return value.toString();
+}
+
+std::atomic<CGlobalAppData::SkinMissHook> g_skinMissHook{nullptr};
+
+// The text of a key a control cannot do without; an empty one is reported.
+QString Required(const QSettings &settings, const QString &fileName, const QString &key)
+{
+    QString value = Text(settings, key);
+    if (value.isEmpty()) {
+        if (const CGlobalAppData::SkinMissHook hook = g_skinMissHook.load(std::memory_order_acquire))
+            hook(fileName, key);
+    }
+    return value;
 }
 
 int Number(const QSettings &settings, const QString &key)
@@ -229,13 +244,13 @@ QString CGlobalAppData::GetBorderStyle(int which) const
 QString CGlobalAppData::GetUIStyleSheet(const QString &key, const QString &fileName) const
 {
     const QSettings style(SkinFile(m_resourcesDir, fileName), QSettings::IniFormat);
-    return Text(style, key);
+    return Required(style, fileName, key);
 }
 
 QString CGlobalAppData::GetIconPath(const QString &name, const QString &group) const
 {
     const QSettings icons(SkinFile(m_iconsDir, kIconSettingFile), QSettings::IniFormat);
-    return m_iconsDir + QLatin1Char('/') + Text(icons, group + QLatin1Char('/') + name);
+    return m_iconsDir + QLatin1Char('/') + Required(icons, kIconSettingFile, group + QLatin1Char('/') + name);
 }
 
 void CGlobalAppData::GetPicturePath(const QString &group, QString &normal, QString &hover, QString &checked,
@@ -244,10 +259,10 @@ void CGlobalAppData::GetPicturePath(const QString &group, QString &normal, QStri
     const QSettings pictures(SkinFile(m_buttonsDir, fileName), QSettings::IniFormat);
     const QString prefix = m_buttonsDir + QLatin1Char('/');
     const QString keys = group + QLatin1Char('/');
-    normal = prefix + Text(pictures, keys + QStringLiteral("Normal"));
-    hover = prefix + Text(pictures, keys + QStringLiteral("Hover"));
-    checked = prefix + Text(pictures, keys + QStringLiteral("Checked"));
-    disable = prefix + Text(pictures, keys + QStringLiteral("Disable"));
+    normal = prefix + Required(pictures, fileName, keys + QStringLiteral("Normal"));
+    hover = prefix + Required(pictures, fileName, keys + QStringLiteral("Hover"));
+    checked = prefix + Required(pictures, fileName, keys + QStringLiteral("Checked"));
+    disable = prefix + Required(pictures, fileName, keys + QStringLiteral("Disable"));
 }
 
 QString CGlobalAppData::GetBtnPicStyleSheet(const QString &group, int &width, int &height, bool check,
@@ -256,11 +271,11 @@ QString CGlobalAppData::GetBtnPicStyleSheet(const QString &group, int &width, in
     const QSettings pictures(SkinFile(m_buttonsDir, fileName), QSettings::IniFormat);
     const QString prefix = m_buttonsDir + QLatin1Char('/');
     const QString keys = group + QLatin1Char('/');
-    const QString normal = prefix + Text(pictures, keys + QStringLiteral("Normal"));
-    const QString hover = prefix + Text(pictures, keys + QStringLiteral("Hover"));
+    const QString normal = prefix + Required(pictures, fileName, keys + QStringLiteral("Normal"));
+    const QString hover = prefix + Required(pictures, fileName, keys + QStringLiteral("Hover"));
     const QString pressed =
-        prefix + Text(pictures, keys + (check ? QStringLiteral("Check") : QStringLiteral("Click")));
-    const QString disable = prefix + Text(pictures, keys + QStringLiteral("Disable"));
+        prefix + Required(pictures, fileName, keys + (check ? QStringLiteral("Check") : QStringLiteral("Click")));
+    const QString disable = prefix + Required(pictures, fileName, keys + QStringLiteral("Disable"));
 
     QString normalFont = m_skin.mainColorText;
     QString hoverFont = m_skin.mainColorText;
@@ -294,10 +309,10 @@ QString CGlobalAppData::GetItemBtnStyleSheet(const QString &group, int &textStar
     const QSettings pictures(SkinFile(m_buttonsDir, fileName), QSettings::IniFormat);
     const QString prefix = m_buttonsDir + QLatin1Char('/');
     const QString keys = group + QLatin1Char('/');
-    const QString normal = prefix + Text(pictures, keys + QStringLiteral("Normal"));
-    const QString hover = prefix + Text(pictures, keys + QStringLiteral("Hover"));
-    const QString checked = prefix + Text(pictures, keys + QStringLiteral("Checked"));
-    const QString disable = prefix + Text(pictures, keys + QStringLiteral("Disable"));
+    const QString normal = prefix + Required(pictures, fileName, keys + QStringLiteral("Normal"));
+    const QString hover = prefix + Required(pictures, fileName, keys + QStringLiteral("Hover"));
+    const QString checked = prefix + Required(pictures, fileName, keys + QStringLiteral("Checked"));
+    const QString disable = prefix + Required(pictures, fileName, keys + QStringLiteral("Disable"));
 
     const QString start = Text(pictures, keys + QStringLiteral("fontStart"));
     textStart = start.isEmpty() ? 10 : start.toInt();
@@ -332,10 +347,10 @@ CBtnPicState CGlobalAppData::GetBtnPicState(const QString &group, const QString 
     static const char *const plain[] = {"Normal", "Hover", "Click", "Disable"};
     static const char *const checkedFaces[] = {"CheckNormal", "CheckHover", "CheckClick", "CheckDisable"};
     for (const char *key : plain)
-        state.pictures << prefix + Text(pictures, keys + QLatin1String(key));
+        state.pictures << prefix + Required(pictures, fileName, keys + QLatin1String(key));
     if (checkable)
         for (const char *key : checkedFaces)
-            state.pictures << prefix + Text(pictures, keys + QLatin1String(key));
+            state.pictures << prefix + Required(pictures, fileName, keys + QLatin1String(key));
 
     if (!Text(pictures, keys + QStringLiteral("FontNormal")).isEmpty()) {
         static const char *const fonts[] = {"FontNormal", "FontHover", "FontPress", "FontDisable"};
@@ -373,6 +388,11 @@ void CGlobalAppData::CreateDevTreeImage()
         for (const auto &cell : icon.cells)
             m_treeIconIndex[static_cast<size_t>(cell.first)][static_cast<size_t>(cell.second)] = position;
     }
+}
+
+void CGlobalAppData::SetSkinMissHook(SkinMissHook hook)
+{
+    g_skinMissHook.store(hook, std::memory_order_release);
 }
 
 int CGlobalAppData::ParaseQString(const QString &text, QString &first, QString &second)

@@ -10,9 +10,12 @@
 #include <QSettings>
 #include <QStringList>
 
+#include <atomic>
+
 namespace {
 
 CLazyInstance<CInitLanguage> g_instance;
+std::atomic<CInitLanguage::MissHook> g_missHook{nullptr};
 
 // The Language folder beside the application folder, resolved the way the
 // path resolver resolves its folders (so it holds even before bin/ exists).
@@ -99,7 +102,20 @@ bool CInitLanguage::SetCurInterfaceSolution(const QString &configPath)
 
 QString CInitLanguage::ConvertString(const QString &key) const
 {
-    return LanguageText(m_keyTable.get(), key);
+    const QString text = LanguageText(m_keyTable.get(), key);
+    if (text == key) {
+        // Only tests set the hook; a text equal to its key may still be the
+        // file's own text.
+        if (const MissHook hook = g_missHook.load(std::memory_order_acquire))
+            if (!m_keyTable || m_keyTable->value(QStringLiteral("String/") + key).isEmpty())
+                hook(key);
+    }
+    return text;
+}
+
+void CInitLanguage::SetMissHook(MissHook hook)
+{
+    g_missHook.store(hook, std::memory_order_release);
 }
 
 QString CInitLanguage::GetCurrentLanguageFilePath() const

@@ -47,6 +47,12 @@ public:
     // The text of key in the current language, or key itself.
     QString ConvertString(const QString &key) const;
 
+    // Called with the key whenever ConvertString answers with the key itself.
+    // Only tests set it (to fail on a text a language file lacks); null
+    // removes it. Any thread may look up while it is set.
+    using MissHook = void (*)(const QString &key);
+    static void SetMissHook(MissHook hook);
+
     // Path of the current language file; empty when none is current.
     QString GetCurrentLanguageFilePath() const;
     QString GetCurrenLanguage() const;

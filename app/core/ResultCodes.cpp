@@ -5,6 +5,8 @@
 
 namespace {
 
+// Keys of the tables are marked with QT_TR_NOOP so that the language file
+// generator finds them.
 struct CodeText
 {
     int code;
@@ -25,7 +27,7 @@ QString TextOf(const CodeText (&table)[N], int code, const char *fallback)
     return CInitLanguage::Instance()->ConvertString(QString::fromUtf8(key));
 }
 
-const char kUnknownError[] = "Tip.Unknown error!";
+const char kUnknownError[] = QT_TR_NOOP("Tip.Unknown error!");
 
 } // namespace
 
@@ -61,22 +63,22 @@ void ExChangeExceptionCode(int exceptionCode, int &result)
 QString ConvertOpenVideoResult(const Inner_Msg &msg)
 {
     static const CodeText table[] = {
-        {0, "Tip.Success!"},
+        {0, QT_TR_NOOP("Tip.Success!")},
         {-1, kUnknownError},
-        {-3, "Tip.The device is not online!"},
-        {-5, "Tip.Network time out"},
-        {-7, "Tip.Can't find the device!"},
-        {-11, "Tip.Error Happens When Open Channel"},
-        {-12, "Tip.Connect Camera Failed!"},
-        {-13, "Tip.The digi channel has not connected!"},
-        {-14, "Tip.Camera Is Opened"},
+        {-3, QT_TR_NOOP("Tip.The device is not online!")},
+        {-5, QT_TR_NOOP("Tip.Network time out")},
+        {-7, QT_TR_NOOP("Tip.Can't find the device!")},
+        {-11, QT_TR_NOOP("Tip.Error Happens When Open Channel")},
+        {-12, QT_TR_NOOP("Tip.Connect Camera Failed!")},
+        {-13, QT_TR_NOOP("Tip.The digi channel has not connected!")},
+        {-14, QT_TR_NOOP("Tip.Camera Is Opened")},
     };
     return TextOf(table, msg.param, kUnknownError);
 }
 
 QString ConvertVideoException(const Inner_Msg &msg)
 {
-    static const CodeText table[] = {{-1, "Tip.Rtsp error!"}};
+    static const CodeText table[] = {{-1, QT_TR_NOOP("Tip.Rtsp error!")}};
     return TextOf(table, msg.param, kUnknownError);
 }
 
@@ -88,10 +90,10 @@ QString ConvertPlaybackNotify(const Inner_Msg &)
 QString ConvertPlaybackAck(const Inner_Msg &msg)
 {
     static const CodeText table[] = {
-        {-10, "Tip.The channel is opened!"},
-        {-9, "Tip.Open file failed!"},
-        {-8, "Tip.No power!"},
-        {-7, "Tip.The device is removed!"},
+        {-10, QT_TR_NOOP("Tip.The channel is opened!")},
+        {-9, QT_TR_NOOP("Tip.Open file failed!")},
+        {-8, QT_TR_NOOP("Tip.No power!")},
+        {-7, QT_TR_NOOP("Tip.The device is removed!")},
     };
     return TextOf(table, msg.result, kUnknownError);
 }
@@ -99,12 +101,12 @@ QString ConvertPlaybackAck(const Inner_Msg &msg)
 QString ConvertCaptureNotify(const Inner_Msg &msg)
 {
     static const CodeText table[] = {
-        {-8, "Tip.Capture error:No power!"},
-        {-7, "Tip.Capture error:The device is removed!"},
-        {-6, "Tip.Capture error:Login device failed!"},
-        {-2, "Tip.Capture error:Disk full!"},
+        {-8, QT_TR_NOOP("Tip.Capture error:No power!")},
+        {-7, QT_TR_NOOP("Tip.Capture error:The device is removed!")},
+        {-6, QT_TR_NOOP("Tip.Capture error:Login device failed!")},
+        {-2, QT_TR_NOOP("Tip.Capture error:Disk full!")},
     };
-    return TextOf(table, msg.result, "Tip.Capture error:Unknown error!");
+    return TextOf(table, msg.result, QT_TR_NOOP("Tip.Capture error:Unknown error!"));
 }
 
 QString ConvertMsgResult(const Inner_Msg &msg)

@@ -10,6 +10,13 @@
 //   LOGIN t_ms=<ms> dev=<name> conn=<n> user=<name> result=<code> session=<u32>
 //   DROP  t_ms=<ms> dev=<name> conn=<n> reason=<start|length|login|short|idle|slow>
 //   CLOSE t_ms=<ms> dev=<name> conn=<n>
+//   CONFIG t_ms=<ms> dev=<name> conn=<n> cmd=<code> sub=<u32> data=<hex>   (a block of up to 32 bytes
+//   written) USER  t_ms=<ms> dev=<name> conn=<n> cmd=<code> result=<code>           (user or group changed)
+//   LOG   t_ms=<ms> dev=<name> conn=<n> position=<n> count=<n> | cleared
+//   FILE  t_ms=<ms> dev=<name> conn=<n> action=<claim|start|stop|pause|resume|seek|fast|slow|end> ...
+//         (start: kind=<playback|download> ch= files= result=; pause and
+//         resume: ch= sent=<bytes sent of the stream>; seek: ch=
+//         start=<yyyy-mm-dd_hh:mm:ss> offset=; fast and slow: ch= level=)
 // Connections are numbered per device from 1; a user name is printed with
 // bytes outside '!'..'~' and '%' as %XX.
 //
@@ -37,6 +44,20 @@
 //   digital channels, other kinds only analog ones.
 // - the network record (configuration sub-type 15, 144 bytes) holds --name
 //   at 0, the address at 64, the port at 76, 80 and 88, --mac at 109.
+// - configuration blocks of other commands (channel names 1048/1046, device
+//   commands 1450, the time 1452, disk control 1460, 1525, 1540-1544, 1590,
+//   1632, key 1550, network alarm 1506) are answered with their command plus
+//   one; a read returns what a write stored (channel names start as UTF-8
+//   texts, the time as 2024-01-01 12:00:00). Abilities (1360) of sub-types
+//   0-12, 15 and 18; users, groups and rights (1470-1488) from the accounts:
+//   the first in group "admin", the others in "user".
+// - --disk DIR: record files in the device's layout DIR/yyyy-mm-dd/ccc/
+//   hh.mm.ss-hh.mm.ss[T][@x][n].h264 (pictures hh.mm.ss[T][@x][n].jpg),
+//   reported as /mnt/sd/...; searched by name (1440, at most 64 a reply; none
+//   in range: result 109) and by time (1444: a 4-bit record type a minute of
+//   the range's first day), played back and downloaded as tools/devsim/
+//   RecordService.h tells. --log-entries N made-up log entries (1442, pages of
+//   128; device command 7 clears them). --remote-devices N cameras for 1700.
 // - a frame not starting with 0xFF, or of 256,000 bytes or more, drops the
 //   connection.
 //
@@ -47,8 +68,9 @@
 //   KEYFRAME ... ch= stream=      SERIAL ... op=read|write port= [capacity=] len=
 //   TALK     ... action=claim|start|stop format=<four words>    TALKDATA ... len= req= ch= fnv=
 //   GUARD    ... action=subscribe|unsubscribe word1=     ALARM ... ch= type= state=
-//   SNAP     ... ch= bytes= packets=      UPGRADE ... action=start type= | piece index= len= | end pieces= bytes= fnv=
-//   LAN/SETNET/DDNS dev=- conn=0 (LAN search, set-network, DDNS lookups)     COMMAND dev= taken|refused
+//   SNAP     ... ch= bytes= packets=      UPGRADE ... action=start type= | piece index= len= | end pieces=
+//   bytes= fnv= LAN/SETNET/DDNS dev=- conn=0 (LAN search, set-network, DDNS lookups)     COMMAND dev=
+//   taken|refused
 // - a stream claimed with 1413 on a connection of its own (-> 1414) starts with
 //   1410 action 0 on the main one (-> 1411, request id plus one) and sends the
 //   --stream file (framing A or B, looped) at its rate in 1412 packets of at

@@ -13,9 +13,16 @@ namespace wdtest {
 
 inline std::string FixturePath(const std::string &name) { return std::string(WD_FIXTURE_DIR) + "/" + name; }
 
-inline std::vector<uint8_t> ReadFixture(const std::string &name) {
-    std::ifstream in(FixturePath(name), std::ios::binary);
+// A whole file's bytes (none when it cannot be read).
+inline std::vector<uint8_t> ReadBytes(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline std::vector<uint8_t> ReadFixture(const std::string &name)
+{
+    return ReadBytes(FixturePath(name));
 }
 
 // The MD5 column of an ffmpeg framemd5 file, one entry per frame.

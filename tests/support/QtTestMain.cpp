@@ -1,8 +1,17 @@
-// Runs GoogleTest inside a QApplication, for tests that need widgets or an event loop.
+// Runs GoogleTest inside a QApplication, for tests that need widgets or an
+// event loop. Built with WD_UI_HARNESS it also installs the user-interface
+// harness (UiHarness.h): a fresh run-time tree, fresh singletons and fake
+// seams per test.
 #include <QApplication>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
+
+#ifdef WD_UI_HARNESS
+namespace ui {
+void InstallEnvironment();
+}
+#endif
 
 int main(int argc, char **argv)
 {
@@ -15,5 +24,9 @@ int main(int argc, char **argv)
     if (!listing)
         app = std::make_unique<QApplication>(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+#ifdef WD_UI_HARNESS
+    if (!listing)
+        ui::InstallEnvironment();
+#endif
     return RUN_ALL_TESTS();
 }

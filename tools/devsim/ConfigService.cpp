@@ -1,9 +1,11 @@
 #include "ConfigService.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "SimConnection.h"
 #include "SimDevice.h"
+#include "Trace.h"
 
 namespace devsim {
 
@@ -66,7 +68,68 @@ bool Slice(const SRecordSize &size, uint32_t channel, size_t &offset, size_t &le
     return true;
 }
 
+// The blocks of the other commands: the command and sub-type a read sends,
+// those a write sends, and the bytes (0: any). A read is the preamble alone.
+struct SBlock {
+    uint16_t read;
+    uint32_t readSub;
+    uint16_t write;
+    uint32_t writeSub;
+    size_t size;
+};
+
+const SBlock kBlocks[] = {
+    {cmd::kChannelNameRead, 36, cmd::kChannelNameWrite, 36, 2048},
+    {cmd::kDeviceCommand, 1, cmd::kDeviceCommand, 1, 40},
+    {0, 0, cmd::kDeviceCommand, 0, 4},
+    {cmd::kDeviceTime, 0, cmd::kDeviceCommand, 11, 32},
+    {cmd::kDiskControl, 6, cmd::kDiskControl, 6, 24},
+    {cmd::kExtraInfo, 8, 0, 0, 200},
+    {0, 0, cmd::kExtraWrite, 0, 0},
+    {cmd::kExtraRead1, 0, 0, 0, 64},
+    {cmd::kExtraRead2, 0, 0, 0, 48},
+    {0, 0, cmd::kExtraCommand, 0, 32},
+    {0, 0, cmd::kNetAlarm, 13, 8},
+    {0, 0, cmd::kClickKey, 12, 8},
+    {0, 0, cmd::kNoDataCommand, 0, 0},
+};
+constexpr size_t kChannelNamesBlock = 0;
+constexpr size_t kDeviceTimeBlock = 3;
+
+// The device time a read of 1452 returns until one is set: 2024-01-01 12:00:00.
+std::string DefaultTime()
+{
+    std::string t(32, '\0');
+    const uint32_t words[8] = {2024, 1, 1, 0, 12, 0, 0, 0};
+    for (int i = 0; i < 8; ++i)
+        WriteU32(reinterpret_cast<uint8_t *>(&t[4 * size_t(i)]), words[i]);
+    return t;
+}
+
+std::string Hex(const uint8_t *data, size_t size)
+{
+    std::string out;
+    char byte[3];
+    for (size_t i = 0; i < size; ++i) {
+        std::snprintf(byte, sizeof byte, "%02x", data[i]);
+        out += byte;
+    }
+    return out;
+}
+
 }  // namespace
+
+CConfigService::CConfigService(CSimDevice &device) : m_device(device)
+{
+    std::string names(2048, '\0');
+    for (int i = 0; i < 32; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "通道%02d", i + 1);
+        WriteFixedText(reinterpret_cast<uint8_t *>(&names[64 * size_t(i)]), 64, name);
+    }
+    m_blocks[kChannelNamesBlock] = names;
+    m_blocks[kDeviceTimeBlock] = DefaultTime();
+}
 
 bool CConfigService::Handle(CSimConnection &conn, const SFrame &frame)
 {
@@ -78,17 +141,60 @@ bool CConfigService::Handle(CSimConnection &conn, const SFrame &frame)
         Write(conn, frame);
         return true;
     default:
-        return false;
+        return Block(conn, frame);
     }
+}
+
+bool CConfigService::Block(CSimConnection &conn, const SFrame &frame)
+{
+    const uint16_t command = frame.header.command;
+    bool belongs = false;
+    for (const SBlock &b : kBlocks)
+        belongs = belongs || b.read == command || b.write == command;
+    if (!belongs)
+        return false;
+    uint32_t subType = 0, channel = 0;
+    if (!CSimDevice::ReadPreamble(conn, frame, subType, channel))
+        return true;
+    const bool bare = frame.payloadSize == 12;
+    const uint32_t session = frame.header.session;
+    std::string payload = CSimDevice::ResultBlock(session, kResultFailed);
+    for (size_t i = 0; i < sizeof kBlocks / sizeof kBlocks[0]; ++i) {
+        const SBlock &b = kBlocks[i];
+        const bool writes = b.write == command && b.writeSub == subType;
+        const bool reads = b.read == command && b.readSub == subType && (bare || !writes);
+        if (reads) {
+            std::string data = m_blocks[i];
+            if (data.empty()) {
+                data.assign(b.size, '\0');
+                for (size_t k = 0; k < data.size(); ++k)
+                    data[k] = char((k * 7 + command) & 0xFF);
+            }
+            payload = CSimDevice::ResultBlock(session, kResultOk) + data;
+            break;
+        }
+        if (writes) {
+            const size_t size = frame.payloadSize - 12;
+            if (b.size == 0 || size == b.size) {
+                m_blocks[i].assign(reinterpret_cast<const char *>(frame.payload + 12), size);
+                payload = CSimDevice::ResultBlock(session, kResultOk);
+                if (size <= 32)
+                    m_device.Trace().Event("CONFIG", m_device.Name(), conn.Id(),
+                                           " cmd=" + std::to_string(command) +
+                                               " sub=" + std::to_string(subType) +
+                                               " data=" + Hex(frame.payload + 12, size));
+            }
+            break;
+        }
+    }
+    conn.Send(CSimDevice::Reply(frame, uint16_t(command + 1), payload));
+    return true;
 }
 
 std::vector<uint8_t> &CConfigService::Record(uint32_t subType, size_t size)
 {
-    const bool fresh = !m_device.HasConfigRecord(subType);
-    std::vector<uint8_t> &record = m_device.ConfigRecord(subType, size);
-    if (fresh && subType == kNetworkSubType)
-        m_device.FillNetworkRecord(record.data());
-    return record;
+    // The network record is the one set-network by broadcast rewrites.
+    return subType == kNetworkSubType ? m_device.NetworkRecord() : m_device.ConfigRecord(subType, size);
 }
 
 void CConfigService::Read(CSimConnection &conn, const SFrame &frame)

@@ -1,9 +1,16 @@
 #pragma once
-// Configuration reads (1042 -> 1043) and writes (1040 -> 1041) of the plain
-// records kept per sub-type. A device starts with zeroed records, except its
-// network record (sub-type 15), which describes where it listens.
+// Configuration reads and writes: the plain records kept per sub-type (1042
+// -> 1043, 1040 -> 1041), the channel names (1048, 1046) and the blocks of
+// the device commands (1450, 1452, 1460, 1506, 1525, 1540 to 1544, 1550,
+// 1590, 1632), each answered with its command plus one. What a write stores,
+// the matching read returns. A device starts with zeroed records, except its
+// network record (sub-type 15), which describes where it listens, and its
+// channel names, UTF-8 texts.
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "SimService.h"
@@ -14,15 +21,19 @@ class CSimDevice;
 
 class CConfigService : public ISimService {
 public:
-    explicit CConfigService(CSimDevice &device) : m_device(device) {}
+    explicit CConfigService(CSimDevice &device);
     bool Handle(CSimConnection &conn, const SFrame &frame) override;
 
 private:
     void Read(CSimConnection &conn, const SFrame &frame);
     void Write(CSimConnection &conn, const SFrame &frame);
+    // The other commands: a block read or written as a whole.
+    bool Block(CSimConnection &conn, const SFrame &frame);
     std::vector<uint8_t> &Record(uint32_t subType, size_t size);
 
     CSimDevice &m_device;
+    // What was written of the other commands' blocks, by block.
+    std::map<size_t, std::string> m_blocks;
 };
 
 }  // namespace devsim

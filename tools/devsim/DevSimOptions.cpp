@@ -190,6 +190,12 @@ bool CParser::DeviceOption(const std::string &key, const std::string &value,
         return number(0, 5, dev.type);
     if (key == "idle-timeout")
         return number(0, 3600000, dev.idleTimeoutMs);
+    if (key == "disk")
+        return text(4096, dev.disk);
+    if (key == "log-entries")
+        return number(0, 100000, dev.logEntries);
+    if (key == "remote-devices")
+        return number(0, 64, dev.remoteDevices);
     if (key == "serial")
         return text(63, dev.serial);
     if (key == "mac")
@@ -389,6 +395,10 @@ std::string CDevSimOptions::Usage()
            "  --serial TEXT, --mac TEXT, --name TEXT, --firmware TEXT\n"
            "  --mute              accept and read, never answer\n"
            "  --idle-timeout MS   drop a connection silent for MS milliseconds (default 0: never)\n"
+           "  --disk DIR          record files: DIR/yyyy-mm-dd/ccc/hh.mm.ss-hh.mm.ss[T][@x][n].h264\n"
+           "                      (pictures hh.mm.ss[T][@x][n].jpg; ccc the channel from 001)\n"
+           "  --log-entries N     entries of the device log (default 300)\n"
+           "  --remote-devices N  devices a remote search finds, 0-64 (default 3)\n"
            "  --stream FILE       framed stream (framing A or B) sent, looped, as every live stream\n"
            "  --live-limit MS     a live stream ends after MS milliseconds (default 0: when stopped)\n"
            "  --jpeg FILE         JPEG snapshot answer (default: an empty answer)\n"

@@ -25,6 +25,9 @@ struct SDeviceConfig {
     std::string firmware = "V3.10.R01";
     bool mute = false;
     int idleTimeoutMs = 0;             // 0: a silent connection is never dropped
+    std::string disk;                  // folder of record files; empty: none
+    int logEntries = 300;              // entries of the device log
+    int remoteDevices = 3;             // devices a remote search finds
     // ---- Live video, talk, alarms, snapshots, P2P.
     std::string streamFile;            // framed stream (framing A or B) sent as live video
     int liveLimitMs = 0;               // 0: a live stream runs until stopped

@@ -423,6 +423,11 @@ void CDevSimServer::Run(int stopFd)
         // Timed sends first, so that what they queued is written in this pass.
         const int dueMs = TickDevices();
         FlushPending();
+        // Refills after the flush: what they add stays pending, so the poll
+        // below waits for room and the next pass refills again.
+        for (SConn &c : m_conns)
+            if (c.fd >= 0 && !c.conn->Dropped() && c.conn->PendingSize() < ISimService::kRefillMark)
+                c.conn->Device().Refill(*c.conn);
         const Clock::time_point now = Clock::now();
         fds.clear();
         fds.push_back({stopFd, POLLIN, 0});

@@ -15,6 +15,8 @@ public:
 
     // The 396-byte device information block (selector 0).
     std::string DeviceInfoBlock() const;
+    // The 2,500-byte disk information (selector 1).
+    std::string DiskBlock() const;
 
 private:
     CSimDevice &m_device;

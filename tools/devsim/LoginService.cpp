@@ -1,6 +1,5 @@
 #include "LoginService.h"
 
-#include "PasswordDigest.h"
 #include "SimConnection.h"
 #include "SimDevice.h"
 #include "Trace.h"
@@ -40,13 +39,7 @@ void CLoginService::Login(CSimConnection &conn, const SFrame &frame)
     const std::string digest = ReadFixedText(frame.payload + kUserField, kDigestField);
 
     const SDeviceConfig &config = m_device.Config();
-    uint32_t result = kResultUnknownUser;
-    for (const SAccount &account : config.accounts) {
-        if (account.user == user) {
-            result = digest == PasswordDigest(account.password) ? kResultOk : kResultWrongPassword;
-            break;
-        }
-    }
+    const uint32_t result = m_device.Users().CheckLogin(user, digest);
 
     // A new login on the same connection replaces its session.
     if (conn.Session() != 0) {

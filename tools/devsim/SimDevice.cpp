@@ -1,8 +1,13 @@
 #include "SimDevice.h"
 
+#include "AbilityService.h"
 #include "ConfigService.h"
 #include "InfoService.h"
+#include "LogService.h"
 #include "LoginService.h"
+#include "RecordService.h"
+#include "RemoteSearchService.h"
+#include "UserService.h"
 // Live video, talk, alarms, control.
 #include "AlarmService.h"
 #include "ControlService.h"
@@ -17,12 +22,18 @@
 
 namespace devsim {
 
-CSimDevice::CSimDevice(const SDeviceConfig &config, CTrace &trace)
-    : m_config(config), m_trace(trace), m_random(std::random_device{}())
+CSimDevice::CSimDevice(const SDeviceConfig &config, CTrace &trace) :
+    m_config(config), m_trace(trace), m_random(std::random_device{}()), m_users(config)
 {
     m_services.push_back(std::make_unique<CLoginService>(*this));
     m_services.push_back(std::make_unique<CInfoService>(*this));
+    // Before the configuration service: it takes the log's clearing command.
+    m_services.push_back(std::make_unique<CLogService>(*this));
     m_services.push_back(std::make_unique<CConfigService>(*this));
+    m_services.push_back(std::make_unique<CAbilityService>(*this));
+    m_services.push_back(std::make_unique<CUserService>(*this));
+    m_services.push_back(std::make_unique<CRecordService>(*this));
+    m_services.push_back(std::make_unique<CRemoteSearchService>(*this));
     // Live video, talk, alarms, control.
     auto live = std::make_unique<CLiveService>(*this);
     m_live = live.get();
@@ -60,6 +71,12 @@ void CSimDevice::OnFrame(CSimConnection &conn, const SFrame &frame)
         if (service->Handle(conn, frame))
             return;
     }
+}
+
+void CSimDevice::Refill(CSimConnection &conn)
+{
+    for (auto &service : m_services)
+        service->Refill(conn);
 }
 
 void CSimDevice::OnClose(CSimConnection &conn)

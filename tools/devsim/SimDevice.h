@@ -11,6 +11,7 @@
 
 #include "DevSimOptions.h"
 #include "SimService.h"
+#include "SimUsers.h"
 #include "WireFrame.h"
 
 namespace devsim {
@@ -41,6 +42,8 @@ public:
     void OnOpen(CSimConnection &conn, const std::string &peer);
     void OnFrame(CSimConnection &conn, const SFrame &frame);
     void OnClose(CSimConnection &conn);
+    // Lets the device's streams add output to a connection that runs low.
+    void Refill(CSimConnection &conn);
 
     // Sessions live from a successful login until the connection that made
     // them closes or logs in again. Ids are random and never 0.
@@ -58,6 +61,9 @@ public:
     static bool ReadPreamble(CSimConnection &conn, const SFrame &frame, uint32_t &subType,
                              uint32_t &channel);
 
+    // The device's users and groups (every account of its configuration).
+    CSimUsers &Users() { return m_users; }
+
     // A reply to `request`: same session and request id, given command.
     static std::string Reply(const SFrame &request, uint16_t command, const std::string &payload);
     // The 16-byte block that starts every query reply: the result at 4.
@@ -73,12 +79,13 @@ public:
     // The 144-byte network record (configuration sub-type 15), made from the
     // device's settings on first use; set-network by broadcast rewrites it.
     std::vector<uint8_t> &NetworkRecord();
-    void FillNetworkRecord(uint8_t *record) const;
     // Where the device serves P2P channels (0: none).
     void SetP2PPort(uint16_t port) { m_p2pPort = port; }
     uint16_t P2PPort() const { return m_p2pPort; }
 
 private:
+    void FillNetworkRecord(uint8_t *record) const;
+
     SDeviceConfig m_config;
     CTrace &m_trace;
     uint32_t m_addressNbo = 0;
@@ -87,6 +94,7 @@ private:
     std::set<uint32_t> m_sessions;
     std::mt19937 m_random;
     std::map<uint32_t, std::vector<uint8_t>> m_configStore;
+    CSimUsers m_users;
     std::vector<std::unique_ptr<ISimService>> m_services;
     class CLiveService *m_live = nullptr;
     class CControlService *m_control = nullptr;

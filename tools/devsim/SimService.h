@@ -5,6 +5,7 @@
 #include "WireFrame.h"
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,10 @@ public:
     // A control command for this device (its words after the device name);
     // true when the service took it.
     virtual bool Command(const std::vector<std::string> &) { return false; }
+    // Called while the connection has less than kRefillMark bytes waiting,
+    // so that a stream sent as fast as the peer reads can add to it.
+    static constexpr size_t kRefillMark = 256 * 1024;
+    virtual void Refill(CSimConnection &) { }
 };
 
 }  // namespace devsim

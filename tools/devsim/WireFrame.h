@@ -18,6 +18,7 @@ constexpr uint32_t kResultOk = 100;
 constexpr uint32_t kResultFailed = 101;
 constexpr uint32_t kResultWrongPassword = 203;
 constexpr uint32_t kResultUnknownUser = 205;
+constexpr uint32_t kResultNoRecord = 109;
 
 namespace cmd {
 constexpr uint16_t kLogin = 1000;
@@ -29,6 +30,41 @@ constexpr uint16_t kConfigWrite = 1040;
 constexpr uint16_t kConfigWriteReply = 1041;
 constexpr uint16_t kConfigRead = 1042;
 constexpr uint16_t kConfigReadReply = 1043;
+// Configuration blocks, abilities, users, record files, log, remote search.
+constexpr uint16_t kChannelNameWrite = 1046;
+constexpr uint16_t kChannelNameRead = 1048;
+constexpr uint16_t kAbility = 1360;
+constexpr uint16_t kFileControl = 1420;
+constexpr uint16_t kFileControlReply = 1421;
+constexpr uint16_t kPlaybackData = 1422;
+constexpr uint16_t kFileConnection = 1424;
+constexpr uint16_t kFileConnectionReply = 1425;
+constexpr uint16_t kDownloadData = 1426;
+constexpr uint16_t kFindByName = 1440;
+constexpr uint16_t kQueryLog = 1442;
+constexpr uint16_t kFindByTime = 1444;
+constexpr uint16_t kDeviceCommand = 1450;
+constexpr uint16_t kDeviceTime = 1452;
+constexpr uint16_t kDiskControl = 1460;
+constexpr uint16_t kRightList = 1470;
+constexpr uint16_t kUserList = 1472;
+constexpr uint16_t kGroupList = 1474;
+constexpr uint16_t kAddGroup = 1476;
+constexpr uint16_t kModifyGroup = 1478;
+constexpr uint16_t kDeleteGroup = 1480;
+constexpr uint16_t kAddUser = 1482;
+constexpr uint16_t kModifyUser = 1484;
+constexpr uint16_t kDeleteUser = 1486;
+constexpr uint16_t kChangePassword = 1488;
+constexpr uint16_t kNetAlarm = 1506;
+constexpr uint16_t kExtraInfo = 1525;
+constexpr uint16_t kExtraWrite = 1540;
+constexpr uint16_t kExtraRead1 = 1542;
+constexpr uint16_t kExtraRead2 = 1544;
+constexpr uint16_t kClickKey = 1550;
+constexpr uint16_t kExtraCommand = 1590;
+constexpr uint16_t kNoDataCommand = 1632;
+constexpr uint16_t kRemoteSearch = 1700;
 }  // namespace cmd
 
 struct SFrameHeader {

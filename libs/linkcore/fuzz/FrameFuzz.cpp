@@ -58,13 +58,13 @@ struct Harness {
         device->RegisterChannel(new Reader(device, kKindUpgrade, -1, 0, -1));
         device->RegisterChannel(new Reader(device, kKindAlarm, -1, 0, -1));
         device->RegisterChannel(new Reader(device, kKindTalk, -1, 0, -1));
-        // Device-information reads of every selector, keyed by request ids 0 to 4.
+        // Device-information reads of every selector, keyed by request ids 1 to 5.
         for (uint32_t sub = 0; sub < 5; ++sub) {
             afk_search_channel_param_s query;
             query.command = 1020;
             query.configSubType = sub;
             auto *channel = new CDvrSearchChannel(device, query);
-            channel->SetKeys(-1, sub, kQueryConfig);
+            channel->SetKeys(-1, sub + 1, kQueryConfig);
             device->RegisterChannel(channel);
         }
         socket.SetCallBack(nullptr, Handler, nullptr, device);

@@ -84,4 +84,15 @@ enum DvrCommand : uint16_t {
     kCmdNoDataWrite = 1632,
     kCmdRemoteSearch = 1700,
     kCmdRemoteSearchReply = 1701,
+    // Configuration blocks known only by their configuration id.
+    kCmdExtraInfo = 1525, // read, id 61
+    kCmdExtraInfoReply = 1526,
+    kCmdExtraWrite = 1540, // write, id 52
+    kCmdExtraWriteReply = 1541,
+    kCmdExtraRead1 = 1542, // read, id 51
+    kCmdExtraRead1Reply = 1543,
+    kCmdExtraRead2 = 1544, // read, id 53
+    kCmdExtraRead2Reply = 1545,
+    kCmdClickKey = 1550,
+    kCmdExtraCommand = 1590, // write, id 80
 };

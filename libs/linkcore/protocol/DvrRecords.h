@@ -1,17 +1,13 @@
 #pragma once
 // Records the request builders take from their callers.
 
+#include <LinkCore.h>
+
 #include <cstdint>
 
-// One record file of a device, 180 bytes. Time blocks are {year, month, day,
-// spare, hour, minute, second, spare}, carried as the device sent them.
-struct NET_SDK_FILE_DATA {
-    uint32_t channel; // zero-based
-    uint32_t size;
-    char name[108];
-    uint32_t start[8];
-    uint32_t end[8];
-};
+// NET_SDK_FILE_DATA (LinkCore.h): one record file, 180 bytes on the wire.
+// Its time blocks are {year, month, day, spare, hour, minute, second, spare},
+// carried as the device sent them.
 static_assert(sizeof(NET_SDK_FILE_DATA) == 180, "wire record");
 
 // A point of a search range.

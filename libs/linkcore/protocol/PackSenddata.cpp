@@ -102,8 +102,8 @@ Frame FileControl(uint16_t command, uint32_t session, uint32_t requestId, uint8_
     w.Header().channel = headerChannel;
     w.U32(12, actionCode);
     w.Text(20, file.name, sizeof file.name);
-    w.Bytes(128, file.start, sizeof file.start);
-    w.Bytes(160, file.end, sizeof file.end);
+    w.Bytes(128, &file.start, sizeof file.start);
+    w.Bytes(160, &file.end, sizeof file.end);
     w.U32(192, valueX);
     w.U32(196, valueY);
     return w.Take();
@@ -331,7 +331,7 @@ Frame CPackSenddata::BuildDownloadPause(uint32_t session, const NET_SDK_FILE_DAT
                                         uint32_t value)
 {
     return FileControl(kCmdDownload, session, 0, static_cast<uint8_t>(file.channel & 0xFF),
-                       file.channel, pause ? 2 : 3, file, value, 0);
+                       static_cast<uint32_t>(file.channel), pause ? 2 : 3, file, value, 0);
 }
 
 Frame CPackSenddata::BuildSubDownload(uint32_t session, const NET_SDK_FILE_DATA &file, bool flag,
@@ -375,37 +375,6 @@ Frame CPackSenddata::BuildSetupConfig(uint32_t session, uint32_t requestId, uint
     w.U32(4, subType);
     w.Bytes(12, data, length);
     return w.Take();
-}
-
-bool CPackSenddata::IsPlainConfigWrite(uint16_t command, uint32_t subType)
-{
-    switch (command) {
-    case kCmdConfigWrite:
-        // Sub-types with texts to convert, and those no write is defined for.
-        switch (subType) {
-        case 1:
-        case 15:
-        case 18:
-        case 19:
-        case 20:
-        case 40:
-        case 44:
-        case 48:
-            return false;
-        default:
-            return true;
-        }
-    case kCmdDeviceCommand:
-    case kCmdDiskControl:
-    case kCmdNetAlarm:
-    case 1540:
-    case 1550:
-    case 1590:
-    case kCmdNoDataWrite:
-        return true;
-    default:
-        return false; // channel names and user management carry texts to convert
-    }
 }
 
 bool CPackSenddata::Send(CTcpSocket *connection, const Frame &frame)

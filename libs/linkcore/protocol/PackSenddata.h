@@ -70,11 +70,8 @@ public:
                                        uint32_t recordType, const QueryTime &start, const QueryTime &end);
     // A configuration write of a record that goes to the device as it is:
     // header, {session, sub-type, channel (-1 all)}, the record bytes.
-    static Frame BuildSetupConfig(uint32_t session, uint32_t requestId, uint16_t command,
-                                  uint32_t subType, int channel, const uint8_t *data, uint32_t length);
-    // False for a command or sub-type whose record carries texts or rights that
-    // must be converted first, and for commands that are no configuration write.
-    static bool IsPlainConfigWrite(uint16_t command, uint32_t subType);
+    static Frame BuildSetupConfig(uint32_t session, uint32_t requestId, uint16_t command, uint32_t subType,
+                                  int channel, const uint8_t *data, uint32_t length);
 
     // Writes a frame in one piece; false for no connection, an empty frame or a
     // connection that did not take it.

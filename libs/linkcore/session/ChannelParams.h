@@ -65,6 +65,21 @@ struct afk_config_channel_param_s {
     uint32_t length = 0;
 };
 
+class CDvrDownLoadChannel;
+
+// A download (kind 3) or playback (kind 19) channel, on the device's shared
+// file connection; keyed by the file's channel.
+struct afk_download_channel_param_s {
+    ChannelDataCallback callback = nullptr;
+    void *user = nullptr;
+    NET_SDK_FILE_DATA file{};
+    int byTime = 0;
+    int download = 0;
+    uint32_t recordType = 0;
+    int wait_ms = 0;      // for the file connection's claim; 0: 5,000 ms
+    int *error = nullptr; // why the opening failed (an SDK code), when given
+};
+
 // Where a caller waits for one reply. The callback copies into buffer and
 // sets the event; result stays -1 until a reply carries one (100 = success);
 // tooLong marks a reply that did not fit in capacity (nothing is copied).
@@ -80,6 +95,7 @@ struct receivedata_s {
     KQ_LIB::COSEvent event;
     int result = -1;
     bool tooLong = false;
+    int *count = nullptr; // record searches: the files the reply held
 };
 
 // ---- Live video, control requests, talk, alarms and upgrades.
@@ -98,6 +114,7 @@ struct afk_media_channel_param_s {
 // What a one-shot control channel (kind 7) asks for.
 enum ControlKind {
     kControlLive = 0,
+    kControlFile = 1, // start or stop a download or playback
     kControlUpgrade = 2,
     kControlPtz = 3,
     kControlTalk = 4,
@@ -122,6 +139,16 @@ struct afk_control_channel_param_s {
     int snapChannel = 0;           // snapshot: >= 0 JPEG of that channel, -1 or -2 BMP
     const uint8_t *data = nullptr; // serial write
     uint32_t length = 0;
+    // File start and stop: the action (0 start, 1 stop), the download codes
+    // or the playback ones, by time with a record type, and the file.
+    int fileAction = 0;
+    int download = 0;
+    int byTime = 0;
+    uint32_t recordType = 0;
+    NET_SDK_FILE_DATA file{};
+    // Set: the stop is this channel's own (closePlay), sent under the
+    // control request's id.
+    CDvrDownLoadChannel *closePlayOf = nullptr;
 };
 
 // The talk channel (kind 11) on the talk sub-connection.

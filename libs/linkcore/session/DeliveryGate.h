@@ -4,6 +4,7 @@
 // inside a delivery does not wait for that delivery, which then must check
 // Closed() before every further callback.
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -19,12 +20,14 @@ public:
     // Waits for deliveries on other threads that are running now.
     void WaitForOthers();
     bool Closed() const;
+    // Waits up to wait for the gate to close; true once it is closed.
+    bool WaitForClose(std::chrono::milliseconds wait);
 
 private:
     void WaitLocked(std::unique_lock<std::mutex> &lock);
 
     mutable std::mutex m_mutex;
-    std::condition_variable m_left;
+    std::condition_variable m_changed; // a delivery left, or the gate closed
     bool m_closed = false;
     std::vector<std::thread::id> m_inside; // one entry per delivery running
 };

@@ -26,6 +26,10 @@ Frame CDvrControlChannel::BuildRequest(CDvrDevice &device, const afk_control_cha
     switch (param.kind) {
     case kControlLive:
         return CPackSenddata::BuildMonitor(session, requestId, channel, v[0], v[1], 0);
+    case kControlFile:
+        return CPackSenddata::BuildDownload(session, requestId, param.fileAction, param.download,
+                                            static_cast<uint32_t>(param.byTime), param.recordType,
+                                            param.file);
     case kControlUpgrade:
         return CPackSenddata::BuildUpgrade(session, requestId, v[0], true);
     case kControlPtz:

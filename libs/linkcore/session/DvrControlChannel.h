@@ -1,7 +1,7 @@
 #pragma once
-// A one-shot control request (kind 7): live start, upgrade start, PTZ, talk
-// start, snapshot, serial read and write, key frame. The device answers with
-// the request id plus one.
+// A one-shot control request (kind 7): live start, file start and stop
+// (download, playback), upgrade start, PTZ, talk start, snapshot, serial read
+// and write, key frame. The device answers with the request id plus one.
 
 #include "protocol/PackSenddata.h"
 #include "session/DvrChannel.h"
@@ -16,7 +16,7 @@ public:
                               uint32_t requestId);
 
     // Hands the answer to the callback by kind: the result word at payload
-    // offset 4 (live, upgrade, serial write); every answer as accepted (talk);
+    // offset 4 (live, file, upgrade, serial write); every answer as accepted (talk);
     // the data behind the 16-byte head (serial read, refused when shorter than
     // the head; key frame); the payload itself (snapshot).
     int OnRespond(unsigned char *data, int length) override;

@@ -2,6 +2,7 @@
 
 #include "protocol/ByteOrder.h"
 #include "protocol/CommandCodes.h"
+#include "protocol/ConfigRecords.h"
 #include "protocol/PackSenddata.h"
 #include "session/DvrConfigChannel.h"
 #include "session/DvrSearchChannel.h"
@@ -309,19 +310,23 @@ CDvrChannel *CDvrDevice::OpenQuery(const afk_search_channel_param_s &param)
 
 CDvrChannel *CDvrDevice::OpenConfigWrite(const afk_config_channel_param_s &param)
 {
-    if (param.type != 5 || !CPackSenddata::IsPlainConfigWrite(param.command, param.subType))
+    if (param.type != 5)
         return nullptr;
     auto *channel = new (std::nothrow) CDvrConfigChannel(this, param);
     if (!channel)
         return nullptr;
     const uint32_t id = NextRequestId();
     channel->SetKeys(param.channel, id, -1);
-    uint32_t length = param.length;
-    // Device commands carry one value: the first 4 bytes of the data.
-    if (param.command == kCmdDeviceCommand && (param.subType == 0 || param.subType == 7))
-        length = std::min<uint32_t>(length, 4);
-    const Frame frame = CPackSenddata::BuildSetupConfig(SessionId(), id, param.command,
-                                                        param.subType, param.channel, param.data, length);
+    ConfigWriteRequest request;
+    request.session = SessionId();
+    request.requestId = id;
+    request.command = param.command;
+    request.subType = param.subType;
+    request.channel = param.channel;
+    request.data = param.data;
+    request.length = param.length;
+    request.deviceChannels = m_channelCount;
+    const Frame frame = BuildConfigWrite(request);
     if (frame.empty()) {
         channel->channel_decRef();
         return nullptr;
@@ -346,6 +351,9 @@ CDvrChannel *CDvrDevice::device_open_channel(int kind, void *param)
         return OpenTalk(*static_cast<afk_talk_channel_param_s *>(param));
     case kKindAlarm:
         return OpenAlarm(*static_cast<const afk_alarm_channel_param_s *>(param));
+    case kKindDownload:
+    case kKindPlayback:
+        return OpenFileChannel(kind, *static_cast<const afk_download_channel_param_s *>(param));
     default:
         return nullptr;
     }

@@ -57,8 +57,9 @@ public:
     // request. Kinds 2 (query) and 8 (configuration write) open here; null on
     // failure. The returned channel is held by its table: close it with
     // channel_close(), then release it with channel_decRef().
-    // Kinds 1 (live), 6 (alarm), 7 (control) and 11 (talk) open there too;
-    // a live or talk channel first claims its sub-connection.
+    // Kinds 1 (live), 3 (download), 6 (alarm), 7 (control), 11 (talk) and
+    // 19 (playback) open there too; a live, talk, download or playback channel
+    // first claims its sub-connection.
     CDvrChannel *device_open_channel(int kind, void *param);
     // Finds a channel by kind and key and takes a reference on it; null when
     // none is there.
@@ -167,7 +168,8 @@ private:
     char m_user[20] = {};
     std::atomic<bool> m_online{true};
     std::atomic<uint32_t> m_session{0};
-    std::atomic<uint32_t> m_requestCounter{0};
+    // 0 is left to requests that want no answer.
+    std::atomic<uint32_t> m_requestCounter{1};
     std::atomic<bool> m_p2p{false};
     int m_channelCount;
 
@@ -189,16 +191,22 @@ private:
     CDvrChannel *OpenControl(const afk_control_channel_param_s &param);
     CDvrChannel *OpenTalk(afk_talk_channel_param_s &param);
     CDvrChannel *OpenAlarm(const afk_alarm_channel_param_s &param);
+    // A download (kind 3) or playback (kind 19) channel on the shared file
+    // connection; null on failure, with param.error set when given.
+    CDvrChannel *OpenFileChannel(int kind, const afk_download_channel_param_s &param);
     // Connects the sub-connection in slot (made when null) and claims it with
     // the request; 0 once the device accepted, else the SDK error. The slot
-    // keeps the object, disconnected on failure.
-    int ClaimSubConnection(CTcpSocket *&slot, const std::vector<uint8_t> &claim, int wait_ms, bool talk);
+    // keeps the object, disconnected on failure. With claimedOnce a
+    // connection still open from an earlier claim is taken as it is.
+    int ClaimSubConnection(CTcpSocket *&slot, const std::vector<uint8_t> &claim, int wait_ms, bool talk,
+                           bool claimedOnce = false);
     // Takes the connection of a registered live or talk channel out of its
     // slot (null for other channels).
     CTcpSocket *TakeSubConnection(CDvrChannel *channel);
     void HeartbeatLoop(unsigned long period_ms);
 
-    // Sub-connection claims share the reply event and result words: one at a time.
+    // Every sub-connection claim (live, talk, download, playback) takes it:
+    // the claims share the reply event and result words, one at a time.
     std::mutex m_subOpenMutex;
     std::mutex m_snapMutex;
     CDvrChannel *m_snapshot = nullptr; // the BMP snapshot being gathered, with a reference

@@ -1,5 +1,6 @@
-// The device session's channels of live video, talk, control requests and
-// alarms, its snapshot routing and the heartbeat thread of P2P devices.
+// The device session's channels of live video, talk, playback and download,
+// control requests and alarms, its sub-connection claims, its snapshot
+// routing and the heartbeat thread of P2P devices.
 
 #include "session/DvrDevice.h"
 
@@ -8,6 +9,7 @@
 #include "protocol/PackSenddata.h"
 #include "session/DvrAlarmChannel.h"
 #include "session/DvrControlChannel.h"
+#include "session/DvrDownLoadChannel.h"
 #include "session/DvrMediaChannel.h"
 #include "session/DvrTalkChannel.h"
 #include "session/ReplyDispatcher.h"
@@ -25,6 +27,8 @@
 namespace {
 
 constexpr int kSubConnectWait_ms = 5000;
+// ConnectHost's result for a connection that was open already.
+constexpr int kAlreadyConnected = 2;
 
 void Drop(CTcpSocket *connection)
 {
@@ -34,7 +38,8 @@ void Drop(CTcpSocket *connection)
 
 } // namespace
 
-int CDvrDevice::ClaimSubConnection(CTcpSocket *&slot, const Frame &claim, int wait_ms, bool talk)
+int CDvrDevice::ClaimSubConnection(CTcpSocket *&slot, const Frame &claim, int wait_ms, bool talk,
+                                   bool claimedOnce)
 {
     CTcpSocket *connection;
     {
@@ -51,6 +56,8 @@ int CDvrDevice::ClaimSubConnection(CTcpSocket *&slot, const Frame &claim, int wa
         Drop(connection);
         return NET_SDK_ERR_SUB_CONNECT;
     }
+    if (connected == kAlreadyConnected && claimedOnce)
+        return 0;
     // A late answer to an earlier claim must not pass for this one's.
     KQ_LIB::ResetEventEx(m_replyEvent);
     SetSubConnResult(-1);
@@ -132,6 +139,32 @@ CDvrChannel *CDvrDevice::OpenTalk(afk_talk_channel_param_s &param)
     return channel;
 }
 
+CDvrChannel *CDvrDevice::OpenFileChannel(int kind, const afk_download_channel_param_s &param)
+{
+    auto fail = [&param](int code) -> CDvrChannel * {
+        if (param.error)
+            *param.error = code;
+        return nullptr;
+    };
+    if (param.file.channel < 0 || param.file.channel >= m_channelCount)
+        return fail(NET_SDK_ERR_OPEN_CHANNEL);
+    std::lock_guard<std::mutex> claiming(m_subOpenMutex);
+    // Downloads and playbacks share one connection, claimed by the first.
+    const Frame claim = CPackSenddata::BuildSubDownload(SessionId(), param.file, param.download != 0, 0);
+    const int claimed = ClaimSubConnection(
+        m_downloadSubConn, claim, param.wait_ms > 0 ? param.wait_ms : kSubConnectWait_ms, false, true);
+    if (claimed != 0)
+        return fail(claimed);
+    auto *channel = new (std::nothrow) CDvrDownLoadChannel(this, kind, param);
+    if (!channel)
+        return fail(NET_SDK_ERR_NO_MEMORY);
+    if (!RegisterChannel(channel)) {
+        channel->channel_decRef();
+        return fail(NET_SDK_ERR_OPEN_CHANNEL);
+    }
+    return channel;
+}
+
 CDvrChannel *CDvrDevice::OpenControl(const afk_control_channel_param_s &param)
 {
     auto *channel = new (std::nothrow) CDvrControlChannel(this, param);
@@ -139,6 +172,20 @@ CDvrChannel *CDvrDevice::OpenControl(const afk_control_channel_param_s &param)
         return nullptr;
     const uint32_t id = NextRequestId();
     channel->SetKeys(param.channel, id, -1);
+    if (param.kind == kControlFile && param.closePlayOf) {
+        // The file's own channel sends its stop under this request's id and
+        // lets go of the file.
+        if (!RegisterChannel(channel)) {
+            channel->channel_decRef();
+            return nullptr;
+        }
+        if (!param.closePlayOf->closePlay(id)) {
+            channel->channel_close();
+            channel->channel_decRef();
+            return nullptr;
+        }
+        return channel;
+    }
     const Frame request = CDvrControlChannel::BuildRequest(*this, param, id);
     if (request.empty()) {
         channel->channel_decRef();

@@ -3,10 +3,12 @@
 // thread (disconnect and alarm delivery) and the heartbeat thread.
 
 #include "session/DeviceConfig.h"
-// Live video, PTZ, talk, alarms and device control.
+// Live video, PTZ, talk, alarms, device control, playback and download.
 #include "session/AlarmCenter.h"
 #include "session/AlarmDeal.h"
 #include "session/DevControl.h"
+#include "session/Download.h"
+#include "session/PlayBack.h"
 #include "session/PtzControl.h"
 #include "session/RealPlay.h"
 #include "session/Talk.h"
@@ -74,6 +76,8 @@ public:
     static void SetLastError(long error);
 
     Cdeviceconfig &DeviceConfig() { return m_deviceConfig; }
+    CPlayBack &PlayBack() { return m_playBack; }
+    CDownLoad &DownLoad() { return m_download; }
 
     // ---- Live video, PTZ, talk, alarms and device control.
     CRealPlay &RealPlay() { return m_realPlay; }
@@ -159,7 +163,7 @@ private:
 
     Cdeviceconfig m_deviceConfig;
 
-    // ---- Live video, PTZ, talk, alarms and device control.
+    // ---- Live video, PTZ, talk, alarms, device control, playback, download.
     // Closes what the families hold of a device that is logging out.
     void CloseFamilies(CDvrDevice *device);
     static void AlarmSink(void *manager, long handle, const char *state);
@@ -169,6 +173,8 @@ private:
     CAlarmDeal m_alarmDeal{AlarmSink, this};
     CAlarmCenter m_alarmCenter;
     CDevControl m_devControl;
+    CPlayBack m_playBack;
+    CDownLoad m_download{m_deviceConfig};
 };
 
 extern CManager g_Manager;

@@ -1,4 +1,5 @@
-// The manager's part in live video, PTZ, talk, alarms and device control.
+// The manager's part in live video, PTZ, talk, alarms, device control,
+// playback and download.
 
 #include "session/Manager.h"
 
@@ -11,6 +12,9 @@ void CManager::CloseFamilies(CDvrDevice *device)
     m_alarmDeal.CloseChannelOfDevice(device);
     m_devControl.CloseChannelOfDevice(device);
     m_talk.CloseChannelOfDevice(device);
+    // Before the connections close, so that their stops still reach the device.
+    m_playBack.CloseChannelOfDevice(device);
+    m_download.CloseChannelOfDevice(device);
 }
 
 void CManager::AlarmSink(void *manager, long handle, const char *state)

@@ -33,7 +33,6 @@ constexpr Route kRoutes[] = {
     {1474, kKindQuery, Key::RequestId, kQueryConfig},
     {1475, kKindQuery, Key::RequestId, kQueryConfig},
     {1526, kKindQuery, Key::RequestId, kQueryConfig},
-    {1541, kKindQuery, Key::RequestId, kQueryConfig},
     {1543, kKindQuery, Key::RequestId, kQueryConfig},
     {1545, kKindQuery, Key::RequestId, kQueryConfig},
     // Searches.
@@ -54,6 +53,7 @@ constexpr Route kRoutes[] = {
     {1487, kKindConfig, Key::RequestId, 0},
     {1489, kKindConfig, Key::RequestId, 0},
     {1507, kKindConfig, Key::RequestId, 0},
+    {1541, kKindConfig, Key::RequestId, 0},
     {1551, kKindConfig, Key::RequestId, 0},
     {1591, kKindConfig, Key::RequestId, 0},
     {1633, kKindConfig, Key::RequestId, 0},
@@ -77,6 +77,14 @@ constexpr Route kRoutes[] = {
     {kCmdUpgradeProgress, kKindUpgrade, Key::None, 0},
 };
 
+// Replies that answer a read as well as a write: a query channel with the
+// request id is looked for first.
+bool AnswersReadsToo(uint16_t command)
+{
+    return command == kCmdDeviceCommandReply || command == kCmdDiskControlReply ||
+        command == kCmdExtraWriteReply;
+}
+
 const Route *RouteOf(uint16_t command)
 {
     for (const Route &route : kRoutes)
@@ -93,8 +101,11 @@ void Deliver(CDvrDevice &device, const DvrFrameHeader &header, char *frame, int 
     const uint32_t key = route->key == Key::RequestId ? header.requestId
                          : route->key == Key::Channel ? header.channel
                                                       : 0;
-    CDvrChannel *channel =
-        device.GetChannel(route->kind, key, static_cast<uint32_t>(route->querySubType));
+    CDvrChannel *channel = nullptr;
+    if (AnswersReadsToo(header.command))
+        channel = device.GetChannel(kKindQuery, key, kQueryConfig);
+    if (!channel)
+        channel = device.GetChannel(route->kind, key, static_cast<uint32_t>(route->querySubType));
     if (!channel)
         return;
     auto *bytes = reinterpret_cast<unsigned char *>(frame);

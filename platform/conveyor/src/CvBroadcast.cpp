@@ -134,15 +134,20 @@ int CvBroadcast::Close()
     std::shared_ptr<detail::BroadcastState> state;
     std::thread thread;
     KQ_LIB::ThreadEnd end;
+    bool ownThread;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        // Closed from its own thread: hand the thread over before the close
+        // can be seen, so a Cleanup that follows the close finds it.
+        ownThread = m_thread.joinable() && m_thread.get_id() == std::this_thread::get_id();
+        if (ownThread)
+            KQ_LIB::RetireThread(std::move(m_thread), std::move(m_threadEnd));
         state = std::move(m_state);
         thread = std::move(m_thread);
         end = std::move(m_threadEnd);
     }
     if (!state)
         return 0;
-    const bool ownThread = thread.joinable() && thread.get_id() == std::this_thread::get_id();
     state->stop.store(true);
     const uint64_t one = 1;
     ssize_t ignored = write(state->wake, &one, sizeof one);

@@ -224,7 +224,7 @@ TEST_F(LanguageTree, LookupsFromTwoThreadsAtOnce)
 // every language must carry the same keys.
 TEST(ShippedLanguageFiles, EveryTextIsFoundInEveryLanguage)
 {
-    const QDir dir(QStringLiteral(WD_SOURCE_DIR "/resources/Language"));
+    const QDir dir(QStringLiteral(WD_BUILD_DIR "/Language"));
     const QStringList files = dir.entryList(QStringList{QStringLiteral("*.ini")}, QDir::Files, QDir::Name);
     ASSERT_TRUE(files.contains(QStringLiteral("English.ini")));
 

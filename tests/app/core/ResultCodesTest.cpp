@@ -65,7 +65,7 @@ protected:
         ASSERT_TRUE(m_tmp.isValid());
         QDir root(m_tmp.path());
         for (const char *file : {"English.ini", "Chinese.ini"})
-            ASSERT_TRUE(QFile::copy(QStringLiteral(WD_SOURCE_DIR "/resources/Language/") + file,
+            ASSERT_TRUE(QFile::copy(QStringLiteral(WD_BUILD_DIR "/Language/") + file,
                                     root.filePath(QStringLiteral("Language/")) + file));
         QSettings(root.filePath("User/Config.ini"), QSettings::IniFormat).setValue("Basic/Language", "English");
         CInitLanguage::UnInstace();
@@ -153,7 +153,7 @@ TEST(ResultTextKeys, BothLanguageFilesHoldEveryKey)
         "System.Database Error", "System.Prompt", "Tip.Can't find the user!", "Tip.The password error!",
     };
     for (const char *file : {"English.ini", "Chinese.ini"}) {
-        const CSettings language(QStringLiteral(WD_SOURCE_DIR "/resources/Language/") + file);
+        const CSettings language(QStringLiteral(WD_BUILD_DIR "/Language/") + file);
         for (const char *key : keys)
             EXPECT_FALSE(language.value(QStringLiteral("String/") + key).isEmpty()) << file << ": " << key;
     }

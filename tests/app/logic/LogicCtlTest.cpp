@@ -128,6 +128,20 @@ protected:
         m_family = StagedFamily();
         if (m_family >= 0) {
             m_sdkDir = QStringLiteral(WD_STAGED_SDK_DIR);
+            // Likewise the libraries the plug-ins load (the decoders keep
+            // records until the program's end). The plug-ins themselves are
+            // loaded from logicctl's copy and find these by name.
+            static const bool pinned = [] {
+                QDirIterator files(QStringLiteral(WD_STAGED_SDK_DIR), {QStringLiteral("lib*.so*")}, QDir::Files);
+                while (files.hasNext()) {
+                    const QString file = files.next();
+                    const QString name = QFileInfo(file).fileName();
+                    if (name != QLatin1String(kSystemPlugin) && !name.startsWith(QLatin1String("libPlayApi")))
+                        dlopen(QFile::encodeName(file).constData(), RTLD_NOW | RTLD_NODELETE);
+                }
+                return true;
+            }();
+            (void)pinned;
             RecordProperty("netsdk", kSystemPlugin);
             return;
         }
@@ -316,6 +330,12 @@ TEST_F(LogicCtlTest, TwoHundredDevicesLogInAndOutLeavingNoThreadOrDescriptor)
     // The thread sanitizer's runtime starts a thread of its own with the
     // first thread made: not one of ours.
     std::thread([] {}).join();
+    // One start and stop first: what a plug-in starts once per process (the
+    // P2P kit's thread lives as long as libLinkCore, which stays loaded here)
+    // is not left behind by the devices.
+    StartCtl();
+    m_ctl->Stop();
+    m_ctl.reset();
     const int threads = wdtest::Threads();
     const int descriptors = wdtest::Descriptors();
 

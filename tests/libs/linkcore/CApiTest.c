@@ -14,7 +14,11 @@ static void OnDisconnect(long loginId, char *address, long port, unsigned long u
 int main(void)
 {
     int error = 0;
-    if (sizeof(NET_SDK_DEVICEINFO) != 396 || sizeof(NET_SDK_SYSTEM_TIME) != 32) {
+    if (sizeof(NET_SDK_DEVICEINFO) != 396 || sizeof(NET_SDK_SYSTEM_TIME) != 32 ||
+        sizeof(NET_SDK_FILE_DATA) != 180 || sizeof(NET_SDK_FINDINFO) != 56 ||
+        sizeof(NET_SDK_SearchByTimeResult) != 23172 || sizeof(NET_SDK_LogList) != 20484 ||
+        sizeof(NET_SDK_SearchByRemote_DeviceAll) != 9220 || sizeof(NET_SDK_USER_MANAGER_INFO) != 466228 ||
+        sizeof(NET_SDK_CONFIG_NORMAL) != 192 || sizeof(NET_SDK_WORKSTATE) != 2500) {
         fprintf(stderr, "record sizes differ from the wire\n");
         return 1;
     }
@@ -30,6 +34,16 @@ int main(void)
     if (NET_SDK_Logout(42) != 0 || NET_SDK_GetLastError() != NET_SDK_ERR_INVALID_HANDLE) {
         fprintf(stderr, "logout of an unknown handle\n");
         return 1;
+    }
+    {
+        char record[144];
+        unsigned long returned = 0;
+        if (NET_SDK_GetDevConfig(42, 20, -1, record, sizeof record, &returned, 1) !=
+                NET_SDK_ERR_INVALID_HANDLE ||
+            NET_SDK_StopPlayBack(42) != 0 || NET_SDK_GetDownloadPos(42) != NET_SDK_ERR_INVALID_HANDLE) {
+            fprintf(stderr, "calls on unknown handles\n");
+            return 1;
+        }
     }
     if (NET_SDK_Cleanup() != 1 || NET_SDK_GetLastError() != 0) {
         fprintf(stderr, "cleanup failed\n");

@@ -13,6 +13,7 @@
 #include "DevSimProcess.h"
 #include "LiveApiSupport.h"
 #include "LoopbackPeer.h"
+#include "NetNamespaces.h"
 #include "TestThreads.h"
 
 #include <gtest/gtest.h>
@@ -265,73 +266,27 @@ TEST(LanSearch, SetNetworkChangesTheSimulatorsAddress)
         addresses[Mac(buffer.data() + 312 * i)] = Dotted(buffer.data() + 312 * i);
     EXPECT_EQ(addresses[Mac(record.data())], "10.20.30.40");
     EXPECT_EQ(addresses.size(), 2u);
+
+    // A configuration read of the network record sees what set-network wrote.
+    ASSERT_EQ(NET_SDK_Init(nullptr, 0), 1);
+    int error = 0;
+    const long login =
+        NET_SDK_Login("127.0.0.1", sim.Port("b"), "admin", "123456", nullptr, 0, &error, 30000, 1);
+    std::vector<char> network(144);
+    unsigned long returned = 0;
+    const int read = login ? NET_SDK_GetDevConfig(login, 20, -1, network.data(), 144, &returned, 1) : 0;
+    NET_SDK_Cleanup();
+    ASSERT_NE(login, 0) << error;
+    ASSERT_EQ(read, 1);
+    EXPECT_EQ(Dotted(network.data()), "10.20.30.40");
+    EXPECT_EQ(Name(network.data()),
+              "\xC9\xE3\xCF\xF1"
+              "b");
 }
-
-namespace {
-
-// Network namespaces for the devices, a bridge between them and the test.
-class Namespaces {
-public:
-    ~Namespaces() { TearDown(); }
-
-    // Why the machine cannot do it; empty when done.
-    std::string SetUp(int devices)
-    {
-        if (::geteuid() != 0)
-            return "not root";
-        if (std::system("ip -V >/dev/null 2>&1") != 0)
-            return "no ip command";
-        m_prefix = "wd" + std::to_string(::getpid()) + "n";
-        m_home = ::open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC);
-        if (m_home < 0 || ::unshare(CLONE_NEWNET) != 0)
-            return std::string("unshare: ") + std::strerror(errno);
-        m_moved = true;
-        if (!Run("ip link set lo up") || !Run("ip link add wdbr0 type bridge") ||
-            !Run("ip addr add 10.77.0.1/24 dev wdbr0") || !Run("ip link set wdbr0 up") ||
-            !Run("ip route add default dev wdbr0"))
-            return "cannot set up the bridge";
-        for (int i = 1; i <= devices; ++i) {
-            const std::string ns = Device(i), veth = "wdv" + std::to_string(i);
-            if (!Run("ip netns add " + ns))
-                return "ip netns add failed";
-            m_created.push_back(ns);
-            if (!Run("ip link add " + veth + " type veth peer name eth0 netns " + ns) ||
-                !Run("ip link set " + veth + " master wdbr0 up") || !Run("ip -n " + ns + " link set lo up") ||
-                !Run("ip -n " + ns + " addr add " + Address(i) + "/24 dev eth0") ||
-                !Run("ip -n " + ns + " link set eth0 up"))
-                return "cannot connect " + ns;
-        }
-        return "";
-    }
-    std::string Device(int i) const { return m_prefix + std::to_string(i); }
-    static std::string Address(int i) { return "10.77.0." + std::to_string(10 + i); }
-
-    void TearDown()
-    {
-        for (const std::string &ns : m_created)
-            Run("ip netns del " + ns);
-        m_created.clear();
-        if (m_moved && ::setns(m_home, CLONE_NEWNET) == 0)
-            m_moved = false;
-        if (m_home >= 0)
-            ::close(m_home);
-        m_home = -1;
-    }
-
-private:
-    static bool Run(const std::string &command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
-
-    std::string m_prefix;
-    int m_home = -1;
-    bool m_moved = false;
-    std::vector<std::string> m_created;
-};
-
-} // namespace
 
 TEST(LanSearch, FindsDevicesOnABridgeAndSetsTheirNetworkByBroadcast)
 {
-    Namespaces network;
+    wdtest::Namespaces network;
     const std::string failed = network.SetUp(3);
     if (!failed.empty())
         GTEST_SKIP() << "LAN search over network namespaces needs root and 'ip netns' (" << failed
@@ -339,7 +294,7 @@ TEST(LanSearch, FindsDevicesOnABridgeAndSetsTheirNetworkByBroadcast)
     std::vector<std::unique_ptr<DevSimProcess>> devices;
     for (int i = 1; i <= 3; ++i) {
         devices.push_back(std::make_unique<DevSimProcess>());
-        ASSERT_TRUE(devices.back()->Start({"--netns", network.Device(i), "--bind", Namespaces::Address(i),
+        ASSERT_TRUE(devices.back()->Start({"--netns", network.Device(i), "--bind", wdtest::Namespaces::Address(i),
                                            "--lan-port", "34569", "--device", "cam" + std::to_string(i)}))
             << devices.back()->LastError();
     }
@@ -351,7 +306,7 @@ TEST(LanSearch, FindsDevicesOnABridgeAndSetsTheirNetworkByBroadcast)
     for (int i = 0; i < 3; ++i)
         found[Name(buffer.data() + 312 * i)] = Dotted(buffer.data() + 312 * i);
     for (int i = 1; i <= 3; ++i)
-        EXPECT_EQ(found["cam" + std::to_string(i)], Namespaces::Address(i));
+        EXPECT_EQ(found["cam" + std::to_string(i)], wdtest::Namespaces::Address(i));
 
     // cam2 moves to 10.77.0.50.
     const char *cam2 = nullptr;

@@ -118,16 +118,23 @@ protected:
         EXPECT_TRUE(received.frameFieldsConsistent);
         if (!frames)
             return;
-        // Every frame that began at or after the first packet, in order.
-        std::vector<std::pair<int, int>> expected;
+        // The frame callback was set before the raw one, so it may also have
+        // frames from before the first packet: what it got is an unbroken
+        // tail of what was sent that holds every frame from that packet on.
+        std::vector<std::pair<int, int>> sentList;
+        size_t fromStart = 0;
         for (uint64_t i = 0; i < sentFrames; ++i) {
             const ExpectedFrame &f = model.frames[i % model.frames.size()];
             const uint64_t at = (i / model.frames.size()) * model.bytes.size() + f.offset;
+            sentList.emplace_back(f.kind, f.payloadLength);
             if (at >= static_cast<uint64_t>(start))
-                expected.emplace_back(f.kind, f.payloadLength);
+                ++fromStart;
         }
-        ASSERT_EQ(received.frames.size(), expected.size());
-        EXPECT_EQ(received.frames, expected);
+        ASSERT_GE(received.frames.size(), fromStart);
+        ASSERT_LE(received.frames.size(), sentList.size());
+        EXPECT_TRUE(std::equal(received.frames.begin(), received.frames.end(),
+                               sentList.end() - static_cast<long>(received.frames.size())))
+            << "the frames differ from what the device sent";
         int kinds[11] = {};
         for (const auto &frame : received.frames)
             ++kinds[frame.first];
@@ -153,8 +160,8 @@ TEST_F(LiveTest, TenSecondsOfChannelZeroArriveWholeAndInOrder)
     const long live = Play(0);
     ASSERT_NE(live, 0) << NET_SDK_GetLastError();
     Received received;
-    ASSERT_EQ(NET_SDK_SetRealDataCallBack(live, Received::Raw, reinterpret_cast<long>(&received)), 1);
     ASSERT_EQ(NET_SDK_SetRealDataCallBack_EX(live, Received::Frame, reinterpret_cast<unsigned long>(&received)), 1);
+    ASSERT_EQ(NET_SDK_SetRealDataCallBack(live, Received::Raw, reinterpret_cast<long>(&received)), 1);
 
     // A second opening of the same stream shares it: the device is asked once.
     const long again = Play(0);
@@ -190,8 +197,8 @@ TEST_F(LiveTest, ASlowConsumerHoldsTheStreamBackAndLosesNothing)
     ASSERT_NE(live, 0) << NET_SDK_GetLastError();
     Received received;
     received.slowPackets = 60; // 1.2 s behind, while the device keeps its pace
-    ASSERT_EQ(NET_SDK_SetRealDataCallBack(live, Received::Raw, reinterpret_cast<long>(&received)), 1);
     ASSERT_EQ(NET_SDK_SetRealDataCallBack_EX(live, Received::Frame, reinterpret_cast<unsigned long>(&received)), 1);
+    ASSERT_EQ(NET_SDK_SetRealDataCallBack(live, Received::Raw, reinterpret_cast<long>(&received)), 1);
     ExpectTailOfSent(received, model, true);
 }
 

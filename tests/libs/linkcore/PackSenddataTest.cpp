@@ -88,8 +88,8 @@ NET_SDK_FILE_DATA File()
     std::strcpy(file.name, "/mnt/sd/2014-05-01/006/10.00.00-10.30.00[R][@1f][0].h264");
     const uint32_t start[8] = {2014, 5, 1, 9, 10, 0, 0, 7};
     const uint32_t end[8] = {2014, 5, 1, 9, 10, 30, 0, 7};
-    std::memcpy(file.start, start, sizeof start);
-    std::memcpy(file.end, end, sizeof end);
+    std::memcpy(&file.start, start, sizeof start);
+    std::memcpy(&file.end, end, sizeof end);
     return file;
 }
 
@@ -239,13 +239,6 @@ TEST(PackSenddata, RefusesWhatCannotBeSent)
     EXPECT_TRUE(CPackSenddata::BuildDownload(1, 0, 5, 0, 0, 0, NET_SDK_FILE_DATA{}).empty());
     EXPECT_FALSE(CPackSenddata::Send(nullptr, CPackSenddata::BuildKeepAlive(1)));
     EXPECT_FALSE(CPackSenddata::SendToDevice(nullptr, CPackSenddata::BuildKeepAlive(1)));
-
-    // Records carrying texts or rights are not sent as they stand.
-    EXPECT_FALSE(CPackSenddata::IsPlainConfigWrite(1040, 15));
-    EXPECT_FALSE(CPackSenddata::IsPlainConfigWrite(1482, 0));
-    EXPECT_FALSE(CPackSenddata::IsPlainConfigWrite(1046, 36));
-    EXPECT_TRUE(CPackSenddata::IsPlainConfigWrite(1040, 24));
-    EXPECT_TRUE(CPackSenddata::IsPlainConfigWrite(1632, 0));
 }
 
 TEST(PackSenddata, RightTableAndPairLookups)

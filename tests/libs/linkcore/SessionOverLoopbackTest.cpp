@@ -127,8 +127,8 @@ TEST_F(SessionOverLoopback, AWriteReplyWithoutResultWordEndsAtOnce)
     // (a time-out would be -10005).
     int result = 1;
     ScopedThread caller([&] {
-        const uint8_t value[4] = {1};
-        result = config.SetupConfig(device, 1040, 43, 0, value, sizeof value, 3600 * 1000);
+        const uint8_t value[8] = {1};
+        result = config.SetupConfig(device, 1040, 23, 0, value, sizeof value, 3600 * 1000);
     });
     const Request request = ReadRequest();
     ASSERT_TRUE(peer.Write(conn, MakeFrame(1041, Words({0}), request.header.requestId)));
@@ -151,4 +151,40 @@ TEST_F(SessionOverLoopback, APeerClosingMidFrameIsOneDisconnect)
     unsigned char buffer[396];
     int returned = 0;
     EXPECT_EQ(config.QueryConfig(device, 1020, 0, -1, buffer, sizeof buffer, &returned, true, 300), -11200);
+}
+
+TEST_F(SessionOverLoopback, TheGeneralRecordsFirstRefusedWriteIsTheAnswer)
+{
+    // Both parts written and answered; then a refused first part.
+    for (uint32_t firstResult : {100u, 205u}) {
+        SCOPED_TRACE(firstResult);
+        int result = 1;
+        std::vector<char> record(192, 0);
+        record[32] = 7;
+        std::memcpy(record.data() + 44, "general", 8);
+        record[116] = 1;
+        ScopedThread caller([&] { result = config.SetDevConfig(device, 18, -1, record.data(), 192, 1000); });
+        const Request first = ReadRequest();
+        ASSERT_EQ(ReadLe32(first.payload.data() + 4), 33u);
+        ASSERT_EQ(first.payload.size(), 12u + 84u);
+        EXPECT_EQ(first.payload[12], 7);
+        EXPECT_STREQ(reinterpret_cast<const char *>(first.payload.data() + 24), "general");
+        ASSERT_TRUE(peer.Write(conn, Reply(1041, first.header.requestId, firstResult, 0)));
+        if (firstResult == 100) {
+            const Request second = ReadRequest();
+            ASSERT_EQ(ReadLe32(second.payload.data() + 4), 34u);
+            ASSERT_EQ(second.payload.size(), 12u + 76u);
+            EXPECT_EQ(second.payload[12], 1);
+            ASSERT_TRUE(peer.Write(conn, Reply(1041, second.header.requestId, 100, 0)));
+        }
+        caller.Join();
+        EXPECT_EQ(result, firstResult == 100 ? 0 : -11302);
+    }
+    // The refused write was the last request: nothing else follows it.
+    unsigned char buffer[396];
+    int returned = 0;
+    ScopedThread marker(
+        [&] { config.QueryConfig(device, 1020, 0, -1, buffer, sizeof buffer, &returned, true, 300); });
+    const Request next = ReadRequest();
+    EXPECT_EQ(next.header.command, 1020);
 }

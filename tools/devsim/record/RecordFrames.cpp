@@ -3,12 +3,14 @@
 // this process; the library reaches it through a relay on loopback that cuts
 // each direction into frames and writes every frame to a file of its own.
 //
-//   devsim_record <device-to-library dir> <library-to-device dir>
+//   devsim_record <device-to-library dir> <library-to-device dir> [record files dir]
 //
 // The library logs in, reads the device information of every selector, reads
 // and writes a configuration record, reads a selector the device refuses,
-// sends a keep-alive and logs out. Each direction also gets its whole byte
-// stream as one more file.
+// reads configuration records, abilities and the user lists, searches record
+// files (in the simulator's record files, when given) by name and by time,
+// reads the device log, searches for remote devices, sends a keep-alive and
+// logs out. Each direction also gets its whole byte stream as one more file.
 
 #include "DevSimOptions.h"
 #include "DevSimServer.h"
@@ -27,6 +29,7 @@
 #include <set>
 #include <string>
 #include <sys/socket.h>
+#include <memory>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -152,13 +155,20 @@ void Relay(int listenFd, uint16_t devicePort, int stopFd, Recorder &toLibrary, R
 
 int main(int argc, char **argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: devsim_record <device-to-library dir> <library-to-device dir>\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(
+            stderr,
+            "usage: devsim_record <device-to-library dir> <library-to-device dir> [record files dir]\n");
         return 2;
     }
     devsim::SDevSimConfig config;
     std::string error;
-    if (!devsim::CDevSimOptions::Parse({"--device", "dvr1", "--channels", "4"}, config, error)) {
+    std::vector<std::string> options = {"--device", "dvr1", "--channels", "4", "--log-entries", "20"};
+    if (argc == 4) {
+        options.push_back("--disk");
+        options.push_back(argv[3]);
+    }
+    if (!devsim::CDevSimOptions::Parse(options, config, error)) {
         std::fprintf(stderr, "devsim_record: %s\n", error.c_str());
         return 1;
     }
@@ -174,8 +184,8 @@ int main(int argc, char **argv)
     Recorder toLibrary(argv[1]), toDevice(argv[2]);
     std::thread relaying([&] { Relay(listenFd, server.Ports().front().second, stop[0], toLibrary, toDevice); });
 
-    // Request ids count from 0 per login: the information reads of selectors
-    // 0 to 4 carry ids 0 to 4, as the library's fuzz target expects them.
+    // Request ids count from 1 per login: the information reads of selectors
+    // 0 to 4 carry ids 1 to 5, as the library's fuzz target expects them.
     CManager manager;
     manager.Init(nullptr, 0);
     NET_SDK_DEVICEINFO info;
@@ -192,11 +202,37 @@ int main(int argc, char **argv)
                                            static_cast<uint32_t>(record.size()), &returned, true, 5000) != 0;
         // Refused: an unknown selector (the reply reaches no caller).
         config.QueryConfig(device, 1020, 9, -1, record.data(), 396, &returned, true, 500);
-        // Configuration records are not converted yet: the reply is recorded,
-        // the read itself ends with its wait.
-        config.QueryConfig(device, 1042, 24, 0, record.data(), 52, &returned, true, 500);
+        failures += config.QueryConfig(device, 1042, 24, 0, record.data(), 52, &returned, true, 5000) != 0;
         const uint8_t alarm[52] = {1, 0, 0, 0, 5};
         failures += config.SetupConfig(device, 1040, 24, 0, alarm, sizeof alarm, 5000) != 0;
+        // Records with texts, abilities, the user lists, device blocks.
+        const struct {
+            unsigned long id;
+            unsigned long size;
+        } ids[] = {{20, 144},   {31, 2048}, {38, 1680}, {9, 252}, {12, 3204}, {48, 8196},
+                   {1, 466228}, {18, 192},  {29, 24},   {33, 40}, {61, 200},  {51, 64}};
+        std::vector<char> block(466228);
+        unsigned long got = 0;
+        for (const auto &id : ids)
+            failures += config.GetDevConfig(device, id.id, -1, block.data(), id.size, &got, 1) != 0;
+        // Searches, the log and the remote search.
+        if (argc == 4) {
+            NET_SDK_FINDINFO find{0, 0, {2024, 1, 1, 0, 0, 0}, {2024, 1, 1, 23, 59, 59}};
+            NET_SDK_FILE_DATA files[64];
+            int count = 0;
+            failures += config.QueryRecordFileByName(device, find, files, 64, &count, 5000) != 0;
+            NET_SDK_SearchByTime byTime{};
+            byTime.start = {2024, 1, 1, 0, 9, 0, 0, 0};
+            byTime.end = {2024, 1, 1, 0, 11, 0, 0, 0};
+            auto maps = std::make_unique<NET_SDK_SearchByTimeResult>();
+            failures += config.QueryRecordFileByTime(device, byTime, maps.get(), 5000) != 0;
+        }
+        NET_SDK_LogSearchCondition condition{};
+        condition.end = {2030, 1, 1, 0, 0, 0, 0, 0};
+        auto log = std::make_unique<NET_SDK_LogList>();
+        failures += config.QueryLog(device, condition, log.get(), 5000) != 0;
+        auto remote = std::make_unique<NET_SDK_SearchByRemote_DeviceAll>();
+        failures += config.SearchDeviceByRemote(device, 1, remote.get(), 5000) != 0;
         manager.EndDeviceUse(device);
         manager.AllSendHeartBeat();
         failures += manager.Logout_Dev(handle) != 0;

@@ -1,0 +1,110 @@
+#pragma once
+
+#include <QDateTime>
+#include <QFileDialog>
+#include <QString>
+#include <QStringList>
+
+class QAction;
+class QDialog;
+class QMenu;
+class QPoint;
+class QWidget;
+
+// What a test on a headless machine cannot do for real: answer a modal box,
+// pick from a pop-up menu or a file dialog, wait for a date, hear a sound,
+// look at the desktop or watch another program start. Each is a small
+// interface; the real implementation is the default, and a test installs its
+// own with CSeams::Set...(), a null restoring the real one.
+//
+// The controls call through CSeams instead of calling QDialog::exec,
+// QMenu::exec, QFileDialog, QDateTime::currentDateTime, the sound player,
+// QDesktopServices or QProcess directly. GUI thread, except the clock, which
+// any thread may read.
+
+// Runs a modal dialog that the caller has filled (the message box) and
+// returns its result.
+class IModalRunner
+{
+public:
+    virtual ~IModalRunner() = default;
+    virtual int Exec(QDialog &dialog) = 0;
+};
+
+// Runs a pop-up menu at a global position; the chosen action or null.
+class IMenuRunner
+{
+public:
+    virtual ~IMenuRunner() = default;
+    virtual QAction *Exec(QMenu &menu, const QPoint &globalPos) = 0;
+};
+
+// The file and folder dialogs; an empty text when the operator cancels.
+class IFilePicker
+{
+public:
+    virtual ~IFilePicker() = default;
+    virtual QString ExistingDirectory(QWidget *parent, const QString &caption, const QString &dir,
+                                      QFileDialog::Options options) = 0;
+    virtual QString OpenFileName(QWidget *parent, const QString &caption, const QString &dir,
+                                 const QString &filter) = 0;
+    virtual QString SaveFileName(QWidget *parent, const QString &caption, const QString &dir,
+                                 const QString &filter) = 0;
+};
+
+// The local date and time.
+class IClock
+{
+public:
+    virtual ~IClock() = default;
+    virtual QDateTime Now() const = 0;
+    // 1 Monday ... 7 Sunday, as QDate::dayOfWeek.
+    int Weekday() const { return Now().date().dayOfWeek(); }
+};
+
+// Plays a sound file once.
+class ISoundPlayer
+{
+public:
+    virtual ~ISoundPlayer() = default;
+    virtual void Play(const QString &file) = 0;
+};
+
+// Opens a file or folder, given by its absolute path, in the desktop's
+// default program (the file manager for a folder).
+class IDesktop
+{
+public:
+    virtual ~IDesktop() = default;
+    virtual bool Open(const QString &absolutePath) = 0;
+};
+
+// Starts a program that runs on its own.
+class IProcessStarter
+{
+public:
+    virtual ~IProcessStarter() = default;
+    virtual bool StartDetached(const QString &program, const QStringList &arguments) = 0;
+};
+
+class CSeams
+{
+public:
+    static IModalRunner &MessageBox();
+    static IMenuRunner &Menu();
+    static IFilePicker &Files();
+    static IClock &Clock();
+    static ISoundPlayer &Sound();
+    static IDesktop &Desktop();
+    static IProcessStarter &Processes();
+
+    // The object stays the caller's and must outlive its use; null restores
+    // the real implementation.
+    static void SetMessageBox(IModalRunner *runner);
+    static void SetMenu(IMenuRunner *runner);
+    static void SetFiles(IFilePicker *picker);
+    static void SetClock(IClock *clock);
+    static void SetSound(ISoundPlayer *player);
+    static void SetDesktop(IDesktop *desktop);
+    static void SetProcesses(IProcessStarter *starter);
+};

@@ -1,0 +1,264 @@
+// Against the device simulator on loopback: 1,000 configuration reads one
+// after the other (each timed), and a 20 MB playback through the library's
+// buffer and delivery thread against a plain socket reader of the same
+// stream in the same run.
+
+#include "protocol/ByteOrder.h"
+#include "protocol/FrameHeader.h"
+#include "protocol/Md5.h"
+#include "protocol/PackSenddata.h"
+#include "session/DeviceConfig.h"
+#include "session/DvrDevice.h"
+#include "session/Manager.h"
+
+#include "DevSimProcess.h"
+
+#include <benchmark/benchmark.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const char kRecordName[] = "/mnt/sd/2024-01-01/001/10.00.00-10.10.00[R][@1][0].h264";
+
+// A simulated device with a 20 MB recording, for the whole run.
+struct Device {
+    Device()
+    {
+        char folder[] = "/tmp/wd_benchdiskXXXXXX";
+        if (!mkdtemp(folder))
+            std::abort();
+        disk = folder;
+        const std::string dir = disk + "/2024-01-01/001";
+        if (std::system(("mkdir -p '" + dir + "'").c_str()) != 0)
+            std::abort();
+        std::ifstream in(std::string(WD_FIXTURE_DIR) + "/v704_alaw_A.frm", std::ios::binary);
+        const std::vector<char> piece{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        std::ofstream out(dir + "/10.00.00-10.10.00[R][@1][0].h264", std::ios::binary);
+        while (bytes < 20u * 1024 * 1024) {
+            out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+            bytes += piece.size();
+        }
+        out.close();
+        if (!sim.Start({"--device", "dvr1", "--disk", disk}))
+            std::abort();
+        port = sim.Port("dvr1");
+    }
+    ~Device()
+    {
+        sim.Kill(SIGTERM);
+        std::system(("rm -rf '" + disk + "'").c_str());
+    }
+    DevSimProcess sim;
+    std::string disk;
+    size_t bytes = 0;
+    uint16_t port = 0;
+};
+
+Device &TheDevice()
+{
+    static Device device;
+    return device;
+}
+
+struct Login {
+    Login()
+    {
+        manager.Init(nullptr, 0);
+        int error = 0;
+        handle =
+            manager.Login_Dev("127.0.0.1", TheDevice().port, "admin", "123456", nullptr, &error, 0, 5000, 1);
+        if (!handle || manager.IsDeviceValid(handle, &device, nullptr, nullptr) != 0)
+            std::abort();
+    }
+    ~Login()
+    {
+        manager.EndDeviceUse(device);
+        manager.Uninit();
+    }
+    CManager manager;
+    long handle = 0;
+    CDvrDevice *device = nullptr;
+};
+
+void BM_ConfigRead1000(benchmark::State &state)
+{
+    Login login;
+    Cdeviceconfig &config = login.manager.DeviceConfig();
+    const unsigned long id = static_cast<unsigned long>(state.range(0));
+    const unsigned long size = id == 20 ? 144 : 87040;
+    const int channel = id == 20 ? 0 : -1;
+    std::vector<char> buffer(size);
+    std::vector<double> micros;
+    for (auto _ : state) {
+        for (int i = 0; i < 1000; ++i) {
+            unsigned long got = 0;
+            const auto start = Clock::now();
+            if (config.GetDevConfig(login.device, id, channel, buffer.data(), size, &got, 1) != 0)
+                state.SkipWithError("read failed");
+            micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+        }
+    }
+    std::sort(micros.begin(), micros.end());
+    double sum = 0;
+    for (double m : micros)
+        sum += m;
+    state.counters["mean_us"] = sum / static_cast<double>(micros.size());
+    state.counters["p50_us"] = micros[micros.size() / 2];
+    state.counters["p99_us"] = micros[micros.size() * 99 / 100];
+    state.counters["max_us"] = micros.back();
+    state.counters["reads"] = static_cast<double>(micros.size());
+}
+
+struct Sink {
+    std::atomic<size_t> bytes{0};
+    std::atomic<bool> ended{false};
+    static int Data(long, long, unsigned char *, long length, long user)
+    {
+        reinterpret_cast<Sink *>(user)->bytes += static_cast<size_t>(length);
+        return 1;
+    }
+    static void End(long, long, long position, long user)
+    {
+        if (position == -1)
+            reinterpret_cast<Sink *>(user)->ended = true;
+    }
+};
+
+NET_SDK_FILE_DATA Record()
+{
+    NET_SDK_FILE_DATA file{};
+    std::strcpy(file.name, kRecordName);
+    file.size = static_cast<int>(TheDevice().bytes / 1024);
+    file.start = {2024, 1, 1, 0, 10, 0, 0, 0};
+    file.end = {2024, 1, 1, 0, 10, 10, 0, 0};
+    return file;
+}
+
+void BM_PlayBackDelivery(benchmark::State &state)
+{
+    Login login;
+    const NET_SDK_FILE_DATA file = Record();
+    for (auto _ : state) {
+        Sink sink;
+        int error = 0;
+        const long play = login.manager.PlayBack().PlayBackByName(login.device, &file, Sink::End, Sink::Data,
+                                                                  reinterpret_cast<long>(&sink), error);
+        if (!play) {
+            state.SkipWithError("no playback");
+            break;
+        }
+        while (!sink.ended.load())
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        login.manager.PlayBack().StopPlayBack(play);
+        if (sink.bytes.load() != TheDevice().bytes)
+            state.SkipWithError("bytes lost");
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * TheDevice().bytes));
+}
+
+// ---- a plain socket reader of the same stream ----
+
+int Connect(uint16_t port)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(port);
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd, reinterpret_cast<sockaddr *>(&sa), sizeof sa) != 0)
+        std::abort();
+    int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    return fd;
+}
+
+bool ReadAll(int fd, uint8_t *out, size_t n)
+{
+    while (n > 0) {
+        const ssize_t got = recv(fd, out, n, 0);
+        if (got <= 0)
+            return false;
+        out += got;
+        n -= static_cast<size_t>(got);
+    }
+    return true;
+}
+
+// One frame's header and payload into buffer; false at the connection's end.
+bool ReadFrame(int fd, DvrFrameHeader &header, std::vector<uint8_t> &buffer)
+{
+    uint8_t head[kFrameHeaderSize];
+    if (!ReadAll(fd, head, sizeof head))
+        return false;
+    DecodeFrameHeader(head, sizeof head, header);
+    buffer.resize(header.length);
+    return ReadAll(fd, buffer.data(), header.length);
+}
+
+void Send(int fd, const Frame &frame)
+{
+    if (send(fd, frame.data(), frame.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(frame.size()))
+        std::abort();
+}
+
+void BM_PlainReader(benchmark::State &state)
+{
+    const uint16_t port = TheDevice().port;
+    const int control = Connect(port);
+    unsigned char digest[8] = {};
+    MD5Encrypt(reinterpret_cast<const signed char *>("123456"), digest);
+    Send(control, CPackSenddata::BuildLogin("admin", digest));
+    DvrFrameHeader header;
+    std::vector<uint8_t> payload;
+    if (!ReadFrame(control, header, payload) || payload.size() < 20)
+        std::abort();
+    const uint32_t session = ReadLe32(payload.data() + 16);
+    const NET_SDK_FILE_DATA file = Record();
+    const int data = Connect(port);
+    Send(data, CPackSenddata::BuildSubDownload(session, file, false, 0));
+    if (!ReadFrame(data, header, payload))
+        std::abort();
+    uint32_t requestId = 1;
+    for (auto _ : state) {
+        Send(control, CPackSenddata::BuildDownload(session, requestId++, 0, 0, 0, 0, file));
+        size_t bytes = 0;
+        for (;;) {
+            if (!ReadFrame(data, header, payload))
+                std::abort();
+            if (header.subType != 0)
+                break;
+            bytes += payload.size();
+        }
+        if (bytes != TheDevice().bytes)
+            state.SkipWithError("bytes lost");
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * TheDevice().bytes));
+    close(data);
+    close(control);
+}
+
+} // namespace
+
+BENCHMARK(BM_ConfigRead1000)->Arg(20)->Arg(23)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlayBackDelivery)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainReader)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+BENCHMARK_MAIN();

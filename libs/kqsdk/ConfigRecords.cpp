@@ -1,0 +1,226 @@
+#include "ConfigRecords.h"
+
+#include "TextCodec.h"
+
+#include <algorithm>
+
+namespace kq {
+
+namespace {
+
+constexpr size_t kSections = 7 * 6;
+constexpr size_t kSectionSize = 28;
+constexpr int kGridRows = 32;
+
+// Plug-in entries.
+constexpr AlarmLayout kAlarmInputEntry{1368, 4,    5,    8,    {1184, 1185, 1186}, 1187, 1224, 1232, 1233,
+                                       1272, 1280, 1281, 1313, 1314, 1352, -1};
+constexpr AlarmLayout kDetectionEntry{2976, -1,   4,    1616, {2792, 2793, 2794}, 2795, 2832, 2840, 2841,
+                                      2880, 2888, 2889, 2921, 2922, 2960, 16};
+
+// Device entries.
+constexpr AlarmLayout kAlarmInputDevice{1560, 4,  0,    296,  {1477, 1478, 1475}, 24, 36, 1472, 8,
+                                        12,   1474, 20, 1473, 16, 32, -1};
+constexpr AlarmLayout kDetection1Device{1560, -1, 0,    296,  {1477, 1478, 1475}, 24, 36, 1472, 8,
+                                        12,   1474, 20, 1473, 16, 32, -1};
+constexpr AlarmLayout kDetection2Device{1556, -1, 0,    292,  {1473, 1474, 1471}, 20, 32, 1468, 4,
+                                        8,    1470, 16, 1469, 12, 28, -1};
+constexpr AlarmLayout kDetection0Device{1688, -1, 0,    424,  {1605, 1606, 1603}, 152, 164, 1600, 136,
+                                        140,  1602, 148, 1601, 144, 160, 8};
+
+constexpr size_t kDetectionSetSize = 32 * 2976;
+const AlarmSet kAlarmInputs{27, &kAlarmInputEntry, &kAlarmInputDevice, 8, 0};
+const AlarmSet kDetectionSets[3] = {
+    {24, &kDetectionEntry, &kDetection0Device, 16, 0},
+    {25, &kDetectionEntry, &kDetection1Device, 16 + kDetectionSetSize, 1},
+    {26, &kDetectionEntry, &kDetection2Device, 16 + 2 * kDetectionSetSize, 2},
+};
+
+void MaskToFlags(uint32_t mask, unsigned char *flags)
+{
+    for (int i = 0; i < 32; ++i)
+        flags[i] = (mask >> i) & 1u;
+}
+
+uint32_t FlagsToMask(const unsigned char *flags)
+{
+    uint32_t mask = 0;
+    for (int i = 0; i < 32; ++i)
+        if (flags[i] == 1)
+            mask |= 1u << i;
+    return mask;
+}
+
+} // namespace
+
+const AlarmSet &AlarmInputSet()
+{
+    return kAlarmInputs;
+}
+
+const AlarmSet *DetectionSet(uint64_t selector)
+{
+    switch (selector) {
+    case 0: return &kDetectionSets[0];
+    case 2: return &kDetectionSets[1];
+    case 1: return &kDetectionSets[2];
+    }
+    return nullptr;
+}
+
+void AlarmEntryToPlugin(const AlarmLayout &p, const AlarmLayout &s, const unsigned char *device,
+                        unsigned char *entry, int channel)
+{
+    std::memset(entry, 0, p.entrySize);
+    PutI32(entry, 0, channel);
+    if (p.enableA >= 0)
+        entry[p.enableA] = device[s.enableA];
+    entry[p.enableB] = device[s.enableB];
+    for (size_t k = 0; k < kSections; ++k) {
+        unsigned char *to = entry + p.schedule + kSectionSize * k;
+        const unsigned char *from = device + s.schedule + kSectionSize * k;
+        to[0] = GetI32(from, 0) != 0;
+        std::memcpy(to + 4, from + 4, kSectionSize - 4);
+    }
+    for (int i = 0; i < 3; ++i)
+        entry[p.bytes[i]] = device[s.bytes[i]];
+    MaskToFlags(GetU32(device, s.flags1), entry + p.flags1);
+    PutI64(entry, p.value1, GetI32(device, s.value1));
+    entry[p.byte4] = device[s.byte4];
+    MaskToFlags(GetU32(device, s.flags2), entry + p.flags2);
+    PutU64(entry, p.value2, GetU32(device, s.value2));
+    entry[p.byte5] = device[s.byte5];
+    MaskToFlags(GetU32(device, s.flags3), entry + p.flags3);
+    entry[p.byte6] = device[s.byte6];
+    MaskToFlags(GetU32(device, s.flags4), entry + p.flags4);
+    PutI64(entry, p.value3, GetI32(device, s.value3));
+    if (p.grid >= 0 && s.grid >= 0)
+        for (int r = 0; r < kGridRows; ++r)
+            MaskToFlags(GetU32(device, size_t(s.grid) + 4 * size_t(r)), entry + p.grid + 32 * r);
+}
+
+void AlarmEntryToDevice(const AlarmLayout &p, const AlarmLayout &s, const unsigned char *entry,
+                        unsigned char *device)
+{
+    if (p.enableA >= 0)
+        device[s.enableA] = entry[p.enableA];
+    device[s.enableB] = entry[p.enableB] != 0 ? 1 : 0;
+    for (size_t k = 0; k < kSections; ++k) {
+        const unsigned char *from = entry + p.schedule + kSectionSize * k;
+        unsigned char *to = device + s.schedule + kSectionSize * k;
+        PutI32(to, 0, from[0] != 0 ? 1 : 0);
+        std::memcpy(to + 4, from + 4, kSectionSize - 4);
+    }
+    for (int i = 0; i < 3; ++i)
+        device[s.bytes[i]] = entry[p.bytes[i]];
+    PutI32(device, s.flags1, static_cast<int32_t>(FlagsToMask(entry + p.flags1)));
+    PutI32(device, s.value1, static_cast<int32_t>(GetI64(entry, p.value1)));
+    device[s.byte4] = entry[p.byte4];
+    PutI32(device, s.flags2, static_cast<int32_t>(FlagsToMask(entry + p.flags2)));
+    PutI32(device, s.value2, static_cast<int32_t>(GetU64(entry, p.value2)));
+    device[s.byte5] = entry[p.byte5];
+    PutI32(device, s.flags3, static_cast<int32_t>(FlagsToMask(entry + p.flags3)));
+    device[s.byte6] = entry[p.byte6];
+    PutI32(device, s.flags4, static_cast<int32_t>(FlagsToMask(entry + p.flags4)));
+    PutI32(device, s.value3, static_cast<int32_t>(GetI64(entry, p.value3)));
+    // Cells that are set add to the device's rows; clear ones leave them.
+    if (p.grid >= 0 && s.grid >= 0)
+        for (int r = 0; r < kGridRows; ++r) {
+            const size_t row = size_t(s.grid) + 4 * size_t(r);
+            PutI32(device, row, static_cast<int32_t>(GetU32(device, row) | FlagsToMask(entry + p.grid + 32 * r)));
+        }
+}
+
+namespace {
+
+constexpr int kRemoteDevices = 8; // sub-entries a 2,296-byte entry holds
+
+int64_t MapLinkToPlugin(int32_t v)
+{
+    return v == 2 ? 5 : v == 1 ? 1 : v == 0 ? 2 : 0;
+}
+int32_t MapLinkToDevice(int64_t v)
+{
+    return v == 5 ? 2 : v == 2 ? 0 : v == 1 ? 1 : -1;
+}
+
+int RemoteCount(int64_t n)
+{
+    return n < 0 ? 0 : (n > kRemoteDevices ? kRemoteDevices : int(n));
+}
+
+} // namespace
+
+void DigitalEntryToPlugin(const unsigned char *v, unsigned char *e)
+{
+    std::memset(e, 0, kDigitalEntrySize);
+    PutI32(e, 0, GetI32(v, 0));
+    PutI64(e, 16, GetI32(v, 4));
+    PutU64(e, 32, GetU32(v, 12));
+    PutI32(e, 40, GetI32(v, 16));
+    const int n = RemoteCount(GetI32(v, 20));
+    PutI64(e, 104, n);
+    for (int k = 0; k < n; ++k) {
+        unsigned char *s = e + 112 + 264 * size_t(k);
+        const unsigned char *u = v + 24 + 284 * size_t(k);
+        PutI32(s, 0, u[0]);
+        CopyText(s + 4, 32, u + 212, 64);
+        CopyText(s + 36, 64, u + 129, 64);
+        PutI64(s, 104, GetI32(u, 200));
+        CopyText(s + 112, 32, u + 1, 64);
+        CopyText(s + 144, 32, u + 65, 64);
+        PutI64(s, 176, MapLinkToPlugin(GetI32(u, 276)));
+        PutI64(s, 184, GetI32(u, 204));
+        PutI64(s, 192, GetI32(u, 280));
+        PutI32(s, 224, GetI32(u, 196));
+    }
+}
+
+void DigitalEntryToDevice(const unsigned char *e, unsigned char *v, bool oneChannel)
+{
+    PutI32(v, 0, GetI32(e, 0));
+    PutI32(v, 4, static_cast<int32_t>(GetI64(e, 16)));
+    PutI32(v, 12, static_cast<int32_t>(GetU64(e, 32)));
+    PutI32(v, 16, GetI32(e, 40));
+    const int n = RemoteCount(GetI64(e, 104));
+    PutI32(v, 20, n);
+    for (int k = 0; k < n; ++k) {
+        const unsigned char *s = e + 112 + 264 * size_t(k);
+        unsigned char *u = v + 24 + 284 * size_t(k);
+        u[0] = GetI32(s, 0) != 0 ? 1 : 0;
+        CopyText(u + 1, 64, s + 112, 32);
+        CopyText(u + 65, 64, s + 144, 32);
+        CopyText(u + 129, 64, s + 36, 64);
+        CopyText(u + 212, 64, s + 4, 32);
+        PutI32(u, 196, 1);
+        PutI32(u, 200, static_cast<int32_t>(GetI64(s, 104)));
+        PutI32(u, 276, MapLinkToDevice(GetI64(s, 176)));
+        if (oneChannel) {
+            PutI32(u, 204, static_cast<int32_t>(GetI64(s, 184)));
+            PutI32(u, 280, static_cast<int32_t>(GetI64(s, 192)));
+        }
+    }
+}
+
+void UsersToUtf8(NET_SDK_USER_MANAGER_INFO &list)
+{
+    const int groups = std::clamp(list.groupCount, 0, 50);
+    const int members = std::clamp(list.userCount, 0, 60);
+    for (int i = 0; i < groups; ++i) {
+        FieldToUtf8(list.groups[i].memo, sizeof list.groups[i].memo);
+        FieldToUtf8(list.groups[i].name, sizeof list.groups[i].name);
+    }
+    for (int i = 0; i < members; ++i) {
+        FieldToUtf8(list.users[i].group, sizeof list.users[i].group);
+        FieldToUtf8(list.users[i].name, sizeof list.users[i].name);
+    }
+}
+
+void LogToUtf8(NET_SDK_LogList &page)
+{
+    const int count = std::clamp(page.count, 0, 128);
+    for (int i = 0; i < count; ++i)
+        FieldToUtf8(page.entries[i].text, sizeof page.entries[i].text);
+}
+
+} // namespace kq

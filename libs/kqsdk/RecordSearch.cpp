@@ -1,0 +1,136 @@
+// The record search: pages of the device's record files gathered on the
+// adapter's query thread and handed to the application in one callback.
+
+#include "NetTimes.h"
+#include "SDKKQConnect.h"
+
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace {
+
+constexpr int kPageEntries = 64;
+constexpr int kPageWait_ms = 5000;
+
+bool EndsNextDay(const NET_SDK_SYSTEM_TIME &start, const NET_SDK_SYSTEM_TIME &end)
+{
+    const auto date = [](const NET_SDK_SYSTEM_TIME &t) { return (int64_t(t.year) * 100 + t.month) * 100 + t.day; };
+    return date(end) > date(start);
+}
+
+bool EndsEarlierInTheDay(const NET_SDK_SYSTEM_TIME &start, const NET_SDK_SYSTEM_TIME &end)
+{
+    const auto secs = [](const NET_SDK_SYSTEM_TIME &t) { return (int64_t(t.hour) * 60 + t.minute) * 60 + t.second; };
+    return secs(end) < secs(start);
+}
+
+} // namespace
+
+// One accepted record search: the request's copy and the callback.
+struct CSDKKQConnect::Search
+{
+    CSDKKQConnect *adapter = nullptr;
+    RQ_QUERY_RECORD request{};
+    KQ_RecordQueryCallBack callback = nullptr;
+    uint64_t user = 0;
+};
+
+int64_t CSDKKQConnect::QueryRecordFile(const RQ_QUERY_RECORD *request, KQ_RecordQueryCallBack callback,
+                                       uint64_t user)
+{
+    if (!request || request->maxResults < 1)
+        return -1;
+    std::lock_guard<std::mutex> lock(m_queryMutex);
+    if (m_searching || m_stopping)
+        return -1;
+    // The last search's thread has ended its procedure; its object waits
+    // for the thread's very end when destroyed.
+    m_queryThread.reset();
+    auto *search = new (std::nothrow) Search;
+    if (!search)
+        return -1;
+    search->adapter = this;
+    search->request = *request;
+    search->callback = callback;
+    search->user = user;
+    m_searching = true;
+    m_queryThread = std::make_unique<CMyThread>();
+    m_queryThread->SetThreadProcess(QueryRecordFileThread, search);
+    m_queryThread->start(QThread::InheritPriority);
+    return 0;
+}
+
+unsigned long CSDKKQConnect::QueryRecordFileThread(void *argument)
+{
+    std::unique_ptr<Search> search(static_cast<Search *>(argument));
+    struct Done
+    {
+        std::atomic<bool> &flag;
+        ~Done() { flag = false; }
+    } done{search->adapter->m_searching};
+    if (!search->callback)
+        return 0;
+    const RQ_QUERY_RECORD &request = search->request;
+    const int wanted = request.maxResults;
+    std::vector<RQ_RECORD_INFO> results;
+    std::vector<NET_SDK_FILE_DATA> page;
+    try {
+        results.assign(size_t(wanted), RQ_RECORD_INFO{});
+        page.assign(kPageEntries, NET_SDK_FILE_DATA{});
+    } catch (const std::bad_alloc &) {
+        search->callback(nullptr, -1, search->user);
+        return 0;
+    }
+
+    NET_SDK_FINDINFO find{};
+    find.channel = request.channel;
+    find.recordType = request.recordType;
+    kq::LongToNetSDKTime(request.beginTime, &find.start);
+    kq::LongToNetSDKTime(request.endTime, &find.end);
+    int64_t findStart = request.beginTime;
+
+    int n = -1;
+    int64_t lastEnd = 0;
+    while (n < wanted && !search->adapter->m_stopping) {
+        int count = 0;
+        if (NET_SDK_FindFileByName(request.loginHandle, &find, page.data(), kPageEntries, &count, kPageWait_ms) < 1)
+            break;
+        if (n == -1)
+            n = 0;
+        count = count < 0 ? 0 : (count > kPageEntries ? kPageEntries : count);
+        for (int i = 0; i < count && n < wanted; ++i) {
+            const NET_SDK_FILE_DATA &file = page[size_t(i)];
+            int64_t start = kq::NetSDKSystemTimeToLong(file.start);
+            int64_t end = kq::NetSDKSystemTimeToLong(file.end);
+            lastEnd = end;
+            if (EndsEarlierInTheDay(file.start, file.end)) {
+                if (!EndsNextDay(file.start, file.end))
+                    continue;
+                end = request.endTime; // crosses midnight
+            } else if (!(request.beginTime < end)) {
+                continue;
+            }
+            RQ_RECORD_INFO &record = results[size_t(n)];
+            record.deviceId = request.deviceId;
+            record.flag = request.recordType > 10 ? 1 : 0;
+            record.recordType = static_cast<uint8_t>(request.recordType);
+            record.channel = static_cast<uint8_t>(file.channel);
+            record.startTime = start;
+            record.endTime = end;
+            std::memcpy(record.fileName, file.name, sizeof file.name);
+            record.fileName[sizeof file.name - 1] = '\0';
+            record.fileSize = file.size;
+            ++n;
+        }
+        if (count < kPageEntries || request.endTime < lastEnd)
+            break;
+        // A device that sends the same page again would be asked forever.
+        if (lastEnd + 1 <= findStart)
+            break;
+        findStart = lastEnd + 1;
+        kq::LongToNetSDKTime(findStart, &find.start);
+    }
+    search->callback(results.data(), n, search->user);
+    return 0;
+}

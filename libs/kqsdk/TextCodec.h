@@ -1,0 +1,35 @@
+#pragma once
+// Text and value conversions of the plug-in. Devices keep texts in GBK, the
+// application works in UTF-8; the conversions name both code pages, so they
+// do not depend on the process locale. None keeps state; all run on any
+// thread.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace kq {
+
+// GBK text (at most inSize bytes, up to its NUL) to UTF-8 in out (outSize
+// bytes, always terminated). A character that is not GBK ends the text; a
+// text that does not fit is cut before the first character that does not.
+// Returns the bytes written without the NUL.
+size_t Change_Unicode_UTF8(const char *in, size_t inSize, char *out, size_t outSize);
+
+// UTF-8 text (at most inSize bytes, up to its NUL) to GBK in out (outSize
+// bytes, always terminated). Bytes that start no UTF-8 character are
+// skipped, a character GBK cannot express becomes '?'; cut as above.
+size_t Change_Utf8_Unicode(const char *in, size_t inSize, char *out, size_t outSize);
+
+// Converts a text field in place (its width in bytes, terminated after).
+void FieldToUtf8(char *field, size_t width);
+void FieldFromUtf8(char *field, size_t width);
+
+// Dotted IPv4 text (four decimal parts 0-255) to a 32-bit value whose bytes
+// in memory are the parts in text order. False for any other text.
+bool CstoInt_NET(const char *text, uint32_t *address);
+
+// The address's bytes in memory order as dotted text.
+std::string NetToDotted(const unsigned char *address);
+
+} // namespace kq

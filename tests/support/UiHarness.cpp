@@ -1,0 +1,418 @@
+#include "UiHarness.h"
+
+#include "AppPaths.h"
+#include "DataCenter.h"
+#include "GlobalAppData.h"
+#include "InitLanguage.h"
+#include "PlaybackDataCenter.h"
+#include "StoryageManager.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <mutex>
+
+namespace ui {
+
+namespace {
+
+// The state of the running test.
+struct TestState
+{
+    QTemporaryDir tree;
+    FakeSeams seams;
+};
+std::unique_ptr<TestState> g_test;
+
+std::mutex g_missMutex;
+int g_expecting = 0;
+QStringList g_misses;
+
+void ReportMiss(const QString &what)
+{
+    {
+        std::lock_guard<std::mutex> lock(g_missMutex);
+        if (g_expecting > 0) {
+            g_misses << what;
+            return;
+        }
+    }
+    ADD_FAILURE() << "lookup miss: " << what.toStdString();
+}
+
+void LanguageMiss(const QString &key)
+{
+    ReportMiss(QStringLiteral("no text for the key \"%1\"").arg(key));
+}
+
+void SkinMiss(const QString &fileName, const QString &key)
+{
+    ReportMiss(QStringLiteral("the skin file %1 lacks %2").arg(fileName, key));
+}
+
+// A plain copy: QFile::copy syncs every file to the disk, which a tree
+// thrown away after the test does not need.
+bool CopyFile(const QString &from, const QString &to)
+{
+    QFile source(from);
+    QFile target(to);
+    return source.open(QIODevice::ReadOnly) && target.open(QIODevice::WriteOnly) &&
+           target.write(source.readAll()) == source.size();
+}
+
+bool CopyTree(const QString &from, const QString &to)
+{
+    if (!QFileInfo(from).isDir())
+        return false;
+    QDirIterator it(from, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString target = to + QLatin1Char('/') + QDir(from).relativeFilePath(source);
+        if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !CopyFile(source, target))
+            return false;
+    }
+    return true;
+}
+
+void ResetSingletons()
+{
+    CInitLanguage::UnInstace();
+    CGlobalAppData::UnInstance();
+    CDataCenter::UnInstance();
+    CPlaybackDataCenter::Uninstance();
+    CStoryageManager::Uninstance();
+}
+
+void InstallSeams(FakeSeams *seams)
+{
+    CSeams::SetMessageBox(seams);
+    CSeams::SetMenu(seams);
+    CSeams::SetFiles(seams);
+    CSeams::SetClock(seams);
+    CSeams::SetSound(seams);
+    CSeams::SetDesktop(seams);
+    CSeams::SetProcesses(seams);
+}
+
+// Builds the run-time tree of one test and points the application at it.
+class Environment : public ::testing::EmptyTestEventListener
+{
+    void OnTestStart(const ::testing::TestInfo &) override
+    {
+        g_test = std::make_unique<TestState>();
+        g_test->seams.now = QDateTime(QDate(2024, 1, 1), QTime(9, 0));
+        const QString root = g_test->tree.path();
+        const bool made = g_test->tree.isValid() &&
+                          CopyTree(QStringLiteral(WD_BUILD_DIR "/Resources"), root + QStringLiteral("/Resources")) &&
+                          CopyTree(QStringLiteral(WD_BUILD_DIR "/Language"), root + QStringLiteral("/Language")) &&
+                          CopyFile(QStringLiteral(WD_TEST_LANGUAGE_FILE), root + QStringLiteral("/Language/Test.ini")) &&
+                          QDir(root).mkpath(QStringLiteral("bin")) && QDir(root).mkpath(QStringLiteral("User"));
+        ASSERT_TRUE(made) << "the staged run-time tree (build the wd_skin and wd_stage_language targets) "
+                             "cannot be copied to "
+                          << root.toStdString();
+        QFile config(root + QStringLiteral("/User/Config.ini"));
+        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+        config.write("[Basic]\nLanguage=Test\n");
+        config.close();
+
+        // No button held and the pointer away from where windows appear.
+        QTestPrivate::qtestMouseButtons = Qt::NoButton;
+        QCursor::setPos(QPoint(799, 799));
+        CAppPaths::SetAppDir(root + QStringLiteral("/bin"));
+        ResetSingletons();
+        CInitLanguage::Instance()->Init(QString());
+        ASSERT_TRUE(CInitLanguage::Instance()->SetCurInterfaceSolution(QString())) << "no test language";
+        CInitLanguage::SetMissHook(&LanguageMiss);
+        CGlobalAppData::SetSkinMissHook(&SkinMiss);
+        InstallSeams(&g_test->seams);
+    }
+
+    void OnTestEnd(const ::testing::TestInfo &) override
+    {
+        // Widgets a test left behind, and rows deleted later, go first.
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            widget->deleteLater();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        qApp->setStyleSheet(QString());
+        InstallSeams(nullptr);
+        CInitLanguage::SetMissHook(nullptr);
+        CGlobalAppData::SetSkinMissHook(nullptr);
+        ResetSingletons();
+        CAppPaths::SetAppDir(QString());
+        g_test.reset();
+        std::lock_guard<std::mutex> lock(g_missMutex);
+        g_expecting = 0;
+        g_misses.clear();
+    }
+};
+
+} // namespace
+
+namespace {
+
+QtMessageHandler g_defaultMessages = nullptr;
+
+// The offscreen platform says this for every top-level window it lays out.
+void QuietMessages(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (message == QLatin1String("This plugin does not support propagateSizeHints()"))
+        return;
+    g_defaultMessages(type, context, message);
+}
+
+} // namespace
+
+void InstallEnvironment()
+{
+    g_defaultMessages = qInstallMessageHandler(&QuietMessages);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new Environment);
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (screen && screen->geometry().size() != QSize(800, 800))
+        std::fprintf(stderr, "note: the screen is %dx%d, not the offscreen 800x800\n", screen->geometry().width(),
+                     screen->geometry().height());
+}
+
+QString TestText(const QString &key)
+{
+    return QStringLiteral("\u00AB%1\u00BB").arg(key);
+}
+
+QString TreePath()
+{
+    return g_test ? g_test->tree.path() : QString();
+}
+
+QString TreeFile(const QString &relative)
+{
+    return TreePath() + QLatin1Char('/') + relative;
+}
+
+void ReloadSkin()
+{
+    CGlobalAppData::UnInstance();
+}
+
+ExpectMisses::ExpectMisses()
+{
+    std::lock_guard<std::mutex> lock(g_missMutex);
+    if (g_expecting++ == 0)
+        g_misses.clear();
+}
+
+ExpectMisses::~ExpectMisses()
+{
+    std::lock_guard<std::mutex> lock(g_missMutex);
+    --g_expecting;
+}
+
+QStringList ExpectMisses::Misses() const
+{
+    std::lock_guard<std::mutex> lock(g_missMutex);
+    return g_misses;
+}
+
+FakeSeams &Seams()
+{
+    static FakeSeams outside; // outside a test (never used by the harness's own tests)
+    return g_test ? g_test->seams : outside;
+}
+
+int FakeSeams::Exec(QDialog &dialog)
+{
+    Box box;
+    if (const auto *text = dialog.findChild<QLabel *>(QStringLiteral("m_Tips")))
+        box.text = text->text();
+    if (const auto *bar = dialog.findChild<QWidget *>(QStringLiteral("titlebar")))
+        if (const auto *title = bar->findChild<QLabel *>())
+            box.title = title->text();
+    const auto *cancel = dialog.findChild<QWidget *>(QStringLiteral("m_CancelBtn"));
+    box.cancelShown = cancel && !cancel->isHidden();
+    boxes.push_back(box);
+    if (boxAnswers.empty()) {
+        ADD_FAILURE() << "a message box no test answers: " << box.text.toStdString();
+        return QDialog::Rejected;
+    }
+    const int answer = boxAnswers.front();
+    boxAnswers.pop_front();
+    dialog.setResult(answer);
+    return answer;
+}
+
+QAction *FakeSeams::Exec(QMenu &menu, const QPoint &)
+{
+    QStringList texts;
+    for (const QAction *action : menu.actions())
+        texts << action->text();
+    menus.push_back(texts);
+    if (menuChoices.empty()) {
+        ADD_FAILURE() << "a menu no test answers: " << texts.join(QStringLiteral(", ")).toStdString();
+        return nullptr;
+    }
+    const QString choice = menuChoices.front();
+    menuChoices.pop_front();
+    if (choice.isEmpty())
+        return nullptr;
+    for (QAction *action : menu.actions())
+        if (action->text() == choice || action->objectName() == choice)
+            return action;
+    ADD_FAILURE() << "the menu has no action " << choice.toStdString() << ": "
+                  << texts.join(QStringLiteral(", ")).toStdString();
+    return nullptr;
+}
+
+QString FakeSeams::NextFile(const QString &kind, const QString &caption, const QString &dir)
+{
+    pickers.push_back({kind, caption, dir});
+    if (fileAnswers.empty()) {
+        ADD_FAILURE() << "a file dialog no test answers: " << caption.toStdString();
+        return QString();
+    }
+    const QString answer = fileAnswers.front();
+    fileAnswers.pop_front();
+    return answer;
+}
+
+QString FakeSeams::ExistingDirectory(QWidget *, const QString &caption, const QString &dir, QFileDialog::Options)
+{
+    return NextFile(QStringLiteral("directory"), caption, dir);
+}
+
+QString FakeSeams::OpenFileName(QWidget *, const QString &caption, const QString &dir, const QString &)
+{
+    return NextFile(QStringLiteral("open"), caption, dir);
+}
+
+QString FakeSeams::SaveFileName(QWidget *, const QString &caption, const QString &dir, const QString &)
+{
+    return NextFile(QStringLiteral("save"), caption, dir);
+}
+
+bool FakeSeams::Open(const QString &absolutePath)
+{
+    opened << absolutePath;
+    return true;
+}
+
+bool FakeSeams::StartDetached(const QString &program, const QStringList &arguments)
+{
+    started.push_back(QStringList{program} + arguments);
+    return startSucceeds;
+}
+
+QObject *FindObject(const QObject *root, const QString &path)
+{
+    const QObject *at = root;
+    for (const QString &name : path.split(QLatin1Char('/'))) {
+        if (!at)
+            return nullptr;
+        at = at->findChild<QObject *>(name);
+    }
+    return const_cast<QObject *>(at);
+}
+
+QObject *FindObjectAnywhere(const QString &path)
+{
+    const QString first = path.section(QLatin1Char('/'), 0, 0);
+    const QString rest = path.section(QLatin1Char('/'), 1);
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top->objectName() == first)
+            return rest.isEmpty() ? top : FindObject(top, rest);
+        if (QObject *found = FindObject(top, path))
+            return found;
+    }
+    return nullptr;
+}
+
+namespace {
+
+QWindow *WindowOf(QWidget *widget, QPoint *pos)
+{
+    QWidget *top = widget->window();
+    *pos = widget->mapTo(top, *pos);
+    return top->windowHandle();
+}
+
+} // namespace
+
+void Press(QWidget *widget, QPoint pos, Qt::MouseButton button)
+{
+    QWindow *window = WindowOf(widget, &pos);
+    QTest::mousePress(window, button, {}, pos);
+}
+
+void Release(QWidget *widget, QPoint pos, Qt::MouseButton button)
+{
+    QWindow *window = WindowOf(widget, &pos);
+    QTest::mouseRelease(window, button, {}, pos);
+}
+
+void Click(QWidget *widget, QPoint pos, Qt::MouseButton button)
+{
+    QWindow *window = WindowOf(widget, &pos);
+    QTest::mouseClick(window, button, {}, pos);
+}
+
+void DoubleClick(QWidget *widget, QPoint pos, Qt::MouseButton button)
+{
+    QWindow *window = WindowOf(widget, &pos);
+    QTest::mouseDClick(window, button, {}, pos);
+}
+
+void MoveTo(QWidget *widget, QPoint pos)
+{
+    if (QGuiApplication::mouseButtons() == Qt::NoButton) {
+        // The platform's cursor: it also sends the enter and leave events
+        // that hover handling needs.
+        QCursor::setPos(widget->mapToGlobal(pos));
+        QCoreApplication::processEvents();
+        return;
+    }
+    QWindow *window = WindowOf(widget, &pos);
+    QTest::mouseMove(window, pos);
+}
+
+bool ShowAt(QWidget &widget, int x, int y)
+{
+    widget.move(x, y);
+    widget.show();
+    return QTest::qWaitForWindowExposed(&widget);
+}
+
+bool IsBlank(const QImage &image)
+{
+    if (image.isNull())
+        return true;
+    const QImage rgb = image.convertToFormat(QImage::Format_ARGB32);
+    const QRgb first = rgb.pixel(0, 0);
+    for (int y = 0; y < rgb.height(); ++y)
+        for (int x = 0; x < rgb.width(); ++x)
+            if (rgb.pixel(x, y) != first)
+                return false;
+    return true;
+}
+
+QImage Screenshot(QWidget &widget, const QString &folder, const QString &name)
+{
+    const QImage image = widget.grab().toImage();
+    const QString dir = QStringLiteral(WD_BUILD_DIR "/") + folder;
+    const QString path = dir + QLatin1Char('/') + name + QStringLiteral(".png");
+    EXPECT_TRUE(QDir().mkpath(dir) && image.save(path)) << path.toStdString() << " cannot be written";
+    return image;
+}
+
+} // namespace ui

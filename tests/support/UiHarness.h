@@ -1,0 +1,158 @@
+#pragma once
+
+// The user-interface test harness (linked by tests added with UI_MAIN).
+//
+// Every test runs in a fresh temporary copy of the staged run-time tree
+// (Resources/ with the generated skin, Language/ with the generated files and
+// the test language, User/Config.ini selecting it), with the application's
+// singletons rebuilt from that tree and the seams of Seams.h replaced by
+// FakeSeams. The test language gives every key the text TestText(key), so a
+// test sees that a text was translated. A translation key or a skin key that
+// the tree lacks fails the test at the lookup, unless an ExpectMisses is alive.
+//
+// Widgets are real and run on the offscreen platform, whose screen is 800 x 800.
+
+#include "Seams.h"
+
+#include <QDateTime>
+#include <QDialog>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <deque>
+#include <ostream>
+#include <vector>
+
+// Readable texts in test failures.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace ui {
+
+// The text the test language gives a key.
+QString TestText(const QString &key);
+
+// The root of the current test's run-time tree, and a path inside it.
+QString TreePath();
+QString TreeFile(const QString &relative);
+
+// Rebuilds the application state (CGlobalAppData), so that it reads the skin
+// files again after a test changed them in its tree.
+void ReloadSkin();
+
+// While alive, lookup misses are collected here instead of failing the test.
+class ExpectMisses
+{
+public:
+    ExpectMisses();
+    ~ExpectMisses();
+    ExpectMisses(const ExpectMisses &) = delete;
+    ExpectMisses &operator=(const ExpectMisses &) = delete;
+    // "key" for a translation, "file: key" for the skin.
+    QStringList Misses() const;
+};
+
+// The seams as a test drives them. Answers are taken in order; a seam used
+// with no answer left fails the test and answers as a cancel would.
+class FakeSeams : public IModalRunner,
+                  public IMenuRunner,
+                  public IFilePicker,
+                  public IClock,
+                  public ISoundPlayer,
+                  public IDesktop,
+                  public IProcessStarter
+{
+public:
+    struct Box
+    {
+        QString text;      // the message label "m_Tips"
+        QString title;     // the title bar's text
+        bool cancelShown;  // "m_CancelBtn" not hidden
+    };
+    struct Picker
+    {
+        QString kind; // "directory", "open" or "save"
+        QString caption;
+        QString dir;
+    };
+
+    // Message boxes: the results to answer, and every box run.
+    std::deque<int> boxAnswers;
+    std::vector<Box> boxes;
+    // Menus: the text or object name of the action to choose ("" chooses
+    // nothing), and the action texts of every menu run.
+    std::deque<QString> menuChoices;
+    std::vector<QStringList> menus;
+    // File and folder dialogs: the paths to answer ("" cancels), and every ask.
+    std::deque<QString> fileAnswers;
+    std::vector<Picker> pickers;
+    // The clock; a Monday morning unless a test sets it.
+    QDateTime now;
+    // Sounds played, paths opened on the desktop, programs started (program
+    // first, then its arguments) and what starting answers.
+    QStringList sounds;
+    QStringList opened;
+    std::vector<QStringList> started;
+    bool startSucceeds = true;
+
+    int Exec(QDialog &dialog) override;
+    QAction *Exec(QMenu &menu, const QPoint &globalPos) override;
+    QString ExistingDirectory(QWidget *parent, const QString &caption, const QString &dir,
+                              QFileDialog::Options options) override;
+    QString OpenFileName(QWidget *parent, const QString &caption, const QString &dir,
+                         const QString &filter) override;
+    QString SaveFileName(QWidget *parent, const QString &caption, const QString &dir,
+                         const QString &filter) override;
+    QDateTime Now() const override { return now; }
+    void Play(const QString &file) override { sounds << file; }
+    bool Open(const QString &absolutePath) override;
+    bool StartDetached(const QString &program, const QStringList &arguments) override;
+
+private:
+    QString NextFile(const QString &kind, const QString &caption, const QString &dir);
+};
+
+// The current test's fakes.
+FakeSeams &Seams();
+
+// The descendant of root with that object name (a "/"-separated path names
+// one descendant inside the other), or null.
+QObject *FindObject(const QObject *root, const QString &path);
+template <typename T = QWidget>
+T *Find(const QObject *root, const QString &path)
+{
+    return qobject_cast<T *>(FindObject(root, path));
+}
+// The same, searched from every top-level widget (the top-level itself
+// included).
+QObject *FindObjectAnywhere(const QString &path);
+template <typename T = QWidget>
+T *FindAnywhere(const QString &path)
+{
+    return qobject_cast<T *>(FindObjectAnywhere(path));
+}
+
+// Mouse input sent through the widget's window as the windowing system sends
+// it, so that Qt picks the receiver (children, masks, grabs) and synthesises
+// enter, leave and double-click events. pos is in the widget's coordinates;
+// the widget's window must be shown.
+void Press(QWidget *widget, QPoint pos, Qt::MouseButton button = Qt::LeftButton);
+void Release(QWidget *widget, QPoint pos, Qt::MouseButton button = Qt::LeftButton);
+void Click(QWidget *widget, QPoint pos, Qt::MouseButton button = Qt::LeftButton);
+void DoubleClick(QWidget *widget, QPoint pos, Qt::MouseButton button = Qt::LeftButton);
+void MoveTo(QWidget *widget, QPoint pos);
+
+// Shows a top-level widget at (x, y) and waits until it is exposed.
+bool ShowAt(QWidget &widget, int x = 50, int y = 50);
+
+// A picture of one colour.
+bool IsBlank(const QImage &image);
+// Grabs the widget (shown or not) and writes it as build/<folder>/<name>.png;
+// returns the picture. A picture that cannot be written fails the test.
+QImage Screenshot(QWidget &widget, const QString &folder, const QString &name);
+
+} // namespace ui

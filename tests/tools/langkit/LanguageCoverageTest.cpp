@@ -1,0 +1,104 @@
+// The language files of the staged run-time tree: every key the sources look
+// up (and every key listed as built at run time) has a text in every
+// language, found through the program's own lookup, and every line of the
+// files keeps to the grammar of its reader.
+
+#include "AppPaths.h"
+#include "InitLanguage.h"
+#include "LangScan.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+const char *const kLanguages[] = {"English", "Chinese"};
+
+QStringList g_misses;
+
+// Every key the program looks up, with where it was found.
+QMap<QString, QString> LookedUpKeys()
+{
+    QMap<QString, QString> keys;
+    const QStringList folders = QStringLiteral(WD_LANGUAGE_SOURCE_DIRS).split(QLatin1Char('|'));
+    for (const QString &path : langkit::SourceFiles(folders)) {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        for (const langkit::FoundKey &found : langkit::ExtractKeys(file.readAll()))
+            keys.insert(found.key, QStringLiteral("%1:%2").arg(path).arg(found.line));
+    }
+    QStringList errors;
+    for (const QString &key :
+         langkit::ReadKeyList(QStringLiteral(WD_SOURCE_DIR "/resources/Language/RuntimeKeys.txt"), &errors))
+        keys.insert(key, QStringLiteral("RuntimeKeys.txt"));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    return keys;
+}
+
+} // namespace
+
+TEST(LanguageCoverage, EveryLookedUpKeyHasATextInEveryLanguage)
+{
+    const QMap<QString, QString> keys = LookedUpKeys();
+    ASSERT_TRUE(keys.contains(QStringLiteral("OK"))) << "the sources were not scanned";
+
+    for (const char *language : kLanguages) {
+        SCOPED_TRACE(language);
+        // The staged files, selected the way the program selects them.
+        QTemporaryDir tree;
+        ASSERT_TRUE(QDir(tree.path()).mkpath(QStringLiteral("bin")) && QDir(tree.path()).mkpath("User") &&
+                    QDir(tree.path()).mkpath("Language"));
+        for (const char *name : kLanguages)
+            ASSERT_TRUE(QFile::copy(QStringLiteral(WD_BUILD_DIR "/Language/%1.ini").arg(QLatin1String(name)),
+                                    tree.filePath(QStringLiteral("Language/%1.ini").arg(QLatin1String(name)))));
+        QSettings(tree.filePath("User/Config.ini"), QSettings::IniFormat).setValue("Basic/Language", language);
+        CAppPaths::SetAppDir(tree.filePath(QStringLiteral("bin")));
+        CInitLanguage::UnInstace();
+        CInitLanguage *lookup = CInitLanguage::Instance();
+        lookup->Init(QString());
+        ASSERT_TRUE(lookup->SetCurInterfaceSolution(QString()));
+
+        g_misses.clear();
+        CInitLanguage::SetMissHook([](const QString &key) { g_misses << key; });
+        for (auto it = keys.cbegin(); it != keys.cend(); ++it)
+            lookup->ConvertString(it.key());
+        CInitLanguage::SetMissHook(nullptr);
+        QStringList missing;
+        for (const QString &key : g_misses)
+            missing << QStringLiteral("%1 (%2)").arg(key, keys.value(key));
+        EXPECT_TRUE(missing.isEmpty()) << "no text for: " << missing.join(QStringLiteral(", ")).toStdString();
+        CInitLanguage::UnInstace();
+        CAppPaths::SetAppDir(QString());
+    }
+}
+
+TEST(LanguageCoverage, EveryLineOfTheStagedFilesKeepsToTheGrammar)
+{
+    std::vector<QStringList> keySets;
+    for (const char *language : kLanguages) {
+        const langkit::Table table =
+            langkit::ReadTable(QStringLiteral(WD_BUILD_DIR "/Language/%1.ini").arg(QLatin1String(language)));
+        EXPECT_TRUE(table.errors.isEmpty()) << table.errors.join('\n').toStdString();
+        EXPECT_EQ(table.language, QLatin1String(language));
+        keySets.push_back(table.texts.keys());
+    }
+    // The languages carry the same keys.
+    for (const QString &key : keySets[0])
+        EXPECT_TRUE(keySets[1].contains(key)) << kLanguages[1] << " lacks " << key.toStdString();
+    for (const QString &key : keySets[1])
+        EXPECT_TRUE(keySets[0].contains(key)) << kLanguages[0] << " lacks " << key.toStdString();
+}
+
+TEST(LanguageCoverage, HandKeptTablesKeepToTheGrammar)
+{
+    for (const char *file : {"English.ini", "Chinese.ini"}) {
+        const langkit::Table table =
+            langkit::ReadTable(QStringLiteral(WD_SOURCE_DIR "/resources/Language/") + QLatin1String(file));
+        EXPECT_TRUE(table.errors.isEmpty()) << table.errors.join('\n').toStdString();
+    }
+}

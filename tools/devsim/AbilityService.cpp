@@ -1,0 +1,87 @@
+#include "AbilityService.h"
+
+#include <vector>
+
+#include "SimConnection.h"
+#include "SimDevice.h"
+
+namespace devsim {
+
+namespace {
+
+struct SList {
+    uint32_t subType;
+    size_t entrySize;
+    std::vector<const char *> names;
+};
+
+const SList kLists[] = {
+    {4, 64, {"DDNS-A", "DDNS-B", "DynDNS"}},
+    {5, 32, {"NONE", "CONSOLE", "TRANSPARENT"}},
+    {6, 32, {"PELCOD", "PELCOP", "SAMSUNG", "PANASONIC"}},
+    {8, 64, {"English", "简体中文", "Deutsch"}},
+    {9, 64, {"English", "简体中文"}},
+    {10, 64, {"PAL", "NTSC"}},
+    {11, 64, {"PAL", "NTSC"}},
+    {12, 64, {"PELCOD", "PELCOP"}},
+    {18, 32, {"ONVIF", "PRIVATE"}},
+};
+
+// Fixed blocks: data bytes by sub-type, filled with a pattern of the sub-type.
+size_t FixedSize(uint32_t subType)
+{
+    switch (subType) {
+    case 0:
+        return 252;
+    case 1:
+        return 3028;
+    case 2:
+        return 4;
+    case 3:
+        return 8;
+    case 7:
+        return 256;
+    case 15:
+        return 32;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+bool CAbilityService::Handle(CSimConnection &conn, const SFrame &frame)
+{
+    if (frame.header.command != cmd::kAbility)
+        return false;
+    uint32_t subType = 0, channel = 0;
+    if (!CSimDevice::ReadPreamble(conn, frame, subType, channel))
+        return true;
+    const uint32_t session = frame.header.session;
+    std::string block = CSimDevice::ResultBlock(session, kResultOk);
+    if (size_t size = FixedSize(subType)) {
+        std::string data(size, '\0');
+        for (size_t i = 0; i < size; ++i)
+            data[i] = char((i + subType) & 0xFF);
+        block += data;
+    } else {
+        const SList *list = nullptr;
+        for (const SList &l : kLists)
+            if (l.subType == subType)
+                list = &l;
+        if (!list) {
+            block = CSimDevice::ResultBlock(session, kResultFailed);
+        } else {
+            WriteU32(reinterpret_cast<uint8_t *>(&block[12]), uint32_t(list->names.size()));
+            for (const char *name : list->names) {
+                std::string entry(list->entrySize, '\0');
+                WriteFixedText(reinterpret_cast<uint8_t *>(&entry[0]), list->entrySize, name);
+                block += entry;
+            }
+        }
+    }
+    conn.Send(CSimDevice::Reply(frame, uint16_t(cmd::kAbility + 1), block));
+    return true;
+}
+
+} // namespace devsim

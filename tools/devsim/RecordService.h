@@ -1,0 +1,67 @@
+#pragma once
+// The device's record files (--disk): searches by name (1440 -> 1441) and by
+// time (1444 -> 1445), and playback and download. A client claims a file
+// connection for its session with 1424 (answered with 1425 on it), then
+// starts, pauses, resumes, seeks, speeds, slows and stops with 1420 on its
+// login connection; starts and stops with a request id other than 0 are
+// answered with 1421 keyed request id + 1. The file's bytes go out unchanged
+// on the file connection as 1422 (playback) or 1426 (download) frames with
+// the channel in the header, as fast as the connection takes them while not
+// paused; a frame with sub-type 1 and no payload ends the stream, which stays
+// open (a seek sends from there again) until stopped. A picture download
+// begins with 16 bytes of the device's own.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "SimDisk.h"
+#include "SimService.h"
+
+namespace devsim {
+
+class CSimDevice;
+
+class CRecordService : public ISimService {
+public:
+    explicit CRecordService(CSimDevice &device);
+    ~CRecordService() override;
+    bool Handle(CSimConnection &conn, const SFrame &frame) override;
+    void Refill(CSimConnection &conn) override;
+    void OnClose(CSimConnection &conn) override;
+
+private:
+    struct SStream {
+        CSimConnection *conn = nullptr;
+        uint32_t session = 0;
+        uint8_t channel = 0;
+        bool download = false;
+        std::vector<const SRecordFile *> files;
+        size_t index = 0;    // file being sent
+        uint64_t offset = 0; // next byte of it
+        bool paused = false;
+        bool head = false;  // the 16-byte head of a picture is still due
+        uint64_t sent = 0;  // bytes of the stream sent so far
+        bool ended = false; // its end went out; it stays until stopped
+        int fd = -1;
+    };
+
+    void FindByName(CSimConnection &conn, const SFrame &frame);
+    void FindByTime(CSimConnection &conn, const SFrame &frame);
+    void Control(CSimConnection &conn, const SFrame &frame);
+    // Files matching a channel (-1 all), kind, type text and time range.
+    std::vector<const SRecordFile *> Match(int channel, bool pictures, const std::string &types, int64_t from,
+                                           int64_t to) const;
+    SStream *FindStream(uint32_t session, uint8_t channel, bool download);
+    void EndStream(size_t index);
+    // Sends one chunk, or the end; false when the stream has ended.
+    bool SendChunk(SStream &stream);
+    void Note(CSimConnection &conn, const std::string &fields);
+
+    CSimDevice &m_device;
+    CSimDisk m_disk;
+    std::map<uint32_t, CSimConnection *> m_fileConnections; // by session
+    std::vector<SStream> m_streams;
+};
+
+} // namespace devsim
