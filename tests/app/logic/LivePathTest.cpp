@@ -270,8 +270,8 @@ TEST_F(LivePath, APaneShowsTheSimulatorsPicturesAndClosingFreesThePort)
 TEST_F(LivePath, SixtyFourPanesTakeEveryLivePortAndAFurtherOpenFails)
 {
     DevSimProcess sim;
-    ASSERT_TRUE(sim.Start({"--device", "dvr1", "--channels", "64", "--device", "dvr2", "--channels", "1",
-                           "--stream", wdtest::FixturePath("v176_B.frm")}))
+    ASSERT_TRUE(sim.Start({"--device", "dvr1", "--channels", "64", "--stream", wdtest::FixturePath("v704_alaw_B.frm"),
+                           "--device", "dvr2", "--channels", "1", "--stream", wdtest::FixturePath("v704_alaw_B.frm")}))
         << sim.LastError();
     Login(1, sim.Port("dvr1"));
     Login(2, sim.Port("dvr2"));
@@ -306,7 +306,7 @@ TEST_F(LivePath, SixtyFourPanesTakeEveryLivePortAndAFurtherOpenFails)
 TEST_F(LivePath, ARecordingSplitsAtThePackIntervalAndPlaysBack)
 {
     DevSimProcess sim;
-    ASSERT_TRUE(sim.Start({"--device", "dvr1", "--channels", "2", "--stream", wdtest::FixturePath("v176_B.frm")}))
+    ASSERT_TRUE(sim.Start({"--device", "dvr1", "--channels", "2", "--stream", wdtest::FixturePath("v704_alaw_B.frm")}))
         << sim.LastError();
     Login(1, sim.Port("dvr1"), "Gate");
     ASSERT_EQ(Open(1, 1, Pane(1), 1), 0);
@@ -317,7 +317,7 @@ TEST_F(LivePath, ARecordingSplitsAtThePackIntervalAndPlaysBack)
     EXPECT_EQ(Request(start), -1) << "already recording";
     const QString folder = CDataCenter::Instance()->m_sysConfig.storage.HandleRecordPath;
     EXPECT_EQ(Files(folder), QStringList{QStringLiteral("00_Gate_2_20240131_084501.h264")});
-    ASSERT_TRUE(WaitUntil([&] { return QFileInfo(folder + QStringLiteral("/00_Gate_2_20240131_084501.h264")).size() > 4096; }));
+    ASSERT_TRUE(WaitUntil([&] { return QFileInfo(folder + QStringLiteral("/00_Gate_2_20240131_084501.h264")).size() > 150000; }));
 
     // Not yet due, then due: the file splits with its notify and a new file starts.
     m_elapsed = 1799;
@@ -394,7 +394,7 @@ TEST_F(LivePath, AFullDiskWithoutOverwritingStopsTheRecording)
 TEST_F(LivePath, SnapshotsAndRecordingsOfAnyDeviceNameStayInTheirFolder)
 {
     DevSimProcess sim;
-    ASSERT_TRUE(sim.Start({"--device", "dvr1", "--channels", "1", "--stream", wdtest::FixturePath("v176_B.frm")}))
+    ASSERT_TRUE(sim.Start({"--device", "dvr1", "--channels", "1", "--stream", wdtest::FixturePath("v704_alaw_B.frm")}))
         << sim.LastError();
     const struct
     {
@@ -472,7 +472,7 @@ TEST_F(LivePath, OpensFailWithoutARecordOrWhileTheDeviceIsOffline)
 TEST_F(LivePath, AVideoExceptionClosesTheStreamAndEndsItsRecording)
 {
     DevSimProcess sim;
-    ASSERT_TRUE(sim.Start({"--device", "dvr1", "--channels", "1", "--stream", wdtest::FixturePath("v176_B.frm")}))
+    ASSERT_TRUE(sim.Start({"--device", "dvr1", "--channels", "1", "--stream", wdtest::FixturePath("v704_alaw_B.frm")}))
         << sim.LastError();
     Login(1, sim.Port("dvr1"));
     ASSERT_EQ(Open(1, 0, Pane(0), 0), 0);
@@ -504,7 +504,7 @@ TEST_F(LivePath, AnOpenCloseStormWhileTheSimulatorDropsItsConnections)
 {
     DevSimProcess sim;
     const std::vector<std::string> args = {"--device", "dvr1", "--channels", "16", "--stream",
-                                           wdtest::FixturePath("v176_B.frm")};
+                                           wdtest::FixturePath("v704_alaw_B.frm")};
     ASSERT_TRUE(sim.Start(args)) << sim.LastError();
     const uint16_t port = sim.Port("dvr1");
     Login(1, port);
