@@ -126,6 +126,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_tree.isValid());
+        PinStagedLibraries("libKQSDK.so");
         QDirIterator staged(QStringLiteral(WD_STAGED_SDK_DIR), QDir::Files);
         while (staged.hasNext()) {
             const QFileInfo file(staged.next());

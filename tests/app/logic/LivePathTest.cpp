@@ -90,6 +90,7 @@ protected:
         if (!QFileInfo::exists(staged + QLatin1Char('/') + QLatin1String(kSystemPlugin)))
             GTEST_SKIP() << "the build has not staged the network plug-in";
         ASSERT_TRUE(m_tree.isValid());
+        PinStagedLibraries(kSystemPlugin);
         QDirIterator files(staged, QDir::Files);
         while (files.hasNext()) {
             const QFileInfo file(files.next());
@@ -331,8 +332,10 @@ TEST_F(LivePath, ARecordingSplitsAtThePackIntervalAndPlaysBack)
     EXPECT_EQ(QString::fromUtf8(split.text + 256), folder);
     EXPECT_EQ(split.value, m_start.toSecsSinceEpoch());
     EXPECT_GE(split.value2, split.value + 1800);
-    EXPECT_EQ(Files(folder), QStringList({QStringLiteral("00_Gate_2_20240131_084501.h264"),
-                                          QStringLiteral("00_Gate_2_20240131_091501.h264")}));
+    // The next file starts in the same check, after the notify.
+    const QStringList both = {QStringLiteral("00_Gate_2_20240131_084501.h264"),
+                              QStringLiteral("00_Gate_2_20240131_091501.h264")};
+    EXPECT_TRUE(WaitUntil([&] { return Files(folder) == both; })) << Files(folder).join(' ').toStdString();
 
     Inner_Msg stop = Message(MSG_STOP_LOCAL_RECORD, LOGIC_MSG_REQUEST, 1);
     stop.channel = 1;
