@@ -56,6 +56,28 @@ QString Tr(const char *key)
     return CInitLanguage::Instance()->ConvertString(QLatin1String(key));
 }
 
+// The disk is full and old recordings may not be removed.
+constexpr int kDiskFullKept = 1;
+
+// Whether a manual recording may start: 0; kDiskFullKept; -1 no recording
+// folder is set; -2 its volume cannot be queried, or is still full after
+// old recordings were removed (waited for).
+int RecordDiskState()
+{
+    storage_config_t storage;
+    CDataCenter::Instance()->GetStorageConfig(storage);
+    if (storage.HandleRecordPath.isEmpty())
+        return -1;
+    int space = CheckDiskFreeSpace(storage.HandleRecordPath, 1);
+    if (space == -2) {
+        if (!storage.isCover)
+            return kDiskFullKept;
+        CStoryageManager::Instance()->StartFileRemoveThread(1, true);
+        space = CheckDiskFreeSpace(storage.HandleRecordPath, 1);
+    }
+    return space == 0 ? 0 : -2;
+}
+
 template <class Fn>
 void ForEachPane(Fn fn)
 {
@@ -328,21 +350,10 @@ int CMonitorHandle::SwitchLocalRecord(int wndNo)
         Send(stop);
         return 0;
     }
-    storage_config_t storage;
-    CDataCenter::Instance()->GetStorageConfig(storage);
-    if (storage.HandleRecordPath.isEmpty())
-        return -1;
-    int space = CheckDiskFreeSpace(storage.HandleRecordPath, 1);
-    if (space == -1)
-        return -2;
-    if (space == -2) {
-        if (!storage.isCover)
-            return -2;
-        CStoryageManager::Instance()->StartFileRemoveThread(1, true);
-        space = CheckDiskFreeSpace(storage.HandleRecordPath, 1);
-        if (space != 0)
-            return -2;
-    }
+    // A full disk that may not be cleared is a failure here, never success.
+    const int disk = RecordDiskState();
+    if (disk != 0)
+        return disk == kDiskFullKept ? -2 : disk;
     StartLocalRecord(pane);
     return 0;
 }
@@ -357,21 +368,11 @@ int CMonitorHandle::StartAllLocalRecord()
             if (pane->state != CPlayWndInfo::STATE_LIVE || pane->recording)
                 continue;
         }
-        storage_config_t storage;
-        CDataCenter::Instance()->GetStorageConfig(storage);
-        if (storage.HandleRecordPath.isEmpty())
-            return -1;
-        int space = CheckDiskFreeSpace(storage.HandleRecordPath, 1);
-        if (space == -1)
-            return -2;
-        if (space == -2) {
-            if (!storage.isCover)
-                continue;
-            CStoryageManager::Instance()->StartFileRemoveThread(1, true);
-            space = CheckDiskFreeSpace(storage.HandleRecordPath, 1);
-            if (space != 0)
-                return -2;
-        }
+        const int disk = RecordDiskState();
+        if (disk == kDiskFullKept)
+            continue;
+        if (disk != 0)
+            return disk;
         StartLocalRecord(pane);
     }
     return 0;
@@ -827,7 +828,10 @@ void CMonitorHandle::OnOpenVideoResult(Inner_Msg &msg)
             Inner_Msg close = NewMsg(MSG_CLOSE_VIDEO_BY_WND, LOGIC_MSG_REQUEST, msg.devId);
             close.channel = msg.channel;
             close.param = msg.param3;
-            close.handle = pane->widget;
+            {
+                auto lock = pane->Lock();
+                close.handle = pane->widget;
+            }
             Send(close);
         }
         return;

@@ -11,6 +11,8 @@
 
 #include <QTemporaryDir>
 
+#include <sys/mount.h>
+
 using namespace logictest;
 
 namespace {
@@ -394,4 +396,45 @@ TEST_F(MonitorHandleTest, AnAlarmLinkageWithoutItsWindowsIsFreedAllTheSame)
     Alarm_Link_Info left;
     EXPECT_NE(CGlobalAppData::Instance()->PopAlarmLinkInfo(id, left), 0) << "taken and destroyed";
     EXPECT_TRUE(m_main.calls.empty());
+}
+
+TEST_F(MonitorHandleTest, TheRecordButtonReportsWhyARecordingCannotStart)
+{
+    QTemporaryDir folders;
+    const QString full = folders.filePath(QStringLiteral("full"));
+    QDir().mkpath(full);
+    if (::mount("tmpfs", QFile::encodeName(full).constData(), "tmpfs", 0, "size=256k") != 0)
+        GTEST_SKIP() << "cannot mount a small tmpfs here";
+    struct Unmount
+    {
+        QByteArray path;
+        ~Unmount() { ::umount2(path.constData(), MNT_DETACH); }
+    } unmount{QFile::encodeName(full)};
+    Device(1, true);
+    Showing(5, 1, 2);
+    storage_config_t &storage = CDataCenter::Instance()->m_sysConfig.storage;
+    storage.isCover = false;
+    const struct
+    {
+        QString folder;
+        bool recording;
+        int result;
+        int sent;
+    } cases[] = {
+        {QString(), false, -1, 0},
+        {full, false, -2, 0}, // full, and old recordings may not go
+        {folders.path(), false, 0, MSG_START_LOCAL_RECORD},
+        {QString(), true, 0, MSG_STOP_LOCAL_RECORD},
+    };
+    for (const auto &c : cases) {
+        m_main.sent.clear();
+        storage.HandleRecordPath = c.folder;
+        CDataCenter::Instance()->SetLocalRecord("1:2", c.recording);
+        EXPECT_EQ(m_handle.SwitchLocalRecord(5), c.result) << c.folder.toStdString();
+        ASSERT_EQ(m_main.sent.size(), c.sent ? 1u : 0u);
+        if (c.sent) {
+            EXPECT_EQ(m_main.sent[0].type, c.sent);
+            EXPECT_EQ(m_main.sent[0].parkKey, 5u);
+        }
+    }
 }
