@@ -255,10 +255,6 @@ bool CLogicCtl::Start()
     CLogicBootstrap::Steps steps;
     steps.hubCreated = [this](CLogicMdl *hub) { hub->SetLogicCallback(&CLogicCtl::Tap, this); };
     m_bootstrap = std::make_unique<CLogicBootstrap>(*m_dispatch, static_cast<ILogicTips *>(this), steps);
-    m_panes = std::make_unique<CViewPane>(nullptr, WND_TYPE_LIVE, 64);
-    m_panes->SetShowWndNo(4);
-    m_panes->resize(1408, 1152);
-    m_panes->show();
     m_bootstrap->Start();
     m_started = true;
     Print("ok started");
@@ -420,10 +416,17 @@ int CLogicCtl::DoSend(const LogicScriptLine &line)
     return 0;
 }
 
-void *CLogicCtl::PaneSurface(int64_t n) const
+void *CLogicCtl::PaneSurface(int64_t n)
 {
-    if (!m_panes || n < 0 || n >= 64)
+    if (n < 0 || n >= 64)
         return nullptr;
+    // Made at the first use, so that scripts without panes make no widgets.
+    if (!m_panes) {
+        m_panes = std::make_unique<CViewPane>(nullptr, WND_TYPE_LIVE, 64);
+        m_panes->SetShowWndNo(4);
+        m_panes->resize(1408, 1152);
+        m_panes->show();
+    }
     // The renderer takes the surface as a QObject.
     return static_cast<QObject *>(m_panes->GetHWND(static_cast<int>(n)));
 }

@@ -87,8 +87,8 @@ private:
     int DoWait(const LogicScriptLine &line, bool absent);
     int DoShow(const LogicScriptLine &line);
     int DoShot(const LogicScriptLine &line);
-    // The drawing surface of live pane n, or null.
-    void *PaneSurface(int64_t n) const;
+    // The drawing surface of live pane n (0-63), or null.
+    void *PaneSurface(int64_t n);
     int Fail(const std::string &what);
 
     // IMonitorHandleReceiver: the alarm handle's linkage notifications.
