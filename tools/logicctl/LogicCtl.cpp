@@ -6,7 +6,10 @@
 #include "GlobalAppData.h"
 #include "LogicMdl.h"
 #include "LogicMsgTable.h"
+#include "ViewPane.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -265,6 +268,10 @@ void CLogicCtl::Stop()
     m_started = false;
     m_bootstrap.reset();
     m_dispatch.reset();
+    // The renderer's removals of the panes' windows run before the panes go.
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    m_panes.reset();
     CGlobalAppData::UnInstance();
     CDataCenter::UnInstance();
     CAppPaths::SetAppDir(QString());
@@ -313,9 +320,15 @@ int CLogicCtl::RunLine(const LogicScriptLine &line)
         int64_t ms = 0;
         if (line.words.size() != 1 || !ParseLogicScriptInt(line.words[0], ms) || ms < 0 || ms > kMaxWaitMs)
             return 2;
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        // The panes take their pictures on this thread.
+        const QDeadlineTimer until(ms);
+        do
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        while (!until.hasExpired());
         return 0;
     }
+    if (line.command == "shot")
+        return DoShot(line);
     return 2;
 }
 
@@ -375,6 +388,11 @@ int CLogicCtl::DoSend(const LogicScriptLine &line)
                 return 2;
         } else if (entry.first == "text") {
             FixedText::Copy(msg.text, entry.second.c_str());
+        } else if (entry.first == "pane") {
+            int64_t n = -1;
+            if (!ParseLogicScriptInt(entry.second, n) || !PaneSurface(n))
+                return 2;
+            msg.handle = PaneSurface(n);
         } else {
             const Field *field = FindField(entry.first);
             int64_t value = 0;
@@ -395,6 +413,39 @@ int CLogicCtl::DoSend(const LogicScriptLine &line)
     }
     m_dispatch->SendLogicMsg(msg);
     Print(FormatLogicMsg("sent", msg));
+    return 0;
+}
+
+void *CLogicCtl::PaneSurface(int64_t n)
+{
+    if (n < 0 || n >= 64)
+        return nullptr;
+    // Made at the first use, so that scripts without panes make no widgets.
+    if (!m_panes) {
+        m_panes = std::make_unique<CViewPane>(nullptr, WND_TYPE_LIVE, 64);
+        m_panes->SetShowWndNo(4);
+        m_panes->resize(1408, 1152);
+        m_panes->show();
+    }
+    // The renderer takes the surface as a QObject.
+    return static_cast<QObject *>(m_panes->GetHWND(static_cast<int>(n)));
+}
+
+int CLogicCtl::DoShot(const LogicScriptLine &line)
+{
+    int64_t n = -1;
+    const auto pane = line.fields.find("pane");
+    const auto file = line.fields.find("file");
+    if (pane == line.fields.end() || file == line.fields.end() || !ParseLogicScriptInt(pane->second, n)
+        || !PaneSurface(n) || !line.words.empty())
+        return 2;
+    QCoreApplication::processEvents();
+    const QImage shot = m_panes->GetHWND(static_cast<int>(n))->grab().toImage();
+    const QString path = QString::fromStdString(file->second);
+    if (!shot.save(path, "PNG"))
+        return Fail("shot pane=" + pane->second + " file=" + file->second + " not written");
+    Print("shot pane=" + pane->second + " file=" + file->second + " size=" + std::to_string(shot.width()) + "x"
+          + std::to_string(shot.height()));
     return 0;
 }
 

@@ -33,10 +33,16 @@
 //   absent answer|notify|any TYPE [field=N ...] [for=ms]
 //       fails the script when such a line arrives within the time (default 1000 ms)
 //   show dev=N      prints the store's record, status, channel names and talk formats
-//   sleep ms
+//   sleep ms        (the panes go on taking pictures meanwhile)
+//   shot pane=N file=F.png   writes what live pane N (0-63) shows
+// In send, pane=N puts the drawing surface of live pane N into handle: the
+// tool has a live container of 64 panes of its own, on the offscreen
+// platform when no other is chosen.
 //   quit
 // Output lines: "answer ...", "notify ...", "sent ...", "device ...", "show ...",
 // "ok ...", "fail ...", "tips ...", "error ...".
+class CViewPane;
+
 class CLogicCtl : private IMonitorHandleReceiver, private ILogicTips
 {
 public:
@@ -80,6 +86,9 @@ private:
     int DoSend(const LogicScriptLine &line);
     int DoWait(const LogicScriptLine &line, bool absent);
     int DoShow(const LogicScriptLine &line);
+    int DoShot(const LogicScriptLine &line);
+    // The drawing surface of live pane n (0-63), or null.
+    void *PaneSurface(int64_t n);
     int Fail(const std::string &what);
 
     // IMonitorHandleReceiver: the alarm handle's linkage notifications.
@@ -94,6 +103,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_staged;
     std::unique_ptr<CAppMsgDispatch> m_dispatch;
     std::unique_ptr<CLogicBootstrap> m_bootstrap;
+    std::unique_ptr<CViewPane> m_panes;
     bool m_started = false;
 
     std::mutex m_seenMutex;

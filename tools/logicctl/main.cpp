@@ -1,6 +1,6 @@
 #include "LogicCtl.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QStringList>
 
 #include <fstream>
@@ -23,7 +23,10 @@ int Usage()
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // The panes are widgets; without a display they draw off screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     CLogicCtl::Options options;
     QString script;
     const QStringList args = QCoreApplication::arguments();

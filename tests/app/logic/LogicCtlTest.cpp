@@ -7,10 +7,12 @@
 #include "DevSimProcess.h"
 #include "LoginDeviceMdl.h"
 #include "LogicTestSupport.h"
+#include "MediaFixtures.h"
 #include "ProcessCounts.h"
 
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -128,20 +130,8 @@ protected:
         m_family = StagedFamily();
         if (m_family >= 0) {
             m_sdkDir = QStringLiteral(WD_STAGED_SDK_DIR);
-            // Likewise the libraries the plug-ins load (the decoders keep
-            // records until the program's end). The plug-ins themselves are
-            // loaded from logicctl's copy and find these by name.
-            static const bool pinned = [] {
-                QDirIterator files(QStringLiteral(WD_STAGED_SDK_DIR), {QStringLiteral("lib*.so*")}, QDir::Files);
-                while (files.hasNext()) {
-                    const QString file = files.next();
-                    const QString name = QFileInfo(file).fileName();
-                    if (name != QLatin1String(kSystemPlugin) && !name.startsWith(QLatin1String("libPlayApi")))
-                        dlopen(QFile::encodeName(file).constData(), RTLD_NOW | RTLD_NODELETE);
-                }
-                return true;
-            }();
-            (void)pinned;
+            // Likewise the libraries the plug-ins load.
+            PinStagedLibraries(kSystemPlugin);
             RecordProperty("netsdk", kSystemPlugin);
             return;
         }
@@ -388,4 +378,35 @@ TEST_F(LogicCtlTest, TheProgramRunsAScriptFileAndReportsAFailedWait)
     EXPECT_TRUE(out.contains(QStringLiteral("fail wait notify 2 dev=1 timeout=200"))) << out.toStdString();
     EXPECT_FALSE(out.contains(QStringLiteral("show dev=1"))) << "a failed wait ends the script";
     EXPECT_TRUE(out.endsWith(QStringLiteral("ok stopped\n"))) << out.toStdString();
+}
+
+TEST_F(LogicCtlTest, ALivePaneOfTheToolShowsTheStreamAndIsWrittenAsAPicture)
+{
+    if (OwnPlugin())
+        GTEST_SKIP() << "the test plug-in has no live streams";
+    DevSimProcess sim;
+    ASSERT_TRUE(sim.Start({"--device", "dvr1", "--channels", "2", "--stream", wdtest::FixturePath("v704_alaw_B.frm")}))
+        << sim.LastError();
+    StartCtl();
+    QTemporaryDir out;
+    const std::string png = out.filePath(QStringLiteral("pane1.png")).toStdString();
+    ASSERT_EQ(Run(Device(1, sim.Port("dvr1")) + "send 203 dev=1\n"
+                                                "wait notify 1 dev=1 value=0\n"
+                                                "send 160 dev=1 channel=1 param=1 param2=1 value2=1 pane=1\n"
+                                                "wait notify 3 dev=1 param=0 param3=1\n"
+                                                "sleep 1500\n"
+                                                "shot pane=1 file="
+                      + png + "\nsend 152 dev=1 channel=1 param=1 param3=1 pane=1\n"
+                              "wait answer 152 dev=1 result=0\n"),
+              0)
+        << m_out.Text();
+    EXPECT_EQ(Run("send 160 dev=1 pane=64\n"), 2) << "a pane the tool does not have";
+    const QImage shot(QString::fromStdString(png));
+    ASSERT_FALSE(shot.isNull());
+    // The fixture's colour bars: red at the left, cyan at the right.
+    const QRgb left = shot.pixel(shot.width() / 14, shot.height() / 3);
+    const QRgb right = shot.pixel(shot.width() * 13 / 14, shot.height() / 3);
+    EXPECT_GT(qRed(left), 200);
+    EXPECT_LT(qRed(right), 60);
+    EXPECT_GT(qBlue(right), 200);
 }

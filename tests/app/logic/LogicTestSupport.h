@@ -14,6 +14,8 @@
 #include "TestThreads.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QFile>
 #include <QString>
 
@@ -93,6 +95,27 @@ public:
 private:
     TempAppTree m_tree;
 };
+
+// Loads the libraries of the build's staged bin/SDK that the plug-ins load
+// (not the plug-ins themselves) once for the process's life. They keep
+// records until the program's end and find their own helpers next to where
+// they were loaded, so they are loaded from the staged folder, which
+// outlives every test's copy; the plug-ins copied into a test's tree find
+// them by name.
+inline void PinStagedLibraries(const char *netPlugin)
+{
+    static const bool pinned = [netPlugin] {
+        QDirIterator files(QStringLiteral(WD_STAGED_SDK_DIR), {QStringLiteral("lib*.so*")}, QDir::Files);
+        while (files.hasNext()) {
+            const QString file = files.next();
+            const QString name = QFileInfo(file).fileName();
+            if (name != QLatin1String(netPlugin) && !name.startsWith(QLatin1String("libPlayApi")))
+                dlopen(QFile::encodeName(file).constData(), RTLD_NOW | RTLD_NODELETE);
+        }
+        return true;
+    }();
+    (void)pinned;
+}
 
 // Stores a device (in memory) and returns its id.
 inline int64_t AddDevice(int64_t id, const char *address, int port, int vendor, const char *password = "123456")

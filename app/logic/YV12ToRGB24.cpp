@@ -1,0 +1,209 @@
+#include "YV12ToRGB24.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+struct Tables
+{
+    int yy[256];
+    int bu[256];
+    int gu[256];
+    int gv[256];
+    int rv[256];
+    Tables()
+    {
+        for (int i = 0; i < 256; ++i) {
+            yy[i] = 9535 * (i - 16);
+            bu[i] = 16531 * (i - 128);
+            gu[i] = 3203 * (i - 128);
+            gv[i] = 6660 * (i - 128);
+            rv[i] = 13074 * (i - 128);
+        }
+    }
+};
+
+const Tables &TheTables()
+{
+    static const Tables tables;
+    return tables;
+}
+
+inline unsigned char Avg(unsigned a, unsigned b)
+{
+    return static_cast<unsigned char>((a + b + 1) >> 1);
+}
+
+inline unsigned char FromTable(int sum)
+{
+    if (sum < 0)
+        return 0;
+    return static_cast<unsigned char>(std::min(sum >> 13, 255));
+}
+
+inline int16_t Sat16(int value)
+{
+    return static_cast<int16_t>(std::clamp(value, -32768, 32767));
+}
+
+inline unsigned char Clamp8(int value)
+{
+    return static_cast<unsigned char>(std::clamp(value, 0, 255));
+}
+
+// out[i] = avg(avg(above[i], below[i]), row[i]); pavgb rounds the same way.
+void Blend(unsigned char *out, const unsigned char *above, const unsigned char *row, const unsigned char *below,
+           unsigned count)
+{
+    unsigned i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= count; i += 16) {
+        const auto load = [i](const unsigned char *p) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        };
+        const __m128i blended = _mm_avg_epu8(_mm_avg_epu8(load(above), load(below)), load(row));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), blended);
+    }
+#endif
+    for (; i < count; ++i)
+        out[i] = Avg(Avg(above[i], below[i]), row[i]);
+}
+
+} // namespace
+
+namespace detail {
+
+void ConvertLanes16Plain(unsigned char *dst, const unsigned char *y, const unsigned char *u8, const unsigned char *v8)
+{
+    for (int i = 0; i < 16; ++i) {
+        const int yp = static_cast<int16_t>((y[i] - 16) * 74);
+        const int u = u8[i / 2] - 128;
+        const int v = v8[i / 2] - 128;
+        const int b = Sat16(yp + u * 129);
+        const int g = Sat16(yp - Sat16(u * 25 + v * 52));
+        const int r = Sat16(yp + v * 102);
+        dst[3 * i] = Clamp8(b >> 6);
+        dst[3 * i + 1] = Clamp8(g >> 6);
+        dst[3 * i + 2] = Clamp8(r >> 6);
+    }
+}
+
+void ConvertLanes16(unsigned char *dst, const unsigned char *y, const unsigned char *u8, const unsigned char *v8)
+{
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i sub16 = _mm_set1_epi16(16);
+    const __m128i sub128 = _mm_set1_epi16(128);
+    const __m128i yyMul = _mm_set1_epi16(74);
+    const __m128i ugMul = _mm_set1_epi16(25);
+    const __m128i vgMul = _mm_set1_epi16(52);
+    const __m128i ubMul = _mm_set1_epi16(129);
+    const __m128i vrMul = _mm_set1_epi16(102);
+
+    const __m128i y16 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(y));
+    // Each chroma sample serves two neighbouring columns.
+    const __m128i uRaw = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(u8));
+    const __m128i vRaw = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(v8));
+    const __m128i uPairs = _mm_unpacklo_epi8(uRaw, uRaw);
+    const __m128i vPairs = _mm_unpacklo_epi8(vRaw, vRaw);
+
+    __m128i packed[3];
+    __m128i halves[2][3];
+    for (int h = 0; h < 2; ++h) {
+        const __m128i yw = h ? _mm_unpackhi_epi8(y16, zero) : _mm_unpacklo_epi8(y16, zero);
+        const __m128i uw = _mm_sub_epi16(h ? _mm_unpackhi_epi8(uPairs, zero) : _mm_unpacklo_epi8(uPairs, zero), sub128);
+        const __m128i vw = _mm_sub_epi16(h ? _mm_unpackhi_epi8(vPairs, zero) : _mm_unpacklo_epi8(vPairs, zero), sub128);
+        const __m128i yp = _mm_mullo_epi16(_mm_sub_epi16(yw, sub16), yyMul);
+        const __m128i b = _mm_adds_epi16(yp, _mm_mullo_epi16(uw, ubMul));
+        const __m128i gSub = _mm_adds_epi16(_mm_mullo_epi16(uw, ugMul), _mm_mullo_epi16(vw, vgMul));
+        const __m128i g = _mm_subs_epi16(yp, gSub);
+        const __m128i r = _mm_adds_epi16(yp, _mm_mullo_epi16(vw, vrMul));
+        halves[h][0] = _mm_srai_epi16(b, 6);
+        halves[h][1] = _mm_srai_epi16(g, 6);
+        halves[h][2] = _mm_srai_epi16(r, 6);
+    }
+    for (int c = 0; c < 3; ++c)
+        packed[c] = _mm_packus_epi16(halves[0][c], halves[1][c]);
+
+    alignas(16) unsigned char planes[3][16];
+    for (int c = 0; c < 3; ++c)
+        _mm_store_si128(reinterpret_cast<__m128i *>(planes[c]), packed[c]);
+    for (int i = 0; i < 16; ++i) {
+        dst[3 * i] = planes[0][i];
+        dst[3 * i + 1] = planes[1][i];
+        dst[3 * i + 2] = planes[2][i];
+    }
+#else
+    ConvertLanes16Plain(dst, y, u8, v8);
+#endif
+}
+
+} // namespace detail
+
+void YV12ToRGB24DI_xme(unsigned char *dst, int dstStride, const unsigned char *y, const unsigned char *u,
+                       const unsigned char *v, int yStride, int chromaStride, unsigned int width, int height)
+{
+    if (!dst || !y || !u || !v || width == 0 || height == 0 || width > 1u << 20)
+        return;
+    const int rows = std::abs(height);
+    if (height < 0) {
+        dst += static_cast<std::ptrdiff_t>(rows - 1) * dstStride;
+        dstStride = -dstStride;
+    }
+    const Tables &t = TheTables();
+    const unsigned chromaWidth = (width + 1) / 2;
+    const int pairs = (rows + 1) / 2;
+    const unsigned groups = width / 16;
+
+    std::vector<unsigned char> scratch(width + 2 * chromaWidth + 16);
+    unsigned char *yLine = scratch.data();
+    unsigned char *uLine = yLine + width;
+    unsigned char *vLine = uLine + chromaWidth;
+
+    const auto yRow = [&](int r) { return y + static_cast<std::ptrdiff_t>(r) * yStride; };
+    const auto cRow = [&](const unsigned char *plane, int k) {
+        return plane + static_cast<std::ptrdiff_t>(k) * chromaStride;
+    };
+
+    const unsigned char *uk = nullptr;
+    const unsigned char *vk = nullptr;
+    for (int r = 0; r < rows; ++r) {
+        const unsigned char *luma = yRow(r);
+        if (r > 0 && r < rows - 1) {
+            Blend(yLine, yRow(r - 1), luma, yRow(r + 1), width);
+            luma = yLine;
+        }
+        if (r % 2 == 0) {
+            const int k = r / 2;
+            if (k == 0 || k == pairs - 1) {
+                uk = cRow(u, k);
+                vk = cRow(v, k);
+            } else {
+                Blend(uLine, cRow(u, k - 1), cRow(u, k), cRow(u, k + 1), chromaWidth);
+                Blend(vLine, cRow(v, k - 1), cRow(v, k), cRow(v, k + 1), chromaWidth);
+                uk = uLine;
+                vk = vLine;
+            }
+        }
+        unsigned char *out = dst + static_cast<std::ptrdiff_t>(r) * dstStride;
+        unsigned x = 0;
+        if (r >= 2 && r <= rows - 3) {
+            for (unsigned g = 0; g < groups; ++g, x += 16)
+                detail::ConvertLanes16(out + 3 * x, luma + x, uk + x / 2, vk + x / 2);
+        }
+        for (; x < width; ++x) {
+            const int yt = t.yy[luma[x]];
+            const unsigned char cu = uk[x / 2];
+            const unsigned char cv = vk[x / 2];
+            out[3 * x] = FromTable(yt + t.bu[cu]);
+            out[3 * x + 1] = FromTable(yt - (t.gu[cu] + t.gv[cv]));
+            out[3 * x + 2] = FromTable(yt + t.rv[cv]);
+        }
+    }
+}

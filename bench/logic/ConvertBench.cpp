@@ -1,0 +1,85 @@
+// The picture path's YV12 -> 24-bit converter against libswscale's
+// YUV420P -> BGR24 at CIF, D1 and 1080p, and 1080p into a 1/16 pane
+// (480x270): the converter always works at full size (the pane's label
+// scales when it paints), libswscale is measured both at full size and
+// scaling straight to the pane. Pictures are random noise, one per size.
+#include "YV12ToRGB24.h"
+
+extern "C" {
+#include <libswscale/swscale.h>
+}
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <vector>
+
+namespace {
+
+struct Source
+{
+    int width, height;
+    std::vector<unsigned char> yv12; // Y, then V, then U
+    Source(int w, int h) : width(w), height(h), yv12(static_cast<size_t>(w) * h * 3 / 2)
+    {
+        std::mt19937 gen(static_cast<unsigned>(w * 31 + h));
+        for (auto &b : yv12)
+            b = static_cast<unsigned char>(gen());
+    }
+    const unsigned char *Y() const { return yv12.data(); }
+    const unsigned char *V() const { return Y() + width * height; }
+    const unsigned char *U() const { return V() + width * height / 4; }
+};
+
+void Converter(benchmark::State &state)
+{
+    const Source src(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    std::vector<unsigned char> rgb(static_cast<size_t>(src.width) * src.height * 3);
+    for (auto _ : state) {
+        YV12ToRGB24DI_xme(rgb.data(), src.width * 3, src.Y(), src.U(), src.V(), src.width, src.width / 2,
+                          static_cast<unsigned>(src.width), src.height);
+        benchmark::DoNotOptimize(rgb.data());
+    }
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// range 2, 3: output size; range 4: scaler flags.
+void Swscale(benchmark::State &state)
+{
+    const Source src(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const int outW = static_cast<int>(state.range(2));
+    const int outH = static_cast<int>(state.range(3));
+    SwsContext *ctx = sws_getContext(src.width, src.height, AV_PIX_FMT_YUV420P, outW, outH, AV_PIX_FMT_BGR24,
+                                     static_cast<int>(state.range(4)), nullptr, nullptr, nullptr);
+    if (!ctx) {
+        state.SkipWithError("sws_getContext failed");
+        return;
+    }
+    std::vector<unsigned char> rgb(static_cast<size_t>(outW) * outH * 3);
+    const uint8_t *planes[3] = {src.Y(), src.U(), src.V()};
+    const int strides[3] = {src.width, src.width / 2, src.width / 2};
+    uint8_t *dst[1] = {rgb.data()};
+    const int dstStride[1] = {outW * 3};
+    for (auto _ : state) {
+        sws_scale(ctx, planes, strides, 0, src.height, dst, dstStride);
+        benchmark::DoNotOptimize(rgb.data());
+    }
+    sws_freeContext(ctx);
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+} // namespace
+
+BENCHMARK(Converter)->ArgNames({"w", "h"})->Args({352, 288})->Args({704, 576})->Args({1920, 1080})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(Swscale)
+    ->ArgNames({"w", "h", "ow", "oh", "flags"})
+    ->Args({352, 288, 352, 288, SWS_POINT})
+    ->Args({704, 576, 704, 576, SWS_POINT})
+    ->Args({1920, 1080, 1920, 1080, SWS_POINT})
+    ->Args({1920, 1080, 480, 270, SWS_POINT})
+    ->Args({1920, 1080, 480, 270, SWS_FAST_BILINEAR})
+    ->Args({1920, 1080, 480, 270, SWS_BILINEAR})
+    ->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();

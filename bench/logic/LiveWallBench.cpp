@@ -1,0 +1,206 @@
+// The live wall: 64 panes of a libViewPane live container fed by 64 D1
+// streams of the simulator through the network plug-in, the decode ports and
+// the software renderer, for a measured period. Prints the CPU used (in
+// cores), the pictures decoded against the stream rate, the resident memory
+// and the GUI thread's time per second. A program, not a test: run
+//   QT_QPA_PLATFORM=offscreen build/bench/bench_logic_livewall [seconds]
+#include "DataCenter.h"
+#include "DecodeManager.h"
+#include "DevSimProcess.h"
+#include "FixedText.h"
+#include "LogicMdl.h"
+#include "MediaFixtures.h"
+#include "NewPlayer.h"
+#include "SDKManager.h"
+#include "TempAppTree.h"
+#include "TestThreads.h"
+#include "ViewPane.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDirIterator>
+#include <QFileInfo>
+
+#include <sys/resource.h>
+
+#include <atomic>
+#include <cstdio>
+#include <ctime>
+#include <dlfcn.h>
+#include <map>
+#include <mutex>
+
+namespace {
+
+constexpr int kPanes = 64;
+constexpr int kStreamFps = 25;
+
+// Counts the pictures each window is handed, then passes them on.
+class CountingRenderer : public IWndRenderer
+{
+public:
+    explicit CountingRenderer(IWndRenderer &next) : m_next(next) {}
+    void addWindow(_WNDINFO *w) override { m_next.addWindow(w); }
+    void play(_WNDINFO *w) override { m_next.play(w); }
+    void pause(_WNDINFO *w, int f) override { m_next.pause(w, f); }
+    int stop(_WNDINFO *w) override { return m_next.stop(w); }
+    void removeWindow(_WNDINFO *w) override { m_next.removeWindow(w); }
+    int SetDataWidthHeight(_WNDINFO *w, int x, int y) override { return m_next.SetDataWidthHeight(w, x, y); }
+    int inputData(_WNDINFO *w, const char *p, int n) override
+    {
+        m_pictures.fetch_add(1, std::memory_order_relaxed);
+        return m_next.inputData(w, p, n);
+    }
+    void SetDisplayRegion(_WNDINFO *w, QPoint a, QPoint b, bool on) override { m_next.SetDisplayRegion(w, a, b, on); }
+    void RectangleRegion(_WNDINFO *w, QPoint a, QPoint b) override { m_next.RectangleRegion(w, a, b); }
+    long Pictures() const { return m_pictures.load(); }
+
+private:
+    IWndRenderer &m_next;
+    std::atomic<long> m_pictures{0};
+};
+
+double ProcessCpu()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
+}
+
+double ThreadCpu()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec + t.tv_nsec / 1e9;
+}
+
+double Now()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec + t.tv_nsec / 1e9;
+}
+
+long RssKiB()
+{
+    FILE *status = std::fopen("/proc/self/status", "r");
+    char line[256];
+    long kib = 0;
+    while (status && std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "VmRSS: %ld kB", &kib) == 1)
+            break;
+    if (status)
+        std::fclose(status);
+    return kib;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+
+    TempAppTree tree({"User", "Resources", "bin/SDK"});
+    const QString sdk = tree.filePath(QStringLiteral("bin/SDK"));
+    QDirIterator staged(QStringLiteral(WD_STAGED_SDK_DIR), QDir::Files);
+    while (staged.hasNext()) {
+        const QFileInfo file(staged.next());
+        QFile::copy(file.absoluteFilePath(), sdk + QLatin1Char('/') + file.fileName());
+    }
+    CDataCenter::Instance()->SetUser(QStringLiteral("admin"));
+    CSDKManager::Instance()->CreateAllSDKMoudle();
+    if (!CSDKManager::Instance()->GetNetSDK(0)) {
+        std::fprintf(stderr, "the build has not staged the network plug-in\n");
+        return 2;
+    }
+    CountingRenderer renderer(*NewPlayer::Instance());
+    CDecodeManager::SetRenderer(&renderer);
+    CDecodeManager::Instance()->CreateDecodeChannels(CDecodeManager::kMaxChannels);
+
+    DevSimProcess sim;
+    if (!sim.Start({"--device", "dvr1", "--channels", "64", "--stream", wdtest::FixturePath("v704_alaw_B.frm")})) {
+        std::fprintf(stderr, "devsim: %s\n", sim.LastError().c_str());
+        return 2;
+    }
+    _DEVICE_INFO device;
+    device.id = 1;
+    FixedText::Copy(device.address, "127.0.0.1");
+    FixedText::Copy(device.userName, "admin");
+    FixedText::Copy(device.password, "123456");
+    device.port = sim.Port("dvr1");
+    CDataCenter::Instance()->StoreLoadedDevice(device);
+
+    CViewPane panes(nullptr, WND_TYPE_LIVE, kPanes);
+    panes.SetShowWndNo(kPanes);
+    panes.resize(1920, 1080);
+    panes.show();
+
+    CLogicMdl *hub = CLogicMdl::GetLogicMdl();
+    struct Opens
+    {
+        std::atomic<int> ok{0};
+        std::atomic<int> failed{0};
+    } opens;
+    hub->SetLogicCallback(
+        [](Inner_Msg &msg, void *user) {
+            auto *counts = static_cast<Opens *>(user);
+            if (msg.type == MSG_OPEN_VIDEO_RESULT)
+                ++(msg.param == 0 ? counts->ok : counts->failed);
+            return 0;
+        },
+        &opens);
+    Inner_Msg add;
+    add.type = MSG_ADD_DEVICE;
+    add.kind = LOGIC_MSG_NOTIFY;
+    add.devId = 1;
+    hub->PushAppMsg(add);
+    if (!WaitUntil([] { return CDataCenter::Instance()->GetDevStatus(1) == DEV_STATUS_ONLINE; })) {
+        std::fprintf(stderr, "the device did not log in\n");
+        return 2;
+    }
+    for (int n = 0; n < kPanes; ++n) {
+        Inner_Msg open;
+        open.type = MSG_OPEN_VIDEO;
+        open.kind = LOGIC_MSG_NOTIFY;
+        open.devId = 1;
+        open.channel = n;
+        open.param = 1;
+        open.param2 = 1;
+        open.value2 = n;
+        open.handle = static_cast<QObject *>(panes.GetHWND(n));
+        hub->PushAppMsg(open);
+    }
+    const QDeadlineTimer settle(60000);
+    while (opens.ok + opens.failed < kPanes && !settle.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    // Two seconds for every stream to reach its rate, then the measurement.
+    const QDeadlineTimer warm(2000);
+    while (!warm.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+
+    const long pictures0 = renderer.Pictures();
+    const double cpu0 = ProcessCpu(), gui0 = ThreadCpu(), wall0 = Now();
+    const QDeadlineTimer period(seconds * 1000);
+    while (!period.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    const double wall = Now() - wall0;
+    const double cpu = ProcessCpu() - cpu0;
+    const double gui = ThreadCpu() - gui0;
+    const long pictures = renderer.Pictures() - pictures0;
+    const long expected = static_cast<long>(kPanes * kStreamFps * wall);
+    std::printf("panes opened %d, failed %d\n", opens.ok.load(), opens.failed.load());
+    std::printf("period %.1f s: cpu %.2f cores (of %ld), pictures %ld of %ld at %d fps (%.1f%%), rss %ld MiB, "
+                "gui thread %.0f ms per second\n",
+                wall, cpu / wall, sysconf(_SC_NPROCESSORS_ONLN), pictures, expected, kStreamFps,
+                100.0 * pictures / std::max(1L, expected), RssKiB() / 1024, 1000.0 * gui / wall);
+
+    CLogicMdl::DeleteLogicMdl();
+    CDecodeManager::UnInstance();
+    QCoreApplication::processEvents();
+    CSDKManager::UnInstance();
+    CDataCenter::UnInstance();
+    return 0;
+}

@@ -1,0 +1,380 @@
+// The decode ports over the real play plug-in (a copy of the run-time tree's
+// bin/SDK): live ports fed with a framed fixture give ffmpeg's pictures in
+// every window of the port; the port table, the talk ports and the
+// decode-password notice.
+#include "DecodeManager.h"
+#include "DecodeSoftChannel.h"
+#include "LogicTestSupport.h"
+#include "MediaFixtures.h"
+#include "NewPlayer.h"
+#include "PictureReference.h"
+#include "YV12ToRGB24.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDirIterator>
+#include <QImage>
+#include <QWidget>
+
+#include <cstdio>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <random>
+#include <thread>
+
+using namespace logictest;
+
+namespace {
+
+// Records what the channels ask of the renderer, and per window the MD5 of
+// each picture in I420 form (U before V, as ffmpeg writes it).
+class RecordingRenderer : public IWndRenderer
+{
+public:
+    void addWindow(_WNDINFO *wnd) override { Note("add", wnd); }
+    void play(_WNDINFO *wnd) override { Note("play", wnd); }
+    void pause(_WNDINFO *wnd, int flag) override { Note(flag ? "pause" : "pause0", wnd); }
+    int stop(_WNDINFO *wnd) override
+    {
+        Note("stop", wnd);
+        return 0;
+    }
+    void removeWindow(_WNDINFO *wnd) override { Note("remove", wnd); }
+    int SetDataWidthHeight(_WNDINFO *, int width, int height) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_width = width;
+        m_height = height;
+        return 0;
+    }
+    int inputData(_WNDINFO *wnd, const char *picture, int size) override
+    {
+        const size_t luma = static_cast<size_t>(m_width) * m_height;
+        const size_t chroma = luma / 4;
+        QCryptographicHash md5(QCryptographicHash::Md5);
+        md5.addData(QByteArrayView(picture, static_cast<qsizetype>(luma)));
+        md5.addData(QByteArrayView(picture + luma + chroma, static_cast<qsizetype>(chroma)));
+        md5.addData(QByteArrayView(picture + luma, static_cast<qsizetype>(chroma)));
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_pictures[wnd->hWnd].push_back(md5.result().toHex().toStdString());
+        m_sizes.push_back(size);
+        return 0;
+    }
+    void SetDisplayRegion(_WNDINFO *wnd, QPoint, QPoint, bool on) override { Note(on ? "region" : "region0", wnd); }
+    void RectangleRegion(_WNDINFO *wnd, QPoint, QPoint) override { Note("rectangle", wnd); }
+
+    std::vector<std::string> Pictures(void *widget)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_pictures[widget];
+    }
+    size_t PictureCount(void *widget)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_pictures[widget].size();
+    }
+    std::vector<std::string> Calls()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_calls;
+    }
+
+private:
+    void Note(const char *what, _WNDINFO *wnd)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_calls.push_back(std::string(what) + ":" + std::to_string(reinterpret_cast<uintptr_t>(wnd->hWnd)));
+    }
+    std::mutex m_mutex;
+    int m_width = 0;
+    int m_height = 0;
+    std::map<void *, std::vector<std::string>> m_pictures;
+    std::vector<int> m_sizes;
+    std::vector<std::string> m_calls;
+};
+
+// A pane's label as the renderer sees it: keeps the MD5 of the 24-bit rows
+// of every picture of the awaited size it is handed.
+class PictureKeeper : public QWidget
+{
+    Q_OBJECT
+public:
+    QSize awaited;
+    std::vector<std::string> md5s;
+public slots:
+    void slot_BufferChange(const QImage &picture)
+    {
+        if (picture.size() != awaited)
+            return;
+        md5s.push_back(RowsMd5(picture));
+    }
+};
+
+void *Widget(uintptr_t n)
+{
+    return reinterpret_cast<void *>(n);
+}
+
+// A run-time tree whose bin/SDK holds the build's play plug-in and the
+// libraries it needs, with a catalogue naming it as PlaySDK type 0 and, when
+// asked, the scripted network plug-in as family 1 decoded by type 0.
+class DecodePorts : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_tree.isValid());
+        PinStagedLibraries("libKQSDK.so");
+        QDirIterator staged(QStringLiteral(WD_STAGED_SDK_DIR), QDir::Files);
+        while (staged.hasNext()) {
+            const QFileInfo file(staged.next());
+            if (file.fileName() == QLatin1String("SDKInfo.xml"))
+                continue;
+            ASSERT_TRUE(QFile::copy(file.absoluteFilePath(), m_tree.SdkDir() + QLatin1Char('/') + file.fileName()));
+        }
+        ASSERT_TRUE(m_tree.AddPlugin("wdtest_netsdk_scripted", QStringLiteral("libscripted.so")));
+        ASSERT_TRUE(m_tree.WriteCatalogue(CatalogueXml({{"libscripted.so", 1, 0}}, {{"libPlayApiDeck.so", 0, 0}})));
+        CSDKManager::Instance()->CreateAllSDKMoudle();
+        ASSERT_NE(CSDKManager::Instance()->GetPlaySDK(static_cast<DEVC_FAC>(0)), nullptr);
+        // The play plug-in's libraries keep records they free only at the
+        // program's end; unloaded after each test those would read as leaks.
+        // The program unloads plug-ins only on its way out, so here they stay.
+        QDirIterator loaded(m_tree.SdkDir(), QDir::Files);
+        while (loaded.hasNext())
+            dlopen(QFile::encodeName(loaded.next()).constData(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        m_previousRenderer = CDecodeManager::Renderer();
+        CDecodeManager::SetRenderer(&m_renderer);
+        ASSERT_TRUE(CDecodeManager::Instance()->CreateDecodeChannels(80));
+    }
+    void TearDown() override
+    {
+        // Ports are closed by the tests; the manager goes before the plug-ins.
+        CDecodeManager::UnInstance();
+        CDecodeManager::SetRenderer(m_previousRenderer);
+    }
+
+    // Feeds a framed stream in random pieces, waiting for room in the port's
+    // buffer when it is full.
+    static bool Feed(CDecodeChannel *channel, const std::vector<uint8_t> &data, unsigned seed)
+    {
+        std::mt19937 random(seed);
+        std::uniform_int_distribution<size_t> piece(1, 65536);
+        for (size_t pos = 0; pos < data.size();) {
+            const size_t n = std::min(piece(random), data.size() - pos);
+            auto *p = const_cast<uint8_t *>(data.data() + pos);
+            if (!WaitUntil([&] { return channel->InputData(0, p, n, 0); }))
+                return false;
+            pos += n;
+        }
+        return true;
+    }
+
+    LogicTree m_tree;
+    RecordingRenderer m_renderer;
+    IWndRenderer *m_previousRenderer = nullptr;
+};
+
+} // namespace
+
+TEST_F(DecodePorts, ALivePortShowsFfmpegsPicturesInEveryWindow)
+{
+    std::vector<uint8_t> stream = wdtest::ReadFixture("v704_alaw_B.frm");
+    const std::vector<std::string> md5 = wdtest::ReadFrameMd5("v704.framemd5");
+    ASSERT_EQ(md5.size(), 100u);
+    ASSERT_FALSE(stream.empty());
+
+    CDecodeChannel *channel = CDecodeManager::Instance()->Channel(7);
+    ASSERT_NE(channel, nullptr);
+    ASSERT_TRUE(channel->Open(0, 0, true));
+    EXPECT_TRUE(channel->Open(0, 0, true)) << "an open port is not opened again";
+    channel->AddHWnd(Widget(0x10), nullptr);
+    channel->AddHWnd(Widget(0x20), nullptr);
+    channel->AddHWnd(Widget(0x10), nullptr);
+    EXPECT_EQ(channel->HWndSize(), 2);
+    ASSERT_TRUE(channel->StartPreview(nullptr));
+    const bool fed = Feed(channel, stream, 11);
+    const bool shown = fed && WaitUntil([&] {
+        return m_renderer.PictureCount(Widget(0x10)) >= 100 && m_renderer.PictureCount(Widget(0x20)) >= 100;
+    }, std::chrono::minutes(3));
+    EXPECT_TRUE(channel->StopPreview(0, false));
+    EXPECT_EQ(channel->HWndSize(), 0);
+    EXPECT_TRUE(channel->Close(0));
+    EXPECT_FALSE(channel->IsOpened());
+    EXPECT_TRUE(channel->Close(0)) << "closing a closed port is true at once";
+    ASSERT_TRUE(fed);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(m_renderer.Pictures(Widget(0x10)), md5);
+    EXPECT_EQ(m_renderer.Pictures(Widget(0x20)), md5);
+
+    // Each window was added and started once, then stopped and removed.
+    std::map<std::string, int> calls;
+    for (const std::string &call : m_renderer.Calls())
+        ++calls[call];
+    for (const char *window : {"16", "32"})
+        for (const char *what : {"add:", "stop:", "remove:"})
+            EXPECT_EQ(calls[std::string(what) + window], 1) << what << window;
+}
+
+TEST_F(DecodePorts, APaneShowsTheConversionOfFfmpegsPictures)
+{
+    const std::vector<std::string> expected = ConvertedFfmpegPictures("v704.h264", 704, 576);
+    ASSERT_EQ(expected.size(), 100u);
+    CDecodeManager::SetRenderer(NewPlayer::Instance());
+    PictureKeeper pane;
+    pane.awaited = QSize(704, 576);
+    CDecodeChannel *channel = CDecodeManager::Instance()->Channel(0);
+    ASSERT_TRUE(channel->Open(0, 0, true));
+    channel->AddHWnd(static_cast<QObject *>(&pane), nullptr);
+    ASSERT_TRUE(channel->StartPreview(nullptr));
+    const bool fed = Feed(channel, wdtest::ReadFixture("v704_alaw_B.frm"), 5);
+    // A white picture of the new size comes before the first one.
+    const bool shown = fed && WaitUntil([&] {
+        QCoreApplication::processEvents();
+        return pane.md5s.size() >= expected.size() + 1;
+    }, std::chrono::minutes(3));
+    EXPECT_TRUE(channel->StopPreview(0, false));
+    EXPECT_TRUE(channel->Close(0));
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(NewPlayer::Instance()->WindowCount(), 0);
+    ASSERT_TRUE(fed);
+    ASSERT_TRUE(shown) << pane.md5s.size() << " pictures";
+    EXPECT_EQ(std::vector<std::string>(pane.md5s.begin() + 1, pane.md5s.end()), expected);
+}
+
+TEST_F(DecodePorts, APortOutsideTheTableHasNoChannel)
+{
+    CDecodeManager *manager = CDecodeManager::Instance();
+    EXPECT_FALSE(manager->CreateDecodeChannels(81));
+    EXPECT_FALSE(manager->CreateDecodeChannels(-1));
+    EXPECT_EQ(manager->ChannelCount(), 80);
+    CDecodeChannel *first = manager->Channel(0);
+    EXPECT_TRUE(manager->CreateDecodeChannels(80));
+    EXPECT_EQ(manager->Channel(0), first) << "a channel is made once";
+    for (int port : {-1, 80, 99, 100, INT32_MIN, INT32_MAX})
+        EXPECT_EQ(manager->Channel(port), nullptr) << port;
+    EXPECT_EQ(manager->Channel(66)->Port(), 66) << "playback window 2";
+
+    ASSERT_TRUE(manager->CreateDecodeChannels(10));
+    EXPECT_EQ(manager->Channel(10), nullptr) << "beyond the count";
+    EXPECT_NE(manager->Channel(9), nullptr);
+}
+
+TEST_F(DecodePorts, LivePortsAreHandedOutLowestFirst)
+{
+    CDecodeManager *manager = CDecodeManager::Instance();
+    int port = -1;
+    for (int i = 0; i < 64; ++i) {
+        ASSERT_EQ(manager->GetFreeDecPort(port), 0);
+        ASSERT_EQ(port, i);
+        EXPECT_EQ(manager->SetDecPort(port, false), 0);
+    }
+    port = 1234;
+    EXPECT_EQ(manager->GetFreeDecPort(port), -1);
+    EXPECT_EQ(port, 1234);
+    for (int bad : {-1, 64, 79, 100})
+        EXPECT_EQ(manager->SetDecPort(bad, true), -1) << bad;
+    EXPECT_EQ(manager->GetFreeDecPort(port), -1) << "a port outside 0-63 frees nothing";
+    EXPECT_EQ(manager->SetDecPort(5, true), 0);
+    EXPECT_EQ(manager->GetFreeDecPort(port), 0);
+    EXPECT_EQ(port, 5);
+}
+
+TEST_F(DecodePorts, RecordedFilesNameTheirFamily)
+{
+    const struct {
+        const char *path;
+        int family;
+    } cases[] = {
+        {"/rec/03_Camera_1_20140101_120000.h264", 3},
+        {"03_Camera_1_20140101_120000.h264", 3},
+        {"/a_b/12_x.h264", 12},
+        {"/rec/Camera.h264", 0},
+        {"/rec/ab_1.h264", 0},
+        {"/rec/_1.h264", 0},
+        {"/rec/7", 7},
+        {"", 0},
+        {nullptr, 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(CDecodeSoftChannel::FamilyOfFile(c.path), c.family) << (c.path ? c.path : "null");
+}
+
+TEST_F(DecodePorts, OpenFileRefusesAPathItWouldCut)
+{
+    CDecodeChannel *channel = CDecodeManager::Instance()->Channel(64);
+    std::string path = "/tmp/" + std::string(251, 'a');
+    ASSERT_EQ(path.size(), 256u);
+    EXPECT_FALSE(channel->OpenFile(0, 0, path.data()));
+    EXPECT_FALSE(channel->IsOpened());
+    path.pop_back();
+    EXPECT_FALSE(channel->OpenFile(0, 0, path.data())) << "no such file";
+    EXPECT_FALSE(channel->OpenFile(0, 0, nullptr));
+}
+
+TEST_F(DecodePorts, PicturesShorterThanTheirSizeNeverReachAWindow)
+{
+    CDecodeChannel *channel = CDecodeManager::Instance()->Channel(3);
+    channel->AddHWnd(Widget(0x30), nullptr);
+    std::vector<char> picture(16 * 8 * 3 / 2, 16);
+    const long user = reinterpret_cast<long>(channel);
+    const struct {
+        long size, width, height;
+    } cases[] = {{191, 16, 8}, {192, 0, 8}, {192, 16, -8}, {192, 100000, 100000}, {-1, 16, 8}};
+    for (const auto &c : cases)
+        DisPlayCallback(3, picture.data(), c.size, c.width, c.height, 0, 0, user);
+    DisPlayCallback(3, nullptr, 192, 16, 8, 0, 0, user);
+    DisPlayCallback(3, picture.data(), 192, 16, 8, 0, 0, 0);
+    EXPECT_EQ(m_renderer.PictureCount(Widget(0x30)), 0u);
+    DisPlayCallback(3, picture.data(), 192, 16, 8, 0, 0, user);
+    EXPECT_EQ(m_renderer.PictureCount(Widget(0x30)), 1u);
+    EXPECT_EQ(channel->RemoveHWnd(Widget(0x30), nullptr), 0);
+    EXPECT_EQ(channel->RemoveHWnd(Widget(0x30), nullptr), 0);
+}
+
+TEST_F(DecodePorts, TalkPortsPlaySoundOnTheMappedPlugin)
+{
+    CDecodeManager *manager = CDecodeManager::Instance();
+    EXPECT_FALSE(manager->OpenTalkPort(100, 5)) << "a family the catalogue does not name";
+    ASSERT_TRUE(manager->OpenTalkPort(100, 1));
+    EXPECT_TRUE(manager->CloseTalkPort(100, 1));
+    EXPECT_FALSE(manager->CloseTalkPort(100, 5));
+}
+
+TEST_F(DecodePorts, ThePasswordNoticeComesOnceInElevenSeconds)
+{
+    CDecodeManager *manager = CDecodeManager::Instance();
+    int64_t now = 1000;
+    manager->SetClock([&] { return now; });
+    CGlobalAppData *app = CGlobalAppData::Instance();
+    Inner_Msg drained;
+    while (app->PopFronInnerMsg(drained) == 0) {
+    }
+    const struct {
+        int64_t advance;
+        long port, code;
+        bool notice;
+    } steps[] = {
+        {0, 70, 5, true}, {3, 70, 5, false}, {0, 70, 6, true}, {10, 70, 6, false},
+        {1, 70, 6, true}, {0, 12, 6, true},  {0, 80, 6, false}, {0, -1, 6, false},
+    };
+    for (const auto &s : steps) {
+        now += s.advance;
+        CDecodeManager::NeedPasswordCallback(s.port, s.code, manager);
+        Inner_Msg msg;
+        const bool pushed = app->PopFronInnerMsg(msg) == 0;
+        EXPECT_EQ(pushed, s.notice) << s.port << "/" << s.code << " at " << now;
+        if (pushed) {
+            EXPECT_EQ(msg.type, MSG_NEED_DECODE_PASSWORD);
+            EXPECT_EQ(msg.kind, LOGIC_MSG_NOTIFY);
+            EXPECT_EQ(msg.channel, s.port);
+            EXPECT_EQ(msg.devId, s.code);
+        }
+    }
+    CDecodeManager::NeedPasswordCallback(70, 9, nullptr);
+    EXPECT_NE(app->PopFronInnerMsg(drained), 0);
+}
+
+#include "DecodePortsTest.moc"

@@ -1,0 +1,174 @@
+// The renderer between the decode ports and the panes: pictures given to a
+// port on another thread reach a pane's drawing label converted, and every
+// picture a label holds stays as it was converted while newer ones arrive.
+#include "DecodeManager.h"
+#include "DecodeSoftChannel.h"
+#include "NewPlayer.h"
+#include "YV12ToRGB24.h"
+
+#include "MyLabel.h"
+#include "TestThreads.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 48;
+constexpr int kHeight = 20;
+
+std::vector<char> NoisePicture(unsigned seed)
+{
+    std::vector<char> yv12(kWidth * kHeight * 3 / 2);
+    std::mt19937 gen(seed);
+    for (char &b : yv12)
+        b = static_cast<char>(gen());
+    return yv12;
+}
+
+// What the label should show: the converter's output for the picture, U
+// taken from the third plane and V from the second.
+QImage Expected(const std::vector<char> &yv12)
+{
+    QImage image(kWidth, kHeight, QImage::Format_BGR888);
+    const auto *y = reinterpret_cast<const unsigned char *>(yv12.data());
+    const int luma = kWidth * kHeight;
+    YV12ToRGB24DI_xme(image.bits(), static_cast<int>(image.bytesPerLine()), y, y + luma * 5 / 4, y + luma, kWidth,
+                      kWidth / 2, kWidth, kHeight);
+    return image;
+}
+
+// Hands a picture to a port the way the play plug-in does, on a thread of its own.
+void DeliverFromPluginThread(int port, std::vector<char> &picture)
+{
+    CDecodeChannel *channel = CDecodeManager::Instance()->Channel(port);
+    std::thread plugin([&] {
+        DisPlayCallback(port, picture.data(), static_cast<long>(picture.size()), kWidth, kHeight, 0, 0,
+                        reinterpret_cast<long>(channel));
+    });
+    plugin.join();
+}
+
+void Drain()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A window that keeps every picture it is handed, as a label keeps its last.
+class PictureKeeper : public QWidget
+{
+    Q_OBJECT
+public:
+    std::vector<QImage> pictures;
+public slots:
+    void slot_BufferChange(const QImage &picture) { pictures.push_back(picture); }
+};
+
+class Player : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_player = NewPlayer::Instance();
+        // Other tests of this program put renderers of their own in.
+        CDecodeManager::SetRenderer(m_player);
+        ASSERT_TRUE(CDecodeManager::Instance()->CreateDecodeChannels(80));
+    }
+    void TearDown() override
+    {
+        CDecodeManager::UnInstance();
+        Drain();
+        EXPECT_EQ(m_player->WindowCount(), 0) << "every window left with its port";
+    }
+    NewPlayer *m_player = nullptr;
+};
+
+} // namespace
+
+TEST_F(Player, APictureReachesTheLabelConverted)
+{
+    QMyLabel label;
+    label.resize(kWidth, kHeight);
+    CDecodeChannel *channel = CDecodeManager::Instance()->Channel(1);
+    // Added on another thread, as the live view module does: the window
+    // reaches the player through its queued slots.
+    std::thread module([&] { channel->AddHWnd(static_cast<QObject *>(&label), nullptr); });
+    module.join();
+    EXPECT_EQ(m_player->WindowCount(), 0);
+    Drain();
+    EXPECT_EQ(m_player->WindowCount(), 1);
+
+    std::vector<char> picture = NoisePicture(3);
+    DeliverFromPluginThread(1, picture);
+    Drain();
+    // The label draws its picture 2 pixels in, at its own size.
+    const QImage shown = label.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage expected = Expected(picture).convertToFormat(QImage::Format_RGB32);
+    int differing = 0;
+    for (int y = 0; y < kHeight - 2; ++y)
+        for (int x = 0; x < kWidth - 2; ++x)
+            differing += shown.pixel(x + 2, y + 2) != expected.pixel(x, y);
+    EXPECT_EQ(differing, 0);
+
+    EXPECT_EQ(channel->RemoveHWnd(static_cast<QObject *>(&label), nullptr), 0);
+    Drain();
+    EXPECT_EQ(m_player->WindowCount(), 0);
+}
+
+TEST_F(Player, HeldPicturesAreNeverWrittenAgain)
+{
+    PictureKeeper keeper;
+    CDecodeChannel *channel = CDecodeManager::Instance()->Channel(2);
+    channel->AddHWnd(static_cast<QObject *>(&keeper), nullptr);
+    Drain();
+    // Pictures pile up in the queue before the window takes any of them.
+    std::vector<std::vector<char>> pictures;
+    for (unsigned i = 0; i < 6; ++i) {
+        pictures.push_back(NoisePicture(10 + i));
+        DeliverFromPluginThread(2, pictures.back());
+    }
+    Drain();
+    // White at the window's first size, then, for the pictures' size, no
+    // picture, white, and one picture per delivery.
+    ASSERT_EQ(keeper.pictures.size(), 9u);
+    EXPECT_EQ(keeper.pictures[0].size(), QSize(352, 288));
+    EXPECT_TRUE(keeper.pictures[1].isNull());
+    EXPECT_EQ(keeper.pictures[2].size(), QSize(kWidth, kHeight));
+    for (const int white : {0, 2})
+        EXPECT_EQ(keeper.pictures[white].pixel(0, 0), qRgb(255, 255, 255));
+    for (size_t i = 0; i < pictures.size(); ++i)
+        EXPECT_EQ(keeper.pictures[i + 3], Expected(pictures[i])) << i;
+
+    // A removed window is told it has no picture, and takes no more.
+    EXPECT_EQ(channel->RemoveHWnd(static_cast<QObject *>(&keeper), nullptr), 0);
+    DeliverFromPluginThread(2, pictures[0]);
+    Drain();
+    ASSERT_EQ(keeper.pictures.size(), 10u);
+    EXPECT_TRUE(keeper.pictures.back().isNull());
+}
+
+TEST_F(Player, OddAndShortPicturesAreNotDrawn)
+{
+    PictureKeeper keeper;
+    CDecodeChannel *channel = CDecodeManager::Instance()->Channel(3);
+    channel->AddHWnd(static_cast<QObject *>(&keeper), nullptr);
+    Drain();
+    std::vector<char> odd(47 * 21 * 3 / 2 + 64, 16);
+    std::thread plugin([&] {
+        DisPlayCallback(3, odd.data(), static_cast<long>(odd.size()), 47, 21, 0, 0, reinterpret_cast<long>(channel));
+    });
+    plugin.join();
+    Drain();
+    EXPECT_EQ(keeper.pictures.size(), 1u) << "only the first white picture";
+    EXPECT_EQ(channel->RemoveHWnd(static_cast<QObject *>(&keeper), nullptr), 0);
+}
+
+#include "NewPlayerTest.moc"
