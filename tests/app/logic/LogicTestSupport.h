@@ -207,6 +207,42 @@ private:
     std::vector<bool> m_taken;
 };
 
+// Copies the build's staged bin/SDK (catalogue, settings, plug-ins and the
+// libraries they load) into the tree; false when the build has not staged
+// the system's network plug-in.
+inline bool CopyStagedSdk(const LogicTree &tree)
+{
+    const QString staged = QStringLiteral(WD_STAGED_SDK_DIR);
+    if (!QFile::exists(staged + QStringLiteral("/libKQSDK.so")))
+        return false;
+    QDir target(tree.SdkDir());
+    target.remove(QStringLiteral("SDKInfo.xml"));
+    const QStringList files = QDir(staged).entryList(QDir::Files);
+    for (const QString &file : files)
+        if (!QFile::copy(staged + QLatin1Char('/') + file, tree.SdkDir() + QLatin1Char('/') + file))
+            return false;
+    return true;
+}
+
+// Loads the libraries of the build's staged bin/SDK that the plug-ins need
+// (not the plug-ins themselves) once for the process's life, as the program
+// keeps them until its end: they keep records they free only then, and the
+// play library finds its decoder beside itself, which a test tree deleted
+// after its test no longer holds. Plug-ins copied into a tree find these by
+// name. Call before the first plug-in is loaded.
+inline void PinStagedLibraries()
+{
+    static const bool pinned = [] {
+        const QString staged = QStringLiteral(WD_STAGED_SDK_DIR);
+        const QStringList files = QDir(staged).entryList({QStringLiteral("lib*.so*")}, QDir::Files);
+        for (const QString &file : files)
+            if (file != QLatin1String("libKQSDK.so") && !file.startsWith(QLatin1String("libPlayApi")))
+                dlopen(QFile::encodeName(staged + QLatin1Char('/') + file).constData(), RTLD_NOW | RTLD_NODELETE);
+        return true;
+    }();
+    (void)pinned;
+}
+
 inline std::function<bool(const Inner_Msg &)> Notify(int32_t type, int64_t devId)
 {
     return [=](const Inner_Msg &m) { return m.kind == LOGIC_MSG_NOTIFY && m.type == type && m.devId == devId; };

@@ -243,3 +243,90 @@ EXPORT void WdTest_Alarm(long handle, long type, unsigned char *state, unsigned 
     if (callback)
         callback(handle, type, state, length, user);
 }
+
+// Playback and download: each start returns a fresh handle and keeps its
+// callbacks, which the test fires with WdTest_Position and WdTest_Data.
+namespace {
+
+struct Stream
+{
+    KQ_PositionCallback position = nullptr;
+    KQ_PlaybackDataCallback data = nullptr;
+    unsigned long user = 0;
+};
+
+std::map<long, Stream> &Streams()
+{
+    static std::map<long, Stream> streams;
+    return streams;
+}
+
+long AddStream(KQ_PositionCallback position, KQ_PlaybackDataCallback data, unsigned long user)
+{
+    std::lock_guard<std::mutex> lock(S().mutex);
+    const long handle = S().nextHandle++;
+    Streams()[handle] = Stream{position, data, user};
+    return handle;
+}
+
+bool RemoveStream(long handle)
+{
+    std::lock_guard<std::mutex> lock(S().mutex);
+    return Streams().erase(handle) != 0;
+}
+
+} // namespace
+
+EXPORT long KQRv_PlaybackByTime(long, int, long, long, KQ_PositionCallback position, KQ_PlaybackDataCallback data,
+                                unsigned long user, long)
+{
+    return AddStream(position, data, user);
+}
+
+EXPORT long KQRv_DownLoadByRecordFile(long, int, RQ_RECORD_INFO *, char *, void *position, unsigned long user)
+{
+    return AddStream(reinterpret_cast<KQ_PositionCallback>(position), nullptr, user);
+}
+
+EXPORT bool KQRv_StopPlayback(long handle, long, int)
+{
+    return RemoveStream(handle);
+}
+
+EXPORT bool KQRv_StopDownLoad(long handle, long, int)
+{
+    return RemoveStream(handle);
+}
+
+// The open streams.
+EXPORT int WdTest_StreamCount()
+{
+    std::lock_guard<std::mutex> lock(S().mutex);
+    return static_cast<int>(Streams().size());
+}
+
+// Calls the position callback of every open stream on the calling thread.
+EXPORT void WdTest_Position(unsigned long total, unsigned long done)
+{
+    std::map<long, Stream> streams;
+    {
+        std::lock_guard<std::mutex> lock(S().mutex);
+        streams = Streams();
+    }
+    for (const auto &entry : streams)
+        if (entry.second.position)
+            entry.second.position(entry.first, total, done, entry.second.user);
+}
+
+// Calls the data callback of every open stream on the calling thread.
+EXPORT void WdTest_Data(unsigned char *data, unsigned long length)
+{
+    std::map<long, Stream> streams;
+    {
+        std::lock_guard<std::mutex> lock(S().mutex);
+        streams = Streams();
+    }
+    for (const auto &entry : streams)
+        if (entry.second.data)
+            entry.second.data(static_cast<unsigned long>(entry.first), 0, data, length, entry.second.user);
+}
