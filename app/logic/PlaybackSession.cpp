@@ -324,7 +324,9 @@ long CPlaybackSession::StartPlaybackByFile(bool download, const Series_Play_Info
     }
     const auto offset = static_cast<unsigned int>(static_cast<float>(record.fileSize)
                                                   * static_cast<float>(position) / 1000.0f);
-    if (!plugin->KQRv_SeekPlayBack(handle, 0xFFFFFFFFu, offset, 0, 0)) {
+    // A stream starts at its beginning: only another place needs a seek,
+    // which plug-ins that play a record by its times cannot do.
+    if (position != 0 && !plugin->KQRv_SeekPlayBack(handle, 0xFFFFFFFFu, offset, 0, 0)) {
         m_stopping = true;
         plugin->KQRv_StopPlayback(handle, 0, 0);
         ClosePort();

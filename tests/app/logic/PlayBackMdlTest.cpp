@@ -320,6 +320,50 @@ TEST_F(PlayBackMdlTest, PauseSpeedAndSeekReachTheDevice)
                                                  "stop"}));
 }
 
+TEST_F(PlayBackMdlTest, AFilePlaysByNameAndByItsTimesAndSeeksToHalfOfIt)
+{
+    const int64_t ten = LocalTime(2024, 1, 1, 10, 0, 0);
+    const uint32_t query = Query(0, ten - 60, ten + 60);
+    ASSERT_EQ(m_rig->Ask(MSG_QUERY_RECORD, static_cast<int32_t>(query)), 0);
+    RQ_Record_Result_Info found;
+    ASSERT_EQ(CPlaybackDataCenter::Instance()->GetQueryRecordResult(query, found), 0);
+    ASSERT_EQ(found.count, 1);
+    const std::vector<std::string> md5 = wdtest::ReadFrameMd5("v704.framemd5");
+
+    // By name: ffmpeg's pictures, and the end only (the stream has no span).
+    Series_Play_Info info;
+    info.playId = CGlobalAppData::Instance()->NewRequestSeq();
+    info.devId = kDevice;
+    info.window = 1;
+    info.widget = Widget(0x11);
+    info.files = *found.records;
+    CPlaybackDataCenter::Instance()->AddSerielPlayInfo(info.playId, info);
+    ASSERT_EQ(m_rig->Ask(MSG_START_PLAYBACK, static_cast<int32_t>(info.playId), 0), 0);
+    EXPECT_TRUE(WaitUntil([&] { return m_renderer.PictureCount(Widget(0x11)) >= md5.size(); }, std::chrono::minutes(2)));
+    EXPECT_TRUE(m_rig->WaitPosition(info.playId, CPlaybackSession::kEndValue));
+    EXPECT_EQ(m_rig->Ask(MSG_STOP_PLAYBACK, static_cast<int32_t>(info.playId), 0), 0);
+    EXPECT_EQ(m_renderer.Pictures(Widget(0x11)), md5);
+    EXPECT_EQ(m_rig->Positions(info.playId), std::vector<int64_t>{CPlaybackSession::kEndValue});
+
+    // By its times: per mille of the span; a seek to 500 restarts at its middle.
+    info.playId = CGlobalAppData::Instance()->NewRequestSeq();
+    info.byTime = 1;
+    CPlaybackDataCenter::Instance()->AddSerielPlayInfo(info.playId, info);
+    const auto id = static_cast<int32_t>(info.playId);
+    ASSERT_EQ(m_rig->Ask(MSG_START_PLAYBACK, id, 0), 0);
+    EXPECT_TRUE(m_rig->WaitPosition(info.playId, CPlaybackSession::kEndValue));
+    const size_t before = m_rig->Positions(info.playId).size();
+    EXPECT_EQ(m_rig->Ask(MSG_SEEK_PLAYBACK, id, 0, nullptr, 1, 500), 0);
+    EXPECT_TRUE(WaitUntil([&] { return m_rig->Positions(info.playId).size() > before; }));
+    EXPECT_EQ(m_rig->Ask(MSG_STOP_PLAYBACK, id, 0), 0);
+    const std::vector<int64_t> values = m_rig->Positions(info.playId);
+    for (size_t i = 0; i < values.size(); ++i) {
+        EXPECT_TRUE((values[i] >= 0 && values[i] < 1000) || values[i] == CPlaybackSession::kEndValue) << values[i];
+        if (i >= before)
+            EXPECT_GE(values[i], 500) << "after the seek";
+    }
+}
+
 TEST_F(PlayBackMdlTest, EveryRequestIsAnswered)
 {
     const int64_t ten = LocalTime(2024, 1, 1, 10, 0, 0);
@@ -386,8 +430,12 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_tree.AddPlugin("wdtest_netsdk_scripted", QStringLiteral("libscripted.so")));
-        ASSERT_TRUE(m_tree.WriteCatalogue(CatalogueXml({{"libscripted.so", 5, 0}}, {})));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(WD_STAGED_SDK_DIR "/libPlayApiDeck.so"),
+                                m_tree.SdkDir() + QStringLiteral("/libPlayApiDeck.so")));
+        ASSERT_TRUE(m_tree.WriteCatalogue(CatalogueXml({{"libscripted.so", 5, 0}}, {{"libPlayApiDeck.so", 0, 0}})));
+        PinStagedLibraries();
         CSDKManager::Instance()->CreateAllSDKMoudle();
+        ASSERT_TRUE(CDecodeManager::Instance()->CreateDecodeChannels(80));
         m_controls = std::make_unique<PluginControls>(m_tree.SdkDir() + QStringLiteral("/libscripted.so"));
         ASSERT_TRUE(m_controls->isValid());
         AddDevice(kDevice, "127.0.0.1", 1, 5);
@@ -399,6 +447,7 @@ protected:
         m_rig.reset();
         m_controls.reset();
         CPlaybackDataCenter::Uninstance();
+        CDecodeManager::UnInstance();
     }
 
     // The stream of the device's channel 0 looks at the clock again and has
@@ -481,6 +530,25 @@ TEST_F(ScriptedPlayback, ADownloadWhoseFileFailsReportsNoProgress)
     EXPECT_EQ(m_rig->Ask(MSG_STOP_PLAYBACK, static_cast<int32_t>(id), 2), 0);
     EXPECT_EQ(m_rig->Positions(id), std::vector<int64_t>{100});
     EXPECT_EQ(m_rig->Stalls(id), 1u);
+}
+
+TEST_F(ScriptedPlayback, SeekingAFileByNameAsksForItsShareOfTheFileSize)
+{
+    Series_Play_Info info;
+    info.playId = CGlobalAppData::Instance()->NewRequestSeq();
+    info.devId = kDevice;
+    info.window = 1;
+    info.files.resize(1);
+    info.files[0].fileSize = 10000000;
+    CPlaybackDataCenter::Instance()->AddSerielPlayInfo(info.playId, info);
+    const auto id = static_cast<int32_t>(info.playId);
+    auto lastSeek = m_controls->Get<long (*)()>("WdTest_LastSeek");
+    ASSERT_EQ(m_rig->Ask(MSG_START_PLAYBACK, id, 0), 0);
+    EXPECT_EQ(lastSeek(), -1) << "a stream from its beginning needs no seek";
+    EXPECT_EQ(m_rig->Ask(MSG_SEEK_PLAYBACK, id, 0, nullptr, 1, 500), 0);
+    EXPECT_EQ(lastSeek(), 5000000);
+    EXPECT_EQ(m_rig->Ask(MSG_STOP_PLAYBACK, id, 0), 0);
+    EXPECT_EQ(m_controls->Get<int (*)()>("WdTest_StreamCount")(), 0);
 }
 
 TEST_F(ScriptedPlayback, ARecordSearchThePluginCannotRunIsAnswered)

@@ -283,6 +283,30 @@ EXPORT long KQRv_PlaybackByTime(long, int, long, long, KQ_PositionCallback posit
     return AddStream(position, data, user);
 }
 
+EXPORT long KQRv_PlaybackByRecordFile(long, int, RQ_RECORD_INFO *, KQ_PositionCallback position,
+                                      KQ_PlaybackDataCallback data, unsigned long user)
+{
+    return AddStream(position, data, user);
+}
+
+namespace {
+long g_lastSeek = -1;
+}
+
+EXPORT bool KQRv_SeekPlayBack(long handle, unsigned int positionA, unsigned int positionB, long, int)
+{
+    std::lock_guard<std::mutex> lock(S().mutex);
+    g_lastSeek = positionA != 0xFFFFFFFFu ? positionA : positionB;
+    return Streams().count(handle) != 0;
+}
+
+// The position of the last seek, -1 before any.
+EXPORT long WdTest_LastSeek()
+{
+    std::lock_guard<std::mutex> lock(S().mutex);
+    return g_lastSeek;
+}
+
 EXPORT long KQRv_DownLoadByRecordFile(long, int, RQ_RECORD_INFO *, char *, void *position, unsigned long user)
 {
     return AddStream(reinterpret_cast<KQ_PositionCallback>(position), nullptr, user);
