@@ -33,6 +33,8 @@
 //   absent answer|notify|any TYPE [field=N ...] [for=ms]
 //       fails the script when such a line arrives within the time (default 1000 ms)
 //   show dev=N      prints the store's record, status, channel names and talk formats
+//   play id=N dev=N [channel=N] from=T to=T [window=W]
+//       stores a playback by time (seconds since 1970) under play id N for 403-406
 //   sleep ms
 //   quit
 // Output lines: "answer ...", "notify ...", "sent ...", "device ...", "show ...",
@@ -80,6 +82,7 @@ private:
     int DoSend(const LogicScriptLine &line);
     int DoWait(const LogicScriptLine &line, bool absent);
     int DoShow(const LogicScriptLine &line);
+    int DoPlay(const LogicScriptLine &line);
     int Fail(const std::string &what);
 
     // IMonitorHandleReceiver: the alarm handle's linkage notifications.
