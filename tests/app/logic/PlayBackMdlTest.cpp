@@ -551,6 +551,54 @@ TEST_F(ScriptedPlayback, SeekingAFileByNameAsksForItsShareOfTheFileSize)
     EXPECT_EQ(m_controls->Get<int (*)()>("WdTest_StreamCount")(), 0);
 }
 
+TEST_F(ScriptedPlayback, ADownloadedPictureIsOfferedByItsAbsolutePath)
+{
+    std::mutex mutex;
+    std::vector<QString> offered;
+    CPlaybackSession::SetPictureOpener([&](const QString &path) {
+        std::lock_guard<std::mutex> lock(mutex);
+        offered.push_back(path);
+    });
+    struct Case
+    {
+        const char *name;
+        QByteArray content;
+        bool picture;  // the record is a picture record
+        bool offered;
+    };
+    const Case cases[] = {
+        {"a.jpg", QByteArray("\xFF\xD8\xFF\xE0 jfif"), true, true},
+        {"b.bmp", QByteArray("BM6 bitmap"), true, true},
+        {"c.jpg", QByteArray("<html> not a picture"), true, false},
+        {"d.jpg", QByteArray("\xFF\xD8\xFF\xE0 jfif"), false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString target = m_out.filePath(QString::fromLatin1(c.name));
+        {
+            QFile file(target); // what the plug-in wrote
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.content);
+        }
+        Series_Play_Info info;
+        info.playId = CGlobalAppData::Instance()->NewRequestSeq();
+        info.devId = kDevice;
+        info.files.resize(1);
+        info.picture = c.picture ? 1 : 0;
+        CPlaybackDataCenter::Instance()->AddSerielPlayInfo(info.playId, info);
+        // Relative to the working folder, as a page may give it.
+        const QString relative = QDir::current().relativeFilePath(target);
+        ASSERT_EQ(m_rig->Ask(MSG_START_PLAYBACK, static_cast<int32_t>(info.playId), 2, relative.toUtf8().constData()),
+                  0);
+        ASSERT_EQ(m_rig->Ask(MSG_STOP_PLAYBACK, static_cast<int32_t>(info.playId), 2), 0);
+        std::lock_guard<std::mutex> lock(mutex);
+        EXPECT_EQ(offered, c.offered ? std::vector<QString>{QFileInfo(target).absoluteFilePath()}
+                                     : std::vector<QString>{});
+        offered.clear();
+    }
+    CPlaybackSession::SetPictureOpener(nullptr);
+}
+
 TEST_F(ScriptedPlayback, ARecordSearchThePluginCannotRunIsAnswered)
 {
     RQ_QUERY_RECORD query{};
