@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -134,7 +135,7 @@ private:
     // Download targets that did not exist when their download was asked
     // for, by play id: only those are deleted when the start fails.
     std::set<uint32_t> m_newTargets;
-    int m_timePlaybacks = 0;
+    std::atomic<int> m_timePlaybacks{0}; // changed by requests and by answers
     bool m_multiPlay = false;
     unsigned long m_token = 0;
 };
