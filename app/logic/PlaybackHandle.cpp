@@ -6,6 +6,7 @@
 #include "DecodeManager.h"
 #include "GlobalAppData.h"
 #include "InitLanguage.h"
+#include "LocalTimeLock.h"
 #include "LogicLog.h"
 #include "PlayWndInfo.h"
 #include "ResultCodes.h"
@@ -53,6 +54,7 @@ std::tm LocalTm(int64_t t)
 {
     std::tm tm{};
     const auto value = static_cast<time_t>(t);
+    std::lock_guard<std::mutex> lock(LocalTimeMutex());
     localtime_r(&value, &tm);
     return tm;
 }

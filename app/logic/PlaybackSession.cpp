@@ -4,6 +4,7 @@
 #include "DataCenter.h"
 #include "DecodeChannel.h"
 #include "DecodeManager.h"
+#include "LocalTimeLock.h"
 #include "LogicLog.h"
 #include "NetSDKMoudle.h"
 #include "PlaybackDataCenter.h"
@@ -553,6 +554,7 @@ bool CPlaybackSession::GetCurFrameTime(int64_t &t)
     tm.tm_min = fields[4];
     tm.tm_sec = fields[5];
     tm.tm_isdst = -1;
+    std::lock_guard<std::mutex> lock(LocalTimeMutex());
     t = static_cast<int64_t>(std::mktime(&tm));
     return t != -1;
 }

@@ -222,8 +222,9 @@ TEST_F(PlayBackMdlTest, SearchesPlaysByTimeAndDownloadsTheDevicesRecordings)
         names.push_back(QFileInfo(QString::fromUtf8(r.fileName)).fileName().toStdString());
     EXPECT_EQ(names, (std::vector<std::string>{"10.00.00-10.00.04[R][@1][0].h264", "10.10.00-10.10.04[M][@2][0].h264",
                                                "10.20.00-10.20.06[A][@3][0].h264"}));
-    // A second search of the same id appends its records.
-    ASSERT_EQ(m_rig->Ask(search), 0);
+    // A second search of the same id appends its records. The plug-in
+    // refuses it (-1) while its first search's thread is still ending.
+    ASSERT_TRUE(WaitUntil([&] { return m_rig->Ask(search) == 0; }));
     ASSERT_EQ(CPlaybackDataCenter::Instance()->GetQueryRecordResult(query, found), 0);
     EXPECT_EQ(found.count, 6);
     EXPECT_EQ(found.batch, 3);
