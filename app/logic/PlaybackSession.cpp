@@ -356,7 +356,11 @@ void CPlaybackSession::StopPlayback()
         qCDebug(lcLogic) << "stop playback--";
         CNetSDKMoudle *plugin = Plugin();
         if (m_download) {
-            if (plugin)
+            // A download by time runs as a playback stream of the plug-in and
+            // stops as one.
+            if (plugin && m_file)
+                plugin->KQRv_StopPlayback(handle, 0, 0);
+            else if (plugin)
                 plugin->KQRv_StopDownLoad(handle, 0, 0);
             CloseTimeFile();
             if (m_picture && !m_fileFailed)

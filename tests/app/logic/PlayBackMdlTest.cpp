@@ -600,6 +600,26 @@ TEST_F(ScriptedPlayback, ADownloadedPictureIsOfferedByItsAbsolutePath)
     CPlaybackSession::SetPictureOpener(nullptr);
 }
 
+TEST_F(ScriptedPlayback, EveryDownloadStopsItsPluginStream)
+{
+    const uint32_t byFile = StartFileDownload(m_out.filePath(QStringLiteral("f.h264")));
+    Time_Play_Info info;
+    info.playId = CGlobalAppData::Instance()->NewRequestSeq();
+    info.devId = kDevice;
+    info.channel = 1;
+    info.begin = info.position = 1000;
+    info.end = 2000;
+    CPlaybackDataCenter::Instance()->AddTimePlayInfo(info.playId, info);
+    ASSERT_EQ(m_rig->Ask(MSG_START_PLAYBACK, static_cast<int32_t>(info.playId), 3,
+                         m_out.filePath(QStringLiteral("t.h264")).toUtf8().constData()),
+              0);
+    auto streams = m_controls->Get<int (*)()>("WdTest_StreamCount");
+    EXPECT_EQ(streams(), 2);
+    EXPECT_EQ(m_rig->Ask(MSG_STOP_PLAYBACK, static_cast<int32_t>(info.playId), 3), 0);
+    EXPECT_EQ(m_rig->Ask(MSG_STOP_PLAYBACK, static_cast<int32_t>(byFile), 2), 0);
+    EXPECT_EQ(streams(), 0);
+}
+
 TEST_F(ScriptedPlayback, ARecordSearchThePluginCannotRunIsAnswered)
 {
     RQ_QUERY_RECORD query{};

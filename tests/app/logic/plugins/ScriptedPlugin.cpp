@@ -253,6 +253,7 @@ struct Stream
     KQ_PositionCallback position = nullptr;
     KQ_PlaybackDataCallback data = nullptr;
     unsigned long user = 0;
+    bool download = false; // stopped by KQRv_StopDownLoad, not KQRv_StopPlayback
 };
 
 std::map<long, Stream> &Streams()
@@ -261,18 +262,22 @@ std::map<long, Stream> &Streams()
     return streams;
 }
 
-long AddStream(KQ_PositionCallback position, KQ_PlaybackDataCallback data, unsigned long user)
+long AddStream(KQ_PositionCallback position, KQ_PlaybackDataCallback data, unsigned long user, bool download)
 {
     std::lock_guard<std::mutex> lock(S().mutex);
     const long handle = S().nextHandle++;
-    Streams()[handle] = Stream{position, data, user};
+    Streams()[handle] = Stream{position, data, user, download};
     return handle;
 }
 
-bool RemoveStream(long handle)
+bool RemoveStream(long handle, bool download)
 {
     std::lock_guard<std::mutex> lock(S().mutex);
-    return Streams().erase(handle) != 0;
+    auto found = Streams().find(handle);
+    if (found == Streams().end() || found->second.download != download)
+        return false;
+    Streams().erase(found);
+    return true;
 }
 
 } // namespace
@@ -280,13 +285,13 @@ bool RemoveStream(long handle)
 EXPORT long KQRv_PlaybackByTime(long, int, long, long, KQ_PositionCallback position, KQ_PlaybackDataCallback data,
                                 unsigned long user, long)
 {
-    return AddStream(position, data, user);
+    return AddStream(position, data, user, false);
 }
 
 EXPORT long KQRv_PlaybackByRecordFile(long, int, RQ_RECORD_INFO *, KQ_PositionCallback position,
                                       KQ_PlaybackDataCallback data, unsigned long user)
 {
-    return AddStream(position, data, user);
+    return AddStream(position, data, user, false);
 }
 
 namespace {
@@ -309,17 +314,17 @@ EXPORT long WdTest_LastSeek()
 
 EXPORT long KQRv_DownLoadByRecordFile(long, int, RQ_RECORD_INFO *, char *, void *position, unsigned long user)
 {
-    return AddStream(reinterpret_cast<KQ_PositionCallback>(position), nullptr, user);
+    return AddStream(reinterpret_cast<KQ_PositionCallback>(position), nullptr, user, true);
 }
 
 EXPORT bool KQRv_StopPlayback(long handle, long, int)
 {
-    return RemoveStream(handle);
+    return RemoveStream(handle, false);
 }
 
 EXPORT bool KQRv_StopDownLoad(long handle, long, int)
 {
-    return RemoveStream(handle);
+    return RemoveStream(handle, true);
 }
 
 // The open streams.
