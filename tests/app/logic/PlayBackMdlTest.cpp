@@ -321,7 +321,7 @@ TEST_F(PlayBackMdlTest, PauseSpeedAndSeekReachTheDevice)
                                                  "stop"}));
 }
 
-TEST_F(PlayBackMdlTest, AFilePlaysByNameAndByItsTimesAndSeeksToHalfOfIt)
+TEST_F(PlayBackMdlTest, AFilePlaysByNameAndByItsTimesAndRestartsOnASeek)
 {
     const int64_t ten = LocalTime(2024, 1, 1, 10, 0, 0);
     const uint32_t query = Query(0, ten - 60, ten + 60);
@@ -346,7 +346,7 @@ TEST_F(PlayBackMdlTest, AFilePlaysByNameAndByItsTimesAndSeeksToHalfOfIt)
     EXPECT_EQ(m_renderer.Pictures(Widget(0x11)), md5);
     EXPECT_EQ(m_rig->Positions(info.playId), std::vector<int64_t>{CPlaybackSession::kEndValue});
 
-    // By its times: per mille of the span; a seek to 500 restarts at its middle.
+    // By its times: per mille of the span; a seek restarts the stream.
     info.playId = CGlobalAppData::Instance()->NewRequestSeq();
     info.byTime = 1;
     CPlaybackDataCenter::Instance()->AddSerielPlayInfo(info.playId, info);
@@ -357,12 +357,10 @@ TEST_F(PlayBackMdlTest, AFilePlaysByNameAndByItsTimesAndSeeksToHalfOfIt)
     EXPECT_EQ(m_rig->Ask(MSG_SEEK_PLAYBACK, id, 0, nullptr, 1, 500), 0);
     EXPECT_TRUE(WaitUntil([&] { return m_rig->Positions(info.playId).size() > before; }));
     EXPECT_EQ(m_rig->Ask(MSG_STOP_PLAYBACK, id, 0), 0);
-    const std::vector<int64_t> values = m_rig->Positions(info.playId);
-    for (size_t i = 0; i < values.size(); ++i) {
-        EXPECT_TRUE((values[i] >= 0 && values[i] < 1000) || values[i] == CPlaybackSession::kEndValue) << values[i];
-        if (i >= before)
-            EXPECT_GE(values[i], 500) << "after the seek";
-    }
+    // The simulator sends whole files whatever the time asked for (the time
+    // of a restart is checked with the scripted plug-in).
+    for (int64_t value : m_rig->Positions(info.playId))
+        EXPECT_TRUE((value >= 0 && value < 1000) || value == CPlaybackSession::kEndValue) << value;
 }
 
 TEST_F(PlayBackMdlTest, EveryRequestIsAnswered)
@@ -533,7 +531,7 @@ TEST_F(ScriptedPlayback, ADownloadWhoseFileFailsReportsNoProgress)
     EXPECT_EQ(m_rig->Stalls(id), 1u);
 }
 
-TEST_F(ScriptedPlayback, SeekingAFileByNameAsksForItsShareOfTheFileSize)
+TEST_F(ScriptedPlayback, SeekingAFileAsksForItsShareOfTheFileSizeOrOfItsTimes)
 {
     Series_Play_Info info;
     info.playId = CGlobalAppData::Instance()->NewRequestSeq();
@@ -549,6 +547,19 @@ TEST_F(ScriptedPlayback, SeekingAFileByNameAsksForItsShareOfTheFileSize)
     EXPECT_EQ(m_rig->Ask(MSG_SEEK_PLAYBACK, id, 0, nullptr, 1, 500), 0);
     EXPECT_EQ(lastSeek(), 5000000);
     EXPECT_EQ(m_rig->Ask(MSG_STOP_PLAYBACK, id, 0), 0);
+
+    // Played by its times, the same seek starts the stream at the middle of them.
+    info.playId = CGlobalAppData::Instance()->NewRequestSeq();
+    info.byTime = 1;
+    info.files[0].startTime = 1000;
+    info.files[0].endTime = 2000;
+    CPlaybackDataCenter::Instance()->AddSerielPlayInfo(info.playId, info);
+    auto lastStart = m_controls->Get<long (*)()>("WdTest_LastStart");
+    ASSERT_EQ(m_rig->Ask(MSG_START_PLAYBACK, static_cast<int32_t>(info.playId), 0), 0);
+    EXPECT_EQ(lastStart(), 1000);
+    EXPECT_EQ(m_rig->Ask(MSG_SEEK_PLAYBACK, static_cast<int32_t>(info.playId), 0, nullptr, 1, 500), 0);
+    EXPECT_EQ(lastStart(), 1500);
+    EXPECT_EQ(m_rig->Ask(MSG_STOP_PLAYBACK, static_cast<int32_t>(info.playId), 0), 0);
     EXPECT_EQ(m_controls->Get<int (*)()>("WdTest_StreamCount")(), 0);
 }
 

@@ -282,10 +282,25 @@ bool RemoveStream(long handle, bool download)
 
 } // namespace
 
-EXPORT long KQRv_PlaybackByTime(long, int, long, long, KQ_PositionCallback position, KQ_PlaybackDataCallback data,
-                                unsigned long user, long)
+namespace {
+long g_lastStart = -1;
+}
+
+EXPORT long KQRv_PlaybackByTime(long, int, long start, long, KQ_PositionCallback position,
+                                KQ_PlaybackDataCallback data, unsigned long user, long)
 {
+    {
+        std::lock_guard<std::mutex> lock(S().mutex);
+        g_lastStart = start;
+    }
     return AddStream(position, data, user, false);
+}
+
+// The start time of the last playback by time, -1 before any.
+EXPORT long WdTest_LastStart()
+{
+    std::lock_guard<std::mutex> lock(S().mutex);
+    return g_lastStart;
 }
 
 EXPORT long KQRv_PlaybackByRecordFile(long, int, RQ_RECORD_INFO *, KQ_PositionCallback position,
