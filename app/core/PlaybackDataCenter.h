@@ -51,6 +51,7 @@ struct Series_Play_Info {
     std::vector<RQ_RECORD_INFO> files; // in play order
     uint8_t picture = 0;               // 1: a snapshot entry, handed to the playback session
     uint8_t snapshot = 0;              // 1: a snapshot entry (downloaded, or opened as a picture)
+    uint8_t byTime = 0;                // 1: the selected file is played or downloaded by its time span
 };
 
 // The data behind the query and play ids that the playback pages, the

@@ -4,6 +4,7 @@
 #include "LazyInstance.h"
 #include "LogicMsgTable.h"
 #include "LoginDeviceMdl.h"
+#include "PlayBackMdl.h"
 #include "RealPlayMdl.h"
 
 namespace {
@@ -43,6 +44,8 @@ void CLogicMdl::CreateModules(const ModuleFactory &makeModule)
                 module = new CLoginDeviceMdl(this);
             else if (id == MODULE_REAL_PLAY)
                 module = new CRealPlayMdl(this);
+            else if (id == MODULE_PLAYBACK)
+                module = new CPlayBackMdl(this);
             else
                 module = new CBareModule(this);
         }

@@ -156,7 +156,8 @@ bool CNetSDKMoudle::KQRv_SendPtzCtrl(long loginHandle, int channel, long command
 long CNetSDKMoudle::KQRv_QueryRecrodFile(RQ_QUERY_RECORD *query, KQ_RecordQueryCallback callback, unsigned long user)
 {
     auto fn = Bind<long (*)(RQ_QUERY_RECORD *, KQ_RecordQueryCallback, unsigned long)>(FN_QueryRecrodFile);
-    return fn ? Traced(kNames[FN_QueryRecrodFile], fn(query, callback, user)) : 0;
+    // 0 means started: a missing function must not read as that.
+    return fn ? Traced(kNames[FN_QueryRecrodFile], fn(query, callback, user)) : kMissingFunction;
 }
 
 long CNetSDKMoudle::KQRv_PlaybackByTime(long loginHandle, int channel, long start, long end,

@@ -46,6 +46,10 @@ public:
         FN_SetDevConfig,
         FN_COUNT
     };
+    // What a call returns when its plug-in lacks the function, where 0 would
+    // read as success.
+    static constexpr long kMissingFunction = -0x7fff0000L;
+
     // The exported name of a function ("KQRv_LoginDevice"), or null.
     static const char *FunctionName(int function);
 
@@ -80,6 +84,8 @@ public:
     bool KQRv_StopTalk(long talkHandle, long arg2);
     bool KQRv_SendPtzCtrl(long loginHandle, int channel, long command, Qon_PtzCfgParam *param, void *result,
                           unsigned long count, bool arg7);
+    // 0 started (the answer comes to callback), -1 refused, kMissingFunction
+    // when the plug-in lacks the function.
     long KQRv_QueryRecrodFile(RQ_QUERY_RECORD *query, KQ_RecordQueryCallback callback, unsigned long user);
     long KQRv_PlaybackByTime(long loginHandle, int channel, long start, long end, KQ_PositionCallback position,
                              KQ_PlaybackDataCallback data, unsigned long user, long arg8);

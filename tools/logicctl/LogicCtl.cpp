@@ -6,6 +6,7 @@
 #include "GlobalAppData.h"
 #include "LogicMdl.h"
 #include "LogicMsgTable.h"
+#include "PlaybackDataCenter.h"
 #include "ViewPane.h"
 
 #include <QCoreApplication>
@@ -316,6 +317,8 @@ int CLogicCtl::RunLine(const LogicScriptLine &line)
         return DoWait(line, true);
     if (line.command == "show")
         return DoShow(line);
+    if (line.command == "play")
+        return DoPlay(line);
     if (line.command == "sleep") {
         int64_t ms = 0;
         if (line.words.size() != 1 || !ParseLogicScriptInt(line.words[0], ms) || ms < 0 || ms > kMaxWaitMs)
@@ -366,6 +369,31 @@ int CLogicCtl::DoDevice(const LogicScriptLine &line)
     if (!CDataCenter::Instance()->StoreLoadedDevice(info))
         return Fail("device id=" + std::to_string(id) + " already stored");
     Print("device id=" + std::to_string(id));
+    return 0;
+}
+
+int CLogicCtl::DoPlay(const LogicScriptLine &line)
+{
+    Time_Play_Info info;
+    int64_t id = 0, dev = 0, channel = 0, from = 0, to = 0, window = -1;
+    const auto number = [&](const char *key, bool required, int64_t &out) {
+        auto found = line.fields.find(key);
+        if (found == line.fields.end())
+            return !required;
+        return ParseLogicScriptInt(found->second, out);
+    };
+    if (!number("id", true, id) || id <= 0 || id > UINT32_MAX || !number("dev", true, dev)
+        || !number("channel", false, channel) || channel < 0 || channel > 255 || !number("from", true, from)
+        || !number("to", true, to) || !number("window", false, window) || window < -1 || window > 3)
+        return 2;
+    info.playId = static_cast<uint32_t>(id);
+    info.devId = dev;
+    info.channel = static_cast<uint32_t>(channel);
+    info.begin = info.position = from;
+    info.end = to;
+    info.window = static_cast<int32_t>(window);
+    CPlaybackDataCenter::Instance()->AddTimePlayInfo(info.playId, info);
+    Print("play id=" + std::to_string(id));
     return 0;
 }
 

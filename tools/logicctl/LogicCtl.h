@@ -33,6 +33,8 @@
 //   absent answer|notify|any TYPE [field=N ...] [for=ms]
 //       fails the script when such a line arrives within the time (default 1000 ms)
 //   show dev=N      prints the store's record, status, channel names and talk formats
+//   play id=N dev=N [channel=N] from=T to=T [window=W]
+//       stores a playback by time (seconds since 1970) under play id N for 403-406
 //   sleep ms        (the panes go on taking pictures meanwhile)
 //   shot pane=N file=F.png   writes what live pane N (0-63) shows
 // In send, pane=N puts the drawing surface of live pane N into handle: the
@@ -89,6 +91,7 @@ private:
     int DoShot(const LogicScriptLine &line);
     // The drawing surface of live pane n (0-63), or null.
     void *PaneSurface(int64_t n);
+    int DoPlay(const LogicScriptLine &line);
     int Fail(const std::string &what);
 
     // IMonitorHandleReceiver: the alarm handle's linkage notifications.

@@ -230,6 +230,29 @@ private:
     std::vector<bool> m_taken;
 };
 
+// Copies the build's staged bin/SDK (catalogue, settings, plug-ins and the
+// libraries they load) into the tree; false when the build has not staged
+// the system's network plug-in.
+inline bool CopyStagedSdk(const LogicTree &tree)
+{
+    const QString staged = QStringLiteral(WD_STAGED_SDK_DIR);
+    if (!QFile::exists(staged + QStringLiteral("/libKQSDK.so")))
+        return false;
+    QDir target(tree.SdkDir());
+    target.remove(QStringLiteral("SDKInfo.xml"));
+    const QStringList files = QDir(staged).entryList(QDir::Files);
+    for (const QString &file : files)
+        if (!QFile::copy(staged + QLatin1Char('/') + file, tree.SdkDir() + QLatin1Char('/') + file))
+            return false;
+    return true;
+}
+
+// The same, for tests that load the network plug-in of family 0.
+inline void PinStagedLibraries()
+{
+    PinStagedLibraries("libKQSDK.so");
+}
+
 inline std::function<bool(const Inner_Msg &)> Notify(int32_t type, int64_t devId)
 {
     return [=](const Inner_Msg &m) { return m.kind == LOGIC_MSG_NOTIFY && m.type == type && m.devId == devId; };

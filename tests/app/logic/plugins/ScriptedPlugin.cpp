@@ -243,3 +243,134 @@ EXPORT void WdTest_Alarm(long handle, long type, unsigned char *state, unsigned 
     if (callback)
         callback(handle, type, state, length, user);
 }
+
+// Playback and download: each start returns a fresh handle and keeps its
+// callbacks, which the test fires with WdTest_Position and WdTest_Data.
+namespace {
+
+struct Stream
+{
+    KQ_PositionCallback position = nullptr;
+    KQ_PlaybackDataCallback data = nullptr;
+    unsigned long user = 0;
+    bool download = false; // stopped by KQRv_StopDownLoad, not KQRv_StopPlayback
+};
+
+std::map<long, Stream> &Streams()
+{
+    static std::map<long, Stream> streams;
+    return streams;
+}
+
+long AddStream(KQ_PositionCallback position, KQ_PlaybackDataCallback data, unsigned long user, bool download)
+{
+    std::lock_guard<std::mutex> lock(S().mutex);
+    const long handle = S().nextHandle++;
+    Streams()[handle] = Stream{position, data, user, download};
+    return handle;
+}
+
+bool RemoveStream(long handle, bool download)
+{
+    std::lock_guard<std::mutex> lock(S().mutex);
+    auto found = Streams().find(handle);
+    if (found == Streams().end() || found->second.download != download)
+        return false;
+    Streams().erase(found);
+    return true;
+}
+
+} // namespace
+
+namespace {
+long g_lastStart = -1;
+}
+
+EXPORT long KQRv_PlaybackByTime(long, int, long start, long, KQ_PositionCallback position,
+                                KQ_PlaybackDataCallback data, unsigned long user, long)
+{
+    {
+        std::lock_guard<std::mutex> lock(S().mutex);
+        g_lastStart = start;
+    }
+    return AddStream(position, data, user, false);
+}
+
+// The start time of the last playback by time, -1 before any.
+EXPORT long WdTest_LastStart()
+{
+    std::lock_guard<std::mutex> lock(S().mutex);
+    return g_lastStart;
+}
+
+EXPORT long KQRv_PlaybackByRecordFile(long, int, RQ_RECORD_INFO *, KQ_PositionCallback position,
+                                      KQ_PlaybackDataCallback data, unsigned long user)
+{
+    return AddStream(position, data, user, false);
+}
+
+namespace {
+long g_lastSeek = -1;
+}
+
+EXPORT bool KQRv_SeekPlayBack(long handle, unsigned int positionA, unsigned int positionB, long, int)
+{
+    std::lock_guard<std::mutex> lock(S().mutex);
+    g_lastSeek = positionA != 0xFFFFFFFFu ? positionA : positionB;
+    return Streams().count(handle) != 0;
+}
+
+// The position of the last seek, -1 before any.
+EXPORT long WdTest_LastSeek()
+{
+    std::lock_guard<std::mutex> lock(S().mutex);
+    return g_lastSeek;
+}
+
+EXPORT long KQRv_DownLoadByRecordFile(long, int, RQ_RECORD_INFO *, char *, void *position, unsigned long user)
+{
+    return AddStream(reinterpret_cast<KQ_PositionCallback>(position), nullptr, user, true);
+}
+
+EXPORT bool KQRv_StopPlayback(long handle, long, int)
+{
+    return RemoveStream(handle, false);
+}
+
+EXPORT bool KQRv_StopDownLoad(long handle, long, int)
+{
+    return RemoveStream(handle, true);
+}
+
+// The open streams.
+EXPORT int WdTest_StreamCount()
+{
+    std::lock_guard<std::mutex> lock(S().mutex);
+    return static_cast<int>(Streams().size());
+}
+
+// Calls the position callback of every open stream on the calling thread.
+EXPORT void WdTest_Position(unsigned long total, unsigned long done)
+{
+    std::map<long, Stream> streams;
+    {
+        std::lock_guard<std::mutex> lock(S().mutex);
+        streams = Streams();
+    }
+    for (const auto &entry : streams)
+        if (entry.second.position)
+            entry.second.position(entry.first, total, done, entry.second.user);
+}
+
+// Calls the data callback of every open stream on the calling thread.
+EXPORT void WdTest_Data(unsigned char *data, unsigned long length)
+{
+    std::map<long, Stream> streams;
+    {
+        std::lock_guard<std::mutex> lock(S().mutex);
+        streams = Streams();
+    }
+    for (const auto &entry : streams)
+        if (entry.second.data)
+            entry.second.data(static_cast<unsigned long>(entry.first), 0, data, length, entry.second.user);
+}
