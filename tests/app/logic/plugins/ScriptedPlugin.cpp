@@ -243,3 +243,37 @@ EXPORT void WdTest_Alarm(long handle, long type, unsigned char *state, unsigned 
     if (callback)
         callback(handle, type, state, length, user);
 }
+
+// --- LAN search ----------------------------------------------------------
+// Each copy of the library loaded under another name is a plug-in of its own
+// with its own hook; the test's hook decides when a search ends and what it
+// finds.
+
+typedef int (*WdTestSearchHook)(int family, Qon_DevSearchInfo *found, int *count, void *user);
+
+namespace {
+WdTestSearchHook g_searchHook = nullptr;
+void *g_searchUser = nullptr;
+} // namespace
+
+EXPORT void WdTest_SetSearchHook(WdTestSearchHook hook, void *user)
+{
+    std::lock_guard<std::mutex> lock(S().mutex);
+    g_searchHook = hook;
+    g_searchUser = user;
+}
+
+EXPORT bool KQRv_SearchDevice(Qon_DevSearchInfo *found, int *count, unsigned long wait_ms)
+{
+    (void)wait_ms;
+    WdTestSearchHook hook;
+    void *user;
+    int family;
+    {
+        std::lock_guard<std::mutex> lock(S().mutex);
+        hook = g_searchHook;
+        user = g_searchUser;
+        family = S().family;
+    }
+    return hook && hook(family, found, count, user) != 0;
+}
