@@ -6,10 +6,7 @@
 #include "ConfigureHandle.h"
 #include "ConfigureMdl.h"
 #include "DevSimProcess.h"
-#include "LogicTestSupport.h"
-
-#include <QDirIterator>
-#include <QFileInfo>
+#include "SystemPluginTree.h"
 
 #include <array>
 #include <cstring>
@@ -97,27 +94,11 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_tree.isValid());
-        // libLinkCore and the plug-in keep records until the program's end;
-        // as the program does, they stay loaded for the process's life.
-        static void *const linkCore = dlopen(WD_LINKCORE_LIB, RTLD_NOW | RTLD_NODELETE);
-        ASSERT_NE(linkCore, nullptr) << dlerror();
-        const QString staged = QStringLiteral(WD_STAGED_SDK_DIR);
-        if (!QFileInfo::exists(staged + QStringLiteral("/libKQSDK.so"))) {
-            GTEST_SKIP() << "the build has not staged the system's network plug-in";
+        std::string why;
+        if (!StageSystemPlugins(m_tree, CatalogueXml({{"libKQSDK.so", kFamily, 0}}, {}), &why)) {
+            GTEST_SKIP() << why;
         }
-        QDirIterator files(staged, QDir::Files);
-        while (files.hasNext()) {
-            const QFileInfo file(files.next());
-            if (file.fileName() != QLatin1String("SDKInfo.xml")) {
-                ASSERT_TRUE(QFile::copy(file.absoluteFilePath(), m_tree.SdkDir() + '/' + file.fileName()));
-            }
-        }
-        ASSERT_TRUE(m_tree.WriteCatalogue(CatalogueXml({{"libKQSDK.so", kFamily, 0}}, {})));
-        CSDKManager::Instance()->CreateAllSDKMoudle();
         ASSERT_NE(CSDKManager::Instance()->GetNetSDK(kFamily), nullptr);
-        QDirIterator loaded(m_tree.SdkDir(), QDir::Files);
-        while (loaded.hasNext())
-            dlopen(QFile::encodeName(loaded.next()).constData(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
 
         ASSERT_TRUE(m_sim.Start({"--device", "dvr1", "--channels", "4"})) << m_sim.LastError();
         AddDevice(kDevId, "127.0.0.1", m_sim.Port("dvr1"), kFamily);
