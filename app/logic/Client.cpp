@@ -109,45 +109,61 @@ bool CClient::StopBackUpProgress()
     return true;
 }
 
+CClient::LineState CClient::TakeAnswerLine(QByteArray &pending, QByteArray &line)
+{
+    const qsizetype end = pending.indexOf('\n');
+    if ((end < 0 && pending.size() > kMaxLineBytes) || end >= kMaxLineBytes) {
+        pending.clear();
+        return LINE_TOO_LONG;
+    }
+    if (end < 0)
+        return LINE_INCOMPLETE;
+    line = pending.left(end + 1);
+    pending.remove(0, end + 1);
+    return LINE_READY;
+}
+
+int CClient::AnswerCommand(const QByteArray &line)
+{
+    const qsizetype zero = line.indexOf('\0');
+    const QString text = QString::fromLatin1(zero < 0 ? line : line.left(zero));
+    int command = BACKUP_CMD_START;
+    ParaseData(text, command);
+    return command;
+}
+
 void CClient::slot_OnDataReceive()
 {
     if (!m_socket)
         return;
     m_pending += m_socket->readAll();
-    const qsizetype end = m_pending.indexOf('\n');
-    if (end < 0) {
-        // Without its line feed the answer is incomplete; beyond the bound
-        // it is no answer at all.
-        if (m_pending.size() > kMaxLineBytes) {
-            m_pending.clear();
-            m_socket->abort();
-            m_connected = false;
-            emit sig_QuitWaitOver();
-        }
+    QByteArray line;
+    switch (TakeAnswerLine(m_pending, line)) {
+    case LINE_INCOMPLETE:
         return;
-    }
-    if (end >= kMaxLineBytes) {
+    case LINE_TOO_LONG:
+        DropLink();
+        return;
+    case LINE_READY:
         m_pending.clear();
-        m_socket->abort();
-        m_connected = false;
-        emit sig_QuitWaitOver();
+        HandleAnswer(line);
         return;
     }
-    const QByteArray line = m_pending.left(end + 1);
-    m_pending.clear();
-    HandleAnswer(line);
+}
+
+void CClient::DropLink()
+{
+    // The next command opens the link again.
+    m_socket->abort();
+    m_connected = false;
+    emit sig_QuitWaitOver();
 }
 
 void CClient::HandleAnswer(const QByteArray &line)
 {
-    const qsizetype zero = line.indexOf('\0');
-    const QString text = QString::fromLatin1(zero < 0 ? line : line.left(zero));
-    // An answer that names no command counts as "started".
-    int command = BACKUP_CMD_START;
-    ParaseData(text, command);
     CGlobalAppData *app = CGlobalAppData::Instance();
     bool changed = true;
-    switch (command) {
+    switch (AnswerCommand(line)) {
     case BACKUP_CMD_START:
     case BACKUP_CMD_RESUME:
         app->Runtime().backupState = Sys_Runtime_Info::BACKUP_RUNNING;
@@ -159,10 +175,7 @@ void CClient::HandleAnswer(const QByteArray &line)
         changed = false;
         break;
     }
-    // The next command opens the link again.
-    m_socket->abort();
-    m_connected = false;
-    emit sig_QuitWaitOver();
+    DropLink();
     if (changed && m_host)
         m_host->ChangeBackupBtnStatus();
 }

@@ -59,6 +59,16 @@ public:
 
     // Whether the link is open.
     bool IsOpen() const;
+    // What the bytes received so far hold.
+    enum LineState { LINE_INCOMPLETE, LINE_READY, LINE_TOO_LONG };
+    // Takes the first line (with its line feed) out of pending into line.
+    // A line or a rest without line feed longer than kMaxLineBytes is no
+    // answer: LINE_TOO_LONG, and pending is cleared.
+    static LineState TakeAnswerLine(QByteArray &pending, QByteArray &line);
+    // The command an answer line names; a line that names none counts as
+    // the start command.
+    static int AnswerCommand(const QByteArray &line);
+
     // Tests: how long the quit's wait message waits.
     void SetQuitWaitMs(int wait_ms) { m_quitWaitMs = wait_ms; }
     // When the last quit command was sent (invalid before).
@@ -76,6 +86,7 @@ private:
     bool SendCommand(int command);
     bool Write(const QByteArray &bytes);
     void HandleAnswer(const QByteArray &line);
+    void DropLink();
 
     IBackupHost *m_host;
     quint16 m_port;
