@@ -375,6 +375,163 @@ TEST_F(ConfigureDeviceTest, AParkedRequestWhoseLoginFailsIsAnsweredWithAFailure)
     EXPECT_NE(CDataCenter::Instance()->GetPtzStation(ChannelKey(8, 1), station), 0);
 }
 
+// --- TV-wall decoder ----------------------------------------------------------
+
+// A decoder and a camera over the scripted plug-in, which writes whole
+// blocks on reads and keeps the last block written.
+class DecoderWallTest : public ::testing::Test
+{
+protected:
+    static constexpr int kScripted = 1;
+    static constexpr int64_t kDecoder = 20;
+    static constexpr int64_t kCamera = 21;
+    static constexpr size_t kRecord = sizeof(RQ_DIGI_CH_TOUR_CFG);
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_tree.isValid());
+        ASSERT_TRUE(m_tree.AddPlugin("wdtest_netsdk_scripted", QStringLiteral("libscripted.so")));
+        ASSERT_TRUE(m_tree.WriteCatalogue(CatalogueXml({{"libscripted.so", kScripted, 1}}, {})));
+        CSDKManager::Instance()->CreateAllSDKMoudle();
+        m_controls = std::make_unique<PluginControls>(
+            QFileInfo(m_tree.SdkDir() + QStringLiteral("/libscripted.so")).canonicalFilePath());
+        ASSERT_TRUE(m_controls->isValid());
+        m_controls->Get<void (*)()>("WdTest_Reset")();
+        m_controls->Get<void (*)(const char *, int, int, int, int, int)>("WdTest_SetDevice")("10.0.0.20", 37777, 1,
+                                                                                            4, 2, 1);
+        AddDevice(kDecoder, "10.0.0.20", 37777, kScripted);
+        AddDevice(kCamera, "10.0.0.21", 6036, kScripted, "camera-pw");
+        m_hub = std::make_unique<CLogicMdl>();
+        m_hub->SetLogicCallback(&Recorder::Callback, &m_app);
+        ASSERT_EQ(Ask(Message(MSG_LOGIN_DEVICE, LOGIC_MSG_REQUEST, kDecoder)).result, 0);
+    }
+    void TearDown() override
+    {
+        m_hub.reset();
+        m_controls.reset();
+    }
+    Inner_Msg Ask(Inner_Msg msg)
+    {
+        msg.seq = ++m_seq;
+        m_hub->PushAppMsg(msg);
+        Inner_Msg answer;
+        if (!m_app.Take(Answer(m_seq), &answer))
+            answer.result = -100;
+        return answer;
+    }
+    Inner_Msg Request(int32_t type) const { return Message(type, LOGIC_MSG_REQUEST, kDecoder); }
+    // The last block written and its code and channel.
+    std::vector<unsigned char> LastSet(long &code, int &channel)
+    {
+        std::vector<unsigned char> block(kRecord);
+        const long length = m_controls->Get<long (*)(long *, int *, unsigned char *, long)>("WdTest_LastSet")(
+            &code, &channel, block.data(), static_cast<long>(block.size()));
+        block.resize(static_cast<size_t>(std::max(0L, std::min(length, static_cast<long>(kRecord)))));
+        return block;
+    }
+    template <class T>
+    static T At(const std::vector<unsigned char> &block, size_t offset)
+    {
+        T value;
+        std::memcpy(&value, block.data() + offset, sizeof value);
+        return value;
+    }
+
+    LogicTree m_tree;
+    std::unique_ptr<PluginControls> m_controls;
+    std::unique_ptr<CLogicMdl> m_hub;
+    Recorder m_app;
+    uint32_t m_seq = 0;
+};
+
+TEST_F(DecoderWallTest, OneChannelsReadFillsOnlyThatChannelsEntryOfTheCallersRecord)
+{
+    const size_t entry = 8 + 3 * 8592;
+    std::vector<unsigned char> record(kRecord, 0xA5);
+    Inner_Msg get = Request(MSG_GET_DIGI_CH_TOUR);
+    get.value = 3;
+    get.handle = record.data();
+    EXPECT_EQ(Ask(get).result, 1);
+    for (size_t i = 0; i < record.size(); ++i)
+        ASSERT_EQ(record[i], (i >= entry && i < entry + 8592) ? 0x5A : 0xA5) << "byte " << i;
+
+    get.value = -1;
+    EXPECT_EQ(Ask(get).result, 1);
+    EXPECT_EQ(std::count(record.begin(), record.end(), 0x5A), static_cast<long>(record.size()));
+}
+
+TEST_F(DecoderWallTest, ACameraLinkedToADecoderOutputFillsTheFirstRemoteDeviceOfThatChannel)
+{
+    Inner_Msg link = Request(MSG_SET_LINK_WALL);
+    link.value = 2;
+    link.value2 = kCamera;
+    link.value3 = 5;
+    EXPECT_EQ(Ask(link).result, 1);
+    long code = 0;
+    int channel = -9;
+    const std::vector<unsigned char> block = LastSet(code, channel);
+    EXPECT_EQ(code, 49);
+    EXPECT_EQ(channel, 2);
+    ASSERT_EQ(block.size(), kRecord);
+    const size_t e = 8 + 2 * 8592;
+    const size_t remote = e + 112;
+    EXPECT_EQ(At<int32_t>(block, e), 1);
+    EXPECT_EQ(At<int64_t>(block, e + 16), 0);
+    EXPECT_EQ(At<int64_t>(block, e + 32), 0);
+    EXPECT_EQ(At<int32_t>(block, remote), 1);
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(&block[remote + 36])), "10.0.0.21");
+    EXPECT_EQ(At<int64_t>(block, remote + 104), 6036);
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(&block[remote + 112])), "admin");
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(&block[remote + 144])), "camera-pw");
+    EXPECT_EQ(At<int64_t>(block, remote + 176), 0);
+    EXPECT_EQ(At<int64_t>(block, remote + 184), 5);
+    EXPECT_EQ(At<int64_t>(block, remote + 216), 0);
+    // The other channels go back as the decoder gave them.
+    EXPECT_EQ(block[e - 1], 0x5A);
+    EXPECT_EQ(block[e + 8592], 0x5A);
+
+    // A camera the store does not have links nothing.
+    link.value2 = 999;
+    EXPECT_EQ(Ask(link).result, -1);
+}
+
+TEST_F(DecoderWallTest, ScreenDivisionIsReadAndWrittenAsTheModeSays)
+{
+    const Inner_Msg read = Ask(Request(MSG_GET_DECODE_SCREEN_DIV));
+    EXPECT_EQ(read.result, 1);
+    EXPECT_EQ(read.param, 3);
+
+    struct Row
+    {
+        int mode;
+        int screen;
+        int result;
+        std::array<uint32_t, 4> words; // at 16, 20, 24, 28
+    };
+    const Row rows[] = {
+        {1, 3, 0, {0, 1u << 3, 3, 0}},
+        {1, 31, 0, {0, 1u << 31, 31, 0}},
+        {0, 7, 0, {2, 0xF, 0, 0}}, // every channel of the four
+        // A screen the mask cannot name writes nothing: the last write stays.
+        {1, 32, -1, {2, 0xF, 0, 0}},
+        {1, -1, -1, {2, 0xF, 0, 0}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.screen);
+        Inner_Msg set = Request(MSG_SET_DECODE_SCREEN_DIV);
+        set.channel = row.mode;
+        set.param = row.screen;
+        EXPECT_EQ(Ask(set).result, row.result);
+        long code = 0;
+        int channel = 0;
+        const std::vector<unsigned char> block = LastSet(code, channel);
+        EXPECT_EQ(code, 5);
+        ASSERT_EQ(block.size(), 2632u);
+        for (size_t i = 0; i < 4; ++i)
+            EXPECT_EQ(At<uint32_t>(block, 16 + 4 * i), row.words[i]) << "word " << 16 + 4 * i;
+    }
+}
+
 // --- LAN search -------------------------------------------------------------
 
 // Copies of the scripted plug-in under families 0, 5, 3 and 1 whose searches
