@@ -266,7 +266,7 @@ int CConfigureMdl::DealPtzList(const Logic_Msg &msg)
         std::memset(tours.get(), 0, sizeof *tours);
         if (!device.plugin->KQRv_SendPtzCtrl(device.Login(), channel, kPtzCruiseList, &param, tours.get(), 1, false))
             return -1;
-        store->DelChannelTour(key);
+        // Replaces every cruise the channel had.
         store->AddTourPreset(key, tours.get());
     }
     Answer(msg, 0);

@@ -2,6 +2,7 @@
 
 #include "AlarmHandle.h"
 #include "AppMsgDispatch.h"
+#include "AudioCollection.h"
 #include "DataCenter.h"
 #include "LogicMdl.h"
 #include "SDKManager.h"
@@ -37,6 +38,8 @@ CLogicMdl *CLogicBootstrap::Start()
         m_steps.createDecodeChannels();
     if (m_steps.createRenderer)
         m_steps.createRenderer();
+    // Talk capture belongs to this thread, whose event loop runs it.
+    CAudioCollection::Instance();
     m_hub = CLogicMdl::GetLogicMdl();
     m_dispatch.SetLogicMdl(m_hub);
     m_hub->SetLogicCallback(&CAppMsgDispatch::LogicCallBack, &m_dispatch);
@@ -76,6 +79,7 @@ void CLogicBootstrap::Stop()
     m_dispatch.SetLogicMdl(nullptr);
     CLogicMdl::DeleteLogicMdl();
     m_hub = nullptr;
+    CAudioCollection::UnInstance();
     m_dispatch.StopMsgThread();
     if (m_steps.destroyDecodeChannels)
         m_steps.destroyDecodeChannels();

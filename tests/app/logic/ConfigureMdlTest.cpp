@@ -539,26 +539,27 @@ TEST_F(DecoderWallTest, ScreenDivisionIsReadAndWrittenAsTheModeSays)
 class LanSearchTest : public ::testing::Test
 {
 protected:
-    static constexpr std::array<int, 4> kFamilies{0, 5, 3, 1};
-
-    void SetUp() override
+    // Loads a copy of the scripted plug-in per family and starts the hub.
+    void Load(const std::vector<int> &families)
     {
         ASSERT_TRUE(m_tree.isValid());
+        m_families = families;
         std::vector<Entry> net;
-        for (int family : kFamilies) {
+        for (int family : families) {
             const QString name = QStringLiteral("libsearch%1.so").arg(family);
             ASSERT_TRUE(m_tree.AddPlugin("wdtest_netsdk_scripted", name));
             net.push_back({name.toStdString(), family, 1});
         }
         ASSERT_TRUE(m_tree.WriteCatalogue(CatalogueXml(net, {})));
         CSDKManager::Instance()->CreateAllSDKMoudle();
-        for (int family : kFamilies) {
+        for (int family : families) {
             CNetSDKMoudle *plugin = CSDKManager::Instance()->GetNetSDK(family);
             ASSERT_NE(plugin, nullptr);
             auto set = reinterpret_cast<void (*)(void *, void *)>(dlsym(plugin->Library(), "WdTest_SetSearchHook"));
             ASSERT_NE(set, nullptr);
             set(reinterpret_cast<void *>(&Hook), this);
         }
+        CDataCenter::Instance()->ClearSearchDevice();
         m_hub = std::make_unique<CLogicMdl>();
         m_hub->SetLogicCallback(&Recorder::Callback, &m_app);
     }
@@ -566,7 +567,7 @@ protected:
     {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            for (int family : kFamilies)
+            for (int family : m_families)
                 m_released.insert(family);
         }
         m_changed.notify_all();
@@ -616,6 +617,7 @@ protected:
     }
 
     LogicTree m_tree;
+    std::vector<int> m_families;
     std::unique_ptr<CLogicMdl> m_hub;
     Recorder m_app;
     std::mutex m_mutex;
@@ -627,7 +629,8 @@ protected:
 
 TEST_F(LanSearchTest, FamiliesZeroAndThreeSearchAtOnceFiveAfterZeroAndOneLast)
 {
-    CDataCenter::Instance()->ClearSearchDevice();
+    const std::vector<int> kFamilies{0, 5, 3, 1};
+    Load(kFamilies);
     m_hub->PushAppMsg(Message(MSG_SEARCH_DEVICE, LOGIC_MSG_NOTIFY));
     Inner_Msg first;
     ASSERT_TRUE(m_app.Take([](const Inner_Msg &m) { return m.type == MSG_SEARCH_RESULT; }, &first));
@@ -672,6 +675,30 @@ TEST_F(LanSearchTest, FamiliesZeroAndThreeSearchAtOnceFiveAfterZeroAndOneLast)
         while (CDataCenter::Instance()->GetNestSearchDevice(next, family) == 0)
             EXPECT_EQ(family, 3);
     }
+}
+
+TEST_F(LanSearchTest, PluginsBeyondTheSearchThreadsAreAnsweredAsFailedAtOnce)
+{
+    std::vector<int> families;
+    for (int family = 10; family < 10 + CConfigureMdl::kSearchSlots + 2; ++family)
+        families.push_back(family);
+    Load(families);
+    m_hub->PushAppMsg(Message(MSG_SEARCH_DEVICE, LOGIC_MSG_NOTIFY));
+    ASSERT_TRUE(WaitStarted(CConfigureMdl::kSearchSlots));
+    // While ten search, the last two in order are already answered.
+    std::set<int> refused;
+    for (int i = 0; i < 2; ++i) {
+        Inner_Msg result;
+        ASSERT_TRUE(m_app.Take([](const Inner_Msg &m) { return m.type == MSG_SEARCH_RESULT && m.result == -1; },
+                               &result));
+        refused.insert(result.param);
+    }
+    EXPECT_EQ(refused, (std::set<int>{families.end()[-2], families.back()}));
+    EXPECT_EQ(Running().size(), static_cast<size_t>(CConfigureMdl::kSearchSlots));
+    for (int family : families)
+        Release(family);
+    for (int i = 0; i < CConfigureMdl::kSearchSlots; ++i)
+        ASSERT_TRUE(m_app.Take([](const Inner_Msg &m) { return m.type == MSG_SEARCH_RESULT && m.result == 0 && m.param >= 10; }));
 }
 
 } // namespace
