@@ -1,5 +1,6 @@
 #include "Client.h"
 
+#include "BackupAnswer.h"
 #include "BackupCommand.h"
 #include "GlobalAppData.h"
 
@@ -109,42 +110,19 @@ bool CClient::StopBackUpProgress()
     return true;
 }
 
-CClient::LineState CClient::TakeAnswerLine(QByteArray &pending, QByteArray &line)
-{
-    const qsizetype end = pending.indexOf('\n');
-    if ((end < 0 && pending.size() > kMaxLineBytes) || end >= kMaxLineBytes) {
-        pending.clear();
-        return LINE_TOO_LONG;
-    }
-    if (end < 0)
-        return LINE_INCOMPLETE;
-    line = pending.left(end + 1);
-    pending.remove(0, end + 1);
-    return LINE_READY;
-}
-
-int CClient::AnswerCommand(const QByteArray &line)
-{
-    const qsizetype zero = line.indexOf('\0');
-    const QString text = QString::fromLatin1(zero < 0 ? line : line.left(zero));
-    int command = BACKUP_CMD_START;
-    ParaseData(text, command);
-    return command;
-}
-
 void CClient::slot_OnDataReceive()
 {
     if (!m_socket)
         return;
     m_pending += m_socket->readAll();
     QByteArray line;
-    switch (TakeAnswerLine(m_pending, line)) {
-    case LINE_INCOMPLETE:
+    switch (TakeBackupAnswerLine(m_pending, line)) {
+    case BACKUP_LINE_INCOMPLETE:
         return;
-    case LINE_TOO_LONG:
+    case BACKUP_LINE_TOO_LONG:
         DropLink();
         return;
-    case LINE_READY:
+    case BACKUP_LINE_READY:
         m_pending.clear();
         HandleAnswer(line);
         return;
@@ -163,7 +141,7 @@ void CClient::HandleAnswer(const QByteArray &line)
 {
     CGlobalAppData *app = CGlobalAppData::Instance();
     bool changed = true;
-    switch (AnswerCommand(line)) {
+    switch (BackupAnswerCommand(line)) {
     case BACKUP_CMD_START:
     case BACKUP_CMD_RESUME:
         app->Runtime().backupState = Sys_Runtime_Info::BACKUP_RUNNING;

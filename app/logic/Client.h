@@ -37,8 +37,6 @@ public:
     static constexpr int kConnectWaitMs = 5000;
     // How long the quit's wait message waits for the backup program to go.
     static constexpr int kQuitWaitMs = 10000;
-    // An answer longer than this without its line feed is not an answer.
-    static constexpr int kMaxLineBytes = 256;
 
     // port: the setting that names the backup program's TCP port.
     explicit CClient(QObject *parent, IBackupHost *host = nullptr, quint16 port = kDefaultPort);
@@ -59,16 +57,6 @@ public:
 
     // Whether the link is open.
     bool IsOpen() const;
-    // What the bytes received so far hold.
-    enum LineState { LINE_INCOMPLETE, LINE_READY, LINE_TOO_LONG };
-    // Takes the first line (with its line feed) out of pending into line.
-    // A line or a rest without line feed longer than kMaxLineBytes is no
-    // answer: LINE_TOO_LONG, and pending is cleared.
-    static LineState TakeAnswerLine(QByteArray &pending, QByteArray &line);
-    // The command an answer line names; a line that names none counts as
-    // the start command.
-    static int AnswerCommand(const QByteArray &line);
-
     // Tests: how long the quit's wait message waits.
     void SetQuitWaitMs(int wait_ms) { m_quitWaitMs = wait_ms; }
     // When the last quit command was sent (invalid before).

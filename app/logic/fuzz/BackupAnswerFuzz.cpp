@@ -1,7 +1,9 @@
 // Feeds arbitrary bytes, in pieces as reads return them, to the backup
 // link's answer reader: lines are taken whole and bounded, and every line
 // names a command.
-#include "Client.h"
+#include "BackupAnswer.h"
+
+#include <algorithm>
 
 #include <QByteArray>
 
@@ -19,16 +21,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         at += piece + 1;
         QByteArray line;
         for (;;) {
-            const CClient::LineState state = CClient::TakeAnswerLine(pending, line);
-            if (state != CClient::LINE_READY)
+            const BackupAnswerLine state = TakeBackupAnswerLine(pending, line);
+            if (state != BACKUP_LINE_READY)
                 break;
-            if (line.size() > CClient::kMaxLineBytes || !line.endsWith('\n'))
+            if (line.size() > kBackupAnswerMaxBytes || !line.endsWith('\n'))
                 __builtin_trap();
-            const int command = CClient::AnswerCommand(line);
+            const int command = BackupAnswerCommand(line);
             if (command < 0 || command > 4)
                 __builtin_trap();
         }
-        if (pending.size() > CClient::kMaxLineBytes)
+        if (pending.size() > kBackupAnswerMaxBytes)
             __builtin_trap();
     }
     return 0;

@@ -1,6 +1,7 @@
 // The backup program link against a small local server standing in for the
 // backup program: commands, the states their answers set, the link closed
 // after every answer, and a quit that never waits for ever.
+#include "BackupAnswer.h"
 #include "BackupCommand.h"
 #include "Client.h"
 #include "GlobalAppData.h"
@@ -135,7 +136,7 @@ TEST_F(BackupClientTest, AnAnswerWithoutItsLineFeedBeyondTheBoundDropsTheLink)
     client.StartBackUpProgress();
     ASSERT_TRUE(client.PauseBackUpTimeRecord());
     ASSERT_TRUE(server.WaitFor(1, "qprocess::pause\n"));
-    ASSERT_TRUE(server.Answer(QByteArray(CClient::kMaxLineBytes + 10, 'q')));
+    ASSERT_TRUE(server.Answer(QByteArray(kBackupAnswerMaxBytes + 10, 'q')));
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.PeerClosed(); }, 30000));
     EXPECT_EQ(State(), Sys_Runtime_Info::BACKUP_STARTING);
     EXPECT_EQ(host.buttonChanges, 0);

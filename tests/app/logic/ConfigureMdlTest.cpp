@@ -26,6 +26,19 @@ constexpr int kDeviceAddCruisePoint = 26;
 constexpr int kDeviceDelCruisePoint = 27;
 constexpr int kDeviceClearCruise = 30;
 
+// Sends a request under the next number and returns its answer (result
+// -100 when none came).
+Inner_Msg AskHub(CLogicMdl &hub, Recorder &app, uint32_t &seq, Inner_Msg msg)
+{
+    msg.kind = LOGIC_MSG_REQUEST;
+    msg.seq = ++seq;
+    hub.PushAppMsg(msg);
+    Inner_Msg answer;
+    if (!app.Take(Answer(seq), &answer))
+        answer.result = -100;
+    return answer;
+}
+
 // What the remote configuration host receives.
 class RemoteConfigRecorder : public IRemoteConfigReceiver
 {
@@ -107,17 +120,7 @@ protected:
     }
     void TearDown() override { m_hub.reset(); }
 
-    // Sends a request and returns its answer (result -100 when none came).
-    Inner_Msg Ask(Inner_Msg msg)
-    {
-        msg.kind = LOGIC_MSG_REQUEST;
-        msg.seq = ++m_seq;
-        m_hub->PushAppMsg(msg);
-        Inner_Msg answer;
-        if (!m_app.Take(Answer(m_seq), &answer))
-            answer.result = -100;
-        return answer;
-    }
+    Inner_Msg Ask(const Inner_Msg &msg) { return AskHub(*m_hub, m_app, m_seq, msg); }
     static Inner_Msg Request(int32_t type, int channel = 1)
     {
         Inner_Msg msg = Message(type, LOGIC_MSG_REQUEST, kDevId);
@@ -410,15 +413,7 @@ protected:
         m_hub.reset();
         m_controls.reset();
     }
-    Inner_Msg Ask(Inner_Msg msg)
-    {
-        msg.seq = ++m_seq;
-        m_hub->PushAppMsg(msg);
-        Inner_Msg answer;
-        if (!m_app.Take(Answer(m_seq), &answer))
-            answer.result = -100;
-        return answer;
-    }
+    Inner_Msg Ask(const Inner_Msg &msg) { return AskHub(*m_hub, m_app, m_seq, msg); }
     Inner_Msg Request(int32_t type) const { return Message(type, LOGIC_MSG_REQUEST, kDecoder); }
     // The last block written and its code and channel.
     std::vector<unsigned char> LastSet(long &code, int &channel)
