@@ -4,8 +4,12 @@
 // mutex, which the tool does not see: the allocations, reference counts and
 // reads on either side then read as raced. Reports with a Qt frame in either
 // stack are left out for that reason; everything else is still checked.
+// PulseAudio, which Qt Multimedia asks for the sound input, is not built for
+// it either: its own threads' locks read as raced the same way.
 extern "C" const char *__tsan_default_suppressions()
 {
     return "race:libQt6Core.so\n"
-           "race:libQt6Gui.so\n";
+           "race:libQt6Gui.so\n"
+           "race:libpulse.so\n"
+           "race:libpulsecommon\n";
 }
