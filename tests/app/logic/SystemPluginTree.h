@@ -1,18 +1,19 @@
 #pragma once
-// A run-time tree whose bin/SDK holds a copy of the build's staged plug-ins
-// (the system's network plug-in among them) under a catalogue of the test's.
+// A run-time tree whose bin/SDK holds a copy of the build's system network
+// plug-in and what it needs, under a catalogue of the test's.
 
 #include "LogicTestSupport.h"
 
-#include <QDirIterator>
 #include <QFileInfo>
 
 namespace logictest {
 
-// The staged plug-ins and their libraries copied into tree's SDK folder and
-// kept loaded for the process's life, as the program keeps them (they hold
-// records they free only at its end). False with a reason when the build
-// has not staged the system's network plug-in.
+// The system's network plug-in and its libraries copied into tree's SDK
+// folder, the catalogue written and the plug-ins loaded. libLinkCore stays
+// loaded for the process's life, as the program keeps it (it holds records
+// it frees only at its end). The play plug-in is not copied: loaded from
+// here it would outlive this tree and later trees would get it. False with
+// a reason when the build has not staged the system's network plug-in.
 inline bool StageSystemPlugins(const LogicTree &tree, const std::string &catalogue, std::string *why)
 {
     static void *const linkCore = dlopen(WD_LINKCORE_LIB, RTLD_NOW | RTLD_NODELETE);
@@ -21,12 +22,10 @@ inline bool StageSystemPlugins(const LogicTree &tree, const std::string &catalog
         *why = "the build has not staged the system's network plug-in";
         return false;
     }
-    QDirIterator files(staged, QDir::Files);
-    while (files.hasNext()) {
-        const QFileInfo file(files.next());
-        if (file.fileName() != QLatin1String("SDKInfo.xml")
-            && !QFile::copy(file.absoluteFilePath(), tree.SdkDir() + '/' + file.fileName())) {
-            *why = "cannot copy " + file.fileName().toStdString();
+    for (const char *name : {"libKQSDK.so", "KQSDK.ini", "libLinkCore.so", "libChunkSieve.so"}) {
+        const QString from = staged + '/' + QLatin1String(name);
+        if (!QFile::copy(from, tree.SdkDir() + '/' + QLatin1String(name))) {
+            *why = std::string("cannot copy ") + name;
             return false;
         }
     }
@@ -35,9 +34,6 @@ inline bool StageSystemPlugins(const LogicTree &tree, const std::string &catalog
         return false;
     }
     CSDKManager::Instance()->CreateAllSDKMoudle();
-    QDirIterator loaded(tree.SdkDir(), QDir::Files);
-    while (loaded.hasNext())
-        dlopen(QFile::encodeName(loaded.next()).constData(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
     return true;
 }
 
