@@ -2,6 +2,7 @@
 
 #include "AlarmHandle.h"
 #include "AppMsgDispatch.h"
+#include "AudioCollection.h"
 #include "DataCenter.h"
 #include "DecodeManager.h"
 #include "LogicMdl.h"
@@ -43,6 +44,8 @@ CLogicMdl *CLogicBootstrap::Start()
         m_steps.createRenderer();
     else
         CDecodeManager::SetRenderer(NewPlayer::Instance());
+    // Talk capture belongs to this thread, whose event loop runs it.
+    CAudioCollection::Instance();
     m_hub = CLogicMdl::GetLogicMdl();
     m_dispatch.SetLogicMdl(m_hub);
     m_hub->SetLogicCallback(&CAppMsgDispatch::LogicCallBack, &m_dispatch);
@@ -82,6 +85,7 @@ void CLogicBootstrap::Stop()
     m_dispatch.SetLogicMdl(nullptr);
     CLogicMdl::DeleteLogicMdl();
     m_hub = nullptr;
+    CAudioCollection::UnInstance();
     m_dispatch.StopMsgThread();
     if (m_steps.destroyDecodeChannels)
         m_steps.destroyDecodeChannels();

@@ -10,11 +10,13 @@ class ILogicTips;
 // The start and stop order of the logic engine, shared by the main window
 // and the headless driver:
 //   start: the application message thread, the plug-ins of the catalogue,
-//   the decode channels, the picture renderer, the hub with its modules,
-//   the application callback, then a login request (203) for every device;
-//   stop: the alarm handle, the hub, the message thread, the decode
-//   channels, and the plug-ins last.
-// Start and Stop run on the GUI thread (the renderer belongs to it).
+//   the decode channels, the picture renderer, the talk capture, the hub
+//   with its modules, the application callback, then a login request (203)
+//   for every device;
+//   stop: the alarm handle, the hub, the talk capture, the message thread,
+//   the decode channels, and the plug-ins last.
+// Start and Stop run on the GUI thread (the renderer and the talk capture
+// belong to it).
 class CLogicBootstrap
 {
 public:

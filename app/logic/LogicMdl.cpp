@@ -1,6 +1,8 @@
 #include "LogicMdl.h"
 
 #include "BareModule.h"
+#include "ConfigureMdl.h"
+#include "DevTalkMdl.h"
 #include "LazyInstance.h"
 #include "LogicMsgTable.h"
 #include "LoginDeviceMdl.h"
@@ -46,6 +48,10 @@ void CLogicMdl::CreateModules(const ModuleFactory &makeModule)
                 module = new CRealPlayMdl(this);
             else if (id == MODULE_PLAYBACK)
                 module = new CPlayBackMdl(this);
+            else if (id == MODULE_CONFIGURE)
+                module = new CConfigureMdl(this);
+            else if (id == MODULE_DEV_TALK)
+                module = new CDevTalkMdl(this);
             else
                 module = new CBareModule(this);
         }
