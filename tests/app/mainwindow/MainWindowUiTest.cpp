@@ -24,6 +24,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <mutex>
 #include <vector>
 
@@ -309,9 +310,9 @@ TEST_F(MainWindow, LogicMessagesReachTheirReceivers)
     row.type = MSG_PROMPT_INFO;
     row.kind = LOGIC_MSG_NOTIFY;
     row.param = PROMPT_PARAM_OPERATION_LOG;
+    QSignalSpy rows(&window.Dispatch(), &CAppMsgDispatch::sig_InsertOperateInfo);
     std::thread hub([&] { CAppMsgDispatch::LogicCallBack(row, &window.Dispatch()); });
     hub.join();
-    QSignalSpy rows(&window.Dispatch(), &CAppMsgDispatch::sig_InsertOperateInfo);
     ASSERT_TRUE(WaitFor([&] { return rows.count() == 1; }));
     const uint32_t id = static_cast<uint32_t>(rows.at(0).at(0).toLongLong());
     EXPECT_TRUE(WaitFor([&] { return CGlobalAppData::Instance()->GetPromptInfo(id) == nullptr; }));
@@ -339,9 +340,12 @@ TEST_F(MainWindow, SimulatedDeviceLogsInAndAnAddedDeviceIsStored)
     }
 
     MonitorRecorder monitor;
+    // The device answers its login only once the recorder is in place.
+    sim.Kill(SIGSTOP);
     {
         CMainWidget window(Language());
         window.Dispatch().SetMonitorHandle(&monitor);
+        sim.Kill(SIGCONT);
         EXPECT_TRUE(WaitFor([&] {
             for (const Inner_Msg &msg : monitor.Seen())
                 if (msg.type == 1 && msg.devId == id)
@@ -368,6 +372,8 @@ TEST_F(MainWindow, SimulatedDeviceLogsInAndAnAddedDeviceIsStored)
         ASSERT_TRUE(stored);
         EXPECT_STREQ(stored->address, "127.0.0.2");
         window.Dispatch().SetMonitorHandle(nullptr);
+        // Closing writes the device file.
+        window.close();
     }
     QFile file(CAppPaths::UserFolder(QStringLiteral("admin")) + QStringLiteral("/data.xml"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
