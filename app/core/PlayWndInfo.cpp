@@ -37,6 +37,7 @@ void CPlayWndInfo::Reset()
     openKind = OPEN_NONE;
     streamType = 0;
     reconnect = 0;
+    recording = 0;
     devId = 0;
     channel = 0;
     speed = kNormalSpeed;
@@ -89,6 +90,7 @@ void CPlayWndInfo::CopyStreamFields(const CPlayWndInfo &other)
     openKind = other.openKind;
     streamType = other.streamType;
     reconnect = other.reconnect;
+    recording = other.recording;
     devId = other.devId;
     channel = other.channel;
     speed = other.speed;

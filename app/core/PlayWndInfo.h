@@ -64,6 +64,7 @@ public:
     int32_t streamType = 0;
     int32_t playByTime = 0; // 1 by time, 0 by file
     uint8_t reconnect = 0;
+    uint8_t recording = 0; // the pane's channel records locally
     int64_t devId = 0;
     int32_t channel = 0;
     int32_t speed = kNormalSpeed;

@@ -4,6 +4,7 @@
 #include "LazyInstance.h"
 #include "LogicMsgTable.h"
 #include "LoginDeviceMdl.h"
+#include "RealPlayMdl.h"
 
 namespace {
 
@@ -40,6 +41,8 @@ void CLogicMdl::CreateModules(const ModuleFactory &makeModule)
         if (!module) {
             if (id == MODULE_LOGIN_DEVICE)
                 module = new CLoginDeviceMdl(this);
+            else if (id == MODULE_REAL_PLAY)
+                module = new CRealPlayMdl(this);
             else
                 module = new CBareModule(this);
         }

@@ -1,0 +1,1032 @@
+#include "MonitorHandle.h"
+
+#include "DataCenter.h"
+#include "DiskPaths.h"
+#include "FixedText.h"
+#include "GlobalAppData.h"
+#include "InitLanguage.h"
+#include "LazyInstance.h"
+#include "LogicLog.h"
+#include "MainWindowHost.h"
+#include "MonitorPeers.h"
+#include "PlayWndInfo.h"
+#include "RealPlayMdl.h"
+#include "ResultCodes.h"
+#include "StoryageManager.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstring>
+
+namespace {
+
+CLazyInstance<CMonitorHandle> g_handle;
+
+constexpr int kLiveKind = 0;
+constexpr int kAlarmKind = 1;
+// Stopped recordings this small hold no picture and are deleted.
+constexpr qint64 kEmptyRecordBytes = 1024;
+
+Inner_Msg NewMsg(int32_t type, int32_t kind, int64_t devId)
+{
+    Inner_Msg msg;
+    msg.type = type;
+    msg.kind = kind;
+    msg.devId = devId;
+    return msg;
+}
+
+bool IsIpCamera(const _DEVICE_INFO &device)
+{
+    return device.devType == 2 || device.devType == 3;
+}
+
+QString DeviceName(const _DEVICE_INFO &device)
+{
+    const size_t n = qstrnlen(device.name, sizeof device.name);
+    if (n > 0)
+        return QString::fromUtf8(device.name, static_cast<qsizetype>(n));
+    return QString::fromUtf8(device.address, static_cast<qsizetype>(qstrnlen(device.address, sizeof device.address)));
+}
+
+QString Tr(const char *key)
+{
+    return CInitLanguage::Instance()->ConvertString(QLatin1String(key));
+}
+
+template <class Fn>
+void ForEachPane(Fn fn)
+{
+    CGlobalAppData *app = CGlobalAppData::Instance();
+    for (int i = 0; i < CGlobalAppData::kLivePanes; ++i)
+        fn(app->GetPlayWndInfo(i), kLiveKind);
+    for (int i = 0; i < CGlobalAppData::kAlarmPanes; ++i)
+        fn(app->GetPlayAlarmWndInfo(i), kAlarmKind);
+}
+
+} // namespace
+
+CMonitorHandle *CMonitorHandle::Instance()
+{
+    return g_handle.Get([] { return new CMonitorHandle; });
+}
+
+void CMonitorHandle::UnInstance()
+{
+    delete g_handle.Take();
+}
+
+CPlayWndInfo *CMonitorHandle::Pane(int wndNo, int videoType)
+{
+    CGlobalAppData *app = CGlobalAppData::Instance();
+    return videoType == CPlayWndInfo::OPEN_BY_ALARM ? app->GetPlayAlarmWndInfo(wndNo) : app->GetPlayWndInfo(wndNo);
+}
+
+void CMonitorHandle::Send(Inner_Msg &msg)
+{
+    if (m_main)
+        m_main->SendLogicMsg(msg);
+    else
+        qCWarning(lcLogic) << "no main window: message" << msg.type << "not sent";
+}
+
+uint32_t CMonitorHandle::PushOriginalMsg(const Inner_Msg &msg)
+{
+    uint32_t key;
+    do
+        key = ++m_parkKey;
+    while (key == 0);
+    std::lock_guard<std::mutex> lock(m_parkMutex);
+    m_parked[key] = msg;
+    return key;
+}
+
+int CMonitorHandle::PopOriginalMsg(uint32_t key, Inner_Msg &msg)
+{
+    std::lock_guard<std::mutex> lock(m_parkMutex);
+    auto it = m_parked.find(key);
+    if (it == m_parked.end())
+        return -1;
+    msg = it->second;
+    m_parked.erase(it);
+    return 0;
+}
+
+size_t CMonitorHandle::ParkedCount()
+{
+    std::lock_guard<std::mutex> lock(m_parkMutex);
+    return m_parked.size();
+}
+
+// --- Request builders ---------------------------------------------------
+
+void CMonitorHandle::OpenVideo(long devId, int channel, int streamType, int wndNo, int videoType, bool, bool, int,
+                               const char *)
+{
+    CPlayWndInfo *pane = Pane(wndNo, videoType);
+    if (!pane)
+        return;
+    bool live;
+    {
+        auto lock = pane->Lock();
+        live = pane->state == CPlayWndInfo::STATE_LIVE;
+    }
+    if (live)
+        CloseVideobyWnd(wndNo, videoType);
+    if (m_main)
+        m_main->SetFunctionParam(wndNo, 0);
+
+    CDataCenter *store = CDataCenter::Instance();
+    CDeviceRef device(store->GetDevcInfo(devId));
+    if (!device)
+        return;
+    const DEV_STATUS status = store->GetDevStatus(devId);
+
+    Inner_Msg open = NewMsg(MSG_OPEN_VIDEO, LOGIC_MSG_NOTIFY, devId);
+    open.channel = channel;
+    open.param = streamType;
+    open.param2 = videoType;
+    open.value2 = wndNo;
+    {
+        auto lock = pane->Lock();
+        open.handle = pane->widget;
+        open.handle2 = pane->videoHandle;
+    }
+
+    if (device->loginHandle == 0 && status != DEV_STATUS_DISCONNECTED) {
+        const uint32_t key = PushOriginalMsg(open);
+        Inner_Msg login = NewMsg(MSG_LOGIN_DEVICE, LOGIC_MSG_REQUEST, devId);
+        login.channel = videoType == CPlayWndInfo::OPEN_BY_TOUR ? 1 : 0;
+        login.parkKey = key;
+        Send(login);
+        return;
+    }
+    if (device->loginHandle == 0 || status != DEV_STATUS_ONLINE)
+        return;
+
+    const std::string key = CRealPlayMdl::ChannelKey(devId, channel);
+    __CHANEL_STATUS state;
+    if (!store->GetChnStatus(key, state))
+        state = __CHANEL_STATUS{0, 0, 0, 1};
+    const bool sameStream = state.opened != 0 && state.streamType == streamType;
+    if (sameStream || (state.openAnswered == 0 && videoType == CPlayWndInfo::OPEN_BY_OPERATOR))
+        return;
+    {
+        auto lock = pane->Lock();
+        pane->devId = devId;
+        pane->channel = channel;
+        pane->streamType = streamType;
+        pane->streamOpen = 1;
+        pane->state = CPlayWndInfo::STATE_LIVE;
+        pane->openKind = videoType;
+        pane->belowBound = channel < device->channelBound ? 1 : 0;
+    }
+    if (videoType == CPlayWndInfo::OPEN_BY_OPERATOR) {
+        state.openAnswered = 0;
+        store->SetChnStatus(key, state);
+    }
+    Send(open);
+}
+
+void CMonitorHandle::SendClose(CPlayWndInfo *pane)
+{
+    Inner_Msg close = NewMsg(MSG_CLOSE_VIDEO_BY_WND, LOGIC_MSG_REQUEST, 0);
+    {
+        auto lock = pane->Lock();
+        close.devId = pane->devId;
+        close.channel = pane->channel;
+        close.param = pane->wndNo;
+        close.param2 = pane->recording;
+        close.param3 = pane->openKind;
+        close.handle = pane->widget;
+        pane->Reset();
+    }
+    Send(close);
+}
+
+void CMonitorHandle::CloseVideobyWnd(int wndNo, int videoType)
+{
+    if (CPlayWndInfo *pane = Pane(wndNo, videoType))
+        SendClose(pane);
+}
+
+void CMonitorHandle::CloseVideo(long devId, int channel)
+{
+    ForEachPane([&](CPlayWndInfo *pane, int) {
+        if (pane->IsOpenChannel(devId, channel))
+            SendClose(pane);
+    });
+}
+
+void CMonitorHandle::LoginOutDevice(long devId)
+{
+    CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(devId));
+    if (device && device->loginHandle != 0) {
+        bool shown = false;
+        ForEachPane([&](CPlayWndInfo *pane, int) {
+            auto lock = pane->Lock();
+            if (pane->devId == devId && pane->state != CPlayWndInfo::STATE_IDLE) {
+                shown = true;
+                pane->Reset();
+            }
+        });
+        Inner_Msg out = shown ? NewMsg(MSG_CLOSE_VIDEO_BY_DEV, LOGIC_MSG_REQUEST, devId)
+                              : NewMsg(MSG_LOGOUT_DEVICE, LOGIC_MSG_NOTIFY, devId);
+        if (shown)
+            out.channel = 1;
+        Send(out);
+    }
+    Inner_Msg stop = NewMsg(MSG_STOP_TALK, LOGIC_MSG_REQUEST, devId);
+    Send(stop);
+    CGlobalAppData::Instance()->talkDevId = 0;
+}
+
+void CMonitorHandle::LoginOutDevice(long devId, long loginHandle, int param)
+{
+    bool shown = false;
+    ForEachPane([&](CPlayWndInfo *pane, int kind) {
+        bool reset = false;
+        {
+            auto lock = pane->Lock();
+            if (pane->devId == devId && pane->state != CPlayWndInfo::STATE_IDLE) {
+                shown = reset = true;
+                pane->Reset();
+            }
+        }
+        if (reset && m_main)
+            m_main->ResetWnd(pane->wndNo, kind);
+    });
+    Inner_Msg out = shown ? NewMsg(MSG_CLOSE_VIDEO_BY_DEV, LOGIC_MSG_REQUEST, devId)
+                          : NewMsg(MSG_LOGOUT_DEVICE, LOGIC_MSG_NOTIFY, devId);
+    out.value = loginHandle;
+    out.param = param;
+    out.channel = 1;
+    Send(out);
+}
+
+void CMonitorHandle::LoginDevice(long devId)
+{
+    Inner_Msg login = NewMsg(MSG_LOGIN_DEVICE, LOGIC_MSG_REQUEST, devId);
+    Send(login);
+}
+
+void CMonitorHandle::AddDevice(long devId)
+{
+    Inner_Msg msg = NewMsg(MSG_ADD_DEVICE, LOGIC_MSG_NOTIFY, devId);
+    Send(msg);
+}
+
+void CMonitorHandle::DelDevice(long devId)
+{
+    Inner_Msg msg = NewMsg(MSG_DEL_DEVICE, LOGIC_MSG_NOTIFY, devId);
+    Send(msg);
+}
+
+void CMonitorHandle::ChangeDevice(long devId)
+{
+    Inner_Msg msg = NewMsg(MSG_CHANGE_DEVICE, LOGIC_MSG_NOTIFY, devId);
+    Send(msg);
+}
+
+void CMonitorHandle::StartLocalRecord(CPlayWndInfo *pane)
+{
+    if (!pane)
+        return;
+    storage_config_t storage;
+    CDataCenter::Instance()->GetStorageConfig(storage);
+    Inner_Msg start = NewMsg(MSG_START_LOCAL_RECORD, LOGIC_MSG_REQUEST, 0);
+    {
+        auto lock = pane->Lock();
+        start.devId = pane->devId;
+        start.channel = pane->channel;
+        start.parkKey = static_cast<uint32_t>(pane->wndNo);
+    }
+    start.param = storage.RecordType == 1 ? 1 : 0;
+    Send(start);
+}
+
+int CMonitorHandle::SwitchLocalRecord(int wndNo)
+{
+    CPlayWndInfo *pane = CGlobalAppData::Instance()->GetPlayWndInfo(wndNo);
+    if (!pane)
+        return 0;
+    int64_t devId;
+    int channel;
+    {
+        auto lock = pane->Lock();
+        if (pane->state != CPlayWndInfo::STATE_LIVE)
+            return 0;
+        devId = pane->devId;
+        channel = pane->channel;
+    }
+    if (CDataCenter::Instance()->GetLocalRecord(CRealPlayMdl::ChannelKey(devId, channel))) {
+        Inner_Msg stop = NewMsg(MSG_STOP_LOCAL_RECORD, LOGIC_MSG_REQUEST, devId);
+        stop.channel = channel;
+        stop.parkKey = static_cast<uint32_t>(wndNo);
+        Send(stop);
+        return 0;
+    }
+    storage_config_t storage;
+    CDataCenter::Instance()->GetStorageConfig(storage);
+    if (storage.HandleRecordPath.isEmpty())
+        return -1;
+    int space = CheckDiskFreeSpace(storage.HandleRecordPath, 1);
+    if (space == -1)
+        return -2;
+    if (space == -2) {
+        if (!storage.isCover)
+            return -2;
+        CStoryageManager::Instance()->StartFileRemoveThread(1, true);
+        space = CheckDiskFreeSpace(storage.HandleRecordPath, 1);
+        if (space != 0)
+            return -2;
+    }
+    StartLocalRecord(pane);
+    return 0;
+}
+
+int CMonitorHandle::StartAllLocalRecord()
+{
+    CGlobalAppData *app = CGlobalAppData::Instance();
+    for (int i = 0; i < CGlobalAppData::kLivePanes; ++i) {
+        CPlayWndInfo *pane = app->GetPlayWndInfo(i);
+        {
+            auto lock = pane->Lock();
+            if (pane->state != CPlayWndInfo::STATE_LIVE || pane->recording)
+                continue;
+        }
+        storage_config_t storage;
+        CDataCenter::Instance()->GetStorageConfig(storage);
+        if (storage.HandleRecordPath.isEmpty())
+            return -1;
+        int space = CheckDiskFreeSpace(storage.HandleRecordPath, 1);
+        if (space == -1)
+            return -2;
+        if (space == -2) {
+            if (!storage.isCover)
+                continue;
+            CStoryageManager::Instance()->StartFileRemoveThread(1, true);
+            space = CheckDiskFreeSpace(storage.HandleRecordPath, 1);
+            if (space != 0)
+                return -2;
+        }
+        StartLocalRecord(pane);
+    }
+    return 0;
+}
+
+void CMonitorHandle::StopAllLocalRecord()
+{
+    CGlobalAppData *app = CGlobalAppData::Instance();
+    for (int i = 0; i < CGlobalAppData::kLivePanes; ++i) {
+        CPlayWndInfo *pane = app->GetPlayWndInfo(i);
+        Inner_Msg stop = NewMsg(MSG_STOP_LOCAL_RECORD, LOGIC_MSG_REQUEST, 0);
+        {
+            auto lock = pane->Lock();
+            if (pane->state != CPlayWndInfo::STATE_LIVE)
+                continue;
+            stop.devId = pane->devId;
+            stop.channel = pane->channel;
+        }
+        if (!CDataCenter::Instance()->GetLocalRecord(CRealPlayMdl::ChannelKey(stop.devId, stop.channel)))
+            continue;
+        stop.parkKey = static_cast<uint32_t>(i);
+        Send(stop);
+    }
+}
+
+int CMonitorHandle::CapturePicture(int wndNo, const char *name, int format)
+{
+    CPlayWndInfo *pane = CGlobalAppData::Instance()->GetPlayWndInfo(wndNo);
+    if (!pane)
+        return 0;
+    Inner_Msg shot = NewMsg(MSG_CAPTURE_PICTURE, LOGIC_MSG_NOTIFY, 0);
+    {
+        auto lock = pane->Lock();
+        if (pane->streamOpen != 1)
+            return 0;
+        shot.devId = pane->devId;
+        shot.channel = pane->channel;
+        shot.param2 = pane->openKind;
+    }
+    shot.param = 14;
+    shot.value = format;
+    if (name)
+        FixedText::Copy(shot.text, name);
+    Send(shot);
+    return 1;
+}
+
+namespace {
+
+Inner_Msg PaneMsg(int32_t type, CPlayWndInfo *pane)
+{
+    Inner_Msg msg = NewMsg(type, LOGIC_MSG_NOTIFY, 0);
+    auto lock = pane->Lock();
+    msg.devId = pane->devId;
+    msg.channel = pane->channel;
+    return msg;
+}
+
+} // namespace
+
+void CMonitorHandle::OpenAudio(CPlayWndInfo *pane)
+{
+    if (!pane)
+        return;
+    Inner_Msg msg = PaneMsg(MSG_OPEN_AUDIO, pane);
+    Send(msg);
+}
+
+void CMonitorHandle::GetVoice(CPlayWndInfo *pane)
+{
+    if (!pane)
+        return;
+    Inner_Msg msg = PaneMsg(MSG_GET_VOICE, pane);
+    Send(msg);
+}
+
+void CMonitorHandle::SetVoice(CPlayWndInfo *pane, int level)
+{
+    if (!pane)
+        return;
+    Inner_Msg msg = PaneMsg(MSG_SET_VOICE, pane);
+    msg.param = level;
+    Send(msg);
+}
+
+void CMonitorHandle::GetColor(CPlayWndInfo *pane)
+{
+    if (!pane)
+        return;
+    {
+        auto lock = pane->Lock();
+        if (pane->streamOpen == 0)
+            return;
+    }
+    Inner_Msg msg = PaneMsg(MSG_GET_COLOR, pane);
+    Send(msg);
+}
+
+void CMonitorHandle::SetColor(int brightness, int contrast, int saturation, int hue)
+{
+    CPlayWndInfo *pane = CGlobalAppData::Instance()->GetPlayWndInfo(CGlobalAppData::Instance()->activeWnd);
+    if (!pane)
+        return;
+    {
+        auto lock = pane->Lock();
+        if (pane->streamOpen == 0)
+            return;
+    }
+    Inner_Msg msg = PaneMsg(MSG_SET_COLOR, pane);
+    msg.param = brightness;
+    msg.param2 = contrast;
+    msg.parkKey = static_cast<uint32_t>(saturation);
+    msg.seq = static_cast<uint32_t>(hue);
+    Send(msg);
+}
+
+void CMonitorHandle::StartDevTalk(long devId, int codingType)
+{
+    Inner_Msg msg = NewMsg(MSG_START_TALK, LOGIC_MSG_REQUEST, devId);
+    msg.channel = codingType;
+    CGlobalAppData::Instance()->talkDevId = devId;
+    Send(msg);
+}
+
+void CMonitorHandle::StopDevTalk(long devId)
+{
+    Inner_Msg msg = NewMsg(MSG_STOP_TALK, LOGIC_MSG_REQUEST, devId);
+    CGlobalAppData::Instance()->talkDevId = 0;
+    Send(msg);
+}
+
+void CMonitorHandle::SendPTZCOmmand(int command, int value, int speed)
+{
+    CGlobalAppData *app = CGlobalAppData::Instance();
+    CPlayWndInfo *pane = app->GetPlayWndInfo(app->activeWnd);
+    if (!pane)
+        return;
+    Inner_Msg msg = NewMsg(0, LOGIC_MSG_REQUEST, 0);
+    {
+        auto lock = pane->Lock();
+        if (pane->state != CPlayWndInfo::STATE_LIVE)
+            return;
+        msg.devId = pane->devId;
+        msg.channel = pane->channel;
+    }
+    if (speed == 0)
+        speed = app->ptzSpeed;
+    _PTZ_Station station;
+    const bool hasStation =
+        CDataCenter::Instance()->GetPtzStation(CRealPlayMdl::ChannelKey(msg.devId, msg.channel), station) == 0;
+    const int stationState = hasStation ? station.state : 0;
+    switch (command) {
+    case 0: case 1: case 2: case 3: case 32: case 33: case 34: case 35:
+        msg.type = MSG_PTZ_DIRECTION;
+        msg.param = command;
+        msg.param2 = speed;
+        msg.value2 = value;
+        break;
+    case 4: case 5: case 6: case 7: case 8: case 9:
+        msg.type = MSG_PTZ_CAMERA;
+        msg.param = command;
+        msg.param2 = speed;
+        msg.value2 = value;
+        break;
+    case 11:
+        if (value != 0)
+            return;
+        msg.type = MSG_PTZ_FUNCTION_EXTERN;
+        msg.param = 11;
+        msg.param2 = app->ptzPreset;
+        break;
+    case 14:
+        msg.type = MSG_PTZ_FUNCTION_EXTERN;
+        msg.param = 14;
+        msg.param2 = app->ptzCruise;
+        msg.value2 = value;
+        break;
+    case 15:
+    case 16:
+        msg.type = MSG_PTZ_FUNCTION_EXTERN;
+        msg.param = value == 0 ? 53 : 54;
+        msg.param2 = command == 15 ? 1 : 2;
+        break;
+    case 40:
+        msg.type = MSG_PTZ_FUNCTION_EXTERN;
+        msg.param = stationState == 4 ? 41 : 40;
+        break;
+    case 44:
+        msg.type = MSG_PTZ_FUNCTION_EXTERN;
+        msg.param = stationState == 1 ? 45 : 44;
+        msg.param2 = 1;
+        break;
+    case 48:
+        msg.type = MSG_PTZ_FUNCTION_EXTERN;
+        msg.param = stationState == 2 ? 49 : 48;
+        msg.param2 = 1;
+        break;
+    case 42: case 43: case 45: case 46: case 47: case 49: case 53: case 54:
+        msg.type = MSG_PTZ_FUNCTION_EXTERN;
+        msg.param = command;
+        msg.param2 = 1;
+        break;
+    default:
+        return;
+    }
+    Send(msg);
+}
+
+// --- Answers and notifications (application message thread) -------------
+
+void CMonitorHandle::ShowChannelIcon(int64_t devId, int channel, bool opened)
+{
+    CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(devId));
+    if (!device || !m_main)
+        return;
+    const bool ipc = IsIpCamera(*device.get());
+    const int image = opened ? (ipc ? 2 : 0) : (ipc ? 0 : 1);
+    m_main->SetChannelImage(device->treeItem, channel, image, ipc, false);
+}
+
+void CMonitorHandle::ShowRecordIcon(int64_t devId, int channel, int image)
+{
+    CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(devId));
+    if (!device || !m_main)
+        return;
+    if (IsIpCamera(*device.get()))
+        m_main->SetDevImage(device->treeItem, image, true);
+    else
+        m_main->SetChannelImage(device->treeItem, channel, image, false, false);
+}
+
+void CMonitorHandle::ShowTitle(CPlayWndInfo *pane, int wndKind)
+{
+    QString title;
+    int wndNo;
+    {
+        auto lock = pane->Lock();
+        title = pane->title;
+        wndNo = pane->wndNo;
+    }
+    if (m_main)
+        m_main->SetWndTitle(wndNo, wndKind, title);
+}
+
+void CMonitorHandle::OnLogicMsgAck(Inner_Msg &request, Inner_Msg &response)
+{
+    CGlobalAppData *app = CGlobalAppData::Instance();
+    CDataCenter *store = CDataCenter::Instance();
+    switch (request.type) {
+    case MSG_CLOSE_VIDEO_BY_WND:
+    case MSG_CLOSE_VIDEO_BY_CAMERA: {
+        __CHANEL_STATUS state;
+        if (!store->GetChnStatus(CRealPlayMdl::ChannelKey(request.devId, request.channel), state) || !state.opened)
+            ShowChannelIcon(request.devId, request.channel, false);
+        if (!m_main)
+            break;
+        if (request.type == MSG_CLOSE_VIDEO_BY_WND) {
+            m_main->ResetWnd(request.param, request.param3 == CPlayWndInfo::OPEN_BY_ALARM ? kAlarmKind : kLiveKind);
+            break;
+        }
+        for (int i = 0; i < CGlobalAppData::kLivePanes; ++i) {
+            CPlayWndInfo *pane = app->GetPlayWndInfo(i);
+            auto lock = pane->Lock();
+            if (pane->state == CPlayWndInfo::STATE_IDLE)
+                m_main->ResetWnd(i, kLiveKind);
+        }
+        break;
+    }
+    case MSG_CLOSE_VIDEO_BY_DEV:
+        if (response.result != 0)
+            break;
+        for (int i = 0; m_main && i < CGlobalAppData::kLivePanes; ++i) {
+            CPlayWndInfo *pane = app->GetPlayWndInfo(i);
+            auto lock = pane->Lock();
+            if (pane->state == CPlayWndInfo::STATE_IDLE)
+                m_main->ResetWnd(i, kLiveKind);
+        }
+        if (request.channel != 0) {
+            Inner_Msg out = NewMsg(MSG_LOGOUT_DEVICE, LOGIC_MSG_NOTIFY, request.devId);
+            out.value = request.value;
+            out.param = request.param;
+            Send(out);
+        }
+        break;
+    case MSG_EXCHANGE_VIDEO: {
+        const int a = static_cast<int>(request.devId);
+        const int b = static_cast<int>(request.value);
+        CPlayWndInfo *paneA = app->GetPlayWndInfo(a);
+        CPlayWndInfo *paneB = app->GetPlayWndInfo(b);
+        if (!paneA || !paneB || paneA == paneB)
+            break;
+        auto idle = [](CPlayWndInfo *pane) {
+            auto lock = pane->Lock();
+            return pane->streamOpen == 0;
+        };
+        if (m_main && idle(paneB))
+            m_main->ResetWnd(a, kLiveKind);
+        if (m_main && idle(paneA))
+            m_main->ResetWnd(b, kLiveKind);
+        CPlayWndInfo swap(-1);
+        swap.Copy(*paneA);
+        paneA->Copy(*paneB);
+        paneB->Copy(swap);
+        if (m_main)
+            m_main->SetActiveWnd(b);
+        ShowTitle(paneA, kLiveKind);
+        ShowTitle(paneB, kLiveKind);
+        break;
+    }
+    case MSG_START_LOCAL_RECORD:
+    case MSG_STOP_LOCAL_RECORD: {
+        const bool recording = store->GetLocalRecord(CRealPlayMdl::ChannelKey(request.devId, request.channel));
+        CPlayWndInfo *pane = app->GetPlayWndInfo(static_cast<int>(request.parkKey));
+        if (!pane)
+            break;
+        int image;
+        {
+            auto lock = pane->Lock();
+            pane->recording = recording ? 1 : 0;
+            image = pane->state == CPlayWndInfo::STATE_LIVE ? (recording ? 3 : 2) : 0;
+        }
+        ShowRecordIcon(request.devId, request.channel, image);
+        if (m_main)
+            m_main->FreshRtMonitorInfo(static_cast<int>(request.parkKey));
+        break;
+    }
+    case MSG_CHANGE_SHOW_TYPE: {
+        if (response.result != 0 || !m_main)
+            break;
+        auto buttons = [&](int wndNo) {
+            CPlayWndInfo *pane = app->GetPlayWndInfo(wndNo);
+            if (!pane)
+                return;
+            int recording, audio;
+            {
+                auto lock = pane->Lock();
+                recording = pane->recording;
+                audio = pane->audioOn;
+            }
+            m_main->SetWndBtnState(wndNo, 1, recording);
+            m_main->SetWndBtnState(wndNo, 4, audio);
+        };
+        buttons(request.param2);
+        if (request.handle && !request.handle2) {
+            if (request.param2 == app->activeWnd)
+                m_main->FreshRtMonitorInfo(request.param2);
+        } else {
+            buttons(static_cast<int>(request.value2));
+            m_main->FreshRtMonitorInfo(app->activeWnd);
+        }
+        break;
+    }
+    case MSG_LOGIN_DEVICE:
+        OnLoginResult(request, response);
+        break;
+    case MSG_START_TALK:
+        if (response.result != 0)
+            app->talkDevId = 0;
+        break;
+    default:
+        break;
+    }
+}
+
+void CMonitorHandle::OnLoginResult(Inner_Msg &request, Inner_Msg &response)
+{
+    const bool ok = response.result == 0;
+    {
+        CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(request.devId));
+        if (device) {
+            // A failed answer is logged as a failure, whatever handle the record holds.
+            const QString line = Tr("Oper.Device") + QStringLiteral("[%1]").arg(DeviceName(*device.get()))
+                + Tr(ok ? "Tip.Login success" : "Tip.Login error");
+            if ((ok || request.channel != 1) && m_main) {
+                Inner_Msg log = NewMsg(MSG_PROMPT_INFO, LOGIC_MSG_NOTIFY, request.devId);
+                log.param = PROMPT_PARAM_OPERATION_LOG;
+                log.value = QDateTime::currentSecsSinceEpoch();
+                FixedText::Copy(log.text, line.toUtf8());
+                m_main->InsertOperateInfo(log);
+            }
+            if (ok && m_main) {
+                const bool ipc = IsIpCamera(*device.get());
+                m_main->CreateDevChannelItem(device->treeItem, request.devId, device->channelCount,
+                                             device->vendor == 3 ? device->alarmOutputs : 0, ipc);
+                m_main->SetDevImage(device->treeItem, 0, ipc);
+                m_main->InsertDeviceToPlayback(request.devId, 0);
+                m_main->NoticeDevLoginToTVWall(request.devId);
+            }
+        }
+    }
+    Inner_Msg parked;
+    if (request.parkKey == 0 || PopOriginalMsg(request.parkKey, parked) != 0)
+        return;
+    if ((response.result != 0 && response.result != 1) || parked.type != MSG_OPEN_VIDEO)
+        return;
+    if (parked.param2 == CPlayWndInfo::OPEN_BY_ALARM) {
+        if (m_popup)
+            m_popup->OpenAlarmLinkVideoInside(static_cast<long>(parked.devId), parked.channel,
+                                              static_cast<int>(parked.value3), static_cast<int>(parked.value2),
+                                              parked.value != 0, parked.text, parked.param3);
+        return;
+    }
+    OpenVideo(static_cast<long>(parked.devId), parked.channel, parked.param, static_cast<int>(parked.value2),
+              parked.param2);
+}
+
+void CMonitorHandle::OnLogicMsgNotify(Inner_Msg &msg)
+{
+    switch (msg.type) {
+    case MSG_DEV_STATUS:
+        OnNotifyDevStatus(msg);
+        break;
+    case MSG_OPEN_VIDEO_RESULT:
+        OnOpenVideoResult(msg);
+        break;
+    case MSG_ALARM_LINK_VIDEO:
+        OnAlarmLinkVideo(msg);
+        break;
+    case MSG_VIDEO_EXCEPTION:
+        OnNotifyVideoException(msg);
+        break;
+    case MSG_LOCAL_RECORD_STOP:
+        OnNotifyLocalRecordStop(msg);
+        break;
+    case MSG_LOCAL_RECORD_DISK_FULL:
+        CStoryageManager::Instance()->StartFileRemoveThread(1, false);
+        break;
+    case MSG_CAPTURE_RESULT:
+        OnNotifyCapturePicResult(msg);
+        break;
+    default:
+        break;
+    }
+}
+
+void CMonitorHandle::OnOpenVideoResult(Inner_Msg &msg)
+{
+    CDataCenter *store = CDataCenter::Instance();
+    const bool alarm = msg.value == CPlayWndInfo::OPEN_BY_ALARM;
+    const int kind = alarm ? kAlarmKind : kLiveKind;
+    const std::string key = CRealPlayMdl::ChannelKey(msg.devId, msg.channel);
+    __CHANEL_STATUS state;
+    if (store->GetChnStatus(key, state)) {
+        state.openAnswered = 1;
+        store->SetChnStatus(key, state);
+    }
+    CPlayWndInfo *pane = Pane(msg.param3, alarm ? CPlayWndInfo::OPEN_BY_ALARM : CPlayWndInfo::OPEN_BY_OPERATOR);
+    if (!pane)
+        return;
+    const int result = msg.param;
+    if (!pane->IsOpenChannel(msg.devId, msg.channel)) {
+        if (result == 0) {
+            Inner_Msg close = NewMsg(MSG_CLOSE_VIDEO_BY_WND, LOGIC_MSG_REQUEST, msg.devId);
+            close.channel = msg.channel;
+            close.param = msg.param3;
+            close.handle = pane->widget;
+            Send(close);
+        }
+        return;
+    }
+    if (result != 0) {
+        const QString text = ConvertMsgResult(msg);
+        bool idle;
+        {
+            auto lock = pane->Lock();
+            idle = pane->reconnect == 0;
+        }
+        if (result == -14) {
+            idle = false;
+            CGlobalAppData *app = CGlobalAppData::Instance();
+            const int count = alarm ? CGlobalAppData::kAlarmPanes : CGlobalAppData::kLivePanes;
+            for (int i = 0; i < count && !idle; ++i) {
+                CPlayWndInfo *other = alarm ? app->GetPlayAlarmWndInfo(i) : app->GetPlayWndInfo(i);
+                idle = other != pane && other->Compare(*pane);
+            }
+        }
+        if (idle)
+            pane->Reset();
+        if (m_main)
+            m_main->SetWndMessage(msg.param3, kind, text);
+        return;
+    }
+    CDeviceRef device(store->GetDevcInfo(msg.devId));
+    int channel;
+    {
+        auto lock = pane->Lock();
+        channel = pane->channel;
+        pane->reconnect = 0;
+        if (alarm)
+            pane->openTime = QDateTime::currentSecsSinceEpoch();
+        // Without the device record no title can be built: the pane keeps its own.
+        if (device)
+            pane->title = QStringLiteral("%1:%2").arg(DeviceName(*device.get()), store->GetDevChannelName(msg.devId, channel));
+    }
+    if (device && m_main)
+        m_main->SetChannelImage(device->treeItem, channel, IsIpCamera(*device.get()) ? 2 : 0, IsIpCamera(*device.get()), false);
+    if (!alarm && m_main && msg.param3 == CGlobalAppData::Instance()->activeWnd)
+        m_main->RefreshWndBtnStatus(pane);
+    if (device)
+        ShowTitle(pane, kind);
+}
+
+void CMonitorHandle::OnNotifyDevStatus(Inner_Msg &msg)
+{
+    if (msg.param == DEV_STATUS_ONLINE) {
+        if (m_main) {
+            m_main->InsertDeviceToPlayback(static_cast<long>(msg.devId), 0);
+            m_main->SendModifyDeviceToDevTreeModel(static_cast<long>(msg.devId));
+        }
+    } else {
+        CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(msg.devId));
+        if (device) {
+            if (msg.value != 0) {
+                Inner_Msg out = NewMsg(MSG_LOGOUT_DEVICE, LOGIC_MSG_NOTIFY, msg.devId);
+                out.value = msg.value;
+                out.param = 11;
+                Send(out);
+                Inner_Msg broken = NewMsg(MSG_DEVICE_BROKEN, LOGIC_MSG_NOTIFY, msg.devId);
+                Send(broken);
+                CGlobalAppData *app = CGlobalAppData::Instance();
+                for (int i = 0; i < CGlobalAppData::kLivePanes; ++i) {
+                    CPlayWndInfo *pane = app->GetPlayWndInfo(i);
+                    {
+                        auto lock = pane->Lock();
+                        if (pane->devId != msg.devId || pane->state != CPlayWndInfo::STATE_LIVE
+                            || pane->openKind != CPlayWndInfo::OPEN_BY_OPERATOR)
+                            continue;
+                        pane->reconnect = 1;
+                    }
+                    if (m_reconnect)
+                        m_reconnect->StartReconnectTime();
+                }
+                if (m_main) {
+                    Inner_Msg alarm = NewMsg(MSG_PROMPT_INFO, LOGIC_MSG_NOTIFY, msg.devId);
+                    alarm.param = 7;
+                    alarm.value = QDateTime::currentSecsSinceEpoch();
+                    m_main->InsertAlarmInfo(alarm);
+                }
+            }
+            if (m_emap)
+                m_emap->AllAlarmMiss(static_cast<unsigned long>(msg.devId), device->alarmInputs);
+            if (m_main)
+                m_main->DelGroupDevFromPlayback(static_cast<long>(msg.devId), static_cast<long>(device->groupId), 0);
+        }
+    }
+    if (m_panel)
+        m_panel->OnLogicMsgNotify(msg);
+}
+
+void CMonitorHandle::OnAlarmLinkVideo(Inner_Msg &msg)
+{
+    Alarm_Link_Info info;
+    if (CGlobalAppData::Instance()->PopAlarmLinkInfo(static_cast<uint32_t>(msg.channel), info) != 0)
+        return;
+    // info owns its linkage and frees it on return, whichever window is absent.
+    if (!m_popup)
+        return;
+    const alarm_config_t alarm = CDataCenter::Instance()->m_sysConfig.alarm;
+    const bool start = msg.param2 == 1;
+    if (alarm.PopDialog && start && m_main)
+        m_main->ShowAlarmLinkVideoDlg();
+    if (start)
+        m_popup->DealWithAlarmLink(info);
+    if (info.linkage && info.linkage->m_emap != 0) {
+        if (alarm.PopEmap && start && m_main)
+            m_main->ShowEmapDlg();
+        if (m_emap)
+            m_emap->DealEmapAlarm(static_cast<unsigned long>(info.devId), info.channel, info.alarmType, msg.param2);
+    }
+}
+
+void CMonitorHandle::OnNotifyVideoException(Inner_Msg &msg)
+{
+    const QString text = ConvertMsgResult(msg);
+    const int channel = static_cast<int>(msg.value);
+    ForEachPane([&](CPlayWndInfo *pane, int kind) {
+        if (!pane->IsOpenChannel(msg.devId, channel))
+            return;
+        {
+            auto lock = pane->Lock();
+            if (pane->state == CPlayWndInfo::STATE_IDLE)
+                return;
+            pane->Reset();
+        }
+        if (!m_main)
+            return;
+        m_main->ResetWnd(pane->wndNo, kind);
+        m_main->FreshRtMonitorInfo(pane->wndNo);
+        m_main->SetWndMessage(pane->wndNo, kind, text);
+    });
+    ShowChannelIcon(msg.devId, channel, false);
+}
+
+void CMonitorHandle::IndexFile(int64_t devId, int channel, int recordType, bool picture, int64_t start,
+                               int64_t end, const QString &path)
+{
+    CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(devId));
+    if (!device)
+        return;
+    const QByteArray utf8 = path.toUtf8();
+    // The index keeps 256 bytes of path: a longer one would name another file.
+    if (utf8.size() >= static_cast<int>(sizeof(RQ_RECORD_INFO::fileName)))
+        return;
+    RQ_RECORD_INFO record{};
+    record.deviceId = static_cast<uint64_t>(devId);
+    record.flag = picture ? 1 : 0;
+    record.recordType = static_cast<uint8_t>(recordType);
+    record.channel = static_cast<uint8_t>(channel & 0xff);
+    record.startTime = start;
+    record.endTime = end;
+    std::memcpy(record.fileName, utf8.constData(), static_cast<size_t>(utf8.size()));
+    std::memcpy(record.address, device->address, sizeof device->address < 64 ? sizeof device->address : 64);
+    record.fileSize = QFileInfo(path).size() / 1024;
+    CStoryageManager::Instance()->WriteRecordFile(record);
+}
+
+void CMonitorHandle::OnNotifyLocalRecordStop(Inner_Msg &msg)
+{
+    const int reason = msg.param;
+    const bool recording = reason == 1 || reason > 3;
+    CDataCenter::Instance()->SetLocalRecord(CRealPlayMdl::ChannelKey(msg.devId, msg.channel), recording);
+    int image = 0;
+    if (CPlayWndInfo *pane = CGlobalAppData::Instance()->GetPlayWndInfo(msg.devId, msg.channel)) {
+        int wndNo;
+        {
+            auto lock = pane->Lock();
+            pane->recording = recording ? 1 : 0;
+            wndNo = pane->wndNo;
+            image = pane->state == CPlayWndInfo::STATE_LIVE ? (recording ? 1 : 0) + 2 : 0;
+        }
+        if (m_main) {
+            m_main->SetWndBtnState(wndNo, 1, recording ? 1 : 0);
+            m_main->FreshRtMonitorInfo(wndNo);
+        }
+    }
+    const QString name = QString::fromUtf8(msg.text, static_cast<qsizetype>(qstrnlen(msg.text, 256)));
+    const QString folder = QString::fromUtf8(msg.text + 256, static_cast<qsizetype>(qstrnlen(msg.text + 256, 256)));
+    const QFileInfo file(folder + QLatin1Char('/') + name);
+    if (!name.isEmpty() && file.isFile()) {
+        if (file.size() <= kEmptyRecordBytes)
+            QFile::remove(file.filePath());
+        else
+            IndexFile(msg.devId, msg.channel, 4, false, msg.value, msg.value2, file.filePath());
+    }
+    if (reason != 3)
+        ShowRecordIcon(msg.devId, msg.channel, image);
+}
+
+void CMonitorHandle::OnNotifyCapturePicResult(Inner_Msg &msg)
+{
+    if (msg.result != 0)
+        return;
+    const QString path = QString::fromUtf8(msg.text, static_cast<qsizetype>(qstrnlen(msg.text, sizeof msg.text)));
+    if (!QFileInfo(path).isFile())
+        return;
+    const int recordType = msg.param == 15 || msg.param == 16 ? 11 : msg.param;
+    IndexFile(msg.devId, msg.channel, recordType, true, msg.value, msg.value, path);
+}

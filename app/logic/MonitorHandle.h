@@ -1,0 +1,108 @@
+#pragma once
+
+#include "AppReceivers.h"
+#include "LogicMsg.h"
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <mutex>
+
+class CPlayWndInfo;
+class IAlarmVideoPopup;
+class IEmapWindow;
+class IMainWindowHost;
+class IReconnectTimer;
+class IRtMonitorPanel;
+
+// The user-interface side of live view: turns the operator's actions on
+// panes into messages for the logic, and the answers and notifications that
+// concern live view into changes of the pane records, channel states, panes,
+// device tree and logs. An open for a device that is not logged in is
+// parked, a login is asked for, and the open resumes after the answer.
+//
+// The request builders run on the caller's thread (GUI or application
+// message thread); the answer and notification handlers on the message
+// thread only. Pane records are read and written under their own lock;
+// window numbers from any caller are checked (0-63 live, 0-8 alarm panes).
+// The windows it calls are set once before use; an absent one is skipped.
+class CMonitorHandle : public IMonitorHandleReceiver
+{
+public:
+    static CMonitorHandle *Instance();
+    static void UnInstance();
+
+    CMonitorHandle() = default;
+    CMonitorHandle(const CMonitorHandle &) = delete;
+    CMonitorHandle &operator=(const CMonitorHandle &) = delete;
+
+    void SetMainWindow(IMainWindowHost *main) { m_main = main; }
+    void SetAlarmPopup(IAlarmVideoPopup *popup) { m_popup = popup; }
+    void SetRtPanel(IRtMonitorPanel *panel) { m_panel = panel; }
+    void SetReconnectTimer(IReconnectTimer *timer) { m_reconnect = timer; }
+    void SetEmap(IEmapWindow *emap) { m_emap = emap; }
+
+    // The last four arguments are not used.
+    void OpenVideo(long devId, int channel, int streamType, int wndNo, int videoType, bool = false,
+                   bool = false, int = 0, const char * = nullptr);
+    void CloseVideobyWnd(int wndNo, int videoType);
+    void CloseVideo(long devId, int channel);
+    void LoginOutDevice(long devId);
+    void LoginOutDevice(long devId, long loginHandle, int param);
+    void LoginDevice(long devId);
+    void AddDevice(long devId);
+    void DelDevice(long devId);
+    void ChangeDevice(long devId);
+    void StartLocalRecord(CPlayWndInfo *pane);
+    // 0 sent (or nothing to do), -1 no recording folder, -2 the disk cannot
+    // be queried or is full.
+    int SwitchLocalRecord(int wndNo);
+    int StartAllLocalRecord();
+    void StopAllLocalRecord();
+    int CapturePicture(int wndNo, const char *name, int format);
+    void OpenAudio(CPlayWndInfo *pane);
+    void GetVoice(CPlayWndInfo *pane);
+    void SetVoice(CPlayWndInfo *pane, int level);
+    void GetColor(CPlayWndInfo *pane);
+    void SetColor(int brightness, int contrast, int saturation, int hue);
+    void StartDevTalk(long devId, int codingType);
+    void StopDevTalk(long devId);
+    void SendPTZCOmmand(int command, int value, int speed);
+
+    // Parks a copy of msg under a fresh key (never 0) and returns the key.
+    uint32_t PushOriginalMsg(const Inner_Msg &msg);
+    // Takes the message of key: 0, or -1 when there is none.
+    int PopOriginalMsg(uint32_t key, Inner_Msg &msg);
+    size_t ParkedCount();
+
+    void OnLogicMsgAck(Inner_Msg &request, Inner_Msg &response) override;
+    void OnLogicMsgNotify(Inner_Msg &msg) override;
+
+private:
+    // The pane of a window number: alarm pane for video type 2, else live.
+    static CPlayWndInfo *Pane(int wndNo, int videoType);
+    void Send(Inner_Msg &msg);
+    void SendClose(CPlayWndInfo *pane);
+    void OnLoginResult(Inner_Msg &request, Inner_Msg &response);
+    void OnOpenVideoResult(Inner_Msg &msg);
+    void OnNotifyDevStatus(Inner_Msg &msg);
+    void OnAlarmLinkVideo(Inner_Msg &msg);
+    void OnNotifyVideoException(Inner_Msg &msg);
+    void OnNotifyLocalRecordStop(Inner_Msg &msg);
+    void OnNotifyCapturePicResult(Inner_Msg &msg);
+    void ShowChannelIcon(int64_t devId, int channel, bool opened);
+    void ShowRecordIcon(int64_t devId, int channel, int image);
+    void ShowTitle(CPlayWndInfo *pane, int wndKind);
+    void IndexFile(int64_t devId, int channel, int recordType, bool picture, int64_t start, int64_t end,
+                   const QString &path);
+
+    IMainWindowHost *m_main = nullptr;
+    IAlarmVideoPopup *m_popup = nullptr;
+    IRtMonitorPanel *m_panel = nullptr;
+    IReconnectTimer *m_reconnect = nullptr;
+    IEmapWindow *m_emap = nullptr;
+
+    std::mutex m_parkMutex;
+    std::map<uint32_t, Inner_Msg> m_parked;
+    std::atomic<uint32_t> m_parkKey{0};
+};
