@@ -13,6 +13,7 @@
 #include "GlobalAppData.h"
 #include "InitLanguage.h"
 #include "LogicBootstrap.h"
+#include "MonitorHandle.h"
 #include "MyDeviceListModel.h"
 #include "NewPlayer.h"
 #include "PersonnelManagePage.h"
@@ -76,6 +77,15 @@ CMainWidget::CMainWidget(CLanguageManage *manager) : CTranslationBase(manager)
     m_topWidget->installEventFilter(this);
     TextLogoWidget->installEventFilter(this);
     statusBar->installEventFilter(this);
+
+    // The monitor handle takes the live answers from the first message on.
+    CMonitorHandle *monitor = CMonitorHandle::Instance();
+    monitor->SetMainWindow(this);
+    monitor->SetAlarmPopup(m_pAlarmVideoDlg);
+    monitor->SetRtPanel(m_pRTMonitorOption);
+    monitor->SetReconnectTimer(m_pDisplayWidget);
+    monitor->SetEmap(m_pEMapDlg);
+    m_dispatch.SetMonitorHandle(monitor);
 
     // Message thread, plug-ins, decode channels, renderer, hub with the
     // application callback, then every stored device announced.

@@ -100,7 +100,8 @@ public:
     int DelGroupOrg(ORGINFO org);
 
     // One tick of the 1 s timer: the daily device time synchronisation.
-    void SecondTick();
+    // Returns the number of devices told to take the computer's time.
+    int SecondTick();
 
     // The right-hand panel, the live view and the alarm pop-up (for the
     // monitor handle's peers); null before they exist.
@@ -192,9 +193,6 @@ private:
     void ApplyRights();
     void ShowCentrePage(QWidget *page);
     void SelectTab(QToolButton *tab);
-    // Logs a device out in the logic (it had a login handle or was
-    // disconnected) and forgets it there.
-    void LogoutDevice(int64_t devId, int64_t loginHandle, int vendor);
     void SendNotify(int type, int64_t devId);
     // Stops every local recording and waits, at most a bounded time.
     void DealWithClear();

@@ -8,6 +8,7 @@
 #include "GlobalAppData.h"
 #include "InitLanguage.h"
 #include "LockDlg.h"
+#include "MonitorHandle.h"
 #include "RTMonitorOption.h"
 #include "Seams.h"
 #include "TipsDlg.h"
@@ -38,19 +39,19 @@ void CMainWidget::timerEvent(QTimerEvent *event)
         CTranslationBase::timerEvent(event);
 }
 
-void CMainWidget::SecondTick()
+int CMainWidget::SecondTick()
 {
     const QDateTime now = CSeams::Clock().Now();
     const QDateTime previous = m_lastTick;
     m_lastTick = now;
     const SYSTEM_CONFIG &config = CDataCenter::Instance()->m_sysConfig;
     if (!(config.isCheck & 1u) || !(config.isCheck & (1u << now.date().dayOfWeek())))
-        return;
+        return 0;
     // The first tick at or after the time whose previous tick was before it,
     // once a day, so a late or irregular tick neither misses nor repeats it.
     const QDateTime due(now.date(), config.CheckTime);
     if (m_lastSyncDay == now.date() || !previous.isValid() || !(previous < due) || now < due)
-        return;
+        return 0;
     m_lastSyncDay = now.date();
 
     CDataCenter *store = CDataCenter::Instance();
@@ -62,6 +63,7 @@ void CMainWidget::SecondTick()
     }
     for (int64_t id : loggedIn)
         SendNotify(MSG_SYN_DEVICE_TIME, id);
+    return static_cast<int>(loggedIn.size());
 }
 
 void CMainWidget::slot_KeyBtnClick()
@@ -117,26 +119,48 @@ void CMainWidget::slot_onActiveWnd(int wndNo)
     if (wndNo < 0 || wndNo >= 64)
         return;
     CGlobalAppData *app = CGlobalAppData::Instance();
-    app->activeWnd.store(wndNo);
+    const int previous = app->activeWnd.exchange(wndNo);
     if (CPlayWndInfo *pane = app->GetPlayWndInfo(wndNo)) {
         bool open;
+        bool audio;
         {
             auto lock = pane->Lock();
             open = pane->streamOpen != 0;
+            audio = pane->audioOn != 0;
         }
         if (m_pDisplayWidget)
             m_pDisplayWidget->refreshWndStatus(open ? pane : nullptr);
-        if (!open && app->talkDevId.load() == 0)
+        // The sound follows the active pane unless a talk runs.
+        const bool talking = app->talkDevId.load() != 0;
+        if (open && wndNo != previous && !talking) {
+            if (audio) {
+                CMonitorHandle::Instance()->OpenAudio(pane);
+                CMonitorHandle::Instance()->GetVoice(pane);
+            } else {
+                CDecodeChannel::StopSound();
+            }
+        } else if (!open && !talking) {
             CDecodeChannel::StopSound();
+        }
     }
     if (m_pRTMonitorOption)
         m_pRTMonitorOption->RefreshInterface(wndNo);
 }
 
-void CMainWidget::slot_setDecVoice(int, int)
+void CMainWidget::slot_setDecVoice(int wndNo, int volume)
 {
-    // The pane's volume is set through the monitor handle, which is not part
-    // of the application yet.
+    if (wndNo < 0 || wndNo >= 64)
+        return;
+    CPlayWndInfo *pane = CGlobalAppData::Instance()->GetPlayWndInfo(wndNo);
+    if (!pane)
+        return;
+    bool audible;
+    {
+        auto lock = pane->Lock();
+        audible = pane->streamOpen != 0 && pane->audioOn != 0;
+    }
+    if (audible)
+        CMonitorHandle::Instance()->SetVoice(pane, volume);
 }
 
 void CMainWidget::slot_setVoice(int volume)

@@ -9,6 +9,7 @@
 #include "DisplayWidget.h"
 #include "EMapDlg.h"
 #include "GlobalAppData.h"
+#include "MonitorHandle.h"
 #include "MyDeviceListModel.h"
 #include "PlayBackDlg.h"
 #include "RTMonitorOption.h"
@@ -222,17 +223,6 @@ void CMainWidget::SendNotify(int type, int64_t devId)
     m_dispatch.SendLogicMsg(msg);
 }
 
-void CMainWidget::LogoutDevice(int64_t devId, int64_t loginHandle, int vendor)
-{
-    Inner_Msg msg;
-    msg.type = MSG_LOGOUT_DEVICE;
-    msg.kind = LOGIC_MSG_NOTIFY;
-    msg.devId = devId;
-    msg.value = loginHandle;
-    msg.param = vendor;
-    m_dispatch.SendLogicMsg(msg);
-}
-
 int CMainWidget::AddDevice(_DEVICE_INFO info)
 {
     const int64_t id = CDataCenter::Instance()->AddDevInfo(&info, true);
@@ -240,7 +230,7 @@ int CMainWidget::AddDevice(_DEVICE_INFO info)
         return -1;
     emit sig_AddDevice(static_cast<long>(id));
     emit sig_insertDeviceToPlaybackDlg(static_cast<long>(id), 1);
-    SendNotify(MSG_ADD_DEVICE, id);
+    CMonitorHandle::Instance()->AddDevice(static_cast<long>(id));
     return 0;
 }
 
@@ -255,7 +245,7 @@ int CMainWidget::ModifyDevice(_DEVICE_INFO info)
     if (result == 0)
         emit sig_UpdateDevice(static_cast<long>(info.id));
     if (stored->loginHandle != 0 && difference == 1)
-        SendNotify(MSG_CHANGE_DEVICE, info.id);
+        CMonitorHandle::Instance()->ChangeDevice(static_cast<long>(info.id));
     return result;
 }
 
@@ -265,8 +255,9 @@ void CMainWidget::DelDevice(_DEVICE_INFO info)
     const DEV_STATUS status = store->GetDevStatus(info.id);
     store->DelDevInfo(info.id);
     if (info.loginHandle != 0 || status == DEV_STATUS_DISCONNECTED)
-        LogoutDevice(info.id, info.loginHandle, info.vendor);
-    SendNotify(MSG_DEL_DEVICE, info.id);
+        CMonitorHandle::Instance()->LoginOutDevice(static_cast<long>(info.id), static_cast<long>(info.loginHandle),
+                                                   info.vendor);
+    CMonitorHandle::Instance()->DelDevice(static_cast<long>(info.id));
     emit sig_DelDevTreeItem(static_cast<void *>(info.treeItem), true);
     emit sig_DelDevice(static_cast<long>(info.id), static_cast<long>(info.groupId));
     emit sig_delGroupDevFromPlaybackDlg(static_cast<long>(info.id), static_cast<long>(info.groupId), 3);
@@ -301,7 +292,8 @@ int CMainWidget::DelGroupOrg(ORGINFO org)
     if (collected) {
         for (const __SIMPLE_DEV &device : devices) {
             if (device.loginHandle > 0 || device.status == DEV_STATUS_DISCONNECTED)
-                LogoutDevice(device.devId, device.loginHandle, device.vendor);
+                CMonitorHandle::Instance()->LoginOutDevice(static_cast<long>(device.devId),
+                                                           static_cast<long>(device.loginHandle), device.vendor);
             emit sig_delGroupDevFromPlaybackDlg(static_cast<long>(device.devId), static_cast<long>(device.groupId), 3);
         }
     }

@@ -6,6 +6,7 @@
 #include "GlobalAppData.h"
 #include "InitLanguage.h"
 #include "LogicBootstrap.h"
+#include "MonitorHandle.h"
 #include "MyApplication.h"
 #include "MyDeviceListModel.h"
 #include "StoryageManager.h"
@@ -114,6 +115,9 @@ void CMainWidget::CloseAllWork()
     // The alarm handle, the hub with its module threads, the message thread,
     // the decode channels and the plug-ins.
     m_bootstrap.reset();
+    // No handler runs any more: the handles and stores go.
+    m_dispatch.SetMonitorHandle(nullptr);
+    CMonitorHandle::UnInstance();
     m_dispatch.SetPtzPanel(nullptr);
     m_dispatch.SetPlaybackPage(nullptr);
     m_dispatch.SetDeviceManagePage(nullptr);

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QStandardPaths>
 #include <QTextStream>
 
 #include <unistd.h>
@@ -21,8 +22,10 @@ constexpr int kReadWaitMs = 1000;
 QString CMyApplication::GuardName(const QString &appDir)
 {
     QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (runtime.isEmpty() || !QFileInfo(runtime).isDir())
-        runtime = QDir::tempPath();
+    if (runtime.isEmpty() || !QFileInfo(runtime).isDir()) {
+        // Qt's fallback is a folder of this user's alone, never a shared one.
+        runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    }
     QString root = QFileInfo(appDir + QStringLiteral("/..")).canonicalFilePath();
     if (root.isEmpty())
         root = QDir::cleanPath(appDir + QStringLiteral("/.."));

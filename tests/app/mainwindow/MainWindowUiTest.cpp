@@ -379,3 +379,49 @@ TEST_F(MainWindow, SimulatedDeviceLogsInAndAnAddedDeviceIsStored)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().contains("127.0.0.2"));
 }
+
+// The daily time synchronisation: on its weekdays, once a day, at the first
+// tick at or after its time whose previous tick was before it.
+TEST_F(MainWindow, DeviceTimeSynchronisationRunsOnceADayOnItsWeekdays)
+{
+    AdminSetup::Device device{QStringLiteral("dvr9"), QStringLiteral("127.0.0.9"), 9, QStringLiteral("admin"),
+                              QString()};
+    ASSERT_EQ(AdminSetup::AddAdministratorDevice(device), AdminSetup::SETUP_OK);
+    CDataCenter::UnInstance();
+    Login(QStringLiteral("admin"), kAdminPassword);
+    CDataCenter *store = CDataCenter::Instance();
+    store->m_sysConfig.isCheck = 0x81; // on, Sundays only
+    store->m_sysConfig.CheckTime = QTime(3, 0, 0);
+    const QDate sunday(2024, 1, 7);
+    ui::Seams().now = QDateTime(sunday, QTime(2, 59, 57));
+    CMainWidget window(Language());
+    int64_t id = 0;
+    {
+        CDeviceRef stored(store->GetDevcInfobyIPPort(QStringLiteral("127.0.0.9:9")));
+        ASSERT_TRUE(stored);
+        id = stored->id;
+    }
+
+    struct Tick
+    {
+        QDateTime at;
+        bool loggedIn;
+        int told;
+    };
+    const Tick ticks[] = {
+        {QDateTime(sunday, QTime(2, 59, 58)), true, 0},
+        {QDateTime(sunday, QTime(3, 0, 1)), true, 1},  // the second itself was missed
+        {QDateTime(sunday, QTime(3, 0, 1)), true, 0},  // twice in a second
+        {QDateTime(sunday, QTime(3, 0, 2)), true, 0},
+        {QDateTime(sunday.addDays(1), QTime(2, 59, 59)), true, 0},
+        {QDateTime(sunday.addDays(1), QTime(3, 0, 0)), true, 0},  // Monday is off
+        {QDateTime(sunday.addDays(7), QTime(2, 59, 59)), false, 0},
+        {QDateTime(sunday.addDays(7), QTime(3, 0, 0)), false, 0}, // nobody logged in
+    };
+    for (const Tick &tick : ticks) {
+        SCOPED_TRACE(tick.at.toString(Qt::ISODate).toStdString());
+        store->UpdateDevFields(id, [&](DeviceInfoFields &fields) { fields.loginHandle = tick.loggedIn ? 77 : 0; });
+        ui::Seams().now = tick.at;
+        EXPECT_EQ(window.SecondTick(), tick.told);
+    }
+}
