@@ -1,16 +1,14 @@
 #include "ChangePW.h"
 
 #include "DataCenter.h"
-#include "DialogButtonStyle.h"
+#include "DialogButtonRow.h"
 #include "InitLanguage.h"
 #include "TipsDlg.h"
 #include "UserPassword.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSpacerItem>
 #include <QVBoxLayout>
 
 namespace {
@@ -56,21 +54,7 @@ ChangePW::ChangePW(QWidget *parent) : CTitleDialog(parent)
     m_newPW = edits[1];
     m_newPW2 = edits[2];
 
-    auto *buttons = new QWidget(body);
-    buttons->setObjectName(QStringLiteral("layoutWidget1"));
-    buttons->setGeometry(10, 260, 441, 36);
-    auto *row = new QHBoxLayout(buttons);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addItem(new QSpacerItem(58, 34, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    m_OKBtn = new QToolButton(buttons);
-    m_OKBtn->setObjectName(QStringLiteral("m_OKBtn"));
-    m_CancelBtn = new QToolButton(buttons);
-    m_CancelBtn->setObjectName(QStringLiteral("m_CancelBtn"));
-    for (QToolButton *button : {m_OKBtn, m_CancelBtn}) {
-        button->setMinimumSize(81, 31);
-        button->setStyleSheet(DialogButtonStyleSheet(false));
-        row->addWidget(button);
-    }
+    AddDialogButtonRow(body, QRect(10, 260, 441, 36), m_OKBtn, m_CancelBtn);
     setTabOrder(m_originPW, m_newPW);
     setTabOrder(m_newPW, m_newPW2);
     setTabOrder(m_newPW2, m_OKBtn);

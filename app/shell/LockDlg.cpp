@@ -1,7 +1,7 @@
 #include "LockDlg.h"
 
 #include "DataCenter.h"
-#include "DialogButtonStyle.h"
+#include "DialogButtonRow.h"
 #include "GlobalAppData.h"
 #include "InitLanguage.h"
 #include "TipsDlg.h"
@@ -9,10 +9,8 @@
 
 #include <QCloseEvent>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QSpacerItem>
 #include <QVBoxLayout>
 
 namespace {
@@ -51,21 +49,7 @@ LockDlg::LockDlg(QWidget *parent) : CTitleDialog(parent)
     grid->addWidget(m_tips, 0, 0);
     grid->addWidget(m_input, 0, 1);
 
-    auto *buttons = new QWidget(body);
-    buttons->setObjectName(QStringLiteral("layoutWidget1"));
-    buttons->setGeometry(30, 70, 371, 36);
-    auto *row = new QHBoxLayout(buttons);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addItem(new QSpacerItem(58, 34, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    m_OKBtn = new QToolButton(buttons);
-    m_OKBtn->setObjectName(QStringLiteral("m_OKBtn"));
-    m_CancelBtn = new QToolButton(buttons);
-    m_CancelBtn->setObjectName(QStringLiteral("m_CancelBtn"));
-    for (QToolButton *button : {m_OKBtn, m_CancelBtn}) {
-        button->setMinimumSize(81, 31);
-        button->setStyleSheet(DialogButtonStyleSheet(false));
-        row->addWidget(button);
-    }
+    AddDialogButtonRow(body, QRect(30, 70, 371, 36), m_OKBtn, m_CancelBtn);
 
     translation();
     ShowCloseBtn(false);
