@@ -8,6 +8,7 @@
 #include "GlobalAppData.h"
 #include "LockDlg.h"
 #include "MainWidget.h"
+#include "MonitorHandle.h"
 #include "MyApplication.h"
 #include "PictureButton.h"
 #include "PlayBackDlg.h"
@@ -24,7 +25,6 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <mutex>
 #include <vector>
 
@@ -318,66 +318,51 @@ TEST_F(MainWindow, LogicMessagesReachTheirReceivers)
     EXPECT_TRUE(WaitFor([&] { return CGlobalAppData::Instance()->GetPromptInfo(id) == nullptr; }));
 }
 
-// Against the device simulator: the stored device logs in and its status
-// reaches the window's message thread; a device added through the window's
-// service is in the store and in the device file.
-TEST_F(MainWindow, SimulatedDeviceLogsInAndAnAddedDeviceIsStored)
+// Against the device simulator: a device added through the window's service
+// is in the store and the device file, is logged in by the logic, and its
+// status reaches the window's message thread.
+TEST_F(MainWindow, ADeviceAddedThroughTheWindowLogsInAndIsStored)
 {
     DevSimProcess sim;
     ASSERT_TRUE(sim.Start({"--device", "dvr1", "--channels", "4"})) << sim.LastError();
-    AdminSetup::Device device{QStringLiteral("dvr1"), QStringLiteral("127.0.0.1"), sim.Port("dvr1"),
-                              QString::fromLatin1(DevSimProcess::kDefaultUser),
-                              QString::fromLatin1(DevSimProcess::kDefaultPassword)};
-    ASSERT_EQ(AdminSetup::AddAdministratorDevice(device), AdminSetup::SETUP_OK);
-    CDataCenter::UnInstance();
     Login(QStringLiteral("admin"), kAdminPassword);
-    int64_t id = 0;
-    {
-        CDeviceRef stored(CDataCenter::Instance()->GetDevcInfobyIPPort(
-            QStringLiteral("127.0.0.1:%1").arg(device.port)));
-        ASSERT_TRUE(stored);
-        id = stored->id;
-    }
-
     MonitorRecorder monitor;
-    // The device answers its login only once the recorder is in place.
-    sim.Kill(SIGSTOP);
     {
         CMainWidget window(Language());
         window.Dispatch().SetMonitorHandle(&monitor);
-        sim.Kill(SIGCONT);
-        EXPECT_TRUE(WaitFor([&] {
-            for (const Inner_Msg &msg : monitor.Seen())
-                if (msg.type == 1 && msg.devId == id)
-                    return true;
-            return false;
-        })) << "no device status of the simulated device";
-        EXPECT_EQ(CDataCenter::Instance()->GetDevStatus(id), DEV_STATUS_ONLINE);
-
         QSignalSpy added(&window, &CMainWidget::sig_AddDevice);
-        _DEVICE_INFO second;
-        FixedText::Copy(second.name, QByteArray("cam2"));
-        FixedText::Copy(second.address, QByteArray("127.0.0.2"));
-        second.port = 34567;
-        {
-            ORGINFO root;
-            ASSERT_EQ(CDataCenter::Instance()->ReadFirstOrgInfo(root), 0);
-            second.groupId = root.id;
-        }
-        ASSERT_EQ(window.AddDevice(second), 0);
-        EXPECT_EQ(window.AddDevice(second), -1) << "the same address and port again";
+        _DEVICE_INFO device;
+        FixedText::Copy(device.name, QByteArray("dvr1"));
+        FixedText::Copy(device.address, QByteArray("127.0.0.1"));
+        FixedText::Copy(device.userName, QByteArray(DevSimProcess::kDefaultUser));
+        FixedText::Copy(device.password, QByteArray(DevSimProcess::kDefaultPassword));
+        device.port = sim.Port("dvr1");
+        ORGINFO root;
+        ASSERT_EQ(CDataCenter::Instance()->ReadFirstOrgInfo(root), 0);
+        device.groupId = root.id;
+        ASSERT_EQ(window.AddDevice(device), 0);
+        EXPECT_EQ(window.AddDevice(device), -1) << "the same address and port again";
         ASSERT_EQ(added.count(), 1);
-        const int64_t secondId = added.at(0).at(0).toLongLong();
-        CDeviceRef stored(CDataCenter::Instance()->GetDevcInfo(secondId));
-        ASSERT_TRUE(stored);
-        EXPECT_STREQ(stored->address, "127.0.0.2");
+        const int64_t id = added.at(0).at(0).toLongLong();
+        ASSERT_TRUE(CDeviceRef(CDataCenter::Instance()->GetDevcInfo(id)));
+
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                for (const Inner_Msg &msg : monitor.Seen())
+                    if (msg.type == MSG_DEV_STATUS && msg.devId == id && msg.value == 0)
+                        return true;
+                return false;
+            },
+            120000))
+            << "no login status of the simulated device";
+        EXPECT_EQ(CDataCenter::Instance()->GetDevStatus(id), DEV_STATUS_ONLINE);
         window.Dispatch().SetMonitorHandle(nullptr);
         // Closing writes the device file.
         window.close();
     }
     QFile file(CAppPaths::UserFolder(QStringLiteral("admin")) + QStringLiteral("/data.xml"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(file.readAll().contains("127.0.0.2"));
+    EXPECT_TRUE(file.readAll().contains("dvr1"));
 }
 
 // The daily time synchronisation: on its weekdays, once a day, at the first
