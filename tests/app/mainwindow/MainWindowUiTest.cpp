@@ -310,11 +310,14 @@ TEST_F(MainWindow, LogicMessagesReachTheirReceivers)
     row.type = MSG_PROMPT_INFO;
     row.kind = LOGIC_MSG_NOTIFY;
     row.param = PROMPT_PARAM_OPERATION_LOG;
-    QSignalSpy rows(&window.Dispatch(), &CAppMsgDispatch::sig_InsertOperateInfo);
+    // Taken on the GUI thread, as the panel takes it.
+    std::vector<long> rows;
+    QObject::connect(&window.Dispatch(), &CAppMsgDispatch::sig_InsertOperateInfo, &window,
+                     [&rows](long id, QString) { rows.push_back(id); });
     std::thread hub([&] { CAppMsgDispatch::LogicCallBack(row, &window.Dispatch()); });
     hub.join();
-    ASSERT_TRUE(WaitFor([&] { return rows.count() == 1; }));
-    const uint32_t id = static_cast<uint32_t>(rows.at(0).at(0).toLongLong());
+    ASSERT_TRUE(WaitFor([&] { return rows.size() == 1; }));
+    const uint32_t id = static_cast<uint32_t>(rows[0]);
     EXPECT_TRUE(WaitFor([&] { return CGlobalAppData::Instance()->GetPromptInfo(id) == nullptr; }));
 }
 
