@@ -234,6 +234,16 @@ Prompt_Info *CGlobalAppData::CreatePromptInfo()
     return record;
 }
 
+uint32_t CGlobalAppData::CreatePromptInfo(const Prompt_Info &values)
+{
+    Prompt_Info *record = CreatePromptInfo();
+    std::lock_guard<std::mutex> lock(m_promptMutex);
+    const uint32_t id = record->nInfoID;
+    *record = values;
+    record->nInfoID = id;
+    return id;
+}
+
 Prompt_Info *CGlobalAppData::GetPromptInfo(uint32_t id)
 {
     std::lock_guard<std::mutex> lock(m_promptMutex);

@@ -159,6 +159,10 @@ public:
     // contents), or a new zeroed one with a fresh id. The caller fills every
     // field and clears bDealed. Records live as long as this object.
     Prompt_Info *CreatePromptInfo();
+    // The same, filled with the fields of values (its id aside) under the
+    // registry's lock, so that the entry is whole for any thread that looks
+    // its id up afterwards; returns the id.
+    uint32_t CreatePromptInfo(const Prompt_Info &values);
     // The record registered under id, or null.
     Prompt_Info *GetPromptInfo(uint32_t id);
     // Unregisters the record of id, sets its bDealed and keeps it for reuse;

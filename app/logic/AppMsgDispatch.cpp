@@ -347,24 +347,22 @@ void CAppMsgDispatch::OnNeedDecodePassword(const Inner_Msg &msg)
 
 void CAppMsgDispatch::InsertAlarmInfo(const Inner_Msg &msg)
 {
-    Prompt_Info *row = CGlobalAppData::Instance()->CreatePromptInfo();
-    row->nAlarmType = static_cast<quint8>(msg.param);
-    row->bAlarm = 1;
-    row->bDealed = 0;
-    row->lDeviceID = static_cast<quint64>(msg.devId);
-    row->nChannel = static_cast<quint8>(msg.channel);
-    row->tTime = msg.value;
-    emit sig_InsertAlarmInfo(static_cast<long>(row->nInfoID));
+    Prompt_Info row;
+    row.nAlarmType = static_cast<quint8>(msg.param);
+    row.bAlarm = 1;
+    row.lDeviceID = static_cast<quint64>(msg.devId);
+    row.nChannel = static_cast<quint8>(msg.channel);
+    row.tTime = msg.value;
+    emit sig_InsertAlarmInfo(static_cast<long>(CGlobalAppData::Instance()->CreatePromptInfo(row)));
 }
 
 void CAppMsgDispatch::InsertOperateInfo(const Inner_Msg &msg)
 {
-    Prompt_Info *row = CGlobalAppData::Instance()->CreatePromptInfo();
-    row->nAlarmType = static_cast<quint8>(msg.param);
-    row->bDealed = 0;
-    row->lDeviceID = static_cast<quint64>(msg.devId);
-    row->nChannel = static_cast<quint8>(msg.channel);
-    row->tTime = msg.value;
+    Prompt_Info row;
+    row.nAlarmType = static_cast<quint8>(msg.param);
+    row.lDeviceID = static_cast<quint64>(msg.devId);
+    row.nChannel = static_cast<quint8>(msg.channel);
+    row.tTime = msg.value;
     const QString text = QString::fromUtf8(msg.text, static_cast<int>(strnlen(msg.text, sizeof msg.text)));
-    emit sig_InsertOperateInfo(static_cast<long>(row->nInfoID), text);
+    emit sig_InsertOperateInfo(static_cast<long>(CGlobalAppData::Instance()->CreatePromptInfo(row)), text);
 }
