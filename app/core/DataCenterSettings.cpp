@@ -114,6 +114,9 @@ int CDataCenter::initSettings()
             c.basic.AutoLogin = ini.value(QStringLiteral("Login/AutoLogin")).toBool();
             c.storage.PicBMP = ini.value(QStringLiteral("Storyage/Capture")).toInt();
             c.storage.RecordType = ini.value(QStringLiteral("Storyage/RecordType")).toInt();
+            const int backupPort = ini.value(QStringLiteral("Backup/Port"), c.BackupPort).toInt();
+            if (backupPort > 0 && backupPort <= 65535)
+                c.BackupPort = backupPort;
             const QString language = ini.value(QStringLiteral("Basic/Language")).toString();
             if (!language.isEmpty())
                 c.basic.Language = language;
@@ -170,6 +173,7 @@ int CDataCenter::saveSettings()
             ini.setValue(QStringLiteral("Basic/Language"), c.basic.Language);
             ini.setValue(QStringLiteral("Storyage/Capture"), c.storage.PicBMP);
             ini.setValue(QStringLiteral("Storyage/RecordType"), c.storage.RecordType);
+            ini.setValue(QStringLiteral("Backup/Port"), c.BackupPort);
             ini.setValue(QStringLiteral("DDNS/ServerIP"), c.arsp.ServerIP);
             ini.setValue(QStringLiteral("DDNS/LoginName"), c.arsp.LoginName);
             ini.setValue(QStringLiteral("DDNS/LoginPwd"), EncodeStoredSecret(c.arsp.LoginPwd));

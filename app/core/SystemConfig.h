@@ -73,6 +73,7 @@ struct SYSTEM_CONFIG
     storage_config_t storage;
     int32_t AlarmLogSaveTime = 0; // days
     int32_t SystemLogSaveTime = 0; // days
+    int32_t BackupPort = 9800;    // the backup program's TCP port on the loopback address
 };
 
 // Fills the DDNS and P2P server hosts and the DDNS default account from

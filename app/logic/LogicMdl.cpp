@@ -1,6 +1,8 @@
 #include "LogicMdl.h"
 
 #include "BareModule.h"
+#include "ConfigureMdl.h"
+#include "DevTalkMdl.h"
 #include "LazyInstance.h"
 #include "LogicMsgTable.h"
 #include "LoginDeviceMdl.h"
@@ -43,6 +45,10 @@ void CLogicMdl::CreateModules(const ModuleFactory &makeModule)
                 module = new CLoginDeviceMdl(this);
             else if (id == MODULE_REAL_PLAY)
                 module = new CRealPlayMdl(this);
+            else if (id == MODULE_CONFIGURE)
+                module = new CConfigureMdl(this);
+            else if (id == MODULE_DEV_TALK)
+                module = new CDevTalkMdl(this);
             else
                 module = new CBareModule(this);
         }

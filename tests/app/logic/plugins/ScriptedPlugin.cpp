@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 #include <chrono>
+#include <algorithm>
 
 #define EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -38,6 +39,10 @@ struct State
     long nextHandle = 1000;
     bool configFails = false;
     int configCalls = 0;
+    int32_t divisionWord = 3;
+    long lastSetCode = 0;
+    int lastSetChannel = 0;
+    std::string lastSet;    // the block of the last configuration write
     void *callbacks[16] = {};
     unsigned long users[16] = {};
 };
@@ -129,6 +134,14 @@ EXPORT bool KQRv_GetDevConfig(long login, long code, int channel, void *in, void
         }
         return true;
     }
+    if (code == 49 || code == 5) {
+        // A decoder's digital channels or screen division: the whole block
+        // is written, as a plug-in does.
+        std::memset(out, 0x5A, size);
+        if (code == 5)
+            std::memcpy(out, &S().divisionWord, sizeof S().divisionWord);
+        return true;
+    }
     if (code == 2) {
         auto *formats = static_cast<RQ_TALKFORMAT_LIST *>(out);
         // More entries claimed than the list holds: the caller must not trust it.
@@ -139,7 +152,33 @@ EXPORT bool KQRv_GetDevConfig(long login, long code, int channel, void *in, void
     return false;
 }
 
+EXPORT bool KQRv_SetDevConfig(long login, long code, int channel, void *buffer, unsigned long size, bool passThrough)
+{
+    (void)passThrough;
+    std::lock_guard<std::mutex> lock(S().mutex);
+    if (S().configFails || !S().loggedIn.count(login) || !buffer)
+        return false;
+    // The digital channels are written whole whatever size says.
+    const unsigned long length = code == 49 ? 274952 : code == 5 ? 2632 : size;
+    S().lastSetCode = code;
+    S().lastSetChannel = channel;
+    S().lastSet.assign(static_cast<const char *>(buffer), length);
+    return true;
+}
+
 // --- Controls ------------------------------------------------------------
+
+// The last configuration write: its code and channel, and up to max bytes
+// of its block; the block's length.
+EXPORT long WdTest_LastSet(long *code, int *channel, unsigned char *out, long max)
+{
+    std::lock_guard<std::mutex> lock(S().mutex);
+    *code = S().lastSetCode;
+    *channel = S().lastSetChannel;
+    const long length = static_cast<long>(S().lastSet.size());
+    std::memcpy(out, S().lastSet.data(), static_cast<size_t>(std::min(length, max)));
+    return length;
+}
 
 EXPORT void WdTest_Reset()
 {
@@ -149,6 +188,8 @@ EXPORT void WdTest_Reset()
     S().loggedOut.clear();
     S().configFails = false;
     S().configCalls = 0;
+    S().lastSetCode = 0;
+    S().lastSet.clear();
 }
 
 EXPORT void WdTest_SetDevice(const char *address, int port, int accept, int channels, int alarmInputs,
@@ -242,4 +283,38 @@ EXPORT void WdTest_Alarm(long handle, long type, unsigned char *state, unsigned 
     }
     if (callback)
         callback(handle, type, state, length, user);
+}
+
+// --- LAN search ----------------------------------------------------------
+// Each copy of the library loaded under another name is a plug-in of its own
+// with its own hook; the test's hook decides when a search ends and what it
+// finds.
+
+typedef int (*WdTestSearchHook)(int family, Qon_DevSearchInfo *found, int *count, void *user);
+
+namespace {
+WdTestSearchHook g_searchHook = nullptr;
+void *g_searchUser = nullptr;
+} // namespace
+
+EXPORT void WdTest_SetSearchHook(WdTestSearchHook hook, void *user)
+{
+    std::lock_guard<std::mutex> lock(S().mutex);
+    g_searchHook = hook;
+    g_searchUser = user;
+}
+
+EXPORT bool KQRv_SearchDevice(Qon_DevSearchInfo *found, int *count, unsigned long wait_ms)
+{
+    (void)wait_ms;
+    WdTestSearchHook hook;
+    void *user;
+    int family;
+    {
+        std::lock_guard<std::mutex> lock(S().mutex);
+        hook = g_searchHook;
+        user = g_searchUser;
+        family = S().family;
+    }
+    return hook && hook(family, found, count, user) != 0;
 }
