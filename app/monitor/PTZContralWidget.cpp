@@ -228,6 +228,17 @@ void PTZContralWidget::setupUi()
     if (width() <= 219)
         m_sliderSpeed->setShowBtn(false);
 
+    const std::pair<QObject *, const char *> names[] = {
+        {m_pad, "m_pad"},           {m_btnZoomAdd, "m_btnZoomAdd"},   {m_btnZoomDel, "m_btnZoomDel"},
+        {m_btnFocusAdd, "m_btnFocusAdd"}, {m_btnFocusDel, "m_btnFocusDel"}, {m_btnIrisAdd, "m_btnIrisAdd"},
+        {m_btnIrisDel, "m_btnIrisDel"}, {m_sliderSpeed, "m_sliderSpeed"}, {m_cmbPreset, "m_cmbPreset"},
+        {m_btnPresetCall, "m_btnPresetCall"}, {m_cmbCruise, "m_cmbCruise"}, {m_btnCruise, "m_btnCruise"},
+        {m_btnConfig, "m_btnConfig"}, {m_btnScan, "m_btnScan"},   {m_btnPattern, "m_btnPattern"},
+        {m_btnLight, "m_btnLight"},   {m_btnWiper, "m_btnWiper"},
+    };
+    for (const auto &[object, name] : names)
+        object->setObjectName(QString::fromUtf8(name));
+
     if (black) {
         setStyleSheet(QStringLiteral("QWidget#PTZContralWidget{background:rgb(0,0,0);};"));
         const QString white = QStringLiteral("color:rgb(255,255,255)");
@@ -255,13 +266,13 @@ void PTZContralWidget::setupUi()
 
 void PTZContralWidget::retranslateUi()
 {
-    m_lbSpeed->setText(Tr("PTZ.Speed"));
-    m_lbPreset->setText(Tr("PTZ.Prepoint"));
-    m_lbCruise->setText(Tr("PTZ.LoopPoint"));
-    m_lbScan->setText(Tr("PTZ.Scan"));
-    m_lbPattern->setText(Tr("PTZ.Pattern"));
-    m_lbLight->setText(Tr("PTZ.Light"));
-    m_lbWiper->setText(Tr("PTZ.Wiper"));
+    m_lbSpeed->setText(Tr(QT_TR_NOOP("PTZ.Speed")));
+    m_lbPreset->setText(Tr(QT_TR_NOOP("PTZ.Prepoint")));
+    m_lbCruise->setText(Tr(QT_TR_NOOP("PTZ.LoopPoint")));
+    m_lbScan->setText(Tr(QT_TR_NOOP("PTZ.Scan")));
+    m_lbPattern->setText(Tr(QT_TR_NOOP("PTZ.Pattern")));
+    m_lbLight->setText(Tr(QT_TR_NOOP("PTZ.Light")));
+    m_lbWiper->setText(Tr(QT_TR_NOOP("PTZ.Wiper")));
 }
 
 void PTZContralWidget::InitAllValue()

@@ -12,7 +12,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QIntValidator>
+#include <QRegularExpressionValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -55,7 +55,8 @@ CPtzFuncSetWidgetEx::CPtzFuncSetWidgetEx(QWidget *parent) : CTitleDialog(parent)
     m_spinPoint2->setValue(1);
     // Dwell time and speed travel in one byte each.
     for (QLineEdit *edit : {m_editName_2, m_editSpeed}) {
-        edit->setValidator(new QIntValidator(0, 255, edit));
+        edit->setValidator(new QRegularExpressionValidator(
+            QRegularExpression(QStringLiteral("25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9]")), edit));
         edit->setText(QStringLiteral("1"));
     }
     m_lbPreset->setChecked(true);
@@ -203,28 +204,28 @@ void CPtzFuncSetWidgetEx::BuildForm()
 void CPtzFuncSetWidgetEx::translations()
 {
     using ptz::Tr;
-    m_lbScanPattern->setText(Tr("PTZ.LineScan/Pattern"));
-    m_lbLineScan->setText(Tr("PTZ.LineScan"));
-    m_btnSetLeft->setText(Tr("PTZ.SetLeft"));
-    m_btnSetRignt->setText(Tr("PTZ.SetRight"));
-    m_lbPattern->setText(Tr("PTZ.Pattern"));
-    m_btnStartSet->setText(Tr("PTZ.StartSet"));
-    m_btnStopSet->setText(Tr("PTZ.StopSet"));
-    m_lbPreset->setTitle(Tr("PTZ.Preset"));
-    m_lbTour->setTitle(Tr("PTZ.Cruising"));
-    m_lbPointNum->setText(Tr("PTZ.PointNum"));
-    m_lbPointName->setText(Tr("PTZ.PointName"));
-    m_lbTime->setText(Tr("PTZ.StayTime"));
-    m_lbSpeed->setText(Tr("PTZ.Speed"));
-    m_btnAddPoint->setText(Tr("PTZ.Add"));
-    m_btnAddPoint_2->setText(Tr("PTZ.Add"));
-    m_btnDelPoint->setText(Tr("PTZ.Del"));
-    m_btnDelPoint_2->setText(Tr("PTZ.Del"));
-    m_lbTraceNm->setText(Tr("PTZ.Tour NO."));
-    m_lbPointNum2->setText(Tr("PTZ.Preset"));
-    m_btnClear->setText(Tr("PTZ.Clear"));
+    m_lbScanPattern->setText(Tr(QT_TR_NOOP("PTZ.LineScan/Pattern")));
+    m_lbLineScan->setText(Tr(QT_TR_NOOP("PTZ.LineScan")));
+    m_btnSetLeft->setText(Tr(QT_TR_NOOP("PTZ.SetLeft")));
+    m_btnSetRignt->setText(Tr(QT_TR_NOOP("PTZ.SetRight")));
+    m_lbPattern->setText(Tr(QT_TR_NOOP("PTZ.Pattern")));
+    m_btnStartSet->setText(Tr(QT_TR_NOOP("PTZ.StartSet")));
+    m_btnStopSet->setText(Tr(QT_TR_NOOP("PTZ.StopSet")));
+    m_lbPreset->setTitle(Tr(QT_TR_NOOP("PTZ.Preset")));
+    m_lbTour->setTitle(Tr(QT_TR_NOOP("PTZ.Cruising")));
+    m_lbPointNum->setText(Tr(QT_TR_NOOP("PTZ.PointNum")));
+    m_lbPointName->setText(Tr(QT_TR_NOOP("PTZ.PointName")));
+    m_lbTime->setText(Tr(QT_TR_NOOP("PTZ.StayTime")));
+    m_lbSpeed->setText(Tr(QT_TR_NOOP("PTZ.Speed")));
+    m_btnAddPoint->setText(Tr(QT_TR_NOOP("PTZ.Add")));
+    m_btnAddPoint_2->setText(Tr(QT_TR_NOOP("PTZ.Add")));
+    m_btnDelPoint->setText(Tr(QT_TR_NOOP("PTZ.Del")));
+    m_btnDelPoint_2->setText(Tr(QT_TR_NOOP("PTZ.Del")));
+    m_lbTraceNm->setText(Tr(QT_TR_NOOP("PTZ.Tour NO.")));
+    m_lbPointNum2->setText(Tr(QT_TR_NOOP("PTZ.Preset")));
+    m_btnClear->setText(Tr(QT_TR_NOOP("PTZ.Clear")));
     m_tableTrace->setHorizontalHeaderLabels(
-        {Tr("PTZ.Point No."), Tr("PTZ.StayTime"), Tr("PTZ.Speed"), Tr("PTZ.Point_No")});
+        {Tr(QT_TR_NOOP("PTZ.Point No.")), Tr(QT_TR_NOOP("PTZ.StayTime")), Tr(QT_TR_NOOP("PTZ.Speed")), Tr(QT_TR_NOOP("PTZ.Point_No"))});
 }
 
 Inner_Msg CPtzFuncSetWidgetEx::Request(int type) const
@@ -360,7 +361,7 @@ void CPtzFuncSetWidgetEx::slot_OnBtnDelTracepoint()
 {
     if (m_vendor == kFamilyTek && m_tableTrace->rowCount() != m_currentPosition + 1) {
         TipsDlg box;
-        box.ExecWithStyle(ptz::Tr("Tip.Error,You can only delete the last point!"), ptz::Tr("Prompt"), true,
+        box.ExecWithStyle(ptz::Tr(QT_TR_NOOP("Tip.Error,You can only delete the last point!")), ptz::Tr(QT_TR_NOOP("Prompt")), true,
                           TIPS_WARNING);
         return;
     }

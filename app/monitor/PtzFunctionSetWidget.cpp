@@ -196,29 +196,29 @@ void CPtzFunctionSetWidget::BuildForm()
 void CPtzFunctionSetWidget::translations()
 {
     using ptz::Tr;
-    m_lbScanPattern->setText(Tr("PTZ.LineScan/Pattern"));
-    m_lbLineScan->setText(Tr("PTZ.LineScan"));
-    m_btnSetLeft->setText(Tr("PTZ.SetLeft"));
-    m_btnSetRignt->setText(Tr("PTZ.SetRight"));
-    m_lbPattern->setText(Tr("PTZ.Pattern"));
-    m_btnStartSet->setText(Tr("PTZ.StartSet"));
-    m_btnStopSet->setText(Tr("PTZ.StopSet"));
-    m_lbPreset->setTitle(Tr("PTZ.Preset"));
-    m_lbTour->setTitle(Tr("PTZ.Cruising"));
-    m_lbPointNum->setText(Tr("PTZ.PointNum"));
-    m_lbPointName->setText(Tr("PTZ.PointName"));
-    m_lbTime->setText(Tr("PTZ.StayTime"));
-    m_lbSpeed->setText(Tr("PTZ.Speed"));
-    m_btnAddPoint->setText(Tr("PTZ.Add"));
-    m_btnAddPoint_2->setText(Tr("PTZ.Add"));
-    m_btnDelPoint->setText(Tr("PTZ.Del"));
-    m_btnDelPoint_2->setText(Tr("PTZ.Del"));
-    m_lbTraceNm->setText(Tr("PTZ.Tour NO."));
-    m_lbPointNum2->setText(Tr("PTZ.Point No."));
-    m_btnClear->setText(Tr("PTZ.Clear"));
+    m_lbScanPattern->setText(Tr(QT_TR_NOOP("PTZ.LineScan/Pattern")));
+    m_lbLineScan->setText(Tr(QT_TR_NOOP("PTZ.LineScan")));
+    m_btnSetLeft->setText(Tr(QT_TR_NOOP("PTZ.SetLeft")));
+    m_btnSetRignt->setText(Tr(QT_TR_NOOP("PTZ.SetRight")));
+    m_lbPattern->setText(Tr(QT_TR_NOOP("PTZ.Pattern")));
+    m_btnStartSet->setText(Tr(QT_TR_NOOP("PTZ.StartSet")));
+    m_btnStopSet->setText(Tr(QT_TR_NOOP("PTZ.StopSet")));
+    m_lbPreset->setTitle(Tr(QT_TR_NOOP("PTZ.Preset")));
+    m_lbTour->setTitle(Tr(QT_TR_NOOP("PTZ.Cruising")));
+    m_lbPointNum->setText(Tr(QT_TR_NOOP("PTZ.PointNum")));
+    m_lbPointName->setText(Tr(QT_TR_NOOP("PTZ.PointName")));
+    m_lbTime->setText(Tr(QT_TR_NOOP("PTZ.StayTime")));
+    m_lbSpeed->setText(Tr(QT_TR_NOOP("PTZ.Speed")));
+    m_btnAddPoint->setText(Tr(QT_TR_NOOP("PTZ.Add")));
+    m_btnAddPoint_2->setText(Tr(QT_TR_NOOP("PTZ.Add")));
+    m_btnDelPoint->setText(Tr(QT_TR_NOOP("PTZ.Del")));
+    m_btnDelPoint_2->setText(Tr(QT_TR_NOOP("PTZ.Del")));
+    m_lbTraceNm->setText(Tr(QT_TR_NOOP("PTZ.Tour NO.")));
+    m_lbPointNum2->setText(Tr(QT_TR_NOOP("PTZ.Point No.")));
+    m_btnClear->setText(Tr(QT_TR_NOOP("PTZ.Clear")));
     m_tablePoint->setHorizontalHeaderLabels(
-        {Tr("PTZ.Point No."), Tr("PTZ.PointName"), Tr("PTZ.StayTime"), Tr("PTZ.Speed")});
-    m_tableTrace->setHorizontalHeaderLabels({Tr("PTZ.Point No."), Tr("PTZ.PointName"), QString()});
+        {Tr(QT_TR_NOOP("PTZ.Point No.")), Tr(QT_TR_NOOP("PTZ.PointName")), Tr(QT_TR_NOOP("PTZ.StayTime")), Tr(QT_TR_NOOP("PTZ.Speed"))});
+    m_tableTrace->setHorizontalHeaderLabels({Tr(QT_TR_NOOP("PTZ.Point No.")), Tr(QT_TR_NOOP("PTZ.PointName")), QString()});
 }
 
 void CPtzFunctionSetWidget::ShowPresetPage()
