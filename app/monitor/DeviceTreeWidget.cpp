@@ -542,8 +542,8 @@ void CDeviceTreeWidget::OnClickTreeItem(const QModelIndex &)
     }
     if (menu.actions().isEmpty())
         return;
-    connect(&menu, &QMenu::triggered, this, &CDeviceTreeWidget::Onmenutriggered);
-    CSeams::Menu().Exec(menu, QCursor::pos());
+    if (QAction *chosen = CSeams::Menu().Exec(menu, QCursor::pos()))
+        Onmenutriggered(chosen);
 }
 
 void CDeviceTreeWidget::ToggleStream(long devId, int channel, int streamType)

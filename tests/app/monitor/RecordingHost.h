@@ -29,7 +29,7 @@ public:
     void SetWndBtnState(int, int, int) override {}
     void RefreshWndBtnStatus(CPlayWndInfo *) override {}
     void FreshRtMonitorInfo(int) override {}
-    void SetActiveWnd(int) override {}
+    void SetActiveWnd(int wndNo) override { activeSet.push_back(wndNo); }
     void SetFunctionParam(int, int) override {}
     void SetChannelImage(void *, int, int, bool, bool) override {}
     void SetDevImage(void *, int, bool) override {}
@@ -42,6 +42,8 @@ public:
     void InsertAlarmInfo(Inner_Msg) override {}
     void ShowAlarmLinkVideoDlg() override {}
     void ShowEmapDlg() override {}
+
+    std::vector<int> activeSet; // GUI thread
 
 private:
     std::mutex m_mutex;
