@@ -3,7 +3,9 @@
 #include "AlarmHandle.h"
 #include "AppMsgDispatch.h"
 #include "DataCenter.h"
+#include "DecodeManager.h"
 #include "LogicMdl.h"
+#include "NewPlayer.h"
 #include "SDKManager.h"
 
 #include <vector>
@@ -35,8 +37,12 @@ CLogicMdl *CLogicBootstrap::Start()
     CSDKManager::Instance()->CreateAllSDKMoudle();
     if (m_steps.createDecodeChannels)
         m_steps.createDecodeChannels();
+    else
+        CDecodeManager::Instance()->CreateDecodeChannels(CDecodeManager::kMaxChannels);
     if (m_steps.createRenderer)
         m_steps.createRenderer();
+    else
+        CDecodeManager::SetRenderer(NewPlayer::Instance());
     m_hub = CLogicMdl::GetLogicMdl();
     m_dispatch.SetLogicMdl(m_hub);
     m_hub->SetLogicCallback(&CAppMsgDispatch::LogicCallBack, &m_dispatch);
@@ -79,6 +85,8 @@ void CLogicBootstrap::Stop()
     m_dispatch.StopMsgThread();
     if (m_steps.destroyDecodeChannels)
         m_steps.destroyDecodeChannels();
+    else
+        CDecodeManager::UnInstance();
     CSDKManager::UnInstance();
     CSDKManager::SetTips(nullptr);
 }

@@ -18,7 +18,8 @@ class ILogicTips;
 class CLogicBootstrap
 {
 public:
-    // Steps of areas built later; empty steps are skipped.
+    // Steps a caller may replace; an empty step does the default: 80 decode
+    // channels, the software renderer, and the decode channels deleted.
     struct Steps
     {
         std::function<void()> createDecodeChannels;

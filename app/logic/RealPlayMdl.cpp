@@ -129,6 +129,13 @@ size_t CRealPlayMdl::SessionCount()
     return m_sessions.size();
 }
 
+long CRealPlayMdl::PlayHandle(int64_t devId, int channel)
+{
+    std::lock_guard<std::mutex> lock(m_sessionMutex);
+    CRealPlaySession *session = Find(ChannelKey(devId, channel));
+    return session ? session->PlayHandle() : 0;
+}
+
 void CRealPlayMdl::Answer(const Logic_Msg &request, int result)
 {
     Logic_Msg ack;

@@ -51,6 +51,8 @@ public:
     void WakeRecordCheck();
     bool RecordCheckRunning();
     size_t SessionCount();
+    // The play handle of a channel's session; 0 without a stream.
+    long PlayHandle(int64_t devId, int channel);
 
 protected:
     int DealWithOneRequest(Logic_Msg &msg) override;

@@ -1,0 +1,397 @@
+// The monitor handle against recording windows: what it sends for the
+// operator's actions, login parking, and what answers and notifications do
+// to the pane records and the windows.
+#include "GlobalAppData.h"
+#include "LogicTestSupport.h"
+#include "MainWindowHost.h"
+#include "MonitorHandle.h"
+#include "MonitorPeers.h"
+#include "PlayWndInfo.h"
+#include "XMLAlarmType.h"
+
+#include <QTemporaryDir>
+
+using namespace logictest;
+
+namespace {
+
+// Records every call as a line and every message the handle sends.
+class RecordingMainWindow : public IMainWindowHost, public IReconnectTimer
+{
+public:
+    std::vector<Inner_Msg> sent;
+    std::vector<std::string> calls;
+
+    void SendLogicMsg(Inner_Msg &msg) override { sent.push_back(msg); }
+    void SetWndMessage(int wndNo, int kind, QString text) override
+    {
+        Call("message", wndNo, kind, text);
+    }
+    void SetWndTitle(int wndNo, int kind, QString title) override { Call("title", wndNo, kind, title); }
+    void ResetWnd(int wndNo, int kind) override { Call("reset", wndNo, kind); }
+    void SetWndBtnState(int wndNo, int btnType, int state) override { Call("button", wndNo, btnType, state); }
+    void RefreshWndBtnStatus(CPlayWndInfo *pane) override { Call("buttons", pane->wndNo); }
+    void FreshRtMonitorInfo(int wndNo) override { Call("panel", wndNo); }
+    void SetActiveWnd(int wndNo) override { Call("active", wndNo); }
+    void SetFunctionParam(int wndNo, int param) override { Call("function", wndNo, param); }
+    void SetChannelImage(void *, int channel, int image, bool ipc, bool alarm) override
+    {
+        Call("channelicon", channel, image, ipc, alarm);
+    }
+    void SetDevImage(void *, int image, bool ipc) override { Call("devicon", image, ipc); }
+    void CreateDevChannelItem(void *, long devId, int channels, int outputs, bool ipc) override
+    {
+        Call("channels", devId, channels, outputs, ipc);
+    }
+    void SendModifyDeviceToDevTreeModel(long devId) override { Call("treemodel", devId); }
+    void InsertDeviceToPlayback(long devId, int param) override { Call("playback", devId, param); }
+    void DelGroupDevFromPlayback(long devId, long group, int param) override { Call("ungroup", devId, group, param); }
+    void NoticeDevLoginToTVWall(long devId) override { Call("tvwall", devId); }
+    void InsertOperateInfo(Inner_Msg msg) override { Call("log", msg.param, QString::fromUtf8(msg.text)); }
+    void InsertAlarmInfo(Inner_Msg msg) override { Call("alarm", msg.devId, msg.param); }
+    void ShowAlarmLinkVideoDlg() override { Call("showpopup"); }
+    void ShowEmapDlg() override { Call("showemap"); }
+    void StartReconnectTime() override { Call("reconnect"); }
+
+    size_t Sent(int type) const
+    {
+        return static_cast<size_t>(
+            std::count_if(sent.begin(), sent.end(), [&](const Inner_Msg &m) { return m.type == type; }));
+    }
+    const Inner_Msg *Last(int type) const
+    {
+        for (auto it = sent.rbegin(); it != sent.rend(); ++it)
+            if (it->type == type)
+                return &*it;
+        return nullptr;
+    }
+    bool Called(const std::string &line) const
+    {
+        return std::find(calls.begin(), calls.end(), line) != calls.end();
+    }
+
+private:
+    static std::string Text(const QString &s) { return s.toStdString(); }
+    static std::string Text(const char *s) { return s; }
+    template <class T>
+    static std::string Text(const T &v)
+    {
+        return std::to_string(v);
+    }
+    template <class... Args>
+    void Call(const char *what, const Args &...args)
+    {
+        std::string line = what;
+        ((line += " " + Text(args)), ...);
+        calls.push_back(line);
+    }
+};
+
+class MonitorHandleTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_handle.SetMainWindow(&m_main);
+        m_handle.SetReconnectTimer(&m_main);
+        static int widget;
+        CGlobalAppData::Instance()->SetPlayWndHwnd(reinterpret_cast<QWidget *>(&widget), nullptr, 5);
+    }
+
+    // A device in the store; online with a login handle when asked.
+    void Device(int64_t devId, bool online, int devType = 1)
+    {
+        AddDevice(devId, "10.0.0.9", 8000, 0);
+        CDataCenter::Instance()->UpdateDevFields(devId, [&](DeviceInfoFields &f) {
+            f.loginHandle = online ? 77 : 0;
+            f.channelBound = 4;
+            f.devType = devType;
+        });
+        CDataCenter::Instance()->SetDevStatus(devId, online ? DEV_STATUS_ONLINE : DEV_STATUS_LOGGED_OUT);
+    }
+
+    static CPlayWndInfo *Live(int n) { return CGlobalAppData::Instance()->GetPlayWndInfo(n); }
+
+    // A live pane showing a device channel.
+    static void Showing(int wndNo, int64_t devId, int channel, int kind = CPlayWndInfo::OPEN_BY_OPERATOR)
+    {
+        CPlayWndInfo *pane = Live(wndNo);
+        pane->devId = devId;
+        pane->channel = channel;
+        pane->state = CPlayWndInfo::STATE_LIVE;
+        pane->streamOpen = 1;
+        pane->openKind = kind;
+        pane->streamType = 1;
+    }
+
+    void LoginAnswer(const Inner_Msg &login, int result)
+    {
+        Inner_Msg request = login;
+        Inner_Msg response = login;
+        response.kind = LOGIC_MSG_RESPONSE;
+        response.result = result;
+        m_handle.OnLogicMsgAck(request, response);
+    }
+
+    LogicTree m_tree;
+    RecordingMainWindow m_main;
+    CMonitorHandle m_handle;
+};
+
+} // namespace
+
+TEST_F(MonitorHandleTest, AnOpenForAnOfflineDeviceIsParkedUntilTheLoginAnswer)
+{
+    const struct
+    {
+        int videoType;
+        int answer;
+        bool opened;
+        const char *log;
+    } cases[] = {
+        {1, 0, true, "log 10 Oper.Device[dev 1]Tip.Login success"},
+        {1, 1, true, nullptr},
+        {1, -1, false, "log 10 Oper.Device[dev 1]Tip.Login error"},
+        {3, -2, false, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.videoType) + "/" + std::to_string(c.answer));
+        m_main.sent.clear();
+        m_main.calls.clear();
+        Live(5)->Reset();
+        CDataCenter::Instance()->SetChnStatus("1:2", __CHANEL_STATUS{0, 0, 0, 1});
+        Device(1, false);
+        m_handle.OpenVideo(1, 2, 1, 5, c.videoType);
+        ASSERT_EQ(m_main.sent.size(), 1u);
+        const Inner_Msg login = m_main.sent[0];
+        EXPECT_EQ(login.type, MSG_LOGIN_DEVICE);
+        EXPECT_EQ(login.kind, LOGIC_MSG_REQUEST);
+        EXPECT_EQ(login.channel, c.videoType == 3 ? 1 : 0);
+        EXPECT_NE(login.parkKey, 0u);
+        EXPECT_EQ(m_handle.ParkedCount(), 1u);
+        EXPECT_EQ(Live(5)->state, CPlayWndInfo::STATE_IDLE) << "the pane is not touched yet";
+
+        if (c.answer == 0 || c.answer == 1)
+            Device(1, true);
+        LoginAnswer(login, c.answer);
+        EXPECT_EQ(m_handle.ParkedCount(), 0u);
+        EXPECT_EQ(m_main.Sent(MSG_OPEN_VIDEO), c.opened ? 1u : 0u);
+        if (c.opened) {
+            const Inner_Msg *open = m_main.Last(MSG_OPEN_VIDEO);
+            EXPECT_EQ(open->kind, LOGIC_MSG_NOTIFY);
+            EXPECT_EQ(open->devId, 1);
+            EXPECT_EQ(open->channel, 2);
+            EXPECT_EQ(open->param, 1);
+            EXPECT_EQ(open->param2, c.videoType);
+            EXPECT_EQ(open->value2, 5);
+            EXPECT_EQ(open->handle, Live(5)->widget);
+            EXPECT_EQ(Live(5)->state, CPlayWndInfo::STATE_LIVE);
+            EXPECT_EQ(Live(5)->belowBound, 1);
+            __CHANEL_STATUS state;
+            ASSERT_TRUE(CDataCenter::Instance()->GetChnStatus("1:2", state));
+            EXPECT_EQ(state.openAnswered, 0) << "an operator's open waits for its answer";
+        }
+        const bool logged = std::any_of(m_main.calls.begin(), m_main.calls.end(),
+                                        [](const std::string &l) { return l.rfind("log ", 0) == 0; });
+        EXPECT_EQ(logged, c.log != nullptr || c.answer == 1);
+        if (c.log)
+            EXPECT_TRUE(m_main.Called(c.log));
+    }
+}
+
+TEST_F(MonitorHandleTest, OpensThatWouldRepeatOrWaitSendNothing)
+{
+    Device(1, true);
+    const struct
+    {
+        __CHANEL_STATUS state;
+        int videoType;
+        bool sent;
+    } cases[] = {
+        {{1, 1, 1, 1}, 1, false}, // same stream type already open
+        {{1, 0, 1, 1}, 1, true},  // another stream type
+        {{0, 0, 0, 0}, 1, false}, // first open unanswered
+        {{0, 0, 0, 0}, 3, true},
+        {{0, 0, 0, 1}, 1, true},
+    };
+    for (const auto &c : cases) {
+        m_main.sent.clear();
+        Live(5)->Reset();
+        CDataCenter::Instance()->SetChnStatus("1:0", c.state);
+        m_handle.OpenVideo(1, 0, 1, 5, c.videoType);
+        EXPECT_EQ(m_main.Sent(MSG_OPEN_VIDEO), c.sent ? 1u : 0u) << c.state.streamType << c.state.openAnswered;
+    }
+    m_main.sent.clear();
+    CDataCenter::Instance()->SetDevStatus(1, DEV_STATUS_DISCONNECTED);
+    m_handle.OpenVideo(1, 0, 1, 6, 1);
+    EXPECT_TRUE(m_main.sent.empty()) << "logged in but not online";
+}
+
+TEST_F(MonitorHandleTest, WindowNumbersOutsideTheirContainerAreRefused)
+{
+    Device(1, true);
+    for (int wndNo : {-1, 64, 1000})
+        m_handle.OpenVideo(1, 0, 1, wndNo, 1);
+    for (int wndNo : {-1, 9, 63})
+        m_handle.OpenVideo(1, 0, 1, wndNo, 2);
+    m_handle.CloseVideobyWnd(64, 1);
+    m_handle.CloseVideobyWnd(9, 2);
+    EXPECT_EQ(m_handle.CapturePicture(64, "x", 0), 0);
+    EXPECT_EQ(m_handle.SwitchLocalRecord(-3), 0);
+    EXPECT_TRUE(m_main.sent.empty());
+    EXPECT_TRUE(m_main.calls.empty());
+}
+
+TEST_F(MonitorHandleTest, OpenResultsReachThePane)
+{
+    Device(1, true);
+    const struct
+    {
+        int result;
+        bool reconnect;
+        bool twin; // another live pane shows the same stream
+        bool idle;
+    } cases[] = {
+        {0, true, false, false},
+        {-5, false, false, true},
+        {-5, true, false, false},
+        {-14, false, true, true},
+        {-14, false, false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.result);
+        m_main.calls.clear();
+        Showing(5, 1, 2);
+        Live(5)->reconnect = c.reconnect;
+        Live(6)->Reset();
+        if (c.twin)
+            Showing(6, 1, 2);
+        Inner_Msg result = Message(MSG_OPEN_VIDEO_RESULT, LOGIC_MSG_NOTIFY, 1);
+        result.channel = 2;
+        result.param = c.result;
+        result.param3 = 5;
+        result.value = 1;
+        m_handle.OnLogicMsgNotify(result);
+        EXPECT_EQ(Live(5)->state == CPlayWndInfo::STATE_IDLE, c.idle);
+        if (c.result == 0) {
+            EXPECT_EQ(Live(5)->reconnect, 0);
+            EXPECT_TRUE(m_main.Called("channelicon 2 0 0 0"));
+            EXPECT_EQ(Live(5)->title, QStringLiteral("dev 1:"));
+            EXPECT_TRUE(m_main.Called("title 5 0 dev 1:"));
+        } else {
+            EXPECT_EQ(std::count_if(m_main.calls.begin(), m_main.calls.end(),
+                                    [](const std::string &l) { return l.rfind("message 5 0 ", 0) == 0; }),
+                      1);
+        }
+    }
+    // The pane shows another channel meanwhile: the new stream is closed again.
+    m_main.sent.clear();
+    Showing(5, 1, 3);
+    Inner_Msg late = Message(MSG_OPEN_VIDEO_RESULT, LOGIC_MSG_NOTIFY, 1);
+    late.channel = 2;
+    late.param3 = 5;
+    late.value = 1;
+    m_handle.OnLogicMsgNotify(late);
+    ASSERT_EQ(m_main.Sent(MSG_CLOSE_VIDEO_BY_WND), 1u);
+    EXPECT_EQ(m_main.Last(MSG_CLOSE_VIDEO_BY_WND)->channel, 2);
+    EXPECT_EQ(Live(5)->channel, 3);
+}
+
+TEST_F(MonitorHandleTest, ABrokenLoginLogsOutAndMarksItsPanesForReconnection)
+{
+    Device(1, true);
+    Showing(3, 1, 0);
+    Showing(4, 1, 1, CPlayWndInfo::OPEN_BY_TOUR);
+    Showing(7, 2, 0);
+    Inner_Msg status = Message(MSG_DEV_STATUS, LOGIC_MSG_NOTIFY, 1);
+    status.param = DEV_STATUS_DISCONNECTED;
+    status.value = 77;
+    m_handle.OnLogicMsgNotify(status);
+    ASSERT_EQ(m_main.Sent(MSG_LOGOUT_DEVICE), 1u);
+    EXPECT_EQ(m_main.Last(MSG_LOGOUT_DEVICE)->param, 11);
+    EXPECT_EQ(m_main.Last(MSG_LOGOUT_DEVICE)->value, 77);
+    EXPECT_EQ(m_main.Sent(MSG_DEVICE_BROKEN), 1u);
+    EXPECT_EQ(Live(3)->reconnect, 1);
+    EXPECT_EQ(Live(4)->reconnect, 0) << "tour panes are not reopened";
+    EXPECT_EQ(Live(7)->reconnect, 0);
+    EXPECT_TRUE(m_main.Called("reconnect"));
+    EXPECT_TRUE(m_main.Called("alarm 1 7"));
+    EXPECT_TRUE(m_main.Called("ungroup 1 0 0"));
+}
+
+TEST_F(MonitorHandleTest, ARecordingStopKeepsOrClearsTheButtonAndIndexesItsFile)
+{
+    Device(1, true);
+    Showing(5, 1, 2);
+    QTemporaryDir folder;
+    const struct
+    {
+        int reason;
+        int bytes;
+        bool recording;
+        bool kept;
+    } cases[] = {{1, 4000, true, true}, {2, 4000, false, true}, {0, 1000, false, false}};
+    for (const auto &c : cases) {
+        m_main.calls.clear();
+        QFile file(folder.filePath(QStringLiteral("00_a.h264")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(c.bytes, 'x'));
+        file.close();
+        Inner_Msg stop = Message(MSG_LOCAL_RECORD_STOP, LOGIC_MSG_NOTIFY, 1);
+        stop.channel = 2;
+        stop.param = c.reason;
+        std::strcpy(stop.text, "00_a.h264");
+        FixedText::Copy(reinterpret_cast<char(&)[256]>(stop.text[256]), folder.path().toUtf8());
+        m_handle.OnLogicMsgNotify(stop);
+        EXPECT_EQ(CDataCenter::Instance()->GetLocalRecord("1:2"), c.recording);
+        EXPECT_EQ(Live(5)->recording, c.recording ? 1 : 0);
+        EXPECT_TRUE(m_main.Called("button 5 1 " + std::to_string(c.recording ? 1 : 0))) << c.reason;
+        EXPECT_EQ(file.exists(), c.kept) << c.reason;
+    }
+}
+
+TEST_F(MonitorHandleTest, PtzCommandsAsTheTableSays)
+{
+    Device(1, true);
+    Showing(0, 1, 2);
+    CGlobalAppData::Instance()->activeWnd = 0;
+    const struct
+    {
+        int command, value;
+        int type, param, param2;
+    } cases[] = {
+        {15, 1, MSG_PTZ_FUNCTION_EXTERN, 54, 1}, {16, 0, MSG_PTZ_FUNCTION_EXTERN, 53, 2},
+        {2, 0, MSG_PTZ_DIRECTION, 2, 8},         {5, 1, MSG_PTZ_CAMERA, 5, 8},
+        {11, 1, 0, 0, 0},                        {10, 0, 0, 0, 0},
+        {40, 0, MSG_PTZ_FUNCTION_EXTERN, 40, 0},
+    };
+    for (const auto &c : cases) {
+        m_main.sent.clear();
+        m_handle.SendPTZCOmmand(c.command, c.value, 0);
+        if (c.type == 0) {
+            EXPECT_TRUE(m_main.sent.empty()) << c.command;
+            continue;
+        }
+        ASSERT_EQ(m_main.sent.size(), 1u) << c.command;
+        EXPECT_EQ(m_main.sent[0].type, c.type);
+        EXPECT_EQ(m_main.sent[0].param, c.param);
+        EXPECT_EQ(m_main.sent[0].param2, c.param2);
+        EXPECT_EQ(m_main.sent[0].channel, 2);
+    }
+}
+
+TEST_F(MonitorHandleTest, AnAlarmLinkageWithoutItsWindowsIsFreedAllTheSame)
+{
+    Alarm_Link_Info info;
+    info.devId = 1;
+    info.linkage = std::make_unique<XMLAlarmType>(1);
+    info.linkage->m_emap = 1;
+    const uint32_t id = CGlobalAppData::Instance()->PushAlarmLinkInfo(info);
+    Inner_Msg link = Message(MSG_ALARM_LINK_VIDEO, LOGIC_MSG_NOTIFY, 1);
+    link.channel = static_cast<int32_t>(id);
+    link.param2 = 1;
+    m_handle.OnLogicMsgNotify(link);
+    Alarm_Link_Info left;
+    EXPECT_NE(CGlobalAppData::Instance()->PopAlarmLinkInfo(id, left), 0) << "taken and destroyed";
+    EXPECT_TRUE(m_main.calls.empty());
+}
