@@ -1,0 +1,6 @@
+#include "BusManagePage.h"
+
+CBusManagePage::CBusManagePage(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("CBusManagePage"));
+}

@@ -1,0 +1,15 @@
+#include "AppMain.h"
+#include "AppPaths.h"
+#include "InitLanguage.h"
+#include "MyApplication.h"
+
+int main(int argc, char **argv)
+{
+    CInitLanguage *language = CInitLanguage::Instance();
+    language->Init(CAppPaths::AppDir());
+    language->SetCurInterfaceSolution(CAppPaths::GlobalConfigFile());
+    CMyApplication app(argc, argv);
+    if (app.HandedOver())
+        return CMyApplication::kHandedOverExitCode;
+    return RunApplication(app);
+}

@@ -1,0 +1,52 @@
+#include "AppMain.h"
+
+#include "AppPaths.h"
+#include "LanguageManage.h"
+#include "LoginDialog.h"
+#include "MainWidget.h"
+#include "MyApplication.h"
+#include "Seams.h"
+#include "Singleton.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+
+#include <memory>
+
+int RunApplication(QApplication &app)
+{
+    const QString appDir = CAppPaths::AppDir();
+    {
+        QSettings config(CAppPaths::GlobalConfigFile(), QSettings::IniFormat);
+        const QString title = config.value(QStringLiteral("Basic/Title")).toString();
+        if (!title.isEmpty())
+            QCoreApplication::setApplicationName(title);
+    }
+    QFile style(CAppPaths::ResourcesDir() + QStringLiteral("/Style.conf"));
+    app.setStyleSheet(style.open(QIODevice::ReadOnly) ? QString::fromUtf8(style.readAll()) : QString());
+    const QString loginStyle = QStringLiteral("QDialog#LoginDialog{background-image:url(%1/loginDlg_back.png);}")
+                                   .arg(CAppPaths::ResourcesDir());
+    if (!Singleton<CLanguageManage>::s_instance)
+        Singleton<CLanguageManage>::s_instance = new CLanguageManage(&app);
+    app.addLibraryPath(CAppPaths::PluginsDir());
+
+    auto login = std::make_unique<LoginDialog>();
+    login->setStyleSheet(loginStyle);
+    if (login->exec() != QDialog::Accepted)
+        return 0;
+
+    int code;
+    {
+        CMainWidget window(Singleton<CLanguageManage>::s_instance);
+        if (auto *guarded = qobject_cast<CMyApplication *>(&app))
+            QObject::connect(guarded, &CMyApplication::resetApp, &window, &QWidget::showNormal);
+        window.show();
+        code = app.exec();
+        if (code == CMyApplication::kRestartExitCode) {
+            const QString program = appDir + QLatin1Char('/') + QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+            CSeams::Processes().StartDetached(program, {QString::fromLatin1(CMyApplication::kRestartArgument)});
+        }
+    }
+    return code;
+}

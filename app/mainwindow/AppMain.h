@@ -1,0 +1,12 @@
+#pragma once
+
+class QApplication;
+
+// What main does once the application object exists and this start has not
+// handed over to a running instance: the title, the codecs and style sheet,
+// the login dialog, then the main window and the event loop. Returns the
+// process exit code: 0 when the login is not accepted or after an ordinary
+// close; the restart code after a logout or restart, once the process seam
+// was asked to start the program again with the restart argument.
+// app is the guarded application object in the program.
+int RunApplication(QApplication &app);

@@ -1,0 +1,647 @@
+#include "MainWidget.h"
+
+#include "AlarmNoticeBar.h"
+#include "AlarmNoticeWidget.h"
+#include "AlarmVideoDlg.h"
+#include "AppPaths.h"
+#include "BusManagePage.h"
+#include "DataCenter.h"
+#include "DecodeManager.h"
+#include "DeviceManagePage.h"
+#include "DisplayWidget.h"
+#include "EMapDlg.h"
+#include "GlobalAppData.h"
+#include "InitLanguage.h"
+#include "LogicBootstrap.h"
+#include "MonitorHandle.h"
+#include "MyDeviceListModel.h"
+#include "NewPlayer.h"
+#include "PersonnelManagePage.h"
+#include "PictureButton.h"
+#include "PlayBackDlg.h"
+#include "RTMonitorOption.h"
+#include "Seams.h"
+#include "StoryageManager.h"
+#include "SubRemoteCfg.h"
+#include "SystemManagePage.h"
+#include "TipsDlg.h"
+#include "TopMoveWiget.h"
+#include "UserDeviceModel.h"
+#include "VersionDlg.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QScreen>
+#include <QSettings>
+#include <QSpacerItem>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+CMainWidget *g_mainDlg = nullptr;
+
+namespace {
+
+QString Tr(const char *key)
+{
+    return CInitLanguage::Instance()->ConvertString(QString::fromLatin1(key));
+}
+
+const char *const kTabNames[] = {"tabpage_Monitor",        "tabpage_PlayBack",       "tabpage_PersonnelManage",
+                                 "tabpage_DevManage",      "tabpage_BusinessManage", "tabpage_SystemManage"};
+const char *const kTabKeys[] = {QT_TR_NOOP("Tab.Monitor"),      QT_TR_NOOP("Tab.Playback"),
+                                QT_TR_NOOP("Tab.UserManage"),   QT_TR_NOOP("Tab.DeviceManage"),
+                                QT_TR_NOOP("Tab.Business"),     QT_TR_NOOP("Tab.SystemManage")};
+
+constexpr int kDecodeChannels = 80;
+constexpr int kLogoClickWidth = 200;
+constexpr int kEdgePixels = 2;
+
+} // namespace
+
+CMainWidget::CMainWidget(CLanguageManage *manager) : CTranslationBase(manager)
+{
+    g_mainDlg = this;
+    SetupUi();
+    initUI();
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                   | Qt::WindowMaximizeButtonHint);
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(qMax((area.width() - width()) / 2, area.left()), qMax((area.height() - height()) / 2, area.top()));
+    }
+    m_topWidget->installEventFilter(this);
+    TextLogoWidget->installEventFilter(this);
+    statusBar->installEventFilter(this);
+
+    // The monitor handle takes the live answers from the first message on.
+    CMonitorHandle *monitor = CMonitorHandle::Instance();
+    monitor->SetMainWindow(this);
+    monitor->SetAlarmPopup(m_pAlarmVideoDlg);
+    monitor->SetRtPanel(m_pRTMonitorOption);
+    monitor->SetReconnectTimer(m_pDisplayWidget);
+    monitor->SetEmap(m_pEMapDlg);
+    m_dispatch.SetMonitorHandle(monitor);
+
+    // Message thread, plug-ins, decode channels, renderer, hub with the
+    // application callback, then every stored device announced.
+    CLogicBootstrap::Steps steps;
+    steps.createDecodeChannels = [] { CDecodeManager::Instance()->CreateDecodeChannels(kDecodeChannels); };
+    steps.createRenderer = [] { NewPlayer::Instance(); };
+    steps.destroyDecodeChannels = [] { CDecodeManager::UnInstance(); };
+    m_bootstrap = std::make_unique<CLogicBootstrap>(m_dispatch, static_cast<ILogicTips *>(this), steps);
+    m_bootstrap->Start();
+    m_lastTick = CSeams::Clock().Now();
+    m_timerId = startTimer(1000);
+
+    CMyDeviceListModel::Instance();
+    CUserDeviceModel::Instance();
+    ConnectServices();
+    CStoryageManager::Instance();
+
+    Inner_Msg login;
+    login.param = 10;
+    login.value = CSeams::Clock().Now().toSecsSinceEpoch();
+    const QByteArray text = (QStringLiteral("[%1]").arg(CDataCenter::Instance()->m_userName) + Tr(QT_TR_NOOP("Tip.Login System"))).toUtf8();
+    qstrncpy(login.text, text.constData(), sizeof login.text);
+    m_dispatch.InsertOperateInfo(login);
+}
+
+void CMainWidget::SetupUi()
+{
+    setObjectName(QStringLiteral("CMainWidget"));
+    resize(1010, 700);
+    setMinimumHeight(700);
+    setMouseTracking(true);
+    auto *outer = new QVBoxLayout(this);
+    outer->setObjectName(QStringLiteral("verticalLayout_2"));
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto *column = new QVBoxLayout;
+    column->setObjectName(QStringLiteral("verticalLayout"));
+    column->setSpacing(0);
+    outer->addLayout(column);
+
+    topWiget = new QWidget(this);
+    topWiget->setObjectName(QStringLiteral("topWiget"));
+    topWiget->setMaximumHeight(64);
+    auto *grid = new QGridLayout(topWiget);
+    grid->setObjectName(QStringLiteral("gridLayout"));
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    auto *bar = new QHBoxLayout;
+    bar->setObjectName(QStringLiteral("horizontalLayout_7"));
+    TextLogoWidget = new CTopMoveWiget(topWiget);
+    TextLogoWidget->setObjectName(QStringLiteral("TextLogoWidget"));
+    TextLogoWidget->setMinimumSize(400, 40);
+    m_topWidget = new CTopMoveWiget(topWiget);
+    m_topWidget->setObjectName(QStringLiteral("m_topWidget"));
+    m_topWidget->setFixedHeight(40);
+    m_topWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    bar->addWidget(TextLogoWidget);
+    bar->addWidget(m_topWidget);
+    grid->addLayout(bar, 0, 0);
+
+    sysButton = new QWidget(m_topWidget);
+    sysButton->setObjectName(QStringLiteral("sysButton"));
+    m_sysbtnLayout = new QHBoxLayout(sysButton);
+    m_sysbtnLayout->setObjectName(QStringLiteral("m_sysbtnLayout"));
+    m_sysbtnLayout->setContentsMargins(0, 0, 0, 0);
+    m_sysbtnLayout->setSpacing(0);
+    const auto sysBtn = [this](const char *name) {
+        auto *button = new CPictureButton(sysButton);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setStyleSheet(QStringLiteral("QToolButton{border:0px;}\n"));
+        m_sysbtnLayout->addWidget(button);
+        return button;
+    };
+    m_KeyMenu = sysBtn("m_KeyMenu");
+    m_KeyMenu->setFixedSize(20, 15);
+    m_KeyMenu->setStyleSheet(QString());
+    Minibtn = sysBtn("Minibtn");
+    maxBtn = sysBtn("maxBtn");
+    maxBtn->setCheckable(true);
+    closeBtn = sysBtn("closeBtn");
+
+    tabWidget = new QWidget(topWiget);
+    tabWidget->setObjectName(QStringLiteral("tabWidget"));
+    tabWidget->setMinimumHeight(22);
+    horizontalLayout_3 = new QHBoxLayout(tabWidget);
+    horizontalLayout_3->setObjectName(QStringLiteral("horizontalLayout_3"));
+    horizontalLayout_3->setContentsMargins(0, 0, 0, 0);
+    horizontalLayout_3->setSpacing(0);
+    for (int i = 0; i < PAGE_COUNT; ++i) {
+        auto *tab = new QToolButton(tabWidget);
+        tab->setObjectName(QString::fromLatin1(kTabNames[i]));
+        tab->setMinimumWidth(80);
+        tab->setFocusPolicy(Qt::NoFocus);
+        tab->setCheckable(i != PAGE_PLAYBACK);
+        horizontalLayout_3->addWidget(tab);
+        m_tabs[i] = tab;
+    }
+    m_tabs[PAGE_MONITOR]->setChecked(true);
+    horizontalLayout_3->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    m_btnFullScreen = new QToolButton(tabWidget);
+    m_btnFullScreen->setObjectName(QStringLiteral("m_btnFullScreen"));
+    m_btnFullScreen->setCheckable(true);
+    m_btnFullScreen->setFocusPolicy(Qt::NoFocus);
+    horizontalLayout_3->addWidget(m_btnFullScreen);
+    grid->addWidget(tabWidget, 1, 0);
+    column->addWidget(topWiget);
+
+    horizontalLayout = new QHBoxLayout;
+    horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
+    horizontalLayout->setSpacing(1);
+    OptionWidget = new QWidget(this);
+    OptionWidget->setObjectName(QStringLiteral("OptionWidget"));
+    OptionWidget->setFixedWidth(220);
+    vLayout_option = new QVBoxLayout(OptionWidget);
+    vLayout_option->setObjectName(QStringLiteral("vLayout_option"));
+    vLayout_option->setContentsMargins(0, 0, 0, 0);
+    vLayout_option->setSpacing(0);
+    CenterWidget = new QWidget(this);
+    CenterWidget->setObjectName(QStringLiteral("CenterWidget"));
+    CenterLayout = new QVBoxLayout(CenterWidget);
+    CenterLayout->setObjectName(QStringLiteral("CenterLayout"));
+    CenterLayout->setContentsMargins(0, 0, 0, 0);
+    CenterLayout->setSpacing(0);
+    horizontalLayout->addWidget(OptionWidget);
+    horizontalLayout->addWidget(CenterWidget, 1);
+    column->addLayout(horizontalLayout, 1);
+
+    statusBar = new QWidget(this);
+    statusBar->setObjectName(QStringLiteral("statusBar"));
+    statusBar->setFixedHeight(25);
+    auto *statusLayout = new QHBoxLayout(statusBar);
+    statusLayout->setContentsMargins(0, 0, 0, 0);
+    m_pAlarmNoticeBar = new CAlarmNoticeBar(statusBar);
+    m_pAlarmNoticeBar->setStyleSheet(QStringLiteral("QLabel{color:white;}"));
+    statusLayout->addWidget(m_pAlarmNoticeBar);
+    column->addWidget(statusBar);
+}
+
+void CMainWidget::initUI()
+{
+    translation();
+    OEMInterFaceTweaks();
+
+    const QString resources = CAppPaths::ResourcesDir();
+    const QPixmap logo(resources + QStringLiteral("/NVRLogoText.png"));
+    TextLogoWidget->setFixedSize(logo.size());
+    m_topWidget->setFixedHeight(logo.height() > 0 ? logo.height() : 40);
+    TextLogoWidget->setStyleSheet(
+        QStringLiteral("QWidget{background-image:url(%1/NVRLogoText.png);}").arg(resources));
+
+    if (!QDir(CAppPaths::UserDir()).exists()) {
+        Warn(CInitLanguage::Instance()->ConvertString(QStringLiteral("Tip.Can't find the user!")));
+        return;
+    }
+    CGlobalAppData *app = CGlobalAppData::Instance();
+    {
+        QSettings config(CAppPaths::GlobalConfigFile(), QSettings::IniFormat);
+        setWindowTitle(config.value(QStringLiteral("Basic/Title")).toString());
+    }
+    setWindowIcon(QIcon(app->GetIconPath(QStringLiteral("IPC"), QStringLiteral("MainWnd"))));
+    m_topWidget->setStyleSheet(QStringLiteral("QWidget#m_topWidget{ background-image:url(%1);}")
+                                   .arg(app->GetIconPath(QStringLiteral("titleBack"), QStringLiteral("MainWnd"))));
+    const QString oem = QStringLiteral("OEMStyle.conf");
+    tabWidget->setStyleSheet(app->GetUIStyleSheet(QStringLiteral("/MultiView/mainwidget_tabWidget"), oem));
+    topWiget->setStyleSheet(app->GetUIStyleSheet(QStringLiteral("/MultiView/mainwidget_topWiget"), oem));
+    statusBar->setStyleSheet(app->GetUIStyleSheet(QStringLiteral("/MultiView/mainwidget_statusBar"), oem));
+    OptionWidget->setStyleSheet(QStringLiteral("QWidget#OptionWidget{%1}")
+                                    .arg(app->GetUIStyleSheet(QStringLiteral("/MultiView/MAIN_CTGround"), oem)));
+    const QString pictures = QStringLiteral("PicSetting.Conf");
+    app->SetBtnPicState(Minibtn, QStringLiteral("MainWig_Min_Btn"), pictures);
+    app->SetBtnPicState(closeBtn, QStringLiteral("MainWig_Close_Btn"), pictures);
+    app->SetBtnPicState(maxBtn, QStringLiteral("MainWig_MaxNorm_Chk"), pictures);
+    app->SetBtnPicState(m_KeyMenu, QStringLiteral("MainWig_MenuNorm_Chk"), pictures);
+    const CSkinValues &skin = app->Skin();
+    if (!skin.sysBtnSize.isEmpty())
+        sysButton->setFixedSize(skin.sysBtnSize);
+    if (!skin.sysBtnSingleSize.isEmpty())
+        for (CPictureButton *button : {Minibtn, closeBtn, maxBtn})
+            button->setFixedSize(skin.sysBtnSingleSize);
+    m_sysbtnLayout->setSpacing(skin.sysBtnSpace);
+
+    m_pCurTabBtn = m_tabs[PAGE_MONITOR];
+    intPageMonitor(true);
+
+    m_pPlayBackDlg = new CPlayBackDlg(this);
+    m_pAlarmVideoDlg = new CAlarmVideoDlg(this);
+    m_pAlarmVideoDlg->hide();
+    m_pAlarmNoticeWidget = new CAlarmNoticeWidget(this);
+    m_pAlarmNoticeWidget->hide();
+    m_pEMapDlg = new CEMapDlg(this);
+    m_pEMapDlg->resize(size());
+    m_pEMapDlg->hide();
+    m_pAlarmNoticeBar->startRolling();
+
+    connect(m_tabs[PAGE_MONITOR], &QToolButton::clicked, this, &CMainWidget::intPageMonitor);
+    connect(m_tabs[PAGE_PLAYBACK], &QToolButton::clicked, this, &CMainWidget::intPlayback);
+    connect(m_tabs[PAGE_USERS], &QToolButton::clicked, this, &CMainWidget::intPagePersManage);
+    connect(m_tabs[PAGE_DEVICES], &QToolButton::clicked, this, &CMainWidget::intPageDevManage);
+    connect(m_tabs[PAGE_BUSINESS], &QToolButton::clicked, this, &CMainWidget::intPageBusManage);
+    connect(m_tabs[PAGE_SYSTEM], &QToolButton::clicked, this, &CMainWidget::intPageSysManage);
+    connect(m_btnFullScreen, &QToolButton::clicked, this, &CMainWidget::on_m_btnFullScreen_clicked);
+    connect(Minibtn, &QToolButton::clicked, this, &CMainWidget::on_Minibtn_clicked);
+    connect(maxBtn, &QToolButton::clicked, this, &CMainWidget::on_maxBtn_clicked);
+    connect(closeBtn, &QToolButton::clicked, this, [this] { on_closeBtn_clicked(false, true); });
+    connect(m_KeyMenu, &QToolButton::clicked, this, &CMainWidget::slot_KeyBtnClick);
+
+    connect(this, &CMainWidget::sig_AddDevice, m_pAlarmNoticeWidget, &CAlarmNoticeWidget::slot_addDevice);
+    connect(this, &CMainWidget::sig_DelDevice, m_pAlarmNoticeWidget, &CAlarmNoticeWidget::slot_delDevice);
+    connect(this, &CMainWidget::sig_DelDevice, m_pEMapDlg, &CEMapDlg::slot_DelDevice);
+    connect(this, &CMainWidget::sig_DelGroupOrg, m_pEMapDlg, &CEMapDlg::slot_DelGroupOrg);
+    connect(this, &CMainWidget::sig_resetWnd, m_pDisplayWidget, &CDisplayWidget::slot_resetWnd);
+    connect(this, &CMainWidget::sig_resetAlarmWnd, m_pAlarmVideoDlg, &CAlarmVideoDlg::slot_resetWnd);
+    connect(this, &CMainWidget::sig_startReconnectTimer, m_pDisplayWidget, &CDisplayWidget::slot_startReconnectTimer);
+    qRegisterMetaType<Btn_type_EX>("Btn_type_EX");
+    qRegisterMetaType<CPlayWndInfo *>("CPlayWndInfo*");
+    connect(this, &CMainWidget::sig_SetWndBtnState, m_pDisplayWidget, &CDisplayWidget::slot_SetWndBtnState);
+    connect(this, &CMainWidget::sig_SetWndMessage, m_pDisplayWidget, &CDisplayWidget::slot_SetMessage);
+    connect(this, &CMainWidget::sig_SetWndMessage, m_pAlarmVideoDlg, &CAlarmVideoDlg::slot_SetMessage);
+    connect(this, &CMainWidget::sig_SetWndTitle, m_pDisplayWidget, &CDisplayWidget::slot_SetWindTitle);
+    connect(this, &CMainWidget::sig_SetWndTitle, m_pAlarmVideoDlg, &CAlarmVideoDlg::slot_SetWindTitle);
+    connect(this, &CMainWidget::sig_setActiceWnd, m_pDisplayWidget, &CDisplayWidget::slot_setActiveWnd);
+    connect(this, &CMainWidget::sig_RefreshWndBtnStatus, m_pDisplayWidget, &CDisplayWidget::slot_RefreshWndBtnStatus);
+    connect(this, &CMainWidget::sig_SetFunctionParam, m_pDisplayWidget, &CDisplayWidget::slot_SetFunctionParam);
+    connect(this, &CMainWidget::sig_showAlarmVideoDlg, this, &CMainWidget::slot_ShowAlarmviewPane);
+    connect(this, &CMainWidget::sig_insertDeviceToPlaybackDlg, m_pPlayBackDlg, &CPlayBackDlg::slot_InsertDev);
+    connect(this, &CMainWidget::sig_delGroupDevFromPlaybackDlg, m_pPlayBackDlg, &CPlayBackDlg::slot_DelGroupDev);
+    connect(m_pPlayBackDlg, &CPlayBackDlg::sig_changeMainPage, this, &CMainWidget::slot_ChangePage);
+    connect(this, &CMainWidget::sig_freshRtMonitor, this, &CMainWidget::slot_freshRtMonitor);
+    connect(this, &CMainWidget::sig_ShowEmap, this, &CMainWidget::slot_ShowEmap);
+
+    ApplyRights();
+}
+
+void CMainWidget::OEMInterFaceTweaks()
+{
+    CGlobalAppData *app = CGlobalAppData::Instance();
+    const CSkinValues &skin = app->Skin();
+    CenterWidget->setStyleSheet(
+        QStringLiteral("QWidget#CenterWidget{%1}")
+            .arg(app->GetUIStyleSheet(QStringLiteral("/MultiView/MAIN_CTGround"), QStringLiteral("OEMStyle.conf"))));
+    if (skin.mainSideWidth > 0)
+        OptionWidget->setFixedWidth(skin.mainSideWidth);
+    vLayout_option->setContentsMargins(skin.mainSideMargins);
+    if (skin.leftRight != 0) {
+        horizontalLayout->removeWidget(OptionWidget);
+        horizontalLayout->removeWidget(CenterWidget);
+        horizontalLayout->addWidget(CenterWidget, 1);
+        horizontalLayout->addWidget(OptionWidget);
+        if (app->GetOEMType() == 1) {
+            horizontalLayout_3->removeWidget(m_btnFullScreen);
+            horizontalLayout_3->insertWidget(PAGE_COUNT, m_btnFullScreen);
+        }
+    } else if (app->GetOEMType() == 2) {
+        TextLogoWidget->setMinimumSize(465, 40);
+    }
+    horizontalLayout->setContentsMargins(skin.mainMargins);
+    horizontalLayout->setSpacing(skin.mainSpace);
+    setStyleSheet(QStringLiteral("QFrame#CMainWidget{border: 1px solid %1}").arg(skin.borderColorText));
+}
+
+void CMainWidget::translation()
+{
+    for (int i = 0; i < PAGE_COUNT; ++i)
+        m_tabs[i]->setText(Tr(kTabKeys[i]));
+    m_btnFullScreen->setText(Tr(m_bFullScreen ? QT_TR_NOOP("Tab.ExitFullScreen") : QT_TR_NOOP("Tab.FullScreen")));
+}
+
+void CMainWidget::translation(LanguageType)
+{
+    if (!m_pCurTabBtn)
+        return;
+    QFont font = m_pCurTabBtn->font();
+    font.setWeight(QFont::Bold);
+    m_pCurTabBtn->setFont(font);
+}
+
+bool CMainWidget::MayOpen(Page page) const
+{
+    CDataCenter *store = CDataCenter::Instance();
+    if (store->IsManagerUser())
+        return true;
+    switch (page) {
+    case PAGE_MONITOR:
+    case PAGE_SYSTEM:
+        return true;
+    case PAGE_PLAYBACK:
+        return store->GetPower(RIGHT_PLAYBACK);
+    case PAGE_USERS:
+        return false;
+    case PAGE_DEVICES:
+        return store->GetPower(RIGHT_DEVICE_MANAGE);
+    case PAGE_BUSINESS:
+        return store->GetPower(RIGHT_MONITOR_PLAN) || store->GetPower(RIGHT_BACKUP)
+            || store->GetPower(RIGHT_ALARM_LINK) || store->GetPower(RIGHT_EMAP);
+    case PAGE_COUNT:
+        break;
+    }
+    return false;
+}
+
+void CMainWidget::ApplyRights()
+{
+    for (int i = 0; i < PAGE_COUNT; ++i)
+        m_tabs[i]->setVisible(MayOpen(static_cast<Page>(i)));
+}
+
+void CMainWidget::SelectTab(QToolButton *tab)
+{
+    if (m_pCurTabBtn && m_pCurTabBtn != tab) {
+        const QFont previous = m_pCurTabBtn->font();
+        m_pCurTabBtn->setFont(tab->font());
+        tab->setFont(previous);
+        m_pCurTabBtn->setChecked(false);
+    }
+    tab->setChecked(true);
+    m_pCurTabBtn = tab;
+}
+
+void CMainWidget::ShowCentrePage(QWidget *page)
+{
+    if (m_pCurPage && m_pCurPage != page) {
+        CenterLayout->removeWidget(m_pCurPage);
+        m_pCurPage->hide();
+    }
+    m_pCurPage = nullptr;
+    CenterLayout->addWidget(page);
+    if (page == m_pBusManagePage)
+        emit sig_ShowbusPage();
+    else
+        page->show();
+    m_pCurPage = page;
+}
+
+void CMainWidget::intPageMonitor(bool)
+{
+    if (m_pOptionPage) {
+        vLayout_option->removeWidget(m_pOptionPage);
+        m_pOptionPage->hide();
+    }
+    if (!m_pRTMonitorOption) {
+        m_pRTMonitorOption = new CRTMonitorOption(this);
+        m_dispatch.SetPtzPanel(m_pRTMonitorOption);
+    }
+    vLayout_option->addWidget(m_pRTMonitorOption);
+    m_pRTMonitorOption->show();
+    m_pOptionPage = m_pRTMonitorOption;
+    if (!m_pDisplayWidget)
+        m_pDisplayWidget = new CDisplayWidget(this);
+    ShowCentrePage(m_pDisplayWidget);
+    SelectTab(m_tabs[PAGE_MONITOR]);
+    if (!m_bFullScreen)
+        OptionWidget->show();
+}
+
+void CMainWidget::intPlayback(bool)
+{
+    if (!MayOpen(PAGE_PLAYBACK))
+        return;
+    if (!m_pPlayBackDlg)
+        m_pPlayBackDlg = new CPlayBackDlg(this);
+    m_dispatch.SetPlaybackPage(m_pPlayBackDlg);
+    m_pPlayBackDlg->ShowNormalPlayback(geometry(), m_bFullScreen);
+    m_pPlayBackDlg->SetmaxBtnchecked(maxBtn->isChecked());
+}
+
+void CMainWidget::intPagePersManage(bool)
+{
+    if (!MayOpen(PAGE_USERS))
+        return;
+    OptionWidget->hide();
+    if (!m_pPersonnelManagePage)
+        m_pPersonnelManagePage = new CPersonnelManagePage(this);
+    ShowCentrePage(m_pPersonnelManagePage);
+    SelectTab(m_tabs[PAGE_USERS]);
+}
+
+void CMainWidget::intPageDevManage(bool)
+{
+    if (!MayOpen(PAGE_DEVICES))
+        return;
+    OptionWidget->hide();
+    if (!m_pDeviceManagePage) {
+        m_pDeviceManagePage = new CDeviceManagePage(this);
+        m_dispatch.SetDeviceManagePage(m_pDeviceManagePage);
+    }
+    ShowCentrePage(m_pDeviceManagePage);
+    SelectTab(m_tabs[PAGE_DEVICES]);
+}
+
+void CMainWidget::intPageBusManage(bool)
+{
+    if (!MayOpen(PAGE_BUSINESS))
+        return;
+    OptionWidget->hide();
+    if (!m_pBusManagePage) {
+        m_pBusManagePage = new CBusManagePage(this);
+        connect(this, &CMainWidget::sig_ShowbusPage, m_pBusManagePage, &CBusManagePage::slot_showBusImage);
+    }
+    ShowCentrePage(m_pBusManagePage);
+    SelectTab(m_tabs[PAGE_BUSINESS]);
+}
+
+void CMainWidget::intPageSysManage(bool)
+{
+    OptionWidget->hide();
+    if (!m_pSystemManagePage)
+        m_pSystemManagePage = new CSystemManagePage(this);
+    ShowCentrePage(m_pSystemManagePage);
+    SelectTab(m_tabs[PAGE_SYSTEM]);
+}
+
+void CMainWidget::intPageRemoteCfg(unsigned long devId)
+{
+    // Configuring a device needs the device right, as the devices tab does.
+    if (!MayOpen(PAGE_DEVICES))
+        return;
+    OptionWidget->hide();
+    if (!m_pSubRemoteCfg) {
+        m_pSubRemoteCfg = new CSubRemoteCfg(this);
+        m_dispatch.SetRemoteConfig(m_pSubRemoteCfg);
+    }
+    ShowCentrePage(m_pSubRemoteCfg);
+    m_pSubRemoteCfg->SetCurDevID(devId);
+    m_pSubRemoteCfg->ShowConfig(true);
+}
+
+void CMainWidget::slot_ShowRemoteConfigure(_DEVICE_INFO *info)
+{
+    if (!info)
+        return;
+    intPageRemoteCfg(static_cast<unsigned long>(info->id));
+    if (m_pSubRemoteCfg && m_pCurPage == m_pSubRemoteCfg)
+        m_pSubRemoteCfg->ShowConfig(true);
+}
+
+void CMainWidget::slot_ChangePage(int page)
+{
+    switch (page) {
+    case PAGE_MONITOR:
+        intPageMonitor(true);
+        break;
+    case PAGE_PLAYBACK:
+        intPlayback(true);
+        break;
+    case PAGE_USERS:
+        intPagePersManage(true);
+        break;
+    case PAGE_DEVICES:
+        intPageDevManage(true);
+        break;
+    case PAGE_BUSINESS:
+        intPageBusManage(true);
+        break;
+    case PAGE_SYSTEM:
+        intPageSysManage(true);
+        break;
+    default:
+        break;
+    }
+    topWiget->setVisible(true);
+}
+
+void CMainWidget::SetFullScreen(bool full)
+{
+    setMouseTracking(full);
+    topWiget->setVisible(!full);
+    maxBtn->setEnabled(!full);
+    m_btnFullScreen->setChecked(full);
+    if (full) {
+        topWiget->installEventFilter(this);
+        OptionWidget->installEventFilter(this);
+        showFullScreen();
+        m_bFullScreen = true;
+        m_btnFullScreen->setText(Tr(QT_TR_NOOP("Tab.ExitFullScreen")));
+        OptionWidget->hide();
+    } else {
+        topWiget->removeEventFilter(this);
+        OptionWidget->removeEventFilter(this);
+        showNormal();
+        m_bFullScreen = false;
+        m_btnFullScreen->setText(Tr(QT_TR_NOOP("Tab.FullScreen")));
+        if (m_pCurPage && m_pCurPage == m_pDisplayWidget)
+            OptionWidget->show();
+    }
+}
+
+void CMainWidget::on_m_btnFullScreen_clicked(bool full)
+{
+    SetFullScreen(full);
+}
+
+void CMainWidget::on_maxBtn_clicked(bool checked)
+{
+    if (checked) {
+        m_rectNormal = geometry();
+        if (const QScreen *screen = QGuiApplication::primaryScreen())
+            setGeometry(screen->availableGeometry());
+    } else {
+        setGeometry(m_rectNormal);
+    }
+}
+
+void CMainWidget::on_Minibtn_clicked()
+{
+    showMinimized();
+}
+
+void CMainWidget::TitleClick()
+{
+    VersionDlg about(this);
+    about.ShowVersionInfo(QStringLiteral("WatchDesk %1").arg(QStringLiteral(WD_VERSION)));
+}
+
+void CMainWidget::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_bFullScreen) {
+        const QPoint at = event->position().toPoint();
+        if (at.y() <= kEdgePixels)
+            topWiget->show();
+        const bool sideOnRight = CGlobalAppData::Instance()->Skin().leftRight != 0;
+        if ((!sideOnRight && at.x() <= kEdgePixels) || (sideOnRight && at.x() > width() - 3))
+            OptionWidget->show();
+    }
+    CTranslationBase::mouseMoveEvent(event);
+}
+
+bool CMainWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Leave:
+        if (watched == topWiget || watched == OptionWidget)
+            static_cast<QWidget *>(watched)->hide();
+        break;
+    case QEvent::Resize:
+        if (watched == m_topWidget)
+            sysButton->move(m_topWidget->width() - sysButton->width() - 1, 0);
+        break;
+    case QEvent::MouseButtonPress:
+        if (watched == TextLogoWidget && CGlobalAppData::Instance()->GetOEMType() == 0
+            && static_cast<QMouseEvent *>(event)->position().x() < kLogoClickWidth)
+            TitleClick();
+        break;
+    default:
+        break;
+    }
+    return CTranslationBase::eventFilter(watched, event);
+}
+
+void CMainWidget::Warn(const QString &text)
+{
+    TipsDlg box;
+    box.ExecWithStyle(text, Tr(QT_TR_NOOP("System.Prompt")), true, TIPS_WARNING);
+}
+
+void CMainWidget::ShowWarning(const QString &text, const QString &title)
+{
+    TipsDlg box;
+    box.ExecWithStyle(text, title, true, TIPS_WARNING);
+}

@@ -1,0 +1,253 @@
+#pragma once
+
+#include "AppMsgDispatch.h"
+#include "LogicTips.h"
+#include "MainWindowHost.h"
+#include "PlayWndInfo.h"
+#include "StoreRecords.h"
+#include "TranslationBase.h"
+
+#include <ViewPane.h>
+
+#include <QDateTime>
+#include <QRect>
+#include <QString>
+
+#include <atomic>
+#include <memory>
+
+class CAlarmNoticeBar;
+class CAlarmNoticeWidget;
+class CAlarmVideoDlg;
+class CBusManagePage;
+class CDeviceManagePage;
+class CDisplayWidget;
+class CEMapDlg;
+class CLogicBootstrap;
+class CPersonnelManagePage;
+class CPictureButton;
+class CPlayBackDlg;
+class CRTMonitorOption;
+class CSubRemoteCfg;
+class CSystemManagePage;
+class QAction;
+class QBoxLayout;
+class QHBoxLayout;
+class QToolButton;
+class QVBoxLayout;
+
+// The one top-level window after login: a frameless frame with its top bar
+// (logo, key menu, minimise, maximise, close and the tabs), a side area and a
+// centre area showing one page at a time, and a status bar with the alarm
+// ticker. It owns the application's end of the logic messages (the message
+// thread and the one send path), starts and stops the logic engine, offers
+// the services pages and handles call (IMainWindowHost and the device and
+// group changes), runs the 1 s timer and the key menu, and tears the
+// application down when it is destroyed.
+//
+// Widgets are touched on the GUI thread only: the services called on the
+// application message thread only emit signals, which reach the pages queued.
+class CMainWidget : public CTranslationBase, public IMainWindowHost, public ILogicTips
+{
+    Q_OBJECT
+public:
+    explicit CMainWidget(CLanguageManage *manager);
+    ~CMainWidget() override;
+
+    // The window's logic messages; the message thread runs while it lives.
+    CAppMsgDispatch &Dispatch() { return m_dispatch; }
+
+    void translation();
+    void translation(LanguageType type) override;
+
+    // --- IMainWindowHost: any thread -------------------------------------
+    void SendLogicMsg(Inner_Msg &msg) override;
+    void SetWndMessage(int wndNo, int wndKind, QString text) override;
+    void SetWndTitle(int wndNo, int wndKind, QString title) override;
+    void ResetWnd(int wndNo, int wndKind) override;
+    void SetWndBtnState(int wndNo, int btnType, int state) override;
+    void RefreshWndBtnStatus(CPlayWndInfo *pane) override;
+    void FreshRtMonitorInfo(int wndNo) override;
+    void SetActiveWnd(int wndNo) override;
+    void SetFunctionParam(int wndNo, int param) override;
+    void SetChannelImage(void *devItem, int channel, int image, bool ipCamera, bool alarm) override;
+    void SetDevImage(void *devItem, int image, bool ipCamera) override;
+    void CreateDevChannelItem(void *devItem, long devId, int channels, int alarmOutputs, bool ipCamera) override;
+    void SendModifyDeviceToDevTreeModel(long devId) override;
+    void InsertDeviceToPlayback(long devId, int param) override;
+    void DelGroupDevFromPlayback(long devId, long groupId, int param) override;
+    void NoticeDevLoginToTVWall(long devId) override;
+    void InsertOperateInfo(Inner_Msg msg) override;
+    void InsertAlarmInfo(Inner_Msg msg) override;
+    void ShowAlarmLinkVideoDlg() override;
+    void ShowEmapDlg() override;
+    void StartReconnectTime();
+    // Any thread; only emits (false shows nothing).
+    void ShowTipMessage(QString text, bool show);
+
+    // ILogicTips: the plug-in catalogue's warning, as a message box.
+    void ShowWarning(const QString &text, const QString &title) override;
+
+    // --- Devices and groups: GUI thread, for the device pages ------------
+    // 0, or -1 when the store refuses the record.
+    int AddDevice(_DEVICE_INFO info);
+    // The store's result; 0 when the device is unknown.
+    int ModifyDevice(_DEVICE_INFO info);
+    void DelDevice(_DEVICE_INFO info);
+    // 0, or -1 when a group of that name exists or the store refuses it.
+    int AddGroupOrg(ORGINFO &org);
+    int ModifyGroupOrg(ORGINFO org);
+    int DelGroupOrg(ORGINFO org);
+
+    // One tick of the 1 s timer: the daily device time synchronisation.
+    // Returns the number of devices told to take the computer's time.
+    int SecondTick();
+
+    // The right-hand panel, the live view and the alarm pop-up (for the
+    // monitor handle's peers); null before they exist.
+    CRTMonitorOption *RtMonitorOption() const { return m_pRTMonitorOption; }
+    CDisplayWidget *DisplayWidget() const { return m_pDisplayWidget; }
+    CAlarmVideoDlg *AlarmVideoDlg() const { return m_pAlarmVideoDlg; }
+    CEMapDlg *EMapDlg() const { return m_pEMapDlg; }
+    CPlayBackDlg *PlayBackDlg() const { return m_pPlayBackDlg; }
+    CDeviceManagePage *DeviceManagePage() const { return m_pDeviceManagePage; }
+    CSubRemoteCfg *SubRemoteCfg() const { return m_pSubRemoteCfg; }
+    QWidget *CurrentPage() const { return m_pCurPage; }
+
+public slots:
+    void intPageMonitor(bool checked = false);
+    void intPlayback(bool checked = false);
+    void intPagePersManage(bool checked = false);
+    void intPageDevManage(bool checked = false);
+    void intPageBusManage(bool checked = false);
+    void intPageSysManage(bool checked = false);
+    void intPageRemoteCfg(unsigned long devId = 0);
+    void slot_ShowRemoteConfigure(_DEVICE_INFO *info);
+    void slot_ChangePage(int page);
+    void SetFullScreen(bool full);
+    void on_m_btnFullScreen_clicked(bool full);
+    void on_maxBtn_clicked(bool checked);
+    void on_Minibtn_clicked();
+    // Closes the application, or restarts it (exit code 773), after asking
+    // when ask is true; the local recordings are stopped first.
+    void on_closeBtn_clicked(bool restart = false, bool ask = true);
+    void TitleClick();
+
+    void slot_KeyBtnClick();
+    void slot_ButtonClick(QAction *action);
+    void slot_onActiveWnd(int wndNo);
+    void slot_setDecVoice(int wndNo, int volume);
+    void slot_setVoice(int volume);
+    void slot_changeWndNum(int count);
+    void slot_showTipMessage(QString text);
+    void slot_ShowAllInfoDlg();
+    void slot_ViewPaneMessage(int wndNo, Btn_type_EX type);
+    void slot_freshRtMonitor(int wndNo);
+    void slot_ShowAlarmviewPane();
+    void slot_ShowEmap();
+
+signals:
+    void sig_SetWndMessage(int wndNo, int wndKind, QString text);
+    void sig_SetWndTitle(int wndNo, int wndKind, QString title);
+    void sig_setActiceWnd(int wndNo);
+    void sig_resetWnd(int wndNo);
+    void sig_resetAlarmWnd(int wndNo);
+    void sig_SetWndBtnState(int wndNo, Btn_type_EX type, int state);
+    void sig_RefreshWndBtnStatus(CPlayWndInfo *pane);
+    void sig_SetFunctionParam(int wndNo, int param);
+    void sig_startReconnectTimer();
+    void sig_freshRtMonitor(int wndNo);
+    void sig_showAlarmVideoDlg(bool show);
+    void sig_ShowEmap();
+    void sig_SetChannelImage(void *devItem, int channel, int image, bool ipCamera, bool alarm);
+    void sig_SetDevImage(void *devItem, int image, bool ipCamera);
+    void sig_CreateDevChannelItem(void *devItem, long devId, int channels, int alarmOutputs, bool ipCamera);
+    void sig_insertDeviceToPlaybackDlg(long devId, int param);
+    void sig_delGroupDevFromPlaybackDlg(long devId, long groupId, int param);
+    void sig_AddDevice(long devId);
+    void sig_DelDevice(long devId, long groupId);
+    void sig_UpdateDevice(long devId);
+    void sig_AddGroupOrg(long groupId);
+    void sig_EditGroupOrg(long groupId);
+    void sig_DelGroupOrg(long groupId);
+    void sig_DelDevTreeItem(void *item, bool deleteItem);
+    void sig_showTipMessage(QString text);
+    void sig_ShowbusPage();
+    void sig_BackStatusChange();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    enum Page { PAGE_MONITOR, PAGE_PLAYBACK, PAGE_USERS, PAGE_DEVICES, PAGE_BUSINESS, PAGE_SYSTEM, PAGE_COUNT };
+
+    void SetupUi();
+    void initUI();
+    void OEMInterFaceTweaks();
+    void ConnectServices();
+    // Whether the logged-in user may open a page (the tab's right).
+    bool MayOpen(Page page) const;
+    void ApplyRights();
+    void ShowCentrePage(QWidget *page);
+    void SelectTab(QToolButton *tab);
+    void SendNotify(int type, int64_t devId);
+    // Stops every local recording and waits, at most a bounded time.
+    void DealWithClear();
+    void CloseAllWork();
+    void Warn(const QString &text);
+
+    // The form.
+    QWidget *topWiget = nullptr;
+    QWidget *TextLogoWidget = nullptr;
+    QWidget *m_topWidget = nullptr;
+    QWidget *sysButton = nullptr;
+    QHBoxLayout *m_sysbtnLayout = nullptr;
+    CPictureButton *m_KeyMenu = nullptr;
+    CPictureButton *Minibtn = nullptr;
+    CPictureButton *maxBtn = nullptr;
+    CPictureButton *closeBtn = nullptr;
+    QWidget *tabWidget = nullptr;
+    QHBoxLayout *horizontalLayout_3 = nullptr;
+    QToolButton *m_tabs[PAGE_COUNT] = {};
+    QToolButton *m_btnFullScreen = nullptr;
+    QHBoxLayout *horizontalLayout = nullptr;
+    QWidget *OptionWidget = nullptr;
+    QVBoxLayout *vLayout_option = nullptr;
+    QWidget *CenterWidget = nullptr;
+    QVBoxLayout *CenterLayout = nullptr;
+    QWidget *statusBar = nullptr;
+
+    QToolButton *m_pCurTabBtn = nullptr;
+    QWidget *m_pOptionPage = nullptr;
+    QWidget *m_pCurPage = nullptr;
+    CRTMonitorOption *m_pRTMonitorOption = nullptr;
+    CDisplayWidget *m_pDisplayWidget = nullptr;
+    CDeviceManagePage *m_pDeviceManagePage = nullptr;
+    CSystemManagePage *m_pSystemManagePage = nullptr;
+    CPersonnelManagePage *m_pPersonnelManagePage = nullptr;
+    CBusManagePage *m_pBusManagePage = nullptr;
+    CPlayBackDlg *m_pPlayBackDlg = nullptr;
+    CAlarmVideoDlg *m_pAlarmVideoDlg = nullptr;
+    CAlarmNoticeWidget *m_pAlarmNoticeWidget = nullptr;
+    CAlarmNoticeBar *m_pAlarmNoticeBar = nullptr;
+    CEMapDlg *m_pEMapDlg = nullptr;
+    CSubRemoteCfg *m_pSubRemoteCfg = nullptr;
+
+    CAppMsgDispatch m_dispatch;
+    std::unique_ptr<CLogicBootstrap> m_bootstrap;
+    std::atomic<bool> m_bStopClear{false};
+    QRect m_rectNormal{0, 0, -1, -1};
+    bool m_bFullScreen = false;
+    bool m_bTornDown = false;
+    int m_timerId = 0;
+    // The previous tick of the 1 s timer, and the day of the last device
+    // time synchronisation.
+    QDateTime m_lastTick;
+    QDate m_lastSyncDay;
+};
+
+// The one main window while it exists, else null.
+extern CMainWidget *g_mainDlg;

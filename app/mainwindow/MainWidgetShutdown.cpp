@@ -1,0 +1,130 @@
+// Closing, logging out and restarting, and the teardown of the application.
+#include "MainWidget.h"
+
+#include "AlarmVideoDlg.h"
+#include "DataCenter.h"
+#include "GlobalAppData.h"
+#include "InitLanguage.h"
+#include "LogicBootstrap.h"
+#include "MonitorHandle.h"
+#include "MyApplication.h"
+#include "MyDeviceListModel.h"
+#include "StoryageManager.h"
+#include "TipsDlg.h"
+#include "UserDeviceModel.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+namespace {
+
+// How long the close waits for local recordings to stop before it goes on.
+constexpr int kRecordingStopPasses = 10;
+constexpr std::chrono::milliseconds kRecordingStopPass{1000};
+
+QString Tr(const char *key)
+{
+    return CInitLanguage::Instance()->ConvertString(QString::fromLatin1(key));
+}
+
+} // namespace
+
+void CMainWidget::on_closeBtn_clicked(bool restart, bool ask)
+{
+    if (ask) {
+        TipsDlg box;
+        if (box.ExecWithStyle(Tr(QT_TR_NOOP("Tip.Are you sure to Shutdown?")), Tr(QT_TR_NOOP("System.Prompt")), false, TIPS_WARNING) == 0)
+            return;
+    }
+    CGlobalAppData::Instance()->Runtime().closeArg.store(restart ? 1 : 0);
+
+    m_bStopClear = false;
+    std::thread clear([this] { DealWithClear(); });
+    clear.join();
+
+    if (restart) {
+        // The loop's code is the restart code, not the last window's quit.
+        QGuiApplication::setQuitOnLastWindowClosed(false);
+        QApplication::closeAllWindows();
+        QCoreApplication::exit(CMyApplication::kRestartExitCode);
+    } else {
+        QApplication::closeAllWindows();
+    }
+}
+
+void CMainWidget::DealWithClear()
+{
+    CDataCenter *store = CDataCenter::Instance();
+    for (int pass = 0; pass < kRecordingStopPasses && !m_bStopClear; ++pass) {
+        bool anyRecording = false;
+        bool recording = false;
+        std::string key;
+        for (int r = store->GetFirstLocalRecord(recording, key); r == 0;
+             r = store->GetNextLocalRecord(recording, key)) {
+            if (!recording)
+                continue;
+            const size_t colon = key.find(':');
+            if (colon == std::string::npos)
+                continue;
+            anyRecording = true;
+            Inner_Msg msg;
+            msg.type = MSG_STOP_LOCAL_RECORD;
+            msg.kind = LOGIC_MSG_REQUEST;
+            msg.devId = std::strtoll(key.c_str(), nullptr, 10);
+            msg.channel = std::atoi(key.c_str() + colon + 1);
+            m_dispatch.SendLogicMsg(msg);
+        }
+        if (!anyRecording)
+            return;
+        // The live module clears the flags on its own thread; look again.
+        std::this_thread::sleep_for(kRecordingStopPass);
+    }
+}
+
+void CMainWidget::closeEvent(QCloseEvent *event)
+{
+    CDataCenter::Instance()->SoonSaveDevInfo();
+    CTranslationBase::closeEvent(event);
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (window != this && window->isVisible())
+            window->close();
+}
+
+CMainWidget::~CMainWidget()
+{
+    m_bStopClear = false;
+    std::thread clear([this] { DealWithClear(); });
+    clear.join();
+    CloseAllWork();
+    if (g_mainDlg == this)
+        g_mainDlg = nullptr;
+}
+
+void CMainWidget::CloseAllWork()
+{
+    if (m_bTornDown)
+        return;
+    m_bTornDown = true;
+    killTimer(m_timerId);
+    if (m_pAlarmVideoDlg)
+        m_pAlarmVideoDlg->StopTimer();
+    // The alarm handle, the hub with its module threads, the message thread,
+    // the decode channels and the plug-ins.
+    m_bootstrap.reset();
+    // No handler runs any more: the handles and stores go.
+    m_dispatch.SetMonitorHandle(nullptr);
+    CMonitorHandle::UnInstance();
+    m_dispatch.SetPtzPanel(nullptr);
+    m_dispatch.SetPlaybackPage(nullptr);
+    m_dispatch.SetDeviceManagePage(nullptr);
+    m_dispatch.SetRemoteConfig(nullptr);
+    CGlobalAppData::UnInstance();
+    CMyDeviceListModel::UnInstance();
+    CUserDeviceModel::UnInstance();
+    CStoryageManager::Uninstance();
+    CDataCenter::UnInstance();
+}

@@ -1,0 +1,6 @@
+#include "AlarmNoticeBar.h"
+
+CAlarmNoticeBar::CAlarmNoticeBar(QWidget *parent) : QLabel(parent)
+{
+    setObjectName(QStringLiteral("m_alarmNoticeBar"));
+}

@@ -1,0 +1,6 @@
+#include "DisplayWidget.h"
+
+CDisplayWidget::CDisplayWidget(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("CDisplayWidget"));
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QDialog>
+#include <QPoint>
+
+class CPictureButton;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+
+// The first window: user name and password, checked by the device store
+// against the user's own account; remembers the user, a remembered-login
+// secret (never the password) and the automatic-login choice in the global
+// Config.ini, and can log the remembered user in without showing itself.
+// GUI thread.
+class LoginDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit LoginDialog(QWidget *parent = nullptr);
+    ~LoginDialog() override;
+
+    // Automatic login when it is chosen, else (or when it fails) the modal
+    // dialog. QDialog::Accepted for a logged-in user.
+    int exec() override;
+    void translation();
+
+public slots:
+    void onOkClicked();
+    void onCancelClicked();
+    void onSaveClicked(bool checked);
+    void onAutologinClicked(bool checked);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void Warn(const char *key);
+    bool SaveLoginKeys(const QString &name);
+
+    QLabel *m_lbTitle;
+    QWidget *m_body;
+    QComboBox *m_usrCombo;
+    QLineEdit *m_PswEdit;
+    QLineEdit *m_portEdit;
+    QLabel *m_lbUserName;
+    QLabel *m_lbPassword;
+    QLabel *m_lbPort;
+    QLabel *m_lbSavePW;
+    QLabel *m_lbAuto;
+    CPictureButton *m_SaveBtn;
+    CPictureButton *m_Autobtn;
+    CPictureButton *m_OKBtn;
+    CPictureButton *m_CancelBtn;
+    // The password field shows a placeholder for a remembered login until
+    // the operator edits it.
+    bool m_bRemembered = false;
+    bool m_bDragging = false;
+    QPoint m_dialogPos;
+    QPoint m_pressGlobalPos;
+};

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QApplication>
+#include <QString>
+
+class QLocalServer;
+
+// The application object with the single-instance guard: a local socket in
+// $XDG_RUNTIME_DIR named from the user id and the canonical run-time tree
+// root, reachable by that user only. A plain second start hands over to the
+// running instance (which comes forward) and ends; a start with "-Auto" (a
+// restart) goes on and takes the guard over. GUI thread.
+class CMyApplication : public QApplication
+{
+    Q_OBJECT
+public:
+    // Runs the guard check; HandedOver() tells whether this start must end.
+    CMyApplication(int &argc, char **argv);
+
+    // True when another instance runs and this plain start has handed over:
+    // main ends at once with kHandedOverExitCode.
+    bool HandedOver() const { return m_bHandedOver; }
+    // The guard's socket path for the tree whose program folder is appDir.
+    static QString GuardName(const QString &appDir);
+
+    static constexpr int kHandedOverExitCode = 123;
+    static constexpr int kRestartExitCode = 773;
+    static constexpr const char *kRestartArgument = "-Auto";
+
+signals:
+    void resetApp(QString word);
+
+public slots:
+    void newLocalSocketConnection();
+
+private:
+    QLocalServer *m_server = nullptr;
+    bool m_bHandedOver = false;
+};

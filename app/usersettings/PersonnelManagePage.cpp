@@ -1,0 +1,6 @@
+#include "PersonnelManagePage.h"
+
+CPersonnelManagePage::CPersonnelManagePage(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("CPersonnelManagePage"));
+}

@@ -1,0 +1,6 @@
+#include "SystemManagePage.h"
+
+CSystemManagePage::CSystemManagePage(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("CSystemManagePage"));
+}

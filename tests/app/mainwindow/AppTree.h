@@ -1,0 +1,95 @@
+#pragma once
+
+// Helpers of the application tests: the administrator and other operators in
+// the current test's tree, and the staged plug-ins beside the program.
+
+#include "AdminSetup.h"
+#include "AppPaths.h"
+#include "DataCenter.h"
+#include "FixedText.h"
+#include "UiHarness.h"
+#include "XMLUserInfo.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+
+#include <dlfcn.h>
+#include <functional>
+
+namespace apptest {
+
+inline const QString kAdminPassword = QStringLiteral("Corr3ct-horse");
+
+// Processes events until done() holds or the deadline passes.
+inline bool WaitFor(const std::function<bool()> &done, int timeoutMs = 20000)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// Copies the build's plug-in folder into the tree's bin/SDK. The program
+// unloads the plug-ins only on its way out; their libraries keep records
+// until the process ends, so they stay loaded for the whole test program.
+inline bool StageSdk()
+{
+    static const bool pinned = [] {
+        dlopen(WD_LINKCORE_LIB, RTLD_NOW | RTLD_NODELETE);
+        QDirIterator files(QStringLiteral(WD_STAGED_SDK_DIR), {QStringLiteral("lib*.so*")}, QDir::Files);
+        while (files.hasNext())
+            dlopen(QFile::encodeName(files.next()).constData(), RTLD_NOW | RTLD_NODELETE);
+        return true;
+    }();
+    (void)pinned;
+    const QDir from(QStringLiteral(WD_STAGED_SDK_DIR));
+    const QString to = CAppPaths::SdkDir();
+    QDirIterator it(from.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString target = to + QLatin1Char('/') + from.relativeFilePath(file);
+        if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !QFile::copy(file, target))
+            return false;
+    }
+    return true;
+}
+
+// The administrator, installed by the set-up program's code; the language
+// stays the test language.
+inline bool InstallAdmin()
+{
+    if (AdminSetup::InstallAdministrator(kAdminPassword) != AdminSetup::SETUP_OK)
+        return false;
+    QSettings config(CAppPaths::GlobalConfigFile(), QSettings::IniFormat);
+    config.setValue(QStringLiteral("Basic/Language"), QStringLiteral("Test"));
+    config.sync();
+    return config.status() == QSettings::NoError;
+}
+
+// Another operator with the given rights and password.
+inline bool AddOperator(const QString &name, int rights, const QString &password)
+{
+    const QString folder = CAppPaths::UserFolder(name, true);
+    XMLUserInfo info;
+    info.UserID = 2;
+    FixedText::Copy(info.UserName, name.toUtf8());
+    info.UserPower = rights;
+    if (folder.isEmpty() || CDataCenter::SetUserPassword(info, password) != 0)
+        return false;
+    return info.saveFile(QFile::encodeName(QDir(folder).filePath(QStringLiteral("userinfo.xml")))) == 0;
+}
+
+inline QVariant ConfigValue(const QString &key)
+{
+    return QSettings(CAppPaths::GlobalConfigFile(), QSettings::IniFormat).value(key);
+}
+
+} // namespace apptest

@@ -1,0 +1,427 @@
+// The main window over a temporary copy of the staged tree with the build's
+// plug-ins: pages and rights, the key menu, logout and restart, the routing
+// of logic messages to the window's receivers, and a simulated device.
+#include "AppMain.h"
+#include "AppTree.h"
+#include "DeviceManagePage.h"
+#include "DevSimProcess.h"
+#include "GlobalAppData.h"
+#include "LockDlg.h"
+#include "MainWidget.h"
+#include "MyApplication.h"
+#include "PictureButton.h"
+#include "PlayBackDlg.h"
+#include "RTMonitorOption.h"
+#include "Singleton.h"
+#include "SubRemoteCfg.h"
+#include "UserPassword.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <mutex>
+#include <vector>
+
+using namespace apptest;
+
+namespace {
+
+const char *const kTabs[] = {"tabpage_Monitor",   "tabpage_PlayBack",       "tabpage_PersonnelManage",
+                             "tabpage_DevManage", "tabpage_BusinessManage", "tabpage_SystemManage"};
+
+CLanguageManage *Language()
+{
+    if (!Singleton<CLanguageManage>::s_instance)
+        Singleton<CLanguageManage>::s_instance = new CLanguageManage(qApp);
+    return Singleton<CLanguageManage>::s_instance;
+}
+
+class MainWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(StageSdk());
+        ASSERT_TRUE(InstallAdmin());
+    }
+    void Login(const QString &name, const QString &password)
+    {
+        ASSERT_EQ(CDataCenter::Instance()->LoginUser(name, password), USER_PASSWORD_OK);
+    }
+    // Visible tab buttons, by object name.
+    static QStringList VisibleTabs(CMainWidget &window)
+    {
+        QStringList out;
+        for (const char *tab : kTabs)
+            if (!ui::Find<QToolButton>(&window, QString::fromLatin1(tab))->isHidden())
+                out << QString::fromLatin1(tab);
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(MainWindow, TabsAndPagesFollowTheOperatorsRights)
+{
+    struct Case
+    {
+        const char *name;
+        int rights;
+        QStringList tabs;
+    };
+    const Case cases[] = {
+        {"admin", 0, {"tabpage_Monitor", "tabpage_PlayBack", "tabpage_PersonnelManage", "tabpage_DevManage",
+                      "tabpage_BusinessManage", "tabpage_SystemManage"}},
+        {"guard", 0, {"tabpage_Monitor", "tabpage_SystemManage"}},
+        {"viewer", 1 << RIGHT_PLAYBACK, {"tabpage_Monitor", "tabpage_PlayBack", "tabpage_SystemManage"}},
+        {"tech", 1 << RIGHT_DEVICE_MANAGE, {"tabpage_Monitor", "tabpage_DevManage", "tabpage_SystemManage"}},
+        {"planner", 1 << RIGHT_EMAP, {"tabpage_Monitor", "tabpage_BusinessManage", "tabpage_SystemManage"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromLatin1(c.name);
+        const QString password = QStringLiteral("pw-") + name;
+        if (name != QLatin1String("admin"))
+            ASSERT_TRUE(AddOperator(name, c.rights, password));
+        Login(name, name == QLatin1String("admin") ? kAdminPassword : password);
+        {
+            CMainWidget window(Language());
+            EXPECT_EQ(VisibleTabs(window), c.tabs);
+            // The pages check the right where they open, not only the tab.
+            window.slot_ChangePage(3);
+            EXPECT_EQ(window.DeviceManagePage() != nullptr, c.tabs.contains(QStringLiteral("tabpage_DevManage")));
+            window.intPageRemoteCfg(7);
+            EXPECT_EQ(window.SubRemoteCfg() != nullptr, c.tabs.contains(QStringLiteral("tabpage_DevManage")));
+        }
+        // The window's teardown destroyed the store; the next login reloads.
+    }
+}
+
+TEST_F(MainWindow, DevicesTabBuildsOnePageAndKeepsTheTabChecked)
+{
+    Login(QStringLiteral("admin"), kAdminPassword);
+    CMainWidget window(Language());
+    auto *tab = ui::Find<QToolButton>(&window, QStringLiteral("tabpage_DevManage"));
+    tab->click();
+    QWidget *page = window.DeviceManagePage();
+    ASSERT_NE(page, nullptr);
+    tab->click();
+    EXPECT_EQ(window.DeviceManagePage(), page);
+    EXPECT_EQ(window.CurrentPage(), page);
+    EXPECT_TRUE(tab->isChecked());
+    EXPECT_FALSE(ui::Find<QToolButton>(&window, QStringLiteral("tabpage_Monitor"))->isChecked());
+    EXPECT_TRUE(window.findChild<QWidget *>(QStringLiteral("OptionWidget"))->isHidden());
+}
+
+TEST_F(MainWindow, KeyMenuLocksTheScreenAndOffersThePasswordToTheAdministratorOnly)
+{
+    ASSERT_TRUE(AddOperator(QStringLiteral("guard"), 0, QStringLiteral("pw-guard")));
+    Login(QStringLiteral("guard"), QStringLiteral("pw-guard"));
+    {
+        CMainWidget window(Language());
+        ui::Seams().menuChoices = {ui::TestText(QStringLiteral("LockScreen"))};
+        bool unlocked = false;
+        QTimer::singleShot(0, [&] {
+            auto *lock = qobject_cast<LockDlg *>(QApplication::activeModalWidget());
+            if (!lock)
+                return;
+            QTest::keyClicks(lock->findChild<QLineEdit *>(QStringLiteral("Edit_Input")), QStringLiteral("pw-guard"));
+            QTest::keyClick(lock->findChild<QLineEdit *>(QStringLiteral("Edit_Input")), Qt::Key_Return);
+            unlocked = lock->result() == QDialog::Accepted;
+        });
+        window.slot_KeyBtnClick();
+        EXPECT_TRUE(unlocked);
+        ASSERT_EQ(ui::Seams().menus.size(), 1u);
+        EXPECT_EQ(ui::Seams().menus[0],
+                  QStringList({ui::TestText(QStringLiteral("LoginOut")), ui::TestText(QStringLiteral("LockScreen"))}));
+    }
+    Login(QStringLiteral("admin"), kAdminPassword);
+    CMainWidget window(Language());
+    ui::Seams().menuChoices = {QString()};
+    window.slot_KeyBtnClick();
+    ASSERT_EQ(ui::Seams().menus.size(), 2u);
+    EXPECT_TRUE(ui::Seams().menus[1].contains(ui::TestText(QStringLiteral("ChangePassWord"))));
+}
+
+// The whole start: automatic login, the window, then a logout from the key
+// menu ends the loop with the restart code after the program was asked to
+// start again with the restart argument.
+TEST_F(MainWindow, LogoutClearsAutoLoginAndEndsWithTheRestartCode)
+{
+    {
+        QSettings config(CAppPaths::GlobalConfigFile(), QSettings::IniFormat);
+        config.setValue(QStringLiteral("Login/User"), QStringLiteral("admin"));
+        config.setValue(QStringLiteral("Login/RemeberPW"), true);
+        config.setValue(QStringLiteral("Login/AutoLogin"), true);
+    }
+    ASSERT_EQ(CDataCenter::Instance()->RememberLogin(QStringLiteral("admin")), 0);
+    CDataCenter::UnInstance();
+
+    ui::Seams().menuChoices = {ui::TestText(QStringLiteral("LoginOut"))};
+    ui::Seams().boxAnswers = {1};
+    bool windowShown = false;
+    QTimer::singleShot(0, [&] {
+        windowShown = g_mainDlg && g_mainDlg->isVisible();
+        if (g_mainDlg)
+            g_mainDlg->slot_KeyBtnClick();
+    });
+    EXPECT_EQ(RunApplication(*qApp), CMyApplication::kRestartExitCode);
+    QGuiApplication::setQuitOnLastWindowClosed(true);
+    EXPECT_TRUE(windowShown);
+    EXPECT_EQ(g_mainDlg, nullptr);
+    EXPECT_FALSE(ConfigValue(QStringLiteral("Login/AutoLogin")).toBool());
+    ASSERT_EQ(ui::Seams().started.size(), 1u);
+    EXPECT_TRUE(ui::Seams().started[0].at(0).endsWith(QStringLiteral("/bin/") + QFileInfo(QCoreApplication::applicationFilePath()).fileName()));
+    EXPECT_EQ(ui::Seams().started[0].mid(1), QStringList({QStringLiteral("-Auto")}));
+}
+
+TEST_F(MainWindow, RestartAsksThenEndsWithTheRestartCode)
+{
+    Login(QStringLiteral("admin"), kAdminPassword);
+    auto *window = new CMainWidget(Language());
+    window->show();
+    ui::Seams().boxAnswers = {0, 1};
+    int code = -1;
+    QTimer::singleShot(0, [&] {
+        window->on_closeBtn_clicked(true, true); // cancelled: nothing happens
+        EXPECT_TRUE(window->isVisible());
+        window->on_closeBtn_clicked(true, true);
+    });
+    code = QCoreApplication::exec();
+    QGuiApplication::setQuitOnLastWindowClosed(true);
+    EXPECT_EQ(code, CMyApplication::kRestartExitCode);
+    EXPECT_FALSE(window->isVisible());
+    ASSERT_EQ(ui::Seams().boxes.size(), 2u);
+    EXPECT_EQ(ui::Seams().boxes[0].text, ui::TestText(QStringLiteral("Tip.Are you sure to Shutdown?")));
+    delete window;
+}
+
+namespace {
+
+// The monitor handle's place in the routing, recorded.
+class MonitorRecorder : public IMonitorHandleReceiver
+{
+public:
+    void OnLogicMsgAck(Inner_Msg &, Inner_Msg &response) override { Note(response); }
+    void OnLogicMsgNotify(Inner_Msg &msg) override { Note(msg); }
+    std::vector<Inner_Msg> Seen()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_seen;
+    }
+
+private:
+    void Note(const Inner_Msg &msg)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_seen.push_back(msg);
+    }
+    std::mutex m_mutex;
+    std::vector<Inner_Msg> m_seen;
+};
+
+} // namespace
+
+// Every message the logic hands the application reaches the window's own
+// services or the page that takes it; the hub's thread is played by a
+// thread of the test.
+TEST_F(MainWindow, LogicMessagesReachTheirReceivers)
+{
+    Login(QStringLiteral("admin"), kAdminPassword);
+    CMainWidget window(Language());
+    window.intPageDevManage();
+    window.intPageRemoteCfg(0);
+    window.intPlayback();
+    window.intPageMonitor();
+    QSignalSpy messages(&window, &CMainWidget::sig_SetWndMessage);
+
+    enum Receiver { PTZ, REMOTE, DEVICES, PLAYBACK, PANE_MESSAGE };
+    struct Case
+    {
+        int type;
+        int kind;
+        int channel;
+        Receiver receiver;
+        QString call;
+    };
+    const Case cases[] = {
+        {252, LOGIC_MSG_RESPONSE, 0, PTZ, QStringLiteral("ack 252")},
+        {261, LOGIC_MSG_RESPONSE, 0, PTZ, QStringLiteral("ack 261")},
+        {15, LOGIC_MSG_NOTIFY, 0, PTZ, QStringLiteral("notify 15")},
+        {262, LOGIC_MSG_RESPONSE, 0, REMOTE, QStringLiteral("get")},
+        {263, LOGIC_MSG_RESPONSE, 0, REMOTE, QStringLiteral("set")},
+        {273, LOGIC_MSG_RESPONSE, 0, DEVICES, QStringLiteral("ack 273")},
+        {274, LOGIC_MSG_RESPONSE, 0, DEVICES, QStringLiteral("ack 274")},
+        {9, LOGIC_MSG_NOTIFY, 0, DEVICES, QStringLiteral("search")},
+        {402, LOGIC_MSG_RESPONSE, 0, PLAYBACK, QStringLiteral("ack 402")},
+        {7, LOGIC_MSG_NOTIFY, 0, PLAYBACK, QStringLiteral("notify 7")},
+        {13, LOGIC_MSG_NOTIFY, 5, PANE_MESSAGE, QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.type);
+        Inner_Msg msg;
+        msg.type = c.type;
+        msg.kind = c.kind;
+        msg.channel = c.channel;
+        if (c.kind == LOGIC_MSG_RESPONSE) {
+            Inner_Msg request;
+            request.type = c.type;
+            request.kind = LOGIC_MSG_REQUEST;
+            CGlobalAppData::Instance()->PushRequestMsg(request);
+            msg.seq = request.seq;
+        }
+        std::thread hub([&] { CAppMsgDispatch::LogicCallBack(msg, &window.Dispatch()); });
+        hub.join();
+        CReceivedCalls *calls = nullptr;
+        switch (c.receiver) {
+        case PTZ:
+            calls = &window.RtMonitorOption()->m_calls;
+            break;
+        case REMOTE:
+            calls = &window.SubRemoteCfg()->m_calls;
+            break;
+        case DEVICES:
+            calls = &window.DeviceManagePage()->m_calls;
+            break;
+        case PLAYBACK:
+            calls = &window.PlayBackDlg()->m_calls;
+            break;
+        case PANE_MESSAGE:
+            break;
+        }
+        if (calls) {
+            QStringList got;
+            EXPECT_TRUE(WaitFor([&] { return !(got = calls->Take()).isEmpty(); }));
+            EXPECT_EQ(got, QStringList{c.call});
+        } else {
+            EXPECT_TRUE(WaitFor([&] { return messages.count() == 1; }));
+            EXPECT_EQ(messages.takeFirst().at(0).toInt(), c.channel);
+        }
+    }
+    // The operation and alarm rows go to the alarm panel, which hands them
+    // back to the registry.
+    Inner_Msg row;
+    row.type = MSG_PROMPT_INFO;
+    row.kind = LOGIC_MSG_NOTIFY;
+    row.param = PROMPT_PARAM_OPERATION_LOG;
+    QSignalSpy rows(&window.Dispatch(), &CAppMsgDispatch::sig_InsertOperateInfo);
+    std::thread hub([&] { CAppMsgDispatch::LogicCallBack(row, &window.Dispatch()); });
+    hub.join();
+    ASSERT_TRUE(WaitFor([&] { return rows.count() == 1; }));
+    const uint32_t id = static_cast<uint32_t>(rows.at(0).at(0).toLongLong());
+    EXPECT_TRUE(WaitFor([&] { return CGlobalAppData::Instance()->GetPromptInfo(id) == nullptr; }));
+}
+
+// Against the device simulator: the stored device logs in and its status
+// reaches the window's message thread; a device added through the window's
+// service is in the store and in the device file.
+TEST_F(MainWindow, SimulatedDeviceLogsInAndAnAddedDeviceIsStored)
+{
+    DevSimProcess sim;
+    ASSERT_TRUE(sim.Start({"--device", "dvr1", "--channels", "4"})) << sim.LastError();
+    AdminSetup::Device device{QStringLiteral("dvr1"), QStringLiteral("127.0.0.1"), sim.Port("dvr1"),
+                              QString::fromLatin1(DevSimProcess::kDefaultUser),
+                              QString::fromLatin1(DevSimProcess::kDefaultPassword)};
+    ASSERT_EQ(AdminSetup::AddAdministratorDevice(device), AdminSetup::SETUP_OK);
+    CDataCenter::UnInstance();
+    Login(QStringLiteral("admin"), kAdminPassword);
+    int64_t id = 0;
+    {
+        CDeviceRef stored(CDataCenter::Instance()->GetDevcInfobyIPPort(
+            QStringLiteral("127.0.0.1:%1").arg(device.port)));
+        ASSERT_TRUE(stored);
+        id = stored->id;
+    }
+
+    MonitorRecorder monitor;
+    // The device answers its login only once the recorder is in place.
+    sim.Kill(SIGSTOP);
+    {
+        CMainWidget window(Language());
+        window.Dispatch().SetMonitorHandle(&monitor);
+        sim.Kill(SIGCONT);
+        EXPECT_TRUE(WaitFor([&] {
+            for (const Inner_Msg &msg : monitor.Seen())
+                if (msg.type == 1 && msg.devId == id)
+                    return true;
+            return false;
+        })) << "no device status of the simulated device";
+        EXPECT_EQ(CDataCenter::Instance()->GetDevStatus(id), DEV_STATUS_ONLINE);
+
+        QSignalSpy added(&window, &CMainWidget::sig_AddDevice);
+        _DEVICE_INFO second;
+        FixedText::Copy(second.name, QByteArray("cam2"));
+        FixedText::Copy(second.address, QByteArray("127.0.0.2"));
+        second.port = 34567;
+        {
+            ORGINFO root;
+            ASSERT_EQ(CDataCenter::Instance()->ReadFirstOrgInfo(root), 0);
+            second.groupId = root.id;
+        }
+        ASSERT_EQ(window.AddDevice(second), 0);
+        EXPECT_EQ(window.AddDevice(second), -1) << "the same address and port again";
+        ASSERT_EQ(added.count(), 1);
+        const int64_t secondId = added.at(0).at(0).toLongLong();
+        CDeviceRef stored(CDataCenter::Instance()->GetDevcInfo(secondId));
+        ASSERT_TRUE(stored);
+        EXPECT_STREQ(stored->address, "127.0.0.2");
+        window.Dispatch().SetMonitorHandle(nullptr);
+        // Closing writes the device file.
+        window.close();
+    }
+    QFile file(CAppPaths::UserFolder(QStringLiteral("admin")) + QStringLiteral("/data.xml"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("127.0.0.2"));
+}
+
+// The daily time synchronisation: on its weekdays, once a day, at the first
+// tick at or after its time whose previous tick was before it.
+TEST_F(MainWindow, DeviceTimeSynchronisationRunsOnceADayOnItsWeekdays)
+{
+    AdminSetup::Device device{QStringLiteral("dvr9"), QStringLiteral("127.0.0.9"), 9, QStringLiteral("admin"),
+                              QString()};
+    ASSERT_EQ(AdminSetup::AddAdministratorDevice(device), AdminSetup::SETUP_OK);
+    CDataCenter::UnInstance();
+    Login(QStringLiteral("admin"), kAdminPassword);
+    CDataCenter *store = CDataCenter::Instance();
+    store->m_sysConfig.isCheck = 0x81; // on, Sundays only
+    store->m_sysConfig.CheckTime = QTime(3, 0, 0);
+    const QDate sunday(2024, 1, 7);
+    ui::Seams().now = QDateTime(sunday, QTime(2, 59, 57));
+    CMainWidget window(Language());
+    int64_t id = 0;
+    {
+        CDeviceRef stored(store->GetDevcInfobyIPPort(QStringLiteral("127.0.0.9:9")));
+        ASSERT_TRUE(stored);
+        id = stored->id;
+    }
+
+    struct Tick
+    {
+        QDateTime at;
+        bool loggedIn;
+        int told;
+    };
+    const Tick ticks[] = {
+        {QDateTime(sunday, QTime(2, 59, 58)), true, 0},
+        {QDateTime(sunday, QTime(3, 0, 1)), true, 1},  // the second itself was missed
+        {QDateTime(sunday, QTime(3, 0, 1)), true, 0},  // twice in a second
+        {QDateTime(sunday, QTime(3, 0, 2)), true, 0},
+        {QDateTime(sunday.addDays(1), QTime(2, 59, 59)), true, 0},
+        {QDateTime(sunday.addDays(1), QTime(3, 0, 0)), true, 0},  // Monday is off
+        {QDateTime(sunday.addDays(7), QTime(2, 59, 59)), false, 0},
+        {QDateTime(sunday.addDays(7), QTime(3, 0, 0)), false, 0}, // nobody logged in
+    };
+    for (const Tick &tick : ticks) {
+        SCOPED_TRACE(tick.at.toString(Qt::ISODate).toStdString());
+        store->UpdateDevFields(id, [&](DeviceInfoFields &fields) { fields.loginHandle = tick.loggedIn ? 77 : 0; });
+        ui::Seams().now = tick.at;
+        EXPECT_EQ(window.SecondTick(), tick.told);
+    }
+}
