@@ -82,14 +82,7 @@ protected:
         tree.View()->setCurrentIndex(index);
         emit tree.View()->doubleClicked(index);
     }
-    std::vector<Inner_Msg> Sent(int type)
-    {
-        std::vector<Inner_Msg> found;
-        for (const Inner_Msg &msg : m_host.Take())
-            if (msg.type == type)
-                found.push_back(msg);
-        return found;
-    }
+    std::vector<Inner_Msg> Sent(int type) { return m_host.Take(type); }
 
     RecordingHost m_host;
 };

@@ -23,6 +23,16 @@ public:
         return std::exchange(m_sent, {});
     }
 
+    // The requests of one type since the last Take; the others are dropped.
+    std::vector<Inner_Msg> Take(int type)
+    {
+        std::vector<Inner_Msg> found;
+        for (const Inner_Msg &msg : Take())
+            if (msg.type == type)
+                found.push_back(msg);
+        return found;
+    }
+
     void SetWndMessage(int, int, QString) override {}
     void SetWndTitle(int, int, QString) override {}
     void ResetWnd(int, int) override {}
