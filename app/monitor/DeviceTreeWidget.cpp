@@ -319,7 +319,8 @@ void CDeviceTreeWidget::slot_SetChannelImage(void *devItem, int number, int stat
     }
     const int kind = alarmOut ? kAlarmOut : kChannel;
     for (int i = 0; i < item->childCount(); ++i) {
-        TreeNode_Info *node = m_nodes[item->child(i)].get();
+        auto found = m_nodes.find(item->child(i));
+        TreeNode_Info *node = found == m_nodes.end() ? nullptr : found->second.get();
         if (!node || node->kind != kind || node->number != number)
             continue;
         if (alarmOut)
