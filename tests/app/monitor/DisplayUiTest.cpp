@@ -9,11 +9,13 @@
 #include "FixedText.h"
 #include "GlobalAppData.h"
 #include "MonitorHandle.h"
+#include "RTMonitorOption.h"
 #include "RecordingHost.h"
 #include "UserPassword.h"
 #include "UiHarness.h"
 
 #include <QDir>
+#include <QHBoxLayout>
 #include <QSettings>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -258,6 +260,23 @@ TEST_F(Display, ReconnectPassReopensWaitingPanesAndStopsWhenNoneWaits)
     }
     display.slot_TimerOut();
     EXPECT_FALSE(display.ReconnectRunning());
+}
+
+
+// The live page's centre and column as a picture: build/monitor/live_page.png.
+TEST_F(Display, PageScreenshot)
+{
+    QWidget page;
+    auto *row = new QHBoxLayout(&page);
+    auto *display = new CDisplayWidget(&page);
+    auto *column = new CRTMonitorOption;
+    row->addWidget(display, 1);
+    row->addWidget(column);
+    page.resize(1000, 700);
+    ASSERT_TRUE(ui::ShowAt(page));
+    const QImage shot = ui::Screenshot(page, QStringLiteral("monitor"), QStringLiteral("live_page"));
+    EXPECT_EQ(shot.size(), QSize(1000, 700));
+    EXPECT_FALSE(ui::IsBlank(shot));
 }
 
 } // namespace
