@@ -2,15 +2,14 @@
 
 #include "DataCenter.h"
 #include "GlobalAppData.h"
-#include "MainWindowHost.h"
 #include "InitLanguage.h"
+#include "MainWindowHost.h"
 #include "MonitorHandle.h"
 #include "PictureButton.h"
 
+#include <QDebug>
 #include <QHeaderView>
 #include <QTableWidget>
-
-#include <QDebug>
 #include <cstring>
 #include <memory>
 
