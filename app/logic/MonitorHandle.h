@@ -41,6 +41,9 @@ public:
     void SetRtPanel(IRtMonitorPanel *panel) { m_panel = panel; }
     void SetReconnectTimer(IReconnectTimer *timer) { m_reconnect = timer; }
     void SetEmap(IEmapWindow *emap) { m_emap = emap; }
+    // The main window the pages send their own requests through; null
+    // before it is set.
+    IMainWindowHost *MainWindow() const { return m_main; }
 
     // The last four arguments are not used.
     void OpenVideo(long devId, int channel, int streamType, int wndNo, int videoType, bool = false,

@@ -1,6 +1,611 @@
 #include "DisplayWidget.h"
 
+#include "DataCenter.h"
+#include "DecodeChannel.h"
+#include "GlobalAppData.h"
+#include "InitLanguage.h"
+#include "MainWindowHost.h"
+#include "MonitorHandle.h"
+#include "PtzRequest.h"
+#include "SafeFileName.h"
+#include "Seams.h"
+#include "TipsDlg.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QGridLayout>
+#include <QMenu>
+#include <QTimer>
+#include <cstring>
+
+namespace {
+
+constexpr int kPanes = 64;
+constexpr int kLiveKind = 0;
+constexpr int kReconnectMs = 1000;
+
+enum MouseFunction { kNone = 0, kPtzSimulation = 1, kRegionZoom = 2 };
+enum MenuId { kMenuPtz = 2, kMenuRegion = 3, kMenuClose = 4, kMenuCloseAll = 5, kMenuRecord = 6 };
+
+// PTZ command of a mouse gesture on a pane; -1 for none.
+int GestureCommand(int gesture)
+{
+    static const int commands[] = {-1, 0, 1, 2, 3, 32, 34, 33, 35, 4, 5};
+    return gesture >= 1 && gesture <= 10 ? commands[gesture] : -1;
+}
+
+IMainWindowHost *Host()
+{
+    return CMonitorHandle::Instance()->MainWindow();
+}
+
+struct PaneView
+{
+    bool exists = false;
+    bool live = false;
+    int64_t devId = 0;
+    int channel = 0;
+    int streamType = 0;
+    int openKind = 0;
+    bool recording = false;
+    bool audio = false;
+    int function = -1;
+    QWidget *widget = nullptr;
+    void *videoHandle = nullptr;
+};
+
+PaneView View(int pane)
+{
+    PaneView v;
+    CPlayWndInfo *info = CGlobalAppData::Instance()->GetPlayWndInfo(pane);
+    if (!info)
+        return v;
+    auto lock = info->Lock();
+    v.exists = true;
+    v.live = info->state == CPlayWndInfo::STATE_LIVE;
+    v.devId = info->devId;
+    v.channel = info->channel;
+    v.streamType = info->streamType;
+    v.openKind = info->openKind;
+    v.recording = info->recording != 0;
+    v.audio = info->audioOn != 0;
+    v.function = info->funcMode;
+    v.widget = info->widget;
+    v.videoHandle = info->videoHandle;
+    return v;
+}
+
+// A region message of a pane: the two points at the start of text and at
+// byte 256 of it, where the live view module reads them.
+Inner_Msg RegionMsg(int type, int pane, const PaneView &v, QPoint from, QPoint to)
+{
+    constexpr size_t kSecondPointOffset = 256;
+    Inner_Msg msg;
+    msg.type = type;
+    msg.kind = LOGIC_MSG_NOTIFY;
+    msg.handle = v.widget;
+    msg.devId = v.devId;
+    msg.channel = v.channel;
+    msg.param = v.streamType;
+    msg.value = pane;
+    std::memcpy(msg.text, &from, sizeof from);
+    std::memcpy(msg.text + kSecondPointOffset, &to, sizeof to);
+    return msg;
+}
+
+} // namespace
+
 CDisplayWidget::CDisplayWidget(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("CDisplayWidget"));
+    m_reconnect = new QTimer(this);
+    m_reconnect->setInterval(kReconnectMs);
+    m_layout = new QGridLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(2);
+    m_layout->setSizeConstraint(QLayout::SetMaximumSize);
+
+    m_container = new CViewPane(this, WND_TYPE_LIVE, kPanes);
+    m_container->SetLanguageFile(CInitLanguage::Instance()->GetCurrentLanguageFilePath());
+    m_layout->addWidget(m_container, 0, 0);
+    setPageNum(4);
+    refreshWndStatus(nullptr);
+
+    CGlobalAppData *app = CGlobalAppData::Instance();
+    for (int i = 0; i < kPanes; ++i)
+        if (QWidget *hwnd = m_container->GetHWND(i))
+            app->SetPlayWndHwnd(hwnd, nullptr, i);
+
+    if (parent)
+        connect(m_container, SIGNAL(sig_activeWnd(int)), parent, SLOT(slot_onActiveWnd(int)));
+    connect(m_container, &CViewPane::sig_OnWndBtnClick, this, &CDisplayWidget::slot_OnWndBtnClicked);
+    connect(m_container, &CViewPane::sig_OnRightMouseClick, this, &CDisplayWidget::slot_OnRBtnWnd);
+    connect(m_container, &CViewPane::sig_SendPtzCommand, this, &CDisplayWidget::slot_OnPTZSend);
+    connect(m_container, &CViewPane::sig_RectanglePoint, this, &CDisplayWidget::slot_RectanglePoint);
+    connect(m_container, &CViewPane::sig_ChangeWnd, this, &CDisplayWidget::slot_ExchangeDisplay);
+    connect(m_container, &CViewPane::sig_SelectRegion, this, &CDisplayWidget::slot_RealRange);
+    connect(m_container, &CViewPane::sig_wndNumberChanged, this, &CDisplayWidget::onWndNumberChanged);
+    if (parent)
+        connect(m_container, SIGNAL(sig_VoiceChanged(int, int)), parent, SLOT(slot_setDecVoice(int, int)));
+    connect(m_container, &CViewPane::sig_DbClickWnd, this, &CDisplayWidget::slot_DbClickWnd);
+    connect(m_reconnect, &QTimer::timeout, this, &CDisplayWidget::slot_TimerOut);
+}
+
+CDisplayWidget::~CDisplayWidget()
+{
+    m_reconnect->stop();
+}
+
+void CDisplayWidget::StartReconnectTime()
+{
+    QMetaObject::invokeMethod(this, &CDisplayWidget::slot_startReconnectTimer, Qt::QueuedConnection);
+}
+
+bool CDisplayWidget::ReconnectRunning() const
+{
+    return m_reconnect->isActive();
+}
+
+void CDisplayWidget::setPageNum(int count)
+{
+    m_container->SetShowWndNo(count);
+    CGlobalAppData::Instance()->wndCount = count;
+}
+
+void CDisplayWidget::onWndNumberChanged(int count)
+{
+    CGlobalAppData::Instance()->wndCount = count;
+}
+
+void CDisplayWidget::slot_setActiveWnd(int pane)
+{
+    m_container->SetActiveWnd(pane);
+}
+
+void CDisplayWidget::slot_resetWnd(int pane)
+{
+    m_container->ResetWnd(pane);
+}
+
+void CDisplayWidget::ResetWnd(int pane)
+{
+    m_container->ResetWnd(pane);
+}
+
+QWidget *CDisplayWidget::GetHWND(int pane) const
+{
+    return m_container->GetHWND(pane);
+}
+
+void CDisplayWidget::SetWndRecord(int pane, bool on)
+{
+    m_container->SetWndBtnState(pane, BTN_RECORD, on ? 1 : 0);
+}
+
+void CDisplayWidget::SetWndAudio(int pane, bool on)
+{
+    m_container->SetWndBtnState(pane, BTN_AUDIO, on ? 1 : 0);
+}
+
+void CDisplayWidget::setVoice(int value)
+{
+    m_container->SetVoiceValue(-1, value);
+}
+
+void CDisplayWidget::slot_SetWndBtnState(int pane, Btn_type_EX type, int state)
+{
+    m_container->SetWndBtnState(pane, type, state);
+}
+
+void CDisplayWidget::slot_SetMessage(int pane, int wndKind, QString text)
+{
+    if (wndKind == kLiveKind)
+        m_container->SetMessage(pane, text);
+}
+
+void CDisplayWidget::slot_SetWindTitle(int pane, int wndKind, QString text)
+{
+    if (wndKind == kLiveKind)
+        m_container->SetTitle(pane, text);
+}
+
+void CDisplayWidget::slot_SetFunctionParam(int pane, int mode)
+{
+    SetMouseFunction(pane, mode);
+}
+
+void CDisplayWidget::SetMouseFunction(int pane, int mode)
+{
+    CPlayWndInfo *info = CGlobalAppData::Instance()->GetPlayWndInfo(pane);
+    if (!info)
+        return;
+    m_container->SetFunctionParam(pane, mode);
+    auto lock = info->Lock();
+    info->funcMode = mode;
+}
+
+void CDisplayWidget::refreshWndStatus(CPlayWndInfo *pane)
+{
+    if (!pane) {
+        m_container->SetToolBtnEnable(false, false);
+        return;
+    }
+    int wndNo;
+    bool hasAudio;
+    bool audio;
+    bool recording;
+    {
+        auto lock = pane->Lock();
+        wndNo = pane->wndNo;
+        // The pane record does not say whether the channel carries sound;
+        // a live pane offers the audio button.
+        hasAudio = pane->state == CPlayWndInfo::STATE_LIVE;
+        audio = pane->audioOn != 0;
+        recording = pane->recording != 0;
+    }
+    m_container->SetToolBtnEnable(true, hasAudio);
+    m_container->SetWndBtnState(wndNo, BTN_AUDIO, audio ? 1 : 0);
+    m_container->SetWndBtnState(wndNo, BTN_RECORD, recording ? 1 : 0);
+    m_container->SetMessage(wndNo, QString());
+}
+
+bool CDisplayWidget::AskStopRecording()
+{
+    TipsDlg box;
+    return box.ExecWithStyle(ptz::Tr(QT_TR_NOOP("Tip.This operation will stop local record,continue or not?")),
+                             ptz::Tr(QT_TR_NOOP("System.Prompt")), false, TIPS_WARNING)
+           == QDialog::Accepted;
+}
+
+void CDisplayWidget::ShowRecordResult(int result)
+{
+    QString text;
+    if (result == -2)
+        text = ptz::Tr(QT_TR_NOOP("Tip.There is no enough disk space!"));
+    else if (result == -1)
+        text = ptz::Tr(QT_TR_NOOP("Tip.The directory is not exist!"));
+    else
+        return;
+    TipsDlg box;
+    box.ExecWithStyle(text, ptz::Tr(QT_TR_NOOP("System.Prompt")), true, TIPS_WARNING);
+}
+
+void CDisplayWidget::slot_OnWndBtnClicked(int pane, Btn_type_EX type)
+{
+    CMonitorHandle *handle = CMonitorHandle::Instance();
+    switch (type) {
+    case BTN_CLOSE:
+        if (View(pane).recording && !AskStopRecording())
+            return;
+        handle->CloseVideobyWnd(pane, 1);
+        break;
+    case BTN_RECORD:
+        ShowRecordResult(handle->StartAllLocalRecord());
+        break;
+    case BTN_STOP_ALL_RECORD:
+        handle->StopAllLocalRecord();
+        break;
+    case BTN_CAPTURE: {
+        int format = 0;
+        const QString name = GetFileName(pane, 0, format);
+        if (!name.isEmpty())
+            handle->CapturePicture(pane, name.toUtf8().constData(), format);
+        break;
+    }
+    case BTN_AUDIO:
+        Audio(pane);
+        break;
+    default:
+        break;
+    }
+}
+
+void CDisplayWidget::Audio(int pane)
+{
+    CGlobalAppData *app = CGlobalAppData::Instance();
+    CPlayWndInfo *info = app->GetPlayWndInfo(pane);
+    if (!info)
+        return;
+    const PaneView v = View(pane);
+    CPlayWndInfo *partner = nullptr;
+    {
+        auto lock = info->Lock();
+        partner = info->partner;
+    }
+    IMainWindowHost *host = Host();
+    if (v.live && v.audio) {
+        CDecodeChannel::StopSound();
+        {
+            auto lock = info->Lock();
+            info->audioOn = 0;
+        }
+        m_container->SetWndBtnState(pane, BTN_AUDIO, 0);
+        if (partner) {
+            m_container->SetWndBtnState(partner->wndNo, BTN_AUDIO, 0);
+            if (host)
+                host->FreshRtMonitorInfo(partner->wndNo);
+        }
+        if (host)
+            host->FreshRtMonitorInfo(pane);
+        return;
+    }
+    if (v.live && app->talkDevId == 0) {
+        CDecodeChannel::StopSound();
+        {
+            auto lock = info->Lock();
+            info->audioOn = 1;
+        }
+        if (partner) {
+            auto lock = partner->Lock();
+            partner->audioOn = 1;
+        }
+        CMonitorHandle::Instance()->OpenAudio(info);
+        CMonitorHandle::Instance()->GetVoice(info);
+        for (int i = 0; i < kPanes; ++i) {
+            CPlayWndInfo *other = app->GetPlayWndInfo(i);
+            if (!other)
+                continue;
+            if (other == info || other == partner) {
+                m_container->SetWndBtnState(i, BTN_AUDIO, 1);
+                if (other == info && host)
+                    host->FreshRtMonitorInfo(i);
+                continue;
+            }
+            bool live;
+            {
+                auto lock = other->Lock();
+                live = other->state == CPlayWndInfo::STATE_LIVE;
+                if (live)
+                    other->audioOn = 0;
+            }
+            if (live)
+                m_container->SetWndBtnState(i, BTN_AUDIO, 0);
+        }
+        return;
+    }
+    m_container->SetWndBtnState(pane, BTN_AUDIO, 0);
+    if (host)
+        host->FreshRtMonitorInfo(pane);
+}
+
+QString CDisplayWidget::GetFileName(int pane, int, int &format)
+{
+    const PaneView v = View(pane);
+    if (!v.live)
+        return QString();
+    CDataCenter *store = CDataCenter::Instance();
+    QString device;
+    {
+        CDeviceRef info(store->GetDevcInfo(v.devId));
+        if (!info)
+            return QString();
+        device = QString::fromUtf8(info->name, static_cast<qsizetype>(strnlen(info->name, sizeof info->name)));
+        if (device.isEmpty())
+            device = QString::fromUtf8(info->address, static_cast<qsizetype>(strnlen(info->address, sizeof info->address)));
+    }
+    storage_config_t storage;
+    store->GetStorageConfig(storage);
+    format = storage.PicBMP;
+    const QString folder = storage.PicturePath;
+    if (folder.isEmpty())
+        return QString();
+    QDir().mkpath(folder);
+    // Device and channel names come from outside: each part is made safe and
+    // the whole stays inside the snapshot folder.
+    const QString name = SafeFileComponent(tr(device.toUtf8().constData())) + QLatin1Char('_')
+        + SafeFileComponent(QStringLiteral("%1_%2").arg(ptz::Tr(QT_TR_NOOP("Dev.Channel"))).arg(v.channel + 1))
+        + QLatin1Char('-') + CSeams::Clock().Now().toString(QStringLiteral("yyyyMMdd_hhmmss"))
+        + (storage.PicBMP != 0 ? QStringLiteral(".bmp") : QStringLiteral(".jpg"));
+    return FilePathInside(folder, name);
+}
+
+void CDisplayWidget::slot_OnRBtnWnd(int pane)
+{
+    const PaneView v = View(pane);
+    if (!v.live)
+        return;
+    bool recording = false;
+    {
+        CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(v.devId));
+        if (!device)
+            return;
+        recording = CDataCenter::Instance()->GetLocalRecord(ChannelKey(v.devId, v.channel));
+    }
+    QMenu menu(this);
+    QAction *ptzAction = menu.addAction(ptz::Tr(QT_TR_NOOP("Dis.Ptz simulate")));
+    ptzAction->setCheckable(true);
+    ptzAction->setChecked(v.function == kPtzSimulation);
+    ptzAction->setData(kMenuPtz);
+    menu.addAction(recording ? ptz::Tr(QT_TR_NOOP("Dis.Stop Record")) : ptz::Tr(QT_TR_NOOP("Dis.Start Record")))
+        ->setData(kMenuRecord);
+    menu.addSeparator();
+    menu.addAction(ptz::Tr(QT_TR_NOOP("Dis.Close Video")))->setData(kMenuClose);
+    menu.addAction(ptz::Tr(QT_TR_NOOP("Dis.Close All Video")))->setData(kMenuCloseAll);
+    if (QAction *chosen = CSeams::Menu().Exec(menu, QCursor::pos()))
+        slot_OnMenuTriggered(chosen);
+}
+
+void CDisplayWidget::ZoomReset(int pane)
+{
+    slot_RealRange(pane, QPoint(0, 0), QPoint(0, 0));
+}
+
+void CDisplayWidget::slot_OnMenuTriggered(QAction *action)
+{
+    const int pane = CGlobalAppData::Instance()->activeWnd;
+    const PaneView v = View(pane);
+    if (!action || !v.live)
+        return;
+    const int old = v.function;
+    CMonitorHandle *handle = CMonitorHandle::Instance();
+    switch (action->data().toInt()) {
+    case kMenuPtz:
+        if (old == kPtzSimulation) {
+            SetMouseFunction(pane, kNone);
+        } else {
+            SetMouseFunction(pane, kPtzSimulation);
+            if (old == kRegionZoom)
+                ZoomReset(pane);
+        }
+        break;
+    case kMenuRegion:
+        if (old == kRegionZoom) {
+            ZoomReset(pane);
+            SetMouseFunction(pane, kNone);
+        } else {
+            SetMouseFunction(pane, kRegionZoom);
+        }
+        break;
+    case kMenuClose:
+        if (!v.recording || AskStopRecording())
+            handle->CloseVideobyWnd(pane, 1);
+        SetMouseFunction(pane, -1);
+        break;
+    case kMenuCloseAll:
+        for (int i = 0; i < kPanes; ++i) {
+            handle->CloseVideobyWnd(i, 1);
+            SetMouseFunction(i, -1);
+        }
+        break;
+    case kMenuRecord:
+        ShowRecordResult(handle->SwitchLocalRecord(pane));
+        break;
+    default:
+        break;
+    }
+}
+
+void CDisplayWidget::slot_OnPTZSend(int, int gesture, int action)
+{
+    // Steering a camera with the mouse needs the PTZ right.
+    if (!CDataCenter::Instance()->GetPower(RIGHT_PTZ_CTRL))
+        return;
+    const int command = GestureCommand(gesture);
+    if (command < 0)
+        return;
+    CMonitorHandle::Instance()->SendPTZCOmmand(command, action, 0);
+}
+
+void CDisplayWidget::slot_ExchangeDisplay(int source, int target)
+{
+    qDebug() << "111 slot_ExchangeDisplay Src is" << source << "Dst is" << target;
+    const PaneView a = View(source);
+    const PaneView b = View(target);
+    if (!a.exists || !b.exists || source == target || (!a.live && !b.live))
+        return;
+    if (a.openKind > 1 || b.openKind > 1)
+        return;
+    for (const PaneView *v : {&a, &b}) {
+        if (!v->live)
+            continue;
+        CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(v->devId));
+        if (device && (device->vendor == 4 || device->vendor == 9))
+            return;
+    }
+    Inner_Msg msg;
+    msg.type = MSG_EXCHANGE_VIDEO;
+    msg.kind = LOGIC_MSG_REQUEST;
+    msg.handle = a.widget;
+    msg.handle2 = b.widget;
+    msg.channel = static_cast<int32_t>(a.devId);
+    msg.param2 = a.channel;
+    msg.param = static_cast<int32_t>(b.devId);
+    msg.param3 = b.channel;
+    msg.devId = source;
+    msg.value = target;
+    if (IMainWindowHost *host = Host())
+        host->SendLogicMsg(msg);
+}
+
+void CDisplayWidget::slot_RectanglePoint(int pane, QPoint start, QPoint current)
+{
+    const PaneView v = View(pane);
+    if (!v.live)
+        return;
+    Inner_Msg msg = RegionMsg(MSG_DRAW_RECTANGLE, pane, v, start, current);
+    if (IMainWindowHost *host = Host())
+        host->SendLogicMsg(msg);
+}
+
+void CDisplayWidget::slot_RealRange(int pane, QPoint start, QPoint end)
+{
+    const PaneView v = View(pane);
+    if (!v.live)
+        return;
+    const int endX = std::max(0, end.x());
+    const bool reset = start.x() > endX || (start.isNull() && end.isNull());
+    Inner_Msg msg = RegionMsg(MSG_REGION_ENLARGE, pane, v, start, end);
+    msg.param2 = reset ? 0 : 1;
+    if (IMainWindowHost *host = Host())
+        host->SendLogicMsg(msg);
+}
+
+void CDisplayWidget::slot_DbClickWnd(int pane)
+{
+    if (View(pane).function != kRegionZoom)
+        return;
+    ZoomReset(pane);
+    SetMouseFunction(pane, kNone);
+}
+
+void CDisplayWidget::slot_startReconnectTimer()
+{
+    if (!m_reconnect->isActive())
+        m_reconnect->start(kReconnectMs);
+}
+
+void CDisplayWidget::slot_TimerOut()
+{
+    CGlobalAppData *app = CGlobalAppData::Instance();
+    CDataCenter *store = CDataCenter::Instance();
+    bool waiting = false;
+    for (int i = 0; i < kPanes; ++i) {
+        CPlayWndInfo *info = app->GetPlayWndInfo(i);
+        if (!info)
+            continue;
+        Inner_Msg open;
+        bool recording;
+        {
+            auto lock = info->Lock();
+            if (!info->reconnect)
+                continue;
+            waiting = true;
+            if (info->openKind != CPlayWndInfo::OPEN_BY_OPERATOR)
+                continue;
+            open.devId = info->devId;
+            open.channel = info->channel;
+            open.param = info->streamType;
+            open.param2 = info->openKind;
+            open.handle = info->widget;
+            open.handle2 = info->videoHandle;
+            open.value2 = info->wndNo;
+            recording = info->recording != 0;
+        }
+        if (store->GetDevStatus(open.devId) != DEV_STATUS_ONLINE)
+            continue;
+        const std::string key = ChannelKey(open.devId, open.channel);
+        __CHANEL_STATUS status;
+        bool pending = true;
+        bool opened = false;
+        if (store->GetChnStatus(key, status)) {
+            opened = status.opened != 0;
+            pending = status.openAnswered != 0 && !opened;
+        }
+        if (!pending || opened)
+            continue;
+        open.type = MSG_OPEN_VIDEO;
+        open.kind = LOGIC_MSG_NOTIFY;
+        if (IMainWindowHost *host = Host())
+            host->SendLogicMsg(open);
+        status.opened = 0;
+        status.openAnswered = 0;
+        store->SetChnStatus(key, status);
+        if (recording)
+            CMonitorHandle::Instance()->StartLocalRecord(info);
+    }
+    if (!waiting)
+        m_reconnect->stop();
 }

@@ -1,16 +1,125 @@
 #include "RTMonitorOption.h"
 
-CRTMonitorOption::CRTMonitorOption(QWidget *parent) : QWidget(parent)
+#include "DataCenter.h"
+#include "DeviceTreeWidget.h"
+#include "EladticTitle.h"
+#include "ElasticWnd.h"
+#include "GlobalAppData.h"
+#include "PTZContralWidget.h"
+#include "PtzRequest.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kContentWidth = 242;
+}
+
+CRTMonitorOption::CRTMonitorOption(QWidget *parent) : QScrollArea(parent)
 {
-    setObjectName(QStringLiteral("CRTMonitorOption"));
+    CGlobalAppData *app = CGlobalAppData::Instance();
+    m_content = new QWidget(this);
+    m_content->setObjectName(QStringLiteral("CRTMonitorOption"));
+    m_content->resize(kContentWidth, 104);
+    m_content->setMinimumWidth(kContentWidth);
+    m_content->setMaximumWidth(kContentWidth);
+    m_content->setWindowTitle(QStringLiteral("Form"));
+    m_layout = new QVBoxLayout(m_content);
+    m_layout->setObjectName(QStringLiteral("verticalLayout"));
+    m_layout->setSpacing(0);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSizeConstraint(QLayout::SetMinAndMaxSize);
+    setWidget(m_content);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    const CSkinValues &skin = app->Skin();
+    const int sideWidth = skin.mainSideWidth - skin.mainSideMargins.left() - skin.mainSideMargins.right();
+    setFixedWidth(sideWidth);
+    setStyleSheet(QStringLiteral("QWidget#CRTMonitorOption{%1 %2}")
+                      .arg(app->GetBorderStyle(0),
+                           app->GetUIStyleSheet(QStringLiteral("/MultiView/MAIN_CTGround"),
+                                                QStringLiteral("OEMStyle.conf"))));
+
+    m_group = new QButtonGroup(m_content);
+    m_devSection = new CElasticWnd(m_content);
+    m_ptzSection = new CElasticWnd(m_content);
+    m_toolsSection = new CElasticWnd(m_content);
+    m_ptz = new PTZContralWidget(m_content);
+    m_tools = new QWidget(m_content);
+    m_devTree = new CDeviceTreeWidget(m_content);
+
+    const struct
+    {
+        CElasticWnd *section;
+        const char *title;
+        QWidget *body;
+    } sections[] = {
+        {m_devSection, QT_TR_NOOP("Right.Device List"), m_devTree},
+        {m_ptzSection, QT_TR_NOOP("Right.PTZ Control"), m_ptz},
+        {m_toolsSection, QT_TR_NOOP("Right.Tools"), m_tools},
+    };
+    for (const auto &s : sections) {
+        s.section->setFixedWidth(sideWidth);
+        s.section->setTitleWidget(new CEladticTitle(ptz::Tr(s.title), 0), true);
+        s.section->setCenterWidget(s.body);
+    }
+    m_devSection->setExpanding(true);
+    m_devSection->setFixExpand(true);
+    m_ptzSection->setExpanding(true);
+    m_toolsSection->setExpanding(false);
+
+    m_layout->setAlignment(Qt::AlignTop);
+    for (const auto &s : sections) {
+        m_layout->addWidget(s.section);
+        s.section->show();
+    }
+
+    connect(m_group, &QButtonGroup::buttonClicked, this, &CRTMonitorOption::slot_btnClicked);
+    if (parent) {
+        // By name: the main window sits above this page in the link order.
+        const std::pair<const char *, const char *> routes[] = {
+            {SIGNAL(sig_AddDevice(long)), SLOT(slot_AddDevice(long))},
+            {SIGNAL(sig_UpdateDevice(long)), SLOT(slot_UpdateDevice(long))},
+            {SIGNAL(sig_DelDevTreeItem(void *, bool)), SLOT(slot_DeleteDevTreeItem(void *, bool))},
+            {SIGNAL(sig_SetDevImage(void *, int, bool)), SLOT(slot_SetDevImage(void *, int, bool))},
+            {SIGNAL(sig_CreateDevChannelItem(void *, long, int, int, bool)),
+             SLOT(slot_CreateDevChannelItem(void *, long, int, int, bool))},
+            {SIGNAL(sig_SetChannelImage(void *, int, int, bool, bool)),
+             SLOT(slot_SetChannelImage(void *, int, int, bool, bool))},
+        };
+        for (const auto &[signal, slot] : routes)
+            connect(parent, signal, m_devTree, slot);
+        connect(this, SIGNAL(sig_ChangeWndNum(int)), parent, SLOT(slot_changeWndNum(int)));
+    }
+    m_ptzSection->setVisible(CDataCenter::Instance()->GetPower(RIGHT_PTZ_CTRL));
+}
+
+CRTMonitorOption::~CRTMonitorOption() = default;
+
+void CRTMonitorOption::RefreshInterface(int pane)
+{
+    m_ptz->RefreshPtzPage(pane);
+}
+
+void CRTMonitorOption::ChangeWndNum(int count)
+{
+    emit sig_ChangeWndNum(count);
+}
+
+void CRTMonitorOption::OnLogicMsgAck(Inner_Msg &request, Inner_Msg &response)
+{
+    m_calls.Note(QStringLiteral("ack %1").arg(response.type));
+    m_ptz->OnLogicMsgAck(request, response);
 }
 
 void CRTMonitorOption::OnLogicMsgNotify(Inner_Msg &msg)
 {
     m_calls.Note(QStringLiteral("notify %1").arg(msg.type));
-}
-
-void CRTMonitorOption::OnLogicMsgAck(Inner_Msg &, Inner_Msg &response)
-{
-    m_calls.Note(QStringLiteral("ack %1").arg(response.type));
+    if (msg.type == MSG_PROMPT_INFO)
+        return;
+    if (msg.type != MSG_COLOR_VALUE)
+        m_devTree->OnLogicMsgNotify(msg);
 }

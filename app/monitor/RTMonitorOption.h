@@ -4,23 +4,67 @@
 #include "MonitorPeers.h"
 #include "ReceivedCalls.h"
 
-#include <QWidget>
+#include <QScrollArea>
 
-// The right-hand live panel. Not built yet: an empty panel that notes the
-// messages routed to it.
-class CRTMonitorOption : public QWidget, public IRtMonitorPanel, public IPtzPanelReceiver
+class CDeviceTreeWidget;
+class CElasticWnd;
+class PTZContralWidget;
+class QAbstractButton;
+class QButtonGroup;
+class QVBoxLayout;
+class QWheelEvent;
+
+// The live page's right-hand column: the device list (always open), the PTZ
+// control (for operators with the PTZ right) and the tools section, which
+// stays empty and collapsed for now. It routes the main window's device
+// signals to the tree, PTZ answers to the PTZ panel and device status to the
+// tree. The wheel never scrolls it.
+//
+// GUI thread, except OnLogicMsgAck and OnLogicMsgNotify (application message
+// thread), which hand their messages on to receivers that bring them to the
+// GUI thread themselves.
+class CRTMonitorOption : public QScrollArea, public IRtMonitorPanel, public IPtzPanelReceiver
 {
     Q_OBJECT
 public:
+    // parent: the main window, whose device signals are connected by name.
     explicit CRTMonitorOption(QWidget *parent = nullptr);
+    ~CRTMonitorOption() override;
 
-    void RefreshInterface(int) {}
-    // Device status (1) from the monitor handle; PTZ answers and notify 15.
-    void OnLogicMsgNotify(Inner_Msg &msg) override;
+    void RefreshInterface(int pane);
+    void ChangeWndNum(int count);
+    void SetVoice(int) {}
     void OnLogicMsgAck(Inner_Msg &request, Inner_Msg &response) override;
+    // Type 5 is ignored, 15 belongs to the tools pages (not shown yet), every
+    // other type goes to the device tree.
+    void OnLogicMsgNotify(Inner_Msg &msg) override;
 
+    CDeviceTreeWidget *DeviceTree() const { return m_devTree; }
+    PTZContralWidget *PtzPanel() const { return m_ptz; }
+    CElasticWnd *PtzSection() const { return m_ptzSection; }
+
+    // The messages routed here, one line each ("ack <type>", "notify <type>").
     CReceivedCalls m_calls;
 
 signals:
+    void sig_ChangeWndNum(int count);
     void sig_ShowAlarmViewPane();
+
+public slots:
+    void slot_btnClicked(QAbstractButton *) {}
+    void slot_ShowAlarmViewPane() { emit sig_ShowAlarmViewPane(); }
+
+protected:
+    void wheelEvent(QWheelEvent *) override {}
+
+private:
+    QWidget *m_content = nullptr;
+    QVBoxLayout *m_layout = nullptr;
+    CElasticWnd *m_devSection = nullptr;
+    CElasticWnd *m_ptzSection = nullptr;
+    CElasticWnd *m_toolsSection = nullptr;
+    PTZContralWidget *m_ptz = nullptr;
+    QWidget *m_tools = nullptr;
+    CDeviceTreeWidget *m_devTree = nullptr;
+    QButtonGroup *m_group = nullptr;
 };

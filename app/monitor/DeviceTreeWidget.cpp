@@ -1,0 +1,648 @@
+#include "DeviceTreeWidget.h"
+
+#include "ConfigureHandle.h"
+#include "DataCenter.h"
+#include "GlobalAppData.h"
+#include "InitLanguage.h"
+#include "MainWindowHost.h"
+#include "MonitorHandle.h"
+#include "MyFilterTreeView.h"
+#include "PtzRequest.h"
+#include "QMyTreeWidget.h"
+#include "Seams.h"
+#include "TipsDlg.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QDebug>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QSortFilterProxyModel>
+#include <QVBoxLayout>
+#include <vector>
+
+namespace {
+
+// Icon node types and states of the skin.
+enum IconNode { kIconGroup = 0, kIconRecorder = 1, kIconChannel = 2, kIconIpCamera = 3, kIconAlarm = 4 };
+enum IconState { kStateNormal = 0, kStateDisconnected = 1 };
+
+constexpr int kVendorFamily3 = 3;    // the family whose alarm outputs the tree shows
+constexpr int kFamilyOnvif = 1;
+constexpr int kMaxGroupDepth = 64;   // a parent chain longer than this is a loop
+
+bool IsIpCamera(int devType)
+{
+    return devType == 2 || devType == 3;
+}
+
+int StreamFor(const _DEVICE_INFO &device)
+{
+    return device.loginType > 2 ? 2 : 1;
+}
+
+QIcon Icon(int node, int state)
+{
+    return CGlobalAppData::Instance()->GetDevTreeImage(node, state);
+}
+
+IMainWindowHost *Host()
+{
+    return CMonitorHandle::Instance()->MainWindow();
+}
+
+} // namespace
+
+CDeviceTreeWidget::CDeviceTreeWidget(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("CDeviceTreeWidget"));
+    resize(200, 507);
+    setMaximumWidth(200);
+    m_layout = new QVBoxLayout(this);
+    m_layout->setObjectName(QStringLiteral("verticalLayout"));
+    m_layout->setSpacing(0);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_view = new CMyFilterTreeView(this);
+    m_view->setObjectName(QStringLiteral("m_devTreeView"));
+    m_view->setMaximumWidth(241);
+    m_view->setProperty("showDropIndicator", true);
+    m_view->header()->setDefaultSectionSize(0);
+    m_layout->addWidget(m_view);
+
+    m_items = new QMyTreeWidget(this);
+    m_items->setColumnCount(1);
+    m_items->hide();
+    m_view->setModel(m_items->model());
+
+    CGlobalAppData *app = CGlobalAppData::Instance();
+    if (app->GetOEMType() == 2)
+        setStyleSheet(QStringLiteral("background:rgb(0,0,0);color:rgb(255,255,255);"));
+    else
+        setStyleSheet(app->GetUIStyleSheet(QStringLiteral("/MultiView/MAIN_BKGround"), QStringLiteral("OEMStyle.conf")));
+    m_view->setFocusPolicy(Qt::NoFocus);
+    m_view->m_bDefaultDoubleClick = false;
+    m_view->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_view->header()->setStretchLastSection(false);
+    const CSkinValues &skin = app->Skin();
+    setFixedWidth(skin.mainSideWidth - skin.mainSideMargins.left() - skin.mainSideMargins.right());
+    m_layout->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+    m_layout->setSizeConstraint(QLayout::SetMaximumSize);
+
+    connect(m_view, &QAbstractItemView::doubleClicked, this, &CDeviceTreeWidget::OnNMDblclkTree1);
+    connect(m_view, &CMyFilterTreeView::rightClicked, this, &CDeviceTreeWidget::OnClickTreeItem);
+    connect(m_view, &CMyFilterTreeView::leftClicked, this, &CDeviceTreeWidget::OnLeftClickTreeItem);
+    // Emitted on the message thread: the tree changes on the GUI thread only.
+    connect(this, &CDeviceTreeWidget::OnCreateDevChannelItem, this, &CDeviceTreeWidget::slot_CreateDevChannelItem,
+            Qt::QueuedConnection);
+    connect(this, &CDeviceTreeWidget::OnSetDevImage, this, &CDeviceTreeWidget::slot_SetDevImage,
+            Qt::QueuedConnection);
+    connect(this, &CDeviceTreeWidget::OnDeleteDevTreeItem, this, &CDeviceTreeWidget::slot_DeleteDevTreeItem,
+            Qt::QueuedConnection);
+    connect(CConfigureHandle::Instance(), &CConfigureHandle::sig_RefreshChannelName, this,
+            &CDeviceTreeWidget::slot_RefreshChannelName);
+
+    ReadXmlNodeToTree();
+    if (QTreeWidgetItem *top = m_items->topLevelItem(0))
+        m_view->expand(ViewIndex(top));
+}
+
+CDeviceTreeWidget::~CDeviceTreeWidget()
+{
+    while (m_items->topLevelItemCount() > 0)
+        DeleteDevTreeItem(m_items->topLevelItem(0), true);
+}
+
+QModelIndex CDeviceTreeWidget::ViewIndex(QTreeWidgetItem *item) const
+{
+    const QModelIndex source = m_items->indexFromItem(item);
+    auto *proxy = qobject_cast<QSortFilterProxyModel *>(m_view->model());
+    return proxy ? proxy->mapFromSource(source) : source;
+}
+
+QTreeWidgetItem *CDeviceTreeWidget::ItemAt(const QModelIndex &viewIndex) const
+{
+    if (!viewIndex.isValid())
+        return nullptr;
+    auto *proxy = qobject_cast<QSortFilterProxyModel *>(m_view->model());
+    return m_items->itemFromIndex(proxy ? proxy->mapToSource(viewIndex) : viewIndex);
+}
+
+const TreeNode_Info *CDeviceTreeWidget::Node(const QTreeWidgetItem *item) const
+{
+    auto it = m_nodes.find(item);
+    return it == m_nodes.end() ? nullptr : it->second.get();
+}
+
+QTreeWidgetItem *CDeviceTreeWidget::Alive(void *item) const
+{
+    auto *candidate = static_cast<const QTreeWidgetItem *>(item);
+    return m_nodes.count(candidate) ? const_cast<QTreeWidgetItem *>(candidate) : nullptr;
+}
+
+QTreeWidgetItem *CDeviceTreeWidget::NewItem(const TreeNode_Info &node, const QString &text, const QIcon &icon)
+{
+    auto *item = new QTreeWidgetItem(QStringList{text});
+    item->setIcon(0, icon);
+    auto record = std::make_unique<TreeNode_Info>(node);
+    record->item = item;
+    item->setData(0, kNodeRole, QVariant::fromValue(static_cast<void *>(record.get())));
+    m_nodes[item] = std::move(record);
+    return item;
+}
+
+void CDeviceTreeWidget::ReadXmlNodeToTree()
+{
+    CDataCenter *store = CDataCenter::Instance();
+    std::vector<long> ids;
+    for (_DEVICE_INFO *device = store->GetFirstDevInfo(); device; device = store->GetNextDevInfo()) {
+        ids.push_back(static_cast<long>(device->id));
+        ReleaseDevInfo(device);
+    }
+    for (long id : ids)
+        slot_AddDevice(id);
+}
+
+void CDeviceTreeWidget::slot_AddDevice(long devId)
+{
+    CDataCenter *store = CDataCenter::Instance();
+    CDeviceRef device(store->GetDevcInfo(devId));
+    if (!device)
+        return;
+    ORGINFO org;
+    if (store->GetOrgInfo(static_cast<uint64_t>(device->groupId), org) != 0)
+        return;
+    QTreeWidgetItem *group = Alive(org.treeItem);
+    if (!group)
+        group = CreateParentItem(org);
+    if (group)
+        CreateDeviceItem(group, devId);
+}
+
+QTreeWidgetItem *CDeviceTreeWidget::CreateParentItem(ORGINFO &org, int depth)
+{
+    if (QTreeWidgetItem *existing = Alive(org.treeItem))
+        return existing;
+    if (depth > kMaxGroupDepth)
+        return nullptr;
+    TreeNode_Info node;
+    node.kind = kGroup;
+    node.id = static_cast<long>(org.id);
+    const QString name = QString::fromUtf8(org.name, static_cast<qsizetype>(strnlen(org.name, sizeof org.name)));
+    CDataCenter *store = CDataCenter::Instance();
+    QTreeWidgetItem *parentItem = nullptr;
+    if (org.parentId != org.id) {
+        ORGINFO parent;
+        if (store->GetOrgInfo(static_cast<uint64_t>(org.parentId), parent) != 0)
+            return nullptr;
+        parentItem = CreateParentItem(parent, depth + 1);
+        if (!parentItem)
+            return nullptr;
+    }
+    QTreeWidgetItem *item = NewItem(node, name, Icon(kIconGroup, kStateNormal));
+    if (parentItem)
+        parentItem->addChild(item);
+    else
+        m_items->addTopLevelItem(item);
+    org.treeItem = item;
+    ORGINFO stored;
+    if (store->GetOrgInfo(static_cast<uint64_t>(org.id), stored) == 0) {
+        stored.treeItem = item;
+        store->EditOrgInfo(stored);
+    }
+    return item;
+}
+
+QTreeWidgetItem *CDeviceTreeWidget::CreateDeviceItem(QTreeWidgetItem *parent, long devId)
+{
+    CDataCenter *store = CDataCenter::Instance();
+    CDeviceRef device(store->GetDevcInfo(devId));
+    if (!device)
+        return nullptr;
+    if (QTreeWidgetItem *existing = Alive(static_cast<void *>(device->treeItem)))
+        return existing;
+    TreeNode_Info node;
+    node.kind = kDevice;
+    node.id = devId;
+    QString text = QString::fromUtf8(device->name, static_cast<qsizetype>(strnlen(device->name, sizeof device->name)));
+    if (text.isEmpty())
+        text = QString::fromUtf8(device->address, static_cast<qsizetype>(strnlen(device->address, sizeof device->address)));
+    QTreeWidgetItem *item =
+        NewItem(node, text, Icon(IsIpCamera(device->devType) ? kIconIpCamera : kIconRecorder, kStateDisconnected));
+    parent->addChild(item);
+    store->UpdateDevFields(devId, [item](DeviceInfoFields &f) { f.treeItem = item; });
+    return item;
+}
+
+void CDeviceTreeWidget::slot_UpdateDevice(long devId)
+{
+    CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(devId));
+    if (!device)
+        return;
+    QTreeWidgetItem *item = Alive(static_cast<void *>(device->treeItem));
+    if (!item)
+        return;
+    QString text = QString::fromUtf8(device->name, static_cast<qsizetype>(strnlen(device->name, sizeof device->name)));
+    if (text.isEmpty())
+        text = QString::fromUtf8(device->address, static_cast<qsizetype>(strnlen(device->address, sizeof device->address)));
+    if (item->text(0) != text)
+        item->setText(0, text);
+}
+
+QString CDeviceTreeWidget::ChannelText(long devId, int channel) const
+{
+    RQ_CHANNELNAME_CFG names{};
+    if (channel < RQ_CHANNELNAME_MAX
+        && CDataCenter::Instance()->GetDevChannelName(static_cast<uint64_t>(devId), names) == 0)
+        return CDataCenter::Instance()->GetDevChannelName(static_cast<uint64_t>(devId), channel);
+    return QStringLiteral("%1%2").arg(ptz::Tr(QT_TR_NOOP("Playback.Channel"))).arg(channel + 1);
+}
+
+void CDeviceTreeWidget::slot_RefreshChannelName(long devId)
+{
+    CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(devId));
+    if (!device)
+        return;
+    QTreeWidgetItem *item = Alive(static_cast<void *>(device->treeItem));
+    if (!item)
+        return;
+    for (int i = 0; i < item->childCount(); ++i) {
+        const TreeNode_Info *node = Node(item->child(i));
+        if (node && node->kind == kChannel)
+            item->child(i)->setText(0, ChannelText(devId, static_cast<int>(node->number)));
+    }
+}
+
+void CDeviceTreeWidget::slot_CreateDevChannelItem(void *devItem, long devId, int channels, int alarmOutputs,
+                                                  bool ipCamera)
+{
+    QTreeWidgetItem *item = Alive(devItem);
+    if (!item || item->childCount() > 0)
+        return;
+    if (!ipCamera) {
+        for (int c = 0; c < channels; ++c) {
+            TreeNode_Info node;
+            node.kind = kChannel;
+            node.id = devId;
+            node.number = c;
+            item->addChild(NewItem(node, ChannelText(devId, c), Icon(kIconChannel, kStateDisconnected)));
+        }
+    }
+    for (int o = 0; o < alarmOutputs; ++o) {
+        TreeNode_Info node;
+        node.kind = kAlarmOut;
+        node.id = devId;
+        node.number = o;
+        const QString text = ptz::Tr(QT_TR_NOOP("Dev.Alarm output Channel")) + QString::number(o + 1);
+        item->addChild(NewItem(node, text, Icon(kIconAlarm, kStateDisconnected)));
+    }
+    if (!ipCamera)
+        m_view->expand(ViewIndex(item));
+}
+
+void CDeviceTreeWidget::slot_SetDevImage(void *devItem, int state, bool ipCamera)
+{
+    if (QTreeWidgetItem *item = Alive(devItem))
+        item->setIcon(0, Icon(ipCamera ? kIconIpCamera : kIconRecorder, state));
+}
+
+void CDeviceTreeWidget::slot_SetChannelImage(void *devItem, int number, int state, bool ipCamera, bool alarmOut)
+{
+    QTreeWidgetItem *item = Alive(devItem);
+    if (!item)
+        return;
+    const int iconNode = alarmOut ? kIconAlarm : (ipCamera ? kIconIpCamera : kIconChannel);
+    if (ipCamera && !alarmOut) {
+        item->setIcon(0, Icon(iconNode, state));
+        return;
+    }
+    const int kind = alarmOut ? kAlarmOut : kChannel;
+    for (int i = 0; i < item->childCount(); ++i) {
+        auto found = m_nodes.find(item->child(i));
+        TreeNode_Info *node = found == m_nodes.end() ? nullptr : found->second.get();
+        if (!node || node->kind != kind || node->number != number)
+            continue;
+        if (alarmOut)
+            node->state = state == 0 ? 1 : 0;
+        item->child(i)->setIcon(0, Icon(iconNode, state));
+        return;
+    }
+}
+
+void CDeviceTreeWidget::GetTheRootDeleteParent(QTreeWidgetItem *item, QTreeWidgetItem *&top)
+{
+    top = item;
+    for (QTreeWidgetItem *parent = item->parent(); parent; parent = parent->parent()) {
+        const TreeNode_Info *node = Node(parent);
+        if (!node || node->kind != kGroup || parent->childCount() != 1)
+            break;
+        top = parent;
+    }
+}
+
+void CDeviceTreeWidget::slot_DeleteDevTreeItem(void *target, bool deleteItem)
+{
+    QTreeWidgetItem *item = Alive(target);
+    if (!item)
+        return;
+    if (deleteItem)
+        GetTheRootDeleteParent(item, item);
+    DeleteDevTreeItem(item, deleteItem);
+}
+
+void CDeviceTreeWidget::slot_DestroyDevChannelItem(void *devItem)
+{
+    if (QTreeWidgetItem *item = Alive(devItem))
+        DeleteDevTreeItem(item, false);
+}
+
+void CDeviceTreeWidget::DeleteDevTreeItem(QTreeWidgetItem *item, bool deleteItem)
+{
+    while (item->childCount() > 0)
+        DeleteDevTreeItem(item->child(item->childCount() - 1), true);
+    if (!deleteItem)
+        return;
+    auto it = m_nodes.find(item);
+    if (it != m_nodes.end()) {
+        CDataCenter *store = CDataCenter::Instance();
+        const TreeNode_Info &node = *it->second;
+        if (node.kind == kGroup) {
+            ORGINFO org;
+            if (store->GetOrgInfo(static_cast<uint64_t>(node.id), org) == 0 && org.treeItem == item) {
+                org.treeItem = nullptr;
+                store->EditOrgInfo(org);
+            }
+        } else if (node.kind == kDevice) {
+            store->UpdateDevFields(node.id, [item](DeviceInfoFields &f) {
+                if (static_cast<void *>(f.treeItem) == item)
+                    f.treeItem = nullptr;
+            });
+        }
+        m_nodes.erase(it);
+    }
+    delete item;
+}
+
+void CDeviceTreeWidget::OnLogicMsgNotify(Inner_Msg &msg)
+{
+    if (msg.type != MSG_DEV_STATUS)
+        return;
+    CDataCenter *store = CDataCenter::Instance();
+    CDeviceRef device(store->GetDevcInfo(msg.devId));
+    if (!device)
+        return;
+    void *item = device->treeItem;
+    const bool ipCamera = IsIpCamera(device->devType);
+    if (store->GetDevStatus(msg.devId) == DEV_STATUS_ONLINE) {
+        const int outputs = device->vendor == kVendorFamily3 ? device->alarmOutputs : 0;
+        emit OnCreateDevChannelItem(item, static_cast<long>(msg.devId), device->channelCount, outputs, ipCamera);
+        emit OnSetDevImage(item, kStateNormal, ipCamera);
+    } else {
+        emit OnSetDevImage(item, kStateDisconnected, ipCamera);
+        emit OnDeleteDevTreeItem(item, false);
+    }
+}
+
+void CDeviceTreeWidget::OnLeftClickTreeItem(const QModelIndex &index, QMouseEvent *event)
+{
+    QTreeWidgetItem *item = ItemAt(index);
+    const TreeNode_Info *node = Node(item);
+    if (!node || node->kind != kGroup)
+        return;
+    qDebug() << "-------------" << event->position().x();
+    if (event->position().x() >= m_view->visualRect(index).left())
+        m_view->setExpanded(index, !m_view->isExpanded(index));
+}
+
+bool CDeviceTreeWidget::AskRecording()
+{
+    TipsDlg box;
+    return box.ExecWithStyle(ptz::Tr(QT_TR_NOOP("Tip.This operation will stop local record,continue or not?")),
+                             ptz::Tr(QT_TR_NOOP("System.Prompt")), false, TIPS_WARNING)
+           == QDialog::Accepted;
+}
+
+bool CDeviceTreeWidget::AskPolling()
+{
+    TipsDlg box;
+    return box.ExecWithStyle(
+               ptz::Tr(QT_TR_NOOP("Tip.The window is polling now,the operation will stop polling until you close the "
+                                  "window again,continue or not?")),
+               ptz::Tr(QT_TR_NOOP("System.Prompt")), false, TIPS_WARNING)
+           == QDialog::Accepted;
+}
+
+bool CDeviceTreeWidget::ActivePaneRecords(int pane, bool *tour)
+{
+    CPlayWndInfo *info = CGlobalAppData::Instance()->GetPlayWndInfo(pane);
+    if (!info)
+        return false;
+    auto lock = info->Lock();
+    if (tour)
+        *tour = info->state == CPlayWndInfo::STATE_LIVE && info->openKind == CPlayWndInfo::OPEN_BY_TOUR;
+    return info->recording != 0;
+}
+
+void CDeviceTreeWidget::OpenChannel(long devId, int channel, int streamType, bool moveOn)
+{
+    CGlobalAppData *app = CGlobalAppData::Instance();
+    const int pane = app->activeWnd;
+    if (!app->GetPlayWndInfo(pane))
+        return;
+    bool tour = false;
+    const bool paneRecords = ActivePaneRecords(pane, &tour);
+    if (tour && !AskPolling())
+        return;
+    const bool channelRecords = CDataCenter::Instance()->GetLocalRecord(ChannelKey(devId, channel));
+    if ((paneRecords || (moveOn && channelRecords)) && !AskRecording())
+        return;
+    CMonitorHandle::Instance()->OpenVideo(devId, channel, streamType, pane, CPlayWndInfo::OPEN_BY_OPERATOR, true,
+                                          false, 0, nullptr);
+    if (moveOn && Host())
+        Host()->SetActiveWnd(pane + 1);
+}
+
+void CDeviceTreeWidget::OnNMDblclkTree1(const QModelIndex &)
+{
+    QTreeWidgetItem *item = ItemAt(m_view->currentIndex());
+    const TreeNode_Info *node = Node(item);
+    if (!node)
+        return;
+    CDataCenter *store = CDataCenter::Instance();
+    CDeviceRef device(store->GetDevcInfo(node->id));
+    if (node->kind == kGroup || !device)
+        return;
+    if (node->kind == kAlarmOut) {
+        CConfigureHandle::Instance()->SendIOControl(node->id, static_cast<int>(node->number), 1, node->state == 0);
+        return;
+    }
+    const bool ipCamera = IsIpCamera(device->devType);
+    if (node->kind == kChannel || ipCamera) {
+        const int channel = node->kind == kChannel ? static_cast<int>(node->number) : 0;
+        const std::string key = ChannelKey(node->id, channel);
+        __CHANEL_STATUS status;
+        const bool opened = store->GetChnStatus(key, status) && status.opened;
+        if (opened) {
+            if (store->GetLocalRecord(key) && !AskRecording())
+                return;
+            CMonitorHandle::Instance()->CloseVideo(node->id, channel);
+            return;
+        }
+        OpenChannel(node->id, channel, StreamFor(*device.get()), true);
+        return;
+    }
+    if (store->GetDevStatus(node->id) == DEV_STATUS_LOGGED_OUT)
+        CMonitorHandle::Instance()->LoginDevice(node->id);
+}
+
+void CDeviceTreeWidget::OnClickTreeItem(const QModelIndex &)
+{
+    QTreeWidgetItem *item = ItemAt(m_view->currentIndex());
+    const TreeNode_Info *node = Node(item);
+    if (!node || node->kind == kGroup)
+        return;
+    CDataCenter *store = CDataCenter::Instance();
+    CDeviceRef device(store->GetDevcInfo(node->id));
+    if (!device)
+        return;
+    const bool online = store->GetDevStatus(node->id) == DEV_STATUS_ONLINE;
+    const bool loggedOut = store->GetDevStatus(node->id) == DEV_STATUS_LOGGED_OUT;
+    const int family = device->vendor;
+    const bool ipCamera = IsIpCamera(device->devType);
+    const bool deviceNode = node->kind == kDevice;
+    const bool channelNode = node->kind == kChannel;
+    const bool streams = channelNode
+                         || (deviceNode && ipCamera && ((online && family != kFamilyOnvif) || loggedOut));
+    const bool recorder = deviceNode && online && !ipCamera && family != kFamilyOnvif;
+    const struct
+    {
+        int id;
+        const char *key;
+        bool shown;
+    } entries[] = {
+        {300, QT_TR_NOOP("Dev.RemoteConfig"),
+         deviceNode && online && family == 0 && device->devType != 3
+             && store->GetPower(RIGHT_DEVICE_MANAGE)},
+        {301, QT_TR_NOOP("Dev.Sync time"),
+         deviceNode && online && ((family == 0 && device->devType != 3) || (ipCamera && family == kFamilyOnvif))},
+        {303, QT_TR_NOOP("Dev.Refresh ChanName"),
+         deviceNode && online && !ipCamera && family != 1 && family != 6 && family != 7},
+        {304, QT_TR_NOOP("Dev.Main Stream"), streams},
+        {305, QT_TR_NOOP("Dev.Extern Stream"), streams},
+        {306, QT_TR_NOOP("Dev.Open All MainStream"), recorder && device->loginType != 3},
+        {307, QT_TR_NOOP("Dev.Open All SubStream"), recorder},
+        {308, QT_TR_NOOP("Dev.Close All Channel"), recorder},
+    };
+    QMenu menu(this);
+    for (const auto &entry : entries) {
+        if (!entry.shown)
+            continue;
+        QAction *action = menu.addAction(ptz::Tr(entry.key));
+        action->setData(entry.id);
+    }
+    if (menu.actions().isEmpty())
+        return;
+    if (QAction *chosen = CSeams::Menu().Exec(menu, QCursor::pos()))
+        Onmenutriggered(chosen);
+}
+
+void CDeviceTreeWidget::ToggleStream(long devId, int channel, int streamType)
+{
+    CDataCenter *store = CDataCenter::Instance();
+    const std::string key = ChannelKey(devId, channel);
+    __CHANEL_STATUS status;
+    const bool opened = store->GetChnStatus(key, status) && status.opened;
+    const bool channelRecords = store->GetLocalRecord(key);
+    CGlobalAppData *app = CGlobalAppData::Instance();
+    const int pane = app->activeWnd;
+    if (opened && status.streamType == streamType) {
+        if (channelRecords && !AskRecording())
+            return;
+        CMonitorHandle::Instance()->CloseVideo(devId, channel);
+        return;
+    }
+    bool tour = false;
+    const bool paneRecords = ActivePaneRecords(pane, &tour);
+    if (tour && !AskPolling())
+        return;
+    if (opened) {
+        if ((paneRecords || channelRecords) && !AskRecording())
+            return;
+        CMonitorHandle::Instance()->CloseVideo(devId, channel);
+    } else if (paneRecords && !AskRecording()) {
+        return;
+    }
+    if (app->GetPlayWndInfo(pane))
+        CMonitorHandle::Instance()->OpenVideo(devId, channel, streamType, pane, CPlayWndInfo::OPEN_BY_OPERATOR, true,
+                                              false, 0, nullptr);
+}
+
+void CDeviceTreeWidget::OpenAllChannels(long devId, int streamType)
+{
+    CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(devId));
+    if (!device)
+        return;
+    CGlobalAppData *app = CGlobalAppData::Instance();
+    const int shown = std::max(1, app->wndCount.load());
+    const int start = app->activeWnd;
+    int pane = start;
+    for (int c = 0; c < device->channelCount; ++c) {
+        CMonitorHandle::Instance()->CloseVideo(devId, c);
+        CMonitorHandle::Instance()->OpenVideo(devId, c, streamType, pane, CPlayWndInfo::OPEN_BY_OPERATOR, true, false,
+                                              0, nullptr);
+        pane = pane + 1 >= shown ? 0 : pane + 1;
+        if (pane == start)
+            break;
+    }
+    if (Host())
+        Host()->SetActiveWnd(pane);
+}
+
+void CDeviceTreeWidget::Onmenutriggered(QAction *action)
+{
+    QTreeWidgetItem *item = ItemAt(m_view->currentIndex());
+    const TreeNode_Info *node = Node(item);
+    if (!node || !action)
+        return;
+    const long devId = node->id;
+    CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(devId));
+    if (!device)
+        return;
+    const int channel = node->kind == kChannel ? static_cast<int>(node->number) : 0;
+    switch (action->data().toInt()) {
+    case 300:
+        if (!CDataCenter::Instance()->GetPower(RIGHT_DEVICE_MANAGE))
+            return;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        emit sig_ShowRemoteConfigure(devId);
+        QApplication::restoreOverrideCursor();
+        break;
+    case 301: {
+        Inner_Msg msg;
+        msg.type = MSG_SYN_DEVICE_TIME;
+        msg.kind = LOGIC_MSG_NOTIFY;
+        msg.devId = devId;
+        if (Host())
+            Host()->SendLogicMsg(msg);
+        break;
+    }
+    case 303:
+        CConfigureHandle::Instance()->GetChannelName(static_cast<unsigned long>(devId));
+        break;
+    case 304:
+    case 305:
+        ToggleStream(devId, channel, action->data().toInt() == 304 ? 1 : 2);
+        break;
+    case 306:
+    case 307:
+        OpenAllChannels(devId, action->data().toInt() == 306 ? 1 : 2);
+        break;
+    case 308:
+        for (int c = 0; c < device->channelCount; ++c)
+            CMonitorHandle::Instance()->CloseVideo(devId, c);
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "LogicMsg.h"
+
+#include <QModelIndex>
+#include <QWidget>
+#include <cstdint>
+#include <map>
+#include <memory>
+
+struct ORGINFO;
+class CMyFilterTreeView;
+class QAction;
+class QMouseEvent;
+class QMyTreeWidget;
+class QTreeWidgetItem;
+class QVBoxLayout;
+
+// What an item of the device tree stands for.
+struct TreeNode_Info
+{
+    int kind = 0;       // 0 group, 1 device, 2 video channel, 3 alarm output
+    long id = 0;        // group id, or device id
+    long number = 0;    // channel or alarm output number, from 0
+    long state = 0;     // alarm output: 1 while switched on
+    QTreeWidgetItem *item = nullptr;
+};
+
+// The live page's device list: groups, devices, their channels and alarm
+// outputs. A double click opens a channel in the active pane or closes it,
+// logs a device in, or switches an output; a right click offers per-device
+// actions. Channels come and go with the device's status, and icons show
+// each node's state.
+//
+// GUI thread, except OnLogicMsgNotify (application message thread), which
+// only reads the store and emits the tree's own queued signals. Items handed
+// in by the main window's signals are used only while the tree still holds
+// them.
+class CDeviceTreeWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    enum NodeKind { kGroup = 0, kDevice = 1, kChannel = 2, kAlarmOut = 3 };
+    static constexpr int kNodeRole = Qt::UserRole + 1;
+
+    explicit CDeviceTreeWidget(QWidget *parent = nullptr);
+    ~CDeviceTreeWidget() override;
+
+    // Device status notifications (1); others are ignored. Any thread.
+    void OnLogicMsgNotify(Inner_Msg &msg);
+
+    // The node of an item the tree holds, or null.
+    const TreeNode_Info *Node(const QTreeWidgetItem *item) const;
+    QMyTreeWidget *ItemTree() const { return m_items; }
+    CMyFilterTreeView *View() const { return m_view; }
+    // The view's index of an item.
+    QModelIndex ViewIndex(QTreeWidgetItem *item) const;
+
+signals:
+    void OnCreateDevChannelItem(void *devItem, long devId, int channels, int alarmOutputs, bool ipCamera);
+    void OnSetDevImage(void *devItem, int state, bool ipCamera);
+    void OnDeleteDevTreeItem(void *item, bool deleteItem);
+    // Menu entry 300: the main window opens the device's remote configuration.
+    void sig_ShowRemoteConfigure(long devId);
+
+public slots:
+    void slot_AddDevice(long devId);
+    void slot_UpdateDevice(long devId);
+    void slot_RefreshChannelName(long devId);
+    void slot_CreateDevChannelItem(void *devItem, long devId, int channels, int alarmOutputs, bool ipCamera);
+    void slot_SetDevImage(void *devItem, int state, bool ipCamera);
+    void slot_SetChannelImage(void *devItem, int number, int state, bool ipCamera, bool alarmOut);
+    void slot_DeleteDevTreeItem(void *item, bool deleteItem);
+    void slot_DestroyDevChannelItem(void *devItem);
+
+private slots:
+    void OnNMDblclkTree1(const QModelIndex &index);
+    void OnClickTreeItem(const QModelIndex &index);
+    void OnLeftClickTreeItem(const QModelIndex &index, QMouseEvent *event);
+    void Onmenutriggered(QAction *action);
+
+private:
+    void ReadXmlNodeToTree();
+    QTreeWidgetItem *CreateParentItem(ORGINFO &org, int depth = 0);
+    QTreeWidgetItem *CreateDeviceItem(QTreeWidgetItem *parent, long devId);
+    void DeleteDevTreeItem(QTreeWidgetItem *item, bool deleteItem);
+    void GetTheRootDeleteParent(QTreeWidgetItem *item, QTreeWidgetItem *&top);
+    QTreeWidgetItem *NewItem(const TreeNode_Info &node, const QString &text, const QIcon &icon);
+    QTreeWidgetItem *Alive(void *item) const;
+    QTreeWidgetItem *ItemAt(const QModelIndex &viewIndex) const;
+    QString ChannelText(long devId, int channel) const;
+    // Opens or closes a channel from a double click or a stream entry.
+    void OpenChannel(long devId, int channel, int streamType, bool moveOn);
+    void ToggleStream(long devId, int channel, int streamType);
+    void OpenAllChannels(long devId, int streamType);
+    // The two questions; true to go on.
+    static bool AskRecording();
+    static bool AskPolling();
+    static bool ActivePaneRecords(int pane, bool *tour);
+
+    QVBoxLayout *m_layout = nullptr;
+    CMyFilterTreeView *m_view = nullptr;
+    QMyTreeWidget *m_items = nullptr;
+    std::map<const QTreeWidgetItem *, std::unique_ptr<TreeNode_Info>> m_nodes;
+};

@@ -1,0 +1,541 @@
+#include "PTZContralWidget.h"
+
+#include "DataCenter.h"
+#include "GlobalAppData.h"
+#include "InitLanguage.h"
+#include "MonitorHandle.h"
+#include "MySlider.h"
+#include "PTZButtons.h"
+#include "PtzFuncSetWidgetEx.h"
+#include "PtzFunctionSetWidget.h"
+#include "PtzRequest.h"
+#include "PushButton.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+
+enum PtzCode : int {
+    kUp = 0,
+    kDown = 1,
+    kLeft = 2,
+    kRight = 3,
+    kZoomIn = 4,
+    kZoomOut = 5,
+    kFocusNear = 6,
+    kFocusFar = 7,
+    kIrisOpen = 8,
+    kIrisClose = 9,
+    kGotoPreset = 11,
+    kCruise = 14,
+    kWiper = 15,
+    kLight = 16,
+    kUpLeft = 32,
+    kUpRight = 33,
+    kDownLeft = 34,
+    kDownRight = 35,
+    kAutoScan = 40,
+    kLineScan = 44,
+    kPattern = 48,
+};
+
+// Station kinds as the configuration module records them.
+enum StationKind : int { kIdle = 0, kStationLineScan = 1, kStationPattern = 2, kStationCruise = 3, kStationAuto = 4 };
+
+constexpr int kPresetItems = 255;
+constexpr int kCruiseItems = 64;
+constexpr int kFamilyPresetList = 2; // presets read from the device, first setup dialog
+constexpr int kFamilyNoExtended = 1; // no extended functions
+
+QString Tr(const char *key)
+{
+    return CInitLanguage::Instance()->ConvertString(QString::fromUtf8(key));
+}
+
+int SideWidth()
+{
+    const CSkinValues &skin = CGlobalAppData::Instance()->Skin();
+    return skin.mainSideWidth - skin.mainSideMargins.left() - skin.mainSideMargins.right();
+}
+
+} // namespace
+
+PTZContralWidget::PTZContralWidget(QWidget *parent) : QFrame(parent)
+{
+    setupUi();
+    InitAllValue();
+    m_funcSet = new CPtzFunctionSetWidget(this);
+    m_funcSetEx = new CPtzFuncSetWidgetEx(this);
+    connect(m_funcSet, &CPtzFunctionSetWidget::sig_btnClicked, this, &PTZContralWidget::slot_btnClicked);
+    connect(m_funcSetEx, &CPtzFuncSetWidgetEx::sig_btnClicked, this, &PTZContralWidget::slot_btnClicked);
+}
+
+PTZContralWidget::~PTZContralWidget() = default;
+
+CPushButton *PTZContralWidget::LensButton(const QString &group)
+{
+    auto *button = new CPushButton(this);
+    int width = 0;
+    int height = 0;
+    button->setStyleSheet(CGlobalAppData::Instance()->GetBtnPicStyleSheet(group, width, height, false, false,
+                                                                          QStringLiteral("PicSetting.Conf")));
+    button->setFixedSize(24, 24);
+    if (width > 0 && height > 0)
+        button->setFixedSize(width, height);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+CPushButton *PTZContralWidget::Toggle()
+{
+    CGlobalAppData *app = CGlobalAppData::Instance();
+    auto *button = new CPushButton(this);
+    button->setCheckable(true);
+    button->setFixedSize(31, 17);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setStyleSheet(
+        QStringLiteral("QToolButton{border:1px; background-image:url(%1);} QToolButton:checked{ background-image:url(%2);}")
+            .arg(app->GetIconPath(QStringLiteral("off"), QStringLiteral("MainWnd")),
+                 app->GetIconPath(QStringLiteral("on"), QStringLiteral("MainWnd"))));
+    return button;
+}
+
+void PTZContralWidget::setupUi()
+{
+    CGlobalAppData *app = CGlobalAppData::Instance();
+    setObjectName(QStringLiteral("PTZContralWidget"));
+    const bool black = app->GetOEMType() == 2;
+    if (!black)
+        setStyleSheet(QStringLiteral("QWidget#PTZContralWidget{%1}")
+                          .arg(app->GetUIStyleSheet(QStringLiteral("/MultiView/MAIN_BKGround"),
+                                                    QStringLiteral("OEMStyle.conf"))));
+    setFixedWidth(SideWidth());
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(9, 7, 9, 7);
+    layout->setSpacing(5);
+    layout->setSizeConstraint(QLayout::SetMinAndMaxSize);
+    m_lbHidden = new QLabel(this);
+    m_lbHidden->hide();
+    layout->addWidget(m_lbHidden);
+
+    auto *padRow = new QHBoxLayout;
+    padRow->setContentsMargins(0, 0, 0, 3);
+    padRow->setSpacing(2);
+    m_pad = new CPTZButtons(this);
+    padRow->addWidget(m_pad);
+    auto *lens = new QGridLayout;
+    lens->setContentsMargins(0, 0, 10, 0);
+    lens->setHorizontalSpacing(0);
+    lens->setVerticalSpacing(5);
+    const QString plus = QStringLiteral("PTZ_Camera_operation_ADD");
+    const QString minus = QStringLiteral("PTZ_Camera_operation_DEL");
+    m_btnZoomAdd = LensButton(plus);
+    m_btnZoomDel = LensButton(minus);
+    m_btnIrisAdd = LensButton(plus);
+    m_btnIrisDel = LensButton(minus);
+    m_btnIrisDel->setIconSize(QSize(16, 16));
+    m_btnFocusAdd = LensButton(plus);
+    m_btnFocusDel = LensButton(minus);
+    m_btnFocusDel->setMinimumSize(0, 0);
+    m_btnFocusDel->setMaximumSize(24, 24);
+    const struct
+    {
+        const char *icon;
+        CPushButton *add;
+        CPushButton *del;
+    } rows[] = {{"zoom", m_btnZoomAdd, m_btnZoomDel},
+                {"aperture", m_btnIrisAdd, m_btnIrisDel},
+                {"focus", m_btnFocusAdd, m_btnFocusDel}};
+    int row = 0;
+    for (const auto &r : rows) {
+        auto *icon = new QLabel(this);
+        icon->setPixmap(QPixmap(app->GetIconPath(QString::fromUtf8(r.icon), QStringLiteral("MainWnd"))));
+        icon->setAlignment(Qt::AlignCenter);
+        m_iconLabels << icon;
+        lens->addWidget(icon, row, 0);
+        lens->addWidget(r.add, row, 1);
+        lens->addWidget(r.del, row, 2);
+        ++row;
+    }
+    padRow->addLayout(lens);
+    layout->addLayout(padRow);
+
+    auto *grid = new QGridLayout;
+    m_lbSpeed = new QLabel(this);
+    m_lbSpeed->setFixedWidth(60);
+    m_sliderSpeed = new CMySlider(this);
+    m_lbSpeedValue = new QLabel(this);
+    m_lbSpeedValue->setFixedSize(30, 16);
+    grid->addWidget(m_lbSpeed, 0, 0, 1, 2);
+    grid->addWidget(m_sliderSpeed, 0, 2, 1, 3);
+    grid->addWidget(m_lbSpeedValue, 0, 5);
+
+    m_lbPreset = new QLabel(this);
+    m_lbPreset->setFixedWidth(60);
+    m_cmbPreset = new QComboBox(this);
+    m_cmbPreset->setEditable(true);
+    m_btnPresetCall = new CPushButton(this);
+    m_btnPresetCall->setMinimumWidth(30);
+    m_btnPresetCall->setMaximumWidth(35);
+    m_btnPresetCall->setFixedHeight(23);
+    const QPixmap jump(app->GetIconPath(QStringLiteral("preset_jump"), QStringLiteral("MainWnd")));
+    m_btnPresetCall->setIcon(QIcon(jump));
+    if (!jump.isNull())
+        m_btnPresetCall->setIconSize(jump.size());
+    m_btnPresetCall->setStyleSheet(QStringLiteral("border-radius:3px"));
+    m_btnPresetCall->setFocusPolicy(Qt::NoFocus);
+    grid->addWidget(m_lbPreset, 1, 0, 1, 2);
+    grid->addWidget(m_cmbPreset, 1, 2, 1, 2);
+    grid->addWidget(m_btnPresetCall, 1, 4);
+
+    m_lbCruise = new QLabel(this);
+    m_lbCruise->setFixedWidth(60);
+    m_lbCruise->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_cmbCruise = new QComboBox(this);
+    m_cmbCruise->setEditable(true);
+    m_btnCruise = Toggle();
+    m_btnConfig = new CPushButton(this);
+    m_btnConfig->setIcon(QIcon(app->GetIconPath(QStringLiteral("config"), QStringLiteral("MainWnd"))));
+    m_btnConfig->setStyleSheet(QStringLiteral("border-top-right-radius:3px;border-bottom-right-radius:3px;"));
+    grid->addWidget(m_lbCruise, 2, 0, 1, 2);
+    grid->addWidget(m_cmbCruise, 2, 2, 1, 2);
+    grid->addWidget(m_btnCruise, 2, 4);
+    grid->addWidget(m_btnConfig, 2, 5);
+
+    m_lbScan = new QLabel(this);
+    m_btnScan = Toggle();
+    m_lbPattern = new QLabel(this);
+    m_btnPattern = Toggle();
+    m_lbLight = new QLabel(this);
+    m_btnLight = Toggle();
+    m_lbWiper = new QLabel(this);
+    m_btnWiper = Toggle();
+    grid->addWidget(m_lbScan, 3, 0);
+    grid->addWidget(m_btnScan, 3, 1, 1, 2);
+    grid->addWidget(m_lbPattern, 3, 3);
+    grid->addWidget(m_btnPattern, 3, 4);
+    grid->addWidget(m_lbLight, 4, 0);
+    grid->addWidget(m_btnLight, 4, 1, 1, 2);
+    grid->addWidget(m_lbWiper, 4, 3);
+    grid->addWidget(m_btnWiper, 4, 4);
+    layout->addLayout(grid);
+
+    if (width() <= 219)
+        m_sliderSpeed->setShowBtn(false);
+
+    const std::pair<QObject *, const char *> names[] = {
+        {m_pad, "m_pad"},           {m_btnZoomAdd, "m_btnZoomAdd"},   {m_btnZoomDel, "m_btnZoomDel"},
+        {m_btnFocusAdd, "m_btnFocusAdd"}, {m_btnFocusDel, "m_btnFocusDel"}, {m_btnIrisAdd, "m_btnIrisAdd"},
+        {m_btnIrisDel, "m_btnIrisDel"}, {m_sliderSpeed, "m_sliderSpeed"}, {m_cmbPreset, "m_cmbPreset"},
+        {m_btnPresetCall, "m_btnPresetCall"}, {m_cmbCruise, "m_cmbCruise"}, {m_btnCruise, "m_btnCruise"},
+        {m_btnConfig, "m_btnConfig"}, {m_btnScan, "m_btnScan"},   {m_btnPattern, "m_btnPattern"},
+        {m_btnLight, "m_btnLight"},   {m_btnWiper, "m_btnWiper"},
+    };
+    for (const auto &[object, name] : names)
+        object->setObjectName(QString::fromUtf8(name));
+
+    if (black) {
+        setStyleSheet(QStringLiteral("QWidget#PTZContralWidget{background:rgb(0,0,0);};"));
+        const QString white = QStringLiteral("color:rgb(255,255,255)");
+        m_lbHidden->setStyleSheet(white);
+        for (QLabel *label : std::as_const(m_iconLabels))
+            label->setStyleSheet(white);
+        for (QLabel *label : {m_lbSpeed, m_lbPreset, m_lbCruise, m_lbScan, m_lbPattern, m_lbLight, m_lbWiper})
+            label->setStyleSheet(white);
+    }
+
+    connect(m_sliderSpeed, &CMySlider::valueChanged, m_lbSpeedValue, qOverload<int>(&QLabel::setNum));
+    connect(m_sliderSpeed, &CMySlider::valueChanged, this, &PTZContralWidget::slot_SpeedValueChange);
+    for (CPushButton *button :
+         {m_pad->m_btnTop, m_pad->m_btnBottom, m_pad->m_btnLeft, m_pad->m_btnRight, m_pad->m_btnTopLeft,
+          m_pad->m_btnTopRight, m_pad->m_btnBottomLeft, m_pad->m_btnBottomRight, m_pad->m_btnCenter, m_btnZoomAdd,
+          m_btnZoomDel, m_btnFocusAdd, m_btnFocusDel, m_btnIrisAdd, m_btnIrisDel, m_btnPresetCall, m_btnCruise,
+          m_btnScan, m_btnPattern, m_btnLight, m_btnWiper})
+        connect(button, &CPushButton::sig_btnClick, this, &PTZContralWidget::slot_btnClicked);
+    connect(m_btnConfig, &CPushButton::clicked, this, &PTZContralWidget::slot_btnConfig);
+    connect(m_cmbPreset, &QComboBox::currentIndexChanged, this, &PTZContralWidget::slot_PointValueChange);
+    connect(m_cmbCruise, &QComboBox::currentIndexChanged, this, &PTZContralWidget::slot_CruiseValueChange);
+
+    retranslateUi();
+}
+
+void PTZContralWidget::retranslateUi()
+{
+    m_lbSpeed->setText(Tr(QT_TR_NOOP("PTZ.Speed")));
+    m_lbPreset->setText(Tr(QT_TR_NOOP("PTZ.Prepoint")));
+    m_lbCruise->setText(Tr(QT_TR_NOOP("PTZ.LoopPoint")));
+    m_lbScan->setText(Tr(QT_TR_NOOP("PTZ.Scan")));
+    m_lbPattern->setText(Tr(QT_TR_NOOP("PTZ.Pattern")));
+    m_lbLight->setText(Tr(QT_TR_NOOP("PTZ.Light")));
+    m_lbWiper->setText(Tr(QT_TR_NOOP("PTZ.Wiper")));
+}
+
+void PTZContralWidget::InitAllValue()
+{
+    const struct
+    {
+        CPushButton *button;
+        int code;
+        bool toggle;
+    } codes[] = {
+        {m_pad->m_btnTop, kUp, false},           {m_pad->m_btnBottom, kDown, false},
+        {m_pad->m_btnLeft, kLeft, false},        {m_pad->m_btnRight, kRight, false},
+        {m_pad->m_btnTopLeft, kUpLeft, false},   {m_pad->m_btnTopRight, kUpRight, false},
+        {m_pad->m_btnBottomLeft, kDownLeft, false}, {m_pad->m_btnBottomRight, kDownRight, false},
+        {m_pad->m_btnCenter, kAutoScan, true},   {m_btnZoomAdd, kZoomIn, false},
+        {m_btnZoomDel, kZoomOut, false},         {m_btnFocusAdd, kFocusNear, false},
+        {m_btnFocusDel, kFocusFar, false},       {m_btnIrisAdd, kIrisOpen, false},
+        {m_btnIrisDel, kIrisClose, false},       {m_btnPresetCall, kGotoPreset, false},
+        {m_btnCruise, kCruise, true},            {m_btnScan, kLineScan, true},
+        {m_btnPattern, kPattern, true},          {m_btnLight, kLight, true},
+        {m_btnWiper, kWiper, true},
+    };
+    for (const auto &c : codes) {
+        c.button->SetPtzCommand(c.code);
+        c.button->m_bToggle = c.toggle;
+        if (c.toggle)
+            c.button->setCheckable(true);
+    }
+    for (int i = 1; i <= kCruiseItems; ++i)
+        m_cmbCruise->addItem(QString::number(i));
+    m_cmbCruise->setCurrentIndex(0);
+    for (int i = 1; i <= kPresetItems; ++i)
+        m_cmbPreset->addItem(QString::number(i), i);
+    m_sliderSpeed->setRange(1, 15);
+    m_sliderSpeed->setValue(8);
+    m_lbSpeedValue->setNum(8);
+}
+
+void PTZContralWidget::slot_btnClicked(int command, int action)
+{
+    CMonitorHandle::Instance()->SendPTZCOmmand(command, action, 0);
+}
+
+void PTZContralWidget::slot_SpeedValueChange(int value)
+{
+    CGlobalAppData::Instance()->ptzSpeed = value;
+}
+
+void PTZContralWidget::slot_PointValueChange(int index)
+{
+    CGlobalAppData::Instance()->ptzPreset = m_cmbPreset->itemData(index).toInt();
+}
+
+void PTZContralWidget::slot_CruiseValueChange(int)
+{
+    bool ok = false;
+    const int value = m_cmbCruise->currentText().toInt(&ok, 10);
+    CGlobalAppData::Instance()->ptzCruise = ok ? value : 0;
+}
+
+void PTZContralWidget::GetSpeedValue(int &value)
+{
+    value = m_sliderSpeed->value();
+}
+
+void PTZContralWidget::GetPointValue(int &value)
+{
+    value = m_cmbPreset->currentData().toInt();
+}
+
+void PTZContralWidget::GetCruiseValue(int &value)
+{
+    value = m_cmbCruise->currentText().toInt();
+}
+
+void PTZContralWidget::EnableWindow(bool enable, int vendorFamily)
+{
+    for (QWidget *w : std::initializer_list<QWidget *>{m_pad, m_btnZoomAdd, m_btnZoomDel, m_btnFocusAdd,
+                                                       m_btnFocusDel, m_btnIrisAdd, m_btnIrisDel, m_btnPresetCall,
+                                                       m_btnConfig})
+        w->setEnabled(enable);
+    const bool extended = enable && vendorFamily != kFamilyNoExtended;
+    for (CPushButton *toggle : {m_btnCruise, m_btnScan, m_btnPattern, m_btnLight, m_btnWiper})
+        toggle->setEnabled(extended);
+}
+
+void PTZContralWidget::ShowStationKind(int kind)
+{
+    m_btnScan->SetBtnChecked(kind == kStationLineScan);
+    m_btnPattern->SetBtnChecked(kind == kStationPattern);
+    m_btnCruise->SetBtnChecked(kind == kStationCruise);
+    m_pad->m_btnCenter->SetBtnChecked(kind == kStationAuto);
+}
+
+void PTZContralWidget::RefreshPtzPage(int pane)
+{
+    CPlayWndInfo *info = CGlobalAppData::Instance()->GetPlayWndInfo(pane);
+    if (info) {
+        int64_t devId = 0;
+        int channel = 0;
+        bool live = false;
+        {
+            auto lock = info->Lock();
+            live = info->state == CPlayWndInfo::STATE_LIVE;
+            devId = info->devId;
+            channel = info->channel;
+        }
+        if (live) {
+            const int family = ptz::DeviceFamily(devId);
+            EnableWindow(true, family < 0 ? kFamilyPresetList : family);
+            _PTZ_Station station;
+            if (CDataCenter::Instance()->GetPtzStation(ChannelKey(devId, channel), station) == 0) {
+                ShowStationKind(station.state);
+                m_btnLight->SetBtnChecked(station.toggle != 0);
+                m_btnWiper->SetBtnChecked(station.flag != 0);
+            } else {
+                ShowStationKind(kIdle);
+                m_btnLight->SetBtnChecked(false);
+                m_btnWiper->SetBtnChecked(false);
+            }
+        } else {
+            EnableWindow(false, 0);
+            ShowStationKind(kIdle);
+            m_btnLight->SetBtnChecked(false);
+            m_btnWiper->SetBtnChecked(false);
+        }
+        m_funcSet->hide();
+        m_funcSetEx->hide();
+    }
+    RefreshPresetTourCombox(pane, true);
+}
+
+void PTZContralWidget::ResetPresetTexts()
+{
+    for (int i = 0; i < kPresetItems && i < m_cmbPreset->count(); ++i)
+        m_cmbPreset->setItemText(i, QString::number(i + 1));
+}
+
+void PTZContralWidget::RefreshPresetTourCombox(int pane, bool query)
+{
+    CPlayWndInfo *info = CGlobalAppData::Instance()->GetPlayWndInfo(pane);
+    int64_t devId = 0;
+    int channel = 0;
+    bool live = false;
+    if (info) {
+        auto lock = info->Lock();
+        live = info->state == CPlayWndInfo::STATE_LIVE;
+        devId = info->devId;
+        channel = info->channel;
+    }
+    if (!live) {
+        ResetPresetTexts();
+        return;
+    }
+    const std::string key = ChannelKey(devId, channel);
+    CDataCenter *store = CDataCenter::Instance();
+    const bool cached = store->IsPresetGet(key);
+    const int family = ptz::DeviceFamily(devId);
+    if (family < 0) {
+        ResetPresetTexts();
+        return;
+    }
+    if (family != kFamilyPresetList)
+        return;
+    if (!cached && query) {
+        Inner_Msg msg = ptz::NewRequest(MSG_QUERY_DEV_POINT, 0, devId, channel);
+        msg.param3 = 1;
+        ptz::Send(msg);
+        return;
+    }
+    auto schedule = std::make_unique<RQ_PTZ_PRESET_SCHEDULE>();
+    std::memset(schedule.get(), 0, sizeof *schedule);
+    if (store->GetPresetInfo(key, *schedule)) {
+        if (schedule->count == 0)
+            ResetPresetTexts();
+        for (uint64_t i = 0; i < schedule->count && i < RQ_PRESET_SCHEDULE_MAX; ++i)
+            InsertPresertInfo(schedule->presets[i]);
+    }
+}
+
+void PTZContralWidget::InsertPresertInfo(RQ_PRESET_INFO preset)
+{
+    const int number = preset.preset;
+    if (number == 0 || number > m_cmbPreset->count())
+        return;
+    const size_t length = strnlen(preset.name, sizeof preset.name);
+    const QString name = QString::fromUtf8(preset.name, static_cast<qsizetype>(length));
+    const QString text = name.isEmpty() ? QStringLiteral("%1").arg(number) : QStringLiteral("%1-%2").arg(number).arg(name);
+    m_cmbPreset->setItemText(number - 1, text);
+}
+
+void PTZContralWidget::slot_btnConfig()
+{
+    const int pane = CGlobalAppData::Instance()->activeWnd;
+    CPlayWndInfo *info = CGlobalAppData::Instance()->GetPlayWndInfo(pane);
+    if (!info)
+        return;
+    int64_t devId = 0;
+    int channel = 0;
+    {
+        auto lock = info->Lock();
+        if (info->state != CPlayWndInfo::STATE_LIVE)
+            return;
+        devId = info->devId;
+        channel = info->channel;
+    }
+    const int family = ptz::DeviceFamily(devId);
+    if (family < 0)
+        return;
+    if (family == kFamilyPresetList) {
+        m_funcSet->SetInfo(pane, static_cast<unsigned long>(devId), channel);
+        m_funcSet->show();
+    } else {
+        m_funcSetEx->SetInfo(pane, static_cast<unsigned long>(devId), channel);
+        m_funcSetEx->show();
+    }
+}
+
+void PTZContralWidget::OnLogicMsgAck(Inner_Msg &request, Inner_Msg &response)
+{
+    // Copies, applied on the GUI thread in arrival order; dropped with the panel.
+    QMetaObject::invokeMethod(
+        this, [this, request, response] { ApplyAck(request, response); }, Qt::QueuedConnection);
+}
+
+void PTZContralWidget::ApplyAck(const Inner_Msg &request, const Inner_Msg &response)
+{
+    Inner_Msg req = request;
+    Inner_Msg ack = response;
+    switch (req.type) {
+    case MSG_PTZ_FUNCTION_EXTERN: {
+        switch (req.param) {
+        case 14: case 40: case 41: case 44: case 45: case 48: case 49: {
+            _PTZ_Station station;
+            if (CDataCenter::Instance()->GetPtzStation(ChannelKey(req.devId, req.channel), station) == 0)
+                ShowStationKind(station.state);
+            else
+                ShowStationKind(kIdle);
+            break;
+        }
+        default:
+            break;
+        }
+        break;
+    }
+    case MSG_QUERY_DEV_CRUISE:
+    case MSG_ADD_CRUISE_POINT:
+    case MSG_DEL_CRUISE_POINT:
+    case MSG_CLEAR_CRUISE:
+        m_funcSet->OnLogicMsgAck(req, ack);
+        m_funcSetEx->OnLogicMsgAck(req, ack);
+        break;
+    case MSG_QUERY_DEV_POINT:
+    case MSG_ADD_DEV_POINT:
+    case MSG_DEL_DEV_POINT: {
+        m_funcSet->OnLogicMsgAck(req, ack);
+        m_funcSetEx->OnLogicMsgAck(req, ack);
+        CPlayWndInfo *info = CGlobalAppData::Instance()->GetPlayWndInfo(req.devId, req.channel);
+        if (info && info->wndNo == CGlobalAppData::Instance()->activeWnd)
+            RefreshPresetTourCombox(info->wndNo, false);
+        break;
+    }
+    default:
+        break;
+    }
+}

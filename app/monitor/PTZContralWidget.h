@@ -1,0 +1,97 @@
+#pragma once
+
+#include "LogicMsg.h"
+
+#include <KQSDKRecords.h>
+#include <QFrame>
+
+class CMySlider;
+class CPTZButtons;
+class CPtzFuncSetWidgetEx;
+class CPtzFunctionSetWidget;
+class CPushButton;
+class QComboBox;
+class QLabel;
+
+// The PTZ section of the live page's right-hand panel: the direction pad,
+// zoom, focus and iris, speed, preset call, cruise, line scan, pattern, light
+// and wiper, and the button that opens a setup dialog. Every press becomes a
+// PTZ command of the monitor handle for the active live pane; the toggles
+// show the channel's PTZ station as the store records it.
+//
+// GUI thread, except OnLogicMsgAck, which the application message thread
+// calls: it copies the messages and applies them on the GUI thread, in the
+// order they arrive.
+class PTZContralWidget : public QFrame
+{
+    Q_OBJECT
+public:
+    explicit PTZContralWidget(QWidget *parent = nullptr);
+    ~PTZContralWidget() override;
+
+    // Brings the controls in line with a live pane.
+    void RefreshPtzPage(int pane);
+    // Answers 252-261: (kept request, answer). Any thread.
+    void OnLogicMsgAck(Inner_Msg &request, Inner_Msg &response);
+    // The preset selector's texts for a pane; query allows asking the device
+    // when the channel's presets are not cached.
+    void RefreshPresetTourCombox(int pane, bool query);
+    void InsertPresertInfo(RQ_PRESET_INFO preset);
+    void EnableWindow(bool enable, int vendorFamily);
+
+    void GetSpeedValue(int &value);
+    void GetPointValue(int &value);
+    void GetCruiseValue(int &value);
+
+    CPtzFunctionSetWidget *FunctionSetWidget() const { return m_funcSet; }
+    CPtzFuncSetWidgetEx *FuncSetWidgetEx() const { return m_funcSetEx; }
+
+public slots:
+    void slot_btnClicked(int command, int action);
+    void slot_btnConfig();
+    void slot_SpeedValueChange(int value);
+    void slot_PointValueChange(int index);
+    void slot_CruiseValueChange(int index);
+
+private:
+    void setupUi();
+    void retranslateUi();
+    void InitAllValue();
+    void ApplyAck(const Inner_Msg &request, const Inner_Msg &response);
+    // Checks the toggle that a station kind names and unchecks the others.
+    void ShowStationKind(int kind);
+    void ResetPresetTexts();
+    CPushButton *LensButton(const QString &group);
+    CPushButton *Toggle();
+
+    QLabel *m_lbHidden = nullptr;
+    CPTZButtons *m_pad = nullptr;
+    CPushButton *m_btnZoomAdd = nullptr;
+    CPushButton *m_btnZoomDel = nullptr;
+    CPushButton *m_btnFocusAdd = nullptr;
+    CPushButton *m_btnFocusDel = nullptr;
+    CPushButton *m_btnIrisAdd = nullptr;
+    CPushButton *m_btnIrisDel = nullptr;
+    QLabel *m_lbSpeed = nullptr;
+    CMySlider *m_sliderSpeed = nullptr;
+    QLabel *m_lbSpeedValue = nullptr;
+    QLabel *m_lbPreset = nullptr;
+    QComboBox *m_cmbPreset = nullptr;
+    CPushButton *m_btnPresetCall = nullptr;
+    QLabel *m_lbCruise = nullptr;
+    QComboBox *m_cmbCruise = nullptr;
+    CPushButton *m_btnCruise = nullptr;
+    CPushButton *m_btnConfig = nullptr;
+    QLabel *m_lbScan = nullptr;
+    CPushButton *m_btnScan = nullptr;
+    QLabel *m_lbPattern = nullptr;
+    CPushButton *m_btnPattern = nullptr;
+    QLabel *m_lbLight = nullptr;
+    CPushButton *m_btnLight = nullptr;
+    QLabel *m_lbWiper = nullptr;
+    CPushButton *m_btnWiper = nullptr;
+    QList<QLabel *> m_iconLabels;
+
+    CPtzFunctionSetWidget *m_funcSet = nullptr;
+    CPtzFuncSetWidgetEx *m_funcSetEx = nullptr;
+};

@@ -1,0 +1,146 @@
+#include "PtzRequest.h"
+
+#include "DataCenter.h"
+#include "GlobalAppData.h"
+#include "InitLanguage.h"
+#include "MainWindowHost.h"
+#include "MonitorHandle.h"
+#include "PictureButton.h"
+
+#include <QDebug>
+#include <QHeaderView>
+#include <QTableWidget>
+#include <cstring>
+#include <memory>
+
+namespace ptz {
+
+Inner_Msg NewRequest(int type, int pane, int64_t devId, int channel)
+{
+    Inner_Msg msg; // all zero
+    msg.type = type;
+    msg.kind = LOGIC_MSG_REQUEST;
+    msg.devId = devId;
+    msg.channel = channel;
+    msg.parkKey = static_cast<uint32_t>(pane);
+    return msg;
+}
+
+void Send(Inner_Msg &msg)
+{
+    IMainWindowHost *main = CMonitorHandle::Instance()->MainWindow();
+    if (main)
+        main->SendLogicMsg(msg);
+    else
+        qWarning() << "no main window: PTZ request" << msg.type << "not sent";
+}
+
+bool PaneIsLive(int pane)
+{
+    CPlayWndInfo *info = CGlobalAppData::Instance()->GetPlayWndInfo(pane);
+    if (!info)
+        return false;
+    auto lock = info->Lock();
+    return info->state == CPlayWndInfo::STATE_LIVE;
+}
+
+int DeviceFamily(int64_t devId)
+{
+    CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(devId));
+    return device ? device->vendor : -1;
+}
+
+bool CachedPreset(const std::string &key, int number, RQ_PRESET_INFO &preset)
+{
+    // A copy of the whole list: the message thread edits the cache meanwhile.
+    auto schedule = std::make_unique<RQ_PTZ_PRESET_SCHEDULE>();
+    std::memset(schedule.get(), 0, sizeof *schedule);
+    if (!CDataCenter::Instance()->GetPresetInfo(key, *schedule))
+        return false;
+    for (uint64_t i = 0; i < schedule->count && i < RQ_PRESET_SCHEDULE_MAX; ++i) {
+        if (schedule->presets[i].preset == number) {
+            preset = schedule->presets[i];
+            return true;
+        }
+    }
+    return false;
+}
+
+int PointPosition(const RQ_PRESET_INFO &point)
+{
+    return reinterpret_cast<const uint8_t *>(&point)[1];
+}
+
+void SetPointPosition(RQ_PRESET_INFO &point, int position)
+{
+    reinterpret_cast<uint8_t *>(&point)[1] = static_cast<uint8_t>(position);
+}
+
+QByteArray PresetNameBytes(const QString &name, int number)
+{
+    const QString text = name.isEmpty() ? QString::number(number) : name;
+    constexpr int kMaxBytes = static_cast<int>(sizeof(RQ_PRESET_INFO::name)) - 1;
+    QByteArray bytes = text.toUtf8();
+    if (bytes.size() > kMaxBytes) {
+        int cut = kMaxBytes;
+        // Step back over UTF-8 continuation bytes to the start of a character.
+        while (cut > 0 && (static_cast<unsigned char>(bytes[cut]) & 0xC0) == 0x80)
+            --cut;
+        bytes.truncate(cut);
+    }
+    return bytes;
+}
+
+void PutPresetName(Inner_Msg &msg, const QString &name, int number)
+{
+    const QByteArray bytes = PresetNameBytes(name, number);
+    std::memset(msg.text, 0, sizeof msg.text);
+    std::memcpy(msg.text, bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
+QString PresetName(const RQ_PRESET_INFO &preset)
+{
+    const size_t length = strnlen(preset.name, sizeof preset.name);
+    if (length == 0)
+        return QString::number(preset.preset);
+    return QString::fromUtf8(preset.name, static_cast<qsizetype>(length));
+}
+
+CPictureButton *Button(QWidget *parent, const char *name)
+{
+    auto *button = Named<CPictureButton>(parent, name);
+    button->setFixedSize(76, 20);
+    CGlobalAppData::Instance()->SetBtnPicState(button, QStringLiteral("UIInside_Operate_Chk"),
+                                               QStringLiteral("PicSetting.Conf"));
+    return button;
+}
+
+QTableWidget *Table(QWidget *parent, const char *name, std::initializer_list<int> widths)
+{
+    auto *table = Named<QTableWidget>(parent, name);
+    table->setColumnCount(static_cast<int>(widths.size()));
+    int column = 0;
+    for (int width : widths)
+        table->setColumnWidth(column++, width);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setAlternatingRowColors(true);
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->verticalHeader()->setDefaultSectionSize(20);
+    table->setStyleSheet(
+        QStringLiteral("QTableWidget{alternate-background-color: rgb(223,223,225);background: rgb(239,239,241);}"));
+    return table;
+}
+
+QString Cell(const QTableWidget *table, int row, int column)
+{
+    const QTableWidgetItem *item = table->item(row, column);
+    return item ? item->text() : QString();
+}
+
+QString Tr(const char *key)
+{
+    return CInitLanguage::Instance()->ConvertString(QString::fromUtf8(key));
+}
+
+} // namespace ptz

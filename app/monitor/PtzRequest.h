@@ -1,0 +1,62 @@
+#pragma once
+
+#include "LogicMsg.h"
+
+#include <KQSDKRecords.h>
+#include <QString>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+
+class CPictureButton;
+class QTableWidget;
+class QWidget;
+
+// What the PTZ panel and its setup dialogs share: building and sending their
+// requests to the logic, and reading the device and pane they concern.
+// GUI thread.
+namespace ptz {
+
+// A request of the given type for a channel, the pane index in parkKey so
+// that its answer can be matched to the asker.
+Inner_Msg NewRequest(int type, int pane, int64_t devId, int channel);
+// Numbers and sends a request through the main window; dropped (with a log
+// line) before the main window is set.
+void Send(Inner_Msg &msg);
+// The live pane still shows live video.
+bool PaneIsLive(int pane);
+// The vendor family of a device, or -1 when the store does not hold it.
+int DeviceFamily(int64_t devId);
+
+// A copy of a channel's cached preset of that number; false when none.
+bool CachedPreset(const std::string &key, int number, RQ_PRESET_INFO &preset);
+
+// Byte 1 of a cruise point record: the point's position within its cruise.
+int PointPosition(const RQ_PRESET_INFO &point);
+void SetPointPosition(RQ_PRESET_INFO &point, int position);
+
+// The preset name of a request or record: the number in decimal when the
+// name is empty, cut to what a preset record holds (31 bytes of UTF-8) at a
+// character boundary, zero-terminated.
+void PutPresetName(Inner_Msg &msg, const QString &name, int number);
+QByteArray PresetNameBytes(const QString &name, int number);
+// The shown name of a preset record: its name, or its number when it has none.
+QString PresetName(const RQ_PRESET_INFO &preset);
+
+// Form parts both setup dialogs use: a named widget of type T, a 76 x 20
+// picture button of the dialogs' picture group, and a read-only table of
+// whole-row selection with the given column widths.
+template <typename T>
+T *Named(QWidget *parent, const char *name)
+{
+    auto *widget = new T(parent);
+    widget->setObjectName(QString::fromUtf8(name));
+    return widget;
+}
+CPictureButton *Button(QWidget *parent, const char *name);
+QTableWidget *Table(QWidget *parent, const char *name, std::initializer_list<int> widths);
+// Table cell text, empty when the cell has no item.
+QString Cell(const QTableWidget *table, int row, int column);
+QString Tr(const char *key);
+
+} // namespace ptz

@@ -1,0 +1,267 @@
+// The live device tree over a real store: groups and devices as the store
+// holds them, channels following status notifications from another thread,
+// and the operator's double clicks and menu entries as the requests they
+// hand the main window.
+
+#include "DataCenter.h"
+#include "DeviceTreeWidget.h"
+#include "FixedText.h"
+#include "GlobalAppData.h"
+#include "MonitorHandle.h"
+#include "MyFilterTreeView.h"
+#include "QMyTreeWidget.h"
+#include "RecordingHost.h"
+#include "UiHarness.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace {
+
+class DeviceTree : public ::testing::Test
+{
+protected:
+    void SetUp() override { CMonitorHandle::Instance()->SetMainWindow(&m_host); }
+    void TearDown() override { CMonitorHandle::Instance()->SetMainWindow(nullptr); }
+
+    static void AddGroup(int64_t id, int64_t parent, const char *name)
+    {
+        ORGINFO org;
+        org.id = id;
+        org.parentId = parent;
+        FixedText::Copy(org.name, name);
+        CDataCenter::Instance()->StoreLoadedGroup(org);
+    }
+    static void AddDevice(int64_t id, int64_t group, int vendor, int devType = 0, int channels = 4, int outputs = 2)
+    {
+        _DEVICE_INFO info;
+        info.id = id;
+        info.groupId = group;
+        FixedText::Copy(info.address, "127.0.0.1");
+        FixedText::Copy(info.name, QByteArray("dev ") + QByteArray::number(static_cast<qlonglong>(id)));
+        info.vendor = vendor;
+        info.devType = devType;
+        info.channelCount = channels;
+        info.alarmOutputs = outputs;
+        info.loginHandle = 1000 + id;
+        ASSERT_TRUE(CDataCenter::Instance()->StoreLoadedDevice(info));
+    }
+    static QTreeWidgetItem *DeviceItem(int64_t id)
+    {
+        CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(id));
+        return device ? static_cast<QTreeWidgetItem *>(static_cast<void *>(device->treeItem)) : nullptr;
+    }
+    // A status notification from the message thread; waits until the tree
+    // has applied it.
+    static void Notify(CDeviceTreeWidget &tree, int64_t id, DEV_STATUS status)
+    {
+        CDataCenter::Instance()->SetDevStatus(id, status);
+        std::thread messageThread([&] {
+            Inner_Msg msg;
+            msg.type = MSG_DEV_STATUS;
+            msg.kind = LOGIC_MSG_NOTIFY;
+            msg.devId = id;
+            tree.OnLogicMsgNotify(msg);
+        });
+        messageThread.join();
+        bool applied = false;
+        QMetaObject::invokeMethod(&tree, [&] { applied = true; }, Qt::QueuedConnection);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return applied; }));
+    }
+    static std::vector<int> Kinds(CDeviceTreeWidget &tree, QTreeWidgetItem *item)
+    {
+        std::vector<int> kinds;
+        for (int i = 0; i < item->childCount(); ++i)
+            kinds.push_back(tree.Node(item->child(i))->kind);
+        return kinds;
+    }
+    static void DoubleClick(CDeviceTreeWidget &tree, QTreeWidgetItem *item)
+    {
+        const QModelIndex index = tree.ViewIndex(item);
+        tree.View()->setCurrentIndex(index);
+        emit tree.View()->doubleClicked(index);
+    }
+    std::vector<Inner_Msg> Sent(int type) { return m_host.Take(type); }
+
+    RecordingHost m_host;
+};
+
+TEST_F(DeviceTree, GroupsAreBuiltOnceFromTheRootAndEmptyOnesGoWithTheirLastDevice)
+{
+    AddGroup(1, 1, "root");
+    AddGroup(2, 1, "site");
+    AddGroup(3, 2, "gate");
+    AddDevice(10, 3, 0);
+    AddDevice(11, 3, 0);
+    AddDevice(12, 99, 0); // its group is unknown: not shown
+    CDeviceTreeWidget tree;
+    QMyTreeWidget *items = tree.ItemTree();
+    ASSERT_EQ(items->topLevelItemCount(), 1);
+    QTreeWidgetItem *root = items->topLevelItem(0);
+    ASSERT_EQ(root->childCount(), 1);
+    QTreeWidgetItem *gate = root->child(0)->child(0);
+    EXPECT_EQ(gate->text(0), QStringLiteral("gate"));
+    EXPECT_EQ(gate->childCount(), 2);
+    EXPECT_EQ(DeviceItem(12), nullptr);
+    tree.slot_AddDevice(10);
+    EXPECT_EQ(gate->childCount(), 2);
+
+    // A renamed device; then the last device of a group chain goes, and
+    // with it every group that would be left empty, the root included.
+    CDataCenter::Instance()->UpdateDevFields(10, [](DeviceInfoFields &f) { FixedText::Copy(f.name, "north"); });
+    tree.slot_UpdateDevice(10);
+    EXPECT_EQ(DeviceItem(10)->text(0), QStringLiteral("north"));
+    tree.slot_DeleteDevTreeItem(DeviceItem(11), true);
+    EXPECT_EQ(gate->childCount(), 1);
+    QTreeWidgetItem *stale = DeviceItem(10);
+    tree.slot_DeleteDevTreeItem(stale, true);
+    EXPECT_EQ(items->topLevelItemCount(), 0);
+    ORGINFO org;
+    ASSERT_EQ(CDataCenter::Instance()->GetOrgInfo(1, org), 0);
+    EXPECT_EQ(org.treeItem, nullptr);
+    // Items that are gone are not touched again.
+    tree.slot_SetDevImage(stale, 0, false);
+    tree.slot_CreateDevChannelItem(stale, 10, 4, 0, false);
+    tree.slot_DeleteDevTreeItem(stale, true);
+}
+
+TEST_F(DeviceTree, ChannelsFollowTheDeviceStatus)
+{
+    AddGroup(1, 1, "root");
+    const struct
+    {
+        int64_t id;
+        int vendor;
+        int devType;
+        std::vector<int> kinds; // children once online
+    } rows[] = {
+        {20, 0, 0, {2, 2, 2, 2}},
+        {21, 3, 0, {2, 2, 2, 2, 3, 3}},
+        {22, 3, 2, {3, 3}}, // an IP camera shows its outputs only
+        {23, 0, 3, {}},
+    };
+    for (const auto &row : rows)
+        AddDevice(row.id, 1, row.vendor, row.devType);
+    CDeviceTreeWidget tree;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.id);
+        QTreeWidgetItem *device = DeviceItem(row.id);
+        ASSERT_NE(device, nullptr);
+        Notify(tree, row.id, DEV_STATUS_ONLINE);
+        EXPECT_EQ(Kinds(tree, device), row.kinds);
+        Notify(tree, row.id, DEV_STATUS_ONLINE);
+        EXPECT_EQ(Kinds(tree, device), row.kinds);
+        Notify(tree, row.id, DEV_STATUS_DISCONNECTED);
+        EXPECT_EQ(device->childCount(), 0);
+        EXPECT_EQ(DeviceItem(row.id), device);
+    }
+    // A device deleted while its notification is queued: the queued change
+    // finds no item and does nothing.
+    Notify(tree, 20, DEV_STATUS_ONLINE);
+    QTreeWidgetItem *device = DeviceItem(20);
+    std::thread messageThread([&] {
+        Inner_Msg msg;
+        msg.type = MSG_DEV_STATUS;
+        msg.devId = 20;
+        tree.OnLogicMsgNotify(msg);
+    });
+    messageThread.join();
+    tree.slot_DeleteDevTreeItem(device, true);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(DeviceItem(20), nullptr);
+}
+
+TEST_F(DeviceTree, DoubleClickOpensInTheActivePaneAndClosesEveryPaneShowingIt)
+{
+    AddGroup(1, 1, "root");
+    AddDevice(30, 1, 0);
+    CDeviceTreeWidget tree;
+    Notify(tree, 30, DEV_STATUS_ONLINE);
+    m_host.Take();
+    CGlobalAppData *app = CGlobalAppData::Instance();
+    app->activeWnd = 3;
+    QTreeWidgetItem *channel = DeviceItem(30)->child(1);
+    DoubleClick(tree, channel);
+    std::vector<Inner_Msg> opens = Sent(MSG_OPEN_VIDEO);
+    ASSERT_EQ(opens.size(), 1u);
+    EXPECT_EQ(opens[0].devId, 30);
+    EXPECT_EQ(opens[0].channel, 1);
+    EXPECT_EQ(opens[0].param, 1);  // main stream
+    EXPECT_EQ(opens[0].value2, 3); // the active pane
+    EXPECT_EQ(m_host.activeSet, std::vector<int>{4});
+
+    // Open in two panes: one double click closes both.
+    for (int pane : {3, 7}) {
+        CPlayWndInfo *info = app->GetPlayWndInfo(pane);
+        auto lock = info->Lock();
+        info->state = CPlayWndInfo::STATE_LIVE;
+        info->devId = 30;
+        info->channel = 1;
+    }
+    CDataCenter::Instance()->SetChnStatus(ChannelKey(30, 1), __CHANEL_STATUS{1, 1, 1, 1});
+    DoubleClick(tree, channel);
+    std::vector<int> closed;
+    for (const Inner_Msg &msg : Sent(MSG_CLOSE_VIDEO_BY_WND))
+        closed.push_back(msg.param);
+    EXPECT_EQ(closed, (std::vector<int>{3, 7}));
+
+    // While it records, the close waits for the operator's answer.
+    CDataCenter::Instance()->SetLocalRecord(ChannelKey(30, 1), true);
+    {
+        CPlayWndInfo *info = app->GetPlayWndInfo(3);
+        auto lock = info->Lock();
+        info->state = CPlayWndInfo::STATE_LIVE;
+        info->devId = 30;
+        info->channel = 1;
+    }
+    ui::Seams().boxAnswers.push_back(0);
+    DoubleClick(tree, channel);
+    EXPECT_TRUE(Sent(MSG_CLOSE_VIDEO_BY_WND).empty());
+    ASSERT_EQ(ui::Seams().boxes.size(), 1u);
+    EXPECT_TRUE(ui::Seams().boxes[0].cancelShown);
+}
+
+TEST_F(DeviceTree, MenuEntriesFollowTheNodeAndOpenAllFillsTheShownPanes)
+{
+    AddGroup(1, 1, "root");
+    AddDevice(40, 1, 0, 0, 16);
+    AddDevice(41, 1, 0);
+    CDeviceTreeWidget tree;
+    Notify(tree, 40, DEV_STATUS_ONLINE);
+    Notify(tree, 41, DEV_STATUS_DISCONNECTED);
+    m_host.Take();
+
+    // A disconnected device shows no menu.
+    tree.View()->setCurrentIndex(tree.ViewIndex(DeviceItem(41)));
+    emit tree.View()->rightClicked(tree.ViewIndex(DeviceItem(41)));
+    EXPECT_TRUE(ui::Seams().menus.empty());
+
+    const QString openAll = ui::TestText("Dev.Open All MainStream");
+    tree.View()->setCurrentIndex(tree.ViewIndex(DeviceItem(40)));
+    ui::Seams().menuChoices.push_back(openAll);
+    CGlobalAppData *app = CGlobalAppData::Instance();
+    app->wndCount = 4;
+    app->activeWnd = 2;
+    emit tree.View()->rightClicked(tree.ViewIndex(DeviceItem(40)));
+    ASSERT_EQ(ui::Seams().menus.size(), 1u);
+    for (const char *key : {"Dev.Sync time", "Dev.Refresh ChanName", "Dev.Open All MainStream",
+                            "Dev.Open All SubStream", "Dev.Close All Channel"})
+        EXPECT_TRUE(ui::Seams().menus[0].contains(ui::TestText(key))) << key;
+    EXPECT_FALSE(ui::Seams().menus[0].contains(ui::TestText("Dev.Main Stream")));
+    std::vector<std::pair<int, int>> opened; // pane, channel
+    for (const Inner_Msg &msg : Sent(MSG_OPEN_VIDEO))
+        opened.emplace_back(static_cast<int>(msg.value2), msg.channel);
+    EXPECT_EQ(opened, (std::vector<std::pair<int, int>>{{2, 0}, {3, 1}, {0, 2}, {1, 3}}));
+    EXPECT_EQ(m_host.activeSet, std::vector<int>{2});
+
+    // A channel offers the two streams.
+    tree.View()->setCurrentIndex(tree.ViewIndex(DeviceItem(40)->child(0)));
+    ui::Seams().menuChoices.push_back(QString());
+    emit tree.View()->rightClicked(tree.ViewIndex(DeviceItem(40)->child(0)));
+    ASSERT_EQ(ui::Seams().menus.size(), 2u);
+    EXPECT_EQ(ui::Seams().menus[1],
+              (QStringList{ui::TestText("Dev.Main Stream"), ui::TestText("Dev.Extern Stream")}));
+}
+
+} // namespace
