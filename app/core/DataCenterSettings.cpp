@@ -219,6 +219,5 @@ long CDataCenter::GetStorageConfig(storage_config_t &config)
     config.isCover = s.isCover;
     config.TimePackInterval = s.TimePackInterval;
     config.isTimeCover = s.isTimeCover;
-    config.PicBMP = s.PicBMP;
     return 0;
 }

@@ -388,7 +388,8 @@ QString CDisplayWidget::GetFileName(int pane, int, int &format)
     }
     storage_config_t storage;
     store->GetStorageConfig(storage);
-    format = storage.PicBMP;
+    // The copy leaves the picture format to the caller: it is read from the block.
+    format = store->m_sysConfig.storage.PicBMP;
     const QString folder = storage.PicturePath;
     if (folder.isEmpty())
         return QString();
@@ -398,7 +399,7 @@ QString CDisplayWidget::GetFileName(int pane, int, int &format)
     const QString name = SafeFileComponent(tr(device.toUtf8().constData())) + QLatin1Char('_')
         + SafeFileComponent(QStringLiteral("%1_%2").arg(ptz::Tr(QT_TR_NOOP("Dev.Channel"))).arg(v.channel + 1))
         + QLatin1Char('-') + CSeams::Clock().Now().toString(QStringLiteral("yyyyMMdd_hhmmss"))
-        + (storage.PicBMP != 0 ? QStringLiteral(".bmp") : QStringLiteral(".jpg"));
+        + (format != 0 ? QStringLiteral(".bmp") : QStringLiteral(".jpg"));
     return FilePathInside(folder, name);
 }
 

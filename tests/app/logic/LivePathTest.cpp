@@ -261,9 +261,17 @@ TEST_F(LivePath, APaneShowsTheSimulatorsPicturesAndClosingFreesThePort)
     EXPECT_EQ(std::vector<int>({closed.opened, closed.streamType, closed.videoKinds, closed.openAnswered}),
               std::vector<int>({0, 0, 0, 1}));
     EXPECT_EQ(m_live->SessionCount(), 0u);
-    // The stream loops from its start: picture k is ffmpeg's picture k.
-    for (size_t i = 1; i < pane.md5s.size(); ++i)
-        ASSERT_EQ(pane.md5s[i], expected[(i - 1) % expected.size()]) << "picture " << i;
+    // Every picture is ffmpeg's conversion of a picture of the looping stream,
+    // in stream order. A GUI thread that falls behind is handed only the
+    // newest picture, so a loaded machine may skip some.
+    size_t at = expected.size() - 1;
+    for (size_t i = 1; i < pane.md5s.size(); ++i) {
+        size_t step = 1;
+        while (step < expected.size() && expected[(at + step) % expected.size()] != pane.md5s[i])
+            ++step;
+        ASSERT_LT(step, expected.size()) << "picture " << i << " is not one of ffmpeg's, or out of order";
+        at = (at + step) % expected.size();
+    }
     EXPECT_TRUE(sim.WaitForTrace("reason=stop")) << "the device stream was stopped";
     CDecodeManager::SetRenderer(&m_renderer);
 }

@@ -393,20 +393,25 @@ TEST_F(LogicCtlTest, ALivePaneOfTheToolShowsTheStreamAndIsWrittenAsAPicture)
     ASSERT_EQ(Run(Device(1, sim.Port("dvr1")) + "send 203 dev=1\n"
                                                 "wait notify 1 dev=1 value=0\n"
                                                 "send 160 dev=1 channel=1 param=1 param2=1 value2=1 pane=1\n"
-                                                "wait notify 3 dev=1 param=0 param3=1\n"
-                                                "sleep 1500\n"
-                                                "shot pane=1 file="
-                      + png + "\nsend 152 dev=1 channel=1 param=1 param3=1 pane=1\n"
-                              "wait answer 152 dev=1 result=0\n"),
+                                                "wait notify 3 dev=1 param=0 param3=1\n"),
+              0)
+        << m_out.Text();
+    // The fixture's colour bars, once pictures arrive: red at the left, cyan
+    // at the right. The pane keeps taking pictures while the tool sleeps.
+    const auto bars = [](const QImage &shot) {
+        if (shot.isNull())
+            return false;
+        const QRgb left = shot.pixel(shot.width() / 14, shot.height() / 3);
+        const QRgb right = shot.pixel(shot.width() * 13 / 14, shot.height() / 3);
+        return qRed(left) > 200 && qRed(right) < 60 && qBlue(right) > 200;
+    };
+    const bool shown = WaitUntil([&] {
+        return Run("sleep 100\nshot pane=1 file=" + png + "\n") == 0 && bars(QImage(QString::fromStdString(png)));
+    }, std::chrono::minutes(2));
+    EXPECT_EQ(Run("send 152 dev=1 channel=1 param=1 param3=1 pane=1\n"
+                  "wait answer 152 dev=1 result=0\n"),
               0)
         << m_out.Text();
     EXPECT_EQ(Run("send 160 dev=1 pane=64\n"), 2) << "a pane the tool does not have";
-    const QImage shot(QString::fromStdString(png));
-    ASSERT_FALSE(shot.isNull());
-    // The fixture's colour bars: red at the left, cyan at the right.
-    const QRgb left = shot.pixel(shot.width() / 14, shot.height() / 3);
-    const QRgb right = shot.pixel(shot.width() * 13 / 14, shot.height() / 3);
-    EXPECT_GT(qRed(left), 200);
-    EXPECT_LT(qRed(right), 60);
-    EXPECT_GT(qBlue(right), 200);
+    EXPECT_TRUE(shown) << "the pane never showed the colour bars";
 }
