@@ -86,6 +86,9 @@ CMainWidget::CMainWidget(CLanguageManage *manager) : CTranslationBase(manager)
     monitor->SetReconnectTimer(m_pDisplayWidget);
     monitor->SetEmap(m_pEMapDlg);
     m_dispatch.SetMonitorHandle(monitor);
+    CConfigureHandle *configure = CConfigureHandle::Instance();
+    configure->SetHost(this);
+    m_dispatch.SetConfigureHandle(configure);
 
     // Message thread, plug-ins, decode channels, renderer, hub with the
     // application callback, then every stored device announced.
@@ -101,6 +104,13 @@ CMainWidget::CMainWidget(CLanguageManage *manager) : CTranslationBase(manager)
     CMyDeviceListModel::Instance();
     CUserDeviceModel::Instance();
     ConnectServices();
+    // The backup program's link; started unless it runs already.
+    const int32_t backupPort = CDataCenter::Instance()->m_sysConfig.BackupPort;
+    m_backupClient = std::make_unique<CClient>(nullptr, this, static_cast<quint16>(backupPort));
+    if (CGlobalAppData::Instance()->Runtime().backupState == Sys_Runtime_Info::BACKUP_STOPPED)
+        m_backupClient->StartBackUpProgress(CDataCenter::Instance()->m_sysConfig.basic.StartRecordPlan);
+    emit sig_BackStatusChange();
+
     CStoryageManager::Instance();
 
     Inner_Msg login;

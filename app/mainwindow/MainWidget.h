@@ -1,6 +1,8 @@
 #pragma once
 
 #include "AppMsgDispatch.h"
+#include "Client.h"
+#include "ConfigureHandle.h"
 #include "LogicTips.h"
 #include "MainWindowHost.h"
 #include "PlayWndInfo.h"
@@ -10,6 +12,7 @@
 #include <ViewPane.h>
 
 #include <QDateTime>
+#include <QProcess>
 #include <QRect>
 #include <QString>
 
@@ -47,7 +50,8 @@ class QVBoxLayout;
 //
 // Widgets are touched on the GUI thread only: the services called on the
 // application message thread only emit signals, which reach the pages queued.
-class CMainWidget : public CTranslationBase, public IMainWindowHost, public ILogicTips
+class CMainWidget : public CTranslationBase, public IMainWindowHost, public ILogicTips, public IConfigureHost,
+                    public IBackupHost
 {
     Q_OBJECT
 public:
@@ -87,6 +91,24 @@ public:
 
     // ILogicTips: the plug-in catalogue's warning, as a message box.
     void ShowWarning(const QString &text, const QString &title) override;
+
+    // IConfigureHost (SendLogicMsg and SetChannelImage above serve it too).
+    void LoginDevice(long devId) override;
+
+    // --- Backup program: GUI thread --------------------------------------
+    // IBackupHost.
+    void ChangeBackupBtnStatus() override;
+    void ShowQuitWait(CClient *client) override;
+    // When stopped, starts the link with the flag; then sig_BackStatusChange.
+    void StartBackUpProcess(bool flag);
+    // When running, sends the pause; then sig_BackStatusChange.
+    void PauseBackUpTimeRecord();
+    // When neither stopped nor running, sends the start of timed recording;
+    // then sig_BackStatusChange.
+    void StartBackUpTimeRecord();
+    // Sends the quit and marks the program stopped.
+    void StopBackUpProgress();
+    CClient *BackupClient() const { return m_backupClient.get(); }
 
     // --- Devices and groups: GUI thread, for the device pages ------------
     // 0, or -1 when the store refuses the record.
@@ -145,6 +167,10 @@ public slots:
     void slot_freshRtMonitor(int wndNo);
     void slot_ShowAlarmviewPane();
     void slot_ShowEmap();
+    // Backup commands by number from the pages: 0 and 2 start, 1 pauses timed
+    // recording, 3 stops, 4 restarts; others do nothing.
+    void slot_SendBackUpProgress(int command);
+    void slot_BackUpFinished(int exitCode, QProcess::ExitStatus status);
 
 signals:
     void sig_SetWndMessage(int wndNo, int wndKind, QString text);
@@ -238,6 +264,7 @@ private:
 
     CAppMsgDispatch m_dispatch;
     std::unique_ptr<CLogicBootstrap> m_bootstrap;
+    std::unique_ptr<CClient> m_backupClient;
     std::atomic<bool> m_bStopClear{false};
     QRect m_rectNormal{0, 0, -1, -1};
     bool m_bFullScreen = false;

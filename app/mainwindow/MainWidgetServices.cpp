@@ -149,10 +149,14 @@ void CMainWidget::DelGroupDevFromPlayback(long devId, long groupId, int param)
     emit sig_delGroupDevFromPlaybackDlg(devId, groupId, param);
 }
 
-void CMainWidget::NoticeDevLoginToTVWall(long)
+void CMainWidget::NoticeDevLoginToTVWall(long devId)
 {
-    // The TV-wall side reads a decoder's screen division when it logs in; it
-    // is not part of the application yet.
+    CConfigureHandle::Instance()->deviceLogined(devId);
+}
+
+void CMainWidget::LoginDevice(long devId)
+{
+    CMonitorHandle::Instance()->LoginDevice(devId);
 }
 
 void CMainWidget::InsertOperateInfo(Inner_Msg msg)

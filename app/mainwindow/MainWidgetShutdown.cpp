@@ -46,6 +46,13 @@ void CMainWidget::on_closeBtn_clicked(bool restart, bool ask)
     std::thread clear([this] { DealWithClear(); });
     clear.join();
 
+    Sys_Runtime_Info &runtime = CGlobalAppData::Instance()->Runtime();
+    if (runtime.backupState != Sys_Runtime_Info::BACKUP_STOPPED && m_backupClient) {
+        runtime.closePending = 1;
+        if (!m_backupClient->StopBackUpProgress())
+            return;
+    }
+
     if (restart) {
         // The loop's code is the restart code, not the last window's quit.
         QGuiApplication::setQuitOnLastWindowClosed(false);
@@ -100,6 +107,7 @@ CMainWidget::~CMainWidget()
     std::thread clear([this] { DealWithClear(); });
     clear.join();
     CloseAllWork();
+    m_backupClient.reset();
     if (g_mainDlg == this)
         g_mainDlg = nullptr;
 }
@@ -117,7 +125,9 @@ void CMainWidget::CloseAllWork()
     m_bootstrap.reset();
     // No handler runs any more: the handles and stores go.
     m_dispatch.SetMonitorHandle(nullptr);
+    m_dispatch.SetConfigureHandle(nullptr);
     CMonitorHandle::UnInstance();
+    CConfigureHandle::Uninstance();
     m_dispatch.SetPtzPanel(nullptr);
     m_dispatch.SetPlaybackPage(nullptr);
     m_dispatch.SetDeviceManagePage(nullptr);

@@ -1,0 +1,92 @@
+// The main window's side of the link to the outside backup program.
+#include "MainWidget.h"
+
+#include "DataCenter.h"
+#include "GlobalAppData.h"
+#include "InitLanguage.h"
+
+#include <QMessageBox>
+
+namespace {
+
+int32_t BackupState()
+{
+    return CGlobalAppData::Instance()->Runtime().backupState.load();
+}
+
+} // namespace
+
+void CMainWidget::ChangeBackupBtnStatus()
+{
+    emit sig_BackStatusChange();
+}
+
+void CMainWidget::ShowQuitWait(CClient *client)
+{
+    // No button: the box ends when the link says the program went or its
+    // watchdog ran out.
+    QMessageBox box(QMessageBox::Information, QString(),
+                    CInitLanguage::Instance()->ConvertString(QStringLiteral("Tip.Waite for backup process to quit!")),
+                    QMessageBox::NoButton, this);
+    box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    connect(client, &CClient::sig_QuitWaitOver, &box, &QMessageBox::accept);
+    box.exec();
+}
+
+void CMainWidget::StartBackUpProcess(bool flag)
+{
+    if (BackupState() == Sys_Runtime_Info::BACKUP_STOPPED && m_backupClient)
+        m_backupClient->StartBackUpProgress(flag);
+    emit sig_BackStatusChange();
+}
+
+void CMainWidget::PauseBackUpTimeRecord()
+{
+    if (BackupState() == Sys_Runtime_Info::BACKUP_RUNNING && m_backupClient)
+        m_backupClient->PauseBackUpTimeRecord();
+    emit sig_BackStatusChange();
+}
+
+void CMainWidget::StartBackUpTimeRecord()
+{
+    const int32_t state = BackupState();
+    if (state != Sys_Runtime_Info::BACKUP_STOPPED && state != Sys_Runtime_Info::BACKUP_RUNNING && m_backupClient)
+        m_backupClient->StartBackUpTimeRecord();
+    emit sig_BackStatusChange();
+}
+
+void CMainWidget::StopBackUpProgress()
+{
+    if (m_backupClient)
+        m_backupClient->StopBackUpProgress();
+    CGlobalAppData::Instance()->Runtime().backupState = Sys_Runtime_Info::BACKUP_STOPPED;
+}
+
+void CMainWidget::slot_SendBackUpProgress(int command)
+{
+    if (!m_backupClient)
+        return;
+    switch (command) {
+    case 0:
+    case 2:
+        m_backupClient->StartBackUpProgress(true);
+        break;
+    case 1:
+        m_backupClient->PauseBackUpTimeRecord();
+        break;
+    case 3:
+        m_backupClient->StopBackUpProgress();
+        break;
+    case 4:
+        m_backupClient->RestartBackUpProgress();
+        break;
+    default:
+        break;
+    }
+}
+
+void CMainWidget::slot_BackUpFinished(int, QProcess::ExitStatus)
+{
+    CGlobalAppData::Instance()->Runtime().backupState = Sys_Runtime_Info::BACKUP_STOPPED;
+    emit sig_BackStatusChange();
+}

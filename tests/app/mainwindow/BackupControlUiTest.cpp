@@ -1,0 +1,121 @@
+// The main window's backup control against a stand-in backup program on a
+// free loopback port: the pages' command numbers, the state rules of the
+// window's own methods, and the quit at close.
+#include "AppTree.h"
+#include "UserPassword.h"
+#include "GlobalAppData.h"
+#include "MainWidget.h"
+#include "Singleton.h"
+
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace apptest;
+
+namespace {
+
+CLanguageManage *Language()
+{
+    if (!Singleton<CLanguageManage>::s_instance)
+        Singleton<CLanguageManage>::s_instance = new CLanguageManage(qApp);
+    return Singleton<CLanguageManage>::s_instance;
+}
+
+// Keeps what each connection sent; answers a quit by closing the link, as
+// the program does when it ends.
+class BackupProgram : public QObject
+{
+public:
+    BackupProgram()
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                sockets.push_back(socket);
+                received.emplace_back();
+                const size_t index = received.size() - 1;
+                connect(socket, &QTcpSocket::readyRead, this, [this, socket, index] {
+                    received[index] += socket->readAll();
+                    if (received[index].endsWith("qprocess::quite\n"))
+                        socket->disconnectFromHost();
+                });
+            }
+        });
+    }
+    quint16 Port() const { return m_server.serverPort(); }
+    QByteArray All() const
+    {
+        QByteArray all;
+        for (const QByteArray &r : received)
+            all += r;
+        return all;
+    }
+    bool WaitFor(const QByteArray &text)
+    {
+        return QTest::qWaitFor([&] { return All() == text; }, 30000);
+    }
+    void Answer(const QByteArray &text)
+    {
+        sockets.back()->write(text);
+        sockets.back()->flush();
+    }
+
+    std::vector<QTcpSocket *> sockets;
+    std::vector<QByteArray> received;
+
+private:
+    QTcpServer m_server;
+};
+
+int State()
+{
+    return CGlobalAppData::Instance()->Runtime().backupState.load();
+}
+
+} // namespace
+
+TEST(BackupControl, CommandsFollowTheStateAndCloseSendsTheQuit)
+{
+    ASSERT_TRUE(StageSdk());
+    ASSERT_TRUE(InstallAdmin());
+    ASSERT_EQ(CDataCenter::Instance()->LoginUser(QStringLiteral("admin"), kAdminPassword), USER_PASSWORD_OK);
+    BackupProgram program;
+    CDataCenter::Instance()->m_sysConfig.BackupPort = program.Port();
+    CGlobalAppData::Instance()->Runtime().backupState = Sys_Runtime_Info::BACKUP_STOPPED;
+    auto *window = new CMainWidget(Language());
+    // Started at once, without a connection yet.
+    EXPECT_EQ(State(), Sys_Runtime_Info::BACKUP_STARTING);
+    EXPECT_TRUE(program.sockets.empty());
+    QSignalSpy changes(window, &CMainWidget::sig_BackStatusChange);
+
+    // The pages' numbers: 5 does nothing, 1 pauses.
+    window->slot_SendBackUpProgress(5);
+    window->slot_SendBackUpProgress(1);
+    ASSERT_TRUE(program.WaitFor("qprocess::pause\n"));
+    EXPECT_EQ(changes.count(), 0);
+
+    // Starting timed recording while starting sends it; the answer runs it.
+    window->StartBackUpTimeRecord();
+    ASSERT_TRUE(program.WaitFor("qprocess::pause\nqprocess::start\n"));
+    program.Answer("qprocess::start\n");
+    ASSERT_TRUE(QTest::qWaitFor([] { return State() == Sys_Runtime_Info::BACKUP_RUNNING; }, 30000));
+    // While running it sends nothing, and still tells the pages.
+    const int before = changes.count();
+    window->StartBackUpTimeRecord();
+    EXPECT_EQ(changes.count(), before + 1);
+
+    // Closing with the program running asks it to quit and waits until it went.
+    window->show();
+    QTimer::singleShot(0, [&] { window->on_closeBtn_clicked(false, false); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 60000));
+    EXPECT_TRUE(program.All().endsWith("qprocess::quite\n")) << program.All().constData();
+    EXPECT_EQ(program.All().count("qprocess::start\n"), 1);
+    delete window;
+}
