@@ -1,5 +1,7 @@
 #include "MainWidget.h"
 
+#include "PlaybackHandle.h"
+
 #include "AlarmNoticeBar.h"
 #include "AlarmNoticeWidget.h"
 #include "AlarmVideoDlg.h"
@@ -16,6 +18,7 @@
 #include "MonitorHandle.h"
 #include "MyDeviceListModel.h"
 #include "NewPlayer.h"
+#include "PlaybackHandle.h"
 #include "PersonnelManagePage.h"
 #include "PictureButton.h"
 #include "PlayBackDlg.h"
@@ -89,6 +92,7 @@ CMainWidget::CMainWidget(CLanguageManage *manager) : CTranslationBase(manager)
     CConfigureHandle *configure = CConfigureHandle::Instance();
     configure->SetHost(this);
     m_dispatch.SetConfigureHandle(configure);
+    CPlaybackHandle::Instance()->SetSender([this](Inner_Msg &msg) { SendLogicMsg(msg); });
 
     // Message thread, plug-ins, decode channels, renderer, hub with the
     // application callback, then every stored device announced.

@@ -9,6 +9,7 @@
 #include "MonitorHandle.h"
 #include "MyApplication.h"
 #include "MyDeviceListModel.h"
+#include "PlaybackHandle.h"
 #include "StoryageManager.h"
 #include "TipsDlg.h"
 #include "UserDeviceModel.h"
@@ -118,6 +119,7 @@ void CMainWidget::CloseAllWork()
         return;
     m_bTornDown = true;
     killTimer(m_timerId);
+    CPlaybackHandle::Instance()->StopMultiPlay();
     if (m_pAlarmVideoDlg)
         m_pAlarmVideoDlg->StopTimer();
     // The alarm handle, the hub with its module threads, the message thread,
@@ -126,6 +128,7 @@ void CMainWidget::CloseAllWork()
     // No handler runs any more: the handles and stores go.
     m_dispatch.SetMonitorHandle(nullptr);
     m_dispatch.SetConfigureHandle(nullptr);
+    CPlaybackHandle::Uninstace();
     CMonitorHandle::UnInstance();
     CConfigureHandle::Uninstance();
     m_dispatch.SetPtzPanel(nullptr);
