@@ -1,7 +1,5 @@
 #include "MainWidget.h"
 
-#include "PlaybackHandle.h"
-
 #include "AlarmNoticeBar.h"
 #include "AlarmNoticeWidget.h"
 #include "AlarmVideoDlg.h"
