@@ -284,16 +284,7 @@ bool CPlaybackHandle::StartNetTimeDownLoad(Time_Play_Info &info, const char *pat
         return false;
     info.playId = NewPlayId();
     CPlaybackDataCenter::Instance()->AddTimePlayInfo(info.playId, info);
-    Inner_Msg msg = Request(MSG_START_PLAYBACK);
-    msg.channel = static_cast<int32_t>(info.playId);
-    msg.param = 3;
-    std::memcpy(msg.text, path, std::strlen(path));
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (!QFile::exists(QString::fromUtf8(path)))
-            m_newTargets.insert(info.playId);
-    }
-    Send(msg);
+    SendDownloadStart(info.playId, 3, path);
     return true;
 }
 
@@ -303,17 +294,23 @@ bool CPlaybackHandle::StartNetSeriesDownLoad(Series_Play_Info &info, const char 
         return false;
     info.playId = NewPlayId();
     CPlaybackDataCenter::Instance()->AddSerielPlayInfo(info.playId, info);
+    SendDownloadStart(info.playId, 2, path);
+    return true;
+}
+
+void CPlaybackHandle::SendDownloadStart(uint32_t playId, int kind, const char *path)
+{
     Inner_Msg msg = Request(MSG_START_PLAYBACK);
-    msg.channel = static_cast<int32_t>(info.playId);
-    msg.param = 2;
+    msg.channel = static_cast<int32_t>(playId);
+    msg.param = kind;
     std::memcpy(msg.text, path, std::strlen(path));
     {
+        // Only a file this run creates may be deleted when the start fails.
         std::lock_guard<std::mutex> lock(m_mutex);
         if (!QFile::exists(QString::fromUtf8(path)))
-            m_newTargets.insert(info.playId);
+            m_newTargets.insert(playId);
     }
     Send(msg);
-    return true;
 }
 
 bool CPlaybackHandle::StopNetTimeDownLoad(long playId)

@@ -117,6 +117,8 @@ private:
 
     void Send(Inner_Msg &msg);
     uint32_t NewPlayId();
+    // Sends the start of a download of kind 2 (by file) or 3 (by time) into path.
+    void SendDownloadStart(uint32_t playId, int kind, const char *path);
     // The window whose decode port shows a window's playback.
     static CPlayWndInfo *PlayingWnd(CPlayWndInfo *wnd);
     static class CDecodeChannel *PortOf(CPlayWndInfo *wnd);
