@@ -220,7 +220,10 @@ void BM_ModuleDownloadByTime(benchmark::State &state)
     const size_t bytes = TheDevice().bytes;
     Logic logic;
     const QString target = logic.out.filePath(QStringLiteral("by time.h264"));
+    double streamSeconds = 0;
     for (auto _ : state) {
+        // A fresh play id each time: the end report of an earlier download
+        // under the same id would end the wait at once.
         Time_Play_Info info;
         info.playId = CGlobalAppData::Instance()->NewRequestSeq();
         info.begin = info.position = LocalTime(10, 0, 0);
@@ -235,7 +238,9 @@ void BM_ModuleDownloadByTime(benchmark::State &state)
             state.SkipWithError(("start refused: " + std::to_string(started)).c_str());
             break;
         }
+        const auto answered = std::chrono::steady_clock::now();
         const bool ended = WaitUntil([&] { return logic.messages.Ended(info.playId); }, std::chrono::minutes(5));
+        streamSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - answered).count();
         const int32_t stopped =
             logic.Ask(MSG_STOP_PLAYBACK, info.playId, CPlaybackSession::KIND_TIME_DOWNLOAD);
         if (!ended || stopped != 0) {
@@ -252,6 +257,11 @@ void BM_ModuleDownloadByTime(benchmark::State &state)
         }
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+    // From the start's answer to the end report: the stream alone, without
+    // the requests' trips through the hub.
+    if (streamSeconds > 0)
+        state.counters["stream_MBps"] =
+            static_cast<double>(state.iterations() * bytes) / streamSeconds / (1024.0 * 1024.0);
 }
 
 // ---- a plain socket reader of the same stream ----
