@@ -3,23 +3,15 @@
 // buffer and delivery thread against a plain socket reader of the same
 // stream in the same run.
 
-#include "protocol/ByteOrder.h"
-#include "protocol/FrameHeader.h"
-#include "protocol/Md5.h"
-#include "protocol/PackSenddata.h"
 #include "session/DeviceConfig.h"
 #include "session/DvrDevice.h"
 #include "session/Manager.h"
 
 #include "DevSimProcess.h"
+#include "PlainRecordReader.h"
 
 #include <benchmark/benchmark.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -174,85 +166,13 @@ void BM_PlayBackDelivery(benchmark::State &state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * TheDevice().bytes));
 }
 
-// ---- a plain socket reader of the same stream ----
-
-int Connect(uint16_t port)
-{
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_port = htons(port);
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd, reinterpret_cast<sockaddr *>(&sa), sizeof sa) != 0)
-        std::abort();
-    int one = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    return fd;
-}
-
-bool ReadAll(int fd, uint8_t *out, size_t n)
-{
-    while (n > 0) {
-        const ssize_t got = recv(fd, out, n, 0);
-        if (got <= 0)
-            return false;
-        out += got;
-        n -= static_cast<size_t>(got);
-    }
-    return true;
-}
-
-// One frame's header and payload into buffer; false at the connection's end.
-bool ReadFrame(int fd, DvrFrameHeader &header, std::vector<uint8_t> &buffer)
-{
-    uint8_t head[kFrameHeaderSize];
-    if (!ReadAll(fd, head, sizeof head))
-        return false;
-    DecodeFrameHeader(head, sizeof head, header);
-    buffer.resize(header.length);
-    return ReadAll(fd, buffer.data(), header.length);
-}
-
-void Send(int fd, const Frame &frame)
-{
-    if (send(fd, frame.data(), frame.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(frame.size()))
-        std::abort();
-}
-
 void BM_PlainReader(benchmark::State &state)
 {
-    const uint16_t port = TheDevice().port;
-    const int control = Connect(port);
-    unsigned char digest[8] = {};
-    MD5Encrypt(reinterpret_cast<const signed char *>("123456"), digest);
-    Send(control, CPackSenddata::BuildLogin("admin", digest));
-    DvrFrameHeader header;
-    std::vector<uint8_t> payload;
-    if (!ReadFrame(control, header, payload) || payload.size() < 20)
-        std::abort();
-    const uint32_t session = ReadLe32(payload.data() + 16);
-    const NET_SDK_FILE_DATA file = Record();
-    const int data = Connect(port);
-    Send(data, CPackSenddata::BuildSubDownload(session, file, false, 0));
-    if (!ReadFrame(data, header, payload))
-        std::abort();
-    uint32_t requestId = 1;
-    for (auto _ : state) {
-        Send(control, CPackSenddata::BuildDownload(session, requestId++, 0, 0, 0, 0, file));
-        size_t bytes = 0;
-        for (;;) {
-            if (!ReadFrame(data, header, payload))
-                std::abort();
-            if (header.subType != 0)
-                break;
-            bytes += payload.size();
-        }
-        if (bytes != TheDevice().bytes)
+    plainreader::Reader reader(TheDevice().port, Record());
+    for (auto _ : state)
+        if (reader.Download() != TheDevice().bytes)
             state.SkipWithError("bytes lost");
-    }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * TheDevice().bytes));
-    close(data);
-    close(control);
 }
 
 } // namespace

@@ -1,0 +1,290 @@
+// Playback delivery through the logic's playback module against a plain
+// socket reader, in the same run and from the same simulated device: a 20 MB
+// recording (the framed fixture repeated) downloaded by time into a file
+// through the module (hub request, the build's network plug-in, libLinkCore's
+// playback stream, the session's file), from the start request to the end
+// report and the stop; and the same stream read with recv by a client that
+// speaks the protocol itself. Bytes per second of both; their ratio is the
+// module's share of the socket's rate.
+#include "DataCenter.h"
+#include "DevSimProcess.h"
+#include "FixedText.h"
+#include "GlobalAppData.h"
+#include "LogicMdl.h"
+#include "MediaFixtures.h"
+#include "PlainRecordReader.h"
+#include "PlaybackDataCenter.h"
+#include "PlaybackSession.h"
+#include "SDKManager.h"
+#include "TempAppTree.h"
+#include "TestThreads.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int64_t kDevice = 1;
+const char kRecordName[] = "/mnt/sd/2024-01-01/001/10.00.00-10.10.00[R][@1][0].h264";
+
+int64_t LocalTime(int h, int mi, int s)
+{
+    std::tm tm{};
+    tm.tm_year = 2024 - 1900;
+    tm.tm_mon = 0;
+    tm.tm_mday = 1;
+    tm.tm_hour = h;
+    tm.tm_min = mi;
+    tm.tm_sec = s;
+    tm.tm_isdst = -1;
+    return static_cast<int64_t>(std::mktime(&tm));
+}
+
+// A simulated device with one 20 MB recording on channel 0, for the run.
+struct Device {
+    Device()
+    {
+        if (!disk.isValid())
+            std::abort();
+        const QString dir = disk.filePath(QStringLiteral("2024-01-01/001"));
+        QDir().mkpath(dir);
+        std::ifstream in(wdtest::FixturePath("v704_alaw_A.frm"), std::ios::binary);
+        const std::vector<char> piece{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        if (piece.empty())
+            std::abort();
+        std::ofstream out(QFile::encodeName(dir + QStringLiteral("/10.00.00-10.10.00[R][@1][0].h264")).toStdString(),
+                          std::ios::binary);
+        while (bytes < 20u * 1024 * 1024) {
+            out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+            bytes += piece.size();
+        }
+        out.close();
+        if (!sim.Start({"--device", "dvr1", "--disk", disk.path().toStdString()})) {
+            std::fprintf(stderr, "devsim: %s\n", sim.LastError().c_str());
+            std::abort();
+        }
+        port = sim.Port("dvr1");
+    }
+    ~Device() { sim.Kill(SIGTERM); }
+    QTemporaryDir disk;
+    DevSimProcess sim;
+    size_t bytes = 0;
+    uint16_t port = 0;
+};
+
+Device &TheDevice()
+{
+    static Device device;
+    return device;
+}
+
+// What the hub hands to the application: the end reports and answers.
+struct Messages {
+    static int Callback(Inner_Msg &msg, void *user)
+    {
+        auto *self = static_cast<Messages *>(user);
+        std::lock_guard<std::mutex> lock(self->mutex);
+        if (msg.type == MSG_PLAYBACK_RUNTIME && msg.kind == LOGIC_MSG_NOTIFY && msg.channel == PB_NOTIFY_POSITION
+            && msg.value == CPlaybackSession::kEndValue)
+            self->ended.push_back(static_cast<uint32_t>(msg.devId));
+        if (msg.type == MSG_PLAYBACK_RUNTIME && msg.kind == LOGIC_MSG_NOTIFY
+            && msg.channel == PB_NOTIFY_DOWNLOAD_STALLED)
+            self->stalled.push_back(static_cast<uint32_t>(msg.devId));
+        if (msg.kind == LOGIC_MSG_RESPONSE)
+            self->answers.push_back(msg);
+        return 0;
+    }
+    bool Ended(uint32_t playId)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return std::find(ended.begin(), ended.end(), playId) != ended.end()
+            || std::find(stalled.begin(), stalled.end(), playId) != stalled.end();
+    }
+    bool Answer(uint32_t seq, int32_t &result)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (const Inner_Msg &m : answers)
+            if (m.seq == seq) {
+                result = m.result;
+                return true;
+            }
+        return false;
+    }
+    std::mutex mutex;
+    std::vector<uint32_t> ended;
+    std::vector<uint32_t> stalled;
+    std::vector<Inner_Msg> answers;
+};
+
+// A run-time tree with the build's bin/SDK, the hub with the device logged in.
+struct Logic {
+    Logic() : tree({"User", "Resources", "bin/SDK"})
+    {
+        const QString sdk = tree.filePath(QStringLiteral("bin/SDK"));
+        QDirIterator staged(QStringLiteral(WD_STAGED_SDK_DIR), QDir::Files);
+        while (staged.hasNext()) {
+            const QFileInfo file(staged.next());
+            QFile::copy(file.absoluteFilePath(), sdk + QLatin1Char('/') + file.fileName());
+        }
+        CDataCenter::Instance()->SetUser(QStringLiteral("admin"));
+        CSDKManager::Instance()->CreateAllSDKMoudle();
+        if (!CSDKManager::Instance()->GetNetSDK(0)) {
+            std::fprintf(stderr, "the build has not staged the network plug-in\n");
+            std::abort();
+        }
+        _DEVICE_INFO device;
+        device.id = kDevice;
+        FixedText::Copy(device.address, "127.0.0.1");
+        FixedText::Copy(device.userName, "admin");
+        FixedText::Copy(device.password, "123456");
+        device.port = TheDevice().port;
+        CDataCenter::Instance()->StoreLoadedDevice(device);
+        hub = CLogicMdl::GetLogicMdl();
+        hub->SetLogicCallback(Messages::Callback, &messages);
+        Inner_Msg add;
+        add.type = MSG_ADD_DEVICE;
+        add.kind = LOGIC_MSG_NOTIFY;
+        add.devId = kDevice;
+        hub->PushAppMsg(add);
+        if (!WaitUntil([] { return CDataCenter::Instance()->GetDevStatus(kDevice) == DEV_STATUS_ONLINE; })) {
+            std::fprintf(stderr, "the device did not log in\n");
+            std::abort();
+        }
+    }
+    ~Logic()
+    {
+        hub->SetLogicCallback(nullptr, nullptr);
+        CLogicMdl::DeleteLogicMdl();
+        CPlaybackDataCenter::Uninstance();
+        CSDKManager::UnInstance();
+        CDataCenter::UnInstance();
+    }
+
+    // Sends a request; its answer's result, or -1000 when none came.
+    int32_t Ask(int32_t type, uint32_t playId, int32_t kind, const std::string &text = std::string())
+    {
+        Inner_Msg msg;
+        msg.type = type;
+        msg.kind = LOGIC_MSG_REQUEST;
+        msg.seq = ++seq;
+        msg.channel = static_cast<int32_t>(playId);
+        msg.param = kind;
+        std::strncpy(msg.text, text.c_str(), sizeof msg.text - 1);
+        hub->PushAppMsg(msg);
+        int32_t result = -1000;
+        const uint32_t sent = msg.seq;
+        WaitUntil([&] { return messages.Answer(sent, result); });
+        return result;
+    }
+
+    TempAppTree tree;
+    QTemporaryDir out;
+    Messages messages;
+    CLogicMdl *hub = nullptr;
+    uint32_t seq = 0;
+};
+
+size_t FileSize(const QString &path)
+{
+    return static_cast<size_t>(QFileInfo(path).size());
+}
+
+void BM_ModuleDownloadByTime(benchmark::State &state)
+{
+    const size_t bytes = TheDevice().bytes;
+    Logic logic;
+    const QString target = logic.out.filePath(QStringLiteral("by time.h264"));
+    double streamSeconds = 0;
+    for (auto _ : state) {
+        // A fresh play id each time: the end report of an earlier download
+        // under the same id would end the wait at once.
+        Time_Play_Info info;
+        info.playId = CGlobalAppData::Instance()->NewRequestSeq();
+        info.begin = info.position = LocalTime(10, 0, 0);
+        info.end = LocalTime(10, 10, 0);
+        info.devId = kDevice;
+        info.channel = 0;
+        info.window = -1;
+        CPlaybackDataCenter::Instance()->AddTimePlayInfo(info.playId, info);
+        const int32_t started = logic.Ask(MSG_START_PLAYBACK, info.playId, CPlaybackSession::KIND_TIME_DOWNLOAD,
+                                          target.toStdString());
+        if (started != 0) {
+            state.SkipWithError(("start refused: " + std::to_string(started)).c_str());
+            break;
+        }
+        const auto answered = std::chrono::steady_clock::now();
+        const bool ended = WaitUntil([&] { return logic.messages.Ended(info.playId); }, std::chrono::minutes(5));
+        streamSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - answered).count();
+        const int32_t stopped =
+            logic.Ask(MSG_STOP_PLAYBACK, info.playId, CPlaybackSession::KIND_TIME_DOWNLOAD);
+        if (!ended || stopped != 0) {
+            state.SkipWithError("no end reported, or the stop refused");
+            break;
+        }
+        state.PauseTiming();
+        const size_t written = FileSize(target);
+        QFile::remove(target);
+        state.ResumeTiming();
+        if (written != bytes) {
+            state.SkipWithError(("bytes lost: " + std::to_string(written) + " of " + std::to_string(bytes)).c_str());
+            break;
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+    // From the start's answer to the end report: the stream alone, without
+    // the requests' trips through the hub.
+    if (streamSeconds > 0)
+        state.counters["stream_MBps"] =
+            static_cast<double>(state.iterations() * bytes) / streamSeconds / (1024.0 * 1024.0);
+}
+
+NET_SDK_FILE_DATA Record()
+{
+    NET_SDK_FILE_DATA file{};
+    std::strcpy(file.name, kRecordName);
+    file.size = static_cast<int>(TheDevice().bytes / 1024);
+    file.start = {2024, 1, 1, 0, 10, 0, 0, 0};
+    file.end = {2024, 1, 1, 0, 10, 10, 0, 0};
+    return file;
+}
+
+void BM_PlainReader(benchmark::State &state)
+{
+    plainreader::Reader reader(TheDevice().port, Record());
+    for (auto _ : state)
+        if (reader.Download() != TheDevice().bytes)
+            state.SkipWithError("bytes lost");
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * TheDevice().bytes));
+}
+
+} // namespace
+
+BENCHMARK(BM_ModuleDownloadByTime)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainReader)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
