@@ -7,6 +7,7 @@
 #include "protocol/LoginReply.h"
 #include "protocol/SysInfoReply.h"
 #include "session/ChannelParams.h"
+#include "session/DvrControlChannel.h"
 #include "session/DvrChannel.h"
 #include "session/DvrDevice.h"
 #include "session/DvrSearchChannel.h"
@@ -53,7 +54,14 @@ struct Harness {
         device->RegisterChannel(new Reader(device, kKindLive, 1, 0, -1));
         device->RegisterChannel(new Reader(device, kKindPlayback, 1, 0, -1));
         device->RegisterChannel(new Reader(device, kKindDownload, 0, 0, -1));
-        device->RegisterChannel(new Reader(device, kKindControl, -1, 0, -1));
+        // Control answers reach a real control channel, as the device only
+        // keeps those under that kind: a BMP snapshot gathered over packets.
+        afk_control_channel_param_s snapshot;
+        snapshot.kind = kControlSnapshot;
+        snapshot.snapChannel = -1;
+        auto *control = new CDvrControlChannel(device, snapshot);
+        control->SetKeys(-1, 0, -1);
+        device->RegisterChannel(control);
         device->RegisterChannel(new Reader(device, kKindConfig, -1, 1, -1));
         device->RegisterChannel(new Reader(device, kKindUpgrade, -1, 0, -1));
         device->RegisterChannel(new Reader(device, kKindAlarm, -1, 0, -1));

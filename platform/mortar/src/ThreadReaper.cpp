@@ -1,5 +1,6 @@
 #include <mortar/ThreadReaper.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <vector>
@@ -13,17 +14,47 @@ struct Retired {
     ThreadEnd end;
 };
 
-// Never destroyed: a library's static destructors may still stop threads at
-// exit, and a joinable thread must never be destroyed.
 struct Graveyard {
     std::mutex mutex;
     std::vector<Retired> retired;
 };
 
+// Made on first use; constant-initialised, so usable from any static
+// constructor or destructor.
+std::atomic<Graveyard *> g_graveyard{nullptr};
+
 Graveyard &TheGraveyard()
 {
-    static Graveyard *graveyard = new Graveyard;
+    Graveyard *graveyard = g_graveyard.load(std::memory_order_acquire);
+    if (graveyard)
+        return *graveyard;
+    auto *fresh = new Graveyard;
+    if (g_graveyard.compare_exchange_strong(graveyard, fresh, std::memory_order_acq_rel))
+        return *fresh;
+    delete fresh;
     return *graveyard;
+}
+
+// When the library is unloaded or the program ends, an empty graveyard goes
+// with it. One that still holds a thread stays: a joinable thread must never
+// be destroyed.
+struct GraveyardKeeper {
+    ~GraveyardKeeper();
+} g_keeper;
+
+GraveyardKeeper::~GraveyardKeeper()
+{
+    Graveyard *graveyard = g_graveyard.load(std::memory_order_acquire);
+    if (!graveyard)
+        return;
+    ReapFinishedThreads();
+    {
+        std::lock_guard<std::mutex> lock(graveyard->mutex);
+        if (!graveyard->retired.empty())
+            return;
+    }
+    g_graveyard.store(nullptr, std::memory_order_release);
+    delete graveyard;
 }
 
 // Takes the retired threads that `take` selects out of the graveyard.
@@ -31,7 +62,11 @@ template <class Take>
 std::vector<Retired> TakeRetired(Take take)
 {
     std::vector<Retired> taken;
-    Graveyard &g = TheGraveyard();
+    // Reaping makes no graveyard: only a retired thread needs one.
+    Graveyard *graveyard = g_graveyard.load(std::memory_order_acquire);
+    if (!graveyard)
+        return taken;
+    Graveyard &g = *graveyard;
     std::lock_guard<std::mutex> lock(g.mutex);
     for (auto it = g.retired.begin(); it != g.retired.end();) {
         if (it->thread.get_id() != std::this_thread::get_id() && take(*it)) {
@@ -106,9 +141,11 @@ size_t ReapRetiredThreads(unsigned long timeout_ms)
         else
             RetireThread(std::move(r.thread), std::move(r.end));
     }
-    Graveyard &g = TheGraveyard();
-    std::lock_guard<std::mutex> lock(g.mutex);
-    return g.retired.size();
+    Graveyard *graveyard = g_graveyard.load(std::memory_order_acquire);
+    if (!graveyard)
+        return 0;
+    std::lock_guard<std::mutex> lock(graveyard->mutex);
+    return graveyard->retired.size();
 }
 
 } // namespace KQ_LIB
