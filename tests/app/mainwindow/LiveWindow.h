@@ -1,0 +1,164 @@
+#pragma once
+
+// The main window on its live page, logged in as the administrator, with the
+// device simulator registered as the administrator's device "dvr1" and
+// logged in by the logic: the fixture of the tests that watch and steer live
+// video as an operator does.
+
+#include "AppTree.h"
+#include "DevSimProcess.h"
+#include "DeviceTreeWidget.h"
+#include "DisplayWidget.h"
+#include "GlobalAppData.h"
+#include "LanguageManage.h"
+#include "MainWidget.h"
+#include "MediaFixtures.h"
+#include "MyFilterTreeView.h"
+#include "QMyTreeWidget.h"
+#include "RTMonitorOption.h"
+#include "Singleton.h"
+#include "UserPassword.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QTreeWidgetItem>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace apptest {
+
+inline CLanguageManage *TestLanguage()
+{
+    if (!Singleton<CLanguageManage>::s_instance)
+        Singleton<CLanguageManage>::s_instance = new CLanguageManage(qApp);
+    return Singleton<CLanguageManage>::s_instance;
+}
+
+class LiveWindow : public ::testing::Test
+{
+protected:
+    // The simulator's command line for "dvr1"; a test may change it before
+    // calling Open().
+    std::vector<std::string> simArgs = {"--device", "dvr1", "--channels", "16", "--stream",
+                                        wdtest::FixturePath("vcif_mulaw_B.frm")};
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(StageSdk());
+        ASSERT_TRUE(InstallAdmin());
+    }
+    void TearDown() override
+    {
+        if (window)
+            window->close();
+        window.reset();
+    }
+
+    // Starts the simulator, registers it, logs the administrator in, builds
+    // the window and waits until the device is online and its channels are
+    // in the tree.
+    void Open()
+    {
+        ASSERT_TRUE(sim.Start(simArgs)) << sim.LastError();
+        AdminSetup::Device device{QStringLiteral("dvr1"), QStringLiteral("127.0.0.1"), sim.Port("dvr1"),
+                                  QString::fromLatin1(DevSimProcess::kDefaultUser),
+                                  QString::fromLatin1(DevSimProcess::kDefaultPassword)};
+        ASSERT_EQ(AdminSetup::AddAdministratorDevice(device), AdminSetup::SETUP_OK);
+        CDataCenter::UnInstance();
+        ASSERT_EQ(CDataCenter::Instance()->LoginUser(QStringLiteral("admin"), kAdminPassword), USER_PASSWORD_OK);
+        window = std::make_unique<CMainWidget>(TestLanguage());
+        window->resize(1280, 800);
+        window->show();
+        window->intPageMonitor(true);
+        ASSERT_NE(Display(), nullptr);
+        ASSERT_NE(Tree(), nullptr);
+        devId = DeviceId();
+        ASSERT_NE(devId, 0);
+        ASSERT_TRUE(WaitFor([&] { return CDataCenter::Instance()->GetDevStatus(devId) == DEV_STATUS_ONLINE; }, 60000))
+            << "the simulated device did not log in";
+        ASSERT_TRUE(WaitFor([&] { return ChannelItem(0) != nullptr; })) << "no channels in the tree";
+    }
+
+    CDisplayWidget *Display() const { return window->DisplayWidget(); }
+    CDeviceTreeWidget *Tree() const { return window->RtMonitorOption()->DeviceTree(); }
+
+    // The id of the one stored device.
+    static long DeviceId()
+    {
+        const CDeviceRef first(CDataCenter::Instance()->GetFirstDevInfo());
+        return first ? static_cast<long>(first->id) : 0;
+    }
+
+    // The tree's item of a channel (kind 2) or alarm output (kind 3) of the
+    // device, or null.
+    QTreeWidgetItem *ChannelItem(int number, int kind = 2) const
+    {
+        QTreeWidgetItem *found = nullptr;
+        std::vector<QTreeWidgetItem *> todo;
+        QTreeWidget *items = Tree()->ItemTree();
+        for (int i = 0; i < items->topLevelItemCount(); ++i)
+            todo.push_back(items->topLevelItem(i));
+        while (!todo.empty() && !found) {
+            QTreeWidgetItem *item = todo.back();
+            todo.pop_back();
+            const TreeNode_Info *node = Tree()->Node(item);
+            if (node && node->kind == kind && node->id == devId && node->number == number)
+                found = item;
+            for (int i = 0; i < item->childCount(); ++i)
+                todo.push_back(item->child(i));
+        }
+        return found;
+    }
+
+    // The operator's double click on the item's row.
+    void DoubleClick(QTreeWidgetItem *item) const
+    {
+        const QModelIndex index = Tree()->ViewIndex(item);
+        ASSERT_TRUE(index.isValid());
+        CMyFilterTreeView *view = Tree()->View();
+        view->scrollTo(index);
+        const QRect row = view->visualRect(index);
+        ASSERT_TRUE(row.isValid()) << "the item's row is not shown";
+        // The first click of the two makes the row current, as the view's
+        // double click acts on the current row.
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+    }
+
+    // The pane's surface as the operator sees it.
+    QImage PaneImage(int pane) const
+    {
+        return Display()->GetHWND(pane)->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+
+    // Whether a picture shows the simulator's test pattern: its saturated
+    // colours, which neither the idle pane nor its frame has.
+    static bool ShowsVideo(const QImage &image)
+    {
+        int samples = 0;
+        int coloured = 0;
+        for (int y = image.height() / 8; y < image.height() * 7 / 8; y += 4)
+            for (int x = image.width() / 8; x < image.width() * 7 / 8; x += 4) {
+                const QColor colour(image.pixel(x, y));
+                ++samples;
+                if (colour.hsvSaturation() > 128 && colour.value() > 96)
+                    ++coloured;
+            }
+        return samples > 0 && coloured * 10 > samples;
+    }
+
+    // True once the pane's surface shows the simulator's video.
+    bool WaitForPicture(int pane, int timeoutMs = 60000) const
+    {
+        return WaitFor([&] { return ShowsVideo(PaneImage(pane)); }, timeoutMs);
+    }
+
+    DevSimProcess sim;
+    std::unique_ptr<CMainWidget> window;
+    long devId = 0;
+};
+
+} // namespace apptest
