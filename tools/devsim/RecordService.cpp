@@ -121,12 +121,12 @@ void Answer(CSimConnection &conn, const SFrame &frame, uint32_t result,
 
 } // namespace
 
-CRecordService::CRecordService(CSimDevice &device) : m_device(device)
+CRecordService::CRecordService(CSimDevice &device) : m_device(device) {}
+
+bool CRecordService::Load(std::string &error)
 {
-    const std::string &folder = device.Config().disk;
-    std::string error;
-    if (!folder.empty() && !m_disk.Load(folder, error))
-        std::fprintf(stderr, "devsim: %s: %s\n", device.Name().c_str(), error.c_str());
+    const std::string &folder = m_device.Config().disk;
+    return folder.empty() || m_disk.Load(folder, error);
 }
 
 CRecordService::~CRecordService()

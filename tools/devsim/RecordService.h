@@ -26,6 +26,8 @@ class CRecordService : public ISimService {
 public:
     explicit CRecordService(CSimDevice &device);
     ~CRecordService() override;
+    // Reads the --disk folder; false with a message when it cannot.
+    bool Load(std::string &error);
     bool Handle(CSimConnection &conn, const SFrame &frame) override;
     void Refill(CSimConnection &conn) override;
     void OnClose(CSimConnection &conn) override;

@@ -32,7 +32,9 @@ CSimDevice::CSimDevice(const SDeviceConfig &config, CTrace &trace) :
     m_services.push_back(std::make_unique<CConfigService>(*this));
     m_services.push_back(std::make_unique<CAbilityService>(*this));
     m_services.push_back(std::make_unique<CUserService>(*this));
-    m_services.push_back(std::make_unique<CRecordService>(*this));
+    auto record = std::make_unique<CRecordService>(*this);
+    m_record = record.get();
+    m_services.push_back(std::move(record));
     m_services.push_back(std::make_unique<CRemoteSearchService>(*this));
     // Live video, talk, alarms, control.
     auto live = std::make_unique<CLiveService>(*this);
@@ -151,7 +153,7 @@ std::string CSimDevice::ResultBlock(uint32_t session, uint32_t result)
 
 bool CSimDevice::Prepare(std::string &error)
 {
-    if (!m_live->Load(error) || !m_control->Load(error)) {
+    if (!m_live->Load(error) || !m_control->Load(error) || !m_record->Load(error)) {
         error = "device " + Name() + ": " + error;
         return false;
     }

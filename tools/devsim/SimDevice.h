@@ -98,6 +98,7 @@ private:
     std::vector<std::unique_ptr<ISimService>> m_services;
     class CLiveService *m_live = nullptr;
     class CControlService *m_control = nullptr;
+    class CRecordService *m_record = nullptr;
     uint16_t m_p2pPort = 0;
 };
 

@@ -143,6 +143,7 @@ TEST(DevSimMedia, RefusesMediaOptionsItCannotUse)
         {"--netns", "a/b"},
         {"--stream", "/nonexistent/stream.frm"},
         {"--jpeg", "/nonexistent/snap.jpg"},
+        {"--disk", "/nonexistent/disk"},
     };
     for (const auto &args : cases) {
         SCOPED_TRACE(args[0] + " " + args[1]);
