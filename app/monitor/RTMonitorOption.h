@@ -54,6 +54,11 @@ public slots:
     void slot_btnClicked(QAbstractButton *) {}
     void slot_ShowAlarmViewPane() { emit sig_ShowAlarmViewPane(); }
 
+private slots:
+    // The tree's remote configuration entry: the main window shows the
+    // device's configuration page.
+    void slot_ShowRemoteConfigure(long devId);
+
 protected:
     void wheelEvent(QWheelEvent *) override {}
 
@@ -67,4 +72,6 @@ private:
     QWidget *m_tools = nullptr;
     CDeviceTreeWidget *m_devTree = nullptr;
     QButtonGroup *m_group = nullptr;
+    // The main window; the layout that shows this column re-parents it.
+    QWidget *m_main = nullptr;
 };
