@@ -2,11 +2,13 @@
 // it: channels opened from the device tree paint in their panes, close
 // again, move between panes, fill a 16-pane grid, and come back by
 // themselves after the device returns.
+#include "DecodeManager.h"
 #include "LiveWindow.h"
 #include "SubRemoteCfg.h"
 
 #include <QAction>
 #include <QFrame>
+#include <QLayout>
 #include <QMenu>
 #include <QTest>
 #include <QToolButton>
@@ -69,13 +71,11 @@ protected:
                         return action;
         return nullptr;
     }
-    // The toolbar's command button with that text key.
-    QToolButton *CommandButton(const char *key) const
+    // The toolbar's stop button, the first of its row.
+    QToolButton *StopButton() const
     {
-        for (QToolButton *button : ToolBar()->findChildren<QToolButton *>())
-            if (button->text() == ui::TestText(QLatin1String(key)))
-                return button;
-        return nullptr;
+        QLayoutItem *first = ToolBar()->layout()->itemAt(0);
+        return first ? qobject_cast<QToolButton *>(first->widget()) : nullptr;
     }
 
     int VisiblePanes() const
@@ -95,6 +95,14 @@ protected:
         shows.devId = info->devId;
         shows.channel = info->state == CPlayWndInfo::STATE_IDLE ? -1 : info->channel;
         return shows;
+    }
+
+    // The decode port the next stream would get.
+    static int NextDecodePort()
+    {
+        int port = -1;
+        CDecodeManager::Instance()->GetFreeDecPort(port);
+        return port;
     }
 
     bool ChannelOpened(int channel) const
@@ -190,22 +198,24 @@ TEST_F(LiveGrid, EachWayOfClosingEndsTheStreamAndFreesThePane)
                 {kToolbarStop, "toolbar stop"},
                 {kPaneMenu, "pane menu"}};
     int ended = 0;
+    const int port = NextDecodePort();
+    ASSERT_GE(port, 0);
     for (const auto &row : ways) {
         SCOPED_TRACE(row.name);
-        // Each round opens the same channel in the same pane again, which
-        // needs the decoder the last round gave back.
         OpenInPane(0, 3);
         if (HasFatalFailure())
             return;
         ASSERT_TRUE(WaitFor([&] { return ChannelOpened(3); }));
+        EXPECT_NE(NextDecodePort(), port) << "the stream decodes on no port";
         switch (row.way) {
         case kTreeDoubleClick:
             DoubleClick(ChannelItem(3));
             break;
         case kToolbarStop:
             ClickPane(0);
-            ASSERT_NE(CommandButton("ViewPane.Stop"), nullptr);
-            QTest::mouseClick(CommandButton("ViewPane.Stop"), Qt::LeftButton);
+            ASSERT_NE(StopButton(), nullptr);
+            ASSERT_TRUE(StopButton()->isEnabled());
+            QTest::mouseClick(StopButton(), Qt::LeftButton);
             break;
         case kPaneMenu:
             PaneMenu(0, "Dis.Close Video");
@@ -215,6 +225,7 @@ TEST_F(LiveGrid, EachWayOfClosingEndsTheStreamAndFreesThePane)
         EXPECT_TRUE(sim.WaitForTrace("LIVEEND", ended, 20000)) << "the device still sends";
         EXPECT_TRUE(BecomesIdle(0));
         EXPECT_TRUE(WaitFor([&] { return !ChannelOpened(3); })) << "the store keeps the channel open";
+        EXPECT_TRUE(WaitFor([&] { return NextDecodePort() == port; })) << "the decode port stays taken";
     }
     OpenInPane(0, 3);
 }
@@ -236,6 +247,8 @@ TEST_F(LiveGrid, LayoutButtonsAndTheirMenuShowTheirPaneCountsWhileAStreamPaints)
     for (const auto &layout : layouts) {
         SCOPED_TRACE(layout.count);
         if (layout.inMenu) {
+            // The button pops its menu up in a nested event loop; the
+            // entry is triggered as the menu would on a click.
             QAction *entry = LayoutMenuAction(layout.count);
             ASSERT_NE(entry, nullptr);
             entry->trigger();
