@@ -374,32 +374,49 @@ TEST_F(LiveGrid, RemoteConfigurationFromTheTreeOpensForThatDevice)
 
 namespace {
 
-// Deleting the device as the device page does, while the device's
-// notifications are still on their way: right after it dropped, or with
-// its stream open.
-class LiveDelete : public LiveGrid, public ::testing::WithParamInterface<bool>
+// When the device is deleted, as the device page does, while its
+// notifications are still on their way.
+enum class DeleteWhen { AfterTheDrop, WhileStreaming, WhileOpening };
+
+class LiveDelete : public LiveGrid, public ::testing::WithParamInterface<DeleteWhen>
 {
 };
+
+std::string DeleteWhenName(const ::testing::TestParamInfo<DeleteWhen> &info)
+{
+    switch (info.param) {
+    case DeleteWhen::AfterTheDrop:
+        return "AfterTheDrop";
+    case DeleteWhen::WhileStreaming:
+        return "WhileStreaming";
+    case DeleteWhen::WhileOpening:
+        return "WhileOpening";
+    }
+    return "Unknown";
+}
 
 } // namespace
 
 TEST_P(LiveDelete, DeletingADeviceWithQueuedNotificationsClosesItsPanes)
 {
-    const bool dropFirst = GetParam();
+    const DeleteWhen when = GetParam();
     Open();
     if (HasFatalFailure())
         return;
     OpenInPane(0, 0);
-    OpenInPane(1, 1);
     if (HasFatalFailure())
         return;
+    ClickPane(1);
+    DoubleClick(ChannelItem(1));
+    if (when != DeleteWhen::WhileOpening)
+        ASSERT_TRUE(WaitForPicture(1));
     _DEVICE_INFO info;
     {
         CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(devId));
         ASSERT_TRUE(device);
         info = *device.get();
     }
-    if (dropFirst)
+    if (when == DeleteWhen::AfterTheDrop)
         sim.Kill();
     window->DelDevice(info);
 
@@ -407,12 +424,13 @@ TEST_P(LiveDelete, DeletingADeviceWithQueuedNotificationsClosesItsPanes)
         << "the device stays in the tree";
     for (int pane : {0, 1})
         EXPECT_TRUE(BecomesIdle(pane)) << pane;
-    if (!dropFirst)
-        EXPECT_TRUE(sim.WaitForTrace("LIVEEND", 2, 20000)) << "the device still sends";
+    if (when != DeleteWhen::AfterTheDrop)
+        EXPECT_TRUE(WaitFor([&] { return TraceCount("LIVEEND") >= TraceCount(" action=start "); }))
+            << "the device still sends";
     EXPECT_FALSE(CDeviceRef(CDataCenter::Instance()->GetDevcInfo(devId)));
 }
 
-INSTANTIATE_TEST_SUITE_P(Live, LiveDelete, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool> &info) {
-                             return info.param ? std::string("AfterTheDrop") : std::string("WhileStreaming");
-                         });
+INSTANTIATE_TEST_SUITE_P(Live, LiveDelete,
+                         ::testing::Values(DeleteWhen::AfterTheDrop, DeleteWhen::WhileStreaming,
+                                           DeleteWhen::WhileOpening),
+                         DeleteWhenName);
