@@ -333,13 +333,19 @@ TEST_F(LiveGrid, ADroppedDeviceShowsItsStateAndItsPictureComesBackWhenItReturns)
     if (HasFatalFailure())
         return;
     const uint16_t port = sim.Port("dvr1");
-    const QImage offline = CGlobalAppData::Instance()->GetDevTreeImage(1, 1).pixmap(16).toImage();
+    auto icon = [](int state) { return CGlobalAppData::Instance()->GetDevTreeImage(1, state).pixmap(16).toImage(); };
+    const QImage offline = icon(1);
+    ASSERT_NE(offline, icon(0));
     sim.Kill();
 
     EXPECT_TRUE(WaitFor([&] { return DeviceItem() == nullptr; })) << "the channels stay in the tree";
-    QTreeWidgetItem *device = Tree()->ItemTree()->topLevelItem(0)->child(0);
-    ASSERT_NE(device, nullptr);
-    EXPECT_TRUE(WaitFor([&] { return device->icon(0).pixmap(16).toImage() == offline; }))
+    // The device's row, found afresh each time.
+    auto deviceIcon = [&] {
+        QTreeWidgetItem *group = Tree()->ItemTree()->topLevelItem(0);
+        QTreeWidgetItem *device = group ? group->child(0) : nullptr;
+        return device ? device->icon(0).pixmap(16).toImage() : QImage();
+    };
+    EXPECT_TRUE(WaitFor([&] { return deviceIcon() == offline; }))
         << "the device does not show its offline icon";
     // The pane waits for its device, keeping its channel.
     EXPECT_TRUE(WaitFor([&] { return !ShowsVideo(PaneImage(0)); }));
@@ -357,6 +363,8 @@ TEST_F(LiveGrid, ADroppedDeviceShowsItsStateAndItsPictureComesBackWhenItReturns)
     EXPECT_TRUE(WaitForPicture(0, 120000)) << "the picture does not come back";
     EXPECT_EQ(Shows(0).channel, 2);
     EXPECT_TRUE(WaitFor([&] { return !Display()->ReconnectRunning(); })) << "the reconnect pass goes on";
+    EXPECT_NE(DeviceItem(), nullptr) << "the channels do not come back";
+    EXPECT_EQ(deviceIcon(), icon(0));
 }
 
 TEST_F(LiveGrid, RemoteConfigurationFromTheTreeOpensForThatDevice)
