@@ -17,8 +17,9 @@ class QWheelEvent;
 // The live page's right-hand column: the device list (always open), the PTZ
 // control (for operators with the PTZ right) and the tools section, which
 // stays empty and collapsed for now. It routes the main window's device
-// signals to the tree, PTZ answers to the PTZ panel and device status to the
-// tree. The wheel never scrolls it.
+// signals to the tree, PTZ answers to the PTZ panel, device status to the
+// tree and the tree's remote configuration entry to the main window. The
+// wheel never scrolls it.
 //
 // GUI thread, except OnLogicMsgAck and OnLogicMsgNotify (application message
 // thread), which hand their messages on to receivers that bring them to the
