@@ -324,12 +324,15 @@ TEST_F(LiveGrid, OpenAllFillsSixteenPanesThatAllPaint)
     EXPECT_EQ(CGlobalAppData::Instance()->activeWnd, 0) << "a full grid leaves the first pane active";
 }
 
-TEST_F(LiveGrid, ADroppedDeviceShowsItsStateAndItsPictureComesBackWhenItReturns)
+TEST_F(LiveGrid, ADroppedDeviceShowsItsStateAndItsPicturesComeBackWhenItReturns)
 {
     Open();
     if (HasFatalFailure())
         return;
-    OpenInPane(0, 2);
+    // Two panes wait for the same device, each with its own channel.
+    const std::pair<int, int> panes[] = {{0, 2}, {1, 7}};
+    for (const auto &[pane, channel] : panes)
+        OpenInPane(pane, channel);
     if (HasFatalFailure())
         return;
     const uint16_t port = sim.Port("dvr1");
@@ -347,21 +350,24 @@ TEST_F(LiveGrid, ADroppedDeviceShowsItsStateAndItsPictureComesBackWhenItReturns)
     };
     EXPECT_TRUE(WaitFor([&] { return deviceIcon() == offline; }))
         << "the device does not show its offline icon";
-    // The pane waits for its device, keeping its channel.
-    EXPECT_TRUE(WaitFor([&] { return !ShowsVideo(PaneImage(0)); }));
-    CPlayWndInfo *pane = CGlobalAppData::Instance()->GetPlayWndInfo(0);
-    EXPECT_TRUE(WaitFor([&] {
-        auto lock = pane->Lock();
-        return pane->reconnect != 0;
-    }));
-    EXPECT_EQ(Shows(0).channel, 2);
+    for (const auto &[pane, channel] : panes) {
+        CPlayWndInfo *info = CGlobalAppData::Instance()->GetPlayWndInfo(pane);
+        EXPECT_TRUE(WaitFor([&] {
+            auto lock = info->Lock();
+            return info->reconnect != 0;
+        })) << "pane " << pane << " does not wait for its device";
+        EXPECT_TRUE(WaitFor([&] { return !ShowsVideo(PaneImage(pane)); }));
+        EXPECT_EQ(Shows(pane).channel, channel);
+    }
     EXPECT_TRUE(Display()->ReconnectRunning());
 
     simArgs.push_back("--port");
     simArgs.push_back(std::to_string(port));
     ASSERT_TRUE(sim.Start(simArgs)) << sim.LastError();
-    EXPECT_TRUE(WaitForPicture(0, 120000)) << "the picture does not come back";
-    EXPECT_EQ(Shows(0).channel, 2);
+    for (const auto &[pane, channel] : panes) {
+        EXPECT_TRUE(WaitForPicture(pane, 120000)) << "no picture comes back in pane " << pane;
+        EXPECT_EQ(Shows(pane).channel, channel);
+    }
     EXPECT_TRUE(WaitFor([&] { return !Display()->ReconnectRunning(); })) << "the reconnect pass goes on";
     EXPECT_NE(DeviceItem(), nullptr) << "the channels do not come back";
     EXPECT_EQ(deviceIcon(), icon(0));
