@@ -167,6 +167,7 @@ protected:
         ASSERT_TRUE(ui::Seams().menuChoices.empty()) << "no menu offered " << key;
     }
 
+    // The device's row while its channels are in the tree, else null.
     QTreeWidgetItem *DeviceItem() const
     {
         QTreeWidgetItem *channel = ChannelItem(0);
