@@ -190,14 +190,15 @@ TEST_F(LiveGrid, EachWayOfClosingEndsTheStreamAndFreesThePane)
     Open();
     if (HasFatalFailure())
         return;
-    enum Way { kTreeDoubleClick, kToolbarStop, kPaneMenu };
+    enum Way { kTreeDoubleClick, kToolbarStop, kPaneMenu, kPaneMenuAll };
     const struct
     {
         Way way;
         const char *name;
     } ways[] = {{kTreeDoubleClick, "double click in the tree"},
                 {kToolbarStop, "toolbar stop"},
-                {kPaneMenu, "pane menu"}};
+                {kPaneMenu, "pane menu"},
+                {kPaneMenuAll, "pane menu, all panes"}};
     int ended = 0;
     const int port = NextDecodePort();
     ASSERT_GE(port, 0);
@@ -220,6 +221,9 @@ TEST_F(LiveGrid, EachWayOfClosingEndsTheStreamAndFreesThePane)
             break;
         case kPaneMenu:
             PaneMenu(0, "Dis.Close Video");
+            break;
+        case kPaneMenuAll:
+            PaneMenu(0, "Dis.Close All Video");
             break;
         }
         ++ended;
@@ -323,6 +327,12 @@ TEST_F(LiveGrid, OpenAllFillsSixteenPanesThatAllPaint)
         EXPECT_EQ(Shows(pane).channel, pane);
     }
     EXPECT_EQ(CGlobalAppData::Instance()->activeWnd, 0) << "a full grid leaves the first pane active";
+
+    TreeMenu(DeviceItem(), "Dev.Close All Channel");
+    EXPECT_TRUE(sim.WaitForTrace("LIVEEND", 16, 60000));
+    for (int pane = 0; pane < 16; ++pane)
+        EXPECT_TRUE(BecomesIdle(pane)) << pane;
+    EXPECT_TRUE(WaitFor([&] { return NextDecodePort() == 0; })) << "decode ports stay taken";
 }
 
 TEST_F(LiveGrid, ADroppedDeviceShowsItsStateAndItsPicturesComeBackWhenItReturns)
@@ -330,10 +340,13 @@ TEST_F(LiveGrid, ADroppedDeviceShowsItsStateAndItsPicturesComeBackWhenItReturns)
     Open();
     if (HasFatalFailure())
         return;
-    // Two panes wait for the same device, each with its own channel.
+    // Two panes wait for the same device, each with its own channel; the
+    // operator stops a third while it waits.
     const std::pair<int, int> panes[] = {{0, 2}, {1, 7}};
+    const int stopped = 2;
     for (const auto &[pane, channel] : panes)
         OpenInPane(pane, channel);
+    OpenInPane(stopped, 9);
     if (HasFatalFailure())
         return;
     const uint16_t port = sim.Port("dvr1");
@@ -351,16 +364,21 @@ TEST_F(LiveGrid, ADroppedDeviceShowsItsStateAndItsPicturesComeBackWhenItReturns)
     };
     EXPECT_TRUE(WaitFor([&] { return deviceIcon() == offline; }))
         << "the device does not show its offline icon";
-    for (const auto &[pane, channel] : panes) {
+    auto waits = [](int pane) {
         CPlayWndInfo *info = CGlobalAppData::Instance()->GetPlayWndInfo(pane);
-        EXPECT_TRUE(WaitFor([&] {
-            auto lock = info->Lock();
-            return info->reconnect != 0;
-        })) << "pane " << pane << " does not wait for its device";
+        auto lock = info->Lock();
+        return info->reconnect != 0;
+    };
+    for (const auto &[pane, channel] : panes) {
+        EXPECT_TRUE(WaitFor([&] { return waits(pane); })) << "pane " << pane << " does not wait for its device";
         EXPECT_TRUE(WaitFor([&] { return !ShowsVideo(PaneImage(pane)); }));
         EXPECT_EQ(Shows(pane).channel, channel);
     }
     EXPECT_TRUE(Display()->ReconnectRunning());
+    ASSERT_TRUE(WaitFor([&] { return waits(stopped); }));
+    ClickPane(stopped);
+    QTest::mouseClick(StopButton(), Qt::LeftButton);
+    EXPECT_TRUE(BecomesIdle(stopped));
 
     simArgs.push_back("--port");
     simArgs.push_back(std::to_string(port));
@@ -370,6 +388,8 @@ TEST_F(LiveGrid, ADroppedDeviceShowsItsStateAndItsPicturesComeBackWhenItReturns)
         EXPECT_EQ(Shows(pane).channel, channel);
     }
     EXPECT_TRUE(WaitFor([&] { return !Display()->ReconnectRunning(); })) << "the reconnect pass goes on";
+    EXPECT_EQ(Shows(stopped).state, CPlayWndInfo::STATE_IDLE) << "a stopped pane came back";
+    EXPECT_EQ(TraceCount(" action=start "), 2);
     EXPECT_NE(DeviceItem(), nullptr) << "the channels do not come back";
     EXPECT_EQ(deviceIcon(), icon(0));
 }
