@@ -145,6 +145,18 @@ protected:
         return WaitFor([&] { return Shows(pane).state == CPlayWndInfo::STATE_IDLE && !ShowsVideo(PaneImage(pane)); });
     }
 
+    // The press, moves and release of the operator's drag; the container
+    // finds both panes by the cursor's screen position.
+    void Drag(int from, int to) const
+    {
+        QWidget *source = Display()->GetHWND(from);
+        QWidget *target = Display()->GetHWND(to);
+        QTest::mousePress(source, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+        QTest::mouseMove(source, QPoint(30, 30));
+        QTest::mouseMove(target, QPoint(20, 20));
+        QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+    }
+
     // The operator's right click on a row of the tree, choosing the entry
     // with that text key from the menu it opens.
     void TreeMenu(QTreeWidgetItem *item, const char *key) const
@@ -277,19 +289,8 @@ TEST_F(LiveGrid, DraggingAPaneOntoAnotherSwapsTheirStreams)
     OpenInPane(0, 0);
     if (HasFatalFailure())
         return;
-    // The press, moves and release of the operator's drag; the container
-    // finds both panes by the cursor's screen position.
-    auto drag = [&](int from, int to) {
-        QWidget *source = Display()->GetHWND(from);
-        QWidget *target = Display()->GetHWND(to);
-        QTest::mousePress(source, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
-        QTest::mouseMove(source, QPoint(30, 30));
-        QTest::mouseMove(target, QPoint(20, 20));
-        QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
-    };
-
     // Onto an idle pane: the picture moves there.
-    drag(0, 1);
+    Drag(0, 1);
     ASSERT_TRUE(WaitFor([&] { return Shows(1).channel == 0 && Shows(0).state == CPlayWndInfo::STATE_IDLE; }));
     EXPECT_TRUE(KeepsPainting(1));
     EXPECT_TRUE(BecomesIdle(0));
@@ -298,7 +299,7 @@ TEST_F(LiveGrid, DraggingAPaneOntoAnotherSwapsTheirStreams)
     OpenInPane(0, 5);
     if (HasFatalFailure())
         return;
-    drag(0, 1);
+    Drag(0, 1);
     ASSERT_TRUE(WaitFor([&] { return Shows(0).channel == 0 && Shows(1).channel == 5; }));
     EXPECT_EQ(Shows(0).devId, devId);
     EXPECT_EQ(Shows(1).devId, devId);
@@ -340,9 +341,11 @@ TEST_F(LiveGrid, ADroppedDeviceShowsItsStateAndItsPicturesComeBackWhenItReturns)
     Open();
     if (HasFatalFailure())
         return;
-    // Two panes wait for the same device, each with its own channel; the
-    // operator stops a third while it waits.
+    // Three panes wait for the same device, each with its own channel; the
+    // operator moves one of them to another pane and stops another.
     const std::pair<int, int> panes[] = {{0, 2}, {1, 7}};
+    const int moved = 1;
+    const int movedTo = 3;
     const int stopped = 2;
     for (const auto &[pane, channel] : panes)
         OpenInPane(pane, channel);
@@ -379,16 +382,22 @@ TEST_F(LiveGrid, ADroppedDeviceShowsItsStateAndItsPicturesComeBackWhenItReturns)
     ClickPane(stopped);
     QTest::mouseClick(StopButton(), Qt::LeftButton);
     EXPECT_TRUE(BecomesIdle(stopped));
+    Drag(moved, movedTo);
+    EXPECT_TRUE(WaitFor([&] { return waits(movedTo) && Shows(moved).state == CPlayWndInfo::STATE_IDLE; }));
 
     simArgs.push_back("--port");
     simArgs.push_back(std::to_string(port));
     ASSERT_TRUE(sim.Start(simArgs)) << sim.LastError();
-    for (const auto &[pane, channel] : panes) {
+    const std::pair<int, int> back[] = {{0, 2}, {movedTo, 7}};
+    for (const auto &[pane, channel] : back) {
         EXPECT_TRUE(WaitForPicture(pane, 120000)) << "no picture comes back in pane " << pane;
         EXPECT_EQ(Shows(pane).channel, channel);
     }
     EXPECT_TRUE(WaitFor([&] { return !Display()->ReconnectRunning(); })) << "the reconnect pass goes on";
-    EXPECT_EQ(Shows(stopped).state, CPlayWndInfo::STATE_IDLE) << "a stopped pane came back";
+    for (int idle : {moved, stopped}) {
+        EXPECT_EQ(Shows(idle).state, CPlayWndInfo::STATE_IDLE) << idle;
+        EXPECT_FALSE(ShowsVideo(PaneImage(idle))) << idle;
+    }
     EXPECT_EQ(TraceCount(" action=start "), 2);
     EXPECT_NE(DeviceItem(), nullptr) << "the channels do not come back";
     EXPECT_EQ(deviceIcon(), icon(0));
@@ -411,7 +420,7 @@ namespace {
 
 // When the device is deleted, as the device page does, while its
 // notifications are still on their way.
-enum class DeleteWhen { AfterTheDrop, WhileStreaming, WhileOpening };
+enum class DeleteWhen { AfterTheDrop, WhileWaiting, WhileStreaming, WhileOpening };
 
 class LiveDelete : public LiveGrid, public ::testing::WithParamInterface<DeleteWhen>
 {
@@ -422,6 +431,8 @@ std::string DeleteWhenName(const ::testing::TestParamInfo<DeleteWhen> &info)
     switch (info.param) {
     case DeleteWhen::AfterTheDrop:
         return "AfterTheDrop";
+    case DeleteWhen::WhileWaiting:
+        return "WhileWaiting";
     case DeleteWhen::WhileStreaming:
         return "WhileStreaming";
     case DeleteWhen::WhileOpening:
@@ -451,21 +462,25 @@ TEST_P(LiveDelete, DeletingADeviceWithQueuedNotificationsClosesItsPanes)
         ASSERT_TRUE(device);
         info = *device.get();
     }
-    if (when == DeleteWhen::AfterTheDrop)
+    const bool dropped = when == DeleteWhen::AfterTheDrop || when == DeleteWhen::WhileWaiting;
+    if (dropped)
         sim.Kill();
+    if (when == DeleteWhen::WhileWaiting)
+        ASSERT_TRUE(WaitFor([&] { return Display()->ReconnectRunning(); }));
     window->DelDevice(info);
 
     EXPECT_TRUE(WaitFor([&] { return Tree()->ItemTree()->topLevelItemCount() == 0; }))
         << "the device stays in the tree";
     for (int pane : {0, 1})
         EXPECT_TRUE(BecomesIdle(pane)) << pane;
-    if (when != DeleteWhen::AfterTheDrop)
+    if (!dropped)
         EXPECT_TRUE(WaitFor([&] { return TraceCount("LIVEEND") >= TraceCount(" action=start "); }))
             << "the device still sends";
+    EXPECT_TRUE(WaitFor([&] { return !Display()->ReconnectRunning(); })) << "the panes still wait for it";
     EXPECT_FALSE(CDeviceRef(CDataCenter::Instance()->GetDevcInfo(devId)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Live, LiveDelete,
-                         ::testing::Values(DeleteWhen::AfterTheDrop, DeleteWhen::WhileStreaming,
-                                           DeleteWhen::WhileOpening),
+                         ::testing::Values(DeleteWhen::AfterTheDrop, DeleteWhen::WhileWaiting,
+                                           DeleteWhen::WhileStreaming, DeleteWhen::WhileOpening),
                          DeleteWhenName);
