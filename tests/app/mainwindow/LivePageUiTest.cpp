@@ -33,15 +33,13 @@ TEST_F(LiveWindow, DoubleClickOnAChannelPaintsItInTheActivePane)
 namespace {
 
 // What a pane's record says it shows.
-struct PaneShows
-{
+struct PaneShows {
     int state = CPlayWndInfo::STATE_IDLE;
     int64_t devId = 0;
     int channel = -1;
 };
 
-class LiveGrid : public LiveWindow
-{
+class LiveGrid : public LiveWindow {
 protected:
     CViewPane *Panes() const { return Display()->Container(); }
 
@@ -108,7 +106,8 @@ protected:
     bool ChannelOpened(int channel) const
     {
         __CHANEL_STATUS status;
-        return CDataCenter::Instance()->GetChnStatus(ChannelKey(devId, channel), status) && status.opened != 0;
+        return CDataCenter::Instance()->GetChnStatus(ChannelKey(devId, channel), status) &&
+            status.opened != 0;
     }
 
     // The operator's click on a pane, which makes it the active one.
@@ -142,7 +141,8 @@ protected:
     // True once the pane is idle and paints no video.
     bool BecomesIdle(int pane) const
     {
-        return WaitFor([&] { return Shows(pane).state == CPlayWndInfo::STATE_IDLE && !ShowsVideo(PaneImage(pane)); });
+        return WaitFor(
+            [&] { return Shows(pane).state == CPlayWndInfo::STATE_IDLE && !ShowsVideo(PaneImage(pane)); });
     }
 
     // The press, moves and release of the operator's drag; the container
@@ -203,8 +203,7 @@ TEST_F(LiveGrid, EachWayOfClosingEndsTheStreamAndFreesThePane)
     if (HasFatalFailure())
         return;
     enum Way { kTreeDoubleClick, kToolbarStop, kPaneMenu, kPaneMenuAll };
-    const struct
-    {
+    const struct {
         Way way;
         const char *name;
     } ways[] = {{kTreeDoubleClick, "double click in the tree"},
@@ -255,12 +254,11 @@ TEST_F(LiveGrid, LayoutButtonsAndTheirMenuShowTheirPaneCountsWhileAStreamPaints)
     OpenInPane(0, 0);
     if (HasFatalFailure())
         return;
-    const struct
-    {
+    const struct {
         int count;
         bool inMenu;
-    } layouts[] = {{1, false}, {4, false}, {6, false},  {8, false},  {9, false},
-                   {16, false}, {25, true}, {36, true}, {49, true}, {64, true}, {4, false}};
+    } layouts[] = {{1, false}, {4, false}, {6, false}, {8, false}, {9, false}, {16, false},
+                   {25, true}, {36, true}, {49, true}, {64, true}, {4, false}};
     for (const auto &layout : layouts) {
         SCOPED_TRACE(layout.count);
         if (layout.inMenu) {
@@ -353,7 +351,9 @@ TEST_F(LiveGrid, ADroppedDeviceShowsItsStateAndItsPicturesComeBackWhenItReturns)
     if (HasFatalFailure())
         return;
     const uint16_t port = sim.Port("dvr1");
-    auto icon = [](int state) { return CGlobalAppData::Instance()->GetDevTreeImage(1, state).pixmap(16).toImage(); };
+    auto icon = [](int state) {
+        return CGlobalAppData::Instance()->GetDevTreeImage(1, state).pixmap(16).toImage();
+    };
     const QImage offline = icon(1);
     ASSERT_NE(offline, icon(0));
     sim.Kill();
@@ -373,7 +373,8 @@ TEST_F(LiveGrid, ADroppedDeviceShowsItsStateAndItsPicturesComeBackWhenItReturns)
         return info->reconnect != 0;
     };
     for (const auto &[pane, channel] : panes) {
-        EXPECT_TRUE(WaitFor([&] { return waits(pane); })) << "pane " << pane << " does not wait for its device";
+        EXPECT_TRUE(WaitFor([&] { return waits(pane); }))
+            << "pane " << pane << " does not wait for its device";
         EXPECT_TRUE(WaitFor([&] { return !ShowsVideo(PaneImage(pane)); }));
         EXPECT_EQ(Shows(pane).channel, channel);
     }
@@ -422,9 +423,7 @@ namespace {
 // notifications are still on their way.
 enum class DeleteWhen { AfterTheDrop, WhileWaiting, WhileStreaming, WhileOpening };
 
-class LiveDelete : public LiveGrid, public ::testing::WithParamInterface<DeleteWhen>
-{
-};
+class LiveDelete : public LiveGrid, public ::testing::WithParamInterface<DeleteWhen> { };
 
 std::string DeleteWhenName(const ::testing::TestParamInfo<DeleteWhen> &info)
 {
