@@ -16,7 +16,7 @@ namespace {
 constexpr int kContentWidth = 242;
 }
 
-CRTMonitorOption::CRTMonitorOption(QWidget *parent) : QScrollArea(parent)
+CRTMonitorOption::CRTMonitorOption(QWidget *parent) : QScrollArea(parent), m_main(parent)
 {
     CGlobalAppData *app = CGlobalAppData::Instance();
     m_content = new QWidget(this);
@@ -93,11 +93,30 @@ CRTMonitorOption::CRTMonitorOption(QWidget *parent) : QScrollArea(parent)
         for (const auto &[signal, slot] : routes)
             connect(parent, signal, m_devTree, slot);
         connect(this, SIGNAL(sig_ChangeWndNum(int)), parent, SLOT(slot_changeWndNum(int)));
+        connect(m_devTree, &CDeviceTreeWidget::sig_ShowRemoteConfigure, this,
+                &CRTMonitorOption::slot_ShowRemoteConfigure);
     }
     m_ptzSection->setVisible(CDataCenter::Instance()->GetPower(RIGHT_PTZ_CTRL));
 }
 
 CRTMonitorOption::~CRTMonitorOption() = default;
+
+void CRTMonitorOption::slot_ShowRemoteConfigure(long devId)
+{
+    if (!m_main)
+        return;
+    _DEVICE_INFO device;
+    {
+        CDeviceRef stored(CDataCenter::Instance()->GetDevcInfo(devId));
+        if (!stored)
+            return;
+        device = *stored.get();
+    }
+    // By name, as the main window sits above this page; it reads the copy
+    // during the call only.
+    QMetaObject::invokeMethod(m_main, "slot_ShowRemoteConfigure", Qt::DirectConnection,
+                              Q_ARG(_DEVICE_INFO *, &device));
+}
 
 void CRTMonitorOption::RefreshInterface(int pane)
 {

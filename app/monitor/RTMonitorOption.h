@@ -17,8 +17,9 @@ class QWheelEvent;
 // The live page's right-hand column: the device list (always open), the PTZ
 // control (for operators with the PTZ right) and the tools section, which
 // stays empty and collapsed for now. It routes the main window's device
-// signals to the tree, PTZ answers to the PTZ panel and device status to the
-// tree. The wheel never scrolls it.
+// signals to the tree, PTZ answers to the PTZ panel, device status to the
+// tree and the tree's remote configuration entry to the main window. The
+// wheel never scrolls it.
 //
 // GUI thread, except OnLogicMsgAck and OnLogicMsgNotify (application message
 // thread), which hand their messages on to receivers that bring them to the
@@ -54,6 +55,11 @@ public slots:
     void slot_btnClicked(QAbstractButton *) {}
     void slot_ShowAlarmViewPane() { emit sig_ShowAlarmViewPane(); }
 
+private slots:
+    // The tree's remote configuration entry: the main window shows the
+    // device's configuration page.
+    void slot_ShowRemoteConfigure(long devId);
+
 protected:
     void wheelEvent(QWheelEvent *) override {}
 
@@ -67,4 +73,6 @@ private:
     QWidget *m_tools = nullptr;
     CDeviceTreeWidget *m_devTree = nullptr;
     QButtonGroup *m_group = nullptr;
+    // The main window; the layout that shows this column re-parents it.
+    QWidget *m_main = nullptr;
 };
