@@ -192,7 +192,9 @@ void CDisplayWidget::SetWndAudio(int pane, bool on)
 
 void CDisplayWidget::setVoice(int value)
 {
-    m_container->SetVoiceValue(-1, value);
+    // The container shows a volume only for the pane it names as active; the
+    // value arrives for the active pane.
+    m_container->SetVoiceValue(m_container->ActiveIndex(), value);
 }
 
 void CDisplayWidget::slot_SetWndBtnState(int pane, Btn_type_EX type, int state)
