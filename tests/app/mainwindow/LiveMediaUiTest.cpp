@@ -62,14 +62,12 @@ protected:
     QString Pictures() const { return m_folders.filePath(QStringLiteral("pictures")); }
     QString Records() const { return m_folders.filePath(QStringLiteral("records")); }
 
-    // The live toolbar's button with the text of key. The video library
-    // keeps the first language file it is given in the process, so the text
-    // may be the key itself.
+    // The live toolbar's button with the translated text of key.
     QToolButton *ToolButton(const char *key) const
     {
         const QString text = ui::TestText(QLatin1String(key));
         for (QToolButton *button : Display()->Container()->findChildren<QToolButton *>())
-            if (button->text() == text || button->text() == QLatin1String(key))
+            if (button->text() == text)
                 return button;
         return nullptr;
     }
