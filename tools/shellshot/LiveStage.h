@@ -32,6 +32,7 @@ public:
     bool Start(int width, int height);
     QString Error() const { return m_error; }
     CMainWidget *Window() const { return m_window.get(); }
+    long DeviceId() const { return m_devId; }
 
     // Shows count panes and opens channel n of the device in pane n for each.
     void OpenPanes(int count, int streamType = 1);
