@@ -7,6 +7,8 @@
 #include "DecodeManager.h"
 #include "DisplayWidget.h"
 #include "FixedText.h"
+#include "KQSDKRecords.h"
+#include "StoryageManager.h"
 #include "UiHarness.h"
 
 #include <QDir>
@@ -18,6 +20,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+
+#include <limits>
 
 using namespace apptest;
 
@@ -129,6 +133,26 @@ protected:
         return found;
     }
 
+    // The paths of the store's index of local snapshots (kind 14, taken by
+    // the operator) or manual recordings of the channel.
+    QStringList Indexed(bool snapshots, int channel) const
+    {
+        constexpr int kMost = 16;
+        RQ_QUERY_RECORD query{};
+        query.snapshots = snapshots ? 1 : 0;
+        query.deviceId = static_cast<uint64_t>(devId);
+        query.channel = channel;
+        query.endTime = std::numeric_limits<int64_t>::max();
+        query.recordType = snapshots ? 14 : 4;
+        query.maxResults = kMost;
+        RQ_RECORD_INFO found[kMost];
+        const int count = CStoryageManager::Instance()->SearchRecordFile(query, found, kMost);
+        QStringList paths;
+        for (int i = 0; i < count; ++i)
+            paths << QString::fromUtf8(found[i].fileName, qstrnlen(found[i].fileName, sizeof found[i].fileName));
+        return paths;
+    }
+
     bool ChannelRecords(int channel) const
     {
         return CDataCenter::Instance()->GetLocalRecord(ChannelKey(devId, channel));
@@ -173,7 +197,10 @@ TEST_F(LiveMedia, SnapshotsAndRecordingsTakeTheirNamesAndStayInTheirFolders)
         const QString shot =
             WaitForNewFile(Pictures(), pictures, QStringLiteral("\\[RealCapture\\]\\[%1_2\\]\\d{8}_\\d{6}\\.jpg").arg(part));
         ASSERT_FALSE(shot.isEmpty()) << Files(Pictures()).join(QLatin1Char(' ')).toStdString();
-        const QImage picture(Pictures() + QLatin1Char('/') + shot);
+        // Indexed once written.
+        const QString shotPath = Pictures() + QLatin1Char('/') + shot;
+        EXPECT_TRUE(WaitFor([&] { return Indexed(true, 1).contains(shotPath); }));
+        const QImage picture(shotPath);
         EXPECT_EQ(picture.size(), QSize(352, 288));
         EXPECT_TRUE(ShowsVideo(picture)) << "the snapshot holds no video";
 
@@ -189,6 +216,7 @@ TEST_F(LiveMedia, SnapshotsAndRecordingsTakeTheirNamesAndStayInTheirFolders)
         ClickTool("ViewPane.StopAllRecord");
         EXPECT_TRUE(WaitFor([&] { return !ChannelRecords(1) && Pane(0)->recording == 0; }));
         EXPECT_FALSE(HeldOpen(path)) << "the stopped recording is still open";
+        EXPECT_TRUE(WaitFor([&] { return Indexed(false, 1).contains(path); })) << "the recording is not indexed";
     }
     // Only these files, nothing beside or above the folders.
     EXPECT_EQ(Files(Pictures()).size(), std::size(rows));
@@ -221,6 +249,7 @@ TEST_F(LiveMedia, TheMenuRecordsAChannelAndTheRecordingPlaysBack)
     EXPECT_TRUE(ui::Seams().menus.back().contains(ui::TestText(QStringLiteral("Dis.Stop Record"))));
     EXPECT_TRUE(WaitFor([&] { return !ChannelRecords(2) && Pane(1)->recording == 0; }));
     EXPECT_FALSE(HeldOpen(path)) << "the stopped recording is still open";
+    EXPECT_TRUE(WaitFor([&] { return Indexed(false, 2).contains(path); })) << "the recording is not indexed";
     const qint64 size = QFileInfo(path).size();
     EXPECT_TRUE(ShowsVideo(PaneImage(1))) << "stopping the recording stopped the video";
 
