@@ -103,6 +103,14 @@ protected:
         Activate(pane);
     }
 
+    // The window with the channel playing in the pane, the pane active.
+    void OpenWithChannel(int channel, int pane)
+    {
+        Open();
+        if (!HasFatalFailure())
+            OpenInPane(channel, pane);
+    }
+
     // The operator's right click on the pane, choosing the menu entry of key.
     void MenuChoice(int pane, const char *key)
     {
@@ -170,10 +178,7 @@ protected:
 
 TEST_F(LiveMedia, SnapshotsAndRecordingsTakeTheirNamesAndStayInTheirFolders)
 {
-    Open();
-    if (HasFatalFailure())
-        return;
-    OpenInPane(1, 0);
+    OpenWithChannel(1, 0);
     if (HasFatalFailure())
         return;
 
@@ -227,10 +232,7 @@ TEST_F(LiveMedia, SnapshotsAndRecordingsTakeTheirNamesAndStayInTheirFolders)
 
 TEST_F(LiveMedia, TheMenuRecordsAChannelAndTheRecordingPlaysBack)
 {
-    Open();
-    if (HasFatalFailure())
-        return;
-    OpenInPane(2, 1);
+    OpenWithChannel(2, 1);
     if (HasFatalFailure())
         return;
 
@@ -271,11 +273,9 @@ TEST_F(LiveMedia, TheMenuRecordsAChannelAndTheRecordingPlaysBack)
 
 TEST_F(LiveMedia, OnlyOnePaneHasSoundAndItsButtonShowsIt)
 {
-    Open();
-    if (HasFatalFailure())
-        return;
-    OpenInPane(0, 0);
-    OpenInPane(1, 1);
+    OpenWithChannel(0, 0);
+    if (!HasFatalFailure())
+        OpenInPane(1, 1);
     if (HasFatalFailure())
         return;
     QToolButton *audio = ToolButton("ViewPane.Audio");
