@@ -172,6 +172,11 @@ protected:
         auto lock = Pane(pane)->Lock();
         return Pane(pane)->audioOn != 0;
     }
+    static bool Recording(int pane)
+    {
+        auto lock = Pane(pane)->Lock();
+        return Pane(pane)->recording != 0;
+    }
 
     QTemporaryDir m_folders;
 };
@@ -215,11 +220,11 @@ TEST_F(LiveMedia, SnapshotsAndRecordingsTakeTheirNamesAndStayInTheirFolders)
             WaitForNewFile(Records(), records, QStringLiteral("00_%1_2_\\d{8}_\\d{6}\\.h264").arg(part));
         ASSERT_FALSE(record.isEmpty()) << Files(Records()).join(QLatin1Char(' ')).toStdString();
         const QString path = Records() + QLatin1Char('/') + record;
-        EXPECT_TRUE(WaitFor([&] { return ChannelRecords(1) && Pane(0)->recording != 0; }));
+        EXPECT_TRUE(WaitFor([&] { return ChannelRecords(1) && Recording(0); }));
         EXPECT_TRUE(WaitFor([&] { return QFileInfo(path).size() > 20000; })) << "the recording does not grow";
         EXPECT_TRUE(HeldOpen(path));
         ClickTool("ViewPane.StopAllRecord");
-        EXPECT_TRUE(WaitFor([&] { return !ChannelRecords(1) && Pane(0)->recording == 0; }));
+        EXPECT_TRUE(WaitFor([&] { return !ChannelRecords(1) && !Recording(0); }));
         EXPECT_FALSE(HeldOpen(path)) << "the stopped recording is still open";
         EXPECT_TRUE(WaitFor([&] { return Indexed(false, 1).contains(path); })) << "the recording is not indexed";
     }
@@ -242,14 +247,14 @@ TEST_F(LiveMedia, TheMenuRecordsAChannelAndTheRecordingPlaysBack)
     const QString record = WaitForNewFile(Records(), {}, QStringLiteral("00_dvr1_3_\\d{8}_\\d{6}\\.h264"));
     ASSERT_FALSE(record.isEmpty()) << Files(Records()).join(QLatin1Char(' ')).toStdString();
     const QString path = Records() + QLatin1Char('/') + record;
-    EXPECT_TRUE(WaitFor([&] { return ChannelRecords(2) && Pane(1)->recording != 0; }));
+    EXPECT_TRUE(WaitFor([&] { return ChannelRecords(2) && Recording(1); }));
     // Some seconds of video: the recording starts at a key frame.
     EXPECT_TRUE(WaitFor([&] { return QFileInfo(path).size() > 100000; }, 60000)) << "the recording does not grow";
     MenuChoice(1, "Dis.Stop Record");
     if (HasFatalFailure())
         return;
     EXPECT_TRUE(ui::Seams().menus.back().contains(ui::TestText(QStringLiteral("Dis.Stop Record"))));
-    EXPECT_TRUE(WaitFor([&] { return !ChannelRecords(2) && Pane(1)->recording == 0; }));
+    EXPECT_TRUE(WaitFor([&] { return !ChannelRecords(2) && !Recording(1); }));
     EXPECT_FALSE(HeldOpen(path)) << "the stopped recording is still open";
     EXPECT_TRUE(WaitFor([&] { return Indexed(false, 2).contains(path); })) << "the recording is not indexed";
     const qint64 size = QFileInfo(path).size();
