@@ -318,7 +318,9 @@ TEST_F(LiveMedia, OnlyOnePaneHasSoundAndItsButtonShowsIt)
     EXPECT_FALSE(AudioOn(1));
     EXPECT_FALSE(audio->isChecked());
 
-    // While a talk runs, the button only goes off.
+    // While a talk runs, the button only goes off. A talk needs a microphone,
+    // which the test machine lacks: the talking device is set as a started
+    // talk sets it.
     CGlobalAppData::Instance()->talkDevId = devId;
     ClickTool("ViewPane.Audio");
     EXPECT_FALSE(AudioOn(0));
