@@ -134,8 +134,10 @@ public:
     /* Clears pane i's titles, message and mouse mode; for the active pane
      * the toolbar's controls are disabled first. */
     void ResetWnd(int i);
-    /* The library's language file; only the first non-empty path counts. */
-    void SetLanguageFile(const QString &path);
+    /* The library's language file; only the first non-empty path counts.
+     * The toolbars take their texts when they are built, so name the file
+     * before the first container. */
+    static void SetLanguageFile(const QString &path);
 
     /* Playback timeline: 86400 colours, one per second of the day (every
      * byte 0x80: no recording), copied. */

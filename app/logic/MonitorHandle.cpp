@@ -15,6 +15,7 @@
 #include "StoryageManager.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -68,6 +69,9 @@ int RecordDiskState()
     CDataCenter::Instance()->GetStorageConfig(storage);
     if (storage.HandleRecordPath.isEmpty())
         return -1;
+    // The recording makes its folder; until the first one it may not exist,
+    // and a missing folder has no volume to ask.
+    QDir().mkpath(storage.HandleRecordPath);
     int space = CheckDiskFreeSpace(storage.HandleRecordPath, 1);
     if (space == -2) {
         if (!storage.isCover)

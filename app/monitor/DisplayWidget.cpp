@@ -108,8 +108,9 @@ CDisplayWidget::CDisplayWidget(QWidget *parent) : QWidget(parent)
     m_layout->setSpacing(2);
     m_layout->setSizeConstraint(QLayout::SetMaximumSize);
 
+    // Before the container: its toolbar takes its texts when it is built.
+    CViewPane::SetLanguageFile(CInitLanguage::Instance()->GetCurrentLanguageFilePath());
     m_container = new CViewPane(this, WND_TYPE_LIVE, kPanes);
-    m_container->SetLanguageFile(CInitLanguage::Instance()->GetCurrentLanguageFilePath());
     m_layout->addWidget(m_container, 0, 0);
     setPageNum(4);
     refreshWndStatus(nullptr);
@@ -192,7 +193,9 @@ void CDisplayWidget::SetWndAudio(int pane, bool on)
 
 void CDisplayWidget::setVoice(int value)
 {
-    m_container->SetVoiceValue(-1, value);
+    // The container shows a volume only for the pane it names as active; the
+    // value arrives for the active pane.
+    m_container->SetVoiceValue(m_container->ActiveIndex(), value);
 }
 
 void CDisplayWidget::slot_SetWndBtnState(int pane, Btn_type_EX type, int state)

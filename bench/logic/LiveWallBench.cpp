@@ -8,6 +8,7 @@
 #include "DecodeManager.h"
 #include "DevSimProcess.h"
 #include "FixedText.h"
+#include "LiveWallMeasure.h"
 #include "LogicMdl.h"
 #include "MediaFixtures.h"
 #include "NewPlayer.h"
@@ -33,68 +34,10 @@
 namespace {
 
 constexpr int kPanes = 64;
-constexpr int kStreamFps = 25;
-
-// Counts the pictures each window is handed, then passes them on.
-class CountingRenderer : public IWndRenderer
-{
-public:
-    explicit CountingRenderer(IWndRenderer &next) : m_next(next) {}
-    void addWindow(_WNDINFO *w) override { m_next.addWindow(w); }
-    void play(_WNDINFO *w) override { m_next.play(w); }
-    void pause(_WNDINFO *w, int f) override { m_next.pause(w, f); }
-    int stop(_WNDINFO *w) override { return m_next.stop(w); }
-    void removeWindow(_WNDINFO *w) override { m_next.removeWindow(w); }
-    int SetDataWidthHeight(_WNDINFO *w, int x, int y) override { return m_next.SetDataWidthHeight(w, x, y); }
-    int inputData(_WNDINFO *w, const char *p, int n) override
-    {
-        m_pictures.fetch_add(1, std::memory_order_relaxed);
-        return m_next.inputData(w, p, n);
-    }
-    void SetDisplayRegion(_WNDINFO *w, QPoint a, QPoint b, bool on) override { m_next.SetDisplayRegion(w, a, b, on); }
-    void RectangleRegion(_WNDINFO *w, QPoint a, QPoint b) override { m_next.RectangleRegion(w, a, b); }
-    long Pictures() const { return m_pictures.load(); }
-
-private:
-    IWndRenderer &m_next;
-    std::atomic<long> m_pictures{0};
-};
-
-double ProcessCpu()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
-}
-
-double ThreadCpu()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec + t.tv_nsec / 1e9;
-}
-
-double Now()
-{
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return t.tv_sec + t.tv_nsec / 1e9;
-}
-
-long RssKiB()
-{
-    FILE *status = std::fopen("/proc/self/status", "r");
-    char line[256];
-    long kib = 0;
-    while (status && std::fgets(line, sizeof line, status))
-        if (std::sscanf(line, "VmRSS: %ld kB", &kib) == 1)
-            break;
-    if (status)
-        std::fclose(status);
-    return kib;
-}
 
 } // namespace
+
+using namespace livewall;
 
 int main(int argc, char **argv)
 {

@@ -1,0 +1,124 @@
+// The live page of the real main window (offscreen, 1920x1080) with 16 and
+// then 64 panes of the device simulator's channels, opened through the
+// monitor handle as the device tree opens them. For each count, after the
+// pictures have settled: the GUI thread's CPU time per second, the process's
+// CPU, and the pictures the decode ports hand to the renderer against the
+// streams' rate. A program, not a test: run
+//   build/bench/shell_livewindow_bench cif|d1 [seconds]
+#include "DataCenter.h"
+#include "DecodeManager.h"
+#include "DisplayWidget.h"
+#include "GlobalAppData.h"
+#include "LiveStage.h"
+#include "LiveWallMeasure.h"
+#include "MainWidget.h"
+#include "MediaFixtures.h"
+#include "NewPlayer.h"
+#include "TestPattern.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+using namespace livewall;
+
+namespace {
+
+// The program's own event loop for ms: it sleeps while nothing is to do, so
+// the GUI thread's time is the work alone.
+void RunEvents(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+int LivePanes(int count)
+{
+    int live = 0;
+    for (int n = 0; n < count; ++n) {
+        CPlayWndInfo *pane = CGlobalAppData::Instance()->GetPlayWndInfo(n);
+        auto lock = pane->Lock();
+        live += pane->state == CPlayWndInfo::STATE_LIVE ? 1 : 0;
+    }
+    return live;
+}
+
+// Whether the live view module has closed every stream of the device: the
+// monitor handle opens nothing on a channel it still sees opened.
+bool AllClosed(long devId)
+{
+    for (int channel = 0; channel < CGlobalAppData::kLivePanes; ++channel) {
+        __CHANEL_STATUS state;
+        if (CDataCenter::Instance()->GetChnStatus(ChannelKey(devId, channel), state) && state.opened != 0)
+            return false;
+    }
+    return true;
+}
+
+void CloseAll(CLiveStage &stage)
+{
+    stage.CloseAll();
+    CLiveStage::WaitUntil([&] { return AllClosed(stage.DeviceId()); }, 30000);
+}
+
+void Measure(CLiveStage &stage, CountingRenderer &renderer, int count, int seconds)
+{
+    CloseAll(stage);
+    stage.OpenPanes(count);
+    // Every pane painting, or what is there after a minute.
+    int showing = 0;
+    CLiveStage::WaitUntil(
+        [&] {
+            showing = 0;
+            for (int n = 0; n < count; ++n)
+                showing += wdtest::ShowsTestPattern(stage.PaneImage(n)) ? 1 : 0;
+            return showing == count;
+        },
+        60000);
+    RunEvents(2000);
+
+    const long pictures0 = renderer.Pictures();
+    const double cpu0 = ProcessCpu(), gui0 = ThreadCpu(), wall0 = Now();
+    RunEvents(seconds * 1000);
+    const double wall = Now() - wall0;
+    const double cpu = ProcessCpu() - cpu0;
+    const double gui = ThreadCpu() - gui0;
+    const long pictures = renderer.Pictures() - pictures0;
+    const long expected = static_cast<long>(count * kStreamFps * wall);
+    std::printf("%2d panes (%d live, %d painting): period %.1f s, cpu %.2f cores (of %ld), pictures %ld of %ld "
+                "(%.1f%%), gui thread %.0f ms per second, rss %ld MiB\n",
+                count, LivePanes(count), showing, wall, cpu / wall, sysconf(_SC_NPROCESSORS_ONLN), pictures, expected,
+                100.0 * pictures / std::max(1L, expected), 1000.0 * gui / wall, RssKiB() / 1024);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const bool d1 = argc > 1 && std::strcmp(argv[1], "d1") == 0;
+    const int seconds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 10;
+    const std::string stream = wdtest::FixturePath(d1 ? "v704_alaw_B.frm" : "vcif_mulaw_B.frm");
+
+    CLiveStage stage(QStringLiteral(WD_STAGE_ROOT), {"--device", "dvr1", "--channels", "64", "--stream", stream});
+    if (!stage.Start(1920, 1080)) {
+        std::fprintf(stderr, "%s\n", qPrintable(stage.Error()));
+        return 2;
+    }
+    CountingRenderer renderer(*NewPlayer::Instance());
+    CDecodeManager::SetRenderer(&renderer);
+    std::printf("%s streams, 25 fps\n", d1 ? "D1 (704x576)" : "CIF (352x288)");
+    for (int count : {16, 64})
+        Measure(stage, renderer, count, seconds);
+    CloseAll(stage);
+    CDecodeManager::SetRenderer(NewPlayer::Instance());
+    return 0;
+}

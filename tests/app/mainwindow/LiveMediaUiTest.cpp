@@ -1,0 +1,331 @@
+// The live page's snapshot, recording and sound controls against the device
+// simulator: the files they write, where they write them, and the pane flags,
+// buttons and messages the sound button changes.
+#include "LiveWindow.h"
+
+#include "DecodeChannel.h"
+#include "DecodeManager.h"
+#include "DisplayWidget.h"
+#include "FixedText.h"
+#include "KQSDKRecords.h"
+#include "StoryageManager.h"
+#include "UiHarness.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <limits>
+
+using namespace apptest;
+
+namespace {
+
+// The files of a folder, by name.
+QStringList Files(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
+
+// Whether this process holds the file open.
+bool HeldOpen(const QString &path)
+{
+    const QString target = QFileInfo(path).canonicalFilePath();
+    QDirIterator fds(QStringLiteral("/proc/self/fd"), QDir::System | QDir::Files | QDir::NoDotAndDotDot);
+    while (fds.hasNext())
+        if (QFileInfo(fds.next()).symLinkTarget() == target)
+            return true;
+    return false;
+}
+
+class LiveMedia : public LiveWindow
+{
+protected:
+    void SetUp() override
+    {
+        LiveWindow::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(m_folders.isValid());
+        // The operator's storage settings, read at login.
+        QSettings user(CAppPaths::UserFolder(QStringLiteral("admin"), true) + QStringLiteral("/Config.ini"),
+                       QSettings::IniFormat);
+        user.setValue(QStringLiteral("Storage/PicturePath"), Pictures());
+        user.setValue(QStringLiteral("Storage/HandleRecordPath"), Records());
+        user.setValue(QStringLiteral("Storage/PicBMP"), 0);
+        user.sync();
+        ASSERT_EQ(user.status(), QSettings::NoError);
+    }
+
+    QString Pictures() const { return m_folders.filePath(QStringLiteral("pictures")); }
+    QString Records() const { return m_folders.filePath(QStringLiteral("records")); }
+
+    // The live toolbar's button with the translated text of key.
+    QToolButton *ToolButton(const char *key) const
+    {
+        const QString text = ui::TestText(QLatin1String(key));
+        for (QToolButton *button : Display()->Container()->findChildren<QToolButton *>())
+            if (button->text() == text)
+                return button;
+        return nullptr;
+    }
+    void ClickTool(const char *key) const
+    {
+        QToolButton *button = ToolButton(key);
+        ASSERT_NE(button, nullptr) << key;
+        ASSERT_TRUE(button->isEnabled()) << key;
+        ui::Click(button, button->rect().center());
+    }
+
+    // The operator's click on the pane.
+    void Activate(int pane) const
+    {
+        QWidget *surface = Display()->GetHWND(pane);
+        ui::Click(surface, surface->rect().center());
+        ASSERT_EQ(CGlobalAppData::Instance()->activeWnd, pane);
+    }
+
+    // Double-clicks the channel with the pane active, waits for its video and
+    // makes the pane active again (an open moves on to the next pane).
+    void OpenInPane(int channel, int pane)
+    {
+        Activate(pane);
+        QTreeWidgetItem *item = ChannelItem(channel);
+        ASSERT_NE(item, nullptr);
+        DoubleClick(item);
+        ASSERT_TRUE(WaitForPicture(pane)) << "no picture in pane " << pane;
+        Activate(pane);
+    }
+
+    // The window with the channel playing in the pane, the pane active.
+    void OpenWithChannel(int channel, int pane)
+    {
+        Open();
+        if (!HasFatalFailure())
+            OpenInPane(channel, pane);
+    }
+
+    // The operator's right click on the pane, choosing the menu entry of key.
+    void MenuChoice(int pane, const char *key)
+    {
+        ui::Seams().menuChoices = {ui::TestText(QLatin1String(key))};
+        const size_t before = ui::Seams().menus.size();
+        QWidget *surface = Display()->GetHWND(pane);
+        ui::Click(surface, surface->rect().center(), Qt::RightButton);
+        ASSERT_EQ(ui::Seams().menus.size(), before + 1) << "no menu";
+        ASSERT_TRUE(ui::Seams().menuChoices.empty()) << "the menu has no " << key;
+    }
+
+    void Rename(const char *name)
+    {
+        CDataCenter::Instance()->UpdateDevFields(devId, [&](DeviceInfoFields &f) { FixedText::Copy(f.name, name); });
+    }
+
+    // The one new file of the folder whose name matches pattern.
+    QString WaitForNewFile(const QString &folder, const QStringList &before, const QString &pattern)
+    {
+        QString found;
+        const QRegularExpression shape(QRegularExpression::anchoredPattern(pattern));
+        WaitFor([&] {
+            for (const QString &name : Files(folder))
+                if (!before.contains(name) && shape.match(name).hasMatch())
+                    found = name;
+            return !found.isEmpty();
+        });
+        return found;
+    }
+
+    // The paths of the store's index of local snapshots (kind 14, taken by
+    // the operator) or manual recordings of the channel.
+    QStringList Indexed(bool snapshots, int channel) const
+    {
+        constexpr int kMost = 16;
+        RQ_QUERY_RECORD query{};
+        query.snapshots = snapshots ? 1 : 0;
+        query.deviceId = static_cast<uint64_t>(devId);
+        query.channel = channel;
+        query.endTime = std::numeric_limits<int64_t>::max();
+        query.recordType = snapshots ? 14 : 4;
+        query.maxResults = kMost;
+        RQ_RECORD_INFO found[kMost];
+        const int count = CStoryageManager::Instance()->SearchRecordFile(query, found, kMost);
+        QStringList paths;
+        for (int i = 0; i < count; ++i)
+            paths << QString::fromUtf8(found[i].fileName, qstrnlen(found[i].fileName, sizeof found[i].fileName));
+        return paths;
+    }
+
+    bool ChannelRecords(int channel) const
+    {
+        return CDataCenter::Instance()->GetLocalRecord(ChannelKey(devId, channel));
+    }
+
+    static CPlayWndInfo *Pane(int pane) { return CGlobalAppData::Instance()->GetPlayWndInfo(pane); }
+    static bool AudioOn(int pane)
+    {
+        auto lock = Pane(pane)->Lock();
+        return Pane(pane)->audioOn != 0;
+    }
+    static bool Recording(int pane)
+    {
+        auto lock = Pane(pane)->Lock();
+        return Pane(pane)->recording != 0;
+    }
+
+    QTemporaryDir m_folders;
+};
+
+TEST_F(LiveMedia, SnapshotsAndRecordingsTakeTheirNamesAndStayInTheirFolders)
+{
+    OpenWithChannel(1, 0);
+    if (HasFatalFailure())
+        return;
+
+    // The stored name as it is, and names that try to leave the folder.
+    const struct
+    {
+        const char *stored;
+        const char *part;
+    } rows[] = {
+        {"dvr1", "dvr1"},
+        {"../up/dvr1", "___up_dvr1"},
+        {"..", "__"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.stored);
+        Rename(row.stored);
+        const QString part = QRegularExpression::escape(QLatin1String(row.part));
+
+        const QStringList pictures = Files(Pictures());
+        ClickTool("ViewPane.Capture");
+        const QString shot =
+            WaitForNewFile(Pictures(), pictures, QStringLiteral("\\[RealCapture\\]\\[%1_2\\]\\d{8}_\\d{6}\\.jpg").arg(part));
+        ASSERT_FALSE(shot.isEmpty()) << Files(Pictures()).join(QLatin1Char(' ')).toStdString();
+        // Indexed once written.
+        const QString shotPath = Pictures() + QLatin1Char('/') + shot;
+        EXPECT_TRUE(WaitFor([&] { return Indexed(true, 1).contains(shotPath); }));
+        const QImage picture(shotPath);
+        EXPECT_EQ(picture.size(), QSize(352, 288));
+        EXPECT_TRUE(ShowsVideo(picture)) << "the snapshot holds no video";
+
+        const QStringList records = Files(Records());
+        ClickTool("ViewPane.AllRecord");
+        const QString record =
+            WaitForNewFile(Records(), records, QStringLiteral("00_%1_2_\\d{8}_\\d{6}\\.h264").arg(part));
+        ASSERT_FALSE(record.isEmpty()) << Files(Records()).join(QLatin1Char(' ')).toStdString();
+        const QString path = Records() + QLatin1Char('/') + record;
+        EXPECT_TRUE(WaitFor([&] { return ChannelRecords(1) && Recording(0); }));
+        EXPECT_TRUE(WaitFor([&] { return QFileInfo(path).size() > 20000; })) << "the recording does not grow";
+        EXPECT_TRUE(HeldOpen(path));
+        ClickTool("ViewPane.StopAllRecord");
+        EXPECT_TRUE(WaitFor([&] { return !ChannelRecords(1) && !Recording(0); }));
+        EXPECT_FALSE(HeldOpen(path)) << "the stopped recording is still open";
+        EXPECT_TRUE(WaitFor([&] { return Indexed(false, 1).contains(path); })) << "the recording is not indexed";
+    }
+    // Only these files, nothing beside or above the folders.
+    EXPECT_EQ(Files(Pictures()).size(), std::size(rows));
+    EXPECT_EQ(Files(Records()).size(), std::size(rows));
+    EXPECT_EQ(QDir(m_folders.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              (QStringList{QStringLiteral("pictures"), QStringLiteral("records")}));
+}
+
+TEST_F(LiveMedia, TheMenuRecordsAChannelAndTheRecordingPlaysBack)
+{
+    OpenWithChannel(2, 1);
+    if (HasFatalFailure())
+        return;
+
+    MenuChoice(1, "Dis.Start Record");
+    if (HasFatalFailure())
+        return;
+    const QString record = WaitForNewFile(Records(), {}, QStringLiteral("00_dvr1_3_\\d{8}_\\d{6}\\.h264"));
+    ASSERT_FALSE(record.isEmpty()) << Files(Records()).join(QLatin1Char(' ')).toStdString();
+    const QString path = Records() + QLatin1Char('/') + record;
+    EXPECT_TRUE(WaitFor([&] { return ChannelRecords(2) && Recording(1); }));
+    // Some seconds of video: the recording starts at a key frame.
+    EXPECT_TRUE(WaitFor([&] { return QFileInfo(path).size() > 100000; }, 60000)) << "the recording does not grow";
+    MenuChoice(1, "Dis.Stop Record");
+    if (HasFatalFailure())
+        return;
+    EXPECT_TRUE(ui::Seams().menus.back().contains(ui::TestText(QStringLiteral("Dis.Stop Record"))));
+    EXPECT_TRUE(WaitFor([&] { return !ChannelRecords(2) && !Recording(1); }));
+    EXPECT_FALSE(HeldOpen(path)) << "the stopped recording is still open";
+    EXPECT_TRUE(WaitFor([&] { return Indexed(false, 2).contains(path); })) << "the recording is not indexed";
+    const qint64 size = QFileInfo(path).size();
+    EXPECT_TRUE(ShowsVideo(PaneImage(1))) << "stopping the recording stopped the video";
+
+    // The file plays through the staged play plug-in on a playback port,
+    // into an idle pane's surface.
+    EXPECT_FALSE(ShowsVideo(PaneImage(3)));
+    CDecodeChannel *playback = CDecodeManager::Instance()->Channel(64);
+    ASSERT_NE(playback, nullptr);
+    QByteArray file = QFile::encodeName(path);
+    playback->AddHWnd(Display()->GetHWND(3), nullptr);
+    ASSERT_TRUE(playback->OpenFile(0, 0, file.data()));
+    ASSERT_TRUE(playback->StartPreview(nullptr));
+    const bool played = WaitForPicture(3);
+    playback->StopPreview(0, true);
+    playback->CloseFile(0);
+    EXPECT_TRUE(played) << "the recording shows no picture";
+    EXPECT_EQ(QFileInfo(path).size(), size) << "the stopped recording was written to";
+}
+
+TEST_F(LiveMedia, OnlyOnePaneHasSoundAndItsButtonShowsIt)
+{
+    OpenWithChannel(0, 0);
+    if (!HasFatalFailure())
+        OpenInPane(1, 1);
+    if (HasFatalFailure())
+        return;
+    QToolButton *audio = ToolButton("ViewPane.Audio");
+    ASSERT_NE(audio, nullptr);
+    QSlider *volume = nullptr;
+    for (QSlider *slider : Display()->Container()->findChildren<QSlider *>())
+        if (slider->isVisibleTo(Display()->Container()))
+            volume = slider;
+    ASSERT_NE(volume, nullptr);
+
+    // Pane 1 is active: its sound on; the volume the port reports comes back
+    // as a message and shows on the toolbar.
+    volume->setValue(3);
+    ClickTool("ViewPane.Audio");
+    EXPECT_TRUE(AudioOn(1));
+    EXPECT_FALSE(AudioOn(0));
+    EXPECT_TRUE(audio->isChecked());
+    EXPECT_TRUE(WaitFor([&] { return volume->value() == 10; })) << "no volume came back: " << volume->value();
+
+    // Pane 0's sound takes over: pane 1 falls silent.
+    Activate(0);
+    EXPECT_TRUE(WaitFor([&] { return !audio->isChecked(); })) << "pane 0's button shows pane 1's sound";
+    ClickTool("ViewPane.Audio");
+    EXPECT_TRUE(AudioOn(0));
+    EXPECT_FALSE(AudioOn(1));
+    EXPECT_TRUE(audio->isChecked());
+
+    // Back on pane 1 its button is off; pane 0 switches its own sound off.
+    Activate(1);
+    EXPECT_TRUE(WaitFor([&] { return !audio->isChecked(); }));
+    Activate(0);
+    EXPECT_TRUE(WaitFor([&] { return audio->isChecked(); }));
+    ClickTool("ViewPane.Audio");
+    EXPECT_FALSE(AudioOn(0));
+    EXPECT_FALSE(AudioOn(1));
+    EXPECT_FALSE(audio->isChecked());
+
+    // While a talk runs, the button only goes off. A talk needs a microphone,
+    // which the test machine lacks: the talking device is set as a started
+    // talk sets it.
+    CGlobalAppData::Instance()->talkDevId = devId;
+    ClickTool("ViewPane.Audio");
+    EXPECT_FALSE(AudioOn(0));
+    EXPECT_FALSE(audio->isChecked());
+    CGlobalAppData::Instance()->talkDevId = 0;
+}
+
+} // namespace
