@@ -17,6 +17,7 @@
 #include "QMyTreeWidget.h"
 #include "RTMonitorOption.h"
 #include "Singleton.h"
+#include "TestPattern.h"
 #include "UserPassword.h"
 
 #include <QApplication>
@@ -134,21 +135,7 @@ protected:
         return Display()->GetHWND(pane)->grab().toImage().convertToFormat(QImage::Format_RGB32);
     }
 
-    // Whether a picture shows the simulator's test pattern: its saturated
-    // colours, which neither the idle pane nor its frame has.
-    static bool ShowsVideo(const QImage &image)
-    {
-        int samples = 0;
-        int coloured = 0;
-        for (int y = image.height() / 8; y < image.height() * 7 / 8; y += 4)
-            for (int x = image.width() / 8; x < image.width() * 7 / 8; x += 4) {
-                const QColor colour(image.pixel(x, y));
-                ++samples;
-                if (colour.hsvSaturation() > 128 && colour.value() > 96)
-                    ++coloured;
-            }
-        return samples > 0 && coloured * 10 > samples;
-    }
+    static bool ShowsVideo(const QImage &image) { return wdtest::ShowsTestPattern(image); }
 
     // True once the pane's surface shows the simulator's video.
     bool WaitForPicture(int pane, int timeoutMs = 60000) const
