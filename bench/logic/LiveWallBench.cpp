@@ -126,9 +126,7 @@ int main(int argc, char **argv)
 
     const long pictures0 = renderer.Pictures();
     const double cpu0 = ProcessCpu(), gui0 = ThreadCpu(), wall0 = Now();
-    const QDeadlineTimer period(seconds * 1000);
-    while (!period.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    RunEvents(seconds * 1000);
     const double wall = Now() - wall0;
     const double cpu = ProcessCpu() - cpu0;
     const double gui = ThreadCpu() - gui0;

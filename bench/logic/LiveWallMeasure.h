@@ -6,6 +6,9 @@
 
 #include "DecodeChannel.h"
 
+#include <QEventLoop>
+#include <QTimer>
+
 #include <sys/resource.h>
 
 #include <atomic>
@@ -40,6 +43,15 @@ private:
     IWndRenderer &m_next;
     std::atomic<long> m_pictures{0};
 };
+
+// The program's own event loop for ms: it sleeps while nothing is to do, so
+// the GUI thread's time is the work alone.
+inline void RunEvents(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
 
 inline double ProcessCpu()
 {

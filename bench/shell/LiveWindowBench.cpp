@@ -17,8 +17,6 @@
 #include "TestPattern.h"
 
 #include <QApplication>
-#include <QEventLoop>
-#include <QTimer>
 
 #include <cstdio>
 #include <cstring>
@@ -27,15 +25,6 @@
 using namespace livewall;
 
 namespace {
-
-// The program's own event loop for ms: it sleeps while nothing is to do, so
-// the GUI thread's time is the work alone.
-void RunEvents(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 int LivePanes(int count)
 {
