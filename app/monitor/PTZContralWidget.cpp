@@ -446,8 +446,8 @@ void PTZContralWidget::RefreshPresetTourCombox(int pane, bool query)
     auto schedule = std::make_unique<RQ_PTZ_PRESET_SCHEDULE>();
     std::memset(schedule.get(), 0, sizeof *schedule);
     if (store->GetPresetInfo(key, *schedule)) {
-        if (schedule->count == 0)
-            ResetPresetTexts();
+        // A preset the device no longer has keeps no name in the selector.
+        ResetPresetTexts();
         for (uint64_t i = 0; i < schedule->count && i < RQ_PRESET_SCHEDULE_MAX; ++i)
             InsertPresertInfo(schedule->presets[i]);
     }

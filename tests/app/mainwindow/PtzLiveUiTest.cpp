@@ -1,0 +1,340 @@
+// PTZ of a live channel against the device simulator, steered as an operator
+// steers it: the PTZ panel's buttons, the setup dialogs and mouse PTZ on the
+// pane. What arrives is read from the simulator's PTZ log and what the
+// camera keeps from its store trace.
+#include "LiveWindow.h"
+
+#include "EladticTitle.h"
+#include "PTZButtons.h"
+#include "PTZContralWidget.h"
+#include "PictureButton.h"
+#include "PtzFuncSetWidgetEx.h"
+#include "PtzFunctionSetWidget.h"
+#include "PushButton.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <map>
+#include <sstream>
+
+using namespace apptest;
+
+namespace {
+
+constexpr uint32_t kStart = 0x0000FFFF; // word 6 of a movement: start
+constexpr uint32_t kStop = 0xFFFFFFFF;  // and stop
+
+// The vendor families whose setup dialog shows preset or cruise lists.
+struct Family
+{
+    int vendor;
+    bool presetList;     // the first dialog, with the device's preset list
+    bool lastPointOnly;  // only a cruise's last point can be deleted
+};
+const Family kFamilies[] = {{2, true, false}, {4, false, false}, {6, false, true}};
+
+// The numbers after key= of a trace line.
+std::map<std::string, std::string> Fields(const std::string &line)
+{
+    std::map<std::string, std::string> fields;
+    std::istringstream words(line);
+    std::string word;
+    while (words >> word) {
+        const size_t eq = word.find('=');
+        if (eq != std::string::npos)
+            fields[word.substr(0, eq)] = word.substr(eq + 1);
+    }
+    return fields;
+}
+
+struct PtzLine
+{
+    uint32_t ch, code, w5, w6, w7, w9;
+};
+
+class PtzLive : public LiveWindow, public ::testing::WithParamInterface<Family>
+{
+protected:
+    // Opens channel 0 of the simulator in the active pane 0.
+    void OpenLive(int family)
+    {
+        vendor = family;
+        Open();
+        if (HasFatalFailure())
+            return;
+        Display()->slot_setActiveWnd(0);
+        QTreeWidgetItem *channel = ChannelItem(0);
+        ASSERT_NE(channel, nullptr);
+        DoubleClick(channel);
+        ASSERT_TRUE(WaitForPicture(0)) << "channel 0 does not play";
+        // The tree moved the active pane on; the operator clicks the playing one.
+        QTest::mouseClick(Display()->GetHWND(0), Qt::LeftButton);
+        ASSERT_EQ(CGlobalAppData::Instance()->activeWnd, 0);
+    }
+
+    PTZContralWidget *Panel() const { return window->RtMonitorOption()->PtzPanel(); }
+    template <typename T>
+    T *PanelChild(const char *name) const
+    {
+        T *child = Panel()->findChild<T *>(QString::fromLatin1(name));
+        EXPECT_NE(child, nullptr) << name;
+        return child;
+    }
+
+    std::vector<PtzLine> PtzLines() const
+    {
+        std::vector<PtzLine> lines;
+        for (const std::string &line : sim.TraceLines()) {
+            if (line.rfind("PTZ ", 0) != 0)
+                continue;
+            auto f = Fields(line);
+            auto u = [&](const char *key) { return static_cast<uint32_t>(std::stoul(f[key])); };
+            lines.push_back({u("ch"), u("code"), u("w5"), u("w6"), u("w7"), u("w9")});
+        }
+        return lines;
+    }
+    // Waits for a PTZ line after the first `from` ones that matches.
+    bool WaitForPtz(size_t from, const std::function<bool(const PtzLine &)> &match) const
+    {
+        return WaitFor([&] {
+            const std::vector<PtzLine> lines = PtzLines();
+            for (size_t i = from; i < lines.size(); ++i)
+                if (match(lines[i]))
+                    return true;
+            return false;
+        });
+    }
+
+    // What the camera keeps for channel 0 after its last preset or cruise
+    // change: presets and each cruise's presets, as the store trace gives them.
+    std::pair<std::string, std::string> CameraStore() const
+    {
+        std::pair<std::string, std::string> store;
+        for (const std::string &line : sim.TraceLines()) {
+            if (line.rfind("PTZSTORE ", 0) != 0)
+                continue;
+            auto f = Fields(line);
+            if (f["ch"] == "0")
+                store = {f["presets"], f["cruises"]};
+        }
+        return store;
+    }
+    bool WaitForStore(const std::string &presets, const std::string &cruises) const
+    {
+        return WaitFor([&] { return CameraStore() == std::make_pair(presets, cruises); });
+    }
+
+    // The first column of a table as the store trace writes a list.
+    static std::string Numbers(const QTableWidget *table, const char *separator)
+    {
+        std::string text;
+        for (int row = 0; row < table->rowCount(); ++row) {
+            const QTableWidgetItem *item = table->item(row, 0);
+            text += (row ? separator : "") + (item ? item->text().toStdString() : std::string("?"));
+        }
+        return text;
+    }
+
+    static void Type(QWidget *field, const QString &text)
+    {
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, text);
+    }
+    static void Click(QWidget *button)
+    {
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isEnabled()) << button->objectName().toStdString();
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    static void ClickRow(QTableWidget *table, int row)
+    {
+        const QRect cell = table->visualItemRect(table->item(row, 0));
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    }
+};
+
+struct LensRow
+{
+    const char *button; // pad button member or lens button name
+    uint32_t code;      // at the device
+    bool halfSpeed;     // directions send speed / 2 + 1, the lens the speed
+};
+
+} // namespace
+
+TEST_F(PtzLive, EachHoldButtonStartsOnPressAndStopsOnReleaseAtTheChosenSpeed)
+{
+    OpenLive(kFamilies[0].vendor);
+    if (HasFatalFailure())
+        return;
+    // The operator sets the speed on the slider's groove first.
+    auto *slider = PanelChild<QSlider>("m_hSlider");
+    ASSERT_NE(slider, nullptr);
+    const int before = slider->value();
+    QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier, QPoint(slider->width() - 2, slider->height() / 2));
+    const int speed = slider->value();
+    ASSERT_NE(speed, before) << "the speed did not change";
+
+    CPTZButtons *pad = PanelChild<CPTZButtons>("m_pad");
+    ASSERT_NE(pad, nullptr);
+    const std::map<std::string, CPushButton *> padButtons = {
+        {"up", pad->m_btnTop},           {"down", pad->m_btnBottom},         {"left", pad->m_btnLeft},
+        {"right", pad->m_btnRight},      {"up-left", pad->m_btnTopLeft},     {"up-right", pad->m_btnTopRight},
+        {"down-left", pad->m_btnBottomLeft}, {"down-right", pad->m_btnBottomRight}};
+    const LensRow rows[] = {
+        {"up", 0, true},           {"down", 1, true},          {"left", 2, true},
+        {"right", 3, true},        {"up-left", 4, true},       {"up-right", 6, true},
+        {"down-left", 5, true},    {"down-right", 7, true},    {"m_btnZoomAdd", 9, false},
+        {"m_btnZoomDel", 8, false}, {"m_btnFocusAdd", 11, false}, {"m_btnFocusDel", 10, false},
+        {"m_btnIrisAdd", 12, false}, {"m_btnIrisDel", 13, false},
+    };
+    for (const LensRow &row : rows) {
+        SCOPED_TRACE(row.button);
+        auto pad_it = padButtons.find(row.button);
+        CPushButton *button = pad_it != padButtons.end() ? pad_it->second : PanelChild<CPushButton>(row.button);
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isEnabled());
+        const uint32_t w5 = row.halfSpeed ? static_cast<uint32_t>(speed / 2 + 1) : static_cast<uint32_t>(speed);
+        const size_t from = PtzLines().size();
+        QTest::mousePress(button, Qt::LeftButton);
+        ASSERT_TRUE(WaitForPtz(from, [](const PtzLine &l) { return l.w6 == kStart; })) << "no start";
+        QTest::mouseRelease(button, Qt::LeftButton);
+        ASSERT_TRUE(WaitForPtz(from, [](const PtzLine &l) { return l.w6 == kStop; })) << "no stop";
+        const std::vector<PtzLine> lines = PtzLines();
+        // A held movement may be repeated; nothing else comes, and the stop is last.
+        for (size_t i = from; i < lines.size(); ++i) {
+            SCOPED_TRACE(i - from);
+            EXPECT_EQ(lines[i].ch, 0u);
+            EXPECT_EQ(lines[i].code, row.code);
+            EXPECT_EQ(lines[i].w5, w5);
+            EXPECT_EQ(lines[i].w6, i + 1 == lines.size() ? kStop : kStart);
+        }
+    }
+}
+
+TEST_P(PtzLive, PresetsAndCruisesRoundTripThroughTheCamera)
+{
+    const Family family = GetParam();
+    OpenLive(family.vendor);
+    if (HasFatalFailure())
+        return;
+    Click(PanelChild<CPushButton>("m_btnConfig"));
+    CTitleDialog *dialog = family.presetList ? static_cast<CTitleDialog *>(Panel()->FunctionSetWidget())
+                                             : static_cast<CTitleDialog *>(Panel()->FuncSetWidgetEx());
+    ASSERT_TRUE(dialog->isVisible()) << "the family's setup dialog is not open";
+    auto child = [dialog](auto *type, const char *name) {
+        auto *found = dialog->findChild<std::remove_pointer_t<decltype(type)> *>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    };
+    auto *spinPoint = child((QSpinBox *)nullptr, "m_spinPoint");
+    auto *editName = child((QLineEdit *)nullptr, "m_editName");
+    auto *tableTrace = child((QTableWidget *)nullptr, "m_tableTrace");
+    auto *tablePoint = family.presetList ? child((QTableWidget *)nullptr, "m_tablePoint") : nullptr;
+    ASSERT_FALSE(HasFailure());
+
+    // Presets 3 "gate" and 5 "dock".
+    for (const auto &[number, name] : {std::pair{3, "gate"}, std::pair{5, "dock"}}) {
+        Type(spinPoint, QString::number(number));
+        Type(editName, QString::fromLatin1(name));
+        Click(child((CPictureButton *)nullptr, "m_btnAddPoint"));
+    }
+    ASSERT_TRUE(WaitForStore("3,5", "")) << "the camera does not keep the presets";
+    if (tablePoint) {
+        ASSERT_TRUE(WaitFor([&] { return tablePoint->rowCount() == 2; }));
+        EXPECT_EQ(Numbers(tablePoint, ","), "3,5");
+        EXPECT_EQ(tablePoint->item(0, 1)->text(), QStringLiteral("gate"));
+        // The panel's preset selector names them too.
+        auto *presets = PanelChild<QComboBox>("m_cmbPreset");
+        ASSERT_TRUE(WaitFor([&] { return presets->itemText(2) == QStringLiteral("3-gate"); }));
+        EXPECT_EQ(presets->itemText(4), QStringLiteral("5-dock"));
+    }
+
+    // Calling preset 3 from the panel: the selector's third entry, then the call button.
+    auto *presets = PanelChild<QComboBox>("m_cmbPreset");
+    presets->setFocus();
+    while (presets->currentIndex() < 2)
+        QTest::keyClick(presets, Qt::Key_Down);
+    size_t from = PtzLines().size();
+    Click(PanelChild<CPushButton>("m_btnPresetCall"));
+    ASSERT_TRUE(WaitForPtz(from, [](const PtzLine &l) { return l.code == 19; }));
+    EXPECT_EQ(PtzLines()[from].w6, 3u);
+
+    // Cruise 1 visits 3, then 5.
+    if (family.presetList) {
+        QTest::mouseClick(child((CEladticTitle *)nullptr, "m_lbTour"), Qt::LeftButton);
+        ASSERT_TRUE(tableTrace->isVisible()) << "the cruise page is not shown";
+        auto *choice = child((QComboBox *)nullptr, "m_cmbPointNum");
+        for (int index : {0, 1}) {
+            choice->setFocus();
+            QTest::keyClick(choice, index == 0 ? Qt::Key_Home : Qt::Key_End);
+            Click(child((CPictureButton *)nullptr, "m_btnAddPoint_2"));
+            ASSERT_TRUE(WaitFor([&] { return tableTrace->rowCount() == index + 1; }));
+        }
+    } else {
+        ASSERT_TRUE(tableTrace->isVisible()) << "the cruise table is not shown";
+        int rows = 0;
+        for (int number : {3, 5}) {
+            Type(child((QSpinBox *)nullptr, "m_spinPoint2"), QString::number(number));
+            Click(child((CPictureButton *)nullptr, "m_btnAddPoint_2"));
+            ++rows;
+            ASSERT_TRUE(WaitFor([&] { return tableTrace->rowCount() == rows; }));
+        }
+    }
+    ASSERT_TRUE(WaitForStore("3,5", "1:3/5")) << "the camera does not keep the cruise";
+    EXPECT_EQ(Numbers(tableTrace, "/"), "3/5");
+
+    // Its last point goes; the camera and the table keep the first.
+    ClickRow(tableTrace, 1);
+    Click(child((CPictureButton *)nullptr, "m_btnDelPoint_2"));
+    ASSERT_TRUE(WaitForStore("3,5", "1:3"));
+    ASSERT_TRUE(WaitFor([&] { return tableTrace->rowCount() == 1; }));
+    EXPECT_EQ(Numbers(tableTrace, "/"), "3");
+    if (family.lastPointOnly) {
+        // What is left is the last point, so it may go too, and the cruise comes back.
+        ClickRow(tableTrace, 0);
+        Click(child((CPictureButton *)nullptr, "m_btnDelPoint_2"));
+        ASSERT_TRUE(WaitForStore("3,5", ""));
+        ASSERT_TRUE(WaitFor([&] { return tableTrace->rowCount() == 0; }));
+        Type(child((QSpinBox *)nullptr, "m_spinPoint2"), QStringLiteral("5"));
+        Click(child((CPictureButton *)nullptr, "m_btnAddPoint_2"));
+        ASSERT_TRUE(WaitForStore("3,5", "1:5"));
+        ASSERT_TRUE(WaitFor([&] { return tableTrace->rowCount() == 1; }));
+    }
+
+    // Clearing the cruise empties it on both sides.
+    Click(child((CPictureButton *)nullptr, "m_btnClear"));
+    ASSERT_TRUE(WaitForStore("3,5", ""));
+    ASSERT_TRUE(WaitFor([&] { return tableTrace->rowCount() == 0; }));
+
+    // Deleting preset 3.
+    if (family.presetList) {
+        QTest::mouseClick(child((CEladticTitle *)nullptr, "m_lbPreset"), Qt::LeftButton);
+        ClickRow(tablePoint, 0);
+        EXPECT_EQ(spinPoint->value(), 3);
+    } else {
+        Type(spinPoint, QStringLiteral("3"));
+    }
+    Click(child((CPictureButton *)nullptr, "m_btnDelPoint"));
+    ASSERT_TRUE(WaitForStore("5", ""));
+    if (tablePoint) {
+        ASSERT_TRUE(WaitFor([&] { return tablePoint->rowCount() == 1; }));
+        EXPECT_EQ(Numbers(tablePoint, ","), "5");
+        // The selector no longer names the preset the camera dropped.
+        EXPECT_TRUE(WaitFor([&] { return presets->itemText(2) == QStringLiteral("3"); }))
+            << presets->itemText(2).toStdString();
+        EXPECT_EQ(presets->itemText(4), QStringLiteral("5-dock"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, PtzLive, ::testing::ValuesIn(kFamilies),
+                         [](const ::testing::TestParamInfo<Family> &info) {
+                             return "Family" + std::to_string(info.param.vendor);
+                         });
