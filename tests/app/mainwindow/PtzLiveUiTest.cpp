@@ -338,3 +338,120 @@ INSTANTIATE_TEST_SUITE_P(Families, PtzLive, ::testing::ValuesIn(kFamilies),
                          [](const ::testing::TestParamInfo<Family> &info) {
                              return "Family" + std::to_string(info.param.vendor);
                          });
+
+namespace {
+
+// A mouse gesture on a pane in PTZ mode: a drag from the centre towards a
+// point (fractions of the pane's half size), or a wheel turn.
+struct Gesture
+{
+    const char *name;
+    double x, y;     // drag target; 0, 0 for the wheel
+    int wheel;       // wheel angle, 0 for a drag
+    uint32_t code;   // at the device
+    bool halfSpeed;  // directions send speed / 2 + 1, zoom the speed
+};
+
+void SendMouse(QWidget *target, QEvent::Type type, QPoint pos, Qt::MouseButtons held)
+{
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, pos, target->mapToGlobal(pos), button, held, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
+void Perform(QWidget *pane, const Gesture &g)
+{
+    const QPoint centre(pane->width() / 2, pane->height() / 2);
+    if (g.wheel != 0) {
+        QWheelEvent wheel(centre, pane->mapToGlobal(centre), QPoint(), QPoint(0, g.wheel), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(pane, &wheel);
+        return;
+    }
+    const QPoint target = centre + QPoint(static_cast<int>(g.x * centre.x()), static_cast<int>(g.y * centre.y()));
+    // The pointer comes into the pane, which then follows it without a button.
+    QEnterEvent enter(centre, centre, pane->mapToGlobal(centre));
+    QApplication::sendEvent(pane, &enter);
+    SendMouse(pane, QEvent::MouseMove, centre, Qt::NoButton);
+    SendMouse(pane, QEvent::MouseButtonPress, centre, Qt::LeftButton);
+    SendMouse(pane, QEvent::MouseMove, target, Qt::LeftButton);
+    SendMouse(pane, QEvent::MouseButtonRelease, target, Qt::NoButton);
+}
+
+const Gesture kGestures[] = {
+    {"up", 0, -0.8, 0, 0, true},          {"down", 0, 0.8, 0, 1, true},
+    {"left", -0.8, 0, 0, 2, true},        {"right", 0.8, 0, 0, 3, true},
+    {"up-left", -0.6, -0.6, 0, 4, true},  {"down-left", -0.6, 0.6, 0, 5, true},
+    {"up-right", 0.6, -0.6, 0, 6, true},  {"down-right", 0.6, 0.6, 0, 7, true},
+    {"wheel forward", 0, 0, 120, 9, false}, {"wheel back", 0, 0, -120, 8, false},
+};
+
+} // namespace
+
+class MousePtz : public PtzLive
+{
+protected:
+    // Pane 0 plays channel 0 and the operator turns on its PTZ mode from the menu.
+    void OpenInPtzMode()
+    {
+        OpenLive(0);
+        if (HasFatalFailure())
+            return;
+        ui::Seams().menuChoices = {ui::TestText(QStringLiteral("Dis.Ptz simulate"))};
+        QTest::mouseClick(Display()->GetHWND(0), Qt::RightButton);
+        ASSERT_TRUE(ui::Seams().menuChoices.empty()) << "no menu";
+        ASSERT_EQ(CGlobalAppData::Instance()->GetPlayWndInfo(0)->funcMode, 1);
+    }
+};
+
+TEST_F(MousePtz, EachGestureStartsAndStopsItsCommand)
+{
+    OpenInPtzMode();
+    if (HasFatalFailure())
+        return;
+    const int speed = CGlobalAppData::Instance()->ptzSpeed;
+    QWidget *pane = Display()->GetHWND(0);
+    for (const Gesture &g : kGestures) {
+        SCOPED_TRACE(g.name);
+        const uint32_t w5 = g.halfSpeed ? static_cast<uint32_t>(speed / 2 + 1) : static_cast<uint32_t>(speed);
+        const size_t from = PtzLines().size();
+        Perform(pane, g);
+        ASSERT_TRUE(WaitForPtz(from, [](const PtzLine &l) { return l.w6 == kStop; })) << "no stop";
+        const std::vector<PtzLine> lines = PtzLines();
+        ASSERT_GE(lines.size(), from + 2);
+        for (size_t i = from; i < lines.size(); ++i) {
+            SCOPED_TRACE(i - from);
+            EXPECT_EQ(lines[i].ch, 0u);
+            EXPECT_EQ(lines[i].code, g.code);
+            EXPECT_EQ(lines[i].w5, w5);
+            EXPECT_EQ(lines[i].w6, i + 1 == lines.size() ? kStop : kStart);
+        }
+    }
+}
+
+TEST_F(MousePtz, AnOperatorWithoutThePtzRightSendsNothing)
+{
+    const QString password = QStringLiteral("pw-watch");
+    beforeLogin = [&] {
+        // An operator who may watch the administrator's device but not steer it.
+        ASSERT_TRUE(AddOperator(QStringLiteral("watch"), 1 << RIGHT_PLAYBACK, password));
+        ASSERT_TRUE(QFile::copy(CAppPaths::UserFolder(QStringLiteral("admin")) + QStringLiteral("/data.xml"),
+                                CAppPaths::UserFolder(QStringLiteral("watch")) + QStringLiteral("/data.xml")));
+    };
+    loginUser = QStringLiteral("watch");
+    loginPassword = password;
+    OpenInPtzMode();
+    if (HasFatalFailure())
+        return;
+    ASSERT_FALSE(CDataCenter::Instance()->GetPower(RIGHT_PTZ_CTRL));
+    for (const Gesture &g : kGestures)
+        Perform(Display()->GetHWND(0), g);
+    // The PTZ section is hidden for this operator; its slot, called directly,
+    // shows that the road to the camera is open and that nothing came before.
+    Panel()->slot_btnClicked(0, 0);
+    ASSERT_TRUE(WaitForPtz(0, [](const PtzLine &) { return true; }));
+    EXPECT_EQ(PtzLines()[0].code, 0u);
+    EXPECT_EQ(PtzLines()[0].w6, kStart);
+    Panel()->slot_btnClicked(0, 1);
+    EXPECT_TRUE(WaitForPtz(1, [](const PtzLine &l) { return l.w6 == kStop; }));
+}
