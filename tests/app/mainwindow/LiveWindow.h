@@ -74,8 +74,9 @@ protected:
                                   QString::fromLatin1(DevSimProcess::kDefaultUser),
                                   QString::fromLatin1(DevSimProcess::kDefaultPassword)};
         ASSERT_EQ(AdminSetup::AddAdministratorDevice(device), AdminSetup::SETUP_OK);
-        if (vendor != 0)
+        if (vendor != 0) {
             ASSERT_TRUE(ServeFamily(vendor));
+        }
         if (beforeLogin)
             beforeLogin();
         CDataCenter::UnInstance();
