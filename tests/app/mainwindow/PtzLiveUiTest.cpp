@@ -80,11 +80,16 @@ protected:
 
     PTZContralWidget *Panel() const { return window->RtMonitorOption()->PtzPanel(); }
     template <typename T>
-    T *PanelChild(const char *name) const
+    static T *Find(const QObject *parent, const char *name)
     {
-        T *child = Panel()->findChild<T *>(QString::fromLatin1(name));
+        T *child = parent->findChild<T *>(QString::fromLatin1(name));
         EXPECT_NE(child, nullptr) << name;
         return child;
+    }
+    template <typename T>
+    T *PanelChild(const char *name) const
+    {
+        return Find<T>(Panel(), name);
     }
 
     std::vector<PtzLine> PtzLines() const
@@ -229,22 +234,18 @@ TEST_P(PtzLive, PresetsAndCruisesRoundTripThroughTheCamera)
     CTitleDialog *dialog = family.presetList ? static_cast<CTitleDialog *>(Panel()->FunctionSetWidget())
                                              : static_cast<CTitleDialog *>(Panel()->FuncSetWidgetEx());
     ASSERT_TRUE(dialog->isVisible()) << "the family's setup dialog is not open";
-    auto child = [dialog](auto *type, const char *name) {
-        auto *found = dialog->findChild<std::remove_pointer_t<decltype(type)> *>(QString::fromLatin1(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    };
-    auto *spinPoint = child((QSpinBox *)nullptr, "m_spinPoint");
-    auto *editName = child((QLineEdit *)nullptr, "m_editName");
-    auto *tableTrace = child((QTableWidget *)nullptr, "m_tableTrace");
-    auto *tablePoint = family.presetList ? child((QTableWidget *)nullptr, "m_tablePoint") : nullptr;
+    auto *spinPoint = Find<QSpinBox>(dialog, "m_spinPoint");
+    auto *editName = Find<QLineEdit>(dialog, "m_editName");
+    auto *tableTrace = Find<QTableWidget>(dialog, "m_tableTrace");
+    auto *tablePoint = family.presetList ? Find<QTableWidget>(dialog, "m_tablePoint") : nullptr;
+    auto *presets = PanelChild<QComboBox>("m_cmbPreset");
     ASSERT_FALSE(HasFailure());
 
     // Presets 3 "gate" and 5 "dock".
     for (const auto &[number, name] : {std::pair{3, "gate"}, std::pair{5, "dock"}}) {
         Type(spinPoint, QString::number(number));
         Type(editName, QString::fromLatin1(name));
-        Click(child((CPictureButton *)nullptr, "m_btnAddPoint"));
+        Click(Find<CPictureButton>(dialog, "m_btnAddPoint"));
     }
     ASSERT_TRUE(WaitForStore("3,5", "")) << "the camera does not keep the presets";
     if (tablePoint) {
@@ -252,38 +253,36 @@ TEST_P(PtzLive, PresetsAndCruisesRoundTripThroughTheCamera)
         EXPECT_EQ(Numbers(tablePoint, ","), "3,5");
         EXPECT_EQ(tablePoint->item(0, 1)->text(), QStringLiteral("gate"));
         // The panel's preset selector names them too.
-        auto *presets = PanelChild<QComboBox>("m_cmbPreset");
         ASSERT_TRUE(WaitFor([&] { return presets->itemText(2) == QStringLiteral("3-gate"); }));
         EXPECT_EQ(presets->itemText(4), QStringLiteral("5-dock"));
     }
 
     // Calling preset 3 from the panel: the selector's third entry, then the call button.
-    auto *presets = PanelChild<QComboBox>("m_cmbPreset");
     presets->setFocus();
     while (presets->currentIndex() < 2)
         QTest::keyClick(presets, Qt::Key_Down);
-    size_t from = PtzLines().size();
+    const size_t from = PtzLines().size();
     Click(PanelChild<CPushButton>("m_btnPresetCall"));
     ASSERT_TRUE(WaitForPtz(from, [](const PtzLine &l) { return l.code == 19; }));
     EXPECT_EQ(PtzLines()[from].w6, 3u);
 
     // Cruise 1 visits 3, then 5.
     if (family.presetList) {
-        QTest::mouseClick(child((CEladticTitle *)nullptr, "m_lbTour"), Qt::LeftButton);
+        QTest::mouseClick(Find<CEladticTitle>(dialog, "m_lbTour"), Qt::LeftButton);
         ASSERT_TRUE(tableTrace->isVisible()) << "the cruise page is not shown";
-        auto *choice = child((QComboBox *)nullptr, "m_cmbPointNum");
+        auto *choice = Find<QComboBox>(dialog, "m_cmbPointNum");
         for (int index : {0, 1}) {
             choice->setFocus();
             QTest::keyClick(choice, index == 0 ? Qt::Key_Home : Qt::Key_End);
-            Click(child((CPictureButton *)nullptr, "m_btnAddPoint_2"));
+            Click(Find<CPictureButton>(dialog, "m_btnAddPoint_2"));
             ASSERT_TRUE(WaitFor([&] { return tableTrace->rowCount() == index + 1; }));
         }
     } else {
         ASSERT_TRUE(tableTrace->isVisible()) << "the cruise table is not shown";
         int rows = 0;
         for (int number : {3, 5}) {
-            Type(child((QSpinBox *)nullptr, "m_spinPoint2"), QString::number(number));
-            Click(child((CPictureButton *)nullptr, "m_btnAddPoint_2"));
+            Type(Find<QSpinBox>(dialog, "m_spinPoint2"), QString::number(number));
+            Click(Find<CPictureButton>(dialog, "m_btnAddPoint_2"));
             ++rows;
             ASSERT_TRUE(WaitFor([&] { return tableTrace->rowCount() == rows; }));
         }
@@ -293,36 +292,36 @@ TEST_P(PtzLive, PresetsAndCruisesRoundTripThroughTheCamera)
 
     // Its last point goes; the camera and the table keep the first.
     ClickRow(tableTrace, 1);
-    Click(child((CPictureButton *)nullptr, "m_btnDelPoint_2"));
+    Click(Find<CPictureButton>(dialog, "m_btnDelPoint_2"));
     ASSERT_TRUE(WaitForStore("3,5", "1:3"));
     ASSERT_TRUE(WaitFor([&] { return tableTrace->rowCount() == 1; }));
     EXPECT_EQ(Numbers(tableTrace, "/"), "3");
     if (family.lastPointOnly) {
         // What is left is the last point, so it may go too, and the cruise comes back.
         ClickRow(tableTrace, 0);
-        Click(child((CPictureButton *)nullptr, "m_btnDelPoint_2"));
+        Click(Find<CPictureButton>(dialog, "m_btnDelPoint_2"));
         ASSERT_TRUE(WaitForStore("3,5", ""));
         ASSERT_TRUE(WaitFor([&] { return tableTrace->rowCount() == 0; }));
-        Type(child((QSpinBox *)nullptr, "m_spinPoint2"), QStringLiteral("5"));
-        Click(child((CPictureButton *)nullptr, "m_btnAddPoint_2"));
+        Type(Find<QSpinBox>(dialog, "m_spinPoint2"), QStringLiteral("5"));
+        Click(Find<CPictureButton>(dialog, "m_btnAddPoint_2"));
         ASSERT_TRUE(WaitForStore("3,5", "1:5"));
         ASSERT_TRUE(WaitFor([&] { return tableTrace->rowCount() == 1; }));
     }
 
     // Clearing the cruise empties it on both sides.
-    Click(child((CPictureButton *)nullptr, "m_btnClear"));
+    Click(Find<CPictureButton>(dialog, "m_btnClear"));
     ASSERT_TRUE(WaitForStore("3,5", ""));
     ASSERT_TRUE(WaitFor([&] { return tableTrace->rowCount() == 0; }));
 
     // Deleting preset 3.
     if (family.presetList) {
-        QTest::mouseClick(child((CEladticTitle *)nullptr, "m_lbPreset"), Qt::LeftButton);
+        QTest::mouseClick(Find<CEladticTitle>(dialog, "m_lbPreset"), Qt::LeftButton);
         ClickRow(tablePoint, 0);
         EXPECT_EQ(spinPoint->value(), 3);
     } else {
         Type(spinPoint, QStringLiteral("3"));
     }
-    Click(child((CPictureButton *)nullptr, "m_btnDelPoint"));
+    Click(Find<CPictureButton>(dialog, "m_btnDelPoint"));
     ASSERT_TRUE(WaitForStore("5", ""));
     if (tablePoint) {
         ASSERT_TRUE(WaitFor([&] { return tablePoint->rowCount() == 1; }));
