@@ -38,6 +38,10 @@ struct Family
     bool lastPointOnly;  // only a cruise's last point can be deleted
 };
 const Family kFamilies[] = {{2, true, false}, {4, false, false}, {6, false, true}};
+void PrintTo(const Family &family, std::ostream *out)
+{
+    *out << "vendor family " << family.vendor;
+}
 
 // The numbers after key= of a trace line.
 std::map<std::string, std::string> Fields(const std::string &line)
