@@ -48,7 +48,7 @@ protected:
     // After the form: window flags, texts and the shared connections. The
     // dialog starts hidden.
     void FinishSetup();
-    // Connects the controls whose slots each dialog has its own of.
+    // Connects the controls to the slots each dialog has of its own.
     template <class Dialog>
     void ConnectOwnSlots(Dialog *dialog)
     {

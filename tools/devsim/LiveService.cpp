@@ -188,9 +188,10 @@ bool CLiveService::StorePtz(uint32_t channel, uint32_t code, uint32_t preset, ui
     constexpr size_t kMaxPresets = 256;
     constexpr size_t kMaxCruises = 32;
     constexpr size_t kMaxPoints = 64;
+    constexpr size_t kMaxChannels = 256;
     if (code != 17 && code != 18 && code != 26 && code != 27 && code != 30)
         return false;
-    if (m_ptz.size() >= 256 && m_ptz.find(channel) == m_ptz.end())
+    if (m_ptz.size() >= kMaxChannels && m_ptz.find(channel) == m_ptz.end())
         return false;
     SPtzStore &store = m_ptz[channel];
     switch (code) {
