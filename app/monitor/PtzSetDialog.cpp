@@ -26,7 +26,7 @@ constexpr int kStartPattern = 46;
 constexpr int kStopPattern = 47;
 } // namespace
 
-CPtzSetDialog::CPtzSetDialog(QWidget *parent) : CTitleDialog(parent) {}
+CPtzSetDialog::CPtzSetDialog(QWidget *parent) : CTitleDialog(parent) { }
 
 CPtzSetDialog::~CPtzSetDialog() = default;
 
@@ -128,8 +128,8 @@ std::unique_ptr<RQ_TOUR_INFO> CPtzSetDialog::TakeCruise(int cruise)
 
 bool CPtzSetDialog::IsOwn(const Inner_Msg &request) const
 {
-    if (request.parkKey != static_cast<uint32_t>(m_pane) || request.devId != static_cast<int64_t>(m_devId)
-        || request.channel != m_channel)
+    if (request.parkKey != static_cast<uint32_t>(m_pane) || request.devId != static_cast<int64_t>(m_devId) ||
+        request.channel != m_channel)
         return false;
     switch (request.type) {
     case MSG_ADD_CRUISE_POINT:

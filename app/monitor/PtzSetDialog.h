@@ -20,8 +20,7 @@ class QTableWidget;
 // cruise clear requests, the matching of acknowledgements to the dialog's
 // own requests, and the controls both forms have. Each dialog builds its own
 // form around these controls. GUI thread.
-class CPtzSetDialog : public CTitleDialog
-{
+class CPtzSetDialog : public CTitleDialog {
     Q_OBJECT
 public:
     void ClearListTour();

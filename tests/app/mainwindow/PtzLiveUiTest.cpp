@@ -31,11 +31,10 @@ constexpr uint32_t kStart = 0x0000FFFF; // word 6 of a movement: start
 constexpr uint32_t kStop = 0xFFFFFFFF;  // and stop
 
 // The vendor families whose setup dialog shows preset or cruise lists.
-struct Family
-{
+struct Family {
     int vendor;
-    bool presetList;     // the first dialog, with the device's preset list
-    bool lastPointOnly;  // only a cruise's last point can be deleted
+    bool presetList;    // the first dialog, with the device's preset list
+    bool lastPointOnly; // only a cruise's last point can be deleted
 };
 const Family kFamilies[] = {{2, true, false}, {4, false, false}, {6, false, true}};
 void PrintTo(const Family &family, std::ostream *out)
@@ -57,13 +56,11 @@ std::map<std::string, std::string> Fields(const std::string &line)
     return fields;
 }
 
-struct PtzLine
-{
+struct PtzLine {
     uint32_t ch, code, w5, w6, w7, w9;
 };
 
-class PtzLive : public LiveWindow, public ::testing::WithParamInterface<Family>
-{
+class PtzLive : public LiveWindow, public ::testing::WithParamInterface<Family> {
 protected:
     // Opens channel 0 of the simulator in the active pane 0.
     void OpenLive(int family)
@@ -169,8 +166,7 @@ protected:
     }
 };
 
-struct LensRow
-{
+struct LensRow {
     const char *button; // pad button member or lens button name
     uint32_t code;      // at the device
     bool halfSpeed;     // directions send speed / 2 + 1, the lens the speed
@@ -187,30 +183,46 @@ TEST_F(PtzLive, EachHoldButtonStartsOnPressAndStopsOnReleaseAtTheChosenSpeed)
     auto *slider = PanelChild<QSlider>("m_hSlider");
     ASSERT_NE(slider, nullptr);
     const int before = slider->value();
-    QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier, QPoint(slider->width() - 2, slider->height() / 2));
+    QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(slider->width() - 2, slider->height() / 2));
     const int speed = slider->value();
     ASSERT_NE(speed, before) << "the speed did not change";
 
     CPTZButtons *pad = PanelChild<CPTZButtons>("m_pad");
     ASSERT_NE(pad, nullptr);
-    const std::map<std::string, CPushButton *> padButtons = {
-        {"up", pad->m_btnTop},           {"down", pad->m_btnBottom},         {"left", pad->m_btnLeft},
-        {"right", pad->m_btnRight},      {"up-left", pad->m_btnTopLeft},     {"up-right", pad->m_btnTopRight},
-        {"down-left", pad->m_btnBottomLeft}, {"down-right", pad->m_btnBottomRight}};
+    const std::map<std::string, CPushButton *> padButtons = {{"up", pad->m_btnTop},
+                                                             {"down", pad->m_btnBottom},
+                                                             {"left", pad->m_btnLeft},
+                                                             {"right", pad->m_btnRight},
+                                                             {"up-left", pad->m_btnTopLeft},
+                                                             {"up-right", pad->m_btnTopRight},
+                                                             {"down-left", pad->m_btnBottomLeft},
+                                                             {"down-right", pad->m_btnBottomRight}};
     const LensRow rows[] = {
-        {"up", 0, true},           {"down", 1, true},          {"left", 2, true},
-        {"right", 3, true},        {"up-left", 4, true},       {"up-right", 6, true},
-        {"down-left", 5, true},    {"down-right", 7, true},    {"m_btnZoomAdd", 9, false},
-        {"m_btnZoomDel", 8, false}, {"m_btnFocusAdd", 11, false}, {"m_btnFocusDel", 10, false},
-        {"m_btnIrisAdd", 12, false}, {"m_btnIrisDel", 13, false},
+        {"up", 0, true},
+        {"down", 1, true},
+        {"left", 2, true},
+        {"right", 3, true},
+        {"up-left", 4, true},
+        {"up-right", 6, true},
+        {"down-left", 5, true},
+        {"down-right", 7, true},
+        {"m_btnZoomAdd", 9, false},
+        {"m_btnZoomDel", 8, false},
+        {"m_btnFocusAdd", 11, false},
+        {"m_btnFocusDel", 10, false},
+        {"m_btnIrisAdd", 12, false},
+        {"m_btnIrisDel", 13, false},
     };
     for (const LensRow &row : rows) {
         SCOPED_TRACE(row.button);
         auto pad_it = padButtons.find(row.button);
-        CPushButton *button = pad_it != padButtons.end() ? pad_it->second : PanelChild<CPushButton>(row.button);
+        CPushButton *button =
+            pad_it != padButtons.end() ? pad_it->second : PanelChild<CPushButton>(row.button);
         ASSERT_NE(button, nullptr);
         ASSERT_TRUE(button->isEnabled());
-        const uint32_t w5 = row.halfSpeed ? static_cast<uint32_t>(speed / 2 + 1) : static_cast<uint32_t>(speed);
+        const uint32_t w5 =
+            row.halfSpeed ? static_cast<uint32_t>(speed / 2 + 1) : static_cast<uint32_t>(speed);
         const size_t from = PtzLines().size();
         QTest::mousePress(button, Qt::LeftButton);
         ASSERT_TRUE(WaitForPtz(from, [](const PtzLine &l) { return l.w6 == kStart; })) << "no start";
@@ -294,6 +306,16 @@ TEST_P(PtzLive, PresetsAndCruisesRoundTripThroughTheCamera)
     ASSERT_TRUE(WaitForStore("3,5", "1:3/5")) << "the camera does not keep the cruise";
     EXPECT_EQ(Numbers(tableTrace, "/"), "3/5");
 
+    if (family.lastPointOnly) {
+        // A point before the last one stays: a message, and nothing for the camera.
+        ClickRow(tableTrace, 0);
+        ui::Seams().boxAnswers = {QDialog::Accepted};
+        const size_t boxes = ui::Seams().boxes.size();
+        Click(Find<CPictureButton>(dialog, "m_btnDelPoint_2"));
+        ASSERT_EQ(ui::Seams().boxes.size(), boxes + 1);
+        EXPECT_EQ(ui::Seams().boxes.back().text,
+                  ui::TestText(QStringLiteral("Tip.Error,You can only delete the last point!")));
+    }
     // Its last point goes; the camera and the table keep the first.
     ClickRow(tableTrace, 1);
     Click(Find<CPictureButton>(dialog, "m_btnDelPoint_2"));
@@ -346,13 +368,12 @@ namespace {
 
 // A mouse gesture on a pane in PTZ mode: a drag from the centre towards a
 // point (fractions of the pane's half size), or a wheel turn.
-struct Gesture
-{
+struct Gesture {
     const char *name;
-    double x, y;     // drag target; 0, 0 for the wheel
-    int wheel;       // wheel angle, 0 for a drag
-    uint32_t code;   // at the device
-    bool halfSpeed;  // directions send speed / 2 + 1, zoom the speed
+    double x, y;    // drag target; 0, 0 for the wheel
+    int wheel;      // wheel angle, 0 for a drag
+    uint32_t code;  // at the device
+    bool halfSpeed; // directions send speed / 2 + 1, zoom the speed
 };
 
 void SendMouse(QWidget *target, QEvent::Type type, QPoint pos, Qt::MouseButtons held)
@@ -371,7 +392,8 @@ void Perform(QWidget *pane, const Gesture &g)
         QApplication::sendEvent(pane, &wheel);
         return;
     }
-    const QPoint target = centre + QPoint(static_cast<int>(g.x * centre.x()), static_cast<int>(g.y * centre.y()));
+    const QPoint target =
+        centre + QPoint(static_cast<int>(g.x * centre.x()), static_cast<int>(g.y * centre.y()));
     // The pointer comes into the pane, which then follows it without a button.
     QEnterEvent enter(centre, centre, pane->mapToGlobal(centre));
     QApplication::sendEvent(pane, &enter);
@@ -382,17 +404,21 @@ void Perform(QWidget *pane, const Gesture &g)
 }
 
 const Gesture kGestures[] = {
-    {"up", 0, -0.8, 0, 0, true},          {"down", 0, 0.8, 0, 1, true},
-    {"left", -0.8, 0, 0, 2, true},        {"right", 0.8, 0, 0, 3, true},
-    {"up-left", -0.6, -0.6, 0, 4, true},  {"down-left", -0.6, 0.6, 0, 5, true},
-    {"up-right", 0.6, -0.6, 0, 6, true},  {"down-right", 0.6, 0.6, 0, 7, true},
-    {"wheel forward", 0, 0, 120, 9, false}, {"wheel back", 0, 0, -120, 8, false},
+    {"up", 0, -0.8, 0, 0, true},
+    {"down", 0, 0.8, 0, 1, true},
+    {"left", -0.8, 0, 0, 2, true},
+    {"right", 0.8, 0, 0, 3, true},
+    {"up-left", -0.6, -0.6, 0, 4, true},
+    {"down-left", -0.6, 0.6, 0, 5, true},
+    {"up-right", 0.6, -0.6, 0, 6, true},
+    {"down-right", 0.6, 0.6, 0, 7, true},
+    {"wheel forward", 0, 0, 120, 9, false},
+    {"wheel back", 0, 0, -120, 8, false},
 };
 
 } // namespace
 
-class MousePtz : public PtzLive
-{
+class MousePtz : public PtzLive {
 protected:
     // Pane 0 plays channel 0 and the operator turns on its PTZ mode from the menu.
     void OpenInPtzMode()
@@ -438,8 +464,9 @@ TEST_F(MousePtz, AnOperatorWithoutThePtzRightSendsNothing)
     beforeLogin = [&] {
         // An operator who may watch the administrator's device but not steer it.
         ASSERT_TRUE(AddOperator(QStringLiteral("watch"), 1 << RIGHT_PLAYBACK, password));
-        ASSERT_TRUE(QFile::copy(CAppPaths::UserFolder(QStringLiteral("admin")) + QStringLiteral("/data.xml"),
-                                CAppPaths::UserFolder(QStringLiteral("watch")) + QStringLiteral("/data.xml")));
+        ASSERT_TRUE(
+            QFile::copy(CAppPaths::UserFolder(QStringLiteral("admin")) + QStringLiteral("/data.xml"),
+                        CAppPaths::UserFolder(QStringLiteral("watch")) + QStringLiteral("/data.xml")));
     };
     loginUser = QStringLiteral("watch");
     loginPassword = password;
