@@ -117,6 +117,21 @@ protected:
         });
     }
 
+    // The PTZ lines after the first `from` ones are one movement of channel 0:
+    // starts (a held movement is repeated) and, last, its stop.
+    void CheckMovement(size_t from, uint32_t code, uint32_t w5) const
+    {
+        const std::vector<PtzLine> lines = PtzLines();
+        ASSERT_GE(lines.size(), from + 2);
+        for (size_t i = from; i < lines.size(); ++i) {
+            SCOPED_TRACE(i - from);
+            EXPECT_EQ(lines[i].ch, 0u);
+            EXPECT_EQ(lines[i].code, code);
+            EXPECT_EQ(lines[i].w5, w5);
+            EXPECT_EQ(lines[i].w6, i + 1 == lines.size() ? kStop : kStart);
+        }
+    }
+
     // What the camera keeps for channel 0 after its last preset or cruise
     // change: presets and each cruise's presets, as the store trace gives them.
     std::pair<std::string, std::string> CameraStore() const
@@ -228,15 +243,7 @@ TEST_F(PtzLive, EachHoldButtonStartsOnPressAndStopsOnReleaseAtTheChosenSpeed)
         ASSERT_TRUE(WaitForPtz(from, [](const PtzLine &l) { return l.w6 == kStart; })) << "no start";
         QTest::mouseRelease(button, Qt::LeftButton);
         ASSERT_TRUE(WaitForPtz(from, [](const PtzLine &l) { return l.w6 == kStop; })) << "no stop";
-        const std::vector<PtzLine> lines = PtzLines();
-        // A held movement may be repeated; nothing else comes, and the stop is last.
-        for (size_t i = from; i < lines.size(); ++i) {
-            SCOPED_TRACE(i - from);
-            EXPECT_EQ(lines[i].ch, 0u);
-            EXPECT_EQ(lines[i].code, row.code);
-            EXPECT_EQ(lines[i].w5, w5);
-            EXPECT_EQ(lines[i].w6, i + 1 == lines.size() ? kStop : kStart);
-        }
+        CheckMovement(from, row.code, w5);
     }
 }
 
@@ -446,15 +453,7 @@ TEST_F(MousePtz, EachGestureStartsAndStopsItsCommand)
         const size_t from = PtzLines().size();
         Perform(pane, g);
         ASSERT_TRUE(WaitForPtz(from, [](const PtzLine &l) { return l.w6 == kStop; })) << "no stop";
-        const std::vector<PtzLine> lines = PtzLines();
-        ASSERT_GE(lines.size(), from + 2);
-        for (size_t i = from; i < lines.size(); ++i) {
-            SCOPED_TRACE(i - from);
-            EXPECT_EQ(lines[i].ch, 0u);
-            EXPECT_EQ(lines[i].code, g.code);
-            EXPECT_EQ(lines[i].w5, w5);
-            EXPECT_EQ(lines[i].w6, i + 1 == lines.size() ? kStop : kStart);
-        }
+        CheckMovement(from, g.code, w5);
     }
 }
 
