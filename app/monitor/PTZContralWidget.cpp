@@ -446,8 +446,8 @@ void PTZContralWidget::RefreshPresetTourCombox(int pane, bool query)
     auto schedule = std::make_unique<RQ_PTZ_PRESET_SCHEDULE>();
     std::memset(schedule.get(), 0, sizeof *schedule);
     if (store->GetPresetInfo(key, *schedule)) {
-        if (schedule->count == 0)
-            ResetPresetTexts();
+        // A preset the device no longer has keeps no name in the selector.
+        ResetPresetTexts();
         for (uint64_t i = 0; i < schedule->count && i < RQ_PRESET_SCHEDULE_MAX; ++i)
             InsertPresertInfo(schedule->presets[i]);
     }
@@ -494,8 +494,16 @@ void PTZContralWidget::slot_btnConfig()
 void PTZContralWidget::OnLogicMsgAck(Inner_Msg &request, Inner_Msg &response)
 {
     // Copies, applied on the GUI thread in arrival order; dropped with the panel.
+    // Qt hands the call over through its own locks, which ThreadSanitizer does
+    // not see; this one makes the hand-over of the copies visible to it.
+    std::unique_lock<std::mutex> posting(m_handover);
     QMetaObject::invokeMethod(
-        this, [this, request, response] { ApplyAck(request, response); }, Qt::QueuedConnection);
+        this,
+        [this, request, response] {
+            { std::lock_guard<std::mutex> taken(m_handover); }
+            ApplyAck(request, response);
+        },
+        Qt::QueuedConnection);
 }
 
 void PTZContralWidget::ApplyAck(const Inner_Msg &request, const Inner_Msg &response)

@@ -4,6 +4,7 @@
 
 #include <KQSDKRecords.h>
 #include <QFrame>
+#include <mutex>
 
 class CMySlider;
 class CPTZButtons;
@@ -94,4 +95,5 @@ private:
 
     CPtzFunctionSetWidget *m_funcSet = nullptr;
     CPtzFuncSetWidgetEx *m_funcSetEx = nullptr;
+    std::mutex m_handover; // see OnLogicMsgAck
 };

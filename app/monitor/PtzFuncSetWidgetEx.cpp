@@ -42,15 +42,9 @@ int FieldValue(const QLineEdit *edit)
 }
 } // namespace
 
-CPtzFuncSetWidgetEx::CPtzFuncSetWidgetEx(QWidget *parent) : CTitleDialog(parent)
+CPtzFuncSetWidgetEx::CPtzFuncSetWidgetEx(QWidget *parent) : CPtzSetDialog(parent)
 {
     BuildForm();
-    setWindowFlags(windowFlags() | Qt::WindowMinimizeButtonHint | Qt::WindowStaysOnTopHint);
-
-    m_spinPoint->setRange(1, kMaxPreset);
-    m_spinPoint->setValue(1);
-    m_spinTrace->setRange(1, 8);
-    m_spinTrace->setValue(1);
     m_spinPoint2->setRange(1, kMaxPreset);
     m_spinPoint2->setValue(1);
     // Dwell time and speed travel in one byte each.
@@ -61,24 +55,11 @@ CPtzFuncSetWidgetEx::CPtzFuncSetWidgetEx(QWidget *parent) : CTitleDialog(parent)
     }
     m_lbPreset->setChecked(true);
     m_lbTour->setChecked(true);
-    QFont bold = m_lbScanPattern->font();
-    bold.setWeight(QFont::Bold);
-    m_lbScanPattern->setFont(bold);
+    FinishSetup();
     translations();
-    setTitle(QString());
 
-    connect(m_btnSetLeft, &QAbstractButton::clicked, this, &CPtzFuncSetWidgetEx::slot_OnbtnSetLeft);
-    connect(m_btnSetRignt, &QAbstractButton::clicked, this, &CPtzFuncSetWidgetEx::slot_OnBtnSetRight);
-    connect(m_btnStartSet, &QAbstractButton::clicked, this, &CPtzFuncSetWidgetEx::slot_OnBtnStartSet);
-    connect(m_btnStopSet, &QAbstractButton::clicked, this, &CPtzFuncSetWidgetEx::slot_OnBtnStopSet);
-    connect(m_btnAddPoint, &QAbstractButton::clicked, this, &CPtzFuncSetWidgetEx::slot_OnBtnAddpoint);
-    connect(m_btnDelPoint, &QAbstractButton::clicked, this, &CPtzFuncSetWidgetEx::slot_OnBtnDelpoint);
-    connect(m_btnAddPoint_2, &QAbstractButton::clicked, this, &CPtzFuncSetWidgetEx::slot_OnBtnAddTracepoint);
-    connect(m_btnDelPoint_2, &QAbstractButton::clicked, this, &CPtzFuncSetWidgetEx::slot_OnBtnDelTracepoint);
-    connect(m_btnClear, &QAbstractButton::clicked, this, &CPtzFuncSetWidgetEx::slot_OnBtnClearTrace);
-    connect(m_spinTrace, &QSpinBox::valueChanged, this, &CPtzFuncSetWidgetEx::slot_OnTraceValueChanged);
+    ConnectOwnSlots(this);
     connect(m_tableTrace, &QTableWidget::cellClicked, this, &CPtzFuncSetWidgetEx::slot_OnListSelected);
-    hide();
 }
 
 CPtzFuncSetWidgetEx::~CPtzFuncSetWidgetEx() = default;
@@ -101,24 +82,14 @@ void CPtzFuncSetWidgetEx::BuildForm()
     outer->addWidget(frame);
     auto *column = new QVBoxLayout(frame);
 
-    auto *scanHeader = Named<QWidget>(frame, "widget_4");
+    m_lbScanPattern = Named<QLabel>(frame, "m_lbScanPattern");
+    QWidget *scanHeader = Header(frame, "widget_4", m_lbScanPattern, "line_5");
     scanHeader->setMaximumHeight(320);
-    auto *scanHeaderRow = new QHBoxLayout(scanHeader);
-    m_lbScanPattern = Named<QLabel>(scanHeader, "m_lbScanPattern");
-    auto *line5 = Named<QFrame>(scanHeader, "line_5");
-    line5->setFrameShape(QFrame::HLine);
-    scanHeaderRow->addWidget(m_lbScanPattern);
-    scanHeaderRow->addWidget(line5, 1);
     column->addWidget(scanHeader);
 
     auto *scan = Named<QWidget>(frame, "m_widgetScan_2");
     auto *scanGrid = new QGridLayout(scan);
-    m_lbLineScan = Named<QLabel>(scan, "m_lbLineScan");
-    m_btnSetLeft = ptz::Button(scan, "m_btnSetLeft");
-    m_btnSetRignt = ptz::Button(scan, "m_btnSetRignt");
-    m_lbPattern = Named<QLabel>(scan, "m_lbPattern");
-    m_btnStartSet = ptz::Button(scan, "m_btnStartSet");
-    m_btnStopSet = ptz::Button(scan, "m_btnStopSet");
+    MakeScanControls(scan);
     scanGrid->addWidget(m_lbLineScan, 0, 1);
     scanGrid->addWidget(m_btnSetLeft, 0, 2);
     scanGrid->addWidget(m_btnSetRignt, 0, 3);
@@ -127,14 +98,8 @@ void CPtzFuncSetWidgetEx::BuildForm()
     scanGrid->addWidget(m_btnStopSet, 2, 3);
     column->addWidget(scan);
 
-    auto *presetHeader = Named<QWidget>(frame, "widget_2");
-    auto *presetHeaderRow = new QHBoxLayout(presetHeader);
-    m_lbPreset = Named<CEladticTitle>(presetHeader, "m_lbPreset");
-    auto *line2 = Named<QFrame>(presetHeader, "line_2");
-    line2->setFrameShape(QFrame::HLine);
-    presetHeaderRow->addWidget(m_lbPreset);
-    presetHeaderRow->addWidget(line2, 1);
-    column->addWidget(presetHeader);
+    m_lbPreset = Named<CEladticTitle>(frame, "m_lbPreset");
+    column->addWidget(Header(frame, "widget_2", m_lbPreset, "line_2"));
 
     auto *preset = Named<QWidget>(frame, "m_widgetPreset");
     auto *presetColumn = new QVBoxLayout(preset);
@@ -156,14 +121,8 @@ void CPtzFuncSetWidgetEx::BuildForm()
     presetColumn->addLayout(presetButtons);
     column->addWidget(preset);
 
-    auto *tourHeader = Named<QWidget>(frame, "widget");
-    auto *tourHeaderRow = new QHBoxLayout(tourHeader);
-    m_lbTour = Named<CEladticTitle>(tourHeader, "m_lbTour");
-    auto *line = Named<QFrame>(tourHeader, "line");
-    line->setFrameShape(QFrame::HLine);
-    tourHeaderRow->addWidget(m_lbTour);
-    tourHeaderRow->addWidget(line, 1);
-    column->addWidget(tourHeader);
+    m_lbTour = Named<CEladticTitle>(frame, "m_lbTour");
+    column->addWidget(Header(frame, "widget", m_lbTour, "line"));
 
     auto *trace = Named<QWidget>(frame, "m_widgetTrace");
     auto *traceColumn = new QVBoxLayout(trace);
@@ -204,50 +163,21 @@ void CPtzFuncSetWidgetEx::BuildForm()
 void CPtzFuncSetWidgetEx::translations()
 {
     using ptz::Tr;
-    m_lbScanPattern->setText(Tr(QT_TR_NOOP("PTZ.LineScan/Pattern")));
-    m_lbLineScan->setText(Tr(QT_TR_NOOP("PTZ.LineScan")));
-    m_btnSetLeft->setText(Tr(QT_TR_NOOP("PTZ.SetLeft")));
-    m_btnSetRignt->setText(Tr(QT_TR_NOOP("PTZ.SetRight")));
-    m_lbPattern->setText(Tr(QT_TR_NOOP("PTZ.Pattern")));
-    m_btnStartSet->setText(Tr(QT_TR_NOOP("PTZ.StartSet")));
-    m_btnStopSet->setText(Tr(QT_TR_NOOP("PTZ.StopSet")));
-    m_lbPreset->setTitle(Tr(QT_TR_NOOP("PTZ.Preset")));
-    m_lbTour->setTitle(Tr(QT_TR_NOOP("PTZ.Cruising")));
-    m_lbPointNum->setText(Tr(QT_TR_NOOP("PTZ.PointNum")));
-    m_lbPointName->setText(Tr(QT_TR_NOOP("PTZ.PointName")));
-    m_lbTime->setText(Tr(QT_TR_NOOP("PTZ.StayTime")));
-    m_lbSpeed->setText(Tr(QT_TR_NOOP("PTZ.Speed")));
-    m_btnAddPoint->setText(Tr(QT_TR_NOOP("PTZ.Add")));
-    m_btnAddPoint_2->setText(Tr(QT_TR_NOOP("PTZ.Add")));
-    m_btnDelPoint->setText(Tr(QT_TR_NOOP("PTZ.Del")));
-    m_btnDelPoint_2->setText(Tr(QT_TR_NOOP("PTZ.Del")));
-    m_lbTraceNm->setText(Tr(QT_TR_NOOP("PTZ.Tour NO.")));
     m_lbPointNum2->setText(Tr(QT_TR_NOOP("PTZ.Preset")));
-    m_btnClear->setText(Tr(QT_TR_NOOP("PTZ.Clear")));
-    m_tableTrace->setHorizontalHeaderLabels(
-        {Tr(QT_TR_NOOP("PTZ.Point No.")), Tr(QT_TR_NOOP("PTZ.StayTime")), Tr(QT_TR_NOOP("PTZ.Speed")), Tr(QT_TR_NOOP("PTZ.Point_No"))});
-}
-
-Inner_Msg CPtzFuncSetWidgetEx::Request(int type) const
-{
-    return ptz::NewRequest(type, m_pane, static_cast<int64_t>(m_devId), m_channel);
+    m_tableTrace->setHorizontalHeaderLabels({Tr(QT_TR_NOOP("PTZ.Point No.")), Tr(QT_TR_NOOP("PTZ.StayTime")),
+                                             Tr(QT_TR_NOOP("PTZ.Speed")), Tr(QT_TR_NOOP("PTZ.Point_No"))});
 }
 
 int CPtzFuncSetWidgetEx::SetInfo(int pane, unsigned long devId, int channel)
 {
-    m_pane = pane;
-    m_devId = devId;
-    m_channel = channel;
-    m_key = ChannelKey(static_cast<int64_t>(devId), channel);
+    SetTarget(pane, devId, channel);
     const bool cruisesCached = CDataCenter::Instance()->IsTourGet(m_key);
     m_vendor = ptz::DeviceFamily(static_cast<int64_t>(devId));
     const bool details = m_vendor == kFamilyHik || m_vendor == kFamilyTek;
     if (details) {
         RefreshTableTouPresetInfo(m_spinTrace->value());
-        if (!cruisesCached) {
-            Inner_Msg msg = Request(MSG_QUERY_DEV_CRUISE);
-            ptz::Send(msg);
-        }
+        if (!cruisesCached)
+            Ask(MSG_QUERY_DEV_CRUISE);
     }
     for (QWidget *w : std::initializer_list<QWidget *>{m_lbSpeed, m_editSpeed, m_tableTrace, m_lbTime, m_editName_2})
         w->setVisible(details);
@@ -256,10 +186,7 @@ int CPtzFuncSetWidgetEx::SetInfo(int pane, unsigned long devId, int channel)
 
 void CPtzFuncSetWidgetEx::RefreshTableTouPresetInfo(int cruise)
 {
-    m_tableTrace->setRowCount(0);
-    auto info = std::make_unique<RQ_TOUR_INFO>();
-    std::memset(info.get(), 0, sizeof *info);
-    CDataCenter::Instance()->GetTourPreset(m_key, cruise, *info);
+    const std::unique_ptr<RQ_TOUR_INFO> info = TakeCruise(cruise);
     for (int i = 0; i < info->count && i < RQ_TOUR_PRESET_MAX; ++i)
         InsertPresetInfoToTableTour(info->presets[i]);
 }
@@ -296,52 +223,9 @@ void CPtzFuncSetWidgetEx::DelPresetInfoInTableTour(int number, int position)
     }
 }
 
-void CPtzFuncSetWidgetEx::ClearListTour()
-{
-    while (m_tableTrace->rowCount() > 0)
-        m_tableTrace->removeRow(0);
-}
-
-void CPtzFuncSetWidgetEx::slot_OnbtnSetLeft()
-{
-    emit sig_btnClicked(42, 0);
-}
-
-void CPtzFuncSetWidgetEx::slot_OnBtnSetRight()
-{
-    emit sig_btnClicked(43, 0);
-}
-
-void CPtzFuncSetWidgetEx::slot_OnBtnStartSet()
-{
-    emit sig_btnClicked(46, 0);
-}
-
-void CPtzFuncSetWidgetEx::slot_OnBtnStopSet()
-{
-    emit sig_btnClicked(47, 0);
-}
-
 void CPtzFuncSetWidgetEx::slot_OnBtnAddpoint()
 {
-    if (!ptz::PaneIsLive(m_pane))
-        return;
-    Inner_Msg msg = Request(MSG_ADD_DEV_POINT);
-    msg.param = kAddPresetSpeed;
-    msg.param2 = kAddPresetDwell;
-    msg.value = m_spinPoint->value();
-    ptz::PutPresetName(msg, m_editName->text(), m_spinPoint->value());
-    ptz::Send(msg);
-}
-
-void CPtzFuncSetWidgetEx::slot_OnBtnDelpoint()
-{
-    if (!ptz::PaneIsLive(m_pane))
-        return;
-    Inner_Msg msg = Request(MSG_DEL_DEV_POINT);
-    msg.value = m_spinPoint->value();
-    ptz::PutPresetName(msg, m_editName->text(), m_spinPoint->value());
-    ptz::Send(msg);
+    AddPreset(kAddPresetSpeed, kAddPresetDwell);
 }
 
 void CPtzFuncSetWidgetEx::slot_OnBtnAddTracepoint()
@@ -374,15 +258,6 @@ void CPtzFuncSetWidgetEx::slot_OnBtnDelTracepoint()
     ptz::Send(msg);
 }
 
-void CPtzFuncSetWidgetEx::slot_OnBtnClearTrace()
-{
-    if (!ptz::PaneIsLive(m_pane))
-        return;
-    Inner_Msg msg = Request(MSG_CLEAR_CRUISE);
-    msg.param = m_spinTrace->value();
-    ptz::Send(msg);
-}
-
 void CPtzFuncSetWidgetEx::slot_OnListSelected(int row, int)
 {
     if (m_tableTrace->item(row, 0))
@@ -398,21 +273,6 @@ void CPtzFuncSetWidgetEx::slot_OnListSelected(int row, int)
 void CPtzFuncSetWidgetEx::slot_OnTraceValueChanged(int value)
 {
     RefreshTableTouPresetInfo(value);
-}
-
-bool CPtzFuncSetWidgetEx::IsOwn(const Inner_Msg &request) const
-{
-    if (request.parkKey != static_cast<uint32_t>(m_pane) || request.devId != static_cast<int64_t>(m_devId)
-        || request.channel != m_channel)
-        return false;
-    switch (request.type) {
-    case MSG_ADD_CRUISE_POINT:
-    case MSG_DEL_CRUISE_POINT:
-    case MSG_CLEAR_CRUISE:
-        return request.param == m_spinTrace->value();
-    default:
-        return true;
-    }
 }
 
 int CPtzFuncSetWidgetEx::OnLogicMsgAck(Inner_Msg &request, Inner_Msg &response)

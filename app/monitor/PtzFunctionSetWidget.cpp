@@ -22,44 +22,23 @@ using ptz::Named;
 
 namespace {
 constexpr int kFamilyOnvif = 1;
-constexpr int kMaxPreset = 255; // one byte in the preset record
 } // namespace
 
-CPtzFunctionSetWidget::CPtzFunctionSetWidget(QWidget *parent) : CTitleDialog(parent)
+CPtzFunctionSetWidget::CPtzFunctionSetWidget(QWidget *parent) : CPtzSetDialog(parent)
 {
     BuildForm();
-    setWindowFlags(windowFlags() | Qt::WindowMinimizeButtonHint | Qt::WindowStaysOnTopHint);
-
-    m_spinPoint->setRange(1, kMaxPreset);
-    m_spinPoint->setValue(1);
     m_spinSpeed->setRange(1, 15);
     m_spinSpeed->setValue(5);
     m_spinTime->setRange(1, 255);
     m_spinTime->setValue(10);
-    m_spinTrace->setRange(1, 8);
-    m_spinTrace->setValue(1);
-
     ShowPresetPage();
-    QFont bold = m_lbScanPattern->font();
-    bold.setWeight(QFont::Bold);
-    m_lbScanPattern->setFont(bold);
+    FinishSetup();
     translations();
-    setTitle(QString());
 
-    connect(m_btnSetLeft, &QAbstractButton::clicked, this, &CPtzFunctionSetWidget::slot_OnbtnSetLeft);
-    connect(m_btnSetRignt, &QAbstractButton::clicked, this, &CPtzFunctionSetWidget::slot_OnBtnSetRight);
-    connect(m_btnStartSet, &QAbstractButton::clicked, this, &CPtzFunctionSetWidget::slot_OnBtnStartSet);
-    connect(m_btnStopSet, &QAbstractButton::clicked, this, &CPtzFunctionSetWidget::slot_OnBtnStopSet);
-    connect(m_btnAddPoint, &QAbstractButton::clicked, this, &CPtzFunctionSetWidget::slot_OnBtnAddpoint);
-    connect(m_btnDelPoint, &QAbstractButton::clicked, this, &CPtzFunctionSetWidget::slot_OnBtnDelpoint);
-    connect(m_btnAddPoint_2, &QAbstractButton::clicked, this, &CPtzFunctionSetWidget::slot_OnBtnAddTracepoint);
-    connect(m_btnDelPoint_2, &QAbstractButton::clicked, this, &CPtzFunctionSetWidget::slot_OnBtnDelTracepoint);
-    connect(m_btnClear, &QAbstractButton::clicked, this, &CPtzFunctionSetWidget::slot_OnBtnClearTrace);
-    connect(m_spinTrace, &QSpinBox::valueChanged, this, &CPtzFunctionSetWidget::slot_OnTraceValueChanged);
+    ConnectOwnSlots(this);
     connect(m_tablePoint, &QTableWidget::cellClicked, this, &CPtzFunctionSetWidget::slot_OnTablePointListSel);
     connect(m_lbPreset, &CEladticTitle::clicked, this, &CPtzFunctionSetWidget::slot_OnBtnPreset);
     connect(m_lbTour, &CEladticTitle::clicked, this, &CPtzFunctionSetWidget::slot_OnBtnTour);
-    hide();
 }
 
 CPtzFunctionSetWidget::~CPtzFunctionSetWidget() = default;
@@ -83,26 +62,16 @@ void CPtzFunctionSetWidget::BuildForm()
     outer->addWidget(frame);
     auto *column = new QVBoxLayout(frame);
 
-    auto *scanHeader = Named<QWidget>(frame, "widget_3");
-    auto *scanHeaderRow = new QHBoxLayout(scanHeader);
-    scanHeaderRow->setContentsMargins(8, 0, 0, 0);
-    m_lbScanPattern = Named<QLabel>(scanHeader, "m_lbScanPattern");
+    m_lbScanPattern = Named<QLabel>(frame, "m_lbScanPattern");
     m_lbScanPattern->setMinimumHeight(20);
-    auto *line4 = Named<QFrame>(scanHeader, "line_4");
-    line4->setFrameShape(QFrame::HLine);
-    scanHeaderRow->addWidget(m_lbScanPattern);
-    scanHeaderRow->addWidget(line4, 1);
+    QWidget *scanHeader = Header(frame, "widget_3", m_lbScanPattern, "line_4");
+    scanHeader->layout()->setContentsMargins(8, 0, 0, 0);
     column->addWidget(scanHeader);
 
     auto *scan = Named<QWidget>(frame, "m_widgetScan");
     auto *scanGrid = new QGridLayout(scan);
     scanGrid->setContentsMargins(15, 2, 9, 5);
-    m_lbLineScan = Named<QLabel>(scan, "m_lbLineScan");
-    m_btnSetLeft = ptz::Button(scan, "m_btnSetLeft");
-    m_btnSetRignt = ptz::Button(scan, "m_btnSetRignt");
-    m_lbPattern = Named<QLabel>(scan, "m_lbPattern");
-    m_btnStartSet = ptz::Button(scan, "m_btnStartSet");
-    m_btnStopSet = ptz::Button(scan, "m_btnStopSet");
+    MakeScanControls(scan);
     scanGrid->addWidget(m_lbLineScan, 0, 0);
     scanGrid->addWidget(m_btnSetLeft, 0, 1);
     scanGrid->addWidget(m_btnSetRignt, 0, 2);
@@ -113,15 +82,9 @@ void CPtzFunctionSetWidget::BuildForm()
     scanGrid->setColumnStretch(7, 1);
     column->addWidget(scan);
 
-    auto *presetHeader = Named<QWidget>(frame, "widget_2");
-    auto *presetHeaderRow = new QHBoxLayout(presetHeader);
-    m_lbPreset = Named<CEladticTitle>(presetHeader, "m_lbPreset");
+    m_lbPreset = Named<CEladticTitle>(frame, "m_lbPreset");
     m_lbPreset->setFixedWidth(100);
-    auto *line2 = Named<QFrame>(presetHeader, "line_2");
-    line2->setFrameShape(QFrame::HLine);
-    presetHeaderRow->addWidget(m_lbPreset);
-    presetHeaderRow->addWidget(line2, 1);
-    column->addWidget(presetHeader);
+    column->addWidget(Header(frame, "widget_2", m_lbPreset, "line_2"));
 
     m_widgetPreset = Named<QWidget>(frame, "m_widgetPreset");
     auto *presetGrid = new QGridLayout(m_widgetPreset);
@@ -151,16 +114,10 @@ void CPtzFunctionSetWidget::BuildForm()
     presetGrid->addWidget(m_tablePoint, 2, 0, 1, 5);
     column->addWidget(m_widgetPreset);
 
-    auto *tourHeader = Named<QWidget>(frame, "widget");
-    auto *tourHeaderRow = new QHBoxLayout(tourHeader);
-    m_lbTour = Named<CEladticTitle>(tourHeader, "m_lbTour");
+    m_lbTour = Named<CEladticTitle>(frame, "m_lbTour");
     m_lbTour->setMinimumWidth(100);
     m_lbTour->setMaximumWidth(150);
-    auto *line = Named<QFrame>(tourHeader, "line");
-    line->setFrameShape(QFrame::HLine);
-    tourHeaderRow->addWidget(m_lbTour);
-    tourHeaderRow->addWidget(line, 1);
-    column->addWidget(tourHeader);
+    column->addWidget(Header(frame, "widget", m_lbTour, "line"));
 
     m_widgetTrace = Named<QWidget>(frame, "m_widgetTrace");
     auto *trace = new QVBoxLayout(m_widgetTrace);
@@ -196,28 +153,9 @@ void CPtzFunctionSetWidget::BuildForm()
 void CPtzFunctionSetWidget::translations()
 {
     using ptz::Tr;
-    m_lbScanPattern->setText(Tr(QT_TR_NOOP("PTZ.LineScan/Pattern")));
-    m_lbLineScan->setText(Tr(QT_TR_NOOP("PTZ.LineScan")));
-    m_btnSetLeft->setText(Tr(QT_TR_NOOP("PTZ.SetLeft")));
-    m_btnSetRignt->setText(Tr(QT_TR_NOOP("PTZ.SetRight")));
-    m_lbPattern->setText(Tr(QT_TR_NOOP("PTZ.Pattern")));
-    m_btnStartSet->setText(Tr(QT_TR_NOOP("PTZ.StartSet")));
-    m_btnStopSet->setText(Tr(QT_TR_NOOP("PTZ.StopSet")));
-    m_lbPreset->setTitle(Tr(QT_TR_NOOP("PTZ.Preset")));
-    m_lbTour->setTitle(Tr(QT_TR_NOOP("PTZ.Cruising")));
-    m_lbPointNum->setText(Tr(QT_TR_NOOP("PTZ.PointNum")));
-    m_lbPointName->setText(Tr(QT_TR_NOOP("PTZ.PointName")));
-    m_lbTime->setText(Tr(QT_TR_NOOP("PTZ.StayTime")));
-    m_lbSpeed->setText(Tr(QT_TR_NOOP("PTZ.Speed")));
-    m_btnAddPoint->setText(Tr(QT_TR_NOOP("PTZ.Add")));
-    m_btnAddPoint_2->setText(Tr(QT_TR_NOOP("PTZ.Add")));
-    m_btnDelPoint->setText(Tr(QT_TR_NOOP("PTZ.Del")));
-    m_btnDelPoint_2->setText(Tr(QT_TR_NOOP("PTZ.Del")));
-    m_lbTraceNm->setText(Tr(QT_TR_NOOP("PTZ.Tour NO.")));
     m_lbPointNum2->setText(Tr(QT_TR_NOOP("PTZ.Point No.")));
-    m_btnClear->setText(Tr(QT_TR_NOOP("PTZ.Clear")));
-    m_tablePoint->setHorizontalHeaderLabels(
-        {Tr(QT_TR_NOOP("PTZ.Point No.")), Tr(QT_TR_NOOP("PTZ.PointName")), Tr(QT_TR_NOOP("PTZ.StayTime")), Tr(QT_TR_NOOP("PTZ.Speed"))});
+    m_tablePoint->setHorizontalHeaderLabels({Tr(QT_TR_NOOP("PTZ.Point No.")), Tr(QT_TR_NOOP("PTZ.PointName")),
+                                             Tr(QT_TR_NOOP("PTZ.StayTime")), Tr(QT_TR_NOOP("PTZ.Speed"))});
     m_tableTrace->setHorizontalHeaderLabels({Tr(QT_TR_NOOP("PTZ.Point No.")), Tr(QT_TR_NOOP("PTZ.PointName")), QString()});
 }
 
@@ -231,31 +169,19 @@ void CPtzFunctionSetWidget::ShowPresetPage()
 
 int CPtzFunctionSetWidget::SetInfo(int pane, unsigned long devId, int channel)
 {
-    m_pane = pane;
-    m_devId = devId;
-    m_channel = channel;
-    m_key = ChannelKey(static_cast<int64_t>(devId), channel);
+    SetTarget(pane, devId, channel);
     CDataCenter *store = CDataCenter::Instance();
     const bool presetsCached = store->IsPresetGet(m_key);
     const bool cruisesCached = store->IsTourGet(m_key);
     RefreshPresetInfo(static_cast<long>(devId), channel);
     if (ptz::DeviceFamily(static_cast<int64_t>(devId)) == kFamilyOnvif)
         ShowPresetPage();
-    if (!presetsCached) {
-        Inner_Msg msg = Request(MSG_QUERY_DEV_POINT);
-        ptz::Send(msg);
-    }
+    if (!presetsCached)
+        Ask(MSG_QUERY_DEV_POINT);
     RefreshTableTouPresetInfo(m_spinTrace->value());
-    if (!cruisesCached) {
-        Inner_Msg msg = Request(MSG_QUERY_DEV_CRUISE);
-        ptz::Send(msg);
-    }
+    if (!cruisesCached)
+        Ask(MSG_QUERY_DEV_CRUISE);
     return 0;
-}
-
-Inner_Msg CPtzFunctionSetWidget::Request(int type) const
-{
-    return ptz::NewRequest(type, m_pane, static_cast<int64_t>(m_devId), m_channel);
 }
 
 void CPtzFunctionSetWidget::RefreshPresetInfo(long devId, int channel)
@@ -313,11 +239,7 @@ void CPtzFunctionSetWidget::DelPresetInfo(int number)
 
 void CPtzFunctionSetWidget::RefreshTableTouPresetInfo(int cruise)
 {
-    m_tableTrace->setRowCount(0);
-    auto info = std::make_unique<RQ_TOUR_INFO>();
-    std::memset(info.get(), 0, sizeof *info);
-    CDataCenter *store = CDataCenter::Instance();
-    store->GetTourPreset(m_key, cruise, *info);
+    const std::unique_ptr<RQ_TOUR_INFO> info = TakeCruise(cruise);
     for (int i = 0; i < info->count && i < RQ_TOUR_PRESET_MAX; ++i) {
         RQ_PRESET_INFO cached{};
         if (ptz::CachedPreset(m_key, info->presets[i].preset, cached))
@@ -358,52 +280,9 @@ void CPtzFunctionSetWidget::ClearCmbPoint()
         m_cmbPointNum->removeItem(0);
 }
 
-void CPtzFunctionSetWidget::ClearListTour()
-{
-    while (m_tableTrace->rowCount() > 0)
-        m_tableTrace->removeRow(0);
-}
-
-void CPtzFunctionSetWidget::slot_OnbtnSetLeft()
-{
-    emit sig_btnClicked(42, 0);
-}
-
-void CPtzFunctionSetWidget::slot_OnBtnSetRight()
-{
-    emit sig_btnClicked(43, 0);
-}
-
-void CPtzFunctionSetWidget::slot_OnBtnStartSet()
-{
-    emit sig_btnClicked(46, 0);
-}
-
-void CPtzFunctionSetWidget::slot_OnBtnStopSet()
-{
-    emit sig_btnClicked(47, 0);
-}
-
 void CPtzFunctionSetWidget::slot_OnBtnAddpoint()
 {
-    if (!ptz::PaneIsLive(m_pane))
-        return;
-    Inner_Msg msg = Request(MSG_ADD_DEV_POINT);
-    msg.value = m_spinPoint->value();
-    msg.param = m_spinSpeed->value();
-    msg.param2 = m_spinTime->value();
-    ptz::PutPresetName(msg, m_editName->text(), m_spinPoint->value());
-    ptz::Send(msg);
-}
-
-void CPtzFunctionSetWidget::slot_OnBtnDelpoint()
-{
-    if (!ptz::PaneIsLive(m_pane))
-        return;
-    Inner_Msg msg = Request(MSG_DEL_DEV_POINT);
-    msg.value = m_spinPoint->value();
-    ptz::PutPresetName(msg, m_editName->text(), m_spinPoint->value());
-    ptz::Send(msg);
+    AddPreset(m_spinSpeed->value(), m_spinTime->value());
 }
 
 void CPtzFunctionSetWidget::slot_OnBtnAddTracepoint()
@@ -426,15 +305,6 @@ void CPtzFunctionSetWidget::slot_OnBtnDelTracepoint()
     Inner_Msg msg = Request(MSG_DEL_CRUISE_POINT);
     msg.param = m_spinTrace->value();
     msg.param2 = m_tableTrace->item(row, 0)->text().toInt();
-    ptz::Send(msg);
-}
-
-void CPtzFunctionSetWidget::slot_OnBtnClearTrace()
-{
-    if (!ptz::PaneIsLive(m_pane))
-        return;
-    Inner_Msg msg = Request(MSG_CLEAR_CRUISE);
-    msg.param = m_spinTrace->value();
     ptz::Send(msg);
 }
 
@@ -470,21 +340,6 @@ void CPtzFunctionSetWidget::slot_OnBtnTour()
     m_lbPreset->setChecked(false);
     m_widgetPreset->hide();
     m_widgetTrace->show();
-}
-
-bool CPtzFunctionSetWidget::IsOwn(const Inner_Msg &request) const
-{
-    if (request.parkKey != static_cast<uint32_t>(m_pane) || request.devId != static_cast<int64_t>(m_devId)
-        || request.channel != m_channel)
-        return false;
-    switch (request.type) {
-    case MSG_ADD_CRUISE_POINT:
-    case MSG_DEL_CRUISE_POINT:
-    case MSG_CLEAR_CRUISE:
-        return request.param == m_spinTrace->value();
-    default:
-        return true;
-    }
 }
 
 int CPtzFunctionSetWidget::OnLogicMsgAck(Inner_Msg &request, Inner_Msg &response)

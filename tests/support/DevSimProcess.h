@@ -65,6 +65,8 @@
 //   SUBLIVE/LIVE t_ms dev conn ch= stream= [action=start|stop|pause|resume] result=
 //   LIVEEND  ... ch= reason=stop|limit|close|claimed bytes= packets= frames= stalls= fnv=<FNV-1a 64, hex>
 //   PTZ      ... ch= code= w5= w6= w7= w9=        (the request's words)
+//   PTZSTORE ... ch= presets=<n,...> cruises=<c:n/n;...>   (what the camera keeps after a preset or
+//   cruise command: tools/devsim/LiveService.h)
 //   KEYFRAME ... ch= stream=      SERIAL ... op=read|write port= [capacity=] len=
 //   TALK     ... action=claim|start|stop format=<four words>    TALKDATA ... len= req= ch= fnv=
 //   GUARD    ... action=subscribe|unsubscribe word1=     ALARM ... ch= type= state=

@@ -165,6 +165,73 @@ void CLiveService::Ptz(CSimConnection &conn, const SFrame &frame)
     m_device.Trace().Event("PTZ", m_device.Name(), conn.Id(),
                            " ch=" + word(2) + " code=" + word(3) + " w5=" + word(5) + " w6=" + word(6) +
                                " w7=" + word(7) + " w9=" + word(9));
+    const uint32_t channel = ReadU32(frame.payload + 8);
+    if (!StorePtz(channel, ReadU32(frame.payload + 12), ReadU32(frame.payload + 24), ReadU32(frame.payload + 28)))
+        return;
+    const SPtzStore &store = m_ptz[channel];
+    std::string presets;
+    for (uint32_t preset : store.presets)
+        presets += (presets.empty() ? "" : ",") + std::to_string(preset);
+    std::string cruises;
+    for (const auto &[cruise, points] : store.cruises) {
+        cruises += (cruises.empty() ? "" : ";") + std::to_string(cruise) + ":";
+        for (size_t i = 0; i < points.size(); ++i)
+            cruises += (i ? "/" : "") + std::to_string(points[i]);
+    }
+    m_device.Trace().Event("PTZSTORE", m_device.Name(), conn.Id(),
+                           " ch=" + std::to_string(channel) + " presets=" + presets + " cruises=" + cruises);
+}
+
+bool CLiveService::StorePtz(uint32_t channel, uint32_t code, uint32_t preset, uint32_t cruise)
+{
+    // A camera keeps at most this many of each; more is refused silently.
+    constexpr size_t kMaxPresets = 256;
+    constexpr size_t kMaxCruises = 32;
+    constexpr size_t kMaxPoints = 64;
+    constexpr size_t kMaxChannels = 256;
+    if (code != 17 && code != 18 && code != 26 && code != 27 && code != 30)
+        return false;
+    if (m_ptz.size() >= kMaxChannels && m_ptz.find(channel) == m_ptz.end())
+        return false;
+    SPtzStore &store = m_ptz[channel];
+    switch (code) {
+    case 17:
+        if (store.presets.size() < kMaxPresets)
+            store.presets.insert(preset);
+        break;
+    case 18:
+        // A preset that goes leaves every cruise too.
+        store.presets.erase(preset);
+        for (auto it = store.cruises.begin(); it != store.cruises.end();) {
+            auto &points = it->second;
+            points.erase(std::remove(points.begin(), points.end(), preset), points.end());
+            it = points.empty() ? store.cruises.erase(it) : std::next(it);
+        }
+        break;
+    case 26: {
+        if (store.cruises.size() >= kMaxCruises && store.cruises.find(cruise) == store.cruises.end())
+            break;
+        std::vector<uint32_t> &points = store.cruises[cruise];
+        if (points.size() < kMaxPoints)
+            points.push_back(preset);
+        break;
+    }
+    case 27: {
+        auto it = store.cruises.find(cruise);
+        if (it == store.cruises.end())
+            break;
+        auto point = std::find(it->second.begin(), it->second.end(), preset);
+        if (point != it->second.end())
+            it->second.erase(point);
+        if (it->second.empty())
+            store.cruises.erase(it);
+        break;
+    }
+    default:
+        store.cruises.erase(cruise);
+        break;
+    }
+    return true;
 }
 
 void CLiveService::KeyFrame(CSimConnection &conn, const SFrame &frame)

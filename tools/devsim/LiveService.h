@@ -1,8 +1,17 @@
 #pragma once
 // Live video (claim 1413 -> 1414 on a stream's own connection, start, stop,
 // pause and resume 1410 -> 1411 on the main one, data 1412 at the stream's
-// rate), key frames (1562 -> 1563) and the PTZ command log (1400).
+// rate), key frames (1562 -> 1563) and the PTZ command log (1400). The device
+// keeps the presets and cruises that PTZ commands set, per channel, and
+// traces them after each change:
+//   PTZSTORE ... ch= presets=<n,n,...> cruises=<c:n/n/...;c:...>
+// (set 17 and delete 18, which also drops it from every cruise, take the
+// preset in word 6; add 26 appends preset word 6 to cruise word 7, delete 27
+// removes the cruise's first point of that preset, clear 30 drops cruise
+// word 7).
 #include <cstdint>
+#include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +59,8 @@ private:
     void Claim(CSimConnection &conn, const SFrame &frame);
     void Monitor(CSimConnection &conn, const SFrame &frame);
     void Ptz(CSimConnection &conn, const SFrame &frame);
+    // Applies a preset or cruise command; false for any other code.
+    bool StorePtz(uint32_t channel, uint32_t code, uint32_t preset, uint32_t cruise);
     void KeyFrame(CSimConnection &conn, const SFrame &frame);
     SStream *Find(uint32_t session, uint32_t channel);
     void End(SStream &stream, const char *reason);
@@ -60,6 +71,12 @@ private:
     CStreamFile m_file;
     bool m_haveFile = false;
     std::vector<std::unique_ptr<SStream>> m_streams;
+
+    struct SPtzStore {
+        std::set<uint32_t> presets;
+        std::map<uint32_t, std::vector<uint32_t>> cruises;
+    };
+    std::map<uint32_t, SPtzStore> m_ptz; // by channel
 };
 
 }  // namespace devsim

@@ -25,6 +25,7 @@
 #include <QTreeWidgetItem>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +46,12 @@ protected:
     // calling Open().
     std::vector<std::string> simArgs = {"--device", "dvr1", "--channels", "16", "--stream",
                                         wdtest::FixturePath("vcif_mulaw_B.frm")};
+    // The vendor family of "dvr1"'s record; the plug-in is catalogued for it.
+    int vendor = 0;
+    // Who logs in, and what runs between registering the device and the login.
+    QString loginUser = QStringLiteral("admin");
+    QString loginPassword = kAdminPassword;
+    std::function<void()> beforeLogin;
 
     void SetUp() override
     {
@@ -68,8 +75,13 @@ protected:
                                   QString::fromLatin1(DevSimProcess::kDefaultUser),
                                   QString::fromLatin1(DevSimProcess::kDefaultPassword)};
         ASSERT_EQ(AdminSetup::AddAdministratorDevice(device), AdminSetup::SETUP_OK);
+        if (vendor != 0) {
+            ASSERT_TRUE(ServeFamily(vendor));
+        }
+        if (beforeLogin)
+            beforeLogin();
         CDataCenter::UnInstance();
-        ASSERT_EQ(CDataCenter::Instance()->LoginUser(QStringLiteral("admin"), kAdminPassword), USER_PASSWORD_OK);
+        ASSERT_EQ(CDataCenter::Instance()->LoginUser(loginUser, loginPassword), USER_PASSWORD_OK);
         window = std::make_unique<CMainWidget>(TestLanguage());
         window->resize(1280, 800);
         window->show();
@@ -81,6 +93,32 @@ protected:
         ASSERT_TRUE(WaitFor([&] { return CDataCenter::Instance()->GetDevStatus(devId) == DEV_STATUS_ONLINE; }, 60000))
             << "the simulated device did not log in";
         ASSERT_TRUE(WaitFor([&] { return ChannelItem(0) != nullptr; })) << "no channels in the tree";
+    }
+
+    // Gives the stored device the vendor family and catalogues the one
+    // plug-in for that family instead of the default one.
+    static bool ServeFamily(int family)
+    {
+        const QString path = CAppPaths::SdkDir() + QStringLiteral("/SDKInfo.xml");
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        QString text = QString::fromUtf8(file.readAll());
+        file.close();
+        const QString plugin = QStringLiteral("<NetSDKName path=\"libKQSDK.so\" fac=\"0\"");
+        if (!text.contains(plugin))
+            return false;
+        text.replace(plugin, QStringLiteral("<NetSDKName path=\"libKQSDK.so\" fac=\"%1\"").arg(family));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text.toUtf8()) < 0)
+            return false;
+        file.close();
+        CDataCenter *store = CDataCenter::Instance();
+        const CDeviceRef stored(store->GetDevcInfo(DeviceId()));
+        if (!stored)
+            return false;
+        _DEVICE_INFO info = *stored.get();
+        info.vendor = family;
+        return store->EditDevInfo(info.id, &info) == 0 && store->SoonSaveDevInfo() == 0;
     }
 
     CDisplayWidget *Display() const { return window->DisplayWidget(); }

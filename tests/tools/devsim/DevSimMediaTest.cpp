@@ -153,3 +153,56 @@ TEST(DevSimMedia, RefusesMediaOptionsItCannotUse)
         EXPECT_NE(WEXITSTATUS(sim.ExitStatus()), 0);
     }
 }
+
+TEST(DevSimMedia, PtzPresetAndCruiseCommandsChangeWhatTheCameraKeeps)
+{
+    DevSimProcess sim;
+    ASSERT_TRUE(sim.Start({"--device", "d"})) << sim.LastError();
+    RawClient main;
+    ASSERT_TRUE(main.Connect(sim.Port("d")));
+    const uint32_t session = main.Login("admin", kDigest123456);
+    ASSERT_NE(session, 0u);
+    // Each row: code, word 6 (preset), word 7 (cruise) on channel 1, then what the store trace shows.
+    const struct
+    {
+        uint32_t code, preset, cruise;
+        const char *presets, *cruises;
+    } rows[] = {
+        {17, 3, 0, "3", ""},
+        {17, 5, 0, "3,5", ""},
+        {17, 3, 0, "3,5", ""},          // setting a preset again keeps one
+        {26, 3, 1, "3,5", "1:3"},
+        {26, 5, 1, "3,5", "1:3/5"},
+        {26, 3, 1, "3,5", "1:3/5/3"},   // a cruise may visit a preset twice
+        {26, 5, 2, "3,5", "1:3/5/3;2:5"},
+        {27, 3, 1, "3,5", "1:5/3;2:5"}, // only the first visit goes
+        {27, 9, 1, "3,5", "1:5/3;2:5"}, // a preset the cruise lacks changes nothing
+        {18, 5, 0, "3", "1:3"},         // a deleted preset leaves every cruise
+        {30, 0, 1, "3", ""},
+        {19, 3, 0, nullptr, nullptr},   // a call keeps nothing
+    };
+    uint32_t req = 100;
+    size_t stores = 0;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.code);
+        std::string payload = U32s({session, 0, 1, row.code, 1, 0, row.preset, row.cruise, 0, 0, 0, 0});
+        ASSERT_TRUE(main.Send(MakeFrame(1400, session, req++, payload, 1)));
+        if (!row.presets) {
+            // The PTZ line of the call comes after any store line of the rows before.
+            ASSERT_TRUE(sim.WaitForTrace("code=19", 1));
+            continue;
+        }
+        ++stores;
+        ASSERT_TRUE(sim.WaitForTrace("PTZSTORE", static_cast<int>(stores)));
+        std::string last;
+        for (const std::string &line : sim.TraceLines())
+            if (line.rfind("PTZSTORE ", 0) == 0)
+                last = line;
+        EXPECT_NE(last.find(" ch=1 presets=" + std::string(row.presets) + " cruises=" + row.cruises), std::string::npos)
+            << last;
+    }
+    size_t total = 0;
+    for (const std::string &line : sim.TraceLines())
+        total += line.rfind("PTZSTORE ", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(total, stores);
+}

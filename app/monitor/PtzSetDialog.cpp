@@ -1,0 +1,199 @@
+#include "PtzSetDialog.h"
+
+#include "DataCenter.h"
+#include "EladticTitle.h"
+#include "PictureButton.h"
+#include "PtzRequest.h"
+#include "StoreRecords.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <cstring>
+
+using ptz::Named;
+
+namespace {
+constexpr int kMaxPreset = 255; // one byte in the preset record
+constexpr int kCruises = 8;
+// PTZ commands of the line-scan and pattern buttons.
+constexpr int kSetLeft = 42;
+constexpr int kSetRight = 43;
+constexpr int kStartPattern = 46;
+constexpr int kStopPattern = 47;
+} // namespace
+
+CPtzSetDialog::CPtzSetDialog(QWidget *parent) : CTitleDialog(parent) { }
+
+CPtzSetDialog::~CPtzSetDialog() = default;
+
+void CPtzSetDialog::MakeScanControls(QWidget *parent)
+{
+    m_lbLineScan = Named<QLabel>(parent, "m_lbLineScan");
+    m_btnSetLeft = ptz::Button(parent, "m_btnSetLeft");
+    m_btnSetRignt = ptz::Button(parent, "m_btnSetRignt");
+    m_lbPattern = Named<QLabel>(parent, "m_lbPattern");
+    m_btnStartSet = ptz::Button(parent, "m_btnStartSet");
+    m_btnStopSet = ptz::Button(parent, "m_btnStopSet");
+}
+
+QWidget *CPtzSetDialog::Header(QWidget *frame, const char *name, QWidget *title, const char *lineName)
+{
+    auto *header = Named<QWidget>(frame, name);
+    auto *row = new QHBoxLayout(header);
+    title->setParent(header);
+    auto *line = Named<QFrame>(header, lineName);
+    line->setFrameShape(QFrame::HLine);
+    row->addWidget(title);
+    row->addWidget(line, 1);
+    return header;
+}
+
+void CPtzSetDialog::FinishSetup()
+{
+    setWindowFlags(windowFlags() | Qt::WindowMinimizeButtonHint | Qt::WindowStaysOnTopHint);
+    m_spinPoint->setRange(1, kMaxPreset);
+    m_spinPoint->setValue(1);
+    m_spinTrace->setRange(1, kCruises);
+    m_spinTrace->setValue(1);
+    QFont bold = m_lbScanPattern->font();
+    bold.setWeight(QFont::Bold);
+    m_lbScanPattern->setFont(bold);
+    TranslateShared();
+    setTitle(QString());
+
+    connect(m_btnSetLeft, &QAbstractButton::clicked, this, &CPtzSetDialog::slot_OnbtnSetLeft);
+    connect(m_btnSetRignt, &QAbstractButton::clicked, this, &CPtzSetDialog::slot_OnBtnSetRight);
+    connect(m_btnStartSet, &QAbstractButton::clicked, this, &CPtzSetDialog::slot_OnBtnStartSet);
+    connect(m_btnStopSet, &QAbstractButton::clicked, this, &CPtzSetDialog::slot_OnBtnStopSet);
+    connect(m_btnDelPoint, &QAbstractButton::clicked, this, &CPtzSetDialog::slot_OnBtnDelpoint);
+    connect(m_btnClear, &QAbstractButton::clicked, this, &CPtzSetDialog::slot_OnBtnClearTrace);
+    hide();
+}
+
+void CPtzSetDialog::TranslateShared()
+{
+    using ptz::Tr;
+    m_lbScanPattern->setText(Tr(QT_TR_NOOP("PTZ.LineScan/Pattern")));
+    m_lbLineScan->setText(Tr(QT_TR_NOOP("PTZ.LineScan")));
+    m_btnSetLeft->setText(Tr(QT_TR_NOOP("PTZ.SetLeft")));
+    m_btnSetRignt->setText(Tr(QT_TR_NOOP("PTZ.SetRight")));
+    m_lbPattern->setText(Tr(QT_TR_NOOP("PTZ.Pattern")));
+    m_btnStartSet->setText(Tr(QT_TR_NOOP("PTZ.StartSet")));
+    m_btnStopSet->setText(Tr(QT_TR_NOOP("PTZ.StopSet")));
+    m_lbPreset->setTitle(Tr(QT_TR_NOOP("PTZ.Preset")));
+    m_lbTour->setTitle(Tr(QT_TR_NOOP("PTZ.Cruising")));
+    m_lbPointNum->setText(Tr(QT_TR_NOOP("PTZ.PointNum")));
+    m_lbPointName->setText(Tr(QT_TR_NOOP("PTZ.PointName")));
+    m_lbTime->setText(Tr(QT_TR_NOOP("PTZ.StayTime")));
+    m_lbSpeed->setText(Tr(QT_TR_NOOP("PTZ.Speed")));
+    m_btnAddPoint->setText(Tr(QT_TR_NOOP("PTZ.Add")));
+    m_btnAddPoint_2->setText(Tr(QT_TR_NOOP("PTZ.Add")));
+    m_btnDelPoint->setText(Tr(QT_TR_NOOP("PTZ.Del")));
+    m_btnDelPoint_2->setText(Tr(QT_TR_NOOP("PTZ.Del")));
+    m_lbTraceNm->setText(Tr(QT_TR_NOOP("PTZ.Tour NO.")));
+    m_btnClear->setText(Tr(QT_TR_NOOP("PTZ.Clear")));
+}
+
+void CPtzSetDialog::SetTarget(int pane, uint64_t devId, int channel)
+{
+    m_pane = pane;
+    m_devId = devId;
+    m_channel = channel;
+    m_key = ChannelKey(static_cast<int64_t>(devId), channel);
+}
+
+Inner_Msg CPtzSetDialog::Request(int type) const
+{
+    return ptz::NewRequest(type, m_pane, static_cast<int64_t>(m_devId), m_channel);
+}
+
+void CPtzSetDialog::Ask(int type)
+{
+    Inner_Msg msg = Request(type);
+    ptz::Send(msg);
+}
+
+std::unique_ptr<RQ_TOUR_INFO> CPtzSetDialog::TakeCruise(int cruise)
+{
+    m_tableTrace->setRowCount(0);
+    auto info = std::make_unique<RQ_TOUR_INFO>();
+    std::memset(info.get(), 0, sizeof *info);
+    CDataCenter::Instance()->GetTourPreset(m_key, cruise, *info);
+    return info;
+}
+
+bool CPtzSetDialog::IsOwn(const Inner_Msg &request) const
+{
+    if (request.parkKey != static_cast<uint32_t>(m_pane) || request.devId != static_cast<int64_t>(m_devId) ||
+        request.channel != m_channel)
+        return false;
+    switch (request.type) {
+    case MSG_ADD_CRUISE_POINT:
+    case MSG_DEL_CRUISE_POINT:
+    case MSG_CLEAR_CRUISE:
+        return request.param == m_spinTrace->value();
+    default:
+        return true;
+    }
+}
+
+void CPtzSetDialog::ClearListTour()
+{
+    while (m_tableTrace->rowCount() > 0)
+        m_tableTrace->removeRow(0);
+}
+
+void CPtzSetDialog::slot_OnbtnSetLeft()
+{
+    emit sig_btnClicked(kSetLeft, 0);
+}
+
+void CPtzSetDialog::slot_OnBtnSetRight()
+{
+    emit sig_btnClicked(kSetRight, 0);
+}
+
+void CPtzSetDialog::slot_OnBtnStartSet()
+{
+    emit sig_btnClicked(kStartPattern, 0);
+}
+
+void CPtzSetDialog::slot_OnBtnStopSet()
+{
+    emit sig_btnClicked(kStopPattern, 0);
+}
+
+void CPtzSetDialog::AddPreset(int speed, int dwell)
+{
+    if (!ptz::PaneIsLive(m_pane))
+        return;
+    Inner_Msg msg = Request(MSG_ADD_DEV_POINT);
+    msg.value = m_spinPoint->value();
+    msg.param = speed;
+    msg.param2 = dwell;
+    ptz::PutPresetName(msg, m_editName->text(), m_spinPoint->value());
+    ptz::Send(msg);
+}
+
+void CPtzSetDialog::slot_OnBtnDelpoint()
+{
+    if (!ptz::PaneIsLive(m_pane))
+        return;
+    Inner_Msg msg = Request(MSG_DEL_DEV_POINT);
+    msg.value = m_spinPoint->value();
+    ptz::PutPresetName(msg, m_editName->text(), m_spinPoint->value());
+    ptz::Send(msg);
+}
+
+void CPtzSetDialog::slot_OnBtnClearTrace()
+{
+    if (!ptz::PaneIsLive(m_pane))
+        return;
+    Inner_Msg msg = Request(MSG_CLEAR_CRUISE);
+    msg.param = m_spinTrace->value();
+    ptz::Send(msg);
+}

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "LogicMsg.h"
+#include "PictureButton.h"
+#include "TitleDialog.h"
+
+#include <KQSDKRecords.h>
+#include <QSpinBox>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class CEladticTitle;
+class QLabel;
+class QLineEdit;
+class QTableWidget;
+
+// What both PTZ setup dialogs share: the pane, device and channel they were
+// opened for, the line-scan and pattern buttons, the preset delete and
+// cruise clear requests, the matching of acknowledgements to the dialog's
+// own requests, and the controls both forms have. Each dialog builds its own
+// form around these controls. GUI thread.
+class CPtzSetDialog : public CTitleDialog {
+    Q_OBJECT
+public:
+    void ClearListTour();
+
+signals:
+    void sig_btnClicked(int nCommand, int action);
+
+public slots:
+    void slot_OnbtnSetLeft();
+    void slot_OnBtnSetRight();
+    void slot_OnBtnStartSet();
+    void slot_OnBtnStopSet();
+    void slot_OnBtnDelpoint();
+    void slot_OnBtnClearTrace();
+
+protected:
+    explicit CPtzSetDialog(QWidget *parent);
+    ~CPtzSetDialog() override;
+
+    // Creates the line-scan and pattern controls as children of parent.
+    void MakeScanControls(QWidget *parent);
+    // A header row of a section: its title and a line, in a named widget.
+    static QWidget *Header(QWidget *frame, const char *name, QWidget *title, const char *lineName);
+    // After the form: window flags, texts and the shared connections. The
+    // dialog starts hidden.
+    void FinishSetup();
+    // Connects the controls to the slots each dialog has of its own.
+    template <class Dialog>
+    void ConnectOwnSlots(Dialog *dialog)
+    {
+        connect(m_btnAddPoint, &QAbstractButton::clicked, dialog, &Dialog::slot_OnBtnAddpoint);
+        connect(m_btnAddPoint_2, &QAbstractButton::clicked, dialog, &Dialog::slot_OnBtnAddTracepoint);
+        connect(m_btnDelPoint_2, &QAbstractButton::clicked, dialog, &Dialog::slot_OnBtnDelTracepoint);
+        connect(m_spinTrace, &QSpinBox::valueChanged, dialog, &Dialog::slot_OnTraceValueChanged);
+    }
+
+    void SetTarget(int pane, uint64_t devId, int channel);
+    Inner_Msg Request(int type) const;
+    // Sends a request that needs no more than the dialog's channel.
+    void Ask(int type);
+    // Empties the cruise table and copies that cruise from the store's cache.
+    std::unique_ptr<RQ_TOUR_INFO> TakeCruise(int cruise);
+    // Whether an acknowledged request is this dialog's: its pane, device
+    // and channel, and for cruise changes the cruise shown.
+    bool IsOwn(const Inner_Msg &request) const;
+    // Asks for the preset of m_spinPoint and m_editName to be stored.
+    void AddPreset(int speed, int dwell);
+
+    int m_pane = 0;
+    uint64_t m_devId = 0;
+    int m_channel = 0;
+    std::string m_key;
+
+    QLabel *m_lbScanPattern = nullptr;
+    QLabel *m_lbLineScan = nullptr;
+    CPictureButton *m_btnSetLeft = nullptr;
+    CPictureButton *m_btnSetRignt = nullptr;
+    QLabel *m_lbPattern = nullptr;
+    CPictureButton *m_btnStartSet = nullptr;
+    CPictureButton *m_btnStopSet = nullptr;
+    CEladticTitle *m_lbPreset = nullptr;
+    QLabel *m_lbPointNum = nullptr;
+    QSpinBox *m_spinPoint = nullptr;
+    QLabel *m_lbPointName = nullptr;
+    QLineEdit *m_editName = nullptr;
+    CPictureButton *m_btnAddPoint = nullptr;
+    CPictureButton *m_btnDelPoint = nullptr;
+    QLabel *m_lbSpeed = nullptr;
+    QLabel *m_lbTime = nullptr;
+    CEladticTitle *m_lbTour = nullptr;
+    QLabel *m_lbTraceNm = nullptr;
+    QSpinBox *m_spinTrace = nullptr;
+    QLabel *m_lbPointNum2 = nullptr;
+    CPictureButton *m_btnClear = nullptr;
+    CPictureButton *m_btnAddPoint_2 = nullptr;
+    CPictureButton *m_btnDelPoint_2 = nullptr;
+    QTableWidget *m_tableTrace = nullptr;
+
+private:
+    void TranslateShared();
+};
