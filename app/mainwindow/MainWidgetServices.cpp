@@ -78,9 +78,11 @@ void CMainWidget::SetActiveWnd(int wndNo)
 
 void CMainWidget::ResetWnd(int wndNo, int wndKind)
 {
-    if (wndKind == 0 && m_pDisplayWidget)
+    if (wndKind == 0 && m_pDisplayWidget) {
         emit sig_resetWnd(wndNo);
-    else if (wndKind == 1 && m_pAlarmVideoDlg)
+        // A closed active pane leaves the right-hand panel nothing to steer.
+        FreshRtMonitorInfo(wndNo);
+    } else if (wndKind == 1 && m_pAlarmVideoDlg)
         emit sig_resetAlarmWnd(wndNo);
 }
 
@@ -92,6 +94,15 @@ void CMainWidget::SetWndBtnState(int wndNo, int btnType, int state)
 void CMainWidget::RefreshWndBtnStatus(CPlayWndInfo *pane)
 {
     emit sig_RefreshWndBtnStatus(pane);
+    if (!pane)
+        return;
+    // The active pane's play state changed: the right-hand panel follows it.
+    int wndNo;
+    {
+        auto lock = pane->Lock();
+        wndNo = pane->wndNo;
+    }
+    FreshRtMonitorInfo(wndNo);
 }
 
 void CMainWidget::SetFunctionParam(int wndNo, int param)

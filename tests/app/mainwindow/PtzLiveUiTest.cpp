@@ -5,6 +5,7 @@
 #include "LiveWindow.h"
 
 #include "EladticTitle.h"
+#include "MonitorHandle.h"
 #include "PTZButtons.h"
 #include "PTZContralWidget.h"
 #include "PictureButton.h"
@@ -245,6 +246,27 @@ TEST_F(PtzLive, EachHoldButtonStartsOnPressAndStopsOnReleaseAtTheChosenSpeed)
         ASSERT_TRUE(WaitForPtz(from, [](const PtzLine &l) { return l.w6 == kStop; })) << "no stop";
         CheckMovement(from, row.code, w5);
     }
+}
+
+// The panel follows the active pane's play state: a channel opened into the
+// active pane (as the tree's stream entries and the pane menu open it, without
+// moving on) enables the panel once it plays, and closing it disables it.
+TEST_F(PtzLive, ThePanelFollowsAChannelOpenedInTheActivePane)
+{
+    vendor = kFamilies[0].vendor;
+    Open();
+    if (HasFatalFailure())
+        return;
+    QTest::mouseClick(Display()->GetHWND(3), Qt::LeftButton);
+    ASSERT_EQ(CGlobalAppData::Instance()->activeWnd, 3);
+    QWidget *pad = PanelChild<QWidget>("m_pad");
+    ASSERT_NE(pad, nullptr);
+    EXPECT_FALSE(pad->isEnabled()) << "an idle pane has no PTZ";
+    CMonitorHandle::Instance()->OpenVideo(devId, 0, 0, 3, CPlayWndInfo::OPEN_BY_OPERATOR, true, false, 0, nullptr);
+    ASSERT_TRUE(WaitForPicture(3));
+    EXPECT_TRUE(WaitFor([&] { return pad->isEnabled(); })) << "the panel did not follow the opened channel";
+    CMonitorHandle::Instance()->CloseVideobyWnd(3, CPlayWndInfo::OPEN_BY_OPERATOR);
+    EXPECT_TRUE(WaitFor([&] { return !pad->isEnabled(); })) << "the panel did not follow the closed channel";
 }
 
 TEST_P(PtzLive, PresetsAndCruisesRoundTripThroughTheCamera)
