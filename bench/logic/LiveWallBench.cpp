@@ -120,23 +120,14 @@ int main(int argc, char **argv)
     while (opens.ok + opens.failed < kPanes && !settle.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     // Two seconds for every stream to reach its rate, then the measurement.
-    const QDeadlineTimer warm(2000);
-    while (!warm.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    RunEvents(2000);
 
-    const long pictures0 = renderer.Pictures();
-    const double cpu0 = ProcessCpu(), gui0 = ThreadCpu(), wall0 = Now();
-    RunEvents(seconds * 1000);
-    const double wall = Now() - wall0;
-    const double cpu = ProcessCpu() - cpu0;
-    const double gui = ThreadCpu() - gui0;
-    const long pictures = renderer.Pictures() - pictures0;
-    const long expected = static_cast<long>(kPanes * kStreamFps * wall);
+    const Period period = MeasurePeriod(renderer, kPanes, seconds);
     std::printf("panes opened %d, failed %d\n", opens.ok.load(), opens.failed.load());
     std::printf("period %.1f s: cpu %.2f cores (of %ld), pictures %ld of %ld at %d fps (%.1f%%), rss %ld MiB, "
                 "gui thread %.0f ms per second\n",
-                wall, cpu / wall, sysconf(_SC_NPROCESSORS_ONLN), pictures, expected, kStreamFps,
-                100.0 * pictures / std::max(1L, expected), RssKiB() / 1024, 1000.0 * gui / wall);
+                period.wall, period.cores, sysconf(_SC_NPROCESSORS_ONLN), period.pictures, period.expected, kStreamFps,
+                period.Delivered(), RssKiB() / 1024, period.guiMsPerSecond);
 
     CLogicMdl::DeleteLogicMdl();
     CDecodeManager::UnInstance();

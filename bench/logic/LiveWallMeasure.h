@@ -87,4 +87,31 @@ inline long RssKiB()
     return kib;
 }
 
+// One measured period of the program's own event loop: seconds of wall
+// time, cores of process CPU, GUI-thread milliseconds per second, and the
+// pictures handed to the renderer against `panes` streams at the stream rate.
+struct Period
+{
+    double wall = 0;
+    double cores = 0;
+    double guiMsPerSecond = 0;
+    long pictures = 0;
+    long expected = 0;
+    double Delivered() const { return 100.0 * pictures / (expected > 0 ? expected : 1); }
+};
+
+inline Period MeasurePeriod(const CountingRenderer &renderer, int panes, int seconds)
+{
+    const long pictures0 = renderer.Pictures();
+    const double cpu0 = ProcessCpu(), gui0 = ThreadCpu(), wall0 = Now();
+    RunEvents(seconds * 1000);
+    Period period;
+    period.wall = Now() - wall0;
+    period.cores = (ProcessCpu() - cpu0) / period.wall;
+    period.guiMsPerSecond = 1000.0 * (ThreadCpu() - gui0) / period.wall;
+    period.pictures = renderer.Pictures() - pictures0;
+    period.expected = static_cast<long>(panes * kStreamFps * period.wall);
+    return period;
+}
+
 } // namespace livewall

@@ -71,18 +71,11 @@ void Measure(CLiveStage &stage, CountingRenderer &renderer, int count, int secon
         60000);
     RunEvents(2000);
 
-    const long pictures0 = renderer.Pictures();
-    const double cpu0 = ProcessCpu(), gui0 = ThreadCpu(), wall0 = Now();
-    RunEvents(seconds * 1000);
-    const double wall = Now() - wall0;
-    const double cpu = ProcessCpu() - cpu0;
-    const double gui = ThreadCpu() - gui0;
-    const long pictures = renderer.Pictures() - pictures0;
-    const long expected = static_cast<long>(count * kStreamFps * wall);
+    const Period period = MeasurePeriod(renderer, count, seconds);
     std::printf("%2d panes (%d live, %d painting): period %.1f s, cpu %.2f cores (of %ld), pictures %ld of %ld "
                 "(%.1f%%), gui thread %.0f ms per second, rss %ld MiB\n",
-                count, LivePanes(count), showing, wall, cpu / wall, sysconf(_SC_NPROCESSORS_ONLN), pictures, expected,
-                100.0 * pictures / std::max(1L, expected), 1000.0 * gui / wall, RssKiB() / 1024);
+                count, LivePanes(count), showing, period.wall, period.cores, sysconf(_SC_NPROCESSORS_ONLN),
+                period.pictures, period.expected, period.Delivered(), period.guiMsPerSecond, RssKiB() / 1024);
     std::fflush(stdout);
 }
 
