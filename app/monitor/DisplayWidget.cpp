@@ -243,9 +243,7 @@ void CDisplayWidget::refreshWndStatus(CPlayWndInfo *pane)
     {
         auto lock = pane->Lock();
         wndNo = pane->wndNo;
-        // The pane record does not say whether the channel carries sound;
-        // a live pane offers the audio button.
-        hasAudio = pane->state == CPlayWndInfo::STATE_LIVE;
+        hasAudio = pane->belowBound != 0;
         audio = pane->audioOn != 0;
         recording = pane->recording != 0;
     }

@@ -326,6 +326,16 @@ TEST_F(LiveMedia, OnlyOnePaneHasSoundAndItsButtonShowsIt)
     EXPECT_FALSE(AudioOn(0));
     EXPECT_FALSE(audio->isChecked());
     CGlobalAppData::Instance()->talkDevId = 0;
+
+    // Sound is offered for channels below the device's audio channel count;
+    // the simulator has sound on all of them, so one beyond is made here.
+    EXPECT_TRUE(audio->isEnabled());
+    {
+        auto lock = Pane(0)->Lock();
+        Pane(0)->belowBound = 0;
+    }
+    Display()->refreshWndStatus(Pane(0));
+    EXPECT_FALSE(audio->isEnabled()) << "a channel without sound offers the sound button";
 }
 
 } // namespace
