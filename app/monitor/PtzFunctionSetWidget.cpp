@@ -373,7 +373,9 @@ int CPtzFunctionSetWidget::OnLogicMsgAck(Inner_Msg &request, Inner_Msg &response
         break;
     }
     case MSG_DEL_CRUISE_POINT:
-        DelPresetInfoInTableTour(request.param2, -1);
+        // The device and the cache drop one point of that preset, the first;
+        // the table drops the same one.
+        DelPresetInfoInTableTour(request.param2, 0);
         break;
     case MSG_CLEAR_CRUISE:
         m_tableTrace->setRowCount(0);

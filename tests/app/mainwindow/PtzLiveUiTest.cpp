@@ -388,6 +388,41 @@ TEST_P(PtzLive, PresetsAndCruisesRoundTripThroughTheCamera)
     }
 }
 
+// A cruise that visits a preset twice loses one visit per delete, on the
+// camera and in the dialog alike.
+TEST_F(PtzLive, ACruisePointDeletedTwiceOverLosesOneVisitOnBothSides)
+{
+    OpenLive(kFamilies[0].vendor);
+    if (HasFatalFailure())
+        return;
+    Click(PanelChild<CPushButton>("m_btnConfig"));
+    auto *dialog = static_cast<CTitleDialog *>(Panel()->FunctionSetWidget());
+    ASSERT_TRUE(dialog->isVisible());
+    for (int number : {3, 5}) {
+        Type(Find<QSpinBox>(dialog, "m_spinPoint"), QString::number(number));
+        Click(Find<CPictureButton>(dialog, "m_btnAddPoint"));
+    }
+    ASSERT_TRUE(WaitForStore("3,5", ""));
+    QTest::mouseClick(Find<CEladticTitle>(dialog, "m_lbTour"), Qt::LeftButton);
+    auto *tableTrace = Find<QTableWidget>(dialog, "m_tableTrace");
+    auto *choice = Find<QComboBox>(dialog, "m_cmbPointNum");
+    ASSERT_FALSE(HasFailure());
+    int rows = 0;
+    for (Qt::Key key : {Qt::Key_Home, Qt::Key_End, Qt::Key_Home}) {
+        choice->setFocus();
+        QTest::keyClick(choice, key);
+        Click(Find<CPictureButton>(dialog, "m_btnAddPoint_2"));
+        ++rows;
+        ASSERT_TRUE(WaitFor([&] { return tableTrace->rowCount() == rows; }));
+    }
+    ASSERT_TRUE(WaitForStore("3,5", "1:3/5/3"));
+    ClickRow(tableTrace, 2);
+    Click(Find<CPictureButton>(dialog, "m_btnDelPoint_2"));
+    ASSERT_TRUE(WaitForStore("3,5", "1:5/3"));
+    ASSERT_TRUE(WaitFor([&] { return tableTrace->rowCount() == 2; }));
+    EXPECT_EQ(Numbers(tableTrace, "/"), "5/3");
+}
+
 INSTANTIATE_TEST_SUITE_P(Families, PtzLive, ::testing::ValuesIn(kFamilies),
                          [](const ::testing::TestParamInfo<Family> &info) {
                              return "Family" + std::to_string(info.param.vendor);
