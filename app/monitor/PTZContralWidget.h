@@ -4,7 +4,6 @@
 
 #include <KQSDKRecords.h>
 #include <QFrame>
-#include <mutex>
 
 class CMySlider;
 class CPTZButtons;
@@ -95,5 +94,4 @@ private:
 
     CPtzFunctionSetWidget *m_funcSet = nullptr;
     CPtzFuncSetWidgetEx *m_funcSetEx = nullptr;
-    std::mutex m_handover; // see OnLogicMsgAck
 };

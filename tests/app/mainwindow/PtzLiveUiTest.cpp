@@ -407,6 +407,8 @@ TEST_F(PtzLive, ACruisePointDeletedTwiceOverLosesOneVisitOnBothSides)
     auto *tableTrace = Find<QTableWidget>(dialog, "m_tableTrace");
     auto *choice = Find<QComboBox>(dialog, "m_cmbPointNum");
     ASSERT_FALSE(HasFailure());
+    // The dialog lists the presets once their answers are in.
+    ASSERT_TRUE(WaitFor([&] { return choice->count() == 2; }));
     int rows = 0;
     for (Qt::Key key : {Qt::Key_Home, Qt::Key_End, Qt::Key_Home}) {
         choice->setFocus();
