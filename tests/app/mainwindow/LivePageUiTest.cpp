@@ -118,6 +118,14 @@ protected:
 
     // Opens a channel in a pane as the operator does: the pane is clicked,
     // then the channel double-clicked in the tree.
+    // The window with channel 0 painting in pane 0.
+    void OpenPlaying()
+    {
+        Open();
+        if (!HasFatalFailure())
+            OpenInPane(0, 0);
+    }
+
     void OpenInPane(int pane, int channel) const
     {
         ClickPane(pane);
@@ -248,10 +256,7 @@ TEST_F(LiveGrid, EachWayOfClosingEndsTheStreamAndFreesThePane)
 
 TEST_F(LiveGrid, LayoutButtonsAndTheirMenuShowTheirPaneCountsWhileAStreamPaints)
 {
-    Open();
-    if (HasFatalFailure())
-        return;
-    OpenInPane(0, 0);
+    OpenPlaying();
     if (HasFatalFailure())
         return;
     const struct {
@@ -281,10 +286,7 @@ TEST_F(LiveGrid, LayoutButtonsAndTheirMenuShowTheirPaneCountsWhileAStreamPaints)
 
 TEST_F(LiveGrid, DraggingAPaneOntoAnotherSwapsTheirStreams)
 {
-    Open();
-    if (HasFatalFailure())
-        return;
-    OpenInPane(0, 0);
+    OpenPlaying();
     if (HasFatalFailure())
         return;
     // Onto an idle pane: the picture moves there.
@@ -445,10 +447,7 @@ std::string DeleteWhenName(const ::testing::TestParamInfo<DeleteWhen> &info)
 TEST_P(LiveDelete, DeletingADeviceWithQueuedNotificationsClosesItsPanes)
 {
     const DeleteWhen when = GetParam();
-    Open();
-    if (HasFatalFailure())
-        return;
-    OpenInPane(0, 0);
+    OpenPlaying();
     if (HasFatalFailure())
         return;
     ClickPane(1);
