@@ -2,6 +2,7 @@
 
 #include "ConfigureHandle.h"
 #include "DataCenter.h"
+#include "FixedText.h"
 #include "GlobalAppData.h"
 #include "InitLanguage.h"
 #include "MainWindowHost.h"
@@ -51,6 +52,13 @@ QIcon Icon(int node, int state)
 IMainWindowHost *Host()
 {
     return CMonitorHandle::Instance()->MainWindow();
+}
+
+// A device's text in the tree: its name, else its address.
+QString DeviceText(const _DEVICE_INFO &device)
+{
+    const QByteArray name = FixedText::Get(device.name);
+    return QString::fromUtf8(name.isEmpty() ? FixedText::Get(device.address) : name);
 }
 
 } // namespace
@@ -225,9 +233,7 @@ QTreeWidgetItem *CDeviceTreeWidget::CreateDeviceItem(QTreeWidgetItem *parent, lo
     TreeNode_Info node;
     node.kind = kDevice;
     node.id = devId;
-    QString text = QString::fromUtf8(device->name, static_cast<qsizetype>(strnlen(device->name, sizeof device->name)));
-    if (text.isEmpty())
-        text = QString::fromUtf8(device->address, static_cast<qsizetype>(strnlen(device->address, sizeof device->address)));
+    const QString text = DeviceText(*device.get());
     QTreeWidgetItem *item =
         NewItem(node, text, Icon(IsIpCamera(device->devType) ? kIconIpCamera : kIconRecorder, kStateDisconnected));
     parent->addChild(item);
@@ -243,9 +249,7 @@ void CDeviceTreeWidget::slot_UpdateDevice(long devId)
     QTreeWidgetItem *item = Alive(static_cast<void *>(device->treeItem));
     if (!item)
         return;
-    QString text = QString::fromUtf8(device->name, static_cast<qsizetype>(strnlen(device->name, sizeof device->name)));
-    if (text.isEmpty())
-        text = QString::fromUtf8(device->address, static_cast<qsizetype>(strnlen(device->address, sizeof device->address)));
+    const QString text = DeviceText(*device.get());
     if (item->text(0) != text)
         item->setText(0, text);
 }
