@@ -7,6 +7,7 @@
 #include "MyApplication.h"
 #include "Seams.h"
 #include "Singleton.h"
+#include "UiFont.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +18,7 @@
 int RunApplication(QApplication &app)
 {
     const QString appDir = CAppPaths::AppDir();
+    UiFont::InstallChineseFallback();
     {
         QSettings config(CAppPaths::GlobalConfigFile(), QSettings::IniFormat);
         const QString title = config.value(QStringLiteral("Basic/Title")).toString();

@@ -1,5 +1,7 @@
 #include "LanguageManage.h"
 
+#include "UiFont.h"
+
 #include <QApplication>
 
 CLanguageManage::CLanguageManage(QObject *parent)
@@ -10,9 +12,10 @@ CLanguageManage::CLanguageManage(QObject *parent)
 void CLanguageManage::translationUI(LanguageType type)
 {
     if (type != LANGUAGE_CHINESE)
-        qApp->setStyleSheet(QStringLiteral("QWidget{font-family:arial;font-size:12;}"));
+        qApp->setStyleSheet(
+            QStringLiteral("QWidget{font-family:%1;font-size:12;}").arg(QLatin1String(UiFont::kLatinFamily)));
     else
-        qApp->setStyleSheet(QStringLiteral("QWidget{font-family:Microsoft YaHei;font-size:12;}"
-                                           "QWidget#checked{font:bold }"));
+        qApp->setStyleSheet(QStringLiteral("QWidget{font-family:%1;font-size:12;}QWidget#checked{font:bold }")
+                                .arg(QLatin1String(UiFont::kChineseFamily)));
     emit translation(type);
 }

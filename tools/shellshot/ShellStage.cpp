@@ -3,6 +3,7 @@
 #include "AdminSetup.h"
 #include "AppPaths.h"
 #include "InitLanguage.h"
+#include "UiFont.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -43,6 +44,8 @@ CShellStage::CShellStage(const QString &from)
     m_ok = AdminSetup::InstallAdministrator(m_password) == AdminSetup::SETUP_OK;
     CInitLanguage::Instance()->Init(QString());
     CInitLanguage::Instance()->SetCurInterfaceSolution(QString());
+    // As the application does before its first window.
+    UiFont::InstallChineseFallback();
 }
 
 CShellStage::~CShellStage()

@@ -4,7 +4,8 @@
 #include <QTemporaryDir>
 
 // A copy of the staged run-time tree (Resources, Language, bin/SDK) with an
-// administrator of a fresh random password, the application pointed at it.
+// administrator of a fresh random password, the application pointed at it,
+// and Chinese text falling back to a Chinese font as in the application.
 class CShellStage
 {
 public:

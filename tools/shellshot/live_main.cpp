@@ -1,17 +1,25 @@
 // liveshot: writes <folder>/live_grid.png, the main window on its live page
 // with a 4-pane grid showing four channels of the device simulator, and
-// checks its size and that each of the four panes shows video. Exit code 0
+// checks its size, that each of the four panes shows video and that the
+// device tree's font has every character of the channel names. Exit code 0
 // when the picture is good. Run it on a real screen server (the live_grid_shot
 // target uses a 1920x1080 virtual one).
 #include "AppPaths.h"
+#include "DeviceTreeWidget.h"
 #include "DisplayWidget.h"
 #include "LiveStage.h"
 #include "MainWidget.h"
 #include "MediaFixtures.h"
+#include "MyFilterTreeView.h"
+#include "QMyTreeWidget.h"
+#include "RTMonitorOption.h"
 #include "TestPattern.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QTreeWidgetItemIterator>
 
 #include <iostream>
 
@@ -26,6 +34,45 @@ bool AllPanesShowVideo(const CLiveStage &stage)
         if (!wdtest::ShowsTestPattern(stage.PaneImage(n)))
             return false;
     return true;
+}
+
+// Whether the font of each channel item of the device tree has every
+// character of its name; the simulator's names are Chinese, and a missing
+// glyph shows as a box.
+bool TreeChannelNamesRender(const CMainWidget &window)
+{
+    const CDeviceTreeWidget *tree = window.RtMonitorOption()->DeviceTree();
+    bool good = true;
+    int channels = 0;
+    for (QTreeWidgetItemIterator it(tree->ItemTree()); *it; ++it) {
+        const TreeNode_Info *node = tree->Node(*it);
+        if (!node || node->kind != CDeviceTreeWidget::kChannel)
+            continue;
+        ++channels;
+        const QModelIndex index = tree->ViewIndex(*it);
+        QFont font = tree->View()->font();
+        const QVariant own = index.data(Qt::FontRole);
+        if (own.isValid())
+            font = qvariant_cast<QFont>(own).resolve(font);
+        const QFontMetrics metrics(font);
+        const QString name = index.data(Qt::DisplayRole).toString();
+        QStringList missing;
+        for (const uint c : name.toUcs4())
+            if (!metrics.inFontUcs4(c))
+                missing << QStringLiteral("U+%1").arg(c, 4, 16, QLatin1Char('0')).toUpper();
+        if (!missing.isEmpty()) {
+            std::cerr << "liveshot: the device tree's font (" << QFontInfo(font).family().toStdString()
+                      << ") has no glyph for " << missing.join(QLatin1Char(' ')).toStdString()
+                      << " of the channel \"" << name.toStdString()
+                      << "\"; no installed font draws it (scripts/setup installs one)\n";
+            good = false;
+        }
+    }
+    if (channels != kPanes) {
+        std::cerr << "liveshot: the device tree shows " << channels << " channels, expected " << kPanes << '\n';
+        good = false;
+    }
+    return good;
 }
 
 } // namespace
@@ -54,6 +101,8 @@ int main(int argc, char **argv)
             good = false;
         }
         CMainWidget &window = *stage.Window();
+        if (!TreeChannelNamesRender(window))
+            good = false;
         const QImage shot = window.grab().toImage();
         if (shot.size() != window.size() || window.size() != kWindow) {
             std::cerr << "liveshot: the picture is " << shot.width() << "x" << shot.height() << ", the window "
