@@ -30,9 +30,14 @@ namespace {
 enum IconNode { kIconGroup = 0, kIconRecorder = 1, kIconChannel = 2, kIconIpCamera = 3, kIconAlarm = 4 };
 enum IconState { kStateNormal = 0, kStateDisconnected = 1 };
 
-constexpr int kVendorFamily3 = 3;    // the family whose alarm outputs the tree shows
-constexpr int kFamilyOnvif = 1;
 constexpr int kMaxGroupDepth = 64;   // a parent chain longer than this is a loop
+
+// Whether a family's plug-in reads channel names back from a recorder.
+bool RefreshesChannelNames(PluginFamily family)
+{
+    return family != PluginFamily::StandardProtocol && family != PluginFamily::DeletesLastCruisePointOnly
+           && family != PluginFamily::KeepsChannelNames;
+}
 
 bool IsIpCamera(int devType)
 {
@@ -399,7 +404,7 @@ void CDeviceTreeWidget::OnLogicMsgNotify(Inner_Msg &msg)
     void *item = device->treeItem;
     const bool ipCamera = IsIpCamera(device->devType);
     if (store->GetDevStatus(msg.devId) == DEV_STATUS_ONLINE) {
-        const int outputs = device->vendor == kVendorFamily3 ? device->alarmOutputs : 0;
+        const int outputs = FromInt<PluginFamily>(device->vendor) == PluginFamily::ShowsAlarmOutputs ? device->alarmOutputs : 0;
         emit OnCreateDevChannelItem(item, static_cast<long>(msg.devId), device->channelCount, outputs, ipCamera);
         emit OnSetDevImage(item, kStateNormal, ipCamera);
     } else {
@@ -512,13 +517,14 @@ void CDeviceTreeWidget::OnClickTreeItem(const QModelIndex &)
         return;
     const bool online = store->GetDevStatus(node->id) == DEV_STATUS_ONLINE;
     const bool loggedOut = store->GetDevStatus(node->id) == DEV_STATUS_LOGGED_OUT;
-    const int family = device->vendor;
+    const PluginFamily family = FromInt<PluginFamily>(device->vendor);
     const bool ipCamera = IsIpCamera(device->devType);
     const bool deviceNode = node->kind == kDevice;
     const bool channelNode = node->kind == kChannel;
     const bool streams = channelNode
-                         || (deviceNode && ipCamera && ((online && family != kFamilyOnvif) || loggedOut));
-    const bool recorder = deviceNode && online && !ipCamera && family != kFamilyOnvif;
+                         || (deviceNode && ipCamera && ((online && family != PluginFamily::StandardProtocol) || loggedOut));
+    const bool recorder = deviceNode && online && !ipCamera && family != PluginFamily::StandardProtocol;
+    const bool own = family == PluginFamily::Own;
     const struct
     {
         int id;
@@ -526,12 +532,13 @@ void CDeviceTreeWidget::OnClickTreeItem(const QModelIndex &)
         bool shown;
     } entries[] = {
         {300, QT_TR_NOOP("Dev.RemoteConfig"),
-         deviceNode && online && family == 0 && device->devType != 3
+         deviceNode && online && own && device->devType != 3
              && store->GetPower(RIGHT_DEVICE_MANAGE)},
         {301, QT_TR_NOOP("Dev.Sync time"),
-         deviceNode && online && ((family == 0 && device->devType != 3) || (ipCamera && family == kFamilyOnvif))},
+         deviceNode && online
+             && ((own && device->devType != 3) || (ipCamera && family == PluginFamily::StandardProtocol))},
         {303, QT_TR_NOOP("Dev.Refresh ChanName"),
-         deviceNode && online && !ipCamera && family != 1 && family != 6 && family != 7},
+         deviceNode && online && !ipCamera && RefreshesChannelNames(family)},
         {304, QT_TR_NOOP("Dev.Main Stream"), streams},
         {305, QT_TR_NOOP("Dev.Extern Stream"), streams},
         {306, QT_TR_NOOP("Dev.Open All MainStream"), recorder && device->loginType != 3},

@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QTimer>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -30,11 +31,15 @@ constexpr int kReconnectMs = 1000;
 enum MouseFunction { kNone = 0, kPtzSimulation = 1, kRegionZoom = 2 };
 enum MenuId { kMenuPtz = 2, kMenuRegion = 3, kMenuClose = 4, kMenuCloseAll = 5, kMenuRecord = 6 };
 
-// PTZ command of a mouse gesture on a pane; -1 for none.
-int GestureCommand(int gesture)
+// The PTZ command of a mouse gesture on a pane (1 to 10); none for others.
+std::optional<PtzCommand> GestureCommand(int gesture)
 {
-    static const int commands[] = {-1, 0, 1, 2, 3, 32, 34, 33, 35, 4, 5};
-    return gesture >= 1 && gesture <= 10 ? commands[gesture] : -1;
+    using C = PtzCommand;
+    static const C commands[] = {C::Up,       C::Down,       C::Left,     C::Right,  C::UpLeft,
+                                 C::DownLeft, C::UpRight, C::DownRight, C::ZoomIn, C::ZoomOut};
+    if (gesture < 1 || gesture > 10)
+        return std::nullopt;
+    return commands[gesture - 1];
 }
 
 IMainWindowHost *Host()
@@ -485,10 +490,10 @@ void CDisplayWidget::slot_OnPTZSend(int, int gesture, int action)
     // Steering a camera with the mouse needs the PTZ right.
     if (!CDataCenter::Instance()->GetPower(RIGHT_PTZ_CTRL))
         return;
-    const int command = GestureCommand(gesture);
-    if (command < 0)
+    const std::optional<PtzCommand> command = GestureCommand(gesture);
+    if (!command)
         return;
-    CMonitorHandle::Instance()->SendPTZCOmmand(command, action, 0);
+    CMonitorHandle::Instance()->SendPTZCOmmand(*command, action, 0);
 }
 
 void CDisplayWidget::slot_ExchangeDisplay(int source, int target)
@@ -504,7 +509,10 @@ void CDisplayWidget::slot_ExchangeDisplay(int source, int target)
         if (!v->live)
             continue;
         CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(v->devId));
-        if (device && (device->vendor == 4 || device->vendor == 9))
+        if (!device)
+            continue;
+        const PluginFamily family = FromInt<PluginFamily>(device->vendor);
+        if (family == PluginFamily::ListsPresetsAndCruises || family == PluginFamily::PanesNotSwapped)
             return;
     }
     Inner_Msg msg;

@@ -18,40 +18,15 @@
 #include <QVBoxLayout>
 
 #include <mutex>
+#include <optional>
 
 namespace {
-
-enum PtzCode : int {
-    kUp = 0,
-    kDown = 1,
-    kLeft = 2,
-    kRight = 3,
-    kZoomIn = 4,
-    kZoomOut = 5,
-    kFocusNear = 6,
-    kFocusFar = 7,
-    kIrisOpen = 8,
-    kIrisClose = 9,
-    kGotoPreset = 11,
-    kCruise = 14,
-    kWiper = 15,
-    kLight = 16,
-    kUpLeft = 32,
-    kUpRight = 33,
-    kDownLeft = 34,
-    kDownRight = 35,
-    kAutoScan = 40,
-    kLineScan = 44,
-    kPattern = 48,
-};
 
 // Station kinds as the configuration module records them.
 enum StationKind : int { kIdle = 0, kStationLineScan = 1, kStationPattern = 2, kStationCruise = 3, kStationAuto = 4 };
 
 constexpr int kPresetItems = 255;
 constexpr int kCruiseItems = 64;
-constexpr int kFamilyPresetList = 2; // presets read from the device, first setup dialog
-constexpr int kFamilyNoExtended = 1; // no extended functions
 
 QString Tr(const char *key)
 {
@@ -279,26 +254,27 @@ void PTZContralWidget::retranslateUi()
 
 void PTZContralWidget::InitAllValue()
 {
+    using C = PtzCommand;
     const struct
     {
         CPushButton *button;
-        int code;
+        PtzCommand code;
         bool toggle;
     } codes[] = {
-        {m_pad->m_btnTop, kUp, false},           {m_pad->m_btnBottom, kDown, false},
-        {m_pad->m_btnLeft, kLeft, false},        {m_pad->m_btnRight, kRight, false},
-        {m_pad->m_btnTopLeft, kUpLeft, false},   {m_pad->m_btnTopRight, kUpRight, false},
-        {m_pad->m_btnBottomLeft, kDownLeft, false}, {m_pad->m_btnBottomRight, kDownRight, false},
-        {m_pad->m_btnCenter, kAutoScan, true},   {m_btnZoomAdd, kZoomIn, false},
-        {m_btnZoomDel, kZoomOut, false},         {m_btnFocusAdd, kFocusNear, false},
-        {m_btnFocusDel, kFocusFar, false},       {m_btnIrisAdd, kIrisOpen, false},
-        {m_btnIrisDel, kIrisClose, false},       {m_btnPresetCall, kGotoPreset, false},
-        {m_btnCruise, kCruise, true},            {m_btnScan, kLineScan, true},
-        {m_btnPattern, kPattern, true},          {m_btnLight, kLight, true},
-        {m_btnWiper, kWiper, true},
+        {m_pad->m_btnTop, C::Up, false},           {m_pad->m_btnBottom, C::Down, false},
+        {m_pad->m_btnLeft, C::Left, false},        {m_pad->m_btnRight, C::Right, false},
+        {m_pad->m_btnTopLeft, C::UpLeft, false},   {m_pad->m_btnTopRight, C::UpRight, false},
+        {m_pad->m_btnBottomLeft, C::DownLeft, false}, {m_pad->m_btnBottomRight, C::DownRight, false},
+        {m_pad->m_btnCenter, C::StartAutoScan, true},   {m_btnZoomAdd, C::ZoomIn, false},
+        {m_btnZoomDel, C::ZoomOut, false},         {m_btnFocusAdd, C::FocusNear, false},
+        {m_btnFocusDel, C::FocusFar, false},       {m_btnIrisAdd, C::IrisOpen, false},
+        {m_btnIrisDel, C::IrisClose, false},       {m_btnPresetCall, C::GotoPreset, false},
+        {m_btnCruise, C::Cruise, true},            {m_btnScan, C::StartLineScan, true},
+        {m_btnPattern, C::StartPattern, true},          {m_btnLight, C::Light, true},
+        {m_btnWiper, C::Wiper, true},
     };
     for (const auto &c : codes) {
-        c.button->SetPtzCommand(c.code);
+        c.button->SetPtzCommand(ToInt(c.code));
         c.button->m_bToggle = c.toggle;
         if (c.toggle)
             c.button->setCheckable(true);
@@ -315,7 +291,7 @@ void PTZContralWidget::InitAllValue()
 
 void PTZContralWidget::slot_btnClicked(int command, int action)
 {
-    CMonitorHandle::Instance()->SendPTZCOmmand(command, action, 0);
+    CMonitorHandle::Instance()->SendPTZCOmmand(FromInt<PtzCommand>(command), action, 0);
 }
 
 void PTZContralWidget::slot_SpeedValueChange(int value)
@@ -350,13 +326,13 @@ void PTZContralWidget::GetCruiseValue(int &value)
     value = m_cmbCruise->currentText().toInt();
 }
 
-void PTZContralWidget::EnableWindow(bool enable, int vendorFamily)
+void PTZContralWidget::EnableWindow(bool enable, PluginFamily vendorFamily)
 {
     for (QWidget *w : std::initializer_list<QWidget *>{m_pad, m_btnZoomAdd, m_btnZoomDel, m_btnFocusAdd,
                                                        m_btnFocusDel, m_btnIrisAdd, m_btnIrisDel, m_btnPresetCall,
                                                        m_btnConfig})
         w->setEnabled(enable);
-    const bool extended = enable && vendorFamily != kFamilyNoExtended;
+    const bool extended = enable && vendorFamily != PluginFamily::StandardProtocol;
     for (CPushButton *toggle : {m_btnCruise, m_btnScan, m_btnPattern, m_btnLight, m_btnWiper})
         toggle->setEnabled(extended);
 }
@@ -383,8 +359,7 @@ void PTZContralWidget::RefreshPtzPage(int pane)
             channel = info->channel;
         }
         if (live) {
-            const int family = ptz::DeviceFamily(devId);
-            EnableWindow(true, family < 0 ? kFamilyPresetList : family);
+            EnableWindow(true, ptz::DeviceFamily(devId).value_or(PluginFamily::PresetsFromDevice));
             _PTZ_Station station;
             if (CDataCenter::Instance()->GetPtzStation(ChannelKey(devId, channel), station) == 0) {
                 ShowStationKind(station.state);
@@ -396,7 +371,7 @@ void PTZContralWidget::RefreshPtzPage(int pane)
                 m_btnWiper->SetBtnChecked(false);
             }
         } else {
-            EnableWindow(false, 0);
+            EnableWindow(false, PluginFamily::Own);
             ShowStationKind(kIdle);
             m_btnLight->SetBtnChecked(false);
             m_btnWiper->SetBtnChecked(false);
@@ -432,12 +407,12 @@ void PTZContralWidget::RefreshPresetTourCombox(int pane, bool query)
     const std::string key = ChannelKey(devId, channel);
     CDataCenter *store = CDataCenter::Instance();
     const bool cached = store->IsPresetGet(key);
-    const int family = ptz::DeviceFamily(devId);
-    if (family < 0) {
+    const std::optional<PluginFamily> family = ptz::DeviceFamily(devId);
+    if (!family) {
         ResetPresetTexts();
         return;
     }
-    if (family != kFamilyPresetList)
+    if (*family != PluginFamily::PresetsFromDevice)
         return;
     if (!cached && query) {
         Inner_Msg msg = ptz::NewRequest(MSG_QUERY_DEV_POINT, 0, devId, channel);
@@ -481,10 +456,10 @@ void PTZContralWidget::slot_btnConfig()
         devId = info->devId;
         channel = info->channel;
     }
-    const int family = ptz::DeviceFamily(devId);
-    if (family < 0)
+    const std::optional<PluginFamily> family = ptz::DeviceFamily(devId);
+    if (!family)
         return;
-    if (family == kFamilyPresetList) {
+    if (*family == PluginFamily::PresetsFromDevice) {
         m_funcSet->SetInfo(pane, static_cast<unsigned long>(devId), channel);
         m_funcSet->show();
     } else {
@@ -517,8 +492,14 @@ void PTZContralWidget::ApplyAck(const Inner_Msg &request, const Inner_Msg &respo
     Inner_Msg ack = response;
     switch (req.type) {
     case MSG_PTZ_FUNCTION_EXTERN: {
-        switch (req.param) {
-        case 14: case 40: case 41: case 44: case 45: case 48: case 49: {
+        switch (FromInt<PtzCommand>(req.param)) {
+        case PtzCommand::Cruise:
+        case PtzCommand::StartAutoScan:
+        case PtzCommand::StopAutoScan:
+        case PtzCommand::StartLineScan:
+        case PtzCommand::StopLineScan:
+        case PtzCommand::StartPattern:
+        case PtzCommand::StopPattern: {
             _PTZ_Station station;
             if (CDataCenter::Instance()->GetPtzStation(ChannelKey(req.devId, req.channel), station) == 0)
                 ShowStationKind(station.state);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LogicMsg.h"
+#include "PluginCodes.h"
 
 #include <KQSDKRecords.h>
 #include <QFrame>
@@ -37,7 +38,7 @@ public:
     // when the channel's presets are not cached.
     void RefreshPresetTourCombox(int pane, bool query);
     void InsertPresertInfo(RQ_PRESET_INFO preset);
-    void EnableWindow(bool enable, int vendorFamily);
+    void EnableWindow(bool enable, PluginFamily vendorFamily);
 
     void GetSpeedValue(int &value);
     void GetPointValue(int &value);

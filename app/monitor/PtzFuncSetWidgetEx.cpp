@@ -24,8 +24,6 @@
 using ptz::Named;
 
 namespace {
-constexpr int kFamilyHik = 4;
-constexpr int kFamilyTek = 6; // deletes only the last point of a cruise
 constexpr int kMaxPreset = 255;
 constexpr int kAddPresetSpeed = 5;
 constexpr int kAddPresetDwell = 5;
@@ -172,8 +170,9 @@ int CPtzFuncSetWidgetEx::SetInfo(int pane, unsigned long devId, int channel)
 {
     SetTarget(pane, devId, channel);
     const bool cruisesCached = CDataCenter::Instance()->IsTourGet(m_key);
-    m_vendor = ptz::DeviceFamily(static_cast<int64_t>(devId));
-    const bool details = m_vendor == kFamilyHik || m_vendor == kFamilyTek;
+    m_family = ptz::DeviceFamily(static_cast<int64_t>(devId));
+    const bool details = m_family == PluginFamily::ListsPresetsAndCruises
+                         || m_family == PluginFamily::DeletesLastCruisePointOnly;
     if (details) {
         RefreshTableTouPresetInfo(m_spinTrace->value());
         if (!cruisesCached)
@@ -243,7 +242,7 @@ void CPtzFuncSetWidgetEx::slot_OnBtnAddTracepoint()
 
 void CPtzFuncSetWidgetEx::slot_OnBtnDelTracepoint()
 {
-    if (m_vendor == kFamilyTek && m_tableTrace->rowCount() != m_currentPosition + 1) {
+    if (m_family == PluginFamily::DeletesLastCruisePointOnly && m_tableTrace->rowCount() != m_currentPosition + 1) {
         TipsDlg box;
         box.ExecWithStyle(ptz::Tr(QT_TR_NOOP("Tip.Error,You can only delete the last point!")), ptz::Tr(QT_TR_NOOP("Prompt")), true,
                           TIPS_WARNING);

@@ -2,12 +2,16 @@
 
 #include "PtzSetDialog.h"
 
+#include "PluginCodes.h"
+
 #include <KQSDKRecords.h>
+
+#include <optional>
 
 class QLineEdit;
 class QSpinBox;
 
-// The PTZ setup dialog for every vendor family whose presets are not read
+// The PTZ setup dialog for every plug-in family whose presets are not read
 // from the device: adding and deleting presets, cruise points with their own
 // dwell time, speed and position, the line-scan limits and pattern
 // recording. The cruise details and the cruise query exist only for the
@@ -38,7 +42,7 @@ private:
     void BuildForm();
     void translations();
 
-    int m_vendor = 0;
+    std::optional<PluginFamily> m_family;
     int m_currentPosition = 0;
 
     QSpinBox *m_spinPoint2 = nullptr;

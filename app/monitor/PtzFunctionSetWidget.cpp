@@ -20,10 +20,6 @@
 
 using ptz::Named;
 
-namespace {
-constexpr int kFamilyOnvif = 1;
-} // namespace
-
 CPtzFunctionSetWidget::CPtzFunctionSetWidget(QWidget *parent) : CPtzSetDialog(parent)
 {
     BuildForm();
@@ -174,7 +170,7 @@ int CPtzFunctionSetWidget::SetInfo(int pane, unsigned long devId, int channel)
     const bool presetsCached = store->IsPresetGet(m_key);
     const bool cruisesCached = store->IsTourGet(m_key);
     RefreshPresetInfo(static_cast<long>(devId), channel);
-    if (ptz::DeviceFamily(static_cast<int64_t>(devId)) == kFamilyOnvif)
+    if (ptz::DeviceFamily(static_cast<int64_t>(devId)) == PluginFamily::StandardProtocol)
         ShowPresetPage();
     if (!presetsCached)
         Ask(MSG_QUERY_DEV_POINT);
@@ -328,10 +324,10 @@ void CPtzFunctionSetWidget::slot_OnBtnPreset()
 
 void CPtzFunctionSetWidget::slot_OnBtnTour()
 {
-    const int family = ptz::DeviceFamily(static_cast<int64_t>(m_devId));
-    if (family < 0)
+    const std::optional<PluginFamily> family = ptz::DeviceFamily(static_cast<int64_t>(m_devId));
+    if (!family)
         return;
-    if (family == kFamilyOnvif) {
+    if (*family == PluginFamily::StandardProtocol) {
         // The title toggled itself on the press; the page stays.
         ShowPresetPage();
         return;

@@ -44,10 +44,12 @@ bool PaneIsLive(int pane)
     return info->state == CPlayWndInfo::STATE_LIVE;
 }
 
-int DeviceFamily(int64_t devId)
+std::optional<PluginFamily> DeviceFamily(int64_t devId)
 {
     CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(devId));
-    return device ? device->vendor : -1;
+    if (!device || device->vendor < 0)
+        return std::nullopt;
+    return FromInt<PluginFamily>(device->vendor);
 }
 
 bool CachedPreset(const std::string &key, int number, RQ_PRESET_INFO &preset)

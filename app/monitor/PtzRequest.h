@@ -1,11 +1,13 @@
 #pragma once
 
 #include "LogicMsg.h"
+#include "PluginCodes.h"
 
 #include <KQSDKRecords.h>
 #include <QString>
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string>
 
 class CPictureButton;
@@ -25,8 +27,9 @@ Inner_Msg NewRequest(int type, int pane, int64_t devId, int channel);
 void Send(Inner_Msg &msg);
 // The live pane still shows live video.
 bool PaneIsLive(int pane);
-// The vendor family of a device, or -1 when the store does not hold it.
-int DeviceFamily(int64_t devId);
+// The plug-in family of a device; none when the store does not hold the
+// device or its record holds no family (a negative number).
+std::optional<PluginFamily> DeviceFamily(int64_t devId);
 
 // A copy of a channel's cached preset of that number; false when none.
 bool CachedPreset(const std::string &key, int number, RQ_PRESET_INFO &preset);

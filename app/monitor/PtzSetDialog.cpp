@@ -19,11 +19,6 @@ using ptz::Named;
 namespace {
 constexpr int kMaxPreset = 255; // one byte in the preset record
 constexpr int kCruises = 8;
-// PTZ commands of the line-scan and pattern buttons.
-constexpr int kSetLeft = 42;
-constexpr int kSetRight = 43;
-constexpr int kStartPattern = 46;
-constexpr int kStopPattern = 47;
 } // namespace
 
 CPtzSetDialog::CPtzSetDialog(QWidget *parent) : CTitleDialog(parent) { }
@@ -149,22 +144,22 @@ void CPtzSetDialog::ClearListTour()
 
 void CPtzSetDialog::slot_OnbtnSetLeft()
 {
-    emit sig_btnClicked(kSetLeft, 0);
+    emit sig_btnClicked(ToInt(PtzCommand::SetScanLeft), 0);
 }
 
 void CPtzSetDialog::slot_OnBtnSetRight()
 {
-    emit sig_btnClicked(kSetRight, 0);
+    emit sig_btnClicked(ToInt(PtzCommand::SetScanRight), 0);
 }
 
 void CPtzSetDialog::slot_OnBtnStartSet()
 {
-    emit sig_btnClicked(kStartPattern, 0);
+    emit sig_btnClicked(ToInt(PtzCommand::StartPatternRecording), 0);
 }
 
 void CPtzSetDialog::slot_OnBtnStopSet()
 {
-    emit sig_btnClicked(kStopPattern, 0);
+    emit sig_btnClicked(ToInt(PtzCommand::StopPatternRecording), 0);
 }
 
 void CPtzSetDialog::AddPreset(int speed, int dwell)

@@ -55,7 +55,7 @@ int main(int argc, char **argv)
     }
     CDataCenter::Instance()->SetUser(QStringLiteral("admin"));
     CSDKManager::Instance()->CreateAllSDKMoudle();
-    if (!CSDKManager::Instance()->GetNetSDK(0)) {
+    if (!CSDKManager::Instance()->GetNetSDK(PluginFamily::Own)) {
         std::fprintf(stderr, "the build has not staged the network plug-in\n");
         return 2;
     }

@@ -128,7 +128,7 @@ int ResetEventEx(COSEvent &event);
 int CloseEventEx(COSEvent &event);
 
 // A recursive mutex: the port locks and the graph pool.
-class DHMutex
+class RecursiveMutex
 {
 public:
     void Lock() { m_mutex.lock(); }

@@ -91,7 +91,7 @@ bool CPlayManager::FreePort(unsigned long port)
     return true;
 }
 
-DHMutex &CPlayManager::PortLock(unsigned long port)
+RecursiveMutex &CPlayManager::PortLock(unsigned long port)
 {
     return m_ports[port].lock;
 }
@@ -212,7 +212,7 @@ int CPlayManager::StopPort(unsigned long port)
         return 0;
     std::shared_ptr<CPlayer> player;
     {
-        DHMutex &portLock = PortLock(port);
+        RecursiveMutex &portLock = PortLock(port);
         portLock.Lock();
         player = DetachPlayer(port);
         portLock.UnLock();

@@ -81,7 +81,7 @@ public:
 
     // The port's lock (recursive), for ports 0..99. It is never held while
     // the library waits for one of the port's threads.
-    DHMutex &PortLock(unsigned long port);
+    RecursiveMutex &PortLock(unsigned long port);
 
     // The port's objects, or null.
     std::shared_ptr<CPlayer> Player(unsigned long port);
@@ -114,7 +114,7 @@ public:
 private:
     struct PortSlot
     {
-        DHMutex lock;
+        RecursiveMutex lock;
         std::mutex tables; // guards the pointers below
         std::shared_ptr<CPlayer> player;
         std::shared_ptr<CDataManager> source;

@@ -88,7 +88,7 @@ public:
     PortLock &operator=(const PortLock &) = delete;
 
 private:
-    DHMutex &m_lock;
+    RecursiveMutex &m_lock;
 };
 
 // Stops the port (when it plays) and takes its source out, unless the source

@@ -13,14 +13,6 @@
 
 namespace {
 
-// Plug-in PTZ command codes the module sends itself.
-constexpr long kPtzPresetList = 10;
-constexpr long kPtzAddPreset = 12;
-constexpr long kPtzDelPreset = 13;
-constexpr long kPtzCruiseList = 36;
-constexpr long kPtzAddCruisePoint = 37;
-constexpr long kPtzDelCruisePoint = 38;
-constexpr long kPtzClearCruise = 39;
 
 // Configuration codes.
 constexpr long kCodeChannelNames = 1;
@@ -104,7 +96,7 @@ struct Device
     explicit Device(int64_t devId) : info(CDataCenter::Instance()->GetDevcInfo(devId))
     {
         if (info)
-            plugin = CSDKManager::Instance()->GetNetSDK(info->vendor);
+            plugin = CSDKManager::Instance()->GetNetSDK(FromInt<PluginFamily>(info->vendor));
     }
     bool Usable() const { return info && plugin; }
     long Login() const { return static_cast<long>(info->loginHandle); }
@@ -258,13 +250,13 @@ int CConfigureMdl::DealPtzList(const Logic_Msg &msg)
     if (msg.msg.type == MSG_QUERY_DEV_POINT) {
         auto presets = std::make_unique<RQ_PTZ_PRESET_SCHEDULE>();
         std::memset(presets.get(), 0, sizeof *presets);
-        if (!device.plugin->KQRv_SendPtzCtrl(device.Login(), channel, kPtzPresetList, &param, presets.get(), 1, false))
+        if (!device.plugin->KQRv_SendPtzCtrl(device.Login(), channel, PtzCommand::ListPresets, &param, presets.get(), 1, false))
             return -1;
         store->AddPreset(key, *presets);
     } else {
         auto tours = std::make_unique<RQ_PTZ_TOUR_SCHEDULE>();
         std::memset(tours.get(), 0, sizeof *tours);
-        if (!device.plugin->KQRv_SendPtzCtrl(device.Login(), channel, kPtzCruiseList, &param, tours.get(), 1, false))
+        if (!device.plugin->KQRv_SendPtzCtrl(device.Login(), channel, PtzCommand::ListCruises, &param, tours.get(), 1, false))
             return -1;
         // Replaces every cruise the channel had.
         store->AddTourPreset(key, tours.get());
@@ -290,11 +282,11 @@ int CConfigureMdl::DealPresetChange(const Logic_Msg &msg)
         preset.speed = static_cast<uint8_t>(msg.msg.param);
         preset.stayTime = static_cast<uint8_t>(msg.msg.param2);
         FixedText::Copy(preset.name, msg.msg.text, strnlen(msg.msg.text, sizeof msg.msg.text));
-        if (!device.plugin->KQRv_SendPtzCtrl(device.Login(), channel, kPtzAddPreset, &param, &preset, 1, false))
+        if (!device.plugin->KQRv_SendPtzCtrl(device.Login(), channel, PtzCommand::AddPreset, &param, &preset, 1, false))
             return -1;
         store->AddPreset(key, &preset);
     } else {
-        if (!device.plugin->KQRv_SendPtzCtrl(device.Login(), channel, kPtzDelPreset, &param, nullptr, 1, false))
+        if (!device.plugin->KQRv_SendPtzCtrl(device.Login(), channel, PtzCommand::DeletePreset, &param, nullptr, 1, false))
             return -1;
         store->DelPreset(key, &preset);
         store->DelTourPreset(key, &preset);
@@ -314,15 +306,15 @@ int CConfigureMdl::DealCruiseChange(const Logic_Msg &msg)
     const int presetNumber = msg.msg.param2;
     Qon_PtzCfgParam param{};
     param.value1 = cruise;
-    long command = kPtzClearCruise;
+    PtzCommand command = PtzCommand::ClearCruise;
     if (msg.msg.type == MSG_ADD_CRUISE_POINT) {
-        command = kPtzAddCruisePoint;
+        command = PtzCommand::AddCruisePoint;
         param.value2 = presetNumber;
         param.value3 = msg.msg.value;
         param.reserved24 = msg.msg.value2;
         param.reserved32 = msg.msg.value3;
     } else if (msg.msg.type == MSG_DEL_CRUISE_POINT) {
-        command = kPtzDelCruisePoint;
+        command = PtzCommand::DeleteCruisePoint;
         param.value2 = presetNumber;
         param.reserved32 = msg.msg.value3;
     }
@@ -359,7 +351,7 @@ int CConfigureMdl::DealPtzMove(const Logic_Msg &msg)
         param.value1 = msg.msg.param2;
     param.value2 = msg.msg.param2;
     param.stop = msg.msg.value2 != 0;
-    if (!device.plugin->KQRv_SendPtzCtrl(device.Login(), msg.msg.channel, msg.msg.param, &param, nullptr, 0, false))
+    if (!device.plugin->KQRv_SendPtzCtrl(device.Login(), msg.msg.channel, FromInt<PtzCommand>(msg.msg.param), &param, nullptr, 0, false))
         return -1;
     Answer(msg, 0);
     return 0;
@@ -386,15 +378,30 @@ int CConfigureMdl::DealPtzFunction(const Logic_Msg &msg)
     Device device(msg.msg.devId);
     if (!device.Usable())
         return -1;
-    const int command = msg.msg.param;
+    const PtzCommand command = FromInt<PtzCommand>(msg.msg.param);
     Qon_PtzCfgParam param{};
-    if (command == 11) {
+    switch (command) {
+    case PtzCommand::GotoPreset:
         param.value2 = msg.msg.param2;
-    } else if (command == 14) {
+        break;
+    case PtzCommand::Cruise:
         param.value1 = msg.msg.param2;
         param.stop = msg.msg.value2 != 0;
-    } else if ((command >= 42 && command <= 49) || command == 53 || command == 54) {
+        break;
+    case PtzCommand::SetScanLeft:
+    case PtzCommand::SetScanRight:
+    case PtzCommand::StartLineScan:
+    case PtzCommand::StopLineScan:
+    case PtzCommand::StartPatternRecording:
+    case PtzCommand::StopPatternRecording:
+    case PtzCommand::StartPattern:
+    case PtzCommand::StopPattern:
+    case PtzCommand::AuxiliaryOn:
+    case PtzCommand::AuxiliaryOff:
         param.value1 = msg.msg.param2;
+        break;
+    default:
+        break;
     }
     if (!device.plugin->KQRv_SendPtzCtrl(device.Login(), msg.msg.channel, command, &param, nullptr, 0, false))
         return -1;
@@ -405,13 +412,13 @@ int CConfigureMdl::DealPtzFunction(const Logic_Msg &msg)
     store->GetPtzStation(key, station);
     station.devId = msg.msg.devId;
     switch (command) {
-    case 14: station.state = param.stop ? 0 : 3; break;
-    case 40: station.state = 4; break;
-    case 44: station.state = 1; break;
-    case 48: station.state = 2; break;
-    case 41:
-    case 45:
-    case 49: station.state = 0; break;
+    case PtzCommand::Cruise: station.state = param.stop ? 0 : 3; break;
+    case PtzCommand::StartAutoScan: station.state = 4; break;
+    case PtzCommand::StartLineScan: station.state = 1; break;
+    case PtzCommand::StartPattern: station.state = 2; break;
+    case PtzCommand::StopAutoScan:
+    case PtzCommand::StopLineScan:
+    case PtzCommand::StopPattern: station.state = 0; break;
     default: break;
     }
     store->SetPtzStation(key, station);
@@ -598,7 +605,7 @@ int CConfigureMdl::DealIoControl(const Logic_Msg &msg)
 int CConfigureMdl::DealNetInfo(const Logic_Msg &msg)
 {
     LoginRecord login(msg.msg);
-    CNetSDKMoudle *plugin = CSDKManager::Instance()->GetNetSDK(login->family);
+    CNetSDKMoudle *plugin = CSDKManager::Instance()->GetNetSDK(FromInt<PluginFamily>(login->family));
     if (!plugin)
         return -1;
     std::string address = TextField(login->address);
@@ -625,7 +632,7 @@ int CConfigureMdl::DealNetInfo(const Logic_Msg &msg)
 int CConfigureMdl::DealOverNetInfo(const Logic_Msg &msg)
 {
     LoginRecord login(msg.msg);
-    CNetSDKMoudle *plugin = CSDKManager::Instance()->GetNetSDK(login->family);
+    CNetSDKMoudle *plugin = CSDKManager::Instance()->GetNetSDK(FromInt<PluginFamily>(login->family));
     if (!plugin)
         return -1;
     char block[kOverNetBlockSize];
@@ -664,16 +671,16 @@ void CConfigureMdl::SearchDevices()
     CSDKManager *manager = CSDKManager::Instance();
     SendSearchResult(0, manager->GetNetSDKNum(), -1);
 
-    // Family 1 searches last, family 5 after family 0: their searches would
-    // otherwise disturb each other's broadcasts.
+    // The standard-protocol family searches last, one family after the own
+    // one: their searches would otherwise disturb each other's broadcasts.
     CNetSDKMoudle *last = nullptr;
-    CNetSDKMoudle *afterZero = nullptr;
-    int zeroSlot = -1;
+    CNetSDKMoudle *afterOwn = nullptr;
+    int ownSlot = -1;
     int slot = 0;
     auto start = [&](CNetSDKMoudle *plugin) {
         const int taken = slot < kSearchSlots ? slot++ : -1;
         if (taken < 0 || m_search[static_cast<size_t>(taken)].isRunning()) {
-            SendSearchResult(-1, 0, plugin->Family());
+            SendSearchResult(-1, 0, ToInt(plugin->Family()));
             return -1;
         }
         StartSearch(taken, plugin);
@@ -681,25 +688,25 @@ void CConfigureMdl::SearchDevices()
     };
     SDKCursor cursor;
     for (CNetSDKMoudle *plugin = manager->GetFirstNetSDK(cursor); plugin; plugin = manager->GetNextNetSDK(cursor)) {
-        if (plugin->Family() == 1) {
+        if (plugin->Family() == PluginFamily::StandardProtocol) {
             last = plugin;
-        } else if (plugin->Family() == 5) {
-            afterZero = plugin;
+        } else if (plugin->Family() == PluginFamily::SearchedAfterOwn) {
+            afterOwn = plugin;
         } else {
             const int taken = start(plugin);
-            if (plugin->Family() == 0 && taken >= 0)
-                zeroSlot = taken;
+            if (plugin->Family() == PluginFamily::Own && taken >= 0)
+                ownSlot = taken;
         }
     }
-    int fiveSlot = -1;
-    if (afterZero) {
-        if (zeroSlot >= 0)
-            m_search[static_cast<size_t>(zeroSlot)].wait();
-        fiveSlot = start(afterZero);
+    int afterOwnSlot = -1;
+    if (afterOwn) {
+        if (ownSlot >= 0)
+            m_search[static_cast<size_t>(ownSlot)].wait();
+        afterOwnSlot = start(afterOwn);
     }
     if (last) {
-        if (fiveSlot >= 0)
-            m_search[static_cast<size_t>(fiveSlot)].wait();
+        if (afterOwnSlot >= 0)
+            m_search[static_cast<size_t>(afterOwnSlot)].wait();
         start(last);
     }
 }
@@ -734,11 +741,11 @@ unsigned long CConfigureMdl::SearchThreadFunc(void *user)
             PutText(clean.mac, 0, sizeof clean.mac, from.mac, sizeof from.mac);
             clean.port = from.port;
             clean.deviceType = from.deviceType;
-            clean.vendor = arg.plugin->Family();
+            clean.vendor = ToInt(arg.plugin->Family());
             clean.net = from.net;
             store->AddSearchDevice(clean);
         }
     }
-    arg.module->SendSearchResult(done ? 0 : -1, 0, arg.plugin->Family());
+    arg.module->SendSearchResult(done ? 0 : -1, 0, ToInt(arg.plugin->Family()));
     return 0;
 }

@@ -105,8 +105,8 @@ CPlaySDKModule *CDecodeManager::TalkPlugin(int family) const
     if (!CSDKManager::Exists())
         return nullptr;
     CSDKManager *sdk = CSDKManager::Instance();
-    const int type = sdk->GetPlaySDKType(family);
-    return type < 0 ? nullptr : sdk->GetPlaySDK(static_cast<DEVC_FAC>(type));
+    const int type = sdk->GetPlaySDKType(FromInt<PluginFamily>(family));
+    return type < 0 ? nullptr : sdk->GetPlaySDK(type);
 }
 
 bool CDecodeManager::OpenTalkPort(int port, int family)

@@ -47,7 +47,7 @@ int CDecodeSoftChannel::FamilyOfFile(const char *path)
 
 CPlaySDKModule *CDecodeSoftChannel::Plugin() const
 {
-    return CSDKManager::Exists() ? CSDKManager::Instance()->GetPlaySDK(static_cast<DEVC_FAC>(m_playType.load()))
+    return CSDKManager::Exists() ? CSDKManager::Instance()->GetPlaySDK(m_playType.load())
                                  : nullptr;
 }
 
@@ -59,7 +59,7 @@ bool CDecodeSoftChannel::PortCall(bool (CPlaySDKModule::*call)(long)) const
 
 void CDecodeSoftChannel::ResolveType(int family)
 {
-    const int type = CSDKManager::Exists() ? CSDKManager::Instance()->GetPlaySDKType(family) : -1;
+    const int type = CSDKManager::Exists() ? CSDKManager::Instance()->GetPlaySDKType(FromInt<PluginFamily>(family)) : -1;
     m_playType = type == -1 ? family : type;
 }
 

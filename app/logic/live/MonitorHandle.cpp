@@ -508,7 +508,7 @@ void CMonitorHandle::StopDevTalk(long devId)
     Send(msg);
 }
 
-void CMonitorHandle::SendPTZCOmmand(int command, int value, int speed)
+void CMonitorHandle::SendPTZCOmmand(PtzCommand command, int value, int speed)
 {
     CGlobalAppData *app = CGlobalAppData::Instance();
     CPlayWndInfo *pane = app->GetPlayWndInfo(app->activeWnd);
@@ -528,55 +528,58 @@ void CMonitorHandle::SendPTZCOmmand(int command, int value, int speed)
     const bool hasStation =
         CDataCenter::Instance()->GetPtzStation(CRealPlayMdl::ChannelKey(msg.devId, msg.channel), station) == 0;
     const int stationState = hasStation ? station.state : 0;
+    using C = PtzCommand;
     switch (command) {
-    case 0: case 1: case 2: case 3: case 32: case 33: case 34: case 35:
+    case C::Up: case C::Down: case C::Left: case C::Right:
+    case C::UpLeft: case C::UpRight: case C::DownLeft: case C::DownRight:
         msg.type = MSG_PTZ_DIRECTION;
-        msg.param = command;
+        msg.param = ToInt(command);
         msg.param2 = speed;
         msg.value2 = value;
         break;
-    case 4: case 5: case 6: case 7: case 8: case 9:
+    case C::ZoomIn: case C::ZoomOut: case C::FocusNear: case C::FocusFar: case C::IrisOpen: case C::IrisClose:
         msg.type = MSG_PTZ_CAMERA;
-        msg.param = command;
+        msg.param = ToInt(command);
         msg.param2 = speed;
         msg.value2 = value;
         break;
-    case 11:
+    case C::GotoPreset:
         if (value != 0)
             return;
         msg.type = MSG_PTZ_FUNCTION_EXTERN;
-        msg.param = 11;
+        msg.param = ToInt(C::GotoPreset);
         msg.param2 = app->ptzPreset;
         break;
-    case 14:
+    case C::Cruise:
         msg.type = MSG_PTZ_FUNCTION_EXTERN;
-        msg.param = 14;
+        msg.param = ToInt(C::Cruise);
         msg.param2 = app->ptzCruise;
         msg.value2 = value;
         break;
-    case 15:
-    case 16:
+    case C::Wiper:
+    case C::Light:
         msg.type = MSG_PTZ_FUNCTION_EXTERN;
-        msg.param = value == 0 ? 53 : 54;
-        msg.param2 = command == 15 ? 1 : 2;
+        msg.param = ToInt(value == 0 ? C::AuxiliaryOn : C::AuxiliaryOff);
+        msg.param2 = command == C::Wiper ? 1 : 2;
         break;
-    case 40:
+    case C::StartAutoScan:
         msg.type = MSG_PTZ_FUNCTION_EXTERN;
-        msg.param = stationState == 4 ? 41 : 40;
+        msg.param = ToInt(stationState == 4 ? C::StopAutoScan : C::StartAutoScan);
         break;
-    case 44:
+    case C::StartLineScan:
         msg.type = MSG_PTZ_FUNCTION_EXTERN;
-        msg.param = stationState == 1 ? 45 : 44;
+        msg.param = ToInt(stationState == 1 ? C::StopLineScan : C::StartLineScan);
         msg.param2 = 1;
         break;
-    case 48:
+    case C::StartPattern:
         msg.type = MSG_PTZ_FUNCTION_EXTERN;
-        msg.param = stationState == 2 ? 49 : 48;
+        msg.param = ToInt(stationState == 2 ? C::StopPattern : C::StartPattern);
         msg.param2 = 1;
         break;
-    case 42: case 43: case 45: case 46: case 47: case 49: case 53: case 54:
+    case C::SetScanLeft: case C::SetScanRight: case C::StopLineScan: case C::StartPatternRecording:
+    case C::StopPatternRecording: case C::StopPattern: case C::AuxiliaryOn: case C::AuxiliaryOff:
         msg.type = MSG_PTZ_FUNCTION_EXTERN;
-        msg.param = command;
+        msg.param = ToInt(command);
         msg.param2 = 1;
         break;
     default:
@@ -760,7 +763,7 @@ void CMonitorHandle::OnLoginResult(Inner_Msg &request, Inner_Msg &response)
             if (ok && m_main) {
                 const bool ipc = IsIpCamera(*device.get());
                 m_main->CreateDevChannelItem(device->treeItem, request.devId, device->channelCount,
-                                             device->vendor == 3 ? device->alarmOutputs : 0, ipc);
+                                             FromInt<PluginFamily>(device->vendor) == PluginFamily::ShowsAlarmOutputs ? device->alarmOutputs : 0, ipc);
                 m_main->SetDevImage(device->treeItem, 0, ipc);
                 m_main->InsertDeviceToPlayback(request.devId, 0);
                 m_main->NoticeDevLoginToTVWall(request.devId);

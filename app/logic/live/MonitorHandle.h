@@ -2,6 +2,7 @@
 
 #include "AppReceivers.h"
 #include "LogicMsg.h"
+#include "PluginCodes.h"
 
 #include <atomic>
 #include <cstdint>
@@ -70,7 +71,7 @@ public:
     void SetColor(int brightness, int contrast, int saturation, int hue);
     void StartDevTalk(long devId, int codingType);
     void StopDevTalk(long devId);
-    void SendPTZCOmmand(int command, int value, int speed);
+    void SendPTZCOmmand(PtzCommand command, int value, int speed);
 
     // Parks a copy of msg under a fresh key (never 0) and returns the key.
     uint32_t PushOriginalMsg(const Inner_Msg &msg);

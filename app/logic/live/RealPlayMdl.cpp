@@ -663,7 +663,7 @@ void CRealPlayMdl::VideoExceptionCallback(long playHandle, int code, unsigned lo
     std::lock_guard<std::mutex> lock(module->m_exceptMutex);
     if (module->m_exceptStop)
         return;
-    module->m_exceptions.push_back(VideoExceptInfo{playHandle, code});
+    module->m_exceptions.push_back(VideoExceptInfo{playHandle, FromInt<StreamException>(code)});
     if (!module->m_exceptRunning) {
         module->m_exceptRunning = true;
         module->m_exceptThread.start();
@@ -693,7 +693,7 @@ void CRealPlayMdl::HandleOneException()
         event = m_exceptions.front();
         m_exceptions.pop_front();
     }
-    if (event.code < 0 || event.code > 8 || event.code == 7)
+    if (!ClosesStream(event.code))
         return;
     std::lock_guard<std::mutex> lock(m_sessionMutex);
     for (auto &entry : m_sessions) {
@@ -701,7 +701,7 @@ void CRealPlayMdl::HandleOneException()
         if (session.PlayHandle() == 0 || session.PlayHandle() != event.playHandle)
             continue;
         int converted = 0;
-        ExChangeExceptionCode(event.code, converted);
+        ExChangeExceptionCode(ToInt(event.code), converted);
         CloseStream(session, 3);
         WriteState(entry.first, 0, 0, 0);
         Inner_Msg broken;

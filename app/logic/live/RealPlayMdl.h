@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PluginCodes.h"
 #include "ProcessBase.h"
 #include "RealPlaySession.h"
 
@@ -62,7 +63,7 @@ private:
     struct VideoExceptInfo
     {
         long playHandle = 0;
-        int code = 0;
+        StreamException code = StreamException::Unexplained;
     };
 
     QDateTime Now() const;

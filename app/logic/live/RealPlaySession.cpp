@@ -66,7 +66,7 @@ int CRealPlaySession::OpenVideo(void *pane, void *nativeWindow, int)
         m_family = device->vendor;
         m_loginHandle = static_cast<long>(device->loginHandle);
     }
-    CNetSDKMoudle *sdk = CSDKManager::Instance()->GetNetSDK(static_cast<DEVC_FAC>(m_family));
+    CNetSDKMoudle *sdk = CSDKManager::Instance()->GetNetSDK(FromInt<PluginFamily>(m_family));
     CDecodeChannel *channel = manager->Channel(port);
     if (!channel || !sdk)
         return kOpenFailed;
@@ -122,7 +122,7 @@ int CRealPlaySession::CloseVideo(void *pane, void *second)
 void CRealPlaySession::StopStream()
 {
     CDecodeChannel *channel = DecodeChannel();
-    if (CNetSDKMoudle *sdk = CSDKManager::Instance()->GetNetSDK(static_cast<DEVC_FAC>(m_family))) {
+    if (CNetSDKMoudle *sdk = CSDKManager::Instance()->GetNetSDK(FromInt<PluginFamily>(m_family))) {
         if (m_playHandle != 0)
             sdk->KQRv_StopRealPlay(m_playHandle, m_loginHandle, m_channel);
     }

@@ -136,7 +136,7 @@ int CPlayBackMdl::QueryRecord(Logic_Msg &msg)
     if (!device || device->loginHandle == 0)
         return -1;
     CNetSDKMoudle *plugin = CSDKManager::Exists()
-        ? CSDKManager::Instance()->GetNetSDK(static_cast<DEVC_FAC>(device->vendor))
+        ? CSDKManager::Instance()->GetNetSDK(FromInt<PluginFamily>(device->vendor))
         : nullptr;
     if (!plugin)
         return -1;

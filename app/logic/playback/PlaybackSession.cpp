@@ -103,7 +103,7 @@ void CPlaybackSession::Reset()
 
 CNetSDKMoudle *CPlaybackSession::Plugin() const
 {
-    return CSDKManager::Exists() ? CSDKManager::Instance()->GetNetSDK(static_cast<DEVC_FAC>(m_family)) : nullptr;
+    return CSDKManager::Exists() ? CSDKManager::Instance()->GetNetSDK(FromInt<PluginFamily>(m_family)) : nullptr;
 }
 
 CDecodeChannel *CPlaybackSession::Port() const

@@ -24,7 +24,7 @@ constexpr int kTalkFormatsWaitMs = 1000;
 
 CNetSDKMoudle *NetSDKOf(int family)
 {
-    return CSDKManager::Instance()->GetNetSDK(family);
+    return CSDKManager::Instance()->GetNetSDK(FromInt<PluginFamily>(family));
 }
 
 // The first IPv4 address of a host name as text; empty when the lookup fails.

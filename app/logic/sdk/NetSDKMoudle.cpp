@@ -39,9 +39,9 @@ const char *CNetSDKMoudle::FunctionName(int function)
     return function >= 0 && function < FN_COUNT ? kNames[function] : nullptr;
 }
 
-CNetSDKMoudle::CNetSDKMoudle(DEVC_FAC family, void *library) : m_family(family), m_symbols(library)
+CNetSDKMoudle::CNetSDKMoudle(PluginFamily family, void *library) : m_family(family), m_symbols(library)
 {
-    KQRv_InitSDK(family);
+    KQRv_InitSDK(ToInt(family));
 }
 
 bool CNetSDKMoudle::KQRv_InitSDK(int family)
@@ -146,11 +146,11 @@ bool CNetSDKMoudle::KQRv_StopTalk(long talkHandle, long arg2)
     return fn && PluginBool(fn(talkHandle, arg2));
 }
 
-bool CNetSDKMoudle::KQRv_SendPtzCtrl(long loginHandle, int channel, long command, Qon_PtzCfgParam *param,
+bool CNetSDKMoudle::KQRv_SendPtzCtrl(long loginHandle, int channel, PtzCommand command, Qon_PtzCfgParam *param,
                                      void *result, unsigned long count, bool arg7)
 {
     auto fn = Bind<unsigned int (*)(long, int, long, Qon_PtzCfgParam *, void *, unsigned long, bool)>(FN_SendPtzCtrl);
-    return fn && PluginBool(fn(loginHandle, channel, command, param, result, count, arg7));
+    return fn && PluginBool(fn(loginHandle, channel, ToInt(command), param, result, count, arg7));
 }
 
 long CNetSDKMoudle::KQRv_QueryRecrodFile(RQ_QUERY_RECORD *query, KQ_RecordQueryCallback callback, unsigned long user)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "NetSDKApi.h"
+#include "PluginCodes.h"
 #include "SymbolLookup.h"
 
 // The wrapper through which watchdesk calls one loaded NetSDK plug-in: one
@@ -55,11 +56,11 @@ public:
 
     // Stores the family and the library handle (null: every call fails), then
     // calls the plug-in's KQRv_InitSDK with the family.
-    CNetSDKMoudle(DEVC_FAC family, void *library);
+    CNetSDKMoudle(PluginFamily family, void *library);
     CNetSDKMoudle(const CNetSDKMoudle &) = delete;
     CNetSDKMoudle &operator=(const CNetSDKMoudle &) = delete;
 
-    DEVC_FAC Family() const { return m_family; }
+    PluginFamily Family() const { return m_family; }
     void *Library() const { return m_symbols.Library(); }
 
     bool KQRv_InitSDK(int family);
@@ -82,7 +83,7 @@ public:
                         unsigned long user);
     long KQRv_SendTalkData(long talkHandle, char *data, unsigned long length);
     bool KQRv_StopTalk(long talkHandle, long arg2);
-    bool KQRv_SendPtzCtrl(long loginHandle, int channel, long command, Qon_PtzCfgParam *param, void *result,
+    bool KQRv_SendPtzCtrl(long loginHandle, int channel, PtzCommand command, Qon_PtzCfgParam *param, void *result,
                           unsigned long count, bool arg7);
     // 0 started (the answer comes to callback), -1 refused, kMissingFunction
     // when the plug-in lacks the function.
@@ -110,6 +111,6 @@ private:
         return m_symbols.Get<Fn>(function, FunctionName(function));
     }
 
-    const DEVC_FAC m_family;
+    const PluginFamily m_family;
     CSymbolCache<FN_COUNT> m_symbols;
 };

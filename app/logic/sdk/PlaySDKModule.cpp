@@ -57,7 +57,7 @@ const char *CPlaySDKModule::FunctionName(int function)
     return function >= 0 && function < FN_COUNT ? kNames[function] : nullptr;
 }
 
-CPlaySDKModule::CPlaySDKModule(DEVC_FAC type, void *library) : m_type(type), m_symbols(library) {}
+CPlaySDKModule::CPlaySDKModule(int type, void *library) : m_type(type), m_symbols(library) {}
 
 bool CPlaySDKModule::PortCall(Function function, long port) const
 {

@@ -76,11 +76,11 @@ public:
     static const char *FunctionName(int function);
 
     // The PlaySDK type under which the manager registered the library.
-    CPlaySDKModule(DEVC_FAC type, void *library);
+    CPlaySDKModule(int type, void *library);
     CPlaySDKModule(const CPlaySDKModule &) = delete;
     CPlaySDKModule &operator=(const CPlaySDKModule &) = delete;
 
-    DEVC_FAC Type() const { return m_type; }
+    int Type() const { return m_type; }
     void *Library() const { return m_symbols.Library(); }
 
     bool PlayApi_OpenStreamEx(long port, unsigned long bufferSize, unsigned long mode,
@@ -141,6 +141,6 @@ private:
     // Calls a bool function of one port argument.
     bool PortCall(Function function, long port) const;
 
-    const DEVC_FAC m_type;
+    const int m_type;
     CSymbolCache<FN_COUNT> m_symbols;
 };

@@ -106,7 +106,7 @@ void CSDKManager::CreateAllNetSDKMoudel()
         if (m_netModules.count(info.fac))
             continue;
         if (void *library = OpenLibrary(info.path))
-            m_netModules[info.fac] = std::make_unique<CNetSDKMoudle>(info.fac, library);
+            m_netModules[info.fac] = std::make_unique<CNetSDKMoudle>(FromInt<PluginFamily>(info.fac), library);
     }
 }
 
@@ -122,24 +122,24 @@ void CSDKManager::CreateAllPlaySDKMoudle()
     }
 }
 
-CNetSDKMoudle *CSDKManager::GetNetSDK(DEVC_FAC family) const
+CNetSDKMoudle *CSDKManager::GetNetSDK(PluginFamily family) const
 {
     std::shared_lock<std::shared_mutex> lock(m_mutex);
-    auto it = m_netModules.find(family);
+    auto it = m_netModules.find(ToInt(family));
     return it == m_netModules.end() ? nullptr : it->second.get();
 }
 
-CPlaySDKModule *CSDKManager::GetPlaySDK(DEVC_FAC type) const
+CPlaySDKModule *CSDKManager::GetPlaySDK(int type) const
 {
     std::shared_lock<std::shared_mutex> lock(m_mutex);
     auto it = m_playModules.find(type);
     return it == m_playModules.end() ? nullptr : it->second.get();
 }
 
-int CSDKManager::GetPlaySDKType(int family) const
+int CSDKManager::GetPlaySDKType(PluginFamily family) const
 {
     std::shared_lock<std::shared_mutex> lock(m_mutex);
-    auto it = m_decode.find(family);
+    auto it = m_decode.find(ToInt(family));
     return it == m_decode.end() ? -1 : it->second;
 }
 

@@ -50,11 +50,11 @@ public:
     void CreateAllPlaySDKMoudle();
 
     // The module of a family / of a PlaySDK type, or null.
-    CNetSDKMoudle *GetNetSDK(DEVC_FAC family) const;
-    CPlaySDKModule *GetPlaySDK(DEVC_FAC type) const;
+    CNetSDKMoudle *GetNetSDK(PluginFamily family) const;
+    CPlaySDKModule *GetPlaySDK(int type) const;
     // The PlaySDK type that decodes a family's streams; -1 for a family the
     // catalogue does not name.
-    int GetPlaySDKType(int family) const;
+    int GetPlaySDKType(PluginFamily family) const;
 
     // Walk the loaded modules in ascending family order; null at the end.
     CNetSDKMoudle *GetFirstNetSDK(SDKCursor &cursor) const;

@@ -22,7 +22,7 @@ bool CDevTalkSession::StartTalk()
             return false;
         m_device = *device.get();
     }
-    CNetSDKMoudle *plugin = CSDKManager::Instance()->GetNetSDK(m_device.vendor);
+    CNetSDKMoudle *plugin = CSDKManager::Instance()->GetNetSDK(FromInt<PluginFamily>(m_device.vendor));
     if (!plugin || store->GetDevStatus(m_devId) != DEV_STATUS_ONLINE)
         return false;
     if (store->GetDevTalkTypeInfo(static_cast<uint64_t>(m_devId), m_codingType, m_format) != 0)
@@ -69,7 +69,7 @@ bool CDevTalkSession::StopTalk()
     }
     const long handle = m_talkHandle.exchange(0);
     if (handle != 0) {
-        if (CNetSDKMoudle *plugin = CSDKManager::Instance()->GetNetSDK(m_device.vendor))
+        if (CNetSDKMoudle *plugin = CSDKManager::Instance()->GetNetSDK(FromInt<PluginFamily>(m_device.vendor)))
             plugin->KQRv_StopTalk(handle, 0);
     }
     if (m_talkToken) {
@@ -96,7 +96,7 @@ void CDevTalkSession::DealCollectionDataCallback(const char *data, long length)
     const long handle = m_talkHandle.load();
     if (handle == 0 || length <= 0)
         return;
-    CNetSDKMoudle *plugin = CSDKManager::Instance()->GetNetSDK(m_device.vendor);
+    CNetSDKMoudle *plugin = CSDKManager::Instance()->GetNetSDK(FromInt<PluginFamily>(m_device.vendor));
     if (!plugin)
         return;
     m_framer->Push(data, static_cast<size_t>(length), [&](const char *frame, size_t bytes) {

@@ -30,7 +30,7 @@ const char *const kNet = "libnet.so";
 
 } // namespace
 
-TEST(Catalogue, EntriesAreReadCheckedAndRefusedAsTheTableSays)
+TEST(Catalogue, EntriesAreReadCheckedAndRefused)
 {
     const struct {
         const char *name;
@@ -140,16 +140,16 @@ TEST(Catalogue, TheManagerLoadsEachFamilyOnceAndKeepsTheDecodeTable)
     manager->CreateAllSDKMoudle();
 
     EXPECT_EQ(manager->GetNetSDKNum(), 2);
-    ASSERT_NE(manager->GetNetSDK(1), nullptr);
-    EXPECT_EQ(manager->GetNetSDK(1)->Family(), 1);
-    EXPECT_EQ(manager->GetNetSDK(3), nullptr);
-    EXPECT_EQ(manager->GetPlaySDKType(1), 5);
-    EXPECT_EQ(manager->GetPlaySDKType(12), 7);
-    EXPECT_EQ(manager->GetPlaySDKType(3), 5);
+    ASSERT_NE(manager->GetNetSDK(FromInt<PluginFamily>(1)), nullptr);
+    EXPECT_EQ(ToInt(manager->GetNetSDK(FromInt<PluginFamily>(1))->Family()), 1);
+    EXPECT_EQ(manager->GetNetSDK(FromInt<PluginFamily>(3)), nullptr);
+    EXPECT_EQ(manager->GetPlaySDKType(FromInt<PluginFamily>(1)), 5);
+    EXPECT_EQ(manager->GetPlaySDKType(FromInt<PluginFamily>(12)), 7);
+    EXPECT_EQ(manager->GetPlaySDKType(FromInt<PluginFamily>(3)), 5);
     for (int family : {0, 2, 9, 10, 11, -1, 1 << 20})
-        EXPECT_EQ(manager->GetPlaySDKType(family), -1) << family;
-    EXPECT_NE(manager->GetPlaySDK(manager->GetPlaySDKType(1)), nullptr);
-    EXPECT_EQ(manager->GetPlaySDK(manager->GetPlaySDKType(12)), nullptr);
+        EXPECT_EQ(manager->GetPlaySDKType(FromInt<PluginFamily>(family)), -1) << family;
+    EXPECT_NE(manager->GetPlaySDK(manager->GetPlaySDKType(FromInt<PluginFamily>(1))), nullptr);
+    EXPECT_EQ(manager->GetPlaySDK(manager->GetPlaySDKType(FromInt<PluginFamily>(12))), nullptr);
 
     // The plug-in was initialised with the family of the last module made;
     // a second CreateAllSDKMoudle made none.
@@ -159,12 +159,12 @@ TEST(Catalogue, TheManagerLoadsEachFamilyOnceAndKeepsTheDecodeTable)
 
     // Two walks at once do not disturb each other.
     SDKCursor a, b;
-    EXPECT_EQ(manager->GetFirstNetSDK(a)->Family(), 1);
-    EXPECT_EQ(manager->GetFirstNetSDK(b)->Family(), 1);
-    EXPECT_EQ(manager->GetNextNetSDK(a)->Family(), 12);
+    EXPECT_EQ(ToInt(manager->GetFirstNetSDK(a)->Family()), 1);
+    EXPECT_EQ(ToInt(manager->GetFirstNetSDK(b)->Family()), 1);
+    EXPECT_EQ(ToInt(manager->GetNextNetSDK(a)->Family()), 12);
     EXPECT_EQ(manager->GetNextNetSDK(a), nullptr);
     EXPECT_EQ(manager->GetNextNetSDK(a), nullptr);
-    EXPECT_EQ(manager->GetNextNetSDK(b)->Family(), 12);
+    EXPECT_EQ(ToInt(manager->GetNextNetSDK(b)->Family()), 12);
     SDKCursor p;
     EXPECT_EQ(manager->GetFirstPlaySDK(p)->Type(), 5);
     EXPECT_EQ(manager->GetNextPlaySDK(p), nullptr);
@@ -177,7 +177,7 @@ TEST(Catalogue, MissingFunctionsReadAsFailureAndBoolsCountByTheirLowByte)
     ASSERT_TRUE(tree.AddPlugin("wdtest_playsdk_partial", QStringLiteral("libplay.so")));
     ASSERT_TRUE(tree.WriteCatalogue(CatalogueXml({{"libnet.so", 1, 5}}, {{"libplay.so", 5}})));
     CSDKManager::Instance()->CreateAllSDKMoudle();
-    CNetSDKMoudle *net = CSDKManager::Instance()->GetNetSDK(1);
+    CNetSDKMoudle *net = CSDKManager::Instance()->GetNetSDK(FromInt<PluginFamily>(1));
     CPlaySDKModule *play = CSDKManager::Instance()->GetPlaySDK(5);
     ASSERT_TRUE(net && play);
 
@@ -186,7 +186,7 @@ TEST(Catalogue, MissingFunctionsReadAsFailureAndBoolsCountByTheirLowByte)
     Qon_PtzCfgParam ptz{};
     for (int round = 0; round < 2; ++round) { // the second round reads the cached addresses
         EXPECT_EQ(net->KQRv_LoginDevice(text, 1, text, text, info, 0), 0);
-        EXPECT_FALSE(net->KQRv_SendPtzCtrl(1, 0, 1, &ptz, nullptr, 0, false));
+        EXPECT_FALSE(net->KQRv_SendPtzCtrl(1, 0, PtzCommand::Down, &ptz, nullptr, 0, false));
         EXPECT_FALSE(net->KQRv_IoControl(1, 1, nullptr, 4)) << "256 has a low byte of 0";
         EXPECT_TRUE(net->KQRv_MakeKeyFrame(1, 0, 0)) << "0x101 has a low byte of 1";
         EXPECT_EQ(net->KQRv_StopRealPlay(41, 0, 0), 42);
@@ -205,7 +205,7 @@ TEST(Catalogue, MissingFunctionsReadAsFailureAndBoolsCountByTheirLowByte)
     }
 
     // A module without a library answers everything with its failure value.
-    CNetSDKMoudle none(4, nullptr);
+    CNetSDKMoudle none(PluginFamily::ListsPresetsAndCruises, nullptr);
     EXPECT_EQ(none.KQRv_LoginDevice(text, 1, text, text, info, 0), 0);
     EXPECT_FALSE(none.KQRv_MakeKeyFrame(1, 0, 0));
     none.KQRv_Logout(1);

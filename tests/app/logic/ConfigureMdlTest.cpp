@@ -111,7 +111,7 @@ protected:
         if (!StageSystemPlugins(m_tree, CatalogueXml({{"libKQSDK.so", kFamily, 0}}, {}), &why)) {
             GTEST_SKIP() << why;
         }
-        ASSERT_NE(CSDKManager::Instance()->GetNetSDK(kFamily), nullptr);
+        ASSERT_NE(CSDKManager::Instance()->GetNetSDK(FromInt<PluginFamily>(kFamily)), nullptr);
 
         ASSERT_TRUE(m_sim.Start({"--device", "dvr1", "--channels", "4"})) << m_sim.LastError();
         AddDevice(kDevId, "127.0.0.1", m_sim.Port("dvr1"), kFamily);
@@ -548,7 +548,7 @@ protected:
         ASSERT_TRUE(m_tree.WriteCatalogue(CatalogueXml(net, {})));
         CSDKManager::Instance()->CreateAllSDKMoudle();
         for (int family : families) {
-            CNetSDKMoudle *plugin = CSDKManager::Instance()->GetNetSDK(family);
+            CNetSDKMoudle *plugin = CSDKManager::Instance()->GetNetSDK(FromInt<PluginFamily>(family));
             ASSERT_NE(plugin, nullptr);
             auto set = reinterpret_cast<void (*)(void *, void *)>(dlsym(plugin->Library(), "WdTest_SetSearchHook"));
             ASSERT_NE(set, nullptr);

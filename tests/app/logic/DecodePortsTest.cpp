@@ -72,7 +72,7 @@ protected:
         ASSERT_TRUE(m_tree.WriteCatalogue(CatalogueXml({{"libscripted.so", 1, 0}}, {{"libPlayApiDeck.so", 0, 0}})));
         PinStagedLibraries();
         CSDKManager::Instance()->CreateAllSDKMoudle();
-        ASSERT_NE(CSDKManager::Instance()->GetPlaySDK(static_cast<DEVC_FAC>(0)), nullptr);
+        ASSERT_NE(CSDKManager::Instance()->GetPlaySDK(0), nullptr);
         m_previousRenderer = CDecodeManager::Renderer();
         CDecodeManager::SetRenderer(&m_renderer);
         ASSERT_TRUE(CDecodeManager::Instance()->CreateDecodeChannels(80));

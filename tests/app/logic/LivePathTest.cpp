@@ -97,7 +97,7 @@ protected:
             ASSERT_TRUE(QFile::copy(file.absoluteFilePath(), m_tree.SdkDir() + QLatin1Char('/') + file.fileName()));
         }
         CSDKManager::Instance()->CreateAllSDKMoudle();
-        ASSERT_NE(CSDKManager::Instance()->GetNetSDK(0), nullptr);
+        ASSERT_NE(CSDKManager::Instance()->GetNetSDK(PluginFamily::Own), nullptr);
         // The libraries keep records they free only at the program's end, when
         // the program unloads them; here they stay loaded.
         QDirIterator loaded(m_tree.SdkDir(), QDir::Files);

@@ -352,29 +352,31 @@ TEST_F(MonitorHandleTest, ARecordingStopKeepsOrClearsTheButtonAndIndexesItsFile)
     }
 }
 
-TEST_F(MonitorHandleTest, PtzCommandsAsTheTableSays)
+TEST_F(MonitorHandleTest, EachPtzCommandBecomesItsRequest)
 {
     Device(1, true);
     Showing(0, 1, 2);
     CGlobalAppData::Instance()->activeWnd = 0;
+    using C = PtzCommand;
     const struct
     {
-        int command, value;
+        PtzCommand command;
+        int value;
         int type, param, param2;
     } cases[] = {
-        {15, 1, MSG_PTZ_FUNCTION_EXTERN, 54, 1}, {16, 0, MSG_PTZ_FUNCTION_EXTERN, 53, 2},
-        {2, 0, MSG_PTZ_DIRECTION, 2, 8},         {5, 1, MSG_PTZ_CAMERA, 5, 8},
-        {11, 1, 0, 0, 0},                        {10, 0, 0, 0, 0},
-        {40, 0, MSG_PTZ_FUNCTION_EXTERN, 40, 0},
+        {C::Wiper, 1, MSG_PTZ_FUNCTION_EXTERN, 54, 1}, {C::Light, 0, MSG_PTZ_FUNCTION_EXTERN, 53, 2},
+        {C::Left, 0, MSG_PTZ_DIRECTION, 2, 8},         {C::ZoomOut, 1, MSG_PTZ_CAMERA, 5, 8},
+        {C::GotoPreset, 1, 0, 0, 0},                   {C::ListPresets, 0, 0, 0, 0},
+        {C::StartAutoScan, 0, MSG_PTZ_FUNCTION_EXTERN, 40, 0},
     };
     for (const auto &c : cases) {
         m_main.sent.clear();
         m_handle.SendPTZCOmmand(c.command, c.value, 0);
         if (c.type == 0) {
-            EXPECT_TRUE(m_main.sent.empty()) << c.command;
+            EXPECT_TRUE(m_main.sent.empty()) << ToInt(c.command);
             continue;
         }
-        ASSERT_EQ(m_main.sent.size(), 1u) << c.command;
+        ASSERT_EQ(m_main.sent.size(), 1u) << ToInt(c.command);
         EXPECT_EQ(m_main.sent[0].type, c.type);
         EXPECT_EQ(m_main.sent[0].param, c.param);
         EXPECT_EQ(m_main.sent[0].param2, c.param2);

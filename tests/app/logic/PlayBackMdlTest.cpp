@@ -146,7 +146,7 @@ protected:
         ASSERT_TRUE(CopyStagedSdk(m_tree)) << "the build stages bin/SDK with the system's network plug-in";
         PinStagedLibraries();
         CSDKManager::Instance()->CreateAllSDKMoudle();
-        ASSERT_NE(CSDKManager::Instance()->GetNetSDK(static_cast<DEVC_FAC>(kStagedFamily)), nullptr);
+        ASSERT_NE(CSDKManager::Instance()->GetNetSDK(FromInt<PluginFamily>(kStagedFamily)), nullptr);
         m_previousRenderer = CDecodeManager::Renderer();
         CDecodeManager::SetRenderer(&m_renderer);
         ASSERT_TRUE(CDecodeManager::Instance()->CreateDecodeChannels(80));

@@ -62,7 +62,7 @@ protected:
 
 } // namespace
 
-TEST_F(ConfigWaitsTest, EachCallWaitsAsSpecified)
+TEST_F(ConfigWaitsTest, ReadsWritesAndTheLogSearchEachWaitTheirOwnTime)
 {
     std::vector<char> buffer(466228);
     unsigned long returned = 0;

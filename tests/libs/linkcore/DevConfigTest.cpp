@@ -13,7 +13,7 @@ namespace {
 
 constexpr uint32_t kAny = 0xFFFFFFFF;
 
-// The configuration ids as specified: read and write, size for one channel
+// The configuration ids the library knows: read and write, size for one channel
 // and for all (0: one size for every channel). `pair`: a write is read back
 // by the same id.
 struct Id {

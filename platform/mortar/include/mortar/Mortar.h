@@ -3,7 +3,7 @@
 
 #include <mortar/AtomicCount.h>
 #include <mortar/AutoBuffer.h>
-#include <mortar/DHMutex.h>
+#include <mortar/PlainMutex.h>
 #include <mortar/Itoa.h>
 #include <mortar/OSEvent.h>
 #include <mortar/OSThread.h>

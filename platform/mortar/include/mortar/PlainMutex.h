@@ -5,7 +5,7 @@
 
 namespace KQ_LIB {
 
-class DHMutex {
+class PlainMutex {
 public:
     void Lock() { m_mutex.lock(); }
     void UnLock() { m_mutex.unlock(); }
