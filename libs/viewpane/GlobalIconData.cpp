@@ -60,7 +60,7 @@ CGlobalIconData::~CGlobalIconData() = default;
 
 void CGlobalIconData::ReadMonitorBarInfo()
 {
-    const QSettings style(m_resourcesPath + QLatin1Char('/') + kOemStyleFile, QSettings::IniFormat);
+    const QSettings style(viewpane::detail::SkinFilePath(m_resourcesPath, kOemStyleFile), QSettings::IniFormat);
     const QString group = QStringLiteral("ViewPane_MonitoBar/");
     m_barPlace = SkinNumber(style, group + QStringLiteral("BarPlace"));
     m_barHeight = SkinNumber(style, group + QStringLiteral("BarHeight"));
@@ -75,7 +75,7 @@ void CGlobalIconData::ReadMonitorBarInfo()
 
 void CGlobalIconData::ReadVideoWidgetInfo()
 {
-    const QSettings style(m_resourcesPath + QLatin1Char('/') + kOemStyleFile, QSettings::IniFormat);
+    const QSettings style(viewpane::detail::SkinFilePath(m_resourcesPath, kOemStyleFile), QSettings::IniFormat);
     ParaseQStringToColorStr(viewpane::detail::SkinText(style, QStringLiteral("ViewPane_Widget/flushColor")),
                             m_flushColor);
     m_videoWidgetStyle = viewpane::detail::SkinText(style, QStringLiteral("ViewPane_Widget/style"));
@@ -88,7 +88,7 @@ QString CGlobalIconData::GetUiStylePath() const
 
 QString CGlobalIconData::GetUIStyleSheet(const QString &key, const QString &fileName) const
 {
-    const QSettings file(m_resourcesPath + QLatin1Char('/') + fileName, QSettings::IniFormat);
+    const QSettings file(viewpane::detail::SkinFilePath(m_resourcesPath, fileName), QSettings::IniFormat);
     return viewpane::detail::SkinText(file, key);
 }
 
@@ -100,7 +100,7 @@ QString CGlobalIconData::GetIconPath(const QString &name) const
 QString CGlobalIconData::GetBtnPictureStyleSheet(const QString &group, bool hideMenuIndicator,
                                                  const QString &fileName) const
 {
-    const QSettings file(m_buttonsPath + QLatin1Char('/') + fileName, QSettings::IniFormat);
+    const QSettings file(viewpane::detail::SkinFilePath(m_buttonsPath, fileName), QSettings::IniFormat);
     auto picture = [&](const char *key) {
         return m_buttonsPath + QLatin1Char('/') +
             viewpane::detail::SkinText(file, group + QLatin1Char('/') + QLatin1String(key));

@@ -14,7 +14,7 @@ CPictureIcon::CPictureIcon(QWidget *parent) :
 
 void CPictureIcon::setPicIcon(const QString &key, bool background, const QString &fileName)
 {
-    const QSettings file(m_iconsPath + QLatin1Char('/') + fileName, QSettings::IniFormat);
+    const QSettings file(viewpane::detail::SkinFilePath(m_iconsPath, fileName), QSettings::IniFormat);
     const QString path =
         m_iconsPath + QLatin1Char('/') + viewpane::detail::SkinText(file, QStringLiteral("ViewPane/") + key);
     if (background) {

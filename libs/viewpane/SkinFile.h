@@ -14,8 +14,12 @@ void SetAppDir(const QString &dir);
 
 namespace detail {
 
+// The path of a skin file in a skin folder; empty (a file without keys) when
+// the folder was not found, so nothing is looked up elsewhere.
+QString SkinFilePath(const QString &folder, const QString &fileName);
 // The text of a key of a skin file, empty when absent. A value that the INI
-// syntax splits at its commas comes back joined.
+// syntax splits at its commas comes back joined with ",", as the
+// application's reader joins it.
 QString SkinText(const QSettings &file, const QString &key);
 
 } // namespace detail

@@ -26,7 +26,7 @@ CVideoPicButton::CVideoPicButton(QWidget *parent) : QToolButton(parent), m_butto
 
 void CVideoPicButton::SetBtnPicState(const QString &group, bool styleSheetMode, bool, const QString &fileName)
 {
-    const QSettings file(m_buttonsPath + QLatin1Char('/') + fileName, QSettings::IniFormat);
+    const QSettings file(viewpane::detail::SkinFilePath(m_buttonsPath, fileName), QSettings::IniFormat);
     auto text = [&](const char *key) {
         return viewpane::detail::SkinText(file, group + QLatin1Char('/') + QLatin1String(key));
     };

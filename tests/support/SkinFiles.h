@@ -14,6 +14,13 @@
 // Skin files for tests, written as the skin generator writes them (QSettings),
 // and the application state re-read around a test.
 
+// The names of the device-tree icons in group MainWnd of IconSetting.Conf.
+inline const char *const kDevTreeIconNames[] = {
+    "Area",         "DVRConnected", "DVRDisConnected", "CameraConnected", "CamearDisconnected",
+    "CameraRecord", "IPC_norm",     "IPCDiscon",       "IPC_open",        "IPC_record",
+    "alarm_norm",   "alarm_open",   "alarm",
+};
+
 // Writes "Group/key" = value pairs into an INI file, making its folder.
 inline bool WriteSkinFile(const QString &path, const std::vector<std::pair<QString, QString>> &keys)
 {

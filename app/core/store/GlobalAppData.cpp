@@ -2,39 +2,11 @@
 
 #include "LazyInstance.h"
 
-// The queues, the prompt registry and the pane records; the skin values and
-// their lookups are in GlobalAppDataSkin.cpp.
+// Every call forwards to the part that does the job; see the header.
 
 namespace {
 
 CLazyInstance<CGlobalAppData> g_instance;
-
-constexpr uint64_t kIdSpan = uint64_t(1) << 32;
-
-template <size_t N>
-CPlayWndInfo *Pane(const std::array<std::unique_ptr<CPlayWndInfo>, N> &panes, int index)
-{
-    return index >= 0 && static_cast<size_t>(index) < N ? panes[static_cast<size_t>(index)].get() : nullptr;
-}
-
-template <size_t N>
-void SetPaneHwnd(const std::array<std::unique_ptr<CPlayWndInfo>, N> &panes, QWidget *widget, void *handle,
-                 int index)
-{
-    if (CPlayWndInfo *pane = Pane(panes, index))
-        pane->SetHWnd(widget, handle);
-}
-
-template <size_t N, class Shows>
-CPlayWndInfo *FindPane(const std::array<std::unique_ptr<CPlayWndInfo>, N> &panes, Shows shows)
-{
-    for (const std::unique_ptr<CPlayWndInfo> &pane : panes) {
-        auto lock = pane->Lock();
-        if (shows(*pane))
-            return pane.get();
-    }
-    return nullptr;
-}
 
 } // namespace
 
@@ -60,248 +32,228 @@ void CGlobalAppData::UnInstance()
     delete g_instance.Take();
 }
 
-CGlobalAppData::CGlobalAppData()
-{
-    for (int i = 0; i < kLivePanes; ++i)
-        m_playWnds[static_cast<size_t>(i)] = std::make_unique<CPlayWndInfo>(i);
-    for (int i = 0; i < kPlaybackPanes; ++i)
-        m_playbackWnds[static_cast<size_t>(i)] = std::make_unique<CPlayWndInfo>(i);
-    for (int i = 0; i < kAlarmPanes; ++i)
-        m_alarmWnds[static_cast<size_t>(i)] = std::make_unique<CPlayWndInfo>(i);
-
-    ReadDirectories();
-    ReadOemType();
-    CreateDevTreeImage();
-    ReadAllFontColorSet();
-    ReadAllBorderSet();
-    ReadMainInterfaceSeg();
-    ReadPTZDirection();
-    ReadSysCloseBtnInfo();
-}
+CGlobalAppData::CGlobalAppData() = default;
 
 CGlobalAppData::~CGlobalAppData() = default;
 
+// --- Application message queue -------------------------------------------
+
 uint32_t CGlobalAppData::PushInnerMsg(const Inner_Msg &msg)
 {
-    // The entry is made and filled before the lock; the id is taken under
-    // it, so ids follow the order of pushing and the queue hands records out
-    // in that order.
-    std::map<uint64_t, Inner_Msg> staging;
-    auto node = staging.extract(staging.emplace(0, msg).first);
-    uint64_t order;
-    bool wasEmpty;
-    {
-        std::lock_guard<std::mutex> lock(m_innerMutex);
-        order = ++m_innerOrder;
-        node.key() = order;
-        wasEmpty = m_innerMsgs.empty();
-        m_innerMsgs.insert(m_innerMsgs.end(), std::move(node));
-    }
-    // A waiter waits only on an empty queue.
-    if (wasEmpty)
-        m_innerPushed.notify_one();
-    return static_cast<uint32_t>(order);
+    return m_innerMsgs.Push(msg);
 }
 
 int CGlobalAppData::PopFronInnerMsg(Inner_Msg &msg)
 {
-    std::map<uint64_t, Inner_Msg>::node_type node;
-    {
-        std::lock_guard<std::mutex> lock(m_innerMutex);
-        if (m_innerMsgs.empty())
-            return -1;
-        node = m_innerMsgs.extract(m_innerMsgs.begin());
-    }
-    msg = node.mapped();
-    return 0;
+    return m_innerMsgs.PopFront(msg);
 }
 
 int CGlobalAppData::WaitFronInnerMsg(Inner_Msg &msg, int timeout_ms)
 {
-    std::map<uint64_t, Inner_Msg>::node_type node;
-    {
-        std::unique_lock<std::mutex> lock(m_innerMutex);
-        const uint64_t wakes = m_innerWakes;
-        m_innerPushed.wait_for(lock, std::chrono::milliseconds(timeout_ms < 0 ? 0 : timeout_ms),
-                               [&] { return !m_innerMsgs.empty() || m_innerWakes != wakes; });
-        if (m_innerMsgs.empty())
-            return -1;
-        node = m_innerMsgs.extract(m_innerMsgs.begin());
-    }
-    msg = node.mapped();
-    return 0;
+    return m_innerMsgs.WaitFront(msg, timeout_ms);
 }
 
 void CGlobalAppData::WakeInnerMsgWaiters()
 {
-    {
-        std::lock_guard<std::mutex> lock(m_innerMutex);
-        ++m_innerWakes;
-    }
-    m_innerPushed.notify_all();
+    m_innerMsgs.WakeWaiters();
 }
 
 int CGlobalAppData::PopInnerMsg(uint32_t id, Inner_Msg &msg)
 {
-    std::map<uint64_t, Inner_Msg>::node_type node;
-    {
-        std::lock_guard<std::mutex> lock(m_innerMutex);
-        // The latest order number whose low 32 bits are id.
-        uint64_t order = (m_innerOrder & ~(kIdSpan - 1)) | id;
-        if (order > m_innerOrder) {
-            if (order < kIdSpan)
-                return -1;
-            order -= kIdSpan;
-        }
-        node = m_innerMsgs.extract(order);
-    }
-    if (node.empty())
-        return -1;
-    msg = node.mapped();
-    return 0;
+    return m_innerMsgs.Pop(id, msg);
 }
+
+// --- Pending requests ----------------------------------------------------
 
 void CGlobalAppData::PushRequestMsg(Inner_Msg &msg)
 {
-    std::lock_guard<std::mutex> lock(m_requestMutex);
-    msg.seq = NewRequestSeq();
-    m_requestMsgs.insert_or_assign(msg.seq, msg);
+    m_requests.Push(msg);
 }
 
 int CGlobalAppData::PopRequestMsg(uint32_t seq, Inner_Msg &msg)
 {
-    std::lock_guard<std::mutex> lock(m_requestMutex);
-    auto found = m_requestMsgs.find(seq);
-    if (found == m_requestMsgs.end())
-        return -1;
-    msg = found->second;
-    m_requestMsgs.erase(found);
-    return 0;
+    return m_requests.Pop(seq, msg);
 }
 
 uint32_t CGlobalAppData::NewRequestSeq()
 {
-    return m_requestSeq.fetch_add(1, std::memory_order_relaxed) + 1;
+    return m_requests.NewSeq();
 }
+
+// --- Alarm-link queue ----------------------------------------------------
 
 uint32_t CGlobalAppData::PushAlarmLinkInfo(Alarm_Link_Info &info)
 {
-    info.id = m_alarmLinkId.fetch_add(1, std::memory_order_relaxed) + 1;
-    Alarm_Link_Info entry;
-    entry.id = info.id;
-    entry.devId = info.devId;
-    entry.channel = info.channel;
-    entry.alarmType = info.alarmType;
-    entry.linkage = std::move(info.linkage);
-    std::lock_guard<std::mutex> lock(m_alarmLinkMutex);
-    m_alarmLinks.insert_or_assign(entry.id, std::move(entry));
-    return info.id;
+    return m_alarmLinks.Push(info);
 }
 
 int CGlobalAppData::PopAlarmLinkInfo(uint32_t id, Alarm_Link_Info &info)
 {
-    std::lock_guard<std::mutex> lock(m_alarmLinkMutex);
-    auto found = m_alarmLinks.find(id);
-    if (found == m_alarmLinks.end())
-        return -1;
-    info = std::move(found->second);
-    m_alarmLinks.erase(found);
-    return 0;
+    return m_alarmLinks.Pop(id, info);
 }
 
 void CGlobalAppData::ClearAlarmLinkInfos()
 {
-    std::map<uint32_t, Alarm_Link_Info> dropped;
-    {
-        std::lock_guard<std::mutex> lock(m_alarmLinkMutex);
-        dropped.swap(m_alarmLinks);
-    }
+    m_alarmLinks.Clear();
 }
+
+// --- Prompt registry -----------------------------------------------------
 
 Prompt_Info *CGlobalAppData::CreatePromptInfo()
 {
-    std::lock_guard<std::mutex> lock(m_promptMutex);
-    Prompt_Info *record = nullptr;
-    if (!m_freePrompts.empty()) {
-        record = m_freePrompts.front();
-        m_freePrompts.pop_front();
-    } else {
-        m_promptRecords.push_back(std::make_unique<Prompt_Info>());
-        record = m_promptRecords.back().get();
-        record->nInfoID = ++m_promptId;
-    }
-    m_prompts[record->nInfoID] = record;
-    return record;
+    return m_prompts.Create();
 }
 
 uint32_t CGlobalAppData::CreatePromptInfo(const Prompt_Info &values)
 {
-    Prompt_Info *record = CreatePromptInfo();
-    std::lock_guard<std::mutex> lock(m_promptMutex);
-    const uint32_t id = record->nInfoID;
-    *record = values;
-    record->nInfoID = id;
-    return id;
+    return m_prompts.Create(values);
 }
 
 Prompt_Info *CGlobalAppData::GetPromptInfo(uint32_t id)
 {
-    std::lock_guard<std::mutex> lock(m_promptMutex);
-    auto found = m_prompts.find(id);
-    return found == m_prompts.end() ? nullptr : found->second;
+    return m_prompts.Get(id);
 }
 
 void CGlobalAppData::ErasePromptInfo(uint32_t id)
 {
-    std::lock_guard<std::mutex> lock(m_promptMutex);
-    auto found = m_prompts.find(id);
-    if (found == m_prompts.end())
-        return;
-    found->second->bDealed = 1;
-    m_freePrompts.push_back(found->second);
-    m_prompts.erase(found);
+    m_prompts.Erase(id);
 }
+
+// --- Pane records --------------------------------------------------------
 
 CPlayWndInfo *CGlobalAppData::GetPlayWndInfo(int index)
 {
-    return Pane(m_playWnds, index);
+    return m_panes.Live(index);
 }
 
 CPlayWndInfo *CGlobalAppData::GetPlayAlarmWndInfo(int index)
 {
-    return Pane(m_alarmWnds, index);
+    return m_panes.Alarm(index);
 }
 
 CPlayWndInfo *CGlobalAppData::GetPlaybackWndInfo(int index)
 {
-    return Pane(m_playbackWnds, index);
+    return m_panes.Playback(index);
 }
 
 CPlayWndInfo *CGlobalAppData::GetPlayWndInfo(int64_t devId, int channel)
 {
-    return FindPane(m_playWnds, [&](const CPlayWndInfo &pane) {
-        return pane.state == CPlayWndInfo::STATE_LIVE && pane.devId == devId && pane.channel == channel;
-    });
+    return m_panes.FindLive(devId, channel);
 }
 
 CPlayWndInfo *CGlobalAppData::GetPlaybackWndInfo(int64_t devId, int channel)
 {
-    return FindPane(m_playbackWnds, [&](const CPlayWndInfo &pane) {
-        return pane.state > CPlayWndInfo::STATE_LIVE && pane.devId == devId && pane.channel == channel;
-    });
+    return m_panes.FindPlayback(devId, channel);
 }
 
 void CGlobalAppData::SetPlayWndHwnd(QWidget *widget, void *drawingHandle, int index)
 {
-    SetPaneHwnd(m_playWnds, widget, drawingHandle, index);
+    if (CPlayWndInfo *pane = m_panes.Live(index))
+        pane->SetHWnd(widget, drawingHandle);
 }
 
 void CGlobalAppData::SetPlayAlarmWndHwnd(QWidget *widget, void *drawingHandle, int index)
 {
-    SetPaneHwnd(m_alarmWnds, widget, drawingHandle, index);
+    if (CPlayWndInfo *pane = m_panes.Alarm(index))
+        pane->SetHWnd(widget, drawingHandle);
 }
 
 void CGlobalAppData::SetPlaybackWndHwnd(QWidget *widget, void *drawingHandle, int index)
 {
-    SetPaneHwnd(m_playbackWnds, widget, drawingHandle, index);
+    if (CPlayWndInfo *pane = m_panes.Playback(index))
+        pane->SetHWnd(widget, drawingHandle);
+}
+
+// --- Skin ----------------------------------------------------------------
+
+static_assert(CGlobalAppData::OEM_DEFAULT == 0 && CGlobalAppData::OEM_MIRENU == 1 &&
+                  CGlobalAppData::OEM_TARVO == 2,
+              "the skin reports the OEM type by these numbers");
+
+void CGlobalAppData::GetMainInterfaceMargins(int &left, int &top, int &right, int &bottom) const
+{
+    const QMargins &margins = m_skin.Values().mainMargins;
+    left = margins.left();
+    top = margins.top();
+    right = margins.right();
+    bottom = margins.bottom();
+}
+
+void CGlobalAppData::GetMainInterfaceSpace(int &space) const
+{
+    space = m_skin.Values().mainSpace;
+}
+
+QString CGlobalAppData::GetBorderStyle(int which) const
+{
+    return m_skin.BorderStyle(which);
+}
+
+QString CGlobalAppData::GetUIStyleSheet(const QString &key, const QString &fileName) const
+{
+    return m_skin.StyleSheet(key, fileName);
+}
+
+QString CGlobalAppData::GetIconPath(const QString &name, const QString &group) const
+{
+    return m_skin.IconPath(name, group);
+}
+
+void CGlobalAppData::GetPicturePath(const QString &group, QString &normal, QString &hover, QString &checked,
+                                    QString &disable, const QString &fileName) const
+{
+    m_skin.PicturePaths(group, normal, hover, checked, disable, fileName);
+}
+
+QString CGlobalAppData::GetBtnPicStyleSheet(const QString &group, int &width, int &height, bool check,
+                                            bool border, const QString &fileName) const
+{
+    return m_skin.BtnPicStyleSheet(group, width, height, check, border, fileName);
+}
+
+QString CGlobalAppData::GetItemBtnStyleSheet(const QString &group, int &textStart, QRgb &normalColor,
+                                             QRgb &checkedColor, const QString &fileName) const
+{
+    return m_skin.ItemBtnStyleSheet(group, textStart, normalColor, checkedColor, fileName);
+}
+
+CBtnPicState CGlobalAppData::GetBtnPicState(const QString &group, const QString &fileName,
+                                            bool checkable) const
+{
+    return m_skin.BtnPicState(group, fileName, checkable);
+}
+
+void CGlobalAppData::SetSkinMissHook(SkinMissHook hook)
+{
+    CAppSkin::SetMissHook(hook);
+}
+
+QIcon CGlobalAppData::GetDevTreeImage(int nodeType, int state) const
+{
+    return m_skin.DevTreeImage(nodeType, state);
+}
+
+void CGlobalAppData::CreateDevTreeImage()
+{
+    m_skin.LoadDevTreeImages();
+}
+
+int CGlobalAppData::ParaseQString(const QString &text, QString &first, QString &second)
+{
+    return CAppSkin::SplitPair(text, first, second);
+}
+
+void CGlobalAppData::ParaseQStringToMargins(const QString &text, int &a, int &b, int &c, int &d)
+{
+    CAppSkin::ParseQuad(text, a, b, c, d);
+}
+
+QRgb CGlobalAppData::ParaseQStringToQRgb(const QString &text)
+{
+    return CAppSkin::ParseColor(text);
+}
+
+QString CGlobalAppData::ParaseQStringToQString(const QString &text)
+{
+    return CAppSkin::ColorStyleText(text);
 }

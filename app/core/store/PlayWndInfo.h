@@ -7,7 +7,7 @@
 
 class QWidget;
 
-// The play state of one video pane. CGlobalAppData owns one per pane for the
+// The play state of one video pane. CPaneRecords owns one per pane for the
 // life of the process.
 //
 // The pages (GUI thread) and the handles (message thread) both read and write

@@ -3,6 +3,7 @@
 #include "SkinFiles.h"
 #include "StoreFixture.h"
 #include "TempAppTree.h"
+#include "TestMessages.h"
 
 #include <gtest/gtest.h>
 #include <atomic>
@@ -13,14 +14,6 @@
 
 namespace {
 
-Inner_Msg Message(int32_t type, int32_t channel = 0)
-{
-    Inner_Msg msg;
-    msg.type = type;
-    msg.channel = channel;
-    return msg;
-}
-
 // The application state of an empty run-time tree, made afresh for the test.
 class AppDataTest : public ::testing::Test {
 protected:
@@ -29,78 +22,6 @@ protected:
 };
 
 } // namespace
-
-TEST_F(AppDataTest, QueueHandsOutInPushOrderAndLeavesTheRecordAloneWhenEmpty)
-{
-    EXPECT_EQ(m_data->PushInnerMsg(Message(7)), 1u);
-    EXPECT_EQ(m_data->PushInnerMsg(Message(8)), 2u);
-    EXPECT_EQ(m_data->PushInnerMsg(Message(9)), 3u);
-
-    Inner_Msg out;
-    ASSERT_EQ(m_data->PopInnerMsg(2, out), 0);
-    EXPECT_EQ(out.type, 8);
-    EXPECT_EQ(m_data->PopInnerMsg(2, out), -1);
-    ASSERT_EQ(m_data->PopFronInnerMsg(out), 0);
-    EXPECT_EQ(out.type, 7);
-    ASSERT_EQ(m_data->PopFronInnerMsg(out), 0);
-    EXPECT_EQ(out.type, 9);
-
-    Inner_Msg untouched = Message(42, 5);
-    EXPECT_EQ(m_data->PopFronInnerMsg(untouched), -1);
-    EXPECT_EQ(m_data->PopInnerMsg(4, untouched), -1);
-    EXPECT_EQ(untouched.type, 42);
-    EXPECT_EQ(untouched.channel, 5);
-}
-
-// Four producers of 250,000 messages each and one consumer at once: every
-// message arrives once, each producer's in its order, and the records come
-// out in the order of the ids their pushes returned.
-TEST_F(AppDataTest, QueueKeepsOrderAndLosesNothingUnderFourProducers)
-{
-    constexpr int kProducers = 4;
-    constexpr int kPerProducer = 250000;
-    constexpr int kTotal = kProducers * kPerProducer;
-    std::vector<std::vector<uint32_t>> pushedIds(kProducers, std::vector<uint32_t>(kPerProducer));
-    std::vector<std::pair<int, int>> popped;
-    popped.reserve(kTotal);
-    std::vector<int> nextSeen(kProducers, 0);
-    bool producerOrderKept = true;
-    std::vector<std::thread> threads;
-    CJoinGuard guard(threads);
-    for (int p = 0; p < kProducers; ++p)
-        threads.emplace_back([this, p, &pushedIds] {
-            for (int i = 0; i < kPerProducer; ++i)
-                pushedIds[p][i] = m_data->PushInnerMsg(Message(p, i));
-        });
-    threads.emplace_back([&] {
-        Inner_Msg msg;
-        while (popped.size() < size_t(kTotal)) {
-            if (m_data->PopFronInnerMsg(msg) != 0) {
-                std::this_thread::yield();
-                continue;
-            }
-            if (msg.type < 0 || msg.type >= kProducers || msg.channel != nextSeen[msg.type]) {
-                producerOrderKept = false;
-                return;
-            }
-            ++nextSeen[msg.type];
-            popped.emplace_back(msg.type, msg.channel);
-        }
-    });
-    guard.JoinAll();
-
-    ASSERT_TRUE(producerOrderKept);
-    ASSERT_EQ(popped.size(), size_t(kTotal));
-    uint32_t last = 0;
-    for (const auto &entry : popped) {
-        const uint32_t id = pushedIds[entry.first][entry.second];
-        ASSERT_GT(id, last) << "taken out of push order";
-        last = id;
-    }
-    EXPECT_EQ(last, uint32_t(kTotal));
-    Inner_Msg rest;
-    EXPECT_EQ(m_data->PopFronInnerMsg(rest), -1);
-}
 
 TEST_F(AppDataTest, EachPendingRequestPairsWithItsResponseExactlyOnce)
 {
@@ -118,12 +39,12 @@ TEST_F(AppDataTest, EachPendingRequestPairsWithItsResponseExactlyOnce)
     for (int s = 0; s < kSenders; ++s)
         threads.emplace_back([&, s] {
             for (int i = 0; i < kPerSender; ++i) {
-                Inner_Msg request = Message(402, s);
+                Inner_Msg request = TestMessage(402, s);
                 request.kind = LOGIC_MSG_REQUEST;
                 request.param = i;
                 m_data->PushRequestMsg(request);
                 seqs[s].push_back(request.seq);
-                Inner_Msg answer = Message(402, s);
+                Inner_Msg answer = TestMessage(402, s);
                 answer.kind = LOGIC_MSG_RESPONSE;
                 answer.seq = request.seq;
                 answer.param = i;
@@ -162,90 +83,6 @@ TEST_F(AppDataTest, EachPendingRequestPairsWithItsResponseExactlyOnce)
     EXPECT_EQ(distinct.size(), size_t(kSenders * kPerSender));
     EXPECT_NE(m_data->NewRequestSeq(), 0u);
     EXPECT_EQ(distinct.count(m_data->NewRequestSeq()), 0u) << "query ids never repeat a sequence number";
-}
-
-TEST_F(AppDataTest, RequestIsStampedInPlaceAndTakenOnce)
-{
-    Inner_Msg request = Message(202);
-    m_data->PushRequestMsg(request);
-    EXPECT_EQ(request.seq, 1u);
-    Inner_Msg second = Message(203);
-    m_data->PushRequestMsg(second);
-    EXPECT_EQ(second.seq, 2u);
-    EXPECT_EQ(m_data->NewRequestSeq(), 3u);
-
-    Inner_Msg stored;
-    ASSERT_EQ(m_data->PopRequestMsg(1, stored), 0);
-    EXPECT_EQ(stored.type, 202);
-    EXPECT_EQ(stored.seq, 1u);
-    Inner_Msg untouched = Message(99);
-    EXPECT_EQ(m_data->PopRequestMsg(1, untouched), -1);
-    EXPECT_EQ(m_data->PopRequestMsg(3, untouched), -1);
-    EXPECT_EQ(untouched.type, 99);
-}
-
-TEST_F(AppDataTest, AlarmLinkOrderHandsItsLinkageOver)
-{
-    Alarm_Link_Info first;
-    first.devId = 11;
-    first.channel = 2;
-    first.alarmType = kMotionDetect;
-    first.linkage = std::make_unique<XMLAlarmType>(kMotionDetect);
-    first.linkage->m_record = 1;
-    EXPECT_EQ(m_data->PushAlarmLinkInfo(first), 1u);
-    EXPECT_EQ(first.id, 1u);
-    EXPECT_FALSE(first.linkage) << "the queue owns the linkage now";
-
-    Alarm_Link_Info second;
-    second.devId = 12;
-    second.linkage = std::make_unique<XMLAlarmType>(kVideoLost);
-    EXPECT_EQ(m_data->PushAlarmLinkInfo(second), 2u);
-
-    Alarm_Link_Info taken;
-    ASSERT_EQ(m_data->PopAlarmLinkInfo(1, taken), 0);
-    EXPECT_EQ(taken.id, 1u);
-    EXPECT_EQ(taken.devId, 11);
-    EXPECT_EQ(taken.channel, 2);
-    EXPECT_EQ(taken.alarmType, kMotionDetect);
-    ASSERT_TRUE(taken.linkage);
-    EXPECT_EQ(taken.linkage->m_record, 1);
-
-    // Clearing frees what is still queued and leaves the taken linkage alone.
-    m_data->ClearAlarmLinkInfos();
-    EXPECT_EQ(taken.linkage->m_alarmType, kMotionDetect);
-    Alarm_Link_Info none;
-    none.devId = 77;
-    EXPECT_EQ(m_data->PopAlarmLinkInfo(2, none), -1);
-    EXPECT_EQ(m_data->PopAlarmLinkInfo(1, none), -1);
-    EXPECT_EQ(none.devId, 77);
-}
-
-TEST_F(AppDataTest, ReleasedPromptsAreReusedOldestFirstWithTheirIdAndContents)
-{
-    std::vector<Prompt_Info *> made;
-    for (uint32_t i = 1; i <= 8; ++i) {
-        Prompt_Info *info = m_data->CreatePromptInfo();
-        ASSERT_NE(info, nullptr);
-        EXPECT_EQ(info->nInfoID, i);
-        EXPECT_EQ(info->lDeviceID, 0u);
-        info->lDeviceID = 100 + i;
-        made.push_back(info);
-    }
-    m_data->ErasePromptInfo(7);
-    m_data->ErasePromptInfo(3);
-    m_data->ErasePromptInfo(99);
-    EXPECT_EQ(made[6]->bDealed, 1);
-    EXPECT_EQ(m_data->GetPromptInfo(7), nullptr);
-    EXPECT_EQ(m_data->GetPromptInfo(8), made[7]);
-
-    Prompt_Info *again = m_data->CreatePromptInfo();
-    EXPECT_EQ(again, made[6]);
-    EXPECT_EQ(again->nInfoID, 7u);
-    EXPECT_EQ(again->lDeviceID, 107u);
-    EXPECT_EQ(m_data->GetPromptInfo(7), again);
-    EXPECT_EQ(m_data->CreatePromptInfo(), made[2]);
-    Prompt_Info *fresh = m_data->CreatePromptInfo();
-    EXPECT_EQ(fresh->nInfoID, 9u);
 }
 
 TEST_F(AppDataTest, PaneTablesRangesAndLookups)

@@ -3,6 +3,7 @@
 
 #include "AppPaths.h"
 #include "GlobalAppData.h"
+#include "SkinFiles.h"
 
 #include <QFileInfo>
 #include <QImage>
@@ -76,50 +77,14 @@ const char *const kStyleSheetGroups[] = {"MainWig_Operate_Btn",
                                          "UIInside_Operate_MiniChk"};
 const char *const kItemGroups[] = {"ItemTitle_type0", "ItemTitle_type1", "PTZ_DIRECTION"};
 
+// The other icon names the program asks for (the tree icons are kDevTreeIconNames).
 const char *const kMainWndIcons[] = {
-    "Area",
-    "DVRConnected",
-    "DVRDisConnected",
-    "CameraConnected",
-    "CamearDisconnected",
-    "CameraRecord",
-    "IPC_norm",
-    "IPCDiscon",
-    "IPC_open",
-    "IPC_record",
-    "alarm_norm",
-    "alarm_open",
-    "alarm",
-    "IPC",
-    "Warning_tip",
-    "alarmNotify",
-    "aperture",
-    "aperture_narrow",
-    "block",
-    "camera_gray",
-    "close_gray",
-    "close_white",
-    "color_Line",
-    "config",
-    "div1",
-    "div4",
-    "focus",
-    "map",
-    "off",
-    "on",
-    "preset_jump",
-    "save",
-    "save_pressed",
-    "search",
-    "slideBlock",
-    "snapshot",
-    "stop",
-    "storeplanback",
-    "titleBack",
-    "zoom",
-    "zoomin",
-    "zoomout",
-    "eladtic",
+    "IPC",       "Warning_tip", "alarmNotify", "aperture",    "aperture_narrow",
+    "block",     "camera_gray", "close_gray",  "close_white", "color_Line",
+    "config",    "div1",        "div4",        "focus",       "map",
+    "off",       "on",          "preset_jump", "save",        "save_pressed",
+    "search",    "slideBlock",  "snapshot",    "stop",        "storeplanback",
+    "titleBack", "zoom",        "zoomin",      "zoomout",     "eladtic",
     "eladticck",
 };
 
@@ -223,7 +188,9 @@ TEST_F(GeneratedSkin, EveryPictureGroupNamesPicturesThatLoad)
 
 TEST_F(GeneratedSkin, EveryIconNameHasAPicture)
 {
-    for (const char *name : kMainWndIcons) {
+    std::vector<const char *> names(std::begin(kDevTreeIconNames), std::end(kDevTreeIconNames));
+    names.insert(names.end(), std::begin(kMainWndIcons), std::end(kMainWndIcons));
+    for (const char *name : names) {
         const QString path = m_data->GetIconPath(QLatin1String(name), QStringLiteral("MainWnd"));
         EXPECT_FALSE(path.endsWith(QLatin1Char('/'))) << name << " is not in IconSetting.Conf";
         ExpectPicture(path);

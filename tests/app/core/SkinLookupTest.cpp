@@ -231,21 +231,8 @@ TEST_F(SkinTest, StyleSheetsAndPicturePaths)
 TEST_F(SkinTest, DeviceTreeIconsByNodeTypeAndState)
 {
     std::vector<std::pair<QString, QString>> keys;
-    const char *names[] = {"Area",
-                           "DVRConnected",
-                           "DVRDisConnected",
-                           "CameraConnected",
-                           "CamearDisconnected",
-                           "CameraRecord",
-                           "IPC_norm",
-                           "IPCDiscon",
-                           "IPC_open",
-                           "IPC_record",
-                           "alarm_norm",
-                           "alarm_open",
-                           "alarm"};
     int shade = 0;
-    for (const char *name : names) {
+    for (const char *name : kDevTreeIconNames) {
         keys.emplace_back(QStringLiteral("MainWnd/%1").arg(QLatin1String(name)),
                           QStringLiteral("%1.png").arg(name));
         ASSERT_TRUE(WriteSkinPicture(Path(QStringLiteral("Resources/icons/%1.png").arg(name)),

@@ -4,6 +4,7 @@
 #include "GlobalIconData.h"
 #include "PaneTestUtil.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 TEST(ColourText, PartsAndFallbacks)
@@ -99,6 +100,19 @@ TEST(SkinSettings, MissingFoldersLeaveEmptyPaths)
     EXPECT_TRUE(skin->GetIconPath(QString()).isEmpty());
     EXPECT_EQ(skin->GetIconPath(QStringLiteral("ptzup")), QStringLiteral("/ptzup"));
     EXPECT_EQ(skin->m_flushColor, QColor(249, 249, 249));
+}
+
+// Hand-written skins read as the application reads them: a value that the INI
+// syntax splits at its unquoted commas comes back joined with ",".
+TEST(SkinSettings, UnquotedCommasJoinAsTheApplicationJoinsThem)
+{
+    PaneSkinTree tree;
+    ASSERT_TRUE(tree.isValid());
+    QFile file(tree.path(QStringLiteral("Resources/OEMStyle.conf")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_GT(file.write("[ViewPane_Widget]\nstyle=QFrame{font-family: a, b}\n"), 0);
+    file.close();
+    EXPECT_EQ(CGlobalIconData::Instance()->m_videoWidgetStyle, QStringLiteral("QFrame{font-family: a,b}"));
 }
 
 TEST(SkinSettings, IconPathsAndLayoutButtonStyleSheets)

@@ -1,4 +1,4 @@
-#include "GlobalAppData.h"
+#include "AppSkin.h"
 
 #include "AppPaths.h"
 
@@ -8,9 +8,6 @@
 #include <QSettings>
 
 #include <atomic>
-
-// The skin files: reading the fixed values at construction, the lookups the
-// pages make later, and the value parsers.
 
 namespace {
 
@@ -31,7 +28,8 @@ QString SkinFile(const QString &dir, const QString &fileName)
 }
 
 // The text of a key. An unquoted value holding commas comes back from the
-// INI reader as a list; it is joined again.
+// INI reader as a list; it is joined again with "," (the video pane library
+// reads the same files and joins them the same way).
 QString Text(const QSettings &settings, const QString &key)
 {
     const QVariant value = settings.value(key);
@@ -40,14 +38,14 @@ QString Text(const QSettings &settings, const QString &key)
     return value.toString();
 }
 
-std::atomic<CGlobalAppData::SkinMissHook> g_skinMissHook{nullptr};
+std::atomic<CAppSkin::MissHook> g_missHook{nullptr};
 
 // The text of a key a control cannot do without; an empty one is reported.
 QString Required(const QSettings &settings, const QString &fileName, const QString &key)
 {
     QString value = Text(settings, key);
     if (value.isEmpty()) {
-        if (const CGlobalAppData::SkinMissHook hook = g_skinMissHook.load(std::memory_order_acquire))
+        if (const CAppSkin::MissHook hook = g_missHook.load(std::memory_order_acquire))
             hook(fileName, key);
     }
     return value;
@@ -63,7 +61,7 @@ bool ParsePair(const QString &text, QSize *size)
 {
     QString first;
     QString second;
-    if (CGlobalAppData::ParaseQString(text, first, second) != 0)
+    if (CAppSkin::SplitPair(text, first, second) != 0)
         return false;
     *size = QSize(first.toInt(), second.toInt());
     return true;
@@ -75,7 +73,7 @@ QMargins ParseMargins(const QString &text)
     int top = 0;
     int right = 0;
     int bottom = 0;
-    CGlobalAppData::ParaseQStringToMargins(text, left, top, right, bottom);
+    CAppSkin::ParseQuad(text, left, top, right, bottom);
     return QMargins(left, top, right, bottom);
 }
 
@@ -86,7 +84,7 @@ void ColorParts(const QString &text, int *red, int *green, int *blue)
     int g = 10;
     int b = 10;
     int unused = 0;
-    CGlobalAppData::ParaseQStringToMargins(text, r, g, b, unused);
+    CAppSkin::ParseQuad(text, r, g, b, unused);
     *red = r & 0xFF;
     *green = g & 0xFF;
     *blue = b & 0xFF;
@@ -94,7 +92,7 @@ void ColorParts(const QString &text, int *red, int *green, int *blue)
 
 // "border-<side>:<width>px solid <colour>" for each flagged side of "l:t:r:b",
 // in the order left, right, top, bottom.
-QString BorderStyle(const QString &flags, int width, const QString &colorText)
+QString SideBorderStyle(const QString &flags, int width, const QString &colorText)
 {
     const QMargins sides = ParseMargins(flags);
     const struct {
@@ -135,9 +133,23 @@ const TreeIcon kTreeIcons[] = {
     {"alarm", {{5, 0}, {5, 1}}},
 };
 
+enum : int32_t { kOemDefault = 0, kOemMirenu = 1, kOemTarvo = 2 };
+
 } // namespace
 
-void CGlobalAppData::ReadDirectories()
+CAppSkin::CAppSkin()
+{
+    ReadDirectories();
+    ReadOemType();
+    LoadDevTreeImages();
+    ReadFontColors();
+    ReadBorders();
+    ReadMainInterface();
+    ReadPtzPad();
+    ReadSysButtons();
+}
+
+void CAppSkin::ReadDirectories()
 {
     const QString resources = CAppPaths::ResourcesDir();
     m_resourcesDir = ExistingDir(resources);
@@ -145,116 +157,102 @@ void CGlobalAppData::ReadDirectories()
     m_iconsDir = ExistingDir(resources + QStringLiteral("/icons"));
 }
 
-void CGlobalAppData::ReadOemType()
+void CAppSkin::ReadOemType()
 {
-    m_oemType = OEM_DEFAULT;
+    m_oemType = kOemDefault;
     if (!QFileInfo(CAppPaths::UserDir()).isDir())
         return;
     const QSettings config(CAppPaths::GlobalConfigFile(), QSettings::IniFormat);
     const QString type = Text(config, QStringLiteral("UIStyle/OEMType"));
     if (type == QLatin1String("OEM_Mirenu"))
-        m_oemType = OEM_MIRENU;
+        m_oemType = kOemMirenu;
     else if (type == QLatin1String("OEM_Tarvo"))
-        m_oemType = OEM_TARVO;
+        m_oemType = kOemTarvo;
 }
 
-void CGlobalAppData::ReadAllFontColorSet()
+void CAppSkin::ReadFontColors()
 {
     const QSettings style(SkinFile(m_resourcesDir, kOemStyleFile), QSettings::IniFormat);
     const QString main = Text(style, QStringLiteral("FONT/maincolor"));
-    m_skin.mainColor = ParaseQStringToQRgb(main);
-    m_skin.mainColorText = ParaseQStringToQString(main);
-    m_skin.sideItemColor = ParaseQStringToQRgb(Text(style, QStringLiteral("FONT/sideitem_color")));
-    m_skin.sideItemSelColor = ParaseQStringToQRgb(Text(style, QStringLiteral("FONT/sideitem_selColor")));
-    m_skin.subSideItemColor = ParaseQStringToQRgb(Text(style, QStringLiteral("FONT/subsideitem_color")));
-    m_skin.subSideItemSelColor =
-        ParaseQStringToQRgb(Text(style, QStringLiteral("FONT/subsideitem_selcolor")));
+    m_values.mainColor = ParseColor(main);
+    m_values.mainColorText = ColorStyleText(main);
+    m_values.sideItemColor = ParseColor(Text(style, QStringLiteral("FONT/sideitem_color")));
+    m_values.sideItemSelColor = ParseColor(Text(style, QStringLiteral("FONT/sideitem_selColor")));
+    m_values.subSideItemColor = ParseColor(Text(style, QStringLiteral("FONT/subsideitem_color")));
+    m_values.subSideItemSelColor = ParseColor(Text(style, QStringLiteral("FONT/subsideitem_selcolor")));
 }
 
-void CGlobalAppData::ReadAllBorderSet()
+void CAppSkin::ReadBorders()
 {
     const QSettings style(SkinFile(m_resourcesDir, kOemStyleFile), QSettings::IniFormat);
-    m_skin.sideWidth = Number(style, QStringLiteral("BOLDER/sidewidth"));
+    m_values.sideWidth = Number(style, QStringLiteral("BOLDER/sidewidth"));
     const QString border = Text(style, QStringLiteral("BOLDER/bordercolor"));
-    m_skin.borderColor = ParaseQStringToQRgb(border);
-    m_skin.borderColorText = ParaseQStringToQString(border);
-    const QString sideColor = ParaseQStringToQString(Text(style, QStringLiteral("BOLDER/sideborder_color")));
-    m_skin.sideBorderStyle =
-        BorderStyle(Text(style, QStringLiteral("BOLDER/sideborder")), m_skin.sideWidth, sideColor);
-    m_skin.subSideBorderStyle =
-        BorderStyle(Text(style, QStringLiteral("BOLDER/subsideborder")), m_skin.sideWidth, sideColor);
-    m_skin.subSideItemBorder = Number(style, QStringLiteral("BOLDER/subsideitemborder"));
+    m_values.borderColor = ParseColor(border);
+    m_values.borderColorText = ColorStyleText(border);
+    const QString sideColor = ColorStyleText(Text(style, QStringLiteral("BOLDER/sideborder_color")));
+    m_values.sideBorderStyle =
+        SideBorderStyle(Text(style, QStringLiteral("BOLDER/sideborder")), m_values.sideWidth, sideColor);
+    m_values.subSideBorderStyle =
+        SideBorderStyle(Text(style, QStringLiteral("BOLDER/subsideborder")), m_values.sideWidth, sideColor);
+    m_values.subSideItemBorder = Number(style, QStringLiteral("BOLDER/subsideitemborder"));
 }
 
-void CGlobalAppData::ReadMainInterfaceSeg()
+void CAppSkin::ReadMainInterface()
 {
     const QSettings style(SkinFile(m_resourcesDir, kOemStyleFile), QSettings::IniFormat);
     const QString group = QStringLiteral("MAININTERFACR_SEG/");
-    m_skin.mainMargins = QMargins(Number(style, group + QStringLiteral("marginleft")),
-                                  Number(style, group + QStringLiteral("margintop")),
-                                  Number(style, group + QStringLiteral("marginright")),
-                                  Number(style, group + QStringLiteral("marginbottom")));
-    m_skin.mainSpace = Number(style, group + QStringLiteral("space"));
-    m_skin.leftRight = Number(style, group + QStringLiteral("leftright"));
-    m_skin.mainSideWidth = Number(style, group + QStringLiteral("mainSideWidth"));
-    m_skin.mainSideMargins = ParseMargins(Text(style, group + QStringLiteral("mainSideContentMargin")));
-    m_skin.playbackSideWidth = Number(style, group + QStringLiteral("playbackSideWidth"));
-    m_skin.playbackSideMargins =
+    m_values.mainMargins = QMargins(Number(style, group + QStringLiteral("marginleft")),
+                                    Number(style, group + QStringLiteral("margintop")),
+                                    Number(style, group + QStringLiteral("marginright")),
+                                    Number(style, group + QStringLiteral("marginbottom")));
+    m_values.mainSpace = Number(style, group + QStringLiteral("space"));
+    m_values.leftRight = Number(style, group + QStringLiteral("leftright"));
+    m_values.mainSideWidth = Number(style, group + QStringLiteral("mainSideWidth"));
+    m_values.mainSideMargins = ParseMargins(Text(style, group + QStringLiteral("mainSideContentMargin")));
+    m_values.playbackSideWidth = Number(style, group + QStringLiteral("playbackSideWidth"));
+    m_values.playbackSideMargins =
         ParseMargins(Text(style, group + QStringLiteral("playbackSideContentMargin")));
 }
 
-void CGlobalAppData::ReadPTZDirection()
+void CAppSkin::ReadPtzPad()
 {
     const QSettings pictures(SkinFile(m_buttonsDir, kPicSettingFile), QSettings::IniFormat);
-    ParsePair(Text(pictures, QStringLiteral("PTZ_DIRECTION/size")), &m_skin.ptzPadSize);
-    m_skin.ptzOutRadius = Number(pictures, QStringLiteral("PTZ_DIRECTION/outRadious"));
-    m_skin.ptzInRadius = Number(pictures, QStringLiteral("PTZ_DIRECTION/inRadious"));
+    ParsePair(Text(pictures, QStringLiteral("PTZ_DIRECTION/size")), &m_values.ptzPadSize);
+    m_values.ptzOutRadius = Number(pictures, QStringLiteral("PTZ_DIRECTION/outRadious"));
+    m_values.ptzInRadius = Number(pictures, QStringLiteral("PTZ_DIRECTION/inRadious"));
 }
 
-void CGlobalAppData::ReadSysCloseBtnInfo()
+void CAppSkin::ReadSysButtons()
 {
     const QSettings style(SkinFile(m_resourcesDir, kOemStyleFile), QSettings::IniFormat);
-    ParsePair(Text(style, QStringLiteral("SYS_BUTTON/size")), &m_skin.sysBtnSize);
-    ParsePair(Text(style, QStringLiteral("SYS_BUTTON/singlesize")), &m_skin.sysBtnSingleSize);
-    m_skin.sysBtnSpace = Number(style, QStringLiteral("SYS_BUTTON/space"));
+    ParsePair(Text(style, QStringLiteral("SYS_BUTTON/size")), &m_values.sysBtnSize);
+    ParsePair(Text(style, QStringLiteral("SYS_BUTTON/singlesize")), &m_values.sysBtnSingleSize);
+    m_values.sysBtnSpace = Number(style, QStringLiteral("SYS_BUTTON/space"));
 }
 
-void CGlobalAppData::GetMainInterfaceMargins(int &left, int &top, int &right, int &bottom) const
-{
-    left = m_skin.mainMargins.left();
-    top = m_skin.mainMargins.top();
-    right = m_skin.mainMargins.right();
-    bottom = m_skin.mainMargins.bottom();
-}
-
-void CGlobalAppData::GetMainInterfaceSpace(int &space) const
-{
-    space = m_skin.mainSpace;
-}
-
-QString CGlobalAppData::GetBorderStyle(int which) const
+QString CAppSkin::BorderStyle(int which) const
 {
     if (which == 0)
-        return m_skin.sideBorderStyle;
+        return m_values.sideBorderStyle;
     if (which == 1)
-        return m_skin.subSideBorderStyle;
+        return m_values.subSideBorderStyle;
     return QString();
 }
 
-QString CGlobalAppData::GetUIStyleSheet(const QString &key, const QString &fileName) const
+QString CAppSkin::StyleSheet(const QString &key, const QString &fileName) const
 {
     const QSettings style(SkinFile(m_resourcesDir, fileName), QSettings::IniFormat);
     return Required(style, fileName, key);
 }
 
-QString CGlobalAppData::GetIconPath(const QString &name, const QString &group) const
+QString CAppSkin::IconPath(const QString &name, const QString &group) const
 {
     const QSettings icons(SkinFile(m_iconsDir, kIconSettingFile), QSettings::IniFormat);
     return m_iconsDir + QLatin1Char('/') + Required(icons, kIconSettingFile, group + QLatin1Char('/') + name);
 }
 
-void CGlobalAppData::GetPicturePath(const QString &group, QString &normal, QString &hover, QString &checked,
-                                    QString &disable, const QString &fileName) const
+void CAppSkin::PicturePaths(const QString &group, QString &normal, QString &hover, QString &checked,
+                            QString &disable, const QString &fileName) const
 {
     const QSettings pictures(SkinFile(m_buttonsDir, fileName), QSettings::IniFormat);
     const QString prefix = m_buttonsDir + QLatin1Char('/');
@@ -265,26 +263,26 @@ void CGlobalAppData::GetPicturePath(const QString &group, QString &normal, QStri
     disable = prefix + Required(pictures, fileName, keys + QStringLiteral("Disable"));
 }
 
-QString CGlobalAppData::GetBtnPicStyleSheet(const QString &group, int &width, int &height, bool check,
-                                            bool border, const QString &fileName) const
+QString CAppSkin::BtnPicStyleSheet(const QString &group, int &width, int &height, bool check, bool border,
+                                   const QString &fileName) const
 {
     const QSettings pictures(SkinFile(m_buttonsDir, fileName), QSettings::IniFormat);
     const QString prefix = m_buttonsDir + QLatin1Char('/');
     const QString keys = group + QLatin1Char('/');
     const QString normal = prefix + Required(pictures, fileName, keys + QStringLiteral("Normal"));
     const QString hover = prefix + Required(pictures, fileName, keys + QStringLiteral("Hover"));
-    const QString pressed =
-        prefix + Required(pictures, fileName, keys + (check ? QStringLiteral("Check") : QStringLiteral("Click")));
+    const QString pressed = prefix +
+        Required(pictures, fileName, keys + (check ? QStringLiteral("Check") : QStringLiteral("Click")));
     const QString disable = prefix + Required(pictures, fileName, keys + QStringLiteral("Disable"));
 
-    QString normalFont = m_skin.mainColorText;
-    QString hoverFont = m_skin.mainColorText;
+    QString normalFont = m_values.mainColorText;
+    QString hoverFont = m_values.mainColorText;
     const QString fontNormal = Text(pictures, keys + QStringLiteral("FontNormal"));
     if (!fontNormal.isEmpty())
-        normalFont = ParaseQStringToQString(fontNormal);
+        normalFont = ColorStyleText(fontNormal);
     const QString fontHover = Text(pictures, keys + QStringLiteral("FontHover"));
     if (!fontHover.isEmpty())
-        hoverFont = ParaseQStringToQString(fontHover);
+        hoverFont = ColorStyleText(fontHover);
 
     QSize size;
     const QString sizeText = Text(pictures, keys + QStringLiteral("size"));
@@ -299,12 +297,12 @@ QString CGlobalAppData::GetBtnPicStyleSheet(const QString &group, int &width, in
                "QToolButton:pressed{background-image:url(%7);color:%8;}"
                "QToolButton:disable{background-image:url(%9);color:%10;}"
                "QToolButton:checked{background-image:url(%11);color:%12;}")
-        .arg(normal, normalFont, border ? QStringLiteral("1") : QStringLiteral("0"), m_skin.borderColorText,
+        .arg(normal, normalFont, border ? QStringLiteral("1") : QStringLiteral("0"), m_values.borderColorText,
              hover, normalFont, pressed, hoverFont, disable, normalFont, pressed, hoverFont);
 }
 
-QString CGlobalAppData::GetItemBtnStyleSheet(const QString &group, int &textStart, QRgb &normalColor,
-                                             QRgb &checkedColor, const QString &fileName) const
+QString CAppSkin::ItemBtnStyleSheet(const QString &group, int &textStart, QRgb &normalColor,
+                                    QRgb &checkedColor, const QString &fileName) const
 {
     const QSettings pictures(SkinFile(m_buttonsDir, fileName), QSettings::IniFormat);
     const QString prefix = m_buttonsDir + QLatin1Char('/');
@@ -316,14 +314,14 @@ QString CGlobalAppData::GetItemBtnStyleSheet(const QString &group, int &textStar
 
     const QString start = Text(pictures, keys + QStringLiteral("fontStart"));
     textStart = start.isEmpty() ? 10 : start.toInt();
-    normalColor = m_skin.mainColor;
-    checkedColor = m_skin.mainColor;
+    normalColor = m_values.mainColor;
+    checkedColor = m_values.mainColor;
     const QString fontNormal = Text(pictures, keys + QStringLiteral("fontNormal"));
     if (!fontNormal.isEmpty())
-        normalColor = ParaseQStringToQRgb(fontNormal);
+        normalColor = ParseColor(fontNormal);
     const QString fontChecked = Text(pictures, keys + QStringLiteral("fontChecked"));
     if (!fontChecked.isEmpty())
-        checkedColor = ParaseQStringToQRgb(fontChecked);
+        checkedColor = ParseColor(fontChecked);
 
     QSize size = QImageReader(normal).size();
     if (!size.isValid())
@@ -337,8 +335,7 @@ QString CGlobalAppData::GetItemBtnStyleSheet(const QString &group, int &textStar
              QString::number(size.height()), hover, checked, disable);
 }
 
-CBtnPicState CGlobalAppData::GetBtnPicState(const QString &group, const QString &fileName,
-                                            bool checkable) const
+CBtnPicState CAppSkin::BtnPicState(const QString &group, const QString &fileName, bool checkable) const
 {
     const QSettings pictures(SkinFile(m_buttonsDir, fileName), QSettings::IniFormat);
     const QString prefix = m_buttonsDir + QLatin1Char('/');
@@ -355,7 +352,7 @@ CBtnPicState CGlobalAppData::GetBtnPicState(const QString &group, const QString 
     if (!Text(pictures, keys + QStringLiteral("FontNormal")).isEmpty()) {
         static const char *const fonts[] = {"FontNormal", "FontHover", "FontPress", "FontDisable"};
         for (const char *key : fonts)
-            state.fonts << ParaseQStringToQString(Text(pictures, keys + QLatin1String(key)));
+            state.fonts << ColorStyleText(Text(pictures, keys + QLatin1String(key)));
     }
 
     QSize size;
@@ -365,37 +362,35 @@ CBtnPicState CGlobalAppData::GetBtnPicState(const QString &group, const QString 
     return state;
 }
 
-QIcon CGlobalAppData::GetDevTreeImage(int nodeType, int state) const
+QIcon CAppSkin::DevTreeImage(int nodeType, int state) const
 {
     if (nodeType < 0 || nodeType >= kNodeTypes || state < 0 || state >= kNodeStates)
         return QIcon();
-    const int position = m_treeIconIndex[static_cast<size_t>(nodeType)][static_cast<size_t>(state)];
-    return position >= 0 && static_cast<size_t>(position) < m_treeIcons.size()
-        ? m_treeIcons[static_cast<size_t>(position)]
-        : QIcon();
+    std::lock_guard<std::mutex> lock(m_iconMutex);
+    return m_treeIcons[static_cast<size_t>(nodeType)][static_cast<size_t>(state)];
 }
 
-void CGlobalAppData::CreateDevTreeImage()
+void CAppSkin::LoadDevTreeImages()
 {
-    m_treeIcons.clear();
-    for (auto &row : m_treeIconIndex)
-        row.fill(-1);
-    for (const TreeIcon &icon : kTreeIcons) {
-        const int position = static_cast<int>(m_treeIcons.size());
+    // Built aside and swapped in, so that a reader never sees a half-filled table.
+    IconCells icons;
+    for (const TreeIcon &entry : kTreeIcons) {
         // A name the skin lacks gives a path to the folder itself: no icon.
-        const QString path = GetIconPath(QLatin1String(icon.name), QStringLiteral("MainWnd"));
-        m_treeIcons.push_back(path.endsWith(QLatin1Char('/')) ? QIcon() : QIcon(path));
-        for (const auto &cell : icon.cells)
-            m_treeIconIndex[static_cast<size_t>(cell.first)][static_cast<size_t>(cell.second)] = position;
+        const QString path = IconPath(QLatin1String(entry.name), QStringLiteral("MainWnd"));
+        const QIcon icon = path.endsWith(QLatin1Char('/')) ? QIcon() : QIcon(path);
+        for (const auto &cell : entry.cells)
+            icons[static_cast<size_t>(cell.first)][static_cast<size_t>(cell.second)] = icon;
     }
+    std::lock_guard<std::mutex> lock(m_iconMutex);
+    m_treeIcons.swap(icons);
 }
 
-void CGlobalAppData::SetSkinMissHook(SkinMissHook hook)
+void CAppSkin::SetMissHook(MissHook hook)
 {
-    g_skinMissHook.store(hook, std::memory_order_release);
+    g_missHook.store(hook, std::memory_order_release);
 }
 
-int CGlobalAppData::ParaseQString(const QString &text, QString &first, QString &second)
+int CAppSkin::SplitPair(const QString &text, QString &first, QString &second)
 {
     const qsizetype colon = text.indexOf(QLatin1Char(':'));
     if (text.isEmpty() || colon < 1)
@@ -405,11 +400,11 @@ int CGlobalAppData::ParaseQString(const QString &text, QString &first, QString &
     return 0;
 }
 
-void CGlobalAppData::ParaseQStringToMargins(const QString &text, int &a, int &b, int &c, int &d)
+void CAppSkin::ParseQuad(const QString &text, int &a, int &b, int &c, int &d)
 {
     QString part;
     QString rest;
-    if (ParaseQString(text, part, rest) != 0)
+    if (SplitPair(text, part, rest) != 0)
         return;
     a = part.toInt();
     // Each further part is split off the same way; a remainder without a
@@ -418,7 +413,7 @@ void CGlobalAppData::ParaseQStringToMargins(const QString &text, int &a, int &b,
     for (int *out : outputs) {
         QString next;
         QString remainder;
-        if (ParaseQString(rest, next, remainder) != 0)
+        if (SplitPair(rest, next, remainder) != 0)
             next = remainder = rest;
         *out = next.toInt();
         rest = remainder;
@@ -426,7 +421,7 @@ void CGlobalAppData::ParaseQStringToMargins(const QString &text, int &a, int &b,
     d = rest.toInt();
 }
 
-QRgb CGlobalAppData::ParaseQStringToQRgb(const QString &text)
+QRgb CAppSkin::ParseColor(const QString &text)
 {
     int red = 0;
     int green = 0;
@@ -435,7 +430,7 @@ QRgb CGlobalAppData::ParaseQStringToQRgb(const QString &text)
     return qRgb(red, green, blue);
 }
 
-QString CGlobalAppData::ParaseQStringToQString(const QString &text)
+QString CAppSkin::ColorStyleText(const QString &text)
 {
     int red = 0;
     int green = 0;

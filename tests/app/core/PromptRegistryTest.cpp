@@ -1,0 +1,33 @@
+#include "PromptRegistry.h"
+
+#include <gtest/gtest.h>
+#include <vector>
+
+TEST(PromptRegistry, ReleasedRecordsAreReusedOldestFirstWithTheirIdAndContents)
+{
+    CPromptRegistry registry;
+    std::vector<Prompt_Info *> made;
+    for (uint32_t i = 1; i <= 8; ++i) {
+        Prompt_Info *info = registry.Create();
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(info->nInfoID, i);
+        EXPECT_EQ(info->lDeviceID, 0u);
+        info->lDeviceID = 100 + i;
+        made.push_back(info);
+    }
+    registry.Erase(7);
+    registry.Erase(3);
+    registry.Erase(99);
+    EXPECT_EQ(made[6]->bDealed, 1);
+    EXPECT_EQ(registry.Get(7), nullptr);
+    EXPECT_EQ(registry.Get(8), made[7]);
+
+    Prompt_Info *again = registry.Create();
+    EXPECT_EQ(again, made[6]);
+    EXPECT_EQ(again->nInfoID, 7u);
+    EXPECT_EQ(again->lDeviceID, 107u);
+    EXPECT_EQ(registry.Get(7), again);
+    EXPECT_EQ(registry.Create(), made[2]);
+    Prompt_Info *fresh = registry.Create();
+    EXPECT_EQ(fresh->nInfoID, 9u);
+}
