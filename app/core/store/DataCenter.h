@@ -329,6 +329,9 @@ public:
     long GetStorageConfig(storage_config_t &config);
 
     // --- The parts --------------------------------------------------------
+    // Each holds memory only. A change that must reach the user's files, or
+    // that spans parts (a device removed leaves its caches), goes through the
+    // calls above; reads and per-part changes may use a part directly.
     CDeviceList &Devices() { return m_devices; }
     CGroupTree &Groups() { return m_groups; }
     CDeviceLiveState &LiveState() { return m_liveState; }
