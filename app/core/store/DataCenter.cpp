@@ -3,46 +3,16 @@
 #include "AppPaths.h"
 #include "FixedText.h"
 #include "LazyInstance.h"
+#include "SettingsFiles.h"
+#include "UserPassword.h"
 
-#include <algorithm>
-#include <cstring>
-#include <limits>
-#include <shared_mutex>
-
-// Devices and the group tree. The per-device caches are in
-// DataCenterCaches.cpp, the PTZ cache in DataCenterPtz.cpp, the settings in
-// DataCenterSettings.cpp, users and passwords in DataCenterUsers.cpp, and the
-// loading at login with the other files of the user in DataCenterLogin.cpp.
+// The front's calls: each forwards to the part with that job, or does what
+// spans several. The loading at login and the user's other files are in
+// DataCenterLogin.cpp.
 
 namespace {
 
 CLazyInstance<CDataCenter> g_store;
-
-using DevLock = std::lock_guard<std::recursive_mutex>;
-
-// Texts of a record filled by a caller may use every byte of their field.
-void TerminateTexts(DeviceInfoFields &info)
-{
-    FixedText::Terminate(info.name);
-    FixedText::Terminate(info.address);
-    FixedText::Terminate(info.userName);
-    FixedText::Terminate(info.password);
-    FixedText::Terminate(info.mac);
-}
-
-// The port of a connection key: the unsigned decimal as keys print it, so a
-// text with a sign, a leading zero or anything else matches no port.
-std::optional<uint64_t> KeyPort(const QByteArray &text)
-{
-    if (text.isEmpty() || (text.size() > 1 && text[0] == '0'))
-        return std::nullopt;
-    for (char c : text)
-        if (c < '0' || c > '9')
-            return std::nullopt;
-    bool ok = false;
-    const qulonglong value = text.toULongLong(&ok);
-    return ok ? std::optional<uint64_t>(value) : std::nullopt;
-}
 
 } // namespace
 
@@ -56,7 +26,7 @@ void CDataCenter::UnInstance()
     delete g_store.Take();
 }
 
-CDataCenter::CDataCenter()
+CDataCenter::CDataCenter() : m_userList(m_accounts.List()), m_userInfo(m_accounts.Info())
 {
     LoadServerDefaults(m_sysConfig);
 }
@@ -65,17 +35,8 @@ CDataCenter::~CDataCenter()
 {
     m_userDevXml.StopSaveThread();
     m_adminDevXml.StopSaveThread();
-    ClearAllPreset();
-    ClearAllTourInfo();
     m_logDb.StopRemoveFileThread();
     m_logDb.UninitSqlDataBase();
-    for (auto &entry : m_devices)
-        ReleaseDevInfo(entry.second);
-    m_devices.clear();
-    m_devByHandle.clear();
-    m_devByConnection.clear();
-    m_devBySerial.clear();
-    m_devByCloudId.clear();
 }
 
 bool CDataCenter::SetUser(const QString &name)
@@ -89,227 +50,109 @@ bool CDataCenter::SetUser(const QString &name)
     return true;
 }
 
-// --- Devices ---------------------------------------------------------------
+// --- Users and rights --------------------------------------------------------
 
-namespace {
-
-using IndexRead = std::shared_lock<CReadMostlyMutex>;
-using IndexWrite = std::unique_lock<CReadMostlyMutex>;
-
-// The serial and cloud-ID lookups compare on the first 32 bytes of the key.
-constexpr size_t kShortKeyBytes = 32;
-
-std::string ShortKey(const char *text, size_t max)
+int CDataCenter::LoginUser(const QString &name, const QString &password, int *loadStatus)
 {
-    return std::string(text, strnlen(text, std::min(max, kShortKeyBytes)));
+    const int checked = VerifyUserPassword(name, password);
+    if (checked != USER_PASSWORD_OK)
+        return checked;
+    if (!SetUser(name))
+        return USER_NOT_FOUND;
+    const int status = ReadAllXmlInfo();
+    if (loadStatus)
+        *loadStatus = status;
+    return USER_PASSWORD_OK;
 }
 
-std::string ConnectionKey(const QByteArray &address, uint64_t port)
+int CDataCenter::ReadUserInfo() { return m_accounts.ReadInfo(m_userDir); }
+int CDataCenter::ReadUserListInfo() { return m_accounts.ReadList(m_userDir); }
+int CDataCenter::SaveUserListInfo() { return m_accounts.SaveList(m_userDir); }
+
+int CDataCenter::SaveUserInfo2File(bool rememberPassword)
 {
-    std::string key(address.constData(), static_cast<size_t>(address.size()));
-    key += '\0';
-    key += std::to_string(port);
-    return key;
+    return m_accounts.SaveInfo(m_userDir, m_userName, rememberPassword);
 }
 
-std::string ConnectionKey(const DeviceInfoFields &info)
+void CDataCenter::DelUserInfo(int64_t id)
 {
-    return ConnectionKey(FixedText::Get(info.address), static_cast<uint64_t>(info.port));
+    XMLUser user;
+    if (m_userList.FindUser(id, user) == 0)
+        m_logDb.DelUserTable(QString::fromUtf8(FixedText::Get(user.UserName)));
+    m_userList.DelUser(id);
 }
 
-} // namespace
+bool CDataCenter::IsManagerUser() const { return COperatorAccounts::IsManager(m_userName); }
 
-void CDataCenter::IndexLocked(_DEVICE_INFO *info)
+bool CDataCenter::GetPower(User_Right right) const
 {
-    m_devByHandle.emplace(info->loginHandle, info->id);
-    m_devByConnection.emplace(ConnectionKey(*info), info->id);
-    if (info->loginType == 2)
-        m_devBySerial.emplace(ShortKey(info->mac, sizeof info->mac), info->id);
-    if (info->loginType == 3)
-        m_devByCloudId.emplace(ShortKey(info->address, sizeof info->address), info->id);
+    return m_accounts.HasRight(m_userName, right);
 }
 
-void CDataCenter::UnindexLocked(const _DEVICE_INFO *info)
+int CDataCenter::VerifyUserPassword(const QString &user, const QString &password)
 {
-    m_devByHandle.erase({info->loginHandle, info->id});
-    m_devByConnection.erase({ConnectionKey(*info), info->id});
-    if (info->loginType == 2)
-        m_devBySerial.erase({ShortKey(info->mac, sizeof info->mac), info->id});
-    if (info->loginType == 3)
-        m_devByCloudId.erase({ShortKey(info->address, sizeof info->address), info->id});
+    return m_accounts.VerifyPassword(user, password, m_userDir);
 }
 
-_DEVICE_INFO *CDataCenter::ReplaceLocked(std::map<int64_t, _DEVICE_INFO *>::iterator it,
-                                         const DeviceInfoFields &fields)
+int CDataCenter::SetUserPassword(const QString &user, const QString &password)
 {
-    _DEVICE_INFO *old = it->second;
-    auto *fresh = new _DEVICE_INFO;
-    fresh->AssignFields(fields);
-    fresh->id = it->first;
-    fresh->refCount = 1;
-    UnindexLocked(old);
-    it->second = fresh;
-    IndexLocked(fresh);
-    return old;
+    return m_accounts.SetPassword(user, password, m_userDir);
 }
 
-_DEVICE_INFO *CDataCenter::FindLocked(int64_t id) const
+int CDataCenter::SetUserPassword(XMLUserInfo &record, const QString &password)
 {
-    auto it = m_devices.find(id);
-    return it == m_devices.end() ? nullptr : it->second;
+    return COperatorAccounts::SetPassword(record, password);
 }
 
-_DEVICE_INFO *CDataCenter::FirstInIndexLocked(const DeviceIndex &index, const std::string &key) const
+int CDataCenter::RememberLogin(const QString &user) { return m_accounts.RememberLogin(user); }
+
+int CDataCenter::VerifyRememberedLogin(const QString &user)
 {
-    auto it = index.lower_bound({key, std::numeric_limits<int64_t>::min()});
-    return it != index.end() && it->first == key ? FindLocked(it->second) : nullptr;
+    return m_accounts.VerifyRememberedLogin(user, m_userDir);
 }
 
-_DEVICE_INFO *CDataCenter::FindByConnectionLocked(const QString &key) const
-{
-    // "<address>:<port>": the port holds no colon, so the last one splits it.
-    const QByteArray text = key.toUtf8();
-    const int colon = text.lastIndexOf(':');
-    if (colon < 0)
-        return nullptr;
-    const QByteArray address = text.left(colon);
-    const std::optional<uint64_t> port = KeyPort(text.mid(colon + 1));
-    if (!port || address.contains('\0'))
-        return nullptr;
-    return FirstInIndexLocked(m_devByConnection, ConnectionKey(address, *port));
-}
-
-_DEVICE_INFO *CDataCenter::FindBySerialLocked(const QString &key) const
-{
-    const QByteArray text = key.toUtf8();
-    return FirstInIndexLocked(m_devBySerial, ShortKey(text.constData(), kShortKeyBytes));
-}
-
-_DEVICE_INFO *CDataCenter::FindByCloudIdLocked(const QString &key) const
-{
-    const QByteArray text = key.toUtf8();
-    return FirstInIndexLocked(m_devByCloudId, ShortKey(text.constData(), kShortKeyBytes));
-}
+// --- Devices -----------------------------------------------------------------
 
 int64_t CDataCenter::AddDevInfo(_DEVICE_INFO *info, bool)
 {
-    if (!info)
+    if (!info || !m_groups.Has(info->groupId))
         return -1;
-    ORGINFO group;
-    if (GetOrgInfo(static_cast<uint64_t>(info->groupId), group) != 0)
-        return -1;
-
     _DEVICE_INFO copy = *info;
-    TerminateTexts(copy);
+    CDeviceList::TerminateTexts(copy);
     const bool duplicate = copy.loginType == 2
         ? m_userDevXml.ISDeviceExistByMacSerial(copy.mac)
         : m_userDevXml.ISDeviceExistByIPPORT(copy.address, copy.port);
     if (duplicate)
         return 0;
-
     copy.refCount = 0;
     m_userDevXml.AddXmlDeviceNode(copy);
     info->id = copy.id;
-
-    auto *stored = new _DEVICE_INFO(copy);
-    stored->refCount = 1;
-    {
-        IndexWrite lock(m_devIndexMutex);
-        if (m_devices.emplace(stored->id, stored).second) {
-            IndexLocked(stored);
-            stored = nullptr;
-        }
-    }
-    delete stored;
+    m_devices.Insert(copy);
     m_userDevXml.SaveSoon();
     return copy.id;
-}
-
-bool CDataCenter::ConnectionTakenLocked(int64_t id, const DeviceInfoFields &info) const
-{
-    const _DEVICE_INFO *hit = nullptr;
-    switch (info.loginType) {
-    case 0:
-    case 1: {
-        const QString key = QStringLiteral("%1:%2").arg(QString::fromUtf8(FixedText::Get(info.address)),
-                                                          QString::number(static_cast<qulonglong>(info.port)));
-        hit = FindByConnectionLocked(key);
-        return hit && hit->id != id && (hit->loginType == 0 || hit->loginType == 1);
-    }
-    case 2:
-        hit = FindBySerialLocked(QString::fromUtf8(FixedText::Get(info.mac)));
-        return hit && hit->id != id;
-    case 3:
-        hit = FindByCloudIdLocked(QString::fromUtf8(FixedText::Get(info.address)));
-        return hit && hit->id != id;
-    default:
-        return false;
-    }
 }
 
 int CDataCenter::EditDevInfo(int64_t id, const _DEVICE_INFO *info)
 {
     if (!info)
         return -1;
-    _DEVICE_INFO record = *info;
-    TerminateTexts(record);
+    DeviceInfoFields record = *info;
+    CDeviceList::TerminateTexts(record);
     record.id = id;
-    _DEVICE_INFO *old = nullptr;
-    {
-        IndexWrite lock(m_devIndexMutex);
-        if (ConnectionTakenLocked(id, record))
-            return -1;
-        auto it = m_devices.find(id);
-        if (it != m_devices.end())
-            old = ReplaceLocked(it, record);
-    }
-    ReleaseDevInfo(old);
+    if (!m_devices.Replace(id, record))
+        return -1;
     m_userDevXml.UpDataXmlDeviceNode(id, record);
     return 0;
 }
 
 int CDataCenter::UpdateDevFields(int64_t id, const std::function<void(DeviceInfoFields &)> &change)
 {
-    // The change runs without the lock; a record replaced meanwhile by
-    // another change is read again, so no change is lost.
-    for (;;) {
-        // Held, so that its address cannot come back as another record's.
-        CDeviceRef seen(GetDevcInfo(id));
-        if (!seen)
-            return -1;
-        DeviceInfoFields fields = *seen.get();
-        change(fields);
-        TerminateTexts(fields);
-        _DEVICE_INFO *old = nullptr;
-        {
-            IndexWrite lock(m_devIndexMutex);
-            auto it = m_devices.find(id);
-            if (it == m_devices.end())
-                return -1;
-            if (it->second != seen.get())
-                continue;
-            old = ReplaceLocked(it, fields);
-        }
-        ReleaseDevInfo(old);
-        return 0;
-    }
+    return m_devices.Update(id, change) ? 0 : -1;
 }
 
 int CDataCenter::DelDevInfo(int64_t id)
 {
-    _DEVICE_INFO *removed = nullptr;
-    {
-        IndexWrite lock(m_devIndexMutex);
-        auto it = m_devices.find(id);
-        if (it != m_devices.end()) {
-            removed = it->second;
-            // Holders see that the device has left the tree.
-            removed->treeItem = nullptr;
-            UnindexLocked(removed);
-            m_devices.erase(it);
-        }
-    }
-    ReleaseDevInfo(removed);
+    m_devices.Remove(id);
     DelDataInfoOnDev(id);
     m_userDevXml.DealXmlDeviceNode(id);
     return 0;
@@ -317,38 +160,16 @@ int CDataCenter::DelDevInfo(int64_t id)
 
 int CDataCenter::RemoveDevByOrgID(int64_t groupId)
 {
-    std::vector<_DEVICE_INFO *> removed;
-    {
-        IndexWrite lock(m_devIndexMutex);
-        for (auto it = m_devices.begin(); it != m_devices.end();) {
-            if (it->second->groupId == groupId) {
-                removed.push_back(it->second);
-                UnindexLocked(it->second);
-                it = m_devices.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
-    for (_DEVICE_INFO *info : removed) {
-        const int64_t id = info->id;
-        ReleaseDevInfo(info);
+    for (int64_t id : m_devices.RemoveGroup(groupId))
         DelDataInfoOnDev(id);
-    }
     return 0;
 }
 
 void CDataCenter::OnUpdateDevXml(int64_t id)
 {
     DeviceInfoFields record;
-    {
-        IndexRead lock(m_devIndexMutex);
-        const _DEVICE_INFO *info = FindLocked(id);
-        if (!info)
-            return;
-        record = *info;
-    }
-    m_userDevXml.UpDataXmlDeviceNode(id, record);
+    if (m_devices.Fields(id, record))
+        m_userDevXml.UpDataXmlDeviceNode(id, record);
 }
 
 int CDataCenter::CheckDeviceDifferent(const _DEVICE_INFO &a, const _DEVICE_INFO &b)
@@ -369,158 +190,53 @@ int CDataCenter::CheckDeviceDifferent(const _DEVICE_INFO &a, const _DEVICE_INFO 
     return 0;
 }
 
-int CDataCenter::SoonSaveDevInfo()
-{
-    return m_userDevXml.saveFile();
-}
+int CDataCenter::SoonSaveDevInfo() { return m_userDevXml.saveFile(); }
 
-namespace {
-
-_DEVICE_INFO *WithReference(_DEVICE_INFO *info)
-{
-    AddRefDevInfo(info);
-    return info;
-}
-
-} // namespace
-
-_DEVICE_INFO *CDataCenter::GetDevcInfo(int64_t id)
-{
-    IndexRead lock(m_devIndexMutex);
-    return WithReference(FindLocked(id));
-}
-
-_DEVICE_INFO *CDataCenter::GetDevcInfobyLoginID(int64_t loginHandle)
-{
-    IndexRead lock(m_devIndexMutex);
-    auto it = m_devByHandle.lower_bound({loginHandle, std::numeric_limits<int64_t>::min()});
-    if (it == m_devByHandle.end() || it->first != loginHandle)
-        return nullptr;
-    return WithReference(FindLocked(it->second));
-}
-
-_DEVICE_INFO *CDataCenter::GetDevcInfobyIPPort(const QString &key)
-{
-    IndexRead lock(m_devIndexMutex);
-    return WithReference(FindByConnectionLocked(key));
-}
-
-_DEVICE_INFO *CDataCenter::GetDevcInfobySerioID(const QString &key)
-{
-    IndexRead lock(m_devIndexMutex);
-    return WithReference(FindBySerialLocked(key));
-}
-
-_DEVICE_INFO *CDataCenter::GetDevcInfobyLTP2PID(const QString &key)
-{
-    IndexRead lock(m_devIndexMutex);
-    return WithReference(FindByCloudIdLocked(key));
-}
-
-_DEVICE_INFO *CDataCenter::GetFirstDevInfo()
-{
-    std::lock_guard<std::mutex> cursor(m_devCursorMutex);
-    IndexRead lock(m_devIndexMutex);
-    m_devCursor.reset();
-    if (m_devices.empty())
-        return nullptr;
-    auto it = m_devices.begin();
-    m_devCursor = it->first;
-    return WithReference(it->second);
-}
-
-_DEVICE_INFO *CDataCenter::GetNextDevInfo()
-{
-    std::lock_guard<std::mutex> cursor(m_devCursorMutex);
-    IndexRead lock(m_devIndexMutex);
-    if (!m_devCursor)
-        return nullptr;
-    // By id rather than by iterator: the record last returned may be gone.
-    auto it = m_devices.upper_bound(*m_devCursor);
-    if (it == m_devices.end()) {
-        m_devCursor.reset();
-        return nullptr;
-    }
-    m_devCursor = it->first;
-    return WithReference(it->second);
-}
+_DEVICE_INFO *CDataCenter::GetDevcInfo(int64_t id) { return m_devices.Get(id); }
+_DEVICE_INFO *CDataCenter::GetDevcInfobyLoginID(int64_t loginHandle) { return m_devices.ByLoginHandle(loginHandle); }
+_DEVICE_INFO *CDataCenter::GetDevcInfobyIPPort(const QString &key) { return m_devices.ByConnection(key); }
+_DEVICE_INFO *CDataCenter::GetDevcInfobySerioID(const QString &key) { return m_devices.BySerial(key); }
+_DEVICE_INFO *CDataCenter::GetDevcInfobyLTP2PID(const QString &key) { return m_devices.ByCloudId(key); }
+_DEVICE_INFO *CDataCenter::GetFirstDevInfo() { return m_devices.First(); }
+_DEVICE_INFO *CDataCenter::GetNextDevInfo() { return m_devices.Next(); }
 
 int CDataCenter::GetSearchDeviceByIP(_DEVICE_INFO &info)
 {
-    std::lock_guard<std::mutex> lock(m_searchMutex);
-    const QByteArray address = FixedText::Get(info.address);
-    for (const auto &family : m_searchResults) {
-        for (const Qon_DevSearchInfo &found : family.second) {
-            if (FixedText::Get(found.ip) != address)
-                continue;
-            FixedText::Copy(info.name, FixedText::Get(found.name));
-            FixedText::Copy(info.address, FixedText::Get(found.ip));
-            FixedText::Copy(info.userName, FixedText::Get(found.userName));
-            FixedText::Copy(info.password, FixedText::Get(found.password));
-            info.port = found.port;
-            FixedText::Copy(info.mac, FixedText::Get(found.mac));
-            info.devType = found.deviceType;
-            info.vendor = found.vendor;
-            return 0;
-        }
-    }
-    return -1;
+    Qon_DevSearchInfo found;
+    if (!m_searchResults.FindByAddress(FixedText::Get(info.address), found))
+        return -1;
+    FixedText::Copy(info.name, FixedText::Get(found.name));
+    FixedText::Copy(info.address, FixedText::Get(found.ip));
+    FixedText::Copy(info.userName, FixedText::Get(found.userName));
+    FixedText::Copy(info.password, FixedText::Get(found.password));
+    info.port = found.port;
+    FixedText::Copy(info.mac, FixedText::Get(found.mac));
+    info.devType = found.deviceType;
+    info.vendor = found.vendor;
+    return 0;
 }
 
-bool CDataCenter::StoreLoadedDevice(const _DEVICE_INFO &info)
-{
-    auto *stored = new _DEVICE_INFO(info);
-    TerminateTexts(*stored);
-    stored->refCount = 1;
-    {
-        IndexWrite lock(m_devIndexMutex);
-        if (m_devices.emplace(stored->id, stored).second) {
-            IndexLocked(stored);
-            return true;
-        }
-    }
-    delete stored;
-    return false;
-}
+bool CDataCenter::StoreLoadedDevice(const _DEVICE_INFO &info) { return m_devices.Insert(info); }
+void CDataCenter::StoreLoadedGroup(const ORGINFO &org) { m_groups.Store(org); }
 
-void CDataCenter::StoreLoadedGroup(const ORGINFO &org)
-{
-    ORGINFO copy = org;
-    FixedText::Terminate(copy.name);
-    DevLock lock(m_devMutex);
-    m_groups[copy.id] = std::move(copy);
-}
-
-// --- Group tree ------------------------------------------------------------
+// --- Group tree ----------------------------------------------------------------
 
 int64_t CDataCenter::AddOrgInfo(ORGINFO &org)
 {
     FixedText::Terminate(org.name);
-    DevLock lock(m_devMutex);
     if (!m_userDevXml.AddXmlORGNode(org))
         return -1;
-    if (org.parentId != org.id) {
-        auto parent = m_groups.find(org.parentId);
-        if (parent != m_groups.end())
-            parent->second.children.push_back(org.id);
-    }
-    m_groups[org.id] = org;
+    m_groups.Add(org);
     return org.id;
 }
 
 int CDataCenter::EditOrgInfo(const ORGINFO &org)
 {
-    DevLock lock(m_devMutex);
-    auto it = m_groups.find(org.id);
-    if (it == m_groups.end())
-        return 0;
-    ORGINFO &stored = it->second;
-    stored.treeItem = org.treeItem;
-    ORGINFO renamed = org;
-    FixedText::Terminate(renamed.name);
-    if (std::strcmp(stored.name, renamed.name) != 0) {
-        std::memcpy(stored.name, renamed.name, sizeof stored.name);
-        m_userDevXml.UpDataXmlORGNode(renamed);
+    bool renamed = false;
+    if (m_groups.Edit(org, renamed) && renamed) {
+        ORGINFO record = org;
+        FixedText::Terminate(record.name);
+        m_userDevXml.UpDataXmlORGNode(record);
     }
     return 0;
 }
@@ -528,133 +244,241 @@ int CDataCenter::EditOrgInfo(const ORGINFO &org)
 int CDataCenter::RemoveOrgInfo(uint64_t id, bool removeFromFile)
 {
     const auto groupId = static_cast<int64_t>(id);
-    DevLock lock(m_devMutex);
     int result = 0;
     if (removeFromFile)
         result = m_userDevXml.DealXmlORGNode(groupId, groupId != 0);
-    std::vector<int64_t> visited;
-    RemoveGroupLocked(groupId, visited);
+    for (int64_t emptied : m_groups.Remove(groupId))
+        RemoveDevByOrgID(emptied);
     return result;
 }
 
-void CDataCenter::RemoveGroupLocked(int64_t id, std::vector<int64_t> &visited)
-{
-    // Children lists come from files and callers; never walk a cycle twice.
-    if (std::find(visited.begin(), visited.end(), id) != visited.end())
-        return;
-    visited.push_back(id);
-    auto it = m_groups.find(id);
-    if (it == m_groups.end())
-        return;
-    const std::vector<int64_t> children = it->second.children;
-    for (int64_t child : children)
-        RemoveGroupLocked(child, visited);
-    RemoveDevByOrgID(id);
-    if (id == 0)
-        return;
-    it = m_groups.find(id);
-    if (it == m_groups.end())
-        return;
-    const int64_t parentId = it->second.parentId;
-    m_groups.erase(it);
-    auto parent = m_groups.find(parentId);
-    if (parent != m_groups.end()) {
-        auto &list = parent->second.children;
-        list.erase(std::remove(list.begin(), list.end(), id), list.end());
-    }
-}
-
-int CDataCenter::GetOrgInfo(uint64_t id, ORGINFO &org)
-{
-    DevLock lock(m_devMutex);
-    auto it = m_groups.find(static_cast<int64_t>(id));
-    if (it == m_groups.end())
-        return -1;
-    org = it->second;
-    return 0;
-}
-
-int CDataCenter::ReadFirstOrgInfo(ORGINFO &org)
-{
-    DevLock lock(m_devMutex);
-    m_orgCursor.reset();
-    if (m_groups.empty())
-        return -1;
-    auto it = m_groups.begin();
-    m_orgCursor = it->first;
-    org = it->second;
-    return 0;
-}
-
-int CDataCenter::ReadNextOrgInfo(ORGINFO &org)
-{
-    DevLock lock(m_devMutex);
-    if (!m_orgCursor)
-        return -1;
-    auto it = m_groups.upper_bound(*m_orgCursor);
-    if (it == m_groups.end()) {
-        m_orgCursor.reset();
-        return -1;
-    }
-    m_orgCursor = it->first;
-    org = it->second;
-    return 0;
-}
-
-bool CDataCenter::GroupFindByName(const QString &name)
-{
-    const QByteArray text = name.toUtf8();
-    DevLock lock(m_devMutex);
-    return std::any_of(m_groups.begin(), m_groups.end(),
-                       [&](const auto &entry) { return FixedText::Get(entry.second.name) == text; });
-}
+int CDataCenter::GetOrgInfo(uint64_t id, ORGINFO &org) { return m_groups.Get(static_cast<int64_t>(id), org); }
+int CDataCenter::ReadFirstOrgInfo(ORGINFO &org) { return m_groups.First(org); }
+int CDataCenter::ReadNextOrgInfo(ORGINFO &org) { return m_groups.Next(org); }
+bool CDataCenter::GroupFindByName(const QString &name) { return m_groups.HasName(name); }
 
 int CDataCenter::GetDevVecByOrgID(int64_t groupId, std::vector<int64_t> &ids)
 {
-    IndexRead lock(m_devIndexMutex);
-    bool any = false;
-    for (const auto &entry : m_devices) {
-        if (entry.second->groupId == groupId) {
-            ids.push_back(entry.first);
-            any = true;
-        }
-    }
-    return any ? 0 : -1;
+    return m_devices.IdsInGroup(groupId, ids) ? 0 : -1;
 }
 
 int CDataCenter::GetAllGroupDevice(int64_t groupId, std::vector<__SIMPLE_DEV> &out)
 {
-    DevLock lock(m_devMutex);
-    if (m_groups.find(groupId) == m_groups.end())
+    std::vector<int64_t> groups;
+    if (!m_groups.Subtree(groupId, groups))
         return -1;
-    std::vector<int64_t> visited;
-    IndexRead devices(m_devIndexMutex);
-    CollectGroupDevices(groupId, out, visited);
+    const size_t first = out.size();
+    m_devices.ListGroups(groups, out);
+    for (size_t i = first; i < out.size(); ++i)
+        out[i].status = m_liveState.Status(out[i].devId);
     return 0;
 }
 
-void CDataCenter::CollectGroupDevices(int64_t groupId, std::vector<__SIMPLE_DEV> &out,
-                                      std::vector<int64_t> &visited)
+// --- Device status and per-device data -----------------------------------------
+
+void CDataCenter::SetDevStatus(int64_t devId, DEV_STATUS status) { m_liveState.SetStatus(devId, status); }
+DEV_STATUS CDataCenter::GetDevStatus(int64_t devId) { return m_liveState.Status(devId); }
+void CDataCenter::DelDevStatus(int64_t devId) { m_liveState.RemoveStatus(devId); }
+
+void CDataCenter::SetDevChanStatus(int64_t devId, const __CHANEL_STATUS &status)
 {
-    if (std::find(visited.begin(), visited.end(), groupId) != visited.end())
-        return;
-    visited.push_back(groupId);
-    auto group = m_groups.find(groupId);
-    if (group == m_groups.end())
-        return;
-    for (const auto &entry : m_devices) {
-        const _DEVICE_INFO &info = *entry.second;
-        if (info.groupId != groupId)
-            continue;
-        __SIMPLE_DEV dev;
-        dev.devId = info.id;
-        dev.groupId = info.groupId;
-        dev.loginHandle = info.loginHandle;
-        dev.vendor = info.vendor;
-        dev.status = GetDevStatus(info.id);
-        out.push_back(dev);
-    }
-    const std::vector<int64_t> children = group->second.children;
-    for (int64_t child : children)
-        CollectGroupDevices(child, out, visited);
+    m_chnStatus.EditDevice(devId, [&](__CHANEL_STATUS &state) { state = status; });
+}
+
+QString CDataCenter::GetDevChannelName(uint64_t devId, int channel) { return m_reports.ChannelName(devId, channel); }
+int CDataCenter::GetDisplaySplit(uint64_t devId) { return m_liveState.DisplaySplit(devId); }
+void CDataCenter::SetDisplaySplit(uint64_t devId, int split) { m_liveState.SetDisplaySplit(devId, split); }
+
+void CDataCenter::DelDataInfoOnDev(int64_t devId)
+{
+    m_liveState.ForgetDevice(devId);
+    m_reports.ForgetDevice(static_cast<uint64_t>(devId));
+    m_chnStatus.EraseDevice(devId);
+    m_presets.ForgetDevice(devId);
+    m_cruises.ForgetDevice(devId);
+    m_ptzStations.EraseDevice(devId);
+}
+
+// --- PTZ presets and cruises -----------------------------------------------------
+
+void CDataCenter::AddPreset(std::string key, const RQ_PRESET_INFO *preset)
+{
+    if (preset)
+        m_presets.Add(key, *preset);
+}
+
+void CDataCenter::AddPreset(std::string key, const RQ_PTZ_PRESET_SCHEDULE &schedule) { m_presets.Add(key, schedule); }
+
+void CDataCenter::EditPreset(std::string key, const RQ_PRESET_INFO *preset)
+{
+    if (preset)
+        m_presets.Edit(key, *preset);
+}
+
+void CDataCenter::DelPreset(std::string key, const RQ_PRESET_INFO *preset)
+{
+    if (preset)
+        m_presets.Remove(key, preset->preset);
+}
+
+bool CDataCenter::GetPresetInfo(std::string key, RQ_PTZ_PRESET_SCHEDULE &schedule)
+{
+    return m_presets.Get(key, schedule);
+}
+
+RQ_PRESET_INFO *CDataCenter::GetPresetInfo(std::string key, int number)
+{
+    // The old signature hands out a writable pointer; callers only read it.
+    return const_cast<RQ_PRESET_INFO *>(m_presets.Find(key, number));
+}
+
+bool CDataCenter::IsPresetGet(std::string key) { return m_presets.Fetched(key); }
+void CDataCenter::ClearAllPreset() { m_presets.Clear(); }
+
+void CDataCenter::AddTourPreset(std::string key, const RQ_PTZ_TOUR_PRESET *point)
+{
+    if (point)
+        m_cruises.Add(key, point->tour, point->preset);
+}
+
+void CDataCenter::AddTourPreset(std::string key, const RQ_PTZ_TOUR_SCHEDULE *schedule)
+{
+    if (schedule)
+        m_cruises.Replace(key, *schedule);
+}
+
+void CDataCenter::DelTourPreset(std::string key, const RQ_PRESET_INFO *preset)
+{
+    if (preset)
+        m_cruises.RemovePreset(key, preset->preset);
+}
+
+void CDataCenter::DelTourPreset(std::string key, const RQ_PTZ_TOUR_PRESET *point, int index)
+{
+    if (point)
+        m_cruises.RemovePoint(key, point->tour, point->preset.preset, index);
+}
+
+void CDataCenter::DelTour(std::string key, int tour) { m_cruises.RemoveTour(key, tour); }
+void CDataCenter::DelChannelTour(std::string key) { m_cruises.RemoveChannel(key); }
+void CDataCenter::GetTourPreset(std::string key, int tour, RQ_TOUR_INFO &info) { m_cruises.Get(key, tour, info); }
+
+int CDataCenter::GetTourPreset(std::string key, int tour, std::vector<RQ_PRESET_INFO *> &entries)
+{
+    return m_cruises.Get(key, tour, entries);
+}
+
+bool CDataCenter::IsTourGet(std::string key) { return m_cruises.Fetched(key); }
+void CDataCenter::ClearAllTourInfo() { m_cruises.Clear(); }
+
+int CDataCenter::SetPtzStation(std::string key, const _PTZ_Station &station)
+{
+    m_ptzStations.Set(key, station);
+    return 0;
+}
+
+int CDataCenter::GetPtzStation(std::string key, _PTZ_Station &station)
+{
+    return m_ptzStations.View(key, [&](const _PTZ_Station &stored) { station = stored; }) ? 0 : -1;
+}
+
+// --- Device caches ---------------------------------------------------------------
+
+void CDataCenter::SetSDKFacInfo(int vendor, const _SDK_ENABEL &info) { m_sdkFamilies.Set(vendor, info); }
+int CDataCenter::GetSDKFacInfo(int vendor, _SDK_ENABEL &info) { return m_sdkFamilies.Get(vendor, info); }
+int CDataCenter::GetFirstSDKFac(_SDK_ENABEL &info) { return m_sdkFamilies.First(info); }
+int CDataCenter::GetNetxtSDKFac(_SDK_ENABEL &info) { return m_sdkFamilies.Next(info); }
+
+void CDataCenter::AddChannelSVACDecodeTye(long devId, int channel, const __SVACREAL_DECODESET &set)
+{
+    m_svac.Set(ChannelKey(devId, channel), set);
+}
+
+int CDataCenter::GetChannelSVACDecodeTye(long devId, int channel, __SVACREAL_DECODESET &set)
+{
+    return m_svac.View(ChannelKey(devId, channel), [&](const __SVACREAL_DECODESET &stored) { set = stored; }) ? 0 : -1;
+}
+
+int CDataCenter::SetLocalRecord(std::string key, bool recording)
+{
+    m_localRecords.Set(key, recording);
+    return 0;
+}
+
+bool CDataCenter::GetLocalRecord(std::string key) { return m_localRecords.Get(key).value_or(false); }
+
+int CDataCenter::GetFirstLocalRecord(bool &recording, std::string &key)
+{
+    return m_localRecords.First(key, recording) ? 0 : -1;
+}
+
+int CDataCenter::GetNextLocalRecord(bool &recording, std::string &key)
+{
+    return m_localRecords.Next(key, recording) ? 0 : -1;
+}
+
+void CDataCenter::SetDevChannelName(uint64_t devId, const RQ_CHANNELNAME_CFG &names) { m_reports.SetChannelNames(devId, names); }
+int CDataCenter::GetDevChannelName(uint64_t devId, RQ_CHANNELNAME_CFG &names) { return m_reports.ChannelNames(devId, names); }
+void CDataCenter::SetDevAccTalkFormat(uint64_t devId, const RQ_TALKFORMAT_LIST &formats) { m_reports.SetTalkFormats(devId, formats); }
+int CDataCenter::GetDevAccTalkFormat(uint64_t devId, RQ_TALKFORMAT_LIST &formats) { return m_reports.TalkFormats(devId, formats); }
+
+int CDataCenter::GetDevTalkTypeInfo(uint64_t devId, RQ_TALK_CODING_TYPE type, RQ_TALKDECODE_INFO &format)
+{
+    return m_reports.TalkFormat(devId, type, format);
+}
+
+void CDataCenter::SetChnStatus(std::string key, const __CHANEL_STATUS &status) { m_chnStatus.Set(key, status); }
+
+bool CDataCenter::GetChnStatus(std::string key, __CHANEL_STATUS &status)
+{
+    return m_chnStatus.View(key, [&](const __CHANEL_STATUS &stored) { status = stored; });
+}
+
+// --- LAN search results ------------------------------------------------------------
+
+void CDataCenter::ClearSearchDevice() { m_searchResults.Clear(); }
+void CDataCenter::AddSearchDevice(const Qon_DevSearchInfo &info) { m_searchResults.Add(info); }
+int CDataCenter::GetFirstSearchDevice(Qon_DevSearchInfo &info, long vendor) { return m_searchResults.First(info, vendor); }
+int CDataCenter::GetNestSearchDevice(Qon_DevSearchInfo &info, long vendor) { return m_searchResults.Next(info, vendor); }
+int CDataCenter::GetSearchDeviceByIP2(Qon_DevSearchInfo &info) { return m_searchResults.FindByIp(info); }
+
+int CDataCenter::ChangeSearchDeviceOverNetInfo(const char *oldIp, const RQ_CONFIG_NET_COMMON *net)
+{
+    return m_searchResults.ChangeOverNet(oldIp, net);
+}
+
+int CDataCenter::ChangeSearchDeviceNetInfo(const char *oldIp, const RQ_NET_CONFIGURE &net)
+{
+    return m_searchResults.ChangeNet(oldIp, net);
+}
+
+// --- Settings ------------------------------------------------------------------------
+
+int CDataCenter::initSettings()
+{
+    CSettingsFiles::Read(m_sysConfig, m_userDir);
+    if (!m_userDir.isEmpty())
+        m_logDb.SetRetentionDays(m_sysConfig.AlarmLogSaveTime, m_sysConfig.SystemLogSaveTime);
+    return 1;
+}
+
+int CDataCenter::saveSettings()
+{
+    m_logDb.SetRetentionDays(m_sysConfig.AlarmLogSaveTime, m_sysConfig.SystemLogSaveTime);
+    return CSettingsFiles::Save(m_sysConfig, m_userDir) ? 1 : 0;
+}
+
+long CDataCenter::GetStorageConfig(storage_config_t &config)
+{
+    const storage_config_t &s = m_sysConfig.storage;
+    config.PicturePath = s.PicturePath;
+    config.HandleRecordPath = s.HandleRecordPath;
+    config.RemoteRecordPath = s.RemoteRecordPath;
+    config.BackupRecordPath = s.BackupRecordPath;
+    config.MiniLimitSpace = s.MiniLimitSpace;
+    config.HandlePackInterval = s.HandlePackInterval;
+    config.isCover = s.isCover;
+    config.TimePackInterval = s.TimePackInterval;
+    config.isTimeCover = s.isTimeCover;
+    return 0;
 }

@@ -1,7 +1,16 @@
 #pragma once
 
+#include "ChannelCache.h"
+#include "CruiseCache.h"
+#include "DeviceList.h"
+#include "DeviceLiveState.h"
+#include "DeviceReports.h"
+#include "GroupTree.h"
+#include "LanSearchResults.h"
 #include "LogWriteSearch.h"
-#include "ReadMostlyMutex.h"
+#include "OperatorAccounts.h"
+#include "PresetCache.h"
+#include "SdkFamilies.h"
 #include "StoreRecords.h"
 #include "SvacDecodeSet.h"
 #include "SystemConfig.h"
@@ -10,8 +19,6 @@
 #include "XMLDeviceInfo.h"
 #include "XMLDriveManage.h"
 #include "XMLMonitorScheme.h"
-#include "XMLUserInfo.h"
-#include "XMLUserList.h"
 #include "XmlBackUpManager.h"
 #include "XmlBackupPeriodTimeManager.h"
 
@@ -33,14 +40,19 @@
 // device groups, per-device live state and caches, the settings, the user's
 // files (users, alarm linkage, tour plans, backup plans) and the log database.
 //
+// It is the front of small parts with one job and one lock each (the
+// accessors below name them); its calls forward to them and do what spans
+// several: a device removed leaves its caches, a group removed takes its
+// devices along, a login loads every part. New code may use a part directly.
+//
 // Any thread may call it. Device records are handed out with a counted
 // reference (see StoreRecords.h): release every non-null record a lookup
 // returns. A stored record is never written while others may read it: a
 // change replaces it by an edited copy, so a holder keeps the values it was
 // handed until it releases them, and a new lookup returns the new values.
-// The device mutex is recursive and is taken before any other lock of the
-// store, never after one; lookups take only the device index lock, shared,
-// so readers on several threads do not wait for each other.
+// No part calls another while holding its lock, nor holds it across a file
+// or a device wait, so the parts' locks never nest; a function a
+// CChannelCache runs under its lock touches only the value it is given.
 //
 // Results are 0 for success and -1 for "not found" unless said otherwise.
 
@@ -236,12 +248,13 @@ public:
     // A TV-wall decoder's screen division while it is online, else 0.
     int GetDisplaySplit(uint64_t devId);
     void SetDisplaySplit(uint64_t devId, int split);
-    // Forgets the device's status, talk formats, channel names and channel states.
+    // Forgets the device's status, talk formats, channel names, channel
+    // states, presets, cruises and PTZ states.
     void DelDataInfoOnDev(int64_t devId);
 
     // --- PTZ presets and cruises, per channel key ------------------------
-    // Pointers the cache hands out are its own entries: valid until the entry
-    // is removed, so use them at once.
+    // Pointers the caches hand out are their own entries: valid until the
+    // entry is changed or removed, so use them at once.
     void AddPreset(std::string key, const RQ_PRESET_INFO *preset);
     void AddPreset(std::string key, const RQ_PTZ_PRESET_SCHEDULE &schedule);
     void EditPreset(std::string key, const RQ_PRESET_INFO *preset);
@@ -315,6 +328,29 @@ public:
     // Copies the paths, space limit, intervals and cover flags; 0.
     long GetStorageConfig(storage_config_t &config);
 
+    // --- The parts --------------------------------------------------------
+    // Each holds memory only. A change that must reach the user's files, or
+    // that spans parts (a device removed leaves its caches), goes through the
+    // calls above; reads and per-part changes may use a part directly.
+    CDeviceList &Devices() { return m_devices; }
+    CGroupTree &Groups() { return m_groups; }
+    CDeviceLiveState &LiveState() { return m_liveState; }
+    CDeviceReports &Reports() { return m_reports; }
+    CChannelCache<__CHANEL_STATUS> &ChannelStates() { return m_chnStatus; }
+    CPresetCache &Presets() { return m_presets; }
+    CCruiseCache &Cruises() { return m_cruises; }
+    CChannelCache<_PTZ_Station> &PtzStates() { return m_ptzStations; }
+    CChannelCache<__SVACREAL_DECODESET> &SvacSettings() { return m_svac; }
+    CChannelCache<bool> &LocalRecords() { return m_localRecords; }
+    CLanSearchResults &SearchResults() { return m_searchResults; }
+    CSdkFamilies &SdkFamilies() { return m_sdkFamilies; }
+    COperatorAccounts &Accounts() { return m_accounts; }
+
+private:
+    // Declared before the members below that refer to its records.
+    COperatorAccounts m_accounts;
+
+public:
     // The logged-in user: name lower-cased, and the user's folder.
     QString m_userName;
     QString m_userDir;
@@ -331,9 +367,9 @@ public:
     // Backup plan (backup.xml, backupPeriod.xml); GUI thread.
     CXmlBackUpManager m_backUpManager;
     CXmlBackupPeriodTimeManager m_backupPeriod;
-    // The user list and the logged-in user's record; GUI thread.
-    XMLUserList m_userList;
-    XMLUserInfo m_userInfo;
+    // The user list and the logged-in user's record (held by Accounts()); GUI thread.
+    XMLUserList &m_userList;
+    XMLUserInfo &m_userInfo;
     // A list of drive paths; the store names no file for it.
     XMLDriveManage m_driveManage;
 
@@ -341,82 +377,30 @@ private:
     CDataCenter();
     ~CDataCenter();
 
-    using DeviceIndex = std::set<std::pair<std::string, int64_t>>;
-    // Under m_devIndexMutex (shared for the finds, exclusive for the rest).
-    _DEVICE_INFO *FindLocked(int64_t id) const;
-    _DEVICE_INFO *FirstInIndexLocked(const DeviceIndex &index, const std::string &key) const;
-    _DEVICE_INFO *FindByConnectionLocked(const QString &key) const;
-    _DEVICE_INFO *FindBySerialLocked(const QString &key) const;
-    _DEVICE_INFO *FindByCloudIdLocked(const QString &key) const;
-    bool ConnectionTakenLocked(int64_t id, const DeviceInfoFields &info) const;
-    void IndexLocked(_DEVICE_INFO *info);
-    void UnindexLocked(const _DEVICE_INFO *info);
-    // Puts a copy of fields with the map's reference in place of the record
-    // stored under its id; returns the old record, whose map reference the
-    // caller releases after unlocking.
-    _DEVICE_INFO *ReplaceLocked(std::map<int64_t, _DEVICE_INFO *>::iterator it, const DeviceInfoFields &fields);
-    void RemoveGroupLocked(int64_t id, std::vector<int64_t> &visited);
-    void CollectGroupDevices(int64_t groupId, std::vector<__SIMPLE_DEV> &out, std::vector<int64_t> &visited);
-    void AddPresetLocked(const std::string &key, const RQ_PRESET_INFO &preset);
-    void AddTourPresetLocked(const std::string &key, int tour, const RQ_PRESET_INFO &preset);
-    Qon_DevSearchInfo *FindSearchResultLocked(const char *ip);
     bool IsAdminLogin() const;
+    // Reads the groups below groupId into the map, or with none into the tree.
     void ReadSubGroups(XMLDeviceInfo &file, int64_t groupId, std::vector<int64_t> &children,
-                       std::map<int64_t, ORGINFO> &into, std::vector<int64_t> &visited, bool lock);
+                       std::map<int64_t, ORGINFO> *into, std::vector<int64_t> &visited);
     bool LoadAdminFile();
-    int SaveUserRecord(const QString &folder, XMLUserInfo &record);
-    int WriteRememberedLogin(const QString &secret);
 
-    using PresetList = std::vector<std::unique_ptr<RQ_PRESET_INFO>>;
-
-    // Devices by id and their lookup indexes, under m_devIndexMutex.
-    std::map<int64_t, _DEVICE_INFO *> m_devices;
-    std::set<std::pair<int64_t, int64_t>> m_devByHandle; // login handle, id
-    DeviceIndex m_devByConnection;  // address, NUL, port in decimal
-    DeviceIndex m_devBySerial;      // login type 2: MAC/serial up to 32 bytes
-    DeviceIndex m_devByCloudId;     // login type 3: address up to 32 bytes
-    mutable CReadMostlyMutex m_devIndexMutex;
-    std::mutex m_devCursorMutex;
-    std::optional<int64_t> m_devCursor;   // id last returned
-    std::map<int64_t, _DEVICE_INFO> m_adminDevices;
-    // Groups and the group cursor.
-    std::recursive_mutex m_devMutex;
-    std::optional<int64_t> m_orgCursor;
-    std::map<int64_t, ORGINFO> m_adminGroups;
-    std::map<int64_t, ORGINFO> m_groups;
-
-    std::map<uint64_t, RQ_TALKFORMAT_LIST> m_talkFormats;
-    std::mutex m_talkFormatMutex;
-    std::map<uint64_t, RQ_CHANNELNAME_CFG> m_channelNames;
-    std::mutex m_channelNameMutex;
-    std::map<int64_t, DEV_STATUS> m_devStatus;
-    std::mutex m_statusMutex;
-    std::map<std::string, __CHANEL_STATUS> m_chnStatus;
-    std::mutex m_chnStatusMutex;
-
-    std::map<std::string, PresetList> m_presets;
-    std::mutex m_presetMutex;
-    std::map<std::string, std::map<int, PresetList>> m_tours;
-    std::mutex m_tourMutex;
-    std::map<std::string, bool> m_localRecords;
-    std::optional<std::string> m_localRecordCursor;
-    std::mutex m_localRecordMutex;
-    std::map<int64_t, std::vector<Qon_DevSearchInfo>> m_searchResults;
-    std::optional<std::pair<int64_t, size_t>> m_searchCursor; // family, index
-    std::mutex m_searchMutex;
-
-    std::map<std::string, _PTZ_Station> m_ptzStations;
-    std::mutex m_ptzStationMutex;
-
-    std::map<uint64_t, int> m_displaySplit;
-    std::mutex m_displaySplitMutex;
+    CDeviceList m_devices;
+    CGroupTree m_groups;
+    CDeviceLiveState m_liveState;
+    CDeviceReports m_reports;
+    CChannelCache<__CHANEL_STATUS> m_chnStatus;
+    CPresetCache m_presets;
+    CCruiseCache m_cruises;
+    CChannelCache<_PTZ_Station> m_ptzStations;
+    CChannelCache<__SVACREAL_DECODESET> m_svac;
+    CChannelCache<bool> m_localRecords;
+    CLanSearchResults m_searchResults;
+    CSdkFamilies m_sdkFamilies;
     CLogWriteSearch m_logDb;
-    std::map<int, _SDK_ENABEL> m_sdkFamilies;
-    std::optional<int> m_sdkCursor;       // family to return next
-    std::mutex m_sdkMutex;
-    std::map<std::string, __SVACREAL_DECODESET> m_svac;
-    std::mutex m_svacMutex;
 
+    // What the loading at login reads of the administrator's file for
+    // another operator; GUI thread, during the loading only.
+    std::map<int64_t, _DEVICE_INFO> m_adminDevices;
+    std::map<int64_t, ORGINFO> m_adminGroups;
     // The administrator's device list was read whole in this loading; only
     // then are a user's device ids pruned against it.
     bool m_adminDeviceListWhole = false;

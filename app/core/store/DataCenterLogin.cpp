@@ -10,11 +10,10 @@
 
 #include <algorithm>
 
-// The loading at login and the store's wrappers of the user's other files.
+// The loading at login, which fills every part of the store, and the
+// store's wrappers of the user's other files.
 
 namespace {
-
-using DevLock = std::lock_guard<std::recursive_mutex>;
 
 QString AdminDataFile()
 {
@@ -64,7 +63,7 @@ int CDataCenter::ReadAllXmlInfo()
 // --- Groups ----------------------------------------------------------------
 
 void CDataCenter::ReadSubGroups(XMLDeviceInfo &file, int64_t groupId, std::vector<int64_t> &children,
-                                std::map<int64_t, ORGINFO> &into, std::vector<int64_t> &visited, bool lock)
+                                std::map<int64_t, ORGINFO> *into, std::vector<int64_t> &visited)
 {
     std::vector<ORGINFO> below;
     file.GetSubOrgID(groupId, below, false);
@@ -75,12 +74,12 @@ void CDataCenter::ReadSubGroups(XMLDeviceInfo &file, int64_t groupId, std::vecto
         visited.push_back(org.id);
         children.push_back(org.id);
         org.children.clear();
-        ReadSubGroups(file, org.id, org.children, into, visited, lock);
-        if (lock) {
-            StoreLoadedGroup(org);
-        } else {
+        ReadSubGroups(file, org.id, org.children, into, visited);
+        if (into) {
             FixedText::Terminate(org.name);
-            into[org.id] = org;
+            (*into)[org.id] = org;
+        } else {
+            m_groups.Store(org);
         }
     }
 }
@@ -88,14 +87,14 @@ void CDataCenter::ReadSubGroups(XMLDeviceInfo &file, int64_t groupId, std::vecto
 void CDataCenter::ReadSubOrgInfoFromXml(int64_t groupId, std::vector<int64_t> &children)
 {
     std::vector<int64_t> visited{groupId};
-    ReadSubGroups(m_userDevXml, groupId, children, m_groups, visited, true);
+    ReadSubGroups(m_userDevXml, groupId, children, nullptr, visited);
 }
 
 void CDataCenter::ReadSubAdminOrgInfoFromXml(int64_t groupId, std::vector<int64_t> &children)
 {
     // Filled during the loading only, before any other thread uses the store.
     std::vector<int64_t> visited{groupId};
-    ReadSubGroups(m_adminDevXml, groupId, children, m_adminGroups, visited, false);
+    ReadSubGroups(m_adminDevXml, groupId, children, &m_adminGroups, visited);
 }
 
 bool CDataCenter::LoadAdminFile()
@@ -138,8 +137,7 @@ void CDataCenter::ReadAllOrgInfoFromXml()
         return;
 
     if (!admin) {
-        DevLock lock(m_devMutex);
-        m_groups = m_adminGroups;
+        m_groups.ReplaceAll(m_adminGroups);
         return;
     }
     ORGINFO root;

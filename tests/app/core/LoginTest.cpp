@@ -236,13 +236,16 @@ TEST_F(Login, AdministratorLoadsEveryFileOfHisFolder)
 
 TEST_F(Login, AnotherUserSeesTheAdministratorsRecordsOfHisDevices)
 {
-    WriteAccount("bob", kPasswdHash, 0, 0);
+    WriteAccount("bob", kPasswdHash, 0, 1 << RIGHT_PLAYBACK);
     WriteUserFile("bob", "data.xml",
                   R"(<GlobalID ID="20"/><DeviceInfo><Device ID="10"/><Device ID="99"/><Device ID="12"/></DeviceInfo>)");
     const QByteArray adminFile = ReadAll(Folder("admin") + "/data.xml");
 
     ASSERT_EQ(m_store->LoginUser("bob", "passwd"), USER_PASSWORD_OK);
     EXPECT_FALSE(m_store->IsManagerUser());
+    // The rights of bob's own record (see OperatorAccountsTest for the rules).
+    EXPECT_TRUE(m_store->GetPower(RIGHT_PLAYBACK));
+    EXPECT_FALSE(m_store->GetPower(RIGHT_DEVICE_MANAGE));
     EXPECT_EQ(DeviceIds(m_store), (std::vector<int64_t>{10, 12}));
     {
         CDeviceRef gate(m_store->GetDevcInfo(10));
@@ -629,31 +632,6 @@ TEST_F(Login, TheRememberedLoginIsAPrivateSecretNotThePassword)
     EXPECT_EQ(m_store->VerifyRememberedLogin("admin"), USER_PASSWORD_WRONG);
     EXPECT_EQ(m_store->RememberLogin("admin"), USER_PASSWORD_OK);
     EXPECT_EQ(m_store->VerifyRememberedLogin("admin"), USER_PASSWORD_OK);
-}
-
-TEST_F(Login, RightsOfTheAdministratorAndOfUsers)
-{
-    const struct {
-        const char *user;
-        int power;
-        std::vector<User_Right> granted;
-    } cases[] = {
-        {"Admin", 0, {RIGHT_MONITOR_PLAN, RIGHT_PLAYBACK, RIGHT_PTZ_CTRL, RIGHT_BACKUP, RIGHT_DEVICE_MANAGE,
-                      RIGHT_ALARM_LINK, RIGHT_EMAP}},
-        {"admin", 1 << RIGHT_DECODE_CTRL, {RIGHT_MONITOR_PLAN, RIGHT_PLAYBACK, RIGHT_PTZ_CTRL, RIGHT_BACKUP,
-                                           RIGHT_DEVICE_MANAGE, RIGHT_DECODE_CTRL, RIGHT_ALARM_LINK, RIGHT_EMAP}},
-        {"bob", 0x8B, {RIGHT_MONITOR_PLAN, RIGHT_PLAYBACK, RIGHT_BACKUP, RIGHT_EMAP}},
-        {"bob", 0, {}},
-    };
-    for (const auto &c : cases) {
-        ASSERT_TRUE(m_store->SetUser(c.user));
-        m_store->m_userInfo.UserPower = c.power;
-        EXPECT_EQ(m_store->IsManagerUser(), QString(c.user).toLower() == "admin") << c.user;
-        for (int r = RIGHT_MONITOR_PLAN; r <= RIGHT_EMAP; ++r) {
-            const bool expected = std::find(c.granted.begin(), c.granted.end(), r) != c.granted.end();
-            EXPECT_EQ(m_store->GetPower(static_cast<User_Right>(r)), expected) << c.user << " right " << r;
-        }
-    }
 }
 
 // A log file that is not a database: the loading reports it for the one

@@ -1,4 +1,4 @@
-#include "DataCenter.h"
+#include "SettingsFiles.h"
 
 #include "AppPaths.h"
 #include "IniSnapshot.h"
@@ -10,9 +10,6 @@
 
 #include <functional>
 #include <vector>
-
-// The settings block and the two Config.ini files: the global one under
-// <app dir>/../User, shared by every operator, and the operator's own.
 
 namespace {
 
@@ -101,9 +98,8 @@ const std::vector<UserKey> &UserKeys()
 
 } // namespace
 
-int CDataCenter::initSettings()
+void CSettingsFiles::Read(SYSTEM_CONFIG &c, const QString &userDir)
 {
-    SYSTEM_CONFIG &c = m_sysConfig;
     if (GlobalFolderExists()) {
         // The file holds the server passwords and the remembered login.
         CIniSnapshot::RepairDamaged(CAppPaths::GlobalConfigFile(), true);
@@ -130,37 +126,33 @@ int CDataCenter::initSettings()
     }
 
     // Without a logged-in user there is no per-user file to read.
-    if (m_userDir.isEmpty())
-        return 1;
+    if (userDir.isEmpty())
+        return;
 
-    CIniSnapshot::RepairDamaged(UserConfigFile(m_userDir), false);
-    CIniSnapshot user(UserConfigFile(m_userDir));
+    CIniSnapshot::RepairDamaged(UserConfigFile(userDir), false);
+    CIniSnapshot user(UserConfigFile(userDir));
     if (user.IsValid()) {
         for (const UserKey &k : UserKeys())
             k.read(c, user.Settings().value(QLatin1String(k.key)));
     } else {
-        qWarning() << "User settings not readable:" << UserConfigFile(m_userDir);
+        qWarning() << "User settings not readable:" << UserConfigFile(userDir);
     }
 
-    RepairPath(c.storage.PicturePath, m_userDir, "Picture");
-    RepairPath(c.storage.HandleRecordPath, m_userDir, "ManualRecord");
-    RepairPath(c.storage.RemoteRecordPath, m_userDir, "DeviceRecord");
-    RepairPath(c.storage.BackupRecordPath, m_userDir, "BackRecord");
+    RepairPath(c.storage.PicturePath, userDir, "Picture");
+    RepairPath(c.storage.HandleRecordPath, userDir, "ManualRecord");
+    RepairPath(c.storage.RemoteRecordPath, userDir, "DeviceRecord");
+    RepairPath(c.storage.BackupRecordPath, userDir, "BackRecord");
     if (c.storage.MiniLimitSpace == 0)
         c.storage.MiniLimitSpace = 1;
     if (c.AlarmLogSaveTime == 0)
         c.AlarmLogSaveTime = 10;
     if (c.SystemLogSaveTime == 0)
         c.SystemLogSaveTime = 10;
-    m_logDb.SetRetentionDays(c.AlarmLogSaveTime, c.SystemLogSaveTime);
-    return 1;
 }
 
-int CDataCenter::saveSettings()
+bool CSettingsFiles::Save(const SYSTEM_CONFIG &c, const QString &userDir)
 {
-    const SYSTEM_CONFIG &c = m_sysConfig;
-    m_logDb.SetRetentionDays(c.AlarmLogSaveTime, c.SystemLogSaveTime);
-    int result = 1;
+    bool result = true;
     QString error;
 
     if (GlobalFolderExists()) {
@@ -186,15 +178,15 @@ int CDataCenter::saveSettings()
         // The file holds the server passwords and the remembered login.
         if (!global.Commit(path, true, &error)) {
             qWarning().noquote() << "Global settings not saved to" << path << ":" << error;
-            result = 0;
+            result = false;
         }
     }
 
-    if (m_userDir.isEmpty())
+    if (userDir.isEmpty())
         return result;
 
-    QDir().mkpath(m_userDir);
-    const QString path = UserConfigFile(m_userDir);
+    QDir().mkpath(userDir);
+    const QString path = UserConfigFile(userDir);
     CIniSnapshot user(path);
     if (user.IsValid()) {
         for (const UserKey &k : UserKeys())
@@ -202,22 +194,7 @@ int CDataCenter::saveSettings()
     }
     if (!user.Commit(path, false, &error)) {
         qWarning().noquote() << "User settings not saved to" << path << ":" << error;
-        result = 0;
+        result = false;
     }
     return result;
-}
-
-long CDataCenter::GetStorageConfig(storage_config_t &config)
-{
-    const storage_config_t &s = m_sysConfig.storage;
-    config.PicturePath = s.PicturePath;
-    config.HandleRecordPath = s.HandleRecordPath;
-    config.RemoteRecordPath = s.RemoteRecordPath;
-    config.BackupRecordPath = s.BackupRecordPath;
-    config.MiniLimitSpace = s.MiniLimitSpace;
-    config.HandlePackInterval = s.HandlePackInterval;
-    config.isCover = s.isCover;
-    config.TimePackInterval = s.TimePackInterval;
-    config.isTimeCover = s.isTimeCover;
-    return 0;
 }

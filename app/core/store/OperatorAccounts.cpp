@@ -1,4 +1,6 @@
-#include "DataCenter.h"
+#include "OperatorAccounts.h"
+
+#include "PasswordCodec.h"
 
 #include "AppPaths.h"
 #include "FixedText.h"
@@ -12,8 +14,6 @@
 
 #include <cstring>
 #include <vector>
-
-// Users, rights and passwords.
 
 namespace {
 
@@ -78,61 +78,60 @@ bool SameFolder(const QString &a, const QString &b)
     return !a.isEmpty() && !b.isEmpty() && QFileInfo(a).canonicalFilePath() == QFileInfo(b).canonicalFilePath();
 }
 
-} // namespace
-
-// --- Login -----------------------------------------------------------------
-
-int CDataCenter::LoginUser(const QString &name, const QString &password, int *loadStatus)
+int WriteRememberedLogin(const QString &secret)
 {
-    const int checked = VerifyUserPassword(name, password);
-    if (checked != USER_PASSWORD_OK)
-        return checked;
-    if (!SetUser(name))
-        return USER_NOT_FOUND;
-    const int status = ReadAllXmlInfo();
-    if (loadStatus)
-        *loadStatus = status;
+    const QString path = CAppPaths::GlobalConfigFile();
+    CIniSnapshot global(path);
+    if (global.IsValid())
+        global.Settings().setValue(kRememberedPasswordKey, secret);
+    QString error;
+    if (!global.Commit(path, true, &error)) {
+        qWarning().noquote() << "Remembered login not saved to" << path << ":" << error;
+        return USER_FILE_NOT_WRITTEN;
+    }
     return USER_PASSWORD_OK;
 }
 
+} // namespace
+
 // --- Users and rights ------------------------------------------------------
 
-int CDataCenter::ReadUserInfo()
+int COperatorAccounts::ReadInfo(const QString &userDir)
 {
-    if (!m_userDir.isEmpty())
-        m_userInfo.loadFile(UserInfoFile(m_userDir).toUtf8());
+    if (!userDir.isEmpty())
+        m_info.loadFile(UserInfoFile(userDir).toUtf8());
     return 0;
 }
 
-int CDataCenter::ReadUserListInfo()
+int COperatorAccounts::ReadList(const QString &userDir)
 {
-    if (!m_userDir.isEmpty())
-        m_userList.loadFile((m_userDir + QStringLiteral("/userlist.xml")).toUtf8());
+    if (!userDir.isEmpty())
+        m_list.loadFile((userDir + QStringLiteral("/userlist.xml")).toUtf8());
     return 0;
 }
 
-int CDataCenter::SaveUserListInfo()
+int COperatorAccounts::SaveList(const QString &userDir)
 {
-    if (m_userDir.isEmpty())
+    if (userDir.isEmpty())
         return -101;
-    return m_userList.saveFile((m_userDir + QStringLiteral("/userlist.xml")).toUtf8());
+    return m_list.saveFile((userDir + QStringLiteral("/userlist.xml")).toUtf8());
 }
 
-int CDataCenter::SaveUserInfo2File(bool rememberPassword)
+int COperatorAccounts::SaveInfo(const QString &userDir, const QString &userName, bool rememberPassword)
 {
-    if (m_userDir.isEmpty())
+    if (userDir.isEmpty())
         return -101;
-    QDir().mkpath(m_userDir);
-    const int written = m_userInfo.saveFile(UserInfoFile(m_userDir).toUtf8());
+    QDir().mkpath(userDir);
+    const int written = m_info.saveFile(UserInfoFile(userDir).toUtf8());
     if (!QFileInfo(CAppPaths::UserDir()).isDir())
         return -1;
 
     const QString path = CAppPaths::GlobalConfigFile();
     CIniSnapshot global(path);
     if (global.IsValid()) {
-        if (m_userInfo.UserType == 1 && rememberPassword)
+        if (m_info.UserType == 1 && rememberPassword)
             global.Settings().setValue(kRememberedPasswordKey,
-                                       RememberedLoginSecret(m_userName, QString::fromUtf8(m_userInfo.UserPassword)));
+                                       RememberedLoginSecret(userName, QString::fromUtf8(m_info.UserPassword)));
         else
             global.Settings().setValue(kRememberPasswordKey, false);
     }
@@ -144,41 +143,33 @@ int CDataCenter::SaveUserInfo2File(bool rememberPassword)
     return written;
 }
 
-void CDataCenter::DelUserInfo(int64_t id)
+bool COperatorAccounts::IsManager(const QString &userName)
 {
-    XMLUser user;
-    if (m_userList.FindUser(id, user) == 0)
-        m_logDb.DelUserTable(QString::fromUtf8(FixedText::Get(user.UserName)));
-    m_userList.DelUser(id);
+    return userName.toLower() == QLatin1String("admin");
 }
 
-bool CDataCenter::IsManagerUser() const
+bool COperatorAccounts::HasRight(const QString &userName, User_Right right) const
 {
-    return m_userName.toLower() == QLatin1String("admin");
-}
-
-bool CDataCenter::GetPower(User_Right right) const
-{
-    if (right != RIGHT_DECODE_CTRL && IsManagerUser())
+    if (right != RIGHT_DECODE_CTRL && IsManager(userName))
         return true;
     const int bit = static_cast<int>(right);
     if (bit < 0 || bit > 30)
         return false;
-    return (m_userInfo.UserPower >> bit) & 1;
+    return (m_info.UserPower >> bit) & 1;
 }
 
 // --- Passwords -------------------------------------------------------------
 
-int CDataCenter::SaveUserRecord(const QString &folder, XMLUserInfo &record)
+int COperatorAccounts::SaveRecord(const QString &folder, XMLUserInfo &record, const QString &userDir)
 {
     if (record.saveFile(UserInfoFile(folder).toUtf8()) != 0)
         return USER_FILE_NOT_WRITTEN;
-    if (SameFolder(folder, m_userDir))
-        std::memcpy(m_userInfo.UserPassword, record.UserPassword, sizeof m_userInfo.UserPassword);
+    if (SameFolder(folder, userDir))
+        std::memcpy(m_info.UserPassword, record.UserPassword, sizeof m_info.UserPassword);
     return USER_PASSWORD_OK;
 }
 
-int CDataCenter::VerifyUserPassword(const QString &user, const QString &password)
+int COperatorAccounts::VerifyPassword(const QString &user, const QString &password, const QString &userDir)
 {
     StoredAccount account;
     if (!ReadAccount(user, account))
@@ -196,14 +187,14 @@ int CDataCenter::VerifyUserPassword(const QString &user, const QString &password
             qWarning() << "Password of" << account.folderName << "kept in its older form: userinfo.xml is incomplete";
         } else {
             FixedText::Copy(account.record.UserPassword, MakeStoredPassword(password).toUtf8());
-            if (SaveUserRecord(account.folder, account.record) != USER_PASSWORD_OK)
+            if (SaveRecord(account.folder, account.record, userDir) != USER_PASSWORD_OK)
                 qWarning() << "Password of" << account.folderName << "kept in its older form: userinfo.xml not written";
         }
     }
     return USER_PASSWORD_OK;
 }
 
-int CDataCenter::SetUserPassword(XMLUserInfo &record, const QString &password)
+int COperatorAccounts::SetPassword(XMLUserInfo &record, const QString &password)
 {
     if (!IsUserPasswordLengthOk(password))
         return USER_PASSWORD_TOO_LONG;
@@ -211,32 +202,18 @@ int CDataCenter::SetUserPassword(XMLUserInfo &record, const QString &password)
     return USER_PASSWORD_OK;
 }
 
-int CDataCenter::SetUserPassword(const QString &user, const QString &password)
+int COperatorAccounts::SetPassword(const QString &user, const QString &password, const QString &userDir)
 {
     if (!IsUserPasswordLengthOk(password))
         return USER_PASSWORD_TOO_LONG;
     StoredAccount account;
     if (!ReadAccount(user, account) || !account.complete)
         return USER_NOT_FOUND;
-    SetUserPassword(account.record, password);
-    return SaveUserRecord(account.folder, account.record);
+    SetPassword(account.record, password);
+    return SaveRecord(account.folder, account.record, userDir);
 }
 
-int CDataCenter::WriteRememberedLogin(const QString &secret)
-{
-    const QString path = CAppPaths::GlobalConfigFile();
-    CIniSnapshot global(path);
-    if (global.IsValid())
-        global.Settings().setValue(kRememberedPasswordKey, secret);
-    QString error;
-    if (!global.Commit(path, true, &error)) {
-        qWarning().noquote() << "Remembered login not saved to" << path << ":" << error;
-        return USER_FILE_NOT_WRITTEN;
-    }
-    return USER_PASSWORD_OK;
-}
-
-int CDataCenter::RememberLogin(const QString &user)
+int COperatorAccounts::RememberLogin(const QString &user)
 {
     StoredAccount account;
     if (!ReadAccount(user, account))
@@ -246,7 +223,7 @@ int CDataCenter::RememberLogin(const QString &user)
     return WriteRememberedLogin(RememberedLoginSecret(account.folderName, account.password));
 }
 
-int CDataCenter::VerifyRememberedLogin(const QString &user)
+int COperatorAccounts::VerifyRememberedLogin(const QString &user, const QString &userDir)
 {
     CIniSnapshot global(CAppPaths::GlobalConfigFile());
     if (!global.IsValid())
@@ -269,7 +246,7 @@ int CDataCenter::VerifyRememberedLogin(const QString &user)
     if (remembered.isEmpty()
         || DecryptStringEX(remembered.toLatin1().constData(), plain.data(), plain.size()) != 1)
         return USER_PASSWORD_WRONG;
-    const int checked = VerifyUserPassword(user, QString::fromUtf8(plain.data()));
+    const int checked = VerifyPassword(user, QString::fromUtf8(plain.data()), userDir);
     if (checked == USER_PASSWORD_OK)
         RememberLogin(user);
     return checked;
