@@ -2,6 +2,7 @@
 
 #include "DecodeChannel.h"
 
+#include <QResizeEvent>
 #include <QTimerEvent>
 
 #include <algorithm>
@@ -44,6 +45,14 @@ void CWndInfo::SendStartTimer()
     if (!m_render && m_renderEnable) {
         m_render = new QImageRender(this);
         m_render->init(0, m_wnd->hWnd, m_width, m_height, true);
+        // Pictures are converted at the size the label shows them; a window
+        // that is no widget gets them whole. The logic reaches widgets by name.
+        auto *label = static_cast<QObject *>(m_wnd->hWnd);
+        if (label && label->isWidgetType()) {
+            const QSize size = label->property("size").toSize();
+            m_render->SetViewSize(size.width(), size.height());
+            label->installEventFilter(this);
+        }
     }
     m_state = 1;
 }
@@ -142,6 +151,16 @@ void CWndInfo::Slot_StopTimer()
     if (m_timer)
         killTimer(m_timer);
     m_timer = 0;
+}
+
+bool CWndInfo::eventFilter(QObject *watched, QEvent *event)
+{
+    // GUI thread, as m_render's creation and deletion: no lock needed to read it.
+    if (event->type() == QEvent::Resize && m_render && watched == static_cast<QObject *>(m_wnd->hWnd)) {
+        const QSize size = static_cast<QResizeEvent *>(event)->size();
+        m_render->SetViewSize(size.width(), size.height());
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void CWndInfo::timerEvent(QTimerEvent *event)
