@@ -1,7 +1,7 @@
 // The live wall: 64 panes of a libViewPane live container fed by 64 D1
 // streams of the simulator through the network plug-in, the decode ports and
 // the software renderer, for a measured period. Prints the CPU used (in
-// cores, and by thread name), the pictures decoded against the stream rate,
+// cores), the pictures decoded against the stream rate,
 // the resident memory and the GUI thread's time per second; and, in the same
 // run before and after the wall, the CPU of decoding the same 64 streams
 // alone, with the wall's ratio to it. A program, not a test: run
@@ -143,7 +143,6 @@ int main(int argc, char **argv)
                 "gui thread %.0f ms per second\n",
                 period.wall, period.cores, sysconf(_SC_NPROCESSORS_ONLN), period.pictures, period.expected, kStreamFps,
                 period.Delivered(), rssMiB, period.guiMsPerSecond);
-    PrintThreads(period);
     std::fflush(stdout);
 
     CLogicMdl::DeleteLogicMdl();
@@ -158,5 +157,13 @@ int main(int argc, char **argv)
                 alone1.expected, alone1.rssMiB);
     std::printf("wall / decode only: %.2f (%.2f / %.2f cores); load average %s", alone > 0 ? period.cores / alone : 0,
                 period.cores, alone, LoadAverage().c_str());
+    // On a machine loaded past its cores each process gets CPU by its number
+    // of runnable threads, and either side may fall behind the stream rate:
+    // CPU per picture compares the work itself.
+    const double wallMs = 1000.0 * period.cores * period.wall / std::max(1L, period.pictures);
+    const double aloneMs = 1000.0 * (alone0.cores * alone0.wall + alone1.cores * alone1.wall) /
+                           std::max(1L, alone0.pictures + alone1.pictures);
+    std::printf("cpu per picture: wall %.2f ms, decode only %.2f ms, ratio %.2f\n", wallMs, aloneMs,
+                aloneMs > 0 ? wallMs / aloneMs : 0);
     return 0;
 }

@@ -11,18 +11,10 @@
 
 #include <sys/resource.h>
 
-#include <dirent.h>
-#include <unistd.h>
-
-#include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
-#include <map>
 #include <string>
-#include <utility>
-#include <vector>
 
 namespace livewall {
 
@@ -108,53 +100,6 @@ inline std::string LoadAverage()
     return line;
 }
 
-// CPU seconds of every live thread of this process by thread id, with its name.
-using ThreadTimes = std::map<long, std::pair<std::string, double>>;
-
-inline ThreadTimes ThreadsCpu()
-{
-    ThreadTimes times;
-    const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
-    DIR *dir = opendir("/proc/self/task");
-    while (dirent *entry = dir ? readdir(dir) : nullptr) {
-        if (entry->d_name[0] == '.')
-            continue;
-        const std::string path = std::string("/proc/self/task/") + entry->d_name + "/stat";
-        FILE *file = std::fopen(path.c_str(), "r");
-        char line[1024] = {};
-        const bool read = file && std::fgets(line, sizeof line, file);
-        if (file)
-            std::fclose(file);
-        // pid (comm) state ... utime stime: fields 14 and 15.
-        const char *open = std::strchr(line, '(');
-        const char *close = std::strrchr(line, ')');
-        unsigned long user = 0, system = 0;
-        if (!read || !open || !close ||
-            std::sscanf(close + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &user, &system) != 2)
-            continue;
-        times[std::atol(entry->d_name)] = {std::string(open + 1, close), (user + system) / tick};
-    }
-    if (dir)
-        closedir(dir);
-    return times;
-}
-
-// Cores per thread name between two readings (threads that ended between
-// them are missing), largest first.
-inline std::vector<std::pair<std::string, double>> CoresByThreadName(const ThreadTimes &before,
-                                                                     const ThreadTimes &after, double wall)
-{
-    std::map<std::string, double> byName;
-    for (const auto &[tid, entry] : after) {
-        const auto earlier = before.find(tid);
-        const double start = earlier != before.end() && earlier->second.first == entry.first ? earlier->second.second : 0;
-        byName[entry.first] += (entry.second - start) / wall;
-    }
-    std::vector<std::pair<std::string, double>> sorted(byName.begin(), byName.end());
-    std::sort(sorted.begin(), sorted.end(), [](const auto &a, const auto &b) { return a.second > b.second; });
-    return sorted;
-}
-
 // One measured period of the program's own event loop: seconds of wall
 // time, cores of process CPU, GUI-thread milliseconds per second, and the
 // pictures handed to the renderer against `panes` streams at the stream rate.
@@ -165,34 +110,21 @@ struct Period
     double guiMsPerSecond = 0;
     long pictures = 0;
     long expected = 0;
-    std::vector<std::pair<std::string, double>> threads; // cores per thread name
     double Delivered() const { return 100.0 * pictures / (expected > 0 ? expected : 1); }
 };
 
 inline Period MeasurePeriod(const CountingRenderer &renderer, int panes, int seconds)
 {
     const long pictures0 = renderer.Pictures();
-    const ThreadTimes threads0 = ThreadsCpu();
     const double cpu0 = ProcessCpu(), gui0 = ThreadCpu(), wall0 = Now();
     RunEvents(seconds * 1000);
     Period period;
     period.wall = Now() - wall0;
-    period.threads = CoresByThreadName(threads0, ThreadsCpu(), period.wall);
     period.cores = (ProcessCpu() - cpu0) / period.wall;
     period.guiMsPerSecond = 1000.0 * (ThreadCpu() - gui0) / period.wall;
     period.pictures = renderer.Pictures() - pictures0;
     period.expected = static_cast<long>(panes * kStreamFps * period.wall);
     return period;
-}
-
-// The thread names that took at least 0.02 cores, on one line.
-inline void PrintThreads(const Period &period)
-{
-    std::printf("  by thread:");
-    for (const auto &[name, cores] : period.threads)
-        if (cores >= 0.02)
-            std::printf(" %s %.2f,", name.c_str(), cores);
-    std::printf("\n");
 }
 
 } // namespace livewall

@@ -76,7 +76,6 @@ void Measure(CLiveStage &stage, CountingRenderer &renderer, int count, int secon
                 "(%.1f%%), gui thread %.0f ms per second, rss %ld MiB\n",
                 count, LivePanes(count), showing, period.wall, period.cores, sysconf(_SC_NPROCESSORS_ONLN),
                 period.pictures, period.expected, period.Delivered(), period.guiMsPerSecond, RssKiB() / 1024);
-    PrintThreads(period);
     std::fflush(stdout);
 }
 

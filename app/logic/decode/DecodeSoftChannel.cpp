@@ -10,12 +10,7 @@
 
 namespace {
 
-// The play library's ring of stream bytes not yet parsed. A file stream
-// (playback over the network) keeps several seconds ahead; a live stream is
-// shown as it comes, so 2 MiB (2 s at 8 Mbit/s) is ample and 64 live panes
-// do not hold 64 times 7.3 MiB.
-constexpr unsigned long kFileStreamBufferBytes = 7680000;
-constexpr unsigned long kLiveStreamBufferBytes = 2 * 1024 * 1024;
+constexpr unsigned long kStreamBufferBytes = 7680000;
 constexpr size_t kPathBytes = 256;
 
 void FileRefDone(unsigned long, unsigned long)
@@ -76,11 +71,12 @@ bool CDecodeSoftChannel::Open(int, int family, bool live)
     CPlaySDKModule *plugin = Plugin();
     if (!plugin)
         return false;
-    const unsigned long ring = live ? kLiveStreamBufferBytes : kFileStreamBufferBytes;
-    const bool ok = plugin->PlayApi_OpenStreamEx(m_port, ring, live ? 0 : 1, DisPlayCallback, 1,
+    const bool ok = plugin->PlayApi_OpenStreamEx(m_port, kStreamBufferBytes, live ? 0 : 1, DisPlayCallback, 1,
                                                  reinterpret_cast<long>(static_cast<CDecodeChannel *>(this)));
-    if (ok)
+    if (ok) {
         m_opened = true;
+        SetPausable(!live);
+    }
     return ok;
 }
 
@@ -112,6 +108,7 @@ bool CDecodeSoftChannel::OpenFile(int, int, char *path)
     CPlaySDKModule *plugin = Plugin();
     if (!plugin)
         return false;
+    SetPausable(true);
     const bool ok = plugin->PlayApi_OpenFileEx(m_port, copy, FileRefDone,
                                                m_playType == 3 ? nullptr : DisPlayCallback,
                                                static_cast<CDecodeChannel *>(this));

@@ -91,7 +91,9 @@ void CWndInfo::InputData(const char *picture, int size)
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!picture || size <= 0)
         return;
-    std::memcpy(m_last.data(), picture, std::min(static_cast<size_t>(size), m_last.size()));
+    m_lastKept = m_wnd->pausable.load(std::memory_order_relaxed);
+    if (m_lastKept)
+        std::memcpy(m_last.data(), picture, std::min(static_cast<size_t>(size), m_last.size()));
     RenderData(picture, size);
 }
 
@@ -166,6 +168,6 @@ bool CWndInfo::eventFilter(QObject *watched, QEvent *event)
 void CWndInfo::timerEvent(QTimerEvent *event)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (event->timerId() == m_timer)
+    if (event->timerId() == m_timer && m_lastKept)
         RenderData(m_last.data(), static_cast<int>(m_last.size()));
 }

@@ -10,7 +10,7 @@
 struct _WNDINFO;
 
 // One window of the player: picture size, play state (0 stopped, 1 playing,
-// 2 paused), the last picture and its renderer. Lives on the GUI thread,
+// 2 paused), the last picture (of a port that may pause) and its renderer. Lives on the GUI thread,
 // which creates the renderer, tells it the label's size as it changes, and
 // repaints the last picture once a second while paused; pictures arrive on
 // the play plug-ins' threads. The mutex covers all of it, the renderer's
@@ -60,6 +60,7 @@ private:
     int m_width = 352;
     int m_height = 288;
     std::vector<char> m_last;
+    bool m_lastKept = true; // m_last holds the last picture (a pausable port's)
     int m_state = 0;
     bool m_renderEnable = true;
     QImageRender *m_render = nullptr; // a child: deleted with this
