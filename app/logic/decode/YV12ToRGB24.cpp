@@ -295,16 +295,23 @@ void YV12ToRGB32Sampled(unsigned char *dst, int dstStride, int dstWidth, int dst
     const int grouped = width / 16 * 16;
 
     const size_t padded = (static_cast<size_t>(dstWidth) + 15) / 16 * 16;
+    const int chromaWidth = (width + 1) / 2;
     std::vector<int> columns(static_cast<size_t>(dstWidth));
     for (int x = 0; x < dstWidth; ++x)
         columns[static_cast<size_t>(x)] = static_cast<int>(static_cast<int64_t>(x) * width / dstWidth);
     // The first target column whose source lies right of the groups.
     const int groupedEnd = static_cast<int>(
         std::lower_bound(columns.begin(), columns.end(), grouped) - columns.begin());
-    std::vector<unsigned char> scratch(3 * padded);
+    // Sampled luma and chroma of one target row, then whole blended source
+    // rows (blending a row in 16-byte steps costs less than blending each
+    // sample from three scattered ones).
+    std::vector<unsigned char> scratch(3 * padded + static_cast<size_t>(width) + 2 * static_cast<size_t>(chromaWidth));
     unsigned char *yLine = scratch.data();
     unsigned char *uLine = yLine + padded;
     unsigned char *vLine = uLine + padded;
+    unsigned char *yBlend = vLine + padded;
+    unsigned char *uBlend = yBlend + width;
+    unsigned char *vBlend = uBlend + chromaWidth;
 
     const auto yRow = [&](int r) { return y + static_cast<std::ptrdiff_t>(r) * yStride; };
     const auto cRow = [&](const unsigned char *plane, int k) {
@@ -312,33 +319,24 @@ void YV12ToRGB32Sampled(unsigned char *dst, int dstStride, int dstWidth, int dst
     };
     for (int oy = 0; oy < dstHeight; ++oy) {
         const int r = static_cast<int>(static_cast<int64_t>(oy) * height / dstHeight);
-        const unsigned char *row = yRow(r);
+        const unsigned char *luma = yRow(r);
         if (r > 0 && r < height - 1) {
-            const unsigned char *above = yRow(r - 1), *below = yRow(r + 1);
-            for (int x = 0; x < dstWidth; ++x) {
-                const int c = columns[static_cast<size_t>(x)];
-                yLine[x] = Avg(Avg(above[c], below[c]), row[c]);
-            }
-        } else {
-            for (int x = 0; x < dstWidth; ++x)
-                yLine[x] = row[columns[static_cast<size_t>(x)]];
+            Blend(yBlend, yRow(r - 1), luma, yRow(r + 1), static_cast<unsigned>(width));
+            luma = yBlend;
         }
         const int k = r / 2;
-        if (k == 0 || k == pairs - 1) {
-            const unsigned char *uk = cRow(u, k), *vk = cRow(v, k);
-            for (int x = 0; x < dstWidth; ++x) {
-                const int c = columns[static_cast<size_t>(x)] / 2;
-                uLine[x] = uk[c];
-                vLine[x] = vk[c];
-            }
-        } else {
-            const unsigned char *u0 = cRow(u, k - 1), *u1 = cRow(u, k), *u2 = cRow(u, k + 1);
-            const unsigned char *v0 = cRow(v, k - 1), *v1 = cRow(v, k), *v2 = cRow(v, k + 1);
-            for (int x = 0; x < dstWidth; ++x) {
-                const int c = columns[static_cast<size_t>(x)] / 2;
-                uLine[x] = Avg(Avg(u0[c], u2[c]), u1[c]);
-                vLine[x] = Avg(Avg(v0[c], v2[c]), v1[c]);
-            }
+        const unsigned char *uk = cRow(u, k), *vk = cRow(v, k);
+        if (k > 0 && k < pairs - 1) {
+            Blend(uBlend, cRow(u, k - 1), uk, cRow(u, k + 1), static_cast<unsigned>(chromaWidth));
+            Blend(vBlend, cRow(v, k - 1), vk, cRow(v, k + 1), static_cast<unsigned>(chromaWidth));
+            uk = uBlend;
+            vk = vBlend;
+        }
+        for (int x = 0; x < dstWidth; ++x) {
+            const int c = columns[static_cast<size_t>(x)];
+            yLine[x] = luma[c];
+            uLine[x] = uk[c / 2];
+            vLine[x] = vk[c / 2];
         }
         auto *out = reinterpret_cast<uint32_t *>(dst + static_cast<std::ptrdiff_t>(oy) * dstStride);
         int x = 0;
