@@ -22,10 +22,11 @@
  *    asks for repaints through the label's update().
  *  - A renderer that converts into buffers of its own wraps each in a QImage
  *    with bytes per line = width x 3 (QImage::Format_RGB888, red first, or
- *    Format_BGR888) and a clean-up function; it writes into a buffer again
- *    only after that clean-up has run, i.e. after every copy, the label's
- *    included, is gone. A picture is never written while the label may
- *    paint it.
+ *    Format_BGR888), or with 32-bit pixels (QImage::Format_RGB32; a picture
+ *    of the label's own size is drawn without a copy), and a clean-up
+ *    function; it writes into a buffer again only after that clean-up has
+ *    run, i.e. after every copy, the label's included, is gone. A picture is
+ *    never written while the label may paint it.
  *  - The picture is scaled to the label's size (nearest pixel) and drawn
  *    2 pixels in from its top-left corner.
  */

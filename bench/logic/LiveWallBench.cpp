@@ -1,11 +1,14 @@
 // The live wall: 64 panes of a libViewPane live container fed by 64 D1
 // streams of the simulator through the network plug-in, the decode ports and
 // the software renderer, for a measured period. Prints the CPU used (in
-// cores), the pictures decoded against the stream rate, the resident memory
-// and the GUI thread's time per second. A program, not a test: run
+// cores), the pictures decoded against the stream rate,
+// the resident memory and the GUI thread's time per second; and, in the same
+// run before and after the wall, the CPU of decoding the same 64 streams
+// alone, with the wall's ratio to it. A program, not a test: run
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_logic_livewall [seconds]
 #include "DataCenter.h"
 #include "DecodeManager.h"
+#include "DecodeOnly.h"
 #include "DevSimProcess.h"
 #include "FixedText.h"
 #include "LiveWallMeasure.h"
@@ -45,6 +48,17 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+
+    const std::string bridge = WD_STAGED_SDK_DIR "/libCodecBridge.so.1.0.0";
+    const std::string h264 = wdtest::FixturePath("v704.h264");
+    const DecodeOnlyResult alone0 = DecodeOnly(bridge, h264, kPanes, kStreamFps, seconds);
+    if (!alone0.ok) {
+        std::fprintf(stderr, "cannot decode %s with %s\n", h264.c_str(), bridge.c_str());
+        return 2;
+    }
+    std::printf("decode only: %.2f cores, pictures %ld of %ld, rss %ld MiB\n", alone0.cores, alone0.pictures,
+                alone0.expected, alone0.rssMiB);
+    std::fflush(stdout);
 
     TempAppTree tree({"User", "Resources", "bin/SDK"});
     const QString sdk = tree.filePath(QStringLiteral("bin/SDK"));
@@ -123,16 +137,33 @@ int main(int argc, char **argv)
     RunEvents(2000);
 
     const Period period = MeasurePeriod(renderer, kPanes, seconds);
+    const long rssMiB = RssKiB() / 1024;
     std::printf("panes opened %d, failed %d\n", opens.ok.load(), opens.failed.load());
     std::printf("period %.1f s: cpu %.2f cores (of %ld), pictures %ld of %ld at %d fps (%.1f%%), rss %ld MiB, "
                 "gui thread %.0f ms per second\n",
                 period.wall, period.cores, sysconf(_SC_NPROCESSORS_ONLN), period.pictures, period.expected, kStreamFps,
-                period.Delivered(), RssKiB() / 1024, period.guiMsPerSecond);
+                period.Delivered(), rssMiB, period.guiMsPerSecond);
+    std::fflush(stdout);
 
     CLogicMdl::DeleteLogicMdl();
     CDecodeManager::UnInstance();
     QCoreApplication::processEvents();
     CSDKManager::UnInstance();
     CDataCenter::UnInstance();
+
+    const DecodeOnlyResult alone1 = DecodeOnly(bridge, h264, kPanes, kStreamFps, seconds);
+    const double alone = (alone0.cores + alone1.cores) / 2;
+    std::printf("decode only after: %.2f cores, pictures %ld of %ld, rss %ld MiB\n", alone1.cores, alone1.pictures,
+                alone1.expected, alone1.rssMiB);
+    std::printf("wall / decode only: %.2f (%.2f / %.2f cores); load average %s", alone > 0 ? period.cores / alone : 0,
+                period.cores, alone, LoadAverage().c_str());
+    // On a machine loaded past its cores each process gets CPU by its number
+    // of runnable threads, and either side may fall behind the stream rate:
+    // CPU per picture compares the work itself.
+    const double wallMs = 1000.0 * period.cores * period.wall / std::max(1L, period.pictures);
+    const double aloneMs = 1000.0 * (alone0.cores * alone0.wall + alone1.cores * alone1.wall) /
+                           std::max(1L, alone0.pictures + alone1.pictures);
+    std::printf("cpu per picture: wall %.2f ms, decode only %.2f ms, ratio %.2f\n", wallMs, aloneMs,
+                aloneMs > 0 ? wallMs / aloneMs : 0);
     return 0;
 }

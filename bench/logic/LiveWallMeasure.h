@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdio>
 #include <ctime>
+#include <string>
 
 namespace livewall {
 
@@ -85,6 +86,18 @@ inline long RssKiB()
     if (status)
         std::fclose(status);
     return kib;
+}
+
+inline std::string LoadAverage()
+{
+    FILE *file = std::fopen("/proc/loadavg", "r");
+    char line[128] = {};
+    if (file) {
+        if (!std::fgets(line, sizeof line, file))
+            line[0] = 0;
+        std::fclose(file);
+    }
+    return line;
 }
 
 // One measured period of the program's own event loop: seconds of wall

@@ -1,9 +1,7 @@
 // The logic engine's message path: the time from an application request to
 // its answer reaching the receiver on the application message thread (hub,
 // module, hub, application queue, message thread), and the rate of notifies
-// from a module to the application, each with threads that wake on a push
-// and with the 10 ms poll alone (CProcessBase::SetWakeOnPush(false)). And
-// the time a login request takes while unreachable devices wait in the
+// from a module to the application. And the time a login request takes while unreachable devices wait in the
 // relogin queue.
 #include "AppMsgDispatch.h"
 #include "AppPaths.h"
@@ -166,16 +164,13 @@ struct Engine
 
 constexpr int kRequests = 300;
 
-// state.range(0): 1 threads wake on a push, 0 they notice work at their 10 ms poll.
 void BM_RequestToAnswer(benchmark::State &state)
 {
-    CProcessBase::SetWakeOnPush(state.range(0) != 0);
     Engine engine;
     std::vector<int64_t> latencies;
     int64_t answered = 0;
-    const int requests = state.range(0) ? kRequests : kRequests / 3;
     for (auto _ : state) {
-        for (int i = 0; i < requests; ++i) {
+        for (int i = 0; i < kRequests; ++i) {
             Inner_Msg request;
             request.type = MSG_CLOSE_VIDEO_BY_DEV;
             request.kind = LOGIC_MSG_REQUEST;
@@ -185,11 +180,10 @@ void BM_RequestToAnswer(benchmark::State &state)
             latencies.push_back(engine.receiver.LastAnswerLatencyNs());
         }
     }
-    CProcessBase::SetWakeOnPush(true);
     Percentiles(state, latencies);
     state.SetItemsProcessed(answered);
 }
-BENCHMARK(BM_RequestToAnswer)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_RequestToAnswer)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 constexpr int kFlood = 100000;
 
@@ -197,7 +191,6 @@ constexpr int kFlood = 100000;
 // reach the application's receiver.
 void BM_NotifyThroughput(benchmark::State &state)
 {
-    CProcessBase::SetWakeOnPush(state.range(0) != 0);
     Engine engine;
     int64_t arrived = 0;
     for (auto _ : state) {
@@ -211,10 +204,9 @@ void BM_NotifyThroughput(benchmark::State &state)
         arrived += kFlood;
         engine.receiver.WaitFor(arrived);
     }
-    CProcessBase::SetWakeOnPush(true);
     state.SetItemsProcessed(arrived);
 }
-BENCHMARK(BM_NotifyThroughput)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_NotifyThroughput)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 // A 202 for a device that logs in at once, while state.range(0) devices whose
 // refused logins take state.range(1) ms each wait in the relogin queue (the

@@ -12,6 +12,9 @@ namespace {
 // paint before it is scaled down.
 QImage ScaledForPainting(const QImage &picture, const QSize &size)
 {
+    // A renderer that converts at the label's size: drawn as it is.
+    if (picture.format() == QImage::Format_RGB32 && picture.size() == size)
+        return picture;
     const bool rgb = picture.format() == QImage::Format_RGB888;
     const bool bgr = picture.format() == QImage::Format_BGR888;
     if ((!rgb && !bgr) || size.isEmpty())

@@ -23,6 +23,14 @@ CDecodeChannel::~CDecodeChannel()
     RemoveAll();
 }
 
+void CDecodeChannel::SetPausable(bool pausable)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_pausable = pausable;
+    for (auto &entry : m_windows)
+        entry.second->pausable = pausable;
+}
+
 void CDecodeChannel::ForEachWindow(const std::function<void(IWndRenderer &, _WNDINFO *)> &fn)
 {
     IWndRenderer *renderer = CDecodeManager::Renderer();
@@ -40,6 +48,7 @@ void CDecodeChannel::AddHWnd(void *widget, void *)
     if (!widget || m_windows.count(widget))
         return;
     _WNDINFO *wnd = new _WNDINFO(widget);
+    wnd->pausable = m_pausable;
     m_windows.emplace(widget, wnd);
     if (renderer) {
         renderer->addWindow(wnd);

@@ -16,6 +16,11 @@ struct _WNDINFO
     explicit _WNDINFO(void *widget) : hWnd(widget) { }
     void *const hWnd;
     std::atomic<int32_t> refs{1};
+    // Whether the port may pause (a file or playback stream): the renderer
+    // then keeps a copy of each picture, to draw the last one again at a new
+    // size while paused. A live port never pauses, and its copies would cost
+    // a picture's bytes each time.
+    std::atomic<bool> pausable{true};
 };
 void WndInfoAddRef(_WNDINFO *info);
 void WndInfoRelease(_WNDINFO *info);
@@ -115,6 +120,8 @@ protected:
     // Calls fn(renderer, window) for every window under the channel mutex;
     // nothing without a renderer.
     void ForEachWindow(const std::function<void(IWndRenderer &, _WNDINFO *)> &fn);
+    // Whether the port's stream may pause, for its windows now and later.
+    void SetPausable(bool pausable);
 
     const int m_port;
     std::atomic<bool> m_opened{false};
@@ -124,4 +131,5 @@ protected:
 private:
     std::mutex m_mutex;
     std::map<void *, _WNDINFO *> m_windows;
+    bool m_pausable = true; // under m_mutex
 };

@@ -73,8 +73,10 @@ bool CDecodeSoftChannel::Open(int, int family, bool live)
         return false;
     const bool ok = plugin->PlayApi_OpenStreamEx(m_port, kStreamBufferBytes, live ? 0 : 1, DisPlayCallback, 1,
                                                  reinterpret_cast<long>(static_cast<CDecodeChannel *>(this)));
-    if (ok)
+    if (ok) {
         m_opened = true;
+        SetPausable(!live);
+    }
     return ok;
 }
 
@@ -106,6 +108,7 @@ bool CDecodeSoftChannel::OpenFile(int, int, char *path)
     CPlaySDKModule *plugin = Plugin();
     if (!plugin)
         return false;
+    SetPausable(true);
     const bool ok = plugin->PlayApi_OpenFileEx(m_port, copy, FileRefDone,
                                                m_playType == 3 ? nullptr : DisPlayCallback,
                                                static_cast<CDecodeChannel *>(this));

@@ -2,6 +2,7 @@
 
 #include "YV12ToRGB24.h"
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <vector>
@@ -26,8 +27,8 @@ public:
     void Give(unsigned char *buffer)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        // A label holds one picture and queued signals a few more; more
-        // spare buffers than that would only sit there.
+        // A label holds one picture, one waits for the GUI thread and one is
+        // being converted; more spare buffers than that would only sit there.
         if (m_free.size() < 4)
             m_free.push_back(buffer);
         else
@@ -71,7 +72,14 @@ QImageRender::QImageRender(QObject *parent) : QObject(parent) { }
 
 QImageRender::~QImageRender()
 {
-    clean();
+    {
+        std::lock_guard<std::mutex> lock(m_waitingMutex);
+        m_waiting = QImage();
+        m_waits = false;
+    }
+    // A queued hand-over dies with this object, so the label hears it here.
+    emit sig_DataBufferChange(QImage());
+    m_pool.reset();
 }
 
 int QImageRender::init(int index, void *widget, int width, int height, bool connect)
@@ -84,20 +92,37 @@ int QImageRender::init(int index, void *widget, int width, int height, bool conn
     }
     m_width = width;
     m_height = height;
-    m_pool = width > 0 && height > 0 ? std::make_shared<Pool>(static_cast<size_t>(width) * height * 3) : nullptr;
-    if (m_pool) {
+    m_pool.reset();
+    if (width > 0 && height > 0) {
         QImage white(width, height, QImage::Format_BGR888);
         white.fill(Qt::white);
-        emit sig_DataBufferChange(white);
+        Post(white);
     }
     return 0;
 }
 
 int QImageRender::clean()
 {
-    emit sig_DataBufferChange(QImage());
+    Post(QImage());
     m_pool.reset();
     return 0;
+}
+
+void QImageRender::SetViewSize(int width, int height)
+{
+    const uint64_t w = static_cast<uint32_t>(std::max(width, 0));
+    const uint64_t h = static_cast<uint32_t>(std::max(height, 0));
+    m_view.store(w << 32 | h, std::memory_order_relaxed);
+}
+
+QSize QImageRender::OutputSize(int width, int height) const
+{
+    const uint64_t view = m_view.load(std::memory_order_relaxed);
+    const int w = static_cast<int>(view >> 32);
+    const int h = static_cast<int>(view & 0xffffffffu);
+    if (w <= 0 || h <= 0)
+        return QSize(width, height);
+    return QSize(std::min(w, width), std::min(h, height));
 }
 
 int QImageRender::render(unsigned char *y, unsigned char *second, unsigned char *third, int width, int height,
@@ -105,19 +130,58 @@ int QImageRender::render(unsigned char *y, unsigned char *second, unsigned char 
 {
     if (!y || !second || !third || width <= 0 || height <= 0 || (width | height) & 1)
         return 0;
-    if (width != m_width || height != m_height || !m_pool) {
+    if (width != m_width || height != m_height) {
         clean();
         init(m_index, nullptr, width, height, false);
     }
+    const QSize out = OutputSize(width, height);
+    const bool whole = out == QSize(width, height);
+    const int stride = whole ? width * 3 : out.width() * 4;
+    const size_t bytes = static_cast<size_t>(stride) * out.height();
+    if (!m_pool || m_pool->Bytes() != bytes)
+        m_pool = std::make_shared<Pool>(bytes);
     unsigned char *buffer = m_pool->Take();
-    YV12ToRGB24DI_xme(buffer, width * 3, y, third, second, width, width / 2, static_cast<unsigned>(width), height);
+    if (whole) {
+        YV12ToRGB24DI_xme(buffer, stride, y, third, second, width, width / 2, static_cast<unsigned>(width), height);
+    } else {
+        YV12ToRGB32Sampled(buffer, stride, out.width(), out.height(), y, third, second, width, width / 2, width,
+                           height);
+    }
     auto *lease = new Lease{m_pool, [](void *pool, unsigned char *b) { static_cast<Pool *>(pool)->Give(b); }, buffer};
     lease->made.store(true, std::memory_order_release);
-    const QImage picture(buffer, width, height, static_cast<qsizetype>(width) * 3, QImage::Format_BGR888, EndLease,
-                         lease);
+    Post(QImage(buffer, out.width(), out.height(), stride, whole ? QImage::Format_BGR888 : QImage::Format_RGB32,
+                EndLease, lease));
+    return 0;
+}
+
+void QImageRender::Post(const QImage &picture)
+{
+    bool queue;
+    {
+        std::lock_guard<std::mutex> lock(m_waitingMutex);
+        m_waiting = picture;
+        m_waits = true;
+        queue = !m_handOver;
+        m_handOver = true;
+    }
+    if (queue)
+        QMetaObject::invokeMethod(this, &QImageRender::HandOver, Qt::QueuedConnection);
+}
+
+void QImageRender::HandOver()
+{
+    QImage picture;
+    {
+        std::lock_guard<std::mutex> lock(m_waitingMutex);
+        m_handOver = false;
+        if (!m_waits)
+            return;
+        picture = std::move(m_waiting);
+        m_waiting = QImage();
+        m_waits = false;
+    }
     emit sig_DataBufferChange(picture);
     emit sig_RefreshWnd();
-    return 0;
 }
 
 void QImageRender::SetDrawTangleInfo(bool on, QPoint from, QPoint to)

@@ -4,7 +4,10 @@
 #include <QObject>
 #include <QPoint>
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
+#include <mutex>
 
 struct _RECT
 {
@@ -28,11 +31,20 @@ public:
     virtual void GetPicWidthHeight(int &width, int &height) = 0;
 };
 
-// Converts each picture at full size into a 24-bit buffer (blue, green, red;
-// rows of width x 3 bytes) and hands it to the label as a QImage that shares
-// the buffer. A buffer is written again only after every image made from it
-// has gone, the label's included, so the label never paints a picture that
-// is being written. The caller serialises init, clean and render.
+// Converts each picture into a buffer at the size its window shows it and
+// hands it to the label as a QImage that shares the buffer. The view size
+// (the label's, see SetViewSize) caps each side at the picture's own: a
+// window as large as the picture or larger (a maximised or full-screen pane)
+// gets the whole picture through the exact converter (24-bit, blue, green,
+// red; rows of width x 3 bytes), a smaller one the same conversion sampled
+// at its size in one pass (32-bit QImage::Format_RGB32, nearest pixel, as the
+// label would scale the whole one down), which the label draws as it is.
+// A buffer is written again only after every image made from it has gone,
+// the label's included, so the label never paints a picture that is being
+// written. Only the newest picture waits for the GUI thread: one not handed
+// over yet is replaced by the next, so a busy GUI thread holds up no queue
+// of pictures. The caller serialises init, clean and render; SetViewSize
+// may come from any thread.
 class QImageRender : public QObject, public VideoRender
 {
     Q_OBJECT
@@ -53,17 +65,34 @@ public:
     void SetDrawTangleInfo(bool on, QPoint from, QPoint to) override;
     void GetPicWidthHeight(int &width, int &height) override;
 
+    // The size the window shows pictures at, from the next picture on;
+    // 0 x 0 (the default): the picture's own size.
+    void SetViewSize(int width, int height);
+    // The size render converts a width x height picture to.
+    QSize OutputSize(int width, int height) const;
+
 signals:
     void sig_DataBufferChange(const QImage &picture);
     void sig_RefreshWnd();
 
 private:
     class Pool;
+    // Any thread: picture becomes the one the label gets next.
+    void Post(const QImage &picture);
+    // GUI thread: hands the waiting picture to the label.
+    void HandOver();
+
     int m_index = 0;
     int m_width = 0;
     int m_height = 0;
     std::shared_ptr<Pool> m_pool;
+    std::atomic<uint64_t> m_view{0}; // width << 32 | height
     bool m_rectangle = false;
     QPoint m_from;
     QPoint m_to;
+
+    std::mutex m_waitingMutex;
+    QImage m_waiting;
+    bool m_waits = false;     // a picture (null included) waits in m_waiting
+    bool m_handOver = false;  // a HandOver is queued
 };

@@ -2,6 +2,7 @@
 
 #include "DecodeChannel.h"
 
+#include <QResizeEvent>
 #include <QTimerEvent>
 
 #include <algorithm>
@@ -44,6 +45,14 @@ void CWndInfo::SendStartTimer()
     if (!m_render && m_renderEnable) {
         m_render = new QImageRender(this);
         m_render->init(0, m_wnd->hWnd, m_width, m_height, true);
+        // Pictures are converted at the size the label shows them; a window
+        // that is no widget gets them whole. The logic reaches widgets by name.
+        auto *label = static_cast<QObject *>(m_wnd->hWnd);
+        if (label && label->isWidgetType()) {
+            const QSize size = label->property("size").toSize();
+            m_render->SetViewSize(size.width(), size.height());
+            label->installEventFilter(this);
+        }
     }
     m_state = 1;
 }
@@ -82,7 +91,9 @@ void CWndInfo::InputData(const char *picture, int size)
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!picture || size <= 0)
         return;
-    std::memcpy(m_last.data(), picture, std::min(static_cast<size_t>(size), m_last.size()));
+    m_lastKept = m_wnd->pausable.load(std::memory_order_relaxed);
+    if (m_lastKept)
+        std::memcpy(m_last.data(), picture, std::min(static_cast<size_t>(size), m_last.size()));
     RenderData(picture, size);
 }
 
@@ -144,9 +155,19 @@ void CWndInfo::Slot_StopTimer()
     m_timer = 0;
 }
 
+bool CWndInfo::eventFilter(QObject *watched, QEvent *event)
+{
+    // GUI thread, as m_render's creation and deletion: no lock needed to read it.
+    if (event->type() == QEvent::Resize && m_render && watched == static_cast<QObject *>(m_wnd->hWnd)) {
+        const QSize size = static_cast<QResizeEvent *>(event)->size();
+        m_render->SetViewSize(size.width(), size.height());
+    }
+    return QObject::eventFilter(watched, event);
+}
+
 void CWndInfo::timerEvent(QTimerEvent *event)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (event->timerId() == m_timer)
+    if (event->timerId() == m_timer && m_lastKept)
         RenderData(m_last.data(), static_cast<int>(m_last.size()));
 }

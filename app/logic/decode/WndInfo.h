@@ -10,10 +10,11 @@
 struct _WNDINFO;
 
 // One window of the player: picture size, play state (0 stopped, 1 playing,
-// 2 paused), the last picture and its renderer. Lives on the GUI thread,
-// which creates the renderer and repaints the last picture once a second
-// while paused; pictures arrive on the play plug-ins' threads. The mutex
-// covers all of it, the renderer's calls included.
+// 2 paused), the last picture (of a port that may pause) and its renderer. Lives on the GUI thread,
+// which creates the renderer, tells it the label's size as it changes, and
+// repaints the last picture once a second while paused; pictures arrive on
+// the play plug-ins' threads. The mutex covers all of it, the renderer's
+// calls included, except the view size (the renderer keeps it atomically).
 class CWndInfo : public QObject
 {
     Q_OBJECT
@@ -48,6 +49,8 @@ private slots:
 
 protected:
     void timerEvent(QTimerEvent *event) override;
+    // The label's resizes, for the renderer's view size.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     bool RenderData(const char *picture, int size);
@@ -57,6 +60,7 @@ private:
     int m_width = 352;
     int m_height = 288;
     std::vector<char> m_last;
+    bool m_lastKept = true; // m_last holds the last picture (a pausable port's)
     int m_state = 0;
     bool m_renderEnable = true;
     QImageRender *m_render = nullptr; // a child: deleted with this

@@ -75,9 +75,83 @@ void Blend(unsigned char *out, const unsigned char *above, const unsigned char *
         out[i] = Avg(Avg(above[i], below[i]), row[i]);
 }
 
+// One pixel in the 16-bit arithmetic of the interior groups, as 0xffRRGGBB.
+inline uint32_t Pixel16(unsigned char y8, unsigned char u8, unsigned char v8)
+{
+    const int yp = static_cast<int16_t>((y8 - 16) * 74);
+    const int u = u8 - 128;
+    const int v = v8 - 128;
+    const int b = Sat16(yp + u * 129);
+    const int g = Sat16(yp - Sat16(u * 25 + v * 52));
+    const int r = Sat16(yp + v * 102);
+    return 0xff000000u | uint32_t(Clamp8(r >> 6)) << 16 | uint32_t(Clamp8(g >> 6)) << 8 | Clamp8(b >> 6);
+}
+
+// One pixel in the 32-bit table arithmetic of the edges, as 0xffRRGGBB.
+inline uint32_t PixelTable(const Tables &t, unsigned char y8, unsigned char u8, unsigned char v8)
+{
+    const int yt = t.yy[y8];
+    return 0xff000000u | uint32_t(FromTable(yt + t.rv[v8])) << 16 |
+           uint32_t(FromTable(yt - (t.gu[u8] + t.gv[v8]))) << 8 | FromTable(yt + t.bu[u8]);
+}
+
 } // namespace
 
 namespace detail {
+
+void ConvertLanes16Rgb32Plain(uint32_t *dst, const unsigned char *y, const unsigned char *u, const unsigned char *v)
+{
+    for (int i = 0; i < 16; ++i)
+        dst[i] = Pixel16(y[i], u[i], v[i]);
+}
+
+void ConvertLanes16Rgb32(uint32_t *dst, const unsigned char *y, const unsigned char *u8, const unsigned char *v8)
+{
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i sub16 = _mm_set1_epi16(16);
+    const __m128i sub128 = _mm_set1_epi16(128);
+    const __m128i yyMul = _mm_set1_epi16(74);
+    const __m128i ugMul = _mm_set1_epi16(25);
+    const __m128i vgMul = _mm_set1_epi16(52);
+    const __m128i ubMul = _mm_set1_epi16(129);
+    const __m128i vrMul = _mm_set1_epi16(102);
+    const auto load = [](const unsigned char *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); };
+    const __m128i y16 = load(y);
+    const __m128i u16 = load(u8);
+    const __m128i v16 = load(v8);
+    __m128i halves[2][3];
+    for (int h = 0; h < 2; ++h) {
+        const __m128i yw = h ? _mm_unpackhi_epi8(y16, zero) : _mm_unpacklo_epi8(y16, zero);
+        const __m128i uw = _mm_sub_epi16(h ? _mm_unpackhi_epi8(u16, zero) : _mm_unpacklo_epi8(u16, zero), sub128);
+        const __m128i vw = _mm_sub_epi16(h ? _mm_unpackhi_epi8(v16, zero) : _mm_unpacklo_epi8(v16, zero), sub128);
+        const __m128i yp = _mm_mullo_epi16(_mm_sub_epi16(yw, sub16), yyMul);
+        const __m128i b = _mm_adds_epi16(yp, _mm_mullo_epi16(uw, ubMul));
+        const __m128i gSub = _mm_adds_epi16(_mm_mullo_epi16(uw, ugMul), _mm_mullo_epi16(vw, vgMul));
+        const __m128i g = _mm_subs_epi16(yp, gSub);
+        const __m128i r = _mm_adds_epi16(yp, _mm_mullo_epi16(vw, vrMul));
+        halves[h][0] = _mm_srai_epi16(b, 6);
+        halves[h][1] = _mm_srai_epi16(g, 6);
+        halves[h][2] = _mm_srai_epi16(r, 6);
+    }
+    const __m128i b = _mm_packus_epi16(halves[0][0], halves[1][0]);
+    const __m128i g = _mm_packus_epi16(halves[0][1], halves[1][1]);
+    const __m128i r = _mm_packus_epi16(halves[0][2], halves[1][2]);
+    const __m128i opaque = _mm_set1_epi8(static_cast<char>(0xff));
+    // Bytes blue, green, red, 0xff: 0xffRRGGBB in little-endian words.
+    const __m128i bgLow = _mm_unpacklo_epi8(b, g);
+    const __m128i bgHigh = _mm_unpackhi_epi8(b, g);
+    const __m128i raLow = _mm_unpacklo_epi8(r, opaque);
+    const __m128i raHigh = _mm_unpackhi_epi8(r, opaque);
+    auto *out = reinterpret_cast<__m128i *>(dst);
+    _mm_storeu_si128(out, _mm_unpacklo_epi16(bgLow, raLow));
+    _mm_storeu_si128(out + 1, _mm_unpackhi_epi16(bgLow, raLow));
+    _mm_storeu_si128(out + 2, _mm_unpacklo_epi16(bgHigh, raHigh));
+    _mm_storeu_si128(out + 3, _mm_unpackhi_epi16(bgHigh, raHigh));
+#else
+    ConvertLanes16Rgb32Plain(dst, y, u8, v8);
+#endif
+}
 
 void ConvertLanes16Plain(unsigned char *dst, const unsigned char *y, const unsigned char *u8, const unsigned char *v8)
 {
@@ -205,5 +279,74 @@ void YV12ToRGB24DI_xme(unsigned char *dst, int dstStride, const unsigned char *y
             out[3 * x + 1] = FromTable(yt - (t.gu[cu] + t.gv[cv]));
             out[3 * x + 2] = FromTable(yt + t.rv[cv]);
         }
+    }
+}
+
+void YV12ToRGB32Sampled(unsigned char *dst, int dstStride, int dstWidth, int dstHeight, const unsigned char *y,
+                        const unsigned char *u, const unsigned char *v, int yStride, int chromaStride, int width,
+                        int height)
+{
+    if (!dst || !y || !u || !v || dstWidth <= 0 || dstHeight <= 0 || dstWidth > width || dstHeight > height ||
+        width > 1 << 20)
+        return;
+    const Tables &t = TheTables();
+    const int pairs = (height + 1) / 2;
+    // Columns the whole conversion gives to 16-bit groups (interior rows only).
+    const int grouped = width / 16 * 16;
+
+    const size_t padded = (static_cast<size_t>(dstWidth) + 15) / 16 * 16;
+    const int chromaWidth = (width + 1) / 2;
+    std::vector<int> columns(static_cast<size_t>(dstWidth));
+    for (int x = 0; x < dstWidth; ++x)
+        columns[static_cast<size_t>(x)] = static_cast<int>(static_cast<int64_t>(x) * width / dstWidth);
+    // The first target column whose source lies right of the groups.
+    const int groupedEnd = static_cast<int>(
+        std::lower_bound(columns.begin(), columns.end(), grouped) - columns.begin());
+    // Sampled luma and chroma of one target row, then whole blended source
+    // rows (blending a row in 16-byte steps costs less than blending each
+    // sample from three scattered ones).
+    std::vector<unsigned char> scratch(3 * padded + static_cast<size_t>(width) + 2 * static_cast<size_t>(chromaWidth));
+    unsigned char *yLine = scratch.data();
+    unsigned char *uLine = yLine + padded;
+    unsigned char *vLine = uLine + padded;
+    unsigned char *yBlend = vLine + padded;
+    unsigned char *uBlend = yBlend + width;
+    unsigned char *vBlend = uBlend + chromaWidth;
+
+    const auto yRow = [&](int r) { return y + static_cast<std::ptrdiff_t>(r) * yStride; };
+    const auto cRow = [&](const unsigned char *plane, int k) {
+        return plane + static_cast<std::ptrdiff_t>(k) * chromaStride;
+    };
+    for (int oy = 0; oy < dstHeight; ++oy) {
+        const int r = static_cast<int>(static_cast<int64_t>(oy) * height / dstHeight);
+        const unsigned char *luma = yRow(r);
+        if (r > 0 && r < height - 1) {
+            Blend(yBlend, yRow(r - 1), luma, yRow(r + 1), static_cast<unsigned>(width));
+            luma = yBlend;
+        }
+        const int k = r / 2;
+        const unsigned char *uk = cRow(u, k), *vk = cRow(v, k);
+        if (k > 0 && k < pairs - 1) {
+            Blend(uBlend, cRow(u, k - 1), uk, cRow(u, k + 1), static_cast<unsigned>(chromaWidth));
+            Blend(vBlend, cRow(v, k - 1), vk, cRow(v, k + 1), static_cast<unsigned>(chromaWidth));
+            uk = uBlend;
+            vk = vBlend;
+        }
+        for (int x = 0; x < dstWidth; ++x) {
+            const int c = columns[static_cast<size_t>(x)];
+            yLine[x] = luma[c];
+            uLine[x] = uk[c / 2];
+            vLine[x] = vk[c / 2];
+        }
+        auto *out = reinterpret_cast<uint32_t *>(dst + static_cast<std::ptrdiff_t>(oy) * dstStride);
+        int x = 0;
+        if (r >= 2 && r <= height - 3) {
+            for (; x + 16 <= groupedEnd; x += 16)
+                detail::ConvertLanes16Rgb32(out + x, yLine + x, uLine + x, vLine + x);
+            for (; x < groupedEnd; ++x)
+                out[x] = Pixel16(yLine[x], uLine[x], vLine[x]);
+        }
+        for (; x < dstWidth; ++x)
+            out[x] = PixelTable(t, yLine[x], uLine[x], vLine[x]);
     }
 }

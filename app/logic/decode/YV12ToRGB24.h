@@ -21,9 +21,26 @@
 void YV12ToRGB24DI_xme(unsigned char *dst, int dstStride, const unsigned char *y, const unsigned char *u,
                        const unsigned char *v, int yStride, int chromaStride, unsigned int width, int height);
 
+// The same picture straight at dstWidth x dstHeight (each at most the
+// picture's own side), in 32-bit pixels 0xffRRGGBB (QImage::Format_RGB32):
+// each is the nearest pixel, at column x * width / dstWidth and row
+// y * height / dstHeight, of what YV12ToRGB24DI_xme makes of the whole
+// picture, byte for byte (line blend and both arithmetics included), so a
+// pane gets what scaling the whole conversion down would show at a fraction
+// of its work. dstStride is in bytes. Width and height are positive; the
+// planes are laid out as for YV12ToRGB24DI_xme. Nothing is written for an
+// empty target, a side above the picture's, or null planes. Reentrant.
+void YV12ToRGB32Sampled(unsigned char *dst, int dstStride, int dstWidth, int dstHeight, const unsigned char *y,
+                        const unsigned char *u, const unsigned char *v, int yStride, int chromaStride, int width,
+                        int height);
+
 namespace detail {
 // Sixteen pixels in the 16-bit arithmetic, written as 48 bytes; the plain
 // form stands in where SSE2 is missing and lets tests compare the two.
 void ConvertLanes16(unsigned char *dst, const unsigned char *y, const unsigned char *u8, const unsigned char *v8);
 void ConvertLanes16Plain(unsigned char *dst, const unsigned char *y, const unsigned char *u8, const unsigned char *v8);
+// Sixteen pixels with a chroma sample each, in the same arithmetic, written
+// as sixteen 32-bit pixels 0xffRRGGBB.
+void ConvertLanes16Rgb32(uint32_t *dst, const unsigned char *y, const unsigned char *u, const unsigned char *v);
+void ConvertLanes16Rgb32Plain(uint32_t *dst, const unsigned char *y, const unsigned char *u, const unsigned char *v);
 } // namespace detail

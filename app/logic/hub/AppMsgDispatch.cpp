@@ -5,7 +5,6 @@
 #include "InitLanguage.h"
 #include "LogicMdl.h"
 #include "LogicMsgTable.h"
-#include "ProcessBase.h"
 
 #include <cstring>
 
@@ -198,14 +197,8 @@ unsigned long CAppMsgDispatch::MsgThreadFunc(void *user)
         return 0;
     while (!self->m_bStopMsgThread) {
         Inner_Msg msg;
-        if (CProcessBase::WakeOnPush()) {
-            if (self->m_app->WaitFronInnerMsg(msg, kIdleWaitMs) == 0)
-                self->DealWithOneMsg(msg);
-        } else if (self->m_app->PopFronInnerMsg(msg) == 0) {
+        if (self->m_app->WaitFronInnerMsg(msg, kIdleWaitMs) == 0)
             self->DealWithOneMsg(msg);
-        } else {
-            CMyThread::mySleep(kIdleWaitMs);
-        }
     }
     return 0;
 }

@@ -17,19 +17,7 @@ uint32_t NextNumber(std::atomic<uint32_t> &counter)
     return value;
 }
 
-std::atomic<bool> g_wakeOnPush{true};
-
 } // namespace
-
-void CProcessBase::SetWakeOnPush(bool wake)
-{
-    g_wakeOnPush.store(wake, std::memory_order_relaxed);
-}
-
-bool CProcessBase::WakeOnPush()
-{
-    return g_wakeOnPush.load(std::memory_order_relaxed);
-}
 
 CProcessBase::CProcessBase(CProcessBase *parent, bool direct)
     : m_parent(parent ? parent : (direct ? this : nullptr)), m_direct(direct)
@@ -90,7 +78,7 @@ int CProcessBase::PushMsg(const Logic_Msg &msg)
     }
     // The thread waits only after finding the queue empty under the lock, so
     // a push onto a queue that still holds messages needs no wake-up.
-    if (wasEmpty && WakeOnPush())
+    if (wasEmpty)
         m_queueWake.notify_one();
     return 0;
 }

@@ -81,13 +81,6 @@ public:
     // queue was empty, else 0.
     int Heartbeat();
 
-    // Measurements only: with false, a push does not wake the receiving
-    // thread (the logic threads and the application message thread then
-    // notice new work only at their 10 ms poll, as a design without wake-up
-    // would). True by default.
-    static void SetWakeOnPush(bool wake);
-    static bool WakeOnPush();
-
     // Counts for tests and diagnostics. A message counts as queued until its
     // handler has returned.
     size_t QueuedCount() const;

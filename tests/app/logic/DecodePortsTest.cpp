@@ -153,15 +153,17 @@ TEST_F(DecodePorts, APaneShowsTheConversionOfFfmpegsPictures)
     CDecodeManager::SetRenderer(NewPlayer::Instance());
     PictureKeeper pane;
     pane.awaited = QSize(704, 576);
+    // As large as the pictures: the pane gets them whole.
+    pane.resize(pane.awaited);
     CDecodeChannel *channel = CDecodeManager::Instance()->Channel(0);
     ASSERT_TRUE(channel->Open(0, 0, true));
     channel->AddHWnd(static_cast<QObject *>(&pane), nullptr);
     ASSERT_TRUE(channel->StartPreview(nullptr));
     const bool fed = Feed(channel, wdtest::ReadFixture("v704_alaw_B.frm"), 5);
-    // A white picture of the new size comes before the first one.
+    // The last picture always arrives: nothing newer replaces it.
     const bool shown = fed && WaitUntil([&] {
         QCoreApplication::processEvents();
-        return pane.md5s.size() >= expected.size() + 1;
+        return !pane.md5s.empty() && pane.md5s.back() == expected.back();
     }, std::chrono::minutes(3));
     EXPECT_TRUE(channel->StopPreview(0, false));
     EXPECT_TRUE(channel->Close(0));
@@ -170,7 +172,21 @@ TEST_F(DecodePorts, APaneShowsTheConversionOfFfmpegsPictures)
     EXPECT_EQ(NewPlayer::Instance()->WindowCount(), 0);
     ASSERT_TRUE(fed);
     ASSERT_TRUE(shown) << pane.md5s.size() << " pictures";
-    EXPECT_EQ(std::vector<std::string>(pane.md5s.begin() + 1, pane.md5s.end()), expected);
+    // Each picture is ffmpeg's, converted, in stream order. A GUI thread
+    // that falls behind is handed only the newest picture, so a loaded
+    // machine may skip some; a quiet one gets every one.
+    QImage white(pane.awaited, QImage::Format_BGR888);
+    white.fill(Qt::white);
+    const std::string blank = RowsMd5(white);
+    size_t at = 0;
+    for (const std::string &md5 : pane.md5s) {
+        if (md5 == blank && at == 0)
+            continue; // the white picture of the new size, when the first picture did not replace it
+        while (at < expected.size() && expected[at] != md5)
+            ++at;
+        ASSERT_LT(at, expected.size()) << "a picture that is not one of ffmpeg's, or out of order";
+        ++at;
+    }
 }
 
 TEST_F(DecodePorts, APortOutsideTheTableHasNoChannel)

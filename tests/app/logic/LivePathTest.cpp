@@ -238,13 +238,15 @@ TEST_F(LivePath, APaneShowsTheSimulatorsPicturesAndClosingFreesThePort)
     CDecodeManager::SetRenderer(NewPlayer::Instance());
     PaneLabel pane;
     pane.awaited = QSize(704, 576);
+    // As large as the pictures: the pane gets them whole.
+    pane.resize(pane.awaited);
 
     ASSERT_EQ(Open(1, 0, static_cast<QObject *>(&pane), 0), 0);
     EXPECT_TRUE(Taken(0));
     const __CHANEL_STATUS open = State(1, 0);
     EXPECT_EQ(std::vector<int>({open.opened, open.streamType, open.videoKinds, open.openAnswered}),
               std::vector<int>({1, 1, 1, 1}));
-    // A white picture of the new size comes first.
+    // A white picture of the new size may come first.
     const bool shown = WaitUntil([&] {
         QCoreApplication::processEvents();
         return pane.md5s.size() >= 51;

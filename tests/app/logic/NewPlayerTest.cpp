@@ -1,6 +1,8 @@
 // The renderer between the decode ports and the panes: pictures given to a
-// port on another thread reach a pane's drawing label converted, and every
-// picture a label holds stays as it was converted while newer ones arrive.
+// port on another thread reach a pane's drawing label converted at the size
+// the label shows them (whole when the label is as large as the picture),
+// only the newest one waits for the GUI thread, and every picture a label
+// holds stays as it was converted while newer ones arrive.
 #include "DecodeManager.h"
 #include "DecodeSoftChannel.h"
 #include "NewPlayer.h"
@@ -43,6 +45,17 @@ QImage Expected(const std::vector<char> &yv12)
     YV12ToRGB24DI_xme(image.bits(), static_cast<int>(image.bytesPerLine()), y, y + luma * 5 / 4, y + luma, kWidth,
                       kWidth / 2, kWidth, kHeight);
     return image;
+}
+
+// The whole conversion scaled to size by the nearest pixel, as the label
+// scales a picture larger than itself, in 32-bit pixels.
+QImage Nearest(const QImage &whole, QSize size)
+{
+    QImage out(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            out.setPixel(x, y, whole.pixel(x * whole.width() / size.width(), y * whole.height() / size.height()));
+    return out;
 }
 
 // Hands a picture to a port the way the play plug-in does, on a thread of its own.
@@ -123,36 +136,91 @@ TEST_F(Player, APictureReachesTheLabelConverted)
     EXPECT_EQ(m_player->WindowCount(), 0);
 }
 
-TEST_F(Player, HeldPicturesAreNeverWrittenAgain)
+TEST_F(Player, OnlyTheNewestPictureWaitsAndHeldPicturesAreNeverWrittenAgain)
 {
+    // Not shown: a widget's own size (640 x 480) is above the pictures'.
     PictureKeeper keeper;
     CDecodeChannel *channel = CDecodeManager::Instance()->Channel(2);
     channel->AddHWnd(static_cast<QObject *>(&keeper), nullptr);
     Drain();
-    // Pictures pile up in the queue before the window takes any of them.
+    ASSERT_EQ(keeper.pictures.size(), 1u);
+    EXPECT_EQ(keeper.pictures[0].size(), QSize(352, 288));
+    EXPECT_EQ(keeper.pictures[0].pixel(0, 0), qRgb(255, 255, 255)) << "white at the window's first size";
+
+    // Pictures arrive while the GUI thread is busy: the window gets the
+    // newest only, not the size change's blank and white nor the others.
     std::vector<std::vector<char>> pictures;
     for (unsigned i = 0; i < 6; ++i) {
         pictures.push_back(NoisePicture(10 + i));
         DeliverFromPluginThread(2, pictures.back());
     }
     Drain();
-    // White at the window's first size, then, for the pictures' size, no
-    // picture, white, and one picture per delivery.
-    ASSERT_EQ(keeper.pictures.size(), 9u);
-    EXPECT_EQ(keeper.pictures[0].size(), QSize(352, 288));
-    EXPECT_TRUE(keeper.pictures[1].isNull());
-    EXPECT_EQ(keeper.pictures[2].size(), QSize(kWidth, kHeight));
-    for (const int white : {0, 2})
-        EXPECT_EQ(keeper.pictures[white].pixel(0, 0), qRgb(255, 255, 255));
+    ASSERT_EQ(keeper.pictures.size(), 2u);
+    EXPECT_EQ(keeper.pictures[1], Expected(pictures[5]));
+
+    // One at a time, each is handed over; the window keeps them all, and
+    // none of its buffers is written while it holds them.
+    for (unsigned i = 0; i < 6; ++i) {
+        DeliverFromPluginThread(2, pictures[i]);
+        Drain();
+    }
+    ASSERT_EQ(keeper.pictures.size(), 8u);
     for (size_t i = 0; i < pictures.size(); ++i)
-        EXPECT_EQ(keeper.pictures[i + 3], Expected(pictures[i])) << i;
+        EXPECT_EQ(keeper.pictures[i + 2], Expected(pictures[i])) << i;
+    EXPECT_EQ(keeper.pictures[1], Expected(pictures[5]));
 
     // A removed window is told it has no picture, and takes no more.
     EXPECT_EQ(channel->RemoveHWnd(static_cast<QObject *>(&keeper), nullptr), 0);
     DeliverFromPluginThread(2, pictures[0]);
     Drain();
-    ASSERT_EQ(keeper.pictures.size(), 10u);
+    ASSERT_EQ(keeper.pictures.size(), 9u);
     EXPECT_TRUE(keeper.pictures.back().isNull());
+}
+
+// A shown label smaller than the picture gets it at its own size, sampled
+// from the whole conversion; each side the label grows to the picture's is
+// kept whole, and a label as large as the picture or larger (maximised)
+// gets the exact whole picture again.
+TEST_F(Player, PicturesAreConvertedAtTheLabelsSize)
+{
+    PictureKeeper keeper;
+    keeper.resize(24, 10);
+    keeper.show();
+    CDecodeChannel *channel = CDecodeManager::Instance()->Channel(4);
+    channel->AddHWnd(static_cast<QObject *>(&keeper), nullptr);
+    Drain();
+    const std::vector<char> picture = NoisePicture(21);
+    const QImage whole = Expected(picture);
+    struct Step
+    {
+        QSize label;
+        QSize shown;
+        bool exact; // the whole 24-bit conversion
+    };
+    const Step steps[] = {
+        {{24, 10}, {24, 10}, false},
+        {{48, 7}, {48, 7}, false},
+        {{31, 40}, {31, 20}, false},
+        {{48, 20}, {48, 20}, true},
+        {{1920, 1080}, {48, 20}, true},
+        {{13, 5}, {13, 5}, false},
+    };
+    for (const Step &step : steps) {
+        keeper.resize(step.label);
+        std::vector<char> copy = picture;
+        DeliverFromPluginThread(4, copy);
+        Drain();
+        ASSERT_FALSE(keeper.pictures.empty());
+        const QImage &got = keeper.pictures.back();
+        ASSERT_EQ(got.size(), step.shown) << step.label.width() << "x" << step.label.height();
+        if (step.exact) {
+            EXPECT_EQ(got, whole);
+        } else {
+            EXPECT_EQ(got.format(), QImage::Format_RGB32);
+            EXPECT_EQ(got, Nearest(whole, step.shown)) << step.label.width() << "x" << step.label.height();
+        }
+    }
+    EXPECT_EQ(channel->RemoveHWnd(static_cast<QObject *>(&keeper), nullptr), 0);
 }
 
 TEST_F(Player, OddAndShortPicturesAreNotDrawn)

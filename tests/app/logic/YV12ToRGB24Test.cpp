@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -242,5 +244,82 @@ TEST(YV12ToRGB24, LanesAgreeWithTheirPlainForm)
         detail::ConvertLanes16(a, y, u, v);
         detail::ConvertLanes16Plain(b, y, u, v);
         ASSERT_TRUE(std::equal(a, a + 48, b)) << round;
+    }
+}
+
+// A pane smaller than the picture gets the whole conversion's pixel nearest
+// to each of its own (column x * width / dstWidth, row y * height /
+// dstHeight), as 0xffRRGGBB: what the label showed when it scaled the whole
+// picture down. Sizes cover edge rows and columns outside the 16-bit groups,
+// odd sides and strides, a side kept whole, and 1 x 1.
+TEST(YV12ToRGB24, SampledIsTheWholeConversionAtTheNearestPixel)
+{
+    struct Case
+    {
+        int width, height, yPad, cPad, dstWidth, dstHeight;
+    };
+    const Case cases[] = {
+        {704, 576, 0, 0, 237, 116}, {352, 288, 0, 0, 88, 72},  {1920, 1080, 0, 0, 480, 270},
+        {64, 48, 8, 4, 64, 20},     {50, 30, 0, 0, 17, 30},    {37, 23, 3, 1, 19, 7},
+        {704, 576, 0, 0, 703, 575}, {16, 16, 0, 0, 1, 1},
+    };
+    for (const Case &c : cases) {
+        Picture p(c.width, c.height, c.yPad, c.cPad);
+        Noise(p, static_cast<unsigned>(c.width * 7 + c.dstWidth));
+        const std::vector<uint8_t> whole = Convert(p, c.width * 3);
+        const int stride = c.dstWidth * 4 + 8;
+        std::vector<uint8_t> out(static_cast<size_t>(stride) * c.dstHeight, 0xA5);
+        YV12ToRGB32Sampled(out.data(), stride, c.dstWidth, c.dstHeight, p.y.data(), p.u.data(), p.v.data(),
+                           p.yStride, p.cStride, c.width, c.height);
+        int differing = 0;
+        for (int oy = 0; oy < c.dstHeight; ++oy) {
+            const int r = static_cast<int>(static_cast<int64_t>(oy) * c.height / c.dstHeight);
+            for (int ox = 0; ox < c.dstWidth; ++ox) {
+                const int x = static_cast<int>(static_cast<int64_t>(ox) * c.width / c.dstWidth);
+                const uint8_t *px = &whole[static_cast<size_t>(r) * c.width * 3 + 3 * x];
+                uint32_t got;
+                std::memcpy(&got, &out[static_cast<size_t>(oy) * stride + 4 * ox], 4);
+                differing += got != (0xff000000u | uint32_t(px[2]) << 16 | uint32_t(px[1]) << 8 | px[0]);
+            }
+            // Nothing past the row's pixels.
+            differing += out[static_cast<size_t>(oy) * stride + c.dstWidth * 4] != 0xA5;
+        }
+        EXPECT_EQ(differing, 0) << c.width << "x" << c.height << " -> " << c.dstWidth << "x" << c.dstHeight;
+    }
+}
+
+TEST(YV12ToRGB24, SampledRefusesWhatItCannotWrite)
+{
+    Picture p(16, 16);
+    std::vector<uint8_t> out(32 * 32 * 4, 0xA5);
+    const auto sampled = [&](int dw, int dh, const uint8_t *y) {
+        YV12ToRGB32Sampled(out.data(), 128, dw, dh, y, p.u.data(), p.v.data(), 16, 8, 16, 16);
+    };
+    sampled(17, 8, p.y.data()); // larger than the picture
+    sampled(8, 17, p.y.data());
+    sampled(0, 8, p.y.data());
+    sampled(8, 8, nullptr);
+    EXPECT_EQ(out, std::vector<uint8_t>(32 * 32 * 4, 0xA5));
+}
+
+TEST(YV12ToRGB24, WideLanesAgreeWithTheirPlainForm)
+{
+    std::mt19937 gen(9);
+    for (int round = 0; round < 2000; ++round) {
+        uint8_t y[16], u[16], v[16];
+        for (int i = 0; i < 16; ++i) {
+            y[i] = static_cast<uint8_t>(gen());
+            u[i] = static_cast<uint8_t>(gen());
+            v[i] = static_cast<uint8_t>(gen());
+        }
+        if (round < 4) {
+            std::fill(std::begin(y), std::end(y), round & 1 ? 255 : 0);
+            std::fill(std::begin(u), std::end(u), round & 2 ? 255 : 0);
+            std::fill(std::begin(v), std::end(v), round & 2 ? 0 : 255);
+        }
+        uint32_t a[16], b[16];
+        detail::ConvertLanes16Rgb32(a, y, u, v);
+        detail::ConvertLanes16Rgb32Plain(b, y, u, v);
+        ASSERT_TRUE(std::equal(a, a + 16, b)) << round;
     }
 }
