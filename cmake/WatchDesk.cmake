@@ -1,5 +1,6 @@
 # Build helpers shared by every folder of the project.
 set(WD_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
+get_filename_component(WD_TSAN_SUPPRESSIONS ${CMAKE_CURRENT_LIST_DIR}/../tests/support/tsan.supp ABSOLUTE)
 include(GoogleTest)
 
 # Adds every child folder of DIR that has a CMakeLists.txt, so a new area
@@ -61,11 +62,17 @@ function(wd_add_test name)
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()
   target_link_libraries(${name} PRIVATE wdtestsupport GTest::gtest GTest::gmock ${A_LIBS})
+  set(sanitizer_env)
+  if(WD_SANITIZE MATCHES "thread")
+    # What ThreadSanitizer must not report, one reason a line. A property of
+    # its own: discovered tests take no list in a property.
+    set(sanitizer_env ENVIRONMENT_MODIFICATION "TSAN_OPTIONS=set:suppressions=${WD_TSAN_SUPPRESSIONS}")
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS ${A_LABEL} TIMEOUT ${A_TIMEOUT}
-               ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+               ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${sanitizer_env})
   set_property(GLOBAL APPEND PROPERTY WD_TEST_TARGETS ${name})
 endfunction()
 

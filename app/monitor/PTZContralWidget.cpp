@@ -17,7 +17,6 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include <mutex>
 #include <optional>
 
 namespace {
@@ -471,19 +470,8 @@ void PTZContralWidget::slot_btnConfig()
 void PTZContralWidget::OnLogicMsgAck(Inner_Msg &request, Inner_Msg &response)
 {
     // Copies, applied on the GUI thread in arrival order; dropped with the panel.
-    // Qt hands the call over through its own locks, which ThreadSanitizer does
-    // not see; this one makes the hand-over of the copies visible to it. It
-    // is not a member: the call would read its captured pointer before the
-    // lock.
-    static std::mutex handover;
-    std::unique_lock<std::mutex> posting(handover);
     QMetaObject::invokeMethod(
-        this,
-        [this, request, response] {
-            { std::lock_guard<std::mutex> taken(handover); }
-            ApplyAck(request, response);
-        },
-        Qt::QueuedConnection);
+        this, [this, request, response] { ApplyAck(request, response); }, Qt::QueuedConnection);
 }
 
 void PTZContralWidget::ApplyAck(const Inner_Msg &request, const Inner_Msg &response)

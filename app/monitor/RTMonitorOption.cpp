@@ -130,13 +130,11 @@ void CRTMonitorOption::ChangeWndNum(int count)
 
 void CRTMonitorOption::OnLogicMsgAck(Inner_Msg &request, Inner_Msg &response)
 {
-    m_calls.Note(QStringLiteral("ack %1").arg(response.type));
     m_ptz->OnLogicMsgAck(request, response);
 }
 
 void CRTMonitorOption::OnLogicMsgNotify(Inner_Msg &msg)
 {
-    m_calls.Note(QStringLiteral("notify %1").arg(msg.type));
     if (msg.type == MSG_PROMPT_INFO)
         return;
     if (msg.type != MSG_COLOR_VALUE)

@@ -2,7 +2,6 @@
 
 #include "AppReceivers.h"
 #include "MonitorPeers.h"
-#include "ReceivedCalls.h"
 
 #include <QScrollArea>
 
@@ -43,9 +42,6 @@ public:
     CDeviceTreeWidget *DeviceTree() const { return m_devTree; }
     PTZContralWidget *PtzPanel() const { return m_ptz; }
     CElasticWnd *PtzSection() const { return m_ptzSection; }
-
-    // The messages routed here, one line each ("ack <type>", "notify <type>").
-    CReceivedCalls m_calls;
 
 signals:
     void sig_ChangeWndNum(int count);

@@ -6,6 +6,7 @@
 // report and the stop; and the same stream read with recv by a client that
 // speaks the protocol itself. Bytes per second of both; their ratio is the
 // module's share of the socket's rate.
+#include "CalendarTime.h"
 #include "DataCenter.h"
 #include "DevSimProcess.h"
 #include "FixedText.h"
@@ -45,15 +46,7 @@ const char kRecordName[] = "/mnt/sd/2024-01-01/001/10.00.00-10.10.00[R][@1][0].h
 
 int64_t LocalTime(int h, int mi, int s)
 {
-    std::tm tm{};
-    tm.tm_year = 2024 - 1900;
-    tm.tm_mon = 0;
-    tm.tm_mday = 1;
-    tm.tm_hour = h;
-    tm.tm_min = mi;
-    tm.tm_sec = s;
-    tm.tm_isdst = -1;
-    return static_cast<int64_t>(std::mktime(&tm));
+    return LocalCalendarSeconds(CalendarTime{2024, 1, 1, h, mi, s}).value_or(-1);
 }
 
 // A simulated device with one 20 MB recording on channel 0, for the run.

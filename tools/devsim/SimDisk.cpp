@@ -1,8 +1,9 @@
 #include "SimDisk.h"
 
+#include "CalendarTime.h"
+
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -54,23 +55,14 @@ bool ParseName(const std::string &name, int &h, int &mi, int &s, int &h2, int &m
 
 int64_t CalendarSeconds(int year, int month, int day, int hour, int minute, int second)
 {
-    std::tm t{};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_sec = second;
-    return int64_t(timegm(&t));
+    return UtcCalendarSeconds(CalendarTime{year, month, day, hour, minute, second}).value_or(-1);
 }
 
 void PutTimeBlock(uint8_t *out, int64_t seconds)
 {
-    const time_t at = time_t(seconds);
-    std::tm t{};
-    gmtime_r(&at, &t);
-    const uint32_t words[8] = {uint32_t(t.tm_year + 1900), uint32_t(t.tm_mon + 1), uint32_t(t.tm_mday), 0,
-                               uint32_t(t.tm_hour),        uint32_t(t.tm_min),     uint32_t(t.tm_sec),  0};
+    const CalendarTime t = UtcCalendarTime(seconds).value_or(CalendarTime{});
+    const uint32_t words[8] = {uint32_t(t.year), uint32_t(t.month), uint32_t(t.day),    0,
+                               uint32_t(t.hour), uint32_t(t.minute), uint32_t(t.second), 0};
     for (int i = 0; i < 8; ++i)
         WriteU32(out + 4 * i, words[i]);
 }

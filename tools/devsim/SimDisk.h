@@ -35,7 +35,9 @@ private:
     std::vector<SRecordFile> m_files;
 };
 
-// Calendar time helpers (no time zone).
+// The device's calendar as seconds: a plain calendar with no clock changes
+// (as if UTC), so that what the simulator answers never depends on the time
+// zone of the machine it runs on; only calendar fields cross the wire.
 int64_t CalendarSeconds(int year, int month, int day, int hour, int minute, int second);
 // {year, month, day, 0, hour, minute, second, 0}
 void PutTimeBlock(uint8_t *out, int64_t seconds);

@@ -4,11 +4,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <atomic>
-#include <mutex>
 
 namespace {
 
-std::mutex g_tableMutex;
 std::atomic<quint64> g_scopedConnections{0};
 
 } // namespace
@@ -17,19 +15,16 @@ namespace SqlConnections {
 
 QSqlDatabase Add(const QString &name)
 {
-    std::lock_guard<std::mutex> lock(g_tableMutex);
     return QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
 }
 
 QSqlDatabase Get(const QString &name)
 {
-    std::lock_guard<std::mutex> lock(g_tableMutex);
     return QSqlDatabase::database(name, false);
 }
 
 void Remove(const QString &name)
 {
-    std::lock_guard<std::mutex> lock(g_tableMutex);
     QSqlDatabase::removeDatabase(name);
 }
 
@@ -61,11 +56,8 @@ bool Open(const QString &name, const QString &path, bool writeAheadLog, const ch
 
 void Close(const QString &name)
 {
-    {
-        std::lock_guard<std::mutex> lock(g_tableMutex);
-        if (!QSqlDatabase::contains(name))
-            return;
-    }
+    if (!QSqlDatabase::contains(name))
+        return;
     {
         QSqlDatabase db = Get(name);
         db.close();

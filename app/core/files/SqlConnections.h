@@ -6,11 +6,10 @@
 
 class QSqlQuery;
 
-// QtSql's connections by name, reached one at a time. Qt keeps the
-// connections of every thread in one table behind a lock of its own, which
-// ThreadSanitizer cannot see; every database of the application adds, looks
-// up and removes its connections through these. A connection belongs to the
-// thread that added it.
+// QtSql's connections by name. Qt keeps the connections of every thread in
+// one table behind a lock of its own, so any thread may add, look up and
+// remove; a connection itself belongs to the thread that added it, and only
+// that thread uses or removes it.
 namespace SqlConnections {
 
 QSqlDatabase Add(const QString &name);

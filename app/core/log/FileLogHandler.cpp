@@ -1,6 +1,6 @@
 #include "FileLogHandler.h"
 
-#include "LocalTimeLock.h"
+#include "CalendarTime.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -129,14 +129,10 @@ int CFileLogHandler::FlushRecords()
 bool CFileLogHandler::OpenLogFile()
 {
     const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    {
-        std::lock_guard<std::mutex> lock(LocalTimeMutex());
-        localtime_r(&now, &local);
-    }
+    const CalendarTime local = LocalCalendarTime(now).value_or(CalendarTime{});
     char stamp[64];
-    std::snprintf(stamp, sizeof(stamp), "_%02d_%02d_%02d_%02d_%02d_%02d.log", local.tm_year + 1900,
-                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    std::snprintf(stamp, sizeof(stamp), "_%02d_%02d_%02d_%02d_%02d_%02d.log", local.year, local.month, local.day,
+                  local.hour, local.minute, local.second);
     const std::string name = m_baseName + stamp;
     const int fd = ::open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)

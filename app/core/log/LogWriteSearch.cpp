@@ -2,7 +2,6 @@
 
 #include "AlarmType.h"
 #include "AppPaths.h"
-#include "LocalTimeLock.h"
 #include "SqlConnections.h"
 
 #include <QDateTime>
@@ -38,20 +37,17 @@ QDateTime LocalTime(qint64 t)
 
 QString TimeText(qint64 t)
 {
-    std::lock_guard<std::mutex> lock(LocalTimeMutex());
     return LocalTime(t).toString(kTimeFormat);
 }
 
 // The time days calendar days before t, as stored text.
 QString DaysBeforeText(qint64 t, int days)
 {
-    std::lock_guard<std::mutex> lock(LocalTimeMutex());
     return LocalTime(t).addDays(-days).toString(kTimeFormat);
 }
 
 qint64 ParseTimeText(const QString &text)
 {
-    std::lock_guard<std::mutex> lock(LocalTimeMutex());
     const QDateTime t = QDateTime::fromString(text, kTimeFormat);
     return t.isValid() ? t.toSecsSinceEpoch() : 0;
 }

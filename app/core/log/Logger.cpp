@@ -1,8 +1,8 @@
 #include "Logger.h"
 
+#include "CalendarTime.h"
 #include "FileLogHandler.h"
 #include "LazyInstance.h"
-#include "LocalTimeLock.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -50,14 +50,10 @@ int CLogRecord::GetFormatedMessage(std::string &out, bool detailed) const
         out += '\n';
         return 0;
     }
-    std::tm local{};
-    {
-        std::lock_guard<std::mutex> lock(LocalTimeMutex());
-        localtime_r(&m_seconds, &local);
-    }
+    const CalendarTime local = LocalCalendarTime(m_seconds).value_or(CalendarTime{});
     char time[64];
-    const size_t n = std::strftime(time, sizeof(time), "%d/%m/%Y %H:%M:%S.", &local);
-    std::snprintf(time + n, sizeof(time) - n, "%u", m_milliseconds);
+    std::snprintf(time, sizeof(time), "%02d/%02d/%04d %02d:%02d:%02d.%u", local.day, local.month, local.year,
+                  local.hour, local.minute, local.second, m_milliseconds);
     out += "Logger name: " + m_loggerName;
     out += "\nLevel: ";
     out += LevelName(m_level);

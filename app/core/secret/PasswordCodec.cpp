@@ -125,7 +125,8 @@ bool Decode(const char *hex, std::vector<char> *plain)
 QByteArray PasswordCodecKey()
 {
     // Every password of a device file passes through here: the setting is
-    // read again only when the file is another one or has changed.
+    // read again only when the file is another one or has changed. The lock
+    // guards the cached stamp and key: any thread may read a device file.
     static std::mutex cacheMutex;
     static FileStamp cachedStamp;
     static QByteArray cachedKey;

@@ -1,9 +1,5 @@
 #include "NetTime.h"
 
-#include "LocalTimeLock.h"
-
-#include <ctime>
-
 namespace {
 
 bool IsLeapYear(int year)
@@ -30,40 +26,16 @@ uint32_t NetTimeToLong(const YWNET_TIME &time)
 {
     if (!IsValid(time))
         return kNetTimeInvalid;
-    std::tm tm{};
-    tm.tm_year = time.year - 1900;
-    tm.tm_mon = time.month - 1;
-    tm.tm_mday = time.day;
-    tm.tm_hour = time.hour;
-    tm.tm_min = time.minute;
-    tm.tm_sec = time.second;
-    tm.tm_isdst = -1;
-    std::time_t seconds = 0;
-    {
-        std::lock_guard<std::mutex> lock(LocalTimeMutex());
-        seconds = std::mktime(&tm);
-    }
-    // mktime's -1 is also its failure; that instant lies before 1970 anyway.
-    if (seconds < 0 || seconds >= static_cast<std::time_t>(kNetTimeInvalid))
+    const std::optional<int64_t> seconds = LocalCalendarSeconds(time);
+    if (!seconds || *seconds < 0 || *seconds >= int64_t(kNetTimeInvalid))
         return kNetTimeInvalid;
-    return static_cast<uint32_t>(seconds);
+    return static_cast<uint32_t>(*seconds);
 }
 
 void LongToNetTime(YWNET_TIME &out, uint32_t seconds)
 {
-    const std::time_t instant = static_cast<std::time_t>(seconds);
-    std::tm tm{};
-    {
-        std::lock_guard<std::mutex> lock(LocalTimeMutex());
-        if (!localtime_r(&instant, &tm))
-            return;
-    }
-    out.year = tm.tm_year + 1900;
-    out.month = tm.tm_mon + 1;
-    out.day = tm.tm_mday;
-    out.hour = tm.tm_hour;
-    out.minute = tm.tm_min;
-    out.second = tm.tm_sec;
+    if (const std::optional<CalendarTime> local = LocalCalendarTime(seconds))
+        out = *local;
 }
 
 int GetNextDay(YWNET_TIME in, YWNET_TIME &out)

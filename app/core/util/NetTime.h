@@ -1,16 +1,11 @@
 #pragma once
 
+#include "CalendarTime.h"
+
 #include <cstdint>
 
 // A local date and time.
-struct YWNET_TIME {
-    int32_t year = 0;  // four digits
-    int32_t month = 0; // 1-12
-    int32_t day = 0;   // 1-31
-    int32_t hour = 0;  // 0-23
-    int32_t minute = 0;
-    int32_t second = 0;
-};
+using YWNET_TIME = CalendarTime;
 
 // Conversions between YWNET_TIME in the local time zone (the TZ of the
 // process) and seconds since 1970-01-01 00:00 UTC, unsigned 32-bit. A local

@@ -1,12 +1,12 @@
 #include "PlaybackHandle.h"
 
+#include "CalendarTime.h"
 #include "CallbackGate.h"
 #include "DataCenter.h"
 #include "DecodeChannel.h"
 #include "DecodeManager.h"
 #include "GlobalAppData.h"
 #include "InitLanguage.h"
-#include "LocalTimeLock.h"
 #include "LogicLog.h"
 #include "PlayWndInfo.h"
 #include "ResultCodes.h"
@@ -50,13 +50,9 @@ QString Translated(const char *key)
     return language ? language->ConvertString(text) : text;
 }
 
-std::tm LocalTm(int64_t t)
+CalendarTime LocalTime(int64_t t)
 {
-    std::tm tm{};
-    const auto value = static_cast<time_t>(t);
-    std::lock_guard<std::mutex> lock(LocalTimeMutex());
-    localtime_r(&value, &tm);
-    return tm;
+    return LocalCalendarTime(t).value_or(CalendarTime{});
 }
 
 Inner_Msg Request(int32_t type)
@@ -148,12 +144,11 @@ void CPlaybackHandle::AssemblColor(uint32_t *bar, const RQ_Record_Result_Info &r
         return;
     for (const RQ_RECORD_INFO &record : *result.records) {
         const uint32_t color = RecordColor(record.recordType);
-        const std::tm start = LocalTm(record.startTime);
-        const std::tm end = LocalTm(record.endTime);
-        const int s = start.tm_hour * 3600 + start.tm_min * 60 + start.tm_sec;
-        const bool sameDayOrEarlier = end.tm_year <= start.tm_year && end.tm_mon <= start.tm_mon
-            && end.tm_mday <= start.tm_mday;
-        const int e = sameDayOrEarlier ? end.tm_hour * 3600 + end.tm_min * 60 + end.tm_sec
+        const CalendarTime start = LocalTime(record.startTime);
+        const CalendarTime end = LocalTime(record.endTime);
+        const int s = start.hour * 3600 + start.minute * 60 + start.second;
+        const bool sameDayOrEarlier = end.year <= start.year && end.month <= start.month && end.day <= start.day;
+        const int e = sameDayOrEarlier ? end.hour * 3600 + end.minute * 60 + end.second
                                        : CPlayWndInfo::kSecondsPerDay - 1;
         for (int k = s; k < e && k < CPlayWndInfo::kSecondsPerDay; ++k)
             bar[k] = color;

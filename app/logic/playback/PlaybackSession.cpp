@@ -1,10 +1,10 @@
 #include "PlaybackSession.h"
 
+#include "CalendarTime.h"
 #include "CallbackGate.h"
 #include "DataCenter.h"
 #include "DecodeChannel.h"
 #include "DecodeManager.h"
-#include "LocalTimeLock.h"
 #include "LogicLog.h"
 #include "NetSDKMoudle.h"
 #include "PlaybackDataCenter.h"
@@ -550,17 +550,12 @@ bool CPlaybackSession::GetCurFrameTime(int64_t &t)
         return false;
     if (fields[0] < 1971 || fields[1] == 0 || fields[2] == 0)
         return false;
-    std::tm tm{};
-    tm.tm_year = fields[0] - 1900;
-    tm.tm_mon = fields[1] - 1;
-    tm.tm_mday = fields[2];
-    tm.tm_hour = fields[3];
-    tm.tm_min = fields[4];
-    tm.tm_sec = fields[5];
-    tm.tm_isdst = -1;
-    std::lock_guard<std::mutex> lock(LocalTimeMutex());
-    t = static_cast<int64_t>(std::mktime(&tm));
-    return t != -1;
+    const std::optional<int64_t> seconds =
+        LocalCalendarSeconds(CalendarTime{fields[0], fields[1], fields[2], fields[3], fields[4], fields[5]});
+    if (!seconds)
+        return false;
+    t = *seconds;
+    return true;
 }
 
 int CPlaybackSession::GetTimePlayPose(int64_t now)

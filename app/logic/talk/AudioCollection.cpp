@@ -58,15 +58,9 @@ bool CAudioCollection::RunOnOwner(const std::function<bool()> &work)
         bool result = false;
     };
     auto state = std::make_shared<State>();
-    // Qt hands the call over through its own locks, which ThreadSanitizer
-    // does not see; this one makes the hand-over of the call's captures
-    // visible to it.
-    static std::mutex handover;
-    std::unique_lock<std::mutex> posting(handover);
     QMetaObject::invokeMethod(
         this,
         [state, work] {
-            { std::lock_guard<std::mutex> taken(handover); }
             std::lock_guard<std::mutex> lock(state->mutex);
             if (state->abandoned)
                 return;
@@ -75,7 +69,6 @@ bool CAudioCollection::RunOnOwner(const std::function<bool()> &work)
             state->done.notify_all();
         },
         Qt::QueuedConnection);
-    posting.unlock();
     std::unique_lock<std::mutex> lock(state->mutex);
     if (!state->done.wait_for(lock, std::chrono::milliseconds(kOwnerWaitMs), [&] { return state->finished; })) {
         state->abandoned = true;

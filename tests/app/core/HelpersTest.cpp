@@ -1,5 +1,6 @@
 #include "AppPaths.h"
 #include "BackupCommand.h"
+#include "CalendarTime.h"
 #include "DiskPaths.h"
 #include "NetTime.h"
 #include "PtzPadGeometry.h"
@@ -7,9 +8,11 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 
 namespace {
@@ -110,6 +113,89 @@ TEST(NetTime, AgreesWithPythonsTimeModuleAcrossClockChanges)
             EXPECT_EQ(GetNextDay(times[i], next), -1);
         }
     }
+}
+
+std::string Text(const CalendarTime &t)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
+                  t.second);
+    return text;
+}
+
+// Both readings of calendar fields on either side of the 2024 clock changes
+// of kZone (values from Python's time.mktime and calendar.timegm there). The
+// local reading follows the wall clock: a skipped time lands after the jump,
+// a repeated one on its first, summer-time pass. The UTC reading has no
+// jumps, whatever TZ says.
+TEST(CalendarTime, LocalAndUtcAcrossClockChanges)
+{
+    ScopedZone zone(kZone);
+    struct Row {
+        CalendarTime fields;
+        int64_t local;
+        const char *localBack; // the local time of `local`
+        int64_t utc;
+        const char *utcBack; // the UTC time of `utc`
+    };
+    const Row rows[] = {
+        {{2024, 3, 31, 1, 59, 59}, 1711846799, "2024-03-31 01:59:59", 1711850399, "2024-03-31 01:59:59"},
+        {{2024, 3, 31, 2, 30, 0}, 1711848600, "2024-03-31 03:30:00", 1711852200, "2024-03-31 02:30:00"},
+        {{2024, 3, 31, 3, 0, 0}, 1711846800, "2024-03-31 03:00:00", 1711854000, "2024-03-31 03:00:00"},
+        {{2024, 10, 27, 1, 59, 59}, 1729987199, "2024-10-27 01:59:59", 1729994399, "2024-10-27 01:59:59"},
+        {{2024, 10, 27, 2, 30, 0}, 1729989000, "2024-10-27 02:30:00", 1729996200, "2024-10-27 02:30:00"},
+        {{2024, 10, 27, 3, 0, 0}, 1729994400, "2024-10-27 03:00:00", 1729998000, "2024-10-27 03:00:00"},
+        {{2024, 2, 29, 12, 0, 0}, 1709204400, "2024-02-29 12:00:00", 1709208000, "2024-02-29 12:00:00"},
+        {{2024, 3, 31, 24, 0, 0}, 1711922400, "2024-04-01 00:00:00", 1711929600, "2024-04-01 00:00:00"},
+        {{1970, 1, 1, 0, 0, 0}, -3600, "1970-01-01 00:00:00", 0, "1970-01-01 00:00:00"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(Text(row.fields));
+        EXPECT_EQ(LocalCalendarSeconds(row.fields), std::optional<int64_t>(row.local));
+        const std::optional<CalendarTime> local = LocalCalendarTime(row.local);
+        ASSERT_TRUE(local);
+        EXPECT_EQ(Text(*local), row.localBack);
+        EXPECT_EQ(UtcCalendarSeconds(row.fields), std::optional<int64_t>(row.utc));
+        const std::optional<CalendarTime> utc = UtcCalendarTime(row.utc);
+        ASSERT_TRUE(utc);
+        EXPECT_EQ(Text(*utc), row.utcBack);
+    }
+    // Seconds on either side of each jump, read back both ways.
+    const struct {
+        int64_t seconds;
+        const char *local;
+        const char *utc;
+    } instants[] = {
+        {1711846799, "2024-03-31 01:59:59", "2024-03-31 00:59:59"},
+        {1711846800, "2024-03-31 03:00:00", "2024-03-31 01:00:00"},
+        {1729990799, "2024-10-27 02:59:59", "2024-10-27 00:59:59"},
+        {1729990800, "2024-10-27 02:00:00", "2024-10-27 01:00:00"},
+        {-1, "1970-01-01 00:59:59", "1969-12-31 23:59:59"},
+    };
+    for (const auto &instant : instants) {
+        SCOPED_TRACE(instant.seconds);
+        EXPECT_EQ(Text(LocalCalendarTime(instant.seconds).value_or(CalendarTime{})), instant.local);
+        EXPECT_EQ(Text(UtcCalendarTime(instant.seconds).value_or(CalendarTime{})), instant.utc);
+    }
+    // 1969-12-31 23:59:59 UTC is -1, the C library's failure value, yet valid.
+    EXPECT_EQ(UtcCalendarSeconds(CalendarTime{1969, 12, 31, 23, 59, 59}), std::optional<int64_t>(-1));
+    EXPECT_EQ(LocalCalendarSeconds(CalendarTime{1970, 1, 1, 0, 59, 59}), std::optional<int64_t>(-1));
+}
+
+// The zone is the process's TZ of the moment: the same fields read in
+// another zone are another instant, and UTC readings stay.
+TEST(CalendarTime, FollowsTheZoneOfTheMoment)
+{
+    const CalendarTime noon{2024, 7, 1, 12, 0, 0};
+    std::optional<int64_t> inZone;
+    {
+        ScopedZone zone(kZone);
+        inZone = LocalCalendarSeconds(noon);
+    }
+    ScopedZone zone("UTC0");
+    EXPECT_EQ(inZone, std::optional<int64_t>(1719828000));
+    EXPECT_EQ(LocalCalendarSeconds(noon), std::optional<int64_t>(1719835200));
+    EXPECT_EQ(UtcCalendarSeconds(noon), std::optional<int64_t>(1719835200));
 }
 
 TEST(NetTime, InvalidRecordsAndRanges)

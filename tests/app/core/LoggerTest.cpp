@@ -1,3 +1,4 @@
+#include "CalendarTime.h"
 #include "FileLogHandler.h"
 #include "Logger.h"
 #include "TestThreads.h"
@@ -110,15 +111,9 @@ TEST(Logger, HandlerSlots)
 TEST(Logger, DetailedFormat)
 {
     CLogRecord record(LOG_WARNING, "MulitCLog", "disk is slow", "Storage.cpp", 77);
-    std::tm noon{};
-    noon.tm_year = 2024 - 1900;
-    noon.tm_mon = 4;
-    noon.tm_mday = 6;
-    noon.tm_hour = 12;
-    noon.tm_min = 0;
-    noon.tm_sec = 1;
-    noon.tm_isdst = -1;
-    record.SetTime(std::mktime(&noon), 5);
+    const std::optional<int64_t> noon = LocalCalendarSeconds(CalendarTime{2024, 5, 6, 12, 0, 1});
+    ASSERT_TRUE(noon);
+    record.SetTime(static_cast<std::time_t>(*noon), 5);
     record.SetSequence(3);
     std::string text = "before|";
     EXPECT_EQ(record.GetFormatedMessage(text, true), 0);

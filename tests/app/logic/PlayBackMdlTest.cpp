@@ -4,6 +4,7 @@
 // time equal to the device's files, and the answers of every request.
 // Stalled downloads and failed files through the scripted plug-in and an
 // injected clock.
+#include "CalendarTime.h"
 #include "DecodeManager.h"
 #include "DevSimProcess.h"
 #include "LogicTestSupport.h"
@@ -29,15 +30,7 @@ constexpr int kStagedFamily = 0;
 
 int64_t LocalTime(int y, int mo, int d, int h, int mi, int s)
 {
-    std::tm tm{};
-    tm.tm_year = y - 1900;
-    tm.tm_mon = mo - 1;
-    tm.tm_mday = d;
-    tm.tm_hour = h;
-    tm.tm_min = mi;
-    tm.tm_sec = s;
-    tm.tm_isdst = -1;
-    return static_cast<int64_t>(std::mktime(&tm));
+    return LocalCalendarSeconds(CalendarTime{y, mo, d, h, mi, s}).value_or(-1);
 }
 
 void *Widget(uintptr_t n)

@@ -1,6 +1,7 @@
 // The playback handle: the requests it sends for the page (recorded), the
 // speed steps, the time bar, the handling of start and stop answers, and
 // local file playback on the build's play plug-in.
+#include "CalendarTime.h"
 #include "DecodeManager.h"
 #include "LogicTestSupport.h"
 #include "MediaFixtures.h"
@@ -19,15 +20,7 @@ namespace {
 
 int64_t LocalTime(int y, int mo, int d, int h, int mi, int s)
 {
-    std::tm tm{};
-    tm.tm_year = y - 1900;
-    tm.tm_mon = mo - 1;
-    tm.tm_mday = d;
-    tm.tm_hour = h;
-    tm.tm_min = mi;
-    tm.tm_sec = s;
-    tm.tm_isdst = -1;
-    return static_cast<int64_t>(std::mktime(&tm));
+    return LocalCalendarSeconds(CalendarTime{y, mo, d, h, mi, s}).value_or(-1);
 }
 
 RQ_RECORD_INFO Record(int64_t start, int64_t end, int type = 0, int64_t size = 0)

@@ -3,6 +3,7 @@
 // of logic messages to the window's receivers, and a simulated device.
 #include "AppMain.h"
 #include "AppTree.h"
+#include "DataCenter.h"
 #include "DeviceManagePage.h"
 #include "DevSimProcess.h"
 #include "GlobalAppData.h"
@@ -10,7 +11,9 @@
 #include "MainWidget.h"
 #include "MonitorHandle.h"
 #include "MyApplication.h"
+#include "PTZContralWidget.h"
 #include "PictureButton.h"
+#include "PushButton.h"
 #include "PlayBackDlg.h"
 #include "RTMonitorOption.h"
 #include "Singleton.h"
@@ -241,6 +244,12 @@ TEST_F(MainWindow, LogicMessagesReachTheirReceivers)
     window.intPageMonitor();
     QSignalSpy messages(&window, &CMainWidget::sig_SetWndMessage);
 
+    // A PTZ function answer shows the channel's cached PTZ state on the
+    // panel's buttons (param: the function; channel 2 of device 7).
+    constexpr int64_t kPtzDevice = 7;
+    constexpr int kPtzChannel = 2;
+    PTZContralWidget *ptz = window.RtMonitorOption()->PtzPanel();
+    ASSERT_NE(ptz, nullptr);
     enum Receiver { PTZ, REMOTE, DEVICES, PLAYBACK, PANE_MESSAGE };
     struct Case
     {
@@ -248,12 +257,13 @@ TEST_F(MainWindow, LogicMessagesReachTheirReceivers)
         int kind;
         int channel;
         Receiver receiver;
-        QString call;
+        QString call; // PTZ: the button the cached state checks
+        int param = 0;
+        int ptzState = 0;
     };
     const Case cases[] = {
-        {252, LOGIC_MSG_RESPONSE, 0, PTZ, QStringLiteral("ack 252")},
-        {261, LOGIC_MSG_RESPONSE, 0, PTZ, QStringLiteral("ack 261")},
-        {15, LOGIC_MSG_NOTIFY, 0, PTZ, QStringLiteral("notify 15")},
+        {261, LOGIC_MSG_RESPONSE, kPtzChannel, PTZ, QStringLiteral("m_btnCruise"), 14, 3},
+        {261, LOGIC_MSG_RESPONSE, kPtzChannel, PTZ, QStringLiteral("m_btnPattern"), 44, 2},
         {262, LOGIC_MSG_RESPONSE, 0, REMOTE, QStringLiteral("get")},
         {263, LOGIC_MSG_RESPONSE, 0, REMOTE, QStringLiteral("set")},
         {273, LOGIC_MSG_RESPONSE, 0, DEVICES, QStringLiteral("ack 273")},
@@ -269,10 +279,22 @@ TEST_F(MainWindow, LogicMessagesReachTheirReceivers)
         msg.type = c.type;
         msg.kind = c.kind;
         msg.channel = c.channel;
+        std::unique_ptr<QSignalSpy> checked;
+        if (c.receiver == PTZ) {
+            _PTZ_Station station;
+            station.state = c.ptzState;
+            ASSERT_EQ(CDataCenter::Instance()->SetPtzStation(ChannelKey(kPtzDevice, kPtzChannel), station), 0);
+            auto *button = ptz->findChild<CPushButton *>(c.call);
+            ASSERT_NE(button, nullptr);
+            checked = std::make_unique<QSignalSpy>(button, &CPushButton::sig_btnChecked);
+        }
         if (c.kind == LOGIC_MSG_RESPONSE) {
             Inner_Msg request;
             request.type = c.type;
             request.kind = LOGIC_MSG_REQUEST;
+            request.param = c.param;
+            request.devId = kPtzDevice;
+            request.channel = c.channel;
             CGlobalAppData::Instance()->PushRequestMsg(request);
             msg.seq = request.seq;
         }
@@ -281,7 +303,7 @@ TEST_F(MainWindow, LogicMessagesReachTheirReceivers)
         CReceivedCalls *calls = nullptr;
         switch (c.receiver) {
         case PTZ:
-            calls = &window.RtMonitorOption()->m_calls;
+            EXPECT_TRUE(WaitFor([&] { return !checked->isEmpty() && checked->last().at(0).toBool(); }));
             break;
         case REMOTE:
             calls = &window.SubRemoteCfg()->m_calls;
@@ -299,7 +321,7 @@ TEST_F(MainWindow, LogicMessagesReachTheirReceivers)
             QStringList got;
             EXPECT_TRUE(WaitFor([&] { return !(got = calls->Take()).isEmpty(); }));
             EXPECT_EQ(got, QStringList{c.call});
-        } else {
+        } else if (c.receiver == PANE_MESSAGE) {
             EXPECT_TRUE(WaitFor([&] { return messages.count() == 1; }));
             EXPECT_EQ(messages.takeFirst().at(0).toInt(), c.channel);
         }

@@ -1,7 +1,0 @@
-#include "LocalTimeLock.h"
-
-std::mutex &LocalTimeMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
