@@ -20,7 +20,8 @@ for area in sorted(os.listdir(app)):
     if not os.path.isfile(cml):
         continue
     text = open(cml, encoding='utf-8').read()
-    lib = re.search(r'add_library\((wd\w+)', text)
+    # The area's own library is the one it hands to the program.
+    lib = re.search(r'WD_APP_LIBS\s+(wd\w+)', text) or re.search(r'add_library\((wd\w+)', text)
     if not lib:
         continue
     name = lib.group(1)
