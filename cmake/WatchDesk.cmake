@@ -42,6 +42,14 @@ function(wd_shared_library target)
   endif()
 endfunction()
 
+# wd_test_options(<target>): the compile options of test code. Test programs
+# run their own code once per case and mostly wait on what they test, so they
+# build at -Og, which compiles about a third faster than -O2; the libraries and
+# programs they test keep the build type's optimisation.
+function(wd_test_options target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-Og>)
+endfunction()
+
 # wd_add_test(<name> LABEL <area> SOURCES ... [LIBS ...] [TIMEOUT s] [QT_MAIN | UI_MAIN])
 # A GoogleTest program; each TEST is its own ctest entry, labelled by area.
 # QT_MAIN runs the tests inside a QApplication (widgets, event loops); UI_MAIN
@@ -61,6 +69,18 @@ function(wd_add_test name)
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()
   target_link_libraries(${name} PRIVATE wdtestsupport GTest::gtest GTest::gmock ${A_LIBS})
+  wd_test_options(${name})
+  # The headers every test includes, parsed once (tests/support/CMakeLists.txt).
+  if(A_UI_MAIN OR A_QT_MAIN)
+    target_precompile_headers(${name} REUSE_FROM wdtestpch_qt)
+  else()
+    target_precompile_headers(${name} REUSE_FROM wdtestpch)
+  endif()
+  foreach(source IN LISTS A_SOURCES)
+    if(source MATCHES "\\.c$")
+      set_source_files_properties(${source} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
+  endforeach()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
