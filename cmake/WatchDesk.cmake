@@ -89,11 +89,13 @@ function(wd_add_test name)
   set_property(GLOBAL APPEND PROPERTY WD_TEST_TARGETS ${name})
 endfunction()
 
-# wd_add_bench(<name> SOURCES ... [LIBS ...]): a Google Benchmark program, built
-# by default, never run by the test command.
+# wd_add_bench(<name> SOURCES ... [LIBS ...]): a Google Benchmark program, left
+# out of the default build (`cmake --build build --target benchmarks` builds
+# them all) and never run by the test command.
 function(wd_add_bench name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${A_SOURCES})
+  add_executable(${name} EXCLUDE_FROM_ALL ${A_SOURCES})
+  add_dependencies(benchmarks ${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
   target_link_libraries(${name} PRIVATE benchmark::benchmark ${A_LIBS})
 endfunction()
@@ -136,6 +138,10 @@ function(wd_fuzz_target name)
             -P ${WD_CMAKE_DIR}/RunFuzz.cmake)
   set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 180)
 endfunction()
+
+if(NOT TARGET benchmarks)
+  add_custom_target(benchmarks)
+endif()
 
 set(WD_FUZZ_SECONDS 10 CACHE STRING "Longest run of each fuzz target in the test suite, in seconds")
 if(WD_FUZZ AND NOT TARGET fuzzers)
