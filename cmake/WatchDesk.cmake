@@ -102,8 +102,8 @@ endfunction()
 
 # wd_fuzz_target(<name> SOURCES ... [LIBS ...] [RUNS n] [SEEDS file-or-dir ...] [DICT file])
 # A libFuzzer target, built and run (label "fuzz") only in a clang build with
-# WD_FUZZ=ON. Each run starts from a fresh corpus filled with the SEEDS (files,
-# or every file of a folder; build outputs such as fixtures are made first).
+# WD_FUZZ=ON. Each run adds the SEEDS (files, or every file of a folder; build
+# outputs such as fixtures are made first) to the corpus kept in the build folder.
 function(wd_fuzz_target name)
   cmake_parse_arguments(A "" "RUNS;DICT" "SOURCES;LIBS;SEEDS" ${ARGN})
   if(NOT WD_FUZZ)
