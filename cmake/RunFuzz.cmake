@@ -1,6 +1,6 @@
-# Runs one libFuzzer target from a fresh corpus made of its seeds.
+# Runs one libFuzzer target on its corpus: the inputs earlier runs of this build
+# kept plus its seeds, so each run starts where the last one stopped.
 # -DFUZZER=<exe> -DCORPUS=<dir> -DSEEDS=<a|b|...> -DDICT=<file or empty> -DRUNS=<n> -DSECONDS=<n>
-file(REMOVE_RECURSE ${CORPUS})
 file(MAKE_DIRECTORY ${CORPUS})
 string(REPLACE "|" ";" seeds "${SEEDS}")
 set(count 0)
@@ -13,16 +13,21 @@ foreach(seed IN LISTS seeds)
     message(FATAL_ERROR "fuzz seed missing: ${seed}")
   endif()
   foreach(f IN LISTS files)
+    # Named by content, as libFuzzer names what it adds: a seed is copied once.
     math(EXPR count "${count} + 1")
-    get_filename_component(base ${f} NAME)
-    file(COPY_FILE ${f} ${CORPUS}/${count}-${base})
+    file(SHA1 ${f} sum)
+    if(NOT EXISTS ${CORPUS}/${sum})
+      file(COPY_FILE ${f} ${CORPUS}/${sum})
+    endif()
   endforeach()
 endforeach()
 set(args -runs=${RUNS} -max_total_time=${SECONDS} -rss_limit_mb=1024)
 if(DICT)
   list(APPEND args -dict=${DICT})
 endif()
-message(STATUS "${FUZZER}: ${count} seeds")
+file(GLOB inputs LIST_DIRECTORIES false ${CORPUS}/*)
+list(LENGTH inputs kept)
+message(STATUS "${FUZZER}: ${count} seeds, ${kept} inputs in the corpus")
 execute_process(COMMAND ${FUZZER} ${args} ${CORPUS} RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "${FUZZER} failed (${rc})")

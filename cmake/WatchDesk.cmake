@@ -43,6 +43,16 @@ function(wd_shared_library target)
   endif()
 endfunction()
 
+# wd_test_options(<target>): the compile options of test code. Test programs
+# run their own code once per case and mostly wait on what they test, so they
+# build at -Og, which compiles about a third faster than -O2; the libraries and
+# programs they test keep the build type's optimisation. All are compiled
+# position-independent as Qt asks of its users (-fPIC), so that one precompiled
+# header set fits test programs with and without Qt.
+function(wd_test_options target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-Og> -fPIC)
+endfunction()
+
 # wd_add_test(<name> LABEL <area> SOURCES ... [LIBS ...] [TIMEOUT s] [QT_MAIN | UI_MAIN])
 # A GoogleTest program; each TEST is its own ctest entry, labelled by area.
 # QT_MAIN runs the tests inside a QApplication (widgets, event loops); UI_MAIN
@@ -62,6 +72,18 @@ function(wd_add_test name)
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()
   target_link_libraries(${name} PRIVATE wdtestsupport GTest::gtest GTest::gmock ${A_LIBS})
+  wd_test_options(${name})
+  # The headers every test includes, parsed once (tests/support/CMakeLists.txt).
+  if(A_UI_MAIN OR A_QT_MAIN)
+    target_precompile_headers(${name} REUSE_FROM wdtestpch_qt)
+  else()
+    target_precompile_headers(${name} REUSE_FROM wdtestpch)
+  endif()
+  foreach(source IN LISTS A_SOURCES)
+    if(source MATCHES "\\.c$")
+      set_source_files_properties(${source} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
+  endforeach()
   set(sanitizer_env)
   if(WD_SANITIZE MATCHES "thread")
     # What ThreadSanitizer must not report, one reason a line. A property of
@@ -76,19 +98,21 @@ function(wd_add_test name)
   set_property(GLOBAL APPEND PROPERTY WD_TEST_TARGETS ${name})
 endfunction()
 
-# wd_add_bench(<name> SOURCES ... [LIBS ...]): a Google Benchmark program, built
-# by default, never run by the test command.
+# wd_add_bench(<name> SOURCES ... [LIBS ...]): a Google Benchmark program, left
+# out of the default build (`cmake --build build --target benchmarks` builds
+# them all) and never run by the test command.
 function(wd_add_bench name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${A_SOURCES})
+  add_executable(${name} EXCLUDE_FROM_ALL ${A_SOURCES})
+  add_dependencies(benchmarks ${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
   target_link_libraries(${name} PRIVATE benchmark::benchmark ${A_LIBS})
 endfunction()
 
 # wd_fuzz_target(<name> SOURCES ... [LIBS ...] [RUNS n] [SEEDS file-or-dir ...] [DICT file])
 # A libFuzzer target, built and run (label "fuzz") only in a clang build with
-# WD_FUZZ=ON. Each run starts from a fresh corpus filled with the SEEDS (files,
-# or every file of a folder; build outputs such as fixtures are made first).
+# WD_FUZZ=ON. Each run adds the SEEDS (files, or every file of a folder; build
+# outputs such as fixtures are made first) to the corpus kept in the build folder.
 function(wd_fuzz_target name)
   cmake_parse_arguments(A "" "RUNS;DICT" "SOURCES;LIBS;SEEDS" ${ARGN})
   if(NOT WD_FUZZ)
@@ -123,6 +147,10 @@ function(wd_fuzz_target name)
             -P ${WD_CMAKE_DIR}/RunFuzz.cmake)
   set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 180)
 endfunction()
+
+if(NOT TARGET benchmarks)
+  add_custom_target(benchmarks)
+endif()
 
 set(WD_FUZZ_SECONDS 10 CACHE STRING "Longest run of each fuzz target in the test suite, in seconds")
 if(WD_FUZZ AND NOT TARGET fuzzers)

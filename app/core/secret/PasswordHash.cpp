@@ -6,6 +6,8 @@
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
 
+#include <algorithm>
+
 namespace {
 
 const QLatin1String kPrefix("$pbkdf2-sha256$");
@@ -69,13 +71,19 @@ bool IsPasswordHash(const QString &stored)
 
 QString HashPassword(const QString &plain)
 {
+    return HashPassword(plain, kPasswordHashIterations);
+}
+
+QString HashPassword(const QString &plain, int iterations)
+{
+    iterations = static_cast<int>(std::clamp<qint64>(iterations, 1, kMaxIterations));
     QByteArray salt(kSaltBytes, Qt::Uninitialized);
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(salt.data()),
                                           kSaltBytes / int(sizeof(quint32)));
     const auto encoding = QByteArray::Base64Encoding | QByteArray::OmitTrailingEquals;
-    return kPrefix + QString::number(kPasswordHashIterations) + QLatin1Char('$')
+    return kPrefix + QString::number(iterations) + QLatin1Char('$')
         + QString::fromLatin1(salt.toBase64(encoding)) + QLatin1Char('$')
-        + QString::fromLatin1(Derive(plain, salt, kPasswordHashIterations).toBase64(encoding));
+        + QString::fromLatin1(Derive(plain, salt, iterations).toBase64(encoding));
 }
 
 bool CheckPasswordHash(const QString &plain, const QString &stored)

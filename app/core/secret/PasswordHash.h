@@ -17,6 +17,10 @@ bool IsPasswordHash(const QString &stored);
 
 // A new hash of plain (as UTF-8) with a fresh random 16-byte salt.
 QString HashPassword(const QString &plain);
+// The same with iterations rounds (bounded to what CheckPasswordHash accepts).
+// Checking a hash costs the rounds it records, so tests that log in many times
+// store hashes of few rounds; the program always uses kPasswordHashIterations.
+QString HashPassword(const QString &plain, int iterations);
 
 // Whether two byte strings are equal, in a time that does not depend on where
 // they differ.

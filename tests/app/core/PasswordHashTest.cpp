@@ -15,6 +15,19 @@ TEST(PasswordHash, HashesCheckAndAreSalted)
     EXPECT_NE(HashPassword(plain), first) << "a fresh salt every time";
 }
 
+// Tests store hashes of few rounds: the count is recorded in the hash, and
+// checked at what it records.
+TEST(PasswordHash, FewRoundsAreRecordedInTheHash)
+{
+    const QString few = HashPassword("passwd", 1000);
+    EXPECT_TRUE(few.startsWith("$pbkdf2-sha256$1000$")) << few.toStdString();
+    EXPECT_TRUE(CheckPasswordHash("passwd", few));
+    EXPECT_FALSE(CheckPasswordHash("passwd2", few));
+    const QString none = HashPassword("passwd", 0);
+    EXPECT_TRUE(none.startsWith("$pbkdf2-sha256$1$")) << "at least one round: " << none.toStdString();
+    EXPECT_TRUE(CheckPasswordHash("passwd", none));
+}
+
 // A known derivation (RFC 7914's PBKDF2-HMAC-SHA256 vector: "passwd", salt
 // "salt", 1 iteration) in the stored form, and stored texts that are not hashes.
 TEST(PasswordHash, StoredForms)

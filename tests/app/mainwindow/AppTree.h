@@ -7,7 +7,9 @@
 #include "AppPaths.h"
 #include "DataCenter.h"
 #include "FixedText.h"
+#include "PasswordHash.h"
 #include "UiHarness.h"
+#include "UserPassword.h"
 #include "XMLUserInfo.h"
 
 #include <QCoreApplication>
@@ -62,11 +64,24 @@ inline bool StageSdk()
     return true;
 }
 
-// The administrator, installed by the set-up program's code; the language
-// stays the test language.
+// Rounds of the password hashes these helpers store: a login checks a hash at
+// the rounds it records, and the full count costs about a second of CPU per
+// login (LoginUiTest and PasswordHashTest check hashes of the full count).
+constexpr int kTestHashRounds = 1000;
+
+// The administrator, installed by the set-up program's code, then given a hash
+// of the same password with few rounds; the language stays the test language.
 inline bool InstallAdmin()
 {
     if (AdminSetup::InstallAdministrator(kAdminPassword) != AdminSetup::SETUP_OK)
+        return false;
+    const QByteArray file = QFile::encodeName(
+        QDir(CAppPaths::UserFolder(QStringLiteral("admin"))).filePath(QStringLiteral("userinfo.xml")));
+    XMLUserInfo admin;
+    if (admin.loadFile(file.constData()) != 0)
+        return false;
+    FixedText::Copy(admin.UserPassword, HashPassword(kAdminPassword, kTestHashRounds).toUtf8());
+    if (admin.saveFile(file.constData()) != 0)
         return false;
     QSettings config(CAppPaths::GlobalConfigFile(), QSettings::IniFormat);
     config.setValue(QStringLiteral("Basic/Language"), QStringLiteral("Test"));
@@ -82,8 +97,9 @@ inline bool AddOperator(const QString &name, int rights, const QString &password
     info.UserID = 2;
     FixedText::Copy(info.UserName, name.toUtf8());
     info.UserPower = rights;
-    if (folder.isEmpty() || CDataCenter::SetUserPassword(info, password) != 0)
+    if (folder.isEmpty() || !IsUserPasswordLengthOk(password))
         return false;
+    FixedText::Copy(info.UserPassword, HashPassword(password, kTestHashRounds).toUtf8());
     return info.saveFile(QFile::encodeName(QDir(folder).filePath(QStringLiteral("userinfo.xml")))) == 0;
 }
 
