@@ -70,8 +70,10 @@ void BM_Throughput(benchmark::State &state)
             threads.emplace_back([data] {
                 Inner_Msg msg;
                 msg.type = MSG_ALARM;
+                // A full queue drops the push: wait for the consumer.
                 for (int i = 0; i < kPerProducer; ++i)
-                    data->PushInnerMsg(msg);
+                    while (data->PushInnerMsg(msg) == 0)
+                        std::this_thread::yield();
             });
         Inner_Msg out;
         int taken = 0;

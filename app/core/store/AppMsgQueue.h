@@ -17,9 +17,10 @@
 // beyond that is dropped (and logged once until the queue has room again).
 class CAppMsgQueue {
 public:
-    // Large enough for any burst while the message thread is busy; it only
-    // keeps a stopped message thread from letting the queue take all memory.
-    static constexpr size_t kDefaultCapacity = size_t(1) << 20;
+    // Far more than any burst while the message thread is busy (records are
+    // 600 bytes: about 40 MiB when full); it keeps a stalled message thread
+    // from letting the devices take all memory.
+    static constexpr size_t kDefaultCapacity = size_t(1) << 16;
 
     explicit CAppMsgQueue(size_t capacity = kDefaultCapacity);
     CAppMsgQueue(const CAppMsgQueue &) = delete;

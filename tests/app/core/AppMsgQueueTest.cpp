@@ -35,10 +35,11 @@ TEST(AppMsgQueue, HandsOutInPushOrderAndLeavesTheRecordAloneWhenEmpty)
 // out in the order of the ids their pushes returned.
 TEST(AppMsgQueue, KeepsOrderAndLosesNothingUnderFourProducers)
 {
-    CAppMsgQueue queue;
     constexpr int kProducers = 4;
     constexpr int kPerProducer = 250000;
     constexpr int kTotal = kProducers * kPerProducer;
+    // Room for every record: the consumer may fall behind on a loaded machine.
+    CAppMsgQueue queue(kTotal);
     std::vector<std::vector<uint32_t>> pushedIds(kProducers, std::vector<uint32_t>(kPerProducer));
     std::vector<std::pair<int, int>> popped;
     popped.reserve(kTotal);

@@ -48,7 +48,10 @@ TEST_F(AppDataTest, EachPendingRequestPairsWithItsResponseExactlyOnce)
                 answer.kind = LOGIC_MSG_RESPONSE;
                 answer.seq = request.seq;
                 answer.param = i;
-                m_data->PushInnerMsg(answer);
+                // The queue is bounded: a full one refuses the push until the
+                // message thread catches up.
+                while (m_data->PushInnerMsg(answer) == 0 && !stop)
+                    std::this_thread::yield();
             }
         });
     threads.emplace_back([&] {
