@@ -95,19 +95,11 @@ inline uint32_t PixelTable(const Tables &t, unsigned char y8, unsigned char u8, 
            uint32_t(FromTable(yt - (t.gu[u8] + t.gv[v8]))) << 8 | FromTable(yt + t.bu[u8]);
 }
 
-} // namespace
-
-namespace detail {
-
-void ConvertLanes16Rgb32Plain(uint32_t *dst, const unsigned char *y, const unsigned char *u, const unsigned char *v)
-{
-    for (int i = 0; i < 16; ++i)
-        dst[i] = Pixel16(y[i], u[i], v[i]);
-}
-
-void ConvertLanes16Rgb32(uint32_t *dst, const unsigned char *y, const unsigned char *u8, const unsigned char *v8)
-{
 #if defined(__SSE2__)
+// The colour arithmetic of 16 pixels, one chroma sample per pixel: blue,
+// green and red as saturated bytes, the same as Pixel16 and the plain forms.
+void ColourLanes16(__m128i y16, __m128i u16, __m128i v16, __m128i bgr[3])
+{
     const __m128i zero = _mm_setzero_si128();
     const __m128i sub16 = _mm_set1_epi16(16);
     const __m128i sub128 = _mm_set1_epi16(128);
@@ -116,10 +108,6 @@ void ConvertLanes16Rgb32(uint32_t *dst, const unsigned char *y, const unsigned c
     const __m128i vgMul = _mm_set1_epi16(52);
     const __m128i ubMul = _mm_set1_epi16(129);
     const __m128i vrMul = _mm_set1_epi16(102);
-    const auto load = [](const unsigned char *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); };
-    const __m128i y16 = load(y);
-    const __m128i u16 = load(u8);
-    const __m128i v16 = load(v8);
     __m128i halves[2][3];
     for (int h = 0; h < 2; ++h) {
         const __m128i yw = h ? _mm_unpackhi_epi8(y16, zero) : _mm_unpacklo_epi8(y16, zero);
@@ -134,9 +122,30 @@ void ConvertLanes16Rgb32(uint32_t *dst, const unsigned char *y, const unsigned c
         halves[h][1] = _mm_srai_epi16(g, 6);
         halves[h][2] = _mm_srai_epi16(r, 6);
     }
-    const __m128i b = _mm_packus_epi16(halves[0][0], halves[1][0]);
-    const __m128i g = _mm_packus_epi16(halves[0][1], halves[1][1]);
-    const __m128i r = _mm_packus_epi16(halves[0][2], halves[1][2]);
+    for (int c = 0; c < 3; ++c)
+        bgr[c] = _mm_packus_epi16(halves[0][c], halves[1][c]);
+}
+#endif
+
+} // namespace
+
+namespace detail {
+
+void ConvertLanes16Rgb32Plain(uint32_t *dst, const unsigned char *y, const unsigned char *u, const unsigned char *v)
+{
+    for (int i = 0; i < 16; ++i)
+        dst[i] = Pixel16(y[i], u[i], v[i]);
+}
+
+void ConvertLanes16Rgb32(uint32_t *dst, const unsigned char *y, const unsigned char *u8, const unsigned char *v8)
+{
+#if defined(__SSE2__)
+    const auto load = [](const unsigned char *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); };
+    __m128i bgr[3];
+    ColourLanes16(load(y), load(u8), load(v8), bgr);
+    const __m128i b = bgr[0];
+    const __m128i g = bgr[1];
+    const __m128i r = bgr[2];
     const __m128i opaque = _mm_set1_epi8(static_cast<char>(0xff));
     // Bytes blue, green, red, 0xff: 0xffRRGGBB in little-endian words.
     const __m128i bgLow = _mm_unpacklo_epi8(b, g);
@@ -171,39 +180,12 @@ void ConvertLanes16Plain(unsigned char *dst, const unsigned char *y, const unsig
 void ConvertLanes16(unsigned char *dst, const unsigned char *y, const unsigned char *u8, const unsigned char *v8)
 {
 #if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i sub16 = _mm_set1_epi16(16);
-    const __m128i sub128 = _mm_set1_epi16(128);
-    const __m128i yyMul = _mm_set1_epi16(74);
-    const __m128i ugMul = _mm_set1_epi16(25);
-    const __m128i vgMul = _mm_set1_epi16(52);
-    const __m128i ubMul = _mm_set1_epi16(129);
-    const __m128i vrMul = _mm_set1_epi16(102);
-
-    const __m128i y16 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(y));
     // Each chroma sample serves two neighbouring columns.
     const __m128i uRaw = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(u8));
     const __m128i vRaw = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(v8));
-    const __m128i uPairs = _mm_unpacklo_epi8(uRaw, uRaw);
-    const __m128i vPairs = _mm_unpacklo_epi8(vRaw, vRaw);
-
     __m128i packed[3];
-    __m128i halves[2][3];
-    for (int h = 0; h < 2; ++h) {
-        const __m128i yw = h ? _mm_unpackhi_epi8(y16, zero) : _mm_unpacklo_epi8(y16, zero);
-        const __m128i uw = _mm_sub_epi16(h ? _mm_unpackhi_epi8(uPairs, zero) : _mm_unpacklo_epi8(uPairs, zero), sub128);
-        const __m128i vw = _mm_sub_epi16(h ? _mm_unpackhi_epi8(vPairs, zero) : _mm_unpacklo_epi8(vPairs, zero), sub128);
-        const __m128i yp = _mm_mullo_epi16(_mm_sub_epi16(yw, sub16), yyMul);
-        const __m128i b = _mm_adds_epi16(yp, _mm_mullo_epi16(uw, ubMul));
-        const __m128i gSub = _mm_adds_epi16(_mm_mullo_epi16(uw, ugMul), _mm_mullo_epi16(vw, vgMul));
-        const __m128i g = _mm_subs_epi16(yp, gSub);
-        const __m128i r = _mm_adds_epi16(yp, _mm_mullo_epi16(vw, vrMul));
-        halves[h][0] = _mm_srai_epi16(b, 6);
-        halves[h][1] = _mm_srai_epi16(g, 6);
-        halves[h][2] = _mm_srai_epi16(r, 6);
-    }
-    for (int c = 0; c < 3; ++c)
-        packed[c] = _mm_packus_epi16(halves[0][c], halves[1][c]);
+    ColourLanes16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(y)), _mm_unpacklo_epi8(uRaw, uRaw),
+                  _mm_unpacklo_epi8(vRaw, vRaw), packed);
 
     alignas(16) unsigned char planes[3][16];
     for (int c = 0; c < 3; ++c)
