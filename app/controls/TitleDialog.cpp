@@ -11,7 +11,7 @@ namespace {
 
 const int kTitleBarHeight = 23;
 // Presses this far down (title bar plus the top rows of the body) start a drag.
-const int kDragBandY = 49;
+const int kDialogDragBandY = 49;
 
 } // namespace
 
@@ -88,7 +88,7 @@ void CTitleDialog::mousePressEvent(QMouseEvent *event)
         return;
     m_pressPos = pos();
     m_pressGlobalPos = event->globalPosition().toPoint();
-    if (event->position().y() <= kDragBandY)
+    if (event->position().y() <= kDialogDragBandY)
         m_dragging = true;
 }
 

@@ -47,11 +47,6 @@ CMainWidget *g_mainDlg = nullptr;
 
 namespace {
 
-QString Tr(const char *key)
-{
-    return CInitLanguage::Instance()->ConvertString(QString::fromLatin1(key));
-}
-
 const char *const kTabNames[] = {"tabpage_Monitor",        "tabpage_PlayBack",       "tabpage_PersonnelManage",
                                  "tabpage_DevManage",      "tabpage_BusinessManage", "tabpage_SystemManage"};
 const char *const kTabKeys[] = {QT_TR_NOOP("Tab.Monitor"),      QT_TR_NOOP("Tab.Playback"),

@@ -24,11 +24,6 @@ namespace {
 
 enum KeyMenuId { MENU_LOGOUT = 410, MENU_CHANGE_PASSWORD = 411, MENU_LOCK = 412 };
 
-QString Tr(const char *key)
-{
-    return CInitLanguage::Instance()->ConvertString(QString::fromLatin1(key));
-}
-
 } // namespace
 
 void CMainWidget::timerEvent(QTimerEvent *event)

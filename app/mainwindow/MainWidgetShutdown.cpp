@@ -27,11 +27,6 @@ namespace {
 constexpr int kRecordingStopPasses = 10;
 constexpr std::chrono::milliseconds kRecordingStopPass{1000};
 
-QString Tr(const char *key)
-{
-    return CInitLanguage::Instance()->ConvertString(QString::fromLatin1(key));
-}
-
 } // namespace
 
 void CMainWidget::on_closeBtn_clicked(bool restart, bool ask)

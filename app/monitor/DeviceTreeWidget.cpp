@@ -265,7 +265,7 @@ QString CDeviceTreeWidget::ChannelText(long devId, int channel) const
     if (channel < RQ_CHANNELNAME_MAX
         && CDataCenter::Instance()->GetDevChannelName(static_cast<uint64_t>(devId), names) == 0)
         return CDataCenter::Instance()->GetDevChannelName(static_cast<uint64_t>(devId), channel);
-    return QStringLiteral("%1%2").arg(ptz::Tr(QT_TR_NOOP("Playback.Channel"))).arg(channel + 1);
+    return QStringLiteral("%1%2").arg(Tr(QT_TR_NOOP("Playback.Channel"))).arg(channel + 1);
 }
 
 void CDeviceTreeWidget::slot_RefreshChannelName(long devId)
@@ -303,7 +303,7 @@ void CDeviceTreeWidget::slot_CreateDevChannelItem(void *devItem, long devId, int
         node.kind = kAlarmOut;
         node.id = devId;
         node.number = o;
-        const QString text = ptz::Tr(QT_TR_NOOP("Dev.Alarm output Channel")) + QString::number(o + 1);
+        const QString text = Tr(QT_TR_NOOP("Dev.Alarm output Channel")) + QString::number(o + 1);
         item->addChild(NewItem(node, text, Icon(kIconAlarm, kStateDisconnected)));
     }
     if (!ipCamera)
@@ -427,8 +427,8 @@ void CDeviceTreeWidget::OnLeftClickTreeItem(const QModelIndex &index, QMouseEven
 bool CDeviceTreeWidget::AskRecording()
 {
     TipsDlg box;
-    return box.ExecWithStyle(ptz::Tr(QT_TR_NOOP("Tip.This operation will stop local record,continue or not?")),
-                             ptz::Tr(QT_TR_NOOP("System.Prompt")), false, TIPS_WARNING)
+    return box.ExecWithStyle(Tr(QT_TR_NOOP("Tip.This operation will stop local record,continue or not?")),
+                             Tr(QT_TR_NOOP("System.Prompt")), false, TIPS_WARNING)
            == QDialog::Accepted;
 }
 
@@ -436,9 +436,9 @@ bool CDeviceTreeWidget::AskPolling()
 {
     TipsDlg box;
     return box.ExecWithStyle(
-               ptz::Tr(QT_TR_NOOP("Tip.The window is polling now,the operation will stop polling until you close the "
+               Tr(QT_TR_NOOP("Tip.The window is polling now,the operation will stop polling until you close the "
                                   "window again,continue or not?")),
-               ptz::Tr(QT_TR_NOOP("System.Prompt")), false, TIPS_WARNING)
+               Tr(QT_TR_NOOP("System.Prompt")), false, TIPS_WARNING)
            == QDialog::Accepted;
 }
 
@@ -549,7 +549,7 @@ void CDeviceTreeWidget::OnClickTreeItem(const QModelIndex &)
     for (const auto &entry : entries) {
         if (!entry.shown)
             continue;
-        QAction *action = menu.addAction(ptz::Tr(entry.key));
+        QAction *action = menu.addAction(Tr(entry.key));
         action->setData(entry.id);
     }
     if (menu.actions().isEmpty())

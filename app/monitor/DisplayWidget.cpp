@@ -42,7 +42,7 @@ std::optional<PtzCommand> GestureCommand(int gesture)
     return commands[gesture - 1];
 }
 
-IMainWindowHost *Host()
+IMainWindowHost *WindowHost()
 {
     return CMonitorHandle::Instance()->MainWindow();
 }
@@ -261,8 +261,8 @@ void CDisplayWidget::refreshWndStatus(CPlayWndInfo *pane)
 bool CDisplayWidget::AskStopRecording()
 {
     TipsDlg box;
-    return box.ExecWithStyle(ptz::Tr(QT_TR_NOOP("Tip.This operation will stop local record,continue or not?")),
-                             ptz::Tr(QT_TR_NOOP("System.Prompt")), false, TIPS_WARNING)
+    return box.ExecWithStyle(Tr(QT_TR_NOOP("Tip.This operation will stop local record,continue or not?")),
+                             Tr(QT_TR_NOOP("System.Prompt")), false, TIPS_WARNING)
            == QDialog::Accepted;
 }
 
@@ -270,13 +270,13 @@ void CDisplayWidget::ShowRecordResult(int result)
 {
     QString text;
     if (result == -2)
-        text = ptz::Tr(QT_TR_NOOP("Tip.There is no enough disk space!"));
+        text = Tr(QT_TR_NOOP("Tip.There is no enough disk space!"));
     else if (result == -1)
-        text = ptz::Tr(QT_TR_NOOP("Tip.The directory is not exist!"));
+        text = Tr(QT_TR_NOOP("Tip.The directory is not exist!"));
     else
         return;
     TipsDlg box;
-    box.ExecWithStyle(text, ptz::Tr(QT_TR_NOOP("System.Prompt")), true, TIPS_WARNING);
+    box.ExecWithStyle(text, Tr(QT_TR_NOOP("System.Prompt")), true, TIPS_WARNING);
 }
 
 void CDisplayWidget::slot_OnWndBtnClicked(int pane, Btn_type_EX type)
@@ -321,7 +321,7 @@ void CDisplayWidget::Audio(int pane)
         auto lock = info->Lock();
         partner = info->partner;
     }
-    IMainWindowHost *host = Host();
+    IMainWindowHost *host = WindowHost();
     if (v.live && v.audio) {
         CDecodeChannel::StopSound();
         {
@@ -403,7 +403,7 @@ QString CDisplayWidget::GetFileName(int pane, int, int &format)
     // Device and channel names come from outside: each part is made safe and
     // the whole stays inside the snapshot folder.
     const QString name = SafeFileComponent(tr(device.toUtf8().constData())) + QLatin1Char('_')
-        + SafeFileComponent(QStringLiteral("%1_%2").arg(ptz::Tr(QT_TR_NOOP("Dev.Channel"))).arg(v.channel + 1))
+        + SafeFileComponent(QStringLiteral("%1_%2").arg(Tr(QT_TR_NOOP("Dev.Channel"))).arg(v.channel + 1))
         + QLatin1Char('-') + CSeams::Clock().Now().toString(QStringLiteral("yyyyMMdd_hhmmss"))
         + (format != 0 ? QStringLiteral(".bmp") : QStringLiteral(".jpg"));
     return FilePathInside(folder, name);
@@ -422,15 +422,15 @@ void CDisplayWidget::slot_OnRBtnWnd(int pane)
         recording = CDataCenter::Instance()->GetLocalRecord(ChannelKey(v.devId, v.channel));
     }
     QMenu menu(this);
-    QAction *ptzAction = menu.addAction(ptz::Tr(QT_TR_NOOP("Dis.Ptz simulate")));
+    QAction *ptzAction = menu.addAction(Tr(QT_TR_NOOP("Dis.Ptz simulate")));
     ptzAction->setCheckable(true);
     ptzAction->setChecked(v.function == kPtzSimulation);
     ptzAction->setData(kMenuPtz);
-    menu.addAction(recording ? ptz::Tr(QT_TR_NOOP("Dis.Stop Record")) : ptz::Tr(QT_TR_NOOP("Dis.Start Record")))
+    menu.addAction(recording ? Tr(QT_TR_NOOP("Dis.Stop Record")) : Tr(QT_TR_NOOP("Dis.Start Record")))
         ->setData(kMenuRecord);
     menu.addSeparator();
-    menu.addAction(ptz::Tr(QT_TR_NOOP("Dis.Close Video")))->setData(kMenuClose);
-    menu.addAction(ptz::Tr(QT_TR_NOOP("Dis.Close All Video")))->setData(kMenuCloseAll);
+    menu.addAction(Tr(QT_TR_NOOP("Dis.Close Video")))->setData(kMenuClose);
+    menu.addAction(Tr(QT_TR_NOOP("Dis.Close All Video")))->setData(kMenuCloseAll);
     if (QAction *chosen = CSeams::Menu().Exec(menu, QCursor::pos()))
         slot_OnMenuTriggered(chosen);
 }
@@ -526,7 +526,7 @@ void CDisplayWidget::slot_ExchangeDisplay(int source, int target)
     msg.param3 = b.channel;
     msg.devId = source;
     msg.value = target;
-    if (IMainWindowHost *host = Host())
+    if (IMainWindowHost *host = WindowHost())
         host->SendLogicMsg(msg);
 }
 
@@ -536,7 +536,7 @@ void CDisplayWidget::slot_RectanglePoint(int pane, QPoint start, QPoint current)
     if (!v.live)
         return;
     Inner_Msg msg = RegionMsg(MSG_DRAW_RECTANGLE, pane, v, start, current);
-    if (IMainWindowHost *host = Host())
+    if (IMainWindowHost *host = WindowHost())
         host->SendLogicMsg(msg);
 }
 
@@ -549,7 +549,7 @@ void CDisplayWidget::slot_RealRange(int pane, QPoint start, QPoint end)
     const bool reset = start.x() > endX || (start.isNull() && end.isNull());
     Inner_Msg msg = RegionMsg(MSG_REGION_ENLARGE, pane, v, start, end);
     msg.param2 = reset ? 0 : 1;
-    if (IMainWindowHost *host = Host())
+    if (IMainWindowHost *host = WindowHost())
         host->SendLogicMsg(msg);
 }
 
@@ -608,7 +608,7 @@ void CDisplayWidget::slot_TimerOut()
             continue;
         open.type = MSG_OPEN_VIDEO;
         open.kind = LOGIC_MSG_NOTIFY;
-        if (IMainWindowHost *host = Host())
+        if (IMainWindowHost *host = WindowHost())
             host->SendLogicMsg(open);
         status.opened = 0;
         status.openAnswered = 0;

@@ -27,11 +27,6 @@ enum StationKind : int { kIdle = 0, kStationLineScan = 1, kStationPattern = 2, k
 constexpr int kPresetItems = 255;
 constexpr int kCruiseItems = 64;
 
-QString Tr(const char *key)
-{
-    return CInitLanguage::Instance()->ConvertString(QString::fromUtf8(key));
-}
-
 int SideWidth()
 {
     const CSkinValues &skin = CGlobalAppData::Instance()->Skin();

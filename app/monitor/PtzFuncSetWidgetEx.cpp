@@ -160,7 +160,6 @@ void CPtzFuncSetWidgetEx::BuildForm()
 
 void CPtzFuncSetWidgetEx::translations()
 {
-    using ptz::Tr;
     m_lbPointNum2->setText(Tr(QT_TR_NOOP("PTZ.Preset")));
     m_tableTrace->setHorizontalHeaderLabels({Tr(QT_TR_NOOP("PTZ.Point No.")), Tr(QT_TR_NOOP("PTZ.StayTime")),
                                              Tr(QT_TR_NOOP("PTZ.Speed")), Tr(QT_TR_NOOP("PTZ.Point_No"))});
@@ -244,7 +243,7 @@ void CPtzFuncSetWidgetEx::slot_OnBtnDelTracepoint()
 {
     if (m_family == PluginFamily::DeletesLastCruisePointOnly && m_tableTrace->rowCount() != m_currentPosition + 1) {
         TipsDlg box;
-        box.ExecWithStyle(ptz::Tr(QT_TR_NOOP("Tip.Error,You can only delete the last point!")), ptz::Tr(QT_TR_NOOP("Prompt")), true,
+        box.ExecWithStyle(Tr(QT_TR_NOOP("Tip.Error,You can only delete the last point!")), Tr(QT_TR_NOOP("Prompt")), true,
                           TIPS_WARNING);
         return;
     }

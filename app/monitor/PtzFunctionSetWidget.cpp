@@ -148,7 +148,6 @@ void CPtzFunctionSetWidget::BuildForm()
 
 void CPtzFunctionSetWidget::translations()
 {
-    using ptz::Tr;
     m_lbPointNum2->setText(Tr(QT_TR_NOOP("PTZ.Point No.")));
     m_tablePoint->setHorizontalHeaderLabels({Tr(QT_TR_NOOP("PTZ.Point No.")), Tr(QT_TR_NOOP("PTZ.PointName")),
                                              Tr(QT_TR_NOOP("PTZ.StayTime")), Tr(QT_TR_NOOP("PTZ.Speed"))});

@@ -140,9 +140,4 @@ QString Cell(const QTableWidget *table, int row, int column)
     return item ? item->text() : QString();
 }
 
-QString Tr(const char *key)
-{
-    return CInitLanguage::Instance()->ConvertString(QString::fromUtf8(key));
-}
-
 } // namespace ptz

@@ -60,6 +60,5 @@ CPictureButton *Button(QWidget *parent, const char *name);
 QTableWidget *Table(QWidget *parent, const char *name, std::initializer_list<int> widths);
 // Table cell text, empty when the cell has no item.
 QString Cell(const QTableWidget *table, int row, int column);
-QString Tr(const char *key);
 
 } // namespace ptz

@@ -71,7 +71,6 @@ void CPtzSetDialog::FinishSetup()
 
 void CPtzSetDialog::TranslateShared()
 {
-    using ptz::Tr;
     m_lbScanPattern->setText(Tr(QT_TR_NOOP("PTZ.LineScan/Pattern")));
     m_lbLineScan->setText(Tr(QT_TR_NOOP("PTZ.LineScan")));
     m_btnSetLeft->setText(Tr(QT_TR_NOOP("PTZ.SetLeft")));

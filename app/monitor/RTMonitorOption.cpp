@@ -63,7 +63,7 @@ CRTMonitorOption::CRTMonitorOption(QWidget *parent) : QScrollArea(parent), m_mai
     };
     for (const auto &s : sections) {
         s.section->setFixedWidth(sideWidth);
-        s.section->setTitleWidget(new CEladticTitle(ptz::Tr(s.title), 0), true);
+        s.section->setTitleWidget(new CEladticTitle(Tr(s.title), 0), true);
         s.section->setCenterWidget(s.body);
     }
     m_devSection->setExpanding(true);

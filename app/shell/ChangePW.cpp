@@ -11,15 +11,6 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-namespace {
-
-QString Tr(const char *key)
-{
-    return CInitLanguage::Instance()->ConvertString(QString::fromLatin1(key));
-}
-
-} // namespace
-
 ChangePW::ChangePW(QWidget *parent) : CTitleDialog(parent)
 {
     setObjectName(QStringLiteral("ChangePW"));

@@ -13,15 +13,6 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-namespace {
-
-QString Tr(const char *key)
-{
-    return CInitLanguage::Instance()->ConvertString(QString::fromLatin1(key));
-}
-
-} // namespace
-
 LockDlg::LockDlg(QWidget *parent) : CTitleDialog(parent)
 {
     setObjectName(QStringLiteral("LockDlg"));

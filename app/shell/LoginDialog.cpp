@@ -29,11 +29,6 @@ namespace {
 const QString kRememberedPlaceholder = QStringLiteral("********");
 constexpr int kDragRows = 30;
 
-QString Tr(const char *key)
-{
-    return CInitLanguage::Instance()->ConvertString(QString::fromLatin1(key));
-}
-
 QWidget *Named(QWidget *widget, const char *name)
 {
     widget->setObjectName(QString::fromLatin1(name));

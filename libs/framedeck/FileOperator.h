@@ -20,6 +20,10 @@ struct IndexScan
     std::uint64_t end = 0;
 };
 
+// Within this many bytes of the data end a header that fails its checks ends
+// the data instead of being skipped.
+constexpr std::int64_t kTailBytes = 1024;
+
 // Knows one framing of recorded files: builds the key-frame index and finds
 // where a frame ends. Scans read the file through objects of their own.
 class IFileOperator

@@ -15,8 +15,6 @@ namespace {
 
 using namespace framing;
 
-constexpr std::int64_t kTailBytes = 1024;
-
 } // namespace
 
 int NewStreamFileOpr::CreateIndex(const char *path, IndexScan &scan)

@@ -11,14 +11,6 @@
 
 namespace framedeck {
 
-namespace {
-
-// Within this many bytes of the data end a header that fails its checks ends
-// the data instead of being skipped.
-constexpr std::int64_t kTailBytes = 1024;
-
-} // namespace
-
 int StdStreamFileOpr::CreateIndex(const char *path, IndexScan &scan)
 {
     CVMFFileImpl file;

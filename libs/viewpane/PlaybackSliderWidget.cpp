@@ -1,5 +1,7 @@
 #include "PlaybackSliderWidget.h"
 
+#include "DayColours.h"
+
 #include "TimerSlider.h"
 
 #include <QDebug>
@@ -9,9 +11,7 @@
 
 namespace {
 
-constexpr int kDaySeconds = 86400;
 constexpr int kHourSeconds = 3600;
-constexpr unsigned int kNoRecording = 0x80808080u;
 
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "PlaybackToolBar.h"
 
+#include "DayColours.h"
+
 #include "GlobalIconData.h"
 #include "LinSliderWidget.h"
 #include "MultiLanguage.h"
@@ -22,8 +24,6 @@ namespace {
 const QString kIconFile = QStringLiteral("IconSetting.Conf");
 const QString kPictureFile = QStringLiteral("PicSetting.Conf");
 constexpr int kButtonSide = 27;
-constexpr int kDaySeconds = 86400;
-constexpr unsigned int kNoRecording = 0x80808080u;
 
 CVideoPicButton *Button(QWidget *parent, const char *name, int minHeight)
 {

@@ -1,14 +1,11 @@
 #include "TimerLine.h"
 
+#include "DayColours.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
 
-namespace {
-
-constexpr unsigned int kNoRecording = 0x80808080u;
-
-} // namespace
 
 CTimerLine::CTimerLine(QWidget *parent, int kind) : QFrame(parent), m_kind(kind)
 {

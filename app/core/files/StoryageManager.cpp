@@ -15,7 +15,7 @@
 
 namespace {
 
-CLazyInstance<CStoryageManager> g_instance;
+CLazyInstance<CStoryageManager> g_storyageManager;
 
 constexpr int kFilesPerPass = 10;
 constexpr int kFetchA = 10;
@@ -34,12 +34,12 @@ struct CStoryageManager::RunState {
 
 CStoryageManager *CStoryageManager::Instance()
 {
-    return g_instance.Get([] { return new CStoryageManager; });
+    return g_storyageManager.Get([] { return new CStoryageManager; });
 }
 
 void CStoryageManager::Uninstance()
 {
-    CStoryageManager *manager = g_instance.Take();
+    CStoryageManager *manager = g_storyageManager.Take();
     if (manager)
         manager->StopRemoveThread();
     delete manager;

@@ -9,7 +9,7 @@
 
 namespace {
 
-CLazyInstance<CLoggerSingleton> g_instance;
+CLazyInstance<CLoggerSingleton> g_loggerSingleton;
 
 const char *const kLevelNames[] = {"ALL",  "FINEST",  "FINER",  "FINE", "CONFIG",
                                    "INFO", "WARNING", "SEVERE", "OFF"};
@@ -133,12 +133,12 @@ void CLogger::PublishAll(CLogRecord &record)
 
 CLoggerSingleton *CLoggerSingleton::Instance()
 {
-    return g_instance.Get([] { return new CLoggerSingleton; });
+    return g_loggerSingleton.Get([] { return new CLoggerSingleton; });
 }
 
 void CLoggerSingleton::UnInstance()
 {
-    delete g_instance.Take();
+    delete g_loggerSingleton.Take();
 }
 
 CLoggerSingleton::CLoggerSingleton() :

@@ -16,7 +16,7 @@ namespace {
 
 // Built-in codec key, used when Config.ini does not name one.
 const char kDefaultKeyHex[] = "3a7e91c4d20f6b58";
-constexpr int kKeyBytes = 8;
+constexpr int kCipherKeyBytes = 8;
 
 // What identifies one version of a file: a save replaces the file (new
 // inode) or at least changes its time stamps.
@@ -63,7 +63,7 @@ const CBlowFish &Cipher()
     thread_local std::unique_ptr<CBlowFish> cached;
     const QByteArray key = PasswordCodecKey();
     if (!cached || key != cachedKey) {
-        cached = std::make_unique<CBlowFish>(reinterpret_cast<const unsigned char *>(key.constData()), kKeyBytes,
+        cached = std::make_unique<CBlowFish>(reinterpret_cast<const unsigned char *>(key.constData()), kCipherKeyBytes,
                                              CBlowFish::SBlock(0, 0));
         cachedKey = key;
     }
@@ -141,7 +141,7 @@ QByteArray PasswordCodecKey()
     const QSettings settings(path, QSettings::IniFormat);
     const QByteArray text = settings.value(QStringLiteral("Security/PasswordKey")).toString().toLatin1();
     QByteArray key = QByteArray::fromHex(text);
-    if (text.size() != 2 * kKeyBytes || key.size() != kKeyBytes
+    if (text.size() != 2 * kCipherKeyBytes || key.size() != kCipherKeyBytes
         || key.toHex().compare(text, Qt::CaseInsensitive) != 0)
         key = QByteArray::fromHex(kDefaultKeyHex);
 

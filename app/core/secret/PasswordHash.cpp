@@ -10,9 +10,9 @@
 
 namespace {
 
-const QLatin1String kPrefix("$pbkdf2-sha256$");
+const QLatin1String kHashPrefix("$pbkdf2-sha256$");
 constexpr int kSaltBytes = 16;
-constexpr int kKeyBytes = 32;
+constexpr int kDerivedKeyBytes = 32;
 // Bounds a count read from a file, so an edited file cannot stall a login.
 constexpr qint64 kMaxIterations = 10000000;
 
@@ -25,9 +25,9 @@ struct ParsedHash
 
 bool Parse(const QString &stored, ParsedHash *out)
 {
-    if (!stored.startsWith(kPrefix))
+    if (!stored.startsWith(kHashPrefix))
         return false;
-    const QStringList parts = stored.mid(kPrefix.size()).split(QLatin1Char('$'));
+    const QStringList parts = stored.mid(kHashPrefix.size()).split(QLatin1Char('$'));
     if (parts.size() != 3)
         return false;
     bool ok = false;
@@ -37,7 +37,7 @@ bool Parse(const QString &stored, ParsedHash *out)
     const auto options = QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors;
     const auto salt = QByteArray::fromBase64Encoding(parts[1].toLatin1(), options);
     const auto key = QByteArray::fromBase64Encoding(parts[2].toLatin1(), options);
-    if (!salt || !key || salt.decoded.isEmpty() || key.decoded.size() != kKeyBytes)
+    if (!salt || !key || salt.decoded.isEmpty() || key.decoded.size() != kDerivedKeyBytes)
         return false;
     out->iterations = static_cast<int>(iterations);
     out->salt = salt.decoded;
@@ -48,7 +48,7 @@ bool Parse(const QString &stored, ParsedHash *out)
 QByteArray Derive(const QString &plain, const QByteArray &salt, int iterations)
 {
     return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, plain.toUtf8(), salt,
-                                              iterations, kKeyBytes);
+                                              iterations, kDerivedKeyBytes);
 }
 
 } // namespace
@@ -81,7 +81,7 @@ QString HashPassword(const QString &plain, int iterations)
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(salt.data()),
                                           kSaltBytes / int(sizeof(quint32)));
     const auto encoding = QByteArray::Base64Encoding | QByteArray::OmitTrailingEquals;
-    return kPrefix + QString::number(iterations) + QLatin1Char('$')
+    return kHashPrefix + QString::number(iterations) + QLatin1Char('$')
         + QString::fromLatin1(salt.toBase64(encoding)) + QLatin1Char('$')
         + QString::fromLatin1(Derive(plain, salt, iterations).toBase64(encoding));
 }

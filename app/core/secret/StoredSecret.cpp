@@ -7,7 +7,7 @@
 
 namespace {
 
-const QLatin1String kPrefix("enc:");
+const QLatin1String kSecretPrefix("enc:");
 
 // The codec's text of plain, or an empty text when plain is not something the
 // codec gives back unchanged (too long, or holding a zero byte).
@@ -59,15 +59,15 @@ QString EncodeStoredSecret(const QString &plain)
     // What the codec cannot carry keeps the earlier form, base64 after the
     // prefix, which still reads back.
     if (codec.isEmpty())
-        return kPrefix + QString::fromLatin1(utf8.toBase64());
-    return kPrefix + QString::fromLatin1(codec);
+        return kSecretPrefix + QString::fromLatin1(utf8.toBase64());
+    return kSecretPrefix + QString::fromLatin1(codec);
 }
 
 QString DecodeStoredSecret(const QString &stored)
 {
-    if (!stored.startsWith(kPrefix))
+    if (!stored.startsWith(kSecretPrefix))
         return stored;
-    const QByteArray body = stored.mid(kPrefix.size()).toLatin1();
+    const QByteArray body = stored.mid(kSecretPrefix.size()).toLatin1();
     QByteArray plain;
     if (FromCodecText(body, &plain))
         return QString::fromUtf8(plain);
@@ -85,5 +85,5 @@ QString DecodeStoredSecret(const QString &stored)
 
 bool IsStoredSecretInCodecForm(const QString &stored)
 {
-    return stored.startsWith(kPrefix) && CodecShaped(stored.mid(kPrefix.size()).toLatin1());
+    return stored.startsWith(kSecretPrefix) && CodecShaped(stored.mid(kSecretPrefix.size()).toLatin1());
 }

@@ -14,7 +14,7 @@
 
 namespace {
 
-CLazyInstance<CInitLanguage> g_instance;
+CLazyInstance<CInitLanguage> g_initLanguage;
 std::atomic<CInitLanguage::MissHook> g_missHook{nullptr};
 
 // The Language folder beside the application folder, resolved the way the
@@ -44,12 +44,12 @@ CInitLanguage::~CInitLanguage()
 
 CInitLanguage *CInitLanguage::Instance()
 {
-    return g_instance.Get([] { return new CInitLanguage; });
+    return g_initLanguage.Get([] { return new CInitLanguage; });
 }
 
 void CInitLanguage::UnInstace()
 {
-    delete g_instance.Take();
+    delete g_initLanguage.Take();
 }
 
 bool CInitLanguage::Init(const QString &appDir)
@@ -157,4 +157,9 @@ void CInitLanguage::Destroy()
     m_curLanguage = nullptr;
     m_keyTable.reset();
     m_languages.clear();
+}
+
+QString Tr(const char *key)
+{
+    return CInitLanguage::Instance()->ConvertString(QString::fromUtf8(key));
 }

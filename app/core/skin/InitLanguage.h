@@ -70,3 +70,6 @@ private:
     const _LANGUAGE_TYPE *m_curLanguage = nullptr;
     std::unique_ptr<CSettings> m_keyTable;
 };
+
+// The current language's text for a key, the key itself when it has none.
+QString Tr(const char *key);

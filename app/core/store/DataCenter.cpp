@@ -12,18 +12,18 @@
 
 namespace {
 
-CLazyInstance<CDataCenter> g_store;
+CLazyInstance<CDataCenter> g_dataCenter;
 
 } // namespace
 
 CDataCenter *CDataCenter::Instance()
 {
-    return g_store.Get([] { return new CDataCenter; });
+    return g_dataCenter.Get([] { return new CDataCenter; });
 }
 
 void CDataCenter::UnInstance()
 {
-    delete g_store.Take();
+    delete g_dataCenter.Take();
 }
 
 CDataCenter::CDataCenter() : m_userList(m_accounts.List()), m_userInfo(m_accounts.Info())

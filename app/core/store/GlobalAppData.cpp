@@ -6,7 +6,7 @@
 
 namespace {
 
-CLazyInstance<CGlobalAppData> g_instance;
+CLazyInstance<CGlobalAppData> g_globalAppData;
 
 } // namespace
 
@@ -24,12 +24,12 @@ void Sys_Runtime_Info::SetTourTaskName(const QByteArray &name)
 
 CGlobalAppData *CGlobalAppData::Instance()
 {
-    return g_instance.Get([] { return new CGlobalAppData; });
+    return g_globalAppData.Get([] { return new CGlobalAppData; });
 }
 
 void CGlobalAppData::UnInstance()
 {
-    delete g_instance.Take();
+    delete g_globalAppData.Take();
 }
 
 CGlobalAppData::CGlobalAppData() = default;

@@ -4,7 +4,7 @@
 
 namespace {
 
-CLazyInstance<CPlaybackDataCenter> g_instance;
+CLazyInstance<CPlaybackDataCenter> g_playbackDataCenter;
 
 template <class Map, class Value>
 int CopyOut(std::mutex &mutex, const Map &map, typename Map::key_type key, Value &out)
@@ -39,12 +39,12 @@ int Erase(std::mutex &mutex, Map &map, typename Map::key_type key)
 
 CPlaybackDataCenter *CPlaybackDataCenter::Instance()
 {
-    return g_instance.Get([] { return new CPlaybackDataCenter; });
+    return g_playbackDataCenter.Get([] { return new CPlaybackDataCenter; });
 }
 
 void CPlaybackDataCenter::Uninstance()
 {
-    delete g_instance.Take();
+    delete g_playbackDataCenter.Take();
 }
 
 int CPlaybackDataCenter::AddQueryInfo(uint32_t queryId, const RQ_QUERY_RECORD &query)

@@ -2,17 +2,14 @@
 
 #include "DataCenter.h"
 #include "LazyInstance.h"
+#include "LoginInText.h"
 
 #include <cstring>
 #include <string.h>
 
 namespace {
 
-CLazyInstance<CConfigureHandle> g_handle;
-
-// Where requests 273 and 274 carry their login record inside text.
-constexpr size_t kLoginInText = 336 - offsetof(Inner_Msg, text);
-static_assert(kLoginInText + sizeof(LOGININFO) <= sizeof(Inner_Msg::text), "the login record lies inside text");
+CLazyInstance<CConfigureHandle> g_configureHandle;
 
 // Decoder screen divisions the TV wall shows.
 constexpr int kDivisionFour = 4;
@@ -22,12 +19,12 @@ constexpr int kDivisionOne = 1;
 
 CConfigureHandle *CConfigureHandle::Instance()
 {
-    return g_handle.Get([] { return new CConfigureHandle; });
+    return g_configureHandle.Get([] { return new CConfigureHandle; });
 }
 
 void CConfigureHandle::Uninstance()
 {
-    delete g_handle.Take();
+    delete g_configureHandle.Take();
 }
 
 Inner_Msg CConfigureHandle::Request(int32_t type, int64_t devId)

@@ -2,6 +2,7 @@
 
 #include "DataCenter.h"
 #include "FixedText.h"
+#include "LoginInText.h"
 #include "LoginInfo.h"
 #include "SDKManager.h"
 
@@ -45,9 +46,6 @@ constexpr size_t kRemoteProtocol = 176;
 constexpr size_t kRemoteChannel = 184;
 constexpr size_t kRemoteField216 = 216;
 
-// The login record of requests 273 and 274, inside text.
-constexpr size_t kLoginInText = 336 - offsetof(Inner_Msg, text);
-static_assert(kLoginInText + sizeof(LOGININFO) <= sizeof(Inner_Msg::text), "the login record lies inside text");
 constexpr size_t kOverNetBlockSize = 144;
 constexpr int kOverNetWaitMs = 10000;
 

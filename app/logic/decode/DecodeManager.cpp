@@ -11,7 +11,7 @@
 
 namespace {
 
-CLazyInstance<CDecodeManager> g_instance;
+CLazyInstance<CDecodeManager> g_decodeManager;
 std::atomic<IWndRenderer *> g_renderer{nullptr};
 
 constexpr unsigned long kTalkBufferBytes = 1024000;
@@ -27,12 +27,12 @@ int64_t SystemSeconds()
 
 CDecodeManager *CDecodeManager::Instance()
 {
-    return g_instance.Get([] { return new CDecodeManager; });
+    return g_decodeManager.Get([] { return new CDecodeManager; });
 }
 
 void CDecodeManager::UnInstance()
 {
-    delete g_instance.Take();
+    delete g_decodeManager.Take();
 }
 
 void CDecodeManager::SetRenderer(IWndRenderer *renderer)

@@ -6,7 +6,7 @@
 
 namespace {
 
-CLazyInstance<CAlarmHandle> g_handle;
+CLazyInstance<CAlarmHandle> g_alarmHandle;
 
 constexpr int kDiskFull = 4;
 constexpr int kDiskError = 5;
@@ -20,7 +20,7 @@ constexpr auto kIdleWait = std::chrono::milliseconds(10);
 
 CAlarmHandle *CAlarmHandle::Instance()
 {
-    return g_handle.Get([] {
+    return g_alarmHandle.Get([] {
         auto *handle = new CAlarmHandle;
         handle->start();
         return handle;
@@ -29,12 +29,12 @@ CAlarmHandle *CAlarmHandle::Instance()
 
 void CAlarmHandle::Uninstance()
 {
-    delete g_handle.Take();
+    delete g_alarmHandle.Take();
 }
 
 bool CAlarmHandle::Exists()
 {
-    return g_handle.Get([]() -> CAlarmHandle * { return nullptr; }) != nullptr;
+    return g_alarmHandle.Get([]() -> CAlarmHandle * { return nullptr; }) != nullptr;
 }
 
 CAlarmHandle::CAlarmHandle() = default;

@@ -40,38 +40,38 @@ struct RouteRow
     Route route;
 };
 
-constexpr int32_t N = LOGIC_MSG_NOTIFY;
-constexpr int32_t A = LOGIC_MSG_RESPONSE;
+constexpr int32_t kNote = LOGIC_MSG_NOTIFY;
+constexpr int32_t kAnswer = LOGIC_MSG_RESPONSE;
 
 // The routing of the application's messages; anything not listed is dropped.
 const RouteRow kRoutes[] = {
-    {N, MSG_DEV_STATUS, MSG_DEV_STATUS, Route::MonitorNotify},
-    {N, MSG_ALARM, MSG_ALARM, Route::Alarm},
-    {N, MSG_OPEN_VIDEO_RESULT, MSG_ALARM_LINK_VIDEO, Route::MonitorNotify},
-    {N, MSG_PROMPT_INFO, MSG_PROMPT_INFO, Route::Prompt},
-    {N, MSG_VIDEO_EXCEPTION, MSG_VIDEO_EXCEPTION, Route::MonitorNotify},
-    {N, MSG_PLAYBACK_RUNTIME, MSG_PLAYBACK_RUNTIME, Route::PlaybackNotify},
-    {N, MSG_UPDATE_DEV_XML, MSG_UPDATE_DEV_XML, Route::DeviceFile},
-    {N, MSG_SEARCH_RESULT, MSG_SEARCH_RESULT, Route::SearchResult},
-    {N, MSG_LOCAL_RECORD_STOP, MSG_LOCAL_RECORD_DISK_FULL, Route::MonitorNotify},
-    {N, MSG_AUDIO_VOICE, MSG_AUDIO_VOICE, Route::AudioVoice},
-    {N, MSG_NEED_DECODE_PASSWORD, MSG_NEED_DECODE_PASSWORD, Route::DecodePassword},
-    {N, MSG_CAPTURE_RESULT, MSG_CAPTURE_RESULT, Route::MonitorNotify},
-    {N, MSG_COLOR_VALUE, MSG_COLOR_VALUE, Route::PtzNotify},
-    {A, MSG_CLOSE_VIDEO_BY_WND, MSG_CLOSE_VIDEO_BY_DEV, Route::MonitorAck},
-    {A, MSG_EXCHANGE_VIDEO, MSG_CHANGE_SHOW_TYPE, Route::MonitorAck},
-    {A, MSG_LOGIN_DEVICE, MSG_LOGIN_DEVICE, Route::MonitorAck},
-    {A, MSG_QUERY_DEV_POINT, MSG_PTZ_FUNCTION_EXTERN, Route::PtzAck},
-    {A, MSG_GET_DEV_CONFIG, MSG_GET_DEV_CONFIG, Route::RemoteGet},
-    {A, MSG_SET_DEV_CONFIG, MSG_SET_DEV_CONFIG, Route::RemoteSet},
-    {A, MSG_GET_CHANNEL_NAME, MSG_SET_DECODE_SCREEN_DIV, Route::ConfigureAck},
-    {A, MSG_GET_ENCODE_CONFIG, MSG_GET_ENCODE_CONFIG, Route::MonitorAck},
-    {A, MSG_IO_CONTROL, MSG_IO_CONTROL, Route::ConfigureAck},
-    {A, MSG_SET_DEV_NET_INFO, MSG_SET_DEV_NET_INFO, Route::NetInfo},
-    {A, MSG_OVERNET_SET_DEV_NET_INFO, MSG_OVERNET_SET_DEV_NET_INFO, Route::OverNetInfo},
-    {A, MSG_START_TALK, MSG_STOP_TALK, Route::MonitorAck},
-    {A, MSG_QUERY_RECORD, MSG_SEEK_PLAYBACK, Route::PlaybackAck},
-    {A, MSG_PLAYBACK_CHANGE_SHOW_TYPE, MSG_PLAYBACK_CHANGE_SHOW_TYPE, Route::PlaybackAck},
+    {kNote, MSG_DEV_STATUS, MSG_DEV_STATUS, Route::MonitorNotify},
+    {kNote, MSG_ALARM, MSG_ALARM, Route::Alarm},
+    {kNote, MSG_OPEN_VIDEO_RESULT, MSG_ALARM_LINK_VIDEO, Route::MonitorNotify},
+    {kNote, MSG_PROMPT_INFO, MSG_PROMPT_INFO, Route::Prompt},
+    {kNote, MSG_VIDEO_EXCEPTION, MSG_VIDEO_EXCEPTION, Route::MonitorNotify},
+    {kNote, MSG_PLAYBACK_RUNTIME, MSG_PLAYBACK_RUNTIME, Route::PlaybackNotify},
+    {kNote, MSG_UPDATE_DEV_XML, MSG_UPDATE_DEV_XML, Route::DeviceFile},
+    {kNote, MSG_SEARCH_RESULT, MSG_SEARCH_RESULT, Route::SearchResult},
+    {kNote, MSG_LOCAL_RECORD_STOP, MSG_LOCAL_RECORD_DISK_FULL, Route::MonitorNotify},
+    {kNote, MSG_AUDIO_VOICE, MSG_AUDIO_VOICE, Route::AudioVoice},
+    {kNote, MSG_NEED_DECODE_PASSWORD, MSG_NEED_DECODE_PASSWORD, Route::DecodePassword},
+    {kNote, MSG_CAPTURE_RESULT, MSG_CAPTURE_RESULT, Route::MonitorNotify},
+    {kNote, MSG_COLOR_VALUE, MSG_COLOR_VALUE, Route::PtzNotify},
+    {kAnswer, MSG_CLOSE_VIDEO_BY_WND, MSG_CLOSE_VIDEO_BY_DEV, Route::MonitorAck},
+    {kAnswer, MSG_EXCHANGE_VIDEO, MSG_CHANGE_SHOW_TYPE, Route::MonitorAck},
+    {kAnswer, MSG_LOGIN_DEVICE, MSG_LOGIN_DEVICE, Route::MonitorAck},
+    {kAnswer, MSG_QUERY_DEV_POINT, MSG_PTZ_FUNCTION_EXTERN, Route::PtzAck},
+    {kAnswer, MSG_GET_DEV_CONFIG, MSG_GET_DEV_CONFIG, Route::RemoteGet},
+    {kAnswer, MSG_SET_DEV_CONFIG, MSG_SET_DEV_CONFIG, Route::RemoteSet},
+    {kAnswer, MSG_GET_CHANNEL_NAME, MSG_SET_DECODE_SCREEN_DIV, Route::ConfigureAck},
+    {kAnswer, MSG_GET_ENCODE_CONFIG, MSG_GET_ENCODE_CONFIG, Route::MonitorAck},
+    {kAnswer, MSG_IO_CONTROL, MSG_IO_CONTROL, Route::ConfigureAck},
+    {kAnswer, MSG_SET_DEV_NET_INFO, MSG_SET_DEV_NET_INFO, Route::NetInfo},
+    {kAnswer, MSG_OVERNET_SET_DEV_NET_INFO, MSG_OVERNET_SET_DEV_NET_INFO, Route::OverNetInfo},
+    {kAnswer, MSG_START_TALK, MSG_STOP_TALK, Route::MonitorAck},
+    {kAnswer, MSG_QUERY_RECORD, MSG_SEEK_PLAYBACK, Route::PlaybackAck},
+    {kAnswer, MSG_PLAYBACK_CHANGE_SHOW_TYPE, MSG_PLAYBACK_CHANGE_SHOW_TYPE, Route::PlaybackAck},
 };
 
 Route RouteOf(int32_t kind, int32_t type)

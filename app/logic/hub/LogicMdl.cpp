@@ -11,7 +11,7 @@
 
 namespace {
 
-CLazyInstance<CLogicMdl> g_hub;
+CLazyInstance<CLogicMdl> g_logicMdl;
 
 // Creation, start and stop order of the modules.
 constexpr int32_t kModuleOrder[] = {MODULE_REAL_PLAY, MODULE_LOGIN_DEVICE, MODULE_CONFIGURE, MODULE_DEV_TALK,
@@ -136,10 +136,10 @@ int CLogicMdl::DealWithOneNotify(Logic_Msg &msg)
 
 CLogicMdl *CLogicMdl::GetLogicMdl()
 {
-    return g_hub.Get([] { return new CLogicMdl; });
+    return g_logicMdl.Get([] { return new CLogicMdl; });
 }
 
 void CLogicMdl::DeleteLogicMdl()
 {
-    delete g_hub.Take();
+    delete g_logicMdl.Take();
 }

@@ -23,7 +23,7 @@
 
 namespace {
 
-CLazyInstance<CMonitorHandle> g_handle;
+CLazyInstance<CMonitorHandle> g_monitorHandle;
 
 constexpr int kLiveKind = 0;
 constexpr int kAlarmKind = 1;
@@ -50,11 +50,6 @@ QString DeviceName(const _DEVICE_INFO &device)
     if (n > 0)
         return QString::fromUtf8(device.name, static_cast<qsizetype>(n));
     return QString::fromUtf8(device.address, static_cast<qsizetype>(qstrnlen(device.address, sizeof device.address)));
-}
-
-QString Tr(const char *key)
-{
-    return CInitLanguage::Instance()->ConvertString(QLatin1String(key));
 }
 
 // The disk is full and old recordings may not be removed.
@@ -96,12 +91,12 @@ void ForEachPane(Fn fn)
 
 CMonitorHandle *CMonitorHandle::Instance()
 {
-    return g_handle.Get([] { return new CMonitorHandle; });
+    return g_monitorHandle.Get([] { return new CMonitorHandle; });
 }
 
 void CMonitorHandle::UnInstance()
 {
-    delete g_handle.Take();
+    delete g_monitorHandle.Take();
 }
 
 CPlayWndInfo *CMonitorHandle::Pane(int wndNo, int videoType)

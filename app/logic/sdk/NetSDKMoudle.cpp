@@ -7,7 +7,7 @@
 namespace {
 
 // In the order of CNetSDKMoudle::Function.
-const char *const kNames[CNetSDKMoudle::FN_COUNT] = {
+const char *const kNetFunctionNames[CNetSDKMoudle::FN_COUNT] = {
     "KQRv_InitSDK",          "KQRv_UnInitSDK",      "KQRv_SetMessageCallback", "KQRv_LoginDevice",
     "KQRv_Logout",           "KQRv_SynDeviceTime",  "KQRv_IoControl",          "KQRV_InitP2PServerAddress",
     "KQRV_SetConfigOverNet", "KQRv_SearchDevice",   "KQRv_StartRealPlay",      "KQRv_StopRealPlay",
@@ -36,7 +36,7 @@ void *GetProcessAddrEx(void *library, const QString &name)
 
 const char *CNetSDKMoudle::FunctionName(int function)
 {
-    return function >= 0 && function < FN_COUNT ? kNames[function] : nullptr;
+    return function >= 0 && function < FN_COUNT ? kNetFunctionNames[function] : nullptr;
 }
 
 CNetSDKMoudle::CNetSDKMoudle(PluginFamily family, void *library) : m_family(family), m_symbols(library)
@@ -66,7 +66,7 @@ long CNetSDKMoudle::KQRv_LoginDevice(char *address, int port, char *user, char *
                                      int mode)
 {
     auto fn = Bind<long (*)(char *, int, char *, char *, _Out_DevInfo *, int)>(FN_LoginDevice);
-    return fn ? Traced(kNames[FN_LoginDevice], fn(address, port, user, password, &info, mode)) : 0;
+    return fn ? Traced(kNetFunctionNames[FN_LoginDevice], fn(address, port, user, password, &info, mode)) : 0;
 }
 
 void CNetSDKMoudle::KQRv_Logout(long loginHandle)
@@ -98,7 +98,7 @@ long CNetSDKMoudle::KQRV_SetConfigOverNet(unsigned long recordType, int channel,
                                           int wait)
 {
     auto fn = Bind<long (*)(unsigned long, int, char *, unsigned long, int)>(FN_SetConfigOverNet);
-    return fn ? Traced(kNames[FN_SetConfigOverNet], fn(recordType, channel, record, size, wait)) : 0;
+    return fn ? Traced(kNetFunctionNames[FN_SetConfigOverNet], fn(recordType, channel, record, size, wait)) : 0;
 }
 
 bool CNetSDKMoudle::KQRv_SearchDevice(Qon_DevSearchInfo *found, int &count, unsigned long wait_ms)
@@ -111,14 +111,14 @@ long CNetSDKMoudle::KQRv_StartRealPlay(long loginHandle, long channel, int strea
                                        KQ_LiveDataCallback callback, unsigned long user, long &error)
 {
     auto fn = Bind<long (*)(long, long, int, void *, KQ_LiveDataCallback, unsigned long, long *)>(FN_StartRealPlay);
-    return fn ? Traced(kNames[FN_StartRealPlay], fn(loginHandle, channel, streamType, window, callback, user, &error))
+    return fn ? Traced(kNetFunctionNames[FN_StartRealPlay], fn(loginHandle, channel, streamType, window, callback, user, &error))
               : 0;
 }
 
 long CNetSDKMoudle::KQRv_StopRealPlay(long playHandle, long arg2, long arg3)
 {
     auto fn = Bind<long (*)(long, long, long)>(FN_StopRealPlay);
-    return fn ? Traced(kNames[FN_StopRealPlay], fn(playHandle, arg2, arg3)) : 0;
+    return fn ? Traced(kNetFunctionNames[FN_StopRealPlay], fn(playHandle, arg2, arg3)) : 0;
 }
 
 bool CNetSDKMoudle::KQRv_MakeKeyFrame(long loginHandle, int channel, int streamType)
@@ -131,13 +131,13 @@ long CNetSDKMoudle::KQRv_StartTalk(long loginHandle, RQ_TALKDECODE_INFO *format,
                                    unsigned long user)
 {
     auto fn = Bind<long (*)(long, RQ_TALKDECODE_INFO *, KQ_TalkDataCallback, unsigned long)>(FN_StartTalk);
-    return fn ? Traced(kNames[FN_StartTalk], fn(loginHandle, format, callback, user)) : 0;
+    return fn ? Traced(kNetFunctionNames[FN_StartTalk], fn(loginHandle, format, callback, user)) : 0;
 }
 
 long CNetSDKMoudle::KQRv_SendTalkData(long talkHandle, char *data, unsigned long length)
 {
     auto fn = Bind<long (*)(long, char *, unsigned long)>(FN_SendTalkData);
-    return fn ? Traced(kNames[FN_SendTalkData], fn(talkHandle, data, length)) : 0;
+    return fn ? Traced(kNetFunctionNames[FN_SendTalkData], fn(talkHandle, data, length)) : 0;
 }
 
 bool CNetSDKMoudle::KQRv_StopTalk(long talkHandle, long arg2)
@@ -157,7 +157,7 @@ long CNetSDKMoudle::KQRv_QueryRecrodFile(RQ_QUERY_RECORD *query, KQ_RecordQueryC
 {
     auto fn = Bind<long (*)(RQ_QUERY_RECORD *, KQ_RecordQueryCallback, unsigned long)>(FN_QueryRecrodFile);
     // 0 means started: a missing function must not read as that.
-    return fn ? Traced(kNames[FN_QueryRecrodFile], fn(query, callback, user)) : kMissingFunction;
+    return fn ? Traced(kNetFunctionNames[FN_QueryRecrodFile], fn(query, callback, user)) : kMissingFunction;
 }
 
 long CNetSDKMoudle::KQRv_PlaybackByTime(long loginHandle, int channel, long start, long end,
@@ -166,7 +166,7 @@ long CNetSDKMoudle::KQRv_PlaybackByTime(long loginHandle, int channel, long star
 {
     auto fn = Bind<long (*)(long, int, long, long, KQ_PositionCallback, KQ_PlaybackDataCallback, unsigned long,
                             long)>(FN_PlaybackByTime);
-    return fn ? Traced(kNames[FN_PlaybackByTime], fn(loginHandle, channel, start, end, position, data, user, arg8))
+    return fn ? Traced(kNetFunctionNames[FN_PlaybackByTime], fn(loginHandle, channel, start, end, position, data, user, arg8))
               : 0;
 }
 
@@ -176,7 +176,7 @@ long CNetSDKMoudle::KQRv_PlaybackByRecordFile(long loginHandle, int channel, RQ_
 {
     auto fn = Bind<long (*)(long, int, RQ_RECORD_INFO *, KQ_PositionCallback, KQ_PlaybackDataCallback,
                             unsigned long)>(FN_PlaybackByRecordFile);
-    return fn ? Traced(kNames[FN_PlaybackByRecordFile], fn(loginHandle, channel, record, position, data, user)) : 0;
+    return fn ? Traced(kNetFunctionNames[FN_PlaybackByRecordFile], fn(loginHandle, channel, record, position, data, user)) : 0;
 }
 
 bool CNetSDKMoudle::KQRv_PlaybackControl(long playbackHandle, int command, int value, long arg4, int arg5)
@@ -208,7 +208,7 @@ long CNetSDKMoudle::KQRv_DownLoadByRecordFile(long loginHandle, int channel, RQ_
                                               char *localPath, void *positionCallback, unsigned long user)
 {
     auto fn = Bind<long (*)(long, int, RQ_RECORD_INFO *, char *, void *, unsigned long)>(FN_DownLoadByRecordFile);
-    return fn ? Traced(kNames[FN_DownLoadByRecordFile],
+    return fn ? Traced(kNetFunctionNames[FN_DownLoadByRecordFile],
                        fn(loginHandle, channel, record, localPath, positionCallback, user))
               : 0;
 }

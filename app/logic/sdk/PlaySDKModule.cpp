@@ -3,7 +3,7 @@
 namespace {
 
 // In the order of CPlaySDKModule::Function.
-const char *const kNames[CPlaySDKModule::FN_COUNT] = {
+const char *const kPlayFunctionNames[CPlaySDKModule::FN_COUNT] = {
     "PlayApi_OpenStreamEx",
     "PlayApi_OpenFileEx",
     "PlayApi_OpenStream",
@@ -54,7 +54,7 @@ using PortFn = unsigned int (*)(long);
 
 const char *CPlaySDKModule::FunctionName(int function)
 {
-    return function >= 0 && function < FN_COUNT ? kNames[function] : nullptr;
+    return function >= 0 && function < FN_COUNT ? kPlayFunctionNames[function] : nullptr;
 }
 
 CPlaySDKModule::CPlaySDKModule(int type, void *library) : m_type(type), m_symbols(library) {}

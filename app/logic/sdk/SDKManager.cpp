@@ -12,7 +12,7 @@
 
 namespace {
 
-CLazyInstance<CSDKManager> g_manager;
+CLazyInstance<CSDKManager> g_sdkManager;
 std::atomic<ILogicTips *> g_tips{nullptr};
 
 template <class Module>
@@ -34,18 +34,18 @@ void CSDKManager::SetTips(ILogicTips *tips)
 
 CSDKManager *CSDKManager::Instance()
 {
-    return g_manager.Get([] { return new CSDKManager; });
+    return g_sdkManager.Get([] { return new CSDKManager; });
 }
 
 void CSDKManager::UnInstance()
 {
-    delete g_manager.Take();
+    delete g_sdkManager.Take();
 }
 
 bool CSDKManager::Exists()
 {
     // Get with a maker that makes nothing: the existing object or null.
-    return g_manager.Get([]() -> CSDKManager * { return nullptr; }) != nullptr;
+    return g_sdkManager.Get([]() -> CSDKManager * { return nullptr; }) != nullptr;
 }
 
 CSDKManager::CSDKManager() : m_loader(g_tips.load()), m_sdkDir(QDir(CAppPaths::SdkDir()).absolutePath())

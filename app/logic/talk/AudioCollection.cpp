@@ -15,7 +15,7 @@
 
 namespace {
 
-CLazyInstance<CAudioCollection> g_collection;
+CLazyInstance<CAudioCollection> g_audioCollection;
 
 QAudioFormat TalkFormat()
 {
@@ -30,12 +30,12 @@ QAudioFormat TalkFormat()
 
 CAudioCollection *CAudioCollection::Instance()
 {
-    return g_collection.Get([] { return new CAudioCollection; });
+    return g_audioCollection.Get([] { return new CAudioCollection; });
 }
 
 void CAudioCollection::UnInstance()
 {
-    delete g_collection.Take();
+    delete g_audioCollection.Take();
 }
 
 CAudioCollection::CAudioCollection() = default;

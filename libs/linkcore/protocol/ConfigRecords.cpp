@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int kResultBlock = 16;
 constexpr uint32_t kAllChannels = 0xFFFFFFFFu;
 constexpr uint32_t kDeviceTextField = 64;
 

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int kResultBlock = 16;
-
 int ResultOf(const uint8_t *payload)
 {
     return static_cast<int>(ReadLe32(payload + 4));

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr int kResultBlock = 16;
-
 // Devices before this firmware leave the word at 316 unset; it then takes the
 // analog channel count.
 constexpr char kVersionWithWord316[] = "V1.22.R03";

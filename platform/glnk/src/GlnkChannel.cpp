@@ -1,6 +1,8 @@
 #include <glnk/GlnkChannel.h>
 #include <glnk/GlnkClient.h>
 
+#include "GlnkCodes.h"
+
 #include <conveyor/CvTCPClient.h>
 
 #include <mutex>
@@ -9,8 +11,6 @@
 namespace glnk {
 
 constexpr int kDirectMode = 1;
-constexpr int kUnknownId = -1;
-constexpr int kNoAnswer = -2;
 constexpr int kClosed = 1;
 
 // The connection and the listener it reports to.

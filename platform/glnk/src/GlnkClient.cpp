@@ -1,5 +1,7 @@
 #include <glnk/GlnkClient.h>
 
+#include "GlnkCodes.h"
+
 #include <mortar/ThreadReaper.h>
 
 #include <arpa/inet.h>
@@ -25,9 +27,6 @@ namespace glnk {
 constexpr auto kCheckPeriod = std::chrono::seconds(2);
 constexpr int kProbeWait_ms = 1000;
 constexpr unsigned long kJoinWait_ms = 10000;
-constexpr int kReachable = 0;
-constexpr int kUnknownId = -1;
-constexpr int kNoAnswer = -2;
 
 struct ClientState {
     DeviceStatusChangedListener *listener = nullptr;

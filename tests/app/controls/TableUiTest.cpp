@@ -39,7 +39,7 @@ struct Table
     static QSplitter *Cells(CMyTableItem *row) { return row->findChild<QSplitter *>(); }
 };
 
-void Flush()
+void FlushEvents()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
@@ -70,7 +70,7 @@ TEST(CtrlTable, KeysAreHandedOutInOrderAndReusedOnlyAfterClear)
     QPointer<CMyTableItem> row = t.table.getItem(0);
     t.table.clear();
     EXPECT_TRUE(t.table.getItems().isEmpty());
-    Flush();
+    FlushEvents();
     EXPECT_TRUE(row.isNull());
     EXPECT_EQ(t.table.addItem(new CMyTableItem), 0);
     EXPECT_EQ(t.table.getItem(7), nullptr);
@@ -99,7 +99,7 @@ TEST(CtrlTable, PressingARowsCloseButtonRemovesItAndConsumesTheRelease)
     EXPECT_EQ(released, 1);
     EXPECT_EQ(clicked.count(), 0) << "the release was consumed";
     EXPECT_EQ(t.table.getItems().keys(), QList<int>{0});
-    Flush();
+    FlushEvents();
     EXPECT_TRUE(row.isNull());
 }
 

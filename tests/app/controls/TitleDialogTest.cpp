@@ -13,7 +13,7 @@
 
 namespace {
 
-QLabel *TitleLabel(QDialog &dialog)
+QLabel *DialogTitleLabel(QDialog &dialog)
 {
     return dialog.findChild<QFrame *>(QStringLiteral("titlebar"))->findChild<QLabel *>();
 }
@@ -86,7 +86,7 @@ TEST(TitleDialog, CloseButtonEndsExecRejected)
     dialog.setTitle(QStringLiteral("Title"));
     QTimer::singleShot(0, &dialog, [&dialog] {
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-        EXPECT_EQ(TitleLabel(dialog)->text(), QStringLiteral("Title"));
+        EXPECT_EQ(DialogTitleLabel(dialog)->text(), QStringLiteral("Title"));
         QTest::mouseClick(CloseButton(dialog), Qt::LeftButton);
     });
     QTimer::singleShot(5000, &dialog, [&dialog] { dialog.done(-1); });
@@ -103,7 +103,7 @@ TEST(TitleDialog, HiddenCloseButtonLeavesTheTitleAlone)
     QApplication::processEvents();
     EXPECT_EQ(dialog.findChild<QFrame *>(QStringLiteral("titlebar"))->height(), 23);
     EXPECT_FALSE(CloseButton(dialog)->isVisible());
-    EXPECT_TRUE(TitleLabel(dialog)->isVisible());
+    EXPECT_TRUE(DialogTitleLabel(dialog)->isVisible());
     dialog.ShowCloseBtn(true);
     EXPECT_TRUE(CloseButton(dialog)->isVisible());
 }

@@ -1,5 +1,7 @@
 #include "AtomicFile.h"
 
+#include "XmlFileTestUtil.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,15 +11,7 @@
 #include <csignal>
 #include <sys/resource.h>
 
-namespace {
-
-QByteArray ReadAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-} // namespace
+using namespace xmltest;
 
 TEST(AtomicFile, WritesAndReplacesWhole)
 {

@@ -9,16 +9,16 @@
 
 namespace {
 
-RQ_PRESET_INFO Preset(int number)
+RQ_PRESET_INFO CruisePreset(int number)
 {
     RQ_PRESET_INFO p {};
     p.preset = static_cast<uint8_t>(number);
     return p;
 }
 
-const std::string kKey = ChannelKey(12, 0);
+const std::string kCruiseKey = ChannelKey(12, 0);
 
-std::vector<int> Points(const CCruiseCache &cache, int tour, const std::string &key = kKey)
+std::vector<int> Points(const CCruiseCache &cache, int tour, const std::string &key = kCruiseKey)
 {
     std::vector<RQ_PRESET_INFO *> entries;
     cache.Get(key, tour, entries);
@@ -42,13 +42,13 @@ TEST(CruiseCache, PointsAreRemovedByPresetByPositionOrByNumber)
     // Before each case: cruise 1 holds 3 7 4 7, cruise 2 holds 7 7.
     const Case cases[] = {
         {"nothing", [](CCruiseCache &) {}, {3, 7, 4, 7}, {7, 7}},
-        {"the point at a position, whatever it is", [](CCruiseCache &c) { c.RemovePoint(kKey, 1, 7, 2); }, {3, 7, 7}, {7, 7}},
-        {"the first point of a number", [](CCruiseCache &c) { c.RemovePoint(kKey, 1, 7, -1); }, {3, 4, 7}, {7, 7}},
-        {"no such position", [](CCruiseCache &c) { c.RemovePoint(kKey, 1, 7, 9); }, {3, 7, 4, 7}, {7, 7}},
-        {"a negative position", [](CCruiseCache &c) { c.RemovePoint(kKey, 1, 7, -2); }, {3, 7, 4, 7}, {7, 7}},
-        {"a preset leaves every cruise", [](CCruiseCache &c) { c.RemovePreset(kKey, 7); }, {3, 4}, {}},
-        {"a preset number compares as a byte", [](CCruiseCache &c) { c.RemovePreset(kKey, 256 + 3); }, {7, 4, 7}, {7, 7}},
-        {"one cruise", [](CCruiseCache &c) { c.RemoveTour(kKey, 2); }, {3, 7, 4, 7}, {}},
+        {"the point at a position, whatever it is", [](CCruiseCache &c) { c.RemovePoint(kCruiseKey, 1, 7, 2); }, {3, 7, 7}, {7, 7}},
+        {"the first point of a number", [](CCruiseCache &c) { c.RemovePoint(kCruiseKey, 1, 7, -1); }, {3, 4, 7}, {7, 7}},
+        {"no such position", [](CCruiseCache &c) { c.RemovePoint(kCruiseKey, 1, 7, 9); }, {3, 7, 4, 7}, {7, 7}},
+        {"a negative position", [](CCruiseCache &c) { c.RemovePoint(kCruiseKey, 1, 7, -2); }, {3, 7, 4, 7}, {7, 7}},
+        {"a preset leaves every cruise", [](CCruiseCache &c) { c.RemovePreset(kCruiseKey, 7); }, {3, 4}, {}},
+        {"a preset number compares as a byte", [](CCruiseCache &c) { c.RemovePreset(kCruiseKey, 256 + 3); }, {7, 4, 7}, {7, 7}},
+        {"one cruise", [](CCruiseCache &c) { c.RemoveTour(kCruiseKey, 2); }, {3, 7, 4, 7}, {}},
         {"another channel", [](CCruiseCache &c) { c.RemovePreset(ChannelKey(12, 1), 7); }, {3, 7, 4, 7}, {7, 7}},
         {"another device", [](CCruiseCache &c) { c.ForgetDevice(1); }, {3, 7, 4, 7}, {7, 7}},
         {"the device", [](CCruiseCache &c) { c.ForgetDevice(12); }, {}, {}},
@@ -56,42 +56,42 @@ TEST(CruiseCache, PointsAreRemovedByPresetByPositionOrByNumber)
     for (const Case &c : cases) {
         CCruiseCache cache;
         for (int number : {3, 7, 4, 7})
-            cache.Add(kKey, 1, Preset(number));
-        cache.Add(kKey, 2, Preset(7));
-        cache.Add(kKey, 2, Preset(7));
+            cache.Add(kCruiseKey, 1, CruisePreset(number));
+        cache.Add(kCruiseKey, 2, CruisePreset(7));
+        cache.Add(kCruiseKey, 2, CruisePreset(7));
         c.change(cache);
         EXPECT_EQ(Points(cache, 1), c.tour1) << c.what;
         EXPECT_EQ(Points(cache, 2), c.tour2) << c.what;
     }
 
     CCruiseCache cache;
-    cache.Add(kKey, 1, Preset(3));
-    cache.RemoveTour(kKey, 1);
-    EXPECT_TRUE(cache.Fetched(kKey));
-    cache.RemoveChannel(kKey);
-    EXPECT_FALSE(cache.Fetched(kKey));
+    cache.Add(kCruiseKey, 1, CruisePreset(3));
+    cache.RemoveTour(kCruiseKey, 1);
+    EXPECT_TRUE(cache.Fetched(kCruiseKey));
+    cache.RemoveChannel(kCruiseKey);
+    EXPECT_FALSE(cache.Fetched(kCruiseKey));
 }
 
 TEST(CruiseCache, ADeviceAnswerReplacesTheChannelsCruises)
 {
     CCruiseCache cache;
-    cache.Add(kKey, 9, Preset(1));
+    cache.Add(kCruiseKey, 9, CruisePreset(1));
 
     auto schedule = std::make_unique<RQ_PTZ_TOUR_SCHEDULE>();
     schedule->count = 2;
     schedule->tours[0].tour = 1;
     schedule->tours[0].count = 2;
-    schedule->tours[0].presets[0] = Preset(4);
-    schedule->tours[0].presets[1] = Preset(8);
+    schedule->tours[0].presets[0] = CruisePreset(4);
+    schedule->tours[0].presets[1] = CruisePreset(8);
     schedule->tours[1].tour = 2; // no presets
-    cache.Replace(kKey, *schedule);
+    cache.Replace(kCruiseKey, *schedule);
     EXPECT_TRUE(Points(cache, 9).empty());
     EXPECT_EQ(Points(cache, 1), (std::vector<int>{4, 8}));
     std::vector<RQ_PRESET_INFO *> none;
-    EXPECT_EQ(cache.Get(kKey, 2, none), 0);
+    EXPECT_EQ(cache.Get(kCruiseKey, 2, none), 0);
 
     RQ_TOUR_INFO tour {};
-    cache.Get(kKey, 1, tour);
+    cache.Get(kCruiseKey, 1, tour);
     EXPECT_EQ(tour.count, 2);
     EXPECT_EQ(tour.presets[1].preset, 8);
 
@@ -99,13 +99,13 @@ TEST(CruiseCache, ADeviceAnswerReplacesTheChannelsCruises)
     schedule->count = 1000;
     schedule->tours[0].count = 200;
     for (int i = 0; i < RQ_TOUR_PRESET_MAX; ++i)
-        schedule->tours[0].presets[i] = Preset(i + 1);
-    cache.Replace(kKey, *schedule);
+        schedule->tours[0].presets[i] = CruisePreset(i + 1);
+    cache.Replace(kCruiseKey, *schedule);
     RQ_TOUR_INFO full {};
-    cache.Get(kKey, 1, full);
+    cache.Get(kCruiseKey, 1, full);
     EXPECT_EQ(full.count, RQ_TOUR_PRESET_MAX);
     // A record already full takes no more.
-    cache.Get(kKey, 1, full);
+    cache.Get(kCruiseKey, 1, full);
     EXPECT_EQ(full.count, RQ_TOUR_PRESET_MAX);
 
     auto empty = std::make_unique<RQ_PTZ_TOUR_SCHEDULE>();

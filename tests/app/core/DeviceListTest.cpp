@@ -5,7 +5,7 @@
 
 namespace {
 
-DeviceInfoFields Device(int64_t id, int64_t group, const char *address, int64_t port, int loginType = 0,
+DeviceInfoFields DeviceFields(int64_t id, int64_t group, const char *address, int64_t port, int loginType = 0,
                         const char *mac = "")
 {
     DeviceInfoFields info;
@@ -33,11 +33,11 @@ std::vector<int64_t> Walk(CDeviceList &list)
 TEST(DeviceList, AReplaceMayNotTakeAnotherDevicesConnection)
 {
     CDeviceList list;
-    ASSERT_TRUE(list.Insert(Device(1, 0, "10.0.0.1", 80)));
-    ASSERT_TRUE(list.Insert(Device(2, 0, "10.0.0.2", 80)));
-    ASSERT_TRUE(list.Insert(Device(3, 0, "", 0, 2, "SN-1")));
-    ASSERT_TRUE(list.Insert(Device(4, 0, "CLOUD-1", 0, 3)));
-    EXPECT_FALSE(list.Insert(Device(4, 0, "10.0.0.9", 80)));
+    ASSERT_TRUE(list.Insert(DeviceFields(1, 0, "10.0.0.1", 80)));
+    ASSERT_TRUE(list.Insert(DeviceFields(2, 0, "10.0.0.2", 80)));
+    ASSERT_TRUE(list.Insert(DeviceFields(3, 0, "", 0, 2, "SN-1")));
+    ASSERT_TRUE(list.Insert(DeviceFields(4, 0, "CLOUD-1", 0, 3)));
+    EXPECT_FALSE(list.Insert(DeviceFields(4, 0, "10.0.0.9", 80)));
 
     struct Case
     {
@@ -47,13 +47,13 @@ TEST(DeviceList, AReplaceMayNotTakeAnotherDevicesConnection)
         bool replaced;
     };
     const Case cases[] = {
-        {"another device's address and port", 2, Device(2, 0, "10.0.0.1", 80), false},
-        {"its own address and port", 1, Device(1, 5, "10.0.0.1", 80), true},
-        {"the same address, another port", 2, Device(2, 0, "10.0.0.1", 81), true},
-        {"a domain login on an IP device's key", 4, Device(4, 0, "10.0.0.1", 80, 1), false},
-        {"another device's serial", 2, Device(2, 0, "", 0, 2, "SN-1"), false},
-        {"another device's cloud ID", 1, Device(1, 0, "CLOUD-1", 0, 3), false},
-        {"a cloud ID as an IP address", 1, Device(1, 0, "CLOUD-1", 0, 0), true},
+        {"another device's address and port", 2, DeviceFields(2, 0, "10.0.0.1", 80), false},
+        {"its own address and port", 1, DeviceFields(1, 5, "10.0.0.1", 80), true},
+        {"the same address, another port", 2, DeviceFields(2, 0, "10.0.0.1", 81), true},
+        {"a domain login on an IP device's key", 4, DeviceFields(4, 0, "10.0.0.1", 80, 1), false},
+        {"another device's serial", 2, DeviceFields(2, 0, "", 0, 2, "SN-1"), false},
+        {"another device's cloud ID", 1, DeviceFields(1, 0, "CLOUD-1", 0, 3), false},
+        {"a cloud ID as an IP address", 1, DeviceFields(1, 0, "CLOUD-1", 0, 0), true},
     };
     for (const Case &c : cases) {
         CDeviceRef before(list.Get(c.id));
@@ -71,7 +71,7 @@ TEST(DeviceList, RemovalsReportWhatLeftAndTheWalkGoesOn)
 {
     CDeviceList list;
     for (int64_t id = 1; id <= 5; ++id)
-        list.Insert(Device(id, id % 2, QByteArray("10.0.0." + QByteArray::number(static_cast<qlonglong>(id))).constData(), 80));
+        list.Insert(DeviceFields(id, id % 2, QByteArray("10.0.0." + QByteArray::number(static_cast<qlonglong>(id))).constData(), 80));
     int item = 0;
     ASSERT_TRUE(list.Update(2, [&](DeviceInfoFields &f) { f.treeItem = &item; }));
     CDeviceRef held(list.Get(2));

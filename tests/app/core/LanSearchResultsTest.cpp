@@ -19,7 +19,7 @@ Qon_DevSearchInfo Found(int vendor, const char *ip, const char *name)
 }
 
 // "vendor:name" of every result, families ascending, lists in order.
-std::vector<std::string> Listing(CLanSearchResults &results)
+std::vector<std::string> Found(CLanSearchResults &results)
 {
     std::vector<std::string> out;
     for (int vendor = 0; vendor < 10; ++vendor) {
@@ -59,12 +59,12 @@ TEST(LanSearchResults, ResultsMergeByFamily)
         results.Clear();
         for (const Qon_DevSearchInfo &found : c.arrivals)
             results.Add(found);
-        EXPECT_EQ(Listing(results), c.listed) << c.what;
+        EXPECT_EQ(Found(results), c.listed) << c.what;
     }
     Qon_DevSearchInfo info {};
     EXPECT_EQ(results.First(info, 7), -1);
     results.Clear();
-    EXPECT_TRUE(Listing(results).empty());
+    EXPECT_TRUE(Found(results).empty());
 }
 
 TEST(LanSearchResults, NetworkChangesFollowTheResult)

@@ -81,9 +81,9 @@ SysInfo Line(Prompt_Info *entry, const QByteArray &text)
     return s;
 }
 
-struct AppDirGuard {
-    explicit AppDirGuard(const QString &dir) { CAppPaths::SetAppDir(dir); }
-    ~AppDirGuard() { CAppPaths::SetAppDir(QString()); }
+struct ScopedAppDir {
+    explicit ScopedAppDir(const QString &dir) { CAppPaths::SetAppDir(dir); }
+    ~ScopedAppDir() { CAppPaths::SetAppDir(QString()); }
 };
 
 class LogDb : public ::testing::Test
@@ -153,7 +153,7 @@ TEST(LogDbFile, ReadsTablesMadeByThePlainStatements)
     QTemporaryDir tmp;
     QDir(tmp.path()).mkpath("bin");
     QDir(tmp.path()).mkpath("User");
-    AppDirGuard appDir(tmp.path() + "/bin");
+    ScopedAppDir appDir(tmp.path() + "/bin");
     const QString db = tmp.path() + "/User/ProcessInfo.db";
     SqliteScript(tmp.path(), db, "CREATE TABLE adminalarm(id INTEGER PRIMARY KEY AUTOINCREMENT, devID INTEGER NOT NULL, "
                "channelNo INTEGER NOT NULL, alarmType INTEGER NOT NULL, receiveTime datetime);"
@@ -607,7 +607,7 @@ TEST(LogDbFile, UnusableDatabaseIsReported)
             f.write(c.content);
         }
         {
-            AppDirGuard appDir(tmp.path() + "/bin");
+            ScopedAppDir appDir(tmp.path() + "/bin");
             CLogWriteSearch log;
             log.SetUserName("admin");
             EXPECT_FALSE(log.InitSqlDataBase());

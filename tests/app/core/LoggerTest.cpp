@@ -42,7 +42,7 @@ private:
     bool m_ok = false;
 };
 
-QString Stamp(std::time_t t)
+QString FileStamp(std::time_t t)
 {
     std::tm local{};
     localtime_r(&t, &local);
@@ -138,8 +138,8 @@ TEST(Logger, SingletonWritesDetailedFilesAndStartsANewOneAtOneMebibyte)
         QStringLiteral("^\\./log/ClienetLog_(\\d{4}_\\d{2}_\\d{2}_\\d{2}_\\d{2}_\\d{2})\\.log$"));
     const QRegularExpressionMatch match = pattern.match(first);
     ASSERT_TRUE(match.hasMatch()) << first.toStdString();
-    EXPECT_GE(match.captured(1), Stamp(opened));
-    EXPECT_LE(match.captured(1), Stamp(openedBy));
+    EXPECT_GE(match.captured(1), FileStamp(opened));
+    EXPECT_LE(match.captured(1), FileStamp(openedBy));
 
     // Records of 4,000 bytes of message, up to the one that passes 1 MiB.
     // That one is written in a later second than the opening, so the new
@@ -152,7 +152,7 @@ TEST(Logger, SingletonWritesDetailedFilesAndStartsANewOneAtOneMebibyte)
         logger->log(LOG_FINE, __FILE__, static_cast<uint32_t>(__LINE__), message.c_str());
         ++records;
     }
-    ASSERT_TRUE(WaitUntil([&] { return Stamp(std::time(nullptr)) > match.captured(1); }));
+    ASSERT_TRUE(WaitUntil([&] { return FileStamp(std::time(nullptr)) > match.captured(1); }));
     std::time_t switchedFrom = 0;
     std::time_t switchedBy = 0;
     while (logger->FileHandler().CurrentFile() == first.toStdString()) {
@@ -169,8 +169,8 @@ TEST(Logger, SingletonWritesDetailedFilesAndStartsANewOneAtOneMebibyte)
     const QString second = QString::fromStdString(logger->FileHandler().CurrentFile());
     const QRegularExpressionMatch secondMatch = pattern.match(second);
     ASSERT_TRUE(secondMatch.hasMatch()) << second.toStdString();
-    EXPECT_GE(secondMatch.captured(1), Stamp(switchedFrom));
-    EXPECT_LE(secondMatch.captured(1), Stamp(switchedBy));
+    EXPECT_GE(secondMatch.captured(1), FileStamp(switchedFrom));
+    EXPECT_LE(secondMatch.captured(1), FileStamp(switchedBy));
 
     logger->log(LOG_SEVERE, "x.cpp", 9, "after the switch");
     CLoggerSingleton::UnInstance();

@@ -10,7 +10,7 @@
 
 namespace {
 
-RQ_PRESET_INFO Preset(int number, const char *name = "", int speed = 5)
+RQ_PRESET_INFO PresetInfo(int number, const char *name = "", int speed = 5)
 {
     RQ_PRESET_INFO p {};
     p.preset = static_cast<uint8_t>(number);
@@ -19,10 +19,10 @@ RQ_PRESET_INFO Preset(int number, const char *name = "", int speed = 5)
     return p;
 }
 
-const std::string kKey = ChannelKey(12, 0);
+const std::string kPresetKey = ChannelKey(12, 0);
 
 // "number:name:speed" of the channel's presets; "-" when never fetched.
-std::vector<std::string> Listing(const CPresetCache &cache, const std::string &key = kKey)
+std::vector<std::string> PresetListing(const CPresetCache &cache, const std::string &key = kPresetKey)
 {
     auto schedule = std::make_unique<RQ_PTZ_PRESET_SCHEDULE>();
     if (!cache.Get(key, *schedule))
@@ -47,28 +47,28 @@ TEST(PresetCache, ChangesKeepOneEntryPerNumber)
     };
     const Case cases[] = {
         {"never fetched", [](CPresetCache &) {}, {"-"}},
-        {"in the order they came", [](CPresetCache &c) { c.Add(kKey, Preset(2, "gate")); c.Add(kKey, Preset(1, "door")); },
+        {"in the order they came", [](CPresetCache &c) { c.Add(kPresetKey, PresetInfo(2, "gate")); c.Add(kPresetKey, PresetInfo(1, "door")); },
          {"2:gate:5", "1:door:5"}},
         {"the same number replaces in place",
-         [](CPresetCache &c) { c.Add(kKey, Preset(1, "door")); c.Add(kKey, Preset(2, "gate")); c.Add(kKey, Preset(1, "door2", 7)); },
+         [](CPresetCache &c) { c.Add(kPresetKey, PresetInfo(1, "door")); c.Add(kPresetKey, PresetInfo(2, "gate")); c.Add(kPresetKey, PresetInfo(1, "door2", 7)); },
          {"1:door2:7", "2:gate:5"}},
-        {"numbers compare as a byte", [](CPresetCache &c) { c.Add(kKey, Preset(1)); c.Remove(kKey, 256 + 1); }, {}},
+        {"numbers compare as a byte", [](CPresetCache &c) { c.Add(kPresetKey, PresetInfo(1)); c.Remove(kPresetKey, 256 + 1); }, {}},
         {"an edit takes speed and stay time, not the name",
-         [](CPresetCache &c) { c.Add(kKey, Preset(3, "hall")); c.Edit(kKey, Preset(3, "ignored", 9)); }, {"3:hall:9"}},
+         [](CPresetCache &c) { c.Add(kPresetKey, PresetInfo(3, "hall")); c.Edit(kPresetKey, PresetInfo(3, "ignored", 9)); }, {"3:hall:9"}},
         {"an edit of an unknown preset adds nothing",
-         [](CPresetCache &c) { c.Add(kKey, Preset(3, "hall")); c.Edit(kKey, Preset(4, "x", 9)); }, {"3:hall:5"}},
-        {"an edit of an unfetched channel fetches nothing", [](CPresetCache &c) { c.Edit(kKey, Preset(4)); }, {"-"}},
-        {"remove one", [](CPresetCache &c) { c.Add(kKey, Preset(1)); c.Add(kKey, Preset(2)); c.Remove(kKey, 1); }, {"2::5"}},
+         [](CPresetCache &c) { c.Add(kPresetKey, PresetInfo(3, "hall")); c.Edit(kPresetKey, PresetInfo(4, "x", 9)); }, {"3:hall:5"}},
+        {"an edit of an unfetched channel fetches nothing", [](CPresetCache &c) { c.Edit(kPresetKey, PresetInfo(4)); }, {"-"}},
+        {"remove one", [](CPresetCache &c) { c.Add(kPresetKey, PresetInfo(1)); c.Add(kPresetKey, PresetInfo(2)); c.Remove(kPresetKey, 1); }, {"2::5"}},
         {"an empty answer marks the channel fetched",
-         [](CPresetCache &c) { c.Add(kKey, RQ_PTZ_PRESET_SCHEDULE{}); }, {}},
-        {"another channel is another list", [](CPresetCache &c) { c.Add(ChannelKey(12, 1), Preset(1)); }, {"-"}},
-        {"forgetting the device", [](CPresetCache &c) { c.Add(kKey, Preset(1)); c.ForgetDevice(12); }, {"-"}},
-        {"forgetting another device", [](CPresetCache &c) { c.Add(kKey, Preset(1)); c.ForgetDevice(1); }, {"1::5"}},
+         [](CPresetCache &c) { c.Add(kPresetKey, RQ_PTZ_PRESET_SCHEDULE{}); }, {}},
+        {"another channel is another list", [](CPresetCache &c) { c.Add(ChannelKey(12, 1), PresetInfo(1)); }, {"-"}},
+        {"forgetting the device", [](CPresetCache &c) { c.Add(kPresetKey, PresetInfo(1)); c.ForgetDevice(12); }, {"-"}},
+        {"forgetting another device", [](CPresetCache &c) { c.Add(kPresetKey, PresetInfo(1)); c.ForgetDevice(1); }, {"1::5"}},
     };
     for (const Case &c : cases) {
         CPresetCache cache;
         c.change(cache);
-        EXPECT_EQ(Listing(cache), c.listed) << c.what;
+        EXPECT_EQ(PresetListing(cache), c.listed) << c.what;
     }
 }
 
@@ -79,12 +79,12 @@ TEST(PresetCache, DeviceCountsAndNamesAreBounded)
     auto big = std::make_unique<RQ_PTZ_PRESET_SCHEDULE>();
     big->count = 0x1'0000'1000ULL;
     for (int i = 0; i < RQ_PRESET_SCHEDULE_MAX; ++i)
-        big->presets[i] = Preset(i % 255 + 1);
+        big->presets[i] = PresetInfo(i % 255 + 1);
     // The last entry replaces the first (both number 1); its name has no terminator.
     std::memset(big->presets[255].name, 'n', sizeof big->presets[255].name);
-    cache.Add(kKey, *big);
+    cache.Add(kPresetKey, *big);
     auto schedule = std::make_unique<RQ_PTZ_PRESET_SCHEDULE>();
-    ASSERT_TRUE(cache.Get(kKey, *schedule));
+    ASSERT_TRUE(cache.Get(kPresetKey, *schedule));
     EXPECT_EQ(schedule->count, 255u);
     EXPECT_EQ(std::string(schedule->presets[0].name), std::string(31, 'n'));
 
@@ -97,17 +97,17 @@ TEST(PresetCache, DeviceCountsAndNamesAreBounded)
 TEST(PresetCache, AHandedOutEntryIsNeverWrittenByAnEdit)
 {
     CPresetCache cache;
-    cache.Add(kKey, Preset(2, "gate", 5));
-    const RQ_PRESET_INFO *before = cache.Find(kKey, 2);
+    cache.Add(kPresetKey, PresetInfo(2, "gate", 5));
+    const RQ_PRESET_INFO *before = cache.Find(kPresetKey, 2);
     ASSERT_NE(before, nullptr);
-    RQ_PRESET_INFO faster = Preset(2, "", 9);
+    RQ_PRESET_INFO faster = PresetInfo(2, "", 9);
     faster.stayTime = 30;
-    cache.Edit(kKey, faster);
-    const RQ_PRESET_INFO *after = cache.Find(kKey, 2);
+    cache.Edit(kPresetKey, faster);
+    const RQ_PRESET_INFO *after = cache.Find(kPresetKey, 2);
     ASSERT_NE(after, nullptr);
     EXPECT_EQ(after->speed, 9);
     EXPECT_EQ(after->stayTime, 30);
     EXPECT_STREQ(after->name, "gate");
-    EXPECT_EQ(cache.Find(kKey, 3), nullptr);
-    EXPECT_EQ(cache.Find(kKey, 256 + 2), after);
+    EXPECT_EQ(cache.Find(kPresetKey, 3), nullptr);
+    EXPECT_EQ(cache.Find(kPresetKey, 256 + 2), after);
 }

@@ -9,7 +9,7 @@
 
 namespace {
 
-QString Text(const char *text)
+QString Latin1(const char *text)
 {
     return QString::fromLatin1(text);
 }
@@ -53,9 +53,9 @@ TEST(SkinParsers, PairsAndQuadruples)
     for (const auto &row : pairs) {
         QString first = QStringLiteral("x");
         QString second = QStringLiteral("y");
-        EXPECT_EQ(CGlobalAppData::ParaseQString(Text(row.text), first, second), row.result) << row.text;
-        EXPECT_EQ(first, Text(row.first)) << row.text;
-        EXPECT_EQ(second, Text(row.second)) << row.text;
+        EXPECT_EQ(CGlobalAppData::ParaseQString(Latin1(row.text), first, second), row.result) << row.text;
+        EXPECT_EQ(first, Latin1(row.first)) << row.text;
+        EXPECT_EQ(second, Latin1(row.second)) << row.text;
     }
 
     const struct {
@@ -67,7 +67,7 @@ TEST(SkinParsers, PairsAndQuadruples)
     };
     for (const auto &row : quads) {
         int a = 9, b = 9, c = 9, d = 9;
-        CGlobalAppData::ParaseQStringToMargins(Text(row.text), a, b, c, d);
+        CGlobalAppData::ParaseQStringToMargins(Latin1(row.text), a, b, c, d);
         EXPECT_EQ(a, row.a) << row.text;
         EXPECT_EQ(b, row.b) << row.text;
         EXPECT_EQ(c, row.c) << row.text;
@@ -87,8 +87,8 @@ TEST(SkinParsers, Colours)
         {"red", 0xFF0A0A0A, "rgb(10,10,10);"},    {":1:2", 0xFF0A0A0A, "rgb(10,10,10);"},
     };
     for (const auto &row : rows) {
-        EXPECT_EQ(CGlobalAppData::ParaseQStringToQRgb(Text(row.text)), row.rgb) << row.text;
-        EXPECT_EQ(CGlobalAppData::ParaseQStringToQString(Text(row.text)), Text(row.style)) << row.text;
+        EXPECT_EQ(CGlobalAppData::ParaseQStringToQRgb(Latin1(row.text)), row.rgb) << row.text;
+        EXPECT_EQ(CGlobalAppData::ParaseQStringToQString(Latin1(row.text)), Latin1(row.style)) << row.text;
     }
 }
 

@@ -18,7 +18,7 @@
 namespace {
 
 // SQL through the sqlite3 command-line tool, independent of our code.
-QString Sqlite(const QString &db, const QString &sql)
+QString SqliteOutput(const QString &db, const QString &sql)
 {
     const auto out = RunReference(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), db, sql});
     if (!out) {
@@ -89,7 +89,7 @@ protected:
 
     int Rows(const char *table)
     {
-        return Sqlite(m_db, QStringLiteral("SELECT count(*) FROM %1").arg(table)).toInt();
+        return SqliteOutput(m_db, QStringLiteral("SELECT count(*) FROM %1").arg(table)).toInt();
     }
 
     TempAppTree m_tree{"User"};
@@ -104,7 +104,7 @@ protected:
 TEST_F(StoryageTest, RecordsGoToTheirTableAndSearchesReadIt)
 {
     EXPECT_EQ(
-        Sqlite(
+        SqliteOutput(
             m_db,
             "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' ORDER BY name"),
         QStringLiteral("ManualRecord\nPicture\nTimeRecord"));
@@ -118,11 +118,11 @@ TEST_F(StoryageTest, RecordsGoToTheirTableAndSearchesReadIt)
     ASSERT_TRUE(m_manager->WriteRecordFile(Record(picture, 4, At(10, 5), At(10, 5), 1)));
 
     EXPECT_EQ(
-        Sqlite(m_db,
+        SqliteOutput(m_db,
                "SELECT devID, ip, channelNo, recordType, fileSize, fileDriver, filePath FROM ManualRecord"),
         QStringLiteral("9000000000000000001|10.1.2.3|3|4|1234|%1|%2").arg(GerDriverPath(m_rec), manual));
-    EXPECT_EQ(Sqlite(m_db, "SELECT filePath FROM TimeRecord"), timed);
-    EXPECT_EQ(Sqlite(m_db, "SELECT filePath FROM Picture"), picture);
+    EXPECT_EQ(SqliteOutput(m_db, "SELECT filePath FROM TimeRecord"), timed);
+    EXPECT_EQ(SqliteOutput(m_db, "SELECT filePath FROM Picture"), picture);
 
     const struct {
         RQ_QUERY_RECORD search;
@@ -266,7 +266,7 @@ TEST_F(RemovalTest, FilesItMayNotDeleteAreSkippedAndDoNotMakeItSpin)
     EXPECT_TRUE(QFileInfo(m_rec + QStringLiteral("/folder.h264")).isDir());
     EXPECT_TRUE(QFileInfo(m_rec + QStringLiteral("/link.h264")).isSymLink());
     EXPECT_EQ(Left(), QStringList({QStringLiteral("link.h264")}));
-    EXPECT_EQ(Sqlite(m_db, "SELECT count(*) FROM ManualRecord WHERE filePath LIKE '%gone.h264'"),
+    EXPECT_EQ(SqliteOutput(m_db, "SELECT count(*) FROM ManualRecord WHERE filePath LIKE '%gone.h264'"),
               QStringLiteral("0"));
     EXPECT_EQ(Rows("ManualRecord"), 3) << "the rows of the files left in place stay";
     EXPECT_LT(m_checks, 20);

@@ -2,6 +2,8 @@
 #include "FixedText.h"
 #include "XMLDeviceInfo.h"
 
+#include "XmlFileTestUtil.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -12,20 +14,9 @@
 
 #include <memory>
 
+using namespace xmltest;
+
 namespace {
-
-QByteArray ReadAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void WriteAll(const QString &path, const QByteArray &data)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(f.write(data), data.size());
-}
 
 _DEVICE_INFO Device(int64_t group, const char *address, int64_t port)
 {

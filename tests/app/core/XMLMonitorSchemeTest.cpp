@@ -10,7 +10,7 @@ using namespace xmltest;
 
 namespace {
 
-void FillSample(XMLMonitorScheme &scheme)
+void FillSampleScheme(XMLMonitorScheme &scheme)
 {
     XMLTask *lobby = scheme.addTask("Lobby", 4);
     ASSERT_EQ(lobby->createWindows(4), 0);
@@ -43,7 +43,7 @@ TEST(XMLMonitorScheme, WritesTheGoldenLayoutAndReadsItBack)
     const QByteArray path = tmp.filePath("MonitorScheme.xml").toUtf8();
     XMLMonitorScheme scheme;
     EXPECT_EQ(scheme.loadFile(path), -102) << "no file yet; the path is remembered";
-    FillSample(scheme);
+    FillSampleScheme(scheme);
     ASSERT_EQ(scheme.saveFile(nullptr), 0);
     EXPECT_EQ(ReadAll(path), ReadAll(GoldenPath("MonitorScheme.xml")));
     EXPECT_TRUE(XmllintAccepts(path));

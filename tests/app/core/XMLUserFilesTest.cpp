@@ -13,7 +13,7 @@ using namespace xmltest;
 
 namespace {
 
-const char kPasswdHash[] = "$pbkdf2-sha256$1$c2FsdA$VawEblbjCJ/sFpHCJUS2BflBhSFt3gRl5oudV8INrLw";
+const char kStoredHash[] = "$pbkdf2-sha256$1$c2FsdA$VawEblbjCJ/sFpHCJUS2BflBhSFt3gRl5oudV8INrLw";
 
 XMLUser User(const char *name)
 {
@@ -22,7 +22,7 @@ XMLUser User(const char *name)
     return user;
 }
 
-XMLUserDevice Device(const char *name, const char *ip, int port, int type, int64_t id)
+XMLUserDevice UserDevice(const char *name, const char *ip, int port, int type, int64_t id)
 {
     XMLUserDevice d;
     FixedText::Copy(d.DeviceName, name);
@@ -58,13 +58,13 @@ XMLUserInfo Operator()
     XMLUserInfo info;
     info.UserID = 2;
     FixedText::Copy(info.UserName, "operator");
-    FixedText::Copy(info.UserPassword, kPasswdHash);
+    FixedText::Copy(info.UserPassword, kStoredHash);
     FixedText::Copy(info.PicturePath, "/pics/op & co.png");
     FixedText::Copy(info.UserPhone, "+1 555 0100");
     info.UserType = 0;
     info.UserPower = 0x8B;
-    info.AddDevice(Device("Gate \"A\"", "192.168.1.10", 37777, 2, 3));
-    info.AddDevice(Device("Lobby", "cam.example.net", 34567, 1, 9));
+    info.AddDevice(UserDevice("Gate \"A\"", "192.168.1.10", 37777, 2, 3));
+    info.AddDevice(UserDevice("Lobby", "cam.example.net", 34567, 1, 9));
     return info;
 }
 
@@ -82,11 +82,11 @@ TEST(XMLUserFiles, UserInfoRoundTripsInTheGoldenLayout)
         << "it holds the stored password";
 
     XMLUserInfo back;
-    back.AddDevice(Device("old", "10.0.0.1", 1, 1, 1));
+    back.AddDevice(UserDevice("old", "10.0.0.1", 1, 1, 1));
     ASSERT_EQ(back.loadFile(path), 0);
     EXPECT_EQ(back.UserID, 2);
     EXPECT_STREQ(back.UserName, "operator");
-    EXPECT_STREQ(back.UserPassword, kPasswdHash);
+    EXPECT_STREQ(back.UserPassword, kStoredHash);
     EXPECT_STREQ(back.PicturePath, "/pics/op & co.png");
     EXPECT_STREQ(back.UserPhone, "+1 555 0100");
     EXPECT_EQ(back.UserType, 0);
@@ -271,12 +271,12 @@ TEST(XMLUserFiles, UserListOperations)
 TEST(XMLUserFiles, UserDeviceOperations)
 {
     XMLUserInfo info = Operator();
-    EXPECT_EQ(info.AddDevice(Device("dup", "192.168.1.10", 80, 1, 12)), -1) << "one entry per address";
-    EXPECT_EQ(info.AddDevice(Device("same ip, other port", "192.168.1.11", 80, 1, 12)), 0);
+    EXPECT_EQ(info.AddDevice(UserDevice("dup", "192.168.1.10", 80, 1, 12)), -1) << "one entry per address";
+    EXPECT_EQ(info.AddDevice(UserDevice("same ip, other port", "192.168.1.11", 80, 1, 12)), 0);
     EXPECT_TRUE(info.IsDeviceExist("cam.example.net"));
-    EXPECT_EQ(info.UpDateDevice(Device("Lobby 2", "cam.example.net", 1, 1, 9)), 0);
+    EXPECT_EQ(info.UpDateDevice(UserDevice("Lobby 2", "cam.example.net", 1, 1, 9)), 0);
     EXPECT_STREQ(info.Devices()[1].DeviceName, "Lobby 2");
-    EXPECT_EQ(info.UpDateDevice(Device("x", "10.9.9.9", 1, 1, 1)), -1);
+    EXPECT_EQ(info.UpDateDevice(UserDevice("x", "10.9.9.9", 1, 1, 1)), -1);
 
     // By "<address>:<port>": the address alone or another port is no match.
     EXPECT_EQ(info.DelDevice("192.168.1.10:80"), -1);
@@ -287,8 +287,8 @@ TEST(XMLUserFiles, UserDeviceOperations)
     EXPECT_EQ(Devices(info), std::vector<std::string>{"9:cam.example.net:1"});
 
     // A removal during an iteration keeps the cursor on the next device.
-    info.AddDevice(Device("b", "b", 1, 1, 20));
-    info.AddDevice(Device("c", "c", 1, 1, 21));
+    info.AddDevice(UserDevice("b", "b", 1, 1, 20));
+    info.AddDevice(UserDevice("c", "c", 1, 1, 21));
     XMLUserDevice d;
     ASSERT_EQ(info.FirstDevice(d), 0);
     ASSERT_EQ(info.NextDevice(d), 0);
@@ -300,7 +300,7 @@ TEST(XMLUserFiles, UserDeviceOperations)
 
     const auto copy = info.clone();
     EXPECT_EQ(Devices(*copy), Devices(info));
-    EXPECT_STREQ(copy->UserPassword, kPasswdHash);
+    EXPECT_STREQ(copy->UserPassword, kStoredHash);
     EXPECT_EQ(info.copy(nullptr), -1);
     info.ClearDevice();
     EXPECT_EQ(info.FirstDevice(d), -1);

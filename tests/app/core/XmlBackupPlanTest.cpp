@@ -14,7 +14,7 @@ namespace {
 const char kDeclaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
 
 // The channels as "device:number:name:type" texts.
-std::vector<std::string> Channels(CXmlBackUpManager &plan)
+std::vector<std::string> PlanChannels(CXmlBackUpManager &plan)
 {
     std::vector<std::string> out;
     for (const CXmlBackupChannel *c = plan.firstChannel(); c; c = plan.nextChannel())
@@ -67,7 +67,7 @@ TEST(XmlBackupPlan, PlanFileRoundTripsInTheGoldenLayout)
     EXPECT_EQ(back.m_reserveTime, 5);
     EXPECT_EQ(back.m_linkPacketTime, 2);
     EXPECT_EQ(Disks(back), (std::vector<int>{1, 3}));
-    EXPECT_EQ(Channels(back), Channels(plan));
+    EXPECT_EQ(PlanChannels(back), PlanChannels(plan));
     ASSERT_EQ(back.saveFile(), 0);
     EXPECT_EQ(ReadAll(path), ReadAll(GoldenPath("backup.xml")));
 }
@@ -120,7 +120,7 @@ TEST(XmlBackupPlan, PlanReadingRules)
         EXPECT_EQ(plan.m_linkPacketTime, c.link) << c.name;
         EXPECT_EQ(plan.m_cover, c.cover) << c.name;
         EXPECT_EQ(plan.m_planName, c.planName) << c.name;
-        EXPECT_EQ(Channels(plan), c.channels) << c.name;
+        EXPECT_EQ(PlanChannels(plan), c.channels) << c.name;
         EXPECT_FALSE(plan.isDiskExist(9)) << c.name;
     }
 
@@ -151,7 +151,7 @@ TEST(XmlBackupPlan, PlanListsAndFailedSaves)
 
     plan.addChannel(1, 0, "Channel0", kBackupCamera);
     plan.addChannel(1, 0, "Channel0", kBackupCamera);
-    EXPECT_EQ(Channels(plan).size(), 2u) << "no duplicate check";
+    EXPECT_EQ(PlanChannels(plan).size(), 2u) << "no duplicate check";
     EXPECT_TRUE(plan.isChannelExist(1, 0));
     EXPECT_FALSE(plan.isChannelExist(0, 1));
 

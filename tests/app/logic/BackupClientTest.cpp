@@ -18,7 +18,7 @@
 
 namespace {
 
-class RecordingHost : public IBackupHost
+class RecordingBackupHost : public IBackupHost
 {
 public:
     void ChangeBackupBtnStatus() override { ++buttonChanges; }
@@ -81,7 +81,7 @@ protected:
 TEST_F(BackupClientTest, EachCommandIsALineAndEachAnswerSetsTheStateItNames)
 {
     BackupServer server;
-    RecordingHost host;
+    RecordingBackupHost host;
     CClient client(nullptr, &host, server.Port());
     ASSERT_TRUE(client.StartBackUpProgress());
     EXPECT_EQ(State(), Sys_Runtime_Info::BACKUP_STARTING);
@@ -131,7 +131,7 @@ TEST_F(BackupClientTest, EachCommandIsALineAndEachAnswerSetsTheStateItNames)
 TEST_F(BackupClientTest, AnAnswerWithoutItsLineFeedBeyondTheBoundDropsTheLink)
 {
     BackupServer server;
-    RecordingHost host;
+    RecordingBackupHost host;
     CClient client(nullptr, &host, server.Port());
     client.StartBackUpProgress();
     ASSERT_TRUE(client.PauseBackUpTimeRecord());
@@ -150,7 +150,7 @@ TEST_F(BackupClientTest, WithoutTheBackupProgramCommandsFailAndQuitGoesOn)
         ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
         port = closed.serverPort();
     }
-    RecordingHost host;
+    RecordingBackupHost host;
     CClient client(nullptr, &host, port);
     client.StartBackUpProgress();
     CGlobalAppData::Instance()->Runtime().backupState = Sys_Runtime_Info::BACKUP_PAUSED;
@@ -166,7 +166,7 @@ TEST_F(BackupClientTest, WithoutTheBackupProgramCommandsFailAndQuitGoesOn)
 TEST_F(BackupClientTest, QuitOnAnOpenLinkReturnsAtOnceAndOnAClosedOneWaitsForTheProgramToGo)
 {
     BackupServer server;
-    RecordingHost host;
+    RecordingBackupHost host;
     CClient client(nullptr, &host, server.Port());
     client.StartBackUpProgress();
 

@@ -92,14 +92,14 @@ uint16_t ClosedPort()
     return ntohs(address.sin_port);
 }
 
-constexpr char kSystemPlugin[] = "libKQSDK.so";
+constexpr char kSystemPluginFile[] = "libKQSDK.so";
 
 // The family of the system's network plug-in in the build's staged
 // catalogue, or -1 when the build has not staged both.
 int StagedFamily()
 {
     const QString dir = QStringLiteral(WD_STAGED_SDK_DIR);
-    if (!QFileInfo::exists(dir + QLatin1Char('/') + QLatin1String(kSystemPlugin)))
+    if (!QFileInfo::exists(dir + QLatin1Char('/') + QLatin1String(kSystemPluginFile)))
         return -1;
     tinyxml2::XMLDocument doc;
     if (doc.LoadFile(QFile::encodeName(dir + QStringLiteral("/SDKInfo.xml")).constData()) != tinyxml2::XML_SUCCESS)
@@ -109,7 +109,7 @@ int StagedFamily()
     for (const tinyxml2::XMLElement *entry = total ? total->FirstChildElement("NetSDKName") : nullptr; entry;
          entry = entry->NextSiblingElement("NetSDKName")) {
         const char *path = entry->Attribute("path");
-        if (path && std::strcmp(path, kSystemPlugin) == 0)
+        if (path && std::strcmp(path, kSystemPluginFile) == 0)
             return entry->IntAttribute("fac", -1);
     }
     return -1;
@@ -131,8 +131,8 @@ protected:
         if (m_family >= 0) {
             m_sdkDir = QStringLiteral(WD_STAGED_SDK_DIR);
             // Likewise the libraries the plug-ins load.
-            PinStagedLibraries(kSystemPlugin);
-            RecordProperty("netsdk", kSystemPlugin);
+            PinStagedLibraries(kSystemPluginFile);
+            RecordProperty("netsdk", kSystemPluginFile);
             return;
         }
         m_family = 1;

@@ -13,7 +13,7 @@ using namespace logictest;
 
 namespace {
 
-constexpr int kFamily = 1;
+constexpr int kScriptedFamily = 1;
 
 // The login module over the scripted plug-in, inside a hub whose application
 // callback records everything.
@@ -24,7 +24,7 @@ protected:
     {
         ASSERT_TRUE(m_tree.isValid());
         ASSERT_TRUE(m_tree.AddPlugin("wdtest_netsdk_scripted", QStringLiteral("libscripted.so")));
-        ASSERT_TRUE(m_tree.WriteCatalogue(CatalogueXml({{"libscripted.so", kFamily, 1}}, {})));
+        ASSERT_TRUE(m_tree.WriteCatalogue(CatalogueXml({{"libscripted.so", kScriptedFamily, 1}}, {})));
         CSDKManager::Instance()->CreateAllSDKMoudle();
         m_controls = std::make_unique<PluginControls>(
             QFileInfo(m_tree.SdkDir() + QStringLiteral("/libscripted.so")).canonicalFilePath());
@@ -96,7 +96,7 @@ protected:
     void LoggedIn(int64_t devId, const char *address, int port)
     {
         Device(address, port, true);
-        AddDevice(devId, address, port, kFamily);
+        AddDevice(devId, address, port, kScriptedFamily);
         SendNotify(MSG_ADD_DEVICE, devId);
         const int result = Login(devId);
         ASSERT_TRUE(result == 0 || result == 1) << result;
@@ -132,7 +132,7 @@ TEST_F(LoginModuleTest, AnAddedDeviceLogsInAndTheStoreHoldsWhatItReported)
 {
     StartHub();
     Device("10.0.0.1", 8000, true, 8, 3);
-    AddDevice(1, "10.0.0.1", 8000, kFamily, "s3cret");
+    AddDevice(1, "10.0.0.1", 8000, kScriptedFamily, "s3cret");
     SendNotify(MSG_ADD_DEVICE, 1);
     ASSERT_TRUE(m_app.Take(Notify(MSG_DEV_STATUS, 1)));
 
@@ -168,7 +168,7 @@ TEST_F(LoginModuleTest, LoginRequestsAnswerByWhereTheDeviceStands)
 {
     StartHub();
     Device("10.0.0.2", 8000, false);
-    AddDevice(2, "10.0.0.2", 8000, kFamily);
+    AddDevice(2, "10.0.0.2", 8000, kScriptedFamily);
     SendNotify(MSG_ADD_DEVICE, 2);
     ASSERT_TRUE(WaitUntil([&] { return Attempts("10.0.0.2", 8000) == 1; }));
     Settle();
@@ -274,7 +274,7 @@ TEST_F(LoginModuleTest, ChangedDeletedAndRefusedDevicesAsTheQueueSays)
 
     // Queued devices: a change leaves them alone, a delete removes them once.
     Device("10.0.0.2", 8000, false);
-    AddDevice(2, "10.0.0.2", 8000, kFamily);
+    AddDevice(2, "10.0.0.2", 8000, kScriptedFamily);
     SendNotify(MSG_ADD_DEVICE, 2);
     SendNotify(MSG_ADD_DEVICE, 2);
     SendNotify(MSG_CHANGE_DEVICE, 2);
@@ -290,7 +290,7 @@ TEST_F(LoginModuleTest, ChangedDeletedAndRefusedDevicesAsTheQueueSays)
     // still succeeds.
     Control<void (*)(int)>("WdTest_SetConfigFails")(1);
     Device("10.0.0.3", 8000, true);
-    AddDevice(3, "10.0.0.3", 8000, kFamily);
+    AddDevice(3, "10.0.0.3", 8000, kScriptedFamily);
     RQ_CHANNELNAME_CFG names{};
     std::strcpy(names.entries[0].name, "kept");
     CDataCenter::Instance()->SetDevChannelName(3, names);
@@ -302,7 +302,7 @@ TEST_F(LoginModuleTest, AnUnreachableDeviceIsTriedOnItsFirstThreeTurnsThenEveryF
 {
     StartHub();
     Device("10.0.0.9", 8000, false);
-    AddDevice(9, "10.0.0.9", 8000, kFamily);
+    AddDevice(9, "10.0.0.9", 8000, kScriptedFamily);
     SendNotify(MSG_ADD_DEVICE, 9);
     // The relogin thread takes the first turn as soon as the device is queued.
     ASSERT_TRUE(WaitUntil([&] { return Attempts("10.0.0.9", 8000) == 1; }));
@@ -315,8 +315,8 @@ TEST_F(LoginModuleTest, AnUnreachableDeviceIsTriedOnItsFirstThreeTurnsThenEveryF
     // Three devices share the turns in queue order.
     Device("10.0.0.10", 8000, false);
     Device("10.0.0.11", 8000, false);
-    AddDevice(10, "10.0.0.10", 8000, kFamily);
-    AddDevice(11, "10.0.0.11", 8000, kFamily);
+    AddDevice(10, "10.0.0.10", 8000, kScriptedFamily);
+    AddDevice(11, "10.0.0.11", 8000, kScriptedFamily);
     SendNotify(MSG_ADD_DEVICE, 10);
     SendNotify(MSG_ADD_DEVICE, 11);
     Settle();
@@ -402,7 +402,7 @@ TEST_F(LoginModuleTest, AlarmStatesBecomeStartsAndEndsAsTheTypesSay)
 TEST_F(LoginModuleTest, DestructionUnregistersTheCallbacksAndLogsEveryDeviceOut)
 {
     StartHub();
-    EXPECT_EQ(Control<int (*)()>("WdTest_Family")(), kFamily);
+    EXPECT_EQ(Control<int (*)()>("WdTest_Family")(), kScriptedFamily);
     EXPECT_TRUE(Control<int (*)(int)>("WdTest_HasCallback")(CALLBACK_DISCONNECT));
     EXPECT_TRUE(Control<int (*)(int)>("WdTest_HasCallback")(CALLBACK_DEVICE_MESSAGE));
     LoggedIn(1, "10.0.0.1", 8000);

@@ -76,7 +76,7 @@ void Drain()
 }
 
 // A window that keeps every picture it is handed, as a label keeps its last.
-class PictureKeeper : public QWidget
+class PictureCollector : public QWidget
 {
     Q_OBJECT
 public:
@@ -139,7 +139,7 @@ TEST_F(Player, APictureReachesTheLabelConverted)
 TEST_F(Player, OnlyTheNewestPictureWaitsAndHeldPicturesAreNeverWrittenAgain)
 {
     // Not shown: a widget's own size (640 x 480) is above the pictures'.
-    PictureKeeper keeper;
+    PictureCollector keeper;
     CDecodeChannel *channel = CDecodeManager::Instance()->Channel(2);
     channel->AddHWnd(static_cast<QObject *>(&keeper), nullptr);
     Drain();
@@ -183,7 +183,7 @@ TEST_F(Player, OnlyTheNewestPictureWaitsAndHeldPicturesAreNeverWrittenAgain)
 // gets the exact whole picture again.
 TEST_F(Player, PicturesAreConvertedAtTheLabelsSize)
 {
-    PictureKeeper keeper;
+    PictureCollector keeper;
     keeper.resize(24, 10);
     keeper.show();
     CDecodeChannel *channel = CDecodeManager::Instance()->Channel(4);
@@ -225,7 +225,7 @@ TEST_F(Player, PicturesAreConvertedAtTheLabelsSize)
 
 TEST_F(Player, OddAndShortPicturesAreNotDrawn)
 {
-    PictureKeeper keeper;
+    PictureCollector keeper;
     CDecodeChannel *channel = CDecodeManager::Instance()->Channel(3);
     channel->AddHWnd(static_cast<QObject *>(&keeper), nullptr);
     Drain();

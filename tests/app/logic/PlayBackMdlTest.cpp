@@ -33,7 +33,7 @@ int64_t LocalTime(int y, int mo, int d, int h, int mi, int s)
     return LocalCalendarSeconds(CalendarTime{y, mo, d, h, mi, s}).value_or(-1);
 }
 
-void *Widget(uintptr_t n)
+void *BareWidget(uintptr_t n)
 {
     return reinterpret_cast<void *>(n);
 }
@@ -182,7 +182,7 @@ protected:
         info.devId = kDevice;
         info.channel = static_cast<uint32_t>(channel);
         info.window = window;
-        info.widget = Widget(0x10 + static_cast<uintptr_t>(window));
+        info.widget = BareWidget(0x10 + static_cast<uintptr_t>(window));
         CPlaybackDataCenter::Instance()->AddTimePlayInfo(info.playId, info);
         return info;
     }
@@ -228,11 +228,11 @@ TEST_F(PlayBackMdlTest, SearchesPlaysByTimeAndDownloadsTheDevicesRecordings)
     const Time_Play_Info play = TimeInfo(ten, ten + 4);
     ASSERT_EQ(m_rig->Ask(MSG_START_PLAYBACK, static_cast<int32_t>(play.playId), 1), 0);
     EXPECT_EQ(m_rig->Ask(MSG_START_PLAYBACK, static_cast<int32_t>(play.playId), 1), -10) << "the channel plays";
-    EXPECT_TRUE(WaitUntil([&] { return m_renderer.PictureCount(Widget(0x10)) >= md5.size(); }, std::chrono::minutes(2)));
+    EXPECT_TRUE(WaitUntil([&] { return m_renderer.PictureCount(BareWidget(0x10)) >= md5.size(); }, std::chrono::minutes(2)));
     EXPECT_TRUE(m_rig->WaitPosition(play.playId, ten + 4)) << "the end of the span";
     EXPECT_EQ(m_rig->Ask(MSG_STOP_PLAYBACK, static_cast<int32_t>(play.playId), 1), 0);
     EXPECT_EQ(m_rig->Module()->SessionCount(), 0u);
-    EXPECT_EQ(m_renderer.Pictures(Widget(0x10)), md5);
+    EXPECT_EQ(m_renderer.Pictures(BareWidget(0x10)), md5);
     const std::vector<int64_t> times = m_rig->Positions(play.playId);
     size_t ends = 0;
     for (size_t i = 0; i < times.size(); ++i) {
@@ -329,14 +329,14 @@ TEST_F(PlayBackMdlTest, AFilePlaysByNameAndByItsTimesAndRestartsOnASeek)
     info.playId = CGlobalAppData::Instance()->NewRequestSeq();
     info.devId = kDevice;
     info.window = 1;
-    info.widget = Widget(0x11);
+    info.widget = BareWidget(0x11);
     info.files = *found.records;
     CPlaybackDataCenter::Instance()->AddSerielPlayInfo(info.playId, info);
     ASSERT_EQ(m_rig->Ask(MSG_START_PLAYBACK, static_cast<int32_t>(info.playId), 0), 0);
-    EXPECT_TRUE(WaitUntil([&] { return m_renderer.PictureCount(Widget(0x11)) >= md5.size(); }, std::chrono::minutes(2)));
+    EXPECT_TRUE(WaitUntil([&] { return m_renderer.PictureCount(BareWidget(0x11)) >= md5.size(); }, std::chrono::minutes(2)));
     EXPECT_TRUE(m_rig->WaitPosition(info.playId, CPlaybackSession::kEndValue));
     EXPECT_EQ(m_rig->Ask(MSG_STOP_PLAYBACK, static_cast<int32_t>(info.playId), 0), 0);
-    EXPECT_EQ(m_renderer.Pictures(Widget(0x11)), md5);
+    EXPECT_EQ(m_renderer.Pictures(BareWidget(0x11)), md5);
     EXPECT_EQ(m_rig->Positions(info.playId), std::vector<int64_t>{CPlaybackSession::kEndValue});
 
     // By its times: per mille of the span; a seek restarts the stream.

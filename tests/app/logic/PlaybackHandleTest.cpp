@@ -18,7 +18,7 @@ using namespace logictest;
 
 namespace {
 
-int64_t LocalTime(int y, int mo, int d, int h, int mi, int s)
+int64_t LocalSeconds(int y, int mo, int d, int h, int mi, int s)
 {
     return LocalCalendarSeconds(CalendarTime{y, mo, d, h, mi, s}).value_or(-1);
 }
@@ -137,10 +137,10 @@ TEST_F(PlaybackHandleTest, SpeedStepsFollowTheTable)
 TEST_F(PlaybackHandleTest, TheTimeBarColoursEachRecordsSecondsOfTheDay)
 {
     auto records = std::make_shared<std::vector<RQ_RECORD_INFO>>();
-    records->push_back(Record(LocalTime(2024, 1, 1, 23, 0, 0), LocalTime(2024, 1, 2, 1, 0, 0), 1));
-    records->push_back(Record(LocalTime(2024, 1, 1, 10, 0, 0), LocalTime(2024, 1, 1, 10, 0, 10), 2));
-    records->push_back(Record(LocalTime(2024, 1, 1, 12, 0, 0), LocalTime(2024, 1, 1, 12, 0, 5), 9));
-    records->push_back(Record(LocalTime(2024, 1, 1, 10, 0, 5), LocalTime(2024, 1, 1, 10, 0, 6), 4));
+    records->push_back(Record(LocalSeconds(2024, 1, 1, 23, 0, 0), LocalSeconds(2024, 1, 2, 1, 0, 0), 1));
+    records->push_back(Record(LocalSeconds(2024, 1, 1, 10, 0, 0), LocalSeconds(2024, 1, 1, 10, 0, 10), 2));
+    records->push_back(Record(LocalSeconds(2024, 1, 1, 12, 0, 0), LocalSeconds(2024, 1, 1, 12, 0, 5), 9));
+    records->push_back(Record(LocalSeconds(2024, 1, 1, 10, 0, 5), LocalSeconds(2024, 1, 1, 10, 0, 6), 4));
     RQ_Record_Result_Info result;
     result.count = static_cast<int32_t>(records->size());
     result.records = records;
@@ -169,7 +169,7 @@ TEST_F(PlaybackHandleTest, ATimePlaybackIsAskedForAndAFailedStartUndone)
     device.channelBound = 4;
     CDataCenter::Instance()->StoreLoadedDevice(device);
     auto records = std::make_shared<std::vector<RQ_RECORD_INFO>>();
-    records->push_back(Record(LocalTime(2024, 1, 1, 10, 0, 0), LocalTime(2024, 1, 1, 11, 0, 0), 1));
+    records->push_back(Record(LocalSeconds(2024, 1, 1, 10, 0, 0), LocalSeconds(2024, 1, 1, 11, 0, 0), 1));
     (*records)[0].deviceId = 9;
     (*records)[0].channel = 2;
     RQ_Record_Result_Info result;
@@ -183,8 +183,8 @@ TEST_F(PlaybackHandleTest, ATimePlaybackIsAskedForAndAFailedStartUndone)
     info.devId = 9;
     info.channel = 2;
     info.window = 1;
-    info.begin = info.position = LocalTime(2024, 1, 1, 10, 0, 0);
-    info.end = LocalTime(2024, 1, 1, 11, 0, 0);
+    info.begin = info.position = LocalSeconds(2024, 1, 1, 10, 0, 0);
+    info.end = LocalSeconds(2024, 1, 1, 11, 0, 0);
     ASSERT_TRUE(m_handle->StartNetTimePlayback(info, true));
     ASSERT_EQ(m_sent.size(), 1u);
     EXPECT_EQ(m_sent[0].type, MSG_START_PLAYBACK);

@@ -177,8 +177,8 @@ uint64_t Fnv1a(const Frame &bytes)
     return hash;
 }
 
-constexpr int kFamily = 0;
-constexpr int64_t kDevId = 9;
+constexpr int kTalkFamily = 0;
+constexpr int64_t kTalkDevId = 9;
 
 // The hub over the system's network plug-in, with the talk play plug-in as
 // the family's play plug-in, and a simulated device; the capture belongs to
@@ -191,7 +191,7 @@ protected:
         ASSERT_TRUE(m_tree.isValid());
         ASSERT_TRUE(m_tree.AddPlugin("wdtest_playsdk_talk", QStringLiteral("libtalkplay.so")));
         std::string why;
-        if (!StageSystemPlugins(m_tree, CatalogueXml({{"libKQSDK.so", kFamily, 1}}, {{"libtalkplay.so", 1}}),
+        if (!StageSystemPlugins(m_tree, CatalogueXml({{"libKQSDK.so", kTalkFamily, 1}}, {{"libtalkplay.so", 1}}),
                                 &why)) {
             GTEST_SKIP() << why;
         }
@@ -199,11 +199,11 @@ protected:
             QFileInfo(m_tree.SdkDir() + QStringLiteral("/libtalkplay.so")).canonicalFilePath());
         ASSERT_TRUE(m_play->isValid());
         ASSERT_TRUE(m_sim.Start({"--device", "dvr1", "--channels", "4"})) << m_sim.LastError();
-        AddDevice(kDevId, "127.0.0.1", m_sim.Port("dvr1"), kFamily);
+        AddDevice(kTalkDevId, "127.0.0.1", m_sim.Port("dvr1"), kTalkFamily);
         CAudioCollection::Instance()->SetTestInput(&m_input);
         m_hub = std::make_unique<CLogicMdl>();
         m_hub->SetLogicCallback(&Recorder::Callback, &m_app);
-        ASSERT_TRUE(AnswerTo(MSG_LOGIN_DEVICE, kDevId) == 0);
+        ASSERT_TRUE(AnswerTo(MSG_LOGIN_DEVICE, kTalkDevId) == 0);
     }
     void TearDown() override
     {
@@ -238,12 +238,12 @@ protected:
 
 TEST_F(TalkDeviceTest, CapturedSoundReachesTheDeviceFrameByFrameAndItsSoundPlaysOnPort99)
 {
-    ASSERT_EQ(AnswerTo(MSG_START_TALK, kDevId, 2), 0);
+    ASSERT_EQ(AnswerTo(MSG_START_TALK, kTalkDevId, 2), 0);
     EXPECT_TRUE(CAudioCollection::Instance()->IsCollection());
     EXPECT_EQ(PortOpen(99), 1);
     // One talk at a time; a stop for another device leaves it alone.
-    EXPECT_EQ(AnswerTo(MSG_START_TALK, kDevId, 2), -2);
-    EXPECT_EQ(AnswerTo(MSG_STOP_TALK, kDevId + 1), -1);
+    EXPECT_EQ(AnswerTo(MSG_START_TALK, kTalkDevId, 2), -2);
+    EXPECT_EQ(AnswerTo(MSG_STOP_TALK, kTalkDevId + 1), -1);
 
     const std::vector<char> pcm = Pcm(3000, 3);
     const std::vector<size_t> pieces = {700, 1300, 2500, 1500};
@@ -271,16 +271,16 @@ TEST_F(TalkDeviceTest, CapturedSoundReachesTheDeviceFrameByFrameAndItsSoundPlays
     ASSERT_TRUE(QTest::qWaitFor([&] { return PortBytes(99) >= 3 * 968; }, 30000)) << PortBytes(99);
     EXPECT_EQ(PortBytes(100), 0u);
 
-    ASSERT_EQ(AnswerTo(MSG_STOP_TALK, kDevId), 0);
+    ASSERT_EQ(AnswerTo(MSG_STOP_TALK, kTalkDevId), 0);
     EXPECT_FALSE(CAudioCollection::Instance()->IsCollection());
     EXPECT_EQ(PortOpen(99), 0);
     // A new talk may start once the last one stopped.
-    ASSERT_EQ(AnswerTo(MSG_START_TALK, kDevId, 2), 0);
+    ASSERT_EQ(AnswerTo(MSG_START_TALK, kTalkDevId, 2), 0);
 }
 
 TEST_F(TalkDeviceTest, LeavingWithATalkRunningStopsItWithoutWaitingOnItself)
 {
-    ASSERT_EQ(AnswerTo(MSG_START_TALK, kDevId, 2), 0);
+    ASSERT_EQ(AnswerTo(MSG_START_TALK, kTalkDevId, 2), 0);
     // The hub goes on the capture's own thread, as the main window's closing
     // work does.
     m_hub.reset();
@@ -294,7 +294,7 @@ TEST_F(TalkDeviceTest, WithoutASoundInputATalkDoesNotStart)
     if (!QMediaDevices::defaultAudioInput().isNull())
         GTEST_SKIP() << "this machine has a sound input";
     CAudioCollection::Instance()->SetTestInput(nullptr);
-    EXPECT_EQ(AnswerTo(MSG_START_TALK, kDevId, 2), -3);
+    EXPECT_EQ(AnswerTo(MSG_START_TALK, kTalkDevId, 2), -3);
     EXPECT_FALSE(CAudioCollection::Instance()->IsCollection());
     EXPECT_EQ(PortOpen(99), 0);
     EXPECT_EQ(AnswerTo(MSG_START_TALK, 4242, 2), -1);

@@ -38,7 +38,7 @@ namespace {
 const char *const kTabs[] = {"tabpage_Monitor",   "tabpage_PlayBack",       "tabpage_PersonnelManage",
                              "tabpage_DevManage", "tabpage_BusinessManage", "tabpage_SystemManage"};
 
-CLanguageManage *Language()
+CLanguageManage *LanguageManage()
 {
     if (!Singleton<CLanguageManage>::s_instance)
         Singleton<CLanguageManage>::s_instance = new CLanguageManage(qApp);
@@ -94,7 +94,7 @@ TEST_F(MainWindow, TabsAndPagesFollowTheOperatorsRights)
             ASSERT_TRUE(AddOperator(name, c.rights, password));
         Login(name, name == QLatin1String("admin") ? kAdminPassword : password);
         {
-            CMainWidget window(Language());
+            CMainWidget window(LanguageManage());
             EXPECT_EQ(VisibleTabs(window), c.tabs);
             // The pages check the right where they open, not only the tab.
             window.slot_ChangePage(3);
@@ -109,7 +109,7 @@ TEST_F(MainWindow, TabsAndPagesFollowTheOperatorsRights)
 TEST_F(MainWindow, DevicesTabBuildsOnePageAndKeepsTheTabChecked)
 {
     Login(QStringLiteral("admin"), kAdminPassword);
-    CMainWidget window(Language());
+    CMainWidget window(LanguageManage());
     auto *tab = ui::Find<QToolButton>(&window, QStringLiteral("tabpage_DevManage"));
     tab->click();
     QWidget *page = window.DeviceManagePage();
@@ -127,7 +127,7 @@ TEST_F(MainWindow, KeyMenuLocksTheScreenAndOffersThePasswordToTheAdministratorOn
     ASSERT_TRUE(AddOperator(QStringLiteral("guard"), 0, QStringLiteral("pw-guard")));
     Login(QStringLiteral("guard"), QStringLiteral("pw-guard"));
     {
-        CMainWidget window(Language());
+        CMainWidget window(LanguageManage());
         ui::Seams().menuChoices = {ui::TestText(QStringLiteral("LockScreen"))};
         bool unlocked = false;
         QTimer::singleShot(0, [&] {
@@ -145,7 +145,7 @@ TEST_F(MainWindow, KeyMenuLocksTheScreenAndOffersThePasswordToTheAdministratorOn
                   QStringList({ui::TestText(QStringLiteral("LoginOut")), ui::TestText(QStringLiteral("LockScreen"))}));
     }
     Login(QStringLiteral("admin"), kAdminPassword);
-    CMainWidget window(Language());
+    CMainWidget window(LanguageManage());
     ui::Seams().menuChoices = {QString()};
     window.slot_KeyBtnClick();
     ASSERT_EQ(ui::Seams().menus.size(), 2u);
@@ -187,7 +187,7 @@ TEST_F(MainWindow, LogoutClearsAutoLoginAndEndsWithTheRestartCode)
 TEST_F(MainWindow, RestartAsksThenEndsWithTheRestartCode)
 {
     Login(QStringLiteral("admin"), kAdminPassword);
-    auto *window = new CMainWidget(Language());
+    auto *window = new CMainWidget(LanguageManage());
     window->show();
     ui::Seams().boxAnswers = {0, 1};
     int code = -1;
@@ -237,7 +237,7 @@ private:
 TEST_F(MainWindow, LogicMessagesReachTheirReceivers)
 {
     Login(QStringLiteral("admin"), kAdminPassword);
-    CMainWidget window(Language());
+    CMainWidget window(LanguageManage());
     window.intPageDevManage();
     window.intPageRemoteCfg(0);
     window.intPlayback();
@@ -353,7 +353,7 @@ TEST_F(MainWindow, ADeviceAddedThroughTheWindowLogsInAndIsStored)
     Login(QStringLiteral("admin"), kAdminPassword);
     MonitorRecorder monitor;
     {
-        CMainWidget window(Language());
+        CMainWidget window(LanguageManage());
         window.Dispatch().SetMonitorHandle(&monitor);
         QSignalSpy added(&window, &CMainWidget::sig_AddDevice);
         _DEVICE_INFO device;
@@ -404,7 +404,7 @@ TEST_F(MainWindow, DeviceTimeSynchronisationRunsOnceADayOnItsWeekdays)
     store->m_sysConfig.CheckTime = QTime(3, 0, 0);
     const QDate sunday(2024, 1, 7);
     ui::Seams().now = QDateTime(sunday, QTime(2, 59, 57));
-    CMainWidget window(Language());
+    CMainWidget window(LanguageManage());
     int64_t id = 0;
     {
         CDeviceRef stored(store->GetDevcInfobyIPPort(QStringLiteral("127.0.0.9:9")));

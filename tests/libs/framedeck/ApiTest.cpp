@@ -56,7 +56,7 @@ TEST(FrameDeckApi, PortSettingsAndRange)
 }
 
 namespace {
-void OnDisplay(long, char *, long, long, long, long, long, long) {}
+void IgnoreDisplay(long, char *, long, long, long, long, long, long) {}
 void OnPortEvent(long, long) {}
 void OnSourceBuf(long, unsigned long, long) {}
 } // namespace
@@ -64,13 +64,13 @@ void OnSourceBuf(long, unsigned long, long) {}
 TEST(FrameDeckApi, CallbackSetters)
 {
     for (unsigned long port : {0ul, 7ul, 99ul}) {
-        EXPECT_EQ(PLAY_SDK_SetDisplayCallBack(port, OnDisplay, 1), 1);
+        EXPECT_EQ(PLAY_SDK_SetDisplayCallBack(port, IgnoreDisplay, 1), 1);
         EXPECT_EQ(PLAY_SDK_SetFileEndCallBack(port, OnPortEvent, 2), 1);
         EXPECT_EQ(PLAY_SDK_SetFileRefCallBack(port, nullptr, 0), 1) << "null disables";
         EXPECT_EQ(PLAY_SDK_SetDecCallBack(port, nullptr), 1);
         EXPECT_EQ(PLAY_SDK_SetSourceBufCallBack(port, 1024, OnSourceBuf, 3), 1);
     }
-    EXPECT_EQ(PLAY_SDK_SetDisplayCallBack(100, OnDisplay, 1), 0);
+    EXPECT_EQ(PLAY_SDK_SetDisplayCallBack(100, IgnoreDisplay, 1), 0);
     EXPECT_EQ(PLAY_SDK_SetDemuxCallBack(100, nullptr, 0), 0);
     // Nothing has fired yet, so there is nothing to re-arm.
     EXPECT_EQ(PLAY_SDK_ResetSourceBufFlag(7), 0);

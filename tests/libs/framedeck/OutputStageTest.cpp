@@ -36,7 +36,7 @@ struct Seen
     unsigned long waiting = 0;
 } g_seen;
 
-void OnDisplay(long port, char *, long size, long w, long h, long stamp, long type, long user)
+void OnStageDisplay(long port, char *, long size, long w, long h, long stamp, long type, long user)
 {
     g_seen.port = port;
     ++g_seen.display;
@@ -66,7 +66,7 @@ void OnAudio(long, char *, long size, long stamp, long bits, long user)
     g_seen.user = user;
 }
 
-void OnSourceBuf(long, unsigned long waiting, long)
+void OnStageSourceBuf(long, unsigned long waiting, long)
 {
     ++g_seen.sourceBuf;
     g_seen.waiting = waiting;
@@ -104,7 +104,7 @@ TEST_F(OutputStage, PicturesReachTheDisplayCallbackWithTheirSize)
     FakePlayer player;
     CDisplay display(m_port);
     display.SetPlayerLink(&player);
-    Callbacks().SetDisplayCallBack(OnDisplay, 77);
+    Callbacks().SetDisplayCallBack(OnStageDisplay, 77);
     display.SetWidthHeight(704, 576);
     std::vector<unsigned char> pic = Picture(704, 576);
     unsigned char *y = pic.data();
@@ -138,7 +138,7 @@ TEST_F(OutputStage, DecodeCallbackTypes)
     FakePlayer player;
     CDisplay display(m_port);
     display.SetPlayerLink(&player);
-    Callbacks().SetDisplayCallBack(OnDisplay, 0);
+    Callbacks().SetDisplayCallBack(OnStageDisplay, 0);
     Callbacks().SetDecCallBack(OnDecode);
     std::vector<unsigned char> pic = Picture(352, 288);
     std::vector<unsigned char> pcm(640, 0);
@@ -203,7 +203,7 @@ TEST_F(OutputStage, SourceBufferCallbackFiresOnceUntilRearmed)
 {
     CCallback &cb = Callbacks();
     EXPECT_EQ(cb.ProcessSourceBuf(10), 0) << "nothing registered";
-    cb.SetSourceBufCallBack(1000, OnSourceBuf, 0);
+    cb.SetSourceBufCallBack(1000, OnStageSourceBuf, 0);
     EXPECT_EQ(cb.ResetSourceBufFlag(), 0) << "never fired";
     EXPECT_EQ(cb.ProcessSourceBuf(5000), 0);
     EXPECT_EQ(cb.ProcessSourceBuf(1000), 1);
@@ -236,7 +236,7 @@ TEST_F(OutputStage, PendingSnapshotIsWrittenFromTheNextShownPicture)
     EXPECT_FALSE(fdtest::Exists(tmp.file("none.bmp")));
     player.snapshot.Clear();
 
-    Callbacks().SetDisplayCallBack(OnDisplay, 0);
+    Callbacks().SetDisplayCallBack(OnStageDisplay, 0);
     for (const char *name : {"snap.bmp", "snap.jpg"}) {
         const std::string path = tmp.file(name);
         ASSERT_TRUE(player.snapshot.Arm(path.c_str(), std::strstr(name, ".bmp") != nullptr));

@@ -88,7 +88,7 @@ TEST(PlayGraph, AWrongIntegrityValueIsReportedOnceAndTheFrameStillDecoded)
 
 namespace {
 
-constexpr int kW = 128, kH = 32;
+constexpr int kGraphW = 128, kGraphH = 32;
 
 H264_FRAME_INFO Overlay(const std::vector<unsigned char> &glyphs, int count, int column, int row)
 {
@@ -108,12 +108,12 @@ H264_FRAME_INFO Overlay(const std::vector<unsigned char> &glyphs, int count, int
 // Which luma pixels the overlays inverted.
 std::vector<std::pair<int, int>> Painted(CPlayGraph &g)
 {
-    std::vector<unsigned char> y(kW * kH, 100);
-    g.Deinterlace(y.data(), kW, kH);
+    std::vector<unsigned char> y(kGraphW * kGraphH, 100);
+    g.Deinterlace(y.data(), kGraphW, kGraphH);
     std::vector<std::pair<int, int>> painted;
-    for (int r = 0; r < kH; ++r)
-        for (int c = 0; c < kW; ++c)
-            if (y[r * kW + c] != 100)
+    for (int r = 0; r < kGraphH; ++r)
+        for (int c = 0; c < kGraphW; ++c)
+            if (y[r * kGraphW + c] != 100)
                 painted.push_back({r, c});
     return painted;
 }
@@ -139,7 +139,7 @@ TEST(PlayGraph, OverlaysStayInsideThePictureAndTheirPayload)
     EXPECT_EQ(Painted(g).size(), 1u + 16u * 16u);
 
     // Hanging over the right and bottom edges, and over the left and top.
-    g.SetOverlay(Overlay(glyphs, 2, kW - 20, kH - 8));
+    g.SetOverlay(Overlay(glyphs, 2, kGraphW - 20, kGraphH - 8));
     p = Painted(g);
     EXPECT_EQ(p.size(), 1u + 3u * 8u) << "glyph 0's pixel, three columns and eight rows of glyph 1";
     g.SetOverlay(Overlay(glyphs, 2, -30, -10));

@@ -154,14 +154,14 @@ int Stop(unsigned long port) { return PLAY_SDK_Stop(port); }
 int CloseFile(unsigned long port) { return PLAY_SDK_CloseFile(port); }
 int CloseStream(unsigned long port) { return PLAY_SDK_CloseStream(port); }
 
-struct Row
+struct StopRow
 {
     Kind kind;
     int (*stop)(unsigned long);
     const char *how;
 };
 
-const Row kRows[] = {
+const StopRow kRows[] = {
     {Kind::Display, Stop, "Stop"},
     {Kind::Display, CloseFile, "CloseFile"},
     {Kind::FileSound, Stop, "Stop"},
@@ -177,7 +177,7 @@ TEST_F(PortStop, FromAnotherThreadWaitsForTheCallbackInProgress)
 {
     const std::vector<uint8_t> stream = wdtest::ReadFixture("v704_alaw_A.frm");
     unsigned long port = 50;
-    for (const Row &row : kRows) {
+    for (const StopRow &row : kRows) {
         SCOPED_TRACE(std::string(Name(row.kind)) + ", " + row.how);
         Scenario s;
         s.port = port++;
@@ -203,7 +203,7 @@ TEST_F(PortStop, FromInsideItsOwnCallbackReturns)
 {
     const std::vector<uint8_t> stream = wdtest::ReadFixture("v704_alaw_A.frm");
     unsigned long port = 60;
-    for (const Row &row : kRows) {
+    for (const StopRow &row : kRows) {
         SCOPED_TRACE(std::string(Name(row.kind)) + ", " + row.how);
         Scenario s;
         s.port = port++;

@@ -21,7 +21,7 @@ using fdtest::WaitFor;
 
 namespace {
 
-constexpr int kW = 64, kH = 32, kPicture = kW * kH * 3 / 2;
+constexpr int kPaceW = 64, kPaceH = 32, kPacePicture = kPaceW * kPaceH * 3 / 2;
 
 struct HookLog
 {
@@ -76,16 +76,16 @@ bool QueuePicture(H264VideoRender &r)
     FifoBuffer::WriteChunk chunk = r.pictures().GetNextWritePos();
     if (!chunk)
         return false;
-    std::memset(chunk.data(), 0x80, kPicture);
-    return r.pictures().write(chunk, kW, kH, kPicture) == 1;
+    std::memset(chunk.data(), 0x80, kPacePicture);
+    return r.pictures().write(chunk, kPaceW, kPaceH, kPacePicture) == 1;
 }
 
 // Feeds pictures as fast as the queue takes them, as the read thread does;
 // joined when it goes out of scope, before any assertion can leave the test.
-class Feeder
+class PacedFeeder
 {
 public:
-    Feeder(H264VideoRender &r, int total)
+    PacedFeeder(H264VideoRender &r, int total)
         : m_thread([this, &r, total] {
               int queued = 0;
               while (queued < total && !m_stop) {
@@ -97,7 +97,7 @@ public:
           })
     {
     }
-    ~Feeder()
+    ~PacedFeeder()
     {
         m_stop = true;
         m_thread.join();
@@ -136,7 +136,7 @@ TEST_F(RenderPacing, RateBounds)
 {
     H264VideoRender r;
     const long port = NextPort();
-    ASSERT_EQ(r.init(port, 6, kPicture, Hook), 0);
+    ASSERT_EQ(r.init(port, 6, kPacePicture, Hook), 0);
     EXPECT_EQ(PortRenderTime(port), 5);
     EXPECT_EQ(r.interval(), 35);
     EXPECT_EQ(r.changeRate(0), 1);
@@ -154,8 +154,8 @@ TEST_F(RenderPacing, RenderTimeIsLearnedPerPortFromQuickHooksOnly)
 {
     H264VideoRender r, other;
     const long port = NextPort(), otherPort = NextPort();
-    ASSERT_EQ(r.init(port, 6, kPicture, Hook), 0);
-    ASSERT_EQ(other.init(otherPort, 6, kPicture, Hook), 0);
+    ASSERT_EQ(r.init(port, 6, kPacePicture, Hook), 0);
+    ASSERT_EQ(other.init(otherPort, 6, kPacePicture, Hook), 0);
     EXPECT_EQ(r.render(), 1) << "empty queue";
     EXPECT_EQ(g_log.pictures, 0);
 
@@ -164,7 +164,7 @@ TEST_F(RenderPacing, RenderTimeIsLearnedPerPortFromQuickHooksOnly)
     EXPECT_EQ(r.render(), 0);
     EXPECT_EQ(g_log.pictures, 1);
     EXPECT_EQ(g_log.lastPort, port);
-    EXPECT_EQ(g_log.lastLength, kPicture);
+    EXPECT_EQ(g_log.lastLength, kPacePicture);
     EXPECT_EQ(r.renderTime(), 5) << "a slow hook teaches nothing";
 
     g_log.hookMs = 4;
@@ -190,7 +190,7 @@ TEST_F(RenderPacing, RenderTimeIsLearnedPerPortFromQuickHooksOnly)
     ASSERT_EQ(other.changeRate(20), 0);
     EXPECT_EQ(other.targetInterval(), 1000 / 20 - 5);
     // The port's next start keeps what it learned.
-    ASSERT_EQ(r.init(port, 6, kPicture, Hook), 0);
+    ASSERT_EQ(r.init(port, 6, kPacePicture, Hook), 0);
     EXPECT_EQ(r.interval(), 40 - r.renderTime());
 }
 
@@ -226,13 +226,13 @@ TEST_F(RenderPacing, TimerKeepsTheIntervalBetweenPictures)
         SCOPED_TRACE(fps);
         g_log.Reset();
         H264VideoRender r;
-        ASSERT_EQ(r.init(NextPort(), 6, kPicture, Hook), 0);
+        ASSERT_EQ(r.init(NextPort(), 6, kPacePicture, Hook), 0);
         // 250 frames per second leaves an interval of 0 ms or less after the
         // render time: the timer still waits 1 ms between ticks.
         ASSERT_EQ(r.changeRate(fps), 0);
         const int total = fps == 50 ? 40 : 200;
         {
-            Feeder feeder(r, total);
+            PacedFeeder feeder(r, total);
             ASSERT_TRUE(WaitFor([&r] { return r.pictures().chunkCount() >= 4; }));
             r.SetPause(0);
             ASSERT_EQ(r.startTimer(), 0);
@@ -253,7 +253,7 @@ TEST_F(RenderPacing, TimerKeepsTheIntervalBetweenPictures)
 TEST_F(RenderPacing, PausedTimerKeepsTickingAndShowsOnceResumed)
 {
     H264VideoRender r;
-    ASSERT_EQ(r.init(NextPort(), 6, kPicture, Hook), 0);
+    ASSERT_EQ(r.init(NextPort(), 6, kPacePicture, Hook), 0);
     ASSERT_TRUE(QueuePicture(r));
     const std::uint64_t ticks0 = r.timerTicks();
     ASSERT_EQ(r.startTimer(), 0);
@@ -269,7 +269,7 @@ TEST_F(RenderPacing, PausedTimerKeepsTickingAndShowsOnceResumed)
 TEST_F(RenderPacing, SoundIsPassedOnAsItArrives)
 {
     H264VideoRender r;
-    ASSERT_EQ(r.init(NextPort(), 6, kPicture, Hook), 0);
+    ASSERT_EQ(r.init(NextPort(), 6, kPacePicture, Hook), 0);
     r.SetPause(0);
     r.StartSoundThread();
     ASSERT_TRUE(r.soundThreadRunning());
@@ -321,7 +321,7 @@ TEST_F(RenderPacing, NoHookCallAfterAStopReturns)
         int callsAtStop = 0;
         {
             H264VideoRender r;
-            ASSERT_EQ(r.init(NextPort(), 6, kPicture, &SlowHook::Call), 0);
+            ASSERT_EQ(r.init(NextPort(), 6, kPacePicture, &SlowHook::Call), 0);
             r.SetPause(0);
             std::vector<unsigned char> pcm(320, 1);
             for (int i = 0; i < 4; ++i) {
@@ -386,7 +386,7 @@ TEST_F(RenderPacing, StopFromInsideTheHookReturns)
         g_restart = false;
         auto r = std::make_unique<H264VideoRender>();
         g_selfStopped = r.get();
-        ASSERT_EQ(r->init(NextPort(), 6, kPicture, SelfStoppingHook), 0);
+        ASSERT_EQ(r->init(NextPort(), 6, kPacePicture, SelfStoppingHook), 0);
         r->SetPause(0);
         std::vector<unsigned char> pcm(320, 1);
         for (int i = 0; i < 4; ++i) {
@@ -410,11 +410,11 @@ TEST_F(RenderPacing, TimerRestartedFromItsOwnTickRunsOneLoop)
     g_restart = true;
     H264VideoRender r;
     g_selfStopped = &r;
-    ASSERT_EQ(r.init(NextPort(), 6, kPicture, SelfStoppingHook), 0);
+    ASSERT_EQ(r.init(NextPort(), 6, kPacePicture, SelfStoppingHook), 0);
     ASSERT_EQ(r.changeRate(100), 0);
     r.SetPause(0);
     {
-        Feeder feeder(r, 30);
+        PacedFeeder feeder(r, 30);
         ASSERT_EQ(r.startTimer(), 0);
         ASSERT_TRUE(WaitFor([] { return g_log.pictures >= 30; }));
     }

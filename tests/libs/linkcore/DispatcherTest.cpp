@@ -21,9 +21,9 @@
 namespace {
 
 // A channel that records what reaches it.
-class Probe : public CDvrChannel {
+class ChannelProbe : public CDvrChannel {
 public:
-    Probe(CDvrDevice *device, int kind, int number, uint32_t requestId, int querySubType, std::string name,
+    ChannelProbe(CDvrDevice *device, int kind, int number, uint32_t requestId, int querySubType, std::string name,
           std::vector<std::string> &log)
         : CDvrChannel(device, kind), m_name(std::move(name)), m_log(log)
     {
@@ -41,7 +41,7 @@ private:
     std::vector<std::string> &m_log;
 };
 
-std::vector<uint8_t> Frame(uint16_t command, uint32_t requestId, uint8_t channel, uint8_t subType,
+std::vector<uint8_t> TestFrame(uint16_t command, uint32_t requestId, uint8_t channel, uint8_t subType,
                            size_t payload)
 {
     return MakeFrame(command, std::vector<uint8_t>(payload, 0), requestId, channel, subType);
@@ -74,7 +74,7 @@ struct DispatcherTest : ::testing::Test {
 
     void Add(int kind, int number, uint32_t requestId, int querySubType, const char *name)
     {
-        ASSERT_TRUE(device->RegisterChannel(new Probe(device, kind, number, requestId, querySubType, name, log)))
+        ASSERT_TRUE(device->RegisterChannel(new ChannelProbe(device, kind, number, requestId, querySubType, name, log)))
             << name;
     }
 
@@ -86,7 +86,7 @@ struct DispatcherTest : ::testing::Test {
 
 TEST_F(DispatcherTest, RoutesEachReplyToItsChannelOrDropsIt)
 {
-    auto cut = Frame(1411, 6, 0, 0, 8);
+    auto cut = TestFrame(1411, 6, 0, 0, 8);
     cut[0] = 0xFE;
     struct Case {
         const char *name;
@@ -95,31 +95,31 @@ TEST_F(DispatcherTest, RoutesEachReplyToItsChannelOrDropsIt)
         int result;
         const char *reached; // "" for none
     } cases[] = {
-        {"19 bytes", Frame(1411, 6, 0, 0, 0), 19, -1, ""},
+        {"19 bytes", TestFrame(1411, 6, 0, 0, 0), 19, -1, ""},
         {"wrong start byte", cut, -1, -1, ""},
-        {"length field disagrees", Frame(1411, 6, 0, 0, 8), 27, -1, ""},
-        {"control reply keyed request id + 1", Frame(1411, 6, 0, 0, 8), -1, 1, "control:8"},
-        {"control reply keyed request id itself", Frame(1411, 5, 0, 0, 8), -1, 1, ""},
-        {"unknown command", Frame(1401, 6, 0, 0, 8), -1, 1, ""},
-        {"device information reply", Frame(1021, 6, 0, 0, 412), -1, 1, "query:412"},
-        {"query reply of another request", Frame(1043, 5, 0, 0, 16), -1, 1, ""},
-        {"search reply needs its query kind", Frame(1441, 6, 0, 0, 16), -1, 1, ""},
-        {"search by name reply", Frame(1441, 8, 0, 0, 16), -1, 1, "byname:16"},
-        {"configuration write reply", Frame(1041, 7, 0, 0, 16), -1, 1, "write:16"},
-        {"device command reply to a read", Frame(1451, 6, 0, 0, 56), -1, 1, "query:56"},
-        {"device command reply to a write", Frame(1451, 7, 0, 0, 16), -1, 1, "write:16"},
-        {"disk control reply to a read", Frame(1461, 6, 0, 0, 40), -1, 1, "query:40"},
-        {"1541 answers a write", Frame(1541, 7, 0, 0, 16), -1, 1, "write:16"},
-        {"playback data with a sub-type goes whole", Frame(1422, 0, 1, 1, 10), -1, 1, "playback:-1:whole"},
-        {"playback data without one", Frame(1422, 0, 1, 0, 10), -1, 1, "playback:10"},
-        {"download data", Frame(1426, 0, 1, 0, 4), -1, 1, "download:4"},
-        {"live data", Frame(1412, 0, 3, 0, 100), -1, 1, "live:100"},
-        {"live data past the channel table", Frame(1412, 0, 200, 0, 100), -1, 1, ""},
-        {"upgrade answer", Frame(1523, 0, 0, 0, 4), -1, 1, "upgrade:4"},
-        {"upgrade progress", Frame(1524, 0, 0, 0, 4), -1, 1, "upgrade:4"},
-        {"1525 is no reply", Frame(1525, 0, 0, 0, 4), -1, 1, ""},
-        {"alarm state", Frame(1504, 0, 0, 0, 44), -1, 1, "alarm:44"},
-        {"login reply is not dispatched", Frame(1001, 0, 0, 0, 24), -1, 1, ""},
+        {"length field disagrees", TestFrame(1411, 6, 0, 0, 8), 27, -1, ""},
+        {"control reply keyed request id + 1", TestFrame(1411, 6, 0, 0, 8), -1, 1, "control:8"},
+        {"control reply keyed request id itself", TestFrame(1411, 5, 0, 0, 8), -1, 1, ""},
+        {"unknown command", TestFrame(1401, 6, 0, 0, 8), -1, 1, ""},
+        {"device information reply", TestFrame(1021, 6, 0, 0, 412), -1, 1, "query:412"},
+        {"query reply of another request", TestFrame(1043, 5, 0, 0, 16), -1, 1, ""},
+        {"search reply needs its query kind", TestFrame(1441, 6, 0, 0, 16), -1, 1, ""},
+        {"search by name reply", TestFrame(1441, 8, 0, 0, 16), -1, 1, "byname:16"},
+        {"configuration write reply", TestFrame(1041, 7, 0, 0, 16), -1, 1, "write:16"},
+        {"device command reply to a read", TestFrame(1451, 6, 0, 0, 56), -1, 1, "query:56"},
+        {"device command reply to a write", TestFrame(1451, 7, 0, 0, 16), -1, 1, "write:16"},
+        {"disk control reply to a read", TestFrame(1461, 6, 0, 0, 40), -1, 1, "query:40"},
+        {"1541 answers a write", TestFrame(1541, 7, 0, 0, 16), -1, 1, "write:16"},
+        {"playback data with a sub-type goes whole", TestFrame(1422, 0, 1, 1, 10), -1, 1, "playback:-1:whole"},
+        {"playback data without one", TestFrame(1422, 0, 1, 0, 10), -1, 1, "playback:10"},
+        {"download data", TestFrame(1426, 0, 1, 0, 4), -1, 1, "download:4"},
+        {"live data", TestFrame(1412, 0, 3, 0, 100), -1, 1, "live:100"},
+        {"live data past the channel table", TestFrame(1412, 0, 200, 0, 100), -1, 1, ""},
+        {"upgrade answer", TestFrame(1523, 0, 0, 0, 4), -1, 1, "upgrade:4"},
+        {"upgrade progress", TestFrame(1524, 0, 0, 0, 4), -1, 1, "upgrade:4"},
+        {"1525 is no reply", TestFrame(1525, 0, 0, 0, 4), -1, 1, ""},
+        {"alarm state", TestFrame(1504, 0, 0, 0, 44), -1, 1, "alarm:44"},
+        {"login reply is not dispatched", TestFrame(1001, 0, 0, 0, 24), -1, 1, ""},
     };
     for (Case &c : cases) {
         log.clear();
@@ -128,7 +128,7 @@ TEST_F(DispatcherTest, RoutesEachReplyToItsChannelOrDropsIt)
         EXPECT_EQ(log.empty() ? std::string() : log.front(), std::string(c.reached)) << c.name;
         EXPECT_LE(log.size(), 1u) << c.name;
     }
-    auto frame = Frame(1411, 6, 0, 0, 0);
+    auto frame = TestFrame(1411, 6, 0, 0, 0);
     EXPECT_EQ(OnOtherPacket(0, 0, reinterpret_cast<char *>(frame.data()), 20, nullptr), -1) << "no device";
 }
 
@@ -140,11 +140,11 @@ TEST_F(DispatcherTest, SubConnectionAndTalkResults)
         int subResult, talkResult;
         bool signalled;
     } cases[] = {
-        {"live sub-connection accepted", WithWord(Frame(1414, 0, 0, 0, 8), 4, 100), 100, 0, true},
-        {"download sub-connection refused", WithWord(Frame(1425, 0, 0, 0, 8), 4, 205), 205, 0, true},
-        {"result word missing: dropped", Frame(1414, 0, 0, 0, 4), 0, 0, false},
-        {"talk answer of 16 bytes", WithWord(Frame(1435, 0, 0, 0, 16), 4, 206), 0, 206, true},
-        {"talk answer of 12 bytes counts as success", WithWord(Frame(1435, 0, 0, 0, 12), 4, 206), 0, 100, true},
+        {"live sub-connection accepted", WithWord(TestFrame(1414, 0, 0, 0, 8), 4, 100), 100, 0, true},
+        {"download sub-connection refused", WithWord(TestFrame(1425, 0, 0, 0, 8), 4, 205), 205, 0, true},
+        {"result word missing: dropped", TestFrame(1414, 0, 0, 0, 4), 0, 0, false},
+        {"talk answer of 16 bytes", WithWord(TestFrame(1435, 0, 0, 0, 16), 4, 206), 0, 206, true},
+        {"talk answer of 12 bytes counts as success", WithWord(TestFrame(1435, 0, 0, 0, 12), 4, 206), 0, 100, true},
     };
     for (Case &c : cases) {
         device->SetSubConnResult(0);
@@ -163,14 +163,14 @@ TEST_F(DispatcherTest, AClosedChannelIsNoLongerFoundAndRefusesReferences)
     ASSERT_NE(control, nullptr);
     control->channel_close();
     EXPECT_EQ(device->GetChannel(kKindControl, 6, 0), nullptr);
-    auto frame = Frame(1411, 6, 0, 0, 8);
+    auto frame = TestFrame(1411, 6, 0, 0, 8);
     EXPECT_EQ(OnOtherPacket(0, 0, reinterpret_cast<char *>(frame.data()), 28, device), 1);
     EXPECT_TRUE(log.empty()) << "a reply for a closed channel is dropped";
     control->channel_decRef(); // the lookup's reference
     control->channel_decRef(); // the table's: now destroyed
 
     // A live channel number at the table's end cannot be registered.
-    auto *outside = new Probe(device, kKindLive, 4, 0, -1, "x", log);
+    auto *outside = new ChannelProbe(device, kKindLive, 4, 0, -1, "x", log);
     EXPECT_FALSE(device->RegisterChannel(outside));
     outside->channel_decRef();
     EXPECT_EQ(device->ChannelCount(), 4);
@@ -245,7 +245,7 @@ TEST_F(DispatcherTest, ReplyCallbacksRunWithoutAChannelLockAndEndBeforeTheCloseR
     HeldCallback held;
     CDvrChannel *channel = AddConfigChannel(device, 42, held);
     ASSERT_NE(channel, nullptr);
-    const auto reply = Frame(1041, 42, 0, 0, 8);
+    const auto reply = TestFrame(1041, 42, 0, 0, 8);
 
     // Two connections deliver to the channel at the same time.
     ScopedThread first([&] { Deliver(reply, device); });
@@ -271,7 +271,7 @@ TEST_F(DispatcherTest, ReplyCallbacksRunWithoutAChannelLockAndEndBeforeTheCloseR
     closing.closeOwnChannel = true;
     channel = AddConfigChannel(device, 43, closing);
     ASSERT_NE(channel, nullptr);
-    EXPECT_EQ(Deliver(Frame(1041, 43, 0, 0, 8), device), 1);
+    EXPECT_EQ(Deliver(TestFrame(1041, 43, 0, 0, 8), device), 1);
     EXPECT_EQ(closing.Count(&HeldCallback::left), 1);
     EXPECT_EQ(device->GetChannel(kKindConfig, 43, 0), nullptr);
     channel->channel_decRef();

@@ -11,7 +11,7 @@
 
 namespace {
 
-NET_SDK_TIME Time(int y, int mo, int d, int h, int mi, int s)
+NET_SDK_TIME SdkTime(int y, int mo, int d, int h, int mi, int s)
 {
     return NET_SDK_TIME{y, mo, d, h, mi, s};
 }
@@ -56,7 +56,7 @@ const char kMidnight[] = "/mnt/sd/2023-12-31/001/23.59.58-00.00.02[R][@5][0].h26
 TEST_F(SearchTest, ByNameFindsTheFilesOfAChannelTypeAndRange)
 {
     Start({"--disk", kSimDisk, "--channels", "4"});
-    const NET_SDK_TIME dayStart = Time(2024, 1, 1, 1, 0, 0), dayEnd = Time(2024, 1, 1, 23, 59, 59);
+    const NET_SDK_TIME dayStart = SdkTime(2024, 1, 1, 1, 0, 0), dayEnd = SdkTime(2024, 1, 1, 23, 59, 59);
     struct Case {
         const char *name;
         NET_SDK_FINDINFO find;
@@ -68,9 +68,9 @@ TEST_F(SearchTest, ByNameFindsTheFilesOfAChannelTypeAndRange)
         {"every channel", Find(255, 0, dayStart, dayEnd), {kFirst, kOtherChannel, kSecond, kThird}},
         {"pictures", Find(0, 10, dayStart, dayEnd), {kPicture}},
         {"a range cutting the first file",
-         Find(0, 0, Time(2024, 1, 1, 10, 0, 2), Time(2024, 1, 1, 10, 15, 0)),
+         Find(0, 0, SdkTime(2024, 1, 1, 10, 0, 2), SdkTime(2024, 1, 1, 10, 15, 0)),
          {kFirst, kSecond}},
-        {"across midnight", Find(0, 3, Time(2024, 1, 1, 0, 0, 0), Time(2024, 1, 1, 0, 0, 1)), {kMidnight}},
+        {"across midnight", Find(0, 3, SdkTime(2024, 1, 1, 0, 0, 0), SdkTime(2024, 1, 1, 0, 0, 1)), {kMidnight}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -95,7 +95,7 @@ TEST_F(SearchTest, ByNameFindsTheFilesOfAChannelTypeAndRange)
     const NET_SDK_SYSTEM_TIME start{2024, 1, 1, 0, 10, 20, 0, 0}, end{2024, 1, 1, 0, 10, 20, 6, 0};
     EXPECT_EQ(std::memcmp(&files[3].start, &start, sizeof start), 0);
     EXPECT_EQ(std::memcmp(&files[3].end, &end, sizeof end), 0);
-    find = Find(0, 3, Time(2023, 12, 31, 0, 0, 0), Time(2023, 12, 31, 23, 59, 59));
+    find = Find(0, 3, SdkTime(2023, 12, 31, 0, 0, 0), SdkTime(2023, 12, 31, 23, 59, 59));
     ASSERT_EQ(NET_SDK_FindFileByName(handle, &find, files, 8, &count, 30000), 1);
     ASSERT_EQ(count, 1);
     EXPECT_EQ(files[0].end.year * 10000 + files[0].end.month * 100 + files[0].end.day, 20240101)
@@ -105,7 +105,7 @@ TEST_F(SearchTest, ByNameFindsTheFilesOfAChannelTypeAndRange)
 TEST_F(SearchTest, ByNameFailures)
 {
     Start({"--disk", kSimDisk, "--channels", "4"});
-    NET_SDK_FINDINFO find = Find(0, 0, Time(2024, 1, 1, 1, 0, 0), Time(2024, 1, 1, 23, 59, 59));
+    NET_SDK_FINDINFO find = Find(0, 0, SdkTime(2024, 1, 1, 1, 0, 0), SdkTime(2024, 1, 1, 23, 59, 59));
     NET_SDK_FILE_DATA files[2];
     std::memset(files, 0x5A, sizeof files);
     int count = -1;
@@ -114,7 +114,7 @@ TEST_F(SearchTest, ByNameFailures)
     EXPECT_EQ(count, 3) << "the full count";
     EXPECT_EQ(static_cast<unsigned char>(files[0].name[0]), 0x5A) << "nothing copied";
 
-    find.start = find.end = Time(2020, 1, 1, 0, 0, 0);
+    find.start = find.end = SdkTime(2020, 1, 1, 0, 0, 0);
     EXPECT_EQ(NET_SDK_FindFileByName(handle, &find, files, 2, &count, 30000), 0);
     EXPECT_EQ(NET_SDK_GetLastError(), -11501) << "the device's refusal, not 0 files";
     EXPECT_EQ(count, 0);

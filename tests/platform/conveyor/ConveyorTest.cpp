@@ -116,7 +116,7 @@ private:
     std::map<int, std::string> m_pending;
 };
 
-KQ_LIB::CReferableObj<KQ_LIB::CAutoBuffer> Buffer(const std::string &text)
+KQ_LIB::CReferableObj<KQ_LIB::CAutoBuffer> TextBuffer(const std::string &text)
 {
     return KQ_LIB::CAutoBuffer::CreateBuffer(static_cast<int>(text.size()), text.data());
 }
@@ -165,7 +165,7 @@ TEST(CvTCPClient, ConcurrentSendsArriveWholeAndReturnTheirLength)
         senders.emplace_back([&, t] {
             const std::string frame(kSize, static_cast<char>('A' + t));
             for (int i = 0; i < kFrames; ++i)
-                if (client.Send(0, Buffer(frame)) != kSize)
+                if (client.Send(0, TextBuffer(frame)) != kSize)
                     ++badResults;
         });
     const auto bytes = peer.ReadExactly(conn, size_t{kThreads} * kFrames * kSize, 60000);
@@ -190,7 +190,7 @@ TEST(CvTCPClient, ReportsOneDisconnectWhenThePeerGoesAndNoneOnClose)
         peer.CloseAll();
         ASSERT_TRUE(listener.WaitFor([&] { return listener.m_disconnects > 0; }));
         EXPECT_FALSE(client.IsConnected());
-        EXPECT_EQ(client.Send(0, Buffer("x\n")), -1);
+        EXPECT_EQ(client.Send(0, TextBuffer("x\n")), -1);
         EXPECT_EQ(client.Heartbeat(), 0);
         std::this_thread::sleep_for(50ms);
         client.Close();
@@ -363,7 +363,7 @@ TEST(CvTCPClient, ReconnectsByItselfWhenAsked)
     const int second = peer.Accept(30000);
     ASSERT_GE(second, 0);
     ASSERT_TRUE(listener.WaitFor([&] { return listener.m_reconnects == 1; }));
-    EXPECT_EQ(client.Send(0, Buffer("again\n")), 6);
+    EXPECT_EQ(client.Send(0, TextBuffer("again\n")), 6);
     EXPECT_EQ(peer.ReadExactly(second, 6, 30000).size(), 6u);
     ASSERT_TRUE(peer.Write(second, "back\n", 5));
     ASSERT_TRUE(listener.WaitFor([&] { return !listener.m_lines.empty(); }));
@@ -410,10 +410,10 @@ TEST(CvTCPServer, KeepsConnectionsApartAndReportsTheirEnd)
 
     // Send to one connection only.
     for (int id : listener.m_connected)
-        EXPECT_EQ(server.Send(id, 0, Buffer("hi\n")), 3);
+        EXPECT_EQ(server.Send(id, 0, TextBuffer("hi\n")), 3);
     char buf[8] = {};
     EXPECT_EQ(recv(a, buf, sizeof buf, 0), 3);
-    EXPECT_EQ(server.Send(999, 0, Buffer("x")), -1);
+    EXPECT_EQ(server.Send(999, 0, TextBuffer("x")), -1);
 
     close(a);
     ASSERT_TRUE(listener.WaitFor([&] { return listener.m_closed.size() == 1; }));

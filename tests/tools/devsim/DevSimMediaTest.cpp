@@ -15,7 +15,7 @@
 
 namespace {
 
-const char kDigest123456[] = "nTBCS19C";
+const char kDigestOf123456[] = "nTBCS19C";
 // The check packet a P2P channel begins with unless --p2p-check says otherwise.
 const unsigned char kCheck[16] = {0x57, 0x44, 0x50, 0x32, 0x50, 0x01, 0x00, 0x10,
                                   0x9C, 0x3E, 0x51, 0xA7, 0x0D, 0x62, 0xF4, 0x18};
@@ -52,7 +52,7 @@ TEST(DevSimMedia, LiveStreamsComeInPacketsABitBelowTheP2PWorkBuffer)
         RawClient main, stream;
         ASSERT_TRUE(main.Connect(port));
         ASSERT_TRUE(main.Send(check));
-        const uint32_t session = main.Login("admin", kDigest123456);
+        const uint32_t session = main.Login("admin", kDigestOf123456);
         ASSERT_NE(session, 0u);
         StartStream(main, stream, port, session, 2, check);
         size_t bytes = 0, largest = 0;
@@ -78,12 +78,12 @@ TEST(DevSimMedia, AP2PChannelMustBeginWithTheCheckPacket)
     ASSERT_TRUE(client.Connect(sim.P2PPort("d")));
     std::string wrong(reinterpret_cast<const char *>(kCheck), 16);
     wrong[15] ^= 1;
-    ASSERT_TRUE(client.Send(wrong + MakeFrame(1000, 0, 0, LoginPayload("admin", kDigest123456))));
+    ASSERT_TRUE(client.Send(wrong + MakeFrame(1000, 0, 0, LoginPayload("admin", kDigestOf123456))));
     EXPECT_TRUE(client.WaitClosed(30000));
     EXPECT_TRUE(sim.WaitForTrace("reason=check"));
     // The main port wants no check packet.
     ASSERT_TRUE(client.Connect(sim.Port("d")));
-    EXPECT_NE(client.Login("admin", kDigest123456), 0u);
+    EXPECT_NE(client.Login("admin", kDigestOf123456), 0u);
 }
 
 TEST(DevSimMedia, LanResponderAnswersOnlyWellFormedRequests)
@@ -160,7 +160,7 @@ TEST(DevSimMedia, PtzPresetAndCruiseCommandsChangeWhatTheCameraKeeps)
     ASSERT_TRUE(sim.Start({"--device", "d"})) << sim.LastError();
     RawClient main;
     ASSERT_TRUE(main.Connect(sim.Port("d")));
-    const uint32_t session = main.Login("admin", kDigest123456);
+    const uint32_t session = main.Login("admin", kDigestOf123456);
     ASSERT_NE(session, 0u);
     // Each row: code, word 6 (preset), word 7 (cruise) on channel 1, then what the store trace shows.
     const struct
