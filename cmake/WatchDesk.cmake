@@ -53,12 +53,14 @@ function(wd_test_options target)
   target_compile_options(${target} PRIVATE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-Og> -fPIC)
 endfunction()
 
-# wd_add_test(<name> LABEL <area> SOURCES ... [LIBS ...] [TIMEOUT s] [QT_MAIN | UI_MAIN])
+# wd_add_test(<name> LABEL <area> SOURCES ... [LIBS ...] [TIMEOUT s] [SLOW] [QT_MAIN | UI_MAIN])
 # A GoogleTest program; each TEST is its own ctest entry, labelled by area.
+# SLOW marks a program with tests that play seconds of video or wait out real
+# timers: ctest starts those first, so a fresh build's run does not end on them.
 # QT_MAIN runs the tests inside a QApplication (widgets, event loops); UI_MAIN
 # also gives each test the user-interface harness (tests/support/UiHarness.h).
 function(wd_add_test name)
-  cmake_parse_arguments(A "QT_MAIN;UI_MAIN" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "QT_MAIN;UI_MAIN;SLOW" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 120)
   endif()
@@ -84,6 +86,10 @@ function(wd_add_test name)
       set_source_files_properties(${source} PROPERTIES SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON)
     endif()
   endforeach()
+  set(cost 0)
+  if(A_SLOW)
+    set(cost 10)
+  endif()
   set(sanitizer_env)
   if(WD_SANITIZE MATCHES "thread")
     # What ThreadSanitizer must not report, one reason a line. A property of
@@ -93,7 +99,7 @@ function(wd_add_test name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${A_LABEL} TIMEOUT ${A_TIMEOUT}
+    PROPERTIES LABELS ${A_LABEL} TIMEOUT ${A_TIMEOUT} COST ${cost}
                ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${sanitizer_env})
   set_property(GLOBAL APPEND PROPERTY WD_TEST_TARGETS ${name})
 endfunction()

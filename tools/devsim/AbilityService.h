@@ -10,11 +10,9 @@ class CSimDevice;
 
 class CAbilityService : public ISimService {
 public:
-    explicit CAbilityService(CSimDevice &device) : m_device(device) { }
+    // Its answers are the same for every device, so it keeps none.
+    explicit CAbilityService(CSimDevice &) { }
     bool Handle(CSimConnection &conn, const SFrame &frame) override;
-
-private:
-    CSimDevice &m_device;
 };
 
 } // namespace devsim

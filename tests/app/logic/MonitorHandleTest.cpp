@@ -196,8 +196,9 @@ TEST_F(MonitorHandleTest, AnOpenForAnOfflineDeviceIsParkedUntilTheLoginAnswer)
         const bool logged = std::any_of(m_main.calls.begin(), m_main.calls.end(),
                                         [](const std::string &l) { return l.rfind("log ", 0) == 0; });
         EXPECT_EQ(logged, c.log != nullptr || c.answer == 1);
-        if (c.log)
+        if (c.log) {
             EXPECT_TRUE(m_main.Called(c.log));
+        }
     }
 }
 

@@ -452,8 +452,9 @@ TEST_P(LiveDelete, DeletingADeviceWithQueuedNotificationsClosesItsPanes)
         return;
     ClickPane(1);
     DoubleClick(ChannelItem(1));
-    if (when != DeleteWhen::WhileOpening)
+    if (when != DeleteWhen::WhileOpening) {
         ASSERT_TRUE(WaitForPicture(1));
+    }
     _DEVICE_INFO info;
     {
         CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(devId));
@@ -463,17 +464,19 @@ TEST_P(LiveDelete, DeletingADeviceWithQueuedNotificationsClosesItsPanes)
     const bool dropped = when == DeleteWhen::AfterTheDrop || when == DeleteWhen::WhileWaiting;
     if (dropped)
         sim.Kill();
-    if (when == DeleteWhen::WhileWaiting)
+    if (when == DeleteWhen::WhileWaiting) {
         ASSERT_TRUE(WaitFor([&] { return Display()->ReconnectRunning(); }));
+    }
     window->DelDevice(info);
 
     EXPECT_TRUE(WaitFor([&] { return Tree()->ItemTree()->topLevelItemCount() == 0; }))
         << "the device stays in the tree";
     for (int pane : {0, 1})
         EXPECT_TRUE(BecomesIdle(pane)) << pane;
-    if (!dropped)
+    if (!dropped) {
         EXPECT_TRUE(WaitFor([&] { return TraceCount("LIVEEND") >= TraceCount(" action=start "); }))
             << "the device still sends";
+    }
     EXPECT_TRUE(WaitFor([&] { return !Display()->ReconnectRunning(); })) << "the panes still wait for it";
     EXPECT_FALSE(CDeviceRef(CDataCenter::Instance()->GetDevcInfo(devId)));
 }

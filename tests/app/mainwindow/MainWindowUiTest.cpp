@@ -90,8 +90,9 @@ TEST_F(MainWindow, TabsAndPagesFollowTheOperatorsRights)
         SCOPED_TRACE(c.name);
         const QString name = QString::fromLatin1(c.name);
         const QString password = QStringLiteral("pw-") + name;
-        if (name != QLatin1String("admin"))
+        if (name != QLatin1String("admin")) {
             ASSERT_TRUE(AddOperator(name, c.rights, password));
+        }
         Login(name, name == QLatin1String("admin") ? kAdminPassword : password);
         {
             CMainWidget window(LanguageManage());

@@ -491,7 +491,9 @@ TEST(ChunkSieve, HandWrittenHeaderRows) {
             EXPECT_EQ(f->nSubType, e.subType);
             EXPECT_EQ(f->nEncodeType, e.encodeType);
             EXPECT_EQ(Bytes(f->pPayload, f->pPayload + f->nLength), e.payload);
-            if (e.rate >= 0) EXPECT_EQ(f->nFrameRate, e.rate);
+            if (e.rate >= 0) {
+                EXPECT_EQ(f->nFrameRate, e.rate);
+            }
             if (e.dated) {
                 EXPECT_EQ(f->nYear, 2024);
                 EXPECT_EQ(f->nMonth, 3);
