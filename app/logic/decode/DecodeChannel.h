@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PluginCodes.h"
+
 #include <QPoint>
 
 #include <atomic>
@@ -77,7 +79,7 @@ public:
     virtual void DrawRectangle(void *widget, QPoint from, QPoint to);
     virtual void RegionEnlarge(void *widget, QPoint from, QPoint to, bool on);
 
-    virtual bool Open(int, int family, bool live) = 0;
+    virtual bool Open(int, PluginFamily family, bool live) = 0;
     virtual bool Close(int) = 0;
     virtual bool OpenFile(int, int, char *path) = 0;
     virtual bool CloseFile(int) = 0;

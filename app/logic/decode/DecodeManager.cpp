@@ -100,16 +100,16 @@ int CDecodeManager::SetDecPort(int port, bool free)
     return 0;
 }
 
-CPlaySDKModule *CDecodeManager::TalkPlugin(int family) const
+CPlaySDKModule *CDecodeManager::TalkPlugin(PluginFamily family) const
 {
     if (!CSDKManager::Exists())
         return nullptr;
     CSDKManager *sdk = CSDKManager::Instance();
-    const int type = sdk->GetPlaySDKType(FromInt<PluginFamily>(family));
+    const int type = sdk->GetPlaySDKType(family);
     return type < 0 ? nullptr : sdk->GetPlaySDK(type);
 }
 
-bool CDecodeManager::OpenTalkPort(int port, int family)
+bool CDecodeManager::OpenTalkPort(int port, PluginFamily family)
 {
     CPlaySDKModule *plugin = TalkPlugin(family);
     if (!plugin || !plugin->PlayApi_OpenStream(port, nullptr, 0, kTalkBufferBytes))
@@ -124,7 +124,7 @@ bool CDecodeManager::OpenTalkPort(int port, int family)
     return false;
 }
 
-bool CDecodeManager::CloseTalkPort(int port, int family)
+bool CDecodeManager::CloseTalkPort(int port, PluginFamily family)
 {
     CPlaySDKModule *plugin = TalkPlugin(family);
     if (!plugin)
@@ -135,7 +135,7 @@ bool CDecodeManager::CloseTalkPort(int port, int family)
     return sound && play && stream;
 }
 
-bool CDecodeManager::InputTalkData(int port, int family, unsigned char *data, unsigned long length,
+bool CDecodeManager::InputTalkData(int port, PluginFamily family, unsigned char *data, unsigned long length,
                                    unsigned long type)
 {
     CPlaySDKModule *plugin = TalkPlugin(family);

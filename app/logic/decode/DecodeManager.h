@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PluginCodes.h"
+
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -47,9 +49,9 @@ public:
 
     // Talk ports: a stream port on the plug-in of the family's PlaySDK type
     // that plays sound; false for a family without one.
-    bool OpenTalkPort(int port, int family);
-    bool CloseTalkPort(int port, int family);
-    bool InputTalkData(int port, int family, unsigned char *data, unsigned long length, unsigned long type);
+    bool OpenTalkPort(int port, PluginFamily family);
+    bool CloseTalkPort(int port, PluginFamily family);
+    bool InputTalkData(int port, PluginFamily family, unsigned char *data, unsigned long length, unsigned long type);
 
     // Registered with the play plug-ins; user is the manager.
     static void NeedPasswordCallback(long port, long code, void *user);
@@ -61,7 +63,7 @@ public:
 private:
     CDecodeManager();
     ~CDecodeManager();
-    class CPlaySDKModule *TalkPlugin(int family) const;
+    class CPlaySDKModule *TalkPlugin(PluginFamily family) const;
 
     std::array<CDecodeChannel *, kMaxChannels> m_channels{};
     std::atomic<int> m_count{0};

@@ -31,10 +31,10 @@ void DisPlayCallback(long, char *picture, long size, long width, long height, lo
     reinterpret_cast<CDecodeChannel *>(user)->PaintpictureEx(picture, size, width, height);
 }
 
-int CDecodeSoftChannel::FamilyOfFile(const char *path)
+PluginFamily CDecodeSoftChannel::FamilyOfFile(const char *path)
 {
     if (!path)
-        return 0;
+        return PluginFamily::Own;
     const char *slash = std::strrchr(path, '/');
     QByteArray name(slash ? slash + 1 : path);
     const int underscore = name.indexOf('_');
@@ -42,7 +42,7 @@ int CDecodeSoftChannel::FamilyOfFile(const char *path)
         name.truncate(underscore);
     bool ok = false;
     const int family = name.toInt(&ok, 10);
-    return ok ? family : 0;
+    return ok ? FromInt<PluginFamily>(family) : PluginFamily::Own;
 }
 
 CPlaySDKModule *CDecodeSoftChannel::Plugin() const
@@ -57,13 +57,13 @@ bool CDecodeSoftChannel::PortCall(bool (CPlaySDKModule::*call)(long)) const
     return plugin && (plugin->*call)(m_port);
 }
 
-void CDecodeSoftChannel::ResolveType(int family)
+void CDecodeSoftChannel::ResolveType(PluginFamily family)
 {
-    const int type = CSDKManager::Exists() ? CSDKManager::Instance()->GetPlaySDKType(FromInt<PluginFamily>(family)) : -1;
-    m_playType = type == -1 ? family : type;
+    const int type = CSDKManager::Exists() ? CSDKManager::Instance()->GetPlaySDKType(family) : -1;
+    m_playType = type == -1 ? ToInt(family) : type;
 }
 
-bool CDecodeSoftChannel::Open(int, int family, bool live)
+bool CDecodeSoftChannel::Open(int, PluginFamily family, bool live)
 {
     ResolveType(family);
     if (m_opened)

@@ -16,7 +16,7 @@ public:
 
     // Opens a stream port (mode 0 live, 1 playback) on the plug-in of the
     // family's PlaySDK type; true at once when already open.
-    bool Open(int, int family, bool live) override;
+    bool Open(int, PluginFamily family, bool live) override;
     bool Close(int) override;
     // Opens a recorded file; the family is the number before the first "_"
     // of the file name. A path of 256 bytes or more is refused.
@@ -56,7 +56,7 @@ public:
 
     // The family a recorded file was made for: the decimal number before the
     // first "_" of its name, 0 when there is none.
-    static int FamilyOfFile(const char *path);
+    static PluginFamily FamilyOfFile(const char *path);
 
 private:
     // The plug-in of the channel's PlaySDK type, or null.
@@ -64,7 +64,7 @@ private:
     // A plug-in function of the port alone.
     bool PortCall(bool (CPlaySDKModule::*call)(long)) const;
     // Stores the PlaySDK type that decodes a family.
-    void ResolveType(int family);
+    void ResolveType(PluginFamily family);
 
     std::atomic<bool> m_paused{false};
 };

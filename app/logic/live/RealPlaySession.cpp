@@ -63,10 +63,10 @@ int CRealPlaySession::OpenVideo(void *pane, void *nativeWindow, int)
         CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(m_devId));
         if (!device)
             return kOpenFailed;
-        m_family = device->vendor;
+        m_family = FromInt<PluginFamily>(device->vendor);
         m_loginHandle = static_cast<long>(device->loginHandle);
     }
-    CNetSDKMoudle *sdk = CSDKManager::Instance()->GetNetSDK(FromInt<PluginFamily>(m_family));
+    CNetSDKMoudle *sdk = CSDKManager::Instance()->GetNetSDK(m_family);
     CDecodeChannel *channel = manager->Channel(port);
     if (!channel || !sdk)
         return kOpenFailed;
@@ -122,7 +122,7 @@ int CRealPlaySession::CloseVideo(void *pane, void *second)
 void CRealPlaySession::StopStream()
 {
     CDecodeChannel *channel = DecodeChannel();
-    if (CNetSDKMoudle *sdk = CSDKManager::Instance()->GetNetSDK(FromInt<PluginFamily>(m_family))) {
+    if (CNetSDKMoudle *sdk = CSDKManager::Instance()->GetNetSDK(m_family)) {
         if (m_playHandle != 0)
             sdk->KQRv_StopRealPlay(m_playHandle, m_loginHandle, m_channel);
     }
@@ -151,7 +151,7 @@ void CRealPlaySession::ResetInfo()
     m_recording = false;
     m_port.store(-1, std::memory_order_relaxed);
     m_loginHandle = 0;
-    m_family = 0;
+    m_family = PluginFamily::Own;
 }
 
 void CRealPlaySession::AddHWnd(void *pane, void *nativeWindow)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PluginCodes.h"
+
 #include <QDateTime>
 #include <QPoint>
 #include <QString>
@@ -101,7 +103,7 @@ private:
     QString m_recordFile;
     QString m_recordFolder;
     int m_recordFormat = 0;
-    int m_family = 0;
+    PluginFamily m_family = PluginFamily::Own;
     long m_loginHandle = 0;
     unsigned long m_gate = 0;
 };

@@ -82,7 +82,7 @@ void CPlaybackSession::Reset()
     m_devId = 0;
     m_channel = 0;
     m_window = -1;
-    m_family = 2;
+    m_family = PluginFamily::PresetsFromDevice;
     m_download = false;
     m_byTime = false;
     m_picture = false;
@@ -103,7 +103,7 @@ void CPlaybackSession::Reset()
 
 CNetSDKMoudle *CPlaybackSession::Plugin() const
 {
-    return CSDKManager::Exists() ? CSDKManager::Instance()->GetNetSDK(FromInt<PluginFamily>(m_family)) : nullptr;
+    return CSDKManager::Exists() ? CSDKManager::Instance()->GetNetSDK(m_family) : nullptr;
 }
 
 CDecodeChannel *CPlaybackSession::Port() const
@@ -193,7 +193,7 @@ long CPlaybackSession::StartPlaybackByTime(bool download, const Time_Play_Info &
     m_devId = info.devId;
     m_channel = static_cast<int>(info.channel);
     m_playId = info.playId;
-    m_family = device->vendor;
+    m_family = FromInt<PluginFamily>(device->vendor);
     CNetSDKMoudle *plugin = Plugin();
     if (!plugin) {
         Reset();
@@ -234,7 +234,7 @@ long CPlaybackSession::StartPlaybackByTime(bool download, const Time_Play_Info &
     }
     qCDebug(lcLogic, "start playbackby time %lld--%lld-%lld---%d==wnd info %d==%d===%ld",
             static_cast<long long>(info.begin), static_cast<long long>(info.position),
-            static_cast<long long>(info.end), m_channel, info.window, m_family, handle);
+            static_cast<long long>(info.end), m_channel, info.window, ToInt(m_family), handle);
     Started(handle, info.window, info.begin, info.end);
     return handle;
 }
@@ -252,7 +252,7 @@ long CPlaybackSession::StartPlaybackByFile(bool download, const Series_Play_Info
     m_channel = static_cast<int>(info.channel);
     m_playId = info.playId;
     m_byTime = byTime;
-    m_family = device->vendor;
+    m_family = FromInt<PluginFamily>(device->vendor);
     CNetSDKMoudle *plugin = Plugin();
     if (info.currentFile < 0 || static_cast<size_t>(info.currentFile) >= info.files.size() || !plugin) {
         Reset();

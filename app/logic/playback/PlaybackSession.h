@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PluginCodes.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -133,7 +135,7 @@ private:
     int64_t m_devId = 0;
     int m_channel = 0;
     std::atomic<int> m_window{-1};
-    int m_family = 2;
+    PluginFamily m_family = PluginFamily::PresetsFromDevice;
     bool m_download = false;
     bool m_byTime = false;
     bool m_picture = false;

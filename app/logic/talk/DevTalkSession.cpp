@@ -40,7 +40,7 @@ bool CDevTalkSession::StartTalk()
         StopTalk();
         return false;
     }
-    m_portOpen = CDecodeManager::Instance()->OpenTalkPort(m_port, m_device.vendor);
+    m_portOpen = CDecodeManager::Instance()->OpenTalkPort(m_port, FromInt<PluginFamily>(m_device.vendor));
     if (!m_portOpen) {
         StopTalk();
         return false;
@@ -77,7 +77,7 @@ bool CDevTalkSession::StopTalk()
         m_talkToken = 0;
     }
     if (m_portOpen) {
-        CDecodeManager::Instance()->CloseTalkPort(m_port, m_device.vendor);
+        CDecodeManager::Instance()->CloseTalkPort(m_port, FromInt<PluginFamily>(m_device.vendor));
         m_portOpen = false;
     }
     explicit_bzero(m_device.password, sizeof m_device.password);
@@ -112,6 +112,6 @@ void CDevTalkSession::TalkDataCallback(unsigned long talkHandle, char *data, uns
     auto *session = static_cast<CDevTalkSession *>(entry.object());
     if (!session || static_cast<long>(talkHandle) != session->m_talkHandle.load() || !data)
         return;
-    CDecodeManager::Instance()->InputTalkData(session->m_port, session->m_device.vendor,
+    CDecodeManager::Instance()->InputTalkData(session->m_port, FromInt<PluginFamily>(session->m_device.vendor),
                                               reinterpret_cast<unsigned char *>(data), length, dataType);
 }

@@ -116,8 +116,8 @@ TEST_F(DecodePorts, ALivePortShowsFfmpegsPicturesInEveryWindow)
 
     CDecodeChannel *channel = CDecodeManager::Instance()->Channel(7);
     ASSERT_NE(channel, nullptr);
-    ASSERT_TRUE(channel->Open(0, 0, true));
-    EXPECT_TRUE(channel->Open(0, 0, true)) << "an open port is not opened again";
+    ASSERT_TRUE(channel->Open(0, PluginFamily::Own, true));
+    EXPECT_TRUE(channel->Open(0, PluginFamily::Own, true)) << "an open port is not opened again";
     channel->AddHWnd(Widget(0x10), nullptr);
     channel->AddHWnd(Widget(0x20), nullptr);
     channel->AddHWnd(Widget(0x10), nullptr);
@@ -156,7 +156,7 @@ TEST_F(DecodePorts, APaneShowsTheConversionOfFfmpegsPictures)
     // As large as the pictures: the pane gets them whole.
     pane.resize(pane.awaited);
     CDecodeChannel *channel = CDecodeManager::Instance()->Channel(0);
-    ASSERT_TRUE(channel->Open(0, 0, true));
+    ASSERT_TRUE(channel->Open(0, PluginFamily::Own, true));
     channel->AddHWnd(static_cast<QObject *>(&pane), nullptr);
     ASSERT_TRUE(channel->StartPreview(nullptr));
     const bool fed = Feed(channel, wdtest::ReadFixture("v704_alaw_B.frm"), 5);
@@ -244,7 +244,7 @@ TEST_F(DecodePorts, RecordedFilesNameTheirFamily)
         {nullptr, 0},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(CDecodeSoftChannel::FamilyOfFile(c.path), c.family) << (c.path ? c.path : "null");
+        EXPECT_EQ(ToInt(CDecodeSoftChannel::FamilyOfFile(c.path)), c.family) << (c.path ? c.path : "null");
 }
 
 TEST_F(DecodePorts, OpenFileRefusesAPathItWouldCut)
@@ -282,10 +282,10 @@ TEST_F(DecodePorts, PicturesShorterThanTheirSizeNeverReachAWindow)
 TEST_F(DecodePorts, TalkPortsPlaySoundOnTheMappedPlugin)
 {
     CDecodeManager *manager = CDecodeManager::Instance();
-    EXPECT_FALSE(manager->OpenTalkPort(100, 5)) << "a family the catalogue does not name";
-    ASSERT_TRUE(manager->OpenTalkPort(100, 1));
-    EXPECT_TRUE(manager->CloseTalkPort(100, 1));
-    EXPECT_FALSE(manager->CloseTalkPort(100, 5));
+    EXPECT_FALSE(manager->OpenTalkPort(100, PluginFamily::SearchedAfterOwn)) << "a family the catalogue does not name";
+    ASSERT_TRUE(manager->OpenTalkPort(100, PluginFamily::StandardProtocol));
+    EXPECT_TRUE(manager->CloseTalkPort(100, PluginFamily::StandardProtocol));
+    EXPECT_FALSE(manager->CloseTalkPort(100, PluginFamily::SearchedAfterOwn));
 }
 
 TEST_F(DecodePorts, ThePasswordNoticeComesOnceInElevenSeconds)
