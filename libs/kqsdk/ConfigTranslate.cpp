@@ -377,14 +377,16 @@ bool SetEncode(CSDKKQConnect &adapter, int64_t login, int channel, const unsigne
         std::memcpy(device.data(), in, device.size());
         return Write(login, 19, -1, device, 2000);
     }
-    // Newer firmware takes one changed channel per write.
+    // Newer firmware takes one changed channel per write. A refused write
+    // does not keep the later channels from theirs.
+    bool anyWritten = false;
     for (int c = 0; c < kChannels; ++c) {
         std::memcpy(device.data() + kEncode.entrySize * size_t(c), in + kEncode.entrySize * size_t(c),
                     kEncode.entrySize);
-        if (!Write(login, 19, -1, device, 2000))
-            return false;
+        if (Write(login, 19, -1, device, 2000))
+            anyWritten = true;
     }
-    return true;
+    return anyWritten;
 }
 
 // ---- Code 49: digital channels. ----

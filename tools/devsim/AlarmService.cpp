@@ -16,16 +16,6 @@ constexpr uint16_t kUnsubscribe = 1502;
 constexpr uint16_t kAlarmState = 1504;
 constexpr uint32_t kMotion = 4;
 
-bool ParseWord(const std::string &text, uint32_t &out)
-{
-    char *end = nullptr;
-    const unsigned long v = std::strtoul(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || v > 0xFFFFFFFFul)
-        return false;
-    out = uint32_t(v);
-    return true;
-}
-
 }  // namespace
 
 CAlarmService::CAlarmService(CSimDevice &device) : m_device(device)
@@ -77,8 +67,8 @@ void CAlarmService::Send(uint32_t channel, uint32_t type, uint32_t state)
 bool CAlarmService::Command(const std::vector<std::string> &words)
 {
     uint32_t channel = 0, type = 0, state = 0;
-    if (words.size() != 4 || words[0] != "alarm" || !ParseWord(words[1], channel) || !ParseWord(words[2], type) ||
-        !ParseWord(words[3], state))
+    if (words.size() != 4 || words[0] != "alarm" || !ParseControlNumber(words[1], channel) ||
+        !ParseControlNumber(words[2], type) || !ParseControlNumber(words[3], state))
         return false;
     Send(channel, type, state);
     return true;

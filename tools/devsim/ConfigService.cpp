@@ -216,6 +216,16 @@ void CConfigService::Read(CSimConnection &conn, const SFrame &frame)
     conn.Send(CSimDevice::Reply(frame, cmd::kConfigReadReply, payload));
 }
 
+bool CConfigService::Command(const std::vector<std::string> &words)
+{
+    uint32_t subType = 0, count = 0;
+    if (words.size() != 3 || words[0] != "refuse-writes" || !ParseControlNumber(words[1], subType) ||
+        !ParseControlNumber(words[2], count) || !FindSize(subType))
+        return false;
+    m_refusedWrites[subType] = count;
+    return true;
+}
+
 void CConfigService::Write(CSimConnection &conn, const SFrame &frame)
 {
     // The record follows the preamble.
@@ -226,7 +236,10 @@ void CConfigService::Write(CSimConnection &conn, const SFrame &frame)
     const SRecordSize *size = FindSize(subType);
     size_t offset = 0, length = 0;
     uint32_t result = kResultFailed;
-    if (size && Slice(*size, channel, offset, length) && dataSize == length) {
+    uint32_t &refused = m_refusedWrites[subType];
+    if (refused > 0) {
+        --refused;
+    } else if (size && Slice(*size, channel, offset, length) && dataSize == length) {
         std::vector<uint8_t> &record = Record(subType, size->all ? size->all : size->one);
         std::memcpy(record.data() + offset, frame.payload + 12, length);
         result = kResultOk;

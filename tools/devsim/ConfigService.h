@@ -23,6 +23,9 @@ class CConfigService : public ISimService {
 public:
     explicit CConfigService(CSimDevice &device);
     bool Handle(CSimConnection &conn, const SFrame &frame) override;
+    // "refuse-writes SUBTYPE COUNT": the next COUNT writes of that record
+    // are answered as failed and change nothing.
+    bool Command(const std::vector<std::string> &words) override;
 
 private:
     void Read(CSimConnection &conn, const SFrame &frame);
@@ -34,6 +37,8 @@ private:
     CSimDevice &m_device;
     // What was written of the other commands' blocks, by block.
     std::map<size_t, std::string> m_blocks;
+    // Writes still to refuse, by record sub-type.
+    std::map<uint32_t, uint32_t> m_refusedWrites;
 };
 
 }  // namespace devsim

@@ -6,12 +6,25 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 namespace devsim {
 
 class CSimConnection;
+
+// A number of a control command: decimal digits only, at most 32 bits.
+inline bool ParseControlNumber(const std::string &text, uint32_t &out)
+{
+    char *end = nullptr;
+    const unsigned long v = std::strtoul(text.c_str(), &end, 10);
+    if (text.empty() || text[0] < '0' || text[0] > '9' || *end != '\0' || v > 0xFFFFFFFFul)
+        return false;
+    out = uint32_t(v);
+    return true;
+}
 
 class ISimService {
 public:

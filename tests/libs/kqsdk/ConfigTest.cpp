@@ -288,6 +288,37 @@ TEST_F(ConfigTest, EncodeWritesFollowTheDevicesFirmware)
     }
 }
 
+TEST_F(ConfigTest, NewerFirmwareWritesEveryChannelAndSucceedsWhenAnyWriteDid)
+{
+    ASSERT_TRUE(sim.Start({"--control", "stdin", "--device", "new", "--firmware", "V3.00"})) << sim.LastError();
+    ASSERT_TRUE(KQRv_InitSDK(7));
+    login = KQRv_LoginDevice("127.0.0.1", sim.Port("new"), "admin", "123456", &info, 0);
+    ASSERT_NE(login, 0);
+    Bytes block;
+    ASSERT_TRUE(Get(50, -1, block, 12672));
+    struct Row {
+        const char *what;
+        int refused; // of the 32 writes, the first ones the device refuses
+        bool answer;
+    };
+    for (const Row row : {Row{"the first writes refused", 5, true}, Row{"all refused", 32, false}}) {
+        SCOPED_TRACE(row.what);
+        for (int c = 0; c < 32; ++c)
+            block[size_t(c) * 396 + 30] = static_cast<unsigned char>(c + row.refused);
+        // Encode records are the device's sub-type 0.
+        const int taken = CountTrace(sim, "COMMAND", " taken");
+        ASSERT_TRUE(sim.Command("new refuse-writes 0 " + std::to_string(row.refused)));
+        ASSERT_TRUE(sim.WaitForTrace(" taken", taken + 1));
+        const int before = Writes();
+        EXPECT_EQ(Set(50, -1, block), row.answer);
+        EXPECT_EQ(Writes() - before, 32) << "every channel is written";
+        Bytes after;
+        ASSERT_TRUE(Get(50, -1, after, 12672));
+        EXPECT_EQ(after == block, row.answer) << "the last write carries every channel";
+    }
+    EXPECT_TRUE(KQRv_Logout(login));
+}
+
 TEST_F(ConfigTest, ReadOnlyCodesAndTheirRecords)
 {
     Start({"--firmware", "V9.9 固件", "--type", "3", "--remote-devices", "3"});
