@@ -2,6 +2,7 @@
 
 #include "protocol/ByteOrder.h"
 #include "protocol/FrameHeader.h"
+#include "transport/LinkTimeouts.h"
 
 #include <cstring>
 
@@ -15,6 +16,8 @@ int CFrameAssembler::Append(const char *data, int length)
     if (!data || length <= 0)
         return 0;
     std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_write == m_read)
+        m_partialSince_ms = LinkNowMs();
     const size_t chunk = static_cast<size_t>(length);
     if (m_write + chunk <= m_buffer.size()) {
         std::memcpy(m_buffer.data() + m_write, data, chunk);
@@ -44,14 +47,20 @@ int CFrameAssembler::TakeFrame(char *buffer, int capacity)
     if ((m_requireStart && head[0] != kFrameStart) || capacity <= 0 ||
         frameSize >= static_cast<uint64_t>(capacity)) {
         m_read = m_write = 0;
+        m_partialSince_ms = -1;
         return 0;
     }
     if (unread < frameSize)
         return 0;
     std::memcpy(buffer, head, static_cast<size_t>(frameSize));
     m_read += static_cast<size_t>(frameSize);
-    if (m_read == m_write)
+    if (m_read == m_write) {
         m_read = m_write = 0;
+        m_partialSince_ms = -1;
+    } else {
+        // The next frame's bytes came with this one's last.
+        m_partialSince_ms = LinkNowMs();
+    }
     return static_cast<int>(frameSize);
 }
 
@@ -59,6 +68,13 @@ void CFrameAssembler::Clear()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_read = m_write = 0;
+    m_partialSince_ms = -1;
+}
+
+int64_t CFrameAssembler::PartialSince_ms() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_partialSince_ms;
 }
 
 size_t CFrameAssembler::Unread() const

@@ -7,9 +7,7 @@
 #include "session/AlarmQueue.h"
 #include "session/Manager.h"
 
-#include "LoopbackPeer.h"
-#include "TestFrames.h"
-#include "TestThreads.h"
+#include "RawDevice.h"
 
 #include <mortar/ThreadReaper.h>
 
@@ -165,53 +163,13 @@ TEST(AlarmQueue, DevicesAreServedInTurn)
 
 namespace {
 
-// A device on a raw socket that answers the login, takes the alarm
-// subscription and then sends alarm states as fast as it can.
-class FloodingDevice {
-public:
-    static constexpr uint32_t kSession = 0x77;
-
-    // Runs the login exchange on a thread of the test; call Joined() after
-    // the login returned.
-    void AnswerLogin()
-    {
-        m_answer = std::make_unique<ScopedThread>([this] {
-            m_conn = m_peer.Accept(30000);
-            if (m_conn >= 0 && m_peer.ReadExactly(m_conn, 92, 30000).size() == 92)
-                m_peer.Write(m_conn, MakeFrame(1001, Words({1, 0, 100, 0, kSession, 0})));
-        });
-    }
-    void Joined() { m_answer.reset(); }
-    unsigned short Port() const { return static_cast<unsigned short>(m_peer.Port()); }
-    // Reads requests until the alarm subscription (1500) came.
-    bool WaitSubscription()
-    {
-        for (;;) {
-            const auto head = m_peer.ReadExactly(m_conn, kFrameHeaderSize, 30000);
-            if (head.size() != kFrameHeaderSize)
-                return false;
-            DvrFrameHeader h;
-            DecodeFrameHeader(head.data(), head.size(), h);
-            if (h.length && m_peer.ReadExactly(m_conn, h.length, 30000).size() != h.length)
-                return false;
-            if (h.command == 1500)
-                return true;
-        }
-    }
-    static std::vector<uint8_t> AlarmFrame(AlarmWords w)
-    {
-        std::vector<uint8_t> payload(16, 0);
-        const std::vector<char> state = AlarmStateBytes(w);
-        payload.insert(payload.end(), state.begin(), state.end());
-        return MakeFrame(1504, payload);
-    }
-    bool Send(const std::vector<uint8_t> &bytes) { return m_peer.Write(m_conn, bytes); }
-
-private:
-    LoopbackPeer m_peer;
-    int m_conn = -1;
-    std::unique_ptr<ScopedThread> m_answer;
-};
+std::vector<uint8_t> AlarmStateFrame(AlarmWords w)
+{
+    std::vector<uint8_t> payload(16, 0);
+    const std::vector<char> state = AlarmStateBytes(w);
+    payload.insert(payload.end(), state.begin(), state.end());
+    return MakeFrame(1504, payload);
+}
 
 // A message callback that holds the routine thread on its first state until
 // released, and records every state it gets.
@@ -258,20 +216,20 @@ TEST(AlarmFlood, ADeviceFloodingAlarmsHoldsAtMostTheBoundUntilItsLogout)
     HeldCallback held;
     ASSERT_EQ(manager.Init(nullptr, 0), 0);
     manager.SetMessCallBack(HeldCallback::OnState, reinterpret_cast<unsigned long>(&held));
-    FloodingDevice device;
+    RawDevice device;
     device.AnswerLogin();
     int error = 0;
     const long handle = manager.Login_Dev("127.0.0.1", device.Port(), "admin", "123456", nullptr, &error, 0, 30000, 1);
-    device.Joined();
+    device.LoginAnswered();
     ASSERT_NE(handle, 0) << error;
     CDvrDevice *dvr = nullptr;
     ASSERT_EQ(manager.IsDeviceValid(handle, &dvr, nullptr, nullptr), 0);
     ASSERT_EQ(manager.AlarmDeal().SetupAlarmChan(dvr), 0);
     manager.EndDeviceUse(dvr);
-    ASSERT_TRUE(device.WaitSubscription());
+    ASSERT_TRUE(device.WaitRequest(1500)); // the subscription
 
     // The first state holds the routine thread, so nothing drains the queue.
-    ASSERT_TRUE(device.Send(FloodingDevice::AlarmFrame(kOn)));
+    ASSERT_TRUE(device.Send(AlarmStateFrame(kOn)));
     ASSERT_TRUE(held.WaitEntered());
 
     // Repeats, flickers and a hostile run of ever new channels, then the one
@@ -279,7 +237,7 @@ TEST(AlarmFlood, ADeviceFloodingAlarmsHoldsAtMostTheBoundUntilItsLogout)
     std::vector<uint8_t> burst;
     uint64_t sent = 0;
     auto add = [&](AlarmWords w) {
-        const auto frame = FloodingDevice::AlarmFrame(w);
+        const auto frame = AlarmStateFrame(w);
         burst.insert(burst.end(), frame.begin(), frame.end());
         ++sent;
     };
