@@ -5,6 +5,7 @@
 #include "transport/LinkTimeouts.h"
 
 #include <cstring>
+#include <utility>
 
 CFrameAssembler::CFrameAssembler(bool requireStartByte)
     : m_buffer(kFrameSizeLimit), m_requireStart(requireStartByte)
@@ -40,6 +41,10 @@ int CFrameAssembler::TakeFrame(char *buffer, int capacity)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     const size_t unread = m_write - m_read;
+    // The frame taken before may have been delivered slowly (a full playback
+    // buffer holds its thread): the rest waits from when it is looked for.
+    if (std::exchange(m_tookFrame, false) && unread > 0)
+        m_partialSince_ms = LinkNowMs();
     if (unread < static_cast<size_t>(kFrameHeaderSize))
         return 0;
     const uint8_t *head = reinterpret_cast<const uint8_t *>(m_buffer.data() + m_read);
@@ -54,12 +59,10 @@ int CFrameAssembler::TakeFrame(char *buffer, int capacity)
         return 0;
     std::memcpy(buffer, head, static_cast<size_t>(frameSize));
     m_read += static_cast<size_t>(frameSize);
+    m_tookFrame = true;
     if (m_read == m_write) {
         m_read = m_write = 0;
         m_partialSince_ms = -1;
-    } else {
-        // The next frame's bytes came with this one's last.
-        m_partialSince_ms = LinkNowMs();
     }
     return static_cast<int>(frameSize);
 }
@@ -69,6 +72,7 @@ void CFrameAssembler::Clear()
     std::lock_guard<std::mutex> lock(m_mutex);
     m_read = m_write = 0;
     m_partialSince_ms = -1;
+    m_tookFrame = false;
 }
 
 int64_t CFrameAssembler::PartialSince_ms() const

@@ -23,8 +23,9 @@ public:
     int TakeFrame(char *buffer, int capacity);
     void Clear();
     size_t Unread() const;
-    // When the first byte of the frame still incomplete arrived (LinkNowMs),
-    // -1 when no frame is begun.
+    // Since when the frame still incomplete has waited (LinkNowMs): from its
+    // first byte, or from when the frame before it was taken and its delivery
+    // returned; -1 when no frame is begun.
     int64_t PartialSince_ms() const;
 
 private:
@@ -33,5 +34,6 @@ private:
     size_t m_write = 0;
     size_t m_read = 0;
     int64_t m_partialSince_ms = -1;
+    bool m_tookFrame = false; // the last TakeFrame returned a frame
     bool m_requireStart;
 };

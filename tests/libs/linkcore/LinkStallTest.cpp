@@ -58,15 +58,21 @@ TEST(FrameAssembler, KnowsSinceWhenAFrameIsIncomplete)
     EXPECT_EQ(buffer.PartialSince_ms(), -1);
 
     // A whole frame and the start of the next: the next one waits from when
-    // the first was taken.
+    // the first one's delivery returned (the taker asks again), however long
+    // that took.
     std::vector<uint8_t> two = MakeFrame(1504, std::vector<uint8_t>(60, 0));
     const std::vector<uint8_t> next = MakeFrame(1504, std::vector<uint8_t>(60, 0));
     two.insert(two.end(), next.begin(), next.begin() + 10);
     append(7000, two);
     g_stallTestNow = 8000;
     EXPECT_EQ(buffer.TakeFrame(out.data(), static_cast<int>(out.size())), 80);
-    EXPECT_EQ(buffer.PartialSince_ms(), 8000);
-    append(9000, std::vector<uint8_t>(next.begin() + 10, next.end()));
+    g_stallTestNow = 60000;
+    EXPECT_EQ(buffer.TakeFrame(out.data(), static_cast<int>(out.size())), 0);
+    EXPECT_EQ(buffer.PartialSince_ms(), 60000);
+    g_stallTestNow = 61000;
+    EXPECT_EQ(buffer.TakeFrame(out.data(), static_cast<int>(out.size())), 0);
+    EXPECT_EQ(buffer.PartialSince_ms(), 60000) << "asking again restarted the wait";
+    append(62000, std::vector<uint8_t>(next.begin() + 10, next.end()));
     EXPECT_EQ(buffer.TakeFrame(out.data(), static_cast<int>(out.size())), 80);
     EXPECT_EQ(buffer.PartialSince_ms(), -1);
     SetLinkClockForTest(nullptr);
