@@ -1,7 +1,7 @@
 // The manager against the device simulator and a device that stops reading:
 // a callback never runs after the call that stops it has returned, a stop
-// from inside a callback returns, and one device that takes no data holds up
-// no other device's keep-alives.
+// from inside a callback returns, one device that takes no data holds up no
+// other device's keep-alives, and a frozen simulator is dropped.
 
 #include "protocol/ByteOrder.h"
 #include "session/DvrDevice.h"
