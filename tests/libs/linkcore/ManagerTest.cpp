@@ -194,6 +194,8 @@ TEST_F(ManagerTest, StopsFromInsideACallbackReturnAndEndTheDeliveries)
 
 TEST_F(ManagerTest, ADeviceThatStopsReadingHoldsUpNoOtherDevicesKeepAlive)
 {
+    // The stalled device stays connected for as long as the test runs.
+    const ScopedLinkBounds bounds({3600 * 1000, 3600 * 1000});
     ASSERT_EQ(manager.Init(nullptr, 0), 0);
     const long lively = Login(manager, "b");
     ASSERT_NE(lively, 0);
