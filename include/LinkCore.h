@@ -93,7 +93,10 @@ typedef struct NET_SDK_DEVICEINFO {
 
 /* Called on the library's routine thread when the connection to a logged-in
  * device broke: (login handle, device address text, port, user value), once
- * per broken connection. The address text is valid during the call only. The
+ * per broken connection. A connection also breaks when bytes written to the
+ * device cannot leave for 20 s, or a frame from it is not complete 15 s after
+ * its first byte (the environment's WD_LINK_SEND_STALL_MS and
+ * WD_LINK_FRAME_WAIT_MS, in milliseconds, read once, change these bounds). The address text is valid during the call only. The
  * device stays logged in until NET_SDK_Logout, which may be called from the
  * callback (as may NET_SDK_Cleanup and NET_SDK_Init). The routine thread runs
  * one callback at a time, of either kind. */
@@ -102,7 +105,12 @@ typedef void (*NET_SDK_DisConnectCallBack)(long loginId, char *address, long por
 
 /* Called on the library's routine thread with a device's 44-byte alarm state:
  * (login handle, state, 44, user value). The state is valid during the call
- * only. The library does not look at the result. */
+ * only. The library does not look at the result. States wait for the callback
+ * in a queue of at most 512 per device: a state whose value (third word)
+ * repeats the last one of its channel and kind (first two words) is merged
+ * into it, as is an on-off-on flicker while the first state still waits; a
+ * device with more waiting changes than that loses its newest (counted and
+ * logged once a second). Devices are served in turn. */
 typedef bool (*NET_SDK_MessCallBack)(long loginId, char *data, unsigned long length, long user);
 
 /* Starts the library: its routine and heartbeat threads. The disconnect

@@ -5,7 +5,7 @@
 
 namespace {
 
-enum MonitorAction : uint32_t { kStart = 0, kStop = 1, kPause = 3, kResume = 4 };
+enum MonitorAction : uint32_t { kMonitorStart = 0, kMonitorStop = 1, kMonitorPause = 3, kMonitorResume = 4 };
 
 } // namespace
 
@@ -35,7 +35,7 @@ bool CDvrMediaChannel::channel_close()
     // channel open.
     CPackSenddata::SendToDevice(device, CPackSenddata::BuildMonitor(device->SessionId(), 0,
                                                                     static_cast<uint32_t>(ChannelNumber()),
-                                                                    m_streamType, m_extra, kStop));
+                                                                    m_streamType, m_extra, kMonitorStop));
     device->removechannel(this);
     return true;
 }
@@ -47,6 +47,6 @@ int CDvrMediaChannel::channel_pause(bool pause)
     CDvrDevice *device = Device();
     const Frame request = CPackSenddata::BuildMonitor(device->SessionId(), 0,
                                                       static_cast<uint32_t>(ChannelNumber()),
-                                                      m_streamType, m_extra, pause ? kPause : kResume);
+                                                      m_streamType, m_extra, pause ? kMonitorPause : kMonitorResume);
     return CPackSenddata::SendToDevice(device, request) ? 1 : 0;
 }

@@ -177,10 +177,7 @@ bool CManager::UninitLocked()
         std::lock_guard<std::mutex> lock(m_disconnectQueueMutex);
         m_disconnectQueue.clear();
     }
-    {
-        std::lock_guard<std::mutex> lock(m_alarmQueueMutex);
-        m_alarmQueue.clear();
-    }
+    m_alarmQueue.ClearAll();
     m_alarmCenter.Stop();
     return !insideCallback;
 }
@@ -405,8 +402,7 @@ int CManager::LogoutDevice(long handle, bool waitForCallback)
 
 int CManager::ClearAlarm(long handle)
 {
-    std::lock_guard<std::mutex> lock(m_alarmQueueMutex);
-    m_alarmQueue.remove_if([handle](const AlarmEntry &entry) { return entry.handle == handle; });
+    m_alarmQueue.Clear(handle);
     return 0;
 }
 
@@ -441,13 +437,8 @@ void CManager::QueueAlarm(long handle, const char *state)
 {
     if (!state)
         return;
-    AlarmEntry entry{handle, {}};
-    std::memcpy(entry.state, state, sizeof entry.state);
-    {
-        std::lock_guard<std::mutex> lock(m_alarmQueueMutex);
-        m_alarmQueue.push_back(entry);
-    }
-    KQ_LIB::SetEventEx(m_alarmEvent);
+    if (m_alarmQueue.Push(handle, state))
+        KQ_LIB::SetEventEx(m_alarmEvent);
 }
 
 void CManager::DisConnect(CDvrDevice *device, void *manager)
@@ -514,7 +505,12 @@ void CManager::RoutineLoop(unsigned int generation)
 {
     // Named for diagnostics: the application's callbacks run here.
     pthread_setname_np(pthread_self(), "lc-routine");
+    auto lastReport = std::chrono::steady_clock::now();
     while (!Stopping(generation)) {
+        if (std::chrono::steady_clock::now() - lastReport >= std::chrono::seconds(1)) {
+            ReportAlarmDrops();
+            lastReport = std::chrono::steady_clock::now();
+        }
         if (KQ_LIB::WaitForSingleObjectEx(m_disconnectEvent, 0) == 0) {
             long handle;
             {
@@ -547,14 +543,9 @@ void CManager::RoutineLoop(unsigned int generation)
         if (KQ_LIB::WaitForSingleObjectEx(m_exitEvent, 0) == 0)
             break;
         if (KQ_LIB::WaitForSingleObjectEx(m_alarmEvent, 0) == 0) {
-            AlarmEntry entry;
-            {
-                std::lock_guard<std::mutex> lock(m_alarmQueueMutex);
-                if (m_alarmQueue.empty())
-                    continue;
-                entry = m_alarmQueue.front();
-                m_alarmQueue.pop_front();
-            }
+            CAlarmQueue::Record entry;
+            if (!m_alarmQueue.Pop(entry))
+                continue;
             if (BeginDelivery(generation, entry.handle, nullptr, nullptr)) {
                 NET_SDK_MessCallBack callback;
                 unsigned long user;
@@ -566,12 +557,25 @@ void CManager::RoutineLoop(unsigned int generation)
                 if (callback)
                     callback(entry.handle, entry.state, sizeof entry.state, static_cast<long>(user));
                 EndDelivery();
+            } else if (!Stopping(generation) && IsDeviceValid(entry.handle, nullptr, nullptr, nullptr) != 0) {
+                // A state that came in while its device logged out.
+                m_alarmQueue.Clear(entry.handle);
             }
             KQ_LIB::SetEventEx(m_alarmEvent);
             continue;
         }
         // Idle: 60 ms, cut short by the exit event.
         KQ_LIB::WaitForSingleObjectEx(m_exitEvent, 60);
+    }
+}
+
+void CManager::ReportAlarmDrops()
+{
+    for (const auto &entry : m_alarmQueue.TakeNewDrops()) {
+        const CAlarmQueue::Drops &d = entry.second;
+        LcLog("device %ld: %llu repeated alarm states and %llu flickers merged, %llu states dropped (queue full)",
+              entry.first, static_cast<unsigned long long>(d.repeats), static_cast<unsigned long long>(d.flickers),
+              static_cast<unsigned long long>(d.overflow));
     }
 }
 

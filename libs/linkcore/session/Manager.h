@@ -6,6 +6,7 @@
 // Live video, PTZ, talk, alarms, device control, playback and download.
 #include "session/AlarmCenter.h"
 #include "session/AlarmDeal.h"
+#include "session/AlarmQueue.h"
 #include "session/DevControl.h"
 #include "session/Download.h"
 #include "session/PlayBack.h"
@@ -69,8 +70,11 @@ public:
     int GetDeviceInfo(CDvrDevice *device, NET_SDK_DEVICEINFO *info);
     // One pass of the heartbeat thread: keep-alives of the listed TCP devices.
     int AllSendHeartBeat();
-    // Queues a device's 44-byte alarm state for the message callback.
+    // Queues a device's 44-byte alarm state for the message callback; the
+    // queue is bounded per device and merges what could not be seen (see
+    // CAlarmQueue).
     void QueueAlarm(long handle, const char *state);
+    const CAlarmQueue &AlarmQueue() const { return m_alarmQueue; }
 
     static long GetLastError();
     static void SetLastError(long error);
@@ -88,10 +92,6 @@ public:
     CDevControl &DevControl() { return m_devControl; }
 
 private:
-    struct AlarmEntry {
-        long handle;
-        char state[44];
-    };
     // What a thread of one Init is started with (owned by the thread).
     struct ThreadStart {
         CManager *manager;
@@ -103,6 +103,9 @@ private:
     static unsigned long HeartbeatThreadProc(void *start);
     int StartThread(KQ_LIB::COSThread &thread, KQ_LIB::ThreadProc proc);
     void RoutineLoop(unsigned int generation);
+    // Logs the alarm states each device had merged or dropped since the last
+    // report, at most once a second.
+    void ReportAlarmDrops();
     void HeartbeatLoop(unsigned int generation);
     bool Stopping(unsigned int generation) const { return m_generation.load() != generation; }
     // Ends a thread within the bound, or hands it to the reaper at once
@@ -143,8 +146,7 @@ private:
 
     std::mutex m_disconnectQueueMutex;
     std::list<long> m_disconnectQueue;
-    std::mutex m_alarmQueueMutex;
-    std::list<AlarmEntry> m_alarmQueue;
+    CAlarmQueue m_alarmQueue;
 
     std::mutex m_callbackMutex; // guards the callbacks and their user values
     NET_SDK_DisConnectCallBack m_disconnectCallback = nullptr;

@@ -2,8 +2,10 @@
 
 #include "protocol/ByteOrder.h"
 #include "protocol/FrameHeader.h"
+#include "transport/LinkTimeouts.h"
 
 #include <cstring>
+#include <utility>
 
 CFrameAssembler::CFrameAssembler(bool requireStartByte)
     : m_buffer(kFrameSizeLimit), m_requireStart(requireStartByte)
@@ -15,6 +17,8 @@ int CFrameAssembler::Append(const char *data, int length)
     if (!data || length <= 0)
         return 0;
     std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_write == m_read)
+        m_partialSince_ms = LinkNowMs();
     const size_t chunk = static_cast<size_t>(length);
     if (m_write + chunk <= m_buffer.size()) {
         std::memcpy(m_buffer.data() + m_write, data, chunk);
@@ -37,6 +41,10 @@ int CFrameAssembler::TakeFrame(char *buffer, int capacity)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     const size_t unread = m_write - m_read;
+    // The frame taken before may have been delivered slowly (a full playback
+    // buffer holds its thread): the rest waits from when it is looked for.
+    if (std::exchange(m_tookFrame, false) && unread > 0)
+        m_partialSince_ms = LinkNowMs();
     if (unread < static_cast<size_t>(kFrameHeaderSize))
         return 0;
     const uint8_t *head = reinterpret_cast<const uint8_t *>(m_buffer.data() + m_read);
@@ -44,14 +52,18 @@ int CFrameAssembler::TakeFrame(char *buffer, int capacity)
     if ((m_requireStart && head[0] != kFrameStart) || capacity <= 0 ||
         frameSize >= static_cast<uint64_t>(capacity)) {
         m_read = m_write = 0;
+        m_partialSince_ms = -1;
         return 0;
     }
     if (unread < frameSize)
         return 0;
     std::memcpy(buffer, head, static_cast<size_t>(frameSize));
     m_read += static_cast<size_t>(frameSize);
-    if (m_read == m_write)
+    m_tookFrame = true;
+    if (m_read == m_write) {
         m_read = m_write = 0;
+        m_partialSince_ms = -1;
+    }
     return static_cast<int>(frameSize);
 }
 
@@ -59,6 +71,14 @@ void CFrameAssembler::Clear()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_read = m_write = 0;
+    m_partialSince_ms = -1;
+    m_tookFrame = false;
+}
+
+int64_t CFrameAssembler::PartialSince_ms() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_partialSince_ms;
 }
 
 size_t CFrameAssembler::Unread() const

@@ -3,6 +3,7 @@
 // frames come out. Bounded at kFrameSizeLimit bytes; thread-safe.
 
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <vector>
 
@@ -22,11 +23,17 @@ public:
     int TakeFrame(char *buffer, int capacity);
     void Clear();
     size_t Unread() const;
+    // Since when the frame still incomplete has waited (LinkNowMs): from its
+    // first byte, or from when the frame before it was taken and its delivery
+    // returned; -1 when no frame is begun.
+    int64_t PartialSince_ms() const;
 
 private:
     mutable std::mutex m_mutex;
     std::vector<char> m_buffer;
     size_t m_write = 0;
     size_t m_read = 0;
+    int64_t m_partialSince_ms = -1;
+    bool m_tookFrame = false; // the last TakeFrame returned a frame
     bool m_requireStart;
 };

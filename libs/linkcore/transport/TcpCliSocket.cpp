@@ -3,12 +3,32 @@
 #include "protocol/ByteOrder.h"
 #include "protocol/CommandCodes.h"
 #include "protocol/FrameHeader.h"
+#include "transport/LinkTimeouts.h"
+
+#include "Log.h"
+
+#include <algorithm>
 
 #include <cstring>
+
+namespace {
+
+// Checks come a few times within the shorter bound, but no more often than
+// every 10 ms nor less often than once a second.
+int LinkCheckPeriod_ms(const LinkTimeouts &timeouts)
+{
+    return std::clamp(std::min(timeouts.sendStall_ms, timeouts.frameWait_ms) / 4, 10, 1000);
+}
+
+} // namespace
 
 CTcpCliSocket::CTcpCliSocket() : CvTCPClient(this, 0)
 {
     KQ_LIB::CreateEventEx(m_loginEvent, 1, 0);
+    const LinkTimeouts timeouts = GetLinkTimeouts();
+    m_sendStall_ms = timeouts.sendStall_ms;
+    m_frameWait_ms = timeouts.frameWait_ms;
+    CvTCPClient::SetCheckPeriod(LinkCheckPeriod_ms(timeouts));
 }
 
 CTcpCliSocket::~CTcpCliSocket()
@@ -41,6 +61,20 @@ int CTcpCliSocket::onDealData(int object, int conn, char *buffer, int capacity)
     // The handler may delete this object: nothing after it touches a member.
     if (handlers.frame)
         handlers.frame(object, conn, buffer, length, handlers.user);
+    return 0;
+}
+
+int CTcpCliSocket::onCheck(int, int, int sendStalled_ms)
+{
+    if (sendStalled_ms >= m_sendStall_ms) {
+        LcLog("the device takes no data for %d ms: its connection is closed", sendStalled_ms);
+        return 1;
+    }
+    const int64_t since = m_receive.PartialSince_ms();
+    if (since >= 0 && LinkNowMs() - since >= m_frameWait_ms) {
+        LcLog("a frame from the device is not complete after %d ms: its connection is closed", m_frameWait_ms);
+        return 1;
+    }
     return 0;
 }
 

@@ -22,6 +22,9 @@ public:
     int onClose(int, int) override { return 1; }
     int onDisconnect(int object, int conn) override;
     int onReconnect(int, int) override { return 1; }
+    // Breaks a connection whose sends stall or whose frame does not complete
+    // within the bounds of LinkTimeouts.
+    int onCheck(int object, int conn, int sendStalled_ms) override;
 
     // CTcpSocket
     int StartListen(const char *, int, TransportAcceptHandler, void *) override { return 1; }
@@ -52,4 +55,7 @@ private:
     unsigned char m_capture[20 + kCaptureLimit] = {};
     int m_captureLength = 0;
     CFrameAssembler m_receive{true};
+    // The bounds taken when the object was made.
+    int m_sendStall_ms;
+    int m_frameWait_ms;
 };

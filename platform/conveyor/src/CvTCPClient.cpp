@@ -26,6 +26,7 @@ struct ClientShared {
     std::vector<char> keepAlive;
     std::atomic<unsigned int> silence_s{0};
     std::atomic<int> sendTimeout_ms{kSendTimeoutMs};
+    std::atomic<int> checkPeriod_ms{0};
 };
 
 // One connection and its I/O thread's state.
@@ -43,6 +44,12 @@ struct ClientConn {
     std::condition_variable waitCond;
     CallGate gate; // the I/O thread calls the listener only through it
     PumpBuffers buffers;
+    // Bytes the socket took from Send and Heartbeat, for the stall measure.
+    std::atomic<uint64_t> written{0};
+    // Of the I/O thread only.
+    int checkPeriod_ms = 0;
+    int64_t lastCheck_ms = 0;
+    SendProgress progress;
 };
 
 namespace {
@@ -56,13 +63,39 @@ void ApplySilenceLimit(ClientConn &c)
     SetSilenceLimit(fd, c.shared->detect.load() ? silence : 0);
 }
 
+// The periodic check: false when the listener wants the connection broken.
+bool CheckConnection(ClientConn &c)
+{
+    const int64_t now = NowMs();
+    if (now - c.lastCheck_ms < c.checkPeriod_ms)
+        return true;
+    c.lastCheck_ms = now;
+    // The count first: a send between the two reads can only hide progress.
+    const uint64_t written = c.written.load();
+    const int stalled_ms = c.progress.Update(written, UnsentBytes(c.fd.load()), now);
+    if (!c.gate.Enter())
+        return true; // closing: ReadUntilBroken sees the stop
+    const int verdict = c.shared->listener->onCheck(c.shared->objectId, 0, stalled_ms);
+    c.gate.Leave();
+    return verdict == 0;
+}
+
 // Reads until the connection breaks (true) or is stopped (false).
 bool ReadUntilBroken(ClientConn &c)
 {
     const std::string peer = c.address;
     while (!c.stop.load()) {
+        if (c.checkPeriod_ms > 0 && !CheckConnection(c)) {
+            std::lock_guard<std::mutex> lock(c.fdMutex);
+            const int fd = c.fd.load();
+            if (fd >= 0)
+                shutdown(fd, SHUT_RDWR);
+            return !c.stop.load();
+        }
         pollfd p{c.fd.load(), POLLIN, 0};
-        const int r = poll(&p, 1, -1);
+        const int r = poll(&p, 1, c.checkPeriod_ms > 0 ? c.checkPeriod_ms : -1);
+        if (r == 0)
+            continue;
         if (r < 0) {
             if (errno == EINTR)
                 continue;
@@ -102,11 +135,14 @@ bool Reconnect(ClientConn &c)
         const int fd = ConnectTcp(c.address.c_str(), c.port, c.timeout_ms, &c.stop);
         if (fd < 0)
             continue;
+        std::lock_guard<std::mutex> sending(c.sendMutex);
         std::lock_guard<std::mutex> lock(c.fdMutex);
         if (c.stop.load()) {
             close(fd);
             return false;
         }
+        c.written.store(0);
+        c.progress = SendProgress();
         c.fd.store(fd);
         ApplySilenceLimit(c);
         c.connected.store(true);
@@ -214,6 +250,8 @@ int CvTCPClient::Connect(const char *address, int port, int timeout_ms)
     conn->address = address;
     conn->port = port;
     conn->timeout_ms = timeout_ms;
+    conn->checkPeriod_ms = m_shared->checkPeriod_ms.load();
+    conn->lastCheck_ms = detail::NowMs();
     conn->fd.store(fd);
     conn->connected.store(true);
     detail::ApplySilenceLimit(*conn);
@@ -246,8 +284,11 @@ int CvTCPClient::Send(int, KQ_LIB::CReferableObj<KQ_LIB::CAutoBuffer> buffer)
     if (!conn || !buffer || !conn->connected.load())
         return -1;
     std::lock_guard<std::mutex> lock(conn->sendMutex);
-    return detail::SendAll(conn->fd.load(), buffer->GetBuf(), static_cast<size_t>(buffer->BufferSize()),
-                           m_shared->sendTimeout_ms.load());
+    const int sent = detail::SendAll(conn->fd.load(), buffer->GetBuf(), static_cast<size_t>(buffer->BufferSize()),
+                                     m_shared->sendTimeout_ms.load());
+    if (sent > 0)
+        conn->written.fetch_add(static_cast<uint64_t>(sent));
+    return sent;
 }
 
 int CvTCPClient::SetSendTimeout(int timeout_ms)
@@ -255,6 +296,14 @@ int CvTCPClient::SetSendTimeout(int timeout_ms)
     if (timeout_ms <= 0)
         return -1;
     m_shared->sendTimeout_ms.store(timeout_ms);
+    return 0;
+}
+
+int CvTCPClient::SetCheckPeriod(int period_ms)
+{
+    if (period_ms < 0)
+        return -1;
+    m_shared->checkPeriod_ms.store(period_ms);
     return 0;
 }
 
@@ -295,6 +344,8 @@ int CvTCPClient::Heartbeat()
         return 0;
     const int sent = detail::SendAllIfWritable(conn->fd.load(), packet.data(), packet.size(),
                                                m_shared->sendTimeout_ms.load());
+    if (sent > 0)
+        conn->written.fetch_add(static_cast<uint64_t>(sent));
     return sent > 0 ? 1 : sent;
 }
 

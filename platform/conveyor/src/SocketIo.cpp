@@ -9,6 +9,8 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -33,13 +35,40 @@ bool ResolveIpv4(const char *address, in_addr *out)
     return true;
 }
 
+} // namespace
+
 int64_t NowMs()
 {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-} // namespace
+uint64_t UnsentBytes(int fd)
+{
+    int bytes = 0;
+    if (fd < 0 || ioctl(fd, SIOCOUTQ, &bytes) != 0 || bytes < 0)
+        return 0;
+    return static_cast<uint64_t>(bytes);
+}
+
+int SendProgress::Update(uint64_t written, uint64_t waiting, int64_t now_ms)
+{
+    if (waiting == 0) {
+        m_since_ms = -1;
+        if (written > m_leftMost)
+            m_leftMost = written;
+        return 0;
+    }
+    const uint64_t left = written > waiting ? written - waiting : 0;
+    if (m_since_ms < 0 || left > m_leftMost) {
+        if (left > m_leftMost)
+            m_leftMost = left;
+        m_since_ms = now_ms;
+        return 0;
+    }
+    const int64_t stalled = now_ms - m_since_ms;
+    return stalled > INT32_MAX ? INT32_MAX : static_cast<int>(stalled);
+}
 
 void SetNoDelay(int fd)
 {

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace detail {
@@ -34,5 +35,21 @@ int SendAll(int fd, const char *data, size_t length, int timeout_ms);
 // reading), else as SendAll.
 int SendAllIfWritable(int fd, const char *data, size_t length, int timeout_ms);
 std::string PeerText(int fd, int *port);
+int64_t NowMs();
+// Bytes written to a TCP socket that its peer has not acknowledged yet, sent
+// or not (0 on error).
+uint64_t UnsentBytes(int fd);
+
+// How long bytes written to a socket have waited without any of them
+// leaving: fed the bytes ever written and those still in the socket.
+class SendProgress {
+public:
+    // The milliseconds since the last progress, 0 when nothing waits.
+    int Update(uint64_t written, uint64_t waiting, int64_t now_ms);
+
+private:
+    uint64_t m_leftMost = 0; // the most bytes seen gone
+    int64_t m_since_ms = -1; // waiting without progress since
+};
 
 } // namespace detail

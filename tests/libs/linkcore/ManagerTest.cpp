@@ -1,7 +1,7 @@
 // The manager against the device simulator and a device that stops reading:
 // a callback never runs after the call that stops it has returned, a stop
-// from inside a callback returns, and one device that takes no data holds up
-// no other device's keep-alives.
+// from inside a callback returns, one device that takes no data holds up no
+// other device's keep-alives, and a frozen simulator is dropped.
 
 #include "protocol/ByteOrder.h"
 #include "session/DvrDevice.h"
@@ -10,6 +10,7 @@
 
 #include "DevSimProcess.h"
 #include "LoopbackPeer.h"
+#include "RawDevice.h"
 #include "TestFrames.h"
 #include "TestThreads.h"
 
@@ -193,6 +194,8 @@ TEST_F(ManagerTest, StopsFromInsideACallbackReturnAndEndTheDeliveries)
 
 TEST_F(ManagerTest, ADeviceThatStopsReadingHoldsUpNoOtherDevicesKeepAlive)
 {
+    // The stalled device stays connected for as long as the test runs.
+    const ScopedLinkBounds bounds({3600 * 1000, 3600 * 1000});
     ASSERT_EQ(manager.Init(nullptr, 0), 0);
     const long lively = Login(manager, "b");
     ASSERT_NE(lively, 0);
@@ -236,4 +239,35 @@ TEST_F(ManagerTest, ADeviceThatStopsReadingHoldsUpNoOtherDevicesKeepAlive)
     ASSERT_TRUE(stuck);
     EXPECT_TRUE(keptAlive) << "the lively device got no keep-alive while the other one stalled";
     EXPECT_FALSE(sendEndedFirst);
+}
+
+TEST_F(ManagerTest, AFrozenDeviceWhoseSystemStillAcknowledgesIsDroppedAndLogsInAgainWhenItRuns)
+{
+    // A small bound for the sends that cannot leave; frames as usual.
+    const ScopedLinkBounds bounds({300, 15000});
+    struct Reports {
+        std::atomic<long> handle{0};
+        static void On(long handle, char *, long, unsigned long user)
+        {
+            reinterpret_cast<Reports *>(user)->handle = handle;
+        }
+    } reports;
+    ASSERT_EQ(manager.Init(Reports::On, reinterpret_cast<unsigned long>(&reports)), 0);
+    const long handle = Login(manager, "a");
+    ASSERT_NE(handle, 0);
+    CDvrDevice *device = nullptr;
+    ASSERT_EQ(manager.IsDeviceValid(handle, &device, nullptr, nullptr), 0);
+
+    // The simulator stops; its system takes bytes until its buffer is full.
+    sim.Kill(SIGSTOP);
+    static_cast<CTcpCliSocket *>(device->MainTransport())->SetSendTimeout(3600 * 1000);
+    std::vector<char> big(64 << 20);
+    {
+        ScopedThread sender([&] { device->MainTransport()->WriteData(0, 0, big.data(), static_cast<int>(big.size())); });
+        EXPECT_TRUE(WaitUntil([&] { return reports.handle.load() == handle; })) << "the frozen device was not reported";
+    }
+    manager.EndDeviceUse(device);
+    sim.Kill(SIGCONT);
+    EXPECT_EQ(manager.Logout_Dev(handle), 0);
+    EXPECT_NE(Login(manager, "a"), 0);
 }

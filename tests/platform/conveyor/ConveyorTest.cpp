@@ -1,6 +1,8 @@
 #include <conveyor/CvTCPClient.h>
 #include <conveyor/CvTCPServer.h>
 
+#include "SocketIo.h"
+
 #include "LoopbackPeer.h"
 #include "TestThreads.h"
 
@@ -486,4 +488,69 @@ TEST(CvTCPClient, TwoConnectionsMayCloseThemselvesAtOnce)
     // Threads that wait for each other would stay behind.
     EXPECT_TRUE(WaitUntil([&] { return ThreadCount() == threadsBefore; }))
         << ThreadCount() << " threads, " << threadsBefore << " before";
+}
+
+TEST(SendProgress, MeasuresHowLongWrittenBytesWaitWithoutLeaving)
+{
+    // (bytes ever written, bytes still in the socket, now) -> stalled for
+    struct Step {
+        uint64_t written, waiting;
+        int64_t now;
+        int stalled;
+    } steps[] = {
+        {0, 0, 0, 0},
+        {100, 0, 10, 0},        // all gone
+        {1000, 900, 20, 0},     // waiting starts
+        {1000, 900, 70, 50},    // nothing left since
+        {2000, 1900, 100, 80},  // more written, none of it gone
+        {2000, 1800, 120, 0},   // some left: progress
+        {2000, 1800, 200, 80},
+        {2000, 0, 210, 0},      // drained
+        {3000, 500, 220, 0},
+        {3000, 500, 400, 180},
+    };
+    detail::SendProgress progress;
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.now);
+        EXPECT_EQ(progress.Update(s.written, s.waiting, s.now), s.stalled);
+    }
+}
+
+namespace {
+// Breaks its connection once written bytes have waited breakAfter_ms.
+class StallListener : public LineListener {
+public:
+    explicit StallListener(int breakAfter_ms) : m_breakAfter_ms(breakAfter_ms) {}
+    int onCheck(int, int, int sendStalled_ms) override
+    {
+        ++m_checks;
+        return sendStalled_ms >= m_breakAfter_ms ? 1 : 0;
+    }
+    std::atomic<int> m_checks{0};
+
+private:
+    int m_breakAfter_ms;
+};
+} // namespace
+
+TEST(CvTCPClient, TheCheckBreaksAConnectionWhoseBytesCannotLeave)
+{
+    LoopbackPeer peer; // accepts, and never reads
+    StallListener listener(100);
+    CvTCPClient client(&listener, 0);
+    ASSERT_EQ(client.SetSendTimeout(3600 * 1000), 0);
+    ASSERT_EQ(client.SetCheckPeriod(10), 0);
+    ASSERT_EQ(client.Connect("127.0.0.1", peer.Port(), 5000), 0);
+    const int conn = peer.Accept(30000);
+    ASSERT_GE(conn, 0);
+    ASSERT_TRUE(WaitUntil([&] { return listener.m_checks.load() >= 3; })) << "no check while idle";
+    EXPECT_TRUE(client.IsConnected()) << "an idle connection broke";
+
+    std::atomic<int> sendResult{0};
+    {
+        ScopedThread sender([&] { sendResult = client.Send(0, KQ_LIB::CAutoBuffer::CreateBuffer(64 << 20, nullptr)); });
+        EXPECT_TRUE(listener.WaitFor([&] { return listener.m_disconnects >= 1; })) << "the stalled connection was not broken";
+    }
+    EXPECT_EQ(sendResult.load(), -1);
+    EXPECT_FALSE(client.IsConnected());
 }

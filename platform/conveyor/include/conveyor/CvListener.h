@@ -23,4 +23,15 @@ public:
     virtual int onDisconnect(int object, int conn) = 0;
     // A client with reconnection on connected again by itself.
     virtual int onReconnect(int object, int conn) = 0;
+    // A client with a check period (CvTCPClient::SetCheckPeriod): about once
+    // a period, with how long bytes written to the peer have waited in the
+    // socket without any of them leaving (0 when none wait, or they move).
+    // Nonzero breaks the connection (onDisconnect follows).
+    virtual int onCheck(int object, int conn, int sendStalled_ms)
+    {
+        (void)object;
+        (void)conn;
+        (void)sendStalled_ms;
+        return 0;
+    }
 };

@@ -38,6 +38,10 @@ public:
     int Send(int reserved, KQ_LIB::CReferableObj<KQ_LIB::CAutoBuffer> buffer);
     // The bound of one write in milliseconds (10,000 unless set); -1 for 0 or less.
     int SetSendTimeout(int timeout_ms);
+    // The I/O thread calls the listener's onCheck about every period_ms
+    // (0, the default: never); takes effect at the next connect. -1 for a
+    // negative period.
+    int SetCheckPeriod(int period_ms);
     // The packet Heartbeat() sends; silence_s is the silence limit of
     // disconnect detection in seconds.
     int SetKeepLifePacket(const unsigned char *packet, int length, unsigned int silence_s);

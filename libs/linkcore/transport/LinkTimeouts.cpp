@@ -1,0 +1,71 @@
+#include "transport/LinkTimeouts.h"
+
+#include "Log.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <mutex>
+
+namespace {
+
+constexpr long kLinkBoundMin_ms = 100;
+constexpr long kLinkBoundMax_ms = 3600 * 1000;
+
+std::atomic<int64_t (*)()> g_linkClock{nullptr};
+std::mutex g_linkTimeoutsMutex;
+bool g_linkTimeoutsOverridden = false;
+LinkTimeouts g_linkTimeoutsOverride;
+
+int LinkBoundFromEnvironment(const char *name, int fallback)
+{
+    const char *text = std::getenv(name);
+    if (!text || !*text)
+        return fallback;
+    char *end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (*end != '\0' || value < kLinkBoundMin_ms || value > kLinkBoundMax_ms) {
+        LcLog("%s is not a number of milliseconds from %ld to %ld; %d is used", name, kLinkBoundMin_ms,
+              kLinkBoundMax_ms, fallback);
+        return fallback;
+    }
+    return static_cast<int>(value);
+}
+
+LinkTimeouts LoadLinkTimeouts()
+{
+    LinkTimeouts timeouts;
+    timeouts.sendStall_ms = LinkBoundFromEnvironment("WD_LINK_SEND_STALL_MS", timeouts.sendStall_ms);
+    timeouts.frameWait_ms = LinkBoundFromEnvironment("WD_LINK_FRAME_WAIT_MS", timeouts.frameWait_ms);
+    return timeouts;
+}
+
+} // namespace
+
+LinkTimeouts GetLinkTimeouts()
+{
+    static const LinkTimeouts fromEnvironment = LoadLinkTimeouts();
+    std::lock_guard<std::mutex> lock(g_linkTimeoutsMutex);
+    return g_linkTimeoutsOverridden ? g_linkTimeoutsOverride : fromEnvironment;
+}
+
+void SetLinkTimeoutsForTest(const LinkTimeouts *timeouts)
+{
+    std::lock_guard<std::mutex> lock(g_linkTimeoutsMutex);
+    g_linkTimeoutsOverridden = timeouts != nullptr;
+    if (timeouts)
+        g_linkTimeoutsOverride = *timeouts;
+}
+
+int64_t LinkNowMs()
+{
+    if (int64_t (*now)() = g_linkClock.load())
+        return now();
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void SetLinkClockForTest(int64_t (*now)())
+{
+    g_linkClock.store(now);
+}

@@ -1,0 +1,179 @@
+// A device that takes no data, or trickles a frame, is dropped within the
+// connection's bounds and reported as disconnected, and logs in again once it
+// behaves. The bounds are small here; the frame bound's clock is injected in
+// the receive buffer's own test.
+
+#include "session/DvrDevice.h"
+#include "session/Manager.h"
+#include "transport/FrameAssembler.h"
+#include "transport/LinkTimeouts.h"
+#include "transport/TcpCliSocket.h"
+
+#include "RawDevice.h"
+
+#include <mortar/ThreadReaper.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::atomic<int64_t> g_stallTestNow{0};
+int64_t StallTestClock()
+{
+    return g_stallTestNow.load();
+}
+
+// The first bytes of a frame that announces 255,000 bytes of payload.
+std::vector<uint8_t> AnnouncedHugeFrame(size_t keep)
+{
+    std::vector<uint8_t> frame = MakeFrame(1504, std::vector<uint8_t>(255000, 0));
+    frame.resize(keep);
+    return frame;
+}
+
+} // namespace
+
+TEST(FrameAssembler, KnowsSinceWhenAFrameIsIncomplete)
+{
+    SetLinkClockForTest(StallTestClock);
+    CFrameAssembler buffer(true);
+    std::vector<char> out(kFrameSizeLimit);
+    auto append = [&](int64_t now, const std::vector<uint8_t> &bytes) {
+        g_stallTestNow = now;
+        buffer.Append(reinterpret_cast<const char *>(bytes.data()), static_cast<int>(bytes.size()));
+    };
+    EXPECT_EQ(buffer.PartialSince_ms(), -1);
+    append(1000, AnnouncedHugeFrame(30));
+    append(5000, std::vector<uint8_t>(100, 0));
+    EXPECT_EQ(buffer.PartialSince_ms(), 1000) << "later bytes of the same frame restarted the wait";
+    buffer.Clear();
+    EXPECT_EQ(buffer.PartialSince_ms(), -1);
+
+    // A whole frame and the start of the next: the next one waits from when
+    // the first one's delivery returned (the taker asks again), however long
+    // that took.
+    std::vector<uint8_t> two = MakeFrame(1504, std::vector<uint8_t>(60, 0));
+    const std::vector<uint8_t> next = MakeFrame(1504, std::vector<uint8_t>(60, 0));
+    two.insert(two.end(), next.begin(), next.begin() + 10);
+    append(7000, two);
+    g_stallTestNow = 8000;
+    EXPECT_EQ(buffer.TakeFrame(out.data(), static_cast<int>(out.size())), 80);
+    g_stallTestNow = 60000;
+    EXPECT_EQ(buffer.TakeFrame(out.data(), static_cast<int>(out.size())), 0);
+    EXPECT_EQ(buffer.PartialSince_ms(), 60000);
+    g_stallTestNow = 61000;
+    EXPECT_EQ(buffer.TakeFrame(out.data(), static_cast<int>(out.size())), 0);
+    EXPECT_EQ(buffer.PartialSince_ms(), 60000) << "asking again restarted the wait";
+    append(62000, std::vector<uint8_t>(next.begin() + 10, next.end()));
+    EXPECT_EQ(buffer.TakeFrame(out.data(), static_cast<int>(out.size())), 80);
+    EXPECT_EQ(buffer.PartialSince_ms(), -1);
+    SetLinkClockForTest(nullptr);
+}
+
+namespace {
+
+struct DisconnectReports {
+    std::mutex mutex;
+    std::condition_variable cond;
+    std::vector<long> handles;
+
+    static void OnDisconnect(long handle, char *, long, unsigned long user)
+    {
+        auto *self = reinterpret_cast<DisconnectReports *>(user);
+        std::lock_guard<std::mutex> lock(self->mutex);
+        self->handles.push_back(handle);
+        self->cond.notify_all();
+    }
+    bool WaitFor(long handle)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return cond.wait_for(lock, 30s, [&] {
+            return std::find(handles.begin(), handles.end(), handle) != handles.end();
+        });
+    }
+    bool Reported(long handle)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return std::find(handles.begin(), handles.end(), handle) != handles.end();
+    }
+};
+
+} // namespace
+
+TEST(StalledLinks, ADeviceThatTakesNoDataOrTricklesAFrameIsDroppedAndLogsInAgain)
+{
+    constexpr int kSmall_ms = 300, kLarge_ms = 3600 * 1000;
+    struct Case {
+        const char *name;
+        LinkTimeouts bounds;
+        // Misbehaves on the logged-in device until the report came.
+        std::function<void(CManager &, long, RawDevice &, DisconnectReports &)> misbehave;
+    } cases[] = {
+        {"a device that stops reading", {kSmall_ms, kLarge_ms},
+         [](CManager &manager, long handle, RawDevice &, DisconnectReports &reports) {
+             CDvrDevice *device = nullptr;
+             ASSERT_EQ(manager.IsDeviceValid(handle, &device, nullptr, nullptr), 0);
+             // Far more than both sockets' buffers hold; the device reads none.
+             static_cast<CTcpCliSocket *>(device->MainTransport())->SetSendTimeout(3600 * 1000);
+             std::vector<char> big(64 << 20);
+             int sent = 1;
+             {
+                 ScopedThread sender([&] {
+                     sent = device->MainTransport()->WriteData(0, 0, big.data(), static_cast<int>(big.size()));
+                 });
+                 EXPECT_TRUE(reports.WaitFor(handle)) << "the stalled device was not reported";
+             }
+             EXPECT_LE(sent, 0) << "the send that could not leave did not end with the connection";
+             manager.EndDeviceUse(device);
+         }},
+        {"a device that trickles a huge frame, then sends whole frames", {kLarge_ms, kSmall_ms},
+         [](CManager &, long handle, RawDevice &device, DisconnectReports &reports) {
+             ASSERT_TRUE(device.Send(AnnouncedHugeFrame(kFrameHeaderSize)));
+             const std::vector<uint8_t> whole = MakeFrame(1504, std::vector<uint8_t>(60, 0));
+             // Paces the device; the wait is on the report.
+             while (!reports.Reported(handle) && device.Send({0}) && device.Send(whole))
+                 std::this_thread::sleep_for(10ms);
+             EXPECT_TRUE(reports.WaitFor(handle)) << "the trickling device was not reported";
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScopedLinkBounds bounds(c.bounds);
+        CManager manager(200);
+        DisconnectReports reports;
+        ASSERT_EQ(manager.Init(DisconnectReports::OnDisconnect, reinterpret_cast<unsigned long>(&reports)), 0);
+        RawDevice device;
+        auto login = [&] {
+            device.AnswerLogin();
+            int error = 0;
+            const long handle =
+                manager.Login_Dev("127.0.0.1", device.Port(), "admin", "123456", nullptr, &error, 0, 30000, 1);
+            device.LoginAnswered();
+            EXPECT_NE(handle, 0) << "login error " << error;
+            return handle;
+        };
+        const long handle = login();
+        ASSERT_NE(handle, 0);
+        c.misbehave(manager, handle, device, reports);
+        EXPECT_TRUE(device.WaitClosed()) << "the connection stayed open";
+
+        // What the relogin queue does: log out, then in again; the device
+        // now answers as it should.
+        EXPECT_EQ(manager.Logout_Dev(handle), 0);
+        const long again = login();
+        EXPECT_NE(again, 0);
+        EXPECT_NE(again, handle);
+        EXPECT_FALSE(reports.Reported(again));
+        manager.Uninit();
+        EXPECT_EQ(KQ_LIB::ReapRetiredThreads(30000), 0u);
+    }
+}
