@@ -2,8 +2,10 @@
 
 #include "CallbackGate.h"
 #include "DataCenter.h"
+#include "LogicLog.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <ctime>
 
@@ -17,6 +19,11 @@ constexpr int kDiskFull = 4;
 constexpr int kMotion = 1;
 // How long an idle parsing thread waits before looking at its stop flag.
 constexpr auto kParseIdle = std::chrono::seconds(1);
+// Reports waiting beyond this many are folded: a new report replaces the
+// newest one still waiting for its device and alarm type, so the last state
+// of each stays and a device flooding reports cannot grow the queue past
+// this plus one report per device and type.
+constexpr size_t kAlarmQueueFold = 4096;
 
 } // namespace
 
@@ -53,9 +60,25 @@ void CLoginDeviceMdl::DealWithOneAlarm(int64_t loginHandle, int64_t alarmType, c
     }
     {
         std::lock_guard<std::mutex> lock(m_alarmQueueMutex);
+        if (m_alarmQueue.size() >= kAlarmQueueFold) {
+            const auto same = std::find_if(m_alarmQueue.rbegin(), m_alarmQueue.rend(), [&](const AlarmMessageInfo &r) {
+                return r.devId == report.devId && r.alarmType == report.alarmType;
+            });
+            if (same != m_alarmQueue.rend()) {
+                *same = report;
+                ++m_alarmsMerged;
+                return;
+            }
+        }
         m_alarmQueue.push_back(report);
     }
     m_alarmWake.notify_one();
+}
+
+size_t CLoginDeviceMdl::AlarmReportsWaiting() const
+{
+    std::lock_guard<std::mutex> lock(m_alarmQueueMutex);
+    return m_alarmQueue.size();
 }
 
 unsigned long CLoginDeviceMdl::AlarmParaseThread(void *user)
@@ -67,10 +90,19 @@ unsigned long CLoginDeviceMdl::AlarmParaseThread(void *user)
 void CLoginDeviceMdl::Heartbeat_Alarm()
 {
     std::vector<AlarmChange> changes;
+    uint64_t mergedLogged = 0;
+    auto lastMergeLog = std::chrono::steady_clock::now();
     while (!m_stopAlarmParse) {
         AlarmMessageInfo report;
         {
             std::unique_lock<std::mutex> lock(m_alarmQueueMutex);
+            const auto now = std::chrono::steady_clock::now();
+            if (m_alarmsMerged != mergedLogged && now - lastMergeLog >= std::chrono::seconds(1)) {
+                qCWarning(lcLogic) << "alarm reports arrive faster than they are handled:"
+                                   << m_alarmsMerged - mergedLogged << "folded into waiting ones";
+                mergedLogged = m_alarmsMerged;
+                lastMergeLog = now;
+            }
             if (m_alarmQueue.empty()) {
                 m_alarmWake.wait_for(lock, kParseIdle, [this] { return m_stopAlarmParse || !m_alarmQueue.empty(); });
                 continue;
@@ -78,6 +110,8 @@ void CLoginDeviceMdl::Heartbeat_Alarm()
             report = m_alarmQueue.front();
             m_alarmQueue.pop_front();
         }
+        if (m_options.beforeAlarmReport)
+            m_options.beforeAlarmReport();
         changes.clear();
         {
             std::lock_guard<std::mutex> lock(m_alarmStateMutex);

@@ -73,6 +73,8 @@ public:
         int motionHoldSeconds = 10;    // a motion alarm lasts at least this long
         // Seconds since 1970 for alarm times; null: the system clock.
         std::function<int64_t()> nowSeconds;
+        // Runs on the alarm parsing thread before each report; null: nothing.
+        std::function<void()> beforeAlarmReport;
     };
 
     // Registers the disconnect and alarm callbacks with every loaded NetSDK
@@ -100,6 +102,8 @@ public:
     // Queues one alarm state report (at most 256 bytes are kept).
     void DealWithOneAlarm(int64_t loginHandle, int64_t alarmType, const unsigned char *state,
                           unsigned long length);
+    // Reports waiting for the parsing thread.
+    size_t AlarmReportsWaiting() const;
 
     // The plug-in login mode of a login model: 3 -> 1 (cloud ID), 4 -> 2,
     // 5 -> 3, else 0.
@@ -179,9 +183,10 @@ private:
     std::atomic<bool> m_stopRelogin{false};
     CMyThread m_reloginThread;
 
-    std::mutex m_alarmQueueMutex;
+    mutable std::mutex m_alarmQueueMutex;
     std::condition_variable m_alarmWake;
     std::deque<AlarmMessageInfo> m_alarmQueue;
+    uint64_t m_alarmsMerged = 0;             // reports folded into a waiting one (under the queue's lock)
     mutable std::mutex m_alarmStateMutex;
     std::map<int64_t, DeviceAlarmStatus> m_alarmStates;
     std::mutex m_dealMutex;

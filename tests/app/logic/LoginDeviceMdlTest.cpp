@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 
 using namespace logictest;
 
@@ -40,9 +42,10 @@ protected:
 
     // Starts the hub; the relogin thread turns once an hour unless a test
     // says otherwise, so turns are the test's to make.
-    void StartHub(int reloginPeriodMs = 3600 * 1000)
+    void StartHub(int reloginPeriodMs = 3600 * 1000, std::function<void()> beforeAlarmReport = {})
     {
         CLoginDeviceMdl::Options options;
+        options.beforeAlarmReport = std::move(beforeAlarmReport);
         options.reloginPeriodMs = reloginPeriodMs;
         options.alarmDealPeriodMs = 20;
         options.nowSeconds = [this] { return m_now.load(); };
@@ -397,6 +400,52 @@ TEST_F(LoginModuleTest, AlarmStatesBecomeStartsAndEndsAsTheTypesSay)
     ASSERT_TRUE(WaitUntil([] { return CDataCenter::Instance()->GetDevStatus(1) == DEV_STATUS_ONLINE; }));
     alarm(static_cast<long>(Handle(1)), 0, input, 32);
     ASSERT_TRUE(m_app.Take(alarms(2, 0, 1)));
+}
+
+TEST_F(LoginModuleTest, AFloodOfAlarmReportsWaitsBoundedAndEndsInTheLastStateOfEachType)
+{
+    // The parsing thread is held at its first report while the device floods.
+    std::mutex gateMutex;
+    std::condition_variable gateWake;
+    bool open = false;
+    std::atomic<int> entered{0};
+    StartHub(3600 * 1000, [&] {
+        ++entered;
+        std::unique_lock<std::mutex> lock(gateMutex);
+        gateWake.wait(lock, [&] { return open; });
+    });
+    LoggedIn(1, "10.0.0.1", 8000);
+    const long handle = static_cast<long>(Handle(1));
+    auto alarm = Control<void (*)(long, long, unsigned char *, unsigned long)>("WdTest_Alarm");
+    unsigned char input[32] = {};
+    input[5] = 1;
+    alarm(handle, 0, input, 32);
+    ASSERT_TRUE(WaitUntil([&] { return entered.load() == 1; }));
+    // Alarm input 3 goes on and off 20,000 times and ends on.
+    for (int i = 0; i < 20000; ++i) {
+        input[3] = static_cast<unsigned char>(i % 2);
+        alarm(handle, 0, input, 32);
+    }
+    // Another type after the flood is not lost in it.
+    unsigned char motion[32] = {};
+    motion[7] = 1;
+    alarm(handle, 1, motion, 32);
+    EXPECT_LE(m_login->AlarmReportsWaiting(), 4096u + 1);
+    {
+        std::lock_guard<std::mutex> lock(gateMutex);
+        open = true;
+    }
+    gateWake.notify_all();
+
+    const auto count = [&](int channel, int type, int start) {
+        return m_app.Count([=](const Inner_Msg &m) {
+            return m.type == MSG_ALARM && m.devId == 1 && m.channel == channel && m.param == type && m.param2 == start;
+        });
+    };
+    ASSERT_TRUE(WaitUntil([&] { return count(7, 1, 1) == 1; }));
+    Settle();
+    EXPECT_EQ(count(5, 0, 1), 1u);
+    EXPECT_EQ(count(3, 0, 1), count(3, 0, 0) + 1) << "input 3 ends on";
 }
 
 TEST_F(LoginModuleTest, DestructionUnregistersTheCallbacksAndLogsEveryDeviceOut)
