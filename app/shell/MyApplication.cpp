@@ -3,13 +3,17 @@
 #include "AppPaths.h"
 
 #include <QCryptographicHash>
+#include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
 #include <QTextStream>
 
+#include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -17,15 +21,47 @@ namespace {
 constexpr int kConnectWaitMs = 500;
 constexpr int kReadWaitMs = 1000;
 
+// Whether path is a folder of this user that nobody else may write to: in a
+// folder others can write, another user may take the guard's name first.
+bool GuardFolderIsTrusted(const QString &path)
+{
+    struct stat st {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// The user's own folder for the guard when the runtime folder cannot be
+// trusted: made owner-only, and checked after it is made, since it may have
+// been there before (a link, or another user's folder). Empty when unfit.
+QString PrivateGuardFolder()
+{
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (cache.isEmpty() || !QDir().mkpath(cache))
+        return QString();
+    const QString folder = cache + QStringLiteral("/watchdesk-runtime");
+    const QByteArray native = QFile::encodeName(folder);
+    if (::mkdir(native.constData(), S_IRWXU) != 0 && errno != EEXIST)
+        return QString();
+    struct stat st {};
+    if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+        return QString();
+    if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0
+        && (::chmod(native.constData(), S_IRWXU) != 0 || ::lstat(native.constData(), &st) != 0
+            || (st.st_mode & (S_IRWXG | S_IRWXO)) != 0))
+        return QString();
+    return folder;
+}
+
 } // namespace
 
 QString CMyApplication::GuardName(const QString &appDir)
 {
     QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (runtime.isEmpty() || !QFileInfo(runtime).isDir()) {
-        // Qt's fallback is a folder of this user's alone, never a shared one.
-        runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    }
+    if (!GuardFolderIsTrusted(runtime))
+        runtime = PrivateGuardFolder();
+    if (runtime.isEmpty())
+        return QString();
     QString root = QFileInfo(appDir + QStringLiteral("/..")).canonicalFilePath();
     if (root.isEmpty())
         root = QDir::cleanPath(appDir + QStringLiteral("/.."));
@@ -37,6 +73,10 @@ QString CMyApplication::GuardName(const QString &appDir)
 CMyApplication::CMyApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
     const QString name = GuardName(CAppPaths::AppDir());
+    if (name.isEmpty()) {
+        qWarning("No private folder for the single-instance guard: this start runs unguarded");
+        return;
+    }
     const QStringList args = arguments();
     {
         QLocalSocket socket;

@@ -6,8 +6,9 @@
 class QLocalServer;
 
 // The application object with the single-instance guard: a local socket in
-// $XDG_RUNTIME_DIR named from the user id and the canonical run-time tree
-// root, reachable by that user only. A plain second start hands over to the
+// $XDG_RUNTIME_DIR (when that folder is the user's and nobody else may write
+// to it; otherwise in a folder of the user's own, owner-only) named from the
+// user id and the canonical run-time tree root, reachable by that user only. A plain second start hands over to the
 // running instance (which comes forward) and ends; a start with "-Auto" (a
 // restart) goes on and takes the guard over. GUI thread.
 class CMyApplication : public QApplication
@@ -20,7 +21,8 @@ public:
     // True when another instance runs and this plain start has handed over:
     // main ends at once with kHandedOverExitCode.
     bool HandedOver() const { return m_bHandedOver; }
-    // The guard's socket path for the tree whose program folder is appDir.
+    // The guard's socket path for the tree whose program folder is appDir;
+    // empty when no folder fit for it can be found or made.
     static QString GuardName(const QString &appDir);
 
     static constexpr int kHandedOverExitCode = 123;

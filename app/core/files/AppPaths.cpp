@@ -6,6 +6,9 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 QMutex g_mutex;
@@ -75,7 +78,22 @@ QString CAppPaths::UserFolder(const QString &user, bool create)
             }
         }
     }
-    if (create && !QFileInfo(path).isDir())
-        QDir().mkpath(path);
+    if (create)
+        MakePrivateUserFolder(path);
     return path;
+}
+
+bool CAppPaths::MakePrivateUserFolder(const QString &folder)
+{
+    const QString users = UserDir();
+    const bool made = QFileInfo(folder).isDir() || QDir().mkpath(folder);
+    for (const QString &dir : {users, folder}) {
+        const QByteArray native = QFile::encodeName(dir);
+        struct stat st {};
+        // Only a real folder of this user: never through a link, never another's.
+        if (::lstat(native.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid()
+            && (st.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+            ::chmod(native.constData(), S_IRWXU);
+    }
+    return made && QFileInfo(folder).isDir();
 }

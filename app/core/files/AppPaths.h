@@ -27,6 +27,12 @@ public:
 
     // The path of an operator's folder under UserDir(), or an empty text when
     // the name is not usable. A folder that differs only in case is renamed to
-    // the lower-cased name. The folder is created when create is true.
+    // the lower-cased name. The folder is created when create is true (as
+    // MakePrivateUserFolder does).
     static QString UserFolder(const QString &user, bool create = false);
+
+    // Makes folder (an operator's folder, or UserDir() itself) when missing,
+    // and makes it and UserDir() owner-only (0700): they hold the operators'
+    // files and settings. False when the folder is not there afterwards.
+    static bool MakePrivateUserFolder(const QString &folder);
 };

@@ -1,15 +1,70 @@
 #include "AtomicFile.h"
 
+#include "AppPaths.h"
+
 #include <QDateTime>
+#include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <tinyxml2.h>
 
+namespace {
+
+bool PathIsBelow(const QString &path, const QString &root)
+{
+    return !root.isEmpty() && (path == root || path.startsWith(root + QLatin1Char('/')));
+}
+
+// Where a save of path lands once every link on the way is followed: a save
+// replaces the file a link names. Empty when that cannot be told (a chain of
+// links too long, or a folder that does not exist).
+QString SaveDestination(const QString &path)
+{
+    QString at = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    for (int hops = 0; hops < 16; ++hops) {
+        const QFileInfo info(at);
+        if (info.exists() && !info.isSymLink())
+            return info.canonicalFilePath();
+        if (!info.isSymLink()) {
+            const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+            return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + info.fileName();
+        }
+        // A link, perhaps to nothing yet: the save would make its target.
+        if (info.exists())
+            return info.canonicalFilePath();
+        at = QDir::cleanPath(info.symLinkTarget());
+    }
+    return QString();
+}
+
+// Whether a save of a path inside the run-time tree would, through a link,
+// write outside it (a link planted in the tree to make the program overwrite
+// another file of its user's). Paths outside the tree are the operator's
+// choice and pass.
+bool LeavesTheTree(const QString &path)
+{
+    const QString treeRoot = QDir::cleanPath(CAppPaths::AppDir() + QStringLiteral("/.."));
+    const QString canonicalRoot = QFileInfo(treeRoot).canonicalFilePath();
+    const QString lexical = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    if (!PathIsBelow(lexical, treeRoot) && !PathIsBelow(lexical, canonicalRoot))
+        return false;
+    return !PathIsBelow(SaveDestination(path), canonicalRoot);
+}
+
+} // namespace
+
 namespace AtomicFile {
 
 bool Write(const QString &path, const QByteArray &data, bool privateFile, QString *error)
 {
+    if (LeavesTheTree(path)) {
+        qWarning().noquote() << "Not saved:" << path << "leads by a symbolic link out of the run-time tree";
+        if (error)
+            *error = QStringLiteral("the file is a symbolic link out of the run-time tree");
+        return false;
+    }
     QSaveFile file(path);
     // Unbuffered, so a short write (full disk) shows in write()'s result
     // rather than being lost in the buffer flush inside commit().

@@ -12,6 +12,8 @@ namespace AtomicFile {
 // Writes data to path atomically. privateFile creates it readable by the owner
 // only (files that hold secrets). Returns false, with a reason in error, when
 // the data could not be written or committed; the previous file is then whole.
+// A path inside the run-time tree that leads by a symbolic link (of the file
+// or of a folder on the way) out of the tree is refused and warned about.
 bool Write(const QString &path, const QByteArray &data, bool privateFile = false,
            QString *error = nullptr);
 

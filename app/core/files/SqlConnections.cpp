@@ -1,13 +1,37 @@
 #include "SqlConnections.h"
 
 #include <QDebug>
+#include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <atomic>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 std::atomic<quint64> g_scopedConnections{0};
+
+// The databases hold the operators' logs and recordings: owner-only. SQLite
+// gives its journal, write-ahead log and shared-memory files the mode of the
+// database file, so the file is made owner-only before SQLite makes it, and
+// files an older version left open to others are narrowed.
+void MakeDatabaseFilesPrivate(const QString &path)
+{
+    const QByteArray database = QFile::encodeName(path);
+    const int fd = ::open(database.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
+    if (fd >= 0)
+        ::close(fd);
+    for (const char *suffix : {"", "-wal", "-shm", "-journal"}) {
+        const QByteArray file = database + suffix;
+        struct stat st {};
+        if (::lstat(file.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()
+            && (st.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+            ::chmod(file.constData(), S_IRUSR | S_IWUSR);
+    }
+}
 
 } // namespace
 
@@ -31,6 +55,7 @@ void Remove(const QString &name)
 bool Open(const QString &name, const QString &path, bool writeAheadLog, const char *what)
 {
     bool ok = false;
+    MakeDatabaseFilesPrivate(path);
     {
         QSqlDatabase db = Add(name);
         db.setDatabaseName(path);

@@ -17,9 +17,10 @@ QSqlDatabase Get(const QString &name);
 void Remove(const QString &name);
 
 // Adds the SQLite connection name to the file path and opens it (busy
-// timeout 5 s, synchronous NORMAL, write-ahead logging when asked). A file
-// that opens but is not a database fails at the first statement, so one runs
-// here and nothing is written to such a file. On failure the connection is
+// timeout 5 s, synchronous NORMAL, write-ahead logging when asked); the file
+// and its journal files are owner-only. A file that opens but is not a
+// database fails at the first statement, so one runs here and nothing is
+// written to such a file. On failure the connection is
 // removed again and a warning names what (e.g. "log database").
 bool Open(const QString &name, const QString &path, bool writeAheadLog, const char *what);
 // Closes and removes the connection; nothing when there is none.

@@ -163,8 +163,9 @@ int XMLDeviceInfo::loadFile(const QString &path)
     return 0;
 }
 
-// Files of older versions hold device passwords in the clear: encode them, and
-// let the save thread write the file.
+// Files of older versions hold device passwords in the clear or under the
+// built-in key: encode them under the installation's key, and let the save
+// thread write the file.
 void XMLDeviceInfo::EncodePlainPasswords()
 {
     for (XMLElement *e = FirstDevice(); e; e = e->NextSiblingElement("Device")) {
@@ -172,9 +173,7 @@ void XMLDeviceInfo::EncodePlainPasswords()
         if (!value || !*value)
             continue;
         const QString stored = QString::fromUtf8(value);
-        if (IsStoredSecretInCodecForm(stored))
-            continue;
-        const QString encoded = EncodeStoredSecret(DecodeStoredSecret(stored));
+        const QString encoded = RewrittenStoredSecret(stored);
         if (encoded != stored) {
             e->SetAttribute("PassWord", encoded.toUtf8().constData());
             MarkChanged();

@@ -139,7 +139,7 @@ int XMLUserList::saveFile(const char *path) const
         return -101;
     tinyxml2::XMLDocument doc;
     packetXmlInside(doc);
-    return detail::SaveXmlModel(doc, path);
+    return detail::SaveXmlModel(doc, path, true);
 }
 
 int XMLUserList::loadFile(const char *path)

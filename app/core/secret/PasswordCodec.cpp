@@ -4,18 +4,23 @@
 #include "BlowFish.h"
 #include "TextConvert.h"
 
+#include <QDebug>
 #include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSettings>
 #include <mutex>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 namespace {
 
-// Built-in codec key, used when Config.ini does not name one.
-const char kDefaultKeyHex[] = "3a7e91c4d20f6b58";
+// The key every value was encrypted under before installations had their own:
+// files written then are still read with it.
+const char kBuiltInKeyHex[] = "3a7e91c4d20f6b58";
 constexpr int kCipherKeyBytes = 8;
 
 // What identifies one version of a file: a save replaces the file (new
@@ -54,20 +59,70 @@ FileStamp StampOf(const QString &path)
     return stamp;
 }
 
-// The key schedule costs 521 block encryptions, and every device record of a
-// device file passes through here: each thread keeps the cipher of the key it
-// used last.
-const CBlowFish &Cipher()
+// The key a text of 16 hex digits names; empty for any other text.
+QByteArray KeyFromHex(const QByteArray &text)
 {
-    thread_local QByteArray cachedKey;
-    thread_local std::unique_ptr<CBlowFish> cached;
-    const QByteArray key = PasswordCodecKey();
-    if (!cached || key != cachedKey) {
-        cached = std::make_unique<CBlowFish>(reinterpret_cast<const unsigned char *>(key.constData()), kCipherKeyBytes,
-                                             CBlowFish::SBlock(0, 0));
-        cachedKey = key;
-    }
-    return *cached;
+    const QByteArray key = QByteArray::fromHex(text);
+    if (text.size() != 2 * kCipherKeyBytes || key.size() != kCipherKeyBytes
+        || key.toHex().compare(text, Qt::CaseInsensitive) != 0)
+        return QByteArray();
+    return key;
+}
+
+QByteArray ReadKeyFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return KeyFromHex(file.read(4 * kCipherKeyBytes).trimmed());
+}
+
+// Makes the installation's key file when there is none yet. The file is
+// written owner-only under a temporary name and linked into place, so that of
+// two programs starting on one tree only one key wins and both use it.
+QByteArray MakeKeyFile(const QString &path)
+{
+    QByteArray key(kCipherKeyBytes, '\0');
+    QRandomGenerator::system()->generate(key.begin(), key.end());
+    const QByteArray text = key.toHex() + '\n';
+
+    const QByteArray target = QFile::encodeName(path);
+    QByteArray temp = target + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0)
+        return QByteArray();
+    bool written = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0
+        && ::write(fd, text.constData(), static_cast<size_t>(text.size())) == text.size() && ::fsync(fd) == 0;
+    written = ::close(fd) == 0 && written;
+    const bool linked = written && ::link(temp.constData(), target.constData()) == 0;
+    ::unlink(temp.constData());
+    if (linked)
+        return key;
+    // Another program made it first: use that one.
+    return ReadKeyFile(path);
+}
+
+// The key schedule costs 521 block encryptions, and every device record of a
+// device file passes through here: each thread keeps the ciphers of the two
+// keys it used last (the installation's and the built-in one).
+const CBlowFish &Cipher(const QByteArray &key)
+{
+    struct Entry
+    {
+        QByteArray key;
+        std::unique_ptr<CBlowFish> cipher;
+    };
+    thread_local Entry entries[2];
+    thread_local int nextSlot = 0;
+    for (const Entry &e : entries)
+        if (e.cipher && e.key == key)
+            return *e.cipher;
+    Entry &slot = entries[nextSlot];
+    nextSlot = 1 - nextSlot;
+    slot.cipher = std::make_unique<CBlowFish>(reinterpret_cast<const unsigned char *>(key.constData()),
+                                              kCipherKeyBytes, CBlowFish::SBlock(0, 0));
+    slot.key = key;
+    return *slot.cipher;
 }
 
 std::size_t PaddedSize(std::size_t textBytes)
@@ -77,9 +132,9 @@ std::size_t PaddedSize(std::size_t textBytes)
 
 // Writes the hex text of plain to out; bounded also writes the terminating
 // zero and refuses an output that does not fit outSize.
-int Encode(const char *plain, char *out, bool bounded, std::size_t outSize)
+int Encode(const QByteArray &key, const char *plain, char *out, bool bounded, std::size_t outSize)
 {
-    if (!plain || !out)
+    if (!plain || !out || key.size() != kCipherKeyBytes)
         return 0;
     const std::size_t n = std::strlen(plain);
     const std::size_t c = PaddedSize(n);
@@ -89,7 +144,7 @@ int Encode(const char *plain, char *out, bool bounded, std::size_t outSize)
     std::vector<unsigned char> work(c + 1, 0);
     std::memcpy(work.data(), plain, n);
     std::vector<unsigned char> cipher(c + 1, 0);
-    Cipher().Encrypt(work.data(), cipher.data(), static_cast<unsigned long>(c), CBlowFish::ECB);
+    Cipher(key).Encrypt(work.data(), cipher.data(), static_cast<unsigned long>(c), CBlowFish::ECB);
 
     SC_TO_DC(cipher.data(), out, c);
     if (bounded)
@@ -98,8 +153,10 @@ int Encode(const char *plain, char *out, bool bounded, std::size_t outSize)
 }
 
 // Decodes hex into plain (with its zero); false for a refused text.
-bool Decode(const char *hex, std::vector<char> *plain)
+bool Decode(const QByteArray &key, const char *hex, std::vector<char> *plain)
 {
+    if (key.size() != kCipherKeyBytes)
+        return false;
     const std::size_t n = std::strlen(hex);
     if (n % 2 != 0 || n > kCodecMaxHexChars)
         return false;
@@ -112,8 +169,7 @@ bool Decode(const char *hex, std::vector<char> *plain)
 
     std::vector<unsigned char> clear(cipherBytes + 1, 0);
     if (cipherBytes > 0)
-        Cipher().Decrypt(cipher.data(), clear.data(), static_cast<unsigned long>(cipherBytes),
-                             CBlowFish::ECB);
+        Cipher(key).Decrypt(cipher.data(), clear.data(), static_cast<unsigned long>(cipherBytes), CBlowFish::ECB);
     // The zero padding ends the text; the extra zero byte ends a text without one.
     const std::size_t len = std::strlen(reinterpret_cast<const char *>(clear.data()));
     plain->assign(clear.begin(), clear.begin() + static_cast<std::ptrdiff_t>(len) + 1);
@@ -122,43 +178,96 @@ bool Decode(const char *hex, std::vector<char> *plain)
 
 } // namespace
 
+QByteArray BuiltInCodecKey()
+{
+    return QByteArray::fromHex(kBuiltInKeyHex);
+}
+
+QString PasswordKeyFile()
+{
+    return CAppPaths::UserDir() + QStringLiteral("/PasswordKey");
+}
+
+namespace {
+
+// The installation's key; make says whether a missing key file is made.
+QByteArray InstallationKey(bool make)
+{
+    // Every password of a device file passes through here: the files are
+    // read again only when one of them is another one or has changed. The
+    // lock guards the cache and the making of the key file: any thread may
+    // read or write a device file.
+    static std::mutex cacheMutex;
+    static FileStamp cachedConfig;
+    static FileStamp cachedKeyFile;
+    static QByteArray cachedKey;
+    // Settled: the key came from the setting or the key file, or making one
+    // was tried; a key file is then not looked for again until a file changes.
+    static bool cachedSettled = false;
+    const QString configPath = CAppPaths::GlobalConfigFile();
+    const QString keyPath = PasswordKeyFile();
+    std::lock_guard<std::mutex> lock(cacheMutex);
+    const FileStamp configStamp = StampOf(configPath);
+    FileStamp keyStamp = StampOf(keyPath);
+    if (!cachedKey.isEmpty() && configStamp == cachedConfig && keyStamp == cachedKeyFile
+        && (!make || cachedSettled))
+        return cachedKey;
+
+    // A key set in the global settings (by an administrator, or an older
+    // version's installer) stays the installation's key.
+    const QSettings settings(configPath, QSettings::IniFormat);
+    QByteArray key = KeyFromHex(settings.value(QStringLiteral("Security/PasswordKey")).toString().toLatin1());
+    bool settled = !key.isEmpty() || keyStamp.exists;
+    if (key.isEmpty() && keyStamp.exists) {
+        key = ReadKeyFile(keyPath);
+        if (key.isEmpty())
+            qWarning().noquote() << "Password key file" << keyPath << "is unreadable or malformed; it is left as it is";
+    } else if (key.isEmpty() && make) {
+        settled = true;
+        if (QFileInfo(CAppPaths::UserDir()).isDir()) {
+            key = MakeKeyFile(keyPath);
+            keyStamp = StampOf(keyPath);
+            if (key.isEmpty())
+                qWarning().noquote() << "Password key file" << keyPath << "could not be made";
+        }
+    }
+    // Without a key of its own the installation keeps writing what older
+    // versions wrote.
+    if (key.isEmpty())
+        key = BuiltInCodecKey();
+
+    cachedConfig = configStamp;
+    cachedKeyFile = keyStamp;
+    cachedKey = key;
+    cachedSettled = settled;
+    return key;
+}
+
+} // namespace
+
 QByteArray PasswordCodecKey()
 {
-    // Every password of a device file passes through here: the setting is
-    // read again only when the file is another one or has changed. The lock
-    // guards the cached stamp and key: any thread may read a device file.
-    static std::mutex cacheMutex;
-    static FileStamp cachedStamp;
-    static QByteArray cachedKey;
-    const QString path = CAppPaths::GlobalConfigFile();
-    const FileStamp stamp = StampOf(path);
-    {
-        std::lock_guard<std::mutex> lock(cacheMutex);
-        if (!cachedKey.isEmpty() && stamp == cachedStamp)
-            return cachedKey;
-    }
+    return InstallationKey(true);
+}
 
-    const QSettings settings(path, QSettings::IniFormat);
-    const QByteArray text = settings.value(QStringLiteral("Security/PasswordKey")).toString().toLatin1();
-    QByteArray key = QByteArray::fromHex(text);
-    if (text.size() != 2 * kCipherKeyBytes || key.size() != kCipherKeyBytes
-        || key.toHex().compare(text, Qt::CaseInsensitive) != 0)
-        key = QByteArray::fromHex(kDefaultKeyHex);
-
-    std::lock_guard<std::mutex> lock(cacheMutex);
-    cachedStamp = stamp;
-    cachedKey = key;
-    return key;
+QByteArray ExistingPasswordCodecKey()
+{
+    return InstallationKey(false);
 }
 
 int EncryptStringEX(const char *plain, char *out)
 {
-    return Encode(plain, out, false, 0);
+    return Encode(PasswordCodecKey(), plain, out, false, 0);
 }
 
 int EncryptStringEX(const char *plain, char *out, std::size_t outSize)
 {
-    return Encode(plain, out, true, outSize);
+    return Encode(PasswordCodecKey(), plain, out, true, outSize);
+}
+
+int EncryptStringWithKey(const QByteArray &key, const char *plain, char *out, std::size_t outSize)
+{
+    return Encode(key, plain, out, true, outSize);
 }
 
 int DecryptStringEX(const char *hex, char *out)
@@ -166,7 +275,7 @@ int DecryptStringEX(const char *hex, char *out)
     if (!hex || !out)
         return 0;
     std::vector<char> plain;
-    if (!Decode(hex, &plain))
+    if (!Decode(ExistingPasswordCodecKey(), hex, &plain))
         return 0;
     std::memcpy(out, plain.data(), plain.size());
     return 1;
@@ -174,10 +283,15 @@ int DecryptStringEX(const char *hex, char *out)
 
 int DecryptStringEX(const char *hex, char *out, std::size_t outSize)
 {
+    return DecryptStringWithKey(ExistingPasswordCodecKey(), hex, out, outSize);
+}
+
+int DecryptStringWithKey(const QByteArray &key, const char *hex, char *out, std::size_t outSize)
+{
     if (!hex || !out)
         return 0;
     std::vector<char> plain;
-    if (!Decode(hex, &plain) || plain.size() > outSize)
+    if (!Decode(key, hex, &plain) || plain.size() > outSize)
         return 0;
     std::memcpy(out, plain.data(), plain.size());
     return 1;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 #include <cstddef>
 
 // Reversible text form of a password: Blowfish (ECB) under the codec key, then
@@ -13,9 +14,23 @@
 constexpr std::size_t kCodecMaxPlainBytes = 95;
 constexpr std::size_t kCodecMaxHexChars = 192;
 
-// The 8-byte codec key: "Security/PasswordKey" of the global Config.ini as 16
-// hex digits, or the built-in key when the setting is missing or malformed.
+// The installation's 8-byte codec key: "Security/PasswordKey" of the global
+// Config.ini as 16 hex digits when set, otherwise the key file
+// (PasswordKeyFile), which is made with a random key, owner-only, the first
+// time a key is needed. The built-in key only when neither can be had: no
+// User folder, or a key file that cannot be made or read.
 QByteArray PasswordCodecKey();
+
+// The same key without making a key file: the built-in key while there is
+// none. Reading needs no key of its own (nothing was written under it yet).
+QByteArray ExistingPasswordCodecKey();
+
+// The key older versions encrypted every value under; texts they wrote are
+// read with it.
+QByteArray BuiltInCodecKey();
+
+// <app dir>/../User/PasswordKey: the installation's key as 16 hex digits.
+QString PasswordKeyFile();
 
 // Encrypts the zero-terminated plain text. With n its length in bytes, the
 // text and its zero padding fill c = n + 8 - n % 8 bytes (always at least one
@@ -27,7 +42,11 @@ int EncryptStringEX(const char *plain, char *out);
 // fits outSize, otherwise returns 0 and leaves out untouched.
 int EncryptStringEX(const char *plain, char *out, std::size_t outSize);
 
-// Decrypts a hex text made by EncryptStringEX. Returns 1 with the plain text
+// The bounded form under the given 8-byte key (0 for a key of another size).
+int EncryptStringWithKey(const QByteArray &key, const char *plain, char *out, std::size_t outSize);
+
+// Decrypts a hex text made by EncryptStringEX (under the key that
+// ExistingPasswordCodecKey gives). Returns 1 with the plain text
 // and its terminating zero in out (at most kCodecMaxPlainBytes + 2 bytes are
 // written), or 0 with out untouched for a refused text: an odd length, a
 // character other than 0-9 and A-F (lower case included), a length that is
@@ -38,3 +57,6 @@ int DecryptStringEX(const char *hex, char *out);
 // The same, bounded: also refuses (0, out untouched) a plain text that would
 // not fit outSize with its terminating zero.
 int DecryptStringEX(const char *hex, char *out, std::size_t outSize);
+
+// The bounded form under the given 8-byte key (0 for a key of another size).
+int DecryptStringWithKey(const QByteArray &key, const char *hex, char *out, std::size_t outSize);

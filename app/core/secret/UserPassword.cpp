@@ -32,15 +32,20 @@ StoredPasswordMatch MatchStoredPassword(const QString &stored, const QString &pl
 
     // A refused text matches nothing, not even the empty password.
     const QByteArray hex = stored.toLatin1();
-    std::vector<char> clear(kCodecMaxPlainBytes + 1, 0);
-    if (DecryptStringEX(hex.constData(), clear.data(), clear.size()) != 1)
-        return StoredPasswordMatch::No;
     const QByteArray typed = plain.toUtf8();
     // A typed password with a zero byte cannot match a zero-terminated text.
     if (typed.contains('\0'))
         return StoredPasswordMatch::No;
-    return SameSecretBytes(QByteArray(clear.data()), typed) ? StoredPasswordMatch::Legacy
-        : StoredPasswordMatch::No;
+    // Older versions wrote the text under the built-in key, or under a key
+    // set in the global settings.
+    bool matched = false;
+    for (const QByteArray &key : {BuiltInCodecKey(), ExistingPasswordCodecKey()}) {
+        std::vector<char> clear(kCodecMaxPlainBytes + 1, 0);
+        if (DecryptStringWithKey(key, hex.constData(), clear.data(), clear.size()) != 1)
+            return StoredPasswordMatch::No;
+        matched = SameSecretBytes(QByteArray(clear.data()), typed) || matched;
+    }
+    return matched ? StoredPasswordMatch::Legacy : StoredPasswordMatch::No;
 }
 
 QString RememberedLoginSecret(const QString &userFolderName, const QString &stored)

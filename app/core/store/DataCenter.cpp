@@ -6,6 +6,8 @@
 #include "SettingsFiles.h"
 #include "UserPassword.h"
 
+#include <QFileInfo>
+
 // The front's calls: each forwards to the part with that job, or does what
 // spans several. The loading at login and the user's other files are in
 // DataCenterLogin.cpp.
@@ -46,6 +48,9 @@ bool CDataCenter::SetUser(const QString &name)
         return false;
     m_userName = folderName;
     m_userDir = CAppPaths::UserFolder(name);
+    // Folders an older version made open to others become the operator's alone.
+    if (QFileInfo(m_userDir).isDir())
+        CAppPaths::MakePrivateUserFolder(m_userDir);
     m_logDb.SetUserName(m_userName);
     return true;
 }

@@ -121,7 +121,7 @@ int COperatorAccounts::SaveInfo(const QString &userDir, const QString &userName,
 {
     if (userDir.isEmpty())
         return -101;
-    QDir().mkpath(userDir);
+    CAppPaths::MakePrivateUserFolder(userDir);
     const int written = m_info.saveFile(UserInfoFile(userDir).toUtf8());
     if (!QFileInfo(CAppPaths::UserDir()).isDir())
         return -1;
@@ -242,12 +242,23 @@ int COperatorAccounts::VerifyRememberedLogin(const QString &user, const QString 
 
     // The reversible text an older version kept: check it as the password
     // and put a secret in its place.
-    std::vector<char> plain(kCodecMaxPlainBytes + 1, 0);
-    if (remembered.isEmpty()
-        || DecryptStringEX(remembered.toLatin1().constData(), plain.data(), plain.size()) != 1)
+    // It was written under the built-in key, or under a key set in the
+    // global settings.
+    if (remembered.isEmpty())
         return USER_PASSWORD_WRONG;
-    const int checked = VerifyPassword(user, QString::fromUtf8(plain.data()), userDir);
-    if (checked == USER_PASSWORD_OK)
-        RememberLogin(user);
+    const QByteArray keys[] = {BuiltInCodecKey(), ExistingPasswordCodecKey()};
+    int checked = USER_PASSWORD_WRONG;
+    for (const QByteArray &key : keys) {
+        if (&key != keys && key == keys[0])
+            break;
+        std::vector<char> plain(kCodecMaxPlainBytes + 1, 0);
+        if (DecryptStringWithKey(key, remembered.toLatin1().constData(), plain.data(), plain.size()) != 1)
+            return USER_PASSWORD_WRONG;
+        checked = VerifyPassword(user, QString::fromUtf8(plain.data()), userDir);
+        if (checked == USER_PASSWORD_OK) {
+            RememberLogin(user);
+            break;
+        }
+    }
     return checked;
 }

@@ -120,6 +120,21 @@ void CSettingsFiles::Read(SYSTEM_CONFIG &c, const QString &userDir)
                        c.arsp.LoginPwd);
             ReadServer(ini, QStringLiteral("vveye"), c.p2p.ServerIP, c.p2p.ServerPort, c.p2p.LoginName,
                        c.p2p.LoginPwd);
+            // Passwords an older version kept in the clear or under the
+            // built-in key are written again under the installation's key.
+            bool rewrite = false;
+            for (const QString key : {QStringLiteral("DDNS/LoginPwd"), QStringLiteral("vveye/LoginPwd")}) {
+                const QString stored = ini.value(key).toString();
+                const QString rewritten = RewrittenStoredSecret(stored);
+                if (rewritten != stored) {
+                    ini.setValue(key, rewritten);
+                    rewrite = true;
+                }
+            }
+            QString error;
+            if (rewrite && !global.Commit(CAppPaths::GlobalConfigFile(), true, &error))
+                qWarning().noquote() << "Server passwords not rewritten in" << CAppPaths::GlobalConfigFile() << ":"
+                                     << error;
         } else {
             qWarning() << "Global settings not readable:" << CAppPaths::GlobalConfigFile();
         }
@@ -185,7 +200,7 @@ bool CSettingsFiles::Save(const SYSTEM_CONFIG &c, const QString &userDir)
     if (userDir.isEmpty())
         return result;
 
-    QDir().mkpath(userDir);
+    CAppPaths::MakePrivateUserFolder(userDir);
     const QString path = UserConfigFile(userDir);
     CIniSnapshot user(path);
     if (user.IsValid()) {

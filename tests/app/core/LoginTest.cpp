@@ -504,7 +504,7 @@ TEST_F(Login, StoredPasswordFormsTooLongForTheirField)
 TEST_F(Login, ARefusedLoginChangesNoFile)
 {
     char legacy[64] = {};
-    ASSERT_EQ(EncryptStringEX("secret", legacy, sizeof legacy), 1);
+    ASSERT_EQ(EncryptStringWithKey(BuiltInCodecKey(), "secret", legacy, sizeof legacy), 1);
     WriteAccount("bob", legacy, 0, 0);
     WriteUserFile("bob", "data.xml", R"(<GlobalID ID="20"/><DeviceInfo><Device ID="10"/><Device ID="99"/></DeviceInfo>)");
     CopyGolden("admin", "alarmlink.xml");
@@ -537,7 +537,7 @@ TEST_F(Login, ARefusedLoginChangesNoFile)
 TEST_F(Login, AnOlderReversiblePasswordIsTakenOnceAndReplacedByAHash)
 {
     char legacy[64] = {};
-    ASSERT_EQ(EncryptStringEX("s3cret pw", legacy, sizeof legacy), 1);
+    ASSERT_EQ(EncryptStringWithKey(BuiltInCodecKey(), "s3cret pw", legacy, sizeof legacy), 1);
     WriteAccount("bob", legacy, 0, 0x81);
     const QString file = Folder("bob") + "/userinfo.xml";
 
@@ -599,7 +599,7 @@ TEST_F(Login, TheRememberedLoginIsAPrivateSecretNotThePassword)
     // An older version kept the reversible text: it still logs in once and
     // gives way to a secret in a file only the owner reads.
     char legacy[64] = {};
-    ASSERT_EQ(EncryptStringEX("passwd", legacy, sizeof legacy), 1);
+    ASSERT_EQ(EncryptStringWithKey(BuiltInCodecKey(), "passwd", legacy, sizeof legacy), 1);
     SetGlobal("Login/PW", QString::fromLatin1(legacy));
     EXPECT_EQ(m_store->VerifyRememberedLogin("carol"), USER_NOT_FOUND);
     ASSERT_EQ(m_store->VerifyRememberedLogin("admin"), USER_PASSWORD_OK);

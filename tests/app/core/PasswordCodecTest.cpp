@@ -3,6 +3,7 @@
 #include "TempAppTree.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSettings>
 #include <gtest/gtest.h>
 #include <cstring>
@@ -23,6 +24,12 @@ protected:
         ini.setValue("Security/PasswordKey", value);
     }
 
+    QByteArray ReadKeyFileText()
+    {
+        QFile file(PasswordKeyFile());
+        return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray();
+    }
+
     TempAppTree m_tmp;
 };
 
@@ -36,7 +43,7 @@ std::string Encrypt(const std::string &plain)
 } // namespace
 
 // Zero padding to the next whole block (a whole extra block for a text of
-// 8 bytes) and upper-case hex under the built-in key.
+// 8 bytes) and upper-case hex, here under the built-in key.
 TEST_F(PasswordCodec, PaddingAndHexForm)
 {
     const struct { const char *plain, *hex; } cases[] = {
@@ -45,6 +52,8 @@ TEST_F(PasswordCodec, PaddingAndHexForm)
         {"1234567", "B658244FB964CE15"},
         {"12345678", "6F2BB07F715333DFFAFBB7E62B2D4E55"},
     };
+    SetKeySetting("3A7E91C4D20F6B58");
+    ASSERT_EQ(PasswordCodecKey(), BuiltInCodecKey());
     for (const auto &c : cases) {
         char out[64];
         memset(out, '#', sizeof out);
@@ -122,21 +131,34 @@ TEST_F(PasswordCodec, BoundedFormsNeverOverflow)
     EXPECT_STREQ(plain, "abcdefg");
 }
 
-TEST_F(PasswordCodec, KeyComesFromTheGlobalConfig)
+// The installation's key file, made at first use, unless the global settings
+// name a key; a malformed setting is passed over.
+TEST_F(PasswordCodec, KeyComesFromTheGlobalConfigOrTheKeyFile)
 {
-    const std::string builtIn = Encrypt("admin");
-    EXPECT_EQ(PasswordCodecKey().toHex(), "3a7e91c4d20f6b58");
+    const QByteArray made = PasswordCodecKey();
+    EXPECT_NE(made, BuiltInCodecKey());
+    EXPECT_EQ(QByteArray::fromHex(ReadKeyFileText()), made);
+    const std::string own = Encrypt("admin");
 
     SetKeySetting("0123456789ABCDEF");
     EXPECT_EQ(PasswordCodecKey().toHex(), "0123456789abcdef");
     const std::string other = Encrypt("admin");
-    EXPECT_NE(other, builtIn);
+    EXPECT_NE(other, own);
     char back[16] = {};
     EXPECT_EQ(DecryptStringEX(other.c_str(), back), 1);
     EXPECT_STREQ(back, "admin");
 
     for (const char *bad : {"0123", "0123456789ABCDEG", "0123456789ABCDEF00", ""}) {
         SetKeySetting(bad);
-        EXPECT_EQ(Encrypt("admin"), builtIn) << bad;
+        EXPECT_EQ(Encrypt("admin"), own) << bad;
     }
+
+    // The keyed forms take the key given, and nothing but an 8-byte one.
+    char out[64] = {};
+    EXPECT_EQ(EncryptStringWithKey(BuiltInCodecKey(), "admin", out, sizeof out), 1);
+    EXPECT_STREQ(out, "68516AF45D160A75");
+    EXPECT_EQ(DecryptStringWithKey(BuiltInCodecKey(), out, back, sizeof back), 1);
+    EXPECT_STREQ(back, "admin");
+    EXPECT_EQ(EncryptStringWithKey(QByteArray("short"), "admin", out, sizeof out), 0);
+    EXPECT_EQ(DecryptStringWithKey(QByteArray("short"), "68516AF45D160A75", back, sizeof back), 0);
 }

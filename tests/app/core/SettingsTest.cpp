@@ -147,6 +147,8 @@ TEST_F(SettingsTest, GlobalKeysFollowTheirReadRules)
          "English", 1, "907518"},
         {"a plain password of an older file", "[DDNS]\nLoginPwd=old-plain\n", "", defaultHost, 15000, "English", 0,
          "old-plain"},
+        {"a password under the built-in key", "[DDNS]\nLoginPwd=enc:68516AF45D160A75\n", "", defaultHost, 15000,
+         "English", 0, "admin"},
     };
     for (const Case &c : cases) {
         WriteText(GlobalIni(), c.global);
@@ -158,6 +160,12 @@ TEST_F(SettingsTest, GlobalKeysFollowTheirReadRules)
         EXPECT_EQ(config.basic.Language, c.language) << c.what;
         EXPECT_EQ(config.storage.PicBMP, c.picBmp) << c.what;
         EXPECT_EQ(config.arsp.LoginPwd, c.password) << c.what;
+        // An older form in the file is written again under the installation's key.
+        if (c.global.contains("LoginPwd")) {
+            const QString stored = Value(ReadWithConfigParser(GlobalIni()), "DDNS", "LoginPwd");
+            EXPECT_TRUE(stored.startsWith("enc2:")) << c.what << ": " << stored.toStdString();
+            EXPECT_EQ(DecodeStoredSecret(stored), c.password) << c.what;
+        }
     }
 }
 

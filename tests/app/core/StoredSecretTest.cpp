@@ -9,7 +9,8 @@
 
 namespace {
 
-// An empty tree, so that the codec uses its built-in key unless a test sets one.
+// An empty tree, so that the codec makes a key of the tree's own unless a
+// test sets one.
 class StoredSecret : public ::testing::Test
 {
 protected:
@@ -29,30 +30,33 @@ QString CodecText(const QByteArray &plain)
 
 TEST_F(StoredSecret, EncodedPasswordsComeBackAndAreNotStoredPlain)
 {
-    const QString cases[] = {
-        QStringLiteral("907518"), QStringLiteral("pässwörd ✓"), QStringLiteral("enc:"),
-        QStringLiteral("a b:c=d;e"), QString(QChar(0x1F600)), QString(63, QLatin1Char('p')),
-        QString(96, QLatin1Char('l')),     // longer than the codec carries
-        QStringLiteral("nul\0inside"),     // the codec stops at a zero byte
+    const struct { QString plain; const char *prefix; } cases[] = {
+        {QStringLiteral("907518"), "enc2:"}, {QStringLiteral("pässwörd ✓"), "enc2:"}, {QStringLiteral("enc:"), "enc2:"},
+        {QStringLiteral("a b:c=d;e"), "enc2:"}, {QString(QChar(0x1F600)), "enc2:"},
+        {QString(63, QLatin1Char('p')), "enc2:"},
+        {QString(96, QLatin1Char('l')), "enc:"},          // longer than the codec carries
+        {QStringLiteral("nul\0inside"), "enc:"},           // the codec stops at a zero byte
     };
-    for (const QString &plain : cases) {
-        const QString stored = EncodeStoredSecret(plain);
-        EXPECT_NE(stored, plain) << plain.toStdString();
-        EXPECT_TRUE(stored.startsWith("enc:")) << plain.toStdString();
-        EXPECT_EQ(DecodeStoredSecret(stored), plain) << plain.toStdString();
+    for (const auto &c : cases) {
+        const QString stored = EncodeStoredSecret(c.plain);
+        EXPECT_NE(stored, c.plain) << c.plain.toStdString();
+        EXPECT_TRUE(stored.startsWith(c.prefix)) << c.plain.toStdString() << " " << stored.toStdString();
+        EXPECT_EQ(DecodeStoredSecret(stored), c.plain) << c.plain.toStdString();
+        EXPECT_EQ(RewrittenStoredSecret(stored), stored) << c.plain.toStdString();
     }
     EXPECT_FALSE(EncodeStoredSecret(QStringLiteral("907518")).contains(QStringLiteral("907518")));
     EXPECT_TRUE(EncodeStoredSecret(QString()).isEmpty());
     EXPECT_TRUE(DecodeStoredSecret(QString()).isEmpty());
 }
 
-// Passwords the codec carries are stored as its hex text after the prefix,
-// the same text every time.
+// Passwords the codec carries are stored as its hex text under the
+// installation's key after the prefix, the same text every time.
 TEST_F(StoredSecret, StoredFormIsTheCodecText)
 {
-    EXPECT_EQ(EncodeStoredSecret("admin"), "enc:68516AF45D160A75");
-    EXPECT_EQ(EncodeStoredSecret("pässwörd"), "enc:" + CodecText("pässwörd"));
+    EXPECT_EQ(EncodeStoredSecret("admin"), "enc2:" + CodecText("admin"));
+    EXPECT_EQ(EncodeStoredSecret("pässwörd"), "enc2:" + CodecText("pässwörd"));
     EXPECT_EQ(EncodeStoredSecret("pässwörd"), EncodeStoredSecret("pässwörd"));
+    EXPECT_NE(EncodeStoredSecret("admin"), "enc2:68516AF45D160A75") << "not under the built-in key";
 }
 
 TEST_F(StoredSecret, ValuesOfOlderFilesStillRead)
@@ -68,10 +72,24 @@ TEST_F(StoredSecret, ValuesOfOlderFilesStillRead)
     for (const auto &c : cases)
         EXPECT_EQ(DecodeStoredSecret(QString::fromUtf8(c.stored)), QString::fromUtf8(c.plain)) << c.stored;
 
-    // A codec text made under another key does not decrypt here: it is kept
-    // as it stands, not read as base64.
-    const QString underBuiltInKey = EncodeStoredSecret("907518");
+    // Codec texts of older versions, under the built-in key, read and are
+    // rewritten under the installation's key; a codec text made under a key
+    // this installation does not have is kept as it stands, not read as
+    // base64 nor wrapped again.
+    const QString underBuiltInKey = QStringLiteral("enc:68516AF45D160A75");
+    EXPECT_EQ(DecodeStoredSecret(underBuiltInKey), "admin");
+    EXPECT_FALSE(IsStoredSecretInCodecForm(underBuiltInKey));
+    EXPECT_EQ(RewrittenStoredSecret(underBuiltInKey), EncodeStoredSecret("admin"));
+    EXPECT_EQ(RewrittenStoredSecret("123456"), EncodeStoredSecret("123456"));
+
+    // Fixed keys: a text decrypts under a wrong key now and then.
+    QSettings(CAppPaths::GlobalConfigFile(), QSettings::IniFormat).setValue("Security/PasswordKey", "8899AABBCCDDEEFF");
+    const QString underOwnKey = EncodeStoredSecret("907518");
     QSettings(CAppPaths::GlobalConfigFile(), QSettings::IniFormat).setValue("Security/PasswordKey", "0011223344556677");
-    EXPECT_EQ(DecodeStoredSecret(underBuiltInKey), underBuiltInKey);
+    for (const QString &unknown : {underOwnKey, QString("enc:" + underOwnKey.mid(5))}) {
+        EXPECT_EQ(DecodeStoredSecret(unknown), unknown);
+        EXPECT_EQ(RewrittenStoredSecret(unknown), unknown);
+    }
     EXPECT_EQ(DecodeStoredSecret(EncodeStoredSecret("907518")), "907518");
+    EXPECT_EQ(DecodeStoredSecret(underBuiltInKey), "admin");
 }

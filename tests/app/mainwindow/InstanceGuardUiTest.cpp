@@ -5,10 +5,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -26,11 +30,19 @@ public:
             && root.mkpath(QStringLiteral("User"))
             && QFile::copy(QStringLiteral(WD_WATCHDESK), root.filePath(QStringLiteral("bin/watchdesk")));
         m_savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+        m_savedCache = qgetenv("XDG_CACHE_HOME");
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(m_cache.path()));
     }
-    ~GuardTree() { qputenv("XDG_RUNTIME_DIR", m_savedRuntime); }
+    ~GuardTree()
+    {
+        qputenv("XDG_RUNTIME_DIR", m_savedRuntime);
+        qputenv("XDG_CACHE_HOME", m_savedCache);
+    }
 
-    bool ok() const { return m_ok; }
+    bool ok() const { return m_ok && m_cache.isValid(); }
+    QString Runtime() const { return m_runtime.path(); }
+    QString Cache() const { return m_cache.path(); }
     QString Program() const { return m_tree.filePath(QStringLiteral("bin/watchdesk")); }
     QString Guard() const { return CMyApplication::GuardName(m_tree.filePath(QStringLiteral("bin"))); }
 
@@ -39,6 +51,7 @@ public:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), m_cache.path());
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.start(Program(), args);
@@ -47,7 +60,9 @@ public:
 private:
     QTemporaryDir m_tree;
     QTemporaryDir m_runtime;
+    QTemporaryDir m_cache;
     QByteArray m_savedRuntime;
+    QByteArray m_savedCache;
     bool m_ok = false;
 };
 
@@ -97,4 +112,33 @@ TEST(InstanceGuard, ASecondPlainStartHandsOverAndEndsWithItsCode)
     }
     first.kill();
     first.waitForFinished(kProcessDeadlineMs);
+}
+
+// In a shared, sticky runtime folder another user listens first under the
+// guard's name: the operator's start neither hands over to it nor ends, and
+// guards the tree from a folder of the operator's own.
+TEST(InstanceGuard, AnotherUsersListenerInASharedFolderIsNotTheGuard)
+{
+    GuardTree tree;
+    ASSERT_TRUE(tree.ok());
+    const QString taken = tree.Guard();
+    ASSERT_EQ(QFileInfo(taken).path(), tree.Runtime());
+    QLocalServer other;
+    ASSERT_TRUE(other.listen(taken));
+    const QByteArray runtime = QFile::encodeName(tree.Runtime());
+    ASSERT_EQ(::chown(QFile::encodeName(taken).constData(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(runtime.constData(), 01777), 0);
+    ASSERT_EQ(::chown(runtime.constData(), 65534, 65534), 0);
+    const QString guard = tree.Guard();
+    ASSERT_EQ(QFileInfo(guard).path(), tree.Cache() + "/watchdesk-runtime");
+
+    QProcess first;
+    tree.Start(first, {});
+    ASSERT_TRUE(first.waitForStarted(kProcessDeadlineMs));
+    EXPECT_TRUE(GuardAnswers(guard, first)) << "the start does not guard the tree from its own folder";
+    EXPECT_EQ(first.state(), QProcess::Running) << "the start ended, exit code " << first.exitCode();
+    EXPECT_FALSE(other.waitForNewConnection(0)) << "the start spoke to the other user's listener";
+    first.kill();
+    first.waitForFinished(kProcessDeadlineMs);
+    // The QTemporaryDir is removed as root, whoever owns it.
 }
