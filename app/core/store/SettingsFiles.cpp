@@ -123,7 +123,7 @@ void CSettingsFiles::Read(SYSTEM_CONFIG &c, const QString &userDir)
             // Passwords an older version kept in the clear or under the
             // built-in key are written again under the installation's key.
             bool rewrite = false;
-            for (const QString key : {QStringLiteral("DDNS/LoginPwd"), QStringLiteral("vveye/LoginPwd")}) {
+            for (const QString &key : {QStringLiteral("DDNS/LoginPwd"), QStringLiteral("vveye/LoginPwd")}) {
                 const QString stored = ini.value(key).toString();
                 const QString rewritten = RewrittenStoredSecret(stored);
                 if (rewritten != stored) {

@@ -199,8 +199,9 @@ TEST(FilesAtRest, FoldersFilesAndDatabasesAreOwnerOnly)
         ASSERT_TRUE(connection.isOpen());
         ASSERT_TRUE(SqlConnections::Run(connection.db(), "CREATE TABLE t(x INTEGER)", {}, "storage database"));
         ASSERT_TRUE(SetMode(storage, 0644));
-        if (QFile::exists(storage + "-wal"))
+        if (QFile::exists(storage + "-wal")) {
             ASSERT_TRUE(SetMode(storage + "-wal", 0644));
+        }
     }
     {
         CScopedSqlConnection connection("rest", storage, true, "storage database");
@@ -241,8 +242,9 @@ TEST(FilesAtRest, SavesRefuseLinksOutOfTheTree)
         {"outside the tree", QString(), QString(), outside.filePath("export.xml"), true},
     };
     for (const auto &c : cases) {
-        if (!c.link.isEmpty())
+        if (!c.link.isEmpty()) {
             ASSERT_TRUE(QFile::link(c.target, c.link)) << c.name;
+        }
         QString error;
         EXPECT_EQ(AtomicFile::Write(c.save, "new", true, &error), c.saved) << c.name;
         if (!c.saved) {

@@ -92,8 +92,9 @@ TEST(GuardFolder, RuntimeFolderIsUsedOnlyWhenTheUsersAlone)
         ASSERT_TRUE(tmp.isValid());
         const QString runtime = tmp.filePath(QStringLiteral("run"));
         const QString cache = tmp.filePath(QStringLiteral("cache"));
-        if (c.runtime.exists)
+        if (c.runtime.exists) {
             ASSERT_TRUE(MakeGuardFolder(runtime, c.runtime)) << c.name;
+        }
         GuardScopedEnv runtimeEnv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
         GuardScopedEnv cacheEnv("XDG_CACHE_HOME", QFile::encodeName(cache));
 
