@@ -296,7 +296,7 @@ int CRealPlayMdl::OpenVideo(Logic_Msg &request)
         if (code == 0) {
             WriteState(key, 1, m.param, bit);
             for (const VideoExceptInfo &broken : m_breaksDuringOpen)
-                if (broken.playHandle == opening->PlayHandle() && ClosesStream(broken.code)) {
+                if (broken.playHandle == opening->PlayHandle()) {
                     brokeWhileOpening = true;
                     breakCode = broken.code;
                 }
@@ -319,7 +319,6 @@ int CRealPlayMdl::OpenVideo(Logic_Msg &request)
         std::lock_guard<std::mutex> lock(m_sessionMutex);
         if (CRealPlaySession *session = Find(key); session && session->IsStreaming())
             CloseBroken(key, *session, breakCode);
-        return 0;
     }
 
     if (result == 0 && m.value != 0) {
