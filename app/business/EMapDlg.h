@@ -12,8 +12,8 @@ class CEMapDlg : public QWidget, public IEmapWindow
 public:
     explicit CEMapDlg(QWidget *parent = nullptr);
 
-    void DealEmapAlarm(unsigned long, int, int, int) override {}
-    void AllAlarmMiss(unsigned long, int) override {}
+    void DealEmapAlarm(unsigned long, int, int, int) override;
+    void AllAlarmMiss(unsigned long, int) override;
 
 public slots:
     void slot_DelDevice(long, long) {}

@@ -13,8 +13,8 @@ class CAlarmVideoDlg : public QWidget, public IAlarmVideoPopup
 public:
     explicit CAlarmVideoDlg(QWidget *parent = nullptr);
 
-    void DealWithAlarmLink(const Alarm_Link_Info &) override {}
-    void OpenAlarmLinkVideoInside(long, int, int, int, bool, const char *, int) override {}
+    void DealWithAlarmLink(const Alarm_Link_Info &) override;
+    void OpenAlarmLinkVideoInside(long, int, int, int, bool, const char *, int) override;
     void StopTimer() {}
 
 public slots:

@@ -6,6 +6,7 @@
 #include "LogicMdl.h"
 #include "LogicMsgTable.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -103,11 +104,49 @@ void CAppMsgDispatch::SetLogicMdl(CLogicMdl *hub)
     m_hub = hub;
 }
 
+namespace {
+
+// The dispatch whose receiver the calling thread is in, if any.
+thread_local const CAppMsgDispatch *t_dispatchInReceiver = nullptr;
+
+} // namespace
+
 template <class Receiver>
 void CAppMsgDispatch::Set(Receiver *&slot, Receiver *receiver)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_receiverMutex);
+    std::unique_lock<std::mutex> lock(m_receiverMutex);
+    Receiver *const replaced = slot;
     slot = receiver;
+    // A receiver replacing receivers would wait for itself.
+    if (!replaced || replaced == receiver || t_dispatchInReceiver == this)
+        return;
+    const std::pair<const void *, const void *> call(&slot, replaced);
+    m_callEnded.wait(lock, [&] { return std::find(m_calls.begin(), m_calls.end(), call) == m_calls.end(); });
+}
+
+template <class Receiver, class Fn>
+bool CAppMsgDispatch::Call(Receiver *const &slot, Fn &&fn)
+{
+    std::pair<const void *, const void *> call(&slot, nullptr);
+    Receiver *receiver;
+    {
+        std::lock_guard<std::mutex> lock(m_receiverMutex);
+        receiver = slot;
+        if (!receiver)
+            return false;
+        call.second = receiver;
+        m_calls.push_back(call);
+    }
+    const CAppMsgDispatch *const outer = t_dispatchInReceiver;
+    t_dispatchInReceiver = this;
+    fn(*receiver);
+    t_dispatchInReceiver = outer;
+    {
+        std::lock_guard<std::mutex> lock(m_receiverMutex);
+        m_calls.erase(std::find(m_calls.begin(), m_calls.end(), call));
+    }
+    m_callEnded.notify_all();
+    return true;
 }
 
 void CAppMsgDispatch::SetMonitorHandle(IMonitorHandleReceiver *receiver)
@@ -205,7 +244,6 @@ unsigned long CAppMsgDispatch::MsgThreadFunc(void *user)
 
 int CAppMsgDispatch::DealWithOneMsg(Inner_Msg &msg)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_receiverMutex);
     if (msg.kind == LOGIC_MSG_NOTIFY)
         DealWithNotify(msg);
     else if (msg.kind == LOGIC_MSG_RESPONSE)
@@ -217,17 +255,15 @@ void CAppMsgDispatch::DealWithNotify(Inner_Msg &msg)
 {
     switch (RouteOf(LOGIC_MSG_NOTIFY, msg.type)) {
     case Route::MonitorNotify:
-        if (m_monitor) {
-            m_monitor->OnLogicMsgNotify(msg);
-        } else if (msg.type == MSG_ALARM_LINK_VIDEO) {
+        if (!Call(m_monitor, [&](IMonitorHandleReceiver &r) { r.OnLogicMsgNotify(msg); })
+            && msg.type == MSG_ALARM_LINK_VIDEO) {
             // Nobody takes the linkage: the record goes now, not never.
             Alarm_Link_Info dropped;
             CGlobalAppData::Instance()->PopAlarmLinkInfo(static_cast<uint32_t>(msg.channel), dropped);
         }
         break;
     case Route::Alarm:
-        if (m_alarm)
-            m_alarm->PushInnerMsg(msg);
+        Call(m_alarm, [&](IAlarmMsgReceiver &r) { r.PushInnerMsg(msg); });
         break;
     case Route::Prompt:
         if (msg.param == PROMPT_PARAM_OPERATION_LOG)
@@ -236,18 +272,14 @@ void CAppMsgDispatch::DealWithNotify(Inner_Msg &msg)
             InsertAlarmInfo(msg);
         break;
     case Route::PlaybackNotify:
-        if (m_playback)
-            m_playback->OnLogicMsgNotify(msg);
+        Call(m_playback, [&](IPlaybackPageReceiver &r) { r.OnLogicMsgNotify(msg); });
         break;
     case Route::DeviceFile:
-        if (m_deviceFile)
-            m_deviceFile->OnUpdateDevXml(msg.devId);
-        else
+        if (!Call(m_deviceFile, [&](IDeviceFileReceiver &r) { r.OnUpdateDevXml(msg.devId); }))
             CDataCenter::Instance()->OnUpdateDevXml(msg.devId);
         break;
     case Route::SearchResult:
-        if (m_deviceManage)
-            m_deviceManage->OnSearchResult(msg.result, msg.channel, msg.param);
+        Call(m_deviceManage, [&](IDeviceManageReceiver &r) { r.OnSearchResult(msg.result, msg.channel, msg.param); });
         break;
     case Route::AudioVoice:
         OnAudioVoice(msg);
@@ -256,8 +288,7 @@ void CAppMsgDispatch::DealWithNotify(Inner_Msg &msg)
         OnNeedDecodePassword(msg);
         break;
     case Route::PtzNotify:
-        if (m_ptz)
-            m_ptz->OnLogicMsgNotify(msg);
+        Call(m_ptz, [&](IPtzPanelReceiver &r) { r.OnLogicMsgNotify(msg); });
         break;
     default:
         break;
@@ -271,38 +302,34 @@ void CAppMsgDispatch::DealWithResponse(Inner_Msg &response)
         return;
     switch (RouteOf(LOGIC_MSG_RESPONSE, response.type)) {
     case Route::MonitorAck:
-        if (m_monitor)
-            m_monitor->OnLogicMsgAck(request, response);
+        Call(m_monitor, [&](IMonitorHandleReceiver &r) { r.OnLogicMsgAck(request, response); });
         break;
     case Route::PtzAck:
-        if (m_ptz)
-            m_ptz->OnLogicMsgAck(request, response);
+        Call(m_ptz, [&](IPtzPanelReceiver &r) { r.OnLogicMsgAck(request, response); });
         break;
     case Route::RemoteGet:
-        if (m_remoteConfig)
-            m_remoteConfig->OnGetParamCallback(static_cast<int>(request.seq), static_cast<long>(response.value),
-                                               response.handle, response.result);
+        Call(m_remoteConfig, [&](IRemoteConfigReceiver &r) {
+            r.OnGetParamCallback(static_cast<int>(request.seq), static_cast<long>(response.value), response.handle,
+                                 response.result);
+        });
         break;
     case Route::RemoteSet:
-        if (m_remoteConfig)
-            m_remoteConfig->OnSetParamCallback(static_cast<int>(request.seq), static_cast<long>(response.value),
-                                               response.handle, response.result);
+        Call(m_remoteConfig, [&](IRemoteConfigReceiver &r) {
+            r.OnSetParamCallback(static_cast<int>(request.seq), static_cast<long>(response.value), response.handle,
+                                 response.result);
+        });
         break;
     case Route::ConfigureAck:
-        if (m_configure)
-            m_configure->OnLogicMsgAck(request, response);
+        Call(m_configure, [&](IConfigureHandleReceiver &r) { r.OnLogicMsgAck(request, response); });
         break;
     case Route::NetInfo:
-        if (m_deviceManage)
-            m_deviceManage->OnChangeNetDevinfo(request, response);
+        Call(m_deviceManage, [&](IDeviceManageReceiver &r) { r.OnChangeNetDevinfo(request, response); });
         break;
     case Route::OverNetInfo:
-        if (m_deviceManage)
-            m_deviceManage->OnChangeOverNetDevinfo(request, response);
+        Call(m_deviceManage, [&](IDeviceManageReceiver &r) { r.OnChangeOverNetDevinfo(request, response); });
         break;
     case Route::PlaybackAck:
-        if (m_playback)
-            m_playback->OnLogicMsgAck(request, response);
+        Call(m_playback, [&](IPlaybackPageReceiver &r) { r.OnLogicMsgAck(request, response); });
         break;
     default:
         break;
@@ -334,8 +361,7 @@ void CAppMsgDispatch::OnNeedDecodePassword(const Inner_Msg &msg)
         emit sig_SetWndMessage(port, 0, text);
         return;
     }
-    if (m_playback)
-        m_playback->SetWndMessage(port - kLivePorts, text);
+    Call(m_playback, [&](IPlaybackPageReceiver &r) { r.SetWndMessage(port - kLivePorts, text); });
 }
 
 void CAppMsgDispatch::InsertAlarmInfo(const Inner_Msg &msg)

@@ -8,8 +8,11 @@
 #include <QString>
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <shared_mutex>
+#include <utility>
+#include <vector>
 
 class CGlobalAppData;
 class CLogicMdl;
@@ -24,7 +27,10 @@ class CLogicMdl;
 // A message for a receiver that is not set is dropped (an alarm-link record
 // it names is destroyed). Receivers may be set and cleared from any thread;
 // once a setter returns, the receiver it replaced is not being called and
-// will not be called again. The signals are emitted on the message thread;
+// will not be called again. A setter waits only for a call of the receiver
+// it replaces that is running on another thread (receivers only queue work
+// and never wait for a device), never for other receivers; from inside a
+// receiver it does not wait. The signals are emitted on the message thread;
 // their receivers on the GUI thread get them queued, in order.
 class CAppMsgDispatch : public QObject
 {
@@ -87,13 +93,19 @@ private:
     void OnNeedDecodePassword(const Inner_Msg &msg);
     template <class Receiver>
     void Set(Receiver *&slot, Receiver *receiver);
+    // Calls fn with the receiver in slot, unless none is set: false then.
+    template <class Receiver, class Fn>
+    bool Call(Receiver *const &slot, Fn &&fn);
 
     std::shared_mutex m_hubMutex;
     CLogicMdl *m_hub = nullptr;
 
-    // Held while one message is routed, so a setter waits for the receiver
-    // it replaces to return. Recursive: a receiver may set receivers.
-    std::recursive_mutex m_receiverMutex;
+    // Guards the receiver slots and the calls in flight; never held across a
+    // receiver's call.
+    std::mutex m_receiverMutex;
+    std::condition_variable m_callEnded;
+    // The receivers being called (slot and receiver), one entry per call.
+    std::vector<std::pair<const void *, const void *>> m_calls;
     IMonitorHandleReceiver *m_monitor = nullptr;
     IAlarmMsgReceiver *m_alarm = nullptr;
     IPtzPanelReceiver *m_ptz = nullptr;

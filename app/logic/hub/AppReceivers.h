@@ -8,7 +8,9 @@
 // hands answers and notifications: the handles and pages implement them.
 // Every method runs on the application message thread, one message at a
 // time, never on the GUI thread: an implementation that touches widgets
-// reaches them through queued calls, and none may block on the GUI thread.
+// reaches them through queued calls, and none may block on the GUI thread
+// or wait for a device (the GUI thread removing a receiver waits for its
+// running call).
 // For responses, request is the copy of the request kept when it was sent
 // and response the logic's answer to it.
 

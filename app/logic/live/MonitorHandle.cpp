@@ -14,6 +14,7 @@
 #include "ResultCodes.h"
 #include "StoryageManager.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -88,6 +89,78 @@ void ForEachPane(Fn fn)
 }
 
 } // namespace
+
+struct CMonitorHandle::GuiPeers
+{
+    std::mutex mutex;
+    IAlarmVideoPopup *popup = nullptr;
+    IEmapWindow *emap = nullptr;
+};
+
+namespace {
+
+// Runs call on the GUI thread (the application object's), after what was
+// queued there before. Without an application there is no window to reach.
+void QueueToGuiThread(std::function<void()> call)
+{
+    if (QCoreApplication *app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, std::move(call), Qt::QueuedConnection);
+}
+
+} // namespace
+
+CMonitorHandle::CMonitorHandle() : m_guiPeers(std::make_shared<GuiPeers>()) {}
+
+CMonitorHandle::~CMonitorHandle()
+{
+    std::lock_guard<std::mutex> lock(m_guiPeers->mutex);
+    m_guiPeers->popup = nullptr;
+    m_guiPeers->emap = nullptr;
+}
+
+void CMonitorHandle::SetAlarmPopup(IAlarmVideoPopup *popup)
+{
+    std::lock_guard<std::mutex> lock(m_guiPeers->mutex);
+    m_guiPeers->popup = popup;
+}
+
+void CMonitorHandle::SetEmap(IEmapWindow *emap)
+{
+    std::lock_guard<std::mutex> lock(m_guiPeers->mutex);
+    m_guiPeers->emap = emap;
+}
+
+bool CMonitorHandle::HasPopup() const
+{
+    std::lock_guard<std::mutex> lock(m_guiPeers->mutex);
+    return m_guiPeers->popup != nullptr;
+}
+
+void CMonitorHandle::OnPopupLater(std::function<void(IAlarmVideoPopup &)> call)
+{
+    QueueToGuiThread([peers = m_guiPeers, call = std::move(call)] {
+        IAlarmVideoPopup *popup;
+        {
+            std::lock_guard<std::mutex> lock(peers->mutex);
+            popup = peers->popup;
+        }
+        if (popup)
+            call(*popup);
+    });
+}
+
+void CMonitorHandle::OnEmapLater(std::function<void(IEmapWindow &)> call)
+{
+    QueueToGuiThread([peers = m_guiPeers, call = std::move(call)] {
+        IEmapWindow *emap;
+        {
+            std::lock_guard<std::mutex> lock(peers->mutex);
+            emap = peers->emap;
+        }
+        if (emap)
+            call(*emap);
+    });
+}
 
 CMonitorHandle *CMonitorHandle::Instance()
 {
@@ -771,10 +844,12 @@ void CMonitorHandle::OnLoginResult(Inner_Msg &request, Inner_Msg &response)
     if ((response.result != 0 && response.result != 1) || parked.type != MSG_OPEN_VIDEO)
         return;
     if (parked.param2 == CPlayWndInfo::OPEN_BY_ALARM) {
-        if (m_popup)
-            m_popup->OpenAlarmLinkVideoInside(static_cast<long>(parked.devId), parked.channel,
-                                              static_cast<int>(parked.value3), static_cast<int>(parked.value2),
-                                              parked.value != 0, parked.text, parked.param3);
+        const QByteArray text(parked.text, static_cast<qsizetype>(qstrnlen(parked.text, sizeof parked.text)));
+        OnPopupLater([parked, text](IAlarmVideoPopup &popup) {
+            popup.OpenAlarmLinkVideoInside(static_cast<long>(parked.devId), parked.channel,
+                                           static_cast<int>(parked.value3), static_cast<int>(parked.value2),
+                                           parked.value != 0, text.constData(), parked.param3);
+        });
         return;
     }
     OpenVideo(static_cast<long>(parked.devId), parked.channel, parked.param, static_cast<int>(parked.value2),
@@ -917,8 +992,9 @@ void CMonitorHandle::OnNotifyDevStatus(Inner_Msg &msg)
                     m_main->InsertAlarmInfo(alarm);
                 }
             }
-            if (m_emap)
-                m_emap->AllAlarmMiss(static_cast<unsigned long>(msg.devId), device->alarmInputs);
+            const auto devId = static_cast<unsigned long>(msg.devId);
+            const int alarmInputs = device->alarmInputs;
+            OnEmapLater([devId, alarmInputs](IEmapWindow &emap) { emap.AllAlarmMiss(devId, alarmInputs); });
             if (m_main)
                 m_main->DelGroupDevFromPlayback(static_cast<long>(msg.devId), static_cast<long>(device->groupId), 0);
         }
@@ -933,19 +1009,28 @@ void CMonitorHandle::OnAlarmLinkVideo(Inner_Msg &msg)
     if (CGlobalAppData::Instance()->PopAlarmLinkInfo(static_cast<uint32_t>(msg.channel), info) != 0)
         return;
     // info owns its linkage and frees it on return, whichever window is absent.
-    if (!m_popup)
+    if (!HasPopup())
         return;
     const alarm_config_t alarm = CDataCenter::Instance()->m_sysConfig.alarm;
     const bool start = msg.param2 == 1;
+    const bool onEmap = info.linkage && info.linkage->m_emap != 0;
+    const auto devId = static_cast<unsigned long>(info.devId);
+    const int channel = info.channel;
+    const int alarmType = info.alarmType;
     if (alarm.PopDialog && start && m_main)
         m_main->ShowAlarmLinkVideoDlg();
-    if (start)
-        m_popup->DealWithAlarmLink(info);
-    if (info.linkage && info.linkage->m_emap != 0) {
+    if (start) {
+        // The queued call owns the record now; it goes with the call.
+        auto record = std::make_shared<Alarm_Link_Info>(std::move(info));
+        OnPopupLater([record](IAlarmVideoPopup &popup) { popup.DealWithAlarmLink(*record); });
+    }
+    if (onEmap) {
         if (alarm.PopEmap && start && m_main)
             m_main->ShowEmapDlg();
-        if (m_emap)
-            m_emap->DealEmapAlarm(static_cast<unsigned long>(info.devId), info.channel, info.alarmType, msg.param2);
+        const int state = msg.param2;
+        OnEmapLater([devId, channel, alarmType, state](IEmapWindow &emap) {
+            emap.DealEmapAlarm(devId, channel, alarmType, state);
+        });
     }
 }
 

@@ -6,7 +6,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 
 class CPlayWndInfo;
@@ -27,21 +29,25 @@ class IRtMonitorPanel;
 // thread only. Pane records are read and written under their own lock;
 // window numbers from any caller are checked (0-63 live, 0-8 alarm panes).
 // The windows it calls are set once before use; an absent one is skipped.
+// The alarm pop-up and the e-map window are set and reached on the GUI
+// thread only: the handle queues its calls to them there, and a queued call
+// reaches the window set when it runs (none once the handle is gone).
 class CMonitorHandle : public IMonitorHandleReceiver
 {
 public:
     static CMonitorHandle *Instance();
     static void UnInstance();
 
-    CMonitorHandle() = default;
+    CMonitorHandle();
+    ~CMonitorHandle() override;
     CMonitorHandle(const CMonitorHandle &) = delete;
     CMonitorHandle &operator=(const CMonitorHandle &) = delete;
 
     void SetMainWindow(IMainWindowHost *main) { m_main = main; }
-    void SetAlarmPopup(IAlarmVideoPopup *popup) { m_popup = popup; }
+    void SetAlarmPopup(IAlarmVideoPopup *popup);
     void SetRtPanel(IRtMonitorPanel *panel) { m_panel = panel; }
     void SetReconnectTimer(IReconnectTimer *timer) { m_reconnect = timer; }
-    void SetEmap(IEmapWindow *emap) { m_emap = emap; }
+    void SetEmap(IEmapWindow *emap);
     // The main window the pages send their own requests through; null
     // before it is set.
     IMainWindowHost *MainWindow() const { return m_main; }
@@ -100,11 +106,18 @@ private:
     void IndexFile(int64_t devId, int channel, int recordType, bool picture, int64_t start, int64_t end,
                    const QString &path);
 
+    // The alarm pop-up and the e-map window, shared with the calls queued
+    // to them.
+    struct GuiPeers;
+    bool HasPopup() const;
+    // Queues call to the GUI thread, where it runs with the window set then.
+    void OnPopupLater(std::function<void(IAlarmVideoPopup &)> call);
+    void OnEmapLater(std::function<void(IEmapWindow &)> call);
+
     IMainWindowHost *m_main = nullptr;
-    IAlarmVideoPopup *m_popup = nullptr;
     IRtMonitorPanel *m_panel = nullptr;
     IReconnectTimer *m_reconnect = nullptr;
-    IEmapWindow *m_emap = nullptr;
+    const std::shared_ptr<GuiPeers> m_guiPeers;
 
     std::mutex m_parkMutex;
     std::map<uint32_t, Inner_Msg> m_parked;

@@ -9,9 +9,15 @@ struct Alarm_Link_Info;
 // The live-view windows besides the main window that the monitor handle
 // calls. Each may be absent (not built yet, or a headless run): the handle
 // then skips the call, and what it was handed is freed all the same.
-// Every method is called on the application message thread: an
-// implementation reaches widgets through queued calls and never blocks on
-// the GUI thread.
+// The alarm pop-up and the e-map window are called on the GUI thread only
+// (the handle queues its calls there) and check it (OnGuiThread). The
+// right-hand panel and the reconnect timer are called on the application
+// message thread: they reach widgets through queued calls and never block
+// on the GUI thread.
+
+// True on the GUI thread (the application object's); elsewhere logs that
+// call came from another thread, and false.
+bool OnGuiThread(const char *call);
 
 // The alarm pop-up.
 class IAlarmVideoPopup

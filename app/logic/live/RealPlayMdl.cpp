@@ -2,6 +2,7 @@
 
 #include "CallbackGate.h"
 #include "DataCenter.h"
+#include "DecodeManager.h"
 #include "DiskPaths.h"
 #include "FixedText.h"
 #include "InitLanguage.h"
@@ -133,7 +134,7 @@ long CRealPlayMdl::PlayHandle(int64_t devId, int channel)
 {
     std::lock_guard<std::mutex> lock(m_sessionMutex);
     CRealPlaySession *session = Find(ChannelKey(devId, channel));
-    return session ? session->PlayHandle() : 0;
+    return session && !session->IsOpening() ? session->PlayHandle() : 0;
 }
 
 void CRealPlayMdl::Answer(const Logic_Msg &request, int result)
@@ -257,15 +258,16 @@ int CRealPlayMdl::OpenVideo(Logic_Msg &request)
         else if (!DeviceOnline(m.devId))
             result = -3;
     }
-    std::lock_guard<std::mutex> lock(m_sessionMutex);
+    const std::string key = ChannelKey(m.devId, m.channel);
+    const int32_t bit = VideoTypeBit(m.param2);
+    CRealPlaySession *opening = nullptr;
     if (result == 0) {
-        const std::string key = ChannelKey(m.devId, m.channel);
+        std::lock_guard<std::mutex> lock(m_sessionMutex);
         CRealPlaySession *session = Find(key);
         if (!session) {
             session = new CRealPlaySession(static_cast<long>(m.devId), m.channel, m_options.clock);
             m_sessions[key] = session;
         }
-        const int32_t bit = VideoTypeBit(m.param2);
         if (session->IsStreaming()) {
             __CHANEL_STATUS state = ReadState(key);
             if ((bit & state.videoKinds) != 0 && bit != 4) {
@@ -277,11 +279,30 @@ int CRealPlayMdl::OpenVideo(Logic_Msg &request)
             }
         } else {
             session->SetStreamType(m.param);
-            const int code = session->OpenVideo(m.handle, m.handle2, static_cast<int>(m.value2));
-            if (code == 0)
-                WriteState(key, 1, m.param, bit);
-            ExChangeErrorCode(code, result);
+            session->SetOpening(true);
+            m_openInFlight = true;
+            opening = session;
         }
+    }
+
+    bool brokeWhileOpening = false;
+    StreamException breakCode = StreamException::Unexplained;
+    if (opening) {
+        // Only this thread deletes sessions, so the marked one outlives the wait.
+        const int code = opening->OpenVideo(m.handle, m.handle2, static_cast<int>(m.value2));
+        std::lock_guard<std::mutex> lock(m_sessionMutex);
+        opening->SetOpening(false);
+        m_openInFlight = false;
+        if (code == 0) {
+            WriteState(key, 1, m.param, bit);
+            for (const VideoExceptInfo &broken : m_breaksDuringOpen)
+                if (broken.playHandle == opening->PlayHandle()) {
+                    brokeWhileOpening = true;
+                    breakCode = broken.code;
+                }
+        }
+        m_breaksDuringOpen.clear();
+        ExChangeErrorCode(code, result);
     }
 
     Inner_Msg open;
@@ -293,6 +314,13 @@ int CRealPlayMdl::OpenVideo(Logic_Msg &request)
     open.value = m.param2;
     Notify(open);
 
+    if (brokeWhileOpening) {
+        // Answered as opened first, so that the break then clears the pane.
+        std::lock_guard<std::mutex> lock(m_sessionMutex);
+        if (CRealPlaySession *session = Find(key); session && session->IsStreaming())
+            CloseBroken(key, *session, breakCode);
+    }
+
     if (result == 0 && m.value != 0) {
         storage_config_t storage;
         CDataCenter::Instance()->GetStorageConfig(storage);
@@ -300,9 +328,13 @@ int CRealPlayMdl::OpenVideo(Logic_Msg &request)
         storage.PicBMP = CDataCenter::Instance()->m_sysConfig.storage.PicBMP;
         int64_t time = 0;
         const QString path = CaptureName(m.devId, m.channel, m.param3, storage.PicBMP, time);
-        CRealPlaySession *session = Find(ChannelKey(m.devId, m.channel));
         const QByteArray utf8 = path.toUtf8();
-        const bool saved = !path.isEmpty() && session && session->CapturePicture(utf8.constData(), storage.PicBMP);
+        bool saved = false;
+        if (!path.isEmpty()) {
+            std::lock_guard<std::mutex> lock(m_sessionMutex);
+            CRealPlaySession *session = Find(key);
+            saved = session && session->CapturePicture(utf8.constData(), storage.PicBMP);
+        }
         Inner_Msg shot;
         shot.type = MSG_CAPTURE_RESULT;
         shot.result = saved ? 0 : -1;
@@ -623,7 +655,8 @@ void CRealPlayMdl::StopAllLocalRecord(int reason)
 {
     std::lock_guard<std::mutex> lock(m_sessionMutex);
     for (auto &entry : m_sessions)
-        StopRecord(*entry.second, reason);
+        if (!entry.second->IsOpening())
+            StopRecord(*entry.second, reason);
 }
 
 void CRealPlayMdl::CheckRecordTime()
@@ -636,7 +669,7 @@ void CRealPlayMdl::CheckRecordTime()
     std::lock_guard<std::mutex> lock(m_sessionMutex);
     for (auto &entry : m_sessions) {
         CRealPlaySession &session = *entry.second;
-        if (!session.IsRecording() || now - session.RecordStart() < interval)
+        if (session.IsOpening() || !session.IsRecording() || now - session.RecordStart() < interval)
             continue;
         session.StopLocalRecord();
         NotifyRecordStop(session, 1);
@@ -698,19 +731,30 @@ void CRealPlayMdl::HandleOneException()
     std::lock_guard<std::mutex> lock(m_sessionMutex);
     for (auto &entry : m_sessions) {
         CRealPlaySession &session = *entry.second;
-        if (session.PlayHandle() == 0 || session.PlayHandle() != event.playHandle)
+        if (session.IsOpening() || session.PlayHandle() == 0 || session.PlayHandle() != event.playHandle)
             continue;
-        int converted = 0;
-        ExChangeExceptionCode(ToInt(event.code), converted);
-        CloseStream(session, 3);
-        WriteState(entry.first, 0, 0, 0);
-        Inner_Msg broken;
-        broken.type = MSG_VIDEO_EXCEPTION;
-        broken.devId = session.DevId();
-        broken.value = session.Channel();
-        broken.channel = 1;
-        broken.param = converted;
-        Notify(broken);
+        CloseBroken(entry.first, session, event.code);
         return;
     }
+    // Perhaps the stream being started: its handle is known once the start returns.
+    if (m_openInFlight) {
+        if (m_breaksDuringOpen.size() >= static_cast<size_t>(CDecodeManager::kLivePorts))
+            m_breaksDuringOpen.pop_front();
+        m_breaksDuringOpen.push_back(event);
+    }
+}
+
+void CRealPlayMdl::CloseBroken(const std::string &key, CRealPlaySession &session, StreamException code)
+{
+    int converted = 0;
+    ExChangeExceptionCode(ToInt(code), converted);
+    CloseStream(session, 3);
+    WriteState(key, 0, 0, 0);
+    Inner_Msg broken;
+    broken.type = MSG_VIDEO_EXCEPTION;
+    broken.devId = session.DevId();
+    broken.value = session.Channel();
+    broken.channel = 1;
+    broken.param = converted;
+    Notify(broken);
 }

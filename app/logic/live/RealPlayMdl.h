@@ -21,8 +21,13 @@
 // Every session is worked on under the session mutex, by the module thread,
 // the record-check thread and the video-exception thread alike, so a
 // session is closed and deleted by one holder at a time and no thread
-// touches it afterwards. Stream data reaches a session from the plug-in's
-// thread without this mutex (through the session's callback gate).
+// touches it afterwards. The one exception is the start of a stream, which
+// waits for the device (seconds, longer by cloud ID): the module thread
+// marks the session opening under the mutex and starts it without, and the
+// other threads pass an opening session by; a break reported meanwhile for
+// the stream being started closes it as soon as the start returns. Stream
+// data reaches a session from the plug-in's thread without this mutex
+// (through the session's callback gate).
 class CRealPlayMdl : public CProcessBase
 {
 public:
@@ -75,6 +80,8 @@ private:
     void StopRecord(CRealPlaySession &session, int reason);
     // Closes the whole stream; a recording it ends is reported with reason.
     void CloseStream(CRealPlaySession &session, int reason);
+    // Closes a stream the plug-in reported broken and tells the application.
+    void CloseBroken(const std::string &key, CRealPlaySession &session, StreamException code);
     // The snapshot's full path (empty when it cannot be built or does not
     // fit its fields) and its time.
     QString CaptureName(int64_t devId, int channel, int kind, int format, int64_t &time);
@@ -102,6 +109,11 @@ private:
 
     std::mutex m_sessionMutex;
     std::map<std::string, CRealPlaySession *> m_sessions;
+    // Under m_sessionMutex: whether a stream start is in flight, and the
+    // breaks reported meanwhile for play handles no session holds yet (the
+    // started stream's may be among them). Bounded: the oldest goes first.
+    bool m_openInFlight = false;
+    std::deque<VideoExceptInfo> m_breaksDuringOpen;
 
     std::mutex m_checkMutex;
     std::condition_variable m_checkWake;

@@ -18,7 +18,7 @@ namespace {
 // recording's stop notification.
 constexpr int kRecordFieldBytes = 256;
 
-QDateTime SystemNow()
+QDateTime SessionSystemNow()
 {
     return QDateTime::currentDateTime();
 }
@@ -26,7 +26,7 @@ QDateTime SystemNow()
 } // namespace
 
 CRealPlaySession::CRealPlaySession(long devId, int channel, Clock clock)
-    : m_devId(devId), m_channel(channel), m_clock(clock ? std::move(clock) : Clock(SystemNow))
+    : m_devId(devId), m_channel(channel), m_clock(clock ? std::move(clock) : Clock(SessionSystemNow))
 {
 }
 

@@ -18,9 +18,12 @@ class CDecodeChannel;
 // passes snapshots, sound, volume, colour and region operations to its port.
 //
 // The live view module creates, owns and destroys sessions and serialises
-// every call below (its session mutex); only the data callback runs on the
-// plug-in's stream thread. Frames reach the session through a callback gate,
-// so once the stream is stopped no frame in flight reaches it.
+// every call below (its session mutex), but for OpenVideo: that waits for
+// the device, so the module runs it without the mutex on a session it has
+// marked opening, which no other thread touches until the mark is cleared.
+// Only the data callback runs on the plug-in's stream thread. Frames reach
+// the session through a callback gate, so once the stream is stopped no
+// frame in flight reaches it.
 class CRealPlaySession
 {
 public:
@@ -42,6 +45,9 @@ public:
     int Port() const { return m_port; }
     int StreamType() const { return m_streamType; }
     void SetStreamType(int type) { m_streamType = type; }
+    // Set while OpenVideo runs outside the module's mutex.
+    bool IsOpening() const { return m_opening; }
+    void SetOpening(bool opening) { m_opening = opening; }
 
     // Takes the lowest free live port, opens it and starts the device
     // stream with pane attached: 0, kOpenFailed, or the plug-in's error (a
@@ -95,6 +101,7 @@ private:
     const Clock m_clock;
     long m_playHandle = 0;
     int m_streamType = 0;
+    bool m_opening = false;
     // Read by the data callback while the stream runs.
     std::atomic<int> m_port{-1};
     bool m_recording = false;

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <mutex>
 
 using namespace logictest;
@@ -344,4 +347,113 @@ TEST_F(DispatchTest, TheMessageThreadDeliversWhatTheHubHandsOverAndSendsKeepNoSe
     }));
     m_dispatch.StopMsgThread();
     m_dispatch.SetLogicMdl(nullptr);
+}
+
+namespace {
+
+// A monitor handle whose notification handler stays inside until released
+// (a minute at most, so that a fault fails instead of hanging).
+class HeldMonitor : public IMonitorHandleReceiver
+{
+public:
+    // Run on leaving, inside the call.
+    std::function<void()> onLeave;
+
+    void OnLogicMsgAck(Inner_Msg &, Inner_Msg &) override {}
+    void OnLogicMsgNotify(Inner_Msg &) override
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        ++m_calls;
+        m_inside = true;
+        m_changed.notify_all();
+        m_changed.wait_for(lock, std::chrono::minutes(1), [this] { return m_released; });
+        m_inside = false;
+        lock.unlock();
+        if (onLeave)
+            onLeave();
+    }
+    bool WaitInside()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::seconds(30), [this] { return m_inside; });
+    }
+    bool Inside()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_inside;
+    }
+    void Release()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_released = true;
+        m_changed.notify_all();
+    }
+    int Calls()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_calls;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_inside = false;
+    bool m_released = false;
+    int m_calls = 0;
+};
+
+} // namespace
+
+TEST_F(DispatchTest, ASetterWaitsForNoReceiverButTheOneItRemoves)
+{
+    CallLog log;
+    Ptz ptz(log);
+    Playback playback(log);
+    HeldMonitor held;
+    m_dispatch.SetMonitorHandle(&held);
+    m_dispatch.SetPlaybackPage(&playback);
+    std::atomic<bool> removed{false};
+    std::atomic<bool> leftBeforeRemoved{false};
+    held.onLeave = [&] { leftBeforeRemoved = !removed.load(); };
+
+    ScopedThread router([&] { Notify(MSG_DEV_STATUS); });
+    ASSERT_TRUE(held.WaitInside());
+    // This thread stands for the GUI thread: setting other receivers does not
+    // wait for the monitor handle's running call.
+    m_dispatch.SetPtzPanel(&ptz);
+    m_dispatch.SetPlaybackPage(nullptr);
+    m_dispatch.SetMonitorHandle(&held);
+    EXPECT_TRUE(held.Inside());
+
+    // Removing the running receiver returns once its call has returned.
+    ScopedThread remover([&] {
+        m_dispatch.SetMonitorHandle(nullptr);
+        removed = true;
+    });
+    held.Release();
+    remover.Join();
+    router.Join();
+    EXPECT_TRUE(leftBeforeRemoved);
+    Notify(MSG_DEV_STATUS);
+    EXPECT_EQ(held.Calls(), 1) << "a removed receiver is not called again";
+}
+
+TEST_F(DispatchTest, AReceiverMayReplaceReceiversFromInsideItsCall)
+{
+    CallLog log;
+    Ptz ptz(log);
+    HeldMonitor held;
+    held.Release();
+    held.onLeave = [&] {
+        m_dispatch.SetMonitorHandle(nullptr);
+        m_dispatch.SetPtzPanel(&ptz);
+    };
+    m_dispatch.SetMonitorHandle(&held);
+    Notify(MSG_DEV_STATUS);
+    Notify(MSG_DEV_STATUS);
+    Notify(MSG_COLOR_VALUE);
+    EXPECT_EQ(held.Calls(), 1);
+    const std::vector<Call> calls = log.Take();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].what, "ptz");
 }

@@ -9,7 +9,9 @@
 #include "PlayWndInfo.h"
 #include "XMLAlarmType.h"
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <sys/mount.h>
 
@@ -440,4 +442,108 @@ TEST_F(MonitorHandleTest, TheRecordButtonReportsWhyARecordingCannotStart)
             EXPECT_EQ(m_main.sent[0].parkKey, 5u);
         }
     }
+}
+
+namespace {
+
+// An alarm pop-up and e-map window that record each call with its thread.
+class ThreadRecordingPeers : public IAlarmVideoPopup, public IEmapWindow
+{
+public:
+    void DealWithAlarmLink(const Alarm_Link_Info &info) override
+    {
+        Record("link " + std::to_string(info.devId) + " " + std::to_string(info.channel) + " "
+               + std::to_string(info.linkage != nullptr));
+    }
+    void OpenAlarmLinkVideoInside(long devId, int channel, int value, int wndNo, bool snapshot, const char *text,
+                                  int snapshotKind) override
+    {
+        Record("open " + std::to_string(devId) + " " + std::to_string(channel) + " " + std::to_string(value) + " "
+               + std::to_string(wndNo) + " " + std::to_string(snapshot) + " " + text + " "
+               + std::to_string(snapshotKind));
+    }
+    void DealEmapAlarm(unsigned long devId, int channel, int alarmType, int start) override
+    {
+        Record("emap " + std::to_string(devId) + " " + std::to_string(channel) + " " + std::to_string(alarmType)
+               + " " + std::to_string(start));
+    }
+    void AllAlarmMiss(unsigned long devId, int alarmInputs) override
+    {
+        Record("miss " + std::to_string(devId) + " " + std::to_string(alarmInputs));
+    }
+
+    std::vector<std::string> calls;
+    std::vector<QThread *> threads;
+
+private:
+    void Record(const std::string &call)
+    {
+        calls.push_back(call);
+        threads.push_back(QThread::currentThread());
+    }
+};
+
+} // namespace
+
+TEST_F(MonitorHandleTest, ThePopupAndTheEmapAreReachedOnTheGuiThreadOnly)
+{
+    ThreadRecordingPeers peers;
+    m_handle.SetAlarmPopup(&peers);
+    m_handle.SetEmap(&peers);
+    Device(1, true);
+    CDataCenter::Instance()->m_sysConfig.alarm.PopDialog = true;
+    CDataCenter::Instance()->m_sysConfig.alarm.PopEmap = true;
+
+    // What the message thread hands the handle: an alarm linkage shown on
+    // the e-map, a device gone offline, a parked alarm-pane open whose login
+    // was answered.
+    auto handleOnMessageThread = [&] {
+        Alarm_Link_Info info;
+        info.devId = 1;
+        info.channel = 2;
+        info.alarmType = 1;
+        info.linkage = std::make_unique<XMLAlarmType>(1);
+        info.linkage->m_emap = 1;
+        Inner_Msg link = Message(MSG_ALARM_LINK_VIDEO, LOGIC_MSG_NOTIFY, 1);
+        link.channel = static_cast<int32_t>(CGlobalAppData::Instance()->PushAlarmLinkInfo(info));
+        link.param2 = 1;
+        Inner_Msg offline = Message(MSG_DEV_STATUS, LOGIC_MSG_NOTIFY, 1);
+        offline.param = DEV_STATUS_LOGGED_OUT;
+        Inner_Msg open = Message(MSG_OPEN_VIDEO, LOGIC_MSG_NOTIFY, 1);
+        open.channel = 3;
+        open.param2 = CPlayWndInfo::OPEN_BY_ALARM;
+        open.value = 1;
+        open.value2 = 4;
+        open.value3 = 9;
+        open.param3 = 15;
+        FixedText::Copy(open.text, "cam");
+        Inner_Msg login = Message(MSG_LOGIN_DEVICE, LOGIC_MSG_REQUEST, 1);
+        login.parkKey = m_handle.PushOriginalMsg(open);
+        ScopedThread messageThread([&] {
+            m_handle.OnLogicMsgNotify(link);
+            m_handle.OnLogicMsgNotify(offline);
+            LoginAnswer(login, 0);
+        });
+    };
+
+    handleOnMessageThread();
+    EXPECT_TRUE(peers.calls.empty()) << "queued, not called";
+    EXPECT_TRUE(m_main.Called("showpopup"));
+    EXPECT_TRUE(m_main.Called("showemap"));
+    ASSERT_TRUE(WaitUntil([&] {
+        QCoreApplication::processEvents();
+        return peers.calls.size() >= 4;
+    }));
+    const std::vector<std::string> expected = {"link 1 2 1", "emap 1 2 1 1", "miss 1 2", "open 1 3 9 4 1 cam 15"};
+    EXPECT_EQ(peers.calls, expected);
+    for (QThread *thread : peers.threads)
+        EXPECT_EQ(thread, qApp->thread());
+
+    // A queued call reaches the window set when it runs: none once removed.
+    peers.calls.clear();
+    handleOnMessageThread();
+    m_handle.SetAlarmPopup(nullptr);
+    m_handle.SetEmap(nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(peers.calls.empty());
 }

@@ -1,6 +1,7 @@
 // A NetSDK plug-in for the login module's tests, without a network: the test
 // says which devices accept a login (by address and port) and what they
-// report, and fires disconnects and alarm states at will. Its controls are
+// report, and fires disconnects, alarm states and broken live streams at
+// will; it can hold the start of a live stream until the test lets it answer. Its controls are
 // the WdTest_* exports; the KQRv_* exports follow the plug-in API.
 #include <NetSDKApi.h>
 
@@ -13,6 +14,7 @@
 #include <thread>
 #include <chrono>
 #include <algorithm>
+#include <condition_variable>
 
 #define EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -448,4 +450,110 @@ EXPORT bool KQRv_SearchDevice(Qon_DevSearchInfo *found, int *count, unsigned lon
         family = S().family;
     }
     return hook && hook(family, found, count, user) != 0;
+}
+
+// --- Live streams ----------------------------------------------------------
+// Each start returns a fresh handle. While starts are held, a start waits
+// (as for a slow device's answer) until the test releases it.
+
+namespace {
+
+struct LiveStarts
+{
+    std::condition_variable changed;
+    bool held = false;
+    int waiting = 0;
+    long lastHeld = 0;
+    std::set<long> streams;
+};
+
+LiveStarts &Live()
+{
+    static LiveStarts live;
+    return live;
+}
+
+} // namespace
+
+EXPORT long KQRv_StartRealPlay(long login, long channel, int streamType, void *window, void *callback,
+                               unsigned long user, long *error)
+{
+    (void)login;
+    (void)channel;
+    (void)streamType;
+    (void)window;
+    (void)callback;
+    (void)user;
+    std::unique_lock<std::mutex> lock(S().mutex);
+    // Known before the answer, so that a test can break the stream meanwhile.
+    const long handle = S().nextHandle++;
+    Live().lastHeld = Live().held ? handle : Live().lastHeld;
+    ++Live().waiting;
+    Live().changed.notify_all();
+    // Bounded, so that a failed test cannot leave the start waiting for good.
+    Live().changed.wait_for(lock, std::chrono::minutes(2), [] { return !Live().held; });
+    --Live().waiting;
+    Live().changed.notify_all();
+    if (error)
+        *error = 0;
+    Live().streams.insert(handle);
+    return handle;
+}
+
+EXPORT long KQRv_StopRealPlay(long handle, long, long)
+{
+    std::lock_guard<std::mutex> lock(S().mutex);
+    return Live().streams.erase(handle) != 0 ? 1 : 0;
+}
+
+EXPORT void WdTest_HoldLiveStarts(int hold)
+{
+    {
+        std::lock_guard<std::mutex> lock(S().mutex);
+        Live().held = hold != 0;
+    }
+    Live().changed.notify_all();
+}
+
+// Waits until count starts are held (or a minute passed); the number held.
+EXPORT int WdTest_WaitHeldLiveStarts(int count)
+{
+    std::unique_lock<std::mutex> lock(S().mutex);
+    Live().changed.wait_for(lock, std::chrono::minutes(1), [count] { return Live().waiting >= count; });
+    return Live().waiting;
+}
+
+EXPORT int WdTest_HeldLiveStarts()
+{
+    std::lock_guard<std::mutex> lock(S().mutex);
+    return Live().waiting;
+}
+
+// The handle the last held start will answer with.
+EXPORT long WdTest_LastHeldLiveHandle()
+{
+    std::lock_guard<std::mutex> lock(S().mutex);
+    return Live().lastHeld;
+}
+
+EXPORT int WdTest_IsLiveStreaming(long handle)
+{
+    std::lock_guard<std::mutex> lock(S().mutex);
+    return Live().streams.count(handle) ? 1 : 0;
+}
+
+// Reports a live stream broken through the registered video-exception
+// callback, on the calling thread.
+EXPORT void WdTest_BreakLiveStream(long handle, int code)
+{
+    typedef void (*ExceptionCallback)(long, int, unsigned long);
+    ExceptionCallback callback;
+    unsigned long user;
+    {
+        std::lock_guard<std::mutex> lock(S().mutex);
+        callback = reinterpret_cast<ExceptionCallback>(S().callbacks[CALLBACK_VIDEO_EXCEPTION]);
+        user = S().users[CALLBACK_VIDEO_EXCEPTION];
+    }
+    if (callback)
+        callback(handle, code, user);
 }
