@@ -108,11 +108,14 @@ QString CIniSnapshot::RepairDamaged(const QString &path, bool privateFile)
             out.setValue(key, damaged.Settings().value(key));
         out.sync();
         QFile file(cleanPath);
-        if (out.status() != QSettings::NoError || (QFileInfo::exists(cleanPath) && !file.open(QIODevice::ReadOnly))) {
+        // No value readable: nothing was written, the clean file is empty.
+        const bool written = QFileInfo::exists(cleanPath);
+        if (out.status() != QSettings::NoError || (written && !file.open(QIODevice::ReadOnly))) {
             qWarning().noquote() << "Settings file" << path << "is malformed and could not be repaired; saves to it fail";
             return QString();
         }
-        clean = file.readAll();
+        if (written)
+            clean = file.readAll();
     }
     const QString aside = AtomicFile::SetAsideDamaged(
         path, QStringLiteral("malformed settings; the values that could be read were kept"));
