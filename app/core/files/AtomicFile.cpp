@@ -78,10 +78,10 @@ DamageReportLog &DamageReports()
 
 void ReportDamaged(const QString &path, const QString &reason, const QString &keptAs)
 {
-    if (keptAs.isEmpty())
-        qWarning().noquote() << "File" << path << "cannot be read:" << reason << "; left in place";
-    else
-        qWarning().noquote() << "File" << path << "cannot be read:" << reason << "; kept as" << keptAs;
+    qWarning().noquote() << QStringLiteral("File %1 cannot be read: %2; %3")
+                                .arg(path, reason,
+                                     keptAs.isEmpty() ? QStringLiteral("left in place")
+                                                      : QStringLiteral("kept as ") + keptAs);
     DamageReportLog &log = DamageReports();
     std::lock_guard<std::mutex> lock(log.mutex);
     DamagedFile report;
