@@ -2,9 +2,11 @@
 
 #include "AppPaths.h"
 #include "BlowFish.h"
+#include "FileCaps.h"
 #include "TextConvert.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <mutex>
 #include <sys/stat.h>
@@ -138,8 +140,12 @@ QByteArray PasswordCodecKey()
             return cachedKey;
     }
 
-    const QSettings settings(path, QSettings::IniFormat);
-    const QByteArray text = settings.value(QStringLiteral("Security/PasswordKey")).toString().toLatin1();
+    // A file over the cap is not parsed (it is moved aside at login): the default key.
+    QByteArray text;
+    if (QFileInfo(path).size() <= kMaxIniFileBytes) {
+        const QSettings settings(path, QSettings::IniFormat);
+        text = settings.value(QStringLiteral("Security/PasswordKey")).toString().toLatin1();
+    }
     QByteArray key = QByteArray::fromHex(text);
     if (text.size() != 2 * kCipherKeyBytes || key.size() != kCipherKeyBytes
         || key.toHex().compare(text, Qt::CaseInsensitive) != 0)
