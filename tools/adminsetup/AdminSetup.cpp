@@ -286,10 +286,13 @@ Result InstallAdministrator(const QString &password)
 
 Result AddAdministratorDevice(const Device &device)
 {
+    // An account file that cannot be read stays where it is for the restore.
+    const Result state = AdministratorState();
+    if (state != SETUP_OK)
+        return state;
     CDataCenter *store = CDataCenter::Instance();
     const QString admin = QString::fromLatin1(kAdminName);
-    if (!QFile::exists(QDir(CAppPaths::UserFolder(admin)).filePath(QStringLiteral("userinfo.xml")))
-        || !store->SetUser(admin))
+    if (!store->SetUser(admin))
         return SETUP_NO_ADMINISTRATOR;
     store->ReadAllXmlInfo();
     ORGINFO root;

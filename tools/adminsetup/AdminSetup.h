@@ -46,7 +46,8 @@ Result AdministratorState(QString *why = nullptr, QStringList *asideCopies = nul
 Result RestoreAdministrator(const QString &password, QStringList *keptAs = nullptr);
 
 // A device of the administrator, added through the device store into the
-// root group.
+// root group. Nothing is loaded while the administrator's account file cannot
+// be read (AdministratorState's result is returned).
 struct Device
 {
     QString name;

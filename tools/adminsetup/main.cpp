@@ -142,7 +142,7 @@ int main(int argc, char **argv)
         device.password = Secret("WD_DEVICE_PASSWORD");
         result = AdminSetup::AddAdministratorDevice(device);
         CDataCenter::UnInstance();
-        if (result == AdminSetup::SETUP_NO_ADMINISTRATOR)
+        if (result == AdminSetup::SETUP_NO_ADMINISTRATOR || result == AdminSetup::SETUP_ADMIN_UNREADABLE)
             ExplainRefusedTree();
     } else {
         return Usage();

@@ -184,6 +184,14 @@ TEST(AdminSetup, TheProgramExplainsADamagedTreeAndRestoresIt)
     EXPECT_TRUE(err.contains(admin + QStringLiteral("/userinfo.xml"))) << err.toStdString();
     EXPECT_TRUE(err.contains(QStringLiteral("--restore-admin"))) << err.toStdString();
 
+    const QStringList addDevice{QStringLiteral("--device"), QStringLiteral("dvr1"), QStringLiteral("127.0.0.1"),
+                                QStringLiteral("34567"), QStringLiteral("admin")};
+    run(addDevice, exitCode, out, err);
+    EXPECT_EQ(exitCode, 1);
+    EXPECT_TRUE(err.contains(QStringLiteral("--restore-admin"))) << err.toStdString();
+    EXPECT_EQ(ReadFile(admin + QStringLiteral("/userinfo.xml")), QByteArray("<Userinfo UserName="))
+        << "left in place for the restore";
+
     run({QStringLiteral("--restore-admin")}, exitCode, out, err);
     EXPECT_EQ(exitCode, 0) << err.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("kept as ") + admin + QStringLiteral("/userinfo.xml.broken-")))
@@ -193,9 +201,7 @@ TEST(AdminSetup, TheProgramExplainsADamagedTreeAndRestoresIt)
     CDataCenter::UnInstance();
 
     ASSERT_TRUE(WriteBytes(admin + QStringLiteral("/alarmlink.xml"), "<AlarmLink><Broken"));
-    run({QStringLiteral("--device"), QStringLiteral("dvr1"), QStringLiteral("127.0.0.1"), QStringLiteral("34567"),
-         QStringLiteral("admin")},
-        exitCode, out, err);
+    run(addDevice, exitCode, out, err);
     EXPECT_EQ(exitCode, 1);
     EXPECT_TRUE(err.contains(admin + QStringLiteral("/alarmlink.xml cannot be read"))) << err.toStdString();
     EXPECT_TRUE(err.contains(QStringLiteral("kept as ") + admin + QStringLiteral("/alarmlink.xml.broken-")))
