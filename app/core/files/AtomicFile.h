@@ -50,8 +50,8 @@ std::uint64_t LastDamageReport();
 std::vector<DamagedFile> DamageReportsSince(std::uint64_t since);
 
 // Why path holds nothing a loader may read whole (a folder in its place, over
-// maxBytes, empty), or "" for a regular file within the cap and for a missing
-// one (*missing then tells which).
+// maxBytes, or exactly "empty" for a file of no bytes), or "" for a regular
+// file within the cap and for a missing one (*missing then tells which).
 QString WholeFileProblem(const QString &path, std::int64_t maxBytes, bool *missing = nullptr);
 
 } // namespace AtomicFile
