@@ -1,6 +1,7 @@
 #include "AppMain.h"
 
 #include "AppPaths.h"
+#include "IniSnapshot.h"
 #include "LanguageManage.h"
 #include "LoginDialog.h"
 #include "MainWidget.h"
@@ -20,8 +21,9 @@ int RunApplication(QApplication &app)
     const QString appDir = CAppPaths::AppDir();
     UiFont::InstallChineseFallback();
     {
-        QSettings config(CAppPaths::GlobalConfigFile(), QSettings::IniFormat);
-        const QString title = config.value(QStringLiteral("Basic/Title")).toString();
+        CIniSnapshot config(CAppPaths::GlobalConfigFile());
+        const QString title = config.IsValid() ? config.Settings().value(QStringLiteral("Basic/Title")).toString()
+                                               : QString();
         if (!title.isEmpty())
             QCoreApplication::setApplicationName(title);
     }

@@ -11,6 +11,7 @@
 #include "DisplayWidget.h"
 #include "EMapDlg.h"
 #include "GlobalAppData.h"
+#include "IniSnapshot.h"
 #include "InitLanguage.h"
 #include "LogicBootstrap.h"
 #include "MonitorHandle.h"
@@ -249,8 +250,9 @@ void CMainWidget::initUI()
     }
     CGlobalAppData *app = CGlobalAppData::Instance();
     {
-        QSettings config(CAppPaths::GlobalConfigFile(), QSettings::IniFormat);
-        setWindowTitle(config.value(QStringLiteral("Basic/Title")).toString());
+        CIniSnapshot config(CAppPaths::GlobalConfigFile());
+        if (config.IsValid())
+            setWindowTitle(config.Settings().value(QStringLiteral("Basic/Title")).toString());
     }
     setWindowIcon(QIcon(app->GetIconPath(QStringLiteral("IPC"), QStringLiteral("MainWnd"))));
     m_topWidget->setStyleSheet(QStringLiteral("QWidget#m_topWidget{ background-image:url(%1);}")

@@ -1,6 +1,7 @@
 #include "LoginDialog.h"
 
 #include "AppPaths.h"
+#include "AtomicFile.h"
 #include "DataCenter.h"
 #include "DialogButtonStyle.h"
 #include "GlobalAppData.h"
@@ -22,6 +23,7 @@
 #include <QPainter>
 #include <QRegularExpressionValidator>
 #include <QScreen>
+#include <QStringList>
 
 namespace {
 
@@ -202,8 +204,32 @@ int LoginDialog::exec()
 
 void LoginDialog::Warn(const char *key)
 {
+    WarnText(Tr(key));
+}
+
+void LoginDialog::WarnText(const QString &text)
+{
     TipsDlg box;
-    box.ExecWithStyle(Tr(key), Tr(QT_TR_NOOP("System.Prompt")), true, TIPS_WARNING);
+    box.ExecWithStyle(text, Tr(QT_TR_NOOP("System.Prompt")), true, TIPS_WARNING);
+}
+
+void LoginDialog::WarnDamagedFiles(std::uint64_t since)
+{
+    QStringList lines;
+    QStringList paths;
+    for (const AtomicFile::DamagedFile &report : AtomicFile::DamageReportsSince(since)) {
+        // The loading may meet one file twice (read for groups, then devices).
+        if (paths.contains(report.path))
+            continue;
+        paths << report.path;
+        lines << (report.keptAs.isEmpty()
+                      ? Tr(QT_TR_NOOP("System.%1: %2, left as it is")).arg(report.path, report.reason)
+                      : Tr(QT_TR_NOOP("System.%1: %2, kept as %3")).arg(report.path, report.reason, report.keptAs));
+    }
+    if (lines.isEmpty())
+        lines << Tr(QT_TR_NOOP("System.More files than can be listed; see the log"));
+    WarnText(Tr(QT_TR_NOOP("System.Some files could not be read and were left out of this session:")) + QLatin1Char('\n')
+             + lines.join(QLatin1Char('\n')));
 }
 
 void LoginDialog::onOkClicked()
@@ -219,6 +245,7 @@ void LoginDialog::onOkClicked()
         return;
     }
 
+    const std::uint64_t reportedBefore = AtomicFile::LastDamageReport();
     CDataCenter *store = CDataCenter::Instance();
     int load = LOGIN_LOAD_OK;
     int checked;
@@ -234,7 +261,11 @@ void LoginDialog::onOkClicked()
         checked = store->LoginUser(name, m_PswEdit->text(), &load);
     }
     if (checked == USER_NOT_FOUND) {
-        Warn(QT_TR_NOOP("Tip.Can't find the user!"));
+        // The account file is there but holds no account that can log in.
+        const QString account = QDir(folder).filePath(QStringLiteral("userinfo.xml"));
+        AtomicFile::ReportDamaged(account, QStringLiteral("no account that can log in"), QString());
+        WarnText(Tr(QT_TR_NOOP("Tip.The account file %1 cannot be read, so this user cannot log in. It is left as it is. The administrator can write a new account of his own with adminsetup --restore-admin."))
+                     .arg(account));
         return;
     }
     if (checked != USER_PASSWORD_OK) {
@@ -243,6 +274,8 @@ void LoginDialog::onOkClicked()
     }
     if (load & LOGIN_LOAD_DATABASE_ERROR)
         Warn(QT_TR_NOOP("System.Database Error"));
+    if (load & LOGIN_LOAD_FILES_DAMAGED)
+        WarnDamagedFiles(reportedBefore);
     SaveLoginKeys(name);
     accept();
 }

@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QPoint>
 
+#include <cstdint>
+
 class CPictureButton;
 class QComboBox;
 class QLabel;
@@ -40,6 +42,9 @@ protected:
 
 private:
     void Warn(const char *key);
+    void WarnText(const QString &text);
+    // Names the files a login found damaged (reported after the one numbered since).
+    void WarnDamagedFiles(std::uint64_t since);
     bool SaveLoginKeys(const QString &name);
 
     QLabel *m_lbTitle;

@@ -1,5 +1,9 @@
 #include "Settings.h"
 
+#include "FileCaps.h"
+
+#include <QDebug>
+
 #include <QFile>
 #include <QStringDecoder>
 #include <QStringList>
@@ -18,7 +22,13 @@ void CSettings::loadFile()
     QFile file(m_path);
     if (!file.open(QIODevice::ReadOnly))
         return;
-    detail::ParseIni(file.readAll(), m_table);
+    if (file.size() > kMaxIniFileBytes) {
+        qWarning().noquote() << "INI file" << m_path << "refused:" << file.size() << "bytes, over the cap of"
+                             << kMaxIniFileBytes;
+        return;
+    }
+    // What the file holds, not the cap: a read of the cap would allocate it.
+    detail::ParseIni(file.read(file.size()), m_table);
 }
 
 void detail::ParseIni(const QByteArray &bytes, QMap<QString, QString> &table)

@@ -18,8 +18,9 @@
 // no lock.
 class CSettings {
 public:
-    // Stores the path and loads the file at once; an empty path or a file that
-    // cannot be opened leaves the table empty.
+    // Stores the path and loads the file at once; an empty path, a file that
+    // cannot be opened or one over kMaxIniFileBytes (FileCaps.h, with a
+    // warning) leaves the table empty.
     explicit CSettings(const QString &path);
     ~CSettings();
 

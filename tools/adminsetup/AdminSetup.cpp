@@ -1,6 +1,7 @@
 #include "AdminSetup.h"
 
 #include "AppPaths.h"
+#include "AtomicFile.h"
 #include "DataCenter.h"
 #include "FixedText.h"
 #include "IniSnapshot.h"
@@ -8,9 +9,17 @@
 #include "XMLDeviceInfo.h"
 #include "XMLUserInfo.h"
 #include "XMLUserList.h"
+#include "XmlModelFile.h"
+
+#include "FileCaps.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <tinyxml2.h>
+
+#include <algorithm>
+#include <map>
 
 namespace AdminSetup {
 
@@ -38,7 +47,196 @@ bool WriteLanguage()
     return config.Commit(path, true);
 }
 
+QString AdminFolderPath()
+{
+    return QDir(CAppPaths::UserDir()).filePath(QString::fromLatin1(kAdminName));
+}
+
+// Reads an account file without moving or writing it: "" with record filled,
+// or why it cannot be used.
+QString ReadAccountFile(const QString &path, XMLUserInfo &record)
+{
+    bool missing = false;
+    QString problem = AtomicFile::WholeFileProblem(path, kMaxOperatorXmlBytes, &missing);
+    if (missing)
+        return QStringLiteral("missing");
+    if (!problem.isEmpty())
+        return problem;
+    tinyxml2::XMLDocument doc;
+    if (doc.LoadFile(QFile::encodeName(path).constData()) != tinyxml2::XML_SUCCESS)
+        return QString::fromUtf8(doc.ErrorStr());
+    if (record.parseXmlInside(doc) != 0)
+        return QStringLiteral("the account record is incomplete");
+    if (record.UserPassword[0] == '\0')
+        return QStringLiteral("the account has no usable password");
+    return QString();
+}
+
+// The operators a rebuilt user list names: id and name from each readable
+// userinfo.xml under User/, the administrator's folder left out.
+std::map<int64_t, QByteArray> OperatorsFromFolders()
+{
+    std::map<int64_t, QByteArray> users;
+    const QDir base(CAppPaths::UserDir());
+    const QStringList folders = base.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QString &folder : folders) {
+        if (folder.compare(QLatin1String(kAdminName), Qt::CaseInsensitive) == 0)
+            continue;
+        XMLUserInfo record;
+        if (!ReadAccountFile(base.filePath(folder + QStringLiteral("/userinfo.xml")), record).isEmpty()
+            || record.UserID < 1 || users.count(record.UserID))
+            continue;
+        users[record.UserID] = FixedText::Get(record.UserName);
+    }
+    return users;
+}
+
+// Writes userlist.xml naming users; the administrator gets id 1 when free.
+// Returns the administrator's id, or -1 when the file was not written.
+int64_t WriteUserList(const QString &path, std::map<int64_t, QByteArray> users, int64_t globalId)
+{
+    int64_t adminId = -1;
+    for (const auto &user : users)
+        if (QString::fromUtf8(user.second).compare(QLatin1String(kAdminName), Qt::CaseInsensitive) == 0)
+            adminId = user.first;
+    if (adminId < 0) {
+        adminId = users.count(kAdminId) ? users.rbegin()->first + 1 : kAdminId;
+        users[adminId] = QByteArray(kAdminName);
+    }
+    globalId = std::max(globalId, users.rbegin()->first + 1);
+
+    tinyxml2::XMLDocument doc;
+    tinyxml2::XMLElement *root = detail::NewXmlModelRoot(doc, "Userinfo");
+    detail::SetXmlNumber(root->InsertNewChildElement("GlobalID"), "ID", globalId);
+    for (const auto &user : users) {
+        tinyxml2::XMLElement *entry = root->InsertNewChildElement("User");
+        detail::SetXmlNumber(entry, "UserID", user.first);
+        entry->SetAttribute("UserName", user.second.constData());
+    }
+    XMLUserList list;
+    if (list.parseXmlInside(doc) != 0 || list.saveFile(QFile::encodeName(path).constData()) != 0)
+        return -1;
+    return adminId;
+}
+
 } // namespace
+
+Result AdministratorState(QString *why, QStringList *asideCopies)
+{
+    const QString folder = AdminFolderPath();
+    if (asideCopies) {
+        asideCopies->clear();
+        const QStringList copies = QDir(folder).entryList({QStringLiteral("userinfo.xml.broken-*")},
+                                                          QDir::AllEntries | QDir::Hidden | QDir::System,
+                                                          QDir::Name);
+        for (const QString &copy : copies)
+            *asideCopies << QDir(folder).filePath(copy);
+    }
+    XMLUserInfo record;
+    const QString problem = ReadAccountFile(QDir(folder).filePath(QStringLiteral("userinfo.xml")), record);
+    if (why)
+        *why = problem;
+    if (problem.isEmpty())
+        return SETUP_OK;
+    return problem == QLatin1String("missing") ? SETUP_NO_ADMINISTRATOR : SETUP_ADMIN_UNREADABLE;
+}
+
+Result RestoreAdministrator(const QString &password, QStringList *keptAs)
+{
+    if (password.isEmpty() || !IsUserPasswordLengthOk(password))
+        return SETUP_BAD_PASSWORD;
+    if (!HasUserFolders())
+        return InstallAdministrator(password);
+    const QString folder = CAppPaths::UserFolder(QString::fromLatin1(kAdminName), true);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return SETUP_NOT_WRITTEN;
+    const QString infoPath = QDir(folder).filePath(QStringLiteral("userinfo.xml"));
+    const QString listPath = QDir(folder).filePath(QStringLiteral("userlist.xml"));
+
+    // What the former record holds beyond the password is kept when it reads.
+    XMLUserInfo info;
+    if (!ReadAccountFile(infoPath, info).isEmpty())
+        info = XMLUserInfo();
+    info.UserID = kAdminId;
+    FixedText::Copy(info.UserName, QByteArray(kAdminName));
+    info.UserType = kManagerType;
+    info.UserPower = kAllRights;
+    if (CDataCenter::SetUserPassword(info, password) != USER_PASSWORD_OK)
+        return SETUP_BAD_PASSWORD;
+
+    // The user list: kept as it reads, else rebuilt from the folders.
+    std::map<int64_t, QByteArray> users;
+    int64_t globalId = 1;
+    XMLUserList list;
+    bool missingList = false;
+    const bool listReadable = AtomicFile::WholeFileProblem(listPath, kMaxOperatorXmlBytes, &missingList).isEmpty()
+        && !missingList && list.loadFile(QFile::encodeName(listPath).constData()) == 0;
+    if (listReadable) {
+        XMLUser user;
+        for (int r = list.FirstUser(user); r == 0; r = list.NextUser(user))
+            users[user.UserID] = FixedText::Get(user.UserName);
+        globalId = list.GlobalID();
+    } else {
+        if (QFileInfo::exists(listPath) || QFileInfo(listPath).isSymLink()) {
+            const QString aside = AtomicFile::SetAside(listPath);
+            if (aside.isEmpty())
+                return SETUP_NOT_WRITTEN;
+            if (keptAs)
+                *keptAs << aside;
+        }
+        users = OperatorsFromFolders();
+    }
+    if (!listReadable || std::none_of(users.begin(), users.end(), [](const auto &user) {
+            return QString::fromUtf8(user.second).compare(QLatin1String(kAdminName), Qt::CaseInsensitive) == 0;
+        })) {
+        const int64_t adminId = WriteUserList(listPath, users, globalId);
+        if (adminId < 0)
+            return SETUP_NOT_WRITTEN;
+        info.UserID = adminId;
+    } else {
+        for (const auto &user : users)
+            if (QString::fromUtf8(user.second).compare(QLatin1String(kAdminName), Qt::CaseInsensitive) == 0)
+                info.UserID = user.first;
+    }
+
+    const QString dataPath = QDir(folder).filePath(QStringLiteral("data.xml"));
+    if (!QFileInfo::exists(dataPath) && !QFileInfo(dataPath).isSymLink()) {
+        XMLDeviceInfo devices;
+        devices.SetFullRecordMode(true);
+        devices.loadFile(dataPath);
+        ORGINFO root;
+        root.id = kRootGroupId;
+        root.parentId = kRootGroupId;
+        FixedText::Copy(root.name, QByteArray("Root"));
+        devices.AddXmlORGNode(root);
+        if (devices.saveFile() != 0)
+            return SETUP_NOT_WRITTEN;
+    }
+
+    // The former account file goes aside whole, whatever it holds; the new
+    // one is written last.
+    if (QFileInfo::exists(infoPath) || QFileInfo(infoPath).isSymLink()) {
+        const QString aside = AtomicFile::SetAside(infoPath);
+        if (aside.isEmpty())
+            return SETUP_NOT_WRITTEN;
+        if (keptAs)
+            *keptAs << aside;
+    }
+    if (info.saveFile(QFile::encodeName(infoPath).constData()) != 0)
+        return SETUP_NOT_WRITTEN;
+    return SETUP_OK;
+}
+
+QStringList DamagedFilesSince(std::uint64_t since)
+{
+    QStringList lines;
+    for (const AtomicFile::DamagedFile &report : AtomicFile::DamageReportsSince(since))
+        lines << QStringLiteral("%1 cannot be read (%2); %3")
+                     .arg(report.path, report.reason,
+                          report.keptAs.isEmpty() ? QStringLiteral("left in place")
+                                                  : QStringLiteral("kept as ") + report.keptAs);
+    return lines;
+}
 
 bool HasUserFolders()
 {
@@ -88,10 +286,13 @@ Result InstallAdministrator(const QString &password)
 
 Result AddAdministratorDevice(const Device &device)
 {
+    // An account file that cannot be read stays where it is for the restore.
+    const Result state = AdministratorState();
+    if (state != SETUP_OK)
+        return state;
     CDataCenter *store = CDataCenter::Instance();
     const QString admin = QString::fromLatin1(kAdminName);
-    if (!QFile::exists(QDir(CAppPaths::UserFolder(admin)).filePath(QStringLiteral("userinfo.xml")))
-        || !store->SetUser(admin))
+    if (!store->SetUser(admin))
         return SETUP_NO_ADMINISTRATOR;
     store->ReadAllXmlInfo();
     ORGINFO root;
@@ -127,7 +328,9 @@ const char *Describe(Result result)
     case SETUP_DEVICE_EXISTS:
         return "a device with that address and port is already registered";
     case SETUP_NO_ADMINISTRATOR:
-        return "the tree has no administrator account";
+        return "the tree has no administrator account; 'adminsetup --restore-admin' writes a new one";
+    case SETUP_ADMIN_UNREADABLE:
+        return "the administrator's account file cannot be read; 'adminsetup --restore-admin' writes a new one";
     }
     return "unknown result";
 }

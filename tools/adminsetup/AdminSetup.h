@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+
+#include <cstdint>
 
 // The administrator account of a run-time tree is installed, never built into
 // the program: this writes User/admin/userinfo.xml (id 1, the manager type,
@@ -16,6 +19,7 @@ enum Result {
     SETUP_NOT_WRITTEN = 3,      // a file could not be written
     SETUP_DEVICE_EXISTS = 4,    // a device with that address and port is stored
     SETUP_NO_ADMINISTRATOR = 5, // no administrator account to add a device to
+    SETUP_ADMIN_UNREADABLE = 6, // operators exist, the administrator's account file cannot be read
 };
 
 // Folders under User/ (operator folders).
@@ -24,8 +28,26 @@ bool HasUserFolders();
 // Creates the administrator with that password.
 Result InstallAdministrator(const QString &password);
 
+// How User/admin/userinfo.xml stands, read without moving or writing
+// anything: SETUP_OK when it holds a usable account, SETUP_NO_ADMINISTRATOR
+// when it is missing, SETUP_ADMIN_UNREADABLE when it cannot be read (why:
+// the reason). asideCopies receives the copies of it set aside earlier.
+Result AdministratorState(QString *why = nullptr, QStringList *asideCopies = nullptr);
+
+// Gives the administrator of a tree that has operators back a working
+// account with that password: the present userinfo.xml (damaged or not) is
+// moved aside, never deleted, and a new one written (id, phone, picture and
+// devices taken over from it when it could be read); userlist.xml is kept
+// when it reads, else moved aside and rebuilt from the operators' folders;
+// data.xml with a root group only when it is missing. Only files in
+// User/admin are written; other operators' folders are read, never changed.
+// On a tree without operators it installs the administrator. keptAs
+// receives where the former userinfo.xml and userlist.xml went.
+Result RestoreAdministrator(const QString &password, QStringList *keptAs = nullptr);
+
 // A device of the administrator, added through the device store into the
-// root group.
+// root group. Nothing is loaded while the administrator's account file cannot
+// be read (AdministratorState's result is returned).
 struct Device
 {
     QString name;
@@ -35,6 +57,10 @@ struct Device
     QString password;
 };
 Result AddAdministratorDevice(const Device &device);
+
+// Every file of the tree found damaged since the report numbered since, one
+// line each: path, why, and where it was kept.
+QStringList DamagedFilesSince(std::uint64_t since);
 
 // A line of text for a result.
 const char *Describe(Result result);

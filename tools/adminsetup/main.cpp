@@ -2,6 +2,7 @@
 // device among the administrator's devices.
 #include "AdminSetup.h"
 #include "AppPaths.h"
+#include "AtomicFile.h"
 #include "DataCenter.h"
 
 #include <QCoreApplication>
@@ -21,6 +22,10 @@ int Usage()
     std::cerr << "usage: adminsetup [--tree DIR]\n"
                  "         asks twice for the administrator's password on a terminal; otherwise takes it\n"
                  "         from WD_ADMIN_PASSWORD or the first line of the standard input\n"
+                 "       adminsetup [--tree DIR] --restore-admin\n"
+                 "         gives the administrator of a tree that has operators a new account file with a new\n"
+                 "         password (asked as above); the former file is kept aside, other operators' files\n"
+                 "         are left as they are\n"
                  "       adminsetup [--tree DIR] --device NAME ADDRESS PORT USER\n"
                  "         adds a device of the administrator; its password from WD_DEVICE_PASSWORD or\n"
                  "         the first line of the standard input\n"
@@ -63,6 +68,39 @@ QString Secret(const char *variable)
     return ReadLine();
 }
 
+// The new administrator password, asked twice on a terminal; false when the
+// two differ.
+bool NewAdminPassword(QString &password)
+{
+    if (!::isatty(STDIN_FILENO)) {
+        password = Secret("WD_ADMIN_PASSWORD");
+        return true;
+    }
+    password = AskHidden("New password of admin: ");
+    if (AskHidden("Once more: ") != password) {
+        std::cerr << "adminsetup: the two passwords differ; nothing was changed\n";
+        return false;
+    }
+    return true;
+}
+
+// Why the tree was refused, when its administrator cannot log in.
+void ExplainRefusedTree()
+{
+    QString why;
+    QStringList copies;
+    const AdminSetup::Result state = AdminSetup::AdministratorState(&why, &copies);
+    if (state == AdminSetup::SETUP_OK)
+        return;
+    const QString file = QDir(CAppPaths::UserDir()).filePath(QStringLiteral("admin/userinfo.xml"));
+    std::cerr << "adminsetup: the administrator's account file " << file.toStdString() << " is " << why.toStdString()
+              << ", so the administrator cannot log in\n";
+    for (const QString &copy : copies)
+        std::cerr << "adminsetup: an earlier copy of it was kept as " << copy.toStdString() << '\n';
+    std::cerr << "adminsetup: 'adminsetup --restore-admin' writes a new administrator account with a new password;\n"
+                 "adminsetup: it keeps the present file aside and leaves other operators' files as they are\n";
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -74,23 +112,24 @@ int main(int argc, char **argv)
         args = args.mid(2);
     }
 
+    const std::uint64_t reportedBefore = AtomicFile::LastDamageReport();
     AdminSetup::Result result;
+    QStringList keptAs;
     if (args.isEmpty()) {
         if (AdminSetup::HasUserFolders()) {
             result = AdminSetup::SETUP_USERS_EXIST;
+            ExplainRefusedTree();
         } else {
             QString password;
-            if (::isatty(STDIN_FILENO)) {
-                password = AskHidden("New password of admin: ");
-                if (AskHidden("Once more: ") != password) {
-                    std::cerr << "adminsetup: the two passwords differ; nothing was changed\n";
-                    return 1;
-                }
-            } else {
-                password = Secret("WD_ADMIN_PASSWORD");
-            }
+            if (!NewAdminPassword(password))
+                return 1;
             result = AdminSetup::InstallAdministrator(password);
         }
+    } else if (args.size() == 1 && args[0] == QLatin1String("--restore-admin")) {
+        QString password;
+        if (!NewAdminPassword(password))
+            return 1;
+        result = AdminSetup::RestoreAdministrator(password, &keptAs);
     } else if (args.size() == 5 && args[0] == QLatin1String("--device")) {
         bool portOk = false;
         AdminSetup::Device device;
@@ -103,11 +142,23 @@ int main(int argc, char **argv)
         device.password = Secret("WD_DEVICE_PASSWORD");
         result = AdminSetup::AddAdministratorDevice(device);
         CDataCenter::UnInstance();
+        if (result == AdminSetup::SETUP_NO_ADMINISTRATOR || result == AdminSetup::SETUP_ADMIN_UNREADABLE)
+            ExplainRefusedTree();
     } else {
         return Usage();
     }
+    for (const QString &file : keptAs)
+        std::cout << "adminsetup: the former file was kept as " << file.toStdString() << '\n';
+    // Every file found damaged on the way is named, and the run fails.
+    const QStringList damaged = AdminSetup::DamagedFilesSince(reportedBefore);
+    for (const QString &line : damaged)
+        std::cerr << "adminsetup: " << line.toStdString() << '\n';
     if (result != AdminSetup::SETUP_OK) {
         std::cerr << "adminsetup: " << AdminSetup::Describe(result) << '\n';
+        return 1;
+    }
+    if (AtomicFile::LastDamageReport() != reportedBefore) {
+        std::cerr << "adminsetup: done, but files of the tree could not be read (named above)\n";
         return 1;
     }
     return 0;

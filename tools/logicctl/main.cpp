@@ -1,3 +1,4 @@
+#include "AtomicFile.h"
 #include "LogicCtl.h"
 
 #include <QApplication>
@@ -15,8 +16,24 @@ int Usage()
                  "  --sdk DIR    stage a tree whose bin/SDK is a copy of DIR (default: <logicctl dir>/SDK)\n"
                  "  --user NAME  the operator whose devices are read (default admin)\n"
                  "  --wait MS    default time-out of 'wait' (default 30000)\n"
-                 "  SCRIPT       a script file; '-' or none: the standard input\n";
+                 "  SCRIPT       a script file; '-' or none: the standard input\n"
+                 "exit status: 0 done; 1 a wait or check failed; 2 an error; 3 done, but a file of the\n"
+                 "tree could not be read (each is named on the standard error, with where it was kept)\n";
     return 2;
+}
+
+// Names every file found damaged since the report numbered since; true when
+// there was one.
+bool TellDamagedFiles(std::uint64_t since)
+{
+    const std::vector<AtomicFile::DamagedFile> reports = AtomicFile::DamageReportsSince(since);
+    for (const AtomicFile::DamagedFile &report : reports) {
+        std::cerr << "logicctl: " << report.path.toStdString() << " cannot be read (" << report.reason.toStdString()
+                  << "); " << (report.keptAs.isEmpty() ? std::string("left in place")
+                                                        : "kept as " + report.keptAs.toStdString())
+                  << '\n';
+    }
+    return AtomicFile::LastDamageReport() != since;
 }
 
 } // namespace
@@ -49,9 +66,12 @@ int main(int argc, char **argv)
     if (options.waitMs <= 0)
         return Usage();
 
+    const std::uint64_t reportedBefore = AtomicFile::LastDamageReport();
     CLogicCtl ctl(options, std::cout);
-    if (!ctl.Start())
+    if (!ctl.Start()) {
+        TellDamagedFiles(reportedBefore);
         return 2;
+    }
     int result;
     if (script.isEmpty() || script == QLatin1String("-")) {
         result = ctl.RunScript(std::cin);
@@ -60,10 +80,13 @@ int main(int argc, char **argv)
         if (!in) {
             std::cerr << "cannot read " << script.toStdString() << '\n';
             ctl.Stop();
+            TellDamagedFiles(reportedBefore);
             return 2;
         }
         result = ctl.RunScript(in);
     }
     ctl.Stop();
+    if (TellDamagedFiles(reportedBefore) && result == 0)
+        return 3;
     return result;
 }

@@ -10,6 +10,9 @@
 #include <QSaveFile>
 #include <tinyxml2.h>
 
+#include <deque>
+#include <mutex>
+
 namespace {
 
 bool PathIsBelow(const QString &path, const QString &root)
@@ -108,6 +111,84 @@ QString SetAside(const QString &path)
     for (int n = 1; QFileInfo::exists(target); ++n)
         target = base + QLatin1Char('-') + QString::number(n);
     return QFile::rename(path, target) ? target : QString();
+}
+
+namespace {
+
+struct DamageReportLog
+{
+    std::mutex mutex;
+    std::deque<DamagedFile> kept;
+    std::uint64_t last = 0;
+};
+
+DamageReportLog &DamageReports()
+{
+    static DamageReportLog log;
+    return log;
+}
+
+} // namespace
+
+void ReportDamaged(const QString &path, const QString &reason, const QString &keptAs)
+{
+    qWarning().noquote() << QStringLiteral("File %1 cannot be read: %2; %3")
+                                .arg(path, reason,
+                                     keptAs.isEmpty() ? QStringLiteral("left in place")
+                                                      : QStringLiteral("kept as ") + keptAs);
+    DamageReportLog &log = DamageReports();
+    std::lock_guard<std::mutex> lock(log.mutex);
+    DamagedFile report;
+    report.sequence = ++log.last;
+    report.path = path;
+    report.reason = reason;
+    report.keptAs = keptAs;
+    log.kept.push_back(report);
+    while (log.kept.size() > kKeptDamageReports)
+        log.kept.pop_front();
+}
+
+QString SetAsideDamaged(const QString &path, const QString &reason)
+{
+    const QString keptAs = SetAside(path);
+    ReportDamaged(path, keptAs.isEmpty() ? reason + QStringLiteral("; it could not be moved aside") : reason, keptAs);
+    return keptAs;
+}
+
+std::uint64_t LastDamageReport()
+{
+    DamageReportLog &log = DamageReports();
+    std::lock_guard<std::mutex> lock(log.mutex);
+    return log.last;
+}
+
+std::vector<DamagedFile> DamageReportsSince(std::uint64_t since)
+{
+    DamageReportLog &log = DamageReports();
+    std::lock_guard<std::mutex> lock(log.mutex);
+    std::vector<DamagedFile> reports;
+    for (const DamagedFile &report : log.kept)
+        if (report.sequence > since)
+            reports.push_back(report);
+    return reports;
+}
+
+QString WholeFileProblem(const QString &path, std::int64_t maxBytes, bool *missing)
+{
+    const QFileInfo info(path);
+    if (missing)
+        *missing = !info.exists() && !info.isSymLink();
+    if (!info.exists())
+        return info.isSymLink() ? QStringLiteral("a link to nothing") : QString();
+    if (info.isDir())
+        return QStringLiteral("a folder stands in its place");
+    if (!info.isFile())
+        return QStringLiteral("not a regular file");
+    if (info.size() > maxBytes)
+        return QStringLiteral("%1 bytes, over the cap of %2").arg(info.size()).arg(maxBytes);
+    if (info.size() == 0)
+        return QStringLiteral("empty");
+    return QString();
 }
 
 } // namespace AtomicFile

@@ -3,6 +3,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstdint>
+#include <vector>
+
 namespace tinyxml2 { class XMLDocument; }
 
 // Whole-file saves that never leave a half-written file behind: the data goes
@@ -25,5 +28,32 @@ bool SaveXml(const tinyxml2::XMLDocument &doc, const QString &path, bool private
 // (with a number added when that exists) so that no later save writes over it.
 // Returns the new path, or an empty text when the file could not be moved.
 QString SetAside(const QString &path);
+
+// A file the program could not read as what it should hold.
+struct DamagedFile
+{
+    std::uint64_t sequence = 0; // 1 for the first report of the process
+    QString path;
+    QString reason;             // plain English, for the log and the tools
+    QString keptAs;             // where it was moved; empty: left in place
+};
+
+// Records a damaged file and writes a warning to the log. Any thread.
+void ReportDamaged(const QString &path, const QString &reason, const QString &keptAs);
+
+// Moves a damaged file aside (SetAside) and reports it; returns where it went.
+QString SetAsideDamaged(const QString &path, const QString &reason);
+
+// Sequence number of the last report (0: none yet), and the reports after
+// the one numbered since, oldest first. Only the latest kKeptDamageReports
+// are kept. Any thread.
+constexpr std::size_t kKeptDamageReports = 64;
+std::uint64_t LastDamageReport();
+std::vector<DamagedFile> DamageReportsSince(std::uint64_t since);
+
+// Why path holds nothing a loader may read whole (a folder in its place, over
+// maxBytes, or exactly "empty" for a file of no bytes), or "" for a regular
+// file within the cap and for a missing one (*missing then tells which).
+QString WholeFileProblem(const QString &path, std::int64_t maxBytes, bool *missing = nullptr);
 
 } // namespace AtomicFile

@@ -1,6 +1,7 @@
 #include "IniSnapshot.h"
 
 #include "AtomicFile.h"
+#include "FileCaps.h"
 
 #include <QDebug>
 #include <QFile>
@@ -27,7 +28,14 @@ CIniSnapshot::CIniSnapshot(const QString &path)
     if (!m_scratch.isValid())
         return;
     m_copy = m_scratch.filePath(QStringLiteral("settings.ini"));
-    if (QFileInfo::exists(path) && !CopyBytes(path, m_copy))
+    const QFileInfo file(path);
+    // Qt's reader costs many times a file's size: a huge one is no settings file.
+    if (file.exists() && (!file.isFile() || file.size() > kMaxIniFileBytes)) {
+        qWarning().noquote() << "Settings file" << path << "refused:"
+                             << AtomicFile::WholeFileProblem(path, kMaxIniFileBytes);
+        return;
+    }
+    if (file.exists() && !CopyBytes(path, m_copy))
         return;
     m_settings = std::make_unique<QSettings>(m_copy, QSettings::IniFormat);
 }
@@ -76,6 +84,16 @@ bool CIniSnapshot::IsDamaged()
 
 QString CIniSnapshot::RepairDamaged(const QString &path, bool privateFile)
 {
+    // A folder in its place or a file over the cap holds nothing to read:
+    // moved aside whole, the next save starts a new file.
+    const QString problem = AtomicFile::WholeFileProblem(path, kMaxIniFileBytes);
+    if (problem == QLatin1String("empty")) {
+        AtomicFile::ReportDamaged(path, problem, QString());
+        return QString();
+    }
+    if (!problem.isEmpty())
+        return AtomicFile::SetAsideDamaged(path, problem);
+
     CIniSnapshot damaged(path);
     if (!damaged.IsValid() || !damaged.IsDamaged())
         return QString();
@@ -90,21 +108,21 @@ QString CIniSnapshot::RepairDamaged(const QString &path, bool privateFile)
             out.setValue(key, damaged.Settings().value(key));
         out.sync();
         QFile file(cleanPath);
-        if (out.status() != QSettings::NoError || (QFileInfo::exists(cleanPath) && !file.open(QIODevice::ReadOnly))) {
+        // No value readable: nothing was written, the clean file is empty.
+        const bool written = QFileInfo::exists(cleanPath);
+        if (out.status() != QSettings::NoError || (written && !file.open(QIODevice::ReadOnly))) {
             qWarning().noquote() << "Settings file" << path << "is malformed and could not be repaired; saves to it fail";
             return QString();
         }
-        clean = file.readAll();
+        if (written)
+            clean = file.readAll();
     }
-    const QString aside = AtomicFile::SetAside(path);
-    if (aside.isEmpty()) {
-        qWarning().noquote() << "Settings file" << path << "is malformed and could not be moved aside; saves to it fail";
+    const QString aside = AtomicFile::SetAsideDamaged(
+        path, QStringLiteral("malformed settings; the values that could be read were kept"));
+    if (aside.isEmpty())
         return QString();
-    }
     QString error;
     if (!AtomicFile::Write(path, clean, privateFile, &error))
         qWarning().noquote() << "Settings file" << path << "not rewritten:" << error;
-    qWarning().noquote() << "Settings file" << path << "was malformed: its readable values were kept, the file as it was is"
-                         << aside;
     return aside;
 }

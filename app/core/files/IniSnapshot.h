@@ -12,10 +12,11 @@
 class CIniSnapshot
 {
 public:
-    // Copies path (a missing file gives an empty snapshot).
+    // Copies path (a missing file gives an empty snapshot). A file over
+    // kMaxIniFileBytes or anything but a file in its place is refused.
     explicit CIniSnapshot(const QString &path);
 
-    // False when the file exists but could not be copied.
+    // False when the file exists but was refused or could not be copied.
     bool IsValid() const { return m_settings != nullptr; }
     QSettings &Settings() { return *m_settings; }
 
@@ -30,8 +31,11 @@ public:
 
     // For a damaged file at path: moves it aside untouched (as a damaged XML
     // file is) and writes in its place a clean file with the values Qt could
-    // read, so that later saves work. Returns where the damaged file went;
-    // empty when the file is sound or could not be repaired (it then stays).
+    // read, so that later saves work; a folder in its place or a file over
+    // the cap is moved aside and nothing written. Every such file, an empty
+    // one too, is reported (AtomicFile::ReportDamaged). Returns where the
+    // damaged file went; empty when the file is sound or could not be
+    // repaired (it then stays).
     static QString RepairDamaged(const QString &path, bool privateFile);
 
 private:

@@ -1,6 +1,7 @@
 #include "XMLDeviceInfo.h"
 
 #include "AtomicFile.h"
+#include "FileCaps.h"
 #include "FixedText.h"
 #include "StoredSecret.h"
 
@@ -116,38 +117,47 @@ int XMLDeviceInfo::loadFile(const QString &path)
     m_unreadablePath.clear();
     m_setAsidePath.clear();
 
-    if (!QFileInfo::exists(path))
+    bool missing = false;
+    QString problem = AtomicFile::WholeFileProblem(path, kMaxOperatorXmlBytes, &missing);
+    if (missing)
         return -102;
+    // An empty or blank file holds nothing to keep: it reads as a missing one.
+    if (problem == QLatin1String("empty")) {
+        AtomicFile::ReportDamaged(path, problem, QString());
+        return -102;
+    }
 
-    QFile file(path);
-    QByteArray data;
     bool parsed = false;
-    if (file.open(QIODevice::ReadOnly)) {
-        data = file.readAll();
-        // An empty or blank file holds nothing to keep: it reads as a missing one.
-        if (file.error() == QFileDevice::NoError && data.trimmed().isEmpty())
-            return -102;
-        parsed = file.error() == QFileDevice::NoError
-                 && m_doc->Parse(data.constData(), static_cast<size_t>(data.size())) == tinyxml2::XML_SUCCESS;
+    if (problem.isEmpty()) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly)) {
+            const QByteArray data = file.readAll();
+            if (file.error() == QFileDevice::NoError && data.trimmed().isEmpty()) {
+                AtomicFile::ReportDamaged(path, QStringLiteral("blank"), QString());
+                return -102;
+            }
+            parsed = file.error() == QFileDevice::NoError
+                     && m_doc->Parse(data.constData(), static_cast<size_t>(data.size())) == tinyxml2::XML_SUCCESS;
+        }
+        if (!parsed)
+            problem = m_doc->Error() ? QString::fromUtf8(m_doc->ErrorStr()) : file.errorString();
     }
     if (!parsed && m_readOnly) {
         m_doc->Clear();
-        qWarning().noquote() << "Device file" << path << "cannot be read; left as it is";
+        AtomicFile::ReportDamaged(path, problem, QString());
         return -102;
     }
     if (!parsed) {
-        const QString reason = m_doc->Error() ? QString::fromUtf8(m_doc->ErrorStr()) : file.errorString();
         m_doc->Clear();
         // Keep the operator's file: move it away before anything may be
         // written in its place.
         m_setAsidePath = AtomicFile::SetAside(path);
         if (m_setAsidePath.isEmpty()) {
             m_unreadablePath = path;
-            qWarning().noquote() << "Device file" << path << "cannot be read (" << reason
-                                 << "); it could not be moved aside and will not be written over";
+            AtomicFile::ReportDamaged(path, problem + QStringLiteral("; it could not be moved aside and will not be written over"),
+                                      QString());
         } else {
-            qWarning().noquote() << "Device file" << path << "cannot be read (" << reason
-                                 << "); kept as" << m_setAsidePath;
+            AtomicFile::ReportDamaged(path, problem, m_setAsidePath);
         }
         return -102;
     }

@@ -1,6 +1,7 @@
 #include "XmlModelFile.h"
 
 #include "AtomicFile.h"
+#include "FileCaps.h"
 
 #include <QString>
 #include <tinyxml2.h>
@@ -13,14 +14,32 @@ namespace detail {
 
 int LoadXmlModel(tinyxml2::XMLDocument &doc, const char *path)
 {
+    doc.Clear();
+    const QString name = QString::fromUtf8(path);
+    bool missing = false;
+    const QString problem = AtomicFile::WholeFileProblem(name, kMaxOperatorXmlBytes, &missing);
+    if (missing)
+        return -102;
+    // An empty file holds nothing to keep: it is reported and reads as missing.
+    if (problem == QLatin1String("empty")) {
+        AtomicFile::ReportDamaged(name, problem, QString());
+        return -102;
+    }
+    // Anything else that cannot be read goes aside, so that the model's next
+    // save neither writes over it nor fails on it for good.
+    if (!problem.isEmpty()) {
+        AtomicFile::SetAsideDamaged(name, problem);
+        return -102;
+    }
     const tinyxml2::XMLError error = doc.LoadFile(path);
     if (error == tinyxml2::XML_SUCCESS)
         return 0;
-    // An empty or blank file holds nothing to keep and reads as a missing one.
-    if (error != tinyxml2::XML_ERROR_FILE_NOT_FOUND && error != tinyxml2::XML_ERROR_FILE_COULD_NOT_BE_OPENED
-        && error != tinyxml2::XML_ERROR_FILE_READ_ERROR && error != tinyxml2::XML_ERROR_EMPTY_DOCUMENT)
-        AtomicFile::SetAside(QString::fromUtf8(path));
+    const QString reason = QString::fromUtf8(doc.ErrorStr());
     doc.Clear();
+    if (error == tinyxml2::XML_ERROR_EMPTY_DOCUMENT)
+        AtomicFile::ReportDamaged(name, QStringLiteral("blank"), QString());
+    else
+        AtomicFile::SetAsideDamaged(name, reason);
     return -102;
 }
 

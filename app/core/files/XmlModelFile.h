@@ -11,10 +11,11 @@ namespace tinyxml2 { class XMLDocument; class XMLElement; }
 // overflow a field.
 namespace detail {
 
-// Loads path into doc: 0, or -102 when the file cannot be read or is not
-// well-formed XML. A file that is there but does not parse is moved aside, so
-// that the next save of the model cannot write over what it held; an empty or
-// blank one reads as missing.
+// Loads path into doc: 0, or -102 when the file is missing, cannot be read or
+// is not well-formed XML. A file that is there but does not parse, is over
+// kMaxOperatorXmlBytes or is a folder is moved aside, so that the next save of
+// the model cannot write over what it held; an empty or blank one reads as
+// missing. Each of these is reported (AtomicFile::ReportDamaged).
 int LoadXmlModel(tinyxml2::XMLDocument &doc, const char *path);
 
 // Prints doc and replaces path with it whole: 0, or -102 when it could not be

@@ -2,6 +2,7 @@
 
 #include "AppPaths.h"
 #include "BlowFish.h"
+#include "FileCaps.h"
 #include "TextConvert.h"
 
 #include <QDebug>
@@ -215,8 +216,12 @@ QByteArray InstallationKey(bool make)
 
     // A key set in the global settings (by an administrator, or an older
     // version's installer) stays the installation's key.
-    const QSettings settings(configPath, QSettings::IniFormat);
-    QByteArray key = KeyFromHex(settings.value(QStringLiteral("Security/PasswordKey")).toString().toLatin1());
+    // A settings file over the cap is not parsed (it is moved aside at login).
+    QByteArray key;
+    if (QFileInfo(configPath).size() <= kMaxIniFileBytes) {
+        const QSettings settings(configPath, QSettings::IniFormat);
+        key = KeyFromHex(settings.value(QStringLiteral("Security/PasswordKey")).toString().toLatin1());
+    }
     bool settled = !key.isEmpty() || keyStamp.exists;
     if (key.isEmpty() && keyStamp.exists) {
         key = ReadKeyFile(keyPath);

@@ -1,6 +1,7 @@
 #include "AppSkin.h"
 
 #include "AppPaths.h"
+#include "FileCaps.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -161,6 +162,10 @@ void CAppSkin::ReadOemType()
 {
     m_oemType = kOemDefault;
     if (!QFileInfo(CAppPaths::UserDir()).isDir())
+        return;
+    // Qt's reader costs many times a file's size: one over the cap is refused
+    // here and moved aside at login.
+    if (QFileInfo(CAppPaths::GlobalConfigFile()).size() > kMaxIniFileBytes)
         return;
     const QSettings config(CAppPaths::GlobalConfigFile(), QSettings::IniFormat);
     const QString type = Text(config, QStringLiteral("UIStyle/OEMType"));

@@ -60,6 +60,7 @@
 enum LoginLoadStatus : int {
     LOGIN_LOAD_OK = 0,
     LOGIN_LOAD_DATABASE_ERROR = 1,  // the log database could not be opened
+    LOGIN_LOAD_FILES_DAMAGED = 2,   // a file could not be read (AtomicFile::DamageReportsSince)
 };
 
 class CDataCenter
@@ -90,8 +91,9 @@ public:
     // devices from data.xml, alarm linkage, the device file's save thread,
     // tour plans, users, backup plans, settings, then the log database.
     // Returns LoginLoadStatus bits; the caller shows LOGIN_LOAD_DATABASE_ERROR
-    // as "System.Database Error" (the one message of the loading). Damaged
-    // files are reported in the log and set aside. GUI thread.
+    // as "System.Database Error" and LOGIN_LOAD_FILES_DAMAGED with the files
+    // the loading reported. Damaged files are reported in the log and set
+    // aside. GUI thread.
     int ReadAllXmlInfo();
     // The groups / devices of the logged-in user; for another user than the
     // administrator from the administrator's records.

@@ -1,6 +1,7 @@
 #include "DataCenter.h"
 
 #include "AppPaths.h"
+#include "AtomicFile.h"
 #include "FixedText.h"
 
 #include <QDebug>
@@ -40,6 +41,7 @@ bool CDataCenter::IsAdminLogin() const
 
 int CDataCenter::ReadAllXmlInfo()
 {
+    const uint64_t reportedBefore = AtomicFile::LastDamageReport();
     ReadAllOrgInfoFromXml();
     ReaAllDevInfoFormXMl();
     ReadAlarmXmlInfo();
@@ -57,6 +59,8 @@ int CDataCenter::ReadAllXmlInfo()
         status |= LOGIN_LOAD_DATABASE_ERROR;
     }
     m_logDb.CreateAllTable();
+    if (AtomicFile::LastDamageReport() != reportedBefore)
+        status |= LOGIN_LOAD_FILES_DAMAGED;
     return status;
 }
 
@@ -129,11 +133,7 @@ void CDataCenter::ReadAllOrgInfoFromXml()
         return;
 
     m_userDevXml.SetFullRecordMode(admin);
-    const int loaded = m_userDevXml.loadFile(InUserDir(m_userDir, "data.xml"));
-    const QString aside = m_userDevXml.SetAsidePath();
-    if (!aside.isEmpty())
-        qWarning() << "The device file could not be read and was kept as" << aside;
-    if (loaded != 0)
+    if (m_userDevXml.loadFile(InUserDir(m_userDir, "data.xml")) != 0)
         return;
 
     if (!admin) {

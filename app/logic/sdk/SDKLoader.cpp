@@ -1,6 +1,8 @@
 #include "SDKLoader.h"
 
+#include "AtomicFile.h"
 #include "DataCenter.h"
+#include "FileCaps.h"
 #include "FixedText.h"
 #include "InitLanguage.h"
 #include "LogicLog.h"
@@ -14,8 +16,6 @@
 
 namespace {
 
-// A catalogue is a few kilobytes; anything far larger is not one.
-constexpr qint64 kMaxCatalogueBytes = 4 * 1024 * 1024;
 constexpr int kMaxPathBytes = 255;
 
 bool WritableByOthers(const QString &path, bool wantRegular)
@@ -111,24 +111,44 @@ void CSDKLoader::LoadFile(const QString &path)
     if (path.isEmpty())
         return;
     m_sdkDir = QFileInfo(path).absolutePath();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxCatalogueBytes)
+    bool missing = false;
+    QString problem = AtomicFile::WholeFileProblem(path, kMaxSdkCatalogueBytes, &missing);
+    if (missing) {
+        qCWarning(lcLogic).noquote() << "No plug-in catalogue at" << path;
         return;
-    // What the file holds, not the cap: a read of the cap would allocate it.
-    const QByteArray text = file.read(file.size());
-    tinyxml2::XMLDocument doc;
-    if (doc.Parse(text.constData(), static_cast<size_t>(text.size())) != tinyxml2::XML_SUCCESS)
-        return;
-    parseXmlInside(doc);
-    if (!m_allWell) {
-        const CInitLanguage *language = CInitLanguage::Instance();
-        const QString message = language->ConvertString(QStringLiteral("System.An error is accured on loading SDK!"));
-        const QString title = language->ConvertString(QStringLiteral("System.Prompt"));
-        if (m_tips)
-            m_tips->ShowWarning(message, title);
-        else
-            qCWarning(lcLogic).noquote() << title << message;
     }
+    tinyxml2::XMLDocument doc;
+    if (problem.isEmpty()) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            problem = file.errorString();
+        } else {
+            // What the file holds, not the cap: a read of the cap would allocate it.
+            const QByteArray text = file.read(file.size());
+            if (doc.Parse(text.constData(), static_cast<size_t>(text.size())) != tinyxml2::XML_SUCCESS)
+                problem = QString::fromUtf8(doc.ErrorStr());
+            else if (parseXmlInside(doc) != 0)
+                problem = QStringLiteral("no NetSDK or no PlaySDK section");
+        }
+    }
+    const CInitLanguage *language = CInitLanguage::Instance();
+    const QString title = language->ConvertString(QStringLiteral("System.Prompt"));
+    QString message;
+    if (!problem.isEmpty()) {
+        // The catalogue belongs to the installation and nothing writes it: it stays.
+        AtomicFile::ReportDamaged(path, problem, QString());
+        const QString text = language->ConvertString(
+            QStringLiteral("System.The plug-in catalogue cannot be read, so no device can be reached: %1 (%2)"));
+        message = text.arg(path, problem);
+    } else if (!m_allWell) {
+        message = language->ConvertString(QStringLiteral("System.An error is accured on loading SDK!"));
+    } else {
+        return;
+    }
+    if (m_tips)
+        m_tips->ShowWarning(message, title);
+    else
+        qCWarning(lcLogic).noquote() << title << message;
 }
 
 int CSDKLoader::parseXmlInside(tinyxml2::XMLDocument &doc)

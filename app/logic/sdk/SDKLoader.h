@@ -52,7 +52,10 @@ public:
     explicit CSDKLoader(ILogicTips *tips = nullptr);
 
     // Reads the catalogue at path (its folder is the SDK folder). A missing
-    // or malformed file reads nothing and shows nothing.
+    // file reads nothing and is logged; one that cannot be read (a folder in
+    // its place, empty, over kMaxSdkCatalogueBytes, malformed, without its
+    // sections) reads nothing, is reported (AtomicFile::ReportDamaged, left in
+    // place) and shows one warning through the tips sink.
     void LoadFile(const QString &path);
     // 0, or -201 when the document lacks NetSDK or PlaySDK (nothing is read).
     int parseXmlInside(tinyxml2::XMLDocument &doc);

@@ -1,5 +1,7 @@
 #include "AppPaths.h"
+#include "AtomicFile.h"
 #include "DataCenter.h"
+#include "FileCaps.h"
 #include "FixedText.h"
 #include "IniSnapshot.h"
 #include "PasswordCodec.h"
@@ -18,6 +20,7 @@
 #include "TempAppTree.h"
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <tinyxml2.h>
 
 #include <algorithm>
 #include <map>
@@ -413,6 +416,106 @@ TEST_F(Login, DamagedFilesTwoLoginsInARow)
                 XMLDeviceInfo reread;
                 EXPECT_EQ(reread.loadFile(Folder(session.owner) + "/data.xml"), 0) << "the file written loads";
             }
+        }
+    }
+}
+
+// Damaged operator and settings files as the loading meets them (a login, or
+// a tool that sets the user): each is reported with its path, kept aside byte
+// for byte (an empty one, holding nothing, stays in place), and the saves of
+// the session that follows work without touching the copy.
+TEST_F(Login, EveryDamagedFileIsReportedAndKeptAside)
+{
+    enum Damage { Truncated, Garbage, Empty, OverCap, AFolder };
+    const struct { Damage damage; const char *what; } damages[] = {
+        {Truncated, "truncated"}, {Garbage, "garbage"}, {Empty, "empty"}, {OverCap, "over the cap"},
+        {AFolder, "a folder in its place"},
+    };
+    const QByteArray globalIni = "[Basic]\nLanguage=Chinese\n[Login]\nUser=admin\n";
+    const QByteArray userIni = "[Others]\nAlarmLogSaveTime=3\n[Alarm]\nSound=true\n";
+    // Relative to User/; each file's sound bytes.
+    const auto soundFiles = [&]() {
+        XMLUserList list;
+        XMLUser admin;
+        FixedText::Copy(admin.UserName, "admin");
+        list.AddUser(admin);
+        tinyxml2::XMLDocument doc;
+        list.packetXmlInside(doc);
+        tinyxml2::XMLPrinter printer;
+        doc.Print(&printer);
+        return std::vector<std::pair<QString, QByteArray>>{
+            {QStringLiteral("admin/userinfo.xml"), ReadAll(Folder("admin") + "/userinfo.xml")},
+            {"admin/userlist.xml", QByteArray(printer.CStr())},
+            {"admin/data.xml", kAdminData},
+            {"admin/alarmlink.xml", ReadAll(GoldenPath("alarmlink.xml"))},
+            {"admin/MonitorScheme.xml", ReadAll(GoldenPath("MonitorScheme.xml"))},
+            {"admin/backup.xml", ReadAll(GoldenPath("backup.xml"))},
+            {"admin/backupPeriod.xml", ReadAll(GoldenPath("backupPeriod.xml"))},
+            {"admin/Config.ini", userIni},
+            {"Config.ini", globalIni},
+        };
+    }();
+    const QByteArray garbage("\x01\x02\x7f\x00 binary garbage, no settings here\n\x03", 39);
+
+    for (const auto &file : soundFiles) {
+        const bool ini = file.first.endsWith(".ini");
+        for (const auto &d : damages) {
+            SCOPED_TRACE(file.first.toStdString() + ", " + d.what);
+            CDataCenter::UnInstance();
+            m_store = CDataCenter::Instance();
+            ASSERT_TRUE(QDir(Folder("admin")).removeRecursively());
+            ASSERT_TRUE(QDir().mkpath(Folder("admin")));
+            for (const QString &old : QDir(UserDir()).entryList({"Config.ini*"}, QDir::AllEntries | QDir::Hidden))
+                ASSERT_TRUE(QFile::remove(UserDir() + '/' + old) || QDir(UserDir() + '/' + old).removeRecursively());
+            for (const auto &sound : soundFiles)
+                WriteAll(UserDir() + '/' + sound.first, sound.second);
+
+            const QString path = UserDir() + '/' + file.first;
+            const QByteArray damaged = d.damage == Truncated ? file.second.left(file.second.size() * 2 / 3)
+                : d.damage == Garbage                         ? garbage
+                : d.damage == OverCap
+                ? file.second + (ini ? "Pad=" + QByteArray(kMaxIniFileBytes, 'x') + '\n'
+                                     : "<!--" + QByteArray(kMaxOperatorXmlBytes, 'x') + "-->\n")
+                : QByteArray();
+            if (d.damage == AFolder) {
+                ASSERT_TRUE(QFile::remove(path));
+                ASSERT_TRUE(QDir().mkpath(path + "/inside"));
+            } else {
+                WriteAll(path, damaged);
+            }
+            const uint64_t before = AtomicFile::LastDamageReport();
+
+            ASSERT_TRUE(m_store->SetUser("admin"));
+            EXPECT_TRUE(m_store->ReadAllXmlInfo() & LOGIN_LOAD_FILES_DAMAGED);
+            const auto reports = AtomicFile::DamageReportsSince(before);
+            const auto report = std::find_if(reports.begin(), reports.end(),
+                                             [&](const AtomicFile::DamagedFile &r) { return r.path == path; });
+            ASSERT_NE(report, reports.end()) << "reported with its path";
+            EXPECT_FALSE(report->reason.isEmpty());
+
+            // The session's saves, as closing the main window makes them.
+            EXPECT_EQ(m_store->SoonSaveDevInfo(), 0);
+            EXPECT_EQ(m_store->saveSettings(), 1);
+            EXPECT_EQ(m_store->SaveAlarmXmlInfo(), 0);
+            EXPECT_EQ(m_store->SaveUserListInfo(), 0);
+            CDataCenter::UnInstance();
+            m_store = CDataCenter::Instance();
+
+            const auto copies = BrokenCopies(UserDir());
+            if (d.damage == Empty) {
+                EXPECT_TRUE(report->keptAs.isEmpty());
+                EXPECT_TRUE(copies.empty()) << "nothing to keep";
+                continue;
+            }
+            EXPECT_TRUE(report->keptAs.startsWith(path + ".broken-")) << report->keptAs.toStdString();
+            if (d.damage == AFolder) {
+                EXPECT_TRUE(QFileInfo(report->keptAs + "/inside").isDir()) << "the folder moved whole";
+                EXPECT_TRUE(copies.empty());
+                continue;
+            }
+            ASSERT_EQ(copies.size(), 1u);
+            EXPECT_EQ(copies.begin()->first, report->keptAs);
+            EXPECT_TRUE(copies.begin()->second == damaged) << "kept byte for byte";
         }
     }
 }

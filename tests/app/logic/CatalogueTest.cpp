@@ -1,8 +1,11 @@
+#include "AtomicFile.h"
+#include "FileCaps.h"
 #include "LogicTestSupport.h"
 #include "LogicTips.h"
 #include "SDKLoader.h"
 #include "SDKManager.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -84,9 +87,6 @@ TEST(Catalogue, EntriesAreReadCheckedAndRefused)
         {"a section without Number, or without PlaySDK, reads nothing silently",
          "<NetSDK><Total><NetSDKName path='libnet.so' fac='1' decode='1'/></Total></NetSDK><PlaySDK/>",
          {}, {}, false, ""},
-        {"no PlaySDK section", "<NetSDK><Total Number='1'><NetSDKName path='libnet.so' fac='1' decode='1'/></Total>"
-         "</NetSDK>", {}, {}, false, ""},
-        {"not XML", "<NetSDK><Total", {}, {}, false, ""},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -122,6 +122,65 @@ TEST(Catalogue, EntriesAreReadCheckedAndRefused)
             ASSERT_EQ(CDataCenter::Instance()->GetSDKFacInfo(1, family), 0);
             EXPECT_STREQ(family.label, c.info1.c_str());
             EXPECT_TRUE(family.enabled);
+        }
+    }
+}
+
+// A catalogue that cannot be read is told to the operator at start, with its
+// path and why, and stays as it is.
+TEST(Catalogue, AnUnreadableCatalogueIsReportedAndLeftInPlace)
+{
+    enum Form { Bytes, Folder };
+    const struct {
+        const char *name;
+        Form form;
+        QByteArray bytes;
+        const char *why;
+    } cases[] = {
+        {"empty", Bytes, QByteArray(), "empty"},
+        {"not XML", Bytes, "<NetSDK><Total", "Error="},
+        {"cut short", Bytes, "<NetSDK><Total Number='1'><NetSDKName path='libnet.so' fac='1' decode='1'/></Total>"
+                             "</NetSDK><PlaySDK><Total Num", "Error="},
+        {"no PlaySDK section", Bytes, "<NetSDK><Total Number='1'><NetSDKName path='libnet.so' fac='1' decode='1'/>"
+                                      "</Total></NetSDK>", "no NetSDK or no PlaySDK"},
+        {"garbage", Bytes, QByteArray("\x00\xff\xfe binary \x01\x02", 13), "Error="},
+        {"over the cap", Bytes, "<NetSDK/><PlaySDK/><!--" + QByteArray(kMaxSdkCatalogueBytes, 'x') + "-->", "over the cap"},
+        {"a folder in its place", Folder, QByteArray(), "folder"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        LogicTree tree;
+        ASSERT_TRUE(tree.isValid());
+        ASSERT_TRUE(tree.AddPlugin("wdtest_netsdk_partial", QString::fromLatin1(kNet)));
+        const QString path = tree.SdkDir() + QStringLiteral("/SDKInfo.xml");
+        if (c.form == Folder) {
+            ASSERT_TRUE(QDir().mkpath(path));
+        } else {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_EQ(file.write(c.bytes), c.bytes.size());
+        }
+        const uint64_t before = AtomicFile::LastDamageReport();
+
+        CountingTips tips;
+        CSDKLoader loader(&tips);
+        loader.LoadFile(path);
+        EXPECT_TRUE(loader.NetSDKs().empty());
+        ASSERT_EQ(tips.shown, 1);
+        EXPECT_TRUE(tips.lastText.startsWith(
+            QStringLiteral("System.The plug-in catalogue cannot be read, so no device can be reached: ") + path))
+            << tips.lastText.toStdString();
+        EXPECT_TRUE(tips.lastText.contains(QLatin1String(c.why))) << tips.lastText.toStdString();
+        const auto reports = AtomicFile::DamageReportsSince(before);
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_EQ(reports[0].path, path);
+        EXPECT_TRUE(reports[0].keptAs.isEmpty());
+        if (c.form == Folder) {
+            EXPECT_TRUE(QFileInfo(path).isDir());
+        } else {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), c.bytes) << "left as it was";
         }
     }
 }

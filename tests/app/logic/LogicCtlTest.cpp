@@ -10,6 +10,7 @@
 #include "MediaFixtures.h"
 #include "ProcessCounts.h"
 
+#include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QImage>
@@ -378,6 +379,59 @@ TEST_F(LogicCtlTest, TheProgramRunsAScriptFileAndReportsAFailedWait)
     EXPECT_TRUE(out.contains(QStringLiteral("fail wait notify 2 dev=1 timeout=200"))) << out.toStdString();
     EXPECT_FALSE(out.contains(QStringLiteral("show dev=1"))) << "a failed wait ends the script";
     EXPECT_TRUE(out.endsWith(QStringLiteral("ok stopped\n"))) << out.toStdString();
+}
+
+// A run over a tree with a damaged file names it on the standard error,
+// keeps an operator's file aside (the catalogue, which nothing writes, in
+// place), and ends with status 3 though the script went well.
+TEST(LogicCtlProgram, ARunOverADamagedTreeNamesTheFileAndFails)
+{
+    const struct {
+        const char *file;   // relative to the tree
+        QByteArray bytes;
+        bool kept;          // moved aside
+    } cases[] = {
+        {"User/admin/userinfo.xml", "<?xml version=\"1.0\"?>\n<Userinfo UserName=\"admin\" UserPass", true},
+        {"bin/SDK/SDKInfo.xml", QByteArray(), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        QTemporaryDir tree;
+        ASSERT_TRUE(tree.isValid());
+        for (const char *folder : {"bin/SDK", "User/admin", "Resources", "Language"})
+            ASSERT_TRUE(QDir(tree.path()).mkpath(QLatin1String(folder)));
+        const QString path = tree.filePath(QLatin1String(c.file));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(c.bytes), c.bytes.size());
+        file.close();
+
+        QProcess run;
+        run.start(QStringLiteral(WD_LOGICCTL), {QStringLiteral("--tree"), tree.path()});
+        ASSERT_TRUE(run.waitForStarted());
+        run.write("quit\n");
+        run.closeWriteChannel();
+        ASSERT_TRUE(run.waitForFinished(120000));
+        const QString err = QString::fromUtf8(run.readAllStandardError());
+        EXPECT_EQ(run.exitCode(), 3) << err.toStdString();
+        EXPECT_TRUE(err.contains(QStringLiteral("logicctl: ") + path + QStringLiteral(" cannot be read")))
+            << err.toStdString();
+        const QStringList aside = QDir(QFileInfo(path).absolutePath())
+                                      .entryList({QFileInfo(path).fileName() + QStringLiteral(".broken-*")});
+        if (c.kept) {
+            ASSERT_EQ(aside.size(), 1);
+            const QString copy = QFileInfo(path).absolutePath() + '/' + aside[0];
+            EXPECT_TRUE(err.contains(QStringLiteral("kept as ") + copy)) << err.toStdString();
+            QFile kept(copy);
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+            EXPECT_EQ(kept.readAll(), c.bytes);
+        } else {
+            EXPECT_TRUE(aside.isEmpty());
+            EXPECT_TRUE(err.contains(QStringLiteral("left in place"))) << err.toStdString();
+            EXPECT_TRUE(QString::fromUtf8(run.readAllStandardOutput()).contains(QStringLiteral("tips ")))
+                << "told as the program tells the operator";
+        }
+    }
 }
 
 TEST_F(LogicCtlTest, ALivePaneOfTheToolShowsTheStreamAndIsWrittenAsAPicture)

@@ -1,6 +1,7 @@
 // The administrator set-up, the login dialog and the lock and password
 // dialogs, on a temporary copy of the staged tree.
 #include "AppTree.h"
+#include "FileCaps.h"
 #include "ChangePW.h"
 #include "LockDlg.h"
 #include "LoginDialog.h"
@@ -10,10 +11,14 @@
 #include "XMLUserList.h"
 
 #include <QComboBox>
+#include <QDirIterator>
+#include <QProcess>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <map>
 
 using namespace apptest;
 
@@ -35,7 +40,211 @@ void TypeLogin(LoginDialog &dialog, const QString &name, const QString &password
     ui::Find<CPictureButton>(&dialog, QStringLiteral("m_OKBtn"))->click();
 }
 
+// Every file below a folder with its bytes ("/" for a folder).
+std::map<QString, QByteArray> FolderBytes(const QString &root)
+{
+    std::map<QString, QByteArray> out;
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        out[path] = QFileInfo(path).isDir() ? QByteArray("/") : ReadFile(path);
+    }
+    return out;
+}
+
+bool WriteBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// Puts the files of a snapshot back in place, after removing the folders it holds.
+void PutBack(const std::map<QString, QByteArray> &files, const QStringList &folders)
+{
+    for (const QString &folder : folders)
+        ASSERT_TRUE(QDir(folder).removeRecursively());
+    for (const auto &file : files) {
+        if (file.second == "/") {
+            ASSERT_TRUE(QDir().mkpath(file.first));
+        } else {
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(file.first).absolutePath()));
+            ASSERT_TRUE(WriteBytes(file.first, file.second));
+        }
+    }
+}
+
+struct AccountDamage
+{
+    const char *what;
+    QByteArray bytes;      // written over userinfo.xml
+    bool folder;           // a folder in its place instead
+    bool listGarbage;      // userlist.xml is garbage too
+};
+
+const AccountDamage kAccountDamages[] = {
+    {"truncated", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Userinfo UserName=\"admin\" PicturePath=\"\" User", false,
+     false},
+    {"garbage", QByteArray("\x01\xfe garbage \x00\x7f", 13), false, false},
+    {"empty", QByteArray(), false, false},
+    {"over the cap", "<?xml version=\"1.0\"?>\n<!--" + QByteArray(kMaxOperatorXmlBytes, 'x') + "-->", false, false},
+    {"a folder in its place", QByteArray(), true, false},
+    {"garbage, and a garbage user list", "not XML at all", false, true},
+};
+
+void DamageAccount(const AccountDamage &damage, const QString &infoPath, const QString &listPath)
+{
+    if (damage.folder) {
+        ASSERT_TRUE(QFile::remove(infoPath));
+        ASSERT_TRUE(QDir().mkpath(infoPath + QStringLiteral("/inside")));
+    } else {
+        ASSERT_TRUE(WriteBytes(infoPath, damage.bytes));
+    }
+    if (damage.listGarbage) {
+        ASSERT_TRUE(WriteBytes(listPath, "garbage"));
+    }
+}
+
 } // namespace
+
+// A tree whose administrator's account file is damaged: the state is told,
+// the restore keeps the damaged file aside, the new password logs in, the
+// user list still names every operator, and no other operator's file changes.
+TEST(AdminSetup, RestoresTheAdministratorOfADamagedTreeLeavingOthersAlone)
+{
+    ASSERT_TRUE(InstallAdmin());
+    ASSERT_TRUE(AddOperator(QStringLiteral("bob"), 0, QStringLiteral("b0b-pass")));
+    const QString admin = CAppPaths::UserFolder(QStringLiteral("admin"));
+    const QString bob = CAppPaths::UserFolder(QStringLiteral("bob"));
+    const QString infoPath = admin + QStringLiteral("/userinfo.xml");
+    const QString listPath = admin + QStringLiteral("/userlist.xml");
+    const auto sound = FolderBytes(CAppPaths::UserDir());
+    const QString password = QStringLiteral("N3w-admin");
+
+    for (const AccountDamage &damage : kAccountDamages) {
+        SCOPED_TRACE(damage.what);
+        CDataCenter::UnInstance();
+        PutBack(sound, {admin, bob});
+        DamageAccount(damage, infoPath, listPath);
+        const auto bobBefore = FolderBytes(bob);
+
+        QString why;
+        EXPECT_EQ(AdminSetup::AdministratorState(&why), AdminSetup::SETUP_ADMIN_UNREADABLE);
+        EXPECT_FALSE(why.isEmpty());
+        EXPECT_EQ(AdminSetup::InstallAdministrator(password), AdminSetup::SETUP_USERS_EXIST);
+
+        QStringList keptAs;
+        ASSERT_EQ(AdminSetup::RestoreAdministrator(password, &keptAs), AdminSetup::SETUP_OK);
+        ASSERT_FALSE(keptAs.isEmpty());
+        const QString aside = keptAs.filter(QStringLiteral("userinfo.xml.broken-")).value(0);
+        ASSERT_FALSE(aside.isEmpty());
+        if (damage.folder)
+            EXPECT_TRUE(QFileInfo(aside + QStringLiteral("/inside")).isDir());
+        else
+            EXPECT_EQ(ReadFile(aside), damage.bytes) << "kept byte for byte";
+        EXPECT_EQ(AdminSetup::AdministratorState(), AdminSetup::SETUP_OK);
+        EXPECT_EQ(CDataCenter::Instance()->LoginUser(QStringLiteral("admin"), password), USER_PASSWORD_OK);
+        EXPECT_TRUE(CDataCenter::Instance()->IsManagerUser());
+
+        XMLUserList list;
+        ASSERT_EQ(list.loadFile(QFile::encodeName(listPath)), 0);
+        EXPECT_TRUE(list.IsUserExist("admin"));
+        if (damage.listGarbage) {
+            XMLUser entry;
+            ASSERT_EQ(list.FindUser(2, entry), 0) << "rebuilt from the operators' folders";
+            EXPECT_STREQ(entry.UserName, "bob");
+        }
+        EXPECT_EQ(FolderBytes(bob), bobBefore) << "another operator's files are left alone";
+    }
+}
+
+// The program itself: a refused tree is explained on the standard error with
+// the way out, the restore names where the old file went, and a device added
+// over a damaged file fails naming it.
+TEST(AdminSetup, TheProgramExplainsADamagedTreeAndRestoresIt)
+{
+    ASSERT_TRUE(InstallAdmin());
+    const QString admin = CAppPaths::UserFolder(QStringLiteral("admin"));
+    ASSERT_TRUE(WriteBytes(admin + QStringLiteral("/userinfo.xml"), "<Userinfo UserName="));
+    const auto run = [](const QStringList &args, int &exitCode, QString &out, QString &err) {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("WD_ADMIN_PASSWORD"), QStringLiteral("N3w-admin"));
+        env.insert(QStringLiteral("WD_DEVICE_PASSWORD"), QStringLiteral("123456"));
+        process.setProcessEnvironment(env);
+        process.setStandardInputFile(QProcess::nullDevice());
+        process.start(QStringLiteral(WD_ADMINSETUP), QStringList{QStringLiteral("--tree"), ui::TreePath()} + args);
+        ASSERT_TRUE(process.waitForFinished(120000));
+        exitCode = process.exitCode();
+        out = QString::fromUtf8(process.readAllStandardOutput());
+        err = QString::fromUtf8(process.readAllStandardError());
+    };
+    int exitCode = 0;
+    QString out, err;
+    run({}, exitCode, out, err);
+    EXPECT_EQ(exitCode, 1);
+    EXPECT_TRUE(err.contains(admin + QStringLiteral("/userinfo.xml"))) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("--restore-admin"))) << err.toStdString();
+
+    const QStringList addDevice{QStringLiteral("--device"), QStringLiteral("dvr1"), QStringLiteral("127.0.0.1"),
+                                QStringLiteral("34567"), QStringLiteral("admin")};
+    run(addDevice, exitCode, out, err);
+    EXPECT_EQ(exitCode, 1);
+    EXPECT_TRUE(err.contains(QStringLiteral("--restore-admin"))) << err.toStdString();
+    EXPECT_EQ(ReadFile(admin + QStringLiteral("/userinfo.xml")), QByteArray("<Userinfo UserName="))
+        << "left in place for the restore";
+
+    run({QStringLiteral("--restore-admin")}, exitCode, out, err);
+    EXPECT_EQ(exitCode, 0) << err.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("kept as ") + admin + QStringLiteral("/userinfo.xml.broken-")))
+        << out.toStdString();
+    EXPECT_EQ(CDataCenter::Instance()->LoginUser(QStringLiteral("admin"), QStringLiteral("N3w-admin")),
+              USER_PASSWORD_OK);
+    CDataCenter::UnInstance();
+
+    ASSERT_TRUE(WriteBytes(admin + QStringLiteral("/alarmlink.xml"), "<AlarmLink><Broken"));
+    run(addDevice, exitCode, out, err);
+    EXPECT_EQ(exitCode, 1);
+    EXPECT_TRUE(err.contains(admin + QStringLiteral("/alarmlink.xml cannot be read"))) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("kept as ") + admin + QStringLiteral("/alarmlink.xml.broken-")))
+        << err.toStdString();
+}
+
+// The login dialog names the files its loading found damaged, and tells why
+// an operator whose account file is damaged cannot log in.
+TEST(Login, DamagedFilesAreNamedToTheOperator)
+{
+    ASSERT_TRUE(InstallAdmin());
+    ASSERT_TRUE(AddOperator(QStringLiteral("bob"), 0, QStringLiteral("b0b-pass")));
+    const QString admin = CAppPaths::UserFolder(QStringLiteral("admin"));
+    const QString bobInfo = CAppPaths::UserFolder(QStringLiteral("bob")) + QStringLiteral("/userinfo.xml");
+    ASSERT_TRUE(WriteBytes(bobInfo, "<Userinfo UserName=\"bob\""));
+    const QString alarms = admin + QStringLiteral("/alarmlink.xml");
+    ASSERT_TRUE(WriteBytes(alarms, "<AlarmLink><Broken"));
+
+    LoginDialog dialog;
+    ui::Seams().boxAnswers = {1, 1};
+    TypeLogin(dialog, QStringLiteral("bob"), QStringLiteral("b0b-pass"));
+    ASSERT_EQ(ui::Seams().boxes.size(), 1u);
+    EXPECT_EQ(ui::Seams().boxes[0].text,
+              ui::TestText(QStringLiteral("Tip.The account file %1 cannot be read, so this user cannot log in. It is "
+                                          "left as it is. The administrator can write a new account of his own with "
+                                          "adminsetup --restore-admin."))
+                  .arg(bobInfo));
+    EXPECT_EQ(ReadFile(bobInfo), QByteArray("<Userinfo UserName=\"bob\"")) << "left as it is";
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+
+    TypeLogin(dialog, QStringLiteral("admin"), kAdminPassword);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    ASSERT_EQ(ui::Seams().boxes.size(), 2u);
+    const QString text = ui::Seams().boxes[1].text;
+    EXPECT_TRUE(text.startsWith(
+        ui::TestText(QStringLiteral("System.Some files could not be read and were left out of this session:"))))
+        << text.toStdString();
+    const QStringList aside = QDir(admin).entryList({QStringLiteral("alarmlink.xml.broken-*")}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_TRUE(text.contains(alarms + QStringLiteral(": "))) << text.toStdString();
+    EXPECT_TRUE(text.contains(admin + '/' + aside[0])) << text.toStdString();
+}
 
 TEST(AdminSetup, InstallsTheAdministratorOnceAndItsPasswordLogsIn)
 {

@@ -107,6 +107,28 @@ TEST_F(MainWindow, TabsAndPagesFollowTheOperatorsRights)
     }
 }
 
+// A plug-in catalogue that cannot be read is told to the operator as the
+// window starts, naming the file, and left as it is.
+TEST_F(MainWindow, AnUnreadableCatalogueIsToldAtStart)
+{
+    const QString catalogue = CAppPaths::SdkDir() + QStringLiteral("/SDKInfo.xml");
+    QFile file(catalogue);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write("<NetSDK><Total Number="), 22);
+    file.close();
+    Login(QStringLiteral("admin"), kAdminPassword);
+    ui::Seams().boxAnswers = {1};
+    {
+        CMainWidget window(LanguageManage());
+    }
+    const QString key = QStringLiteral("System.The plug-in catalogue cannot be read, so no device can be reached: %1 (%2)");
+    ASSERT_EQ(ui::Seams().boxes.size(), 1u);
+    EXPECT_TRUE(ui::Seams().boxes[0].text.startsWith(ui::TestText(key).arg(catalogue, QString()).chopped(3)))
+        << ui::Seams().boxes[0].text.toStdString();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("<NetSDK><Total Number="));
+}
+
 TEST_F(MainWindow, DevicesTabBuildsOnePageAndKeepsTheTabChecked)
 {
     Login(QStringLiteral("admin"), kAdminPassword);
