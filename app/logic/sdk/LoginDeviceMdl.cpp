@@ -76,27 +76,37 @@ CLoginDeviceMdl::~CLoginDeviceMdl()
         module->KQRv_SetMessageCallback(CALLBACK_DEVICE_MESSAGE, nullptr, 0);
     }
     CCallbackGate::Close(m_callbackToken);
+    StopHelperThreads(ThreadsLeftBehind::Budget(-1));
+    if (!m_loggedOutAll.load())
+        LogoutAllDevice();
+}
 
+void CLoginDeviceMdl::OnThreadEnding()
+{
+    LogoutAllDevice();
+    m_loggedOutAll.store(true);
+}
+
+bool CLoginDeviceMdl::StopHelperThreads(const ThreadsLeftBehind::Budget &budget)
+{
     {
         std::lock_guard<std::mutex> lock(m_reloginMutex);
         m_stopRelogin = true;
     }
     m_reloginWake.notify_all();
-    m_reloginThread.wait();
     {
         std::lock_guard<std::mutex> lock(m_alarmQueueMutex);
         m_stopAlarmParse = true;
     }
     m_alarmWake.notify_all();
-    m_alarmParseThread.wait();
     {
         std::lock_guard<std::mutex> lock(m_dealMutex);
         m_stopAlarmDeal = true;
     }
     m_dealWake.notify_all();
-    m_alarmDealThread.wait();
-
-    LogoutAllDevice();
+    const bool relogin = budget.Wait(m_reloginThread);
+    const bool parse = budget.Wait(m_alarmParseThread);
+    return budget.Wait(m_alarmDealThread) && relogin && parse;
 }
 
 int CLoginDeviceMdl::GetLoginType(int loginModel)
