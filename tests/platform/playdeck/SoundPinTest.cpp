@@ -75,8 +75,17 @@ struct PluginCopy {
     static bool Mapped() { return dlopen(WD_SOUND_HOOK_LIB, RTLD_NOW | RTLD_NOLOAD) != nullptr; }
 };
 
+// The libraries the plug-in loads stay for the process's life, as they keep
+// records until its end: only the plug-in itself comes and goes.
+void PinSoundPluginDependencies()
+{
+    ASSERT_NE(dlopen(WD_FRAMEDECK_LIB, RTLD_NOW | RTLD_NODELETE), nullptr) << dlerror();
+    ASSERT_NE(dlopen("libQt6Multimedia.so.6", RTLD_NOW | RTLD_NODELETE), nullptr) << dlerror();
+}
+
 TEST(SoundPin, UnloadsWhenTheSoundThreadEndsAndStaysWhenItHangs)
 {
+    PinSoundPluginDependencies();
     const playdeck::SoundSinkFactory factory = [](unsigned long) {
         return std::unique_ptr<playdeck::ISoundSink>(new GateSink);
     };
