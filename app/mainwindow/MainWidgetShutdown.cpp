@@ -11,6 +11,7 @@
 #include "MyDeviceListModel.h"
 #include "PlaybackHandle.h"
 #include "StoryageManager.h"
+#include "ThreadsLeftBehind.h"
 #include "TipsDlg.h"
 #include "UserDeviceModel.h"
 
@@ -180,9 +181,15 @@ void CMainWidget::CloseAllWork()
     m_dispatch.SetPlaybackPage(nullptr);
     m_dispatch.SetDeviceManagePage(nullptr);
     m_dispatch.SetRemoteConfig(nullptr);
-    CGlobalAppData::UnInstance();
     CMyDeviceListModel::UnInstance();
     CUserDeviceModel::UnInstance();
+    // A logic thread the close left running may still read these when it
+    // wakes: they stay for the rest of the process.
+    if (ThreadsLeftBehind::Count() > 0) {
+        qWarning("close: logic threads left running; the stores stay");
+        return;
+    }
+    CGlobalAppData::UnInstance();
     CStoryageManager::Uninstance();
     CDataCenter::UnInstance();
 }

@@ -13,6 +13,8 @@
 #include <netdb.h>
 #include <string.h>
 #include <sys/socket.h>
+#include <utility>
+#include <vector>
 
 // Device login, relogin and logout; the alarm intake is in LoginDeviceAlarm.cpp.
 
@@ -479,14 +481,19 @@ int CLoginDeviceMdl::LogoutDevice(int64_t devId, int64_t loginHandle, int family
 
 void CLoginDeviceMdl::LogoutAllDevice()
 {
+    // Taken first, the logouts made after: a logout that hangs then holds
+    // nothing of the store, which the close may let go meanwhile.
+    std::vector<std::pair<CNetSDKMoudle *, long>> logins;
     CDataCenter *store = CDataCenter::Instance();
     for (_DEVICE_INFO *info = store->GetFirstDevInfo(); info; info = store->GetNextDevInfo()) {
         CDeviceRef device(info);
         if (device->loginHandle == 0)
             continue;
         if (CNetSDKMoudle *module = NetSDKOf(device->vendor))
-            module->KQRv_Logout(device->loginHandle);
+            logins.emplace_back(module, static_cast<long>(device->loginHandle));
     }
+    for (const auto &login : logins)
+        login.first->KQRv_Logout(login.second);
 }
 
 void CLoginDeviceMdl::DealWithDevDisConnect(int64_t loginHandle)

@@ -200,10 +200,10 @@ void CSoundOut::Run()
             loop.exec();
     }
     StopSinks();
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_done = true;
-    }
+    // Notified under the lock: a thread Shutdown left behind touches nothing
+    // of this object once it lets go, so whoever sees m_done may destroy it.
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_done = true;
     m_finished.notify_all();
 }
 
