@@ -45,9 +45,9 @@ void CAlarmHandle::Uninstance(int timeout_ms)
         return;
     }
     ThreadsLeftBehind::Note("the alarm handle's thread", timeout_ms);
-    // Kept reachable: its thread still reads it.
-    static std::vector<CAlarmHandle *> leftBehind;
-    leftBehind.push_back(handle);
+    // Kept reachable, also past the program's static destruction: its thread still reads it.
+    static auto *leftBehind = new std::vector<CAlarmHandle *>;
+    leftBehind->push_back(handle);
 }
 
 bool CAlarmHandle::Exists()

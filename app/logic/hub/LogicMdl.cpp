@@ -17,9 +17,14 @@
 namespace {
 
 CLazyInstance<CLogicMdl> g_logicMdl;
-// Hubs whose threads did not end at their close, kept reachable until they do.
+// Hubs whose threads did not end at their close, kept reachable until they
+// do (never destroyed, not even at the program's end).
 std::mutex g_hubsLeftBehindMutex;
-std::vector<CLogicMdl *> g_hubsLeftBehind;
+std::vector<CLogicMdl *> &HubsLeftBehind()
+{
+    static auto *hubs = new std::vector<CLogicMdl *>;
+    return *hubs;
+}
 
 // Creation, start and stop order of the modules.
 constexpr int32_t kModuleOrder[] = {MODULE_REAL_PLAY, MODULE_LOGIN_DEVICE, MODULE_CONFIGURE, MODULE_DEV_TALK,
@@ -115,7 +120,7 @@ void CLogicMdl::Dispose(CLogicMdl *hub, int timeout_ms)
     }
     ThreadsLeftBehind::Note("the logic hub or one of its modules", timeout_ms);
     std::lock_guard<std::mutex> lock(g_hubsLeftBehindMutex);
-    g_hubsLeftBehind.push_back(hub);
+    HubsLeftBehind().push_back(hub);
 }
 
 int CLogicMdl::ReapLeftBehind()
@@ -124,11 +129,11 @@ int CLogicMdl::ReapLeftBehind()
     int left;
     {
         std::lock_guard<std::mutex> lock(g_hubsLeftBehindMutex);
-        auto kept = std::partition(g_hubsLeftBehind.begin(), g_hubsLeftBehind.end(),
-                                   [](CLogicMdl *hub) { return !hub->StopAll(0); });
-        ended.assign(kept, g_hubsLeftBehind.end());
-        g_hubsLeftBehind.erase(kept, g_hubsLeftBehind.end());
-        left = static_cast<int>(g_hubsLeftBehind.size());
+        std::vector<CLogicMdl *> &hubs = HubsLeftBehind();
+        auto kept = std::partition(hubs.begin(), hubs.end(), [](CLogicMdl *hub) { return !hub->StopAll(0); });
+        ended.assign(kept, hubs.end());
+        hubs.erase(kept, hubs.end());
+        left = static_cast<int>(hubs.size());
     }
     for (CLogicMdl *hub : ended) {
         delete hub;

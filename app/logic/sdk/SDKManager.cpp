@@ -74,12 +74,13 @@ CSDKManager::~CSDKManager()
         // when it wakes: every plug-in stays loaded and uninitialised, its
         // module kept for that thread.
         qCWarning(lcLogic) << "close: threads left running; the plug-ins stay loaded";
-        static std::vector<std::unique_ptr<CNetSDKMoudle>> keptNet;
-        static std::vector<std::unique_ptr<CPlaySDKModule>> keptPlay;
+        // Never destroyed, not even at the program's end, while such a thread may run.
+        static auto *keptNet = new std::vector<CNetSDKMoudle *>;
+        static auto *keptPlay = new std::vector<CPlaySDKModule *>;
         for (auto &entry : netModules)
-            keptNet.push_back(std::move(entry.second));
+            keptNet->push_back(entry.second.release());
         for (auto &entry : playModules)
-            keptPlay.push_back(std::move(entry.second));
+            keptPlay->push_back(entry.second.release());
         return;
     }
     for (auto &entry : netModules) {
