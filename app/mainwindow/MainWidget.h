@@ -151,8 +151,12 @@ public slots:
     void on_maxBtn_clicked(bool checked);
     void on_Minibtn_clicked();
     // Closes the application, or restarts it (exit code 773), after asking
-    // when ask is true; the local recordings are stopped first.
+    // when ask is true; the local recordings are stopped first, the window
+    // handling events meanwhile. A call while a close runs does nothing.
     void on_closeBtn_clicked(bool restart = false, bool ask = true);
+    // How many passes the close makes over the local recordings and the wait
+    // between two (10 of 1 s unless set).
+    static void SetRecordingStopPasses(int passes, int interval_ms);
     void TitleClick();
 
     void slot_KeyBtnClick();
@@ -222,6 +226,9 @@ private:
     void SendNotify(int type, int64_t devId);
     // Stops every local recording and waits, at most a bounded time.
     void DealWithClear();
+    // DealWithClear on a worker thread while this one handles events; true
+    // when the window still exists afterwards.
+    bool StopRecordingsWhileResponsive();
     void CloseAllWork();
     void Warn(const QString &text);
 
@@ -269,6 +276,9 @@ private:
     QRect m_rectNormal{0, 0, -1, -1};
     bool m_bFullScreen = false;
     bool m_bTornDown = false;
+    // A close is stopping the recordings; they have been stopped.
+    bool m_closing = false;
+    bool m_recordingsStopped = false;
     int m_timerId = 0;
     // The previous tick of the 1 s timer, and the day of the last device
     // time synchronisation.

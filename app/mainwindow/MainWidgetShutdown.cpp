@@ -11,12 +11,16 @@
 #include "MyDeviceListModel.h"
 #include "PlaybackHandle.h"
 #include "StoryageManager.h"
+#include "ThreadsLeftBehind.h"
 #include "TipsDlg.h"
 #include "UserDeviceModel.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEventLoop>
+#include <QPointer>
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -24,13 +28,40 @@
 namespace {
 
 // How long the close waits for local recordings to stop before it goes on.
-constexpr int kRecordingStopPasses = 10;
-constexpr std::chrono::milliseconds kRecordingStopPass{1000};
+std::atomic<int> g_recordingStopPasses{10};
+std::atomic<int> g_recordingStopPassMs{1000};
 
 } // namespace
 
+void CMainWidget::SetRecordingStopPasses(int passes, int interval_ms)
+{
+    g_recordingStopPasses.store(passes);
+    g_recordingStopPassMs.store(interval_ms);
+}
+
+bool CMainWidget::StopRecordingsWhileResponsive()
+{
+    QPointer<CMainWidget> self(this);
+    m_bStopClear = false;
+    QEventLoop loop;
+    std::thread clear([this, &loop] {
+        DealWithClear();
+        // Queued: the loop may not have started yet, and quits in its own thread.
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    // Input stays live: the window repaints and answers while the passes run.
+    loop.exec();
+    clear.join();
+    if (!self)
+        return false;
+    m_recordingsStopped = true;
+    return true;
+}
+
 void CMainWidget::on_closeBtn_clicked(bool restart, bool ask)
 {
+    if (m_closing)
+        return;
     if (ask) {
         TipsDlg box;
         if (box.ExecWithStyle(Tr(QT_TR_NOOP("Tip.Are you sure to Shutdown?")), Tr(QT_TR_NOOP("System.Prompt")), false, TIPS_WARNING) == 0)
@@ -38,15 +69,19 @@ void CMainWidget::on_closeBtn_clicked(bool restart, bool ask)
     }
     CGlobalAppData::Instance()->Runtime().closeArg.store(restart ? 1 : 0);
 
-    m_bStopClear = false;
-    std::thread clear([this] { DealWithClear(); });
-    clear.join();
+    m_closing = true;
+    if (!StopRecordingsWhileResponsive())
+        return;
+    m_closing = false;
 
     Sys_Runtime_Info &runtime = CGlobalAppData::Instance()->Runtime();
     if (runtime.backupState != Sys_Runtime_Info::BACKUP_STOPPED && m_backupClient) {
         runtime.closePending = 1;
-        if (!m_backupClient->StopBackUpProgress())
+        if (!m_backupClient->StopBackUpProgress()) {
+            // Not closing after all: a later close stops the recordings again.
+            m_recordingsStopped = false;
             return;
+        }
     }
 
     if (restart) {
@@ -62,7 +97,8 @@ void CMainWidget::on_closeBtn_clicked(bool restart, bool ask)
 void CMainWidget::DealWithClear()
 {
     CDataCenter *store = CDataCenter::Instance();
-    for (int pass = 0; pass < kRecordingStopPasses && !m_bStopClear; ++pass) {
+    const int passes = g_recordingStopPasses.load();
+    for (int pass = 0; pass < passes && !m_bStopClear; ++pass) {
         bool anyRecording = false;
         bool recording = false;
         std::string key;
@@ -84,12 +120,24 @@ void CMainWidget::DealWithClear()
         if (!anyRecording)
             return;
         // The live module clears the flags on its own thread; look again.
-        std::this_thread::sleep_for(kRecordingStopPass);
+        std::this_thread::sleep_for(std::chrono::milliseconds(g_recordingStopPassMs.load()));
     }
+    qWarning("close: local recordings still running after %d passes; closing without them", passes);
 }
 
 void CMainWidget::closeEvent(QCloseEvent *event)
 {
+    // Closed other than through the close button: the recordings stop first.
+    if (!m_recordingsStopped) {
+        if (m_closing) {
+            event->ignore();
+            return;
+        }
+        m_closing = true;
+        if (!StopRecordingsWhileResponsive())
+            return;
+        m_closing = false;
+    }
     CDataCenter::Instance()->SoonSaveDevInfo();
     CTranslationBase::closeEvent(event);
     for (QWidget *window : QApplication::topLevelWidgets())
@@ -99,9 +147,12 @@ void CMainWidget::closeEvent(QCloseEvent *event)
 
 CMainWidget::~CMainWidget()
 {
-    m_bStopClear = false;
-    std::thread clear([this] { DealWithClear(); });
-    clear.join();
+    // Never closed: no event loop to keep turning here, and the passes are bounded.
+    if (!m_recordingsStopped) {
+        m_bStopClear = false;
+        std::thread clear([this] { DealWithClear(); });
+        clear.join();
+    }
     CloseAllWork();
     m_backupClient.reset();
     if (g_mainDlg == this)
@@ -130,9 +181,15 @@ void CMainWidget::CloseAllWork()
     m_dispatch.SetPlaybackPage(nullptr);
     m_dispatch.SetDeviceManagePage(nullptr);
     m_dispatch.SetRemoteConfig(nullptr);
-    CGlobalAppData::UnInstance();
     CMyDeviceListModel::UnInstance();
     CUserDeviceModel::UnInstance();
+    // A logic thread the close left running may still read these when it
+    // wakes: they stay for the rest of the process.
+    if (ThreadsLeftBehind::Count() > 0) {
+        qWarning("close: logic threads left running; the stores stay");
+        return;
+    }
+    CGlobalAppData::UnInstance();
     CStoryageManager::Uninstance();
     CDataCenter::UnInstance();
 }

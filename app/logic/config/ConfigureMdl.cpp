@@ -146,8 +146,15 @@ CConfigureMdl::CConfigureMdl(CProcessBase *hub) : CProcessBase(hub, false)
 
 CConfigureMdl::~CConfigureMdl()
 {
+    StopHelperThreads(ThreadsLeftBehind::Budget(-1));
+}
+
+bool CConfigureMdl::StopHelperThreads(const ThreadsLeftBehind::Budget &budget)
+{
+    bool ended = true;
     for (CMyThread &thread : m_search)
-        thread.wait();
+        ended = budget.Wait(thread) && ended;
+    return ended;
 }
 
 void CConfigureMdl::Answer(const Logic_Msg &request, int result, int32_t param)

@@ -32,6 +32,8 @@ public:
     // Waits for every search thread that still runs (each is bounded by the
     // plug-in's search wait). The module's own thread must have been stopped.
     ~CConfigureMdl() override;
+    // The LAN search threads, which end on their own after their wait.
+    bool StopHelperThreads(const ThreadsLeftBehind::Budget &budget) override;
 
 protected:
     int DealWithOneRequest(Logic_Msg &msg) override;

@@ -3,6 +3,9 @@
 #include "DataCenter.h"
 #include "GlobalAppData.h"
 #include "LazyInstance.h"
+#include "ThreadsLeftBehind.h"
+
+#include <vector>
 
 namespace {
 
@@ -30,6 +33,21 @@ CAlarmHandle *CAlarmHandle::Instance()
 void CAlarmHandle::Uninstance()
 {
     delete g_alarmHandle.Take();
+}
+
+void CAlarmHandle::Uninstance(int timeout_ms)
+{
+    CAlarmHandle *handle = g_alarmHandle.Take();
+    if (!handle)
+        return;
+    if (handle->StopThread(timeout_ms)) {
+        delete handle;
+        return;
+    }
+    ThreadsLeftBehind::Note("the alarm handle's thread", timeout_ms);
+    // Kept reachable, also past the program's static destruction: its thread still reads it.
+    static auto *leftBehind = new std::vector<CAlarmHandle *>;
+    leftBehind->push_back(handle);
 }
 
 bool CAlarmHandle::Exists()

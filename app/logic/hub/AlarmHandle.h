@@ -25,6 +25,10 @@ public:
     static CAlarmHandle *Instance();
     // Stops (without limit) and destroys it; nothing when none exists.
     static void Uninstance();
+    // Stops it, waiting up to timeout_ms, and destroys it; a thread that has
+    // not ended by then is left running with its object kept (logged and
+    // counted as left behind).
+    static void Uninstance(int timeout_ms);
     static bool Exists();
 
     // Appends a copy; any type but MSG_ALARM is ignored by the thread.

@@ -17,6 +17,11 @@ public:
     void PushInnerMsg(Inner_Msg &msg) override { CAlarmHandle::Instance()->PushInnerMsg(msg); }
 };
 
+CLogicBootstrap::CLogicBootstrap(CAppMsgDispatch &dispatch, ILogicTips *tips)
+    : CLogicBootstrap(dispatch, tips, Steps())
+{
+}
+
 CLogicBootstrap::CLogicBootstrap(CAppMsgDispatch &dispatch, ILogicTips *tips, Steps steps)
     : m_dispatch(dispatch), m_tips(tips), m_steps(std::move(steps))
 {
@@ -78,12 +83,9 @@ void CLogicBootstrap::Stop()
         return;
     m_dispatch.SetAlarmReceiver(nullptr);
     m_alarms.reset();
-    if (CAlarmHandle::Exists()) {
-        CAlarmHandle::Instance()->StopThread(-1);
-        CAlarmHandle::Uninstance();
-    }
+    CAlarmHandle::Uninstance(m_steps.stopWaitMs);
     m_dispatch.SetLogicMdl(nullptr);
-    CLogicMdl::DeleteLogicMdl();
+    CLogicMdl::DeleteLogicMdl(m_steps.stopWaitMs);
     m_hub = nullptr;
     CAudioCollection::UnInstance();
     m_dispatch.StopMsgThread();

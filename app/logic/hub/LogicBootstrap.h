@@ -20,6 +20,8 @@ class ILogicTips;
 class CLogicBootstrap
 {
 public:
+    static constexpr int kStopWaitMs = 5000;
+
     // Steps a caller may replace; an empty step does the default: 80 decode
     // channels, the software renderer, and the decode channels deleted.
     struct Steps
@@ -30,11 +32,15 @@ public:
         // After the hub exists and the application callback is registered,
         // before the devices are announced.
         std::function<void(CLogicMdl *)> hubCreated;
+        // How long the stop waits for each group of threads, the alarm
+        // handle's, then the hub's with its modules'.
+        int stopWaitMs = kStopWaitMs;
     };
 
     // tips: where the catalogue's warning goes (a modal box in the main
     // window, a printed line when headless); may be null.
-    CLogicBootstrap(CAppMsgDispatch &dispatch, ILogicTips *tips, Steps steps = Steps());
+    CLogicBootstrap(CAppMsgDispatch &dispatch, ILogicTips *tips);
+    CLogicBootstrap(CAppMsgDispatch &dispatch, ILogicTips *tips, Steps steps);
     // Stop().
     ~CLogicBootstrap();
     CLogicBootstrap(const CLogicBootstrap &) = delete;
@@ -42,7 +48,8 @@ public:
 
     // Runs the start order; the hub. A second call returns the running hub.
     CLogicMdl *Start();
-    // Runs the stop order; nothing when not started.
+    // Runs the stop order; nothing when not started. Threads that do not end
+    // within the stop wait are left running and keep the plug-ins loaded.
     void Stop();
     // Sends MSG_ADD_DEVICE for every device of the store.
     void AnnounceAllDevices();

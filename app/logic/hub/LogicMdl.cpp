@@ -9,9 +9,22 @@
 #include "PlayBackMdl.h"
 #include "RealPlayMdl.h"
 
+#include "LogicLog.h"
+
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 CLazyInstance<CLogicMdl> g_logicMdl;
+// Hubs whose threads did not end at their close, kept reachable until they
+// do (never destroyed, not even at the program's end).
+std::mutex g_hubsLeftBehindMutex;
+std::vector<CLogicMdl *> &HubsLeftBehind()
+{
+    static auto *hubs = new std::vector<CLogicMdl *>;
+    return *hubs;
+}
 
 // Creation, start and stop order of the modules.
 constexpr int32_t kModuleOrder[] = {MODULE_REAL_PLAY, MODULE_LOGIN_DEVICE, MODULE_CONFIGURE, MODULE_DEV_TALK,
@@ -61,14 +74,72 @@ void CLogicMdl::CreateModules(const ModuleFactory &makeModule)
 
 CLogicMdl::~CLogicMdl()
 {
-    StopThread(-1);
-    for (int32_t id : kModuleOrder)
-        m_modules[static_cast<size_t>(id)]->StopThread(-1);
+    StopAll(-1);
     for (int32_t id : kModuleOrder)
         if (id != MODULE_LOGIN_DEVICE)
             delete m_modules[static_cast<size_t>(id)];
     delete m_modules[MODULE_LOGIN_DEVICE];
     m_modules.fill(nullptr);
+}
+
+bool CLogicMdl::StopAll(int timeout_ms)
+{
+    // Every flag first, so that the threads end side by side and one that
+    // hangs does not hold back the others' stop.
+    const ThreadsLeftBehind::Budget none(0);
+    StopThread(0);
+    for (int32_t id : kModuleOrder) {
+        m_modules[static_cast<size_t>(id)]->StopThread(0);
+        m_modules[static_cast<size_t>(id)]->StopHelperThreads(none);
+    }
+    const ThreadsLeftBehind::Budget budget(timeout_ms);
+    const char *stuck = nullptr;
+    if (!StopThread(budget.LeftMs()))
+        stuck = "the logic hub's thread";
+    for (int32_t id : kModuleOrder) {
+        CProcessBase *module = m_modules[static_cast<size_t>(id)];
+        if (!module->StopThread(budget.LeftMs()) && !stuck)
+            stuck = "a logic module's thread";
+        if (!module->StopHelperThreads(budget) && !stuck)
+            stuck = "a logic module's helper thread";
+    }
+    if (!stuck)
+        return true;
+    qCWarning(lcLogic).noquote() << "close:" << stuck << "is still running after" << budget.Total() << "ms";
+    return false;
+}
+
+void CLogicMdl::Dispose(CLogicMdl *hub, int timeout_ms)
+{
+    if (!hub)
+        return;
+    ReapLeftBehind();
+    if (hub->StopAll(timeout_ms)) {
+        delete hub;
+        return;
+    }
+    ThreadsLeftBehind::Note("the logic hub or one of its modules", timeout_ms);
+    std::lock_guard<std::mutex> lock(g_hubsLeftBehindMutex);
+    HubsLeftBehind().push_back(hub);
+}
+
+int CLogicMdl::ReapLeftBehind()
+{
+    std::vector<CLogicMdl *> ended;
+    int left;
+    {
+        std::lock_guard<std::mutex> lock(g_hubsLeftBehindMutex);
+        std::vector<CLogicMdl *> &hubs = HubsLeftBehind();
+        auto kept = std::partition(hubs.begin(), hubs.end(), [](CLogicMdl *hub) { return !hub->StopAll(0); });
+        ended.assign(kept, hubs.end());
+        hubs.erase(kept, hubs.end());
+        left = static_cast<int>(hubs.size());
+    }
+    for (CLogicMdl *hub : ended) {
+        delete hub;
+        ThreadsLeftBehind::Ended();
+    }
+    return left;
 }
 
 int CLogicMdl::PushAppMsg(const Inner_Msg &msg)
@@ -139,7 +210,7 @@ CLogicMdl *CLogicMdl::GetLogicMdl()
     return g_logicMdl.Get([] { return new CLogicMdl; });
 }
 
-void CLogicMdl::DeleteLogicMdl()
+void CLogicMdl::DeleteLogicMdl(int timeout_ms)
 {
-    delete g_logicMdl.Take();
+    Dispose(g_logicMdl.Take(), timeout_ms);
 }

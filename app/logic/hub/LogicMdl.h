@@ -30,10 +30,25 @@ public:
     // starts their threads in that order, then the hub's own.
     CLogicMdl();
     explicit CLogicMdl(const ModuleFactory &makeModule);
-    // Stops the hub's thread, then the modules' threads in creation order
-    // (each waited for without limit), then deletes the modules, the login
-    // module last. Queued messages are dropped unanswered.
+    // How long the close waits for the hub's and the modules' threads.
+    static constexpr int kStopWaitMs = 5000;
+
+    // StopAll without limit, then deletes the modules, the login module
+    // last. Queued messages are dropped unanswered.
     ~CLogicMdl() override;
+
+    // Sets the stop flags of the hub's thread, the modules' threads and their
+    // helper threads, then waits for them all within one budget of
+    // timeout_ms (-1: without limit). True when every one has ended; the hub
+    // no longer calls the application callback either way.
+    bool StopAll(int timeout_ms);
+    // Deletes hub when StopAll(timeout_ms) ends all its threads. Otherwise
+    // the hub and its modules are kept (never deleted under a running
+    // thread), logged and counted as left behind, so that no plug-in is
+    // unloaded; ReapLeftBehind deletes them once their threads have ended.
+    static void Dispose(CLogicMdl *hub, int timeout_ms);
+    // Deletes the kept hubs whose threads have all ended; how many are left.
+    static int ReapLeftBehind();
 
     // Entry of the application: a copy with src 6 and dst by type range goes
     // to the hub's queue. The caller has already numbered its requests.
@@ -48,9 +63,9 @@ public:
 
     // The process's hub, created (with its threads) on the first call.
     static CLogicMdl *GetLogicMdl();
-    // Deletes the process's hub when one exists (see the destructor); a
-    // later GetLogicMdl makes a new one.
-    static void DeleteLogicMdl();
+    // Disposes of the process's hub when one exists; a later GetLogicMdl
+    // makes a new one.
+    static void DeleteLogicMdl(int timeout_ms = kStopWaitMs);
 
 protected:
     int DispatchMsg(Logic_Msg &msg) override;

@@ -254,6 +254,7 @@ void CProcessBase::run()
         if (idle)
             WaitForWork();
     }
+    OnThreadEnding();
 }
 
 void CProcessBase::WaitForWork()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LogicMsg.h"
+#include "ThreadsLeftBehind.h"
 
 #include <MyThread.h>
 #include <QThread>
@@ -53,6 +54,10 @@ public:
     // the thread to end. True when it has ended (or never ran). From the
     // object's own thread it only sets the flag and returns false.
     virtual bool StopThread(int timeout_ms);
+    // The threads a module runs beside its own: sets their stop flags and
+    // waits for them until the budget runs out; true when all have ended.
+    // May be called again to see whether they have ended since.
+    virtual bool StopHelperThreads(const ThreadsLeftBehind::Budget &) { return true; }
 
     // Sends to target, or to the parent when target is null: -1 and nothing
     // sent when both are null, else 0. A request first takes this object's
@@ -89,6 +94,10 @@ public:
 
 protected:
     void run() override;
+    // Last on the object's own thread once it is told to stop: the place for
+    // plug-in calls that end the module's work, so that the close's bounded
+    // wait for the thread covers them.
+    virtual void OnThreadEnding() {}
 
     // Direct mode only: every queued message. Returns 0.
     virtual int DispatchMsg(Logic_Msg &msg);

@@ -89,23 +89,28 @@ CRealPlayMdl::~CRealPlayMdl()
             module->KQRv_SetMessageCallback(CALLBACK_VIDEO_EXCEPTION, nullptr, 0);
     }
     CCallbackGate::Close(m_callbackToken);
-    {
-        std::lock_guard<std::mutex> lock(m_checkMutex);
-        m_checkStop = true;
-    }
-    m_checkWake.notify_all();
-    m_checkThread.wait();
-    {
-        std::lock_guard<std::mutex> lock(m_exceptMutex);
-        m_exceptStop = true;
-    }
-    m_exceptWake.notify_all();
-    m_exceptThread.wait();
+    StopHelperThreads(ThreadsLeftBehind::Budget(-1));
     std::lock_guard<std::mutex> lock(m_sessionMutex);
     for (auto &entry : m_sessions)
         delete entry.second;
     m_sessions.clear();
     m_exceptions.clear();
+}
+
+bool CRealPlayMdl::StopHelperThreads(const ThreadsLeftBehind::Budget &budget)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_checkMutex);
+        m_checkStop = true;
+    }
+    m_checkWake.notify_all();
+    {
+        std::lock_guard<std::mutex> lock(m_exceptMutex);
+        m_exceptStop = true;
+    }
+    m_exceptWake.notify_all();
+    const bool check = budget.Wait(m_checkThread);
+    return budget.Wait(m_exceptThread) && check;
 }
 
 std::string CRealPlayMdl::ChannelKey(int64_t devId, int channel)

@@ -43,6 +43,8 @@ public:
     CRealPlayMdl(CProcessBase *hub, const Options &options);
     // Stops the module thread and both workers, then closes every session.
     ~CRealPlayMdl() override;
+    // The record check and the video exception threads.
+    bool StopHelperThreads(const ThreadsLeftBehind::Budget &budget) override;
 
     // "devId:channel" in decimal.
     static std::string ChannelKey(int64_t devId, int channel);

@@ -13,6 +13,8 @@
 #include <netdb.h>
 #include <string.h>
 #include <sys/socket.h>
+#include <utility>
+#include <vector>
 
 // Device login, relogin and logout; the alarm intake is in LoginDeviceAlarm.cpp.
 
@@ -76,27 +78,37 @@ CLoginDeviceMdl::~CLoginDeviceMdl()
         module->KQRv_SetMessageCallback(CALLBACK_DEVICE_MESSAGE, nullptr, 0);
     }
     CCallbackGate::Close(m_callbackToken);
+    StopHelperThreads(ThreadsLeftBehind::Budget(-1));
+    if (!m_loggedOutAll.load())
+        LogoutAllDevice();
+}
 
+void CLoginDeviceMdl::OnThreadEnding()
+{
+    LogoutAllDevice();
+    m_loggedOutAll.store(true);
+}
+
+bool CLoginDeviceMdl::StopHelperThreads(const ThreadsLeftBehind::Budget &budget)
+{
     {
         std::lock_guard<std::mutex> lock(m_reloginMutex);
         m_stopRelogin = true;
     }
     m_reloginWake.notify_all();
-    m_reloginThread.wait();
     {
         std::lock_guard<std::mutex> lock(m_alarmQueueMutex);
         m_stopAlarmParse = true;
     }
     m_alarmWake.notify_all();
-    m_alarmParseThread.wait();
     {
         std::lock_guard<std::mutex> lock(m_dealMutex);
         m_stopAlarmDeal = true;
     }
     m_dealWake.notify_all();
-    m_alarmDealThread.wait();
-
-    LogoutAllDevice();
+    const bool relogin = budget.Wait(m_reloginThread);
+    const bool parse = budget.Wait(m_alarmParseThread);
+    return budget.Wait(m_alarmDealThread) && relogin && parse;
 }
 
 int CLoginDeviceMdl::GetLoginType(int loginModel)
@@ -469,14 +481,19 @@ int CLoginDeviceMdl::LogoutDevice(int64_t devId, int64_t loginHandle, int family
 
 void CLoginDeviceMdl::LogoutAllDevice()
 {
+    // Taken first, the logouts made after: a logout that hangs then holds
+    // nothing of the store, which the close may let go meanwhile.
+    std::vector<std::pair<CNetSDKMoudle *, long>> logins;
     CDataCenter *store = CDataCenter::Instance();
     for (_DEVICE_INFO *info = store->GetFirstDevInfo(); info; info = store->GetNextDevInfo()) {
         CDeviceRef device(info);
         if (device->loginHandle == 0)
             continue;
         if (CNetSDKMoudle *module = NetSDKOf(device->vendor))
-            module->KQRv_Logout(device->loginHandle);
+            logins.emplace_back(module, static_cast<long>(device->loginHandle));
     }
+    for (const auto &login : logins)
+        login.first->KQRv_Logout(login.second);
 }
 
 void CLoginDeviceMdl::DealWithDevDisConnect(int64_t loginHandle)

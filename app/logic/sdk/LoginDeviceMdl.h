@@ -86,6 +86,14 @@ public:
     // (records and statuses are left as they are). The module's own thread
     // must have been stopped.
     ~CLoginDeviceMdl() override;
+    // The relogin, alarm parse and alarm deal threads.
+    bool StopHelperThreads(const ThreadsLeftBehind::Budget &budget) override;
+
+protected:
+    // The devices are logged out on the module's thread as it ends.
+    void OnThreadEnding() override;
+
+public:
 
     // Logs a device in: 0 logged in, 1 already online, -1 no record or no
     // plug-in for its family, -2 the plug-in refused. changed is set when the
@@ -173,6 +181,8 @@ private:
     int64_t Now() const;
 
     const Options m_options;
+    // Set once the module's thread has logged every device out.
+    std::atomic<bool> m_loggedOutAll{false};
     unsigned long m_callbackToken = 0;
 
     mutable std::mutex m_reloginMutex;

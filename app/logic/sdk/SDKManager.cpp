@@ -3,11 +3,13 @@
 #include "AppPaths.h"
 #include "LazyInstance.h"
 #include "LogicLog.h"
+#include "ThreadsLeftBehind.h"
 
 #include <QDir>
 #include <QFile>
 
 #include <atomic>
+#include <vector>
 #include <dlfcn.h>
 
 namespace {
@@ -63,6 +65,23 @@ CSDKManager::~CSDKManager()
         std::unique_lock<std::shared_mutex> lock(m_mutex);
         netModules.swap(m_netModules);
         playModules.swap(m_playModules);
+    }
+    // A play plug-in ends its sound, and with it its sound thread, before it goes.
+    for (auto &entry : playModules)
+        entry.second->PlayApi_StopSound();
+    if (ThreadsLeftBehind::Count() > 0) {
+        // A thread the close left running may be in a plug-in or call one
+        // when it wakes: every plug-in stays loaded and uninitialised, its
+        // module kept for that thread.
+        qCWarning(lcLogic) << "close: threads left running; the plug-ins stay loaded";
+        // Never destroyed, not even at the program's end, while such a thread may run.
+        static auto *keptNet = new std::vector<CNetSDKMoudle *>;
+        static auto *keptPlay = new std::vector<CPlaySDKModule *>;
+        for (auto &entry : netModules)
+            keptNet->push_back(entry.second.release());
+        for (auto &entry : playModules)
+            keptPlay->push_back(entry.second.release());
+        return;
     }
     for (auto &entry : netModules) {
         void *library = entry.second->Library();

@@ -34,8 +34,10 @@ public:
     static void SetTips(ILogicTips *tips);
     // The manager, created on first use: the constructor reads the catalogue.
     static CSDKManager *Instance();
-    // Unloads every plug-in (NetSDK plug-ins are uninitialised first) and
-    // destroys the manager; a later Instance() reads the catalogue again.
+    // Unloads every plug-in (PlaySDK plug-ins end their sound and NetSDK
+    // plug-ins are uninitialised first) and destroys the manager; a later
+    // Instance() reads the catalogue again. While a thread the close left
+    // running may still be in one (ThreadsLeftBehind), none is unloaded.
     static void UnInstance();
     // Whether the manager exists, without creating it.
     static bool Exists();

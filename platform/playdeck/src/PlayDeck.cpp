@@ -360,6 +360,9 @@ int CPlayDeck::StopSound()
     // Fails only while ports share the sound, which this plug-in never asks.
     PLAY_SDK_StopSound();
     m_sound.SilenceAll();
+    // With nothing to play the sound thread ends too, so that no thread of
+    // this plug-in outlives the application's last call before unloading it.
+    m_sound.Shutdown();
     return 1;
 }
 

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <dlfcn.h>
 
 namespace playdeck {
 
@@ -15,11 +16,22 @@ namespace {
 
 // How often the sound thread moves queued sound into the sinks: 160 samples.
 constexpr int kPumpIntervalMs = 20;
-constexpr auto kShutdownWait = std::chrono::seconds(5);
-
 void ShutdownAtAppEnd()
 {
     CSoundOut::Instance().Shutdown();
+}
+
+// Keeps the object that holds this code mapped for the rest of the process,
+// whatever dlclose is called on it later: a thread left running in it must
+// find its code there when it wakes.
+bool PinSoundOutLibrary()
+{
+    Dl_info info;
+    if (!dladdr(reinterpret_cast<void *>(&PinSoundOutLibrary), &info) || !info.dli_fname)
+        return false;
+    // A handle of the object itself, taken once and never closed.
+    void *self = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    return self != nullptr;
 }
 
 } // namespace
@@ -188,10 +200,10 @@ void CSoundOut::Run()
             loop.exec();
     }
     StopSinks();
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_done = true;
-    }
+    // Notified under the lock: a thread Shutdown left behind touches nothing
+    // of this object once it lets go, so whoever sees m_done may destroy it.
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_done = true;
     m_finished.notify_all();
 }
 
@@ -270,14 +282,29 @@ void CSoundOut::StopSinks()
     }
 }
 
-void CSoundOut::Shutdown()
+void CSoundOut::SetShutdownWait(std::chrono::milliseconds wait)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_shutdownWait = wait;
+}
+
+bool CSoundOut::ThreadEnded() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return !m_running || m_done;
+}
+
+bool CSoundOut::Shutdown()
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     if (!m_running)
-        return;
+        return true;
+    // Already left behind once: nothing more to wait for.
+    if (!m_thread.joinable())
+        return false;
     m_stop = true;
     m_wake.notify_all();
-    const bool ended = m_finished.wait_for(lock, kShutdownWait, [this] { return m_done; });
+    const bool ended = m_finished.wait_for(lock, m_shutdownWait, [this] { return m_done; });
     std::thread thread = std::move(m_thread);
     // A sink that hangs in the audio system: its thread is left to end on its
     // own, and no other takes its place.
@@ -285,10 +312,14 @@ void CSoundOut::Shutdown()
     lock.unlock();
     if (ended) {
         thread.join();
-    } else {
-        std::fprintf(stderr, "playdeck: the sound thread did not end\n");
-        thread.detach();
+        return true;
     }
+    const bool pinned = PinSoundOutLibrary();
+    std::fprintf(stderr, "playdeck: the sound thread did not end within %lld ms; left running%s\n",
+                 static_cast<long long>(m_shutdownWait.count()),
+                 pinned ? ", the plug-in stays loaded" : " and the plug-in could not be pinned");
+    thread.detach();
+    return false;
 }
 
 } // namespace playdeck

@@ -8,6 +8,7 @@
 #include "SoundSink.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -49,9 +50,16 @@ public:
     // the port sounds, else scaled and queued for its sink. Any thread.
     void Write(unsigned long port, const char *samples, long bytes, long bits);
 
-    // Ends the sound thread (its sinks stop), waiting for it at most 5 s. A
-    // later PlayExclusive starts it again.
-    void Shutdown();
+    // Ends the sound thread (its sinks stop), waiting for it at most the
+    // shutdown wait (5 s unless set). A later PlayExclusive starts it again.
+    // False when the thread did not end in time: it is left to end on its
+    // own, no other takes its place, and the library holding this code is
+    // pinned first so that unloading it never unmaps the thread's code.
+    bool Shutdown();
+    void SetShutdownWait(std::chrono::milliseconds wait);
+    // Whether no sound thread runs: never started, joined, or one left
+    // behind by Shutdown that has since ended its work.
+    bool ThreadEnded() const;
 
     static std::int16_t Scale(int sample, unsigned volume);
 
@@ -79,6 +87,7 @@ private:
     PortState m_ports[kPorts];
     SoundSinkFactory m_factory;
     std::thread m_thread;
+    std::chrono::milliseconds m_shutdownWait{5000};
     bool m_running = false;
     bool m_stop = false;
     bool m_done = false;

@@ -228,6 +228,34 @@ TEST_F(MainWindow, RestartAsksThenEndsWithTheRestartCode)
     delete window;
 }
 
+TEST_F(MainWindow, TheWindowHandlesEventsWhileTheCloseStopsRecordings)
+{
+    Login(QStringLiteral("admin"), kAdminPassword);
+    auto *window = new CMainWidget(LanguageManage());
+    window->show();
+    // A recording the live module does not know: it never stops, so the
+    // close makes every pass.
+    CDataCenter::Instance()->SetLocalRecord("99:0", true);
+    CMainWidget::SetRecordingStopPasses(3, 20);
+    bool closing = false;
+    int ticksWhileClosing = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (closing)
+            ++ticksWhileClosing;
+    });
+    ticker.start(1);
+    QTimer::singleShot(0, [&] {
+        closing = true;
+        window->on_closeBtn_clicked(false, false);
+        closing = false;
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 60000));
+    EXPECT_GT(ticksWhileClosing, 0);
+    CMainWidget::SetRecordingStopPasses(10, 1000);
+    delete window;
+}
+
 namespace {
 
 // The monitor handle's place in the routing, recorded.

@@ -174,7 +174,9 @@ PLAYAPI_API int PlayApi_InitDDraw(void *window);
 PLAYAPI_API int PlayApi_PlaySound(long port);
 /* Silences the port, also when it owns the sound. Success. */
 PLAYAPI_API int PlayApi_StopSoundShare(long port);
-/* Silences every port. Success. */
+/* Silences every port and ends the plug-in's sound thread (at most 5 s for
+ * an audio output that does not let go; the next PlaySound starts it again).
+ * The application calls it before unloading the plug-in. Success. */
 PLAYAPI_API int PlayApi_StopSound(void);
 /* The port's volume, 0..65535 (larger values count as 65535, negative ones
  * as 0); sound is scaled by volume / 65535. It stays with the port number;

@@ -109,8 +109,47 @@ EXPORT long KQRv_LoginDevice(char *address, int port, char *user, char *password
     return handle;
 }
 
+// Logouts that block until released, as a device that never answers one.
+struct LogoutGate
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool hang = false;
+    int waiting = 0;
+};
+
+LogoutGate &HangingLogouts()
+{
+    static LogoutGate gate;
+    return gate;
+}
+
+EXPORT void WdTest_HangLogouts(int hang)
+{
+    LogoutGate &gate = HangingLogouts();
+    {
+        std::lock_guard<std::mutex> lock(gate.mutex);
+        gate.hang = hang != 0;
+    }
+    gate.changed.notify_all();
+}
+
+EXPORT int WdTest_LogoutsWaiting()
+{
+    LogoutGate &gate = HangingLogouts();
+    std::lock_guard<std::mutex> lock(gate.mutex);
+    return gate.waiting;
+}
+
 EXPORT bool KQRv_Logout(long handle)
 {
+    {
+        LogoutGate &gate = HangingLogouts();
+        std::unique_lock<std::mutex> lock(gate.mutex);
+        ++gate.waiting;
+        gate.changed.wait(lock, [&] { return !gate.hang; });
+        --gate.waiting;
+    }
     std::lock_guard<std::mutex> lock(S().mutex);
     S().loggedOut.insert(handle);
     return S().loggedIn.erase(handle) != 0;
