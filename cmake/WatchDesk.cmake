@@ -113,7 +113,8 @@ endfunction()
 # wd_fuzz_target(<name> SOURCES ... [LIBS ...] [RUNS n] [SEEDS file-or-dir ...] [DICT file])
 # A libFuzzer target, built and run (label "fuzz") only in a clang build with
 # WD_FUZZ=ON. Each run adds the SEEDS (files, or every file of a folder; build
-# outputs such as fixtures are made first) to the corpus kept in the build folder.
+# outputs such as seeds cut from the fixtures are made first) to the corpus kept
+# in the build folder.
 function(wd_fuzz_target name)
   cmake_parse_arguments(A "" "RUNS;DICT" "SOURCES;LIBS;SEEDS" ${ARGN})
   if(NOT WD_FUZZ)
@@ -135,7 +136,7 @@ function(wd_fuzz_target name)
     list(APPEND seeds ${seed})
     string(FIND "${seed}" "${CMAKE_BINARY_DIR}/" in_build)
     if(in_build EQUAL 0)
-      add_dependencies(${name} wd_fixtures)
+      add_dependencies(${name} wd_fuzz_fixtures)
     endif()
   endforeach()
   set(dict "")
