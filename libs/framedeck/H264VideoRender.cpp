@@ -70,7 +70,7 @@ int H264VideoRender::init(long port, int count, int size, DecodeHook hook)
     m_rate = 25;
     m_timerStarted = false;
     m_paused = true;
-    m_stepOnce = false;
+    m_stepsShown = m_stepsAsked.load();
     m_timerMode = 1;
     return rc;
 }
@@ -152,8 +152,10 @@ void H264VideoRender::OnTimer()
         return;
     }
     // A step waits for its picture when the decoder has not queued it yet.
-    if (m_stepOnce && render() == 0)
-        m_stepOnce = false;
+    // Only the steps asked for before this picture count as shown.
+    const std::uint64_t asked = m_stepsAsked;
+    if (asked != m_stepsShown && render() == 0)
+        m_stepsShown = asked;
 }
 
 void H264VideoRender::RenderSoon()
@@ -164,7 +166,7 @@ void H264VideoRender::RenderSoon()
 void H264VideoRender::StepOne()
 {
     m_paused = true;
-    m_stepOnce = true;
+    ++m_stepsAsked;
     m_timer->Wake();
 }
 

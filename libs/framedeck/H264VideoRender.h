@@ -65,7 +65,7 @@ public:
     // Pauses and shows exactly one picture, on the timer thread (as soon as
     // one is queued).
     void StepOne();
-    bool StepPending() const { return m_stepOnce; }
+    bool StepPending() const { return m_stepsAsked != m_stepsShown; }
 
     int startTimer();
     void stopTimer();
@@ -106,7 +106,10 @@ private:
     std::atomic<int> m_timerMode{1};
     std::atomic<int> m_renderTime{5};
     std::atomic<bool> m_timerStarted{false};
-    std::atomic<bool> m_stepOnce{false};
+    // Steps are counted, not flagged: a step asked for while the picture of
+    // the one before is still in the hook stays pending after it.
+    std::atomic<std::uint64_t> m_stepsAsked{0};
+    std::atomic<std::uint64_t> m_stepsShown{0};
     std::atomic<long> m_port{0};
     std::atomic<DecodeHook> m_hook{nullptr};
 

@@ -103,3 +103,10 @@ add_custom_command(OUTPUT ${fx}/snap.jpg ${fx}/snap.bmp
 list(APPEND outputs ${fx}/snap.jpg ${fx}/snap.bmp)
 
 add_custom_target(wd_fixtures ALL DEPENDS ${outputs})
+
+# The fixtures the fuzz targets' seeds are cut from (tools/mkframed/FuzzSeeds.cmake),
+# so that the fuzz build encodes no others.
+get_property(fuzz_fixtures GLOBAL PROPERTY WD_FUZZ_FIXTURES)
+list(REMOVE_DUPLICATES fuzz_fixtures)
+list(TRANSFORM fuzz_fixtures PREPEND ${fx}/)
+add_custom_target(wd_fuzz_fixtures DEPENDS ${fuzz_fixtures})

@@ -16,8 +16,10 @@ function(wd_fuzz_seeds target outvar)
       COMMAND cutseeds ${mode} ${fixtures}/${input} ${dir}/${name} ${n} ${count}
       DEPENDS cutseeds ${fixtures}/${input} VERBATIM)
     list(APPEND seeds ${dir}/${name})
+    set_property(GLOBAL APPEND PROPERTY WD_FUZZ_FIXTURES ${input})
   endwhile()
   add_custom_target(${target}_seeds DEPENDS ${seeds})
-  add_dependencies(${target}_seeds wd_fixtures)
+  # Only the fixtures the seeds are cut from, not every one the tests use.
+  add_dependencies(${target}_seeds wd_fuzz_fixtures)
   set(${outvar} ${seeds} PARENT_SCOPE)
 endfunction()

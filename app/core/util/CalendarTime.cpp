@@ -1,6 +1,7 @@
 #include "CalendarTime.h"
 
 #include <ctime>
+#include <limits>
 
 namespace {
 
@@ -9,6 +10,11 @@ using ToFields = std::tm *(*)(const std::time_t *, std::tm *);
 
 std::optional<int64_t> Seconds(const CalendarTime &t, ToSeconds convert)
 {
+    // A year or month the C library's fields cannot hold (any 32-bit value
+    // may come from a device or a file) is no instant.
+    constexpr int kLowest = std::numeric_limits<int>::min();
+    if (t.year < kLowest + 1900 || t.month < kLowest + 1)
+        return std::nullopt;
     std::tm tm{};
     tm.tm_year = t.year - 1900;
     tm.tm_mon = t.month - 1;
@@ -30,7 +36,7 @@ std::optional<CalendarTime> Fields(int64_t seconds, ToFields convert)
 {
     const std::time_t instant = static_cast<std::time_t>(seconds);
     std::tm tm{};
-    if (!convert(&instant, &tm))
+    if (!convert(&instant, &tm) || tm.tm_year > std::numeric_limits<int>::max() - 1900)
         return std::nullopt;
     return CalendarTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }

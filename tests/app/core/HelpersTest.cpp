@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <gtest/gtest.h>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -180,6 +181,36 @@ TEST(CalendarTime, LocalAndUtcAcrossClockChanges)
     // 1969-12-31 23:59:59 UTC is -1, the C library's failure value, yet valid.
     EXPECT_EQ(UtcCalendarSeconds(CalendarTime{1969, 12, 31, 23, 59, 59}), std::optional<int64_t>(-1));
     EXPECT_EQ(LocalCalendarSeconds(CalendarTime{1970, 1, 1, 0, 59, 59}), std::optional<int64_t>(-1));
+}
+
+// Any 32-bit field may come from a device or a file: a year or month below
+// what the C library's fields hold, and an instant whose year is above it, are
+// none.
+TEST(CalendarTime, FieldsBeyondTheCLibrarysAreNone)
+{
+    const int lowest = std::numeric_limits<int>::min();
+    for (const CalendarTime &fields : {CalendarTime{lowest, 1, 1, 0, 0, 0}, CalendarTime{lowest + 1899, 1, 1, 0, 0, 0},
+                                       CalendarTime{2024, lowest, 1, 0, 0, 0}}) {
+        SCOPED_TRACE(std::to_string(fields.year) + "-" + std::to_string(fields.month));
+        EXPECT_EQ(UtcCalendarSeconds(fields), std::nullopt);
+        EXPECT_EQ(LocalCalendarSeconds(fields), std::nullopt);
+    }
+    // The C library's own bound: a year of the largest int less 100, 1900 on.
+    std::tm far{};
+    far.tm_year = std::numeric_limits<int>::max() - 100;
+    far.tm_mday = 1;
+    const std::time_t seconds = timegm(&far);
+    ASSERT_NE(seconds, std::time_t(-1));
+    EXPECT_EQ(UtcCalendarTime(seconds), std::nullopt);
+    EXPECT_EQ(LocalCalendarTime(seconds), std::nullopt);
+    // The last year that fits is still read.
+    far = std::tm{};
+    far.tm_year = std::numeric_limits<int>::max() - 1900;
+    far.tm_mon = 11;
+    far.tm_mday = 31;
+    const std::optional<CalendarTime> last = UtcCalendarTime(timegm(&far));
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->year, std::numeric_limits<int>::max());
 }
 
 // The zone is the process's TZ of the moment: the same fields read in

@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 
 using namespace fdport;
 using fdtest::WaitFor;
@@ -215,6 +217,81 @@ TEST(FilePlay, SeeksLandOnTheFrameAskedFor)
         ASSERT_TRUE(WaitFor([&] { return log.pictureCount > shown; }));
         EXPECT_EQ(log.Last().md5, md5[next]);
     }
+}
+
+namespace {
+
+// A display callback that logs every picture and keeps the renderer's thread
+// inside the callback of one picture (by its md5) until the test lets it go.
+struct HeldPicture
+{
+    PortLog log;
+    std::string holdAt;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool holding = false;
+    bool released = false;
+
+    void Release()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            released = true;
+        }
+        changed.notify_all();
+    }
+};
+
+void OnDisplayHeld(long port, char *picture, long size, long width, long height, long stampMs,
+                   long type, long user)
+{
+    HeldPicture &h = *reinterpret_cast<HeldPicture *>(user);
+    OnDisplay(port, picture, size, width, height, stampMs, type, h.log.user());
+    if (Md5(picture, static_cast<size_t>(size)) != h.holdAt)
+        return;
+    std::unique_lock<std::mutex> lock(h.mutex);
+    h.holding = true;
+    h.changed.notify_all();
+    h.changed.wait(lock, [&h] { return h.released; });
+}
+
+} // namespace
+
+// A step asked for while the renderer is still showing the picture of the
+// step before (the host's display callback has not returned) shows the next
+// picture once that callback returns; it is not lost.
+TEST(FilePlay, AStepAskedForDuringThePreviousStepsPictureIsKept)
+{
+    const std::vector<std::string> md5 = wdtest::ReadFrameMd5("v704_10s.framemd5");
+    const unsigned long port = 14;
+    HeldPicture held;
+    held.holdAt = md5[11];
+    PortGuard guard(port);
+    // Let go before the port stops, whatever the outcome.
+    struct ReleaseAtEnd
+    {
+        HeldPicture &held;
+        ~ReleaseAtEnd() { held.Release(); }
+    } releaseAtEnd{held};
+    Watch(port, held.log);
+    PLAY_SDK_SetDisplayCallBack(port, OnDisplayHeld, reinterpret_cast<long>(&held));
+    ASSERT_EQ(PLAY_SDK_OpenFile(port, kFile10s.c_str()), 1);
+    ASSERT_EQ(PLAY_SDK_Play(port, nullptr), 1);
+    ASSERT_TRUE(WaitFor([&] { return held.log.pictureCount >= 2; }));
+    ASSERT_EQ(PLAY_SDK_Pause(port, 1), 1);
+    ExpectSeek(port, held.log, md5,
+               {"frame 10", [](unsigned long p) { return PLAY_SDK_SetCurrentFrameNum(p, 10); }, 10});
+
+    ASSERT_EQ(PLAY_SDK_NextFrame(port), 1);
+    {
+        std::unique_lock<std::mutex> lock(held.mutex);
+        ASSERT_TRUE(held.changed.wait_for(lock, std::chrono::seconds(30), [&] { return held.holding; }))
+            << "the first step shows frame 11";
+    }
+    ASSERT_EQ(PLAY_SDK_NextFrame(port), 1);
+    held.Release();
+    EXPECT_TRUE(WaitFor([&] { return held.log.Last().md5 == md5[12]; }))
+        << "last picture shown is frame " << FrameOf(md5, held.log.Last().md5);
 }
 
 TEST(FilePlay, AnIndexGivenToAnotherPortSeeksTheSameWithoutAScan)

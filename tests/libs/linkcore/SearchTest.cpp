@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -210,6 +211,33 @@ TEST_F(SearchTest, AShortLogIsOnePage)
               1);
     EXPECT_EQ(list[0].count, 100);
     EXPECT_EQ(list[0].entries[99].position, 99);
+}
+
+// The host's times go to the device as given: a year no calendar holds (the
+// lowest int) is the earliest of times, before every entry of the log.
+TEST_F(SearchTest, ALogSearchFromOrToTheLowestYearIsBoundedByTheEarliestTime)
+{
+    Start({"--log-entries", "100"});
+    const int lowest = std::numeric_limits<int>::min();
+    const struct {
+        const char *what;
+        NET_SDK_SYSTEM_TIME start, end;
+        int count;
+    } cases[] = {
+        {"from it", {lowest, 1, 1, 0, 0, 0, 0, 0}, {2030, 1, 1, 0, 0, 0, 0, 0}, 100},
+        {"to it", {2024, 1, 1, 0, 0, 0, 0, 0}, {lowest, 1, 1, 0, 0, 0, 0, 0}, 0},
+    };
+    std::vector<NET_SDK_LogList> list(1);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        NET_SDK_LogSearchCondition condition{};
+        condition.start = c.start;
+        condition.end = c.end;
+        ASSERT_EQ(NET_SDK_FindDVRLog(handle, &condition, reinterpret_cast<int *>(list.data()), sizeof list[0]),
+                  1)
+            << NET_SDK_GetLastError();
+        EXPECT_EQ(list[0].count, c.count);
+    }
 }
 
 TEST_F(SearchTest, RemoteSearchListsTheCamerasTheDeviceFinds)

@@ -4,6 +4,7 @@
 // each direction into frames and writes every frame to a file of its own.
 //
 //   devsim_record <device-to-library dir> <library-to-device dir> [record files dir]
+//   devsim_record --lan <device-to-library dir>
 //
 // The library logs in, reads the device information of every selector, reads
 // and writes a configuration record, reads a selector the device refuses,
@@ -11,10 +12,16 @@
 // files (in the simulator's record files, when given) by name and by time,
 // reads the device log, searches for remote devices, sends a keep-alive and
 // logs out. Each direction also gets its whole byte stream as one more file.
+//
+// With --lan, two simulated devices answer a LAN search and a network setting
+// that carries the first device's own record back; each answer datagram is a
+// file of its own (the seeds of the library's LAN search reader).
 
 #include "DevSimOptions.h"
 #include "DevSimServer.h"
 
+#include "protocol/FrameHeader.h"
+#include "protocol/LanDatagram.h"
 #include "session/Manager.h"
 #include "session/DeviceConfig.h"
 #include "session/DvrDevice.h"
@@ -151,14 +158,90 @@ void Relay(int listenFd, uint16_t devicePort, int stopFd, Recorder &toLibrary, R
         close(device);
 }
 
+// Sends one datagram to the LAN responder and collects up to `answers`
+// replies (fewer when none comes for a while).
+std::vector<std::string> AskLanResponder(int fd, uint16_t port, const Frame &request, size_t answers)
+{
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::vector<std::string> got;
+    if (sendto(fd, request.data(), request.size(), 0, reinterpret_cast<sockaddr *>(&to), sizeof to) !=
+        static_cast<ssize_t>(request.size()))
+        return got;
+    while (got.size() < answers) {
+        pollfd wait = {fd, POLLIN, 0};
+        if (poll(&wait, 1, 5000) <= 0)
+            break;
+        char datagram[2048];
+        const ssize_t n = recv(fd, datagram, sizeof datagram, 0);
+        if (n > 0)
+            got.emplace_back(datagram, size_t(n));
+    }
+    return got;
+}
+
+int RecordLan(const std::string &dir)
+{
+    devsim::SDevSimConfig config;
+    std::string error;
+    const std::vector<std::string> options = {"--lan-port", "0",      "--device", "dvr1", "--channels", "4",
+                                              "--device",   "nvr2",   "--type",   "1",    "--channels", "16"};
+    if (!devsim::CDevSimOptions::Parse(options, config, error)) {
+        std::fprintf(stderr, "devsim_record: %s\n", error.c_str());
+        return 1;
+    }
+    devsim::CDevSimServer server(config);
+    int stop[2];
+    if (!server.Start(error) || pipe2(stop, O_CLOEXEC) != 0) {
+        std::fprintf(stderr, "devsim_record: %s\n", error.c_str());
+        return 1;
+    }
+    std::thread serving([&] { server.Run(stop[0]); });
+    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+
+    int count = 0;
+    bool ok = fd >= 0;
+    auto save = [&](const std::string &datagram) {
+        const unsigned command = datagram.size() >= kHeader ? (uint8_t(datagram[14]) | uint8_t(datagram[15]) << 8) : 0;
+        char name[64];
+        std::snprintf(name, sizeof name, "/%02d-%u.bin", ++count, command);
+        ok = WriteFile(dir + name, datagram.data(), datagram.size()) && ok;
+    };
+    const size_t devices = config.devices.size();
+    const std::vector<std::string> records = AskLanResponder(fd, server.LanPort(), BuildLanSearch(), devices);
+    for (const std::string &r : records)
+        save(r);
+    ok = ok && records.size() == devices;
+    if (ok && records.front().size() == kFrameHeaderSize + kLanRecordSize) {
+        // The network part of the record, sent back unchanged: the device
+        // whose MAC address it carries acknowledges it.
+        const auto *record = reinterpret_cast<const uint8_t *>(records.front().data()) + kFrameHeaderSize;
+        const std::vector<std::string> acks = AskLanResponder(fd, server.LanPort(), BuildSetNetwork(record), 1);
+        for (const std::string &a : acks)
+            save(a);
+        ok = acks.size() == 1;
+    }
+    if (fd >= 0)
+        close(fd);
+    const char byte = 1;
+    ok = write(stop[1], &byte, 1) == 1 && ok;
+    serving.join();
+    std::printf("%d datagrams from the LAN responder%s\n", count, ok ? "" : ", with failures");
+    return ok ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc == 3 && std::string(argv[1]) == "--lan")
+        return RecordLan(argv[2]);
     if (argc != 3 && argc != 4) {
-        std::fprintf(
-            stderr,
-            "usage: devsim_record <device-to-library dir> <library-to-device dir> [record files dir]\n");
+        std::fprintf(stderr,
+                     "usage: devsim_record <device-to-library dir> <library-to-device dir> [record files dir]\n"
+                     "       devsim_record --lan <device-to-library dir>\n");
         return 2;
     }
     devsim::SDevSimConfig config;
