@@ -142,8 +142,11 @@ struct CLogWriteSearch::PurgeRun
     std::mutex mutex;
     pthread_cond_t wake;          // wakes the thread to stop; waits with mutex
     std::condition_variable ended;
-    bool stop = false;
-    bool done = false;            // the thread's last act
+    // Written under mutex, and atomic as well: in one interleaving (a stop
+    // right after the start) ThreadSanitizer saw no order between the two
+    // threads' uses of these flags across the waits.
+    std::atomic<bool> stop{false};
+    std::atomic<bool> done{false}; // the thread's last act
 };
 
 CLogWriteSearch::CLogWriteSearch() : m_shared(std::make_shared<Shared>()) {}
@@ -417,7 +420,7 @@ void CLogWriteSearch::StopRemoveFileThread()
     std::unique_lock<std::mutex> lock(run.mutex);
     run.stop = true;
     pthread_cond_broadcast(&run.wake);
-    const bool ended = run.ended.wait_for(lock, m_stopBound, [&run] { return run.done; });
+    const bool ended = run.ended.wait_for(lock, m_stopBound, [&run] { return run.done.load(); });
     lock.unlock();
     if (ended) {
         m_purgeThread.join();
