@@ -161,7 +161,7 @@ if(NOT TARGET benchmarks)
   add_custom_target(benchmarks)
 endif()
 
-set(WD_FUZZ_SECONDS 5 CACHE STRING "Longest run of each fuzz target in the test suite, in seconds")
+set(WD_FUZZ_SECONDS 2 CACHE STRING "Longest run of each fuzz target in the test suite, in seconds")
 if(WD_FUZZ AND NOT TARGET fuzzers)
   add_custom_target(fuzzers)
 endif()

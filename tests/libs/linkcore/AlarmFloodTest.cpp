@@ -173,7 +173,7 @@ std::vector<uint8_t> AlarmStateFrame(AlarmWords w)
 
 // A message callback that holds the routine thread on its first state until
 // released, and records every state it gets.
-struct HeldCallback {
+struct HeldAlarmCallback {
     std::mutex mutex;
     std::condition_variable cond;
     bool entered = false, released = false;
@@ -181,7 +181,7 @@ struct HeldCallback {
 
     static bool OnState(long, char *data, unsigned long length, long user)
     {
-        auto *self = reinterpret_cast<HeldCallback *>(user);
+        auto *self = reinterpret_cast<HeldAlarmCallback *>(user);
         std::unique_lock<std::mutex> lock(self->mutex);
         if (length == CAlarmQueue::kStateSize)
             self->states.push_back(WordsOf(data));
@@ -213,9 +213,9 @@ struct HeldCallback {
 TEST(AlarmFlood, ADeviceFloodingAlarmsHoldsAtMostTheBoundUntilItsLogout)
 {
     CManager manager(200);
-    HeldCallback held;
+    HeldAlarmCallback held;
     ASSERT_EQ(manager.Init(nullptr, 0), 0);
-    manager.SetMessCallBack(HeldCallback::OnState, reinterpret_cast<unsigned long>(&held));
+    manager.SetMessCallBack(HeldAlarmCallback::OnState, reinterpret_cast<unsigned long>(&held));
     RawDevice device;
     device.AnswerLogin();
     int error = 0;
