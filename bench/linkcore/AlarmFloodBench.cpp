@@ -107,6 +107,6 @@ void AlarmFlood(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(AlarmFlood)->Arg(5)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(AlarmFlood)->Arg(5)->Arg(60)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 BENCHMARK_MAIN();
