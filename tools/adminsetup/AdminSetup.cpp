@@ -119,6 +119,17 @@ int64_t WriteUserList(const QString &path, std::map<int64_t, QByteArray> users, 
     return adminId;
 }
 
+// Makes the record the administrator's (id, name, type, every right) with
+// the given password; false when the password is refused.
+bool MakeAdministratorRecord(XMLUserInfo &info, const QString &password)
+{
+    info.UserID = kAdminId;
+    FixedText::Copy(info.UserName, QByteArray(kAdminName));
+    info.UserType = kManagerType;
+    info.UserPower = kAllRights;
+    return CDataCenter::SetUserPassword(info, password) == USER_PASSWORD_OK;
+}
+
 } // namespace
 
 Result AdministratorState(QString *why, QStringList *asideCopies)
@@ -157,11 +168,7 @@ Result RestoreAdministrator(const QString &password, QStringList *keptAs)
     XMLUserInfo info;
     if (!ReadAccountFile(infoPath, info).isEmpty())
         info = XMLUserInfo();
-    info.UserID = kAdminId;
-    FixedText::Copy(info.UserName, QByteArray(kAdminName));
-    info.UserType = kManagerType;
-    info.UserPower = kAllRights;
-    if (CDataCenter::SetUserPassword(info, password) != USER_PASSWORD_OK)
+    if (!MakeAdministratorRecord(info, password))
         return SETUP_BAD_PASSWORD;
 
     // The user list: kept as it reads, else rebuilt from the folders.
@@ -255,11 +262,7 @@ Result InstallAdministrator(const QString &password)
         return SETUP_NOT_WRITTEN;
 
     XMLUserInfo info;
-    info.UserID = kAdminId;
-    FixedText::Copy(info.UserName, QByteArray(kAdminName));
-    info.UserType = kManagerType;
-    info.UserPower = kAllRights;
-    if (CDataCenter::SetUserPassword(info, password) != USER_PASSWORD_OK)
+    if (!MakeAdministratorRecord(info, password))
         return SETUP_BAD_PASSWORD;
 
     XMLUserList list;

@@ -61,13 +61,7 @@ protected:
     {
         ASSERT_TRUE(m_tree.isValid());
         PinStagedLibraries("libKQSDK.so");
-        QDirIterator staged(QStringLiteral(WD_STAGED_SDK_DIR), QDir::Files);
-        while (staged.hasNext()) {
-            const QFileInfo file(staged.next());
-            if (file.fileName() == QLatin1String("SDKInfo.xml"))
-                continue;
-            ASSERT_TRUE(QFile::copy(file.absoluteFilePath(), m_tree.SdkDir() + QLatin1Char('/') + file.fileName()));
-        }
+        ASSERT_TRUE(CopyStagedSdkLibraries(m_tree.SdkDir()));
         ASSERT_TRUE(m_tree.AddPlugin("wdtest_netsdk_scripted", QStringLiteral("libscripted.so")));
         ASSERT_TRUE(m_tree.WriteCatalogue(CatalogueXml({{"libscripted.so", 1, 0}}, {{"libPlayApiDeck.so", 0, 0}})));
         PinStagedLibraries();

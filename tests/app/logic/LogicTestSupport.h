@@ -117,6 +117,21 @@ inline void PinStagedLibraries(const char *netPlugin)
     (void)pinned;
 }
 
+// Copies the staged SDK folder's libraries (not its catalogue) into a
+// test's tree; false when a copy fails.
+inline bool CopyStagedSdkLibraries(const QString &sdkDir)
+{
+    QDirIterator staged(QStringLiteral(WD_STAGED_SDK_DIR), QDir::Files);
+    while (staged.hasNext()) {
+        const QFileInfo file(staged.next());
+        if (file.fileName() == QLatin1String("SDKInfo.xml"))
+            continue;
+        if (!QFile::copy(file.absoluteFilePath(), sdkDir + QLatin1Char('/') + file.fileName()))
+            return false;
+    }
+    return true;
+}
+
 // Stores a device (in memory) and returns its id.
 inline int64_t AddDevice(int64_t id, const char *address, int port, int vendor, const char *password = "123456")
 {
