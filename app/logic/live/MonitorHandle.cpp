@@ -957,7 +957,9 @@ void CMonitorHandle::OnOpenVideoResult(Inner_Msg &msg)
 
 void CMonitorHandle::OnNotifyDevStatus(Inner_Msg &msg)
 {
-    if (msg.param == DEV_STATUS_ONLINE) {
+    // The login module sends the device id and the broken login handle only;
+    // the status is the store's.
+    if (CDataCenter::Instance()->GetDevStatus(msg.devId) == DEV_STATUS_ONLINE) {
         if (m_main) {
             m_main->InsertDeviceToPlayback(static_cast<long>(msg.devId), 0);
             m_main->SendModifyDeviceToDevTreeModel(static_cast<long>(msg.devId));

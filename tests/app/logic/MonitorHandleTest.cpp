@@ -302,14 +302,29 @@ TEST_F(MonitorHandleTest, OpenResultsReachThePane)
     EXPECT_EQ(Live(5)->channel, 3);
 }
 
+TEST_F(MonitorHandleTest, ALoginsStatusNotifyRunsTheOnlineActions)
+{
+    // As the login module answers a login: the store says online, the notify
+    // carries the device id and no handle.
+    Device(1, true);
+    Inner_Msg status = Message(MSG_DEV_STATUS, LOGIC_MSG_NOTIFY, 1);
+    m_handle.OnLogicMsgNotify(status);
+    EXPECT_TRUE(m_main.Called("playback 1 0"));
+    EXPECT_TRUE(m_main.Called("treemodel 1"));
+    EXPECT_FALSE(m_main.Called("ungroup 1 0 0")) << "the device stays in the playback list";
+    EXPECT_EQ(m_main.Sent(MSG_LOGOUT_DEVICE), 0u);
+}
+
 TEST_F(MonitorHandleTest, ABrokenLoginLogsOutAndMarksItsPanesForReconnection)
 {
     Device(1, true);
     Showing(3, 1, 0);
     Showing(4, 1, 1, CPlayWndInfo::OPEN_BY_TOUR);
     Showing(7, 2, 0);
+    // As the login module reports a broken login: the store's status first,
+    // then the notify with the handle.
+    CDataCenter::Instance()->SetDevStatus(1, DEV_STATUS_DISCONNECTED);
     Inner_Msg status = Message(MSG_DEV_STATUS, LOGIC_MSG_NOTIFY, 1);
-    status.param = DEV_STATUS_DISCONNECTED;
     status.value = 77;
     m_handle.OnLogicMsgNotify(status);
     ASSERT_EQ(m_main.Sent(MSG_LOGOUT_DEVICE), 1u);
@@ -507,8 +522,8 @@ TEST_F(MonitorHandleTest, ThePopupAndTheEmapAreReachedOnTheGuiThreadOnly)
         Inner_Msg link = Message(MSG_ALARM_LINK_VIDEO, LOGIC_MSG_NOTIFY, 1);
         link.channel = static_cast<int32_t>(CGlobalAppData::Instance()->PushAlarmLinkInfo(info));
         link.param2 = 1;
+        CDataCenter::Instance()->SetDevStatus(1, DEV_STATUS_LOGGED_OUT);
         Inner_Msg offline = Message(MSG_DEV_STATUS, LOGIC_MSG_NOTIFY, 1);
-        offline.param = DEV_STATUS_LOGGED_OUT;
         Inner_Msg open = Message(MSG_OPEN_VIDEO, LOGIC_MSG_NOTIFY, 1);
         open.channel = 3;
         open.param2 = CPlayWndInfo::OPEN_BY_ALARM;
