@@ -624,9 +624,11 @@ void CPlaybackSession::DealWithDownPosCallback(long, unsigned long total, unsign
         value = kEndValue;
     } else {
         m_done = done;
+        // Per mille done, 1000 once all is done; more than the total is no
+        // more than all (and never reads as the end code).
         value = total ? static_cast<int>(static_cast<double>(done) / static_cast<double>(total) * 1000.0) : 0;
-        if (value > 999)
-            value = 999;
+        if (value > 1000)
+            value = 1000;
     }
     // Progress of data that never reached the file is not reported: the
     // download is reported once as failed instead.

@@ -509,6 +509,22 @@ TEST_F(ScriptedPlayback, AStalledDownloadIsReportedOncePerStall)
     }
 }
 
+TEST_F(ScriptedPlayback, DownloadProgressIsThePerMilleDoneAndAThousandWhenAllIsDone)
+{
+    const uint32_t id = StartFileDownload(m_out.filePath(QStringLiteral("f.h264")));
+    struct Case
+    {
+        unsigned long total, done;
+        int64_t value;
+    };
+    for (const Case &c : {Case{3, 1, 333}, Case{3, 2, 666}, Case{1000, 1000, 1000}, Case{1000, 2500, 1000}}) {
+        SCOPED_TRACE(c.done);
+        Position(c.total, c.done);
+        EXPECT_TRUE(m_rig->WaitPosition(id, c.value));
+    }
+    EXPECT_EQ(m_rig->Ask(MSG_STOP_PLAYBACK, static_cast<int32_t>(id), 2), 0);
+}
+
 TEST_F(ScriptedPlayback, ADownloadWhoseFileFailsReportsNoProgress)
 {
     // The plug-in's own write failed.
