@@ -35,6 +35,7 @@ void CPresetCache::Add(const std::string &key, const RQ_PTZ_PRESET_SCHEDULE &sch
     // The count comes from the device.
     const auto n = static_cast<size_t>(std::min<uint64_t>(schedule.count, RQ_PRESET_SCHEDULE_MAX));
     m_cache.Edit(key, [&](PresetEntries &list) {
+        list.clear();
         for (size_t i = 0; i < n; ++i)
             Store(list, schedule.presets[i]);
     });

@@ -25,8 +25,8 @@ class CPresetCache
 public:
     // Stores the preset, in place of the channel's entry with its number.
     void Add(const std::string &key, const RQ_PRESET_INFO &preset);
-    // A device's answer: every preset it lists (at most the record's 256);
-    // an empty answer still marks the channel fetched.
+    // A device's answer: the channel's presets become those it lists (at
+    // most the record's 256); an empty answer still marks it fetched.
     void Add(const std::string &key, const RQ_PTZ_PRESET_SCHEDULE &schedule);
     // Takes speed and stay time of the preset with that number, if cached.
     void Edit(const std::string &key, const RQ_PRESET_INFO &preset);

@@ -61,6 +61,16 @@ TEST(PresetCache, ChangesKeepOneEntryPerNumber)
         {"remove one", [](CPresetCache &c) { c.Add(kPresetKey, PresetInfo(1)); c.Add(kPresetKey, PresetInfo(2)); c.Remove(kPresetKey, 1); }, {"2::5"}},
         {"an empty answer marks the channel fetched",
          [](CPresetCache &c) { c.Add(kPresetKey, RQ_PTZ_PRESET_SCHEDULE{}); }, {}},
+        {"a device's answer replaces what was cached, so presets deleted elsewhere go",
+         [](CPresetCache &c) {
+             c.Add(kPresetKey, PresetInfo(1, "old"));
+             c.Add(kPresetKey, PresetInfo(2, "gone"));
+             RQ_PTZ_PRESET_SCHEDULE answer{};
+             answer.count = 1;
+             answer.presets[0] = PresetInfo(1, "door");
+             c.Add(kPresetKey, answer);
+         },
+         {"1:door:5"}},
         {"another channel is another list", [](CPresetCache &c) { c.Add(ChannelKey(12, 1), PresetInfo(1)); }, {"-"}},
         {"forgetting the device", [](CPresetCache &c) { c.Add(kPresetKey, PresetInfo(1)); c.ForgetDevice(12); }, {"-"}},
         {"forgetting another device", [](CPresetCache &c) { c.Add(kPresetKey, PresetInfo(1)); c.ForgetDevice(1); }, {"1::5"}},
