@@ -1109,8 +1109,9 @@ void CMonitorHandle::OnNotifyLocalRecordStop(Inner_Msg &msg)
         else
             IndexFile(msg.devId, msg.channel, 4, false, msg.value, msg.value2, file.filePath());
     }
-    if (reason != 3)
-        ShowRecordIcon(msg.devId, msg.channel, image);
+    // Also after a video exception (reason 3): the recording has ended, and
+    // an icon left on would say otherwise.
+    ShowRecordIcon(msg.devId, msg.channel, image);
 }
 
 void CMonitorHandle::OnNotifyCapturePicResult(Inner_Msg &msg)

@@ -350,7 +350,7 @@ TEST_F(MonitorHandleTest, ARecordingStopKeepsOrClearsTheButtonAndIndexesItsFile)
         int bytes;
         bool recording;
         bool kept;
-    } cases[] = {{1, 4000, true, true}, {2, 4000, false, true}, {0, 1000, false, false}};
+    } cases[] = {{1, 4000, true, true}, {2, 4000, false, true}, {0, 1000, false, false}, {3, 4000, false, true}};
     for (const auto &c : cases) {
         m_main.calls.clear();
         QFile file(folder.filePath(QStringLiteral("00_a.h264")));
@@ -367,6 +367,9 @@ TEST_F(MonitorHandleTest, ARecordingStopKeepsOrClearsTheButtonAndIndexesItsFile)
         EXPECT_EQ(Live(5)->recording, c.recording ? 1 : 0);
         EXPECT_TRUE(m_main.Called("button 5 1 " + std::to_string(c.recording ? 1 : 0))) << c.reason;
         EXPECT_EQ(file.exists(), c.kept) << c.reason;
+        // The channel's icon follows the recording, also when a video
+        // exception (reason 3) ended it.
+        EXPECT_TRUE(m_main.Called("channelicon 2 " + std::to_string(c.recording ? 3 : 2) + " 0 0")) << c.reason;
     }
 }
 
