@@ -1,6 +1,7 @@
 #include "AppPaths.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
@@ -69,11 +70,15 @@ QString CAppPaths::UserFolder(const QString &user, bool create)
     QDir base(UserDir());
     const QString path = base.filePath(name);
     if (!QFileInfo(path).isDir()) {
-        // Folders made before names were lower-cased: adopt the first one found.
+        // Folders made before names were lower-cased: adopt the first one
+        // found. (With the lower-cased folder there, others are left alone.)
         const QStringList entries = base.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
         for (const QString &entry : entries) {
             if (entry != name && entry.compare(name, Qt::CaseInsensitive) == 0) {
-                base.rename(entry, name);
+                if (base.rename(entry, name))
+                    qInfo().noquote() << "User folder" << base.filePath(entry) << "renamed to" << path;
+                else
+                    qWarning().noquote() << "User folder" << base.filePath(entry) << "could not be renamed to" << path;
                 break;
             }
         }

@@ -68,10 +68,23 @@ TEST(AppPaths, UserFolderAdoptsAFolderDifferingInCase)
     f.close();
     AppDirGuard guard(tmp.path() + "/bin");
 
+    static QStringList logged;
+    logged.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext &, const QString &text) { logged << text; });
     const QString path = CAppPaths::UserFolder("ADMIN");
+    qInstallMessageHandler(previous);
     EXPECT_EQ(path, tmp.path() + "/User/admin");
     EXPECT_TRUE(QFileInfo::exists(path + "/data.xml"));
     EXPECT_FALSE(QFileInfo::exists(tmp.path() + "/User/Admin"));
+    ASSERT_EQ(logged.size(), 1) << "the rename is logged";
+    EXPECT_TRUE(logged[0].contains(tmp.path() + "/User/Admin") && logged[0].contains(path)) << logged[0].toStdString();
+
+    // Both there: the lower-cased one is used and the other left alone.
+    QDir(tmp.path()).mkpath("User/Bob");
+    QDir(tmp.path()).mkpath("User/bob");
+    EXPECT_EQ(CAppPaths::UserFolder("BOB"), tmp.path() + "/User/bob");
+    EXPECT_TRUE(QFileInfo(tmp.path() + "/User/Bob").isDir());
 
     EXPECT_TRUE(CAppPaths::UserFolder("../etc").isEmpty());
     const QString created = CAppPaths::UserFolder("NewUser", true);
