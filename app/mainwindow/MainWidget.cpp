@@ -445,8 +445,8 @@ void CMainWidget::intPageMonitor(bool)
         m_pDisplayWidget = new CDisplayWidget(this);
     ShowCentrePage(m_pDisplayWidget);
     SelectTab(m_tabs[PAGE_MONITOR]);
-    if (!m_bFullScreen)
-        OptionWidget->show();
+    // Also in full screen, where it hides again once the pointer leaves it.
+    OptionWidget->show();
 }
 
 void CMainWidget::intPlayback(bool)

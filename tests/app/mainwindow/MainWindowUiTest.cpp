@@ -107,6 +107,22 @@ TEST_F(MainWindow, TabsAndPagesFollowTheOperatorsRights)
     }
 }
 
+// Back to the live view in full screen: the side area with the live panel
+// comes back too (it hides again as the pointer leaves it).
+TEST_F(MainWindow, TheLiveViewShowsItsSideAreaAlsoInFullScreen)
+{
+    Login(QStringLiteral("admin"), kAdminPassword);
+    CMainWidget window(LanguageManage());
+    auto *side = window.findChild<QWidget *>(QStringLiteral("OptionWidget"));
+    ASSERT_NE(side, nullptr);
+    window.SetFullScreen(true);
+    window.intPagePersManage();
+    EXPECT_TRUE(side->isHidden());
+    window.intPageMonitor();
+    EXPECT_FALSE(side->isHidden());
+    window.SetFullScreen(false);
+}
+
 // A plug-in catalogue that cannot be read is told to the operator as the
 // window starts, naming the file, and left as it is.
 TEST_F(MainWindow, AnUnreadableCatalogueIsToldAtStart)
