@@ -158,6 +158,46 @@ void Relay(int listenFd, uint16_t devicePort, int stopFd, Recorder &toLibrary, R
         close(device);
 }
 
+// The simulator of the given options, serving on a thread of its own until
+// the stop pipe's read end becomes readable (a relay watches it too).
+class ServingSimulator
+{
+public:
+    // Prints why and returns false when the options or the start fail.
+    bool Start(const std::vector<std::string> &options)
+    {
+        std::string error;
+        if (!devsim::CDevSimOptions::Parse(options, m_config, error)) {
+            std::fprintf(stderr, "devsim_record: %s\n", error.c_str());
+            return false;
+        }
+        m_server = std::make_unique<devsim::CDevSimServer>(m_config);
+        if (!m_server->Start(error) || pipe2(m_stop, O_CLOEXEC) != 0) {
+            std::fprintf(stderr, "devsim_record: %s\n", error.c_str());
+            return false;
+        }
+        m_serving = std::thread([this] { m_server->Run(m_stop[0]); });
+        return true;
+    }
+    // False when the stop could not be written.
+    bool SignalStop()
+    {
+        const char byte = 1;
+        return write(m_stop[1], &byte, 1) == 1;
+    }
+    void Join() { m_serving.join(); }
+
+    devsim::CDevSimServer &Server() { return *m_server; }
+    const devsim::SDevSimConfig &Config() const { return m_config; }
+    int StopFd() const { return m_stop[0]; }
+
+private:
+    devsim::SDevSimConfig m_config;
+    std::unique_ptr<devsim::CDevSimServer> m_server;
+    int m_stop[2] = {-1, -1};
+    std::thread m_serving;
+};
+
 // Sends one datagram to the LAN responder and collects up to `answers`
 // replies (fewer when none comes for a while).
 std::vector<std::string> AskLanResponder(int fd, uint16_t port, const Frame &request, size_t answers)
@@ -184,21 +224,11 @@ std::vector<std::string> AskLanResponder(int fd, uint16_t port, const Frame &req
 
 int RecordLan(const std::string &dir)
 {
-    devsim::SDevSimConfig config;
-    std::string error;
-    const std::vector<std::string> options = {"--lan-port", "0",      "--device", "dvr1", "--channels", "4",
-                                              "--device",   "nvr2",   "--type",   "1",    "--channels", "16"};
-    if (!devsim::CDevSimOptions::Parse(options, config, error)) {
-        std::fprintf(stderr, "devsim_record: %s\n", error.c_str());
+    ServingSimulator sim;
+    if (!sim.Start({"--lan-port", "0", "--device", "dvr1", "--channels", "4", "--device", "nvr2", "--type", "1",
+                    "--channels", "16"}))
         return 1;
-    }
-    devsim::CDevSimServer server(config);
-    int stop[2];
-    if (!server.Start(error) || pipe2(stop, O_CLOEXEC) != 0) {
-        std::fprintf(stderr, "devsim_record: %s\n", error.c_str());
-        return 1;
-    }
-    std::thread serving([&] { server.Run(stop[0]); });
+    devsim::CDevSimServer &server = sim.Server();
     const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
 
     int count = 0;
@@ -209,7 +239,7 @@ int RecordLan(const std::string &dir)
         std::snprintf(name, sizeof name, "/%02d-%u.bin", ++count, command);
         ok = WriteFile(dir + name, datagram.data(), datagram.size()) && ok;
     };
-    const size_t devices = config.devices.size();
+    const size_t devices = sim.Config().devices.size();
     const std::vector<std::string> records = AskLanResponder(fd, server.LanPort(), BuildLanSearch(), devices);
     for (const std::string &r : records)
         save(r);
@@ -225,9 +255,8 @@ int RecordLan(const std::string &dir)
     }
     if (fd >= 0)
         close(fd);
-    const char byte = 1;
-    ok = write(stop[1], &byte, 1) == 1 && ok;
-    serving.join();
+    ok = sim.SignalStop() && ok;
+    sim.Join();
     std::printf("%d datagrams from the LAN responder%s\n", count, ok ? "" : ", with failures");
     return ok ? 0 : 1;
 }
@@ -244,28 +273,18 @@ int main(int argc, char **argv)
                      "       devsim_record --lan <device-to-library dir>\n");
         return 2;
     }
-    devsim::SDevSimConfig config;
-    std::string error;
     std::vector<std::string> options = {"--device", "dvr1", "--channels", "4", "--log-entries", "20"};
     if (argc == 4) {
         options.push_back("--disk");
         options.push_back(argv[3]);
     }
-    if (!devsim::CDevSimOptions::Parse(options, config, error)) {
-        std::fprintf(stderr, "devsim_record: %s\n", error.c_str());
+    ServingSimulator sim;
+    if (!sim.Start(options))
         return 1;
-    }
-    devsim::CDevSimServer server(config);
-    int stop[2];
-    if (!server.Start(error) || pipe2(stop, O_CLOEXEC) != 0) {
-        std::fprintf(stderr, "devsim_record: %s\n", error.c_str());
-        return 1;
-    }
-    std::thread serving([&] { server.Run(stop[0]); });
     uint16_t relayPort = 0;
     const int listenFd = ListenLoopback(relayPort);
     Recorder toLibrary(argv[1]), toDevice(argv[2]);
-    std::thread relaying([&] { Relay(listenFd, server.Ports().front().second, stop[0], toLibrary, toDevice); });
+    std::thread relaying([&] { Relay(listenFd, sim.Server().Ports().front().second, sim.StopFd(), toLibrary, toDevice); });
 
     // Request ids count from 1 per login: the information reads of selectors
     // 0 to 4 carry ids 1 to 5, as the library's fuzz target expects them.
@@ -322,10 +341,9 @@ int main(int argc, char **argv)
     }
     manager.Uninit();
 
-    const char byte = 1;
-    failures += write(stop[1], &byte, 1) != 1;
+    failures += !sim.SignalStop();
     relaying.join();
-    serving.join();
+    sim.Join();
     close(listenFd);
     failures += !toLibrary.Finish() + !toDevice.Finish();
     std::printf("%d frames to the library, %d to the device, %d failures\n", toLibrary.Count(),
