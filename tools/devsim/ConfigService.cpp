@@ -236,9 +236,9 @@ void CConfigService::Write(CSimConnection &conn, const SFrame &frame)
     const SRecordSize *size = FindSize(subType);
     size_t offset = 0, length = 0;
     uint32_t result = kResultFailed;
-    uint32_t &refused = m_refusedWrites[subType];
-    if (refused > 0) {
-        --refused;
+    const auto refused = m_refusedWrites.find(subType);
+    if (refused != m_refusedWrites.end() && refused->second > 0) {
+        --refused->second;
     } else if (size && Slice(*size, channel, offset, length) && dataSize == length) {
         std::vector<uint8_t> &record = Record(subType, size->all ? size->all : size->one);
         std::memcpy(record.data() + offset, frame.payload + 12, length);
