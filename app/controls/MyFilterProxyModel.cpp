@@ -1,10 +1,12 @@
 #include "MyFilterProxyModel.h"
 
+#include "DeviceTreeRoles.h"
+
 bool CMyFilterProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
 {
     const QModelIndex index = sourceModel()->index(sourceRow, 0, sourceParent);
-    const qint64 node = index.data(kNodeRole).toLongLong();
-    if (node != 0 && *reinterpret_cast<const int *>(static_cast<quintptr>(node)) != kDeviceNode)
+    const QVariant kind = index.data(DeviceTreeRole::Kind);
+    if (kind.isValid() && kind.toInt() != DeviceTreeRole::kDevice)
         return true;
     // An expression that does not compile matches nothing.
     if (!filterRegularExpression().isValid())

@@ -4,8 +4,7 @@
 #include "DataCenter.h"
 #include "GlobalAppData.h"
 #include "InitLanguage.h"
-
-#include <QMessageBox>
+#include "MessageDialog.h"
 
 namespace {
 
@@ -23,14 +22,13 @@ void CMainWidget::ChangeBackupBtnStatus()
 
 void CMainWidget::ShowQuitWait(CClient *client)
 {
-    // No button: the box ends when the link says the program went or its
-    // watchdog ran out.
-    QMessageBox box(QMessageBox::Information, QString(),
-                    CInitLanguage::Instance()->ConvertString(QStringLiteral("Tip.Waite for backup process to quit!")),
-                    QMessageBox::NoButton, this);
-    box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    connect(client, &CClient::sig_QuitWaitOver, &box, &QMessageBox::accept);
-    box.exec();
+    // No close button: the message ends when the link says the program went
+    // or its watchdog ran out.
+    CMessageDialog wait(this);
+    wait.ShowCloseBtn(false);
+    wait.SetMessage(CInitLanguage::Instance()->ConvertString(QStringLiteral("Tip.Waite for backup process to quit!")));
+    connect(client, &CClient::sig_QuitWaitOver, &wait, &QDialog::accept);
+    wait.exec();
 }
 
 void CMainWidget::StartBackUpProcess(bool flag)

@@ -160,7 +160,12 @@ QTreeWidgetItem *CDeviceTreeWidget::NewItem(const TreeNode_Info &node, const QSt
     item->setIcon(0, icon);
     auto record = std::make_unique<TreeNode_Info>(node);
     record->item = item;
-    item->setData(0, kNodeRole, QVariant::fromValue(static_cast<void *>(record.get())));
+    // Plain values, which the view's filter reads through its proxy; the
+    // record itself is reached only through m_nodes.
+    item->setData(0, DeviceTreeRole::Kind, node.kind);
+    item->setData(0, DeviceTreeRole::Id, static_cast<qlonglong>(node.id));
+    if (node.kind == kChannel || node.kind == kAlarmOut)
+        item->setData(0, DeviceTreeRole::Number, static_cast<int>(node.number));
     m_nodes[item] = std::move(record);
     return item;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DeviceTreeRoles.h"
 #include "LogicMsg.h"
 
 #include <QModelIndex>
@@ -40,8 +41,12 @@ class CDeviceTreeWidget : public QWidget
 {
     Q_OBJECT
 public:
-    enum NodeKind { kGroup = 0, kDevice = 1, kChannel = 2, kAlarmOut = 3 };
-    static constexpr int kNodeRole = Qt::UserRole + 1;
+    enum NodeKind {
+        kGroup = DeviceTreeRole::kGroup,
+        kDevice = DeviceTreeRole::kDevice,
+        kChannel = DeviceTreeRole::kChannel,
+        kAlarmOut = DeviceTreeRole::kAlarmOut
+    };
 
     explicit CDeviceTreeWidget(QWidget *parent = nullptr);
     ~CDeviceTreeWidget() override;

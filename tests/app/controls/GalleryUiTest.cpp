@@ -2,6 +2,7 @@
 // build/gallery for a person to look at. It checks only that no picture is
 // blank.
 
+#include "DeviceTreeRoles.h"
 #include "EladticTitle.h"
 #include "ElasticWnd.h"
 #include "ItemButton.h"
@@ -112,17 +113,14 @@ TEST(Gallery, PtzPadAndCommandButtons)
 
 TEST(Gallery, TreesAndLists)
 {
-    // Rows carry node records as the device trees' rows do: kind first.
-    static const int group = 0;
-    static const int device = CMyFilterProxyModel::kDeviceNode;
-    const auto record = [](const int &kind) { return qint64(reinterpret_cast<quintptr>(&kind)); };
+    // Rows carry their node kinds as the device trees' rows do.
     QStandardItemModel model;
     for (const char *site : {"Site A", "Site B"}) {
         auto *row = new QStandardItem(QLatin1String(site));
-        row->setData(record(group), CMyFilterProxyModel::kNodeRole);
+        row->setData(int(DeviceTreeRole::kGroup), DeviceTreeRole::Kind);
         for (const char *name : {"Lobby door", "192.168.1.10", "Car park"}) {
             auto *camera = new QStandardItem(QLatin1String(name));
-            camera->setData(record(device), CMyFilterProxyModel::kNodeRole);
+            camera->setData(int(DeviceTreeRole::kDevice), DeviceTreeRole::Kind);
             row->appendRow(camera);
         }
         model.appendRow(row);

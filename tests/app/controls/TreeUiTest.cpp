@@ -1,6 +1,7 @@
 // The filter tree view with its search box, the drag tree and the drag
 // payload.
 
+#include "DeviceTreeRoles.h"
 #include "MyFilterProxyModel.h"
 #include "MyFilterTreeView.h"
 #include "MyMimeData.h"
@@ -19,21 +20,16 @@
 
 namespace {
 
-// A node record as the device tree models keep them: its kind first.
-struct Node
-{
-    int kind;
-};
+// The node kinds the device trees give their rows.
+const int g_group = DeviceTreeRole::kGroup;
+const int g_device = DeviceTreeRole::kDevice;
+const int g_channel = DeviceTreeRole::kChannel;
 
-Node g_group{0};
-Node g_device{1};
-Node g_channel{2};
-
-QStandardItem *Item(const char *text, Node *node)
+QStandardItem *Item(const char *text, const int *kind)
 {
     auto *item = new QStandardItem(QString::fromUtf8(text));
-    if (node)
-        item->setData(qint64(reinterpret_cast<quintptr>(node)), CMyFilterProxyModel::kNodeRole);
+    if (kind)
+        item->setData(*kind, DeviceTreeRole::Kind);
     return item;
 }
 

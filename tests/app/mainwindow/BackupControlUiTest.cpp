@@ -4,15 +4,18 @@
 #include "AppTree.h"
 #include "UserPassword.h"
 #include "GlobalAppData.h"
+#include "InitLanguage.h"
 #include "MainWidget.h"
 #include "Singleton.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -43,7 +46,7 @@ public:
                 const size_t index = received.size() - 1;
                 connect(socket, &QTcpSocket::readyRead, this, [this, socket, index] {
                     received[index] += socket->readAll();
-                    if (received[index].endsWith("qprocess::quite\n"))
+                    if (received[index].endsWith("qprocess::quite\n") && !holdQuit)
                         socket->disconnectFromHost();
                 });
             }
@@ -69,6 +72,8 @@ public:
 
     std::vector<QTcpSocket *> sockets;
     std::vector<QByteArray> received;
+    // Set: a quit leaves the link open until the test drops it.
+    bool holdQuit = false;
 
 private:
     QTcpServer m_server;
@@ -111,10 +116,37 @@ TEST(BackupControl, CommandsFollowTheStateAndCloseSendsTheQuit)
     window->StartBackUpTimeRecord();
     EXPECT_EQ(changes.count(), before + 1);
 
-    // Closing with the program running asks it to quit and waits until it went.
+    // Closing with the program running asks it to quit and waits until it
+    // went, under the skinned message dialog without a close button. The
+    // program goes once the dialog has been seen.
     window->show();
+    program.holdQuit = true;
+    QString waitClass, waitText;
+    QWidget *waitParent = nullptr;
+    bool waitCloseShown = true;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, &look, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        look.stop();
+        waitClass = QString::fromLatin1(modal->metaObject()->className());
+        waitParent = modal->parentWidget();
+        if (auto *label = modal->findChild<QLabel *>(QStringLiteral("m_labelText")))
+            waitText = label->text();
+        waitCloseShown = false;
+        for (QToolButton *button : modal->findChildren<QToolButton *>())
+            waitCloseShown = waitCloseShown || !button->isHidden();
+        for (QTcpSocket *socket : program.sockets)
+            socket->disconnectFromHost();
+    });
+    look.start(10);
     QTimer::singleShot(0, [&] { window->on_closeBtn_clicked(false, false); });
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 60000));
+    EXPECT_EQ(waitClass, QStringLiteral("CMessageDialog"));
+    EXPECT_EQ(waitParent, window);
+    EXPECT_EQ(waitText, CInitLanguage::Instance()->ConvertString(QStringLiteral("Tip.Waite for backup process to quit!")));
+    EXPECT_FALSE(waitCloseShown);
     EXPECT_TRUE(program.All().endsWith("qprocess::quite\n")) << program.All().constData();
     EXPECT_EQ(program.All().count("qprocess::start\n"), 1);
     delete window;

@@ -8,10 +8,14 @@
 
 #include <QAction>
 #include <QFrame>
+#include <QHeaderView>
+#include <QLineEdit>
 #include <QLayout>
 #include <QMenu>
 #include <QTest>
 #include <QToolButton>
+
+#include <functional>
 
 using namespace apptest;
 
@@ -28,6 +32,61 @@ TEST_F(LiveWindow, DoubleClickOnAChannelPaintsItInTheActivePane)
     const QImage first = PaneImage(2);
     EXPECT_TRUE(WaitFor([&] { return PaneImage(2) != first; })) << "the picture does not move";
     EXPECT_FALSE(ShowsVideo(PaneImage(0))) << "another pane shows it";
+}
+
+// The operator types into the search box of the live tree: the device whose
+// name matches stays with its channels, the groups above it stay; a text no
+// device matches leaves the groups alone, expanded.
+TEST_F(LiveWindow, TypingInTheTreeSearchKeepsTheMatchingDeviceAndAllGroups)
+{
+    Open();
+    if (HasFatalFailure())
+        return;
+    CMyFilterTreeView *view = Tree()->View();
+    auto *search = view->header()->findChild<QLineEdit *>();
+    ASSERT_NE(search, nullptr);
+    QTreeWidgetItem *device = ChannelItem(0)->parent();
+    ASSERT_EQ(device->text(0), QStringLiteral("dvr1"));
+    int groups = 0;
+    for (QTreeWidgetItem *up = device->parent(); up; up = up->parent())
+        ++groups;
+    ASSERT_GT(groups, 0);
+
+    // The rows the view shows, depth first, with their depth.
+    const auto shown = [view] {
+        QStringList rows;
+        std::function<void(const QModelIndex &, int)> walk = [&](const QModelIndex &parent, int depth) {
+            for (int row = 0; row < view->model()->rowCount(parent); ++row) {
+                const QModelIndex index = view->model()->index(row, 0, parent);
+                rows << QString(depth, QLatin1Char(' ')) + index.data().toString();
+                walk(index, depth + 1);
+            }
+        };
+        walk(QModelIndex(), 0);
+        return rows;
+    };
+    const QStringList all = shown();
+
+    search->setFocus();
+    QTest::keyClicks(search, QStringLiteral("DVR"));
+    EXPECT_EQ(shown(), all) << "the device, its channels and its groups all stay";
+    QModelIndex deviceRow = Tree()->ViewIndex(device);
+    ASSERT_TRUE(deviceRow.isValid());
+    EXPECT_EQ(view->model()->rowCount(deviceRow), device->childCount());
+    EXPECT_TRUE(view->isExpanded(view->model()->index(0, 0)));
+
+    search->clear();
+    QTest::keyClicks(search, QStringLiteral("dvr2"));
+    const QStringList onlyGroups = shown();
+    EXPECT_EQ(onlyGroups.size(), groups) << onlyGroups.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(Tree()->ViewIndex(device).isValid());
+    EXPECT_TRUE(view->isExpanded(view->model()->index(0, 0)));
+
+    search->clear();
+    EXPECT_EQ(shown(), all);
+    QTreeWidgetItem *channel = ChannelItem(1);
+    ASSERT_NE(channel, nullptr);
+    EXPECT_TRUE(Tree()->ViewIndex(channel).isValid());
 }
 
 namespace {

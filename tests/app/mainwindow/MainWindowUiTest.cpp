@@ -25,9 +25,11 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidgetItem>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 #include <vector>
 
@@ -455,6 +457,65 @@ TEST_F(MainWindow, ADeviceAddedThroughTheWindowLogsInAndIsStored)
     QFile file(CAppPaths::UserFolder(QStringLiteral("admin")) + QStringLiteral("/data.xml"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().contains("dvr1"));
+}
+
+// Against the device simulator: a login through the logic reaches the
+// monitor handle as a device status notify, which runs the online actions
+// only: the device goes into the playback list, its tree row is refreshed,
+// and it is neither removed from the playback list nor logged out.
+TEST_F(MainWindow, ALoginKeepsTheDeviceForPlaybackAndRefreshesItsRow)
+{
+    DevSimProcess sim;
+    ASSERT_TRUE(sim.Start({"--device", "dvr1", "--channels", "4"})) << sim.LastError();
+    Login(QStringLiteral("admin"), kAdminPassword);
+    CMainWidget window(LanguageManage());
+    // The handle calls the window on the message thread; the calls are
+    // noted on the GUI thread.
+    QObject receiver;
+    std::vector<long> inserted; // with param 0, a login's
+    std::vector<long> removed;
+    std::vector<long> refreshed;
+    QObject::connect(&window, &CMainWidget::sig_insertDeviceToPlaybackDlg, &receiver,
+                     [&](long devId, int param) {
+                         if (param == 0)
+                             inserted.push_back(devId);
+                     }, Qt::QueuedConnection);
+    QObject::connect(&window, &CMainWidget::sig_delGroupDevFromPlaybackDlg, &receiver,
+                     [&](long devId, long, int) { removed.push_back(devId); }, Qt::QueuedConnection);
+    QObject::connect(&window, &CMainWidget::sig_UpdateDevice, &receiver,
+                     [&](long devId) { refreshed.push_back(devId); }, Qt::QueuedConnection);
+
+    _DEVICE_INFO device;
+    FixedText::Copy(device.name, QByteArray("dvr1"));
+    FixedText::Copy(device.address, QByteArray("127.0.0.1"));
+    FixedText::Copy(device.userName, QByteArray(DevSimProcess::kDefaultUser));
+    FixedText::Copy(device.password, QByteArray(DevSimProcess::kDefaultPassword));
+    device.port = sim.Port("dvr1");
+    ORGINFO root;
+    ASSERT_EQ(CDataCenter::Instance()->ReadFirstOrgInfo(root), 0);
+    device.groupId = root.id;
+    QSignalSpy added(&window, &CMainWidget::sig_AddDevice);
+    ASSERT_EQ(window.AddDevice(device), 0);
+    ASSERT_EQ(added.count(), 1);
+    const long id = static_cast<long>(added.at(0).at(0).toLongLong());
+    const auto count = [](const std::vector<long> &list, long devId) {
+        return std::count(list.begin(), list.end(), devId);
+    };
+    // Either the online or the offline actions end the wait.
+    ASSERT_TRUE(WaitFor([&] { return count(refreshed, id) > 0 || count(removed, id) > 0; }, 120000))
+        << "the login reached no status notify";
+    QTest::qWait(0);
+    EXPECT_EQ(CDataCenter::Instance()->GetDevStatus(id), DEV_STATUS_ONLINE);
+    EXPECT_EQ(count(inserted, id), 1) << "not put into the playback list";
+    EXPECT_EQ(count(refreshed, id), 1);
+    EXPECT_EQ(count(removed, id), 0) << "the login was handled as the device going offline";
+    // The live page's panel got the notify too: the channels are in the tree.
+    EXPECT_TRUE(WaitFor([&] {
+        const CDeviceRef stored(CDataCenter::Instance()->GetDevcInfo(id));
+        auto *item = stored ? static_cast<QTreeWidgetItem *>(static_cast<void *>(stored->treeItem)) : nullptr;
+        return item && item->childCount() > 0;
+    }));
+    window.close();
 }
 
 // The daily time synchronisation: on its weekdays, once a day, at the first

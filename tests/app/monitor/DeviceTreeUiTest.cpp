@@ -172,6 +172,41 @@ TEST_F(DeviceTree, ChannelsFollowTheDeviceStatus)
     EXPECT_EQ(DeviceItem(20), nullptr);
 }
 
+// What the view shows of each row is plain values under the tree's roles:
+// the node kind, the group or device id, and the number of a channel or an
+// output, read through the view's own filter model.
+TEST_F(DeviceTree, ViewRowsCarryTheirNodeAsPlainValues)
+{
+    AddGroup(1, 1, "root");
+    AddDevice(21, 1, 3, 0, 2, 1);
+    CDeviceTreeWidget tree;
+    Notify(tree, 21, DEV_STATUS_ONLINE);
+    QTreeWidgetItem *device = DeviceItem(21);
+    ASSERT_NE(device, nullptr);
+    ASSERT_EQ(device->childCount(), 3);
+    const struct
+    {
+        QTreeWidgetItem *item;
+        int kind;
+        qlonglong id;
+        QVariant number;
+    } rows[] = {
+        {device->parent(), DeviceTreeRole::kGroup, 1, QVariant()},
+        {device, DeviceTreeRole::kDevice, 21, QVariant()},
+        {device->child(0), DeviceTreeRole::kChannel, 21, 0},
+        {device->child(1), DeviceTreeRole::kChannel, 21, 1},
+        {device->child(2), DeviceTreeRole::kAlarmOut, 21, 0},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.item->text(0).toStdString());
+        const QModelIndex index = tree.ViewIndex(row.item);
+        ASSERT_TRUE(index.isValid());
+        EXPECT_EQ(index.data(DeviceTreeRole::Kind).toInt(), row.kind);
+        EXPECT_EQ(index.data(DeviceTreeRole::Id).toLongLong(), row.id);
+        EXPECT_EQ(index.data(DeviceTreeRole::Number), row.number);
+    }
+}
+
 TEST_F(DeviceTree, DoubleClickOpensInTheActivePaneAndClosesEveryPaneShowingIt)
 {
     AddGroup(1, 1, "root");
