@@ -4,6 +4,7 @@
 #include "DataCenter.h"
 #include "GlobalAppData.h"
 #include "InitLanguage.h"
+#include "PasswordHash.h"
 #include "PlaybackDataCenter.h"
 #include "StoryageManager.h"
 
@@ -180,6 +181,7 @@ void QuietMessages(QtMsgType type, const QMessageLogContext &context, const QStr
 void InstallEnvironment()
 {
     g_defaultMessages = qInstallMessageHandler(&QuietMessages);
+    SetNewPasswordHashRounds(kTestHashRounds);
     ::testing::UnitTest::GetInstance()->listeners().Append(new Environment);
     const QScreen *screen = QGuiApplication::primaryScreen();
     if (screen && screen->geometry().size() != QSize(800, 800))

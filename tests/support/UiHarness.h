@@ -33,6 +33,12 @@ inline void PrintTo(const QString &text, std::ostream *os)
 
 namespace ui {
 
+// Rounds of the password hashes the programs' own code makes under the harness
+// and the helpers store: a login checks a hash at the rounds it records, and
+// the shipped count costs about a second of CPU per login or new password.
+// PasswordHashTest and the set-up program's own runs keep the shipped count.
+constexpr int kTestHashRounds = 1000;
+
 // The text the test language gives a key.
 QString TestText(const QString &key);
 

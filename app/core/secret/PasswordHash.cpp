@@ -7,6 +7,7 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
 
@@ -69,9 +70,16 @@ bool IsPasswordHash(const QString &stored)
     return Parse(stored, &parsed);
 }
 
+static std::atomic<int> g_newPasswordHashRounds{kPasswordHashIterations};
+
 QString HashPassword(const QString &plain)
 {
-    return HashPassword(plain, kPasswordHashIterations);
+    return HashPassword(plain, g_newPasswordHashRounds.load(std::memory_order_relaxed));
+}
+
+void SetNewPasswordHashRounds(int rounds)
+{
+    g_newPasswordHashRounds.store(rounds, std::memory_order_relaxed);
 }
 
 QString HashPassword(const QString &plain, int iterations)

@@ -15,8 +15,13 @@ constexpr int kPasswordHashIterations = 310000;
 // Whether stored is a well-formed hash of this form (a codec text is not).
 bool IsPasswordHash(const QString &stored);
 
-// A new hash of plain (as UTF-8) with a fresh random 16-byte salt.
+// A new hash of plain (as UTF-8) with a fresh random 16-byte salt, of
+// kPasswordHashIterations rounds unless a test program lowered them.
 QString HashPassword(const QString &plain);
+// Rounds of the hashes HashPassword(plain) makes from now on. Only test
+// programs call it: their operators are installed, log in and change passwords
+// hundreds of times. Checking always costs the rounds the stored hash records.
+void SetNewPasswordHashRounds(int rounds);
 // The same with iterations rounds (bounded to what CheckPasswordHash accepts).
 // Checking a hash costs the rounds it records, so tests that log in many times
 // store hashes of few rounds; the program always uses kPasswordHashIterations.

@@ -64,11 +64,6 @@ inline bool StageSdk()
     return true;
 }
 
-// Rounds of the password hashes these helpers store: a login checks a hash at
-// the rounds it records, and the full count costs about a second of CPU per
-// login (LoginUiTest and PasswordHashTest check hashes of the full count).
-constexpr int kTestHashRounds = 1000;
-
 // The administrator, installed by the set-up program's code, then given a hash
 // of the same password with few rounds; the language stays the test language.
 inline bool InstallAdmin()
@@ -80,7 +75,7 @@ inline bool InstallAdmin()
     XMLUserInfo admin;
     if (admin.loadFile(file.constData()) != 0)
         return false;
-    FixedText::Copy(admin.UserPassword, HashPassword(kAdminPassword, kTestHashRounds).toUtf8());
+    FixedText::Copy(admin.UserPassword, HashPassword(kAdminPassword, ui::kTestHashRounds).toUtf8());
     if (admin.saveFile(file.constData()) != 0)
         return false;
     QSettings config(CAppPaths::GlobalConfigFile(), QSettings::IniFormat);
@@ -99,7 +94,7 @@ inline bool AddOperator(const QString &name, int rights, const QString &password
     info.UserPower = rights;
     if (folder.isEmpty() || !IsUserPasswordLengthOk(password))
         return false;
-    FixedText::Copy(info.UserPassword, HashPassword(password, kTestHashRounds).toUtf8());
+    FixedText::Copy(info.UserPassword, HashPassword(password, ui::kTestHashRounds).toUtf8());
     return info.saveFile(QFile::encodeName(QDir(folder).filePath(QStringLiteral("userinfo.xml")))) == 0;
 }
 
