@@ -9,6 +9,7 @@
 #include "NetSDKMoudle.h"
 #include "PlaybackDataCenter.h"
 #include "SDKManager.h"
+#include "SvacPlayParams.h"
 #include "TextConvert.h"
 
 #include <QCoreApplication>
@@ -436,16 +437,14 @@ bool CPlaybackSession::ChangeSVACShowType(int showType, const char *text, void *
     CDecodeChannel *port = Port();
     if (!port || !port->IsOpened())
         return false;
-    int type = 0;
-    if (showType == 2)
-        type = 1;
-    else if (showType == 3)
-        type = 2;
     if (widget && handle)
         port->AddHWnd(widget, handle);
-    bool ok = port->SetPlayParam(0, 10, &type);
-    if (text)
-        ok = port->SetPlayParam(0, 11, const_cast<char *>(text)) && ok;
+    SvacShowTypeParam type(showType);
+    bool ok = port->SetPlayParam(0, kPlayParamSvacShowType, &type);
+    if (text) {
+        SvacTextParam svac(text);
+        ok = port->SetPlayParam(0, kPlayParamSvacText, svac.block) && ok;
+    }
     return ok;
 }
 

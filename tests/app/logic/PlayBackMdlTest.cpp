@@ -624,6 +624,79 @@ TEST_F(ScriptedPlayback, SeekingAFileAsksForItsShareOfTheFileSizeOrOfItsTimes)
     EXPECT_EQ(m_controls->Get<int (*)()>("WdTest_StreamCount")(), 0);
 }
 
+namespace {
+
+// The play plug-in that keeps the records of its play parameters.
+class PlayParamPlayback : public ScriptedPlayback
+{
+protected:
+    QString PlayPlugin() const override { return PluginFile("wdtest_playsdk_param"); }
+};
+
+} // namespace
+
+TEST_F(PlayParamPlayback, TheDisplaySettingsOfAFilePlaybackReachThePortAsTheirRecords)
+{
+    Series_Play_Info info;
+    info.playId = CGlobalAppData::Instance()->NewRequestSeq();
+    info.devId = kDevice;
+    info.window = 2;
+    info.files.resize(1);
+    CPlaybackDataCenter::Instance()->AddSerielPlayInfo(info.playId, info);
+    const auto id = static_cast<int32_t>(info.playId);
+    ASSERT_EQ(m_rig->Ask(MSG_START_PLAYBACK, id, 0), 0);
+    PluginControls play(m_tree.SdkDir() + QStringLiteral("/libPlayApiDeck.so"));
+    auto lastParam = play.Get<int (*)(long, unsigned char *, unsigned long)>("WdTest_LastParam");
+    auto answer = play.Get<void (*)(int)>("WdTest_SetParamAnswer");
+    ASSERT_TRUE(lastParam && answer);
+    unsigned char showType[16];
+    unsigned char block[1040];
+
+    // Nothing stored for the window: nothing to apply.
+    EXPECT_EQ(m_rig->Ask(MSG_PLAYBACK_CHANGE_SHOW_TYPE, id, 0), 0);
+    EXPECT_EQ(lastParam(10, showType, sizeof showType), 0);
+
+    struct Case
+    {
+        int32_t stored;   // the display type as the settings hold it
+        bool flag;
+        int pluginAnswer;
+        int64_t displayType; // the first word of the kind-10 record
+        int32_t result;
+    };
+    const Case cases[] = {
+        {0, false, 1, 0, 0}, {2, false, 1, 1, 0}, {3, true, 1, 2, 0}, {1, false, 1, 0, 0}, {7, true, 1, 0, 0},
+        {2, false, 0, 1, -1}, // the plug-in refuses the change
+    };
+    int calls = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.stored);
+        __SVACPLAYBACK_DECODESET settings;
+        for (size_t i = 0; i < sizeof settings.text; ++i)
+            settings.text[i] = static_cast<char>('a' + i % 26);
+        settings.flag = c.flag ? 1 : 0;
+        settings.showType = c.stored;
+        CPlaybackDataCenter::Instance()->AddChannelSVACDecodeTye(info.window, settings);
+        answer(c.pluginAnswer);
+        EXPECT_EQ(m_rig->Ask(MSG_PLAYBACK_CHANGE_SHOW_TYPE, id, 0), c.result);
+        ++calls;
+        ASSERT_EQ(lastParam(10, showType, sizeof showType), calls);
+        ASSERT_EQ(lastParam(11, block, sizeof block), calls);
+
+        int64_t words[2];
+        std::memcpy(words, showType, sizeof words);
+        EXPECT_EQ(words[0], c.displayType);
+        EXPECT_EQ(words[1], 0);
+        // The text from byte 12, its byte 16 set by the flag; zeros around it.
+        std::vector<unsigned char> expected(sizeof block, 0);
+        std::memcpy(expected.data() + 12, settings.text, sizeof settings.text);
+        if (c.flag)
+            expected[12 + 16] = 1;
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), block));
+    }
+    EXPECT_EQ(m_rig->Ask(MSG_STOP_PLAYBACK, id, 0), 0);
+}
+
 TEST_F(ScriptedPlayback, ADownloadedPictureIsOfferedByItsAbsolutePath)
 {
     std::mutex mutex;
