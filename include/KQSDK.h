@@ -200,8 +200,11 @@ KQSDK_API int64_t KQRv_PlaybackByRecordFile(int64_t login, int32_t channel, cons
 KQSDK_API bool KQRv_PlaybackControl(int64_t playbackHandle, int32_t command, int32_t value, int64_t unused1,
                                     int32_t unused2);
 KQSDK_API bool KQRv_PausePlayback(int64_t playbackHandle, int64_t unused1, int32_t unused2, bool pause);
-/* Seeks to the position that is not 0xFFFFFFFF; false without a call when
- * neither is. */
+/* Hands the position that is not 0xFFFFFFFF (a byte offset in the record
+ * file) to the library's seek; false without a call when neither is. The
+ * playbacks of this library play a record by its times and do not seek:
+ * their answer is true and the stream goes on where it was; to play from
+ * elsewhere, start KQRv_PlaybackByRecordFile with the record's start moved. */
 KQSDK_API bool KQRv_SeekPlayBack(int64_t playbackHandle, uint32_t positionA, uint32_t positionB, int64_t unused1,
                                  int32_t unused2);
 KQSDK_API bool KQRv_StopPlayback(int64_t playbackHandle, int64_t unused1, int32_t unused2);

@@ -793,10 +793,10 @@ NET_SDK_API long NET_SDK_PlayBackByName_Ex(long loginId, NET_SDK_FILE_DATA *file
  * Controls a playback: code 0 pause, 1 resume, 2 seek to `value` seconds
  * from the file's start, 3 faster by level `value`, 4 slower by level
  * `value`, 5 seek to `value` percent (1 to 99) of the file's span; seeking is
- * for playbacks of a file. Bytes buffered before a seek are dropped. 1, or 0
- * with the last error: -10003 unknown handle; -10002 an unknown code or a
- * percent outside 1..99; -11001 a seek of a playback by time; -11500 the pause
- * request could not be sent; -10007 the request could not be sent.
+ * for playbacks of a file. Bytes buffered before a seek are dropped. Always
+ * 1: a control that cannot be carried out (an unknown handle or code, a
+ * percent outside 1..99, a seek of a playback by time, a request that could
+ * not be sent) changes nothing and the stream goes on.
  */
 NET_SDK_API int NET_SDK_PlayBackControl(long playHandle, long code, long value);
 /* Stops a playback: tells the device (waiting up to 5,000 ms for its answer)

@@ -111,6 +111,17 @@ uint64_t KeyFrameAt(int fd, uint64_t offset, uint64_t size)
     return size;
 }
 
+// The first key frame at or after the share of a file's bytes that `start`
+// takes of its span: where a stream asked to play from that time begins.
+uint64_t StartOfTimeInFile(int fd, const SRecordFile &f, int64_t start)
+{
+    const int64_t span = f.end - f.start;
+    uint64_t offset = 0;
+    if (span > 0 && start > f.start)
+        offset = uint64_t(double(f.size) * double(std::min(start - f.start, span)) / double(span));
+    return fd >= 0 ? KeyFrameAt(fd, offset, f.size) : f.size;
+}
+
 // A search's answer: the result block, then the data.
 void Answer(CSimConnection &conn, const SFrame &frame, uint32_t result,
             const std::string &data = std::string())
@@ -279,12 +290,15 @@ void CRecordService::Control(CSimConnection &conn, const SFrame &frame)
     case kStartDownload: {
         const bool download = action == kStartDownload;
         std::vector<const SRecordFile *> files;
-        if (!download && x == 1) {
-            files = Match(channel, false, TypesOf(y), ReadTimeBlock(p + 128), ReadTimeBlock(p + 160));
+        const bool byTime = !download && x == 1;
+        const int64_t from = ReadTimeBlock(p + 128);
+        if (byTime) {
+            files = Match(channel, false, TypesOf(y), from, ReadTimeBlock(p + 160));
         } else if (const SRecordFile *f = m_disk.Find(name)) {
             files.push_back(f);
         }
         auto fileConn = m_fileConnections.find(session);
+        std::string where;
         if (files.empty()) {
             result = kResultNoRecord;
         } else if (fileConn == m_fileConnections.end()) {
@@ -303,11 +317,18 @@ void CRecordService::Control(CSimConnection &conn, const SFrame &frame)
             s.download = download;
             s.files = files;
             s.head = download && files.front()->picture;
+            // Played by time, the stream begins at the time asked for, which
+            // may lie inside the first file.
+            if (byTime && from > files.front()->start) {
+                s.fd = ::open(files.front()->path.c_str(), O_RDONLY | O_CLOEXEC);
+                s.offset = StartOfTimeInFile(s.fd, *files.front(), from);
+                where = " offset=" + std::to_string(s.offset);
+            }
             m_streams.push_back(s);
         }
         Note(conn,
              std::string("action=start kind=") + (download ? "download" : "playback") + ch +
-                 " files=" + std::to_string(files.size()) + " result=" + std::to_string(result));
+                 " files=" + std::to_string(files.size()) + " result=" + std::to_string(result) + where);
         break;
     }
     case kStopPlayback:
@@ -341,13 +362,9 @@ void CRecordService::Control(CSimConnection &conn, const SFrame &frame)
                 s->index = 0;
             }
             const SRecordFile *f = s->files[s->index];
-            const int64_t span = f->end - f->start;
-            uint64_t offset = 0;
-            if (span > 0 && start > f->start)
-                offset = uint64_t(double(f->size) * double(std::min(start - f->start, span)) / double(span));
             if (s->fd < 0)
                 s->fd = ::open(f->path.c_str(), O_RDONLY | O_CLOEXEC);
-            s->offset = s->fd >= 0 ? KeyFrameAt(s->fd, offset, f->size) : f->size;
+            s->offset = StartOfTimeInFile(s->fd, *f, start);
             where += " offset=" + std::to_string(s->offset);
         }
         Note(conn, "action=seek" + ch + where);

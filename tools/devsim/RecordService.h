@@ -8,7 +8,9 @@
 // on the file connection as 1422 (playback) or 1426 (download) frames with
 // the channel in the header, as fast as the connection takes them while not
 // paused; a frame with sub-type 1 and no payload ends the stream, which stays
-// open (a seek sends from there again) until stopped. A picture download
+// open (a seek sends from there again) until stopped. A playback by time,
+// like a seek, begins at the first key frame at or after the share of the
+// file's bytes that its time takes of the file's span. A picture download
 // begins with 16 bytes of the device's own.
 #include <cstdint>
 #include <map>

@@ -7,10 +7,10 @@
 #include "LogicLog.h"
 #include "SDKManager.h"
 #include "SafeFileName.h"
+#include "SvacPlayParams.h"
 
 #include <QDir>
 
-#include <cstring>
 
 namespace {
 
@@ -296,17 +296,14 @@ bool CRealPlaySession::ChangeShowType(int showType, const char *svacText, void *
     CDecodeChannel *channel = DecodeChannel();
     if (!channel)
         return false;
-    int64_t mode[2] = {showType == 2 ? 1 : showType == 3 ? 2 : 0, 0};
-    static_assert(sizeof mode == 16, "play parameter 10 record");
-    unsigned char svac[1040] = {};
-    if (svacText)
-        std::memcpy(svac + 12, svacText, 256);
+    SvacShowTypeParam mode(showType);
+    SvacTextParam svac(svacText);
     if (first && !second)
         channel->RemoveHWnd(first, nullptr);
     else if (first && second)
         channel->AddHWnd(first, second);
-    channel->SetPlayParam(0, 10, mode);
-    channel->SetPlayParam(0, 11, svac);
+    channel->SetPlayParam(0, kPlayParamSvacShowType, &mode);
+    channel->SetPlayParam(0, kPlayParamSvacText, svac.block);
     return true;
 }
 

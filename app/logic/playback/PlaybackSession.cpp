@@ -9,6 +9,7 @@
 #include "NetSDKMoudle.h"
 #include "PlaybackDataCenter.h"
 #include "SDKManager.h"
+#include "SvacPlayParams.h"
 #include "TextConvert.h"
 
 #include <QCoreApplication>
@@ -299,12 +300,12 @@ long CPlaybackSession::StartPlaybackByFile(bool download, const Series_Play_Info
         Reset();
         return 0;
     }
+    int64_t start = record.startTime;
+    if (record.startTime < record.endTime)
+        start = record.startTime
+            + static_cast<int64_t>(static_cast<float>(record.endTime - record.startTime)
+                                   * static_cast<float>(position) / 1000.0f);
     if (byTime) {
-        int64_t start = record.startTime;
-        if (record.startTime < record.endTime)
-            start = record.startTime
-                + static_cast<int64_t>(static_cast<float>(record.endTime - record.startTime)
-                                       * static_cast<float>(position) / 1000.0f);
         const long handle = plugin->KQRv_PlaybackByTime(device->loginHandle, m_channel, start, record.endTime,
                                                         DownPoseCallback, DataCallback, m_token,
                                                         static_cast<long>(info.windowHandle));
@@ -316,7 +317,13 @@ long CPlaybackSession::StartPlaybackByFile(bool download, const Series_Play_Info
         Started(handle, info.window, record.startTime, record.endTime);
         return handle;
     }
-    const long handle = plugin->KQRv_PlaybackByRecordFile(device->loginHandle, m_channel, &record, DownPoseCallback,
+    // The record goes with its start moved to the chosen place, so that a
+    // plug-in that plays a record by its times, and cannot seek in it,
+    // starts there; a plug-in that plays it by name starts at its beginning
+    // and seeks to the byte offset.
+    RQ_RECORD_INFO from = record;
+    from.startTime = start;
+    const long handle = plugin->KQRv_PlaybackByRecordFile(device->loginHandle, m_channel, &from, DownPoseCallback,
                                                           DataCallback, m_token);
     if (!handle) {
         ClosePort();
@@ -325,8 +332,6 @@ long CPlaybackSession::StartPlaybackByFile(bool download, const Series_Play_Info
     }
     const auto offset = static_cast<unsigned int>(static_cast<float>(record.fileSize)
                                                   * static_cast<float>(position) / 1000.0f);
-    // A stream starts at its beginning: only another place needs a seek,
-    // which plug-ins that play a record by its times cannot do.
     if (position != 0 && !plugin->KQRv_SeekPlayBack(handle, 0xFFFFFFFFu, offset, 0, 0)) {
         m_stopping = true;
         plugin->KQRv_StopPlayback(handle, 0, 0);
@@ -432,16 +437,14 @@ bool CPlaybackSession::ChangeSVACShowType(int showType, const char *text, void *
     CDecodeChannel *port = Port();
     if (!port || !port->IsOpened())
         return false;
-    int type = 0;
-    if (showType == 2)
-        type = 1;
-    else if (showType == 3)
-        type = 2;
     if (widget && handle)
         port->AddHWnd(widget, handle);
-    bool ok = port->SetPlayParam(0, 10, &type);
-    if (text)
-        ok = port->SetPlayParam(0, 11, const_cast<char *>(text)) && ok;
+    SvacShowTypeParam type(showType);
+    bool ok = port->SetPlayParam(0, kPlayParamSvacShowType, &type);
+    if (text) {
+        SvacTextParam svac(text);
+        ok = port->SetPlayParam(0, kPlayParamSvacText, svac.block) && ok;
+    }
     return ok;
 }
 

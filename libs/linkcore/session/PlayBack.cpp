@@ -422,25 +422,34 @@ int CPlayBack::SeekPlayBack(long handle, unsigned value, bool byPercent)
 
 int CPlayBack::PlayBackControl(long handle, long code, long value)
 {
+    // The caller learns nothing of the step: a control that cannot be carried
+    // out (a seek of a playback by time, an unknown code) leaves the stream
+    // as it was, and the stream goes on.
     switch (code) {
     case 0:
-        return PausePlayBack(handle, true);
+        PausePlayBack(handle, true);
+        break;
     case 1:
-        return PausePlayBack(handle, false);
+        PausePlayBack(handle, false);
+        break;
     case 2:
-        return value < 0 ? NET_SDK_ERR_INVALID_ARG
-                         : SeekPlayBack(handle, static_cast<unsigned>(value), false);
+        if (value >= 0)
+            SeekPlayBack(handle, static_cast<unsigned>(value), false);
+        break;
     case 3:
-        return FastPlayBack(handle, 1, static_cast<int>(value));
+        FastPlayBack(handle, 1, static_cast<int>(value));
+        break;
     case 4:
-        return FastPlayBack(handle, 0, static_cast<int>(value));
+        FastPlayBack(handle, 0, static_cast<int>(value));
+        break;
     case 5:
-        return value < 1 || value > 99
-            ? (m_sessions.Find(handle) ? NET_SDK_ERR_INVALID_ARG : NET_SDK_ERR_INVALID_HANDLE)
-            : SeekPlayBack(handle, static_cast<unsigned>(value), true);
+        if (value >= 1 && value <= 99)
+            SeekPlayBack(handle, static_cast<unsigned>(value), true);
+        break;
     default:
-        return m_sessions.Find(handle) ? NET_SDK_ERR_INVALID_ARG : NET_SDK_ERR_INVALID_HANDLE;
+        break;
     }
+    return 0;
 }
 
 int CPlayBack::CloseChannelOfDevice(CDvrDevice *device)

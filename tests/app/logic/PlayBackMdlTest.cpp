@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <atomic>
 #include <ctime>
 
@@ -350,10 +351,59 @@ TEST_F(PlayBackMdlTest, AFilePlaysByNameAndByItsTimesAndRestartsOnASeek)
     EXPECT_EQ(m_rig->Ask(MSG_SEEK_PLAYBACK, id, 0, nullptr, 1, 500), 0);
     EXPECT_TRUE(WaitUntil([&] { return m_rig->Positions(info.playId).size() > before; }));
     EXPECT_EQ(m_rig->Ask(MSG_STOP_PLAYBACK, id, 0), 0);
-    // The simulator sends whole files whatever the time asked for (the time
-    // of a restart is checked with the scripted plug-in).
     for (int64_t value : m_rig->Positions(info.playId))
         EXPECT_TRUE((value >= 0 && value < 1000) || value == CPlaybackSession::kEndValue) << value;
+}
+
+TEST_F(PlayBackMdlTest, MovingTheSliderOfAFilePlaybackLandsNearThatPointAndPlaysOn)
+{
+    const int64_t ten = LocalTime(2024, 1, 1, 10, 0, 0);
+    const uint32_t query = Query(0, ten - 60, ten + 60);
+    ASSERT_EQ(m_rig->Ask(MSG_QUERY_RECORD, static_cast<int32_t>(query)), 0);
+    RQ_Record_Result_Info found;
+    ASSERT_EQ(CPlaybackDataCenter::Instance()->GetQueryRecordResult(query, found), 0);
+    ASSERT_EQ(found.count, 1);
+    // 100 pictures in 4 seconds, a key frame every 50.
+    const std::vector<std::string> md5 = wdtest::ReadFrameMd5("v704.framemd5");
+    ASSERT_EQ(md5.size(), 100u);
+
+    Series_Play_Info info;
+    info.playId = CGlobalAppData::Instance()->NewRequestSeq();
+    info.devId = kDevice;
+    info.window = 2;
+    info.widget = BareWidget(0x12);
+    info.files = *found.records;
+    CPlaybackDataCenter::Instance()->AddSerielPlayInfo(info.playId, info);
+    const auto id = static_cast<int32_t>(info.playId);
+    auto ends = [&] {
+        const std::vector<int64_t> values = m_rig->Positions(info.playId);
+        return std::count(values.begin(), values.end(), CPlaybackSession::kEndValue);
+    };
+    ASSERT_EQ(m_rig->Ask(MSG_START_PLAYBACK, id, 0), 0);
+    ASSERT_TRUE(WaitUntil([&] { return m_renderer.PictureCount(BareWidget(0x12)) >= md5.size(); },
+                          std::chrono::minutes(2)));
+    ASSERT_TRUE(WaitUntil([&] { return ends() == 1; }));
+
+    // The slider at 400 per mille: 1.6 s into the file.
+    ASSERT_EQ(m_rig->Ask(MSG_SEEK_PLAYBACK, id, 0, nullptr, 1, 400), 0);
+    EXPECT_NE(m_rig->Module()->Session(kDevice, 0)->Handle(), 0) << "the stream goes on";
+    EXPECT_TRUE(WaitUntil([&] {
+        const std::vector<std::string> shown = m_renderer.Pictures(BareWidget(0x12));
+        return shown.size() > md5.size() && shown.back() == md5.back();
+    }, std::chrono::minutes(2)));
+    EXPECT_TRUE(WaitUntil([&] { return ends() == 2; }));
+    EXPECT_EQ(m_rig->Ask(MSG_STOP_PLAYBACK, id, 0), 0);
+
+    // From the chosen point's picture up to the key frame that follows it,
+    // then on to the file's end.
+    const std::vector<std::string> shown = m_renderer.Pictures(BareWidget(0x12));
+    ASSERT_GT(shown.size(), md5.size());
+    const std::vector<std::string> after(shown.begin() + static_cast<long>(md5.size()), shown.end());
+    ASSERT_LE(after.size(), md5.size());
+    const size_t first = md5.size() - after.size();
+    EXPECT_GE(first, 40u);
+    EXPECT_LE(first, 50u);
+    EXPECT_TRUE(std::equal(after.begin(), after.end(), md5.begin() + static_cast<long>(first)));
 }
 
 TEST_F(PlayBackMdlTest, EveryRequestIsAnswered)
@@ -422,8 +472,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_tree.AddPlugin("wdtest_netsdk_scripted", QStringLiteral("libscripted.so")));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(WD_STAGED_SDK_DIR "/libPlayApiDeck.so"),
-                                m_tree.SdkDir() + QStringLiteral("/libPlayApiDeck.so")));
+        ASSERT_TRUE(QFile::copy(PlayPlugin(), m_tree.SdkDir() + QStringLiteral("/libPlayApiDeck.so")));
         ASSERT_TRUE(m_tree.WriteCatalogue(CatalogueXml({{"libscripted.so", 5, 0}}, {{"libPlayApiDeck.so", 0, 0}})));
         PinStagedLibraries();
         CSDKManager::Instance()->CreateAllSDKMoudle();
@@ -441,6 +490,9 @@ protected:
         CPlaybackDataCenter::Uninstance();
         CDecodeManager::UnInstance();
     }
+
+    // The play plug-in of the decode ports: the build's.
+    virtual QString PlayPlugin() const { return QStringLiteral(WD_STAGED_SDK_DIR "/libPlayApiDeck.so"); }
 
     // The stream of the device's channel 0 looks at the clock again and has
     // handed over what it reports.
@@ -570,6 +622,79 @@ TEST_F(ScriptedPlayback, SeekingAFileAsksForItsShareOfTheFileSizeOrOfItsTimes)
     EXPECT_EQ(lastStart(), 1500);
     EXPECT_EQ(m_rig->Ask(MSG_STOP_PLAYBACK, static_cast<int32_t>(info.playId), 0), 0);
     EXPECT_EQ(m_controls->Get<int (*)()>("WdTest_StreamCount")(), 0);
+}
+
+namespace {
+
+// The play plug-in that keeps the records of its play parameters.
+class PlayParamPlayback : public ScriptedPlayback
+{
+protected:
+    QString PlayPlugin() const override { return PluginFile("wdtest_playsdk_param"); }
+};
+
+} // namespace
+
+TEST_F(PlayParamPlayback, TheDisplaySettingsOfAFilePlaybackReachThePortAsTheirRecords)
+{
+    Series_Play_Info info;
+    info.playId = CGlobalAppData::Instance()->NewRequestSeq();
+    info.devId = kDevice;
+    info.window = 2;
+    info.files.resize(1);
+    CPlaybackDataCenter::Instance()->AddSerielPlayInfo(info.playId, info);
+    const auto id = static_cast<int32_t>(info.playId);
+    ASSERT_EQ(m_rig->Ask(MSG_START_PLAYBACK, id, 0), 0);
+    PluginControls play(m_tree.SdkDir() + QStringLiteral("/libPlayApiDeck.so"));
+    auto lastParam = play.Get<int (*)(long, unsigned char *, unsigned long)>("WdTest_LastParam");
+    auto answer = play.Get<void (*)(int)>("WdTest_SetParamAnswer");
+    ASSERT_TRUE(lastParam && answer);
+    unsigned char showType[16];
+    unsigned char block[1040];
+
+    // Nothing stored for the window: nothing to apply.
+    EXPECT_EQ(m_rig->Ask(MSG_PLAYBACK_CHANGE_SHOW_TYPE, id, 0), 0);
+    EXPECT_EQ(lastParam(10, showType, sizeof showType), 0);
+
+    struct Case
+    {
+        int32_t stored;   // the display type as the settings hold it
+        bool flag;
+        int pluginAnswer;
+        int64_t displayType; // the first word of the kind-10 record
+        int32_t result;
+    };
+    const Case cases[] = {
+        {0, false, 1, 0, 0}, {2, false, 1, 1, 0}, {3, true, 1, 2, 0}, {1, false, 1, 0, 0}, {7, true, 1, 0, 0},
+        {2, false, 0, 1, -1}, // the plug-in refuses the change
+    };
+    int calls = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.stored);
+        __SVACPLAYBACK_DECODESET settings;
+        for (size_t i = 0; i < sizeof settings.text; ++i)
+            settings.text[i] = static_cast<char>('a' + i % 26);
+        settings.flag = c.flag ? 1 : 0;
+        settings.showType = c.stored;
+        CPlaybackDataCenter::Instance()->AddChannelSVACDecodeTye(info.window, settings);
+        answer(c.pluginAnswer);
+        EXPECT_EQ(m_rig->Ask(MSG_PLAYBACK_CHANGE_SHOW_TYPE, id, 0), c.result);
+        ++calls;
+        ASSERT_EQ(lastParam(10, showType, sizeof showType), calls);
+        ASSERT_EQ(lastParam(11, block, sizeof block), calls);
+
+        int64_t words[2];
+        std::memcpy(words, showType, sizeof words);
+        EXPECT_EQ(words[0], c.displayType);
+        EXPECT_EQ(words[1], 0);
+        // The text from byte 12, its byte 16 set by the flag; zeros around it.
+        std::vector<unsigned char> expected(sizeof block, 0);
+        std::memcpy(expected.data() + 12, settings.text, sizeof settings.text);
+        if (c.flag)
+            expected[12 + 16] = 1;
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), block));
+    }
+    EXPECT_EQ(m_rig->Ask(MSG_STOP_PLAYBACK, id, 0), 0);
 }
 
 TEST_F(ScriptedPlayback, ADownloadedPictureIsOfferedByItsAbsolutePath)

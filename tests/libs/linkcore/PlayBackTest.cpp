@@ -190,19 +190,41 @@ TEST_F(PlayBackTest, SeekingByPercentLandsInTheFilesSpan)
         ASSERT_NE(play, 0) << NET_SDK_GetLastError();
         EXPECT_EQ(NET_SDK_PlayBackControl(play, 5, c.percent), 1);
         EXPECT_TRUE(sim.WaitForTrace(c.start));
-        for (long refused : {0L, 100L}) {
-            EXPECT_EQ(NET_SDK_PlayBackControl(play, 5, refused), 0);
-            EXPECT_EQ(NET_SDK_GetLastError(), -10002);
-        }
         EXPECT_EQ(NET_SDK_StopPlayBack(play), 1);
     }
-    // A playback by time does not seek.
-    NET_SDK_FINDINFO find{0, 0, Time(2024, 1, 1, 10, 0, 0), Time(2024, 1, 1, 10, 30, 0)};
-    const long byTime =
-        NET_SDK_PlayBackByTime(handle, &find, Consumer::Data, reinterpret_cast<long>(&consumer), nullptr, 0);
+}
+
+TEST_F(PlayBackTest, AControlIsAcceptedWhateverItsStepGivesAndTheStreamGoesOn)
+{
+    Start({"--disk", kSimDisk});
+    Consumer consumer;
+    consumer.hold = true;
+    NET_SDK_FINDINFO find{0, 0, Time(2024, 1, 1, 10, 0, 0), Time(2024, 1, 1, 10, 0, 4)};
+    const long byTime = NET_SDK_PlayBackByTime(handle, &find, Consumer::Data, reinterpret_cast<long>(&consumer),
+                                               Consumer::Position, reinterpret_cast<long>(&consumer));
     ASSERT_NE(byTime, 0) << NET_SDK_GetLastError();
-    EXPECT_EQ(NET_SDK_PlayBackControl(byTime, 2, 10), 0);
-    EXPECT_EQ(NET_SDK_GetLastError(), -11001);
+    struct Case {
+        const char *what;
+        long handle;
+        long code, value;
+    } cases[] = {
+        {"a seek in seconds of a playback by time", byTime, 2, 10},
+        {"a seek by percent of a playback by time", byTime, 5, 50},
+        {"a percent of 0", byTime, 5, 0},
+        {"a percent of 100", byTime, 5, 100},
+        {"a negative second", byTime, 2, -1},
+        {"an unknown code", byTime, 9, 0},
+        {"an unknown handle", byTime + 1000, 0, 0},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(NET_SDK_PlayBackControl(c.handle, c.code, c.value), 1) << c.what;
+    // Nothing of it reached the device, and the stream plays on to its end.
+    consumer.hold = false;
+    ASSERT_TRUE(WaitUntil([&] { return consumer.ends.load() == 1; }));
+    std::lock_guard<std::mutex> lock(consumer.mutex);
+    EXPECT_TRUE(consumer.bytes == ReadBytes(kSimDisk + "/2024-01-01/001/10.00.00-10.00.04[R][@1][0].h264"));
+    for (const std::string &line : sim.TraceLines())
+        EXPECT_EQ(line.find("action=seek"), std::string::npos) << line;
     EXPECT_EQ(NET_SDK_StopPlayBack(byTime), 1);
 }
 
@@ -288,10 +310,6 @@ TEST_F(PlayBackTest, ControlsReachTheDevice)
     EXPECT_EQ(NET_SDK_PlayBackControl(play, 4, 1), 1);
     EXPECT_EQ(NET_SDK_PlayBackControl(play, 0, 0), 1);
     EXPECT_EQ(NET_SDK_PlayBackControl(play, 1, 0), 1);
-    EXPECT_EQ(NET_SDK_PlayBackControl(play, 9, 0), 0);
-    EXPECT_EQ(NET_SDK_GetLastError(), -10002);
-    EXPECT_EQ(NET_SDK_PlayBackControl(play + 1000, 0, 0), 0);
-    EXPECT_EQ(NET_SDK_GetLastError(), -10003);
     EXPECT_TRUE(sim.WaitForTrace("action=fast ch=0 level=2"));
     EXPECT_TRUE(sim.WaitForTrace("action=slow ch=0 level=1"));
     EXPECT_TRUE(sim.WaitForTrace("action=resume"));
