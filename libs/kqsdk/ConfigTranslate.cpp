@@ -330,18 +330,20 @@ void SerialToPlugin(const unsigned char *p, unsigned char *e, int c)
 {
     std::memset(e, 0, kSerialEntrySize);
     PutI32(e, 0, c);
-    CopyText(e + 4, 32, p, 32);
+    DeviceTextToPlugin(e + 4, 32, p, 32);
     static const size_t kPairs[][2] = {{260, 44}, {264, 48}, {268, 52}, {272, 56}, {276, 32}, {280, 40}};
     for (const auto &pair : kPairs)
         PutI32(e, pair[0], GetI32(p, pair[1]));
 }
 
-void SerialToDevice(const unsigned char *e, unsigned char *p)
+// False when an edited protocol name lost something.
+bool SerialToDevice(const unsigned char *e, unsigned char *p)
 {
-    CopyText(p, 32, e + 4, 32);
+    const bool whole = PluginTextToDevice(p, 32, e + 4, 32);
     static const size_t kPairs[][2] = {{260, 44}, {264, 48}, {268, 52}, {272, 56}, {276, 32}, {280, 40}};
     for (const auto &pair : kPairs)
         PutI32(p, pair[1], GetI32(e, pair[0]));
+    return whole;
 }
 
 bool SerialPorts(int64_t login, unsigned long id, int channel, unsigned char *buffer, bool set)
@@ -358,8 +360,8 @@ bool SerialPorts(int64_t login, unsigned long id, int channel, unsigned char *bu
     }
     for (int c = FirstChannel(channel); c < EndChannel(channel); ++c) {
         unsigned char *e = buffer + kSerialHeader + kSerialEntrySize * size_t(c);
-        if (set)
-            SerialToDevice(e, EntryOf(device, ids, channel, c));
+        if (set && !SerialToDevice(e, EntryOf(device, ids, channel, c)))
+            qWarning("KQSDK: the serial protocol name of channel %d was cut to fit the device", c + 1);
         else
             SerialToPlugin(EntryOf(device, ids, channel, c), e, c);
     }
@@ -450,8 +452,9 @@ bool SetDigital(int64_t login, int channel, const unsigned char *in)
     if (!ReadPerChannel(login, kDigital, channel, device, 1000))
         return false;
     for (int c = FirstChannel(channel); c < EndChannel(channel); ++c) {
-        DigitalEntryToDevice(in + 8 + kDigitalEntrySize * size_t(c), EntryOf(device, kDigital, channel, c),
-                             channel != -1);
+        if (!DigitalEntryToDevice(in + 8 + kDigitalEntrySize * size_t(c), EntryOf(device, kDigital, channel, c),
+                                  channel != -1))
+            qWarning("KQSDK: a text of digital channel %d was cut to fit the device", c + 1);
     }
     return Write(login, 79, channel, device, 2000);
 }

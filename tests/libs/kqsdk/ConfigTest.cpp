@@ -540,3 +540,65 @@ TEST_F(ConfigTest, TitleSaveWritesAnEditedNameCutAtACharacter)
         EXPECT_EQ(!warnings.Lines().empty(), row.warned);
     }
 }
+
+// Texts the device keeps longer than the plug-in's fields: saving another
+// field leaves them as they are; an edited one is written cut at a
+// character.
+TEST_F(ConfigTest, DigitalChannelAndSerialSavesKeepUneditedTexts)
+{
+    Start({"--channels", "8"});
+    // One remote device on digital channel 0, its texts as a device holds
+    // them: UTF-8, longer than the plug-in's 32-byte fields.
+    const std::string longName = "仓库北侧围墙摄像机二号机"; // 36 bytes
+    const std::string longUser = "operator_with_a_long_account_name";
+    std::vector<char> digital(2296, 0);
+    const int32_t one = 1;
+    std::memcpy(digital.data() + 20, &one, 4);
+    char *remote = digital.data() + 24;
+    std::memcpy(remote + 212, longName.data(), longName.size());
+    std::memcpy(remote + 1, longUser.data(), longUser.size());
+    std::memcpy(remote + 65, "pw", 2);
+    std::memcpy(remote + 129, "192.168.1.20", 12);
+    ASSERT_GT(NET_SDK_SetDevConfig(login, 79, 0, digital.data(), digital.size(), 2000), 0);
+
+    Bytes record;
+    ASSERT_TRUE(Get(49, 0, record, 274952));
+    const size_t s = 8 + 112;
+    EXPECT_EQ(Text(record, s + 4, 32), longName.substr(0, 30)) << "cut at a character";
+    SetI32(record, 8 + 40, 5);
+    {
+        WarningCatcher warnings;
+        ASSERT_TRUE(Set(49, 0, record));
+        EXPECT_TRUE(warnings.Lines().empty());
+    }
+    std::vector<char> after(2296, 0);
+    unsigned long returned = 0;
+    ASSERT_GT(NET_SDK_GetDevConfig(login, 79, 0, after.data(), after.size(), &returned, 2000), 0);
+    EXPECT_EQ(std::string(after.data() + 24 + 212, 64), std::string(remote + 212, 64));
+    EXPECT_EQ(std::string(after.data() + 24 + 1, 64), std::string(remote + 1, 64));
+
+    // Edited: the new name goes to the device; a field cut inside a
+    // character loses that character.
+    const std::string edited = "南门一号二号三号四号"; // 30 bytes
+    std::memset(record.data() + s + 4, 0, 32);
+    std::memcpy(record.data() + s + 4, (edited + "五").data(), 32);
+    {
+        WarningCatcher warnings;
+        ASSERT_TRUE(Set(49, 0, record));
+        EXPECT_EQ(warnings.Lines().size(), 1u);
+    }
+    ASSERT_GT(NET_SDK_GetDevConfig(login, 79, 0, after.data(), after.size(), &returned, 2000), 0);
+    EXPECT_EQ(std::string(after.data() + 24 + 212), edited);
+
+    // Serial ports: a protocol name that fills the device's 32 bytes.
+    std::vector<char> serial(60, 0);
+    std::memset(serial.data(), 'P', 32);
+    ASSERT_GT(NET_SDK_SetDevConfig(login, 21, 1, serial.data(), serial.size(), 2000), 0);
+    Bytes ports;
+    ASSERT_TRUE(Get(43, 1, ports, 9096));
+    SetI32(ports, 8 + 284 + 260, 4800);
+    ASSERT_TRUE(Set(43, 1, ports));
+    std::vector<char> serialAfter(60, 0);
+    ASSERT_GT(NET_SDK_GetDevConfig(login, 21, 1, serialAfter.data(), serialAfter.size(), &returned, 2000), 0);
+    EXPECT_EQ(std::string(serialAfter.data(), 32), std::string(32, 'P'));
+}
