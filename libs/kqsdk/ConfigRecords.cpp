@@ -3,6 +3,7 @@
 #include "TextCodec.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace kq {
 
@@ -151,6 +152,54 @@ int RemoteCount(int64_t n)
 
 } // namespace
 
+namespace {
+
+// Bytes of the first `limit` of a UTF-8 text (length bytes) that end at a
+// character's end: a character cut by the limit, or incomplete in the text
+// itself, is left out.
+size_t Utf8WholeCharacters(const unsigned char *text, size_t length, size_t limit)
+{
+    size_t cut = length < limit ? length : limit;
+    size_t start = cut; // where the last character begins
+    while (start > 0 && cut - start < 4 && (text[start - 1] & 0xC0) == 0x80)
+        --start;
+    if (start == 0)
+        return 0; // nothing but continuation bytes
+    const unsigned char lead = text[start - 1];
+    const size_t need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    const size_t have = cut - (start - 1);
+    if (lead >= 0xC0 && have < need)
+        return start - 1;
+    if (lead < 0x80 && have > 1)
+        return start; // continuation bytes without a lead byte
+    return cut;
+}
+
+} // namespace
+
+void DeviceTextToPlugin(unsigned char *to, size_t toSize, const unsigned char *from, size_t fromSize)
+{
+    std::memset(to, 0, toSize);
+    if (toSize == 0)
+        return;
+    const size_t length = strnlen(reinterpret_cast<const char *>(from), fromSize);
+    std::memcpy(to, from, Utf8WholeCharacters(from, length, toSize - 1));
+}
+
+bool PluginTextToDevice(unsigned char *to, size_t toSize, const unsigned char *from, size_t fromSize)
+{
+    std::vector<unsigned char> shown(fromSize, 0);
+    DeviceTextToPlugin(shown.data(), shown.size(), to, toSize);
+    const size_t length = strnlen(reinterpret_cast<const char *>(from), fromSize);
+    if (length == strnlen(reinterpret_cast<const char *>(shown.data()), shown.size()) &&
+        std::memcmp(from, shown.data(), length) == 0)
+        return true;
+    std::memset(to, 0, toSize);
+    const size_t kept = Utf8WholeCharacters(from, length, toSize == 0 ? 0 : toSize - 1);
+    std::memcpy(to, from, kept);
+    return kept == length;
+}
+
 void DigitalEntryToPlugin(const unsigned char *v, unsigned char *e)
 {
     std::memset(e, 0, kDigitalEntrySize);
@@ -164,11 +213,11 @@ void DigitalEntryToPlugin(const unsigned char *v, unsigned char *e)
         unsigned char *s = e + 112 + 264 * size_t(k);
         const unsigned char *u = v + 24 + 284 * size_t(k);
         PutI32(s, 0, u[0]);
-        CopyText(s + 4, 32, u + 212, 64);
-        CopyText(s + 36, 64, u + 129, 64);
+        DeviceTextToPlugin(s + 4, 32, u + 212, 64);
+        DeviceTextToPlugin(s + 36, 64, u + 129, 64);
         PutI64(s, 104, GetI32(u, 200));
-        CopyText(s + 112, 32, u + 1, 64);
-        CopyText(s + 144, 32, u + 65, 64);
+        DeviceTextToPlugin(s + 112, 32, u + 1, 64);
+        DeviceTextToPlugin(s + 144, 32, u + 65, 64);
         PutI64(s, 176, MapLinkToPlugin(GetI32(u, 276)));
         PutI64(s, 184, GetI32(u, 204));
         PutI64(s, 192, GetI32(u, 280));
@@ -176,8 +225,9 @@ void DigitalEntryToPlugin(const unsigned char *v, unsigned char *e)
     }
 }
 
-void DigitalEntryToDevice(const unsigned char *e, unsigned char *v, bool oneChannel)
+bool DigitalEntryToDevice(const unsigned char *e, unsigned char *v, bool oneChannel)
 {
+    bool whole = true;
     PutI32(v, 0, GetI32(e, 0));
     PutI32(v, 4, static_cast<int32_t>(GetI64(e, 16)));
     PutI32(v, 12, static_cast<int32_t>(GetU64(e, 32)));
@@ -188,10 +238,10 @@ void DigitalEntryToDevice(const unsigned char *e, unsigned char *v, bool oneChan
         const unsigned char *s = e + 112 + 264 * size_t(k);
         unsigned char *u = v + 24 + 284 * size_t(k);
         u[0] = GetI32(s, 0) != 0 ? 1 : 0;
-        CopyText(u + 1, 64, s + 112, 32);
-        CopyText(u + 65, 64, s + 144, 32);
-        CopyText(u + 129, 64, s + 36, 64);
-        CopyText(u + 212, 64, s + 4, 32);
+        whole = PluginTextToDevice(u + 1, 64, s + 112, 32) && whole;
+        whole = PluginTextToDevice(u + 65, 64, s + 144, 32) && whole;
+        whole = PluginTextToDevice(u + 129, 64, s + 36, 64) && whole;
+        whole = PluginTextToDevice(u + 212, 64, s + 4, 32) && whole;
         PutI32(u, 196, 1);
         PutI32(u, 200, static_cast<int32_t>(GetI64(s, 104)));
         PutI32(u, 276, MapLinkToDevice(GetI64(s, 176)));
@@ -200,6 +250,7 @@ void DigitalEntryToDevice(const unsigned char *e, unsigned char *v, bool oneChan
             PutI32(u, 280, static_cast<int32_t>(GetI64(s, 192)));
         }
     }
+    return whole;
 }
 
 void UsersToUtf8(NET_SDK_USER_MANAGER_INFO &list)

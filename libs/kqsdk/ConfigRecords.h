@@ -67,6 +67,14 @@ inline void CopyText(void *to, size_t toSize, const void *from, size_t fromSize)
     std::memcpy(to, from, length < toSize ? length : toSize - 1);
 }
 
+// Texts libLinkCore passes as the device keeps them (UTF-8). Out to the
+// plug-in's field: cut at a character, terminated. Back to the device: a
+// text that returns as it was handed out keeps the device's bytes, which
+// may be longer than the plug-in's field; an edited one is copied, cut at a
+// character. False when an edited text lost something on the way.
+void DeviceTextToPlugin(unsigned char *to, size_t toSize, const unsigned char *from, size_t fromSize);
+bool PluginTextToDevice(unsigned char *to, size_t toSize, const unsigned char *from, size_t fromSize);
+
 // Where the fields of an alarm schedule entry lie: in the plug-in's entry
 // and in the device's.
 struct AlarmLayout
@@ -107,8 +115,9 @@ void AlarmEntryToDevice(const AlarmLayout &plugin, const AlarmLayout &source, co
 // One digital-channel entry: the device's 2,296 bytes to the plug-in's
 // 8,592 (build time not included) and back. A one-channel write also takes
 // two further words of each remote device.
+// False when an edited text lost something.
 void DigitalEntryToPlugin(const unsigned char *device, unsigned char *entry);
-void DigitalEntryToDevice(const unsigned char *entry, unsigned char *device, bool oneChannel);
+bool DigitalEntryToDevice(const unsigned char *entry, unsigned char *device, bool oneChannel);
 
 // The device's texts of a user list and a log page to UTF-8; counts beyond
 // the records' room are not followed.

@@ -6,6 +6,8 @@
 
 #include <LinkCore.h>
 
+#include <QtGlobal>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -236,6 +238,26 @@ bool SetNetwork(int64_t login, int channel, const unsigned char *in, uint64_t si
 
 constexpr PerChannel kTitles{30, 348, kChannels};
 constexpr size_t kNameSize = 64;
+constexpr size_t kTitleNameSize = 32;   // the name's field in the title record
+constexpr size_t kTitleText = 280;      // the device's copy of the name in its title entry
+constexpr size_t kTitleTextSize = 64;
+
+// A device name (GBK) as the title record hands it out: UTF-8, cut at a
+// character to the record's field.
+void TitleNameToPlugin(const unsigned char *deviceName, unsigned char *field)
+{
+    std::memset(field, 0, kTitleNameSize);
+    Change_Unicode_UTF8(reinterpret_cast<const char *>(deviceName), kNameSize, reinterpret_cast<char *>(field),
+                        kTitleNameSize);
+}
+
+bool TitleTextIsAscii(const unsigned char *text, size_t width)
+{
+    for (size_t i = 0; i < width && text[i] != 0; ++i)
+        if (text[i] >= 0x80)
+            return false;
+    return true;
+}
 
 bool GetTitles(int64_t login, int channel, unsigned char *out, int wait_ms)
 {
@@ -251,8 +273,7 @@ bool GetTitles(int64_t login, int channel, unsigned char *out, int wait_ms)
         const unsigned char *t = titles.data() + kTitles.entrySize * size_t(c);
         std::memset(e, 0, kTitleEntrySize);
         PutI32(e, 0, c);
-        std::memcpy(e + 4, names.data() + kNameSize * size_t(c), 32);
-        FieldToUtf8(reinterpret_cast<char *>(e + 4), 32);
+        TitleNameToPlugin(names.data() + kNameSize * size_t(c), e + 4);
         std::memcpy(e + 132, t + 232, 16);
         std::memcpy(e + 148, t + 260, 16);
         e[164] = t[249];
@@ -274,18 +295,29 @@ bool SetTitles(int64_t login, int channel, unsigned char *in)
     if (channel != -1) {
         const unsigned char *e = in + kTitleHeader + kTitleEntrySize * size_t(channel);
         unsigned char *t = titles.data() + kTitles.entrySize * size_t(channel);
-        char name[33];
-        CopyText(name, sizeof name, e + 4, 32);
-        // The device's copy of the name is GBK, as libLinkCore expects.
-        std::memset(t + 280, 0, 32);
-        Change_Utf8_Unicode(name, sizeof name, reinterpret_cast<char *>(t + 280), 32);
+        unsigned char *n = names.data() + kNameSize * size_t(channel);
+        // The record's field holds only part of a long name: a name that
+        // comes back as it was handed out keeps the device's whole text.
+        unsigned char shown[kTitleNameSize];
+        TitleNameToPlugin(n, shown);
+        char name[kTitleNameSize + 1];
+        CopyText(name, sizeof name, e + 4, kTitleNameSize);
+        if (std::strcmp(name, reinterpret_cast<const char *>(shown)) != 0 &&
+            !EditedTextToGbk(name, sizeof name, reinterpret_cast<char *>(n), kNameSize))
+            qWarning("KQSDK: the name of channel %d was cut to fit the device: \"%s\"", channel + 1, name);
+        // libLinkCore hands the titles' texts over as the device keeps them
+        // (UTF-8) but takes them back as GBK: the other channels' texts go
+        // back to GBK so that the write leaves them as they were.
+        for (int c = 0; c < kChannels; ++c) {
+            unsigned char *text = titles.data() + kTitles.entrySize * size_t(c) + kTitleText;
+            if (c != channel && !TitleTextIsAscii(text, kTitleTextSize))
+                FieldFromUtf8(reinterpret_cast<char *>(text), kTitleTextSize);
+        }
+        CopyText(t + kTitleText, kTitleTextSize, n, kNameSize);
         t[249] = e[164];
         t[277] = e[165];
         std::memcpy(t + 232, e + 132, 16);
         std::memcpy(t + 260, e + 148, 16);
-        unsigned char *n = names.data() + kNameSize * size_t(channel);
-        std::memset(n, 0, kNameSize);
-        Change_Utf8_Unicode(name, sizeof name, reinterpret_cast<char *>(n), kNameSize);
         if (!Write(login, 30, -1, titles, 2000))
             return false;
     }
@@ -298,18 +330,20 @@ void SerialToPlugin(const unsigned char *p, unsigned char *e, int c)
 {
     std::memset(e, 0, kSerialEntrySize);
     PutI32(e, 0, c);
-    CopyText(e + 4, 32, p, 32);
+    DeviceTextToPlugin(e + 4, 32, p, 32);
     static const size_t kPairs[][2] = {{260, 44}, {264, 48}, {268, 52}, {272, 56}, {276, 32}, {280, 40}};
     for (const auto &pair : kPairs)
         PutI32(e, pair[0], GetI32(p, pair[1]));
 }
 
-void SerialToDevice(const unsigned char *e, unsigned char *p)
+// False when an edited protocol name lost something.
+bool SerialToDevice(const unsigned char *e, unsigned char *p)
 {
-    CopyText(p, 32, e + 4, 32);
+    const bool whole = PluginTextToDevice(p, 32, e + 4, 32);
     static const size_t kPairs[][2] = {{260, 44}, {264, 48}, {268, 52}, {272, 56}, {276, 32}, {280, 40}};
     for (const auto &pair : kPairs)
         PutI32(p, pair[1], GetI32(e, pair[0]));
+    return whole;
 }
 
 bool SerialPorts(int64_t login, unsigned long id, int channel, unsigned char *buffer, bool set)
@@ -326,8 +360,8 @@ bool SerialPorts(int64_t login, unsigned long id, int channel, unsigned char *bu
     }
     for (int c = FirstChannel(channel); c < EndChannel(channel); ++c) {
         unsigned char *e = buffer + kSerialHeader + kSerialEntrySize * size_t(c);
-        if (set)
-            SerialToDevice(e, EntryOf(device, ids, channel, c));
+        if (set && !SerialToDevice(e, EntryOf(device, ids, channel, c)))
+            qWarning("KQSDK: the serial protocol name of channel %d was cut to fit the device", c + 1);
         else
             SerialToPlugin(EntryOf(device, ids, channel, c), e, c);
     }
@@ -418,8 +452,9 @@ bool SetDigital(int64_t login, int channel, const unsigned char *in)
     if (!ReadPerChannel(login, kDigital, channel, device, 1000))
         return false;
     for (int c = FirstChannel(channel); c < EndChannel(channel); ++c) {
-        DigitalEntryToDevice(in + 8 + kDigitalEntrySize * size_t(c), EntryOf(device, kDigital, channel, c),
-                             channel != -1);
+        if (!DigitalEntryToDevice(in + 8 + kDigitalEntrySize * size_t(c), EntryOf(device, kDigital, channel, c),
+                                  channel != -1))
+            qWarning("KQSDK: a text of digital channel %d was cut to fit the device", c + 1);
     }
     return Write(login, 79, channel, device, 2000);
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iconv.h>
+#include <vector>
 
 namespace kq {
 
@@ -122,6 +123,23 @@ size_t Change_Utf8_Unicode(const char *in, size_t inSize, char *out, size_t outS
                        *drop = length ? length : 1;
                        return length ? "?" : "";
                    });
+}
+
+bool EditedTextToGbk(const char *in, size_t inSize, char *field, size_t width)
+{
+    std::memset(field, 0, width);
+    const size_t length = in ? strnlen(in, inSize) : 0;
+    bool whole = true;
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(in);
+    for (size_t i = 0; i < length;) {
+        const size_t step = p[i] < 0x80 ? 1 : Utf8SequenceLength(p + i, length - i);
+        whole = whole && step != 0;
+        i += step ? step : 1;
+    }
+    // GBK never takes more bytes than UTF-8 for the same text.
+    std::vector<char> full(length + 1);
+    const size_t needed = Change_Utf8_Unicode(in, length, full.data(), full.size());
+    return Change_Utf8_Unicode(in, length, field, width) == needed && whole;
 }
 
 void FieldToUtf8(char *field, size_t width)

@@ -21,6 +21,13 @@ size_t Change_Unicode_UTF8(const char *in, size_t inSize, char *out, size_t outS
 // skipped, a character GBK cannot express becomes '?'; cut as above.
 size_t Change_Utf8_Unicode(const char *in, size_t inSize, char *out, size_t outSize);
 
+// A text the operator edited (UTF-8, at most inSize bytes, up to its NUL)
+// into a cleared GBK field of `width` bytes, terminated, cut before the
+// first character that does not fit. False when the text lost anything on
+// the way: a character cut off, or bytes that start no UTF-8 character
+// (such as the end of a character a caller cut by bytes).
+bool EditedTextToGbk(const char *in, size_t inSize, char *field, size_t width);
+
 // Converts a text field in place (its width in bytes, terminated after).
 void FieldToUtf8(char *field, size_t width);
 void FieldFromUtf8(char *field, size_t width);

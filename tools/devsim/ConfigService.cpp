@@ -127,6 +127,8 @@ CConfigService::CConfigService(CSimDevice &device) : m_device(device)
         std::snprintf(name, sizeof name, "通道%02d", i + 1);
         WriteFixedText(reinterpret_cast<uint8_t *>(&names[64 * size_t(i)]), 64, name);
     }
+    for (const auto &named : device.Config().channelNames)
+        WriteFixedText(reinterpret_cast<uint8_t *>(&names[64 * size_t(named.first)]), 64, named.second);
     m_blocks[kChannelNamesBlock] = names;
     m_blocks[kDeviceTimeBlock] = DefaultTime();
 }

@@ -220,6 +220,19 @@ bool CParser::DeviceOption(const std::string &key, const std::string &value,
         return number(0, 3600000, dev.alarmEveryMs);
     if (key == "p2p-port")
         return number(0, 65535, dev.p2pPort);
+    if (key == "channel-name") {
+        // N:TEXT, N counted from 1 as the device shows it; the text as the
+        // device keeps it, in a 64-byte field with its terminator.
+        const size_t colon = value.find(':');
+        long channel = 0;
+        if (colon == std::string::npos || !ParseInt(value.substr(0, colon), 1, 32, channel) ||
+            value.size() - colon - 1 > 63) {
+            error = "--channel-name takes N:TEXT (N 1 to 32, text at most 63 bytes)";
+            return false;
+        }
+        dev.channelNames.emplace_back(int(channel) - 1, value.substr(colon + 1));
+        return true;
+    }
     if (key == "user") {
         size_t colon = value.find(':');
         if (colon == std::string::npos || colon == 0 || colon > 32 ||
@@ -393,6 +406,7 @@ std::string CDevSimOptions::Usage()
            "  --alarm-out N       alarm outputs (default 1)\n"
            "  --type N            0 DVR, 1 NVR, 2 IPC, 3 HVR, 4 IVR, 5 MVR (default 0)\n"
            "  --serial TEXT, --mac TEXT, --name TEXT, --firmware TEXT\n"
+           "  --channel-name N:TEXT  the name of channel N (1-32), UTF-8; repeatable\n"
            "  --mute              accept and read, never answer\n"
            "  --idle-timeout MS   drop a connection silent for MS milliseconds (default 0: never)\n"
            "  --disk DIR          record files: DIR/yyyy-mm-dd/ccc/hh.mm.ss-hh.mm.ss[T][@x][n].h264\n"

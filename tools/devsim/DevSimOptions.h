@@ -2,6 +2,7 @@
 // Command line and device file of the simulator.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace devsim {
@@ -23,6 +24,7 @@ struct SDeviceConfig {
     std::string mac;                   // empty: derived from the name
     std::string displayName;           // empty: the name
     std::string firmware = "V3.10.R01";
+    std::vector<std::pair<int, std::string>> channelNames; // 0-based channel, UTF-8; others "通道NN"
     bool mute = false;
     int idleTimeoutMs = 0;             // 0: a silent connection is never dropped
     std::string disk;                  // folder of record files; empty: none

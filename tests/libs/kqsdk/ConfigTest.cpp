@@ -4,8 +4,12 @@
 
 #include "KqDevice.h"
 
+#include <QString>
+#include <QtGlobal>
+
 #include <cstring>
 #include <functional>
+#include <mutex>
 
 using kqtest::CountTrace;
 
@@ -428,4 +432,173 @@ TEST_F(ConfigTest, AccountsLogAndDeviceControls)
     EXPECT_FALSE(KQRv_GetDevConfig(login, 20, -1, nullptr, raw.data(), 0, 100, true));
     EXPECT_TRUE(KQRv_SetDevConfig(login, 20, -1, raw.data(), 144, true));
     EXPECT_FALSE(KQRv_SetDevConfig(login, 20, -1, raw.data(), 100, true));
+}
+
+namespace {
+
+// Warnings the plug-in writes to the debug output while one is installed.
+class WarningCatcher {
+public:
+    WarningCatcher() { s_lines.clear(); m_previous = qInstallMessageHandler(&WarningCatcher::Handle); }
+    ~WarningCatcher() { qInstallMessageHandler(m_previous); }
+    std::vector<std::string> Lines() const
+    {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        return s_lines;
+    }
+
+private:
+    static void Handle(QtMsgType type, const QMessageLogContext &, const QString &text)
+    {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        if (type == QtWarningMsg)
+            s_lines.push_back(text.toStdString());
+    }
+    static inline std::mutex s_mutex;
+    static inline std::vector<std::string> s_lines;
+    QtMessageHandler m_previous;
+};
+
+// The device's channel names as libLinkCore hands them over, through a
+// login of their own.
+std::vector<char> DeviceNames(int64_t login)
+{
+    std::vector<char> names(2048);
+    unsigned long returned = 0;
+    EXPECT_GT(NET_SDK_GetDevConfig(login, 31, -1, names.data(), names.size(), &returned, 2000), 0);
+    return names;
+}
+
+} // namespace
+
+// Fourteen Chinese characters are 28 bytes on the device's code page but 42
+// in UTF-8, more than the title record's 32-byte field: saving the show flag
+// alone must leave the name as the device holds it.
+TEST_F(ConfigTest, TitleSaveKeepsAnUneditedNameByteForByte)
+{
+    const std::string longName = "东门停车场入口一号通道摄像机";
+    ASSERT_EQ(QString::fromStdString(longName).size(), 14);
+    Start({"--channels", "8", "--channel-name", "1:" + longName, "--channel-name", "2:后门"});
+    const std::vector<char> before = DeviceNames(login);
+    WarningCatcher warnings;
+    // The show flag of one channel, then of another.
+    for (int channel : {0, 1}) {
+        Bytes title;
+        ASSERT_TRUE(Get(42, channel, title, 5384));
+        title[8 + 168 * size_t(channel) + 164] = 1;
+        ASSERT_TRUE(Set(42, channel, title));
+    }
+    EXPECT_TRUE(warnings.Lines().empty()) << warnings.Lines().front();
+
+    _Out_DevInfo secondInfo{};
+    const int64_t second = KQRv_LoginDevice("127.0.0.1", sim.Port("dvr1"), "admin", "123456", &secondInfo, 0);
+    ASSERT_NE(second, 0);
+    const std::vector<char> after = DeviceNames(second);
+    // libLinkCore converts the names of the device's own channels only.
+    for (size_t c = 0; c < 8; ++c)
+        EXPECT_EQ(std::string(after.data() + 64 * c, 64), std::string(before.data() + 64 * c, 64)) << "channel " << c;
+    Bytes names(4224, 0);
+    ASSERT_TRUE(KQRv_GetDevConfig(second, 1, -1, nullptr, names.data(), 0, 0, false));
+    EXPECT_EQ(Text(names, 4, 128), longName);
+    EXPECT_EQ(Text(names, 132 + 4, 128), "后门");
+    for (int channel : {0, 1}) {
+        Bytes title(5384, 0);
+        ASSERT_TRUE(KQRv_GetDevConfig(second, 42, channel, nullptr, title.data(), 0, 0, false));
+        EXPECT_EQ(title[8 + 168 * size_t(channel) + 164], 1) << "channel " << channel;
+    }
+    KQRv_Logout(second);
+}
+
+// An edited name goes to the device as edited; one that ends in part of a
+// character (the record's field is cut by bytes) loses that part, with a
+// warning.
+TEST_F(ConfigTest, TitleSaveWritesAnEditedNameCutAtACharacter)
+{
+    Start({"--channels", "8", "--channel-name", "1:东门"});
+    struct Row {
+        std::string written; // the record's 32 bytes, as a page leaves them
+        std::string stored;
+        bool warned;
+    };
+    const std::string elevenChars = "一二三四五六七八九十甲"; // 33 bytes
+    const Row rows[] = {
+        {"北门 gate", "北门 gate", false},
+        {std::string(32, 'x'), std::string(32, 'x'), false},
+        {elevenChars.substr(0, 32), elevenChars.substr(0, 30), true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.stored);
+        WarningCatcher warnings;
+        Bytes title;
+        ASSERT_TRUE(Get(42, 0, title, 5384));
+        std::memset(title.data() + 8 + 4, 0, 32);
+        std::memcpy(title.data() + 8 + 4, row.written.data(), row.written.size());
+        ASSERT_TRUE(Set(42, 0, title));
+        Bytes names;
+        ASSERT_TRUE(Get(1, -1, names, 4224));
+        EXPECT_EQ(Text(names, 4, 128), row.stored);
+        EXPECT_EQ(!warnings.Lines().empty(), row.warned);
+    }
+}
+
+// Texts the device keeps longer than the plug-in's fields: saving another
+// field leaves them as they are; an edited one is written cut at a
+// character.
+TEST_F(ConfigTest, DigitalChannelAndSerialSavesKeepUneditedTexts)
+{
+    Start({"--channels", "8"});
+    // One remote device on digital channel 0, its texts as a device holds
+    // them: UTF-8, longer than the plug-in's 32-byte fields.
+    const std::string longName = "仓库北侧围墙摄像机二号机"; // 36 bytes
+    const std::string longUser = "operator_with_a_long_account_name";
+    std::vector<char> digital(2296, 0);
+    const int32_t one = 1;
+    std::memcpy(digital.data() + 20, &one, 4);
+    char *remote = digital.data() + 24;
+    std::memcpy(remote + 212, longName.data(), longName.size());
+    std::memcpy(remote + 1, longUser.data(), longUser.size());
+    std::memcpy(remote + 65, "pw", 2);
+    std::memcpy(remote + 129, "192.168.1.20", 12);
+    ASSERT_GT(NET_SDK_SetDevConfig(login, 79, 0, digital.data(), digital.size(), 2000), 0);
+
+    Bytes record;
+    ASSERT_TRUE(Get(49, 0, record, 274952));
+    const size_t s = 8 + 112;
+    EXPECT_EQ(Text(record, s + 4, 32), longName.substr(0, 30)) << "cut at a character";
+    SetI32(record, 8 + 40, 5);
+    {
+        WarningCatcher warnings;
+        ASSERT_TRUE(Set(49, 0, record));
+        EXPECT_TRUE(warnings.Lines().empty());
+    }
+    std::vector<char> after(2296, 0);
+    unsigned long returned = 0;
+    ASSERT_GT(NET_SDK_GetDevConfig(login, 79, 0, after.data(), after.size(), &returned, 2000), 0);
+    EXPECT_EQ(std::string(after.data() + 24 + 212, 64), std::string(remote + 212, 64));
+    EXPECT_EQ(std::string(after.data() + 24 + 1, 64), std::string(remote + 1, 64));
+
+    // Edited: the new name goes to the device; a field cut inside a
+    // character loses that character.
+    const std::string edited = "南门一号二号三号四号"; // 30 bytes
+    std::memset(record.data() + s + 4, 0, 32);
+    std::memcpy(record.data() + s + 4, (edited + "五").data(), 32);
+    {
+        WarningCatcher warnings;
+        ASSERT_TRUE(Set(49, 0, record));
+        EXPECT_EQ(warnings.Lines().size(), 1u);
+    }
+    ASSERT_GT(NET_SDK_GetDevConfig(login, 79, 0, after.data(), after.size(), &returned, 2000), 0);
+    EXPECT_EQ(std::string(after.data() + 24 + 212), edited);
+
+    // Serial ports: a protocol name that fills the device's 32 bytes.
+    std::vector<char> serial(60, 0);
+    std::memset(serial.data(), 'P', 32);
+    ASSERT_GT(NET_SDK_SetDevConfig(login, 21, 1, serial.data(), serial.size(), 2000), 0);
+    Bytes ports;
+    ASSERT_TRUE(Get(43, 1, ports, 9096));
+    SetI32(ports, 8 + 284 + 260, 4800);
+    ASSERT_TRUE(Set(43, 1, ports));
+    std::vector<char> serialAfter(60, 0);
+    ASSERT_GT(NET_SDK_GetDevConfig(login, 21, 1, serialAfter.data(), serialAfter.size(), &returned, 2000), 0);
+    EXPECT_EQ(std::string(serialAfter.data(), 32), std::string(32, 'P'));
 }

@@ -1,9 +1,11 @@
 // The plug-in's text and address conversions.
 
+#include "ConfigRecords.h"
 #include "TextCodec.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -63,6 +65,71 @@ TEST(KqsdkText, BadInputAndSmallFields)
     EXPECT_STREQ(field, "前门");
     kq::FieldFromUtf8(field, sizeof field);
     EXPECT_STREQ(field, "\xC7\xB0\xC3\xC5");
+}
+
+// Device texts longer than the plug-in's field: handed out cut at a
+// character; back unchanged, the device's bytes stay; edited, copied cut at
+// a character, false when something was lost.
+TEST(KqsdkText, DeviceTextsKeptUnlessEdited)
+{
+    struct Row {
+        std::string device;   // the device's 8-byte field
+        std::string shown;    // handed out in a 6-byte field
+        std::string returned; // what comes back in that field
+        std::string stored;   // the device's field after
+        bool whole;
+    };
+    const std::string cat = "\xF0\x9F\x90\xB1"; // a 4-byte character
+    const Row rows[] = {
+        {"abcdefgh", "abcde", "abcde", "abcdefgh", true},
+        {"前门x", "前", "前", "前门x", true},
+        {"ab" + cat + "c", "ab", "ab", "ab" + cat + "c", true},
+        {"ab\x80", "ab", "ab", "ab\x80", true},
+        {"abcdefgh", "abcde", "xyz", "xyz", true},
+        {"abcdefgh", "abcde", "ab\xE5\x89", "ab", false},
+        {"abcdefgh", "abcde", "abcdef", "abcdef", true},
+        {"abc", "abc", "ab" + cat, "ab" + cat, true},
+        {"abc", "abc", "ab\xF0\x9F\x90", "ab", false},
+    };
+    for (const Row &row : rows) {
+        unsigned char device[8] = {}, field[6] = {};
+        std::memcpy(device, row.device.data(), std::min<size_t>(row.device.size(), 8));
+        kq::DeviceTextToPlugin(field, sizeof field, device, sizeof device);
+        EXPECT_EQ(std::string(reinterpret_cast<char *>(field), strnlen(reinterpret_cast<char *>(field), 6)), row.shown)
+            << row.device;
+        std::memset(field, 0, sizeof field);
+        std::memcpy(field, row.returned.data(), std::min<size_t>(row.returned.size(), 6));
+        EXPECT_EQ(kq::PluginTextToDevice(device, sizeof device, field, sizeof field), row.whole) << row.returned;
+        EXPECT_EQ(std::string(reinterpret_cast<char *>(device), strnlen(reinterpret_cast<char *>(device), 8)), row.stored)
+            << row.returned;
+    }
+}
+
+// An edited text into a GBK field: cut at a character, false when it lost
+// anything.
+TEST(KqsdkText, EditedTextToGbkSaysWhenItCut)
+{
+    struct Row {
+        std::string utf8;
+        size_t width;
+        std::string gbk;
+        bool whole;
+    };
+    const Row rows[] = {
+        {"前门", 8, "\xC7\xB0\xC3\xC5", true},
+        {"前门", 4, "\xC7\xB0", false},
+        {"abc", 4, "abc", true},
+        {"abcd", 4, "abc", false},
+        {"ab\xE5\x89", 8, "ab", false},
+        {"", 4, "", true},
+    };
+    for (const Row &row : rows) {
+        char field[16];
+        std::memset(field, 0x55, sizeof field);
+        EXPECT_EQ(kq::EditedTextToGbk(row.utf8.c_str(), row.utf8.size() + 1, field, row.width), row.whole) << row.utf8;
+        EXPECT_EQ(std::string(field, strnlen(field, row.width)), row.gbk) << row.utf8;
+        EXPECT_EQ(field[row.width], 0x55) << "stays in its field";
+    }
 }
 
 TEST(KqsdkText, DottedAddresses)

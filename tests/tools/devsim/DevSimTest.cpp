@@ -552,6 +552,10 @@ TEST(DevSim, RefusesCommandLinesItCannotUse)
         {"--user", ":nouser"},
         {"--user", std::string(33, 'u') + ":pw"},
         {"--serial", std::string(64, 's')},
+        {"--channel-name", "0:zero"},
+        {"--channel-name", "33:late"},
+        {"--channel-name", "noname"},
+        {"--channel-name", "1:" + std::string(64, 'c')},
         {"--config", "/nonexistent/devsim.conf"},
         {"--bind", "not-an-address"},
     };
