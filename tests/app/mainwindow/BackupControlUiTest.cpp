@@ -126,8 +126,10 @@ TEST(BackupControl, CommandsFollowTheStateAndCloseSendsTheQuit)
     bool waitCloseShown = true;
     QTimer look;
     QObject::connect(&look, &QTimer::timeout, &look, [&] {
+        // The program leaves once the quit reached it, not before: a link
+        // dropped earlier would lose the command on its way.
         QWidget *modal = QApplication::activeModalWidget();
-        if (!modal)
+        if (!modal || !program.All().endsWith("qprocess::quite\n"))
             return;
         look.stop();
         waitClass = QString::fromLatin1(modal->metaObject()->className());
