@@ -423,16 +423,19 @@ FRAMEDECK_API int PLAY_SDK_GetColor(unsigned long port, unsigned long region, in
  * none comes (always without a display callback) or the file cannot be
  * written. A path of at most 2047 bytes. */
 FRAMEDECK_API int PLAY_SDK_CatchPic(unsigned long port, const char *path, int type);
-/* Both take a planar 4:2:0 picture of size bytes (at least width x height x
- * 3 / 2) with positive, even width and height, and write path (created or
- * replaced). On failure (bad arguments, the file cannot be written) they
- * return 0 and leave no file behind; an existing file at path is untouched
- * when the arguments are refused. */
+/* Both take a planar 4:2:0 picture of size bytes with positive width and
+ * height, and write path (created or replaced). The picture is the Y plane
+ * of width x height bytes, then U, then V, each of ceil(width / 2) x
+ * ceil(height / 2) bytes (width x height x 3 / 2 in all for even sides). On
+ * failure (bad arguments, the file cannot be written) they return 0 and
+ * leave no file behind; an existing file at path is untouched when the
+ * arguments are refused. */
 
-/* A 24-bit bottom-up BMP, rows padded to 4 bytes (BT.601 limited range). */
+/* A 24-bit bottom-up BMP, rows padded to 4 bytes (BT.601 limited range);
+ * any positive sides. */
 FRAMEDECK_API int PLAY_SDK_ConvertToBmpFile(char *picture, long size, long width, long height,
                               const char *path);
-/* A baseline 4:2:0 JPEG of quality 100; width and height are rounded down to
+/* A baseline 4:2:0 JPEG of quality 100; even sides only, rounded down to
  * multiples of 16 (pictures below 16 x 16 are refused). */
 FRAMEDECK_API int PLAY_SDK_ConvertToJpgFile(char *picture, long size, long width, long height,
                               const char *path);

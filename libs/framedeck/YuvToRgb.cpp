@@ -50,27 +50,19 @@ void Yuv420ToBgrBottomUp(const std::uint8_t *picture, int width, int height, std
                          int rowBytes)
 {
     const YuvToRgbTables &t = YuvTables();
-    const std::size_t lumaSize = static_cast<std::size_t>(width) * height;
-    const std::uint8_t *uPlane = picture + lumaSize;
-    const std::uint8_t *vPlane = uPlane + lumaSize / 4;
-    const int cw = width / 2;
-    // Two rows and two columns at a time: each chroma sample serves a 2 x 2 block.
-    for (int row = 0; row + 1 < height; row += 2) {
-        const std::uint8_t *y0 = picture + static_cast<std::size_t>(row) * width;
-        const std::uint8_t *y1 = y0 + width;
+    const int cw = (width + 1) / 2;
+    const int ch = (height + 1) / 2;
+    const std::uint8_t *uPlane = picture + static_cast<std::size_t>(width) * height;
+    const std::uint8_t *vPlane = uPlane + static_cast<std::size_t>(cw) * ch;
+    for (int row = 0; row < height; ++row) {
+        const std::uint8_t *y = picture + static_cast<std::size_t>(row) * width;
         const std::uint8_t *u = uPlane + static_cast<std::size_t>(row / 2) * cw;
         const std::uint8_t *v = vPlane + static_cast<std::size_t>(row / 2) * cw;
-        std::uint8_t *o0 = out + static_cast<std::size_t>(height - 1 - row) * rowBytes;
-        std::uint8_t *o1 = out + static_cast<std::size_t>(height - 2 - row) * rowBytes;
-        for (int col = 0; col + 1 < width; col += 2) {
+        std::uint8_t *o = out + static_cast<std::size_t>(height - 1 - row) * rowBytes;
+        for (int col = 0; col < width; ++col) {
             const int c = col / 2;
-            const std::int32_t bu = t.B_U_tab[u[c]];
-            const std::int32_t guv = t.G_U_tab[u[c]] + t.G_V_tab[v[c]];
-            const std::int32_t rv = t.R_V_tab[v[c]];
-            Pixel(t.RGB_Y_tab[y0[col]], bu, guv, rv, o0 + col * 3);
-            Pixel(t.RGB_Y_tab[y0[col + 1]], bu, guv, rv, o0 + col * 3 + 3);
-            Pixel(t.RGB_Y_tab[y1[col]], bu, guv, rv, o1 + col * 3);
-            Pixel(t.RGB_Y_tab[y1[col + 1]], bu, guv, rv, o1 + col * 3 + 3);
+            Pixel(t.RGB_Y_tab[y[col]], t.B_U_tab[u[c]], t.G_U_tab[u[c]] + t.G_V_tab[v[c]],
+                  t.R_V_tab[v[c]], o + col * 3);
         }
     }
 }

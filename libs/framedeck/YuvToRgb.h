@@ -21,8 +21,10 @@ const YuvToRgbTables &YuvTables();
 // Converts one pixel; used for single values and tests of the tables.
 void YuvToBgr(std::uint8_t y, std::uint8_t u, std::uint8_t v, std::uint8_t bgr[3]);
 
-// Converts a planar 4:2:0 picture (even width and height) into rows of
-// B, G, R bytes, bottom row first, each row padded to rowBytes.
+// Converts a planar 4:2:0 picture into rows of B, G, R bytes, bottom row
+// first, each row padded to rowBytes. Each chroma sample serves a 2 x 2
+// block; with an odd side the planes are ceil(width / 2) x ceil(height / 2)
+// and the last column or row has its samples alone.
 void Yuv420ToBgrBottomUp(const std::uint8_t *picture, int width, int height, std::uint8_t *out,
                          int rowBytes);
 
