@@ -534,6 +534,32 @@ FRAMEDECK_API void VMF_FreeFile(CVMFFile *file);
 FRAMEDECK_API CVMFFileEx *VMF_CreateFileEx(void);
 FRAMEDECK_API void VMF_FreeFileEx(CVMFFileEx *file);
 
+/* ---- Picture helpers ---------------------------------------------------- */
+
+/* Encodes a planar 4:2:0 picture (width x height x 3 / 2 bytes, positive even
+ * sides) as a baseline JPEG of quality 100 into output, which holds
+ * outputSize bytes. Width and height are rounded down to multiples of 16;
+ * pictures below 16 x 16 are refused. The number of bytes written; 0 on
+ * failure, an output buffer too small for the image included. Any thread. */
+FRAMEDECK_API int PicJpeg_Enc(unsigned char *output, int outputSize, const unsigned char *picture,
+                              int width, int height);
+
+/* The terms of the BMP writer's colour conversion (BT.601 limited range, 13-bit
+ * fixed point), indexed by the sample value: RGB_Y_tab[y] = 9535 (y - 16),
+ * B_U_tab[u] = 16531 (u - 128), G_U_tab[u] = 3203 (u - 128),
+ * G_V_tab[v] = 6660 (v - 128), R_V_tab[v] = 13074 (v - 128). Then
+ * R = (Y + R_V) >> 13, G = (Y - G_U - G_V) >> 13, B = (Y + B_U) >> 13, each
+ * clamped to 0..255. Constant. */
+FRAMEDECK_API extern const int32_t RGB_Y_tab[256];
+FRAMEDECK_API extern const int32_t B_U_tab[256];
+FRAMEDECK_API extern const int32_t G_U_tab[256];
+FRAMEDECK_API extern const int32_t G_V_tab[256];
+FRAMEDECK_API extern const int32_t R_V_tab[256];
+
+/* The library also exports g_PlayManage, its one port registry, made when the
+ * library is loaded. Its type is internal: a host reaches the ports through
+ * the PLAY_SDK_* calls only. */
+
 #ifdef __cplusplus
 } /* extern "C" */
 #endif

@@ -13,9 +13,9 @@
 #include <new>
 #include <vector>
 
-namespace framedeck {
+__attribute__((visibility("default"))) framedeck::CPlayManager g_PlayManage;
 
-CPlayManager g_PlayManage;
+namespace framedeck {
 
 namespace {
 

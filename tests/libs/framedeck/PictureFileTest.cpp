@@ -248,6 +248,27 @@ TEST(JpegFile, FullHdPictureIsCroppedTo1072RowsAndCloseToTheSource)
     EXPECT_GT(psnr, 40.0);
 }
 
+TEST(JpegFile, ExportedEncoderFillsTheCallersBuffer)
+{
+    fdtest::TempDir tmp;
+    const std::vector<unsigned char> pic = fdtest::TestPicture(tmp, 360, 288);
+    ASSERT_EQ(pic.size(), 360u * 288 * 3 / 2);
+    std::vector<unsigned char> out(360 * 288 * 4);
+    const int bytes = PicJpeg_Enc(out.data(), static_cast<int>(out.size()), pic.data(), 360, 288);
+    ASSERT_GT(bytes, 0);
+    out.resize(static_cast<size_t>(bytes));
+    int w = 0, h = 0;
+    const std::vector<unsigned char> luma = JpegLuma(out, w, h);
+    EXPECT_EQ(w, 352) << "rounded down to a multiple of 16";
+    EXPECT_EQ(h, 288);
+    int worst = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            worst = std::max(worst, std::abs(int(luma[size_t(y) * w + x]) - int(pic[size_t(y) * 360 + x])));
+    EXPECT_LE(worst, 24) << "quality 100";
+    EXPECT_EQ(PicJpeg_Enc(nullptr, 1000, pic.data(), 360, 288), 0);
+}
+
 TEST(JpegFile, PicturesBelowOneBlockAreRefused)
 {
     fdtest::TempDir tmp;
