@@ -423,16 +423,19 @@ FRAMEDECK_API int PLAY_SDK_GetColor(unsigned long port, unsigned long region, in
  * none comes (always without a display callback) or the file cannot be
  * written. A path of at most 2047 bytes. */
 FRAMEDECK_API int PLAY_SDK_CatchPic(unsigned long port, const char *path, int type);
-/* Both take a planar 4:2:0 picture of size bytes (at least width x height x
- * 3 / 2) with positive, even width and height, and write path (created or
- * replaced). On failure (bad arguments, the file cannot be written) they
- * return 0 and leave no file behind; an existing file at path is untouched
- * when the arguments are refused. */
+/* Both take a planar 4:2:0 picture of size bytes with positive width and
+ * height, and write path (created or replaced). The picture is the Y plane
+ * of width x height bytes, then U, then V, each of ceil(width / 2) x
+ * ceil(height / 2) bytes (width x height x 3 / 2 in all for even sides). On
+ * failure (bad arguments, the file cannot be written) they return 0 and
+ * leave no file behind; an existing file at path is untouched when the
+ * arguments are refused. */
 
-/* A 24-bit bottom-up BMP, rows padded to 4 bytes (BT.601 limited range). */
+/* A 24-bit bottom-up BMP, rows padded to 4 bytes (BT.601 limited range);
+ * any positive sides. */
 FRAMEDECK_API int PLAY_SDK_ConvertToBmpFile(char *picture, long size, long width, long height,
                               const char *path);
-/* A baseline 4:2:0 JPEG of quality 100; width and height are rounded down to
+/* A baseline 4:2:0 JPEG of quality 100; even sides only, rounded down to
  * multiples of 16 (pictures below 16 x 16 are refused). */
 FRAMEDECK_API int PLAY_SDK_ConvertToJpgFile(char *picture, long size, long width, long height,
                               const char *path);
@@ -530,6 +533,32 @@ FRAMEDECK_API CVMFFile *VMF_CreateFile(void);
 FRAMEDECK_API void VMF_FreeFile(CVMFFile *file);
 FRAMEDECK_API CVMFFileEx *VMF_CreateFileEx(void);
 FRAMEDECK_API void VMF_FreeFileEx(CVMFFileEx *file);
+
+/* ---- Picture helpers ---------------------------------------------------- */
+
+/* Encodes a planar 4:2:0 picture (width x height x 3 / 2 bytes, positive even
+ * sides) as a baseline JPEG of quality 100 into output, which holds
+ * outputSize bytes. Width and height are rounded down to multiples of 16;
+ * pictures below 16 x 16 are refused. The number of bytes written; 0 on
+ * failure, an output buffer too small for the image included. Any thread. */
+FRAMEDECK_API int PicJpeg_Enc(unsigned char *output, int outputSize, const unsigned char *picture,
+                              int width, int height);
+
+/* The terms of the BMP writer's colour conversion (BT.601 limited range, 13-bit
+ * fixed point), indexed by the sample value: RGB_Y_tab[y] = 9535 (y - 16),
+ * B_U_tab[u] = 16531 (u - 128), G_U_tab[u] = 3203 (u - 128),
+ * G_V_tab[v] = 6660 (v - 128), R_V_tab[v] = 13074 (v - 128). Then
+ * R = (Y + R_V) >> 13, G = (Y - G_U - G_V) >> 13, B = (Y + B_U) >> 13, each
+ * clamped to 0..255. Constant. */
+FRAMEDECK_API extern const int32_t RGB_Y_tab[256];
+FRAMEDECK_API extern const int32_t B_U_tab[256];
+FRAMEDECK_API extern const int32_t G_U_tab[256];
+FRAMEDECK_API extern const int32_t G_V_tab[256];
+FRAMEDECK_API extern const int32_t R_V_tab[256];
+
+/* The library also exports g_PlayManage, its one port registry, made when the
+ * library is loaded. Its type is internal: a host reaches the ports through
+ * the PLAY_SDK_* calls only. */
 
 #ifdef __cplusplus
 } /* extern "C" */

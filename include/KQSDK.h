@@ -144,7 +144,8 @@ KQSDK_API void KQRv_SetMessageCallback(CALLBACK_TYPE type, void *callback, uint6
  * (mode 1: the first attempt with an ID the P2P kit has no state for only
  * registers it and fails; a later one logs in once the kit reports it
  * reachable). Fills info, opens the device's alarm channel. The login
- * handle, or 0. */
+ * handle, or 0. A user name the device's GBK cannot carry whole is refused
+ * before anything is sent, with NET_SDK_ERR_INVALID_ARG as last error. */
 KQSDK_API int64_t KQRv_LoginDevice(const char *address, int32_t port, const char *user, const char *password,
                                    _Out_DevInfo *info, int32_t mode);
 /* Closes the alarm channel, logs out and forgets the device's alarm state

@@ -105,19 +105,24 @@ int Encode(unsigned char *output, int outputSize, const unsigned char *picture, 
 
 } // namespace
 
+} // namespace framedeck
+
 int PicJpeg_Enc(unsigned char *output, int outputSize, const unsigned char *picture, int width,
                 int height)
 {
     if (!output || outputSize <= 0)
         return 0;
-    if (!PictureArgsValid(picture, static_cast<long long>(width) * height * 3 / 2, width, height))
+    if (!framedeck::PictureArgsValid(picture, static_cast<long long>(width) * height * 3 / 2, width,
+                                     height))
         return 0;
     const int encWidth = width & ~15;
     const int encHeight = height & ~15;
     if (encWidth < 16 || encHeight < 16)
         return 0;
-    return Encode(output, outputSize, picture, width, height, encWidth, encHeight);
+    return framedeck::Encode(output, outputSize, picture, width, height, encWidth, encHeight);
 }
+
+namespace framedeck {
 
 int EncodePic::PictureJpeg_Enc(const unsigned char *picture, int width, int height,
                                const char *path)

@@ -1,13 +1,9 @@
 #pragma once
 
-namespace framedeck {
+// PicJpeg_Enc, the JPEG encoder, is exported: FrameDeck.h.
+#include "FrameDeck.h"
 
-// Encodes a planar 4:2:0 picture (positive even sides) as a baseline JPEG of
-// quality 100 into output. Width and height are rounded down to multiples of
-// 16; pictures below 16 x 16 are refused. Result: bytes written, 0 on failure,
-// including an output buffer too small for the image.
-int PicJpeg_Enc(unsigned char *output, int outputSize, const unsigned char *picture, int width,
-                int height);
+namespace framedeck {
 
 // Snapshot writers for pictures the library decoded.
 class EncodePic

@@ -6,12 +6,23 @@
 
 namespace framedeck {
 
-bool PictureArgsValid(const void *picture, long long size, long width, long height)
+long long Yuv420Bytes(long width, long height)
+{
+    const long long chroma = static_cast<long long>((width + 1) / 2) * ((height + 1) / 2);
+    return static_cast<long long>(width) * height + 2 * chroma;
+}
+
+bool Yuv420PictureValid(const void *picture, long long size, long width, long height)
 {
     if (!picture || width <= 0 || height <= 0 || width > kMaxPictureSide
-        || height > kMaxPictureSide || (width & 1) || (height & 1))
+        || height > kMaxPictureSide)
         return false;
-    return size >= static_cast<long long>(width) * height * 3 / 2;
+    return size >= Yuv420Bytes(width, height);
+}
+
+bool PictureArgsValid(const void *picture, long long size, long width, long height)
+{
+    return Yuv420PictureValid(picture, size, width, height) && !(width & 1) && !(height & 1);
 }
 
 int WriteWholeFile(const char *path, const void *data, std::size_t size)

@@ -8,8 +8,16 @@ namespace framedeck {
 // computation of the writers far from overflow.
 constexpr long kMaxPictureSide = 16384;
 
-// A planar 4:2:0 picture the writers accept: present, positive even sides no
-// larger than kMaxPictureSide, and size covering width x height x 3 / 2 bytes.
+// Bytes of a planar 4:2:0 picture: the Y plane of width x height, then the U
+// and V planes of ceil(width / 2) x ceil(height / 2) each (a quarter of the Y
+// plane when both sides are even).
+long long Yuv420Bytes(long width, long height);
+
+// A planar 4:2:0 picture the BMP writer accepts: present, positive sides no
+// larger than kMaxPictureSide, and size covering Yuv420Bytes.
+bool Yuv420PictureValid(const void *picture, long long size, long width, long height);
+
+// What the JPEG writer accepts: as Yuv420PictureValid, with even sides.
 bool PictureArgsValid(const void *picture, long long size, long width, long height);
 
 // Writes data to path ("wb"); on any failure the partly written file is

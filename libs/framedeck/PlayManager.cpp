@@ -13,9 +13,9 @@
 #include <new>
 #include <vector>
 
-namespace framedeck {
+__attribute__((visibility("default"))) framedeck::CPlayManager g_PlayManage;
 
-CPlayManager g_PlayManage;
+namespace framedeck {
 
 namespace {
 
@@ -398,7 +398,7 @@ int CPlayManager::BMPCapture(const unsigned char *picture, long long size, long 
 {
     // Arguments are checked before the path is opened, so a refused call never
     // truncates an existing file.
-    if (!path || !*path || !PictureArgsValid(picture, size, width, height))
+    if (!path || !*path || !Yuv420PictureValid(picture, size, width, height))
         return 0;
     const std::size_t rowBytes = (static_cast<std::size_t>(width) * 3 + 3) & ~std::size_t(3);
     const std::size_t dataBytes = rowBytes * static_cast<std::size_t>(height);

@@ -143,6 +143,7 @@ private:
     int m_caps = 127;
 };
 
-extern CPlayManager g_PlayManage;
-
 } // namespace framedeck
+
+// The one port registry, exported under this name (FrameDeck.map).
+extern framedeck::CPlayManager g_PlayManage;

@@ -1,21 +1,38 @@
 #include "YuvToRgb.h"
 
+// Constant tables, filled at compile time: entry i of a row is factor x
+// (i - offset).
+#define WD_YUV_TAB4(F, b) F(b), F((b) + 1), F((b) + 2), F((b) + 3)
+#define WD_YUV_TAB16(F, b) WD_YUV_TAB4(F, b), WD_YUV_TAB4(F, (b) + 4), WD_YUV_TAB4(F, (b) + 8), WD_YUV_TAB4(F, (b) + 12)
+#define WD_YUV_TAB64(F, b) WD_YUV_TAB16(F, b), WD_YUV_TAB16(F, (b) + 16), WD_YUV_TAB16(F, (b) + 32), WD_YUV_TAB16(F, (b) + 48)
+#define WD_YUV_TAB256(F) WD_YUV_TAB64(F, 0), WD_YUV_TAB64(F, 64), WD_YUV_TAB64(F, 128), WD_YUV_TAB64(F, 192)
+#define WD_YUV_Y(i) (9535 * ((i) - 16))
+#define WD_YUV_BU(i) (16531 * ((i) - 128))
+#define WD_YUV_GU(i) (3203 * ((i) - 128))
+#define WD_YUV_GV(i) (6660 * ((i) - 128))
+#define WD_YUV_RV(i) (13074 * ((i) - 128))
+
+extern "C" {
+const int32_t RGB_Y_tab[256] = {WD_YUV_TAB256(WD_YUV_Y)};
+const int32_t B_U_tab[256] = {WD_YUV_TAB256(WD_YUV_BU)};
+const int32_t G_U_tab[256] = {WD_YUV_TAB256(WD_YUV_GU)};
+const int32_t G_V_tab[256] = {WD_YUV_TAB256(WD_YUV_GV)};
+const int32_t R_V_tab[256] = {WD_YUV_TAB256(WD_YUV_RV)};
+}
+
+#undef WD_YUV_TAB4
+#undef WD_YUV_TAB16
+#undef WD_YUV_TAB64
+#undef WD_YUV_TAB256
+#undef WD_YUV_Y
+#undef WD_YUV_BU
+#undef WD_YUV_GU
+#undef WD_YUV_GV
+#undef WD_YUV_RV
+
 namespace framedeck {
 
 namespace {
-
-YuvToRgbTables MakeTables()
-{
-    YuvToRgbTables t{};
-    for (int i = 0; i < 256; ++i) {
-        t.RGB_Y_tab[i] = 9535 * (i - 16);
-        t.B_U_tab[i] = 16531 * (i - 128);
-        t.G_U_tab[i] = 3203 * (i - 128);
-        t.G_V_tab[i] = 6660 * (i - 128);
-        t.R_V_tab[i] = 13074 * (i - 128);
-    }
-    return t;
-}
 
 inline std::uint8_t Clamp(std::int32_t v)
 {
@@ -34,43 +51,27 @@ inline void Pixel(std::int32_t ry, std::int32_t bu, std::int32_t guv, std::int32
 
 } // namespace
 
-const YuvToRgbTables &YuvTables()
-{
-    static const YuvToRgbTables tables = MakeTables();
-    return tables;
-}
-
 void YuvToBgr(std::uint8_t y, std::uint8_t u, std::uint8_t v, std::uint8_t bgr[3])
 {
-    const YuvToRgbTables &t = YuvTables();
-    Pixel(t.RGB_Y_tab[y], t.B_U_tab[u], t.G_U_tab[u] + t.G_V_tab[v], t.R_V_tab[v], bgr);
+    Pixel(RGB_Y_tab[y], B_U_tab[u], G_U_tab[u] + G_V_tab[v], R_V_tab[v], bgr);
 }
 
 void Yuv420ToBgrBottomUp(const std::uint8_t *picture, int width, int height, std::uint8_t *out,
                          int rowBytes)
 {
-    const YuvToRgbTables &t = YuvTables();
-    const std::size_t lumaSize = static_cast<std::size_t>(width) * height;
-    const std::uint8_t *uPlane = picture + lumaSize;
-    const std::uint8_t *vPlane = uPlane + lumaSize / 4;
-    const int cw = width / 2;
-    // Two rows and two columns at a time: each chroma sample serves a 2 x 2 block.
-    for (int row = 0; row + 1 < height; row += 2) {
-        const std::uint8_t *y0 = picture + static_cast<std::size_t>(row) * width;
-        const std::uint8_t *y1 = y0 + width;
+    const int cw = (width + 1) / 2;
+    const int ch = (height + 1) / 2;
+    const std::uint8_t *uPlane = picture + static_cast<std::size_t>(width) * height;
+    const std::uint8_t *vPlane = uPlane + static_cast<std::size_t>(cw) * ch;
+    for (int row = 0; row < height; ++row) {
+        const std::uint8_t *y = picture + static_cast<std::size_t>(row) * width;
         const std::uint8_t *u = uPlane + static_cast<std::size_t>(row / 2) * cw;
         const std::uint8_t *v = vPlane + static_cast<std::size_t>(row / 2) * cw;
-        std::uint8_t *o0 = out + static_cast<std::size_t>(height - 1 - row) * rowBytes;
-        std::uint8_t *o1 = out + static_cast<std::size_t>(height - 2 - row) * rowBytes;
-        for (int col = 0; col + 1 < width; col += 2) {
+        std::uint8_t *o = out + static_cast<std::size_t>(height - 1 - row) * rowBytes;
+        for (int col = 0; col < width; ++col) {
             const int c = col / 2;
-            const std::int32_t bu = t.B_U_tab[u[c]];
-            const std::int32_t guv = t.G_U_tab[u[c]] + t.G_V_tab[v[c]];
-            const std::int32_t rv = t.R_V_tab[v[c]];
-            Pixel(t.RGB_Y_tab[y0[col]], bu, guv, rv, o0 + col * 3);
-            Pixel(t.RGB_Y_tab[y0[col + 1]], bu, guv, rv, o0 + col * 3 + 3);
-            Pixel(t.RGB_Y_tab[y1[col]], bu, guv, rv, o1 + col * 3);
-            Pixel(t.RGB_Y_tab[y1[col + 1]], bu, guv, rv, o1 + col * 3 + 3);
+            Pixel(RGB_Y_tab[y[col]], B_U_tab[u[c]], G_U_tab[u[c]] + G_V_tab[v[c]], R_V_tab[v[c]],
+                  o + col * 3);
         }
     }
 }

@@ -65,6 +65,13 @@ QString CSettings::value(const QString &key) const
     return m_table.value(key);
 }
 
+void CSettings::setValue(const QString &key, QString &value)
+{
+    m_table.insert(key, value);
+}
+
+void CSettings::saveFile() {}
+
 QString LanguageText(const CSettings *table, const QString &key)
 {
     if (!table)

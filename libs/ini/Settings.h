@@ -32,6 +32,12 @@ public:
     // The stored value, or an empty text when the key is absent. Never inserts.
     QString value(const QString &key) const;
 
+    // Sets or replaces the value of "section/key" in memory only; the file is
+    // never written. Not to be called while other threads look up.
+    void setValue(const QString &key, QString &value);
+    // Writes nothing: the reader never changes its file.
+    void saveFile();
+
 private:
     QString m_path;
     QMap<QString, QString> m_table;

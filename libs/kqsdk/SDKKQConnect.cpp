@@ -139,9 +139,17 @@ int64_t CSDKKQConnect::Login(const char *address, int32_t port, const char *user
         flags = NET_SDK_LOGIN_CLOUD_ID;
     }
     // libLinkCore sends the user name as the device's GBK text and refuses
-    // one longer than 64 bytes, so a long name is never cut to another.
+    // one longer than 64 bytes, so a long name is never cut to another. A
+    // name GBK cannot carry is refused the same way rather than sent with a
+    // stand-in character, which could name another account: libLinkCore's
+    // login refuses a null name before any traffic, recording
+    // NET_SDK_ERR_INVALID_ARG as the thread's last error for the caller.
     char gbkUser[256];
-    kq::Change_Utf8_Unicode(user, strlen(user), gbkUser, sizeof gbkUser);
+    if (!kq::Utf8ToGbkExact(user, gbkUser, sizeof gbkUser)) {
+        int refused = 0;
+        NET_SDK_Login(address, static_cast<uint16_t>(port), nullptr, password, nullptr, flags, &refused, 0, 0);
+        return 0;
+    }
     NET_SDK_DEVICEINFO device;
     std::memset(&device, 0, sizeof device);
     int error = 0;

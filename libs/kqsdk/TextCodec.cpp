@@ -142,6 +142,28 @@ bool EditedTextToGbk(const char *in, size_t inSize, char *field, size_t width)
     return Change_Utf8_Unicode(in, length, field, width) == needed && whole;
 }
 
+bool Utf8ToGbkExact(const char *in, char *out, size_t outSize)
+{
+    if (!in || !out || outSize == 0)
+        return false;
+    out[0] = '\0';
+    Converter &converter = Utf8ToGbk();
+    if (!converter.Valid())
+        return false;
+    iconv_t cd = converter.Get();
+    char *src = const_cast<char *>(in);
+    size_t srcLeft = std::strlen(in);
+    char *dst = out;
+    size_t dstLeft = outSize - 1;
+    // Any stop (a bad sequence, no GBK form, no room) leaves input behind.
+    if (iconv(cd, &src, &srcLeft, &dst, &dstLeft) == static_cast<size_t>(-1) || srcLeft != 0) {
+        out[0] = '\0';
+        return false;
+    }
+    *dst = '\0';
+    return true;
+}
+
 void FieldToUtf8(char *field, size_t width)
 {
     std::string copy(field, strnlen(field, width));

@@ -28,6 +28,12 @@ size_t Change_Utf8_Unicode(const char *in, size_t inSize, char *out, size_t outS
 // (such as the end of a character a caller cut by bytes).
 bool EditedTextToGbk(const char *in, size_t inSize, char *field, size_t width);
 
+// UTF-8 text (up to its NUL) to GBK in out (outSize bytes, terminated),
+// all or nothing: false, with out empty, when a byte starts no UTF-8
+// character, a character has no GBK form or the text does not fit. For texts
+// a device matches as they are, such as a login name.
+bool Utf8ToGbkExact(const char *in, char *out, size_t outSize);
+
 // Converts a text field in place (its width in bytes, terminated after).
 void FieldToUtf8(char *field, size_t width);
 void FieldFromUtf8(char *field, size_t width);

@@ -56,6 +56,7 @@ bool CInitLanguage::Init(const QString &appDir)
 {
     m_appDir = appDir.isEmpty() ? CAppPaths::AppDir() : appDir;
     InitLanguageList();
+    InitInterfaceList();
     return true;
 }
 
@@ -84,6 +85,51 @@ void CInitLanguage::AddLanguage(const QString &fileName)
     entry->language = language;
     entry->author = IniText(ini, QStringLiteral("Info/Author"));
     m_languages.push_back(std::move(entry));
+}
+
+void CInitLanguage::InitInterfaceList()
+{
+    const QDir dir(m_appDir + QLatin1Char('/') + m_interfaceName);
+    if (!dir.exists())
+        return;
+    const QStringList folders =
+        dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name);
+    for (const QString &folder : folders)
+        AddSolution(folder);
+}
+
+void CInitLanguage::AddSolution(const QString &name)
+{
+    const QString relative = m_interfaceName + QLatin1Char('/') + name;
+    if (!QFileInfo::exists(m_appDir + QLatin1Char('/') + relative))
+        return;
+    auto entry = std::make_unique<_INTERFACE_TYPE>();
+    entry->name = name;
+    entry->path = relative;
+    m_solutions.push_back(std::move(entry));
+}
+
+void CInitLanguage::SetInterfaceName(const QString &name)
+{
+    m_interfaceName = name;
+}
+
+QList<_INTERFACE_TYPE> CInitLanguage::GetSolutionList() const
+{
+    QList<_INTERFACE_TYPE> list;
+    for (const auto &entry : m_solutions)
+        list.append(*entry);
+    return list;
+}
+
+QString CInitLanguage::GetSolutionName() const
+{
+    return m_curSolution ? m_curSolution->name : QString();
+}
+
+QString CInitLanguage::GetInterfacePath() const
+{
+    return m_curSolution ? m_curSolution->path : QString();
 }
 
 bool CInitLanguage::SetCurInterfaceSolution(const QString &configPath)
@@ -152,11 +198,33 @@ void CInitLanguage::GetCurrentLocal(QLocale &locale) const
     locale = QLocale(QLocale::English, QLocale::UnitedStates);
 }
 
+void CInitLanguage::GetLanguageName(QString &name, int index) const
+{
+    name = index >= 0 && static_cast<std::size_t>(index) < m_languages.size()
+               ? m_languages[static_cast<std::size_t>(index)]->language
+               : QString();
+}
+
+int CInitLanguage::GetLanguageType() const
+{
+    for (std::size_t i = 0; i < m_languages.size(); ++i)
+        if (m_languages[i]->language == m_languageName)
+            return static_cast<int>(i);
+    return 0;
+}
+
+QString CInitLanguage::GetCurrentDir() const
+{
+    return m_appDir;
+}
+
 void CInitLanguage::Destroy()
 {
     m_curLanguage = nullptr;
+    m_curSolution = nullptr;
     m_keyTable.reset();
     m_languages.clear();
+    m_solutions.clear();
 }
 
 QString Tr(const char *key)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <memory>
@@ -7,6 +8,7 @@
 
 class CSettings;
 class QLocale;
+class QWidget;
 
 // One language file found in the Language folder.
 struct _LANGUAGE_TYPE
@@ -14,6 +16,13 @@ struct _LANGUAGE_TYPE
     QString path;      // <application directory>/../Language/<file name>, cleaned
     QString language;  // [Info] Language: the name Basic/Language selects it by
     QString author;    // [Info] Author, kept and not shown
+};
+
+// One interface ("skin") solution: a sub-folder of the skin folder.
+struct _INTERFACE_TYPE
+{
+    QString name;  // the sub-folder's name
+    QString path;  // relative to the application directory: <skin folder>/<name>
 };
 
 // The language module: the list of language files, the language chosen by
@@ -32,10 +41,26 @@ public:
     static void UnInstace();
 
     // Stores the application directory (CAppPaths::AppDir() for an empty text)
-    // and lists the language files. Always true.
+    // and lists the language files and the skin solutions. Always true.
     bool Init(const QString &appDir);
     void InitLanguageList();
     void AddLanguage(const QString &fileName);
+
+    // Lists the plain sub-folders of <application directory>/<skin folder>
+    // (by name; links are left out), each through AddSolution. A missing
+    // folder lists nothing. The list is kept for skins to come: nothing
+    // chooses a solution yet.
+    void InitInterfaceList();
+    // Lists <skin folder>/<name> when that folder exists.
+    void AddSolution(const QString &name);
+    // The skin folder name, "skin" until changed; read by InitInterfaceList.
+    void SetInterfaceName(const QString &name);
+    // A copy of the solution list, in the order listed.
+    QList<_INTERFACE_TYPE> GetSolutionList() const;
+    // Name and relative path of the current solution; empty texts, as no
+    // solution is ever made current.
+    QString GetSolutionName() const;
+    QString GetInterfacePath() const;
 
     // Selects the language named by Basic/Language of the INI file at
     // configPath (the global Config.ini for an empty text): the first listed
@@ -58,6 +83,19 @@ public:
     QString GetCurrenLanguage() const;
     // Locale of the current language name (English, United States by default).
     void GetCurrentLocal(QLocale &locale) const;
+    // The language name of the listed file at index; an empty text outside
+    // the list.
+    void GetLanguageName(QString &name, int index) const;
+    // Index of the first listed file carrying the current language name; 0
+    // when none does.
+    int GetLanguageType() const;
+    // The stored application directory.
+    QString GetCurrentDir() const;
+
+    // Replaces a non-empty window title of widget by its text in the current
+    // language. GUI thread. Defined with the widgets, in the shell library.
+    void SetWndStaticText(QWidget *widget) const;
+
     void Destroy();
 
 private:
@@ -66,7 +104,10 @@ private:
 
     QString m_appDir;
     QString m_languageName;
+    QString m_interfaceName = QStringLiteral("skin");
     std::vector<std::unique_ptr<_LANGUAGE_TYPE>> m_languages;
+    std::vector<std::unique_ptr<_INTERFACE_TYPE>> m_solutions;
+    const _INTERFACE_TYPE *m_curSolution = nullptr;
     const _LANGUAGE_TYPE *m_curLanguage = nullptr;
     std::unique_ptr<CSettings> m_keyTable;
 };

@@ -74,3 +74,25 @@ TEST(Settings, MissingFileOrEmptyPathGivesEmptyTexts)
         EXPECT_EQ(ini.value(QStringLiteral("/")), QString()) << path.toStdString();
     }
 }
+
+TEST(Settings, SetValueChangesMemoryOnlyAndSaveFileWritesNothing)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray original = "[Basic]\nTitle=Viewer\n";
+    const QString path = WriteFile(dir, original);
+    ASSERT_FALSE(path.isEmpty());
+    CSettings ini(path);
+    QString title = QStringLiteral("Monitor");
+    QString added = QStringLiteral("one");
+    ini.setValue(QStringLiteral("Basic/Title"), title);
+    ini.setValue(QStringLiteral("New/Key"), added);
+    EXPECT_EQ(ini.value(QStringLiteral("Basic/Title")), QStringLiteral("Monitor"));
+    EXPECT_EQ(ini.value(QStringLiteral("New/Key")), QStringLiteral("one"));
+    ini.saveFile();
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), original);
+    EXPECT_EQ(CSettings(path).value(QStringLiteral("Basic/Title")), QStringLiteral("Viewer"));
+}

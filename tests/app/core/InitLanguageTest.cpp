@@ -187,6 +187,70 @@ TEST_F(LanguageTree, SwitchingLanguageReplacesTheTexts)
     EXPECT_EQ(Tr("OK"), QStringLiteral("Okay"));
 }
 
+TEST_F(LanguageTree, SkinSolutionsAreTheSkinFoldersSubfolders)
+{
+    // Plain sub-folders of <app dir>/skin, by name; files and links are not
+    // solutions. None is ever made current.
+    const QDir root(m_tmp.path());
+    ASSERT_TRUE(root.mkpath(QStringLiteral("bin/skin/Dark")));
+    ASSERT_TRUE(root.mkpath(QStringLiteral("bin/skin/Blue")));
+    ASSERT_TRUE(root.mkpath(QStringLiteral("bin/theme/Night")));
+    Write(QStringLiteral("bin/skin/readme.txt"), "not a solution");
+    ASSERT_TRUE(QFile::link(m_tmp.path() + QStringLiteral("/bin/skin/Blue"),
+                            m_tmp.path() + QStringLiteral("/bin/skin/Alias")));
+
+    EXPECT_TRUE(Lang()->Init(AppDir()));
+    const QList<_INTERFACE_TYPE> solutions = Lang()->GetSolutionList();
+    ASSERT_EQ(solutions.size(), 2);
+    EXPECT_EQ(solutions[0].name, QStringLiteral("Blue"));
+    EXPECT_EQ(solutions[0].path, QStringLiteral("skin/Blue"));
+    EXPECT_EQ(solutions[1].name, QStringLiteral("Dark"));
+    EXPECT_EQ(solutions[1].path, QStringLiteral("skin/Dark"));
+    EXPECT_EQ(Lang()->GetSolutionName(), QString());
+    EXPECT_EQ(Lang()->GetInterfacePath(), QString());
+
+    // Another skin folder name lists its own sub-folders after those.
+    Lang()->SetInterfaceName(QStringLiteral("theme"));
+    Lang()->InitInterfaceList();
+    const QList<_INTERFACE_TYPE> more = Lang()->GetSolutionList();
+    ASSERT_EQ(more.size(), 3);
+    EXPECT_EQ(more[2].name, QStringLiteral("Night"));
+    EXPECT_EQ(more[2].path, QStringLiteral("theme/Night"));
+
+    // A missing skin folder gives an empty list.
+    CInitLanguage::UnInstace();
+    ASSERT_TRUE(QDir(m_tmp.path() + QStringLiteral("/bin/skin")).removeRecursively());
+    EXPECT_TRUE(Lang()->Init(AppDir()));
+    EXPECT_TRUE(Lang()->GetSolutionList().isEmpty());
+}
+
+TEST_F(LanguageTree, LanguageNamesByIndexAndTheCurrentIndex)
+{
+    WriteLanguage(QStringLiteral("a.ini"), "English", "OK=Okay\n");
+    WriteLanguage(QStringLiteral("b.ini"), "Polan", "OK=Dobrze\n");
+    const struct {
+        const char *selected;
+        int type;
+    } cases[] = {{"Polan", 1}, {"English", 0}, {"Klingon", 0}, {"", 0}};
+    for (const auto &c : cases) {
+        CInitLanguage::UnInstace();
+        SelectLanguage(c.selected);
+        Lang()->Init(AppDir());
+        Lang()->SetCurInterfaceSolution(QString());
+        EXPECT_EQ(Lang()->GetLanguageType(), c.type) << c.selected;
+    }
+    EXPECT_EQ(Lang()->GetCurrentDir(), AppDir());
+    const struct {
+        int index;
+        const char *name;
+    } names[] = {{0, "English"}, {1, "Polan"}, {2, ""}, {-1, ""}};
+    for (const auto &n : names) {
+        QString name = QStringLiteral("stale");
+        Lang()->GetLanguageName(name, n.index);
+        EXPECT_EQ(name, QString::fromUtf8(n.name)) << n.index;
+    }
+}
+
 TEST_F(LanguageTree, LookupsFromTwoThreadsAtOnce)
 {
     QByteArray strings;

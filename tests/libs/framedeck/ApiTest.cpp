@@ -6,24 +6,47 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <sstream>
 
 TEST(FrameDeckApi, ExportsOnlyTheApi)
 {
     // The device SDK has a thread layer with the same names in the same
-    // process: nothing but the API may leave this library.
+    // process: nothing but the API may leave this library. Besides the two
+    // families: the JPEG encoder, the colour tables and the port registry.
+    const std::set<std::string> others = {"PicJpeg_Enc", "RGB_Y_tab", "B_U_tab", "G_U_tab",
+                                          "G_V_tab",     "R_V_tab",   "g_PlayManage"};
     const std::string names =
         fdtest::Run("nm -D --defined-only '" WD_SDK_DIR "/libFrameDeck.so' | awk '{print $3}'");
     ASSERT_FALSE(names.empty());
     std::istringstream in(names);
     std::string name;
     int api = 0;
+    std::set<std::string> found;
     while (std::getline(in, name)) {
-        const bool allowed = name.rfind("PLAY_SDK_", 0) == 0 || name.rfind("VMF_", 0) == 0;
-        EXPECT_TRUE(allowed) << name;
-        api += allowed;
+        const bool family = name.rfind("PLAY_SDK_", 0) == 0 || name.rfind("VMF_", 0) == 0;
+        const bool other = others.count(name) != 0;
+        EXPECT_TRUE(family || other) << name;
+        api += family;
+        if (other)
+            found.insert(name);
     }
     EXPECT_GT(api, 20);
+    EXPECT_EQ(found, others);
+}
+
+TEST(FrameDeckApi, ColourTablesHoldTheBt601Terms)
+{
+    // 13-bit fixed point: 9535 (Y-16), 16531 (U-128), 3203 (U-128),
+    // 6660 (V-128), 13074 (V-128).
+    const struct {
+        const int32_t *table;
+        int32_t factor, offset;
+    } tables[] = {{RGB_Y_tab, 9535, 16}, {B_U_tab, 16531, 128}, {G_U_tab, 3203, 128},
+                  {G_V_tab, 6660, 128},  {R_V_tab, 13074, 128}};
+    for (const auto &t : tables)
+        for (int i : {0, 16, 127, 128, 235, 255})
+            EXPECT_EQ(t.table[i], t.factor * (i - t.offset)) << t.factor << " at " << i;
 }
 
 TEST(FrameDeckApi, VersionAndCapabilities)

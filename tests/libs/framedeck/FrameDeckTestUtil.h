@@ -94,9 +94,13 @@ inline std::string Run(const std::string &command)
 inline std::vector<unsigned char> TestPicture(const TempDir &dir, int width, int height)
 {
     const std::string path = dir.file("src.yuv");
+    // testsrc2 makes even sides only: an odd side is drawn one larger and scaled.
+    const bool odd = (width | height) & 1;
+    const std::string scale = odd ? " -vf scale=" + std::to_string(width) + ":" + std::to_string(height)
+                                  : std::string();
     const std::string cmd = "ffmpeg -nostdin -hide_banner -v error -y -f lavfi -i testsrc2=size="
-                            + std::to_string(width) + "x" + std::to_string(height)
-                            + " -frames:v 1 -pix_fmt yuv420p -f rawvideo '" + path + "' && echo ok";
+                            + std::to_string((width + 1) & ~1) + "x" + std::to_string((height + 1) & ~1)
+                            + scale + " -frames:v 1 -pix_fmt yuv420p -f rawvideo '" + path + "' && echo ok";
     if (Run(cmd).find("ok") == std::string::npos)
         return {};
     return ReadFile(path);

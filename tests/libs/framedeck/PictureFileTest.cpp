@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -83,6 +84,69 @@ TEST(BmpFile, SizeLayoutAndPixelsMatchFfmpeg)
     }
 }
 
+namespace {
+
+// BT.601 limited range in 13-bit fixed point, clamped: the writer's colours.
+void OddBmpExpectedBgr(int y, int u, int v, unsigned char bgr[3])
+{
+    const auto clamp = [](int x) { return static_cast<unsigned char>(std::min(255, std::max(0, x >> 13))); };
+    const int luma = 9535 * (y - 16);
+    bgr[0] = clamp(luma + 16531 * (u - 128));
+    bgr[1] = clamp(luma - 3203 * (u - 128) - 6660 * (v - 128));
+    bgr[2] = clamp(luma + 13074 * (v - 128));
+}
+
+} // namespace
+
+TEST(BmpFile, OddSidedPictureReadsBackThroughABmpReader)
+{
+    // Chroma planes of ceil(w/2) x ceil(h/2): the last column or row keeps
+    // its own chroma samples. ffmpeg reads the file back as top-down rows.
+    const struct
+    {
+        int w, h;
+    } cases[] = {{7, 5}, {351, 287}, {1, 1}, {3, 4}, {4, 3}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        fdtest::TempDir tmp;
+        const std::vector<unsigned char> pic = fdtest::TestPicture(tmp, c.w, c.h);
+        const int cw = (c.w + 1) / 2, ch = (c.h + 1) / 2;
+        ASSERT_EQ(pic.size(), size_t(c.w) * c.h + 2 * size_t(cw) * ch);
+        const std::string path = tmp.file("odd.bmp");
+        ASSERT_EQ(PLAY_SDK_ConvertToBmpFile(reinterpret_cast<char *>(const_cast<unsigned char *>(pic.data())),
+                                            static_cast<long>(pic.size()), c.w, c.h, path.c_str()),
+                  1);
+        const std::vector<unsigned char> bmp = fdtest::ReadFile(path);
+        const size_t row = (size_t(c.w) * 3 + 3) & ~size_t(3);
+        ASSERT_EQ(bmp.size(), 54 + row * c.h);
+        EXPECT_EQ(Le32(bmp, 2), bmp.size());
+        EXPECT_EQ(Le32(bmp, 18), std::uint32_t(c.w));
+        EXPECT_EQ(Le32(bmp, 22), std::uint32_t(c.h));
+
+        const std::string raw = tmp.file("read.bgr");
+        ASSERT_NE(fdtest::Run("ffmpeg -nostdin -v error -y -i '" + path + "' -f rawvideo -pix_fmt bgr24 '" + raw
+                              + "' && echo ok")
+                      .find("ok"),
+                  std::string::npos);
+        const std::vector<unsigned char> read = fdtest::ReadFile(raw);
+        ASSERT_EQ(read.size(), size_t(c.w) * c.h * 3);
+        const unsigned char *u = pic.data() + size_t(c.w) * c.h;
+        const unsigned char *v = u + size_t(cw) * ch;
+        int mismatches = 0;
+        for (int y = 0; y < c.h; ++y) {
+            for (int x = 0; x < c.w; ++x) {
+                const size_t chroma = size_t(y / 2) * cw + x / 2;
+                unsigned char want[3];
+                OddBmpExpectedBgr(pic[size_t(y) * c.w + x], u[chroma], v[chroma], want);
+                const unsigned char *got = read.data() + (size_t(y) * c.w + x) * 3;
+                if (std::memcmp(want, got, 3) != 0 && ++mismatches <= 3)
+                    ADD_FAILURE() << "pixel " << x << "," << y;
+            }
+        }
+        EXPECT_EQ(mismatches, 0);
+    }
+}
+
 TEST(BmpFile, BadArgumentsAreRefusedAndLeaveTheFileAlone)
 {
     fdtest::TempDir tmp;
@@ -99,8 +163,6 @@ TEST(BmpFile, BadArgumentsAreRefusedAndLeaveTheFileAlone)
         {"no picture", nullptr, full, 352, 288, path.c_str()},
         {"zero width", pic.data(), full, 0, 288, path.c_str()},
         {"zero height", pic.data(), full, 352, 0, path.c_str()},
-        {"odd width", pic.data(), full, 351, 288, path.c_str()},
-        {"odd height", pic.data(), full, 352, 287, path.c_str()},
         {"negative height", pic.data(), full, 352, -288, path.c_str()},
         {"buffer too short", pic.data(), full - 1, 352, 288, path.c_str()},
         {"huge sides", pic.data(), full, 1L << 20, 1L << 20, path.c_str()},
@@ -112,6 +174,14 @@ TEST(BmpFile, BadArgumentsAreRefusedAndLeaveTheFileAlone)
         EXPECT_EQ(PLAY_SDK_ConvertToJpgFile(c.picture, c.size, c.w, c.h, c.path), 0) << c.what;
         const auto kept = fdtest::ReadFile(path);
         EXPECT_EQ(std::string(kept.begin(), kept.end()), "precious") << c.what;
+    }
+    // The JPEG writer takes even sides only.
+    const long oddSides[][2] = {{351, 288}, {352, 287}};
+    for (const auto &sides : oddSides) {
+        fdtest::WriteFile(path, "precious");
+        EXPECT_EQ(PLAY_SDK_ConvertToJpgFile(pic.data(), full, sides[0], sides[1], path.c_str()), 0);
+        const auto kept = fdtest::ReadFile(path);
+        EXPECT_EQ(std::string(kept.begin(), kept.end()), "precious");
     }
     const std::string nowhere = tmp.file("missing/dir/x.bmp");
     EXPECT_EQ(PLAY_SDK_ConvertToBmpFile(pic.data(), full, 352, 288, nowhere.c_str()), 0);
@@ -176,6 +246,27 @@ TEST(JpegFile, FullHdPictureIsCroppedTo1072RowsAndCloseToTheSource)
     RecordProperty("luma_psnr_db", std::to_string(psnr));
     std::printf("JPEG 1920x1080 -> 1920x1072, luma PSNR %.2f dB\n", psnr);
     EXPECT_GT(psnr, 40.0);
+}
+
+TEST(JpegFile, ExportedEncoderFillsTheCallersBuffer)
+{
+    fdtest::TempDir tmp;
+    const std::vector<unsigned char> pic = fdtest::TestPicture(tmp, 360, 288);
+    ASSERT_EQ(pic.size(), 360u * 288 * 3 / 2);
+    std::vector<unsigned char> out(360 * 288 * 4);
+    const int bytes = PicJpeg_Enc(out.data(), static_cast<int>(out.size()), pic.data(), 360, 288);
+    ASSERT_GT(bytes, 0);
+    out.resize(static_cast<size_t>(bytes));
+    int w = 0, h = 0;
+    const std::vector<unsigned char> luma = JpegLuma(out, w, h);
+    EXPECT_EQ(w, 352) << "rounded down to a multiple of 16";
+    EXPECT_EQ(h, 288);
+    int worst = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            worst = std::max(worst, std::abs(int(luma[size_t(y) * w + x]) - int(pic[size_t(y) * 360 + x])));
+    EXPECT_LE(worst, 24) << "quality 100";
+    EXPECT_EQ(PicJpeg_Enc(nullptr, 1000, pic.data(), 360, 288), 0);
 }
 
 TEST(JpegFile, PicturesBelowOneBlockAreRefused)

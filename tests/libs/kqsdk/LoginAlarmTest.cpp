@@ -119,6 +119,29 @@ TEST_F(LoginAlarmTest, LoginByAddressFillsTheDeviceFacts)
     EXPECT_EQ(KQRv_LoginDevice(std::string(80, '1').c_str(), sim.Port("dvr1"), "admin", "123456", &untouched, 0), 0);
 }
 
+TEST_F(LoginAlarmTest, UserNameTheDeviceTextCannotCarryIsRefusedBeforeSending)
+{
+    // The device keeps its texts in GBK: Chinese names travel, a Polish
+    // letter does not and must never reach the device as "?" (which would
+    // log in as another account).
+    ASSERT_TRUE(sim.Start({"--device", "dvr1", "--user", "\xE5\xBC\xA0\xE4\xB8\x89:123456", "--user", "?ukasz:123456"}))
+        << sim.LastError();
+    ASSERT_TRUE(KQRv_InitSDK(7));
+    _Out_DevInfo untouched{};
+    untouched.channels = 99;
+    EXPECT_EQ(KQRv_LoginDevice("127.0.0.1", sim.Port("dvr1"), "\xC5\x81ukasz", "123456", &untouched, 0), 0);
+    EXPECT_EQ(NET_SDK_GetLastError(), NET_SDK_ERR_INVALID_ARG);
+    EXPECT_EQ(untouched.channels, 99);
+
+    _Out_DevInfo chinese{};
+    login = KQRv_LoginDevice("127.0.0.1", sim.Port("dvr1"), "\xE5\xBC\xA0\xE4\xB8\x89", "123456", &chinese, 0);
+    ASSERT_NE(login, 0) << NET_SDK_GetLastError();
+    ASSERT_TRUE(sim.WaitForTrace("action=subscribe"));
+    EXPECT_EQ(CountTrace(sim, "LOGIN"), 1) << "the refused name sent nothing";
+    EXPECT_EQ(CountTrace(sim, "LOGIN", "user=%E5%BC%A0%E4%B8%89 result=100"), 1);
+    EXPECT_TRUE(KQRv_Logout(login));
+}
+
 TEST_F(LoginAlarmTest, AlarmStatesReachTheCallbackAsWholeChannelBlocks)
 {
     Alarms alarms;

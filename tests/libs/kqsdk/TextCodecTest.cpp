@@ -132,6 +132,33 @@ TEST(KqsdkText, EditedTextToGbkSaysWhenItCut)
     }
 }
 
+TEST(KqsdkText, ExactConversionIsAllOrNothing)
+{
+    struct Row {
+        std::string utf8;
+        size_t outSize;
+        bool converted;
+        std::string gbk;
+    };
+    const Row rows[] = {
+        {"admin", 6, true, "admin"},
+        {"前门", 5, true, "\xC7\xB0\xC3\xC5"},
+        {"", 1, true, ""},
+        {"\xC5\x81ukasz", 64, false, ""},         // no GBK form
+        {"x\xF0\x9F\x98\x80y", 64, false, ""},  // no GBK form
+        {"a\x80" "b", 64, false, ""},              // not UTF-8
+        {"ab\xE5\x89", 64, false, ""},            // cut character
+        {"前门", 4, false, ""},                     // does not fit
+    };
+    for (const Row &row : rows) {
+        char out[64];
+        std::memset(out, 'z', sizeof out);
+        EXPECT_EQ(kq::Utf8ToGbkExact(row.utf8.c_str(), out, row.outSize), row.converted) << row.utf8;
+        EXPECT_EQ(std::string(out), row.gbk) << row.utf8;
+    }
+    EXPECT_FALSE(kq::Utf8ToGbkExact(nullptr, nullptr, 0));
+}
+
 TEST(KqsdkText, DottedAddresses)
 {
     struct Row {
