@@ -19,6 +19,7 @@
 
 #include <sys/mount.h>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <set>
@@ -246,7 +247,6 @@ TEST_F(LivePath, APaneShowsTheSimulatorsPicturesAndClosingFreesThePort)
     const __CHANEL_STATUS open = State(1, 0);
     EXPECT_EQ(std::vector<int>({open.opened, open.streamType, open.videoKinds, open.openAnswered}),
               std::vector<int>({1, 1, 1, 1}));
-    // A white picture of the new size may come first.
     const bool shown = WaitUntil([&] {
         QCoreApplication::processEvents();
         return pane.md5s.size() >= 51;
@@ -266,7 +266,9 @@ TEST_F(LivePath, APaneShowsTheSimulatorsPicturesAndClosingFreesThePort)
     // Every picture is ffmpeg's conversion of a picture of the looping stream,
     // in stream order. A GUI thread that falls behind is handed only the
     // newest picture, so a loaded machine may skip some.
-    size_t at = expected.size() - 1;
+    const auto first = std::find(expected.begin(), expected.end(), pane.md5s[0]);
+    ASSERT_NE(first, expected.end()) << "the first picture is not one of ffmpeg's";
+    size_t at = static_cast<size_t>(first - expected.begin());
     for (size_t i = 1; i < pane.md5s.size(); ++i) {
         size_t step = 1;
         while (step < expected.size() && expected[(at + step) % expected.size()] != pane.md5s[i])
