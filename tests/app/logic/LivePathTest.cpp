@@ -10,6 +10,7 @@
 #include "NewPlayer.h"
 #include "PictureReference.h"
 #include "RealPlayMdl.h"
+#include "ResultCodes.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>
@@ -462,6 +463,24 @@ TEST_F(LivePath, SnapshotsAndRecordingsOfAnyDeviceNameStayInTheirFolder)
     QFile bmp(pictures + QStringLiteral("/[RealCapture][Gate_1]20240131_084501.bmp"));
     ASSERT_TRUE(bmp.open(QIODevice::ReadOnly));
     EXPECT_EQ(bmp.read(2), QByteArray("BM"));
+}
+
+// A channel that streams nothing has no picture to save: the snapshot says
+// so instead of failing silently, and writes no file.
+TEST_F(LivePath, ASnapshotBeforeAnyPictureSaysThereIsNone)
+{
+    DevSimProcess sim;
+    ASSERT_TRUE(sim.Start({"--device", "dvr1", "--channels", "1"})) << sim.LastError();
+    Login(1, sim.Port("dvr1"));
+    ASSERT_EQ(Open(1, 0, Pane(0), 0), 0);
+    Inner_Msg capture = Message(MSG_CAPTURE_PICTURE, LOGIC_MSG_NOTIFY, 1);
+    capture.param = 14;
+    m_hub->PushAppMsg(capture);
+    Inner_Msg shot;
+    ASSERT_TRUE(m_app.Take(Notify(MSG_CAPTURE_RESULT, 1), &shot));
+    EXPECT_EQ(shot.result, kCaptureNoPicture);
+    EXPECT_FALSE(QFileInfo::exists(QString::fromUtf8(shot.text)));
+    EXPECT_EQ(Close(1, 0, Pane(0), 0), 0);
 }
 
 TEST_F(LivePath, OpensFailWithoutARecordOrWhileTheDeviceIsOffline)
