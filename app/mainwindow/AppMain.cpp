@@ -47,7 +47,8 @@ int RunApplication(QApplication &app)
             QObject::connect(guarded, &CMyApplication::resetApp, &window, &QWidget::showNormal);
         window.show();
         code = app.exec();
-        if (code == CMyApplication::kRestartExitCode) {
+        if (code == CMyApplication::kRestartExitCode
+            && !qEnvironmentVariableIsSet(CMyApplication::kParentRestartsVariable)) {
             const QString program = appDir + QLatin1Char('/') + QFileInfo(QCoreApplication::applicationFilePath()).fileName();
             CSeams::Processes().StartDetached(program, {QString::fromLatin1(CMyApplication::kRestartArgument)});
         }

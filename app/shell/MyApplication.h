@@ -28,6 +28,10 @@ public:
     static constexpr int kHandedOverExitCode = 123;
     static constexpr int kRestartExitCode = 773;
     static constexpr const char *kRestartArgument = "-Auto";
+    // Set (to anything) by a program that starts watchdesk and restarts it
+    // itself on the restart code, as scripts/run does: main then starts no
+    // detached copy, so that the caller keeps following the running instance.
+    static constexpr const char *kParentRestartsVariable = "WD_PARENT_RESTARTS";
 
 signals:
     void resetApp(QString word);

@@ -104,6 +104,7 @@ QString ConvertCaptureNotify(const Inner_Msg &msg)
         {-8, QT_TR_NOOP("Tip.Capture error:No power!")},
         {-7, QT_TR_NOOP("Tip.Capture error:The device is removed!")},
         {-6, QT_TR_NOOP("Tip.Capture error:Login device failed!")},
+        {kCaptureNoPicture, QT_TR_NOOP("Tip.Capture error:No picture yet!")},
         {-2, QT_TR_NOOP("Tip.Capture error:Disk full!")},
     };
     return TextOf(table, msg.result, QT_TR_NOOP("Tip.Capture error:Unknown error!"));

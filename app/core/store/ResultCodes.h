@@ -26,6 +26,10 @@ QString ConvertPlaybackNotify(const Inner_Msg &msg);    // no field
 QString ConvertPlaybackAck(const Inner_Msg &msg);       // result
 QString ConvertCaptureNotify(const Inner_Msg &msg);     // result
 
+// Capture result (14) of a snapshot refused because its channel has shown no
+// picture yet.
+constexpr int kCaptureNoPicture = -4;
+
 // Alarm types 0 alarm input, 1 motion, 2 video masking, 3 video loss. With
 // picture set: 11, 12, 16, 15; without: 1, 2 and unchanged for 2 and 3. Any
 // other alarm type leaves recordType unchanged.

@@ -136,6 +136,7 @@ void CDecodeChannel::PaintpictureEx(const char *picture, long size, long width, 
     if (!picture || width <= 0 || height <= 0 || width > 16384 || height > 16384
         || size < width * height * 3 / 2 || size > INT32_MAX)
         return;
+    m_pictureShown = true;
     ForEachWindow([&](IWndRenderer &renderer, _WNDINFO *wnd) {
         WndInfoAddRef(wnd);
         renderer.SetDataWidthHeight(wnd, static_cast<int>(width), static_cast<int>(height));

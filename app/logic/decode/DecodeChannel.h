@@ -68,6 +68,9 @@ public:
     int PlaySDKType() const { return m_playType; }
     bool IsRecording() const { return m_recording; }
     void SetRecording(bool recording) { m_recording = recording; }
+    // Whether a decoded picture has reached the port's windows since the
+    // stream or file was opened (any thread).
+    bool HasShownPicture() const { return m_pictureShown; }
 
     // Adds a window (a widget already there is left alone); the native handle is ignored.
     virtual void AddHWnd(void *widget, void *handle);
@@ -129,6 +132,7 @@ protected:
     std::atomic<bool> m_opened{false};
     std::atomic<int> m_playType{0};
     std::atomic<bool> m_recording{false};
+    std::atomic<bool> m_pictureShown{false};
 
 private:
     std::mutex m_mutex;

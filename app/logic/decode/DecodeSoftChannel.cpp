@@ -71,6 +71,7 @@ bool CDecodeSoftChannel::Open(int, PluginFamily family, bool live)
     CPlaySDKModule *plugin = Plugin();
     if (!plugin)
         return false;
+    m_pictureShown = false;
     const bool ok = plugin->PlayApi_OpenStreamEx(m_port, kStreamBufferBytes, live ? 0 : 1, DisPlayCallback, 1,
                                                  reinterpret_cast<long>(static_cast<CDecodeChannel *>(this)));
     if (ok) {
@@ -109,6 +110,7 @@ bool CDecodeSoftChannel::OpenFile(int, int, char *path)
     if (!plugin)
         return false;
     SetPausable(true);
+    m_pictureShown = false;
     const bool ok = plugin->PlayApi_OpenFileEx(m_port, copy, FileRefDone,
                                                m_playType == 3 ? nullptr : DisPlayCallback,
                                                static_cast<CDecodeChannel *>(this));

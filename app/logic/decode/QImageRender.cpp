@@ -93,11 +93,7 @@ int QImageRender::init(int index, void *widget, int width, int height, bool conn
     m_width = width;
     m_height = height;
     m_pool.reset();
-    if (width > 0 && height > 0) {
-        QImage white(width, height, QImage::Format_BGR888);
-        white.fill(Qt::white);
-        Post(white);
-    }
+    Post(QImage());
     return 0;
 }
 

@@ -53,7 +53,9 @@ public:
     ~QImageRender() override;
 
     // With connect, the signals go to the widget's slot_BufferChange(QImage)
-    // and update(); the widget is a QObject pointer passed as void *. Announces a white picture of the size.
+    // and update(); the widget is a QObject pointer passed as void *. Announces
+    // that there is no picture yet, so the label shows its idle background
+    // until the first picture is decoded.
     int init(int index, void *widget, int width, int height, bool connect) override;
     // Announces that no picture is shown.
     int clean() override;

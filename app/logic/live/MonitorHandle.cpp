@@ -1116,8 +1116,30 @@ void CMonitorHandle::OnNotifyLocalRecordStop(Inner_Msg &msg)
 
 void CMonitorHandle::OnNotifyCapturePicResult(Inner_Msg &msg)
 {
-    if (msg.result != 0)
+    if (msg.result != 0) {
+        // The operator's own snapshot (kind 14) says why nothing was saved,
+        // on the pane he took it from: the active one when it shows the
+        // channel, else the first that does.
+        if (msg.param != 14 || !m_main)
+            return;
+        CGlobalAppData *app = CGlobalAppData::Instance();
+        int wndNo = -1;
+        auto showsChannel = [&](int i) {
+            CPlayWndInfo *pane = app->GetPlayWndInfo(i);
+            if (!pane)
+                return false;
+            auto lock = pane->Lock();
+            return pane->state == CPlayWndInfo::STATE_LIVE && pane->devId == msg.devId
+                && pane->channel == msg.channel;
+        };
+        if (showsChannel(app->activeWnd))
+            wndNo = app->activeWnd;
+        for (int i = 0; i < CGlobalAppData::kLivePanes && wndNo < 0; ++i)
+            wndNo = showsChannel(i) ? i : -1;
+        if (wndNo >= 0)
+            m_main->SetWndMessage(wndNo, 0, ConvertMsgResult(msg));
         return;
+    }
     const QString path = QString::fromUtf8(msg.text, static_cast<qsizetype>(qstrnlen(msg.text, sizeof msg.text)));
     if (!QFileInfo(path).isFile())
         return;

@@ -522,6 +522,8 @@ void CRealPlayMdl::Capture(const Inner_Msg &m)
         const QByteArray utf8 = path.toUtf8();
         if (!path.isEmpty() && session->CapturePicture(utf8.constData(), format))
             shot.result = 0;
+        else if (!session->HasShownPicture())
+            shot.result = kCaptureNoPicture;
         shot.value = time;
         FixedText::Copy(shot.text, utf8);
     }

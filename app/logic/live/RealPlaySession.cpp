@@ -243,6 +243,12 @@ bool CRealPlaySession::CapturePicture(const char *path, int format)
     return channel && channel->CapturePicture(0, path, format);
 }
 
+bool CRealPlaySession::HasShownPicture() const
+{
+    CDecodeChannel *channel = DecodeChannel();
+    return channel && channel->HasShownPicture();
+}
+
 bool CRealPlaySession::OpenSound()
 {
     CDecodeChannel *channel = DecodeChannel();

@@ -76,6 +76,8 @@ public:
     const QString &RecordFolder() const { return m_recordFolder; }
 
     bool CapturePicture(const char *path, int format);
+    // Whether the port has shown a picture of this stream.
+    bool HasShownPicture() const;
     bool OpenSound();
     bool GetVoice(int &level);
     bool SetVoice(int level);

@@ -113,6 +113,7 @@ TEST_F(ResultTexts, EachMessageTypeReadsItsOwnField)
         {MSG_CAPTURE_RESULT, 0, -7, "Tip.Capture error:The device is removed!"},
         {MSG_CAPTURE_RESULT, 0, -6, "Tip.Capture error:Login device failed!"},
         {MSG_CAPTURE_RESULT, 0, -5, "Tip.Capture error:Unknown error!"},
+        {MSG_CAPTURE_RESULT, 0, kCaptureNoPicture, "Tip.Capture error:No picture yet!"},
         {MSG_CAPTURE_RESULT, 0, -3, "Tip.Capture error:Unknown error!"},
         {MSG_CAPTURE_RESULT, 0, -2, "Tip.Capture error:Disk full!"},
         {MSG_START_PLAYBACK, -10, 0, "Tip.Unknown error!"},
@@ -149,6 +150,7 @@ TEST(ResultTextKeys, BothLanguageFilesHoldEveryKey)
         "Tip.The digi channel has not connected!", "Tip.Camera Is Opened", "Tip.Rtsp error!",
         "Tip.Playback or download error!", "Tip.Capture error:No power!", "Tip.Capture error:The device is removed!",
         "Tip.Capture error:Login device failed!", "Tip.Capture error:Disk full!", "Tip.Capture error:Unknown error!",
+        "Tip.Capture error:No picture yet!",
         "Tip.The channel is opened!", "Tip.Open file failed!", "Tip.No power!", "Tip.The device is removed!",
         "System.Database Error", "System.Prompt", "Tip.Can't find the user!", "Tip.The password error!",
     };

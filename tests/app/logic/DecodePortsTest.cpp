@@ -169,13 +169,8 @@ TEST_F(DecodePorts, APaneShowsTheConversionOfFfmpegsPictures)
     // Each picture is ffmpeg's, converted, in stream order. A GUI thread
     // that falls behind is handed only the newest picture, so a loaded
     // machine may skip some; a quiet one gets every one.
-    QImage white(pane.awaited, QImage::Format_BGR888);
-    white.fill(Qt::white);
-    const std::string blank = RowsMd5(white);
     size_t at = 0;
     for (const std::string &md5 : pane.md5s) {
-        if (md5 == blank && at == 0)
-            continue; // the white picture of the new size, when the first picture did not replace it
         while (at < expected.size() && expected[at] != md5)
             ++at;
         ASSERT_LT(at, expected.size()) << "a picture that is not one of ffmpeg's, or out of order";

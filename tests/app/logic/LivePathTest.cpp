@@ -10,6 +10,7 @@
 #include "NewPlayer.h"
 #include "PictureReference.h"
 #include "RealPlayMdl.h"
+#include "ResultCodes.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>
@@ -19,6 +20,7 @@
 
 #include <sys/mount.h>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <set>
@@ -246,7 +248,6 @@ TEST_F(LivePath, APaneShowsTheSimulatorsPicturesAndClosingFreesThePort)
     const __CHANEL_STATUS open = State(1, 0);
     EXPECT_EQ(std::vector<int>({open.opened, open.streamType, open.videoKinds, open.openAnswered}),
               std::vector<int>({1, 1, 1, 1}));
-    // A white picture of the new size may come first.
     const bool shown = WaitUntil([&] {
         QCoreApplication::processEvents();
         return pane.md5s.size() >= 51;
@@ -266,7 +267,9 @@ TEST_F(LivePath, APaneShowsTheSimulatorsPicturesAndClosingFreesThePort)
     // Every picture is ffmpeg's conversion of a picture of the looping stream,
     // in stream order. A GUI thread that falls behind is handed only the
     // newest picture, so a loaded machine may skip some.
-    size_t at = expected.size() - 1;
+    const auto first = std::find(expected.begin(), expected.end(), pane.md5s[0]);
+    ASSERT_NE(first, expected.end()) << "the first picture is not one of ffmpeg's";
+    size_t at = static_cast<size_t>(first - expected.begin());
     for (size_t i = 1; i < pane.md5s.size(); ++i) {
         size_t step = 1;
         while (step < expected.size() && expected[(at + step) % expected.size()] != pane.md5s[i])
@@ -460,6 +463,24 @@ TEST_F(LivePath, SnapshotsAndRecordingsOfAnyDeviceNameStayInTheirFolder)
     QFile bmp(pictures + QStringLiteral("/[RealCapture][Gate_1]20240131_084501.bmp"));
     ASSERT_TRUE(bmp.open(QIODevice::ReadOnly));
     EXPECT_EQ(bmp.read(2), QByteArray("BM"));
+}
+
+// A channel that streams nothing has no picture to save: the snapshot says
+// so instead of failing silently, and writes no file.
+TEST_F(LivePath, ASnapshotBeforeAnyPictureSaysThereIsNone)
+{
+    DevSimProcess sim;
+    ASSERT_TRUE(sim.Start({"--device", "dvr1", "--channels", "1"})) << sim.LastError();
+    Login(1, sim.Port("dvr1"));
+    ASSERT_EQ(Open(1, 0, Pane(0), 0), 0);
+    Inner_Msg capture = Message(MSG_CAPTURE_PICTURE, LOGIC_MSG_NOTIFY, 1);
+    capture.param = 14;
+    m_hub->PushAppMsg(capture);
+    Inner_Msg shot;
+    ASSERT_TRUE(m_app.Take(Notify(MSG_CAPTURE_RESULT, 1), &shot));
+    EXPECT_EQ(shot.result, kCaptureNoPicture);
+    EXPECT_FALSE(QFileInfo::exists(QString::fromUtf8(shot.text)));
+    EXPECT_EQ(Close(1, 0, Pane(0), 0), 0);
 }
 
 TEST_F(LivePath, OpensFailWithoutARecordOrWhileTheDeviceIsOffline)

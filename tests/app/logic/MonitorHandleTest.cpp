@@ -7,6 +7,7 @@
 #include "MonitorHandle.h"
 #include "MonitorPeers.h"
 #include "PlayWndInfo.h"
+#include "ResultCodes.h"
 #include "XMLAlarmType.h"
 
 #include <QCoreApplication>
@@ -564,4 +565,46 @@ TEST_F(MonitorHandleTest, ThePopupAndTheEmapAreReachedOnTheGuiThreadOnly)
     m_handle.SetEmap(nullptr);
     QCoreApplication::processEvents();
     EXPECT_TRUE(peers.calls.empty());
+}
+
+// A failed snapshot of the operator's is told on the pane he took it from
+// (the active one when it shows the channel, else the first that does); an
+// alarm's snapshot and a saved one show nothing.
+TEST_F(MonitorHandleTest, AFailedSnapshotSaysWhyOnItsPane)
+{
+    Device(1, true);
+    for (int n : {2, 3, 5, 9})
+        Live(n)->Reset();
+    Showing(3, 1, 2);
+    Showing(5, 1, 2);
+    Showing(9, 1, 1);
+    const struct
+    {
+        int active;
+        int kind;
+        int result;
+        int pane; // -1: no message
+    } cases[] = {
+        {5, 14, kCaptureNoPicture, 5}, {9, 14, kCaptureNoPicture, 3}, {2, 14, -1, 3},
+        {5, 11, kCaptureNoPicture, -1}, {5, 14, 0, -1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.active << " " << c.kind << " " << c.result);
+        m_main.calls.clear();
+        CGlobalAppData::Instance()->activeWnd = c.active;
+        Inner_Msg shot = Message(MSG_CAPTURE_RESULT, LOGIC_MSG_NOTIFY, 1);
+        shot.channel = 2;
+        shot.param = c.kind;
+        shot.result = c.result;
+        m_handle.OnLogicMsgNotify(shot);
+        if (c.pane < 0) {
+            EXPECT_TRUE(m_main.calls.empty());
+            continue;
+        }
+        EXPECT_EQ(m_main.calls, std::vector<std::string>({"message " + std::to_string(c.pane) + " 0 " +
+                                                          ConvertMsgResult(shot).toStdString()}));
+    }
+    CGlobalAppData::Instance()->activeWnd = 0;
+    for (int n : {3, 5, 9})
+        Live(n)->Reset();
 }

@@ -144,11 +144,10 @@ TEST_F(Player, OnlyTheNewestPictureWaitsAndHeldPicturesAreNeverWrittenAgain)
     channel->AddHWnd(static_cast<QObject *>(&keeper), nullptr);
     Drain();
     ASSERT_EQ(keeper.pictures.size(), 1u);
-    EXPECT_EQ(keeper.pictures[0].size(), QSize(352, 288));
-    EXPECT_EQ(keeper.pictures[0].pixel(0, 0), qRgb(255, 255, 255)) << "white at the window's first size";
+    EXPECT_TRUE(keeper.pictures[0].isNull()) << "no picture before the first is decoded: the pane stays idle";
 
     // Pictures arrive while the GUI thread is busy: the window gets the
-    // newest only, not the size change's blank and white nor the others.
+    // newest only, not the size change's blanks nor the others.
     std::vector<std::vector<char>> pictures;
     for (unsigned i = 0; i < 6; ++i) {
         pictures.push_back(NoisePicture(10 + i));
@@ -235,7 +234,8 @@ TEST_F(Player, OddAndShortPicturesAreNotDrawn)
     });
     plugin.join();
     Drain();
-    EXPECT_EQ(keeper.pictures.size(), 1u) << "only the first white picture";
+    ASSERT_EQ(keeper.pictures.size(), 1u) << "only the first, empty, announcement";
+    EXPECT_TRUE(keeper.pictures[0].isNull());
     EXPECT_EQ(channel->RemoveHWnd(static_cast<QObject *>(&keeper), nullptr), 0);
 }
 

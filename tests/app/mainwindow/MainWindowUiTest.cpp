@@ -195,34 +195,48 @@ TEST_F(MainWindow, KeyMenuLocksTheScreenAndOffersThePasswordToTheAdministratorOn
 
 // The whole start: automatic login, the window, then a logout from the key
 // menu ends the loop with the restart code after the program was asked to
-// start again with the restart argument.
+// start again with the restart argument; under a caller that restarts it
+// (scripts/run), nothing is started, so the caller can follow the restart.
 TEST_F(MainWindow, LogoutClearsAutoLoginAndEndsWithTheRestartCode)
 {
-    {
-        QSettings config(CAppPaths::GlobalConfigFile(), QSettings::IniFormat);
-        config.setValue(QStringLiteral("Login/User"), QStringLiteral("admin"));
-        config.setValue(QStringLiteral("Login/RemeberPW"), true);
-        config.setValue(QStringLiteral("Login/AutoLogin"), true);
-    }
-    ASSERT_EQ(CDataCenter::Instance()->RememberLogin(QStringLiteral("admin")), 0);
-    CDataCenter::UnInstance();
+    for (const bool parentRestarts : {false, true}) {
+        SCOPED_TRACE(parentRestarts ? "the caller restarts" : "a detached restart");
+        if (parentRestarts)
+            qputenv(CMyApplication::kParentRestartsVariable, "1");
+        {
+            QSettings config(CAppPaths::GlobalConfigFile(), QSettings::IniFormat);
+            config.setValue(QStringLiteral("Login/User"), QStringLiteral("admin"));
+            config.setValue(QStringLiteral("Login/RemeberPW"), true);
+            config.setValue(QStringLiteral("Login/AutoLogin"), true);
+        }
+        ASSERT_EQ(CDataCenter::Instance()->RememberLogin(QStringLiteral("admin")), 0);
+        CDataCenter::UnInstance();
 
-    ui::Seams().menuChoices = {ui::TestText(QStringLiteral("LoginOut"))};
-    ui::Seams().boxAnswers = {1};
-    bool windowShown = false;
-    QTimer::singleShot(0, [&] {
-        windowShown = g_mainDlg && g_mainDlg->isVisible();
-        if (g_mainDlg)
-            g_mainDlg->slot_KeyBtnClick();
-    });
-    EXPECT_EQ(RunApplication(*qApp), CMyApplication::kRestartExitCode);
-    QGuiApplication::setQuitOnLastWindowClosed(true);
-    EXPECT_TRUE(windowShown);
-    EXPECT_EQ(g_mainDlg, nullptr);
-    EXPECT_FALSE(ConfigValue(QStringLiteral("Login/AutoLogin")).toBool());
-    ASSERT_EQ(ui::Seams().started.size(), 1u);
-    EXPECT_TRUE(ui::Seams().started[0].at(0).endsWith(QStringLiteral("/bin/") + QFileInfo(QCoreApplication::applicationFilePath()).fileName()));
-    EXPECT_EQ(ui::Seams().started[0].mid(1), QStringList({QStringLiteral("-Auto")}));
+        ui::Seams().menuChoices = {ui::TestText(QStringLiteral("LoginOut"))};
+        ui::Seams().boxAnswers = {1};
+        ui::Seams().started.clear();
+        bool windowShown = false;
+        QTimer::singleShot(0, [&] {
+            windowShown = g_mainDlg && g_mainDlg->isVisible();
+            if (g_mainDlg)
+                g_mainDlg->slot_KeyBtnClick();
+        });
+        const int code = RunApplication(*qApp);
+        qunsetenv(CMyApplication::kParentRestartsVariable);
+        EXPECT_EQ(code, CMyApplication::kRestartExitCode);
+        QGuiApplication::setQuitOnLastWindowClosed(true);
+        EXPECT_TRUE(windowShown);
+        EXPECT_EQ(g_mainDlg, nullptr);
+        EXPECT_FALSE(ConfigValue(QStringLiteral("Login/AutoLogin")).toBool());
+        if (parentRestarts) {
+            EXPECT_TRUE(ui::Seams().started.empty());
+            continue;
+        }
+        ASSERT_EQ(ui::Seams().started.size(), 1u);
+        EXPECT_TRUE(ui::Seams().started[0].at(0).endsWith(QStringLiteral("/bin/") +
+                                                          QFileInfo(QCoreApplication::applicationFilePath()).fileName()));
+        EXPECT_EQ(ui::Seams().started[0].mid(1), QStringList({QStringLiteral("-Auto")}));
+    }
 }
 
 TEST_F(MainWindow, RestartAsksThenEndsWithTheRestartCode)
