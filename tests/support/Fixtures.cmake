@@ -14,7 +14,9 @@ set(fx ${WD_FIXTURE_DIR})
 file(MAKE_DIRECTORY ${fx})
 find_program(WD_FFMPEG ffmpeg REQUIRED)
 set(ff ${WD_FFMPEG} -nostdin -hide_banner -v error -y)
-set(x264 -c:v libx264 -threads 2 -g 50 -x264-params aud=1:repeat-headers=1 -f h264)
+# The fast preset: tests decode these and compare with ffmpeg's own decoding,
+# so the encoder's effort buys nothing but build time.
+set(x264 -c:v libx264 -preset veryfast -threads 2 -g 50 -x264-params aud=1:repeat-headers=1 -f h264)
 set(outputs)
 
 function(wd_fixture_video name size seconds bframes)
