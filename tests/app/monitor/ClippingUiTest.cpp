@@ -195,6 +195,13 @@ std::unique_ptr<QWidget> ClipSectionWindow(bool open)
 
 const ClipGalleryEntry kClipGallery[] = {
     {"login", [] { return std::unique_ptr<QWidget>(new LoginDialog); }, {}},
+    {"login-remembered",
+     [] {
+         auto dialog = std::make_unique<LoginDialog>();
+         ui::Find<QAbstractButton>(dialog.get(), QStringLiteral("m_Autobtn"))->click(); // checks both
+         return std::unique_ptr<QWidget>(std::move(dialog));
+     },
+     {}},
     {"prompt", [] { return ClipMessageBox(QT_TR_NOOP("Tip.The password error!"), true); }, {}},
     {"logout-question", [] { return ClipMessageBox(QT_TR_NOOP("Tip.Are you sure to Logout?"), false); }, {}},
     {"lock", [] { return std::unique_ptr<QWidget>(new LockDlg); }, {}},
