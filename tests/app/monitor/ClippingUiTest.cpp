@@ -285,6 +285,9 @@ TEST(Clipping, NoControlOfTheGalleryIsCutAtThisScale)
     RecordingHost host; // the PTZ panel's requests go nowhere
     CMonitorHandle::Instance()->SetMainWindow(&host);
     const int percent = qRound(qApp->devicePixelRatio() * 100);
+    if (const QByteArray asked = qgetenv("QT_SCALE_FACTOR"); !asked.isEmpty()) {
+        EXPECT_EQ(percent, qRound(asked.toDouble() * 100)) << "the platform took the scale";
+    }
     const QString folder = QStringLiteral("gallery/english-%1").arg(percent);
     for (const ClipGalleryEntry &entry : kClipGallery) {
         SCOPED_TRACE(std::string(entry.name) + " at " + std::to_string(percent) + " %");
