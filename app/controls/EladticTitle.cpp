@@ -9,6 +9,9 @@
 
 namespace {
 
+// The triangle's width and the gap on either side of it.
+constexpr int kEladticTriangleRoom = 18;
+
 QString TitlePicture(bool open)
 {
     return CGlobalAppData::Instance()->GetIconPath(open ? QStringLiteral("eladticck") : QStringLiteral("eladtic"),
@@ -52,7 +55,9 @@ void CEladticTitle::setTitle(const QString &text)
     m_title.setFont(bold);
     m_title.setText(text);
     m_title.adjustSize();
-    setFixedWidth(m_title.width());
+    // The triangle is drawn in the bar's last pixels, right of the text.
+    const int indent = layout() ? layout()->contentsMargins().left() : 0;
+    setFixedWidth(indent + m_title.width() + kEladticTriangleRoom);
 }
 
 void CEladticTitle::setEnablePress(bool enable)

@@ -36,6 +36,9 @@ void TipsDlg::translation()
     CInitLanguage *language = CInitLanguage::Instance();
     m_ui->m_CancelBtn->setText(language->ConvertString(QStringLiteral("Cancel")));
     m_ui->m_OKBtn->setText(language->ConvertString(QStringLiteral("OK")));
+    FitDialogButton(m_ui->m_OKBtn);
+    FitDialogButton(m_ui->m_CancelBtn);
+    FitDialogButtonRow(m_ui->layoutWidget);
 }
 
 int TipsDlg::ExecWithStyle(const QString &message, const QString &title, bool okOnly, TIPSTYPE kind)

@@ -14,9 +14,13 @@ CToolBoxItem::CToolBoxItem(const QString &title, QWidget *page, int pictureType)
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::NoFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    setStyleSheet(CGlobalAppData::Instance()->GetItemBtnStyleSheet(
+    QString sheet = CGlobalAppData::Instance()->GetItemBtnStyleSheet(
         QStringLiteral("ItemTitle_type%1").arg(pictureType), m_textIndent, m_normalColor, m_checkedColor,
-        QStringLiteral("PicSetting.Conf")));
+        QStringLiteral("PicSetting.Conf"));
+    // The bar spans the tool box: its picture is stretched to it, where a
+    // background picture would repeat and show a cut second copy.
+    sheet.replace(QLatin1String("background-image"), QLatin1String("border-image"));
+    setStyleSheet(sheet);
 }
 
 void CToolBoxItem::setWidget(QWidget *page)

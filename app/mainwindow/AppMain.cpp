@@ -29,14 +29,12 @@ int RunApplication(QApplication &app)
     }
     QFile style(CAppPaths::ResourcesDir() + QStringLiteral("/Style.conf"));
     app.setStyleSheet(style.open(QIODevice::ReadOnly) ? QString::fromUtf8(style.readAll()) : QString());
-    const QString loginStyle = QStringLiteral("QDialog#LoginDialog{background-image:url(%1/loginDlg_back.png);}")
-                                   .arg(CAppPaths::ResourcesDir());
     if (!Singleton<CLanguageManage>::s_instance)
         Singleton<CLanguageManage>::s_instance = new CLanguageManage(&app);
     app.addLibraryPath(CAppPaths::PluginsDir());
 
     auto login = std::make_unique<LoginDialog>();
-    login->setStyleSheet(loginStyle);
+    login->setStyleSheet(LoginDialogStyleSheet());
     if (login->exec() != QDialog::Accepted)
         return 0;
 
@@ -54,4 +52,10 @@ int RunApplication(QApplication &app)
         }
     }
     return code;
+}
+
+QString LoginDialogStyleSheet()
+{
+    return QStringLiteral("QDialog#LoginDialog{background-image:url(%1/loginDlg_back.png);}")
+        .arg(CAppPaths::ResourcesDir());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 class QApplication;
+class QString;
 
 // What main does once the application object exists and this start has not
 // handed over to a running instance: the title, the codecs and style sheet,
@@ -10,3 +11,6 @@ class QApplication;
 // was asked to start the program again with the restart argument.
 // app is the guarded application object in the program.
 int RunApplication(QApplication &app);
+
+// The login dialog's style sheet: the background picture of Resources.
+QString LoginDialogStyleSheet();

@@ -15,6 +15,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPixmap>
 #include <QVBoxLayout>
 
 #include <optional>
@@ -66,12 +67,18 @@ CPushButton *PTZContralWidget::Toggle()
     CGlobalAppData *app = CGlobalAppData::Instance();
     auto *button = new CPushButton(this);
     button->setCheckable(true);
-    button->setFixedSize(31, 17);
+    const QString off = app->GetIconPath(QStringLiteral("off"), QStringLiteral("MainWnd"));
+    const QString on = app->GetIconPath(QStringLiteral("on"), QStringLiteral("MainWnd"));
+    // As large as the larger of its two pictures, each drawn once in the
+    // middle: a background picture repeats to fill a wider button.
+    QSize size = QPixmap(off).size().expandedTo(QPixmap(on).size());
+    if (size.isEmpty())
+        size = QSize(31, 17);
+    button->setFixedSize(size);
     button->setFocusPolicy(Qt::NoFocus);
-    button->setStyleSheet(
-        QStringLiteral("QToolButton{border:1px; background-image:url(%1);} QToolButton:checked{ background-image:url(%2);}")
-            .arg(app->GetIconPath(QStringLiteral("off"), QStringLiteral("MainWnd")),
-                 app->GetIconPath(QStringLiteral("on"), QStringLiteral("MainWnd"))));
+    button->setStyleSheet(QStringLiteral("QToolButton{border:0px; background-image:url(%1); background-repeat:no-repeat; "
+                                         "background-position:center;} QToolButton:checked{ background-image:url(%2);}")
+                              .arg(off, on));
     return button;
 }
 

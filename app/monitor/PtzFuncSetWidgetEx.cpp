@@ -73,7 +73,6 @@ void CPtzFuncSetWidgetEx::BuildForm()
     frame->setFrameShape(QFrame::StyledPanel);
     frame->setFrameShadow(QFrame::Raised);
     frame->setMinimumWidth(320);
-    frame->setMaximumHeight(500);
     frame->setStyleSheet(QStringLiteral("QFrame#frame{%1}")
                              .arg(CGlobalAppData::Instance()->GetUIStyleSheet(QStringLiteral("/MultiView/POP_BKGround"),
                                                                               QStringLiteral("OEMStyle.conf"))));

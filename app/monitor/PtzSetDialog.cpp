@@ -58,7 +58,6 @@ void CPtzSetDialog::FinishSetup()
     bold.setWeight(QFont::Bold);
     m_lbScanPattern->setFont(bold);
     TranslateShared();
-    setTitle(QString());
 
     connect(m_btnSetLeft, &QAbstractButton::clicked, this, &CPtzSetDialog::slot_OnbtnSetLeft);
     connect(m_btnSetRignt, &QAbstractButton::clicked, this, &CPtzSetDialog::slot_OnBtnSetRight);
@@ -71,6 +70,7 @@ void CPtzSetDialog::FinishSetup()
 
 void CPtzSetDialog::TranslateShared()
 {
+    setTitle(Tr(QT_TR_NOOP("PTZ.PTZ Setup")));
     m_lbScanPattern->setText(Tr(QT_TR_NOOP("PTZ.LineScan/Pattern")));
     m_lbLineScan->setText(Tr(QT_TR_NOOP("PTZ.LineScan")));
     m_btnSetLeft->setText(Tr(QT_TR_NOOP("PTZ.SetLeft")));

@@ -64,6 +64,7 @@ void ChangePW::translation()
     m_labels[2]->setText(Tr(QT_TR_NOOP("User.Password Check")));
     m_CancelBtn->setText(Tr(QT_TR_NOOP("Cancel")));
     m_OKBtn->setText(Tr(QT_TR_NOOP("OK")));
+    FitDialogButtonTexts(m_OKBtn, m_CancelBtn);
 }
 
 void ChangePW::Warn(const char *key)

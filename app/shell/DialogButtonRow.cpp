@@ -25,3 +25,11 @@ void AddDialogButtonRow(QWidget *body, const QRect &geometry, QToolButton *&ok, 
         row->addWidget(button);
     }
 }
+
+void FitDialogButtonTexts(QToolButton *ok, QToolButton *cancel)
+{
+    FitDialogButton(ok);
+    FitDialogButton(cancel);
+    if (ok)
+        FitDialogButtonRow(ok->parentWidget());
+}

@@ -59,6 +59,7 @@ void LockDlg::translation()
     m_tips->setText(Tr(QT_TR_NOOP("LockScreen")));
     m_CancelBtn->setText(Tr(QT_TR_NOOP("Cancel")));
     m_OKBtn->setText(Tr(QT_TR_NOOP("OK")));
+    FitDialogButtonTexts(m_OKBtn, m_CancelBtn);
 }
 
 void LockDlg::onOkClicked()

@@ -30,6 +30,7 @@ namespace {
 // Stands for a remembered login in the password field; never a secret.
 const QString kRememberedPlaceholder = QStringLiteral("********");
 constexpr int kDragRows = 30;
+constexpr int kLeastCheckSide = 16;
 
 QWidget *Named(QWidget *widget, const char *name)
 {
@@ -151,11 +152,24 @@ LoginDialog::LoginDialog(QWidget *parent) : QDialog(parent)
     setWindowIcon(QIcon(app->GetIconPath(QStringLiteral("IPC"), QStringLiteral("MainWnd"))));
     app->SetBtnPicState(m_SaveBtn, QStringLiteral("Login_Operate_Chk"), QStringLiteral("PicSetting.Conf"));
     app->SetBtnPicState(m_Autobtn, QStringLiteral("Login_Operate_Chk"), QStringLiteral("PicSetting.Conf"));
+    // The check boxes are squares as tall as their captions' text, whatever
+    // size the skin's picture has; the picture is scaled to them.
+    const int checkSide = qMax(kLeastCheckSide, m_lbSavePW->fontMetrics().height());
+    for (CPictureButton *check : {m_SaveBtn, m_Autobtn}) {
+        check->setMinimumSize(checkSide, checkSide);
+        check->setMaximumSize(checkSide, checkSide);
+    }
+    if (checks->height() < checkSide)
+        checks->resize(checks->width(), checkSide);
 
     connect(m_OKBtn, &QToolButton::clicked, this, &LoginDialog::onOkClicked);
     connect(m_CancelBtn, &QToolButton::clicked, this, &LoginDialog::onCancelClicked);
     connect(m_SaveBtn, &QToolButton::clicked, this, &LoginDialog::onSaveClicked);
     connect(m_Autobtn, &QToolButton::clicked, this, &LoginDialog::onAutologinClicked);
+    // Enter in the user name or the password logs in.
+    connect(m_PswEdit, &QLineEdit::returnPressed, this, &LoginDialog::onOkClicked);
+    if (QLineEdit *typed = m_usrCombo->lineEdit())
+        connect(typed, &QLineEdit::returnPressed, this, &LoginDialog::onOkClicked);
     // Any edit replaces the placeholder by what the operator types.
     connect(m_PswEdit, &QLineEdit::textEdited, this, [this] { m_bRemembered = false; });
     connect(m_usrCombo, &QComboBox::editTextChanged, this, [this] {
@@ -190,6 +204,8 @@ void LoginDialog::translation()
     m_lbAuto->setText(Tr(QT_TR_NOOP("Login.Auto")));
     m_CancelBtn->setText(Tr(QT_TR_NOOP("Login.Cancel")));
     m_OKBtn->setText(Tr(QT_TR_NOOP("Login.OK")));
+    FitDialogButton(m_OKBtn);
+    FitDialogButton(m_CancelBtn);
 }
 
 int LoginDialog::exec()
@@ -270,6 +286,10 @@ void LoginDialog::onOkClicked()
     }
     if (checked != USER_PASSWORD_OK) {
         Warn(QT_TR_NOOP("Tip.The password error!"));
+        // The operator types the password again; the name stays.
+        m_bRemembered = false;
+        m_PswEdit->clear();
+        m_PswEdit->setFocus();
         return;
     }
     if (load & LOGIN_LOAD_DATABASE_ERROR)

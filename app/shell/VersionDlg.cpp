@@ -24,6 +24,7 @@ VersionDlg::~VersionDlg() = default;
 void VersionDlg::translation()
 {
     m_ui->m_OKBtn->setText(CInitLanguage::Instance()->ConvertString(QStringLiteral("OK")));
+    FitDialogButton(m_ui->m_OKBtn);
 }
 
 void VersionDlg::ShowVersionInfo(const QString &text)

@@ -5,6 +5,7 @@
 // screen server (the shell_shot target uses a 1920x1080 virtual one).
 #include "AppPaths.h"
 #include "LanguageManage.h"
+#include "AppMain.h"
 #include "LoginDialog.h"
 #include "MainWidget.h"
 #include "PictureButton.h"
@@ -89,6 +90,7 @@ int main(int argc, char **argv)
     bool good = true;
     auto *language = new CLanguageManage(&app);
     LoginDialog login;
+    login.setStyleSheet(LoginDialogStyleSheet()); // as the program starts it
     login.show();
     if (!WaitExposed(login))
         return 1;

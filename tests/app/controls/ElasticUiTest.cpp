@@ -94,7 +94,7 @@ TEST(EladticTitle, OnlyALeftPressTogglesUnlessPressesAreDisabled)
     EXPECT_EQ(clicked.count(), 1);
 }
 
-TEST(EladticTitle, SetTitleMakesABoldTextBarAsWideAsItsText)
+TEST(EladticTitle, SetTitleMakesABoldTextBarWithItsTriangleRightOfTheText)
 {
     CEladticTitle bar(QStringLiteral("x"), 0);
     bar.setTitle(QStringLiteral("A longer section title"));
@@ -102,8 +102,9 @@ TEST(EladticTitle, SetTitleMakesABoldTextBarAsWideAsItsText)
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->text(), QStringLiteral("A longer section title"));
     EXPECT_EQ(title->font().weight(), QFont::Bold);
-    EXPECT_EQ(bar.minimumWidth(), title->width());
-    EXPECT_EQ(bar.maximumWidth(), title->width());
+    EXPECT_EQ(bar.minimumWidth(), bar.maximumWidth());
+    const int textEnd = bar.layout()->contentsMargins().left() + title->fontMetrics().horizontalAdvance(title->text());
+    EXPECT_GE(bar.width() - 16, textEnd) << "the triangle starts 16 pixels before the bar's end";
     // A text bar from now on: it draws its triangle.
     bar.setFixedSize(200, 20);
     EXPECT_TRUE(IsBlack(bar.grab().toImage(), 200 - 14, 11));

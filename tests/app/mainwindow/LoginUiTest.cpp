@@ -443,3 +443,35 @@ TEST(ChangePassword, ChecksInOrderAndStoresTheNewPassword)
     EXPECT_EQ(store->VerifyUserPassword(QStringLiteral("admin"), QStringLiteral("N3w-pass")), USER_PASSWORD_OK);
     EXPECT_FALSE(ConfigValue(QStringLiteral("Login/RemeberPW")).toBool());
 }
+
+TEST(Login, EnterLogsInFromEitherFieldAndARefusedPasswordIsTypedAgain)
+{
+    ASSERT_TRUE(InstallAdmin());
+    for (const bool fromName : {false, true}) {
+        SCOPED_TRACE(fromName ? "Enter in the user name" : "Enter in the password");
+        LoginDialog dialog;
+        ASSERT_TRUE(ui::ShowAt(dialog));
+        auto *combo = ui::Find<QComboBox>(&dialog, QStringLiteral("m_usrCombo"));
+        auto *field = ui::Find<QLineEdit>(&dialog, QStringLiteral("m_PswEdit"));
+        combo->setEditText(QStringLiteral("admin"));
+        field->clear();
+        QTest::keyClicks(field, QStringLiteral("wrong"));
+        QWidget *where = fromName ? static_cast<QWidget *>(combo) : field;
+        where->setFocus();
+        ui::Seams().boxes.clear();
+        ui::Seams().boxAnswers = {1};
+        QTest::keyClick(where, Qt::Key_Return);
+        ASSERT_EQ(ui::Seams().boxes.size(), 1u) << "Enter tries the login once";
+        EXPECT_EQ(ui::Seams().boxes[0].text, ui::TestText(QStringLiteral("Tip.The password error!")));
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+        EXPECT_TRUE(field->text().isEmpty()) << "the refused password is cleared";
+        EXPECT_EQ(combo->currentText(), QStringLiteral("admin")) << "the user name stays";
+
+        QTest::keyClicks(field, kAdminPassword);
+        where->setFocus();
+        QTest::keyClick(where, Qt::Key_Return);
+        EXPECT_EQ(ui::Seams().boxes.size(), 1u);
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        CDataCenter::UnInstance();
+    }
+}
