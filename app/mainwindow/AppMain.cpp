@@ -16,6 +16,18 @@
 
 #include <memory>
 
+QString ApplicationStyleSheet()
+{
+    QFile style(CAppPaths::ResourcesDir() + QStringLiteral("/Style.conf"));
+    return style.open(QIODevice::ReadOnly) ? QString::fromUtf8(style.readAll()) : QString();
+}
+
+QString LoginDialogStyleSheet()
+{
+    return QStringLiteral("QDialog#LoginDialog{background-image:url(%1/loginDlg_back.png);}")
+        .arg(CAppPaths::ResourcesDir());
+}
+
 int RunApplication(QApplication &app)
 {
     const QString appDir = CAppPaths::AppDir();
@@ -27,10 +39,8 @@ int RunApplication(QApplication &app)
         if (!title.isEmpty())
             QCoreApplication::setApplicationName(title);
     }
-    QFile style(CAppPaths::ResourcesDir() + QStringLiteral("/Style.conf"));
-    app.setStyleSheet(style.open(QIODevice::ReadOnly) ? QString::fromUtf8(style.readAll()) : QString());
-    const QString loginStyle = QStringLiteral("QDialog#LoginDialog{background-image:url(%1/loginDlg_back.png);}")
-                                   .arg(CAppPaths::ResourcesDir());
+    app.setStyleSheet(ApplicationStyleSheet());
+    const QString loginStyle = LoginDialogStyleSheet();
     if (!Singleton<CLanguageManage>::s_instance)
         Singleton<CLanguageManage>::s_instance = new CLanguageManage(&app);
     app.addLibraryPath(CAppPaths::PluginsDir());

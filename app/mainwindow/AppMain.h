@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class QApplication;
 
 // What main does once the application object exists and this start has not
@@ -10,3 +12,9 @@ class QApplication;
 // was asked to start the program again with the restart argument.
 // app is the guarded application object in the program.
 int RunApplication(QApplication &app);
+
+// The application style sheet of the run-time tree (Resources/Style.conf), or
+// an empty one when the file cannot be read.
+QString ApplicationStyleSheet();
+// The login dialog's own style: its background picture.
+QString LoginDialogStyleSheet();

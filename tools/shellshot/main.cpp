@@ -3,6 +3,7 @@
 // maximise button), and checks each for its size and for content that is not
 // one colour. Exit code 0 when both pictures are good. Run it on a real
 // screen server (the shell_shot target uses a 1920x1080 virtual one).
+#include "AppMain.h"
 #include "AppPaths.h"
 #include "LanguageManage.h"
 #include "LoginDialog.h"
@@ -88,7 +89,10 @@ int main(int argc, char **argv)
 
     bool good = true;
     auto *language = new CLanguageManage(&app);
+    // Styled as the application styles itself.
+    app.setStyleSheet(ApplicationStyleSheet());
     LoginDialog login;
+    login.setStyleSheet(LoginDialogStyleSheet());
     login.show();
     if (!WaitExposed(login))
         return 1;

@@ -43,6 +43,7 @@ struct PictureEntry {
     QString state; // Normal, Hover, Click, Disable, Check...
     QString glyph;
     double glyphScale = 0.6;
+    bool glyphLeft = false; // the glyph in a square at the left end, not centred
     QSize size;
     QColor face, accent, glyph_color, checked_glyph;
 };
@@ -55,6 +56,10 @@ struct SkinDescription {
     std::vector<ButtonEntry> buttons;
     std::vector<IconEntry> icons;
     std::vector<PictureEntry> pictures;
+    // style sheet file (relative to the output folder) -> text, and the
+    // description that defines it
+    std::map<QString, QString> sheets;
+    std::map<QString, QString> sheetSource;
 
     // Reads every description into this one. False with error set on a
     // malformed file, an unknown colour or glyph, or an entry that another

@@ -25,6 +25,7 @@ struct Face {
     QString glyph;
     double glyphScale;
     QColor face, accent, glyph_color, checked_glyph;
+    bool glyphLeft = false;
 };
 
 QColor Mix(const QColor &a, const QColor &b, double t)
@@ -43,11 +44,13 @@ QImage DrawFace(const Face &f, const QSize &size, int state)
     QColor fill = checked ? f.accent : f.face;
     QColor glyph = checked ? f.checked_glyph : f.glyph_color;
     if (base == 1)
-        fill = Mix(fill, Qt::white, 0.22);
+        fill = Mix(fill, Qt::white, 0.12);
     else if (base == 2)
         fill = Mix(fill, Qt::black, 0.3);
     else if (base == 3) {
-        fill = Mix(fill, grey, 0.6);
+        // Disabled faces sink towards the dark surfaces, so that the dimmed
+        // text on them stays readable.
+        fill = Mix(fill, QColor(40, 42, 48), 0.5);
         glyph = Mix(glyph, grey, 0.65);
     }
     if (f.look == QLatin1String("flat")) {
@@ -82,7 +85,9 @@ QImage DrawFace(const Face &f, const QSize &size, int state)
     }
     const double side = std::min(size.width(), size.height()) * f.glyphScale;
     QRectF glyphBox(0, 0, side, side);
-    glyphBox.moveCenter(QRectF(QPointF(0, 0), QSizeF(size)).center());
+    const double square = std::min(size.width(), size.height());
+    glyphBox.moveCenter(f.glyphLeft ? QPointF(square / 2, size.height() / 2.0)
+                                    : QRectF(QPointF(0, 0), QSizeF(size)).center());
     if (base == 2)
         glyphBox.translate(1, 1);
     DrawGlyph(p, f.glyph, glyphBox, glyph);
@@ -151,6 +156,17 @@ bool WriteConf(const QString &path, const std::map<QString, QString> &keys, QStr
     return true;
 }
 
+bool WriteText(const QString &path, const QString &text, QString *error)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) {
+        *error = path + QStringLiteral(": cannot be written");
+        return false;
+    }
+    return true;
+}
+
 int Fail(const QString &error)
 {
     std::fprintf(stderr, "skinkit: %s\n", qPrintable(error));
@@ -200,12 +216,15 @@ int main(int argc, char **argv)
         while (pic.state != QLatin1String(kButtonStates[state]))
             ++state;
         const Face face{pic.look,   pic.glyph,       pic.glyphScale,   pic.face,
-                        pic.accent, pic.glyph_color, pic.checked_glyph};
+                        pic.accent, pic.glyph_color, pic.checked_glyph, pic.glyphLeft};
         if (!SavePng(DrawFace(face, pic.size, state), out.filePath(pic.path), &error))
             return Fail(error);
     }
     for (const auto &file : skin.conf)
         if (!WriteConf(out.filePath(file.first), file.second, &error))
+            return Fail(error);
+    for (const auto &sheet : skin.sheets)
+        if (!WriteText(out.filePath(sheet.first), sheet.second, &error))
             return Fail(error);
     return 0;
 }
