@@ -36,6 +36,8 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QScreen>
@@ -57,6 +59,8 @@ const char *const kTabKeys[] = {QT_TR_NOOP("Tab.Monitor"),      QT_TR_NOOP("Tab.
 constexpr int kDecodeChannels = 80;
 constexpr int kLogoClickWidth = 200;
 constexpr int kEdgePixels = 2;
+// The logo's mark fills a square at the left of the logo picture.
+constexpr int kLogoMarkWidth = 44;
 
 } // namespace
 
@@ -146,6 +150,12 @@ void CMainWidget::SetupUi()
     TextLogoWidget = new CTopMoveWiget(topWiget);
     TextLogoWidget->setObjectName(QStringLiteral("TextLogoWidget"));
     TextLogoWidget->setMinimumSize(400, 40);
+    // The window is frameless: its title is told here, beside the logo's mark.
+    m_titleText = new QLabel(TextLogoWidget);
+    m_titleText->setObjectName(QStringLiteral("TitleTextLabel"));
+    auto *logoLayout = new QHBoxLayout(TextLogoWidget);
+    logoLayout->setContentsMargins(kLogoMarkWidth, 0, 0, 0);
+    logoLayout->addWidget(m_titleText);
     m_topWidget = new CTopMoveWiget(topWiget);
     m_topWidget->setObjectName(QStringLiteral("m_topWidget"));
     m_topWidget->setFixedHeight(40);
@@ -244,6 +254,11 @@ void CMainWidget::initUI()
     TextLogoWidget->setStyleSheet(
         QStringLiteral("QWidget{background-image:url(%1/NVRLogoText.png);}").arg(resources));
 
+    m_titleText->setStyleSheet(QStringLiteral("QLabel#TitleTextLabel{color:%1;font-size:15px;font-weight:bold;"
+                                                  "background-color:transparent;background-image:none;}")
+                                   .arg(CGlobalAppData::Instance()->Skin().mainColorText));
+    m_titleText->setText(Tr(QT_TR_NOOP("Login.Video Surveillance System")));
+
     if (!QDir(CAppPaths::UserDir()).exists()) {
         Warn(CInitLanguage::Instance()->ConvertString(QStringLiteral("Tip.Can't find the user!")));
         return;
@@ -254,6 +269,8 @@ void CMainWidget::initUI()
         if (config.IsValid())
             setWindowTitle(config.Settings().value(QStringLiteral("Basic/Title")).toString());
     }
+    if (!windowTitle().isEmpty())
+        m_titleText->setText(windowTitle());
     setWindowIcon(QIcon(app->GetIconPath(QStringLiteral("IPC"), QStringLiteral("MainWnd"))));
     m_topWidget->setStyleSheet(QStringLiteral("QWidget#m_topWidget{ background-image:url(%1);}")
                                    .arg(app->GetIconPath(QStringLiteral("titleBack"), QStringLiteral("MainWnd"))));
@@ -619,6 +636,17 @@ void CMainWidget::mouseMoveEvent(QMouseEvent *event)
             OptionWidget->show();
     }
     CTranslationBase::mouseMoveEvent(event);
+}
+
+void CMainWidget::keyPressEvent(QKeyEvent *event)
+{
+    // Escape is the one way out of full screen that needs no bar shown.
+    if (event->key() == Qt::Key_Escape && m_bFullScreen) {
+        SetFullScreen(false);
+        event->accept();
+        return;
+    }
+    CTranslationBase::keyPressEvent(event);
 }
 
 bool CMainWidget::eventFilter(QObject *watched, QEvent *event)
