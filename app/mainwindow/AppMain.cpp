@@ -1,6 +1,7 @@
 #include "AppMain.h"
 
 #include "AppPaths.h"
+#include "AppStyle.h"
 #include "IniSnapshot.h"
 #include "LanguageManage.h"
 #include "LoginDialog.h"
@@ -15,12 +16,6 @@
 #include <QSettings>
 
 #include <memory>
-
-QString ApplicationStyleSheet()
-{
-    QFile style(CAppPaths::ResourcesDir() + QStringLiteral("/Style.conf"));
-    return style.open(QIODevice::ReadOnly) ? QString::fromUtf8(style.readAll()) : QString();
-}
 
 QString LoginDialogStyleSheet()
 {
@@ -39,7 +34,7 @@ int RunApplication(QApplication &app)
         if (!title.isEmpty())
             QCoreApplication::setApplicationName(title);
     }
-    app.setStyleSheet(ApplicationStyleSheet());
+    AppStyle::Apply(app);
     const QString loginStyle = LoginDialogStyleSheet();
     if (!Singleton<CLanguageManage>::s_instance)
         Singleton<CLanguageManage>::s_instance = new CLanguageManage(&app);

@@ -13,8 +13,5 @@ class QApplication;
 // app is the guarded application object in the program.
 int RunApplication(QApplication &app);
 
-// The application style sheet of the run-time tree (Resources/Style.conf), or
-// an empty one when the file cannot be read.
-QString ApplicationStyleSheet();
 // The login dialog's own style: its background picture.
 QString LoginDialogStyleSheet();

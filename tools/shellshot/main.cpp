@@ -4,6 +4,7 @@
 // one colour. Exit code 0 when both pictures are good. Run it on a real
 // screen server (the shell_shot target uses a 1920x1080 virtual one).
 #include "AppMain.h"
+#include "AppStyle.h"
 #include "AppPaths.h"
 #include "LanguageManage.h"
 #include "LoginDialog.h"
@@ -90,7 +91,7 @@ int main(int argc, char **argv)
     bool good = true;
     auto *language = new CLanguageManage(&app);
     // Styled as the application styles itself.
-    app.setStyleSheet(ApplicationStyleSheet());
+    AppStyle::Apply(app);
     LoginDialog login;
     login.setStyleSheet(LoginDialogStyleSheet());
     login.show();

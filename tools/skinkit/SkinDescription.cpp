@@ -280,12 +280,6 @@ struct Reader {
             pic.path = it.key();
             pic.state = entry.value(QStringLiteral("state")).toString(QStringLiteral("Normal"));
             pic.glyphScale = entry.value(QStringLiteral("glyphScale")).toDouble(0.6);
-            const QString align = entry.value(QStringLiteral("glyphAlign")).toString(QStringLiteral("centre"));
-            if (align != QLatin1String("centre") && align != QLatin1String("left")) {
-                Fail(where + QStringLiteral(": glyphAlign is centre or left"));
-                return;
-            }
-            pic.glyphLeft = align == QLatin1String("left");
             bool knownState = false;
             for (const char *state : kButtonStates)
                 knownState = knownState || pic.state == QLatin1String(state);

@@ -43,7 +43,6 @@ struct PictureEntry {
     QString state; // Normal, Hover, Click, Disable, Check...
     QString glyph;
     double glyphScale = 0.6;
-    bool glyphLeft = false; // the glyph in a square at the left end, not centred
     QSize size;
     QColor face, accent, glyph_color, checked_glyph;
 };

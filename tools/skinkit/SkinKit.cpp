@@ -25,7 +25,6 @@ struct Face {
     QString glyph;
     double glyphScale;
     QColor face, accent, glyph_color, checked_glyph;
-    bool glyphLeft = false;
 };
 
 QColor Mix(const QColor &a, const QColor &b, double t)
@@ -85,9 +84,7 @@ QImage DrawFace(const Face &f, const QSize &size, int state)
     }
     const double side = std::min(size.width(), size.height()) * f.glyphScale;
     QRectF glyphBox(0, 0, side, side);
-    const double square = std::min(size.width(), size.height());
-    glyphBox.moveCenter(f.glyphLeft ? QPointF(square / 2, size.height() / 2.0)
-                                    : QRectF(QPointF(0, 0), QSizeF(size)).center());
+    glyphBox.moveCenter(QRectF(QPointF(0, 0), QSizeF(size)).center());
     if (base == 2)
         glyphBox.translate(1, 1);
     DrawGlyph(p, f.glyph, glyphBox, glyph);
@@ -216,7 +213,7 @@ int main(int argc, char **argv)
         while (pic.state != QLatin1String(kButtonStates[state]))
             ++state;
         const Face face{pic.look,   pic.glyph,       pic.glyphScale,   pic.face,
-                        pic.accent, pic.glyph_color, pic.checked_glyph, pic.glyphLeft};
+                        pic.accent, pic.glyph_color, pic.checked_glyph};
         if (!SavePng(DrawFace(face, pic.size, state), out.filePath(pic.path), &error))
             return Fail(error);
     }

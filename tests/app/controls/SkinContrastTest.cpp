@@ -13,6 +13,7 @@
 #include <QSettings>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -56,8 +57,20 @@ struct Rule
 {
     QString selector;
     QColor color;
-    QColor background; // invalid when the rule sets none
+    std::vector<QColor> backgrounds; // one colour, or a gradient's stops; none when the rule sets none
 };
+
+// The colours of a background value: itself, or each stop of a gradient.
+std::vector<QColor> BackgroundColours(const QString &value)
+{
+    if (!value.contains(QLatin1String("gradient")))
+        return {ParseColour(value)};
+    std::vector<QColor> stops;
+    static const QRegularExpression stop(QStringLiteral("rgba?\\([^)]*\\)"));
+    for (auto it = stop.globalMatch(value); it.hasNext();)
+        stops.push_back(ParseColour(it.next().captured(0)));
+    return stops;
+}
 
 // The rules of a style sheet (or of a bare declaration list) that set a text
 // colour.
@@ -75,7 +88,7 @@ std::vector<Rule> TextRules(const QString &sheet)
             if (name == QLatin1String("color"))
                 rule.color = ParseColour(value);
             else if (name == QLatin1String("background-color") || name == QLatin1String("background"))
-                rule.background = ParseColour(value);
+                rule.backgrounds = BackgroundColours(value);
         }
         if (rule.color.isValid())
             out.push_back(rule);
@@ -161,8 +174,12 @@ TEST(SkinContrast, TheApplicationStyleSheetAndTheStylePieces)
     for (const auto &[name, text] : sheets)
         for (const Rule &rule : TextRules(text)) {
             const QString what = name + QLatin1Char(' ') + rule.selector;
-            if (rule.background.isValid() && rule.background.alpha() == 255) {
-                pairs.push_back({what, rule.color, rule.background, 4.5});
+            const bool opaque = !rule.backgrounds.empty()
+                && std::all_of(rule.backgrounds.begin(), rule.backgrounds.end(),
+                               [](const QColor &c) { return c.isValid() && c.alpha() == 255; });
+            if (opaque) {
+                for (const QColor &background : rule.backgrounds)
+                    pairs.push_back({what + QStringLiteral(" on ") + background.name(), rule.color, background, 4.5});
                 continue;
             }
             for (const auto &[surface, colour] : Surfaces())
@@ -217,10 +234,33 @@ TEST(SkinContrast, FontColoursOnTheirBackgrounds)
         {QStringLiteral("maincolor in pop-ups"), OemColour(QStringLiteral("FONT/maincolor")), popup, 4.5},
         {QStringLiteral("side item"), OemColour(QStringLiteral("FONT/sideitem_color")), panel, 4.5},
         {QStringLiteral("selected side item"), OemColour(QStringLiteral("FONT/sideitem_selColor")), panel, 4.5},
+        {QStringLiteral("selected side item on a checked list row"), OemColour(QStringLiteral("FONT/sideitem_selColor")),
+         PictureColour(QStringLiteral("icons/bus_subitem_subItem.png"), panel), 4.5},
+        {QStringLiteral("white on a checked list row"), Qt::white,
+         PictureColour(QStringLiteral("icons/bus_subitem_subItem.png"), panel), 4.5},
+        {QStringLiteral("link of the tip message in pop-ups"), OemColour(QStringLiteral("FONT/sideitem_selColor")), popup, 4.5},
         {QStringLiteral("sub side item"), OemColour(QStringLiteral("FONT/subsideitem_color")), page, 4.5},
         {QStringLiteral("selected sub side item"), OemColour(QStringLiteral("FONT/subsideitem_selcolor")), page, 4.5},
     };
     ExpectReadable(pairs);
+}
+
+// The application palette colours what no style rule reaches.
+TEST(SkinContrast, ApplicationPalette)
+{
+    const auto colour = [](const char *key) { return OemColour(QStringLiteral("APP_PALETTE/") + QLatin1String(key)); };
+    const char *const pairs[][2] = {
+        {"windowText", "window"},   {"text", "base"},           {"text", "alternateBase"},
+        {"buttonText", "button"},   {"highlightedText", "highlight"}, {"link", "window"},
+        {"link", "base"},           {"linkVisited", "base"},    {"toolTipText", "toolTipBase"},
+        {"disabledText", "window"}, {"disabledText", "button"}, {"placeholderText", "base"},
+        {"brightText", "button"},
+    };
+    std::vector<Pair> rows;
+    for (const auto &pair : pairs)
+        rows.push_back({QStringLiteral("%1 on %2").arg(QLatin1String(pair[0]), QLatin1String(pair[1])),
+                        colour(pair[0]), colour(pair[1]), 4.5});
+    ExpectReadable(rows);
 }
 
 // The ratio itself, against the figures WCAG gives.
