@@ -59,8 +59,7 @@ const char *const kTabKeys[] = {QT_TR_NOOP("Tab.Monitor"),      QT_TR_NOOP("Tab.
 constexpr int kDecodeChannels = 80;
 constexpr int kLogoClickWidth = 200;
 constexpr int kEdgePixels = 2;
-// The logo's mark fills a square at the left of the logo picture.
-constexpr int kLogoMarkWidth = 44;
+constexpr int kTitleIndent = 4;
 
 } // namespace
 
@@ -150,12 +149,6 @@ void CMainWidget::SetupUi()
     TextLogoWidget = new CTopMoveWiget(topWiget);
     TextLogoWidget->setObjectName(QStringLiteral("TextLogoWidget"));
     TextLogoWidget->setMinimumSize(400, 40);
-    // The window is frameless: its title is told here, beside the logo's mark.
-    m_titleText = new QLabel(TextLogoWidget);
-    m_titleText->setObjectName(QStringLiteral("TitleTextLabel"));
-    auto *logoLayout = new QHBoxLayout(TextLogoWidget);
-    logoLayout->setContentsMargins(kLogoMarkWidth, 0, 0, 0);
-    logoLayout->addWidget(m_titleText);
     m_topWidget = new CTopMoveWiget(topWiget);
     m_topWidget->setObjectName(QStringLiteral("m_topWidget"));
     m_topWidget->setFixedHeight(40);
@@ -163,6 +156,14 @@ void CMainWidget::SetupUi()
     bar->addWidget(TextLogoWidget);
     bar->addWidget(m_topWidget);
     grid->addLayout(bar, 0, 0);
+    // The window is frameless: its title is told at the start of the drag bar,
+    // beside the logo (the system buttons sit on the bar by position).
+    m_titleText = new QLabel(m_topWidget);
+    m_titleText->setObjectName(QStringLiteral("TitleTextLabel"));
+    auto *titleLayout = new QHBoxLayout(m_topWidget);
+    titleLayout->setContentsMargins(kTitleIndent, 0, 0, 0);
+    titleLayout->addWidget(m_titleText);
+    titleLayout->addStretch();
 
     sysButton = new QWidget(m_topWidget);
     sysButton->setObjectName(QStringLiteral("sysButton"));
@@ -254,8 +255,7 @@ void CMainWidget::initUI()
     TextLogoWidget->setStyleSheet(
         QStringLiteral("QWidget{background-image:url(%1/NVRLogoText.png);}").arg(resources));
 
-    m_titleText->setStyleSheet(QStringLiteral("QLabel#TitleTextLabel{color:%1;font-size:15px;font-weight:bold;"
-                                                  "background-color:transparent;background-image:none;}")
+    m_titleText->setStyleSheet(QStringLiteral("QLabel#TitleTextLabel{color:%1;font-size:15px;font-weight:bold;}")
                                    .arg(CGlobalAppData::Instance()->Skin().mainColorText));
     m_titleText->setText(Tr(QT_TR_NOOP("Login.Video Surveillance System")));
 
