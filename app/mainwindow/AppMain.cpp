@@ -11,7 +11,6 @@
 #include "Singleton.h"
 #include "UiFont.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 
