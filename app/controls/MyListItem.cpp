@@ -21,11 +21,16 @@ CMyListItem::CMyListItem(const QString &text, QWidget *widget)
     const QPixmap face(picture);
     setMaximumWidth(face.width());
     setFixedHeight(face.height());
+    // The row is transparent on the skin's dark panels: its resting text takes
+    // the skin's text colour.
+    QString restingColor = CGlobalAppData::Instance()->Skin().mainColorText;
+    if (restingColor.endsWith(QLatin1Char(';')))
+        restingColor.chop(1);
     setStyleSheet(QStringLiteral("QToolButton{border:0px;background:rgba(255,255,255,0);text-align:left;"
-                                 "padding-left:22px;color:black;} "
+                                 "padding-left:22px;color:%2;} "
                                  "QToolButton:hover{background-image:url(%1);color:white;} "
                                  "QToolButton:checked{background-image:url(%1);color:white;}")
-                      .arg(picture));
+                      .arg(picture, restingColor));
 }
 
 void CMyListItem::Init()

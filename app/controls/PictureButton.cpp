@@ -2,6 +2,8 @@
 
 #include <QPalette>
 #include <QPixmap>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 
 CPictureButton::CPictureButton(QWidget *parent) : QToolButton(parent) { }
 
@@ -37,11 +39,10 @@ void CPictureButton::setBackGround(ButtonState state)
     if (state < m_statePictures.size()) {
         const QPixmap picture(m_statePictures.at(state));
         if (!picture.isNull()) {
+            m_face = picture.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
             QPalette pal = palette();
-            pal.setBrush(QPalette::All, backgroundRole(),
-                         QBrush(picture.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+            pal.setBrush(QPalette::All, backgroundRole(), QBrush(m_face));
             setPalette(pal);
-            setAutoFillBackground(true);
         }
     }
     update();
@@ -113,4 +114,20 @@ void CPictureButton::resizeEvent(QResizeEvent *event)
         state += 1;
     setBackGround(static_cast<ButtonState>(state));
     QWidget::resizeEvent(event);
+}
+
+void CPictureButton::paintEvent(QPaintEvent *event)
+{
+    if (m_face.isNull()) {
+        QToolButton::paintEvent(event);
+        return;
+    }
+    // A style sheet on the button or on any ancestor replaces the palette
+    // when it polishes the button, so the face is drawn here, under the
+    // label, and not left to the palette's background.
+    QStylePainter painter(this);
+    painter.drawPixmap(rect(), m_face);
+    QStyleOptionToolButton option;
+    initStyleOption(&option);
+    painter.drawControl(QStyle::CE_ToolButtonLabel, option);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPixmap>
 #include <QStringList>
 #include <QToolButton>
 
@@ -47,6 +48,7 @@ protected:
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     bool CheckedFace() const { return m_bCheckable && isChecked(); }
@@ -54,6 +56,7 @@ private:
 
     QStringList m_statePictures;
     QStringList m_stateFonts;
+    QPixmap m_face; // the shown state's picture at the button's size
     bool m_bHover = false;
     bool m_bPressed = false;
     bool m_bCheckable = false;

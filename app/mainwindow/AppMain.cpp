@@ -1,6 +1,7 @@
 #include "AppMain.h"
 
 #include "AppPaths.h"
+#include "AppStyle.h"
 #include "IniSnapshot.h"
 #include "LanguageManage.h"
 #include "LoginDialog.h"
@@ -10,11 +11,16 @@
 #include "Singleton.h"
 #include "UiFont.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 
 #include <memory>
+
+QString LoginDialogStyleSheet()
+{
+    return QStringLiteral("QDialog#LoginDialog{background-image:url(%1/loginDlg_back.png);}")
+        .arg(CAppPaths::ResourcesDir());
+}
 
 int RunApplication(QApplication &app)
 {
@@ -27,8 +33,7 @@ int RunApplication(QApplication &app)
         if (!title.isEmpty())
             QCoreApplication::setApplicationName(title);
     }
-    QFile style(CAppPaths::ResourcesDir() + QStringLiteral("/Style.conf"));
-    app.setStyleSheet(style.open(QIODevice::ReadOnly) ? QString::fromUtf8(style.readAll()) : QString());
+    AppStyle::Apply(app);
     if (!Singleton<CLanguageManage>::s_instance)
         Singleton<CLanguageManage>::s_instance = new CLanguageManage(&app);
     app.addLibraryPath(CAppPaths::PluginsDir());
@@ -52,10 +57,4 @@ int RunApplication(QApplication &app)
         }
     }
     return code;
-}
-
-QString LoginDialogStyleSheet()
-{
-    return QStringLiteral("QDialog#LoginDialog{background-image:url(%1/loginDlg_back.png);}")
-        .arg(CAppPaths::ResourcesDir());
 }

@@ -1,7 +1,8 @@
 #pragma once
 
+#include <QString>
+
 class QApplication;
-class QString;
 
 // What main does once the application object exists and this start has not
 // handed over to a running instance: the title, the codecs and style sheet,

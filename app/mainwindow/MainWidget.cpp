@@ -36,6 +36,8 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QScreen>
@@ -57,6 +59,7 @@ const char *const kTabKeys[] = {QT_TR_NOOP("Tab.Monitor"),      QT_TR_NOOP("Tab.
 constexpr int kDecodeChannels = 80;
 constexpr int kLogoClickWidth = 200;
 constexpr int kEdgePixels = 2;
+constexpr int kTitleIndent = 4;
 
 } // namespace
 
@@ -153,6 +156,14 @@ void CMainWidget::SetupUi()
     bar->addWidget(TextLogoWidget);
     bar->addWidget(m_topWidget);
     grid->addLayout(bar, 0, 0);
+    // The window is frameless: its title is told at the start of the drag bar,
+    // beside the logo (the system buttons sit on the bar by position).
+    m_titleText = new QLabel(m_topWidget);
+    m_titleText->setObjectName(QStringLiteral("TitleTextLabel"));
+    auto *titleLayout = new QHBoxLayout(m_topWidget);
+    titleLayout->setContentsMargins(kTitleIndent, 0, 0, 0);
+    titleLayout->addWidget(m_titleText);
+    titleLayout->addStretch();
 
     sysButton = new QWidget(m_topWidget);
     sysButton->setObjectName(QStringLiteral("sysButton"));
@@ -244,6 +255,10 @@ void CMainWidget::initUI()
     TextLogoWidget->setStyleSheet(
         QStringLiteral("QWidget{background-image:url(%1/NVRLogoText.png);}").arg(resources));
 
+    m_titleText->setStyleSheet(QStringLiteral("QLabel#TitleTextLabel{color:%1;font-size:15px;font-weight:bold;}")
+                                   .arg(CGlobalAppData::Instance()->Skin().mainColorText));
+    m_titleText->setText(Tr(QT_TR_NOOP("Login.Video Surveillance System")));
+
     if (!QDir(CAppPaths::UserDir()).exists()) {
         Warn(CInitLanguage::Instance()->ConvertString(QStringLiteral("Tip.Can't find the user!")));
         return;
@@ -254,6 +269,8 @@ void CMainWidget::initUI()
         if (config.IsValid())
             setWindowTitle(config.Settings().value(QStringLiteral("Basic/Title")).toString());
     }
+    if (!windowTitle().isEmpty())
+        m_titleText->setText(windowTitle());
     setWindowIcon(QIcon(app->GetIconPath(QStringLiteral("IPC"), QStringLiteral("MainWnd"))));
     m_topWidget->setStyleSheet(QStringLiteral("QWidget#m_topWidget{ background-image:url(%1);}")
                                    .arg(app->GetIconPath(QStringLiteral("titleBack"), QStringLiteral("MainWnd"))));
@@ -619,6 +636,17 @@ void CMainWidget::mouseMoveEvent(QMouseEvent *event)
             OptionWidget->show();
     }
     CTranslationBase::mouseMoveEvent(event);
+}
+
+void CMainWidget::keyPressEvent(QKeyEvent *event)
+{
+    // Escape is the one way out of full screen that needs no bar shown.
+    if (event->key() == Qt::Key_Escape && m_bFullScreen) {
+        SetFullScreen(false);
+        event->accept();
+        return;
+    }
+    CTranslationBase::keyPressEvent(event);
 }
 
 bool CMainWidget::eventFilter(QObject *watched, QEvent *event)

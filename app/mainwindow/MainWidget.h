@@ -36,6 +36,7 @@ class CSystemManagePage;
 class QAction;
 class QBoxLayout;
 class QHBoxLayout;
+class QLabel;
 class QToolButton;
 class QVBoxLayout;
 
@@ -209,6 +210,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void timerEvent(QTimerEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -236,6 +238,7 @@ private:
     QWidget *topWiget = nullptr;
     QWidget *TextLogoWidget = nullptr;
     QWidget *m_topWidget = nullptr;
+    QLabel *m_titleText = nullptr;
     QWidget *sysButton = nullptr;
     QHBoxLayout *m_sysbtnLayout = nullptr;
     CPictureButton *m_KeyMenu = nullptr;

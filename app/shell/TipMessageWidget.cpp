@@ -55,7 +55,9 @@ void CTipMessageWidget::SetMessage(const QString &message)
 {
     QTextCharFormat link;
     link.setFontUnderline(true);
-    link.setForeground(QColor(Qt::blue));
+    // Link-like, in the skin's highlighted text colour, which reads on the
+    // pop-up's dark face where a plain blue does not.
+    link.setForeground(QColor(CGlobalAppData::Instance()->Skin().sideItemSelColor));
     QTextDocument *document = m_ui->textEdit->document();
     document->clear();
     // A cursor of the document's own, so the text area's selection stays

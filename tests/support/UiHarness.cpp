@@ -1,6 +1,7 @@
 #include "UiHarness.h"
 
 #include "AppPaths.h"
+#include "AppStyle.h"
 #include "DataCenter.h"
 #include "GlobalAppData.h"
 #include "InitLanguage.h"
@@ -39,6 +40,8 @@ struct TestState
     FakeSeams seams;
 };
 std::unique_ptr<TestState> g_test;
+// The palette before the first test styled the application.
+QPalette g_plainPalette;
 
 std::mutex g_missMutex;
 int g_expecting = 0;
@@ -140,6 +143,9 @@ class Environment : public ::testing::EmptyTestEventListener
         ASSERT_TRUE(CInitLanguage::Instance()->SetCurInterfaceSolution(QString())) << "no test language";
         CInitLanguage::SetMissHook(&LanguageMiss);
         CGlobalAppData::SetSkinMissHook(&SkinMiss);
+        // The application's own style sheet and palette, as the program applies them.
+        g_plainPalette = QApplication::palette();
+        AppStyle::Apply(*qApp);
         InstallSeams(&g_test->seams);
     }
 
@@ -150,6 +156,7 @@ class Environment : public ::testing::EmptyTestEventListener
             widget->deleteLater();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         qApp->setStyleSheet(QString());
+        QApplication::setPalette(g_plainPalette);
         InstallSeams(nullptr);
         CInitLanguage::SetMissHook(nullptr);
         CGlobalAppData::SetSkinMissHook(nullptr);

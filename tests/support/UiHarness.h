@@ -4,7 +4,8 @@
 //
 // Every test runs in a fresh temporary copy of the staged run-time tree
 // (Resources/ with the generated skin, Language/ with the generated files and
-// the test language, User/Config.ini selecting it), with the application's
+// the test language, User/Config.ini selecting it), styled by the tree's
+// application style sheet as the program is, with the application's
 // singletons rebuilt from that tree and the seams of Seams.h replaced by
 // FakeSeams. The test language gives every key the text TestText(key), so a
 // test sees that a text was translated. A translation key or a skin key that

@@ -15,6 +15,8 @@
 #include "RTMonitorOption.h"
 #include "TestPattern.h"
 
+#include "AppStyle.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFontInfo>
@@ -80,6 +82,7 @@ bool TreeChannelNamesRender(const CMainWidget &window)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    AppStyle::Apply(app);
     const QString staged = QDir(CAppPaths::AppDir()).absoluteFilePath(QStringLiteral(".."));
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : staged + QStringLiteral("/shell");
     const QString path = out + QStringLiteral("/live_grid.png");

@@ -3,9 +3,10 @@
 // maximise button), and checks each for its size and for content that is not
 // one colour. Exit code 0 when both pictures are good. Run it on a real
 // screen server (the shell_shot target uses a 1920x1080 virtual one).
+#include "AppMain.h"
+#include "AppStyle.h"
 #include "AppPaths.h"
 #include "LanguageManage.h"
-#include "AppMain.h"
 #include "LoginDialog.h"
 #include "MainWidget.h"
 #include "PictureButton.h"
@@ -89,6 +90,8 @@ int main(int argc, char **argv)
 
     bool good = true;
     auto *language = new CLanguageManage(&app);
+    // Styled as the application styles itself.
+    AppStyle::Apply(app);
     LoginDialog login;
     login.setStyleSheet(LoginDialogStyleSheet()); // as the program starts it
     login.show();

@@ -236,6 +236,40 @@ struct Reader {
         }
     }
 
+    // A style sheet: its rules one per line, "{name}" colours resolved.
+    void ReadSheets(const QJsonObject &sheets)
+    {
+        for (auto it = sheets.begin(); it != sheets.end() && ok; ++it) {
+            const QString where = QStringLiteral("sheet ") + it.key();
+            if (it.key().contains(QStringLiteral("..")) || it.key().isEmpty()) {
+                Fail(where + QStringLiteral(": a path inside the output folder"));
+                return;
+            }
+            const auto known = skin.sheetSource.find(it.key());
+            if (known != skin.sheetSource.end()) {
+                Fail(where + QStringLiteral(" is already defined by ") + known->second);
+                return;
+            }
+            if (!it.value().isArray()) {
+                Fail(where + QStringLiteral(": a sheet is a list of rules"));
+                return;
+            }
+            QString text;
+            for (const QJsonValue &rule : it.value().toArray()) {
+                QString line;
+                if (!rule.isString()) {
+                    Fail(where + QStringLiteral(": a rule is a text"));
+                    return;
+                }
+                if (!Value(rule, &line, where))
+                    return;
+                text += line + QLatin1Char('\n');
+            }
+            skin.sheetSource[it.key()] = source;
+            skin.sheets[it.key()] = text;
+        }
+    }
+
     void ReadPictures(const QJsonObject &pictures)
     {
         for (auto it = pictures.begin(); it != pictures.end() && ok; ++it) {
@@ -286,8 +320,8 @@ bool SkinDescription::Load(const QStringList &files, QString *error)
             *error = path + QStringLiteral(": ") + parseError.errorString();
             return false;
         }
-        static const QStringList known = {"area",    "comment", "palette", "conf",
-                                          "buttons", "icons",   "pictures"};
+        static const QStringList known = {"area",    "comment", "palette",  "conf",
+                                          "buttons", "icons",   "pictures", "sheets"};
         for (const QString &key : doc.object().keys()) {
             if (!known.contains(key)) {
                 *error = path + QStringLiteral(": unknown section ") + key;
@@ -306,6 +340,7 @@ bool SkinDescription::Load(const QStringList &files, QString *error)
         reader.ReadButtons(roots[i].value(QStringLiteral("buttons")).toObject());
         reader.ReadIcons(roots[i].value(QStringLiteral("icons")).toObject());
         reader.ReadPictures(roots[i].value(QStringLiteral("pictures")).toObject());
+        reader.ReadSheets(roots[i].value(QStringLiteral("sheets")).toObject());
         if (!reader.ok)
             return false;
     }

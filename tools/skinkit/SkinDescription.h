@@ -55,6 +55,10 @@ struct SkinDescription {
     std::vector<ButtonEntry> buttons;
     std::vector<IconEntry> icons;
     std::vector<PictureEntry> pictures;
+    // style sheet file (relative to the output folder) -> text, and the
+    // description that defines it
+    std::map<QString, QString> sheets;
+    std::map<QString, QString> sheetSource;
 
     // Reads every description into this one. False with error set on a
     // malformed file, an unknown colour or glyph, or an entry that another

@@ -43,11 +43,13 @@ QImage DrawFace(const Face &f, const QSize &size, int state)
     QColor fill = checked ? f.accent : f.face;
     QColor glyph = checked ? f.checked_glyph : f.glyph_color;
     if (base == 1)
-        fill = Mix(fill, Qt::white, 0.22);
+        fill = Mix(fill, Qt::white, 0.12);
     else if (base == 2)
         fill = Mix(fill, Qt::black, 0.3);
     else if (base == 3) {
-        fill = Mix(fill, grey, 0.6);
+        // Disabled faces sink towards the dark surfaces, so that the dimmed
+        // text on them stays readable.
+        fill = Mix(fill, QColor(40, 42, 48), 0.5);
         glyph = Mix(glyph, grey, 0.65);
     }
     if (f.look == QLatin1String("flat")) {
@@ -151,6 +153,17 @@ bool WriteConf(const QString &path, const std::map<QString, QString> &keys, QStr
     return true;
 }
 
+bool WriteText(const QString &path, const QString &text, QString *error)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) {
+        *error = path + QStringLiteral(": cannot be written");
+        return false;
+    }
+    return true;
+}
+
 int Fail(const QString &error)
 {
     std::fprintf(stderr, "skinkit: %s\n", qPrintable(error));
@@ -206,6 +219,9 @@ int main(int argc, char **argv)
     }
     for (const auto &file : skin.conf)
         if (!WriteConf(out.filePath(file.first), file.second, &error))
+            return Fail(error);
+    for (const auto &sheet : skin.sheets)
+        if (!WriteText(out.filePath(sheet.first), sheet.second, &error))
             return Fail(error);
     return 0;
 }

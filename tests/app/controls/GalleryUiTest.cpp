@@ -5,6 +5,7 @@
 #include "DeviceTreeRoles.h"
 #include "EladticTitle.h"
 #include "ElasticWnd.h"
+#include "GlobalAppData.h"
 #include "ItemButton.h"
 #include "ItemButtonBox.h"
 #include "ListManageBase.h"
@@ -28,6 +29,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPropertyAnimation>
 #include <QStandardItemModel>
 #include <QTest>
@@ -219,4 +221,25 @@ TEST(Gallery, TablesSubtitlesAndSmallControls)
     tour.InsertItem(0, gate, 0, 20, 0, single, multi);
     tour.InsertItem(0, hall, 1, 15, 1, single, multi);
     Shot(tour, "tour-task-table", QSize(320, 120));
+}
+
+// A pop-up menu as the device tree and the key menu open theirs: on a widget
+// with the page's background style, one entry hovered and one disabled.
+TEST(Gallery, Menus)
+{
+    QWidget page;
+    page.setStyleSheet(
+        CGlobalAppData::Instance()->GetUIStyleSheet(QStringLiteral("/MultiView/MAIN_BKGround"), QStringLiteral("OEMStyle.conf")));
+    page.resize(200, 160);
+    ASSERT_TRUE(ui::ShowAt(page));
+    QMenu menu(&page);
+    menu.addAction(QStringLiteral("Open all"));
+    QAction *hovered = menu.addAction(QStringLiteral("Remote configuration"));
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("Close all"))->setEnabled(false);
+    menu.popup(page.mapToGlobal(QPoint(10, 10)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+    menu.setActiveAction(hovered);
+    EXPECT_FALSE(ui::IsBlank(ui::Screenshot(menu, QStringLiteral("gallery"), QStringLiteral("menu"))));
+    menu.close();
 }

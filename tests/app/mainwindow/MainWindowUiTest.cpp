@@ -21,7 +21,9 @@
 #include "UserPassword.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -123,6 +125,76 @@ TEST_F(MainWindow, TheLiveViewShowsItsSideAreaAlsoInFullScreen)
     window.intPageMonitor();
     EXPECT_FALSE(side->isHidden());
     window.SetFullScreen(false);
+}
+
+// The frameless frame: it opens at its form's size, centred on the available
+// area, tells its title, and its system buttons show a face and work.
+TEST_F(MainWindow, TheFrameShowsItsTitleAndItsButtonsWork)
+{
+    Login(QStringLiteral("admin"), kAdminPassword);
+    CMainWidget window(LanguageManage());
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(window.size(), QSize(1010, 700));
+    EXPECT_EQ(window.pos(), QPoint(qMax((area.width() - 1010) / 2, area.left()),
+                                   qMax((area.height() - 700) / 2, area.top())));
+    auto *title = ui::Find<QLabel>(&window, QStringLiteral("TitleTextLabel"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), ui::TestText(QStringLiteral("Login.Video Surveillance System")));
+
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    for (const char *name : {"m_KeyMenu", "Minibtn", "maxBtn", "closeBtn"}) {
+        SCOPED_TRACE(name);
+        auto *button = ui::Find<CPictureButton>(&window, QString::fromLatin1(name));
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->isVisible());
+        EXPECT_FALSE(ui::IsBlank(button->grab().toImage())) << "the button shows no face";
+    }
+    EXPECT_TRUE(title->isVisible());
+
+    auto *maxBtn = ui::Find<CPictureButton>(&window, QStringLiteral("maxBtn"));
+    const QRect normal = window.geometry();
+    ui::Click(maxBtn, maxBtn->rect().center());
+    EXPECT_EQ(window.geometry(), area);
+    ui::Click(maxBtn, maxBtn->rect().center());
+    EXPECT_EQ(window.geometry(), normal);
+
+    auto *minBtn = ui::Find<CPictureButton>(&window, QStringLiteral("Minibtn"));
+    ui::Click(minBtn, minBtn->rect().center());
+    EXPECT_TRUE(window.isMinimized());
+    window.showNormal();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    // Closing asks first; the answer here keeps the window.
+    ui::Seams().boxAnswers = {0};
+    auto *closeBtn = ui::Find<CPictureButton>(&window, QStringLiteral("closeBtn"));
+    ui::Click(closeBtn, closeBtn->rect().center());
+    ASSERT_EQ(ui::Seams().boxes.size(), 1u);
+    EXPECT_EQ(ui::Seams().boxes[0].text, ui::TestText(QStringLiteral("Tip.Are you sure to Shutdown?")));
+    EXPECT_TRUE(window.isVisible());
+}
+
+// Escape leaves full screen from wherever the focus is; outside full screen
+// it changes nothing.
+TEST_F(MainWindow, EscapeLeavesFullScreen)
+{
+    Login(QStringLiteral("admin"), kAdminPassword);
+    CMainWidget window(LanguageManage());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto *fullScreen = ui::Find<QToolButton>(&window, QStringLiteral("m_btnFullScreen"));
+    auto *topBar = ui::Find<QWidget>(&window, QStringLiteral("topWiget"));
+    ui::Click(fullScreen, fullScreen->rect().center());
+    ASSERT_TRUE(window.isFullScreen());
+    ASSERT_TRUE(topBar->isHidden());
+    QWidget *focus = window.focusWidget() ? window.focusWidget() : &window;
+    QTest::keyClick(focus, Qt::Key_Escape);
+    EXPECT_FALSE(window.isFullScreen());
+    EXPECT_FALSE(fullScreen->isChecked());
+    EXPECT_FALSE(topBar->isHidden());
+    EXPECT_EQ(fullScreen->text(), ui::TestText(QStringLiteral("Tab.FullScreen")));
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_FALSE(window.isFullScreen());
 }
 
 // A plug-in catalogue that cannot be read is told to the operator as the

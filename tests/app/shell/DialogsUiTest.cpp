@@ -1,5 +1,6 @@
 // The version dialog and the tip pop-up.
 
+#include "GlobalAppData.h"
 #include "TipMessageWidget.h"
 #include "UiHarness.h"
 #include "VersionDlg.h"
@@ -169,7 +170,9 @@ TEST(TipMessage, TheTextIsALinkToItsFolder)
     QTextCursor at(text->document());
     at.movePosition(QTextCursor::NextCharacter);
     EXPECT_TRUE(at.charFormat().fontUnderline());
-    EXPECT_EQ(at.charFormat().foreground().color(), QColor(Qt::blue));
+    // The skin's highlighted text colour: a plain blue would not read on the
+    // dark pop-up.
+    EXPECT_EQ(at.charFormat().foreground().color(), QColor(CGlobalAppData::Instance()->Skin().sideItemSelColor));
     EXPECT_EQ(at.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignJustify);
     const QWidget *panel = ui::Find(t.tip, QStringLiteral("CTipMessageWidget"));
     ASSERT_NE(panel, nullptr);
