@@ -820,7 +820,7 @@ void CMonitorHandle::OnLoginResult(Inner_Msg &request, Inner_Msg &response)
         if (device) {
             // A failed answer is logged as a failure, whatever handle the record holds.
             const QString line = Tr("Oper.Device") + QStringLiteral("[%1]").arg(DeviceName(*device.get()))
-                + Tr(ok ? "Tip.Login success" : "Tip.Login error");
+                + Tr(ok ? QT_TR_NOOP("Tip.Login success") : QT_TR_NOOP("Tip.Login error"));
             if ((ok || request.channel != 1) && m_main) {
                 Inner_Msg log = NewMsg(MSG_PROMPT_INFO, LOGIC_MSG_NOTIFY, request.devId);
                 log.param = PROMPT_PARAM_OPERATION_LOG;
