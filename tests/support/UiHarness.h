@@ -33,7 +33,8 @@ inline void PrintTo(const QString &text, std::ostream *os)
 
 namespace ui {
 
-// The text the test language gives a key.
+// The text the test language gives a key (with WD_UI_LANGUAGE naming a
+// staged language, the text of that language).
 QString TestText(const QString &key);
 
 // The root of the current test's run-time tree, and a path inside it.
