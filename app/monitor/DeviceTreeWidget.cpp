@@ -12,6 +12,7 @@
 #include "QMyTreeWidget.h"
 #include "Seams.h"
 #include "TipsDlg.h"
+#include "TraceLog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -425,7 +426,7 @@ void CDeviceTreeWidget::OnLeftClickTreeItem(const QModelIndex &index, QMouseEven
     const TreeNode_Info *node = Node(item);
     if (!node || node->kind != kGroup)
         return;
-    qDebug() << "-------------" << event->position().x();
+    qCDebug(lcTrace) << "-------------" << event->position().x();
     if (event->position().x() >= m_view->visualRect(index).left())
         m_view->setExpanded(index, !m_view->isExpanded(index));
 }

@@ -10,6 +10,7 @@
 #include "SafeFileName.h"
 #include "Seams.h"
 #include "TipsDlg.h"
+#include "TraceLog.h"
 
 #include <QAction>
 #include <QCursor>
@@ -498,7 +499,7 @@ void CDisplayWidget::slot_OnPTZSend(int, int gesture, int action)
 
 void CDisplayWidget::slot_ExchangeDisplay(int source, int target)
 {
-    qDebug() << "111 slot_ExchangeDisplay Src is" << source << "Dst is" << target;
+    qCDebug(lcTrace) << "111 slot_ExchangeDisplay Src is" << source << "Dst is" << target;
     const PaneView a = View(source);
     const PaneView b = View(target);
     if (!a.exists || !b.exists || source == target || (!a.live && !b.live))

@@ -3,6 +3,7 @@
 #include "GlobalIconData.h"
 #include "MultiLanguage.h"
 #include "PictureIcon.h"
+#include "ViewPaneLog.h"
 
 #include <QActionGroup>
 #include <QDebug>
@@ -116,12 +117,12 @@ CMonitorToolBar::CMonitorToolBar(QWidget *container) : QFrame(container), d(new 
     initStyleSheet();
     translations();
     initSignals();
-    qDebug() << "CMonitorToolBar():" << this;
+    qCDebug(lcViewPane) << "CMonitorToolBar():" << this;
 }
 
 CMonitorToolBar::~CMonitorToolBar()
 {
-    qDebug() << "~CMonitorToolBar():" << this;
+    qCDebug(lcViewPane) << "~CMonitorToolBar():" << this;
     // The buttons go with the toolbar; their menus with the private part.
     delete d;
 }

@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QHBoxLayout>
+#include <QLoggingCategory>
 #include <QSettings>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -262,6 +263,41 @@ TEST_F(Display, ReconnectPassReopensWaitingPanesAndStopsWhenNoneWaits)
     EXPECT_FALSE(display.ReconnectRunning());
 }
 
+
+// What the page writes for its developers (panes dragged, toolbars made) is
+// a debug record of a category that is off by default: nothing reaches the
+// terminal unless QT_LOGGING_RULES turns it on.
+QStringList g_displayDebugLines;
+
+void CollectDisplayDebugLines(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtDebugMsg)
+        g_displayDebugLines << QStringLiteral("%1: %2").arg(QLatin1String(context.category), message);
+}
+
+TEST_F(Display, DeveloperTracesStayOffTheTerminal)
+{
+    AddDevice(5, 0);
+    g_displayDebugLines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(&CollectDisplayDebugLines);
+    {
+        CDisplayWidget display;
+        ShowLive(0, 5, 0);
+        emit display.Container()->sig_ChangeWnd(0, 1);
+    }
+    EXPECT_TRUE(g_displayDebugLines.isEmpty()) << g_displayDebugLines.join(QLatin1Char('\n')).toStdString();
+
+    QLoggingCategory::setFilterRules(QStringLiteral("wd.trace.debug=true\nwd.viewpane.debug=true"));
+    {
+        CDisplayWidget display;
+        emit display.Container()->sig_ChangeWnd(0, 1);
+    }
+    QLoggingCategory::setFilterRules(QString());
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(g_displayDebugLines.filter(QStringLiteral("wd.trace: 111 slot_ExchangeDisplay Src is 0 Dst is 1")).size(), 1)
+        << g_displayDebugLines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(g_displayDebugLines.filter(QStringLiteral("wd.viewpane: CMonitorToolBar()")).size(), 1);
+}
 
 // The live page's centre and column as a picture: build/monitor/live_page.png.
 TEST_F(Display, PageScreenshot)
