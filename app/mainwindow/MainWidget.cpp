@@ -34,9 +34,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QGridLayout>
-#include <QLabel>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QScreen>

@@ -288,6 +288,7 @@ TEST_F(Display, ARecordingPaneShowsItsMark)
     display.slot_SetWndBtnState(2, BTN_RECORD, 1);
     EXPECT_TRUE(mark(2));
     EXPECT_FALSE(mark(1));
+    ui::Screenshot(display, QStringLiteral("monitor"), QStringLiteral("recording_pane"));
     display.slot_SetWndBtnState(2, BTN_RECORD, 0);
     EXPECT_FALSE(mark(2));
 
