@@ -152,8 +152,10 @@ public:
     /* The active pane's speed text, or empty. */
     QString GetSpeedInfo() const;
 
-    /* Accepted; the panes show no such buttons. */
+    /* Marks live pane i as recording locally (a mark in its title bar,
+     * cleared also by ResetWnd); other panes show no mark. */
     void SetWndRecord(int i, bool on);
+    /* Accepted; the panes show no such buttons. */
     void SetWndAudio(int i, bool on);
     void SetWndPlay(int i, bool on);
 

@@ -1,6 +1,7 @@
 #include "MytableWidget.h"
 
 #include "DataCenter.h"
+#include "TraceLog.h"
 #include "XMLTask.h"
 #include "XMLWindow.h"
 
@@ -20,7 +21,7 @@ CMytableWidget::CMytableWidget(int rows, int columns, QWidget *parent)
 
 void CMytableWidget::slot_ItemChange(QTableWidgetItem *)
 {
-    qDebug() << "itemchanged";
+    qCDebug(lcTrace) << "itemchanged";
 }
 
 void CMytableWidget::FillRow(int row, const QStringList &texts)

@@ -17,6 +17,10 @@ CPathListEditer::CPathListEditer(QWidget *parent)
     const CGlobalAppData *data = CGlobalAppData::Instance();
     m_ui->m_btnPlus->setIcon(QIcon(data->GetIconPath(QStringLiteral("zoomin"), QStringLiteral("MainWnd"))));
     m_ui->m_btnDiv->setIcon(QIcon(data->GetIconPath(QStringLiteral("zoomout"), QStringLiteral("MainWnd"))));
+    // The form's own captions are Chinese; the operator reads his language.
+    const CInitLanguage *language = CInitLanguage::Instance();
+    m_ui->m_btnOK->setText(language->ConvertString(QStringLiteral("OK")));
+    m_ui->m_btnCancle->setText(language->ConvertString(QStringLiteral("Cancel")));
 }
 
 CPathListEditer::~CPathListEditer() = default;

@@ -239,7 +239,12 @@ void CMainWidget::SetupUi()
     statusLayout->setContentsMargins(0, 0, 0, 0);
     m_pAlarmNoticeBar = new CAlarmNoticeBar(statusBar);
     m_pAlarmNoticeBar->setStyleSheet(QStringLiteral("QLabel{color:white;}"));
-    statusLayout->addWidget(m_pAlarmNoticeBar);
+    statusLayout->addWidget(m_pAlarmNoticeBar, 1);
+    m_statusLine = new QLabel(statusBar);
+    m_statusLine->setObjectName(QStringLiteral("m_statusLine"));
+    m_statusLine->setStyleSheet(QStringLiteral("QLabel{color:white; padding-right:6px;}"));
+    m_statusLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    statusLayout->addWidget(m_statusLine);
     column->addWidget(statusBar);
 }
 

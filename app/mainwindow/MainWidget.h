@@ -86,6 +86,7 @@ public:
     void InsertAlarmInfo(Inner_Msg msg) override;
     void ShowAlarmLinkVideoDlg() override;
     void ShowEmapDlg() override;
+    void ShowStatusLine(const QString &text) override;
     void StartReconnectTime();
     // Any thread; only emits (false shows nothing).
     void ShowTipMessage(QString text, bool show);
@@ -167,6 +168,7 @@ public slots:
     void slot_setVoice(int volume);
     void slot_changeWndNum(int count);
     void slot_showTipMessage(QString text);
+    void slot_showStatusLine(QString text);
     void slot_ShowAllInfoDlg();
     void slot_ViewPaneMessage(int wndNo, Btn_type_EX type);
     void slot_freshRtMonitor(int wndNo);
@@ -203,6 +205,7 @@ signals:
     void sig_DelGroupOrg(long groupId);
     void sig_DelDevTreeItem(void *item, bool deleteItem);
     void sig_showTipMessage(QString text);
+    void sig_showStatusLine(QString text);
     void sig_ShowbusPage();
     void sig_BackStatusChange();
 
@@ -255,6 +258,7 @@ private:
     QWidget *CenterWidget = nullptr;
     QVBoxLayout *CenterLayout = nullptr;
     QWidget *statusBar = nullptr;
+    QLabel *m_statusLine = nullptr; // the last snapshot or recording outcome
 
     QToolButton *m_pCurTabBtn = nullptr;
     QWidget *m_pOptionPage = nullptr;

@@ -13,10 +13,12 @@
 #include "MyDeviceListModel.h"
 #include "PlayBackDlg.h"
 #include "RTMonitorOption.h"
+#include "Seams.h"
 #include "TipMessageWidget.h"
 #include "UserDeviceModel.h"
 
 #include <QGuiApplication>
+#include <QLabel>
 #include <QScreen>
 
 void CMainWidget::ConnectServices()
@@ -49,6 +51,7 @@ void CMainWidget::ConnectServices()
     connect(&m_dispatch, &CAppMsgDispatch::sig_SetWndMessage, this, &CMainWidget::sig_SetWndMessage);
     connect(&m_dispatch, &CAppMsgDispatch::sig_SetAudioVoice, this, &CMainWidget::slot_setVoice);
     connect(this, &CMainWidget::sig_showTipMessage, this, &CMainWidget::slot_showTipMessage);
+    connect(this, &CMainWidget::sig_showStatusLine, this, &CMainWidget::slot_showStatusLine, Qt::QueuedConnection);
 }
 
 // --- Display services (any thread: they only emit) -------------------------
@@ -186,6 +189,11 @@ void CMainWidget::ShowTipMessage(QString text, bool show)
         emit sig_showTipMessage(text);
 }
 
+void CMainWidget::ShowStatusLine(const QString &text)
+{
+    emit sig_showStatusLine(text);
+}
+
 // --- Slots the window's own signals reach (GUI thread) ---------------------
 
 void CMainWidget::slot_freshRtMonitor(int wndNo)
@@ -216,6 +224,12 @@ void CMainWidget::slot_ViewPaneMessage(int wndNo, Btn_type_EX type)
 {
     if (m_pDisplayWidget)
         m_pDisplayWidget->slot_OnWndBtnClicked(wndNo, type);
+}
+
+void CMainWidget::slot_showStatusLine(QString text)
+{
+    if (m_statusLine)
+        m_statusLine->setText(CSeams::Clock().Now().toString(QStringLiteral("hh:mm:ss ")) + text);
 }
 
 void CMainWidget::slot_showTipMessage(QString text)

@@ -12,6 +12,7 @@
 #include "QMyTreeWidget.h"
 #include "Seams.h"
 #include "TipsDlg.h"
+#include "TraceLog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,6 +23,7 @@
 #include <QMouseEvent>
 #include <QSortFilterProxyModel>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -424,7 +426,7 @@ void CDeviceTreeWidget::OnLeftClickTreeItem(const QModelIndex &index, QMouseEven
     const TreeNode_Info *node = Node(item);
     if (!node || node->kind != kGroup)
         return;
-    qDebug() << "-------------" << event->position().x();
+    qCDebug(lcTrace) << "-------------" << event->position().x();
     if (event->position().x() >= m_view->visualRect(index).left())
         m_view->setExpanded(index, !m_view->isExpanded(index));
 }
@@ -599,17 +601,37 @@ void CDeviceTreeWidget::OpenAllChannels(long devId, int streamType)
     CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(devId));
     if (!device)
         return;
+    CDataCenter *store = CDataCenter::Instance();
     CGlobalAppData *app = CGlobalAppData::Instance();
-    const int shown = std::max(1, app->wndCount.load());
-    const int start = app->activeWnd;
+    const int shown = std::clamp(app->wndCount.load(), 1, int(CGlobalAppData::kLivePanes));
+    const int start = std::clamp(app->activeWnd.load(), 0, shown - 1);
+    // A pane that shows anything is left as it is; so is a channel that is
+    // open already (closing it here would also close the pane it is about to
+    // be opened in, as the close is handled after the open).
+    std::vector<bool> busy(static_cast<size_t>(shown), false);
+    for (int p = 0; p < shown; ++p) {
+        if (CPlayWndInfo *info = app->GetPlayWndInfo(p)) {
+            auto lock = info->Lock();
+            busy[static_cast<size_t>(p)] = info->state != CPlayWndInfo::STATE_IDLE;
+        }
+    }
+    auto next = [shown](int p) { return p + 1 >= shown ? 0 : p + 1; };
     int pane = start;
     for (int c = 0; c < device->channelCount; ++c) {
-        CMonitorHandle::Instance()->CloseVideo(devId, c);
+        __CHANEL_STATUS status;
+        if ((store->GetChnStatus(ChannelKey(devId, c), status) && status.opened) || app->GetPlayWndInfo(devId, c))
+            continue;
+        int tried = 0;
+        while (busy[static_cast<size_t>(pane)] && tried < shown) {
+            pane = next(pane);
+            ++tried;
+        }
+        if (tried == shown)
+            break; // no idle pane left
         CMonitorHandle::Instance()->OpenVideo(devId, c, streamType, pane, CPlayWndInfo::OPEN_BY_OPERATOR, true, false,
                                               0, nullptr);
-        pane = pane + 1 >= shown ? 0 : pane + 1;
-        if (pane == start)
-            break;
+        busy[static_cast<size_t>(pane)] = true;
+        pane = next(pane);
     }
     if (Host())
         Host()->SetActiveWnd(pane);

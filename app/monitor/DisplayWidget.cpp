@@ -10,6 +10,7 @@
 #include "SafeFileName.h"
 #include "Seams.h"
 #include "TipsDlg.h"
+#include "TraceLog.h"
 
 #include <QAction>
 #include <QCursor>
@@ -189,6 +190,7 @@ QWidget *CDisplayWidget::GetHWND(int pane) const
 void CDisplayWidget::SetWndRecord(int pane, bool on)
 {
     m_container->SetWndBtnState(pane, BTN_RECORD, on ? 1 : 0);
+    m_container->SetWndRecord(pane, on);
 }
 
 void CDisplayWidget::SetWndAudio(int pane, bool on)
@@ -206,6 +208,9 @@ void CDisplayWidget::setVoice(int value)
 void CDisplayWidget::slot_SetWndBtnState(int pane, Btn_type_EX type, int state)
 {
     m_container->SetWndBtnState(pane, type, state);
+    // The toolbar shows the active pane's state; the pane its own mark.
+    if (type == BTN_RECORD)
+        m_container->SetWndRecord(pane, state != 0);
 }
 
 void CDisplayWidget::slot_SetMessage(int pane, int wndKind, QString text)
@@ -216,8 +221,19 @@ void CDisplayWidget::slot_SetMessage(int pane, int wndKind, QString text)
 
 void CDisplayWidget::slot_SetWindTitle(int pane, int wndKind, QString text)
 {
-    if (wndKind == kLiveKind)
-        m_container->SetTitle(pane, text);
+    if (wndKind != kLiveKind)
+        return;
+    m_container->SetTitle(pane, text);
+    // A title comes with every open and swap: the recording mark follows the
+    // stream the pane shows now.
+    if (CPlayWndInfo *info = CGlobalAppData::Instance()->GetPlayWndInfo(pane)) {
+        bool recording;
+        {
+            auto lock = info->Lock();
+            recording = info->state == CPlayWndInfo::STATE_LIVE && info->recording != 0;
+        }
+        m_container->SetWndRecord(pane, recording);
+    }
 }
 
 void CDisplayWidget::slot_SetFunctionParam(int pane, int mode)
@@ -255,6 +271,7 @@ void CDisplayWidget::refreshWndStatus(CPlayWndInfo *pane)
     m_container->SetToolBtnEnable(true, hasAudio);
     m_container->SetWndBtnState(wndNo, BTN_AUDIO, audio ? 1 : 0);
     m_container->SetWndBtnState(wndNo, BTN_RECORD, recording ? 1 : 0);
+    m_container->SetWndRecord(wndNo, recording);
     m_container->SetMessage(wndNo, QString());
 }
 
@@ -498,7 +515,7 @@ void CDisplayWidget::slot_OnPTZSend(int, int gesture, int action)
 
 void CDisplayWidget::slot_ExchangeDisplay(int source, int target)
 {
-    qDebug() << "111 slot_ExchangeDisplay Src is" << source << "Dst is" << target;
+    qCDebug(lcTrace) << "111 slot_ExchangeDisplay Src is" << source << "Dst is" << target;
     const PaneView a = View(source);
     const PaneView b = View(target);
     if (!a.exists || !b.exists || source == target || (!a.live && !b.live))

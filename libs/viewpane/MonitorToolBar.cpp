@@ -3,6 +3,7 @@
 #include "GlobalIconData.h"
 #include "MultiLanguage.h"
 #include "PictureIcon.h"
+#include "ViewPaneLog.h"
 
 #include <QActionGroup>
 #include <QDebug>
@@ -21,12 +22,18 @@ constexpr int kVolumeMax = 10;
 constexpr int kVolumeSliderWidth = 100;
 constexpr int kPopupSliderHeight = 100;
 
-// The layout buttons in toolbar order, with their picture groups.
+// The layout buttons in toolbar order, with their picture groups and the
+// keys of their tool tips (the buttons show pictures only).
 const struct {
     int count;
     const char *group;
-} kLayouts[] = {{1, "ViewPane_Wnd1_Chk"}, {4, "ViewPane_Wnd4_Chk"}, {6, "ViewPane_Wnd6_Chk"},
-                {8, "ViewPane_Wnd8_Chk"}, {9, "ViewPane_Wnd9_Chk"}, {16, "ViewPane_Wnd16_Chk"}};
+    const char *tipKey;
+} kLayouts[] = {{1, "ViewPane_Wnd1_Chk", QT_TR_NOOP("ViewPane.1 pane")},
+                {4, "ViewPane_Wnd4_Chk", QT_TR_NOOP("ViewPane.4 panes")},
+                {6, "ViewPane_Wnd6_Chk", QT_TR_NOOP("ViewPane.6 panes")},
+                {8, "ViewPane_Wnd8_Chk", QT_TR_NOOP("ViewPane.8 panes")},
+                {9, "ViewPane_Wnd9_Chk", QT_TR_NOOP("ViewPane.9 panes")},
+                {16, "ViewPane_Wnd16_Chk", QT_TR_NOOP("ViewPane.16 panes")}};
 const int kMenuLayouts[] = {25, 36, 49, 64};
 
 QSlider *VolumeSlider(Qt::Orientation orientation, QWidget *parent)
@@ -116,12 +123,12 @@ CMonitorToolBar::CMonitorToolBar(QWidget *container) : QFrame(container), d(new 
     initStyleSheet();
     translations();
     initSignals();
-    qDebug() << "CMonitorToolBar():" << this;
+    qCDebug(lcViewPane) << "CMonitorToolBar():" << this;
 }
 
 CMonitorToolBar::~CMonitorToolBar()
 {
-    qDebug() << "~CMonitorToolBar():" << this;
+    qCDebug(lcViewPane) << "~CMonitorToolBar():" << this;
     // The buttons go with the toolbar; their menus with the private part.
     delete d;
 }
@@ -200,6 +207,9 @@ void CMonitorToolBar::translations()
     d->m_recordBtn->setText(CMultiLanguage::ConvertString(QStringLiteral("ViewPane.AllRecord")));
     d->m_stopRecordBtn->setText(CMultiLanguage::ConvertString(QStringLiteral("ViewPane.StopAllRecord")));
     d->m_audioBtn->setText(CMultiLanguage::ConvertString(QStringLiteral("ViewPane.Audio")));
+    for (size_t i = 0; i < std::size(kLayouts); ++i)
+        d->m_layoutBtns[i]->defaultAction()->setToolTip(CMultiLanguage::ConvertString(QLatin1String(kLayouts[i].tipKey)));
+    d->m_moreBtn->setToolTip(CMultiLanguage::ConvertString(QStringLiteral("ViewPane.More layouts")));
 }
 
 void CMonitorToolBar::initSignals()

@@ -3,6 +3,7 @@
 #include "DayColours.h"
 
 #include "TimerSlider.h"
+#include "ViewPaneLog.h"
 
 #include <QDebug>
 #include <QResizeEvent>
@@ -139,6 +140,6 @@ void CPlaybackSliderWidget::slot_MouseDbClicked(int)
 
 void CPlaybackSliderWidget::resizeEvent(QResizeEvent *event)
 {
-    qDebug() << "CPlaybackSliderWidget resized to" << event->size();
+    qCDebug(lcViewPane) << "CPlaybackSliderWidget resized to" << event->size();
     QFrame::resizeEvent(event);
 }

@@ -315,11 +315,11 @@ QString CPlaybackToolBar::ToolTip(QObject *button) const
         return CMultiLanguage::ConvertString(QStringLiteral("Wnd.Slow:")) + speed();
     if (button == ui.m_quickBtn)
         return CMultiLanguage::ConvertString(QStringLiteral("Wnd.Quick:")) + speed();
-    const std::pair<QObject *, const char *> keys[] = {{ui.m_stopBtn, "Wnd.Stop"},
-                                                       {ui.m_openBtn, "Wnd.Open"},
-                                                       {ui.m_screenshotBtn, "Wnd.Snap"},
-                                                       {ui.m_saveBtn, "Wnd.Record"},
-                                                       {ui.m_typeBtn, "Wnd.Switch Bar"}};
+    const std::pair<QObject *, const char *> keys[] = {{ui.m_stopBtn, QT_TR_NOOP("Wnd.Stop")},
+                                                       {ui.m_openBtn, QT_TR_NOOP("Wnd.Open")},
+                                                       {ui.m_screenshotBtn, QT_TR_NOOP("Wnd.Snap")},
+                                                       {ui.m_saveBtn, QT_TR_NOOP("Wnd.Record")},
+                                                       {ui.m_typeBtn, QT_TR_NOOP("Wnd.Switch Bar")}};
     for (const auto &key : keys)
         if (key.first == button)
             return CMultiLanguage::ConvertString(QLatin1String(key.second));

@@ -345,7 +345,11 @@ QString CViewPane::GetSpeedInfo() const
     return pane ? pane->GetSpeedInfo() : QString();
 }
 
-void CViewPane::SetWndRecord(int, bool) { }
+void CViewPane::SetWndRecord(int i, bool on)
+{
+    if (CVideoWidget *pane = GetVideoWidget(i))
+        pane->SetBtnCheck(BTN_RECORD, on);
+}
 
 void CViewPane::SetWndAudio(int, bool) { }
 

@@ -93,6 +93,14 @@ bool CopyTree(const QString &from, const QString &to)
     return true;
 }
 
+// The language the tests run in: the test language, unless WD_UI_LANGUAGE
+// names a staged one (the gallery's pictures are taken in English).
+QString HarnessLanguage()
+{
+    const QString named = qEnvironmentVariable("WD_UI_LANGUAGE");
+    return named.isEmpty() ? QStringLiteral("Test") : named;
+}
+
 void ResetSingletons()
 {
     CInitLanguage::UnInstace();
@@ -131,7 +139,7 @@ class Environment : public ::testing::EmptyTestEventListener
                           << root.toStdString();
         QFile config(root + QStringLiteral("/User/Config.ini"));
         ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-        config.write("[Basic]\nLanguage=Test\n");
+        config.write("[Basic]\nLanguage=" + HarnessLanguage().toUtf8() + "\n");
         config.close();
 
         // No button held and the pointer away from where windows appear.
@@ -140,7 +148,7 @@ class Environment : public ::testing::EmptyTestEventListener
         CAppPaths::SetAppDir(root + QStringLiteral("/bin"));
         ResetSingletons();
         CInitLanguage::Instance()->Init(QString());
-        ASSERT_TRUE(CInitLanguage::Instance()->SetCurInterfaceSolution(QString())) << "no test language";
+        ASSERT_TRUE(CInitLanguage::Instance()->SetCurInterfaceSolution(QString())) << "no language " << HarnessLanguage().toStdString();
         CInitLanguage::SetMissHook(&LanguageMiss);
         CGlobalAppData::SetSkinMissHook(&SkinMiss);
         // The application's own style sheet and palette, as the program applies them.
@@ -198,6 +206,8 @@ void InstallEnvironment()
 
 QString TestText(const QString &key)
 {
+    if (HarnessLanguage() != QLatin1String("Test"))
+        return CInitLanguage::Instance()->ConvertString(key);
     return QStringLiteral("\u00AB%1\u00BB").arg(key);
 }
 

@@ -40,7 +40,8 @@ namespace ui {
 // PasswordHashTest and the set-up program's own runs keep the shipped count.
 constexpr int kTestHashRounds = 1000;
 
-// The text the test language gives a key.
+// The text the test language gives a key (with WD_UI_LANGUAGE naming a
+// staged language, the text of that language).
 QString TestText(const QString &key);
 
 // The root of the current test's run-time tree, and a path inside it.

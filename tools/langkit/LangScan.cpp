@@ -225,7 +225,7 @@ std::vector<FoundKey> ExtractKeys(const QByteArray &source)
             continue;
         QByteArray value;
         bool ok = false;
-        if (t[i].text == "ConvertString") {
+        if (t[i].text == "ConvertString" || t[i].text == "Tr") {
             ok = ReadLiteralArgument(t, i + 2, value);
         } else if (t[i].text == "QT_TR_NOOP") {
             size_t j = i + 2;

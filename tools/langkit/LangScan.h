@@ -20,7 +20,7 @@ struct FoundKey
 };
 
 // The keys a C++ source text looks up, in order of appearance:
-// - the argument of a ConvertString call when it is one string literal
+// - the argument of a ConvertString or Tr call when it is one string literal
 //   (adjacent literals joined), bare or wrapped in QStringLiteral, QString,
 //   QLatin1String, QString::fromUtf8, tr and the like;
 // - the literal of QT_TR_NOOP("..."), and the second one of

@@ -4,6 +4,7 @@
 #include "FileCaps.h"
 #include "FixedText.h"
 #include "StoredSecret.h"
+#include "TraceLog.h"
 
 #include <QDeadlineTimer>
 #include <QDebug>
@@ -306,13 +307,13 @@ int XMLDeviceInfo::Heartbeat()
         m_ticks = 0;
         lock.unlock();
         const int result = saveFile();
-        qDebug() << "Device file delayed save:" << result;
+        qCDebug(lcTrace) << "Device file delayed save:" << result;
         return result;
     }
     m_ticks = 0;
     lock.unlock();
     const int result = saveFile();
-    qDebug() << "Device file save:" << result;
+    qCDebug(lcTrace) << "Device file save:" << result;
     return 1;
 }
 

@@ -77,4 +77,7 @@ public:
     virtual void ShowAlarmLinkVideoDlg() = 0;
     // Shows the e-map window.
     virtual void ShowEmapDlg() = 0;
+    // A line for the status bar: the outcome of an operator's snapshot or
+    // local recording. A host without a status bar shows nothing.
+    virtual void ShowStatusLine(const QString &text) { (void)text; }
 };

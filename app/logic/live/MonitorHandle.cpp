@@ -53,6 +53,16 @@ QString DeviceName(const _DEVICE_INFO &device)
     return QString::fromUtf8(device.address, static_cast<qsizetype>(qstrnlen(device.address, sizeof device.address)));
 }
 
+// A channel as the status line names it: as the pane's title does.
+QString StatusLineChannel(int64_t devId, int channel)
+{
+    CDataCenter *store = CDataCenter::Instance();
+    CDeviceRef device(store->GetDevcInfo(devId));
+    if (!device)
+        return QString::number(channel + 1);
+    return QStringLiteral("%1:%2").arg(DeviceName(*device.get()), store->GetDevChannelName(devId, channel));
+}
+
 // The disk is full and old recordings may not be removed.
 constexpr int kDiskFullKept = 1;
 
@@ -770,8 +780,14 @@ void CMonitorHandle::OnLogicMsgAck(Inner_Msg &request, Inner_Msg &response)
             image = pane->state == CPlayWndInfo::STATE_LIVE ? (recording ? 3 : 2) : 0;
         }
         ShowRecordIcon(request.devId, request.channel, image);
-        if (m_main)
+        if (m_main) {
+            m_main->SetWndBtnState(static_cast<int>(request.parkKey), 1, recording ? 1 : 0);
             m_main->FreshRtMonitorInfo(static_cast<int>(request.parkKey));
+            const char *key = recording ? QT_TR_NOOP("Tip.Recording started: %1")
+                : request.type == MSG_START_LOCAL_RECORD ? QT_TR_NOOP("Tip.Recording could not start: %1")
+                                                         : QT_TR_NOOP("Tip.Recording stopped: %1");
+            m_main->ShowStatusLine(Tr(key).arg(StatusLineChannel(request.devId, request.channel)));
+        }
         break;
     }
     case MSG_CHANGE_SHOW_TYPE: {
@@ -820,7 +836,7 @@ void CMonitorHandle::OnLoginResult(Inner_Msg &request, Inner_Msg &response)
         if (device) {
             // A failed answer is logged as a failure, whatever handle the record holds.
             const QString line = Tr("Oper.Device") + QStringLiteral("[%1]").arg(DeviceName(*device.get()))
-                + Tr(ok ? "Tip.Login success" : "Tip.Login error");
+                + Tr(ok ? QT_TR_NOOP("Tip.Login success") : QT_TR_NOOP("Tip.Login error"));
             if ((ok || request.channel != 1) && m_main) {
                 Inner_Msg log = NewMsg(MSG_PROMPT_INFO, LOGIC_MSG_NOTIFY, request.devId);
                 log.param = PROMPT_PARAM_OPERATION_LOG;
@@ -1098,6 +1114,9 @@ void CMonitorHandle::OnNotifyLocalRecordStop(Inner_Msg &msg)
         if (m_main) {
             m_main->SetWndBtnState(wndNo, 1, recording ? 1 : 0);
             m_main->FreshRtMonitorInfo(wndNo);
+            if (!recording)
+                m_main->ShowStatusLine(
+                    Tr(QT_TR_NOOP("Tip.Recording stopped: %1")).arg(StatusLineChannel(msg.devId, msg.channel)));
         }
     }
     const QString name = QString::fromUtf8(msg.text, static_cast<qsizetype>(qstrnlen(msg.text, 256)));
@@ -1117,6 +1136,8 @@ void CMonitorHandle::OnNotifyLocalRecordStop(Inner_Msg &msg)
 void CMonitorHandle::OnNotifyCapturePicResult(Inner_Msg &msg)
 {
     if (msg.result != 0) {
+        if (m_main)
+            m_main->ShowStatusLine(ConvertCaptureNotify(msg));
         // The operator's own snapshot (kind 14) says why nothing was saved,
         // on the pane he took it from: the active one when it shows the
         // channel, else the first that does.
@@ -1143,6 +1164,8 @@ void CMonitorHandle::OnNotifyCapturePicResult(Inner_Msg &msg)
     const QString path = QString::fromUtf8(msg.text, static_cast<qsizetype>(qstrnlen(msg.text, sizeof msg.text)));
     if (!QFileInfo(path).isFile())
         return;
+    if (m_main)
+        m_main->ShowStatusLine(Tr(QT_TR_NOOP("Tip.Snapshot saved: %1")).arg(QDir::toNativeSeparators(path)));
     const int recordType = msg.param == 15 || msg.param == 16 ? 11 : msg.param;
     IndexFile(msg.devId, msg.channel, recordType, true, msg.value, msg.value, path);
 }

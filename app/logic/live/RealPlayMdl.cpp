@@ -380,7 +380,8 @@ QString CRealPlayMdl::CaptureName(int64_t devId, int channel, int kind, int form
     } else {
         int alarmType = -1;
         TranslateRecordTypetoAlarmType(kind, alarmType);
-        static const char *const keys[] = {"Alarm.AlarmSensor", "Alarm.Motion", "Alarm.Shelter", "Alarm.Lost"};
+        static const char *const keys[] = {QT_TR_NOOP("Alarm.AlarmSensor"), QT_TR_NOOP("Alarm.Motion"),
+                                           QT_TR_NOOP("Alarm.Shelter"), QT_TR_NOOP("Alarm.Lost")};
         if (alarmType >= 0 && alarmType < 4)
             prefix = QStringLiteral("[%1]").arg(
                 SafeFileComponent(CInitLanguage::Instance()->ConvertString(QLatin1String(keys[alarmType]))));

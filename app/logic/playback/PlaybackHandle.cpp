@@ -756,7 +756,7 @@ void CPlaybackHandle::OnStartPlaybackResponse(const Inner_Msg &request, const In
     if (kind == 2 || kind == 3) {
         if (!failed) {
             if (page)
-                page->FlushDownLoadStatus(playId, 1, Translated("Playback.Down Loading"));
+                page->FlushDownLoadStatus(playId, 1, Translated(QT_TR_NOOP("Playback.Down Loading")));
             return;
         }
         if (kind == 3)
@@ -769,7 +769,7 @@ void CPlaybackHandle::OnStartPlaybackResponse(const Inner_Msg &request, const In
                 typed.type = MSG_START_PLAYBACK;
                 page->FlushDownLoadStatus(playId, 4, ConvertMsgResult(typed));
             } else {
-                page->FlushDownLoadStatus(playId, 0, Translated("Playback.Waiting"));
+                page->FlushDownLoadStatus(playId, 0, Translated(QT_TR_NOOP("Playback.Waiting")));
             }
         }
         // Only a file this download would have created is removed.

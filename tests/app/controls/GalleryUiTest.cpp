@@ -105,11 +105,16 @@ TEST(Gallery, PtzPadAndCommandButtons)
     EXPECT_TRUE(pad.m_btnCenter->isChecked());
     Shot(pad, "ptz-pad-centre-on");
 
-    CPushButton plain(QStringLiteral("Preset"), nullptr);
+    // The constructor with a text ignores it: the buttons are given their
+    // captions as the panels give them.
+    CPushButton plain(nullptr);
+    plain.setText(QStringLiteral("Preset"));
     Shot(plain, "command-button", QSize(90, 26));
-    CPushButton checked(QStringLiteral("Auto scan"), nullptr);
+    CPushButton checked(nullptr);
+    checked.setText(QStringLiteral("Auto scan"));
     checked.setCheckable(true);
     checked.SetBtnChecked(true);
+    EXPECT_TRUE(checked.isChecked());
     Shot(checked, "command-button-checked", QSize(90, 26));
 }
 

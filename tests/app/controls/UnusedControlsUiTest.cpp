@@ -10,6 +10,7 @@
 #include "UiHarness.h"
 #include "XMLTask.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -86,6 +87,9 @@ TEST(PathListEditer, PathsTravelAsOneTextEachFollowedByASemicolon)
     EXPECT_EQ(e.dialog.objectName(), QStringLiteral("CPathListEditer"));
     EXPECT_EQ(e.table->rowCount(), 1) << "one empty row at first";
     EXPECT_EQ(e.dialog.pathList(), QString());
+    EXPECT_EQ(ui::Find<QAbstractButton>(&e.dialog, QStringLiteral("m_btnOK"))->text(), ui::TestText(QStringLiteral("OK")));
+    EXPECT_EQ(ui::Find<QAbstractButton>(&e.dialog, QStringLiteral("m_btnCancle"))->text(),
+              ui::TestText(QStringLiteral("Cancel")));
 
     const struct {
         const char *in;

@@ -373,10 +373,11 @@ TEST_F(Login, DamagedFilesTwoLoginsInARow)
                 : d.damage == NotXml                         ? QByteArray("this is not XML\n")
                 : d.damage == CutAfterOrgInfo                ? cutAfterOrgInfo(good)
                                                              : QByteArray();
-            if (d.damage == Missing)
+            if (d.damage == Missing) {
                 ASSERT_TRUE(QFile::remove(damagedPath));
-            else
+            } else {
                 WriteAll(damagedPath, damaged);
+            }
             const bool ownFile = QString(session.owner) == session.user;
 
             ASSERT_EQ(m_store->LoginUser(session.user, "passwd"), USER_PASSWORD_OK);
@@ -390,10 +391,11 @@ TEST_F(Login, DamagedFilesTwoLoginsInARow)
             }
             if (!ownFile) {
                 // Another operator's session neither moves nor writes the file.
-                if (d.damage == Missing)
+                if (d.damage == Missing) {
                     EXPECT_FALSE(QFileInfo::exists(damagedPath));
-                else
+                } else {
                     EXPECT_EQ(ReadAll(damagedPath), damaged);
+                }
             }
 
             ASSERT_EQ(m_store->LoginUser(session.user, "passwd"), USER_PASSWORD_OK);

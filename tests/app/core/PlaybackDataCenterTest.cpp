@@ -86,10 +86,11 @@ TEST_F(PlaybackStoreTest, ResultLookupByDeviceAndChannelTakesTheFirstRecordOfThe
         EXPECT_EQ(Store().GetQueryResultByDevidChannel(row.dev, row.channel, result), row.found)
             << row.channel;
         EXPECT_EQ(Store().IsDeviceChannlQueryID(row.dev, row.channel), row.found) << row.channel;
-        if (row.found)
+        if (row.found) {
             EXPECT_EQ(result.count, row.count) << row.channel;
-        else
+        } else {
             EXPECT_EQ(result.batch, -7) << "untouched";
+        }
     }
     // With the search under 5 empty, the one under 9 is found.
     Store().EraseQueryRecordResult(5);

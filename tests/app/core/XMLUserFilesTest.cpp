@@ -169,10 +169,11 @@ TEST(XMLUserFiles, ReadingRulesAndFailures)
         XMLUserInfo info;
         EXPECT_EQ(info.loadFile(name), c.result) << c.what;
         EXPECT_EQ(info.UserID, c.id) << c.what;
-        if (c.name)
+        if (c.name) {
             EXPECT_STREQ(info.UserName, c.name) << c.what;
-        else
+        } else {
             EXPECT_EQ(std::string(info.UserName), std::string(255, 'n')) << c.what;
+        }
         EXPECT_EQ(Devices(info), c.devices) << c.what;
     }
 

@@ -1,7 +1,10 @@
 // The monitor handle against recording windows: what it sends for the
 // operator's actions, login parking, and what answers and notifications do
 // to the pane records and the windows.
+#include "DataCenter.h"
+#include "FixedText.h"
 #include "GlobalAppData.h"
+#include "InitLanguage.h"
 #include "LogicTestSupport.h"
 #include "MainWindowHost.h"
 #include "MonitorHandle.h"
@@ -57,6 +60,7 @@ public:
     void ShowAlarmLinkVideoDlg() override { Call("showpopup"); }
     void ShowEmapDlg() override { Call("showemap"); }
     void StartReconnectTime() override { Call("reconnect"); }
+    void ShowStatusLine(const QString &text) override { Call("status", text); }
 
     size_t Sent(int type) const
     {
@@ -371,6 +375,59 @@ TEST_F(MonitorHandleTest, ARecordingStopKeepsOrClearsTheButtonAndIndexesItsFile)
         // The channel's icon follows the recording, also when a video
         // exception (reason 3) ended it.
         EXPECT_TRUE(m_main.Called("channelicon 2 " + std::to_string(c.recording ? 3 : 2) + " 0 0")) << c.reason;
+    }
+}
+
+// The operator hears of every snapshot and every recording started or
+// stopped through the status line, failures included.
+TEST_F(MonitorHandleTest, SnapshotAndRecordingOutcomesReachTheStatusLine)
+{
+    Device(1, true);
+    Showing(5, 1, 2);
+    QString channel;
+    {
+        CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(1));
+        ASSERT_TRUE(device);
+        const QString name = qstrlen(device->name) ? QString::fromUtf8(device->name) : QString::fromUtf8(device->address);
+        channel = name + QLatin1Char(':') + CDataCenter::Instance()->GetDevChannelName(1, 2);
+    }
+    QTemporaryDir folder;
+    const QString picture = folder.filePath(QStringLiteral("gate.jpg"));
+    QFile file(picture);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("jpeg") == 4);
+    file.close();
+
+    Inner_Msg shot = Message(MSG_CAPTURE_RESULT, LOGIC_MSG_NOTIFY, 1);
+    shot.channel = 2;
+    shot.result = -2;
+    m_handle.OnLogicMsgNotify(shot);
+    EXPECT_TRUE(m_main.Called("status " + ConvertCaptureNotify(shot).toStdString()));
+    shot.result = 0;
+    FixedText::Copy(shot.text, picture.toUtf8());
+    m_handle.OnLogicMsgNotify(shot);
+    EXPECT_TRUE(m_main.Called("status " + Tr("Tip.Snapshot saved: %1").arg(picture).toStdString()));
+
+    const struct
+    {
+        int type;
+        bool recording;
+        const char *key;
+    } cases[] = {
+        {MSG_START_LOCAL_RECORD, true, "Tip.Recording started: %1"},
+        {MSG_START_LOCAL_RECORD, false, "Tip.Recording could not start: %1"},
+        {MSG_STOP_LOCAL_RECORD, false, "Tip.Recording stopped: %1"},
+    };
+    for (const auto &c : cases) {
+        m_main.calls.clear();
+        CDataCenter::Instance()->SetLocalRecord("1:2", c.recording);
+        Inner_Msg request = Message(c.type, LOGIC_MSG_REQUEST, 1);
+        request.channel = 2;
+        request.parkKey = 5;
+        Inner_Msg response = request;
+        response.kind = LOGIC_MSG_RESPONSE;
+        m_handle.OnLogicMsgAck(request, response);
+        EXPECT_TRUE(m_main.Called("button 5 1 " + std::to_string(c.recording ? 1 : 0))) << c.key;
+        EXPECT_TRUE(m_main.Called("status " + Tr(c.key).arg(channel).toStdString())) << c.key;
     }
 }
 

@@ -542,10 +542,11 @@ TEST_F(ScriptedPlayback, AStalledDownloadIsReportedOncePerStall)
         ASSERT_TRUE(m_rig->WaitPosition(id, static_cast<int64_t>(c.done)));
         Advance(CPlaybackSession::kStallSeconds - 1);
         Advance(1);
-        if (c.finished)
+        if (c.finished) {
             EXPECT_TRUE(m_rig->WaitPosition(id, CPlaybackSession::kEndValue));
-        else
+        } else {
             EXPECT_TRUE(WaitUntil([&] { return m_rig->Stalls(id) == 1; }));
+        }
         // The thread looks again and again: still one report of this stall.
         Advance(CPlaybackSession::kStallSeconds);
         Advance(1);

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QLabel>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSlider>
@@ -178,6 +179,21 @@ protected:
         return Pane(pane)->recording != 0;
     }
 
+    // What the operator reads: the pane's recording mark and the status line.
+    bool RecordMarkShown(int pane) const
+    {
+        QWidget *paneWidget = Display()->GetHWND(pane);
+        while (paneWidget && !paneWidget->inherits("CMonitorWidget"))
+            paneWidget = paneWidget->parentWidget();
+        const auto *mark = paneWidget ? paneWidget->findChild<QLabel *>(QStringLiteral("RecordMark")) : nullptr;
+        return mark && mark->isVisible();
+    }
+    QString StatusLine() const
+    {
+        const auto *line = window->findChild<QLabel *>(QStringLiteral("m_statusLine"));
+        return line ? line->text() : QString();
+    }
+
     QTemporaryDir m_folders;
 };
 
@@ -210,6 +226,7 @@ TEST_F(LiveMedia, SnapshotsAndRecordingsTakeTheirNamesAndStayInTheirFolders)
         // Indexed once written.
         const QString shotPath = Pictures() + QLatin1Char('/') + shot;
         EXPECT_TRUE(WaitFor([&] { return Indexed(true, 1).contains(shotPath); }));
+        EXPECT_TRUE(WaitFor([&] { return StatusLine().contains(shot); })) << StatusLine().toStdString();
         const QImage picture(shotPath);
         EXPECT_EQ(picture.size(), QSize(352, 288));
         EXPECT_TRUE(ShowsVideo(picture)) << "the snapshot holds no video";
@@ -248,6 +265,10 @@ TEST_F(LiveMedia, TheMenuRecordsAChannelAndTheRecordingPlaysBack)
     ASSERT_FALSE(record.isEmpty()) << Files(Records()).join(QLatin1Char(' ')).toStdString();
     const QString path = Records() + QLatin1Char('/') + record;
     EXPECT_TRUE(WaitFor([&] { return ChannelRecords(2) && Recording(1); }));
+    EXPECT_TRUE(WaitFor([&] { return RecordMarkShown(1); })) << "the recording pane shows no mark";
+    EXPECT_FALSE(RecordMarkShown(0));
+    EXPECT_TRUE(WaitFor([&] { return StatusLine().contains(QLatin1String("Tip.Recording started")); }))
+        << StatusLine().toStdString();
     // Some seconds of video: the recording starts at a key frame.
     EXPECT_TRUE(WaitFor([&] { return QFileInfo(path).size() > 100000; }, 60000)) << "the recording does not grow";
     MenuChoice(1, "Dis.Stop Record");
@@ -255,6 +276,9 @@ TEST_F(LiveMedia, TheMenuRecordsAChannelAndTheRecordingPlaysBack)
         return;
     EXPECT_TRUE(ui::Seams().menus.back().contains(ui::TestText(QStringLiteral("Dis.Stop Record"))));
     EXPECT_TRUE(WaitFor([&] { return !ChannelRecords(2) && !Recording(1); }));
+    EXPECT_TRUE(WaitFor([&] { return !RecordMarkShown(1); })) << "the mark stays after the recording";
+    EXPECT_TRUE(WaitFor([&] { return StatusLine().contains(QLatin1String("Tip.Recording stopped")); }))
+        << StatusLine().toStdString();
     EXPECT_FALSE(HeldOpen(path)) << "the stopped recording is still open";
     EXPECT_TRUE(WaitFor([&] { return Indexed(false, 2).contains(path); })) << "the recording is not indexed";
     const qint64 size = QFileInfo(path).size();

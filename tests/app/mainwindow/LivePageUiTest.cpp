@@ -395,6 +395,27 @@ TEST_F(LiveGrid, OpenAllFillsSixteenPanesThatAllPaint)
     EXPECT_TRUE(WaitFor([&] { return NextDecodePort() == 0; })) << "decode ports stay taken";
 }
 
+// Channel 1 already painting in pane 1, the operator opens all main streams:
+// it keeps painting there and the other channels fill the idle panes.
+TEST_F(LiveGrid, OpenAllLeavesAPaintingChannelWhereItIsAndFillsTheIdlePanes)
+{
+    OpenPlaying();
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(CGlobalAppData::Instance()->activeWnd, 1) << "the double click moves the active pane on";
+    ClickPane(1);
+    TreeMenu(DeviceItem(), "Dev.Open All MainStream");
+    if (HasFatalFailure())
+        return;
+    for (int pane = 1; pane < 4; ++pane) {
+        EXPECT_TRUE(WaitForPicture(pane, 120000)) << "pane " << pane << " does not paint";
+        EXPECT_EQ(Shows(pane).channel, pane);
+    }
+    EXPECT_EQ(Shows(0).channel, 0);
+    EXPECT_TRUE(KeepsPainting(0)) << "the open channel was closed";
+    EXPECT_EQ(TraceCount("LIVEEND"), 0) << "a stream was ended";
+}
+
 TEST_F(LiveGrid, ADroppedDeviceShowsItsStateAndItsPicturesComeBackWhenItReturns)
 {
     Open();

@@ -137,10 +137,11 @@ TEST(AdminSetup, RestoresTheAdministratorOfADamagedTreeLeavingOthersAlone)
         ASSERT_FALSE(keptAs.isEmpty());
         const QString aside = keptAs.filter(QStringLiteral("userinfo.xml.broken-")).value(0);
         ASSERT_FALSE(aside.isEmpty());
-        if (damage.folder)
+        if (damage.folder) {
             EXPECT_TRUE(QFileInfo(aside + QStringLiteral("/inside")).isDir());
-        else
+        } else {
             EXPECT_EQ(ReadFile(aside), damage.bytes) << "kept byte for byte";
+        }
         EXPECT_EQ(AdminSetup::AdministratorState(), AdminSetup::SETUP_OK);
         EXPECT_EQ(CDataCenter::Instance()->LoginUser(QStringLiteral("admin"), password), USER_PASSWORD_OK);
         EXPECT_TRUE(CDataCenter::Instance()->IsManagerUser());

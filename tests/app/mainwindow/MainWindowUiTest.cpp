@@ -389,6 +389,25 @@ private:
 // Every message the logic hands the application reaches the window's own
 // services or the page that takes it; the hub's thread is played by a
 // thread of the test.
+// A snapshot's outcome, told by the logic on its own thread, shows in the
+// status bar beside the alarm ticker.
+TEST_F(MainWindow, SnapshotOutcomesShowInTheStatusLine)
+{
+    Login(QStringLiteral("admin"), kAdminPassword);
+    CMainWidget window(LanguageManage());
+    auto *line = window.findChild<QLabel *>(QStringLiteral("m_statusLine"));
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->text().isEmpty());
+    Inner_Msg msg;
+    msg.type = MSG_CAPTURE_RESULT;
+    msg.kind = LOGIC_MSG_NOTIFY;
+    msg.result = -2;
+    std::thread hub([&] { CAppMsgDispatch::LogicCallBack(msg, &window.Dispatch()); });
+    hub.join();
+    EXPECT_TRUE(WaitFor([&] { return line->text().endsWith(ui::TestText("Tip.Capture error:Disk full!")); }))
+        << line->text().toStdString();
+}
+
 TEST_F(MainWindow, LogicMessagesReachTheirReceivers)
 {
     Login(QStringLiteral("admin"), kAdminPassword);

@@ -299,4 +299,59 @@ TEST_F(DeviceTree, MenuEntriesFollowTheNodeAndOpenAllFillsTheShownPanes)
               (QStringList{ui::TestText("Dev.Main Stream"), ui::TestText("Dev.Extern Stream")}));
 }
 
+// Opening all channels while some are shown: open channels stay where they
+// are, no pane that shows anything is taken, and the rest fill the idle panes
+// from the active one on.
+TEST_F(DeviceTree, OpenAllFillsIdlePanesAndLeavesOpenChannelsOpen)
+{
+    AddGroup(1, 1, "root");
+    AddDevice(50, 1, 0, 0, 4);
+    AddDevice(51, 1, 0, 0, 4);
+    CDeviceTreeWidget tree;
+    Notify(tree, 50, DEV_STATUS_ONLINE);
+    Notify(tree, 51, DEV_STATUS_ONLINE);
+    m_host.Take();
+    CGlobalAppData *app = CGlobalAppData::Instance();
+    app->wndCount = 4;
+    const auto show = [&](int pane, int64_t dev, int channel) {
+        CPlayWndInfo *info = app->GetPlayWndInfo(pane);
+        auto lock = info->Lock();
+        info->state = CPlayWndInfo::STATE_LIVE;
+        info->devId = dev;
+        info->channel = channel;
+        CDataCenter::Instance()->SetChnStatus(ChannelKey(dev, channel), __CHANEL_STATUS{1, 1, 1, 1});
+    };
+    const auto openAll = [&] {
+        tree.View()->setCurrentIndex(tree.ViewIndex(DeviceItem(50)));
+        ui::Seams().menuChoices.push_back(ui::TestText("Dev.Open All MainStream"));
+        emit tree.View()->rightClicked(tree.ViewIndex(DeviceItem(50)));
+        std::vector<std::pair<int, int>> opened; // pane, channel
+        for (const Inner_Msg &msg : m_host.Take()) {
+            EXPECT_NE(msg.type, MSG_CLOSE_VIDEO_BY_WND) << "pane " << msg.param;
+            if (msg.type == MSG_OPEN_VIDEO)
+                opened.emplace_back(static_cast<int>(msg.value2), msg.channel);
+        }
+        return opened;
+    };
+
+    // Channel 0 in pane 0, the active pane moved on to pane 1.
+    show(0, 50, 0);
+    app->activeWnd = 1;
+    EXPECT_EQ(openAll(), (std::vector<std::pair<int, int>>{{1, 1}, {2, 2}, {3, 3}}));
+    EXPECT_EQ(m_host.activeSet, std::vector<int>{0});
+
+    // Another device's channel in pane 2: only the idle panes are filled.
+    for (int pane = 1; pane < 4; ++pane) {
+        auto lock = app->GetPlayWndInfo(pane)->Lock();
+        app->GetPlayWndInfo(pane)->Reset();
+    }
+    for (int channel = 1; channel < 4; ++channel)
+        CDataCenter::Instance()->SetChnStatus(ChannelKey(50, channel), __CHANEL_STATUS{0, 0, 0, 1});
+    show(2, 51, 3);
+    app->activeWnd = 2;
+    m_host.activeSet.clear();
+    EXPECT_EQ(openAll(), (std::vector<std::pair<int, int>>{{3, 1}, {1, 2}}));
+    EXPECT_EQ(m_host.activeSet, std::vector<int>{2});
+}
+
 } // namespace

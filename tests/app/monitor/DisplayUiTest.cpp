@@ -16,6 +16,8 @@
 
 #include <QDir>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QLoggingCategory>
 #include <QSettings>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -262,6 +264,81 @@ TEST_F(Display, ReconnectPassReopensWaitingPanesAndStopsWhenNoneWaits)
     EXPECT_FALSE(display.ReconnectRunning());
 }
 
+
+// A pane whose channel records locally says so in its title bar; the mark
+// follows the record state the logic reports, the stream a title comes with,
+// and goes when the pane is reset.
+TEST_F(Display, ARecordingPaneShowsItsMark)
+{
+    AddDevice(5, 0);
+    CDisplayWidget display;
+    display.resize(700, 500);
+    ASSERT_TRUE(ui::ShowAt(display));
+    const auto mark = [&](int pane) {
+        // The pane is the drawing surface's ancestor that carries the title bar.
+        QWidget *paneWidget = display.Container()->GetHWND(pane);
+        while (paneWidget && !paneWidget->inherits("CMonitorWidget"))
+            paneWidget = paneWidget->parentWidget();
+        QLabel *label = ui::Find<QLabel>(paneWidget, QStringLiteral("RecordMark"));
+        EXPECT_NE(label, nullptr);
+        return label && label->isVisible();
+    };
+    ShowLive(2, 5, 1);
+    EXPECT_FALSE(mark(2));
+    display.slot_SetWndBtnState(2, BTN_RECORD, 1);
+    EXPECT_TRUE(mark(2));
+    EXPECT_FALSE(mark(1));
+    ui::Screenshot(display, QStringLiteral("monitor"), QStringLiteral("recording_pane"));
+    display.slot_SetWndBtnState(2, BTN_RECORD, 0);
+    EXPECT_FALSE(mark(2));
+
+    // A swap brings the recording stream into pane 3 with its title.
+    {
+        CPlayWndInfo *info = CGlobalAppData::Instance()->GetPlayWndInfo(3);
+        ShowLive(3, 5, 2);
+        auto lock = info->Lock();
+        info->recording = 1;
+    }
+    display.slot_SetWindTitle(3, 0, QStringLiteral("gate:2"));
+    EXPECT_TRUE(mark(3));
+    display.slot_resetWnd(3);
+    EXPECT_FALSE(mark(3));
+}
+
+// What the page writes for its developers (panes dragged, toolbars made) is
+// a debug record of a category that is off by default: nothing reaches the
+// terminal unless QT_LOGGING_RULES turns it on.
+QStringList g_displayDebugLines;
+
+void CollectDisplayDebugLines(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtDebugMsg)
+        g_displayDebugLines << QStringLiteral("%1: %2").arg(QLatin1String(context.category), message);
+}
+
+TEST_F(Display, DeveloperTracesStayOffTheTerminal)
+{
+    AddDevice(5, 0);
+    g_displayDebugLines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(&CollectDisplayDebugLines);
+    {
+        CDisplayWidget display;
+        ShowLive(0, 5, 0);
+        emit display.Container()->sig_ChangeWnd(0, 1);
+    }
+    EXPECT_TRUE(g_displayDebugLines.isEmpty()) << g_displayDebugLines.join(QLatin1Char('\n')).toStdString();
+
+    QLoggingCategory::setFilterRules(QStringLiteral("wd.trace.debug=true\nwd.viewpane.debug=true"));
+    {
+        CDisplayWidget display;
+        emit display.Container()->sig_ChangeWnd(0, 1);
+    }
+    QLoggingCategory::setFilterRules(QString());
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(g_displayDebugLines.filter(QStringLiteral("wd.trace: 111 slot_ExchangeDisplay Src is 0 Dst is 1")).size(), 1)
+        << g_displayDebugLines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(g_displayDebugLines.filter(QStringLiteral("wd.viewpane: CMonitorToolBar()")).size(), 1);
+}
 
 // The live page's centre and column as a picture: build/monitor/live_page.png.
 TEST_F(Display, PageScreenshot)

@@ -92,10 +92,11 @@ struct Tip
         QObject::connect(tip.data(), &QDialog::finished, [this](int r) { result = r; });
         tip->SetMessage(text);
         tip->move(area.bottomRight());
-        if (expose)
+        if (expose) {
             EXPECT_TRUE(ui::ShowAt(*tip, area.right() - 300, area.bottom() - 200));
-        else
+        } else {
             tip->show();
+        }
     }
     ~Tip() { delete tip.data(); }
     void Ticks(int n)

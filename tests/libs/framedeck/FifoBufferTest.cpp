@@ -155,12 +155,13 @@ TEST(FifoBuffer, ChunkHeldByAWriterOutlivesResetClearAndResize)
         ASSERT_EQ(q.init(4, kPicture), 0);
         FifoBuffer::WriteChunk held = q.GetNextWritePos();
         ASSERT_TRUE(held);
-        if (std::strcmp(what, "reset") == 0)
+        if (std::strcmp(what, "reset") == 0) {
             q.reset();
-        else if (std::strcmp(what, "clear") == 0)
+        } else if (std::strcmp(what, "clear") == 0) {
             q.clear();
-        else
+        } else {
             ASSERT_EQ(q.resize(kPicture * 2), 0);
+        }
         std::memset(held.data(), 0x11, kPicture); // still this writer's memory
         EXPECT_EQ(q.write(held, kW, kH, kPicture), 0);
         EXPECT_EQ(q.chunkCount(), 0);

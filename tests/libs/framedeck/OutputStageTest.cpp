@@ -244,10 +244,11 @@ TEST_F(OutputStage, PendingSnapshotIsWrittenFromTheNextShownPicture)
         EXPECT_TRUE(player.snapshot.Wait(0)) << name;
         const std::vector<unsigned char> file = fdtest::ReadFile(path);
         ASSERT_GT(file.size(), 100u) << name;
-        if (file[0] == 'B')
+        if (file[0] == 'B') {
             EXPECT_EQ(file.size(), 304182u);
-        else
+        } else {
             EXPECT_EQ(file[0], 0xFF) << "JPEG start of image";
+        }
     }
     // Served once: the next picture writes nothing more.
     const int shown = g_seen.display;

@@ -74,10 +74,11 @@ TEST(BmpFile, SizeLayoutAndPixelsMatchFfmpeg)
         for (int y = 0; y < c.h; ++y) {
             for (size_t x = 0; x < row; ++x) {
                 const size_t at = 54 + y * row + x;
-                if (x >= size_t(c.w) * 3)
+                if (x >= size_t(c.w) * 3) {
                     ASSERT_EQ(bmp[at], 0) << "padding";
-                else
+                } else {
                     worst = std::max(worst, std::abs(int(bmp[at]) - int(ref[at])));
+                }
             }
         }
         EXPECT_LE(worst, 3);

@@ -328,10 +328,11 @@ TEST_F(RenderPacing, NoHookCallAfterAStopReturns)
                 ASSERT_TRUE(QueuePicture(r));
                 ASSERT_EQ(r.sound().write(H264AVFrame{pcm.data(), 16, 8000, 320}), 1);
             }
-            if (kind == 1)
+            if (kind == 1) {
                 ASSERT_EQ(r.startTimer(), 0);
-            else
+            } else {
                 r.StartSoundThread();
+            }
             ASSERT_TRUE(WaitFor([] { return SlowHook::inside.load(); }));
             if (kind == 1)
                 r.stopTimer();
@@ -393,10 +394,11 @@ TEST_F(RenderPacing, StopFromInsideTheHookReturns)
             ASSERT_TRUE(QueuePicture(*r));
             ASSERT_EQ(r->sound().write(H264AVFrame{pcm.data(), 16, 8000, 320}), 1);
         }
-        if (kind == 1)
+        if (kind == 1) {
             ASSERT_EQ(r->startTimer(), 0);
-        else
+        } else {
             r->StartSoundThread();
+        }
         ASSERT_TRUE(WaitFor([] { return g_stopReturned.load(); }));
         r.reset();
         ASSERT_TRUE(CThreadReaper::Instance().WaitIdle(10000));

@@ -86,6 +86,21 @@ TEST_F(ToolBarTest, LiveLayoutButtonsMarkOneLayout)
     EXPECT_EQ(pages.size(), 2);
 }
 
+// The layout buttons show pictures only: each says in its tool tip, in the
+// operator's language, what it lays out.
+TEST_F(ToolBarTest, LayoutButtonsHaveTranslatedToolTips)
+{
+    CMultiLanguage::SetIniFileName(QStringLiteral(WD_BUILD_DIR "/Language/English.ini"));
+    CMonitorToolBar bar(nullptr);
+    const struct {
+        int count;
+        const char *tip;
+    } cases[] = {{1, "1 pane"}, {4, "4 panes"}, {6, "6 panes"}, {8, "8 panes"}, {9, "9 panes"}, {16, "16 panes"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(bar.LayoutButton(c.count)->toolTip(), QLatin1String(c.tip)) << c.count;
+    EXPECT_EQ(bar.MoreLayoutsButton()->toolTip(), QStringLiteral("More layouts"));
+}
+
 TEST_F(ToolBarTest, LiveCommandsAndSound)
 {
     CMonitorToolBar bar(nullptr);

@@ -43,6 +43,8 @@ TEST(LangKit, FindsWholeLiteralArgumentsAndMarkedTableKeys)
         {R"(ConvertString(u8"Tip.\"quoted\" \\ back\x41\101"))", {"Tip.\"quoted\" \\ backAA"}},
         {R"(ConvertString(QStringLiteral("Tip.Can't find the user!")))", {"Tip.Can't find the user!"}},
         {"ConvertString(R\"x(Tip.Raw \"text\")x\")", {"Tip.Raw \"text\""}},
+        // The program's short lookup, also around a marked key.
+        {R"(a = Tr("Oper.Device"); b = Tr(QT_TR_NOOP("Tip.Marked"));)", {"Oper.Device", "Tip.Marked"}},
         {R"(static const Row rows[] = {{1, QT_TR_NOOP("Tip.Table")}, {2, QT_TRANSLATE_NOOP("ctx", "Tip.Ctx")}};)",
          {"Tip.Table", "Tip.Ctx"}},
         // Built at run time or passed in a variable: listed by hand instead.

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -38,6 +39,48 @@ QMap<QString, QString> LookedUpKeys()
         keys.insert(key, QStringLiteral("RuntimeKeys.txt"));
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
     return keys;
+}
+
+
+// Why an English text reads like a key rather than English, or empty: a word
+// in CamelCase or joined by "_", a letter right after ",", ";", ":", "!" or
+// "?", a capital inside a sentence (title case), a word in capitals that is no
+// known abbreviation.
+QString KeyLikeWording(const QString &text)
+{
+    static const QStringList properNames = {QStringLiteral("WatchDesk")};
+    static const QStringList abbreviations = {QStringLiteral("OK"), QStringLiteral("IP"), QStringLiteral("PTZ"),
+                                              QStringLiteral("RTSP")};
+    static const QRegularExpression word(QStringLiteral("[A-Za-z][A-Za-z_]*"));
+    static const QRegularExpression joined(QStringLiteral("[A-Za-z][,;:!?][A-Za-z]"));
+    if (const QRegularExpressionMatch m = joined.match(text); m.hasMatch())
+        return QStringLiteral("no blank after the punctuation in \"%1\"").arg(m.captured());
+    bool sentenceStart = true;
+    qsizetype end = 0;
+    for (QRegularExpressionMatchIterator it = word.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString w = m.captured();
+        const QString between = text.mid(end, m.capturedStart() - end);
+        end = m.capturedEnd();
+        if (!sentenceStart)
+            sentenceStart = QRegularExpression(QStringLiteral("[.!?:]\\s*$")).match(between).hasMatch();
+        const bool first = sentenceStart;
+        sentenceStart = false;
+        if (properNames.contains(w))
+            continue;
+        if (w.contains(QLatin1Char('_')))
+            return QStringLiteral("\"%1\" is joined by \"_\"").arg(w);
+        if (w.size() > 1 && w == w.toUpper()) {
+            if (!abbreviations.contains(w))
+                return QStringLiteral("\"%1\" is in capitals").arg(w);
+            continue;
+        }
+        if (QRegularExpression(QStringLiteral("[a-z][A-Z]")).match(w).hasMatch())
+            return QStringLiteral("\"%1\" is in CamelCase").arg(w);
+        if (!first && w[0].isUpper() && w != QLatin1String("I"))
+            return QStringLiteral("\"%1\" is capitalised inside a sentence").arg(w);
+    }
+    return QString();
 }
 
 } // namespace
@@ -101,4 +144,46 @@ TEST(LanguageCoverage, HandKeptTablesKeepToTheGrammar)
             langkit::ReadTable(QStringLiteral(WD_SOURCE_DIR "/resources/Language/") + QLatin1String(file));
         EXPECT_TRUE(table.errors.isEmpty()) << table.errors.join('\n').toStdString();
     }
+}
+
+TEST(LanguageCoverage, KeyLikeWordingIsFlagged)
+{
+    const struct {
+        const char *text;
+        bool keyLike;
+    } cases[] = {
+        {"Snapshot failed: the disk is full.", false},
+        {"The alarm linkage settings have changed. Restart the backup program?", false},
+        {"PTZ control", false},
+        {"IP address:", false},
+        {"WatchDesk version information", false},
+        {"Faster, now:", false},
+        {"%1: %2, kept as %3", false},
+        {"1/2x", false},
+        {"UserManage", true},
+        {"ExitFullScreen", true},
+        {"OriginPW:", true},
+        {"ChangePassWord", true},
+        {"Close All Channel", true},
+        {"Point_No", true},
+        {"Tour NO.", true},
+        {"Error,You can only delete the last point!", true},
+        {"Capture error:No power!", true},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(!KeyLikeWording(QString::fromUtf8(c.text)).isEmpty(), c.keyLike)
+            << c.text << ": " << KeyLikeWording(QString::fromUtf8(c.text)).toStdString();
+}
+
+TEST(LanguageCoverage, EveryEnglishTextIsPlainEnglish)
+{
+    const langkit::Table table = langkit::ReadTable(QStringLiteral(WD_BUILD_DIR "/Language/English.ini"));
+    ASSERT_TRUE(table.texts.contains(QStringLiteral("OK")));
+    QStringList faults;
+    for (auto it = table.texts.cbegin(); it != table.texts.cend(); ++it) {
+        const QString why = KeyLikeWording(it.value());
+        if (!why.isEmpty())
+            faults << QStringLiteral("%1=%2 (%3)").arg(it.key(), it.value(), why);
+    }
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }
