@@ -117,6 +117,14 @@ CPictureButton *Button(QWidget *parent, const char *name)
     return button;
 }
 
+void FitButtonText(CPictureButton *button)
+{
+    // A few pixels either side of the text, as the picture's frame takes them.
+    const int wide = button->fontMetrics().horizontalAdvance(QString(button->text()).remove(QLatin1Char('&'))) + 8;
+    if (wide > button->width())
+        button->setFixedWidth(wide);
+}
+
 QTableWidget *Table(QWidget *parent, const char *name, std::initializer_list<int> widths)
 {
     auto *table = Named<QTableWidget>(parent, name);

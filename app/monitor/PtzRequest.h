@@ -57,6 +57,9 @@ T *Named(QWidget *parent, const char *name)
     return widget;
 }
 CPictureButton *Button(QWidget *parent, const char *name);
+// Widens such a button to hold its text in its font (it never narrows). Call
+// it after the text is set.
+void FitButtonText(CPictureButton *button);
 QTableWidget *Table(QWidget *parent, const char *name, std::initializer_list<int> widths);
 // Table cell text, empty when the cell has no item.
 QString Cell(const QTableWidget *table, int row, int column);

@@ -90,6 +90,9 @@ void CPtzSetDialog::TranslateShared()
     m_btnDelPoint_2->setText(Tr(QT_TR_NOOP("PTZ.Del")));
     m_lbTraceNm->setText(Tr(QT_TR_NOOP("PTZ.Tour NO.")));
     m_btnClear->setText(Tr(QT_TR_NOOP("PTZ.Clear")));
+    for (CPictureButton *button : {m_btnSetLeft, m_btnSetRignt, m_btnStartSet, m_btnStopSet, m_btnAddPoint,
+                                   m_btnAddPoint_2, m_btnDelPoint, m_btnDelPoint_2, m_btnClear})
+        ptz::FitButtonText(button);
 }
 
 void CPtzSetDialog::SetTarget(int pane, uint64_t devId, int channel)

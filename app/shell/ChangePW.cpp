@@ -32,7 +32,7 @@ ChangePW::ChangePW(QWidget *parent) : CTitleDialog(parent)
         m_labels[row] = new QLabel(fields);
         m_labels[row]->setObjectName(QString::fromLatin1(labelNames[row]));
         m_labels[row]->setMinimumSize(100, 20);
-        m_labels[row]->setMaximumSize(150, 20);
+        m_labels[row]->setMaximumSize(300, 20);
         edits[row] = new QLineEdit(fields);
         edits[row]->setObjectName(QString::fromLatin1(editNames[row]));
         edits[row]->setFixedWidth(151);

@@ -654,12 +654,13 @@ TEST_F(MonitorHandleTest, AFailedSnapshotSaysWhyOnItsPane)
         shot.param = c.kind;
         shot.result = c.result;
         m_handle.OnLogicMsgNotify(shot);
-        if (c.pane < 0) {
-            EXPECT_TRUE(m_main.calls.empty());
-            continue;
-        }
-        EXPECT_EQ(m_main.calls, std::vector<std::string>({"message " + std::to_string(c.pane) + " 0 " +
-                                                          ConvertMsgResult(shot).toStdString()}));
+        // Every failure also reaches the status line.
+        std::vector<std::string> expected;
+        if (c.result != 0)
+            expected.push_back("status " + ConvertCaptureNotify(shot).toStdString());
+        if (c.pane >= 0)
+            expected.push_back("message " + std::to_string(c.pane) + " 0 " + ConvertMsgResult(shot).toStdString());
+        EXPECT_EQ(m_main.calls, expected);
     }
     CGlobalAppData::Instance()->activeWnd = 0;
     for (int n : {3, 5, 9})
