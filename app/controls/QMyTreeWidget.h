@@ -16,6 +16,8 @@ public:
     // column-0 data under Qt::WhatsThisRole, its text "sssss", its picture the
     // item's icon at 25 x 25. Nothing without a current item.
     void startDrag();
+    // The view's own drag start (by the actions given) stays reachable.
+    using QTreeWidget::startDrag;
 
     // Whether a drag from source is taken: only from another QMyTreeWidget.
     bool AcceptsDragFrom(const QObject *source) const;

@@ -28,7 +28,7 @@ class CDisplay;
 // leaves a thread running on freed state. Once Stop has returned no host
 // callback of this player starts; from another thread it has also waited for
 // those in progress (up to kThreadStopWaitMs each).
-class CPlayer : public IPlayerLink,
+class CPlayer final : public IPlayerLink,
                 public IGraphSink,
                 public std::enable_shared_from_this<CPlayer>
 {

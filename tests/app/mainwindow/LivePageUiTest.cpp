@@ -454,7 +454,10 @@ TEST_F(LiveGrid, ADroppedDeviceShowsItsStateAndItsPicturesComeBackWhenItReturns)
         auto lock = info->Lock();
         return info->reconnect != 0;
     };
-    for (const auto &[pane, channel] : panes) {
+    for (const auto &entry : panes) {
+        // Plain copies: a lambda cannot take a structured binding before C++20.
+        const auto pane = entry.first;
+        const auto channel = entry.second;
         EXPECT_TRUE(WaitFor([&] { return waits(pane); }))
             << "pane " << pane << " does not wait for its device";
         EXPECT_TRUE(WaitFor([&] { return !ShowsVideo(PaneImage(pane)); }));

@@ -15,7 +15,7 @@ using namespace framedeck;
 
 namespace {
 
-struct CountingSink : IGraphSink
+struct CountingSink final : IGraphSink
 {
     int OnDecoded(long, unsigned char *data, int, int type, int, int) override
     {

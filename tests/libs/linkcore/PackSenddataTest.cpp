@@ -231,7 +231,6 @@ TEST(PackSenddata, FramesMatchTheWireLayoutByteForByte)
 
 TEST(PackSenddata, RefusesWhatCannotBeSent)
 {
-    const AudioInFormatConfig format;
     EXPECT_TRUE(CPackSenddata::BuildTalkData(1, 0, nullptr, 10).empty());
     const uint8_t byte = 1;
     EXPECT_TRUE(CPackSenddata::BuildTalkData(1, 0, &byte, 0).empty());
