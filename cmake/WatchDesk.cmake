@@ -46,12 +46,15 @@ endfunction()
 
 # wd_test_options(<target>): the compile options of test code. Test programs
 # run their own code once per case and mostly wait on what they test, so they
-# build at -Og, which compiles about a third faster than -O2; the libraries and
-# programs they test keep the build type's optimisation. All are compiled
-# position-independent as Qt asks of its users (-fPIC), so that one precompiled
-# header set fits test programs with and without Qt.
+# build unoptimised with clang (its -Og is -O1; -O0 compiles in about a third
+# of the time) and at -Og with GCC, which compiles about a third faster than
+# -O2 there; the libraries and programs they test keep the build type's
+# optimisation. All are compiled position-independent as Qt asks of its users
+# (-fPIC), so that one precompiled header set fits test programs with and
+# without Qt.
 function(wd_test_options target)
-  target_compile_options(${target} PRIVATE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-Og> -fPIC)
+  target_compile_options(${target} PRIVATE
+    $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:$<IF:$<CXX_COMPILER_ID:Clang>,-O0,-Og>> -fPIC)
 endfunction()
 
 # wd_add_test(<name> LABEL <area> SOURCES ... [LIBS ...] [TIMEOUT s] [SLOW] [QT_MAIN | UI_MAIN])
