@@ -162,6 +162,27 @@ protected:
         CDecodeManager::SetRenderer(m_previousRenderer);
     }
 
+    // The one file channel 0 recorded around 10:00, registered to play into
+    // pane `window` (its widget `widget`); not started.
+    Series_Play_Info FileAroundTen(int window, void *widget)
+    {
+        const int64_t ten = LocalTime(2024, 1, 1, 10, 0, 0);
+        const uint32_t query = Query(0, ten - 60, ten + 60);
+        Series_Play_Info info;
+        RQ_Record_Result_Info found;
+        EXPECT_EQ(m_rig->Ask(MSG_QUERY_RECORD, static_cast<int32_t>(query)), 0);
+        EXPECT_EQ(CPlaybackDataCenter::Instance()->GetQueryRecordResult(query, found), 0);
+        EXPECT_EQ(found.count, 1);
+        info.playId = CGlobalAppData::Instance()->NewRequestSeq();
+        info.devId = kDevice;
+        info.window = window;
+        info.widget = widget;
+        if (found.records)
+            info.files = *found.records;
+        CPlaybackDataCenter::Instance()->AddSerielPlayInfo(info.playId, info);
+        return info;
+    }
+
     uint32_t Query(int channel, int64_t begin, int64_t end)
     {
         RQ_QUERY_RECORD query{};
@@ -317,22 +338,11 @@ TEST_F(PlayBackMdlTest, PauseSpeedAndSeekReachTheDevice)
 
 TEST_F(PlayBackMdlTest, AFilePlaysByNameAndByItsTimesAndRestartsOnASeek)
 {
-    const int64_t ten = LocalTime(2024, 1, 1, 10, 0, 0);
-    const uint32_t query = Query(0, ten - 60, ten + 60);
-    ASSERT_EQ(m_rig->Ask(MSG_QUERY_RECORD, static_cast<int32_t>(query)), 0);
-    RQ_Record_Result_Info found;
-    ASSERT_EQ(CPlaybackDataCenter::Instance()->GetQueryRecordResult(query, found), 0);
-    ASSERT_EQ(found.count, 1);
     const std::vector<std::string> md5 = wdtest::ReadFrameMd5("v704.framemd5");
 
     // By name: ffmpeg's pictures, and the end only (the stream has no span).
-    Series_Play_Info info;
-    info.playId = CGlobalAppData::Instance()->NewRequestSeq();
-    info.devId = kDevice;
-    info.window = 1;
-    info.widget = BareWidget(0x11);
-    info.files = *found.records;
-    CPlaybackDataCenter::Instance()->AddSerielPlayInfo(info.playId, info);
+    Series_Play_Info info = FileAroundTen(1, BareWidget(0x11));
+    ASSERT_FALSE(HasFailure());
     ASSERT_EQ(m_rig->Ask(MSG_START_PLAYBACK, static_cast<int32_t>(info.playId), 0), 0);
     EXPECT_TRUE(WaitUntil([&] { return m_renderer.PictureCount(BareWidget(0x11)) >= md5.size(); }, std::chrono::minutes(2)));
     EXPECT_TRUE(m_rig->WaitPosition(info.playId, CPlaybackSession::kEndValue));
@@ -357,23 +367,11 @@ TEST_F(PlayBackMdlTest, AFilePlaysByNameAndByItsTimesAndRestartsOnASeek)
 
 TEST_F(PlayBackMdlTest, MovingTheSliderOfAFilePlaybackLandsNearThatPointAndPlaysOn)
 {
-    const int64_t ten = LocalTime(2024, 1, 1, 10, 0, 0);
-    const uint32_t query = Query(0, ten - 60, ten + 60);
-    ASSERT_EQ(m_rig->Ask(MSG_QUERY_RECORD, static_cast<int32_t>(query)), 0);
-    RQ_Record_Result_Info found;
-    ASSERT_EQ(CPlaybackDataCenter::Instance()->GetQueryRecordResult(query, found), 0);
-    ASSERT_EQ(found.count, 1);
     // 100 pictures in 4 seconds, a key frame every 50.
     const std::vector<std::string> md5 = wdtest::ReadFrameMd5("v704.framemd5");
     ASSERT_EQ(md5.size(), 100u);
-
-    Series_Play_Info info;
-    info.playId = CGlobalAppData::Instance()->NewRequestSeq();
-    info.devId = kDevice;
-    info.window = 2;
-    info.widget = BareWidget(0x12);
-    info.files = *found.records;
-    CPlaybackDataCenter::Instance()->AddSerielPlayInfo(info.playId, info);
+    const Series_Play_Info info = FileAroundTen(2, BareWidget(0x12));
+    ASSERT_FALSE(HasFailure());
     const auto id = static_cast<int32_t>(info.playId);
     auto ends = [&] {
         const std::vector<int64_t> values = m_rig->Positions(info.playId);

@@ -72,6 +72,22 @@ protected:
     }
 };
 
+
+// The simulator's dvr1 as an operator adds it, into the first group.
+_DEVICE_INFO SimulatedDvr(const DevSimProcess &sim)
+{
+    _DEVICE_INFO device;
+    FixedText::Copy(device.name, QByteArray("dvr1"));
+    FixedText::Copy(device.address, QByteArray("127.0.0.1"));
+    FixedText::Copy(device.userName, QByteArray(DevSimProcess::kDefaultUser));
+    FixedText::Copy(device.password, QByteArray(DevSimProcess::kDefaultPassword));
+    device.port = sim.Port("dvr1");
+    ORGINFO root;
+    EXPECT_EQ(CDataCenter::Instance()->ReadFirstOrgInfo(root), 0);
+    device.groupId = root.id;
+    return device;
+}
+
 } // namespace
 
 TEST_F(MainWindow, TabsAndPagesFollowTheOperatorsRights)
@@ -530,15 +546,7 @@ TEST_F(MainWindow, ADeviceAddedThroughTheWindowLogsInAndIsStored)
         CMainWidget window(LanguageManage());
         window.Dispatch().SetMonitorHandle(&monitor);
         QSignalSpy added(&window, &CMainWidget::sig_AddDevice);
-        _DEVICE_INFO device;
-        FixedText::Copy(device.name, QByteArray("dvr1"));
-        FixedText::Copy(device.address, QByteArray("127.0.0.1"));
-        FixedText::Copy(device.userName, QByteArray(DevSimProcess::kDefaultUser));
-        FixedText::Copy(device.password, QByteArray(DevSimProcess::kDefaultPassword));
-        device.port = sim.Port("dvr1");
-        ORGINFO root;
-        ASSERT_EQ(CDataCenter::Instance()->ReadFirstOrgInfo(root), 0);
-        device.groupId = root.id;
+        const _DEVICE_INFO device = SimulatedDvr(sim);
         ASSERT_EQ(window.AddDevice(device), 0);
         EXPECT_EQ(window.AddDevice(device), -1) << "the same address and port again";
         ASSERT_EQ(added.count(), 1);
@@ -590,15 +598,7 @@ TEST_F(MainWindow, ALoginKeepsTheDeviceForPlaybackAndRefreshesItsRow)
     QObject::connect(&window, &CMainWidget::sig_UpdateDevice, &receiver,
                      [&](long devId) { refreshed.push_back(devId); }, Qt::QueuedConnection);
 
-    _DEVICE_INFO device;
-    FixedText::Copy(device.name, QByteArray("dvr1"));
-    FixedText::Copy(device.address, QByteArray("127.0.0.1"));
-    FixedText::Copy(device.userName, QByteArray(DevSimProcess::kDefaultUser));
-    FixedText::Copy(device.password, QByteArray(DevSimProcess::kDefaultPassword));
-    device.port = sim.Port("dvr1");
-    ORGINFO root;
-    ASSERT_EQ(CDataCenter::Instance()->ReadFirstOrgInfo(root), 0);
-    device.groupId = root.id;
+    const _DEVICE_INFO device = SimulatedDvr(sim);
     QSignalSpy added(&window, &CMainWidget::sig_AddDevice);
     ASSERT_EQ(window.AddDevice(device), 0);
     ASSERT_EQ(added.count(), 1);
