@@ -52,9 +52,11 @@ void CPtzFunctionSetWidget::BuildForm()
     frame->setFrameShape(QFrame::StyledPanel);
     frame->setFrameShadow(QFrame::Raised);
     frame->setMaximumHeight(400);
-    frame->setStyleSheet(QStringLiteral("QFrame#frame{border-bottom:1px solid rgb(160,160,160);"
-                                        "background:qlineargradient(spread:pad, x1:0, y1:0, x2:0, y2:1,"
-                                        "stop:0 rgba(253, 253, 253, 255), stop:1 rgba(230, 230, 230, 255));}"));
+    // The pop-up background of the skin, as the other family's dialog has: the
+    // near-white gradient left the skin's light captions unreadable.
+    frame->setStyleSheet(QStringLiteral("QFrame#frame{%1}")
+                             .arg(CGlobalAppData::Instance()->GetUIStyleSheet(QStringLiteral("/MultiView/POP_BKGround"),
+                                                                              QStringLiteral("OEMStyle.conf"))));
     outer->addWidget(frame);
     auto *column = new QVBoxLayout(frame);
 
