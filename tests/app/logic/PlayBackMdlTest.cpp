@@ -467,6 +467,18 @@ namespace {
 class ScriptedPlayback : public ::testing::Test
 {
 protected:
+    // A play request for one file of the device into pane `window`, not yet
+    // registered (its file has no size and no times until a test gives them).
+    static Series_Play_Info OneFileRequest(int window)
+    {
+        Series_Play_Info info;
+        info.playId = CGlobalAppData::Instance()->NewRequestSeq();
+        info.devId = kDevice;
+        info.window = window;
+        info.files.resize(1);
+        return info;
+    }
+
     void SetUp() override
     {
         ASSERT_TRUE(m_tree.AddPlugin("wdtest_netsdk_scripted", QStringLiteral("libscripted.so")));
@@ -593,11 +605,7 @@ TEST_F(ScriptedPlayback, ADownloadWhoseFileFailsReportsNoProgress)
 
 TEST_F(ScriptedPlayback, SeekingAFileAsksForItsShareOfTheFileSizeOrOfItsTimes)
 {
-    Series_Play_Info info;
-    info.playId = CGlobalAppData::Instance()->NewRequestSeq();
-    info.devId = kDevice;
-    info.window = 1;
-    info.files.resize(1);
+    Series_Play_Info info = OneFileRequest(1);
     info.files[0].fileSize = 10000000;
     CPlaybackDataCenter::Instance()->AddSerielPlayInfo(info.playId, info);
     const auto id = static_cast<int32_t>(info.playId);
@@ -636,11 +644,7 @@ protected:
 
 TEST_F(PlayParamPlayback, TheDisplaySettingsOfAFilePlaybackReachThePortAsTheirRecords)
 {
-    Series_Play_Info info;
-    info.playId = CGlobalAppData::Instance()->NewRequestSeq();
-    info.devId = kDevice;
-    info.window = 2;
-    info.files.resize(1);
+    Series_Play_Info info = OneFileRequest(2);
     CPlaybackDataCenter::Instance()->AddSerielPlayInfo(info.playId, info);
     const auto id = static_cast<int32_t>(info.playId);
     ASSERT_EQ(m_rig->Ask(MSG_START_PLAYBACK, id, 0), 0);
