@@ -13,6 +13,7 @@
 #include "PtzFunctionSetWidget.h"
 #include "PushButton.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSlider>
@@ -313,8 +314,12 @@ TEST_P(PtzLive, PresetsAndCruisesRoundTripThroughTheCamera)
 
     // Cruise 1 visits 3, then 5.
     if (family.presetList) {
-        QTest::mouseClick(Find<CEladticTitle>(dialog, "m_lbTour"), Qt::LeftButton);
-        ASSERT_TRUE(tableTrace->isVisible()) << "the cruise page is not shown";
+        auto *tour = Find<CEladticTitle>(dialog, "m_lbTour");
+        QTest::mouseClick(tour, Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&] { return tableTrace->isVisible(); }))
+            << "the cruise page is not shown (dialog visible " << dialog->isVisible() << ", title checked "
+            << tour->isChecked() << ", title under the pointer "
+            << (QApplication::widgetAt(tour->mapToGlobal(tour->rect().center())) == tour) << ")";
         auto *choice = Find<QComboBox>(dialog, "m_cmbPointNum");
         for (int index : {0, 1}) {
             choice->setFocus();
