@@ -377,8 +377,13 @@ void PTZContralWidget::RefreshPtzPage(int pane)
             m_btnLight->SetBtnChecked(false);
             m_btnWiper->SetBtnChecked(false);
         }
-        m_funcSet->hide();
-        m_funcSetEx->hide();
+        // A refresh of the channel a setup dialog serves (a record or display
+        // change, a late acknowledgement) leaves it open with what the
+        // operator typed; another channel or a pane without live video
+        // closes it.
+        for (CPtzSetDialog *dialog : {static_cast<CPtzSetDialog *>(m_funcSet), static_cast<CPtzSetDialog *>(m_funcSetEx)})
+            if (!live || !dialog->Serves(pane, static_cast<uint64_t>(devId), channel))
+                dialog->hide();
     }
     RefreshPresetTourCombox(pane, true);
 }

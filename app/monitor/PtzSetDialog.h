@@ -24,6 +24,11 @@ class CPtzSetDialog : public CTitleDialog {
     Q_OBJECT
 public:
     void ClearListTour();
+    // Whether the dialog serves that pane's channel.
+    bool Serves(int pane, uint64_t devId, int channel) const
+    {
+        return m_pane == pane && m_devId == devId && m_channel == channel;
+    }
 
 signals:
     void sig_btnClicked(int nCommand, int action);

@@ -430,6 +430,28 @@ TEST_F(PtzLive, ACruisePointDeletedTwiceOverLosesOneVisitOnBothSides)
     EXPECT_EQ(Numbers(tableTrace, "/"), "5/3");
 }
 
+// The panel refreshes whenever its pane's channel changes state (a recording,
+// a display change, a late acknowledgement): the setup dialog of that channel
+// stays open with what the operator typed; the active pane moved to another
+// pane closes it.
+TEST_F(PtzLive, ARefreshOfTheServedChannelKeepsTheSetupDialogOpen)
+{
+    OpenLive(kFamilies[0].vendor);
+    if (HasFatalFailure())
+        return;
+    Click(PanelChild<CPushButton>("m_btnConfig"));
+    auto *dialog = static_cast<CTitleDialog *>(Panel()->FunctionSetWidget());
+    ASSERT_TRUE(dialog->isVisible());
+    auto *name = Find<QLineEdit>(dialog, "m_editName");
+    ASSERT_NE(name, nullptr);
+    Type(name, QStringLiteral("half typed"));
+    window->RtMonitorOption()->RefreshInterface(0);
+    EXPECT_TRUE(dialog->isVisible()) << "a refresh of its own channel closed the dialog";
+    EXPECT_EQ(name->text(), QStringLiteral("half typed"));
+    window->RtMonitorOption()->RefreshInterface(1);
+    EXPECT_FALSE(dialog->isVisible()) << "an idle pane's refresh left the dialog open";
+}
+
 INSTANTIATE_TEST_SUITE_P(Families, PtzLive, ::testing::ValuesIn(kFamilies),
                          [](const ::testing::TestParamInfo<Family> &info) {
                              return "Family" + std::to_string(info.param.vendor);
