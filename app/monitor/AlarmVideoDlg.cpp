@@ -82,22 +82,9 @@ CAlarmVideoDlg::CAlarmVideoDlg(QWidget *parent) : CTitleDialog(parent)
 
 CAlarmVideoDlg::~CAlarmVideoDlg()
 {
-    CGlobalAppData *app = CGlobalAppData::Instance();
-    for (int i = 0; i < kAlarmPanes; ++i) {
-        CPlayWndInfo *pane = app->GetPlayAlarmWndInfo(i);
-        if (!pane)
-            continue;
-        bool opened;
-        {
-            auto lock = pane->Lock();
-            opened = pane->openKind == CPlayWndInfo::OPEN_BY_ALARM && pane->openTime != 0;
-        }
-        if (opened)
-            CloseAlarmLinkVideoInside(i);
-        // The widgets go with the dialog: the records must not keep them.
-        auto lock = pane->Lock();
-        pane->SetHWnd(nullptr, nullptr);
-    }
+    // The main window's shutdown has closed the videos and taken down the
+    // handles and the pane records before its children go: touching them
+    // here would bring them back.
     StopTimer();
 }
 

@@ -256,4 +256,39 @@ TEST_F(AlarmPopup, ALoggedOutDeviceIsLoggedInFirst)
     EXPECT_TRUE(WaitForPanePicture(1));
 }
 
+// The title keys and record types of the alarm types, and a snapshot name
+// built from outside texts that stays inside the snapshot folder.
+TEST_F(AlarmPopup, AlarmTypesMapToTitleKeysAndRecordTypesAndSnapshotNamesStayInTheirFolder)
+{
+    struct Case {
+        int alarmType;
+        const char *key;
+        int openRecord;
+        int captureRecord;
+    };
+    const Case cases[] = {{0, "Alarm.AlarmSensor", 11, 11}, {1, "Alarm.Motion", 12, 12},
+                          {2, "Alarm.Shelter", 16, 16},     {3, "Alarm.Lost", 15, 15},
+                          {7, nullptr, 11, 0},              {-1, nullptr, 11, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.alarmType);
+        const char *key = CAlarmVideoDlg::AlarmTypeKey(c.alarmType);
+        EXPECT_EQ(key ? std::string(key) : std::string(), c.key ? std::string(c.key) : std::string());
+        EXPECT_EQ(CAlarmVideoDlg::RecordTypeOf(c.alarmType, 11), c.openRecord);
+        EXPECT_EQ(CAlarmVideoDlg::RecordTypeOf(c.alarmType, 0), c.captureRecord);
+    }
+
+    Open();
+    if (HasFatalFailure())
+        return;
+    const QString folder = QDir(SnapshotFolder()).absolutePath();
+    const QDateTime time(QDate(2026, 3, 4), QTime(5, 6, 7));
+    const QString plain = Popup()->GetCaptureName(QStringLiteral("A"), QStringLiteral("B"), Policy(0, 2, 0), time);
+    EXPECT_EQ(plain, folder + QStringLiteral("/A[dvr1][3_20260304050607]B.bmp"));
+    const QString hostile =
+        Popup()->GetCaptureName(QStringLiteral("../../x"), QStringLiteral("/etc/y"), Policy(0, 0, 0), time);
+    ASSERT_FALSE(hostile.isEmpty());
+    EXPECT_TRUE(hostile.startsWith(folder + QLatin1Char('/'))) << hostile.toStdString();
+    EXPECT_FALSE(hostile.mid(folder.size() + 1).contains(QLatin1Char('/'))) << hostile.toStdString();
+}
+
 } // namespace
