@@ -215,7 +215,9 @@ void CAlarmVideoDlg::OpenAlarmLinkVideoInside(long devId, int channel, int stayT
     int streamType;
     {
         CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(devId));
-        if (!device)
+        // The channel comes from the linkage file; the count is known once
+        // the device has logged in.
+        if (!device || channel < 0 || (device->channelCount > 0 && channel >= device->channelCount))
             return;
         streamType = device->loginType > 2 ? 2 : 1;
         loggedIn = device->loginHandle != 0;

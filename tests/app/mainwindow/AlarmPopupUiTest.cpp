@@ -219,6 +219,11 @@ TEST_F(AlarmPopup, PresetZeroSendsNoPtzAndAPaneCloseButtonClosesOnlyItsPane)
     ASSERT_TRUE(WaitForOpen(4));
     EXPECT_TRUE(PtzPresets().empty());
     EXPECT_TRUE(sound.played.empty());
+    // Channels outside the device's, as a hand-edited linkage file may name.
+    for (int channel : {-1, 16}) {
+        ASSERT_EQ(Raise(Policy(5, channel, 0), false, false), 0);
+        EXPECT_EQ(Pane(5).state, CPlayWndInfo::STATE_IDLE) << channel;
+    }
 
     Popup()->slot_OnWndBtnClicked(3, BTN_CLOSE);
     EXPECT_EQ(Pane(3).state, CPlayWndInfo::STATE_IDLE);
