@@ -37,6 +37,11 @@ void CMainWidget::ConnectServices()
     connect(this, &CMainWidget::sig_EditGroupOrg, users, &CUserDeviceModel::slot_UpDateGroup);
     if (m_pPlayBackDlg)
         connect(this, &CMainWidget::sig_UpdateDevice, m_pPlayBackDlg, &CPlayBackDlg::slot_UpDateDevice);
+    // The ticker first: it reads each entry before the panel may hand it back.
+    connect(&m_dispatch, &CAppMsgDispatch::sig_InsertAlarmInfo, m_pAlarmNoticeBar,
+            &CAlarmNoticeBar::slot_InsertOneAlarmToTalbe);
+    connect(&m_dispatch, &CAppMsgDispatch::sig_InsertOperateInfo, m_pAlarmNoticeBar,
+            &CAlarmNoticeBar::slot_InsertOneOperatetoTalbe);
     if (m_pAlarmNoticeWidget) {
         connect(this, &CMainWidget::sig_UpdateDevice, m_pAlarmNoticeWidget, &CAlarmNoticeWidget::slot_UpDateDevice);
         connect(&m_dispatch, &CAppMsgDispatch::sig_InsertAlarmInfo, m_pAlarmNoticeWidget,

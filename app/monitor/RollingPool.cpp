@@ -1,0 +1,138 @@
+#include "RollingPool.h"
+
+#include "DataCenter.h"
+#include "GlobalAppData.h"
+#include "InitLanguage.h"
+#include "LogRecords.h"
+#include "Seams.h"
+#include "XmlModelFile.h"
+
+#include <QDateTime>
+#include <cstring>
+
+namespace {
+
+// Type texts of alarm codes 0 to 6; 7 the line builds itself.
+const char *const kRollingTypeKeys[] = {
+    QT_TR_NOOP("Alarm.AlarmSensor"), QT_TR_NOOP("Alarm.Motion"),    QT_TR_NOOP("Alarm.Shelter"),
+    QT_TR_NOOP("Alarm.Lost"),        QT_TR_NOOP("Alarm.DiskFul"),   QT_TR_NOOP("Alarm.DiskError"),
+    QT_TR_NOOP("Alarm.SoundDetect"),
+};
+constexpr int kRollingTypeKeyCount = static_cast<int>(sizeof(kRollingTypeKeys) / sizeof(kRollingTypeKeys[0]));
+constexpr int kRollingDisconnectType = 7;
+
+QString RollingTr(const char *key)
+{
+    return CInitLanguage::Instance()->ConvertString(QLatin1String(key));
+}
+
+void FillRollingItem(STATICITEM &item, const Prompt_Info &entry, const QString &text)
+{
+    const std::string cut = detail::CutUtf8(text.toUtf8().toStdString(), sizeof(item.szText) - 1);
+    std::memset(item.szText, 0, sizeof(item.szText));
+    std::memcpy(item.szText, cut.data(), cut.size());
+    item.nInfoID = entry.nInfoID;
+    item.bValid = 1;
+    item.tTime = entry.tTime;
+    item.lDeviceID = entry.lDeviceID;
+    item.nChannel = entry.nChannel;
+    item.nAlarmType = entry.nAlarmType;
+}
+
+} // namespace
+
+CRollingPool::CRollingPool(int capacity) : m_capacity(capacity > 0 ? capacity : kDefaultCapacity)
+{
+    m_items.append(new STATICITEM);
+}
+
+CRollingPool::~CRollingPool()
+{
+    qDeleteAll(m_items);
+}
+
+void CRollingPool::insetMessage(const Prompt_Info *entry, QString text)
+{
+    if (!entry)
+        return;
+    if (entry->nAlarmType != PROMPT_OPERATION_LINE)
+        text = GetAlarmInfoString(entry);
+    if (m_items.size() >= m_capacity) {
+        // A line still to be shown stays; the one before it gives way.
+        if (m_items[m_nCurIndex]->bValid)
+            m_nCurIndex = (m_nCurIndex + m_items.size() - 1) % m_items.size();
+        FillRollingItem(*m_items[m_nCurIndex], *entry, text);
+        return;
+    }
+    auto *item = new STATICITEM;
+    FillRollingItem(*item, *entry, text);
+    m_items.insert(m_nCurIndex, item);
+}
+
+bool CRollingPool::StillShown(const STATICITEM &item) const
+{
+    const Prompt_Info *entry = CGlobalAppData::Instance()->GetPromptInfo(item.nInfoID);
+    if (!entry || entry->bDealed != 0)
+        return false;
+    // The id names a newer entry: the line's own entry was handed back.
+    if (entry->tTime != item.tTime || entry->lDeviceID != item.lDeviceID || entry->nChannel != item.nChannel
+        || entry->nAlarmType != item.nAlarmType)
+        return false;
+    const qint64 now = CSeams::Clock().Now().toSecsSinceEpoch();
+    return now - item.tTime <= kShowSeconds;
+}
+
+STATICITEM *CRollingPool::GetNextItem()
+{
+    STATICITEM *found = nullptr;
+    for (int looked = 0; looked < m_items.size(); ++looked) {
+        if (m_items[m_nCurIndex]->bValid) {
+            found = m_items[m_nCurIndex];
+            break;
+        }
+        Step();
+    }
+    if (!found)
+        return nullptr;
+    if (!StillShown(*found))
+        found->bValid = 0;
+    Step();
+    return found;
+}
+
+QString CRollingPool::GetAlarmTypeString(int type)
+{
+    if (type < 0 || type >= kRollingTypeKeyCount)
+        return QString();
+    return QStringLiteral("[%1]").arg(RollingTr(kRollingTypeKeys[type]));
+}
+
+QString CRollingPool::GetAlarmInfoString(const Prompt_Info *entry) const
+{
+    if (!entry)
+        return QString();
+    QString type;
+    QString name;
+    QString channel;
+    CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(static_cast<int64_t>(entry->lDeviceID)));
+    if (device.get()) {
+        type = entry->nAlarmType == kRollingDisconnectType
+            ? QStringLiteral("[%1]").arg(CInitLanguage::Instance()->ConvertString(QStringLiteral("Alarm.Disconnect")))
+            : GetAlarmTypeString(entry->nAlarmType);
+        name = QString::fromUtf8(device.get()->name, qstrnlen(device.get()->name, sizeof(device.get()->name)));
+        if (name.isEmpty())
+            name = QString::fromUtf8(device.get()->address,
+                                     qstrnlen(device.get()->address, sizeof(device.get()->address)));
+        const int shown = entry->nChannel + 1;
+        if (entry->nAlarmType == 0)
+            channel = QStringLiteral("_%1%2")
+                          .arg(CInitLanguage::Instance()->ConvertString(QStringLiteral("Alarm.Alarm Channel")))
+                          .arg(shown);
+        else if (entry->nAlarmType >= 1 && entry->nAlarmType <= 3)
+            channel = QStringLiteral("_%1%2")
+                          .arg(CInitLanguage::Instance()->ConvertString(QStringLiteral("Alarm.ChannelNo")))
+                          .arg(shown);
+    }
+    const QString time = QDateTime::fromSecsSinceEpoch(entry->tTime).toString(QStringLiteral("hh:mm:ss"));
+    return type + QLatin1Char(' ') + time + QLatin1Char(' ') + name + channel;
+}
