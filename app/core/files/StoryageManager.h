@@ -42,6 +42,8 @@ public:
     void StartFileRemoveThread(int kind, bool wait);
     // Stops the removal thread after its current file and waits for it.
     void StopRemoveThread();
+    // Whether a stop was asked for: the run checks it between files.
+    bool RemoveStopRequested() const { return m_stop; }
 
     // The thread procedure: RemoveFile of the object user points to. 0.
     static unsigned long RemovFileThread(void *user);

@@ -299,18 +299,18 @@ TEST_F(RemovalTest, StopEndsTheRunAfterTheCurrentFile)
 {
     CDataCenter::Instance()->m_sysConfig.storage.MiniLimitSpace = 29;
     Record(8);
+    // The first check of free space holds the run until the stop has been
+    // asked for, as if the stop came while that check ran.
     std::atomic<bool> inCheck{false};
-    std::atomic<bool> release{false};
     m_manager->SetSpaceCheck([&](const QString &, uint64_t) {
         inCheck = true;
-        while (!release)
+        while (!m_manager->RemoveStopRequested())
             std::this_thread::yield();
         return -2;
     });
     m_manager->StartFileRemoveThread(1, false);
     ASSERT_TRUE(WaitUntil([&] { return inCheck.load(); }));
     ScopedThread stopper([&] { m_manager->StopRemoveThread(); });
-    release = true;
     stopper.Join();
     const int left = Left().size();
     EXPECT_GE(left, 7) << "at most the file in hand went";
