@@ -87,11 +87,11 @@ CToolsMoreWidget::CToolsMoreWidget(QWidget *parent, QWidget *mainWindow) : QWidg
     CGlobalAppData *app = CGlobalAppData::Instance();
     if (app->GetOEMType() == CGlobalAppData::OEM_TARVO) {
         setStyleSheet(QStringLiteral("color:rgb(255,255,255);"));
-        const QString buttons = app->ButtonsDir();
         m_btnStoragePlan->setStyleSheet(
             QStringLiteral("CPictureButton{ border:0px;border-radius:5px;width:97px; height:27px;"
-                           "background-image:url(%1/off.png);}CPictureButton:checked {background-image:url(%1/on.png);}")
-                .arg(buttons));
+                           "background-image:url(%1);}CPictureButton:checked {background-image:url(%2);}")
+                .arg(app->GetIconPath(QStringLiteral("off"), QStringLiteral("MainWnd")),
+                     app->GetIconPath(QStringLiteral("on"), QStringLiteral("MainWnd"))));
     } else {
         app->SetBtnPicState(m_btnStoragePlan, QStringLiteral("MainWig_onOFF_Chk"), QStringLiteral("PicSetting.Conf"));
     }

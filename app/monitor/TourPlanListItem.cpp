@@ -17,13 +17,14 @@ CTourPlanListItem::CTourPlanListItem(QWidget *list) : CMyListItem(static_cast<QW
     m_BtnExecute->setMaximumSize(31, 17);
     m_BtnExecute->setCheckable(true);
     m_BtnExecute->setChecked(false);
-    // The on/off pictures come from the resources folder, not the working
+    // The on/off pictures come from the skin's icons, not the working
     // directory.
-    const QString icons = CGlobalAppData::Instance()->IconsDir();
+    const CGlobalAppData *app = CGlobalAppData::Instance();
     m_BtnExecute->setStyleSheet(
-        QStringLiteral("QToolButton{\nborder:0px;border-radius:5px;\nbackground-image:url(%1/off.png);\n}\n"
-                       "QToolButton:checked {\nbackground-image:url(%1/on.png);\n}")
-            .arg(icons));
+        QStringLiteral("QToolButton{\nborder:0px;border-radius:5px;\nbackground-image:url(%1);\n}\n"
+                       "QToolButton:checked {\nbackground-image:url(%2);\n}")
+            .arg(app->GetIconPath(QStringLiteral("off"), QStringLiteral("MainWnd")),
+                 app->GetIconPath(QStringLiteral("on"), QStringLiteral("MainWnd"))));
 
     setCheckable(false);
     setFixedHeight(19);
