@@ -3,6 +3,7 @@
 // at the tour runner stand-in, the more page's buttons and hidden rows, and
 // the channel and colour pages no tab shows yet.
 #include "AlarmVideoDlg.h"
+#include "BackupProgram.h"
 #include "ChannelContralWidget.h"
 #include "ColorControlWidget.h"
 #include "EMapDlg.h"
@@ -354,4 +355,48 @@ TEST_F(ToolsWindow, ChannelAndColourPagesFollowTheActivePane)
     colour->RefreshChannelPage(3);
     EXPECT_EQ(colour->HueSlider()->value(), 64);
     EXPECT_EQ(colour->BrightnessSlider()->value(), 64);
+}
+
+// The hidden storage toggle acts by the backup state, whatever its own new
+// state: stopped starts the program, starting or paused starts the timed
+// recording, running pauses it.
+TEST(ToolsMorePage, StorageToggleActsByTheBackupState)
+{
+    ASSERT_TRUE(StageSdk());
+    ASSERT_TRUE(InstallAdmin());
+    ASSERT_EQ(CDataCenter::Instance()->LoginUser(QStringLiteral("admin"), kAdminPassword), USER_PASSWORD_OK);
+    BackupProgram program;
+    CDataCenter::Instance()->m_sysConfig.BackupPort = program.Port();
+    Sys_Runtime_Info &runtime = CGlobalAppData::Instance()->Runtime();
+    runtime.backupState = Sys_Runtime_Info::BACKUP_STOPPED;
+    auto window = std::make_unique<CMainWidget>(TestLanguage());
+    CToolsMoreWidget more(nullptr, window.get());
+
+    const struct
+    {
+        int state;
+        bool checkedBefore;
+        QByteArray sent; // what reaches the program after the click
+    } rows[] = {
+        {Sys_Runtime_Info::BACKUP_STARTING, false, "qprocess::start\n"},
+        {Sys_Runtime_Info::BACKUP_RUNNING, true, "qprocess::start\nqprocess::pause\n"},
+        {Sys_Runtime_Info::BACKUP_PAUSED, true, "qprocess::start\nqprocess::pause\nqprocess::start\n"},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.state);
+        runtime.backupState = r.state;
+        more.m_btnStoragePlan->setChecked(r.checkedBefore);
+        more.m_btnStoragePlan->click();
+        EXPECT_TRUE(program.WaitFor(r.sent)) << program.All().constData();
+    }
+    // Stopped: the program is started again.
+    runtime.backupState = Sys_Runtime_Info::BACKUP_STOPPED;
+    more.m_btnStoragePlan->click();
+    EXPECT_EQ(runtime.backupState.load(), Sys_Runtime_Info::BACKUP_STARTING);
+    // The main window's state signal reaches the toggle.
+    runtime.backupState = Sys_Runtime_Info::BACKUP_RUNNING;
+    emit window->sig_BackStatusChange();
+    EXPECT_TRUE(more.m_btnStoragePlan->isChecked());
+    runtime.backupState = Sys_Runtime_Info::BACKUP_STOPPED;
+    window.reset();
 }
