@@ -351,6 +351,21 @@ TEST_F(ToolsWindow, ChannelAndColourPagesFollowTheActivePane)
     notify(shown + 4, 99, 99, 99, 99);
     EXPECT_EQ(colour->BrightnessSlider()->value(), 10);
     EXPECT_EQ(moved.count(), 0) << "a value set from a notify is not reported";
+    // A step of the operator on a live pane reaches the pane's picture and
+    // comes back in the page's next refresh.
+    auto *plus = colour->BrightnessSlider()->findChild<QToolButton *>(QStringLiteral("m_btnPlus"));
+    ASSERT_NE(plus, nullptr);
+    QTest::mouseClick(plus, Qt::LeftButton);
+    ASSERT_EQ(moved.count(), 1);
+    EXPECT_EQ(moved.takeFirst().at(0).toInt(), 11);
+    colour->BrightnessSlider()->setValue(100);
+    colour->RefreshChannelPage(0);
+    EXPECT_TRUE(WaitFor([&] { return colour->BrightnessSlider()->value() == 11; }))
+        << colour->BrightnessSlider()->value();
+    // (The play port keeps the values in its own scale, so the hue may come
+    // back one step off.)
+    EXPECT_EQ(colour->ContrastSlider()->value(), 20);
+    EXPECT_EQ(moved.count(), 0) << "the values coming back send nothing";
     // An idle pane shows the middle on every slider.
     colour->RefreshChannelPage(3);
     EXPECT_EQ(colour->HueSlider()->value(), 64);
