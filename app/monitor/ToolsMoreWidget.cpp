@@ -22,7 +22,7 @@ const char kMoreToolButtonStyle[] =
     "border-style:inset;\nbackground:qlineargradient(spread:pad, x1:0, y1:0, x2:0, y2:1,\nstop:0 rgba(50, 150, "
     "190, 255), stop:1 rgba(40, 90, 150, 255));}";
 
-bool BackupRunning()
+bool MorePageBackupRunning()
 {
     return CGlobalAppData::Instance()->Runtime().backupState.load() == Sys_Runtime_Info::BACKUP_RUNNING;
 }
@@ -168,12 +168,12 @@ void CToolsMoreWidget::slot_ChangeStoragePlan(bool)
 
 void CToolsMoreWidget::slot_ChangeBackUpBtn()
 {
-    m_btnStoragePlan->setChecked(BackupRunning());
+    m_btnStoragePlan->setChecked(MorePageBackupRunning());
 }
 
 void CToolsMoreWidget::RefreshChannelPage(int pane)
 {
-    m_btnStoragePlan->setChecked(BackupRunning());
+    m_btnStoragePlan->setChecked(MorePageBackupRunning());
     bool live = false;
     int64_t devId = 0;
     int channel = 0;

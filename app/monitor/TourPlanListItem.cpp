@@ -6,6 +6,9 @@
 #include <QSignalBlocker>
 #include <QToolButton>
 
+// The list is not made the row's associated widget: the list control shows
+// and hides that widget with the row's checked state, which would hide the
+// list itself.
 CTourPlanListItem::CTourPlanListItem(QWidget *list) : CMyListItem(static_cast<QWidget *>(nullptr))
 {
     Q_UNUSED(list);

@@ -47,7 +47,7 @@ bool WriteToolsScheme(const QString &user)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(kToolsScheme) > 0;
 }
 
-using Call = CProcessMonitorProject::Call;
+using TourRunnerCall = CProcessMonitorProject::Call;
 
 class ToolsWindow : public LiveWindow
 {
@@ -127,21 +127,21 @@ TEST_F(ToolsWindow, TourPlanTogglesDriveTheRunnerAndTheRunningState)
         Action action;
         int row;             // the row toggled or clicked
         const char *runName; // ELSEWHERE: the plan a restore started
-        std::vector<Call> calls;
+        std::vector<TourRunnerCall> calls;
         int flag;
         const char *name;
         std::vector<int> checked;
         std::string runnerTask;
     } steps[] = {
-        {"start Alpha", TOGGLE, 0, nullptr, {Call::CALL_SET_TASK, Call::CALL_START}, 1, "Alpha", {0}, "Alpha"},
+        {"start Alpha", TOGGLE, 0, nullptr, {TourRunnerCall::CALL_SET_TASK, TourRunnerCall::CALL_START}, 1, "Alpha", {0}, "Alpha"},
         {"switch to Beta", TOGGLE, 1, nullptr,
-         {Call::CALL_STOP, Call::CALL_SET_TASK, Call::CALL_START}, 1, "Beta", {1}, "Beta"},
+         {TourRunnerCall::CALL_STOP, TourRunnerCall::CALL_SET_TASK, TourRunnerCall::CALL_START}, 1, "Beta", {1}, "Beta"},
         {"a rebuild shows both plans named Beta", REBUILD, 0, nullptr, {}, 1, "Beta", {1, 3}, "Beta"},
-        {"stop Beta", TOGGLE, 1, nullptr, {Call::CALL_STOP}, 0, "", {3}, ""},
+        {"stop Beta", TOGGLE, 1, nullptr, {TourRunnerCall::CALL_STOP}, 0, "", {3}, ""},
         {"Gamma started elsewhere shows after a rebuild", ELSEWHERE, 0, "Gamma", {}, 1, "Gamma", {2}, ""},
         {"a click on a name starts nothing", NAME_CLICK, 0, nullptr, {}, 1, "Gamma", {2}, ""},
         {"a plan running elsewhere is stopped first", TOGGLE, 0, nullptr,
-         {Call::CALL_STOP, Call::CALL_SET_TASK, Call::CALL_START}, 1, "Alpha", {0}, "Alpha"},
+         {TourRunnerCall::CALL_STOP, TourRunnerCall::CALL_SET_TASK, TourRunnerCall::CALL_START}, 1, "Alpha", {0}, "Alpha"},
     };
     for (const Step &s : steps) {
         SCOPED_TRACE(s.what);
