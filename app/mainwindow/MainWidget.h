@@ -102,12 +102,12 @@ public:
     void ChangeBackupBtnStatus() override;
     void ShowQuitWait(CClient *client) override;
     // When stopped, starts the link with the flag; then sig_BackStatusChange.
-    void StartBackUpProcess(bool flag);
+    Q_INVOKABLE void StartBackUpProcess(bool flag);
     // When running, sends the pause; then sig_BackStatusChange.
-    void PauseBackUpTimeRecord();
+    Q_INVOKABLE void PauseBackUpTimeRecord();
     // When neither stopped nor running, sends the start of timed recording;
     // then sig_BackStatusChange.
-    void StartBackUpTimeRecord();
+    Q_INVOKABLE void StartBackUpTimeRecord();
     // Sends the quit and marks the program stopped.
     void StopBackUpProgress();
     CClient *BackupClient() const { return m_backupClient.get(); }

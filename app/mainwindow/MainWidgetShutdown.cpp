@@ -10,6 +10,8 @@
 #include "MyApplication.h"
 #include "MyDeviceListModel.h"
 #include "PlaybackHandle.h"
+#include "ProcessMonitorProject.h"
+#include "ProjectCommandHandler.h"
 #include "StoryageManager.h"
 #include "ThreadsLeftBehind.h"
 #include "TipsDlg.h"
@@ -168,6 +170,10 @@ void CMainWidget::CloseAllWork()
     CPlaybackHandle::Instance()->StopMultiPlay();
     if (m_pAlarmVideoDlg)
         m_pAlarmVideoDlg->StopTimer();
+    // The runner closes the videos it opened, so it stops while the hub runs.
+    if (CGlobalAppData::Instance()->Runtime().tourRunning.load() == 1)
+        CProjectCommandHandler::Instance()->Runner()->stopThread();
+    CProjectCommandHandler::UnInstance();
     // The alarm handle, the hub with its module threads, the message thread,
     // the decode channels and the plug-ins.
     m_bootstrap.reset();

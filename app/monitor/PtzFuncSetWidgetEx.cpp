@@ -3,6 +3,7 @@
 #include "DataCenter.h"
 #include "EladticTitle.h"
 #include "GlobalAppData.h"
+#include "InitLanguage.h"
 #include "PictureButton.h"
 #include "PtzRequest.h"
 #include "Seams.h"
@@ -24,7 +25,6 @@
 using ptz::Named;
 
 namespace {
-constexpr int kMaxPreset = 255;
 constexpr int kAddPresetSpeed = 5;
 constexpr int kAddPresetDwell = 5;
 
@@ -43,7 +43,7 @@ int FieldValue(const QLineEdit *edit)
 CPtzFuncSetWidgetEx::CPtzFuncSetWidgetEx(QWidget *parent) : CPtzSetDialog(parent)
 {
     BuildForm();
-    m_spinPoint2->setRange(1, kMaxPreset);
+    m_spinPoint2->setRange(1, ptz::kMaxPreset);
     m_spinPoint2->setValue(1);
     // Dwell time and speed travel in one byte each.
     for (QLineEdit *edit : {m_editName_2, m_editSpeed}) {

@@ -3,6 +3,7 @@
 #include "DataCenter.h"
 #include "EladticTitle.h"
 #include "GlobalAppData.h"
+#include "InitLanguage.h"
 #include "PictureButton.h"
 #include "PtzRequest.h"
 

@@ -19,6 +19,9 @@ class QWidget;
 // GUI thread.
 namespace ptz {
 
+// The highest preset number: one byte in the preset record.
+constexpr int kMaxPreset = 255;
+
 // A request of the given type for a channel, the pane index in parkKey so
 // that its answer can be matched to the asker.
 Inner_Msg NewRequest(int type, int pane, int64_t devId, int channel);

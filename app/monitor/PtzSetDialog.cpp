@@ -17,7 +17,6 @@
 using ptz::Named;
 
 namespace {
-constexpr int kMaxPreset = 255; // one byte in the preset record
 constexpr int kCruises = 8;
 } // namespace
 
@@ -50,7 +49,7 @@ QWidget *CPtzSetDialog::Header(QWidget *frame, const char *name, QWidget *title,
 void CPtzSetDialog::FinishSetup()
 {
     setWindowFlags(windowFlags() | Qt::WindowMinimizeButtonHint | Qt::WindowStaysOnTopHint);
-    m_spinPoint->setRange(1, kMaxPreset);
+    m_spinPoint->setRange(1, ptz::kMaxPreset);
     m_spinPoint->setValue(1);
     m_spinTrace->setRange(1, kCruises);
     m_spinTrace->setValue(1);

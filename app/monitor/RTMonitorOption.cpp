@@ -7,6 +7,7 @@
 #include "GlobalAppData.h"
 #include "PTZContralWidget.h"
 #include "PtzRequest.h"
+#include "ToolsWidget.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -48,7 +49,7 @@ CRTMonitorOption::CRTMonitorOption(QWidget *parent) : QScrollArea(parent), m_mai
     m_ptzSection = new CElasticWnd(m_content);
     m_toolsSection = new CElasticWnd(m_content);
     m_ptz = new PTZContralWidget(m_content);
-    m_tools = new QWidget(m_content);
+    m_tools = new CToolsWidget(m_content, parent);
     m_devTree = new CDeviceTreeWidget(m_content);
 
     const struct
@@ -93,6 +94,7 @@ CRTMonitorOption::CRTMonitorOption(QWidget *parent) : QScrollArea(parent), m_mai
         for (const auto &[signal, slot] : routes)
             connect(parent, signal, m_devTree, slot);
         connect(this, SIGNAL(sig_ChangeWndNum(int)), parent, SLOT(slot_changeWndNum(int)));
+        connect(m_tools, &CToolsWidget::sig_ShowAlarmviewPane, this, &CRTMonitorOption::slot_ShowAlarmViewPane);
         connect(m_devTree, &CDeviceTreeWidget::sig_ShowRemoteConfigure, this,
                 &CRTMonitorOption::slot_ShowRemoteConfigure);
     }
@@ -121,6 +123,12 @@ void CRTMonitorOption::slot_ShowRemoteConfigure(long devId)
 void CRTMonitorOption::RefreshInterface(int pane)
 {
     m_ptz->RefreshPtzPage(pane);
+    m_tools->RefreshChannelPage(pane);
+}
+
+void CRTMonitorOption::SetVoice(int volume)
+{
+    m_tools->SetPose(volume);
 }
 
 void CRTMonitorOption::ChangeWndNum(int count)
@@ -137,6 +145,8 @@ void CRTMonitorOption::OnLogicMsgNotify(Inner_Msg &msg)
 {
     if (msg.type == MSG_PROMPT_INFO)
         return;
-    if (msg.type != MSG_COLOR_VALUE)
+    if (msg.type == MSG_COLOR_VALUE)
+        m_tools->OnLogicMsgNotify(msg);
+    else
         m_devTree->OnLogicMsgNotify(msg);
 }

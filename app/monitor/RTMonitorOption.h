@@ -7,6 +7,7 @@
 
 class CDeviceTreeWidget;
 class CElasticWnd;
+class CToolsWidget;
 class PTZContralWidget;
 class QAbstractButton;
 class QButtonGroup;
@@ -14,8 +15,8 @@ class QVBoxLayout;
 class QWheelEvent;
 
 // The live page's right-hand column: the device list (always open), the PTZ
-// control (for operators with the PTZ right) and the tools section, which
-// stays empty and collapsed for now. It routes the main window's device
+// control (for operators with the PTZ right) and the tools section (tour
+// plans and more tools), collapsed at start. It routes the main window's device
 // signals to the tree, PTZ answers to the PTZ panel, device status to the
 // tree and the tree's remote configuration entry to the main window. The
 // wheel never scrolls it.
@@ -33,15 +34,17 @@ public:
 
     void RefreshInterface(int pane);
     void ChangeWndNum(int count);
-    void SetVoice(int) {}
+    void SetVoice(int volume);
     void OnLogicMsgAck(Inner_Msg &request, Inner_Msg &response) override;
-    // Type 5 is ignored, 15 belongs to the tools pages (not shown yet), every
-    // other type goes to the device tree.
+    // Type 5 is ignored, 15 goes to the tools section, every other type to
+    // the device tree.
     void OnLogicMsgNotify(Inner_Msg &msg) override;
 
     CDeviceTreeWidget *DeviceTree() const { return m_devTree; }
     PTZContralWidget *PtzPanel() const { return m_ptz; }
     CElasticWnd *PtzSection() const { return m_ptzSection; }
+    CElasticWnd *ToolsSection() const { return m_toolsSection; }
+    CToolsWidget *Tools() const { return m_tools; }
 
 signals:
     void sig_ChangeWndNum(int count);
@@ -66,7 +69,7 @@ private:
     CElasticWnd *m_ptzSection = nullptr;
     CElasticWnd *m_toolsSection = nullptr;
     PTZContralWidget *m_ptz = nullptr;
-    QWidget *m_tools = nullptr;
+    CToolsWidget *m_tools = nullptr;
     CDeviceTreeWidget *m_devTree = nullptr;
     QButtonGroup *m_group = nullptr;
     // The main window; the layout that shows this column re-parents it.

@@ -2,6 +2,7 @@
 // free loopback port: the pages' command numbers, the state rules of the
 // window's own methods, and the quit at close.
 #include "AppTree.h"
+#include "BackupProgram.h"
 #include "UserPassword.h"
 #include "GlobalAppData.h"
 #include "InitLanguage.h"
@@ -30,54 +31,6 @@ CLanguageManage *Language()
         Singleton<CLanguageManage>::s_instance = new CLanguageManage(qApp);
     return Singleton<CLanguageManage>::s_instance;
 }
-
-// Keeps what each connection sent; answers a quit by closing the link, as
-// the program does when it ends.
-class BackupProgram : public QObject
-{
-public:
-    BackupProgram()
-    {
-        m_server.listen(QHostAddress::LocalHost, 0);
-        connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
-                sockets.push_back(socket);
-                received.emplace_back();
-                const size_t index = received.size() - 1;
-                connect(socket, &QTcpSocket::readyRead, this, [this, socket, index] {
-                    received[index] += socket->readAll();
-                    if (received[index].endsWith("qprocess::quite\n") && !holdQuit)
-                        socket->disconnectFromHost();
-                });
-            }
-        });
-    }
-    quint16 Port() const { return m_server.serverPort(); }
-    QByteArray All() const
-    {
-        QByteArray all;
-        for (const QByteArray &r : received)
-            all += r;
-        return all;
-    }
-    bool WaitFor(const QByteArray &text)
-    {
-        return QTest::qWaitFor([&] { return All() == text; }, 30000);
-    }
-    void Answer(const QByteArray &text)
-    {
-        sockets.back()->write(text);
-        sockets.back()->flush();
-    }
-
-    std::vector<QTcpSocket *> sockets;
-    std::vector<QByteArray> received;
-    // Set: a quit leaves the link open until the test drops it.
-    bool holdQuit = false;
-
-private:
-    QTcpServer m_server;
-};
 
 int State()
 {

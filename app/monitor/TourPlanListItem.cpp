@@ -1,0 +1,93 @@
+#include "TourPlanListItem.h"
+
+#include "GlobalAppData.h"
+
+#include <QResizeEvent>
+#include <QSignalBlocker>
+#include <QToolButton>
+
+// The list is not made the row's associated widget: the list control shows
+// and hides that widget with the row's checked state, which would hide the
+// list itself.
+CTourPlanListItem::CTourPlanListItem(QWidget *list) : CMyListItem(static_cast<QWidget *>(nullptr))
+{
+    Q_UNUSED(list);
+    m_BtnExecute = new QToolButton(this);
+    m_BtnExecute->setObjectName(QStringLiteral("m_BtnExecute"));
+    m_BtnExecute->setGeometry(180, 0, 31, 17);
+    m_BtnExecute->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    m_BtnExecute->setMinimumSize(31, 17);
+    m_BtnExecute->setMaximumSize(31, 17);
+    m_BtnExecute->setCheckable(true);
+    m_BtnExecute->setChecked(false);
+    // The on/off pictures come from the skin's icons, not the working
+    // directory.
+    const CGlobalAppData *app = CGlobalAppData::Instance();
+    m_BtnExecute->setStyleSheet(
+        QStringLiteral("QToolButton{\nborder:0px;border-radius:5px;\nbackground-image:url(%1);\n}\n"
+                       "QToolButton:checked {\nbackground-image:url(%2);\n}")
+            .arg(app->GetIconPath(QStringLiteral("off"), QStringLiteral("MainWnd")),
+                 app->GetIconPath(QStringLiteral("on"), QStringLiteral("MainWnd"))));
+
+    setCheckable(false);
+    setFixedHeight(19);
+    setObjectName(QStringLiteral("CTourPlanListItem"));
+    setStyleSheet(QStringLiteral(
+        "QToolButton#CTourPlanListItem{border:0px;background:qlineargradient(spread:pad, x1:0, y1:0, x2:0, y2:1,"
+        "stop:0 rgba(250, 250, 250, 255), stop:1 rgba(197, 197, 197, 255));}"
+        "QToolButton#CTourPlanListItem:hover{background:qlineargradient(spread:pad, x1:0, y1:0, x2:0, y2:1,"
+        "stop:0 rgba(67, 168, 208, 255), stop:1 rgba(52, 105, 178, 255));}"
+        "QToolButton#CTourPlanListItem:checked{background:qlineargradient(spread:pad, x1:0, y1:0, x2:0, y2:1,"
+        "stop:0 rgba(50, 150, 190, 255), stop:1 rgba(40, 90, 150, 255));}"));
+    connect(m_BtnExecute, &QToolButton::clicked, this, &CTourPlanListItem::slot_executeTourChanged);
+}
+
+void CTourPlanListItem::setText(const QString &text)
+{
+    m_text = text;
+    update();
+}
+
+void CTourPlanListItem::setBtnState(bool checked)
+{
+    const QSignalBlocker block(m_BtnExecute);
+    m_BtnExecute->setChecked(checked);
+}
+
+bool CTourPlanListItem::getBtnstate() const
+{
+    return m_BtnExecute->isChecked();
+}
+
+void CTourPlanListItem::slot_executeTourChanged(bool checked)
+{
+    emit sig_TourChanged(data(Qt::UserRole).toInt(), checked);
+}
+
+// No close cross: the plain tool-button handling and the list button's
+// painting.
+void CTourPlanListItem::mousePressEvent(QMouseEvent *event)
+{
+    QToolButton::mousePressEvent(event);
+}
+
+void CTourPlanListItem::mouseReleaseEvent(QMouseEvent *event)
+{
+    QToolButton::mouseReleaseEvent(event);
+}
+
+void CTourPlanListItem::mouseMoveEvent(QMouseEvent *event)
+{
+    QToolButton::mouseMoveEvent(event);
+}
+
+void CTourPlanListItem::paintEvent(QPaintEvent *event)
+{
+    CMyToolButton::paintEvent(event);
+}
+
+void CTourPlanListItem::resizeEvent(QResizeEvent *event)
+{
+    m_BtnExecute->move(width() - m_BtnExecute->width() - 5, (height() - m_BtnExecute->height()) / 2);
+    QWidget::resizeEvent(event);
+}
