@@ -8,6 +8,7 @@
 #include "ColorControlWidget.h"
 #include "EMapDlg.h"
 #include "ElasticWnd.h"
+#include "InitLanguage.h"
 #include "LiveWindow.h"
 #include "MySlider.h"
 #include "PlanTaskContralWidget.h"
@@ -166,8 +167,9 @@ TEST_F(ToolsWindow, TourPlanTogglesDriveTheRunnerAndTheRunningState)
         EXPECT_EQ(runtime.tourRunning.load(), s.flag);
         EXPECT_EQ(runtime.TourTaskName(), QByteArray(s.name));
         EXPECT_EQ(CheckedRows(), s.checked);
-        if (!s.runnerTask.empty())
+        if (!s.runnerTask.empty()) {
             EXPECT_EQ(Runner()->TaskName(), s.runnerTask);
+        }
     }
 
     // The close stops the running plan, then the runner goes.
