@@ -1,0 +1,258 @@
+// The alarm and event panel over a logged-in operator's real log database:
+// rows by tab, log writes, the click mark, the trim and the log search.
+
+#include "AlarmNoticeWidget.h"
+#include "AppTree.h"
+#include "DataCenter.h"
+#include "FixedText.h"
+#include "GlobalAppData.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QLabel>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace apptest;
+
+namespace {
+
+const QDateTime kMorning(QDate(2026, 3, 2), QTime(9, 0, 0));
+
+class AlarmPanel : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(InstallAdmin());
+        ASSERT_EQ(CDataCenter::Instance()->LoginUser(QStringLiteral("admin"), kAdminPassword), USER_PASSWORD_OK);
+        AddDevice(1, "Gate", 4, 2);
+        AddDevice(2, "", 8, 4);
+    }
+    static void AddDevice(int64_t id, const char *name, int channels, int inputs)
+    {
+        _DEVICE_INFO info;
+        info.id = id;
+        FixedText::Copy(info.name, name);
+        FixedText::Copy(info.address, QByteArray("10.0.0.") + QByteArray::number(static_cast<qlonglong>(id)));
+        info.channelCount = channels;
+        info.alarmInputs = inputs;
+        ASSERT_TRUE(CDataCenter::Instance()->StoreLoadedDevice(info));
+    }
+    static uint32_t Entry(int device, int channel, int type, qint64 t = kMorning.toSecsSinceEpoch())
+    {
+        Prompt_Info values;
+        values.lDeviceID = static_cast<quint64>(device);
+        values.nChannel = static_cast<quint8>(channel);
+        values.nAlarmType = static_cast<quint8>(type);
+        values.bAlarm = type == PROMPT_OPERATION_LINE ? 0 : 1;
+        values.tTime = t;
+        return CGlobalAppData::Instance()->CreatePromptInfo(values);
+    }
+    static QTableWidget *Table(CAlarmNoticeWidget &panel) { return ui::Find<QTableWidget>(&panel, "m_tableAlarm"); }
+    static void ClickTab(CAlarmNoticeWidget &panel, const char *button)
+    {
+        QTest::mouseClick(ui::Find<QToolButton>(&panel, QString::fromLatin1(button)), Qt::LeftButton);
+    }
+    static QStringList Column(CAlarmNoticeWidget &panel, int column)
+    {
+        QStringList out;
+        for (int row = 0; row < Table(panel)->rowCount(); ++row)
+            out << Table(panel)->item(row, column)->text();
+        return out;
+    }
+    static QColor RowColour(CAlarmNoticeWidget &panel, int row)
+    {
+        return Table(panel)->item(row, 0)->foreground().color();
+    }
+    static void ClickCell(CAlarmNoticeWidget &panel, int row, int column)
+    {
+        QTableWidget *table = Table(panel);
+        const QRect cell = table->visualItemRect(table->item(row, column));
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+    static int LoggedAlarms(int device, int type)
+    {
+        __QueryLogParam param;
+        param.nDevID = device;
+        param.nAlarmType = type;
+        param.tBegin = kMorning.addDays(-1).toSecsSinceEpoch();
+        param.tEnd = kMorning.addDays(1).toSecsSinceEpoch();
+        param.nMaxCount = 1000;
+        std::vector<Prompt_Info> out(1000);
+        return CDataCenter::Instance()->LogDatabase().QueryAlarmInfo(param, out.data(), 1000);
+    }
+    static int LoggedOperations()
+    {
+        std::vector<Prompt_Info> entries(50);
+        std::vector<SysInfo> out(50);
+        for (size_t i = 0; i < out.size(); ++i)
+            out[i].pInfo = &entries[i];
+        return CDataCenter::Instance()->LogDatabase().QueryOperInfo(
+            QString(), kMorning.addDays(-1).toSecsSinceEpoch(), kMorning.addDays(1).toSecsSinceEpoch(), out.data(),
+            50, 50);
+    }
+};
+
+QString Tr(const char *key)
+{
+    return ui::TestText(QString::fromLatin1(key));
+}
+
+QString Motion(const QString &device, int channel)
+{
+    return Tr("Alarm.Device") + QStringLiteral("[%1].").arg(device) + Tr("Alarm.Channel")
+           + QStringLiteral("[%1].").arg(channel) + Tr("Alarm.Motion");
+}
+
+} // namespace
+
+TEST_F(AlarmPanel, EachKindLandsOnItsTabAndInTheAlarmLog)
+{
+    CAlarmNoticeWidget panel;
+    panel.show();
+    struct Case
+    {
+        int type;
+        const char *tab; // nullptr: no tab lists it
+    };
+    const Case cases[] = {{1, "m_btnDyDetect"},   {0, "m_btnOutAlarm"},   {3, "m_btnvideoLose"},
+                          {2, "m_btnOtherAlarm"}, {4, "m_btnOtherAlarm"}, {5, "m_btnOtherAlarm"},
+                          {6, "m_btnOtherAlarm"}, {7, "m_btnOtherAlarm"}, {9, nullptr}};
+    for (const Case &c : cases)
+        panel.slot_InsertOneAlarmToTalbe(Entry(1, 1, c.type));
+    // Tab 0 is shown: its motion entry got a live row, the others none.
+    EXPECT_EQ(Column(panel, 1), QStringList{Motion(QStringLiteral("Gate"), 2)});
+    EXPECT_EQ(panel.AlarmListCount(), 9);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.type);
+        EXPECT_EQ(LoggedAlarms(1, c.type), 1);
+    }
+    ClickTab(panel, "m_btnOtherAlarm");
+    EXPECT_EQ(Table(panel)->rowCount(), 5);
+    EXPECT_EQ(Column(panel, 1).first(), Tr("Alarm.Device") + QStringLiteral("[Gate].") + Tr("Alarm.Disconnect"));
+    ClickTab(panel, "m_btnvideoLose");
+    EXPECT_EQ(Table(panel)->rowCount(), 1);
+
+    // A device without a name is shown by its address; an unknown id does nothing.
+    ClickTab(panel, "m_btnDyDetect");
+    panel.slot_InsertOneAlarmToTalbe(Entry(2, 0, 1));
+    panel.slot_InsertOneAlarmToTalbe(987654);
+    EXPECT_EQ(Column(panel, 1).first(), Motion(QStringLiteral("10.0.0.2"), 1));
+    EXPECT_EQ(panel.AlarmListCount(), 10);
+}
+
+TEST_F(AlarmPanel, OperationLinesLandOnTabFourAndOnlyCodeTenInTheOperationLog)
+{
+    CAlarmNoticeWidget panel;
+    panel.show();
+    ClickTab(panel, "m_btnSysInfo");
+    panel.slot_InsertOneSysInfo(Entry(1, 0, PROMPT_OPERATION_LINE), QStringLiteral("Device login: Gate"));
+    panel.slot_InsertOneSysInfo(Entry(1, 0, 7), QStringLiteral("Device disconnected: Gate"));
+    // A long text of two-byte characters is kept cut at a character boundary.
+    panel.slot_InsertOneSysInfo(Entry(1, 0, PROMPT_OPERATION_LINE), QString(300, QChar(0x00e9)));
+    EXPECT_EQ(Table(panel)->rowCount(), 3);
+    EXPECT_EQ(LoggedOperations(), 2);
+    ClickTab(panel, "m_btnDyDetect");
+    ClickTab(panel, "m_btnSysInfo");
+    EXPECT_EQ(Column(panel, 1), (QStringList{QString(127, QChar(0x00e9)), QStringLiteral("Device disconnected: Gate"),
+                                             QStringLiteral("Device login: Gate")}));
+}
+
+TEST_F(AlarmPanel, AClickOnEitherColumnMarksTheEntryHandled)
+{
+    CAlarmNoticeWidget panel;
+    panel.resize(700, 400);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    const uint32_t first = Entry(1, 0, 1);
+    const uint32_t second = Entry(1, 1, 1);
+    panel.slot_InsertOneAlarmToTalbe(first);
+    panel.slot_InsertOneAlarmToTalbe(second);
+    ASSERT_EQ(Table(panel)->rowCount(), 2);
+    EXPECT_EQ(RowColour(panel, 0), QColor(Qt::red));
+    for (int column : {1, 0}) {
+        const int row = column == 1 ? 0 : 1;
+        ClickCell(panel, row, column);
+        EXPECT_EQ(RowColour(panel, row), QColor(Qt::black));
+        EXPECT_EQ(Table(panel)->item(row, 1)->foreground().color(), QColor(Qt::black));
+    }
+    EXPECT_EQ(CGlobalAppData::Instance()->GetPromptInfo(first)->bDealed, 1);
+    EXPECT_EQ(CGlobalAppData::Instance()->GetPromptInfo(second)->bDealed, 1);
+    // A rebuild keeps them black.
+    ClickTab(panel, "m_btnOutAlarm");
+    ClickTab(panel, "m_btnDyDetect");
+    EXPECT_EQ(RowColour(panel, 0), QColor(Qt::black));
+}
+
+TEST_F(AlarmPanel, ARebuildLeavesADeletedDevicesEntriesToTabThree)
+{
+    CAlarmNoticeWidget panel;
+    panel.show();
+    panel.slot_InsertOneAlarmToTalbe(Entry(2, 0, 1));
+    panel.slot_InsertOneAlarmToTalbe(Entry(2, 0, 7));
+    panel.slot_InsertOneAlarmToTalbe(Entry(1, 0, 1));
+    ASSERT_EQ(CDataCenter::Instance()->DelDevInfo(2), 0);
+    panel.slot_InsertOneAlarmToTalbe(Entry(2, 1, 1));
+    EXPECT_EQ(Column(panel, 1).first(), QString()) << "a live row of a deleted device";
+    ClickTab(panel, "m_btnOutAlarm");
+    ClickTab(panel, "m_btnDyDetect");
+    EXPECT_EQ(Column(panel, 1), QStringList{Motion(QStringLiteral("Gate"), 1)});
+    ClickTab(panel, "m_btnOtherAlarm");
+    EXPECT_EQ(Column(panel, 1), QStringList{QString()});
+}
+
+// 500 entries with every seventh handled: the trim hands the handled ones
+// back first and then the oldest, 250 in all; a row whose id names a newer
+// entry afterwards changes nothing when clicked.
+TEST_F(AlarmPanel, TheTrimAt500HandsBackHandledEntriesFirst)
+{
+    CAlarmNoticeWidget panel;
+    panel.resize(700, 400);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    const qint64 t0 = kMorning.toSecsSinceEpoch();
+    std::vector<uint32_t> ids;
+    for (int i = 0; i < 499; ++i) {
+        ids.push_back(Entry(1, 0, 3, t0 + i));
+        if (i % 7 == 3)
+            CGlobalAppData::Instance()->GetPromptInfo(ids.back())->bDealed = 1;
+        panel.slot_InsertOneAlarmToTalbe(ids.back());
+    }
+    // The tab shown (0) lists no video loss; tab 2's oldest row stays on screen.
+    ClickTab(panel, "m_btnvideoLose");
+    ASSERT_EQ(Table(panel)->rowCount(), 499);
+    panel.WaitTrimmed();
+    EXPECT_EQ(panel.AlarmListCount(), 499);
+    ids.push_back(Entry(1, 0, 3, t0 + 499));
+    panel.slot_InsertOneAlarmToTalbe(ids.back());
+    panel.WaitTrimmed();
+    EXPECT_EQ(panel.AlarmListCount(), 250);
+    int handled = 0;
+    for (size_t i = 0; i < ids.size(); ++i)
+        handled += i % 7 == 3;
+    int kept = 0;
+    int unhandledSeen = 0;
+    for (size_t i = 0; i < ids.size(); ++i) {
+        const bool wasHandled = i % 7 == 3;
+        const bool expected = !wasHandled && unhandledSeen >= 250 - handled;
+        unhandledSeen += !wasHandled;
+        Prompt_Info *info = CGlobalAppData::Instance()->GetPromptInfo(ids[i]);
+        EXPECT_EQ(info != nullptr, expected) << i;
+        kept += info != nullptr;
+    }
+    EXPECT_EQ(kept, 250);
+
+    // The oldest entry (bottom row) went back; its id now names a newer entry.
+    const uint32_t reused = Entry(1, 5, 1, t0 + 1000);
+    ASSERT_EQ(reused, ids[3]) << "the registry reuses the longest-released record";
+    const int bottom = Table(panel)->rowCount() - 1 - 3;
+    ASSERT_EQ(Table(panel)->item(bottom, 0)->data(Qt::UserRole + 1).toLongLong(), ids[3]);
+    ClickCell(panel, bottom, 1);
+    EXPECT_EQ(CGlobalAppData::Instance()->GetPromptInfo(reused)->bDealed, 0);
+    EXPECT_EQ(RowColour(panel, bottom), QColor(Qt::black)) << "handled before the trim";
+}
