@@ -12,6 +12,7 @@
 #include <QDateTimeEdit>
 #include <QLabel>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
@@ -255,4 +256,232 @@ TEST_F(AlarmPanel, TheTrimAt500HandsBackHandledEntriesFirst)
     ClickCell(panel, bottom, 1);
     EXPECT_EQ(CGlobalAppData::Instance()->GetPromptInfo(reused)->bDealed, 0);
     EXPECT_EQ(RowColour(panel, bottom), QColor(Qt::black)) << "handled before the trim";
+}
+
+namespace {
+
+class AlarmSearch : public AlarmPanel
+{
+public:
+    void SetUp() override
+    {
+        AlarmPanel::SetUp();
+        m_panel = std::make_unique<CAlarmNoticeWidget>();
+        m_panel->show();
+        ClickTab(*m_panel, "m_btnSearch");
+        SetRange(kMorning.addDays(-1), kMorning.addDays(1));
+    }
+    template <class W>
+    W *Get(const char *name)
+    {
+        return ui::Find<W>(m_panel.get(), QString::fromLatin1(name));
+    }
+    void SetRange(const QDateTime &from, const QDateTime &to)
+    {
+        Get<QDateTimeEdit>("m_timeBeg")->setDateTime(from);
+        Get<QDateTimeEdit>("m_timeEnd")->setDateTime(to);
+    }
+    // Runs a search; returns the message it showed, or an empty text.
+    QString Search()
+    {
+        const size_t before = ui::Seams().boxes.size();
+        ui::Seams().boxAnswers.push_back(QDialog::Accepted);
+        QTest::mouseClick(Get<QToolButton>("m_btSearch"), Qt::LeftButton);
+        if (ui::Seams().boxes.size() == before) {
+            ui::Seams().boxAnswers.clear();
+            return QString();
+        }
+        return ui::Seams().boxes.back().text;
+    }
+    static void LogAlarm(int device, int channel, int type, qint64 t)
+    {
+        Prompt_Info info;
+        info.nInfoID = 1;
+        info.lDeviceID = static_cast<quint64>(device);
+        info.nChannel = static_cast<quint8>(channel);
+        info.nAlarmType = static_cast<quint8>(type);
+        info.tTime = t;
+        ASSERT_TRUE(CDataCenter::Instance()->LogDatabase().InsertAlarmInfo(info));
+    }
+    QStringList Channels()
+    {
+        QStringList out;
+        QComboBox *box = Get<QComboBox>("m_cmbChannel");
+        for (int i = 0; i < box->count(); ++i)
+            out << box->itemText(i);
+        return out;
+    }
+
+    std::unique_ptr<CAlarmNoticeWidget> m_panel;
+};
+
+} // namespace
+
+TEST_F(AlarmSearch, ValidationsAndMessages)
+{
+    LogAlarm(1, 0, 1, kMorning.toSecsSinceEpoch());
+    CDataCenter::Instance()->LogDatabase().SetUserName(QStringLiteral("admin"));
+    struct Case
+    {
+        const char *what;
+        std::function<void(AlarmSearch &)> prepare;
+        const char *message; // nullptr: rows, no message
+    };
+    const Case cases[] = {
+        {"a match", [](AlarmSearch &t) { t.Get<QComboBox>("m_cmbAlarmType")->setCurrentIndex(1); }, nullptr},
+        {"no match", [](AlarmSearch &t) { t.Get<QComboBox>("m_cmbAlarmType")->setCurrentIndex(3); },
+         "Tip.No log info!"},
+        {"no type", [](AlarmSearch &t) { t.Get<QComboBox>("m_cmbAlarmType")->setCurrentIndex(-1); },
+         "Tip.Please select the search alarm type!"},
+        {"equal times",
+         [](AlarmSearch &t) {
+             t.Get<QComboBox>("m_cmbAlarmType")->setCurrentIndex(1);
+             t.SetRange(kMorning, kMorning);
+         },
+         "Tip.Please make sure the search time is right!"},
+        {"operations, equal times", [](AlarmSearch &t) { t.Get<QRadioButton>("m_radioOperate")->click(); },
+         "Tip.Please make sure the search time is right!"},
+        {"operations, none",
+         [](AlarmSearch &t) { t.SetRange(kMorning.addDays(-1), kMorning.addDays(1)); }, "Tip.No log info!"},
+        {"no device",
+         [](AlarmSearch &t) {
+             t.Get<QRadioButton>("m_radioAlarm")->click();
+             t.Get<QComboBox>("m_cmbDevice")->setCurrentIndex(-1);
+         },
+         "Tip.Please select one device!"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.prepare(*this);
+        EXPECT_EQ(Search(), c.message ? Tr(c.message) : QString());
+        EXPECT_EQ(Get<QTableWidget>("m_tableAlarm")->rowCount(), c.message ? 0 : 1);
+        if (c.message)
+            EXPECT_EQ(ui::Seams().boxes.back().title, Tr("System.Prompt"));
+    }
+
+    // A missing User folder empties the user list after its message.
+    const QString users = CAppPaths::UserDir();
+    ASSERT_TRUE(QDir().rename(users, users + QStringLiteral(".away")));
+    ui::Seams().boxAnswers.push_back(QDialog::Accepted);
+    m_panel->ReadAllUser();
+    ASSERT_TRUE(QDir().rename(users + QStringLiteral(".away"), users));
+    EXPECT_EQ(ui::Seams().boxes.back().text, Tr("Tip.Can't find the user!"));
+    EXPECT_EQ(Get<QComboBox>("m_cmbUser")->count(), 0);
+}
+
+TEST_F(AlarmSearch, AtMost200RowsTheLastOnTop)
+{
+    const qint64 t0 = kMorning.toSecsSinceEpoch();
+    for (int i = 0; i < 300; ++i)
+        LogAlarm(1, 1, 1, t0 + i);
+    Get<QComboBox>("m_cmbAlarmType")->setCurrentIndex(1);
+    Get<QComboBox>("m_cmbChannel")->setCurrentIndex(1);
+    ASSERT_EQ(Search(), QString());
+    QTableWidget *table = Get<QTableWidget>("m_tableAlarm");
+    ASSERT_EQ(table->rowCount(), 200);
+
+    __QueryLogParam param;
+    param.nDevID = 1;
+    param.nChannel = 1;
+    param.nAlarmType = 1;
+    param.tBegin = kMorning.addDays(-1).toSecsSinceEpoch();
+    param.tEnd = kMorning.addDays(1).toSecsSinceEpoch();
+    param.nMaxCount = 200;
+    std::vector<Prompt_Info> out(200);
+    ASSERT_EQ(CDataCenter::Instance()->LogDatabase().QueryAlarmInfo(param, out.data(), 200), 200);
+    EXPECT_EQ(table->item(0, 0)->text(),
+              QDateTime::fromSecsSinceEpoch(out.back().tTime).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    EXPECT_EQ(table->item(0, 0)->foreground().color(), QColor(Qt::red));
+    EXPECT_EQ(table->item(0, 1)->text(), Motion(QStringLiteral("Gate"), 2));
+    // A click on a result row changes nothing.
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualItemRect(table->item(0, 1)).center());
+    EXPECT_EQ(table->item(0, 0)->foreground().color(), QColor(Qt::red));
+}
+
+TEST_F(AlarmSearch, TheChannelFilterFollowsTheTypeAndTheDevice)
+{
+    QComboBox *types = Get<QComboBox>("m_cmbAlarmType");
+    QComboBox *channel = Get<QComboBox>("m_cmbChannel");
+    // Device 1 ("Gate"): four video channels, two alarm inputs.
+    EXPECT_EQ(Channels(), (QStringList{"1", "2"}));
+    struct Case
+    {
+        int type;
+        QStringList channels;
+        bool shown;
+    };
+    const Case cases[] = {
+        {1, {"1", "2", "3", "4"}, true},
+        {3, {"1", "2", "3", "4"}, true},
+        {4, {"1", "2", "3", "4"}, false},
+        {0, {"1", "2"}, true},
+        {7, {"1", "2", "3", "4"}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.type);
+        channel->setCurrentIndex(1);
+        types->setCurrentIndex(c.type);
+        EXPECT_EQ(Channels(), c.channels);
+        EXPECT_EQ(channel->isVisibleTo(m_panel.get()), c.shown);
+    }
+    // The operation log hides the alarm filters.
+    Get<QRadioButton>("m_radioOperate")->click();
+    EXPECT_FALSE(types->isVisibleTo(m_panel.get()));
+    EXPECT_FALSE(Get<QComboBox>("m_cmbDevice")->isEnabled());
+    Get<QRadioButton>("m_radioAlarm")->click();
+    EXPECT_TRUE(channel->isVisibleTo(m_panel.get()));
+
+    // Choosing the other device rebuilds the list by its counts.
+    types->setCurrentIndex(1);
+    QComboBox *devices = Get<QComboBox>("m_cmbDevice");
+    ASSERT_EQ(devices->itemText(1), QStringLiteral("10.0.0.2"));
+    devices->setCurrentIndex(1);
+    m_panel->slot_cmbDevChange(1);
+    EXPECT_EQ(Channels().size(), 8);
+}
+
+TEST_F(AlarmSearch, TheAdministratorSeesTheUserListOthersNone)
+{
+    XMLUser user;
+    FixedText::Copy(user.UserName, QByteArray("Night"));
+    ASSERT_GT(CDataCenter::Instance()->Accounts().List().AddUser(user), 0);
+    XMLUser other;
+    FixedText::Copy(other.UserName, QByteArray("day"));
+    ASSERT_GT(CDataCenter::Instance()->Accounts().List().AddUser(other), 0);
+    m_panel->ReadAllUser();
+    QComboBox *users = Get<QComboBox>("m_cmbUser");
+    QStringList names;
+    for (int i = 0; i < users->count(); ++i)
+        names << users->itemText(i);
+    EXPECT_EQ(names.first(), QStringLiteral("admin"));
+    EXPECT_TRUE(names.contains(QStringLiteral("Night")) && names.contains(QStringLiteral("day")));
+    EXPECT_EQ(names.filter(QRegularExpression(QStringLiteral("^admin$"), QRegularExpression::CaseInsensitiveOption))
+                  .size(),
+              1);
+    EXPECT_TRUE(users->isVisibleTo(m_panel.get()));
+
+    ASSERT_TRUE(AddOperator(QStringLiteral("guard"), 0, QStringLiteral("pw-guard")));
+    ASSERT_EQ(CDataCenter::Instance()->LoginUser(QStringLiteral("guard"), QStringLiteral("pw-guard")),
+              USER_PASSWORD_OK);
+    m_panel->ReadAllUser();
+    EXPECT_EQ(users->count(), 0);
+    EXPECT_FALSE(users->isVisibleTo(m_panel.get()));
+    EXPECT_FALSE(Get<QLabel>("m_lbUser")->isVisibleTo(m_panel.get()));
+}
+
+TEST_F(AlarmSearch, DeletingADeviceDropsItAndItsAlarmRows)
+{
+    LogAlarm(2, 0, 1, kMorning.toSecsSinceEpoch());
+    LogAlarm(1, 0, 1, kMorning.toSecsSinceEpoch());
+    AddDevice(3, "Yard", 2, 1);
+    m_panel->slot_addDevice(3);
+    m_panel->slot_addDevice(3);
+    QComboBox *devices = Get<QComboBox>("m_cmbDevice");
+    ASSERT_EQ(devices->count(), 3);
+    m_panel->slot_delDevice(2, 0);
+    m_panel->slot_delDevice(99, 0);
+    EXPECT_EQ(devices->count(), 2);
+    EXPECT_EQ(m_panel->FindDevice(2), -1);
+    EXPECT_EQ(LoggedAlarms(2, 1), 0);
+    EXPECT_EQ(LoggedAlarms(1, 1), 1);
 }
