@@ -32,27 +32,27 @@ namespace {
 // Role of the entry id in column 0; the entry's time, device, channel and
 // type follow in the next roles, so a row can tell its entry from a newer one
 // under the same id.
-constexpr int kAlarmRowIdRole = Qt::UserRole + 1;
-constexpr int kAlarmRowTimeRole = Qt::UserRole + 2;
-constexpr int kAlarmRowDeviceRole = Qt::UserRole + 3;
-constexpr int kAlarmRowChannelRole = Qt::UserRole + 4;
-constexpr int kAlarmRowTypeRole = Qt::UserRole + 5;
+constexpr int kPanelRowIdRole = Qt::UserRole + 1;
+constexpr int kPanelRowTimeRole = Qt::UserRole + 2;
+constexpr int kPanelRowDeviceRole = Qt::UserRole + 3;
+constexpr int kPanelRowChannelRole = Qt::UserRole + 4;
+constexpr int kPanelRowTypeRole = Qt::UserRole + 5;
 
-constexpr int kAlarmTypeCodes = 8;
-const char *const kAlarmTypeKeys[kAlarmTypeCodes] = {
+constexpr int kPanelAlarmTypeCodes = 8;
+const char *const kPanelAlarmTypeKeys[kPanelAlarmTypeCodes] = {
     QT_TR_NOOP("Alarm.AlarmSensor"), QT_TR_NOOP("Alarm.Motion"),   QT_TR_NOOP("Alarm.Shelter"),
     QT_TR_NOOP("Alarm.Lost"),        QT_TR_NOOP("Alarm.DiskFul"),  QT_TR_NOOP("Alarm.DiskError"),
     QT_TR_NOOP("Alarm.SoundDetect"), QT_TR_NOOP("Alarm.Disconnect"),
 };
 
 // Types whose alarm has no channel: disk full, disk error, disconnected.
-bool AlarmTypeHasNoChannel(int type)
+bool PanelTypeHasNoChannel(int type)
 {
     return type == 4 || type == 5 || type == 7;
 }
 
 // -1 the entry is no longer registered as made; else its handled flag.
-int AlarmEntryState(const Prompt_Info &made)
+int PanelEntryState(const Prompt_Info &made)
 {
     Prompt_Info now;
     if (!CGlobalAppData::Instance()->CopyPromptInfo(made.nInfoID, now))
@@ -63,12 +63,12 @@ int AlarmEntryState(const Prompt_Info &made)
     return now.bDealed == 1 ? 1 : 0;
 }
 
-QString AlarmTimeOfDay(qint64 t)
+QString PanelTimeOfDay(qint64 t)
 {
     return QDateTime::fromSecsSinceEpoch(t).toString(QStringLiteral("hh:mm:ss"));
 }
 
-QString AlarmFullTime(qint64 t)
+QString PanelFullTime(qint64 t)
 {
     return QDateTime::fromSecsSinceEpoch(t).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
 }
@@ -76,12 +76,12 @@ QString AlarmFullTime(qint64 t)
 // Hands back up to `count` entries of a list, handled (or stale) ones first,
 // oldest first, then the oldest of the rest. Entry reads the list's record.
 template <class List, class Entry>
-void TrimAlarmList(List &list, int count, Entry entry)
+void TrimPanelList(List &list, int count, Entry entry)
 {
     int gone = 0;
     for (auto it = list.begin(); it != list.end() && gone < count;) {
         const Prompt_Info &made = entry(*it);
-        if (AlarmEntryState(made) != 0) {
+        if (PanelEntryState(made) != 0) {
             CGlobalAppData::Instance()->ErasePromptInfo(made);
             it = list.erase(it);
             ++gone;
@@ -302,8 +302,8 @@ CAlarmNoticeWidget::CAlarmNoticeWidget(QWidget *parent) : CTitleDialog(parent), 
     m_ui->m_radioOperate->setText(Tr(QT_TR_NOOP("Alarm.SysInfo")));
     m_searchMode = 0;
     ReadAllUser();
-    for (int code = 0; code < kAlarmTypeCodes; ++code)
-        m_ui->m_cmbAlarmType->addItem(Tr(kAlarmTypeKeys[code]), code);
+    for (int code = 0; code < kPanelAlarmTypeCodes; ++code)
+        m_ui->m_cmbAlarmType->addItem(Tr(kPanelAlarmTypeKeys[code]), code);
     m_ui->m_cmbAlarmType->setCurrentIndex(0);
     m_searchAlarmType = 0;
     const QDate today = QDate::currentDate();
@@ -359,9 +359,9 @@ bool CAlarmNoticeWidget::TabLists(int tab, int type)
 
 QString CAlarmNoticeWidget::GetAlarmTypeString(int type)
 {
-    if (type < 0 || type >= kAlarmTypeCodes)
+    if (type < 0 || type >= kPanelAlarmTypeCodes)
         return QString();
-    return Tr(kAlarmTypeKeys[type]);
+    return Tr(kPanelAlarmTypeKeys[type]);
 }
 
 QString CAlarmNoticeWidget::DeviceText(const _DEVICE_INFO &device)
@@ -390,11 +390,11 @@ void CAlarmNoticeWidget::InsertRow(const Prompt_Info &made, const QString &time,
     QTableWidget *table = m_ui->m_tableAlarm;
     table->insertRow(0);
     auto *timeItem = new QTableWidgetItem(time);
-    timeItem->setData(kAlarmRowIdRole, QVariant::fromValue<qlonglong>(made.nInfoID));
-    timeItem->setData(kAlarmRowTimeRole, QVariant::fromValue<qlonglong>(made.tTime));
-    timeItem->setData(kAlarmRowDeviceRole, QVariant::fromValue<qulonglong>(made.lDeviceID));
-    timeItem->setData(kAlarmRowChannelRole, static_cast<int>(made.nChannel));
-    timeItem->setData(kAlarmRowTypeRole, static_cast<int>(made.nAlarmType));
+    timeItem->setData(kPanelRowIdRole, QVariant::fromValue<qlonglong>(made.nInfoID));
+    timeItem->setData(kPanelRowTimeRole, QVariant::fromValue<qlonglong>(made.tTime));
+    timeItem->setData(kPanelRowDeviceRole, QVariant::fromValue<qulonglong>(made.lDeviceID));
+    timeItem->setData(kPanelRowChannelRole, static_cast<int>(made.nChannel));
+    timeItem->setData(kPanelRowTypeRole, static_cast<int>(made.nAlarmType));
     auto *textItem = new QTableWidgetItem(description);
     const QColor colour = dealt ? QColor(Qt::black) : QColor(Qt::red);
     timeItem->setForeground(colour);
@@ -405,7 +405,7 @@ void CAlarmNoticeWidget::InsertRow(const Prompt_Info &made, const QString &time,
 
 void CAlarmNoticeWidget::InsertOneAlarmToTalbe(Prompt_Info info)
 {
-    InsertRow(info, AlarmTimeOfDay(info.tTime), AlarmDescription(info), info.bDealed == 1);
+    InsertRow(info, PanelTimeOfDay(info.tTime), AlarmDescription(info), info.bDealed == 1);
 }
 
 void CAlarmNoticeWidget::StartTrim()
@@ -446,7 +446,7 @@ void CAlarmNoticeWidget::slot_InsertOneSysInfo(long lInfoID, QString strInfo)
     if (!CGlobalAppData::Instance()->CopyPromptInfo(static_cast<uint32_t>(lInfoID), info))
         return;
     if (m_curTab == 4)
-        InsertRow(info, AlarmTimeOfDay(info.tTime), strInfo, info.bDealed == 1);
+        InsertRow(info, PanelTimeOfDay(info.tTime), strInfo, info.bDealed == 1);
     InsertSysLine(info, strInfo.toUtf8());
     QMutexLocker lock(&m_sysInfoListMutex);
     if (m_sysInfoList.size() >= kTrimThreshold)
@@ -472,22 +472,22 @@ void CAlarmNoticeWidget::updateTable(int tab)
         for (const Prompt_Info &made : std::as_const(m_alarmList)) {
             if (!TabLists(tab, made.nAlarmType))
                 continue;
-            const int state = AlarmEntryState(made);
+            const int state = PanelEntryState(made);
             const QString description = AlarmDescription(made);
             if (description.isEmpty() && tab != 3)
                 continue;
-            InsertRow(made, AlarmTimeOfDay(made.tTime), description, state != 0);
+            InsertRow(made, PanelTimeOfDay(made.tTime), description, state != 0);
         }
     } else if (tab == 4) {
         QMutexLocker lock(&m_sysInfoListMutex);
         for (const SysLine &line : std::as_const(m_sysInfoList))
-            InsertRow(line.made, AlarmTimeOfDay(line.made.tTime), QString::fromUtf8(line.text),
-                      AlarmEntryState(line.made) != 0);
+            InsertRow(line.made, PanelTimeOfDay(line.made.tTime), QString::fromUtf8(line.text),
+                      PanelEntryState(line.made) != 0);
     } else if (tab == 5) {
         m_ui->widget_2->show();
         FillChannels(m_searchAlarmType);
         if (m_ui->m_cmbAlarmType->currentIndex() >= 0) {
-            const bool shown = !AlarmTypeHasNoChannel(m_ui->m_cmbAlarmType->currentData().toInt());
+            const bool shown = !PanelTypeHasNoChannel(m_ui->m_cmbAlarmType->currentData().toInt());
             m_ui->m_lbChannel->setVisible(shown);
             m_ui->m_cmbChannel->setVisible(shown);
         }
@@ -498,14 +498,14 @@ void CAlarmNoticeWidget::slot_CellClicked(int nRow, int)
 {
     QTableWidget *table = m_ui->m_tableAlarm;
     QTableWidgetItem *timeItem = table->item(nRow, 0);
-    if (!timeItem || !timeItem->data(kAlarmRowIdRole).isValid())
+    if (!timeItem || !timeItem->data(kPanelRowIdRole).isValid())
         return;
     Prompt_Info made;
-    made.nInfoID = static_cast<quint32>(timeItem->data(kAlarmRowIdRole).toLongLong());
-    made.tTime = timeItem->data(kAlarmRowTimeRole).toLongLong();
-    made.lDeviceID = timeItem->data(kAlarmRowDeviceRole).toULongLong();
-    made.nChannel = static_cast<quint8>(timeItem->data(kAlarmRowChannelRole).toInt());
-    made.nAlarmType = static_cast<quint8>(timeItem->data(kAlarmRowTypeRole).toInt());
+    made.nInfoID = static_cast<quint32>(timeItem->data(kPanelRowIdRole).toLongLong());
+    made.tTime = timeItem->data(kPanelRowTimeRole).toLongLong();
+    made.lDeviceID = timeItem->data(kPanelRowDeviceRole).toULongLong();
+    made.nChannel = static_cast<quint8>(timeItem->data(kPanelRowChannelRole).toInt());
+    made.nAlarmType = static_cast<quint8>(timeItem->data(kPanelRowTypeRole).toInt());
     if (!CGlobalAppData::Instance()->MarkPromptInfoDealed(made))
         return;
     timeItem->setForeground(QColor(Qt::black));
@@ -527,7 +527,7 @@ void CAlarmNoticeWidget::DeleteAlarmLog()
     QMutexLocker lock(&m_alarmListMutex);
     if (m_alarmList.size() < kTrimThreshold)
         return;
-    TrimAlarmList(m_alarmList, kTrimCount, [](const Prompt_Info &made) -> const Prompt_Info & { return made; });
+    TrimPanelList(m_alarmList, kTrimCount, [](const Prompt_Info &made) -> const Prompt_Info & { return made; });
 }
 
 void CAlarmNoticeWidget::DeleteOperaLog()
@@ -535,7 +535,7 @@ void CAlarmNoticeWidget::DeleteOperaLog()
     QMutexLocker lock(&m_sysInfoListMutex);
     if (m_sysInfoList.size() < kTrimThreshold)
         return;
-    TrimAlarmList(m_sysInfoList, kTrimCount, [](const SysLine &line) -> const Prompt_Info & { return line.made; });
+    TrimPanelList(m_sysInfoList, kTrimCount, [](const SysLine &line) -> const Prompt_Info & { return line.made; });
 }
 
 void CAlarmNoticeWidget::DealWithRemove()
@@ -553,12 +553,12 @@ bool CAlarmNoticeWidget::CheckItemCount(int count)
         const int row = table->rowCount() - 1;
         if (QTableWidgetItem *timeItem = table->item(row, 0)) {
             Prompt_Info made;
-            made.nInfoID = static_cast<quint32>(timeItem->data(kAlarmRowIdRole).toLongLong());
-            made.tTime = timeItem->data(kAlarmRowTimeRole).toLongLong();
-            made.lDeviceID = timeItem->data(kAlarmRowDeviceRole).toULongLong();
-            made.nChannel = static_cast<quint8>(timeItem->data(kAlarmRowChannelRole).toInt());
-            made.nAlarmType = static_cast<quint8>(timeItem->data(kAlarmRowTypeRole).toInt());
-            if (timeItem->data(kAlarmRowIdRole).isValid()
+            made.nInfoID = static_cast<quint32>(timeItem->data(kPanelRowIdRole).toLongLong());
+            made.tTime = timeItem->data(kPanelRowTimeRole).toLongLong();
+            made.lDeviceID = timeItem->data(kPanelRowDeviceRole).toULongLong();
+            made.nChannel = static_cast<quint8>(timeItem->data(kPanelRowChannelRole).toInt());
+            made.nAlarmType = static_cast<quint8>(timeItem->data(kPanelRowTypeRole).toInt());
+            if (timeItem->data(kPanelRowIdRole).isValid()
                 && CGlobalAppData::Instance()->ErasePromptInfo(made)) {
                 auto same = [&made](const Prompt_Info &node) {
                     return node.nInfoID == made.nInfoID && node.tTime == made.tTime
@@ -656,7 +656,7 @@ void CAlarmNoticeWidget::slot_btnSearchInfo(int ntype)
 void CAlarmNoticeWidget::slot_cmgTypeChange(int index)
 {
     const int type = m_ui->m_cmbAlarmType->itemData(index).toInt();
-    const bool shown = !AlarmTypeHasNoChannel(type);
+    const bool shown = !PanelTypeHasNoChannel(type);
     m_ui->m_lbChannel->setVisible(shown);
     m_ui->m_cmbChannel->setVisible(shown);
     if ((type != 0 && m_searchAlarmType != 0) || type == m_searchAlarmType)
@@ -721,11 +721,11 @@ void CAlarmNoticeWidget::SearchAlarmLog()
         if (!device)
             continue;
         QString text = Tr(QT_TR_NOOP("Alarm.Device")) + QStringLiteral("[%1].").arg(DeviceText(*device.get()));
-        if (!AlarmTypeHasNoChannel(record.nAlarmType))
+        if (!PanelTypeHasNoChannel(record.nAlarmType))
             text += Tr(QT_TR_NOOP("Alarm.Channel")) + QStringLiteral("[%1].").arg(record.nChannel + 1);
         text += typeText;
         table->insertRow(0);
-        auto *timeItem = new QTableWidgetItem(AlarmFullTime(record.tTime));
+        auto *timeItem = new QTableWidgetItem(PanelFullTime(record.tTime));
         timeItem->setForeground(QColor(Qt::red));
         table->setItem(0, 0, timeItem);
         table->setItem(0, 1, new QTableWidgetItem(text));
@@ -756,7 +756,7 @@ void CAlarmNoticeWidget::SearchOperateLog()
         SysInfo &record = records[static_cast<size_t>(i)];
         FixedText::Terminate(record.szInfo);
         table->insertRow(0);
-        table->setItem(0, 0, new QTableWidgetItem(AlarmFullTime(record.pInfo->tTime)));
+        table->setItem(0, 0, new QTableWidgetItem(PanelFullTime(record.pInfo->tTime)));
         table->setItem(0, 1, new QTableWidgetItem(QString::fromUtf8(FixedText::Get(record.szInfo))));
     }
 }

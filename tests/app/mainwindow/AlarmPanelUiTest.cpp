@@ -485,3 +485,29 @@ TEST_F(AlarmSearch, DeletingADeviceDropsItAndItsAlarmRows)
     EXPECT_EQ(LoggedAlarms(2, 1), 0);
     EXPECT_EQ(LoggedAlarms(1, 1), 1);
 }
+
+// Arrivals go on while the trim thread runs: whatever the interleaving, an
+// entry handed back is out of the list, so a rebuild shows only registered
+// entries, and a trim that ran holds the list near its bound.
+TEST_F(AlarmPanel, ArrivalsDuringATrimLeaveOnlyRegisteredEntriesListed)
+{
+    CAlarmNoticeWidget panel;
+    panel.show();
+    const qint64 t0 = kMorning.toSecsSinceEpoch();
+    for (int i = 0; i < 1500; ++i)
+        panel.slot_InsertOneAlarmToTalbe(Entry(1, i % 4, 1, t0 + i));
+    panel.WaitTrimmed();
+    const int listed = panel.AlarmListCount();
+    EXPECT_LT(listed, 1500);
+    EXPECT_GE(listed, 250);
+    ClickTab(panel, "m_btnOutAlarm");
+    ClickTab(panel, "m_btnDyDetect");
+    QTableWidget *table = Table(panel);
+    ASSERT_EQ(table->rowCount(), listed);
+    for (int row = 0; row < table->rowCount(); ++row) {
+        const Prompt_Info *info = CGlobalAppData::Instance()->GetPromptInfo(
+            static_cast<uint32_t>(table->item(row, 0)->data(Qt::UserRole + 1).toLongLong()));
+        ASSERT_NE(info, nullptr) << row;
+        EXPECT_EQ(info->tTime, table->item(row, 0)->data(Qt::UserRole + 2).toLongLong()) << row;
+    }
+}
