@@ -355,8 +355,9 @@ TEST_F(AlarmSearch, ValidationsAndMessages)
         c.prepare(*this);
         EXPECT_EQ(Search(), c.message ? Tr(c.message) : QString());
         EXPECT_EQ(Get<QTableWidget>("m_tableAlarm")->rowCount(), c.message ? 0 : 1);
-        if (c.message)
+        if (c.message) {
             EXPECT_EQ(ui::Seams().boxes.back().title, Tr("System.Prompt"));
+        }
     }
 
     // A missing User folder empties the user list after its message.
