@@ -45,9 +45,9 @@ void CMainWidget::ConnectServices()
     if (m_pAlarmNoticeWidget) {
         connect(this, &CMainWidget::sig_UpdateDevice, m_pAlarmNoticeWidget, &CAlarmNoticeWidget::slot_UpDateDevice);
         connect(&m_dispatch, &CAppMsgDispatch::sig_InsertAlarmInfo, m_pAlarmNoticeWidget,
-                &CAlarmNoticeWidget::slot_InsertAlarmInfo);
+                &CAlarmNoticeWidget::slot_InsertOneAlarmToTalbe);
         connect(&m_dispatch, &CAppMsgDispatch::sig_InsertOperateInfo, m_pAlarmNoticeWidget,
-                &CAlarmNoticeWidget::slot_InsertOperateInfo);
+                &CAlarmNoticeWidget::slot_InsertOneSysInfo);
     }
     connect(m_pAlarmNoticeBar, &CAlarmNoticeBar::sig_mousePress, this, &CMainWidget::slot_ShowAllInfoDlg);
     if (m_pRTMonitorOption)

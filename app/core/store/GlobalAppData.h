@@ -100,6 +100,11 @@ public:
     uint32_t CreatePromptInfo(const Prompt_Info &values);
     Prompt_Info *GetPromptInfo(uint32_t id);
     void ErasePromptInfo(uint32_t id);
+    // CPromptRegistry's Copy, MarkDealed and Erase(made): they act only while
+    // the id still names the entry made describes.
+    bool CopyPromptInfo(uint32_t id, Prompt_Info &out) { return m_prompts.Copy(id, out); }
+    bool MarkPromptInfoDealed(const Prompt_Info &made) { return m_prompts.MarkDealed(made); }
+    bool ErasePromptInfo(const Prompt_Info &made) { return m_prompts.Erase(made); }
 
     // --- Pane records ----------------------------------------------------
     static constexpr int kLivePanes = CPaneRecords::kLivePanes;

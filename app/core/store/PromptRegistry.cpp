@@ -48,3 +48,46 @@ void CPromptRegistry::Erase(uint32_t id)
     m_released.push_back(found->second);
     m_registered.erase(found);
 }
+
+Prompt_Info *CPromptRegistry::FindSameLocked(const Prompt_Info &made)
+{
+    auto found = m_registered.find(made.nInfoID);
+    if (found == m_registered.end())
+        return nullptr;
+    Prompt_Info *record = found->second;
+    const bool same = record->tTime == made.tTime && record->lDeviceID == made.lDeviceID
+                      && record->nChannel == made.nChannel && record->nAlarmType == made.nAlarmType;
+    return same ? record : nullptr;
+}
+
+bool CPromptRegistry::Copy(uint32_t id, Prompt_Info &out)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto found = m_registered.find(id);
+    if (found == m_registered.end())
+        return false;
+    out = *found->second;
+    return true;
+}
+
+bool CPromptRegistry::MarkDealed(const Prompt_Info &made)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Prompt_Info *record = FindSameLocked(made);
+    if (!record)
+        return false;
+    record->bDealed = 1;
+    return true;
+}
+
+bool CPromptRegistry::Erase(const Prompt_Info &made)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Prompt_Info *record = FindSameLocked(made);
+    if (!record)
+        return false;
+    record->bDealed = 1;
+    m_released.push_back(record);
+    m_registered.erase(made.nInfoID);
+    return true;
+}

@@ -34,8 +34,19 @@ public:
     // nothing for an unknown id.
     void Erase(uint32_t id);
 
+    // Calls that judge an entry by what it was made for: a record's id is
+    // kept when the record is reused, so the id alone may name a newer entry.
+    // Copy: the registered record of id into out; false when none.
+    bool Copy(uint32_t id, Prompt_Info &out);
+    // Sets bDealed of the record registered under made.nInfoID when it still
+    // has made's time, device, channel and type; false otherwise.
+    bool MarkDealed(const Prompt_Info &made);
+    // Erase of made.nInfoID under the same condition; false otherwise.
+    bool Erase(const Prompt_Info &made);
+
 private:
     Prompt_Info *CreateLocked();
+    Prompt_Info *FindSameLocked(const Prompt_Info &made);
 
     std::mutex m_mutex;
     std::map<uint32_t, Prompt_Info *> m_registered;

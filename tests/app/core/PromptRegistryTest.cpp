@@ -31,3 +31,36 @@ TEST(PromptRegistry, ReleasedRecordsAreReusedOldestFirstWithTheirIdAndContents)
     Prompt_Info *fresh = registry.Create();
     EXPECT_EQ(fresh->nInfoID, 9u);
 }
+
+// A record reused under its old id is a newer entry: calls that carry what
+// the entry was made for leave it alone.
+TEST(PromptRegistry, CallsByWhatAnEntryWasMadeForSkipAReusedRecord)
+{
+    CPromptRegistry registry;
+    Prompt_Info values;
+    values.lDeviceID = 7;
+    values.nChannel = 2;
+    values.nAlarmType = 1;
+    values.tTime = 1000;
+    Prompt_Info made;
+    made.nInfoID = registry.Create(values);
+    ASSERT_TRUE(registry.Copy(made.nInfoID, made));
+    EXPECT_EQ(made.lDeviceID, 7u);
+
+    registry.Erase(made.nInfoID);
+    EXPECT_FALSE(registry.Copy(made.nInfoID, values));
+    values.tTime = 2000;
+    ASSERT_EQ(registry.Create(values), made.nInfoID);
+
+    EXPECT_FALSE(registry.MarkDealed(made));
+    EXPECT_FALSE(registry.Erase(made));
+    ASSERT_NE(registry.Get(made.nInfoID), nullptr);
+    EXPECT_EQ(registry.Get(made.nInfoID)->bDealed, 0);
+
+    Prompt_Info newer;
+    ASSERT_TRUE(registry.Copy(made.nInfoID, newer));
+    EXPECT_TRUE(registry.MarkDealed(newer));
+    EXPECT_EQ(registry.Get(made.nInfoID)->bDealed, 1);
+    EXPECT_TRUE(registry.Erase(newer));
+    EXPECT_EQ(registry.Get(made.nInfoID), nullptr);
+}

@@ -1,6 +1,7 @@
 // The main window over a temporary copy of the staged tree with the build's
 // plug-ins: pages and rights, the key menu, logout and restart, the routing
 // of logic messages to the window's receivers, and a simulated device.
+#include "AlarmNoticeWidget.h"
 #include "AppMain.h"
 #include "AppTree.h"
 #include "DataCenter.h"
@@ -516,12 +517,16 @@ TEST_F(MainWindow, LogicMessagesReachTheirReceivers)
             EXPECT_EQ(messages.takeFirst().at(0).toInt(), c.channel);
         }
     }
-    // The operation and alarm rows go to the alarm panel, which hands them
-    // back to the registry.
+    // The operation rows go to the alarm panel, which lists them and keeps
+    // their entries registered until its trim.
     Inner_Msg row;
     row.type = MSG_PROMPT_INFO;
     row.kind = LOGIC_MSG_NOTIFY;
     row.param = PROMPT_PARAM_OPERATION_LOG;
+    auto *panel = ui::Find<CAlarmNoticeWidget>(&window, "CAlarmNoticeWidget");
+    ASSERT_NE(panel, nullptr);
+    QCoreApplication::processEvents();
+    const int listedBefore = panel->SysInfoListCount();
     // Taken on the GUI thread, as the panel takes it.
     std::vector<long> rows;
     QObject::connect(&window.Dispatch(), &CAppMsgDispatch::sig_InsertOperateInfo, &window,
@@ -530,7 +535,8 @@ TEST_F(MainWindow, LogicMessagesReachTheirReceivers)
     hub.join();
     ASSERT_TRUE(WaitFor([&] { return rows.size() == 1; }));
     const uint32_t id = static_cast<uint32_t>(rows[0]);
-    EXPECT_TRUE(WaitFor([&] { return CGlobalAppData::Instance()->GetPromptInfo(id) == nullptr; }));
+    EXPECT_TRUE(WaitFor([&] { return panel->SysInfoListCount() == listedBefore + 1; }));
+    EXPECT_NE(CGlobalAppData::Instance()->GetPromptInfo(id), nullptr);
 }
 
 // Against the device simulator: a device added through the window's service
