@@ -47,7 +47,8 @@ TEST_F(AlarmTicker, DispatchRowsRollAndAClickShowsThePanel)
         emit rolling->sig_nextItem();
         return rolling->m_label->text();
     };
-    // The window's own start-up lines run out first.
+    // The window's own start-up lines run out first, 120 s after their events.
+    ui::Seams().now = ui::Seams().now.addSecs(121);
     ASSERT_TRUE(WaitFor([&] { return pass().isEmpty(); }));
 
     // An operation row from the message thread, as the logic sends it.
@@ -63,8 +64,11 @@ TEST_F(AlarmTicker, DispatchRowsRollAndAClickShowsThePanel)
     std::thread hub([&] { CAppMsgDispatch::LogicCallBack(row, &window.Dispatch()); });
     hub.join();
     ASSERT_TRUE(WaitFor([&] { return rows.size() == 1; }));
-    // The panel has handed the entry back: its line runs once more, then ends.
-    ASSERT_TRUE(WaitFor([&] { return CGlobalAppData::Instance()->GetPromptInfo(static_cast<uint32_t>(rows[0])) == nullptr; }));
+    // The operator handles the entry in the panel: its line runs once more,
+    // then ends.
+    Prompt_Info entry;
+    ASSERT_TRUE(CGlobalAppData::Instance()->CopyPromptInfo(static_cast<uint32_t>(rows[0]), entry));
+    ASSERT_TRUE(CGlobalAppData::Instance()->MarkPromptInfoDealed(entry));
     EXPECT_EQ(pass(), QStringLiteral("Login dvr1"));
     QStringList later;
     for (int i = 0; i < 5; ++i)
