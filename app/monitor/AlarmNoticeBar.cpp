@@ -49,18 +49,22 @@ void CAlarmNoticeBar::slot_InsertOneAlarmToTalbe(long lInfoID)
 {
     if (lInfoID < 0 || static_cast<unsigned long>(lInfoID) > 0xFFFFFFFFul)
         return;
-    const Prompt_Info *entry = CGlobalAppData::Instance()->GetPromptInfo(static_cast<uint32_t>(lInfoID));
-    if (entry)
-        InsertOneAlarm(entry, QString());
+    // A copy taken under the registry's lock: the trim thread may hand the
+    // record back meanwhile.
+    Prompt_Info entry;
+    if (CGlobalAppData::Instance()->CopyPromptInfo(static_cast<uint32_t>(lInfoID), entry))
+        InsertOneAlarm(&entry, QString());
 }
 
 void CAlarmNoticeBar::slot_InsertOneOperatetoTalbe(long lInfoID, QString strInfo)
 {
     if (lInfoID < 0 || static_cast<unsigned long>(lInfoID) > 0xFFFFFFFFul)
         return;
-    const Prompt_Info *entry = CGlobalAppData::Instance()->GetPromptInfo(static_cast<uint32_t>(lInfoID));
-    if (entry)
-        InsertOneAlarm(entry, strInfo);
+    // A copy taken under the registry's lock: the trim thread may hand the
+    // record back meanwhile.
+    Prompt_Info entry;
+    if (CGlobalAppData::Instance()->CopyPromptInfo(static_cast<uint32_t>(lInfoID), entry))
+        InsertOneAlarm(&entry, strInfo);
 }
 
 void CAlarmNoticeBar::slot_nextItem()

@@ -71,12 +71,14 @@ void CRollingPool::insetMessage(const Prompt_Info *entry, QString text)
 
 bool CRollingPool::StillShown(const STATICITEM &item) const
 {
-    const Prompt_Info *entry = CGlobalAppData::Instance()->GetPromptInfo(item.nInfoID);
-    if (!entry || entry->bDealed != 0)
+    // A copy taken under the registry's lock: the trim thread may hand the
+    // record back meanwhile.
+    Prompt_Info entry;
+    if (!CGlobalAppData::Instance()->CopyPromptInfo(item.nInfoID, entry) || entry.bDealed != 0)
         return false;
     // The id names a newer entry: the line's own entry was handed back.
-    if (entry->tTime != item.tTime || entry->lDeviceID != item.lDeviceID || entry->nChannel != item.nChannel
-        || entry->nAlarmType != item.nAlarmType)
+    if (entry.tTime != item.tTime || entry.lDeviceID != item.lDeviceID || entry.nChannel != item.nChannel
+        || entry.nAlarmType != item.nAlarmType)
         return false;
     const qint64 now = CSeams::Clock().Now().toSecsSinceEpoch();
     return now - item.tTime <= kShowSeconds;
