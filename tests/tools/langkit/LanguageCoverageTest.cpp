@@ -187,3 +187,28 @@ TEST(LanguageCoverage, EveryEnglishTextIsPlainEnglish)
     }
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }
+
+namespace {
+
+// The keys a language file gives texts for, sorted.
+QStringList LanguageFileKeys(const char *language)
+{
+    QFile file(QStringLiteral(WD_SOURCE_DIR "/resources/Language/%1.ini").arg(QLatin1String(language)));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << language;
+    QStringList keys;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        const qsizetype equals = line.indexOf('=');
+        if (equals > 0 && !line.startsWith('[') && !line.startsWith(';'))
+            keys << QString::fromUtf8(line.left(equals));
+    }
+    keys.sort();
+    return keys;
+}
+
+} // namespace
+
+// A key only one language file has shows raw in the other language.
+TEST(LanguageCoverage, BothLanguagesGiveTextsForTheSameKeys)
+{
+    EXPECT_EQ(LanguageFileKeys("English"), LanguageFileKeys("Chinese"));
+}
