@@ -30,15 +30,6 @@ constexpr int kAlarmPaneKind = 2; // window kind of an alarm pane in the request
 constexpr int kAlarmOpenRecordStart = 11;
 constexpr int kAlarmCaptureRecordStart = 0;
 
-Inner_Msg AlarmVideoMsg(int32_t type, int32_t kind, int64_t devId)
-{
-    Inner_Msg msg;
-    msg.type = type;
-    msg.kind = kind;
-    msg.devId = devId;
-    return msg;
-}
-
 void SendAlarmVideoMsg(Inner_Msg &msg)
 {
     if (IMainWindowHost *main = CMonitorHandle::Instance()->MainWindow())
@@ -172,7 +163,7 @@ int CAlarmVideoDlg::DealWithAlarmLinkResult(const Alarm_Link_Info &info)
             }
             if (shows == Same) {
                 if (capture) {
-                    Inner_Msg shot = AlarmVideoMsg(MSG_CAPTURE_PICTURE, LOGIC_MSG_NOTIFY, devId);
+                    Inner_Msg shot = NewInnerMsg(MSG_CAPTURE_PICTURE, LOGIC_MSG_NOTIFY, devId);
                     shot.channel = policy.m_channel;
                     shot.param = captureRecord;
                     shot.param2 = kAlarmPaneKind;
@@ -185,7 +176,7 @@ int CAlarmVideoDlg::DealWithAlarmLinkResult(const Alarm_Link_Info &info)
                                          policy.m_window, capture, nullptr, openRecord);
             }
             if (policy.m_preset != 0) {
-                Inner_Msg ptz = AlarmVideoMsg(MSG_PTZ_FUNCTION_EXTERN, LOGIC_MSG_REQUEST, devId);
+                Inner_Msg ptz = NewInnerMsg(MSG_PTZ_FUNCTION_EXTERN, LOGIC_MSG_REQUEST, devId);
                 ptz.channel = policy.m_channel;
                 ptz.param = ToInt(PtzCommand::GotoPreset);
                 ptz.param2 = policy.m_preset;
@@ -223,7 +214,7 @@ void CAlarmVideoDlg::OpenAlarmLinkVideoInside(long devId, int channel, int stayT
         loggedIn = device->loginHandle != 0;
     }
 
-    Inner_Msg open = AlarmVideoMsg(MSG_OPEN_VIDEO, LOGIC_MSG_NOTIFY, devId);
+    Inner_Msg open = NewInnerMsg(MSG_OPEN_VIDEO, LOGIC_MSG_NOTIFY, devId);
     open.channel = channel;
     open.param = streamType;
     open.param2 = CPlayWndInfo::OPEN_BY_ALARM;
@@ -253,7 +244,7 @@ void CAlarmVideoDlg::OpenAlarmLinkVideoInside(long devId, int channel, int stayT
     }
     if (text)
         FixedText::Copy(open.text, text);
-    Inner_Msg login = AlarmVideoMsg(MSG_LOGIN_DEVICE, LOGIC_MSG_REQUEST, devId);
+    Inner_Msg login = NewInnerMsg(MSG_LOGIN_DEVICE, LOGIC_MSG_REQUEST, devId);
     login.parkKey = CMonitorHandle::Instance()->PushOriginalMsg(open);
     SendAlarmVideoMsg(login);
 }
@@ -270,7 +261,7 @@ void CAlarmVideoDlg::CloseAlarmLinkVideoInside(int wndNo)
     CPlayWndInfo *pane = CGlobalAppData::Instance()->GetPlayAlarmWndInfo(wndNo);
     if (!pane)
         return;
-    Inner_Msg close = AlarmVideoMsg(MSG_CLOSE_VIDEO_BY_WND, LOGIC_MSG_REQUEST, 0);
+    Inner_Msg close = NewInnerMsg(MSG_CLOSE_VIDEO_BY_WND, LOGIC_MSG_REQUEST, 0);
     {
         auto lock = pane->Lock();
         if (pane->state != CPlayWndInfo::STATE_LIVE)
@@ -289,7 +280,7 @@ void CAlarmVideoDlg::CloseAlarmLinkVideoInside(int wndNo)
 
 void CAlarmVideoDlg::CaptureAlarmLinkVideoPic(const XMLAlarmPolicy &policy, const char *, int alarmType)
 {
-    Inner_Msg shot = AlarmVideoMsg(MSG_CAPTURE_PICTURE, LOGIC_MSG_NOTIFY, static_cast<int64_t>(policy.m_deviceId));
+    Inner_Msg shot = NewInnerMsg(MSG_CAPTURE_PICTURE, LOGIC_MSG_NOTIFY, static_cast<int64_t>(policy.m_deviceId));
     shot.channel = policy.m_channel;
     shot.param = RecordTypeOf(alarmType, kAlarmCaptureRecordStart);
     shot.param2 = kAlarmPaneKind;

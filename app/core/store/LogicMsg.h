@@ -138,6 +138,16 @@ struct Inner_Msg
     uint32_t reserved = 0;    // always 0
 };
 
+// A message of that type and kind for a device, every other field empty.
+inline Inner_Msg NewInnerMsg(int32_t type, int32_t kind, int64_t devId)
+{
+    Inner_Msg msg;
+    msg.type = type;
+    msg.kind = kind;
+    msg.devId = devId;
+    return msg;
+}
+
 // An Inner_Msg with the sender's and the receiver's module ids.
 struct Logic_Msg
 {

@@ -31,15 +31,6 @@ constexpr int kAlarmKind = 1;
 // Stopped recordings this small hold no picture and are deleted.
 constexpr qint64 kEmptyRecordBytes = 1024;
 
-Inner_Msg NewMsg(int32_t type, int32_t kind, int64_t devId)
-{
-    Inner_Msg msg;
-    msg.type = type;
-    msg.kind = kind;
-    msg.devId = devId;
-    return msg;
-}
-
 bool IsIpCamera(const _DEVICE_INFO &device)
 {
     return device.devType == 2 || device.devType == 3;
@@ -248,7 +239,7 @@ void CMonitorHandle::OpenVideo(long devId, int channel, int streamType, int wndN
         return;
     const DEV_STATUS status = store->GetDevStatus(devId);
 
-    Inner_Msg open = NewMsg(MSG_OPEN_VIDEO, LOGIC_MSG_NOTIFY, devId);
+    Inner_Msg open = NewInnerMsg(MSG_OPEN_VIDEO, LOGIC_MSG_NOTIFY, devId);
     open.channel = channel;
     open.param = streamType;
     open.param2 = videoType;
@@ -261,7 +252,7 @@ void CMonitorHandle::OpenVideo(long devId, int channel, int streamType, int wndN
 
     if (device->loginHandle == 0 && status != DEV_STATUS_DISCONNECTED) {
         const uint32_t key = PushOriginalMsg(open);
-        Inner_Msg login = NewMsg(MSG_LOGIN_DEVICE, LOGIC_MSG_REQUEST, devId);
+        Inner_Msg login = NewInnerMsg(MSG_LOGIN_DEVICE, LOGIC_MSG_REQUEST, devId);
         login.channel = videoType == CPlayWndInfo::OPEN_BY_TOUR ? 1 : 0;
         login.parkKey = key;
         Send(login);
@@ -296,7 +287,7 @@ void CMonitorHandle::OpenVideo(long devId, int channel, int streamType, int wndN
 
 void CMonitorHandle::SendClose(CPlayWndInfo *pane)
 {
-    Inner_Msg close = NewMsg(MSG_CLOSE_VIDEO_BY_WND, LOGIC_MSG_REQUEST, 0);
+    Inner_Msg close = NewInnerMsg(MSG_CLOSE_VIDEO_BY_WND, LOGIC_MSG_REQUEST, 0);
     {
         auto lock = pane->Lock();
         close.devId = pane->devId;
@@ -336,13 +327,13 @@ void CMonitorHandle::LoginOutDevice(long devId)
                 pane->Reset();
             }
         });
-        Inner_Msg out = shown ? NewMsg(MSG_CLOSE_VIDEO_BY_DEV, LOGIC_MSG_REQUEST, devId)
-                              : NewMsg(MSG_LOGOUT_DEVICE, LOGIC_MSG_NOTIFY, devId);
+        Inner_Msg out = shown ? NewInnerMsg(MSG_CLOSE_VIDEO_BY_DEV, LOGIC_MSG_REQUEST, devId)
+                              : NewInnerMsg(MSG_LOGOUT_DEVICE, LOGIC_MSG_NOTIFY, devId);
         if (shown)
             out.channel = 1;
         Send(out);
     }
-    Inner_Msg stop = NewMsg(MSG_STOP_TALK, LOGIC_MSG_REQUEST, devId);
+    Inner_Msg stop = NewInnerMsg(MSG_STOP_TALK, LOGIC_MSG_REQUEST, devId);
     Send(stop);
     CGlobalAppData::Instance()->talkDevId = 0;
 }
@@ -362,8 +353,8 @@ void CMonitorHandle::LoginOutDevice(long devId, long loginHandle, int param)
         if (reset && m_main)
             m_main->ResetWnd(pane->wndNo, kind);
     });
-    Inner_Msg out = shown ? NewMsg(MSG_CLOSE_VIDEO_BY_DEV, LOGIC_MSG_REQUEST, devId)
-                          : NewMsg(MSG_LOGOUT_DEVICE, LOGIC_MSG_NOTIFY, devId);
+    Inner_Msg out = shown ? NewInnerMsg(MSG_CLOSE_VIDEO_BY_DEV, LOGIC_MSG_REQUEST, devId)
+                          : NewInnerMsg(MSG_LOGOUT_DEVICE, LOGIC_MSG_NOTIFY, devId);
     out.value = loginHandle;
     out.param = param;
     out.channel = 1;
@@ -372,25 +363,25 @@ void CMonitorHandle::LoginOutDevice(long devId, long loginHandle, int param)
 
 void CMonitorHandle::LoginDevice(long devId)
 {
-    Inner_Msg login = NewMsg(MSG_LOGIN_DEVICE, LOGIC_MSG_REQUEST, devId);
+    Inner_Msg login = NewInnerMsg(MSG_LOGIN_DEVICE, LOGIC_MSG_REQUEST, devId);
     Send(login);
 }
 
 void CMonitorHandle::AddDevice(long devId)
 {
-    Inner_Msg msg = NewMsg(MSG_ADD_DEVICE, LOGIC_MSG_NOTIFY, devId);
+    Inner_Msg msg = NewInnerMsg(MSG_ADD_DEVICE, LOGIC_MSG_NOTIFY, devId);
     Send(msg);
 }
 
 void CMonitorHandle::DelDevice(long devId)
 {
-    Inner_Msg msg = NewMsg(MSG_DEL_DEVICE, LOGIC_MSG_NOTIFY, devId);
+    Inner_Msg msg = NewInnerMsg(MSG_DEL_DEVICE, LOGIC_MSG_NOTIFY, devId);
     Send(msg);
 }
 
 void CMonitorHandle::ChangeDevice(long devId)
 {
-    Inner_Msg msg = NewMsg(MSG_CHANGE_DEVICE, LOGIC_MSG_NOTIFY, devId);
+    Inner_Msg msg = NewInnerMsg(MSG_CHANGE_DEVICE, LOGIC_MSG_NOTIFY, devId);
     Send(msg);
 }
 
@@ -400,7 +391,7 @@ void CMonitorHandle::StartLocalRecord(CPlayWndInfo *pane)
         return;
     storage_config_t storage;
     CDataCenter::Instance()->GetStorageConfig(storage);
-    Inner_Msg start = NewMsg(MSG_START_LOCAL_RECORD, LOGIC_MSG_REQUEST, 0);
+    Inner_Msg start = NewInnerMsg(MSG_START_LOCAL_RECORD, LOGIC_MSG_REQUEST, 0);
     {
         auto lock = pane->Lock();
         start.devId = pane->devId;
@@ -426,7 +417,7 @@ int CMonitorHandle::SwitchLocalRecord(int wndNo)
         channel = pane->channel;
     }
     if (CDataCenter::Instance()->GetLocalRecord(CRealPlayMdl::ChannelKey(devId, channel))) {
-        Inner_Msg stop = NewMsg(MSG_STOP_LOCAL_RECORD, LOGIC_MSG_REQUEST, devId);
+        Inner_Msg stop = NewInnerMsg(MSG_STOP_LOCAL_RECORD, LOGIC_MSG_REQUEST, devId);
         stop.channel = channel;
         stop.parkKey = static_cast<uint32_t>(wndNo);
         Send(stop);
@@ -465,7 +456,7 @@ void CMonitorHandle::StopAllLocalRecord()
     CGlobalAppData *app = CGlobalAppData::Instance();
     for (int i = 0; i < CGlobalAppData::kLivePanes; ++i) {
         CPlayWndInfo *pane = app->GetPlayWndInfo(i);
-        Inner_Msg stop = NewMsg(MSG_STOP_LOCAL_RECORD, LOGIC_MSG_REQUEST, 0);
+        Inner_Msg stop = NewInnerMsg(MSG_STOP_LOCAL_RECORD, LOGIC_MSG_REQUEST, 0);
         {
             auto lock = pane->Lock();
             if (pane->state != CPlayWndInfo::STATE_LIVE)
@@ -485,7 +476,7 @@ int CMonitorHandle::CapturePicture(int wndNo, const char *name, int format)
     CPlayWndInfo *pane = CGlobalAppData::Instance()->GetPlayWndInfo(wndNo);
     if (!pane)
         return 0;
-    Inner_Msg shot = NewMsg(MSG_CAPTURE_PICTURE, LOGIC_MSG_NOTIFY, 0);
+    Inner_Msg shot = NewInnerMsg(MSG_CAPTURE_PICTURE, LOGIC_MSG_NOTIFY, 0);
     {
         auto lock = pane->Lock();
         if (pane->streamOpen != 1)
@@ -506,7 +497,7 @@ namespace {
 
 Inner_Msg PaneMsg(int32_t type, CPlayWndInfo *pane)
 {
-    Inner_Msg msg = NewMsg(type, LOGIC_MSG_NOTIFY, 0);
+    Inner_Msg msg = NewInnerMsg(type, LOGIC_MSG_NOTIFY, 0);
     auto lock = pane->Lock();
     msg.devId = pane->devId;
     msg.channel = pane->channel;
@@ -573,7 +564,7 @@ void CMonitorHandle::SetColor(int brightness, int contrast, int saturation, int 
 
 void CMonitorHandle::StartDevTalk(long devId, int codingType)
 {
-    Inner_Msg msg = NewMsg(MSG_START_TALK, LOGIC_MSG_REQUEST, devId);
+    Inner_Msg msg = NewInnerMsg(MSG_START_TALK, LOGIC_MSG_REQUEST, devId);
     msg.channel = codingType;
     CGlobalAppData::Instance()->talkDevId = devId;
     Send(msg);
@@ -581,7 +572,7 @@ void CMonitorHandle::StartDevTalk(long devId, int codingType)
 
 void CMonitorHandle::StopDevTalk(long devId)
 {
-    Inner_Msg msg = NewMsg(MSG_STOP_TALK, LOGIC_MSG_REQUEST, devId);
+    Inner_Msg msg = NewInnerMsg(MSG_STOP_TALK, LOGIC_MSG_REQUEST, devId);
     CGlobalAppData::Instance()->talkDevId = 0;
     Send(msg);
 }
@@ -592,7 +583,7 @@ void CMonitorHandle::SendPTZCOmmand(PtzCommand command, int value, int speed)
     CPlayWndInfo *pane = app->GetPlayWndInfo(app->activeWnd);
     if (!pane)
         return;
-    Inner_Msg msg = NewMsg(0, LOGIC_MSG_REQUEST, 0);
+    Inner_Msg msg = NewInnerMsg(0, LOGIC_MSG_REQUEST, 0);
     {
         auto lock = pane->Lock();
         if (pane->state != CPlayWndInfo::STATE_LIVE)
@@ -736,7 +727,7 @@ void CMonitorHandle::OnLogicMsgAck(Inner_Msg &request, Inner_Msg &response)
                 m_main->ResetWnd(i, kLiveKind);
         }
         if (request.channel != 0) {
-            Inner_Msg out = NewMsg(MSG_LOGOUT_DEVICE, LOGIC_MSG_NOTIFY, request.devId);
+            Inner_Msg out = NewInnerMsg(MSG_LOGOUT_DEVICE, LOGIC_MSG_NOTIFY, request.devId);
             out.value = request.value;
             out.param = request.param;
             Send(out);
@@ -838,7 +829,7 @@ void CMonitorHandle::OnLoginResult(Inner_Msg &request, Inner_Msg &response)
             const QString line = Tr("Oper.Device") + QStringLiteral("[%1]").arg(DeviceName(*device.get()))
                 + Tr(ok ? QT_TR_NOOP("Tip.Login success") : QT_TR_NOOP("Tip.Login error"));
             if ((ok || request.channel != 1) && m_main) {
-                Inner_Msg log = NewMsg(MSG_PROMPT_INFO, LOGIC_MSG_NOTIFY, request.devId);
+                Inner_Msg log = NewInnerMsg(MSG_PROMPT_INFO, LOGIC_MSG_NOTIFY, request.devId);
                 log.param = PROMPT_PARAM_OPERATION_LOG;
                 log.value = QDateTime::currentSecsSinceEpoch();
                 FixedText::Copy(log.text, line.toUtf8());
@@ -918,7 +909,7 @@ void CMonitorHandle::OnOpenVideoResult(Inner_Msg &msg)
     const int result = msg.param;
     if (!pane->IsOpenChannel(msg.devId, msg.channel)) {
         if (result == 0) {
-            Inner_Msg close = NewMsg(MSG_CLOSE_VIDEO_BY_WND, LOGIC_MSG_REQUEST, msg.devId);
+            Inner_Msg close = NewInnerMsg(MSG_CLOSE_VIDEO_BY_WND, LOGIC_MSG_REQUEST, msg.devId);
             close.channel = msg.channel;
             close.param = msg.param3;
             {
@@ -984,11 +975,11 @@ void CMonitorHandle::OnNotifyDevStatus(Inner_Msg &msg)
         CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(msg.devId));
         if (device) {
             if (msg.value != 0) {
-                Inner_Msg out = NewMsg(MSG_LOGOUT_DEVICE, LOGIC_MSG_NOTIFY, msg.devId);
+                Inner_Msg out = NewInnerMsg(MSG_LOGOUT_DEVICE, LOGIC_MSG_NOTIFY, msg.devId);
                 out.value = msg.value;
                 out.param = 11;
                 Send(out);
-                Inner_Msg broken = NewMsg(MSG_DEVICE_BROKEN, LOGIC_MSG_NOTIFY, msg.devId);
+                Inner_Msg broken = NewInnerMsg(MSG_DEVICE_BROKEN, LOGIC_MSG_NOTIFY, msg.devId);
                 Send(broken);
                 CGlobalAppData *app = CGlobalAppData::Instance();
                 for (int i = 0; i < CGlobalAppData::kLivePanes; ++i) {
@@ -1004,7 +995,7 @@ void CMonitorHandle::OnNotifyDevStatus(Inner_Msg &msg)
                         m_reconnect->StartReconnectTime();
                 }
                 if (m_main) {
-                    Inner_Msg alarm = NewMsg(MSG_PROMPT_INFO, LOGIC_MSG_NOTIFY, msg.devId);
+                    Inner_Msg alarm = NewInnerMsg(MSG_PROMPT_INFO, LOGIC_MSG_NOTIFY, msg.devId);
                     alarm.param = 7;
                     alarm.value = QDateTime::currentSecsSinceEpoch();
                     m_main->InsertAlarmInfo(alarm);
