@@ -1,23 +1,23 @@
 #pragma once
 
-#include <QObject>
+#include "DeviceTreeModel.h"
 
-// The device-list model of the device pages. Not built yet: it takes the main
-// window's device and group signals and does nothing with them.
-class CMyDeviceListModel : public QObject
+// The shared device tree (group -> device -> channel) of the pages that pick
+// devices or channels. Each row carries a tag in role 42 ("R" group, "D"
+// decoder, "E" other device, "C" channel); device rows are editable in the
+// view only, the model reacting to no edit. The main window creates it after
+// login, connects its device and group signals to the slots, and destroys it
+// at shutdown.
+class CMyDeviceListModel : public CDeviceTreeModel
 {
     Q_OBJECT
 public:
+    // The singleton, made (without a parent, tree built) on first use.
     static CMyDeviceListModel *Instance();
+    // Deletes the singleton with all its rows; nothing without one.
     static void UnInstance();
 
-public slots:
-    void slot_AddDevice(long) {}
-    void slot_DelDevice(long, long) {}
-    void slot_UpDateDevice(long) {}
-    void slot_DelGroup(long) {}
-    void slot_UpDateGroup(long) {}
-
 private:
-    CMyDeviceListModel() = default;
+    CMyDeviceListModel();
+    ~CMyDeviceListModel() override;
 };

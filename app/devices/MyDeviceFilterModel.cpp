@@ -1,0 +1,47 @@
+#include "MyDeviceFilterModel.h"
+
+#include "MyDeviceListModel.h"
+
+#include <QRegularExpression>
+
+namespace {
+CMyDeviceFilterModel *g_deviceFilterModel = nullptr;
+}
+
+CMyDeviceFilterModel *CMyDeviceFilterModel::Instance()
+{
+    if (!g_deviceFilterModel)
+        g_deviceFilterModel = new CMyDeviceFilterModel;
+    return g_deviceFilterModel;
+}
+
+void CMyDeviceFilterModel::UnInstance()
+{
+    delete g_deviceFilterModel;
+    g_deviceFilterModel = nullptr;
+}
+
+CMyDeviceFilterModel::CMyDeviceFilterModel()
+{
+    setSourceModel(CMyDeviceListModel::Instance());
+    setFilterRole(DeviceNodeRole::Tag);
+    setFilterKeyColumn(0);
+}
+
+CMyDeviceFilterModel::~CMyDeviceFilterModel() = default;
+
+void CMyDeviceFilterModel::setShowMode(CMyDeviceFilterModel::ShowMode mode)
+{
+    QString tags;
+    if (mode & ShowGroups)
+        tags += QLatin1Char('R');
+    if (mode & ShowEncoders)
+        tags += QLatin1Char('E');
+    if (mode & ShowDecoders)
+        tags += QLatin1Char('D');
+    if (mode & ShowChannels)
+        tags += QLatin1Char('C');
+    // An empty mask selects no tag at all.
+    setFilterRegularExpression(tags.isEmpty() ? QRegularExpression(QStringLiteral("[^\\s\\S]"))
+                                              : QRegularExpression(QLatin1Char('[') + tags + QLatin1Char(']')));
+}
