@@ -13,6 +13,7 @@
 
 #include <QMimeData>
 #include <QTreeView>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -289,4 +290,32 @@ TEST(DeviceFilterModel, MasksSelectTagsAndAHiddenParentHidesItsRows)
     CMyDeviceListModel::UnInstance();
 }
 
+// Stands in for the main window, whose device signals the list-mode model
+// finds by name up its parent chain.
+class DeviceSignalSource : public QWidget
+{
+    Q_OBJECT
+signals:
+    void sig_AddDevice(long devId);
+    void sig_DelDevice(long devId, long groupId);
+    void sig_UpdateDevice(long devId);
+};
+
+TEST(DeviceListModeModel, FollowsTheDeviceSignalsOfTheWindowAboveItsOwner)
+{
+    StoreFixture();
+    DeviceSignalSource main;
+    QObject page(&main);
+    auto *model = new CMyDeviceListModeModel(CMyDeviceListModeModel::ListMode(5), &page);
+    StoreDevice(20, 3, "door", 1, 1);
+    emit main.sig_AddDevice(20);
+    ChangeDevice(10, [](DeviceInfoFields &f) { f.channelCount = 1; });
+    emit main.sig_UpdateDevice(10);
+    Forget(13);
+    emit main.sig_DelDevice(13, 5);
+    EXPECT_EQ(Dump(*model), QStringLiteral("top[hall[cam[ch1]],site[gate[door[ch1]]]]"));
+}
+
 } // namespace
+
+#include "DeviceModelsUiTest.moc"
