@@ -6,7 +6,7 @@
 
 namespace {
 
-bool HasDeviceSignals(const QObject *object)
+bool ModeModelHasDeviceSignals(const QObject *object)
 {
     return object && object->metaObject()->indexOfSignal("sig_AddDevice(long)") >= 0 &&
            object->metaObject()->indexOfSignal("sig_DelDevice(long,long)") >= 0 &&
@@ -41,13 +41,13 @@ void CMyDeviceListModeModel::ConnectMainWindow(QObject *parent)
     // By name: the main window sits above the pages in the link order.
     QObject *main = nullptr;
     for (QObject *object = parent; object && !main; object = object->parent()) {
-        if (HasDeviceSignals(object))
+        if (ModeModelHasDeviceSignals(object))
             main = object;
     }
     if (!main) {
         const QWidgetList tops = QApplication::topLevelWidgets();
         for (QWidget *widget : tops) {
-            if (HasDeviceSignals(widget)) {
+            if (ModeModelHasDeviceSignals(widget)) {
                 main = widget;
                 break;
             }

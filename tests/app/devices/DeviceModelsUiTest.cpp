@@ -19,7 +19,7 @@
 #include <functional>
 #include <memory>
 
-namespace {
+namespace device_models_test {
 
 void StoreGroup(int64_t id, int64_t parent, const char *name)
 {
@@ -316,6 +316,6 @@ TEST(DeviceListModeModel, FollowsTheDeviceSignalsOfTheWindowAboveItsOwner)
     EXPECT_EQ(Dump(*model), QStringLiteral("top[hall[cam[ch1]],site[gate[door[ch1]]]]"));
 }
 
-} // namespace
+} // namespace device_models_test
 
 #include "DeviceModelsUiTest.moc"

@@ -17,7 +17,7 @@
 
 #include <memory>
 
-namespace {
+namespace device_node_drag_test {
 
 void StoreDragFixture()
 {
@@ -172,4 +172,4 @@ TEST_F(DeviceNodeDrag, NodeKindsShowTheirTagsIconsAndFlags)
     EXPECT_EQ(list->rowCount(cam), 34);
 }
 
-} // namespace
+} // namespace device_node_drag_test
