@@ -122,6 +122,20 @@ TEST_F(DeviceNodeDrag, ChannelRowsCarryTheirValuesToAReaderInThisProcessOnly)
     QMimeData text;
     text.setText(QStringLiteral("2 10 1"));
     EXPECT_TRUE(CDeviceNodeDrag::Read(&text, &view).empty());
+
+    // Damaged item-model data: a huge role count, a cut-off row.
+    std::unique_ptr<QMimeData> good(list->mimeData({list->index(0, 0, cam)}));
+    const QString format = QStringLiteral("application/x-qabstractitemmodeldatalist");
+    const QByteArray bytes = good->data(format);
+    const QByteArray damaged[] = {
+        QByteArray(8, '\0') + QByteArray("\x7f\xff\xff\xff", 4) + QByteArray(64, '\xab'),
+        bytes.left(bytes.size() / 2),
+    };
+    for (const QByteArray &data : damaged) {
+        QMimeData wire;
+        wire.setData(format, data);
+        EXPECT_TRUE(CDeviceNodeDrag::Read(&wire, &view).empty());
+    }
 }
 
 TEST_F(DeviceNodeDrag, NodeKindsShowTheirTagsIconsAndFlags)
