@@ -107,6 +107,16 @@ Qt::DropActions CDeviceTreeModel::supportedDragActions() const
     return Qt::CopyAction;
 }
 
+bool CDeviceTreeModel::canDropMimeData(const QMimeData *, Qt::DropAction, int, int, const QModelIndex &) const
+{
+    return false;
+}
+
+bool CDeviceTreeModel::dropMimeData(const QMimeData *, Qt::DropAction, int, int, const QModelIndex &)
+{
+    return false;
+}
+
 void CDeviceTreeModel::ConnectChannelNameSignals()
 {
     CConfigureHandle *handle = CConfigureHandle::Instance();

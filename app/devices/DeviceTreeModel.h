@@ -20,6 +20,12 @@ public:
     // Rows leave only through the slots: a view, drag or drop removes nothing.
     bool removeRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
     Qt::DropActions supportedDragActions() const override;
+    // Nor does a drop add any: a dropped copy would carry another row's record
+    // address, which dies with that row.
+    bool canDropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
+                         const QModelIndex &parent) const override;
+    bool dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
+                      const QModelIndex &parent) override;
 
     // The top group's row, or null while the tree is empty.
     QStandardItem *RootItem() const { return m_root; }

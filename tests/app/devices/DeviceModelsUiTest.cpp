@@ -205,12 +205,16 @@ const SlotCase kSlotCases[] = {
          emit CConfigureHandle::Instance()->sig_RefreshChannelName(10);
      },
      "top[hall[cam[pb1,pb2,pb3,pb4],10.0.0.11[ch1]],yard[box[ch1]]]"},
-    {"RemoveRowsRemovesNothing", View::List,
+    {"RemoveRowsAndDropsChangeNothing", View::List,
      [](CDeviceTreeModel &m) {
          const QModelIndex top = m.index(0, 0);
          EXPECT_TRUE(m.removeRows(0, 1, QModelIndex()));
          EXPECT_TRUE(m.removeRows(0, 2, top));
          EXPECT_TRUE(m.removeRow(0, m.index(0, 0, top)));
+         // Nor does a drop of its own rows add any.
+         std::unique_ptr<QMimeData> data(m.mimeData({m.index(0, 0, m.index(0, 0, top))}));
+         EXPECT_FALSE(m.canDropMimeData(data.get(), Qt::CopyAction, 0, 0, top));
+         EXPECT_FALSE(m.dropMimeData(data.get(), Qt::CopyAction, 0, 0, top));
      },
      kFullTree},
     {"Mode2DecodersWithoutChildren", View::Mode2, [](CDeviceTreeModel &) {}, "top[hall[10.0.0.11]]"},
