@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -211,6 +212,18 @@ TEST_F(SearchResultFrameTest, DeviceRowsAndLabels)
     EXPECT_EQ(Label("m_lbChannel"), QStringLiteral("10.0.0.5:1"));
 }
 
+TEST_F(SearchResultFrameTest, RecordsAnnouncedFromTheMessageThreadArriveOnTheGuiThread)
+{
+    RQ_Record_Result_Info result = StoredResult(Records(3));
+    std::thread messageThread([&] { emit m_page->sig_ShowDevRecords(result); });
+    messageThread.join();
+    // The store may drop its copy meanwhile: the rows hold the list.
+    CPlaybackDataCenter::Uninstance();
+    result = RQ_Record_Result_Info();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_table->rowCount() == 3; }));
+    EXPECT_EQ(m_table->item(2, 1)->text(), FileText(Records(3)[2]));
+}
+
 TEST_F(SearchResultFrameTest, ResultOfNoRecordsChangesNothing)
 {
     m_frame->slot_onSearched(kDvrId, 2, QStringLiteral("t"), 0);
@@ -353,6 +366,8 @@ TEST_F(SearchResultFrameTest, PlaySelectedGivesOneSeriesInTableOrder)
     EXPECT_EQ(info.picture, 0);
     EXPECT_EQ(info.snapshot, 0);
     EXPECT_TRUE(m_frame->isHidden());
+    m_page->slot_ShowSearchResult();
+    EXPECT_TRUE(m_frame->isVisible());
     EXPECT_EQ(m_page->m_calls.Take(), QStringList{QStringLiteral("play 3 files")});
     EXPECT_TRUE(ui::Seams().boxes.empty());
 }
