@@ -406,13 +406,13 @@ void CSearchResultFrame::slot_btnDown(int row)
         if (page && page->InsertDownItem(item.get()))
             item.release(); // the queue owns it now
     }
+    if (records.empty()) {
+        ShowSelectPrompt();
+        return;
+    }
     TipsDlg box(this);
-    if (records.empty())
-        box.ExecWithStyle(Tr(QT_TR_NOOP("Tip.Please select one record!")), Tr(QT_TR_NOOP("System.Prompt")), true,
-                          TIPS_WARNING);
-    else
-        box.ExecWithStyle(Tr(QT_TR_NOOP("Tip.Insert to the download list!")), Tr(QT_TR_NOOP("System.Prompt")), true,
-                          TIPS_WARNING);
+    box.ExecWithStyle(Tr(QT_TR_NOOP("Tip.Insert to the download list!")), Tr(QT_TR_NOOP("System.Prompt")), true,
+                      TIPS_WARNING);
 }
 
 void CSearchResultFrame::slot_DownAll()
