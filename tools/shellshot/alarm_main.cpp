@@ -30,6 +30,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QSettings>
 #include <QTableWidget>
@@ -76,6 +78,19 @@ bool ShotLooksDrawn(const QImage &shot, const QSize &expected, const char *name)
             colours.insert(shot.pixel(x, y));
     if (colours.size() < 16)
         return Fail(std::string(name) + ": the picture is blank (" + std::to_string(colours.size()) + " colours)");
+    return true;
+}
+
+// Whether the widget's font draws every character of the device's Chinese
+// name; a missing glyph shows as a box.
+bool DrawsDeviceName(const QWidget &widget, const char *where)
+{
+    const QFontMetrics metrics(widget.font());
+    for (const uint c : QString::fromUtf16(kShotDeviceName).toUcs4())
+        if (!metrics.inFontUcs4(c))
+            return Fail(std::string(where) + ": the font (" + QFontInfo(widget.font()).family().toStdString()
+                        + ") has no glyph for U+" + QString::number(c, 16).toUpper().toStdString()
+                        + " of the device's name; no installed font draws it");
     return true;
 }
 
@@ -162,6 +177,7 @@ bool ShootAlarmPanel(CLiveStage &stage, const QString &out)
     const int rows = panel->findChild<QTableWidget *>(QStringLiteral("m_tableAlarm"))->rowCount();
     if (rows != 3)
         good = Fail("the motion tab shows " + std::to_string(rows) + " rows, expected 3");
+    good = DrawsDeviceName(*panel->findChild<QTableWidget *>(QStringLiteral("m_tableAlarm")), "alarm_panel") && good;
     const QImage shot = panel->grab().toImage();
     good = ShotLooksDrawn(shot, panel->size(), "alarm_panel") && good;
     good = SaveShot(shot, out + QStringLiteral("/alarm_panel.png")) && good;
