@@ -396,7 +396,7 @@ void CAlarmNoticeWidget::InsertRow(const Prompt_Info &made, const QString &time,
     timeItem->setData(kPanelRowChannelRole, static_cast<int>(made.nChannel));
     timeItem->setData(kPanelRowTypeRole, static_cast<int>(made.nAlarmType));
     auto *textItem = new QTableWidgetItem(description);
-    const QColor colour = dealt ? QColor(Qt::black) : QColor(Qt::red);
+    const QColor colour = dealt ? QColor(Qt::black) : UnhandledRowColour();
     timeItem->setForeground(colour);
     textItem->setForeground(colour);
     table->setItem(0, 0, timeItem);
@@ -726,7 +726,7 @@ void CAlarmNoticeWidget::SearchAlarmLog()
         text += typeText;
         table->insertRow(0);
         auto *timeItem = new QTableWidgetItem(PanelFullTime(record.tTime));
-        timeItem->setForeground(QColor(Qt::red));
+        timeItem->setForeground(UnhandledRowColour());
         table->setItem(0, 0, timeItem);
         table->setItem(0, 1, new QTableWidgetItem(text));
     }

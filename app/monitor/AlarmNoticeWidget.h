@@ -4,6 +4,7 @@
 #include "MyThread.h"
 #include "TitleDialog.h"
 
+#include <QColor>
 #include <QList>
 #include <QMutex>
 #include <QString>
@@ -31,6 +32,9 @@ public:
     static constexpr int kTrimThreshold = 500;
     static constexpr int kTrimCount = 250;
     static constexpr int kSearchLimit = 200;
+    // The text of rows not yet handled: a red that reads on the table's light
+    // rows, where handled rows are black.
+    static QColor UnhandledRowColour() { return QColor(192, 0, 0); }
 
     void updateTable(int tab);
     void InsertOneAlarmToTalbe(Prompt_Info info);

@@ -21,11 +21,13 @@ CTourPlanListItem::CTourPlanListItem(QWidget *list) : CMyListItem(static_cast<QW
     m_BtnExecute->setCheckable(true);
     m_BtnExecute->setChecked(false);
     // The on/off pictures come from the skin's icons, not the working
-    // directory.
+    // directory. The skin's icons are square and taller than the toggle: drawn
+    // as an image they are scaled into it once, where a background picture
+    // would repeat across its width and lose its top and bottom.
     const CGlobalAppData *app = CGlobalAppData::Instance();
     m_BtnExecute->setStyleSheet(
-        QStringLiteral("QToolButton{\nborder:0px;border-radius:5px;\nbackground-image:url(%1);\n}\n"
-                       "QToolButton:checked {\nbackground-image:url(%2);\n}")
+        QStringLiteral("QToolButton{\nborder:0px;border-radius:5px;background:transparent;\nimage:url(%1);\n}\n"
+                       "QToolButton:checked {\nimage:url(%2);\n}")
             .arg(app->GetIconPath(QStringLiteral("off"), QStringLiteral("MainWnd")),
                  app->GetIconPath(QStringLiteral("on"), QStringLiteral("MainWnd"))));
 
@@ -33,8 +35,8 @@ CTourPlanListItem::CTourPlanListItem(QWidget *list) : CMyListItem(static_cast<QW
     setFixedHeight(19);
     setObjectName(QStringLiteral("CTourPlanListItem"));
     setStyleSheet(QStringLiteral(
-        "QToolButton#CTourPlanListItem{border:0px;background:qlineargradient(spread:pad, x1:0, y1:0, x2:0, y2:1,"
-        "stop:0 rgba(250, 250, 250, 255), stop:1 rgba(197, 197, 197, 255));}"
+        "QToolButton#CTourPlanListItem{border:0px;color:rgb(20, 20, 20);background:qlineargradient(spread:pad, x1:0, "
+        "y1:0, x2:0, y2:1,stop:0 rgba(250, 250, 250, 255), stop:1 rgba(197, 197, 197, 255));}"
         "QToolButton#CTourPlanListItem:hover{background:qlineargradient(spread:pad, x1:0, y1:0, x2:0, y2:1,"
         "stop:0 rgba(67, 168, 208, 255), stop:1 rgba(52, 105, 178, 255));}"
         "QToolButton#CTourPlanListItem:checked{background:qlineargradient(spread:pad, x1:0, y1:0, x2:0, y2:1,"

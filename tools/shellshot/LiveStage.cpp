@@ -47,7 +47,7 @@ bool CLiveStage::Start(int width, int height)
         m_error = QStringLiteral("devsim: ") + QString::fromStdString(m_sim.LastError());
         return false;
     }
-    const AdminSetup::Device device{QStringLiteral("dvr1"), QStringLiteral("127.0.0.1"), m_sim.Port("dvr1"),
+    const AdminSetup::Device device{m_deviceName, QStringLiteral("127.0.0.1"), m_sim.Port("dvr1"),
                                     QString::fromLatin1(DevSimProcess::kDefaultUser),
                                     QString::fromLatin1(DevSimProcess::kDefaultPassword)};
     if (AdminSetup::AddAdministratorDevice(device) != AdminSetup::SETUP_OK) {

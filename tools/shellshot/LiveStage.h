@@ -33,6 +33,10 @@ public:
     QString Error() const { return m_error; }
     CMainWidget *Window() const { return m_window.get(); }
     long DeviceId() const { return m_devId; }
+    // The simulator, for its control input and trace once started.
+    DevSimProcess &Simulator() { return m_sim; }
+    // The name the operator sees for "dvr1"; set before Start.
+    void SetDeviceName(const QString &name) { m_deviceName = name; }
 
     // Shows count panes and opens channel n of the device in pane n for each.
     void OpenPanes(int count, int streamType = 1);
@@ -50,5 +54,6 @@ private:
     DevSimProcess m_sim;
     std::unique_ptr<CMainWidget> m_window;
     long m_devId = 0;
+    QString m_deviceName = QStringLiteral("dvr1");
     QString m_error;
 };

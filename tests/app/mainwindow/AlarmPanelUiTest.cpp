@@ -175,7 +175,7 @@ TEST_F(AlarmPanel, AClickOnEitherColumnMarksTheEntryHandled)
     panel.slot_InsertOneAlarmToTalbe(first);
     panel.slot_InsertOneAlarmToTalbe(second);
     ASSERT_EQ(Table(panel)->rowCount(), 2);
-    EXPECT_EQ(RowColour(panel, 0), QColor(Qt::red));
+    EXPECT_EQ(RowColour(panel, 0), CAlarmNoticeWidget::UnhandledRowColour());
     for (int column : {1, 0}) {
         const int row = column == 1 ? 0 : 1;
         ClickCell(panel, row, column);
@@ -392,11 +392,11 @@ TEST_F(AlarmSearch, AtMost200RowsTheLastOnTop)
     ASSERT_EQ(CDataCenter::Instance()->LogDatabase().QueryAlarmInfo(param, out.data(), 200), 200);
     EXPECT_EQ(table->item(0, 0)->text(),
               QDateTime::fromSecsSinceEpoch(out.back().tTime).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
-    EXPECT_EQ(table->item(0, 0)->foreground().color(), QColor(Qt::red));
+    EXPECT_EQ(table->item(0, 0)->foreground().color(), CAlarmNoticeWidget::UnhandledRowColour());
     EXPECT_EQ(table->item(0, 1)->text(), Motion(QStringLiteral("Gate"), 2));
     // A click on a result row changes nothing.
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualItemRect(table->item(0, 1)).center());
-    EXPECT_EQ(table->item(0, 0)->foreground().color(), QColor(Qt::red));
+    EXPECT_EQ(table->item(0, 0)->foreground().color(), CAlarmNoticeWidget::UnhandledRowColour());
 }
 
 TEST_F(AlarmSearch, TheChannelFilterFollowsTheTypeAndTheDevice)
