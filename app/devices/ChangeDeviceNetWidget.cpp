@@ -56,7 +56,8 @@ CChangeDeviceNetWidget::CChangeDeviceNetWidget(QWidget *parent) : CTitleDialog(p
     CGlobalAppData *app = CGlobalAppData::Instance();
     for (CPictureButton *button : {m_btnOk, m_btnCancel}) {
         button->setMinimumSize(76, 20);
-        app->SetBtnPicState(button, QStringLiteral("UIInside_Operate_Chk"), QStringLiteral("PicSetting.Conf"));
+        app->SetBtnPicState(button, QStringLiteral("UIInside_Operate_Chk"),
+                            QStringLiteral("PicSetting.Conf"));
     }
     connect(m_btnOk, &QAbstractButton::clicked, this, &CChangeDeviceNetWidget::slot_onbtnOk);
     connect(m_btnCancel, &QAbstractButton::clicked, this, &CChangeDeviceNetWidget::slot_onbtnCancel);
@@ -136,7 +137,8 @@ void CChangeDeviceNetWidget::BuildForm()
 
 void CChangeDeviceNetWidget::translate()
 {
-    setTitle(Tr(m_addingMode ? QT_TR_NOOP("Dev.add new device") : QT_TR_NOOP("Dev.change Net information of device")));
+    setTitle(Tr(m_addingMode ? QT_TR_NOOP("Dev.add new device")
+                             : QT_TR_NOOP("Dev.change Net information of device")));
     groupBox_3->setTitle(Tr(QT_TR_NOOP("Dev.Device info")));
     groupBox->setTitle(Tr(QT_TR_NOOP("Dev.Login Info")));
     groupBox_2->setTitle(Tr(m_addingMode ? QT_TR_NOOP("Dev.Device Group") : QT_TR_NOOP("Dev.Net Info")));
@@ -178,7 +180,8 @@ void CChangeDeviceNetWidget::SetforAddPage(long rootGroupId)
     m_addingMode = true;
     groupBox_2->setTitle(Tr(QT_TR_NOOP("Dev.Device Group")));
     m_lbGroup->setText(Tr(QT_TR_NOOP("Dev.Group Name:")));
-    for (QWidget *widget : std::initializer_list<QWidget *>{m_lbIpAddr, m_lbTcpPort, m_edTCP, m_edIp, groupBox_3})
+    for (QWidget *widget :
+         std::initializer_list<QWidget *>{m_lbIpAddr, m_lbTcpPort, m_edTCP, m_edIp, groupBox_3})
         widget->hide();
     comboBox_group->show();
     m_lbGroup->show();

@@ -18,8 +18,7 @@ class QLineEdit;
 // mode (SetforAddPage) one user, password and group for several results. It
 // checks, stores and sends nothing: the opener reads the result fields after
 // an accepted exec(). GUI thread, run modally.
-class CChangeDeviceNetWidget : public CTitleDialog
-{
+class CChangeDeviceNetWidget : public CTitleDialog {
     Q_OBJECT
 public:
     explicit CChangeDeviceNetWidget(QWidget *parent = nullptr);

@@ -14,7 +14,8 @@ constexpr int kMaxGroupListDepth = 64;
 void AppendGroupSubtree(long groupId, QComboBox *list, int depth)
 {
     ORGINFO org;
-    if (depth > kMaxGroupListDepth || CDataCenter::Instance()->GetOrgInfo(static_cast<uint64_t>(groupId), org) != 0)
+    if (depth > kMaxGroupListDepth ||
+        CDataCenter::Instance()->GetOrgInfo(static_cast<uint64_t>(groupId), org) != 0)
         return;
     // A group met twice would be a loop in the file's tree.
     if (list->findData(QVariant::fromValue<qlonglong>(org.id)) >= 0)

@@ -69,15 +69,17 @@ int CallDeviceService(const QWidget *from, const char *method, const _DEVICE_INF
 {
     QObject *host = DeviceServicesHost(from);
     int result = -1;
-    if (!host || !QMetaObject::invokeMethod(host, method, Qt::DirectConnection, Q_RETURN_ARG(int, result),
-                                            Q_ARG(_DEVICE_INFO, info)))
+    if (!host ||
+        !QMetaObject::invokeMethod(host, method, Qt::DirectConnection, Q_RETURN_ARG(int, result),
+                                   Q_ARG(_DEVICE_INFO, info)))
         return -1;
     return result;
 }
 
 } // namespace
 
-DeviceInfoPage::DeviceInfoPage(QWidget *parent) : CTitleDialog(parent), m_info(std::make_unique<_DEVICE_INFO>())
+DeviceInfoPage::DeviceInfoPage(QWidget *parent) :
+    CTitleDialog(parent), m_info(std::make_unique<_DEVICE_INFO>())
 {
     BuildForm();
     translation();
@@ -85,7 +87,8 @@ DeviceInfoPage::DeviceInfoPage(QWidget *parent) : CTitleDialog(parent), m_info(s
     m_mode = MODE_EDIT;
     CGlobalAppData *app = CGlobalAppData::Instance();
     for (CPictureButton *button : {m_btnSave, m_btnCancel}) {
-        app->SetBtnPicState(button, QStringLiteral("UIInside_Operate_Chk"), QStringLiteral("PicSetting.Conf"));
+        app->SetBtnPicState(button, QStringLiteral("UIInside_Operate_Chk"),
+                            QStringLiteral("PicSetting.Conf"));
         button->setFixedSize(100, 24);
     }
     connect(m_btnSave, &QAbstractButton::clicked, this, &DeviceInfoPage::onOkClicked);
@@ -131,8 +134,7 @@ void DeviceInfoPage::BuildForm()
     m_userName = NamedChild<QLineEdit>(uponWidget, "m_userName");
     labeldevpwd = NamedChild<QLabel>(uponWidget, "labeldevpwd");
     m_passWord = NamedChild<QLineEdit>(uponWidget, "m_passWord");
-    const struct
-    {
+    const struct {
         QWidget *label, *field, *label2, *field2;
     } rows[] = {
         {labeldevname, m_devName, labelGroupName, m_cmbGroupName},
@@ -162,8 +164,9 @@ void DeviceInfoPage::BuildForm()
     CUtf8LimitValidator::Limit(m_devIp, devicefield::kAddressBytes);
     CUtf8LimitValidator::Limit(m_userName, devicefield::kUserBytes);
     CUtf8LimitValidator::Limit(m_passWord, devicefield::kPasswordBytes);
-    for (QWidget *widget : std::initializer_list<QWidget *>{m_devName, m_macAdd, m_devIp, m_devPort, m_userName,
-                                                            m_passWord, m_cmbDevModel, m_cmbDevType, m_cmbLoginType})
+    for (QWidget *widget :
+         std::initializer_list<QWidget *>{m_devName, m_macAdd, m_devIp, m_devPort, m_userName, m_passWord,
+                                          m_cmbDevModel, m_cmbDevType, m_cmbLoginType})
         widget->setContextMenuPolicy(Qt::NoContextMenu);
     m_cmbGroupName->setEditable(false);
 
@@ -263,8 +266,7 @@ void DeviceInfoPage::slot_onCmbDevModel(int index)
     m_devPort->setText(DefaultPort());
     m_userName->setText(QStringLiteral("admin"));
     const int family = index < 0 ? 0 : m_cmbDevModel->itemData(index).toInt();
-    struct FamilyDefaults
-    {
+    struct FamilyDefaults {
         int family;
         int devType; // 0 leaves the type as it is
         bool lockType;
@@ -356,15 +358,16 @@ void DeviceInfoPage::SetCurPar(unsigned long rootGroupId, _DEVICE_INFO *info, bo
     setCmbDevTypeIndex(m_info->devType);
     for (QWidget *widget : std::initializer_list<QWidget *>{m_devIp, m_devPort, m_macAdd, m_cmbDevType})
         widget->setEnabled(false);
-    m_cmbGroupName->setCurrentIndex(m_cmbGroupName->findData(QVariant::fromValue<qlonglong>(m_info->groupId)));
+    m_cmbGroupName->setCurrentIndex(
+        m_cmbGroupName->findData(QVariant::fromValue<qlonglong>(m_info->groupId)));
     updateDevStatus();
 }
 
 void DeviceInfoPage::updateDevStatus()
 {
     if (m_mode == MODE_EDIT) {
-        for (QWidget *widget :
-             std::initializer_list<QWidget *>{m_devIp, m_cmbDevType, m_macAdd, m_cmbLoginType, m_cmbGroupName})
+        for (QWidget *widget : std::initializer_list<QWidget *>{m_devIp, m_cmbDevType, m_macAdd,
+                                                                m_cmbLoginType, m_cmbGroupName})
             widget->setEnabled(false);
     }
     if (m_cmbLoginType->currentIndex() >= 0 && SelectedData(m_cmbLoginType) == kLoginCloudId)

@@ -17,8 +17,7 @@ class QWidget;
 // registered device. On OK it checks the form, hands the record to the main
 // window's device services (found by name, as this area sits below the main
 // window) and queues one operation-log line. GUI thread, run modally.
-class DeviceInfoPage : public CTitleDialog
-{
+class DeviceInfoPage : public CTitleDialog {
     Q_OBJECT
 public:
     enum Mode { MODE_EDIT = 0, MODE_NEW = 1, MODE_FROM_SEARCH = 2 };

@@ -2,7 +2,10 @@
 
 #include <QLineEdit>
 
-CUtf8LimitValidator::CUtf8LimitValidator(int maxBytes, QObject *parent) : QValidator(parent), m_maxBytes(maxBytes) {}
+CUtf8LimitValidator::CUtf8LimitValidator(int maxBytes, QObject *parent) :
+    QValidator(parent), m_maxBytes(maxBytes)
+{
+}
 
 QValidator::State CUtf8LimitValidator::validate(QString &input, int &) const
 {

@@ -10,8 +10,7 @@ class QLineEdit;
 // bytes: the record fields the texts go into are counted in bytes, and a
 // character count lets multi-byte text overrun them. A refused key press or
 // paste leaves the text as it was.
-class CUtf8LimitValidator : public QValidator
-{
+class CUtf8LimitValidator : public QValidator {
     Q_OBJECT
 public:
     CUtf8LimitValidator(int maxBytes, QObject *parent);

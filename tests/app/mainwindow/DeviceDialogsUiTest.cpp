@@ -83,8 +83,7 @@ int64_t RootGroup()
 
 // The administrator logged in to the store, no window; the catalogue's
 // families given by hand.
-class DeviceDialogStore : public ::testing::Test
-{
+class DeviceDialogStore : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -116,8 +115,7 @@ protected:
 TEST_F(DeviceDialogStore, ChecksInOrderAndShowsOnlyTheFirstFailure)
 {
     const QString longAddress(256, QLatin1Char('a'));
-    struct Case
-    {
+    struct Case {
         int loginIndex; // 0 IP, 2 cloud ID
         QString name, address, port, cloudId;
         const char *message;
@@ -157,16 +155,15 @@ TEST_F(DeviceDialogStore, ChecksInOrderAndShowsOnlyTheFirstFailure)
 
 TEST_F(DeviceDialogStore, FamilyDefaultsFollowThePickedFamily)
 {
-    struct Case
-    {
+    struct Case {
         int family;
         int devType;
         bool typeEnabled;
         const char *password, *port;
     } cases[] = {
-        {0, 1, true, "", "34567"},      {1, 2, false, "", "34567"},     {3, 1, true, "velor", "37777"},
-        {4, 1, true, "60813", "8000"},  {5, 1, true, "", "34567"},      {6, 2, true, "velor", "6666"},
-        {7, 1, true, "velor", "554"},   {9, 1, true, "", "80"},         {10, 1, true, "", "34567"},
+        {0, 1, true, "", "34567"},     {1, 2, false, "", "34567"}, {3, 1, true, "velor", "37777"},
+        {4, 1, true, "60813", "8000"}, {5, 1, true, "", "34567"},  {6, 2, true, "velor", "6666"},
+        {7, 1, true, "velor", "554"},  {9, 1, true, "", "80"},     {10, 1, true, "", "34567"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.family);
@@ -214,8 +211,7 @@ TEST_F(DeviceDialogStore, ModesSetWhatTheOperatorMayChange)
         info.devType = 4;
         return info;
     };
-    struct Case
-    {
+    struct Case {
         const char *what;
         _DEVICE_INFO info;
         bool fromSearch;
@@ -226,11 +222,12 @@ TEST_F(DeviceDialogStore, ModesSetWhatTheOperatorMayChange)
         bool cloudIdEnabled, loginTypeEnabled, groupEnabled, familyEnabled;
         int groupIndex;
     } cases[] = {
-        {"edit cloud ID", record(3, "WDKQ7", "", root), false, 2, nullptr, false, "WDKQ7", "", true, false, false, true, 0},
-        {"edit serial", record(2, "SER-1", "SER-1", sub.id), false, -1, "Dev.Device Serial Num:", true, "SER-1", "SER-1",
-         false, false, false, true, 1},
-        {"edit other cloud ID", record(4, "WDKQ8", "", 999), false, -1, "Dev.Device Cloud ID:", true, "WDKQ8", "", false,
-         false, false, true, -1},
+        {"edit cloud ID", record(3, "WDKQ7", "", root), false, 2, nullptr, false, "WDKQ7", "", true, false,
+         false, true, 0},
+        {"edit serial", record(2, "SER-1", "SER-1", sub.id), false, -1, "Dev.Device Serial Num:", true,
+         "SER-1", "SER-1", false, false, false, true, 1},
+        {"edit other cloud ID", record(4, "WDKQ8", "", 999), false, -1, "Dev.Device Cloud ID:", true, "WDKQ8",
+         "", false, false, false, true, -1},
         {"from search", record(0, "10.0.0.5", "00:11", root), true, 0, "Dev.Device Domain/IP:", true, "00:11",
          "10.0.0.5", false, true, true, false, 0},
     };
@@ -239,7 +236,8 @@ TEST_F(DeviceDialogStore, ModesSetWhatTheOperatorMayChange)
         _DEVICE_INFO info = c.info;
         auto dialog = Open(&info, c.fromSearch);
         QWidget *d = dialog.get();
-        EXPECT_EQ(dialog->Mode(), c.fromSearch ? DeviceInfoPage::MODE_FROM_SEARCH : DeviceInfoPage::MODE_EDIT);
+        EXPECT_EQ(dialog->Mode(),
+                  c.fromSearch ? DeviceInfoPage::MODE_FROM_SEARCH : DeviceInfoPage::MODE_EDIT);
         EXPECT_EQ(List(d, "m_cmbLoginType")->currentIndex(), c.loginIndex);
         if (c.addressLabel)
             EXPECT_EQ(Find<QLabel>(d, "labeldevip")->text(), TestText(QString::fromLatin1(c.addressLabel)));
@@ -253,7 +251,8 @@ TEST_F(DeviceDialogStore, ModesSetWhatTheOperatorMayChange)
         EXPECT_EQ(List(d, "m_cmbDevModel")->isEnabled(), c.familyEnabled);
         EXPECT_EQ(List(d, "m_cmbGroupName")->currentIndex(), c.groupIndex);
         EXPECT_TRUE(Edit(d, "m_devName")->isEnabled());
-        EXPECT_EQ(Edit(d, "m_devName")->text(), QString::fromLatin1(c.info.address)) << "an empty name shows the address";
+        EXPECT_EQ(Edit(d, "m_devName")->text(), QString::fromLatin1(c.info.address))
+            << "an empty name shows the address";
         EXPECT_TRUE(Edit(d, "m_userName")->text().isEmpty()) << "no default user for a given record";
     }
     // A record of a login model the list lacks is checked as an address.
@@ -286,8 +285,7 @@ TEST_F(DeviceDialogStore, LineEditsRefuseTextPastTheirFieldAndHidePasswords)
     auto dialog = Open();
     CChangeDeviceNetWidget net;
     CChangeDeviceNetWidget netChange;
-    const struct
-    {
+    const struct {
         QWidget *dialog;
         const char *edit;
         int maxBytes;
@@ -336,8 +334,7 @@ TEST_F(DeviceDialogStore, NetworkDialogModes)
     found.port = 6000;
     found.vendor = 42; // no family record
 
-    struct Case
-    {
+    struct Case {
         const char *what;
         bool adding;
         bool clearAll;
@@ -348,12 +345,15 @@ TEST_F(DeviceDialogStore, NetworkDialogModes)
         int resultPort;
         int64_t resultGroup;
     } cases[] = {
-        {"change", false, false, nullptr, "pw2", "192.168.1.30", "7000", -1, "admin", "pw2", "192.168.1.30", 7000, 0},
-        {"port 8a", false, false, nullptr, nullptr, nullptr, "8a", -1, "admin", "123456", "192.168.1.20", 0, 0},
+        {"change", false, false, nullptr, "pw2", "192.168.1.30", "7000", -1, "admin", "pw2", "192.168.1.30",
+         7000, 0},
+        {"port 8a", false, false, nullptr, nullptr, nullptr, "8a", -1, "admin", "123456", "192.168.1.20", 0,
+         0},
         {"all empty", false, true, nullptr, nullptr, nullptr, nullptr, -1, "", "", "", 0, 0},
-        {"adding", true, false, "op", "secret", nullptr, nullptr, 1, "op", "secret", "192.168.1.20", 6000, sub.id},
-        {"adding, root", true, false, nullptr, nullptr, nullptr, nullptr, -1, "admin", "123456", "192.168.1.20", 6000,
-         root},
+        {"adding", true, false, "op", "secret", nullptr, nullptr, 1, "op", "secret", "192.168.1.20", 6000,
+         sub.id},
+        {"adding, root", true, false, nullptr, nullptr, nullptr, nullptr, -1, "admin", "123456",
+         "192.168.1.20", 6000, root},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -402,15 +402,15 @@ TEST_F(DeviceDialogStore, NetworkDialogModes)
 }
 
 // The main window over the simulator: three devices, one reached by cloud ID.
-class DeviceDialogWindow : public ::testing::Test
-{
+class DeviceDialogWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        table = QString::fromStdString(std::string(::testing::TempDir()) + "/devdlg-glnk-" + std::to_string(::getpid()));
+        table = QString::fromStdString(std::string(::testing::TempDir()) + "/devdlg-glnk-" +
+                                       std::to_string(::getpid()));
         ASSERT_EQ(setenv("WD_GLNK_TABLE", table.toLocal8Bit().constData(), 1), 0);
-        ASSERT_TRUE(sim.Start({"--device", "ipdev", "--user", "admin:123456", "--user", "op:opsecret", "--device",
-                               "dnsdev", "--device", "p2pdev", "--p2p-port", "0"}))
+        ASSERT_TRUE(sim.Start({"--device", "ipdev", "--user", "admin:123456", "--user", "op:opsecret",
+                               "--device", "dnsdev", "--device", "p2pdev", "--p2p-port", "0"}))
             << sim.LastError();
         {
             std::ofstream out(table.toStdString());
@@ -438,8 +438,8 @@ protected:
     }
 
     // Fills a new-device dialog and saves it.
-    std::unique_ptr<DeviceInfoPage> Add(int loginIndex, const QString &name, const QString &address, uint16_t port,
-                                        const QString &cloudId)
+    std::unique_ptr<DeviceInfoPage> Add(int loginIndex, const QString &name, const QString &address,
+                                        uint16_t port, const QString &cloudId)
     {
         auto dialog = std::make_unique<DeviceInfoPage>(window.get());
         dialog->SetCurPar(static_cast<unsigned long>(RootGroup()), nullptr, false);
@@ -463,12 +463,14 @@ protected:
         QFile file(QDir(CAppPaths::UserFolder(QStringLiteral("admin"))).filePath(QStringLiteral("data.xml")));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
-    int Logins(const std::string &device, const std::string &user = "admin", const std::string &result = "100") const
+    int Logins(const std::string &device, const std::string &user = "admin",
+               const std::string &result = "100") const
     {
         int count = 0;
         for (const std::string &line : sim.TraceLines())
             if (line.rfind("LOGIN", 0) == 0 && DevSimProcess::TraceField(line, "dev") == device &&
-                DevSimProcess::TraceField(line, "user") == user && DevSimProcess::TraceField(line, "result") == result)
+                DevSimProcess::TraceField(line, "user") == user &&
+                DevSimProcess::TraceField(line, "result") == result)
                 ++count;
         return count;
     }
@@ -483,8 +485,7 @@ protected:
 TEST_F(DeviceDialogWindow, AddsByAddressDomainAndCloudIdAndRefusesADuplicate)
 {
     QSignalSpy added(window.get(), &CMainWidget::sig_AddDevice);
-    struct Case
-    {
+    struct Case {
         int loginIndex;
         const char *name, *address, *device;
         const char *logKey;
@@ -532,7 +533,8 @@ TEST_F(DeviceDialogWindow, AddsByAddressDomainAndCloudIdAndRefusesADuplicate)
     EXPECT_NE(again->result(), QDialog::Accepted);
     EXPECT_TRUE(again->isVisible());
     ASSERT_EQ(ui::Seams().boxes.size(), 1u);
-    EXPECT_EQ(ui::Seams().boxes[0].text, TestText(QStringLiteral("Tip.The device name or the devIp has already exist!")));
+    EXPECT_EQ(ui::Seams().boxes[0].text,
+              TestText(QStringLiteral("Tip.The device name or the devIp has already exist!")));
     EXPECT_EQ(DeviceCount(), devices);
     EXPECT_EQ(added.count(), devices);
     EXPECT_FALSE(DeviceFile().contains("copy"));
@@ -548,7 +550,8 @@ TEST_F(DeviceDialogWindow, AnEditOfUserOrPasswordLogsTheDeviceInAgain)
     CDeviceRef stored(CDataCenter::Instance()->GetFirstDevInfo());
     ASSERT_TRUE(stored);
     const int64_t id = stored->id;
-    ASSERT_TRUE(WaitFor([&] { return CDataCenter::Instance()->GetDevStatus(id) == DEV_STATUS_ONLINE; }, 60000));
+    ASSERT_TRUE(
+        WaitFor([&] { return CDataCenter::Instance()->GetDevStatus(id) == DEV_STATUS_ONLINE; }, 60000));
 
     _DEVICE_INFO record = *stored.get();
     DeviceInfoPage dialog(window.get());
@@ -566,7 +569,8 @@ TEST_F(DeviceDialogWindow, AnEditOfUserOrPasswordLogsTheDeviceInAgain)
     EXPECT_STREQ(edited->name, "cam renamed");
     EXPECT_STREQ(edited->userName, "op");
     EXPECT_TRUE(DeviceFile().contains("cam renamed"));
-    EXPECT_TRUE(WaitFor([&] { return Logins("ipdev", "op") >= 1; }, 60000)) << "no new login with the new account";
+    EXPECT_TRUE(WaitFor([&] { return Logins("ipdev", "op") >= 1; }, 60000))
+        << "no new login with the new account";
     const QString line = TestText(QStringLiteral("Tip.Edit device,Ip:")) + QStringLiteral("127.0.0.1");
     EXPECT_TRUE(WaitFor([&] { return logLines.contains(line); }));
 }
