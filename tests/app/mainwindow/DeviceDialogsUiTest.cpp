@@ -239,8 +239,9 @@ TEST_F(DeviceDialogStore, ModesSetWhatTheOperatorMayChange)
         EXPECT_EQ(dialog->Mode(),
                   c.fromSearch ? DeviceInfoPage::MODE_FROM_SEARCH : DeviceInfoPage::MODE_EDIT);
         EXPECT_EQ(List(d, "m_cmbLoginType")->currentIndex(), c.loginIndex);
-        if (c.addressLabel)
+        if (c.addressLabel) {
             EXPECT_EQ(Find<QLabel>(d, "labeldevip")->text(), TestText(QString::fromLatin1(c.addressLabel)));
+        }
         EXPECT_EQ(Edit(d, "m_devIp")->isVisible(), c.addressShown);
         EXPECT_EQ(Edit(d, "m_devPort")->isVisible(), c.addressShown);
         EXPECT_EQ(Edit(d, "m_macAdd")->text(), c.cloudId);
@@ -540,6 +541,15 @@ TEST_F(DeviceDialogWindow, AddsByAddressDomainAndCloudIdAndRefusesADuplicate)
     EXPECT_FALSE(DeviceFile().contains("copy"));
     QCoreApplication::processEvents();
     EXPECT_EQ(logLines.size(), lines);
+
+    // Corrected and saved again: a port that is not a number is stored as 0.
+    Type(Edit(again.get(), "m_devPort"), QStringLiteral("abc"));
+    Click(again.get(), "m_btnSave");
+    ASSERT_EQ(again->result(), QDialog::Accepted);
+    CDeviceRef zero(CDataCenter::Instance()->GetDevcInfobyIPPort(QStringLiteral("127.0.0.1:0")));
+    ASSERT_TRUE(zero);
+    EXPECT_STREQ(zero->name, "copy");
+    EXPECT_EQ(zero->port, 0);
 }
 
 TEST_F(DeviceDialogWindow, AnEditOfUserOrPasswordLogsTheDeviceInAgain)
