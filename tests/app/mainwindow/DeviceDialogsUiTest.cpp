@@ -21,6 +21,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -189,6 +190,20 @@ TEST_F(DeviceDialogStore, FamilyDefaultsFollowThePickedFamily)
     EXPECT_FALSE(List(dialog.get(), "m_cmbDevType")->isEnabled());
     Pick(families, families->findData(4));
     EXPECT_TRUE(List(dialog.get(), "m_cmbDevType")->isEnabled());
+
+    // Under OEM type 2 the default port differs, but not the XM family's.
+    {
+        QSettings config(CAppPaths::GlobalConfigFile(), QSettings::IniFormat);
+        config.setValue(QStringLiteral("UIStyle/OEMType"), QStringLiteral("OEM_Tarvo"));
+    }
+    ui::ReloadSkin();
+    auto oem = Open();
+    QComboBox *oemFamilies = List(oem.get(), "m_cmbDevModel");
+    EXPECT_EQ(Edit(oem.get(), "m_devPort")->text(), QStringLiteral("3333"));
+    Pick(oemFamilies, oemFamilies->findData(5));
+    EXPECT_EQ(Edit(oem.get(), "m_devPort")->text(), QStringLiteral("34567"));
+    Pick(oemFamilies, oemFamilies->findData(10));
+    EXPECT_EQ(Edit(oem.get(), "m_devPort")->text(), QStringLiteral("3333"));
 }
 
 TEST_F(DeviceDialogStore, ModesSetWhatTheOperatorMayChange)
