@@ -113,10 +113,11 @@ public:
     CClient *BackupClient() const { return m_backupClient.get(); }
 
     // --- Devices and groups: GUI thread, for the device pages ------------
+    // The device dialogs sit below this window and call these two by name.
     // 0, or -1 when the store refuses the record.
-    int AddDevice(_DEVICE_INFO info);
+    Q_INVOKABLE int AddDevice(_DEVICE_INFO info);
     // The store's result; 0 when the device is unknown.
-    int ModifyDevice(_DEVICE_INFO info);
+    Q_INVOKABLE int ModifyDevice(_DEVICE_INFO info);
     void DelDevice(_DEVICE_INFO info);
     // 0, or -1 when a group of that name exists or the store refuses it.
     int AddGroupOrg(ORGINFO &org);

@@ -48,9 +48,13 @@ QMap<QString, QString> LookedUpKeys()
 // known abbreviation.
 QString KeyLikeWording(const QString &text)
 {
-    static const QStringList properNames = {QStringLiteral("WatchDesk")};
-    static const QStringList abbreviations = {QStringLiteral("OK"), QStringLiteral("IP"), QStringLiteral("PTZ"),
-                                              QStringLiteral("RTSP")};
+    // Names of a plug-in family and a device model are written as they are.
+    static const QStringList properNames = {QStringLiteral("WatchDesk"), QStringLiteral("KQ"),
+                                            QStringLiteral("ZC")};
+    static const QStringList abbreviations = {
+        QStringLiteral("OK"),  QStringLiteral("IP"),  QStringLiteral("PTZ"), QStringLiteral("RTSP"),
+        QStringLiteral("ID"),  QStringLiteral("MAC"), QStringLiteral("DVR"), QStringLiteral("NVR"),
+        QStringLiteral("HVR"), QStringLiteral("IPC")};
     static const QRegularExpression word(QStringLiteral("[A-Za-z][A-Za-z_]*"));
     static const QRegularExpression joined(QStringLiteral("[A-Za-z][,;:!?][A-Za-z]"));
     if (const QRegularExpressionMatch m = joined.match(text); m.hasMatch())

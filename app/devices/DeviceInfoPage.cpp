@@ -1,0 +1,480 @@
+#include "DeviceInfoPage.h"
+
+#include "DataCenter.h"
+#include "DeviceGroupList.h"
+#include "FixedText.h"
+#include "GlobalAppData.h"
+#include "InitLanguage.h"
+#include "LogicMsg.h"
+#include "PictureButton.h"
+#include "Seams.h"
+#include "TipsDlg.h"
+#include "Utf8LimitValidator.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateTime>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <cstring>
+
+namespace {
+
+constexpr int kLoginIp = 0;
+constexpr int kLoginDomain = 1;
+constexpr int kLoginSerial = 2;
+constexpr int kLoginCloudId = 3;
+constexpr int kLoginCloudIdOther = 4;
+constexpr int kLoginCloudIdLast = 5;
+constexpr int kFamilyOnvif = 1;
+constexpr int kDevTypeIpc = 2;
+
+template <typename T>
+T *NamedChild(QWidget *parent, const char *name)
+{
+    auto *widget = new T(parent);
+    widget->setObjectName(QString::fromUtf8(name));
+    return widget;
+}
+
+int SelectedData(const QComboBox *list)
+{
+    const int index = list->currentIndex();
+    return index < 0 ? 0 : list->itemData(index).toInt();
+}
+
+int64_t SelectedData64(const QComboBox *list)
+{
+    const int index = list->currentIndex();
+    return index < 0 ? 0 : list->itemData(index).toLongLong();
+}
+
+// The main window, which offers the device services; pages reach it by name.
+QObject *DeviceServicesHost(const QWidget *from)
+{
+    for (const QObject *object = from; object; object = object->parent())
+        if (object->objectName() == QLatin1String("CMainWidget"))
+            return const_cast<QObject *>(object);
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->objectName() == QLatin1String("CMainWidget"))
+            return top;
+    return nullptr;
+}
+
+// The main window's AddDevice or ModifyDevice; -1 without a main window.
+int CallDeviceService(const QWidget *from, const char *method, const _DEVICE_INFO &info)
+{
+    QObject *host = DeviceServicesHost(from);
+    int result = -1;
+    if (!host ||
+        !QMetaObject::invokeMethod(host, method, Qt::DirectConnection, Q_RETURN_ARG(int, result),
+                                   Q_ARG(_DEVICE_INFO, info)))
+        return -1;
+    return result;
+}
+
+} // namespace
+
+DeviceInfoPage::DeviceInfoPage(QWidget *parent) :
+    CTitleDialog(parent), m_info(std::make_unique<_DEVICE_INFO>())
+{
+    BuildForm();
+    translation();
+    m_rootGroupId = 0;
+    m_mode = MODE_EDIT;
+    CGlobalAppData *app = CGlobalAppData::Instance();
+    for (CPictureButton *button : {m_btnSave, m_btnCancel}) {
+        app->SetBtnPicState(button, QStringLiteral("UIInside_Operate_Chk"),
+                            QStringLiteral("PicSetting.Conf"));
+        button->setFixedSize(100, 24);
+    }
+    connect(m_btnSave, &QAbstractButton::clicked, this, &DeviceInfoPage::onOkClicked);
+    connect(m_btnCancel, &QAbstractButton::clicked, this, &DeviceInfoPage::onCancelClicked);
+    connect(m_cmbDevModel, &QComboBox::activated, this, &DeviceInfoPage::slot_onCmbDevModel);
+    connect(m_cmbLoginType, &QComboBox::currentIndexChanged, this, &DeviceInfoPage::slot_OnChangeLoginType);
+}
+
+DeviceInfoPage::~DeviceInfoPage() = default;
+
+void DeviceInfoPage::BuildForm()
+{
+    auto *form = new QWidget(this);
+    form->setObjectName(QStringLiteral("DeviceInfoPage"));
+    setMinimumSize(600, 350);
+    setMaximumSize(618, 350);
+    resize(600, 350);
+    auto *column = new QVBoxLayout(form);
+    column->setContentsMargins(0, 0, 0, 0);
+
+    uponWidget = NamedChild<QWidget>(form, "uponWidget");
+    uponWidget->setFixedSize(580, 200);
+    auto *grid = new QGridLayout(uponWidget);
+    grid->setSpacing(8);
+    grid->setContentsMargins(15, 5, 15, 5);
+    labeldevname = NamedChild<QLabel>(uponWidget, "labeldevname");
+    m_devName = NamedChild<QLineEdit>(uponWidget, "m_devName");
+    labelGroupName = NamedChild<QLabel>(uponWidget, "labelGroupName");
+    m_cmbGroupName = NamedChild<QComboBox>(uponWidget, "m_cmbGroupName");
+    labelmodel = NamedChild<QLabel>(uponWidget, "labelmodel");
+    m_cmbDevModel = NamedChild<QComboBox>(uponWidget, "m_cmbDevModel");
+    labeldevtype = NamedChild<QLabel>(uponWidget, "labeldevtype");
+    m_cmbDevType = NamedChild<QComboBox>(uponWidget, "m_cmbDevType");
+    labeldevlogintype = NamedChild<QLabel>(uponWidget, "labeldevlogintype");
+    m_cmbLoginType = NamedChild<QComboBox>(uponWidget, "m_cmbLoginType");
+    labemac_serial = NamedChild<QLabel>(uponWidget, "labemac_serial");
+    m_macAdd = NamedChild<QLineEdit>(uponWidget, "m_macAdd");
+    labeldevip = NamedChild<QLabel>(uponWidget, "labeldevip");
+    m_devIp = NamedChild<QLineEdit>(uponWidget, "m_devIp");
+    labeldevport = NamedChild<QLabel>(uponWidget, "labeldevport");
+    m_devPort = NamedChild<QLineEdit>(uponWidget, "m_devPort");
+    labeldevusername = NamedChild<QLabel>(uponWidget, "labeldevusername");
+    m_userName = NamedChild<QLineEdit>(uponWidget, "m_userName");
+    labeldevpwd = NamedChild<QLabel>(uponWidget, "labeldevpwd");
+    m_passWord = NamedChild<QLineEdit>(uponWidget, "m_passWord");
+    const struct {
+        QWidget *label, *field, *label2, *field2;
+    } rows[] = {
+        {labeldevname, m_devName, labelGroupName, m_cmbGroupName},
+        {labelmodel, m_cmbDevModel, labeldevtype, m_cmbDevType},
+        {labeldevlogintype, m_cmbLoginType, labemac_serial, m_macAdd},
+        {labeldevip, m_devIp, labeldevport, m_devPort},
+        {labeldevusername, m_userName, labeldevpwd, m_passWord},
+    };
+    int row = 0;
+    for (const auto &r : rows) {
+        grid->addWidget(r.label, row, 0);
+        grid->addWidget(r.field, row, 1);
+        grid->addWidget(r.label2, row, 2);
+        grid->addWidget(r.field2, row, 3);
+        ++row;
+    }
+
+    m_devName->setMaxLength(32);
+    m_macAdd->setMaxLength(32);
+    m_devIp->setMaxLength(64);
+    m_devPort->setMaxLength(10);
+    m_userName->setMaxLength(64);
+    m_passWord->setMaxLength(64);
+    m_passWord->setEchoMode(QLineEdit::Password);
+    CUtf8LimitValidator::Limit(m_devName, devicefield::kNameBytes);
+    CUtf8LimitValidator::Limit(m_macAdd, devicefield::kMacBytes);
+    CUtf8LimitValidator::Limit(m_devIp, devicefield::kAddressBytes);
+    CUtf8LimitValidator::Limit(m_userName, devicefield::kUserBytes);
+    CUtf8LimitValidator::Limit(m_passWord, devicefield::kPasswordBytes);
+    for (QWidget *widget :
+         std::initializer_list<QWidget *>{m_devName, m_macAdd, m_devIp, m_devPort, m_userName, m_passWord,
+                                          m_cmbDevModel, m_cmbDevType, m_cmbLoginType})
+        widget->setContextMenuPolicy(Qt::NoContextMenu);
+    m_cmbGroupName->setEditable(false);
+
+    widgetdown = NamedChild<QWidget>(form, "widgetdown");
+    widgetdown->setFixedHeight(40);
+    widgetdown->setMaximumWidth(600);
+    auto *bar = new QHBoxLayout(widgetdown);
+    bar->addStretch();
+    m_btnSave = NamedChild<CPictureButton>(widgetdown, "m_btnSave");
+    m_btnCancel = NamedChild<CPictureButton>(widgetdown, "m_btnCancel");
+    bar->addWidget(m_btnSave);
+    bar->addWidget(m_btnCancel);
+
+    column->addWidget(uponWidget);
+    column->addWidget(widgetdown);
+    bodyLayout()->addWidget(form);
+    setTabOrder(m_devName, m_cmbDevModel);
+    setTabOrder(m_cmbDevModel, m_cmbDevType);
+}
+
+QString DeviceInfoPage::DefaultPort() const
+{
+    return CGlobalAppData::Instance()->GetOEMType() == 2 ? QStringLiteral("3333") : QStringLiteral("34567");
+}
+
+void DeviceInfoPage::translation()
+{
+    labeldevname->setText(Tr(QT_TR_NOOP("Dev.Device name:")));
+    labelGroupName->setText(Tr(QT_TR_NOOP("Dev.Group Name:")));
+    labelmodel->setText(Tr(QT_TR_NOOP("Dev.Model:")));
+    labeldevtype->setText(Tr(QT_TR_NOOP("Dev.Device type:")));
+    labeldevlogintype->setText(Tr(QT_TR_NOOP("Dev.Login type:")));
+    labemac_serial->setText(Tr(QT_TR_NOOP("Dev.Device MAC:")));
+    labeldevip->setText(Tr(QT_TR_NOOP("Dev.Device Domain/IP:")));
+    labeldevport->setText(Tr(QT_TR_NOOP("Dev.Device port:")));
+    labeldevusername->setText(Tr(QT_TR_NOOP("Dev.User name:")));
+    labeldevpwd->setText(Tr(QT_TR_NOOP("Dev.PassWord:")));
+    m_btnSave->setText(Tr(QT_TR_NOOP("Dev.Save")));
+    m_btnCancel->setText(Tr(QT_TR_NOOP("Cancel")));
+
+    m_devIp->clear();
+    m_devName->clear();
+    m_passWord->clear();
+    m_macAdd->clear();
+    m_userName->setText(QStringLiteral("admin"));
+    m_devPort->setText(DefaultPort());
+
+    CDataCenter *store = CDataCenter::Instance();
+    _SDK_ENABEL family;
+    for (int more = store->GetFirstSDKFac(family); more == 0; more = store->GetNetxtSDKFac(family))
+        m_cmbDevModel->addItem(Tr(FixedText::Get(family.label).constData()), family.vendor);
+
+    m_cmbLoginType->clear();
+    m_cmbLoginType->addItem(Tr(QT_TR_NOOP("Dev.IP")), kLoginIp);
+    m_cmbLoginType->addItem(Tr(QT_TR_NOOP("Dev.Domain")), kLoginDomain);
+    m_cmbLoginType->addItem(Tr(QT_TR_NOOP("Dev.P2P_V1")), kLoginCloudId);
+    m_cmbLoginType->setCurrentIndex(0);
+
+    m_cmbDevType->addItem(Tr(QT_TR_NOOP("Dev.DVR")), 1);
+    m_cmbDevType->addItem(Tr(QT_TR_NOOP("Dev.IPC")), kDevTypeIpc);
+    m_cmbDevType->addItem(Tr(QT_TR_NOOP("Dev.ZC7300")), 3);
+    m_cmbDevType->addItem(Tr(QT_TR_NOOP("Dev.NVR")), 4);
+    m_cmbDevType->addItem(Tr(QT_TR_NOOP("Dev.HVR")), 5);
+    m_cmbDevType->setCurrentIndex(0);
+}
+
+void DeviceInfoPage::slot_OnChangeLoginType(int index)
+{
+    const int value = index < 0 ? 0 : m_cmbLoginType->itemData(index).toInt();
+    if (value == kLoginIp || value == kLoginDomain) {
+        labemac_serial->setText(Tr(QT_TR_NOOP("Dev.Device MAC:")));
+        m_macAdd->setEnabled(false);
+        m_devIp->setEnabled(true);
+        m_devPort->setEnabled(true);
+        m_devPort->setText(DefaultPort());
+        for (QWidget *widget : std::initializer_list<QWidget *>{labeldevip, m_devIp, labeldevport, m_devPort})
+            widget->setVisible(true);
+        if (m_mode != MODE_NEW && m_info->mac[0])
+            m_macAdd->setText(QString::fromUtf8(FixedText::Get(m_info->mac)));
+        labeldevip->setText(Tr(QT_TR_NOOP("Dev.Device Domain/IP:")));
+    } else if (value == kLoginCloudId) {
+        labemac_serial->setText(Tr(QT_TR_NOOP("Dev.Device Cloud ID:")));
+        m_macAdd->setEnabled(true);
+        m_macAdd->clear();
+        m_devIp->setEnabled(false);
+        m_devPort->setEnabled(false);
+        m_devPort->clear();
+        for (QWidget *widget : std::initializer_list<QWidget *>{labeldevip, m_devIp, labeldevport, m_devPort})
+            widget->setVisible(false);
+    }
+}
+
+void DeviceInfoPage::slot_onCmbDevModel(int index)
+{
+    m_cmbDevType->setEnabled(true);
+    m_passWord->clear();
+    m_devPort->setText(DefaultPort());
+    m_userName->setText(QStringLiteral("admin"));
+    const int family = index < 0 ? 0 : m_cmbDevModel->itemData(index).toInt();
+    struct FamilyDefaults {
+        int family;
+        int devType; // 0 leaves the type as it is
+        bool lockType;
+        const char *password;
+        const char *port; // null keeps the port above
+    };
+    static const FamilyDefaults kDefaults[] = {
+        {kFamilyOnvif, kDevTypeIpc, true, "", nullptr},
+        {3, 0, false, "velor", "37777"},
+        {4, 0, false, "60813", "8000"},
+        {5, 0, false, "", "34567"},
+        {6, kDevTypeIpc, false, "velor", "6666"},
+        {7, 0, false, "velor", "554"},
+        {9, 0, false, "", "80"},
+    };
+    for (const FamilyDefaults &row : kDefaults) {
+        if (row.family != family)
+            continue;
+        if (row.devType)
+            setCmbDevTypeIndex(row.devType);
+        if (row.lockType)
+            m_cmbDevType->setEnabled(false);
+        m_passWord->setText(QString::fromLatin1(row.password));
+        if (row.port)
+            m_devPort->setText(QString::fromLatin1(row.port));
+        break;
+    }
+}
+
+void DeviceInfoPage::setCmbDevTypeIndex(int devType)
+{
+    m_cmbDevType->setCurrentIndex(m_cmbDevType->findData(devType));
+}
+
+void DeviceInfoPage::InitGroupCombox(long groupId, QComboBox *list, bool clear)
+{
+    FillDeviceGroupList(groupId, list, clear);
+}
+
+void DeviceInfoPage::SetCurPar(unsigned long rootGroupId, _DEVICE_INFO *info, bool fromSearch)
+{
+    m_rootGroupId = rootGroupId;
+    m_cmbGroupName->setEditable(false);
+    InitGroupCombox(static_cast<long>(rootGroupId), m_cmbGroupName, true);
+    m_cmbGroupName->setCurrentIndex(m_cmbGroupName->count() > 0 ? 0 : -1);
+    if (!info) {
+        m_mode = MODE_NEW;
+        setTitle(Tr(QT_TR_NOOP("Dev.add new device")));
+        return;
+    }
+    if (fromSearch) {
+        m_mode = MODE_FROM_SEARCH;
+        setTitle(Tr(QT_TR_NOOP("Dev.add new device")));
+        m_cmbDevModel->setEnabled(false);
+    } else {
+        m_mode = MODE_EDIT;
+        setTitle(Tr(QT_TR_NOOP("Dev.change local device information")));
+    }
+    m_info->AssignFields(*info);
+    FixedText::Terminate(m_info->name);
+    FixedText::Terminate(m_info->address);
+    FixedText::Terminate(m_info->userName);
+    FixedText::Terminate(m_info->password);
+    FixedText::Terminate(m_info->mac);
+
+    const int loginType = m_info->loginType;
+    m_cmbLoginType->setCurrentIndex(m_cmbLoginType->findData(loginType));
+    if (loginType == kLoginCloudId || loginType == kLoginCloudIdOther)
+        labeldevip->setText(Tr(QT_TR_NOOP("Dev.Device Cloud ID:")));
+    else if (loginType == kLoginSerial)
+        labeldevip->setText(Tr(QT_TR_NOOP("Dev.Device Serial Num:")));
+    else if (loginType == kLoginIp || loginType == kLoginDomain)
+        labeldevip->setText(Tr(QT_TR_NOOP("Dev.Device Domain/IP:")));
+
+    const QString address = QString::fromUtf8(FixedText::Get(m_info->address));
+    const QString name = QString::fromUtf8(FixedText::Get(m_info->name));
+    m_devIp->setText(address);
+    m_devPort->setText(QString::number(m_info->port));
+    m_devName->setText(name.isEmpty() ? address : name);
+    m_userName->setText(QString::fromUtf8(FixedText::Get(m_info->userName)));
+    m_passWord->setText(QString::fromUtf8(FixedText::Get(m_info->password)));
+    m_macAdd->setText(QString::fromUtf8(FixedText::Get(m_info->mac)));
+    if (loginType == kLoginCloudId || loginType == kLoginCloudIdOther) {
+        m_macAdd->setText(address);
+        m_devIp->clear();
+    }
+
+    m_cmbDevModel->setCurrentIndex(m_cmbDevModel->findData(m_info->vendor));
+    setCmbDevTypeIndex(m_info->devType);
+    for (QWidget *widget : std::initializer_list<QWidget *>{m_devIp, m_devPort, m_macAdd, m_cmbDevType})
+        widget->setEnabled(false);
+    m_cmbGroupName->setCurrentIndex(
+        m_cmbGroupName->findData(QVariant::fromValue<qlonglong>(m_info->groupId)));
+    updateDevStatus();
+}
+
+void DeviceInfoPage::updateDevStatus()
+{
+    if (m_mode == MODE_EDIT) {
+        for (QWidget *widget : std::initializer_list<QWidget *>{m_devIp, m_cmbDevType, m_macAdd,
+                                                                m_cmbLoginType, m_cmbGroupName})
+            widget->setEnabled(false);
+    }
+    if (m_cmbLoginType->currentIndex() >= 0 && SelectedData(m_cmbLoginType) == kLoginCloudId)
+        m_macAdd->setEnabled(true);
+}
+
+void DeviceInfoPage::Refuse(const char *key)
+{
+    TipsDlg box(this);
+    box.ExecWithStyle(Tr(key), Tr(QT_TR_NOOP("Dev.Dev manage")), true, TIPS_WARNING);
+}
+
+void DeviceInfoPage::onOkClicked()
+{
+    const QString name = m_devName->text();
+    const QString address = m_devIp->text();
+    const QString mac = m_macAdd->text();
+    const QString portText = m_devPort->text();
+    const QString user = m_userName->text();
+    const QString password = m_passWord->text();
+    const int loginType = SelectedData(m_cmbLoginType);
+
+    if (loginType == kLoginIp || loginType == kLoginDomain) {
+        // The address field keeps a terminator: 256 bytes do not fit.
+        if (address.isEmpty() || address.toUtf8().size() > devicefield::kAddressBytes) {
+            Refuse(QT_TR_NOOP("Tip.DomainName or Ip address error"));
+            return;
+        }
+        if (portText.isEmpty()) {
+            Refuse(QT_TR_NOOP("Tip.Port cann't be null"));
+            return;
+        }
+    } else if (loginType == kLoginSerial || loginType == kLoginCloudId || loginType == kLoginCloudIdOther) {
+        if (mac.isEmpty()) {
+            Refuse(QT_TR_NOOP("Tip.Serial Num cann't be null"));
+            return;
+        }
+    }
+    if (name.isEmpty()) {
+        Refuse(QT_TR_NOOP("Tip.Name cann't be null"));
+        return;
+    }
+
+    const int devType = SelectedData(m_cmbDevType);
+    const int vendor = SelectedData(m_cmbDevModel);
+    const int64_t groupId = SelectedData64(m_cmbGroupName);
+
+    if (m_mode == MODE_EDIT) {
+        CDeviceRef stored(CDataCenter::Instance()->GetDevcInfo(m_info->id));
+        if (!stored)
+            return;
+        m_info->AssignFields(*stored.get());
+    }
+
+    FixedText::Copy(m_info->name, name.toUtf8());
+    FixedText::Copy(m_info->address, address.toUtf8());
+    FixedText::Copy(m_info->mac, mac.toUtf8());
+    FixedText::Copy(m_info->userName, user.toUtf8());
+    FixedText::Copy(m_info->password, password.toUtf8());
+    bool isNumber = false;
+    const qlonglong port = portText.toLongLong(&isNumber);
+    m_info->port = isNumber ? port : 0;
+    m_info->devType = devType;
+    m_info->vendor = vendor;
+    m_info->loginType = loginType;
+    m_info->groupId = groupId;
+    if (loginType == kLoginCloudId || loginType == kLoginCloudIdOther || loginType == kLoginCloudIdLast) {
+        std::memset(m_info->mac, 0, sizeof m_info->mac);
+        FixedText::Copy(m_info->address, mac.toUtf8());
+    }
+
+    if (m_mode == MODE_EDIT) {
+        if (CallDeviceService(this, "ModifyDevice", *m_info) != 0) {
+            Refuse(QT_TR_NOOP("Tip.The device name has been used by other device!"));
+            return;
+        }
+    } else {
+        m_info->id = 0;
+        if (CallDeviceService(this, "AddDevice", *m_info) != 0) {
+            Refuse(QT_TR_NOOP("Tip.The device name or the devIp has already exist!"));
+            return;
+        }
+    }
+    LogLine(loginType, address, mac);
+    accept();
+}
+
+void DeviceInfoPage::LogLine(int loginType, const QString &address, const QString &cloudId)
+{
+    const bool byCloudId = loginType == kLoginCloudId && m_mode != MODE_FROM_SEARCH;
+    QString line;
+    if (m_mode == MODE_EDIT)
+        line = byCloudId ? Tr(QT_TR_NOOP("Tip.Edit device,CloudID:")) + cloudId
+                         : Tr(QT_TR_NOOP("Tip.Edit device,Ip:")) + address;
+    else
+        line = byCloudId ? Tr(QT_TR_NOOP("Tip.Add device,CloudID:")) + cloudId
+                         : Tr(QT_TR_NOOP("Tip.Add device,Ip:")) + address;
+    Inner_Msg msg;
+    msg.type = MSG_PROMPT_INFO;
+    msg.kind = LOGIC_MSG_NOTIFY;
+    msg.param = PROMPT_PARAM_OPERATION_LOG;
+    msg.value = CSeams::Clock().Now().toSecsSinceEpoch();
+    FixedText::Copy(msg.text, line.toUtf8());
+    CGlobalAppData::Instance()->PushInnerMsg(msg);
+}
+
+void DeviceInfoPage::onCancelClicked()
+{
+    reject();
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "StoreRecords.h"
+#include "TitleDialog.h"
+
+#include <cstdint>
+#include <memory>
+
+class CPictureButton;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QWidget;
+
+// The add/edit device dialog: registers a device by address, domain name or
+// cloud ID, completes a LAN search result before it is registered, or edits a
+// registered device. On OK it checks the form, hands the record to the main
+// window's device services (found by name, as this area sits below the main
+// window) and queues one operation-log line. GUI thread, run modally.
+class DeviceInfoPage : public CTitleDialog {
+    Q_OBJECT
+public:
+    enum Mode { MODE_EDIT = 0, MODE_NEW = 1, MODE_FROM_SEARCH = 2 };
+
+    explicit DeviceInfoPage(QWidget *parent = nullptr);
+    ~DeviceInfoPage() override;
+
+    // Chooses the mode and fills the form: no record is a new device; a record
+    // with fromSearch set is a search result to add, else a stored device to
+    // edit. The record is copied; the caller keeps it. Call once, before exec().
+    void SetCurPar(unsigned long rootGroupId, _DEVICE_INFO *info, bool fromSearch);
+
+    int Mode() const { return m_mode; }
+    // What OK saved, after an accepted dialog (id 0 after an add).
+    const _DEVICE_INFO &DeviceInfo() const { return *m_info; }
+
+    void translation();
+    // Appends the group and every group below it, depth first; clear empties
+    // the list first.
+    void InitGroupCombox(long groupId, QComboBox *list, bool clear);
+    // Selects the first device-type item of that type, or none.
+    void setCmbDevTypeIndex(int devType);
+    void updateDevStatus();
+
+public slots:
+    void onOkClicked();
+    void onCancelClicked();
+    // The vendor family's defaults, when the operator picks one.
+    void slot_onCmbDevModel(int index);
+    void slot_OnChangeLoginType(int index);
+
+private:
+    void BuildForm();
+    QString DefaultPort() const;
+    // Shows the refusal and leaves the dialog open.
+    void Refuse(const char *key);
+    void LogLine(int loginType, const QString &address, const QString &cloudId);
+
+    std::unique_ptr<_DEVICE_INFO> m_info;
+    unsigned long m_rootGroupId = 0;
+    int m_mode = MODE_EDIT;
+
+    QWidget *uponWidget = nullptr;
+    QWidget *widgetdown = nullptr;
+    QLabel *labeldevname = nullptr;
+    QLabel *labelGroupName = nullptr;
+    QLabel *labelmodel = nullptr;
+    QLabel *labeldevtype = nullptr;
+    QLabel *labeldevlogintype = nullptr;
+    QLabel *labemac_serial = nullptr;
+    QLabel *labeldevip = nullptr;
+    QLabel *labeldevport = nullptr;
+    QLabel *labeldevusername = nullptr;
+    QLabel *labeldevpwd = nullptr;
+    QLineEdit *m_devName = nullptr;
+    QComboBox *m_cmbGroupName = nullptr;
+    QComboBox *m_cmbDevModel = nullptr;
+    QComboBox *m_cmbDevType = nullptr;
+    QComboBox *m_cmbLoginType = nullptr;
+    QLineEdit *m_macAdd = nullptr;
+    QLineEdit *m_devIp = nullptr;
+    QLineEdit *m_devPort = nullptr;
+    QLineEdit *m_userName = nullptr;
+    QLineEdit *m_passWord = nullptr;
+    CPictureButton *m_btnSave = nullptr;
+    CPictureButton *m_btnCancel = nullptr;
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "StoreRecords.h"
+
+#include <QValidator>
+
+class QLineEdit;
+
+// Refuses an edit whose text would take more than a given number of UTF-8
+// bytes: the record fields the texts go into are counted in bytes, and a
+// character count lets multi-byte text overrun them. A refused key press or
+// paste leaves the text as it was.
+class CUtf8LimitValidator : public QValidator {
+    Q_OBJECT
+public:
+    CUtf8LimitValidator(int maxBytes, QObject *parent);
+
+    State validate(QString &input, int &pos) const override;
+    int MaxBytes() const { return m_maxBytes; }
+
+    // Puts a validator of maxBytes on the line edit (owned by it).
+    static void Limit(QLineEdit *edit, int maxBytes);
+
+private:
+    int m_maxBytes;
+};
+
+// What the device dialogs' line edits take, in UTF-8 bytes: the record
+// field less its terminator.
+namespace devicefield {
+constexpr int kNameBytes = sizeof(DeviceInfoFields::name) - 1;
+constexpr int kAddressBytes = sizeof(DeviceInfoFields::address) - 1;
+constexpr int kUserBytes = sizeof(DeviceInfoFields::userName) - 1;
+constexpr int kPasswordBytes = sizeof(DeviceInfoFields::password) - 1;
+constexpr int kMacBytes = sizeof(DeviceInfoFields::mac) - 1;
+} // namespace devicefield
