@@ -15,9 +15,12 @@
 
 bool CheckSameNetWork(const QList<QNetworkAddressEntry> &entries, const QString &address)
 {
-    bool isIpv4 = false;
-    const quint32 target = QHostAddress(address).toIPv4Address(&isIpv4);
-    if (!isIpv4 || target == 0)
+    // Dotted quads only: shorthand such as "10.1" names no device.
+    in_addr parsed{};
+    if (::inet_pton(AF_INET, address.toLatin1().constData(), &parsed) != 1)
+        return false;
+    const quint32 target = ntohl(parsed.s_addr);
+    if (target == 0)
         return false;
     for (const QNetworkAddressEntry &entry : entries) {
         bool maskIsIpv4 = false;
