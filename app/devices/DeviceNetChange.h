@@ -11,6 +11,8 @@
 #include <QObject>
 #include <QString>
 
+#include <utility>
+
 class QTableWidget;
 class QTableWidgetItem;
 struct _DEVICE_INFO;
@@ -47,8 +49,9 @@ enum DeviceSearchColumn {
 class CDeviceNetChange : public QObject {
     Q_OBJECT
 public:
-    // The search table and the host must outlive this object. The
-    // computer's interfaces are read once, here.
+    // The search table and the host must outlive this object, and whoever
+    // hands it answers stops doing so before destroying it. The computer's
+    // interfaces are read once, here.
     CDeviceNetChange(QTableWidget *searchTable, IDeviceNetHost *host, QObject *parent = nullptr);
 
     // Replaces Ping for the re-addressing (tests).
@@ -56,11 +59,13 @@ public:
     // The interfaces the subnet test uses.
     const QList<QNetworkInterface> &Interfaces() const { return m_interfaces; }
 
+    // The three actions do nothing without the device-management right.
     // The "Modify" button: the search table's row (its current row).
     void ChangeNetOfRow(int row);
     // A double click in the search table.
     void ChangeNetOfItem(QTableWidgetItem *item);
-    // The re-addressing of every checked row.
+    // The re-addressing of every checked row. Blocks: a free address costs a
+    // full echo wait.
     void SetIPC();
 
     // Message thread: the parked request and its answer.
