@@ -345,3 +345,25 @@ TEST_F(NetChangeSimTest, AWrongPasswordShowsTheErrorAndChangesNothing)
     ASSERT_TRUE(DeviceNet(after));
     EXPECT_STREQ(after.ip, before.ip);
 }
+
+TEST_F(DeviceNetChangeTest, WithoutTheDeviceRightNothingIsAskedProbedOrSent)
+{
+    CDataCenter *store = CDataCenter::Instance();
+    store->SetUser(QStringLiteral("guest"));
+    ASSERT_FALSE(store->GetPower(RIGHT_DEVICE_MANAGE));
+    store->AddSearchDevice(SearchResult("127.0.0.1", 34567, kOwnFamily, kIpCamera));
+    AddSearchRow(m_table, "127.0.0.1", 34567, true);
+    int pings = 0;
+    m_change->SetPinger([&](const char *) {
+        ++pings;
+        return PingResult::NoAnswer;
+    });
+    m_change->ChangeNetOfRow(0);
+    m_change->ChangeNetOfRow(-1);
+    m_change->ChangeNetOfItem(m_table.item(0, SEARCH_COL_ADDRESS));
+    m_change->SetIPC();
+    EXPECT_EQ(pings, 0);
+    EXPECT_TRUE(m_page.dialogs.isEmpty());
+    EXPECT_TRUE(m_page.notices.isEmpty());
+    EXPECT_TRUE(m_requests.Sent().empty());
+}
