@@ -1,0 +1,228 @@
+#include "DeviceNetChange.h"
+
+#include "ConfigureHandle.h"
+#include "DataCenter.h"
+#include "FixedText.h"
+#include "LoginInText.h"
+#include "PluginCodes.h"
+
+#include <QHostAddress>
+#include <QTableWidget>
+
+#include <cstring>
+#include <strings.h>
+
+namespace {
+
+// Device type of an IP camera in LAN search results.
+constexpr int32_t kSearchedIpCamera = 2;
+// Host numbers the re-addressing tries inside the computer's /24 network.
+constexpr int kFirstFreeHostCandidate = 2;
+constexpr int kHostNumberEnd = 255;
+
+bool NetChangeAllowed()
+{
+    return CDataCenter::Instance()->GetPower(RIGHT_DEVICE_MANAGE);
+}
+
+// Copies text into a field only when it fits with its terminator.
+template <size_t N>
+bool NetCopyWhole(char (&field)[N], const QByteArray &text)
+{
+    if (size_t(text.size()) >= N)
+        return false;
+    FixedText::Copy(field, text);
+    return true;
+}
+
+QString NetAddressText(const uint8_t (&ip)[4])
+{
+    return QStringLiteral("%1.%2.%3.%4").arg(ip[0]).arg(ip[1]).arg(ip[2]).arg(ip[3]);
+}
+
+} // namespace
+
+CDeviceNetChange::CDeviceNetChange(QTableWidget *searchTable, IDeviceNetHost *host, QObject *parent) :
+    QObject(parent),
+    m_table(searchTable),
+    m_host(host),
+    m_interfaces(QNetworkInterface::allInterfaces()),
+    m_pinger(&Ping)
+{
+    qRegisterMetaType<LOGININFO>("LOGININFO");
+    qRegisterMetaType<RQ_NET_CONFIGURE>("RQ_NET_CONFIGURE");
+    qRegisterMetaType<RQ_CONFIG_NET_COMMON>("RQ_CONFIG_NET_COMMON");
+    connect(this, &CDeviceNetChange::sig_ChangeDevInfoResult, this,
+            &CDeviceNetChange::slot_ChangeDevInfoResult, Qt::QueuedConnection);
+    connect(this, &CDeviceNetChange::sig_ChangeOverNetDevInfoResult, this,
+            &CDeviceNetChange::slot_ChangeOverNetDevInfoResult, Qt::QueuedConnection);
+}
+
+void CDeviceNetChange::ChangeNetOfRow(int row)
+{
+    if (!NetChangeAllowed())
+        return;
+    QTableWidgetItem *address = row >= 0 ? m_table->item(row, SEARCH_COL_ADDRESS) : nullptr;
+    if (!address || !m_table->item(row, SEARCH_COL_CHECK)) {
+        m_host->ShowNetNotice(QStringLiteral("Tip.Please select a device!"));
+        return;
+    }
+    ChangeNet(row, address->text());
+}
+
+void CDeviceNetChange::ChangeNetOfItem(QTableWidgetItem *item)
+{
+    if (!item || item->tableWidget() != m_table || !NetChangeAllowed())
+        return;
+    const int row = item->row();
+    if (QTableWidgetItem *address = m_table->item(row, SEARCH_COL_ADDRESS))
+        ChangeNet(row, address->text());
+}
+
+void CDeviceNetChange::ChangeNet(int row, const QString &address)
+{
+    _DEVICE_INFO device;
+    if (!NetCopyWhole(device.address, address.toUtf8()))
+        return;
+    if (CDataCenter::Instance()->GetSearchDeviceByIP(device) != 0 ||
+        device.vendor != ToInt(PluginFamily::Own) || !CheckSameNetWork(m_interfaces, address)) {
+        explicit_bzero(device.password, sizeof device.password);
+        return;
+    }
+    RQ_NET_CONFIGURE net{};
+    QString user, password;
+    const bool accepted = m_host->EditDeviceNet(device, net, user, password);
+    explicit_bzero(device.password, sizeof device.password);
+    if (!accepted)
+        return;
+    LOGININFO login;
+    login.row = row;
+    login.family = device.vendor;
+    login.port = static_cast<int32_t>(device.port);
+    QByteArray secret = password.toUtf8();
+    if (NetCopyWhole(login.address, address.toUtf8()) && NetCopyWhole(login.userName, user.toUtf8()) &&
+        NetCopyWhole(login.password, secret))
+        CConfigureHandle::Instance()->ChangeDeviceNetInfo(net, login);
+    explicit_bzero(secret.data(), size_t(secret.size()));
+    explicit_bzero(login.password, sizeof login.password);
+}
+
+void CDeviceNetChange::SetIPC()
+{
+    if (!NetChangeAllowed())
+        return;
+    RQ_CONFIG_NET_COMMON work{};
+    int candidate = kFirstFreeHostCandidate;
+    bool hostIsIpv4 = false;
+    const quint32 hostAddress = QHostAddress(GetHostIP()).toIPv4Address(&hostIsIpv4);
+    const uint8_t host[3] = {uint8_t(hostAddress >> 24), uint8_t(hostAddress >> 16),
+                             uint8_t(hostAddress >> 8)};
+    const int rows = m_table->rowCount();
+    for (int row = 0; row < rows; ++row) {
+        const QTableWidgetItem *check = m_table->item(row, SEARCH_COL_CHECK);
+        if (!check || check->checkState() != Qt::Checked)
+            continue;
+        // The search result decides, not the shown texts, which a language file changes.
+        const QTableWidgetItem *addressItem = m_table->item(row, SEARCH_COL_ADDRESS);
+        Qon_DevSearchInfo found{};
+        const bool known = addressItem && NetCopyWhole(found.ip, addressItem->text().toUtf8()) &&
+            CDataCenter::Instance()->GetSearchDeviceByIP2(found) == 0;
+        if (!known || found.vendor != ToInt(PluginFamily::Own) || found.deviceType != kSearchedIpCamera) {
+            explicit_bzero(found.password, sizeof found.password);
+            m_host->ShowNetNotice(QStringLiteral("Tip.Please Select the IPC of KQ!"));
+            continue;
+        }
+        work = found.net;
+        bool freeFound = false;
+        for (int n = candidate; hostIsIpv4 && n < kHostNumberEnd; ++n) {
+            work.ip[0] = host[0];
+            work.ip[1] = host[1];
+            work.ip[2] = host[2];
+            work.ip[3] = uint8_t(n);
+            work.gateway[2] = host[2];
+            const PingResult probe = m_pinger(NetAddressText(work.ip).toLatin1().constData());
+            if (probe == PingResult::NoAnswer) {
+                candidate = n + 1;
+                freeFound = true;
+                break;
+            }
+            if (probe == PingResult::CouldNotProbe)
+                break;
+        }
+        LOGININFO login;
+        login.row = row;
+        login.family = found.vendor;
+        login.port = found.port;
+        const bool fits = NetCopyWhole(login.address, FixedText::Get(found.ip)) &&
+            NetCopyWhole(login.userName, FixedText::Get(found.userName)) &&
+            NetCopyWhole(login.password, FixedText::Get(found.password));
+        explicit_bzero(found.password, sizeof found.password);
+        if (freeFound && fits)
+            CConfigureHandle::Instance()->ChangeOverNetDeviceNetInfo(work, login);
+        else
+            m_host->ShowNetNotice(QStringLiteral("Tip.Change IP Failed!"));
+        explicit_bzero(login.password, sizeof login.password);
+    }
+}
+
+void CDeviceNetChange::OnChangeNetDevinfo(Inner_Msg &request, Inner_Msg &response)
+{
+    RQ_NET_CONFIGURE net;
+    std::memcpy(&net, request.text, sizeof net);
+    LOGININFO login;
+    std::memcpy(&login, request.text + kLoginInText, sizeof login);
+    explicit_bzero(login.password, sizeof login.password);
+    emit sig_ChangeDevInfoResult(response.result, login, net);
+}
+
+void CDeviceNetChange::OnChangeOverNetDevinfo(Inner_Msg &request, Inner_Msg &response)
+{
+    RQ_CONFIG_NET_COMMON net;
+    std::memcpy(&net, request.text, sizeof net);
+    LOGININFO login;
+    std::memcpy(&login, request.text + kLoginInText, sizeof login);
+    explicit_bzero(login.password, sizeof login.password);
+    emit sig_ChangeOverNetDevInfoResult(response.result, login, net);
+}
+
+void CDeviceNetChange::slot_ChangeDevInfoResult(int result, LOGININFO login, RQ_NET_CONFIGURE net)
+{
+    if (result != 0) {
+        m_host->ShowNetNotice(QStringLiteral("Tip.Change device net info error!"));
+        return;
+    }
+    const QByteArray oldAddress = FixedText::Get(login.address);
+    CDataCenter::Instance()->ChangeSearchDeviceNetInfo(oldAddress.constData(), net);
+    UpdateRow(login.row, QString::fromUtf8(oldAddress), QString::fromUtf8(FixedText::Get(net.ip)),
+              net.tcpPort);
+    m_host->ShowNetTip(
+        QStringLiteral("Tip.The Net information of selected device has been changed successfully"));
+}
+
+void CDeviceNetChange::slot_ChangeOverNetDevInfoResult(int result, LOGININFO login, RQ_CONFIG_NET_COMMON net)
+{
+    if (result != 0) {
+        m_host->ShowNetNotice(QStringLiteral("Tip.Change IP Failed!"));
+        return;
+    }
+    const QByteArray oldAddress = FixedText::Get(login.address);
+    CDataCenter::Instance()->ChangeSearchDeviceOverNetInfo(oldAddress.constData(), &net);
+    UpdateRow(login.row, QString::fromUtf8(oldAddress), NetAddressText(net.ip), -1);
+    m_host->ShowNetTip(QStringLiteral("Tip.The IP of selected IPC has been changed successfully"));
+}
+
+void CDeviceNetChange::UpdateRow(int row, const QString &oldAddress, const QString &newAddress, int port)
+{
+    if (row < 0 || row >= m_table->rowCount())
+        return;
+    QTableWidgetItem *address = m_table->item(row, SEARCH_COL_ADDRESS);
+    if (!address)
+        return;
+    if (address->text() == oldAddress)
+        address->setText(newAddress);
+    if (port >= 0)
+        if (QTableWidgetItem *portItem = m_table->item(row, SEARCH_COL_PORT))
+            portItem->setText(QString::number(port));
+    if (QTableWidgetItem *check = m_table->item(row, SEARCH_COL_CHECK))
+        check->setText(newAddress);
+}
