@@ -224,8 +224,8 @@ public:
     int64_t AddOrgInfo(ORGINFO &org);
     // Stores the tree item; a changed name is renamed in memory and in the file.
     int EditOrgInfo(const ORGINFO &org);
-    // Removes the group's sub-groups and devices, and the group unless its id
-    // is 0; with removeFromFile also their file elements.
+    // Removes the group's sub-groups and devices, and the group unless it is
+    // the top (CGroupTree::IsTop); with removeFromFile also their file elements.
     int RemoveOrgInfo(uint64_t id, bool removeFromFile);
     int GetOrgInfo(uint64_t id, ORGINFO &org);
     // Ascending id order; one cursor for the whole store.
