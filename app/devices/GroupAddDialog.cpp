@@ -3,7 +3,7 @@
 #include "GlobalAppData.h"
 #include "InitLanguage.h"
 #include "PictureButton.h"
-#include "Utf8ByteLimitValidator.h"
+#include "Utf8LimitValidator.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,7 +27,7 @@ CGroupAddDialog::CGroupAddDialog(QWidget *parent) : CTitleDialog(parent)
     m_lbGroupName->setObjectName(QStringLiteral("m_lbGroupName"));
     m_edGroupName = new QLineEdit(form);
     m_edGroupName->setObjectName(QStringLiteral("m_edGroupName"));
-    m_edGroupName->setValidator(new CUtf8ByteLimitValidator(kMaxNameBytes, m_edGroupName));
+    CUtf8LimitValidator::Limit(m_edGroupName, kMaxNameBytes);
     nameRow->addWidget(m_lbGroupName);
     nameRow->addWidget(m_edGroupName);
     layout->addLayout(nameRow);
