@@ -392,7 +392,7 @@ TEST_F(AlarmPopup, ADecoderPolicyLinksTheSourceIntoTheDecodersChannelAndDecoderZ
     EXPECT_EQ(channel, 3);
     for (int other : {0, 1, 3})
         EXPECT_EQ(remoteEnabled(other), 0) << other;
-    EXPECT_EQ(Pane(0).state, CPlayWndInfo::STATE_LIVE) << "the policy without a decoder opened no pane";
+    EXPECT_TRUE(WaitForOpen(0)) << "the policy without a decoder opened no pane";
 }
 
 // Alarms raised at the simulator, with the linkages an operator saves for
