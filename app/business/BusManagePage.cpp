@@ -156,8 +156,8 @@ void CBusManagePage::LeaveShownPage()
 
 void CBusManagePage::ShowPage(QWidget *page)
 {
-    page->show();
     m_rightLayout->addWidget(page);
+    page->show();
     m_shown = page;
 }
 

@@ -5,12 +5,30 @@
 #include "FixedText.h"
 #include "InitLanguage.h"
 #include "MonitorPlanWidget.h"
+#include "MyDeviceListModel.h"
 #include "MyTableItem.h"
 #include "TipsDlg.h"
 #include "XMLTask.h"
 
+#include <QAbstractItemView>
+#include <QAbstractProxyModel>
 #include <QDropEvent>
 #include <QMimeData>
+
+namespace {
+
+// The shared device tree has no alarm-input rows, so its channel rows carry
+// no channel type; list-mode trees mark video channels with type 1.
+bool PlanDragFromSharedTree(const QObject *source)
+{
+    const auto *view = qobject_cast<const QAbstractItemView *>(source);
+    const QAbstractItemModel *model = view ? view->model() : nullptr;
+    while (const auto *proxy = qobject_cast<const QAbstractProxyModel *>(model))
+        model = proxy->sourceModel();
+    return dynamic_cast<const CMyDeviceListModel *>(model) != nullptr;
+}
+
+} // namespace
 
 CMonitorPlanTable::CMonitorPlanTable(QWidget *parent) : CMyCtrlTable(parent)
 {
@@ -96,25 +114,31 @@ void CMonitorPlanTable::dragMoveEvent(QDragMoveEvent *event)
     event->accept();
 }
 
-void CMonitorPlanTable::dropEvent(QDropEvent *event)
+bool CMonitorPlanTable::DropNodes(const QMimeData *data, const QObject *source)
 {
     if (!m_editable) {
-        event->setDropAction(Qt::MoveAction);
-        event->accept();
         RefuseWhileLocked();
-        return;
+        return true;
     }
-    if (!event->mimeData() || !event->mimeData()->hasFormat(mimeTypes().constFirst()))
-        return;
+    if (!data || !data->hasFormat(mimeTypes().constFirst()))
+        return false;
     const QString stayTime = m_editor ? m_editor->getStayTime() : QStringLiteral("10");
     const int streamType = m_editor ? m_editor->getStreamType() : 1;
-    for (const CDeviceNodeDrag::Node &node : CDeviceNodeDrag::Read(*event)) {
+    const bool sharedTree = PlanDragFromSharedTree(source);
+    for (const CDeviceNodeDrag::Node &node : CDeviceNodeDrag::Read(data, source)) {
         // Only video channels cycle in a tour window.
-        if (node.kind != 2 || node.channelType != 1)
+        if (node.kind != 2 || (!sharedTree && node.channelType != 1))
             continue;
         if (AddChannelRow(node.id, node.channel, stayTime, streamType))
             emit sig_itemChanged();
     }
+    return true;
+}
+
+void CMonitorPlanTable::dropEvent(QDropEvent *event)
+{
+    if (!DropNodes(event->mimeData(), event->source()))
+        return;
     event->setDropAction(Qt::MoveAction);
     event->accept();
 }

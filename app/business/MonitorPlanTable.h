@@ -6,6 +6,7 @@
 #include <QStringList>
 
 class CMonitorPlanWidget;
+class QMimeData;
 class XMLTask;
 class XMLWindow;
 
@@ -35,6 +36,11 @@ public:
     // Base texts of every row in key order: device id, name, channel + 1,
     // stay time, stream type.
     QList<QStringList> rowTexts() const;
+
+    // The drop handler behind dropEvent: adds the dragged video channels
+    // when the drag started at a widget of this process (source). False when
+    // the data is not a device-tree drag and the drop is not taken.
+    bool DropNodes(const QMimeData *data, const QObject *source);
 
 signals:
     void sig_show(CMonitorPlanTable *table);
