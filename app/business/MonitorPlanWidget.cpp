@@ -67,7 +67,7 @@ QSpinBox *PlanSpin(const char *objectName, int low, int high, QWidget *parent)
     return spin;
 }
 
-QString WindowTitle(int window)
+QString PlanWindowTitle(int window)
 {
     return QStringLiteral("%1 %2").arg(Tr(QT_TR_NOOP("Monitor.Window"))).arg(window);
 }
@@ -81,7 +81,7 @@ CMonitorPlanWidget::CMonitorPlanWidget(QWidget *parent) : QWidget(parent)
 
     m_tabBar->addTab(Tr(QT_TR_NOOP("Monitor.AllWindows")));
     NewChannelTable();
-    m_tabBar->addTab(WindowTitle(1));
+    m_tabBar->addTab(PlanWindowTitle(1));
     m_allTable->show();
     m_centerLayout->addWidget(m_allTable);
     m_shown = m_allTable;
@@ -218,6 +218,8 @@ CMonitorPlanTable *CMonitorPlanWidget::NewChannelTable()
     table->setObjectName(QStringLiteral("planTable%1").arg(number));
     table->setWindowNumber(number);
     table->setPlanWidget(this);
+    // A window added to the running task is locked like the others.
+    table->setEditable(!m_locked);
     connect(table, &CMonitorPlanTable::sig_show, this, &CMonitorPlanWidget::slot_tableWndShow);
     connect(table, &CMonitorPlanTable::sig_itemChanged, this, &CMonitorPlanWidget::slot_updateTempTask);
     m_tables.append(table);
@@ -225,7 +227,7 @@ CMonitorPlanTable *CMonitorPlanWidget::NewChannelTable()
     auto *row = new CMyTableItem(table, m_allTable);
     m_allTable->addItem(row);
     row->setBaseImfomation({number == 1 ? QStringLiteral("%1%2").arg(Tr(QT_TR_NOOP("Monitor.Windows"))).arg(1)
-                                        : WindowTitle(number)});
+                                        : PlanWindowTitle(number)});
     row->setCloseBtnVisible(false);
     return table;
 }
@@ -300,7 +302,7 @@ void CMonitorPlanWidget::changeWndNum(const QString &text)
             while (m_tables.size() < n)
                 NewChannelTable();
             for (int k = m_tabBar->count(); k <= n; ++k) {
-                m_tabBar->addTab(WindowTitle(k));
+                m_tabBar->addTab(PlanWindowTitle(k));
                 m_allTable->setItemVisible(k - 1, true);
             }
         } else {

@@ -569,6 +569,26 @@ TEST_F(BusinessWindow, SaveAllWritesEveryTasksChannels)
     EXPECT_TRUE(WaitFor([&] { return logLines.contains(line); }));
 }
 
+TEST_F(BusinessWindow, AnUnwrittenSchemeIsReportedAndTheEditsStay)
+{
+    OpenWindow();
+    AddDvr();
+    ASSERT_EQ(Scheme().addTask("kept", 1)->createWindows(1), 0);
+    ASSERT_TRUE(QDir().mkpath(SchemeFile())); // a folder where the file goes
+    CBusManagePage *page = OpenBusiness();
+    ASSERT_NE(page, nullptr);
+    CMonitorPlanWidget *editor = page->planWidget();
+    DropChannel(editor, editor->channelTable(1), dvrId, 0);
+    ui::Seams().boxAnswers = {1, 1};
+    Click(editor, "OKBtn");
+    Click(editor, "saveAllBtn");
+    ASSERT_EQ(ui::Seams().boxes.size(), 2u);
+    for (const auto &box : ui::Seams().boxes)
+        EXPECT_EQ(box.text, T("Tip.Save monitor plan failed!"));
+    EXPECT_EQ(editor->channelTable(1)->rowTexts().size(), 1);
+    EXPECT_EQ(Channels(editor->currentTask(), 0).size(), 1u);
+}
+
 TEST(CameraEntry, ShowsItsNameAndItsCloseButtonTakesTheCameraOutOfThePlan)
 {
     const QString longName = QStringLiteral("Front gate camera above the loading bay, north side");
