@@ -16,6 +16,7 @@
 #include "MonitorPlanTable.h"
 #include "MonitorPlanWidget.h"
 #include "MonitorTaskList.h"
+#include "MyTableItem.h"
 #include "MyListItem.h"
 #include "MyToolBox.h"
 #include "Singleton.h"
@@ -39,6 +40,7 @@
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
@@ -527,9 +529,11 @@ TEST_F(BusinessWindow, TheRunningTaskRefusesDropsRemovalsAndSaveButClears)
 
     ui::Seams().boxAnswers = {1, 1, 1};
     DropChannel(editor, table, dvrId, 1);
-    bool removed = true;
-    table->remove(table->getItems().firstKey(), removed);
-    EXPECT_FALSE(removed);
+    // The row's own close button asks the table to remove it.
+    editor->changeCurrentWnd(1);
+    auto *close = table->getItems().first()->findChild<QToolButton *>();
+    ASSERT_NE(close, nullptr);
+    QTest::mouseClick(close, Qt::LeftButton);
     Click(editor, "OKBtn");
     ASSERT_EQ(ui::Seams().boxes.size(), 3u);
     for (const auto &box : ui::Seams().boxes)
