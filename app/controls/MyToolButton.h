@@ -18,6 +18,12 @@ public:
     explicit CMyToolButton(QWidget *parent = nullptr);
 
     QString text() const { return m_text; }
+    // Replaces the painted text (hides QAbstractButton::setText).
+    void setText(const QString &text)
+    {
+        m_text = text;
+        update();
+    }
 
 signals:
     void pressed(QWidget *button);

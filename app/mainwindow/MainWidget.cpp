@@ -410,7 +410,7 @@ bool CMainWidget::MayOpen(Page page) const
         return store->GetPower(RIGHT_DEVICE_MANAGE);
     case PAGE_BUSINESS:
         return store->GetPower(RIGHT_MONITOR_PLAN) || store->GetPower(RIGHT_BACKUP)
-            || store->GetPower(RIGHT_ALARM_LINK) || store->GetPower(RIGHT_EMAP);
+            || store->GetPower(RIGHT_DECODE_CTRL) || store->GetPower(RIGHT_ALARM_LINK) || store->GetPower(RIGHT_EMAP);
     case PAGE_COUNT:
         break;
     }

@@ -1,0 +1,6 @@
+#include "AlarmLinkagePage.h"
+
+CAlarmLinkagePage::CAlarmLinkagePage(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("CAlarmLinkagePage"));
+}

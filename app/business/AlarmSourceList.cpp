@@ -1,0 +1,6 @@
+#include "AlarmSourceList.h"
+
+CAlarmSourceList::CAlarmSourceList(QWidget *parent) : CListManageBase(parent)
+{
+    setObjectName(QStringLiteral("CAlarmSourceList"));
+}

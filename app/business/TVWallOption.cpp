@@ -1,0 +1,6 @@
+#include "TVWallOption.h"
+
+CTVWallOption::CTVWallOption(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("CTVWallOption"));
+}

@@ -1,0 +1,10 @@
+#include "TVWallPage.h"
+
+CTVWallPage::CTVWallPage(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("CTVWallPage"));
+}
+
+void CTVWallPage::changeEditMode(EDITMODE)
+{
+}
