@@ -1,12 +1,14 @@
 #pragma once
 
+#include "MyListItem.h"
+
 #include <QModelIndex>
 #include <QWidget>
 
 #include <cstdint>
 #include <memory>
 
-class CMyListItem;
+
 class CPictureButton;
 class QCheckBox;
 class QComboBox;

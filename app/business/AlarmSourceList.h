@@ -1,10 +1,11 @@
 #pragma once
 
 #include "ListManageBase.h"
+#include "MyListItem.h"
 
 #include <memory>
 
-class CMyListItem;
+
 class XMLAlarmLink;
 class XMLAlarmSource;
 
