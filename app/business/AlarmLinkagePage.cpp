@@ -104,7 +104,8 @@ CAlarmLinkagePage::CAlarmLinkagePage(QWidget *parent)
     else
         m_frame->setStyleSheet(QStringLiteral(
             "#frame{background:rgb(241,242,243);border-top:1px solid rgb(210,210,210);"
-            "border-bottom:1px solid rgb(210,210,210);color:#666666;}"));
+            "border-bottom:1px solid rgb(210,210,210);color:#666666;}"
+            "#frame QLabel,#frame QCheckBox{color:#666666;}"));
     m_widgetAlarmType->setStyleSheet(
         QStringLiteral("QWidget#m_widgetAlarmType{%1}")
             .arg(app->GetUIStyleSheet(QStringLiteral("/MultiView/TITLE_BKGround"), style)));
