@@ -438,6 +438,15 @@ void CAlarmLinkagePage::ResetAllUIControl()
 
 void CAlarmLinkagePage::slot_ShowAlarmPage(bool show)
 {
+    if (!show) {
+        // The source belongs to the list's model, which a refresh replaces;
+        // a source is shown again before the page is used.
+        m_source = nullptr;
+        m_workCopy.reset();
+        m_current = nullptr;
+        m_currentRow = -1;
+        RemoveAllTableRow();
+    }
     setVisible(show);
 }
 

@@ -74,6 +74,8 @@ void CAlarmSourceList::InitAllAlarmSource()
 
 void CAlarmSourceList::slot_refreshAllAlarmList()
 {
+    // The linkage page points into the model about to be replaced.
+    emit sig_ShowAlarmPage(false);
     for (CMyListItem *row : std::as_const(m_items))
         row->m_pUserData = nullptr;
     ClearAll();

@@ -36,7 +36,8 @@ public:
 signals:
     // operate 0: a source just added; 1: an existing source chosen.
     void sig_ShowCurrentAlarmLinkInfo(int operate, CMyListItem *row);
-    // False once the last row is gone.
+    // False once the last row is gone, and before a refresh replaces the
+    // model the rows point into.
     void sig_ShowAlarmPage(bool show);
 
 public slots:

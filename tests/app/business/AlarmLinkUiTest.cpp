@@ -603,6 +603,39 @@ TEST_F(AlarmLink, ADeletedTargetStaysInTheFileUnlisted)
     EXPECT_EQ(motion->policies()[0].m_deviceId, uint64_t(kCamera));
 }
 
+TEST_F(AlarmLink, PresetsOfferedStopAt255AndAStored256IsKept)
+{
+    StoreSources({{{kDvr, 0, 0}}});
+    {
+        CDataCenter *store = CDataCenter::Instance();
+        std::lock_guard<std::recursive_mutex> lock(store->m_alarmLinkMutex);
+        XMLAlarmPolicy policy;
+        policy.m_deviceId = kDvr;
+        policy.m_channel = 2;
+        policy.m_preset = 256;
+        policy.m_stayTime = 20;
+        policy.m_decoderChannel = -1;
+        store->m_alarmLink.getSource(kDvr, 0, 0)->addAlarmType(kMotionDetect)->addPolicy(policy);
+    }
+    list->slot_refreshAllAlarmList();
+    EXPECT_FALSE(page->isVisible());
+    list->setCurrentItem(0);
+    ASSERT_TRUE(page->isVisible());
+    auto *presets = P<QComboBox>("m_spPreset");
+    ASSERT_EQ(presets->count(), 256);
+    EXPECT_EQ(presets->itemText(255), QStringLiteral("255"));
+    ASSERT_EQ(Table()->rowCount(), 1);
+    EXPECT_EQ(TableRow(0)[4], QStringLiteral("256"));
+    PressRow(0);
+    EXPECT_EQ(presets->currentIndex(), -1);
+    Pick(P<QComboBox>("m_cmbWndNo"), 4);
+    QTest::mouseClick(P("m_btnSave"), Qt::LeftButton);
+    const std::unique_ptr<XMLAlarmLink> file = FileModel();
+    const XMLAlarmPolicy &saved = file->getSource(kDvr, 0, 0)->getAlarmType(kMotionDetect)->policies().at(0);
+    EXPECT_EQ(saved.m_preset, 256);
+    EXPECT_EQ(saved.m_window, 3);
+}
+
 TEST_F(AlarmLink, AFileNotWrittenIsReportedAndTheEditsStay)
 {
     AddSource(QStringLiteral("dvr1"), 0);
