@@ -133,7 +133,6 @@ CAlarmLinkagePage::CAlarmLinkagePage(QWidget *parent)
     m_tableAlarm->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_tableAlarm->setSelectionMode(QAbstractItemView::SingleSelection);
     m_tableAlarm->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_tableAlarm->setMouseTracking(true);
 
     m_treeDevice->setModel(CMyDeviceListModel::Instance());
     m_treeDevice->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
