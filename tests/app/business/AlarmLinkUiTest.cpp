@@ -636,6 +636,49 @@ TEST_F(AlarmLink, PresetsOfferedStopAt255AndAStored256IsKept)
     EXPECT_EQ(saved.m_window, 3);
 }
 
+TEST_F(AlarmLink, AStoredAfterTimeOutsideTheChoicesMustBeChosenBeforeRecordingIsSaved)
+{
+    StoreSources({{{kDvr, 0, 0}}, {{kDvr, 1, 0}}});
+    {
+        CDataCenter *store = CDataCenter::Instance();
+        std::lock_guard<std::recursive_mutex> lock(store->m_alarmLinkMutex);
+        XMLAlarmType *motion = store->m_alarmLink.getSource(kDvr, 0, 0)->addAlarmType(kMotionDetect);
+        motion->m_record = 1;
+        motion->m_timeAfter = 45;
+        XMLAlarmPolicy policy;
+        policy.m_deviceId = kDvr;
+        policy.m_channel = 3;
+        policy.m_stayTime = 20;
+        policy.m_decoderChannel = -1;
+        motion->addPolicy(policy);
+    }
+    list->slot_refreshAllAlarmList();
+    list->setCurrentItem(0);
+    auto *after = P<QComboBox>("m_cmbTimeAfter");
+    EXPECT_EQ(after->currentIndex(), -1);
+    EXPECT_TRUE(P<QCheckBox>("m_ckLinkSave")->isChecked());
+    ui::Seams().boxAnswers = {1};
+    QTest::mouseClick(P("m_btnSave"), Qt::LeftButton);
+    EXPECT_EQ(Boxes(), std::vector<QString>{T("Tip.Please select the true alarm link record save time!")});
+    EXPECT_FALSE(QFile::exists(QDir(m_dir.path()).filePath(QStringLiteral("alarmlink.xml"))));
+
+    // Another source chosen drops the unsaved edit without a question.
+    DoubleClickTree(kDvr, 2, 0);
+    ASSERT_EQ(Table()->rowCount(), 2);
+    list->setCurrentItem(1);
+    list->setCurrentItem(0);
+    EXPECT_EQ(Table()->rowCount(), 1);
+
+    after->setCurrentIndex(after->findText(QStringLiteral("40")));
+    QTest::mouseClick(P("m_btnSave"), Qt::LeftButton);
+    EXPECT_EQ(ui::Seams().boxes.size(), 1u);
+    const std::unique_ptr<XMLAlarmLink> file = FileModel();
+    const XMLAlarmType *saved = file->getSource(kDvr, 0, 0)->getAlarmType(kMotionDetect);
+    EXPECT_EQ(saved->m_timeAfter, 40);
+    EXPECT_EQ(saved->m_timeBefore, 0);
+    EXPECT_EQ(saved->policies().size(), 1u);
+}
+
 TEST_F(AlarmLink, AFileNotWrittenIsReportedAndTheEditsStay)
 {
     AddSource(QStringLiteral("dvr1"), 0);
