@@ -18,12 +18,8 @@ public:
     explicit CMyToolButton(QWidget *parent = nullptr);
 
     QString text() const { return m_text; }
-    // Replaces the painted text (hides QAbstractButton::setText).
-    void setText(const QString &text)
-    {
-        m_text = text;
-        update();
-    }
+    // Changes the painted text. Hides QAbstractButton::setText.
+    void setText(const QString &text);
 
 signals:
     void pressed(QWidget *button);
