@@ -25,6 +25,7 @@
 #include <QTreeView>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using namespace apptest;
@@ -478,6 +479,94 @@ TEST_F(UsersPage, TheManagersCardKeepsHisFilesAndLogin)
     EXPECT_STREQ(CDataCenter::Instance()->m_userInfo.UserPhone, "110");
     EXPECT_EQ(CDataCenter::Instance()->VerifyUserPassword(QStringLiteral("admin"), kAdminPassword),
               USER_PASSWORD_OK);
+}
+
+// The tree as text: a group's children in brackets.
+QString TreeText(const QStandardItem *item)
+{
+    if (!item)
+        return QString();
+    QString text = item->text();
+    if (item->rowCount() == 0)
+        return text;
+    QStringList children;
+    for (int row = 0; row < item->rowCount(); ++row)
+        children << TreeText(item->child(row));
+    return text + QLatin1Char('[') + children.join(QLatin1Char(',')) + QLatin1Char(']');
+}
+
+TEST_F(UsersPage, ModelFollowsTheStoresSignals)
+{
+    OpenWindow();
+    AddCameras();
+    if (HasFatalFailure())
+        return;
+    CUserDeviceModel *model = CUserDeviceModel::Instance();
+    const QString topName = QString::fromUtf8(top.name);
+    auto edit = [this](long id, auto change) {
+        _DEVICE_INFO device;
+        {
+            CDeviceRef stored(CDataCenter::Instance()->GetDevcInfo(id));
+            ASSERT_TRUE(stored);
+            device = *stored.get();
+        }
+        change(device);
+        window->ModifyDevice(device);
+    };
+    const struct {
+        const char *what;
+        std::function<void()> act;
+        QString tree;
+    } steps[] = {
+        {"built from the store", [] {}, topName + "[cam1,hall[cam2,yard[cam3]]]"},
+        {"a rename to an empty name shows the address",
+         [&] { edit(cam2, [](_DEVICE_INFO &d) { FixedText::Copy(d.name, ""); }); },
+         topName + "[cam1,hall[127.0.0.1,yard[cam3]]]"},
+        {"a device with siblings goes alone",
+         [&] {
+             _DEVICE_INFO device;
+             device.id = cam1;
+             device.groupId = top.id;
+             window->DelDevice(device);
+         },
+         topName + "[hall[127.0.0.1,yard[cam3]]]"},
+        {"a device moved to another group keeps its node",
+         [&] { edit(cam3, [this](_DEVICE_INFO &d) { d.groupId = hall; }); },
+         topName + "[hall[127.0.0.1,yard[cam3]]]"},
+        {"a device beside a sub-group goes alone",
+         [&] {
+             _DEVICE_INFO device;
+             device.id = cam2;
+             device.groupId = hall;
+             window->DelDevice(device);
+         },
+         topName + "[hall[yard[cam3]]]"},
+        {"a group's removal takes its emptied parents below the top",
+         [&] {
+             ORGINFO group;
+             ASSERT_EQ(CDataCenter::Instance()->GetOrgInfo(yard, group), 0);
+             window->DelGroupOrg(group);
+         },
+         topName},
+        {"a device added later goes to the end of its group",
+         [&] { ASSERT_GT(AddDevice("cam9", top.id, sim.Port("cam1")), 0); },
+         topName + "[cam9]"},
+        {"removing the top group keeps its node only", [&] { window->DelGroupOrg(top); }, topName},
+    };
+    for (const auto &step : steps) {
+        step.act();
+        EXPECT_EQ(TreeText(model->RootItem()), step.tree) << step.what;
+    }
+    QStandardItem *root = model->RootItem();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(model->GetChildNode(root, root->rowCount()), nullptr);
+    EXPECT_EQ(model->GetChildNode(root, -1), nullptr);
+    EXPECT_EQ(model->GetChildNode(nullptr, 0), nullptr);
+    model->DestroyTree();
+    EXPECT_EQ(model->RootItem(), nullptr);
+    EXPECT_EQ(model->rowCount(), 0);
+    model->ResetAllCheckState();
+    EXPECT_EQ(model->rowCount(), 0);
 }
 
 TEST(UserCard, RightsTextByBits)
