@@ -90,6 +90,7 @@ CPersonnelManagePage::CPersonnelManagePage(QWidget *parent)
     header->setStretchLastSection(false);
     header->hide();
     m_ui->m_deviceTree->setEnabled(false);
+    m_ui->m_deviceTree->expandAll();
 
     m_userListLayout = new QVBoxLayout(m_userList);
     m_userListLayout->setAlignment(Qt::AlignTop);
