@@ -510,7 +510,17 @@ bool CPersonnelManagePage::SaveEdited()
         return false;
     }
     XMLUserInfo &record = m_editCard->UserInfo();
-    if (!password.isEmpty() && CDataCenter::SetUserPassword(record, password) != USER_PASSWORD_OK) {
+    const QString name = UsersPageText(record.UserName, sizeof record.UserName);
+    if (password.isEmpty()) {
+        // Unchanged: keep what the file holds now, which a password change
+        // since the page was built may have renewed.
+        XMLUserInfo current;
+        const QString folder = UsersPageFolderOf(name);
+        if (!folder.isEmpty() &&
+            current.loadFile(QFile::encodeName(QDir(folder).filePath(QStringLiteral("userinfo.xml"))).constData()) == 0 &&
+            current.UserPassword[0] != '\0')
+            std::memcpy(record.UserPassword, current.UserPassword, sizeof record.UserPassword);
+    } else if (CDataCenter::SetUserPassword(record, password) != USER_PASSWORD_OK) {
         ShowTip(Tr(QT_TR_NOOP("Tip.Please make sure the input password is right!")));
         return false;
     }
@@ -528,7 +538,6 @@ bool CPersonnelManagePage::SaveEdited()
         unwritten << QStringLiteral("data.xml");
 
     CDataCenter *store = CDataCenter::Instance();
-    const QString name = UsersPageText(record.UserName, sizeof record.UserName);
     if (name.compare(store->m_userName, Qt::CaseInsensitive) == 0) {
         store->ReadUserInfo();
         // A remembered login follows the new password; otherwise the key is left alone.

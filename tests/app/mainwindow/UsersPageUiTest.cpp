@@ -419,6 +419,16 @@ TEST_F(UsersPage, ModifyKeepsOrReplacesThePasswordAndSetsRights)
     EXPECT_FALSE(Get("m_btnDeviceMag")->isVisibleTo(page));
     Click("m_btnOk");
     EXPECT_EQ(CDataCenter::Instance()->VerifyUserPassword(QStringLiteral("bob"), kUserPassword), USER_PASSWORD_OK);
+    // A password changed elsewhere since the page was built stays too.
+    ASSERT_EQ(CDataCenter::Instance()->SetUserPassword(QStringLiteral("bob"), QStringLiteral("elsewhere")),
+              USER_PASSWORD_OK);
+    Activate(Card(QStringLiteral("bob")));
+    if (page->ActiveCard() != Card(QStringLiteral("bob")))
+        Activate(Card(QStringLiteral("bob")));
+    Click("m_btnEdit");
+    Click("m_btnOk");
+    EXPECT_EQ(CDataCenter::Instance()->VerifyUserPassword(QStringLiteral("bob"), QStringLiteral("elsewhere")),
+              USER_PASSWORD_OK);
 
     // Each shown rights button sets its bit; bit 4 stays as the file held it.
     const struct {
@@ -450,7 +460,7 @@ TEST_F(UsersPage, ModifyKeepsOrReplacesThePasswordAndSetsRights)
     Click("m_btnOk");
     EXPECT_EQ(CDataCenter::Instance()->VerifyUserPassword(QStringLiteral("bob"), QStringLiteral("n3w")),
               USER_PASSWORD_OK);
-    EXPECT_EQ(CDataCenter::Instance()->VerifyUserPassword(QStringLiteral("bob"), kUserPassword),
+    EXPECT_EQ(CDataCenter::Instance()->VerifyUserPassword(QStringLiteral("bob"), QStringLiteral("elsewhere")),
               USER_PASSWORD_WRONG);
 }
 
