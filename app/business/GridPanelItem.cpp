@@ -228,24 +228,60 @@ bool CGridPanelItem::DecoderHeldByWall(unsigned long decoderId) const
     return wall && wall->holdsDecoder(decoderId);
 }
 
-void CGridPanelItem::dragEnterEvent(QDragEnterEvent *event)
+bool CGridPanelItem::canTakeDrag(const QMimeData *data, const QObject *source) const
 {
-    const std::vector<CDeviceNodeDrag::Node> nodes = CDeviceNodeDrag::Read(*event);
-    if (nodes.empty()) {
-        event->ignore();
-        return;
-    }
+    const std::vector<CDeviceNodeDrag::Node> nodes = CDeviceNodeDrag::Read(data, source);
+    if (nodes.empty())
+        return false;
     for (const CDeviceNodeDrag::Node &node : nodes) {
         // A group row carries a group id, never a decoder.
-        if (node.kind == 0) {
-            event->ignore();
-            return;
+        if (node.kind == 0)
+            return false;
+        CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(node.id));
+        if (device && device->devType != kMonitorDecoderType)
+            return false;
+    }
+    return true;
+}
+
+bool CGridPanelItem::takeDrop(const QMimeData *data, const QObject *source)
+{
+    const std::vector<CDeviceNodeDrag::Node> nodes = CDeviceNodeDrag::Read(data, source);
+    if (nodes.empty())
+        return false;
+    for (const CDeviceNodeDrag::Node &node : nodes) {
+        if (node.kind == 0)
+            return false;
+        const auto decoderId = static_cast<unsigned long>(node.id);
+        if (DecoderHeldByWall(decoderId)) {
+            TipsDlg box(this);
+            if (box.ExecWithStyle(Tr(QT_TR_NOOP("TVWall.This device has been occupied by other window!")),
+                                  Tr(QT_TR_NOOP("Prompt")), false, TIPS_WARNING) != QDialog::Accepted)
+                return false;
         }
         CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(node.id));
-        if (device && device->devType != kMonitorDecoderType) {
-            event->ignore();
-            return;
-        }
+        if (!device)
+            continue;
+        if (device->devType != kMonitorDecoderType)
+            return false;
+        const QString title = MonitorDeviceTitle(*device.get());
+        const int screens = CDataCenter::Instance()->GetDisplaySplit(decoderId);
+        const unsigned long previous = m_decoderId;
+        emit decoderSeted(decoderId, previous, this);
+        // Set after the signal: the wall clears the decoder's old monitor,
+        // which may be this one when it is dropped here again.
+        m_title->setText(title);
+        m_decoderId = decoderId;
+        setScreenNum(screens);
+    }
+    return true;
+}
+
+void CGridPanelItem::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!canTakeDrag(event->mimeData(), event->source())) {
+        event->ignore();
+        return;
     }
     event->setDropAction(Qt::MoveAction);
     event->accept();
@@ -259,41 +295,9 @@ void CGridPanelItem::dragMoveEvent(QDragMoveEvent *event)
 
 void CGridPanelItem::dropEvent(QDropEvent *event)
 {
-    const std::vector<CDeviceNodeDrag::Node> nodes = CDeviceNodeDrag::Read(*event);
-    if (nodes.empty()) {
+    if (!takeDrop(event->mimeData(), event->source())) {
         event->ignore();
         return;
-    }
-    for (const CDeviceNodeDrag::Node &node : nodes) {
-        if (node.kind == 0) {
-            event->ignore();
-            return;
-        }
-        const auto decoderId = static_cast<unsigned long>(node.id);
-        if (DecoderHeldByWall(decoderId)) {
-            TipsDlg box(this);
-            if (box.ExecWithStyle(Tr(QT_TR_NOOP("TVWall.This device has been occupied by other window!")),
-                                  Tr(QT_TR_NOOP("Prompt")), false, TIPS_WARNING) != QDialog::Accepted) {
-                event->ignore();
-                return;
-            }
-        }
-        CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(node.id));
-        if (!device)
-            continue;
-        if (device->devType != kMonitorDecoderType) {
-            event->ignore();
-            return;
-        }
-        const QString title = MonitorDeviceTitle(*device.get());
-        const int screens = CDataCenter::Instance()->GetDisplaySplit(decoderId);
-        const unsigned long previous = m_decoderId;
-        emit decoderSeted(decoderId, previous, this);
-        // Set after the signal: the wall clears the decoder's old monitor,
-        // which may be this one when it is dropped here again.
-        m_title->setText(title);
-        m_decoderId = decoderId;
-        setScreenNum(screens);
     }
     event->setDropAction(Qt::MoveAction);
     event->accept();

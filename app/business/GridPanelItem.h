@@ -9,6 +9,7 @@
 
 class CMyLabel;
 class QFrame;
+class QMimeData;
 class QToolButton;
 
 // One monitor of the TV wall: a resizable frame with a title bar (name,
@@ -38,6 +39,11 @@ public:
     CMyLabel *screen(int index) const { return m_screens[index]; }
     QToolButton *splitButton() const { return m_splitBtn; }
     QToolButton *closeButton() const { return m_closeBtn; }
+
+    // What the drag and drop events do with their data and source: only
+    // decoders dragged from a widget of this process are taken.
+    bool canTakeDrag(const QMimeData *data, const QObject *source) const;
+    bool takeDrop(const QMimeData *data, const QObject *source);
 
 public slots:
     void changeScreenNum(bool four, bool notify);
