@@ -493,3 +493,44 @@ TEST_F(TVWallGrid, AScreenPressOutsideEditModeFocusesThatDecoderChannel)
 }
 
 } // namespace tvwall_grid_test
+
+namespace tvwall_grid_test {
+
+TEST_F(TVWallGrid, TheOptionPanelSwitchesModeAndTreeAndThePageFollows)
+{
+    CTVWallOption panel;
+    QSignalSpy modes(&panel, &CTVWallOption::editModeChanged);
+    QObject::connect(&panel, &CTVWallOption::editModeChanged, page.get(), &CTVWallPage::changeEditMode);
+    auto *edit = panel.findChild<QToolButton *>(QStringLiteral("m_TVWallEditModeBtn"));
+    auto *plan = panel.findChild<QToolButton *>(QStringLiteral("m_MonitorPlanModeBtn"));
+    CGridPanelItem *a = Place(QRect(40, 60, 201, 161));
+    ASSERT_TRUE(edit && plan && a);
+
+    const struct
+    {
+        QToolButton *button;
+        EDITMODE mode;
+    } steps[] = {{plan, EDITMODE_MONITORPLAN}, {plan, EDITMODE_MONITORPLAN}, {edit, EDITMODE_TVWALL}};
+    for (const auto &s : steps) {
+        s.button->click();
+        ASSERT_FALSE(modes.isEmpty());
+        EXPECT_EQ(modes.takeLast().at(0).value<EDITMODE>(), s.mode);
+        const bool wallEditing = s.mode == EDITMODE_TVWALL;
+        EXPECT_EQ(edit->isChecked(), wallEditing);
+        EXPECT_EQ(plan->isChecked(), !wallEditing);
+        EXPECT_EQ(panel.deviceTree()->model(), wallEditing ? static_cast<QAbstractItemModel *>(panel.decoderModel())
+                                                           : panel.deviceModel());
+        EXPECT_EQ(grid->editMode(), wallEditing);
+        EXPECT_EQ(a->isEditable(), wallEditing);
+        EXPECT_EQ(page->findChild<QWidget *>(QStringLiteral("bottom"))->isVisible(), wallEditing);
+    }
+    // The decoder tree lists only decoders.
+    EXPECT_TRUE(DecoderRow(kDec1).isValid());
+    EXPECT_FALSE(panel.decoderModel()
+                     ->match(panel.decoderModel()->index(0, 0), DeviceNodeRole::Id,
+                             QVariant::fromValue<qlonglong>(kCamera), 1, Qt::MatchExactly | Qt::MatchRecursive)
+                     .value(0)
+                     .isValid());
+}
+
+} // namespace tvwall_grid_test
