@@ -23,15 +23,15 @@
 
 namespace {
 
-constexpr int kMonitorDecoderType = 4;
+constexpr int kWallDecoderDeviceType = 4;
 
-QIcon MonitorIcon(const char *name)
+QIcon WallMonitorIcon(const char *name)
 {
     return QIcon(CGlobalAppData::Instance()->GetIconPath(QString::fromLatin1(name), QStringLiteral("MainWnd")));
 }
 
 // The name a device shows on a monitor: its name, else its address.
-QString MonitorDeviceTitle(const _DEVICE_INFO &device)
+QString WallMonitorDeviceTitle(const _DEVICE_INFO &device)
 {
     const QByteArray name = FixedText::Get(device.name);
     return QString::fromUtf8(name.isEmpty() ? FixedText::Get(device.address) : name);
@@ -70,12 +70,12 @@ CGridPanelItem::CGridPanelItem(QWidget *parent) : FormResizer(parent), m_form(ne
     m_splitBtn->setObjectName(QStringLiteral("split"));
     m_splitBtn->setFixedSize(21, 21);
     m_splitBtn->setCheckable(true);
-    m_splitBtn->setIcon(MonitorIcon("div1"));
+    m_splitBtn->setIcon(WallMonitorIcon("div1"));
     titleRow->addWidget(m_splitBtn);
     m_closeBtn = new QToolButton(titleBar);
     m_closeBtn->setObjectName(QStringLiteral("close"));
     m_closeBtn->setFixedSize(21, 21);
-    m_closeBtn->setIcon(MonitorIcon("close_gray"));
+    m_closeBtn->setIcon(WallMonitorIcon("close_gray"));
     m_closeBtn->installEventFilter(this);
     titleRow->addWidget(m_closeBtn);
     column->addWidget(titleBar);
@@ -114,7 +114,7 @@ void CGridPanelItem::setcurrentDevID(int devId)
 {
     CDeviceRef device(devId != 0 ? CDataCenter::Instance()->GetDevcInfo(devId) : nullptr);
     if (device) {
-        m_title->setText(MonitorDeviceTitle(*device.get()));
+        m_title->setText(WallMonitorDeviceTitle(*device.get()));
         m_decoderId = static_cast<unsigned long>(devId);
     } else {
         m_title->setText(Tr(QT_TR_NOOP("TVWall.No Device")));
@@ -134,7 +134,7 @@ void CGridPanelItem::changeScreenNum(bool four, bool notify)
     for (int i = 1; i < 4; ++i)
         m_screens[i]->setVisible(four);
     m_screenNum = four ? 4 : 1;
-    m_splitBtn->setIcon(MonitorIcon(four ? "div4" : "div1"));
+    m_splitBtn->setIcon(WallMonitorIcon(four ? "div4" : "div1"));
     if (notify && m_decoderId != 0)
         emit screenNumChanged(m_decoderId, m_screenNum);
 }
@@ -238,7 +238,7 @@ bool CGridPanelItem::canTakeDrag(const QMimeData *data, const QObject *source) c
         if (node.kind == 0)
             return false;
         CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(node.id));
-        if (device && device->devType != kMonitorDecoderType)
+        if (device && device->devType != kWallDecoderDeviceType)
             return false;
     }
     return true;
@@ -262,9 +262,9 @@ bool CGridPanelItem::takeDrop(const QMimeData *data, const QObject *source)
         CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(node.id));
         if (!device)
             continue;
-        if (device->devType != kMonitorDecoderType)
+        if (device->devType != kWallDecoderDeviceType)
             return false;
-        const QString title = MonitorDeviceTitle(*device.get());
+        const QString title = WallMonitorDeviceTitle(*device.get());
         const int screens = CDataCenter::Instance()->GetDisplaySplit(decoderId);
         const unsigned long previous = m_decoderId;
         emit decoderSeted(decoderId, previous, this);
