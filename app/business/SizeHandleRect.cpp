@@ -106,8 +106,10 @@ void SizeHandleRect::tryResize(const QSize &delta)
 
 void SizeHandleRect::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() != Qt::LeftButton)
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
         return;
+    }
     event->accept();
     if (m_currentSize == m_startSize)
         return;

@@ -34,15 +34,15 @@ bool CTVWall::holdsDecoder(unsigned long decoderId) const { return m_decoders.co
 CGridPanelItem *CTVWall::decoderMonitor(unsigned long decoderId) const
 {
     auto it = m_decoders.find(decoderId);
-    return it == m_decoders.end() ? nullptr : it->second.data();
+    return it == m_decoders.end() ? nullptr : static_cast<CGridPanelItem *>(it->second.data());
 }
 
 void CTVWall::onDecoderSeted(unsigned long newId, unsigned long oldId, CGridPanelItem *monitor)
 {
     auto held = m_decoders.find(newId);
     if (held != m_decoders.end()) {
-        if (held->second && held->second != monitor)
-            held->second->setcurrentDevID(0);
+        if (held->second && held->second.data() != monitor)
+            static_cast<CGridPanelItem *>(held->second.data())->setcurrentDevID(0);
         m_decoders.erase(held);
     }
     m_decoders.erase(oldId);
@@ -65,7 +65,7 @@ void CTVWall::saveDecoderSetting()
     std::map<uint64_t, QPointer<QObject>> published;
     for (const auto &[decoderId, monitor] : m_decoders) {
         if (monitor)
-            published.emplace(decoderId, monitor.data());
+            published.emplace(decoderId, monitor);
     }
     CDataCenter::Instance()->m_tvWallDecoders = std::move(published);
 }

@@ -29,7 +29,8 @@ public:
     bool holdsDecoder(unsigned long decoderId) const;
     // The monitor a decoder sits on, or null.
     CGridPanelItem *decoderMonitor(unsigned long decoderId) const;
-    const std::map<unsigned long, QPointer<CGridPanelItem>> &decoders() const { return m_decoders; }
+    // Decoder id to its monitor (a CGridPanelItem; null once deleted).
+    const std::map<unsigned long, QPointer<QObject>> &decoders() const { return m_decoders; }
 
     // Publishes the decoder map to the store (CDataCenter::m_tvWallDecoders).
     void saveDecoderSetting();
@@ -53,5 +54,6 @@ private:
     QScrollArea *m_scroll;
     FormResizer *m_frame;
     CGridPanel *m_grid;
-    std::map<unsigned long, QPointer<CGridPanelItem>> m_decoders;
+    // Held as QObject: a monitor being destroyed is no CGridPanelItem any more.
+    std::map<unsigned long, QPointer<QObject>> m_decoders;
 };

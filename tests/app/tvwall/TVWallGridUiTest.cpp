@@ -296,8 +296,9 @@ TEST_F(TVWallGrid, ResizingSnapsTheSizeOrGoesBackWhenItMeetsANeighbour)
         ResetPage();
         CGridPanelItem *a = Place(QRect(40, 60, 61, 61));
         ASSERT_NE(a, nullptr);
-        if (c.neighbour)
+        if (c.neighbour) {
             ASSERT_NE(Place(QRect(120, 60, 61, 61)), nullptr);
+        }
         DragBy(a, {0, 0}); // a press shows the handles
         SizeHandleRect *handle = a->handles()[c.handle];
         ASSERT_TRUE(handle->isVisible());
