@@ -44,15 +44,12 @@ bool LinkageIsCameraType(int devType)
     return devType == 2 || devType == 3;
 }
 
-// The TV wall's decoders, ascending by id. Until the wall publishes the
-// decoders placed on it, every decoder the store holds.
+// The TV wall's decoders, ascending by id (the map is keyed by id).
 std::vector<int64_t> LinkageDecoderIds()
 {
     std::vector<int64_t> ids;
-    CDataCenter *store = CDataCenter::Instance();
-    for (CDeviceRef device(store->GetFirstDevInfo()); device; device = CDeviceRef(store->GetNextDevInfo()))
-        if (device->devType == 4)
-            ids.push_back(device->id);
+    for (const auto &entry : CDataCenter::Instance()->m_tvWallDecoders)
+        ids.push_back(static_cast<int64_t>(entry.first));
     return ids;
 }
 

@@ -24,6 +24,8 @@
 
 #include <KQSDKRecords.h>
 
+#include <QObject>
+#include <QPointer>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -362,6 +364,10 @@ public:
     XMLDeviceInfo m_userDevXml;
     // Tour plans; GUI thread.
     XMLMonitorScheme m_monitorScheme;
+    // The TV wall's decoders: decoder device id to the wall monitor it is
+    // placed on, replaced as a whole by the wall when it loads or saves its
+    // layout. GUI thread only; a monitor deleted since reads as null.
+    std::map<uint64_t, QPointer<QObject>> m_tvWallDecoders;
     // Alarm linkage. Take m_alarmLinkMutex around every use (it is
     // recursive, so a holder may call the wrappers above).
     XMLAlarmLink m_alarmLink;

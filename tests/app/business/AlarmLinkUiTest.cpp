@@ -77,6 +77,8 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         CDataCenter::Instance()->m_userDir = m_dir.path();
         CMyDeviceListModel::UnInstance();
+        // "dec1" stands on the wall, as a saved TV-wall page publishes it.
+        CDataCenter::Instance()->m_tvWallDecoders = {{uint64_t(kDecoder), nullptr}};
 
         m_host = std::make_unique<QWidget>();
         auto *row = new QHBoxLayout(m_host.get());
@@ -97,6 +99,7 @@ protected:
     {
         m_host.reset();
         CMyDeviceListModel::UnInstance();
+        CDataCenter::Instance()->m_tvWallDecoders.clear();
         CGlobalAppData::Instance()->Runtime().backupState = Sys_Runtime_Info::BACKUP_STOPPED;
     }
 
@@ -443,6 +446,13 @@ TEST_F(AlarmLink, RowEditsChangeOnlyTheirRowAndKeepWindowsAndDecoderOutputsDisti
     auto *outputs = P<QComboBox>("m_cmbDecoderChannel");
     ASSERT_EQ(decoders->count(), 2);
     EXPECT_EQ(decoders->itemText(1), QStringLiteral("dec1"));
+    // Only the wall's decoders are offered, and the list follows the wall's saves.
+    CDataCenter::Instance()->m_tvWallDecoders.clear();
+    page->slot_updateDecoder();
+    EXPECT_EQ(decoders->count(), 1);
+    CDataCenter::Instance()->m_tvWallDecoders = {{uint64_t(kDecoder), nullptr}};
+    page->slot_updateDecoder();
+    ASSERT_EQ(decoders->count(), 2);
 
     struct Case
     {
