@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -266,7 +267,8 @@ int CDevRecordSearchWidget::CreateParentItem(ORGINFO &org, QTreeWidgetItem *&gro
     }
     auto makeItem = [&org]() {
         auto *item = new QTreeWidgetItem(0);
-        item->setText(0, tr(org.name));
+        const std::string name(org.name, strnlen(org.name, sizeof org.name));
+        item->setText(0, tr(name.c_str()));
         item->setData(0, kRoleKind, 0);
         item->setData(0, kRoleId, static_cast<qlonglong>(org.id));
         item->setIcon(0, CGlobalAppData::Instance()->GetDevTreeImage(0, 0));

@@ -587,3 +587,16 @@ TEST_F(PlaybackSearch, AnEmptyAnswerClearsTheTableAndSaysWhatWasNotFound)
         EXPECT_FALSE(Page()->ShownRecords().records);
     }
 }
+
+TEST_F(PlaybackSearch, ChannelsBeyondTheNameTableReadChannelAndTheirNumber)
+{
+    simArgs[3] = "34";
+    Open();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(WaitFor([&] { return Panel()->ChannelItem(devId, 33) != nullptr; }));
+    EXPECT_EQ(Panel()->ChannelItem(devId, 31)->text(0), CDataCenter::Instance()->GetDevChannelName(devId, 31));
+    for (int channel : {32, 33})
+        EXPECT_EQ(Panel()->ChannelItem(devId, channel)->text(0),
+                  ui::TestText(QStringLiteral("Playback.Channel")) + QString::number(channel + 1));
+}
