@@ -166,6 +166,11 @@ CDevRecordSearchWidget::CDevRecordSearchWidget(QWidget *parent) : QWidget(parent
     tree->setColumnCount(2);
     tree->setHeaderLabels({DevSearchText("Playback.DevName"), DevSearchText("Playback.Check state")});
     tree->header()->show();
+    // The names take the width; the check column only what its boxes need.
+    tree->header()->setStretchLastSection(false);
+    tree->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    tree->header()->setSectionResizeMode(1, QHeaderView::Fixed);
+    tree->header()->resizeSection(1, tree->fontMetrics().height() * 3);
 
     for (const char *key : {"Playback.Record All", "Playback.Normal", "Playback.Manual", "Playback.Alarm",
                             "Playback.Motion"})

@@ -408,6 +408,7 @@ TEST_F(PlaybackSearch, AThreeChannelSearchRunsItsQueriesOneAfterAnother)
     EXPECT_EQ(Names(Page()->ShownRecords()), DiskFiles(2, false, ""));
     EXPECT_EQ(cleared.count(), 1);
     EXPECT_TRUE(ui::Seams().boxes.empty());
+    EXPECT_FALSE(ui::IsBlank(ui::Screenshot(*Panel(), QStringLiteral("playback"), QStringLiteral("device_search"))));
 }
 
 TEST_F(PlaybackSearch, ANewSearchStopsTheOldChain)
