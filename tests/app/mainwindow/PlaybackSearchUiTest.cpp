@@ -388,7 +388,13 @@ TEST_F(PlaybackSearch, AThreeChannelSearchRunsItsQueriesOneAfterAnother)
         ClickBox(channel);
     QSignalSpy cleared(Panel(), &CDevRecordSearchWidget::sig_ClearResult);
     QSignalSpy ended(Panel(), &CDevRecordSearchWidget::sig_EnableSearch);
+    QSignalSpy searched(Panel(), &CDevRecordSearchWidget::sig_Searched);
     Search();
+    ASSERT_EQ(searched.count(), 1);
+    EXPECT_EQ(searched[0][0].value<long>(), devId);
+    EXPECT_EQ(searched[0][1].toInt(), 0);
+    EXPECT_EQ(searched[0][2].toString(), QStringLiteral("2024.03.05 00:00:00-2024.03.05 23:59:59"));
+    EXPECT_EQ(searched[0][3].toInt(), 0);
     // The second channel's query has not gone out yet: asking for it clears.
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(Panel()->GetQueryID(1, true), 0u);
@@ -406,6 +412,10 @@ TEST_F(PlaybackSearch, AThreeChannelSearchRunsItsQueriesOneAfterAnother)
     EXPECT_EQ(Names(Page()->ShownRecords()), DiskFiles(1, false, ""));
     ClickRow(2);
     EXPECT_EQ(Names(Page()->ShownRecords()), DiskFiles(2, false, ""));
+    // The result table's switch back to the device source shows the current channel's result.
+    Panel()->Form().m_deviceTree->setCurrentItem(Panel()->ChannelItem(devId, 1));
+    Panel()->slot_ShowLastQueryResult();
+    EXPECT_EQ(Names(Page()->ShownRecords()), DiskFiles(1, false, ""));
     EXPECT_EQ(cleared.count(), 1);
     EXPECT_TRUE(ui::Seams().boxes.empty());
     EXPECT_FALSE(ui::IsBlank(ui::Screenshot(*Panel(), QStringLiteral("playback"), QStringLiteral("device_search"))));
