@@ -201,7 +201,7 @@ QString CDownloadList::TargetPath(const _DownItem &item, const _DEVICE_INFO &dev
         start = first.startTime;
         if (IsPictureRecord(first))
             ext = QStringLiteral(".jpg");
-        else if (storage.RecordType != 0 && device.vendor != kRawOnlyFamily)
+        else if (CDataCenter::Instance()->GetRecordFormat() != 0 && device.vendor != kRawOnlyFamily)
             ext = QStringLiteral(".avi");
     }
     const QString stem = QStringLiteral("%1_%2_%3_%4")
