@@ -1,5 +1,6 @@
 #include "DownloadList.h"
 
+#include "AppPaths.h"
 #include "DataCenter.h"
 #include "DownloadListItem.h"
 #include "GlobalAppData.h"
@@ -17,6 +18,7 @@
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QPointer>
+#include <QSettings>
 #include <QTimer>
 #include <QTimerEvent>
 
@@ -54,6 +56,13 @@ QString DeviceLabel(const _DEVICE_INFO &device)
     if (!name.isEmpty())
         return name;
     return QString::fromUtf8(device.address, static_cast<int>(strnlen(device.address, sizeof device.address)));
+}
+
+// The recording format of the global settings: 0 raw H.264, else AVI.
+int RecordFormatSetting()
+{
+    QSettings global(CAppPaths::GlobalConfigFile(), QSettings::IniFormat);
+    return global.value(QStringLiteral("Storyage/RecordType")).toInt();
 }
 
 bool IsPictureRecord(const RQ_RECORD_INFO &record)
@@ -201,7 +210,7 @@ QString CDownloadList::TargetPath(const _DownItem &item, const _DEVICE_INFO &dev
         start = first.startTime;
         if (IsPictureRecord(first))
             ext = QStringLiteral(".jpg");
-        else if (CDataCenter::Instance()->GetRecordFormat() != 0 && device.vendor != kRawOnlyFamily)
+        else if (RecordFormatSetting() != 0 && device.vendor != kRawOnlyFamily)
             ext = QStringLiteral(".avi");
     }
     const QString stem = QStringLiteral("%1_%2_%3_%4")
@@ -391,6 +400,9 @@ void CDownloadList::FlushDownloadStatus(unsigned int playId, int status, const Q
                 EndRunning();
             // Refused or failed: what was written is of no use.
             DropPartial(playId);
+            // A refused start has nothing to stop, so no answer will come.
+            if (status == kWaiting)
+                m_files.erase(playId);
         }
         SetRowStatus(row, item, status);
         switch (status) {

@@ -329,8 +329,6 @@ public:
     int saveSettings();
     // Copies the paths, space limit, intervals and cover flags; 0.
     long GetStorageConfig(storage_config_t &config);
-    // The recording format setting: 0 raw H.264, else AVI.
-    int32_t GetRecordFormat() const { return m_sysConfig.storage.RecordType; }
 
     // --- The parts --------------------------------------------------------
     // Each holds memory only. A change that must reach the user's files, or

@@ -108,6 +108,8 @@ TEST_P(DownloadFiles, AFileLandsHashEqualUnderItsName)
     ASSERT_EQ(list->count(), 1);
     const QString expected = rig.folder + QLatin1Char('/') + QString::fromUtf8(c.expected);
     ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(expected); })) << FolderFiles(rig.folder).join(' ').toStdString();
+    const QString camera = c.deviceName.isEmpty() ? QStringLiteral("127.0.0.1") : QString::fromUtf8(c.deviceName);
+    EXPECT_EQ(RowOf(list, 0)->form()->m_lbCamera->text(), camera + QStringLiteral(":1"));
     EXPECT_EQ(StatusOf(list, 0), 3);
     EXPECT_EQ(PercentOf(list, 0), QStringLiteral("100%"));
     EXPECT_EQ(RowOf(list, 0)->form()->m_ProgressBar->value(), 1000);
