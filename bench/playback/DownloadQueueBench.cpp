@@ -13,6 +13,7 @@
 #include "GlobalAppData.h"
 #include "LogicMdl.h"
 #include "MediaFixtures.h"
+#include "MyListItem.h"
 #include "PlainRecordReader.h"
 #include "PlayBackDlg.h"
 #include "PlaybackDataCenter.h"
@@ -23,7 +24,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -57,15 +59,25 @@ double ThreadCpuSeconds()
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
 }
 
+// Runs the GUI thread's event loop until done() holds (looked at every
+// 10 ms) or the deadline passes; the thread sleeps between events.
 bool PumpUntil(const std::function<bool()> &done, int timeoutMs)
 {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer look;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    look.start(10);
+    deadline.start(timeoutMs);
+    loop.exec();
+    return done();
 }
 
 struct Device {
@@ -220,6 +232,7 @@ void BM_QueueDownloadByFile(benchmark::State &state)
     CDownloadList *list = page.page->DownloadList();
     double guiCpu = 0;
     double wall = 0;
+    double streamSeconds = 0; // from the start (loading) to the final name
     for (auto _ : state) {
         auto *item = new _DownItem;
         item->byFile = true;
@@ -231,14 +244,24 @@ void BM_QueueDownloadByFile(benchmark::State &state)
         page.page->InsertDownItem(item);
         const int row = list->count() - 1;
         // Done, and the file under its final name (its stop answered).
+        bool loading = false;
+        std::chrono::steady_clock::time_point loadingSince;
         const bool done = PumpUntil([&] {
-            if (list->item(row)->data(34).toInt() != 3)
+            const int status = list->item(row)->data(34).toInt();
+            if (status == 1 && !loading) {
+                loading = true;
+                loadingSince = std::chrono::steady_clock::now();
+            }
+            if (status != 3)
                 return false;
             const QStringList names = QDir(page.folder).entryList(QDir::Files);
             return !names.isEmpty() && !names.join(' ').contains(QStringLiteral(".part"));
         }, 300000);
         guiCpu += ThreadCpuSeconds() - cpu;
-        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        const auto ended = std::chrono::steady_clock::now();
+        wall += std::chrono::duration<double>(ended - started).count();
+        if (loading)
+            streamSeconds += std::chrono::duration<double>(ended - loadingSince).count();
         if (!done) {
             state.SkipWithError("the download did not end");
             break;
@@ -259,6 +282,10 @@ void BM_QueueDownloadByFile(benchmark::State &state)
     // Includes the wait for the queue's next one-second tick.
     if (wall > 0)
         state.counters["gui_cpu_ms_per_s"] = guiCpu * 1000.0 / wall;
+    // Without the wait for the tick that starts it.
+    if (streamSeconds > 0)
+        state.counters["started_MBps"] =
+            static_cast<double>(state.iterations() * bytes) / streamSeconds / (1024.0 * 1024.0);
 }
 
 void BM_PlainReader(benchmark::State &state)
