@@ -235,10 +235,25 @@ void CDownloadList::FailAtOnce(int id, CDownloadListItem *row, _DownItem *item, 
     SetRowStatus(row, item, kFailed);
     row->setCompletePercentage(Tr("Playback.Failed"));
     row->setToolTip(text);
-    emit sig_downLoadMessage(id, text);
+    m_messages.emplace_back(id, text);
+}
+
+void CDownloadList::EmitMessages()
+{
+    // Emitted without the lock: a receiver may call the list again.
+    std::vector<std::pair<int, QString>> messages;
+    messages.swap(m_messages);
+    for (const auto &message : messages)
+        emit sig_downLoadMessage(message.first, message.second);
 }
 
 void CDownloadList::StartOneItemtoDownLoad()
+{
+    StartUnderLock();
+    EmitMessages();
+}
+
+void CDownloadList::StartUnderLock()
 {
     QMutexLocker lock(&m_lock);
     if (m_downloading)
@@ -527,9 +542,11 @@ void CDownloadList::DeleteDownInfo(int row)
         DropPartial(item->playId);
     }
     DelMapInfo(id);
-    removeItem(index);
     if (m_currentRow == index)
         m_currentRow = -1;
     else if (m_currentRow > index)
         --m_currentRow;
+    lock.unlock();
+    // The list reports the removal: not under the lock.
+    removeItem(index);
 }

@@ -7,6 +7,8 @@
 #include <QString>
 
 #include <map>
+#include <utility>
+#include <vector>
 
 class CDownloadListItem;
 class QTimerEvent;
@@ -91,6 +93,8 @@ private:
     // The free final path and the folder error text (empty when fine).
     QString TargetPath(const _DownItem &item, const _DEVICE_INFO &device, QString &error) const;
     void FailAtOnce(int id, CDownloadListItem *row, _DownItem *item, const QString &text);
+    void StartUnderLock();
+    void EmitMessages();
 
     std::map<int, _DownItem *> m_map;
     QMutex m_lock;
@@ -99,4 +103,5 @@ private:
     int m_currentRow = -1;
     int m_runningId = 0;
     std::map<uint64_t, FileWork> m_files; // by play id, until the stop is answered
+    std::vector<std::pair<int, QString>> m_messages; // of failed starts, emitted after the lock
 };
