@@ -285,6 +285,10 @@ TEST_F(DownloadQueue, StopResumeAndDeleteAsTheOperatorDoes)
     rig->page->InsertDownItem(FileEntry(RecordNamed(records, kBigFile)));
     rig->page->InsertDownItem(FileEntry(RecordNamed(records, kBigFile)));
     ASSERT_TRUE(WaitFor([&] { return StatusOf(list, 0) == 1; }));
+    // Held running: the device feeds it no more (later downloads are fed).
+    ASSERT_TRUE(rig->sim.WaitForTrace("action=start kind=download"));
+    ASSERT_TRUE(rig->sim.Command("dvr1 stall-downloads"));
+    ASSERT_TRUE(rig->sim.WaitForTrace("action=stall"));
 
     // Stop: "Stop", its stop reaches the device and its partial file goes.
     QToolButton *stop = RowOf(list, 0)->form()->m_btnStop;
