@@ -2,8 +2,10 @@
 
 #include "DevRecordSearchWidget.h"
 #include "DownItem.h"
+#include "DownloadList.h"
 #include "InitLanguage.h"
 #include "PlaybackDataCenter.h"
+#include "ResultCodes.h"
 #include "SearchResultFrame.h"
 #include "TipsDlg.h"
 
@@ -15,6 +17,12 @@ QString PlaybackPageText(const char *key)
 {
     return CInitLanguage::Instance()->ConvertString(QLatin1String(key));
 }
+
+constexpr int kPlaybackRuntimePosition = 3;
+constexpr int kPlaybackRuntimeStalled = 7;
+constexpr int kPlayKindFileDownload = 2;
+constexpr int kPlayKindTimeDownload = 3;
+constexpr int kPlaybackEndPosition = 10000;
 
 } // namespace
 
@@ -28,6 +36,8 @@ CPlayBackDlg::CPlayBackDlg(QWidget *parent) : QWidget(parent, Qt::Window)
     m_pSearchResultFrame->hide();
     m_devSearch = new CDevRecordSearchWidget(this);
     m_devSearch->hide();
+    m_downloadList = new CDownloadList(this);
+    m_downloadList->hide();
 
     // Queued even from the GUI thread: a box must not hold up the query chain.
     connect(this, &CPlayBackDlg::sig_Messagebox, this, &CPlayBackDlg::slot_Messagebox, Qt::QueuedConnection);
@@ -47,6 +57,9 @@ CPlayBackDlg::CPlayBackDlg(QWidget *parent) : QWidget(parent, Qt::Window)
     connect(this, &CPlayBackDlg::sig_FlushDownLoadStatus, this, &CPlayBackDlg::slot_FlushDownLoadStatus);
     connect(m_pSearchResultFrame, &CSearchResultFrame::sig_ShowDevQueryResult, m_devSearch,
             &CDevRecordSearchWidget::slot_ShowLastQueryResult);
+    // A download that could not start: the box waits for the queue to return.
+    connect(m_downloadList, &CDownloadList::sig_downLoadMessage, this,
+            [this](int, const QString &text) { emit sig_Messagebox(PlaybackPageText("System.Prompt"), text); });
 }
 
 CPlayBackDlg::~CPlayBackDlg() = default;
@@ -76,6 +89,8 @@ void CPlayBackDlg::OnLogicMsgAck(Inner_Msg &request, Inner_Msg &response)
 void CPlayBackDlg::OnLogicMsgNotify(Inner_Msg &msg)
 {
     m_calls.Note(QStringLiteral("notify %1").arg(msg.type));
+    const Inner_Msg copy = msg;
+    PostToGui([this, copy] { OnNotifyOnGui(copy); });
 }
 
 void CPlayBackDlg::SetWndMessage(int pane, const QString &)
@@ -90,12 +105,73 @@ void CPlayBackDlg::FlushDownLoadStatus(unsigned long playId, int status, const Q
     PostToGui([this, playId, status, textCopy] { emit sig_FlushDownLoadStatus(playId, status, textCopy); });
 }
 
-void CPlayBackDlg::slot_FlushDownLoadStatus(ulong, int, QString) {}
+void CPlayBackDlg::slot_FlushDownLoadStatus(ulong playId, int status, QString text)
+{
+    m_downloadList->FlushDownloadStatus(static_cast<unsigned int>(playId), status, text);
+}
 
 void CPlayBackDlg::OnAckOnGui(const Inner_Msg &request, const Inner_Msg &response)
 {
-    if (request.type == MSG_QUERY_RECORD)
+    if (request.type == MSG_QUERY_RECORD) {
         OnQueryRecordResponse(request, response);
+        return;
+    }
+    if (request.type != MSG_START_PLAYBACK && request.type != MSG_STOP_PLAYBACK)
+        return;
+    Inner_Msg requestCopy = request;
+    Inner_Msg responseCopy = response;
+    CPlaybackHandle::Instance()->OnLogicMsgAck(requestCopy, responseCopy);
+    // Once a download's stop is answered its file is closed.
+    if (request.type == MSG_STOP_PLAYBACK
+        && (request.param == kPlayKindFileDownload || request.param == kPlayKindTimeDownload))
+        m_downloadList->OnStopAnswered(static_cast<uint32_t>(request.channel));
+}
+
+void CPlayBackDlg::OnNotifyOnGui(const Inner_Msg &msg)
+{
+    if (msg.type != MSG_PLAYBACK_RUNTIME)
+        return;
+    const auto playId = static_cast<uint32_t>(msg.devId);
+    if (msg.channel == kPlaybackRuntimePosition) {
+        OnPlayPoseNotify(msg);
+        return;
+    }
+    if (msg.channel != kPlaybackRuntimeStalled)
+        return;
+    CPlaybackDataCenter *store = CPlaybackDataCenter::Instance();
+    Inner_Msg typed = msg;
+    typed.type = MSG_START_PLAYBACK;
+    if (msg.param == kPlayKindFileDownload) {
+        Series_Play_Info info;
+        if (store->GetSerielPlayInfo(playId, info) != 0)
+            return;
+        FlushDownLoadStatus(playId, 4, ConvertMsgResult(typed));
+        CPlaybackHandle::Instance()->StopNetSeriesDownLoad(playId);
+    } else if (msg.param == kPlayKindTimeDownload) {
+        Time_Play_Info info;
+        if (store->GetTimePlayInfo(playId, info) != 0)
+            return;
+        FlushDownLoadStatus(playId, 4, ConvertMsgResult(typed));
+        // Stopped as well, so that its channel is free again.
+        CPlaybackHandle::Instance()->StopNetTimeDownLoad(playId);
+    }
+}
+
+void CPlayBackDlg::OnPlayPoseNotify(const Inner_Msg &msg)
+{
+    const auto playId = static_cast<uint32_t>(msg.devId);
+    const int value = static_cast<int>(msg.value);
+    if (msg.param == kPlayKindFileDownload) {
+        Series_Play_Info info;
+        if (CPlaybackDataCenter::Instance()->GetSerielPlayInfo(playId, info) != 0)
+            return;
+        if (!info.picture)
+            m_downloadList->SendDownPoseSignal(playId, value);
+        else if (value == kPlaybackEndPosition)
+            CPlaybackHandle::Instance()->StopNetSeriesDownLoad(playId);
+    } else if (msg.param == kPlayKindTimeDownload) {
+        m_downloadList->SendDownPoseSignal(playId, value);
+    }
 }
 
 void CPlayBackDlg::OnQueryRecordResponse(const Inner_Msg &request, const Inner_Msg &response)
@@ -151,10 +227,7 @@ void CPlayBackDlg::slot_Messagebox(QString title, QString text)
 
 bool CPlayBackDlg::InsertDownItem(_DownItem *item)
 {
-    if (!item)
-        return false;
-    m_pendingDownItems.emplace_back(item);
-    return true;
+    return item && m_downloadList->InsertDownInfo(item);
 }
 
 void CPlayBackDlg::slot_ShowSearchResult()

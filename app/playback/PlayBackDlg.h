@@ -10,16 +10,16 @@
 #include <QWidget>
 
 #include <functional>
-#include <memory>
-#include <vector>
 
 class CDevRecordSearchWidget;
+class CDownloadList;
 class CSearchResultFrame;
 struct _DownItem;
 
 // The playback window, a window of its own. Built so far: the device record
-// search panel and the search result table (both hidden) with the answers to
-// the record queries; it still notes the messages routed to it.
+// search panel, the search result table and the download queue (all hidden)
+// with the answers to the record queries and the downloads' answers and
+// progress; it still notes the messages routed to it.
 //
 // Answers, notifications and the handle's reports arrive on other threads;
 // each is copied and handed to the GUI thread through one queued path, in
@@ -43,10 +43,9 @@ public:
     void FlushDownLoadStatus(unsigned long playId, int status, const QString &text) override;
     void ResetWndBtnStatus(int) override {}
 
-    // Queues a download entry and takes it over: true. Until the download
-    // queue is built the entries wait here in order.
+    // The download queue takes the entry over; true when it was queued.
     bool InsertDownItem(_DownItem *item);
-    const std::vector<std::unique_ptr<_DownItem>> &PendingDownItems() const { return m_pendingDownItems; }
+    CDownloadList *DownloadList() const { return m_downloadList; }
 
     CDevRecordSearchWidget *DevRecordSearch() const { return m_devSearch; }
     CSearchResultFrame *SearchResultFrame() const { return m_pSearchResultFrame; }
@@ -79,10 +78,12 @@ private:
     void PostToGui(std::function<void()> work);
     void OnAckOnGui(const Inner_Msg &request, const Inner_Msg &response);
     void OnQueryRecordResponse(const Inner_Msg &request, const Inner_Msg &response);
+    void OnNotifyOnGui(const Inner_Msg &msg);
+    void OnPlayPoseNotify(const Inner_Msg &msg);
 
     CDevRecordSearchWidget *m_devSearch = nullptr;
     CSearchResultFrame *m_pSearchResultFrame = nullptr;
-    std::vector<std::unique_ptr<_DownItem>> m_pendingDownItems;
+    CDownloadList *m_downloadList = nullptr;
     int64_t m_answeredDevId = 0;
     int m_answeredChannel = 0;
 };
