@@ -22,6 +22,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -143,10 +144,23 @@ CDevRecordSearchWidget::CDevRecordSearchWidget(QWidget *parent) : QWidget(parent
     calendar->setNavigationBarVisible(true);
     calendar->setDateEditEnabled(true);
     calendar->setSelectedDate(QDate::currentDate());
-    QTextCharFormat gray;
-    gray.setBackground(Qt::gray);
-    calendar->setDateTextFormat(QDate::currentDate(), gray);
-    calendar->setHeaderTextFormat(gray);
+    // Today on light gray with dark text; the weekday header on a dark gray
+    // in a smaller size, so that the short names fit the side panel's width
+    // and read, weekend names included.
+    QTextCharFormat today;
+    today.setBackground(Qt::gray);
+    today.setForeground(Qt::black);
+    calendar->setDateTextFormat(QDate::currentDate(), today);
+    QTextCharFormat header;
+    header.setBackground(QColor(60, 64, 72));
+    header.setForeground(QColor(235, 238, 242));
+    header.setFontPointSize(std::max(6.0, calendar->font().pointSizeF() - 2));
+    calendar->setHeaderTextFormat(header);
+    for (Qt::DayOfWeek day : {Qt::Saturday, Qt::Sunday}) {
+        QTextCharFormat weekend = calendar->weekdayTextFormat(day);
+        weekend.setForeground(QColor(255, 170, 170));
+        calendar->setWeekdayTextFormat(day, weekend);
+    }
     calendar->setStyleSheet(app->GetUIStyleSheet(QStringLiteral("/MultiView/CALENDER_BKGround"),
                                                  QStringLiteral("OEMStyle.conf")));
     QLocale locale;
@@ -170,7 +184,9 @@ CDevRecordSearchWidget::CDevRecordSearchWidget(QWidget *parent) : QWidget(parent
     tree->header()->setStretchLastSection(false);
     tree->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     tree->header()->setSectionResizeMode(1, QHeaderView::Fixed);
-    tree->header()->resizeSection(1, tree->fontMetrics().height() * 3);
+    tree->header()->resizeSection(
+        1, std::max(tree->fontMetrics().height() * 3,
+                    tree->header()->fontMetrics().horizontalAdvance(tree->headerItem()->text(1)) + 16));
 
     for (const char *key : {"Playback.Record All", "Playback.Normal", "Playback.Manual", "Playback.Alarm",
                             "Playback.Motion"})

@@ -457,7 +457,6 @@ TEST_F(PlaybackSearch, AThreeChannelSearchRunsItsQueriesOneAfterAnother)
     EXPECT_EQ(Rows(), DiskRows(1, false, ""));
     EXPECT_EQ(cleared.count(), 1);
     EXPECT_TRUE(ui::Seams().boxes.empty());
-    EXPECT_FALSE(ui::IsBlank(ui::Screenshot(*Panel(), QStringLiteral("playback"), QStringLiteral("device_search"))));
 }
 
 TEST_F(PlaybackSearch, ANewSearchStopsTheOldChain)

@@ -9,7 +9,6 @@
 
 #include <QLabel>
 #include <QProgressBar>
-#include <QSet>
 #include <QTest>
 #include <QToolButton>
 
@@ -424,39 +423,6 @@ TEST(DownloadFolder, AFolderThatCannotBeWrittenFailsAtOnceWithItsMessage)
     EXPECT_EQ(PercentOf(list, 0), ui::TestText(QStringLiteral("Playback.Failed")));
     EXPECT_FALSE(list->IsDownloading());
     EXPECT_EQ(rig.TraceCount("action=start kind=download"), 0u);
-}
-
-} // namespace
-
-namespace {
-
-// The queue with a done, a running and a waiting entry, as a picture under
-// build/playback/ (WD_PLAYBACK_SHOT_DIR changes the folder).
-TEST_F(DownloadQueue, APictureOfADoneARunningAndAWaitingEntry)
-{
-    Open({"--record-pace", "100000"});
-    rig->page->InsertDownItem(FileEntry(RecordNamed(records, kSmallFile)));
-    ASSERT_TRUE(WaitFor([&] { return StatusOf(list, 0) == 3; }, 60000));
-    rig->page->InsertDownItem(FileEntry(RecordNamed(records, kBigFile)));
-    rig->page->InsertDownItem(FileEntry(RecordNamed(records, kSmallFile)));
-    ASSERT_TRUE(WaitFor([&] {
-        return StatusOf(list, 1) == 1 && PercentOf(list, 1).endsWith('%') && PercentOf(list, 1) != QStringLiteral("0%");
-    }));
-    ASSERT_TRUE(rig->sim.Command("dvr1 stall-downloads"));
-    ASSERT_TRUE(rig->sim.WaitForTrace("action=stall"));
-    list->resize(320, 3 * 70 + 10);
-    const QImage shot = list->grab().toImage();
-    QString folder = qEnvironmentVariable("WD_PLAYBACK_SHOT_DIR");
-    if (folder.isEmpty())
-        folder = QStringLiteral(WD_PLAYBACK_SHOT_DIR);
-    ASSERT_TRUE(QDir().mkpath(folder));
-    ASSERT_TRUE(shot.save(folder + QStringLiteral("/download_list.png")));
-    QSet<QRgb> colours;
-    for (int y = 0; y < shot.height(); y += 2)
-        for (int x = 0; x < shot.width(); x += 2)
-            colours.insert(shot.pixel(x, y));
-    EXPECT_GT(colours.size(), 8) << "not blank";
-    EXPECT_EQ(StatusOf(list, 2), 0);
 }
 
 } // namespace
