@@ -24,7 +24,9 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <atomic>
 #include <set>
+#include <thread>
 
 using namespace apptest;
 
@@ -647,4 +649,74 @@ TEST_F(PlaybackSearch, ChannelsBeyondTheNameTableReadChannelAndTheirNumber)
     for (int channel : {32, 33})
         EXPECT_EQ(Panel()->ChannelItem(devId, channel)->text(0),
                   ui::TestText(QStringLiteral("Playback.Channel")) + QString::number(channel + 1));
+}
+
+TEST_F(PlaybackSearch, AnswersKeepArrivingWhileTheOperatorSearchesAgain)
+{
+    OpenPanel();
+    if (HasFatalFailure())
+        return;
+    // A superseded search may still run in the plug-in: such answers fail.
+    ui::Seams().boxAnswers.assign(64, 1);
+    SetMulti(true);
+    for (int channel : {0, 1, 2})
+        ClickBox(channel);
+    // All along, reports of downloads the page does not know come from another
+    // thread and take the same way to the GUI thread.
+    std::atomic<bool> stop{false};
+    std::thread reports([&] {
+        for (uint32_t n = 1; !stop; ++n) {
+            Page()->FlushDownLoadStatus(900000 + n, 1, QString());
+            Inner_Msg progress = NewInnerMsg(MSG_PLAYBACK_RUNTIME, LOGIC_MSG_NOTIFY, 0);
+            progress.channel = 3;
+            progress.param = 2;
+            progress.devId = 900000 + n;
+            progress.value = 5;
+            Page()->OnLogicMsgNotify(progress);
+            std::this_thread::yield();
+        }
+    });
+    struct Joiner
+    {
+        std::atomic<bool> &stop;
+        std::thread &thread;
+        ~Joiner()
+        {
+            stop = true;
+            thread.join();
+        }
+    } joiner{stop, reports};
+
+    size_t lastStart = 0;
+    for (int round = 0; round < 5; ++round) {
+        lastStart = sent.size();
+        Search();
+        ASSERT_EQ(sent.size(), lastStart + 1);
+        // Every other round the operator waits until an answer moved the
+        // chain on, and searches again while the next answer is under way.
+        if (round % 2)
+            ASSERT_TRUE(WaitFor([&] { return sent.size() > lastStart + 1; }));
+    }
+    // The last chain runs to its end: its third query done with, its
+    // records stored or failed.
+    ASSERT_TRUE(WaitFor([&] {
+        CPlaybackDataCenter *store = CPlaybackDataCenter::Instance();
+        RQ_QUERY_RECORD stored;
+        RQ_Record_Result_Info last;
+        return sent.size() == lastStart + 3
+               && (store->GetQueryRecordResult(sent.back().id, last) == 0
+                   || store->GetQueryInfo(sent.back().id, stored) != 0);
+    })) << sent.size() - lastStart << " queries of the last search sent";
+    for (size_t i = lastStart; i < sent.size(); ++i)
+        EXPECT_EQ(sent[i].id, Panel()->GetQueryID(static_cast<int>(i - lastStart), true));
+
+    // Once all is answered, a search of other channels shows the first of them.
+    ClearTicks();
+    SetMulti(true);
+    for (int channel : {3, 1})
+        ClickBox(channel);
+    const size_t calm = sent.size();
+    Search();
+    const std::set<QString> expected = DiskRows(3, false, "");
+    EXPECT_TRUE(WaitFor([&] { return sent.size() == calm + 2 && Rows() == expected; }));
 }
