@@ -302,6 +302,10 @@ void CMainWidget::initUI()
     intPageMonitor(true);
 
     m_pPlayBackDlg = new CPlayBackDlg(this);
+    // Record answers and download states reach the page from now on, not
+    // only once it has been shown.
+    m_dispatch.SetPlaybackPage(m_pPlayBackDlg);
+    CPlaybackHandle::Instance()->SetPage(m_pPlayBackDlg);
     m_pAlarmVideoDlg = new CAlarmVideoDlg(this);
     m_pAlarmVideoDlg->hide();
     m_pAlarmNoticeWidget = new CAlarmNoticeWidget(this);
