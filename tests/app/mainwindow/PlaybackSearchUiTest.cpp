@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTableWidget>
@@ -137,6 +138,12 @@ protected:
                 Sent out{static_cast<unsigned int>(msg.channel), answered, {}};
                 CPlaybackDataCenter::Instance()->GetQueryInfo(out.id, out.query);
                 sent.push_back(out);
+                // Queued before the query leaves, so it runs before its answer can.
+                if (sent.size() == searchAgainAfter)
+                    QTimer::singleShot(0, Page(), [this] {
+                        Search();
+                        sentWhenSearchedAgain = sent.size();
+                    });
             }
             window->SendLogicMsg(msg);
         });
@@ -207,6 +214,9 @@ protected:
     }
 
     std::vector<Sent> sent;
+    // The operator searches again once this many queries went out (0: never).
+    size_t searchAgainAfter = 0;
+    size_t sentWhenSearchedAgain = 0;
 };
 
 } // namespace
@@ -472,11 +482,11 @@ TEST_F(PlaybackSearch, ANewSearchStopsTheOldChain)
     for (int channel : {3, 2, 1})
         ClickBox(channel);
     QSignalSpy ended(Panel(), &CDevRecordSearchWidget::sig_EnableSearch);
+    // Once the second query is out, before its answer, the operator searches again.
+    searchAgainAfter = 2;
     Search();
-    // Once the second query is out, the operator searches again.
-    ASSERT_TRUE(WaitFor([&] { return sent.size() >= 2; }));
-    Search();
-    ASSERT_EQ(sent.size(), 3u);
+    ASSERT_TRUE(WaitFor([&] { return sentWhenSearchedAgain != 0; }));
+    ASSERT_EQ(sentWhenSearchedAgain, 3u) << "the new search's first query goes out at once";
     // The dropped answer and the end of the new chain both enable the button.
     ASSERT_TRUE(WaitFor([&] { return ended.count() >= 2 && sent.size() >= 5; }));
     ASSERT_TRUE(WaitFor([&] {
