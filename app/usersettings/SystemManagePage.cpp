@@ -388,15 +388,17 @@ void CSystemManagePage::applySettings()
         || ui.m_ckTimeCover->isChecked() != stored.storage.isTimeCover || picType != stored.storage.PicBMP
         || recordType != stored.storage.RecordType;
 
-    if (ui.m_leARSPAddr->text() != SysServerText(stored.arsp.ServerIP, stored.arsp.ServerPort)) {
+    // Another operator's OK keeps the shared keys, so nothing of them waits for a restart.
+    const bool manager = CDataCenter::Instance()->IsManagerUser();
+    if (manager && ui.m_leARSPAddr->text() != SysServerText(stored.arsp.ServerIP, stored.arsp.ServerPort)) {
         m_bArspChanged = true;
         SysSplitServer(ui.m_leARSPAddr->text(), c.arsp.ServerIP, c.arsp.ServerPort);
     }
-    if (ui.m_leVVP2PServerAddr->text() != SysServerText(stored.p2p.ServerIP, stored.p2p.ServerPort)) {
+    if (manager && ui.m_leVVP2PServerAddr->text() != SysServerText(stored.p2p.ServerIP, stored.p2p.ServerPort)) {
         m_bP2PChanged = true;
         SysSplitServer(ui.m_leVVP2PServerAddr->text(), c.p2p.ServerIP, c.p2p.ServerPort);
     }
-    if (ui.m_leVVP2Pkey->text() != stored.p2p.LoginPwd) {
+    if (manager && ui.m_leVVP2Pkey->text() != stored.p2p.LoginPwd) {
         m_bP2PChanged = true;
         c.p2p.LoginPwd = ui.m_leVVP2Pkey->text();
     }
@@ -446,7 +448,7 @@ void CSystemManagePage::on_m_btnOK_clicked()
 {
     QString changes;
     int n = 1;
-    if (m_bLangChanged) {
+    if (m_bLangChanged && CDataCenter::Instance()->IsManagerUser()) {
         changes = QStringLiteral("\n  %1.%2").arg(n).arg(Tr(QT_TR_NOOP("Tip.Change language.")));
         n = 2;
     }

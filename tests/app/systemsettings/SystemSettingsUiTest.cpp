@@ -463,6 +463,7 @@ TEST_F(SettingsPage, AnotherOperatorCannotChangeTheGlobalKeys)
     const QByteArray before = global.readAll();
     global.close();
     const QString language = CDataCenter::Instance()->m_sysConfig.basic.Language;
+    PastFirstStart();
 
     std::unique_ptr<CSystemManagePage> page = ShownPage();
     for (const char *name : {"m_cmblanguage", "m_ckbAutoStart", "m_ckAutoLogin", "m_radioh264"})
@@ -474,8 +475,9 @@ TEST_F(SettingsPage, AnotherOperatorCannotChangeTheGlobalKeys)
     ui::Find<QCheckBox>(page.get(), QStringLiteral("m_ckbAutoStart"))->setChecked(true);
     ui::Find<QLineEdit>(page.get(), QStringLiteral("m_leARSPAddr"))->setText(QStringLiteral("names.example:1"));
     ui::Find<QCheckBox>(page.get(), QStringLiteral("m_ckEmap"))->click();
-    ui::Seams().boxAnswers = {0, 0};
     ClickOk(page.get());
+    // Nothing of his waits for a restart.
+    EXPECT_TRUE(ui::Seams().boxes.empty());
 
     ASSERT_TRUE(global.open(QIODevice::ReadOnly));
     EXPECT_EQ(global.readAll(), before);
