@@ -513,6 +513,15 @@ alarm_config_t CDataCenter::GetAlarmConfig() const
 long CDataCenter::GetStorageConfig(storage_config_t &config)
 {
     std::lock_guard<std::mutex> lock(m_settingsMutex);
-    config = m_sysConfig.storage;
+    const storage_config_t &s = m_sysConfig.storage;
+    config.PicturePath = s.PicturePath;
+    config.HandleRecordPath = s.HandleRecordPath;
+    config.RemoteRecordPath = s.RemoteRecordPath;
+    config.BackupRecordPath = s.BackupRecordPath;
+    config.MiniLimitSpace = s.MiniLimitSpace;
+    config.HandlePackInterval = s.HandlePackInterval;
+    config.isCover = s.isCover;
+    config.TimePackInterval = s.TimePackInterval;
+    config.isTimeCover = s.isTimeCover;
     return 0;
 }

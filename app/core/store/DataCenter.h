@@ -336,7 +336,8 @@ public:
     // other than the GUI thread reads instead of m_sysConfig. Any thread.
     SYSTEM_CONFIG GetSettings() const;
     alarm_config_t GetAlarmConfig() const;
-    // Copies the whole storage block under the settings lock; 0. Any thread.
+    // Copies the paths, space limit, intervals and cover flags under the
+    // settings lock; 0. Any thread.
     long GetStorageConfig(storage_config_t &config);
 
     // --- The parts --------------------------------------------------------
