@@ -475,8 +475,44 @@ int CDataCenter::saveSettings()
     return CSettingsFiles::Save(m_sysConfig, m_userDir) ? 1 : 0;
 }
 
+int CDataCenter::ApplySettings(const SYSTEM_CONFIG &config, bool globalKeys)
+{
+    SYSTEM_CONFIG written;
+    {
+        std::lock_guard<std::mutex> lock(m_settingsMutex);
+        SYSTEM_CONFIG next = config;
+        if (!globalKeys) {
+            next.basic.Language = m_sysConfig.basic.Language;
+            next.basic.AutoStart = m_sysConfig.basic.AutoStart;
+            next.basic.AutoLogin = m_sysConfig.basic.AutoLogin;
+            next.arsp = m_sysConfig.arsp;
+            next.p2p = m_sysConfig.p2p;
+            next.storage.RecordType = m_sysConfig.storage.RecordType;
+            next.BackupPort = m_sysConfig.BackupPort;
+        }
+        m_sysConfig = next;
+        written = std::move(next);
+    }
+    // The files are written outside the lock: readers never wait on the disk.
+    m_logDb.SetRetentionDays(written.AlarmLogSaveTime, written.SystemLogSaveTime);
+    return CSettingsFiles::Save(written, m_userDir, globalKeys) ? 1 : 0;
+}
+
+SYSTEM_CONFIG CDataCenter::GetSettings() const
+{
+    std::lock_guard<std::mutex> lock(m_settingsMutex);
+    return m_sysConfig;
+}
+
+alarm_config_t CDataCenter::GetAlarmConfig() const
+{
+    std::lock_guard<std::mutex> lock(m_settingsMutex);
+    return m_sysConfig.alarm;
+}
+
 long CDataCenter::GetStorageConfig(storage_config_t &config)
 {
+    std::lock_guard<std::mutex> lock(m_settingsMutex);
     const storage_config_t &s = m_sysConfig.storage;
     config.PicturePath = s.PicturePath;
     config.HandleRecordPath = s.HandleRecordPath;

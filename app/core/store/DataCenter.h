@@ -329,7 +329,17 @@ public:
     int initSettings();
     // Writes m_sysConfig into both files: 1, or 0 when a file could not be written.
     int saveSettings();
-    // Copies the paths, space limit, intervals and cover flags; 0.
+    // Replaces the settings with config under the settings lock, then writes
+    // them: into both files, or with globalKeys false into the user's file
+    // only, the global keys (language, login, servers, recording type) kept
+    // as they stand. 1, or 0 when a file could not be written. GUI thread.
+    int ApplySettings(const SYSTEM_CONFIG &config, bool globalKeys);
+    // Copies of the settings, taken under the settings lock: what a thread
+    // other than the GUI thread reads instead of m_sysConfig. Any thread.
+    SYSTEM_CONFIG GetSettings() const;
+    alarm_config_t GetAlarmConfig() const;
+    // Copies the paths, space limit, intervals and cover flags under the
+    // settings lock; 0. Any thread.
     long GetStorageConfig(storage_config_t &config);
 
     // --- The parts --------------------------------------------------------
@@ -358,6 +368,8 @@ public:
     // The logged-in user: name lower-cased, and the user's folder.
     QString m_userName;
     QString m_userDir;
+    // Written on the GUI thread only, and then under m_settingsMutex; other
+    // threads read it through the copies above.
     SYSTEM_CONFIG m_sysConfig;
     // The administrator's device file and the logged-in user's.
     XMLDeviceInfo m_adminDevXml;
@@ -384,6 +396,8 @@ public:
 private:
     CDataCenter();
     ~CDataCenter();
+
+    mutable std::mutex m_settingsMutex;
 
     bool IsAdminLogin() const;
     // Reads the groups below groupId into the map, or with none into the tree.

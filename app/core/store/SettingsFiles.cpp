@@ -165,12 +165,12 @@ void CSettingsFiles::Read(SYSTEM_CONFIG &c, const QString &userDir)
         c.SystemLogSaveTime = 10;
 }
 
-bool CSettingsFiles::Save(const SYSTEM_CONFIG &c, const QString &userDir)
+bool CSettingsFiles::Save(const SYSTEM_CONFIG &c, const QString &userDir, bool globalKeys)
 {
     bool result = true;
     QString error;
 
-    if (GlobalFolderExists()) {
+    if (globalKeys && GlobalFolderExists()) {
         const QString path = CAppPaths::GlobalConfigFile();
         CIniSnapshot global(path);
         if (global.IsValid()) {

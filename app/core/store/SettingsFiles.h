@@ -15,6 +15,8 @@ public:
     // then fills empty paths and zero limits with their defaults. A damaged
     // file is set aside and reported in the log.
     static void Read(SYSTEM_CONFIG &config, const QString &userDir);
-    // Writes config into both files: true, or false when a file could not be written.
-    static bool Save(const SYSTEM_CONFIG &config, const QString &userDir);
+    // Writes config into both files (the per-user one only with a userDir;
+    // the global one only with globalKeys): true, or false when a file could
+    // not be written.
+    static bool Save(const SYSTEM_CONFIG &config, const QString &userDir, bool globalKeys = true);
 };

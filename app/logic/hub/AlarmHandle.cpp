@@ -122,7 +122,7 @@ void CAlarmHandle::DealWithOneAlarmLink(const Inner_Msg &msg)
         if (!device)
             return;
     }
-    const bool acceptAll = store->m_sysConfig.alarm.AcceptAll;
+    const bool acceptAll = store->GetAlarmConfig().AcceptAll;
     std::unique_ptr<XMLAlarmType> linkage;
     {
         std::lock_guard<std::recursive_mutex> lock(store->m_alarmLinkMutex);

@@ -1020,7 +1020,7 @@ void CMonitorHandle::OnAlarmLinkVideo(Inner_Msg &msg)
     // info owns its linkage and frees it on return, whichever window is absent.
     if (!HasPopup())
         return;
-    const alarm_config_t alarm = CDataCenter::Instance()->m_sysConfig.alarm;
+    const alarm_config_t alarm = CDataCenter::Instance()->GetAlarmConfig();
     const bool start = msg.param2 == 1;
     const bool onEmap = info.linkage && info.linkage->m_emap != 0;
     const auto devId = static_cast<unsigned long>(info.devId);

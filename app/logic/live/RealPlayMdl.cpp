@@ -329,8 +329,8 @@ int CRealPlayMdl::OpenVideo(Logic_Msg &request)
     if (result == 0 && m.value != 0) {
         storage_config_t storage;
         CDataCenter::Instance()->GetStorageConfig(storage);
-        // The copy leaves the picture format to the caller: it is read from the block.
-        storage.PicBMP = CDataCenter::Instance()->m_sysConfig.storage.PicBMP;
+        // The copy leaves the picture format to the caller: it comes with the settings' copy.
+        storage.PicBMP = CDataCenter::Instance()->GetSettings().storage.PicBMP;
         int64_t time = 0;
         const QString path = CaptureName(m.devId, m.channel, m.param3, storage.PicBMP, time);
         const QByteArray utf8 = path.toUtf8();
