@@ -389,8 +389,8 @@ void CMonitorHandle::StartLocalRecord(CPlayWndInfo *pane)
 {
     if (!pane)
         return;
-    storage_config_t storage;
-    CDataCenter::Instance()->GetStorageConfig(storage);
+    // The storage copy leaves the recording format out: read it from the settings.
+    const int recordType = CDataCenter::Instance()->GetSettings().storage.RecordType;
     Inner_Msg start = NewInnerMsg(MSG_START_LOCAL_RECORD, LOGIC_MSG_REQUEST, 0);
     {
         auto lock = pane->Lock();
@@ -398,7 +398,7 @@ void CMonitorHandle::StartLocalRecord(CPlayWndInfo *pane)
         start.channel = pane->channel;
         start.parkKey = static_cast<uint32_t>(pane->wndNo);
     }
-    start.param = storage.RecordType == 1 ? 1 : 0;
+    start.param = recordType == 1 ? 1 : 0;
     Send(start);
 }
 

@@ -431,6 +431,22 @@ TEST_F(MonitorHandleTest, SnapshotAndRecordingOutcomesReachTheStatusLine)
     }
 }
 
+// A manual recording starts in the format the settings name (0 raw, 1 AVI).
+TEST_F(MonitorHandleTest, ALocalRecordingStartsInTheSettingsFormat)
+{
+    Device(1, true);
+    Showing(0, 1, 2, CPlayWndInfo::OPEN_BY_OPERATOR);
+    const int saved = CDataCenter::Instance()->m_sysConfig.storage.RecordType;
+    for (int recordType : {1, 0}) {
+        CDataCenter::Instance()->m_sysConfig.storage.RecordType = recordType;
+        m_main.sent.clear();
+        m_handle.StartLocalRecord(CGlobalAppData::Instance()->GetPlayWndInfo(0));
+        ASSERT_EQ(m_main.Sent(MSG_START_LOCAL_RECORD), 1u);
+        EXPECT_EQ(m_main.sent.back().param, recordType);
+    }
+    CDataCenter::Instance()->m_sysConfig.storage.RecordType = saved;
+}
+
 TEST_F(MonitorHandleTest, EachPtzCommandBecomesItsRequest)
 {
     Device(1, true);
