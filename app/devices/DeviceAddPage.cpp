@@ -137,6 +137,14 @@ bool AddPageAddressInto(_DEVICE_INFO &info, const QString &ip)
     return true;
 }
 
+// The top of the group tree (the group with the lowest id), where devices go
+// while no group is chosen; 0 without groups.
+int64_t AddPageTopGroup()
+{
+    ORGINFO top;
+    return CDataCenter::Instance()->ReadFirstOrgInfo(top) == 0 ? top.id : 0;
+}
+
 } // namespace
 
 CDeviceAddPage::CDeviceAddPage(QWidget *parent) : QWidget(parent)
@@ -473,8 +481,9 @@ void CDeviceAddPage::updateSerchTableWidgetInfo(int family)
 void CDeviceAddPage::updateSerchTableWidgetFac(int family)
 {
     CDataCenter *store = CDataCenter::Instance();
+    const int64_t currentId = m_curGroupId != 0 ? int64_t(m_curGroupId) : AddPageTopGroup();
     ORGINFO current;
-    const QString currentName = store->GetOrgInfo(m_curGroupId, current) == 0
+    const QString currentName = store->GetOrgInfo(uint64_t(currentId), current) == 0
         ? QString::fromUtf8(FixedText::Get(current.name))
         : QString();
     const Qt::CheckState boxState = m_ckAll->checkState();
@@ -483,7 +492,7 @@ void CDeviceAddPage::updateSerchTableWidgetFac(int family)
     for (int more = store->GetFirstSearchDevice(found, family); more == 0;
          more = store->GetNestSearchDevice(found, family)) {
         const QString ip = QString::fromUtf8(FixedText::Get(found.ip));
-        qlonglong groupId = static_cast<qlonglong>(m_curGroupId);
+        qlonglong groupId = currentId;
         QString groupName = currentName;
         bool managed = false;
         {
@@ -672,7 +681,7 @@ void CDeviceAddPage::slot_Onaddnew()
     if (!DevicePageAllowed())
         return;
     DeviceInfoPage dialog(this);
-    dialog.SetCurPar(0, nullptr, false);
+    dialog.SetCurPar(static_cast<unsigned long>(AddPageTopGroup()), nullptr, false);
     if (dialog.exec() != QDialog::Accepted)
         return;
     updateLocalTableWidgetinfo();
@@ -700,7 +709,7 @@ void CDeviceAddPage::slot_Onedit()
     if (!stored)
         return;
     DeviceInfoPage dialog(this);
-    dialog.SetCurPar(0, stored.get(), false);
+    dialog.SetCurPar(static_cast<unsigned long>(AddPageTopGroup()), stored.get(), false);
     if (dialog.exec() == QDialog::Accepted)
         updateLocalTableWidgetinfo();
 }
@@ -779,8 +788,9 @@ void CDeviceAddPage::slot_OnaddSelected()
             return;
         if (!info.name[0])
             FixedText::Copy(info.name, FixedText::Get(info.address));
+        info.groupId = AddPageTopGroup();
         DeviceInfoPage dialog(this);
-        dialog.SetCurPar(0, &info, true);
+        dialog.SetCurPar(static_cast<unsigned long>(AddPageTopGroup()), &info, true);
         explicit_bzero(info.password, sizeof info.password);
         if (dialog.exec() != QDialog::Accepted)
             return;
@@ -809,7 +819,7 @@ void CDeviceAddPage::slot_OnaddSelected()
         for (const Picked &p : picked) {
             if (!SearchResultByIp(p.ip, info))
                 continue;
-            info.groupId = static_cast<int64_t>(m_curGroupId);
+            info.groupId = m_curGroupId != 0 ? static_cast<int64_t>(m_curGroupId) : AddPageTopGroup();
             if (!info.name[0])
                 FixedText::Copy(info.name, FixedText::Get(info.address));
             addOne(p, info);
@@ -823,7 +833,7 @@ void CDeviceAddPage::slot_OnaddSelected()
             return;
         CChangeDeviceNetWidget dialog(this);
         dialog.SetInfo(&info);
-        dialog.SetforAddPage(0);
+        dialog.SetforAddPage(static_cast<long>(AddPageTopGroup()));
         explicit_bzero(info.password, sizeof info.password);
         if (dialog.exec() != QDialog::Accepted) {
             explicit_bzero(dialog.m_loginPassword, sizeof dialog.m_loginPassword);
