@@ -34,10 +34,11 @@
 
 namespace {
 
-// Families 0 to 10 by button column; family 8 has no button.
+// Families by button column; family 8 has no button.
 constexpr int kAddPageFamilyColumns[] = {0, 3, 4, 6, 5, 9, 2, 7, 1, 10};
 // The order in which select-all looks for the checked vendor button.
 constexpr int kAddPageFamilyCheckOrder[] = {0, 3, 4, 2, 1, 5, 7, 6, 9, 10};
+// Families 0 to 10; 11 stands for all of them.
 constexpr int kAddPageFamilyCount = 11;
 constexpr int kAddPageNoButtonFamily = 8;
 constexpr int kAddPageOnvifFamily = 1;
@@ -347,7 +348,7 @@ void CDeviceAddPage::InitRadioGroup()
     _SDK_ENABEL info;
     for (int more = store->GetFirstSDKFac(info); more == 0; more = store->GetNetxtSDKFac(info)) {
         const int family = info.vendor;
-        if (family < 0 || family >= kAddPageFamilyCount - 1 || family == kAddPageNoButtonFamily)
+        if (family < 0 || family >= kAddPageFamilyCount || family == kAddPageNoButtonFamily)
             continue;
         QRadioButton *radio = m_familyRadio[family];
         radio->show();
@@ -471,7 +472,7 @@ void CDeviceAddPage::updateSerchTableWidgetInfo(int family)
 {
     if (family == -1) {
         clearSearchTableWidget();
-        for (int f = 0; f < kAddPageFamilyCount - 1; ++f)
+        for (int f = 0; f < kAddPageFamilyCount; ++f)
             updateSerchTableWidgetFac(f);
     } else if (family >= 0 && family <= kDeviceFamilyAll) {
         updateSerchTableWidgetFac(family);
@@ -613,7 +614,7 @@ void CDeviceAddPage::slot_tabChange(QAbstractButton *btn)
     if (!m_ckAll->isChecked())
         return;
     DEVC_FAC family = kDeviceFamilyAll;
-    for (int f = 0; f < kAddPageFamilyCount - 1; ++f)
+    for (int f = 0; f < kAddPageFamilyCount; ++f)
         if (btn && m_familyRadio[f] == btn)
             family = f;
     SetfacChecked(family);
