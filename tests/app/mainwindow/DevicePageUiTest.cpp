@@ -305,6 +305,61 @@ TEST_F(DevicePageSim, AddEditAndDeleteThroughThePage)
     }
 }
 
+// The network change of a found device through the page: its dialog, the
+// answer's row and the window's tip; a wrong password gives the error box.
+TEST_F(DevicePageSim, NetworkChangeOfAFoundDevice)
+{
+    const int port = sim.Port("ipdev");
+    Qon_DevSearchInfo result{};
+    FixedText::Copy(result.name, "ipdev");
+    FixedText::Copy(result.ip, "127.0.0.1");
+    FixedText::Copy(result.userName, "admin");
+    result.port = port;
+    result.deviceType = 2;
+    result.vendor = 0;
+    CDataCenter::Instance()->AddSearchDevice(result);
+    page->setPageType(0);
+    ASSERT_EQ(found->rowCount(), 1);
+    auto *change = Find<CPictureButton>(page, QStringLiteral("m_btnchgDevNet"));
+    ui::Click(found->viewport(), CellCentre(found, 0, CDeviceAddPage::COL_MODEL));
+    ASSERT_EQ(found->currentRow(), 0);
+    ASSERT_TRUE(change->isEnabled());
+
+    struct Case {
+        const char *password;
+        const char *newPort;
+        const char *tip;    // null: the error box
+        const char *shownPort;
+    } cases[] = {
+        {"123456", "4000", "Tip.The Net information of selected device has been changed successfully", "4000"},
+        {"wrong", "4001", nullptr, "4000"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.newPort);
+        tips.clear();
+        ui::Seams().boxes.clear();
+        ui::Seams().boxAnswers = {1};
+        bool ran = false;
+        OnNextModal<CChangeDeviceNetWidget>(ran, [&](CChangeDeviceNetWidget *dialog) {
+            PageType(dialog, "m_edPassWord", QString::fromLatin1(c.password));
+            PageType(dialog, "m_edTCP", QString::fromLatin1(c.newPort));
+            PageClick(dialog, "m_btnOk");
+        });
+        QTest::mouseClick(change, Qt::LeftButton);
+        ASSERT_TRUE(ran);
+        if (c.tip) {
+            ASSERT_TRUE(WaitFor([&] { return !tips.isEmpty(); }, 30000));
+            EXPECT_EQ(tips, QStringList{TestText(QString::fromLatin1(c.tip))});
+            EXPECT_TRUE(ui::Seams().boxes.empty());
+        } else {
+            ASSERT_TRUE(WaitFor([&] { return !ui::Seams().boxes.empty(); }, 30000));
+            EXPECT_EQ(ui::Seams().boxes[0].text, TestText(QStringLiteral("Tip.Change device net info error!")));
+            EXPECT_TRUE(tips.isEmpty());
+        }
+        EXPECT_EQ(Cell(found, 0, CDeviceAddPage::COL_PORT), QString::fromLatin1(c.shownPort));
+    }
+}
+
 // The window without devices to reach: search results put into the store.
 class DevicePageSearch : public DevicePageWindow {
 protected:
@@ -504,6 +559,61 @@ TEST_F(DevicePageSearch, AddingSeveralResults)
     ASSERT_TRUE(ran);
     EXPECT_TRUE(CDeviceRef(CDataCenter::Instance()->GetDevcInfobyIPPort(QStringLiteral("127.0.9.6:1"))));
     EXPECT_EQ(found->item(SearchRowOf(QStringLiteral("127.0.9.6")), 0)->flags(), Qt::NoItemFlags);
+}
+
+} // namespace devicepageui
+
+namespace devicepageui {
+
+// Without the device-management right no action of the page asks, opens,
+// sends or changes anything (no operator logged in has it).
+TEST(DevicePageRights, WithoutTheRightNothingHappens)
+{
+    CDataCenter::UnInstance();
+    CDataCenter *store = CDataCenter::Instance();
+    ASSERT_FALSE(store->GetPower(RIGHT_DEVICE_MANAGE));
+    ORGINFO top;
+    top.id = 1;
+    top.parentId = 1;
+    FixedText::Copy(top.name, "top");
+    store->StoreLoadedGroup(top);
+    _DEVICE_INFO known;
+    known.id = 5;
+    known.groupId = 1;
+    FixedText::Copy(known.address, "127.0.9.2");
+    known.port = 1;
+    ASSERT_TRUE(store->StoreLoadedDevice(known));
+    Qon_DevSearchInfo result{};
+    FixedText::Copy(result.ip, "127.0.9.1");
+    result.port = 1;
+    store->AddSearchDevice(result);
+
+    CDeviceAddPage page;
+    ASSERT_TRUE(ui::ShowAt(page));
+    page.setPageType(0);
+    auto *managed = Find<QTableWidget>(&page, QStringLiteral("m_tableWidget"));
+    auto *found = Find<QTableWidget>(&page, QStringLiteral("m_searchtableWidget"));
+    ASSERT_EQ(managed->rowCount(), 1);
+    ASSERT_EQ(found->rowCount(), 1);
+    managed->selectRow(0);
+    found->selectRow(0);
+    found->item(0, 0)->setCheckState(Qt::Checked);
+    bool ran = false;
+    for (const char *button : {"m_btnAdd", "m_btnEdit", "m_btnDel", "m_btnadd_all", "m_btnsearch", "m_btnchgDevNet"}) {
+        SCOPED_TRACE(button);
+        OnNextModal<QDialog>(ran, [](QDialog *) {});
+        PageClick(&page, button);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(ran) << "a dialog opened";
+    }
+    EXPECT_TRUE(ui::Seams().boxes.empty());
+    EXPECT_EQ(managed->rowCount(), 1);
+    EXPECT_EQ(found->rowCount(), 1) << "no search started";
+    EXPECT_TRUE(Find<CPictureButton>(&page, QStringLiteral("m_btnsearch"))->isEnabled());
+    EXPECT_EQ(store->GetSearchDeviceByIP(known), -1) << "the device's address was never searched";
+    Qon_DevSearchInfo kept{};
+    FixedText::Copy(kept.ip, "127.0.9.1");
+    EXPECT_EQ(store->GetSearchDeviceByIP2(kept), 0) << "the results were kept";
 }
 
 } // namespace devicepageui
