@@ -99,9 +99,11 @@ QByteArray PageDeviceFile()
 // The main window with its Device tab open, logged in as the administrator.
 class DevicePageWindow : public ::testing::Test {
 protected:
-    void OpenWindow()
+    // stageSdk false: the test has staged the plug-ins itself.
+    void OpenWindow(bool stageSdk = true)
     {
-        ASSERT_TRUE(apptest::StageSdk());
+        if (stageSdk)
+            ASSERT_TRUE(apptest::StageSdk());
         ASSERT_TRUE(apptest::InstallAdmin());
         CDataCenter::UnInstance();
         ASSERT_EQ(CDataCenter::Instance()->LoginUser(QStringLiteral("admin"), apptest::kAdminPassword),
@@ -564,6 +566,39 @@ TEST_F(DevicePageSearch, AddingSeveralResults)
 } // namespace devicepageui
 
 namespace devicepageui {
+
+// A catalogue without network plug-ins: a search gives the controls back at
+// once and lists nothing.
+class DevicePageNoPlugin : public DevicePageWindow {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(apptest::StageSdk());
+        QFile file(CAppPaths::SdkDir() + QStringLiteral("/SDKInfo.xml"));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QByteArray xml = file.readAll();
+        file.close();
+        const int from = xml.indexOf("<NetSDK>");
+        const int to = xml.indexOf("</NetSDK>");
+        ASSERT_TRUE(from >= 0 && to > from);
+        xml.replace(from, to - from, "<NetSDK>\n  <Total Number=\"0\">\n  </Total>\n");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(xml), xml.size());
+        file.close();
+        OpenWindow(false);
+    }
+};
+
+TEST_F(DevicePageNoPlugin, ASearchGivesTheControlsBackAtOnce)
+{
+    auto *search = Find<CPictureButton>(page, QStringLiteral("m_btnsearch"));
+    auto *all = Find<QCheckBox>(page, QStringLiteral("m_ckAll"));
+    QTest::mouseClick(search, Qt::LeftButton);
+    EXPECT_FALSE(search->isEnabled());
+    ASSERT_TRUE(WaitFor([&] { return search->isEnabled(); }));
+    EXPECT_TRUE(all->isEnabled());
+    EXPECT_EQ(found->rowCount(), 0);
+}
 
 // Without the device-management right no action of the page asks, opens,
 // sends or changes anything (no operator logged in has it).
