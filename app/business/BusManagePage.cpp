@@ -1,6 +1,252 @@
 #include "BusManagePage.h"
 
+#include "AlarmLinkagePage.h"
+#include "AlarmSourceList.h"
+#include "DataCenter.h"
+#include "EMapEditPage.h"
+#include "GlobalAppData.h"
+#include "InitLanguage.h"
+#include "MonitorPlanWidget.h"
+#include "MonitorTaskList.h"
+#include "MyToolBox.h"
+#include "StorePlanPage.h"
+#include "TVWallOption.h"
+#include "TVWallPage.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
 CBusManagePage::CBusManagePage(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("CBusManagePage"));
+    resize(804, 448);
+    BuildForm();
+    initUI();
+    connect(m_toolBox, qOverload<int>(&CMyToolBox::currentItemChanged), this, &CBusManagePage::switchPage);
+    connect(m_toolBox, qOverload<QWidget *>(&CMyToolBox::currentItemChanging), this,
+            &CBusManagePage::onSwitchPre);
+}
+
+CBusManagePage::~CBusManagePage() = default;
+
+void CBusManagePage::BuildForm()
+{
+    const CGlobalAppData *app = CGlobalAppData::Instance();
+    const CSkinValues &skin = app->Skin();
+    auto *pageLayout = new QHBoxLayout(this);
+    pageLayout->setObjectName(QStringLiteral("pageLayout"));
+    pageLayout->setSpacing(0);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    pageLayout->setAlignment(Qt::AlignLeft);
+
+    m_options = new QWidget(this);
+    m_options->setObjectName(QStringLiteral("Options"));
+    m_options->setMinimumWidth(180);
+    m_options->setMaximumWidth(210);
+    m_options->setAttribute(Qt::WA_StyledBackground);
+    m_options->setStyleSheet(QStringLiteral("QWidget#Options{border-right:1px solid gray;%1}")
+                                 .arg(app->GetUIStyleSheet(QStringLiteral("/MultiView/MAIN_BKGround"),
+                                                           QStringLiteral("OEMStyle.conf"))));
+    m_optionLayout = new QVBoxLayout(m_options);
+    m_optionLayout->setObjectName(QStringLiteral("optionLayout"));
+    m_optionLayout->setContentsMargins(0, 0, 1, 0);
+    m_toolBox = new CMyToolBox(m_options);
+    m_toolBox->setObjectName(QStringLiteral("toolBox"));
+    m_optionLayout->addWidget(m_toolBox);
+
+    m_content = new QWidget(this);
+    m_content->setObjectName(QStringLiteral("widget"));
+    m_content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_rightLayout = new QHBoxLayout(m_content);
+    m_rightLayout->setObjectName(QStringLiteral("rightLayout"));
+    m_rightLayout->setSpacing(0);
+    m_rightLayout->setContentsMargins(0, 0, 0, 0);
+
+    if (skin.leftRight != 0) {
+        pageLayout->addWidget(m_content, 1);
+        pageLayout->addWidget(m_options);
+    } else {
+        pageLayout->addWidget(m_options);
+        pageLayout->addWidget(m_content, 1);
+    }
+    if (skin.playbackSideWidth > 0)
+        m_options->setFixedWidth(skin.playbackSideWidth);
+    m_optionLayout->setContentsMargins(skin.playbackSideMargins);
+}
+
+void CBusManagePage::AddEntry(const char *titleKey, QWidget *selector, ToolBtnType type)
+{
+    const int index = static_cast<int>(m_pageTypes.size());
+    m_toolBox->addItem(Tr(titleKey), selector, 0);
+    m_pageTypes.insert(index, type);
+}
+
+void CBusManagePage::initUI()
+{
+    if (!m_pageTypes.isEmpty())
+        return;
+    CDataCenter *store = CDataCenter::Instance();
+    if (store->GetPower(RIGHT_MONITOR_PLAN)) {
+        m_taskList = new CMonitorTaskList(m_toolBox);
+        AddEntry(QT_TR_NOOP("busm.tourplan"), m_taskList, TOOL_TOURPLAN);
+    }
+    if (store->GetPower(RIGHT_DECODE_CTRL)) {
+        m_tvWallOption = new CTVWallOption(m_toolBox);
+        AddEntry(QT_TR_NOOP("busm.TVWall"), m_tvWallOption, TOOL_TVWALL);
+    }
+    if (store->GetPower(RIGHT_EMAP)) {
+        m_emapEntry = new QWidget(m_toolBox);
+        m_emapEntry->setObjectName(QStringLiteral("emapEntry"));
+        AddEntry(QT_TR_NOOP("busm.EMap"), m_emapEntry, TOOL_EMAP);
+    }
+    if (store->GetPower(RIGHT_ALARM_LINK)) {
+        m_alarmSourceList = new CAlarmSourceList(m_toolBox);
+        AddEntry(QT_TR_NOOP("busm.AlarmLink"), m_alarmSourceList, TOOL_ALARMLINK);
+    }
+}
+
+void CBusManagePage::slot_showBusImage()
+{
+    show();
+    if (!m_pageTypes.isEmpty())
+        m_toolBox->setCurrentItem(0);
+    m_toolBox->show();
+}
+
+void CBusManagePage::switchPage(int index)
+{
+    const auto it = m_pageTypes.constFind(index);
+    if (it == m_pageTypes.constEnd())
+        return;
+    switch (it.value()) {
+    case TOOL_TOURPLAN:
+        initRoundCutPage();
+        break;
+    case TOOL_TVWALL:
+        initTVWallPage();
+        break;
+    case TOOL_EMAP:
+        initEmapPage();
+        break;
+    case TOOL_ALARMLINK:
+        initAlarmLinkPage();
+        break;
+    case TOOL_STORAGE:
+        initStoragePage();
+        break;
+    default:
+        break;
+    }
+}
+
+void CBusManagePage::onSwitchPre(QWidget *leaving)
+{
+    if (leaving && leaving == m_emapEntry && m_emapPage)
+        m_emapPage->onShowWaringMesaage();
+}
+
+void CBusManagePage::LeaveShownPage()
+{
+    if (!m_shown)
+        return;
+    m_shown->hide();
+    m_rightLayout->removeWidget(m_shown);
+    m_shown = nullptr;
+}
+
+void CBusManagePage::ShowPage(QWidget *page)
+{
+    m_rightLayout->addWidget(page);
+    page->show();
+    m_shown = page;
+}
+
+void CBusManagePage::initRoundCutPage()
+{
+    LeaveShownPage();
+    if (!m_planWidget) {
+        m_planWidget = new CMonitorPlanWidget(this);
+        if (m_taskList) {
+            connect(m_taskList, &CListManageBase::itemCreated, m_planWidget, &CMonitorPlanWidget::newTaskCreated);
+            connect(m_taskList, qOverload<CMyListItem *>(&CMyCtrlList::currentItemChanged), m_planWidget,
+                    &CMonitorPlanWidget::changeCurrentTask);
+            connect(m_planWidget, &CMonitorPlanWidget::taskNameChanged, m_taskList,
+                    &CMonitorTaskList::setCurrentItemText);
+            connect(m_planWidget, &CMonitorPlanWidget::saveAll, m_taskList, &CMonitorTaskList::onSaveTasks);
+        }
+    }
+    // The editor always starts on the first task.
+    if (m_taskList)
+        m_taskList->setCurrentItem(0);
+    ShowPage(m_planWidget);
+}
+
+void CBusManagePage::EnsureTVWallPage()
+{
+    if (m_tvWallPage)
+        return;
+    m_tvWallPage = new CTVWallPage(this);
+    m_tvWallPage->hide();
+    if (m_tvWallOption)
+        connect(m_tvWallOption, &CTVWallOption::editModeChanged, m_tvWallPage, &CTVWallPage::changeEditMode);
+}
+
+void CBusManagePage::initTVWallPage()
+{
+    LeaveShownPage();
+    EnsureTVWallPage();
+    ShowPage(m_tvWallPage);
+}
+
+void CBusManagePage::initEmapPage()
+{
+    LeaveShownPage();
+    if (!m_emapPage)
+        m_emapPage = new CEMapEditPage(this);
+    ShowPage(m_emapPage);
+}
+
+void CBusManagePage::initStoragePage()
+{
+    LeaveShownPage();
+    if (!m_storePlanPage)
+        m_storePlanPage = new CStorePlanPage(this);
+    ShowPage(m_storePlanPage);
+}
+
+void CBusManagePage::initAlarmLinkPage()
+{
+    // The TV-wall page is the source of decoder changes for the linkage page.
+    EnsureTVWallPage();
+    if (m_shown) {
+        const bool again = m_shown == m_alarmLinkagePage;
+        m_shown->hide();
+        m_rightLayout->removeWidget(m_shown);
+        if (again) {
+            // A second choice of the entry closes it; the next opens it again.
+            m_toolBox->setCurrentItem(-1);
+            m_shown = nullptr;
+            return;
+        }
+        m_shown = nullptr;
+    }
+    if (!m_alarmLinkagePage) {
+        m_alarmLinkagePage = new CAlarmLinkagePage(this);
+        m_alarmLinkagePage->hide();
+        if (m_alarmSourceList) {
+            connect(m_alarmSourceList, &CAlarmSourceList::sig_ShowCurrentAlarmLinkInfo, m_alarmLinkagePage,
+                    &CAlarmLinkagePage::slot_ShowCurrentAlarmLinkInfo);
+            connect(m_alarmSourceList, &CAlarmSourceList::sig_ShowAlarmPage, m_alarmLinkagePage,
+                    &CAlarmLinkagePage::slot_ShowAlarmPage);
+            connect(m_alarmLinkagePage, &CAlarmLinkagePage::sig_saveAlarmSource, m_alarmSourceList,
+                    &CAlarmSourceList::slot_saveAlarmSource);
+            connect(this, &CBusManagePage::sig_RefreshAlarmSourceList, m_alarmSourceList,
+                    &CAlarmSourceList::slot_refreshAllAlarmList);
+        }
+        connect(m_tvWallPage, &CTVWallPage::updateDecorderSetting, m_alarmLinkagePage,
+                &CAlarmLinkagePage::slot_updateDecoder);
+    }
+    emit sig_RefreshAlarmSourceList();
+    m_rightLayout->addWidget(m_alarmLinkagePage);
+    m_shown = m_alarmLinkagePage;
 }

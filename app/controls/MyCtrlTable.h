@@ -46,7 +46,7 @@ public slots:
     // Removes the row of key: false (and removed false) for a key never
     // handed out since the last clear(), else true and removed true, whether
     // or not a row still had that key.
-    bool remove(int key, bool &removed);
+    virtual bool remove(int key, bool &removed);
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -91,3 +91,9 @@ void CMyToolButton::paintEvent(QPaintEvent *event)
         painter.setPen(QColor::fromRgb(m_checkedFontColor));
     painter.drawText(QRect(10, 0, width() - 20, height()), Qt::AlignLeft | Qt::AlignVCenter, m_text);
 }
+
+void CMyToolButton::setText(const QString &text)
+{
+    m_text = text;
+    update();
+}

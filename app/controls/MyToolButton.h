@@ -18,6 +18,8 @@ public:
     explicit CMyToolButton(QWidget *parent = nullptr);
 
     QString text() const { return m_text; }
+    // Changes the painted text. Hides QAbstractButton::setText.
+    void setText(const QString &text);
 
 signals:
     void pressed(QWidget *button);

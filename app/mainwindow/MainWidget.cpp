@@ -302,6 +302,10 @@ void CMainWidget::initUI()
     intPageMonitor(true);
 
     m_pPlayBackDlg = new CPlayBackDlg(this);
+    // Record answers and download states reach the page from now on, not
+    // only once it has been shown.
+    m_dispatch.SetPlaybackPage(m_pPlayBackDlg);
+    CPlaybackHandle::Instance()->SetPage(m_pPlayBackDlg);
     m_pAlarmVideoDlg = new CAlarmVideoDlg(this);
     m_pAlarmVideoDlg->hide();
     m_pAlarmNoticeWidget = new CAlarmNoticeWidget(this);
@@ -410,7 +414,7 @@ bool CMainWidget::MayOpen(Page page) const
         return store->GetPower(RIGHT_DEVICE_MANAGE);
     case PAGE_BUSINESS:
         return store->GetPower(RIGHT_MONITOR_PLAN) || store->GetPower(RIGHT_BACKUP)
-            || store->GetPower(RIGHT_ALARM_LINK) || store->GetPower(RIGHT_EMAP);
+            || store->GetPower(RIGHT_DECODE_CTRL) || store->GetPower(RIGHT_ALARM_LINK) || store->GetPower(RIGHT_EMAP);
     case PAGE_COUNT:
         break;
     }

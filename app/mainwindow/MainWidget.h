@@ -3,6 +3,7 @@
 #include "AppMsgDispatch.h"
 #include "Client.h"
 #include "ConfigureHandle.h"
+#include "DeviceGroupHost.h"
 #include "LogicTips.h"
 #include "MainWindowHost.h"
 #include "PlayWndInfo.h"
@@ -52,7 +53,7 @@ class QVBoxLayout;
 // Widgets are touched on the GUI thread only: the services called on the
 // application message thread only emit signals, which reach the pages queued.
 class CMainWidget : public CTranslationBase, public IMainWindowHost, public ILogicTips, public IConfigureHost,
-                    public IBackupHost
+                    public IBackupHost, public IDeviceGroupHost
 {
     Q_OBJECT
 public:
@@ -120,9 +121,9 @@ public:
     Q_INVOKABLE int ModifyDevice(_DEVICE_INFO info);
     Q_INVOKABLE void DelDevice(_DEVICE_INFO info);
     // 0, or -1 when a group of that name exists or the store refuses it.
-    int AddGroupOrg(ORGINFO &org);
+    int AddGroupOrg(ORGINFO &org) override;
     int ModifyGroupOrg(ORGINFO org);
-    int DelGroupOrg(ORGINFO org);
+    int DelGroupOrg(ORGINFO org) override;
 
     // One tick of the 1 s timer: the daily device time synchronisation.
     // Returns the number of devices told to take the computer's time.

@@ -49,8 +49,8 @@ public:
     void InsertOneSysInfo(Prompt_Info *info, char *text);
 
     // Fills the user list of the search bar; also after users were added or
-    // deleted.
-    void ReadAllUser();
+    // deleted (the users page calls it by name).
+    Q_INVOKABLE void ReadAllUser();
     void SearchAlarmLog();
     void SearchOperateLog();
     int FindDevice(long devId) const;

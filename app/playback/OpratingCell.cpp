@@ -16,7 +16,8 @@ QToolButton *MakeOpratingLink(QWidget *parent, const char *key)
     font.setUnderline(true);
     button->setFont(font);
     button->setCursor(Qt::OpenHandCursor);
-    button->setStyleSheet(QStringLiteral("QToolButton{border:0px;color:blue}"));
+    // A light blue: the rows are dark, and a link must read on them.
+    button->setStyleSheet(QStringLiteral("QToolButton{border:0px;color:rgb(150,200,255)}"));
     button->setText(Tr(key));
     return button;
 }

@@ -28,6 +28,8 @@ QString ResultTimeText(int64_t time)
     return QDateTime::fromSecsSinceEpoch(static_cast<uint32_t>(time)).toString(QStringLiteral("hh:mm:ss"));
 }
 
+constexpr int kResultButtonMinWidth = 72;
+
 int ResultRowCount(const RQ_Record_Result_Info &result)
 {
     if (result.count <= 0 || !result.records)
@@ -54,6 +56,11 @@ CSearchResultFrame::CSearchResultFrame(QWidget *parent)
 
     m_ui->m_splitter->setStretchFactor(1, 1);
     m_ui->m_tableWidget->setColumnWidth(0, 50);
+    // The operation column is at least as wide as a device row's links.
+    {
+        COpratingCell probe(0, nullptr, 1);
+        m_ui->m_headerPlay->setMinimumWidth(std::max(m_ui->m_headerPlay->minimumWidth(), probe.sizeHint().width()));
+    }
 
     const QString pictures = QStringLiteral("UIInside_Operate_Chk");
     const QString picFile = QStringLiteral("PicSetting.Conf");
@@ -85,6 +92,12 @@ void CSearchResultFrame::translation()
     m_ui->m_btnSelAll->setText(Tr(QT_TR_NOOP("Playback.Sel All")));
     m_ui->m_btnPlayAll->setText(Tr(QT_TR_NOOP("Playback.Play Selected")));
     m_ui->m_btnDownLoad->setText(Tr(QT_TR_NOOP("Playback.Down Selected")));
+    // The buttons grow with their texts, so that no language clips them.
+    for (QToolButton *button : {static_cast<QToolButton *>(m_ui->m_btnSelAll),
+                                static_cast<QToolButton *>(m_ui->m_btnPlayAll),
+                                static_cast<QToolButton *>(m_ui->m_btnDownLoad)})
+        button->setMinimumWidth(std::max(kResultButtonMinWidth,
+                                         button->fontMetrics().horizontalAdvance(button->text()) + 16));
     m_ui->m_headerNO->setText(Tr(QT_TR_NOOP("Playback.No")));
     m_ui->m_headerFile->setText(Tr(QT_TR_NOOP("Playback.File")));
     m_ui->m_headerPlay->setText(Tr(QT_TR_NOOP("Playback.Play")));

@@ -192,6 +192,8 @@ bool CParser::DeviceOption(const std::string &key, const std::string &value,
         return number(0, 3600000, dev.idleTimeoutMs);
     if (key == "disk")
         return text(4096, dev.disk);
+    if (key == "record-pace")
+        return number(0, 1000000000, dev.recordPace);
     if (key == "log-entries")
         return number(0, 100000, dev.logEntries);
     if (key == "remote-devices")
@@ -411,6 +413,8 @@ std::string CDevSimOptions::Usage()
            "  --idle-timeout MS   drop a connection silent for MS milliseconds (default 0: never)\n"
            "  --disk DIR          record files: DIR/yyyy-mm-dd/ccc/hh.mm.ss-hh.mm.ss[T][@x][n].h264\n"
            "                      (pictures hh.mm.ss[T][@x][n].jpg; ccc the channel from 001)\n"
+           "  --record-pace N     send record data (playback and download) at N bytes per second\n"
+           "                      (default 0: as fast as the connection takes it)\n"
            "  --log-entries N     entries of the device log (default 300)\n"
            "  --remote-devices N  devices a remote search finds, 0-64 (default 3)\n"
            "  --stream FILE       framed stream (framing A or B) sent, looped, as every live stream\n"
@@ -426,6 +430,9 @@ std::string CDevSimOptions::Usage()
            "  --control stdin     read commands from the standard input:\n"
            "                        DEVICE alarm CHANNEL TYPE STATE\n"
            "                        DEVICE refuse-writes SUBTYPE COUNT\n"
+           "                        DEVICE refuse-downloads COUNT   refuse the next COUNT download starts\n"
+           "                        DEVICE stall-downloads          running downloads send nothing more\n"
+           "                        DEVICE drop-downloads           close the connections of running downloads\n"
            "  --p2p-check HEX     the 16-byte check packet P2P channels begin with (32 digits)\n"
            "A device file has one device per line, the same options without the\n"
            "dashes: device=dvr1 channels=8 user=admin:123456   (# starts a comment)\n"

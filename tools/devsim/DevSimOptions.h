@@ -28,6 +28,7 @@ struct SDeviceConfig {
     bool mute = false;
     int idleTimeoutMs = 0;             // 0: a silent connection is never dropped
     std::string disk;                  // folder of record files; empty: none
+    int recordPace = 0;                // bytes per second of a record stream; 0: as fast as taken
     int logEntries = 300;              // entries of the device log
     int remoteDevices = 3;             // devices a remote search finds
     // ---- Live video, talk, alarms, snapshots, P2P.

@@ -1,6 +1,7 @@
 #include "RecordService.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -15,6 +16,8 @@ namespace devsim {
 namespace {
 
 constexpr size_t kChunk = 32 * 1024;
+// How often a paced stream is given its next share.
+constexpr int kPaceStepMs = 20;
 constexpr size_t kFilesPerReply = 64;
 constexpr size_t kFileEntry = 184;
 constexpr size_t kMapEntry = 724;
@@ -299,7 +302,11 @@ void CRecordService::Control(CSimConnection &conn, const SFrame &frame)
         }
         auto fileConn = m_fileConnections.find(session);
         std::string where;
-        if (files.empty()) {
+        if (download && m_refuseDownloads > 0) {
+            --m_refuseDownloads;
+            result = kResultFailed;
+            where = " refused";
+        } else if (files.empty()) {
             result = kResultNoRecord;
         } else if (fileConn == m_fileConnections.end()) {
             result = kResultFailed;
@@ -317,6 +324,7 @@ void CRecordService::Control(CSimConnection &conn, const SFrame &frame)
             s.download = download;
             s.files = files;
             s.head = download && files.front()->picture;
+            s.started = Clock::now();
             // Played by time, the stream begins at the time asked for, which
             // may lie inside the first file.
             if (byTime && from > files.front()->start) {
@@ -416,7 +424,13 @@ bool CRecordService::SendChunk(SStream &s)
             WriteU32(reinterpret_cast<uint8_t *>(&chunk[4]), uint32_t(f->size));
             s.head = false;
         }
-        const size_t want = kChunk - chunk.size();
+        size_t want = kChunk - chunk.size();
+        if (m_device.Config().recordPace > 0) {
+            const uint64_t allowed = Allowance(s, Clock::now());
+            want = s.sent >= allowed ? 0 : std::min<uint64_t>(want, allowed - s.sent);
+            if (want == 0)
+                return false;
+        }
         std::string data(want, '\0');
         const ssize_t n =
             s.fd >= 0 && s.offset < f->size ? ::pread(s.fd, &data[0], want, off_t(s.offset)) : 0;
@@ -453,11 +467,61 @@ void CRecordService::Refill(CSimConnection &conn)
     while (progress && conn.PendingSize() < kRefillMark && !conn.Dropped()) {
         progress = false;
         for (SStream &s : m_streams) {
-            if (s.conn != &conn || s.paused || s.ended || conn.PendingSize() >= kRefillMark)
+            if (s.conn != &conn || s.paused || s.ended || s.stalled || conn.PendingSize() >= kRefillMark)
                 continue;
             progress = SendChunk(s) || progress;
         }
     }
+}
+
+uint64_t CRecordService::Allowance(const SStream &s, Clock::time_point now) const
+{
+    const int pace = m_device.Config().recordPace;
+    if (pace <= 0)
+        return UINT64_MAX;
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now - s.started).count();
+    return uint64_t(ms < 0 ? 0 : ms) * uint64_t(pace) / 1000;
+}
+
+ISimService::Clock::time_point CRecordService::Tick(Clock::time_point now)
+{
+    if (m_device.Config().recordPace <= 0)
+        return Clock::time_point::max();
+    for (const SStream &s : m_streams)
+        if (!s.paused && !s.ended && !s.stalled)
+            return now + std::chrono::milliseconds(kPaceStepMs);
+    return Clock::time_point::max();
+}
+
+bool CRecordService::Command(const std::vector<std::string> &words)
+{
+    uint32_t count = 0;
+    if (words.size() == 2 && words[0] == "refuse-downloads" && ParseControlNumber(words[1], count)) {
+        m_refuseDownloads = count;
+        m_device.Trace().Event("FILE", m_device.Name(), 0, " action=refuse count=" + std::to_string(count));
+        return true;
+    }
+    if (words.size() == 1 && words[0] == "stall-downloads") {
+        for (SStream &s : m_streams)
+            if (s.download) {
+                s.stalled = true;
+                Note(*s.conn, "action=stall kind=download ch=" + std::to_string(s.channel) +
+                                  " sent=" + std::to_string(s.sent));
+            }
+        return true;
+    }
+    if (words.size() == 1 && words[0] == "drop-downloads") {
+        std::vector<CSimConnection *> drop;
+        for (const SStream &s : m_streams)
+            if (s.download && std::find(drop.begin(), drop.end(), s.conn) == drop.end())
+                drop.push_back(s.conn);
+        for (CSimConnection *conn : drop) {
+            Note(*conn, "action=drop kind=download");
+            conn->Drop("command");
+        }
+        return true;
+    }
+    return false;
 }
 
 void CRecordService::OnClose(CSimConnection &conn)

@@ -11,7 +11,10 @@
 // open (a seek sends from there again) until stopped. A playback by time,
 // like a seek, begins at the first key frame at or after the share of the
 // file's bytes that its time takes of the file's span. A picture download
-// begins with 16 bytes of the device's own.
+// begins with 16 bytes of the device's own. With --record-pace the bytes of
+// each stream go out at that many per second. Commands refuse the next
+// download starts, stop the feed of the running downloads, or close their
+// connections.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -33,6 +36,10 @@ public:
     bool Handle(CSimConnection &conn, const SFrame &frame) override;
     void Refill(CSimConnection &conn) override;
     void OnClose(CSimConnection &conn) override;
+    // Wakes the loop while a paced stream waits for its next share.
+    Clock::time_point Tick(Clock::time_point now) override;
+    // refuse-downloads COUNT, stall-downloads, drop-downloads.
+    bool Command(const std::vector<std::string> &words) override;
 
 private:
     struct SStream {
@@ -48,7 +55,11 @@ private:
         uint64_t sent = 0;  // bytes of the stream sent so far
         bool ended = false; // its end went out; it stays until stopped
         int fd = -1;
+        bool stalled = false;      // a command stopped its feed
+        Clock::time_point started; // the pace counts from here
     };
+    // Bytes a paced stream may have sent by now (unbounded without a pace).
+    uint64_t Allowance(const SStream &stream, Clock::time_point now) const;
 
     void FindByName(CSimConnection &conn, const SFrame &frame);
     void FindByTime(CSimConnection &conn, const SFrame &frame);
@@ -66,6 +77,7 @@ private:
     CSimDisk m_disk;
     std::map<uint32_t, CSimConnection *> m_fileConnections; // by session
     std::vector<SStream> m_streams;
+    uint32_t m_refuseDownloads = 0; // download starts still to refuse
 };
 
 } // namespace devsim

@@ -251,8 +251,10 @@ int CDataCenter::RemoveOrgInfo(uint64_t id, bool removeFromFile)
 {
     const auto groupId = static_cast<int64_t>(id);
     int result = 0;
+    ORGINFO group;
+    const bool top = groupId == 0 || (m_groups.Get(groupId, group) == 0 && CGroupTree::IsTop(group));
     if (removeFromFile)
-        result = m_userDevXml.DealXmlORGNode(groupId, groupId != 0);
+        result = m_userDevXml.DealXmlORGNode(groupId, !top);
     for (int64_t emptied : m_groups.Remove(groupId))
         RemoveDevByOrgID(emptied);
     return result;

@@ -24,6 +24,8 @@
 
 #include <KQSDKRecords.h>
 
+#include <QObject>
+#include <QPointer>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -224,8 +226,8 @@ public:
     int64_t AddOrgInfo(ORGINFO &org);
     // Stores the tree item; a changed name is renamed in memory and in the file.
     int EditOrgInfo(const ORGINFO &org);
-    // Removes the group's sub-groups and devices, and the group unless its id
-    // is 0; with removeFromFile also their file elements.
+    // Removes the group's sub-groups and devices, and the group unless it is
+    // the top (CGroupTree::IsTop); with removeFromFile also their file elements.
     int RemoveOrgInfo(uint64_t id, bool removeFromFile);
     int GetOrgInfo(uint64_t id, ORGINFO &org);
     // Ascending id order; one cursor for the whole store.
@@ -362,6 +364,10 @@ public:
     XMLDeviceInfo m_userDevXml;
     // Tour plans; GUI thread.
     XMLMonitorScheme m_monitorScheme;
+    // The TV wall's decoders: decoder device id to the wall monitor it is
+    // placed on, replaced as a whole by the wall when it loads or saves its
+    // layout. GUI thread only; a monitor deleted since reads as null.
+    std::map<uint64_t, QPointer<QObject>> m_tvWallDecoders;
     // Alarm linkage. Take m_alarmLinkMutex around every use (it is
     // recursive, so a holder may call the wrappers above).
     XMLAlarmLink m_alarmLink;

@@ -86,10 +86,8 @@ void CGroupTree::RemoveLocked(int64_t id, std::vector<int64_t> &visited, std::ve
     for (int64_t child : children)
         RemoveLocked(child, visited, emptied);
     emptied.push_back(id);
-    if (id == 0)
-        return;
     it = m_groups.find(id);
-    if (it == m_groups.end())
+    if (it == m_groups.end() || IsTop(it->second))
         return;
     const int64_t parentId = it->second.parentId;
     m_groups.erase(it);

@@ -24,9 +24,12 @@ public:
     // Takes the tree item of the stored group, and its name; true when the
     // name changed. False for an unknown group.
     bool Edit(const ORGINFO &org, bool &renamed);
-    // Removes the group's sub-groups and the group unless its id is 0. Returns
-    // the groups whose devices go too, sub-groups before their parents.
+    // Removes the group's sub-groups and the group unless it is the top.
+    // Returns the groups whose devices go too, sub-groups before their parents.
     std::vector<int64_t> Remove(int64_t id);
+    // The top group: id 0, or the group that is its own parent (as the
+    // set-up program writes it).
+    static bool IsTop(const ORGINFO &org) { return org.id == 0 || org.parentId == org.id; }
 
     // 0, or -1 for an unknown group.
     int Get(int64_t id, ORGINFO &org) const;

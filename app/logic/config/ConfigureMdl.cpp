@@ -33,6 +33,8 @@ constexpr size_t kDigitalRecordSize = 274952;
 constexpr size_t kDigitalHeader = 8;
 constexpr size_t kDigitalEntrySize = 8592;
 constexpr int kDigitalChannels = 32;
+// How many remote devices an entry lists (64-bit).
+constexpr size_t kRemoteDeviceCount = 104;
 // The first remote device of an entry, and its fields.
 constexpr size_t kRemoteDevice = 112;
 constexpr size_t kRemoteEnable = 0;
@@ -543,6 +545,10 @@ int CConfigureMdl::DealLinkWall(const Logic_Msg &msg)
     Put<int32_t>(entry, 0, 1);
     Put<int64_t>(entry, 16, 0);
     Put<int64_t>(entry, 32, 0);
+    // A decoder channel with no remote device yet would drop the one filled
+    // in here on its way to the device: it is listed from now on.
+    if (Get<int64_t>(entry, kRemoteDeviceCount) < 1)
+        Put<int64_t>(entry, kRemoteDeviceCount, 1);
     unsigned char *remote = entry + kRemoteDevice;
     Put<int32_t>(remote, kRemoteEnable, 1);
     PutText(remote, kRemoteAddress, kRemoteAddressSize, source->address, sizeof source->address);

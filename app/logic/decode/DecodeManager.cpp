@@ -6,8 +6,10 @@
 #include "LogicLog.h"
 #include "LogicMsg.h"
 #include "SDKManager.h"
+#include "ThreadsLeftBehind.h"
 
 #include <chrono>
+#include <vector>
 
 namespace {
 
@@ -32,7 +34,17 @@ CDecodeManager *CDecodeManager::Instance()
 
 void CDecodeManager::UnInstance()
 {
-    delete g_decodeManager.Take();
+    CDecodeManager *manager = g_decodeManager.Take();
+    if (manager && ThreadsLeftBehind::Count() > 0) {
+        // A logic thread the close left running may be inside a port (a
+        // live open closes its port after a failed start): the ports stay,
+        // for the rest of the process.
+        qCWarning(lcLogic) << "close: threads left running; the decode ports stay";
+        static auto *kept = new std::vector<CDecodeManager *>;
+        kept->push_back(manager);
+        return;
+    }
+    delete manager;
 }
 
 void CDecodeManager::SetRenderer(IWndRenderer *renderer)

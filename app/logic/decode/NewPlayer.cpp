@@ -18,10 +18,8 @@ NewPlayer *NewPlayer::Instance()
 
 NewPlayer::NewPlayer()
 {
-    connect(this, &NewPlayer::sig_addWindow, this, &NewPlayer::slot_AddWindow);
-    connect(this, &NewPlayer::sig_PlayWnd, this, &NewPlayer::slot_PlayWnd);
-    connect(this, &NewPlayer::sig_RemovWindow, this, &NewPlayer::slot_RemWindow);
-    connect(this, &NewPlayer::sig_PauseWnd, this, &NewPlayer::slot_PauseWnd);
+    // Direct when the change is asked on the GUI thread, queued otherwise.
+    connect(this, &NewPlayer::sig_WindowsChanged, this, &NewPlayer::slot_ApplyWindowChanges);
 }
 
 std::shared_ptr<CWndInfo> NewPlayer::Find(_WNDINFO *wnd)
@@ -37,15 +35,38 @@ int NewPlayer::WindowCount()
     return static_cast<int>(m_windows.size());
 }
 
-void NewPlayer::addWindow(_WNDINFO *wnd)
+void NewPlayer::PostWindowChange(WindowChange change, _WNDINFO *wnd)
 {
+    // The record must not be freed, and its address reused, before the
+    // change is applied.
     WndInfoAddRef(wnd);
-    emit sig_addWindow(wnd);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_changes.push_back({change, wnd});
+    }
+    emit sig_WindowsChanged();
 }
 
-void NewPlayer::slot_AddWindow(_WNDINFO *wnd)
+void NewPlayer::slot_ApplyWindowChanges()
 {
-    {
+    for (;;) {
+        PendingWindowChange next;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_changes.empty())
+                return;
+            next = m_changes.front();
+            m_changes.pop_front();
+        }
+        ApplyWindowChange(next.change, next.wnd);
+        WndInfoRelease(next.wnd);
+    }
+}
+
+void NewPlayer::ApplyWindowChange(WindowChange change, _WNDINFO *wnd)
+{
+    switch (change) {
+    case WindowChange::Add: {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (!m_windows.count(wnd)) {
             // Deleted on the GUI thread, whichever thread lets go last.
@@ -53,63 +74,54 @@ void NewPlayer::slot_AddWindow(_WNDINFO *wnd)
                                   info->deleteLater();
                               }));
         }
+        break;
     }
-    WndInfoRelease(wnd);
+    case WindowChange::Play:
+        if (const std::shared_ptr<CWndInfo> info = Find(wnd)) {
+            if (info->State() != 1)
+                info->SendStartTimer();
+        }
+        break;
+    case WindowChange::Remove: {
+        std::shared_ptr<CWndInfo> info;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            const auto found = m_windows.find(wnd);
+            if (found != m_windows.end()) {
+                info = std::move(found->second);
+                m_windows.erase(found);
+            }
+        }
+        break;
+    }
+    case WindowChange::Pause:
+        if (const std::shared_ptr<CWndInfo> info = Find(wnd)) {
+            qCDebug(lcLogic) << "slot_PauseWnd last state" << info->State();
+            info->TogglePause();
+        }
+        break;
+    }
+}
+
+void NewPlayer::addWindow(_WNDINFO *wnd)
+{
+    PostWindowChange(WindowChange::Add, wnd);
 }
 
 void NewPlayer::play(_WNDINFO *wnd)
 {
-    WndInfoAddRef(wnd);
-    emit sig_PlayWnd(wnd);
-}
-
-void NewPlayer::slot_PlayWnd(_WNDINFO *wnd)
-{
-    if (const std::shared_ptr<CWndInfo> info = Find(wnd)) {
-        if (info->State() != 1)
-            info->SendStartTimer();
-    }
-    WndInfoRelease(wnd);
+    PostWindowChange(WindowChange::Play, wnd);
 }
 
 void NewPlayer::removeWindow(_WNDINFO *wnd)
 {
-    WndInfoAddRef(wnd);
-    emit sig_RemovWindow(wnd);
-}
-
-void NewPlayer::slot_RemWindow(_WNDINFO *wnd)
-{
-    std::shared_ptr<CWndInfo> info;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        const auto found = m_windows.find(wnd);
-        if (found != m_windows.end()) {
-            info = std::move(found->second);
-            m_windows.erase(found);
-        }
-    }
-    info.reset();
-    WndInfoRelease(wnd);
+    PostWindowChange(WindowChange::Remove, wnd);
 }
 
 void NewPlayer::pause(_WNDINFO *wnd, int flag)
 {
-    if (!flag)
-        return;
-    // A reference as for the others: the record must not be freed, and its
-    // address reused, before the slot looks it up.
-    WndInfoAddRef(wnd);
-    emit sig_PauseWnd(wnd);
-}
-
-void NewPlayer::slot_PauseWnd(_WNDINFO *wnd)
-{
-    if (const std::shared_ptr<CWndInfo> info = Find(wnd)) {
-        qCDebug(lcLogic) << "slot_PauseWnd last state" << info->State();
-        info->TogglePause();
-    }
-    WndInfoRelease(wnd);
+    if (flag)
+        PostWindowChange(WindowChange::Pause, wnd);
 }
 
 int NewPlayer::stop(_WNDINFO *wnd)

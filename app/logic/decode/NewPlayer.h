@@ -4,6 +4,7 @@
 
 #include <QObject>
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -13,8 +14,9 @@ class CWndInfo;
 // The software renderer of the decode ports: one CWndInfo per window record.
 // Created on the GUI thread by the first Instance() (the main window's
 // set-up), which also hands it to the decode manager; never destroyed while
-// the program runs. Window changes are done by its slots on the GUI thread
-// (queued from other threads, each holding a reference to the record);
+// the program runs. Window changes are done on the GUI thread, in the order
+// they were asked (queued from other threads under the player's lock, each
+// holding a reference to the record);
 // pictures are converted on the caller's thread. The window map is guarded,
 // and a window in use by a picture outlives its removal until that picture
 // is done.
@@ -40,21 +42,30 @@ public:
     int WindowCount();
 
 signals:
-    void sig_addWindow(_WNDINFO *wnd);
-    void sig_PlayWnd(_WNDINFO *wnd);
-    void sig_RemovWindow(_WNDINFO *wnd);
-    void sig_PauseWnd(_WNDINFO *wnd);
+    // Window changes wait in the queue (GUI thread: applied at once).
+    void sig_WindowsChanged();
 
 private slots:
-    void slot_AddWindow(_WNDINFO *wnd);
-    void slot_PlayWnd(_WNDINFO *wnd);
-    void slot_RemWindow(_WNDINFO *wnd);
-    void slot_PauseWnd(_WNDINFO *wnd);
+    void slot_ApplyWindowChanges();
 
 private:
     NewPlayer();
     std::shared_ptr<CWndInfo> Find(_WNDINFO *wnd);
 
+    enum class WindowChange { Add, Play, Remove, Pause };
+    struct PendingWindowChange
+    {
+        WindowChange change;
+        _WNDINFO *wnd; // holds a reference until applied
+    };
+    // Queues a change for the GUI thread with a reference to the record.
+    void PostWindowChange(WindowChange change, _WNDINFO *wnd);
+    void ApplyWindowChange(WindowChange change, _WNDINFO *wnd);
+
     std::mutex m_mutex;
     std::map<_WNDINFO *, std::shared_ptr<CWndInfo>> m_windows;
+    // Changes not yet applied, oldest first. The records travel through this
+    // queue rather than as signal arguments, so the GUI thread takes each one
+    // under the lock its poster released after making it.
+    std::deque<PendingWindowChange> m_changes;
 };

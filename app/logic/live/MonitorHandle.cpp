@@ -1005,7 +1005,7 @@ void CMonitorHandle::OnNotifyDevStatus(Inner_Msg &msg)
             const int alarmInputs = device->alarmInputs;
             OnEmapLater([devId, alarmInputs](IEmapWindow &emap) { emap.AllAlarmMiss(devId, alarmInputs); });
             if (m_main)
-                m_main->DelGroupDevFromPlayback(static_cast<long>(msg.devId), static_cast<long>(device->groupId), 0);
+                m_main->DelGroupDevFromPlayback(static_cast<long>(msg.devId), static_cast<long>(device->groupId), 1);
         }
     }
     if (m_panel)

@@ -316,7 +316,7 @@ TEST_F(MonitorHandleTest, ALoginsStatusNotifyRunsTheOnlineActions)
     m_handle.OnLogicMsgNotify(status);
     EXPECT_TRUE(m_main.Called("playback 1 0"));
     EXPECT_TRUE(m_main.Called("treemodel 1"));
-    EXPECT_FALSE(m_main.Called("ungroup 1 0 0")) << "the device stays in the playback list";
+    EXPECT_FALSE(m_main.Called("ungroup 1 0 1")) << "the device stays in the playback list";
     EXPECT_EQ(m_main.Sent(MSG_LOGOUT_DEVICE), 0u);
 }
 
@@ -341,7 +341,7 @@ TEST_F(MonitorHandleTest, ABrokenLoginLogsOutAndMarksItsPanesForReconnection)
     EXPECT_EQ(Live(7)->reconnect, 0);
     EXPECT_TRUE(m_main.Called("reconnect"));
     EXPECT_TRUE(m_main.Called("alarm 1 7"));
-    EXPECT_TRUE(m_main.Called("ungroup 1 0 0"));
+    EXPECT_TRUE(m_main.Called("ungroup 1 0 1"));
 }
 
 TEST_F(MonitorHandleTest, ARecordingStopKeepsOrClearsTheButtonAndIndexesItsFile)

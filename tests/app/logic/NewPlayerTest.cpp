@@ -136,6 +136,32 @@ TEST_F(Player, APictureReachesTheLabelConverted)
     EXPECT_EQ(m_player->WindowCount(), 0);
 }
 
+// Windows of two ports added, and one removed again, by a module thread
+// that is still running while the GUI thread takes the changes: they arrive
+// in the order asked, and each record reaches the GUI thread intact.
+TEST_F(Player, WindowChangesFromARunningModuleThreadArriveInOrder)
+{
+    QMyLabel first, second;
+    CDecodeChannel *one = CDecodeManager::Instance()->Channel(2);
+    CDecodeChannel *two = CDecodeManager::Instance()->Channel(3);
+    ScopedThread module([&] {
+        one->AddHWnd(static_cast<QObject *>(&first), nullptr);
+        two->AddHWnd(static_cast<QObject *>(&second), nullptr);
+        one->RemoveHWnd(static_cast<QObject *>(&first), nullptr);
+    });
+    // Applied while the module may still run: no join orders them.
+    EXPECT_TRUE(WaitUntil([&] {
+        Drain();
+        return m_player->WindowCount() == 1 && one->HWndSize() == 0;
+    }));
+    module.Join();
+    Drain();
+    EXPECT_EQ(m_player->WindowCount(), 1);
+    EXPECT_EQ(two->RemoveHWnd(static_cast<QObject *>(&second), nullptr), 0);
+    Drain();
+    EXPECT_EQ(m_player->WindowCount(), 0);
+}
+
 TEST_F(Player, OnlyTheNewestPictureWaitsAndHeldPicturesAreNeverWrittenAgain)
 {
     // Not shown: a widget's own size (640 x 480) is above the pictures'.

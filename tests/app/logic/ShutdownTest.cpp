@@ -1,8 +1,10 @@
 // The close with a device plug-in that never returns from a logout and a
 // play plug-in whose sound output never returns: the stop order ends within
-// its waits, leaves those threads running with every plug-in still loaded,
-// and lets go of them once they end.
+// its waits, leaves those threads running with every plug-in and decode port
+// still there, and lets go of them once they end.
 #include "AppMsgDispatch.h"
+#include "DecodeManager.h"
+#include "DecodeSoftChannel.h"
 #include "LogicBootstrap.h"
 #include "SoundSink.h"
 #include "ThreadsLeftBehind.h"
@@ -72,9 +74,13 @@ TEST(Shutdown, ThreadsThatHangInPluginsLeaveTheCloseWithinItsWaitAndThePluginsLo
 
     CAppMsgDispatch dispatch;
     CLogicBootstrap::Steps steps;
-    steps.createDecodeChannels = [] {};
+    CDecodeChannel *port = nullptr;
+    steps.createDecodeChannels = [&] {
+        CDecodeManager::Instance()->CreateDecodeChannels(1);
+        port = CDecodeManager::Instance()->Channel(0);
+    };
     steps.createRenderer = [] {};
-    steps.destroyDecodeChannels = [] {};
+    steps.destroyDecodeChannels = [] { CDecodeManager::UnInstance(); };
     steps.stopWaitMs = 100;
     CLogicBootstrap bootstrap(dispatch, nullptr, steps);
     ASSERT_NE(bootstrap.Start(), nullptr);
@@ -117,6 +123,10 @@ TEST(Shutdown, ThreadsThatHangInPluginsLeaveTheCloseWithinItsWaitAndThePluginsLo
     EXPECT_EQ(soundEnded(), 0);
     EXPECT_TRUE(StillMapped(netPath));
     EXPECT_TRUE(StillMapped(playPath));
+    // So do the decode ports such a thread may be in.
+    ASSERT_NE(port, nullptr);
+    EXPECT_EQ(port->Port(), 0);
+    EXPECT_EQ(port->HWndSize(), 0);
 
     // Both let go: the threads end inside their still loaded plug-ins and the
     // hub kept for them goes.

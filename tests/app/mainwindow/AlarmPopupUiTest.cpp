@@ -6,15 +6,21 @@
 
 #include "AlarmLinkQueue.h"
 #include "AlarmVideoDlg.h"
+#include "ConfigureHandle.h"
 #include "MonitorHandle.h"
 #include "PlayWndInfo.h"
 #include "Seams.h"
 #include "XMLAlarmPolicy.h"
+#include "XMLAlarmSource.h"
 #include "XMLAlarmType.h"
 
 #include <QDir>
+#include <QLabel>
+#include <QSettings>
 #include <QToolButton>
 
+#include <atomic>
+#include <cstring>
 #include <mutex>
 #include <sstream>
 
@@ -229,9 +235,27 @@ TEST_F(AlarmPopup, PresetZeroSendsNoPtzAndAPaneCloseButtonClosesOnlyItsPane)
     EXPECT_EQ(Pane(3).state, CPlayWndInfo::STATE_IDLE);
     EXPECT_EQ(Pane(4).state, CPlayWndInfo::STATE_LIVE);
 
-    // Titles and messages for live panes leave the alarm panes alone; the
-    // dialog's own close hides it and the pane plays on.
+    // Titles and messages for live panes leave the alarm panes alone.
+    const auto titleOf = [&](int wndNo) {
+        // The title bar and the drawing label share their pane's widget.
+        QWidget *hwnd = Popup()->Container()->GetHWND(wndNo);
+        for (QLabel *label : Popup()->Container()->findChildren<QLabel *>(QStringLiteral("TitleLabel")))
+            if (label->parentWidget()->parentWidget()->isAncestorOf(hwnd))
+                return label->text();
+        return QStringLiteral("<no title label>");
+    };
+    emit window->sig_SetWndTitle(4, 1, QStringLiteral("alarm title"));
+    EXPECT_EQ(titleOf(4), QStringLiteral("alarm title"));
     emit window->sig_SetWndTitle(4, 0, QStringLiteral("live title"));
+    EXPECT_EQ(titleOf(4), QStringLiteral("alarm title"));
+    // An idle pane's picture shows a message for alarm panes only.
+    const auto idlePicture = [&] { return Popup()->Container()->GetHWND(7)->grab().toImage(); };
+    const QImage before = idlePicture();
+    emit window->sig_SetWndMessage(7, 0, QStringLiteral("live message"));
+    EXPECT_EQ(idlePicture(), before);
+    emit window->sig_SetWndMessage(7, 1, QStringLiteral("alarm message"));
+    EXPECT_NE(idlePicture(), before) << "the control case: an alarm pane's message shows";
+    // The dialog's own close hides it and the pane plays on.
     QToolButton *close = nullptr;
     for (QToolButton *button : Popup()->findChildren<QToolButton *>())
         if (!Popup()->Container()->isAncestorOf(button))
@@ -296,4 +320,131 @@ TEST_F(AlarmPopup, AlarmTypesMapToTitleKeysAndRecordTypesAndSnapshotNamesStayInT
     EXPECT_FALSE(hostile.mid(folder.size() + 1).contains(QLatin1Char('/'))) << hostile.toStdString();
 }
 
+// A second simulated device serves as the TV-wall decoder: a policy naming
+// it (even for a pane number without a pane) links the source channel to the
+// decoder's channel, read back from the decoder; a policy with decoder 0
+// leaves the decoder's channels alone.
+TEST_F(AlarmPopup, ADecoderPolicyLinksTheSourceIntoTheDecodersChannelAndDecoderZeroLinksNothing)
+{
+    simArgs.insert(simArgs.end(), {"--device", "dec1", "--type", "1", "--channels", "4"});
+    beforeLogin = [&] {
+        AdminSetup::Device decoder{QStringLiteral("dec1"), QStringLiteral("127.0.0.1"), sim.Port("dec1"),
+                                   QString::fromLatin1(DevSimProcess::kDefaultUser),
+                                   QString::fromLatin1(DevSimProcess::kDefaultPassword)};
+        ASSERT_EQ(AdminSetup::AddAdministratorDevice(decoder), AdminSetup::SETUP_OK);
+    };
+    Open();
+    if (HasFatalFailure())
+        return;
+    CDataCenter *store = CDataCenter::Instance();
+    int64_t decoderId = 0;
+    for (CDeviceRef device(store->GetFirstDevInfo()); device; device = CDeviceRef(store->GetNextDevInfo()))
+        if (std::strcmp(device->name, "dec1") == 0)
+            decoderId = device->id;
+    ASSERT_NE(decoderId, 0);
+    ASSERT_NE(decoderId, devId);
+    ASSERT_TRUE(WaitFor([&] { return store->GetDevStatus(decoderId) == DEV_STATUS_ONLINE; }, 60000));
+
+    XMLAlarmPolicy linked = Policy(9, 3, 0);
+    linked.m_decoder = static_cast<uint64_t>(decoderId);
+    linked.m_decoderChannel = 2;
+    XMLAlarmPolicy unlinked = Policy(0, 1, 0);
+    unlinked.m_decoderChannel = 1;
+    ASSERT_EQ(Raise(unlinked, false, false), 0);
+    ASSERT_EQ(Raise(linked, false, false), 0);
+
+    // The decoder's whole digital-channel record, as the configuration page reads it.
+    constexpr size_t kHeader = 8, kEntry = 8592, kRemote = 112;
+    auto record = std::make_unique<RQ_DIGI_CH_TOUR_CFG>();
+    const auto entryOf = [&](int channel) { return record->bytes + kHeader + kEntry * static_cast<size_t>(channel); };
+    const auto remoteEnabled = [&](int channel) {
+        int32_t enable = 0;
+        std::memcpy(&enable, entryOf(channel) + kRemote, sizeof enable);
+        return enable;
+    };
+    CConfigureHandle *config = CConfigureHandle::Instance();
+    std::atomic<int> answers{0};
+    std::atomic<bool> readOk{false};
+    const QMetaObject::Connection answered = QObject::connect(
+        config, &CConfigureHandle::updateDigiChTourCfg, config,
+        [&](bool ok) {
+            readOk.store(ok);
+            answers.fetch_add(1, std::memory_order_release);
+        },
+        Qt::DirectConnection);
+    bool linkedSeen = false;
+    for (int attempt = 0; attempt < 50 && !linkedSeen; ++attempt) {
+        const int before = answers.load(std::memory_order_acquire);
+        std::memset(record.get(), 0, sizeof *record);
+        config->getDigiChTour(static_cast<unsigned long>(decoderId), static_cast<unsigned long>(-1), record.get());
+        ASSERT_TRUE(WaitFor([&] { return answers.load(std::memory_order_acquire) > before; }));
+        ASSERT_TRUE(readOk.load());
+        linkedSeen = remoteEnabled(2) == 1;
+    }
+    QObject::disconnect(answered);
+    ASSERT_TRUE(linkedSeen) << "the decoder's channel 2 names no source";
+    const unsigned char *remote = entryOf(2) + kRemote;
+    EXPECT_STREQ(reinterpret_cast<const char *>(remote + 36), "127.0.0.1");
+    int64_t port = 0, channel = -1;
+    std::memcpy(&port, remote + 104, sizeof port);
+    std::memcpy(&channel, remote + 184, sizeof channel);
+    EXPECT_EQ(port, sim.Port("dvr1"));
+    EXPECT_EQ(channel, 3);
+    for (int other : {0, 1, 3})
+        EXPECT_EQ(remoteEnabled(other), 0) << other;
+    EXPECT_TRUE(WaitForOpen(0)) << "the policy without a decoder opened no pane";
+}
+
+// Alarms raised at the simulator, with the linkages an operator saves for
+// their sources and the pop-up setting on, open the linked channels in the
+// pop-up's panes and show the pop-up: a motion alarm of a video channel and
+// an alarm input's alarm.
+TEST_F(AlarmPopup, AlarmsRaisedAtTheDeviceOpenTheirLinkedPanesThroughTheLinkage)
+{
+    simArgs.push_back("--control");
+    simArgs.push_back("stdin");
+    beforeLogin = [] {
+        QSettings user(CAppPaths::UserFolder(QStringLiteral("admin"), true) + QStringLiteral("/Config.ini"),
+                       QSettings::IniFormat);
+        user.setValue(QStringLiteral("Alarm/PopDialog"), true);
+        user.sync();
+    };
+    Open();
+    if (HasFatalFailure())
+        return;
+    struct Case {
+        int sourceKind; // 0 video channel, 1 alarm input
+        int alarmType;  // 1 motion, 0 alarm input
+        const char *command; // wire kind 4 motion, 1 alarm input; state 0 raises
+        int window;
+        int channel;
+    };
+    const Case cases[] = {{0, 1, "dvr1 alarm 0 4 0", 6, 1}, {1, 0, "dvr1 alarm 0 1 0", 7, 2}};
+    {
+        CDataCenter *store = CDataCenter::Instance();
+        std::lock_guard<std::recursive_mutex> lock(store->m_alarmLinkMutex);
+        for (const Case &c : cases) {
+            XMLAlarmSource *source = store->m_alarmLink.addSource(static_cast<uint64_t>(devId), 0, c.sourceKind);
+            ASSERT_NE(source, nullptr);
+            XMLAlarmType *type = source->addAlarmType(static_cast<short>(c.alarmType));
+            ASSERT_NE(type, nullptr);
+            ASSERT_EQ(type->addPolicy(Policy(c.window, c.channel, 0, 30)), 0);
+        }
+        ASSERT_EQ(store->SaveAlarmXmlInfo(), 0);
+    }
+    ASSERT_FALSE(Popup()->isVisible());
+
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.command);
+        ASSERT_TRUE(sim.Command(c.command));
+        ASSERT_TRUE(WaitForOpen(c.window)) << "the alarm did not open its linked pane";
+        const PaneState pane = Pane(c.window);
+        EXPECT_EQ(pane.devId, devId);
+        EXPECT_EQ(pane.channel, c.channel);
+        EXPECT_EQ(pane.stayTime, 30);
+        EXPECT_EQ(pane.openKind, CPlayWndInfo::OPEN_BY_ALARM);
+        EXPECT_TRUE(Popup()->isVisible());
+        EXPECT_TRUE(WaitForPanePicture(c.window)) << "the linked pane shows no video";
+    }
+}
 } // namespace

@@ -11,6 +11,7 @@
 #include "InitLanguage.h"
 #include "LiveWindow.h"
 #include "MySlider.h"
+#include "PictureButton.h"
 #include "PlanTaskContralWidget.h"
 #include "ProcessMonitorProject.h"
 #include "ProjectCommandHandler.h"

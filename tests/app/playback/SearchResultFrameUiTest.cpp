@@ -4,6 +4,7 @@
 
 #include "DataCenter.h"
 #include "DownItem.h"
+#include "DownloadList.h"
 #include "FixedText.h"
 #include "GlobalAppData.h"
 #include "OpratingCell.h"
@@ -160,6 +161,16 @@ protected:
     {
         for (int row = 0; row < marks.size(); ++row)
             m_table->item(row, 0)->setCheckState(marks[row] == QLatin1Char('x') ? Qt::Checked : Qt::Unchecked);
+    }
+
+    // The entries of the page's download queue, in its order.
+    std::vector<const _DownItem *> Queued() const
+    {
+        std::vector<const _DownItem *> out;
+        CDownloadList *list = m_page->DownloadList();
+        for (int row = 0; row < list->count(); ++row)
+            out.push_back(list->GetMapInfobyItem(row));
+        return out;
     }
 
     std::unique_ptr<CPlayBackDlg> m_page;
@@ -416,7 +427,7 @@ TEST_F(SearchResultFrameTest, DownloadSelectedQueuesOneEntryPerFile)
     ui::Seams().boxAnswers = {QDialog::Accepted};
     ClickButton("m_btnDownLoad");
     const std::vector<RQ_RECORD_INFO> records = Records(4);
-    const auto &queued = m_page->PendingDownItems();
+    std::vector<const _DownItem *> queued = Queued();
     ASSERT_EQ(queued.size(), 3u);
     const int order[] = {0, 1, 3};
     for (size_t i = 0; i < 3; ++i) {
@@ -440,6 +451,7 @@ TEST_F(SearchResultFrameTest, DownloadSelectedQueuesOneEntryPerFile)
     // A row's own link queues its file, whatever is checked.
     ui::Seams().boxAnswers = {QDialog::Accepted};
     ClickLink(2, true);
+    queued = Queued();
     ASSERT_EQ(queued.size(), 4u);
     EXPECT_STREQ(queued[3]->files[0].fileName, records[2].fileName);
     EXPECT_EQ(ui::Seams().boxes.size(), 2u);
@@ -459,7 +471,7 @@ TEST_F(SearchResultFrameTest, NothingCheckedGivesTheSelectionPrompt)
             ui::Seams().boxAnswers = {QDialog::Accepted};
             ClickButton(button);
             EXPECT_EQ(played.count(), 0);
-            EXPECT_TRUE(m_page->PendingDownItems().empty());
+            EXPECT_TRUE(Queued().empty());
             ASSERT_EQ(ui::Seams().boxes.size(), 1u);
             EXPECT_EQ(ui::Seams().boxes[0].text, ui::TestText(QStringLiteral("Tip.Please select one record!")));
             EXPECT_EQ(ui::Seams().boxes[0].title, ui::TestText(QStringLiteral("System.Prompt")));

@@ -247,3 +247,65 @@ TEST_F(DownloadTest, ARangeOfMoreThanOneSearchAndOfPictures)
         << "one file each, whatever the single-file flag";
     EXPECT_EQ(NET_SDK_StopGetFile(second), 1);
 }
+
+TEST_F(DownloadTest, TheSimulatorPacesRefusesStallsAndDropsDownloads)
+{
+    constexpr int kPace = 400000; // bytes per second
+    livetest::DeviceFixture::Start({"--disk", kSimDisk, "--record-pace", std::to_string(kPace)},
+                                   {"--control", "stdin"});
+    handle = login;
+    NET_SDK_FILE_DATA file = FileNamed("10.00.00-10.00.04");
+    const std::vector<uint8_t> original = ReadBytes(kSimDisk + "/2024-01-01/001/10.00.00-10.00.04[R][@1][0].h264");
+
+    // A refused start, then the next one goes through, at the pace.
+    ASSERT_TRUE(sim.Command("dvr1 refuse-downloads 1"));
+    ASSERT_TRUE(sim.WaitForTrace("action=refuse count=1"));
+    std::string path = temp + "/paced.h264";
+    EXPECT_EQ(NET_SDK_GetFileByName(handle, &file, &path[0], nullptr, 0), 0);
+    EXPECT_TRUE(sim.WaitForTrace("refused"));
+    Progress progress;
+    const auto started = std::chrono::steady_clock::now();
+    const long download =
+        NET_SDK_GetFileByName(handle, &file, &path[0], Progress::Callback, reinterpret_cast<long>(&progress));
+    ASSERT_NE(download, 0) << NET_SDK_GetLastError();
+    ASSERT_TRUE(WaitUntil([&] { return progress.Ended(); }, std::chrono::minutes(1)));
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    EXPECT_GE(took.count(), static_cast<long>(original.size() * 1000 / kPace) - 100) << "no faster than the pace";
+    {
+        std::lock_guard<std::mutex> lock(progress.mutex);
+        EXPECT_GE(progress.positions.size(), 4u) << "progress arrives in steps";
+    }
+    EXPECT_EQ(NET_SDK_StopGetFile(download), 1);
+    EXPECT_TRUE(ReadBytes(path) == original);
+
+    // A stalled download sends nothing more: two stall reports in a row
+    // count the same bytes.
+    Progress stalled;
+    std::string stalledPath = temp + "/stalled.h264";
+    NET_SDK_FILE_DATA big = FileNamed("10.20.00-10.20.06");
+    const long slow =
+        NET_SDK_GetFileByName(handle, &big, &stalledPath[0], Progress::Callback, reinterpret_cast<long>(&stalled));
+    ASSERT_NE(slow, 0) << NET_SDK_GetLastError();
+    ASSERT_TRUE(WaitUntil([&] {
+        std::lock_guard<std::mutex> lock(stalled.mutex);
+        return !stalled.positions.empty();
+    }));
+    ASSERT_TRUE(sim.Command("dvr1 stall-downloads"));
+    ASSERT_TRUE(sim.WaitForTrace("action=stall"));
+    ASSERT_TRUE(sim.Command("dvr1 stall-downloads"));
+    ASSERT_TRUE(sim.WaitForTrace("action=stall", 2));
+    std::vector<std::string> sent;
+    for (const std::string &line : sim.TraceLines())
+        if (line.find("action=stall") != std::string::npos)
+            sent.push_back(DevSimProcess::TraceField(line, "sent"));
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0], sent[1]);
+    EXPECT_NE(sent[0], "0");
+    EXPECT_FALSE(stalled.Ended());
+
+    // Dropped: the device closes the download's connection.
+    ASSERT_TRUE(sim.Command("dvr1 drop-downloads"));
+    EXPECT_TRUE(sim.WaitForTrace("action=drop kind=download"));
+    NET_SDK_StopGetFile(slow);
+    EXPECT_FALSE(stalled.Ended());
+}

@@ -28,5 +28,7 @@ add_custom_command(OUTPUT ${disk}/${picture}
   VERBATIM)
 list(APPEND simdisk_outputs ${disk}/${picture})
 
+include(${CMAKE_CURRENT_LIST_DIR}/SimDiskDay.cmake)
+
 add_custom_target(linkcore_simdisk ALL DEPENDS ${simdisk_outputs})
 add_dependencies(linkcore_simdisk wd_fixtures mkframed)

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QListWidget;
+class QListWidgetItem;
+class QPushButton;
+
+// A camera row of the storage plan page's camera list: icon, name, and a
+// close button that takes the camera out of the plan. The row belongs to its
+// list once set on the list item. GUI thread.
+class CCameraItem : public QWidget
+{
+    Q_OBJECT
+public:
+    CCameraItem(QListWidgetItem *item, QListWidget *list);
+
+    // Shows the name; the whole name is also the tool tip.
+    void setCameraName(const QString &name);
+    QString cameraName() const;
+
+signals:
+    void removeItem(QListWidgetItem *item);
+
+public slots:
+    void on_closeBtn_clicked();
+
+private:
+    QListWidget *m_list;
+    QListWidgetItem *m_item;
+    QLabel *m_name;
+};

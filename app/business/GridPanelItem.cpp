@@ -1,0 +1,304 @@
+#include "GridPanelItem.h"
+
+#include "DataCenter.h"
+#include "DeviceNodeDrag.h"
+#include "FixedText.h"
+#include "GlobalAppData.h"
+#include "GridPanel.h"
+#include "InitLanguage.h"
+#include "MyLabel.h"
+#include "TVWall.h"
+#include "TipsDlg.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kWallDecoderDeviceType = 4;
+
+QIcon WallMonitorIcon(const char *name)
+{
+    return QIcon(CGlobalAppData::Instance()->GetIconPath(QString::fromLatin1(name), QStringLiteral("MainWnd")));
+}
+
+// The name a device shows on a monitor: its name, else its address.
+QString WallMonitorDeviceTitle(const _DEVICE_INFO &device)
+{
+    const QByteArray name = FixedText::Get(device.name);
+    return QString::fromUtf8(name.isEmpty() ? FixedText::Get(device.address) : name);
+}
+
+} // namespace
+
+CGridPanelItem::CGridPanelItem(QWidget *parent) : FormResizer(parent), m_form(new QFrame(this))
+{
+    m_form->setObjectName(QStringLiteral("CWallMonitorItem"));
+    m_form->setStyleSheet(QStringLiteral(
+        "QFrame#CWallMonitorItem{border: 1px solid #cccccc;border-radius:6px;background:rgba(241, 242, 243, 255);}"));
+    auto *column = new QVBoxLayout(m_form);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->setAlignment(Qt::AlignTop);
+
+    auto *titleBar = new QFrame(m_form);
+    titleBar->setObjectName(QStringLiteral("titlebar"));
+    titleBar->setFixedHeight(23);
+    // A narrow monitor clips its title rather than refusing to shrink.
+    titleBar->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    titleBar->setStyleSheet(QStringLiteral(
+        "QFrame#titlebar{border: 0px outset gray;border-bottom: 1px solid #cccccc;border-top-left-radius:6px;"
+        "border-top-right-radius:6px;background:qlineargradient(spread:pad, x1:0, y1:0, x2:0, y2:1, stop:0 "
+        "rgba(249, 249, 249, 255),stop:1 rgba(221, 218, 217, 255));}QToolButton{border:0px;border-radius:3px;}"
+        "QToolButton:hover{border:1px solid #cccccc;}"));
+    auto *titleRow = new QHBoxLayout(titleBar);
+    titleRow->setContentsMargins(6, 1, 1, 2);
+    m_title = new CMyLabel(titleBar);
+    m_title->setObjectName(QStringLiteral("title"));
+    m_title->setText(QStringLiteral("Monitor"));
+    m_title->setStyleSheet(QStringLiteral("QLabel{color:#333333}"));
+    titleRow->addWidget(m_title, 1);
+    m_splitBtn = new QToolButton(titleBar);
+    m_splitBtn->setObjectName(QStringLiteral("split"));
+    m_splitBtn->setFixedSize(21, 21);
+    m_splitBtn->setCheckable(true);
+    m_splitBtn->setIcon(WallMonitorIcon("div1"));
+    titleRow->addWidget(m_splitBtn);
+    m_closeBtn = new QToolButton(titleBar);
+    m_closeBtn->setObjectName(QStringLiteral("close"));
+    m_closeBtn->setFixedSize(21, 21);
+    m_closeBtn->setIcon(WallMonitorIcon("close_gray"));
+    m_closeBtn->installEventFilter(this);
+    titleRow->addWidget(m_closeBtn);
+    column->addWidget(titleBar);
+
+    auto *screens = new QGridLayout;
+    screens->setContentsMargins(1, 1, 1, 1);
+    screens->setSpacing(1);
+    for (int i = 0; i < 4; ++i) {
+        auto *label = new CMyLabel(m_form, i);
+        label->setObjectName(QStringLiteral("screen%1").arg(i));
+        label->setAlignment(Qt::AlignCenter);
+        label->setStyleSheet(QStringLiteral("QLabel{border:1px solid gray;}"));
+        label->setText(Tr(QT_TR_NOOP("TVWall.NO Message")));
+        label->installEventFilter(this);
+        screens->addWidget(label, i / 2, i % 2);
+        m_screens[i] = label;
+    }
+    column->addLayout(screens, 1);
+    setFormWindow(m_form);
+
+    connect(m_splitBtn, &QToolButton::clicked, this, qOverload<bool>(&CGridPanelItem::changeScreenNum));
+    connect(this, &FormResizer::formWindowSizeChanged, this,
+            qOverload<const QRect &, const QRect &>(&CGridPanelItem::itemSizeChanged));
+
+    setEditable(true);
+    setScreenNum(0);
+    setFocusPolicy(Qt::ClickFocus);
+    setAcceptDrops(true);
+    setState(SelectionHandleOff);
+    setFocus();
+}
+
+QString CGridPanelItem::title() const { return m_title->text(); }
+
+void CGridPanelItem::setcurrentDevID(int devId)
+{
+    CDeviceRef device(devId != 0 ? CDataCenter::Instance()->GetDevcInfo(devId) : nullptr);
+    if (device) {
+        m_title->setText(WallMonitorDeviceTitle(*device.get()));
+        m_decoderId = static_cast<unsigned long>(devId);
+    } else {
+        m_title->setText(Tr(QT_TR_NOOP("TVWall.No Device")));
+        m_decoderId = 0;
+    }
+}
+
+void CGridPanelItem::setScreenNum(int count)
+{
+    m_splitBtn->setEnabled(count == 4 || count == 1);
+    m_splitBtn->setChecked(count == 4);
+    changeScreenNum(count == 4, false);
+}
+
+void CGridPanelItem::changeScreenNum(bool four, bool notify)
+{
+    for (int i = 1; i < 4; ++i)
+        m_screens[i]->setVisible(four);
+    m_screenNum = four ? 4 : 1;
+    m_splitBtn->setIcon(WallMonitorIcon(four ? "div4" : "div1"));
+    if (notify && m_decoderId != 0)
+        emit screenNumChanged(m_decoderId, m_screenNum);
+}
+
+void CGridPanelItem::setEditable(bool editable)
+{
+    m_editable = editable;
+    setState(SelectionHandleOff);
+    for (CMyLabel *label : m_screens)
+        label->setFocusPolicy(editable ? Qt::NoFocus : Qt::ClickFocus);
+}
+
+void CGridPanelItem::setShowMessage(const QString &text, int screen)
+{
+    if (screen >= 0 && screen < 4)
+        m_screens[screen]->setText(text);
+}
+
+void CGridPanelItem::deleteSelfClicked() { emit itemRemoved(this); }
+
+void CGridPanelItem::itemSizeChanged(const QRect &oldGeo, const QRect &)
+{
+    emit itemSizeChanged(this, oldGeo, geometry());
+}
+
+bool CGridPanelItem::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_closeBtn && event->type() == QEvent::MouseButtonRelease && m_editable) {
+        emit itemRemoved(this);
+        return true;
+    }
+    if (event->type() == QEvent::MouseButtonPress && !m_editable) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        for (CMyLabel *label : m_screens) {
+            if (watched == label && mouse->button() == Qt::LeftButton) {
+                emit channelFocused(static_cast<int>(m_decoderId), label->screenIndex());
+                break;
+            }
+        }
+    }
+    return FormResizer::eventFilter(watched, event);
+}
+
+void CGridPanelItem::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        m_pressCorner = pos();
+        m_pressMouse = mapToParent(event->position().toPoint());
+        m_dragging = m_editable;
+        if (m_editable)
+            setState(SelectionHandleActive);
+    }
+    event->accept();
+}
+
+void CGridPanelItem::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_dragging)
+        return;
+    const QPoint travel = mapToParent(event->position().toPoint()) - m_pressMouse;
+    QRect requested(m_pressCorner + travel, size());
+    emit needMoveTo(this, requested);
+}
+
+void CGridPanelItem::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_dragging = false;
+    event->accept();
+}
+
+void CGridPanelItem::focusOutEvent(QFocusEvent *event)
+{
+    setState(SelectionHandleOff);
+    FormResizer::focusOutEvent(event);
+}
+
+void CGridPanelItem::keyReleaseEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Delete && !event->isAutoRepeat()) {
+        emit itemRemoved(this);
+        return;
+    }
+    FormResizer::keyReleaseEvent(event);
+}
+
+bool CGridPanelItem::DecoderHeldByWall(unsigned long decoderId) const
+{
+    const auto *grid = qobject_cast<const CGridPanel *>(parentWidget());
+    const auto *wall = grid ? qobject_cast<const CTVWall *>(grid->owner()) : nullptr;
+    return wall && wall->holdsDecoder(decoderId);
+}
+
+bool CGridPanelItem::canTakeDrag(const QMimeData *data, const QObject *source) const
+{
+    const std::vector<CDeviceNodeDrag::Node> nodes = CDeviceNodeDrag::Read(data, source);
+    if (nodes.empty())
+        return false;
+    for (const CDeviceNodeDrag::Node &node : nodes) {
+        // A group row carries a group id, never a decoder.
+        if (node.kind == 0)
+            return false;
+        CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(node.id));
+        if (device && device->devType != kWallDecoderDeviceType)
+            return false;
+    }
+    return true;
+}
+
+bool CGridPanelItem::takeDrop(const QMimeData *data, const QObject *source)
+{
+    const std::vector<CDeviceNodeDrag::Node> nodes = CDeviceNodeDrag::Read(data, source);
+    if (nodes.empty())
+        return false;
+    for (const CDeviceNodeDrag::Node &node : nodes) {
+        if (node.kind == 0)
+            return false;
+        const auto decoderId = static_cast<unsigned long>(node.id);
+        if (DecoderHeldByWall(decoderId)) {
+            TipsDlg box(this);
+            if (box.ExecWithStyle(Tr(QT_TR_NOOP("TVWall.This device has been occupied by other window!")),
+                                  Tr(QT_TR_NOOP("Prompt")), false, TIPS_WARNING) != QDialog::Accepted)
+                return false;
+        }
+        CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(node.id));
+        if (!device)
+            continue;
+        if (device->devType != kWallDecoderDeviceType)
+            return false;
+        const QString title = WallMonitorDeviceTitle(*device.get());
+        const int screens = CDataCenter::Instance()->GetDisplaySplit(decoderId);
+        const unsigned long previous = m_decoderId;
+        emit decoderSeted(decoderId, previous, this);
+        // Set after the signal: the wall clears the decoder's old monitor,
+        // which may be this one when it is dropped here again.
+        m_title->setText(title);
+        m_decoderId = decoderId;
+        setScreenNum(screens);
+    }
+    return true;
+}
+
+void CGridPanelItem::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!canTakeDrag(event->mimeData(), event->source())) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+}
+
+void CGridPanelItem::dragMoveEvent(QDragMoveEvent *event)
+{
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+}
+
+void CGridPanelItem::dropEvent(QDropEvent *event)
+{
+    if (!takeDrop(event->mimeData(), event->source())) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+}

@@ -1,0 +1,31 @@
+#include "MyLabel.h"
+
+namespace {
+const char kScreenLabelIdleStyle[] = "QLabel{border:1px solid gray;}";
+const char kScreenLabelFocusStyle[] = "QLabel{border:1px solid lightgreen;}";
+} // namespace
+
+CMyLabel::CMyLabel(QWidget *parent, int screenIndex) : QLabel(parent), m_screenIndex(screenIndex) {}
+
+void CMyLabel::setFocusPolicy(Qt::FocusPolicy policy)
+{
+    QLabel::setFocusPolicy(policy);
+    if (policy == Qt::NoFocus)
+        setStyleSheet(QString::fromLatin1(kScreenLabelIdleStyle));
+}
+
+QSize CMyLabel::sizeHint() const { return QSize(30, 30); }
+
+QSize CMyLabel::minimumSizeHint() const { return QSize(30, 30); }
+
+void CMyLabel::focusInEvent(QFocusEvent *event)
+{
+    setStyleSheet(QString::fromLatin1(kScreenLabelFocusStyle));
+    QLabel::focusInEvent(event);
+}
+
+void CMyLabel::focusOutEvent(QFocusEvent *event)
+{
+    setStyleSheet(QString::fromLatin1(kScreenLabelIdleStyle));
+    QLabel::focusOutEvent(event);
+}

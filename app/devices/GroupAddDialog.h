@@ -1,0 +1,34 @@
+#pragma once
+
+#include "TitleDialog.h"
+
+#include <QString>
+
+class CPictureButton;
+class QLabel;
+class QLineEdit;
+
+// Asks the name of a new device group. The name is kept exactly as typed; the
+// edit takes at most what the group record's name field holds.
+class CGroupAddDialog : public CTitleDialog {
+    Q_OBJECT
+public:
+    // Bytes of UTF-8 a group name may have (the record's field less its
+    // terminator).
+    static constexpr int kMaxNameBytes = 63;
+
+    explicit CGroupAddDialog(QWidget *parent = nullptr);
+
+    QString GroupName() const { return m_groupName; }
+
+public slots:
+    void slot_btnOk();
+    void slot_btnCancel();
+
+private:
+    QString m_groupName;
+    QLabel *m_lbGroupName = nullptr;
+    QLineEdit *m_edGroupName = nullptr;
+    CPictureButton *m_btnOK = nullptr;
+    CPictureButton *m_btnCancel = nullptr;
+};

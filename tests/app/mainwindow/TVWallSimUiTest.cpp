@@ -1,0 +1,130 @@
+// The TV wall beside the main window, with a camera and a decoder served by
+// the simulator: the decoder dropped on a monitor shows its name and the
+// division it reports, takes a division handed by the configuration handle,
+// joins the store's decoder map when the wall is saved, and comes up with a
+// disabled screen toggle once it is offline.
+
+#include "ConfigureHandle.h"
+#include "DeviceNodeDrag.h"
+#include "GridPanel.h"
+#include "GridPanelItem.h"
+#include "LiveWindow.h"
+#include "TVWall.h"
+#include "TVWallOption.h"
+#include "TVWallPage.h"
+
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <QTreeView>
+
+using namespace apptest;
+
+namespace {
+
+// The offscreen platform runs no drag session (a drop event there has no
+// source), so the monitor's drop handling is called with the tree as the
+// drag's source, as a drag from it would.
+bool DropDecoderRow(QTreeView *tree, int64_t id, CGridPanelItem *monitor)
+{
+    QAbstractItemModel *model = tree->model();
+    const QModelIndex row = model->match(model->index(0, 0), DeviceNodeRole::Id, QVariant::fromValue<qlonglong>(id),
+                                         1, Qt::MatchExactly | Qt::MatchRecursive)
+                                .value(0);
+    if (!row.isValid())
+        return false;
+    std::unique_ptr<QMimeData> data(model->mimeData({row}));
+    return monitor->canTakeDrag(data.get(), tree) && monitor->takeDrop(data.get(), tree);
+}
+
+int64_t StoredDeviceNamed(const char *name)
+{
+    CDataCenter *store = CDataCenter::Instance();
+    for (CDeviceRef device(store->GetFirstDevInfo()); device; device = CDeviceRef(store->GetNextDevInfo())) {
+        if (FixedText::Get(device->name) == name)
+            return device->id;
+    }
+    return 0;
+}
+
+class TVWallSim : public LiveWindow
+{
+protected:
+    void SetUp() override
+    {
+        LiveWindow::SetUp();
+        if (HasFatalFailure())
+            return;
+        simArgs = {"--device", "dvr1", "--channels", "4", "--alarm-in", "2", "--stream",
+                   wdtest::FixturePath("vcif_mulaw_B.frm"), "--device", "dec1", "--type", "1"};
+        beforeLogin = [this] {
+            AdminSetup::Device decoder{QStringLiteral("dec1"), QStringLiteral("127.0.0.1"), sim.Port("dec1"),
+                                       QString::fromLatin1(DevSimProcess::kDefaultUser),
+                                       QString::fromLatin1(DevSimProcess::kDefaultPassword)};
+            ASSERT_EQ(AdminSetup::AddAdministratorDevice(decoder), AdminSetup::SETUP_OK);
+        };
+    }
+};
+
+} // namespace
+
+TEST_F(TVWallSim, ADecoderOnAMonitorShowsItsNameAndDivisionAndJoinsTheMapWhenSaved)
+{
+    Open();
+    if (HasFatalFailure())
+        return;
+    const int64_t dec1 = StoredDeviceNamed("dec1");
+    ASSERT_NE(dec1, 0);
+    CDataCenter *store = CDataCenter::Instance();
+    ASSERT_TRUE(WaitFor([&] {
+        const CDeviceRef device(store->GetDevcInfo(dec1));
+        return device && device->devType == 4 && store->GetDevStatus(dec1) == DEV_STATUS_ONLINE;
+    }, 60000)) << "the decoder did not log in";
+    // The division read a decoder's login starts, through the logic and the
+    // plug-in to the simulator, which refuses it: one screen.
+    CConfigureHandle::Instance()->deviceLogined(static_cast<long>(dec1));
+    ASSERT_TRUE(WaitFor([&] { return store->GetDisplaySplit(dec1) != 0; }, 60000)) << "no division recorded";
+    EXPECT_EQ(store->GetDisplaySplit(dec1), 1);
+
+    CTVWallOption option;
+    option.findChild<QToolButton *>(QStringLiteral("m_TVWallEditModeBtn"))->click();
+    CTVWallPage page;
+    page.resize(800, 700);
+    ASSERT_TRUE(ui::ShowAt(page));
+    CGridPanel *grid = page.wall()->grid();
+    grid->setPendingRect(QRect(40, 60, 201, 161));
+    CGridPanelItem *a = grid->createItem(false);
+    grid->setPendingRect(QRect(300, 60, 201, 161));
+    CGridPanelItem *b = grid->createItem(false);
+    ASSERT_TRUE(a && b);
+
+    ASSERT_TRUE(DropDecoderRow(option.deviceTree(), dec1, a));
+    EXPECT_EQ(a->title(), QStringLiteral("dec1"));
+    EXPECT_EQ(a->screenNum(), 1); // the plug-in reads no division: one screen
+    EXPECT_TRUE(a->splitButton()->isEnabled());
+    EXPECT_FALSE(a->splitButton()->isChecked());
+
+    Inner_Msg request = NewInnerMsg(MSG_GET_DECODE_SCREEN_DIV, 0, dec1);
+    Inner_Msg answer = request;
+    answer.param = 1;
+    CConfigureHandle::Instance()->OnLogicMsgAck(request, answer);
+    ASSERT_TRUE(WaitFor([&] { return a->screenNum() == 4; }));
+    EXPECT_TRUE(a->splitButton()->isChecked());
+
+    QSignalSpy saved(&page, &CTVWallPage::updateDecorderSetting);
+    page.on_m_saveBtn_clicked();
+    EXPECT_EQ(saved.count(), 1);
+    ASSERT_EQ(store->m_tvWallDecoders.count(static_cast<uint64_t>(dec1)), 1u);
+    EXPECT_EQ(store->m_tvWallDecoders.at(static_cast<uint64_t>(dec1)).data(), a);
+
+    // Offline, it moves to another monitor after the question, without screens to switch.
+    sim.Kill();
+    ASSERT_TRUE(WaitFor([&] { return store->GetDevStatus(dec1) != DEV_STATUS_ONLINE; }, 60000));
+    ui::Seams().boxAnswers = {1};
+    ASSERT_TRUE(DropDecoderRow(option.deviceTree(), dec1, b));
+    EXPECT_EQ(ui::Seams().boxes.size(), 1u);
+    EXPECT_EQ(b->title(), QStringLiteral("dec1"));
+    EXPECT_EQ(b->screenNum(), 1);
+    EXPECT_FALSE(b->splitButton()->isEnabled());
+    EXPECT_EQ(a->decoderId(), 0ul);
+}

@@ -1,0 +1,428 @@
+// The download queue the playback page owns, offscreen, downloading the
+// simulator's record files through the playback handle and the logic.
+
+#include "PlaybackRig.h"
+
+#include "CalendarTime.h"
+#include "DownloadList.h"
+#include "DownloadListItem.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QTest>
+#include <QToolButton>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace pbtest;
+
+namespace {
+
+int64_t LocalTime(int y, int mo, int d, int h, int mi, int s)
+{
+    return LocalCalendarSeconds(CalendarTime{y, mo, d, h, mi, s}).value_or(-1);
+}
+
+const int64_t kTen = LocalTime(2024, 1, 1, 10, 0, 0);
+const char kSmallFile[] = "/2024-01-01/001/10.10.00-10.10.04[M][@2][0].h264";
+const char kBigFile[] = "/2024-01-01/001/10.20.00-10.20.06[A][@3][0].h264";
+const char kPicture[] = "/2024-01-01/001/10.30.00[A][@6][0].jpg";
+
+// One entry per file, as the result table makes them.
+_DownItem *FileEntry(const RQ_RECORD_INFO &record, int channel = 0)
+{
+    auto *item = new _DownItem;
+    item->byFile = true;
+    item->devId = PlaybackRig::kDevice;
+    item->channel = channel;
+    item->kind = 2;
+    item->files = {record};
+    return item;
+}
+
+RQ_RECORD_INFO RecordNamed(const std::vector<RQ_RECORD_INFO> &records, const char *name)
+{
+    const QString wanted = QFileInfo(QString::fromUtf8(name)).fileName();
+    for (const RQ_RECORD_INFO &r : records)
+        if (QFileInfo(QString::fromUtf8(r.fileName)).fileName() == wanted)
+            return r;
+    ADD_FAILURE() << "no record " << name;
+    return RQ_RECORD_INFO{};
+}
+
+CDownloadListItem *RowOf(CDownloadList *list, int row)
+{
+    return qobject_cast<CDownloadListItem *>(list->item(row));
+}
+
+int StatusOf(CDownloadList *list, int row)
+{
+    CMyListItem *item = list->item(row);
+    return item ? item->data(34).toInt() : -1;
+}
+
+QString PercentOf(CDownloadList *list, int row)
+{
+    return RowOf(list, row)->form()->m_lbPercentage->text();
+}
+
+QStringList FolderFiles(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
+
+// ---- Files under their names --------------------------------------------------
+
+struct FileCase
+{
+    const char *label;
+    int family;
+    int recordFormat;
+    const char *file;
+    QByteArray deviceName;
+    const char *expected;
+};
+
+void PrintTo(const FileCase &c, std::ostream *os)
+{
+    *os << c.label;
+}
+
+class DownloadFiles : public ::testing::TestWithParam<FileCase>
+{
+};
+
+TEST_P(DownloadFiles, AFileLandsHashEqualUnderItsName)
+{
+    const FileCase &c = GetParam();
+    PlaybackRig rig({c.family, c.recordFormat, {}, {}});
+    ASSERT_NO_FATAL_FAILURE(rig.Open());
+    _DEVICE_INFO info = *CDeviceRef(CDataCenter::Instance()->GetDevcInfo(PlaybackRig::kDevice)).get();
+    FixedText::Copy(info.name, c.deviceName);
+    ASSERT_EQ(CDataCenter::Instance()->EditDevInfo(info.id, &info), 0);
+    const bool picture = QString::fromLatin1(c.file).endsWith(QLatin1String(".jpg"));
+    const auto records = rig.Search(0, kTen, kTen + 3600, picture ? 11 : 0);
+    CDownloadList *list = rig.page->DownloadList();
+    ASSERT_TRUE(rig.page->InsertDownItem(FileEntry(RecordNamed(records, c.file))));
+    ASSERT_EQ(list->count(), 1);
+    const QString expected = rig.folder + QLatin1Char('/') + QString::fromUtf8(c.expected);
+    ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(expected); })) << FolderFiles(rig.folder).join(' ').toStdString();
+    const QString camera = c.deviceName.isEmpty() ? QStringLiteral("127.0.0.1") : QString::fromUtf8(c.deviceName);
+    EXPECT_EQ(RowOf(list, 0)->form()->m_lbCamera->text(), camera + QStringLiteral(":1"));
+    EXPECT_EQ(StatusOf(list, 0), 3);
+    EXPECT_EQ(PercentOf(list, 0), QStringLiteral("100%"));
+    EXPECT_EQ(RowOf(list, 0)->form()->m_ProgressBar->value(), 1000);
+    EXPECT_TRUE(FileBytes(expected) == wdtest::ReadBytes(kSimDisk + c.file));
+    EXPECT_EQ(FolderFiles(rig.folder), QStringList{QString::fromUtf8(c.expected)}) << "no partial file stays";
+    EXPECT_EQ(rig.TraceCount("action=stop kind=download"), 1u);
+    EXPECT_FALSE(RowOf(list, 0)->form()->m_btnStop->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Queue, DownloadFiles,
+    ::testing::Values(
+        FileCase{"Raw", 0, 0, kSmallFile, "Gate", "00_Gate_1_20240101_101000.h264"},
+        FileCase{"Avi", 0, 1, kSmallFile, "Gate", "00_Gate_1_20240101_101000.avi"},
+        FileCase{"RawOnlyFamily", 4, 1, kSmallFile, "Gate", "04_Gate_1_20240101_101000.h264"},
+        FileCase{"Picture", 0, 1, kPicture, "Gate", "00_Gate_1_20240101_103000.jpg"},
+        FileCase{"Nameless", 0, 0, kSmallFile, "", "00_127.0.0.1_1_20240101_101000.h264"},
+        FileCase{"OutsideNames", 0, 0, kSmallFile, "../up/down", "00____up_down_1_20240101_101000.h264"}),
+    [](const ::testing::TestParamInfo<FileCase> &info) { return std::string(info.param.label); });
+
+// ---- The queue ------------------------------------------------------------------
+
+class DownloadQueue : public ::testing::Test
+{
+protected:
+    void Open(std::vector<std::string> simArgs = {})
+    {
+        rig = std::make_unique<PlaybackRig>(PlaybackRig::Options{0, 0, simArgs, {}});
+        ASSERT_NO_FATAL_FAILURE(rig->Open());
+        records = rig->Search(0, kTen, kTen + 3600);
+        ASSERT_GE(records.size(), 3u);
+        list = rig->page->DownloadList();
+    }
+    void TearDown() override { rig.reset(); }
+
+    std::unique_ptr<PlaybackRig> rig;
+    std::vector<RQ_RECORD_INFO> records;
+    CDownloadList *list = nullptr;
+};
+
+TEST_F(DownloadQueue, ATimeRangeEntryShowsItsRowAndSavesItsRange)
+{
+    Open();
+    PlaybackRig::AddDevice(40, "dvr1", "127.0.0.2", 1);
+    auto *offline = new _DownItem;
+    offline->devId = 40;
+    offline->channel = 2;
+    offline->startTime = LocalTime(2024, 3, 5, 9, 7, 0);
+    offline->endTime = LocalTime(2024, 3, 5, 10, 0, 0);
+    offline->kind = 3;
+    rig->page->InsertDownItem(offline);
+    CDownloadListItem *row = RowOf(list, 0);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->form()->m_lbCamera->text(), QStringLiteral("dvr1:3"));
+    EXPECT_EQ(row->form()->m_lbSartTime->text(), QStringLiteral("2024.3.5 9:7:0"));
+    EXPECT_EQ(row->form()->m_lbEndTime->text(), QStringLiteral("2024.3.5 10:0:0"));
+    EXPECT_EQ(PercentOf(list, 0), ui::TestText(QStringLiteral("Playback.Waiting")));
+    EXPECT_FALSE(row->form()->m_btnStop->isEnabled());
+
+    // A range of the logged-in device's second channel: its one file.
+    auto *range = new _DownItem;
+    range->devId = PlaybackRig::kDevice;
+    range->channel = 1;
+    range->startTime = kTen;
+    range->endTime = kTen + 4;
+    range->kind = 3;
+    rig->page->InsertDownItem(range);
+    const QString expected = rig->folder + QStringLiteral("/00_dvr1_2_20240101_100000.h264");
+    ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(expected); }));
+    EXPECT_TRUE(FileBytes(expected) == wdtest::ReadBytes(kSimDisk + "/2024-01-01/002/10.00.00-10.00.04[R][@4][0].h264"));
+    EXPECT_EQ(StatusOf(list, 1), 3);
+    EXPECT_EQ(StatusOf(list, 0), 0) << "the offline device's entry still waits";
+}
+
+TEST_F(DownloadQueue, OneAtATimeRefusedStartsRetryAndBlockedChannelsWait)
+{
+    Open();
+    PlaybackRig::AddDevice(40, "offline", "127.0.0.2", 1);
+    auto *offline = FileEntry(records[0]);
+    offline->devId = 40;
+    rig->page->InsertDownItem(offline);
+    for (int i = 0; i < 3; ++i)
+        rig->page->InsertDownItem(FileEntry(records[static_cast<size_t>(i)]));
+    // The device refuses the first start: the entry waits and is tried again.
+    ASSERT_TRUE(rig->sim.Command("dvr1 refuse-downloads 1"));
+    ASSERT_TRUE(rig->sim.WaitForTrace("action=refuse count=1"));
+    int mostLoading = 0;
+    ASSERT_TRUE(WaitFor([&] {
+        int loading = 0;
+        for (int i = 0; i < list->count(); ++i)
+            loading += StatusOf(list, i) == 1 ? 1 : 0;
+        mostLoading = std::max(mostLoading, loading);
+        return StatusOf(list, 1) == 3 && StatusOf(list, 2) == 3 && StatusOf(list, 3) == 3;
+    }, 60000));
+    EXPECT_EQ(mostLoading, 1) << "one download at a time";
+    EXPECT_EQ(StatusOf(list, 0), 0) << "the offline device's entry waits";
+    EXPECT_EQ(rig->TraceCount("refused"), 1u);
+    EXPECT_EQ(rig->TraceCount("action=start kind=download"), 4u) << "the refused start was tried again";
+
+    // A channel playing from the device in a pane blocks; from the local store not.
+    CPlayWndInfo *pane = CGlobalAppData::Instance()->GetPlaybackWndInfo(0);
+    ASSERT_NE(pane, nullptr);
+    {
+        auto lock = pane->Lock();
+        pane->state = CPlayWndInfo::STATE_DEVICE_PLAYBACK;
+        pane->devId = PlaybackRig::kDevice;
+        pane->channel = 0;
+    }
+    rig->page->InsertDownItem(FileEntry(records[1]));
+    const size_t starts = rig->TraceCount("action=start kind=download");
+    // Two ticks pass without a start.
+    int ticks = 0;
+    QObject counter;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, &counter, [&] { ++ticks; });
+    tick.start(1000);
+    ASSERT_TRUE(WaitFor([&] { return ticks >= 2; }));
+    EXPECT_EQ(StatusOf(list, 4), 0);
+    EXPECT_EQ(rig->TraceCount("action=start kind=download"), starts);
+    {
+        auto lock = pane->Lock();
+        pane->state = CPlayWndInfo::STATE_FILE_PLAYBACK;
+    }
+    EXPECT_TRUE(WaitFor([&] { return StatusOf(list, 4) == 3; }));
+    {
+        auto lock = pane->Lock();
+        pane->state = CPlayWndInfo::STATE_IDLE;
+    }
+}
+
+TEST_F(DownloadQueue, ProgressGrowsAndFedPositionsShowAsTheyShould)
+{
+    Open({"--record-pace", "400000"});
+    rig->page->InsertDownItem(FileEntry(RecordNamed(records, kBigFile)));
+    QStringList seen;
+    ASSERT_TRUE(WaitFor([&] {
+        const QString text = PercentOf(list, 0);
+        if (text.endsWith(QLatin1Char('%')) && (seen.isEmpty() || seen.back() != text))
+            seen.push_back(text);
+        return seen.size() >= 3;
+    }));
+    for (int i = 1; i < seen.size(); ++i)
+        EXPECT_GT(seen[i].chopped(1).toDouble(), seen[i - 1].chopped(1).toDouble()) << seen.join(' ').toStdString();
+
+    // Positions fed as the logic reports them, the device feeding no more.
+    ASSERT_TRUE(rig->sim.Command("dvr1 stall-downloads"));
+    ASSERT_TRUE(rig->sim.WaitForTrace("action=stall"));
+    _DownItem *entry = list->GetMapInfobyItem(0);
+    ASSERT_NE(entry, nullptr);
+    Inner_Msg pose;
+    pose.type = MSG_PLAYBACK_RUNTIME;
+    pose.channel = 3;
+    pose.param = 2;
+    pose.devId = static_cast<int64_t>(entry->playId);
+    pose.value = 455;
+    rig->Notify(pose);
+    ASSERT_TRUE(WaitFor([&] { return PercentOf(list, 0) == QStringLiteral("45.5%"); }));
+    EXPECT_EQ(RowOf(list, 0)->form()->m_ProgressBar->value(), 455);
+    pose.value = 10001;
+    rig->Notify(pose);
+    pose.value = 456;
+    rig->Notify(pose);
+    ASSERT_TRUE(WaitFor([&] { return PercentOf(list, 0) == QStringLiteral("45.6%"); }))
+        << "reports keep their order; 10001 changed nothing";
+    EXPECT_EQ(StatusOf(list, 0), 1);
+}
+
+TEST_F(DownloadQueue, StopResumeAndDeleteAsTheOperatorDoes)
+{
+    Open({"--record-pace", "200000"});
+    rig->page->InsertDownItem(FileEntry(RecordNamed(records, kSmallFile)));
+    rig->page->InsertDownItem(FileEntry(RecordNamed(records, kBigFile)));
+    rig->page->InsertDownItem(FileEntry(RecordNamed(records, kBigFile)));
+    ASSERT_TRUE(WaitFor([&] { return StatusOf(list, 0) == 1; }));
+    // Held running: the device feeds it no more (later downloads are fed).
+    ASSERT_TRUE(rig->sim.WaitForTrace("action=start kind=download"));
+    ASSERT_TRUE(rig->sim.Command("dvr1 stall-downloads"));
+    ASSERT_TRUE(rig->sim.WaitForTrace("action=stall"));
+
+    // Stop: "Stop", its stop reaches the device and its partial file goes.
+    QToolButton *stop = RowOf(list, 0)->form()->m_btnStop;
+    QTest::mouseClick(stop, Qt::LeftButton);
+    EXPECT_EQ(StatusOf(list, 0), 2);
+    EXPECT_EQ(PercentOf(list, 0), ui::TestText(QStringLiteral("Playback.Stop")));
+    ASSERT_TRUE(rig->sim.WaitForTrace("action=stop kind=download"));
+    ASSERT_TRUE(WaitFor([&] { return list->IsDownloading() && StatusOf(list, 1) == 1; })) << "the next one starts";
+    EXPECT_TRUE(WaitFor([&] { return !FolderFiles(rig->folder).contains(
+                                          QStringLiteral("00_dvr1_1_20240101_101000.h264.part")); }));
+
+    // Delete the row above the running one: progress still reaches its row.
+    QTest::mousePress(RowOf(list, 0)->form()->m_btnDelete, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return list->count() == 2; }));
+    EXPECT_EQ(StatusOf(list, 0), 1);
+    EXPECT_EQ(list->CurrentDownloadRow(), 0);
+    const QString before = PercentOf(list, 0);
+    ASSERT_TRUE(WaitFor([&] { return PercentOf(list, 0) != before; })) << "progress after the delete";
+
+    // Deleting the loading row: stopped, then gone after a second, no question.
+    const size_t stops = rig->TraceCount("action=stop kind=download");
+    QTest::mousePress(RowOf(list, 0)->form()->m_btnDelete, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return list->count() == 1; }));
+    EXPECT_GE(rig->TraceCount("action=stop kind=download"), stops + 1);
+    // The last entry starts and ends under the name the deleted one would have had.
+    ASSERT_TRUE(WaitFor([&] { return StatusOf(list, 0) == 3; }, 60000));
+    EXPECT_TRUE(WaitFor([&] {
+        return FolderFiles(rig->folder) == QStringList{QStringLiteral("00_dvr1_1_20240101_102000.h264")};
+    }));
+}
+
+TEST_F(DownloadQueue, AStoppedResumedEntryStartsAgainUnderTheSameName)
+{
+    Open({"--record-pace", "200000"});
+    rig->page->InsertDownItem(FileEntry(RecordNamed(records, kBigFile)));
+    ASSERT_TRUE(WaitFor([&] { return StatusOf(list, 0) == 1; }));
+    QToolButton *stop = RowOf(list, 0)->form()->m_btnStop;
+    QTest::mouseClick(stop, Qt::LeftButton);
+    ASSERT_EQ(StatusOf(list, 0), 2);
+    QTest::mouseClick(stop, Qt::LeftButton);
+    EXPECT_EQ(StatusOf(list, 0), 0);
+    EXPECT_EQ(PercentOf(list, 0), ui::TestText(QStringLiteral("Playback.Waiting")));
+    const QString name = QStringLiteral("00_dvr1_1_20240101_102000.h264");
+    ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(rig->folder + QLatin1Char('/') + name); }, 60000));
+    EXPECT_EQ(FolderFiles(rig->folder), QStringList{name});
+    EXPECT_EQ(rig->TraceCount("action=start kind=download"), 2u);
+}
+
+// ---- Nothing lost ------------------------------------------------------------------
+
+TEST_F(DownloadQueue, ALostDownloadFailsWithoutFilesAndLeavesEarlierOnesAlone)
+{
+    Open({"--record-pace", "200000"});
+    const QString name = rig->folder + QStringLiteral("/00_dvr1_1_20240101_102000.h264");
+    ASSERT_TRUE(QDir().mkpath(rig->folder));
+    {
+        QFile earlier(name);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("an earlier file");
+    }
+    struct Loss
+    {
+        const char *command;
+        const char *traced;
+    };
+    int row = 0;
+    for (const Loss &loss : {Loss{"dvr1 stall-downloads", "action=stall"}, Loss{"dvr1 drop-downloads", "action=drop"}}) {
+        SCOPED_TRACE(loss.command);
+        rig->page->InsertDownItem(FileEntry(RecordNamed(records, kBigFile)));
+        ASSERT_TRUE(WaitFor([&] { return StatusOf(list, row) == 1 && PercentOf(list, row).endsWith('%'); }));
+        ASSERT_TRUE(rig->sim.Command(loss.command));
+        ASSERT_TRUE(rig->sim.WaitForTrace(loss.traced));
+        // Nothing arrives for the stall time of the logic's clock.
+        rig->Advance(31, 0);
+        ASSERT_TRUE(WaitFor([&] { return StatusOf(list, row) == 4; }));
+        EXPECT_EQ(PercentOf(list, row), ui::TestText(QStringLiteral("Playback.Failed")));
+        EXPECT_TRUE(WaitFor([&] { return FolderFiles(rig->folder) == QStringList{QFileInfo(name).fileName()}; }))
+            << FolderFiles(rig->folder).join(' ').toStdString();
+        ++row;
+    }
+    EXPECT_EQ(FileBytes(name), std::vector<uint8_t>({'a', 'n', ' ', 'e', 'a', 'r', 'l', 'i', 'e', 'r', ' ', 'f',
+                                                     'i', 'l', 'e'}));
+}
+
+TEST_F(DownloadQueue, ASecondDownloadOfADoneFileTakesTheNextName)
+{
+    Open();
+    const QString first = QStringLiteral("00_dvr1_1_20240101_101000.h264");
+    const QString second = QStringLiteral("00_dvr1_1_20240101_101000_2.h264");
+    rig->page->InsertDownItem(FileEntry(RecordNamed(records, kSmallFile)));
+    rig->page->InsertDownItem(FileEntry(RecordNamed(records, kSmallFile)));
+    ASSERT_TRUE(WaitFor([&] { return FolderFiles(rig->folder) == QStringList({first, second}); }, 60000))
+        << FolderFiles(rig->folder).join(' ').toStdString();
+    const std::vector<uint8_t> original = wdtest::ReadBytes(kSimDisk + kSmallFile);
+    EXPECT_TRUE(FileBytes(rig->folder + '/' + first) == original);
+    EXPECT_TRUE(FileBytes(rig->folder + '/' + second) == original);
+    // Deleting a done row keeps its file.
+    QTest::mousePress(RowOf(list, 0)->form()->m_btnDelete, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return list->count() == 1; }));
+    EXPECT_EQ(FolderFiles(rig->folder), QStringList({first, second}));
+}
+
+TEST(DownloadFolder, AFolderThatCannotBeWrittenFailsAtOnceWithItsMessage)
+{
+    // A file where the folder should be stops even the superuser.
+    const QString blocker = ui::TreeFile(QStringLiteral("blocker"));
+    {
+        QFile file(blocker);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    PlaybackRig rig({0, 0, {}, blocker + QStringLiteral("/downloads")});
+    ASSERT_NO_FATAL_FAILURE(rig.Open());
+    const auto records = rig.Search(0, kTen, kTen + 3600);
+    ASSERT_FALSE(records.empty());
+    CDownloadList *list = rig.page->DownloadList();
+    QStringList messages;
+    QObject::connect(list, &CDownloadList::sig_downLoadMessage,
+                     [&](int, const QString &text) { messages.push_back(text); });
+    ui::Seams().boxes.clear();
+    ui::Seams().boxAnswers = {QDialog::Accepted, QDialog::Accepted};
+    rig.page->InsertDownItem(FileEntry(records[0]));
+    rig.page->InsertDownItem(FileEntry(records[1]));
+    ASSERT_TRUE(WaitFor([&] { return StatusOf(list, 0) == 4 && StatusOf(list, 1) == 4; }));
+    const QString text = ui::TestText(QStringLiteral("Playback.Cannot write to the download folder"));
+    EXPECT_EQ(messages, QStringList({text, text}));
+    // The operator is told in a box for each, once the queue has moved on.
+    ASSERT_TRUE(WaitFor([&] { return ui::Seams().boxes.size() == 2; }));
+    for (const auto &box : ui::Seams().boxes) {
+        EXPECT_EQ(box.text, text);
+        EXPECT_EQ(box.title, ui::TestText(QStringLiteral("System.Prompt")));
+    }
+    EXPECT_EQ(RowOf(list, 0)->toolTip(), text);
+    EXPECT_EQ(PercentOf(list, 0), ui::TestText(QStringLiteral("Playback.Failed")));
+    EXPECT_FALSE(list->IsDownloading());
+    EXPECT_EQ(rig.TraceCount("action=start kind=download"), 0u);
+}
+
+} // namespace

@@ -1,0 +1,305 @@
+#pragma once
+
+// The playback page against the simulator: the staged plug-ins in the test's
+// tree, a logic hub with the playback module (on a test clock), the playback
+// handle sending into it, and the hub's answers and notifications handed to
+// the page from the hub's thread as the main window's message thread does.
+
+#include "AppPaths.h"
+#include "DataCenter.h"
+#include "DevSimProcess.h"
+#include "FixedText.h"
+#include "GlobalAppData.h"
+#include "LogicMdl.h"
+#include "LogicMsg.h"
+#include "MediaFixtures.h"
+#include "PlayBackDlg.h"
+#include "PlayBackMdl.h"
+#include "PlaybackDataCenter.h"
+#include "PlaybackHandle.h"
+#include "SDKManager.h"
+#include "UiHarness.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <ctime>
+#include <dlfcn.h>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace pbtest {
+
+inline const std::string kSimDisk = wdtest::FixturePath("simdisk");
+
+// Processes events until done() holds or the deadline passes.
+inline bool WaitFor(const std::function<bool()> &done, int timeoutMs = 30000)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+inline std::vector<uint8_t> FileBytes(const QString &path)
+{
+    return wdtest::ReadBytes(QFile::encodeName(path).toStdString());
+}
+
+// The staged bin/SDK in the test's tree, its catalogue serving family.
+inline bool StagePlugins(int family)
+{
+    static const bool pinned = [] {
+        dlopen(WD_LINKCORE_LIB, RTLD_NOW | RTLD_NODELETE);
+        QDirIterator files(QStringLiteral(WD_STAGED_SDK_DIR), {QStringLiteral("lib*.so*")}, QDir::Files);
+        while (files.hasNext())
+            dlopen(QFile::encodeName(files.next()).constData(), RTLD_NOW | RTLD_NODELETE);
+        return true;
+    }();
+    (void)pinned;
+    const QDir from(QStringLiteral(WD_STAGED_SDK_DIR));
+    const QString to = CAppPaths::SdkDir();
+    QDirIterator it(from.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString target = to + QLatin1Char('/') + from.relativeFilePath(file);
+        QFile::remove(target);
+        if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !QFile::copy(file, target))
+            return false;
+    }
+    QFile catalogue(to + QStringLiteral("/SDKInfo.xml"));
+    if (!catalogue.open(QIODevice::ReadOnly))
+        return false;
+    QString text = QString::fromUtf8(catalogue.readAll());
+    catalogue.close();
+    const QString plugin = QStringLiteral("<NetSDKName path=\"libKQSDK.so\" fac=\"0\"");
+    if (!text.contains(plugin))
+        return false;
+    text.replace(plugin, QStringLiteral("<NetSDKName path=\"libKQSDK.so\" fac=\"%1\"").arg(family));
+    return catalogue.open(QIODevice::WriteOnly | QIODevice::Truncate) && catalogue.write(text.toUtf8()) >= 0;
+}
+
+class PlaybackRig
+{
+public:
+    struct Options
+    {
+        int family = 0;
+        int recordFormat = 0;
+        std::vector<std::string> simArgs; // device options of dvr1
+        QString downloadFolder;           // empty: a folder of the test
+    };
+
+    explicit PlaybackRig(const Options &options) : m_options(options) {}
+    ~PlaybackRig() { Close(); }
+
+    // Everything up to a page whose device dvr1 (id kDevice) is logged in.
+    void Open()
+    {
+        ASSERT_TRUE(StagePlugins(m_options.family));
+        ASSERT_TRUE(CDataCenter::Instance()->SetUser(QStringLiteral("admin")));
+        folder = m_options.downloadFolder.isEmpty() ? ui::TreeFile(QStringLiteral("downloads"))
+                                                    : m_options.downloadFolder;
+        {
+            QSettings global(CAppPaths::GlobalConfigFile(), QSettings::IniFormat);
+            global.setValue(QStringLiteral("Storyage/RecordType"), m_options.recordFormat);
+            QDir().mkpath(CAppPaths::UserFolder(QStringLiteral("admin")));
+            QSettings user(CAppPaths::UserFolder(QStringLiteral("admin")) + QStringLiteral("/Config.ini"),
+                           QSettings::IniFormat);
+            user.setValue(QStringLiteral("Storage/RemoteRecordPath"), folder);
+        }
+        CDataCenter::Instance()->initSettings();
+        CSDKManager::Instance()->CreateAllSDKMoudle();
+        std::vector<std::string> args = {"--control", "stdin", "--device", "dvr1", "--channels", "4",
+                                         "--disk", kSimDisk};
+        args.insert(args.end(), m_options.simArgs.begin(), m_options.simArgs.end());
+        ASSERT_TRUE(sim.Start(args)) << sim.LastError();
+        AddDevice(kDevice, "dvr1", "127.0.0.1", sim.Port("dvr1"));
+
+        m_now = static_cast<int64_t>(std::time(nullptr));
+        m_hub = std::make_unique<CLogicMdl>([this](int32_t id, CLogicMdl *hub) -> CProcessBase * {
+            return id == MODULE_PLAYBACK ? new CPlayBackMdl(hub, [this] { return m_now.load(); }) : nullptr;
+        });
+        m_hub->SetLogicCallback(&PlaybackRig::Route, this);
+        page = std::make_unique<CPlayBackDlg>();
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_page = page.get();
+        }
+        CPlaybackHandle *handle = CPlaybackHandle::Instance();
+        handle->SetPage(page.get());
+        handle->SetSender([this](Inner_Msg &msg) { Send(msg); });
+        ASSERT_TRUE(Login(kDevice));
+    }
+
+    void Close()
+    {
+        if (!m_hub)
+            return;
+        CPlaybackHandle::Instance()->SetPage(nullptr);
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_page = nullptr;
+        }
+        page.reset();
+        CPlaybackHandle::Instance()->SetSender(nullptr);
+        m_hub->SetLogicCallback(nullptr, nullptr);
+        m_hub.reset();
+        CPlaybackHandle::Uninstace();
+        CPlaybackDataCenter::Uninstance();
+        CSDKManager::UnInstance();
+    }
+
+    static void AddDevice(int64_t id, const char *name, const char *address, int port, int vendor = 0)
+    {
+        _DEVICE_INFO info;
+        info.id = id;
+        FixedText::Copy(info.address, address);
+        FixedText::Copy(info.name, QByteArray(name));
+        FixedText::Copy(info.userName, "admin");
+        FixedText::Copy(info.password, "123456");
+        info.port = port;
+        info.vendor = vendor;
+        info.channelCount = 4;
+        CDataCenter::Instance()->StoreLoadedDevice(info);
+    }
+
+    void SetVendor(int64_t id, int vendor) const
+    {
+        CDataCenter *store = CDataCenter::Instance();
+        const CDeviceRef stored(store->GetDevcInfo(id));
+        ASSERT_TRUE(stored);
+        _DEVICE_INFO info = *stored.get();
+        info.vendor = vendor;
+        ASSERT_EQ(store->EditDevInfo(info.id, &info), 0);
+    }
+
+    bool Login(int64_t id)
+    {
+        SetVendor(id, m_options.family);
+        Inner_Msg login;
+        login.type = MSG_LOGIN_DEVICE;
+        login.kind = LOGIC_MSG_REQUEST;
+        login.devId = id;
+        Send(login);
+        return WaitFor([id] {
+            const CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(id));
+            return device && device->loginHandle != 0;
+        });
+    }
+
+    // The records of a search of one channel (11: pictures) over a span.
+    std::vector<RQ_RECORD_INFO> Search(int channel, int64_t from, int64_t to, int recordType = 0)
+    {
+        RQ_QUERY_RECORD query{};
+        query.deviceId = kDevice;
+        query.channel = channel;
+        query.beginTime = from;
+        query.endTime = to;
+        query.recordType = recordType;
+        query.maxResults = 100;
+        const uint32_t id = CGlobalAppData::Instance()->NewRequestSeq();
+        CPlaybackDataCenter::Instance()->AddQueryInfo(id, query);
+        Inner_Msg msg;
+        msg.type = MSG_QUERY_RECORD;
+        msg.kind = LOGIC_MSG_REQUEST;
+        msg.channel = static_cast<int32_t>(id);
+        const uint32_t seq = Send(msg);
+        EXPECT_TRUE(WaitFor([&] { return Answered(seq); }));
+        RQ_Record_Result_Info found;
+        std::vector<RQ_RECORD_INFO> records;
+        if (CPlaybackDataCenter::Instance()->GetQueryRecordResult(id, found) == 0 && found.records)
+            records = *found.records;
+        return records;
+    }
+
+    // The test clock moves on and the download's stream looks at it.
+    void Advance(int64_t seconds, int channel)
+    {
+        m_now += seconds;
+        auto *module = static_cast<CPlayBackMdl *>(m_hub->Module(MODULE_PLAYBACK));
+        if (CPlaybackSession *session = module->Session(kDevice, channel))
+            session->Poke();
+    }
+
+    // The page gets a notification as from the message thread.
+    void Notify(Inner_Msg msg)
+    {
+        msg.kind = LOGIC_MSG_NOTIFY;
+        page->OnLogicMsgNotify(msg);
+    }
+
+    size_t TraceCount(const std::string &needle) const
+    {
+        size_t n = 0;
+        for (const std::string &line : sim.TraceLines())
+            n += line.find(needle) != std::string::npos ? 1 : 0;
+        return n;
+    }
+
+    static constexpr int64_t kDevice = 31;
+    DevSimProcess sim;
+    std::unique_ptr<CPlayBackDlg> page;
+    QString folder;
+
+private:
+    uint32_t Send(Inner_Msg &msg)
+    {
+        msg.seq = CGlobalAppData::Instance()->NewRequestSeq();
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_requests[msg.seq] = msg;
+        }
+        m_hub->PushAppMsg(msg);
+        return msg.seq;
+    }
+    bool Answered(uint32_t seq)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_answered.count(seq) != 0;
+    }
+    // The hub's thread.
+    static int Route(Inner_Msg &msg, void *user)
+    {
+        auto *self = static_cast<PlaybackRig *>(user);
+        std::lock_guard<std::mutex> lock(self->m_mutex);
+        if (msg.kind == LOGIC_MSG_RESPONSE) {
+            self->m_answered.insert({msg.seq, true});
+            auto it = self->m_requests.find(msg.seq);
+            // The rig's own record searches are no search of the page's
+            // panel: the page would drop their results as superseded.
+            if (it != self->m_requests.end() && self->m_page && it->second.type != MSG_QUERY_RECORD) {
+                Inner_Msg request = it->second;
+                self->m_page->OnLogicMsgAck(request, msg);
+            }
+        } else if (msg.kind == LOGIC_MSG_NOTIFY && msg.type == MSG_PLAYBACK_RUNTIME && self->m_page) {
+            self->m_page->OnLogicMsgNotify(msg);
+        }
+        return 0;
+    }
+
+    Options m_options;
+    std::atomic<int64_t> m_now{0};
+    std::unique_ptr<CLogicMdl> m_hub;
+    std::mutex m_mutex;
+    CPlayBackDlg *m_page = nullptr;
+    std::map<uint32_t, Inner_Msg> m_requests;
+    std::map<uint32_t, bool> m_answered;
+};
+
+} // namespace pbtest

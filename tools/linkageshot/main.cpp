@@ -1,0 +1,155 @@
+// linkageshot: writes <folder>/alarm_linkage.png, the alarm sources beside
+// the alarm linkage page showing a motion alarm of "dvr1" linked to three
+// channels, one of them on an output of the decoder "dec1", and checks it is
+// not one colour. Exit code 0 when the picture is good. Run it on a real
+// screen server (the linkage_shot target uses a 1920x1080 virtual one).
+#include "AlarmLinkagePage.h"
+#include "AlarmSourceList.h"
+#include "AppPaths.h"
+#include "AppStyle.h"
+#include "DataCenter.h"
+#include "FixedText.h"
+#include "LanguageManage.h"
+#include "MyDeviceListModel.h"
+#include "ShellStage.h"
+#include "XMLAlarmLink.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTreeView>
+#include <QWindow>
+
+#include <iostream>
+#include <mutex>
+
+namespace {
+
+bool LinkageShotExposed(QWidget &widget)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!(widget.windowHandle() && widget.windowHandle()->isExposed()) && waited.elapsed() < 10000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    return widget.windowHandle() && widget.windowHandle()->isExposed();
+}
+
+bool LinkageShotBlank(const QImage &image)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    const QRgb first = rgb.pixel(0, 0);
+    for (int y = 0; y < rgb.height(); ++y)
+        for (int x = 0; x < rgb.width(); ++x)
+            if (rgb.pixel(x, y) != first)
+                return false;
+    return true;
+}
+
+void LinkageShotDevice(int64_t id, const char *name, int devType, int channels, int inputs)
+{
+    _DEVICE_INFO info;
+    info.id = id;
+    info.groupId = 1;
+    FixedText::Copy(info.name, name);
+    FixedText::Copy(info.address, QByteArray("192.168.1.") + QByteArray::number(static_cast<qlonglong>(id)));
+    info.port = 6000;
+    info.devType = devType;
+    info.channelCount = channels;
+    info.alarmInputs = inputs;
+    CDataCenter::Instance()->StoreLoadedDevice(info);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const QString staged = QDir(CAppPaths::AppDir()).absoluteFilePath(QStringLiteral(".."));
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : staged + QStringLiteral("/business");
+    if (!QDir().mkpath(out)) {
+        std::cerr << "linkageshot: cannot make " << out.toStdString() << '\n';
+        return 1;
+    }
+    CShellStage stage(staged);
+    QTemporaryDir userDir;
+    if (!stage.IsValid() || !userDir.isValid()) {
+        std::cerr << "linkageshot: cannot stage a tree from " << staged.toStdString() << '\n';
+        return 1;
+    }
+    new CLanguageManage(&app);
+    AppStyle::Apply(app);
+
+    CDataCenter *store = CDataCenter::Instance();
+    ORGINFO site;
+    site.id = 1;
+    site.parentId = 1;
+    FixedText::Copy(site.name, "Site");
+    store->StoreLoadedGroup(site);
+    LinkageShotDevice(10, "dvr1", 1, 4, 2);
+    LinkageShotDevice(11, "gate camera", 2, 1, 0);
+    LinkageShotDevice(30, "dec1", 4, 4, 0);
+    store->m_userDir = userDir.path();
+    {
+        std::lock_guard<std::recursive_mutex> lock(store->m_alarmLinkMutex);
+        XMLAlarmSource *source = store->m_alarmLink.addSource(10, 0, 0);
+        XMLAlarmType *motion = source->addAlarmType(kMotionDetect);
+        motion->m_sound = 1;
+        motion->m_capture = 1;
+        motion->m_record = 1;
+        motion->m_timeAfter = 60;
+        const struct { int64_t device; int channel; int preset; int stay; int64_t decoder; int output; } targets[] = {
+            {10, 1, 0, 20, 0, -1}, {10, 2, 3, 30, 30, 1}, {11, 0, 0, 60, 0, -1}};
+        int window = 0;
+        for (const auto &t : targets) {
+            XMLAlarmPolicy policy;
+            policy.m_deviceId = static_cast<uint64_t>(t.device);
+            policy.m_channel = static_cast<int16_t>(t.channel);
+            policy.m_preset = static_cast<int16_t>(t.preset);
+            policy.m_window = static_cast<int16_t>(window++);
+            policy.m_stayTime = t.stay;
+            policy.m_decoder = static_cast<uint64_t>(t.decoder);
+            policy.m_decoderChannel = static_cast<int16_t>(t.output);
+            motion->addPolicy(policy);
+        }
+        store->m_alarmLink.addSource(10, 0, 1);
+        store->m_alarmLink.addSource(11, 0, 0);
+    }
+
+    bool good = true;
+    {
+        QWidget host;
+        auto *row = new QHBoxLayout(&host);
+        auto *list = new CAlarmSourceList(&host);
+        auto *page = new CAlarmLinkagePage(&host);
+        list->setFixedWidth(220);
+        row->addWidget(list);
+        row->addWidget(page);
+        QObject::connect(list, &CAlarmSourceList::sig_ShowCurrentAlarmLinkInfo, page,
+                         &CAlarmLinkagePage::slot_ShowCurrentAlarmLinkInfo);
+        host.resize(1200, 771);
+        host.show();
+        if (!LinkageShotExposed(host))
+            return 1;
+        list->slot_refreshAllAlarmList();
+        list->setCurrentItem(0);
+        page->findChild<QTreeView *>(QStringLiteral("m_treeDevice"))->expandAll();
+        for (int i = 0; i < 20; ++i)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        const QImage image = host.grab().toImage();
+        const QString path = out + QStringLiteral("/alarm_linkage.png");
+        if (image.isNull() || LinkageShotBlank(image)) {
+            std::cerr << "linkageshot: " << path.toStdString() << " is blank\n";
+            good = false;
+        }
+        if (!image.save(path)) {
+            std::cerr << "linkageshot: cannot write " << path.toStdString() << '\n';
+            good = false;
+        }
+    }
+    CMyDeviceListModel::UnInstance();
+    std::cout << "linkageshot: " << (good ? "wrote " : "failed ") << out.toStdString() << "/alarm_linkage.png\n";
+    return good ? 0 : 1;
+}
