@@ -2,6 +2,7 @@
 
 #include "DeviceAddPage.h"
 #include "GlobalAppData.h"
+#include "GroupManagerWidget.h"
 #include "InitLanguage.h"
 #include "MyToolBox.h"
 
@@ -47,8 +48,7 @@ CDeviceManagePage::CDeviceManagePage(QWidget *parent) : QWidget(parent)
     m_toolBox = new CMyToolBox(option);
     m_toolBox->setObjectName(QStringLiteral("m_toolBox"));
     optionLayout->addWidget(m_toolBox);
-    m_groupPage = new QWidget;
-    m_groupPage->setObjectName(QStringLiteral("m_groupPage"));
+    m_groupPage = new CGroupManagerWidget;
     m_toolBox->addItem(Tr(QT_TR_NOOP("Dev.Device Group")), m_groupPage, 0);
 
     OEMInterFaceTweaks();
@@ -59,6 +59,7 @@ CDeviceManagePage::CDeviceManagePage(QWidget *parent) : QWidget(parent)
     m_toolBox->setCurrentItem(0);
     connect(this, &CDeviceManagePage::sig_searchResult, m_addPage, &CDeviceAddPage::slot_searchResult,
             Qt::QueuedConnection);
+    connect(m_groupPage, &CGroupManagerWidget::sig_selOrg, m_addPage, &CDeviceAddPage::slot_selOrg);
 }
 
 CDeviceManagePage::~CDeviceManagePage()

@@ -5,12 +5,13 @@
 #include <QWidget>
 
 class CDeviceAddPage;
+class CGroupManagerWidget;
 class CMyToolBox;
 class QHBoxLayout;
 class QVBoxLayout;
 
-// The Device tab: the device group tree in a side panel and the device
-// work area (managed devices, LAN search) beside it. The main window routes
+// The Device tab: the device group tree in a side panel, whose choice
+// filters the managed devices, and the device work area (managed devices, LAN search) beside it. The main window routes
 // LAN-search notifications and the answers of the network changes here, on
 // its message thread, where they are only copied and emitted.
 class CDeviceManagePage : public QWidget, public IDeviceManageReceiver
@@ -27,8 +28,8 @@ public:
 
     CDeviceAddPage *AddPage() const { return m_addPage; }
     CMyToolBox *ToolBox() const { return m_toolBox; }
-    // The side panel's group page.
-    QWidget *GroupPage() const { return m_groupPage; }
+    // The side panel's group tree.
+    CGroupManagerWidget *GroupPage() const { return m_groupPage; }
 
 signals:
     void sig_searchResult(int result, int nTotal, int nType);
@@ -44,6 +45,6 @@ private:
     QWidget *widget_2 = nullptr;
     QVBoxLayout *pageLayout = nullptr;
     CMyToolBox *m_toolBox = nullptr;
-    QWidget *m_groupPage = nullptr;
+    CGroupManagerWidget *m_groupPage = nullptr;
     CDeviceAddPage *m_addPage = nullptr;
 };

@@ -10,6 +10,7 @@
 #include "DeviceAddPage.h"
 #include "DeviceManagePage.h"
 #include "FixedText.h"
+#include "GroupManagerWidget.h"
 #include "LiveStage.h"
 #include "MainWidget.h"
 
@@ -18,6 +19,7 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QTableWidget>
+#include <QTreeWidget>
 
 #include <iostream>
 #include <set>
@@ -100,6 +102,7 @@ bool ShootDeviceTab(CLiveStage &stage, const QString &out)
     CDeviceManagePage *tab = window.DeviceManagePage();
     if (!tab)
         return DeviceShotFail("no Device tab");
+    tab->GroupPage()->GroupTree()->expandAll();
     CDeviceAddPage *page = tab->AddPage();
     page->setPageType(0);
     QApplication::processEvents();

@@ -10,6 +10,7 @@
 #include "DeviceManagePage.h"
 #include "DeviceTreeRoles.h"
 #include "FixedText.h"
+#include "GroupManagerWidget.h"
 #include "LanguageManage.h"
 #include "MainWidget.h"
 #include "MyDeviceListModel.h"
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTableWidget>
+#include <QTreeWidget>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -566,6 +568,58 @@ TEST_F(DevicePageSearch, AddingSeveralResults)
 } // namespace devicepageui
 
 namespace devicepageui {
+
+// The side panel's group tree filters the managed table: a group's own
+// devices first, then its sub-groups'.
+TEST_F(DevicePageSearch, TheGroupTreeChoosesTheManagedDevices)
+{
+    ORGINFO yard;
+    yard.parentId = root;
+    FixedText::Copy(yard.name, "yard");
+    ASSERT_EQ(window->AddGroupOrg(yard), 0);
+    const struct {
+        const char *name, *address;
+        int64_t group;
+    } devices[] = {{"in yard", "127.0.9.20", yard.id}, {"at top", "127.0.9.21", root}};
+    for (const auto &d : devices) {
+        _DEVICE_INFO info;
+        FixedText::Copy(info.name, d.name);
+        FixedText::Copy(info.address, d.address);
+        info.port = 1;
+        info.groupId = d.group;
+        ASSERT_EQ(window->AddDevice(info), 0);
+    }
+    // A tab made now shows the new group in its tree.
+    CDeviceManagePage tab;
+    ASSERT_TRUE(ui::ShowAt(tab));
+    auto *tree = Find<QTreeWidget>(tab.GroupPage(), QStringLiteral("m_groupTree"));
+    auto *table = Find<QTableWidget>(tab.AddPage(), QStringLiteral("m_tableWidget"));
+    ASSERT_TRUE(tree && table);
+    tree->expandAll();
+    const auto names = [&] {
+        QStringList shown;
+        for (int row = 0; row < table->rowCount(); ++row)
+            shown << table->item(row, CDeviceAddPage::COL_NAME)->text() + '/' +
+                    table->item(row, CDeviceAddPage::COL_GROUP)->text();
+        return shown;
+    };
+    EXPECT_EQ(names(), QStringList({"in yard/yard", "at top/Root"})) << "no group chosen: id order";
+    const struct {
+        const char *item;
+        QStringList shown;
+    } cases[] = {
+        {"yard", {"in yard/yard"}},
+        {"Root", {"at top/Root", "in yard/yard"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.item);
+        const QList<QTreeWidgetItem *> items =
+            tree->findItems(QString::fromLatin1(c.item), Qt::MatchExactly | Qt::MatchRecursive);
+        ASSERT_EQ(items.size(), 1);
+        ui::Click(tree->viewport(), tree->visualItemRect(items[0]).center());
+        EXPECT_EQ(names(), c.shown);
+    }
+}
 
 // A catalogue without network plug-ins: a search gives the controls back at
 // once and lists nothing.
