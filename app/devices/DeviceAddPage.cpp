@@ -174,7 +174,7 @@ CDeviceAddPage::CDeviceAddPage(QWidget *parent) : QWidget(parent)
         button->setFixedSize(100, 24);
     }
 
-    m_interfaces = QNetworkInterface::allInterfaces();
+    // The network change reads the computer's interfaces once, here.
     m_netChange = std::make_unique<CDeviceNetChange>(m_searchtableWidget, this);
     radio_All->setChecked(true);
     widget_radio->hide();

@@ -109,7 +109,6 @@ private:
     void PushLogLine(const QString &line) const;
     void ShowAddedTip();
 
-    QList<QNetworkInterface> m_interfaces;
     int m_searchExpected = 0;
     int m_searchReceived = 0;
     int m_curFamily = kDeviceFamilyAll;

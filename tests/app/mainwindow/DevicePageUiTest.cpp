@@ -104,8 +104,9 @@ protected:
     // stageSdk false: the test has staged the plug-ins itself.
     void OpenWindow(bool stageSdk = true)
     {
-        if (stageSdk)
+        if (stageSdk) {
             ASSERT_TRUE(apptest::StageSdk());
+        }
         ASSERT_TRUE(apptest::InstallAdmin());
         CDataCenter::UnInstance();
         ASSERT_EQ(CDataCenter::Instance()->LoginUser(QStringLiteral("admin"), apptest::kAdminPassword),
