@@ -90,7 +90,7 @@ public:
     void ShowStatusLine(const QString &text) override;
     void StartReconnectTime();
     // Any thread; only emits (false shows nothing).
-    void ShowTipMessage(QString text, bool show);
+    Q_INVOKABLE void ShowTipMessage(QString text, bool show);
 
     // ILogicTips: the plug-in catalogue's warning, as a message box.
     void ShowWarning(const QString &text, const QString &title) override;
@@ -119,7 +119,7 @@ public:
     Q_INVOKABLE int AddDevice(_DEVICE_INFO info);
     // The store's result; 0 when the device is unknown.
     Q_INVOKABLE int ModifyDevice(_DEVICE_INFO info);
-    void DelDevice(_DEVICE_INFO info);
+    Q_INVOKABLE void DelDevice(_DEVICE_INFO info);
     // 0, or -1 when a group of that name exists or the store refuses it.
     int AddGroupOrg(ORGINFO &org) override;
     int ModifyGroupOrg(ORGINFO org);

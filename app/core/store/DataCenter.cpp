@@ -159,7 +159,8 @@ int CDataCenter::DelDevInfo(int64_t id)
 {
     m_devices.Remove(id);
     DelDataInfoOnDev(id);
-    m_userDevXml.DealXmlDeviceNode(id);
+    if (m_userDevXml.DealXmlDeviceNode(id) == 0)
+        m_userDevXml.SaveSoon();
     return 0;
 }
 

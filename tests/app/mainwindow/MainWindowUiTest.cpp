@@ -5,6 +5,7 @@
 #include "AppMain.h"
 #include "AppTree.h"
 #include "DataCenter.h"
+#include "DeviceAddPage.h"
 #include "DeviceManagePage.h"
 #include "DevSimProcess.h"
 #include "GlobalAppData.h"
@@ -17,6 +18,7 @@
 #include "PushButton.h"
 #include "PlayBackDlg.h"
 #include "RTMonitorOption.h"
+#include "ReceivedCalls.h"
 #include "Singleton.h"
 #include "SubRemoteCfg.h"
 #include "UserPassword.h"
@@ -434,6 +436,15 @@ TEST_F(MainWindow, LogicMessagesReachTheirReceivers)
     window.intPlayback();
     window.intPageMonitor();
     QSignalSpy messages(&window, &CMainWidget::sig_SetWndMessage);
+    // What reached the device page, seen on the GUI thread.
+    CReceivedCalls devicePageCalls;
+    CDeviceNetChange *netChange = window.DeviceManagePage()->AddPage()->NetChange();
+    QObject::connect(window.DeviceManagePage(), &CDeviceManagePage::sig_searchResult, &window,
+                     [&] { devicePageCalls.Note(QStringLiteral("search")); }, Qt::QueuedConnection);
+    QObject::connect(netChange, &CDeviceNetChange::sig_ChangeDevInfoResult, &window,
+                     [&] { devicePageCalls.Note(QStringLiteral("ack 273")); }, Qt::QueuedConnection);
+    QObject::connect(netChange, &CDeviceNetChange::sig_ChangeOverNetDevInfoResult, &window,
+                     [&] { devicePageCalls.Note(QStringLiteral("ack 274")); }, Qt::QueuedConnection);
 
     // A PTZ function answer shows the channel's cached PTZ state on the
     // panel's buttons (param: the function; channel 2 of device 7).
@@ -500,7 +511,7 @@ TEST_F(MainWindow, LogicMessagesReachTheirReceivers)
             calls = &window.SubRemoteCfg()->m_calls;
             break;
         case DEVICES:
-            calls = &window.DeviceManagePage()->m_calls;
+            calls = &devicePageCalls;
             break;
         case PLAYBACK:
             calls = &window.PlayBackDlg()->m_calls;

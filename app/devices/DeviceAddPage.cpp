@@ -1,0 +1,923 @@
+#include "DeviceAddPage.h"
+
+#include "ChangeDeviceNetWidget.h"
+#include "DataCenter.h"
+#include "DeviceInfoPage.h"
+#include "EladticTitle.h"
+#include "FixedText.h"
+#include "GlobalAppData.h"
+#include "InitLanguage.h"
+#include "LogicMsg.h"
+#include "MainWindowHost.h"
+#include "MonitorHandle.h"
+#include "PictureButton.h"
+#include "PluginCodes.h"
+#include "Seams.h"
+#include "TipsDlg.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QRadioButton>
+#include <QSpacerItem>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstring>
+#include <strings.h>
+#include <vector>
+
+namespace {
+
+// Families by button column; family 8 has no button.
+constexpr int kAddPageFamilyColumns[] = {0, 3, 4, 6, 5, 9, 2, 7, 1, 10};
+// The order in which select-all looks for the checked vendor button.
+constexpr int kAddPageFamilyCheckOrder[] = {0, 3, 4, 2, 1, 5, 7, 6, 9, 10};
+// Families 0 to 10; 11 stands for all of them.
+constexpr int kAddPageFamilyCount = 11;
+constexpr int kAddPageNoButtonFamily = 8;
+constexpr int kAddPageOnvifFamily = 1;
+// Login models of the device record.
+constexpr int kAddPageLoginSerial = 2;
+constexpr int kAddPageLoginCloudFirst = 3;
+constexpr int kAddPageLoginCloudLast = 5;
+constexpr int kAddPageColumnWidths[CDeviceAddPage::COL_COUNT] = {120, 100, 100, 160, 75, 150, 115};
+constexpr const char *kAddPageHeaderKeys[CDeviceAddPage::COL_COUNT] = {
+    QT_TR_NOOP("Dev.Device Name"),
+    QT_TR_NOOP("Dev.Device Model"),
+    QT_TR_NOOP("Dev.Device Type"),
+    QT_TR_NOOP("Dev.Device Domain/IP/CloudID"),
+    QT_TR_NOOP("Dev.Device Port"),
+    QT_TR_NOOP("Dev.Device MACSerial"),
+    QT_TR_NOOP("Dev.Group Name"),
+};
+// The role that carries a device or group id in the tables.
+constexpr int kAddPageIdRole = Qt::WhatsThisRole;
+const QColor kAddPageAddedColor(255, 0, 0);
+
+bool DevicePageAllowed()
+{
+    return CDataCenter::Instance()->GetPower(RIGHT_DEVICE_MANAGE);
+}
+
+template <typename T>
+T *AddPageChild(QWidget *parent, const char *name)
+{
+    auto *widget = new T(parent);
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+// The main window, which offers the device services; this area sits below
+// it and reaches it by name.
+QObject *AddPageServicesHost(const QWidget *from)
+{
+    for (const QObject *object = from; object; object = object->parent())
+        if (object->objectName() == QLatin1String("CMainWidget"))
+            return const_cast<QObject *>(object);
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->objectName() == QLatin1String("CMainWidget"))
+            return top;
+    return nullptr;
+}
+
+QString AddPageFamilyName(int family)
+{
+    _SDK_ENABEL info;
+    if (CDataCenter::Instance()->GetSDKFacInfo(family, info) == 0)
+        return Tr(FixedText::Get(info.label).constData());
+    return Tr(QT_TR_NOOP("Dev.KQ"));
+}
+
+QString AddPageDeviceTypeText(int type)
+{
+    switch (type) {
+    case 2:
+        return Tr(QT_TR_NOOP("Dev.IPC"));
+    case 3:
+        return Tr(QT_TR_NOOP("Dev.ZC7300"));
+    case 4:
+        return Tr(QT_TR_NOOP("Dev.NVR"));
+    case 5:
+        return Tr(QT_TR_NOOP("Dev.HVR"));
+    default:
+        return Tr(QT_TR_NOOP("Dev.DVR"));
+    }
+}
+
+QTableWidget *AddPageTable(QWidget *parent, const char *name)
+{
+    auto *table = AddPageChild<QTableWidget>(parent, name);
+    table->setFocusPolicy(Qt::NoFocus);
+    table->horizontalHeader()->setHighlightSections(false);
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->verticalHeader()->setDefaultSectionSize(25);
+    return table;
+}
+
+CPictureButton *AddPageButton(QWidget *parent, const char *name)
+{
+    auto *button = AddPageChild<CPictureButton>(parent, name);
+    button->setFixedSize(100, 24);
+    return button;
+}
+
+// Copies a search result's fields into a zeroed device record; false when
+// the address does not fit.
+bool AddPageAddressInto(_DEVICE_INFO &info, const QString &ip)
+{
+    const QByteArray bytes = ip.toUtf8();
+    if (size_t(bytes.size()) >= sizeof info.address)
+        return false;
+    FixedText::Copy(info.address, bytes);
+    return true;
+}
+
+// The top of the group tree (the group with the lowest id), where devices go
+// while no group is chosen; 0 without groups.
+int64_t AddPageTopGroup()
+{
+    ORGINFO top;
+    return CDataCenter::Instance()->ReadFirstOrgInfo(top) == 0 ? top.id : 0;
+}
+
+} // namespace
+
+CDeviceAddPage::CDeviceAddPage(QWidget *parent) : QWidget(parent)
+{
+    BuildForm();
+    initInterface();
+    m_searchExpected = 0;
+    m_searchReceived = 0;
+    m_curGroupId = 0;
+    m_curFamily = kDeviceFamilyAll;
+
+    CGlobalAppData *app = CGlobalAppData::Instance();
+    const QString border = app->Skin().borderColorText;
+    const QString sub = app->GetUIStyleSheet(QStringLiteral("/MultiView/SUB_BKGround"), QStringLiteral("OEMStyle.conf"));
+    m_btnWidget->setStyleSheet(
+        QStringLiteral("QWidget#m_btnWidget{border:1px solid %1;border-radius:3px;%2}").arg(border, sub));
+    widget_2->setStyleSheet(
+        QStringLiteral("QWidget#widget_2{border:1px solid %1;border-radius:3px;%2}").arg(border, sub));
+    const QString title =
+        app->GetUIStyleSheet(QStringLiteral("/MultiView/TITLE_POPBKGround"), QStringLiteral("OEMStyle.conf"));
+    labelup->setStyleSheet(title);
+    labdown->setStyleSheet(title);
+    for (CPictureButton *button :
+         {m_btnAdd, m_btnEdit, m_btnDel, m_btnsearch, m_btnadd_all, m_btnchgDevNet, m_btnSetIPC}) {
+        app->SetBtnPicState(button, QStringLiteral("UIInside_Operate_Chk"), QStringLiteral("PicSetting.Conf"));
+        button->setFixedSize(100, 24);
+    }
+
+    // The network change reads the computer's interfaces once, here.
+    m_netChange = std::make_unique<CDeviceNetChange>(m_searchtableWidget, this);
+    radio_All->setChecked(true);
+    widget_radio->hide();
+    m_senior->hide();
+
+    connect(m_btnadd_all, &QAbstractButton::clicked, this, &CDeviceAddPage::slot_OnaddSelected);
+    connect(m_btnAdd, &QAbstractButton::clicked, this, &CDeviceAddPage::slot_Onaddnew);
+    connect(m_btnDel, &QAbstractButton::clicked, this, &CDeviceAddPage::slot_Ondel);
+    connect(m_btnEdit, &QAbstractButton::clicked, this, &CDeviceAddPage::slot_Onedit);
+    connect(m_btnsearch, &QAbstractButton::clicked, this, &CDeviceAddPage::slot_Onsearch);
+    connect(m_senior, &CEladticTitle::checked, widget_radio, &QWidget::setVisible);
+    connect(m_btnchgDevNet, &QAbstractButton::clicked, this, &CDeviceAddPage::slot_ChangeDevNetInfo);
+    connect(m_tableWidget, &QTableWidget::cellClicked, this, &CDeviceAddPage::slot_OnListSelected);
+    connect(m_searchtableWidget, &QTableWidget::cellClicked, this, &CDeviceAddPage::slot_OnSearchItemSel);
+    connect(m_ckAll, &QAbstractButton::clicked, this, &CDeviceAddPage::slot_SelectAll);
+    connect(m_searchtableWidget, &QTableWidget::itemDoubleClicked, this, &CDeviceAddPage::slot_SearchItemDbClicked);
+    connect(m_tableWidget, &QTableWidget::itemDoubleClicked, this, &CDeviceAddPage::slot_ItemDbClicked);
+    connect(m_btnSetIPC, &QAbstractButton::clicked, this, &CDeviceAddPage::slot_OnSetIPC);
+}
+
+CDeviceAddPage::~CDeviceAddPage()
+{
+    StopAnswers();
+}
+
+void CDeviceAddPage::BuildForm()
+{
+    setObjectName(QStringLiteral("CDeviceAddPage"));
+    setWindowTitle(QStringLiteral("Form"));
+    resize(793, 572);
+    auto *column = new QVBoxLayout(this);
+    column->setSpacing(0);
+    column->setContentsMargins(0, 0, 0, 0);
+
+    widget_2 = AddPageChild<QWidget>(this, "widget_2");
+    widget_2->setMinimumHeight(340);
+    auto *upper = new QVBoxLayout(widget_2);
+    labelup = AddPageChild<QLabel>(widget_2, "labelup");
+    labelup->setMinimumHeight(20);
+    labelup->setIndent(5);
+    labelup->setWordWrap(false);
+    widget_3 = AddPageChild<QWidget>(widget_2, "widget_3");
+    widget_3->setMinimumHeight(30);
+    auto *upperBar = new QHBoxLayout(widget_3);
+    upperBar->setSpacing(12);
+    upperBar->setContentsMargins(4, 0, 0, 0);
+    m_btnAdd = AddPageButton(widget_3, "m_btnAdd");
+    m_btnEdit = AddPageButton(widget_3, "m_btnEdit");
+    m_btnDel = AddPageButton(widget_3, "m_btnDel");
+    upperBar->addWidget(m_btnAdd);
+    upperBar->addWidget(m_btnEdit);
+    upperBar->addWidget(m_btnDel);
+    upperBar->addSpacerItem(new QSpacerItem(436, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    m_tableWidget = AddPageTable(widget_2, "m_tableWidget");
+    m_tableWidget->setAlternatingRowColors(true);
+    upper->addWidget(labelup);
+    upper->addWidget(widget_3);
+    upper->addWidget(m_tableWidget);
+
+    widget_6 = AddPageChild<QWidget>(this, "widget_6");
+    widget_6->setFixedHeight(5);
+
+    m_btnWidget = AddPageChild<QWidget>(this, "m_btnWidget");
+    m_btnWidget->setMinimumHeight(200);
+    m_btnWidget->setMaximumHeight(300);
+    auto *lower = new QVBoxLayout(m_btnWidget);
+    labdown = AddPageChild<QLabel>(m_btnWidget, "labdown");
+    labdown->setMinimumHeight(20);
+    labdown->setIndent(5);
+    widget_4 = AddPageChild<QWidget>(m_btnWidget, "widget_4");
+    auto *grid = new QGridLayout(widget_4);
+    grid->setContentsMargins(0, 0, 0, 0);
+    widget = AddPageChild<QWidget>(widget_4, "widget");
+    auto *tools = new QVBoxLayout(widget);
+    tools->setContentsMargins(0, 0, 0, 0);
+    widget_5 = AddPageChild<QWidget>(widget, "widget_5");
+    widget_5->setMinimumHeight(30);
+    auto *lowerBar = new QHBoxLayout(widget_5);
+    lowerBar->setSpacing(12);
+    lowerBar->setContentsMargins(4, 0, 0, 0);
+    m_btnsearch = AddPageButton(widget_5, "m_btnsearch");
+    m_btnadd_all = AddPageButton(widget_5, "m_btnadd_all");
+    m_btnchgDevNet = AddPageButton(widget_5, "m_btnchgDevNet");
+    m_btnSetIPC = AddPageButton(widget_5, "m_btnSetIPC");
+    for (QWidget *button : std::initializer_list<QWidget *>{m_btnsearch, m_btnadd_all, m_btnchgDevNet, m_btnSetIPC})
+        lowerBar->addWidget(button);
+    lowerBar->addSpacerItem(new QSpacerItem(359, 14, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    widget_7 = AddPageChild<QWidget>(widget_5, "widget_7");
+    widget_7->setMinimumHeight(33);
+    auto *boxRow = new QHBoxLayout(widget_7);
+    boxRow->setContentsMargins(0, 0, 0, 0);
+    m_ckAll = AddPageChild<QCheckBox>(widget_7, "m_ckAll");
+    m_senior = AddPageChild<CEladticTitle>(widget_7, "m_senior");
+    m_senior->setFixedHeight(20);
+    boxRow->addWidget(m_ckAll);
+    boxRow->addWidget(m_senior);
+    lowerBar->addWidget(widget_7);
+
+    widget_radio = AddPageChild<QWidget>(widget, "widget_radio");
+    auto *radios = new QGridLayout(widget_radio);
+    radios->setSpacing(1);
+    for (int column = 0; column < int(std::size(kAddPageFamilyColumns)); ++column) {
+        const int family = kAddPageFamilyColumns[column];
+        auto *radio = AddPageChild<QRadioButton>(
+            widget_radio, QStringLiteral("radio_family%1").arg(family).toLatin1().constData());
+        m_familyRadio[family] = radio;
+        radios->addWidget(radio, 0, column);
+    }
+    radio_All = AddPageChild<QRadioButton>(widget_radio, "radio_All");
+    radio_All->setText(QStringLiteral("ALL"));
+    radios->addWidget(radio_All, 0, int(std::size(kAddPageFamilyColumns)));
+    tools->addWidget(widget_5);
+    tools->addWidget(widget_radio);
+
+    m_searchtableWidget = AddPageTable(widget_4, "m_searchtableWidget");
+    grid->addWidget(widget, 0, 0);
+    grid->addWidget(m_searchtableWidget, 1, 0);
+    lower->addWidget(labdown);
+    lower->addWidget(widget_4);
+
+    column->addWidget(widget_2);
+    column->addWidget(widget_6);
+    column->addWidget(m_btnWidget);
+}
+
+void CDeviceAddPage::initInterface()
+{
+    for (QTableWidget *table : {m_tableWidget, m_searchtableWidget}) {
+        table->setColumnCount(COL_COUNT);
+        table->setRowCount(0);
+        for (int c = 0; c < COL_COUNT; ++c)
+            table->setColumnWidth(c, kAddPageColumnWidths[c]);
+        table->setSelectionBehavior(QAbstractItemView::SelectRows);
+        table->setSelectionMode(QAbstractItemView::SingleSelection);
+        table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    }
+    translations();
+    InitRadioGroup();
+}
+
+void CDeviceAddPage::translations()
+{
+    m_btnAdd->setText(Tr(QT_TR_NOOP("Dev.Add")));
+    m_btnDel->setText(Tr(QT_TR_NOOP("Dev.Delete")));
+    m_btnEdit->setText(Tr(QT_TR_NOOP("Dev.Modify")));
+    m_btnsearch->setText(Tr(QT_TR_NOOP("Dev.AutoSearch")));
+    m_ckAll->setText(Tr(QT_TR_NOOP("Dev.SelAll")));
+    m_senior->setTitle(Tr(QT_TR_NOOP("Dev.sort select")));
+    labelup->setText(Tr(QT_TR_NOOP("Dev.Managed devices")));
+    labdown->setText(Tr(QT_TR_NOOP("Dev.Devices in the net")));
+    m_btnadd_all->setText(Tr(QT_TR_NOOP("Dev.Add")));
+    m_btnchgDevNet->setText(Tr(QT_TR_NOOP("Dev.Modify")));
+    // Never shown to the operator.
+    m_btnSetIPC->setText(QStringLiteral("Dev.Modify IPC"));
+    QStringList headers;
+    for (const char *key : kAddPageHeaderKeys)
+        headers << Tr(key);
+    m_tableWidget->setHorizontalHeaderLabels(headers);
+    m_searchtableWidget->setHorizontalHeaderLabels(headers);
+    m_btnSetIPC->hide();
+    m_familyRadio[kAddPageOnvifFamily]->hide();
+}
+
+void CDeviceAddPage::InitRadioGroup()
+{
+    for (QRadioButton *radio : m_familyRadio)
+        if (radio)
+            radio->hide();
+    m_radioGroup = new QButtonGroup(this);
+    CDataCenter *store = CDataCenter::Instance();
+    _SDK_ENABEL info;
+    for (int more = store->GetFirstSDKFac(info); more == 0; more = store->GetNetxtSDKFac(info)) {
+        const int family = info.vendor;
+        if (family < 0 || family >= kAddPageFamilyCount || family == kAddPageNoButtonFamily)
+            continue;
+        QRadioButton *radio = m_familyRadio[family];
+        radio->show();
+        m_radioGroup->addButton(radio);
+        radio->setText(Tr(FixedText::Get(info.label).constData()));
+    }
+    m_radioGroup->addButton(radio_All);
+    connect(m_radioGroup, &QButtonGroup::buttonClicked, this, &CDeviceAddPage::slot_tabChange);
+}
+
+void CDeviceAddPage::SetSearchControlsEnabled(bool enabled)
+{
+    m_btnsearch->setEnabled(enabled);
+    widget_radio->setEnabled(enabled);
+    m_ckAll->setEnabled(enabled);
+}
+
+void CDeviceAddPage::setPageType(int type)
+{
+    showsubControl(type);
+    if (type != 0)
+        return;
+    updateLocalTableWidgetinfo();
+    updateSerchTableWidgetInfo(-1);
+    SetSearchControlsEnabled(m_searchReceived == m_searchExpected);
+}
+
+void CDeviceAddPage::showsubControl(int type)
+{
+    m_btnEdit->setVisible(type != 1);
+    m_btnDel->setVisible(type != 1);
+}
+
+void CDeviceAddPage::clearLocalTableWidget()
+{
+    if (m_tableWidget->rowCount() > 0) {
+        m_tableWidget->clearContents();
+        m_tableWidget->setRowCount(0);
+    }
+}
+
+void CDeviceAddPage::clearSearchTableWidget()
+{
+    if (m_searchtableWidget->rowCount() > 0) {
+        m_searchtableWidget->clearContents();
+        m_searchtableWidget->setRowCount(0);
+    }
+}
+
+void CDeviceAddPage::updateLocalTableWidgetinfo()
+{
+    clearLocalTableWidget();
+    m_tableWidget->setUpdatesEnabled(false);
+    if (m_curGroupId != 0) {
+        int row = 0;
+        updateTableWidgetInfo(row, static_cast<long>(m_curGroupId));
+    } else {
+        CDataCenter *store = CDataCenter::Instance();
+        int row = 0;
+        ORGINFO org;
+        for (CDeviceRef dev(store->GetFirstDevInfo()); dev; dev = CDeviceRef(store->GetNextDevInfo())) {
+            if (store->GetOrgInfo(static_cast<uint64_t>(dev->groupId), org) != 0)
+                continue;
+            InsertOneDeviceInfo(row++, dev.get(), QString::fromUtf8(FixedText::Get(org.name)));
+        }
+    }
+    m_tableWidget->setUpdatesEnabled(true);
+}
+
+void CDeviceAddPage::updateTableWidgetInfo(int &row, long groupId)
+{
+    // A file whose groups name each other as children would recurse forever;
+    // each group is visited once.
+    std::vector<int64_t> pending{groupId};
+    std::vector<int64_t> seen;
+    CDataCenter *store = CDataCenter::Instance();
+    while (!pending.empty()) {
+        const int64_t id = pending.back();
+        pending.pop_back();
+        if (std::find(seen.begin(), seen.end(), id) != seen.end())
+            continue;
+        seen.push_back(id);
+        ORGINFO org;
+        if (store->GetOrgInfo(static_cast<uint64_t>(id), org) != 0)
+            continue;
+        const QString name = QString::fromUtf8(FixedText::Get(org.name));
+        std::vector<int64_t> devices;
+        store->GetDevVecByOrgID(id, devices);
+        for (int64_t devId : devices) {
+            CDeviceRef dev(store->GetDevcInfo(devId));
+            if (dev)
+                InsertOneDeviceInfo(row++, dev.get(), name);
+        }
+        // Depth first, children in their listed order.
+        pending.insert(pending.end(), org.children.rbegin(), org.children.rend());
+    }
+}
+
+void CDeviceAddPage::InsertOneDeviceInfo(int row, _DEVICE_INFO *info, QString groupName)
+{
+    if (!info)
+        return;
+    m_tableWidget->insertRow(row);
+    const QString address = QString::fromUtf8(FixedText::Get(info->address));
+    const QString name = QString::fromUtf8(FixedText::Get(info->name));
+    const QString texts[COL_COUNT] = {
+        name.isEmpty() ? address : name,
+        AddPageFamilyName(info->vendor),
+        AddPageDeviceTypeText(info->devType),
+        address,
+        QString::number(info->port),
+        QString::fromUtf8(FixedText::Get(info->mac)),
+        groupName,
+    };
+    for (int c = 0; c < COL_COUNT; ++c)
+        m_tableWidget->setItem(row, c, new QTableWidgetItem(texts[c]));
+    m_tableWidget->item(row, COL_NAME)->setData(kAddPageIdRole, QVariant::fromValue<qlonglong>(info->id));
+}
+
+void CDeviceAddPage::updateSerchTableWidgetInfo(int family)
+{
+    if (family == -1) {
+        clearSearchTableWidget();
+        for (int f = 0; f < kAddPageFamilyCount; ++f)
+            updateSerchTableWidgetFac(f);
+    } else if (family >= 0 && family <= kDeviceFamilyAll) {
+        updateSerchTableWidgetFac(family);
+    }
+}
+
+void CDeviceAddPage::updateSerchTableWidgetFac(int family)
+{
+    CDataCenter *store = CDataCenter::Instance();
+    const int64_t currentId = m_curGroupId != 0 ? int64_t(m_curGroupId) : AddPageTopGroup();
+    ORGINFO current;
+    const QString currentName = store->GetOrgInfo(uint64_t(currentId), current) == 0
+        ? QString::fromUtf8(FixedText::Get(current.name))
+        : QString();
+    const Qt::CheckState boxState = m_ckAll->checkState();
+    m_searchtableWidget->setUpdatesEnabled(false);
+    Qon_DevSearchInfo found{};
+    for (int more = store->GetFirstSearchDevice(found, family); more == 0;
+         more = store->GetNestSearchDevice(found, family)) {
+        const QString ip = QString::fromUtf8(FixedText::Get(found.ip));
+        qlonglong groupId = currentId;
+        QString groupName = currentName;
+        bool managed = false;
+        {
+            CDeviceRef dev(store->GetDevcInfobyIPPort(
+                QStringLiteral("%1:%2").arg(ip).arg(static_cast<uint32_t>(found.port))));
+            if (dev) {
+                managed = true;
+                if (dev->groupId != 0) {
+                    groupId = dev->groupId;
+                    ORGINFO org;
+                    if (store->GetOrgInfo(static_cast<uint64_t>(dev->groupId), org) == 0)
+                        groupName = QString::fromUtf8(FixedText::Get(org.name));
+                }
+            }
+        }
+        const QString name = QString::fromUtf8(FixedText::Get(found.name));
+        const QString texts[COL_COUNT] = {
+            name.isEmpty() ? ip : name,
+            AddPageFamilyName(found.vendor),
+            AddPageDeviceTypeText(found.deviceType),
+            ip,
+            QString::number(found.port),
+            QString::fromUtf8(FixedText::Get(found.mac)),
+            groupName,
+        };
+        const int row = m_searchtableWidget->rowCount();
+        m_searchtableWidget->insertRow(row);
+        for (int c = 0; c < COL_COUNT; ++c)
+            m_searchtableWidget->setItem(row, c, new QTableWidgetItem(texts[c]));
+        m_searchtableWidget->item(row, COL_GROUP)->setData(kAddPageIdRole, groupId);
+        QTableWidgetItem *check = m_searchtableWidget->item(row, COL_NAME);
+        if (managed) {
+            for (int c = 0; c < COL_COUNT; ++c) {
+                QTableWidgetItem *item = m_searchtableWidget->item(row, c);
+                item->setForeground(kAddPageAddedColor);
+                item->setFlags(Qt::NoItemFlags);
+            }
+            check->setCheckState(Qt::Unchecked);
+        } else {
+            check->setCheckState(boxState);
+        }
+    }
+    explicit_bzero(found.password, sizeof found.password);
+    m_searchtableWidget->setUpdatesEnabled(true);
+}
+
+void CDeviceAddPage::slot_Onsearch()
+{
+    if (!DevicePageAllowed())
+        return;
+    m_searchExpected = 0;
+    m_searchReceived = 0;
+    SetSearchControlsEnabled(false);
+    Inner_Msg msg = NewInnerMsg(MSG_SEARCH_DEVICE, LOGIC_MSG_NOTIFY, 0);
+    IMainWindowHost *host = CMonitorHandle::Instance()->MainWindow();
+    if (host)
+        host->SendLogicMsg(msg);
+    CDataCenter::Instance()->ClearSearchDevice();
+    clearSearchTableWidget();
+    m_ckAll->setChecked(false);
+    // Nobody to answer: the search ends at once.
+    if (!host)
+        SetSearchControlsEnabled(true);
+}
+
+void CDeviceAddPage::slot_searchResult(int result, int nTotal, int nType)
+{
+    if (nType == -1) {
+        if (nTotal > 0) {
+            m_searchExpected = nTotal;
+            m_searchReceived = 0;
+        } else {
+            SetSearchControlsEnabled(true);
+        }
+        return;
+    }
+    if (result >= 0)
+        updateSerchTableWidgetInfo(nType);
+    ++m_searchReceived;
+    if (m_searchReceived == m_searchExpected)
+        SetSearchControlsEnabled(true);
+}
+
+bool CDeviceAddPage::SearchResultByIp(const QString &ip, _DEVICE_INFO &info) const
+{
+    info = _DEVICE_INFO();
+    return AddPageAddressInto(info, ip) && CDataCenter::Instance()->GetSearchDeviceByIP(info) == 0;
+}
+
+bool CDeviceAddPage::SearchResultOfRow(int row, _DEVICE_INFO &info) const
+{
+    const QTableWidgetItem *address = m_searchtableWidget->item(row, COL_ADDRESS);
+    return address && SearchResultByIp(address->text(), info);
+}
+
+void CDeviceAddPage::slot_SelectAll(bool checked)
+{
+    if (!checked) {
+        for (int row = 0; row < m_searchtableWidget->rowCount(); ++row) {
+            QTableWidgetItem *check = m_searchtableWidget->item(row, COL_NAME);
+            if (check && check->flags() != Qt::NoItemFlags)
+                check->setCheckState(Qt::Unchecked);
+        }
+        return;
+    }
+    for (int family : kAddPageFamilyCheckOrder) {
+        if (m_familyRadio[family]->isChecked()) {
+            SetfacChecked(family);
+            return;
+        }
+    }
+    if (radio_All->isChecked())
+        SetfacChecked(kDeviceFamilyAll);
+}
+
+void CDeviceAddPage::slot_tabChange(QAbstractButton *btn)
+{
+    if (!m_ckAll->isChecked())
+        return;
+    DEVC_FAC family = kDeviceFamilyAll;
+    for (int f = 0; f < kAddPageFamilyCount; ++f)
+        if (btn && m_familyRadio[f] == btn)
+            family = f;
+    SetfacChecked(family);
+}
+
+void CDeviceAddPage::SetfacChecked(DEVC_FAC family)
+{
+    m_curFamily = family;
+    for (int row = 0; row < m_searchtableWidget->rowCount(); ++row) {
+        QTableWidgetItem *check = m_searchtableWidget->item(row, COL_NAME);
+        if (!check || check->flags() == Qt::NoItemFlags)
+            continue;
+        if (family == kDeviceFamilyAll) {
+            check->setCheckState(Qt::Checked);
+            continue;
+        }
+        _DEVICE_INFO info;
+        if (SearchResultOfRow(row, info))
+            check->setCheckState(info.vendor == family ? Qt::Checked : Qt::Unchecked);
+        explicit_bzero(info.password, sizeof info.password);
+    }
+}
+
+void CDeviceAddPage::slot_OnSearchItemSel(int row, int)
+{
+    _DEVICE_INFO info;
+    if (SearchResultOfRow(row, info))
+        m_btnchgDevNet->setEnabled(info.vendor == ToInt(PluginFamily::Own));
+    explicit_bzero(info.password, sizeof info.password);
+}
+
+void CDeviceAddPage::slot_OnListSelected(int, int)
+{
+    // The managed table has no check boxes: a click there leaves the search
+    // table's select-all box as it is.
+}
+
+void CDeviceAddPage::slot_selOrg(unsigned long lOrgID)
+{
+    m_curGroupId = lOrgID;
+    updateLocalTableWidgetinfo();
+}
+
+void CDeviceAddPage::ShowAddedTip()
+{
+    if (QObject *host = AddPageServicesHost(this))
+        QMetaObject::invokeMethod(host, "ShowTipMessage", Qt::DirectConnection,
+                                  Q_ARG(QString, Tr(QT_TR_NOOP("Tip.The selected devices have been added successfully"))),
+                                  Q_ARG(bool, true));
+}
+
+void CDeviceAddPage::PushLogLine(const QString &line) const
+{
+    Inner_Msg msg;
+    msg.type = MSG_PROMPT_INFO;
+    msg.kind = LOGIC_MSG_NOTIFY;
+    msg.param = PROMPT_PARAM_OPERATION_LOG;
+    msg.value = static_cast<uint32_t>(CSeams::Clock().Now().toSecsSinceEpoch());
+    FixedText::Copy(msg.text, line.toUtf8());
+    CGlobalAppData::Instance()->PushInnerMsg(msg);
+}
+
+void CDeviceAddPage::slot_Onaddnew()
+{
+    if (!DevicePageAllowed())
+        return;
+    DeviceInfoPage dialog(this);
+    dialog.SetCurPar(static_cast<unsigned long>(AddPageTopGroup()), nullptr, false);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    updateLocalTableWidgetinfo();
+    ShowAddedTip();
+}
+
+void CDeviceAddPage::slot_ItemDbClicked(QTableWidgetItem *)
+{
+    slot_Onedit();
+}
+
+void CDeviceAddPage::slot_Onedit()
+{
+    if (!DevicePageAllowed())
+        return;
+    const int row = m_tableWidget->currentRow();
+    QTableWidgetItem *item = row >= 0 ? m_tableWidget->item(row, COL_NAME) : nullptr;
+    if (!item) {
+        TipsDlg box(this);
+        box.ExecWithStyle(Tr(QT_TR_NOOP("Tip.Please select a device!")), Tr(QT_TR_NOOP("System.Prompt")), true,
+                          TIPS_WARNING);
+        return;
+    }
+    CDeviceRef stored(CDataCenter::Instance()->GetDevcInfo(item->data(kAddPageIdRole).toLongLong()));
+    if (!stored)
+        return;
+    DeviceInfoPage dialog(this);
+    dialog.SetCurPar(static_cast<unsigned long>(AddPageTopGroup()), stored.get(), false);
+    if (dialog.exec() == QDialog::Accepted)
+        updateLocalTableWidgetinfo();
+}
+
+void CDeviceAddPage::slot_Ondel()
+{
+    if (!DevicePageAllowed())
+        return;
+    const int row = m_tableWidget->currentRow();
+    QTableWidgetItem *item = row >= 0 ? m_tableWidget->item(row, COL_NAME) : nullptr;
+    if (!item)
+        return;
+    const qlonglong id = item->data(kAddPageIdRole).toLongLong();
+    TipsDlg box(this);
+    const int answer = box.ExecWithStyle(Tr(QT_TR_NOOP("Tip.Are you sure to delete the device?")),
+                                         Tr(QT_TR_NOOP("System.Prompt")), false, TIPS_WARNING);
+    if (answer == QDialog::Accepted) {
+        CDeviceRef stored(CDataCenter::Instance()->GetDevcInfo(id));
+        if (stored) {
+            _DEVICE_INFO copy;
+            copy.AssignFields(*stored.get());
+            const int loginType = copy.loginType;
+            QString line;
+            if (loginType == kAddPageLoginSerial)
+                line = Tr(QT_TR_NOOP("Tip.Del device,Serial:")) + QString::fromUtf8(FixedText::Get(copy.mac));
+            else if (loginType >= kAddPageLoginCloudFirst && loginType <= kAddPageLoginCloudLast)
+                line = Tr(QT_TR_NOOP("Tip.Del device,CloudID:")) + QString::fromUtf8(FixedText::Get(copy.address));
+            else
+                line = Tr(QT_TR_NOOP("Tip.Del device,Ip:")) + QString::fromUtf8(FixedText::Get(copy.address));
+            PushLogLine(line);
+            if (QObject *host = AddPageServicesHost(this))
+                QMetaObject::invokeMethod(host, "DelDevice", Qt::DirectConnection, Q_ARG(_DEVICE_INFO, copy));
+            explicit_bzero(copy.password, sizeof copy.password);
+        }
+    }
+    updateLocalTableWidgetinfo();
+    m_tableWidget->selectRow(row);
+    slot_OnListSelected(row, COL_NAME);
+}
+
+void CDeviceAddPage::MarkRowAdded(int row)
+{
+    for (int c = 0; c < COL_COUNT; ++c) {
+        QTableWidgetItem *item = m_searchtableWidget->item(row, c);
+        if (!item)
+            continue;
+        item->setForeground(kAddPageAddedColor);
+        item->setSelected(false);
+        item->setFlags(Qt::NoItemFlags);
+    }
+    if (QTableWidgetItem *check = m_searchtableWidget->item(row, COL_NAME))
+        check->setCheckState(Qt::Unchecked);
+}
+
+void CDeviceAddPage::slot_OnaddSelected()
+{
+    if (!DevicePageAllowed())
+        return;
+    struct Picked {
+        QString ip;
+        int row;
+    };
+    std::vector<Picked> picked;
+    for (int row = 0; row < m_searchtableWidget->rowCount() && int(picked.size()) < kMaxAddRows; ++row) {
+        const QTableWidgetItem *check = m_searchtableWidget->item(row, COL_NAME);
+        const QTableWidgetItem *address = m_searchtableWidget->item(row, COL_ADDRESS);
+        if (check && address && check->checkState() == Qt::Checked)
+            picked.push_back({address->text(), row});
+    }
+    if (picked.empty())
+        return;
+
+    _DEVICE_INFO info;
+    if (picked.size() == 1) {
+        if (!SearchResultByIp(picked[0].ip, info))
+            return;
+        if (!info.name[0])
+            FixedText::Copy(info.name, FixedText::Get(info.address));
+        info.groupId = AddPageTopGroup();
+        DeviceInfoPage dialog(this);
+        dialog.SetCurPar(static_cast<unsigned long>(AddPageTopGroup()), &info, true);
+        explicit_bzero(info.password, sizeof info.password);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        MarkRowAdded(picked[0].row);
+        updateLocalTableWidgetinfo();
+        ShowAddedTip();
+        return;
+    }
+
+    QObject *host = AddPageServicesHost(this);
+    int added = 0;
+    auto addOne = [&](const Picked &p, _DEVICE_INFO &record) {
+        int result = -1;
+        if (host &&
+            QMetaObject::invokeMethod(host, "AddDevice", Qt::DirectConnection, Q_RETURN_ARG(int, result),
+                                      Q_ARG(_DEVICE_INFO, record)) &&
+            result == 0) {
+            PushLogLine(Tr(QT_TR_NOOP("Tip.Add device,Ip:")) + QString::fromUtf8(FixedText::Get(record.address)));
+            ++added;
+            MarkRowAdded(p.row);
+        }
+        explicit_bzero(record.password, sizeof record.password);
+    };
+
+    if (m_curFamily == kDeviceFamilyAll && m_ckAll->isChecked()) {
+        for (const Picked &p : picked) {
+            if (!SearchResultByIp(p.ip, info))
+                continue;
+            info.groupId = m_curGroupId != 0 ? static_cast<int64_t>(m_curGroupId) : AddPageTopGroup();
+            if (!info.name[0])
+                FixedText::Copy(info.name, FixedText::Get(info.address));
+            addOne(p, info);
+        }
+    } else {
+        bool known = false;
+        for (const Picked &p : picked)
+            if ((known = SearchResultByIp(p.ip, info)))
+                break;
+        if (!known)
+            return;
+        CChangeDeviceNetWidget dialog(this);
+        dialog.SetInfo(&info);
+        dialog.SetforAddPage(static_cast<long>(AddPageTopGroup()));
+        explicit_bzero(info.password, sizeof info.password);
+        if (dialog.exec() != QDialog::Accepted) {
+            explicit_bzero(dialog.m_loginPassword, sizeof dialog.m_loginPassword);
+            return;
+        }
+        for (const Picked &p : picked) {
+            if (!SearchResultByIp(p.ip, info))
+                continue;
+            info.groupId = dialog.m_groupId;
+            FixedText::Copy(info.userName, FixedText::Get(dialog.m_loginUser));
+            FixedText::Copy(info.password, FixedText::Get(dialog.m_loginPassword));
+            addOne(p, info);
+        }
+        explicit_bzero(dialog.m_loginPassword, sizeof dialog.m_loginPassword);
+    }
+    if (added > 0) {
+        updateLocalTableWidgetinfo();
+        ShowAddedTip();
+    }
+}
+
+void CDeviceAddPage::slot_ChangeDevNetInfo()
+{
+    m_netChange->ChangeNetOfRow(m_searchtableWidget->currentRow());
+}
+
+void CDeviceAddPage::slot_SearchItemDbClicked(QTableWidgetItem *item)
+{
+    m_netChange->ChangeNetOfItem(item);
+}
+
+void CDeviceAddPage::slot_OnSetIPC()
+{
+    m_netChange->SetIPC();
+}
+
+void CDeviceAddPage::OnChangeNetDevinfo(Inner_Msg &request, Inner_Msg &response)
+{
+    std::lock_guard<std::mutex> lock(m_answerMutex);
+    if (!m_answersStopped)
+        m_netChange->OnChangeNetDevinfo(request, response);
+}
+
+void CDeviceAddPage::OnChangeOverNetDevinfo(Inner_Msg &request, Inner_Msg &response)
+{
+    std::lock_guard<std::mutex> lock(m_answerMutex);
+    if (!m_answersStopped)
+        m_netChange->OnChangeOverNetDevinfo(request, response);
+}
+
+void CDeviceAddPage::StopAnswers()
+{
+    std::lock_guard<std::mutex> lock(m_answerMutex);
+    m_answersStopped = true;
+}
+
+bool CDeviceAddPage::EditDeviceNet(const _DEVICE_INFO &device, RQ_NET_CONFIGURE &net, QString &user,
+                                   QString &password)
+{
+    _DEVICE_INFO shown;
+    shown.AssignFields(device);
+    CChangeDeviceNetWidget dialog(this);
+    dialog.SetInfo(&shown);
+    explicit_bzero(shown.password, sizeof shown.password);
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    if (accepted) {
+        net = dialog.m_netConfig;
+        user = QString::fromUtf8(FixedText::Get(dialog.m_loginUser));
+        password = QString::fromUtf8(FixedText::Get(dialog.m_loginPassword));
+    }
+    explicit_bzero(dialog.m_loginPassword, sizeof dialog.m_loginPassword);
+    return accepted;
+}
+
+void CDeviceAddPage::ShowNetNotice(const QString &key)
+{
+    TipsDlg box(this);
+    box.ExecWithStyle(Tr(key.toUtf8().constData()), Tr(QT_TR_NOOP("System.Prompt")), true, TIPS_WARNING);
+}
+
+void CDeviceAddPage::ShowNetTip(const QString &key)
+{
+    if (QObject *host = AddPageServicesHost(this))
+        QMetaObject::invokeMethod(host, "ShowTipMessage", Qt::DirectConnection,
+                                  Q_ARG(QString, Tr(key.toUtf8().constData())), Q_ARG(bool, true));
+}

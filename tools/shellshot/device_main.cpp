@@ -1,0 +1,156 @@
+// deviceshot: writes device_tab.png to <folder>: the main window on its
+// Device tab, with managed devices (one with a Chinese name, online at the
+// device simulator) above and LAN search results below, the one that is
+// already managed in red. The picture is checked for its size and that it is
+// not blank. Exit code 0 when it is good. Run it on a real screen server (the
+// device_shot target uses a 1920x1080 virtual one).
+#include "AppPaths.h"
+#include "AppStyle.h"
+#include "DataCenter.h"
+#include "DeviceAddPage.h"
+#include "DeviceManagePage.h"
+#include "FixedText.h"
+#include "GroupManagerWidget.h"
+#include "LiveStage.h"
+#include "MainWidget.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QTableWidget>
+#include <QTreeWidget>
+
+#include <iostream>
+#include <set>
+
+namespace {
+
+constexpr QSize kDeviceShotWindow(1280, 800);
+const char16_t kDeviceShotName[] = u"\u5927\u95e8\u5f55\u50cf\u673a";
+
+bool DeviceShotFail(const std::string &what)
+{
+    std::cerr << "deviceshot: " << what << '\n';
+    return false;
+}
+
+bool DeviceShotDrawn(const QImage &shot)
+{
+    if (shot.isNull() || shot.size() != kDeviceShotWindow)
+        return DeviceShotFail("the picture is " + std::to_string(shot.width()) + "x" + std::to_string(shot.height()));
+    std::set<QRgb> colours;
+    for (int y = 0; y < shot.height() && colours.size() < 64; y += 7)
+        for (int x = 0; x < shot.width() && colours.size() < 64; x += 7)
+            colours.insert(shot.pixel(x, y));
+    return colours.size() >= 16 || DeviceShotFail("the picture is blank");
+}
+
+Qon_DevSearchInfo DeviceShotResult(const char *name, const char *ip, int port, int type, int family)
+{
+    Qon_DevSearchInfo info{};
+    FixedText::Copy(info.name, name);
+    FixedText::Copy(info.ip, ip);
+    FixedText::Copy(info.userName, "admin");
+    FixedText::Copy(info.mac, QByteArray("00:12:34:56:78:") + QByteArray(ip).split('.').last().rightJustified(2, '0'));
+    info.port = port;
+    info.deviceType = type;
+    info.vendor = family;
+    return info;
+}
+
+bool ShootDeviceTab(CLiveStage &stage, const QString &out)
+{
+    CMainWidget &window = *stage.Window();
+    CDataCenter *store = CDataCenter::Instance();
+    ORGINFO root;
+    if (store->ReadFirstOrgInfo(root) != 0)
+        return DeviceShotFail("no group");
+    ORGINFO yard;
+    yard.parentId = root.id;
+    FixedText::Copy(yard.name, QString::fromUtf16(u"\u505c\u8f66\u573a").toUtf8());
+    if (window.AddGroupOrg(yard) != 0)
+        return DeviceShotFail("cannot add a group");
+    const struct {
+        const char *name, *address;
+        int port, type;
+        int64_t group;
+    } more[] = {
+        {"Lobby camera", "192.168.1.64", 34567, 2, root.id},
+        {"Car park NVR", "192.168.1.80", 34567, 4, yard.id},
+    };
+    for (const auto &m : more) {
+        _DEVICE_INFO info;
+        FixedText::Copy(info.name, m.name);
+        FixedText::Copy(info.address, m.address);
+        FixedText::Copy(info.userName, "admin");
+        info.port = m.port;
+        info.devType = m.type;
+        info.groupId = m.group;
+        if (window.AddDevice(info) != 0)
+            return DeviceShotFail(std::string("cannot add ") + m.name);
+    }
+    store->ClearSearchDevice();
+    const int simPort = stage.Simulator().Port("dvr1");
+    for (const Qon_DevSearchInfo &result : {DeviceShotResult("dvr1", "127.0.0.1", simPort, 1, 0),
+                                            DeviceShotResult("", "192.168.1.65", 34567, 2, 0),
+                                            DeviceShotResult("Gate camera", "192.168.1.66", 34567, 2, 0),
+                                            DeviceShotResult("Stairs", "192.168.1.90", 37777, 4, 5)})
+        store->AddSearchDevice(result);
+
+    window.intPageDevManage();
+    CDeviceManagePage *tab = window.DeviceManagePage();
+    if (!tab)
+        return DeviceShotFail("no Device tab");
+    tab->GroupPage()->GroupTree()->expandAll();
+    CDeviceAddPage *page = tab->AddPage();
+    page->setPageType(0);
+    QApplication::processEvents();
+    auto *managed = page->findChild<QTableWidget *>(QStringLiteral("m_tableWidget"));
+    auto *found = page->findChild<QTableWidget *>(QStringLiteral("m_searchtableWidget"));
+    bool good = true;
+    if (managed->rowCount() != 3)
+        good = DeviceShotFail("the managed table has " + std::to_string(managed->rowCount()) + " rows");
+    if (found->rowCount() != 4)
+        good = DeviceShotFail("the search table has " + std::to_string(found->rowCount()) + " rows");
+    else if (found->item(0, 0)->flags() != Qt::NoItemFlags)
+        good = DeviceShotFail("the managed device's search row is not marked");
+    const QFontMetrics metrics(managed->font());
+    for (const uint c : QString::fromUtf16(kDeviceShotName).toUcs4())
+        if (!metrics.inFontUcs4(c))
+            good = DeviceShotFail("the table's font (" + QFontInfo(managed->font()).family().toStdString()
+                                  + ") has no glyph for the device's name");
+    const QImage shot = window.grab().toImage();
+    good = DeviceShotDrawn(shot) && good;
+    const QString path = out + QStringLiteral("/device_tab.png");
+    if (!shot.save(path))
+        return DeviceShotFail("cannot write " + path.toStdString());
+    std::cout << "deviceshot: wrote " << path.toStdString() << '\n';
+    return good;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    AppStyle::Apply(app);
+    const QString staged = QDir(CAppPaths::AppDir()).absoluteFilePath(QStringLiteral(".."));
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : staged + QStringLiteral("/shell");
+    if (!QDir().mkpath(out)) {
+        std::cerr << "deviceshot: cannot make " << out.toStdString() << '\n';
+        return 1;
+    }
+    bool good = true;
+    {
+        CLiveStage stage(staged, {"--device", "dvr1", "--channels", "4"});
+        stage.SetDeviceName(QString::fromUtf16(kDeviceShotName));
+        if (!stage.Start(kDeviceShotWindow.width(), kDeviceShotWindow.height())) {
+            std::cerr << "deviceshot: " << stage.Error().toStdString() << '\n';
+            return 1;
+        }
+        good = ShootDeviceTab(stage, out);
+    }
+    std::cout << "deviceshot: " << (good ? "done" : "failed") << '\n';
+    return good ? 0 : 1;
+}
