@@ -187,6 +187,16 @@ public slots:
     // Starts the plan at the action's index and checks the button owning
     // the action's menu.
     void slot_MenuTrigger(QAction *action);
+    // With Basic/RecoverPreview on: writes the live panes the operator opened,
+    // the pane count and the running tour to the user's preview.xml (at quit).
+    void SavePreview();
+
+public:
+    // With Basic/RecoverPreview on: shows again what SavePreview wrote; once,
+    // after the window is shown.
+    void restorePreview();
+
+public slots:
 
 signals:
     void sig_SetWndMessage(int wndNo, int wndKind, QString text);
