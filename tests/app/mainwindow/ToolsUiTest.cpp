@@ -11,6 +11,7 @@
 #include "InitLanguage.h"
 #include "LiveWindow.h"
 #include "MySlider.h"
+#include "MyToolButton.h"
 #include "PictureButton.h"
 #include "PlanTaskContralWidget.h"
 #include "ProcessMonitorProject.h"
@@ -20,6 +21,7 @@
 #include "ToolsWidget.h"
 #include "TourPlanList.h"
 #include "TourPlanListItem.h"
+#include "UiHarness.h"
 
 #include <QSignalSpy>
 #include <QSlider>
@@ -201,6 +203,10 @@ TEST_F(ToolsWindow, AnOperatorWithoutTheRightsGetsNoPlansAndDisabledTools)
     EXPECT_FALSE(window->AlarmVideoDlg()->isVisible());
     // A start asked for by a caller without the right starts nothing.
     PlanList()->slot_changeTourPlan(0, true);
+    CMyToolButton tourButton(window.get());
+    ui::Seams().menus.clear();
+    window->slot_TourTaskChanged(&tourButton);
+    EXPECT_TRUE(ui::Seams().menus.empty()) << "no tour menu without the right";
     EXPECT_FALSE(Runner()->isRunning());
     EXPECT_EQ(Runner()->TaskName(), "");
 }

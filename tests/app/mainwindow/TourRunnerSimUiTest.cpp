@@ -1,7 +1,9 @@
 // The tour runner against the simulator: panes, pane records and the live
 // streams the device is asked for.
 
+#include "DataCenter.h"
 #include "LiveWindow.h"
+#include "MyToolButton.h"
 #include "ProcessMonitorProject.h"
 #include "ProjectCommandHandler.h"
 #include "Seams.h"
@@ -148,4 +150,47 @@ TEST_F(TourSimWindow, OnItsOwnThreadTheRunnerSwitchesThePicture)
     Runner()->stopThread();
     EXPECT_FALSE(Runner()->isRunning());
     EXPECT_EQ(TourPanes(1), "- ") << "the runner's pane is closed";
+}
+
+TEST_F(TourSimWindow, TheTourMenuStartsAndStopsTheRunner)
+{
+    Open();
+    if (HasFatalFailure())
+        return;
+    XMLMonitorScheme &scheme = CDataCenter::Instance()->m_monitorScheme;
+    scheme.addTask("Alpha", 0);
+    scheme.addTask("Beta", 0);
+    CMyToolButton button(window.get());
+    button.setCheckable(true);
+    Sys_Runtime_Info &runtime = CGlobalAppData::Instance()->Runtime();
+    const struct
+    {
+        const char *what;
+        const char *choice; // the menu's answer; null: no menu expected
+        bool runs;
+        const char *name;
+    } steps[] = {
+        {"a cancelled menu starts nothing", "", false, ""},
+        {"the chosen plan runs", "Beta", true, "Beta"},
+        {"pressed while down it stops", nullptr, false, ""},
+        {"and starts again", "Alpha", true, "Alpha"},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.what);
+        ui::Seams().menus.clear();
+        if (step.choice)
+            ui::Seams().menuChoices = {QString::fromUtf8(step.choice)};
+        window->slot_TourTaskChanged(&button);
+        if (step.choice) {
+            ASSERT_EQ(ui::Seams().menus.size(), 1u);
+            EXPECT_EQ(ui::Seams().menus[0], QStringList({QStringLiteral("Alpha"), QStringLiteral("Beta")}));
+        } else {
+            EXPECT_TRUE(ui::Seams().menus.empty());
+        }
+        EXPECT_EQ(Runner()->isRunning(), step.runs);
+        EXPECT_EQ(Runner()->TaskName(), step.name);
+        EXPECT_EQ(button.isChecked(), step.runs);
+        EXPECT_EQ(runtime.tourRunning.load(), step.runs ? 1 : 0);
+        EXPECT_EQ(runtime.TourTaskName(), QByteArray(step.name));
+    }
 }
