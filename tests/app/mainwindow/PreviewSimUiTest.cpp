@@ -253,3 +253,34 @@ TEST_F(PreviewWindow, PlainPasswordsOfOlderFilesReadAndOffMeansUntouched)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), older);
 }
+
+TEST_F(PreviewWindow, WithoutTheTourRightTheRestoreReopensThePanesButNotTheTour)
+{
+    const QString password = QStringLiteral("pw-watch");
+    const auto writeScheme = beforeLogin;
+    beforeLogin = [&] {
+        ASSERT_TRUE(AddOperator(QStringLiteral("watch"), 1 << RIGHT_PLAYBACK, password));
+        const QString admin = CAppPaths::UserFolder(QStringLiteral("admin"));
+        const QString watch = CAppPaths::UserFolder(QStringLiteral("watch"));
+        ASSERT_TRUE(QFile::copy(admin + QStringLiteral("/data.xml"), watch + QStringLiteral("/data.xml")));
+        writeScheme();
+        ASSERT_TRUE(QFile::copy(admin + QStringLiteral("/MonitorScheme.xml"), watch + QStringLiteral("/MonitorScheme.xml")));
+    };
+    loginUser = QStringLiteral("watch");
+    loginPassword = password;
+    Open();
+    if (HasFatalFailure())
+        return;
+    CDataCenter::Instance()->m_sysConfig.basic.RecoverPreview = true;
+    QFile file(PreviewPath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QByteArray(R"(<preview><monitor ScreenNumber="1" bProj="1" ProjName="Alpha">
+<Wnd WndNo="0" RealPlayType="1" DevID="DEV" ChannelNo="4" PlayStatus="1"/>
+</monitor></preview>)")
+                   .replace("DEV", QByteArray::number(qlonglong(devId))));
+    file.close();
+    window->restorePreview();
+    EXPECT_TRUE(WaitFor([] { return OperatorPanes() == "0:4:1 "; })) << OperatorPanes();
+    EXPECT_EQ(CGlobalAppData::Instance()->Runtime().tourRunning.load(), 0);
+    EXPECT_FALSE(CProjectCommandHandler::Instance()->Runner()->isRunning());
+}
