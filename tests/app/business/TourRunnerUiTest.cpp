@@ -254,3 +254,39 @@ TEST(TourRunner, ProjectModeChoosesTheTaskByTimeOfDay)
         runner.stopThread();
     }
 }
+
+namespace {
+
+// A live view whose first open asks the runner to stop, as a command may.
+class StoppingLiveView : public MemoryLiveView
+{
+public:
+    CProcessMonitorProject *runner = nullptr;
+    int MP_OpenVideo(XMLChannel *channel, int wnd) override
+    {
+        MemoryLiveView::MP_OpenVideo(channel, wnd);
+        runner->stopThread();
+        return 0;
+    }
+};
+
+} // namespace
+
+TEST(TourRunner, AStopFromACommandEndsTheThreadAndTheOwnerClosesItsPanes)
+{
+    StoppingLiveView view;
+    CProcessMonitorProject runner(&view);
+    view.runner = &runner;
+    XMLTask task(1, "stop", 2);
+    task.createWindows(2);
+    task.getWindow(0)->addChannel(1, 0, 1, 5, -1);
+    task.getWindow(1)->addChannel(1, 1, 1, 5, -1);
+    runner.SetTask(&task, true);
+    runner.startThread();
+    // The loop ends after the tick in which it was asked to stop.
+    ASSERT_TRUE(runner.wait());
+    EXPECT_EQ(view.Snapshot(), "t1:0 t1:1 - - #2");
+    runner.stopThread();
+    EXPECT_EQ(view.Snapshot(), "- - - - #2");
+    EXPECT_EQ(runner.TaskName(), "");
+}
