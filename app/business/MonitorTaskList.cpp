@@ -1,9 +1,12 @@
 #include "MonitorTaskList.h"
 
 #include "DataCenter.h"
+#include "FixedText.h"
 #include "GlobalAppData.h"
 #include "InitLanguage.h"
+#include "LogicMsg.h"
 #include "MyListItem.h"
+#include "Seams.h"
 #include "TipsDlg.h"
 #include "XMLMonitorScheme.h"
 #include "XMLTask.h"
@@ -28,7 +31,38 @@ CMyListItem *CMonitorTaskList::AddTaskRow(std::unique_ptr<XMLTask> copy)
     CMyListItem *row = CListManageBase::addItem(QString::fromStdString(copy->name()));
     row->m_pUserData = copy.get();
     m_copies.push_back(std::move(copy));
+    // The close cross removes through this list, which looks after the task.
+    disconnect(row, &CMyListItem::close, this, nullptr);
+    connect(row, &CMyListItem::close, this, [this](CMyListItem *closed) { removeItem(closed); });
     return row;
+}
+
+void CMonitorTaskList::removeItem(CMyListItem *row)
+{
+    XMLTask *task = EditCopy(row);
+    if (task && task->m_id != -1) {
+        Sys_Runtime_Info &runtime = CGlobalAppData::Instance()->Runtime();
+        if (runtime.tourRunning.load() == 1 && runtime.TourTaskName() == QByteArray::fromStdString(task->name())) {
+            TipsDlg box(this);
+            box.ExecWithStyle(Tr(QT_TR_NOOP("Tip.Please first stop the task!")), Tr(QT_TR_NOOP("System.Prompt")),
+                              true, TIPS_WARNING);
+            return;
+        }
+        XMLMonitorScheme &scheme = CDataCenter::Instance()->m_monitorScheme;
+        scheme.delTask(task->m_id);
+        scheme.saveFile();
+        Inner_Msg msg;
+        msg.type = MSG_PROMPT_INFO;
+        msg.kind = LOGIC_MSG_NOTIFY;
+        msg.param = PROMPT_PARAM_OPERATION_LOG;
+        msg.value = CSeams::Clock().Now().toSecsSinceEpoch();
+        const QString line = Tr(QT_TR_NOOP("Tip.Del monitor task")) + QStringLiteral("[%1]").arg(QString::fromStdString(task->name()));
+        FixedText::Copy(msg.text, line.toUtf8());
+        CGlobalAppData::Instance()->PushInnerMsg(msg);
+    }
+    // The task stays with the list until the list goes: the plan editor may
+    // still hold it while the current row changes.
+    CMyCtrlList::removeItem(row);
 }
 
 void CMonitorTaskList::newItem()
@@ -37,6 +71,8 @@ void CMonitorTaskList::newItem()
     auto copy = std::make_unique<XMLTask>(-1, Tr(QT_TR_NOOP("Monitor.New Task")).toUtf8().constData(), 1);
     copy->createWindows(1);
     CMyListItem *row = AddTaskRow(std::move(copy));
+    // The page renames the row once the task has a name of the operator's.
+    row->setText(Tr(QT_TR_NOOP("List.new Item")));
     setCurrentItem(row, true);
 }
 
@@ -46,27 +82,37 @@ void CMonitorTaskList::setCurrentItemText(const QString &text)
         row->setText(text);
 }
 
-void CMonitorTaskList::onSaveTasks()
+int CMonitorTaskList::saveTasks()
 {
     XMLMonitorScheme &scheme = CDataCenter::Instance()->m_monitorScheme;
     Sys_Runtime_Info &runtime = CGlobalAppData::Instance()->Runtime();
     const QByteArray running = runtime.tourRunning.load() == 1 ? runtime.TourTaskName() : QByteArray();
+    // Rows of stored tasks come first and in the scheme's order: one walk pairs them.
+    XMLTask *stored = scheme.firstTask();
     for (int i = 0; i < count(); ++i) {
         XMLTask *copy = EditCopy(item(i));
-        // Rows never saved have no task yet; the runner's task stays as it runs.
-        if (!copy || copy->m_id == -1 || (!running.isEmpty() && running == QByteArray::fromStdString(copy->name())))
+        if (!copy)
             continue;
-        if (XMLTask *stored = scheme.getTask(copy->m_id)) {
-            stored->copy(copy);
+        if (!stored) {
+            auto fresh = std::make_unique<XMLTask>(0, "", 0);
+            fresh->copy(copy);
+            XMLTask *added = fresh.get();
+            if (scheme.addTask(std::move(fresh)) == 0)
+                copy->m_id = added->m_id;
             continue;
         }
-        auto fresh = std::make_unique<XMLTask>(0, "", 0);
-        fresh->copy(copy);
-        XMLTask *added = fresh.get();
-        if (scheme.addTask(std::move(fresh)) == 0)
-            copy->m_id = added->m_id;
+        // The runner's task stays as it runs.
+        if (stored->m_id == copy->m_id &&
+            (running.isEmpty() || running != QByteArray::fromStdString(stored->name())))
+            stored->copy(copy);
+        stored = scheme.nextTask();
     }
-    if (scheme.saveFile() != 0) {
+    return scheme.saveFile();
+}
+
+void CMonitorTaskList::onSaveTasks()
+{
+    if (saveTasks() != 0) {
         TipsDlg box(this);
         box.ExecWithStyle(Tr(QT_TR_NOOP("Tip.Save monitor plan failed!")), Tr(QT_TR_NOOP("System.Prompt")), true,
                           TIPS_WARNING);

@@ -21,11 +21,19 @@ public:
     // The row's edit copy, or null.
     static XMLTask *EditCopy(const CMyListItem *row);
 
+    // Writes the rows' tasks back: the stored ones in place (the task the
+    // tour runs excepted), the new ones appended with fresh ids; then the
+    // file. The file's save result: 0, or negative.
+    int saveTasks();
+
 public slots:
     void newItem() override;
-    // Writes every saved row's edit copy into the scheme and the file.
+    // saveTasks, a failure shown.
     void onSaveTasks();
     void setCurrentItemText(const QString &text);
+    // A stored task leaves the scheme and its file, with a log line, unless
+    // the tour runs it; a new one just goes.
+    virtual void removeItem(CMyListItem *row);
 
 private:
     CMyListItem *AddTaskRow(std::unique_ptr<XMLTask> copy);

@@ -49,6 +49,7 @@ int RunApplication(QApplication &app)
         if (auto *guarded = qobject_cast<CMyApplication *>(&app))
             QObject::connect(guarded, &CMyApplication::resetApp, &window, &QWidget::showNormal);
         window.show();
+        window.restorePreview();
         code = app.exec();
         if (code == CMyApplication::kRestartExitCode
             && !qEnvironmentVariableIsSet(CMyApplication::kParentRestartsVariable)) {

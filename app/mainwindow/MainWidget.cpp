@@ -120,6 +120,7 @@ CMainWidget::CMainWidget(CLanguageManage *manager) : CTranslationBase(manager)
     const QByteArray text = (QStringLiteral("[%1]").arg(CDataCenter::Instance()->m_userName) + Tr(QT_TR_NOOP("Tip.Login System"))).toUtf8();
     qstrncpy(login.text, text.constData(), sizeof login.text);
     m_dispatch.InsertOperateInfo(login);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &CMainWidget::SavePreview);
 }
 
 void CMainWidget::SetupUi()

@@ -28,6 +28,7 @@ class CDeviceManagePage;
 class CDisplayWidget;
 class CEMapDlg;
 class CLogicBootstrap;
+class CMyToolButton;
 class CPersonnelManagePage;
 class CPictureButton;
 class CPlayBackDlg;
@@ -180,6 +181,22 @@ public slots:
     // recording, 3 stops, 4 restarts; others do nothing.
     void slot_SendBackUpProgress(int command);
     void slot_BackUpFinished(int exitCode, QProcess::ExitStatus status);
+    // A tour button: pressed while down it stops the running tour, else it
+    // offers the tour plans by name; the chosen one starts (right 0 only).
+    void slot_TourTaskChanged(CMyToolButton *button);
+    // Starts the plan at the action's index and checks the button owning
+    // the action's menu.
+    void slot_MenuTrigger(QAction *action);
+    // With Basic/RecoverPreview on: writes the live panes the operator opened,
+    // the pane count and the running tour to the user's preview.xml (at quit).
+    void SavePreview();
+
+public:
+    // With Basic/RecoverPreview on: shows again what SavePreview wrote; once,
+    // after the window is shown.
+    void restorePreview();
+
+public slots:
 
 signals:
     void sig_SetWndMessage(int wndNo, int wndKind, QString text);

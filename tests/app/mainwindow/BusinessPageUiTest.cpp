@@ -404,7 +404,7 @@ TEST_F(BusinessWindow, ANewTaskIsSavedUnderACheckedNameAndLogged)
     CMonitorPlanWidget *editor = page->planWidget();
     tasks->newItem();
     EXPECT_TRUE(editor->isEnabled());
-    EXPECT_EQ(tasks->currentItem()->text(), T("Monitor.New Task"));
+    EXPECT_EQ(tasks->currentItem()->text(), T("List.new Item"));
     auto *name = ui::Find<QLineEdit>(editor, QStringLiteral("TaskNameEdit"));
     EXPECT_EQ(name->text(), T("New MonitorTask"));
     EXPECT_FALSE(name->isReadOnly());

@@ -11,6 +11,7 @@
 #include "InitLanguage.h"
 #include "LiveWindow.h"
 #include "MySlider.h"
+#include "MyToolButton.h"
 #include "PictureButton.h"
 #include "PlanTaskContralWidget.h"
 #include "ProcessMonitorProject.h"
@@ -20,6 +21,7 @@
 #include "ToolsWidget.h"
 #include "TourPlanList.h"
 #include "TourPlanListItem.h"
+#include "UiHarness.h"
 
 #include <QSignalSpy>
 #include <QSlider>
@@ -48,8 +50,6 @@ bool WriteToolsScheme(const QString &user)
     QFile file(CAppPaths::UserFolder(user) + QStringLiteral("/MonitorScheme.xml"));
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(kToolsScheme) > 0;
 }
-
-using TourRunnerCall = CProcessMonitorProject::Call;
 
 class ToolsWindow : public LiveWindow
 {
@@ -129,25 +129,22 @@ TEST_F(ToolsWindow, TourPlanTogglesDriveTheRunnerAndTheRunningState)
         Action action;
         int row;             // the row toggled or clicked
         const char *runName; // ELSEWHERE: the plan a restore started
-        std::vector<TourRunnerCall> calls;
+        bool runnerRuns;
         int flag;
         const char *name;
         std::vector<int> checked;
         std::string runnerTask;
     } steps[] = {
-        {"start Alpha", TOGGLE, 0, nullptr, {TourRunnerCall::CALL_SET_TASK, TourRunnerCall::CALL_START}, 1, "Alpha", {0}, "Alpha"},
-        {"switch to Beta", TOGGLE, 1, nullptr,
-         {TourRunnerCall::CALL_STOP, TourRunnerCall::CALL_SET_TASK, TourRunnerCall::CALL_START}, 1, "Beta", {1}, "Beta"},
-        {"a rebuild shows both plans named Beta", REBUILD, 0, nullptr, {}, 1, "Beta", {1, 3}, "Beta"},
-        {"stop Beta", TOGGLE, 1, nullptr, {TourRunnerCall::CALL_STOP}, 0, "", {3}, ""},
-        {"Gamma started elsewhere shows after a rebuild", ELSEWHERE, 0, "Gamma", {}, 1, "Gamma", {2}, ""},
-        {"a click on a name starts nothing", NAME_CLICK, 0, nullptr, {}, 1, "Gamma", {2}, ""},
-        {"a plan running elsewhere is stopped first", TOGGLE, 0, nullptr,
-         {TourRunnerCall::CALL_STOP, TourRunnerCall::CALL_SET_TASK, TourRunnerCall::CALL_START}, 1, "Alpha", {0}, "Alpha"},
+        {"start Alpha", TOGGLE, 0, nullptr, true, 1, "Alpha", {0}, "Alpha"},
+        {"switch to Beta", TOGGLE, 1, nullptr, true, 1, "Beta", {1}, "Beta"},
+        {"a rebuild shows both plans named Beta", REBUILD, 0, nullptr, true, 1, "Beta", {1, 3}, "Beta"},
+        {"stop Beta", TOGGLE, 1, nullptr, false, 0, "", {3}, ""},
+        {"Gamma started elsewhere shows after a rebuild", ELSEWHERE, 0, "Gamma", false, 1, "Gamma", {2}, ""},
+        {"a click on a name starts nothing", NAME_CLICK, 0, nullptr, false, 1, "Gamma", {2}, ""},
+        {"a plan running elsewhere is stopped first", TOGGLE, 0, nullptr, true, 1, "Alpha", {0}, "Alpha"},
     };
     for (const Step &s : steps) {
         SCOPED_TRACE(s.what);
-        Runner()->ClearCalls();
         switch (s.action) {
         case TOGGLE:
             QTest::mouseClick(Row(s.row)->ExecuteButton(), Qt::LeftButton);
@@ -164,13 +161,11 @@ TEST_F(ToolsWindow, TourPlanTogglesDriveTheRunnerAndTheRunningState)
             break;
         }
         QApplication::processEvents();
-        EXPECT_EQ(Runner()->Calls(), s.calls);
+        EXPECT_EQ(Runner()->isRunning(), s.runnerRuns);
         EXPECT_EQ(runtime.tourRunning.load(), s.flag);
         EXPECT_EQ(runtime.TourTaskName(), QByteArray(s.name));
         EXPECT_EQ(CheckedRows(), s.checked);
-        if (!s.runnerTask.empty()) {
-            EXPECT_EQ(Runner()->TaskName(), s.runnerTask);
-        }
+        EXPECT_EQ(Runner()->TaskName(), s.runnerTask);
     }
 
     // The close stops the running plan, then the runner goes.
@@ -208,7 +203,12 @@ TEST_F(ToolsWindow, AnOperatorWithoutTheRightsGetsNoPlansAndDisabledTools)
     EXPECT_FALSE(window->AlarmVideoDlg()->isVisible());
     // A start asked for by a caller without the right starts nothing.
     PlanList()->slot_changeTourPlan(0, true);
-    EXPECT_TRUE(Runner()->Calls().empty());
+    CMyToolButton tourButton(window.get());
+    ui::Seams().menus.clear();
+    window->slot_TourTaskChanged(&tourButton);
+    EXPECT_TRUE(ui::Seams().menus.empty()) << "no tour menu without the right";
+    EXPECT_FALSE(Runner()->isRunning());
+    EXPECT_EQ(Runner()->TaskName(), "");
 }
 
 TEST_F(ToolsWindow, MorePageShowsTheWindowsAndFollowsBackupAndSvac)

@@ -1,0 +1,286 @@
+// The live view written to preview.xml at quit and shown again after the
+// next login, against the simulator.
+
+#include "DataCenter.h"
+#include "LiveWindow.h"
+#include "MonitorHandle.h"
+#include "ProcessMonitorProject.h"
+#include "ProjectCommandHandler.h"
+#include "SvacDecodeSet.h"
+#include "UiHarness.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstring>
+
+using namespace apptest;
+
+namespace {
+
+const char kPreviewScheme[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<MonitorScheme>
+    <Tasks idCreator="1">
+        <Task id="1" name="Alpha" windows="0"/>
+    </Tasks>
+    <Projects/>
+</MonitorScheme>
+)";
+
+constexpr size_t kTestSvacPassword = 12;
+constexpr size_t kTestSvacEnable = 276;
+
+class PreviewWindow : public LiveWindow
+{
+protected:
+    void SetUp() override
+    {
+        LiveWindow::SetUp();
+        beforeLogin = [] {
+            QFile file(CAppPaths::UserFolder(QStringLiteral("admin")) + QStringLiteral("/MonitorScheme.xml"));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(kPreviewScheme) > 0);
+        };
+    }
+    void TearDown() override
+    {
+        if (CProjectCommandHandler::Exists())
+            CProjectCommandHandler::Instance()->Runner()->stopThread();
+        LiveWindow::TearDown();
+        CProjectCommandHandler::UnInstance();
+        CGlobalAppData::Instance()->Runtime().tourRunning = 0;
+        CGlobalAppData::Instance()->Runtime().SetTourTaskName(QByteArray());
+    }
+
+    static QString PreviewPath() { return CDataCenter::Instance()->m_userDir + QStringLiteral("/preview.xml"); }
+
+    // "pane:channel:stream" of the live panes below 16 the operator holds.
+    static std::string OperatorPanes()
+    {
+        std::string text;
+        for (int i = 0; i < 16; ++i) {
+            CPlayWndInfo *pane = CGlobalAppData::Instance()->GetPlayWndInfo(i);
+            auto lock = pane->Lock();
+            if (pane->state == CPlayWndInfo::STATE_LIVE && pane->openKind == CPlayWndInfo::OPEN_BY_OPERATOR)
+                text += std::to_string(i) + ':' + std::to_string(pane->channel) + ':' +
+                        std::to_string(pane->streamType) + ' ';
+        }
+        return text;
+    }
+
+    static std::string SvacPassword(long dev, int channel)
+    {
+        __SVACREAL_DECODESET set;
+        if (CDataCenter::Instance()->GetChannelSVACDecodeTye(dev, channel, set) != 0)
+            return "<none>";
+        return reinterpret_cast<const char *>(set.data + kTestSvacPassword);
+    }
+
+    void OpenByHand(int channel, int stream, int pane)
+    {
+        CMonitorHandle::Instance()->OpenVideo(devId, channel, stream, pane, CPlayWndInfo::OPEN_BY_OPERATOR, true,
+                                              false, 0, nullptr);
+    }
+};
+
+} // namespace
+
+TEST_F(PreviewWindow, QuitWritesThePanesAndTheTourAndTheNextLoginShowsThemAgain)
+{
+    Open();
+    if (HasFatalFailure())
+        return;
+    CDataCenter *store = CDataCenter::Instance();
+    store->m_sysConfig.basic.RecoverPreview = true;
+    window->slot_changeWndNum(4);
+    __SVACREAL_DECODESET set;
+    const char secret[] = "svac-secret-77";
+    std::memcpy(set.data + kTestSvacPassword, secret, sizeof secret);
+    set.data[kTestSvacEnable] = 1;
+    store->AddChannelSVACDecodeTye(devId, 0, set);
+    OpenByHand(0, 1, 0);
+    OpenByHand(2, 2, 2);
+    ASSERT_TRUE(WaitFor([] { return OperatorPanes() == "0:0:1 2:2:2 "; })) << OperatorPanes();
+    Sys_Runtime_Info &runtime = CGlobalAppData::Instance()->Runtime();
+    runtime.tourRunning = 1;
+    runtime.SetTourTaskName("Alpha");
+
+    window->SavePreview();
+    QFile file(PreviewPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_TRUE(text.contains(R"(<monitor ScreenNumber="4" bProj="1" ProjName="Alpha">)")) << text.constData();
+    EXPECT_TRUE(text.contains(QStringLiteral(R"(<Wnd WndNo="0" RealPlayType="1" DevID="%1" ChannelNo="0" PlayStatus="1" ShowType="0" supportSVAC="1" ROI="0" DECPW=")")
+                                  .arg(devId)
+                                  .toUtf8()));
+    EXPECT_TRUE(text.contains(QStringLiteral(R"(<Wnd WndNo="2" RealPlayType="2" DevID="%1" ChannelNo="2" PlayStatus="1" ShowType="0" supportSVAC="0" ROI="0" DECPW=""/>)")
+                                  .arg(devId)
+                                  .toUtf8()));
+    EXPECT_EQ(text.count("<Wnd "), 2);
+    EXPECT_FALSE(text.contains(secret)) << "the decode password is stored in the clear";
+    EXPECT_EQ(QFileInfo(file).permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+              QFileDevice::Permissions());
+    file.close();
+
+    // The next run: a fresh window on the same tree, after a fresh login.
+    runtime.tourRunning = 0;
+    runtime.SetTourTaskName(QByteArray());
+    window->close();
+    window.reset();
+    const size_t startsBefore = sim.TraceLines().size();
+    CDataCenter::UnInstance();
+    ASSERT_EQ(CDataCenter::Instance()->LoginUser(loginUser, loginPassword), USER_PASSWORD_OK);
+    CDataCenter::Instance()->m_sysConfig.basic.RecoverPreview = true;
+    window = std::make_unique<CMainWidget>(TestLanguage());
+    window->resize(1280, 800);
+    window->show();
+    window->intPageMonitor(true);
+    window->slot_changeWndNum(1);
+    ASSERT_TRUE(WaitFor([&] { return CDataCenter::Instance()->GetDevStatus(devId) == DEV_STATUS_ONLINE; }, 60000));
+    window->restorePreview();
+    EXPECT_EQ(CGlobalAppData::Instance()->wndCount.load(), 4);
+    EXPECT_TRUE(WaitFor([] { return OperatorPanes() == "0:0:1 2:2:2 "; }, 60000)) << OperatorPanes();
+    EXPECT_TRUE(WaitForPicture(0));
+    EXPECT_TRUE(WaitForPicture(2));
+    EXPECT_GT(sim.TraceLines().size(), startsBefore);
+    EXPECT_EQ(SvacPassword(devId, 0), secret);
+    EXPECT_EQ(CGlobalAppData::Instance()->Runtime().tourRunning.load(), 1);
+    EXPECT_EQ(CGlobalAppData::Instance()->Runtime().TourTaskName(), QByteArray("Alpha"));
+    EXPECT_TRUE(CProjectCommandHandler::Instance()->Runner()->isRunning());
+    EXPECT_EQ(CProjectCommandHandler::Instance()->Runner()->TaskName(), "Alpha");
+}
+
+TEST_F(PreviewWindow, RestoreTakesOnlyWhatIsValid)
+{
+    Open();
+    if (HasFatalFailure())
+        return;
+    CDataCenter::Instance()->m_sysConfig.basic.RecoverPreview = true;
+    const struct
+    {
+        const char *what;
+        const char *file; // DEV stands for the simulator's device id
+        const char *panes;
+        int wndCount; // 9: left as it was
+        const char *tour;
+    } cases[] = {
+        {"only the first ScreenNumber elements count",
+         R"(<preview><monitor ScreenNumber="4" bProj="0" ProjName="">
+<Wnd WndNo="0" RealPlayType="1" DevID="DEV" ChannelNo="0" PlayStatus="1"/>
+<Wnd WndNo="1" RealPlayType="1" DevID="DEV" ChannelNo="1" PlayStatus="1"/>
+<Other/>
+<Wnd WndNo="3" RealPlayType="1" DevID="DEV" ChannelNo="2" PlayStatus="1"/>
+<Wnd WndNo="4" RealPlayType="1" DevID="DEV" ChannelNo="3" PlayStatus="1"/>
+<Wnd WndNo="5" RealPlayType="1" DevID="DEV" ChannelNo="4" PlayStatus="1"/>
+</monitor></preview>)",
+         "0:0:1 1:1:1 3:2:1 ", 4, ""},
+        {"a pane outside 0-63, an unknown stream, an unknown device, not playing, a field missing",
+         R"(<preview><monitor ScreenNumber="9">
+<Wnd WndNo="64" RealPlayType="1" DevID="DEV" ChannelNo="5" PlayStatus="1"/>
+<Wnd WndNo="-1" RealPlayType="1" DevID="DEV" ChannelNo="5" PlayStatus="1"/>
+<Wnd WndNo="1" RealPlayType="7" DevID="DEV" ChannelNo="6" PlayStatus="1"/>
+<Wnd WndNo="2" RealPlayType="1" DevID="999999" ChannelNo="7" PlayStatus="1"/>
+<Wnd WndNo="3" RealPlayType="1" DevID="DEV" ChannelNo="8" PlayStatus="0"/>
+<Wnd WndNo="4" RealPlayType="1" DevID="DEV" PlayStatus="1"/>
+<Wnd WndNo="5" RealPlayType="2" DevID="DEV" ChannelNo="9" PlayStatus="1"/>
+</monitor></preview>)",
+         "5:9:2 ", 9, ""},
+        {"ScreenNumber 0 opens nothing and keeps the count; the tour still starts",
+         R"(<preview><monitor ScreenNumber="0" bProj="1" ProjName="Alpha">
+<Wnd WndNo="0" RealPlayType="1" DevID="DEV" ChannelNo="10" PlayStatus="1"/>
+</monitor></preview>)",
+         "", 9, "Alpha"},
+        {"a tour name no task has: the panes come back, no tour",
+         R"(<preview><monitor ScreenNumber="1" bProj="1" ProjName="Nope">
+<Wnd WndNo="0" RealPlayType="1" DevID="DEV" ChannelNo="11" PlayStatus="1"/>
+</monitor></preview>)",
+         "0:11:1 ", 1, ""},
+        {"a pane count without a layout keeps the layout",
+         R"(<preview><monitor ScreenNumber="5" bProj="0">
+<Wnd WndNo="0" RealPlayType="1" DevID="DEV" ChannelNo="12" PlayStatus="1"/>
+</monitor></preview>)",
+         "0:12:1 ", 9, ""},
+        {"no ScreenNumber", R"(<preview><monitor bProj="1" ProjName="Alpha"/></preview>)", "", 9, ""},
+        {"not XML", "<preview><monitor", "", 9, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        window->slot_changeWndNum(9);
+        QFile file(PreviewPath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray(c.file).replace("DEV", QByteArray::number(qlonglong(devId))));
+        file.close();
+        window->restorePreview();
+        EXPECT_EQ(CGlobalAppData::Instance()->wndCount.load(), c.wndCount);
+        EXPECT_TRUE(WaitFor([&] { return OperatorPanes() == c.panes; })) << OperatorPanes();
+        EXPECT_EQ(CGlobalAppData::Instance()->Runtime().TourTaskName(), QByteArray(c.tour));
+        EXPECT_EQ(CProjectCommandHandler::Instance()->Runner()->isRunning(), *c.tour != 0);
+        CProjectCommandHandler::Instance()->Runner()->stopThread();
+        CGlobalAppData::Instance()->Runtime().tourRunning = 0;
+        CGlobalAppData::Instance()->Runtime().SetTourTaskName(QByteArray());
+        for (int i = 0; i < 16; ++i)
+            CMonitorHandle::Instance()->CloseVideobyWnd(i, 1);
+    }
+}
+
+TEST_F(PreviewWindow, PlainPasswordsOfOlderFilesReadAndOffMeansUntouched)
+{
+    Open();
+    if (HasFatalFailure())
+        return;
+    CDataCenter *store = CDataCenter::Instance();
+    store->m_sysConfig.basic.RecoverPreview = true;
+    const QByteArray older = QByteArray(R"(<preview><monitor ScreenNumber="1">
+<Wnd WndNo="0" RealPlayType="1" DevID="DEV" ChannelNo="3" PlayStatus="1" ShowType="2" ROI="1" DECPW="plain-pw"/>
+</monitor></preview>)").replace("DEV", QByteArray::number(qlonglong(devId)));
+    {
+        QFile file(PreviewPath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(older);
+    }
+    window->restorePreview();
+    EXPECT_EQ(SvacPassword(devId, 3), "plain-pw");
+    EXPECT_TRUE(WaitFor([] { return OperatorPanes() == "0:3:1 "; })) << OperatorPanes();
+
+    // Off: the file is neither read nor written.
+    store->m_sysConfig.basic.RecoverPreview = false;
+    CMonitorHandle::Instance()->CloseVideobyWnd(0, 1);
+    window->slot_changeWndNum(9);
+    window->restorePreview();
+    EXPECT_EQ(CGlobalAppData::Instance()->wndCount.load(), 9);
+    EXPECT_EQ(OperatorPanes(), "");
+    window->SavePreview();
+    QFile file(PreviewPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), older);
+}
+
+TEST_F(PreviewWindow, WithoutTheTourRightTheRestoreReopensThePanesButNotTheTour)
+{
+    const QString password = QStringLiteral("pw-watch");
+    const auto writeScheme = beforeLogin;
+    beforeLogin = [&] {
+        ASSERT_TRUE(AddOperator(QStringLiteral("watch"), 1 << RIGHT_PLAYBACK, password));
+        const QString admin = CAppPaths::UserFolder(QStringLiteral("admin"));
+        const QString watch = CAppPaths::UserFolder(QStringLiteral("watch"));
+        ASSERT_TRUE(QFile::copy(admin + QStringLiteral("/data.xml"), watch + QStringLiteral("/data.xml")));
+        writeScheme();
+        ASSERT_TRUE(QFile::copy(admin + QStringLiteral("/MonitorScheme.xml"), watch + QStringLiteral("/MonitorScheme.xml")));
+    };
+    loginUser = QStringLiteral("watch");
+    loginPassword = password;
+    Open();
+    if (HasFatalFailure())
+        return;
+    CDataCenter::Instance()->m_sysConfig.basic.RecoverPreview = true;
+    QFile file(PreviewPath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QByteArray(R"(<preview><monitor ScreenNumber="1" bProj="1" ProjName="Alpha">
+<Wnd WndNo="0" RealPlayType="1" DevID="DEV" ChannelNo="4" PlayStatus="1"/>
+</monitor></preview>)")
+                   .replace("DEV", QByteArray::number(qlonglong(devId))));
+    file.close();
+    window->restorePreview();
+    EXPECT_TRUE(WaitFor([] { return OperatorPanes() == "0:4:1 "; })) << OperatorPanes();
+    EXPECT_EQ(CGlobalAppData::Instance()->Runtime().tourRunning.load(), 0);
+    EXPECT_FALSE(CProjectCommandHandler::Instance()->Runner()->isRunning());
+}

@@ -1,0 +1,196 @@
+// The tour runner against the simulator: panes, pane records and the live
+// streams the device is asked for.
+
+#include "DataCenter.h"
+#include "LiveWindow.h"
+#include "MyToolButton.h"
+#include "ProcessMonitorProject.h"
+#include "ProjectCommandHandler.h"
+#include "Seams.h"
+#include "UiHarness.h"
+#include "XMLTask.h"
+#include "XMLWindow.h"
+
+#include <algorithm>
+
+using namespace apptest;
+
+namespace {
+
+class TourSimWindow : public LiveWindow
+{
+protected:
+    void TearDown() override
+    {
+        if (CProjectCommandHandler::Exists())
+            CProjectCommandHandler::Instance()->Runner()->stopThread();
+        CSeams::SetClock(&ui::Seams());
+        LiveWindow::TearDown();
+        CProjectCommandHandler::UnInstance();
+        CGlobalAppData::Instance()->Runtime().tourRunning = 0;
+        CGlobalAppData::Instance()->Runtime().SetTourTaskName(QByteArray());
+    }
+
+    CProcessMonitorProject *Runner() const { return CProjectCommandHandler::Instance()->Runner(); }
+
+    // "dev:channel:stream" of each pane 0..count-1 the runner holds live, "-" otherwise.
+    static std::string TourPanes(int count)
+    {
+        std::string text;
+        for (int i = 0; i < count; ++i) {
+            CPlayWndInfo *pane = CGlobalAppData::Instance()->GetPlayWndInfo(i);
+            auto lock = pane->Lock();
+            if (pane->state == CPlayWndInfo::STATE_LIVE && pane->openKind == CPlayWndInfo::OPEN_BY_TOUR)
+                text += std::to_string(pane->channel) + ':' + std::to_string(pane->streamType);
+            else
+                text += '-';
+            text += ' ';
+        }
+        return text;
+    }
+
+    // The channels (with stream) the device was asked to start, in order.
+    std::vector<std::string> LiveStarts() const
+    {
+        std::vector<std::string> starts;
+        for (const std::string &line : sim.TraceLines()) {
+            if ((line.rfind("LIVE ", 0) != 0 && line.rfind("SUBLIVE ", 0) != 0) ||
+                DevSimProcess::TraceField(line, "action") != "start")
+                continue;
+            starts.push_back(DevSimProcess::TraceField(line, "ch") + '/' + DevSimProcess::TraceField(line, "stream"));
+        }
+        return starts;
+    }
+
+    bool WaitForStarts(size_t count) const
+    {
+        return WaitFor([&] { return LiveStarts().size() >= count; }, 60000);
+    }
+};
+
+} // namespace
+
+TEST_F(TourSimWindow, FourWindowsCycleTheirChannelsAtTheDevice)
+{
+    Open();
+    if (HasFatalFailure())
+        return;
+    ui::Seams().now = QDateTime(QDate(2026, 3, 2), QTime(9, 0));
+    XMLTask task(1, "four", 4);
+    task.createWindows(4);
+    for (int i = 0; i < 4; ++i) {
+        task.getWindow(i)->addChannel(devId, i, 1, 5, -1);
+        task.getWindow(i)->addChannel(devId, i + 4, 1, 5, -1);
+    }
+    Runner()->SetTask(&task, true);
+    const struct
+    {
+        int advance_s;
+        const char *panes;
+    } steps[] = {
+        {0, "0:1 1:1 2:1 3:1 "},
+        {4, "0:1 1:1 2:1 3:1 "},
+        {1, "4:1 5:1 6:1 7:1 "},
+        {5, "0:1 1:1 2:1 3:1 "},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.panes);
+        ui::Seams().now = ui::Seams().now.addSecs(step.advance_s);
+        Runner()->Heartbeat();
+        EXPECT_TRUE(WaitFor([&] { return TourPanes(4) == step.panes; }, 60000)) << TourPanes(4);
+    }
+    ASSERT_TRUE(WaitForStarts(12));
+    const std::vector<std::string> cycle = {"0/0", "1/0", "2/0", "3/0", "4/0", "5/0",
+                                            "6/0", "7/0", "0/0", "1/0", "2/0", "3/0"};
+    std::vector<std::string> starts = LiveStarts();
+    std::sort(starts.begin(), starts.begin() + 4);
+    std::sort(starts.begin() + 4, starts.begin() + 8);
+    std::sort(starts.begin() + 8, starts.end());
+    EXPECT_EQ(starts, cycle);
+
+    // A step stored as the sub stream opens the device's sub stream.
+    XMLTask sub(2, "sub", 1);
+    sub.createWindows(1);
+    sub.getWindow(0)->addChannel(devId, 9, 2, 5, -1);
+    Runner()->SetTask(&sub, true);
+    Runner()->Heartbeat();
+    EXPECT_TRUE(WaitFor([&] { return TourPanes(1) == "9:2 "; }, 60000)) << TourPanes(1);
+    ASSERT_TRUE(WaitForStarts(13));
+    EXPECT_EQ(LiveStarts().back(), "9/1");
+}
+
+TEST_F(TourSimWindow, OnItsOwnThreadTheRunnerSwitchesThePicture)
+{
+    Open();
+    if (HasFatalFailure())
+        return;
+    CSeams::SetClock(nullptr);
+    XMLTask task(1, "dwell", 1);
+    task.createWindows(1);
+    task.getWindow(0)->addChannel(devId, 0, 1, 1, -1);
+    task.getWindow(0)->addChannel(devId, 1, 1, 1, -1);
+    Runner()->SetTask(&task, true);
+    Runner()->startThread();
+    const auto showsChannel = [&](int channel) {
+        return WaitFor(
+            [&] {
+                CPlayWndInfo *pane = CGlobalAppData::Instance()->GetPlayWndInfo(0);
+                {
+                    auto lock = pane->Lock();
+                    if (pane->channel != channel || pane->openKind != CPlayWndInfo::OPEN_BY_TOUR)
+                        return false;
+                }
+                return ShowsVideo(PaneImage(0));
+            },
+            60000);
+    };
+    EXPECT_TRUE(showsChannel(0));
+    EXPECT_TRUE(showsChannel(1));
+    EXPECT_TRUE(showsChannel(0));
+    Runner()->stopThread();
+    EXPECT_FALSE(Runner()->isRunning());
+    EXPECT_EQ(TourPanes(1), "- ") << "the runner's pane is closed";
+}
+
+TEST_F(TourSimWindow, TheTourMenuStartsAndStopsTheRunner)
+{
+    Open();
+    if (HasFatalFailure())
+        return;
+    XMLMonitorScheme &scheme = CDataCenter::Instance()->m_monitorScheme;
+    scheme.addTask("Alpha", 0);
+    scheme.addTask("Beta", 0);
+    CMyToolButton button(window.get());
+    button.setCheckable(true);
+    Sys_Runtime_Info &runtime = CGlobalAppData::Instance()->Runtime();
+    const struct
+    {
+        const char *what;
+        const char *choice; // the menu's answer; null: no menu expected
+        bool runs;
+        const char *name;
+    } steps[] = {
+        {"a cancelled menu starts nothing", "", false, ""},
+        {"the chosen plan runs", "Beta", true, "Beta"},
+        {"pressed while down it stops", nullptr, false, ""},
+        {"and starts again", "Alpha", true, "Alpha"},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.what);
+        ui::Seams().menus.clear();
+        if (step.choice)
+            ui::Seams().menuChoices = {QString::fromUtf8(step.choice)};
+        window->slot_TourTaskChanged(&button);
+        if (step.choice) {
+            ASSERT_EQ(ui::Seams().menus.size(), 1u);
+            EXPECT_EQ(ui::Seams().menus[0], QStringList({QStringLiteral("Alpha"), QStringLiteral("Beta")}));
+        } else {
+            EXPECT_TRUE(ui::Seams().menus.empty());
+        }
+        EXPECT_EQ(Runner()->isRunning(), step.runs);
+        EXPECT_EQ(Runner()->TaskName(), step.name);
+        EXPECT_EQ(button.isChecked(), step.runs);
+        EXPECT_EQ(runtime.tourRunning.load(), step.runs ? 1 : 0);
+        EXPECT_EQ(runtime.TourTaskName(), QByteArray(step.name));
+    }
+}
