@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QWidget>
+
+#include <cstdint>
+
+class QGridLayout;
+class QVBoxLayout;
+
+namespace wdconf {
+
+using GetParamFunc = int (*)(long command, int channel, void *input, void *output, unsigned long user,
+                             unsigned long length);
+using SetParamFunc = int (*)(long command, int channel, void *record, unsigned long user, unsigned long length);
+
+// The window's form; object names are used by the style sheet.
+class Ui_ConfigureWidget {
+public:
+    QVBoxLayout *verticalLayout = nullptr;
+    QWidget *widget = nullptr;
+    QGridLayout *gridLayout = nullptr;
+    QWidget *m_leftWidget = nullptr;
+    QWidget *m_rightWidget = nullptr;
+    QVBoxLayout *verticalLayout_2 = nullptr;
+    QWidget *m_rightCenter = nullptr;
+
+    void setupUi(QWidget *ConfigureWidget);
+};
+
+// Device records the window reads for all pages.
+constexpr int kDeviceSummaryBytes = 36;
+constexpr int kDevAbilityBytes = 24;
+constexpr int kGeneralRecordBytes = 192;
+constexpr int kEncodeAbilityBytes = 3028;
+
+// The configuration window of one device: the navigation on the left, one
+// page at a time on the right. Every record goes through the host's get and
+// set callbacks. GUI thread.
+class ConfigureWidget : public QWidget {
+    Q_OBJECT
+public:
+    explicit ConfigureWidget(QWidget *parent = nullptr);
+    ~ConfigureWidget() override;
+
+    static void SetCallbackFunc(void *getParam, void *setParam, unsigned long user);
+
+    // Reads the selected device's summary, abilities, encode ability and
+    // general record, then rebuilds the navigation. True when the general
+    // record was read.
+    bool Refresh();
+    void InitUi();
+    // Forgets the shown page and deletes every page.
+    void ClearWidget();
+
+    // The device summary as int32 values (index 0 to 8).
+    int SummaryValue(int index) const;
+    const unsigned char *DevAbility() const { return m_devAbility; }
+    const unsigned char *GeneralRecord() const { return m_generalRecord; }
+    const unsigned char *EncodeAbility() const { return m_encodeAbility; }
+    QWidget *ShownPage() const { return m_shownPage; }
+
+    static GetParamFunc m_FGetParam;
+    static SetParamFunc m_FSetParam;
+    static unsigned long m_userParam;
+
+public slots:
+    // Makes page the shown page; the previous one is hidden, not deleted.
+    void slot_ActiveRightWnd(QWidget *page);
+
+private:
+    Ui_ConfigureWidget m_ui;
+    QVBoxLayout *m_leftLayout = nullptr;
+    QWidget *m_shownPage = nullptr;
+
+    alignas(4) unsigned char m_deviceSummary[kDeviceSummaryBytes] = {};
+    unsigned char m_devAbility[kDevAbilityBytes] = {};
+    alignas(4) unsigned char m_generalRecord[kGeneralRecordBytes] = {};
+    alignas(4) unsigned char m_encodeAbility[kEncodeAbilityBytes] = {};
+};
+
+// The library's one window, null when none exists.
+extern ConfigureWidget *g_configWidget;
+
+} // namespace wdconf
