@@ -132,6 +132,11 @@ ConfigureWidget::~ConfigureWidget()
         g_configWidget = nullptr;
 }
 
+CConfigureBase *ConfigureWidget::Page(int code) const
+{
+    return m_pages.value(code).data();
+}
+
 CConfElasticWnd *ConfigureWidget::Group(int type) const
 {
     return type >= 0 && type < static_cast<int>(m_groups.size()) ? m_groups[type] : nullptr;
@@ -200,10 +205,10 @@ void ConfigureWidget::ClearWidget()
         delete panel;
         panel = nullptr;
     }
-    const QMap<int, CConfigureBase *> pages = m_pages;
+    const QMap<int, QPointer<CConfigureBase>> pages = m_pages;
     m_pages.clear();
-    for (CConfigureBase *page : pages)
-        delete page;
+    for (const QPointer<CConfigureBase> &page : pages)
+        delete page.data();
 }
 
 void ConfigureWidget::slot_ActiveWnd()
@@ -252,7 +257,7 @@ void ConfigureWidget::slot_CfgBtnClicked(int code)
     const ConfPageRow *row = ConfFindPageRow(code);
     if (!row)
         return;
-    CConfigureBase *page = m_pages.value(code, nullptr);
+    CConfigureBase *page = m_pages.value(code).data();
     const bool created = !page;
     if (!page) {
         if (!row->create)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMap>
+#include <QPointer>
 #include <QWidget>
 
 #include <array>
@@ -84,7 +85,7 @@ public:
     CConfElasticWnd *Group(int type) const;
     CConfElasticWnd *ExpandedGroup() const { return m_expandedGroup; }
     // The page built for a navigation code, else null.
-    CConfigureBase *Page(int code) const { return m_pages.value(code, nullptr); }
+    CConfigureBase *Page(int code) const;
     QWidget *LeftWidget() const { return m_ui.m_leftWidget; }
 
     static GetParamFunc m_FGetParam;
@@ -104,11 +105,12 @@ private:
 
     Ui_ConfigureWidget m_ui;
     QVBoxLayout *m_leftLayout = nullptr;
-    QWidget *m_shownPage = nullptr;
+    // Guarded: a page deleted elsewhere is no shown page any more.
+    QPointer<QWidget> m_shownPage;
     CConfElasticWnd *m_expandedGroup = nullptr;
     std::array<CConfElasticWnd *, 5> m_groups = {};
     std::array<CLeftCenterBase *, 5> m_panels = {};
-    QMap<int, CConfigureBase *> m_pages;
+    QMap<int, QPointer<CConfigureBase>> m_pages;
 
     alignas(4) unsigned char m_deviceSummary[kDeviceSummaryBytes] = {};
     unsigned char m_devAbility[kDevAbilityBytes] = {};

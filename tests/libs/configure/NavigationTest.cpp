@@ -20,7 +20,8 @@
 #include <memory>
 #include <set>
 
-using namespace wdconf;
+// Inside the library's namespace: the unity build shares file scope.
+namespace wdconf {
 
 namespace {
 
@@ -260,3 +261,5 @@ TEST(ConfNavigation, NamespacedButtonTakesThePanelRules)
     EXPECT_EQ(button->grab().toImage().pixelColor(30, 10), QColor(200, 30, 40));
     CLeftCenterBase::ReSetBtnState();
 }
+
+} // namespace wdconf
