@@ -426,6 +426,8 @@ std::string CDevSimOptions::Usage()
            "  --control stdin     read commands from the standard input:\n"
            "                        DEVICE alarm CHANNEL TYPE STATE\n"
            "                        DEVICE refuse-writes SUBTYPE COUNT\n"
+           "                        DEVICE refuse COMMAND SUBTYPE   (configuration reads or writes)\n"
+           "                        DEVICE lift COMMAND SUBTYPE | DEVICE lift all\n"
            "  --p2p-check HEX     the 16-byte check packet P2P channels begin with (32 digits)\n"
            "A device file has one device per line, the same options without the\n"
            "dashes: device=dvr1 channels=8 user=admin:123456   (# starts a comment)\n"
