@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -110,7 +111,7 @@ void CConfigureBase::slot_GetDevConfig(int nType)
                                                               ConfigureWidget::m_userParam, 0)
                                : -1;
         if (result != 0) {
-            ConfNotice("Config.tip.Get param error!");
+            ConfNotice(QT_TR_NOOP("Config.tip.Get param error!"));
             m_nLastResult = result;
         } else {
             m_bLoaded = true;
@@ -142,7 +143,7 @@ void CConfigureBase::slot_SetDevConfig()
     const int result = ConfigureWidget::m_FSetParam
                            ? ConfigureWidget::m_FSetParam(m_nCmd, channel, m_pParam, ConfigureWidget::m_userParam, 0)
                            : -1;
-    ConfNotice(result < 0 ? "Error.SetConfigFail" : "Error.SaveSuccess");
+    ConfNotice(result < 0 ? QT_TR_NOOP("Error.SetConfigFail") : QT_TR_NOOP("Error.SaveSuccess"));
     m_nLastResult = result;
 }
 

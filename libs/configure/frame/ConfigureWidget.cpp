@@ -7,6 +7,7 @@
 #include "LeftCenterBase.h"
 #include "MultiLanguage.h"
 
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QVBoxLayout>
 
@@ -177,16 +178,16 @@ bool ConfigureWidget::Refresh()
 void ConfigureWidget::InitUi()
 {
     if (m_devAbility[0]) {
-        CreateGroup(CConfElasticWnd::ElasticSystemInfo, "Config.SystemInfo");
+        CreateGroup(CConfElasticWnd::ElasticSystemInfo, QT_TR_NOOP("Config.SystemInfo"));
         bool systemCfg = false;
         for (int i = 1; i <= 6; ++i)
             systemCfg = systemCfg || m_devAbility[i];
         if (systemCfg)
-            CreateGroup(CConfElasticWnd::ElasticSystemCfg, "Config.SystemCfg");
+            CreateGroup(CConfElasticWnd::ElasticSystemCfg, QT_TR_NOOP("Config.SystemCfg"));
         if (m_devAbility[7] || m_devAbility[8])
-            CreateGroup(CConfElasticWnd::ElasticAlarm, "Config.AlarmCfg");
-        CreateGroup(CConfElasticWnd::ElasticTools, "Config.Tools");
-        CreateGroup(CConfElasticWnd::ElasticRecord, "Config.RecordFunction");
+            CreateGroup(CConfElasticWnd::ElasticAlarm, QT_TR_NOOP("Config.AlarmCfg"));
+        CreateGroup(CConfElasticWnd::ElasticTools, QT_TR_NOOP("Config.Tools"));
+        CreateGroup(CConfElasticWnd::ElasticRecord, QT_TR_NOOP("Config.RecordFunction"));
     }
     ClearWidget();
 }

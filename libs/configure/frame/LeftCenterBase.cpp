@@ -5,6 +5,7 @@
 #include "MultiLanguage.h"
 #include "QonToolButton.h"
 
+#include <QCoreApplication>
 #include <QVBoxLayout>
 
 namespace wdconf {
@@ -91,9 +92,9 @@ CSystemWidgetCenter::CSystemWidgetCenter(QWidget *parent, DevAbilityFlags abilit
 {
     if (!ability[0])
         return;
-    AddConfigureBtn(NavText("Config.VersionInfo"), 31);
-    AddConfigureBtn(NavText("Config.SystemLog"), 32);
-    AddConfigureBtn(NavText("Config.HardInfo"), 138);
+    AddConfigureBtn(NavText(QT_TR_NOOP("Config.VersionInfo")), 31);
+    AddConfigureBtn(NavText(QT_TR_NOOP("Config.SystemLog")), 32);
+    AddConfigureBtn(NavText(QT_TR_NOOP("Config.HardInfo")), 138);
 }
 
 CSystemCfgCenter::CSystemCfgCenter(QWidget *parent, DevAbilityFlags ability) : CLeftCenterBase(parent)
@@ -103,9 +104,9 @@ CSystemCfgCenter::CSystemCfgCenter(QWidget *parent, DevAbilityFlags ability) : C
         int code;
         int abilityByte; // -1: always
     } buttons[] = {
-        {"Config.NetWorkCfg", 41, 1}, {"Config.CodeCfg", 50, 2}, {"Config.NetDecodeCfg", 49, 9},
-        {"Config.OSDInfoCfg", 42, 3}, {"Config.PTZCfg", 43, 4},  {"Config.SVACCfg", 6, 5},
-        {"Config.NetService", 48, -1},
+        {QT_TR_NOOP("Config.NetWorkCfg"), 41, 1}, {QT_TR_NOOP("Config.CodeCfg"), 50, 2}, {QT_TR_NOOP("Config.NetDecodeCfg"), 49, 9},
+        {QT_TR_NOOP("Config.OSDInfoCfg"), 42, 3}, {QT_TR_NOOP("Config.PTZCfg"), 43, 4},  {QT_TR_NOOP("Config.SVACCfg"), 6, 5},
+        {QT_TR_NOOP("Config.NetService"), 48, -1},
     };
     for (const auto &b : buttons)
         if (b.abilityByte < 0 || ability[b.abilityByte])
@@ -115,20 +116,20 @@ CSystemCfgCenter::CSystemCfgCenter(QWidget *parent, DevAbilityFlags ability) : C
 CAlarmWidgetCenter::CAlarmWidgetCenter(QWidget *parent, DevAbilityFlags ability) : CLeftCenterBase(parent)
 {
     if (ability[7])
-        AddConfigureBtn(NavText("Config.AlarmInConfig"), 61);
+        AddConfigureBtn(NavText(QT_TR_NOOP("Config.AlarmInConfig")), 61);
     if (ability[8])
-        AddConfigureBtn(NavText("Config.MotionDetectConfig"), 62);
+        AddConfigureBtn(NavText(QT_TR_NOOP("Config.MotionDetectConfig")), 62);
 }
 
 CToolsWidgetCenter::CToolsWidgetCenter(QWidget *parent) : CLeftCenterBase(parent)
 {
-    AddConfigureBtn(NavText("Tools.UserManager"), 130);
-    AddConfigureBtn(NavText("Authority.StorageManager"), 139);
+    AddConfigureBtn(NavText(QT_TR_NOOP("Tools.UserManager")), 130);
+    AddConfigureBtn(NavText(QT_TR_NOOP("Authority.StorageManager")), 139);
 }
 
 CRecordWidgetCenter::CRecordWidgetCenter(QWidget *parent, DevAbilityFlags) : CLeftCenterBase(parent)
 {
-    AddConfigureBtn(NavText("Config.RecordCfg"), 101);
+    AddConfigureBtn(NavText(QT_TR_NOOP("Config.RecordCfg")), 101);
 }
 
 } // namespace wdconf
