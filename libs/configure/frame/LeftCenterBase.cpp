@@ -10,7 +10,7 @@
 
 namespace wdconf {
 
-std::array<CQonToolButton *, kNavButtonIds> CLeftCenterBase::m_btnlist = {};
+std::array<QPointer<CQonToolButton>, kNavButtonIds> CLeftCenterBase::m_btnlist;
 QMap<int, CConfigureBase *> CLeftCenterBase::m_mapCfgBase;
 
 CLeftCenterBase::CLeftCenterBase(QWidget *parent) : QWidget(parent)
@@ -55,12 +55,13 @@ void CLeftCenterBase::SetBtnState(int id)
 
 void CLeftCenterBase::ReSetBtnState()
 {
-    m_btnlist.fill(nullptr);
+    for (QPointer<CQonToolButton> &button : m_btnlist)
+        button.clear();
 }
 
 CQonToolButton *CLeftCenterBase::RegisteredButton(int id)
 {
-    return id >= 0 && id < kNavButtonIds ? m_btnlist[id] : nullptr;
+    return id >= 0 && id < kNavButtonIds ? m_btnlist[id].data() : nullptr;
 }
 
 void CLeftCenterBase::AddBaseConfigure(int id, CConfigureBase *page)

@@ -1,16 +1,18 @@
 #pragma once
 
 #include <QMap>
+#include <QPointer>
 #include <QWidget>
 
 #include <array>
 
 class QVBoxLayout;
 
+#include "QonToolButton.h"
+
 namespace wdconf {
 
 class CConfigureBase;
-class CQonToolButton;
 
 constexpr int kNavButtonIds = 141;
 constexpr int kDevAbilityFlags = 24;
@@ -42,7 +44,8 @@ public slots:
 protected:
     QVBoxLayout *verticalLayout = nullptr;
 
-    static std::array<CQonToolButton *, kNavButtonIds> m_btnlist;
+    // Guarded: a panel deleted without a reset leaves no dangling entry.
+    static std::array<QPointer<CQonToolButton>, kNavButtonIds> m_btnlist;
     static QMap<int, CConfigureBase *> m_mapCfgBase;
 };
 
