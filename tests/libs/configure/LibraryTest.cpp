@@ -60,8 +60,10 @@ TEST(ConfigureLibrary, RefreshReadsTheFourRecordsAndShowsOnlyAfterTheGeneralReco
     Configure_Init(&parent);
     ASSERT_NE(wdconf::g_configWidget, nullptr);
     wdconf::ConfigureWidget *window = wdconf::g_configWidget;
-    Configure_Init(&parent);
+    QWidget otherParent;
+    Configure_Init(&otherParent);
     EXPECT_EQ(wdconf::g_configWidget, window);
+    EXPECT_EQ(window->parentWidget(), &parent);
     EXPECT_FALSE(window->isVisibleTo(&parent));
 
     Configure_SetCallbackFunc(reinterpret_cast<void *>(&ConfRecordingHost::Get), nullptr,
