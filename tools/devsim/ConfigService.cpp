@@ -94,6 +94,8 @@ const SBlock kBlocks[] = {
     {0, 0, cmd::kNoDataCommand, 0, 0},
 };
 constexpr size_t kChannelNamesBlock = 0;
+// Refusals a control line may set at once.
+constexpr size_t kMaxRefusals = 256;
 constexpr size_t kDeviceTimeBlock = 3;
 
 // The device time a read of 1452 returns until one is set: 2024-01-01 12:00:00.
@@ -165,6 +167,8 @@ bool CConfigService::Block(CSimConnection &conn, const SFrame &frame)
         const SBlock &b = kBlocks[i];
         const bool writes = b.write == command && b.writeSub == subType;
         const bool reads = b.read == command && b.readSub == subType && (bare || !writes);
+        if ((reads || writes) && Refused(command, subType))
+            break;
         if (reads) {
             std::string data = m_blocks[i];
             if (data.empty()) {
@@ -208,7 +212,7 @@ void CConfigService::Read(CSimConnection &conn, const SFrame &frame)
     const SRecordSize *size = FindSize(subType);
     size_t offset = 0, length = 0;
     std::string payload;
-    if (!size || !Slice(*size, channel, offset, length)) {
+    if (!size || !Slice(*size, channel, offset, length) || Refused(cmd::kConfigRead, subType)) {
         payload = CSimDevice::ResultBlock(session, kResultFailed);
     } else {
         std::vector<uint8_t> &record = Record(subType, size->all ? size->all : size->one);
@@ -218,8 +222,29 @@ void CConfigService::Read(CSimConnection &conn, const SFrame &frame)
     conn.Send(CSimDevice::Reply(frame, cmd::kConfigReadReply, payload));
 }
 
+bool CConfigService::Refused(uint16_t command, uint32_t subType) const
+{
+    return m_refusals.count({command, subType}) != 0;
+}
+
 bool CConfigService::Command(const std::vector<std::string> &words)
 {
+    if (words.size() == 2 && words[0] == "lift" && words[1] == "all") {
+        m_refusals.clear();
+        return true;
+    }
+    if (words.size() == 3 && (words[0] == "refuse" || words[0] == "lift")) {
+        uint32_t command = 0, sub = 0;
+        if (!ParseControlNumber(words[1], command) || command > 0xFFFF || !ParseControlNumber(words[2], sub))
+            return false;
+        const std::pair<uint16_t, uint32_t> key(uint16_t(command), sub);
+        if (words[0] == "lift")
+            return m_refusals.erase(key) != 0;
+        if (m_refusals.size() >= kMaxRefusals && !m_refusals.count(key))
+            return false;
+        m_refusals.insert(key);
+        return true;
+    }
     uint32_t subType = 0, count = 0;
     if (words.size() != 3 || words[0] != "refuse-writes" || !ParseControlNumber(words[1], subType) ||
         !ParseControlNumber(words[2], count) || !FindSize(subType))
@@ -239,7 +264,9 @@ void CConfigService::Write(CSimConnection &conn, const SFrame &frame)
     size_t offset = 0, length = 0;
     uint32_t result = kResultFailed;
     const auto refused = m_refusedWrites.find(subType);
-    if (refused != m_refusedWrites.end() && refused->second > 0) {
+    if (Refused(cmd::kConfigWrite, subType)) {
+        // Refused until lifted: the record stays as it was.
+    } else if (refused != m_refusedWrites.end() && refused->second > 0) {
         --refused->second;
     } else if (size && Slice(*size, channel, offset, length) && dataSize == length) {
         std::vector<uint8_t> &record = Record(subType, size->all ? size->all : size->one);

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,6 +26,9 @@ public:
     bool Handle(CSimConnection &conn, const SFrame &frame) override;
     // "refuse-writes SUBTYPE COUNT": the next COUNT writes of that record
     // are answered as failed and change nothing.
+    // "refuse COMMAND SUBTYPE": every request of that wire command (a read
+    // such as 1042, a write such as 1040) and sub-type is answered as failed
+    // and changes nothing, until "lift COMMAND SUBTYPE" or "lift all".
     bool Command(const std::vector<std::string> &words) override;
 
 private:
@@ -33,12 +37,15 @@ private:
     // The other commands: a block read or written as a whole.
     bool Block(CSimConnection &conn, const SFrame &frame);
     std::vector<uint8_t> &Record(uint32_t subType, size_t size);
+    bool Refused(uint16_t command, uint32_t subType) const;
 
     CSimDevice &m_device;
     // What was written of the other commands' blocks, by block.
     std::map<size_t, std::string> m_blocks;
     // Writes still to refuse, by record sub-type.
     std::map<uint32_t, uint32_t> m_refusedWrites;
+    // Requests refused until lifted, by wire command and sub-type.
+    std::set<std::pair<uint16_t, uint32_t>> m_refusals;
 };
 
 }  // namespace devsim

@@ -602,3 +602,37 @@ TEST_F(ConfigTest, DigitalChannelAndSerialSavesKeepUneditedTexts)
     ASSERT_GT(NET_SDK_GetDevConfig(login, 21, 1, serialAfter.data(), serialAfter.size(), &returned, 2000), 0);
     EXPECT_EQ(std::string(serialAfter.data(), 32), std::string(32, 'P'));
 }
+
+TEST_F(ConfigTest, RefusedReadsAndWritesFailUntilLifted)
+{
+    Start({"--channels", "8"}, {"--control", "stdin"});
+    const auto command = [this](const std::string &line, bool taken) {
+        const std::string mark = taken ? " taken" : " refused";
+        const int before = CountTrace(sim, "COMMAND", mark);
+        ASSERT_TRUE(sim.Command("dvr1 " + line));
+        ASSERT_TRUE(sim.WaitForTrace(mark, before + 1)) << line;
+    };
+    Bytes block;
+    ASSERT_TRUE(Get(50, -1, block, 12672));
+    block[30] ^= 1;
+
+    // Encode records are sub-type 0: 1042 reads them, 1040 writes them.
+    command("refuse 1042 0", true);
+    command("refuse 1040 0", true);
+    command("refuse 70000 0", false);
+    Bytes after;
+    EXPECT_FALSE(Get(50, -1, after, 12672));
+    EXPECT_FALSE(Set(50, -1, block));
+    EXPECT_TRUE(Get(31, -1, after, 576)) << "other reads go on";
+
+    command("lift 1042 0", true);
+    ASSERT_TRUE(Get(50, -1, after, 12672));
+    EXPECT_NE(after[30], block[30]) << "the refused write changed nothing";
+    EXPECT_FALSE(Set(50, -1, block)) << "writes stay refused until lifted";
+
+    command("lift all", true);
+    EXPECT_TRUE(Set(50, -1, block));
+    ASSERT_TRUE(Get(50, -1, after, 12672));
+    EXPECT_EQ(after[30], block[30]);
+    command("lift 1042 0", false);
+}

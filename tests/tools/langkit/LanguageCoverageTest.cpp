@@ -54,7 +54,7 @@ QString KeyLikeWording(const QString &text)
     static const QStringList abbreviations = {
         QStringLiteral("OK"),  QStringLiteral("IP"),  QStringLiteral("PTZ"), QStringLiteral("RTSP"),
         QStringLiteral("ID"),  QStringLiteral("MAC"), QStringLiteral("DVR"), QStringLiteral("NVR"),
-        QStringLiteral("HVR"), QStringLiteral("IPC")};
+        QStringLiteral("HVR"), QStringLiteral("IPC"), QStringLiteral("OSD"), QStringLiteral("SVAC")};
     static const QRegularExpression word(QStringLiteral("[A-Za-z][A-Za-z_]*"));
     static const QRegularExpression joined(QStringLiteral("[A-Za-z][,;:!?][A-Za-z]"));
     if (const QRegularExpressionMatch m = joined.match(text); m.hasMatch())

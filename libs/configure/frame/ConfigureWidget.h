@@ -1,0 +1,124 @@
+#pragma once
+
+#include <QMap>
+#include <QPointer>
+#include <QWidget>
+
+#include <array>
+#include <cstdint>
+
+class QGridLayout;
+class QVBoxLayout;
+
+namespace wdconf {
+
+class CConfElasticWnd;
+class CConfigureBase;
+class CLeftCenterBase;
+
+using GetParamFunc = int (*)(long command, int channel, void *input, void *output, unsigned long user,
+                             unsigned long length);
+using SetParamFunc = int (*)(long command, int channel, void *record, unsigned long user, unsigned long length);
+
+// The window's form; object names are used by the style sheet.
+class Ui_ConfigureWidget {
+public:
+    QVBoxLayout *verticalLayout = nullptr;
+    QWidget *widget = nullptr;
+    QGridLayout *gridLayout = nullptr;
+    QWidget *m_leftWidget = nullptr;
+    QWidget *m_rightWidget = nullptr;
+    QVBoxLayout *verticalLayout_2 = nullptr;
+    QWidget *m_rightCenter = nullptr;
+
+    void setupUi(QWidget *ConfigureWidget);
+};
+
+// Device records the window reads for all pages.
+constexpr int kDeviceSummaryBytes = 36;
+constexpr int kDevAbilityBytes = 24;
+constexpr int kGeneralRecordBytes = 192;
+constexpr int kEncodeAbilityBytes = 3028;
+
+// What the factory does with a page after creating or reusing it.
+enum ConfPageAfter {
+    PageFetch = 0,          // forced fetch
+    PageShowOnly = 1,       // made visible; the page asks to be shown itself
+    PageEncodeThenFetch = 2, // on creation the encode ability, then fetch
+    PageUnInitThenFetch = 3, // forget the loaded channels, then fetch
+};
+
+// Builds a page as (window, code); null when it cannot be built.
+using ConfPageCreator = CConfigureBase *(*)(QWidget *window, int code);
+// Hands a newly built page the window's encode ability.
+using ConfEncodeCapsSetter = void (*)(CConfigureBase *page, const unsigned char *encodeAbility);
+
+// The configuration window of one device: the navigation on the left, one
+// page at a time on the right. Every record goes through the host's get and
+// set callbacks. GUI thread.
+class ConfigureWidget : public QWidget {
+    Q_OBJECT
+public:
+    explicit ConfigureWidget(QWidget *parent = nullptr);
+    ~ConfigureWidget() override;
+
+    static void SetCallbackFunc(void *getParam, void *setParam, unsigned long user);
+
+    // Reads the selected device's summary, abilities, encode ability and
+    // general record, then rebuilds the navigation. True when the general
+    // record was read.
+    bool Refresh();
+    void InitUi();
+    // Forgets the shown page and deletes every page.
+    void ClearWidget();
+
+    // Replaces the page class of a factory row; the previous creator. Tests only.
+    static ConfPageCreator SetPageCreatorForTest(int code, ConfPageCreator creator);
+
+    // The device summary as int32 values (index 0 to 8).
+    int SummaryValue(int index) const;
+    const unsigned char *DevAbility() const { return m_devAbility; }
+    const unsigned char *GeneralRecord() const { return m_generalRecord; }
+    const unsigned char *EncodeAbility() const { return m_encodeAbility; }
+    QWidget *ShownPage() const { return m_shownPage; }
+    // The group of a type (0-4) once created, else null.
+    CConfElasticWnd *Group(int type) const;
+    CConfElasticWnd *ExpandedGroup() const { return m_expandedGroup; }
+    // The page built for a navigation code, else null.
+    CConfigureBase *Page(int code) const;
+    QWidget *LeftWidget() const { return m_ui.m_leftWidget; }
+
+    static GetParamFunc m_FGetParam;
+    static SetParamFunc m_FSetParam;
+    static unsigned long m_userParam;
+
+public slots:
+    // Makes page the shown page; the previous one is hidden, not deleted.
+    void slot_ActiveRightWnd(QWidget *page);
+    // A group title was pressed: opens it, closing the open one, or closes it.
+    void slot_ActiveWnd();
+    // The page factory for a navigation button's code.
+    void slot_CfgBtnClicked(int code);
+
+private:
+    void CreateGroup(int type, const char *titleKey);
+
+    Ui_ConfigureWidget m_ui;
+    QVBoxLayout *m_leftLayout = nullptr;
+    // Guarded: a page deleted elsewhere is no shown page any more.
+    QPointer<QWidget> m_shownPage;
+    CConfElasticWnd *m_expandedGroup = nullptr;
+    std::array<CConfElasticWnd *, 5> m_groups = {};
+    std::array<CLeftCenterBase *, 5> m_panels = {};
+    QMap<int, QPointer<CConfigureBase>> m_pages;
+
+    alignas(4) unsigned char m_deviceSummary[kDeviceSummaryBytes] = {};
+    unsigned char m_devAbility[kDevAbilityBytes] = {};
+    alignas(4) unsigned char m_generalRecord[kGeneralRecordBytes] = {};
+    alignas(4) unsigned char m_encodeAbility[kEncodeAbilityBytes] = {};
+};
+
+// The library's one window, null when none exists.
+extern ConfigureWidget *g_configWidget;
+
+} // namespace wdconf

@@ -1,0 +1,104 @@
+// The shared library's front door: its exported names and the functions'
+// handling of the window and the callbacks.
+#include "Configure.h"
+
+#include "ConfigureWidget.h"
+
+#include <QProcess>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+#include <set>
+
+TEST(ConfigureLibrary, ExportsOnlyTheApi)
+{
+    // The program has classes of the same names as the library's copies:
+    // nothing but the functions may leave the library.
+    QProcess nm;
+    nm.start(QStringLiteral("nm"), {QStringLiteral("-D"), QStringLiteral("--defined-only"), QStringLiteral(WD_CONFIGURE_LIB)});
+    ASSERT_TRUE(nm.waitForFinished(-1));
+    ASSERT_EQ(nm.exitCode(), 0);
+    std::set<QString> names;
+    for (const QByteArray &line : nm.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() == 3)
+            names.insert(QString::fromLatin1(fields.at(2)));
+    }
+    const std::set<QString> api = {QStringLiteral("Configure_Init"),         QStringLiteral("Configure_SetCallbackFunc"),
+                                   QStringLiteral("Configure_Language"),     QStringLiteral("Configure_Refresh"),
+                                   QStringLiteral("Configure_MoveWindow"),   QStringLiteral("Configure_UnInit")};
+    EXPECT_EQ(names, api);
+}
+
+namespace {
+
+// A host that answers every get from records it keeps and counts the calls.
+struct ConfRecordingHost {
+    static ConfRecordingHost *current;
+    std::vector<std::pair<long, int>> gets;
+    int generalResult = 0;
+
+    static int Get(long command, int channel, void *, void *output, unsigned long user, unsigned long length)
+    {
+        ConfRecordingHost *host = reinterpret_cast<ConfRecordingHost *>(user);
+        EXPECT_EQ(length, 0u);
+        host->gets.emplace_back(command, channel);
+        if (command == 0)
+            static_cast<int *>(output)[0] = 8;
+        if (command == 110 && channel == 0)
+            static_cast<unsigned char *>(output)[0] = 1;
+        return command == 47 ? host->generalResult : 0;
+    }
+};
+
+} // namespace
+
+TEST(ConfigureLibrary, RefreshReadsTheFourRecordsAndShowsOnlyAfterTheGeneralRecord)
+{
+    QWidget parent;
+    ConfRecordingHost host;
+    Configure_Init(&parent);
+    ASSERT_NE(wdconf::g_configWidget, nullptr);
+    wdconf::ConfigureWidget *window = wdconf::g_configWidget;
+    QWidget otherParent;
+    Configure_Init(&otherParent);
+    EXPECT_EQ(wdconf::g_configWidget, window);
+    EXPECT_EQ(window->parentWidget(), &parent);
+    EXPECT_FALSE(window->isVisibleTo(&parent));
+
+    Configure_SetCallbackFunc(reinterpret_cast<void *>(&ConfRecordingHost::Get), nullptr,
+                              reinterpret_cast<unsigned long>(&host));
+    host.generalResult = 5;
+    Configure_Refresh();
+    const std::vector<std::pair<long, int>> order = {{0, -1}, {110, 0}, {110, 2}, {47, -1}};
+    EXPECT_EQ(host.gets, order);
+    EXPECT_FALSE(window->isVisibleTo(&parent));
+    EXPECT_EQ(window->SummaryValue(0), 8);
+    EXPECT_EQ(window->DevAbility()[0], 1);
+
+    host.generalResult = 0;
+    Configure_Refresh();
+    EXPECT_TRUE(window->isVisibleTo(&parent));
+
+    QRect where(10, 20, 700, 500);
+    Configure_MoveWindow(&where, false);
+    EXPECT_FALSE(window->isVisibleTo(&parent));
+    Configure_MoveWindow(&where, true);
+    EXPECT_TRUE(window->isVisibleTo(&parent));
+    EXPECT_EQ(window->geometry(), where);
+
+    Configure_UnInit();
+    EXPECT_EQ(wdconf::g_configWidget, nullptr);
+    Configure_Refresh(); // no window: nothing
+    Configure_SetCallbackFunc(nullptr, nullptr, 0);
+}
+
+TEST(ConfigureLibrary, RefreshWithoutCallbackReadsNothing)
+{
+    Configure_SetCallbackFunc(nullptr, nullptr, 0);
+    QWidget parent;
+    Configure_Init(&parent);
+    Configure_Refresh();
+    EXPECT_FALSE(wdconf::g_configWidget->isVisibleTo(&parent));
+    Configure_UnInit();
+}
