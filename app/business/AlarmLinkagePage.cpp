@@ -38,6 +38,16 @@ constexpr int kLinkageStayMin = 10;
 constexpr int kLinkageStayMax = 43200;
 const int kLinkageAfterTimes[] = {20, 40, 60, 80, 100, 120};
 
+// Wide enough for its longest entry: the style sheet's frame leaves the
+// combo's own hint short, which clipped "Automatic" and "None".
+void FitLinkageComboToItems(QComboBox *combo)
+{
+    int widest = 0;
+    for (int i = 0; i < combo->count(); ++i)
+        widest = qMax(widest, combo->fontMetrics().horizontalAdvance(combo->itemText(i)));
+    combo->setMinimumWidth(qMin(widest + 36, combo->maximumWidth()));
+}
+
 // Device types whose device row stands for its channel 0 (IP cameras).
 bool LinkageIsCameraType(int devType)
 {
@@ -141,6 +151,12 @@ CAlarmLinkagePage::CAlarmLinkagePage(QWidget *parent)
     for (CPictureButton *button : {m_btnEmap, m_btnAlarmCap, m_btnSound}) {
         button->setCheckable(true);
         app->SetBtnPicState(button, QStringLiteral("UIInside_Operate_Chk"), QStringLiteral("PicSetting.Conf"));
+        // The skin's face size is a floor: a longer label ("Show on map") widens its button.
+        const int labelWidth = button->fontMetrics().horizontalAdvance(button->text()) + 16;
+        if (labelWidth > button->minimumWidth()) {
+            button->setMaximumWidth(qMax(button->maximumWidth(), labelWidth));
+            button->setMinimumWidth(labelWidth);
+        }
     }
     for (CPictureButton *button : {m_btnSave, m_btnCancel})
         app->SetBtnPicState(button, QStringLiteral("MainWig_Operate_Btn"), QStringLiteral("PicSetting.Conf"));
@@ -377,6 +393,8 @@ void CAlarmLinkagePage::InitAllCombox()
     for (int n = 1; n <= kLinkagePresets; ++n)
         m_spPreset->addItem(QString::number(n), n);
     m_spPreset->setCurrentIndex(0);
+    FitLinkageComboToItems(m_cmbWndNo);
+    FitLinkageComboToItems(m_spPreset);
     m_cmbTimeBefore->clear();
     m_cmbTimeBefore->addItem(QStringLiteral("0"));
     m_cmbTimeBefore->setEditable(false);
@@ -535,7 +553,10 @@ void CAlarmLinkagePage::InsertXMLPolicyToTableWidget(const QString &deviceText, 
     auto *remove = new QPushButton(Tr(QT_TR_NOOP("Alarm.Delete")));
     remove->setObjectName(QStringLiteral("m_btnDeletePolicy"));
     remove->setFlat(true);
-    remove->setStyleSheet(QStringLiteral("QPushButton{border:0px solid white;color:#666666;}"));
+    // Dark text on the table's light rows, without the application's button face.
+    remove->setStyleSheet(QStringLiteral(
+        "QPushButton{border:0px solid white;background:transparent;color:#333333;}"
+        "QPushButton:hover{text-decoration:underline;}"));
     connect(remove, &QPushButton::clicked, this, &CAlarmLinkagePage::slot_DelbtnClicked);
     m_tableAlarm->setCellWidget(row, 6, remove);
 }

@@ -87,7 +87,7 @@ CGridPanelItem::CGridPanelItem(QWidget *parent) : FormResizer(parent), m_form(ne
         auto *label = new CMyLabel(m_form, i);
         label->setObjectName(QStringLiteral("screen%1").arg(i));
         label->setAlignment(Qt::AlignCenter);
-        label->setStyleSheet(QStringLiteral("QLabel{border:1px solid gray;}"));
+        label->setStyleSheet(QStringLiteral("QLabel{border:1px solid gray;color:#555555;}"));
         label->setText(Tr(QT_TR_NOOP("TVWall.NO Message")));
         label->installEventFilter(this);
         screens->addWidget(label, i / 2, i % 2);

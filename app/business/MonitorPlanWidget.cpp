@@ -118,8 +118,12 @@ void CMonitorPlanWidget::BuildForm()
     topLayout->addWidget(PlanLabel("m_lbStreamType", QT_TR_NOOP("Monitor.StreamType:"), top));
     m_streamCombo = new QComboBox(top);
     m_streamCombo->setObjectName(QStringLiteral("StreamTypeComboBox"));
-    m_streamCombo->setMaximumWidth(80);
     m_streamCombo->addItems({Tr(QT_TR_NOOP("Monitor.MainStram")), Tr(QT_TR_NOOP("Monitor.SubStram"))});
+    // As wide as its longer entry: a fixed 80 pixels clipped "Main stream".
+    int widestStream = 0;
+    for (int i = 0; i < m_streamCombo->count(); ++i)
+        widestStream = qMax(widestStream, m_streamCombo->fontMetrics().horizontalAdvance(m_streamCombo->itemText(i)));
+    m_streamCombo->setFixedWidth(widestStream + 36);
     topLayout->addWidget(m_streamCombo);
     topLayout->addWidget(PlanLabel("m_lbStayTime", QT_TR_NOOP("Monitor.StayTime:"), top));
     m_hourSpin = PlanSpin("hourSpin", 0, 23, top);
@@ -178,6 +182,8 @@ void CMonitorPlanWidget::BuildForm()
     m_proxy->setDynamicSortFilter(false);
     m_proxy->setSourceModel(CMyDeviceListModel::Instance());
     m_treeView->setModel(m_proxy);
+    // The model's one column has no title; its default "1" is no heading.
+    m_treeView->setHeaderHidden(true);
     m_treeView->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_treeView->header()->setStretchLastSection(false);
     m_treeView->resizeColumnToContents(0);

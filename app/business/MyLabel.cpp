@@ -1,8 +1,9 @@
 #include "MyLabel.h"
 
 namespace {
-const char kScreenLabelIdleStyle[] = "QLabel{border:1px solid gray;}";
-const char kScreenLabelFocusStyle[] = "QLabel{border:1px solid lightgreen;}";
+// Dark text: the screens are light, and the application's text colour is light.
+const char kScreenLabelIdleStyle[] = "QLabel{border:1px solid gray;color:#555555;}";
+const char kScreenLabelFocusStyle[] = "QLabel{border:1px solid lightgreen;color:#555555;}";
 } // namespace
 
 CMyLabel::CMyLabel(QWidget *parent, int screenIndex) : QLabel(parent), m_screenIndex(screenIndex) {}

@@ -55,7 +55,8 @@ void CMyTableItem::BuildFrame()
     m_closeButton = new QToolButton(this);
     m_closeButton->setText(QStringLiteral("X"));
     m_closeButton->setFixedSize(15, 15);
-    m_closeButton->setStyleSheet(QStringLiteral("QToolButton{border:0px;}"));
+    // Dark on the light row; the application's text colour is light.
+    m_closeButton->setStyleSheet(QStringLiteral("QToolButton{border:0px;color:#555555;}"));
     m_closeButton->installEventFilter(this);
 
     m_center = new QWidget(this);

@@ -375,6 +375,7 @@ void CMonitorHandle::AddDevice(long devId)
 
 void CMonitorHandle::DelDevice(long devId)
 {
+    ForgetLoginAnnouncement(devId);
     Inner_Msg msg = NewInnerMsg(MSG_DEL_DEVICE, LOGIC_MSG_NOTIFY, devId);
     Send(msg);
 }
@@ -841,7 +842,8 @@ void CMonitorHandle::OnLoginResult(Inner_Msg &request, Inner_Msg &response)
                                              FromInt<PluginFamily>(device->vendor) == PluginFamily::ShowsAlarmOutputs ? device->alarmOutputs : 0, ipc);
                 m_main->SetDevImage(device->treeItem, 0, ipc);
                 m_main->InsertDeviceToPlayback(request.devId, 0);
-                m_main->NoticeDevLoginToTVWall(request.devId);
+                if (TakeLoginAnnouncement(request.devId))
+                    m_main->NoticeDevLoginToTVWall(request.devId);
             }
         }
     }
@@ -970,8 +972,11 @@ void CMonitorHandle::OnNotifyDevStatus(Inner_Msg &msg)
         if (m_main) {
             m_main->InsertDeviceToPlayback(static_cast<long>(msg.devId), 0);
             m_main->SendModifyDeviceToDevTreeModel(static_cast<long>(msg.devId));
+            if (TakeLoginAnnouncement(msg.devId))
+                m_main->NoticeDevLoginToTVWall(static_cast<long>(msg.devId));
         }
     } else {
+        ForgetLoginAnnouncement(msg.devId);
         CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(msg.devId));
         if (device) {
             if (msg.value != 0) {
@@ -1010,6 +1015,18 @@ void CMonitorHandle::OnNotifyDevStatus(Inner_Msg &msg)
     }
     if (m_panel)
         m_panel->OnLogicMsgNotify(msg);
+}
+
+bool CMonitorHandle::TakeLoginAnnouncement(int64_t devId)
+{
+    std::lock_guard<std::mutex> lock(m_announceMutex);
+    return m_announcedLogins.insert(devId).second;
+}
+
+void CMonitorHandle::ForgetLoginAnnouncement(int64_t devId)
+{
+    std::lock_guard<std::mutex> lock(m_announceMutex);
+    m_announcedLogins.erase(devId);
 }
 
 void CMonitorHandle::OnAlarmLinkVideo(Inner_Msg &msg)

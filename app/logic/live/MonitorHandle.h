@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 
 class CPlayWndInfo;
 class IAlarmVideoPopup;
@@ -96,6 +97,11 @@ private:
     void OnLoginResult(Inner_Msg &request, Inner_Msg &response);
     void OnOpenVideoResult(Inner_Msg &msg);
     void OnNotifyDevStatus(Inner_Msg &msg);
+    // A login reaches the TV-wall side once, whether its 202 answer or the
+    // login module's online notify (start-up and automatic re-logins send
+    // only that) comes first; going offline arms the next one.
+    bool TakeLoginAnnouncement(int64_t devId);
+    void ForgetLoginAnnouncement(int64_t devId);
     void OnAlarmLinkVideo(Inner_Msg &msg);
     void OnNotifyVideoException(Inner_Msg &msg);
     void OnNotifyLocalRecordStop(Inner_Msg &msg);
@@ -122,4 +128,7 @@ private:
     std::mutex m_parkMutex;
     std::map<uint32_t, Inner_Msg> m_parked;
     std::atomic<uint32_t> m_parkKey{0};
+
+    std::mutex m_announceMutex;
+    std::set<int64_t> m_announcedLogins;
 };

@@ -725,4 +725,26 @@ TEST_F(AlarmLink, SaveWhileTheBackupProgramRunsAsksToRestartIt)
     EXPECT_EQ(restart[0][0].toInt(), 4);
 }
 
+TEST_F(AlarmLink, EveryChoiceAndNoticeButtonIsWideEnoughForItsText)
+{
+    page->show();
+    page->layout()->activate();
+    for (const char *name : {"m_cmbWndNo", "m_spPreset"}) {
+        SCOPED_TRACE(name);
+        auto *combo = ui::Find<QComboBox>(page, QString::fromLatin1(name));
+        int widest = 0;
+        for (int i = 0; i < combo->count(); ++i)
+            widest = qMax(widest, combo->fontMetrics().horizontalAdvance(combo->itemText(i)));
+        // The drop-down arrow takes its share beside the text.
+        EXPECT_GE(combo->width(), widest + 20);
+    }
+    for (const char *name : {"m_btnEmap", "m_btnAlarmCap", "m_btnSound"}) {
+        SCOPED_TRACE(name);
+        auto *button = ui::Find<QWidget>(page, QString::fromLatin1(name));
+        const QString text = button->property("text").toString();
+        ASSERT_FALSE(text.isEmpty());
+        EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(text) + 8);
+    }
+}
+
 } // namespace alarm_link_test

@@ -320,6 +320,46 @@ TEST_F(MonitorHandleTest, ALoginsStatusNotifyRunsTheOnlineActions)
     EXPECT_EQ(m_main.Sent(MSG_LOGOUT_DEVICE), 0u);
 }
 
+TEST_F(MonitorHandleTest, EachLoginReachesTheTVWallOnceWhicheverWayItCame)
+{
+    // Steps: 'a' the 202 answer with result 0, '1' the answer "was online
+    // already", 's' the login module's online notify, 'x' an offline notify
+    // (store disconnected, no handle), 'd' the device deleted.
+    const struct
+    {
+        const char *steps;
+        size_t announced;
+    } cases[] = {
+        {"s", 1},     // start-up and automatic re-login: the notify only
+        {"as", 1},    // a requested login: its answer, then the notify
+        {"1s", 1},    // nothing new logged in, but nothing told the wall yet
+        {"sas", 1},
+        {"sxs", 2},   // offline and back
+        {"asxas", 2},
+        {"sds", 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.steps);
+        m_main.calls.clear();
+        m_handle.DelDevice(1);
+        for (const char *step = c.steps; *step; ++step) {
+            Device(1, *step != 'x');
+            if (*step == 'x')
+                CDataCenter::Instance()->SetDevStatus(1, DEV_STATUS_DISCONNECTED);
+            if (*step == 'a' || *step == '1') {
+                LoginAnswer(Message(MSG_LOGIN_DEVICE, LOGIC_MSG_REQUEST, 1), *step == 'a' ? 0 : 1);
+            } else if (*step == 'd') {
+                m_handle.DelDevice(1);
+            } else {
+                Inner_Msg status = Message(MSG_DEV_STATUS, LOGIC_MSG_NOTIFY, 1);
+                m_handle.OnLogicMsgNotify(status);
+            }
+        }
+        EXPECT_EQ(std::count(m_main.calls.begin(), m_main.calls.end(), "tvwall 1"),
+                  static_cast<std::ptrdiff_t>(c.announced));
+    }
+}
+
 TEST_F(MonitorHandleTest, ABrokenLoginLogsOutAndMarksItsPanesForReconnection)
 {
     Device(1, true);

@@ -1,18 +1,23 @@
-// The TV wall beside the main window, with a camera and a decoder served by
-// the simulator: the decoder dropped on a monitor shows its name and the
-// division it reports, takes a division handed by the configuration handle,
-// joins the store's decoder map when the wall is saved, and comes up with a
-// disabled screen toggle once it is offline.
+// The TV wall on the main window's Business tab, with a camera and a decoder
+// served by the simulator: the decoder logged in at start-up has its division
+// read; dropped on a monitor it shows its name and that division, takes a
+// division handed by the configuration handle, joins the store's decoder map
+// and the alarm linkage page's decoder list when the wall is saved, and comes
+// up with a disabled screen toggle once it is offline.
 
+#include "AlarmLinkagePage.h"
+#include "BusManagePage.h"
 #include "ConfigureHandle.h"
 #include "DeviceNodeDrag.h"
 #include "GridPanel.h"
 #include "GridPanelItem.h"
 #include "LiveWindow.h"
+#include "MyToolBox.h"
 #include "TVWall.h"
 #include "TVWallOption.h"
 #include "TVWallPage.h"
 
+#include <QComboBox>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -68,7 +73,7 @@ protected:
 
 } // namespace
 
-TEST_F(TVWallSim, ADecoderOnAMonitorShowsItsNameAndDivisionAndJoinsTheMapWhenSaved)
+TEST_F(TVWallSim, ADecoderOnAMonitorShowsItsNameAndDivisionAndJoinsTheLinkageDecodersWhenSaved)
 {
     Open();
     if (HasFatalFailure())
@@ -80,25 +85,29 @@ TEST_F(TVWallSim, ADecoderOnAMonitorShowsItsNameAndDivisionAndJoinsTheMapWhenSav
         const CDeviceRef device(store->GetDevcInfo(dec1));
         return device && device->devType == 4 && store->GetDevStatus(dec1) == DEV_STATUS_ONLINE;
     }, 60000)) << "the decoder did not log in";
-    // The division read a decoder's login starts, through the logic and the
-    // plug-in to the simulator, which refuses it: one screen.
-    CConfigureHandle::Instance()->deviceLogined(static_cast<long>(dec1));
+    // Logged in at start-up, without a login request: the division read
+    // still starts, through the logic and the plug-in to the simulator, which
+    // refuses it: one screen.
     ASSERT_TRUE(WaitFor([&] { return store->GetDisplaySplit(dec1) != 0; }, 60000)) << "no division recorded";
     EXPECT_EQ(store->GetDisplaySplit(dec1), 1);
 
-    CTVWallOption option;
-    option.findChild<QToolButton *>(QStringLiteral("m_TVWallEditModeBtn"))->click();
-    CTVWallPage page;
-    page.resize(800, 700);
-    ASSERT_TRUE(ui::ShowAt(page));
-    CGridPanel *grid = page.wall()->grid();
+    window->intPageBusManage();
+    auto *business = window->findChild<CBusManagePage *>();
+    ASSERT_NE(business, nullptr);
+    business->toolBox()->setCurrentItem(1);
+    CTVWallPage *page = business->tvWallPage();
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(business->shownPage(), page);
+    CTVWallOption *option = business->tvWallOption();
+    option->findChild<QToolButton *>(QStringLiteral("m_TVWallEditModeBtn"))->click();
+    CGridPanel *grid = page->wall()->grid();
     grid->setPendingRect(QRect(40, 60, 201, 161));
     CGridPanelItem *a = grid->createItem(false);
     grid->setPendingRect(QRect(300, 60, 201, 161));
     CGridPanelItem *b = grid->createItem(false);
     ASSERT_TRUE(a && b);
 
-    ASSERT_TRUE(DropDecoderRow(option.deviceTree(), dec1, a));
+    ASSERT_TRUE(DropDecoderRow(option->deviceTree(), dec1, a));
     EXPECT_EQ(a->title(), QStringLiteral("dec1"));
     EXPECT_EQ(a->screenNum(), 1); // the plug-in reads no division: one screen
     EXPECT_TRUE(a->splitButton()->isEnabled());
@@ -111,17 +120,37 @@ TEST_F(TVWallSim, ADecoderOnAMonitorShowsItsNameAndDivisionAndJoinsTheMapWhenSav
     ASSERT_TRUE(WaitFor([&] { return a->screenNum() == 4; }));
     EXPECT_TRUE(a->splitButton()->isChecked());
 
-    QSignalSpy saved(&page, &CTVWallPage::updateDecorderSetting);
-    page.on_m_saveBtn_clicked();
+    QSignalSpy saved(page, &CTVWallPage::updateDecorderSetting);
+    QTest::mouseClick(ui::Find<QWidget>(page, QStringLiteral("m_saveBtn")), Qt::LeftButton);
     EXPECT_EQ(saved.count(), 1);
     ASSERT_EQ(store->m_tvWallDecoders.count(static_cast<uint64_t>(dec1)), 1u);
     EXPECT_EQ(store->m_tvWallDecoders.at(static_cast<uint64_t>(dec1)).data(), a);
+
+    // The alarm entry's linkage page offers the saved decoder and its channels.
+    business->toolBox()->setCurrentItem(3);
+    CAlarmLinkagePage *linkage = business->alarmLinkagePage();
+    ASSERT_NE(linkage, nullptr);
+    ASSERT_EQ(business->shownPage(), linkage);
+    auto *decoders = ui::Find<QComboBox>(linkage, QStringLiteral("m_cmbDecoder"));
+    const int entry = decoders->findData(QVariant::fromValue<qlonglong>(dec1));
+    ASSERT_GE(entry, 1) << "dec1 is not in the linkage page's decoder list";
+    EXPECT_EQ(decoders->itemText(entry), QStringLiteral("dec1"));
+    EXPECT_EQ(decoders->findData(QVariant::fromValue<qlonglong>(devId)), -1) << "a camera is no decoder";
+    decoders->setCurrentIndex(entry);
+    const CDeviceRef decoder(store->GetDevcInfo(dec1));
+    ASSERT_TRUE(decoder);
+    ASSERT_GT(decoder->channelCount, 0);
+    auto *channels = ui::Find<QComboBox>(linkage, QStringLiteral("m_cmbDecoderChannel"));
+    ASSERT_EQ(channels->count(), 1 + decoder->channelCount);
+    EXPECT_TRUE(channels->itemText(1).endsWith(QStringLiteral("1")));
+    business->toolBox()->setCurrentItem(1);
+    ASSERT_EQ(business->shownPage(), page);
 
     // Offline, it moves to another monitor after the question, without screens to switch.
     sim.Kill();
     ASSERT_TRUE(WaitFor([&] { return store->GetDevStatus(dec1) != DEV_STATUS_ONLINE; }, 60000));
     ui::Seams().boxAnswers = {1};
-    ASSERT_TRUE(DropDecoderRow(option.deviceTree(), dec1, b));
+    ASSERT_TRUE(DropDecoderRow(option->deviceTree(), dec1, b));
     EXPECT_EQ(ui::Seams().boxes.size(), 1u);
     EXPECT_EQ(b->title(), QStringLiteral("dec1"));
     EXPECT_EQ(b->screenNum(), 1);
