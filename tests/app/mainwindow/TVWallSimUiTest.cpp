@@ -13,6 +13,7 @@
 #include "TVWallOption.h"
 #include "TVWallPage.h"
 
+#include <QFile>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -112,8 +113,13 @@ TEST_F(TVWallSim, ADecoderOnAMonitorShowsItsNameAndDivisionAndJoinsTheMapWhenSav
     EXPECT_TRUE(a->splitButton()->isChecked());
 
     QSignalSpy saved(&page, &CTVWallPage::updateDecorderSetting);
+    store->Accounts().Info().UserPower |= 1 << RIGHT_DECODE_CTRL;
     page.on_m_saveBtn_clicked();
     EXPECT_EQ(saved.count(), 1);
+    QFile layout(CTVWallPage::wallFilePath());
+    ASSERT_TRUE(layout.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(layout.readAll().contains(
+        QStringLiteral(R"(LEFT="40" TOP="60" WIDTH="201" HEIGHT="161" SCRN="4" DEVID="%1")").arg(dec1).toUtf8()));
     ASSERT_EQ(store->m_tvWallDecoders.count(static_cast<uint64_t>(dec1)), 1u);
     EXPECT_EQ(store->m_tvWallDecoders.at(static_cast<uint64_t>(dec1)).data(), a);
 

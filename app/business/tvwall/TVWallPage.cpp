@@ -1,8 +1,17 @@
 #include "TVWallPage.h"
 
 #include "ConfigureHandle.h"
+#include "DataCenter.h"
+#include "FixedText.h"
 #include "InitLanguage.h"
+#include "LogicMsg.h"
+#include "MainWindowHost.h"
+#include "MonitorHandle.h"
 #include "TVWall.h"
+#include "TipsDlg.h"
+
+#include <QDateTime>
+#include <QDir>
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -36,9 +45,22 @@ CTVWallPage::CTVWallPage(QWidget *parent) : QWidget(parent)
             &CTVWallPage::refreshDecodeScreenDiv);
     QMetaObject::connectSlotsByName(this);
 
-    // There is no layout file yet: the empty map is published at once, so
-    // the alarm linkage page reads a map as soon as this page exists.
-    m_wall->saveDecoderSetting();
+    // Without a readable file the empty map is published all the same, so
+    // the alarm linkage page never lists a former operator's decoders.
+    if (m_wall->loadFromXML(wallFilePath()) == -102)
+        m_wall->saveDecoderSetting();
+}
+
+QString CTVWallPage::wallFilePath()
+{
+    const QString dir = CDataCenter::Instance()->m_userDir;
+    return dir.isEmpty() ? QString() : QDir(dir).filePath(QStringLiteral("TVWall.xml"));
+}
+
+void CTVWallPage::ShowTip(const char *key)
+{
+    TipsDlg box(this);
+    box.ExecWithStyle(Tr(key), Tr(QT_TR_NOOP("System.Prompt")), true, TIPS_WARNING);
 }
 
 void CTVWallPage::changeEditMode(EDITMODE mode)
@@ -49,7 +71,22 @@ void CTVWallPage::changeEditMode(EDITMODE mode)
 
 void CTVWallPage::on_m_saveBtn_clicked()
 {
-    m_wall->saveDecoderSetting();
+    if (!CDataCenter::Instance()->GetPower(RIGHT_DECODE_CTRL)) {
+        ShowTip(QT_TR_NOOP("Tip.No power!"));
+        return;
+    }
+    const QString path = wallFilePath();
+    if (path.isEmpty() || !m_wall->savetoXML(path)) {
+        ShowTip(QT_TR_NOOP("Tip.Save TVWall failed!"));
+        return;
+    }
+    if (IMainWindowHost *host = CMonitorHandle::Instance()->MainWindow()) {
+        Inner_Msg log = NewInnerMsg(MSG_PROMPT_INFO, LOGIC_MSG_NOTIFY, 0);
+        log.param = PROMPT_PARAM_OPERATION_LOG;
+        log.value = QDateTime::currentSecsSinceEpoch();
+        FixedText::Copy(log.text, Tr(QT_TR_NOOP("Oper.Save TVWall")).toUtf8());
+        host->InsertOperateInfo(log);
+    }
     emit updateDecorderSetting();
 }
 
