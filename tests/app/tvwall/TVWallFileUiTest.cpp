@@ -4,21 +4,21 @@
 #include "AlarmLinkagePage.h"
 #include "BusManagePage.h"
 #include "DataCenter.h"
+#include "GlobalAppData.h"
 #include "GridPanel.h"
 #include "GridPanelItem.h"
-#include "MonitorHandle.h"
+#include "LogicMsg.h"
 #include "MyDeviceListModel.h"
 #include "TVWall.h"
 #include "TVWallOption.h"
 #include "TVWallPage.h"
 #include "UiHarness.h"
 #include "WallTestDevices.h"
-#include "../monitor/RecordingHost.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeView>
@@ -34,13 +34,17 @@ using namespace tvwall_test;
 
 QString T(const char *key) { return ui::TestText(QString::fromUtf8(key)); }
 
-// A main window that keeps the operation-log lines.
-class LogHost : public RecordingHost
+// The operation-log lines queued for the main window since the last call.
+std::vector<QString> LoggedLines()
 {
-public:
-    void InsertOperateInfo(Inner_Msg msg) override { lines.push_back(QString::fromUtf8(msg.text)); }
     std::vector<QString> lines;
-};
+    Inner_Msg msg;
+    while (CGlobalAppData::Instance()->PopFronInnerMsg(msg) == 0) {
+        if (msg.type == MSG_PROMPT_INFO && msg.param == PROMPT_PARAM_OPERATION_LOG)
+            lines.push_back(QString::fromUtf8(msg.text));
+    }
+    return lines;
+}
 
 class TVWallFile : public ::testing::Test
 {
@@ -49,13 +53,9 @@ protected:
     {
         StoreWallDevices();
         LogInWallOperator();
-        CMonitorHandle::Instance()->SetMainWindow(&host);
+        LoggedLines();
     }
-    void TearDown() override
-    {
-        CMonitorHandle::Instance()->SetMainWindow(nullptr);
-        CMyDeviceListModel::UnInstance();
-    }
+    void TearDown() override { CMyDeviceListModel::UnInstance(); }
     static void SetDecoderRight(bool granted)
     {
         CDataCenter::Instance()->Accounts().Info().UserPower = granted ? 1 << RIGHT_DECODE_CTRL : 0;
@@ -95,10 +95,8 @@ protected:
     }
     static void PressSave(CTVWallPage &page)
     {
-        QTest::mouseClick(page.findChild<QPushButton *>(QStringLiteral("m_saveBtn")), Qt::LeftButton);
+        QTest::mouseClick(page.findChild<QAbstractButton *>(QStringLiteral("m_saveBtn")), Qt::LeftButton);
     }
-
-    LogHost host;
 };
 
 TEST_F(TVWallFile, SavedWallComesBackOnANewPageAndTheLinkageListFollows)
@@ -139,7 +137,7 @@ TEST_F(TVWallFile, SavedWallComesBackOnANewPageAndTheLinkageListFollows)
                                          "</TVWALL>\n"));
     EXPECT_EQ(saved.count(), 1);
     EXPECT_EQ(Published(), (std::map<unsigned long, QObject *>{{kDec1, a}}));
-    EXPECT_EQ(host.lines, std::vector<QString>{T("Oper.Save TVWall")});
+    EXPECT_EQ(LoggedLines(), std::vector<QString>{T("Tip.Edit TVwall configure!")});
     ASSERT_EQ(linkDecoders->count(), 2);
     EXPECT_EQ(linkDecoders->itemData(1).toLongLong(), kDec1);
     EXPECT_TRUE(ui::Seams().boxes.empty());
@@ -192,7 +190,7 @@ TEST_F(TVWallFile, SaveNeedsTheRightAndAFailedSaveKeepsTheEdits)
     EXPECT_EQ(ui::Seams().boxes[0].text, T("Tip.No power!"));
     EXPECT_EQ(ui::Seams().boxes[1].text, T("Tip.Save TVWall failed!"));
     EXPECT_EQ(saved.count(), 0);
-    EXPECT_TRUE(host.lines.empty());
+    EXPECT_TRUE(LoggedLines().empty());
     EXPECT_EQ(Rects(page.wall()->grid()), std::vector<QRect>{QRect(40, 60, 201, 161)});
 }
 

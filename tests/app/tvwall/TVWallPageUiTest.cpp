@@ -1,0 +1,338 @@
+// The TV-wall page's form, its two modes, the selection of a decoder channel
+// by its screen, and the decoder's screen division.
+
+#include "ConfigureHandle.h"
+#include "DataCenter.h"
+#include "GridPanel.h"
+#include "GridPanelItem.h"
+#include "MyDeviceListModel.h"
+#include "MyLabel.h"
+#include "MyTreeForChTour.h"
+#include "PictureButton.h"
+#include "TVWall.h"
+#include "TVWallPage.h"
+#include "UiHarness.h"
+#include "WallTestDevices.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace tvwall_page_test {
+
+using namespace tvwall_test;
+
+QString T(const char *key) { return ui::TestText(QString::fromUtf8(key)); }
+
+// Keeps what the configuration handle sends and the logins it asks for.
+class ConfigureRecorder : public IConfigureHost
+{
+public:
+    void SendLogicMsg(Inner_Msg &msg) override { sent.push_back(msg); }
+    void SetChannelImage(void *, int, int, bool, bool) override {}
+    void LoginDevice(long devId) override { logins.push_back(devId); }
+    std::vector<Inner_Msg> sent;
+    std::vector<long> logins;
+};
+
+class TVWallPageTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        StoreWallDevices();
+        LogInWallOperator();
+        CConfigureHandle::Instance()->SetHost(&host);
+        page = std::make_unique<CTVWallPage>();
+        page->resize(900, 700);
+        ASSERT_TRUE(ui::ShowAt(*page, 0, 0));
+    }
+    void TearDown() override
+    {
+        page.reset();
+        CConfigureHandle::Instance()->SetHost(nullptr);
+        CMyDeviceListModel::UnInstance();
+    }
+    template <typename W>
+    W *Child(const char *name) const
+    {
+        return ui::Find<W>(page.get(), QString::fromLatin1(name));
+    }
+    CGridPanelItem *Place(const QRect &rect)
+    {
+        CGridPanel *grid = page->wall()->grid();
+        grid->setPendingRect(rect);
+        CGridPanelItem *item = grid->createItem(false);
+        grid->setPendingRect(QRect());
+        return item;
+    }
+
+    ConfigureRecorder host;
+    std::unique_ptr<CTVWallPage> page;
+};
+
+TEST_F(TVWallPageTest, FormNamesKindsRangesAndTexts)
+{
+    const struct
+    {
+        const char *name;
+        const char *kind;
+        int stackPage;   // 0 or 1: on that page of the right stack; -1 elsewhere
+        const char *key; // its translated text, or null
+    } widgets[] = {
+        {"top", "QWidget", -1, nullptr},
+        {"m_TVWall", "CTVWall", -1, nullptr},
+        {"bottom", "QWidget", -1, nullptr},
+        {"m_saveBtn", "CPictureButton", -1, "TVWall.Save"},
+        {"m_cancelBtn", "CPictureButton", -1, "TVWall.Cancel"},
+        {"rightStack", "QStackedWidget", -1, nullptr},
+        {"m_lbtagetChannel", "QLabel", 0, nullptr},
+        {"m_lbEnable", "QLabel", 0, "TVWall.Enable"},
+        {"m_checkable", "CPictureButton", 0, nullptr},
+        {"m_lbDecodePolicy", "QLabel", 0, "TVWall.Decode policy"},
+        {"m_cbDecodePolicy", "QComboBox", 0, nullptr},
+        {"m_lbAVDecode", "QLabel", 0, "TVWall.AVDecode"},
+        {"m_cbAVDecode", "QComboBox", 0, nullptr},
+        {"m_lbLinkMode", "QLabel", 0, "TVWall.Link mode"},
+        {"m_cbLinkMode", "QComboBox", 0, nullptr},
+        {"m_lbStayTime", "QLabel", 0, "TVWall.StayTime(s)"},
+        {"m_spStayTime", "QSpinBox", 0, nullptr},
+        {"m_lbChannelList", "QLabel", 0, "TVWall.Remote channel"},
+        {"m_treeChannelList", "CMyTreeForChTour", 0, nullptr},
+        {"m_applyBtn", "CPictureButton", 0, "TVWall.Apply"},
+        {"m_tourCancelBtn", "CPictureButton", 0, "TVWall.Cancel"},
+        {"m_lbCfgNum", "QLabel", 0, "TVWall.No."},
+        {"m_leCfgNum", "QLineEdit", 0, nullptr},
+        {"m_lbRemotCfg", "QLabel", 1, "TVWall.RemoteConfigure:"},
+        {"m_lbCfgName", "QLabel", 1, "TVWall.ConfigureName:"},
+        {"m_leCfgName", "QLineEdit", 1, nullptr},
+        {"m_lbDevType", "QLabel", 1, "TVWall.DeviceType:"},
+        {"m_cbDevType", "QComboBox", 1, nullptr},
+        {"m_lbRmDev", "QLabel", 1, "TVWall.DeviceName:"},
+        {"m_cbRmDev", "QComboBox", 1, nullptr},
+        {"m_lbIP", "QLabel", 1, "TVWall.IPAddress:"},
+        {"m_leIP", "QLineEdit", 1, nullptr},
+        {"m_lbPort", "QLabel", 1, "TVWall.Port:"},
+        {"m_lePort", "QLineEdit", 1, nullptr},
+        {"m_lbRmChannel", "QLabel", 1, "TVWall.RemoteChannel:"},
+        {"m_cbRmChannel", "QComboBox", 1, nullptr},
+        {"m_lbStreamType", "QLabel", 1, "TVWall.StreamType:"},
+        {"m_cbStreamType", "QComboBox", 1, nullptr},
+        {"m_lbProtocol", "QLabel", 1, "TVWall.Protocol:"},
+        {"m_cbProtocol", "QComboBox", 1, nullptr},
+        {"m_lbPreset", "QLabel", 1, "TVWall.Preset:"},
+        {"m_lePreset", "QLineEdit", 1, nullptr},
+        {"m_presetEnable", "CPictureButton", 1, nullptr},
+        {"m_lbUserName", "QLabel", 1, "TVWall.UserName:"},
+        {"m_leUserName", "QLineEdit", 1, nullptr},
+        {"m_lbPassword", "QLabel", 1, "TVWall.Password:"},
+        {"m_lePassword", "QLineEdit", 1, nullptr},
+        {"m_determineBtn", "CPictureButton", 1, "TVWall.Determine"},
+        {"m_remoteCancelBtn", "CPictureButton", 1, "TVWall.Cancel"},
+    };
+    auto *stack = Child<QStackedWidget>("rightStack");
+    ASSERT_EQ(stack->count(), 2);
+    EXPECT_EQ(stack->widget(0)->objectName(), QStringLiteral("stackpage1"));
+    EXPECT_EQ(stack->widget(1)->objectName(), QStringLiteral("stackpage2"));
+    for (const auto &w : widgets) {
+        SCOPED_TRACE(w.name);
+        QWidget *widget = Child<QWidget>(w.name);
+        ASSERT_NE(widget, nullptr);
+        EXPECT_TRUE(widget->inherits(w.kind));
+        for (int p = 0; p < 2; ++p)
+            EXPECT_EQ(stack->widget(p)->isAncestorOf(widget), p == w.stackPage);
+        if (!w.key)
+            continue;
+        if (auto *label = qobject_cast<QLabel *>(widget))
+            EXPECT_EQ(label->text(), T(w.key));
+        else
+            EXPECT_EQ(qobject_cast<QAbstractButton *>(widget)->text(), T(w.key));
+    }
+
+    const struct
+    {
+        const char *name;
+        int bottom, top;
+    } ranges[] = {{"m_leCfgNum", 1, 999}, {"m_lePort", 1, 65535}, {"m_lePreset", 1, 99999}};
+    for (const auto &r : ranges) {
+        SCOPED_TRACE(r.name);
+        const auto *validator = qobject_cast<const QIntValidator *>(Child<QLineEdit>(r.name)->validator());
+        ASSERT_NE(validator, nullptr);
+        EXPECT_EQ(validator->bottom(), r.bottom);
+        EXPECT_EQ(validator->top(), r.top);
+    }
+    EXPECT_EQ(Child<QSpinBox>("m_spStayTime")->minimum(), 0);
+    EXPECT_EQ(Child<QSpinBox>("m_spStayTime")->maximum(), 99);
+    // A blank of space is the default: the mask reads back without it.
+    EXPECT_EQ(Child<QLineEdit>("m_leIP")->inputMask(), QStringLiteral("000.000.000.000"));
+    EXPECT_EQ(Child<QLineEdit>("m_lePassword")->echoMode(), QLineEdit::Password);
+    for (const char *combo : {"m_cbDecodePolicy", "m_cbAVDecode", "m_cbLinkMode", "m_cbDevType", "m_cbRmDev",
+                              "m_cbStreamType", "m_cbProtocol", "m_cbRmChannel"})
+        EXPECT_EQ(Child<QComboBox>(combo)->isEditable(), QByteArray(combo) == "m_cbRmChannel") << combo;
+    // The picture buttons take their sizes from the skin's pictures.
+    for (const char *toggle : {"m_checkable", "m_presetEnable"})
+        EXPECT_TRUE(Child<QAbstractButton>(toggle)->isCheckable()) << toggle;
+    auto *sources = Child<CMyTreeForChTour>("m_treeChannelList");
+    EXPECT_EQ(sources->columnCount(), 2);
+    EXPECT_EQ(sources->dragDropMode(), QAbstractItemView::DropOnly);
+    EXPECT_EQ(Child<QWidget>("top")->height(), 30);
+    EXPECT_EQ(Child<QWidget>("bottom")->height(), 36);
+}
+
+TEST_F(TVWallPageTest, ModesShowTheWallBarOrTheChannelPanel)
+{
+    CGridPanelItem *a = Place(QRect(40, 60, 201, 161));
+    ASSERT_NE(a, nullptr);
+    const struct
+    {
+        int mode;
+        bool wallEditing;
+    } steps[] = {{-2, true}, {EDITMODE_MONITORPLAN, false}, {EDITMODE_MONITORPLAN, false},
+                 {EDITMODE_TVWALL, true}, {7, false}};
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.mode);
+        if (s.mode != -2) // -2: as built
+            page->changeEditMode(static_cast<EDITMODE>(s.mode));
+        EXPECT_EQ(Child<QWidget>("rightStack")->isVisible(), !s.wallEditing);
+        EXPECT_EQ(Child<QWidget>("m_applyBtn")->isVisible(), !s.wallEditing);
+        EXPECT_EQ(Child<QWidget>("m_tourCancelBtn")->isVisible(), !s.wallEditing);
+        EXPECT_EQ(Child<QWidget>("bottom")->isVisible(), s.wallEditing);
+        if (s.mode != -2)
+            EXPECT_EQ(a->isEditable(), s.wallEditing);
+    }
+}
+
+TEST_F(TVWallPageTest, PressingAScreenSelectsThatDecoderChannel)
+{
+    CGridPanelItem *empty = Place(QRect(40, 60, 201, 161));
+    ASSERT_NE(empty, nullptr);
+    page->changeEditMode(EDITMODE_MONITORPLAN);
+    auto *target = Child<QLabel>("m_lbtagetChannel");
+    auto *stack = Child<QStackedWidget>("rightStack");
+    EXPECT_EQ(page->currentDecoder(), CTVWallPage::kNoDecoder);
+
+    // A real press on screen 0 of a monitor without a decoder.
+    ui::Click(empty->screen(0), QPoint(5, 5));
+    EXPECT_EQ(target->text(), T("Device") + QStringLiteral(":0 ") + T("Channel") + QStringLiteral("1"));
+    EXPECT_FALSE(stack->isEnabled());
+    EXPECT_EQ(page->currentDecoder(), 0);
+
+    const struct
+    {
+        int devId, channel;
+        QString name; // null: the label is emptied
+        std::vector<long> logins;
+    } cases[] = {
+        {int(kDec1), 2, QStringLiteral("dec1"), {long(kDec1)}}, // registered, not logged in
+        {int(kDec2), 0, QStringLiteral("10.1.1.9"), {long(kDec2)}},
+        {999, 3, QStringLiteral("999"), {}},
+        {-1, 0, QString(), {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.devId);
+        host.logins.clear();
+        stack->setCurrentIndex(1);
+        page->changeFocusedChannel(c.devId, c.channel);
+        EXPECT_EQ(stack->currentIndex(), 0);
+        EXPECT_EQ(host.logins, c.logins);
+        if (c.name.isNull()) {
+            EXPECT_TRUE(target->text().isEmpty());
+            EXPECT_EQ(page->currentDecoder(), 999); // the last selection stays
+            continue;
+        }
+        EXPECT_EQ(target->text(), T("Device") + QLatin1Char(':') + c.name + QLatin1Char(' ') + T("Channel")
+                                      + QString::number(c.channel + 1));
+        EXPECT_EQ(page->currentDecoder(), c.devId);
+        EXPECT_EQ(page->currentChannel(), c.channel);
+        EXPECT_FALSE(stack->isEnabled());
+    }
+
+    // Without the decoder-control right no login is started.
+    CDataCenter::Instance()->Accounts().Info().UserPower = 0;
+    host.logins.clear();
+    page->changeFocusedChannel(int(kDec1), 0);
+    EXPECT_TRUE(host.logins.empty());
+}
+
+TEST_F(TVWallPageTest, ScreenDivisionGoesToTheDecoderAndAnOfflineOneIsWarnedAbout)
+{
+    CGridPanelItem *online = Place(QRect(40, 60, 201, 161));
+    CGridPanelItem *offline = Place(QRect(300, 60, 201, 161));
+    ASSERT_TRUE(online && offline);
+    CTVWall *wall = page->wall();
+    for (auto [monitor, id] : {std::pair{online, kDec1}, std::pair{offline, kDec2}}) {
+        monitor->setcurrentDevID(int(id));
+        wall->onDecoderSeted(id, 0, monitor);
+        wall->changeScreenNum(id, 0);
+    }
+    ASSERT_TRUE(online->splitButton()->isEnabled());
+    const auto divisionRequests = [this] {
+        std::vector<std::pair<int64_t, int>> found;
+        for (const Inner_Msg &msg : host.sent)
+            if (msg.type == MSG_SET_DECODE_SCREEN_DIV)
+                found.emplace_back(msg.devId, msg.channel);
+        host.sent.clear();
+        return found;
+    };
+
+    const struct
+    {
+        const char *name;
+        CGridPanelItem *monitor;
+        int count;
+        bool granted;
+        bool warned;
+        std::vector<std::pair<int64_t, int>> requests;
+        int screensAfter;
+    } cases[] = {
+        {"online to four", online, 4, true, false, {{kDec1, 4}}, 4},
+        {"online back to one", online, 1, true, false, {{kDec1, 1}}, 1},
+        {"offline to four", offline, 4, true, true, {{kDec2, 4}}, 1},
+        {"without the right", online, 4, false, false, {}, 4},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        CDataCenter::Instance()->Accounts().Info().UserPower = c.granted ? 1 << RIGHT_DECODE_CTRL : 0;
+        ui::Seams().boxes.clear();
+        if (c.warned)
+            ui::Seams().boxAnswers = {1};
+        // The operator's toggle; an offline decoder's is disabled, so its
+        // signal comes as the wall relays it.
+        if (c.monitor->splitButton()->isEnabled())
+            c.monitor->changeScreenNum(c.count == 4, true);
+        else
+            emit wall->screenNumChanged(c.monitor->decoderId(), c.count);
+        EXPECT_EQ(divisionRequests(), c.requests);
+        ASSERT_EQ(ui::Seams().boxes.size(), c.warned ? 1u : 0u);
+        if (c.warned) {
+            EXPECT_EQ(ui::Seams().boxes[0].text, T("The device has been dropped or logined out!") + QLatin1Char('\n')
+                                                     + T("Please login the device first!"));
+            EXPECT_FALSE(c.monitor->splitButton()->isEnabled());
+        }
+        EXPECT_EQ(c.monitor->screenNum(), c.screensAfter);
+    }
+
+    // A division that could not be read is reported; a read one is taken.
+    ui::Seams().boxes.clear();
+    ui::Seams().boxAnswers = {1};
+    page->refreshDecodeScreenDiv(kDec2);
+    ASSERT_EQ(ui::Seams().boxes.size(), 1u);
+    EXPECT_EQ(ui::Seams().boxes[0].text, T("Get screen division failed!"));
+    CDataCenter::Instance()->SetDisplaySplit(kDec1, 4);
+    online->setScreenNum(1);
+    page->refreshDecodeScreenDiv(kDec1);
+    EXPECT_EQ(online->screenNum(), 4);
+    EXPECT_EQ(ui::Seams().boxes.size(), 1u);
+}
+
+} // namespace tvwall_page_test
