@@ -5,24 +5,29 @@
 #include "DataCenter.h"
 #include "GridPanel.h"
 #include "GridPanelItem.h"
+#include "MyDeviceListModeModel.h"
 #include "MyDeviceListModel.h"
 #include "MyLabel.h"
 #include "MyTreeForChTour.h"
 #include "PictureButton.h"
 #include "TVWall.h"
+#include "TVWallOption.h"
 #include "TVWallPage.h"
 #include "UiHarness.h"
 #include "WallTestDevices.h"
 
 #include <QComboBox>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -333,6 +338,38 @@ TEST_F(TVWallPageTest, ScreenDivisionGoesToTheDecoderAndAnOfflineOneIsWarnedAbou
     page->refreshDecodeScreenDiv(kDec1);
     EXPECT_EQ(online->screenNum(), 4);
     EXPECT_EQ(ui::Seams().boxes.size(), 1u);
+}
+
+TEST_F(TVWallPageTest, OptionBarKeepsTheModelOfItsModeAcrossHideAndShow)
+{
+    CTVWallOption panel;
+    QSignalSpy modes(&panel, &CTVWallOption::editModeChanged);
+    auto *edit = ui::Find<QToolButton>(&panel, QStringLiteral("m_TVWallEditModeBtn"));
+    auto *plan = ui::Find<QToolButton>(&panel, QStringLiteral("m_MonitorPlanModeBtn"));
+    ASSERT_TRUE(ui::Find<QGridLayout>(&panel, QStringLiteral("gridLayout")));
+    EXPECT_EQ(edit->text(), T("TVWall.TVWallConfig"));
+    EXPECT_EQ(plan->text(), T("TVWall.TourConfig"));
+    EXPECT_TRUE(edit->isChecked());
+    EXPECT_FALSE(plan->isChecked());
+    EXPECT_EQ(panel.deviceTree()->dragDropMode(), QAbstractItemView::DragOnly);
+    EXPECT_EQ(panel.deviceTree()->model(), nullptr); // chosen when first shown
+    ASSERT_TRUE(ui::ShowAt(panel));
+    EXPECT_EQ(panel.deviceTree()->model(), panel.decoderModel());
+    EXPECT_TRUE(modes.isEmpty());
+
+    const struct
+    {
+        QToolButton *button;
+        CMyDeviceListModeModel *model;
+    } steps[] = {{plan, panel.deviceModel()}, {edit, panel.decoderModel()}, {plan, panel.deviceModel()}};
+    for (const auto &s : steps) {
+        s.button->click();
+        panel.deviceTree()->setModel(nullptr); // a foreign model meanwhile
+        panel.hide();
+        panel.show();
+        EXPECT_EQ(panel.deviceTree()->model(), s.model);
+    }
+    EXPECT_EQ(modes.count(), 3);
 }
 
 } // namespace tvwall_page_test
