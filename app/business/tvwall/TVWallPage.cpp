@@ -22,7 +22,8 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 
-CTVWallPage::CTVWallPage(QWidget *parent) : QWidget(parent), m_ui(std::make_unique<Ui_CTVWallPage>())
+CTVWallPage::CTVWallPage(QWidget *parent)
+    : QWidget(parent), m_ui(std::make_unique<Ui_CTVWallPage>()), m_tourRecord(std::make_unique<RQ_DIGI_CH_TOUR_CFG>())
 {
     Ui_CTVWallPage &ui = *m_ui;
     ui.setupUi(this);
@@ -54,8 +55,16 @@ CTVWallPage::CTVWallPage(QWidget *parent) : QWidget(parent), m_ui(std::make_uniq
     // queues it here.
     connect(CConfigureHandle::Instance(), &CConfigureHandle::refreshDecodeScreenDiv, this,
             &CTVWallPage::refreshDecodeScreenDiv);
+    connect(ui.m_treeChannelList, &QTreeWidget::doubleClicked, this, &CTVWallPage::onRomoteChannelModeUI);
+    connect(ui.m_treeChannelList, &QTreeWidget::itemClicked, this, &CTVWallPage::OnTreeItemClicked);
+    connect(ui.m_cbLinkMode, qOverload<int>(&QComboBox::currentIndexChanged), this, &CTVWallPage::onLinkModeChanged);
+    connect(ui.m_cbRmDev, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            &CTVWallPage::onRomoteDeviceSelected);
+    // A type is written back only when the operator chose one.
+    connect(ui.m_cbDevType, qOverload<int>(&QComboBox::activated), this, [this] { m_typeChosen = true; });
     QMetaObject::connectSlotsByName(this);
 
+    initAllCombobox();
     ui.rightStack->setCurrentIndex(0);
     setTVWallModeUI();
     Translation();
@@ -143,7 +152,7 @@ void CTVWallPage::changeFocusedChannel(int devId, int channel)
 {
     Ui_CTVWallPage &ui = *m_ui;
     ui.rightStack->setCurrentIndex(0);
-    ui.m_treeChannelList->clear();
+    decodeChCfgClear();
     m_curSource = -1;
     if (devId == -1) {
         ui.m_lbtagetChannel->clear();

@@ -8,13 +8,17 @@
 #include <memory>
 
 class CTVWall;
+class QModelIndex;
+class QTreeWidgetItem;
 class Ui_CTVWallPage;
+struct RQ_DIGI_CH_TOUR_CFG;
 
 // The TV-wall page: the wall (read from the operator's TVWall.xml when the
 // page is built) with Save, and the panel of the decoder channel selected by
-// pressing a screen outside edit mode. Reading and writing a channel's
-// sources is not built yet: the panel shows the selected channel and stays
-// disabled. GUI thread only.
+// pressing a screen outside edit mode: its decode settings and its sources,
+// edited in the page's copy of the decoder's digital-channel record.
+// Reading the channel from the decoder and sending Apply are not built yet:
+// a channel's record comes in through takeChannelRecord. GUI thread only.
 class CTVWallPage : public QWidget
 {
     Q_OBJECT
@@ -30,6 +34,15 @@ public:
     static QString wallFilePath();
     int64_t currentDecoder() const { return m_curDecoder; }
     int currentChannel() const { return m_curChannel; }
+
+    // The page's copy of the decoder's digital channels.
+    const RQ_DIGI_CH_TOUR_CFG &tourRecord() const { return *m_tourRecord; }
+    // A channel as the decoder delivered it: copied into the page's record
+    // and shown when it is the current channel (channels outside 0-31 are
+    // ignored); the panel is enabled.
+    void takeChannelRecord(int channel, const RQ_DIGI_CH_TOUR_CFG &read);
+    // The list position each device type code shows at, -1 for none.
+    static int deviceTypePosition(int64_t code);
 
     // The layouts of the two modes, without touching the wall.
     void setTVWallModeUI();
@@ -52,15 +65,43 @@ public slots:
     void on_m_tourCancelBtn_clicked() {}
     void updateDecordercfg() {}
 
+    // The current channel into the panel, and the panel reset.
+    void setDecodeChCfg();
+    void decodeChCfgClear();
+    // Into the current channel's record; nothing is sent yet.
+    void on_m_applyBtn_clicked();
+    void onLinkModeChanged(int position);
+    // A row of the source list for source k of a channel.
+    void ReShowSingleRemChan(int channel, int source);
+    void OnTreeItemClicked(QTreeWidgetItem *item, int column);
+    // The source editor for a row of the source list.
+    void onRomoteChannelModeUI(const QModelIndex &modelIndex);
+    void RomoteChannelModeClear();
+    // The editor's fields into the current source.
+    void setRomoteChannel();
+    void on_m_determineBtn_clicked();
+    void on_m_remoteCancelBtn_clicked();
+    void onRomoteDeviceSelected(int position);
+
 signals:
     void updateDecorderSetting();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
+    void initAllCombobox();
+    void initLinkTypeCombox();
+    // The current channel's entry, null without a current channel in 0-31.
+    unsigned char *CurrentChannelEntry() const;
     void ShowTip(const char *key, const char *titleKey = "System.Prompt");
     void ShowTipText(const QString &text, const QString &title);
     void SetModeUI(bool wallEditing);
 
     std::unique_ptr<Ui_CTVWallPage> m_ui;
+    std::unique_ptr<RQ_DIGI_CH_TOUR_CFG> m_tourRecord;
+    // Whether the operator chose another device type in the open editor.
+    bool m_typeChosen = false;
     int64_t m_curDecoder = kNoDecoder;
     int m_curChannel = 0;
     int m_curSource = -1;

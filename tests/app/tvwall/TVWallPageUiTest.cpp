@@ -3,6 +3,7 @@
 
 #include "ConfigureHandle.h"
 #include "DataCenter.h"
+#include "DigiChannelRecord.h"
 #include "GridPanel.h"
 #include "GridPanelItem.h"
 #include "MyDeviceListModeModel.h"
@@ -30,6 +31,7 @@
 #include <QTreeView>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -370,6 +372,230 @@ TEST_F(TVWallPageTest, OptionBarKeepsTheModelOfItsModeAcrossHideAndShow)
         EXPECT_EQ(panel.deviceTree()->model(), s.model);
     }
     EXPECT_EQ(modes.count(), 3);
+}
+
+// A digital-channel record with one channel filled as a decoder would.
+struct SourceSpec
+{
+    int enable;
+    const char *name;
+    const char *address;
+    int64_t port, type, remoteChannel, stream, preset, presetSwitch, protocol;
+    const char *user, *password;
+};
+
+std::unique_ptr<RQ_DIGI_CH_TOUR_CFG> ChannelRecord(int channel, const std::vector<SourceSpec> &sources)
+{
+    using namespace digichannel;
+    auto record = std::make_unique<RQ_DIGI_CH_TOUR_CFG>();
+    unsigned char *c = Channel(record->bytes, channel);
+    Set32(c + kEnable, 1);
+    Set64(c + kLinkMode, 0);
+    Set64(c + kStayTime, 15);
+    Set64(c + kConfigNumber, 1);
+    Set64(c + kDecodePolicy, -1);
+    Set64(c + kAVDecode, 0);
+    Set64(c + kSourceCount, static_cast<int64_t>(sources.size()));
+    for (size_t k = 0; k < sources.size(); ++k) {
+        const SourceSpec &x = sources[k];
+        unsigned char *s = Source(c, int(k));
+        Set32(s + kSourceEnable, x.enable);
+        SetText(s + kName, kNameBytes, x.name, true);
+        SetText(s + kAddress, kAddressBytes, x.address, false);
+        Set64(s + kPort, x.port);
+        Set64(s + kDeviceType, x.type);
+        Set64(s + kRemoteChannel, x.remoteChannel);
+        Set64(s + kStreamType, x.stream);
+        Set64(s + kPreset, x.preset);
+        Set64(s + kPresetSwitch, x.presetSwitch);
+        Set64(s + kProtocol, x.protocol);
+        SetText(s + kUserName, kUserNameBytes, x.user, false);
+        SetText(s + kPassword, kPasswordBytes, x.password, false);
+    }
+    return record;
+}
+
+const std::vector<SourceSpec> kSourcesOfChannel1 = {
+    {1, "", "192.168.1.20", 554, 0, 2, 1, 7, 1, 1, "viewer", "pw1"},
+    {0, "cam", "10.0.0.5", 554, 5, 0, 0, 0, 0, 0, "", ""},
+    {1, "dvr", "127.0.0.1", 6036, 0, 1, 0, 3, 0, 0, "admin", "pw2"},
+};
+
+class TVWallChannelPanel : public TVWallPageTest
+{
+protected:
+    void SetUp() override
+    {
+        TVWallPageTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        page->changeEditMode(EDITMODE_MONITORPLAN);
+        page->changeFocusedChannel(int(kDec1), 1);
+        read = ChannelRecord(1, kSourcesOfChannel1);
+        page->takeChannelRecord(1, *read);
+    }
+    void OpenSource(int row)
+    {
+        auto *tree = Child<CMyTreeForChTour>("m_treeChannelList");
+        page->onRomoteChannelModeUI(tree->model()->index(row, 0));
+    }
+    std::unique_ptr<RQ_DIGI_CH_TOUR_CFG> read;
+};
+
+TEST_F(TVWallChannelPanel, TheReadChannelIsShownAndApplyStoresTheFieldsAtTheirOffsets)
+{
+    using namespace digichannel;
+    EXPECT_TRUE(Child<QWidget>("rightStack")->isEnabled());
+    EXPECT_TRUE(Child<QAbstractButton>("m_checkable")->isChecked());
+    EXPECT_EQ(Child<QComboBox>("m_cbAVDecode")->currentIndex(), 0);
+    EXPECT_EQ(Child<QComboBox>("m_cbDecodePolicy")->currentIndex(), 1);
+    EXPECT_EQ(Child<QComboBox>("m_cbLinkMode")->currentIndex(), 0);
+    EXPECT_EQ(Child<QLineEdit>("m_leCfgNum")->text(), QStringLiteral("2"));
+    EXPECT_EQ(Child<QSpinBox>("m_spStayTime")->value(), 15);
+    EXPECT_TRUE(Child<QWidget>("m_leCfgNum")->isVisible());
+    EXPECT_FALSE(Child<QWidget>("m_spStayTime")->isVisible());
+    auto *tree = Child<CMyTreeForChTour>("m_treeChannelList");
+    ASSERT_EQ(tree->topLevelItemCount(), 3);
+    const struct
+    {
+        QString number, text;
+        Qt::CheckState check;
+    } rows[] = {{"1", "192.168.1.20:3", Qt::Checked}, {"2", "cam", Qt::Unchecked}, {"3", "dvr", Qt::Checked}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(tree->topLevelItem(i)->text(0), rows[i].number);
+        EXPECT_EQ(tree->topLevelItem(i)->text(1), rows[i].text);
+        EXPECT_EQ(tree->topLevelItem(i)->checkState(0), rows[i].check);
+    }
+
+    const struct
+    {
+        int policyPosition;
+        const char *configNumber;
+        int linkMode, stay, av;
+        bool enable;
+        int64_t policy, storedNumber;
+    } applies[] = {
+        {0, "0", 0, 0, 2, false, -2, 0},
+        {2, "", 1, 30, 1, true, 0, 0},
+        {4, "5", 1, 99, 0, true, 2, 4},
+        {3, "x", 0, 5, 2, false, 1, 0},
+    };
+    const unsigned char *c = Channel(const_cast<unsigned char *>(page->tourRecord().bytes), 1);
+    for (const auto &a : applies) {
+        SCOPED_TRACE(a.policyPosition);
+        Child<QComboBox>("m_cbDecodePolicy")->setCurrentIndex(a.policyPosition);
+        Child<QLineEdit>("m_leCfgNum")->setText(QString::fromLatin1(a.configNumber));
+        Child<QComboBox>("m_cbLinkMode")->setCurrentIndex(a.linkMode);
+        EXPECT_EQ(Child<QWidget>("m_spStayTime")->isVisible(), a.linkMode == 1);
+        EXPECT_EQ(Child<QWidget>("m_leCfgNum")->isVisible(), a.linkMode == 0);
+        Child<QSpinBox>("m_spStayTime")->setValue(a.stay);
+        Child<QComboBox>("m_cbAVDecode")->setCurrentIndex(a.av);
+        Child<QAbstractButton>("m_checkable")->setChecked(a.enable);
+        QTest::mouseClick(Child<QAbstractButton>("m_applyBtn"), Qt::LeftButton);
+        EXPECT_EQ(Get32(c + kEnable), a.enable ? 1 : 0);
+        EXPECT_EQ(Get64(c + kDecodePolicy), a.policy);
+        EXPECT_EQ(Get64(c + kConfigNumber), a.storedNumber);
+        EXPECT_EQ(Get64(c + kLinkMode), a.linkMode);
+        EXPECT_EQ(Get64(c + kStayTime), a.stay);
+        EXPECT_EQ(Get64(c + kAVDecode), a.av);
+        EXPECT_EQ(Get64(c + kSourceCount), 3);
+    }
+    // The other channels and the header stay as they were.
+    const RQ_DIGI_CH_TOUR_CFG &after = page->tourRecord();
+    EXPECT_EQ(std::memcmp(after.bytes, read->bytes, kHeaderBytes + kChannelBytes), 0);
+}
+
+TEST_F(TVWallChannelPanel, TheSourceEditorShowsAndStoresASource)
+{
+    using namespace digichannel;
+    auto *stack = Child<QStackedWidget>("rightStack");
+    auto *channels = Child<QComboBox>("m_cbRmChannel");
+    const unsigned char *c = Channel(const_cast<unsigned char *>(page->tourRecord().bytes), 1);
+    const auto sourceBytes = [c](int k) {
+        return QByteArray(reinterpret_cast<const char *>(Source(const_cast<unsigned char *>(c), k)), int(kSourceBytes));
+    };
+
+    // Type 0 without a registered device: every field, the channel as text.
+    OpenSource(0);
+    EXPECT_EQ(stack->currentIndex(), 1);
+    EXPECT_EQ(Child<QComboBox>("m_cbDevType")->currentIndex(), 0);
+    EXPECT_EQ(Child<QLineEdit>("m_leIP")->text(), QStringLiteral("192.168.1.20"));
+    EXPECT_EQ(Child<QLineEdit>("m_lePort")->text(), QStringLiteral("554"));
+    EXPECT_EQ(channels->count(), 0);
+    EXPECT_EQ(channels->currentText(), QStringLiteral("3"));
+    EXPECT_EQ(Child<QComboBox>("m_cbStreamType")->currentIndex(), 1);
+    EXPECT_EQ(Child<QComboBox>("m_cbProtocol")->currentIndex(), 1);
+    EXPECT_TRUE(Child<QAbstractButton>("m_presetEnable")->isChecked());
+    EXPECT_EQ(Child<QLineEdit>("m_lePreset")->text(), QStringLiteral("7"));
+    EXPECT_EQ(Child<QLineEdit>("m_leUserName")->text(), QStringLiteral("viewer"));
+    EXPECT_EQ(Child<QLineEdit>("m_lePassword")->text(), QStringLiteral("pw1"));
+    Child<QAbstractButton>("m_remoteCancelBtn")->click();
+    EXPECT_EQ(stack->currentIndex(), 0);
+
+    // Type 0 at a registered device's address and port: its channels offered.
+    OpenSource(2);
+    ASSERT_EQ(channels->count(), 4);
+    EXPECT_EQ(channels->itemText(3), QStringLiteral("4"));
+    EXPECT_EQ(channels->currentIndex(), 1);
+    const QByteArray before = sourceBytes(2);
+    Child<QAbstractButton>("m_determineBtn")->click();
+    EXPECT_EQ(stack->currentIndex(), 0);
+    EXPECT_EQ(sourceBytes(2), before); // stored untouched: the same fields
+
+    // Type 5: the list entry, nothing else; stored, the hidden fields empty
+    // and the type as it was.
+    OpenSource(1);
+    EXPECT_EQ(Child<QComboBox>("m_cbDevType")->currentIndex(), 3);
+    EXPECT_TRUE(Child<QLineEdit>("m_leCfgName")->text().isEmpty());
+    Child<QAbstractButton>("m_determineBtn")->click();
+    const unsigned char *s1 = Source(const_cast<unsigned char *>(c), 1);
+    EXPECT_EQ(Get64(s1 + kDeviceType), 5);
+    EXPECT_TRUE(GetText(s1 + kAddress, kAddressBytes).isEmpty());
+    EXPECT_TRUE(GetText(s1 + kName, kNameBytes).isEmpty());
+    EXPECT_EQ(Get64(s1 + kPort), 0);
+
+    // A chosen type is stored as the code its entry shows; long texts keep
+    // their terminating zero and whole characters.
+    OpenSource(0);
+    auto *types = Child<QComboBox>("m_cbDevType");
+    types->setCurrentIndex(4);
+    emit types->activated(4);
+    Child<QLineEdit>("m_leCfgName")->setText(QString(40, QChar(0xE9)));
+    Child<QLineEdit>("m_leUserName")->setText(QString(40, QLatin1Char('u')));
+    Child<QAbstractButton>("m_determineBtn")->click();
+    const unsigned char *s0 = Source(const_cast<unsigned char *>(c), 0);
+    EXPECT_EQ(Get64(s0 + kDeviceType), 8);
+    EXPECT_EQ(GetText(s0 + kName, kNameBytes), QString(15, QChar(0xE9)).toUtf8());
+    EXPECT_EQ(s0[kName + kNameBytes - 1], 0);
+    EXPECT_EQ(GetText(s0 + kUserName, kUserNameBytes), QByteArray(31, 'u'));
+    EXPECT_EQ(Get64(s0 + kRemoteChannel), 0); // the list position: none listed
+
+    // The display position of each type code.
+    const struct
+    {
+        int64_t code;
+        int position;
+    } codes[] = {{0, 0}, {3, 1}, {2, 2}, {5, 3}, {6, 3}, {8, 4}, {7, 5}, {11, 6}, {14, 9}, {10, -1}, {15, -1}, {-1, -1}};
+    for (const auto &t : codes)
+        EXPECT_EQ(CTVWallPage::deviceTypePosition(t.code), t.position) << t.code;
+}
+
+TEST_F(TVWallChannelPanel, TheRemoteDeviceListFollowsTheStoreAndFillsTheAddress)
+{
+    auto *devices = Child<QComboBox>("m_cbRmDev");
+    ASSERT_EQ(devices->count(), 4);
+    EXPECT_EQ(devices->itemText(0), T("Select Device"));
+    EXPECT_EQ(devices->itemText(1), QStringLiteral("dvr1"));
+    EXPECT_EQ(devices->itemText(3), QStringLiteral("10.1.1.9")); // no name: the address
+    OpenSource(1);
+    devices->setCurrentIndex(2);
+    EXPECT_EQ(Child<QLineEdit>("m_leIP")->text(), QStringLiteral("127.0.0.2"));
+
+    // Out-of-range channels and rows never reach outside the record.
+    page->takeChannelRecord(32, *read);
+    page->ReShowSingleRemChan(1, 32);
+    page->ReShowSingleRemChan(-1, 0);
+    EXPECT_EQ(Child<CMyTreeForChTour>("m_treeChannelList")->topLevelItemCount(), 3);
 }
 
 } // namespace tvwall_page_test
