@@ -138,7 +138,7 @@ void CTVWallPage::decodeChCfgClear()
 void CTVWallPage::on_m_applyBtn_clicked()
 {
     unsigned char *entry = CurrentChannelEntry();
-    if (!entry || !CDataCenter::Instance()->GetPower(RIGHT_DECODE_CTRL))
+    if (!entry || m_curDecoder <= 0 || ExchangePending() || !CDataCenter::Instance()->GetPower(RIGHT_DECODE_CTRL))
         return;
     using namespace digichannel;
     Ui_CTVWallPage &ui = *m_ui;
@@ -148,6 +148,93 @@ void CTVWallPage::on_m_applyBtn_clicked()
     Set64(entry + kLinkMode, ui.m_cbLinkMode->currentIndex());
     Set64(entry + kStayTime, ui.m_spStayTime->value());
     Set64(entry + kConfigNumber, std::max(0, ui.m_leCfgNum->text().toInt() - 1));
+
+    auto record = std::make_unique<RQ_DIGI_CH_TOUR_CFG>(*m_tourRecord);
+    RQ_DIGI_CH_TOUR_CFG *sent = record.get();
+    m_writes.push_back({m_curDecoder, m_curChannel, std::move(record)});
+    CConfigureHandle::Instance()->setDigiChTour(static_cast<unsigned long>(m_curDecoder),
+                                                static_cast<unsigned long>(m_curChannel), sent);
+}
+
+void CTVWallPage::ReadChannel(int channel)
+{
+    if (m_curDecoder <= 0 || channel < 0 || channel >= digichannel::kChannels)
+        return;
+    // The module fills only the requested channel: the rest is the page's.
+    auto record = std::make_unique<RQ_DIGI_CH_TOUR_CFG>(*m_tourRecord);
+    RQ_DIGI_CH_TOUR_CFG *target = record.get();
+    m_reads.push_back({m_curDecoder, channel, std::move(record)});
+    CConfigureHandle::Instance()->getDigiChTour(static_cast<unsigned long>(m_curDecoder),
+                                                static_cast<unsigned long>(channel), target);
+}
+
+void CTVWallPage::ShowScreenTexts()
+{
+    using namespace digichannel;
+    if (m_curDecoder <= 0)
+        return;
+    for (int screen = 0; screen < 4; ++screen) {
+        const unsigned char *c = Channel(m_tourRecord->bytes, screen);
+        QString text;
+        const int64_t shown = Get64(c + kConfigNumber);
+        if (Get64(c + kLinkMode) != 0) {
+            text = Tr(QT_TR_NOOP("multiple"));
+        } else if (shown >= 0 && shown < kSources) {
+            const unsigned char *s = Source(const_cast<unsigned char *>(c), static_cast<int>(shown));
+            text = QStringLiteral("%1:%2").arg(TVWallLatin1(s + kAddress, kAddressBytes)).arg(Get64(s + kRemoteChannel) + 1);
+        }
+        m_ui->m_TVWall->setShowMessage(text, static_cast<int>(m_curDecoder), screen);
+    }
+}
+
+void CTVWallPage::updateDigiChTour(bool success)
+{
+    if (m_reads.empty())
+        return;
+    PendingExchange done = std::move(m_reads.front());
+    m_reads.pop_front();
+    if (success && done.decoder == m_curDecoder) {
+        const std::size_t at =
+            digichannel::kHeaderBytes + digichannel::kChannelBytes * static_cast<std::size_t>(done.channel);
+        std::memcpy(m_tourRecord->bytes + at, done.record->bytes + at, digichannel::kChannelBytes);
+    }
+    setDecodeChCfg();
+    m_ui->m_treeChannelList->clear();
+    ShowScreenTexts();
+    if (const unsigned char *entry = CurrentChannelEntry()) {
+        const int64_t count = digichannel::Get64(entry + digichannel::kSourceCount);
+        for (int k = 0; k < count && k < digichannel::kSources; ++k)
+            ReShowSingleRemChan(m_curChannel, k);
+    }
+    if (!success)
+        ShowTip(QT_TR_NOOP("Tip.Get digital Channel Tour failed!"), QT_TR_NOOP("Prompt"));
+    m_ui->rightStack->setEnabled(true);
+}
+
+void CTVWallPage::digiChTourCfgSeted(bool success)
+{
+    if (m_writes.empty())
+        return;
+    m_writes.pop_front();
+    if (success)
+        ReadChannel(m_curChannel);
+    else
+        ShowTip(QT_TR_NOOP("Set digital channel tour configure failed!"), QT_TR_NOOP("error"));
+}
+
+void CTVWallPage::deviceLogined(long devId)
+{
+    if (devId != m_curDecoder || !CDataCenter::Instance()->GetPower(RIGHT_DECODE_CTRL))
+        return;
+    int channels = 0;
+    {
+        const CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(devId));
+        if (!device)
+            return;
+        channels = std::min<int>(device->digitalChannels, digichannel::kChannels);
+    }
+    for (int channel = 0; channel < channels; ++channel)
+        ReadChannel(channel);
 }
 
 void CTVWallPage::onLinkModeChanged(int position)
@@ -180,7 +267,7 @@ void CTVWallPage::OnTreeItemClicked(QTreeWidgetItem *item, int)
 {
     unsigned char *entry = CurrentChannelEntry();
     const int source = item ? m_ui->m_treeChannelList->indexOfTopLevelItem(item) : -1;
-    if (!entry || source < 0 || source >= digichannel::kSources)
+    if (!entry || source < 0 || source >= digichannel::kSources || ExchangePending())
         return;
     digichannel::Set32(digichannel::Source(entry, source) + digichannel::kSourceEnable,
                        item->checkState(0) == Qt::Checked ? 1 : 0);
@@ -203,7 +290,7 @@ void CTVWallPage::onRomoteChannelModeUI(const QModelIndex &modelIndex)
 {
     unsigned char *entry = CurrentChannelEntry();
     const int source = modelIndex.isValid() && !modelIndex.parent().isValid() ? modelIndex.row() : -1;
-    if (!entry || source < 0 || source >= digichannel::kSources)
+    if (!entry || source < 0 || source >= digichannel::kSources || ExchangePending())
         return;
     RomoteChannelModeClear();
     m_curSource = source;
@@ -246,7 +333,7 @@ void CTVWallPage::onRomoteChannelModeUI(const QModelIndex &modelIndex)
 void CTVWallPage::setRomoteChannel()
 {
     unsigned char *entry = CurrentChannelEntry();
-    if (!entry || m_curSource < 0 || m_curSource >= digichannel::kSources)
+    if (!entry || m_curSource < 0 || m_curSource >= digichannel::kSources || ExchangePending())
         return;
     using namespace digichannel;
     unsigned char *s = Source(entry, m_curSource);

@@ -55,6 +55,10 @@ CTVWallPage::CTVWallPage(QWidget *parent)
     // queues it here.
     connect(CConfigureHandle::Instance(), &CConfigureHandle::refreshDecodeScreenDiv, this,
             &CTVWallPage::refreshDecodeScreenDiv);
+    CConfigureHandle *handle = CConfigureHandle::Instance();
+    connect(handle, &CConfigureHandle::updateDigiChTourCfg, this, &CTVWallPage::updateDigiChTour);
+    connect(handle, &CConfigureHandle::digiChTourSeted, this, &CTVWallPage::digiChTourCfgSeted);
+    connect(handle, &CConfigureHandle::sig_deviceLogined, this, &CTVWallPage::deviceLogined);
     connect(ui.m_treeChannelList, &QTreeWidget::doubleClicked, this, &CTVWallPage::onRomoteChannelModeUI);
     connect(ui.m_treeChannelList, &QTreeWidget::itemClicked, this, &CTVWallPage::OnTreeItemClicked);
     connect(ui.m_cbLinkMode, qOverload<int>(&QComboBox::currentIndexChanged), this, &CTVWallPage::onLinkModeChanged);
@@ -70,7 +74,15 @@ CTVWallPage::CTVWallPage(QWidget *parent)
     Translation();
 }
 
-CTVWallPage::~CTVWallPage() = default;
+CTVWallPage::~CTVWallPage()
+{
+    // The configuration module may still fill a pending request's record:
+    // it stays alive after the page.
+    static std::vector<std::unique_ptr<RQ_DIGI_CH_TOUR_CFG>> outliving;
+    for (std::deque<PendingExchange> *pending : {&m_reads, &m_writes})
+        for (PendingExchange &exchange : *pending)
+            outliving.push_back(std::move(exchange.record));
+}
 
 CTVWall *CTVWallPage::wall() const { return m_ui->m_TVWall; }
 
@@ -161,22 +173,30 @@ void CTVWallPage::changeFocusedChannel(int devId, int channel)
     m_curDecoder = devId;
     m_curChannel = channel;
     CDataCenter *store = CDataCenter::Instance();
-    const CDeviceRef device(store->GetDevcInfo(devId));
     QString name = QString::number(devId);
-    if (device) {
-        name = QString::fromUtf8(FixedText::Get(device->name));
-        if (name.isEmpty())
-            name = QString::fromUtf8(FixedText::Get(device->address));
+    bool known = false;
+    bool loggedIn = false;
+    {
+        const CDeviceRef device(store->GetDevcInfo(devId));
+        if (device) {
+            known = true;
+            loggedIn = device->loginHandle != 0;
+            name = QString::fromUtf8(FixedText::Get(device->name));
+            if (name.isEmpty())
+                name = QString::fromUtf8(FixedText::Get(device->address));
+        }
     }
     ui.m_lbtagetChannel->setText(QStringLiteral("%1:%2 %3%4")
                                      .arg(Tr(QT_TR_NOOP("Device")), name, Tr(QT_TR_NOOP("Channel")))
                                      .arg(channel + 1));
     // Enabled once the channel's configuration has been read.
     ui.rightStack->setEnabled(false);
-    if (!device || !store->GetPower(RIGHT_DECODE_CTRL))
+    if (!known || !store->GetPower(RIGHT_DECODE_CTRL))
         return;
-    if (device->loginHandle == 0)
+    if (!loggedIn)
         CConfigureHandle::Instance()->LoginDevice(devId);
+    else
+        ReadChannel(channel);
 }
 
 void CTVWallPage::screenNumChanged(unsigned long decoderId, int count)

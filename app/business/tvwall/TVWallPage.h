@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 
 class CTVWall;
@@ -17,8 +18,10 @@ struct RQ_DIGI_CH_TOUR_CFG;
 // page is built) with Save, and the panel of the decoder channel selected by
 // pressing a screen outside edit mode: its decode settings and its sources,
 // edited in the page's copy of the decoder's digital-channel record.
-// Reading the channel from the decoder and sending Apply are not built yet:
-// a channel's record comes in through takeChannelRecord. GUI thread only.
+// Each read (266) and write (267) of a channel goes with a record of its own
+// that lives, untouched by the page, until its answer; answers come in
+// request order. While one is pending Apply and the source editor are
+// refused. GUI thread only.
 class CTVWallPage : public QWidget
 {
     Q_OBJECT
@@ -83,6 +86,12 @@ public slots:
     void on_m_remoteCancelBtn_clicked();
     void onRomoteDeviceSelected(int position);
 
+    // Answers of the configuration handle (queued from its thread).
+    void updateDigiChTour(bool success);
+    void digiChTourCfgSeted(bool success);
+    // The current decoder logged in: each of its digital channels is read.
+    void deviceLogined(long devId);
+
 signals:
     void updateDecorderSetting();
 
@@ -90,6 +99,17 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    struct PendingExchange
+    {
+        int64_t decoder;
+        int channel;
+        std::unique_ptr<RQ_DIGI_CH_TOUR_CFG> record;
+    };
+    // Sends request 266 for a channel of the current decoder.
+    void ReadChannel(int channel);
+    bool ExchangePending() const { return !m_reads.empty() || !m_writes.empty(); }
+    // The screen texts of channels 0-3 on the current decoder's monitors.
+    void ShowScreenTexts();
     void initAllCombobox();
     void initLinkTypeCombox();
     // The current channel's entry, null without a current channel in 0-31.
@@ -102,6 +122,8 @@ private:
     std::unique_ptr<RQ_DIGI_CH_TOUR_CFG> m_tourRecord;
     // Whether the operator chose another device type in the open editor.
     bool m_typeChosen = false;
+    std::deque<PendingExchange> m_reads;
+    std::deque<PendingExchange> m_writes;
     int64_t m_curDecoder = kNoDecoder;
     int m_curChannel = 0;
     int m_curSource = -1;

@@ -4,6 +4,7 @@
 #include "ConfigureHandle.h"
 #include "DataCenter.h"
 #include "DigiChannelRecord.h"
+#include "FixedText.h"
 #include "GridPanel.h"
 #include "GridPanelItem.h"
 #include "MyDeviceListModeModel.h"
@@ -492,6 +493,9 @@ TEST_F(TVWallChannelPanel, TheReadChannelIsShownAndApplyStoresTheFieldsAtTheirOf
         Child<QComboBox>("m_cbAVDecode")->setCurrentIndex(a.av);
         Child<QAbstractButton>("m_checkable")->setChecked(a.enable);
         QTest::mouseClick(Child<QAbstractButton>("m_applyBtn"), Qt::LeftButton);
+        // Answered: written, then read back as it was.
+        emit CConfigureHandle::Instance()->digiChTourSeted(true);
+        emit CConfigureHandle::Instance()->updateDigiChTourCfg(true);
         EXPECT_EQ(Get32(c + kEnable), a.enable ? 1 : 0);
         EXPECT_EQ(Get64(c + kDecodePolicy), a.policy);
         EXPECT_EQ(Get64(c + kConfigNumber), a.storedNumber);
@@ -596,6 +600,97 @@ TEST_F(TVWallChannelPanel, TheRemoteDeviceListFollowsTheStoreAndFillsTheAddress)
     page->ReShowSingleRemChan(1, 32);
     page->ReShowSingleRemChan(-1, 0);
     EXPECT_EQ(Child<CMyTreeForChTour>("m_treeChannelList")->topLevelItemCount(), 3);
+}
+
+TEST_F(TVWallPageTest, ChannelReadsAndWritesGoWithRecordsOfTheirOwn)
+{
+    using namespace digichannel;
+    constexpr int64_t kDec8 = 22;
+    _DEVICE_INFO info;
+    info.id = kDec8;
+    info.groupId = 1;
+    FixedText::Copy(info.name, "dec8");
+    FixedText::Copy(info.address, "127.0.0.3");
+    info.port = 6036;
+    info.devType = 4;
+    info.digitalChannels = 8;
+    ASSERT_TRUE(CDataCenter::Instance()->StoreLoadedDevice(info));
+    CGridPanelItem *monitor = Place(QRect(40, 60, 201, 161));
+    ASSERT_NE(monitor, nullptr);
+    monitor->setcurrentDevID(int(kDec8));
+    page->wall()->onDecoderSeted(kDec8, 0, monitor);
+    page->changeEditMode(EDITMODE_MONITORPLAN);
+    const auto take = [this](int type) {
+        std::vector<Inner_Msg> found;
+        for (const Inner_Msg &msg : host.sent)
+            if (msg.type == type)
+                found.push_back(msg);
+        host.sent.clear();
+        return found;
+    };
+
+    // Not logged in: the login first; once it is in, each digital channel is read.
+    page->changeFocusedChannel(int(kDec8), 1);
+    EXPECT_EQ(host.logins, std::vector<long>{long(kDec8)});
+    emit CConfigureHandle::Instance()->sig_deviceLogined(long(kDec8));
+    const std::vector<Inner_Msg> reads = take(MSG_GET_DIGI_CH_TOUR);
+    ASSERT_EQ(reads.size(), 8u);
+    // The module fills the requested channel of each request's record.
+    std::unique_ptr<RQ_DIGI_CH_TOUR_CFG> decoder = ChannelRecord(1, kSourcesOfChannel1);
+    Set64(Channel(decoder->bytes, 0) + kLinkMode, 1);
+    unsigned char *c2 = Channel(decoder->bytes, 2);
+    Set64(c2 + kConfigNumber, 2);
+    Set64(c2 + kSourceCount, 3);
+    SetText(Source(c2, 2) + kAddress, kAddressBytes, "10.9.8.7", false);
+    Set64(Source(c2, 2) + kRemoteChannel, 4);
+    Set64(Channel(decoder->bytes, 3) + kConfigNumber, 40); // no such source
+    for (size_t i = 0; i < reads.size(); ++i) {
+        EXPECT_EQ(reads[i].devId, kDec8);
+        EXPECT_EQ(reads[i].value, int64_t(i));
+        auto *record = static_cast<RQ_DIGI_CH_TOUR_CFG *>(reads[i].handle);
+        ASSERT_NE(record, nullptr);
+        const size_t at = kHeaderBytes + kChannelBytes * i;
+        std::memcpy(record->bytes + at, decoder->bytes + at, kChannelBytes);
+    }
+    // Pending: Apply and the editor are refused.
+    Child<QAbstractButton>("m_applyBtn")->click();
+    EXPECT_TRUE(take(MSG_SET_DIGI_CH_TOUR).empty());
+    for (size_t i = 0; i < reads.size(); ++i)
+        emit CConfigureHandle::Instance()->updateDigiChTourCfg(true);
+    EXPECT_TRUE(Child<QWidget>("rightStack")->isEnabled());
+    EXPECT_EQ(Child<CMyTreeForChTour>("m_treeChannelList")->topLevelItemCount(), 3);
+    const QString screens[] = {T("multiple"), QStringLiteral("10.0.0.5:1"), QStringLiteral("10.9.8.7:5"), QString()};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(monitor->screen(i)->text(), screens[i]) << i;
+    EXPECT_EQ(std::memcmp(page->tourRecord().bytes + kHeaderBytes, decoder->bytes + kHeaderBytes, 8 * kChannelBytes), 0);
+
+    // A write carries the whole record; a failed one is reported, a
+    // successful one reads the channel again.
+    Child<QSpinBox>("m_spStayTime")->setValue(42);
+    ui::Seams().boxAnswers = {1};
+    Child<QAbstractButton>("m_applyBtn")->click();
+    std::vector<Inner_Msg> writes = take(MSG_SET_DIGI_CH_TOUR);
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(writes[0].value, 1);
+    const auto *sent = static_cast<const RQ_DIGI_CH_TOUR_CFG *>(writes[0].handle);
+    EXPECT_EQ(Get64(Channel(const_cast<unsigned char *>(sent->bytes), 1) + kStayTime), 42);
+    emit CConfigureHandle::Instance()->digiChTourSeted(false);
+    ASSERT_EQ(ui::Seams().boxes.size(), 1u);
+    EXPECT_EQ(ui::Seams().boxes[0].text, T("Set digital channel tour configure failed!"));
+    EXPECT_TRUE(take(MSG_GET_DIGI_CH_TOUR).empty());
+    Child<QAbstractButton>("m_applyBtn")->click();
+    ASSERT_EQ(take(MSG_SET_DIGI_CH_TOUR).size(), 1u);
+    emit CConfigureHandle::Instance()->digiChTourSeted(true);
+    const std::vector<Inner_Msg> again = take(MSG_GET_DIGI_CH_TOUR);
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0].value, 1);
+
+    // A failed read leaves the record and says so.
+    ui::Seams().boxAnswers = {1};
+    emit CConfigureHandle::Instance()->updateDigiChTourCfg(false);
+    ASSERT_EQ(ui::Seams().boxes.size(), 2u);
+    EXPECT_EQ(ui::Seams().boxes[1].text, T("Tip.Get digital Channel Tour failed!"));
+    EXPECT_EQ(Get64(Channel(const_cast<unsigned char *>(page->tourRecord().bytes), 1) + kStayTime), 42);
 }
 
 } // namespace tvwall_page_test
