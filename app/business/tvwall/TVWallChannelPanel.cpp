@@ -206,6 +206,7 @@ void CTVWallPage::updateDigiChTour(bool success)
         for (int k = 0; k < count && k < digichannel::kSources; ++k)
             ReShowSingleRemChan(m_curChannel, k);
     }
+    m_ui->m_treeChannelList->setDropEnabled(success);
     if (!success)
         ShowTip(QT_TR_NOOP("Tip.Get digital Channel Tour failed!"), QT_TR_NOOP("Prompt"));
     m_ui->rightStack->setEnabled(true);
@@ -220,6 +221,48 @@ void CTVWallPage::digiChTourCfgSeted(bool success)
         ReadChannel(m_curChannel);
     else
         ShowTip(QT_TR_NOOP("Set digital channel tour configure failed!"), QT_TR_NOOP("error"));
+}
+
+void CTVWallPage::onDropEvent(const CDeviceNodeDrag::Node &node)
+{
+    using namespace digichannel;
+    unsigned char *entry = CurrentChannelEntry();
+    if (!entry || ExchangePending() || (node.kind != 1 && node.kind != 2))
+        return;
+    QByteArray address, user, password;
+    int64_t port = 0;
+    {
+        const CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(node.id));
+        if (!device)
+            return;
+        address = FixedText::Get(device->address);
+        user = FixedText::Get(device->userName);
+        password = FixedText::Get(device->password);
+        port = device->port;
+    }
+    const int64_t count = std::min<int64_t>(Get64(entry + kSourceCount), kSources);
+    for (int k = 0; k < count; ++k) {
+        unsigned char *s = Source(entry, k);
+        if (Get32(s + kSourceEnable) != 0)
+            continue;
+        const int channel = node.kind == 2 ? node.channel : 0;
+        const QString name = QStringLiteral("%1:%2").arg(QString::fromLatin1(address)).arg(channel + 1);
+        Set32(s + kSourceEnable, 1);
+        Set64(s + kPreset, 0);
+        Set64(s + kStreamType, 0);
+        Set64(s + kDeviceType, 0);
+        Set64(s + kRemoteChannel, channel);
+        Set64(s + kPort, port);
+        SetText(s + kAddress, kAddressBytes, address, false);
+        SetText(s + kUserName, kUserNameBytes, user, false);
+        SetText(s + kPassword, kPasswordBytes, password, false);
+        SetText(s + kName, kNameBytes, name.toUtf8(), true);
+        if (QTreeWidgetItem *row = m_ui->m_treeChannelList->topLevelItem(k)) {
+            row->setText(1, QString::fromUtf8(GetText(s + kName, kNameBytes)));
+            row->setCheckState(0, Qt::Checked);
+        }
+        return;
+    }
 }
 
 void CTVWallPage::deviceLogined(long devId)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DeviceNodeDrag.h"
 #include "TVWallOption.h"
 
 #include <QWidget>
@@ -91,6 +92,9 @@ public slots:
     void digiChTourCfgSeted(bool success);
     // The current decoder logged in: each of its digital channels is read.
     void deviceLogined(long devId);
+    // A device or channel dropped on the source list fills the first source
+    // in use that is switched off.
+    void onDropEvent(const CDeviceNodeDrag::Node &node);
 
 signals:
     void updateDecorderSetting();

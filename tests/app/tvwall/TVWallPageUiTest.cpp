@@ -24,6 +24,7 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -691,6 +692,66 @@ TEST_F(TVWallPageTest, ChannelReadsAndWritesGoWithRecordsOfTheirOwn)
     ASSERT_EQ(ui::Seams().boxes.size(), 2u);
     EXPECT_EQ(ui::Seams().boxes[1].text, T("Tip.Get digital Channel Tour failed!"));
     EXPECT_EQ(Get64(Channel(const_cast<unsigned char *>(page->tourRecord().bytes), 1) + kStayTime), 42);
+}
+
+TEST_F(TVWallChannelPanel, DroppedChannelsFillTheFirstSourcesThatAreOff)
+{
+    using namespace digichannel;
+    auto *tree = Child<CMyTreeForChTour>("m_treeChannelList");
+    CMyDeviceListModeModel devices(
+        CMyDeviceListModeModel::ListMode(CMyDeviceListModeModel::ListEncoders | CMyDeviceListModeModel::ListEncoderChannels),
+        nullptr);
+    QTreeView view;
+    view.setModel(&devices);
+    const auto row = [&devices](int kind, int channel) {
+        const QModelIndexList found = devices.match(devices.index(0, 0), DeviceNodeRole::Id,
+                                                    QVariant::fromValue<qlonglong>(kCamera), -1,
+                                                    Qt::MatchExactly | Qt::MatchRecursive);
+        for (const QModelIndex &i : found)
+            if (i.data(DeviceNodeRole::Kind).toInt() == kind
+                && (kind == 1 || i.data(DeviceNodeRole::Channel).toInt() == channel))
+                return i;
+        return QModelIndex();
+    };
+    const auto drop = [&](const QModelIndexList &rows, const QObject *source) {
+        std::unique_ptr<QMimeData> data(devices.mimeData(rows));
+        return tree->takeDrop(data.get(), source);
+    };
+    const unsigned char *c = Channel(const_cast<unsigned char *>(page->tourRecord().bytes), 1);
+
+    // Before a read the list takes nothing and says so.
+    ASSERT_FALSE(tree->dropEnabled());
+    ui::Seams().boxAnswers = {1};
+    EXPECT_FALSE(drop({row(2, 2)}, &view));
+    ASSERT_EQ(ui::Seams().boxes.size(), 1u);
+    EXPECT_EQ(ui::Seams().boxes[0].text, T("Tip.Please select a channel!"));
+
+    tree->setDropEnabled(true);
+    // A drag from outside the process has no source: refused silently.
+    EXPECT_FALSE(drop({row(2, 2)}, nullptr));
+    // Only source 1 of three is off: the first node fills it, the next finds none.
+    ASSERT_TRUE(row(1, 0).isValid() && row(2, 2).isValid());
+    EXPECT_TRUE(drop({row(2, 2), row(1, 0)}, &view));
+    const unsigned char *s1 = Source(const_cast<unsigned char *>(c), 1);
+    EXPECT_EQ(Get32(s1 + kSourceEnable), 1);
+    EXPECT_EQ(GetText(s1 + kName, kNameBytes), QByteArray("127.0.0.1:3"));
+    EXPECT_EQ(GetText(s1 + kAddress, kAddressBytes), QByteArray("127.0.0.1"));
+    EXPECT_EQ(Get64(s1 + kRemoteChannel), 2);
+    EXPECT_EQ(Get64(s1 + kPort), 6036);
+    EXPECT_EQ(Get64(s1 + kDeviceType), 0);
+    EXPECT_EQ(tree->topLevelItem(1)->text(1), QStringLiteral("127.0.0.1:3"));
+    EXPECT_EQ(tree->topLevelItem(1)->checkState(0), Qt::Checked);
+    // The other sources keep their values.
+    EXPECT_EQ(GetText(Source(const_cast<unsigned char *>(c), 2) + kName, kNameBytes), QByteArray("dvr"));
+    EXPECT_EQ(ui::Seams().boxes.size(), 1u);
+
+    // A device row, with a source switched off again: remote channel 0.
+    tree->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
+    page->OnTreeItemClicked(tree->topLevelItem(0), 0);
+    EXPECT_TRUE(drop({row(1, 0)}, &view));
+    const unsigned char *s0 = Source(const_cast<unsigned char *>(c), 0);
+    EXPECT_EQ(GetText(s0 + kName, kNameBytes), QByteArray("127.0.0.1:1"));
+    EXPECT_EQ(Get64(s0 + kRemoteChannel), 0);
 }
 
 } // namespace tvwall_page_test
