@@ -21,7 +21,7 @@ struct RQ_DIGI_CH_TOUR_CFG;
 // edited in the page's copy of the decoder's digital-channel record.
 // Each read (266) and write (267) of a channel goes with a record of its own
 // that lives, untouched by the page, until its answer; answers come in
-// request order. While one is pending Apply and the source editor are
+// request order. While one is pending Apply, the source editor and drops are
 // refused. GUI thread only.
 class CTVWallPage : public QWidget
 {
