@@ -18,6 +18,7 @@
 #include "TVWallPage.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -123,6 +124,10 @@ TEST_F(TVWallSim, ADecoderOnAMonitorShowsItsNameAndDivisionAndJoinsTheLinkageDec
     QSignalSpy saved(page, &CTVWallPage::updateDecorderSetting);
     QTest::mouseClick(ui::Find<QWidget>(page, QStringLiteral("m_saveBtn")), Qt::LeftButton);
     EXPECT_EQ(saved.count(), 1);
+    QFile layout(CTVWallPage::wallFilePath());
+    ASSERT_TRUE(layout.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(layout.readAll().contains(
+        QStringLiteral(R"(LEFT="40" TOP="60" WIDTH="201" HEIGHT="161" SCRN="4" DEVID="%1")").arg(dec1).toUtf8()));
     ASSERT_EQ(store->m_tvWallDecoders.count(static_cast<uint64_t>(dec1)), 1u);
     EXPECT_EQ(store->m_tvWallDecoders.at(static_cast<uint64_t>(dec1)).data(), a);
 

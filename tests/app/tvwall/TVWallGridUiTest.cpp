@@ -15,6 +15,7 @@
 #include "TVWallOption.h"
 #include "TVWallPage.h"
 #include "UiHarness.h"
+#include "WallTestDevices.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -30,62 +31,7 @@
 
 namespace tvwall_grid_test {
 
-constexpr int64_t kDec1 = 20;    // online decoder "dec1"
-constexpr int64_t kDec2 = 21;    // offline decoder without a name
-constexpr int64_t kCamera = 10;  // an encoder
-
-void StoreWallDevices()
-{
-    ORGINFO top;
-    top.id = 1;
-    top.parentId = 1;
-    FixedText::Copy(top.name, "top");
-    CDataCenter::Instance()->StoreLoadedGroup(top);
-    const struct
-    {
-        int64_t id;
-        const char *name;
-        const char *address;
-        int type;
-    } devices[] = {
-        {kCamera, "dvr1", "127.0.0.1", 1},
-        {kDec1, "dec1", "127.0.0.2", 4},
-        {kDec2, "", "10.1.1.9", 4},
-    };
-    for (const auto &d : devices) {
-        _DEVICE_INFO info;
-        info.id = d.id;
-        info.groupId = 1;
-        FixedText::Copy(info.name, d.name);
-        FixedText::Copy(info.address, d.address);
-        info.port = 6036;
-        info.devType = d.type;
-        info.channelCount = d.type == 4 ? 0 : 4;
-        ASSERT_TRUE(CDataCenter::Instance()->StoreLoadedDevice(info));
-    }
-    CDataCenter::Instance()->SetDevStatus(kDec1, DEV_STATUS_ONLINE);
-    CDataCenter::Instance()->SetDisplaySplit(kDec1, 1);
-    CDataCenter::Instance()->SetDisplaySplit(kDec2, 4); // not online: reads 0
-}
-
-struct DropOutcome
-{
-    bool entered = false;
-    bool dropped = false;
-};
-
-// Drops a row of the view's model on the monitor as a drag that the view
-// started would: the offscreen platform runs no drag session, so a drop
-// event there carries no source, and the monitor's drop handling is called
-// with the view as the source.
-DropOutcome DropFromView(QAbstractItemView *view, const QModelIndex &row, CGridPanelItem *target)
-{
-    DropOutcome outcome;
-    std::unique_ptr<QMimeData> data(view->model()->mimeData({row}));
-    outcome.entered = target->canTakeDrag(data.get(), view);
-    outcome.dropped = target->takeDrop(data.get(), view);
-    return outcome;
-}
+using namespace tvwall_test;
 
 class TVWallGrid : public ::testing::Test
 {
@@ -93,6 +39,7 @@ protected:
     void SetUp() override
     {
         StoreWallDevices();
+        LogInWallOperator();
         MakePage();
     }
     // A fresh page on the same store.
@@ -437,7 +384,7 @@ TEST_F(TVWallGrid, ARemovedMonitorFreesItsDecoderWithoutTheQuestion)
     CGridPanelItem *c = Place(QRect(40, 300, 201, 161));
     ASSERT_TRUE(a && b && c);
     ASSERT_TRUE(DropFromView(DecoderTree(), DecoderRow(kDec1), a).dropped);
-    page->on_m_saveBtn_clicked();
+    wall->saveDecoderSetting();
 
     // The Delete key removes the focused monitor, outside edit mode too.
     page->changeEditMode(EDITMODE_MONITORPLAN);

@@ -9,10 +9,11 @@ class CGridPanel;
 class CGridPanelItem;
 class FormResizer;
 class QScrollArea;
+namespace tinyxml2 { class XMLDocument; }
 
 // The TV-wall drawing area: the monitor grid inside a resizable wall frame,
 // and the map of which decoder sits on which monitor (one monitor per
-// decoder). GUI thread only.
+// decoder), kept in the operator's TVWall.xml. GUI thread only.
 class CTVWall : public QWidget
 {
     Q_OBJECT
@@ -35,6 +36,18 @@ public:
     // Publishes the decoder map to the store (CDataCenter::m_tvWallDecoders).
     void saveDecoderSetting();
 
+    // Reads the layout file into the panel (built empty just before): 0 when
+    // every monitor was read, -1 without a TVWALL root, -401 when the root or
+    // a monitor lacks a required attribute (the monitors read so far stay),
+    // -102 for a missing or unreadable file. A monitor that would overlap one
+    // already placed or reach outside the wall is skipped. The decoder map is
+    // published afterwards unless the file could not be read at all.
+    int loadFromXML(const QString &fileName);
+    // Publishes the decoder map, then writes the layout file whole (a
+    // temporary file renamed over it). False, with a reason in error, when it
+    // could not be written; the previous file then stays as it was.
+    bool savetoXML(const QString &fileName, QString *error = nullptr);
+
     void changeEditMode(bool edit);
     void setShowMessage(const QString &text, int decoderId, int screen);
     // count 0 takes the division the store records for the decoder.
@@ -51,6 +64,8 @@ signals:
     void screenNumChanged(unsigned long decoderId, int count);
 
 private:
+    int ReadWall(const tinyxml2::XMLDocument &doc);
+
     QScrollArea *m_scroll;
     FormResizer *m_frame;
     CGridPanel *m_grid;

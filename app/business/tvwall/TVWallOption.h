@@ -2,9 +2,24 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class CMyDeviceListModeModel;
+class QGridLayout;
 class QToolButton;
 class QTreeView;
+
+// The widgets of the TV-wall option bar.
+class Ui_CTVWallOption
+{
+public:
+    QGridLayout *gridLayout;
+    QToolButton *m_TVWallEditModeBtn;
+    QToolButton *m_MonitorPlanModeBtn;
+    QTreeView *m_deviceTree;
+
+    void setupUi(QWidget *panel);
+};
 
 // The mode of the TV-wall page.
 enum EDITMODE {
@@ -22,7 +37,7 @@ public:
     explicit CTVWallOption(QWidget *parent = nullptr);
     ~CTVWallOption() override;
 
-    QTreeView *deviceTree() const { return m_deviceTree; }
+    QTreeView *deviceTree() const { return m_ui->m_deviceTree; }
     CMyDeviceListModeModel *decoderModel() const { return m_decoderModel; }
     CMyDeviceListModeModel *deviceModel() const { return m_deviceModel; }
 
@@ -37,9 +52,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    QToolButton *m_TVWallEditModeBtn;
-    QToolButton *m_MonitorPlanModeBtn;
-    QTreeView *m_deviceTree;
+    std::unique_ptr<Ui_CTVWallOption> m_ui;
     CMyDeviceListModeModel *m_decoderModel;
     CMyDeviceListModeModel *m_deviceModel;
 };

@@ -1,0 +1,65 @@
+#include "MyTreeForChTour.h"
+
+#include "InitLanguage.h"
+#include "TipsDlg.h"
+
+#include <QDropEvent>
+#include <QHeaderView>
+
+CMyTreeForChTour::CMyTreeForChTour(QWidget *parent) : QTreeWidget(parent)
+{
+    setColumnCount(2);
+    setHeaderLabels({QStringLiteral("序号"), QStringLiteral("通道")});
+    setRootIsDecorated(false);
+    setDragDropMode(QAbstractItemView::DropOnly);
+    setColumnWidth(0, 20);
+    header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header()->setStretchLastSection(true);
+}
+
+bool CMyTreeForChTour::takeDrop(const QMimeData *data, const QObject *source)
+{
+    const std::vector<CDeviceNodeDrag::Node> nodes = CDeviceNodeDrag::Read(data, source);
+    if (nodes.empty())
+        return false;
+    if (!m_dropEnabled) {
+        TipsDlg box(this);
+        box.ExecWithStyle(Tr(QT_TR_NOOP("Tip.Please select a channel!")), Tr(QT_TR_NOOP("Prompt")), true,
+                          TIPS_WARNING);
+        return false;
+    }
+    for (const CDeviceNodeDrag::Node &node : nodes)
+        emit itemDroped(node);
+    return true;
+}
+
+void CMyTreeForChTour::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (CDeviceNodeDrag::Read(*event).empty()) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+}
+
+void CMyTreeForChTour::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (CDeviceNodeDrag::Read(*event).empty()) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+}
+
+// The tree's own drop handling never runs: rows come from the page.
+void CMyTreeForChTour::dropEvent(QDropEvent *event)
+{
+    if (!takeDrop(event->mimeData(), event->source())) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+}

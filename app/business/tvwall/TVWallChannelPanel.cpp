@@ -1,0 +1,434 @@
+// The decoder channel panel of the TV-wall page: the channel's decode
+// settings, its source list and the source editor, over the page's copy of
+// the digital-channel record.
+
+#include "TVWallPage.h"
+
+#include "ConfigureHandle.h"
+#include "DataCenter.h"
+#include "DigiChannelRecord.h"
+#include "FixedText.h"
+#include "InitLanguage.h"
+#include "MyTreeForChTour.h"
+#include "PictureButton.h"
+#include "TVWallPageForm.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTreeWidgetItem>
+
+#include <cstring>
+
+namespace {
+
+// The code each position of the device type list stores.
+constexpr int64_t kDeviceTypeCodes[] = {0, 3, 2, 5, 8, 7, 11, 12, 13, 14};
+constexpr int kDecodePolicyShift = 2;
+
+// Source type codes whose editor shows every field, and those that show the
+// address and remote channel only.
+bool TVWallTypeFillsAll(int64_t code) { return code == 0 || code == 3; }
+bool TVWallTypeFillsAddress(int64_t code) { return code == 7 || code == 8; }
+
+QString TVWallLatin1(const unsigned char *at, std::size_t width)
+{
+    return QString::fromLatin1(digichannel::GetText(at, width));
+}
+
+} // namespace
+
+int CTVWallPage::deviceTypePosition(int64_t code)
+{
+    switch (code) {
+    case 0: return 0;
+    case 3: return 1;
+    case 5:
+    case 6: return 3;
+    case 7: return 5;
+    case 8: return 4;
+    case 11:
+    case 12:
+    case 13:
+    case 14: return static_cast<int>(code) - 5;
+    default: return code >= 0 && code <= 9 ? static_cast<int>(code) : -1;
+    }
+}
+
+void CTVWallPage::initLinkTypeCombox()
+{
+    const char *const types[] = {QT_TR_NOOP("IPC"),         QT_TR_NOOP("Rtsp"),      QT_TR_NOOP("QM410"),
+                                 QT_TR_NOOP("RtspSony"),    QT_TR_NOOP("RtspHuangHe"), QT_TR_NOOP("NCPT_BELL"),
+                                 QT_TR_NOOP("VIVOTECK"),    QT_TR_NOOP("RtspSANYO"), QT_TR_NOOP("RtspSANSUMG"),
+                                 QT_TR_NOOP("RtspXWRJ")};
+    QComboBox *list = m_ui->m_cbDevType;
+    for (std::size_t i = 0; i < std::size(types); ++i)
+        list->addItem(Tr(types[i]), QVariant::fromValue<qlonglong>(kDeviceTypeCodes[i]));
+    list->setCurrentIndex(0);
+}
+
+void CTVWallPage::initAllCombobox()
+{
+    initLinkTypeCombox();
+    Ui_CTVWallPage &ui = *m_ui;
+    ui.m_cbStreamType->addItems({Tr(QT_TR_NOOP("MainStream")), Tr(QT_TR_NOOP("SubStream"))});
+    ui.m_cbProtocol->addItems({QStringLiteral("TCP"), QStringLiteral("UDP")});
+    ui.m_cbAVDecode->addItems(
+        {Tr(QT_TR_NOOP("Only Video")), Tr(QT_TR_NOOP("Only Audio")), Tr(QT_TR_NOOP("Video & Audio"))});
+    ui.m_cbDecodePolicy->addItems({Tr(QT_TR_NOOP("The real-time")), Tr(QT_TR_NOOP("Real-time")),
+                                   Tr(QT_TR_NOOP("Defalut")), Tr(QT_TR_NOOP("Fluent")),
+                                   Tr(QT_TR_NOOP("The most fluent"))});
+    ui.m_cbDecodePolicy->setCurrentIndex(kDecodePolicyShift);
+    ui.m_cbLinkMode->addItems({Tr(QT_TR_NOOP("Single")), Tr(QT_TR_NOOP("multiple"))});
+}
+
+unsigned char *CTVWallPage::CurrentChannelEntry() const
+{
+    if (m_curChannel < 0 || m_curChannel >= digichannel::kChannels)
+        return nullptr;
+    return digichannel::Channel(m_tourRecord->bytes, m_curChannel);
+}
+
+void CTVWallPage::takeChannelRecord(int channel, const RQ_DIGI_CH_TOUR_CFG &read)
+{
+    if (channel < 0 || channel >= digichannel::kChannels)
+        return;
+    const std::size_t at = digichannel::kHeaderBytes + digichannel::kChannelBytes * static_cast<std::size_t>(channel);
+    std::memcpy(m_tourRecord->bytes + at, read.bytes + at, digichannel::kChannelBytes);
+    if (channel != m_curChannel)
+        return;
+    setDecodeChCfg();
+    m_ui->m_treeChannelList->clear();
+    const int64_t count = digichannel::Get64(CurrentChannelEntry() + digichannel::kSourceCount);
+    for (int k = 0; k < count && k < digichannel::kSources; ++k)
+        ReShowSingleRemChan(channel, k);
+    m_ui->rightStack->setEnabled(true);
+}
+
+void CTVWallPage::setDecodeChCfg()
+{
+    const unsigned char *entry = CurrentChannelEntry();
+    if (!entry)
+        return;
+    using namespace digichannel;
+    Ui_CTVWallPage &ui = *m_ui;
+    ui.m_checkable->setChecked(Get32(entry + kEnable) != 0);
+    ui.m_cbAVDecode->setCurrentIndex(static_cast<int>(Get64(entry + kAVDecode)));
+    ui.m_cbDecodePolicy->setCurrentIndex(static_cast<int>(Get64(entry + kDecodePolicy) + kDecodePolicyShift));
+    ui.m_cbLinkMode->setCurrentIndex(static_cast<int>(Get64(entry + kLinkMode)));
+    onLinkModeChanged(ui.m_cbLinkMode->currentIndex());
+    ui.m_leCfgNum->setText(QString::number(Get64(entry + kConfigNumber) + 1));
+    ui.m_spStayTime->setValue(static_cast<int>(std::clamp<int64_t>(Get64(entry + kStayTime), 0, 99)));
+}
+
+void CTVWallPage::decodeChCfgClear()
+{
+    Ui_CTVWallPage &ui = *m_ui;
+    ui.m_checkable->setChecked(false);
+    ui.m_cbAVDecode->setCurrentIndex(2);
+    ui.m_cbDecodePolicy->setCurrentIndex(kDecodePolicyShift);
+    ui.m_cbLinkMode->setCurrentIndex(0);
+    ui.m_spStayTime->setValue(0);
+    ui.m_leCfgNum->clear();
+    ui.m_treeChannelList->clear();
+}
+
+void CTVWallPage::on_m_applyBtn_clicked()
+{
+    unsigned char *entry = CurrentChannelEntry();
+    if (!entry || m_curDecoder <= 0 || ExchangePending() || !CDataCenter::Instance()->GetPower(RIGHT_DECODE_CTRL))
+        return;
+    using namespace digichannel;
+    Ui_CTVWallPage &ui = *m_ui;
+    Set32(entry + kEnable, ui.m_checkable->isChecked() ? 1 : 0);
+    Set64(entry + kAVDecode, ui.m_cbAVDecode->currentIndex());
+    Set64(entry + kDecodePolicy, ui.m_cbDecodePolicy->currentIndex() - kDecodePolicyShift);
+    Set64(entry + kLinkMode, ui.m_cbLinkMode->currentIndex());
+    Set64(entry + kStayTime, ui.m_spStayTime->value());
+    Set64(entry + kConfigNumber, std::max(0, ui.m_leCfgNum->text().toInt() - 1));
+
+    auto record = std::make_unique<RQ_DIGI_CH_TOUR_CFG>(*m_tourRecord);
+    RQ_DIGI_CH_TOUR_CFG *sent = record.get();
+    m_writes.push_back({m_curDecoder, m_curChannel, std::move(record)});
+    CConfigureHandle::Instance()->setDigiChTour(static_cast<unsigned long>(m_curDecoder),
+                                                static_cast<unsigned long>(m_curChannel), sent);
+}
+
+void CTVWallPage::ReadChannel(int channel)
+{
+    if (m_curDecoder <= 0 || channel < 0 || channel >= digichannel::kChannels)
+        return;
+    // The module fills only the requested channel: the rest is the page's.
+    auto record = std::make_unique<RQ_DIGI_CH_TOUR_CFG>(*m_tourRecord);
+    RQ_DIGI_CH_TOUR_CFG *target = record.get();
+    m_reads.push_back({m_curDecoder, channel, std::move(record)});
+    CConfigureHandle::Instance()->getDigiChTour(static_cast<unsigned long>(m_curDecoder),
+                                                static_cast<unsigned long>(channel), target);
+}
+
+void CTVWallPage::ShowScreenTexts()
+{
+    using namespace digichannel;
+    if (m_curDecoder <= 0)
+        return;
+    for (int screen = 0; screen < 4; ++screen) {
+        const unsigned char *c = Channel(m_tourRecord->bytes, screen);
+        QString text;
+        const int64_t shown = Get64(c + kConfigNumber);
+        if (Get64(c + kLinkMode) != 0) {
+            text = Tr(QT_TR_NOOP("multiple"));
+        } else if (shown >= 0 && shown < kSources) {
+            const unsigned char *s = Source(const_cast<unsigned char *>(c), static_cast<int>(shown));
+            text = QStringLiteral("%1:%2").arg(TVWallLatin1(s + kAddress, kAddressBytes)).arg(Get64(s + kRemoteChannel) + 1);
+        }
+        m_ui->m_TVWall->setShowMessage(text, static_cast<int>(m_curDecoder), screen);
+    }
+}
+
+void CTVWallPage::updateDigiChTour(bool success)
+{
+    if (m_reads.empty())
+        return;
+    PendingExchange done = std::move(m_reads.front());
+    m_reads.pop_front();
+    if (success && done.decoder == m_curDecoder) {
+        const std::size_t at =
+            digichannel::kHeaderBytes + digichannel::kChannelBytes * static_cast<std::size_t>(done.channel);
+        std::memcpy(m_tourRecord->bytes + at, done.record->bytes + at, digichannel::kChannelBytes);
+    }
+    setDecodeChCfg();
+    m_ui->m_treeChannelList->clear();
+    ShowScreenTexts();
+    if (const unsigned char *entry = CurrentChannelEntry()) {
+        const int64_t count = digichannel::Get64(entry + digichannel::kSourceCount);
+        for (int k = 0; k < count && k < digichannel::kSources; ++k)
+            ReShowSingleRemChan(m_curChannel, k);
+    }
+    m_ui->m_treeChannelList->setDropEnabled(success);
+    if (!success)
+        ShowTip(QT_TR_NOOP("Tip.Get digital Channel Tour failed!"), QT_TR_NOOP("Prompt"));
+    m_ui->rightStack->setEnabled(true);
+}
+
+void CTVWallPage::digiChTourCfgSeted(bool success)
+{
+    if (m_writes.empty())
+        return;
+    m_writes.pop_front();
+    if (success)
+        ReadChannel(m_curChannel);
+    else
+        ShowTip(QT_TR_NOOP("Set digital channel tour configure failed!"), QT_TR_NOOP("error"));
+}
+
+void CTVWallPage::onDropEvent(const CDeviceNodeDrag::Node &node)
+{
+    using namespace digichannel;
+    unsigned char *entry = CurrentChannelEntry();
+    if (!entry || ExchangePending() || (node.kind != 1 && node.kind != 2))
+        return;
+    QByteArray address, user, password;
+    int64_t port = 0;
+    {
+        const CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(node.id));
+        if (!device)
+            return;
+        address = FixedText::Get(device->address);
+        user = FixedText::Get(device->userName);
+        password = FixedText::Get(device->password);
+        port = device->port;
+    }
+    const int64_t count = std::min<int64_t>(Get64(entry + kSourceCount), kSources);
+    for (int k = 0; k < count; ++k) {
+        unsigned char *s = Source(entry, k);
+        if (Get32(s + kSourceEnable) != 0)
+            continue;
+        const int channel = node.kind == 2 ? node.channel : 0;
+        const QString name = QStringLiteral("%1:%2").arg(QString::fromLatin1(address)).arg(channel + 1);
+        Set32(s + kSourceEnable, 1);
+        Set64(s + kPreset, 0);
+        Set64(s + kStreamType, 0);
+        Set64(s + kDeviceType, 0);
+        Set64(s + kRemoteChannel, channel);
+        Set64(s + kPort, port);
+        SetText(s + kAddress, kAddressBytes, address, false);
+        SetText(s + kUserName, kUserNameBytes, user, false);
+        SetText(s + kPassword, kPasswordBytes, password, false);
+        SetText(s + kName, kNameBytes, name.toUtf8(), true);
+        if (QTreeWidgetItem *row = m_ui->m_treeChannelList->topLevelItem(k)) {
+            row->setText(1, QString::fromUtf8(GetText(s + kName, kNameBytes)));
+            row->setCheckState(0, Qt::Checked);
+        }
+        return;
+    }
+}
+
+void CTVWallPage::deviceLogined(long devId)
+{
+    if (devId != m_curDecoder || !CDataCenter::Instance()->GetPower(RIGHT_DECODE_CTRL))
+        return;
+    int channels = 0;
+    {
+        const CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(devId));
+        if (!device)
+            return;
+        channels = std::min<int>(device->digitalChannels, digichannel::kChannels);
+    }
+    for (int channel = 0; channel < channels; ++channel)
+        ReadChannel(channel);
+}
+
+void CTVWallPage::onLinkModeChanged(int position)
+{
+    if (position != 0 && position != 1)
+        return;
+    const bool single = position == 0;
+    m_ui->m_lbCfgNum->setVisible(single);
+    m_ui->m_leCfgNum->setVisible(single);
+    m_ui->m_lbStayTime->setVisible(!single);
+    m_ui->m_spStayTime->setVisible(!single);
+}
+
+void CTVWallPage::ReShowSingleRemChan(int channel, int source)
+{
+    if (channel < 0 || channel >= digichannel::kChannels || source < 0 || source >= digichannel::kSources)
+        return;
+    using namespace digichannel;
+    const unsigned char *s = Source(Channel(m_tourRecord->bytes, channel), source);
+    auto *row = new QTreeWidgetItem(m_ui->m_treeChannelList);
+    row->setCheckState(0, Get32(s + kSourceEnable) != 0 ? Qt::Checked : Qt::Unchecked);
+    row->setText(0, QString::number(source + 1));
+    QString name = QString::fromUtf8(GetText(s + kName, kNameBytes));
+    if (name.isEmpty())
+        name = QStringLiteral("%1:%2").arg(TVWallLatin1(s + kAddress, kAddressBytes)).arg(Get64(s + kRemoteChannel) + 1);
+    row->setText(1, name);
+}
+
+void CTVWallPage::OnTreeItemClicked(QTreeWidgetItem *item, int)
+{
+    unsigned char *entry = CurrentChannelEntry();
+    const int source = item ? m_ui->m_treeChannelList->indexOfTopLevelItem(item) : -1;
+    if (!entry || source < 0 || source >= digichannel::kSources || ExchangePending())
+        return;
+    digichannel::Set32(digichannel::Source(entry, source) + digichannel::kSourceEnable,
+                       item->checkState(0) == Qt::Checked ? 1 : 0);
+}
+
+void CTVWallPage::RomoteChannelModeClear()
+{
+    Ui_CTVWallPage &ui = *m_ui;
+    ui.m_cbDevType->setCurrentIndex(0);
+    for (QLineEdit *edit : {ui.m_leCfgName, ui.m_leIP, ui.m_lePort, ui.m_lePreset, ui.m_leUserName, ui.m_lePassword})
+        edit->clear();
+    ui.m_cbRmDev->setEditText(QString());
+    ui.m_cbRmChannel->clear();
+    ui.m_cbStreamType->setCurrentIndex(0);
+    ui.m_cbProtocol->setCurrentIndex(0);
+    ui.m_presetEnable->setChecked(false);
+}
+
+void CTVWallPage::onRomoteChannelModeUI(const QModelIndex &modelIndex)
+{
+    unsigned char *entry = CurrentChannelEntry();
+    const int source = modelIndex.isValid() && !modelIndex.parent().isValid() ? modelIndex.row() : -1;
+    if (!entry || source < 0 || source >= digichannel::kSources || ExchangePending())
+        return;
+    RomoteChannelModeClear();
+    m_curSource = source;
+    using namespace digichannel;
+    const unsigned char *s = Source(entry, source);
+    Ui_CTVWallPage &ui = *m_ui;
+    const QString address = TVWallLatin1(s + kAddress, kAddressBytes);
+    const int64_t port = Get64(s + kPort);
+    const int64_t remoteChannel = Get64(s + kRemoteChannel);
+    const int64_t code = Get64(s + kDeviceType);
+    ui.m_cbDevType->setCurrentIndex(deviceTypePosition(code));
+    const QString remoteText = QString::number(remoteChannel + 1);
+    if (TVWallTypeFillsAll(code)) {
+        ui.m_leCfgName->setText(QString::fromUtf8(GetText(s + kName, kNameBytes)));
+        ui.m_leIP->setText(address);
+        ui.m_lePort->setText(QString::number(port));
+        const CDeviceRef device(
+            CDataCenter::Instance()->GetDevcInfobyIPPort(QStringLiteral("%1:%2").arg(address).arg(port)));
+        if (device) {
+            for (int n = 1; n <= device->channelCount && n <= 1024; ++n)
+                ui.m_cbRmChannel->addItem(QString::number(n));
+            ui.m_cbRmChannel->setCurrentIndex(remoteChannel < ui.m_cbRmChannel->count() ? int(remoteChannel) : -1);
+        } else {
+            ui.m_cbRmChannel->setEditText(remoteText);
+        }
+        ui.m_cbStreamType->setCurrentIndex(static_cast<int>(Get64(s + kStreamType)));
+        ui.m_cbProtocol->setCurrentIndex(static_cast<int>(Get64(s + kProtocol)));
+        ui.m_presetEnable->setChecked(Get64(s + kPresetSwitch) != 0);
+        ui.m_lePreset->setText(QString::number(Get64(s + kPreset)));
+        ui.m_leUserName->setText(TVWallLatin1(s + kUserName, kUserNameBytes));
+        ui.m_lePassword->setText(TVWallLatin1(s + kPassword, kPasswordBytes));
+    } else if (TVWallTypeFillsAddress(code)) {
+        ui.m_leIP->setText(address);
+        ui.m_cbRmChannel->setEditText(remoteText);
+    }
+    m_typeChosen = false;
+    ui.rightStack->setCurrentIndex(1);
+}
+
+void CTVWallPage::setRomoteChannel()
+{
+    unsigned char *entry = CurrentChannelEntry();
+    if (!entry || m_curSource < 0 || m_curSource >= digichannel::kSources || ExchangePending())
+        return;
+    using namespace digichannel;
+    unsigned char *s = Source(entry, m_curSource);
+    Ui_CTVWallPage &ui = *m_ui;
+    const int typePosition = ui.m_cbDevType->currentIndex();
+    if (m_typeChosen && typePosition >= 0)
+        Set64(s + kDeviceType, kDeviceTypeCodes[typePosition]);
+    SetText(s + kName, kNameBytes, ui.m_leCfgName->text().toUtf8(), true);
+    // The address mask reads back its dots when nothing was typed.
+    QString address = ui.m_leIP->text();
+    if (QString(address).remove(QLatin1Char('.')).trimmed().isEmpty())
+        address.clear();
+    SetText(s + kAddress, kAddressBytes, address.toLatin1(), false);
+    Set64(s + kPort, ui.m_lePort->text().toInt());
+    Set64(s + kRemoteChannel, std::max(0, ui.m_cbRmChannel->currentIndex()));
+    Set64(s + kStreamType, std::max(0, ui.m_cbStreamType->currentIndex()));
+    Set64(s + kProtocol, std::max(0, ui.m_cbProtocol->currentIndex()));
+    Set64(s + kPresetSwitch, ui.m_presetEnable->isChecked() ? 1 : 0);
+    Set64(s + kPreset, ui.m_lePreset->text().toInt());
+    SetText(s + kUserName, kUserNameBytes, ui.m_leUserName->text().toLatin1(), false);
+    SetText(s + kPassword, kPasswordBytes, ui.m_lePassword->text().toLatin1(), false);
+}
+
+void CTVWallPage::on_m_determineBtn_clicked()
+{
+    setRomoteChannel();
+    m_ui->rightStack->setCurrentIndex(0);
+}
+
+void CTVWallPage::on_m_remoteCancelBtn_clicked() { m_ui->rightStack->setCurrentIndex(0); }
+
+void CTVWallPage::onRomoteDeviceSelected(int position)
+{
+    if (position >= 1)
+        m_ui->m_leIP->setText(m_ui->m_cbRmDev->itemData(position).toString());
+}
+
+void CTVWallPage::showEvent(QShowEvent *event)
+{
+    QComboBox *devices = m_ui->m_cbRmDev;
+    const QSignalBlocker quiet(devices);
+    devices->clear();
+    devices->addItem(Tr(QT_TR_NOOP("Select Device")));
+    CDataCenter *store = CDataCenter::Instance();
+    for (CDeviceRef device(store->GetFirstDevInfo()); device; device = CDeviceRef(store->GetNextDevInfo())) {
+        const QString address = QString::fromUtf8(FixedText::Get(device->address));
+        QString text = QString::fromUtf8(FixedText::Get(device->name));
+        if (text.isEmpty())
+            text = address;
+        devices->addItem(text, address);
+        devices->setItemData(devices->count() - 1, text, Qt::ToolTipRole);
+    }
+    devices->setCurrentIndex(0);
+    QWidget::showEvent(event);
+}

@@ -1,0 +1,134 @@
+#pragma once
+
+#include "DeviceNodeDrag.h"
+#include "TVWallOption.h"
+
+#include <QWidget>
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+
+class CTVWall;
+class QModelIndex;
+class QTreeWidgetItem;
+class Ui_CTVWallPage;
+struct RQ_DIGI_CH_TOUR_CFG;
+
+// The TV-wall page: the wall (read from the operator's TVWall.xml when the
+// page is built) with Save, and the panel of the decoder channel selected by
+// pressing a screen outside edit mode: its decode settings and its sources,
+// edited in the page's copy of the decoder's digital-channel record.
+// Each read (266) and write (267) of a channel goes with a record of its own
+// that lives, untouched by the page, until its answer; answers come in
+// request order. While one is pending Apply, the source editor and drops are
+// refused. GUI thread only.
+class CTVWallPage : public QWidget
+{
+    Q_OBJECT
+public:
+    // The current decoder before the first selection: no device has it.
+    static constexpr int64_t kNoDecoder = -1;
+
+    explicit CTVWallPage(QWidget *parent = nullptr);
+    ~CTVWallPage() override;
+
+    CTVWall *wall() const;
+    // The layout file of the logged-in operator; empty without one.
+    static QString wallFilePath();
+    int64_t currentDecoder() const { return m_curDecoder; }
+    int currentChannel() const { return m_curChannel; }
+
+    // The page's copy of the decoder's digital channels.
+    const RQ_DIGI_CH_TOUR_CFG &tourRecord() const { return *m_tourRecord; }
+    // A channel as the decoder delivered it: copied into the page's record
+    // and shown when it is the current channel (channels outside 0-31 are
+    // ignored); the panel is enabled.
+    void takeChannelRecord(int channel, const RQ_DIGI_CH_TOUR_CFG &read);
+    // The list position each device type code shows at, -1 for none.
+    static int deviceTypePosition(int64_t code);
+
+    // The layouts of the two modes, without touching the wall.
+    void setTVWallModeUI();
+    void setMonitorPlanModeUI();
+    void Translation();
+
+public slots:
+    void changeEditMode(EDITMODE mode);
+    // A screen pressed outside edit mode: devId -1 clears the selection.
+    void changeFocusedChannel(int devId, int channel);
+    // A monitor switched between one and four screens by the operator.
+    void screenNumChanged(unsigned long decoderId, int count);
+    // The division a decoder reported: its monitors take it.
+    void refreshDecodeScreenDiv(unsigned long decoderId);
+    // With the decoder-control right: writes the layout file (a failure is
+    // shown and the edits stay), publishes the decoder map, tells the alarm
+    // linkage page and logs the save.
+    void on_m_saveBtn_clicked();
+    void on_m_cancelBtn_clicked() {}
+    void on_m_tourCancelBtn_clicked() {}
+    void updateDecordercfg() {}
+
+    // The current channel into the panel, and the panel reset.
+    void setDecodeChCfg();
+    void decodeChCfgClear();
+    // Into the current channel's record; nothing is sent yet.
+    void on_m_applyBtn_clicked();
+    void onLinkModeChanged(int position);
+    // A row of the source list for source k of a channel.
+    void ReShowSingleRemChan(int channel, int source);
+    void OnTreeItemClicked(QTreeWidgetItem *item, int column);
+    // The source editor for a row of the source list.
+    void onRomoteChannelModeUI(const QModelIndex &modelIndex);
+    void RomoteChannelModeClear();
+    // The editor's fields into the current source.
+    void setRomoteChannel();
+    void on_m_determineBtn_clicked();
+    void on_m_remoteCancelBtn_clicked();
+    void onRomoteDeviceSelected(int position);
+
+    // Answers of the configuration handle (queued from its thread).
+    void updateDigiChTour(bool success);
+    void digiChTourCfgSeted(bool success);
+    // The current decoder logged in: each of its digital channels is read.
+    void deviceLogined(long devId);
+    // A device or channel dropped on the source list fills the first source
+    // in use that is switched off.
+    void onDropEvent(const CDeviceNodeDrag::Node &node);
+
+signals:
+    void updateDecorderSetting();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    struct PendingExchange
+    {
+        int64_t decoder;
+        int channel;
+        std::unique_ptr<RQ_DIGI_CH_TOUR_CFG> record;
+    };
+    // Sends request 266 for a channel of the current decoder.
+    void ReadChannel(int channel);
+    bool ExchangePending() const { return !m_reads.empty() || !m_writes.empty(); }
+    // The screen texts of channels 0-3 on the current decoder's monitors.
+    void ShowScreenTexts();
+    void initAllCombobox();
+    void initLinkTypeCombox();
+    // The current channel's entry, null without a current channel in 0-31.
+    unsigned char *CurrentChannelEntry() const;
+    void ShowTip(const char *key, const char *titleKey = "System.Prompt");
+    void ShowTipText(const QString &text, const QString &title);
+    void SetModeUI(bool wallEditing);
+
+    std::unique_ptr<Ui_CTVWallPage> m_ui;
+    std::unique_ptr<RQ_DIGI_CH_TOUR_CFG> m_tourRecord;
+    // Whether the operator chose another device type in the open editor.
+    bool m_typeChosen = false;
+    std::deque<PendingExchange> m_reads;
+    std::deque<PendingExchange> m_writes;
+    int64_t m_curDecoder = kNoDecoder;
+    int m_curChannel = 0;
+    int m_curSource = -1;
+};

@@ -1,0 +1,278 @@
+// The TV-wall layout in the operator's TVWall.xml: Save from the page, the
+// wall read back by a new page, and what the reader does with damaged files.
+
+#include "AlarmLinkagePage.h"
+#include "BusManagePage.h"
+#include "DataCenter.h"
+#include "GlobalAppData.h"
+#include "GridPanel.h"
+#include "GridPanelItem.h"
+#include "LogicMsg.h"
+#include "MyDeviceListModel.h"
+#include "TVWall.h"
+#include "TVWallOption.h"
+#include "TVWallPage.h"
+#include "UiHarness.h"
+#include "WallTestDevices.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace tvwall_file_test {
+
+using namespace tvwall_test;
+
+QString T(const char *key) { return ui::TestText(QString::fromUtf8(key)); }
+
+// The operation-log lines queued for the main window since the last call.
+std::vector<QString> LoggedLines()
+{
+    std::vector<QString> lines;
+    Inner_Msg msg;
+    while (CGlobalAppData::Instance()->PopFronInnerMsg(msg) == 0) {
+        if (msg.type == MSG_PROMPT_INFO && msg.param == PROMPT_PARAM_OPERATION_LOG)
+            lines.push_back(QString::fromUtf8(msg.text));
+    }
+    return lines;
+}
+
+class TVWallFile : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        StoreWallDevices();
+        LogInWallOperator();
+        LoggedLines();
+    }
+    void TearDown() override { CMyDeviceListModel::UnInstance(); }
+    static void SetDecoderRight(bool granted)
+    {
+        CDataCenter::Instance()->Accounts().Info().UserPower = granted ? 1 << RIGHT_DECODE_CTRL : 0;
+    }
+    static QString WallFile() { return CTVWallPage::wallFilePath(); }
+    static QByteArray ReadWallFile()
+    {
+        QFile file(WallFile());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    static void WriteWallFile(const char *text)
+    {
+        QFile file(WallFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+    }
+    static CGridPanelItem *Place(CGridPanel *grid, const QRect &rect)
+    {
+        grid->setPendingRect(rect);
+        CGridPanelItem *item = grid->createItem(false);
+        grid->setPendingRect(QRect());
+        return item;
+    }
+    static std::vector<QRect> Rects(const CGridPanel *grid)
+    {
+        std::vector<QRect> rects;
+        for (const CGridPanel::Region &r : grid->regions())
+            rects.push_back(r.rect);
+        return rects;
+    }
+    static std::map<unsigned long, QObject *> Published()
+    {
+        std::map<unsigned long, QObject *> map;
+        for (const auto &[id, monitor] : CDataCenter::Instance()->m_tvWallDecoders)
+            map[static_cast<unsigned long>(id)] = monitor.data();
+        return map;
+    }
+    static void PressSave(CTVWallPage &page)
+    {
+        QTest::mouseClick(page.findChild<QAbstractButton *>(QStringLiteral("m_saveBtn")), Qt::LeftButton);
+    }
+};
+
+TEST_F(TVWallFile, SavedWallComesBackOnANewPageAndTheLinkageListFollows)
+{
+    CBusManagePage business;
+    business.initUI();
+    // The linkage page exists from its first opening on and lists no decoder yet.
+    for (int i = 0; i < 5; ++i)
+        if (business.pageType(i) == CBusManagePage::TOOL_ALARMLINK)
+            business.switchPage(i);
+    CTVWallOption *option = business.tvWallOption();
+    CTVWallPage *page = business.tvWallPage();
+    ASSERT_TRUE(option && page && business.alarmLinkagePage());
+    auto *linkDecoders = ui::Find<QComboBox>(business.alarmLinkagePage(), QStringLiteral("m_cmbDecoder"));
+    EXPECT_EQ(linkDecoders->count(), 1);
+
+    CGridPanel *grid = page->wall()->grid();
+    CGridPanelItem *a = Place(grid, QRect(40, 60, 201, 161));
+    CGridPanelItem *b = Place(grid, QRect(300, 60, 201, 161));
+    ASSERT_TRUE(a && b);
+    option->findChild<QAbstractButton *>(QStringLiteral("m_TVWallEditModeBtn"))->click();
+    QAbstractItemModel *decoders = option->deviceTree()->model();
+    const QModelIndex dec1 = decoders->match(decoders->index(0, 0), DeviceNodeRole::Id,
+                                             QVariant::fromValue<qlonglong>(kDec1), 1,
+                                             Qt::MatchExactly | Qt::MatchRecursive)
+                                 .value(0);
+    ASSERT_TRUE(DropFromView(option->deviceTree(), dec1, a).dropped);
+    EXPECT_TRUE(Published().empty()); // the store's copy changes at Save
+
+    QSignalSpy saved(page, &CTVWallPage::updateDecorderSetting);
+    PressSave(*page);
+    EXPECT_EQ(ReadWallFile(), QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                         "<TVWALL WIDTH=\"800\" HEIGHT=\"600\">\n"
+                                         "    <MONITOR INDEX=\"0\" LEFT=\"40\" TOP=\"60\" WIDTH=\"201\" HEIGHT=\"161\" "
+                                         "SCRN=\"1\" DEVID=\"20\"/>\n"
+                                         "    <MONITOR INDEX=\"1\" LEFT=\"300\" TOP=\"60\" WIDTH=\"201\" HEIGHT=\"161\" "
+                                         "SCRN=\"1\" DEVID=\"0\"/>\n"
+                                         "</TVWALL>\n"));
+    EXPECT_EQ(saved.count(), 1);
+    EXPECT_EQ(Published(), (std::map<unsigned long, QObject *>{{kDec1, a}}));
+    EXPECT_EQ(LoggedLines(), std::vector<QString>{T("Tip.Edit TVwall configure!")});
+    ASSERT_EQ(linkDecoders->count(), 2);
+    EXPECT_EQ(linkDecoders->itemData(1).toLongLong(), kDec1);
+    EXPECT_TRUE(ui::Seams().boxes.empty());
+
+    // A new page reads the same wall.
+    auto reopened = std::make_unique<CTVWallPage>();
+    CGridPanel *again = reopened->wall()->grid();
+    EXPECT_EQ(Rects(again), Rects(grid));
+    ASSERT_EQ(again->regions().size(), 2u);
+    CGridPanelItem *a2 = again->regions()[0].item;
+    EXPECT_EQ(a2->decoderId(), static_cast<unsigned long>(kDec1));
+    EXPECT_EQ(a2->title(), QStringLiteral("dec1"));
+    EXPECT_EQ(again->regions()[1].item->decoderId(), 0ul);
+    EXPECT_EQ(reopened->wall()->decoderMonitor(kDec1), a2);
+    EXPECT_EQ(Published(), (std::map<unsigned long, QObject *>{{kDec1, a2}}));
+
+    // A monitor deleted from the wall leaves the map at once and the file at
+    // the next Save.
+    again->removeItem(a2);
+    EXPECT_TRUE(reopened->wall()->decoders().empty());
+    PressSave(*reopened);
+    EXPECT_TRUE(Published().empty());
+    EXPECT_EQ(ReadWallFile(), QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                         "<TVWALL WIDTH=\"800\" HEIGHT=\"600\">\n"
+                                         "    <MONITOR INDEX=\"0\" LEFT=\"300\" TOP=\"60\" WIDTH=\"201\" HEIGHT=\"161\" "
+                                         "SCRN=\"1\" DEVID=\"0\"/>\n"
+                                         "</TVWALL>\n"));
+}
+
+TEST_F(TVWallFile, SaveNeedsTheRightAndAFailedSaveKeepsTheEdits)
+{
+    CTVWallPage page;
+    CGridPanelItem *a = Place(page.wall()->grid(), QRect(40, 60, 201, 161));
+    ASSERT_NE(a, nullptr);
+    QSignalSpy saved(&page, &CTVWallPage::updateDecorderSetting);
+
+    SetDecoderRight(false);
+    ui::Seams().boxAnswers = {1};
+    PressSave(page);
+    EXPECT_FALSE(QFile::exists(WallFile()));
+
+    // A folder where the file should be: nothing can replace it.
+    SetDecoderRight(true);
+    ASSERT_TRUE(QDir().mkpath(WallFile()));
+    ui::Seams().boxAnswers = {1};
+    PressSave(page);
+    EXPECT_TRUE(QFileInfo(WallFile()).isDir());
+
+    ASSERT_EQ(ui::Seams().boxes.size(), 2u);
+    EXPECT_EQ(ui::Seams().boxes[0].text, T("Tip.No power!"));
+    EXPECT_EQ(ui::Seams().boxes[1].text, T("Tip.Save TVWall failed!"));
+    EXPECT_EQ(saved.count(), 0);
+    EXPECT_TRUE(LoggedLines().empty());
+    EXPECT_EQ(Rects(page.wall()->grid()), std::vector<QRect>{QRect(40, 60, 201, 161)});
+}
+
+TEST_F(TVWallFile, ReadingKeepsWhatItCanOfADamagedFile)
+{
+    const char *const head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    const QRect r0(0, 0, 201, 161), r1(220, 0, 201, 161), r2(440, 0, 201, 161);
+    const unsigned long d1 = kDec1, d2 = kDec2;
+    const struct
+    {
+        const char *name;
+        const char *body; // null: no file
+        int result;
+        QSize frame;
+        std::vector<QRect> monitors;
+        std::vector<unsigned long> bound;           // each monitor's decoder
+        std::map<unsigned long, int> map;           // decoder -> monitor index
+        bool published;
+    } cases[] = {
+        {"no file", nullptr, -102, {800, 600}, {}, {}, {}, false},
+        {"a monitor without decoder",
+         R"(<TVWALL WIDTH="800" HEIGHT="600"><MONITOR LEFT="0" TOP="0" WIDTH="201" HEIGHT="161" DEVID="0"/></TVWALL>)",
+         0, {800, 600}, {r0}, {0}, {}, true},
+        {"one decoder on two monitors",
+         R"(<TVWALL WIDTH="800" HEIGHT="600"><MONITOR LEFT="0" TOP="0" WIDTH="201" HEIGHT="161" DEVID="20"/>)"
+         R"(<MONITOR LEFT="220" TOP="0" WIDTH="201" HEIGHT="161" DEVID="20"/></TVWALL>)",
+         0, {800, 600}, {r0, r1}, {d1, d1}, {{d1, 1}}, true},
+        {"another element name after the first monitor",
+         R"(<TVWALL WIDTH="900" HEIGHT="700"><MONITOR LEFT="0" TOP="0" WIDTH="201" HEIGHT="161" DEVID="20"/>)"
+         R"(<SCREEN LEFT="220" TOP="0" WIDTH="201" HEIGHT="161" DEVID="21"/></TVWALL>)",
+         0, {900, 700}, {r0, r1}, {d1, d2}, {{d1, 0}, {d2, 1}}, true},
+        {"no HEIGHT", R"(<TVWALL WIDTH="900"><MONITOR LEFT="0" TOP="0" WIDTH="201" HEIGHT="161" DEVID="20"/></TVWALL>)",
+         -401, {800, 600}, {}, {}, {}, true},
+        {"no root", R"(<WALL WIDTH="900" HEIGHT="700"/>)", -1, {800, 600}, {}, {}, {}, true},
+        {"the third monitor lacks DEVID",
+         R"(<TVWALL WIDTH="800" HEIGHT="600"><MONITOR LEFT="0" TOP="0" WIDTH="201" HEIGHT="161" DEVID="20"/>)"
+         R"(<MONITOR LEFT="220" TOP="0" WIDTH="201" HEIGHT="161" DEVID="21"/>)"
+         R"(<MONITOR LEFT="440" TOP="0" WIDTH="201" HEIGHT="161"/></TVWALL>)",
+         -401, {800, 600}, {r0, r1}, {d1, d2}, {{d1, 0}, {d2, 1}}, true},
+        {"an overlapping monitor is skipped",
+         R"(<TVWALL WIDTH="800" HEIGHT="600"><MONITOR LEFT="0" TOP="0" WIDTH="201" HEIGHT="161" DEVID="20"/>)"
+         R"(<MONITOR LEFT="100" TOP="100" WIDTH="201" HEIGHT="161" DEVID="21"/>)"
+         R"(<MONITOR LEFT="440" TOP="0" WIDTH="201" HEIGHT="161" DEVID="21"/></TVWALL>)",
+         0, {800, 600}, {r0, r2}, {d1, d2}, {{d1, 0}, {d2, 1}}, true},
+        {"monitors outside the wall or without area are skipped",
+         R"(<TVWALL WIDTH="800" HEIGHT="600"><MONITOR LEFT="700" TOP="0" WIDTH="201" HEIGHT="161" DEVID="20"/>)"
+         R"(<MONITOR LEFT="-20" TOP="0" WIDTH="201" HEIGHT="161" DEVID="20"/>)"
+         R"(<MONITOR LEFT="0" TOP="0" WIDTH="-201" HEIGHT="161" DEVID="20"/>)"
+         R"(<MONITOR LEFT="0" TOP="0" WIDTH="201" HEIGHT="99999999999" DEVID="20"/>)"
+         R"(<MONITOR LEFT="220" TOP="0" WIDTH="201" HEIGHT="161" DEVID="21"/></TVWALL>)",
+         0, {800, 600}, {r1}, {d2}, {{d2, 0}}, true},
+        {"an unknown decoder",
+         R"(<TVWALL WIDTH="800" HEIGHT="600"><MONITOR LEFT="0" TOP="0" WIDTH="201" HEIGHT="161" DEVID="999"/></TVWALL>)",
+         0, {800, 600}, {r0}, {0}, {{999, 0}}, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(WallFile());
+        if (c.body)
+            WriteWallFile((std::string(head) + c.body).c_str());
+        // A former state of the store's map tells whether the reader published.
+        CDataCenter::Instance()->m_tvWallDecoders = {{12345, QPointer<QObject>()}};
+        CTVWall wall;
+        EXPECT_EQ(wall.loadFromXML(WallFile()), c.result);
+        EXPECT_EQ(wall.wallFrame()->size(), c.frame);
+        EXPECT_EQ(Rects(wall.grid()), c.monitors);
+        std::vector<unsigned long> bound;
+        for (const CGridPanel::Region &r : wall.grid()->regions())
+            bound.push_back(r.item->decoderId());
+        EXPECT_EQ(bound, c.bound);
+        std::map<unsigned long, int> map;
+        for (const auto &[id, monitor] : wall.decoders()) {
+            int index = -1;
+            for (size_t i = 0; i < wall.grid()->regions().size(); ++i)
+                if (wall.grid()->regions()[i].item == monitor.data())
+                    index = static_cast<int>(i);
+            map[id] = index;
+        }
+        EXPECT_EQ(map, c.map);
+        EXPECT_EQ(CDataCenter::Instance()->m_tvWallDecoders.count(12345) == 0, c.published);
+        EXPECT_FALSE(wall.grid()->pendingRect().isValid());
+    }
+}
+
+} // namespace tvwall_file_test

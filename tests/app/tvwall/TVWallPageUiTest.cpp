@@ -1,0 +1,757 @@
+// The TV-wall page's form, its two modes, the selection of a decoder channel
+// by its screen, and the decoder's screen division.
+
+#include "ConfigureHandle.h"
+#include "DataCenter.h"
+#include "DigiChannelRecord.h"
+#include "FixedText.h"
+#include "GridPanel.h"
+#include "GridPanelItem.h"
+#include "MyDeviceListModeModel.h"
+#include "MyDeviceListModel.h"
+#include "MyLabel.h"
+#include "MyTreeForChTour.h"
+#include "PictureButton.h"
+#include "TVWall.h"
+#include "TVWallOption.h"
+#include "TVWallPage.h"
+#include "UiHarness.h"
+#include "WallTestDevices.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace tvwall_page_test {
+
+using namespace tvwall_test;
+
+QString T(const char *key) { return ui::TestText(QString::fromUtf8(key)); }
+
+// Keeps what the configuration handle sends and the logins it asks for.
+class ConfigureRecorder : public IConfigureHost
+{
+public:
+    void SendLogicMsg(Inner_Msg &msg) override { sent.push_back(msg); }
+    void SetChannelImage(void *, int, int, bool, bool) override {}
+    void LoginDevice(long devId) override { logins.push_back(devId); }
+    std::vector<Inner_Msg> sent;
+    std::vector<long> logins;
+};
+
+class TVWallPageTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        StoreWallDevices();
+        LogInWallOperator();
+        CConfigureHandle::Instance()->SetHost(&host);
+        page = std::make_unique<CTVWallPage>();
+        page->resize(900, 700);
+        ASSERT_TRUE(ui::ShowAt(*page, 0, 0));
+    }
+    void TearDown() override
+    {
+        page.reset();
+        CConfigureHandle::Instance()->SetHost(nullptr);
+        CMyDeviceListModel::UnInstance();
+    }
+    template <typename W>
+    W *Child(const char *name) const
+    {
+        return ui::Find<W>(page.get(), QString::fromLatin1(name));
+    }
+    CGridPanelItem *Place(const QRect &rect)
+    {
+        CGridPanel *grid = page->wall()->grid();
+        grid->setPendingRect(rect);
+        CGridPanelItem *item = grid->createItem(false);
+        grid->setPendingRect(QRect());
+        return item;
+    }
+
+    ConfigureRecorder host;
+    std::unique_ptr<CTVWallPage> page;
+};
+
+TEST_F(TVWallPageTest, FormNamesKindsRangesAndTexts)
+{
+    const struct
+    {
+        const char *name;
+        const char *kind;
+        int stackPage;   // 0 or 1: on that page of the right stack; -1 elsewhere
+        const char *key; // its translated text, or null
+    } widgets[] = {
+        {"top", "QWidget", -1, nullptr},
+        {"m_TVWall", "CTVWall", -1, nullptr},
+        {"bottom", "QWidget", -1, nullptr},
+        {"m_saveBtn", "CPictureButton", -1, "TVWall.Save"},
+        {"m_cancelBtn", "CPictureButton", -1, "TVWall.Cancel"},
+        {"rightStack", "QStackedWidget", -1, nullptr},
+        {"m_lbtagetChannel", "QLabel", 0, nullptr},
+        {"m_lbEnable", "QLabel", 0, "TVWall.Enable"},
+        {"m_checkable", "CPictureButton", 0, nullptr},
+        {"m_lbDecodePolicy", "QLabel", 0, "TVWall.Decode policy"},
+        {"m_cbDecodePolicy", "QComboBox", 0, nullptr},
+        {"m_lbAVDecode", "QLabel", 0, "TVWall.AVDecode"},
+        {"m_cbAVDecode", "QComboBox", 0, nullptr},
+        {"m_lbLinkMode", "QLabel", 0, "TVWall.Link mode"},
+        {"m_cbLinkMode", "QComboBox", 0, nullptr},
+        {"m_lbStayTime", "QLabel", 0, "TVWall.StayTime(s)"},
+        {"m_spStayTime", "QSpinBox", 0, nullptr},
+        {"m_lbChannelList", "QLabel", 0, "TVWall.Remote channel"},
+        {"m_treeChannelList", "CMyTreeForChTour", 0, nullptr},
+        {"m_applyBtn", "CPictureButton", 0, "TVWall.Apply"},
+        {"m_tourCancelBtn", "CPictureButton", 0, "TVWall.Cancel"},
+        {"m_lbCfgNum", "QLabel", 0, "TVWall.No."},
+        {"m_leCfgNum", "QLineEdit", 0, nullptr},
+        {"m_lbRemotCfg", "QLabel", 1, "TVWall.RemoteConfigure:"},
+        {"m_lbCfgName", "QLabel", 1, "TVWall.ConfigureName:"},
+        {"m_leCfgName", "QLineEdit", 1, nullptr},
+        {"m_lbDevType", "QLabel", 1, "TVWall.DeviceType:"},
+        {"m_cbDevType", "QComboBox", 1, nullptr},
+        {"m_lbRmDev", "QLabel", 1, "TVWall.DeviceName:"},
+        {"m_cbRmDev", "QComboBox", 1, nullptr},
+        {"m_lbIP", "QLabel", 1, "TVWall.IPAddress:"},
+        {"m_leIP", "QLineEdit", 1, nullptr},
+        {"m_lbPort", "QLabel", 1, "TVWall.Port:"},
+        {"m_lePort", "QLineEdit", 1, nullptr},
+        {"m_lbRmChannel", "QLabel", 1, "TVWall.RemoteChannel:"},
+        {"m_cbRmChannel", "QComboBox", 1, nullptr},
+        {"m_lbStreamType", "QLabel", 1, "TVWall.StreamType:"},
+        {"m_cbStreamType", "QComboBox", 1, nullptr},
+        {"m_lbProtocol", "QLabel", 1, "TVWall.Protocol:"},
+        {"m_cbProtocol", "QComboBox", 1, nullptr},
+        {"m_lbPreset", "QLabel", 1, "TVWall.Preset:"},
+        {"m_lePreset", "QLineEdit", 1, nullptr},
+        {"m_presetEnable", "CPictureButton", 1, nullptr},
+        {"m_lbUserName", "QLabel", 1, "TVWall.UserName:"},
+        {"m_leUserName", "QLineEdit", 1, nullptr},
+        {"m_lbPassword", "QLabel", 1, "TVWall.Password:"},
+        {"m_lePassword", "QLineEdit", 1, nullptr},
+        {"m_determineBtn", "CPictureButton", 1, "TVWall.Determine"},
+        {"m_remoteCancelBtn", "CPictureButton", 1, "TVWall.Cancel"},
+    };
+    auto *stack = Child<QStackedWidget>("rightStack");
+    ASSERT_EQ(stack->count(), 2);
+    EXPECT_EQ(stack->widget(0)->objectName(), QStringLiteral("stackpage1"));
+    EXPECT_EQ(stack->widget(1)->objectName(), QStringLiteral("stackpage2"));
+    for (const auto &w : widgets) {
+        SCOPED_TRACE(w.name);
+        QWidget *widget = Child<QWidget>(w.name);
+        ASSERT_NE(widget, nullptr);
+        EXPECT_TRUE(widget->inherits(w.kind));
+        for (int p = 0; p < 2; ++p)
+            EXPECT_EQ(stack->widget(p)->isAncestorOf(widget), p == w.stackPage);
+        if (!w.key)
+            continue;
+        if (auto *label = qobject_cast<QLabel *>(widget))
+            EXPECT_EQ(label->text(), T(w.key));
+        else
+            EXPECT_EQ(qobject_cast<QAbstractButton *>(widget)->text(), T(w.key));
+    }
+
+    const struct
+    {
+        const char *name;
+        int bottom, top;
+    } ranges[] = {{"m_leCfgNum", 1, 999}, {"m_lePort", 1, 65535}, {"m_lePreset", 1, 99999}};
+    for (const auto &r : ranges) {
+        SCOPED_TRACE(r.name);
+        const auto *validator = qobject_cast<const QIntValidator *>(Child<QLineEdit>(r.name)->validator());
+        ASSERT_NE(validator, nullptr);
+        EXPECT_EQ(validator->bottom(), r.bottom);
+        EXPECT_EQ(validator->top(), r.top);
+    }
+    EXPECT_EQ(Child<QSpinBox>("m_spStayTime")->minimum(), 0);
+    EXPECT_EQ(Child<QSpinBox>("m_spStayTime")->maximum(), 99);
+    // A blank of space is the default: the mask reads back without it.
+    EXPECT_EQ(Child<QLineEdit>("m_leIP")->inputMask(), QStringLiteral("000.000.000.000"));
+    EXPECT_EQ(Child<QLineEdit>("m_lePassword")->echoMode(), QLineEdit::Password);
+    for (const char *combo : {"m_cbDecodePolicy", "m_cbAVDecode", "m_cbLinkMode", "m_cbDevType", "m_cbRmDev",
+                              "m_cbStreamType", "m_cbProtocol", "m_cbRmChannel"})
+        EXPECT_EQ(Child<QComboBox>(combo)->isEditable(), QByteArray(combo) == "m_cbRmChannel") << combo;
+    // The picture buttons take their sizes from the skin's pictures.
+    for (const char *toggle : {"m_checkable", "m_presetEnable"})
+        EXPECT_TRUE(Child<QAbstractButton>(toggle)->isCheckable()) << toggle;
+    auto *sources = Child<CMyTreeForChTour>("m_treeChannelList");
+    EXPECT_EQ(sources->columnCount(), 2);
+    EXPECT_EQ(sources->dragDropMode(), QAbstractItemView::DropOnly);
+    EXPECT_EQ(Child<QWidget>("top")->height(), 30);
+    EXPECT_EQ(Child<QWidget>("bottom")->height(), 36);
+}
+
+TEST_F(TVWallPageTest, ModesShowTheWallBarOrTheChannelPanel)
+{
+    CGridPanelItem *a = Place(QRect(40, 60, 201, 161));
+    ASSERT_NE(a, nullptr);
+    const struct
+    {
+        int mode;
+        bool wallEditing;
+    } steps[] = {{-2, true}, {EDITMODE_MONITORPLAN, false}, {EDITMODE_MONITORPLAN, false},
+                 {EDITMODE_TVWALL, true}, {7, false}};
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.mode);
+        if (s.mode != -2) // -2: as built
+            page->changeEditMode(static_cast<EDITMODE>(s.mode));
+        EXPECT_EQ(Child<QWidget>("rightStack")->isVisible(), !s.wallEditing);
+        EXPECT_EQ(Child<QWidget>("m_applyBtn")->isVisible(), !s.wallEditing);
+        EXPECT_EQ(Child<QWidget>("m_tourCancelBtn")->isVisible(), !s.wallEditing);
+        EXPECT_EQ(Child<QWidget>("bottom")->isVisible(), s.wallEditing);
+        if (s.mode != -2)
+            EXPECT_EQ(a->isEditable(), s.wallEditing);
+    }
+}
+
+TEST_F(TVWallPageTest, PressingAScreenSelectsThatDecoderChannel)
+{
+    CGridPanelItem *empty = Place(QRect(40, 60, 201, 161));
+    ASSERT_NE(empty, nullptr);
+    page->changeEditMode(EDITMODE_MONITORPLAN);
+    auto *target = Child<QLabel>("m_lbtagetChannel");
+    auto *stack = Child<QStackedWidget>("rightStack");
+    EXPECT_EQ(page->currentDecoder(), CTVWallPage::kNoDecoder);
+
+    // A real press on screen 0 of a monitor without a decoder.
+    ui::Click(empty->screen(0), QPoint(5, 5));
+    EXPECT_EQ(target->text(), T("Device") + QStringLiteral(":0 ") + T("Channel") + QStringLiteral("1"));
+    EXPECT_FALSE(stack->isEnabled());
+    EXPECT_EQ(page->currentDecoder(), 0);
+
+    const struct
+    {
+        int devId, channel;
+        QString name; // null: the label is emptied
+        std::vector<long> logins;
+    } cases[] = {
+        {int(kDec1), 2, QStringLiteral("dec1"), {long(kDec1)}}, // registered, not logged in
+        {int(kDec2), 0, QStringLiteral("10.1.1.9"), {long(kDec2)}},
+        {999, 3, QStringLiteral("999"), {}},
+        {-1, 0, QString(), {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.devId);
+        host.logins.clear();
+        stack->setCurrentIndex(1);
+        page->changeFocusedChannel(c.devId, c.channel);
+        EXPECT_EQ(stack->currentIndex(), 0);
+        EXPECT_EQ(host.logins, c.logins);
+        if (c.name.isNull()) {
+            EXPECT_TRUE(target->text().isEmpty());
+            EXPECT_EQ(page->currentDecoder(), 999); // the last selection stays
+            continue;
+        }
+        EXPECT_EQ(target->text(), T("Device") + QLatin1Char(':') + c.name + QLatin1Char(' ') + T("Channel")
+                                      + QString::number(c.channel + 1));
+        EXPECT_EQ(page->currentDecoder(), c.devId);
+        EXPECT_EQ(page->currentChannel(), c.channel);
+        EXPECT_FALSE(stack->isEnabled());
+    }
+
+    // Without the decoder-control right no login is started.
+    CDataCenter::Instance()->Accounts().Info().UserPower = 0;
+    host.logins.clear();
+    page->changeFocusedChannel(int(kDec1), 0);
+    EXPECT_TRUE(host.logins.empty());
+}
+
+TEST_F(TVWallPageTest, ScreenDivisionGoesToTheDecoderAndAnOfflineOneIsWarnedAbout)
+{
+    CGridPanelItem *online = Place(QRect(40, 60, 201, 161));
+    CGridPanelItem *offline = Place(QRect(300, 60, 201, 161));
+    ASSERT_TRUE(online && offline);
+    CTVWall *wall = page->wall();
+    for (auto [monitor, id] : {std::pair{online, kDec1}, std::pair{offline, kDec2}}) {
+        monitor->setcurrentDevID(int(id));
+        wall->onDecoderSeted(id, 0, monitor);
+        wall->changeScreenNum(id, 0);
+    }
+    ASSERT_TRUE(online->splitButton()->isEnabled());
+    const auto divisionRequests = [this] {
+        std::vector<std::pair<int64_t, int>> found;
+        for (const Inner_Msg &msg : host.sent)
+            if (msg.type == MSG_SET_DECODE_SCREEN_DIV)
+                found.emplace_back(msg.devId, msg.channel);
+        host.sent.clear();
+        return found;
+    };
+
+    const struct
+    {
+        const char *name;
+        CGridPanelItem *monitor;
+        int count;
+        bool granted;
+        bool warned;
+        std::vector<std::pair<int64_t, int>> requests;
+        int screensAfter;
+    } cases[] = {
+        {"online to four", online, 4, true, false, {{kDec1, 4}}, 4},
+        {"online back to one", online, 1, true, false, {{kDec1, 1}}, 1},
+        {"offline to four", offline, 4, true, true, {{kDec2, 4}}, 1},
+        {"without the right", online, 4, false, false, {}, 4},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        CDataCenter::Instance()->Accounts().Info().UserPower = c.granted ? 1 << RIGHT_DECODE_CTRL : 0;
+        ui::Seams().boxes.clear();
+        if (c.warned)
+            ui::Seams().boxAnswers = {1};
+        // The operator's toggle; an offline decoder's is disabled, so its
+        // signal comes as the wall relays it.
+        if (c.monitor->splitButton()->isEnabled())
+            c.monitor->changeScreenNum(c.count == 4, true);
+        else
+            emit wall->screenNumChanged(c.monitor->decoderId(), c.count);
+        EXPECT_EQ(divisionRequests(), c.requests);
+        ASSERT_EQ(ui::Seams().boxes.size(), c.warned ? 1u : 0u);
+        if (c.warned) {
+            EXPECT_EQ(ui::Seams().boxes[0].text, T("The device has been dropped or logined out!") + QLatin1Char('\n')
+                                                     + T("Please login the device first!"));
+            EXPECT_FALSE(c.monitor->splitButton()->isEnabled());
+        }
+        EXPECT_EQ(c.monitor->screenNum(), c.screensAfter);
+    }
+
+    // A division that could not be read is reported; a read one is taken.
+    ui::Seams().boxes.clear();
+    ui::Seams().boxAnswers = {1};
+    page->refreshDecodeScreenDiv(kDec2);
+    ASSERT_EQ(ui::Seams().boxes.size(), 1u);
+    EXPECT_EQ(ui::Seams().boxes[0].text, T("Get screen division failed!"));
+    CDataCenter::Instance()->SetDisplaySplit(kDec1, 4);
+    online->setScreenNum(1);
+    page->refreshDecodeScreenDiv(kDec1);
+    EXPECT_EQ(online->screenNum(), 4);
+    EXPECT_EQ(ui::Seams().boxes.size(), 1u);
+}
+
+TEST_F(TVWallPageTest, OptionBarKeepsTheModelOfItsModeAcrossHideAndShow)
+{
+    CTVWallOption panel;
+    QSignalSpy modes(&panel, &CTVWallOption::editModeChanged);
+    auto *edit = ui::Find<QToolButton>(&panel, QStringLiteral("m_TVWallEditModeBtn"));
+    auto *plan = ui::Find<QToolButton>(&panel, QStringLiteral("m_MonitorPlanModeBtn"));
+    ASSERT_TRUE(ui::Find<QGridLayout>(&panel, QStringLiteral("gridLayout")));
+    EXPECT_EQ(edit->text(), T("TVWall.TVWallConfig"));
+    EXPECT_EQ(plan->text(), T("TVWall.TourConfig"));
+    EXPECT_TRUE(edit->isChecked());
+    EXPECT_FALSE(plan->isChecked());
+    EXPECT_EQ(panel.deviceTree()->dragDropMode(), QAbstractItemView::DragOnly);
+    EXPECT_EQ(panel.deviceTree()->model(), nullptr); // chosen when first shown
+    ASSERT_TRUE(ui::ShowAt(panel));
+    EXPECT_EQ(panel.deviceTree()->model(), panel.decoderModel());
+    EXPECT_TRUE(modes.isEmpty());
+
+    const struct
+    {
+        QToolButton *button;
+        CMyDeviceListModeModel *model;
+    } steps[] = {{plan, panel.deviceModel()}, {edit, panel.decoderModel()}, {plan, panel.deviceModel()}};
+    for (const auto &s : steps) {
+        s.button->click();
+        panel.deviceTree()->setModel(nullptr); // a foreign model meanwhile
+        panel.hide();
+        panel.show();
+        EXPECT_EQ(panel.deviceTree()->model(), s.model);
+    }
+    EXPECT_EQ(modes.count(), 3);
+}
+
+// A digital-channel record with one channel filled as a decoder would.
+struct SourceSpec
+{
+    int enable;
+    const char *name;
+    const char *address;
+    int64_t port, type, remoteChannel, stream, preset, presetSwitch, protocol;
+    const char *user, *password;
+};
+
+std::unique_ptr<RQ_DIGI_CH_TOUR_CFG> ChannelRecord(int channel, const std::vector<SourceSpec> &sources)
+{
+    using namespace digichannel;
+    auto record = std::make_unique<RQ_DIGI_CH_TOUR_CFG>();
+    unsigned char *c = Channel(record->bytes, channel);
+    Set32(c + kEnable, 1);
+    Set64(c + kLinkMode, 0);
+    Set64(c + kStayTime, 15);
+    Set64(c + kConfigNumber, 1);
+    Set64(c + kDecodePolicy, -1);
+    Set64(c + kAVDecode, 0);
+    Set64(c + kSourceCount, static_cast<int64_t>(sources.size()));
+    for (size_t k = 0; k < sources.size(); ++k) {
+        const SourceSpec &x = sources[k];
+        unsigned char *s = Source(c, int(k));
+        Set32(s + kSourceEnable, x.enable);
+        SetText(s + kName, kNameBytes, x.name, true);
+        SetText(s + kAddress, kAddressBytes, x.address, false);
+        Set64(s + kPort, x.port);
+        Set64(s + kDeviceType, x.type);
+        Set64(s + kRemoteChannel, x.remoteChannel);
+        Set64(s + kStreamType, x.stream);
+        Set64(s + kPreset, x.preset);
+        Set64(s + kPresetSwitch, x.presetSwitch);
+        Set64(s + kProtocol, x.protocol);
+        SetText(s + kUserName, kUserNameBytes, x.user, false);
+        SetText(s + kPassword, kPasswordBytes, x.password, false);
+    }
+    return record;
+}
+
+const std::vector<SourceSpec> kSourcesOfChannel1 = {
+    {1, "", "192.168.1.20", 554, 0, 2, 1, 7, 1, 1, "viewer", "pw1"},
+    {0, "cam", "10.0.0.5", 554, 5, 0, 0, 0, 0, 0, "", ""},
+    {1, "dvr", "127.0.0.1", 6036, 0, 1, 0, 3, 0, 0, "admin", "pw2"},
+};
+
+class TVWallChannelPanel : public TVWallPageTest
+{
+protected:
+    void SetUp() override
+    {
+        TVWallPageTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        page->changeEditMode(EDITMODE_MONITORPLAN);
+        page->changeFocusedChannel(int(kDec1), 1);
+        read = ChannelRecord(1, kSourcesOfChannel1);
+        page->takeChannelRecord(1, *read);
+    }
+    void OpenSource(int row)
+    {
+        auto *tree = Child<CMyTreeForChTour>("m_treeChannelList");
+        page->onRomoteChannelModeUI(tree->model()->index(row, 0));
+    }
+    std::unique_ptr<RQ_DIGI_CH_TOUR_CFG> read;
+};
+
+TEST_F(TVWallChannelPanel, TheReadChannelIsShownAndApplyStoresTheFieldsAtTheirOffsets)
+{
+    using namespace digichannel;
+    EXPECT_TRUE(Child<QWidget>("rightStack")->isEnabled());
+    EXPECT_TRUE(Child<QAbstractButton>("m_checkable")->isChecked());
+    EXPECT_EQ(Child<QComboBox>("m_cbAVDecode")->currentIndex(), 0);
+    EXPECT_EQ(Child<QComboBox>("m_cbDecodePolicy")->currentIndex(), 1);
+    EXPECT_EQ(Child<QComboBox>("m_cbLinkMode")->currentIndex(), 0);
+    EXPECT_EQ(Child<QLineEdit>("m_leCfgNum")->text(), QStringLiteral("2"));
+    EXPECT_EQ(Child<QSpinBox>("m_spStayTime")->value(), 15);
+    EXPECT_TRUE(Child<QWidget>("m_leCfgNum")->isVisible());
+    EXPECT_FALSE(Child<QWidget>("m_spStayTime")->isVisible());
+    auto *tree = Child<CMyTreeForChTour>("m_treeChannelList");
+    ASSERT_EQ(tree->topLevelItemCount(), 3);
+    const struct
+    {
+        QString number, text;
+        Qt::CheckState check;
+    } rows[] = {{"1", "192.168.1.20:3", Qt::Checked}, {"2", "cam", Qt::Unchecked}, {"3", "dvr", Qt::Checked}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(tree->topLevelItem(i)->text(0), rows[i].number);
+        EXPECT_EQ(tree->topLevelItem(i)->text(1), rows[i].text);
+        EXPECT_EQ(tree->topLevelItem(i)->checkState(0), rows[i].check);
+    }
+
+    const struct
+    {
+        int policyPosition;
+        const char *configNumber;
+        int linkMode, stay, av;
+        bool enable;
+        int64_t policy, storedNumber;
+    } applies[] = {
+        {0, "0", 0, 0, 2, false, -2, 0},
+        {2, "", 1, 30, 1, true, 0, 0},
+        {4, "5", 1, 99, 0, true, 2, 4},
+        {3, "x", 0, 5, 2, false, 1, 0},
+    };
+    const unsigned char *c = Channel(const_cast<unsigned char *>(page->tourRecord().bytes), 1);
+    for (const auto &a : applies) {
+        SCOPED_TRACE(a.policyPosition);
+        Child<QComboBox>("m_cbDecodePolicy")->setCurrentIndex(a.policyPosition);
+        Child<QLineEdit>("m_leCfgNum")->setText(QString::fromLatin1(a.configNumber));
+        Child<QComboBox>("m_cbLinkMode")->setCurrentIndex(a.linkMode);
+        EXPECT_EQ(Child<QWidget>("m_spStayTime")->isVisible(), a.linkMode == 1);
+        EXPECT_EQ(Child<QWidget>("m_leCfgNum")->isVisible(), a.linkMode == 0);
+        Child<QSpinBox>("m_spStayTime")->setValue(a.stay);
+        Child<QComboBox>("m_cbAVDecode")->setCurrentIndex(a.av);
+        Child<QAbstractButton>("m_checkable")->setChecked(a.enable);
+        QTest::mouseClick(Child<QAbstractButton>("m_applyBtn"), Qt::LeftButton);
+        // Answered: written, then read back as it was.
+        emit CConfigureHandle::Instance()->digiChTourSeted(true);
+        emit CConfigureHandle::Instance()->updateDigiChTourCfg(true);
+        EXPECT_EQ(Get32(c + kEnable), a.enable ? 1 : 0);
+        EXPECT_EQ(Get64(c + kDecodePolicy), a.policy);
+        EXPECT_EQ(Get64(c + kConfigNumber), a.storedNumber);
+        EXPECT_EQ(Get64(c + kLinkMode), a.linkMode);
+        EXPECT_EQ(Get64(c + kStayTime), a.stay);
+        EXPECT_EQ(Get64(c + kAVDecode), a.av);
+        EXPECT_EQ(Get64(c + kSourceCount), 3);
+    }
+    // The other channels and the header stay as they were.
+    const RQ_DIGI_CH_TOUR_CFG &after = page->tourRecord();
+    EXPECT_EQ(std::memcmp(after.bytes, read->bytes, kHeaderBytes + kChannelBytes), 0);
+}
+
+TEST_F(TVWallChannelPanel, TheSourceEditorShowsAndStoresASource)
+{
+    using namespace digichannel;
+    auto *stack = Child<QStackedWidget>("rightStack");
+    auto *channels = Child<QComboBox>("m_cbRmChannel");
+    const unsigned char *c = Channel(const_cast<unsigned char *>(page->tourRecord().bytes), 1);
+    const auto sourceBytes = [c](int k) {
+        return QByteArray(reinterpret_cast<const char *>(Source(const_cast<unsigned char *>(c), k)), int(kSourceBytes));
+    };
+
+    // Type 0 without a registered device: every field, the channel as text.
+    OpenSource(0);
+    EXPECT_EQ(stack->currentIndex(), 1);
+    EXPECT_EQ(Child<QComboBox>("m_cbDevType")->currentIndex(), 0);
+    EXPECT_EQ(Child<QLineEdit>("m_leIP")->text(), QStringLiteral("192.168.1.20"));
+    EXPECT_EQ(Child<QLineEdit>("m_lePort")->text(), QStringLiteral("554"));
+    EXPECT_EQ(channels->count(), 0);
+    EXPECT_EQ(channels->currentText(), QStringLiteral("3"));
+    EXPECT_EQ(Child<QComboBox>("m_cbStreamType")->currentIndex(), 1);
+    EXPECT_EQ(Child<QComboBox>("m_cbProtocol")->currentIndex(), 1);
+    EXPECT_TRUE(Child<QAbstractButton>("m_presetEnable")->isChecked());
+    EXPECT_EQ(Child<QLineEdit>("m_lePreset")->text(), QStringLiteral("7"));
+    EXPECT_EQ(Child<QLineEdit>("m_leUserName")->text(), QStringLiteral("viewer"));
+    EXPECT_EQ(Child<QLineEdit>("m_lePassword")->text(), QStringLiteral("pw1"));
+    Child<QAbstractButton>("m_remoteCancelBtn")->click();
+    EXPECT_EQ(stack->currentIndex(), 0);
+
+    // Type 0 at a registered device's address and port: its channels offered.
+    OpenSource(2);
+    ASSERT_EQ(channels->count(), 4);
+    EXPECT_EQ(channels->itemText(3), QStringLiteral("4"));
+    EXPECT_EQ(channels->currentIndex(), 1);
+    const QByteArray before = sourceBytes(2);
+    Child<QAbstractButton>("m_determineBtn")->click();
+    EXPECT_EQ(stack->currentIndex(), 0);
+    EXPECT_EQ(sourceBytes(2), before); // stored untouched: the same fields
+
+    // Type 5: the list entry, nothing else; stored, the hidden fields empty
+    // and the type as it was.
+    OpenSource(1);
+    EXPECT_EQ(Child<QComboBox>("m_cbDevType")->currentIndex(), 3);
+    EXPECT_TRUE(Child<QLineEdit>("m_leCfgName")->text().isEmpty());
+    Child<QAbstractButton>("m_determineBtn")->click();
+    const unsigned char *s1 = Source(const_cast<unsigned char *>(c), 1);
+    EXPECT_EQ(Get64(s1 + kDeviceType), 5);
+    EXPECT_TRUE(GetText(s1 + kAddress, kAddressBytes).isEmpty());
+    EXPECT_TRUE(GetText(s1 + kName, kNameBytes).isEmpty());
+    EXPECT_EQ(Get64(s1 + kPort), 0);
+
+    // A chosen type is stored as the code its entry shows; long texts keep
+    // their terminating zero and whole characters.
+    OpenSource(0);
+    auto *types = Child<QComboBox>("m_cbDevType");
+    types->setCurrentIndex(4);
+    emit types->activated(4);
+    Child<QLineEdit>("m_leCfgName")->setText(QString(40, QChar(0xE9)));
+    Child<QLineEdit>("m_leUserName")->setText(QString(40, QLatin1Char('u')));
+    Child<QAbstractButton>("m_determineBtn")->click();
+    const unsigned char *s0 = Source(const_cast<unsigned char *>(c), 0);
+    EXPECT_EQ(Get64(s0 + kDeviceType), 8);
+    EXPECT_EQ(GetText(s0 + kName, kNameBytes), QString(15, QChar(0xE9)).toUtf8());
+    EXPECT_EQ(s0[kName + kNameBytes - 1], 0);
+    EXPECT_EQ(GetText(s0 + kUserName, kUserNameBytes), QByteArray(31, 'u'));
+    EXPECT_EQ(Get64(s0 + kRemoteChannel), 0); // the list position: none listed
+
+    // The display position of each type code.
+    const struct
+    {
+        int64_t code;
+        int position;
+    } codes[] = {{0, 0}, {3, 1}, {2, 2}, {5, 3}, {6, 3}, {8, 4}, {7, 5}, {11, 6}, {14, 9}, {10, -1}, {15, -1}, {-1, -1}};
+    for (const auto &t : codes)
+        EXPECT_EQ(CTVWallPage::deviceTypePosition(t.code), t.position) << t.code;
+}
+
+TEST_F(TVWallChannelPanel, TheRemoteDeviceListFollowsTheStoreAndFillsTheAddress)
+{
+    auto *devices = Child<QComboBox>("m_cbRmDev");
+    ASSERT_EQ(devices->count(), 4);
+    EXPECT_EQ(devices->itemText(0), T("Select Device"));
+    EXPECT_EQ(devices->itemText(1), QStringLiteral("dvr1"));
+    EXPECT_EQ(devices->itemText(3), QStringLiteral("10.1.1.9")); // no name: the address
+    OpenSource(1);
+    devices->setCurrentIndex(2);
+    EXPECT_EQ(Child<QLineEdit>("m_leIP")->text(), QStringLiteral("127.0.0.2"));
+
+    // Out-of-range channels and rows never reach outside the record.
+    page->takeChannelRecord(32, *read);
+    page->ReShowSingleRemChan(1, 32);
+    page->ReShowSingleRemChan(-1, 0);
+    EXPECT_EQ(Child<CMyTreeForChTour>("m_treeChannelList")->topLevelItemCount(), 3);
+}
+
+TEST_F(TVWallPageTest, ChannelReadsAndWritesGoWithRecordsOfTheirOwn)
+{
+    using namespace digichannel;
+    constexpr int64_t kDec8 = 22;
+    _DEVICE_INFO info;
+    info.id = kDec8;
+    info.groupId = 1;
+    FixedText::Copy(info.name, "dec8");
+    FixedText::Copy(info.address, "127.0.0.3");
+    info.port = 6036;
+    info.devType = 4;
+    info.digitalChannels = 8;
+    ASSERT_TRUE(CDataCenter::Instance()->StoreLoadedDevice(info));
+    CGridPanelItem *monitor = Place(QRect(40, 60, 201, 161));
+    ASSERT_NE(monitor, nullptr);
+    monitor->setcurrentDevID(int(kDec8));
+    page->wall()->onDecoderSeted(kDec8, 0, monitor);
+    page->changeEditMode(EDITMODE_MONITORPLAN);
+    const auto take = [this](int type) {
+        std::vector<Inner_Msg> found;
+        for (const Inner_Msg &msg : host.sent)
+            if (msg.type == type)
+                found.push_back(msg);
+        host.sent.clear();
+        return found;
+    };
+
+    // Not logged in: the login first; once it is in, each digital channel is read.
+    page->changeFocusedChannel(int(kDec8), 1);
+    EXPECT_EQ(host.logins, std::vector<long>{long(kDec8)});
+    emit CConfigureHandle::Instance()->sig_deviceLogined(long(kDec8));
+    const std::vector<Inner_Msg> reads = take(MSG_GET_DIGI_CH_TOUR);
+    ASSERT_EQ(reads.size(), 8u);
+    // The module fills the requested channel of each request's record.
+    std::unique_ptr<RQ_DIGI_CH_TOUR_CFG> decoder = ChannelRecord(1, kSourcesOfChannel1);
+    Set64(Channel(decoder->bytes, 0) + kLinkMode, 1);
+    unsigned char *c2 = Channel(decoder->bytes, 2);
+    Set64(c2 + kConfigNumber, 2);
+    Set64(c2 + kSourceCount, 3);
+    SetText(Source(c2, 2) + kAddress, kAddressBytes, "10.9.8.7", false);
+    Set64(Source(c2, 2) + kRemoteChannel, 4);
+    Set64(Channel(decoder->bytes, 3) + kConfigNumber, 40); // no such source
+    for (size_t i = 0; i < reads.size(); ++i) {
+        EXPECT_EQ(reads[i].devId, kDec8);
+        EXPECT_EQ(reads[i].value, int64_t(i));
+        auto *record = static_cast<RQ_DIGI_CH_TOUR_CFG *>(reads[i].handle);
+        ASSERT_NE(record, nullptr);
+        const size_t at = kHeaderBytes + kChannelBytes * i;
+        std::memcpy(record->bytes + at, decoder->bytes + at, kChannelBytes);
+    }
+    // Pending: Apply and the editor are refused.
+    Child<QAbstractButton>("m_applyBtn")->click();
+    EXPECT_TRUE(take(MSG_SET_DIGI_CH_TOUR).empty());
+    for (size_t i = 0; i < reads.size(); ++i)
+        emit CConfigureHandle::Instance()->updateDigiChTourCfg(true);
+    EXPECT_TRUE(Child<QWidget>("rightStack")->isEnabled());
+    EXPECT_EQ(Child<CMyTreeForChTour>("m_treeChannelList")->topLevelItemCount(), 3);
+    const QString screens[] = {T("multiple"), QStringLiteral("10.0.0.5:1"), QStringLiteral("10.9.8.7:5"), QString()};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(monitor->screen(i)->text(), screens[i]) << i;
+    EXPECT_EQ(std::memcmp(page->tourRecord().bytes + kHeaderBytes, decoder->bytes + kHeaderBytes, 8 * kChannelBytes), 0);
+
+    // A write carries the whole record; a failed one is reported, a
+    // successful one reads the channel again.
+    Child<QSpinBox>("m_spStayTime")->setValue(42);
+    ui::Seams().boxAnswers = {1};
+    Child<QAbstractButton>("m_applyBtn")->click();
+    std::vector<Inner_Msg> writes = take(MSG_SET_DIGI_CH_TOUR);
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(writes[0].value, 1);
+    const auto *sent = static_cast<const RQ_DIGI_CH_TOUR_CFG *>(writes[0].handle);
+    EXPECT_EQ(Get64(Channel(const_cast<unsigned char *>(sent->bytes), 1) + kStayTime), 42);
+    emit CConfigureHandle::Instance()->digiChTourSeted(false);
+    ASSERT_EQ(ui::Seams().boxes.size(), 1u);
+    EXPECT_EQ(ui::Seams().boxes[0].text, T("Set digital channel tour configure failed!"));
+    EXPECT_TRUE(take(MSG_GET_DIGI_CH_TOUR).empty());
+    Child<QAbstractButton>("m_applyBtn")->click();
+    ASSERT_EQ(take(MSG_SET_DIGI_CH_TOUR).size(), 1u);
+    emit CConfigureHandle::Instance()->digiChTourSeted(true);
+    const std::vector<Inner_Msg> again = take(MSG_GET_DIGI_CH_TOUR);
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0].value, 1);
+
+    // A failed read leaves the record and says so.
+    ui::Seams().boxAnswers = {1};
+    emit CConfigureHandle::Instance()->updateDigiChTourCfg(false);
+    ASSERT_EQ(ui::Seams().boxes.size(), 2u);
+    EXPECT_EQ(ui::Seams().boxes[1].text, T("Tip.Get digital Channel Tour failed!"));
+    EXPECT_EQ(Get64(Channel(const_cast<unsigned char *>(page->tourRecord().bytes), 1) + kStayTime), 42);
+}
+
+TEST_F(TVWallChannelPanel, DroppedChannelsFillTheFirstSourcesThatAreOff)
+{
+    using namespace digichannel;
+    auto *tree = Child<CMyTreeForChTour>("m_treeChannelList");
+    CMyDeviceListModeModel devices(
+        CMyDeviceListModeModel::ListMode(CMyDeviceListModeModel::ListEncoders | CMyDeviceListModeModel::ListEncoderChannels),
+        nullptr);
+    QTreeView view;
+    view.setModel(&devices);
+    const auto row = [&devices](int kind, int channel) {
+        const QModelIndexList found = devices.match(devices.index(0, 0), DeviceNodeRole::Id,
+                                                    QVariant::fromValue<qlonglong>(kCamera), -1,
+                                                    Qt::MatchExactly | Qt::MatchRecursive);
+        for (const QModelIndex &i : found)
+            if (i.data(DeviceNodeRole::Kind).toInt() == kind
+                && (kind == 1 || i.data(DeviceNodeRole::Channel).toInt() == channel))
+                return i;
+        return QModelIndex();
+    };
+    const auto drop = [&](const QModelIndexList &rows, const QObject *source) {
+        std::unique_ptr<QMimeData> data(devices.mimeData(rows));
+        return tree->takeDrop(data.get(), source);
+    };
+    const unsigned char *c = Channel(const_cast<unsigned char *>(page->tourRecord().bytes), 1);
+
+    // Before a read the list takes nothing and says so.
+    ASSERT_FALSE(tree->dropEnabled());
+    ui::Seams().boxAnswers = {1};
+    EXPECT_FALSE(drop({row(2, 2)}, &view));
+    ASSERT_EQ(ui::Seams().boxes.size(), 1u);
+    EXPECT_EQ(ui::Seams().boxes[0].text, T("Tip.Please select a channel!"));
+
+    tree->setDropEnabled(true);
+    // A drag from outside the process has no source: refused silently.
+    EXPECT_FALSE(drop({row(2, 2)}, nullptr));
+    // Only source 1 of three is off: the first node fills it, the next finds none.
+    ASSERT_TRUE(row(1, 0).isValid() && row(2, 2).isValid());
+    EXPECT_TRUE(drop({row(2, 2), row(1, 0)}, &view));
+    const unsigned char *s1 = Source(const_cast<unsigned char *>(c), 1);
+    EXPECT_EQ(Get32(s1 + kSourceEnable), 1);
+    EXPECT_EQ(GetText(s1 + kName, kNameBytes), QByteArray("127.0.0.1:3"));
+    EXPECT_EQ(GetText(s1 + kAddress, kAddressBytes), QByteArray("127.0.0.1"));
+    EXPECT_EQ(Get64(s1 + kRemoteChannel), 2);
+    EXPECT_EQ(Get64(s1 + kPort), 6036);
+    EXPECT_EQ(Get64(s1 + kDeviceType), 0);
+    EXPECT_EQ(tree->topLevelItem(1)->text(1), QStringLiteral("127.0.0.1:3"));
+    EXPECT_EQ(tree->topLevelItem(1)->checkState(0), Qt::Checked);
+    // The other sources keep their values.
+    EXPECT_EQ(GetText(Source(const_cast<unsigned char *>(c), 2) + kName, kNameBytes), QByteArray("dvr"));
+    EXPECT_EQ(ui::Seams().boxes.size(), 1u);
+
+    // A device row, with a source switched off again: remote channel 0.
+    tree->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
+    page->OnTreeItemClicked(tree->topLevelItem(0), 0);
+    EXPECT_TRUE(drop({row(1, 0)}, &view));
+    const unsigned char *s0 = Source(const_cast<unsigned char *>(c), 0);
+    EXPECT_EQ(GetText(s0 + kName, kNameBytes), QByteArray("127.0.0.1:1"));
+    EXPECT_EQ(Get64(s0 + kRemoteChannel), 0);
+}
+
+} // namespace tvwall_page_test
