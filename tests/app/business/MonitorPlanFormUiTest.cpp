@@ -15,6 +15,9 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+#include <tuple>
+#include <utility>
+
 #include <gtest/gtest.h>
 
 namespace {
