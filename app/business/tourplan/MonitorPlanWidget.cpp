@@ -13,6 +13,7 @@
 #include "TipsDlg.h"
 #include "XMLMonitorScheme.h"
 #include "XMLTask.h"
+#include "ui_MonitorPlanWidget.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -20,10 +21,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSortFilterProxyModel>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTreeView>
+
+#include <utility>
 #include <QVBoxLayout>
 
 namespace {
@@ -31,40 +33,22 @@ namespace {
 constexpr int kPlanMinStaySeconds = 10;
 constexpr int kPlanMaxWindows = XMLTask::kMaxWindows;
 
-QString PlanSkinStyle(const char *objectName, const char *key)
+QString PlanSkinStyle(const QString &objectName, const char *key)
 {
     return QStringLiteral("QWidget#%1{%2}")
-        .arg(QLatin1String(objectName),
+        .arg(objectName,
              CGlobalAppData::Instance()->GetUIStyleSheet(QLatin1String(key), QStringLiteral("OEMStyle.conf")));
 }
 
-QPushButton *PlanOperateButton(const char *objectName, const char *key, QWidget *parent)
+void PlanSkinOperateButton(QPushButton *button, const char *key)
 {
-    auto *button = new QPushButton(Tr(key), parent);
-    button->setObjectName(QLatin1String(objectName));
-    button->setFixedSize(100, 24);
+    button->setText(Tr(key));
     int width = 0;
     int height = 0;
     button->setStyleSheet(CGlobalAppData::Instance()->GetBtnPicStyleSheet(
         QStringLiteral("MainWig_Operate_Btn"), width, height, false, false, QStringLiteral("PicSetting.Conf")));
     if (width > 0 && height > 0)
         button->setFixedSize(width, height);
-    return button;
-}
-
-QLabel *PlanLabel(const char *objectName, const char *key, QWidget *parent)
-{
-    auto *label = new QLabel(Tr(key), parent);
-    label->setObjectName(QLatin1String(objectName));
-    return label;
-}
-
-QSpinBox *PlanSpin(const char *objectName, int low, int high, QWidget *parent)
-{
-    auto *spin = new QSpinBox(parent);
-    spin->setObjectName(QLatin1String(objectName));
-    spin->setRange(low, high);
-    return spin;
 }
 
 QString PlanWindowTitle(int window)
@@ -74,9 +58,10 @@ QString PlanWindowTitle(int window)
 
 } // namespace
 
-CMonitorPlanWidget::CMonitorPlanWidget(QWidget *parent) : QWidget(parent)
+CMonitorPlanWidget::CMonitorPlanWidget(QWidget *parent) : QWidget(parent), m_ui(std::make_unique<Ui_CMonitorPlanWidget>())
 {
-    setObjectName(QStringLiteral("CMonitorPlanWidget"));
+    // The form connects the buttons' on_..._clicked slots by name.
+    m_ui->setupUi(this);
     BuildForm();
 
     m_tabBar->addTab(Tr(QT_TR_NOOP("Monitor.AllWindows")));
@@ -91,74 +76,64 @@ CMonitorPlanWidget::CMonitorPlanWidget(QWidget *parent) : QWidget(parent)
     connect(m_tabBar, &QTabBar::currentChanged, this, &CMonitorPlanWidget::changeCurrentWnd);
     connect(m_hourSpin, &QSpinBox::editingFinished, this, &CMonitorPlanWidget::onHourMinSpanEdited);
     connect(m_minSpin, &QSpinBox::editingFinished, this, &CMonitorPlanWidget::onHourMinSpanEdited);
-    QMetaObject::connectSlotsByName(this);
     setEnabled(false);
 }
 
+CMonitorPlanWidget::~CMonitorPlanWidget() = default;
+
+// Fills the form: translated texts, the window counts and streams, the skin,
+// the window tab bar and the device tree's model.
 void CMonitorPlanWidget::BuildForm()
 {
-    auto *top = new QWidget(this);
-    top->setObjectName(QStringLiteral("top"));
-    top->setMinimumHeight(45);
-    top->setAttribute(Qt::WA_StyledBackground);
-    top->setStyleSheet(PlanSkinStyle("top", "/MultiView/TITLE_BKGround"));
-    auto *topLayout = new QHBoxLayout(top);
-    topLayout->addWidget(PlanLabel("m_lbPlanName", QT_TR_NOOP("Monitor.TaskName:"), top));
-    m_nameEdit = new QLineEdit(top);
-    m_nameEdit->setObjectName(QStringLiteral("TaskNameEdit"));
-    m_nameEdit->setFixedWidth(150);
+    Ui_CMonitorPlanWidget &ui = *m_ui;
+    m_nameEdit = ui.TaskNameEdit;
+    m_wndNumCombo = ui.WndNumComboBox;
+    m_streamCombo = ui.StreamTypeComboBox;
+    m_hourSpin = ui.hourSpin;
+    m_minSpin = ui.minSpin;
+    m_secSpin = ui.secSpin;
+    m_center = ui.m_center;
+    m_centerLayout = ui.centerLayout;
+    m_treeView = ui.treeView;
+
+    const std::pair<QLabel *, const char *> labels[] = {
+        {ui.m_lbPlanName, QT_TR_NOOP("Monitor.TaskName:")}, {ui.m_lbWndNum, QT_TR_NOOP("Monitor.WindowsCount:")},
+        {ui.m_lbStreamType, QT_TR_NOOP("Monitor.StreamType:")}, {ui.m_lbStayTime, QT_TR_NOOP("Monitor.StayTime:")},
+        {ui.m_lbHour, QT_TR_NOOP("Monitor.Hour")}, {ui.m_lbMinute, QT_TR_NOOP("Monitor.Minute")},
+        {ui.m_lbSecond, QT_TR_NOOP("Monitor.Second")}};
+    for (const auto &[label, key] : labels)
+        label->setText(Tr(key));
     m_nameEdit->setText(Tr(QT_TR_NOOP("New MonitorTask")));
-    topLayout->addWidget(m_nameEdit);
-    topLayout->addWidget(PlanLabel("m_lbWndNum", QT_TR_NOOP("Monitor.WindowsCount:"), top));
-    m_wndNumCombo = new QComboBox(top);
-    m_wndNumCombo->setObjectName(QStringLiteral("WndNumComboBox"));
-    m_wndNumCombo->setMaximumWidth(50);
     m_wndNumCombo->addItems({QStringLiteral("1"), QStringLiteral("4"), QStringLiteral("9"), QStringLiteral("16")});
-    topLayout->addWidget(m_wndNumCombo);
-    topLayout->addWidget(PlanLabel("m_lbStreamType", QT_TR_NOOP("Monitor.StreamType:"), top));
-    m_streamCombo = new QComboBox(top);
-    m_streamCombo->setObjectName(QStringLiteral("StreamTypeComboBox"));
     m_streamCombo->addItems({Tr(QT_TR_NOOP("Monitor.MainStram")), Tr(QT_TR_NOOP("Monitor.SubStram"))});
     // As wide as its longer entry: a fixed 80 pixels clipped "Main stream".
     int widestStream = 0;
     for (int i = 0; i < m_streamCombo->count(); ++i)
         widestStream = qMax(widestStream, m_streamCombo->fontMetrics().horizontalAdvance(m_streamCombo->itemText(i)));
     m_streamCombo->setFixedWidth(widestStream + 36);
-    topLayout->addWidget(m_streamCombo);
-    topLayout->addWidget(PlanLabel("m_lbStayTime", QT_TR_NOOP("Monitor.StayTime:"), top));
-    m_hourSpin = PlanSpin("hourSpin", 0, 23, top);
-    m_minSpin = PlanSpin("minSpin", 0, 59, top);
-    m_secSpin = PlanSpin("secSpin", kPlanMinStaySeconds, 59, top);
-    topLayout->addWidget(m_hourSpin);
-    topLayout->addWidget(PlanLabel("m_lbHour", QT_TR_NOOP("Monitor.Hour"), top));
-    topLayout->addWidget(m_minSpin);
-    topLayout->addWidget(PlanLabel("m_lbMinute", QT_TR_NOOP("Monitor.Minute"), top));
-    topLayout->addWidget(m_secSpin);
-    topLayout->addWidget(PlanLabel("m_lbSecond", QT_TR_NOOP("Monitor.Second"), top));
-    topLayout->addStretch();
 
-    auto *middle = new QWidget(this);
-    middle->setObjectName(QStringLiteral("widget"));
-    auto *middleLayout = new QVBoxLayout(middle);
-    middleLayout->setContentsMargins(0, 0, 0, 0);
-    middleLayout->setSpacing(0);
-    auto *tabbarLayout = new QHBoxLayout;
-    tabbarLayout->setObjectName(QStringLiteral("tabbarLayout"));
-    m_tabBar = new QTabBar(middle);
+    const std::pair<QWidget *, const char *> skins[] = {{ui.top, "/MultiView/TITLE_BKGround"},
+                                                       {ui.right, "/MultiView/MAIN_BKGround"},
+                                                       {ui.bottom, "/MultiView/TAIL_BKGround"}};
+    for (const auto &[area, key] : skins) {
+        area->setAttribute(Qt::WA_StyledBackground);
+        area->setStyleSheet(PlanSkinStyle(area->objectName(), key));
+    }
+    const std::pair<QPushButton *, const char *> buttons[] = {{ui.saveAllBtn, QT_TR_NOOP("Monitor.SaveAll")},
+                                                             {ui.OKBtn, QT_TR_NOOP("Monitor.SaveCurrent")},
+                                                             {ui.clearBtn, QT_TR_NOOP("Monitor.Clear")}};
+    for (const auto &[button, key] : buttons)
+        PlanSkinOperateButton(button, key);
+    // Channels are added by dragging them from the tree; the button has no
+    // action of its own.
+    ui.addCameraBtn->hide();
+
+    m_tabBar = new QTabBar(ui.widget);
     m_tabBar->setObjectName(QStringLiteral("tabBar"));
     m_tabBar->setFixedHeight(24);
     m_tabBar->setExpanding(false);
     m_tabBar->setUsesScrollButtons(true);
-    tabbarLayout->addWidget(m_tabBar);
-    tabbarLayout->addStretch();
-    middleLayout->addLayout(tabbarLayout);
-    m_center = new QWidget(middle);
-    m_center->setObjectName(QStringLiteral("m_center"));
-    m_center->setStyleSheet(QStringLiteral("QWidget#center{border-right:1px solid rgb(176, 176, 176);}"));
-    m_centerLayout = new QVBoxLayout(m_center);
-    m_centerLayout->setObjectName(QStringLiteral("centerLayout"));
-    m_centerLayout->setContentsMargins(0, 0, 0, 0);
-    middleLayout->addWidget(m_center, 1);
+    ui.tabbarLayout->addWidget(m_tabBar);
 
     m_allTable = new CMyCtrlTable(m_center);
     m_allTable->setObjectName(QStringLiteral("allWindowsTable"));
@@ -166,54 +141,13 @@ void CMonitorPlanWidget::BuildForm()
     m_allTable->setAcceptDrops(false);
     m_allTable->hide();
 
-    auto *right = new QWidget(this);
-    right->setObjectName(QStringLiteral("right"));
-    right->setMaximumWidth(180);
-    right->setAttribute(Qt::WA_StyledBackground);
-    right->setStyleSheet(PlanSkinStyle("right", "/MultiView/MAIN_BKGround"));
-    auto *rightLayout = new QVBoxLayout(right);
-    rightLayout->setContentsMargins(0, 0, 0, 0);
-    m_treeView = new QTreeView(right);
-    m_treeView->setObjectName(QStringLiteral("treeView"));
-    m_treeView->setFixedWidth(180);
+    // The tree shows the shared device model behind its search line.
+    m_treeView->setModel(CMyDeviceListModel::Instance());
     m_treeView->setDragEnabled(true);
-    m_treeView->setDragDropMode(QAbstractItemView::DragOnly);
-    m_proxy = new QSortFilterProxyModel(this);
-    m_proxy->setDynamicSortFilter(false);
-    m_proxy->setSourceModel(CMyDeviceListModel::Instance());
-    m_treeView->setModel(m_proxy);
-    // The model's one column has no title; its default "1" is no heading.
-    m_treeView->setHeaderHidden(true);
-    m_treeView->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    m_treeView->header()->setStretchLastSection(false);
-    m_treeView->resizeColumnToContents(0);
-    rightLayout->addWidget(m_treeView);
 
-    auto *bottom = new QWidget(this);
-    bottom->setObjectName(QStringLiteral("bottom"));
-    bottom->setMinimumHeight(35);
-    bottom->setAttribute(Qt::WA_StyledBackground);
-    bottom->setStyleSheet(PlanSkinStyle("bottom", "/MultiView/TAIL_BKGround"));
-    auto *bottomLayout = new QHBoxLayout(bottom);
-    bottomLayout->addStretch();
-    bottomLayout->addWidget(PlanOperateButton("saveAllBtn", QT_TR_NOOP("Monitor.SaveAll"), bottom));
-    bottomLayout->addWidget(PlanOperateButton("OKBtn", QT_TR_NOOP("Monitor.SaveCurrent"), bottom));
-    bottomLayout->addWidget(PlanOperateButton("clearBtn", QT_TR_NOOP("Monitor.Clear"), bottom));
-
-    auto *column = new QVBoxLayout;
-    column->setSpacing(0);
-    column->addWidget(top);
-    column->addWidget(middle, 1);
-    column->addWidget(bottom);
-    auto *main = new QHBoxLayout(this);
-    main->setContentsMargins(0, 0, 0, 0);
-    main->setSpacing(0);
     if (CGlobalAppData::Instance()->Skin().leftRight != 0) {
-        main->addWidget(right);
-        main->addLayout(column, 1);
-    } else {
-        main->addLayout(column, 1);
-        main->addWidget(right);
+        ui.horizontalLayout->removeWidget(ui.right);
+        ui.horizontalLayout->insertWidget(0, ui.right);
     }
 }
 
@@ -236,6 +170,11 @@ CMonitorPlanTable *CMonitorPlanWidget::NewChannelTable()
                                         : PlanWindowTitle(number)});
     row->setCloseBtnVisible(false);
     return table;
+}
+
+QTreeView *CMonitorPlanWidget::deviceTree() const
+{
+    return m_treeView;
 }
 
 CMonitorPlanTable *CMonitorPlanWidget::channelTable(int window) const

@@ -4,18 +4,21 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
+
 class CMonitorPlanTable;
 class CMyCtrlTable;
+class CMyFilterTreeView;
 class CMyListItem;
 class CPushButton;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QSortFilterProxyModel;
 class QSpinBox;
 class QTabBar;
 class QTreeView;
-class QVBoxLayout;
+class QHBoxLayout;
+class Ui_CMonitorPlanWidget;
 class XMLTask;
 
 // The tour-plan editor: one task of the monitor scheme at a time, its name,
@@ -28,6 +31,7 @@ class CMonitorPlanWidget : public QWidget
     Q_OBJECT
 public:
     explicit CMonitorPlanWidget(QWidget *parent = nullptr);
+    ~CMonitorPlanWidget() override;
 
     // Saves the edited task into the scheme and writes the scheme's file.
     bool SaveTask();
@@ -47,7 +51,7 @@ public:
     CMonitorPlanTable *channelTable(int window) const;
     CMyCtrlTable *allWindowsTable() const { return m_allTable; }
     QTabBar *tabBar() const { return m_tabBar; }
-    QTreeView *deviceTree() const { return m_treeView; }
+    QTreeView *deviceTree() const;
 
 signals:
     void taskNameChanged(const QString &name);
@@ -72,6 +76,7 @@ private:
     void Prompt(const char *key);
     void LogOperation(const QString &line);
 
+    std::unique_ptr<Ui_CMonitorPlanWidget> m_ui;
     XMLTask *m_task = nullptr;
     bool m_newTask = false;
     int m_wndNum = 1;
@@ -85,10 +90,9 @@ private:
     QSpinBox *m_secSpin = nullptr;
     QTabBar *m_tabBar = nullptr;
     QWidget *m_center = nullptr;
-    QVBoxLayout *m_centerLayout = nullptr;
+    QHBoxLayout *m_centerLayout = nullptr;
     CMyCtrlTable *m_allTable = nullptr;
     QList<CMonitorPlanTable *> m_tables;
     QWidget *m_shown = nullptr;
-    QTreeView *m_treeView = nullptr;
-    QSortFilterProxyModel *m_proxy = nullptr;
+    CMyFilterTreeView *m_treeView = nullptr;
 };
