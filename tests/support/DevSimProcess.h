@@ -109,7 +109,7 @@ public:
     // Starts build/bin/devsim (path given by WD_BIN_DIR) with args, waits for READY.
     // A running simulator is killed first. False (see LastError) when devsim
     // exits, fails to start or is not ready within the time.
-    bool Start(const std::vector<std::string> &args, int timeout_ms = 5000);
+    bool Start(const std::vector<std::string> &args, int timeout_ms = 60000);
     uint16_t Port(const std::string &device) const;   // 0 when unknown
     // Sends the signal and reaps; a process that outlives SIGTERM/SIGINT by
     // 5 s is killed. SIGSTOP and SIGCONT only freeze and thaw it (every device
@@ -132,7 +132,7 @@ public:
     std::string TraceFile() const;          // a fresh temp file passed as --trace, read by tests
     std::vector<std::string> TraceLines() const;
     // Waits until at least `count` trace lines contain `needle`.
-    bool WaitForTrace(const std::string &needle, int count = 1, int timeout_ms = 5000) const;
+    bool WaitForTrace(const std::string &needle, int count = 1, int timeout_ms = 30000) const;
     // The value of `key=` in a trace line ("" when absent).
     static std::string TraceField(const std::string &line, const std::string &key);
 

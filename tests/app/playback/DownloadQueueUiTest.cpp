@@ -152,7 +152,7 @@ protected:
 
 TEST_F(DownloadQueue, ATimeRangeEntryShowsItsRowAndSavesItsRange)
 {
-    Open();
+    ASSERT_NO_FATAL_FAILURE(Open());
     PlaybackRig::AddDevice(40, "dvr1", "127.0.0.2", 1);
     auto *offline = new _DownItem;
     offline->devId = 40;
@@ -186,7 +186,7 @@ TEST_F(DownloadQueue, ATimeRangeEntryShowsItsRowAndSavesItsRange)
 
 TEST_F(DownloadQueue, OneAtATimeRefusedStartsRetryAndBlockedChannelsWait)
 {
-    Open();
+    ASSERT_NO_FATAL_FAILURE(Open());
     PlaybackRig::AddDevice(40, "offline", "127.0.0.2", 1);
     auto *offline = FileEntry(records[0]);
     offline->devId = 40;
@@ -242,7 +242,7 @@ TEST_F(DownloadQueue, OneAtATimeRefusedStartsRetryAndBlockedChannelsWait)
 
 TEST_F(DownloadQueue, ProgressGrowsAndFedPositionsShowAsTheyShould)
 {
-    Open({"--record-pace", "400000"});
+    ASSERT_NO_FATAL_FAILURE(Open({"--record-pace", "400000"}));
     rig->page->InsertDownItem(FileEntry(RecordNamed(records, kBigFile)));
     QStringList seen;
     ASSERT_TRUE(WaitFor([&] {
@@ -279,7 +279,7 @@ TEST_F(DownloadQueue, ProgressGrowsAndFedPositionsShowAsTheyShould)
 
 TEST_F(DownloadQueue, StopResumeAndDeleteAsTheOperatorDoes)
 {
-    Open({"--record-pace", "200000"});
+    ASSERT_NO_FATAL_FAILURE(Open({"--record-pace", "200000"}));
     rig->page->InsertDownItem(FileEntry(RecordNamed(records, kSmallFile)));
     rig->page->InsertDownItem(FileEntry(RecordNamed(records, kBigFile)));
     rig->page->InsertDownItem(FileEntry(RecordNamed(records, kBigFile)));
@@ -321,7 +321,7 @@ TEST_F(DownloadQueue, StopResumeAndDeleteAsTheOperatorDoes)
 
 TEST_F(DownloadQueue, AStoppedResumedEntryStartsAgainUnderTheSameName)
 {
-    Open({"--record-pace", "200000"});
+    ASSERT_NO_FATAL_FAILURE(Open({"--record-pace", "200000"}));
     rig->page->InsertDownItem(FileEntry(RecordNamed(records, kBigFile)));
     ASSERT_TRUE(WaitFor([&] { return StatusOf(list, 0) == 1; }));
     QToolButton *stop = RowOf(list, 0)->form()->m_btnStop;
@@ -340,7 +340,7 @@ TEST_F(DownloadQueue, AStoppedResumedEntryStartsAgainUnderTheSameName)
 
 TEST_F(DownloadQueue, ALostDownloadFailsWithoutFilesAndLeavesEarlierOnesAlone)
 {
-    Open({"--record-pace", "200000"});
+    ASSERT_NO_FATAL_FAILURE(Open({"--record-pace", "200000"}));
     const QString name = rig->folder + QStringLiteral("/00_dvr1_1_20240101_102000.h264");
     ASSERT_TRUE(QDir().mkpath(rig->folder));
     {
@@ -374,7 +374,7 @@ TEST_F(DownloadQueue, ALostDownloadFailsWithoutFilesAndLeavesEarlierOnesAlone)
 
 TEST_F(DownloadQueue, ASecondDownloadOfADoneFileTakesTheNextName)
 {
-    Open();
+    ASSERT_NO_FATAL_FAILURE(Open());
     const QString first = QStringLiteral("00_dvr1_1_20240101_101000.h264");
     const QString second = QStringLiteral("00_dvr1_1_20240101_101000_2.h264");
     rig->page->InsertDownItem(FileEntry(RecordNamed(records, kSmallFile)));
