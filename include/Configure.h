@@ -13,11 +13,66 @@
  * Every function returns 1 whatever happens.
  */
 
+#include <QDialog>
 #include <QRect>
 #include <QString>
 #include <QWidget>
 
 #define CONFIGURE_API __attribute__((visibility("default")))
+
+class QAbstractButton;
+
+/* One time section of a weekly schedule, 28 bytes, little-endian. A weekly
+ * schedule is RQ_TSECT[7][6]: day-major, day 0 Sunday to 6 Saturday, six
+ * sections a day. An hour of 24 may arrive and means the end of the day. */
+struct RQ_TSECT {
+    unsigned char enable; /* 0 off, else on; written as 0 or 1 */
+    unsigned char reserved[3];
+    int beginHour;
+    int beginMinute;
+    int beginSecond;
+    int endHour;
+    int endMinute;
+    int endSecond;
+};
+static_assert(sizeof(RQ_TSECT) == 28, "RQ_TSECT is 28 bytes on the wire");
+
+namespace wdconf {
+class CTimeSectImpl;
+}
+
+/* The dialog that edits the six sections of one weekday and copies them to
+ * other weekdays on OK. A framed, frameless dialog with the library's title
+ * bar (dragged by its top 22 pixels). Order: construct, SetTimeSect with the
+ * day's block, SetWeekDay with the whole schedule and the day's index,
+ * exec(): 1 after OK (the schedule written), 0 after Cancel or the close
+ * button (the schedule untouched). Sections 5 and 6 are not shown but are
+ * loaded, checked and written like the others. GUI thread. */
+class CONFIGURE_API CTimeSect : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit CTimeSect(QWidget *parent = nullptr);
+    ~CTimeSect() override;
+
+    /* Loads the six sections at day (168 bytes) into the editors. */
+    void SetTimeSect(RQ_TSECT *day);
+    /* The schedule OK writes into (RQ_TSECT[7][6], not owned) and the index
+     * of the day being edited; that day's box is checked and disabled. */
+    void SetWeekDay(RQ_TSECT *week, int day);
+    /* Enables the day boxes of every day but day. */
+    void EnableAllWeekDay(int day);
+    void Translate();
+
+public slots:
+    void slot_onBtnOk();
+    void slot_onBtnCancel();
+    void slot_CheckAll();
+    void slot_buttonClicked(QAbstractButton *button);
+
+private:
+    wdconf::CTimeSectImpl *m_impl;
+};
 
 /* The host's get callback: fills `output` with the record of `command` for
  * `channel` (-1 = all channels); `input` carries request data for the few

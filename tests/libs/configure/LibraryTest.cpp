@@ -5,6 +5,7 @@
 #include "ConfigureWidget.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStringList>
 #include <gtest/gtest.h>
 
@@ -13,21 +14,31 @@
 TEST(ConfigureLibrary, ExportsOnlyTheApi)
 {
     // The program has classes of the same names as the library's copies:
-    // nothing but the functions may leave the library.
+    // nothing but the functions and the day dialog may leave the library.
     QProcess nm;
     nm.start(QStringLiteral("nm"), {QStringLiteral("-D"), QStringLiteral("--defined-only"), QStringLiteral(WD_CONFIGURE_LIB)});
     ASSERT_TRUE(nm.waitForFinished(-1));
     ASSERT_EQ(nm.exitCode(), 0);
-    std::set<QString> names;
+    std::set<QString> functions;
+    std::set<QString> dayDialog;
     for (const QByteArray &line : nm.readAllStandardOutput().split('\n')) {
         const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.size() == 3)
-            names.insert(QString::fromLatin1(fields.at(2)));
+        if (fields.size() != 3)
+            continue;
+        const QString name = QString::fromLatin1(fields.at(2));
+        // Members, vtable, typeinfo and its name of CTimeSect, nothing else.
+        static const QRegularExpression timeSect(QStringLiteral("^_Z(NK?9CTimeSect|T[VIS]9CTimeSect$)"));
+        (timeSect.match(name).hasMatch() ? dayDialog : functions).insert(name);
     }
     const std::set<QString> api = {QStringLiteral("Configure_Init"),         QStringLiteral("Configure_SetCallbackFunc"),
                                    QStringLiteral("Configure_Language"),     QStringLiteral("Configure_Refresh"),
                                    QStringLiteral("Configure_MoveWindow"),   QStringLiteral("Configure_UnInit")};
-    EXPECT_EQ(names, api);
+    EXPECT_EQ(functions, api);
+    // What the host calls: constructor, destructor, the two setters, exec()
+    // through the vtable, and the type for qobject_cast.
+    for (const char *needed : {"_ZN9CTimeSectC1EP7QWidget", "_ZN9CTimeSectD1Ev", "_ZN9CTimeSect11SetTimeSectEP8RQ_TSECT",
+                               "_ZN9CTimeSect10SetWeekDayEP8RQ_TSECTi", "_ZTV9CTimeSect", "_ZN9CTimeSect16staticMetaObjectE"})
+        EXPECT_EQ(dayDialog.count(QString::fromLatin1(needed)), 1u) << needed;
 }
 
 namespace {

@@ -1,0 +1,86 @@
+#include "RecordDaySet.h"
+
+#include "Configure.h"
+#include "GlobalConfData.h"
+#include "MultiLanguage.h"
+#include "PictureButton.h"
+#include "TimeLine.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace wdconf {
+
+void Ui_CRecordDaySet::setupUi(QFrame *CRecordDaySet)
+{
+    CRecordDaySet->setObjectName(QStringLiteral("CRecordDaySet"));
+    verticalLayout = new QVBoxLayout(CRecordDaySet);
+    verticalLayout->setContentsMargins(0, 0, 0, 0);
+    verticalLayout->setSpacing(2);
+
+    m_widget = new QWidget(CRecordDaySet);
+    m_widget->setObjectName(QStringLiteral("m_widget"));
+    auto *scale = new QHBoxLayout(m_widget);
+    scale->setContentsMargins(0, 0, 0, 0);
+    for (int hour = 0; hour <= 24; hour += 2)
+        scale->addWidget(new QLabel(QString::number(hour), m_widget));
+    verticalLayout->addWidget(m_widget);
+
+    horizontalLayout = new QHBoxLayout();
+    horizontalLayout->setAlignment(Qt::AlignHCenter);
+    m_lbWeekDay = new QLabel(CRecordDaySet);
+    m_lbWeekDay->setObjectName(QStringLiteral("m_lbWeekDay"));
+    m_lbWeekDay->setMinimumWidth(50);
+    m_timeLine = new TimeLine(CRecordDaySet);
+    m_timeLine->setObjectName(QStringLiteral("m_timeLine"));
+    m_timeLine->setFixedSize(362, 30);
+    m_timeLine->setStyleSheet(
+        QStringLiteral("#m_timeLine{background:rgba(255, 255, 255, 255);border: 1px solid black}"));
+    m_btnSet = new CPictureButton(CRecordDaySet);
+    m_btnSet->setObjectName(QStringLiteral("m_btnSet"));
+    m_btnSet->setMinimumSize(60, 20);
+    horizontalLayout->addWidget(m_lbWeekDay);
+    horizontalLayout->addWidget(m_timeLine);
+    horizontalLayout->addWidget(m_btnSet);
+    verticalLayout->addLayout(horizontalLayout);
+}
+
+CRecordDaySet::CRecordDaySet(QWidget *parent, int dayIndex) : QFrame(parent), m_dayIndex(dayIndex)
+{
+    m_ui.setupUi(this);
+    SetTimeShow(dayIndex == 0);
+    CGlobalConfData::Instance()->SetBtnPicState(m_ui.m_btnSet, QStringLiteral("UIInside_Operate_Chk"),
+                                                QStringLiteral("PicSetting.Conf"));
+    connect(m_ui.m_btnSet, &QToolButton::clicked, this, &CRecordDaySet::slot_onBtnSetClick);
+    Translate();
+}
+
+void CRecordDaySet::SetTimeSect(RQ_TSECT *day)
+{
+    int daySlots[kDaySlotCount];
+    TimeSectToSlots(day, daySlots);
+    m_ui.m_timeLine->setTimeSet(daySlots);
+}
+
+void CRecordDaySet::SetWeekInfo(QString text)
+{
+    m_ui.m_lbWeekDay->setText(text);
+}
+
+void CRecordDaySet::SetTimeShow(bool show)
+{
+    m_ui.m_widget->setVisible(show);
+}
+
+void CRecordDaySet::Translate()
+{
+    m_ui.m_btnSet->setText(CMultiLanguage::ConvertString(QStringLiteral("Config.Set")));
+}
+
+void CRecordDaySet::slot_onBtnSetClick()
+{
+    emit sig_btnSet(m_dayIndex);
+}
+
+} // namespace wdconf

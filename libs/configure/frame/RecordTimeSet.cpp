@@ -1,0 +1,100 @@
+#include "RecordTimeSet.h"
+
+#include "GlobalConfData.h"
+#include "MultiLanguage.h"
+#include "PictureButton.h"
+#include "RecordDaySet.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include <cstring>
+
+namespace wdconf {
+
+void Ui_CRecordTimeSet::setupUi(QWidget *CRecordTimeSet)
+{
+    CRecordTimeSet->setObjectName(QStringLiteral("CRecordTimeSet"));
+    m_WidgetBottom = new QWidget(CRecordTimeSet);
+    m_WidgetBottom->setObjectName(QStringLiteral("m_WidgetBottom"));
+    horizontalLayout = new QHBoxLayout(m_WidgetBottom);
+    horizontalLayout->addStretch(1);
+    m_btnOk = new CPictureButton(m_WidgetBottom);
+    m_btnOk->setObjectName(QStringLiteral("m_btnOk"));
+    m_btnCanel = new CPictureButton(m_WidgetBottom);
+    m_btnCanel->setObjectName(QStringLiteral("m_btnCanel"));
+    for (CPictureButton *button : {m_btnOk, m_btnCanel}) {
+        button->setStyleSheet(QStringLiteral("QToolButton{ border:0px;}"));
+        button->setMinimumSize(70, 25);
+        horizontalLayout->addWidget(button);
+    }
+}
+
+CRecordTimeSet::CRecordTimeSet(QWidget *parent) : CTitleDialog(parent)
+{
+    auto *inner = new QDialog(this);
+    inner->setWindowFlags(Qt::Widget);
+    m_ui.setupUi(inner);
+    CGlobalConfData *skin = CGlobalConfData::Instance();
+    for (CPictureButton *button : {m_ui.m_btnOk, m_ui.m_btnCanel})
+        skin->SetBtnPicState(button, QStringLiteral("Login_Operate_Btn"), QStringLiteral("PicSetting.Conf"));
+
+    auto *rows = new QVBoxLayout(inner);
+    rows->setAlignment(Qt::AlignTop);
+    for (int d = 0; d < kWeekDays; ++d) {
+        m_days[d] = new CRecordDaySet(inner, d);
+        m_days[d]->SetWeekInfo(CMultiLanguage::ConvertString(QStringLiteral("Config.week.%1").arg(d)));
+        connect(m_days[d], &CRecordDaySet::sig_btnSet, this, &CRecordTimeSet::slot_onWeekDaySet);
+        rows->addWidget(m_days[d]);
+    }
+    rows->addWidget(m_ui.m_WidgetBottom);
+    contentLayout()->addWidget(inner);
+
+    connect(m_ui.m_btnOk, &QToolButton::clicked, this, &CRecordTimeSet::slot_onBtnOk);
+    connect(m_ui.m_btnCanel, &QToolButton::clicked, this, &CRecordTimeSet::slot_onBtnCancel);
+    Translate();
+}
+
+void CRecordTimeSet::SetTimeSect(RQ_TSECT (*week)[kSectionsPerDay])
+{
+    std::memcpy(m_timeSect, week, sizeof(m_timeSect));
+    ReloadDays();
+}
+
+void CRecordTimeSet::ReloadDays()
+{
+    for (int d = 0; d < kWeekDays; ++d)
+        m_days[d]->SetTimeSect(m_timeSect[d]);
+}
+
+void CRecordTimeSet::Translate()
+{
+    m_ui.m_btnOk->setText(CMultiLanguage::ConvertString(QStringLiteral("OK")));
+    m_ui.m_btnCanel->setText(CMultiLanguage::ConvertString(QStringLiteral("Cancel")));
+}
+
+void CRecordTimeSet::slot_onWeekDaySet(int day)
+{
+    if (day < 0 || day >= kWeekDays)
+        return;
+    CTimeSect dialog(this);
+    dialog.SetTimeSect(m_timeSect[day]);
+    dialog.SetWeekDay(&m_timeSect[0][0], day);
+    // The copy may have changed other days too.
+    if (dialog.exec() == 1) {
+        ReloadDays();
+        update();
+    }
+}
+
+void CRecordTimeSet::slot_onBtnOk()
+{
+    accept();
+}
+
+void CRecordTimeSet::slot_onBtnCancel()
+{
+    reject();
+}
+
+} // namespace wdconf

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QFrame>
+
+struct RQ_TSECT;
+
+namespace wdconf {
+
+// Two-minute slots of one day: slot k covers the seconds 120k to 120k + 119.
+constexpr int kDaySlotCount = 720;
+constexpr int kSectionsPerDay = 6;
+constexpr int kWeekDays = 7;
+
+// Marks the slots the enabled sections of one day (six of them) cover:
+// from the begin slot up to the end slot less one. A time of 86400 seconds or
+// more falls in the last slot, so the last slot is never marked.
+void TimeSectToSlots(const RQ_TSECT *day, int *daySlots);
+
+class Ui_TimeLine {
+public:
+    void setupUi(QFrame *TimeLine);
+};
+
+// A day bar: the covered slots of one day as green runs over a white bar,
+// with a tick every two hours. GUI thread.
+class TimeLine : public QFrame {
+    Q_OBJECT
+public:
+    explicit TimeLine(QWidget *parent = nullptr);
+
+    // Copies kDaySlotCount values (non-zero = covered) and repaints.
+    void setTimeSet(int *daySlots);
+    int Slot(int index) const { return m_slots[index]; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    Ui_TimeLine m_ui;
+    int m_slots[kDaySlotCount] = {};
+};
+
+} // namespace wdconf
