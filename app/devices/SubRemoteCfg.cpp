@@ -45,6 +45,8 @@ constexpr int kRemoteCfgQueueMargin_ms = 5000;
 constexpr size_t kRemoteCfgEarlyAnswers = 8;
 
 constexpr int kAny = CSubRemoteCfg::kAnyChannel;
+// The general record, whose read decides whether the window shows.
+constexpr long kRemoteCfgGeneralCode = 47;
 
 // Sizes are the records the plug-in and the pages exchange; a read of 32
 // takes a 72-byte query as input.
@@ -147,6 +149,10 @@ struct CSubRemoteCfg::State
     QEventLoop *loop = nullptr;
     unsigned long devId = 0;
     int waitLimit_ms = 0;
+    // Whether the selected device's general record was read by its refresh:
+    // the library keeps a device without it hidden, and so does ShowConfig.
+    bool refreshing = false;
+    bool generalRead = false;
 };
 
 CSubRemoteCfg::CSubRemoteCfg(QWidget *parent)
@@ -186,8 +192,12 @@ void CSubRemoteCfg::SetCurDevID(unsigned long devId)
     {
         std::lock_guard<std::mutex> lock(m_state->mutex);
         m_state->devId = devId;
+        m_state->refreshing = true;
+        m_state->generalRead = false;
     }
     Configure_Refresh();
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->refreshing = false;
 }
 
 unsigned long CSubRemoteCfg::CurDevID() const
@@ -200,7 +210,12 @@ void CSubRemoteCfg::ShowConfig(bool show)
 {
     setVisible(true);
     QRect placed = geometry();
-    Configure_MoveWindow(&placed, show);
+    bool shown;
+    {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        shown = show && m_state->generalRead;
+    }
+    Configure_MoveWindow(&placed, shown);
 }
 
 void CSubRemoteCfg::SetWaitLimit(int wait_ms)
@@ -357,6 +372,8 @@ int CSubRemoteCfg::Forward(bool get, long code, int channel, void *in, void *out
     state->current.reset();
     state->busy = false;
     const int result = timely ? pending->result : -1;
+    if (get && code == kRemoteCfgGeneralCode && state->refreshing)
+        state->generalRead = result == 0;
     lock.unlock();
     state->changed.notify_all();
     if (timely && get)

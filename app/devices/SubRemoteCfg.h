@@ -44,7 +44,8 @@ public:
     // Selects the device and refreshes the library for it.
     void SetCurDevID(unsigned long devId);
     unsigned long CurDevID() const;
-    // Shows the host and places (or hides) the library's window.
+    // Shows the host and places (or hides) the library's window; a device
+    // whose general record its refresh could not read stays hidden.
     void ShowConfig(bool show);
 
     // The callbacks registered in the library; user is the host's address.
