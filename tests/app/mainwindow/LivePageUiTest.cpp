@@ -500,6 +500,32 @@ TEST_F(LiveGrid, RemoteConfigurationFromTheTreeOpensForThatDevice)
     ASSERT_NE(window->SubRemoteCfg(), nullptr);
     EXPECT_EQ(window->CurrentPage(), static_cast<QWidget *>(window->SubRemoteCfg()));
     EXPECT_EQ(window->SubRemoteCfg()->CurDevID(), static_cast<unsigned long>(devId));
+    // The summary, abilities and general record came through the host, the
+    // logic and the plug-in from the simulator: the window shows.
+    auto *configure = window->SubRemoteCfg()->findChild<QWidget *>(QStringLiteral("ConfigureWidget"));
+    ASSERT_NE(configure, nullptr);
+    EXPECT_TRUE(WaitFor([&] { return configure->isVisible(); }));
+}
+
+// A device that refuses its general record is not shown.
+TEST_F(LiveGrid, RemoteConfigurationOfADeviceRefusingItsGeneralRecordStaysHidden)
+{
+    simArgs.push_back("--control");
+    simArgs.push_back("stdin");
+    Open();
+    if (HasFatalFailure())
+        return;
+    // The general record is sub-type 33 of the configuration read.
+    ASSERT_TRUE(sim.Command("dvr1 refuse 1042 33"));
+    ASSERT_TRUE(sim.WaitForTrace(" taken"));
+    TreeMenu(DeviceItem(), "Dev.RemoteConfig");
+    if (HasFatalFailure())
+        return;
+    ASSERT_NE(window->SubRemoteCfg(), nullptr);
+    EXPECT_EQ(window->SubRemoteCfg()->CurDevID(), static_cast<unsigned long>(devId));
+    auto *configure = window->SubRemoteCfg()->findChild<QWidget *>(QStringLiteral("ConfigureWidget"));
+    ASSERT_NE(configure, nullptr);
+    EXPECT_FALSE(configure->isVisible());
 }
 
 namespace {

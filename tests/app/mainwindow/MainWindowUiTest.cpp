@@ -433,6 +433,8 @@ TEST_F(MainWindow, LogicMessagesReachTheirReceivers)
     CMainWidget window(LanguageManage());
     window.intPageDevManage();
     window.intPageRemoteCfg(0);
+    // The host's own refresh asked the logic and heard its answers.
+    window.SubRemoteCfg()->m_calls.Take();
     window.intPlayback();
     window.intPageMonitor();
     QSignalSpy messages(&window, &CMainWidget::sig_SetWndMessage);
