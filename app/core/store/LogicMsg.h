@@ -115,6 +115,11 @@ enum LogicMsgType : int32_t {
 // operation-log line rather than an alarm-list entry.
 constexpr int32_t PROMPT_PARAM_OPERATION_LOG = 10;
 
+// result of a device login answer (MSG_LOGIN_DEVICE) whose attempt failed
+// while the device stays queued for the login module's own retries: it comes
+// online later without another request.
+constexpr int32_t LOGIN_RESULT_RETRYING = -3;
+
 // The 600-byte message of the application and the modules. What each field
 // holds depends on the type; the names say what most types put there.
 struct Inner_Msg

@@ -21,6 +21,7 @@
 #include <QFileInfo>
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -215,6 +216,49 @@ size_t CMonitorHandle::ParkedCount()
     return m_parked.size();
 }
 
+size_t CMonitorHandle::WaitingOnlineCount()
+{
+    std::lock_guard<std::mutex> lock(m_parkMutex);
+    return m_waitOnline.size();
+}
+
+void CMonitorHandle::DropWaitingOpen(int wndNo, int videoType)
+{
+    if (videoType == CPlayWndInfo::OPEN_BY_ALARM)
+        return;
+    std::lock_guard<std::mutex> lock(m_parkMutex);
+    m_waitOnline.erase(wndNo);
+}
+
+void CMonitorHandle::ResumeWaitingOpens(int64_t devId)
+{
+    std::vector<Inner_Msg> opens;
+    {
+        std::lock_guard<std::mutex> lock(m_parkMutex);
+        for (auto it = m_waitOnline.begin(); it != m_waitOnline.end();) {
+            if (it->second.devId == devId) {
+                opens.push_back(it->second);
+                it = m_waitOnline.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (const Inner_Msg &open : opens) {
+        // A pane the operator filled meanwhile keeps what it shows.
+        CPlayWndInfo *pane = Pane(static_cast<int>(open.value2), open.param2);
+        if (!pane)
+            continue;
+        {
+            auto lock = pane->Lock();
+            if (pane->state == CPlayWndInfo::STATE_LIVE)
+                continue;
+        }
+        OpenVideo(static_cast<long>(open.devId), open.channel, open.param, static_cast<int>(open.value2),
+                  open.param2);
+    }
+}
+
 // --- Request builders ---------------------------------------------------
 
 void CMonitorHandle::OpenVideo(long devId, int channel, int streamType, int wndNo, int videoType, bool, bool, int,
@@ -223,6 +267,7 @@ void CMonitorHandle::OpenVideo(long devId, int channel, int streamType, int wndN
     CPlayWndInfo *pane = Pane(wndNo, videoType);
     if (!pane)
         return;
+    DropWaitingOpen(wndNo, videoType);
     bool live;
     {
         auto lock = pane->Lock();
@@ -303,6 +348,7 @@ void CMonitorHandle::SendClose(CPlayWndInfo *pane)
 
 void CMonitorHandle::CloseVideobyWnd(int wndNo, int videoType)
 {
+    DropWaitingOpen(wndNo, videoType);
     if (CPlayWndInfo *pane = Pane(wndNo, videoType))
         SendClose(pane);
 }
@@ -850,6 +896,18 @@ void CMonitorHandle::OnLoginResult(Inner_Msg &request, Inner_Msg &response)
     Inner_Msg parked;
     if (request.parkKey == 0 || PopOriginalMsg(request.parkKey, parked) != 0)
         return;
+    if (response.result == LOGIN_RESULT_RETRYING && parked.type == MSG_OPEN_VIDEO &&
+        parked.param2 == CPlayWndInfo::OPEN_BY_OPERATOR) {
+        const int wndNo = static_cast<int>(parked.value2);
+        {
+            std::lock_guard<std::mutex> lock(m_parkMutex);
+            m_waitOnline[wndNo] = parked;
+        }
+        // The retry may have succeeded before this answer was handled.
+        if (CDataCenter::Instance()->GetDevStatus(parked.devId) == DEV_STATUS_ONLINE)
+            ResumeWaitingOpens(parked.devId);
+        return;
+    }
     if ((response.result != 0 && response.result != 1) || parked.type != MSG_OPEN_VIDEO)
         return;
     if (parked.param2 == CPlayWndInfo::OPEN_BY_ALARM) {
@@ -969,6 +1027,7 @@ void CMonitorHandle::OnNotifyDevStatus(Inner_Msg &msg)
     // The login module sends the device id and the broken login handle only;
     // the status is the store's.
     if (CDataCenter::Instance()->GetDevStatus(msg.devId) == DEV_STATUS_ONLINE) {
+        ResumeWaitingOpens(msg.devId);
         if (m_main) {
             m_main->InsertDeviceToPlayback(static_cast<long>(msg.devId), 0);
             m_main->SendModifyDeviceToDevTreeModel(static_cast<long>(msg.devId));

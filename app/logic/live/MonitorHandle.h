@@ -23,7 +23,10 @@ class IRtMonitorPanel;
 // panes into messages for the logic, and the answers and notifications that
 // concern live view into changes of the pane records, channel states, panes,
 // device tree and logs. An open for a device that is not logged in is
-// parked, a login is asked for, and the open resumes after the answer.
+// parked, a login is asked for, and the open resumes after the answer; when
+// that login fails while the login module keeps retrying the device, an
+// operator's open waits for the device to come online instead (one per pane;
+// a later open or close of the pane drops it).
 //
 // The request builders run on the caller's thread (GUI or application
 // message thread); the answer and notification handlers on the message
@@ -85,6 +88,8 @@ public:
     // Takes the message of key: 0, or -1 when there is none.
     int PopOriginalMsg(uint32_t key, Inner_Msg &msg);
     size_t ParkedCount();
+    // Operator opens waiting for their device to come online.
+    size_t WaitingOnlineCount();
 
     void OnLogicMsgAck(Inner_Msg &request, Inner_Msg &response) override;
     void OnLogicMsgNotify(Inner_Msg &msg) override;
@@ -97,6 +102,8 @@ private:
     void OnLoginResult(Inner_Msg &request, Inner_Msg &response);
     void OnOpenVideoResult(Inner_Msg &msg);
     void OnNotifyDevStatus(Inner_Msg &msg);
+    void DropWaitingOpen(int wndNo, int videoType);
+    void ResumeWaitingOpens(int64_t devId);
     // A login reaches the TV-wall side once, whether its 202 answer or the
     // login module's online notify (start-up and automatic re-logins send
     // only that) comes first; going offline arms the next one.
@@ -127,6 +134,7 @@ private:
 
     std::mutex m_parkMutex;
     std::map<uint32_t, Inner_Msg> m_parked;
+    std::map<int, Inner_Msg> m_waitOnline; // by live pane; under m_parkMutex
     std::atomic<uint32_t> m_parkKey{0};
 
     std::mutex m_announceMutex;

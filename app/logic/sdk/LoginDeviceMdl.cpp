@@ -184,6 +184,8 @@ int CLoginDeviceMdl::HandelLoginDevice(const Logic_Msg &request)
             result = AttemptLogin(lock, devId, changed);
             if (result < 0)
                 Requeue(entry);
+            if (result == -2)
+                result = LOGIN_RESULT_RETRYING;
         } else {
             switch (CDataCenter::Instance()->GetDevStatus(devId)) {
             case DEV_STATUS_ONLINE:

@@ -232,15 +232,15 @@ TEST_F(LogicCtlTest, ADeviceLogsInDropsAndComesBackThroughTheRelogin)
     EXPECT_TRUE(Printed("show dev=1 status=2 handle=[1-9]")) << m_out.Text();
 }
 
-TEST_F(LogicCtlTest, ARefusedOrUnreachableQueuedDeviceAnswersMinusTwoAndStaysQueued)
+TEST_F(LogicCtlTest, ARefusedOrUnreachableQueuedDeviceAnswersRetryingAndStaysQueued)
 {
     DevSimProcess sim;
     ASSERT_TRUE(sim.Start({"--device", "dvr1"})) << sim.LastError();
     StartCtl();
     ASSERT_EQ(Run(Device(2, sim.Port("dvr1"), "wrong") + Device(3, ClosedPort())
                   + "send 203 dev=2\nsend 203 dev=3\n"
-                    "send 202 dev=2\nwait answer 202 dev=2 result=-2\n"
-                    "send 202 dev=3\nwait answer 202 dev=3 result=-2\n"),
+                    "send 202 dev=2\nwait answer 202 dev=2 result=-3\n"
+                    "send 202 dev=3\nwait answer 202 dev=3 result=-3\n"),
               0)
         << m_out.Text();
     std::vector<int64_t> queued;

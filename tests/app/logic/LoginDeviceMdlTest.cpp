@@ -177,8 +177,9 @@ TEST_F(LoginModuleTest, LoginRequestsAnswerByWhereTheDeviceStands)
     Settle();
     ASSERT_EQ(m_login->ReloginQueue().size(), 1u);
 
-    // Queued and refused: -2, back in the queue with tries and tick advanced.
-    EXPECT_EQ(Login(2), -2);
+    // Queued and refused: the answer says the device is still being retried,
+    // and it is back in the queue with tries and tick advanced.
+    EXPECT_EQ(Login(2), LOGIN_RESULT_RETRYING);
     std::vector<ReLoginDev> queue = m_login->ReloginQueue();
     ASSERT_EQ(queue.size(), 1u);
     EXPECT_EQ(queue[0].tries, 2);
@@ -255,7 +256,13 @@ TEST_F(LoginModuleTest, AnOperatorsLogoutSticksUntilTheNextLoginRequest)
     Settle();
     EXPECT_EQ(m_app.Count(Notify(MSG_DEV_STATUS, 1)), sent);
 
+    // Refused after the operator's logout: a plain failure, nothing retries it.
+    Device("10.0.0.1", 8000, false);
+    EXPECT_EQ(Login(1), -2);
+    EXPECT_TRUE(m_login->ReloginQueue().empty());
+
     // A login request for the logged-out device logs it in.
+    Device("10.0.0.1", 8000, true);
     EXPECT_EQ(Login(1), 0);
     EXPECT_EQ(CDataCenter::Instance()->GetDevStatus(1), DEV_STATUS_ONLINE);
 }

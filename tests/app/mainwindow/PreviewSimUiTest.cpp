@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <csignal>
 #include <cstring>
 
 using namespace apptest;
@@ -283,4 +284,47 @@ TEST_F(PreviewWindow, WithoutTheTourRightTheRestoreReopensThePanesButNotTheTour)
     EXPECT_TRUE(WaitFor([] { return OperatorPanes() == "0:4:1 "; })) << OperatorPanes();
     EXPECT_EQ(CGlobalAppData::Instance()->Runtime().tourRunning.load(), 0);
     EXPECT_FALSE(CProjectCommandHandler::Instance()->Runner()->isRunning());
+}
+
+TEST_F(PreviewWindow, PanesRestoredWhileTheDeviceIsDownReopenOnceItsStartUpLoginSucceeds)
+{
+    Open();
+    if (HasFatalFailure())
+        return;
+    QFile file(PreviewPath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QByteArray(R"(<preview><monitor ScreenNumber="4" bProj="0">
+<Wnd WndNo="0" RealPlayType="1" DevID="DEV" ChannelNo="1" PlayStatus="1"/>
+<Wnd WndNo="2" RealPlayType="1" DevID="DEV" ChannelNo="3" PlayStatus="1"/>
+</monitor></preview>)")
+                   .replace("DEV", QByteArray::number(qlonglong(devId))));
+    file.close();
+    const uint16_t port = sim.Port("dvr1");
+    window->close();
+    window.reset();
+
+    // The next run starts while the device is down: its start-up login fails
+    // and the login asked for by the parked opens fails too.
+    sim.Kill(SIGKILL);
+    CDataCenter::UnInstance();
+    ASSERT_EQ(CDataCenter::Instance()->LoginUser(loginUser, loginPassword), USER_PASSWORD_OK);
+    CDataCenter::Instance()->m_sysConfig.basic.RecoverPreview = true;
+    window = std::make_unique<CMainWidget>(TestLanguage());
+    window->show();
+    window->intPageMonitor(true);
+    window->restorePreview();
+    ASSERT_TRUE(WaitFor([] { return CMonitorHandle::Instance()->ParkedCount() == 0; }));
+    EXPECT_EQ(OperatorPanes(), "");
+    EXPECT_EQ(CMonitorHandle::Instance()->WaitingOnlineCount(), 2u);
+    // Closing a waiting pane by hand drops its open.
+    CMonitorHandle::Instance()->CloseVideobyWnd(2, CPlayWndInfo::OPEN_BY_OPERATOR);
+    EXPECT_EQ(CMonitorHandle::Instance()->WaitingOnlineCount(), 1u);
+
+    // The device comes back; the logic's own retry logs it in.
+    std::vector<std::string> args = simArgs;
+    args.insert(args.end(), {"--port", std::to_string(port)});
+    ASSERT_TRUE(sim.Start(args)) << sim.LastError();
+    EXPECT_TRUE(WaitFor([] { return OperatorPanes() == "0:1:1 "; }, 60000)) << OperatorPanes();
+    EXPECT_TRUE(WaitForPicture(0));
+    EXPECT_EQ(CMonitorHandle::Instance()->WaitingOnlineCount(), 0u);
 }
