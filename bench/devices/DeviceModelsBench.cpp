@@ -2,6 +2,7 @@
 // in-memory store of 1,000 devices with 4 channels each in 50 groups: the
 // top group, 7 sites, 7 sub-groups per site holding the devices.
 #include "DataCenter.h"
+#include "FiftyGroupStore.h"
 #include "FixedText.h"
 #include "MyDeviceFilterModel.h"
 #include "MyDeviceListModeModel.h"
@@ -14,51 +15,10 @@
 namespace {
 
 constexpr int kBenchDevices = 1000;
-constexpr int kBenchSites = 7;
-constexpr int kBenchLeafGroups = kBenchSites * kBenchSites;
 
 bool StageStore()
 {
-    static CShellStage stage(QStringLiteral(WD_STAGE_ROOT));
-    static bool filled = false;
-    if (!stage.IsValid())
-        return false;
-    if (filled)
-        return true;
-    CDataCenter *store = CDataCenter::Instance();
-    ORGINFO top;
-    top.id = 1;
-    top.parentId = 1;
-    FixedText::Copy(top.name, "top");
-    store->StoreLoadedGroup(top);
-    for (int s = 0; s < kBenchSites; ++s) {
-        ORGINFO site;
-        site.id = 100 + s;
-        site.parentId = 1;
-        FixedText::Copy(site.name, QByteArray("site ") + QByteArray::number(s));
-        store->StoreLoadedGroup(site);
-        for (int g = 0; g < kBenchSites; ++g) {
-            ORGINFO leaf;
-            leaf.id = 1000 + s * kBenchSites + g;
-            leaf.parentId = site.id;
-            FixedText::Copy(leaf.name, QByteArray("room ") + QByteArray::number(static_cast<qlonglong>(leaf.id)));
-            store->StoreLoadedGroup(leaf);
-        }
-    }
-    for (int d = 0; d < kBenchDevices; ++d) {
-        _DEVICE_INFO info;
-        info.id = 1 + d;
-        info.groupId = 1000 + d % kBenchLeafGroups;
-        FixedText::Copy(info.name, QByteArray("camera ") + QByteArray::number(d));
-        FixedText::Copy(info.address, "10.1.0.1");
-        info.port = 10000 + d;
-        info.devType = d % 10 == 0 ? 4 : 1;
-        info.channelCount = 4;
-        info.alarmInputs = 2;
-        store->StoreLoadedDevice(info);
-    }
-    filled = true;
-    return true;
+    return benchstore::StageFiftyGroupStore(kBenchDevices, true);
 }
 
 int CountRows(const QAbstractItemModel &model, const QModelIndex &parent = QModelIndex())
@@ -127,7 +87,7 @@ void BM_ListModelAddDeleteDevice(benchmark::State &state)
     }
     CMyDeviceListModel *model = CMyDeviceListModel::Instance();
     const long devId = kBenchDevices;
-    const long groupId = 1000 + (kBenchDevices - 1) % kBenchLeafGroups;
+    const long groupId = 1000 + (kBenchDevices - 1) % benchstore::kRooms;
     for (auto _ : state) {
         model->slot_DelDevice(devId, groupId);
         model->slot_AddDevice(devId);
