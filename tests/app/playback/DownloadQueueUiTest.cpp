@@ -204,7 +204,20 @@ TEST_F(DownloadQueue, OneAtATimeRefusedStartsRetryAndBlockedChannelsWait)
         mostLoading = std::max(mostLoading, loading);
         return StatusOf(list, 1) == 3 && StatusOf(list, 2) == 3 && StatusOf(list, 3) == 3;
     }, 60000));
-    EXPECT_EQ(mostLoading, 1) << "one download at a time";
+    // Small files finish between two looks at the rows, so the device's own
+    // record decides: no download starts while another is still running.
+    EXPECT_LE(mostLoading, 1) << "one download at a time";
+    int running = 0;
+    int mostRunning = 0;
+    for (const std::string &line : rig->sim.TraceLines()) {
+        if (line.find("action=start kind=download") != std::string::npos &&
+            line.find("result=100") != std::string::npos)
+            mostRunning = std::max(mostRunning, ++running);
+        else if (line.find("action=end kind=download") != std::string::npos ||
+                 line.find("action=stop kind=download") != std::string::npos)
+            running = 0;
+    }
+    EXPECT_EQ(mostRunning, 1) << "one download at a time";
     EXPECT_EQ(StatusOf(list, 0), 0) << "the offline device's entry waits";
     EXPECT_EQ(rig->TraceCount("refused"), 1u);
     EXPECT_EQ(rig->TraceCount("action=start kind=download"), 4u) << "the refused start was tried again";
