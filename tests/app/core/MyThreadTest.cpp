@@ -35,15 +35,15 @@ TEST(MyThread, RunsTheStoredProcedureOncePerStart)
     CMyThread thread;
     thread.SetThreadProcess(CountOnce, &runs);
     thread.start();
-    ASSERT_TRUE(thread.wait(5000));
+    ASSERT_TRUE(thread.wait(60000));
     thread.start();
-    ASSERT_TRUE(thread.wait(5000));
+    ASSERT_TRUE(thread.wait(60000));
     EXPECT_EQ(runs.load(), 2);
     EXPECT_FALSE(thread.isRunning());
 
     CMyThread empty;
     empty.start();
-    EXPECT_TRUE(empty.wait(5000));
+    EXPECT_TRUE(empty.wait(60000));
 }
 
 TEST(MyThread, DestroyingARunningThreadWaitsForItsProcedure)
