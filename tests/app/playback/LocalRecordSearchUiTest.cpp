@@ -11,6 +11,7 @@
 #include "ElasticWnd.h"
 #include "FixedText.h"
 #include "GlobalAppData.h"
+#include "LocalFileOpener.h"
 #include "LocalRecordSearchWidget.h"
 #include "PictureButton.h"
 #include "PlaybackOption.h"
@@ -531,6 +532,61 @@ TEST_F(LocalPosition, TheTimerReportsTheActivePanesPlaceInALocalFileOnly)
     SetState(CPlayWndInfo::STATE_FILE_PLAYBACK);
     m_positions->clear();
     EXPECT_TRUE(pbtest::WaitFor([&] { return Reported(1000); }, 60000)) << "reports: " << m_positions->count();
+}
+
+TEST(LocalFileOpener, TheChosenFilePlaysInThePaneUnlessItsPathDoesNotFitARecord)
+{
+    QWidget surface;
+    CLocalFileOpener opener;
+    QSignalSpy started(&opener, &CLocalFileOpener::sig_startfilePlayback);
+    const QString e = QString::fromUtf8("\xc3\xa9"); // two bytes in UTF-8
+    const struct
+    {
+        const char *name;
+        QString path;
+        bool plays;
+    } rows[] = {
+        {"255 bytes", QStringLiteral("/tmp/") + QString(250, QLatin1Char('a')), true},
+        {"256 bytes", QStringLiteral("/tmp/") + QString(251, QLatin1Char('a')), false},
+        {"255 bytes in 130 letters", QStringLiteral("/tmp/") + e.repeated(125), true},
+        {"256 bytes in 131 letters", QStringLiteral("/tmp/") + e.repeated(125) + QLatin1Char('b'), false},
+        {"nothing chosen", QString(), false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        started.clear();
+        ui::Seams().boxes.clear();
+        ui::Seams().pickers.clear();
+        ui::Seams().fileAnswers = {row.path};
+        const bool refused = !row.plays && !row.path.isEmpty();
+        if (refused)
+            ui::Seams().boxAnswers = {QDialog::Accepted};
+        EXPECT_EQ(opener.ChooseFile(&surface, 3, &surface, 77), row.plays);
+        ASSERT_EQ(ui::Seams().pickers.size(), 1u);
+        EXPECT_EQ(ui::Seams().pickers[0].kind, QStringLiteral("open"));
+        EXPECT_EQ(ui::Seams().pickers[0].caption, ui::TestText(QStringLiteral("Select Files")));
+        if (refused) {
+            ASSERT_EQ(ui::Seams().boxes.size(), 1u);
+            EXPECT_EQ(ui::Seams().boxes[0].text, ui::TestText(QStringLiteral("Tip.The record path is too long!")));
+            EXPECT_EQ(ui::Seams().boxes[0].title, ui::TestText(QStringLiteral("System.Prompt")));
+            EXPECT_FALSE(ui::Seams().boxes[0].cancelShown);
+        } else {
+            EXPECT_TRUE(ui::Seams().boxes.empty());
+        }
+        ASSERT_EQ(started.count(), row.plays ? 1 : 0);
+        if (!row.plays)
+            continue;
+        const auto series = started.first().at(0).value<Series_Play_Info_t>();
+        EXPECT_EQ(series.local, static_cast<uint32_t>(SEARCH_SOURCE_LOCAL));
+        EXPECT_EQ(series.window, 3);
+        EXPECT_EQ(series.widget, &surface);
+        EXPECT_EQ(series.windowHandle, 77u);
+        EXPECT_EQ(series.playId, 0u);
+        EXPECT_EQ(series.picture, 0);
+        EXPECT_EQ(series.snapshot, 0);
+        ASSERT_EQ(series.files.size(), 1u);
+        EXPECT_EQ(FileName(series.files[0]), row.path);
+    }
 }
 
 TEST(PlaybackOption, BuildsItsSectionsWithTranslatedTexts)
