@@ -1,0 +1,58 @@
+#include "LocalFileOpener.h"
+
+#include "InitLanguage.h"
+#include "Seams.h"
+#include "SearchSource.h"
+#include "TipsDlg.h"
+
+#include <QDir>
+
+#include <cstring>
+
+CLocalFileOpener::CLocalFileOpener(QObject *parent) : QObject(parent)
+{
+    RegisterPlaybackMetaTypes();
+}
+
+bool CLocalFileOpener::MakeSeries(const QString &path, int pane, QWidget *drawing, uint64_t windowHandle,
+                                  Series_Play_Info &series)
+{
+    const QByteArray utf8 = path.toUtf8();
+    RQ_RECORD_INFO record;
+    std::memset(&record, 0, sizeof record);
+    if (utf8.isEmpty() || utf8.size() >= static_cast<int>(sizeof record.fileName))
+        return false;
+    std::memcpy(record.fileName, utf8.constData(), static_cast<size_t>(utf8.size()));
+    series = Series_Play_Info();
+    series.local = SEARCH_SOURCE_LOCAL;
+    series.playId = 0;
+    series.devId = 0;
+    series.channel = 0;
+    series.window = pane;
+    series.widget = drawing;
+    series.windowHandle = windowHandle;
+    series.currentFile = 0;
+    series.devType = 0;
+    series.files.push_back(record);
+    return true;
+}
+
+bool CLocalFileOpener::ChooseFile(QWidget *parent, int pane, QWidget *drawing, uint64_t windowHandle)
+{
+    CInitLanguage *language = CInitLanguage::Instance();
+    const QString path = CSeams::Files().OpenFileName(parent, language->ConvertString(QStringLiteral("Select Files")),
+                                                      QDir::currentPath(),
+                                                      language->ConvertString(
+                                                          QStringLiteral("records (*.dav *.h264 *.264 *.avi)")));
+    if (path.isEmpty())
+        return false;
+    Series_Play_Info series;
+    if (!MakeSeries(path, pane, drawing, windowHandle, series)) {
+        TipsDlg box(parent);
+        box.ExecWithStyle(language->ConvertString(QStringLiteral("Tip.The record path is too long!")),
+                          language->ConvertString(QStringLiteral("System.Prompt")), true, TIPS_WARNING);
+        return false;
+    }
+    emit sig_startfilePlayback(series);
+    return true;
+}
