@@ -704,8 +704,9 @@ TEST_F(PlaybackSearch, AnswersKeepArrivingWhileTheOperatorSearchesAgain)
         ASSERT_EQ(sent.size(), lastStart + 1);
         // Every other round the operator waits until an answer moved the
         // chain on, and searches again while the next answer is under way.
-        if (round % 2)
+        if (round % 2) {
             ASSERT_TRUE(WaitFor([&] { return sent.size() > lastStart + 1; }));
+        }
     }
     // The last chain runs to its end: its third query done with, its
     // records stored or failed.
