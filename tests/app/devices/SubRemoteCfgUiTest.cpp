@@ -156,6 +156,16 @@ TEST_F(SubRemoteCfgTest, LateAnswerTouchesNothing)
     for (unsigned char byte : record)
         ASSERT_EQ(byte, 0x22);
 
+    // A page freed after the bound: its late answer writes nowhere (under
+    // ASan a copy back would be a use after free).
+    auto *freed = new unsigned char[192];
+    lent = nullptr;
+    EXPECT_EQ(host->GetParamConfigure(47, -1, nullptr, freed, 0), -1);
+    delete[] freed;
+    ASSERT_NE(lent, nullptr);
+    std::memset(lent, 0x44, 192);
+    AnswerFromThread(*host, seq, 0);
+
     // The host takes the next request as before.
     recorder.onSend = [&](Inner_Msg &msg) { AnswerFromThread(*host, msg.seq, -1); };
     EXPECT_EQ(host->SetParamConfigure(47, -1, record, 0), -1);
