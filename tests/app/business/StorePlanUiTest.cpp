@@ -44,7 +44,6 @@ namespace store_plan_test {
 constexpr int64_t kLobby = 11;    // type 1, named
 constexpr int64_t kNameless = 12; // type 1, no name
 constexpr int64_t kCamera = 13;   // type 2, one channel
-constexpr int64_t kGone = 99;     // in the files, not in the store
 
 QString T(const char *key)
 {
@@ -260,6 +259,7 @@ TEST_F(StorePlan, LoadsBothFilesAndSaveWritesThemBackWithTheLogLine)
                                 "\" Cover=\"1\" Reservetime=\"7\" Linkpackettime=\"12\"><Disk Diskid=\"3\"/></Maininfo>"
                                 "<ChannelS>"
                                 "<Channel DevID=\"11\" ChannelNo=\"2\" Name=\"x\" channeltype=\"2\"/>"
+                                // A device the store no longer has.
                                 "<Channel DevID=\"99\" ChannelNo=\"0\" Name=\"gone\" channeltype=\"2\"/>"
                                 "<Channel DevID=\"13\" ChannelNo=\"1\" Name=\"y\" channeltype=\"3\"/>"
                                 "</ChannelS></BackupManager>";
