@@ -1,12 +1,14 @@
 // configshot OUTDIR: the configuration window for a device offering every
 // ability, its system configuration group open and the first button's
-// checked face, written to OUTDIR/window.png. Fails when the picture is
-// missing, too small or of one colour.
+// checked face, written to OUTDIR/window.png; and the weekly schedule dialog
+// with sections on every day, written to OUTDIR/schedule.png. Fails when a
+// picture is missing, too small or of one colour.
 #include "Configure.h"
 
 #include "ConfElasticWnd.h"
 #include "ConfigureWidget.h"
 #include "LeftCenterBase.h"
+#include "RecordTimeSet.h"
 
 #include <QApplication>
 #include <QDir>
@@ -82,6 +84,33 @@ int main(int argc, char **argv)
         return 1;
     }
     std::printf("%s\n", qPrintable(file));
+
+    // A working week with a lunch break, a short Saturday, a free Sunday.
+    RQ_TSECT week[wdconf::kWeekDays][wdconf::kSectionsPerDay] = {};
+    for (int day = 1; day <= 5; ++day) {
+        week[day][0] = RQ_TSECT{1, {}, 8, 0, 0, 12, 0, 0};
+        week[day][1] = RQ_TSECT{1, {}, 13, 30, 0, 18, 0, 0};
+    }
+    week[6][0] = RQ_TSECT{1, {}, 9, 0, 0, 14, 30, 0};
+    wdconf::CRecordTimeSet weekly;
+    weekly.SetTimeSect(week);
+    weekly.show();
+    if (!QTest::qWaitForWindowExposed(&weekly))
+        return 1;
+    QApplication::processEvents();
+    const QImage schedule = weekly.grab().toImage();
+    const QString scheduleFile = outDir + QStringLiteral("/schedule.png");
+    if (!schedule.save(scheduleFile)) {
+        std::fprintf(stderr, "configshot: cannot write %s\n", qPrintable(scheduleFile));
+        return 1;
+    }
+    const QImage scheduleWritten(scheduleFile);
+    if (scheduleWritten.width() < 400 || scheduleWritten.height() < 250 || !ShotHasContent(scheduleWritten)) {
+        std::fprintf(stderr, "configshot: %s is too small or blank\n", qPrintable(scheduleFile));
+        return 1;
+    }
+    std::printf("%s\n", qPrintable(scheduleFile));
+    weekly.hide();
     Configure_UnInit();
     return 0;
 }

@@ -8,9 +8,43 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace wdconf {
+namespace {
+
+// Every row's day label is this wide, so that the bars line up under the
+// hour scale.
+constexpr int kDaySetLabelWidth = 80;
+constexpr int kDaySetRowSpacing = 6;
+constexpr int kDaySetBarWidth = 362;
+// The scale reaches this far beyond each end of the bar, for the end hours' digits.
+constexpr int kDaySetScaleOverhang = 10;
+
+// The even hours over the bar, each centred on its place.
+class CDaySetHourScale : public QWidget
+{
+public:
+    explicit CDaySetHourScale(QWidget *parent) : QWidget(parent)
+    {
+        setFixedSize(kDaySetBarWidth + 2 * kDaySetScaleOverhang, fontMetrics().height() + 2);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::WindowText));
+        for (int hour = 0; hour <= 24; hour += 2) {
+            const int x = kDaySetScaleOverhang + hour * (kDaySetBarWidth - 1) / 24;
+            painter.drawText(QRect(x - kDaySetScaleOverhang, 0, 2 * kDaySetScaleOverhang, height()), Qt::AlignCenter,
+                             QString::number(hour));
+        }
+    }
+};
+
+} // namespace
 
 void Ui_CRecordDaySet::setupUi(QFrame *CRecordDaySet)
 {
@@ -23,18 +57,21 @@ void Ui_CRecordDaySet::setupUi(QFrame *CRecordDaySet)
     m_widget->setObjectName(QStringLiteral("m_widget"));
     auto *scale = new QHBoxLayout(m_widget);
     scale->setContentsMargins(0, 0, 0, 0);
-    for (int hour = 0; hour <= 24; hour += 2)
-        scale->addWidget(new QLabel(QString::number(hour), m_widget));
+    scale->setSpacing(0);
+    scale->addSpacing(kDaySetLabelWidth + kDaySetRowSpacing - kDaySetScaleOverhang);
+    scale->addWidget(new CDaySetHourScale(m_widget));
+    scale->addStretch(1);
     verticalLayout->addWidget(m_widget);
 
     horizontalLayout = new QHBoxLayout();
-    horizontalLayout->setAlignment(Qt::AlignHCenter);
+    horizontalLayout->setAlignment(Qt::AlignLeft);
+    horizontalLayout->setSpacing(kDaySetRowSpacing);
     m_lbWeekDay = new QLabel(CRecordDaySet);
     m_lbWeekDay->setObjectName(QStringLiteral("m_lbWeekDay"));
-    m_lbWeekDay->setMinimumWidth(50);
+    m_lbWeekDay->setFixedWidth(kDaySetLabelWidth);
     m_timeLine = new TimeLine(CRecordDaySet);
     m_timeLine->setObjectName(QStringLiteral("m_timeLine"));
-    m_timeLine->setFixedSize(362, 30);
+    m_timeLine->setFixedSize(kDaySetBarWidth, 30);
     m_timeLine->setStyleSheet(
         QStringLiteral("#m_timeLine{background:rgba(255, 255, 255, 255);border: 1px solid black}"));
     m_btnSet = new CPictureButton(CRecordDaySet);

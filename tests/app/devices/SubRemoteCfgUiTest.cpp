@@ -7,6 +7,8 @@
 #include "SubRemoteCfg.h"
 #include "UiHarness.h"
 
+#include <QTimer>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -156,11 +158,59 @@ TEST_F(SubRemoteCfgTest, LateAnswerTouchesNothing)
     for (unsigned char byte : record)
         ASSERT_EQ(byte, 0x22);
 
+    // A page freed after the bound: its late answer writes nowhere (under
+    // ASan a copy back would be a use after free).
+    auto *freed = new unsigned char[192];
+    lent = nullptr;
+    EXPECT_EQ(host->GetParamConfigure(47, -1, nullptr, freed, 0), -1);
+    delete[] freed;
+    ASSERT_NE(lent, nullptr);
+    std::memset(lent, 0x44, 192);
+    AnswerFromThread(*host, seq, 0);
+
     // The host takes the next request as before.
     recorder.onSend = [&](Inner_Msg &msg) { AnswerFromThread(*host, msg.seq, -1); };
     EXPECT_EQ(host->SetParamConfigure(47, -1, record, 0), -1);
     recorder.onSend = [&](Inner_Msg &msg) { AnswerFromThread(*host, msg.seq, 0); };
     EXPECT_EQ(host->SetParamConfigure(47, -1, record, 0), 0);
+}
+
+// A widget that counts its paints.
+class PaintCounter : public QWidget
+{
+public:
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent *) override { ++paints; }
+};
+
+// While the GUI thread waits for an answer, a repaint asked for during the
+// wait is done: the answer is given only once it was, so a wait that stopped
+// painting would end at the bound (over five minutes for code 139) with -1.
+TEST_F(SubRemoteCfgTest, PaintingGoesOnWhileTheGuiThreadWaits)
+{
+    host->SetWaitLimit(0);
+    PaintCounter widget;
+    widget.resize(60, 40);
+    ASSERT_TRUE(ui::ShowAt(widget));
+    QTimer answer;
+    int paintsBefore = 0;
+    recorder.onSend = [&](Inner_Msg &msg) {
+        const uint32_t seq = msg.seq;
+        paintsBefore = widget.paints;
+        widget.update();
+        QObject::connect(&answer, &QTimer::timeout, &answer, [&, seq] {
+            if (widget.paints == paintsBefore)
+                return;
+            answer.stop();
+            AnswerFromThread(*host, seq, 0);
+        });
+        answer.start(0);
+    };
+    unsigned char record[24] = {};
+    EXPECT_EQ(host->SetParamConfigure(139, -1, record, 0), 0);
+    EXPECT_GT(widget.paints, paintsBefore);
 }
 
 // Requests from two threads each get their own answer.

@@ -1,8 +1,9 @@
 // The Business tab through the main window, with "dvr1" at the simulator: the
 // container's entries by rights, the tour-plan editor over the real scheme
-// file and device tree, and the storage plan's camera entry.
+// file and device tree, and the storage plan's restart of the backup program.
 
 #include "AppTree.h"
+#include "BackupProgram.h"
 #include "AlarmLinkagePage.h"
 #include "AlarmSourceList.h"
 #include "BusManagePage.h"
@@ -593,33 +594,41 @@ TEST_F(BusinessWindow, AnUnwrittenSchemeIsReportedAndTheEditsStay)
     EXPECT_EQ(Channels(editor->currentTask(), 0).size(), 1u);
 }
 
-TEST(CameraEntry, ShowsItsNameAndItsCloseButtonTakesTheCameraOutOfThePlan)
+TEST_F(BusinessWindow, ConfirmingTheStoragePlansRestartQuestionRestartsTheBackupProgram)
 {
-    const QString longName = QStringLiteral("Front gate camera above the loading bay, north side");
-    CStorePlanPage page;
-    page.addCamera(longName);
-    page.addCamera(QStringLiteral("Yard"));
-    page.resize(200, 200);
-    ASSERT_TRUE(ui::ShowAt(page));
-    QListWidget *list = page.cameraList();
-    QPointer<CCameraItem> entry = qobject_cast<CCameraItem *>(list->itemWidget(list->item(0)));
-    ASSERT_TRUE(entry);
-    EXPECT_EQ(ui::Find<QLabel>(entry, QStringLiteral("name"))->text(), longName);
-    EXPECT_EQ(entry->toolTip(), longName);
+    BackupProgram backup;
+    CDataCenter::Instance()->m_sysConfig.BackupPort = backup.Port();
+    OpenWindow();
+    AddDvr();
+    CBusManagePage *page = OpenBusiness();
+    ASSERT_NE(page, nullptr);
+    page->initStoragePage();
+    CStorePlanPage *plan = page->storePlanPage();
+    ASSERT_NE(plan, nullptr);
+    EXPECT_EQ(page->shownPage(), plan);
 
-    // The page's slot finds the row still in its list; the entry goes later.
-    QTest::mouseClick(ui::Find<QPushButton>(entry, QStringLiteral("closeBtn")), Qt::LeftButton);
-    EXPECT_EQ(page.cameras(), QStringList{QStringLiteral("Yard")});
-    EXPECT_EQ(list->count(), 1);
-    EXPECT_TRUE(entry);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(entry);
+    auto *tree = ui::Find<QTreeView>(plan, QStringLiteral("m_TreeDevice"));
+    ASSERT_NE(tree, nullptr);
+    tree->expandAll();
+    const QModelIndex row = ChannelRow(*tree->model(), dvrId, 1);
+    ASSERT_TRUE(row.isValid());
+    tree->scrollTo(row);
+    const QPoint at = tree->visualRect(row).center();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    ASSERT_EQ(plan->selection().size(), 1u);
 
-    auto *last = qobject_cast<CCameraItem *>(list->itemWidget(list->item(0)));
-    ASSERT_NE(last, nullptr);
-    QTest::mouseClick(ui::Find<QPushButton>(last, QStringLiteral("closeBtn")), Qt::LeftButton);
-    EXPECT_EQ(list->count(), 0);
-    EXPECT_TRUE(page.cameras().isEmpty());
+    ui::Seams().boxAnswers = {QDialog::Accepted};
+    QTest::mouseClick(ui::Find<QWidget>(plan, QStringLiteral("m_btnSavePlan")), Qt::LeftButton);
+    ASSERT_EQ(ui::Seams().boxes.size(), 1u);
+    EXPECT_EQ(ui::Seams().boxes[0].text, T("Tip.Restart the backup progress to use the configure?"));
+    EXPECT_TRUE(WaitFor([&] { return backup.All().contains("qprocess::restart\n"); }))
+        << backup.All().toStdString();
+    EXPECT_TRUE(WaitFor([&] { return logLines.contains(T("Tip.Edit backup configure!")); }));
+    QFile file(QDir(CDataCenter::Instance()->m_userDir).filePath(QStringLiteral("backup.xml")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("DevID=\"" + QByteArray::number(static_cast<qlonglong>(dvrId)) +
+                                        "\" ChannelNo=\"1\" Name=\"Channel1\""));
 }
 
 } // namespace business_page_test
