@@ -33,7 +33,10 @@
 #include <QToolButton>
 #include <QTreeView>
 
+#include <array>
+#include <cstring>
 #include <dlfcn.h>
+#include <vector>
 
 using namespace apptest;
 
@@ -431,4 +434,151 @@ TEST_F(TVWallSim, MonitorPlanModeReadsAndStoresTheDecoderChannelAtTheSimulator)
     // The refused write changed nothing at the decoder.
     ASSERT_TRUE(decoder.Read(0, *stored));
     EXPECT_EQ(Get64(c + kConfigNumber), 2);
+}
+
+namespace {
+
+// The decoder "dec9" served by the logic's scripted plug-in (its own family)
+// beside the simulator's camera: the system's plug-in writes no screen
+// division, the scripted one keeps the last block written.
+class TVWallScripted : public LiveWindow
+{
+protected:
+    static constexpr int kScriptedFamily = 9;
+    static constexpr int kDecoderPort = 37777;
+
+    void SetUp() override
+    {
+        LiveWindow::SetUp();
+        if (HasFatalFailure())
+            return;
+        beforeLogin = [this] {
+            const QString copy = CAppPaths::SdkDir() + QStringLiteral("/libscripted.so");
+            ASSERT_TRUE(QFile::copy(QStringLiteral(WD_SCRIPTED_PLUGIN), copy));
+            QFile catalogue(CAppPaths::SdkDir() + QStringLiteral("/SDKInfo.xml"));
+            ASSERT_TRUE(catalogue.open(QIODevice::ReadOnly));
+            QString text = QString::fromUtf8(catalogue.readAll());
+            catalogue.close();
+            const QString system = QStringLiteral("<NetSDKName path=\"libKQSDK.so\"");
+            ASSERT_TRUE(text.contains(system));
+            text.replace(system, QStringLiteral("<NetSDKName path=\"libscripted.so\" fac=\"%1\" Dirpath=\".\" "
+                                                "Info=\"S\" decode=\"0\"></NetSDKName>")
+                                         .arg(kScriptedFamily)
+                                     + system);
+            text.replace(QStringLiteral("<Total Number=\"1\">"), QStringLiteral("<Total Number=\"2\">"));
+            ASSERT_TRUE(catalogue.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_GT(catalogue.write(text.toUtf8()), 0);
+            catalogue.close();
+            // Loaded here first, so the program's load finds this instance
+            // with the decoder already set up.
+            m_plugin = dlopen(QFile::encodeName(QFileInfo(copy).canonicalFilePath()).constData(), RTLD_NOW);
+            ASSERT_NE(m_plugin, nullptr) << dlerror();
+            Control<void (*)(const char *, int, int, int, int, int)>("WdTest_SetDevice")("10.0.0.20", kDecoderPort,
+                                                                                        1, 4, 0, 4);
+            AdminSetup::Device decoder{QStringLiteral("dec9"), QStringLiteral("10.0.0.20"), kDecoderPort,
+                                       QStringLiteral("admin"), QStringLiteral("dec-pw")};
+            ASSERT_EQ(AdminSetup::AddAdministratorDevice(decoder), AdminSetup::SETUP_OK);
+            CDataCenter *store = CDataCenter::Instance();
+            const CDeviceRef stored(store->GetDevcInfo(StoredDeviceNamed("dec9")));
+            ASSERT_TRUE(stored);
+            _DEVICE_INFO info = *stored.get();
+            info.vendor = kScriptedFamily;
+            ASSERT_EQ(store->EditDevInfo(info.id, &info), 0);
+            ASSERT_EQ(store->SoonSaveDevInfo(), 0);
+        };
+    }
+    void TearDown() override
+    {
+        LiveWindow::TearDown();
+        if (m_plugin)
+            dlclose(m_plugin);
+    }
+    template <class Fn>
+    Fn Control(const char *name) const
+    {
+        return reinterpret_cast<Fn>(dlsym(m_plugin, name));
+    }
+    // The four words at 16-28 of the last screen division written, or none.
+    std::array<uint32_t, 4> LastDivision() const
+    {
+        long code = 0;
+        int channel = 0;
+        std::vector<unsigned char> block(2632);
+        const long length = Control<long (*)(long *, int *, unsigned char *, long)>("WdTest_LastSet")(
+            &code, &channel, block.data(), static_cast<long>(block.size()));
+        std::array<uint32_t, 4> words{};
+        if (code == 5 && length >= 32)
+            std::memcpy(words.data(), block.data() + 16, sizeof words);
+        return words;
+    }
+
+    void *m_plugin = nullptr;
+};
+
+} // namespace
+
+TEST_F(TVWallScripted, ScreenDivisionGoesToTheDecoderAndAnOfflineDecoderIsWarnedAbout)
+{
+    Open();
+    if (HasFatalFailure())
+        return;
+    const int64_t dec9 = StoredDeviceNamed("dec9");
+    ASSERT_NE(dec9, 0);
+    CDataCenter *store = CDataCenter::Instance();
+    ASSERT_TRUE(WaitFor([&] { return store->GetDevStatus(dec9) == DEV_STATUS_ONLINE; }, 60000))
+        << "the decoder did not log in";
+    // The division read at login: the scripted decoder reports four screens.
+    ASSERT_TRUE(WaitFor([&] { return store->GetDisplaySplit(dec9) != 0; }, 60000));
+
+    window->intPageBusManage();
+    auto *business = window->findChild<CBusManagePage *>();
+    ASSERT_NE(business, nullptr);
+    business->toolBox()->setCurrentItem(1);
+    CTVWallPage *page = business->tvWallPage();
+    ASSERT_NE(page, nullptr);
+    CTVWallOption *option = business->tvWallOption();
+    option->findChild<QToolButton *>(QStringLiteral("m_TVWallEditModeBtn"))->click();
+    CGridPanel *grid = page->wall()->grid();
+    grid->setPendingRect(QRect(40, 60, 201, 161));
+    CGridPanelItem *monitor = grid->createItem(false);
+    ASSERT_NE(monitor, nullptr);
+    ASSERT_TRUE(DropDecoderRow(option->deviceTree(), dec9, monitor));
+    ASSERT_EQ(monitor->screenNum(), 4);
+    ASSERT_TRUE(monitor->splitButton()->isEnabled());
+
+    // Each switch of the monitor writes the decoder's division: one screen
+    // shows channel 0, four show the decoder's four channels.
+    const struct
+    {
+        int screens;
+        std::array<uint32_t, 4> words;
+    } switches[] = {{1, {0, 1, 0, 0}}, {4, {2, 0xF, 0, 0}}, {1, {0, 1, 0, 0}}};
+    for (const auto &s : switches) {
+        SCOPED_TRACE(s.screens);
+        monitor->splitButton()->click();
+        EXPECT_EQ(monitor->screenNum(), s.screens);
+        EXPECT_TRUE(WaitFor([&] { return LastDivision() == s.words; }, 60000)) << "no division written";
+    }
+    EXPECT_TRUE(ui::Seams().boxes.empty());
+
+    // Dropped and refused from now on: switching it warns and puts the
+    // monitor back on one screen with the toggle disabled.
+    const long login = [&] {
+        const CDeviceRef device(store->GetDevcInfo(dec9));
+        return device ? static_cast<long>(device->loginHandle) : 0L;
+    }();
+    ASSERT_NE(login, 0);
+    Control<void (*)(const char *, int, int, int, int, int)>("WdTest_SetDevice")("10.0.0.20", kDecoderPort, 0, 4, 0,
+                                                                                4);
+    Control<void (*)(long)>("WdTest_Disconnect")(login);
+    ASSERT_TRUE(WaitFor([&] { return store->GetDevStatus(dec9) != DEV_STATUS_ONLINE; }, 60000));
+    ui::Seams().boxAnswers = {1};
+    // The monitor still offers the toggle it had while the decoder was in.
+    ASSERT_TRUE(monitor->splitButton()->isEnabled());
+    monitor->splitButton()->click();
+    ASSERT_EQ(ui::Seams().boxes.size(), 1u);
+    EXPECT_EQ(ui::Seams().boxes[0].text, Tr("The device has been dropped or logined out!") + QLatin1Char('\n')
+                                             + Tr("Please login the device first!"));
+    EXPECT_EQ(monitor->screenNum(), 1);
+    EXPECT_FALSE(monitor->splitButton()->isEnabled());
 }
