@@ -4,8 +4,9 @@
 // division handed by the configuration handle, joins the store's decoder map
 // and the alarm linkage page's decoder list when the wall is saved, and comes
 // up with a disabled screen toggle once it is offline. In monitor-plan mode a
-// pressed screen reads the decoder channel from the simulator, and what the
-// operator drops, edits and applies is stored there.
+// pressed screen reads the decoder channel from the simulator, what the
+// operator drops, edits and applies is stored there, and the current decoder
+// logging in again has each of its channels read.
 
 #include "AlarmLinkagePage.h"
 #include "BusManagePage.h"
@@ -33,7 +34,9 @@
 #include <QToolButton>
 #include <QTreeView>
 
+#include <algorithm>
 #include <array>
+#include <csignal>
 #include <cstring>
 #include <dlfcn.h>
 #include <vector>
@@ -434,6 +437,21 @@ TEST_F(TVWallSim, MonitorPlanModeReadsAndStoresTheDecoderChannelAtTheSimulator)
     // The refused write changed nothing at the decoder.
     ASSERT_TRUE(decoder.Read(0, *stored));
     EXPECT_EQ(Get64(c + kConfigNumber), 2);
+
+    // The decoder drops out and comes back on its port: once the logic has
+    // logged it in again, each of its four digital channels is read.
+    const size_t readsBefore = reads.size();
+    std::vector<std::string> again = simArgs;
+    for (const char *name : {"dvr1", "dec1"}) {
+        const auto at = std::find(again.begin(), again.end(), name);
+        ASSERT_NE(at, again.end());
+        again.insert(at + 1, {"--port", std::to_string(sim.Port(name))});
+    }
+    sim.Kill(SIGKILL);
+    ASSERT_TRUE(WaitFor([&] { return store->GetDevStatus(dec1) != DEV_STATUS_ONLINE; }, 60000));
+    ASSERT_TRUE(sim.Start(again)) << sim.LastError();
+    ASSERT_TRUE(WaitFor([&] { return reads.size() >= readsBefore + 4; }, 60000)) << reads.size() - readsBefore;
+    EXPECT_EQ(std::count(reads.begin() + static_cast<long>(readsBefore), reads.end(), true), 4);
 }
 
 namespace {
