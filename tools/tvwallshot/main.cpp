@@ -1,18 +1,25 @@
 // tvwallshot: writes <folder>/tvwall.png, the TV-wall page with three
 // monitors (one decoder on four screens, one on a single screen, one monitor
-// without a decoder), and checks it is not one colour. Exit code 0 when the
-// picture is good. Run it on a real screen server (the tvwall_shot target
-// uses a 1920x1080 virtual one).
+// without a decoder), and <folder>/tvwall_plan.png, the same page in
+// monitor-plan mode with a screen of the first decoder selected: its channel
+// settings, its sources and the screen texts of its four channels, as the
+// decoder's answers fill them. Checks each picture has the page's size and is
+// not one colour. Exit code 0 when both are good. Run it on a real screen
+// server (the tvwall_shot target uses a 1920x1080 virtual one).
 #include "AppPaths.h"
 #include "AppStyle.h"
+#include "ConfigureHandle.h"
 #include "DataCenter.h"
+#include "DigiChannelRecord.h"
 #include "FixedText.h"
 #include "GridPanel.h"
 #include "GridPanelItem.h"
 #include "LanguageManage.h"
 #include "ShellStage.h"
 #include "TVWall.h"
+#include "TVWallOption.h"
 #include "TVWallPage.h"
+#include "UserPassword.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,6 +28,7 @@
 #include <QWindow>
 
 #include <iostream>
+#include <vector>
 
 namespace {
 
@@ -53,9 +61,75 @@ void StoreShotDecoder(int64_t id, const char *name, int division)
     FixedText::Copy(info.address, "127.0.0.1");
     info.port = 6036;
     info.devType = 4;
+    info.digitalChannels = 4;
+    // Logged in, so a selected screen reads its channel.
+    info.loginHandle = 1;
     CDataCenter::Instance()->StoreLoadedDevice(info);
     CDataCenter::Instance()->SetDevStatus(id, DEV_STATUS_ONLINE);
     CDataCenter::Instance()->SetDisplaySplit(id, division);
+}
+
+// Keeps the channel reads the page sends instead of a logic.
+class ShotConfigureHost : public IConfigureHost
+{
+public:
+    void SendLogicMsg(Inner_Msg &msg) override { sent.push_back(msg); }
+    void SetChannelImage(void *, int, int, bool, bool) override {}
+    void LoginDevice(long) override {}
+    std::vector<Inner_Msg> sent;
+};
+
+struct ShotSource
+{
+    bool on;
+    const char *name;
+    const char *address;
+    int remoteChannel;
+};
+
+// A decoder channel as the decoder would answer it.
+void FillShotChannel(RQ_DIGI_CH_TOUR_CFG &record, int channel)
+{
+    using namespace digichannel;
+    static const ShotSource sources[] = {
+        {true, "Lobby", "192.168.1.20", 0},
+        {true, "", "192.168.1.21", 2},
+        {false, "Car park", "192.168.1.22", 1},
+        {true, "Gate", "192.168.1.23", 3},
+    };
+    unsigned char *c = Channel(record.bytes, channel);
+    Set32(c + kEnable, 1);
+    Set64(c + kLinkMode, channel == 2 ? 1 : 0);
+    Set64(c + kStayTime, 10);
+    Set64(c + kConfigNumber, channel % 4);
+    Set64(c + kDecodePolicy, 0);
+    Set64(c + kAVDecode, 2);
+    Set64(c + kSourceCount, 4);
+    for (int k = 0; k < 4; ++k) {
+        unsigned char *s = Source(c, k);
+        Set32(s + kSourceEnable, sources[k].on ? 1 : 0);
+        SetText(s + kName, kNameBytes, sources[k].name, true);
+        SetText(s + kAddress, kAddressBytes, sources[k].address, false);
+        Set64(s + kPort, 6036);
+        Set64(s + kRemoteChannel, sources[k].remoteChannel);
+    }
+}
+
+// Grabs the page, checks its size and that it is not one colour, saves it.
+bool SaveShot(QWidget &page, const QString &path)
+{
+    for (int i = 0; i < 20; ++i)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    const QImage picture = page.grab().toImage();
+    bool good = !picture.isNull() && picture.size() == page.size() && !IsOneColour(picture);
+    if (!good)
+        std::cerr << "tvwallshot: " << path.toStdString() << " is blank or not the page's size\n";
+    if (!picture.save(path)) {
+        std::cerr << "tvwallshot: cannot write " << path.toStdString() << '\n';
+        good = false;
+    }
+    std::cout << "tvwallshot: " << (good ? "wrote " : "failed ") << path.toStdString() << '\n';
+    return good;
 }
 
 } // namespace
@@ -76,6 +150,11 @@ int main(int argc, char **argv)
     }
     new CLanguageManage(&app);
     AppStyle::Apply(app);
+    // The administrator, whose rights the decoder's channel reads need.
+    if (CDataCenter::Instance()->LoginUser(QStringLiteral("admin"), stage.Password()) != USER_PASSWORD_OK) {
+        std::cerr << "tvwallshot: the administrator cannot log in\n";
+        return 1;
+    }
 
     StoreShotDecoder(20, "dec1", 4);
     StoreShotDecoder(21, "dec2", 1);
@@ -105,18 +184,23 @@ int main(int argc, char **argv)
     page.show();
     if (!WaitWallExposed(page))
         return 1;
-    for (int i = 0; i < 20; ++i)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    bool good = SaveShot(page, out + QStringLiteral("/tvwall.png"));
 
-    const QImage picture = page.grab().toImage();
-    const QString path = out + QStringLiteral("/tvwall.png");
-    bool good = !picture.isNull() && !IsOneColour(picture);
-    if (!good)
-        std::cerr << "tvwallshot: " << path.toStdString() << " is blank\n";
-    if (!picture.save(path)) {
-        std::cerr << "tvwallshot: cannot write " << path.toStdString() << '\n';
-        good = false;
+    // Monitor-plan mode: screen 0 of dec1 selected, then dec1's four
+    // channels read, as when it logs in while it is the current decoder.
+    ShotConfigureHost host;
+    CConfigureHandle::Instance()->SetHost(&host);
+    page.changeEditMode(EDITMODE_MONITORPLAN);
+    page.changeFocusedChannel(20, 0);
+    page.deviceLogined(20);
+    const std::vector<Inner_Msg> reads = host.sent;
+    for (const Inner_Msg &read : reads) {
+        if (read.type != MSG_GET_DIGI_CH_TOUR || !read.handle)
+            continue;
+        FillShotChannel(*static_cast<RQ_DIGI_CH_TOUR_CFG *>(read.handle), static_cast<int>(read.value));
+        emit CConfigureHandle::Instance()->updateDigiChTourCfg(true);
     }
-    std::cout << "tvwallshot: " << (good ? "wrote " : "failed ") << path.toStdString() << '\n';
+    good = SaveShot(page, out + QStringLiteral("/tvwall_plan.png")) && reads.size() == 5 && good;
+    CConfigureHandle::Instance()->SetHost(nullptr);
     return good ? 0 : 1;
 }

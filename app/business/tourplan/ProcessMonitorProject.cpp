@@ -51,7 +51,7 @@ CProcessMonitorProject::~CProcessMonitorProject()
 
 void CProcessMonitorProject::SetTask(XMLTask *task, bool closeAtStart)
 {
-    QMutexLocker lock(&m_lock);
+    std::lock_guard<std::mutex> lock(m_lock);
     if (!task) {
         DropTask();
     } else if (m_task && m_ownTask) {
@@ -73,7 +73,7 @@ int CProcessMonitorProject::startThread()
         m_stop = false;
     }
     {
-        QMutexLocker lock(&m_lock);
+        std::lock_guard<std::mutex> lock(m_lock);
         m_paused = false;
     }
     start(QThread::InheritPriority);
@@ -92,7 +92,7 @@ int CProcessMonitorProject::stopThread()
         return 1;
     // The loop ends after the tick under way; the wait between ticks is cut short.
     wait();
-    QMutexLocker lock(&m_lock);
+    std::lock_guard<std::mutex> lock(m_lock);
     CloseDrivenPanes();
     DropTask();
     m_project = nullptr;
@@ -103,7 +103,7 @@ int CProcessMonitorProject::stopThread()
 
 void CProcessMonitorProject::CloseAllVideos()
 {
-    QMutexLocker lock(&m_lock);
+    std::lock_guard<std::mutex> lock(m_lock);
     CloseDrivenPanes();
 }
 
@@ -123,7 +123,7 @@ void CProcessMonitorProject::CloseDrivenPanes()
 
 void CProcessMonitorProject::SetProject(XMLProject *project)
 {
-    QMutexLocker lock(&m_lock);
+    std::lock_guard<std::mutex> lock(m_lock);
     m_project = project;
     m_selectedItem = nullptr;
 }
@@ -131,7 +131,7 @@ void CProcessMonitorProject::SetProject(XMLProject *project)
 void CProcessMonitorProject::Pause(bool paused, bool closePanes)
 {
     {
-        QMutexLocker lock(&m_lock);
+        std::lock_guard<std::mutex> lock(m_lock);
         m_paused = paused;
         if (!paused && closePanes && m_task)
             m_handler->MP_ChangeShowWndNum(TourWindowCount(*m_task));
@@ -143,20 +143,20 @@ void CProcessMonitorProject::ResetChannelInfoByWnd(int wnd)
 {
     if (wnd < 0 || wnd >= kMaxWindows)
         return;
-    QMutexLocker lock(&m_lock);
+    std::lock_guard<std::mutex> lock(m_lock);
     m_lastSwitch[wnd] = 0;
     m_current[wnd] = nullptr;
 }
 
 void CProcessMonitorProject::ResetCurrentInfo()
 {
-    QMutexLocker lock(&m_lock);
+    std::lock_guard<std::mutex> lock(m_lock);
     ClearWindowState();
 }
 
 std::string CProcessMonitorProject::TaskName() const
 {
-    QMutexLocker lock(&m_lock);
+    std::lock_guard<std::mutex> lock(m_lock);
     return m_task ? m_task->name() : std::string();
 }
 
@@ -173,7 +173,7 @@ void CProcessMonitorProject::run()
 
 int CProcessMonitorProject::Heartbeat()
 {
-    QMutexLocker lock(&m_lock);
+    std::lock_guard<std::mutex> lock(m_lock);
     if (m_paused)
         return 1;
     if (m_project)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QMutex>
 #include <QThread>
 
 #include <condition_variable>
@@ -73,8 +72,9 @@ private:
     bool m_restart = true;
     bool m_paused = false;
     bool m_closeAtStart = true;
-    // Held for a whole tick and whenever the task is changed or read.
-    mutable QMutex m_lock;
+    // Held for a whole tick and whenever the task is changed or read. A
+    // standard mutex, so that thread checkers see what it orders.
+    mutable std::mutex m_lock;
     IMonitorProjectHandler *const m_handler;
 
     // The stop request and the wait between ticks it cuts short.

@@ -425,6 +425,11 @@ void CDvrDevice::device_close()
             connection->Disconnect();
         }
     }
+    // The flag first: a claim that resets the event after this still sees it.
+    m_closed.store(true);
+    SetSubConnResult(-1);
+    SetTalkResult(-1);
+    KQ_LIB::SetEventEx(m_replyEvent);
 }
 
 int CDvrDevice::OnDisconnect(int, int, void *device)

@@ -183,6 +183,9 @@ private:
     CTcpSocket *m_talkSubConn = nullptr;
 
     KQ_LIB::COSEvent m_replyEvent;
+    // Set by device_close: a claim under way ends at once instead of waiting
+    // out its time for an answer that can no longer come.
+    std::atomic<bool> m_closed{false};
     std::atomic<int> m_subConnResult{0};
     std::atomic<int> m_talkResult{0};
 

@@ -62,6 +62,11 @@ int CDvrDevice::ClaimSubConnection(CTcpSocket *&slot, const Frame &claim, int wa
     KQ_LIB::ResetEventEx(m_replyEvent);
     SetSubConnResult(-1);
     SetTalkResult(-1);
+    // Closed before the reset: its wake-up is gone, the flag stays.
+    if (m_closed.load()) {
+        Drop(connection);
+        return NET_SDK_ERR_INVALID_HANDLE;
+    }
     if (!CPackSenddata::Send(connection, claim)) {
         Drop(connection);
         return NET_SDK_ERR_SUB_REQUEST;
@@ -69,6 +74,10 @@ int CDvrDevice::ClaimSubConnection(CTcpSocket *&slot, const Frame &claim, int wa
     const int waited = KQ_LIB::WaitForSingleObjectEx(m_replyEvent, static_cast<unsigned long>(wait_ms));
     KQ_LIB::ResetEventEx(m_replyEvent);
     const int result = talk ? TalkResult() : SubConnResult();
+    if (m_closed.load()) {
+        Drop(connection);
+        return NET_SDK_ERR_INVALID_HANDLE;
+    }
     if (waited != 0 || result == -1) {
         Drop(connection);
         return NET_SDK_ERR_TIMEOUT;

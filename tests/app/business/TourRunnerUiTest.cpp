@@ -13,13 +13,15 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <string>
 #include <vector>
 
 namespace {
 
 // Live panes as the runner sees them: idle, opened by the runner, opened by
-// the operator, or answering no text (a pane whose opens fail).
+// the operator, or answering no text (a pane whose opens fail). The runner's
+// thread and the test read and write them under one lock.
 class MemoryLiveView : public IMonitorProjectHandler
 {
 public:
@@ -32,22 +34,30 @@ public:
     };
     Pane panes[4];
     int opens = 0;
+    mutable std::mutex mutex;
 
-    bool MP_IsManualControl(int wnd) override { return panes[wnd].kind == HAND; }
+    bool MP_IsManualControl(int wnd) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return panes[wnd].kind == HAND;
+    }
     int MP_ChangeShowWndNum(int count) override
     {
+        std::lock_guard<std::mutex> lock(mutex);
         for (int i = 0; i < count && i < 4; ++i)
             panes[i] = Pane();
         return 0;
     }
     std::string MP_GetWndChannel(int wnd) override
     {
+        std::lock_guard<std::mutex> lock(mutex);
         if (panes[wnd].kind == BLANK)
             return std::string();
         return std::to_string(panes[wnd].dev) + ':' + std::to_string(panes[wnd].channel);
     }
     int MP_OpenVideo(XMLChannel *channel, int wnd) override
     {
+        std::lock_guard<std::mutex> lock(mutex);
         ++opens;
         Pane &pane = panes[wnd];
         if (pane.kind == BLANK || (pane.dev == static_cast<unsigned long>(channel->m_deviceId) &&
@@ -59,6 +69,7 @@ public:
     int MP_PauseVideo(unsigned long, int, int, bool) override { return 0; }
     int MP_CloseVideo(unsigned long dev, int channel, int wnd) override
     {
+        std::lock_guard<std::mutex> lock(mutex);
         Pane &pane = panes[wnd];
         if (pane.kind == HAND && pane.dev == dev && pane.channel == channel)
             return 0;
@@ -69,6 +80,7 @@ public:
     // "t1:0 m2:9 - x #3": each pane (runner's, operator's, idle, blank), then the opens.
     std::string Snapshot() const
     {
+        std::lock_guard<std::mutex> lock(mutex);
         std::string text;
         for (const Pane &pane : panes) {
             switch (pane.kind) {

@@ -3,26 +3,43 @@
 // read; dropped on a monitor it shows its name and that division, takes a
 // division handed by the configuration handle, joins the store's decoder map
 // and the alarm linkage page's decoder list when the wall is saved, and comes
-// up with a disabled screen toggle once it is offline.
+// up with a disabled screen toggle once it is offline. In monitor-plan mode a
+// pressed screen reads the decoder channel from the simulator, what the
+// operator drops, edits and applies is stored there, and the current decoder
+// logging in again has each of its channels read.
 
 #include "AlarmLinkagePage.h"
 #include "BusManagePage.h"
 #include "ConfigureHandle.h"
 #include "DeviceNodeDrag.h"
+#include "DigiChannelRecord.h"
 #include "GridPanel.h"
 #include "GridPanelItem.h"
+#include "InitLanguage.h"
 #include "LiveWindow.h"
+#include "MyLabel.h"
 #include "MyToolBox.h"
+#include "MyTreeForChTour.h"
+#include "NetSDKApi.h"
 #include "TVWall.h"
 #include "TVWallOption.h"
 #include "TVWallPage.h"
 
 #include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QToolButton>
 #include <QTreeView>
+
+#include <algorithm>
+#include <array>
+#include <csignal>
+#include <cstring>
+#include <dlfcn.h>
+#include <vector>
 
 using namespace apptest;
 
@@ -52,6 +69,54 @@ int64_t StoredDeviceNamed(const char *name)
     }
     return 0;
 }
+
+// A login of its own to a simulated decoder through the plug-in copy the
+// program loaded: it reads and writes what the decoder stores, not what the
+// page holds.
+class WallDecoderLogin
+{
+public:
+    explicit WallDecoderLogin(uint16_t port)
+    {
+        const QString plugin = QFileInfo(CAppPaths::SdkDir() + QStringLiteral("/libKQSDK.so")).canonicalFilePath();
+        m_library = dlopen(QFile::encodeName(plugin).constData(), RTLD_NOW | RTLD_NOLOAD);
+        if (!m_library)
+            return;
+        m_get = reinterpret_cast<decltype(m_get)>(dlsym(m_library, "KQRv_GetDevConfig"));
+        m_set = reinterpret_cast<decltype(m_set)>(dlsym(m_library, "KQRv_SetDevConfig"));
+        m_logout = reinterpret_cast<decltype(m_logout)>(dlsym(m_library, "KQRv_Logout"));
+        auto login = reinterpret_cast<long (*)(const char *, int, const char *, const char *, _Out_DevInfo *, int)>(
+            dlsym(m_library, "KQRv_LoginDevice"));
+        if (!m_get || !m_set || !m_logout || !login)
+            return;
+        _Out_DevInfo info{};
+        m_login = login("127.0.0.1", port, DevSimProcess::kDefaultUser, DevSimProcess::kDefaultPassword, &info, 0);
+    }
+    ~WallDecoderLogin()
+    {
+        if (m_login)
+            m_logout(m_login);
+        if (m_library)
+            dlclose(m_library);
+    }
+    bool LoggedIn() const { return m_login != 0; }
+    bool Read(int channel, RQ_DIGI_CH_TOUR_CFG &record) const
+    {
+        std::memset(record.bytes, 0, sizeof record.bytes);
+        return m_get(m_login, 49, channel, nullptr, record.bytes, 2000, sizeof record.bytes, false);
+    }
+    bool Write(int channel, RQ_DIGI_CH_TOUR_CFG &record) const
+    {
+        return m_set(m_login, 49, channel, record.bytes, sizeof record.bytes, false);
+    }
+
+private:
+    void *m_library = nullptr;
+    bool (*m_get)(long, long, int, void *, void *, int, unsigned long, bool) = nullptr;
+    bool (*m_set)(long, long, int, void *, unsigned long, bool) = nullptr;
+    bool (*m_logout)(long) = nullptr;
+    long m_login = 0;
+};
 
 class TVWallSim : public LiveWindow
 {
@@ -161,4 +226,377 @@ TEST_F(TVWallSim, ADecoderOnAMonitorShowsItsNameAndDivisionAndJoinsTheLinkageDec
     EXPECT_EQ(b->screenNum(), 1);
     EXPECT_FALSE(b->splitButton()->isEnabled());
     EXPECT_EQ(a->decoderId(), 0ul);
+}
+
+TEST_F(TVWallSim, MonitorPlanModeReadsAndStoresTheDecoderChannelAtTheSimulator)
+{
+    using namespace digichannel;
+    simArgs.insert(simArgs.begin(), {"--control", "stdin"});
+    // A control line, once the simulator took it.
+    const auto control = [this](const std::string &line) {
+        int before = 0;
+        for (const std::string &l : sim.TraceLines())
+            before += l.find(" taken") != std::string::npos;
+        return sim.Command(line) && sim.WaitForTrace(" taken", before + 1);
+    };
+    Open();
+    if (HasFatalFailure())
+        return;
+    const int64_t dec1 = StoredDeviceNamed("dec1");
+    ASSERT_NE(dec1, 0);
+    CDataCenter *store = CDataCenter::Instance();
+    ASSERT_TRUE(WaitFor([&] {
+        const CDeviceRef device(store->GetDevcInfo(dec1));
+        return device && device->loginHandle != 0 && store->GetDevStatus(dec1) == DEV_STATUS_ONLINE;
+    }, 60000)) << "the decoder did not log in";
+
+    // The decoder's channel 0 as it stands before the page looks: one source
+    // in use and two switched off.
+    WallDecoderLogin decoder(sim.Port("dec1"));
+    ASSERT_TRUE(decoder.LoggedIn());
+    auto seed = std::make_unique<RQ_DIGI_CH_TOUR_CFG>();
+    ASSERT_TRUE(decoder.Read(0, *seed));
+    unsigned char *c0 = Channel(seed->bytes, 0);
+    Set32(c0 + kEnable, 1);
+    Set64(c0 + kSourceCount, 3);
+    unsigned char *first = Source(c0, 0);
+    Set32(first + kSourceEnable, 1);
+    SetText(first + kName, kNameBytes, "seed", true);
+    SetText(first + kAddress, kAddressBytes, "10.1.2.3", false);
+    Set64(first + kPort, 554);
+    Set64(first + kRemoteChannel, 1);
+    ASSERT_TRUE(decoder.Write(0, *seed));
+
+    window->intPageBusManage();
+    auto *business = window->findChild<CBusManagePage *>();
+    ASSERT_NE(business, nullptr);
+    business->toolBox()->setCurrentItem(1);
+    CTVWallPage *page = business->tvWallPage();
+    ASSERT_NE(page, nullptr);
+    CTVWallOption *option = business->tvWallOption();
+    option->findChild<QToolButton *>(QStringLiteral("m_TVWallEditModeBtn"))->click();
+    CGridPanel *grid = page->wall()->grid();
+    grid->setPendingRect(QRect(40, 60, 201, 161));
+    CGridPanelItem *monitor = grid->createItem(false);
+    ASSERT_NE(monitor, nullptr);
+    ASSERT_TRUE(DropDecoderRow(option->deviceTree(), dec1, monitor));
+    option->findChild<QToolButton *>(QStringLiteral("m_MonitorPlanModeBtn"))->click();
+
+    auto *stack = ui::Find<QStackedWidget>(page, QStringLiteral("rightStack"));
+    auto *sources = ui::Find<CMyTreeForChTour>(page, QStringLiteral("m_treeChannelList"));
+    CConfigureHandle *handle = CConfigureHandle::Instance();
+    // The answers, counted on the GUI thread after the page took them (the
+    // handle signals from the message thread; the page connected first).
+    std::vector<bool> reads, writes;
+    QObject counter;
+    QObject::connect(handle, &CConfigureHandle::updateDigiChTourCfg, &counter, [&](bool ok) { reads.push_back(ok); });
+    QObject::connect(handle, &CConfigureHandle::digiChTourSeted, &counter, [&](bool ok) { writes.push_back(ok); });
+
+    // Pressing the screen reads the channel from the decoder.
+    ui::Click(monitor->screen(0), QPoint(5, 5));
+    ASSERT_EQ(page->currentDecoder(), dec1);
+    ASSERT_TRUE(WaitFor([&] { return reads.size() == 1; }, 60000)) << "no read answer";
+    EXPECT_TRUE(reads[0]);
+    EXPECT_TRUE(stack->isEnabled());
+    EXPECT_TRUE(ui::Find<QAbstractButton>(page, QStringLiteral("m_checkable"))->isChecked());
+    EXPECT_EQ(ui::Find<QLineEdit>(page, QStringLiteral("m_leCfgNum"))->text(), QStringLiteral("1"));
+    ASSERT_EQ(sources->topLevelItemCount(), 3);
+    EXPECT_EQ(sources->topLevelItem(0)->text(1), QStringLiteral("seed"));
+    EXPECT_EQ(sources->topLevelItem(0)->checkState(0), Qt::Checked);
+    EXPECT_EQ(sources->topLevelItem(1)->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(monitor->screen(0)->text(), QStringLiteral("10.1.2.3:2"));
+
+    // Two channels of the camera dropped from the option bar's tree fill the
+    // two sources that are off.
+    QAbstractItemModel *devices = option->deviceTree()->model();
+    QModelIndexList rows;
+    for (const QModelIndex &row : devices->match(devices->index(0, 0), DeviceNodeRole::Id,
+                                                 QVariant::fromValue<qlonglong>(devId), -1,
+                                                 Qt::MatchExactly | Qt::MatchRecursive)) {
+        const int channel = row.data(DeviceNodeRole::Channel).toInt();
+        if (row.data(DeviceNodeRole::Kind).toInt() == 2 && (channel == 1 || channel == 2))
+            rows.append(row);
+    }
+    ASSERT_EQ(rows.size(), 2);
+    {
+        std::unique_ptr<QMimeData> data(devices->mimeData(rows));
+        ASSERT_TRUE(sources->takeDrop(data.get(), option->deviceTree()));
+    }
+    EXPECT_EQ(sources->topLevelItem(1)->text(1), QStringLiteral("127.0.0.1:2"));
+    EXPECT_EQ(sources->topLevelItem(2)->text(1), QStringLiteral("127.0.0.1:3"));
+
+    // The first source edited in the source editor, opened by a double click.
+    const QRect row0 = sources->visualItemRect(sources->topLevelItem(0));
+    // The first click makes the row the pressed one the double click acts on.
+    QTest::mouseClick(sources->viewport(), Qt::LeftButton, Qt::NoModifier, row0.center());
+    QTest::mouseDClick(sources->viewport(), Qt::LeftButton, Qt::NoModifier, row0.center());
+    ASSERT_EQ(stack->currentIndex(), 1);
+    ui::Find<QLineEdit>(page, QStringLiteral("m_leCfgName"))->setText(QStringLiteral("Lobby"));
+    ui::Find<QLineEdit>(page, QStringLiteral("m_lePort"))->setText(QStringLiteral("8554"));
+    ui::Find<QLineEdit>(page, QStringLiteral("m_leUserName"))->setText(QStringLiteral("viewer"));
+    ui::Find<QLineEdit>(page, QStringLiteral("m_lePassword"))->setText(QStringLiteral("pw-9"));
+    ui::Find<QComboBox>(page, QStringLiteral("m_cbStreamType"))->setCurrentIndex(1);
+    ui::Find<QAbstractButton>(page, QStringLiteral("m_determineBtn"))->click();
+    ASSERT_EQ(stack->currentIndex(), 0);
+    // Single mode showing the third source.
+    ui::Find<QLineEdit>(page, QStringLiteral("m_leCfgNum"))->setText(QStringLiteral("3"));
+
+    ui::Find<QAbstractButton>(page, QStringLiteral("m_applyBtn"))->click();
+    ASSERT_TRUE(WaitFor([&] { return writes.size() == 1; }, 60000)) << "no write answer";
+    EXPECT_TRUE(writes[0]);
+    // A stored write reads the channel again; the screen text follows it.
+    ASSERT_TRUE(WaitFor([&] { return reads.size() == 2; }, 60000)) << "no read after the write";
+    EXPECT_TRUE(reads[1]);
+    EXPECT_EQ(monitor->screen(0)->text(), QStringLiteral("127.0.0.1:3"));
+    EXPECT_EQ(sources->topLevelItem(0)->text(1), QStringLiteral("Lobby"));
+
+    // What the decoder now holds, read through the second login.
+    auto stored = std::make_unique<RQ_DIGI_CH_TOUR_CFG>();
+    ASSERT_TRUE(decoder.Read(0, *stored));
+    unsigned char *c = Channel(stored->bytes, 0);
+    const int64_t camPort = sim.Port("dvr1");
+    const struct
+    {
+        const char *field;
+        std::size_t offset;
+        int64_t expected;
+    } numbers[] = {
+        {"link mode", kLinkMode, 0},
+        {"configuration number", kConfigNumber, 2},
+        {"source count", kSourceCount, 3},
+        {"source 0 port", kFirstSource + kPort, 8554},
+        {"source 0 stream type", kFirstSource + kStreamType, 1},
+        {"source 0 type", kFirstSource + kDeviceType, 0},
+        {"source 1 port", kFirstSource + kSourceBytes + kPort, camPort},
+        {"source 1 remote channel", kFirstSource + kSourceBytes + kRemoteChannel, 1},
+        {"source 1 stream type", kFirstSource + kSourceBytes + kStreamType, 0},
+        {"source 2 remote channel", kFirstSource + 2 * kSourceBytes + kRemoteChannel, 2},
+    };
+    for (const auto &n : numbers)
+        EXPECT_EQ(Get64(c + n.offset), n.expected) << n.field;
+    const struct
+    {
+        const char *field;
+        std::size_t offset;
+        int32_t expected;
+    } switches[] = {
+        {"channel enable", kEnable, 1},
+        {"source 0 enable", kFirstSource + kSourceEnable, 1},
+        {"source 1 enable", kFirstSource + kSourceBytes + kSourceEnable, 1},
+        {"source 2 enable", kFirstSource + 2 * kSourceBytes + kSourceEnable, 1},
+    };
+    for (const auto &n : switches)
+        EXPECT_EQ(Get32(c + n.offset), n.expected) << n.field;
+    const struct
+    {
+        const char *field;
+        std::size_t offset, width;
+        QByteArray expected;
+    } texts[] = {
+        {"source 0 name", kFirstSource + kName, kNameBytes, "Lobby"},
+        {"source 0 address", kFirstSource + kAddress, kAddressBytes, "10.1.2.3"},
+        {"source 0 user", kFirstSource + kUserName, kUserNameBytes, "viewer"},
+        {"source 0 password", kFirstSource + kPassword, kPasswordBytes, "pw-9"},
+        {"source 1 name", kFirstSource + kSourceBytes + kName, kNameBytes, "127.0.0.1:2"},
+        {"source 1 address", kFirstSource + kSourceBytes + kAddress, kAddressBytes, "127.0.0.1"},
+        {"source 1 user", kFirstSource + kSourceBytes + kUserName, kUserNameBytes, DevSimProcess::kDefaultUser},
+        {"source 1 password", kFirstSource + kSourceBytes + kPassword, kPasswordBytes,
+         DevSimProcess::kDefaultPassword},
+        {"source 2 name", kFirstSource + 2 * kSourceBytes + kName, kNameBytes, "127.0.0.1:3"},
+    };
+    for (const auto &t : texts)
+        EXPECT_EQ(GetText(c + t.offset, t.width), t.expected) << t.field;
+
+    // The decoder refusing a write, then a read: each is reported, and after
+    // the failed read the list takes no drop.
+    ui::Seams().boxes.clear();
+    ui::Seams().boxAnswers = {1, 1, 1};
+    ASSERT_TRUE(control("dec1 refuse 1040 72"));
+    ui::Find<QLineEdit>(page, QStringLiteral("m_leCfgNum"))->setText(QStringLiteral("1"));
+    ui::Find<QAbstractButton>(page, QStringLiteral("m_applyBtn"))->click();
+    ASSERT_TRUE(WaitFor([&] { return writes.size() == 2; }, 60000));
+    EXPECT_FALSE(writes[1]);
+    ASSERT_EQ(ui::Seams().boxes.size(), 1u);
+    EXPECT_EQ(ui::Seams().boxes[0].text, Tr("Set digital channel tour configure failed!"));
+    EXPECT_EQ(ui::Seams().boxes[0].title, Tr("error"));
+    ASSERT_TRUE(control("dec1 refuse 1042 72"));
+    ui::Click(monitor->screen(0), QPoint(5, 5));
+    ASSERT_TRUE(WaitFor([&] { return reads.size() == 3; }, 60000));
+    EXPECT_FALSE(reads[2]);
+    ASSERT_EQ(ui::Seams().boxes.size(), 2u);
+    EXPECT_EQ(ui::Seams().boxes[1].text, Tr("Tip.Get digital Channel Tour failed!"));
+    EXPECT_EQ(ui::Seams().boxes[1].title, Tr("Prompt"));
+    EXPECT_TRUE(stack->isEnabled());
+    {
+        std::unique_ptr<QMimeData> data(devices->mimeData(rows));
+        EXPECT_FALSE(sources->takeDrop(data.get(), option->deviceTree()));
+    }
+    ASSERT_EQ(ui::Seams().boxes.size(), 3u);
+    EXPECT_EQ(ui::Seams().boxes[2].text, Tr("Tip.Please select a channel!"));
+    ASSERT_TRUE(control("dec1 lift all"));
+    // The refused write changed nothing at the decoder.
+    ASSERT_TRUE(decoder.Read(0, *stored));
+    EXPECT_EQ(Get64(c + kConfigNumber), 2);
+
+    // The decoder drops out and comes back on its port: once the logic has
+    // logged it in again, each of its four digital channels is read.
+    const size_t readsBefore = reads.size();
+    std::vector<std::string> again = simArgs;
+    for (const char *name : {"dvr1", "dec1"}) {
+        const auto at = std::find(again.begin(), again.end(), name);
+        ASSERT_NE(at, again.end());
+        again.insert(at + 1, {"--port", std::to_string(sim.Port(name))});
+    }
+    sim.Kill(SIGKILL);
+    ASSERT_TRUE(WaitFor([&] { return store->GetDevStatus(dec1) != DEV_STATUS_ONLINE; }, 60000));
+    ASSERT_TRUE(sim.Start(again)) << sim.LastError();
+    ASSERT_TRUE(WaitFor([&] { return reads.size() >= readsBefore + 4; }, 60000)) << reads.size() - readsBefore;
+    EXPECT_EQ(std::count(reads.begin() + static_cast<long>(readsBefore), reads.end(), true), 4);
+}
+
+namespace {
+
+// The decoder "dec9" served by the logic's scripted plug-in (its own family)
+// beside the simulator's camera: the system's plug-in writes no screen
+// division, the scripted one keeps the last block written.
+class TVWallScripted : public LiveWindow
+{
+protected:
+    static constexpr int kScriptedFamily = 9;
+    static constexpr int kDecoderPort = 37777;
+
+    void SetUp() override
+    {
+        LiveWindow::SetUp();
+        if (HasFatalFailure())
+            return;
+        beforeLogin = [this] {
+            const QString copy = CAppPaths::SdkDir() + QStringLiteral("/libscripted.so");
+            ASSERT_TRUE(QFile::copy(QStringLiteral(WD_SCRIPTED_PLUGIN), copy));
+            QFile catalogue(CAppPaths::SdkDir() + QStringLiteral("/SDKInfo.xml"));
+            ASSERT_TRUE(catalogue.open(QIODevice::ReadOnly));
+            QString text = QString::fromUtf8(catalogue.readAll());
+            catalogue.close();
+            const QString system = QStringLiteral("<NetSDKName path=\"libKQSDK.so\"");
+            ASSERT_TRUE(text.contains(system));
+            text.replace(system, QStringLiteral("<NetSDKName path=\"libscripted.so\" fac=\"%1\" Dirpath=\".\" "
+                                                "Info=\"S\" decode=\"0\"></NetSDKName>")
+                                         .arg(kScriptedFamily)
+                                     + system);
+            text.replace(QStringLiteral("<Total Number=\"1\">"), QStringLiteral("<Total Number=\"2\">"));
+            ASSERT_TRUE(catalogue.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_GT(catalogue.write(text.toUtf8()), 0);
+            catalogue.close();
+            // Loaded here first, so the program's load finds this instance
+            // with the decoder already set up.
+            m_plugin = dlopen(QFile::encodeName(QFileInfo(copy).canonicalFilePath()).constData(), RTLD_NOW);
+            ASSERT_NE(m_plugin, nullptr) << dlerror();
+            Control<void (*)(const char *, int, int, int, int, int)>("WdTest_SetDevice")("10.0.0.20", kDecoderPort,
+                                                                                        1, 4, 0, 4);
+            AdminSetup::Device decoder{QStringLiteral("dec9"), QStringLiteral("10.0.0.20"), kDecoderPort,
+                                       QStringLiteral("admin"), QStringLiteral("dec-pw")};
+            ASSERT_EQ(AdminSetup::AddAdministratorDevice(decoder), AdminSetup::SETUP_OK);
+            CDataCenter *store = CDataCenter::Instance();
+            const CDeviceRef stored(store->GetDevcInfo(StoredDeviceNamed("dec9")));
+            ASSERT_TRUE(stored);
+            _DEVICE_INFO info = *stored.get();
+            info.vendor = kScriptedFamily;
+            ASSERT_EQ(store->EditDevInfo(info.id, &info), 0);
+            ASSERT_EQ(store->SoonSaveDevInfo(), 0);
+        };
+    }
+    void TearDown() override
+    {
+        LiveWindow::TearDown();
+        if (m_plugin)
+            dlclose(m_plugin);
+    }
+    template <class Fn>
+    Fn Control(const char *name) const
+    {
+        return reinterpret_cast<Fn>(dlsym(m_plugin, name));
+    }
+    // The four words at 16-28 of the last screen division written, or none.
+    std::array<uint32_t, 4> LastDivision() const
+    {
+        long code = 0;
+        int channel = 0;
+        std::vector<unsigned char> block(2632);
+        const long length = Control<long (*)(long *, int *, unsigned char *, long)>("WdTest_LastSet")(
+            &code, &channel, block.data(), static_cast<long>(block.size()));
+        std::array<uint32_t, 4> words{};
+        if (code == 5 && length >= 32)
+            std::memcpy(words.data(), block.data() + 16, sizeof words);
+        return words;
+    }
+
+    void *m_plugin = nullptr;
+};
+
+} // namespace
+
+TEST_F(TVWallScripted, ScreenDivisionGoesToTheDecoderAndAnOfflineDecoderIsWarnedAbout)
+{
+    Open();
+    if (HasFatalFailure())
+        return;
+    const int64_t dec9 = StoredDeviceNamed("dec9");
+    ASSERT_NE(dec9, 0);
+    CDataCenter *store = CDataCenter::Instance();
+    ASSERT_TRUE(WaitFor([&] { return store->GetDevStatus(dec9) == DEV_STATUS_ONLINE; }, 60000))
+        << "the decoder did not log in";
+    // The division read at login: the scripted decoder reports four screens.
+    ASSERT_TRUE(WaitFor([&] { return store->GetDisplaySplit(dec9) != 0; }, 60000));
+
+    window->intPageBusManage();
+    auto *business = window->findChild<CBusManagePage *>();
+    ASSERT_NE(business, nullptr);
+    business->toolBox()->setCurrentItem(1);
+    CTVWallPage *page = business->tvWallPage();
+    ASSERT_NE(page, nullptr);
+    CTVWallOption *option = business->tvWallOption();
+    option->findChild<QToolButton *>(QStringLiteral("m_TVWallEditModeBtn"))->click();
+    CGridPanel *grid = page->wall()->grid();
+    grid->setPendingRect(QRect(40, 60, 201, 161));
+    CGridPanelItem *monitor = grid->createItem(false);
+    ASSERT_NE(monitor, nullptr);
+    ASSERT_TRUE(DropDecoderRow(option->deviceTree(), dec9, monitor));
+    ASSERT_EQ(monitor->screenNum(), 4);
+    ASSERT_TRUE(monitor->splitButton()->isEnabled());
+
+    // Each switch of the monitor writes the decoder's division: one screen
+    // shows channel 0, four show the decoder's four channels.
+    const struct
+    {
+        int screens;
+        std::array<uint32_t, 4> words;
+    } switches[] = {{1, {0, 1, 0, 0}}, {4, {2, 0xF, 0, 0}}, {1, {0, 1, 0, 0}}};
+    for (const auto &s : switches) {
+        SCOPED_TRACE(s.screens);
+        monitor->splitButton()->click();
+        EXPECT_EQ(monitor->screenNum(), s.screens);
+        EXPECT_TRUE(WaitFor([&] { return LastDivision() == s.words; }, 60000)) << "no division written";
+    }
+    EXPECT_TRUE(ui::Seams().boxes.empty());
+
+    // Dropped and refused from now on: switching it warns and puts the
+    // monitor back on one screen with the toggle disabled.
+    const long login = [&] {
+        const CDeviceRef device(store->GetDevcInfo(dec9));
+        return device ? static_cast<long>(device->loginHandle) : 0L;
+    }();
+    ASSERT_NE(login, 0);
+    Control<void (*)(const char *, int, int, int, int, int)>("WdTest_SetDevice")("10.0.0.20", kDecoderPort, 0, 4, 0,
+                                                                                4);
+    Control<void (*)(long)>("WdTest_Disconnect")(login);
+    ASSERT_TRUE(WaitFor([&] { return store->GetDevStatus(dec9) != DEV_STATUS_ONLINE; }, 60000));
+    ui::Seams().boxAnswers = {1};
+    // The monitor still offers the toggle it had while the decoder was in.
+    ASSERT_TRUE(monitor->splitButton()->isEnabled());
+    monitor->splitButton()->click();
+    ASSERT_EQ(ui::Seams().boxes.size(), 1u);
+    EXPECT_EQ(ui::Seams().boxes[0].text, Tr("The device has been dropped or logined out!") + QLatin1Char('\n')
+                                             + Tr("Please login the device first!"));
+    EXPECT_EQ(monitor->screenNum(), 1);
+    EXPECT_FALSE(monitor->splitButton()->isEnabled());
 }

@@ -3,6 +3,7 @@
 
 #include "DataCenter.h"
 #include "LiveWindow.h"
+#include "MonitorHandle.h"
 #include "MyToolButton.h"
 #include "ProcessMonitorProject.h"
 #include "ProjectCommandHandler.h"
@@ -193,4 +194,56 @@ TEST_F(TourSimWindow, TheTourMenuStartsAndStopsTheRunner)
         EXPECT_EQ(runtime.tourRunning.load(), step.runs ? 1 : 0);
         EXPECT_EQ(runtime.TourTaskName(), QByteArray(step.name));
     }
+}
+
+TEST_F(TourSimWindow, TheRunnerAndTheOperatorOpenPanesSideBySide)
+{
+    Open();
+    if (HasFatalFailure())
+        return;
+    window->slot_changeWndNum(4);
+    CSeams::SetClock(nullptr);
+    XMLTask task(1, "side", 2);
+    task.createWindows(2);
+    for (int i = 0; i < 2; ++i) {
+        task.getWindow(i)->addChannel(devId, 2 * i, 1, 1, -1);
+        task.getWindow(i)->addChannel(devId, 2 * i + 1, 1, 1, -1);
+    }
+    Runner()->SetTask(&task, true);
+    Runner()->startThread();
+    const auto starts = [&](int low, int high) {
+        int n = 0;
+        for (const std::string &start : LiveStarts()) {
+            const int channel = std::stoi(start);
+            n += channel >= low && channel <= high;
+        }
+        return n;
+    };
+    // The operator switches panes 2 and 3 by hand while the runner's thread
+    // switches panes 0 and 1, each open waiting for the device to see it.
+    for (int round = 0; round < 6; ++round) {
+        const int before = starts(4, 7);
+        CMonitorHandle::Instance()->OpenVideo(devId, 4 + round % 2, 1, 2, CPlayWndInfo::OPEN_BY_OPERATOR, true,
+                                              false, 0, nullptr);
+        CMonitorHandle::Instance()->OpenVideo(devId, 6 + round % 2, 1, 3, CPlayWndInfo::OPEN_BY_OPERATOR, true,
+                                              false, 0, nullptr);
+        EXPECT_EQ(Runner()->TaskName(), "side");
+        ASSERT_TRUE(WaitFor([&] { return starts(4, 7) >= before + 2; }, 60000)) << "round " << round;
+    }
+    // Each runner pane went on to its second channel and back.
+    ASSERT_TRUE(WaitFor([&] { return starts(0, 3) >= 6; }, 60000));
+    Runner()->stopThread();
+    EXPECT_FALSE(Runner()->isRunning());
+    const auto operatorPanes = [] {
+        std::string text;
+        for (int i = 0; i < 4; ++i) {
+            CPlayWndInfo *pane = CGlobalAppData::Instance()->GetPlayWndInfo(i);
+            auto lock = pane->Lock();
+            if (pane->state == CPlayWndInfo::STATE_LIVE && pane->openKind == CPlayWndInfo::OPEN_BY_OPERATOR)
+                text += std::to_string(i) + ':' + std::to_string(pane->channel) + ' ';
+        }
+        return text;
+    };
+    EXPECT_TRUE(WaitFor([&] { return TourPanes(2) == "- - " && operatorPanes() == "2:5 3:7 "; }, 60000))
+        << TourPanes(2) << operatorPanes();
 }

@@ -188,3 +188,31 @@ TEST_F(SessionOverLoopback, TheGeneralRecordsFirstRefusedWriteIsTheAnswer)
     const Request next = ReadRequest();
     EXPECT_EQ(next.header.command, 1020);
 }
+
+TEST_F(SessionOverLoopback, ClosingTheDeviceEndsALiveClaimStillWaitingForItsAnswer)
+{
+    std::atomic<int> error{0};
+    std::atomic<bool> opened{false};
+    // A wait far beyond any test's run: only the close can end it.
+    ScopedThread opener([&] {
+        afk_media_channel_param_s param;
+        param.channel = 1;
+        param.wait_ms = 24 * 3600 * 1000;
+        CDvrChannel *channel = device->device_open_channel(kKindLive, &param);
+        opened = channel != nullptr;
+        error = param.error;
+    });
+    // The claim arrives on a sub-connection of its own and stays unanswered.
+    const int sub = peer.Accept(30000);
+    ASSERT_GE(sub, 0);
+    const auto head = peer.ReadExactly(sub, kFrameHeaderSize, 30000);
+    ASSERT_EQ(head.size(), kFrameHeaderSize);
+    DvrFrameHeader claim;
+    DecodeFrameHeader(head.data(), head.size(), claim);
+    EXPECT_EQ(claim.command, 1413);
+
+    device->device_close();
+    opener.Join();
+    EXPECT_FALSE(opened.load());
+    EXPECT_EQ(error.load(), NET_SDK_ERR_INVALID_HANDLE);
+}
