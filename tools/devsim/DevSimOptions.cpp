@@ -432,6 +432,7 @@ std::string CDevSimOptions::Usage()
            "                        DEVICE refuse-writes SUBTYPE COUNT\n"
            "                        DEVICE refuse-downloads COUNT   refuse the next COUNT download starts\n"
            "                        DEVICE stall-downloads          running downloads send nothing more\n"
+           "                        DEVICE stall-next-download      the next download starts and sends nothing\n"
            "                        DEVICE drop-downloads           close the connections of running downloads\n"
            "                        DEVICE refuse COMMAND SUBTYPE   (configuration reads or writes)\n"
            "                        DEVICE lift COMMAND SUBTYPE | DEVICE lift all\n"

@@ -332,6 +332,12 @@ void CRecordService::Control(CSimConnection &conn, const SFrame &frame)
                 s.offset = StartOfTimeInFile(s.fd, *files.front(), from);
                 where = " offset=" + std::to_string(s.offset);
             }
+            // Stalled from its first byte, so a test can hold a short download running.
+            if (download && m_stallNextDownload) {
+                m_stallNextDownload = false;
+                s.stalled = true;
+                where += " stalled";
+            }
             m_streams.push_back(s);
         }
         Note(conn,
@@ -508,6 +514,11 @@ bool CRecordService::Command(const std::vector<std::string> &words)
                 Note(*s.conn, "action=stall kind=download ch=" + std::to_string(s.channel) +
                                   " sent=" + std::to_string(s.sent));
             }
+        return true;
+    }
+    if (words.size() == 1 && words[0] == "stall-next-download") {
+        m_stallNextDownload = true;
+        m_device.Trace().Event("FILE", m_device.Name(), 0, " action=stall-next");
         return true;
     }
     if (words.size() == 1 && words[0] == "drop-downloads") {

@@ -293,14 +293,16 @@ TEST_F(DownloadQueue, ProgressGrowsAndFedPositionsShowAsTheyShould)
 TEST_F(DownloadQueue, StopResumeAndDeleteAsTheOperatorDoes)
 {
     ASSERT_NO_FATAL_FAILURE(Open({"--record-pace", "200000"}));
+    // Held running: the device feeds the first download nothing (later ones
+    // are fed), however slowly this machine gets to the next step.
+    ASSERT_TRUE(rig->sim.Command("dvr1 stall-next-download"));
+    ASSERT_TRUE(rig->sim.WaitForTrace("action=stall-next"));
     rig->page->InsertDownItem(FileEntry(RecordNamed(records, kSmallFile)));
     rig->page->InsertDownItem(FileEntry(RecordNamed(records, kBigFile)));
     rig->page->InsertDownItem(FileEntry(RecordNamed(records, kBigFile)));
     ASSERT_TRUE(WaitFor([&] { return StatusOf(list, 0) == 1; }));
-    // Held running: the device feeds it no more (later downloads are fed).
     ASSERT_TRUE(rig->sim.WaitForTrace("action=start kind=download"));
-    ASSERT_TRUE(rig->sim.Command("dvr1 stall-downloads"));
-    ASSERT_TRUE(rig->sim.WaitForTrace("action=stall"));
+    EXPECT_EQ(rig->TraceCount("stalled"), 1u);
 
     // Stop: "Stop", its stop reaches the device and its partial file goes.
     QToolButton *stop = RowOf(list, 0)->form()->m_btnStop;
