@@ -182,6 +182,8 @@ bool CParser::DeviceOption(const std::string &key, const std::string &value,
     }
     if (key == "channels")
         return number(1, 64, dev.channels);
+    if (key == "digital")
+        return number(0, 64, dev.digital);
     if (key == "alarm-in")
         return number(0, 64, dev.alarmIn);
     if (key == "alarm-out")
@@ -404,6 +406,7 @@ std::string CDevSimOptions::Usage()
            "  --port N            TCP port, 0 = any free port (default 0)\n"
            "  --user NAME:PASS    an account; repeatable (default admin:123456)\n"
            "  --channels N        video channels, 1-64 (default 4)\n"
+           "  --digital N         of the channels, the last N are digital (default: an NVR's all, else none)\n"
            "  --alarm-in N        alarm inputs (default 4)\n"
            "  --alarm-out N       alarm outputs (default 1)\n"
            "  --type N            0 DVR, 1 NVR, 2 IPC, 3 HVR, 4 IVR, 5 MVR (default 0)\n"

@@ -17,6 +17,7 @@ struct SDeviceConfig {
     uint16_t port = 0;                 // 0: any free port
     std::vector<SAccount> accounts;    // empty: the default account
     int channels = 4;
+    int digital = -1;                  // digital channels of `channels` (the last ones); -1: by the type
     int alarmIn = 4;
     int alarmOut = 1;
     int type = 0;                      // 0 DVR, 1 NVR, 2 IPC, 3 HVR, 4 IVR, 5 MVR

@@ -1,5 +1,6 @@
 #include "ConfigureWidget.h"
 
+#include "ChannelNameCfgWidget.h"
 #include "ConfElasticWnd.h"
 #include "ConfigureBase.h"
 #include "ElaticTitle.h"
@@ -37,7 +38,7 @@ ConfPageRow g_confPageRows[] = {
     {31, 31, PageFetch, nullptr},            // version
     {32, 32, PageShowOnly, nullptr},         // device log
     {41, 41, PageFetch, nullptr},            // device network
-    {42, 42, PageFetch, nullptr},            // channel name and OSD
+    {42, 42, PageFetch, &CreateChannelNameCfgWidget}, // channel name and OSD
     {43, 43, PageFetch, nullptr},            // PTZ and RS-485
     {48, 48, PageFetch, nullptr},            // network services
     {49, 49, PageFetch, nullptr},            // network decode
