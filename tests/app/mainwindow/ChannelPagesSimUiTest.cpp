@@ -1,0 +1,355 @@
+// The configuration library's channel pages as an operator reaches them: the
+// device tree's remote-configuration entry, then the page's navigation
+// button, through the real host, logic and plug-in to the simulator (8
+// channels, 4 of them digital). Records are seeded and read back through a
+// second login of libLinkCore beside the program's; the simulator's trace
+// shows what was written.
+
+#include "LinkCore.h"
+#include "LiveWindow.h"
+#include "SubRemoteCfg.h"
+#include "UiHarness.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTimer>
+#include <QToolButton>
+
+#include <dlfcn.h>
+
+#include <cstring>
+#include <functional>
+
+namespace channel_pages_sim {
+
+using apptest::LiveWindow;
+
+// A login of its own to the simulator through the libLinkCore the program
+// has loaded: seeds records and reads them back by libLinkCore id.
+class SecondLogin {
+public:
+    ~SecondLogin()
+    {
+        if (m_login && m_logout)
+            m_logout(m_login);
+    }
+    bool Open(uint16_t port)
+    {
+        void *library = dlopen(WD_LINKCORE_LIB, RTLD_NOW | RTLD_NOLOAD);
+        if (!library)
+            return false;
+        auto login = reinterpret_cast<decltype(&NET_SDK_Login)>(dlsym(library, "NET_SDK_Login"));
+        m_logout = reinterpret_cast<decltype(&NET_SDK_Logout)>(dlsym(library, "NET_SDK_Logout"));
+        m_get = reinterpret_cast<decltype(&NET_SDK_GetDevConfig)>(dlsym(library, "NET_SDK_GetDevConfig"));
+        m_set = reinterpret_cast<decltype(&NET_SDK_SetDevConfig)>(dlsym(library, "NET_SDK_SetDevConfig"));
+        dlclose(library);
+        if (!login || !m_logout || !m_get || !m_set)
+            return false;
+        int error = 0;
+        m_login = login("127.0.0.1", port, DevSimProcess::kDefaultUser, DevSimProcess::kDefaultPassword, nullptr,
+                        0, &error, 10000, 1);
+        return m_login != 0;
+    }
+    QByteArray Get(unsigned long id, int size) const
+    {
+        QByteArray record(size, '\0');
+        unsigned long returned = 0;
+        const int r = m_get(m_login, id, -1, record.data(), static_cast<unsigned long>(size), &returned, 10000);
+        return r == 1 ? record : QByteArray();
+    }
+    bool Set(unsigned long id, QByteArray record) const
+    {
+        return m_set(m_login, id, -1, record.data(), static_cast<unsigned long>(record.size()), 10000) == 1;
+    }
+
+private:
+    long m_login = 0;
+    decltype(&NET_SDK_Logout) m_logout = nullptr;
+    decltype(&NET_SDK_GetDevConfig) m_get = nullptr;
+    decltype(&NET_SDK_SetDevConfig) m_set = nullptr;
+};
+
+// Answers the library's modal dialogs as they open: a message box is kept
+// and confirmed; a placement dialog goes to the test's hand. The library's
+// dialogs run their own exec(), so they are found as the active modal widget.
+class LibraryDialogs {
+public:
+    QStringList texts;
+    std::function<void(QDialog &)> place;
+
+    LibraryDialogs()
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { Poll(); });
+        m_timer.start();
+    }
+
+private:
+    void Poll()
+    {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        const QLatin1String kind(dialog->metaObject()->className());
+        if (kind == QLatin1String("wdconf::TipsDlg")) {
+            QStringList shown;
+            for (QLabel *label : dialog->findChildren<QLabel *>())
+                if (label->wordWrap())
+                    shown << label->text();
+            texts << shown.join(QLatin1Char('|'));
+            dialog->accept();
+        } else if (kind == QLatin1String("wdconf::COSDPlaseSetDlg") && place) {
+            const auto hand = std::move(place);
+            place = nullptr;
+            hand(*dialog);
+        }
+    }
+
+    QTimer m_timer;
+};
+
+// The title entry of a channel in libLinkCore's record 30, and its fields.
+constexpr int kTitleEntry = 348;
+constexpr int kTitleNamePos = 232;
+constexpr int kTitleTimePos = 260;
+constexpr int kTitleNameShow = 249;
+constexpr int kTitleTimeShow = 277;
+constexpr int kTitleText = 280;
+constexpr int kTitlesBytes = kTitleEntry * 32;
+constexpr int kNamesBytes = 64 * 32;
+
+QByteArray TitleEntry(const QByteArray &titles, int channel)
+{
+    return titles.mid(channel * kTitleEntry, kTitleEntry);
+}
+
+void PutWords(QByteArray &titles, int channel, int offset, std::initializer_list<int32_t> words)
+{
+    int at = channel * kTitleEntry + offset;
+    for (int32_t word : words) {
+        std::memcpy(titles.data() + at, &word, sizeof word);
+        at += 4;
+    }
+}
+
+int32_t Word(const QByteArray &titles, int channel, int offset)
+{
+    int32_t word = 0;
+    std::memcpy(&word, titles.constData() + channel * kTitleEntry + offset, sizeof word);
+    return word;
+}
+
+class ChannelPagesSim : public LiveWindow {
+protected:
+    void SetUp() override
+    {
+        LiveWindow::SetUp();
+        simArgs = {"--device", "dvr1", "--channels", "8", "--digital", "4", "--channel-name", "1:Gate",
+                   "--channel-name", "3:Yard", "--control", "stdin", "--stream",
+                   wdtest::FixturePath("vcif_mulaw_B.frm")};
+    }
+
+    // The tree's device row, its menu's remote-configuration entry; true once
+    // the configuration window shows.
+    QWidget *OpenConfiguration()
+    {
+        QTreeWidgetItem *channel = ChannelItem(0);
+        if (!channel || !channel->parent())
+            return nullptr;
+        const QModelIndex index = Tree()->ViewIndex(channel->parent());
+        CMyFilterTreeView *view = Tree()->View();
+        view->scrollTo(index);
+        ui::Seams().menuChoices.push_back(ui::TestText(QStringLiteral("Dev.RemoteConfig")));
+        QTest::mouseClick(view->viewport(), Qt::RightButton, Qt::NoModifier, view->visualRect(index).center());
+        if (!ui::Seams().menuChoices.empty() || !window->SubRemoteCfg())
+            return nullptr;
+        QWidget *configure = window->SubRemoteCfg()->findChild<QWidget *>(QStringLiteral("ConfigureWidget"));
+        return configure && WaitFor([&] { return configure->isVisible(); }, 60000) ? configure : nullptr;
+    }
+
+    // Opens a navigation group by its title, then presses the page's button;
+    // the page once it was built.
+    static QWidget *OpenPage(QWidget *configure, const char *groupKey, const char *buttonKey, const char *pageName)
+    {
+        const QString group = ui::TestText(QLatin1String(groupKey));
+        QWidget *title = nullptr;
+        for (QLabel *label : configure->findChildren<QLabel *>())
+            if (label->text() == group)
+                for (QWidget *w = label; w && w != configure && !title; w = w->parentWidget())
+                    if (QLatin1String(w->metaObject()->className()) == QLatin1String("wdconf::CElaticTitle"))
+                        title = w;
+        if (!title)
+            return nullptr;
+        QTest::mousePress(title, Qt::LeftButton);
+        const QString text = ui::TestText(QLatin1String(buttonKey));
+        for (QToolButton *button : configure->findChildren<QToolButton *>())
+            if (button->text() == text && button->isVisible()) {
+                button->click();
+                return configure->findChild<QWidget *>(QLatin1String(pageName));
+            }
+        return nullptr;
+    }
+
+    template <class T>
+    static T *Control(QWidget *page, const char *name)
+    {
+        return page->findChild<T *>(QLatin1String(name));
+    }
+
+    // The simulator's trace lines received with a command.
+    int Received(int command) const
+    {
+        const std::string needle = " cmd=" + std::to_string(command) + " ";
+        int n = 0;
+        for (const std::string &line : sim.TraceLines())
+            n += line.rfind("RX", 0) == 0 && line.find(needle) != std::string::npos ? 1 : 0;
+        return n;
+    }
+
+    SecondLogin second;
+};
+
+// Configuration writes on the wire: record writes and channel-name blocks.
+constexpr int kConfigWriteCommand = 1040;
+constexpr int kNameBlockWriteCommand = 1046;
+
+TEST_F(ChannelPagesSim, OsdPageShowsTheDeviceAndSavesWhatIsTypedPlacedAndTicked)
+{
+    Open();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(second.Open(sim.Port("dvr1")));
+    QByteArray titles = second.Get(30, kTitlesBytes);
+    ASSERT_EQ(titles.size(), kTitlesBytes);
+    PutWords(titles, 0, kTitleNamePos, {4096, 4096});
+    titles[kTitleNameShow] = 1;
+    PutWords(titles, 2, kTitleNamePos, {300, 600, 77, 88});
+    PutWords(titles, 2, kTitleTimePos, {8192, 8192, 5, 6});
+    titles[2 * kTitleEntry + kTitleNameShow] = 1;
+    titles[2 * kTitleEntry + kTitleTimeShow] = 1;
+    ASSERT_TRUE(second.Set(30, titles));
+    const QByteArray seeded = second.Get(30, kTitlesBytes);
+    const QByteArray names = second.Get(31, kNamesBytes);
+    ASSERT_EQ(names.size(), kNamesBytes);
+
+    LibraryDialogs dialogs;
+    QWidget *configure = OpenConfiguration();
+    ASSERT_NE(configure, nullptr);
+    QWidget *page = OpenPage(configure, "Config.SystemCfg", "Config.OSDInfoCfg", "CChannelNameCfgWidget");
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(dialogs.texts.isEmpty()) << dialogs.texts.join('\n').toStdString();
+
+    auto *channels = Control<QComboBox>(page, "m_cmbChannel");
+    auto *name = Control<QLineEdit>(page, "m_editName");
+    auto *nameShown = Control<QCheckBox>(page, "m_ckosdName");
+    auto *timeShown = Control<QCheckBox>(page, "m_ckOsdTime");
+    ASSERT_TRUE(channels && name && nameShown && timeShown);
+    ASSERT_EQ(channels->count(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(channels->itemText(i), ui::TestText(QStringLiteral("Channel")) + QString::number(i + 1));
+    EXPECT_EQ(name->text(), QStringLiteral("Gate"));
+    EXPECT_TRUE(nameShown->isChecked());
+    EXPECT_FALSE(timeShown->isChecked());
+
+    channels->setCurrentIndex(2);
+    emit channels->activated(2);
+    EXPECT_EQ(name->text(), QStringLiteral("Yard"));
+    EXPECT_TRUE(nameShown->isChecked());
+    EXPECT_TRUE(timeShown->isChecked());
+
+    // 13 characters of three bytes and a letter: 40 bytes, typed through
+    // an input method as such text is.
+    const QString longName = QString::fromUtf8("监控通道名称显示测试用长名A");
+    name->setFocus();
+    name->selectAll();
+    QInputMethodEvent typed;
+    typed.setCommitString(longName);
+    QApplication::sendEvent(name, &typed);
+    ASSERT_EQ(name->text(), longName);
+    timeShown->click();
+    // The name label is dragged from where the record puts it (300/8192 of
+    // the width) to 150, 100 of the picture.
+    bool placed = false;
+    dialogs.place = [&](QDialog &dialog) {
+        QLabel *label = dialog.findChild<QLabel *>(QStringLiteral("m_lbName"));
+        if (!label || !QTest::qWaitForWindowExposed(&dialog))
+            return;
+        QTest::mousePress(label, Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+        QTest::mouseMove(&dialog, QPoint(150 + 4, 100 + 4 + 23));
+        QTest::mouseRelease(label, Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+        placed = label->pos() == QPoint(150, 100);
+        if (auto *ok = dialog.findChild<QToolButton *>(QStringLiteral("m_btnOK")))
+            ok->click();
+    };
+    Control<QAbstractButton>(page, "m_btnSet")->click();
+    EXPECT_TRUE(placed);
+    const int writesBefore = Received(kConfigWriteCommand);
+    QTest::mouseClick(Control<QToolButton>(page, "m_btnSave"), Qt::LeftButton);
+    ASSERT_EQ(dialogs.texts, QStringList{ui::TestText(QStringLiteral("Error.SaveSuccess"))});
+    EXPECT_GT(Received(kConfigWriteCommand), writesBefore);
+
+    const QByteArray saved = second.Get(30, kTitlesBytes);
+    ASSERT_EQ(saved.size(), kTitlesBytes);
+    EXPECT_EQ(Word(saved, 2, kTitleNamePos), 2048);
+    EXPECT_EQ(Word(saved, 2, kTitleNamePos + 4), 1820);
+    EXPECT_EQ(Word(saved, 2, kTitleNamePos + 8), 77);
+    EXPECT_EQ(Word(saved, 2, kTitleNamePos + 12), 88);
+    EXPECT_EQ(Word(saved, 2, kTitleTimePos), 8192);
+    EXPECT_EQ(Word(saved, 2, kTitleTimePos + 12), 6);
+    EXPECT_EQ(saved[2 * kTitleEntry + kTitleNameShow], 1);
+    EXPECT_EQ(saved[2 * kTitleEntry + kTitleTimeShow], 0);
+    // The device keeps the name as UTF-8: whole characters within 31 bytes.
+    const QByteArray text = saved.mid(2 * kTitleEntry + kTitleText, 64);
+    EXPECT_EQ(text.left(30), longName.toUtf8().left(30));
+    EXPECT_EQ(text.mid(30), QByteArray(34, '\0'));
+    for (int c = 0; c < 32; ++c)
+        if (c != 2)
+            EXPECT_EQ(TitleEntry(saved, c), TitleEntry(seeded, c)) << "channel " << c;
+    const QByteArray savedNames = second.Get(31, kNamesBytes);
+    EXPECT_EQ(savedNames.left(2 * 64), names.left(2 * 64));
+    // The names of the device's other channels; libLinkCore converts the
+    // names of the device's channels only on a write.
+    EXPECT_EQ(savedNames.mid(3 * 64, 5 * 64), names.mid(3 * 64, 5 * 64));
+}
+
+// A channel whose read fails shows the message; Save then writes nothing.
+TEST_F(ChannelPagesSim, OsdPageWritesNothingForAChannelItCouldNotRead)
+{
+    Open();
+    if (HasFatalFailure())
+        return;
+    LibraryDialogs dialogs;
+    QWidget *configure = OpenConfiguration();
+    ASSERT_NE(configure, nullptr);
+    QWidget *page = OpenPage(configure, "Config.SystemCfg", "Config.OSDInfoCfg", "CChannelNameCfgWidget");
+    ASSERT_NE(page, nullptr);
+    auto *channels = Control<QComboBox>(page, "m_cmbChannel");
+    auto *name = Control<QLineEdit>(page, "m_editName");
+    ASSERT_TRUE(channels && name);
+    EXPECT_EQ(name->text(), QStringLiteral("Gate"));
+
+    // The titles are sub-type 1 of the configuration read.
+    ASSERT_TRUE(sim.Command("dvr1 refuse 1042 1"));
+    ASSERT_TRUE(sim.WaitForTrace(" taken"));
+    channels->setCurrentIndex(3);
+    emit channels->activated(3);
+    const QString readError = ui::TestText(QStringLiteral("Config.tip.Get param error!"));
+    ASSERT_EQ(dialogs.texts, QStringList{readError});
+    EXPECT_NE(name->text(), QStringLiteral("Gate"));
+
+    const int writes = Received(kConfigWriteCommand);
+    const int nameWrites = Received(kNameBlockWriteCommand);
+    name->setText(QStringLiteral("Dock"));
+    QTest::mouseClick(Control<QToolButton>(page, "m_btnSave"), Qt::LeftButton);
+    EXPECT_EQ(dialogs.texts, (QStringList{readError, readError}));
+    EXPECT_EQ(Received(kConfigWriteCommand), writes);
+    EXPECT_EQ(Received(kNameBlockWriteCommand), nameWrites);
+}
+
+} // namespace channel_pages_sim
