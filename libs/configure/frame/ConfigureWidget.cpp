@@ -1,6 +1,7 @@
 #include "ConfigureWidget.h"
 
 #include "ChannelNameCfgWidget.h"
+#include "EncodeCfgWidget.h"
 #include "ConfElasticWnd.h"
 #include "ConfigureBase.h"
 #include "ElaticTitle.h"
@@ -42,7 +43,7 @@ ConfPageRow g_confPageRows[] = {
     {43, 43, PageFetch, nullptr},            // PTZ and RS-485
     {48, 48, PageFetch, nullptr},            // network services
     {49, 49, PageFetch, nullptr},            // network decode
-    {50, 50, PageEncodeThenFetch, nullptr},  // encode
+    {50, 50, PageEncodeThenFetch, &CreateEncodeCfgWidget}, // encode
     {61, 61, PageFetch, nullptr},            // alarm input
     {62, 62, PageFetch, nullptr},            // motion detection
     {101, 101, PageUnInitThenFetch, nullptr}, // record schedule
@@ -52,7 +53,7 @@ ConfPageRow g_confPageRows[] = {
 };
 
 // Set by the encode page's group.
-ConfEncodeCapsSetter g_confEncodeCapsSetter = nullptr;
+ConfEncodeCapsSetter g_confEncodeCapsSetter = &SetEncodeCapsOnPage;
 
 ConfPageRow *ConfFindPageRow(int code)
 {
