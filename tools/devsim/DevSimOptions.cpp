@@ -1,5 +1,7 @@
 #include "DevSimOptions.h"
 
+#include "AbilityService.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -237,6 +239,26 @@ bool CParser::DeviceOption(const std::string &key, const std::string &value,
         dev.channelNames.emplace_back(int(channel) - 1, value.substr(colon + 1));
         return true;
     }
+    if (key == "ability") {
+        // N:FILE, the device's own answer for ability sub-type N.
+        const size_t colon = value.find(':');
+        long subType = 0;
+        if (colon == std::string::npos || !ParseInt(value.substr(0, colon), 0, 255, subType)) {
+            error = "--ability takes N:FILE (N the ability sub-type)";
+            return false;
+        }
+        std::ifstream file(value.substr(colon + 1), std::ios::binary);
+        std::ostringstream content;
+        content << file.rdbuf();
+        if (!file) {
+            error = "--ability cannot read " + value.substr(colon + 1);
+            return false;
+        }
+        if (!CheckAbilityAnswer(uint32_t(subType), content.str(), error))
+            return false;
+        dev.abilityAnswers[uint32_t(subType)] = content.str();
+        return true;
+    }
     if (key == "user") {
         size_t colon = value.find(':');
         if (colon == std::string::npos || colon == 0 || colon > 32 ||
@@ -408,6 +430,8 @@ std::string CDevSimOptions::Usage()
            "  --channels N        video channels, 1-64 (default 4)\n"
            "  --digital N         of the channels, the last N are digital (default: an NVR's all, else none)\n"
            "  --alarm-in N        alarm inputs (default 4)\n"
+           "  --ability N:FILE    the answer to ability sub-type N: a block's bytes, or a list's names\n"
+           "                      one a line (default: a pattern of the sub-type, or the built-in names)\n"
            "  --alarm-out N       alarm outputs (default 1)\n"
            "  --type N            0 DVR, 1 NVR, 2 IPC, 3 HVR, 4 IVR, 5 MVR (default 0)\n"
            "  --serial TEXT, --mac TEXT, --name TEXT, --firmware TEXT\n"

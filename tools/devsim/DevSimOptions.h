@@ -1,6 +1,7 @@
 #pragma once
 // Command line and device file of the simulator.
 #include <cstdint>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +18,7 @@ struct SDeviceConfig {
     uint16_t port = 0;                 // 0: any free port
     std::vector<SAccount> accounts;    // empty: the default account
     int channels = 4;
+    std::map<uint32_t, std::string> abilityAnswers; // ability sub-type -> its answer's content, as checked
     int digital = -1;                  // digital channels of `channels` (the last ones); -1: by the type
     int alarmIn = 4;
     int alarmOut = 1;

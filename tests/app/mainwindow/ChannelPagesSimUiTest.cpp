@@ -18,7 +18,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QPushButton>
 #include <QToolButton>
 
 #include <dlfcn.h>
@@ -350,6 +352,159 @@ TEST_F(ChannelPagesSim, OsdPageWritesNothingForAChannelItCouldNotRead)
     EXPECT_EQ(dialogs.texts, (QStringList{readError, readError}));
     EXPECT_EQ(Received(kConfigWriteCommand), writes);
     EXPECT_EQ(Received(kNameBlockWriteCommand), nameWrites);
+}
+
+// The encode records of libLinkCore's id 19: 396 bytes a channel, three
+// streams of 132 bytes.
+constexpr int kEncodeEntry = 396;
+constexpr int kEncodeBytes = kEncodeEntry * 32;
+constexpr int kStreamBytes = 132;
+constexpr int kPalD1Pixels = 405504;
+
+void PutStream(QByteArray &records, int channel, int stream, std::initializer_list<int32_t> words, bool video)
+{
+    PutWords(records, 0, channel * kEncodeEntry + stream * kStreamBytes, words);
+    records[channel * kEncodeEntry + stream * kStreamBytes + 40] = video ? 1 : 0;
+}
+
+QStringList Items(const QComboBox *list)
+{
+    QStringList items;
+    for (int i = 0; i < list->count(); ++i)
+        items << list->itemText(i);
+    return items;
+}
+
+class EncodePageSim : public ChannelPagesSim {
+protected:
+    void SetUp() override
+    {
+        ChannelPagesSim::SetUp();
+        // The device's encode ability: power for one PAL D1 stream at 25
+        // frames, every resolution by default, a main bit-rate budget of 3000.
+        QByteArray ability(3028, '\0');
+        PutWords(ability, 0, 0, {25 * kPalD1Pixels});
+        PutWords(ability, 0, 408, {0x7FFFF});
+        PutWords(ability, 0, 592, {3000});
+        QFile file(m_dir.filePath(QStringLiteral("encode.ability")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(ability) == ability.size());
+        file.close();
+        simArgs.push_back("--ability");
+        simArgs.push_back("1:" + file.fileName().toStdString());
+    }
+
+    // Channel 1's main stream D1 at 25 frames, its sub stream CIF off, the
+    // other channels without video; a third stream block to recognise.
+    QByteArray SeedEncode()
+    {
+        QByteArray records = second.Get(19, kEncodeBytes);
+        if (records.size() != kEncodeBytes)
+            return QByteArray();
+        records.fill('\0');
+        PutStream(records, 0, 0, {0, 0, 0, 4, 25, 1536, 25}, true);
+        PutStream(records, 0, 1, {0, 3, 0, 4, 25, 512, 25}, false);
+        PutStream(records, 0, 2, {0x5A5A, 7}, true);
+        for (int c = 1; c < 32; ++c)
+            PutStream(records, c, 0, {0, 3, 0, 4, 25, 512, 25}, false);
+        return second.Set(19, records) ? second.Get(19, kEncodeBytes) : QByteArray();
+    }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(EncodePageSim, EncodePageShowsThePowerLeftAndSavesAllChannels)
+{
+    Open();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(second.Open(sim.Port("dvr1")));
+    const QByteArray seeded = SeedEncode();
+    ASSERT_EQ(seeded.size(), kEncodeBytes);
+
+    LibraryDialogs dialogs;
+    QWidget *configure = OpenConfiguration();
+    ASSERT_NE(configure, nullptr);
+    QWidget *page = OpenPage(configure, "Config.SystemCfg", "Config.CodeCfg", "CEncodeCfgWidget");
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(dialogs.texts.isEmpty()) << dialogs.texts.join('\n').toStdString();
+    auto *channels = Control<QComboBox>(page, "m_cmbChannel");
+    auto *resolutions = Control<QComboBox>(page, "m_cmbFramesize");
+    auto *rates = Control<QComboBox>(page, "m_cmbFps");
+    auto *bitRates = Control<QComboBox>(page, "m_cmbBitRate");
+    auto *subVideo = Control<QCheckBox>(page, "m_ckVideo_2");
+    auto *interval = Control<QLineEdit>(page, "m_editISecond");
+    ASSERT_TRUE(channels && resolutions && rates && bitRates && subVideo && interval);
+    EXPECT_EQ(channels->count(), 5);
+    EXPECT_EQ(channels->itemText(4), ui::TestText(QStringLiteral("Config.All")));
+    EXPECT_EQ(resolutions->currentText(), QStringLiteral("D1(704x576)"));
+    EXPECT_EQ(rates->count(), 25);
+    // The budget of 3000 bounds the proposals; 1536 stays selected.
+    EXPECT_EQ(Items(bitRates), (QStringList{"512", "768", "1024", "1536", "2048", "2560"}));
+    EXPECT_EQ(bitRates->currentText(), QStringLiteral("1536"));
+
+    // The sub stream on at CIF: D1 keeps 18 frames of the device's power.
+    subVideo->click();
+    EXPECT_EQ(rates->count(), 18);
+    EXPECT_EQ(rates->currentText(), QStringLiteral("18"));
+
+    // An empty I-frame interval is refused; nothing is written.
+    const int writes = Received(kConfigWriteCommand);
+    interval->clear();
+    QTest::mouseClick(Control<QPushButton>(page, "m_btnSave"), Qt::LeftButton);
+    ASSERT_EQ(dialogs.texts.size(), 1);
+    EXPECT_EQ(dialogs.texts.back(),
+              ui::TestText(QStringLiteral("Config.tip.The I frame interval is a whole number from 1 to 1000")));
+    EXPECT_EQ(Received(kConfigWriteCommand), writes);
+
+    QTest::keyClicks(interval, QStringLiteral("50"));
+    QTest::mouseClick(Control<QPushButton>(page, "m_btnSave"), Qt::LeftButton);
+    ASSERT_EQ(dialogs.texts.size(), 2);
+    EXPECT_EQ(dialogs.texts.back(), ui::TestText(QStringLiteral("Error.SaveSuccess")));
+    QByteArray saved = second.Get(19, kEncodeBytes);
+    ASSERT_EQ(saved.size(), kEncodeBytes);
+    EXPECT_EQ(Word(saved, 0, 16), 18);       // main frame rate
+    EXPECT_EQ(Word(saved, 0, 24), 50);       // main I-frame interval
+    EXPECT_EQ(saved[kStreamBytes + 40], 1);  // sub video
+    EXPECT_EQ(saved.mid(kEncodeEntry), seeded.mid(kEncodeEntry));
+    EXPECT_EQ(saved.mid(2 * kStreamBytes, kStreamBytes), seeded.mid(2 * kStreamBytes, kStreamBytes));
+
+    // The all-channels entry: every record gets the whole view, the third
+    // stream of channel 1 included.
+    channels->setCurrentIndex(4);
+    emit channels->activated(4);
+    QTest::mouseClick(Control<QPushButton>(page, "m_btnSave"), Qt::LeftButton);
+    ASSERT_EQ(dialogs.texts.size(), 3);
+    EXPECT_EQ(dialogs.texts.back(), ui::TestText(QStringLiteral("Error.SaveSuccess")));
+    saved = second.Get(19, kEncodeBytes);
+    ASSERT_EQ(saved.size(), kEncodeBytes);
+    for (int c = 1; c < 32; ++c)
+        EXPECT_EQ(saved.mid(c * kEncodeEntry, kEncodeEntry), saved.left(kEncodeEntry)) << "channel " << c;
+    EXPECT_EQ(saved.mid(2 * kStreamBytes, kStreamBytes), seeded.mid(2 * kStreamBytes, kStreamBytes));
+}
+
+// The video standard of the general record (id 18) chooses the lists.
+TEST_F(EncodePageSim, NtscDeviceGetsItsLabelsAndThirtyFrames)
+{
+    Open();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(second.Open(sim.Port("dvr1")));
+    ASSERT_EQ(SeedEncode().size(), kEncodeBytes);
+    QByteArray general = second.Get(18, 192);
+    ASSERT_EQ(general.size(), 192);
+    general[116] = 1;
+    ASSERT_TRUE(second.Set(18, general));
+
+    LibraryDialogs dialogs;
+    QWidget *configure = OpenConfiguration();
+    ASSERT_NE(configure, nullptr);
+    QWidget *page = OpenPage(configure, "Config.SystemCfg", "Config.CodeCfg", "CEncodeCfgWidget");
+    ASSERT_NE(page, nullptr);
+    auto *resolutions = Control<QComboBox>(page, "m_cmbFramesize");
+    auto *rates = Control<QComboBox>(page, "m_cmbFps");
+    ASSERT_TRUE(resolutions && rates);
+    EXPECT_EQ(resolutions->currentText(), QStringLiteral("D1(704x480)"));
+    EXPECT_EQ(rates->count(), 30);
 }
 
 } // namespace channel_pages_sim
