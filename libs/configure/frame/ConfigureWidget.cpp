@@ -2,6 +2,7 @@
 
 #include "ChannelNameCfgWidget.h"
 #include "EncodeCfgWidget.h"
+#include "PtzCfgWidget.h"
 #include "ConfElasticWnd.h"
 #include "ConfigureBase.h"
 #include "ElaticTitle.h"
@@ -40,7 +41,7 @@ ConfPageRow g_confPageRows[] = {
     {32, 32, PageShowOnly, nullptr},         // device log
     {41, 41, PageFetch, nullptr},            // device network
     {42, 42, PageFetch, &CreateChannelNameCfgWidget}, // channel name and OSD
-    {43, 43, PageFetch, nullptr},            // PTZ and RS-485
+    {43, 43, PageFetch, &CreatePtzCfgWidget}, // PTZ and RS-485
     {48, 48, PageFetch, nullptr},            // network services
     {49, 49, PageFetch, nullptr},            // network decode
     {50, 50, PageEncodeThenFetch, &CreateEncodeCfgWidget}, // encode
