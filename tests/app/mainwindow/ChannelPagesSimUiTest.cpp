@@ -507,4 +507,117 @@ TEST_F(EncodePageSim, NtscDeviceGetsItsLabelsAndThirtyFrames)
     EXPECT_EQ(rates->count(), 30);
 }
 
+// The serial records of libLinkCore's ids 21 (PTZ lines) and 83 (RS-485):
+// 60 bytes a channel, the protocol name first.
+constexpr int kSerialEntry = 60;
+constexpr int kSerialBytes = kSerialEntry * 32;
+
+void PutSerial(QByteArray &records, int channel, const char *protocol, std::initializer_list<int32_t> fromAddress)
+{
+    char *e = records.data() + channel * kSerialEntry;
+    std::memset(e, 0, 32);
+    std::memcpy(e, protocol, std::strlen(protocol));
+    PutWords(records, 0, channel * kSerialEntry + 32, fromAddress);
+}
+
+class PtzPageSim : public ChannelPagesSim {
+protected:
+    void SetUp() override
+    {
+        ChannelPagesSim::SetUp();
+        const struct {
+            const char *subType;
+            const char *names;
+        } lists[] = {{"6", "NONE\nDH-SD1\nPELCOD\n"}, {"12", "NONE\nPELCOD\n"}};
+        for (const auto &list : lists) {
+            QFile file(m_dir.filePath(QLatin1String(list.subType)));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(list.names) > 0);
+            file.close();
+            simArgs.push_back("--ability");
+            simArgs.push_back(std::string(list.subType) + ":" + file.fileName().toStdString());
+        }
+    }
+
+    // Channel 1's PTZ line at baud 600, which no item carries; the RS-485
+    // port's entry 0.
+    bool Seed()
+    {
+        QByteArray lines = second.Get(21, kSerialBytes);
+        QByteArray port = second.Get(83, kSerialBytes);
+        if (lines.size() != kSerialBytes || port.size() != kSerialBytes)
+            return false;
+        // address, padding, control mode, data bits, stop bits, parity, baud
+        for (int c = 0; c < 32; ++c) {
+            PutSerial(lines, c, "PELCOD", {c + 1, 0, 1, 8, 1, 0, 9600});
+            PutSerial(port, c, "NONE", {10, 0, 0, 8, 1, 0, 9600});
+        }
+        PutSerial(lines, 0, "PELCOD", {5, 0, 1, 8, 1, 2, 600});
+        return second.Set(21, lines) && second.Set(83, port);
+    }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(PtzPageSim, PtzPageKeepsWhatTheListsLackAndWritesBothRecords)
+{
+    Open();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(second.Open(sim.Port("dvr1")));
+    ASSERT_TRUE(Seed());
+    const QByteArray lines = second.Get(21, kSerialBytes);
+
+    LibraryDialogs dialogs;
+    QWidget *configure = OpenConfiguration();
+    ASSERT_NE(configure, nullptr);
+    QWidget *page = OpenPage(configure, "Config.SystemCfg", "Config.PTZCfg", "CPtzCfgWidget");
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(dialogs.texts.isEmpty()) << dialogs.texts.join('\n').toStdString();
+    auto *mode = Control<QComboBox>(page, "m_cmbControlMode");
+    auto *protocol = Control<QComboBox>(page, "m_cmbProtocol");
+    auto *protocol485 = Control<QComboBox>(page, "m_cmbProtocle_485");
+    auto *baud = Control<QComboBox>(page, "m_cmbbotel");
+    auto *address = Control<QLineEdit>(page, "m_edAddress");
+    auto *address485 = Control<QLineEdit>(page, "m_edAddress_485");
+    ASSERT_TRUE(mode && protocol && protocol485 && baud && address && address485);
+    // "DH-SD1" offered: the control mode shows; the serial line's list.
+    EXPECT_TRUE(mode->isVisibleTo(page));
+    EXPECT_EQ(mode->currentIndex(), 1);
+    EXPECT_EQ(Items(protocol), (QStringList{"NONE", "PELCOD"}));
+    EXPECT_EQ(protocol->currentText(), QStringLiteral("PELCOD"));
+    EXPECT_EQ(Items(protocol485), (QStringList{"NONE", "PELCOD"}));
+    EXPECT_EQ(baud->currentText(), QStringLiteral("600"));
+    EXPECT_EQ(address->text(), QStringLiteral("5"));
+    EXPECT_EQ(address485->text(), QStringLiteral("10"));
+
+    address->setText(QStringLiteral("7"));
+    address485->setText(QStringLiteral("11"));
+    QTest::mouseClick(Control<QToolButton>(page, "m_btnSave"), Qt::LeftButton);
+    ASSERT_EQ(dialogs.texts, QStringList{ui::TestText(QStringLiteral("Error.SaveSuccess"))});
+    const QByteArray saved = second.Get(21, kSerialBytes);
+    ASSERT_EQ(saved.size(), kSerialBytes);
+    EXPECT_EQ(Word(saved, 0, 32), 7);
+    EXPECT_EQ(Word(saved, 0, 56), 600);
+    EXPECT_EQ(Word(saved, 0, 52), 2);
+    EXPECT_EQ(Word(saved, 0, 40), 1);
+    EXPECT_EQ(saved.left(6), QByteArray("PELCOD"));
+    EXPECT_EQ(saved.mid(kSerialEntry), lines.mid(kSerialEntry));
+    EXPECT_EQ(Word(second.Get(83, kSerialBytes), 0, 32), 11);
+
+    // The device refuses the RS-485 read: told, and Save leaves its record.
+    ASSERT_TRUE(sim.Command("dvr1 refuse 1042 60"));
+    ASSERT_TRUE(sim.WaitForTrace(" taken"));
+    QTest::mouseClick(Control<QToolButton>(page, "m_btnRefresh"), Qt::LeftButton);
+    ASSERT_EQ(dialogs.texts.size(), 2);
+    EXPECT_EQ(dialogs.texts.back(), ui::TestText(QStringLiteral("Config.tip.Get param error!")));
+    address485->setText(QStringLiteral("12"));
+    address->setText(QStringLiteral("8"));
+    QTest::mouseClick(Control<QToolButton>(page, "m_btnSave"), Qt::LeftButton);
+    ASSERT_EQ(dialogs.texts.size(), 3);
+    EXPECT_EQ(dialogs.texts.back(), ui::TestText(QStringLiteral("Error.SaveSuccess")));
+    ASSERT_TRUE(sim.Command("dvr1 lift 1042 60"));
+    EXPECT_EQ(Word(second.Get(83, kSerialBytes), 0, 32), 11);
+    EXPECT_EQ(Word(second.Get(21, kSerialBytes), 0, 32), 8);
+}
+
 } // namespace channel_pages_sim
