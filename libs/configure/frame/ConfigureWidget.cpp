@@ -1,6 +1,7 @@
 #include "ConfigureWidget.h"
 
 #include "ChannelNameCfgWidget.h"
+#include "DecodeCfgWidget.h"
 #include "EncodeCfgWidget.h"
 #include "PtzCfgWidget.h"
 #include "ConfElasticWnd.h"
@@ -43,7 +44,7 @@ ConfPageRow g_confPageRows[] = {
     {42, 42, PageFetch, &CreateChannelNameCfgWidget}, // channel name and OSD
     {43, 43, PageFetch, &CreatePtzCfgWidget}, // PTZ and RS-485
     {48, 48, PageFetch, nullptr},            // network services
-    {49, 49, PageFetch, nullptr},            // network decode
+    {49, 49, PageFetch, &CreateDecodeCfgWidget}, // network decode
     {50, 50, PageEncodeThenFetch, &CreateEncodeCfgWidget}, // encode
     {61, 61, PageFetch, nullptr},            // alarm input
     {62, 62, PageFetch, nullptr},            // motion detection

@@ -214,9 +214,11 @@ TEST_F(OsdPageFixture, SaveWritesTheEditedEntryWithTheNameCutAtACharacter)
     EXPECT_EQ(entry.mid(kOsdNameOffset + kOsdNameBytes, kOsdNameShowOffset - kOsdNameOffset - kOsdNameBytes),
               OsdEntryBytes(fetched, 1).mid(kOsdNameOffset + kOsdNameBytes,
                                             kOsdNameShowOffset - kOsdNameOffset - kOsdNameBytes));
-    for (int c = 0; c < kOsdChannels; ++c)
-        if (c != 1)
+    for (int c = 0; c < kOsdChannels; ++c) {
+        if (c != 1) {
             EXPECT_EQ(OsdEntryBytes(s_saved, c), OsdEntryBytes(fetched, c)) << c;
+        }
+    }
 }
 
 TEST_F(OsdPageFixture, NoLocalChannelTellsAndSendsNothing)
@@ -255,8 +257,9 @@ TEST(OsdPlacementDialog, InitialPlacementAsATable)
         dialog.SetInitTimeOsdPose(c.left, c.top, c.show);
         for (QLabel *label : {dialog.Form().m_lbName, dialog.Form().m_lbTime}) {
             EXPECT_EQ(label->isVisibleTo(&dialog), c.show) << c.left;
-            if (c.show)
+            if (c.show) {
                 EXPECT_EQ(label->pos(), c.at) << c.left;
+            }
         }
         EXPECT_EQ(dialog.NameLeft(), c.resultLeft);
         EXPECT_EQ(dialog.NameTop(), c.resultTop);
