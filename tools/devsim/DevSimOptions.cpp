@@ -239,6 +239,21 @@ bool CParser::DeviceOption(const std::string &key, const std::string &value,
         dev.channelNames.emplace_back(int(channel) - 1, value.substr(colon + 1));
         return true;
     }
+    if (key == "build-date") {
+        // Y-M-D as the device reports it, in whichever calendar it keeps.
+        long parts[3] = {};
+        const size_t first = value.find('-');
+        const size_t second = first == std::string::npos ? first : value.find('-', first + 1);
+        if (second == std::string::npos || !ParseInt(value.substr(0, first), 0, 9999, parts[0]) ||
+            !ParseInt(value.substr(first + 1, second - first - 1), 0, 99, parts[1]) ||
+            !ParseInt(value.substr(second + 1), 0, 99, parts[2])) {
+            error = "--build-date takes Y-M-D (year 0-9999, month and day 0-99)";
+            return false;
+        }
+        for (int i = 0; i < 3; ++i)
+            dev.buildDate[i] = int(parts[i]);
+        return true;
+    }
     if (key == "ability") {
         // N:FILE, the device's own answer for ability sub-type N.
         const size_t colon = value.find(':');
@@ -430,6 +445,7 @@ std::string CDevSimOptions::Usage()
            "  --channels N        video channels, 1-64 (default 4)\n"
            "  --digital N         of the channels, the last N are digital (default: an NVR's all, else none)\n"
            "  --alarm-in N        alarm inputs (default 4)\n"
+           "  --build-date Y-M-D  the firmware's build date as the device reports it (default 2024-3-18)\n"
            "  --ability N:FILE    the answer to ability sub-type N: a block's bytes, or a list's names\n"
            "                      one a line (default: a pattern of the sub-type, or the built-in names)\n"
            "  --alarm-out N       alarm outputs (default 1)\n"

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QPushButton>
@@ -84,6 +85,7 @@ class LibraryDialogs {
 public:
     QStringList texts;
     std::function<void(QDialog &)> place;
+    std::function<void(QDialog &)> digital;
 
     LibraryDialogs()
     {
@@ -109,6 +111,10 @@ private:
         } else if (kind == QLatin1String("wdconf::COSDPlaseSetDlg") && place) {
             const auto hand = std::move(place);
             place = nullptr;
+            hand(*dialog);
+        } else if (kind == QLatin1String("wdconf::CDigiChannel") && digital) {
+            const auto hand = std::move(digital);
+            digital = nullptr;
             hand(*dialog);
         }
     }
@@ -618,6 +624,94 @@ TEST_F(PtzPageSim, PtzPageKeepsWhatTheListsLackAndWritesBothRecords)
     ASSERT_TRUE(sim.Command("dvr1 lift 1042 60"));
     EXPECT_EQ(Word(second.Get(83, kSerialBytes), 0, 32), 11);
     EXPECT_EQ(Word(second.Get(21, kSerialBytes), 0, 32), 8);
+}
+
+class DecodePageSim : public ChannelPagesSim {
+protected:
+    void SetUp() override
+    {
+        ChannelPagesSim::SetUp();
+        // A hybrid recorder, whose firmware date is Jalali: 1393-02-11 is
+        // 2014-05-01, the first day it may search.
+        for (const char *arg : {"--type", "3", "--build-date", "1393-02-11", "--remote-devices", "3"})
+            simArgs.push_back(arg);
+    }
+};
+
+TEST_F(DecodePageSim, DecodePageAddsASearchedCameraAndSavesItsChannel)
+{
+    Open();
+    if (HasFatalFailure())
+        return;
+    LibraryDialogs dialogs;
+    QWidget *configure = OpenConfiguration();
+    ASSERT_NE(configure, nullptr);
+    QWidget *page = OpenPage(configure, "Config.SystemCfg", "Config.NetDecodeCfg", "CDecodeCfgWidget");
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(dialogs.texts.isEmpty()) << dialogs.texts.join('\n').toStdString();
+    auto *channels = Control<QComboBox>(page, "m_cmbDecChannel");
+    auto *enable = Control<QCheckBox>(page, "m_ckDec");
+    auto *list = Control<QTableWidget>(page, "m_tabDecGropList");
+    ASSERT_TRUE(channels && enable && list);
+    QStringList items;
+    for (int i = 0; i < channels->count(); ++i)
+        items << channels->itemText(i);
+    const QString channel = ui::TestText(QStringLiteral("Channel"));
+    EXPECT_EQ(items, (QStringList{channel + "5", channel + "6", channel + "7", channel + "8",
+                                  ui::TestText(QStringLiteral("Config.All"))}));
+    if (!enable->isChecked())
+        enable->click();
+    ASSERT_TRUE(list->isEnabled());
+    const int rows = list->rowCount();
+
+    QString proposed;
+    QStringList filled;
+    int found = -1;
+    dialogs.digital = [&](QDialog &dialog) {
+        auto *name = dialog.findChild<QLineEdit *>(QStringLiteral("m_editDevName"));
+        auto *address = dialog.findChild<QLineEdit *>(QStringLiteral("m_editISecond"));
+        auto *port = dialog.findChild<QLineEdit *>(QStringLiteral("m_editchnport"));
+        auto *user = dialog.findChild<QLineEdit *>(QStringLiteral("m_editUser"));
+        auto *password = dialog.findChild<QLineEdit *>(QStringLiteral("m_editPassword"));
+        auto *status = dialog.findChild<QLabel *>(QStringLiteral("m_search"));
+        auto *cameras = dialog.findChild<QTableWidget *>(QStringLiteral("m_tabChnGropList"));
+        auto *search = dialog.findChild<QAbstractButton *>(QStringLiteral("m_btnSearch"));
+        if (!name || !address || !port || !user || !password || !status || !cameras || !search)
+            return;
+        proposed = name->text();
+        search->click();
+        const QString finished = ui::TestText(QStringLiteral("DigitalChannel.SearchFinish"));
+        if (!WaitFor([&] { return status->text() == finished; }, 60000))
+            return;
+        found = cameras->rowCount();
+        emit cameras->cellClicked(1, 0);
+        filled = {address->text(), port->text(), user->text(), password->text()};
+        if (auto *ok = dialog.findChild<QToolButton *>(QStringLiteral("m_btnDevSave")))
+            ok->click();
+    };
+    Control<QAbstractButton>(page, "m_btnsaveGrp")->click();
+    EXPECT_EQ(proposed, QStringLiteral("chConfig%1").arg(rows + 1, 2, 10, QLatin1Char('0')));
+    EXPECT_EQ(found, 3);
+    EXPECT_EQ(filled, (QStringList{"192.168.1.101", "80", "admin", "cam2"}));
+    ASSERT_EQ(list->rowCount(), rows + 1);
+    EXPECT_EQ(list->item(rows, 3)->text(), QStringLiteral("192.168.1.101"));
+
+    const int writes = Received(kConfigWriteCommand);
+    QTest::mouseClick(Control<QToolButton>(page, "m_btnSave"), Qt::LeftButton);
+    ASSERT_EQ(dialogs.texts, QStringList{ui::TestText(QStringLiteral("Error.SaveSuccess"))});
+    EXPECT_GT(Received(kConfigWriteCommand), writes);
+
+    // The device gives it back to a new window.
+    configure = OpenConfiguration();
+    ASSERT_NE(configure, nullptr);
+    page = OpenPage(configure, "Config.SystemCfg", "Config.NetDecodeCfg", "CDecodeCfgWidget");
+    ASSERT_NE(page, nullptr);
+    list = Control<QTableWidget>(page, "m_tabDecGropList");
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->rowCount(), rows + 1);
+    EXPECT_EQ(list->item(rows, 1)->text(), proposed);
+    EXPECT_EQ(list->item(rows, 3)->text(), QStringLiteral("192.168.1.101"));
+    EXPECT_TRUE(Control<QCheckBox>(page, "m_ckDec")->isChecked());
 }
 
 } // namespace channel_pages_sim
