@@ -714,4 +714,50 @@ TEST_F(DecodePageSim, DecodePageAddsASearchedCameraAndSavesItsChannel)
     EXPECT_TRUE(Control<QCheckBox>(page, "m_ckDec")->isChecked());
 }
 
+// A recorder whose Jalali build date falls a day before May 2014 is not
+// asked to search.
+class EarlyDecodePageSim : public ChannelPagesSim {
+protected:
+    void SetUp() override
+    {
+        ChannelPagesSim::SetUp();
+        for (const char *arg : {"--type", "3", "--build-date", "1393-02-10"})
+            simArgs.push_back(arg);
+    }
+};
+
+constexpr int kRemoteSearchCommand = 1700;
+
+TEST_F(EarlyDecodePageSim, RecorderBuiltBeforeMay2014IsNotAskedToSearch)
+{
+    Open();
+    if (HasFatalFailure())
+        return;
+    LibraryDialogs dialogs;
+    QWidget *configure = OpenConfiguration();
+    ASSERT_NE(configure, nullptr);
+    QWidget *page = OpenPage(configure, "Config.SystemCfg", "Config.NetDecodeCfg", "CDecodeCfgWidget");
+    ASSERT_NE(page, nullptr);
+    auto *enable = Control<QCheckBox>(page, "m_ckDec");
+    ASSERT_NE(enable, nullptr);
+    if (!enable->isChecked())
+        enable->click();
+    QString status;
+    dialogs.digital = [&](QDialog &dialog) {
+        auto *label = dialog.findChild<QLabel *>(QStringLiteral("m_search"));
+        auto *search = dialog.findChild<QAbstractButton *>(QStringLiteral("m_btnSearch"));
+        if (!label || !search)
+            return;
+        search->click();
+        const QString failed = ui::TestText(QStringLiteral("DigitalChannel.SearchFailed"));
+        WaitFor([&] { return label->text() == failed; }, 60000);
+        status = label->text();
+        if (auto *cancel = dialog.findChild<QToolButton *>(QStringLiteral("m_btnDevCancel")))
+            cancel->click();
+    };
+    Control<QAbstractButton>(page, "m_btnsaveGrp")->click();
+    EXPECT_EQ(status, ui::TestText(QStringLiteral("DigitalChannel.SearchFailed")));
+    EXPECT_EQ(Received(kRemoteSearchCommand), 0);
+}
+
 } // namespace channel_pages_sim
