@@ -26,6 +26,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -121,6 +122,18 @@ int main(int argc, char **argv)
     if (g_shotLogin == 0) {
         std::fprintf(stderr, "channelshot: no login to the simulator\n");
         return 1;
+    }
+
+    // Channel 1 encodes a D1 main stream and a CIF sub stream, with audio.
+    std::vector<unsigned char> encode(396 * 32, 0);
+    if (KQRv_GetDevConfig(g_shotLogin, 50, -1, nullptr, encode.data(), 0, 0, false)) {
+        const int32_t main[7] = {0, 0, 0, 4, 25, 1536, 50};
+        const int32_t sub[7] = {0, 3, 1, 3, 15, 384, 50};
+        std::memcpy(encode.data(), main, sizeof main);
+        encode[40] = encode[41] = 1;
+        std::memcpy(encode.data() + 132, sub, sizeof sub);
+        encode[132 + 40] = 1;
+        KQRv_SetDevConfig(g_shotLogin, 50, -1, encode.data(), 0, false);
     }
 
     Configure_Language(QCoreApplication::applicationDirPath() + QStringLiteral("/../Language/English.ini"));
