@@ -760,4 +760,40 @@ TEST_F(EarlyDecodePageSim, RecorderBuiltBeforeMay2014IsNotAskedToSearch)
     EXPECT_EQ(Received(kRemoteSearchCommand), 0);
 }
 
+// The simulator's own PTZ list, without "DH-SD1" or "NONE".
+class PtzPageSimPlainList : public ChannelPagesSim {
+};
+
+TEST_F(PtzPageSimPlainList, PtzPageWithoutDhSd1HidesTheControlMode)
+{
+    Open();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(second.Open(sim.Port("dvr1")));
+    QByteArray lines = second.Get(21, kSerialBytes);
+    ASSERT_EQ(lines.size(), kSerialBytes);
+    // Channel 1 on the serial line with "SAMSUNG", channel 2 coaxial.
+    PutSerial(lines, 0, "SAMSUNG", {1, 0, 1, 8, 1, 0, 9600});
+    PutSerial(lines, 1, "PELCOD", {2, 0, 0, 8, 1, 0, 9600});
+    ASSERT_TRUE(second.Set(21, lines));
+
+    LibraryDialogs dialogs;
+    QWidget *configure = OpenConfiguration();
+    ASSERT_NE(configure, nullptr);
+    QWidget *page = OpenPage(configure, "Config.SystemCfg", "Config.PTZCfg", "CPtzCfgWidget");
+    ASSERT_NE(page, nullptr);
+    auto *mode = Control<QComboBox>(page, "m_cmbControlMode");
+    auto *protocol = Control<QComboBox>(page, "m_cmbProtocol");
+    auto *channels = Control<QComboBox>(page, "m_cmbChannel");
+    ASSERT_TRUE(mode && protocol && channels);
+    EXPECT_FALSE(mode->isVisibleTo(page));
+    EXPECT_EQ(Items(protocol), (QStringList{"PELCOD", "PELCOP", "SAMSUNG", "PANASONIC"}));
+    EXPECT_EQ(protocol->currentText(), QStringLiteral("SAMSUNG"));
+    // Coaxial without "NONE" offered: only the entry's own name, kept.
+    channels->setCurrentIndex(1);
+    emit channels->activated(1);
+    EXPECT_EQ(Items(protocol), QStringList{"PELCOD"});
+    EXPECT_TRUE(dialogs.texts.isEmpty()) << dialogs.texts.join('\n').toStdString();
+}
+
 } // namespace channel_pages_sim
