@@ -245,9 +245,10 @@ typedef struct NET_SDK_LogList {
     NET_SDK_LogEntry entries[128];
 } NET_SDK_LogList;
 
-/* Devices a device found on its own network: each entry is the 144-byte
- * network record of configuration id 20 (name at 0, IPv4 address at 64,
- * port at 80, MAC text at 109). 9,220 bytes. */
+/* Cameras a device found on its own network, 144 bytes each: device type
+ * text at 0 (32 bytes), IPv4 address at 36 (4 bytes, the first number
+ * first), port (int) at 40, MAC address text at 44 (32 bytes), user name at
+ * 76 and password at 108 (32 bytes each, plain text). 9,220 bytes. */
 typedef struct NET_SDK_SearchByRemote_DeviceAll {
     int count; /* at most 64 */
     unsigned char devices[64][144];

@@ -1,5 +1,6 @@
 #include "AbilityService.h"
 
+#include <sstream>
 #include <vector>
 
 #include "SimConnection.h"
@@ -48,7 +49,61 @@ size_t FixedSize(uint32_t subType)
     }
 }
 
+// A list's answer: a count and at most this many bytes of entries.
+constexpr size_t kListEntryBytes = 3200;
+
+const SList *FindList(uint32_t subType)
+{
+    for (const SList &l : kLists)
+        if (l.subType == subType)
+            return &l;
+    return nullptr;
+}
+
+std::vector<std::string> AbilityNameLines(const std::string &content)
+{
+    std::vector<std::string> names;
+    std::istringstream lines(content);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty())
+            names.push_back(line);
+    }
+    return names;
+}
+
 } // namespace
+
+bool CheckAbilityAnswer(uint32_t subType, const std::string &content, std::string &error)
+{
+    if (const size_t size = FixedSize(subType)) {
+        if (content.size() == size)
+            return true;
+        error = "ability " + std::to_string(subType) + " is a block of " + std::to_string(size) + " bytes, not " +
+                std::to_string(content.size());
+        return false;
+    }
+    const SList *list = FindList(subType);
+    if (!list) {
+        error = "ability " + std::to_string(subType) + " is neither a block nor a list";
+        return false;
+    }
+    const std::vector<std::string> names = AbilityNameLines(content);
+    if (names.size() > kListEntryBytes / list->entrySize) {
+        error = "ability " + std::to_string(subType) + " holds at most " +
+                std::to_string(kListEntryBytes / list->entrySize) + " names";
+        return false;
+    }
+    for (const std::string &name : names)
+        if (name.size() >= list->entrySize) {
+            error = "ability " + std::to_string(subType) + " names are shorter than " +
+                    std::to_string(list->entrySize) + " bytes";
+            return false;
+        }
+    return true;
+}
 
 bool CAbilityService::Handle(CSimConnection &conn, const SFrame &frame)
 {
@@ -59,16 +114,26 @@ bool CAbilityService::Handle(CSimConnection &conn, const SFrame &frame)
         return true;
     const uint32_t session = frame.header.session;
     std::string block = CSimDevice::ResultBlock(session, kResultOk);
-    if (size_t size = FixedSize(subType)) {
+    const auto &own = m_device.Config().abilityAnswers;
+    const auto answer = own.find(subType);
+    if (answer != own.end() && FixedSize(subType)) {
+        block += answer->second;
+    } else if (answer != own.end()) {
+        const SList *list = FindList(subType);
+        const std::vector<std::string> names = AbilityNameLines(answer->second);
+        WriteU32(reinterpret_cast<uint8_t *>(&block[12]), uint32_t(names.size()));
+        for (const std::string &name : names) {
+            std::string entry(list->entrySize, '\0');
+            WriteFixedText(reinterpret_cast<uint8_t *>(&entry[0]), list->entrySize, name);
+            block += entry;
+        }
+    } else if (size_t size = FixedSize(subType)) {
         std::string data(size, '\0');
         for (size_t i = 0; i < size; ++i)
             data[i] = char((i + subType) & 0xFF);
         block += data;
     } else {
-        const SList *list = nullptr;
-        for (const SList &l : kLists)
-            if (l.subType == subType)
-                list = &l;
+        const SList *list = FindList(subType);
         if (!list) {
             block = CSimDevice::ResultBlock(session, kResultFailed);
         } else {

@@ -4,15 +4,25 @@
 // result block with a result other than 100.
 #include "SimService.h"
 
+#include <string>
+
 namespace devsim {
 
 class CSimDevice;
 
 class CAbilityService : public ISimService {
 public:
-    // Its answers are the same for every device, so it keeps none.
-    explicit CAbilityService(CSimDevice &) { }
+    explicit CAbilityService(CSimDevice &device) : m_device(device) { }
     bool Handle(CSimConnection &conn, const SFrame &frame) override;
+
+private:
+    CSimDevice &m_device;
 };
+
+// Checks a device's own answer for an ability sub-type, the bytes of a file:
+// a fixed block's exact bytes, or a list's names one a line (each shorter
+// than the list's entries, as many as its answer holds). False with the
+// reason for a sub-type that has neither or content that does not fit.
+bool CheckAbilityAnswer(uint32_t subType, const std::string &content, std::string &error);
 
 } // namespace devsim

@@ -1,5 +1,7 @@
 #include "DevSimOptions.h"
 
+#include "AbilityService.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -182,6 +184,8 @@ bool CParser::DeviceOption(const std::string &key, const std::string &value,
     }
     if (key == "channels")
         return number(1, 64, dev.channels);
+    if (key == "digital")
+        return number(0, 64, dev.digital);
     if (key == "alarm-in")
         return number(0, 64, dev.alarmIn);
     if (key == "alarm-out")
@@ -233,6 +237,41 @@ bool CParser::DeviceOption(const std::string &key, const std::string &value,
             return false;
         }
         dev.channelNames.emplace_back(int(channel) - 1, value.substr(colon + 1));
+        return true;
+    }
+    if (key == "build-date") {
+        // Y-M-D as the device reports it, in whichever calendar it keeps.
+        long parts[3] = {};
+        const size_t first = value.find('-');
+        const size_t second = first == std::string::npos ? first : value.find('-', first + 1);
+        if (second == std::string::npos || !ParseInt(value.substr(0, first), 0, 9999, parts[0]) ||
+            !ParseInt(value.substr(first + 1, second - first - 1), 0, 99, parts[1]) ||
+            !ParseInt(value.substr(second + 1), 0, 99, parts[2])) {
+            error = "--build-date takes Y-M-D (year 0-9999, month and day 0-99)";
+            return false;
+        }
+        for (int i = 0; i < 3; ++i)
+            dev.buildDate[i] = int(parts[i]);
+        return true;
+    }
+    if (key == "ability") {
+        // N:FILE, the device's own answer for ability sub-type N.
+        const size_t colon = value.find(':');
+        long subType = 0;
+        if (colon == std::string::npos || !ParseInt(value.substr(0, colon), 0, 255, subType)) {
+            error = "--ability takes N:FILE (N the ability sub-type)";
+            return false;
+        }
+        std::ifstream file(value.substr(colon + 1), std::ios::binary);
+        std::ostringstream content;
+        content << file.rdbuf();
+        if (!file) {
+            error = "--ability cannot read " + value.substr(colon + 1);
+            return false;
+        }
+        if (!CheckAbilityAnswer(uint32_t(subType), content.str(), error))
+            return false;
+        dev.abilityAnswers[uint32_t(subType)] = content.str();
         return true;
     }
     if (key == "user") {
@@ -404,7 +443,11 @@ std::string CDevSimOptions::Usage()
            "  --port N            TCP port, 0 = any free port (default 0)\n"
            "  --user NAME:PASS    an account; repeatable (default admin:123456)\n"
            "  --channels N        video channels, 1-64 (default 4)\n"
+           "  --digital N         of the channels, the last N are digital (default: an NVR's all, else none)\n"
            "  --alarm-in N        alarm inputs (default 4)\n"
+           "  --build-date Y-M-D  the firmware's build date as the device reports it (default 2024-3-18)\n"
+           "  --ability N:FILE    the answer to ability sub-type N: a block's bytes, or a list's names\n"
+           "                      one a line (default: a pattern of the sub-type, or the built-in names)\n"
            "  --alarm-out N       alarm outputs (default 1)\n"
            "  --type N            0 DVR, 1 NVR, 2 IPC, 3 HVR, 4 IVR, 5 MVR (default 0)\n"
            "  --serial TEXT, --mac TEXT, --name TEXT, --firmware TEXT\n"

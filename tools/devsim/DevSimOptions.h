@@ -1,6 +1,7 @@
 #pragma once
 // Command line and device file of the simulator.
 #include <cstdint>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +18,9 @@ struct SDeviceConfig {
     uint16_t port = 0;                 // 0: any free port
     std::vector<SAccount> accounts;    // empty: the default account
     int channels = 4;
+    std::map<uint32_t, std::string> abilityAnswers; // ability sub-type -> its answer's content, as checked
+    int digital = -1;
+    int buildDate[3] = {2024, 3, 18};  // firmware build year, month, day (the device's calendar)                  // digital channels of `channels` (the last ones); -1: by the type
     int alarmIn = 4;
     int alarmOut = 1;
     int type = 0;                      // 0 DVR, 1 NVR, 2 IPC, 3 HVR, 4 IVR, 5 MVR

@@ -33,7 +33,8 @@ std::string CInfoService::DeviceInfoBlock() const
     uint8_t *p = reinterpret_cast<uint8_t *>(&block[0]);
     WriteFixedText(p, 64, config.firmware);
     // Build time: year, month, day, spare, hour, minute, second, spare.
-    const uint32_t built[8] = {2024, 3, 18, 0, 9, 30, 0, 0};
+    const uint32_t built[8] = {uint32_t(config.buildDate[0]), uint32_t(config.buildDate[1]),
+                               uint32_t(config.buildDate[2]), 0, 9, 30, 0, 0};
     for (int i = 0; i < 8; ++i)
         WriteU32(p + 192 + 4 * i, built[i]);
     WriteFixedText(p + 224, 64, config.serial);

@@ -1,6 +1,5 @@
 #include "RemoteSearchService.h"
 
-#include <arpa/inet.h>
 #include <cstdio>
 #include <cstring>
 
@@ -28,21 +27,19 @@ bool CRemoteSearchService::Handle(CSimConnection &conn, const SFrame &frame)
     uint8_t *p = reinterpret_cast<uint8_t *>(&list[0]);
     const int count = m_device.Config().remoteDevices;
     WriteU32(p, uint32_t(count));
+    // Each camera: type text at 0, IPv4 address at 36 (first number first),
+    // port at 40, MAC text at 44, user name at 76, password at 108.
     for (int i = 0; i < count; ++i) {
         uint8_t *record = p + 4 + size_t(i) * kRecord;
-        WriteFixedText(record, 64, "IPC-" + std::to_string(i + 1));
-        const uint32_t address = htonl(0xC0A80164u + uint32_t(i)); // 192.168.1.100 on
-        const uint32_t mask = htonl(0xFFFFFF00u);
-        const uint32_t gateway = htonl(0xC0A80101u);
-        std::memcpy(record + 64, &address, 4);
-        std::memcpy(record + 68, &mask, 4);
-        std::memcpy(record + 72, &gateway, 4);
-        WriteU32(record + 76, 34567);
-        WriteU32(record + 80, 34567);
-        WriteU32(record + 88, 80);
+        WriteFixedText(record, 32, "IPC-" + std::to_string(i + 1));
+        const uint8_t address[4] = {192, 168, 1, uint8_t(100 + i)};
+        std::memcpy(record + 36, address, 4);
+        WriteU32(record + 40, 80);
         char mac[32];
         std::snprintf(mac, sizeof mac, "02:00:00:00:01:%02X", i + 1);
-        WriteFixedText(record + 109, 32, mac);
+        WriteFixedText(record + 44, 32, mac);
+        WriteFixedText(record + 76, 32, "admin");
+        WriteFixedText(record + 108, 32, "cam" + std::to_string(i + 1));
     }
     conn.Send(CSimDevice::Reply(frame, uint16_t(cmd::kRemoteSearch + 1),
                                 CSimDevice::ResultBlock(session, kResultOk) + list));

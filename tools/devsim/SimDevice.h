@@ -1,6 +1,8 @@
 #pragma once
+
 // One simulated device: its settings, its sessions, its configuration store
 // and the services that answer its requests.
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -29,9 +31,15 @@ public:
     const SDeviceConfig &Config() const { return m_config; }
     const std::string &Name() const { return m_config.name; }
     CTrace &Trace() { return m_trace; }
-    // An NVR's channels are all digital; every other kind's are analog.
-    uint32_t AnalogChannels() const { return m_config.type == 1 ? 0 : uint32_t(m_config.channels); }
-    uint32_t DigitalChannels() const { return m_config.type == 1 ? uint32_t(m_config.channels) : 0; }
+    // Unless told how many of them are digital (the last ones), an NVR's
+    // channels are all digital and every other kind's analog.
+    uint32_t DigitalChannels() const
+    {
+        if (m_config.digital >= 0)
+            return uint32_t(std::min(m_config.digital, m_config.channels));
+        return m_config.type == 1 ? uint32_t(m_config.channels) : 0;
+    }
+    uint32_t AnalogChannels() const { return uint32_t(m_config.channels) - DigitalChannels(); }
 
     // Where the device listens, once it does (network byte order address).
     void SetListenAddress(uint32_t addressNbo, uint16_t port);

@@ -2,6 +2,7 @@
 #include "Configure.h"
 
 #include "ConfigureWidget.h"
+#include "DigiChannel.h"
 #include "MultiLanguage.h"
 
 using wdconf::ConfigureWidget;
@@ -54,5 +55,7 @@ int Configure_UnInit()
     ConfigureWidget *window = g_configWidget;
     g_configWidget = nullptr;
     delete window;
+    // No search thread of a digital channel dialog outlives the library.
+    wdconf::DigiWaitForSearches();
     return 1;
 }

@@ -1,5 +1,9 @@
 #include "ConfigureWidget.h"
 
+#include "ChannelNameCfgWidget.h"
+#include "DecodeCfgWidget.h"
+#include "EncodeCfgWidget.h"
+#include "PtzCfgWidget.h"
 #include "ConfElasticWnd.h"
 #include "ConfigureBase.h"
 #include "ElaticTitle.h"
@@ -37,11 +41,11 @@ ConfPageRow g_confPageRows[] = {
     {31, 31, PageFetch, nullptr},            // version
     {32, 32, PageShowOnly, nullptr},         // device log
     {41, 41, PageFetch, nullptr},            // device network
-    {42, 42, PageFetch, nullptr},            // channel name and OSD
-    {43, 43, PageFetch, nullptr},            // PTZ and RS-485
+    {42, 42, PageFetch, &CreateChannelNameCfgWidget}, // channel name and OSD
+    {43, 43, PageFetch, &CreatePtzCfgWidget}, // PTZ and RS-485
     {48, 48, PageFetch, nullptr},            // network services
-    {49, 49, PageFetch, nullptr},            // network decode
-    {50, 50, PageEncodeThenFetch, nullptr},  // encode
+    {49, 49, PageFetch, &CreateDecodeCfgWidget}, // network decode
+    {50, 50, PageEncodeThenFetch, &CreateEncodeCfgWidget}, // encode
     {61, 61, PageFetch, nullptr},            // alarm input
     {62, 62, PageFetch, nullptr},            // motion detection
     {101, 101, PageUnInitThenFetch, nullptr}, // record schedule
@@ -51,7 +55,7 @@ ConfPageRow g_confPageRows[] = {
 };
 
 // Set by the encode page's group.
-ConfEncodeCapsSetter g_confEncodeCapsSetter = nullptr;
+ConfEncodeCapsSetter g_confEncodeCapsSetter = &SetEncodeCapsOnPage;
 
 ConfPageRow *ConfFindPageRow(int code)
 {

@@ -248,8 +248,10 @@ TEST_F(SearchTest, RemoteSearchListsTheCamerasTheDeviceFinds)
     ASSERT_EQ(found[0].count, 3);
     EXPECT_STREQ(reinterpret_cast<const char *>(found[0].devices[2]), "IPC-3");
     const unsigned char address[4] = {192, 168, 1, 102};
-    EXPECT_EQ(std::memcmp(found[0].devices[2] + 64, address, 4), 0);
-    EXPECT_STREQ(reinterpret_cast<const char *>(found[0].devices[0] + 109), "02:00:00:00:01:01");
+    EXPECT_EQ(std::memcmp(found[0].devices[2] + 36, address, 4), 0);
+    EXPECT_STREQ(reinterpret_cast<const char *>(found[0].devices[0] + 44), "02:00:00:00:01:01");
+    EXPECT_STREQ(reinterpret_cast<const char *>(found[0].devices[1] + 76), "admin");
+    EXPECT_STREQ(reinterpret_cast<const char *>(found[0].devices[1] + 108), "cam2");
 
     EXPECT_EQ(NET_SDK_SearchDeviceByRemote(handle, 7, found.data(), 30000), 0)
         << "a protocol it does not know";

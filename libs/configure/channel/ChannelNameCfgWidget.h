@@ -1,0 +1,103 @@
+#pragma once
+
+#include "ConfigureBase.h"
+
+class QCheckBox;
+class QComboBox;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QSpinBox;
+class QToolButton;
+
+namespace wdconf {
+
+class CPictureButton;
+
+// The channel name and on-screen display record: a header of two int32
+// (count, channel) and one entry per channel.
+constexpr int kOsdRecordBytes = 5384;
+constexpr int kOsdHeaderBytes = 8;
+constexpr int kOsdEntryBytes = 168;
+constexpr int kOsdChannels = 32;
+// Offsets within an entry.
+constexpr int kOsdNameOffset = 4;
+constexpr int kOsdNameBytes = 32; // of the 128-byte name field, the part the page writes
+constexpr int kOsdNameLeftOffset = 132;
+constexpr int kOsdNameTopOffset = 136;
+constexpr int kOsdTimeLeftOffset = 148;
+constexpr int kOsdTimeTopOffset = 152;
+constexpr int kOsdNameShowOffset = 164;
+constexpr int kOsdTimeShowOffset = 165;
+
+class Ui_CChannelNameCfgWidget {
+public:
+    QWidget *widget = nullptr;
+    QGridLayout *gridLayout = nullptr;
+    QLabel *m_lbChannel = nullptr;
+    QComboBox *m_cmbChannel = nullptr;
+    QLabel *m_lbOSD = nullptr;
+    QLineEdit *m_editName = nullptr;
+    QLabel *m_lbNameOsdEnable = nullptr;
+    QCheckBox *m_ckosdName = nullptr;
+    QLabel *m_lbtmOsdEnable = nullptr;
+    QCheckBox *m_ckOsdTime = nullptr;
+    CPictureButton *m_btnSet = nullptr;
+    QWidget *widget1 = nullptr;
+    QLabel *m_lbleft = nullptr;
+    QSpinBox *m_spinNmLeft = nullptr;
+    QLabel *m_lbtop = nullptr;
+    QSpinBox *m_spinNmTop = nullptr;
+    QLabel *m_lbTmLeft = nullptr;
+    QSpinBox *m_spinTmLeft = nullptr;
+    QLabel *m_lbTmTop = nullptr;
+    QSpinBox *m_spinTmTop = nullptr;
+    QToolButton *m_btnSave = nullptr;
+    QToolButton *m_btnRefresh = nullptr;
+
+    void setupUi(QWidget *CChannelNameCfgWidget);
+};
+
+// The page of the local channels' names and their on-screen display: the
+// name, whether name and time are shown, and where (placed in
+// COSDPlaseSetDlg). One channel at a time, read and written by its number.
+// GUI thread.
+class CChannelNameCfgWidget : public CConfigureBase {
+    Q_OBJECT
+public:
+    explicit CChannelNameCfgWidget(QWidget *parent);
+    CChannelNameCfgWidget(QWidget *parent, int code);
+
+    // Zeroes the record and makes it the page's record.
+    void InitData();
+
+    void slot_GetDevConfig(int nType) override;
+    void slot_GetDevConfig() override { CConfigureBase::slot_GetDevConfig(); }
+    void slot_SetDevConfig() override;
+    void Translate() override;
+    void InitUi() override;
+    void InitCtrl() override;
+    bool SetParamToWnd() override;
+    bool SetWndToParam() override;
+    using CConfigureBase::SetWndToParam;
+
+    const Ui_CChannelNameCfgWidget &Form() const { return m_ui; }
+    const unsigned char *Record() const { return m_record; }
+
+public slots:
+    void slot_acitveChannel(int index);
+    void slot_btnSet();
+
+private:
+    unsigned char *Entry();
+    // False, after telling the operator, when the device has no local channel.
+    bool HasChannels() const;
+
+    Ui_CChannelNameCfgWidget m_ui;
+    alignas(4) unsigned char m_record[kOsdRecordBytes] = {};
+};
+
+// The factory's builder for the page.
+CConfigureBase *CreateChannelNameCfgWidget(QWidget *window, int code);
+
+} // namespace wdconf

@@ -1,0 +1,385 @@
+#include "DecodeCfgWidget.h"
+
+#include "ConfigureWidget.h"
+#include "DigiChannel.h"
+#include "GlobalConfData.h"
+#include "ModalSeam.h"
+#include "MultiLanguage.h"
+#include "PictureButton.h"
+#include "TipsDlg.h"
+#include "XType.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstring>
+
+namespace wdconf {
+
+std::int64_t DigiLoad64(const unsigned char *field)
+{
+    std::int64_t value = 0;
+    std::memcpy(&value, field, sizeof value);
+    return value;
+}
+
+void DigiStore64(unsigned char *field, std::int64_t value)
+{
+    std::memcpy(field, &value, sizeof value);
+}
+
+int DigiDeviceCount(const unsigned char *block)
+{
+    return static_cast<int>(std::clamp<std::int64_t>(DigiLoad64(block + kDigiCountOffset), 0, kDigiMaxDevices));
+}
+
+namespace {
+
+void DecNotice(const char *key, const char *titleKey = "Prompt")
+{
+    TipsDlg box;
+    box.ExecWithStyle(CMultiLanguage::ConvertString(QLatin1String(key)),
+                      CMultiLanguage::ConvertString(QLatin1String(titleKey)), true, TIPS_WARNING);
+}
+
+QString DecText(const char *key)
+{
+    return CMultiLanguage::ConvertString(QLatin1String(key));
+}
+
+QString DecField(const unsigned char *field, int width)
+{
+    const void *zero = std::memchr(field, 0, static_cast<size_t>(width));
+    const int size = zero ? static_cast<int>(static_cast<const unsigned char *>(zero) - field) : width;
+    return QString::fromUtf8(ConfCutUtf8(QByteArray(reinterpret_cast<const char *>(field), size), size));
+}
+
+template <class T>
+T *DecMake(QWidget *parent, const char *name)
+{
+    auto *w = new T(parent);
+    w->setObjectName(QLatin1String(name));
+    return w;
+}
+
+} // namespace
+
+void Ui_CDecodeCfgWidget::setupUi(QWidget *CDecodeCfgWidget)
+{
+    CDecodeCfgWidget->setObjectName(QStringLiteral("CDecodeCfgWidget"));
+    widget = DecMake<QWidget>(CDecodeCfgWidget, "widget");
+    gridLayout = new QGridLayout(widget);
+    m_lbDecChannel = DecMake<QLabel>(widget, "m_lbDecChannel");
+    m_cmbDecChannel = DecMake<QComboBox>(widget, "m_cmbDecChannel");
+    m_ckDec = DecMake<QCheckBox>(widget, "m_ckDec");
+    gridLayout->addWidget(m_lbDecChannel, 0, 0);
+    gridLayout->addWidget(m_cmbDecChannel, 0, 1);
+    gridLayout->addWidget(m_ckDec, 0, 2);
+    m_lbDecTimeSyn = DecMake<QLabel>(widget, "m_lbDecTimeSyn");
+    m_ckTimeSyn = DecMake<QCheckBox>(widget, "m_ckTimeSyn");
+    gridLayout->addWidget(m_lbDecTimeSyn, 1, 0);
+    gridLayout->addWidget(m_ckTimeSyn, 1, 1);
+    m_lbDecMode = DecMake<QLabel>(widget, "m_lbDecMode");
+    m_cmbDecMode = DecMake<QComboBox>(widget, "m_cmbDecMode");
+    gridLayout->addWidget(m_lbDecMode, 2, 0);
+    gridLayout->addWidget(m_cmbDecMode, 2, 1);
+    groupBox = DecMake<QGroupBox>(widget, "groupBox");
+    auto *group = new QVBoxLayout(groupBox);
+    m_tabDecGropList = DecMake<QTableWidget>(groupBox, "m_tabDecGropList");
+    group->addWidget(m_tabDecGropList);
+    auto *listButtons = new QHBoxLayout();
+    m_btnsaveGrp = DecMake<CPictureButton>(groupBox, "m_btnsaveGrp");
+    m_btnDelItem = DecMake<CPictureButton>(groupBox, "m_btnDelItem");
+    listButtons->addStretch();
+    listButtons->addWidget(m_btnsaveGrp);
+    listButtons->addWidget(m_btnDelItem);
+    group->addLayout(listButtons);
+    gridLayout->addWidget(groupBox, 3, 0, 1, 3);
+    auto *buttons = new QHBoxLayout();
+    buttons->addStretch();
+    m_btnRefresh = DecMake<QToolButton>(widget, "m_btnRefresh");
+    m_btnSave = DecMake<QToolButton>(widget, "m_btnSave");
+    for (QToolButton *button : {m_btnRefresh, m_btnSave}) {
+        button->setMinimumSize(81, 31);
+        buttons->addWidget(button);
+    }
+    gridLayout->addLayout(buttons, 4, 0, 1, 3);
+}
+
+CDecodeCfgWidget::CDecodeCfgWidget(QWidget *parent) : CConfigureBase(parent), m_record(kDigiRecordBytes, 0)
+{
+    m_ui.setupUi(this);
+}
+
+CDecodeCfgWidget::CDecodeCfgWidget(QWidget *parent, int code) : CConfigureBase(parent), m_record(kDigiRecordBytes, 0)
+{
+    m_nCmd = code;
+    m_ui.setupUi(this);
+    m_nCurChannel = 0;
+    m_nSelChannel = -1;
+    m_pParam = m_record.data();
+    InitUi();
+    const QString style = CGlobalConfData::Instance()->GetUIStyleSheet(QStringLiteral("RemoteConf/Conf_OSDBtn"),
+                                                                       QStringLiteral("OEMStyle.conf"));
+    m_ui.m_btnRefresh->setStyleSheet(style);
+    m_ui.m_btnSave->setStyleSheet(style);
+    connect(m_ui.m_cmbDecChannel, qOverload<int>(&QComboBox::activated), this, &CDecodeCfgWidget::slot_acitveChannel);
+    connect(m_ui.m_btnDelItem, &QToolButton::clicked, this, &CDecodeCfgWidget::slot_DelChannel);
+    connect(m_ui.m_btnRefresh, &QToolButton::clicked, this, &CDecodeCfgWidget::slot_Refresh);
+    connect(m_ui.m_btnSave, &QToolButton::clicked, this, [this] { slot_SetDevConfig(); });
+    connect(m_ui.m_tabDecGropList, &QTableWidget::cellClicked, this, &CDecodeCfgWidget::slot_OnListSelected);
+    connect(m_ui.m_tabDecGropList, &QTableWidget::cellDoubleClicked, this, &CDecodeCfgWidget::slot_OnChangeSelected);
+    connect(m_ui.m_btnsaveGrp, &QToolButton::clicked, this, &CDecodeCfgWidget::slot_AddChannel);
+    connect(m_ui.m_ckDec, &QCheckBox::stateChanged, this, &CDecodeCfgWidget::slot_SetEnable);
+    SetParamToWnd();
+}
+
+void CDecodeCfgWidget::Translate()
+{
+    m_ui.m_lbDecChannel->setText(DecText(QT_TR_NOOP("Config.Channel")));
+    m_ui.m_lbDecTimeSyn->setText(DecText(QT_TR_NOOP("Config.SynTime")));
+    m_ui.m_lbDecMode->setText(DecText(QT_TR_NOOP("Config.LinkMode")));
+    m_ui.m_ckDec->setText(DecText(QT_TR_NOOP("Config.Enable")));
+    m_ui.groupBox->setTitle(DecText(QT_TR_NOOP("Config.Net Configure")));
+    m_ui.m_btnsaveGrp->setText(DecText(QT_TR_NOOP("Dev.Add")));
+    m_ui.m_btnDelItem->setText(DecText(QT_TR_NOOP("Dev.Delete")));
+    m_ui.m_btnRefresh->setText(DecText(QT_TR_NOOP("Config.Refresh")));
+    m_ui.m_btnSave->setText(DecText(QT_TR_NOOP("Config.Save")));
+}
+
+void CDecodeCfgWidget::InitUi()
+{
+    CConfigureBase::InitUi();
+    SetWndTitle(DecText(QT_TR_NOOP("Config.NetDecodeCfg")));
+    if (verticalLayout->indexOf(m_ui.widget) < 0)
+        verticalLayout->addWidget(m_ui.widget);
+    Translate();
+    m_ui.m_cmbDecChannel->clear();
+    InitCtrl();
+    if (ConfigureWidget::m_FGetParam)
+        m_bRead = ConfigureWidget::m_FGetParam(m_nCmd, -1, nullptr, m_record.data(), ConfigureWidget::m_userParam, 0) == 0;
+
+    const int channels = g_configWidget ? g_configWidget->SummaryValue(0) : 0;
+    // The record holds 32 digital channels.
+    m_nDigital = std::clamp(g_configWidget ? g_configWidget->SummaryValue(4) : 0, 0, kDigiChannels);
+    const QString channel = DecText("Channel");
+    for (int i = 0; i < m_nDigital; ++i)
+        m_ui.m_cmbDecChannel->addItem(QStringLiteral("%1%2").arg(channel).arg(channels - m_nDigital + 1 + i), i);
+    m_ui.m_cmbDecChannel->addItem(DecText(QT_TR_NOOP("Config.All")), channels);
+    m_ui.m_cmbDecChannel->setCurrentIndex(0);
+
+    m_ui.m_cmbDecMode->clear();
+    m_ui.m_cmbDecMode->addItem(DecText(QT_TR_NOOP("Config.SingleLink")), 0);
+    m_ui.m_cmbDecMode->addItem(DecText(QT_TR_NOOP("Config.MulLink")), 1);
+    m_ui.m_cmbDecMode->setCurrentIndex(0);
+    m_ui.m_cmbDecMode->setEnabled(false);
+
+    QTableWidget *table = m_ui.m_tabDecGropList;
+    table->setColumnCount(4);
+    const int widths[4] = {50, 146, 150, 150};
+    for (int i = 0; i < 4; ++i)
+        table->setColumnWidth(i, widths[i]);
+    table->setHorizontalHeaderLabels({DecText("Dev.Serial"), DecText(QT_TR_NOOP("Config.ConfigName")),
+                                      DecText(QT_TR_NOOP("Config.DeviceType")), DecText(QT_TR_NOOP("Config.Net.IpAddress"))});
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setStyleSheet(QStringLiteral("QTableWidget{border:1px solid #CCCCCC;alternate-background-color: "
+                                        "rgb(223,223,225);background: rgb(239,239,241);}"));
+    updateTableWidgetinfo();
+}
+
+unsigned char *CDecodeCfgWidget::GetCurLocalTourChl()
+{
+    const int channel = std::clamp(m_nCurChannel, 0, kDigiChannels - 1);
+    return m_record.data() + kDigiHeaderBytes + channel * kDigiBlockBytes;
+}
+
+void CDecodeCfgWidget::InitCtrl()
+{
+    unsigned char *block = GetCurLocalTourChl();
+    AddCtrXType(reinterpret_cast<long>(m_ui.m_ckDec), XC_CHECKBOX, block + kDigiEnableOffset, XT_INT32, 0, nullptr,
+                0, nullptr, 0);
+    // The link mode's low 32 bits.
+    AddCtrXType(reinterpret_cast<long>(m_ui.m_cmbDecMode), XC_COMBO_DATA, block + kDigiLinkModeOffset, XT_INT32, 0,
+                nullptr, 0, nullptr, 0);
+    AddCtrXType(reinterpret_cast<long>(m_ui.m_ckTimeSyn), XC_CHECKBOX, block + kDigiTimeSyncOffset, XT_INT32, 0,
+                nullptr, 0, nullptr, 0);
+}
+
+void CDecodeCfgWidget::EnableList(bool enabled)
+{
+    m_ui.m_ckTimeSyn->setEnabled(enabled);
+    m_ui.m_tabDecGropList->setEnabled(enabled);
+    m_ui.m_btnsaveGrp->setEnabled(enabled);
+    m_ui.m_btnDelItem->setEnabled(enabled);
+}
+
+bool CDecodeCfgWidget::SetParamToWnd()
+{
+    CConfigureBase::SetParamToWnd();
+    std::int32_t enable = 0;
+    std::memcpy(&enable, GetCurLocalTourChl() + kDigiEnableOffset, sizeof enable);
+    EnableList(enable != 0);
+    return true;
+}
+
+bool CDecodeCfgWidget::SetWndToParam()
+{
+    return CConfigureBase::SetWndToParam();
+}
+
+void CDecodeCfgWidget::UpdatePages()
+{
+    m_bRead = true;
+    SetParamToWnd();
+    updateTableWidgetinfo();
+}
+
+void CDecodeCfgWidget::updateTableWidgetinfo()
+{
+    QTableWidget *table = m_ui.m_tabDecGropList;
+    table->setRowCount(0);
+    const unsigned char *block = GetCurLocalTourChl();
+    const int count = DigiDeviceCount(block);
+    const std::int64_t active = DigiLoad64(block + kDigiActiveOffset);
+    table->setRowCount(count);
+    for (int i = 0; i < count; ++i) {
+        const unsigned char *entry = block + kDigiEntriesOffset + i * kDigiEntryBytes;
+        auto *number = new QTableWidgetItem(QString::number(i));
+        number->setFlags(number->flags() | Qt::ItemIsUserCheckable);
+        number->setCheckState(active == i + 1 ? Qt::Checked : Qt::Unchecked);
+        table->setItem(i, 0, number);
+        table->setItem(i, 1, new QTableWidgetItem(DecField(entry + kDigiEntryNameOffset, kDigiEntryNameBytes)));
+        const std::int64_t type = DigiLoad64(entry + kDigiEntryTypeOffset);
+        table->setItem(i, 2, new QTableWidgetItem(DecText(type == 1 ? "Dev.DVR" : type == 5 ? "Dev.HVR" : "Dev.IPC")));
+        table->setItem(i, 3, new QTableWidgetItem(DecField(entry + kDigiEntryAddressOffset, kDigiEntryAddressBytes)));
+    }
+}
+
+void CDecodeCfgWidget::slot_SetEnable(int state)
+{
+    EnableList(state != Qt::Unchecked);
+}
+
+void CDecodeCfgWidget::slot_acitveChannel(int index)
+{
+    int channel = index == m_nDigital ? 0 : index;
+    if (index == m_nCurChannel || channel < 0 || channel >= kDigiChannels)
+        return;
+    m_nCurChannel = channel;
+    m_nSelChannel = -1;
+    InitCtrl();
+    CConfigureBase::slot_GetDevConfig();
+    m_bRead = m_nLastResult == 0;
+    SetParamToWnd();
+    updateTableWidgetinfo();
+}
+
+void CDecodeCfgWidget::slot_OnListSelected(int row, int)
+{
+    QTableWidget *table = m_ui.m_tabDecGropList;
+    unsigned char *block = GetCurLocalTourChl();
+    const int count = DigiDeviceCount(block);
+    for (int i = 0; i < table->rowCount() && i < count; ++i) {
+        QTableWidgetItem *cell = table->item(i, 0);
+        if (!cell)
+            continue;
+        const bool chosen = i == row;
+        cell->setCheckState(chosen ? Qt::Checked : Qt::Unchecked);
+        unsigned char *entry = block + kDigiEntriesOffset + i * kDigiEntryBytes;
+        const std::int32_t flag = chosen ? 1 : 0;
+        std::memcpy(entry + kDigiEntryActiveOffset, &flag, sizeof flag);
+        if (chosen)
+            DigiStore64(block + kDigiActiveOffset, row + 1);
+    }
+}
+
+bool CDecodeCfgWidget::RunDialog(int index, int mode)
+{
+    CDigiChannel dialog(this, index, mode);
+    return ConfModalRunner().Exec(dialog) == QDialog::Accepted;
+}
+
+void CDecodeCfgWidget::slot_OnChangeSelected(int row, int)
+{
+    if (row < 0 || row >= DigiDeviceCount(GetCurLocalTourChl()))
+        return;
+    if (RunDialog(row, 1))
+        updateTableWidgetinfo();
+}
+
+void CDecodeCfgWidget::slot_AddChannel()
+{
+    unsigned char *block = GetCurLocalTourChl();
+    if (DigiDeviceCount(block) >= kDigiMaxDevices) {
+        DecNotice(QT_TR_NOOP("Config.tip.A channel holds at most 32 remote devices"));
+        return;
+    }
+    if (RunDialog(DigiDeviceCount(block), 0))
+        updateTableWidgetinfo();
+}
+
+void CDecodeCfgWidget::slot_DelChannel()
+{
+    QTableWidget *table = m_ui.m_tabDecGropList;
+    const int row = table->currentRow();
+    unsigned char *block = GetCurLocalTourChl();
+    const int count = DigiDeviceCount(block);
+    if (row < 0 || row >= count || !table->item(row, 0)) {
+        DecNotice(QT_TR_NOOP("Tip.Please select a device!"), QT_TR_NOOP("System.Prompt"));
+        return;
+    }
+    unsigned char *entries = block + kDigiEntriesOffset;
+    std::memmove(entries + row * kDigiEntryBytes, entries + (row + 1) * kDigiEntryBytes,
+                 static_cast<size_t>(count - row - 1) * kDigiEntryBytes);
+    std::memset(entries + (count - 1) * kDigiEntryBytes, 0, kDigiEntryBytes);
+    DigiStore64(block + kDigiCountOffset, count - 1);
+    // The active index follows its device; deleting the active one leaves none.
+    const std::int64_t active = DigiLoad64(block + kDigiActiveOffset);
+    if (active == row + 1)
+        DigiStore64(block + kDigiActiveOffset, 0);
+    else if (active > row + 1)
+        DigiStore64(block + kDigiActiveOffset, active - 1);
+    updateTableWidgetinfo();
+}
+
+void CDecodeCfgWidget::slot_Refresh()
+{
+    CConfigureBase::slot_GetDevConfig();
+    m_bRead = m_nLastResult == 0;
+    updateTableWidgetinfo();
+}
+
+void CDecodeCfgWidget::slot_SetDevConfig()
+{
+    m_nLastResult = 0;
+    // A record whose read failed would go back as the buffer holds it.
+    if (!m_bRead) {
+        DecNotice(QT_TR_NOOP("Config.tip.Get param error!"));
+        return;
+    }
+    SetWndToParam();
+    const int result = ConfigureWidget::m_FSetParam
+                           ? ConfigureWidget::m_FSetParam(m_nCmd, m_nCurChannel, m_record.data(),
+                                                          ConfigureWidget::m_userParam, 0)
+                           : -1;
+    DecNotice(result < 0 ? QT_TR_NOOP("Error.SetConfigFail") : QT_TR_NOOP("Error.SaveSuccess"));
+    m_nLastResult = result;
+}
+
+CConfigureBase *CreateDecodeCfgWidget(QWidget *window, int code)
+{
+    return new CDecodeCfgWidget(window, code);
+}
+
+} // namespace wdconf

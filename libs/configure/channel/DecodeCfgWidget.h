@@ -1,0 +1,126 @@
+#pragma once
+
+#include "ConfigureBase.h"
+
+#include <cstdint>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QGridLayout;
+class QLabel;
+class QTableWidget;
+class QToolButton;
+
+namespace wdconf {
+
+class CPictureButton;
+
+// The digital channels' record of code 49: a 64-bit size and one block per
+// digital channel, each with a list of remote devices.
+constexpr int kDigiRecordBytes = 274952;
+constexpr int kDigiHeaderBytes = 8;
+constexpr int kDigiBlockBytes = 8592;
+constexpr int kDigiChannels = 32;
+constexpr int kDigiEnableOffset = 0;
+constexpr int kDigiLinkModeOffset = 16;
+constexpr int kDigiActiveOffset = 32;
+constexpr int kDigiTimeSyncOffset = 40;
+constexpr int kDigiCountOffset = 104;
+constexpr int kDigiEntriesOffset = 112;
+constexpr int kDigiEntryBytes = 264;
+constexpr int kDigiMaxDevices = 32;
+constexpr int kDigiBuildTimeOffset = 8560;
+// Offsets within a remote device entry.
+constexpr int kDigiEntryActiveOffset = 0;
+constexpr int kDigiEntryNameOffset = 4;
+constexpr int kDigiEntryNameBytes = 32;
+constexpr int kDigiEntryAddressOffset = 36;
+constexpr int kDigiEntryAddressBytes = 64;
+constexpr int kDigiEntryPortOffset = 104;
+constexpr int kDigiEntryUserOffset = 112;
+constexpr int kDigiEntryUserBytes = 32;
+constexpr int kDigiEntryPasswordOffset = 144;
+constexpr int kDigiEntryPasswordBytes = 32;
+constexpr int kDigiEntryTypeOffset = 176;
+constexpr int kDigiEntryStreamOffset = 192;
+
+std::int64_t DigiLoad64(const unsigned char *field);
+void DigiStore64(unsigned char *field, std::int64_t value);
+// The block's device count, held to the list's places.
+int DigiDeviceCount(const unsigned char *block);
+
+class Ui_CDecodeCfgWidget {
+public:
+    QWidget *widget = nullptr;
+    QGridLayout *gridLayout = nullptr;
+    QLabel *m_lbDecChannel = nullptr;
+    QComboBox *m_cmbDecChannel = nullptr;
+    QLabel *m_lbDecTimeSyn = nullptr;
+    QCheckBox *m_ckTimeSyn = nullptr;
+    QLabel *m_lbDecMode = nullptr;
+    QComboBox *m_cmbDecMode = nullptr;
+    QCheckBox *m_ckDec = nullptr;
+    QGroupBox *groupBox = nullptr;
+    QTableWidget *m_tabDecGropList = nullptr;
+    CPictureButton *m_btnsaveGrp = nullptr;
+    CPictureButton *m_btnDelItem = nullptr;
+    QToolButton *m_btnRefresh = nullptr;
+    QToolButton *m_btnSave = nullptr;
+
+    void setupUi(QWidget *CDecodeCfgWidget);
+};
+
+// The page of the device's digital channels: per channel whether it is
+// used, its link mode, time sync and the remote devices it may show, one of
+// them active. The whole record is read at once; a save writes the current
+// channel only. GUI thread.
+class CDecodeCfgWidget : public CConfigureBase {
+    Q_OBJECT
+public:
+    explicit CDecodeCfgWidget(QWidget *parent);
+    CDecodeCfgWidget(QWidget *parent, int code);
+
+    void slot_SetDevConfig() override;
+    void UpdatePages() override;
+    void Translate() override;
+    void InitUi() override;
+    void InitCtrl() override;
+    bool SetParamToWnd() override;
+    bool SetWndToParam() override;
+    using CConfigureBase::SetWndToParam;
+
+    // The current channel's block inside the record; the digital channel
+    // dialog edits its device list in place.
+    unsigned char *GetCurLocalTourChl();
+    void updateTableWidgetinfo();
+
+    const Ui_CDecodeCfgWidget &Form() const { return m_ui; }
+    const unsigned char *Record() const { return m_record.data(); }
+    int CurrentChannel() const { return m_nCurChannel; }
+
+public slots:
+    void slot_acitveChannel(int index);
+    void slot_OnListSelected(int row, int column);
+    void slot_OnChangeSelected(int row, int column);
+    void slot_AddChannel();
+    void slot_DelChannel();
+    void slot_Refresh();
+    void slot_SetEnable(int state);
+
+private:
+    void EnableList(bool enabled);
+    // Opens the dialog for an entry; true when it stored it.
+    bool RunDialog(int index, int mode);
+
+    Ui_CDecodeCfgWidget m_ui;
+    std::vector<unsigned char> m_record;
+    int m_nCurChannel = 0;
+    int m_nDigital = 0;
+    bool m_bRead = false;
+};
+
+CConfigureBase *CreateDecodeCfgWidget(QWidget *window, int code);
+
+} // namespace wdconf

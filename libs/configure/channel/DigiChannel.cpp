@@ -1,0 +1,470 @@
+#include "DigiChannel.h"
+
+#include "ConfigureWidget.h"
+#include "DecodeCfgWidget.h"
+#include "GlobalConfData.h"
+#include "MultiLanguage.h"
+#include "PictureButton.h"
+#include "TipsDlg.h"
+#include "XType.h"
+
+#include <mortar/OSThread.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+
+namespace wdconf {
+
+// One search: the thread, what it reads, and the dialog it reports to. The
+// search thread holds it while it runs; the dialog pointer is read on the
+// GUI thread only.
+struct SDigiSearch {
+    KQ_LIB::COSThread thread;
+    __RQ_SYSTEM_TIME_ buildTime = {};
+    QPointer<CDigiChannel> dialog;
+};
+
+namespace {
+
+// The search result of code 52: a count and 64 cameras of 144 bytes.
+constexpr int kDigiSearchBytes = 9220;
+constexpr int kDigiSearchMax = 64;
+constexpr int kDigiCameraBytes = 144;
+// A search thread's end is awaited this long when the library ends.
+constexpr auto kDigiSearchEndWait = std::chrono::seconds(60);
+
+std::mutex g_digiSearchMutex;
+std::condition_variable g_digiSearchEnded;
+int g_digiSearchesRunning = 0;
+
+void DigiNotice(const char *key)
+{
+    TipsDlg box;
+    box.ExecWithStyle(CMultiLanguage::ConvertString(QLatin1String(key)),
+                      CMultiLanguage::ConvertString(QStringLiteral("Prompt")), true, TIPS_WARNING);
+}
+
+QString DigiText(const char *key)
+{
+    return CMultiLanguage::ConvertString(QLatin1String(key));
+}
+
+QString DigiField(const unsigned char *field, int width)
+{
+    const void *zero = std::memchr(field, 0, static_cast<size_t>(width));
+    const int size = zero ? static_cast<int>(static_cast<const unsigned char *>(zero) - field) : width;
+    // Whole characters only: a cut character is dropped.
+    return QString::fromUtf8(ConfCutUtf8(QByteArray(reinterpret_cast<const char *>(field), size), size));
+}
+
+// At most width-1 bytes, cut at a character, then zeros.
+void DigiPutText(unsigned char *field, int width, const QString &text)
+{
+    const QByteArray cut = ConfCutUtf8(text.toUtf8(), width - 1);
+    std::memset(field, 0, static_cast<size_t>(width));
+    std::memcpy(field, cut.constData(), static_cast<size_t>(cut.size()));
+}
+
+std::int32_t DigiInt(const unsigned char *p)
+{
+    std::int32_t value = 0;
+    std::memcpy(&value, p, sizeof value);
+    return value;
+}
+
+template <class T>
+T *DigiMake(QWidget *parent, const char *name)
+{
+    auto *w = new T(parent);
+    w->setObjectName(QLatin1String(name));
+    return w;
+}
+
+unsigned long DigiSearchDevice(void *arg)
+{
+    auto *held = static_cast<std::shared_ptr<SDigiSearch> *>(arg);
+    const std::shared_ptr<SDigiSearch> search = *held;
+    delete held;
+    bool searched = false;
+    QList<SDigiFoundCamera> found;
+    if (DigiSearchAllowed(search->buildTime)) {
+        searched = true;
+        std::vector<unsigned char> result(kDigiSearchBytes, 0);
+        if (ConfigureWidget::m_FGetParam)
+            ConfigureWidget::m_FGetParam(52, -1, nullptr, result.data(), ConfigureWidget::m_userParam, 0);
+        const int count = std::clamp<std::int32_t>(DigiInt(result.data()), 0, kDigiSearchMax);
+        for (int i = 0; i < count; ++i) {
+            const unsigned char *c = result.data() + 4 + i * kDigiCameraBytes;
+            SDigiFoundCamera camera;
+            camera.type = DigiField(c, 32);
+            camera.address = QStringLiteral("%1.%2.%3.%4").arg(c[36]).arg(c[37]).arg(c[38]).arg(c[39]);
+            camera.port = DigiInt(c + 40);
+            camera.mac = DigiField(c + 44, 32);
+            camera.user = DigiField(c + 76, 32);
+            camera.password = DigiField(c + 108, 32);
+            found << camera;
+        }
+    }
+    // The outcome reaches the dialog on the GUI thread, or nowhere once it
+    // is gone.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(
+            app,
+            [search, searched, found] {
+                if (search->dialog)
+                    search->dialog->SearchResult(searched, found);
+            },
+            Qt::QueuedConnection);
+    {
+        std::lock_guard<std::mutex> lock(g_digiSearchMutex);
+        --g_digiSearchesRunning;
+    }
+    g_digiSearchEnded.notify_all();
+    return 0;
+}
+
+} // namespace
+
+bool miladi_is_leap(int year)
+{
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+bool ShamsiToMiladi(__RQ_SYSTEM_TIME_ &date)
+{
+    if (date.year > 1998)
+        return true;
+    if (date.year == 0 && date.month == 0 && date.day == 0)
+        return true;
+    if (date.month < 1 || date.month > 12 || date.day < 1 || date.day > 31 || (date.month > 6 && date.day > 30))
+        return false;
+    // April to March of the Gregorian year.
+    int lengths[12] = {30, 31, 30, 31, 31, 30, 31, 30, 31, 31, 28, 31};
+    if (miladi_is_leap(date.year + 622))
+        lengths[10] = 29;
+    const int leap = miladi_is_leap(date.year + 621) ? 1 : 0;
+    int n = date.month <= 6 ? (date.month - 1) * 31 + date.day : (date.month - 1) * 30 + 6 + date.day;
+    if (n <= 11 + leap) {
+        date.day = 20 - leap + n;
+        date.month = 3;
+        date.year += 621;
+        return true;
+    }
+    n -= 11 + leap;
+    int walk = 0;
+    while (walk < 12 && n > lengths[walk]) {
+        n -= lengths[walk];
+        ++walk;
+    }
+    if (walk == 12)
+        return false;
+    // Walk index 0 is April.
+    const int month = (walk + 3) % 12 + 1;
+    date.year += month >= 4 ? 621 : 622;
+    date.month = month;
+    date.day = n;
+    return true;
+}
+
+bool DigiSearchAllowed(const __RQ_SYSTEM_TIME_ &buildTime)
+{
+    __RQ_SYSTEM_TIME_ date = buildTime;
+    if (date.year < 1500 && !ShamsiToMiladi(date))
+        return false;
+    if (date.year < 0 || date.year > 9999 || date.month < 0 || date.month > 99 || date.day < 0 || date.day > 99)
+        return false;
+    const QString text = QStringLiteral("%1%2%3")
+                             .arg(date.year, 4, 10, QLatin1Char('0'))
+                             .arg(date.month, 2, 10, QLatin1Char('0'))
+                             .arg(date.day, 2, 10, QLatin1Char('0'));
+    return text >= QLatin1String("20140501");
+}
+
+void DigiWaitForSearches()
+{
+    std::unique_lock<std::mutex> lock(g_digiSearchMutex);
+    g_digiSearchEnded.wait_for(lock, kDigiSearchEndWait, [] { return g_digiSearchesRunning == 0; });
+}
+
+void Ui_CDigiChannel::setupUi(QWidget *CDigiChannel)
+{
+    CDigiChannel->setObjectName(QStringLiteral("CDigiChannel"));
+    auto *top = new QVBoxLayout(CDigiChannel);
+    widget = DigiMake<QWidget>(CDigiChannel, "widget");
+    top->addWidget(widget);
+    auto *layout = new QVBoxLayout(widget);
+    gridLayout = new QGridLayout();
+    layout->addLayout(gridLayout);
+    const auto label = [this](const char *name, int r, int c) {
+        auto *l = DigiMake<QLabel>(widget, name);
+        gridLayout->addWidget(l, r, c);
+        return l;
+    };
+    label("m_lbDecChn", 0, 0)->setText(DigiText(QT_TR_NOOP("Config.ConfigName")));
+    m_editDevName = DigiMake<QLineEdit>(widget, "m_editDevName");
+    m_editDevName->setMaxLength(32);
+    gridLayout->addWidget(m_editDevName, 0, 1);
+    label("m_lbchnDevType", 1, 0)->setText(DigiText(QT_TR_NOOP("Config.DeviceType")));
+    m_cmChnDevType = DigiMake<QComboBox>(widget, "m_cmChnDevType");
+    gridLayout->addWidget(m_cmChnDevType, 1, 1);
+    label("m_lbpro", 1, 2)->setText(DigiText(QT_TR_NOOP("Config.Ptz.Protocol")));
+    m_cmbDevpro = DigiMake<QComboBox>(widget, "m_cmbDevpro");
+    gridLayout->addWidget(m_cmbDevpro, 1, 3);
+    label("m_lbchn", 2, 0)->setText(DigiText(QT_TR_NOOP("Config.RemoteChannel")));
+    m_editChnl = DigiMake<QLineEdit>(widget, "m_editChnl");
+    m_editChnl->setMaxLength(32);
+    gridLayout->addWidget(m_editChnl, 2, 1);
+    label("m_lbchnbit", 2, 2)->setText(DigiText(QT_TR_NOOP("Config.Stream Type")));
+    m_cmbchnBit = DigiMake<QComboBox>(widget, "m_cmbchnBit");
+    gridLayout->addWidget(m_cmbchnBit, 2, 3);
+    label("m_lbchnIp", 3, 0)->setText(DigiText(QT_TR_NOOP("Config.IpAddress")));
+    m_editISecond = DigiMake<QLineEdit>(widget, "m_editISecond");
+    m_editISecond->setMaxLength(64);
+    gridLayout->addWidget(m_editISecond, 3, 1);
+    label("m_lbport", 3, 2)->setText(DigiText(QT_TR_NOOP("Config.Device Port")));
+    m_editchnport = DigiMake<QLineEdit>(widget, "m_editchnport");
+    m_editchnport->setMaxLength(10);
+    gridLayout->addWidget(m_editchnport, 3, 3);
+    label("m_lbuser", 4, 0)->setText(DigiText(QT_TR_NOOP("Config.UserName")));
+    m_editUser = DigiMake<QLineEdit>(widget, "m_editUser");
+    m_editUser->setMaxLength(30);
+    gridLayout->addWidget(m_editUser, 4, 1);
+    label("m_lbPassword", 4, 2)->setText(DigiText(QT_TR_NOOP("Config.Password")));
+    m_editPassword = DigiMake<QLineEdit>(widget, "m_editPassword");
+    m_editPassword->setMaxLength(30);
+    m_editPassword->setEchoMode(QLineEdit::Password);
+    gridLayout->addWidget(m_editPassword, 4, 3);
+
+    DevgroupBox = DigiMake<QGroupBox>(widget, "DevgroupBox");
+    DevgroupBox->setTitle(DigiText(QT_TR_NOOP("Config.DeviceList")));
+    auto *group = new QVBoxLayout(DevgroupBox);
+    m_tabChnGropList = DigiMake<QTableWidget>(DevgroupBox, "m_tabChnGropList");
+    group->addWidget(m_tabChnGropList);
+    layout->addWidget(DevgroupBox);
+    auto *buttons = new QHBoxLayout();
+    m_btnSearch = DigiMake<CPictureButton>(widget, "m_btnSearch");
+    m_btnSearch->setText(DigiText(QT_TR_NOOP("Config.Search")));
+    m_search = DigiMake<QLabel>(widget, "m_search");
+    m_btnDevSave = DigiMake<QToolButton>(widget, "m_btnDevSave");
+    m_btnDevSave->setText(DigiText("OK"));
+    m_btnDevSave->setMinimumSize(81, 31);
+    m_btnDevCancel = DigiMake<QToolButton>(widget, "m_btnDevCancel");
+    m_btnDevCancel->setText(DigiText("Cancel"));
+    m_btnDevCancel->setMinimumSize(81, 31);
+    buttons->addWidget(m_btnSearch);
+    buttons->addWidget(m_search);
+    buttons->addStretch();
+    buttons->addWidget(m_btnDevSave);
+    buttons->addWidget(m_btnDevCancel);
+    layout->addLayout(buttons);
+    widget->setStyleSheet(QStringLiteral("#widget{background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 white,"
+                                         "stop:1 rgb(230,230,230));border-top:1px solid gray;}"));
+}
+
+CDigiChannel::CDigiChannel(QWidget *parent, int index, int mode) : CTitleDialog(parent), m_nIndex(index), m_nMode(mode)
+{
+    auto *inner = new QWidget(this);
+    m_ui.setupUi(inner);
+    contentLayout()->addWidget(inner);
+    m_ui.m_cmChnDevType->addItem(DigiText("Dev.IPC"), 0);
+    m_ui.m_cmChnDevType->setEnabled(false);
+    m_ui.m_cmbDevpro->addItem(QStringLiteral("ONVIF"), 0);
+    m_ui.m_cmbDevpro->setEnabled(false);
+    m_ui.m_editChnl->setText(DigiText("1"));
+    m_ui.m_editChnl->setEnabled(false);
+    m_ui.m_cmbchnBit->addItem(DigiText(QT_TR_NOOP("Dev.Main Stream")), 0);
+    m_ui.m_cmbchnBit->addItem(DigiText(QT_TR_NOOP("Dev.Extern Stream")), 1);
+    QTableWidget *table = m_ui.m_tabChnGropList;
+    table->setColumnCount(5);
+    const int widths[5] = {50, 100, 130, 130, 100};
+    for (int i = 0; i < 5; ++i)
+        table->setColumnWidth(i, widths[i]);
+    table->setHorizontalHeaderLabels({DigiText("Dev.Serial"), DigiText(QT_TR_NOOP("User.Device Type")),
+                                      DigiText(QT_TR_NOOP("Config.Net.MacAddr")), DigiText(QT_TR_NOOP("Config.Net.IpAddress")),
+                                      DigiText(QT_TR_NOOP("Dev.Device Port"))});
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    CGlobalConfData::Instance()->SetBtnPicState(m_ui.m_btnSearch, QStringLiteral("UIInside_Operate_Chk"),
+                                                QStringLiteral("PicSetting.Conf"));
+    const QString style = CGlobalConfData::Instance()->GetUIStyleSheet(QStringLiteral("RemoteConf/Conf_OSDBtn"),
+                                                                       QStringLiteral("OEMStyle.conf"));
+    m_ui.m_btnDevSave->setStyleSheet(style);
+    m_ui.m_btnDevCancel->setStyleSheet(style);
+
+    if (auto *page = qobject_cast<CDecodeCfgWidget *>(parent))
+        m_block = page->GetCurLocalTourChl();
+    if (m_block) {
+        const int count = DigiDeviceCount(m_block);
+        if (m_nIndex < 0 || m_nIndex >= count) {
+            m_ui.m_editDevName->setText(QStringLiteral("chConfig%1").arg(count + 1, 2, 10, QLatin1Char('0')));
+            m_ui.m_cmbchnBit->setCurrentIndex(0);
+            m_ui.m_editchnport->setText(QStringLiteral("0"));
+        } else {
+            const unsigned char *entry = m_block + kDigiEntriesOffset + m_nIndex * kDigiEntryBytes;
+            m_ui.m_editDevName->setText(DigiField(entry + kDigiEntryNameOffset, kDigiEntryNameBytes));
+            m_ui.m_editchnport->setText(QString::number(DigiLoad64(entry + kDigiEntryPortOffset)));
+            m_ui.m_cmbchnBit->setCurrentIndex(DigiLoad64(entry + kDigiEntryStreamOffset) > 0 ? 1 : 0);
+            m_ui.m_editISecond->setText(DigiField(entry + kDigiEntryAddressOffset, kDigiEntryAddressBytes));
+            m_ui.m_editUser->setText(DigiField(entry + kDigiEntryUserOffset, kDigiEntryUserBytes));
+            m_ui.m_editPassword->setText(DigiField(entry + kDigiEntryPasswordOffset, kDigiEntryPasswordBytes));
+        }
+    }
+    connect(m_ui.m_btnDevSave, &QToolButton::clicked, this, &CDigiChannel::slot_AddChannel);
+    connect(m_ui.m_btnDevCancel, &QToolButton::clicked, this, &CDigiChannel::slot_Cancel);
+    connect(m_ui.m_btnSearch, &QToolButton::clicked, this, &CDigiChannel::slot_Search);
+    connect(m_ui.m_tabChnGropList, &QTableWidget::cellClicked, this, &CDigiChannel::slot_OnListSelected);
+}
+
+CDigiChannel::~CDigiChannel()
+{
+    // Closing does not wait for a search; its outcome finds no dialog.
+    ReleaseSearch(0);
+}
+
+void CDigiChannel::ReleaseSearch(unsigned long wait_ms)
+{
+    if (!m_search)
+        return;
+    m_search->dialog = nullptr;
+    if (wait_ms > 0)
+        KQ_LIB::WaitForSingleObjectEx(m_search->thread, wait_ms);
+    KQ_LIB::CloseThreadEx(m_search->thread);
+    m_search.reset();
+}
+
+bool CDigiChannel::WndToParam()
+{
+    if (!m_block)
+        return false;
+    const QString address = m_ui.m_editISecond->text();
+    static const QRegularExpression ipv4(
+        QStringLiteral("^(?:[0-1]?[0-9]?[0-9]|2[0-4][0-9]|25[0-5])(?:\\.(?:[0-1]?[0-9]?[0-9]|2[0-4][0-9]|25[0-5])){3}$"));
+    if (!ipv4.match(address).hasMatch()) {
+        DigiNotice(QT_TR_NOOP("Error.Input IP Error"));
+        return false;
+    }
+    bool number = false;
+    const qlonglong port = m_ui.m_editchnport->text().trimmed().toLongLong(&number);
+    if (!number || port < 0 || port > 65535) {
+        DigiNotice(QT_TR_NOOP("Config.tip.The port is a number from 0 to 65535"));
+        return false;
+    }
+    const int count = DigiDeviceCount(m_block);
+    const bool isNew = m_nIndex < 0 || m_nIndex >= count;
+    if (isNew && count >= kDigiMaxDevices) {
+        DigiNotice(QT_TR_NOOP("Config.tip.A channel holds at most 32 remote devices"));
+        return false;
+    }
+    const int index = isNew ? count : m_nIndex;
+    unsigned char *entry = m_block + kDigiEntriesOffset + index * kDigiEntryBytes;
+    const bool unchanged = !isNew && DigiField(entry + kDigiEntryAddressOffset, kDigiEntryAddressBytes) == address;
+    if (!unchanged)
+        for (int i = 0; i < count; ++i)
+            if (DigiField(m_block + kDigiEntriesOffset + i * kDigiEntryBytes + kDigiEntryAddressOffset,
+                          kDigiEntryAddressBytes) == address) {
+                DigiNotice(QT_TR_NOOP("Error.IP Exist"));
+                return false;
+            }
+    DigiPutText(entry + kDigiEntryAddressOffset, kDigiEntryAddressBytes, address);
+    DigiPutText(entry + kDigiEntryNameOffset, kDigiEntryNameBytes, m_ui.m_editDevName->text());
+    DigiStore64(entry + kDigiEntryStreamOffset, m_ui.m_cmbchnBit->currentIndex() > 0 ? 1 : 0);
+    DigiStore64(entry + kDigiEntryPortOffset, port);
+    DigiPutText(entry + kDigiEntryUserOffset, kDigiEntryUserBytes, m_ui.m_editUser->text());
+    DigiPutText(entry + kDigiEntryPasswordOffset, kDigiEntryPasswordBytes, m_ui.m_editPassword->text());
+    if (isNew) {
+        DigiStore64(entry + kDigiEntryTypeOffset, 2);
+        DigiStore64(m_block + kDigiCountOffset, count + 1);
+    }
+    return true;
+}
+
+void CDigiChannel::slot_AddChannel()
+{
+    if (WndToParam())
+        accept();
+}
+
+void CDigiChannel::slot_Cancel()
+{
+    reject();
+}
+
+void CDigiChannel::slot_Search()
+{
+    m_found.clear();
+    m_ui.m_tabChnGropList->setRowCount(0);
+    ReleaseSearch(2000);
+    auto search = std::make_shared<SDigiSearch>();
+    if (m_block)
+        std::memcpy(&search->buildTime, m_block + kDigiBuildTimeOffset, sizeof search->buildTime);
+    search->dialog = this;
+    {
+        std::lock_guard<std::mutex> lock(g_digiSearchMutex);
+        ++g_digiSearchesRunning;
+    }
+    auto *held = new std::shared_ptr<SDigiSearch>(search);
+    if (KQ_LIB::CreateThreadEx(search->thread, 0, &DigiSearchDevice, held, 0, nullptr) != 0) {
+        delete held;
+        {
+            std::lock_guard<std::mutex> lock(g_digiSearchMutex);
+            --g_digiSearchesRunning;
+        }
+        g_digiSearchEnded.notify_all();
+        m_ui.m_btnSearch->setEnabled(true);
+        m_ui.m_search->setText(DigiText(QT_TR_NOOP("DigitalChannel.SearchFailed")));
+        return;
+    }
+    m_search = search;
+    m_ui.m_btnSearch->setEnabled(false);
+    m_ui.m_search->setText(DigiText(QT_TR_NOOP("DigitalChannel.Searching")));
+}
+
+void CDigiChannel::SearchResult(bool searched, const QList<SDigiFoundCamera> &found)
+{
+    ReleaseSearch(0);
+    m_ui.m_btnSearch->setEnabled(true);
+    if (!searched) {
+        m_ui.m_search->setText(DigiText(QT_TR_NOOP("DigitalChannel.SearchFailed")));
+        return;
+    }
+    m_ui.m_search->setText(DigiText(QT_TR_NOOP("DigitalChannel.SearchFinish")));
+    m_found = found;
+    QTableWidget *table = m_ui.m_tabChnGropList;
+    table->setRowCount(found.size());
+    for (int i = 0; i < found.size(); ++i) {
+        const SDigiFoundCamera &c = found[i];
+        const QString cells[5] = {QString::number(i + 1), c.type, c.mac, c.address, QString::number(c.port)};
+        for (int column = 0; column < 5; ++column)
+            table->setItem(i, column, new QTableWidgetItem(cells[column]));
+    }
+}
+
+void CDigiChannel::slot_OnListSelected(int row, int)
+{
+    if (row < 0 || row >= m_found.size())
+        return;
+    const SDigiFoundCamera &c = m_found[row];
+    m_ui.m_editISecond->setText(c.address);
+    m_ui.m_editchnport->setText(QString::number(c.port));
+    m_ui.m_editUser->setText(c.user);
+    m_ui.m_editPassword->setText(c.password);
+}
+
+} // namespace wdconf

@@ -1,0 +1,640 @@
+#include "PtzCfgWidget.h"
+
+#include "ConfigureWidget.h"
+#include "IntValidator.h"
+#include "MultiLanguage.h"
+#include "TipsDlg.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+namespace wdconf {
+
+// The one PTZ protocol the device drives over the video cable, as it lists it.
+const char kCoaxPtzProtocol[] = "DH-SD1";
+namespace {
+
+// Item data beside the shown text: the bytes to write back.
+constexpr int kPtzRawRole = Qt::UserRole + 1;
+
+const int kPtzBauds[] = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
+const int kPtzDataBits[] = {5, 6, 7, 8};
+const int kPtzStopBits[] = {1, 2};
+const char *const kPtzParityKeys[] = {
+    QT_TR_NOOP("Config.Ptz.No Check"),   QT_TR_NOOP("Config.Ptz.odd Check"),  QT_TR_NOOP("Config.Ptz.even Check"),
+    QT_TR_NOOP("Config.Ptz.Mark Check"), QT_TR_NOOP("Config.Ptz.null Check"),
+};
+
+void PtzNotice(const char *key)
+{
+    TipsDlg box;
+    box.ExecWithStyle(CMultiLanguage::ConvertString(QLatin1String(key)),
+                      CMultiLanguage::ConvertString(QStringLiteral("Prompt")), true, TIPS_WARNING);
+}
+
+QString PtzText(const char *key)
+{
+    return CMultiLanguage::ConvertString(QLatin1String(key));
+}
+
+std::int32_t PtzInt(const unsigned char *entry, int offset)
+{
+    std::int32_t value = 0;
+    std::memcpy(&value, entry + offset, sizeof value);
+    return value;
+}
+
+void PtzPutInt(unsigned char *entry, int offset, std::int32_t value)
+{
+    std::memcpy(entry + offset, &value, sizeof value);
+}
+
+// A fixed-width name's bytes up to its first zero.
+QByteArray PtzName(const unsigned char *field, int width)
+{
+    const void *zero = std::memchr(field, 0, static_cast<size_t>(width));
+    const int size = zero ? static_cast<int>(static_cast<const unsigned char *>(zero) - field) : width;
+    return QByteArray(reinterpret_cast<const char *>(field), size);
+}
+
+// The names of a protocol list, its count held to what the record holds.
+QList<QByteArray> PtzListNames(const unsigned char *list)
+{
+    QList<QByteArray> names;
+    const int count = std::clamp<std::int32_t>(PtzInt(list, 0), 0, kProtocolListMax);
+    for (int i = 0; i < count; ++i)
+        names << PtzName(list + 4 + i * kSerialProtocolBytes, kSerialProtocolBytes);
+    return names;
+}
+
+template <class T>
+T *PtzMake(QWidget *parent, const char *name)
+{
+    auto *w = new T(parent);
+    w->setObjectName(QLatin1String(name));
+    return w;
+}
+
+void PtzFillNumbers(QComboBox *list, const int *values, int count)
+{
+    list->clear();
+    for (int i = 0; i < count; ++i)
+        list->addItem(QString::number(values[i]), values[i]);
+    list->setCurrentIndex(0);
+}
+
+void PtzFillParity(QComboBox *list)
+{
+    list->clear();
+    for (int i = 0; i < 5; ++i)
+        list->addItem(PtzText(kPtzParityKeys[i]), i);
+    list->setCurrentIndex(0);
+}
+
+// Selects the item showing a number; a number no item shows becomes an
+// extra item, so that it goes back unchanged.
+void PtzSelectNumber(QComboBox *list, int value)
+{
+    const int index = list->findData(value);
+    if (index >= 0) {
+        list->setCurrentIndex(index);
+        return;
+    }
+    list->addItem(QString::number(value), value);
+    list->setCurrentIndex(list->count() - 1);
+}
+
+// Selects the protocol named by the bytes; a name no item carries becomes an
+// extra item holding those bytes.
+void PtzSelectProtocol(QComboBox *list, const QByteArray &name)
+{
+    for (int i = 0; i < list->count(); ++i)
+        if (list->itemData(i, kPtzRawRole).toByteArray() == name) {
+            list->setCurrentIndex(i);
+            return;
+        }
+    list->addItem(QString::fromUtf8(name), -1);
+    list->setItemData(list->count() - 1, name, kPtzRawRole);
+    list->setCurrentIndex(list->count() - 1);
+}
+
+} // namespace
+
+void Ui_CPtzCfgWidget::setupUi(QWidget *CPtzCfgWidget)
+{
+    CPtzCfgWidget->setObjectName(QStringLiteral("CPtzCfgWidget"));
+    widget = PtzMake<QWidget>(CPtzCfgWidget, "widget");
+    gridLayout = new QGridLayout(widget);
+    m_lbPTZ = PtzMake<QLabel>(widget, "m_lbPTZ");
+    m_lb485 = PtzMake<QLabel>(widget, "m_lb485");
+    gridLayout->addWidget(m_lbPTZ, 0, 1);
+    gridLayout->addWidget(m_lb485, 0, 2);
+    const auto row = [this](int r, QLabel *label, QWidget *ptz, QWidget *rs485) {
+        gridLayout->addWidget(label, r, 0);
+        gridLayout->addWidget(ptz, r, 1);
+        if (rs485)
+            gridLayout->addWidget(rs485, r, 2);
+    };
+    m_lbChannel = PtzMake<QLabel>(widget, "m_lbChannel");
+    m_cmbChannel = PtzMake<QComboBox>(widget, "m_cmbChannel");
+    m_cmbChannel2 = PtzMake<QComboBox>(widget, "m_cmbChannel2");
+    row(1, m_lbChannel, m_cmbChannel, m_cmbChannel2);
+    m_lControlMode = PtzMake<QLabel>(widget, "m_lControlMode");
+    m_cmbControlMode = PtzMake<QComboBox>(widget, "m_cmbControlMode");
+    row(2, m_lControlMode, m_cmbControlMode, nullptr);
+    m_lbProtocol = PtzMake<QLabel>(widget, "m_lbProtocol");
+    m_cmbProtocol = PtzMake<QComboBox>(widget, "m_cmbProtocol");
+    m_cmbProtocle_485 = PtzMake<QComboBox>(widget, "m_cmbProtocle_485");
+    row(3, m_lbProtocol, m_cmbProtocol, m_cmbProtocle_485);
+    m_lbAddress = PtzMake<QLabel>(widget, "m_lbAddress");
+    m_edAddress = PtzMake<QLineEdit>(widget, "m_edAddress");
+    m_edAddress_485 = PtzMake<QLineEdit>(widget, "m_edAddress_485");
+    row(4, m_lbAddress, m_edAddress, m_edAddress_485);
+    m_lbBotel = PtzMake<QLabel>(widget, "m_lbBotel");
+    m_cmbbotel = PtzMake<QComboBox>(widget, "m_cmbbotel");
+    m_cmbbotel_485 = PtzMake<QComboBox>(widget, "m_cmbbotel_485");
+    row(5, m_lbBotel, m_cmbbotel, m_cmbbotel_485);
+    m_lbNumber = PtzMake<QLabel>(widget, "m_lbNumber");
+    m_cmbNumber = PtzMake<QComboBox>(widget, "m_cmbNumber");
+    m_cmbNumber_485 = PtzMake<QComboBox>(widget, "m_cmbNumber_485");
+    row(6, m_lbNumber, m_cmbNumber, m_cmbNumber_485);
+    m_lbStop = PtzMake<QLabel>(widget, "m_lbStop");
+    m_cmbStop = PtzMake<QComboBox>(widget, "m_cmbStop");
+    m_cmbStop_485 = PtzMake<QComboBox>(widget, "m_cmbStop_485");
+    row(7, m_lbStop, m_cmbStop, m_cmbStop_485);
+    m_lbcheck = PtzMake<QLabel>(widget, "m_lbcheck");
+    m_cmbCheck = PtzMake<QComboBox>(widget, "m_cmbCheck");
+    m_cmbCheck_485 = PtzMake<QComboBox>(widget, "m_cmbCheck_485");
+    row(8, m_lbcheck, m_cmbCheck, m_cmbCheck_485);
+
+    auto *buttons = new QHBoxLayout();
+    buttons->addStretch();
+    m_btnCopy = PtzMake<QToolButton>(widget, "m_btnCopy");
+    m_btnPaste = PtzMake<QToolButton>(widget, "m_btnPaste");
+    m_btnSave = PtzMake<QToolButton>(widget, "m_btnSave");
+    m_btnRefresh = PtzMake<QToolButton>(widget, "m_btnRefresh");
+    for (QToolButton *button : {m_btnCopy, m_btnPaste, m_btnSave, m_btnRefresh}) {
+        button->setMinimumSize(81, 31);
+        buttons->addWidget(button);
+    }
+    gridLayout->addLayout(buttons, 9, 0, 1, 3);
+}
+
+CPtzCfgWidget::CPtzCfgWidget(QWidget *parent) : CConfigureBase(parent)
+{
+    m_ui.setupUi(this);
+}
+
+CPtzCfgWidget::CPtzCfgWidget(QWidget *parent, int code) : CConfigureBase(parent)
+{
+    m_nCmd = code;
+    m_ui.setupUi(this);
+    m_nSelChannel = 0;
+    InitUi();
+    m_pParam = m_ptz;
+    connect(m_ui.m_cmbChannel, qOverload<int>(&QComboBox::activated), this, &CPtzCfgWidget::slot_acitveChannel);
+    connect(m_ui.m_cmbChannel2, qOverload<int>(&QComboBox::activated), this, &CPtzCfgWidget::slot_acitveChannel2);
+    connect(m_ui.m_cmbControlMode, qOverload<int>(&QComboBox::activated), this,
+            &CPtzCfgWidget::slot_acitveControlMode);
+    connect(m_ui.m_btnSave, &QToolButton::clicked, this, [this] { slot_SetDevConfig(); });
+    connect(m_ui.m_btnRefresh, &QToolButton::clicked, this, [this] { slot_GetDevConfig(); });
+    connect(m_ui.m_btnCopy, &QToolButton::clicked, this, &CPtzCfgWidget::slot_Copy);
+    connect(m_ui.m_btnPaste, &QToolButton::clicked, this, &CPtzCfgWidget::slot_Plaster);
+}
+
+void CPtzCfgWidget::Translate()
+{
+    const struct {
+        QWidget *widget;
+        const char *key;
+    } texts[] = {
+        {m_ui.m_lbPTZ, QT_TR_NOOP("Config.Ptz.PTZ")},           {m_ui.m_lb485, QT_TR_NOOP("Config.Ptz.RS485")},
+        {m_ui.m_lbChannel, QT_TR_NOOP("Config.Channel")},       {m_ui.m_lControlMode, QT_TR_NOOP("Config.Ptz.ControlMode")},
+        {m_ui.m_lbProtocol, QT_TR_NOOP("Config.Ptz.Protocol")}, {m_ui.m_lbAddress, QT_TR_NOOP("Config.Ptz.Address")},
+        {m_ui.m_lbBotel, QT_TR_NOOP("Config.Ptz.BoRate")},      {m_ui.m_lbNumber, QT_TR_NOOP("Config.Ptz.DataBit")},
+        {m_ui.m_lbStop, QT_TR_NOOP("Config.Ptz.StopBit")},      {m_ui.m_lbcheck, QT_TR_NOOP("Config.Ptz.CheckBit")},
+    };
+    for (const auto &t : texts)
+        static_cast<QLabel *>(t.widget)->setText(PtzText(t.key));
+    m_ui.m_btnCopy->setText(PtzText(QT_TR_NOOP("Config.Copy")));
+    m_ui.m_btnPaste->setText(PtzText(QT_TR_NOOP("Config.Paste")));
+    m_ui.m_btnSave->setText(PtzText(QT_TR_NOOP("Config.Save")));
+    m_ui.m_btnRefresh->setText(PtzText(QT_TR_NOOP("Config.Refresh")));
+}
+
+void CPtzCfgWidget::InitUi()
+{
+    CConfigureBase::InitUi();
+    SetWndTitle(PtzText(QT_TR_NOOP("Config.PTZCfg")));
+    if (verticalLayout->indexOf(m_ui.widget) < 0)
+        verticalLayout->addWidget(m_ui.widget);
+    Translate();
+    m_ui.m_edAddress->setValidator(new CIntValidator(0, 255, this));
+    m_ui.m_edAddress->setText(QStringLiteral("1"));
+
+    const int local = g_configWidget ? g_configWidget->SummaryValue(0) - g_configWidget->SummaryValue(4) : 0;
+    // The records hold 32 entries: channels beyond them are not offered.
+    m_nChannels = std::clamp(local, 0, kSerialChannels);
+    const QString channel = PtzText("Channel");
+    const auto fillChannels = [&](QComboBox *list) {
+        list->clear();
+        for (int i = 0; i < m_nChannels; ++i)
+            list->addItem(QStringLiteral("%1%2").arg(channel).arg(i + 1), i);
+        if (m_nChannels > 0)
+            list->addItem(PtzText(QT_TR_NOOP("Config.All")), m_nChannels);
+        list->setCurrentIndex(0);
+    };
+    fillChannels(m_ui.m_cmbChannel);
+    m_nSelChannel = 0;
+    for (bool ptz : {true, false}) {
+        PtzFillNumbers(ptz ? m_ui.m_cmbbotel : m_ui.m_cmbbotel_485, kPtzBauds, 8);
+        PtzFillNumbers(ptz ? m_ui.m_cmbNumber : m_ui.m_cmbNumber_485, kPtzDataBits, 4);
+        PtzFillNumbers(ptz ? m_ui.m_cmbStop : m_ui.m_cmbStop_485, kPtzStopBits, 2);
+        PtzFillParity(ptz ? m_ui.m_cmbCheck : m_ui.m_cmbCheck_485);
+    }
+    m_ui.m_lControlMode->hide();
+    m_ui.m_cmbControlMode->hide();
+
+    alignas(4) unsigned char services[kServiceAbilityBytes];
+    Fetch(48, -1, services, sizeof services);
+    if (PtzInt(services, kServiceRs485PerChannelOffset) == 1)
+        m_bRs485PerChannel = true;
+    m_ui.m_cmbChannel2->setVisible(m_bRs485PerChannel);
+    if (m_bRs485PerChannel)
+        fillChannels(m_ui.m_cmbChannel2);
+}
+
+int CPtzCfgWidget::EntryIndex(int index) const
+{
+    return index < 0 || index >= std::min(m_nChannels, kSerialChannels) ? 0 : index;
+}
+
+unsigned char *CPtzCfgWidget::PtzEntry(int channel)
+{
+    return m_ptz + kSerialHeaderBytes + EntryIndex(channel) * kSerialEntryBytes;
+}
+
+unsigned char *CPtzCfgWidget::Rs485Entry(int channel)
+{
+    return m_rs485 + kSerialHeaderBytes + EntryIndex(channel) * kSerialEntryBytes;
+}
+
+int CPtzCfgWidget::Rs485Channel() const
+{
+    return m_bRs485PerChannel ? m_ui.m_cmbChannel2->currentIndex() : 0;
+}
+
+bool CPtzCfgWidget::Fetch(int code, int channel, void *record, int bytes)
+{
+    std::memset(record, 0, static_cast<size_t>(bytes));
+    return ConfigureWidget::m_FGetParam &&
+        ConfigureWidget::m_FGetParam(code, channel, nullptr, record, ConfigureWidget::m_userParam, 0) == 0;
+}
+
+void CPtzCfgWidget::ReadFailed()
+{
+    PtzNotice(QT_TR_NOOP("Config.tip.Get param error!"));
+}
+
+void CPtzCfgWidget::FillProtocols(const QList<QByteArray> &names)
+{
+    m_ui.m_cmbProtocol->clear();
+    for (int i = 0; i < names.size(); ++i) {
+        m_ui.m_cmbProtocol->addItem(QString::fromUtf8(names[i]), i);
+        m_ui.m_cmbProtocol->setItemData(i, names[i], kPtzRawRole);
+    }
+}
+
+void CPtzCfgWidget::ShowEntry(const unsigned char *entry, bool ptz)
+{
+    QComboBox *protocol = ptz ? m_ui.m_cmbProtocol : m_ui.m_cmbProtocle_485;
+    if (ptz) {
+        const std::int32_t mode = PtzInt(entry, kSerialControlModeOffset);
+        if (mode == 0 || mode == 1) {
+            m_ui.m_cmbControlMode->setCurrentIndex(mode);
+            m_nControlMode = mode;
+            FillProtocols(mode == 1 ? m_commNames : m_coaxNames);
+        } else {
+            // A mode no list belongs to: only the entry's own name is offered,
+            // and the mode goes back as it came.
+            m_nControlMode = -1;
+            m_ui.m_cmbProtocol->clear();
+        }
+    } else {
+        protocol->clear();
+        const QList<QByteArray> names = PtzListNames(m_rs485List);
+        for (int i = 0; i < names.size(); ++i) {
+            protocol->addItem(QString::fromUtf8(names[i]), i);
+            protocol->setItemData(i, names[i], kPtzRawRole);
+        }
+    }
+    PtzSelectProtocol(protocol, PtzName(entry + kSerialProtocolOffset, kSerialProtocolBytes));
+    (ptz ? m_ui.m_edAddress : m_ui.m_edAddress_485)->setText(QString::number(PtzInt(entry, kSerialAddressOffset)));
+    QComboBox *baud = ptz ? m_ui.m_cmbbotel : m_ui.m_cmbbotel_485;
+    QComboBox *data = ptz ? m_ui.m_cmbNumber : m_ui.m_cmbNumber_485;
+    QComboBox *stop = ptz ? m_ui.m_cmbStop : m_ui.m_cmbStop_485;
+    QComboBox *parity = ptz ? m_ui.m_cmbCheck : m_ui.m_cmbCheck_485;
+    // Items a previous entry added are dropped first.
+    PtzFillNumbers(baud, kPtzBauds, 8);
+    PtzFillNumbers(data, kPtzDataBits, 4);
+    PtzFillNumbers(stop, kPtzStopBits, 2);
+    PtzFillParity(parity);
+    PtzSelectNumber(baud, PtzInt(entry, kSerialBaudOffset));
+    PtzSelectNumber(data, PtzInt(entry, kSerialDataBitsOffset));
+    PtzSelectNumber(stop, PtzInt(entry, kSerialStopBitsOffset));
+    PtzSelectNumber(parity, PtzInt(entry, kSerialParityOffset));
+}
+
+void CPtzCfgWidget::CollectEntry(unsigned char *entry, bool ptz)
+{
+    const QLineEdit *address = ptz ? m_ui.m_edAddress : m_ui.m_edAddress_485;
+    PtzPutInt(entry, kSerialAddressOffset, address->text().toInt());
+    const auto number = [](const QComboBox *list) { return list->currentIndex() < 0 ? 0 : list->currentData().toInt(); };
+    PtzPutInt(entry, kSerialDataBitsOffset, number(ptz ? m_ui.m_cmbNumber : m_ui.m_cmbNumber_485));
+    PtzPutInt(entry, kSerialBaudOffset, number(ptz ? m_ui.m_cmbbotel : m_ui.m_cmbbotel_485));
+    PtzPutInt(entry, kSerialStopBitsOffset, number(ptz ? m_ui.m_cmbStop : m_ui.m_cmbStop_485));
+    PtzPutInt(entry, kSerialParityOffset, number(ptz ? m_ui.m_cmbCheck : m_ui.m_cmbCheck_485));
+    const QComboBox *protocol = ptz ? m_ui.m_cmbProtocol : m_ui.m_cmbProtocle_485;
+    const QByteArray name =
+        protocol->currentIndex() < 0 ? QByteArray() : protocol->currentData(kPtzRawRole).toByteArray();
+    std::memset(entry + kSerialProtocolOffset, 0, kSerialProtocolBytes);
+    std::memcpy(entry + kSerialProtocolOffset, name.constData(),
+                static_cast<size_t>(std::min<int>(name.size(), kSerialProtocolBytes)));
+    if (ptz && m_bHasCoaxProtocol && (m_nControlMode == 0 || m_nControlMode == 1))
+        PtzPutInt(entry, kSerialControlModeOffset, m_ui.m_cmbControlMode->currentIndex());
+}
+
+int CPtzCfgWidget::StructToWinData(int channel)
+{
+    if (m_bRs485Part)
+        ShowEntry(Rs485Entry(m_bRs485PerChannel ? channel : 0), false);
+    else
+        ShowEntry(PtzEntry(channel), true);
+    return 1;
+}
+
+int CPtzCfgWidget::WinDataToStruct(int channel)
+{
+    if (m_bRs485Part)
+        CollectEntry(Rs485Entry(m_bRs485PerChannel ? channel : 0), false);
+    else
+        CollectEntry(PtzEntry(channel), true);
+    return 1;
+}
+
+int CPtzCfgWidget::StructToWinData()
+{
+    if (!m_bRs485Part) {
+        m_coaxNames.clear();
+        m_commNames.clear();
+        if (!Fetch(45, -1, m_ptzList, sizeof m_ptzList))
+            ReadFailed();
+        for (const QByteArray &name : PtzListNames(m_ptzList)) {
+            if (name == "NONE") {
+                m_coaxNames << name;
+                m_commNames << name;
+            } else if (name == kCoaxPtzProtocol) {
+                m_bHasCoaxProtocol = true;
+                m_coaxNames << name;
+            } else {
+                m_commNames << name;
+            }
+        }
+        if (m_bHasCoaxProtocol) {
+            m_ui.m_cmbControlMode->clear();
+            m_ui.m_cmbControlMode->addItem(PtzText(QT_TR_NOOP("ConfigComm.Coax")), 0);
+            m_ui.m_cmbControlMode->addItem(PtzText(QT_TR_NOOP("ConfigComm.CommTypes")), 1);
+            m_ui.m_cmbControlMode->setCurrentIndex(0);
+            m_ui.m_lControlMode->show();
+            m_ui.m_cmbControlMode->show();
+        }
+        return StructToWinData(m_ui.m_cmbChannel->currentIndex());
+    }
+    if (!Fetch(46, -1, m_rs485List, sizeof m_rs485List))
+        ReadFailed();
+    return StructToWinData(m_bRs485PerChannel ? m_ui.m_cmbChannel2->currentIndex() : m_ui.m_cmbChannel->currentIndex());
+}
+
+int CPtzCfgWidget::WinDataToStruct()
+{
+    const auto collect = [this](QComboBox *selector) {
+        const int index = selector->currentIndex();
+        if (index == m_nChannels) {
+            WinDataToStruct(0);
+            const unsigned char *first = m_bRs485Part ? Rs485Entry(0) : PtzEntry(0);
+            unsigned char *entries = (m_bRs485Part ? m_rs485 : m_ptz) + kSerialHeaderBytes;
+            for (int i = 1; i < m_nChannels; ++i)
+                std::memcpy(entries + i * kSerialEntryBytes, first, kSerialEntryBytes);
+        } else {
+            WinDataToStruct(index);
+        }
+    };
+    m_bRs485Part = false;
+    collect(m_ui.m_cmbChannel);
+    m_bRs485Part = true;
+    if (m_bRs485PerChannel)
+        collect(m_ui.m_cmbChannel2);
+    else
+        WinDataToStruct(0);
+    m_bRs485Part = false;
+    return 1;
+}
+
+void CPtzCfgWidget::UpdatePages()
+{
+    SetParamToWnd();
+}
+
+bool CPtzCfgWidget::SetParamToWnd()
+{
+    m_bPtzRead = true;
+    m_bRs485Part = false;
+    StructToWinData();
+    m_bRs485Read = Fetch(44, -1, m_rs485, sizeof m_rs485);
+    if (!m_bRs485Read)
+        ReadFailed();
+    m_bRs485Part = true;
+    StructToWinData();
+    m_bRs485Part = false;
+    return true;
+}
+
+bool CPtzCfgWidget::SetWndToParam()
+{
+    WinDataToStruct();
+    return true;
+}
+
+void CPtzCfgWidget::slot_GetDevConfig(int nType)
+{
+    if (m_nChannels <= 0) {
+        if (nType == 1 || (nType == 0 && !m_bLoaded))
+            PtzNotice(QT_TR_NOOP("Config.tip.No local channel"));
+        emit sig_ActiveRightWnd(this);
+        return;
+    }
+    CConfigureBase::slot_GetDevConfig(nType);
+    if (m_nLastResult != 0)
+        m_bPtzRead = false;
+}
+
+bool CPtzCfgWidget::CheckInput()
+{
+    if (m_ui.m_edAddress->text().trimmed().isEmpty()) {
+        PtzNotice(QT_TR_NOOP("Config.tip.Enter the PTZ address"));
+        return false;
+    }
+    bool number = false;
+    m_ui.m_edAddress_485->text().trimmed().toInt(&number);
+    if (!number) {
+        PtzNotice(QT_TR_NOOP("Config.tip.The RS-485 address is a whole number"));
+        return false;
+    }
+    return true;
+}
+
+void CPtzCfgWidget::slot_SetDevConfig()
+{
+    m_nLastResult = 0;
+    if (m_nChannels <= 0) {
+        PtzNotice(QT_TR_NOOP("Config.tip.No local channel"));
+        return;
+    }
+    // A record whose read failed would go back as the buffer holds it.
+    if (!m_bPtzRead) {
+        ReadFailed();
+        return;
+    }
+    if (!CheckInput())
+        return;
+    WinDataToStruct();
+    int rs485 = 0;
+    if (m_bRs485Read && ConfigureWidget::m_FSetParam)
+        rs485 = ConfigureWidget::m_FSetParam(44, -1, m_rs485, ConfigureWidget::m_userParam, 0);
+    const int ptz = ConfigureWidget::m_FSetParam
+                        ? ConfigureWidget::m_FSetParam(m_nCmd, RequestChannel(), m_ptz, ConfigureWidget::m_userParam, 0)
+                        : -1;
+    const bool failed = ptz < 0 || rs485 < 0;
+    PtzNotice(failed ? QT_TR_NOOP("Error.SetConfigFail") : QT_TR_NOOP("Error.SaveSuccess"));
+    m_nLastResult = ptz < 0 ? ptz : (rs485 < 0 ? rs485 : ptz);
+}
+
+void CPtzCfgWidget::slot_acitveChannel(int index)
+{
+    if (index < 0 || index > m_nChannels)
+        return;
+    m_nSelChannel = index;
+    // The whole record for the all-channels entry, so that a save of every
+    // channel sends back what the device holds beyond them.
+    const int channel = index == m_nChannels ? -1 : index;
+    const bool read = ConfigureWidget::m_FGetParam &&
+        ConfigureWidget::m_FGetParam(m_nCmd, channel, nullptr, m_ptz, ConfigureWidget::m_userParam, 0) == 0;
+    m_bPtzRead = read;
+    if (!read)
+        ReadFailed();
+    m_bRs485Part = false;
+    if (index == m_nChannels) {
+        StructToWinData(0);
+        m_nLastPtz = m_nChannels;
+    } else if (m_nLastPtz != index || !read) {
+        // After a failed read the entry is shown as the page holds it.
+        StructToWinData(index);
+        m_nLastPtz = index;
+    }
+}
+
+void CPtzCfgWidget::slot_acitveChannel2(int index)
+{
+    if (!m_bRs485PerChannel || index < 0 || index > m_nChannels)
+        return;
+    m_bRs485Part = true;
+    if (index == m_nChannels) {
+        StructToWinData(0);
+        m_nLastRs485 = m_nChannels;
+    } else if (m_nLastRs485 != index) {
+        if (m_nLastRs485 != m_nChannels)
+            WinDataToStruct(m_nLastRs485);
+        StructToWinData(index);
+        m_nLastRs485 = index;
+    }
+    m_bRs485Part = false;
+}
+
+void CPtzCfgWidget::slot_acitveControlMode(int index)
+{
+    if (index == m_nControlMode || index < 0 || index > 1)
+        return;
+    m_nControlMode = index;
+    FillProtocols(index == 1 ? m_commNames : m_coaxNames);
+    const unsigned char *entry = PtzEntry(m_ui.m_cmbChannel->currentIndex());
+    if (PtzInt(entry, kSerialControlModeOffset) == index)
+        PtzSelectProtocol(m_ui.m_cmbProtocol, PtzName(entry + kSerialProtocolOffset, kSerialProtocolBytes));
+    else if (m_ui.m_cmbProtocol->count() > 0)
+        m_ui.m_cmbProtocol->setCurrentIndex(0);
+}
+
+void CPtzCfgWidget::slot_Copy()
+{
+    unsigned char *ptz = PtzEntry(m_ui.m_cmbChannel->currentIndex());
+    CollectEntry(ptz, true);
+    std::memcpy(m_ptzCopy, ptz, kSerialEntryBytes);
+    unsigned char *rs485 = Rs485Entry(Rs485Channel());
+    CollectEntry(rs485, false);
+    std::memcpy(m_rs485Copy, rs485, kSerialEntryBytes);
+    m_bCopied = true;
+}
+
+void CPtzCfgWidget::ShowPtzPasted(const unsigned char *entry)
+{
+    if (m_bHasCoaxProtocol) {
+        const int mode = PtzInt(entry, kSerialControlModeOffset) == 0 ? 0 : 1;
+        m_ui.m_cmbControlMode->setCurrentIndex(mode);
+        m_nControlMode = mode;
+        FillProtocols(mode == 1 ? m_commNames : m_coaxNames);
+    }
+    PtzSelectProtocol(m_ui.m_cmbProtocol, PtzName(entry + kSerialProtocolOffset, kSerialProtocolBytes));
+    m_ui.m_edAddress->setText(QString::number(PtzInt(entry, kSerialAddressOffset)));
+    PtzSelectNumber(m_ui.m_cmbbotel, PtzInt(entry, kSerialBaudOffset));
+    PtzSelectNumber(m_ui.m_cmbNumber, PtzInt(entry, kSerialDataBitsOffset));
+    PtzSelectNumber(m_ui.m_cmbStop, PtzInt(entry, kSerialStopBitsOffset));
+    PtzSelectNumber(m_ui.m_cmbCheck, PtzInt(entry, kSerialParityOffset));
+}
+
+void CPtzCfgWidget::slot_Plaster()
+{
+    if (!m_bCopied || m_nChannels <= 0)
+        return;
+    const auto paste = [this](unsigned char *record, const unsigned char *copy, int index) {
+        unsigned char *entries = record + kSerialHeaderBytes;
+        if (index == m_nChannels) {
+            for (int i = 0; i < m_nChannels; ++i)
+                std::memcpy(entries + i * kSerialEntryBytes, copy, kSerialEntryBytes);
+            return 0;
+        }
+        std::memcpy(entries + EntryIndex(index) * kSerialEntryBytes, copy, kSerialEntryBytes);
+        return EntryIndex(index);
+    };
+    const int ptz = paste(m_ptz, m_ptzCopy, m_ui.m_cmbChannel->currentIndex());
+    ShowPtzPasted(PtzEntry(ptz));
+    m_bRs485Part = true;
+    if (m_bRs485PerChannel)
+        StructToWinData(paste(m_rs485, m_rs485Copy, m_ui.m_cmbChannel2->currentIndex()));
+    else
+        StructToWinData(0);
+    m_bRs485Part = false;
+}
+
+CConfigureBase *CreatePtzCfgWidget(QWidget *window, int code)
+{
+    return new CPtzCfgWidget(window, code);
+}
+
+} // namespace wdconf

@@ -1,0 +1,153 @@
+#pragma once
+
+#include "ConfigureBase.h"
+
+#include <QByteArray>
+#include <QList>
+
+class QComboBox;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QToolButton;
+
+namespace wdconf {
+
+// The serial port record of codes 43 (PTZ lines) and 44 (RS-485 port): a
+// header of two int32 and one entry per channel.
+constexpr int kSerialRecordBytes = 9096;
+constexpr int kSerialHeaderBytes = 8;
+constexpr int kSerialEntryBytes = 284;
+constexpr int kSerialChannels = 32;
+constexpr int kSerialProtocolOffset = 4;
+constexpr int kSerialProtocolBytes = 32;
+constexpr int kSerialDataBitsOffset = 260;
+constexpr int kSerialStopBitsOffset = 264;
+constexpr int kSerialParityOffset = 268;
+constexpr int kSerialBaudOffset = 272;
+constexpr int kSerialAddressOffset = 276;
+constexpr int kSerialControlModeOffset = 280;
+// The protocol list of codes 45 and 46: a count and 100 names of 32 bytes.
+constexpr int kProtocolListBytes = 3204;
+constexpr int kProtocolListMax = 100;
+// The network-service ability buffer of code 48 and the value that switches
+// on RS-485 settings per channel.
+constexpr int kServiceAbilityBytes = 252;
+constexpr int kServiceRs485PerChannelOffset = 168;
+
+class Ui_CPtzCfgWidget {
+public:
+    QWidget *widget = nullptr;
+    QGridLayout *gridLayout = nullptr;
+    QLabel *m_lbPTZ = nullptr;
+    QLabel *m_lb485 = nullptr;
+    QLabel *m_lbChannel = nullptr;
+    QComboBox *m_cmbChannel = nullptr;
+    QComboBox *m_cmbChannel2 = nullptr;
+    QLabel *m_lControlMode = nullptr;
+    QComboBox *m_cmbControlMode = nullptr;
+    QLabel *m_lbProtocol = nullptr;
+    QComboBox *m_cmbProtocol = nullptr;
+    QComboBox *m_cmbProtocle_485 = nullptr;
+    QLabel *m_lbAddress = nullptr;
+    QLineEdit *m_edAddress = nullptr;
+    QLineEdit *m_edAddress_485 = nullptr;
+    QLabel *m_lbBotel = nullptr;
+    QComboBox *m_cmbbotel = nullptr;
+    QComboBox *m_cmbbotel_485 = nullptr;
+    QLabel *m_lbNumber = nullptr;
+    QComboBox *m_cmbNumber = nullptr;
+    QComboBox *m_cmbNumber_485 = nullptr;
+    QLabel *m_lbStop = nullptr;
+    QComboBox *m_cmbStop = nullptr;
+    QComboBox *m_cmbStop_485 = nullptr;
+    QLabel *m_lbcheck = nullptr;
+    QComboBox *m_cmbCheck = nullptr;
+    QComboBox *m_cmbCheck_485 = nullptr;
+    QToolButton *m_btnCopy = nullptr;
+    QToolButton *m_btnPaste = nullptr;
+    QToolButton *m_btnSave = nullptr;
+    QToolButton *m_btnRefresh = nullptr;
+
+    void setupUi(QWidget *CPtzCfgWidget);
+};
+
+// The serial control lines of the device: the PTZ line of each analog
+// channel and the RS-485 port, side by side. The PTZ record goes through the
+// base's fetch and save; the RS-485 record and the protocol lists through
+// the host's callbacks directly. A device value that no item carries is
+// kept as an extra item, so that a save writes it back unchanged. GUI thread.
+class CPtzCfgWidget : public CConfigureBase {
+    Q_OBJECT
+public:
+    explicit CPtzCfgWidget(QWidget *parent);
+    CPtzCfgWidget(QWidget *parent, int code);
+
+    void slot_GetDevConfig(int nType) override;
+    void slot_GetDevConfig() override { CConfigureBase::slot_GetDevConfig(); }
+    void slot_SetDevConfig() override;
+    void UpdatePages() override;
+    void Translate() override;
+    void InitUi() override;
+    bool SetParamToWnd() override;
+    bool SetWndToParam() override;
+    using CConfigureBase::SetWndToParam;
+    virtual int StructToWinData();
+    virtual int WinDataToStruct();
+    int StructToWinData(int channel);
+    int WinDataToStruct(int channel);
+
+    const Ui_CPtzCfgWidget &Form() const { return m_ui; }
+    const unsigned char *PtzRecord() const { return m_ptz; }
+    const unsigned char *Rs485Record() const { return m_rs485; }
+    bool Rs485PerChannel() const { return m_bRs485PerChannel; }
+
+public slots:
+    void slot_acitveChannel(int index);
+    void slot_acitveChannel2(int index);
+    void slot_acitveControlMode(int index);
+    void slot_Copy();
+    void slot_Plaster();
+
+private:
+    int Channels() const { return m_nChannels; }
+    // The entry a channel index stands for (the all-channels entry: 0).
+    int EntryIndex(int index) const;
+    unsigned char *PtzEntry(int channel);
+    unsigned char *Rs485Entry(int channel);
+    int Rs485Channel() const;
+    void FillProtocols(const QList<QByteArray> &names);
+    void ShowEntry(const unsigned char *entry, bool ptz);
+    void CollectEntry(unsigned char *entry, bool ptz);
+    void ShowPtzPasted(const unsigned char *entry);
+    // Reads a record or list through the host; false (and the record zeroed)
+    // when the host does not give it.
+    bool Fetch(int code, int channel, void *record, int bytes);
+    bool CheckInput();
+    void ReadFailed();
+
+    Ui_CPtzCfgWidget m_ui;
+    alignas(4) unsigned char m_ptz[kSerialRecordBytes] = {};
+    alignas(4) unsigned char m_rs485[kSerialRecordBytes] = {};
+    alignas(4) unsigned char m_ptzList[kProtocolListBytes] = {};
+    alignas(4) unsigned char m_rs485List[kProtocolListBytes] = {};
+    unsigned char m_ptzCopy[kSerialEntryBytes] = {};
+    unsigned char m_rs485Copy[kSerialEntryBytes] = {};
+    QList<QByteArray> m_coaxNames;
+    QList<QByteArray> m_commNames;
+    bool m_bHasCoaxProtocol = false;
+    bool m_bCopied = false;
+    bool m_bRs485PerChannel = false;
+    bool m_bRs485Part = false;
+    // What the shown records hold: false after a read that failed.
+    bool m_bPtzRead = false;
+    bool m_bRs485Read = false;
+    int m_nControlMode = -1;
+    int m_nLastPtz = 0;
+    int m_nLastRs485 = 0;
+    int m_nChannels = 0;
+};
+
+CConfigureBase *CreatePtzCfgWidget(QWidget *window, int code);
+
+} // namespace wdconf

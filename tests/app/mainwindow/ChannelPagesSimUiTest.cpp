@@ -1,0 +1,799 @@
+// The configuration library's channel pages as an operator reaches them: the
+// device tree's remote-configuration entry, then the page's navigation
+// button, through the real host, logic and plug-in to the simulator (8
+// channels, 4 of them digital). Records are seeded and read back through a
+// second login of libLinkCore beside the program's; the simulator's trace
+// shows what was written.
+
+#include "LinkCore.h"
+#include "LiveWindow.h"
+#include "SubRemoteCfg.h"
+#include "UiHarness.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <dlfcn.h>
+
+#include <cstring>
+#include <functional>
+
+namespace channel_pages_sim {
+
+using apptest::LiveWindow;
+
+// A login of its own to the simulator through the libLinkCore the program
+// has loaded: seeds records and reads them back by libLinkCore id.
+class SecondLogin {
+public:
+    ~SecondLogin()
+    {
+        if (m_login && m_logout)
+            m_logout(m_login);
+    }
+    bool Open(uint16_t port)
+    {
+        void *library = dlopen(WD_LINKCORE_LIB, RTLD_NOW | RTLD_NOLOAD);
+        if (!library)
+            return false;
+        auto login = reinterpret_cast<decltype(&NET_SDK_Login)>(dlsym(library, "NET_SDK_Login"));
+        m_logout = reinterpret_cast<decltype(&NET_SDK_Logout)>(dlsym(library, "NET_SDK_Logout"));
+        m_get = reinterpret_cast<decltype(&NET_SDK_GetDevConfig)>(dlsym(library, "NET_SDK_GetDevConfig"));
+        m_set = reinterpret_cast<decltype(&NET_SDK_SetDevConfig)>(dlsym(library, "NET_SDK_SetDevConfig"));
+        dlclose(library);
+        if (!login || !m_logout || !m_get || !m_set)
+            return false;
+        int error = 0;
+        m_login = login("127.0.0.1", port, DevSimProcess::kDefaultUser, DevSimProcess::kDefaultPassword, nullptr,
+                        0, &error, 10000, 1);
+        return m_login != 0;
+    }
+    QByteArray Get(unsigned long id, int size) const
+    {
+        QByteArray record(size, '\0');
+        unsigned long returned = 0;
+        const int r = m_get(m_login, id, -1, record.data(), static_cast<unsigned long>(size), &returned, 10000);
+        return r == 1 ? record : QByteArray();
+    }
+    bool Set(unsigned long id, QByteArray record) const
+    {
+        return m_set(m_login, id, -1, record.data(), static_cast<unsigned long>(record.size()), 10000) == 1;
+    }
+
+private:
+    long m_login = 0;
+    decltype(&NET_SDK_Logout) m_logout = nullptr;
+    decltype(&NET_SDK_GetDevConfig) m_get = nullptr;
+    decltype(&NET_SDK_SetDevConfig) m_set = nullptr;
+};
+
+// Answers the library's modal dialogs as they open: a message box is kept
+// and confirmed; a placement dialog goes to the test's hand. The library's
+// dialogs run their own exec(), so they are found as the active modal widget.
+class LibraryDialogs {
+public:
+    QStringList texts;
+    std::function<void(QDialog &)> place;
+    std::function<void(QDialog &)> digital;
+
+    LibraryDialogs()
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { Poll(); });
+        m_timer.start();
+    }
+
+private:
+    void Poll()
+    {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        const QLatin1String kind(dialog->metaObject()->className());
+        if (kind == QLatin1String("wdconf::TipsDlg")) {
+            QStringList shown;
+            for (QLabel *label : dialog->findChildren<QLabel *>())
+                if (label->wordWrap())
+                    shown << label->text();
+            texts << shown.join(QLatin1Char('|'));
+            dialog->accept();
+        } else if (kind == QLatin1String("wdconf::COSDPlaseSetDlg") && place) {
+            const auto hand = std::move(place);
+            place = nullptr;
+            hand(*dialog);
+        } else if (kind == QLatin1String("wdconf::CDigiChannel") && digital) {
+            const auto hand = std::move(digital);
+            digital = nullptr;
+            hand(*dialog);
+        }
+    }
+
+    QTimer m_timer;
+};
+
+// The title entry of a channel in libLinkCore's record 30, and its fields.
+constexpr int kTitleEntry = 348;
+constexpr int kTitleNamePos = 232;
+constexpr int kTitleTimePos = 260;
+constexpr int kTitleNameShow = 249;
+constexpr int kTitleTimeShow = 277;
+constexpr int kTitleText = 280;
+constexpr int kTitlesBytes = kTitleEntry * 32;
+constexpr int kNamesBytes = 64 * 32;
+
+QByteArray TitleEntry(const QByteArray &titles, int channel)
+{
+    return titles.mid(channel * kTitleEntry, kTitleEntry);
+}
+
+void PutWords(QByteArray &titles, int channel, int offset, std::initializer_list<int32_t> words)
+{
+    int at = channel * kTitleEntry + offset;
+    for (int32_t word : words) {
+        std::memcpy(titles.data() + at, &word, sizeof word);
+        at += 4;
+    }
+}
+
+int32_t Word(const QByteArray &titles, int channel, int offset)
+{
+    int32_t word = 0;
+    std::memcpy(&word, titles.constData() + channel * kTitleEntry + offset, sizeof word);
+    return word;
+}
+
+class ChannelPagesSim : public LiveWindow {
+protected:
+    void SetUp() override
+    {
+        LiveWindow::SetUp();
+        simArgs = {"--device", "dvr1", "--channels", "8", "--digital", "4", "--channel-name", "1:Gate",
+                   "--channel-name", "3:Yard", "--control", "stdin", "--stream",
+                   wdtest::FixturePath("vcif_mulaw_B.frm")};
+    }
+
+    // The tree's device row, its menu's remote-configuration entry; true once
+    // the configuration window shows.
+    QWidget *OpenConfiguration()
+    {
+        QTreeWidgetItem *channel = ChannelItem(0);
+        if (!channel || !channel->parent())
+            return nullptr;
+        const QModelIndex index = Tree()->ViewIndex(channel->parent());
+        CMyFilterTreeView *view = Tree()->View();
+        view->scrollTo(index);
+        ui::Seams().menuChoices.push_back(ui::TestText(QStringLiteral("Dev.RemoteConfig")));
+        QTest::mouseClick(view->viewport(), Qt::RightButton, Qt::NoModifier, view->visualRect(index).center());
+        if (!ui::Seams().menuChoices.empty() || !window->SubRemoteCfg())
+            return nullptr;
+        QWidget *configure = window->SubRemoteCfg()->findChild<QWidget *>(QStringLiteral("ConfigureWidget"));
+        return configure && WaitFor([&] { return configure->isVisible(); }, 60000) ? configure : nullptr;
+    }
+
+    // Opens a navigation group by its title, then presses the page's button;
+    // the page once it was built.
+    static QWidget *OpenPage(QWidget *configure, const char *groupKey, const char *buttonKey, const char *pageName)
+    {
+        const QString group = ui::TestText(QLatin1String(groupKey));
+        QWidget *title = nullptr;
+        for (QLabel *label : configure->findChildren<QLabel *>())
+            if (label->text() == group)
+                for (QWidget *w = label; w && w != configure && !title; w = w->parentWidget())
+                    if (QLatin1String(w->metaObject()->className()) == QLatin1String("wdconf::CElaticTitle"))
+                        title = w;
+        if (!title)
+            return nullptr;
+        QTest::mousePress(title, Qt::LeftButton);
+        const QString text = ui::TestText(QLatin1String(buttonKey));
+        for (QToolButton *button : configure->findChildren<QToolButton *>())
+            if (button->text() == text && button->isVisible()) {
+                button->click();
+                return configure->findChild<QWidget *>(QLatin1String(pageName));
+            }
+        return nullptr;
+    }
+
+    template <class T>
+    static T *Control(QWidget *page, const char *name)
+    {
+        return page->findChild<T *>(QLatin1String(name));
+    }
+
+    // The simulator's trace lines received with a command.
+    int Received(int command) const
+    {
+        const std::string needle = " cmd=" + std::to_string(command) + " ";
+        int n = 0;
+        for (const std::string &line : sim.TraceLines())
+            n += line.rfind("RX", 0) == 0 && line.find(needle) != std::string::npos ? 1 : 0;
+        return n;
+    }
+
+    SecondLogin second;
+};
+
+// Configuration writes on the wire: record writes and channel-name blocks.
+constexpr int kConfigWriteCommand = 1040;
+constexpr int kNameBlockWriteCommand = 1046;
+
+TEST_F(ChannelPagesSim, OsdPageShowsTheDeviceAndSavesWhatIsTypedPlacedAndTicked)
+{
+    Open();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(second.Open(sim.Port("dvr1")));
+    QByteArray titles = second.Get(30, kTitlesBytes);
+    ASSERT_EQ(titles.size(), kTitlesBytes);
+    PutWords(titles, 0, kTitleNamePos, {4096, 4096});
+    titles[kTitleNameShow] = 1;
+    PutWords(titles, 2, kTitleNamePos, {300, 600, 77, 88});
+    PutWords(titles, 2, kTitleTimePos, {8192, 8192, 5, 6});
+    titles[2 * kTitleEntry + kTitleNameShow] = 1;
+    titles[2 * kTitleEntry + kTitleTimeShow] = 1;
+    ASSERT_TRUE(second.Set(30, titles));
+    const QByteArray seeded = second.Get(30, kTitlesBytes);
+    const QByteArray names = second.Get(31, kNamesBytes);
+    ASSERT_EQ(names.size(), kNamesBytes);
+
+    LibraryDialogs dialogs;
+    QWidget *configure = OpenConfiguration();
+    ASSERT_NE(configure, nullptr);
+    QWidget *page = OpenPage(configure, "Config.SystemCfg", "Config.OSDInfoCfg", "CChannelNameCfgWidget");
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(dialogs.texts.isEmpty()) << dialogs.texts.join('\n').toStdString();
+
+    auto *channels = Control<QComboBox>(page, "m_cmbChannel");
+    auto *name = Control<QLineEdit>(page, "m_editName");
+    auto *nameShown = Control<QCheckBox>(page, "m_ckosdName");
+    auto *timeShown = Control<QCheckBox>(page, "m_ckOsdTime");
+    ASSERT_TRUE(channels && name && nameShown && timeShown);
+    ASSERT_EQ(channels->count(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(channels->itemText(i), ui::TestText(QStringLiteral("Channel")) + QString::number(i + 1));
+    EXPECT_EQ(name->text(), QStringLiteral("Gate"));
+    EXPECT_TRUE(nameShown->isChecked());
+    EXPECT_FALSE(timeShown->isChecked());
+
+    channels->setCurrentIndex(2);
+    emit channels->activated(2);
+    EXPECT_EQ(name->text(), QStringLiteral("Yard"));
+    EXPECT_TRUE(nameShown->isChecked());
+    EXPECT_TRUE(timeShown->isChecked());
+
+    // 13 characters of three bytes and a letter: 40 bytes, typed through
+    // an input method as such text is.
+    const QString longName = QString::fromUtf8("监控通道名称显示测试用长名A");
+    name->setFocus();
+    name->selectAll();
+    QInputMethodEvent typed;
+    typed.setCommitString(longName);
+    QApplication::sendEvent(name, &typed);
+    ASSERT_EQ(name->text(), longName);
+    timeShown->click();
+    // The name label is dragged from where the record puts it (300/8192 of
+    // the width) to 150, 100 of the picture.
+    bool placed = false;
+    dialogs.place = [&](QDialog &dialog) {
+        QLabel *label = dialog.findChild<QLabel *>(QStringLiteral("m_lbName"));
+        if (!label || !QTest::qWaitForWindowExposed(&dialog))
+            return;
+        QTest::mousePress(label, Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+        QTest::mouseMove(&dialog, QPoint(150 + 4, 100 + 4 + 23));
+        QTest::mouseRelease(label, Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+        placed = label->pos() == QPoint(150, 100);
+        if (auto *ok = dialog.findChild<QToolButton *>(QStringLiteral("m_btnOK")))
+            ok->click();
+    };
+    Control<QAbstractButton>(page, "m_btnSet")->click();
+    EXPECT_TRUE(placed);
+    const int writesBefore = Received(kConfigWriteCommand);
+    QTest::mouseClick(Control<QToolButton>(page, "m_btnSave"), Qt::LeftButton);
+    ASSERT_EQ(dialogs.texts, QStringList{ui::TestText(QStringLiteral("Error.SaveSuccess"))});
+    EXPECT_GT(Received(kConfigWriteCommand), writesBefore);
+
+    const QByteArray saved = second.Get(30, kTitlesBytes);
+    ASSERT_EQ(saved.size(), kTitlesBytes);
+    EXPECT_EQ(Word(saved, 2, kTitleNamePos), 2048);
+    EXPECT_EQ(Word(saved, 2, kTitleNamePos + 4), 1820);
+    EXPECT_EQ(Word(saved, 2, kTitleNamePos + 8), 77);
+    EXPECT_EQ(Word(saved, 2, kTitleNamePos + 12), 88);
+    EXPECT_EQ(Word(saved, 2, kTitleTimePos), 8192);
+    EXPECT_EQ(Word(saved, 2, kTitleTimePos + 12), 6);
+    EXPECT_EQ(saved[2 * kTitleEntry + kTitleNameShow], 1);
+    EXPECT_EQ(saved[2 * kTitleEntry + kTitleTimeShow], 0);
+    // The device keeps the name as UTF-8: whole characters within 31 bytes.
+    const QByteArray text = saved.mid(2 * kTitleEntry + kTitleText, 64);
+    EXPECT_EQ(text.left(30), longName.toUtf8().left(30));
+    EXPECT_EQ(text.mid(30), QByteArray(34, '\0'));
+    for (int c = 0; c < 32; ++c)
+        if (c != 2)
+            EXPECT_EQ(TitleEntry(saved, c), TitleEntry(seeded, c)) << "channel " << c;
+    const QByteArray savedNames = second.Get(31, kNamesBytes);
+    EXPECT_EQ(savedNames.left(2 * 64), names.left(2 * 64));
+    // The names of the device's other channels; libLinkCore converts the
+    // names of the device's channels only on a write.
+    EXPECT_EQ(savedNames.mid(3 * 64, 5 * 64), names.mid(3 * 64, 5 * 64));
+}
+
+// A channel whose read fails shows the message; Save then writes nothing.
+TEST_F(ChannelPagesSim, OsdPageWritesNothingForAChannelItCouldNotRead)
+{
+    Open();
+    if (HasFatalFailure())
+        return;
+    LibraryDialogs dialogs;
+    QWidget *configure = OpenConfiguration();
+    ASSERT_NE(configure, nullptr);
+    QWidget *page = OpenPage(configure, "Config.SystemCfg", "Config.OSDInfoCfg", "CChannelNameCfgWidget");
+    ASSERT_NE(page, nullptr);
+    auto *channels = Control<QComboBox>(page, "m_cmbChannel");
+    auto *name = Control<QLineEdit>(page, "m_editName");
+    ASSERT_TRUE(channels && name);
+    EXPECT_EQ(name->text(), QStringLiteral("Gate"));
+
+    // The titles are sub-type 1 of the configuration read.
+    ASSERT_TRUE(sim.Command("dvr1 refuse 1042 1"));
+    ASSERT_TRUE(sim.WaitForTrace(" taken"));
+    channels->setCurrentIndex(3);
+    emit channels->activated(3);
+    const QString readError = ui::TestText(QStringLiteral("Config.tip.Get param error!"));
+    ASSERT_EQ(dialogs.texts, QStringList{readError});
+    EXPECT_NE(name->text(), QStringLiteral("Gate"));
+
+    const int writes = Received(kConfigWriteCommand);
+    const int nameWrites = Received(kNameBlockWriteCommand);
+    name->setText(QStringLiteral("Dock"));
+    QTest::mouseClick(Control<QToolButton>(page, "m_btnSave"), Qt::LeftButton);
+    EXPECT_EQ(dialogs.texts, (QStringList{readError, readError}));
+    EXPECT_EQ(Received(kConfigWriteCommand), writes);
+    EXPECT_EQ(Received(kNameBlockWriteCommand), nameWrites);
+}
+
+// The encode records of libLinkCore's id 19: 396 bytes a channel, three
+// streams of 132 bytes.
+constexpr int kEncodeEntry = 396;
+constexpr int kEncodeBytes = kEncodeEntry * 32;
+constexpr int kStreamBytes = 132;
+constexpr int kPalD1Pixels = 405504;
+
+void PutStream(QByteArray &records, int channel, int stream, std::initializer_list<int32_t> words, bool video)
+{
+    PutWords(records, 0, channel * kEncodeEntry + stream * kStreamBytes, words);
+    records[channel * kEncodeEntry + stream * kStreamBytes + 40] = video ? 1 : 0;
+}
+
+QStringList Items(const QComboBox *list)
+{
+    QStringList items;
+    for (int i = 0; i < list->count(); ++i)
+        items << list->itemText(i);
+    return items;
+}
+
+class EncodePageSim : public ChannelPagesSim {
+protected:
+    void SetUp() override
+    {
+        ChannelPagesSim::SetUp();
+        // The device's encode ability: power for one PAL D1 stream at 25
+        // frames, every resolution by default, a main bit-rate budget of 3000.
+        QByteArray ability(3028, '\0');
+        PutWords(ability, 0, 0, {25 * kPalD1Pixels});
+        PutWords(ability, 0, 408, {0x7FFFF});
+        PutWords(ability, 0, 592, {3000});
+        QFile file(m_dir.filePath(QStringLiteral("encode.ability")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(ability) == ability.size());
+        file.close();
+        simArgs.push_back("--ability");
+        simArgs.push_back("1:" + file.fileName().toStdString());
+    }
+
+    // Channel 1's main stream D1 at 25 frames, its sub stream CIF off, the
+    // other channels without video; a third stream block to recognise.
+    QByteArray SeedEncode()
+    {
+        QByteArray records = second.Get(19, kEncodeBytes);
+        if (records.size() != kEncodeBytes)
+            return QByteArray();
+        records.fill('\0');
+        PutStream(records, 0, 0, {0, 0, 0, 4, 25, 1536, 25}, true);
+        PutStream(records, 0, 1, {0, 3, 0, 4, 25, 512, 25}, false);
+        PutStream(records, 0, 2, {0x5A5A, 7}, true);
+        for (int c = 1; c < 32; ++c)
+            PutStream(records, c, 0, {0, 3, 0, 4, 25, 512, 25}, false);
+        return second.Set(19, records) ? second.Get(19, kEncodeBytes) : QByteArray();
+    }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(EncodePageSim, EncodePageShowsThePowerLeftAndSavesAllChannels)
+{
+    Open();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(second.Open(sim.Port("dvr1")));
+    const QByteArray seeded = SeedEncode();
+    ASSERT_EQ(seeded.size(), kEncodeBytes);
+
+    LibraryDialogs dialogs;
+    QWidget *configure = OpenConfiguration();
+    ASSERT_NE(configure, nullptr);
+    QWidget *page = OpenPage(configure, "Config.SystemCfg", "Config.CodeCfg", "CEncodeCfgWidget");
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(dialogs.texts.isEmpty()) << dialogs.texts.join('\n').toStdString();
+    auto *channels = Control<QComboBox>(page, "m_cmbChannel");
+    auto *resolutions = Control<QComboBox>(page, "m_cmbFramesize");
+    auto *rates = Control<QComboBox>(page, "m_cmbFps");
+    auto *bitRates = Control<QComboBox>(page, "m_cmbBitRate");
+    auto *subVideo = Control<QCheckBox>(page, "m_ckVideo_2");
+    auto *interval = Control<QLineEdit>(page, "m_editISecond");
+    ASSERT_TRUE(channels && resolutions && rates && bitRates && subVideo && interval);
+    EXPECT_EQ(channels->count(), 5);
+    EXPECT_EQ(channels->itemText(4), ui::TestText(QStringLiteral("Config.All")));
+    EXPECT_EQ(resolutions->currentText(), QStringLiteral("D1(704x576)"));
+    EXPECT_EQ(rates->count(), 25);
+    // The budget of 3000 bounds the proposals; 1536 stays selected.
+    EXPECT_EQ(Items(bitRates), (QStringList{"512", "768", "1024", "1536", "2048", "2560"}));
+    EXPECT_EQ(bitRates->currentText(), QStringLiteral("1536"));
+
+    // The sub stream on at CIF: D1 keeps 18 frames of the device's power.
+    subVideo->click();
+    EXPECT_EQ(rates->count(), 18);
+    EXPECT_EQ(rates->currentText(), QStringLiteral("18"));
+
+    // An empty I-frame interval is refused; nothing is written.
+    const int writes = Received(kConfigWriteCommand);
+    interval->clear();
+    QTest::mouseClick(Control<QPushButton>(page, "m_btnSave"), Qt::LeftButton);
+    ASSERT_EQ(dialogs.texts.size(), 1);
+    EXPECT_EQ(dialogs.texts.back(),
+              ui::TestText(QStringLiteral("Config.tip.The I frame interval is a whole number from 1 to 1000")));
+    EXPECT_EQ(Received(kConfigWriteCommand), writes);
+
+    QTest::keyClicks(interval, QStringLiteral("50"));
+    QTest::mouseClick(Control<QPushButton>(page, "m_btnSave"), Qt::LeftButton);
+    ASSERT_EQ(dialogs.texts.size(), 2);
+    EXPECT_EQ(dialogs.texts.back(), ui::TestText(QStringLiteral("Error.SaveSuccess")));
+    QByteArray saved = second.Get(19, kEncodeBytes);
+    ASSERT_EQ(saved.size(), kEncodeBytes);
+    EXPECT_EQ(Word(saved, 0, 16), 18);       // main frame rate
+    EXPECT_EQ(Word(saved, 0, 24), 50);       // main I-frame interval
+    EXPECT_EQ(saved[kStreamBytes + 40], 1);  // sub video
+    EXPECT_EQ(saved.mid(kEncodeEntry), seeded.mid(kEncodeEntry));
+    EXPECT_EQ(saved.mid(2 * kStreamBytes, kStreamBytes), seeded.mid(2 * kStreamBytes, kStreamBytes));
+
+    // The all-channels entry: every record gets the whole view, the third
+    // stream of channel 1 included.
+    channels->setCurrentIndex(4);
+    emit channels->activated(4);
+    QTest::mouseClick(Control<QPushButton>(page, "m_btnSave"), Qt::LeftButton);
+    ASSERT_EQ(dialogs.texts.size(), 3);
+    EXPECT_EQ(dialogs.texts.back(), ui::TestText(QStringLiteral("Error.SaveSuccess")));
+    saved = second.Get(19, kEncodeBytes);
+    ASSERT_EQ(saved.size(), kEncodeBytes);
+    for (int c = 1; c < 32; ++c)
+        EXPECT_EQ(saved.mid(c * kEncodeEntry, kEncodeEntry), saved.left(kEncodeEntry)) << "channel " << c;
+    EXPECT_EQ(saved.mid(2 * kStreamBytes, kStreamBytes), seeded.mid(2 * kStreamBytes, kStreamBytes));
+}
+
+// The video standard of the general record (id 18) chooses the lists.
+TEST_F(EncodePageSim, NtscDeviceGetsItsLabelsAndThirtyFrames)
+{
+    Open();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(second.Open(sim.Port("dvr1")));
+    ASSERT_EQ(SeedEncode().size(), kEncodeBytes);
+    QByteArray general = second.Get(18, 192);
+    ASSERT_EQ(general.size(), 192);
+    general[116] = 1;
+    ASSERT_TRUE(second.Set(18, general));
+
+    LibraryDialogs dialogs;
+    QWidget *configure = OpenConfiguration();
+    ASSERT_NE(configure, nullptr);
+    QWidget *page = OpenPage(configure, "Config.SystemCfg", "Config.CodeCfg", "CEncodeCfgWidget");
+    ASSERT_NE(page, nullptr);
+    auto *resolutions = Control<QComboBox>(page, "m_cmbFramesize");
+    auto *rates = Control<QComboBox>(page, "m_cmbFps");
+    ASSERT_TRUE(resolutions && rates);
+    EXPECT_EQ(resolutions->currentText(), QStringLiteral("D1(704x480)"));
+    EXPECT_EQ(rates->count(), 30);
+}
+
+// The serial records of libLinkCore's ids 21 (PTZ lines) and 83 (RS-485):
+// 60 bytes a channel, the protocol name first.
+constexpr int kSerialEntry = 60;
+constexpr int kSerialBytes = kSerialEntry * 32;
+
+void PutSerial(QByteArray &records, int channel, const char *protocol, std::initializer_list<int32_t> fromAddress)
+{
+    char *e = records.data() + channel * kSerialEntry;
+    std::memset(e, 0, 32);
+    std::memcpy(e, protocol, std::strlen(protocol));
+    PutWords(records, 0, channel * kSerialEntry + 32, fromAddress);
+}
+
+class PtzPageSim : public ChannelPagesSim {
+protected:
+    void SetUp() override
+    {
+        ChannelPagesSim::SetUp();
+        const struct {
+            const char *subType;
+            const char *names;
+        } lists[] = {{"6", "NONE\nDH-SD1\nPELCOD\n"}, {"12", "NONE\nPELCOD\n"}};
+        for (const auto &list : lists) {
+            QFile file(m_dir.filePath(QLatin1String(list.subType)));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(list.names) > 0);
+            file.close();
+            simArgs.push_back("--ability");
+            simArgs.push_back(std::string(list.subType) + ":" + file.fileName().toStdString());
+        }
+    }
+
+    // Channel 1's PTZ line at baud 600, which no item carries; the RS-485
+    // port's entry 0.
+    bool Seed()
+    {
+        QByteArray lines = second.Get(21, kSerialBytes);
+        QByteArray port = second.Get(83, kSerialBytes);
+        if (lines.size() != kSerialBytes || port.size() != kSerialBytes)
+            return false;
+        // address, padding, control mode, data bits, stop bits, parity, baud
+        for (int c = 0; c < 32; ++c) {
+            PutSerial(lines, c, "PELCOD", {c + 1, 0, 1, 8, 1, 0, 9600});
+            PutSerial(port, c, "NONE", {10, 0, 0, 8, 1, 0, 9600});
+        }
+        PutSerial(lines, 0, "PELCOD", {5, 0, 1, 8, 1, 2, 600});
+        return second.Set(21, lines) && second.Set(83, port);
+    }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(PtzPageSim, PtzPageKeepsWhatTheListsLackAndWritesBothRecords)
+{
+    Open();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(second.Open(sim.Port("dvr1")));
+    ASSERT_TRUE(Seed());
+    const QByteArray lines = second.Get(21, kSerialBytes);
+
+    LibraryDialogs dialogs;
+    QWidget *configure = OpenConfiguration();
+    ASSERT_NE(configure, nullptr);
+    QWidget *page = OpenPage(configure, "Config.SystemCfg", "Config.PTZCfg", "CPtzCfgWidget");
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(dialogs.texts.isEmpty()) << dialogs.texts.join('\n').toStdString();
+    auto *mode = Control<QComboBox>(page, "m_cmbControlMode");
+    auto *protocol = Control<QComboBox>(page, "m_cmbProtocol");
+    auto *protocol485 = Control<QComboBox>(page, "m_cmbProtocle_485");
+    auto *baud = Control<QComboBox>(page, "m_cmbbotel");
+    auto *address = Control<QLineEdit>(page, "m_edAddress");
+    auto *address485 = Control<QLineEdit>(page, "m_edAddress_485");
+    ASSERT_TRUE(mode && protocol && protocol485 && baud && address && address485);
+    // "DH-SD1" offered: the control mode shows; the serial line's list.
+    EXPECT_TRUE(mode->isVisibleTo(page));
+    EXPECT_EQ(mode->currentIndex(), 1);
+    EXPECT_EQ(Items(protocol), (QStringList{"NONE", "PELCOD"}));
+    EXPECT_EQ(protocol->currentText(), QStringLiteral("PELCOD"));
+    EXPECT_EQ(Items(protocol485), (QStringList{"NONE", "PELCOD"}));
+    EXPECT_EQ(baud->currentText(), QStringLiteral("600"));
+    EXPECT_EQ(address->text(), QStringLiteral("5"));
+    EXPECT_EQ(address485->text(), QStringLiteral("10"));
+
+    address->setText(QStringLiteral("7"));
+    address485->setText(QStringLiteral("11"));
+    QTest::mouseClick(Control<QToolButton>(page, "m_btnSave"), Qt::LeftButton);
+    ASSERT_EQ(dialogs.texts, QStringList{ui::TestText(QStringLiteral("Error.SaveSuccess"))});
+    const QByteArray saved = second.Get(21, kSerialBytes);
+    ASSERT_EQ(saved.size(), kSerialBytes);
+    EXPECT_EQ(Word(saved, 0, 32), 7);
+    EXPECT_EQ(Word(saved, 0, 56), 600);
+    EXPECT_EQ(Word(saved, 0, 52), 2);
+    EXPECT_EQ(Word(saved, 0, 40), 1);
+    EXPECT_EQ(saved.left(6), QByteArray("PELCOD"));
+    EXPECT_EQ(saved.mid(kSerialEntry), lines.mid(kSerialEntry));
+    EXPECT_EQ(Word(second.Get(83, kSerialBytes), 0, 32), 11);
+
+    // The device refuses the RS-485 read: told, and Save leaves its record.
+    ASSERT_TRUE(sim.Command("dvr1 refuse 1042 60"));
+    ASSERT_TRUE(sim.WaitForTrace(" taken"));
+    QTest::mouseClick(Control<QToolButton>(page, "m_btnRefresh"), Qt::LeftButton);
+    ASSERT_EQ(dialogs.texts.size(), 2);
+    EXPECT_EQ(dialogs.texts.back(), ui::TestText(QStringLiteral("Config.tip.Get param error!")));
+    address485->setText(QStringLiteral("12"));
+    address->setText(QStringLiteral("8"));
+    QTest::mouseClick(Control<QToolButton>(page, "m_btnSave"), Qt::LeftButton);
+    ASSERT_EQ(dialogs.texts.size(), 3);
+    EXPECT_EQ(dialogs.texts.back(), ui::TestText(QStringLiteral("Error.SaveSuccess")));
+    ASSERT_TRUE(sim.Command("dvr1 lift 1042 60"));
+    EXPECT_EQ(Word(second.Get(83, kSerialBytes), 0, 32), 11);
+    EXPECT_EQ(Word(second.Get(21, kSerialBytes), 0, 32), 8);
+}
+
+class DecodePageSim : public ChannelPagesSim {
+protected:
+    void SetUp() override
+    {
+        ChannelPagesSim::SetUp();
+        // A hybrid recorder, whose firmware date is Jalali: 1393-02-11 is
+        // 2014-05-01, the first day it may search.
+        for (const char *arg : {"--type", "3", "--build-date", "1393-02-11", "--remote-devices", "3"})
+            simArgs.push_back(arg);
+    }
+};
+
+TEST_F(DecodePageSim, DecodePageAddsASearchedCameraAndSavesItsChannel)
+{
+    Open();
+    if (HasFatalFailure())
+        return;
+    LibraryDialogs dialogs;
+    QWidget *configure = OpenConfiguration();
+    ASSERT_NE(configure, nullptr);
+    QWidget *page = OpenPage(configure, "Config.SystemCfg", "Config.NetDecodeCfg", "CDecodeCfgWidget");
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(dialogs.texts.isEmpty()) << dialogs.texts.join('\n').toStdString();
+    auto *channels = Control<QComboBox>(page, "m_cmbDecChannel");
+    auto *enable = Control<QCheckBox>(page, "m_ckDec");
+    auto *list = Control<QTableWidget>(page, "m_tabDecGropList");
+    ASSERT_TRUE(channels && enable && list);
+    QStringList items;
+    for (int i = 0; i < channels->count(); ++i)
+        items << channels->itemText(i);
+    const QString channel = ui::TestText(QStringLiteral("Channel"));
+    EXPECT_EQ(items, (QStringList{channel + "5", channel + "6", channel + "7", channel + "8",
+                                  ui::TestText(QStringLiteral("Config.All"))}));
+    if (!enable->isChecked())
+        enable->click();
+    ASSERT_TRUE(list->isEnabled());
+    const int rows = list->rowCount();
+
+    QString proposed;
+    QStringList filled;
+    int found = -1;
+    dialogs.digital = [&](QDialog &dialog) {
+        auto *name = dialog.findChild<QLineEdit *>(QStringLiteral("m_editDevName"));
+        auto *address = dialog.findChild<QLineEdit *>(QStringLiteral("m_editISecond"));
+        auto *port = dialog.findChild<QLineEdit *>(QStringLiteral("m_editchnport"));
+        auto *user = dialog.findChild<QLineEdit *>(QStringLiteral("m_editUser"));
+        auto *password = dialog.findChild<QLineEdit *>(QStringLiteral("m_editPassword"));
+        auto *status = dialog.findChild<QLabel *>(QStringLiteral("m_search"));
+        auto *cameras = dialog.findChild<QTableWidget *>(QStringLiteral("m_tabChnGropList"));
+        auto *search = dialog.findChild<QAbstractButton *>(QStringLiteral("m_btnSearch"));
+        if (!name || !address || !port || !user || !password || !status || !cameras || !search)
+            return;
+        proposed = name->text();
+        search->click();
+        const QString finished = ui::TestText(QStringLiteral("DigitalChannel.SearchFinish"));
+        if (!WaitFor([&] { return status->text() == finished; }, 60000))
+            return;
+        found = cameras->rowCount();
+        emit cameras->cellClicked(1, 0);
+        filled = {address->text(), port->text(), user->text(), password->text()};
+        if (auto *ok = dialog.findChild<QToolButton *>(QStringLiteral("m_btnDevSave")))
+            ok->click();
+    };
+    Control<QAbstractButton>(page, "m_btnsaveGrp")->click();
+    EXPECT_EQ(proposed, QStringLiteral("chConfig%1").arg(rows + 1, 2, 10, QLatin1Char('0')));
+    EXPECT_EQ(found, 3);
+    EXPECT_EQ(filled, (QStringList{"192.168.1.101", "80", "admin", "cam2"}));
+    ASSERT_EQ(list->rowCount(), rows + 1);
+    EXPECT_EQ(list->item(rows, 3)->text(), QStringLiteral("192.168.1.101"));
+
+    const int writes = Received(kConfigWriteCommand);
+    QTest::mouseClick(Control<QToolButton>(page, "m_btnSave"), Qt::LeftButton);
+    ASSERT_EQ(dialogs.texts, QStringList{ui::TestText(QStringLiteral("Error.SaveSuccess"))});
+    EXPECT_GT(Received(kConfigWriteCommand), writes);
+
+    // The device gives it back to a new window.
+    configure = OpenConfiguration();
+    ASSERT_NE(configure, nullptr);
+    page = OpenPage(configure, "Config.SystemCfg", "Config.NetDecodeCfg", "CDecodeCfgWidget");
+    ASSERT_NE(page, nullptr);
+    list = Control<QTableWidget>(page, "m_tabDecGropList");
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->rowCount(), rows + 1);
+    EXPECT_EQ(list->item(rows, 1)->text(), proposed);
+    EXPECT_EQ(list->item(rows, 3)->text(), QStringLiteral("192.168.1.101"));
+    EXPECT_TRUE(Control<QCheckBox>(page, "m_ckDec")->isChecked());
+}
+
+// A recorder whose Jalali build date falls a day before May 2014 is not
+// asked to search.
+class EarlyDecodePageSim : public ChannelPagesSim {
+protected:
+    void SetUp() override
+    {
+        ChannelPagesSim::SetUp();
+        for (const char *arg : {"--type", "3", "--build-date", "1393-02-10"})
+            simArgs.push_back(arg);
+    }
+};
+
+constexpr int kRemoteSearchCommand = 1700;
+
+TEST_F(EarlyDecodePageSim, RecorderBuiltBeforeMay2014IsNotAskedToSearch)
+{
+    Open();
+    if (HasFatalFailure())
+        return;
+    LibraryDialogs dialogs;
+    QWidget *configure = OpenConfiguration();
+    ASSERT_NE(configure, nullptr);
+    QWidget *page = OpenPage(configure, "Config.SystemCfg", "Config.NetDecodeCfg", "CDecodeCfgWidget");
+    ASSERT_NE(page, nullptr);
+    auto *enable = Control<QCheckBox>(page, "m_ckDec");
+    ASSERT_NE(enable, nullptr);
+    if (!enable->isChecked())
+        enable->click();
+    QString status;
+    dialogs.digital = [&](QDialog &dialog) {
+        auto *label = dialog.findChild<QLabel *>(QStringLiteral("m_search"));
+        auto *search = dialog.findChild<QAbstractButton *>(QStringLiteral("m_btnSearch"));
+        if (!label || !search)
+            return;
+        search->click();
+        const QString failed = ui::TestText(QStringLiteral("DigitalChannel.SearchFailed"));
+        WaitFor([&] { return label->text() == failed; }, 60000);
+        status = label->text();
+        if (auto *cancel = dialog.findChild<QToolButton *>(QStringLiteral("m_btnDevCancel")))
+            cancel->click();
+    };
+    Control<QAbstractButton>(page, "m_btnsaveGrp")->click();
+    EXPECT_EQ(status, ui::TestText(QStringLiteral("DigitalChannel.SearchFailed")));
+    EXPECT_EQ(Received(kRemoteSearchCommand), 0);
+}
+
+// The simulator's own PTZ list, without "DH-SD1" or "NONE".
+class PtzPageSimPlainList : public ChannelPagesSim {
+};
+
+TEST_F(PtzPageSimPlainList, PtzPageWithoutDhSd1HidesTheControlMode)
+{
+    Open();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(second.Open(sim.Port("dvr1")));
+    QByteArray lines = second.Get(21, kSerialBytes);
+    ASSERT_EQ(lines.size(), kSerialBytes);
+    // Channel 1 on the serial line with "SAMSUNG", channel 2 coaxial.
+    PutSerial(lines, 0, "SAMSUNG", {1, 0, 1, 8, 1, 0, 9600});
+    PutSerial(lines, 1, "PELCOD", {2, 0, 0, 8, 1, 0, 9600});
+    ASSERT_TRUE(second.Set(21, lines));
+
+    LibraryDialogs dialogs;
+    QWidget *configure = OpenConfiguration();
+    ASSERT_NE(configure, nullptr);
+    QWidget *page = OpenPage(configure, "Config.SystemCfg", "Config.PTZCfg", "CPtzCfgWidget");
+    ASSERT_NE(page, nullptr);
+    auto *mode = Control<QComboBox>(page, "m_cmbControlMode");
+    auto *protocol = Control<QComboBox>(page, "m_cmbProtocol");
+    auto *channels = Control<QComboBox>(page, "m_cmbChannel");
+    ASSERT_TRUE(mode && protocol && channels);
+    EXPECT_FALSE(mode->isVisibleTo(page));
+    EXPECT_EQ(Items(protocol), (QStringList{"PELCOD", "PELCOP", "SAMSUNG", "PANASONIC"}));
+    EXPECT_EQ(protocol->currentText(), QStringLiteral("SAMSUNG"));
+    // Coaxial without "NONE" offered: only the entry's own name, kept.
+    channels->setCurrentIndex(1);
+    emit channels->activated(1);
+    EXPECT_EQ(Items(protocol), QStringList{"PELCOD"});
+    EXPECT_TRUE(dialogs.texts.isEmpty()) << dialogs.texts.join('\n').toStdString();
+}
+
+} // namespace channel_pages_sim

@@ -1,0 +1,323 @@
+// The PTZ and RS-485 page over the scripted host, opened from the
+// navigation: protocol lists and the control mode, values the lists lack,
+// the all-channels save, copy and paste, the RS-485 record, its per-channel
+// mode (a code-48 answer longer than the plug-in's) and refused input.
+#include "ConfElasticWnd.h"
+#include "ConfTestHost.h"
+#include "LeftCenterBase.h"
+#include "PtzCfgWidget.h"
+#include "QonToolButton.h"
+
+#include "Configure.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+// Inside the library's namespace: the unity build shares file scope.
+namespace wdconf {
+
+namespace {
+
+struct PtzEntryValues {
+    const char *protocol;
+    int address, baud, dataBits, stopBits, parity, mode;
+};
+
+void PtzPut(QByteArray &record, int channel, const PtzEntryValues &v)
+{
+    char *e = record.data() + kSerialHeaderBytes + channel * kSerialEntryBytes;
+    std::memset(e + kSerialProtocolOffset, 0, kSerialProtocolBytes);
+    std::memcpy(e + kSerialProtocolOffset, v.protocol, std::strlen(v.protocol));
+    const std::int32_t words[6] = {v.dataBits, v.stopBits, v.parity, v.baud, v.address, v.mode};
+    std::memcpy(e + kSerialDataBitsOffset, words, sizeof words);
+}
+
+std::int32_t PtzGet(const QByteArray &record, int channel, int offset)
+{
+    std::int32_t value = 0;
+    std::memcpy(&value, record.constData() + kSerialHeaderBytes + channel * kSerialEntryBytes + offset, sizeof value);
+    return value;
+}
+
+QByteArray PtzEntryOf(const QByteArray &record, int channel)
+{
+    return record.mid(kSerialHeaderBytes + channel * kSerialEntryBytes, kSerialEntryBytes);
+}
+
+QByteArray PtzProtocolOf(const QByteArray &record, int channel)
+{
+    const QByteArray field = PtzEntryOf(record, channel).mid(kSerialProtocolOffset, kSerialProtocolBytes);
+    return field.left(field.indexOf('\0') < 0 ? kSerialProtocolBytes : field.indexOf('\0'));
+}
+
+QByteArray PtzList(std::initializer_list<const char *> names)
+{
+    QByteArray list(kProtocolListBytes, '\0');
+    const std::int32_t count = static_cast<std::int32_t>(names.size());
+    std::memcpy(list.data(), &count, sizeof count);
+    int i = 0;
+    for (const char *name : names)
+        std::memcpy(list.data() + 4 + 32 * i++, name, std::strlen(name));
+    return list;
+}
+
+QStringList PtzItems(const QComboBox *list)
+{
+    QStringList items;
+    for (int i = 0; i < list->count(); ++i)
+        items << list->itemText(i);
+    return items;
+}
+
+class PtzBoxes : public IConfModalRunner {
+public:
+    QStringList texts;
+    PtzBoxes() { SetConfModalRunner(this); }
+    ~PtzBoxes() override { SetConfModalRunner(nullptr); }
+    int Exec(QDialog &dialog) override
+    {
+        texts << static_cast<TipsDlg &>(dialog).TextLabel()->text();
+        return 1;
+    }
+};
+
+// A device of 8 channels, 4 of them digital, over the scripted host; saves
+// of codes 43 and 44 keep their whole records.
+struct PtzPageFixture : ::testing::Test {
+    ConfTestHost host;
+    PtzBoxes boxes;
+    QWidget parent;
+    QByteArray ptz = QByteArray(kSerialRecordBytes, '\0');
+    QByteArray rs485 = QByteArray(kSerialRecordBytes, '\0');
+    static inline QMap<long, QByteArray> s_saved;
+    static inline std::vector<ConfCall> s_sets;
+
+    static int KeepSet(long code, int channel, void *record, unsigned long user, unsigned long length)
+    {
+        s_saved[code] = QByteArray(static_cast<const char *>(record), kSerialRecordBytes);
+        s_sets.push_back({'s', code, channel});
+        return ConfTestHost::Set(code, channel, record, user, length);
+    }
+
+    void SetUp() override
+    {
+        s_saved.clear();
+        s_sets.clear();
+        ConfigureWidget::SetCallbackFunc(reinterpret_cast<void *>(&ConfTestHost::Get),
+                                         reinterpret_cast<void *>(&PtzPageFixture::KeepSet),
+                                         reinterpret_cast<unsigned long>(&host));
+        Configure_Init(&parent);
+        host.SetSummary(8, 4, 4);
+        host.SetAbility({0, 4});
+        host.records[{45, -1}] = PtzList({"NONE", "DH-SD1", "PELCOD", "PELCOP"});
+        host.records[{46, -1}] = PtzList({"NONE", "PELCOD"});
+        for (int c = 0; c < kSerialChannels; ++c) {
+            PtzPut(ptz, c, {"PELCOD", c + 1, 9600, 8, 1, 0, 1});
+            PtzPut(rs485, c, {"PELCOD", 50 + c, 4800, 7, 2, 2, 0});
+        }
+    }
+    void TearDown() override { Configure_UnInit(); }
+
+    CPtzCfgWidget *Open()
+    {
+        host.records[{43, -1}] = ptz;
+        for (int c = 0; c < kSerialChannels; ++c)
+            host.records[{43, c}] = ptz;
+        host.records[{44, -1}] = rs485;
+        Configure_Refresh();
+        QTest::mousePress(g_configWidget->Group(1)->titleWidget(), Qt::LeftButton);
+        CQonToolButton *button = CLeftCenterBase::RegisteredButton(43);
+        if (!button)
+            return nullptr;
+        button->click();
+        return qobject_cast<CPtzCfgWidget *>(g_configWidget->Page(43));
+    }
+    static void Pick(QComboBox *list, int index)
+    {
+        list->setCurrentIndex(index);
+        emit list->activated(index);
+    }
+    size_t Sets(long code) const
+    {
+        size_t n = 0;
+        for (const ConfCall &call : s_sets)
+            n += call.code == code ? 1 : 0;
+        return n;
+    }
+};
+
+} // namespace
+
+TEST_F(PtzPageFixture, ProtocolListsFollowTheDeviceAndTheControlMode)
+{
+    const struct {
+        const char *name;
+        QByteArray list;
+        bool controlMode;
+        QStringList coax, comm;
+    } cases[] = {
+        {"with DH-SD1", PtzList({"NONE", "DH-SD1", "PELCOD", "PELCOP"}), true, {"NONE", "DH-SD1"},
+         {"NONE", "PELCOD", "PELCOP"}},
+        {"without", PtzList({"PELCOD", "NONE", "PELCOP"}), false, {"NONE"}, {"PELCOD", "NONE", "PELCOP"}},
+    };
+    for (const auto &c : cases) {
+        host.records[{45, -1}] = c.list;
+        PtzPut(ptz, 0, {"NONE", 1, 9600, 8, 1, 0, 0});
+        PtzPut(ptz, 1, {"PELCOP", 2, 9600, 8, 1, 0, 1});
+        CPtzCfgWidget *page = Open();
+        ASSERT_NE(page, nullptr) << c.name;
+        const Ui_CPtzCfgWidget &ui = page->Form();
+        EXPECT_EQ(ui.m_cmbControlMode->isVisibleTo(page), c.controlMode) << c.name;
+        EXPECT_EQ(PtzItems(ui.m_cmbChannel),
+                  (QStringList{"Channel1", "Channel2", "Channel3", "Channel4", "Config.All"}));
+        EXPECT_EQ(PtzItems(ui.m_cmbProtocol), c.coax) << c.name;
+        EXPECT_EQ(ui.m_cmbProtocol->currentText(), QStringLiteral("NONE")) << c.name;
+        EXPECT_EQ(PtzItems(ui.m_cmbProtocle_485), (QStringList{"NONE", "PELCOD"}));
+        Pick(ui.m_cmbChannel, 1);
+        EXPECT_EQ(host.calls.back(), (ConfCall{'g', 43, 1}));
+        EXPECT_EQ(PtzItems(ui.m_cmbProtocol), c.comm) << c.name;
+        EXPECT_EQ(ui.m_cmbProtocol->currentText(), QStringLiteral("PELCOP")) << c.name;
+        if (c.controlMode) {
+            Pick(ui.m_cmbControlMode, 0);
+            EXPECT_EQ(PtzItems(ui.m_cmbProtocol), c.coax);
+            ui.m_btnSave->click();
+            EXPECT_EQ(PtzGet(s_saved[43], 1, kSerialControlModeOffset), 0);
+            EXPECT_EQ(PtzProtocolOf(s_saved[43], 1), QByteArray("NONE"));
+        }
+    }
+}
+
+// Baud 600, parity 7, a protocol the lists lack and control mode 2 go back
+// as the device holds them; the RS-485 record is written with every save.
+TEST_F(PtzPageFixture, ValuesTheListsLackGoBackUnchanged)
+{
+    PtzPut(ptz, 0, {"ACME-X", 3, 600, 8, 1, 7, 2});
+    PtzPut(rs485, 0, {"RS-OWN", 12, 600, 5, 2, 9, 0});
+    CPtzCfgWidget *page = Open();
+    ASSERT_NE(page, nullptr);
+    const Ui_CPtzCfgWidget &ui = page->Form();
+    EXPECT_EQ(ui.m_cmbbotel->currentText(), QStringLiteral("600"));
+    EXPECT_EQ(ui.m_cmbCheck->currentText(), QStringLiteral("7"));
+    EXPECT_EQ(PtzItems(ui.m_cmbProtocol), (QStringList{"ACME-X"}));
+    EXPECT_EQ(ui.m_cmbProtocle_485->currentText(), QStringLiteral("RS-OWN"));
+    ui.m_btnSave->click();
+    EXPECT_EQ(boxes.texts, QStringList{"Error.SaveSuccess"});
+    ASSERT_EQ(s_sets.size(), 2u);
+    EXPECT_EQ(s_sets[0], (ConfCall{'s', 44, -1}));
+    EXPECT_EQ(s_sets[1], (ConfCall{'s', 43, 0}));
+    EXPECT_EQ(PtzEntryOf(s_saved[43], 0).mid(4), PtzEntryOf(ptz, 0).mid(4));
+    EXPECT_EQ(PtzEntryOf(s_saved[44], 0).mid(4), PtzEntryOf(rs485, 0).mid(4));
+    // Another channel's fixed lists lose the extra items.
+    Pick(ui.m_cmbChannel, 1);
+    EXPECT_EQ(PtzItems(ui.m_cmbbotel).size(), 8);
+}
+
+TEST_F(PtzPageFixture, AllChannelsSaveAndCopyAndPaste)
+{
+    CPtzCfgWidget *page = Open();
+    ASSERT_NE(page, nullptr);
+    const Ui_CPtzCfgWidget &ui = page->Form();
+    Pick(ui.m_cmbChannel, 4);
+    EXPECT_EQ(host.calls.back(), (ConfCall{'g', 43, -1}));
+    ui.m_edAddress->setText(QStringLiteral("99"));
+    ui.m_btnSave->click();
+    EXPECT_EQ(s_sets.back(), (ConfCall{'s', 43, -1}));
+    for (int c = 0; c < kSerialChannels; ++c)
+        EXPECT_EQ(PtzGet(s_saved[43], c, kSerialAddressOffset), c < 4 ? 99 : c + 1) << c;
+
+    // Paste before a copy does nothing; a copy of channel 2 pasted on 3.
+    Pick(ui.m_cmbChannel, 2);
+    ui.m_btnPaste->click();
+    EXPECT_EQ(ui.m_edAddress->text(), QStringLiteral("3"));
+    Pick(ui.m_cmbChannel, 1);
+    ui.m_cmbbotel->setCurrentIndex(ui.m_cmbbotel->findText(QStringLiteral("19200")));
+    ui.m_btnCopy->click();
+    Pick(ui.m_cmbChannel, 2);
+    ui.m_btnPaste->click();
+    EXPECT_EQ(ui.m_edAddress->text(), QStringLiteral("2"));
+    EXPECT_EQ(ui.m_cmbbotel->currentText(), QStringLiteral("19200"));
+    ui.m_btnSave->click();
+    EXPECT_EQ(s_sets.back(), (ConfCall{'s', 43, 2}));
+    EXPECT_EQ(PtzGet(s_saved[43], 2, kSerialAddressOffset), 2);
+    EXPECT_EQ(PtzGet(s_saved[43], 2, kSerialBaudOffset), 19200);
+    EXPECT_EQ(PtzProtocolOf(s_saved[43], 2), QByteArray("PELCOD"));
+}
+
+// The read of 44 fails: told, and no RS-485 record is written.
+TEST_F(PtzPageFixture, RefusedRs485ReadWritesNoRs485Record)
+{
+    host.getResults[44] = -1;
+    CPtzCfgWidget *page = Open();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(boxes.texts, QStringList{"Config.tip.Get param error!"});
+    page->Form().m_btnSave->click();
+    EXPECT_EQ(Sets(44), 0u);
+    EXPECT_EQ(Sets(43), 1u);
+
+    // A failed read of the PTZ record on a channel change: nothing is saved.
+    host.getResults[43] = -1;
+    Pick(page->Form().m_cmbChannel, 1);
+    page->Form().m_btnSave->click();
+    EXPECT_EQ(Sets(43), 1u);
+    EXPECT_EQ(boxes.texts.back(), QStringLiteral("Config.tip.Get param error!"));
+}
+
+TEST_F(PtzPageFixture, BadAddressesAreToldAndNothingIsSent)
+{
+    CPtzCfgWidget *page = Open();
+    ASSERT_NE(page, nullptr);
+    const Ui_CPtzCfgWidget &ui = page->Form();
+    const struct {
+        const char *ptz, *rs485, *message;
+    } cases[] = {
+        {"", "5", "Config.tip.Enter the PTZ address"},
+        {"5", "", "Config.tip.The RS-485 address is a whole number"},
+        {"5", "1a", "Config.tip.The RS-485 address is a whole number"},
+        {"5", "2.5", "Config.tip.The RS-485 address is a whole number"},
+    };
+    for (const auto &c : cases) {
+        ui.m_edAddress->setText(QLatin1String(c.ptz));
+        ui.m_edAddress_485->setText(QLatin1String(c.rs485));
+        ui.m_btnSave->click();
+        EXPECT_EQ(boxes.texts.back(), QLatin1String(c.message)) << c.ptz << "|" << c.rs485;
+    }
+    EXPECT_TRUE(s_sets.empty());
+}
+
+// A code-48 answer with value 1 at index 42 (longer than the plug-in's 32
+// values): RS-485 settings per channel.
+TEST_F(PtzPageFixture, PerChannelRs485ModeKeepsEachChannelsEdits)
+{
+    QByteArray services(kServiceAbilityBytes, '\0');
+    services[kServiceRs485PerChannelOffset] = 1;
+    host.records[{48, -1}] = services;
+    CPtzCfgWidget *page = Open();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(page->Rs485PerChannel());
+    const Ui_CPtzCfgWidget &ui = page->Form();
+    EXPECT_TRUE(ui.m_cmbChannel2->isVisibleTo(page));
+    EXPECT_EQ(ui.m_cmbChannel2->count(), 5);
+    ui.m_edAddress_485->setText(QStringLiteral("70"));
+    Pick(ui.m_cmbChannel2, 2);
+    EXPECT_EQ(ui.m_edAddress_485->text(), QStringLiteral("52"));
+    ui.m_edAddress_485->setText(QStringLiteral("72"));
+    ui.m_btnSave->click();
+    EXPECT_EQ(PtzGet(s_saved[44], 0, kSerialAddressOffset), 70);
+    EXPECT_EQ(PtzGet(s_saved[44], 2, kSerialAddressOffset), 72);
+    EXPECT_EQ(PtzGet(s_saved[44], 1, kSerialAddressOffset), 51);
+
+    // Without the value, every RS-485 edit goes to entry 0.
+    host.records.remove({48, -1});
+    page = Open();
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(page->Rs485PerChannel());
+    EXPECT_FALSE(page->Form().m_cmbChannel2->isVisibleTo(page));
+}
+
+} // namespace wdconf
