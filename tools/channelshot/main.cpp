@@ -15,6 +15,8 @@
 #include "MultiLanguage.h"
 #include "PictureButton.h"
 
+#include "AppStyle.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -98,6 +100,8 @@ bool ShotWriteAbility(const QString &file)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    // The program's own look, as the window has it when the program hosts it.
+    AppStyle::Apply(app);
     if (argc != 2) {
         std::fprintf(stderr, "usage: channelshot OUTDIR\n");
         return 2;

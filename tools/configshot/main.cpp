@@ -10,6 +10,8 @@
 #include "LeftCenterBase.h"
 #include "RecordTimeSet.h"
 
+#include "AppStyle.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QImage>
@@ -47,6 +49,8 @@ bool ShotHasContent(const QImage &image)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    // The program's own look, as the window has it when the program hosts it.
+    AppStyle::Apply(app);
     if (argc != 2) {
         std::fprintf(stderr, "usage: configshot OUTDIR\n");
         return 2;
