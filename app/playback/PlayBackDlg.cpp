@@ -323,6 +323,7 @@ void CPlayBackDlg::SetFullScreen(bool full)
     if (full) {
         for (QWidget *w : watched)
             w->installEventFilter(this);
+        qApp->installEventFilter(this);
         showFullScreen();
         m_fullScreen = true;
         ui.tabpage_fullScreen->setText(PlaybackPageText(QT_TR_NOOP("Tab.ExitFullScreen")));
@@ -331,6 +332,7 @@ void CPlayBackDlg::SetFullScreen(bool full)
     }
     for (QWidget *w : watched)
         w->removeEventFilter(this);
+    qApp->removeEventFilter(this);
     showNormal();
     if (m_mainWindow)
         setGeometry(m_mainWindow->geometry());
@@ -401,11 +403,11 @@ bool CPlayBackDlg::eventFilter(QObject *watched, QEvent *event)
     } else if (event->type() == QEvent::Resize && watched == ui.m_topWidget) {
         ui.sysButton->move(ui.m_topWidget->width() - ui.sysButton->width() - 1, 0);
     } else if (event->type() == QEvent::MouseMove && m_fullScreen && watched != this) {
-        // Moves over the children count as moves over the page.
-        auto *move = static_cast<QMouseEvent *>(event);
+        // The panes take their own moves; the page looks at every move over
+        // its window while in full screen.
         auto *widget = qobject_cast<QWidget *>(watched);
-        if (widget) {
-            const QPoint at = widget->mapTo(this, move->position().toPoint());
+        if (widget && widget->window() == this) {
+            const QPoint at = mapFromGlobal(static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
             if (at.y() <= 2)
                 ui.topWiget->show();
             if ((m_leftRight == 0 && at.x() <= 2) || (m_leftRight != 0 && at.x() > width() - 3))

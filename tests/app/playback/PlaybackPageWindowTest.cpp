@@ -1,0 +1,437 @@
+// The playback page as the operator reaches it from the main window, against
+// the device simulator and its four-channel test disk: the window, its tab
+// strip and buttons, full screen, the tool box, and playback by time.
+
+#include "AppTree.h"
+#include "DevRecordSearchWidget.h"
+#include "DownloadList.h"
+#include "LiveWindow.h"
+#include "MyToolBox.h"
+#include "PictureButton.h"
+#include "PlayBackDlg.h"
+#include "PlayWndInfo.h"
+#include "PlaybackDataCenter.h"
+#include "PlaybackHandle.h"
+#include "SearchResultFrame.h"
+#include "TopMoveWiget.h"
+
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTreeWidget>
+
+#include <vector>
+
+using namespace apptest;
+
+namespace {
+
+const QDate kDiskDay(2024, 3, 5);
+
+QImage Grab(QWidget *widget)
+{
+    return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+class PlaybackPageWindow : public LiveWindow
+{
+protected:
+    void SetUp() override
+    {
+        LiveWindow::SetUp();
+        if (HasFatalFailure())
+            return;
+        simArgs = {"--device", "dvr1", "--channels", "4", "--disk", wdtest::FixturePath("simdisk")};
+    }
+    void TearDown() override
+    {
+        CPlaybackHandle::Instance()->StopMultiPlay();
+        LiveWindow::TearDown();
+    }
+
+    CPlayBackDlg *Page() const { return window->PlayBackDlg(); }
+    CDevRecordSearchWidget *Panel() const { return Page()->DevRecordSearch(); }
+    CViewPane *Panes() const { return Page()->ViewPane(); }
+    const Ui_CPlayBackDlg &Form() const { return Page()->Form(); }
+
+    // The main window's own tab button (the page has one of the same name).
+    QToolButton *MainTab(const char *name) const
+    {
+        for (QToolButton *button : window->findChildren<QToolButton *>(QString::fromLatin1(name)))
+            if (button->window() == window.get())
+                return button;
+        return nullptr;
+    }
+    void ShowPage()
+    {
+        QToolButton *tab = MainTab("tabpage_PlayBack");
+        ASSERT_NE(tab, nullptr);
+        QTest::mouseClick(tab, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Page()));
+    }
+    // The page shown with the device listed in its panel, set to the disk's day.
+    void OpenPage()
+    {
+        Open();
+        if (HasFatalFailure())
+            return;
+        ShowPage();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(WaitFor([&] { return Panel()->ChannelItem(devId, 3) != nullptr; }))
+            << "the logged-in device is not in the panel";
+        Panel()->Form().m_calendar->setSelectedDate(kDiskDay);
+    }
+
+    void TickChannel(int channel) const
+    {
+        Panel()->Form().m_deviceTree->scrollToItem(Panel()->ChannelItem(devId, channel));
+        QCheckBox *box = Panel()->ChannelCheckBox(devId, channel);
+        ASSERT_NE(box, nullptr);
+        QStyleOptionButton option;
+        option.initFrom(box);
+        const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxClickRect, &option, box);
+        QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, indicator.center());
+        ASSERT_TRUE(box->isChecked()) << channel;
+    }
+    void SearchToEnd() const
+    {
+        QSignalSpy ended(Panel(), &CDevRecordSearchWidget::sig_EnableSearch);
+        QTest::mouseClick(Panel()->Form().m_btnSearch, Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&] { return !ended.isEmpty(); })) << "the search did not end";
+    }
+
+    // The toolbar's controls, by their object names.
+    template <typename T = QWidget>
+    T *Bar(const char *name) const
+    {
+        T *found = ui::Find<T>(Panes(), QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    bool TimelineShown() const { return !Bar("m_timerTypeWidget")->isHidden(); }
+    // A timeline slider's strip and thumb.
+    QWidget *Strip(const char *slider) const
+    {
+        for (QWidget *child : Bar(slider)->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (child->inherits("CTimerLine"))
+                return child;
+        return nullptr;
+    }
+    QWidget *Thumb(const char *slider) const
+    {
+        for (QWidget *child : Bar(slider)->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (child->inherits("CShapeWidget"))
+                return child;
+        return nullptr;
+    }
+    // Where on the hour strip a second of the shown hour lies.
+    static QPoint HourStripPoint(QWidget *strip, int secondOfHour)
+    {
+        return QPoint(static_cast<int>((static_cast<qint64>(secondOfHour) * strip->width() + 3599) / 3600), 3);
+    }
+    // The operator's double click on the timeline at h:m:s.
+    void DoubleClickTimeline(int hour, int minute, int second) const
+    {
+        short h = static_cast<short>(hour), m = 0, s = 0;
+        Panes()->SetTimerSliderPose(h, m, s);
+        QWidget *strip = Strip("m_hourWidget");
+        ASSERT_NE(strip, nullptr);
+        QTest::mouseDClick(strip, Qt::LeftButton, {}, HourStripPoint(strip, minute * 60 + second));
+    }
+    // The operator drags the hour thumb from the hour's start and lets it go
+    // at h:m:s.
+    void ReleaseTimelineAt(int hour, int minute, int second) const
+    {
+        short h = static_cast<short>(hour), m = 0, s = 0;
+        Panes()->SetTimerSliderPose(h, m, s);
+        QWidget *strip = Strip("m_hourWidget");
+        QWidget *thumb = Thumb("m_hourWidget");
+        ASSERT_TRUE(strip && thumb);
+        const QPoint start(thumb->width() / 2, thumb->height() / 2);
+        const QPoint to = start + HourStripPoint(strip, minute * 60 + second) - QPoint(0, 3);
+        QTest::mousePress(thumb, Qt::LeftButton, {}, start);
+        QTest::mouseMove(thumb, to);
+        QTest::mouseRelease(thumb, Qt::LeftButton, {}, to);
+    }
+    int SelectedSeconds() const
+    {
+        short h = 0, m = 0, s = 0, eh = 0, em = 0, es = 0;
+        Panes()->GetSelectedTime(h, m, s, eh, em, es);
+        return h * 3600 + m * 60 + s;
+    }
+    static CPlayWndInfo *Record(int pane) { return CGlobalAppData::Instance()->GetPlaybackWndInfo(pane); }
+    static int PaneState(int pane)
+    {
+        CPlayWndInfo *wnd = Record(pane);
+        auto lock = wnd->Lock();
+        return wnd->state;
+    }
+    QImage PanePicture(int pane) const { return Grab(Panes()->GetHWND(pane)); }
+    bool WaitForPanePicture(int pane) const
+    {
+        return WaitFor([&] { return wdtest::ShowsTestPattern(PanePicture(pane)); }, 60000);
+    }
+    // Waits until the pane shows a picture other than before.
+    bool WaitForNewPicture(int pane, const QImage &before) const
+    {
+        return WaitFor([&] {
+            const QImage now = PanePicture(pane);
+            return wdtest::ShowsTestPattern(now) && now != before;
+        }, 60000);
+    }
+    static int64_t DiskTime(int hour, int minute, int second)
+    {
+        return QDateTime(kDiskDay, QTime(hour, minute, second)).toSecsSinceEpoch();
+    }
+};
+
+} // namespace
+
+// Every operator sees the page's strip as the main window's: the one rule.
+TEST(PlaybackPageTabs, TheStripShowsWhatTheMainWindowShows)
+{
+    ASSERT_TRUE(StageSdk());
+    ASSERT_TRUE(InstallAdmin());
+    struct Case
+    {
+        const char *name;
+        int rights;
+        QStringList tabs;
+    };
+    const Case cases[] = {
+        {"admin", 0, {"tabpage_Monitor", "tabpage_PlayBack", "tabpage_PersonnelManage", "tabpage_DevManage",
+                      "tabpage_BusinessManage", "tabpage_SystemManage"}},
+        {"nobusiness", 1 << RIGHT_PLAYBACK | 1 << RIGHT_DEVICE_MANAGE,
+         {"tabpage_Monitor", "tabpage_PlayBack", "tabpage_DevManage", "tabpage_SystemManage"}},
+        {"noplayback", 1 << RIGHT_ALARM_LINK, {"tabpage_Monitor", "tabpage_BusinessManage", "tabpage_SystemManage"}},
+    };
+    const char *const names[] = {"tabpage_Monitor",   "tabpage_PlayBack",       "tabpage_PersonnelManage",
+                                 "tabpage_DevManage", "tabpage_BusinessManage", "tabpage_SystemManage"};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromLatin1(c.name);
+        const QString password = QStringLiteral("pw-") + name;
+        if (name != QLatin1String("admin")) {
+            ASSERT_TRUE(AddOperator(name, c.rights, password));
+        }
+        ASSERT_EQ(CDataCenter::Instance()->LoginUser(name, name == QLatin1String("admin") ? kAdminPassword : password),
+                  USER_PASSWORD_OK);
+        CMainWidget window(TestLanguage());
+        CPlayBackDlg *page = window.PlayBackDlg();
+        ASSERT_NE(page, nullptr);
+        QStringList onPage, onWindow;
+        for (const char *tab : names) {
+            for (QToolButton *button : window.findChildren<QToolButton *>(QString::fromLatin1(tab)))
+                if (!button->isHidden())
+                    (button->window() == page ? onPage : onWindow) << QString::fromLatin1(tab);
+        }
+        EXPECT_EQ(onPage, c.tabs);
+        EXPECT_EQ(onWindow, c.tabs);
+    }
+}
+
+TEST_F(PlaybackPageWindow, TheWindowFollowsTheMainWindowAndItsOwnButtons)
+{
+    Open();
+    if (HasFatalFailure())
+        return;
+    const QRect atConstruction = Page()->NormalGeometry();
+    EXPECT_FALSE(atConstruction.isNull());
+    window->setGeometry(60, 40, 1100, 760);
+    ShowPage();
+    if (HasFatalFailure())
+        return;
+    EXPECT_TRUE(Page()->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(Page()->geometry(), window->geometry());
+    EXPECT_FALSE(Page()->isFullScreen());
+    EXPECT_EQ(Page()->DisplayedWidget(), Panes());
+    EXPECT_EQ(Panes()->ShownCount(), 4);
+
+    // The main window came maximised: restoring without a maximise of the
+    // page's own gives the geometry of construction.
+    Page()->SetmaxBtnchecked(true);
+    QTest::mouseClick(Form().maxBtn, Qt::LeftButton);
+    EXPECT_FALSE(Form().maxBtn->isChecked());
+    EXPECT_TRUE(WaitFor([&] { return Page()->geometry() == atConstruction; }));
+    ShowPage();
+
+    // Another tab: the page and the result table hide, Playback stays checked.
+    Page()->slot_ShowSearchResult();
+    ASSERT_TRUE(Page()->SearchResultFrame()->isVisible());
+    QTest::mouseClick(Form().tabpage_DevManage, Qt::LeftButton);
+    EXPECT_FALSE(Page()->isVisible());
+    EXPECT_FALSE(Page()->SearchResultFrame()->isVisible());
+    EXPECT_TRUE(Form().tabpage_PlayBack->isChecked());
+    EXPECT_TRUE(MainTab("tabpage_DevManage")->isChecked()) << "the main window shows the chosen page";
+    QTest::mouseClick(Form().tabpage_PlayBack, Qt::LeftButton); // hidden: nothing to click
+    ShowPage();
+    QTest::mouseClick(Form().tabpage_PlayBack, Qt::LeftButton);
+    EXPECT_TRUE(Page()->isVisible()) << "Playback on the page changes nothing";
+
+    // Dragging the top bar moves the window.
+    const QPoint before = Page()->pos();
+    CTopMoveWiget *bar = Form().TextLogoWidget;
+    ASSERT_GT(bar->height(), 0) << "the logo row has the logo's height";
+    QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(10, 5));
+    QTest::mouseMove(bar, QPoint(40, 25));
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(40, 25));
+    EXPECT_TRUE(WaitFor([&] { return Page()->pos() == before + QPoint(30, 20); })) << "at " << Page()->pos().x();
+
+    // Maximise and restore.
+    const QRect dragged = Page()->geometry();
+    QTest::mouseClick(Form().maxBtn, Qt::LeftButton);
+    EXPECT_TRUE(WaitFor([&] { return Page()->geometry() == Page()->screen()->availableGeometry(); }));
+    QTest::mouseClick(Form().maxBtn, Qt::LeftButton);
+    EXPECT_TRUE(WaitFor([&] { return Page()->geometry() == dragged; }));
+
+    // Full screen with the main window; leaving takes the main window's
+    // geometry of that moment.
+    QTest::mouseClick(Form().tabpage_fullScreen, Qt::LeftButton);
+    EXPECT_TRUE(Page()->isFullScreen());
+    EXPECT_TRUE(window->isFullScreen());
+    EXPECT_TRUE(Form().left->isHidden());
+    EXPECT_TRUE(Form().tabpage_fullScreen->isChecked());
+    QTest::mouseClick(Form().tabpage_fullScreen, Qt::LeftButton);
+    EXPECT_FALSE(Page()->isFullScreen());
+    EXPECT_FALSE(window->isFullScreen());
+    EXPECT_EQ(Page()->geometry(), window->geometry());
+    EXPECT_FALSE(Form().left->isHidden());
+
+    // Closing hides the page.
+    QTest::mouseClick(Form().closeBtn, Qt::LeftButton);
+    EXPECT_FALSE(Page()->isVisible());
+}
+
+TEST_F(PlaybackPageWindow, TheToolBoxSwapsThePanesForTheDownloadQueue)
+{
+    Open();
+    if (HasFatalFailure())
+        return;
+    ShowPage();
+    CMyToolBox *box = Page()->ToolBox();
+    EXPECT_EQ(box->currentIndex(), 0);
+    box->setCurrentItem(2);
+    EXPECT_EQ(Page()->DisplayedWidget(), Page()->DownloadList());
+    EXPECT_TRUE(Page()->DownloadList()->isVisible());
+    EXPECT_FALSE(Panes()->isVisible());
+    box->setCurrentItem(1);
+    EXPECT_EQ(Page()->DisplayedWidget(), Panes());
+    EXPECT_TRUE(Panes()->isVisible());
+    EXPECT_FALSE(Page()->DownloadList()->isVisible());
+    EXPECT_FALSE(TimelineShown()) << "idle pane, local entry";
+    box->setCurrentItem(0);
+    EXPECT_TRUE(TimelineShown());
+}
+
+// In full screen the bars come back when the mouse reaches the top and the
+// side of the panel, on either side.
+TEST(PlaybackPageFullScreen, TheBarsComeBackAtTheEdges)
+{
+    ASSERT_TRUE(StageSdk());
+    ASSERT_TRUE(InstallAdmin());
+    for (int leftright : {0, 1}) {
+        SCOPED_TRACE(leftright);
+        {
+            QSettings style(ui::TreeFile(QStringLiteral("Resources/OEMStyle.conf")), QSettings::IniFormat);
+            style.setValue("MAININTERFACR_SEG/leftright", leftright);
+        }
+        ui::ReloadSkin();
+        ASSERT_EQ(CDataCenter::Instance()->LoginUser(QStringLiteral("admin"), kAdminPassword), USER_PASSWORD_OK);
+        CMainWidget window(TestLanguage());
+        // Only the page is shown, so the pointer is over it wherever it goes.
+        window.resize(1000, 700);
+        CPlayBackDlg &page = *window.PlayBackDlg();
+        page.ShowNormalPlayback(window.geometry(), false);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+        const auto &form = page.Form();
+        EXPECT_EQ(form.left->x() > form.m_disPlayWidget->x(), leftright != 0);
+        page.SetFullScreen(true);
+        EXPECT_TRUE(form.left->isHidden());
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(form.topWiget, &leave);
+        EXPECT_TRUE(form.topWiget->isHidden()) << "the top bar hides once the mouse leaves it";
+        const int middle = page.height() / 2;
+        ui::MoveTo(&page, QPoint(page.width() / 2, middle));
+        EXPECT_TRUE(form.topWiget->isHidden());
+        ui::MoveTo(&page, QPoint(page.width() / 2, 1));
+        EXPECT_TRUE(WaitFor([&] { return !form.topWiget->isHidden(); }));
+        // The other side's edge brings nothing.
+        ui::MoveTo(&page, QPoint(leftright ? 1 : page.width() - 1, middle));
+        EXPECT_TRUE(form.left->isHidden());
+        ui::MoveTo(&page, QPoint(leftright ? page.width() - 1 : 1, middle));
+        EXPECT_TRUE(WaitFor([&] { return !form.left->isHidden(); }));
+        page.SetFullScreen(false);
+    }
+}
+
+// Playback by time of one channel in the active pane.
+TEST_F(PlaybackPageWindow, ByTimeTheActivePanePlaysTheChannelAndFollowsTheOperator)
+{
+    OpenPage();
+    if (HasFatalFailure())
+        return;
+    TickChannel(0);
+    SearchToEnd();
+    Panes()->SetActiveWnd(1);
+    DoubleClickTimeline(9, 0, 10);
+    ASSERT_EQ(PaneState(1), CPlayWndInfo::STATE_DEVICE_PLAYBACK);
+    ASSERT_TRUE(WaitForPanePicture(1)) << "no picture in the active pane";
+    EXPECT_TRUE(WaitForNewPicture(1, PanePicture(1))) << "the pictures do not change";
+    EXPECT_FALSE(wdtest::ShowsTestPattern(PanePicture(0)));
+
+    // The thumb follows the playback once the start was answered.
+    {
+        CPlayWndInfo *wnd = Record(1);
+        ASSERT_TRUE(WaitFor([&] { auto lock = wnd->Lock(); return wnd->awaitStart == 0; }));
+    }
+    EXPECT_TRUE(WaitFor([&] { return SelectedSeconds() > 9 * 3600 + 10; })) << "the thumb did not move on";
+
+    // The volume slider sets the pane's volume.
+    QSlider *volume = Bar<QSlider>("m_audioSlider");
+    volume->setValue(3);
+    EXPECT_EQ(CPlaybackHandle::Instance()->GetWndVoice(1), 3);
+
+    // Pause: the button shows it and the position stops.
+    QTest::mouseClick(Bar<QToolButton>("m_playBtn"), Qt::LeftButton);
+    EXPECT_TRUE(Bar<QToolButton>("m_playBtn")->isChecked());
+    {
+        CPlayWndInfo *wnd = Record(1);
+        auto lock = wnd->Lock();
+        EXPECT_NE(wnd->streamOpen, 1);
+    }
+    QTest::mouseClick(Bar<QToolButton>("m_playBtn"), Qt::LeftButton);
+    EXPECT_FALSE(Bar<QToolButton>("m_playBtn")->isChecked());
+
+    // Another pane and back: the day comes back without a query.
+    const QImage day = Grab(Strip("m_dayWidget"));
+    Panes()->SetActiveWnd(2);
+    EXPECT_NE(Grab(Strip("m_dayWidget")), day) << "an idle pane shows no day";
+    Panes()->SetActiveWnd(1);
+    EXPECT_EQ(Grab(Strip("m_dayWidget")), day);
+
+    // A release elsewhere seeks there at normal speed.
+    ReleaseTimelineAt(9, 0, 40);
+    EXPECT_TRUE(WaitFor([&] { return Panes()->GetSpeedInfo() == QStringLiteral("1X"); }));
+    EXPECT_TRUE(WaitFor([&] {
+        Time_Play_Info info;
+        CPlayWndInfo *wnd = Record(1);
+        int64_t playId = 0;
+        {
+            auto lock = wnd->Lock();
+            playId = wnd->playId;
+        }
+        return CPlaybackDataCenter::Instance()->GetTimePlayInfo(static_cast<uint32_t>(playId), info) == 0
+            && info.position >= DiskTime(9, 0, 35) && info.position <= DiskTime(9, 0, 45);
+    }));
+    EXPECT_TRUE(WaitForNewPicture(1, PanePicture(1)));
+
+    // Stop closes the pane.
+    QTest::mouseClick(Bar<QToolButton>("m_stopBtn"), Qt::LeftButton);
+    EXPECT_EQ(PaneState(1), CPlayWndInfo::STATE_IDLE);
+}
