@@ -5,6 +5,7 @@
 #include "AppTree.h"
 #include "DevRecordSearchWidget.h"
 #include "DownloadList.h"
+#include "InitLanguage.h"
 #include "LiveWindow.h"
 #include "MyToolBox.h"
 #include "PictureButton.h"
@@ -434,4 +435,102 @@ TEST_F(PlaybackPageWindow, ByTimeTheActivePanePlaysTheChannelAndFollowsTheOperat
     // Stop closes the pane.
     QTest::mouseClick(Bar<QToolButton>("m_stopBtn"), Qt::LeftButton);
     EXPECT_EQ(PaneState(1), CPlayWndInfo::STATE_IDLE);
+}
+
+// Four ticked channels play in step in panes 0 to 3, whatever pane is
+// active, and the controls act on all four.
+TEST_F(PlaybackPageWindow, InStepFourChannelsPlayInTickOrderAndActTogether)
+{
+    OpenPage();
+    if (HasFatalFailure())
+        return;
+    QTest::mouseClick(Panel()->Form().m_checkMulti, Qt::LeftButton);
+    const int order[] = {2, 0, 3, 1};
+    for (int channel : order)
+        TickChannel(channel);
+    SearchToEnd();
+    Panes()->SetActiveWnd(3);
+    DoubleClickTimeline(9, 0, 50);
+    ASSERT_TRUE(CPlaybackHandle::Instance()->IsMultiPlay());
+    for (int pane = 0; pane < 4; ++pane) {
+        CPlayWndInfo *wnd = Record(pane);
+        auto lock = wnd->Lock();
+        EXPECT_EQ(wnd->state, CPlayWndInfo::STATE_DEVICE_PLAYBACK) << pane;
+        EXPECT_EQ(wnd->channel, order[pane]) << pane;
+    }
+    std::vector<QImage> pictures;
+    for (int pane = 0; pane < 4; ++pane) {
+        ASSERT_TRUE(WaitForPanePicture(pane)) << "no picture in pane " << pane;
+        pictures.push_back(PanePicture(pane));
+    }
+    for (int a = 0; a < 4; ++a)
+        for (int b = a + 1; b < 4; ++b)
+            EXPECT_NE(pictures[a], pictures[b]) << a << " and " << b << " show the same picture";
+
+    // Pause and resume all four.
+    auto statuses = [] {
+        std::vector<int> out;
+        for (int pane = 0; pane < 4; ++pane) {
+            CPlayWndInfo *wnd = Record(pane);
+            auto lock = wnd->Lock();
+            out.push_back(wnd->streamOpen);
+        }
+        return out;
+    };
+    QTest::mouseClick(Bar<QToolButton>("m_playBtn"), Qt::LeftButton);
+    EXPECT_EQ(statuses(), std::vector<int>(4, 2));
+    QTest::mouseClick(Bar<QToolButton>("m_playBtn"), Qt::LeftButton);
+    EXPECT_EQ(statuses(), std::vector<int>(4, 1));
+
+    // Speeds: each pane steps and shows its own code.
+    auto speeds = [] {
+        std::vector<int> out;
+        for (int pane = 0; pane < 4; ++pane) {
+            CPlayWndInfo *wnd = Record(pane);
+            auto lock = wnd->Lock();
+            out.push_back(wnd->speed);
+        }
+        return out;
+    };
+    QTest::mouseClick(Bar<QToolButton>("m_quickBtn"), Qt::LeftButton);
+    EXPECT_EQ(speeds(), std::vector<int>(4, 2048));
+    EXPECT_EQ(Panes()->GetSpeedInfo(), QStringLiteral("2X"));
+    QTest::mouseClick(Bar<QToolButton>("m_slowBtn"), Qt::LeftButton);
+    QTest::mouseClick(Bar<QToolButton>("m_slowBtn"), Qt::LeftButton);
+    EXPECT_EQ(speeds(), std::vector<int>(4, 512));
+    EXPECT_EQ(Panes()->GetSpeedInfo(), QStringLiteral("1/2X"));
+
+    // A timeline release seeks every pane to that time of day, at 1X.
+    ReleaseTimelineAt(9, 1, 0);
+    EXPECT_TRUE(WaitFor([&] { return speeds() == std::vector<int>(4, 1024); }));
+    for (int pane = 0; pane < 4; ++pane) {
+        CPlayWndInfo *wnd = Record(pane);
+        int64_t playId = 0;
+        {
+            auto lock = wnd->Lock();
+            playId = wnd->playId;
+        }
+        Time_Play_Info info;
+        ASSERT_EQ(CPlaybackDataCenter::Instance()->GetTimePlayInfo(static_cast<uint32_t>(playId), info), 0);
+        EXPECT_NEAR(static_cast<double>(info.position), static_cast<double>(DiskTime(9, 1, 0)), 5.0) << pane;
+    }
+
+    // Opening a file is refused while they play in step.
+    ui::Seams().boxes.clear();
+    ui::Seams().boxAnswers.push_back(1);
+    QTest::mouseClick(Bar<QToolButton>("m_openBtn"), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return ui::Seams().boxes.size() == 1; }));
+    EXPECT_EQ(ui::Seams().boxes[0].text,
+              CInitLanguage::Instance()->ConvertString(QStringLiteral("Tip.Multiplaying now,please first close multiplay!")));
+    EXPECT_TRUE(ui::Seams().pickers.empty());
+
+    // The device going away stops all four.
+    sim.Kill();
+    EXPECT_TRUE(WaitFor([&] {
+        for (int pane = 0; pane < 4; ++pane)
+            if (PaneState(pane) != CPlayWndInfo::STATE_IDLE)
+                return false;
+        return true;
+    }, 60000)) << "the panes still play";
+    EXPECT_FALSE(CPlaybackHandle::Instance()->IsMultiPlay());
 }
