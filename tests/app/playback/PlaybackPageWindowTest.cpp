@@ -8,6 +8,7 @@
 #include "InitLanguage.h"
 #include "LiveWindow.h"
 #include "MyToolBox.h"
+#include "OpratingCell.h"
 #include "PictureButton.h"
 #include "PlayBackDlg.h"
 #include "PlayWndInfo.h"
@@ -18,10 +19,14 @@
 
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QFileInfo>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTreeWidget>
@@ -533,4 +538,101 @@ TEST_F(PlaybackPageWindow, InStepFourChannelsPlayInTickOrderAndActTogether)
         return true;
     }, 60000)) << "the panes still play";
     EXPECT_FALSE(CPlaybackHandle::Instance()->IsMultiPlay());
+}
+
+// By file: two selected files play one after the other in the active pane,
+// the progress slider seeks, and the pane is idle after the last.
+TEST_F(PlaybackPageWindow, ByFileSelectedFilesPlayInTurnAndTheSliderSeeks)
+{
+    OpenPage();
+    if (HasFatalFailure())
+        return;
+    // Several rows are checked only in multi-channel mode.
+    QTest::mouseClick(Panel()->Form().m_checkMulti, Qt::LeftButton);
+    TickChannel(0);
+    SearchToEnd();
+    CSearchResultFrame *frame = Page()->SearchResultFrame();
+    Page()->slot_ShowSearchResult();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    ASSERT_EQ(frame->table()->rowCount(), 2);
+    QTest::mouseClick(ui::Find<QToolButton>(frame, QStringLiteral("m_btnSelAll")), Qt::LeftButton);
+    Panes()->SetActiveWnd(2);
+    QTest::mouseClick(ui::Find<QToolButton>(frame, QStringLiteral("m_btnPlayAll")), Qt::LeftButton);
+    ASSERT_EQ(PaneState(2), CPlayWndInfo::STATE_DEVICE_PLAYBACK);
+    ASSERT_TRUE(WaitForPanePicture(2));
+    EXPECT_FALSE(TimelineShown()) << "a file shows its progress slider";
+    auto series = [] {
+        CPlayWndInfo *wnd = Record(2);
+        int64_t playId = 0;
+        {
+            auto lock = wnd->Lock();
+            playId = wnd->playId;
+        }
+        Series_Play_Info info;
+        if (CPlaybackDataCenter::Instance()->GetSerielPlayInfo(static_cast<uint32_t>(playId), info) != 0)
+            info.currentFile = -1;
+        return info;
+    };
+    ASSERT_EQ(series().files.size(), 2u);
+    EXPECT_EQ(series().currentFile, 0);
+
+    // A double click on the timeline does nothing to a file playback.
+    const int64_t playing = series().playId;
+    DoubleClickTimeline(9, 0, 30);
+    EXPECT_EQ(series().playId, playing);
+
+    // The slider near the end: the file ends and the next one plays.
+    QSlider *progress = ui::Find<QWidget>(Panes(), QStringLiteral("m_fileTypeWidget"))->findChild<QSlider *>();
+    ASSERT_NE(progress, nullptr);
+    auto seek = [&](int value) {
+        progress->setSliderDown(true);
+        progress->setValue(value);
+        progress->setSliderDown(false);
+    };
+    seek(950);
+    ASSERT_TRUE(WaitFor([&] { return series().currentFile == 1; }, 60000)) << "the second file did not start";
+    EXPECT_EQ(PaneState(2), CPlayWndInfo::STATE_DEVICE_PLAYBACK);
+    seek(950);
+    EXPECT_TRUE(WaitFor([&] { return PaneState(2) == CPlayWndInfo::STATE_IDLE; }, 60000))
+        << "the pane still plays after the last file";
+}
+
+// A device picture is downloaded into the run's private folder and opened
+// there; it takes no row of the download queue.
+TEST_F(PlaybackPageWindow, ADevicePictureIsDownloadedPrivatelyAndOpened)
+{
+    OpenPage();
+    if (HasFatalFailure())
+        return;
+    TickChannel(0);
+    QTest::mouseClick(Panel()->Form().m_radioPicture, Qt::LeftButton);
+    // Alarm pictures: a type the listed records carry as pictures.
+    Panel()->Form().m_cmbsearchtype->setCurrentIndex(3);
+    SearchToEnd();
+    CSearchResultFrame *frame = Page()->SearchResultFrame();
+    Page()->slot_ShowSearchResult();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    QTableWidget *table = frame->table();
+    ASSERT_EQ(table->rowCount(), 1);
+    auto *cell = qobject_cast<COpratingCell *>(table->cellWidget(0, 2));
+    ASSERT_NE(cell, nullptr);
+    QToolButton *play = cell->playButton();
+    ASSERT_NE(play, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cell->geometry() == table->visualRect(table->model()->index(0, 2)); }));
+    ui::Seams().opened.clear();
+    QTest::mouseClick(play, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return !ui::Seams().opened.isEmpty(); }, 60000)) << "the picture was not opened";
+    const QString path = ui::Seams().opened.front();
+    EXPECT_TRUE(QFileInfo(path).isAbsolute());
+    const QFileInfo folder(QFileInfo(path).absolutePath());
+    EXPECT_TRUE(folder.fileName().startsWith(QStringLiteral("watchdesk-view-"))) << path.toStdString();
+    EXPECT_EQ(folder.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+              QFile::Permissions());
+    const QString disk = QString::fromStdString(wdtest::FixturePath("simdisk"))
+        + QStringLiteral("/2024-03-05/001/09.05.00[A][@19][0].jpg");
+    QFile shown(path), original(disk);
+    ASSERT_TRUE(shown.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    EXPECT_EQ(shown.readAll(), original.readAll());
+    EXPECT_EQ(Page()->DownloadList()->count(), 0) << "a viewed picture takes no queue row";
 }
