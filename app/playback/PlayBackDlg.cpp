@@ -782,9 +782,7 @@ void CPlayBackDlg::PaneButton(int pane, Btn_type_EX button)
             SetButtonState(pane, BTN_RECORD, 0);
             break;
         }
-        storage_config_t storage;
-        CDataCenter::Instance()->GetStorageConfig(storage);
-        const int format = storage.RecordType == 1 ? 1 : 0;
+        const int format = CDataCenter::Instance()->GetSettings().storage.RecordType == 1 ? 1 : 0;
         QString path;
         if (!GetFileName(kFileKindClip, pane, path, format))
             break;
@@ -800,9 +798,7 @@ void CPlayBackDlg::PaneButton(int pane, Btn_type_EX button)
         break;
     }
     case BTN_CAPTURE: {
-        storage_config_t storage;
-        CDataCenter::Instance()->GetStorageConfig(storage);
-        const int format = storage.PicBMP == 0 ? 0 : 1;
+        const int format = CDataCenter::Instance()->GetSettings().storage.PicBMP == 0 ? 0 : 1;
         QString path;
         if (GetFileName(kFileKindSnapshot, pane, path, format))
             handle->CapturePicture(pane, path.toUtf8().constData(), format);

@@ -24,6 +24,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QFileInfo>
@@ -642,4 +643,66 @@ TEST_F(PlaybackPageWindow, ADevicePictureIsDownloadedPrivatelyAndOpened)
     ASSERT_TRUE(original.open(QIODevice::ReadOnly));
     EXPECT_EQ(shown.readAll(), original.readAll());
     EXPECT_EQ(Page()->DownloadList()->count(), 0) << "a viewed picture takes no queue row";
+}
+
+// Snapshots and clips of a pane playing by time land under their names in
+// the folders of the settings, in each format; a second snapshot in the same
+// second takes the next free name.
+TEST_F(PlaybackPageWindow, SnapshotsAndClipsLandUnderTheirNames)
+{
+    OpenPage();
+    if (HasFatalFailure())
+        return;
+    QTemporaryDir folders;
+    ASSERT_TRUE(folders.isValid());
+    const QString pictures = folders.filePath(QStringLiteral("pictures"));
+    const QString clips = folders.filePath(QStringLiteral("clips"));
+    ui::Seams().now = QDateTime(QDate(2014, 3, 5), QTime(14, 7, 9));
+    TickChannel(0);
+    SearchToEnd();
+    Panes()->SetActiveWnd(2);
+    DoubleClickTimeline(9, 0, 0);
+    ASSERT_TRUE(WaitForPanePicture(2));
+
+    struct Case
+    {
+        int picBmp;
+        int recordType;
+        const char *snapshot;
+        const char *clip; // null: no clip made
+    };
+    const Case cases[] = {
+        {1, 0, "dvr1_1_2CapTime_20140305_140709.bmp", nullptr},
+        {0, 0, "dvr1_1_2CapTime_20140305_140709.jpg", "Net_dvr1_1_2_StartTime_20140305_140709.h264"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.snapshot);
+        SYSTEM_CONFIG settings = CDataCenter::Instance()->GetSettings();
+        settings.storage.PicturePath = pictures;
+        settings.storage.HandleRecordPath = clips;
+        settings.storage.PicBMP = c.picBmp;
+        settings.storage.RecordType = c.recordType;
+        CDataCenter::Instance()->ApplySettings(settings, true);
+
+        const QString shot = pictures + QLatin1Char('/') + QLatin1String(c.snapshot);
+        QTest::mouseClick(Bar<QToolButton>("m_screenshotBtn"), Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&] { return QImage(shot).width() > 0; })) << "no picture at " << shot.toStdString();
+        // The same second again: the next free name, the first file kept.
+        const QByteArray before = [&] { QFile f(shot); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+        QTest::mouseClick(Bar<QToolButton>("m_screenshotBtn"), Qt::LeftButton);
+        const QString second = QString(shot).insert(shot.lastIndexOf(QLatin1Char('.')), QStringLiteral("_2"));
+        EXPECT_TRUE(WaitFor([&] { return QImage(second).width() > 0; })) << second.toStdString();
+        QFile kept(shot);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), before);
+
+        if (!c.clip)
+            continue;
+        const QString clip = clips + QLatin1Char('/') + QLatin1String(c.clip);
+        QTest::mouseClick(Bar<QToolButton>("m_saveBtn"), Qt::LeftButton);
+        EXPECT_TRUE(Bar<QToolButton>("m_saveBtn")->isChecked()) << "the clip button shows the clip";
+        QTest::mouseClick(Bar<QToolButton>("m_saveBtn"), Qt::LeftButton);
+        EXPECT_FALSE(Bar<QToolButton>("m_saveBtn")->isChecked());
+        EXPECT_TRUE(WaitFor([&] { return QFileInfo::exists(clip); })) << "no clip at " << clip.toStdString();
+    }
 }
