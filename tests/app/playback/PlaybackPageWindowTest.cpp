@@ -24,6 +24,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -705,4 +706,83 @@ TEST_F(PlaybackPageWindow, SnapshotsAndClipsLandUnderTheirNames)
         EXPECT_FALSE(Bar<QToolButton>("m_saveBtn")->isChecked());
         EXPECT_TRUE(WaitFor([&] { return QFileInfo::exists(clip); })) << "no clip at " << clip.toStdString();
     }
+}
+
+// The open button plays a chosen file in the pane; a path longer than the
+// record holds is refused with its message.
+TEST_F(PlaybackPageWindow, TheOpenButtonPlaysAChosenFileAndRefusesAPathTooLong)
+{
+    Open();
+    if (HasFatalFailure())
+        return;
+    ShowPage();
+    Panes()->SetActiveWnd(1);
+    QTemporaryDir deep;
+    ASSERT_TRUE(deep.isValid());
+    QString longPath = deep.path();
+    while (longPath.toUtf8().size() < 256)
+        longPath += QStringLiteral("/") + QString(40, QLatin1Char('d'));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(longPath).absolutePath()));
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(wdtest::FixturePath("v704_alaw_A.frm")), longPath));
+    ui::Seams().fileAnswers.push_back(longPath);
+    ui::Seams().boxAnswers.push_back(1);
+    QTest::mouseClick(Bar<QToolButton>("m_openBtn"), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return ui::Seams().boxes.size() == 1; }));
+    EXPECT_EQ(ui::Seams().boxes[0].text, CInitLanguage::Instance()->ConvertString(QStringLiteral("Tip.File path too long")));
+    EXPECT_EQ(PaneState(1), CPlayWndInfo::STATE_IDLE);
+
+    ui::Seams().fileAnswers.push_back(QString::fromStdString(wdtest::FixturePath("v704_alaw_A.frm")));
+    QTest::mouseClick(Bar<QToolButton>("m_openBtn"), Qt::LeftButton);
+    ASSERT_EQ(PaneState(1), CPlayWndInfo::STATE_FILE_PLAYBACK);
+    EXPECT_TRUE(WaitForPanePicture(1)) << "no picture of the file";
+    EXPECT_FALSE(TimelineShown()) << "a file shows its progress slider";
+    QTest::mouseClick(Bar<QToolButton>("m_stopBtn"), Qt::LeftButton);
+    EXPECT_EQ(PaneState(1), CPlayWndInfo::STATE_IDLE);
+}
+
+// What the message thread reports about a playback: a stall ends it, and the
+// decode-password text shows on a pane in use only.
+TEST_F(PlaybackPageWindow, AStallEndsAPlaybackAndThePasswordTextShowsOnPanesInUse)
+{
+    OpenPage();
+    if (HasFatalFailure())
+        return;
+    TickChannel(0);
+    SearchToEnd();
+    Panes()->SetActiveWnd(0);
+    DoubleClickTimeline(9, 0, 0);
+    ASSERT_EQ(PaneState(0), CPlayWndInfo::STATE_DEVICE_PLAYBACK);
+    QSignalSpy shown(Page(), &CPlayBackDlg::sig_SetWndMessage);
+    const QString password = CInitLanguage::Instance()->ConvertString(QStringLiteral("Tip.Please input right decode password!"));
+    for (int pane : {0, 3}) {
+        std::thread messages([&] { Page()->SetWndMessage(pane, password); });
+        messages.join();
+    }
+    ASSERT_TRUE(WaitFor([&] { return shown.size() == 2; }));
+    EXPECT_EQ(shown.at(0).at(0).toInt(), 0);
+    EXPECT_EQ(shown.at(0).at(1).toString(), password) << "the pane in use shows the text";
+    EXPECT_EQ(shown.at(1).at(0).toInt(), 3);
+    EXPECT_EQ(shown.at(1).at(1).toString(), QString()) << "an idle pane shows none";
+
+    int64_t playId = 0;
+    {
+        CPlayWndInfo *wnd = Record(0);
+        auto lock = wnd->Lock();
+        playId = wnd->playId;
+    }
+    Inner_Msg stall;
+    stall.type = MSG_PLAYBACK_RUNTIME;
+    stall.kind = LOGIC_MSG_NOTIFY;
+    stall.channel = 7;
+    stall.param = 1;
+    stall.devId = playId;
+    std::thread messages([&] { Page()->OnLogicMsgNotify(stall); });
+    messages.join();
+    EXPECT_TRUE(WaitFor([&] { return PaneState(0) == CPlayWndInfo::STATE_IDLE; })) << "the stalled playback goes on";
+    EXPECT_TRUE(WaitFor([&] {
+        for (const std::string &line : sim.TraceLines())
+            if (line.find("action=stop kind=playback") != std::string::npos)
+                return true;
+        return false;
+    })) << "the device was not asked to stop";
 }
