@@ -50,20 +50,20 @@ QString PlaybackPageText(const char *key)
 
 constexpr int kPlaybackRuntimePosition = 3;
 constexpr int kPlaybackRuntimeStalled = 7;
-constexpr int kPlayKindFile = 0;
-constexpr int kPlayKindTime = 1;
+constexpr int kPlaybackKindFile = 0;
+constexpr int kPlaybackKindTime = 1;
 constexpr int kPlayKindFileDownload = 2;
 constexpr int kPlayKindTimeDownload = 3;
 constexpr int kPlaybackEndPosition = 10000;
-constexpr int kPanePlaying = 1;
-constexpr int kDaySeconds = CPlayWndInfo::kSecondsPerDay;
-constexpr uint8_t kNoRecordByte = 0x80;
+constexpr int kPlaybackPanePlaying = 1;
+constexpr int kPlaybackPageDaySeconds = CPlayWndInfo::kSecondsPerDay;
+constexpr uint8_t kPlaybackNoRecordByte = 0x80;
 // Play-SDK types whose streams cannot be clipped.
-constexpr uint32_t kUnclippableSdkA = 4;
-constexpr uint32_t kUnclippableSdkB = 9;
-constexpr int kFileKindSnapshot = 1;
-constexpr int kFileKindClip = 2;
-constexpr int kMaxSameNameTries = 10000;
+constexpr uint32_t kPlaybackUnclippableSdkA = 4;
+constexpr uint32_t kPlaybackUnclippableSdkB = 9;
+constexpr int kPlaybackFileKindSnapshot = 1;
+constexpr int kPlaybackFileKindClip = 2;
+constexpr int kPlaybackSameNameTries = 10000;
 
 // The run's private folder for device pictures that are only viewed: owner
 // only, gone when the program ends.
@@ -82,7 +82,7 @@ QString PlaybackUniquePath(const QString &folder, const QString &name)
     const int dot = name.lastIndexOf(QLatin1Char('.'));
     const QString stem = dot < 0 ? name : name.left(dot);
     const QString extension = dot < 0 ? QString() : name.mid(dot);
-    for (int n = 2; n < kMaxSameNameTries; ++n) {
+    for (int n = 2; n < kPlaybackSameNameTries; ++n) {
         const QString path = FilePathInside(folder, stem + QLatin1Char('_') + QString::number(n) + extension);
         if (path.isEmpty() || !QFileInfo::exists(path))
             return path;
@@ -96,12 +96,12 @@ QString PlaybackUniquePath(const QString &folder, const QString &name)
 
 CPlayBackDlg::CPlayBackDlg(QWidget *parent)
     : QDialog(parent), m_ui(std::make_unique<Ui_CPlayBackDlg>()), m_mainWindow(parent),
-      m_dayColours(new uint32_t[kDaySeconds])
+      m_dayColours(new uint32_t[kPlaybackPageDaySeconds])
 {
     setObjectName(QStringLiteral("CPlayBackDlg"));
     RegisterPlaybackMetaTypes();
     qRegisterMetaType<Btn_type_EX>("Btn_type_EX");
-    std::memset(m_dayColours.get(), kNoRecordByte, sizeof(uint32_t) * kDaySeconds);
+    std::memset(m_dayColours.get(), kPlaybackNoRecordByte, sizeof(uint32_t) * kPlaybackPageDaySeconds);
     m_ui->setupUi(this);
     Ui_CPlayBackDlg &ui = *m_ui;
     CGlobalAppData *app = CGlobalAppData::Instance();
@@ -539,25 +539,25 @@ void CPlayBackDlg::slot_onActiveWnd(int pane)
             }
         }
         if (p.state == CPlayWndInfo::STATE_DEVICE_PLAYBACK && p.hasColours) {
-            std::vector<uint32_t> colours(kDaySeconds);
+            std::vector<uint32_t> colours(kPlaybackPageDaySeconds);
             bool copied = false;
             if (CPlayWndInfo *wnd = app->GetPlaybackWndInfo(pane)) {
                 auto lock = wnd->Lock();
                 if (wnd->secondColors) {
-                    std::copy(wnd->secondColors.get(), wnd->secondColors.get() + kDaySeconds, colours.begin());
+                    std::copy(wnd->secondColors.get(), wnd->secondColors.get() + kPlaybackPageDaySeconds, colours.begin());
                     copied = true;
                 }
             }
             if (copied)
                 m_pViewPane->SetTimerPeriod(colours.data());
         }
-        SetButtonState(pane, BTN_PLAY_PAUSE, p.status != kPanePlaying ? 1 : 0);
+        SetButtonState(pane, BTN_PLAY_PAUSE, p.status != kPlaybackPanePlaying ? 1 : 0);
         SetButtonState(pane, BTN_RECORD, p.clip ? 1 : 0);
         m_pViewPane->SetToolBtnEnable(true, p.audioEnabled);
         m_pViewPane->SetSpeedInfo(pane, p.speed);
         Series_Play_Info series;
         if (CPlaybackDataCenter::Instance()->GetSerielPlayInfo(static_cast<uint32_t>(p.playId), series) == 0
-            && (series.devType == kUnclippableSdkA || series.devType == kUnclippableSdkB))
+            && (series.devType == kPlaybackUnclippableSdkA || series.devType == kPlaybackUnclippableSdkB))
             SetButtonState(pane, BTN_RECORD, -1);
     }
     ChangeViewType();
@@ -784,7 +784,7 @@ void CPlayBackDlg::PaneButton(int pane, Btn_type_EX button)
         }
         const int format = CDataCenter::Instance()->GetSettings().storage.RecordType == 1 ? 1 : 0;
         QString path;
-        if (!GetFileName(kFileKindClip, pane, path, format))
+        if (!GetFileName(kPlaybackFileKindClip, pane, path, format))
             break;
         if (handle->StartRecord(pane, path.toUtf8().constData(), format, true)) {
             if (CPlayWndInfo *wnd = CGlobalAppData::Instance()->GetPlaybackWndInfo(pane)) {
@@ -800,7 +800,7 @@ void CPlayBackDlg::PaneButton(int pane, Btn_type_EX button)
     case BTN_CAPTURE: {
         const int format = CDataCenter::Instance()->GetSettings().storage.PicBMP == 0 ? 0 : 1;
         QString path;
-        if (GetFileName(kFileKindSnapshot, pane, path, format))
+        if (GetFileName(kPlaybackFileKindSnapshot, pane, path, format))
             handle->CapturePicture(pane, path.toUtf8().constData(), format);
         break;
     }
@@ -814,7 +814,7 @@ void CPlayBackDlg::PaneButton(int pane, Btn_type_EX button)
     }
     case BTN_PLAY_PAUSE:
         if (!multi) {
-            SetButtonState(pane, BTN_PLAY_PAUSE, Pane(pane).status == kPanePlaying ? 1 : 0);
+            SetButtonState(pane, BTN_PLAY_PAUSE, Pane(pane).status == kPlaybackPanePlaying ? 1 : 0);
             handle->PausePlayback(pane);
             break;
         }
@@ -823,7 +823,7 @@ void CPlayBackDlg::PaneButton(int pane, Btn_type_EX button)
         for (int w = 0; w < kPanes; ++w) {
             const PaneState s = Pane(w);
             if (s.state == CPlayWndInfo::STATE_DEVICE_PLAYBACK || s.state == CPlayWndInfo::STATE_FILE_PLAYBACK)
-                SetButtonState(w, BTN_PLAY_PAUSE, s.status != kPanePlaying ? 1 : 0);
+                SetButtonState(w, BTN_PLAY_PAUSE, s.status != kPlaybackPanePlaying ? 1 : 0);
         }
         break;
     case BTN_FAST:
@@ -882,9 +882,9 @@ bool CPlayBackDlg::GetFileName(int kind, int pane, QString &path, int format)
     storage_config_t storage;
     CDataCenter::Instance()->GetStorageConfig(storage);
     QString folder;
-    if (kind == kFileKindClip)
+    if (kind == kPlaybackFileKindClip)
         folder = storage.HandleRecordPath;
-    else if (kind == kFileKindSnapshot)
+    else if (kind == kPlaybackFileKindSnapshot)
         folder = storage.PicturePath;
     else
         return false;
@@ -893,7 +893,7 @@ bool CPlayBackDlg::GetFileName(int kind, int pane, QString &path, int format)
     const QString ch = QString::number(p.channel + 1);
     const QString wndNo = QString::number(pane);
     QString file;
-    if (kind == kFileKindClip) {
+    if (kind == kPlaybackFileKindClip) {
         const QString extension = format == 1 ? QStringLiteral("avi") : QStringLiteral("h264");
         Series_Play_Info series;
         const bool hasSeries =
@@ -1052,7 +1052,7 @@ void CPlayBackDlg::OnSeekAnswer(const Inner_Msg &request)
     // A time seek names no pane: the pane is the one that plays its id.
     int first = static_cast<int>(request.value2);
     int second = request.param3;
-    if (request.param == kPlayKindTime && request.value2 == 0 && request.param3 == 0) {
+    if (request.param == kPlaybackKindTime && request.value2 == 0 && request.param3 == 0) {
         Time_Play_Info info;
         first = CPlaybackDataCenter::Instance()->GetTimePlayInfo(static_cast<uint32_t>(request.channel), info) == 0
             ? info.window
@@ -1069,7 +1069,7 @@ void CPlayBackDlg::OnSeekAnswer(const Inner_Msg &request)
                 continue;
             wnd->speed = CPlayWndInfo::kNormalSpeed;
             if (pane == first) {
-                wnd->streamOpen = kPanePlaying;
+                wnd->streamOpen = kPlaybackPanePlaying;
                 wnd->awaitStart = 0;
             }
         }
@@ -1093,9 +1093,9 @@ void CPlayBackDlg::OnNotifyOnGui(const Inner_Msg &msg)
         typed.type = MSG_START_PLAYBACK;
         Series_Play_Info series;
         Time_Play_Info time;
-        if (msg.param == kPlayKindFile && store->GetSerielPlayInfo(playId, series) == 0) {
+        if (msg.param == kPlaybackKindFile && store->GetSerielPlayInfo(playId, series) == 0) {
             handle->StopNetPlaybackSeries(playId, true, -1, 0, false);
-        } else if (msg.param == kPlayKindTime && store->GetTimePlayInfo(playId, time) == 0) {
+        } else if (msg.param == kPlaybackKindTime && store->GetTimePlayInfo(playId, time) == 0) {
             handle->StopNetTimePlayback(playId, 0, false);
         } else if (msg.param == kPlayKindFileDownload && store->GetSerielPlayInfo(playId, series) == 0) {
             FlushDownLoadStatus(playId, 4, ConvertMsgResult(typed));
@@ -1116,7 +1116,7 @@ void CPlayBackDlg::OnPlayPoseNotify(const Inner_Msg &msg)
     const int64_t value = msg.value;
     CPlaybackDataCenter *store = CPlaybackDataCenter::Instance();
     CPlaybackHandle *handle = CPlaybackHandle::Instance();
-    if (msg.param == kPlayKindFile) {
+    if (msg.param == kPlaybackKindFile) {
         Series_Play_Info info;
         if (store->GetSerielPlayInfo(playId, info) != 0)
             return;
@@ -1131,7 +1131,7 @@ void CPlayBackDlg::OnPlayPoseNotify(const Inner_Msg &msg)
         handle->StopNetPlaybackSeries(playId, last, -1, 0, false);
         if (last)
             emit sig_ResetWndBtnStatus(info.window);
-    } else if (msg.param == kPlayKindTime) {
+    } else if (msg.param == kPlaybackKindTime) {
         Time_Play_Info info;
         if (store->GetTimePlayInfo(playId, info) != 0)
             return;
@@ -1196,7 +1196,7 @@ void CPlayBackDlg::OnQueryRecordResponse(const Inner_Msg &request, const Inner_M
 
 void CPlayBackDlg::ClearDayColours()
 {
-    std::memset(m_dayColours.get(), kNoRecordByte, sizeof(uint32_t) * kDaySeconds);
+    std::memset(m_dayColours.get(), kPlaybackNoRecordByte, sizeof(uint32_t) * kPlaybackPageDaySeconds);
 }
 
 void CPlayBackDlg::ShowRecords(const RQ_Record_Result_Info &result)
