@@ -333,8 +333,10 @@ void CPlayBackDlg::SetFullScreen(bool full)
     for (QWidget *w : watched)
         w->removeEventFilter(this);
     qApp->removeEventFilter(this);
+    const bool leaving = m_fullScreen;
     showNormal();
-    if (m_mainWindow)
+    // Leaving takes the main window's geometry of this moment.
+    if (leaving && m_mainWindow)
         setGeometry(m_mainWindow->geometry());
     m_fullScreen = false;
     ui.tabpage_fullScreen->setText(PlaybackPageText(QT_TR_NOOP("Tab.FullScreen")));
