@@ -786,3 +786,58 @@ TEST_F(PlaybackPageWindow, AStallEndsAPlaybackAndThePasswordTextShowsOnPanesInUs
         return false;
     })) << "the device was not asked to stop";
 }
+
+// Speed steps of one pane, each with its text, within 1/8X to 8X; and a
+// position at the play-until time ends the time playback.
+TEST_F(PlaybackPageWindow, SpeedStepsShowTheirTextAndThePlayUntilTimeEndsIt)
+{
+    OpenPage();
+    if (HasFatalFailure())
+        return;
+    TickChannel(1);
+    SearchToEnd();
+    Panes()->SetActiveWnd(0);
+    DoubleClickTimeline(9, 0, 40);
+    ASSERT_EQ(PaneState(0), CPlayWndInfo::STATE_DEVICE_PLAYBACK);
+    struct Step
+    {
+        const char *button;
+        int speed;
+        const char *text;
+    };
+    const Step steps[] = {
+        {"m_quickBtn", 2048, "2X"}, {"m_quickBtn", 4096, "4X"},  {"m_quickBtn", 8192, "8X"},
+        {"m_quickBtn", 8192, "8X"}, {"m_slowBtn", 4096, "4X"},   {"m_slowBtn", 2048, "2X"},
+        {"m_slowBtn", 1024, "1X"},  {"m_slowBtn", 512, "1/2X"},  {"m_slowBtn", 256, "1/4X"},
+        {"m_slowBtn", 128, "1/8X"}, {"m_slowBtn", 128, "1/8X"},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.text);
+        QTest::mouseClick(Bar<QToolButton>(step.button), Qt::LeftButton);
+        CPlayWndInfo *wnd = Record(0);
+        {
+            auto lock = wnd->Lock();
+            EXPECT_EQ(wnd->speed, step.speed);
+        }
+        EXPECT_TRUE(WaitFor([&] { return Panes()->GetSpeedInfo() == QLatin1String(step.text); }));
+    }
+
+    int64_t playId = 0;
+    {
+        CPlayWndInfo *wnd = Record(0);
+        auto lock = wnd->Lock();
+        playId = wnd->playId;
+    }
+    Time_Play_Info info;
+    ASSERT_EQ(CPlaybackDataCenter::Instance()->GetTimePlayInfo(static_cast<uint32_t>(playId), info), 0);
+    Inner_Msg position;
+    position.type = MSG_PLAYBACK_RUNTIME;
+    position.kind = LOGIC_MSG_NOTIFY;
+    position.channel = 3;
+    position.param = 1;
+    position.devId = playId;
+    position.value = info.end;
+    std::thread messages([&] { Page()->OnLogicMsgNotify(position); });
+    messages.join();
+    EXPECT_TRUE(WaitFor([&] { return PaneState(0) == CPlayWndInfo::STATE_IDLE; })) << "the playback goes on";
+}
