@@ -192,6 +192,7 @@ CPlayBackDlg::CPlayBackDlg(QWidget *parent)
 
     CPlaybackHandle *handle = CPlaybackHandle::Instance();
     handle->SetPage(this);
+    m_handle = handle;
     // Pictures downloaded only to be viewed open on the GUI thread.
     QPointer<CPlayBackDlg> self(this);
     CPlaybackSession::SetPictureOpener([self](const QString &path) {
@@ -244,11 +245,9 @@ CPlayBackDlg::CPlayBackDlg(QWidget *parent)
 CPlayBackDlg::~CPlayBackDlg()
 {
     CPlaybackSession::SetPictureOpener(nullptr);
-    CPlaybackHandle *handle = CPlaybackHandle::Instance();
-    handle->SetPage(nullptr);
-    // The panes' surfaces go with the page.
-    for (int pane = 0; pane < kPanes; ++pane)
-        CGlobalAppData::Instance()->SetPlaybackWndHwnd(nullptr, nullptr, pane);
+    // A handle already gone at shutdown is not made again.
+    if (m_handle)
+        m_handle->SetPage(nullptr);
     delete m_downloadEntry;
 }
 
@@ -453,12 +452,14 @@ bool CPlayBackDlg::InsertDownItem(_DownItem *item)
 
 void CPlayBackDlg::slot_InsertDev(long devId, int kind)
 {
+    // Any other kind (a device added to the store) is the local panel's.
     if (kind == 0)
         m_devSearch->InsertDevice(devId);
 }
 
 void CPlayBackDlg::slot_DelGroupDev(long devId, long groupId, int kinds)
 {
+    // Bit 1 (2) is the local panel's.
     if (kinds & 1) {
         m_devSearch->DelDevice(devId, groupId);
         StopDeviceInPanes(devId);
@@ -467,6 +468,7 @@ void CPlayBackDlg::slot_DelGroupDev(long devId, long groupId, int kinds)
 
 void CPlayBackDlg::slot_UpDateDevice(long)
 {
+    // An edited device record concerns the local panel only.
 }
 
 void CPlayBackDlg::StopDeviceInPanes(long devId)

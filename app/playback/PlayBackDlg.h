@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 #include <QDialog>
+#include <QPointer>
 #include <QRect>
 
 #include <functional>
@@ -214,6 +215,7 @@ private:
     void OnPlayPoseNotify(const Inner_Msg &msg);
 
     std::unique_ptr<Ui_CPlayBackDlg> m_ui;
+    QPointer<CPlaybackHandle> m_handle; // the handle this page registered with
     QWidget *m_mainWindow = nullptr;
     CDevRecordSearchWidget *m_devSearch = nullptr;
     QWidget *m_localSearch = nullptr;
