@@ -94,9 +94,11 @@ QString PlaybackUniquePath(const QString &folder, const QString &name)
 
 // ---- Construction -----------------------------------------------------------
 
-CPlayBackDlg::CPlayBackDlg(QWidget *parent)
-    : QDialog(parent), m_ui(std::make_unique<Ui_CPlayBackDlg>()), m_mainWindow(parent),
-      m_dayColours(new uint32_t[kPlaybackPageDaySeconds])
+CPlayBackDlg::CPlayBackDlg(QWidget *parent) :
+    QDialog(parent),
+    m_ui(std::make_unique<Ui_CPlayBackDlg>()),
+    m_mainWindow(parent),
+    m_dayColours(new uint32_t[kPlaybackPageDaySeconds])
 {
     setObjectName(QStringLiteral("CPlayBackDlg"));
     RegisterPlaybackMetaTypes();
@@ -129,21 +131,24 @@ CPlayBackDlg::CPlayBackDlg(QWidget *parent)
     ui.TextLogoWidget->setFixedHeight(logoPicture.height());
     ui.m_topWidget->setFixedHeight(logoPicture.height());
     ui.TextLogoWidget->setStyleSheet(QStringLiteral("QWidget{background-image:url(%1);}").arg(logo));
-    ui.m_topWidget->setStyleSheet(QStringLiteral("QWidget#m_topWidget{background-image:url(%1);}")
-                                      .arg(app->GetIconPath(QStringLiteral("titleBack"), QStringLiteral("MainWnd"))));
+    ui.m_topWidget->setStyleSheet(
+        QStringLiteral("QWidget#m_topWidget{background-image:url(%1);}")
+            .arg(app->GetIconPath(QStringLiteral("titleBack"), QStringLiteral("MainWnd"))));
     ui.m_topWidget->installEventFilter(this);
     ui.TextLogoWidget->installEventFilter(this);
 
     translations();
 
     const QString oem = QStringLiteral("OEMStyle.conf");
-    ui.left->setStyleSheet(
-        QStringLiteral("QWidget#left{%1}").arg(app->GetUIStyleSheet(QStringLiteral("MultiView/MAIN_BKGround"), oem)));
+    ui.left->setStyleSheet(QStringLiteral("QWidget#left{%1}")
+                               .arg(app->GetUIStyleSheet(QStringLiteral("MultiView/MAIN_BKGround"), oem)));
     ui.topWiget->setStyleSheet(app->GetUIStyleSheet(QStringLiteral("/MultiView/mainwidget_topWiget"), oem));
-    ui.tabWidget_3->setStyleSheet(app->GetUIStyleSheet(QStringLiteral("/MultiView/mainwidget_tabWidget"), oem));
+    ui.tabWidget_3->setStyleSheet(
+        app->GetUIStyleSheet(QStringLiteral("/MultiView/mainwidget_tabWidget"), oem));
     ui.statusBar->setStyleSheet(app->GetUIStyleSheet(QStringLiteral("/MultiView/mainwidget_statusBar"), oem));
-    ui.m_disPlayWidget->setStyleSheet(QStringLiteral("QWidget#m_disPlayWidget{%1}")
-                                          .arg(app->GetUIStyleSheet(QStringLiteral("/MultiView/MAIN_CTGround"), oem)));
+    ui.m_disPlayWidget->setStyleSheet(
+        QStringLiteral("QWidget#m_disPlayWidget{%1}")
+            .arg(app->GetUIStyleSheet(QStringLiteral("/MultiView/MAIN_CTGround"), oem)));
 
     m_toolBox = new CMyToolBox(this);
     m_toolBox->setObjectName(QStringLiteral("m_toolBox"));
@@ -173,8 +178,8 @@ CPlayBackDlg::CPlayBackDlg(QWidget *parent)
     m_tabGroup = new QButtonGroup(this);
     m_tabGroup->setExclusive(true);
     const std::pair<QToolButton *, int> tabs[] = {
-        {ui.tabpage_Monitor, MAIN_PAGE_MONITOR},        {ui.tabpage_PlayBack, MAIN_PAGE_PLAYBACK},
-        {ui.tabpage_PersonnelManage, MAIN_PAGE_USERS},  {ui.tabpage_DevManage, MAIN_PAGE_DEVICES},
+        {ui.tabpage_Monitor, MAIN_PAGE_MONITOR},         {ui.tabpage_PlayBack, MAIN_PAGE_PLAYBACK},
+        {ui.tabpage_PersonnelManage, MAIN_PAGE_USERS},   {ui.tabpage_DevManage, MAIN_PAGE_DEVICES},
         {ui.tabpage_BusinessManage, MAIN_PAGE_BUSINESS}, {ui.tabpage_SystemManage, MAIN_PAGE_SYSTEM}};
     for (const auto &tab : tabs) {
         m_tabGroup->addButton(tab.first, tab.second);
@@ -197,10 +202,16 @@ CPlayBackDlg::CPlayBackDlg(QWidget *parent)
     QPointer<CPlayBackDlg> self(this);
     CPlaybackSession::SetPictureOpener([self](const QString &path) {
         QMetaObject::invokeMethod(
-            qApp, [self, path] { if (self) CSeams::Desktop().Open(path); }, Qt::QueuedConnection);
+            qApp,
+            [self, path] {
+                if (self)
+                    CSeams::Desktop().Open(path);
+            },
+            Qt::QueuedConnection);
     });
 
-    connect(m_toolBox, qOverload<QWidget *>(&CMyToolBox::currentItemChanged), this, &CPlayBackDlg::slot_switPage);
+    connect(m_toolBox, qOverload<QWidget *>(&CMyToolBox::currentItemChanged), this,
+            &CPlayBackDlg::slot_switPage);
     connect(m_pViewPane, &CViewPane::sig_activeWnd, this, &CPlayBackDlg::slot_onActiveWnd);
     connect(m_tabGroup, &QButtonGroup::idClicked, this, &CPlayBackDlg::slot_btnClicked);
     connect(handle, &CPlaybackHandle::sig_activeWnd, this, &CPlayBackDlg::slot_onActiveWnd);
@@ -214,31 +225,37 @@ CPlayBackDlg::CPlayBackDlg(QWidget *parent)
     connect(this, &CPlayBackDlg::sig_wndPose, this, &CPlayBackDlg::slot_SetWndPose);
     // Queued even from the GUI thread: a box must not hold up the query chain.
     connect(this, &CPlayBackDlg::sig_Messagebox, this, &CPlayBackDlg::slot_Messagebox, Qt::QueuedConnection);
-    connect(this, &CPlayBackDlg::sig_ShowDevRecords, m_pSearchResultFrame, &CSearchResultFrame::slot_InsertRecords);
+    connect(this, &CPlayBackDlg::sig_ShowDevRecords, m_pSearchResultFrame,
+            &CSearchResultFrame::slot_InsertRecords);
     connect(this, &CPlayBackDlg::sig_ResetWndBtnStatus, this, &CPlayBackDlg::slot_ResetWndBtnStatus);
     connect(this, &CPlayBackDlg::sig_SetSpeedInfo, this, &CPlayBackDlg::slot_SetSpeedInfo);
     connect(this, &CPlayBackDlg::sig_SetWndBtnStatus, this, &CPlayBackDlg::slot_SetWndBtnStatus);
     connect(this, &CPlayBackDlg::sig_SetWndMessage, this, &CPlayBackDlg::slot_SetWndMessage);
     connect(m_pSearchResultFrame, &CSearchResultFrame::sig_startfilePlayback, this,
             &CPlayBackDlg::slot_StartFilePlayback);
-    connect(this, &CPlayBackDlg::sig_ClearSearchResult, m_pSearchResultFrame, &CSearchResultFrame::slot_ClearResult);
-    connect(m_devSearch, &CDevRecordSearchWidget::sig_ClearResult, this, &CPlayBackDlg::sig_ClearSearchResult);
+    connect(this, &CPlayBackDlg::sig_ClearSearchResult, m_pSearchResultFrame,
+            &CSearchResultFrame::slot_ClearResult);
+    connect(m_devSearch, &CDevRecordSearchWidget::sig_ClearResult, this,
+            &CPlayBackDlg::sig_ClearSearchResult);
     connect(m_devSearch, &CDevRecordSearchWidget::sig_Searched, m_pSearchResultFrame,
             &CSearchResultFrame::slot_onSearched);
     connect(m_devSearch, &CDevRecordSearchWidget::sig_MultiChecked, m_pSearchResultFrame,
             &CSearchResultFrame::slot_onMultiChecked);
     connect(m_devSearch, &CDevRecordSearchWidget::sig_chanelListChange, m_pSearchResultFrame,
             &CSearchResultFrame::slot_chanelListChange);
-    connect(m_devSearch, &CDevRecordSearchWidget::sig_chanelListChange, this, &CPlayBackDlg::slot_chanelListChange);
-    connect(m_devSearch, &CDevRecordSearchWidget::sig_showSearchResult, this, &CPlayBackDlg::slot_ShowSearchResult);
+    connect(m_devSearch, &CDevRecordSearchWidget::sig_chanelListChange, this,
+            &CPlayBackDlg::slot_chanelListChange);
+    connect(m_devSearch, &CDevRecordSearchWidget::sig_showSearchResult, this,
+            &CPlayBackDlg::slot_ShowSearchResult);
     connect(m_pViewPane, &CViewPane::sig_TimerSliderdbClicked, this, &CPlayBackDlg::slot_StartTimePlayback);
     connect(m_pViewPane, &CViewPane::sig_TimerSliderReleased, this, &CPlayBackDlg::slot_SeekTimePlayback);
     connect(this, &CPlayBackDlg::sig_FlushDownLoadStatus, this, &CPlayBackDlg::slot_FlushDownLoadStatus);
     connect(m_pSearchResultFrame, &CSearchResultFrame::sig_ShowDevQueryResult, m_devSearch,
             &CDevRecordSearchWidget::slot_ShowLastQueryResult);
     // A download that could not start: the box waits for the queue to return.
-    connect(m_downloadList, &CDownloadList::sig_downLoadMessage, this,
-            [this](int, const QString &text) { emit sig_Messagebox(PlaybackPageText(QT_TR_NOOP("System.Prompt")), text); });
+    connect(m_downloadList, &CDownloadList::sig_downLoadMessage, this, [this](int, const QString &text) {
+        emit sig_Messagebox(PlaybackPageText(QT_TR_NOOP("System.Prompt")), text);
+    });
     ChangeViewType();
 }
 
@@ -261,7 +278,8 @@ void CPlayBackDlg::translations()
     ui.tabpage_DevManage->setText(PlaybackPageText(QT_TR_NOOP("Playback.DeviceManage")));
     ui.tabpage_BusinessManage->setText(PlaybackPageText(QT_TR_NOOP("Playback.Business")));
     ui.tabpage_SystemManage->setText(PlaybackPageText(QT_TR_NOOP("Playback.SystemManage")));
-    ui.tabpage_fullScreen->setText(PlaybackPageText(m_fullScreen ? QT_TR_NOOP("Tab.ExitFullScreen") : QT_TR_NOOP("Tab.FullScreen")));
+    ui.tabpage_fullScreen->setText(
+        PlaybackPageText(m_fullScreen ? QT_TR_NOOP("Tab.ExitFullScreen") : QT_TR_NOOP("Tab.FullScreen")));
 }
 
 void CPlayBackDlg::OEMInterFaceTweaks()
@@ -548,7 +566,8 @@ void CPlayBackDlg::slot_onActiveWnd(int pane)
             if (CPlayWndInfo *wnd = app->GetPlaybackWndInfo(pane)) {
                 auto lock = wnd->Lock();
                 if (wnd->secondColors) {
-                    std::copy(wnd->secondColors.get(), wnd->secondColors.get() + kPlaybackPageDaySeconds, colours.begin());
+                    std::copy(wnd->secondColors.get(), wnd->secondColors.get() + kPlaybackPageDaySeconds,
+                              colours.begin());
                     copied = true;
                 }
             }
@@ -560,8 +579,9 @@ void CPlayBackDlg::slot_onActiveWnd(int pane)
         m_pViewPane->SetToolBtnEnable(true, p.audioEnabled);
         m_pViewPane->SetSpeedInfo(pane, p.speed);
         Series_Play_Info series;
-        if (CPlaybackDataCenter::Instance()->GetSerielPlayInfo(static_cast<uint32_t>(p.playId), series) == 0
-            && (series.devType == kPlaybackUnclippableSdkA || series.devType == kPlaybackUnclippableSdkB))
+        if (CPlaybackDataCenter::Instance()->GetSerielPlayInfo(static_cast<uint32_t>(p.playId), series) ==
+                0 &&
+            (series.devType == kPlaybackUnclippableSdkA || series.devType == kPlaybackUnclippableSdkB))
             SetButtonState(pane, BTN_RECORD, -1);
     }
     ChangeViewType();
@@ -591,7 +611,8 @@ void CPlayBackDlg::slot_StartTimePlayback()
     const int active = CGlobalAppData::Instance()->activePlaybackWnd.load();
     const PaneState p = Pane(active);
     if (!p.exists) {
-        emit sig_Messagebox(PlaybackPageText(QT_TR_NOOP("System.Prompt")), PlaybackPageText(QT_TR_NOOP("Tip.Please select one Window!")));
+        emit sig_Messagebox(PlaybackPageText(QT_TR_NOOP("System.Prompt")),
+                            PlaybackPageText(QT_TR_NOOP("Tip.Please select one Window!")));
         return;
     }
     CPlaybackHandle *handle = CPlaybackHandle::Instance();
@@ -676,7 +697,8 @@ void CPlayBackDlg::slot_StartFilePlayback(Series_Play_Info_t info)
     const int active = CGlobalAppData::Instance()->activePlaybackWnd.load();
     CPlayWndInfo *wnd = CGlobalAppData::Instance()->GetPlaybackWndInfo(active);
     if (!wnd) {
-        emit sig_Messagebox(PlaybackPageText(QT_TR_NOOP("System.Prompt")), PlaybackPageText(QT_TR_NOOP("Tip.Please select one Window!")));
+        emit sig_Messagebox(PlaybackPageText(QT_TR_NOOP("System.Prompt")),
+                            PlaybackPageText(QT_TR_NOOP("Tip.Please select one Window!")));
         return;
     }
     {
@@ -692,7 +714,8 @@ void CPlayBackDlg::slot_StartFilePlayback(Series_Play_Info_t info)
             const QString folder = PlaybackViewFolder();
             if (folder.isEmpty())
                 return;
-            const QString name = QStringLiteral("picture_%1.jpg").arg(CGlobalAppData::Instance()->NewRequestSeq());
+            const QString name =
+                QStringLiteral("picture_%1.jpg").arg(CGlobalAppData::Instance()->NewRequestSeq());
             const QByteArray path = FilePathInside(folder, name).toUtf8();
             if (!path.isEmpty())
                 handle->StartNetSeriesDownLoad(info, path.constData());
@@ -701,7 +724,8 @@ void CPlayBackDlg::slot_StartFilePlayback(Series_Play_Info_t info)
         handle->StartNetSeriesPlayback(info);
     } else if (info.picture || info.snapshot) {
         const RQ_RECORD_INFO &first = info.files.front();
-        const QString path = QString::fromUtf8(first.fileName, static_cast<int>(strnlen(first.fileName, sizeof first.fileName)));
+        const QString path = QString::fromUtf8(
+            first.fileName, static_cast<int>(strnlen(first.fileName, sizeof first.fileName)));
         CSeams::Desktop().Open(QFileInfo(path).absoluteFilePath());
         return;
     } else {
@@ -719,8 +743,9 @@ void CPlayBackDlg::slot_BtnClicked(int pane, Btn_type_EX button)
         return;
     if (button == BTN_OPEN_FILE) {
         if (CPlaybackHandle::Instance()->IsMultiPlay()) {
-            emit sig_Messagebox(PlaybackPageText(QT_TR_NOOP("System.Prompt")),
-                                PlaybackPageText(QT_TR_NOOP("Tip.Multiplaying now,please first close multiplay!")));
+            emit sig_Messagebox(
+                PlaybackPageText(QT_TR_NOOP("System.Prompt")),
+                PlaybackPageText(QT_TR_NOOP("Tip.Multiplaying now,please first close multiplay!")));
             return;
         }
         OpenLocalFile(pane);
@@ -733,15 +758,17 @@ void CPlayBackDlg::slot_BtnClicked(int pane, Btn_type_EX button)
 
 void CPlayBackDlg::OpenLocalFile(int pane)
 {
-    const QString chosen = CSeams::Files().OpenFileName(this, PlaybackPageText(QT_TR_NOOP("Playback.Select files")), QDir::currentPath(),
-                                                       PlaybackPageText(QT_TR_NOOP("Playback.Record files")));
+    const QString chosen = CSeams::Files().OpenFileName(
+        this, PlaybackPageText(QT_TR_NOOP("Playback.Select files")), QDir::currentPath(),
+        PlaybackPageText(QT_TR_NOOP("Playback.Record files")));
     if (chosen.isEmpty())
         return;
     const QByteArray utf8 = QFileInfo(chosen).absoluteFilePath().toUtf8();
     RQ_RECORD_INFO record;
     std::memset(&record, 0, sizeof record);
     if (static_cast<size_t>(utf8.size()) >= sizeof record.fileName) {
-        emit sig_Messagebox(PlaybackPageText(QT_TR_NOOP("System.Prompt")), PlaybackPageText(QT_TR_NOOP("Tip.File path too long")));
+        emit sig_Messagebox(PlaybackPageText(QT_TR_NOOP("System.Prompt")),
+                            PlaybackPageText(QT_TR_NOOP("Tip.File path too long")));
         return;
     }
     std::memcpy(record.fileName, utf8.constData(), static_cast<size_t>(utf8.size()));
@@ -826,7 +853,8 @@ void CPlayBackDlg::PaneButton(int pane, Btn_type_EX button)
             handle->PausePlayback(w);
         for (int w = 0; w < kPanes; ++w) {
             const PaneState s = Pane(w);
-            if (s.state == CPlayWndInfo::STATE_DEVICE_PLAYBACK || s.state == CPlayWndInfo::STATE_FILE_PLAYBACK)
+            if (s.state == CPlayWndInfo::STATE_DEVICE_PLAYBACK ||
+                s.state == CPlayWndInfo::STATE_FILE_PLAYBACK)
                 SetButtonState(w, BTN_PLAY_PAUSE, s.status != kPlaybackPanePlaying ? 1 : 0);
         }
         break;
@@ -906,7 +934,8 @@ bool CPlayBackDlg::GetFileName(int kind, int pane, QString &path, int format)
         if (local && hasSeries)
             file = QStringLiteral("%1_Local_WndNo_%2_StartTime_%3.%4").arg(sdk, wndNo, time, extension);
         else if (hasSeries)
-            file = QStringLiteral("%1_Net_%2_%3_%4_StartTime_%5.%6").arg(sdk, name, ch, wndNo, time, extension);
+            file =
+                QStringLiteral("%1_Net_%2_%3_%4_StartTime_%5.%6").arg(sdk, name, ch, wndNo, time, extension);
         else if (local)
             file = QStringLiteral("Local_WndNo_%1_StartTime_%2.%3").arg(wndNo, time, extension);
         else
@@ -1046,8 +1075,8 @@ void CPlayBackDlg::OnAckOnGui(const Inner_Msg &request, const Inner_Msg &respons
     Inner_Msg responseCopy = response;
     CPlaybackHandle::Instance()->OnLogicMsgAck(requestCopy, responseCopy);
     // Once a download's stop is answered its file is closed.
-    if (request.type == MSG_STOP_PLAYBACK
-        && (request.param == kPlayKindFileDownload || request.param == kPlayKindTimeDownload))
+    if (request.type == MSG_STOP_PLAYBACK &&
+        (request.param == kPlayKindFileDownload || request.param == kPlayKindTimeDownload))
         m_downloadList->OnStopAnswered(static_cast<uint32_t>(request.channel));
 }
 
@@ -1058,7 +1087,8 @@ void CPlayBackDlg::OnSeekAnswer(const Inner_Msg &request)
     int second = request.param3;
     if (request.param == kPlaybackKindTime && request.value2 == 0 && request.param3 == 0) {
         Time_Play_Info info;
-        first = CPlaybackDataCenter::Instance()->GetTimePlayInfo(static_cast<uint32_t>(request.channel), info) == 0
+        first = CPlaybackDataCenter::Instance()->GetTimePlayInfo(static_cast<uint32_t>(request.channel),
+                                                                 info) == 0
             ? info.window
             : -1;
         second = -1;
@@ -1179,7 +1209,8 @@ void CPlayBackDlg::OnQueryRecordResponse(const Inner_Msg &request, const Inner_M
     }
     RQ_Record_Result_Info result;
     if (response.result != 0) {
-        emit sig_Messagebox(PlaybackPageText(QT_TR_NOOP("System.Prompt")), PlaybackPageText(QT_TR_NOOP("Tip.Query Failed")));
+        emit sig_Messagebox(PlaybackPageText(QT_TR_NOOP("System.Prompt")),
+                            PlaybackPageText(QT_TR_NOOP("Tip.Query Failed")));
         store->EraseQueryInfo(queryId);
         store->EraseQueryRecordResult(queryId);
     } else if (store->GetQueryRecordResult(queryId, result) != 0) {
@@ -1192,8 +1223,9 @@ void CPlayBackDlg::OnQueryRecordResponse(const Inner_Msg &request, const Inner_M
         emit sig_ClearSearchResult();
         ClearDayColours();
         m_pViewPane->SetTimerPeriod(m_dayColours.get());
-        emit sig_Messagebox(PlaybackPageText(QT_TR_NOOP("System.Prompt")),
-                            PlaybackPageText(query.snapshots ? QT_TR_NOOP("Tip.No Picture") : QT_TR_NOOP("Tip.No record")));
+        emit sig_Messagebox(
+            PlaybackPageText(QT_TR_NOOP("System.Prompt")),
+            PlaybackPageText(query.snapshots ? QT_TR_NOOP("Tip.No Picture") : QT_TR_NOOP("Tip.No record")));
     }
     m_devSearch->OnQueryNextRecord();
 }

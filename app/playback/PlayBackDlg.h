@@ -30,8 +30,7 @@ class QVBoxLayout;
 struct _DownItem;
 
 // The page's form, by the object names its style sheets address.
-struct Ui_CPlayBackDlg
-{
+struct Ui_CPlayBackDlg {
     QGridLayout *m_gridLayout = nullptr;
     QWidget *topWiget = nullptr;
     QGridLayout *gridLayout = nullptr;
@@ -75,8 +74,7 @@ struct Ui_CPlayBackDlg
 // each is copied and handed to the GUI thread through one queued path, in
 // arrival order, and handled there. Pane records are read and changed under
 // their lock.
-class CPlayBackDlg : public QDialog, public IPlaybackPageReceiver, public IPlaybackHandlePage
-{
+class CPlayBackDlg : public QDialog, public IPlaybackPageReceiver, public IPlaybackHandlePage {
     Q_OBJECT
 public:
     static constexpr int kPanes = 4;
@@ -175,8 +173,7 @@ private slots:
 
 private:
     // What the page needs of a pane record, read under its lock.
-    struct PaneState
-    {
+    struct PaneState {
         bool exists = false;
         int state = 0;
         int status = 0;

@@ -18,8 +18,9 @@ bool MayOpenMainPage(int page)
     case MAIN_PAGE_DEVICES:
         return store->GetPower(RIGHT_DEVICE_MANAGE);
     case MAIN_PAGE_BUSINESS:
-        return store->GetPower(RIGHT_MONITOR_PLAN) || store->GetPower(RIGHT_BACKUP)
-            || store->GetPower(RIGHT_DECODE_CTRL) || store->GetPower(RIGHT_ALARM_LINK) || store->GetPower(RIGHT_EMAP);
+        return store->GetPower(RIGHT_MONITOR_PLAN) || store->GetPower(RIGHT_BACKUP) ||
+            store->GetPower(RIGHT_DECODE_CTRL) || store->GetPower(RIGHT_ALARM_LINK) ||
+            store->GetPower(RIGHT_EMAP);
     default:
         return false;
     }

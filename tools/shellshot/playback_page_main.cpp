@@ -71,8 +71,9 @@ bool ShootPlaybackPage(CLiveStage &stage, const QString &out)
     for (int channel = 0; channel < kPageShotPanes; ++channel)
         panel->ChannelCheckBox(dev, channel)->click();
     bool ended = false;
-    const QMetaObject::Connection done = QObject::connect(
-        panel, &CDevRecordSearchWidget::sig_EnableSearch, panel, [&](bool enable) { ended = ended || enable; });
+    const QMetaObject::Connection done =
+        QObject::connect(panel, &CDevRecordSearchWidget::sig_EnableSearch, panel,
+                         [&](bool enable) { ended = ended || enable; });
     panel->Form().m_btnSearch->click();
     const bool searched = CLiveStage::WaitUntil([&] { return ended; }, kPageShotWaitMs);
     QObject::disconnect(done);
@@ -97,9 +98,9 @@ bool ShootPlaybackPage(CLiveStage &stage, const QString &out)
     const QImage shot = page->grab().toImage();
     const QSize screen = page->screen()->availableGeometry().size();
     if (shot.size() != page->size() || page->size() != screen)
-        return PageShotFail("the picture is " + std::to_string(shot.width()) + "x" + std::to_string(shot.height())
-                            + ", the screen's area " + std::to_string(screen.width()) + "x"
-                            + std::to_string(screen.height()));
+        return PageShotFail("the picture is " + std::to_string(shot.width()) + "x" +
+                            std::to_string(shot.height()) + ", the screen's area " +
+                            std::to_string(screen.width()) + "x" + std::to_string(screen.height()));
     const QString path = out + QStringLiteral("/playback.png");
     if (!shot.save(path))
         return PageShotFail("cannot write " + path.toStdString());
@@ -123,7 +124,8 @@ int main(int argc, char **argv)
     }
     bool good = true;
     {
-        CLiveStage stage(staged, {"--device", "dvr1", "--channels", "4", "--disk", wdtest::FixturePath("simdisk")});
+        CLiveStage stage(staged,
+                         {"--device", "dvr1", "--channels", "4", "--disk", wdtest::FixturePath("simdisk")});
         if (!stage.Start(1280, 800)) {
             std::cerr << "playbackpageshot: " << stage.Error().toStdString() << '\n';
             return 1;

@@ -47,8 +47,7 @@ QImage Grab(QWidget *widget)
     return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-class PlaybackPageWindow : public LiveWindow
-{
+class PlaybackPageWindow : public LiveWindow {
 protected:
     void SetUp() override
     {
@@ -142,7 +141,8 @@ protected:
     // Where on the hour strip a second of the shown hour lies.
     static QPoint HourStripPoint(QWidget *strip, int secondOfHour)
     {
-        return QPoint(static_cast<int>((static_cast<qint64>(secondOfHour) * strip->width() + 3599) / 3600), 3);
+        return QPoint(static_cast<int>((static_cast<qint64>(secondOfHour) * strip->width() + 3599) / 3600),
+                      3);
     }
     // The operator's double click on the timeline at h:m:s.
     void DoubleClickTimeline(int hour, int minute, int second) const
@@ -189,10 +189,12 @@ protected:
     // Waits until the pane shows a picture other than before.
     bool WaitForNewPicture(int pane, const QImage &before) const
     {
-        return WaitFor([&] {
-            const QImage now = PanePicture(pane);
-            return wdtest::ShowsTestPattern(now) && now != before;
-        }, 60000);
+        return WaitFor(
+            [&] {
+                const QImage now = PanePicture(pane);
+                return wdtest::ShowsTestPattern(now) && now != before;
+            },
+            60000);
     }
     // Playback streams the device was asked for so far.
     size_t PlaybackStarts() const
@@ -215,18 +217,22 @@ TEST(PlaybackPageTabs, TheStripShowsWhatTheMainWindowShows)
 {
     ASSERT_TRUE(StageSdk());
     ASSERT_TRUE(InstallAdmin());
-    struct Case
-    {
+    struct Case {
         const char *name;
         int rights;
         QStringList tabs;
     };
     const Case cases[] = {
-        {"admin", 0, {"tabpage_Monitor", "tabpage_PlayBack", "tabpage_PersonnelManage", "tabpage_DevManage",
-                      "tabpage_BusinessManage", "tabpage_SystemManage"}},
-        {"nobusiness", 1 << RIGHT_PLAYBACK | 1 << RIGHT_DEVICE_MANAGE,
+        {"admin",
+         0,
+         {"tabpage_Monitor", "tabpage_PlayBack", "tabpage_PersonnelManage", "tabpage_DevManage",
+          "tabpage_BusinessManage", "tabpage_SystemManage"}},
+        {"nobusiness",
+         1 << RIGHT_PLAYBACK | 1 << RIGHT_DEVICE_MANAGE,
          {"tabpage_Monitor", "tabpage_PlayBack", "tabpage_DevManage", "tabpage_SystemManage"}},
-        {"noplayback", 1 << RIGHT_ALARM_LINK, {"tabpage_Monitor", "tabpage_BusinessManage", "tabpage_SystemManage"}},
+        {"noplayback",
+         1 << RIGHT_ALARM_LINK,
+         {"tabpage_Monitor", "tabpage_BusinessManage", "tabpage_SystemManage"}},
     };
     const char *const names[] = {"tabpage_Monitor",   "tabpage_PlayBack",       "tabpage_PersonnelManage",
                                  "tabpage_DevManage", "tabpage_BusinessManage", "tabpage_SystemManage"};
@@ -237,7 +243,8 @@ TEST(PlaybackPageTabs, TheStripShowsWhatTheMainWindowShows)
         if (name != QLatin1String("admin")) {
             ASSERT_TRUE(AddOperator(name, c.rights, password));
         }
-        ASSERT_EQ(CDataCenter::Instance()->LoginUser(name, name == QLatin1String("admin") ? kAdminPassword : password),
+        ASSERT_EQ(CDataCenter::Instance()->LoginUser(
+                      name, name == QLatin1String("admin") ? kAdminPassword : password),
                   USER_PASSWORD_OK);
         CMainWidget window(TestLanguage());
         CPlayBackDlg *page = window.PlayBackDlg();
@@ -298,7 +305,8 @@ TEST_F(PlaybackPageWindow, TheWindowFollowsTheMainWindowAndItsOwnButtons)
     QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(10, 5));
     QTest::mouseMove(bar, QPoint(40, 25));
     QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(40, 25));
-    EXPECT_TRUE(WaitFor([&] { return Page()->pos() == before + QPoint(30, 20); })) << "at " << Page()->pos().x();
+    EXPECT_TRUE(WaitFor([&] { return Page()->pos() == before + QPoint(30, 20); }))
+        << "at " << Page()->pos().x();
 
     // Maximise and restore.
     const QRect dragged = Page()->geometry();
@@ -359,7 +367,8 @@ TEST(PlaybackPageFullScreen, TheBarsComeBackAtTheEdges)
             style.setValue("MAININTERFACR_SEG/leftright", leftright);
         }
         ui::ReloadSkin();
-        ASSERT_EQ(CDataCenter::Instance()->LoginUser(QStringLiteral("admin"), kAdminPassword), USER_PASSWORD_OK);
+        ASSERT_EQ(CDataCenter::Instance()->LoginUser(QStringLiteral("admin"), kAdminPassword),
+                  USER_PASSWORD_OK);
         CMainWidget window(TestLanguage());
         // Only the page is shown, so the pointer is over it wherever it goes.
         window.resize(1000, 700);
@@ -405,7 +414,10 @@ TEST_F(PlaybackPageWindow, ByTimeTheActivePanePlaysTheChannelAndFollowsTheOperat
     // The thumb follows the playback once the start was answered.
     {
         CPlayWndInfo *wnd = Record(1);
-        ASSERT_TRUE(WaitFor([&] { auto lock = wnd->Lock(); return wnd->awaitStart == 0; }));
+        ASSERT_TRUE(WaitFor([&] {
+            auto lock = wnd->Lock();
+            return wnd->awaitStart == 0;
+        }));
     }
     EXPECT_TRUE(WaitFor([&] { return SelectedSeconds() > 9 * 3600 + 10; })) << "the thumb did not move on";
 
@@ -443,8 +455,8 @@ TEST_F(PlaybackPageWindow, ByTimeTheActivePanePlaysTheChannelAndFollowsTheOperat
             auto lock = wnd->Lock();
             playId = wnd->playId;
         }
-        return CPlaybackDataCenter::Instance()->GetTimePlayInfo(static_cast<uint32_t>(playId), info) == 0
-            && info.position >= DiskTime(9, 0, 35) && info.position <= DiskTime(9, 0, 45);
+        return CPlaybackDataCenter::Instance()->GetTimePlayInfo(static_cast<uint32_t>(playId), info) == 0 &&
+            info.position >= DiskTime(9, 0, 35) && info.position <= DiskTime(9, 0, 45);
     }));
     EXPECT_TRUE(WaitForNewPicture(1, PanePicture(1)));
 
@@ -537,17 +549,21 @@ TEST_F(PlaybackPageWindow, InStepFourChannelsPlayInTickOrderAndActTogether)
     QTest::mouseClick(Bar<QToolButton>("m_openBtn"), Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return ui::Seams().boxes.size() == 1; }));
     EXPECT_EQ(ui::Seams().boxes[0].text,
-              CInitLanguage::Instance()->ConvertString(QStringLiteral("Tip.Multiplaying now,please first close multiplay!")));
+              CInitLanguage::Instance()->ConvertString(
+                  QStringLiteral("Tip.Multiplaying now,please first close multiplay!")));
     EXPECT_TRUE(ui::Seams().pickers.empty());
 
     // The device going away stops all four.
     sim.Kill();
-    EXPECT_TRUE(WaitFor([&] {
-        for (int pane = 0; pane < 4; ++pane)
-            if (PaneState(pane) != CPlayWndInfo::STATE_IDLE)
-                return false;
-        return true;
-    }, 60000)) << "the panes still play";
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            for (int pane = 0; pane < 4; ++pane)
+                if (PaneState(pane) != CPlayWndInfo::STATE_IDLE)
+                    return false;
+            return true;
+        },
+        60000))
+        << "the panes still play";
     EXPECT_FALSE(CPlaybackHandle::Instance()->IsMultiPlay());
 }
 
@@ -627,18 +643,21 @@ TEST_F(PlaybackPageWindow, ADevicePictureIsDownloadedPrivatelyAndOpened)
     ASSERT_NE(cell, nullptr);
     QToolButton *play = cell->playButton();
     ASSERT_NE(play, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return cell->geometry() == table->visualRect(table->model()->index(0, 2)); }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return cell->geometry() == table->visualRect(table->model()->index(0, 2)); }));
     ui::Seams().opened.clear();
     QTest::mouseClick(play, Qt::LeftButton);
-    ASSERT_TRUE(WaitFor([&] { return !ui::Seams().opened.isEmpty(); }, 60000)) << "the picture was not opened";
+    ASSERT_TRUE(WaitFor([&] { return !ui::Seams().opened.isEmpty(); }, 60000))
+        << "the picture was not opened";
     const QString path = ui::Seams().opened.front();
     EXPECT_TRUE(QFileInfo(path).isAbsolute());
     const QFileInfo folder(QFileInfo(path).absolutePath());
     EXPECT_TRUE(folder.fileName().startsWith(QStringLiteral("watchdesk-view-"))) << path.toStdString();
-    EXPECT_EQ(folder.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+    EXPECT_EQ(folder.permissions() &
+                  (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
               QFile::Permissions());
-    const QString disk = QString::fromStdString(wdtest::FixturePath("simdisk"))
-        + QStringLiteral("/2024-03-05/001/09.05.00[A][@19][0].jpg");
+    const QString disk = QString::fromStdString(wdtest::FixturePath("simdisk")) +
+        QStringLiteral("/2024-03-05/001/09.05.00[A][@19][0].jpg");
     QFile shown(path), original(disk);
     ASSERT_TRUE(shown.open(QIODevice::ReadOnly));
     ASSERT_TRUE(original.open(QIODevice::ReadOnly));
@@ -665,8 +684,7 @@ TEST_F(PlaybackPageWindow, SnapshotsAndClipsLandUnderTheirNames)
     DoubleClickTimeline(9, 0, 0);
     ASSERT_TRUE(WaitForPanePicture(2));
 
-    struct Case
-    {
+    struct Case {
         int picBmp;
         int recordType;
         const char *snapshot;
@@ -687,9 +705,14 @@ TEST_F(PlaybackPageWindow, SnapshotsAndClipsLandUnderTheirNames)
 
         const QString shot = pictures + QLatin1Char('/') + QLatin1String(c.snapshot);
         QTest::mouseClick(Bar<QToolButton>("m_screenshotBtn"), Qt::LeftButton);
-        ASSERT_TRUE(WaitFor([&] { return QImage(shot).width() > 0; })) << "no picture at " << shot.toStdString();
+        ASSERT_TRUE(WaitFor([&] { return QImage(shot).width() > 0; }))
+            << "no picture at " << shot.toStdString();
         // The same second again: the next free name, the first file kept.
-        const QByteArray before = [&] { QFile f(shot); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+        const QByteArray before = [&] {
+            QFile f(shot);
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        }();
         QTest::mouseClick(Bar<QToolButton>("m_screenshotBtn"), Qt::LeftButton);
         const QString second = QString(shot).insert(shot.lastIndexOf(QLatin1Char('.')), QStringLiteral("_2"));
         EXPECT_TRUE(WaitFor([&] { return QImage(second).width() > 0; })) << second.toStdString();
@@ -728,7 +751,8 @@ TEST_F(PlaybackPageWindow, TheOpenButtonPlaysAChosenFileAndRefusesAPathTooLong)
     ui::Seams().boxAnswers.push_back(1);
     QTest::mouseClick(Bar<QToolButton>("m_openBtn"), Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return ui::Seams().boxes.size() == 1; }));
-    EXPECT_EQ(ui::Seams().boxes[0].text, CInitLanguage::Instance()->ConvertString(QStringLiteral("Tip.File path too long")));
+    EXPECT_EQ(ui::Seams().boxes[0].text,
+              CInitLanguage::Instance()->ConvertString(QStringLiteral("Tip.File path too long")));
     EXPECT_EQ(PaneState(1), CPlayWndInfo::STATE_IDLE);
 
     ui::Seams().fileAnswers.push_back(QString::fromStdString(wdtest::FixturePath("v704_alaw_A.frm")));
@@ -753,7 +777,8 @@ TEST_F(PlaybackPageWindow, AStallEndsAPlaybackAndThePasswordTextShowsOnPanesInUs
     DoubleClickTimeline(9, 0, 0);
     ASSERT_EQ(PaneState(0), CPlayWndInfo::STATE_DEVICE_PLAYBACK);
     QSignalSpy shown(Page(), &CPlayBackDlg::sig_SetWndMessage);
-    const QString password = CInitLanguage::Instance()->ConvertString(QStringLiteral("Tip.Please input right decode password!"));
+    const QString password =
+        CInitLanguage::Instance()->ConvertString(QStringLiteral("Tip.Please input right decode password!"));
     for (int pane : {0, 3}) {
         std::thread messages([&] { Page()->SetWndMessage(pane, password); });
         messages.join();
@@ -778,7 +803,8 @@ TEST_F(PlaybackPageWindow, AStallEndsAPlaybackAndThePasswordTextShowsOnPanesInUs
     stall.devId = playId;
     std::thread messages([&] { Page()->OnLogicMsgNotify(stall); });
     messages.join();
-    EXPECT_TRUE(WaitFor([&] { return PaneState(0) == CPlayWndInfo::STATE_IDLE; })) << "the stalled playback goes on";
+    EXPECT_TRUE(WaitFor([&] { return PaneState(0) == CPlayWndInfo::STATE_IDLE; }))
+        << "the stalled playback goes on";
     EXPECT_TRUE(WaitFor([&] {
         for (const std::string &line : sim.TraceLines())
             if (line.find("action=stop kind=playback") != std::string::npos)
@@ -799,16 +825,15 @@ TEST_F(PlaybackPageWindow, SpeedStepsShowTheirTextAndThePlayUntilTimeEndsIt)
     Panes()->SetActiveWnd(0);
     DoubleClickTimeline(9, 0, 40);
     ASSERT_EQ(PaneState(0), CPlayWndInfo::STATE_DEVICE_PLAYBACK);
-    struct Step
-    {
+    struct Step {
         const char *button;
         int speed;
         const char *text;
     };
     const Step steps[] = {
-        {"m_quickBtn", 2048, "2X"}, {"m_quickBtn", 4096, "4X"},  {"m_quickBtn", 8192, "8X"},
-        {"m_quickBtn", 8192, "8X"}, {"m_slowBtn", 4096, "4X"},   {"m_slowBtn", 2048, "2X"},
-        {"m_slowBtn", 1024, "1X"},  {"m_slowBtn", 512, "1/2X"},  {"m_slowBtn", 256, "1/4X"},
+        {"m_quickBtn", 2048, "2X"}, {"m_quickBtn", 4096, "4X"}, {"m_quickBtn", 8192, "8X"},
+        {"m_quickBtn", 8192, "8X"}, {"m_slowBtn", 4096, "4X"},  {"m_slowBtn", 2048, "2X"},
+        {"m_slowBtn", 1024, "1X"},  {"m_slowBtn", 512, "1/2X"}, {"m_slowBtn", 256, "1/4X"},
         {"m_slowBtn", 128, "1/8X"}, {"m_slowBtn", 128, "1/8X"},
     };
     for (const Step &step : steps) {
