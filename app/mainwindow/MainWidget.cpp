@@ -20,6 +20,7 @@
 #include "PlaybackHandle.h"
 #include "PersonnelManagePage.h"
 #include "PictureButton.h"
+#include "PageRights.h"
 #include "PlayBackDlg.h"
 #include "RTMonitorOption.h"
 #include "Seams.h"
@@ -349,6 +350,7 @@ void CMainWidget::initUI()
     connect(this, &CMainWidget::sig_insertDeviceToPlaybackDlg, m_pPlayBackDlg, &CPlayBackDlg::slot_InsertDev);
     connect(this, &CMainWidget::sig_delGroupDevFromPlaybackDlg, m_pPlayBackDlg, &CPlayBackDlg::slot_DelGroupDev);
     connect(m_pPlayBackDlg, &CPlayBackDlg::sig_changeMainPage, this, &CMainWidget::slot_ChangePage);
+    connect(m_pPlayBackDlg, &CPlayBackDlg::sig_mainFullScreen, this, &CMainWidget::SetFullScreen);
     connect(this, &CMainWidget::sig_freshRtMonitor, this, &CMainWidget::slot_freshRtMonitor);
     connect(this, &CMainWidget::sig_ShowEmap, this, &CMainWidget::slot_ShowEmap);
 
@@ -400,26 +402,9 @@ void CMainWidget::translation(LanguageType)
 
 bool CMainWidget::MayOpen(Page page) const
 {
-    CDataCenter *store = CDataCenter::Instance();
-    if (store->IsManagerUser())
-        return true;
-    switch (page) {
-    case PAGE_MONITOR:
-    case PAGE_SYSTEM:
-        return true;
-    case PAGE_PLAYBACK:
-        return store->GetPower(RIGHT_PLAYBACK);
-    case PAGE_USERS:
-        return false;
-    case PAGE_DEVICES:
-        return store->GetPower(RIGHT_DEVICE_MANAGE);
-    case PAGE_BUSINESS:
-        return store->GetPower(RIGHT_MONITOR_PLAN) || store->GetPower(RIGHT_BACKUP)
-            || store->GetPower(RIGHT_DECODE_CTRL) || store->GetPower(RIGHT_ALARM_LINK) || store->GetPower(RIGHT_EMAP);
-    case PAGE_COUNT:
-        break;
-    }
-    return false;
+    static_assert(int(PAGE_PLAYBACK) == int(MAIN_PAGE_PLAYBACK) && int(PAGE_COUNT) == int(MAIN_PAGE_COUNT),
+                  "the tab strips share their ids");
+    return MayOpenMainPage(page);
 }
 
 void CMainWidget::ApplyRights()

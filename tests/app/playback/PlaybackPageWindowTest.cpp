@@ -1,0 +1,868 @@
+// The playback page as the operator reaches it from the main window, against
+// the device simulator and its four-channel test disk: the window, its tab
+// strip and buttons, full screen, the tool box, and playback by time.
+
+#include "AppTree.h"
+#include "DevRecordSearchWidget.h"
+#include "DownloadList.h"
+#include "InitLanguage.h"
+#include "LiveWindow.h"
+#include "MyToolBox.h"
+#include "OpratingCell.h"
+#include "PictureButton.h"
+#include "PlayBackDlg.h"
+#include "PlayWndInfo.h"
+#include "PlaybackDataCenter.h"
+#include "PlaybackHandle.h"
+#include "SearchResultFrame.h"
+#include "TopMoveWiget.h"
+
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QFileInfo>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTreeWidget>
+
+#include <thread>
+#include <vector>
+
+using namespace apptest;
+
+namespace {
+
+const QDate kDiskDay(2024, 3, 5);
+
+QImage Grab(QWidget *widget)
+{
+    return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+class PlaybackPageWindow : public LiveWindow {
+protected:
+    void SetUp() override
+    {
+        LiveWindow::SetUp();
+        if (HasFatalFailure())
+            return;
+        simArgs = {"--device", "dvr1", "--channels", "4", "--disk", wdtest::FixturePath("simdisk")};
+    }
+    void TearDown() override
+    {
+        CPlaybackHandle::Instance()->StopMultiPlay();
+        LiveWindow::TearDown();
+    }
+
+    CPlayBackDlg *Page() const { return window->PlayBackDlg(); }
+    CDevRecordSearchWidget *Panel() const { return Page()->DevRecordSearch(); }
+    CViewPane *Panes() const { return Page()->ViewPane(); }
+    const Ui_CPlayBackDlg &Form() const { return Page()->Form(); }
+
+    // The main window's own tab button (the page has one of the same name).
+    QToolButton *MainTab(const char *name) const
+    {
+        for (QToolButton *button : window->findChildren<QToolButton *>(QString::fromLatin1(name)))
+            if (button->window() == window.get())
+                return button;
+        return nullptr;
+    }
+    void ShowPage()
+    {
+        QToolButton *tab = MainTab("tabpage_PlayBack");
+        ASSERT_NE(tab, nullptr);
+        QTest::mouseClick(tab, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Page()));
+    }
+    // The page shown with the device listed in its panel, set to the disk's day.
+    void OpenPage()
+    {
+        Open();
+        if (HasFatalFailure())
+            return;
+        ShowPage();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(WaitFor([&] { return Panel()->ChannelItem(devId, 3) != nullptr; }))
+            << "the logged-in device is not in the panel";
+        Panel()->Form().m_calendar->setSelectedDate(kDiskDay);
+    }
+
+    void TickChannel(int channel) const
+    {
+        Panel()->Form().m_deviceTree->scrollToItem(Panel()->ChannelItem(devId, channel));
+        QCheckBox *box = Panel()->ChannelCheckBox(devId, channel);
+        ASSERT_NE(box, nullptr);
+        QStyleOptionButton option;
+        option.initFrom(box);
+        const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxClickRect, &option, box);
+        QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, indicator.center());
+        ASSERT_TRUE(box->isChecked()) << channel;
+    }
+    void SearchToEnd() const
+    {
+        QSignalSpy ended(Panel(), &CDevRecordSearchWidget::sig_EnableSearch);
+        QTest::mouseClick(Panel()->Form().m_btnSearch, Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&] { return !ended.isEmpty(); })) << "the search did not end";
+    }
+
+    // The toolbar's controls, by their object names.
+    template <typename T = QWidget>
+    T *Bar(const char *name) const
+    {
+        T *found = ui::Find<T>(Panes(), QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    bool TimelineShown() const { return !Bar("m_timerTypeWidget")->isHidden(); }
+    // A timeline slider's strip and thumb.
+    QWidget *Strip(const char *slider) const
+    {
+        for (QWidget *child : Bar(slider)->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (child->inherits("CTimerLine"))
+                return child;
+        return nullptr;
+    }
+    QWidget *Thumb(const char *slider) const
+    {
+        for (QWidget *child : Bar(slider)->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (child->inherits("CShapeWidget"))
+                return child;
+        return nullptr;
+    }
+    // Where on the hour strip a second of the shown hour lies.
+    static QPoint HourStripPoint(QWidget *strip, int secondOfHour)
+    {
+        return QPoint(static_cast<int>((static_cast<qint64>(secondOfHour) * strip->width() + 3599) / 3600),
+                      3);
+    }
+    // The operator's double click on the timeline at h:m:s.
+    void DoubleClickTimeline(int hour, int minute, int second) const
+    {
+        short h = static_cast<short>(hour), m = 0, s = 0;
+        Panes()->SetTimerSliderPose(h, m, s);
+        QWidget *strip = Strip("m_hourWidget");
+        ASSERT_NE(strip, nullptr);
+        QTest::mouseDClick(strip, Qt::LeftButton, {}, HourStripPoint(strip, minute * 60 + second));
+    }
+    // The operator drags the hour thumb from the hour's start and lets it go
+    // at h:m:s.
+    void ReleaseTimelineAt(int hour, int minute, int second) const
+    {
+        short h = static_cast<short>(hour), m = 0, s = 0;
+        Panes()->SetTimerSliderPose(h, m, s);
+        QWidget *strip = Strip("m_hourWidget");
+        QWidget *thumb = Thumb("m_hourWidget");
+        ASSERT_TRUE(strip && thumb);
+        const QPoint start(thumb->width() / 2, thumb->height() / 2);
+        const QPoint to = start + HourStripPoint(strip, minute * 60 + second) - QPoint(0, 3);
+        QTest::mousePress(thumb, Qt::LeftButton, {}, start);
+        QTest::mouseMove(thumb, to);
+        QTest::mouseRelease(thumb, Qt::LeftButton, {}, to);
+    }
+    int SelectedSeconds() const
+    {
+        short h = 0, m = 0, s = 0, eh = 0, em = 0, es = 0;
+        Panes()->GetSelectedTime(h, m, s, eh, em, es);
+        return h * 3600 + m * 60 + s;
+    }
+    static CPlayWndInfo *Record(int pane) { return CGlobalAppData::Instance()->GetPlaybackWndInfo(pane); }
+    static int PaneState(int pane)
+    {
+        CPlayWndInfo *wnd = Record(pane);
+        auto lock = wnd->Lock();
+        return wnd->state;
+    }
+    QImage PanePicture(int pane) const { return Grab(Panes()->GetHWND(pane)); }
+    bool WaitForPanePicture(int pane) const
+    {
+        return WaitFor([&] { return wdtest::ShowsTestPattern(PanePicture(pane)); }, 60000);
+    }
+    // Waits until the pane shows a picture other than before.
+    bool WaitForNewPicture(int pane, const QImage &before) const
+    {
+        return WaitFor(
+            [&] {
+                const QImage now = PanePicture(pane);
+                return wdtest::ShowsTestPattern(now) && now != before;
+            },
+            60000);
+    }
+    // Playback streams the device was asked for so far.
+    size_t PlaybackStarts() const
+    {
+        size_t starts = 0;
+        for (const std::string &line : sim.TraceLines())
+            starts += line.find("action=start kind=playback") != std::string::npos ? 1 : 0;
+        return starts;
+    }
+    static int64_t DiskTime(int hour, int minute, int second)
+    {
+        return QDateTime(kDiskDay, QTime(hour, minute, second)).toSecsSinceEpoch();
+    }
+};
+
+} // namespace
+
+// Every operator sees the page's strip as the main window's: the one rule.
+TEST(PlaybackPageTabs, TheStripShowsWhatTheMainWindowShows)
+{
+    ASSERT_TRUE(StageSdk());
+    ASSERT_TRUE(InstallAdmin());
+    struct Case {
+        const char *name;
+        int rights;
+        QStringList tabs;
+    };
+    const Case cases[] = {
+        {"admin",
+         0,
+         {"tabpage_Monitor", "tabpage_PlayBack", "tabpage_PersonnelManage", "tabpage_DevManage",
+          "tabpage_BusinessManage", "tabpage_SystemManage"}},
+        {"nobusiness",
+         1 << RIGHT_PLAYBACK | 1 << RIGHT_DEVICE_MANAGE,
+         {"tabpage_Monitor", "tabpage_PlayBack", "tabpage_DevManage", "tabpage_SystemManage"}},
+        {"noplayback",
+         1 << RIGHT_ALARM_LINK,
+         {"tabpage_Monitor", "tabpage_BusinessManage", "tabpage_SystemManage"}},
+    };
+    const char *const names[] = {"tabpage_Monitor",   "tabpage_PlayBack",       "tabpage_PersonnelManage",
+                                 "tabpage_DevManage", "tabpage_BusinessManage", "tabpage_SystemManage"};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromLatin1(c.name);
+        const QString password = QStringLiteral("pw-") + name;
+        if (name != QLatin1String("admin")) {
+            ASSERT_TRUE(AddOperator(name, c.rights, password));
+        }
+        ASSERT_EQ(CDataCenter::Instance()->LoginUser(
+                      name, name == QLatin1String("admin") ? kAdminPassword : password),
+                  USER_PASSWORD_OK);
+        CMainWidget window(TestLanguage());
+        CPlayBackDlg *page = window.PlayBackDlg();
+        ASSERT_NE(page, nullptr);
+        QStringList onPage, onWindow;
+        for (const char *tab : names) {
+            for (QToolButton *button : window.findChildren<QToolButton *>(QString::fromLatin1(tab)))
+                if (!button->isHidden())
+                    (button->window() == page ? onPage : onWindow) << QString::fromLatin1(tab);
+        }
+        EXPECT_EQ(onPage, c.tabs);
+        EXPECT_EQ(onWindow, c.tabs);
+    }
+}
+
+TEST_F(PlaybackPageWindow, TheWindowFollowsTheMainWindowAndItsOwnButtons)
+{
+    Open();
+    if (HasFatalFailure())
+        return;
+    const QRect atConstruction = Page()->NormalGeometry();
+    EXPECT_FALSE(atConstruction.isNull());
+    window->setGeometry(60, 40, 1100, 760);
+    ShowPage();
+    if (HasFatalFailure())
+        return;
+    EXPECT_TRUE(Page()->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(Page()->geometry(), window->geometry());
+    EXPECT_FALSE(Page()->isFullScreen());
+    EXPECT_EQ(Page()->DisplayedWidget(), Panes());
+    EXPECT_EQ(Panes()->ShownCount(), 4);
+
+    // The main window came maximised: restoring without a maximise of the
+    // page's own gives the geometry of construction.
+    Page()->SetmaxBtnchecked(true);
+    QTest::mouseClick(Form().maxBtn, Qt::LeftButton);
+    EXPECT_FALSE(Form().maxBtn->isChecked());
+    EXPECT_TRUE(WaitFor([&] { return Page()->geometry() == atConstruction; }));
+    ShowPage();
+
+    // Another tab: the page and the result table hide, Playback stays checked.
+    Page()->slot_ShowSearchResult();
+    ASSERT_TRUE(Page()->SearchResultFrame()->isVisible());
+    QTest::mouseClick(Form().tabpage_DevManage, Qt::LeftButton);
+    EXPECT_FALSE(Page()->isVisible());
+    EXPECT_FALSE(Page()->SearchResultFrame()->isVisible());
+    EXPECT_TRUE(Form().tabpage_PlayBack->isChecked());
+    EXPECT_TRUE(MainTab("tabpage_DevManage")->isChecked()) << "the main window shows the chosen page";
+    QTest::mouseClick(Form().tabpage_PlayBack, Qt::LeftButton); // hidden: nothing to click
+    ShowPage();
+    QTest::mouseClick(Form().tabpage_PlayBack, Qt::LeftButton);
+    EXPECT_TRUE(Page()->isVisible()) << "Playback on the page changes nothing";
+
+    // Dragging the top bar moves the window.
+    const QPoint before = Page()->pos();
+    CTopMoveWiget *bar = Form().TextLogoWidget;
+    ASSERT_GT(bar->height(), 0) << "the logo row has the logo's height";
+    QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(10, 5));
+    QTest::mouseMove(bar, QPoint(40, 25));
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(40, 25));
+    EXPECT_TRUE(WaitFor([&] { return Page()->pos() == before + QPoint(30, 20); }))
+        << "at " << Page()->pos().x();
+
+    // Maximise and restore.
+    const QRect dragged = Page()->geometry();
+    QTest::mouseClick(Form().maxBtn, Qt::LeftButton);
+    EXPECT_TRUE(WaitFor([&] { return Page()->geometry() == Page()->screen()->availableGeometry(); }));
+    QTest::mouseClick(Form().maxBtn, Qt::LeftButton);
+    EXPECT_TRUE(WaitFor([&] { return Page()->geometry() == dragged; }));
+
+    // Full screen with the main window; leaving takes the main window's
+    // geometry of that moment.
+    QTest::mouseClick(Form().tabpage_fullScreen, Qt::LeftButton);
+    EXPECT_TRUE(Page()->isFullScreen());
+    EXPECT_TRUE(window->isFullScreen());
+    EXPECT_TRUE(Form().left->isHidden());
+    EXPECT_TRUE(Form().tabpage_fullScreen->isChecked());
+    QTest::mouseClick(Form().tabpage_fullScreen, Qt::LeftButton);
+    EXPECT_FALSE(Page()->isFullScreen());
+    EXPECT_FALSE(window->isFullScreen());
+    EXPECT_EQ(Page()->geometry(), window->geometry());
+    EXPECT_FALSE(Form().left->isHidden());
+
+    // Closing hides the page.
+    QTest::mouseClick(Form().closeBtn, Qt::LeftButton);
+    EXPECT_FALSE(Page()->isVisible());
+}
+
+TEST_F(PlaybackPageWindow, TheToolBoxSwapsThePanesForTheDownloadQueue)
+{
+    Open();
+    if (HasFatalFailure())
+        return;
+    ShowPage();
+    CMyToolBox *box = Page()->ToolBox();
+    EXPECT_EQ(box->currentIndex(), 0);
+    box->setCurrentItem(2);
+    EXPECT_EQ(Page()->DisplayedWidget(), Page()->DownloadList());
+    EXPECT_TRUE(Page()->DownloadList()->isVisible());
+    EXPECT_FALSE(Panes()->isVisible());
+    box->setCurrentItem(1);
+    EXPECT_EQ(Page()->DisplayedWidget(), Panes());
+    EXPECT_TRUE(Panes()->isVisible());
+    EXPECT_FALSE(Page()->DownloadList()->isVisible());
+    EXPECT_FALSE(TimelineShown()) << "idle pane, local entry";
+    box->setCurrentItem(0);
+    EXPECT_TRUE(TimelineShown());
+}
+
+// In full screen the bars come back when the mouse reaches the top and the
+// side of the panel, on either side.
+TEST(PlaybackPageFullScreen, TheBarsComeBackAtTheEdges)
+{
+    ASSERT_TRUE(StageSdk());
+    ASSERT_TRUE(InstallAdmin());
+    for (int leftright : {0, 1}) {
+        SCOPED_TRACE(leftright);
+        {
+            QSettings style(ui::TreeFile(QStringLiteral("Resources/OEMStyle.conf")), QSettings::IniFormat);
+            style.setValue("MAININTERFACR_SEG/leftright", leftright);
+        }
+        ui::ReloadSkin();
+        ASSERT_EQ(CDataCenter::Instance()->LoginUser(QStringLiteral("admin"), kAdminPassword),
+                  USER_PASSWORD_OK);
+        CMainWidget window(TestLanguage());
+        // Only the page is shown, so the pointer is over it wherever it goes.
+        window.resize(1000, 700);
+        CPlayBackDlg &page = *window.PlayBackDlg();
+        page.ShowNormalPlayback(window.geometry(), false);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+        const auto &form = page.Form();
+        EXPECT_EQ(form.left->x() > form.m_disPlayWidget->x(), leftright != 0);
+        page.SetFullScreen(true);
+        EXPECT_TRUE(form.left->isHidden());
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(form.topWiget, &leave);
+        EXPECT_TRUE(form.topWiget->isHidden()) << "the top bar hides once the mouse leaves it";
+        const int middle = page.height() / 2;
+        ui::MoveTo(&page, QPoint(page.width() / 2, middle));
+        EXPECT_TRUE(form.topWiget->isHidden());
+        ui::MoveTo(&page, QPoint(page.width() / 2, 1));
+        EXPECT_TRUE(WaitFor([&] { return !form.topWiget->isHidden(); }));
+        // The other side's edge brings nothing.
+        ui::MoveTo(&page, QPoint(leftright ? 1 : page.width() - 1, middle));
+        EXPECT_TRUE(form.left->isHidden());
+        ui::MoveTo(&page, QPoint(leftright ? page.width() - 1 : 1, middle));
+        EXPECT_TRUE(WaitFor([&] { return !form.left->isHidden(); }));
+        page.SetFullScreen(false);
+    }
+}
+
+// Playback by time of one channel in the active pane.
+TEST_F(PlaybackPageWindow, ByTimeTheActivePanePlaysTheChannelAndFollowsTheOperator)
+{
+    OpenPage();
+    if (HasFatalFailure())
+        return;
+    TickChannel(0);
+    SearchToEnd();
+    Panes()->SetActiveWnd(1);
+    DoubleClickTimeline(9, 0, 10);
+    ASSERT_EQ(PaneState(1), CPlayWndInfo::STATE_DEVICE_PLAYBACK);
+    ASSERT_TRUE(WaitForPanePicture(1)) << "no picture in the active pane";
+    EXPECT_TRUE(WaitForNewPicture(1, PanePicture(1))) << "the pictures do not change";
+    EXPECT_FALSE(wdtest::ShowsTestPattern(PanePicture(0)));
+
+    // The thumb follows the playback once the start was answered.
+    {
+        CPlayWndInfo *wnd = Record(1);
+        ASSERT_TRUE(WaitFor([&] {
+            auto lock = wnd->Lock();
+            return wnd->awaitStart == 0;
+        }));
+    }
+    EXPECT_TRUE(WaitFor([&] { return SelectedSeconds() > 9 * 3600 + 10; })) << "the thumb did not move on";
+
+    // The volume slider sets the pane's volume.
+    QSlider *volume = Bar<QSlider>("m_audioSlider");
+    volume->setValue(3);
+    EXPECT_EQ(CPlaybackHandle::Instance()->GetWndVoice(1), 3);
+
+    // Pause: the button shows it and the position stops.
+    QTest::mouseClick(Bar<QToolButton>("m_playBtn"), Qt::LeftButton);
+    EXPECT_TRUE(Bar<QToolButton>("m_playBtn")->isChecked());
+    {
+        CPlayWndInfo *wnd = Record(1);
+        auto lock = wnd->Lock();
+        EXPECT_NE(wnd->streamOpen, 1);
+    }
+    QTest::mouseClick(Bar<QToolButton>("m_playBtn"), Qt::LeftButton);
+    EXPECT_FALSE(Bar<QToolButton>("m_playBtn")->isChecked());
+
+    // Another pane and back: the day comes back without a query.
+    const QImage day = Grab(Strip("m_dayWidget"));
+    Panes()->SetActiveWnd(2);
+    EXPECT_NE(Grab(Strip("m_dayWidget")), day) << "an idle pane shows no day";
+    Panes()->SetActiveWnd(1);
+    EXPECT_EQ(Grab(Strip("m_dayWidget")), day);
+
+    // A release elsewhere seeks there at normal speed.
+    ReleaseTimelineAt(9, 0, 40);
+    EXPECT_TRUE(WaitFor([&] { return Panes()->GetSpeedInfo() == QStringLiteral("1X"); }));
+    EXPECT_TRUE(WaitFor([&] {
+        Time_Play_Info info;
+        CPlayWndInfo *wnd = Record(1);
+        int64_t playId = 0;
+        {
+            auto lock = wnd->Lock();
+            playId = wnd->playId;
+        }
+        return CPlaybackDataCenter::Instance()->GetTimePlayInfo(static_cast<uint32_t>(playId), info) == 0 &&
+            info.position >= DiskTime(9, 0, 35) && info.position <= DiskTime(9, 0, 45);
+    }));
+    EXPECT_TRUE(WaitForNewPicture(1, PanePicture(1)));
+
+    // Stop closes the pane.
+    QTest::mouseClick(Bar<QToolButton>("m_stopBtn"), Qt::LeftButton);
+    EXPECT_EQ(PaneState(1), CPlayWndInfo::STATE_IDLE);
+}
+
+// Four ticked channels play in step in panes 0 to 3, whatever pane is
+// active, and the controls act on all four.
+TEST_F(PlaybackPageWindow, InStepFourChannelsPlayInTickOrderAndActTogether)
+{
+    OpenPage();
+    if (HasFatalFailure())
+        return;
+    QTest::mouseClick(Panel()->Form().m_checkMulti, Qt::LeftButton);
+    const int order[] = {2, 0, 3, 1};
+    for (int channel : order)
+        TickChannel(channel);
+    SearchToEnd();
+    Panes()->SetActiveWnd(3);
+    DoubleClickTimeline(9, 0, 50);
+    ASSERT_TRUE(CPlaybackHandle::Instance()->IsMultiPlay());
+    for (int pane = 0; pane < 4; ++pane) {
+        CPlayWndInfo *wnd = Record(pane);
+        auto lock = wnd->Lock();
+        EXPECT_EQ(wnd->state, CPlayWndInfo::STATE_DEVICE_PLAYBACK) << pane;
+        EXPECT_EQ(wnd->channel, order[pane]) << pane;
+    }
+    std::vector<QImage> pictures;
+    for (int pane = 0; pane < 4; ++pane) {
+        ASSERT_TRUE(WaitForPanePicture(pane)) << "no picture in pane " << pane;
+        pictures.push_back(PanePicture(pane));
+    }
+    for (int a = 0; a < 4; ++a)
+        for (int b = a + 1; b < 4; ++b)
+            EXPECT_NE(pictures[a], pictures[b]) << a << " and " << b << " show the same picture";
+
+    // Pause and resume all four.
+    auto statuses = [] {
+        std::vector<int> out;
+        for (int pane = 0; pane < 4; ++pane) {
+            CPlayWndInfo *wnd = Record(pane);
+            auto lock = wnd->Lock();
+            out.push_back(wnd->streamOpen);
+        }
+        return out;
+    };
+    QTest::mouseClick(Bar<QToolButton>("m_playBtn"), Qt::LeftButton);
+    EXPECT_EQ(statuses(), std::vector<int>(4, 2));
+    QTest::mouseClick(Bar<QToolButton>("m_playBtn"), Qt::LeftButton);
+    EXPECT_EQ(statuses(), std::vector<int>(4, 1));
+
+    // Speeds: each pane steps and shows its own code.
+    auto speeds = [] {
+        std::vector<int> out;
+        for (int pane = 0; pane < 4; ++pane) {
+            CPlayWndInfo *wnd = Record(pane);
+            auto lock = wnd->Lock();
+            out.push_back(wnd->speed);
+        }
+        return out;
+    };
+    QTest::mouseClick(Bar<QToolButton>("m_quickBtn"), Qt::LeftButton);
+    EXPECT_EQ(speeds(), std::vector<int>(4, 2048));
+    EXPECT_EQ(Panes()->GetSpeedInfo(), QStringLiteral("2X"));
+    QTest::mouseClick(Bar<QToolButton>("m_slowBtn"), Qt::LeftButton);
+    QTest::mouseClick(Bar<QToolButton>("m_slowBtn"), Qt::LeftButton);
+    EXPECT_EQ(speeds(), std::vector<int>(4, 512));
+    EXPECT_EQ(Panes()->GetSpeedInfo(), QStringLiteral("1/2X"));
+
+    // A timeline release seeks every pane to that time of day, at 1X.
+    ReleaseTimelineAt(9, 1, 0);
+    EXPECT_TRUE(WaitFor([&] { return speeds() == std::vector<int>(4, 1024); }));
+    for (int pane = 0; pane < 4; ++pane) {
+        CPlayWndInfo *wnd = Record(pane);
+        int64_t playId = 0;
+        {
+            auto lock = wnd->Lock();
+            playId = wnd->playId;
+        }
+        Time_Play_Info info;
+        ASSERT_EQ(CPlaybackDataCenter::Instance()->GetTimePlayInfo(static_cast<uint32_t>(playId), info), 0);
+        EXPECT_NEAR(static_cast<double>(info.position), static_cast<double>(DiskTime(9, 1, 0)), 5.0) << pane;
+    }
+
+    // Opening a file is refused while they play in step.
+    ui::Seams().boxes.clear();
+    ui::Seams().boxAnswers.push_back(1);
+    QTest::mouseClick(Bar<QToolButton>("m_openBtn"), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return ui::Seams().boxes.size() == 1; }));
+    EXPECT_EQ(ui::Seams().boxes[0].text,
+              CInitLanguage::Instance()->ConvertString(
+                  QStringLiteral("Tip.Multiplaying now,please first close multiplay!")));
+    EXPECT_TRUE(ui::Seams().pickers.empty());
+
+    // The device going away stops all four.
+    sim.Kill();
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            for (int pane = 0; pane < 4; ++pane)
+                if (PaneState(pane) != CPlayWndInfo::STATE_IDLE)
+                    return false;
+            return true;
+        },
+        60000))
+        << "the panes still play";
+    EXPECT_FALSE(CPlaybackHandle::Instance()->IsMultiPlay());
+}
+
+// By file: two selected files play one after the other in the active pane,
+// and the pane is idle after the last.
+TEST_F(PlaybackPageWindow, ByFileSelectedFilesPlayInTurn)
+{
+    OpenPage();
+    if (HasFatalFailure())
+        return;
+    // Several rows are checked only in multi-channel mode.
+    QTest::mouseClick(Panel()->Form().m_checkMulti, Qt::LeftButton);
+    TickChannel(0);
+    SearchToEnd();
+    CSearchResultFrame *frame = Page()->SearchResultFrame();
+    Page()->slot_ShowSearchResult();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    ASSERT_EQ(frame->table()->rowCount(), 2);
+    QTest::mouseClick(ui::Find<QToolButton>(frame, QStringLiteral("m_btnSelAll")), Qt::LeftButton);
+    Panes()->SetActiveWnd(2);
+    QTest::mouseClick(ui::Find<QToolButton>(frame, QStringLiteral("m_btnPlayAll")), Qt::LeftButton);
+    auto series = [] {
+        CPlayWndInfo *wnd = Record(2);
+        int64_t playId = 0;
+        {
+            auto lock = wnd->Lock();
+            playId = wnd->playId;
+        }
+        Series_Play_Info info;
+        CPlaybackDataCenter::Instance()->GetSerielPlayInfo(static_cast<uint32_t>(playId), info);
+        return info;
+    };
+    ASSERT_TRUE(WaitFor([&] { return PlaybackStarts() >= 1; }, 60000)) << "the first file was not asked for";
+    const Series_Play_Info first = series();
+    ASSERT_EQ(first.files.size(), 2u);
+    EXPECT_LT(first.files[0].startTime, first.files[1].startTime) << "in table order";
+
+    // Each file's end, as the message thread reports it: the next file is
+    // asked for, and after the last the pane is idle.
+    auto reportEnd = [&] {
+        Inner_Msg end;
+        end.type = MSG_PLAYBACK_RUNTIME;
+        end.kind = LOGIC_MSG_NOTIFY;
+        end.channel = 3;
+        end.param = 0;
+        end.devId = first.playId;
+        end.value = 10000;
+        std::thread messages([&] { Page()->OnLogicMsgNotify(end); });
+        messages.join();
+    };
+    reportEnd();
+    ASSERT_TRUE(WaitFor([&] { return PlaybackStarts() == 2; }, 60000)) << "the second file was not asked for";
+    reportEnd();
+    EXPECT_TRUE(WaitFor([&] { return PaneState(2) == CPlayWndInfo::STATE_IDLE; }, 60000))
+        << "the pane still plays after the last file";
+    EXPECT_EQ(PlaybackStarts(), 2u) << "no file beyond the two";
+}
+
+// A device picture is downloaded into the run's private folder and opened
+// there; it takes no row of the download queue.
+TEST_F(PlaybackPageWindow, ADevicePictureIsDownloadedPrivatelyAndOpened)
+{
+    OpenPage();
+    if (HasFatalFailure())
+        return;
+    TickChannel(0);
+    QTest::mouseClick(Panel()->Form().m_radioPicture, Qt::LeftButton);
+    // Alarm pictures: a type the listed records carry as pictures.
+    Panel()->Form().m_cmbsearchtype->setCurrentIndex(3);
+    SearchToEnd();
+    CSearchResultFrame *frame = Page()->SearchResultFrame();
+    Page()->slot_ShowSearchResult();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    QTableWidget *table = frame->table();
+    ASSERT_EQ(table->rowCount(), 1);
+    auto *cell = qobject_cast<COpratingCell *>(table->cellWidget(0, 2));
+    ASSERT_NE(cell, nullptr);
+    QToolButton *play = cell->playButton();
+    ASSERT_NE(play, nullptr);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return cell->geometry() == table->visualRect(table->model()->index(0, 2)); }));
+    ui::Seams().opened.clear();
+    QTest::mouseClick(play, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return !ui::Seams().opened.isEmpty(); }, 60000))
+        << "the picture was not opened";
+    const QString path = ui::Seams().opened.front();
+    EXPECT_TRUE(QFileInfo(path).isAbsolute());
+    const QFileInfo folder(QFileInfo(path).absolutePath());
+    EXPECT_TRUE(folder.fileName().startsWith(QStringLiteral("watchdesk-view-"))) << path.toStdString();
+    EXPECT_EQ(folder.permissions() &
+                  (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+              QFile::Permissions());
+    const QString disk = QString::fromStdString(wdtest::FixturePath("simdisk")) +
+        QStringLiteral("/2024-03-05/001/09.05.00[A][@19][0].jpg");
+    QFile shown(path), original(disk);
+    ASSERT_TRUE(shown.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    EXPECT_EQ(shown.readAll(), original.readAll());
+    EXPECT_EQ(Page()->DownloadList()->count(), 0) << "a viewed picture takes no queue row";
+}
+
+// Snapshots and clips of a pane playing by time land under their names in
+// the folders of the settings, in each format; a second snapshot in the same
+// second takes the next free name.
+TEST_F(PlaybackPageWindow, SnapshotsAndClipsLandUnderTheirNames)
+{
+    OpenPage();
+    if (HasFatalFailure())
+        return;
+    QTemporaryDir folders;
+    ASSERT_TRUE(folders.isValid());
+    const QString pictures = folders.filePath(QStringLiteral("pictures"));
+    const QString clips = folders.filePath(QStringLiteral("clips"));
+    ui::Seams().now = QDateTime(QDate(2014, 3, 5), QTime(14, 7, 9));
+    TickChannel(0);
+    SearchToEnd();
+    Panes()->SetActiveWnd(2);
+    DoubleClickTimeline(9, 0, 0);
+    ASSERT_TRUE(WaitForPanePicture(2));
+
+    struct Case {
+        int picBmp;
+        int recordType;
+        const char *snapshot;
+        const char *clip; // null: no clip made
+    };
+    const Case cases[] = {
+        {1, 0, "dvr1_1_2CapTime_20140305_140709.bmp", nullptr},
+        {0, 0, "dvr1_1_2CapTime_20140305_140709.jpg", "Net_dvr1_1_2_StartTime_20140305_140709.h264"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.snapshot);
+        SYSTEM_CONFIG settings = CDataCenter::Instance()->GetSettings();
+        settings.storage.PicturePath = pictures;
+        settings.storage.HandleRecordPath = clips;
+        settings.storage.PicBMP = c.picBmp;
+        settings.storage.RecordType = c.recordType;
+        CDataCenter::Instance()->ApplySettings(settings, true);
+
+        const QString shot = pictures + QLatin1Char('/') + QLatin1String(c.snapshot);
+        QTest::mouseClick(Bar<QToolButton>("m_screenshotBtn"), Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&] { return QImage(shot).width() > 0; }))
+            << "no picture at " << shot.toStdString();
+        // The same second again: the next free name, the first file kept.
+        const QByteArray before = [&] {
+            QFile f(shot);
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        }();
+        QTest::mouseClick(Bar<QToolButton>("m_screenshotBtn"), Qt::LeftButton);
+        const QString second = QString(shot).insert(shot.lastIndexOf(QLatin1Char('.')), QStringLiteral("_2"));
+        EXPECT_TRUE(WaitFor([&] { return QImage(second).width() > 0; })) << second.toStdString();
+        QFile kept(shot);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), before);
+
+        if (!c.clip)
+            continue;
+        const QString clip = clips + QLatin1Char('/') + QLatin1String(c.clip);
+        QTest::mouseClick(Bar<QToolButton>("m_saveBtn"), Qt::LeftButton);
+        EXPECT_TRUE(Bar<QToolButton>("m_saveBtn")->isChecked()) << "the clip button shows the clip";
+        QTest::mouseClick(Bar<QToolButton>("m_saveBtn"), Qt::LeftButton);
+        EXPECT_FALSE(Bar<QToolButton>("m_saveBtn")->isChecked());
+        EXPECT_TRUE(WaitFor([&] { return QFileInfo::exists(clip); })) << "no clip at " << clip.toStdString();
+    }
+}
+
+// The open button plays a chosen file in the pane; a path longer than the
+// record holds is refused with its message.
+TEST_F(PlaybackPageWindow, TheOpenButtonPlaysAChosenFileAndRefusesAPathTooLong)
+{
+    Open();
+    if (HasFatalFailure())
+        return;
+    ShowPage();
+    Panes()->SetActiveWnd(1);
+    QTemporaryDir deep;
+    ASSERT_TRUE(deep.isValid());
+    QString longPath = deep.path();
+    while (longPath.toUtf8().size() < 256)
+        longPath += QStringLiteral("/") + QString(40, QLatin1Char('d'));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(longPath).absolutePath()));
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(wdtest::FixturePath("v704_alaw_A.frm")), longPath));
+    ui::Seams().fileAnswers.push_back(longPath);
+    ui::Seams().boxAnswers.push_back(1);
+    QTest::mouseClick(Bar<QToolButton>("m_openBtn"), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return ui::Seams().boxes.size() == 1; }));
+    EXPECT_EQ(ui::Seams().boxes[0].text,
+              CInitLanguage::Instance()->ConvertString(QStringLiteral("Tip.File path too long")));
+    EXPECT_EQ(PaneState(1), CPlayWndInfo::STATE_IDLE);
+
+    ui::Seams().fileAnswers.push_back(QString::fromStdString(wdtest::FixturePath("v704_alaw_A.frm")));
+    QTest::mouseClick(Bar<QToolButton>("m_openBtn"), Qt::LeftButton);
+    ASSERT_EQ(PaneState(1), CPlayWndInfo::STATE_FILE_PLAYBACK);
+    EXPECT_TRUE(WaitForPanePicture(1)) << "no picture of the file";
+    EXPECT_FALSE(TimelineShown()) << "a file shows its progress slider";
+    QTest::mouseClick(Bar<QToolButton>("m_stopBtn"), Qt::LeftButton);
+    EXPECT_EQ(PaneState(1), CPlayWndInfo::STATE_IDLE);
+}
+
+// What the message thread reports about a playback: a stall ends it, and the
+// decode-password text shows on a pane in use only.
+TEST_F(PlaybackPageWindow, AStallEndsAPlaybackAndThePasswordTextShowsOnPanesInUse)
+{
+    OpenPage();
+    if (HasFatalFailure())
+        return;
+    TickChannel(0);
+    SearchToEnd();
+    Panes()->SetActiveWnd(0);
+    DoubleClickTimeline(9, 0, 0);
+    ASSERT_EQ(PaneState(0), CPlayWndInfo::STATE_DEVICE_PLAYBACK);
+    QSignalSpy shown(Page(), &CPlayBackDlg::sig_SetWndMessage);
+    const QString password =
+        CInitLanguage::Instance()->ConvertString(QStringLiteral("Tip.Please input right decode password!"));
+    for (int pane : {0, 3}) {
+        std::thread messages([&] { Page()->SetWndMessage(pane, password); });
+        messages.join();
+    }
+    ASSERT_TRUE(WaitFor([&] { return shown.size() == 2; }));
+    EXPECT_EQ(shown.at(0).at(0).toInt(), 0);
+    EXPECT_EQ(shown.at(0).at(1).toString(), password) << "the pane in use shows the text";
+    EXPECT_EQ(shown.at(1).at(0).toInt(), 3);
+    EXPECT_EQ(shown.at(1).at(1).toString(), QString()) << "an idle pane shows none";
+
+    int64_t playId = 0;
+    {
+        CPlayWndInfo *wnd = Record(0);
+        auto lock = wnd->Lock();
+        playId = wnd->playId;
+    }
+    Inner_Msg stall;
+    stall.type = MSG_PLAYBACK_RUNTIME;
+    stall.kind = LOGIC_MSG_NOTIFY;
+    stall.channel = 7;
+    stall.param = 1;
+    stall.devId = playId;
+    std::thread messages([&] { Page()->OnLogicMsgNotify(stall); });
+    messages.join();
+    EXPECT_TRUE(WaitFor([&] { return PaneState(0) == CPlayWndInfo::STATE_IDLE; }))
+        << "the stalled playback goes on";
+    EXPECT_TRUE(WaitFor([&] {
+        for (const std::string &line : sim.TraceLines())
+            if (line.find("action=stop kind=playback") != std::string::npos)
+                return true;
+        return false;
+    })) << "the device was not asked to stop";
+}
+
+// Speed steps of one pane, each with its text, within 1/8X to 8X; and a
+// position at the play-until time ends the time playback.
+TEST_F(PlaybackPageWindow, SpeedStepsShowTheirTextAndThePlayUntilTimeEndsIt)
+{
+    OpenPage();
+    if (HasFatalFailure())
+        return;
+    TickChannel(1);
+    SearchToEnd();
+    Panes()->SetActiveWnd(0);
+    DoubleClickTimeline(9, 0, 40);
+    ASSERT_EQ(PaneState(0), CPlayWndInfo::STATE_DEVICE_PLAYBACK);
+    struct Step {
+        const char *button;
+        int speed;
+        const char *text;
+    };
+    const Step steps[] = {
+        {"m_quickBtn", 2048, "2X"}, {"m_quickBtn", 4096, "4X"}, {"m_quickBtn", 8192, "8X"},
+        {"m_quickBtn", 8192, "8X"}, {"m_slowBtn", 4096, "4X"},  {"m_slowBtn", 2048, "2X"},
+        {"m_slowBtn", 1024, "1X"},  {"m_slowBtn", 512, "1/2X"}, {"m_slowBtn", 256, "1/4X"},
+        {"m_slowBtn", 128, "1/8X"}, {"m_slowBtn", 128, "1/8X"},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.text);
+        QTest::mouseClick(Bar<QToolButton>(step.button), Qt::LeftButton);
+        CPlayWndInfo *wnd = Record(0);
+        {
+            auto lock = wnd->Lock();
+            EXPECT_EQ(wnd->speed, step.speed);
+        }
+        EXPECT_TRUE(WaitFor([&] { return Panes()->GetSpeedInfo() == QLatin1String(step.text); }));
+    }
+
+    int64_t playId = 0;
+    {
+        CPlayWndInfo *wnd = Record(0);
+        auto lock = wnd->Lock();
+        playId = wnd->playId;
+    }
+    Time_Play_Info info;
+    ASSERT_EQ(CPlaybackDataCenter::Instance()->GetTimePlayInfo(static_cast<uint32_t>(playId), info), 0);
+    Inner_Msg position;
+    position.type = MSG_PLAYBACK_RUNTIME;
+    position.kind = LOGIC_MSG_NOTIFY;
+    position.channel = 3;
+    position.param = 1;
+    position.devId = playId;
+    position.value = info.end;
+    std::thread messages([&] { Page()->OnLogicMsgNotify(position); });
+    messages.join();
+    EXPECT_TRUE(WaitFor([&] { return PaneState(0) == CPlayWndInfo::STATE_IDLE; })) << "the playback goes on";
+}

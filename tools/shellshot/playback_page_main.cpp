@@ -1,0 +1,137 @@
+// playbackpageshot: writes <folder>/playback.png, the playback page
+// maximised with four channels of the device simulator's test disk playing
+// in step and their day on the timeline, and checks its size and that each
+// of the four panes shows video. Exit code 0 when the picture is good. Run it
+// on a real screen server (the playback_page_shot target uses a 1920x1080
+// virtual one).
+#include "AppPaths.h"
+#include "AppStyle.h"
+#include "DevRecordSearchWidget.h"
+#include "LiveStage.h"
+#include "MainWidget.h"
+#include "MediaFixtures.h"
+#include "PictureButton.h"
+#include "PlayBackDlg.h"
+#include "PlaybackHandle.h"
+#include "TestPattern.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QDir>
+#include <QScreen>
+#include <QTest>
+
+#include <iostream>
+
+namespace {
+
+const QDate kPageShotDay(2024, 3, 5);
+constexpr int kPageShotWaitMs = 60000;
+constexpr int kPageShotPanes = 4;
+
+bool PageShotFail(const std::string &what)
+{
+    std::cerr << "playbackpageshot: " << what << '\n';
+    return false;
+}
+
+QWidget *PageShotStrip(CViewPane *panes, const char *slider)
+{
+    QWidget *holder = panes->findChild<QWidget *>(QString::fromLatin1(slider));
+    if (!holder)
+        return nullptr;
+    for (QWidget *child : holder->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (child->inherits("CTimerLine"))
+            return child;
+    return nullptr;
+}
+
+bool PageShotPanesPlay(CPlayBackDlg &page)
+{
+    for (int pane = 0; pane < kPageShotPanes; ++pane)
+        if (!wdtest::ShowsTestPattern(page.ViewPane()->GetHWND(pane)->grab().toImage()))
+            return false;
+    return true;
+}
+
+bool ShootPlaybackPage(CLiveStage &stage, const QString &out)
+{
+    CMainWidget *window = stage.Window();
+    window->intPlayback(true);
+    CPlayBackDlg *page = window->PlayBackDlg();
+    CDevRecordSearchWidget *panel = page->DevRecordSearch();
+    const long dev = stage.DeviceId();
+    if (!CLiveStage::WaitUntil([&] { return panel->ChannelItem(dev, 3) != nullptr; }, kPageShotWaitMs))
+        return PageShotFail("the search panel does not list the device's channels");
+    page->Form().maxBtn->click();
+    panel->Form().m_calendar->setSelectedDate(kPageShotDay);
+    if (!panel->Form().m_checkMulti->isChecked())
+        panel->Form().m_checkMulti->click();
+    for (int channel = 0; channel < kPageShotPanes; ++channel)
+        panel->ChannelCheckBox(dev, channel)->click();
+    bool ended = false;
+    const QMetaObject::Connection done =
+        QObject::connect(panel, &CDevRecordSearchWidget::sig_EnableSearch, panel,
+                         [&](bool enable) { ended = ended || enable; });
+    panel->Form().m_btnSearch->click();
+    const bool searched = CLiveStage::WaitUntil([&] { return ended; }, kPageShotWaitMs);
+    QObject::disconnect(done);
+    if (!searched)
+        return PageShotFail("the search did not end");
+
+    // The operator's double click on the timeline, inside the first minute
+    // in which three of the channels record.
+    CViewPane *panes = page->ViewPane();
+    short hour = 9, minute = 0, second = 0;
+    panes->SetTimerSliderPose(hour, minute, second);
+    QWidget *strip = PageShotStrip(panes, "m_hourWidget");
+    if (!strip)
+        return PageShotFail("the timeline has no hour strip");
+    QTest::mouseDClick(strip, Qt::LeftButton, {}, QPoint(strip->width() * 50 / 3600 + 1, 3));
+    if (!CPlaybackHandle::Instance()->IsMultiPlay())
+        return PageShotFail("the channels do not play in step");
+    if (!CLiveStage::WaitUntil([&] { return PageShotPanesPlay(*page); }, kPageShotWaitMs))
+        return PageShotFail("not every pane shows video");
+
+    QApplication::processEvents();
+    const QImage shot = page->grab().toImage();
+    const QSize screen = page->screen()->availableGeometry().size();
+    if (shot.size() != page->size() || page->size() != screen)
+        return PageShotFail("the picture is " + std::to_string(shot.width()) + "x" +
+                            std::to_string(shot.height()) + ", the screen's area " +
+                            std::to_string(screen.width()) + "x" + std::to_string(screen.height()));
+    const QString path = out + QStringLiteral("/playback.png");
+    if (!shot.save(path))
+        return PageShotFail("cannot write " + path.toStdString());
+    std::cout << "playbackpageshot: wrote " << path.toStdString() << '\n';
+    CPlaybackHandle::Instance()->StopMultiPlay();
+    page->hide();
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    AppStyle::Apply(app);
+    const QString staged = QDir(CAppPaths::AppDir()).absoluteFilePath(QStringLiteral(".."));
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : staged + QStringLiteral("/shell");
+    if (!QDir().mkpath(out)) {
+        std::cerr << "playbackpageshot: cannot make " << out.toStdString() << '\n';
+        return 1;
+    }
+    bool good = true;
+    {
+        CLiveStage stage(staged,
+                         {"--device", "dvr1", "--channels", "4", "--disk", wdtest::FixturePath("simdisk")});
+        if (!stage.Start(1280, 800)) {
+            std::cerr << "playbackpageshot: " << stage.Error().toStdString() << '\n';
+            return 1;
+        }
+        good = ShootPlaybackPage(stage, out);
+    }
+    std::cout << "playbackpageshot: " << (good ? "done" : "failed") << '\n';
+    return good ? 0 : 1;
+}
