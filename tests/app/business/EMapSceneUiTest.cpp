@@ -3,6 +3,9 @@
 // vanished devices, mouse presses through a real view, blinking.
 
 #include "DataCenter.h"
+#include "ListWidgetWithDrag.h"
+#include "MyListWidgetItem.h"
+#include "MyMimeData.h"
 #include "FixedText.h"
 #include "MapImageItem.h"
 #include "MapInfoFile.h"
@@ -10,7 +13,9 @@
 #include "MapScene.h"
 #include "UiHarness.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDrag>
 #include <QDir>
 #include <QGraphicsView>
 #include <QImage>
@@ -375,3 +380,80 @@ TEST_F(EMapScene, BlinkingAlternatesYellowAndGreenOnOneTimer)
 }
 
 } // namespace emap_scene_test
+
+namespace emap_list_drag_test {
+
+// The map-source list's own drag: when it starts, what it carries, and what a
+// right press reports.
+TEST(EMapSourceList, DragsStartPastTheDistanceWithTheLeftButtonOnly)
+{
+    CListWidgetWithDrag list;
+    list.resize(400, 200);
+    auto *plain = new CMyListWidgetItem(QIcon(), QStringLiteral("Floor 1"));
+    QPixmap face(30, 30);
+    face.fill(Qt::red);
+    auto *pictured = new CMyListWidgetItem(QIcon(face), QStringLiteral("Floor 2"));
+    list.addItem(plain);
+    list.addItem(pictured);
+    std::vector<CMyListWidgetItem *> rightClicks;
+    QObject::connect(&list, &CListWidgetWithDrag::itemRclicked,
+                     [&rightClicks](CMyListWidgetItem *item) { rightClicks.push_back(item); });
+    // Nothing current: a right press on empty space reports nothing.
+    ASSERT_TRUE(ui::ShowAt(list));
+    list.setCurrentItem(nullptr);
+    QTest::mousePress(list.viewport(), Qt::RightButton, {}, QPoint(390, 190));
+    QTest::mouseRelease(list.viewport(), Qt::RightButton, {}, QPoint(390, 190));
+    EXPECT_TRUE(rightClicks.empty());
+
+    struct Drag
+    {
+        QString text;
+        void *item;
+        bool hasFormat;
+        bool pictured;
+    };
+    std::vector<Drag> drags;
+    list.setDragRunner([&drags](QDrag &drag) {
+        auto *payload = qobject_cast<MyMimeData *>(drag.mimeData());
+        ASSERT_NE(payload, nullptr);
+        drags.push_back({payload->text(), payload->m_pItem, payload->hasFormat(QStringLiteral("mydata")),
+                         !drag.pixmap().isNull()});
+    });
+    const int distance = QApplication::startDragDistance();
+    struct Case
+    {
+        const char *what;
+        QListWidgetItem *entry;
+        Qt::MouseButton button;
+        QPoint move;
+        bool dragged;
+    };
+    const Case cases[] = {
+        {"short of the distance", plain, Qt::LeftButton, QPoint(distance - 1, 0), false},
+        {"the distance, diagonally", plain, Qt::LeftButton, QPoint(distance / 2, distance - distance / 2), true},
+        {"the right button", plain, Qt::RightButton, QPoint(40, 40), false},
+        {"an entry with a picture", pictured, Qt::LeftButton, QPoint(0, distance + 5), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        drags.clear();
+        const QPoint at = list.visualItemRect(c.entry).center();
+        QTest::mousePress(list.viewport(), c.button, {}, at);
+        QTest::mouseMove(list.viewport(), at + c.move);
+        QTest::mouseRelease(list.viewport(), c.button, {}, at + c.move);
+        ASSERT_EQ(drags.size(), c.dragged ? 1u : 0u);
+        if (c.dragged) {
+            EXPECT_EQ(drags[0].text, c.entry->text());
+            EXPECT_EQ(drags[0].item, static_cast<void *>(static_cast<CMyListWidgetItem *>(c.entry)));
+            EXPECT_TRUE(drags[0].hasFormat);
+            EXPECT_EQ(drags[0].pictured, c.entry == pictured);
+        }
+    }
+    // The right press of the table reported the entry under it.
+    ASSERT_EQ(rightClicks.size(), 1u);
+    EXPECT_EQ(rightClicks[0], plain);
+    // Entries stay in the list whatever the drags did.
+    EXPECT_EQ(list.count(), 2);
+}
+
+} // namespace emap_list_drag_test
