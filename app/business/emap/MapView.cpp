@@ -363,7 +363,8 @@ void CMapView::resizeEvent(QResizeEvent *event)
     const int w = qMax(1, width());
     const int h = height();
     m_pThumbnail->sethwscale(static_cast<double>(h) / w);
-    m_pThumbnail->move(w - m_pThumbnail->width(), h - m_pThumbnail->height());
+    // The lower right corner of the visible map, clear of the scroll bars.
+    m_pThumbnail->move(viewport()->width() - m_pThumbnail->width(), viewport()->height() - m_pThumbnail->height());
     centerOn(m_center.x(), m_center.y());
     if (m_pMapPicture && !m_pMapPicture->isNull())
         m_pThumbnail->scaled(thumbnailZoom());
