@@ -23,7 +23,7 @@ namespace {
 constexpr int kHotSpotBlinkMs = 400;
 
 // Scene positions are stored as whole pixels, halves rounded up.
-int RoundHalfUp(qreal value)
+int RoundHotSpotPos(qreal value)
 {
     return static_cast<int>(std::floor(value + 0.5));
 }
@@ -234,7 +234,7 @@ void CMapLabelItem::mousePressEvent(QGraphicsSceneMouseEvent *event)
     // The base handlers are not called: every press is taken, so the hot spot
     // grabs the mouse and the view does not start scrolling.
     if (event->button() == Qt::LeftButton) {
-        const QPoint at(RoundHalfUp(event->pos().x()), RoundHalfUp(event->pos().y()));
+        const QPoint at(RoundHotSpotPos(event->pos().x()), RoundHotSpotPos(event->pos().y()));
         const QRectF close = closeBtnPosition();
         if (!close.isNull() && close.toRect().contains(at)) {
             emit itemRmoved(m_nKey);
@@ -274,8 +274,8 @@ void CMapLabelItem::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
     m_bPressed = false;
     if (m_bEditable && event->button() == Qt::LeftButton) {
         if (m_pNodeInfo) {
-            m_pNodeInfo->SetAttribute("posx", RoundHalfUp(pos().x()));
-            m_pNodeInfo->SetAttribute("posy", RoundHalfUp(pos().y()));
+            m_pNodeInfo->SetAttribute("posx", RoundHotSpotPos(pos().x()));
+            m_pNodeInfo->SetAttribute("posy", RoundHotSpotPos(pos().y()));
         }
         emit itemMoved();
     }

@@ -16,7 +16,7 @@ using tinyxml2::XMLElement;
 
 namespace {
 
-bool IsElementNamed(const XMLElement *element, const char *name)
+bool IsSceneElementNamed(const XMLElement *element, const char *name)
 {
     return element && element->Name() && std::strcmp(element->Name(), name) == 0;
 }
@@ -78,8 +78,8 @@ void CMapScene::parserFromXML(XMLElement *sceneNode)
     if (!sceneNode)
         return;
     for (XMLElement *child = sceneNode->FirstChildElement(); child; child = child->NextSiblingElement()) {
-        const bool device = IsElementNamed(child, "IDEV");
-        if (!device && !IsElementNamed(child, "IIMG"))
+        const bool device = IsSceneElementNamed(child, "IDEV");
+        if (!device && !IsSceneElementNamed(child, "IIMG"))
             continue;
         const int key = CMapInfoFile::HotSpotKey(child);
         if (key < 0 || m_items.contains(key))
@@ -100,7 +100,7 @@ bool CMapScene::setMapitem(XMLElement *element, int x, int y)
     if (key < 0 || m_items.contains(key))
         return false;
     CMapLabelItem *item = nullptr;
-    if (IsElementNamed(element, "IDEV")) {
+    if (IsSceneElementNamed(element, "IDEV")) {
         element->SetAttribute("posx", x);
         element->SetAttribute("posy", y);
         m_pSceneNode->InsertEndChild(element);

@@ -26,18 +26,18 @@ using tinyxml2::XMLElement;
 
 namespace {
 
-constexpr double kZoomStep = 1.125;
-constexpr int kZoomOwnSize = 50;
-constexpr int kZoomMin = 1;
-constexpr int kZoomMax = 100;
-constexpr int kPanStep = 50;
+constexpr double kMapZoomStep = 1.125;
+constexpr int kMapZoomOwnSize = 50;
+constexpr int kMapZoomMin = 1;
+constexpr int kMapZoomMax = 100;
+constexpr int kMapPanStep = 50;
 
 int RoundHalfUpView(double value)
 {
     return static_cast<int>(std::floor(value + 0.5));
 }
 
-QPoint PictureCentre(const QPixmap *picture)
+QPoint MapPictureCentre(const QPixmap *picture)
 {
     return picture ? QPoint(picture->width() / 2, picture->height() / 2) : QPoint();
 }
@@ -62,8 +62,8 @@ CMapView::CMapView(bool editable, QWidget *parent) : QGraphicsView(parent), m_bE
     m_pPanelUi->setupUi(m_pControlPanel);
     m_pControlPanel->move(10, 10);
     m_pThumbnail = new CThumbnail(this);
-    m_pPanelUi->slider->setRange(kZoomMin, kZoomMax);
-    m_pPanelUi->slider->setValue(kZoomOwnSize);
+    m_pPanelUi->slider->setRange(kMapZoomMin, kMapZoomMax);
+    m_pPanelUi->slider->setValue(kMapZoomOwnSize);
     connect(m_pPanelUi->up, &QToolButton::clicked, this, &CMapView::on_moveCenterUp);
     connect(m_pPanelUi->right, &QToolButton::clicked, this, &CMapView::on_moveCenterRight);
     connect(m_pPanelUi->down, &QToolButton::clicked, this, &CMapView::on_moveCenterDown);
@@ -85,7 +85,7 @@ void CMapView::centerOn(double x, double y)
 double CMapView::thumbnailZoom() const
 {
     const int viewWidth = qMax(1, width());
-    return std::pow(kZoomStep, m_dZoom - kZoomOwnSize) * (m_pMapPicture ? m_pMapPicture->width() : 0) / viewWidth;
+    return std::pow(kMapZoomStep, m_dZoom - kMapZoomOwnSize) * (m_pMapPicture ? m_pMapPicture->width() : 0) / viewWidth;
 }
 
 void CMapView::feedThumbnail()
@@ -133,7 +133,7 @@ int CMapView::setMapScene(XMLElement *nodeInfo, bool bNew, bool bset)
     m_scenes.insert(id, scene);
     scene->m_nSceneKey = id;
     if (bset) {
-        m_center = PictureCentre(picture);
+        m_center = MapPictureCentre(picture);
         centerOn(m_center.x(), m_center.y());
     }
     if (bNew && m_pMapInfo)
@@ -174,7 +174,7 @@ void CMapView::setMapScene(int id)
         return;
     scene->checkAllItems();
     showScene(scene);
-    m_center = PictureCentre(m_pMapPicture);
+    m_center = MapPictureCentre(m_pMapPicture);
     centerOn(m_center.x(), m_center.y());
     feedThumbnail();
 }
@@ -188,7 +188,7 @@ bool CMapView::switchMapScene(XMLElement *mapSource)
     if (scene) {
         scene->checkAllItems();
         showScene(scene);
-        m_center = PictureCentre(m_pMapPicture);
+        m_center = MapPictureCentre(m_pMapPicture);
         centerOn(m_center.x(), m_center.y());
         if (!mapSource->Parent() && mapSource != scene->sceneNode())
             mapSource->GetDocument()->DeleteNode(mapSource);
@@ -207,7 +207,7 @@ bool CMapView::switchMapScene(CMapScene *scene, QPointF center)
         return false;
     showScene(scene);
     if (center == QPointF(0.0, 0.0))
-        m_center = PictureCentre(m_pMapPicture);
+        m_center = MapPictureCentre(m_pMapPicture);
     else
         m_center = QPoint(RoundHalfUpView(center.x()), RoundHalfUpView(center.y()));
     centerOn(m_center.x(), m_center.y());
@@ -284,22 +284,22 @@ bool CMapView::newMapitem(XMLElement *element, int x, int y)
 
 void CMapView::on_moveCenterUp()
 {
-    moveCenterBy(0, -kPanStep);
+    moveCenterBy(0, -kMapPanStep);
 }
 
 void CMapView::on_moveCenterRight()
 {
-    moveCenterBy(-kPanStep, 0);
+    moveCenterBy(-kMapPanStep, 0);
 }
 
 void CMapView::on_moveCenterDown()
 {
-    moveCenterBy(0, kPanStep);
+    moveCenterBy(0, kMapPanStep);
 }
 
 void CMapView::on_moveCenterLeft()
 {
-    moveCenterBy(kPanStep, 0);
+    moveCenterBy(kMapPanStep, 0);
 }
 
 void CMapView::moveCenterBy(int dx, int dy)
@@ -326,9 +326,9 @@ void CMapView::on_zoomSmaller()
 
 void CMapView::on_zoomChanged(int val)
 {
-    if (val == m_dZoom || val < kZoomMin || val > kZoomMax || !m_pMapPicture)
+    if (val == m_dZoom || val < kMapZoomMin || val > kMapZoomMax || !m_pMapPicture)
         return;
-    const double factor = std::pow(kZoomStep, val - m_dZoom);
+    const double factor = std::pow(kMapZoomStep, val - m_dZoom);
     scale(factor, factor);
     m_dZoom = val;
     m_pThumbnail->scaled(thumbnailZoom());

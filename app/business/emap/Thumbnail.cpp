@@ -12,7 +12,7 @@ namespace {
 
 constexpr int kNavigatorWidth = 200;
 constexpr int kNavigatorStartHeight = 150;
-constexpr int kCollapsedSide = 15;
+constexpr int kThumbnailCollapsedSide = 15;
 
 int RoundHalfUpThumb(double value)
 {
@@ -33,7 +33,7 @@ CThumbnail::CThumbnail(const QPixmap &pixmap, QWidget *parent) : CThumbnail(pare
 
 void CThumbnail::initWidget()
 {
-    setFixedSize(kCollapsedSide, kCollapsedSide);
+    setFixedSize(kThumbnailCollapsedSide, kThumbnailCollapsedSide);
     m_nWidth = kNavigatorWidth;
     m_nHeight = kNavigatorStartHeight;
     m_dZoom = m_dScaleX = m_dScaleY = 1;
@@ -48,7 +48,7 @@ void CThumbnail::initWidget()
     m_pToggleBtn = new QToolButton(this);
     m_pToggleBtn->setObjectName(QStringLiteral("thumbnailToggle"));
     m_pToggleBtn->setCheckable(true);
-    m_pToggleBtn->setFixedSize(kCollapsedSide, kCollapsedSide);
+    m_pToggleBtn->setFixedSize(kThumbnailCollapsedSide, kThumbnailCollapsedSide);
     m_pToggleBtn->setChecked(false);
     m_pToggleBtn->setStyleSheet(QStringLiteral("QToolButton{border:0px;background-image:url(:/images/topleft.png)}"
                                                "QToolButton:checked{background-image:url(:/images/bottomright.png)}"));
@@ -62,7 +62,7 @@ void CThumbnail::showHide(bool expand)
         setFixedSize(m_nWidth + 1, m_nHeight + 1);
         return;
     }
-    setFixedSize(kCollapsedSide, kCollapsedSide);
+    setFixedSize(kThumbnailCollapsedSide, kThumbnailCollapsedSide);
     hide();
     show();
 }

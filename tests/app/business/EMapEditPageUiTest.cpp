@@ -454,7 +454,16 @@ TEST_F(EMapEdit, ADamagedFileIsKeptAsideAndMissingPicturesStayInTheFile)
     ASSERT_EQ(aside.size(), 1);
     EXPECT_EQ(ReadFile(Maps() + QStringLiteral("/") + aside.first()), damaged);
 
-    // A map source whose picture went is not listed but saved back.
+    // A map source whose picture went, or was damaged, is not listed but
+    // saved back.
+    {
+        QFile broken(Maps() + QStringLiteral("/plan2.jpg"));
+        ASSERT_TRUE(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        broken.write("\xff\xd8\xff\xe0 not a picture");
+    }
+    m_page.reset();
+    MakePage();
+    EXPECT_EQ(List()->count(), 0);
     QFile::remove(Maps() + QStringLiteral("/plan2.jpg"));
     m_page.reset();
     MakePage();
@@ -478,6 +487,22 @@ TEST_F(EMapEdit, FormTextsSkinAndTheTreeSide)
         CGlobalAppData::Instance()->ButtonsDir() + QStringLiteral("/button_gray.png")));
     EXPECT_TRUE(QFile::exists(CGlobalAppData::Instance()->ButtonsDir() + QStringLiteral("/button_gray.png")));
     EXPECT_FALSE(form->saveBtn->styleSheet().isEmpty());
+    // The buttons take the picture group's size, or keep 100 x 24 without one.
+    for (const bool sized : {true, false}) {
+        SCOPED_TRACE(sized);
+        {
+            QSettings pictures(ui::TreeFile(QStringLiteral("Resources/buttons/PicSetting.Conf")), QSettings::IniFormat);
+            if (sized)
+                pictures.setValue("MainWig_Operate_Btn/size", "90:26");
+            else
+                pictures.remove("MainWig_Operate_Btn/size");
+        }
+        ui::ReloadSkin();
+        CEMapEditPage page;
+        for (QWidget *button : {static_cast<QWidget *>(page.form()->saveBtn), static_cast<QWidget *>(page.form()->clearBtn),
+                                static_cast<QWidget *>(page.form()->backBtn), static_cast<QWidget *>(page.form()->cancelBtn)})
+            EXPECT_EQ(button->size(), sized ? QSize(90, 26) : QSize(100, 24));
+    }
 
     struct Case
     {
