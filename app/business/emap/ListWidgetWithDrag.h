@@ -21,7 +21,9 @@ public:
 
     explicit CListWidgetWithDrag(QWidget *parent = nullptr);
 
-    // Starts a drag of the current entry; nothing without one.
+    // Starts a drag of the current entry; nothing without one. (The item
+    // view's own drag start stays switched off by the form.)
+    using QListWidget::startDrag;
     void startDrag();
     void setDragRunner(DragRunner runner) { m_dragRunner = std::move(runner); }
 
