@@ -7,6 +7,7 @@
 #include "XmlModelFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <cstring>
@@ -25,19 +26,42 @@ QString CMapInfoFile::DefaultPath()
 
 CMapInfoFile::LoadState CMapInfoFile::Load(const QString &path)
 {
+    bool missing = false;
+    const QString problem = AtomicFile::WholeFileProblem(path, kMaxOperatorXmlBytes, &missing);
+    if (missing || problem == QLatin1String("empty"))
+        return LoadText(QByteArray(), path);
+    QByteArray text;
+    QString damage = problem;
+    if (damage.isEmpty()) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            text = file.read(kMaxOperatorXmlBytes + 1);
+        if (!file.isOpen() || file.error() != QFileDevice::NoError || text.size() > kMaxOperatorXmlBytes)
+            damage = file.errorString();
+    }
+    if (!damage.isEmpty()) {
+        m_doc.Clear();
+        m_path = path;
+        m_state = LoadState::Damaged;
+        m_damage = damage;
+        MakeSkeleton();
+        AtomicFile::ReportDamaged(path, m_damage, QString());
+        m_counter = IntAttribute(GlobalId(), "id", kFirstCounter);
+        return m_state;
+    }
+    return LoadText(text, path);
+}
+
+CMapInfoFile::LoadState CMapInfoFile::LoadText(const QByteArray &text, const QString &path)
+{
     m_doc.Clear();
     m_path = path;
     m_damage.clear();
     m_state = LoadState::Read;
-    bool missing = false;
-    const QString problem = AtomicFile::WholeFileProblem(path, kMaxOperatorXmlBytes, &missing);
-    if (missing || problem == QLatin1String("empty")) {
+    if (text.isEmpty()) {
         m_state = LoadState::Missing;
-    } else if (!problem.isEmpty()) {
-        m_state = LoadState::Damaged;
-        m_damage = problem;
     } else {
-        const tinyxml2::XMLError error = m_doc.LoadFile(path.toUtf8().constData());
+        const tinyxml2::XMLError error = m_doc.Parse(text.constData(), static_cast<size_t>(text.size()));
         if (error == tinyxml2::XML_ERROR_EMPTY_DOCUMENT) {
             m_state = LoadState::Missing;
         } else if (error != tinyxml2::XML_SUCCESS) {

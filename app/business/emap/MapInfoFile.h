@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <tinyxml2.h>
 
@@ -40,6 +41,8 @@ public:
     // a damaged one is left on disk until the first Save moves it aside. A read
     // root lacking GlobalID (or its id), IMGINFO or MAPINFO gets them added.
     LoadState Load(const QString &path);
+    // The same for the text of a file read from path (saves go there).
+    LoadState LoadText(const QByteArray &text, const QString &path);
     LoadState State() const { return m_state; }
     QString Path() const { return m_path; }
 
