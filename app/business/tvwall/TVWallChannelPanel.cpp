@@ -11,6 +11,7 @@
 #include "InitLanguage.h"
 #include "MyTreeForChTour.h"
 #include "PictureButton.h"
+#include "TVWall.h"
 #include "TVWallPageForm.h"
 
 #include <QComboBox>

@@ -1109,12 +1109,17 @@ void CMonitorHandle::OnAlarmLinkVideo(Inner_Msg &msg)
         auto record = std::make_shared<Alarm_Link_Info>(std::move(info));
         OnPopupLater([record](IAlarmVideoPopup &popup) { popup.DealWithAlarmLink(*record); });
     }
-    if (onEmap) {
+    // The e-map marks alarm inputs (type 0) and video channels (type 1); its
+    // hot-spot key holds no other alarm type.
+    const int emapType = alarmType == ALARM_INPUT ? 0
+        : alarmType == ALARM_MOTION || alarmType == ALARM_VIDEO_BLIND || alarmType == ALARM_VIDEO_LOSS ? 1
+                                                                                                       : -1;
+    if (onEmap && emapType >= 0) {
         if (alarm.PopEmap && start && m_main)
             m_main->ShowEmapDlg();
         const int state = msg.param2;
-        OnEmapLater([devId, channel, alarmType, state](IEmapWindow &emap) {
-            emap.DealEmapAlarm(devId, channel, alarmType, state);
+        OnEmapLater([devId, channel, emapType, state](IEmapWindow &emap) {
+            emap.DealEmapAlarm(devId, channel, emapType, state);
         });
     }
 }

@@ -680,6 +680,48 @@ TEST_F(MonitorHandleTest, ThePopupAndTheEmapAreReachedOnTheGuiThreadOnly)
     EXPECT_TRUE(peers.calls.empty());
 }
 
+// The e-map's hot spots know two kinds: alarm inputs (0) and video channels
+// (1, for motion, blind and loss); other alarm types never reach the map.
+TEST_F(MonitorHandleTest, TheEmapTakesAlarmInputsAsType0AndVideoAlarmsAsType1)
+{
+    ThreadRecordingPeers peers;
+    m_handle.SetAlarmPopup(&peers);
+    m_handle.SetEmap(&peers);
+    Device(1, true);
+    const struct
+    {
+        int alarmType;
+        const char *emap; // nullptr: no call
+    } cases[] = {
+        {4, nullptr}, {0, "emap 1 2 0 1"}, {1, "emap 1 2 1 1"}, {2, "emap 1 2 1 1"}, {3, "emap 1 2 1 1"},
+    };
+    std::vector<std::string> expected;
+    for (const auto &c : cases) {
+        Alarm_Link_Info info;
+        info.devId = 1;
+        info.channel = 2;
+        info.alarmType = c.alarmType;
+        info.linkage = std::make_unique<XMLAlarmType>(1);
+        info.linkage->m_emap = 1;
+        Inner_Msg link = Message(MSG_ALARM_LINK_VIDEO, LOGIC_MSG_NOTIFY, 1);
+        link.channel = static_cast<int32_t>(CGlobalAppData::Instance()->PushAlarmLinkInfo(info));
+        link.param2 = 1;
+        m_handle.OnLogicMsgNotify(link);
+        expected.push_back("link 1 2 1");
+        if (c.emap)
+            expected.push_back(c.emap);
+    }
+    // The calls are queued in order: the last pop-up call comes after every
+    // e-map call before it.
+    ASSERT_TRUE(WaitUntil([&] {
+        QCoreApplication::processEvents();
+        return peers.calls.size() >= expected.size();
+    }));
+    EXPECT_EQ(peers.calls, expected);
+    m_handle.SetAlarmPopup(nullptr);
+    m_handle.SetEmap(nullptr);
+}
+
 // A failed snapshot of the operator's is told on the pane he took it from
 // (the active one when it shows the channel, else the first that does); an
 // alarm's snapshot and a saved one show nothing.

@@ -1,0 +1,367 @@
+#include "EMapEditPage.h"
+
+#include "DataCenter.h"
+#include "EMapDlg.h"
+#include "EMapEditPageForm.h"
+#include "EditMapSources.h"
+#include "FixedText.h"
+#include "GlobalAppData.h"
+#include "InitLanguage.h"
+#include "ListWidgetWithDrag.h"
+#include "LogicMsg.h"
+#include "MapInfoFile.h"
+#include "MapLabelItem.h"
+#include "MapScene.h"
+#include "MapView.h"
+#include "MyDeviceListModeModel.h"
+#include "MyFilterTreeView.h"
+#include "MyListWidgetItem.h"
+#include "PictureButton.h"
+#include "Seams.h"
+#include "TipsDlg.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDateTime>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPixmap>
+#include <QVBoxLayout>
+#include <tinyxml2.h>
+
+#include <cstring>
+
+using tinyxml2::XMLElement;
+
+CEMapEditPage::CEMapEditPage(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui_CEMapEditPage>())
+{
+    ui->setupUi(this);
+    ui->cancelBtn->hide();
+    OEMInterFaceTweaks();
+    initPage();
+    Translation();
+    m_bCtrlPressed = false;
+    m_bChanged = false;
+    applySkin();
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (auto *viewer = qobject_cast<CEMapDlg *>(top)) {
+            connect(this, &CEMapEditPage::sig_updateMap, viewer, &CEMapDlg::onUpdateMap);
+            break;
+        }
+    }
+}
+
+CEMapEditPage::~CEMapEditPage()
+{
+    // The view's scenes point into the document: they go first.
+    delete m_pMapView;
+    m_pMapView = nullptr;
+}
+
+void CEMapEditPage::OEMInterFaceTweaks()
+{
+    if (CGlobalAppData::Instance()->Skin().leftRight == 0)
+        return;
+    ui->gridLayout->removeWidget(ui->m_deviceTreeView);
+    ui->gridLayout->removeWidget(ui->widget);
+    ui->gridLayout->addWidget(ui->m_deviceTreeView, 0, 0, 1, 1);
+    ui->gridLayout->addWidget(ui->widget, 0, 1, 1, 1);
+}
+
+void CEMapEditPage::Translation()
+{
+    ui->label->setText(Tr("Emap.Preview"));
+    ui->label_3->setText(Tr("Emap.Name"));
+    ui->label_2->setText(Tr("Emap.Please drag the picture to emap for adding hot point"));
+    ui->newMapSource->setText(Tr("Emap.Add picture"));
+    ui->saveBtn->setText(Tr("Emap.Save"));
+    ui->clearBtn->setText(Tr("Emap.Clear"));
+    ui->backBtn->setText(Tr("Emap.Recover"));
+    ui->cancelBtn->setText(Tr("Emap.Cancel"));
+}
+
+void CEMapEditPage::applySkin()
+{
+    CGlobalAppData *app = CGlobalAppData::Instance();
+    const QString oem = QStringLiteral("OEMStyle.conf");
+    for (CPictureButton *button : {ui->saveBtn, ui->clearBtn, ui->backBtn, ui->cancelBtn}) {
+        int width = 0;
+        int height = 0;
+        button->setStyleSheet(app->GetBtnPicStyleSheet(QStringLiteral("MainWig_Operate_Btn"), width, height, false,
+                                                       false, QStringLiteral("PicSetting.Conf")));
+        if (width > 0 && height > 0)
+            button->setFixedSize(width, height);
+    }
+    const QString titleStyle = app->GetUIStyleSheet(QStringLiteral("/MultiView/TITLE_BKGround"), oem);
+    ui->title->setStyleSheet(QStringLiteral("QWidget#title{%1}").arg(titleStyle));
+    ui->mid->setStyleSheet(QStringLiteral("QWidget#mid{%1}").arg(titleStyle));
+    ui->mapSourceList->setStyleSheet(app->GetUIStyleSheet(QStringLiteral("/MultiView/MAIN_CTGround"), oem)
+                                     + QStringLiteral("border:0px"));
+    ui->bottom->setStyleSheet(QStringLiteral("QWidget#bottom{%1}")
+                                  .arg(app->GetUIStyleSheet(QStringLiteral("/MultiView/TAIL_BKGround"), oem)));
+    // The add button's faces lie in the run-time tree, wherever the program
+    // was started from.
+    const QString buttons = app->ButtonsDir();
+    ui->newMapSource->setStyleSheet(
+        QStringLiteral("QToolButton{border:0px;background-image:url(%1/button_gray.png);}"
+                       "QToolButton:disabled{color:white;background-image:url(%1/button2_disable.png);}"
+                       "QToolButton:hover{color:white;background-image:url(%1/button2_hover.png);}"
+                       "QToolButton:pressed{color:white;background-image:url(%1/button2_press.png);}")
+            .arg(buttons));
+}
+
+void CEMapEditPage::initPage()
+{
+    ui->mapSourceList->clear();
+    auto *model = new CMyDeviceListModeModel(static_cast<CMyDeviceListModeModel::ListMode>(15), this);
+    ui->m_deviceTreeView->setModel(model);
+    delete m_pDeviceModel;
+    m_pDeviceModel = model;
+    ui->m_deviceTreeView->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    ui->m_deviceTreeView->header()->setStretchLastSection(false);
+
+    m_pDoc = std::make_unique<CMapInfoFile>();
+    m_pDoc->Load(CMapInfoFile::DefaultPath());
+    parsermapsources();
+
+    if (!m_pMapView) {
+        m_pMapView = new CMapView(true, this);
+        m_pMapView->setObjectName(QStringLiteral("emapEditView"));
+        m_pMapView->initView(m_pDoc->MapInfo(), m_pDoc->ImgInfo());
+        ui->mapviewLayout->addWidget(m_pMapView);
+        connect(m_pMapView, QOverload<void *>::of(&CMapView::itemClicked), this, &CEMapEditPage::mapItemClicked);
+        connect(m_pMapView, &CMapView::mapChanged, this, &CEMapEditPage::onMapChanged);
+        m_pMapView->setSourceResolver([this](void *entry) { return listedSource(entry); });
+    }
+    if (!m_listConnected) {
+        connect(ui->mapSourceList, &CListWidgetWithDrag::itemRclicked, this, &CEMapEditPage::listItemRclicked);
+        m_listConnected = true;
+    }
+}
+
+bool CEMapEditPage::addListEntry(XMLElement *mapSource)
+{
+    const QString image = CMapInfoFile::TextAttribute(mapSource, "image");
+    const QString path = CMapInfoFile::PicturePath(image);
+    QPixmap picture;
+    if (path.isEmpty() || !picture.load(path))
+        return false;
+    auto *entry = new CMyListWidgetItem(
+        QIcon(picture.scaled(130, 90, Qt::IgnoreAspectRatio, Qt::FastTransformation)),
+        CMapInfoFile::TextAttribute(mapSource, "name"));
+    entry->m_pMapSource = mapSource;
+    entry->setData(Qt::ToolTipRole, CMapInfoFile::TextAttribute(mapSource, "desc"));
+    entry->setData(Qt::SizeHintRole, QSize(130, 110));
+    ui->mapSourceList->addItem(entry);
+    return true;
+}
+
+void CEMapEditPage::parsermapsources()
+{
+    XMLElement *imgInfo = m_pDoc->ImgInfo();
+    if (!imgInfo)
+        return;
+    for (XMLElement *img = imgInfo->FirstChildElement("IMG"); img; img = img->NextSiblingElement())
+        addListEntry(img);
+}
+
+XMLElement *CEMapEditPage::listedSource(void *entry) const
+{
+    for (int i = 0; i < ui->mapSourceList->count(); ++i) {
+        auto *listed = static_cast<CMyListWidgetItem *>(ui->mapSourceList->item(i));
+        if (static_cast<void *>(listed) == entry)
+            return listed->m_pMapSource;
+    }
+    return nullptr;
+}
+
+void CEMapEditPage::showMapName(XMLElement *mapSource, const char *noNameKey)
+{
+    const QString name = CMapInfoFile::TextAttribute(mapSource, "name");
+    ui->m_leMapName->setText(name.isEmpty() ? Tr(noNameKey) : name);
+}
+
+void CEMapEditPage::on_mapSourceList_itemActivated(QListWidgetItem *item)
+{
+    if (XMLElement *source = listedSource(item))
+        switchMapScene(source);
+}
+
+void CEMapEditPage::switchMapScene(XMLElement *mapSource)
+{
+    if (!mapSource || !mapSource->Attribute("id") || !m_pMapView)
+        return;
+    XMLElement *scene = m_pDoc->Document().NewElement("SCENE");
+    scene->SetAttribute("id", CMapInfoFile::IntAttribute(mapSource, "id"));
+    if (m_pMapView->switchMapScene(scene))
+        showMapName(mapSource, "get map's name failed!");
+    else
+        m_pDoc->Document().DeleteNode(scene);
+}
+
+void CEMapEditPage::on_newMapSource_clicked()
+{
+    CEditMapSources dialog;
+    const int result = m_sourceDialogRunner ? m_sourceDialogRunner(dialog) : dialog.exec();
+    if (result != QDialog::Accepted)
+        return;
+    const int id = m_pDoc->TakeMapId();
+    if (id == 0)
+        return;
+    XMLElement *img = m_pDoc->AppendImg(id, dialog.name(), dialog.image(), dialog.description());
+    if (img && addListEntry(img))
+        m_bChanged = true;
+}
+
+bool CEMapEditPage::save()
+{
+    QString error;
+    if (m_pDoc->Save(&error))
+        return true;
+    TipsDlg box(this);
+    box.ExecWithStyle(Tr("Tip.The map could not be saved!") + QStringLiteral("\n") + error, Tr("System.Prompt"), true,
+                      TIPS_WARNING);
+    return false;
+}
+
+void CEMapEditPage::on_saveBtn_clicked()
+{
+    if (!m_pDoc || !CDataCenter::Instance()->GetPower(RIGHT_EMAP))
+        return;
+    if (save()) {
+        emit sig_updateMap();
+        m_bChanged = false;
+    }
+    Inner_Msg line;
+    line.type = MSG_PROMPT_INFO;
+    line.kind = LOGIC_MSG_NOTIFY;
+    line.param = PROMPT_PARAM_OPERATION_LOG;
+    line.value = CSeams::Clock().Now().toSecsSinceEpoch();
+    FixedText::Copy(line.text, Tr("Tip.Edit emap configure!").toUtf8());
+    CGlobalAppData::Instance()->PushInnerMsg(line);
+}
+
+void CEMapEditPage::on_clearBtn_clicked()
+{
+    if (!m_pMapView || !m_pMapView->currentScene())
+        return;
+    m_pMapView->currentScene()->removeAll();
+    m_bChanged = true;
+}
+
+void CEMapEditPage::on_backBtn_clicked()
+{
+    if (!m_pMapView || !m_pMapView->currentScene())
+        return;
+    const int shown = m_pMapView->currentScene()->m_nSceneKey;
+    delete m_pMapView;
+    m_pMapView = nullptr;
+    m_pDoc.reset();
+    initPage();
+    m_pMapView->setMapScene(shown);
+    m_bChanged = false;
+}
+
+void CEMapEditPage::on_cancelBtn_clicked()
+{
+}
+
+void CEMapEditPage::onShowWaringMesaage()
+{
+    if (!m_bChanged)
+        return;
+    TipsDlg box(this);
+    const int answer = box.ExecWithStyle(Tr("Tip.The map setting has changed,do you want to save now?"),
+                                         Tr("System.Prompt"), false, TIPS_WARNING);
+    if (answer == QDialog::Accepted) {
+        on_saveBtn_clicked();
+        // A failed save keeps the mark: the edits are still unsaved.
+        if (m_bChanged)
+            return;
+    } else {
+        on_backBtn_clicked();
+    }
+    m_bChanged = false;
+}
+
+void CEMapEditPage::listItemRclicked(CMyListWidgetItem *item)
+{
+    if (!item)
+        return;
+    QMenu menu(ui->mapSourceList);
+    QAction *remove = menu.addAction(Tr("remove it"));
+    if (CSeams::Menu().Exec(menu, QCursor::pos()) == remove)
+        removeMapSource();
+}
+
+void CEMapEditPage::removeMapSource()
+{
+    auto *entry = static_cast<CMyListWidgetItem *>(ui->mapSourceList->currentItem());
+    if (!entry)
+        return;
+    XMLElement *source = entry->m_pMapSource;
+    if (source) {
+        if (source->Attribute("id") && m_pMapView)
+            m_pMapView->removeScene(CMapInfoFile::IntAttribute(source, "id"));
+        if (tinyxml2::XMLNode *parent = source->Parent())
+            parent->DeleteChild(source);
+        else
+            source->GetDocument()->DeleteNode(source);
+    }
+    delete entry;
+    m_bChanged = true;
+}
+
+void CEMapEditPage::removeMapSource(CMyListWidgetItem *)
+{
+}
+
+void CEMapEditPage::onMapChanged()
+{
+    m_bChanged = true;
+}
+
+void CEMapEditPage::mapItemClicked(void *item)
+{
+    auto *hotSpot = static_cast<CMapLabelItem *>(item);
+    if (!m_bCtrlPressed || !hotSpot || !m_pMapView)
+        return;
+    XMLElement *element = hotSpot->getNodeInfo();
+    if (!element || std::strcmp(element->Name(), "IIMG") != 0 || !element->Attribute("id"))
+        return;
+    XMLElement *linked = m_pMapView->findMapSource(CMapInfoFile::IntAttribute(element, "id"));
+    if (linked) {
+        XMLElement *scene = m_pDoc->Document().NewElement("SCENE");
+        scene->SetAttribute("id", CMapInfoFile::IntAttribute(linked, "id"));
+        if (m_pMapView->switchMapScene(scene))
+            showMapName(linked, "Emap.Get map's name failed!");
+        else
+            m_pDoc->Document().DeleteNode(scene);
+        return;
+    }
+    TipsDlg box(this);
+    if (box.ExecWithStyle(Tr("Tip.Map source error!"), Tr("System.Prompt"), false, TIPS_WARNING) == QDialog::Accepted
+        && m_pMapView->currentScene())
+        m_pMapView->currentScene()->removeItem(static_cast<QGraphicsItem *>(hotSpot));
+}
+
+void CEMapEditPage::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Control)
+        m_bCtrlPressed = true;
+    QWidget::keyPressEvent(event);
+}
+
+void CEMapEditPage::keyReleaseEvent(QKeyEvent *event)
+{
+    m_bCtrlPressed = false;
+    QWidget::keyReleaseEvent(event);
+}
+
+void CEMapEditPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class CEditMapSources;
+class CMapInfoFile;
+class CMapView;
+class CMyDeviceListModeModel;
+class CMyListWidgetItem;
+class QListWidgetItem;
+class Ui_CEMapEditPage;
+namespace tinyxml2 { class XMLElement; }
+
+// The e-map editor of the business page: the map sources of map.info in a
+// list, the shown map in an editable view, the device tree as the source of
+// hot spots. It adds and removes map sources, clears a map, saves map.info
+// (atomically; the viewer window reloads it), discards unsaved edits and asks
+// to save before the business page leaves it. GUI thread only.
+class CEMapEditPage : public QWidget
+{
+    Q_OBJECT
+public:
+    // Runs the map source dialog; the default runs it modally. Tests on a
+    // headless machine fill and answer it in their own runner.
+    using SourceDialogRunner = std::function<int(CEditMapSources &dialog)>;
+
+    explicit CEMapEditPage(QWidget *parent = nullptr);
+    ~CEMapEditPage() override;
+
+    void initPage();
+    void parsermapsources();
+    void OEMInterFaceTweaks();
+    void Translation();
+
+    // The changed mark: unsaved edits in memory.
+    bool isMapChanged() const { return m_bChanged; }
+    void setMapChanged(bool changed) { m_bChanged = changed; }
+
+    CMapView *mapView() const { return m_pMapView; }
+    CMapInfoFile *document() const { return m_pDoc.get(); }
+    Ui_CEMapEditPage *form() const { return ui.get(); }
+    void setSourceDialogRunner(SourceDialogRunner runner) { m_sourceDialogRunner = std::move(runner); }
+
+signals:
+    void sig_updateMap();
+
+public slots:
+    // Asks whether to save unsaved edits: OK saves, anything else recovers.
+    void onShowWaringMesaage();
+
+private slots:
+    void on_newMapSource_clicked();
+    void on_saveBtn_clicked();
+    void on_clearBtn_clicked();
+    void on_backBtn_clicked();
+    void on_cancelBtn_clicked();
+    void on_mapSourceList_itemActivated(QListWidgetItem *item);
+    void mapItemClicked(void *item);
+    void switchMapScene(tinyxml2::XMLElement *mapSource);
+    void listItemRclicked(CMyListWidgetItem *item);
+    void removeMapSource();
+    void removeMapSource(CMyListWidgetItem *item);
+    void onMapChanged();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void applySkin();
+    // Lists a map source whose picture loads; false when it does not.
+    bool addListEntry(tinyxml2::XMLElement *mapSource);
+    // The map source of an entry of this page's list, or null.
+    tinyxml2::XMLElement *listedSource(void *entry) const;
+    // Writes map.info; false, after telling the operator, when it failed.
+    bool save();
+    void showMapName(tinyxml2::XMLElement *mapSource, const char *noNameKey);
+
+    std::unique_ptr<Ui_CEMapEditPage> ui;
+    CMapView *m_pMapView = nullptr;
+    std::unique_ptr<CMapInfoFile> m_pDoc;
+    CMyDeviceListModeModel *m_pDeviceModel = nullptr;
+    bool m_bCtrlPressed = false;
+    bool m_bChanged = false;
+    bool m_listConnected = false;
+    SourceDialogRunner m_sourceDialogRunner;
+};

@@ -1,0 +1,496 @@
+#include "MapView.h"
+
+#include "ContralPanelForm.h"
+#include "DataCenter.h"
+#include "DeviceNodeDrag.h"
+#include "GlobalAppData.h"
+#include "MapInfoFile.h"
+#include "MapLabelItem.h"
+#include "MapScene.h"
+#include "MyMimeData.h"
+#include "Thumbnail.h"
+
+#include <QDebug>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QSlider>
+#include <QTime>
+#include <QToolButton>
+#include <QWheelEvent>
+#include <tinyxml2.h>
+
+#include <cmath>
+
+using tinyxml2::XMLElement;
+
+namespace {
+
+constexpr double kMapZoomStep = 1.125;
+constexpr int kMapZoomOwnSize = 50;
+constexpr int kMapZoomMin = 1;
+constexpr int kMapZoomMax = 100;
+constexpr int kMapPanStep = 50;
+
+int RoundHalfUpView(double value)
+{
+    return static_cast<int>(std::floor(value + 0.5));
+}
+
+QPoint MapPictureCentre(const QPixmap *picture)
+{
+    return picture ? QPoint(picture->width() / 2, picture->height() / 2) : QPoint();
+}
+
+} // namespace
+
+CMapView::CMapView(QWidget *parent) : CMapView(true, parent)
+{
+}
+
+CMapView::CMapView(bool editable, QWidget *parent) : QGraphicsView(parent), m_bEditable(editable)
+{
+    setMouseTracking(true);
+    setDragMode(QGraphicsView::ScrollHandDrag);
+    setAcceptDrops(true);
+    CGlobalAppData *app = CGlobalAppData::Instance();
+    setStyleSheet(QStringLiteral("QGraphicsView{%1 border-top:1px solid %2;}")
+                      .arg(app->GetUIStyleSheet(QStringLiteral("/MultiView/MAIN_CTGround"), QStringLiteral("OEMStyle.conf")),
+                           app->Skin().borderColorText));
+    m_pControlPanel = new QWidget(this);
+    m_pPanelUi = std::make_unique<Ui_ContralPanel>();
+    m_pPanelUi->setupUi(m_pControlPanel);
+    m_pControlPanel->move(10, 10);
+    m_pThumbnail = new CThumbnail(this);
+    m_pPanelUi->slider->setRange(kMapZoomMin, kMapZoomMax);
+    m_pPanelUi->slider->setValue(kMapZoomOwnSize);
+    connect(m_pPanelUi->up, &QToolButton::clicked, this, &CMapView::on_moveCenterUp);
+    connect(m_pPanelUi->right, &QToolButton::clicked, this, &CMapView::on_moveCenterRight);
+    connect(m_pPanelUi->down, &QToolButton::clicked, this, &CMapView::on_moveCenterDown);
+    connect(m_pPanelUi->left, &QToolButton::clicked, this, &CMapView::on_moveCenterLeft);
+    connect(m_pPanelUi->larger, &QToolButton::clicked, this, &CMapView::on_zoomLarger);
+    connect(m_pPanelUi->smaller, &QToolButton::clicked, this, &CMapView::on_zoomSmaller);
+    connect(m_pPanelUi->slider, &QSlider::valueChanged, this, &CMapView::on_zoomChanged);
+    connect(m_pThumbnail, &CThumbnail::translateto, this, &CMapView::translateto);
+}
+
+CMapView::~CMapView() = default;
+
+void CMapView::centerOn(double x, double y)
+{
+    QGraphicsView::centerOn(x, y);
+    m_pThumbnail->translate(static_cast<int>(x), static_cast<int>(y));
+}
+
+double CMapView::thumbnailZoom() const
+{
+    const int viewWidth = qMax(1, width());
+    return std::pow(kMapZoomStep, m_dZoom - kMapZoomOwnSize) * (m_pMapPicture ? m_pMapPicture->width() : 0) / viewWidth;
+}
+
+void CMapView::feedThumbnail()
+{
+    if (m_pMapPicture)
+        m_pThumbnail->setPixmap(*m_pMapPicture);
+    else
+        m_pThumbnail->setPixmap(QPixmap());
+    if (m_pCurScene)
+        m_pThumbnail->updateItems(*m_pCurScene->getItems());
+}
+
+void CMapView::showScene(CMapScene *scene)
+{
+    setScene(scene);
+    m_pCurScene = scene;
+    m_pMapPicture = scene ? scene->getMapPicture() : nullptr;
+}
+
+int CMapView::setMapScene(XMLElement *nodeInfo, bool bNew, bool bset)
+{
+    if (!nodeInfo)
+        return 0;
+    int id = 0;
+    if (!nodeInfo->Attribute("id") || (id = CMapInfoFile::IntAttribute(nodeInfo, "id", -1)) < 0)
+        return -1;
+    // A second SCENE of one map id gets no scene of its own.
+    if (m_scenes.contains(id))
+        return -1;
+    XMLElement *source = findMapSource(id);
+    if (!source)
+        return -1;
+    auto *scene = new CMapScene(this, m_bEditable);
+    scene->m_nMapId = id;
+    QPixmap *picture = scene->setMapPicture(CMapInfoFile::TextAttribute(source, "image"));
+    if (!picture) {
+        delete scene;
+        return -1;
+    }
+    m_pMapPicture = picture;
+    scene->initScene(nodeInfo);
+    if (bset) {
+        showScene(scene);
+    }
+    m_scenes.insert(id, scene);
+    scene->m_nSceneKey = id;
+    if (bset) {
+        m_center = MapPictureCentre(picture);
+        centerOn(m_center.x(), m_center.y());
+    }
+    if (bNew && m_pMapInfo)
+        m_pMapInfo->InsertEndChild(nodeInfo);
+    connect(scene, QOverload<int>::of(&CMapScene::itemClicked), this, QOverload<int>::of(&CMapView::itemClicked));
+    connect(scene, QOverload<void *>::of(&CMapScene::itemClicked), this, QOverload<void *>::of(&CMapView::itemClicked));
+    connect(scene, QOverload<int>::of(&CMapScene::itemDoubleClicked), this,
+            QOverload<int>::of(&CMapView::itemDoubleClicked));
+    connect(scene, QOverload<void *>::of(&CMapScene::itemDoubleClicked), this,
+            QOverload<void *>::of(&CMapView::itemDoubleClicked));
+    connect(scene, QOverload<int>::of(&CMapScene::itemRClicked), this, QOverload<int>::of(&CMapView::itemRClicked));
+    // A right click on a hot spot reaches the view's listeners as a click.
+    connect(scene, QOverload<void *>::of(&CMapScene::itemRClicked), this, QOverload<void *>::of(&CMapView::itemClicked));
+    connect(scene, &CMapScene::itemChanged, this, &CMapView::mapChanged);
+    connect(scene, &CMapScene::updateItems, m_pThumbnail, &CThumbnail::updateItems);
+    return 0;
+}
+
+void CMapView::initView(XMLElement *mapInfo, XMLElement *imgInfo)
+{
+    clearScene(false);
+    m_pMapInfo = mapInfo;
+    m_pImgInfo = imgInfo;
+    if (!mapInfo)
+        return;
+    for (XMLElement *node = mapInfo->FirstChildElement("SCENE"); node; node = node->NextSiblingElement("SCENE"))
+        setMapScene(node, false, false);
+    if (m_pMapPicture)
+        m_pThumbnail->setPixmap(*m_pMapPicture);
+    if (m_pCurScene)
+        m_pThumbnail->setItems(*m_pCurScene->getItems());
+}
+
+void CMapView::setMapScene(int id)
+{
+    CMapScene *scene = m_scenes.value(id);
+    if (!scene || scene == m_pCurScene)
+        return;
+    scene->checkAllItems();
+    showScene(scene);
+    m_center = MapPictureCentre(m_pMapPicture);
+    centerOn(m_center.x(), m_center.y());
+    feedThumbnail();
+}
+
+bool CMapView::switchMapScene(XMLElement *mapSource)
+{
+    if (!mapSource)
+        return false;
+    const int id = CMapInfoFile::IntAttribute(mapSource, "id", -1);
+    CMapScene *scene = m_scenes.value(id);
+    if (scene) {
+        scene->checkAllItems();
+        showScene(scene);
+        m_center = MapPictureCentre(m_pMapPicture);
+        centerOn(m_center.x(), m_center.y());
+        if (!mapSource->Parent() && mapSource != scene->sceneNode())
+            mapSource->GetDocument()->DeleteNode(mapSource);
+    } else if (setMapScene(mapSource, true, true) != 0) {
+        // No map source or an unreadable picture: the shown map stays.
+        if (!mapSource->Parent())
+            mapSource->GetDocument()->DeleteNode(mapSource);
+    }
+    feedThumbnail();
+    return true;
+}
+
+bool CMapView::switchMapScene(CMapScene *scene, QPointF center)
+{
+    if (!scene)
+        return false;
+    showScene(scene);
+    if (center == QPointF(0.0, 0.0))
+        m_center = MapPictureCentre(m_pMapPicture);
+    else
+        m_center = QPoint(RoundHalfUpView(center.x()), RoundHalfUpView(center.y()));
+    centerOn(m_center.x(), m_center.y());
+    feedThumbnail();
+    return true;
+}
+
+bool CMapView::switchMapScene(int ID, QPointF center)
+{
+    return switchMapScene(m_scenes.value(ID), center);
+}
+
+void CMapView::refreshScene()
+{
+    if (m_pCurScene)
+        m_pCurScene->checkAllItems();
+}
+
+void CMapView::removeScene(int id)
+{
+    CMapScene *scene = m_scenes.value(id);
+    if (!scene)
+        return;
+    if (scene == m_pCurScene) {
+        showScene(nullptr);
+        m_pThumbnail->setPixmap(QPixmap());
+    }
+    scene->clearXml();
+    m_scenes.remove(id);
+    delete scene;
+}
+
+void CMapView::clearScene(bool removeXml)
+{
+    setScene(nullptr);
+    const QList<CMapScene *> scenes = m_scenes.values();
+    m_scenes.clear();
+    for (CMapScene *scene : scenes) {
+        if (removeXml)
+            scene->clearXml();
+        delete scene;
+    }
+    m_pMapPicture = nullptr;
+    m_pCurScene = nullptr;
+    m_pThumbnail->setPixmap(QPixmap());
+}
+
+XMLElement *CMapView::findMapSource(int id)
+{
+    if (!m_pImgInfo)
+        return nullptr;
+    for (XMLElement *child = m_pImgInfo->FirstChildElement(); child; child = child->NextSiblingElement())
+        if (child->Attribute("id") && CMapInfoFile::IntAttribute(child, "id", -1) == id)
+            return child;
+    return nullptr;
+}
+
+bool CMapView::newMapitem(XMLElement *element, int x, int y)
+{
+    if (!element || !element->Attribute("id"))
+        return false;
+    // A map that already links to the shown map cannot be linked from it.
+    if (CMapScene *linked = m_scenes.value(CMapInfoFile::IntAttribute(element, "id", -1))) {
+        if (m_pCurScene && linked->getItems()->contains(m_pCurScene->m_nMapId * 1024))
+            return false;
+    }
+    if (!m_pCurScene)
+        return false;
+    const bool added = m_pCurScene->setMapitem(element, x, y);
+    if (added)
+        emit mapChanged();
+    return added;
+}
+
+void CMapView::on_moveCenterUp()
+{
+    moveCenterBy(0, -kMapPanStep);
+}
+
+void CMapView::on_moveCenterRight()
+{
+    moveCenterBy(-kMapPanStep, 0);
+}
+
+void CMapView::on_moveCenterDown()
+{
+    moveCenterBy(0, kMapPanStep);
+}
+
+void CMapView::on_moveCenterLeft()
+{
+    moveCenterBy(kMapPanStep, 0);
+}
+
+void CMapView::moveCenterBy(int dx, int dy)
+{
+    m_center += QPoint(dx, dy);
+    centerOn(m_center.x(), m_center.y());
+}
+
+void CMapView::translateto(QPoint pos)
+{
+    m_center = pos;
+    centerOn(m_center.x(), m_center.y());
+}
+
+void CMapView::on_zoomLarger()
+{
+    m_pPanelUi->slider->setValue(static_cast<int>(m_dZoom + 1));
+}
+
+void CMapView::on_zoomSmaller()
+{
+    m_pPanelUi->slider->setValue(static_cast<int>(m_dZoom - 1));
+}
+
+void CMapView::on_zoomChanged(int val)
+{
+    if (val == m_dZoom || val < kMapZoomMin || val > kMapZoomMax || !m_pMapPicture)
+        return;
+    const double factor = std::pow(kMapZoomStep, val - m_dZoom);
+    scale(factor, factor);
+    m_dZoom = val;
+    m_pThumbnail->scaled(thumbnailZoom());
+    m_pThumbnail->translate(m_center);
+    emit zoomChanged(static_cast<int>(m_dZoom));
+}
+
+void CMapView::wheelEvent(QWheelEvent *event)
+{
+    // Forward (positive) zooms out; the wheel never scrolls the map.
+    const double notches = event->angleDelta().y() / 120.0;
+    m_pPanelUi->slider->setValue(static_cast<int>(m_dZoom - notches));
+    event->accept();
+}
+
+void CMapView::mousePressEvent(QMouseEvent *event)
+{
+    m_pressPos = event->pos();
+    QGraphicsView::mousePressEvent(event);
+}
+
+void CMapView::mouseReleaseEvent(QMouseEvent *event)
+{
+    QGraphicsView::mouseReleaseEvent(event);
+    m_center += m_pressPos - event->pos();
+    m_pThumbnail->translate(m_center);
+}
+
+void CMapView::resizeEvent(QResizeEvent *event)
+{
+    QGraphicsView::resizeEvent(event);
+    const int w = qMax(1, width());
+    const int h = height();
+    m_pThumbnail->sethwscale(static_cast<double>(h) / w);
+    // The lower right corner of the visible map, clear of the scroll bars.
+    m_pThumbnail->move(viewport()->width() - m_pThumbnail->width(), viewport()->height() - m_pThumbnail->height());
+    centerOn(m_center.x(), m_center.y());
+    if (m_pMapPicture && !m_pMapPicture->isNull())
+        m_pThumbnail->scaled(thumbnailZoom());
+    m_pThumbnail->translate(m_center);
+}
+
+void CMapView::dropEvent(QDropEvent *event)
+{
+    if (takeDrop(event->mimeData(), event->source(), event->position().toPoint())) {
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+    }
+}
+
+bool CMapView::takeDrop(const QMimeData *data, const QObject *source, const QPoint &viewPos)
+{
+    if (!data)
+        return false;
+    const QPointF at = mapToScene(viewPos);
+    const int x = RoundHalfUpView(at.x());
+    const int y = RoundHalfUpView(at.y());
+    const std::vector<CDeviceNodeDrag::Node> nodes = CDeviceNodeDrag::Read(data, source);
+    if (!nodes.empty()) {
+        for (const CDeviceNodeDrag::Node &node : nodes) {
+            if (node.kind != 1 && node.kind != 2)
+                continue;
+            CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(node.id));
+            if (!device || !m_pCurScene || !m_pCurScene->sceneNode())
+                continue;
+            XMLElement *element = m_pCurScene->sceneNode()->GetDocument()->NewElement("IDEV");
+            element->SetAttribute("id", static_cast<int64_t>(device->id));
+            element->SetAttribute("channel", node.kind == 1 ? 0 : node.channel);
+            element->SetAttribute("channelType", node.kind == 1 ? 1 : node.channelType);
+            if (!newMapitem(element, x, y))
+                element->GetDocument()->DeleteNode(element);
+        }
+        return true;
+    }
+    // The system's own payload, only from a drag of this process.
+    const auto *payload = qobject_cast<const MyMimeData *>(data);
+    if (!source || !payload || !payload->hasFormat(QStringLiteral("mydata")) || !payload->m_pItem || !m_sourceResolver)
+        return false;
+    XMLElement *mapSource = m_sourceResolver(payload->m_pItem);
+    if (!mapSource)
+        return false;
+    newMapitem(mapSource, x, y);
+    return true;
+}
+
+namespace {
+
+// The device hot spot under a key; links share the key form of alarm input 0
+// but never take an alarm.
+CMapLabelItem *AlarmHotSpot(CMapScene *scene, int key)
+{
+    auto *item = static_cast<CMapLabelItem *>(scene->getItems()->value(key));
+    return item && item->hotSpotType() != CMapLabelItem::MapLink ? item : nullptr;
+}
+
+} // namespace
+
+void CMapView::recountAlarms(CMapScene *scene)
+{
+    int blinking = 0;
+    for (QGraphicsWidget *item : std::as_const(*scene->getItems()))
+        blinking += static_cast<CMapLabelItem *>(item)->isBlinking() ? 1 : 0;
+    scene->m_nAlarmCount = blinking;
+}
+
+void CMapView::on_emapAlarm(ulong lDevId, int nChannel, int nType, int Status)
+{
+    if (nType == -1) {
+        AllAlarmMiss(lDevId);
+        return;
+    }
+    const int key = CMapInfoFile::MakeKey(static_cast<std::int64_t>(lDevId), nChannel, nType);
+    if (key < 0)
+        return;
+    const QString now = QTime::currentTime().toString(QStringLiteral("mm:ss"));
+    if (Status != 1) {
+        // An end stops its hot spot on whichever map it is.
+        bool found = false;
+        for (CMapScene *scene : std::as_const(m_scenes)) {
+            if (CMapLabelItem *item = AlarmHotSpot(scene, key)) {
+                item->stop();
+                recountAlarms(scene);
+                found = true;
+            }
+        }
+        if (found)
+            qDebug().noquote() << "Alarm miss" << now;
+        return;
+    }
+    CMapScene *target = nullptr;
+    CMapLabelItem *item = nullptr;
+    if (m_pCurScene)
+        item = AlarmHotSpot(m_pCurScene, key);
+    if (item) {
+        target = m_pCurScene;
+    } else {
+        for (CMapScene *scene : std::as_const(m_scenes)) {
+            if ((item = AlarmHotSpot(scene, key))) {
+                target = scene;
+                break;
+            }
+        }
+        if (!item)
+            return;
+        // The shown map keeps its place while it has alarms of its own.
+        if (!m_pCurScene || m_pCurScene->m_nAlarmCount < 1)
+            switchMapScene(target, item->pos());
+    }
+    item->start();
+    recountAlarms(target);
+    qDebug().noquote() << "Alarm accept" << now;
+}
+
+void CMapView::AllAlarmMiss(ulong lDevId)
+{
+    for (CMapScene *scene : std::as_const(m_scenes)) {
+        for (QGraphicsWidget *item : std::as_const(*scene->getItems())) {
+            auto *hotSpot = static_cast<CMapLabelItem *>(item);
+            if (hotSpot->hotSpotType() != CMapLabelItem::MapLink
+                && static_cast<ulong>(hotSpot->key() / 1024) == lDevId)
+                hotSpot->stop();
+        }
+        recountAlarms(scene);
+    }
+}

@@ -1,0 +1,131 @@
+#pragma once
+
+#include <QGraphicsView>
+#include <QMap>
+#include <QPoint>
+#include <QPointF>
+
+#include <functional>
+#include <memory>
+
+class CMapScene;
+class CThumbnail;
+class Ui_ContralPanel;
+class QGraphicsWidget;
+class QMimeData;
+namespace tinyxml2 { class XMLElement; }
+
+// The view of a window's e-maps: one scene per SCENE element, by map id, one
+// shown at a time. It zooms by a 1..100 slider (50 is the picture's own size,
+// each step a factor 1.125), pans by buttons, by dragging and through the
+// navigator, turns drops into hot spots, and shows alarms by blinking hot
+// spots. GUI thread only.
+class CMapView : public QGraphicsView
+{
+    Q_OBJECT
+public:
+    // Finds the map source (IMG) that a "mydata" drop of this process
+    // carries, or null; the editor resolves its own list's entries.
+    using SourceResolver = std::function<tinyxml2::XMLElement *(void *item)>;
+
+    explicit CMapView(QWidget *parent = nullptr);
+    CMapView(bool editable, QWidget *parent = nullptr);
+    ~CMapView() override;
+
+    // Replaces every scene by those of MAPINFO (the elements stay in the
+    // document); nothing is shown afterwards.
+    void initView(tinyxml2::XMLElement *mapInfo, tinyxml2::XMLElement *imgInfo);
+    // Shows the map of an existing scene.
+    void setMapScene(int id);
+    // Asks the shown scene to drop hot spots of deleted devices.
+    void refreshScene();
+    // Removes every scene (with its SCENE element when removeXml), or one.
+    void clearScene(bool removeXml);
+    void removeScene(int id);
+    tinyxml2::XMLElement *findMapSource(int id);
+    // A hot spot for a dropped element at a scene point on the shown map.
+    bool newMapitem(tinyxml2::XMLElement *element, int x, int y);
+    bool newMapitem(tinyxml2::XMLElement *element, const QPoint &at) { return newMapitem(element, at.x(), at.y()); }
+    // Centres the view there and moves the navigator's frame along.
+    void centerOn(double x, double y);
+    void centerOn(const QPoint &at) { centerOn(at.x(), at.y()); }
+
+    // Takes a drop at a viewport point: device-tree rows of this process
+    // become device hot spots, a map source of this process a link. False
+    // for anything else. (dropEvent passes the drag's source; the offscreen
+    // platform runs no drag session, so tests call this with it.)
+    bool takeDrop(const QMimeData *data, const QObject *source, const QPoint &viewPos);
+
+    void setSourceResolver(SourceResolver resolver) { m_sourceResolver = std::move(resolver); }
+
+    CMapScene *currentScene() const { return m_pCurScene; }
+    const QMap<int, CMapScene *> &scenes() const { return m_scenes; }
+    double zoom() const { return m_dZoom; }
+    QPoint center() const { return m_center; }
+    CThumbnail *thumbnail() const { return m_pThumbnail; }
+    QWidget *controlPanel() const { return m_pControlPanel; }
+    Ui_ContralPanel *panelUi() const { return m_pPanelUi.get(); }
+    bool isEditable() const { return m_bEditable; }
+
+public slots:
+    void on_moveCenterUp();
+    void on_moveCenterRight();
+    void on_moveCenterDown();
+    void on_moveCenterLeft();
+    void translateto(QPoint pos);
+    void on_zoomLarger();
+    void on_zoomSmaller();
+    void on_zoomChanged(int val);
+    // An alarm of a device channel: type 1 video channel, 0 alarm input, -1
+    // every alarm of the device; status 1 starts, anything else ends.
+    void on_emapAlarm(ulong lDevId, int nChannel, int nType, int Status);
+    void AllAlarmMiss(ulong lDevId);
+    // Makes the scene of a SCENE element: 0 when done (or no element), -1
+    // when no scene could be made. bNew appends the element to MAPINFO,
+    // bset shows the scene.
+    int setMapScene(tinyxml2::XMLElement *nodeInfo, bool bNew = true, bool bset = true);
+    // Shows the map of a new SCENE element made by the caller, making its
+    // scene when it has none; the element is taken over (deleted when a
+    // scene exists or none can be made).
+    bool switchMapScene(tinyxml2::XMLElement *mapSource);
+    bool switchMapScene(CMapScene *scene, QPointF center);
+    bool switchMapScene(int ID, QPointF center);
+
+signals:
+    void mapChanged();
+    void zoomChanged(int zoom);
+    void itemClicked(int index);
+    void itemRClicked(int index);
+    void itemDoubleClicked(int index);
+    void itemClicked(void *item);
+    void itemRClicked(void *item);
+    void itemDoubleClicked(void *item);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    void showScene(CMapScene *scene);
+    void moveCenterBy(int dx, int dy);
+    void feedThumbnail();
+    double thumbnailZoom() const;
+    static void recountAlarms(CMapScene *scene);
+
+    std::unique_ptr<Ui_ContralPanel> m_pPanelUi;
+    double m_dZoom = 50;
+    QMap<int, CMapScene *> m_scenes;
+    QPixmap *m_pMapPicture = nullptr;
+    QWidget *m_pControlPanel = nullptr;
+    CThumbnail *m_pThumbnail = nullptr;
+    tinyxml2::XMLElement *m_pMapInfo = nullptr;
+    tinyxml2::XMLElement *m_pImgInfo = nullptr;
+    QPoint m_pressPos;
+    bool m_bEditable = true;
+    CMapScene *m_pCurScene = nullptr;
+    QPoint m_center;
+    SourceResolver m_sourceResolver;
+};

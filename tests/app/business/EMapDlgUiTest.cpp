@@ -1,0 +1,251 @@
+// The e-map window over a real store and a real map.info, offscreen: the tree
+// of maps, picking rows and hot spots, device and group deletion, reloading
+// after a save, alarms and the window buttons.
+
+#include "DataCenter.h"
+#include "EMapDlg.h"
+#include "EMapDlgForm.h"
+#include "FixedText.h"
+#include "MapInfoFile.h"
+#include "MapLabelItem.h"
+#include "MapScene.h"
+#include "MapView.h"
+#include "PictureButton.h"
+#include "UiHarness.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace emap_dlg_test {
+
+constexpr int kGate = 7;
+constexpr int kNameless = 8;
+constexpr int kYard = 9;
+constexpr int kMapA = 10001;
+constexpr int kMapB = 10002;
+
+void StoreDlgDevice(int id, const char *name, int group = 1)
+{
+    _DEVICE_INFO info;
+    info.id = id;
+    info.groupId = group;
+    FixedText::Copy(info.name, name);
+    FixedText::Copy(info.address, QByteArray("10.0.0.") + QByteArray::number(id));
+    info.port = 9000 + id;
+    info.devType = 1;
+    info.channelCount = 4;
+    info.alarmInputs = 2;
+    ASSERT_TRUE(CDataCenter::Instance()->StoreLoadedDevice(info));
+}
+
+QString T(const char *key)
+{
+    return ui::TestText(QString::fromUtf8(key));
+}
+
+class EMapDlg : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        CDataCenter::Instance()->m_userDir = m_dir.path();
+        StoreDlgDevice(kGate, "Gate");
+        StoreDlgDevice(kNameless, "");
+        StoreDlgDevice(kYard, "Yard");
+        const QString maps = m_dir.path() + QStringLiteral("/maps/");
+        ASSERT_TRUE(QDir().mkpath(maps));
+        QImage plan(800, 600, QImage::Format_RGB32);
+        plan.fill(QColor(60, 90, 120));
+        ASSERT_TRUE(plan.save(maps + QStringLiteral("a.png")));
+        ASSERT_TRUE(plan.save(maps + QStringLiteral("b.jpg")));
+        QFile file(maps + QStringLiteral("map.info"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<EMAPDATA><GlobalID id=\"10003\"/><IMGINFO>"
+                   "<IMG id=\"10001\" name=\"Floor A\" image=\"a.png\" desc=\"\" parentid=\"0\"/>"
+                   "<IMG id=\"10002\" name=\"Floor B\" image=\"b.jpg\" desc=\"\" parentid=\"0\"/>"
+                   "</IMGINFO><MAPINFO>"
+                   "<SCENE id=\"10001\">"
+                   "<IDEV id=\"7\" channel=\"3\" channelType=\"1\" posx=\"100\" posy=\"120\"/>"
+                   "<IDEV id=\"7\" channel=\"0\" channelType=\"0\" posx=\"300\" posy=\"320\"/>"
+                   "<IDEV id=\"8\" channel=\"1\" channelType=\"0\" posx=\"5\" posy=\"6\"/>"
+                   "<IDEV id=\"42\" channel=\"0\" channelType=\"1\" posx=\"7\" posy=\"8\"/>"
+                   "<IIMG id=\"10002\" posx=\"500\" posy=\"400\" name=\"Floor B\"/>"
+                   "<IIMG id=\"10099\" posx=\"1\" posy=\"2\"/>"
+                   "</SCENE>"
+                   "<SCENE id=\"10002\"><IDEV id=\"9\" channel=\"0\" channelType=\"1\" posx=\"600\" posy=\"500\"/></SCENE>"
+                   "<SCENE id=\"10001\"/>"
+                   "</MAPINFO></EMAPDATA>");
+        file.close();
+        m_dlg = std::make_unique<CEMapDlg>();
+        m_dlg->resize(1000, 700);
+    }
+
+    QTreeWidget *Tree() const { return m_dlg->form()->m_structureTree; }
+    CMapView *View() const { return m_dlg->mapView(); }
+    int ShownMap() const { return View()->currentScene() ? View()->currentScene()->m_nMapId : 0; }
+
+    CMapLabelItem *HotSpot(int map, int key) const
+    {
+        return static_cast<CMapLabelItem *>(View()->scenes().value(map)->getItems()->value(key));
+    }
+
+    QStringList Rows() const
+    {
+        QStringList rows;
+        for (int i = 0; i < Tree()->topLevelItemCount(); ++i) {
+            QTreeWidgetItem *map = Tree()->topLevelItem(i);
+            rows << map->text(0);
+            for (int j = 0; j < map->childCount(); ++j)
+                rows << QStringLiteral("  ") + map->child(j)->text(0);
+        }
+        return rows;
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<CEMapDlg> m_dlg;
+};
+
+TEST_F(EMapDlg, TheTreeListsEachMapOnceWithWhatIsPlacedOnIt)
+{
+    EXPECT_EQ(Rows(), (QStringList{"Floor A", "  Gate:4", "  Gate:" + T("AlarmChannel") + "1",
+                                   "  10.0.0.8:" + T("AlarmChannel") + "2", "  Floor B", "  ?", "Floor B",
+                                   "  Yard:1"}));
+    struct Row
+    {
+        int map, child;
+        const char *kind;
+        QVariant id;
+        const char *x, *y;
+    };
+    const Row rows[] = {
+        {0, -1, "SCENE", kMapA, nullptr, nullptr},
+        {0, 0, "IDEV", kGate, "100", "120"},
+        {0, 3, "IIMG", kMapB, "500", "400"},
+        {0, 4, "IIMG", QVariant(), "1", "2"},
+        {1, 0, "IDEV", kYard, "600", "500"},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.kind);
+        QTreeWidgetItem *item = Tree()->topLevelItem(r.map);
+        if (r.child >= 0)
+            item = item->child(r.child);
+        EXPECT_EQ(item->data(0, CEMapDlg::RowKindRole).toString(), QLatin1String(r.kind));
+        EXPECT_EQ(item->data(0, CEMapDlg::RowIdRole), r.id);
+        if (r.x) {
+            EXPECT_EQ(item->data(0, CEMapDlg::RowPosXRole).toString(), QLatin1String(r.x));
+            EXPECT_EQ(item->data(0, CEMapDlg::RowPosYRole).toString(), QLatin1String(r.y));
+        }
+    }
+    EXPECT_EQ(ShownMap(), 0);
+    EXPECT_FALSE(View()->isEditable());
+}
+
+TEST_F(EMapDlg, RowsAndLinkHotSpotsPickTheMap)
+{
+    m_dlg->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_dlg.get()));
+    Tree()->setCurrentItem(Tree()->topLevelItem(0));
+    m_dlg->onTreeItemClicked(Tree()->topLevelItem(0));
+    EXPECT_EQ(ShownMap(), kMapA);
+    EXPECT_EQ(View()->center(), QPoint(400, 300));
+
+    // A device row of the shown map centres on its hot spot, no switch; the
+    // remembered centre stays.
+    m_dlg->onTreeItemClicked(Tree()->topLevelItem(0)->child(1));
+    EXPECT_EQ(ShownMap(), kMapA);
+    const QPointF middle = View()->mapToScene(View()->viewport()->rect().center());
+    EXPECT_LE((middle.toPoint() - QPoint(300, 320)).manhattanLength(), 2);
+    EXPECT_EQ(View()->center(), QPoint(400, 300));
+
+    // A row of another map switches first.
+    m_dlg->onTreeItemClicked(Tree()->topLevelItem(1)->child(0));
+    EXPECT_EQ(ShownMap(), kMapB);
+
+    // A link row whose map is gone shows the map it lies on.
+    m_dlg->onTreeItemClicked(Tree()->topLevelItem(0)->child(4));
+    EXPECT_EQ(ShownMap(), kMapA);
+
+    // Clicking the link hot spot on map A shows map B.
+    CMapLabelItem *link = HotSpot(kMapA, kMapB * 1024);
+    ASSERT_NE(link, nullptr);
+    View()->centerOn(link->pos().x(), link->pos().y());
+    const QPoint at = View()->mapFromScene(link->pos()) + QPoint(0, -8);
+    QTest::mouseClick(View()->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(ShownMap(), kMapB);
+}
+
+TEST_F(EMapDlg, DeletedDevicesLeaveTheTreeAndTheShownMap)
+{
+    m_dlg->onTreeItemClicked(Tree()->topLevelItem(0));
+    ASSERT_NE(HotSpot(kMapB, kYard * 1024 + 512), nullptr);
+    ASSERT_EQ(CDataCenter::Instance()->DelDevInfo(kGate), 0);
+    ASSERT_EQ(CDataCenter::Instance()->DelDevInfo(kYard), 0);
+    m_dlg->slot_DelDevice(kGate, 1);
+    EXPECT_EQ(Rows(), (QStringList{"Floor A", "  10.0.0.8:" + T("AlarmChannel") + "2", "  Floor B", "  ?",
+                                   "Floor B", "  Yard:1"}));
+    EXPECT_EQ(HotSpot(kMapA, kGate * 1024 + 512 + 3), nullptr);
+    // Map B is not shown: its hot spot goes when it is next shown.
+    EXPECT_NE(HotSpot(kMapB, kYard * 1024 + 512), nullptr);
+    m_dlg->slot_DelGroupOrg(1);
+    EXPECT_EQ(Rows(), (QStringList{"Floor A", "  10.0.0.8:" + T("AlarmChannel") + "2", "  Floor B", "  ?",
+                                   "Floor B"}));
+    m_dlg->onTreeItemClicked(Tree()->topLevelItem(1));
+    EXPECT_EQ(HotSpot(kMapB, kYard * 1024 + 512), nullptr);
+}
+
+TEST_F(EMapDlg, AlarmsReachTheHiddenViewAndAReloadEndsThem)
+{
+    m_dlg->onTreeItemClicked(Tree()->topLevelItem(0));
+    View()->translateto(QPoint(123, 234));
+    m_dlg->DealEmapAlarm(kYard, 0, 1, 1);
+    EXPECT_EQ(ShownMap(), kMapB);
+    EXPECT_TRUE(HotSpot(kMapB, kYard * 1024 + 512)->isBlinking());
+    m_dlg->AllAlarmMiss(kYard, 2);
+    EXPECT_FALSE(HotSpot(kMapB, kYard * 1024 + 512)->isBlinking());
+
+    m_dlg->DealEmapAlarm(kYard, 0, 1, 1);
+    View()->translateto(QPoint(321, 210));
+    m_dlg->onUpdateMap();
+    EXPECT_EQ(ShownMap(), kMapB);
+    EXPECT_EQ(View()->center(), QPoint(321, 210));
+    for (CMapScene *scene : View()->scenes())
+        for (QGraphicsWidget *item : *scene->getItems())
+            EXPECT_FALSE(static_cast<CMapLabelItem *>(item)->isBlinking());
+    EXPECT_EQ(Tree()->topLevelItemCount(), 2);
+}
+
+TEST_F(EMapDlg, MaximisingTwiceRestoresTheGeometryAndCloseHides)
+{
+    m_dlg->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_dlg.get()));
+    m_dlg->setGeometry(40, 50, 700, 500);
+    const QRect before = m_dlg->geometry();
+    m_dlg->form()->maxBtn->click();
+    EXPECT_EQ(m_dlg->geometry(), QGuiApplication::primaryScreen()->availableGeometry());
+    m_dlg->form()->maxBtn->click();
+    EXPECT_EQ(m_dlg->geometry(), before);
+    m_dlg->form()->closeBtn->click();
+    EXPECT_FALSE(m_dlg->isVisible());
+}
+
+TEST_F(EMapDlg, AnUnreadableFileGivesAnEmptyWindowAndIsLeftAlone)
+{
+    const QString path = m_dir.path() + QStringLiteral("/maps/map.info");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("<EMAPDATA><IMGINFO>");
+    file.close();
+    m_dlg->onUpdateMap();
+    EXPECT_EQ(Tree()->topLevelItemCount(), 0);
+    EXPECT_EQ(ShownMap(), 0);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("<EMAPDATA><IMGINFO>"));
+}
+
+} // namespace emap_dlg_test

@@ -1,0 +1,564 @@
+// The e-map editor page over a real store, a real device tree and real
+// pictures in a temporary user folder, offscreen. The platform has no drag and
+// drop: each drop is built by its source's own code (the device tree's model,
+// the map-source list's drag) and handed to the view.
+
+#include "DataCenter.h"
+#include "DeviceNodeDrag.h"
+#include "EMapDlg.h"
+#include "EMapEditPage.h"
+#include "EMapEditPageForm.h"
+#include "EditMapSources.h"
+#include "EditMapSourcesForm.h"
+#include "FixedText.h"
+#include "GlobalAppData.h"
+#include "ListWidgetWithDrag.h"
+#include "MapInfoFile.h"
+#include "MapLabelItem.h"
+#include "MapScene.h"
+#include "MapView.h"
+#include "MyFilterTreeView.h"
+#include "MyListWidgetItem.h"
+#include "MyMimeData.h"
+#include "PictureButton.h"
+#include "UiHarness.h"
+
+#include <QDir>
+#include <QDrag>
+#include <QFile>
+#include <QGridLayout>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+#include <gtest/gtest.h>
+
+namespace emap_edit_test {
+
+constexpr int kGate = 7;
+constexpr int kYard = 9;
+
+QString T(const char *key)
+{
+    return ui::TestText(QString::fromUtf8(key));
+}
+
+void StoreEditDevice(int id, const char *name)
+{
+    _DEVICE_INFO info;
+    info.id = id;
+    info.groupId = 1;
+    FixedText::Copy(info.name, name);
+    FixedText::Copy(info.address, QByteArray("10.0.0.") + QByteArray::number(id));
+    info.port = 9000 + id;
+    info.devType = 1;
+    info.channelCount = 4;
+    info.alarmInputs = 2;
+    ASSERT_TRUE(CDataCenter::Instance()->StoreLoadedDevice(info));
+}
+
+class EMapEdit : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_pictures.isValid());
+        CDataCenter *store = CDataCenter::Instance();
+        ASSERT_TRUE(store->SetUser(QStringLiteral("admin")));
+        ASSERT_TRUE(QDir().mkpath(store->m_userDir));
+        ORGINFO org;
+        org.id = 1;
+        org.parentId = 1;
+        FixedText::Copy(org.name, "site");
+        store->StoreLoadedGroup(org);
+        StoreEditDevice(kGate, "Gate");
+        StoreEditDevice(kYard, "Yard");
+        Plan(QStringLiteral("plan1.png"), 400, 300);
+        Plan(QStringLiteral("plan2.jpg"), 500, 400);
+    }
+
+    QString Plan(const QString &relative, int width, int height)
+    {
+        const QString path = m_pictures.filePath(relative);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QImage plan(width, height, QImage::Format_RGB32);
+        plan.fill(QColor(90, 110, 80));
+        EXPECT_TRUE(plan.save(path));
+        return path;
+    }
+
+    static QString Maps() { return CDataCenter::Instance()->m_userDir + QStringLiteral("/maps"); }
+
+    static QByteArray ReadFile(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    void MakePage()
+    {
+        m_page = std::make_unique<CEMapEditPage>();
+        m_page->resize(900, 700);
+        ASSERT_TRUE(ui::ShowAt(*m_page, 0, 0));
+    }
+
+    // Adds a map source the way the operator does: browse, name, OK.
+    // Returns the dialog's result.
+    int AddMap(const QString &picture, const QString &name, const QString &desc = QString())
+    {
+        int result = -1;
+        m_page->setSourceDialogRunner([&](CEditMapSources &dialog) {
+            ui::Seams().fileAnswers.push_back(picture);
+            dialog.form()->browse->click();
+            dialog.form()->mapName->setText(name);
+            dialog.form()->description->setPlainText(desc);
+            dialog.form()->ok->click();
+            result = dialog.result();
+            return result;
+        });
+        m_page->form()->newMapSource->click();
+        return result;
+    }
+
+    CListWidgetWithDrag *List() const { return m_page->form()->mapSourceList; }
+    CMapView *View() const { return m_page->mapView(); }
+
+    void ShowEntry(int row)
+    {
+        List()->setCurrentRow(row);
+        emit List()->itemActivated(List()->item(row));
+    }
+
+    QModelIndex TreeRow(int kind, int id, int channel = 0, int type = 0) const
+    {
+        QAbstractItemModel *model = m_page->form()->m_deviceTreeView->model();
+        for (const QModelIndex &index : model->match(model->index(0, 0), DeviceNodeRole::Id,
+                                                     QVariant::fromValue<qlonglong>(id), -1,
+                                                     Qt::MatchExactly | Qt::MatchRecursive))
+            if (index.data(DeviceNodeRole::Kind).toInt() == kind
+                && (kind != 2
+                    || (index.data(DeviceNodeRole::Channel).toInt() == channel
+                        && index.data(DeviceNodeRole::ChannelType).toInt() == type)))
+                return index;
+        return QModelIndex();
+    }
+
+    bool DropRow(const QModelIndex &row, QPointF at)
+    {
+        CMyFilterTreeView *tree = m_page->form()->m_deviceTreeView;
+        std::unique_ptr<QMimeData> data(tree->model()->mimeData({row}));
+        return View()->takeDrop(data.get(), tree, View()->mapFromScene(at));
+    }
+
+    // Drags an entry of the map-source list onto the view with the list's own
+    // drag code.
+    bool DropEntry(int row, QPointF at)
+    {
+        bool taken = false;
+        List()->setCurrentRow(row);
+        List()->setDragRunner([&](QDrag &drag) {
+            taken = View()->takeDrop(drag.mimeData(), List(), View()->mapFromScene(at));
+        });
+        List()->startDrag();
+        List()->setDragRunner(nullptr);
+        return taken;
+    }
+
+    CMapLabelItem *HotSpot(int key) const
+    {
+        return static_cast<CMapLabelItem *>(View()->currentScene()->getItems()->value(key));
+    }
+
+    void ClickHotSpot(CMapLabelItem *item)
+    {
+        View()->centerOn(item->pos().x(), item->pos().y());
+        QTest::mouseClick(View()->viewport(), Qt::LeftButton, {}, View()->mapFromScene(item->pos()) + QPoint(0, -8));
+    }
+
+    QTemporaryDir m_pictures;
+    std::unique_ptr<CEMapEditPage> m_page;
+};
+
+TEST_F(EMapEdit, FirstUseToASavedFile)
+{
+    QDir(Maps()).removeRecursively();
+    MakePage();
+    EXPECT_EQ(List()->count(), 0);
+    EXPECT_EQ(View()->currentScene(), nullptr);
+    EXPECT_FALSE(m_page->isMapChanged());
+
+    EXPECT_EQ(AddMap(m_pictures.filePath(QStringLiteral("plan1.png")), QStringLiteral("Floor 1"),
+                     QStringLiteral("Ground floor")),
+              QDialog::Accepted);
+    EXPECT_EQ(AddMap(m_pictures.filePath(QStringLiteral("plan2.jpg")), QStringLiteral("二楼")), QDialog::Accepted);
+    ASSERT_EQ(List()->count(), 2);
+    EXPECT_TRUE(m_page->isMapChanged());
+    EXPECT_EQ(List()->item(0)->text(), QStringLiteral("Floor 1"));
+    EXPECT_EQ(List()->item(0)->toolTip(), QStringLiteral("Ground floor"));
+    EXPECT_EQ(List()->item(0)->sizeHint(), QSize(130, 110));
+    EXPECT_TRUE(QFile::exists(Maps() + QStringLiteral("/plan1.png")));
+
+    ShowEntry(0);
+    EXPECT_EQ(m_page->form()->m_leMapName->text(), QStringLiteral("Floor 1"));
+    EXPECT_TRUE(DropRow(TreeRow(2, kGate, 1, 1), QPointF(100, 80)));
+    EXPECT_TRUE(DropRow(TreeRow(2, kGate, 0, 0), QPointF(200, 80)));
+    EXPECT_TRUE(DropRow(TreeRow(1, kYard), QPointF(300, 80)));
+    EXPECT_TRUE(DropEntry(1, QPointF(100, 200)));
+    // The entry stays listed; the same link again adds nothing.
+    EXPECT_EQ(List()->count(), 2);
+    EXPECT_TRUE(DropEntry(1, QPointF(150, 220)));
+    EXPECT_EQ(View()->currentScene()->getItems()->size(), 4);
+
+    // The camera is dragged to the left of the picture.
+    CMapLabelItem *camera = HotSpot(kGate * 1024 + 512 + 1);
+    ASSERT_NE(camera, nullptr);
+    View()->centerOn(100, 80);
+    const QPoint from = View()->mapFromScene(camera->pos()) + QPoint(0, -8);
+    QTest::mousePress(View()->viewport(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(View()->viewport(), from + QPoint(-150, 10));
+    QTest::mouseRelease(View()->viewport(), Qt::LeftButton, {}, from + QPoint(-150, 10));
+
+    QSignalSpy updated(m_page.get(), &CEMapEditPage::sig_updateMap);
+    m_page->form()->saveBtn->click();
+    EXPECT_EQ(updated.size(), 1);
+    EXPECT_FALSE(m_page->isMapChanged());
+    const QByteArray expected =
+        QStringLiteral("<EMAPDATA>\n"
+                       "    <GlobalID id=\"10002\"/>\n"
+                       "    <IMGINFO>\n"
+                       "        <IMG id=\"10001\" name=\"Floor 1\" image=\"plan1.png\" desc=\"Ground floor\" parentid=\"0\"/>\n"
+                       "        <IMG id=\"10002\" name=\"二楼\" image=\"plan2.jpg\" desc=\"\" parentid=\"0\"/>\n"
+                       "    </IMGINFO>\n"
+                       "    <MAPINFO>\n"
+                       "        <SCENE id=\"10001\">\n"
+                       "            <IDEV id=\"7\" channel=\"1\" channelType=\"1\" posx=\"-50\" posy=\"90\"/>\n"
+                       "            <IDEV id=\"7\" channel=\"0\" channelType=\"0\" posx=\"200\" posy=\"80\"/>\n"
+                       "            <IDEV id=\"9\" channel=\"0\" channelType=\"1\" posx=\"300\" posy=\"80\"/>\n"
+                       "            <IIMG id=\"10002\" posx=\"100\" posy=\"200\" name=\"二楼\"/>\n"
+                       "        </SCENE>\n"
+                       "    </MAPINFO>\n"
+                       "</EMAPDATA>\n")
+            .toUtf8();
+    EXPECT_EQ(ReadFile(Maps() + QStringLiteral("/map.info")), expected);
+}
+
+TEST_F(EMapEdit, TheSourceDialogChecksPathFirstAndNeverOverwritesAPicture)
+{
+    MakePage();
+    // Both empty: only the path is asked for; a cancelled browse empties it.
+    struct Case
+    {
+        const char *what;
+        QString browse; // "" cancels
+        QString name;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"both empty", QString(), QString(), "Tip.The path of picture is empty!"},
+        {"no name", m_pictures.filePath(QStringLiteral("plan1.png")), QString(), "Tip.The name of picture is empty!"},
+        {"a missing picture", m_pictures.filePath(QStringLiteral("gone.png")), QStringLiteral("x"),
+         "Tip.The picture could not be copied!"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        CEditMapSources dialog;
+        ui::Seams().fileAnswers.push_back(m_pictures.filePath(QStringLiteral("plan1.png")));
+        dialog.form()->browse->click();
+        ui::Seams().fileAnswers.push_back(c.browse);
+        dialog.form()->browse->click();
+        EXPECT_EQ(dialog.form()->filepath->text(), c.browse);
+        dialog.form()->mapName->setText(c.name);
+        ui::Seams().boxes.clear();
+        ui::Seams().boxAnswers.push_back(1);
+        dialog.form()->ok->click();
+        ASSERT_EQ(ui::Seams().boxes.size(), 1u);
+        EXPECT_EQ(ui::Seams().boxes[0].text, T(c.message));
+        EXPECT_EQ(ui::Seams().boxes[0].title, T("System.Prompt"));
+        EXPECT_FALSE(ui::Seams().boxes[0].cancelShown);
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    }
+    EXPECT_EQ(ui::Seams().pickers.back().caption, T("Emap.Browse"));
+
+    // Two pictures of one file name from two folders, then a picture that
+    // already lies in the maps folder.
+    const QString other = Plan(QStringLiteral("elsewhere/plan1.png"), 640, 480);
+    EXPECT_EQ(AddMap(m_pictures.filePath(QStringLiteral("plan1.png")), QStringLiteral("A")), QDialog::Accepted);
+    EXPECT_EQ(AddMap(other, QStringLiteral("B")), QDialog::Accepted);
+    EXPECT_EQ(AddMap(Maps() + QStringLiteral("/plan1.png"), QStringLiteral("C")), QDialog::Accepted);
+    CMapInfoFile *doc = m_page->document();
+    EXPECT_EQ(CMapInfoFile::TextAttribute(doc->FindImg(10001), "image"), QStringLiteral("plan1.png"));
+    EXPECT_EQ(CMapInfoFile::TextAttribute(doc->FindImg(10002), "image"), QStringLiteral("plan1-1.png"));
+    EXPECT_EQ(CMapInfoFile::TextAttribute(doc->FindImg(10003), "image"), QStringLiteral("plan1.png"));
+    EXPECT_EQ(QImage(Maps() + QStringLiteral("/plan1.png")).size(), QSize(400, 300));
+    EXPECT_EQ(QImage(Maps() + QStringLiteral("/plan1-1.png")).size(), QSize(640, 480));
+    EXPECT_EQ(QDir(Maps()).entryList(QDir::Files).size(), 2);
+
+    // A refused copy adds nothing to the page either.
+    ui::Seams().boxAnswers.push_back(1);
+    m_page->setSourceDialogRunner([&](CEditMapSources &dialog) {
+        ui::Seams().fileAnswers.push_back(m_pictures.filePath(QStringLiteral("gone.png")));
+        dialog.form()->browse->click();
+        dialog.form()->mapName->setText(QStringLiteral("D"));
+        dialog.form()->ok->click();
+        return dialog.result() == QDialog::Accepted ? QDialog::Accepted : QDialog::Rejected;
+    });
+    m_page->form()->newMapSource->click();
+    EXPECT_EQ(List()->count(), 3);
+    EXPECT_EQ(doc->FindImg(10004), nullptr);
+}
+
+TEST_F(EMapEdit, ClearRecoverAndTheLeaveWarning)
+{
+    MakePage();
+    AddMap(m_pictures.filePath(QStringLiteral("plan1.png")), QStringLiteral("Floor 1"));
+    ShowEntry(0);
+    DropRow(TreeRow(2, kGate, 1, 1), QPointF(50, 50));
+    m_page->form()->saveBtn->click();
+    const QByteArray saved = ReadFile(Maps() + QStringLiteral("/map.info"));
+
+    // Clear empties the shown map; Recover brings back what is on disk.
+    m_page->form()->clearBtn->click();
+    EXPECT_TRUE(View()->currentScene()->getItems()->isEmpty());
+    EXPECT_TRUE(m_page->isMapChanged());
+    m_page->form()->backBtn->click();
+    EXPECT_FALSE(m_page->isMapChanged());
+    ASSERT_NE(View()->currentScene(), nullptr);
+    EXPECT_EQ(View()->currentScene()->m_nMapId, 10001);
+    EXPECT_EQ(View()->currentScene()->getItems()->size(), 1);
+    // The rebuilt list opens its menu once.
+    List()->setCurrentRow(0);
+    ui::Seams().menuChoices = {QString()};
+    QTest::mousePress(List()->viewport(), Qt::RightButton, {}, List()->visualItemRect(List()->item(0)).center());
+    EXPECT_EQ(ui::Seams().menus.size(), 1u);
+
+    // Leaving: Cancel recovers, OK saves.
+    m_page->form()->clearBtn->click();
+    ui::Seams().boxAnswers = {0};
+    m_page->onShowWaringMesaage();
+    EXPECT_EQ(ui::Seams().boxes.back().text, T("Tip.The map setting has changed,do you want to save now?"));
+    EXPECT_TRUE(ui::Seams().boxes.back().cancelShown);
+    EXPECT_FALSE(m_page->isMapChanged());
+    EXPECT_EQ(View()->currentScene()->getItems()->size(), 1);
+    EXPECT_EQ(ReadFile(Maps() + QStringLiteral("/map.info")), saved);
+
+    m_page->form()->clearBtn->click();
+    ui::Seams().boxAnswers = {1};
+    m_page->onShowWaringMesaage();
+    EXPECT_FALSE(m_page->isMapChanged());
+    EXPECT_FALSE(ReadFile(Maps() + QStringLiteral("/map.info")).contains("IDEV"));
+
+    // Nothing changed: no question.
+    const size_t boxes = ui::Seams().boxes.size();
+    m_page->onShowWaringMesaage();
+    EXPECT_EQ(ui::Seams().boxes.size(), boxes);
+}
+
+TEST_F(EMapEdit, AFailedSaveIsToldAndKeepsTheMark)
+{
+    MakePage();
+    AddMap(m_pictures.filePath(QStringLiteral("plan1.png")), QStringLiteral("Floor 1"));
+    // A folder in the file's place cannot be replaced by a file.
+    ASSERT_TRUE(QDir().mkpath(Maps() + QStringLiteral("/map.info")));
+    QSignalSpy updated(m_page.get(), &CEMapEditPage::sig_updateMap);
+    ui::Seams().boxAnswers = {1, 1};
+    m_page->onShowWaringMesaage();
+    ASSERT_EQ(ui::Seams().boxes.size(), 2u);
+    EXPECT_TRUE(ui::Seams().boxes[1].text.startsWith(T("Tip.The map could not be saved!")));
+    EXPECT_TRUE(m_page->isMapChanged());
+    EXPECT_EQ(updated.size(), 0);
+}
+
+TEST_F(EMapEdit, CtrlClickFollowsLinksAndOffersToRemoveDanglingOnes)
+{
+    MakePage();
+    AddMap(m_pictures.filePath(QStringLiteral("plan1.png")), QStringLiteral("Floor 1"));
+    AddMap(m_pictures.filePath(QStringLiteral("plan2.jpg")), QString::fromUtf8("Floor 2"));
+    ShowEntry(0);
+    ASSERT_TRUE(DropEntry(1, QPointF(120, 120)));
+    CMapLabelItem *link = HotSpot(10002 * 1024);
+    ASSERT_NE(link, nullptr);
+
+    // A plain click, and a click after Ctrl was let go by another key's
+    // release, stay on the map.
+    ClickHotSpot(link);
+    EXPECT_EQ(View()->currentScene()->m_nMapId, 10001);
+    QTest::keyPress(m_page.get(), Qt::Key_Control);
+    QTest::keyRelease(m_page.get(), Qt::Key_Shift);
+    ClickHotSpot(link);
+    EXPECT_EQ(View()->currentScene()->m_nMapId, 10001);
+
+    QTest::keyPress(m_page.get(), Qt::Key_Control);
+    ClickHotSpot(link);
+    EXPECT_EQ(View()->currentScene()->m_nMapId, 10002);
+    EXPECT_EQ(m_page->form()->m_leMapName->text(), QStringLiteral("Floor 2"));
+    QTest::keyRelease(m_page.get(), Qt::Key_Control);
+
+    // Floor 2 removed through the list's menu: the page is changed, and the
+    // link on Floor 1 now dangles.
+    m_page->setMapChanged(false);
+    List()->setCurrentRow(1);
+    ui::Seams().menuChoices = {T("remove it")};
+    const QRect entry = List()->visualItemRect(List()->item(1));
+    QTest::mousePress(List()->viewport(), Qt::RightButton, {}, entry.center());
+    ASSERT_EQ(ui::Seams().menus.size(), 1u);
+    EXPECT_EQ(ui::Seams().menus[0], QStringList{T("remove it")});
+    EXPECT_EQ(List()->count(), 1);
+    EXPECT_EQ(m_page->document()->FindImg(10002), nullptr);
+    EXPECT_EQ(m_page->document()->FindScene(10002), nullptr);
+    EXPECT_EQ(View()->currentScene(), nullptr);
+    EXPECT_TRUE(m_page->isMapChanged());
+    // Declined with no map shown: nothing to recover, the mark goes.
+    ui::Seams().boxAnswers = {0};
+    m_page->onShowWaringMesaage();
+    EXPECT_EQ(ui::Seams().boxes.size(), 1u);
+    EXPECT_FALSE(m_page->isMapChanged());
+    EXPECT_EQ(List()->count(), 1);
+
+    ShowEntry(0);
+    link = HotSpot(10002 * 1024);
+    ASSERT_NE(link, nullptr);
+    QTest::keyPress(m_page.get(), Qt::Key_Control);
+    ui::Seams().boxAnswers = {0};
+    ClickHotSpot(link);
+    ASSERT_EQ(ui::Seams().boxes.size(), 2u);
+    EXPECT_EQ(ui::Seams().boxes[1].text, T("Tip.Map source error!"));
+    EXPECT_TRUE(ui::Seams().boxes[1].cancelShown);
+    EXPECT_NE(HotSpot(10002 * 1024), nullptr);
+    ui::Seams().boxAnswers = {1};
+    ClickHotSpot(link);
+    EXPECT_EQ(HotSpot(10002 * 1024), nullptr);
+    EXPECT_EQ(m_page->document()->FindScene(10001)->FirstChildElement(), nullptr);
+    EXPECT_TRUE(m_page->isMapChanged());
+}
+
+TEST_F(EMapEdit, ADamagedFileIsKeptAsideAndMissingPicturesStayInTheFile)
+{
+    ASSERT_TRUE(QDir().mkpath(Maps()));
+    QFile::copy(m_pictures.filePath(QStringLiteral("plan1.png")), Maps() + QStringLiteral("/plan1.png"));
+    const QByteArray damaged = "<EMAPDATA><GlobalID id=\"10004\"/><IMGINFO><IMG id=\"10001\" image=\"plan1.png\"";
+    {
+        QFile file(Maps() + QStringLiteral("/map.info"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(damaged);
+    }
+    MakePage();
+    EXPECT_EQ(List()->count(), 0);
+    AddMap(m_pictures.filePath(QStringLiteral("plan2.jpg")), QStringLiteral("New"));
+    EXPECT_NE(m_page->document()->FindImg(10001), nullptr);
+    m_page->form()->saveBtn->click();
+    const QStringList aside = QDir(Maps()).entryList({QStringLiteral("map.info.broken-*")}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(ReadFile(Maps() + QStringLiteral("/") + aside.first()), damaged);
+
+    // A map source whose picture went, or was damaged, is not listed but
+    // saved back.
+    {
+        QFile broken(Maps() + QStringLiteral("/plan2.jpg"));
+        ASSERT_TRUE(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        broken.write("\xff\xd8\xff\xe0 not a picture");
+    }
+    m_page.reset();
+    MakePage();
+    EXPECT_EQ(List()->count(), 0);
+    QFile::remove(Maps() + QStringLiteral("/plan2.jpg"));
+    m_page.reset();
+    MakePage();
+    EXPECT_EQ(List()->count(), 0);
+    m_page->form()->saveBtn->click();
+    EXPECT_TRUE(ReadFile(Maps() + QStringLiteral("/map.info")).contains("name=\"New\""));
+}
+
+TEST_F(EMapEdit, FormTextsSkinAndTheTreeSide)
+{
+    MakePage();
+    Ui_CEMapEditPage *form = m_page->form();
+    EXPECT_EQ(form->label->text(), T("Emap.Preview"));
+    EXPECT_EQ(form->label_3->text(), T("Emap.Name"));
+    EXPECT_EQ(form->label_2->text(), T("Emap.Please drag the picture to emap for adding hot point"));
+    EXPECT_EQ(form->newMapSource->text(), T("Emap.Add picture"));
+    EXPECT_EQ(form->backBtn->text(), T("Emap.Recover"));
+    EXPECT_TRUE(form->cancelBtn->isHidden());
+    EXPECT_FALSE(form->m_leMapName->isEnabled());
+    EXPECT_TRUE(form->newMapSource->styleSheet().contains(
+        CGlobalAppData::Instance()->ButtonsDir() + QStringLiteral("/button_gray.png")));
+    EXPECT_TRUE(QFile::exists(CGlobalAppData::Instance()->ButtonsDir() + QStringLiteral("/button_gray.png")));
+    EXPECT_FALSE(form->saveBtn->styleSheet().isEmpty());
+    // The buttons take the picture group's size, or keep 100 x 24 without one.
+    for (const bool sized : {true, false}) {
+        SCOPED_TRACE(sized);
+        {
+            QSettings pictures(ui::TreeFile(QStringLiteral("Resources/buttons/PicSetting.Conf")), QSettings::IniFormat);
+            if (sized)
+                pictures.setValue("MainWig_Operate_Btn/size", "90:26");
+            else
+                pictures.remove("MainWig_Operate_Btn/size");
+        }
+        ui::ReloadSkin();
+        CEMapEditPage page;
+        for (QWidget *button : {static_cast<QWidget *>(page.form()->saveBtn), static_cast<QWidget *>(page.form()->clearBtn),
+                                static_cast<QWidget *>(page.form()->backBtn), static_cast<QWidget *>(page.form()->cancelBtn)})
+            EXPECT_EQ(button->size(), sized ? QSize(90, 26) : QSize(100, 24));
+    }
+
+    struct Case
+    {
+        const char *leftright; // nullptr: no key
+        int treeColumn;
+    };
+    const Case cases[] = {{nullptr, 1}, {"0", 1}, {"1", 0}, {"-1", 0}, {"2", 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.leftright ? c.leftright : "missing");
+        {
+            QSettings style(ui::TreeFile(QStringLiteral("Resources/OEMStyle.conf")), QSettings::IniFormat);
+            if (c.leftright)
+                style.setValue("MAININTERFACR_SEG/leftright", c.leftright);
+            else
+                style.remove("MAININTERFACR_SEG/leftright");
+        }
+        ui::ReloadSkin();
+        CEMapEditPage page;
+        int row = 0, column = 0, rows = 0, columns = 0;
+        QGridLayout *grid = page.form()->gridLayout;
+        grid->getItemPosition(grid->indexOf(page.form()->m_deviceTreeView), &row, &column, &rows, &columns);
+        EXPECT_EQ(column, c.treeColumn);
+        grid->getItemPosition(grid->indexOf(page.form()->widget), &row, &column, &rows, &columns);
+        EXPECT_EQ(column, 1 - c.treeColumn);
+    }
+}
+
+TEST_F(EMapEdit, TheViewerReloadsAfterASave)
+{
+    CEMapDlg viewer;
+    MakePage();
+    AddMap(m_pictures.filePath(QStringLiteral("plan1.png")), QStringLiteral("Floor 1"));
+    ShowEntry(0);
+    DropRow(TreeRow(2, kGate, 1, 1), QPointF(50, 50));
+    QTreeWidget *tree = viewer.form()->m_structureTree;
+    EXPECT_EQ(tree->topLevelItemCount(), 0);
+    m_page->form()->saveBtn->click();
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("Floor 1"));
+    EXPECT_EQ(tree->topLevelItem(0)->child(0)->text(0), QStringLiteral("Gate:2"));
+}
+
+TEST_F(EMapEdit, OnlyAnOperatorWithTheMapRightSaves)
+{
+    MakePage();
+    AddMap(m_pictures.filePath(QStringLiteral("plan1.png")), QStringLiteral("Floor 1"));
+    CDataCenter *store = CDataCenter::Instance();
+    const QString dir = store->m_userDir;
+    ASSERT_TRUE(store->SetUser(QStringLiteral("guard")));
+    store->m_userDir = dir;
+    store->Accounts().Info().UserPower = 0;
+    m_page->form()->saveBtn->click();
+    EXPECT_FALSE(QFile::exists(Maps() + QStringLiteral("/map.info")));
+    store->Accounts().Info().UserPower = 1 << RIGHT_EMAP;
+    m_page->form()->saveBtn->click();
+    EXPECT_TRUE(QFile::exists(Maps() + QStringLiteral("/map.info")));
+}
+
+} // namespace emap_edit_test

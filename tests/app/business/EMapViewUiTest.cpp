@@ -1,0 +1,495 @@
+// The e-map view and its navigator over a real document, real device-tree
+// drags and real pictures, offscreen: zoom, pan, the navigator's geometry,
+// drops, hot spots that keep their size, and how alarms blink.
+
+#include "ContralPanelForm.h"
+#include "DataCenter.h"
+#include "DeviceNodeDrag.h"
+#include "FixedText.h"
+#include "MapInfoFile.h"
+#include "MapLabelItem.h"
+#include "MapScene.h"
+#include "MapView.h"
+#include "MyDeviceListModeModel.h"
+#include "MyMimeData.h"
+#include "Thumbnail.h"
+#include "UiHarness.h"
+
+#include <QDir>
+#include <QGraphicsWidget>
+#include <QImage>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeView>
+#include <QWheelEvent>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace emap_view_test {
+
+using tinyxml2::XMLElement;
+
+constexpr int kGate = 7; // 4 channels, 2 alarm inputs
+constexpr int kYard = 9;
+constexpr int kMapA = 10001; // 400 x 300
+constexpr int kMapB = 10002; // 640 x 480
+constexpr int kMapC = 10003; // 300 x 200
+
+void StoreViewDevice(int id, const char *name)
+{
+    _DEVICE_INFO info;
+    info.id = id;
+    info.groupId = 1;
+    FixedText::Copy(info.name, name);
+    FixedText::Copy(info.address, QByteArray("10.0.0.") + QByteArray::number(id));
+    info.port = 9000 + id;
+    info.devType = 1;
+    info.channelCount = 4;
+    info.alarmInputs = 2;
+    ASSERT_TRUE(CDataCenter::Instance()->StoreLoadedDevice(info));
+}
+
+class EMapView : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        CDataCenter *store = CDataCenter::Instance();
+        store->m_userDir = m_dir.path();
+        ORGINFO org;
+        org.id = 1;
+        org.parentId = 1;
+        FixedText::Copy(org.name, "site");
+        store->StoreLoadedGroup(org);
+        StoreViewDevice(kGate, "Gate");
+        StoreViewDevice(kYard, "Yard");
+        ASSERT_TRUE(QDir().mkpath(m_dir.path() + QStringLiteral("/maps")));
+        Plan(QStringLiteral("a.png"), 400, 300);
+        Plan(QStringLiteral("b.jpg"), 640, 480);
+        Plan(QStringLiteral("c.bmp"), 300, 200);
+        m_file.Load(CMapInfoFile::DefaultPath());
+        m_file.AppendImg(kMapA, QStringLiteral("A"), QStringLiteral("a.png"), QString());
+        m_file.AppendImg(kMapB, QStringLiteral("B"), QStringLiteral("b.jpg"), QString());
+        m_file.AppendImg(kMapC, QStringLiteral("C"), QStringLiteral("c.bmp"), QString());
+        for (int id : {kMapA, kMapB, kMapC})
+            m_file.AppendScene(id);
+    }
+
+    void Plan(const QString &name, int width, int height)
+    {
+        QImage plan(width, height, QImage::Format_RGB32);
+        plan.fill(QColor(40, 120, 120));
+        ASSERT_TRUE(plan.save(m_dir.path() + QStringLiteral("/maps/") + name));
+    }
+
+    // A view of the document, 600 x 400, shown.
+    void MakeView(bool editable, QSize size = QSize(600, 400))
+    {
+        m_view = std::make_unique<CMapView>(editable);
+        m_view->resize(size);
+        m_view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_view.get()));
+        m_view->initView(m_file.MapInfo(), m_file.ImgInfo());
+    }
+
+    void Show(int mapId) { m_view->setMapScene(mapId); }
+
+    CMapLabelItem *Place(int mapId, const char *idev, int x, int y)
+    {
+        CMapScene *scene = m_view->scenes().value(mapId);
+        tinyxml2::XMLDocument scratch;
+        EXPECT_EQ(scratch.Parse(idev), tinyxml2::XML_SUCCESS);
+        XMLElement *element = scratch.FirstChildElement()->DeepClone(&m_file.Document())->ToElement();
+        const int key = CMapInfoFile::HotSpotKey(element);
+        EXPECT_TRUE(scene->setMapitem(element, x, y));
+        return static_cast<CMapLabelItem *>(scene->getItems()->value(key));
+    }
+
+    void Wheel(int angle)
+    {
+        const QPointF at(100, 100);
+        QWheelEvent wheel(at, m_view->viewport()->mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(m_view->viewport(), &wheel);
+    }
+
+    QTemporaryDir m_dir;
+    CMapInfoFile m_file;
+    std::unique_ptr<CMapView> m_view;
+};
+
+TEST_F(EMapView, ZoomGoesThroughTheSliderInSteps)
+{
+    {
+        // Without a map the slider moves but nothing scales.
+        CMapView bare(true);
+        bare.on_zoomLarger();
+        EXPECT_EQ(bare.panelUi()->slider->value(), 51);
+        EXPECT_EQ(bare.zoom(), 50);
+        EXPECT_TRUE(bare.transform().isIdentity());
+    }
+    MakeView(true);
+    Show(kMapA);
+    struct Case
+    {
+        const char *what;
+        std::function<void()> act;
+        int zoom;
+    };
+    const Case cases[] = {
+        {"zero", [this] { m_view->on_zoomChanged(0); }, 50},
+        {"101", [this] { m_view->on_zoomChanged(101); }, 50},
+        {"the current value", [this] { m_view->on_zoomChanged(50); }, 50},
+        {"larger", [this] { m_view->on_zoomLarger(); }, 51},
+        {"smaller", [this] { m_view->on_zoomSmaller(); }, 49},
+        {"larger button", [this] { m_view->panelUi()->larger->click(); }, 51},
+        {"a notch forward", [this] { Wheel(120); }, 49},
+        {"half a notch forward", [this] { Wheel(60); }, 49},
+        {"half a notch backward", [this] { Wheel(-60); }, 50},
+        {"two notches backward", [this] { Wheel(-240); }, 52},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        m_view->panelUi()->slider->setValue(50);
+        ASSERT_EQ(m_view->zoom(), 50);
+        QSignalSpy zoomed(m_view.get(), &CMapView::zoomChanged);
+        c.act();
+        EXPECT_EQ(m_view->zoom(), c.zoom);
+        EXPECT_NEAR(m_view->transform().m11(), std::pow(1.125, c.zoom - 50), 1e-9);
+        EXPECT_NEAR(m_view->transform().m22(), std::pow(1.125, c.zoom - 50), 1e-9);
+        EXPECT_EQ(zoomed.size(), c.zoom == 50 ? 0 : 1);
+    }
+}
+
+TEST_F(EMapView, PanningMovesTheRememberedCentre)
+{
+    MakeView(true);
+    Show(kMapA);
+    EXPECT_EQ(m_view->center(), QPoint(200, 150));
+    struct Case
+    {
+        const char *what;
+        std::function<void()> act;
+        QPoint moved;
+    };
+    const Case cases[] = {
+        {"left", [this] { m_view->panelUi()->left->click(); }, QPoint(50, 0)},
+        {"right", [this] { m_view->panelUi()->right->click(); }, QPoint(-50, 0)},
+        {"up", [this] { m_view->panelUi()->up->click(); }, QPoint(0, -50)},
+        {"down", [this] { m_view->panelUi()->down->click(); }, QPoint(0, 50)},
+        {"dragging the map",
+         [this] {
+             QTest::mousePress(m_view->viewport(), Qt::LeftButton, {}, QPoint(300, 300));
+             QTest::mouseMove(m_view->viewport(), QPoint(280, 310));
+             QTest::mouseRelease(m_view->viewport(), Qt::LeftButton, {}, QPoint(280, 310));
+         },
+         QPoint(20, -10)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QPoint before = m_view->center();
+        c.act();
+        EXPECT_EQ(m_view->center(), before + c.moved);
+    }
+    // The navigator picks a scene point.
+    emit m_view->thumbnail()->translateto(QPoint(7, 9));
+    EXPECT_EQ(m_view->center(), QPoint(7, 9));
+}
+
+TEST_F(EMapView, TheNavigatorFollowsTheViewAndThePicture)
+{
+    MakeView(false, QSize(800, 400));
+    CThumbnail *nav = m_view->thumbnail();
+    // After loading, nothing is shown and the navigator has the last map's
+    // picture (300 pixels wide on 200).
+    EXPECT_EQ(m_view->currentScene(), nullptr);
+    EXPECT_DOUBLE_EQ(nav->scaleX(), 200.0 / 300);
+    EXPECT_EQ(nav->size(), QSize(15, 15));
+
+    // A view twice as wide as high; a map narrower than the view at zoom 50:
+    // the frame is the whole navigator, wherever the view is centred.
+    Show(kMapA);
+    m_view->resize(820, 410);
+    EXPECT_EQ(nav->frameRect(), QRect(0, 0, 200, 100));
+    m_view->on_moveCenterLeft();
+    EXPECT_EQ(nav->frameRect(), QRect(0, 0, 200, 100));
+    nav->toggleButton()->click();
+    EXPECT_EQ(nav->size(), QSize(201, 101));
+    EXPECT_EQ(nav->geometry().bottomRight(), QPoint(m_view->viewport()->width() - 1, m_view->viewport()->height() - 1));
+    nav->toggleButton()->click();
+    EXPECT_EQ(nav->size(), QSize(15, 15));
+
+    // Geometry on its own, as tables of the navigator's formulas.
+    CThumbnail alone;
+    QPixmap plan(400, 300);
+    alone.sethwscale(0.75);
+    alone.setPixmap(plan);
+    struct FrameCase
+    {
+        double zoom;
+        QPoint centre;
+        QRect frame;
+    };
+    const FrameCase frames[] = {
+        {2, {200, 150}, {50, 38, 100, 75}},
+        {2, {0, 0}, {-50, -37, 100, 75}},
+        {4, {400, 300}, {175, 132, 50, 37}},
+        {0.5, {100, 100}, {0, 0, 200, 150}},
+    };
+    for (const FrameCase &f : frames) {
+        SCOPED_TRACE(f.zoom);
+        alone.scaled(f.zoom);
+        alone.translate(f.centre);
+        EXPECT_EQ(alone.frameRect(), f.frame);
+    }
+
+    // Dots: scales 0.5, a hot spot at (10.5, 20.4) is the dot (5, 10).
+    QGraphicsWidget spot;
+    spot.setPos(10.5, 20.4);
+    QMap<int, QGraphicsWidget *> items{{1, &spot}};
+    alone.setItems(items);
+    EXPECT_EQ(alone.itemPoints(), QList<QPoint>{QPoint(5, 10)});
+
+    // Picking: scales 0.25, a left press at (50, 30) is the scene point
+    // (200, 120); the right button picks nothing.
+    alone.setPixmap(QPixmap(800, 600));
+    alone.show();
+    alone.showHide(true);
+    QSignalSpy picked(&alone, &CThumbnail::translateto);
+    QTest::mousePress(&alone, Qt::RightButton, {}, QPoint(50, 30));
+    EXPECT_EQ(picked.size(), 0);
+    QTest::mousePress(&alone, Qt::LeftButton, {}, QPoint(50, 30));
+    ASSERT_EQ(picked.size(), 1);
+    EXPECT_EQ(picked.first().first().toPoint(), QPoint(200, 120));
+}
+
+// The hot spot's pixels on screen: the bounding box of what differs from the
+// map's colour around the hot spot's anchor.
+QRect HotSpotPixels(CMapView &view, CMapLabelItem *item)
+{
+    const QImage shot = view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QPoint anchor = view.mapFromScene(item->pos());
+    const QRgb map = shot.pixel(anchor + QPoint(0, 60));
+    QRect box;
+    for (int y = qMax(0, anchor.y() - 40); y < qMin(shot.height(), anchor.y() + 40); ++y)
+        for (int x = qMax(0, anchor.x() - 40); x < qMin(shot.width(), anchor.x() + 200); ++x)
+            if (shot.pixel(x, y) != map)
+                box |= QRect(x - anchor.x(), y - anchor.y(), 1, 1);
+    return box;
+}
+
+TEST_F(EMapView, HotSpotsKeepTheirSizeAtEveryZoom)
+{
+    MakeView(false);
+    Show(kMapA);
+    CMapLabelItem *item = Place(kMapA, "<IDEV id=\"7\" channel=\"0\" channelType=\"1\"/>", 200, 150);
+    ASSERT_NE(item, nullptr);
+    QRect first;
+    for (int zoom : {55, 70, 90}) {
+        SCOPED_TRACE(zoom);
+        m_view->panelUi()->slider->setValue(zoom);
+        m_view->centerOn(200, 150);
+        EXPECT_DOUBLE_EQ(item->deviceTransform(m_view->viewportTransform()).m11(), 1.0);
+        const QRect pixels = HotSpotPixels(*m_view, item);
+        ASSERT_FALSE(pixels.isEmpty());
+        if (first.isNull())
+            first = pixels;
+        // A fractional place on screen may shift the edges by a pixel.
+        EXPECT_NEAR(pixels.width(), first.width(), 1);
+        EXPECT_NEAR(pixels.height(), first.height(), 1);
+    }
+    // The plate lies where its geometry puts it.
+    EXPECT_LE(first.left(), -8);
+    EXPECT_GE(first.top(), -21);
+}
+
+TEST_F(EMapView, DropsFromTheDeviceTreeAndTheMapSourceList)
+{
+    MakeView(true);
+    Show(kMapA);
+    CMyDeviceListModeModel model(static_cast<CMyDeviceListModeModel::ListMode>(15), nullptr);
+    QTreeView tree;
+    tree.setModel(&model);
+    auto row = [&model](int kind, int id, int channel, int type) {
+        for (const QModelIndex &index : model.match(model.index(0, 0), DeviceNodeRole::Id,
+                                                     QVariant::fromValue<qlonglong>(id), -1,
+                                                     Qt::MatchExactly | Qt::MatchRecursive))
+            if (index.data(DeviceNodeRole::Kind).toInt() == kind
+                && (kind != 2
+                    || (index.data(DeviceNodeRole::Channel).toInt() == channel
+                        && index.data(DeviceNodeRole::ChannelType).toInt() == type)))
+                return index;
+        return QModelIndex();
+    };
+    const QModelIndex channel2 = row(2, kGate, 1, 1);
+    const QModelIndex input1 = row(2, kGate, 0, 0);
+    const QModelIndex yard = row(1, kYard, 0, 0);
+    const QModelIndex group = model.index(0, 0);
+    ASSERT_TRUE(channel2.isValid() && input1.isValid() && yard.isValid());
+    QSignalSpy changed(m_view.get(), &CMapView::mapChanged);
+
+    std::unique_ptr<QMimeData> data(model.mimeData({channel2, group, input1, yard}));
+    // Without a drag of this process nothing is taken.
+    EXPECT_FALSE(m_view->takeDrop(data.get(), nullptr, QPoint(300, 200)));
+    EXPECT_TRUE(m_view->takeDrop(data.get(), &tree, m_view->mapFromScene(QPointF(-20.5, 40))));
+    EXPECT_EQ(changed.size(), 3);
+    tinyxml2::XMLPrinter printer(nullptr, true);
+    m_file.FindScene(kMapA)->Accept(&printer);
+    EXPECT_STREQ(printer.CStr(),
+                 "<SCENE id=\"10001\">"
+                 "<IDEV id=\"7\" channel=\"1\" channelType=\"1\" posx=\"-20\" posy=\"40\"/>"
+                 "<IDEV id=\"7\" channel=\"0\" channelType=\"0\" posx=\"-20\" posy=\"40\"/>"
+                 "<IDEV id=\"9\" channel=\"0\" channelType=\"1\" posx=\"-20\" posy=\"40\"/>"
+                 "</SCENE>");
+    // The same rows again add nothing.
+    EXPECT_TRUE(m_view->takeDrop(data.get(), &tree, QPoint(10, 10)));
+    EXPECT_EQ(changed.size(), 3);
+
+    // A map source of the page's list: a link, unless the map links back.
+    int listEntry = 0;
+    m_view->setSourceResolver([this, &listEntry](void *item) -> XMLElement * {
+        return item == &listEntry ? m_file.FindImg(listEntry) : nullptr;
+    });
+    MyMimeData payload;
+    payload.m_pItem = &listEntry;
+    listEntry = kMapB;
+    m_view->setMapScene(kMapB);
+    // A link to itself is refused by the scene, but the drop is the system's
+    // own and taken all the same.
+    const int beforeSelf = changed.size();
+    EXPECT_TRUE(m_view->takeDrop(&payload, &tree, QPoint(5, 5)));
+    EXPECT_EQ(changed.size(), beforeSelf);
+    listEntry = kMapA;
+    EXPECT_TRUE(m_view->takeDrop(&payload, &tree, QPoint(5, 5)));
+    EXPECT_TRUE(m_view->currentScene()->getItems()->contains(kMapA * 1024));
+    Show(kMapA);
+    listEntry = kMapB;
+    const int before = changed.size();
+    EXPECT_TRUE(m_view->takeDrop(&payload, &tree, QPoint(5, 5)));
+    EXPECT_EQ(changed.size(), before);
+    EXPECT_FALSE(m_view->currentScene()->getItems()->contains(kMapB * 1024));
+    listEntry = kMapC;
+    EXPECT_TRUE(m_view->takeDrop(&payload, &tree, QPoint(5, 5)));
+    EXPECT_TRUE(m_view->currentScene()->getItems()->contains(kMapC * 1024));
+    // An item pointer that is no entry of the list is not read.
+    int stranger = kMapC;
+    payload.m_pItem = &stranger;
+    EXPECT_FALSE(m_view->takeDrop(&payload, &tree, QPoint(5, 5)));
+}
+
+struct AlarmStep
+{
+    int device;
+    int channel;
+    int type;
+    int status;
+};
+
+struct AlarmCase
+{
+    const char *what;
+    int shownFirst;
+    std::vector<AlarmStep> steps;
+    int shownAfter;                 // 0: none
+    std::vector<int> blinkingKeys;  // over every map, ascending
+    int countA, countB;
+};
+
+TEST_F(EMapView, AlarmsBlinkTheirHotSpotAndSwitchOnlyAnIdleMap)
+{
+    const int gateVideo0OnA = kGate * 1024 + 512;
+    const int gateVideo1OnB = kGate * 1024 + 512 + 1;
+    const AlarmCase cases[] = {
+        {"another map's start on an idle map switches", kMapA, {{kGate, 1, 1, 1}}, kMapB, {gateVideo1OnB}, 0, 1},
+        {"another map's start while the shown one blinks stays",
+         kMapA,
+         {{kGate, 0, 1, 1}, {kGate, 1, 1, 1}},
+         kMapA,
+         {gateVideo0OnA, gateVideo1OnB},
+         1,
+         1},
+        {"two starts then one end", kMapA, {{kGate, 0, 1, 1}, {kGate, 0, 1, 1}, {kGate, 0, 1, 0}}, kMapA, {}, 0, 0},
+        {"a start without a hot spot", kMapA, {{kGate, 3, 1, 1}}, kMapA, {}, 0, 0},
+        {"an end on a map not shown",
+         kMapA,
+         {{kGate, 0, 1, 1}, {kYard, 0, 0, 1}, {kYard, 0, 0, 0}},
+         kMapA,
+         {gateVideo0OnA},
+         1,
+         0},
+        {"every alarm of a device ends", kMapA, {{kYard, 0, 0, 1}, {kYard, 0, -1, 0}}, kMapB, {}, 0, 0},
+        {"alarm input 0 of a device whose id is a linked map's", kMapA, {{kMapC, 0, 0, 1}}, kMapA, {}, 0, 0},
+    };
+    for (const AlarmCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeView(false);
+        Place(kMapA, "<IDEV id=\"7\" channel=\"0\" channelType=\"1\"/>", 100, 100);
+        Place(kMapB, "<IDEV id=\"7\" channel=\"1\" channelType=\"1\"/>", 300, 200);
+        Place(kMapB, "<IDEV id=\"9\" channel=\"0\" channelType=\"0\"/>", 350, 250);
+        ASSERT_TRUE(m_view->scenes().value(kMapA)->setMapitem(m_file.FindImg(kMapC), 50, 50));
+        Show(c.shownFirst);
+        for (const AlarmStep &s : c.steps)
+            m_view->on_emapAlarm(static_cast<ulong>(s.device), s.channel, s.type, s.status);
+        CMapScene *shown = m_view->currentScene();
+        EXPECT_EQ(shown ? shown->m_nMapId : 0, c.shownAfter);
+        std::vector<int> blinking;
+        for (CMapScene *scene : m_view->scenes())
+            for (QGraphicsWidget *item : *scene->getItems())
+                if (static_cast<CMapLabelItem *>(item)->isBlinking())
+                    blinking.push_back(static_cast<CMapLabelItem *>(item)->key());
+        std::sort(blinking.begin(), blinking.end());
+        EXPECT_EQ(blinking, c.blinkingKeys);
+        EXPECT_EQ(m_view->scenes().value(kMapA)->m_nAlarmCount, c.countA);
+        EXPECT_EQ(m_view->scenes().value(kMapB)->m_nAlarmCount, c.countB);
+        m_view.reset();
+        // The next case starts from the same hot spots.
+        for (int id : {kMapA, kMapB}) {
+            XMLElement *scene = m_file.FindScene(id);
+            while (scene->FirstChildElement())
+                scene->DeleteChild(scene->FirstChildElement());
+        }
+    }
+}
+
+TEST_F(EMapView, AMapThatCannotBeShownKeepsTheShownOne)
+{
+    MakeView(true);
+    Show(kMapA);
+    m_file.AppendImg(10004, QStringLiteral("D"), QStringLiteral("missing.png"), QString());
+    XMLElement *fresh = m_file.Document().NewElement("SCENE");
+    fresh->SetAttribute("id", 10004);
+    EXPECT_TRUE(m_view->switchMapScene(fresh));
+    EXPECT_EQ(m_view->currentScene()->m_nMapId, kMapA);
+    EXPECT_EQ(m_file.FindScene(10004), nullptr);
+
+    // An existing map's fresh element is dropped; the map is shown.
+    XMLElement *again = m_file.Document().NewElement("SCENE");
+    again->SetAttribute("id", kMapB);
+    EXPECT_TRUE(m_view->switchMapScene(again));
+    EXPECT_EQ(m_view->currentScene()->m_nMapId, kMapB);
+    int scenesOfB = 0;
+    for (XMLElement *s = m_file.MapInfo()->FirstChildElement("SCENE"); s; s = s->NextSiblingElement("SCENE"))
+        scenesOfB += CMapInfoFile::IntAttribute(s, "id") == kMapB ? 1 : 0;
+    EXPECT_EQ(scenesOfB, 1);
+
+    m_view->removeScene(kMapB);
+    EXPECT_EQ(m_view->currentScene(), nullptr);
+    EXPECT_EQ(m_file.FindScene(kMapB), nullptr);
+    EXPECT_EQ(m_view->thumbnail()->size(), QSize(15, 15));
+}
+
+TEST_F(EMapView, CompiledInPicturesArePresent)
+{
+    for (const char *name : {"map_Alarm", "map_camera", "map_scene", "up", "down", "left", "right", "larger",
+                             "smaller", "groove", "block", "topleft", "bottomright"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(QPixmap(QStringLiteral(":/images/%1.png").arg(QLatin1String(name))).isNull());
+    }
+    EXPECT_EQ(QPixmap(QStringLiteral(":/images/map_camera.png")).size(), QSize(18, 23));
+}
+
+} // namespace emap_view_test

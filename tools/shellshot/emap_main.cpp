@@ -1,0 +1,189 @@
+// emapshot: writes <folder>/emap_editor.png, the e-map editor page with a
+// drawn floor plan, hot spots and the navigator open, and
+// <folder>/emap_viewer.png, the e-map window with a hot spot blinking after
+// an alarm; checks each for its size and for content that is not one colour.
+// Exit code 0 when both pictures are good. Run it on a real screen server
+// (the emap_shot target uses a 1920x1080 virtual one).
+#include "AppPaths.h"
+#include "AppStyle.h"
+#include "DataCenter.h"
+#include "EMapDlg.h"
+#include "EMapEditPage.h"
+#include "EMapEditPageForm.h"
+#include "FixedText.h"
+#include "LanguageManage.h"
+#include "ListWidgetWithDrag.h"
+#include "MapLabelItem.h"
+#include "MapScene.h"
+#include "MapView.h"
+#include "ShellStage.h"
+#include "Thumbnail.h"
+#include "UserPassword.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QToolButton>
+#include <QWindow>
+
+#include <functional>
+#include <iostream>
+
+namespace {
+
+bool EmapShotWaitFor(const std::function<bool()> &done)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!done() && waited.elapsed() < 10000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    return done();
+}
+
+bool EmapShotBlank(const QImage &image)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    const QRgb first = rgb.pixel(0, 0);
+    for (int y = 0; y < rgb.height(); ++y)
+        for (int x = 0; x < rgb.width(); ++x)
+            if (rgb.pixel(x, y) != first)
+                return false;
+    return true;
+}
+
+// A floor plan: walls, rooms and a corridor on a light ground.
+QImage EmapShotPlan()
+{
+    QImage plan(1200, 800, QImage::Format_RGB32);
+    plan.fill(QColor(236, 232, 222));
+    QPainter p(&plan);
+    p.setPen(QPen(QColor(60, 60, 70), 8));
+    p.drawRect(20, 20, 1160, 760);
+    p.setPen(QPen(QColor(60, 60, 70), 5));
+    for (int x = 320; x < 1180; x += 300)
+        p.drawLine(x, 20, x, 330);
+    for (int x = 320; x < 1180; x += 300)
+        p.drawLine(x, 470, x, 780);
+    p.drawLine(20, 330, 1180, 330);
+    p.drawLine(20, 470, 1180, 470);
+    p.fillRect(24, 334, 1152, 132, QColor(210, 220, 230));
+    return plan;
+}
+
+bool EmapShotSave(QWidget &widget, const QString &path, const QSize &expected)
+{
+    const QImage image = widget.grab().toImage();
+    bool good = true;
+    if (image.size() != expected) {
+        std::cerr << "emapshot: " << path.toStdString() << " is " << image.width() << "x" << image.height()
+                  << ", expected " << expected.width() << "x" << expected.height() << '\n';
+        good = false;
+    }
+    if (image.isNull() || EmapShotBlank(image)) {
+        std::cerr << "emapshot: " << path.toStdString() << " is blank\n";
+        good = false;
+    }
+    if (!image.save(path)) {
+        std::cerr << "emapshot: cannot write " << path.toStdString() << '\n';
+        good = false;
+    }
+    return good;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const QString staged = QDir(CAppPaths::AppDir()).absoluteFilePath(QStringLiteral(".."));
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : staged + QStringLiteral("/business");
+    if (!QDir().mkpath(out)) {
+        std::cerr << "emapshot: cannot make " << out.toStdString() << '\n';
+        return 1;
+    }
+    CShellStage stage(staged);
+    if (!stage.IsValid()) {
+        std::cerr << "emapshot: cannot stage a tree from " << staged.toStdString() << '\n';
+        return 1;
+    }
+    new CLanguageManage(&app);
+    AppStyle::Apply(app);
+    CDataCenter *store = CDataCenter::Instance();
+    if (store->LoginUser(QStringLiteral("admin"), stage.Password()) != USER_PASSWORD_OK) {
+        std::cerr << "emapshot: the administrator's login was refused\n";
+        return 1;
+    }
+    for (int id : {7, 9}) {
+        _DEVICE_INFO info;
+        info.id = id;
+        info.groupId = 1;
+        FixedText::Copy(info.name, id == 7 ? "Gate" : "Yard");
+        FixedText::Copy(info.address, QByteArray("127.0.0.") + QByteArray::number(id));
+        info.port = 34567;
+        info.devType = 1;
+        info.channelCount = 4;
+        info.alarmInputs = 2;
+        store->StoreLoadedDevice(info);
+    }
+    const QString maps = store->m_userDir + QStringLiteral("/maps");
+    QDir().mkpath(maps);
+    EmapShotPlan().save(maps + QStringLiteral("/ground.png"));
+    EmapShotPlan().mirrored(true, false).save(maps + QStringLiteral("/first.png"));
+    QFile info(maps + QStringLiteral("/map.info"));
+    if (!info.open(QIODevice::WriteOnly)
+        || info.write("<EMAPDATA><GlobalID id=\"10002\"/><IMGINFO>"
+                      "<IMG id=\"10001\" name=\"Ground floor\" image=\"ground.png\" desc=\"Entrance and hall\" parentid=\"0\"/>"
+                      "<IMG id=\"10002\" name=\"First floor\" image=\"first.png\" desc=\"Offices\" parentid=\"0\"/>"
+                      "</IMGINFO><MAPINFO><SCENE id=\"10001\">"
+                      "<IDEV id=\"7\" channel=\"0\" channelType=\"1\" posx=\"170\" posy=\"180\"/>"
+                      "<IDEV id=\"7\" channel=\"1\" channelType=\"1\" posx=\"470\" posy=\"400\"/>"
+                      "<IDEV id=\"7\" channel=\"0\" channelType=\"0\" posx=\"760\" posy=\"180\"/>"
+                      "<IDEV id=\"9\" channel=\"0\" channelType=\"1\" posx=\"1050\" posy=\"620\"/>"
+                      "<IIMG id=\"10002\" posx=\"600\" posy=\"560\" name=\"First floor\"/>"
+                      "</SCENE></MAPINFO></EMAPDATA>")
+               < 0) {
+        std::cerr << "emapshot: cannot write the map file\n";
+        return 1;
+    }
+    info.close();
+
+    bool good = true;
+    const QSize size(1400, 900);
+    {
+        CEMapEditPage page;
+        page.resize(size);
+        page.show();
+        if (!EmapShotWaitFor([&] { return page.windowHandle() && page.windowHandle()->isExposed(); }))
+            return 1;
+        CListWidgetWithDrag *list = page.form()->mapSourceList;
+        list->setCurrentRow(0);
+        emit list->itemActivated(list->item(0));
+        page.mapView()->thumbnail()->toggleButton()->click();
+        good = EmapShotWaitFor([&] { return page.mapView()->currentScene() != nullptr; }) && good;
+        for (int i = 0; i < 10; ++i)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        good = EmapShotSave(page, out + QStringLiteral("/emap_editor.png"), size) && good;
+    }
+    {
+        CEMapDlg viewer;
+        viewer.resize(size);
+        viewer.show();
+        if (!EmapShotWaitFor([&] { return viewer.windowHandle() && viewer.windowHandle()->isExposed(); }))
+            return 1;
+        viewer.DealEmapAlarm(9, 0, 1, 1);
+        CMapScene *scene = viewer.mapView()->currentScene();
+        auto *spot = scene ? static_cast<CMapLabelItem *>(scene->getItems()->value(9 * 1024 + 512)) : nullptr;
+        if (!spot || !EmapShotWaitFor([&] { return spot->textColor() != Qt::white; })) {
+            std::cerr << "emapshot: the alarm did not blink\n";
+            good = false;
+        }
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        good = EmapShotSave(viewer, out + QStringLiteral("/emap_viewer.png"), size) && good;
+    }
+    std::cout << "emapshot: " << (good ? "wrote " : "failed ") << out.toStdString() << "/emap_*.png\n";
+    return good ? 0 : 1;
+}
