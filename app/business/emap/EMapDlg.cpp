@@ -11,6 +11,7 @@
 #include "PictureButton.h"
 #include "TopMoveWiget.h"
 
+#include <QHBoxLayout>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
