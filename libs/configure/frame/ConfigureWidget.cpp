@@ -1,5 +1,6 @@
 #include "ConfigureWidget.h"
 
+#include "AlarmSystemPages.h"
 #include "ConfElasticWnd.h"
 #include "ConfigureBase.h"
 #include "ElaticTitle.h"
@@ -261,9 +262,9 @@ void ConfigureWidget::slot_CfgBtnClicked(int code)
     CConfigureBase *page = m_pages.value(code).data();
     const bool created = !page;
     if (!page) {
-        if (!row->create)
-            return;
-        page = row->create(this, row->constructCode);
+        // Rows without a class of their own go to the alarm and system group.
+        const ConfPageCreator create = row->create ? row->create : &CreateAlarmSystemPage;
+        page = create(this, row->constructCode);
         if (!page)
             return;
         m_pages.insert(code, page);

@@ -1,0 +1,20 @@
+#include "AlarmSystemPages.h"
+
+#include "AlarmInCfgWidget.h"
+#include "MotionCfgWidget.h"
+
+namespace wdconf {
+
+CConfigureBase *CreateAlarmSystemPage(QWidget *window, int code)
+{
+    switch (code) {
+    case 61:
+        return new CAlarmInCfgWidget(window, code);
+    case 62:
+        return new CMotionCfgWidget(window, code);
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace wdconf

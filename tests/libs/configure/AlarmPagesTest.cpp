@@ -1,0 +1,404 @@
+// The alarm input and motion detection pages over a host that answers as
+// the device plug-in does: a get of one entry fills that entry alone, a set
+// of one entry writes that entry alone, and -1 reaches every entry.
+#include "AlarmInCfgWidget.h"
+#include "ButtonArrange.h"
+#include "ConfElasticWnd.h"
+#include "ConfTestHost.h"
+#include "ConfigureWidget.h"
+#include "LeftCenterBase.h"
+#include "MotionCfgWidget.h"
+#include "PictureButton.h"
+#include "RecordDaySet.h"
+#include "RecordTimeSet.h"
+
+#include "Configure.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <set>
+
+// Inside the library's namespace: the unity build shares file scope.
+namespace wdconf {
+namespace alarm_pages_test {
+
+// One per-entry record as a device holds it.
+struct EntryLayout {
+    int code;
+    int recordBytes;
+    int firstEntry; // offset of entry 0 of the set the page uses
+    int entryBytes;
+};
+constexpr EntryLayout kAlarmInLayout{61, kAlarmInRecordBytes, kAlarmInHeaderBytes, kAlarmInEntryBytes};
+constexpr EntryLayout kMotionLayout{62, kMotionRecordBytes, kMotionHeaderBytes, kMotionEntryBytes};
+
+class DeviceLikeHost {
+public:
+    DeviceLikeHost(const EntryLayout &layout, int channels, int alarmIn, int alarmOut) : m_layout(layout)
+    {
+        const int summary[9] = {channels, alarmIn, alarmOut, 0, 0, 0, 0, 0, 0};
+        std::memcpy(m_summary, summary, sizeof summary);
+        device = QByteArray(layout.recordBytes, '\0');
+        for (int i = 0; i < device.size(); ++i)
+            device[i] = static_cast<char>((i * 13 + 5) & 0xFF);
+        ConfigureWidget::SetCallbackFunc(reinterpret_cast<void *>(&DeviceLikeHost::Get),
+                                         reinterpret_cast<void *>(&DeviceLikeHost::Set),
+                                         reinterpret_cast<unsigned long>(this));
+    }
+    ~DeviceLikeHost() { ConfigureWidget::SetCallbackFunc(nullptr, nullptr, 0); }
+
+    char *Entry(int index) { return device.data() + m_layout.firstEntry + index * m_layout.entryBytes; }
+    std::vector<ConfCall> PageCalls() const
+    {
+        std::vector<ConfCall> page;
+        for (const ConfCall &c : calls)
+            if (c.code == m_layout.code)
+                page.push_back(c);
+        return page;
+    }
+
+    QByteArray device;
+    std::vector<ConfCall> calls;
+    std::set<int> refusedReads; // channels whose read fails
+    QByteArray lastSet;         // the whole record of the last set
+
+private:
+    static int Get(long code, int channel, void *, void *output, unsigned long user, unsigned long)
+    {
+        auto *host = reinterpret_cast<DeviceLikeHost *>(user);
+        host->calls.push_back({'g', code, channel});
+        if (code == 0) {
+            std::memcpy(output, host->m_summary, sizeof host->m_summary);
+            return 0;
+        }
+        if (code == 110 && channel == 0)
+            std::memset(output, 1, 10); // every ability
+        if (code != host->m_layout.code)
+            return 0;
+        if (host->refusedReads.count(channel))
+            return -1;
+        auto *out = static_cast<char *>(output);
+        if (channel < 0)
+            std::memcpy(out, host->device.constData(), static_cast<size_t>(host->device.size()));
+        else
+            std::memcpy(out + host->m_layout.firstEntry + channel * host->m_layout.entryBytes, host->Entry(channel),
+                        static_cast<size_t>(host->m_layout.entryBytes));
+        return 0;
+    }
+    static int Set(long code, int channel, void *record, unsigned long user, unsigned long)
+    {
+        auto *host = reinterpret_cast<DeviceLikeHost *>(user);
+        host->calls.push_back({'s', code, channel});
+        const auto *in = static_cast<const char *>(record);
+        host->lastSet = QByteArray(in, host->m_layout.recordBytes);
+        const int first = channel < 0 ? 0 : channel;
+        const int count = channel < 0 ? 32 : 1;
+        std::memcpy(host->Entry(first), in + host->m_layout.firstEntry + first * host->m_layout.entryBytes,
+                    static_cast<size_t>(count * host->m_layout.entryBytes));
+        return 0;
+    }
+
+    EntryLayout m_layout;
+    int32_t m_summary[9] = {};
+};
+
+// The window over the device-like host, the page opened from its
+// navigation button as the operator opens it.
+struct AlarmPagesFixture : ::testing::Test {
+    QWidget parent;
+    ConfBoxRecorder boxes;
+
+    void Open(DeviceLikeHost &host, int code)
+    {
+        Configure_Init(&parent);
+        parent.resize(900, 700);
+        Configure_Refresh();
+        host.calls.clear();
+        // The alarm group holds both pages' buttons.
+        QTest::mousePress(g_configWidget->Group(2)->titleWidget(), Qt::LeftButton);
+        QWidget *button = CLeftCenterBase::RegisteredButton(code);
+        ASSERT_NE(button, nullptr);
+        static_cast<QAbstractButton *>(button)->click();
+    }
+    void TearDown() override { Configure_UnInit(); }
+
+    template <typename T>
+    static T *Page(int code)
+    {
+        return dynamic_cast<T *>(g_configWidget->Page(code));
+    }
+    static void Pick(QComboBox *selector, int index)
+    {
+        selector->setCurrentIndex(index);
+        emit selector->activated(index);
+    }
+    static void TypeHold(QLineEdit *edit, const char *text, bool finish)
+    {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, QLatin1String(text));
+        if (finish)
+            QTest::keyClick(edit, Qt::Key_Return);
+    }
+};
+
+template <typename T>
+void PutLE(char *at, T value)
+{
+    std::memcpy(at, &value, sizeof value);
+}
+
+TEST_F(AlarmPagesFixture, AlarmInputPickReadsOnceAndSaveWritesTheControlsOfThatInputOnly)
+{
+    DeviceLikeHost host(kAlarmInLayout, 8, 4, 2);
+    char *second = host.Entry(2);
+    second[kAlarmInType] = 1;
+    second[kAlarmInEnable] = 0;
+    char *link = second + kAlarmInLinkage;
+    // Bound bytes as a device sends them, 0 or 1; the reserved bytes keep
+    // their pattern.
+    link[kLinkScreenPrompt] = 1;
+    link[kLinkMailSend] = 0;
+    for (int list : {kLinkAlarmOut, kLinkRecord, kLinkSnap, kLinkTour})
+        std::memset(link + list, 0, kLinkTargets);
+    link[kLinkSnap + 3] = 1;
+    link[kLinkTour + 30] = 1; // beyond the buttons
+    std::memset(link + kLinkRecord, 1, 8); // every channel button records
+    link[kLinkAlarmOut] = 0;
+    link[kLinkAlarmOut + 1] = 1;
+    PutLE<int64_t>(link + kLinkAlarmOutDelay, 7);
+    PutLE<int64_t>(link + kLinkRecordDelay, 120);
+    Open(host, 61);
+    if (HasFatalFailure())
+        return;
+    auto *page = Page<CAlarmInCfgWidget>(61);
+    ASSERT_NE(page, nullptr);
+    const Ui_AlarmLinkageForm &form = page->Form();
+    EXPECT_EQ(g_configWidget->ShownPage(), page);
+    EXPECT_EQ(host.PageCalls(), (std::vector<ConfCall>{{'g', 61, 0}}));
+    ASSERT_EQ(form.m_cmbSelector->count(), 5);
+    EXPECT_EQ(form.m_cmbSelector->itemText(4), QStringLiteral("Config.All"));
+    for (auto *row : {form.m_btnRecordWidget, form.m_btnTurnWidget, form.m_btnCaptureWidget})
+        EXPECT_TRUE(row->Button(7) && !row->Button(8));
+    EXPECT_TRUE(form.m_btnAlarmoutWidget->Button(1) && !form.m_btnAlarmoutWidget->Button(2));
+
+    // Picking an input reads it alone; picking it again reads nothing.
+    host.calls.clear();
+    Pick(form.m_cmbSelector, 2);
+    Pick(form.m_cmbSelector, 2);
+    EXPECT_EQ(host.PageCalls(), (std::vector<ConfCall>{{'g', 61, 2}}));
+    EXPECT_EQ(form.m_cmbType->currentData().toInt(), 1);
+    EXPECT_FALSE(form.m_ckEnable->isChecked());
+    EXPECT_FALSE(form.m_edAlarmoutDelay->isEnabled()) << "greyed while the input is not watched";
+    EXPECT_TRUE(form.m_ckRecord->isChecked());
+    EXPECT_FALSE(form.m_ckSnap->isChecked());
+    EXPECT_FALSE(form.m_ckAlarmOut->isChecked());
+    EXPECT_EQ(form.m_edAlarmoutDelay->text(), QStringLiteral("7")) << "a fetched value below 10 is shown as it came";
+    EXPECT_EQ(form.m_edRecodDelay->text(), QStringLiteral("120"));
+
+    // The operator's edits.
+    form.m_ckEnable->click();
+    EXPECT_TRUE(form.m_edAlarmoutDelay->isEnabled());
+    form.m_cmbType->setCurrentIndex(0);
+    emit form.m_cmbType->activated(0);
+    form.m_ckMailsend->click();
+    form.m_ckAlarmOut->click();
+    form.m_ckRecord->click(); // all off
+    form.m_btnRecordWidget->Button(5)->click();
+    form.m_ckTurn->click(); // all on
+    TypeHold(form.m_edAlarmoutDelay, "5", true);
+    EXPECT_EQ(form.m_edAlarmoutDelay->text(), QStringLiteral("10"));
+    TypeHold(form.m_edRecodDelay, "3001", false);
+    EXPECT_EQ(form.m_edRecodDelay->text(), QStringLiteral("300")) << "past 300 cannot be typed";
+
+    QByteArray expected = host.device;
+    char *want = expected.data() + kAlarmInHeaderBytes + 2 * kAlarmInEntryBytes;
+    char *wantLink = want + kAlarmInLinkage;
+    want[kAlarmInType] = 0;
+    want[kAlarmInEnable] = 1;
+    wantLink[kLinkMailSend] = 1;
+    wantLink[kLinkAlarmOut] = 1;
+    wantLink[kLinkAlarmOut + 1] = 1;
+    std::memset(wantLink + kLinkRecord, 0, 8);
+    wantLink[kLinkRecord + 5] = 1;
+    std::memset(wantLink + kLinkTour, 1, 8);
+    PutLE<int64_t>(wantLink + kLinkAlarmOutDelay, 10);
+    PutLE<int64_t>(wantLink + kLinkRecordDelay, 300);
+    const auto anyOf = [&](int list) {
+        for (int k = 0; k < kLinkTargets; ++k)
+            if (wantLink[list + k])
+                return 1;
+        return 0;
+    };
+    wantLink[kLinkRecordAny] = static_cast<char>(anyOf(kLinkRecord));
+    wantLink[kLinkTourAny] = static_cast<char>(anyOf(kLinkTour));
+    wantLink[kLinkSnapAny] = static_cast<char>(anyOf(kLinkSnap));
+    wantLink[kLinkAlarmOutAny] = static_cast<char>(anyOf(kLinkAlarmOut));
+
+    host.calls.clear();
+    boxes.texts.clear();
+    form.m_btnSave->click();
+    EXPECT_EQ(host.PageCalls(), (std::vector<ConfCall>{{'s', 61, 2}}));
+    EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("Error.SaveSuccess")});
+    for (int i = 0; i < kAlarmInRecordBytes; ++i)
+        ASSERT_EQ(host.device[i], expected[i]) << "byte " << i;
+}
+
+// A contact type no item carries and a failed read on a pick.
+TEST_F(AlarmPagesFixture, AlarmInputKeepsAnUnknownTypeAndShowsAFailedPickAsHeld)
+{
+    DeviceLikeHost host(kAlarmInLayout, 8, 4, 2);
+    host.Entry(0)[kAlarmInType] = 2;
+    host.Entry(0)[kAlarmInEnable] = 1;
+    host.Entry(0)[kAlarmInLinkage + kLinkMailSend] = 1;
+    host.refusedReads.insert(3);
+    Open(host, 61);
+    if (HasFatalFailure())
+        return;
+    auto *page = Page<CAlarmInCfgWidget>(61);
+    ASSERT_NE(page, nullptr);
+    const Ui_AlarmLinkageForm &form = page->Form();
+    EXPECT_TRUE(form.m_ckMailsend->isChecked());
+    form.m_btnSave->click();
+    EXPECT_EQ(host.Entry(0)[kAlarmInType], 2) << "sent back as fetched";
+
+    boxes.texts.clear();
+    Pick(form.m_cmbSelector, 3);
+    EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("Config.tip.Get param error!")});
+    EXPECT_FALSE(form.m_ckMailsend->isChecked()) << "input 4 as held, not input 1's values";
+    EXPECT_FALSE(form.m_ckEnable->isChecked());
+    EXPECT_FALSE(form.m_ckMailsend->isEnabled());
+}
+
+// "All": entry 0 shown, read and written with -1, copied over every input
+// with its schedule, and the "any" bytes follow the whole lists.
+TEST_F(AlarmPagesFixture, AlarmInputAllSaveCopiesTheFirstInputOverEveryInput)
+{
+    DeviceLikeHost host(kAlarmInLayout, 8, 4, 2);
+    std::memset(host.Entry(0) + kAlarmInWeek, 0, kWeekScheduleBytes);
+    host.Entry(0)[kAlarmInLinkage + kLinkSnap + 20] = 1; // beyond the buttons
+    host.Entry(0)[kAlarmInLinkage + kLinkSnapAny] = 0;
+    Open(host, 61);
+    if (HasFatalFailure())
+        return;
+    auto *page = Page<CAlarmInCfgWidget>(61);
+    ASSERT_NE(page, nullptr);
+    const Ui_AlarmLinkageForm &form = page->Form();
+    host.calls.clear();
+    Pick(form.m_cmbSelector, 4);
+    EXPECT_TRUE(host.PageCalls().empty()) << "entry 0 is loaded already";
+    form.m_btnRefresh->click();
+    EXPECT_EQ(host.PageCalls(), (std::vector<ConfCall>{{'g', 61, -1}}));
+
+    // A schedule through the weekly dialog: Tuesday's first section, copied
+    // to every day by the day dialog.
+    bool sawWeekly = false;
+    QTimer::singleShot(0, page, [&] {
+        auto *weekly = qobject_cast<CRecordTimeSet *>(QApplication::activeModalWidget());
+        ASSERT_NE(weekly, nullptr);
+        sawWeekly = true;
+        QTimer::singleShot(0, weekly, [] {
+            auto *day = qobject_cast<CTimeSect *>(QApplication::activeModalWidget());
+            ASSERT_NE(day, nullptr);
+            day->findChild<QCheckBox *>(QStringLiteral("m_copyall_checkbox"))->click();
+            day->findChild<QAbstractButton *>(QStringLiteral("m_btnOK"))->click();
+            EXPECT_FALSE(day->isVisible()) << "the day dialog refused its sections";
+            if (day->isVisible())
+                day->reject();
+        });
+        weekly->m_timeSect[2][0].enable = 1;
+        weekly->m_timeSect[2][0].beginHour = 8;
+        weekly->m_timeSect[2][0].endHour = 12;
+        weekly->DayRow(2)->Form().m_btnSet->click();
+        weekly->Form().m_btnOk->click();
+    });
+    form.m_btnTimeset->click();
+    ASSERT_TRUE(sawWeekly);
+
+    host.calls.clear();
+    form.m_btnSave->click();
+    EXPECT_EQ(host.PageCalls(), (std::vector<ConfCall>{{'s', 61, -1}}));
+    const char *first = host.Entry(0);
+    EXPECT_EQ(first[kAlarmInLinkage + kLinkSnapAny], 1);
+    for (int d = 0; d < 7; ++d) {
+        RQ_TSECT section;
+        std::memcpy(&section, first + kAlarmInWeek + d * 6 * 28, sizeof section);
+        EXPECT_EQ(section.enable, 1) << d;
+        EXPECT_EQ(section.beginHour, 8) << d;
+        EXPECT_EQ(section.endHour, 12) << d;
+    }
+    for (int i = 1; i < 4; ++i)
+        EXPECT_EQ(std::memcmp(host.Entry(i), first, kAlarmInEntryBytes), 0) << i;
+    EXPECT_NE(std::memcmp(host.Entry(4), first, kAlarmInEntryBytes), 0) << "no fifth input";
+
+    // Cancel of the weekly dialog leaves the schedule.
+    const QByteArray before(first + kAlarmInWeek, kWeekScheduleBytes);
+    QTimer::singleShot(0, page, [] {
+        if (auto *weekly = qobject_cast<CRecordTimeSet *>(QApplication::activeModalWidget())) {
+            weekly->m_timeSect[0][0].enable = 1;
+            weekly->Form().m_btnCanel->click();
+        }
+    });
+    form.m_btnTimeset->click();
+    form.m_btnSave->click();
+    EXPECT_EQ(QByteArray(host.Entry(0) + kAlarmInWeek, kWeekScheduleBytes), before);
+}
+
+// The motion page works on set 0 alone: sets 1 and 2 go back as the host
+// left them, the grid travels with the copy to all, and a typed alarm
+// output hold time below 10 is raised at save.
+TEST_F(AlarmPagesFixture, MotionAllSaveTouchesSetZeroOnlyAndRaisesATypedHoldTime)
+{
+    DeviceLikeHost host(kMotionLayout, 8, 4, 2);
+    host.Entry(0)[kMotionEnable] = 1;
+    host.Entry(0)[kMotionRegion + 32 * 5 + 7] = 1;
+    Open(host, 62);
+    if (HasFatalFailure())
+        return;
+    auto *page = Page<CMotionCfgWidget>(62);
+    ASSERT_NE(page, nullptr);
+    const Ui_AlarmLinkageForm &form = page->Form();
+    EXPECT_EQ(form.m_cmbSelector->objectName(), QStringLiteral("m_cmbChannel"));
+    ASSERT_EQ(form.m_cmbSelector->count(), 9);
+    Pick(form.m_cmbSelector, 8);
+    form.m_btnRefresh->click();
+    EXPECT_TRUE(form.m_ckEnable->isChecked());
+
+    TypeHold(form.m_edAlarmoutDelay, "5", true);
+    EXPECT_EQ(form.m_edAlarmoutDelay->text(), QStringLiteral("5")) << "not acceptable input, so not finished";
+    TypeHold(form.m_edRecodDelay, "5", true);
+    EXPECT_EQ(form.m_edRecodDelay->text(), QStringLiteral("10"));
+    form.m_ckSnap->click();
+
+    const QByteArray fetched = host.device;
+    host.calls.clear();
+    form.m_btnSave->click();
+    EXPECT_EQ(host.PageCalls(), (std::vector<ConfCall>{{'s', 62, -1}}));
+    const int setBytes = kMotionEntries * kMotionEntryBytes;
+    EXPECT_EQ(host.lastSet.mid(kMotionHeaderBytes + setBytes), fetched.mid(kMotionHeaderBytes + setBytes))
+        << "sets 1 and 2 as fetched";
+    const char *first = host.Entry(0);
+    int64_t hold = 0;
+    std::memcpy(&hold, first + kMotionLinkage + kLinkAlarmOutDelay, sizeof hold);
+    EXPECT_EQ(hold, 10);
+    EXPECT_EQ(first[kMotionRegion + 32 * 5 + 7], 1);
+    EXPECT_EQ(first[kMotionLinkage + kLinkSnapAny], 1);
+    for (int i = 1; i < 8; ++i)
+        EXPECT_EQ(std::memcmp(host.Entry(i), first, kMotionEntryBytes), 0) << i;
+    EXPECT_EQ(std::memcmp(host.Entry(8), fetched.constData() + kMotionHeaderBytes + 8 * kMotionEntryBytes,
+                          kMotionEntryBytes),
+              0)
+        << "channels past the device's count stay";
+}
+
+} // namespace alarm_pages_test
+} // namespace wdconf
