@@ -1,0 +1,404 @@
+// The alarm input and motion detection pages of the remote configuration
+// window against the device simulator, opened as an operator opens them:
+// the tree's remote-configuration entry, the alarm group, the page's button.
+// Records are seeded and read back through a second login of the device
+// plug-in the program loaded, so what is checked is what the simulator holds.
+#include "LiveWindow.h"
+
+#include "AppPaths.h"
+#include "KQSDK.h"
+#include "SubRemoteCfg.h"
+#include "UiHarness.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+#include <QToolButton>
+
+#include <dlfcn.h>
+
+#include <cstring>
+#include <vector>
+
+using namespace apptest;
+
+namespace alarm_cfg_sim {
+
+// Record layouts of codes 61 and 62 as the pages and the plug-in share them.
+constexpr int kAlarmRecordBytes = 43784;
+constexpr int kAlarmEntryBytes = 1368;
+constexpr int kAlarmFirstEntry = 8;
+constexpr int kMotionRecordBytes = 285712;
+constexpr int kMotionEntryBytes = 2976;
+constexpr int kMotionFirstEntry = 16;
+constexpr int kMotionSetBytes = 32 * kMotionEntryBytes;
+constexpr int kMotionLinkage = 2792;
+constexpr int kAlarmLinkage = 1184;
+// Within the linkage block.
+constexpr int kPrompt = 0, kMail = 1, kOutAny = 2, kOut = 3, kOutDelay = 40, kRecAny = 48, kRec = 49, kRecDelay = 88;
+
+// A second login of the plug-in the program loaded, beside the logic's own.
+class SecondLogin
+{
+public:
+    explicit SecondLogin(uint16_t port)
+    {
+        const QByteArray path = (CAppPaths::SdkDir() + QStringLiteral("/libKQSDK.so")).toLocal8Bit();
+        m_lib = dlopen(path.constData(), RTLD_NOW | RTLD_NOLOAD);
+        if (!m_lib)
+            return;
+        m_login = Fn<decltype(&KQRv_LoginDevice)>("KQRv_LoginDevice");
+        m_logout = Fn<decltype(&KQRv_Logout)>("KQRv_Logout");
+        m_get = Fn<decltype(&KQRv_GetDevConfig)>("KQRv_GetDevConfig");
+        m_set = Fn<decltype(&KQRv_SetDevConfig)>("KQRv_SetDevConfig");
+        if (!m_login || !m_logout || !m_get || !m_set)
+            return;
+        _Out_DevInfo info = {};
+        m_handle = m_login("127.0.0.1", port, DevSimProcess::kDefaultUser, DevSimProcess::kDefaultPassword, &info, 0);
+    }
+    ~SecondLogin()
+    {
+        if (m_handle)
+            m_logout(m_handle);
+        if (m_lib)
+            dlclose(m_lib);
+    }
+    bool Ok() const { return m_handle != 0; }
+    // size: the record's size; selector: the variant (code 62's set).
+    bool Get(int code, std::vector<unsigned char> &record, uint64_t selector = 0)
+    {
+        return m_get(m_handle, code, -1, nullptr, record.data(), 0, selector, false);
+    }
+    bool Set(int code, std::vector<unsigned char> &record, uint64_t selector = 0)
+    {
+        return m_set(m_handle, code, -1, record.data(), selector, false);
+    }
+
+private:
+    template <typename F>
+    F Fn(const char *name)
+    {
+        return reinterpret_cast<F>(dlsym(m_lib, name));
+    }
+
+    void *m_lib = nullptr;
+    int64_t m_handle = 0;
+    decltype(&KQRv_LoginDevice) m_login = nullptr;
+    decltype(&KQRv_Logout) m_logout = nullptr;
+    decltype(&KQRv_GetDevConfig) m_get = nullptr;
+    decltype(&KQRv_SetDevConfig) m_set = nullptr;
+};
+
+// Answers the configuration library's message boxes with OK and keeps
+// their texts; its dialogs run their own modal loops.
+class BoxAnswerer
+{
+public:
+    BoxAnswerer()
+    {
+        m_timer.setInterval(20);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto *box = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            QStringList shown;
+            for (QLabel *label : box->findChildren<QLabel *>())
+                if (!label->text().isEmpty())
+                    shown << label->text();
+            texts << shown.join(QLatin1Char('|'));
+            box->accept();
+        });
+        m_timer.start();
+    }
+    bool Saw(const char *key) const
+    {
+        for (const QString &text : texts)
+            if (text.contains(QLatin1String(key)) || text.contains(ui::TestText(QLatin1String(key))))
+                return true;
+        return false;
+    }
+    QStringList texts;
+
+private:
+    QTimer m_timer;
+};
+
+class AlarmCfgSim : public LiveWindow
+{
+protected:
+    AlarmCfgSim()
+    {
+        simArgs = {"--device", "dvr1", "--channels", "8", "--alarm-in", "4", "--alarm-out", "2", "--control", "stdin"};
+    }
+
+    // The device's row while its channels are in the tree.
+    QTreeWidgetItem *DeviceItem() const
+    {
+        QTreeWidgetItem *channel = ChannelItem(0);
+        return channel ? channel->parent() : nullptr;
+    }
+
+    static bool IsText(const QString &shown, const char *key)
+    {
+        return shown == QLatin1String(key) || shown == ui::TestText(QLatin1String(key));
+    }
+
+    // Opens the remote configuration of "dvr1" from the tree, then the page
+    // of the alarm group's button with that text key.
+    QWidget *OpenPage(const char *buttonKey, const char *pageName)
+    {
+        QTreeWidgetItem *device = DeviceItem();
+        EXPECT_NE(device, nullptr);
+        if (!device)
+            return nullptr;
+        const QModelIndex index = Tree()->ViewIndex(device);
+        CMyFilterTreeView *view = Tree()->View();
+        view->scrollTo(index);
+        ui::Seams().menuChoices.push_back(ui::TestText(QStringLiteral("Dev.RemoteConfig")));
+        QTest::mouseClick(view->viewport(), Qt::RightButton, Qt::NoModifier, view->visualRect(index).center());
+        EXPECT_TRUE(ui::Seams().menuChoices.empty()) << "no remote configuration entry";
+        if (!window->SubRemoteCfg())
+            return nullptr;
+        QWidget *configure = window->SubRemoteCfg()->findChild<QWidget *>(QStringLiteral("ConfigureWidget"));
+        EXPECT_TRUE(configure && WaitFor([&] { return configure->isVisible(); })) << "no configuration window";
+        if (!configure)
+            return nullptr;
+        for (QWidget *title : configure->findChildren<QWidget *>(QStringLiteral("title")))
+            for (QLabel *label : title->findChildren<QLabel *>())
+                if (IsText(label->text(), "Config.AlarmCfg"))
+                    QTest::mousePress(title, Qt::LeftButton);
+        for (QToolButton *button : configure->findChildren<QToolButton *>())
+            if (IsText(button->text(), buttonKey)) {
+                button->click();
+                break;
+            }
+        QWidget *page = configure->findChild<QWidget *>(QLatin1String(pageName));
+        EXPECT_NE(page, nullptr) << pageName;
+        return page;
+    }
+
+    template <typename T>
+    static T *Child(QWidget *page, const char *name)
+    {
+        T *child = page ? page->findChild<T *>(QLatin1String(name)) : nullptr;
+        EXPECT_NE(child, nullptr) << name;
+        return child;
+    }
+
+    static void Pick(QComboBox *selector, int index)
+    {
+        selector->setCurrentIndex(index);
+        emit selector->activated(index);
+    }
+    static void Type(QLineEdit *edit, const char *text, bool finish)
+    {
+        edit->selectAll();
+        QTest::keyClicks(edit, QLatin1String(text));
+        if (finish)
+            QTest::keyClick(edit, Qt::Key_Return);
+    }
+    // The numbered button of a button row.
+    static QToolButton *RowButton(QWidget *page, const char *row, int number)
+    {
+        for (QToolButton *button : Child<QWidget>(page, row)->findChildren<QToolButton *>())
+            if (button->text() == QString::number(number))
+                return button;
+        return nullptr;
+    }
+};
+
+void PutI64(unsigned char *at, int64_t value)
+{
+    std::memcpy(at, &value, sizeof value);
+}
+
+int64_t GetI64(const unsigned char *at)
+{
+    int64_t value = 0;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+}
+
+TEST_F(AlarmCfgSim, AlarmInputPageReadsAnInputOnceAndSavesItAloneToTheDevice)
+{
+    Open();
+    if (HasFatalFailure())
+        return;
+    SecondLogin second(sim.Port("dvr1"));
+    ASSERT_TRUE(second.Ok()) << "no second login";
+
+    // Seed every input differently.
+    std::vector<unsigned char> seeded(kAlarmRecordBytes, 0);
+    ASSERT_TRUE(second.Get(61, seeded));
+    for (int i = 0; i < 4; ++i) {
+        unsigned char *entry = seeded.data() + kAlarmFirstEntry + i * kAlarmEntryBytes;
+        entry[4] = static_cast<unsigned char>(i % 2); // type
+        entry[5] = static_cast<unsigned char>(i == 2 ? 0 : 1);
+        unsigned char *link = entry + kAlarmLinkage;
+        link[kPrompt] = 1;
+        link[kMail] = static_cast<unsigned char>(i == 0);
+        std::memset(link + kRec, 0, 32);
+        link[kRec + i] = 1;
+        PutI64(link + kOutDelay, 20 + i);
+        PutI64(link + kRecDelay, 60 + i);
+    }
+    ASSERT_TRUE(second.Set(61, seeded));
+    ASSERT_TRUE(second.Get(61, seeded));
+
+    BoxAnswerer boxes;
+    QWidget *page = OpenPage("Config.AlarmInConfig", "CAlarmInCfgWidget");
+    ASSERT_NE(page, nullptr);
+    auto *selector = Child<QComboBox>(page, "m_cmbAlarmIn");
+    auto *mail = Child<QCheckBox>(page, "m_ckMailsend");
+    auto *enable = Child<QCheckBox>(page, "m_ckEnable");
+    auto *type = Child<QComboBox>(page, "m_cmbType");
+    auto *outDelay = Child<QLineEdit>(page, "m_edAlarmoutDelay");
+    auto *recDelay = Child<QLineEdit>(page, "m_edRecodDelay");
+    ASSERT_TRUE(selector && mail && enable && type && outDelay && recDelay);
+    ASSERT_EQ(selector->count(), 5);
+    EXPECT_TRUE(mail->isChecked());
+    EXPECT_EQ(outDelay->text(), QStringLiteral("20"));
+
+    Pick(selector, 2);
+    EXPECT_FALSE(mail->isChecked());
+    EXPECT_FALSE(enable->isChecked());
+    EXPECT_EQ(type->currentIndex(), 0);
+    EXPECT_EQ(recDelay->text(), QStringLiteral("62"));
+    EXPECT_TRUE(RowButton(page, "m_btnRecordWidget", 3)->isChecked());
+    EXPECT_FALSE(RowButton(page, "m_btnRecordWidget", 1)->isChecked());
+
+    enable->click();
+    type->setCurrentIndex(1);
+    emit type->activated(1);
+    mail->click();
+    Child<QCheckBox>(page, "m_ckAlarmOut")->click();
+    RowButton(page, "m_btnRecordWidget", 8)->click();
+    Type(outDelay, "5", true);
+    EXPECT_EQ(outDelay->text(), QStringLiteral("10"));
+    Type(recDelay, "300", false);
+    Child<QToolButton>(page, "m_btnSave")->click();
+    EXPECT_TRUE(boxes.Saw("Error.SaveSuccess")) << boxes.texts.join(QLatin1Char('\n')).toStdString();
+
+    std::vector<unsigned char> stored(kAlarmRecordBytes, 0);
+    ASSERT_TRUE(second.Get(61, stored));
+    std::vector<unsigned char> expected = seeded;
+    unsigned char *entry = expected.data() + kAlarmFirstEntry + 2 * kAlarmEntryBytes;
+    unsigned char *link = entry + kAlarmLinkage;
+    entry[4] = 1;
+    entry[5] = 1;
+    link[kMail] = 1;
+    link[kOut] = link[kOut + 1] = 1;
+    link[kOutAny] = 1;
+    link[kRec + 7] = 1;
+    link[kRecAny] = 1;
+    PutI64(link + kOutDelay, 10);
+    PutI64(link + kRecDelay, 300);
+    for (int i = 0; i < kAlarmRecordBytes; ++i)
+        ASSERT_EQ(stored[i], expected[i]) << "byte " << i << " of input " << (i - kAlarmFirstEntry) / kAlarmEntryBytes + 1;
+}
+
+// With the device refusing the alarm inputs, picking an input shows the
+// message and that input as the page holds it, not the previous input.
+TEST_F(AlarmCfgSim, AlarmInputRefusedReadShowsThePickedInputAsHeld)
+{
+    Open();
+    if (HasFatalFailure())
+        return;
+    SecondLogin second(sim.Port("dvr1"));
+    ASSERT_TRUE(second.Ok());
+    std::vector<unsigned char> seeded(kAlarmRecordBytes, 0);
+    ASSERT_TRUE(second.Get(61, seeded));
+    seeded[kAlarmFirstEntry + 5] = 1;
+    seeded[kAlarmFirstEntry + kAlarmLinkage + kMail] = 1;
+    PutI64(seeded.data() + kAlarmFirstEntry + kAlarmLinkage + kOutDelay, 45);
+    ASSERT_TRUE(second.Set(61, seeded));
+
+    BoxAnswerer boxes;
+    QWidget *page = OpenPage("Config.AlarmInConfig", "CAlarmInCfgWidget");
+    ASSERT_NE(page, nullptr);
+    auto *mail = Child<QCheckBox>(page, "m_ckMailsend");
+    auto *outDelay = Child<QLineEdit>(page, "m_edAlarmoutDelay");
+    ASSERT_TRUE(mail && outDelay);
+    EXPECT_TRUE(mail->isChecked());
+    EXPECT_EQ(outDelay->text(), QStringLiteral("45"));
+
+    // The alarm inputs are the configuration read's sub-type 7.
+    ASSERT_TRUE(sim.Command("dvr1 refuse 1042 7"));
+    ASSERT_TRUE(sim.WaitForTrace(" taken"));
+    Pick(Child<QComboBox>(page, "m_cmbAlarmIn"), 1);
+    EXPECT_TRUE(boxes.Saw("Config.tip.Get param error!")) << boxes.texts.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(mail->isChecked());
+    EXPECT_EQ(outDelay->text(), QStringLiteral("0")) << "input 2 as held, never input 1's values";
+}
+
+// The motion page saves set 0 for every channel from channel 1 and leaves
+// the other detection sets and the grid as the device holds them.
+TEST_F(AlarmCfgSim, MotionPageAllSaveCopiesChannelOneAndKeepsTheOtherSets)
+{
+    Open();
+    if (HasFatalFailure())
+        return;
+    SecondLogin second(sim.Port("dvr1"));
+    ASSERT_TRUE(second.Ok());
+    // Sets 1 and 2 are variants 2 and 1 of the plug-in's code 62.
+    std::vector<unsigned char> set0(kMotionRecordBytes, 0), set1(kMotionRecordBytes, 0), set2(kMotionRecordBytes, 0);
+    ASSERT_TRUE(second.Get(62, set0, 0));
+    ASSERT_TRUE(second.Get(62, set1, 2));
+    ASSERT_TRUE(second.Get(62, set2, 1));
+    for (int i = 0; i < 8; ++i) {
+        unsigned char *entry = set0.data() + kMotionFirstEntry + i * kMotionEntryBytes;
+        entry[4] = 1;
+        entry[16 + 32 * i + i] = 1; // one grid cell per channel
+        PutI64(entry + kMotionLinkage + kRecDelay, 30 + i);
+        set1[kMotionFirstEntry + kMotionSetBytes + i * kMotionEntryBytes + 4] = 1;
+        set2[kMotionFirstEntry + 2 * kMotionSetBytes + i * kMotionEntryBytes + kMotionLinkage + kMail] = 1;
+    }
+    ASSERT_TRUE(second.Set(62, set0, 0));
+    ASSERT_TRUE(second.Set(62, set1, 2));
+    ASSERT_TRUE(second.Set(62, set2, 1));
+    ASSERT_TRUE(second.Get(62, set0, 0));
+    ASSERT_TRUE(second.Get(62, set1, 2));
+    ASSERT_TRUE(second.Get(62, set2, 1));
+
+    BoxAnswerer boxes;
+    QWidget *page = OpenPage("Config.MotionDetectConfig", "CMotionCfgWidget");
+    ASSERT_NE(page, nullptr);
+    auto *selector = Child<QComboBox>(page, "m_cmbChannel");
+    ASSERT_NE(selector, nullptr);
+    ASSERT_EQ(selector->count(), 9);
+    Pick(selector, 8);
+    Child<QToolButton>(page, "m_btnRefresh")->click();
+    auto *outDelay = Child<QLineEdit>(page, "m_edAlarmoutDelay");
+    ASSERT_NE(outDelay, nullptr);
+    Type(outDelay, "5", true);
+    Child<QCheckBox>(page, "m_ckSnap")->click();
+    Child<QToolButton>(page, "m_btnSave")->click();
+    EXPECT_TRUE(boxes.Saw("Error.SaveSuccess")) << boxes.texts.join(QLatin1Char('\n')).toStdString();
+
+    std::vector<unsigned char> stored(kMotionRecordBytes, 0);
+    ASSERT_TRUE(second.Get(62, stored, 0));
+    const unsigned char *first = stored.data() + kMotionFirstEntry;
+    EXPECT_EQ(GetI64(first + kMotionLinkage + kOutDelay), 10) << "a typed 5 is raised at save";
+    EXPECT_EQ(GetI64(first + kMotionLinkage + kRecDelay), 30);
+    // The plug-in adds grid cells to what the device holds and never clears
+    // one, so each channel keeps its own; every other byte is channel 1's.
+    for (int i = 0; i < 8; ++i) {
+        const unsigned char *entry = first + i * kMotionEntryBytes;
+        EXPECT_EQ(entry[16 + 32 * i + i], 1) << "channel " << i + 1 << "'s grid";
+        if (i == 0)
+            continue;
+        EXPECT_EQ(std::memcmp(entry + 4, first + 4, 16 - 4), 0) << "channel " << i + 1;
+        EXPECT_EQ(std::memcmp(entry + 1040, first + 1040, kMotionEntryBytes - 1040), 0) << "channel " << i + 1;
+    }
+    std::vector<unsigned char> after1(kMotionRecordBytes, 0), after2(kMotionRecordBytes, 0);
+    ASSERT_TRUE(second.Get(62, after1, 2));
+    ASSERT_TRUE(second.Get(62, after2, 1));
+    EXPECT_TRUE(after1 == set1) << "set 1 changed";
+    EXPECT_TRUE(after2 == set2) << "set 2 changed";
+}
+
+} // namespace alarm_cfg_sim
