@@ -2,12 +2,15 @@
 
 #include "AlarmInCfgWidget.h"
 #include "MotionCfgWidget.h"
+#include "NetCfgWidget.h"
 
 namespace wdconf {
 
 CConfigureBase *CreateAlarmSystemPage(QWidget *window, int code)
 {
     switch (code) {
+    case 41:
+        return new CNetCfgWidget(window, code);
     case 61:
         return new CAlarmInCfgWidget(window, code);
     case 62:

@@ -8,6 +8,7 @@
 #include "ConfigureWidget.h"
 #include "LeftCenterBase.h"
 #include "MotionCfgWidget.h"
+#include "NetCfgWidget.h"
 #include "PictureButton.h"
 #include "RecordDaySet.h"
 #include "RecordTimeSet.h"
@@ -18,11 +19,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <set>
@@ -40,6 +43,7 @@ struct EntryLayout {
 };
 constexpr EntryLayout kAlarmInLayout{61, kAlarmInRecordBytes, kAlarmInHeaderBytes, kAlarmInEntryBytes};
 constexpr EntryLayout kMotionLayout{62, kMotionRecordBytes, kMotionHeaderBytes, kMotionEntryBytes};
+constexpr EntryLayout kNetLayout{41, kNetRecordBytes, 0, kNetRecordBytes};
 
 class DeviceLikeHost {
 public:
@@ -101,7 +105,9 @@ private:
         const auto *in = static_cast<const char *>(record);
         host->lastSet = QByteArray(in, host->m_layout.recordBytes);
         const int first = channel < 0 ? 0 : channel;
-        const int count = channel < 0 ? 32 : 1;
+        const int count =
+            channel < 0 ? std::min(32, (host->m_layout.recordBytes - host->m_layout.firstEntry) / host->m_layout.entryBytes)
+                        : 1;
         std::memcpy(host->Entry(first), in + host->m_layout.firstEntry + first * host->m_layout.entryBytes,
                     static_cast<size_t>(count * host->m_layout.entryBytes));
         return 0;
@@ -117,14 +123,13 @@ struct AlarmPagesFixture : ::testing::Test {
     QWidget parent;
     ConfBoxRecorder boxes;
 
-    void Open(DeviceLikeHost &host, int code)
+    void Open(DeviceLikeHost &host, int code, int group = 2)
     {
         Configure_Init(&parent);
         parent.resize(900, 700);
         Configure_Refresh();
         host.calls.clear();
-        // The alarm group holds both pages' buttons.
-        QTest::mousePress(g_configWidget->Group(2)->titleWidget(), Qt::LeftButton);
+        QTest::mousePress(g_configWidget->Group(group)->titleWidget(), Qt::LeftButton);
         QWidget *button = CLeftCenterBase::RegisteredButton(code);
         ASSERT_NE(button, nullptr);
         static_cast<QAbstractButton *>(button)->click();
@@ -398,6 +403,94 @@ TEST_F(AlarmPagesFixture, MotionAllSaveTouchesSetZeroOnlyAndRaisesATypedHoldTime
                           kMotionEntryBytes),
               0)
         << "channels past the device's count stay";
+}
+
+TEST(ConfNetPage, DottedIpv4)
+{
+    const struct {
+        const char *text;
+        bool ok;
+    } cases[] = {
+        {"192.168.1.10", true}, {"0.0.0.0", true},      {"255.255.255.255", true}, {"256.1.1.1", false},
+        {"192.168.1", false},   {"1.2.3.4.5", false},   {"1..2.3", false},         {" 1.2.3.4", false},
+        {"1.2.3.4 ", false},    {"a.b.c.d", false},     {"1.2.3.-4", false},       {"0001.2.3.4", false},
+        {"", false},            {"１.2.3.4", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(CNetCfgWidget::IsDottedIpv4(QString::fromUtf8(c.text)), c.ok) << c.text;
+}
+
+// The network page: DHCP from the flags, written to all four switches; the
+// MAC address back byte for byte; a port change announced once; a bad fixed
+// address refused before anything is sent.
+TEST_F(AlarmPagesFixture, NetworkPageModeMacPortsAndAddressCheck)
+{
+    DeviceLikeHost host(kNetLayout, 8, 4, 2);
+    char *record = host.device.data();
+    std::memset(record, 0, kNetRecordBytes);
+    std::strcpy(record + kNetIp, "10.1.2.3");
+    std::strcpy(record + kNetMask, "255.255.0.0");
+    std::strcpy(record + kNetGateway, "10.1.0.1");
+    for (int i = 0; i < kNetMacBytes; ++i)
+        record[kNetMac + i] = static_cast<char>(0xC0 + i); // no zero, not UTF-8
+    PutLE<int32_t>(record + kNetTcpPort, 6036);
+    PutLE<int32_t>(record + kNetHttpPort, 70000);
+    PutLE<int32_t>(record + kNetUdpPort, 6037);
+    PutLE<int32_t>(record + kNetFlags, 0x7 & ~1);
+    record[kNetDhcpSwitches + 2] = 9;
+    const QByteArray fetched = host.device;
+    Open(host, 41, 1);
+    if (HasFatalFailure())
+        return;
+    auto *page = Page<CNetCfgWidget>(41);
+    ASSERT_NE(page, nullptr);
+    const Ui_CNetCfgWidget &form = page->Form();
+    EXPECT_EQ(host.PageCalls(), (std::vector<ConfCall>{{'g', 41, -1}}));
+    EXPECT_EQ(form.m_cmbSet->currentIndex(), 1) << "DHCP from the flags";
+    EXPECT_FALSE(form.m_editIp->isEnabled());
+    EXPECT_FALSE(form.m_editMac->isEnabled());
+    EXPECT_TRUE(form.m_spinBoxUdpPort->isHidden());
+    EXPECT_EQ(form.m_spinBoxHttpPort->value(), 65535) << "clamped into the range";
+
+    // The clamped port counts as a change: the notice, then the result.
+    boxes.texts.clear();
+    form.m_btnSave->click();
+    EXPECT_EQ(boxes.texts, (QStringList{QStringLiteral("ConfigNet.NeedReboot"), QStringLiteral("Error.SaveSuccess")}));
+    QByteArray expected = fetched;
+    std::memset(expected.data() + kNetDhcpSwitches, 1, kNetDhcpSwitchCount);
+    PutLE<int32_t>(expected.data() + kNetHttpPort, 65535);
+    EXPECT_EQ(host.device, expected);
+    boxes.texts.clear();
+    form.m_btnSave->click();
+    EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("Error.SaveSuccess")}) << "announced once";
+
+    // Fixed address: the edits follow; a bad one is refused, nothing sent.
+    form.m_cmbSet->setCurrentIndex(0);
+    EXPECT_TRUE(form.m_editIp->isEnabled());
+    const struct {
+        QLineEdit *edit;
+        const char *text;
+    } bad[] = {{form.m_editIp, "10.1.2"}, {form.m_editsubMask, "255.255.0.256"}, {form.m_editmask, ""}};
+    for (const auto &b : bad) {
+        const QString good = b.edit->text();
+        b.edit->setText(QLatin1String(b.text));
+        host.calls.clear();
+        boxes.texts.clear();
+        form.m_btnSave->click();
+        EXPECT_TRUE(host.PageCalls().empty()) << b.text;
+        EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("Config.Net.InvalidAddress")}) << b.text;
+        b.edit->setText(good);
+    }
+    form.m_editIp->setText(QStringLiteral("10.1.2.99"));
+    form.m_spinBoxTcpPort->setValue(7000);
+    boxes.texts.clear();
+    form.m_btnSave->click();
+    EXPECT_EQ(boxes.texts, (QStringList{QStringLiteral("ConfigNet.NeedReboot"), QStringLiteral("Error.SaveSuccess")}));
+    std::memset(expected.data() + kNetDhcpSwitches, 0, kNetDhcpSwitchCount);
+    std::memset(expected.data() + kNetIp, 0, kNetAddressBytes);
+    std::strcpy(expected.data() + kNetIp, "10.1.2.99");
+    PutLE<int32_t>(expected.data() + kNetTcpPort, 7000);
+    EXPECT_EQ(host.device, expected) << "the flags word and the MAC as fetched";
 }
 
 } // namespace alarm_pages_test

@@ -1,12 +1,10 @@
-// The alarm input and motion detection pages of the remote configuration
-// window against the device simulator, opened as an operator opens them:
+// The alarm, system and storage pages of the remote configuration window against the device simulator, opened as an operator opens them:
 // the tree's remote-configuration entry, the alarm group, the page's button.
 // Records are seeded and read back through a second login of the device
 // plug-in the program loaded, so what is checked is what the simulator holds.
 #include "LiveWindow.h"
 
 #include "AppPaths.h"
-#include "KQSDK.h"
 #include "SubRemoteCfg.h"
 #include "UiHarness.h"
 
@@ -17,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
+#include <QSpinBox>
 #include <QToolButton>
 
 #include <dlfcn.h>
@@ -26,7 +25,7 @@
 
 using namespace apptest;
 
-namespace alarm_cfg_sim {
+namespace remote_cfg_sim {
 
 // Record layouts of codes 61 and 62 as the pages and the plug-in share them.
 constexpr int kAlarmRecordBytes = 43784;
@@ -41,6 +40,13 @@ constexpr int kAlarmLinkage = 1184;
 // Within the linkage block.
 constexpr int kPrompt = 0, kMail = 1, kOutAny = 2, kOut = 3, kOutDelay = 40, kRecAny = 48, kRec = 49, kRecDelay = 88;
 
+// The plug-in's calls the second login makes (its C API; the device facts
+// are a 36-byte record this login does not read).
+using SecondLoginFn = int64_t (*)(const char *, int32_t, const char *, const char *, void *, int32_t);
+using SecondLogoutFn = bool (*)(int64_t);
+using SecondGetFn = bool (*)(int64_t, int64_t, int32_t, void *, void *, int32_t, uint64_t, bool);
+using SecondSetFn = bool (*)(int64_t, int64_t, int32_t, void *, uint64_t, bool);
+
 // A second login of the plug-in the program loaded, beside the logic's own.
 class SecondLogin
 {
@@ -51,14 +57,14 @@ public:
         m_lib = dlopen(path.constData(), RTLD_NOW | RTLD_NOLOAD);
         if (!m_lib)
             return;
-        m_login = Fn<decltype(&KQRv_LoginDevice)>("KQRv_LoginDevice");
-        m_logout = Fn<decltype(&KQRv_Logout)>("KQRv_Logout");
-        m_get = Fn<decltype(&KQRv_GetDevConfig)>("KQRv_GetDevConfig");
-        m_set = Fn<decltype(&KQRv_SetDevConfig)>("KQRv_SetDevConfig");
+        m_login = Fn<SecondLoginFn>("KQRv_LoginDevice");
+        m_logout = Fn<SecondLogoutFn>("KQRv_Logout");
+        m_get = Fn<SecondGetFn>("KQRv_GetDevConfig");
+        m_set = Fn<SecondSetFn>("KQRv_SetDevConfig");
         if (!m_login || !m_logout || !m_get || !m_set)
             return;
-        _Out_DevInfo info = {};
-        m_handle = m_login("127.0.0.1", port, DevSimProcess::kDefaultUser, DevSimProcess::kDefaultPassword, &info, 0);
+        alignas(4) unsigned char info[36] = {};
+        m_handle = m_login("127.0.0.1", port, DevSimProcess::kDefaultUser, DevSimProcess::kDefaultPassword, info, 0);
     }
     ~SecondLogin()
     {
@@ -87,10 +93,10 @@ private:
 
     void *m_lib = nullptr;
     int64_t m_handle = 0;
-    decltype(&KQRv_LoginDevice) m_login = nullptr;
-    decltype(&KQRv_Logout) m_logout = nullptr;
-    decltype(&KQRv_GetDevConfig) m_get = nullptr;
-    decltype(&KQRv_SetDevConfig) m_set = nullptr;
+    SecondLoginFn m_login = nullptr;
+    SecondLogoutFn m_logout = nullptr;
+    SecondGetFn m_get = nullptr;
+    SecondSetFn m_set = nullptr;
 };
 
 // Answers the configuration library's message boxes with OK and keeps
@@ -127,10 +133,10 @@ private:
     QTimer m_timer;
 };
 
-class AlarmCfgSim : public LiveWindow
+class RemoteCfgSim : public LiveWindow
 {
 protected:
-    AlarmCfgSim()
+    RemoteCfgSim()
     {
         simArgs = {"--device", "dvr1", "--channels", "8", "--alarm-in", "4", "--alarm-out", "2", "--control", "stdin"};
     }
@@ -148,8 +154,8 @@ protected:
     }
 
     // Opens the remote configuration of "dvr1" from the tree, then the page
-    // of the alarm group's button with that text key.
-    QWidget *OpenPage(const char *buttonKey, const char *pageName)
+    // of the button with that text key in the group with that title key.
+    QWidget *OpenPage(const char *buttonKey, const char *pageName, const char *groupKey = "Config.AlarmCfg")
     {
         QTreeWidgetItem *device = DeviceItem();
         EXPECT_NE(device, nullptr);
@@ -169,7 +175,7 @@ protected:
             return nullptr;
         for (QWidget *title : configure->findChildren<QWidget *>(QStringLiteral("title")))
             for (QLabel *label : title->findChildren<QLabel *>())
-                if (IsText(label->text(), "Config.AlarmCfg"))
+                if (IsText(label->text(), groupKey))
                     QTest::mousePress(title, Qt::LeftButton);
         for (QToolButton *button : configure->findChildren<QToolButton *>())
             if (IsText(button->text(), buttonKey)) {
@@ -223,7 +229,22 @@ int64_t GetI64(const unsigned char *at)
     return value;
 }
 
-TEST_F(AlarmCfgSim, AlarmInputPageReadsAnInputOnceAndSavesItAloneToTheDevice)
+int32_t GetI32(const unsigned char *at)
+{
+    int32_t value = 0;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+}
+
+int TraceCount(const DevSimProcess &sim, const std::string &needle)
+{
+    int count = 0;
+    for (const std::string &line : sim.TraceLines())
+        count += line.find(needle) != std::string::npos ? 1 : 0;
+    return count;
+}
+
+TEST_F(RemoteCfgSim, AlarmInputPageReadsAnInputOnceAndSavesItAloneToTheDevice)
 {
     Open();
     if (HasFatalFailure())
@@ -303,7 +324,7 @@ TEST_F(AlarmCfgSim, AlarmInputPageReadsAnInputOnceAndSavesItAloneToTheDevice)
 
 // With the device refusing the alarm inputs, picking an input shows the
 // message and that input as the page holds it, not the previous input.
-TEST_F(AlarmCfgSim, AlarmInputRefusedReadShowsThePickedInputAsHeld)
+TEST_F(RemoteCfgSim, AlarmInputRefusedReadShowsThePickedInputAsHeld)
 {
     Open();
     if (HasFatalFailure())
@@ -337,7 +358,7 @@ TEST_F(AlarmCfgSim, AlarmInputRefusedReadShowsThePickedInputAsHeld)
 
 // The motion page saves set 0 for every channel from channel 1 and leaves
 // the other detection sets and the grid as the device holds them.
-TEST_F(AlarmCfgSim, MotionPageAllSaveCopiesChannelOneAndKeepsTheOtherSets)
+TEST_F(RemoteCfgSim, MotionPageAllSaveCopiesChannelOneAndKeepsTheOtherSets)
 {
     Open();
     if (HasFatalFailure())
@@ -401,4 +422,64 @@ TEST_F(AlarmCfgSim, MotionPageAllSaveCopiesChannelOneAndKeepsTheOtherSets)
     EXPECT_TRUE(after2 == set2) << "set 2 changed";
 }
 
-} // namespace alarm_cfg_sim
+// The network page shows the device's record; a bad fixed address sends
+// nothing; DHCP goes to all four switches; a port change is announced once,
+// then saved, and the simulator keeps serving where it is.
+TEST_F(RemoteCfgSim, NetworkPageRefusesABadAddressAndSavesModeAndPorts)
+{
+    Open();
+    if (HasFatalFailure())
+        return;
+    SecondLogin second(sim.Port("dvr1"));
+    ASSERT_TRUE(second.Ok());
+    std::vector<unsigned char> fetched(112, 0);
+    ASSERT_TRUE(second.Get(41, fetched));
+    const QString ip = QString::fromLatin1(reinterpret_cast<const char *>(fetched.data()));
+    ASSERT_FALSE(ip.isEmpty());
+
+    BoxAnswerer boxes;
+    QWidget *page = OpenPage("Config.NetWorkCfg", "CNetCfgWidget", "Config.SystemCfg");
+    ASSERT_NE(page, nullptr);
+    auto *mode = Child<QComboBox>(page, "m_cmbSet");
+    auto *ipEdit = Child<QLineEdit>(page, "m_editIp");
+    auto *http = Child<QSpinBox>(page, "m_spinBoxHttpPort");
+    auto *save = Child<QToolButton>(page, "m_btnSave");
+    ASSERT_TRUE(mode && ipEdit && http && save);
+    EXPECT_EQ(ipEdit->text(), ip);
+    EXPECT_EQ(http->value(), GetI32(fetched.data() + 96));
+    EXPECT_EQ(mode->currentIndex(), fetched[108] ? 1 : 0);
+
+    mode->setCurrentIndex(0);
+    ipEdit->setText(QStringLiteral("127.0.0"));
+    const int writesBefore = TraceCount(sim, " cmd=1040 ");
+    save->click();
+    EXPECT_TRUE(boxes.Saw("Config.Net.InvalidAddress")) << boxes.texts.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(boxes.Saw("Error.SaveSuccess"));
+    // A save waits for the device's answer, which comes after the simulator
+    // traced the request: a write would be in the trace by now.
+    EXPECT_EQ(TraceCount(sim, " cmd=1040 "), writesBefore) << "the refused save reached the device";
+    ipEdit->setText(ip);
+
+    // DHCP and a new HTTP port: the notice once, then the result.
+    mode->setCurrentIndex(1);
+    EXPECT_FALSE(ipEdit->isEnabled());
+    http->setValue(GetI32(fetched.data() + 96) == 8080 ? 8081 : 8080);
+    boxes.texts.clear();
+    save->click();
+    ASSERT_EQ(boxes.texts.size(), 2) << boxes.texts.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("NeedReboot")) ||
+                boxes.texts[0].contains(ui::TestText(QStringLiteral("ConfigNet.NeedReboot"))));
+    EXPECT_TRUE(boxes.Saw("Error.SaveSuccess"));
+    EXPECT_GT(TraceCount(sim, " cmd=1040 "), writesBefore);
+    std::vector<unsigned char> stored(112, 0);
+    ASSERT_TRUE(second.Get(41, stored));
+    EXPECT_EQ(GetI32(stored.data() + 96), http->value());
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(stored[108 + i], 1) << "switch " << i;
+    EXPECT_EQ(std::memcmp(stored.data(), fetched.data(), 96), 0) << "addresses, MAC and service port as they were";
+    boxes.texts.clear();
+    save->click();
+    EXPECT_EQ(boxes.texts.size(), 1) << "announced once";
+}
+
+} // namespace remote_cfg_sim
