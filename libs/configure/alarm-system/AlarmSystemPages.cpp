@@ -3,12 +3,15 @@
 #include "AlarmInCfgWidget.h"
 #include "MotionCfgWidget.h"
 #include "NetCfgWidget.h"
+#include "VersionCfgWidget.h"
 
 namespace wdconf {
 
 CConfigureBase *CreateAlarmSystemPage(QWidget *window, int code)
 {
     switch (code) {
+    case 31:
+        return new CVersionCfgWidget(window, code);
     case 41:
         return new CNetCfgWidget(window, code);
     case 61:

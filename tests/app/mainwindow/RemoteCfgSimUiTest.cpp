@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QTimer>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QToolButton>
 
 #include <dlfcn.h>
@@ -480,6 +481,44 @@ TEST_F(RemoteCfgSim, NetworkPageRefusesABadAddressAndSavesModeAndPorts)
     boxes.texts.clear();
     save->click();
     EXPECT_EQ(boxes.texts.size(), 1) << "announced once";
+}
+
+// The version page shows the eight rows of the simulator's device.
+TEST_F(RemoteCfgSim, VersionPageShowsTheSimulatorsDevice)
+{
+    simArgs.insert(simArgs.end(), {"--serial", "SN-SIM-0042", "--firmware", "V9.8.7 build"});
+    Open();
+    if (HasFatalFailure())
+        return;
+    SecondLogin second(sim.Port("dvr1"));
+    ASSERT_TRUE(second.Ok());
+    std::vector<unsigned char> version(576, 0);
+    ASSERT_TRUE(second.Get(31, version));
+    const auto text = [&](int offset, int width) {
+        const char *at = reinterpret_cast<const char *>(version.data() + offset);
+        return QString::fromUtf8(at, static_cast<int>(strnlen(at, static_cast<size_t>(width))));
+    };
+
+    QWidget *page = OpenPage("Config.VersionInfo", "CVersionCfgWidget", "Config.SystemInfo");
+    auto *table = Child<QTableWidget>(page, "m_tableWidget");
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->rowCount(), 8);
+    const QString expected[8] = {text(0, 16),
+                                 text(272, 256),
+                                 text(16, 256),
+                                 text(528, 32),
+                                 QString::number(GetI32(version.data() + 568)),
+                                 QString::number(GetI32(version.data() + 572)),
+                                 QString::number(GetI32(version.data() + 560)),
+                                 QString::number(GetI32(version.data() + 564))};
+    for (int r = 0; r < 8; ++r)
+        EXPECT_EQ(table->item(r, 1)->text(), expected[r]) << r;
+    EXPECT_EQ(expected[0], QStringLiteral("DVR"));
+    EXPECT_EQ(expected[2], QStringLiteral("SN-SIM-0042"));
+    EXPECT_TRUE(expected[1].contains(QStringLiteral("V9.8.7"))) << expected[1].toStdString();
+    EXPECT_EQ(expected[4], QStringLiteral("8"));
+    EXPECT_EQ(expected[6], QStringLiteral("4"));
+    EXPECT_EQ(expected[7], QStringLiteral("2"));
 }
 
 } // namespace remote_cfg_sim

@@ -9,6 +9,7 @@
 #include "LeftCenterBase.h"
 #include "MotionCfgWidget.h"
 #include "NetCfgWidget.h"
+#include "VersionCfgWidget.h"
 #include "PictureButton.h"
 #include "RecordDaySet.h"
 #include "RecordTimeSet.h"
@@ -20,6 +21,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -44,6 +46,7 @@ struct EntryLayout {
 constexpr EntryLayout kAlarmInLayout{61, kAlarmInRecordBytes, kAlarmInHeaderBytes, kAlarmInEntryBytes};
 constexpr EntryLayout kMotionLayout{62, kMotionRecordBytes, kMotionHeaderBytes, kMotionEntryBytes};
 constexpr EntryLayout kNetLayout{41, kNetRecordBytes, 0, kNetRecordBytes};
+constexpr EntryLayout kVersionLayout{31, kVersionRecordBytes, 0, kVersionRecordBytes};
 
 class DeviceLikeHost {
 public:
@@ -491,6 +494,43 @@ TEST_F(AlarmPagesFixture, NetworkPageModeMacPortsAndAddressCheck)
     std::strcpy(expected.data() + kNetIp, "10.1.2.99");
     PutLE<int32_t>(expected.data() + kNetTcpPort, 7000);
     EXPECT_EQ(host.device, expected) << "the flags word and the MAC as fetched";
+}
+
+// The version page reads each text within its field, even one the device
+// did not end, shows counts in decimal, and never writes.
+TEST_F(AlarmPagesFixture, VersionPageShowsTheRecordInEightRows)
+{
+    DeviceLikeHost host(kVersionLayout, 8, 4, 2);
+    char *record = host.device.data();
+    std::memset(record, 0, kVersionRecordBytes);
+    std::memcpy(record, "NVRxxxxxxxxxxxxx", 16); // no end inside the field
+    std::memcpy(record + 16, "SN-0042", 7);
+    std::memcpy(record + 272, "V2.1.0 \xe7\x89\x88", 10);
+    std::memcpy(record + 528, "2026-01-02 03:04:05", 19);
+    PutLE<int32_t>(record + 560, 4);
+    PutLE<int32_t>(record + 564, 0);
+    PutLE<int32_t>(record + 568, 8);
+    PutLE<int32_t>(record + 572, -1);
+    Open(host, 31, 0);
+    if (HasFatalFailure())
+        return;
+    auto *page = Page<CVersionCfgWidget>(31);
+    ASSERT_NE(page, nullptr);
+    QTableWidget *table = page->Form().m_tableWidget;
+    EXPECT_EQ(host.PageCalls(), (std::vector<ConfCall>{{'g', 31, -1}}));
+    const char *const shown[kVersionRows] = {"NVRxxxxxxxxxxxxx", "V2.1.0 \xe7\x89\x88", "SN-0042",
+                                             "2026-01-02 03:04:05", "8", "-1", "4", "0"};
+    const char *const keys[kVersionRows] = {"Config.ver.DevType",   "Config.ver.version",   "Config.ver.SerioNum",
+                                            "Config.ver.BuildTime", "Config.ver.ByChnNum",  "Config.ver.DigChnNum",
+                                            "Config.ver.AlarmInNum", "Config.ver.AlarmOutNum"};
+    ASSERT_EQ(table->rowCount(), kVersionRows);
+    for (int r = 0; r < kVersionRows; ++r) {
+        EXPECT_EQ(table->item(r, 0)->text(), QLatin1String(keys[r])) << r;
+        EXPECT_EQ(table->item(r, 1)->text(), QString::fromUtf8(shown[r])) << r;
+        EXPECT_FALSE(table->item(r, 1)->flags() & Qt::ItemIsEditable && table->editTriggers()) << r;
+    }
+    EXPECT_EQ(table->selectionBehavior(), QAbstractItemView::SelectRows);
+    EXPECT_EQ(page->findChildren<QToolButton *>().size(), 0) << "no save, no refresh";
 }
 
 } // namespace alarm_pages_test
