@@ -3,6 +3,7 @@
 #include "AlarmInCfgWidget.h"
 #include "MotionCfgWidget.h"
 #include "NetCfgWidget.h"
+#include "SysInfoLog.h"
 #include "VersionCfgWidget.h"
 
 namespace wdconf {
@@ -12,6 +13,8 @@ CConfigureBase *CreateAlarmSystemPage(QWidget *window, int code)
     switch (code) {
     case 31:
         return new CVersionCfgWidget(window, code);
+    case 32:
+        return new CSysInfoLog(window, code);
     case 41:
         return new CNetCfgWidget(window, code);
     case 61:

@@ -9,16 +9,21 @@
 #include "LeftCenterBase.h"
 #include "MotionCfgWidget.h"
 #include "NetCfgWidget.h"
+#include "PictureButton.h"
+#include "SysInfoLog.h"
 #include "VersionCfgWidget.h"
 #include "PictureButton.h"
 #include "RecordDaySet.h"
 #include "RecordTimeSet.h"
+#include "TipsDlg.h"
 
 #include "Configure.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -531,6 +536,180 @@ TEST_F(AlarmPagesFixture, VersionPageShowsTheRecordInEightRows)
     }
     EXPECT_EQ(table->selectionBehavior(), QAbstractItemView::SelectRows);
     EXPECT_EQ(page->findChildren<QToolButton *>().size(), 0) << "no save, no refresh";
+}
+
+// The readable texts of log entries, by type name and detail.
+TEST(ConfLogPage, TranslateGivesTheReadableDetail)
+{
+    CSysInfoLog page(nullptr);
+    const struct {
+        const char *type;
+        const char *detail;
+        const char *readable;
+    } cases[] = {
+        {"LogIn", "user1,GUI", "InfoLog.User:user1 InfoLog.LoginInType:Manager-UserLoginType.GUI"},
+        {"LogOut", "admin,WEB", "InfoLog.User:admin InfoLog.LoginOutType:Manager-UserLoginType.WEB"},
+        {"LogIn", "nocomma", "nocomma"},
+        {"FileSearch", "2024-3-9 8:05:07, 1, A", "InfoLog.SearchAlarm [202439:857 Channel1]"},
+        {"FileSearch", "2024-3-9 8:05:07, 2, *", "InfoLog.SearchAll [202439:857 Channel2]"},
+        {"FileSearch", "2024-3-9 8:05:07, 2, M", "InfoLog.SearchDetect [202439:857 Channel2]"},
+        {"FileSearch", "2024-3-9 8:05:07, 2, H", "InfoLog.SearchHand [202439:857 Channel2]"},
+        {"FileSearch", "2024-3-9 8:05:07, 2, Z", "2024-3-9 8:05:07, 2, Z"},
+        {"FileSearch", "2024-3-9 8:05", "2024-3-9 8:05"},
+        {"ShutDown", "Power off[Abnormal]", "Power off,(InfoLog.Abnormal)"},
+        {"ShutDown", "Power off[Normal]", ""},
+        {"ShutDown", "Power off", "Power off"},
+        {"SaveConfig", "Encode", "InfoLog.Encode"},
+        {"FileAccessError", "R:/rec/a.dat", "InfoLog.ReadFileFailed[/rec/a.dat]"},
+        {"FileAccessError", "W", "InfoLog.WriteFileFailed[]"},
+        {"FileAccessError", "D:x", "InfoLog.DeleteFileFailed[x]"},
+        {"FileAccessError", "X:x", "X:x"},
+        {"SetDriverType", "Disk1,ReadOnly", "InfoLog.ReadOnlyDisk1"},
+        {"SetDriverType", "Disk1", "Disk1"},
+        {"EventStart", "LossDetect3", "InfoLog.LossDetect3 InfoLog.Channel"},
+        {"EventLatch", "MotionDetect", "InfoLog.MotionDetect InfoLog.Channel"},
+        {"EventStart", "", "InfoLog.LocalAlarm InfoLog.Channel"},
+        {"EventStop", "NetAbort", "InfoLog.NetAbort"},
+        {"EventStop", "Unknown", "Unknown"},
+        {"FileAccess", "PlayBack,ch1", "InfoLog.PlayBack[ch1]"},
+        {"FileAccess", "Copy,ch1", "Copy,ch1"},
+        {"Record", "Timing,ch2", "InfoLog.Timingch2"},
+        {"Record", "Timing", "Timing"},
+        {"Update", "bad image", "InfoLog.UpdateFailedbad image"},
+        {"Reboot", "by user", "by user"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(page.translate(c.type, c.detail), QString::fromUtf8(c.readable)) << c.type << " " << c.detail;
+    EXPECT_EQ(page.translate(nullptr, "x"), QString());
+    EXPECT_EQ(page.translate("LogIn", nullptr), QString());
+}
+
+// A log of entries as a device keeps it: a read from a position returns up
+// to 128 entries and each entry names the position after it; a set clears.
+class LogHost {
+public:
+    explicit LogHost(int entries) : count(entries)
+    {
+        ConfigureWidget::SetCallbackFunc(reinterpret_cast<void *>(&LogHost::Get), reinterpret_cast<void *>(&LogHost::Set),
+                                         reinterpret_cast<unsigned long>(this));
+    }
+    ~LogHost() { ConfigureWidget::SetCallbackFunc(nullptr, nullptr, 0); }
+    int count;
+    std::vector<int> positions; // the start position of each read
+    int sets = 0;
+
+private:
+    static int Get(long code, int, void *input, void *output, unsigned long user, unsigned long)
+    {
+        auto *host = reinterpret_cast<LogHost *>(user);
+        if (code == 0) {
+            const int summary[9] = {8, 4, 2, 0, 0, 0, 0, 0, 0};
+            std::memcpy(output, summary, sizeof summary);
+            return 0;
+        }
+        if (code == 110)
+            std::memset(output, 1, 10);
+        if (code != 32)
+            return 0;
+        int32_t position = 0;
+        std::memcpy(&position, static_cast<char *>(input) + 4, 4);
+        host->positions.push_back(position);
+        auto *out = static_cast<unsigned char *>(output);
+        int n = 0;
+        for (int i = position; i < host->count && n < kLogPageEntries; ++i, ++n) {
+            unsigned char *entry = out + 4 + n * kLogEntryBytes;
+            std::memset(entry, 0, kLogEntryBytes);
+            std::memcpy(entry, "LogIn", 5);
+            const QByteArray detail = QByteArray("user") + QByteArray::number(i) + ",GUI";
+            std::memcpy(entry + kLogDetail, detail.constData(), static_cast<size_t>(detail.size()));
+            const int32_t time[8] = {2024, 1, 2, 0, 3, 4, i % 60, 0};
+            std::memcpy(entry + kLogTime, time, sizeof time);
+            const int32_t next = i + 1;
+            std::memcpy(entry + kLogPosition, &next, 4);
+        }
+        std::memcpy(out, &n, 4);
+        return 0;
+    }
+    static int Set(long code, int, void *, unsigned long user, unsigned long)
+    {
+        auto *host = reinterpret_cast<LogHost *>(user);
+        if (code == 32) {
+            ++host->sets;
+            host->count = 0;
+        }
+        return 0;
+    }
+};
+
+// Answers message boxes from a list (then OK) and keeps their texts.
+class ConfAnswerList : public IConfModalRunner {
+public:
+    QStringList texts;
+    std::vector<int> answers;
+    ConfAnswerList() { SetConfModalRunner(this); }
+    ~ConfAnswerList() override { SetConfModalRunner(nullptr); }
+    int Exec(QDialog &dialog) override
+    {
+        texts << static_cast<TipsDlg &>(dialog).TextLabel()->text();
+        if (answers.empty())
+            return 1;
+        const int answer = answers.front();
+        answers.erase(answers.begin());
+        return answer;
+    }
+};
+
+TEST(ConfLogPage, SearchPagesForwardAndBackAndClearAsksFirst)
+{
+    QWidget parent;
+    LogHost host(300);
+    ConfAnswerList boxes;
+    Configure_Init(&parent);
+    Configure_Refresh();
+    g_configWidget->slot_CfgBtnClicked(32);
+    auto *page = dynamic_cast<CSysInfoLog *>(g_configWidget->Page(32));
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(host.positions.empty()) << "nothing is read before a search";
+    const Ui_CSysInfoLog &form = page->Form();
+    QTableWidget *table = form.m_listResult;
+
+    form.m_btnSearch->click();
+    ASSERT_EQ(table->rowCount(), 128);
+    EXPECT_EQ(table->item(0, 0)->text(), QStringLiteral("1"));
+    EXPECT_EQ(table->item(0, 1)->text(), QStringLiteral("2024-01-02 03:04:00"));
+    EXPECT_EQ(table->item(0, 2)->text(),
+              QStringLiteral("LogType.LogIn[InfoLog.User:user0 InfoLog.LoginInType:Manager-UserLoginType.GUI]"));
+    EXPECT_TRUE(form.m_btnNextPage->isEnabled()) << "a full page";
+    EXPECT_FALSE(form.m_btnPrePage->isEnabled());
+
+    form.m_btnNextPage->click(); // entries 128-255
+    form.m_btnNextPage->click(); // 256-299: the last page
+    EXPECT_EQ(table->rowCount(), 44);
+    EXPECT_EQ(table->item(0, 2)->text().contains(QStringLiteral("user256")), true);
+    EXPECT_FALSE(form.m_btnNextPage->isEnabled());
+    EXPECT_TRUE(form.m_btnPrePage->isEnabled());
+    form.m_btnPrePage->click();
+    form.m_btnPrePage->click(); // from page 1: position 0
+    EXPECT_EQ(host.positions, (std::vector<int>{0, 128, 256, 256 - 126 - 44, 0}));
+    EXPECT_FALSE(form.m_btnPrePage->isEnabled());
+    EXPECT_TRUE(form.m_btnNextPage->isEnabled());
+    EXPECT_EQ(table->rowCount(), 128);
+
+    // Clear: Cancel sends nothing; OK clears, empties and says so.
+    boxes.texts.clear();
+    boxes.answers = {0};
+    form.m_btnRemove->click();
+    EXPECT_EQ(host.sets, 0);
+    EXPECT_EQ(table->rowCount(), 128);
+    form.m_btnRemove->click();
+    EXPECT_EQ(host.sets, 1);
+    EXPECT_EQ(table->rowCount(), 0);
+    EXPECT_EQ(boxes.texts, (QStringList{QStringLiteral("LogInfo.SureToClear"), QStringLiteral("LogInfo.SureToClear"),
+                                        QStringLiteral("Error.SaveSuccess"), QStringLiteral("LogInfo.ClearSuccess")}));
+    form.m_btnSearch->click();
+    EXPECT_EQ(table->rowCount(), 0);
+    EXPECT_FALSE(form.m_btnNextPage->isEnabled());
+    Configure_UnInit();
 }
 
 } // namespace alarm_pages_test
