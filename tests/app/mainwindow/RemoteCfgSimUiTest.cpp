@@ -11,12 +11,15 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QFile>
 #include <QToolButton>
 
 #include <dlfcn.h>
@@ -117,7 +120,13 @@ public:
                 if (!label->text().isEmpty())
                     shown << label->text();
             texts << shown.join(QLatin1Char('|'));
-            box->accept();
+            const bool ok = answers.empty() || answers.front();
+            if (!answers.empty())
+                answers.erase(answers.begin());
+            if (ok)
+                box->accept();
+            else
+                box->reject();
         });
         m_timer.start();
     }
@@ -129,6 +138,7 @@ public:
         return false;
     }
     QStringList texts;
+    std::vector<bool> answers; // the next boxes' answers (true OK); then OK
 
 private:
     QTimer m_timer;
@@ -519,6 +529,74 @@ TEST_F(RemoteCfgSim, VersionPageShowsTheSimulatorsDevice)
     EXPECT_EQ(expected[4], QStringLiteral("8"));
     EXPECT_EQ(expected[6], QStringLiteral("4"));
     EXPECT_EQ(expected[7], QStringLiteral("2"));
+}
+
+// The log page over a log the simulator reads from a file: a full page
+// enables the next one, the last page disables it, back from page 1 asks
+// position 0; clearing asks first and Cancel sends nothing.
+TEST_F(RemoteCfgSim, LogPageSearchesPagesAndClears)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("log.txt"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("LogIn\tuser1,GUI\nFileSearch\t2024-3-9 8:05:07, 1, A\nEventStart\tLossDetect3\nEventStop\tNetAbort\n");
+    for (int i = 4; i < 130; ++i)
+        file.write(QByteArray("Reboot\tby user ") + QByteArray::number(i) + '\n');
+    file.close();
+    simArgs.insert(simArgs.end(), {"--log-file", path.toStdString()});
+    Open();
+    if (HasFatalFailure())
+        return;
+
+    BoxAnswerer boxes;
+    QWidget *page = OpenPage("Config.SystemLog", "CSysInfoLog", "Config.SystemInfo");
+    ASSERT_NE(page, nullptr);
+    auto *table = Child<QTableWidget>(page, "m_listResult");
+    auto *next = Child<QToolButton>(page, "m_btnNextPage");
+    auto *previous = Child<QToolButton>(page, "m_btnPrePage");
+    ASSERT_TRUE(table && next && previous);
+    EXPECT_EQ(TraceCount(sim, "LOG "), 0) << "showing the page reads nothing";
+    Child<QDateEdit>(page, "m_dtBegin")->setDate(QDate(2024, 1, 1));
+    Child<QDateEdit>(page, "m_dtEnd")->setDate(QDate(2024, 12, 31));
+
+    Child<QToolButton>(page, "m_btnSearch")->click();
+    ASSERT_EQ(table->rowCount(), 128);
+    EXPECT_EQ(table->item(0, 1)->text(), QStringLiteral("2024-01-01 00:00:00"));
+    const QString login = table->item(0, 2)->text();
+    EXPECT_TRUE(login.contains(QStringLiteral(":user1 ")) && login.contains(QStringLiteral("GUI"))) << login.toStdString();
+    EXPECT_TRUE(table->item(1, 2)->text().contains(QStringLiteral("[202439:857 "))) << table->item(1, 2)->text().toStdString();
+    EXPECT_TRUE(table->item(2, 2)->text().contains(QStringLiteral("3 "))) << table->item(2, 2)->text().toStdString();
+    EXPECT_TRUE(table->item(5, 2)->text().contains(QStringLiteral("by user 5")));
+    EXPECT_TRUE(next->isEnabled());
+    next->click();
+    EXPECT_EQ(table->rowCount(), 2);
+    EXPECT_FALSE(next->isEnabled());
+    previous->click();
+    EXPECT_EQ(table->rowCount(), 128);
+    EXPECT_FALSE(previous->isEnabled());
+    const std::vector<std::string> queries = [&] {
+        std::vector<std::string> found;
+        for (const std::string &line : sim.TraceLines())
+            if (line.rfind("LOG ", 0) == 0)
+                found.push_back(line.substr(line.find(" position=")));
+        return found;
+    }();
+    EXPECT_EQ(queries, (std::vector<std::string>{" position=0 count=128", " position=128 count=2",
+                                                 " position=0 count=128"}));
+
+    // Clear: Cancel sends nothing; OK empties the simulator's log.
+    boxes.answers = {false};
+    Child<QToolButton>(page, "m_btnRemove")->click();
+    EXPECT_EQ(TraceCount(sim, " cleared"), 0);
+    EXPECT_EQ(table->rowCount(), 128);
+    Child<QToolButton>(page, "m_btnRemove")->click();
+    EXPECT_TRUE(sim.WaitForTrace(" cleared"));
+    EXPECT_EQ(table->rowCount(), 0);
+    Child<QToolButton>(page, "m_btnSearch")->click();
+    EXPECT_EQ(table->rowCount(), 0);
+    EXPECT_TRUE(sim.WaitForTrace(" position=0 count=0"));
 }
 
 } // namespace remote_cfg_sim
