@@ -3,6 +3,7 @@
 #include "AlarmInCfgWidget.h"
 #include "MotionCfgWidget.h"
 #include "NetCfgWidget.h"
+#include "RecordManagerWidget.h"
 #include "SysInfoLog.h"
 #include "VersionCfgWidget.h"
 
@@ -21,6 +22,8 @@ CConfigureBase *CreateAlarmSystemPage(QWidget *window, int code)
         return new CAlarmInCfgWidget(window, code);
     case 62:
         return new CMotionCfgWidget(window, code);
+    case 101:
+        return new CRecordManagerWidget(window, code);
     default:
         return nullptr;
     }

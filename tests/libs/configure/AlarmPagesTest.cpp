@@ -9,6 +9,7 @@
 #include "LeftCenterBase.h"
 #include "MotionCfgWidget.h"
 #include "NetCfgWidget.h"
+#include "RecordManagerWidget.h"
 #include "PictureButton.h"
 #include "SysInfoLog.h"
 #include "VersionCfgWidget.h"
@@ -22,11 +23,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QRadioButton>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QDate>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -47,11 +50,13 @@ struct EntryLayout {
     int recordBytes;
     int firstEntry; // offset of entry 0 of the set the page uses
     int entryBytes;
+    int entries = 32; // what a set of all entries writes
 };
 constexpr EntryLayout kAlarmInLayout{61, kAlarmInRecordBytes, kAlarmInHeaderBytes, kAlarmInEntryBytes};
 constexpr EntryLayout kMotionLayout{62, kMotionRecordBytes, kMotionHeaderBytes, kMotionEntryBytes};
-constexpr EntryLayout kNetLayout{41, kNetRecordBytes, 0, kNetRecordBytes};
-constexpr EntryLayout kVersionLayout{31, kVersionRecordBytes, 0, kVersionRecordBytes};
+constexpr EntryLayout kNetLayout{41, kNetRecordBytes, 0, kNetRecordBytes, 1};
+constexpr EntryLayout kRecordLayout{101, kRecordScheduleBytes, 0, kRecordEntryBytes, kRecordChannels};
+constexpr EntryLayout kVersionLayout{31, kVersionRecordBytes, 0, kVersionRecordBytes, 1};
 
 class DeviceLikeHost {
 public:
@@ -113,9 +118,7 @@ private:
         const auto *in = static_cast<const char *>(record);
         host->lastSet = QByteArray(in, host->m_layout.recordBytes);
         const int first = channel < 0 ? 0 : channel;
-        const int count =
-            channel < 0 ? std::min(32, (host->m_layout.recordBytes - host->m_layout.firstEntry) / host->m_layout.entryBytes)
-                        : 1;
+        const int count = channel < 0 ? host->m_layout.entries : 1;
         std::memcpy(host->Entry(first), in + host->m_layout.firstEntry + first * host->m_layout.entryBytes,
                     static_cast<size_t>(count * host->m_layout.entryBytes));
         return 0;
@@ -710,6 +713,183 @@ TEST(ConfLogPage, SearchPagesForwardAndBackAndClearAsksFirst)
     EXPECT_EQ(table->rowCount(), 0);
     EXPECT_FALSE(form.m_btnNextPage->isEnabled());
     Configure_UnInit();
+}
+
+// Record schedule offsets for the tests: a section's fields and a day.
+constexpr int kSchedSect = 28;
+constexpr int kSchedDay = 6 * kSchedSect;
+
+void SchedSection(char *entry, int day, int section, int bh, int bm, int eh, int em, int kind)
+{
+    char *at = entry + kRecordWeek + day * kSchedDay + section * kSchedSect;
+    const int32_t words[6] = {bh, bm, 0, eh, em, 0};
+    std::memcpy(at + 4, words, sizeof words);
+    std::memcpy(entry + kRecordKinds + (day * 6 + section) * 4, &kind, 4);
+}
+
+struct RecordScheduleFixture : AlarmPagesFixture {
+    DeviceLikeHost host{kRecordLayout, 8, 4, 2};
+    CRecordManagerWidget *page = nullptr;
+
+    void SetUp() override
+    {
+        for (int c = 0; c < kRecordChannels; ++c) {
+            char *entry = host.Entry(c);
+            PutLE<int32_t>(entry + kRecordPrerecord, 5);
+            entry[kRecordRedundancy] = 0;
+            PutLE<int32_t>(entry + kRecordLength, 60);
+            PutLE<int32_t>(entry + kRecordMode, 2);
+            for (int d = 0; d < 7; ++d)
+                for (int s = 0; s < 6; ++s)
+                    SchedSection(entry, d, s, s, 10 + d, s + 1, 20 + d, 1 + (s + d) % 7);
+        }
+        Open(host, 101, 4);
+        if (HasFatalFailure())
+            return;
+        page = Page<CRecordManagerWidget>(101);
+        ASSERT_NE(page, nullptr);
+    }
+    void Day(int day) { page->Form().m_cmbWeek->setCurrentIndex(day); }
+    void Times(int section, const char *bh, const char *bm, const char *eh, const char *em)
+    {
+        const char *texts[4] = {bh, bm, eh, em};
+        for (int f = 0; f < 4; ++f)
+            page->Form().m_times[section][f]->setText(QLatin1String(texts[f]));
+    }
+};
+
+TEST_F(RecordScheduleFixture, ADaysSectionsAndKindsLandInThatChannelOnly)
+{
+    if (!page)
+        return;
+    const Ui_CRecordManagerWidget &form = page->Form();
+    EXPECT_EQ(host.PageCalls(), (std::vector<ConfCall>{{'g', 101, 0}}));
+    EXPECT_EQ(form.m_cmbChannel->count(), 9);
+    EXPECT_TRUE(form.m_btnCopy->isHidden());
+    Day(2);
+    EXPECT_EQ(form.m_times[1][1]->text(), QStringLiteral("12"));
+    EXPECT_EQ(form.m_ckNormal[1]->isChecked(), ((1 + (1 + 2) % 7) & 1) != 0);
+    Times(0, "8", "0", "12", "30");
+    form.m_ckNormal[0]->setChecked(true);
+    form.m_ckdetecet[0]->setChecked(true);
+    form.m_ckdetecetAlarm[0]->setChecked(false);
+    form.m_ckReduance->setChecked(true);
+    form.m_spPrecord->setValue(30);
+    form.m_rdAll->click();
+    EXPECT_FALSE(form.widget_2->isEnabled()) << "at once";
+
+    QByteArray expected = host.device;
+    char *want = expected.data();
+    SchedSection(want, 2, 0, 8, 0, 12, 30, kRecordKindNormal | kRecordKindMotion);
+    want[kRecordRedundancy] = 1;
+    PutLE<int32_t>(want + kRecordPrerecord, 30);
+    PutLE<int32_t>(want + kRecordMode, 1);
+    host.calls.clear();
+    form.m_btnSave->click();
+    EXPECT_EQ(host.PageCalls(), (std::vector<ConfCall>{{'s', 101, 0}}));
+    EXPECT_EQ(host.device, expected);
+
+    // An edit dropped by a day change; a channel picked again comes from memory.
+    Times(1, "3", "3", "4", "4");
+    Day(3);
+    Day(2);
+    EXPECT_EQ(form.m_times[1][0]->text(), QStringLiteral("1"));
+    host.calls.clear();
+    form.m_cmbChannel->setCurrentIndex(1);
+    form.m_cmbChannel->setCurrentIndex(0);
+    form.m_cmbChannel->setCurrentIndex(1);
+    EXPECT_EQ(host.PageCalls(), (std::vector<ConfCall>{{'g', 101, 1}}));
+}
+
+// Refused before anything is sent: a ticked section that ends before it
+// begins, a time past 24:00.
+TEST_F(RecordScheduleFixture, BadSectionsAreRefusedWithAMessage)
+{
+    if (!page)
+        return;
+    const Ui_CRecordManagerWidget &form = page->Form();
+    const struct {
+        const char *bh, *bm, *eh, *em;
+        bool kind;
+        bool sent;
+    } cases[] = {
+        {"12", "0", "8", "0", true, false},  {"8", "0", "8", "0", true, true},   {"12", "0", "8", "0", false, true},
+        {"24", "1", "24", "0", false, false}, {"0", "0", "24", "0", true, true}, {"23", "59", "24", "30", true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.bh) + ":" + c.bm + "-" + c.eh + ":" + c.em);
+        Times(0, c.bh, c.bm, c.eh, c.em);
+        form.m_ckNormal[0]->setChecked(c.kind);
+        form.m_ckdetecet[0]->setChecked(false);
+        form.m_ckdetecetAlarm[0]->setChecked(false);
+        host.calls.clear();
+        boxes.texts.clear();
+        form.m_btnSave->click();
+        EXPECT_EQ(host.PageCalls().size(), c.sent ? 1u : 0u);
+        EXPECT_EQ(boxes.texts, QStringList{c.sent ? QStringLiteral("Error.SaveSuccess")
+                                                  : QStringLiteral("Config.Record.InvalidSection")});
+    }
+}
+
+// All days and all channels: day 0 with its hidden sections over every day,
+// channel 1's record over every channel of the device, sent with -1.
+TEST_F(RecordScheduleFixture, AllDaysAndAllChannelsCopy)
+{
+    if (!page)
+        return;
+    const Ui_CRecordManagerWidget &form = page->Form();
+    PutLE<int32_t>(host.Entry(0) + kRecordKinds, 8);
+    host.calls.clear();
+    form.m_cmbChannel->setCurrentIndex(8);
+    EXPECT_TRUE(host.PageCalls().empty()) << "channel 1's record is loaded";
+    form.m_btnRefresh->click();
+    EXPECT_EQ(host.PageCalls(), (std::vector<ConfCall>{{'g', 101, -1}}));
+    Day(kRecordAllDays);
+    EXPECT_FALSE(form.m_ckNormal[0]->isChecked() || form.m_ckdetecet[0]->isChecked() ||
+                 form.m_ckdetecetAlarm[0]->isChecked())
+        << "a kind of 8 ticks nothing";
+    Times(1, "1", "2", "3", "4");
+    const QByteArray before = host.device;
+    host.calls.clear();
+    form.m_btnSave->click();
+    EXPECT_EQ(host.PageCalls(), (std::vector<ConfCall>{{'s', 101, -1}}));
+    const char *first = host.Entry(0);
+    int32_t kind = -1;
+    std::memcpy(&kind, first + kRecordKinds, 4);
+    EXPECT_EQ(kind, 0) << "saving the day writes 0 into a word of 8";
+    for (int d = 1; d < 7; ++d) {
+        EXPECT_EQ(std::memcmp(first + kRecordWeek + d * kSchedDay, first + kRecordWeek, kSchedDay), 0) << d;
+        EXPECT_EQ(std::memcmp(first + kRecordKinds + d * 24, first + kRecordKinds, 24), 0) << d;
+    }
+    int32_t hour = 0;
+    std::memcpy(&hour, first + kRecordWeek + kSchedSect + 4, 4);
+    EXPECT_EQ(hour, 1);
+    for (int c = 1; c < 8; ++c)
+        EXPECT_EQ(std::memcmp(host.Entry(c), first, kRecordEntryBytes), 0) << c;
+    for (int c = 8; c < kRecordChannels; ++c)
+        EXPECT_EQ(std::memcmp(host.Entry(c), before.constData() + c * kRecordEntryBytes, kRecordEntryBytes), 0) << c;
+}
+
+// A mode no button carries goes back as fetched; a failed read on a pick
+// shows the picked channel as held.
+TEST_F(RecordScheduleFixture, UnknownModeIsKeptAndAFailedPickShowsTheChannelAsHeld)
+{
+    if (!page)
+        return;
+    const Ui_CRecordManagerWidget &form = page->Form();
+    PutLE<int32_t>(host.Entry(1) + kRecordMode, 3);
+    form.m_cmbChannel->setCurrentIndex(1);
+    EXPECT_TRUE(form.widget_2->isEnabled());
+    form.m_btnSave->click();
+    int32_t mode = 0;
+    std::memcpy(&mode, host.Entry(1) + kRecordMode, 4);
+    EXPECT_EQ(mode, 3);
+
+    host.refusedReads.insert(2);
+    Day(0);
+    form.m_cmbChannel->setCurrentIndex(2);
+    EXPECT_EQ(form.m_spLength->value(), 0) << "channel 3 as held, not channel 2's 60";
+    EXPECT_EQ(form.m_times[0][2]->text(), QStringLiteral("0"));
 }
 
 } // namespace alarm_pages_test
