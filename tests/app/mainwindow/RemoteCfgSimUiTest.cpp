@@ -599,4 +599,84 @@ TEST_F(RemoteCfgSim, LogPageSearchesPagesAndClears)
     EXPECT_TRUE(sim.WaitForTrace(" position=0 count=0"));
 }
 
+// The record schedule: a day's section lands in its channel alone; a bad
+// section sends nothing; all channels send 64 records with channel 1's
+// over the device's channels.
+TEST_F(RemoteCfgSim, RecordSchedulePageSavesSectionsAndAllChannels)
+{
+    Open();
+    if (HasFatalFailure())
+        return;
+    SecondLogin second(sim.Port("dvr1"));
+    ASSERT_TRUE(second.Ok());
+    constexpr int kEntry = 1360, kWeek = 16, kKinds = 1192, kSect = 28;
+    std::vector<unsigned char> seeded(64 * kEntry, 0);
+    for (int c = 0; c < 64; ++c) {
+        unsigned char *entry = seeded.data() + c * kEntry;
+        std::memcpy(entry + 8, &c, 4); // length: the channel's own
+        const int32_t mode = 2;
+        std::memcpy(entry + 12, &mode, 4);
+        for (int d = 0; d < 7; ++d)
+            for (int k = 0; k < 6; ++k) {
+                const int32_t words[6] = {k, d, 0, k + 1, d, 0};
+                std::memcpy(entry + kWeek + (d * 6 + k) * kSect + 4, words, sizeof words);
+            }
+    }
+    ASSERT_TRUE(second.Set(101, seeded));
+    ASSERT_TRUE(second.Get(101, seeded));
+
+    BoxAnswerer boxes;
+    // The page's form is "widget", a name other forms use too: found by its
+    // day list, which only this page has.
+    QWidget *days = OpenPage("Config.RecordCfg", "m_cmbWeek", "Config.RecordFunction");
+    ASSERT_NE(days, nullptr);
+    QWidget *page = days->parentWidget()->parentWidget();
+    ASSERT_EQ(page->objectName(), QStringLiteral("widget"));
+    auto *week = Child<QComboBox>(page, "m_cmbWeek");
+    auto *channel = Child<QComboBox>(page, "m_cmbChannel");
+    auto *save = Child<QToolButton>(page, "m_btnSave");
+    ASSERT_TRUE(week && channel && save);
+    week->setCurrentIndex(1);
+    EXPECT_EQ(Child<QLineEdit>(page, "m_lineSbe1")->text(), QStringLiteral("1"));
+    const auto times = [&](const char *bh, const char *bm, const char *eh, const char *em) {
+        Child<QLineEdit>(page, "m_lineHbe1")->setText(QLatin1String(bh));
+        Child<QLineEdit>(page, "m_lineSbe1")->setText(QLatin1String(bm));
+        Child<QLineEdit>(page, "m_lineHed1")->setText(QLatin1String(eh));
+        Child<QLineEdit>(page, "m_lineSed1")->setText(QLatin1String(em));
+    };
+    Child<QCheckBox>(page, "m_ckdetecetAlarm1")->setChecked(true);
+    times("9", "0", "7", "30");
+    const int writesBefore = TraceCount(sim, " cmd=1040 ");
+    save->click();
+    EXPECT_TRUE(boxes.Saw("Config.Record.InvalidSection")) << boxes.texts.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(TraceCount(sim, " cmd=1040 "), writesBefore) << "the refused save reached the device";
+
+    times("6", "0", "7", "30");
+    save->click();
+    EXPECT_TRUE(boxes.Saw("Error.SaveSuccess"));
+    std::vector<unsigned char> stored(64 * kEntry, 0);
+    ASSERT_TRUE(second.Get(101, stored));
+    std::vector<unsigned char> expected = seeded;
+    const int32_t section[4] = {6, 0, 7, 30};
+    unsigned char *sect = expected.data() + kWeek + 6 * kSect + 4;
+    std::memcpy(sect, &section[0], 8);
+    std::memcpy(sect + 12, &section[2], 8);
+    const int32_t kind = 2;
+    std::memcpy(expected.data() + kKinds + 6 * 4, &kind, 4);
+    for (int k = 1; k < 4; ++k)
+        std::memset(expected.data() + kKinds + (6 + k) * 4, 0, 4); // the shown rows' boxes were clear
+    for (size_t i = 0; i < stored.size(); ++i)
+        ASSERT_EQ(stored[i], expected[i]) << "byte " << i << " of channel " << i / kEntry + 1;
+
+    channel->setCurrentIndex(8);
+    Child<QToolButton>(page, "m_btnRefresh")->click();
+    save->click();
+    ASSERT_TRUE(second.Get(101, stored));
+    for (int c = 1; c < 8; ++c)
+        EXPECT_EQ(std::memcmp(stored.data() + c * kEntry, stored.data(), kEntry), 0) << "channel " << c + 1;
+    for (int c = 8; c < 64; ++c)
+        EXPECT_EQ(std::memcmp(stored.data() + c * kEntry, expected.data() + c * kEntry, kEntry), 0)
+            << "channel " << c + 1;
+}
+
 } // namespace remote_cfg_sim
