@@ -892,5 +892,42 @@ TEST_F(RecordScheduleFixture, UnknownModeIsKeptAndAFailedPickShowsTheChannelAsHe
     EXPECT_EQ(form.m_times[0][2]->text(), QStringLiteral("0"));
 }
 
+TEST(ConfCapacityText, Capa2StrTable)
+{
+    const struct {
+        long long value;
+        int unit;
+        const char *text;
+    } cases[] = {
+        {0, 1, "0.00 MB"},
+        {1023, 1, "1023.00 MB"},
+        {1024, 1, "1.00 GB"},
+        {1536, 1, "1.50 GB"},
+        {1048575, 1, "1023.99 GB"},
+        {1048576, 1, "1.00 TB"},
+        {5000000, 1, "4.76 TB"},
+        {500, 0, "500.00 KB"},
+        {2048, 0, "2.00 MB"},
+        {1LL << 40, 1, "1048576.00 TB"},
+        {1LL << 45, 3, "35184372088832.00 TB"},
+        {-1536, 1, "-1.50 GB"},
+        {-1023, 2, "-1023.00 GB"},
+        {5, 4, "5.00"},
+        {5, -1, "5.00"},
+        {(1LL << 32) * 1024 * 1024 * 1024, 0, "4294967296.00 TB"},
+        {9223372036854775807LL, 0, "8589934591.99 TB"},
+        {-9223372036854775807LL - 1, 0, "-8589934592.00 TB"},
+    };
+    for (const auto &c : cases) {
+        char out[64];
+        std::memset(out, 'x', sizeof out);
+        Capa2Str(out, c.value, c.unit);
+        EXPECT_STREQ(out, c.text) << c.value << " " << c.unit;
+        for (size_t i = 32; i < sizeof out; ++i)
+            ASSERT_EQ(out[i], 'x') << "wrote past 32 bytes";
+    }
+}
+
+
 } // namespace alarm_pages_test
 } // namespace wdconf
