@@ -4,14 +4,15 @@
 #include "MotionCfgWidget.h"
 #include "NetCfgWidget.h"
 #include "RecordManagerWidget.h"
+#include "SysInfoHardDisk.h"
 #include "SysInfoLog.h"
 #include "VersionCfgWidget.h"
 
 namespace wdconf {
 
-CConfigureBase *CreateAlarmSystemPage(QWidget *window, int code)
+CConfigureBase *CreateAlarmSystemPage(QWidget *window, int navigationCode, int code)
 {
-    switch (code) {
+    switch (navigationCode) {
     case 31:
         return new CVersionCfgWidget(window, code);
     case 32:
@@ -22,6 +23,8 @@ CConfigureBase *CreateAlarmSystemPage(QWidget *window, int code)
         return new CAlarmInCfgWidget(window, code);
     case 62:
         return new CMotionCfgWidget(window, code);
+    case 138:
+        return new CSysInfoHardDisk(window, code);
     case 101:
         return new CRecordManagerWidget(window, code);
     default:

@@ -6,8 +6,8 @@ namespace wdconf {
 
 class CConfigureBase;
 
-// Builds the alarm, system or storage page of a navigation code as (window,
-// code); null for a code of another group.
-CConfigureBase *CreateAlarmSystemPage(QWidget *window, int code);
+// Builds the alarm, system or storage page of a navigation button with the
+// code the page is made with; null for a button of another group.
+CConfigureBase *CreateAlarmSystemPage(QWidget *window, int navigationCode, int code);
 
 } // namespace wdconf

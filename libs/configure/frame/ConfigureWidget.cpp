@@ -263,8 +263,8 @@ void ConfigureWidget::slot_CfgBtnClicked(int code)
     const bool created = !page;
     if (!page) {
         // Rows without a class of their own go to the alarm and system group.
-        const ConfPageCreator create = row->create ? row->create : &CreateAlarmSystemPage;
-        page = create(this, row->constructCode);
+        page = row->create ? row->create(this, row->constructCode)
+                           : CreateAlarmSystemPage(this, row->code, row->constructCode);
         if (!page)
             return;
         m_pages.insert(code, page);

@@ -9,6 +9,7 @@
 #include "LeftCenterBase.h"
 #include "MotionCfgWidget.h"
 #include "NetCfgWidget.h"
+#include "SysInfoHardDisk.h"
 #include "RecordManagerWidget.h"
 #include "PictureButton.h"
 #include "SysInfoLog.h"
@@ -23,6 +24,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QDialog>
 #include <QLabel>
@@ -36,6 +38,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <functional>
 #include <set>
@@ -56,6 +59,7 @@ constexpr EntryLayout kAlarmInLayout{61, kAlarmInRecordBytes, kAlarmInHeaderByte
 constexpr EntryLayout kMotionLayout{62, kMotionRecordBytes, kMotionHeaderBytes, kMotionEntryBytes};
 constexpr EntryLayout kNetLayout{41, kNetRecordBytes, 0, kNetRecordBytes, 1};
 constexpr EntryLayout kRecordLayout{101, kRecordScheduleBytes, 0, kRecordEntryBytes, kRecordChannels};
+constexpr EntryLayout kDiskLayout{138, kDiskRecordBytes, 0, kDiskRecordBytes, 1};
 constexpr EntryLayout kVersionLayout{31, kVersionRecordBytes, 0, kVersionRecordBytes, 1};
 
 class DeviceLikeHost {
@@ -928,6 +932,115 @@ TEST(ConfCapacityText, Capa2StrTable)
     }
 }
 
+
+// A partition of the disk record as a device fills it.
+void DiskPut(char *record, int disk, int number, int partitions, int part, int type, uint32_t totalMb,
+             uint32_t freeMb, int status, std::array<int, 6> start = {2024, 5, 6, 7, 8, 9},
+             std::array<int, 6> end = {2024, 5, 7, 1, 2, 3})
+{
+    char *entry = record + kDiskFirstEntry + disk * kDiskEntryBytes;
+    PutLE<int32_t>(entry, number);
+    PutLE<int32_t>(entry + 4, partitions);
+    char *p = entry + kDiskFirstPartition + part * kDiskPartitionBytes;
+    PutLE<int32_t>(p + kPartType, type);
+    PutLE<uint32_t>(p + kPartTotalMb, totalMb);
+    PutLE<uint32_t>(p + kPartFreeMb, freeMb);
+    PutLE<int32_t>(p + kPartStatus, status);
+    for (int k = 0; k < 3; ++k) {
+        PutLE<int32_t>(p + kPartStartDate + 4 * k, start[k]);
+        PutLE<int32_t>(p + kPartStartTime + 4 * k, start[3 + k]);
+        PutLE<int32_t>(p + kPartEndDate + 4 * k, end[k]);
+        PutLE<int32_t>(p + kPartEndTime + 4 * k, end[3 + k]);
+    }
+}
+
+// Both views of the hard-disk page: rows of two disks with their own
+// numbers, 64-bit sums, dates with a month and day of 0 read as 1 and a
+// date that is no calendar date as "-", and the indicator by row.
+TEST_F(AlarmPagesFixture, HardDiskPageShowsBothViewsSumsAndTheIndicator)
+{
+    DeviceLikeHost host(kDiskLayout, 8, 4, 2);
+    char *record = host.device.data();
+    std::memset(record, 0, kDiskRecordBytes);
+    PutLE<int32_t>(record, 2);
+    DiskPut(record, 0, 0, 2, 0, kPartReadWrite, 1000, 400, 0, {2015, 0, 0, 8, 5, 9});
+    DiskPut(record, 0, 0, 2, 1, 2, 500, 100, 7, {2024, 1, 1, 0, 0, 0}, {0, 1, 1, 0, 0, 0});
+    // Beyond 32 bits of MB when summed.
+    DiskPut(record, 1, 2, 2, 0, kPartSnapshot, 4000000000u, 4000000000u, 0, {2024, 2, 30, 0, 0, 0});
+    DiskPut(record, 1, 2, 2, 1, 1, 4000000000u, 4000000000u, 0);
+    const QByteArray fetched = host.device;
+    Open(host, 138, 0);
+    if (HasFatalFailure())
+        return;
+    auto *page = Page<CSysInfoHardDisk>(138);
+    ASSERT_NE(page, nullptr);
+    const Ui_CSysInfoHardDisk &form = page->Form();
+    QTableWidget *disk = form.m_listDisk;
+    QTableWidget *time = form.m_listTime;
+    EXPECT_EQ(host.PageCalls(), (std::vector<ConfCall>{{'g', 138, -1}}));
+    ASSERT_EQ(disk->rowCount(), 5);
+    ASSERT_EQ(time->rowCount(), 5);
+    const char *const rows[5][5] = {
+        {"Config.OneClick.All", "-", "7629.39 TB", "3814.69 TB", nullptr},
+        {"1-1", "Config.HDDManager.ReadWriteDriver", "1000.00 MB", "400.00 MB", "Config.HDDManager.StateOK"},
+        {"1-2", "Config.HDDManager.EventDriver", "500.00 MB", "100.00 MB", "Config.HDDManager.StateErr"},
+        {"3-1", "Config.HDDManager.SnapShotDriver", "3814.69 TB", "3814.69 TB", "Config.HDDManager.StateOK"},
+        {"3-2", "Config.HDDManager.ReadOnlyDriver", "3814.69 TB", "3814.69 TB", "Config.HDDManager.StateOK"},
+    };
+    for (int r = 0; r < 5; ++r)
+        for (int c = 0; c < 5; ++c)
+            if (rows[r][c])
+                EXPECT_EQ(disk->item(r, c)->text(), QLatin1String(rows[r][c])) << r << "," << c;
+    EXPECT_EQ(time->item(1, 1)->text(), QStringLiteral("2015-01-01 08:05:09"));
+    EXPECT_EQ(time->item(2, 2)->text(), QStringLiteral("-")) << "year 0";
+    EXPECT_EQ(time->item(3, 1)->text(), QStringLiteral("-")) << "30 February";
+    EXPECT_EQ(time->item(3, 0)->text(), QStringLiteral("3-1"));
+    EXPECT_EQ(host.device, fetched);
+
+    // The indicator follows the clicked row and cannot be clicked itself.
+    emit disk->cellClicked(3, 1);
+    EXPECT_TRUE(form.m_radios[2]->isChecked());
+    EXPECT_EQ(page->SelectedDisk(), 2);
+    EXPECT_FALSE(form.m_radios[0]->isEnabled());
+    emit disk->cellClicked(0, 0);
+    for (QRadioButton *radio : form.m_radios)
+        EXPECT_FALSE(radio->isChecked());
+
+    // The view switch names the view it goes to; a refresh keeps the view.
+    EXPECT_FALSE(disk->isHidden());
+    EXPECT_TRUE(time->isHidden());
+    form.m_bBtnChange->click();
+    EXPECT_TRUE(disk->isHidden());
+    EXPECT_FALSE(time->isHidden());
+    EXPECT_EQ(form.m_bBtnChange->text(), QStringLiteral("Config.HDDInfo.InfoTypeCapa"));
+    emit time->cellClicked(2, 0);
+    EXPECT_TRUE(form.m_radios[0]->isChecked());
+
+    // Counts past the record are held to it; a count of 0 leaves the sums.
+    PutLE<int32_t>(record, 9);
+    PutLE<int32_t>(record + kDiskFirstEntry + 4, 3);
+    for (int d = 2; d < kDiskMaxDisks; ++d)
+        DiskPut(record, d, d, 1, 0, kPartReadWrite, 10, 1, 0);
+    g_configWidget->slot_CfgBtnClicked(138);
+    EXPECT_EQ(disk->rowCount(), 1 + 2 + 2 + 6);
+    EXPECT_TRUE(disk->isHidden()) << "the view stays";
+    std::memset(record, 0, 4);
+    g_configWidget->slot_CfgBtnClicked(138);
+    ASSERT_EQ(disk->rowCount(), 1);
+    EXPECT_EQ(disk->item(0, 2)->text(), QStringLiteral("0.00 MB"));
+    EXPECT_EQ(disk->item(0, 3)->text(), QStringLiteral("0.00 MB"));
+
+    // One disk with a read-write and an event partition: the event
+    // partition's free space is not counted.
+    std::memset(record, 0, kDiskRecordBytes);
+    PutLE<int32_t>(record, 1);
+    DiskPut(record, 0, 0, 2, 0, kPartReadWrite, 1000, 400, 0);
+    DiskPut(record, 0, 0, 2, 1, 2, 500, 100, 0);
+    g_configWidget->slot_CfgBtnClicked(138);
+    ASSERT_EQ(disk->rowCount(), 3);
+    EXPECT_EQ(disk->item(0, 2)->text(), QStringLiteral("1.46 GB"));
+    EXPECT_EQ(disk->item(0, 3)->text(), QStringLiteral("400.00 MB"));
+}
 
 } // namespace alarm_pages_test
 } // namespace wdconf
