@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QFile>
@@ -677,6 +678,38 @@ TEST_F(RemoteCfgSim, RecordSchedulePageSavesSectionsAndAllChannels)
     for (int c = 8; c < 64; ++c)
         EXPECT_EQ(std::memcmp(stored.data() + c * kEntry, expected.data() + c * kEntry, kEntry), 0)
             << "channel " << c + 1;
+}
+
+// The hard-disk page shows the simulator's disk: its two partitions, the
+// sums and, in the other view, no recording span yet.
+TEST_F(RemoteCfgSim, HardDiskPageShowsTheSimulatorsDisk)
+{
+    Open();
+    if (HasFatalFailure())
+        return;
+    SecondLogin second(sim.Port("dvr1"));
+    ASSERT_TRUE(second.Ok());
+    std::vector<unsigned char> disks(2500, 0);
+    ASSERT_TRUE(second.Get(138, disks));
+    ASSERT_EQ(GetI32(disks.data()), 1);
+    ASSERT_EQ(GetI32(disks.data() + 4 + 4), 2);
+
+    QWidget *table = OpenPage("Config.HardInfo", "m_listDisk", "Config.SystemInfo");
+    auto *capacity = qobject_cast<QTableWidget *>(table);
+    ASSERT_NE(capacity, nullptr);
+    ASSERT_EQ(capacity->rowCount(), 3);
+    const char *const rows[3][4] = {{nullptr, "-", "976.56 GB", "499.36 GB"},
+                                    {"1-1", nullptr, "878.90 GB", "402.68 GB"},
+                                    {"1-2", nullptr, "97.65 GB", "96.67 GB"}};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c)
+            if (rows[r][c])
+                EXPECT_EQ(capacity->item(r, c)->text(), QLatin1String(rows[r][c])) << r << "," << c;
+    auto *span = Child<QTableWidget>(capacity->parentWidget(), "m_listTime");
+    ASSERT_NE(span, nullptr);
+    Child<QPushButton>(capacity->parentWidget(), "m_bBtnChange")->click();
+    EXPECT_FALSE(span->isHidden());
+    EXPECT_EQ(span->item(1, 1)->text(), QStringLiteral("-")) << "no recordings yet";
 }
 
 } // namespace remote_cfg_sim
