@@ -712,4 +712,42 @@ TEST_F(RemoteCfgSim, HardDiskPageShowsTheSimulatorsDisk)
     EXPECT_EQ(span->item(1, 1)->text(), QStringLiteral("-")) << "no recordings yet";
 }
 
+// An operator without the device right is offered no remote configuration,
+// and asking for it the way the tree does builds no window and no host, so
+// no page can read or write the device.
+TEST_F(RemoteCfgSim, AnOperatorWithoutTheDeviceRightCannotOpenThePages)
+{
+    const QString password = QStringLiteral("pw-watch");
+    beforeLogin = [&] {
+        ASSERT_TRUE(AddOperator(QStringLiteral("watch"), 1 << RIGHT_PLAYBACK, password));
+        const QString admin = CAppPaths::UserFolder(QStringLiteral("admin"));
+        const QString watch = CAppPaths::UserFolder(QStringLiteral("watch"));
+        ASSERT_TRUE(QFile::copy(admin + QStringLiteral("/data.xml"), watch + QStringLiteral("/data.xml")));
+    };
+    loginUser = QStringLiteral("watch");
+    loginPassword = password;
+    Open();
+    if (HasFatalFailure())
+        return;
+    ASSERT_FALSE(CDataCenter::Instance()->GetPower(RIGHT_DEVICE_MANAGE));
+    QTreeWidgetItem *device = DeviceItem();
+    ASSERT_NE(device, nullptr);
+    const QModelIndex index = Tree()->ViewIndex(device);
+    CMyFilterTreeView *view = Tree()->View();
+    view->scrollTo(index);
+    // An empty choice closes the menu; the seam keeps what it offered.
+    const size_t menusBefore = ui::Seams().menus.size();
+    ui::Seams().menuChoices.push_back(QString());
+    QTest::mouseClick(view->viewport(), Qt::RightButton, Qt::NoModifier, view->visualRect(index).center());
+    ASSERT_EQ(ui::Seams().menus.size(), menusBefore + 1) << "no menu";
+    EXPECT_FALSE(ui::Seams().menus.back().contains(ui::TestText(QStringLiteral("Dev.RemoteConfig"))))
+        << ui::Seams().menus.back().join(QLatin1Char(',')).toStdString();
+
+    _DEVICE_INFO info;
+    info.id = devId;
+    window->slot_ShowRemoteConfigure(&info);
+    EXPECT_EQ(window->SubRemoteCfg(), nullptr);
+    EXPECT_EQ(window->findChild<QWidget *>(QStringLiteral("ConfigureWidget")), nullptr);
+}
+
 } // namespace remote_cfg_sim
