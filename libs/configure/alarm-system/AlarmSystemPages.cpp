@@ -1,6 +1,7 @@
 #include "AlarmSystemPages.h"
 
 #include "AlarmInCfgWidget.h"
+#include "HDDManager.h"
 #include "MotionCfgWidget.h"
 #include "NetCfgWidget.h"
 #include "RecordManagerWidget.h"
@@ -25,6 +26,8 @@ CConfigureBase *CreateAlarmSystemPage(QWidget *window, int navigationCode, int c
         return new CMotionCfgWidget(window, code);
     case 138:
         return new CSysInfoHardDisk(window, code);
+    case 139:
+        return new HDDManager(window, code);
     case 101:
         return new CRecordManagerWidget(window, code);
     default:

@@ -8,6 +8,7 @@
 #include "ConfigureWidget.h"
 #include "LeftCenterBase.h"
 #include "MotionCfgWidget.h"
+#include "HDDManager.h"
 #include "NetCfgWidget.h"
 #include "SysInfoHardDisk.h"
 #include "RecordManagerWidget.h"
@@ -1040,6 +1041,180 @@ TEST_F(AlarmPagesFixture, HardDiskPageShowsBothViewsSumsAndTheIndicator)
     ASSERT_EQ(disk->rowCount(), 3);
     EXPECT_EQ(disk->item(0, 2)->text(), QStringLiteral("1.46 GB"));
     EXPECT_EQ(disk->item(0, 3)->text(), QStringLiteral("400.00 MB"));
+}
+
+// The division dialog keeps the two parts summing to the disk's total.
+TEST(ConfDiskDivision, PartsFollowEachOther)
+{
+    const struct {
+        bool recordField;
+        const char *typed;
+        const char *record;
+        const char *picture;
+    } cases[] = {
+        {true, "1200", "1200", "300"}, {true, "2000", "1500", "0"}, {false, "", "1500", "0"},
+        {false, "600", "900", "600"},  {true, "0", "0", "1500"},    {false, "99999999999", "0", "1500"},
+    };
+    for (const auto &c : cases) {
+        PartitionDlg dialog;
+        dialog.SetParam(1000, 500);
+        QLineEdit *edit = c.recordField ? dialog.Form().Edit_Video : dialog.Form().Edit_Picture;
+        edit->setText(QLatin1String(c.typed));
+        EXPECT_EQ(dialog.Form().Edit_Video->text(), QLatin1String(c.record)) << c.typed;
+        EXPECT_EQ(dialog.Form().Edit_Picture->text(), QLatin1String(c.picture)) << c.typed;
+        EXPECT_EQ(dialog.RecordPart() + dialog.PicturePart(), 1500) << c.typed;
+    }
+}
+
+// A host that records the control records of code 139 and answers 138
+// from its record.
+struct StorageFixture : AlarmPagesFixture {
+    DeviceLikeHost host{kDiskLayout, 8, 4, 2};
+    std::vector<QByteArray> controls;
+    ConfAnswerList *answers = nullptr;
+    HDDManager *page = nullptr;
+
+    static int SetControl(long code, int channel, void *record, unsigned long user, unsigned long)
+    {
+        auto *self = reinterpret_cast<StorageFixture *>(user);
+        self->host.calls.push_back({'s', code, channel});
+        self->controls.emplace_back(static_cast<const char *>(record), kDiskControlBytes);
+        return 0;
+    }
+    static int GetRecord(long code, int channel, void *input, void *output, unsigned long user, unsigned long length)
+    {
+        auto *self = reinterpret_cast<StorageFixture *>(user);
+        return self->hostGet(code, channel, input, output, reinterpret_cast<unsigned long>(&self->host), length);
+    }
+    GetParamFunc hostGet = nullptr;
+
+    void SetUp() override
+    {
+        char *record = host.device.data();
+        std::memset(record, 0, kDiskRecordBytes);
+        PutLE<int32_t>(record, 2);
+        DiskPut(record, 0, 0, 2, 0, kPartReadWrite, 1000, 400, 0);
+        DiskPut(record, 0, 0, 2, 1, kPartSnapshot, 500, 100, 0);
+        DiskPut(record, 1, 5, 1, 0, 1, 2000, 10, 3); // disk number 5 in position 1
+        Open(host, 139, 3);
+        if (HasFatalFailure())
+            return;
+        page = Page<HDDManager>(139);
+        ASSERT_NE(page, nullptr);
+        hostGet = ConfigureWidget::m_FGetParam;
+        ConfigureWidget::SetCallbackFunc(reinterpret_cast<void *>(&StorageFixture::GetRecord),
+                                         reinterpret_cast<void *>(&StorageFixture::SetControl),
+                                         reinterpret_cast<unsigned long>(this));
+    }
+    void Click(int row)
+    {
+        QTableWidget *table = page->Form().m_HDinfo_list;
+        table->selectRow(row);
+        emit table->cellClicked(row, 2);
+    }
+    static QByteArray Control(std::array<int32_t, 6> words)
+    {
+        return QByteArray(reinterpret_cast<const char *>(words.data()), kDiskControlBytes);
+    }
+};
+
+TEST_F(StorageFixture, ActionsAskFirstAndAddressTheDiskByItsIndex)
+{
+    if (!page)
+        return;
+    QTableWidget *table = page->Form().m_HDinfo_list;
+    EXPECT_EQ(host.calls.front(), (ConfCall{'g', 138, -1}));
+    ASSERT_EQ(table->rowCount(), 3);
+    const char *const labels[3][2] = {{"1", "1-1"}, {"2", "1-2"}, {"3", "6-1"}};
+    for (int r = 0; r < 3; ++r) {
+        EXPECT_EQ(table->item(r, 0)->text(), QLatin1String(labels[r][0]));
+        EXPECT_EQ(table->item(r, 1)->text(), QLatin1String(labels[r][1]));
+    }
+    EXPECT_EQ(table->item(2, 3)->text(), QStringLiteral("Config.HDDManager.StateErr"));
+
+    // Nothing selected: nothing asked, nothing sent.
+    ConfAnswerList boxes;
+    page->Form().m_btnFormat->click();
+    EXPECT_TRUE(boxes.texts.isEmpty());
+    EXPECT_TRUE(controls.empty());
+
+    Click(2);
+    EXPECT_EQ(page->SelectedDiskIndex(), 1);
+    const struct {
+        QToolButton *button;
+        const char *question;
+        QByteArray control;
+    } actions[] = {
+        {page->Form().m_btnReadWrite, "Tip.HDDManager.TipSetToReadWriteDriver", Control({0, 1, 0, 0, 0, 0})},
+        {page->Form().m_btnOnlyRead, "Tip.HDDManager.TipSetToReadOnlyDriver", Control({0, 1, 0, 1, 0, 0})},
+        {page->Form().m_btnRedundant, "Tip.HDDManager.TipSetToReduDriver", Control({0, 1, 0, 3, 0, 0})},
+        {page->Form().m_btnRecovery, "Tip.HDDManager.TipFormatDisk", Control({1, 1, 0, 0, 0, 0})},
+        {page->Form().m_btnFormat, "Tip.HDDManager.TipFormatDisk", Control({3, 1, 0, 0, 0, 0})},
+    };
+    for (const auto &a : actions) {
+        boxes.texts.clear();
+        boxes.answers = {0};
+        controls.clear();
+        a.button->click();
+        EXPECT_TRUE(controls.empty()) << a.question << ": Cancel sends nothing";
+        EXPECT_EQ(boxes.texts, QStringList{QLatin1String(a.question)});
+        boxes.texts.clear();
+        a.button->click();
+        ASSERT_EQ(controls.size(), 1u) << a.question;
+        EXPECT_EQ(controls[0], a.control) << a.question;
+        EXPECT_EQ(boxes.texts, (QStringList{QLatin1String(a.question), QStringLiteral("Error.SaveSuccess")}));
+        EXPECT_EQ(host.calls.back(), (ConfCall{'g', 138, -1})) << "read again after the success";
+        EXPECT_EQ(page->SelectedDiskIndex(), 1) << "the same partition is highlighted again";
+        EXPECT_EQ(table->selectionModel()->selectedRows().size(), 1);
+    }
+
+    // A rebuild without the partition clears the selection.
+    PutLE<int32_t>(host.device.data(), 1);
+    g_configWidget->slot_CfgBtnClicked(139);
+    EXPECT_EQ(table->rowCount(), 2);
+    EXPECT_EQ(page->SelectedDiskIndex(), -1);
+    controls.clear();
+    boxes.texts.clear();
+    page->Form().m_btnFormat->click();
+    EXPECT_TRUE(controls.empty());
+    EXPECT_TRUE(boxes.texts.isEmpty());
+}
+
+TEST_F(StorageFixture, DivisionSendsNewSizesOnlyWhenChanged)
+{
+    if (!page)
+        return;
+    ConfAnswerList boxes;
+    Click(1); // disk 1, its second partition: the division is of the disk
+    const auto divide = [&](const char *record) {
+        QTimer::singleShot(0, page, [record] {
+            auto *dialog = qobject_cast<PartitionDlg *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->Form().Edit_Video->text(), QStringLiteral("1000"));
+            EXPECT_EQ(dialog->Form().Edit_Picture->text(), QStringLiteral("500"));
+            dialog->Form().Edit_Video->setText(QLatin1String(record));
+            dialog->Form().m_OKBtn->click();
+        });
+        page->Form().m_btnPartition->click();
+    };
+    divide("1000");
+    EXPECT_TRUE(controls.empty());
+    EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("Tip.HDDManager.SettingSameAsOldAndNoExecute")});
+    boxes.texts.clear();
+    boxes.answers = {0};
+    divide("1200");
+    EXPECT_TRUE(controls.empty()) << "Cancel sends nothing";
+    divide("1200");
+    ASSERT_EQ(controls.size(), 1u);
+    EXPECT_EQ(controls[0], Control({2, 0, 0, 0, 1200, 300}));
+    // Cancel of the dialog itself.
+    controls.clear();
+    QTimer::singleShot(0, page, [] {
+        if (auto *dialog = qobject_cast<PartitionDlg *>(QApplication::activeModalWidget()))
+            dialog->Form().m_CancelBtn->click();
+    });
+    page->Form().m_btnPartition->click();
+    EXPECT_TRUE(controls.empty());
 }
 
 } // namespace alarm_pages_test
