@@ -86,6 +86,13 @@ typedef int (*ConfigureGetParamFunc)(long command, int channel, void *input, voi
 typedef int (*ConfigureSetParamFunc)(long command, int channel, void *record, unsigned long user,
                                      unsigned long length);
 
+/* Writes a capacity as text into out (at most 32 bytes with the ending
+ * zero): value in the unit of unitIndex (0 KB, 1 MB, 2 GB, 3 TB), divided by
+ * 1024 while it is above 1023 in size and the unit below TB, as "%d.%02d %cB"
+ * with the hundredths truncated; 1536 MB gives "1.50 GB". A unit index
+ * outside 0 to 3 prints the value as it is with ".00" and no unit. */
+CONFIGURE_API void Capa2Str(char *out, long long value, int unitIndex);
+
 extern "C" {
 
 /* Creates the window, hidden, as a child of parent; nothing when it exists. */

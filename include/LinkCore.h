@@ -230,13 +230,14 @@ typedef struct NET_SDK_LogSearchCondition {
     NET_SDK_SYSTEM_TIME end;
 } NET_SDK_LogSearchCondition;
 
-/* One device log entry. 160 bytes. */
+/* One device log entry. 160 bytes. Texts are GBK, NUL-padded within their
+ * fields (a full field has no terminating zero). */
 typedef struct NET_SDK_LogEntry {
-    int position;
-    unsigned char info[52]; /* carried unchanged */
-    char text[68];          /* GBK, NUL-terminated */
-    unsigned char more[32]; /* carried unchanged */
-    int nextPosition;       /* where a following query starts */
+    char typeName[24];            /* the kind of entry, e.g. "LogIn" */
+    char subText[32];             /* a further text of the device's */
+    char text[68];                /* the detail, in the form of its type */
+    NET_SDK_SYSTEM_TIME time;     /* when it was logged */
+    int nextPosition;             /* where a following query starts */
 } NET_SDK_LogEntry;
 
 /* NET_SDK_FindDVRLog's buffer: 20,484 bytes. */

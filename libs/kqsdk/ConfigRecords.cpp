@@ -270,8 +270,11 @@ void UsersToUtf8(NET_SDK_USER_MANAGER_INFO &list)
 void LogToUtf8(NET_SDK_LogList &page)
 {
     const int count = std::clamp(page.count, 0, 128);
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
+        FieldToUtf8(page.entries[i].typeName, sizeof page.entries[i].typeName);
+        FieldToUtf8(page.entries[i].subText, sizeof page.entries[i].subText);
         FieldToUtf8(page.entries[i].text, sizeof page.entries[i].text);
+    }
 }
 
 } // namespace kq

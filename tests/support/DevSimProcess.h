@@ -57,7 +57,10 @@
 //   in range: result 109) and by time (1444: a 4-bit record type a minute of
 //   the range's first day), played back and downloaded as tools/devsim/
 //   RecordService.h tells. --log-entries N made-up log entries (1442, pages of
-//   128; device command 7 clears them). --remote-devices N cameras for 1700.
+//   128; device command 7 clears them), or --log-file PATH with one entry a
+//   line, a type name, a tab and the detail; an entry holds its type name at
+//   0, the detail at 56, its time at 124 and the next position at 156.
+//   --remote-devices N cameras for 1700.
 // - a frame not starting with 0xFF, or of 256,000 bytes or more, drops the
 //   connection.
 //

@@ -200,6 +200,8 @@ bool CParser::DeviceOption(const std::string &key, const std::string &value,
         return number(0, 1000000000, dev.recordPace);
     if (key == "log-entries")
         return number(0, 100000, dev.logEntries);
+    if (key == "log-file")
+        return text(4096, dev.logFile);
     if (key == "remote-devices")
         return number(0, 64, dev.remoteDevices);
     if (key == "serial")
@@ -459,6 +461,8 @@ std::string CDevSimOptions::Usage()
            "  --record-pace N     send record data (playback and download) at N bytes per second\n"
            "                      (default 0: as fast as the connection takes it)\n"
            "  --log-entries N     entries of the device log (default 300)\n"
+           "  --log-file PATH     the device log from a file: per line a type name, a tab and\n"
+           "                      the detail (at most 10,000 lines)\n"
            "  --remote-devices N  devices a remote search finds, 0-64 (default 3)\n"
            "  --stream FILE       framed stream (framing A or B) sent, looped, as every live stream\n"
            "  --live-limit MS     a live stream ends after MS milliseconds (default 0: when stopped)\n"

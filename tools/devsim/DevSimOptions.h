@@ -34,6 +34,7 @@ struct SDeviceConfig {
     std::string disk;                  // folder of record files; empty: none
     int recordPace = 0;                // bytes per second of a record stream; 0: as fast as taken
     int logEntries = 300;              // entries of the device log
+    std::string logFile;               // entries read from a file instead, one "type<TAB>detail" a line
     int remoteDevices = 3;             // devices a remote search finds
     // ---- Live video, talk, alarms, snapshots, P2P.
     std::string streamFile;            // framed stream (framing A or B) sent as live video

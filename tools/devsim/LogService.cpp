@@ -5,16 +5,43 @@
 #include "SimDisk.h"
 #include "Trace.h"
 
+#include <fstream>
+
 namespace devsim {
 
 namespace {
 
 constexpr size_t kPage = 128;
 constexpr size_t kEntry = 160;
+constexpr size_t kLogName = 24;
+constexpr size_t kLogNameAt = 0;
 constexpr size_t kText = 68;
+constexpr size_t kLogTextAt = 56;
+constexpr size_t kLogTimeAt = 124;
+constexpr size_t kLogNextAt = 156;
+constexpr size_t kLogMaxFileEntries = 10000;
 
 const char *const kTexts[] = {"系统启动", "用户登录", "配置修改", "录像开始",
                               "报警输入", "硬盘检查", "远程访问"};
+// Type names of the made-up kinds 1 to 7.
+const char *const kLogKindNames[] = {"Reboot", "LogIn", "SaveConfig", "Record", "EventStart", "SetDriverType",
+                                  "FileAccess"};
+
+// The query type (1 system ... 7 file access) an entry of a file counts as.
+uint32_t LogKindOfName(const std::string &name)
+{
+    static const struct {
+        const char *name;
+        uint32_t kind;
+    } kinds[] = {{"ShutDown", 1}, {"Reboot", 1},     {"Update", 1},      {"SaveConfig", 2},
+                 {"SetDriverType", 3}, {"FileAccessError", 3}, {"EventStart", 4}, {"EventStop", 4},
+                 {"EventLatch", 4}, {"Record", 5},   {"LogIn", 6},       {"LogOut", 6},
+                 {"FileSearch", 7}, {"FileAccess", 7}};
+    for (const auto &k : kinds)
+        if (name == k.name)
+            return k.kind;
+    return 1;
+}
 
 // Entries are a minute apart from 2024-01-01 00:00:00.
 int64_t Minute(const uint8_t *date, const uint8_t *time)
@@ -29,11 +56,22 @@ int64_t Minute(const uint8_t *date, const uint8_t *time)
 
 CLogService::CLogService(CSimDevice &device) : m_device(device)
 {
+    if (!device.Config().logFile.empty()) {
+        std::ifstream file(device.Config().logFile);
+        std::string line;
+        while (m_entries.size() < kLogMaxFileEntries && std::getline(file, line)) {
+            const size_t tab = line.find('\t');
+            const std::string name = line.substr(0, tab);
+            const std::string detail = tab == std::string::npos ? std::string() : line.substr(tab + 1);
+            m_entries.push_back({LogKindOfName(name), int64_t(m_entries.size()), name, detail});
+        }
+        return;
+    }
     const int count = device.Config().logEntries;
     for (int i = 0; i < count; ++i) {
         const size_t kind = size_t(i) % 7;
-        m_entries.push_back(
-            {uint32_t(kind + 1), int64_t(i), std::string(kTexts[kind]) + " " + std::to_string(i)});
+        m_entries.push_back({uint32_t(kind + 1), int64_t(i), kLogKindNames[kind],
+                             std::string(kTexts[kind]) + " " + std::to_string(i)});
     }
 }
 
@@ -76,11 +114,10 @@ void CLogService::Query(CSimConnection &conn, const SFrame &frame)
         if ((type != 0 && e.type != type) || e.minute < from || e.minute > to)
             continue;
         uint8_t *entry = out + 4 + count * kEntry;
-        WriteU32(entry, uint32_t(i));
-        WriteU32(entry + 4, e.type);
-        PutTimeBlock(entry + 8, CalendarSeconds(2024, 1, 1, 0, 0, 0) + e.minute * 60);
-        WriteFixedText(entry + 56, kText, e.text);
-        WriteU32(entry + 156, uint32_t(i + 1));
+        WriteFixedText(entry + kLogNameAt, kLogName, e.name);
+        WriteFixedText(entry + kLogTextAt, kText, e.text);
+        PutTimeBlock(entry + kLogTimeAt, CalendarSeconds(2024, 1, 1, 0, 0, 0) + e.minute * 60);
+        WriteU32(entry + kLogNextAt, uint32_t(i + 1));
         ++count;
     }
     WriteU32(out, count);

@@ -22,6 +22,7 @@ private:
     struct SEntry {
         uint32_t type;
         int64_t minute; // minutes since 2024-01-01 00:00:00
+        std::string name; // the type name, e.g. "LogIn"
         std::string text;
     };
     void Query(CSimConnection &conn, const SFrame &frame);

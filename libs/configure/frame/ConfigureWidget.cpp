@@ -1,15 +1,16 @@
 #include "ConfigureWidget.h"
 
+#include "AlarmSystemPages.h"
 #include "ChannelNameCfgWidget.h"
-#include "DecodeCfgWidget.h"
-#include "EncodeCfgWidget.h"
-#include "PtzCfgWidget.h"
 #include "ConfElasticWnd.h"
 #include "ConfigureBase.h"
+#include "DecodeCfgWidget.h"
 #include "ElaticTitle.h"
+#include "EncodeCfgWidget.h"
 #include "GlobalConfData.h"
 #include "LeftCenterBase.h"
 #include "MultiLanguage.h"
+#include "PtzCfgWidget.h"
 
 #include <QCoreApplication>
 #include <QGridLayout>
@@ -265,9 +266,9 @@ void ConfigureWidget::slot_CfgBtnClicked(int code)
     CConfigureBase *page = m_pages.value(code).data();
     const bool created = !page;
     if (!page) {
-        if (!row->create)
-            return;
-        page = row->create(this, row->constructCode);
+        // Rows without a class of their own go to the alarm and system group.
+        page = row->create ? row->create(this, row->constructCode)
+                           : CreateAlarmSystemPage(this, row->code, row->constructCode);
         if (!page)
             return;
         m_pages.insert(code, page);

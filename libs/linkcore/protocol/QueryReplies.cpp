@@ -226,10 +226,16 @@ void ConvertLogReply(const uint8_t *payload, int length, NET_SDK_LogList &out, i
     if (!TakeList(payload, length, out, result, 128))
         return;
     result = ResultOf(payload);
+    const auto toGbk = [](char *field, size_t size) {
+        char converted[68];
+        TextToGbk(reinterpret_cast<const uint8_t *>(field), converted, size);
+        std::memcpy(field, converted, size);
+    };
     for (int i = 0; i < out.count; ++i) {
-        char converted[sizeof out.entries[i].text];
-        TextToGbk(reinterpret_cast<const uint8_t *>(out.entries[i].text), converted, sizeof converted);
-        std::memcpy(out.entries[i].text, converted, sizeof converted);
+        static_assert(sizeof out.entries[i].text <= 68, "the widest log text");
+        toGbk(out.entries[i].typeName, sizeof out.entries[i].typeName);
+        toGbk(out.entries[i].subText, sizeof out.entries[i].subText);
+        toGbk(out.entries[i].text, sizeof out.entries[i].text);
     }
 }
 

@@ -32,7 +32,8 @@ TEST(ConfigureLibrary, ExportsOnlyTheApi)
     }
     const std::set<QString> api = {QStringLiteral("Configure_Init"),         QStringLiteral("Configure_SetCallbackFunc"),
                                    QStringLiteral("Configure_Language"),     QStringLiteral("Configure_Refresh"),
-                                   QStringLiteral("Configure_MoveWindow"),   QStringLiteral("Configure_UnInit")};
+                                   QStringLiteral("Configure_MoveWindow"),   QStringLiteral("Configure_UnInit"),
+                                   QStringLiteral("_Z8Capa2StrPcxi")};
     EXPECT_EQ(functions, api);
     // What the host calls: constructor, destructor, the two setters, exec()
     // through the vtable, and the type for qobject_cast.

@@ -172,13 +172,17 @@ TEST_F(SearchTest, TheDeviceLogPagesFromAPosition)
         ASSERT_EQ(NET_SDK_FindDVRLog(handle, &condition, buffer, sizeof list[0]), 1)
             << NET_SDK_GetLastError();
         counts.push_back(list[0].count);
-        EXPECT_EQ(list[0].entries[0].position, 128 * page);
+        EXPECT_EQ(list[0].entries[0].nextPosition, 128 * page + 1);
         condition.position = list[0].entries[list[0].count - 1].nextPosition;
     }
     EXPECT_EQ(counts, (std::vector<int>{128, 128, 44}));
     EXPECT_EQ(Received(1442).size(), 3u) << "one query per call";
     // Texts are UTF-8 on the device, GBK here: entry 256 is an alarm input.
     EXPECT_STREQ(list[0].entries[0].text, "\xB1\xA8\xBE\xAF\xCA\xE4\xC8\xEB 256");
+    EXPECT_STREQ(list[0].entries[0].typeName, "EventStart");
+    EXPECT_EQ(list[0].entries[0].time.year, 2024);
+    EXPECT_EQ(list[0].entries[0].time.hour, 4);
+    EXPECT_EQ(list[0].entries[0].time.minute, 16);
 
     // Only one type, within a time range.
     condition.position = 0;
@@ -210,7 +214,7 @@ TEST_F(SearchTest, AShortLogIsOnePage)
     ASSERT_EQ(NET_SDK_FindDVRLog(handle, &condition, reinterpret_cast<int *>(list.data()), sizeof list[0]),
               1);
     EXPECT_EQ(list[0].count, 100);
-    EXPECT_EQ(list[0].entries[99].position, 99);
+    EXPECT_EQ(list[0].entries[99].nextPosition, 100);
 }
 
 // The host's times go to the device as given: a year no calendar holds (the

@@ -1,0 +1,90 @@
+#include "AlarmInCfgWidget.h"
+
+#include "MultiLanguage.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace wdconf {
+
+CAlarmInCfgWidget::CAlarmInCfgWidget(QWidget *parent) : CAlarmLinkagePage(parent)
+{
+    m_form.setupUi(this, QStringLiteral("CAlarmInCfgWidget"), QStringLiteral("m_lbAmarmin"),
+                   QStringLiteral("m_cmbAlarmIn"), true);
+}
+
+CAlarmInCfgWidget::CAlarmInCfgWidget(QWidget *parent, int code) : CAlarmLinkagePage(parent)
+{
+    m_nCmd = code;
+    m_form.setupUi(this, QStringLiteral("CAlarmInCfgWidget"), QStringLiteral("m_lbAmarmin"),
+                   QStringLiteral("m_cmbAlarmIn"), true);
+    InitUi();
+    m_record.assign(kAlarmInRecordBytes, 0);
+    m_pParam = m_record.data();
+    InitCtrl();
+    ConnectForm();
+    connect(m_form.m_cmbType, qOverload<int>(&QComboBox::activated), this, [this] { m_heldType = -1; });
+}
+
+void CAlarmInCfgWidget::Translate()
+{
+    m_form.m_lbSelector->setText(CMultiLanguage::ConvertString(QStringLiteral("Config.Alarm.AlarmChannelIn")));
+    m_form.m_lbType->setText(CMultiLanguage::ConvertString(QStringLiteral("Config.Type")));
+    TranslateLinkage();
+}
+
+void CAlarmInCfgWidget::InitUi()
+{
+    CConfigureBase::InitUi();
+    SetWndTitle(CMultiLanguage::ConvertString(QStringLiteral("Config.AlarmInConfig")));
+    verticalLayout->addWidget(m_form.m_top);
+    Translate();
+    BuildSelectorAndRows(0);
+    const unsigned long types[2] = {0, 1};
+    RemoveAll(reinterpret_cast<long>(m_form.m_cmbType));
+    InitComBox(reinterpret_cast<long>(m_form.m_cmbType),
+               {CMultiLanguage::ConvertString(QStringLiteral("Config.Alarm.Always close")),
+                CMultiLanguage::ConvertString(QStringLiteral("Config.Alarm.Always open"))},
+               0, 0, types);
+}
+
+QString CAlarmInCfgWidget::SelectorText(int index) const
+{
+    return tr("%1%2").arg(CMultiLanguage::ConvertString(QStringLiteral("AlarmChannel"))).arg(index + 1);
+}
+
+unsigned char *CAlarmInCfgWidget::Entry(int index)
+{
+    if (m_record.empty() || index < 0 || index >= kAlarmInEntries)
+        return nullptr;
+    return m_record.data() + kAlarmInHeaderBytes + index * kAlarmInEntryBytes;
+}
+
+void CAlarmInCfgWidget::BindOwnControls(unsigned char *entry)
+{
+    AddCtrXType(reinterpret_cast<long>(m_form.m_cmbType), XC_COMBO_DATA, entry + kAlarmInType, XT_UINT8, nullptr, 0);
+}
+
+void CAlarmInCfgWidget::EnableOwnControls(bool enable)
+{
+    m_form.m_cmbType->setEnabled(enable);
+}
+
+bool CAlarmInCfgWidget::SetParamToWnd()
+{
+    const unsigned char *entry = Entry(SelectedEntry());
+    if (!entry)
+        return false;
+    const int type = entry[kAlarmInType];
+    m_heldType = m_form.m_cmbType->findData(QVariant::fromValue<qlonglong>(type)) < 0 ? type : -1;
+    return CAlarmLinkagePage::SetParamToWnd();
+}
+
+void CAlarmInCfgWidget::AfterControlsRead(unsigned char *entry)
+{
+    if (m_heldType >= 0)
+        entry[kAlarmInType] = static_cast<unsigned char>(m_heldType);
+}
+
+} // namespace wdconf

@@ -1,0 +1,388 @@
+#include "AlarmLinkagePage.h"
+
+#include "ButtonArrange.h"
+#include "ConfigureWidget.h"
+#include "IntValidator.h"
+#include "MultiLanguage.h"
+#include "PictureButton.h"
+#include "RecordTimeSet.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstring>
+
+namespace wdconf {
+namespace {
+
+QString LinkageText(const char *key)
+{
+    return CMultiLanguage::ConvertString(QLatin1String(key));
+}
+
+long LinkageControlId(QObject *control)
+{
+    return reinterpret_cast<long>(control);
+}
+
+int LinkageClampCount(int count)
+{
+    return std::clamp(count, 0, kLinkTargets);
+}
+
+} // namespace
+
+void Ui_AlarmLinkageForm::setupUi(QWidget *owner, const QString &formName, const QString &selectorLabel,
+                                  const QString &selectorCombo, bool withType)
+{
+    m_top = new QWidget(owner);
+    m_top->setObjectName(formName);
+    auto *column = new QVBoxLayout(m_top);
+    column->setContentsMargins(4, 4, 4, 4);
+
+    m_groupSelect = new QGroupBox(m_top);
+    m_groupSelect->setObjectName(QStringLiteral("groupBox"));
+    auto *selectGrid = new QGridLayout(m_groupSelect);
+    m_lbSelector = new QLabel(m_groupSelect);
+    m_lbSelector->setObjectName(selectorLabel);
+    m_cmbSelector = new QComboBox(m_groupSelect);
+    m_cmbSelector->setObjectName(selectorCombo);
+    m_cmbSelector->setMinimumWidth(140);
+    m_ckEnable = new QCheckBox(m_groupSelect);
+    m_ckEnable->setObjectName(QStringLiteral("m_ckEnable"));
+    selectGrid->addWidget(m_lbSelector, 0, 0);
+    selectGrid->addWidget(m_cmbSelector, 0, 1);
+    selectGrid->addWidget(m_ckEnable, 0, 2);
+    if (withType) {
+        m_lbType = new QLabel(m_groupSelect);
+        m_lbType->setObjectName(QStringLiteral("m_lbType"));
+        m_cmbType = new QComboBox(m_groupSelect);
+        m_cmbType->setObjectName(QStringLiteral("m_cmbType"));
+        m_cmbType->setMinimumWidth(140);
+        selectGrid->addWidget(m_lbType, 1, 0);
+        selectGrid->addWidget(m_cmbType, 1, 1);
+    }
+    selectGrid->setColumnStretch(3, 1);
+    column->addWidget(m_groupSelect);
+
+    m_groupLinkage = new QGroupBox(m_top);
+    m_groupLinkage->setObjectName(QStringLiteral("groupBox_2"));
+    auto *grid = new QGridLayout(m_groupLinkage);
+    m_ckMailsend = new QCheckBox(m_groupLinkage);
+    m_ckMailsend->setObjectName(QStringLiteral("m_ckMailsend"));
+    m_ckScreenPrompt = new QCheckBox(m_groupLinkage);
+    m_ckScreenPrompt->setObjectName(QStringLiteral("m_ckScreenPrompt"));
+    grid->addWidget(withType ? m_ckMailsend : m_ckScreenPrompt, 0, 0);
+    grid->addWidget(withType ? m_ckScreenPrompt : m_ckMailsend, 0, 1);
+
+    m_lbTimeSet = new QLabel(m_groupLinkage);
+    m_lbTimeSet->setObjectName(QStringLiteral("m_lbTimeSet"));
+    m_btnTimeset = new CPictureButton(m_groupLinkage);
+    m_btnTimeset->setObjectName(QStringLiteral("m_btnTimeset"));
+    m_btnTimeset->setMinimumSize(70, 25);
+    grid->addWidget(m_lbTimeSet, 1, 0);
+    grid->addWidget(m_btnTimeset, 1, 1, Qt::AlignLeft);
+
+    const auto row = [this, grid](int at, QWidget *left, QWidget *right) {
+        grid->addWidget(left, at, 0);
+        grid->addWidget(right, at, 1);
+    };
+    const auto check = [this](const char *name) {
+        auto *box = new QCheckBox(m_groupLinkage);
+        box->setObjectName(QLatin1String(name));
+        return box;
+    };
+    const auto buttons = [this](const char *name) {
+        auto *arrange = new CButtonArrange(m_groupLinkage);
+        arrange->setObjectName(QLatin1String(name));
+        return arrange;
+    };
+    const auto edit = [this](const char *name) {
+        auto *line = new QLineEdit(m_groupLinkage);
+        line->setObjectName(QLatin1String(name));
+        line->setMaximumWidth(120);
+        return line;
+    };
+    const auto label = [this](const char *name) {
+        auto *text = new QLabel(m_groupLinkage);
+        text->setObjectName(QLatin1String(name));
+        return text;
+    };
+    m_ckAlarmOut = check("m_ckAlarmOut");
+    m_btnAlarmoutWidget = buttons("m_btnAlarmoutWidget");
+    m_lbAlarmoutDelay = label("m_lbAlarmoutDelay");
+    m_edAlarmoutDelay = edit("m_edAlarmoutDelay");
+    m_recordDelay = label("m_recordDelay");
+    m_edRecodDelay = edit("m_edRecodDelay");
+    m_ckRecord = check("m_ckRecord");
+    m_btnRecordWidget = buttons("m_btnRecordWidget");
+    m_ckTurn = check("m_ckTurn");
+    m_btnTurnWidget = buttons("m_btnTurnWidget");
+    m_ckSnap = check("m_ckSnap");
+    m_btnCaptureWidget = buttons("m_btnCaptureWidget");
+    row(2, m_ckAlarmOut, m_btnAlarmoutWidget);
+    row(3, m_lbAlarmoutDelay, m_edAlarmoutDelay);
+    row(4, m_recordDelay, m_edRecodDelay);
+    row(5, m_ckRecord, m_btnRecordWidget);
+    row(6, m_ckTurn, m_btnTurnWidget);
+    row(7, m_ckSnap, m_btnCaptureWidget);
+    grid->setColumnStretch(1, 1);
+    column->addWidget(m_groupLinkage);
+
+    auto *bottom = new QHBoxLayout;
+    bottom->addStretch(1);
+    m_btnSave = new QToolButton(m_top);
+    m_btnSave->setObjectName(QStringLiteral("m_btnSave"));
+    m_btnRefresh = new QToolButton(m_top);
+    m_btnRefresh->setObjectName(QStringLiteral("m_btnRefresh"));
+    for (QToolButton *button : {m_btnSave, m_btnRefresh}) {
+        button->setMinimumSize(70, 25);
+        bottom->addWidget(button);
+    }
+    column->addLayout(bottom);
+    column->addStretch(1);
+}
+
+CAlarmLinkagePage::CAlarmLinkagePage(QWidget *parent) : CConfigureBase(parent) {}
+
+int CAlarmLinkagePage::EntryCount() const
+{
+    return LinkageClampCount(ChannelCount());
+}
+
+int CAlarmLinkagePage::AlarmOutCount() const
+{
+    return LinkageClampCount(g_configWidget ? g_configWidget->SummaryValue(2) : 0);
+}
+
+int CAlarmLinkagePage::LinkChannelCount() const
+{
+    return LinkageClampCount(g_configWidget ? g_configWidget->SummaryValue(0) : 0);
+}
+
+int CAlarmLinkagePage::SelectedEntry() const
+{
+    if (IsChannelAll() || m_nSelChannel < 0 || m_nSelChannel >= kLinkTargets)
+        return 0;
+    return m_nSelChannel;
+}
+
+void CAlarmLinkagePage::BuildSelectorAndRows(int alarmOutValidatorBottom)
+{
+    m_form.m_edAlarmoutDelay->setValidator(new CIntValidator(alarmOutValidatorBottom, 300, m_form.m_edAlarmoutDelay));
+    m_form.m_edRecodDelay->setValidator(new CIntValidator(0, 300, m_form.m_edRecodDelay));
+    m_form.m_cmbSelector->clear();
+    const int entries = EntryCount();
+    for (int i = 0; i < entries; ++i)
+        m_form.m_cmbSelector->addItem(SelectorText(i), i);
+    // The "all" item carries the device's count, which is what the base's
+    // all-channel test compares with.
+    m_form.m_cmbSelector->addItem(LinkageText("Config.All"), ChannelCount());
+    m_form.m_cmbSelector->setCurrentIndex(0);
+    m_nSelChannel = m_form.m_cmbSelector->itemData(0).toInt();
+
+    m_form.m_btnAlarmoutWidget->SetButtonNumbers(AlarmOutCount());
+    m_form.m_btnCaptureWidget->SetButtonNumbers(LinkChannelCount());
+    m_form.m_btnRecordWidget->SetButtonNumbers(LinkChannelCount());
+    m_form.m_btnTurnWidget->SetButtonNumbers(LinkChannelCount());
+}
+
+void CAlarmLinkagePage::TranslateLinkage()
+{
+    m_form.m_ckEnable->setText(LinkageText("Config.Enable"));
+    m_form.m_ckMailsend->setText(LinkageText("Config.Alarm.Mail send"));
+    m_form.m_ckScreenPrompt->setText(LinkageText("Config.Alarm.Screen Prompt"));
+    m_form.m_lbTimeSet->setText(LinkageText("Config.Alarm.TimeSet"));
+    m_form.m_btnTimeset->setText(LinkageText("Config.Set"));
+    m_form.m_ckAlarmOut->setText(LinkageText("Config.Alarm out"));
+    m_form.m_lbAlarmoutDelay->setText(LinkageText("Config.Alarm.AlarmOutDelay(10-300)"));
+    m_form.m_recordDelay->setText(LinkageText("Config.Alarm.Record Delay"));
+    m_form.m_ckRecord->setText(LinkageText("Config.Alarm.Record"));
+    m_form.m_ckTurn->setText(LinkageText("Config.Alarm.Tour"));
+    m_form.m_ckSnap->setText(LinkageText("Config.Alarm.Snap"));
+    m_form.m_btnSave->setText(LinkageText("Config.Save"));
+    m_form.m_btnRefresh->setText(LinkageText("Config.Refresh"));
+}
+
+void CAlarmLinkagePage::ConnectForm()
+{
+    connect(m_form.m_btnSave, &QToolButton::clicked, this, [this] { slot_SetDevConfig(); });
+    connect(m_form.m_btnRefresh, &QToolButton::clicked, this, [this] { slot_GetDevConfig(); });
+    connect(m_form.m_cmbSelector, qOverload<int>(&QComboBox::activated), this, &CAlarmLinkagePage::slot_currentIndex);
+    connect(m_form.m_btnTimeset, &QToolButton::clicked, this, &CAlarmLinkagePage::slot_TimeSet);
+    connect(m_form.m_edAlarmoutDelay, &QLineEdit::editingFinished, this, &CAlarmLinkagePage::slot_editFinish);
+    connect(m_form.m_edRecodDelay, &QLineEdit::editingFinished, this, &CAlarmLinkagePage::slot_editFinish);
+    connect(m_form.m_ckAlarmOut, &QCheckBox::clicked, this, &CAlarmLinkagePage::slot_CkAlarmout);
+    connect(m_form.m_ckRecord, &QCheckBox::clicked, this, &CAlarmLinkagePage::slot_CkRecord);
+    connect(m_form.m_ckSnap, &QCheckBox::clicked, this, &CAlarmLinkagePage::slot_CkSnap);
+    connect(m_form.m_ckTurn, &QCheckBox::clicked, this, &CAlarmLinkagePage::slot_CkTurn);
+    connect(m_form.m_ckEnable, &QCheckBox::clicked, this, &CAlarmLinkagePage::slot_click_enable_checkbox);
+}
+
+void CAlarmLinkagePage::InitCtrl()
+{
+    unsigned char *entry = Entry(SelectedEntry());
+    if (!entry)
+        return;
+    unsigned char *link = entry + LinkageOffset();
+    AddCtrXType(LinkageControlId(m_form.m_ckEnable), XC_CHECKBOX, entry + EnableOffset(), XT_UINT8, nullptr, 0);
+    AddCtrXType(LinkageControlId(m_form.m_ckScreenPrompt), XC_CHECKBOX, link + kLinkScreenPrompt, XT_UINT8, nullptr, 0);
+    AddCtrXType(LinkageControlId(m_form.m_ckMailsend), XC_CHECKBOX, link + kLinkMailSend, XT_UINT8, nullptr, 0);
+    AddCtrXType(LinkageControlId(m_form.m_edAlarmoutDelay), XC_LINEEDIT, link + kLinkAlarmOutDelay, XT_INT64, nullptr,
+                0);
+    AddCtrXType(LinkageControlId(m_form.m_edRecodDelay), XC_LINEEDIT, link + kLinkRecordDelay, XT_INT64, nullptr, 0);
+    for (int k = 0; k < AlarmOutCount(); ++k)
+        AddCtrXType(LinkageControlId(m_form.m_btnAlarmoutWidget->Button(k)), XC_BUTTON, link + kLinkAlarmOut + k,
+                    XT_UINT8, nullptr, 0);
+    for (int k = 0; k < LinkChannelCount(); ++k) {
+        AddCtrXType(LinkageControlId(m_form.m_btnCaptureWidget->Button(k)), XC_BUTTON, link + kLinkSnap + k, XT_UINT8,
+                    nullptr, 0);
+        AddCtrXType(LinkageControlId(m_form.m_btnTurnWidget->Button(k)), XC_BUTTON, link + kLinkTour + k, XT_UINT8,
+                    nullptr, 0);
+        AddCtrXType(LinkageControlId(m_form.m_btnRecordWidget->Button(k)), XC_BUTTON, link + kLinkRecord + k, XT_UINT8,
+                    nullptr, 0);
+    }
+    BindOwnControls(entry);
+}
+
+bool CAlarmLinkagePage::SetParamToWnd()
+{
+    unsigned char *entry = Entry(SelectedEntry());
+    if (!entry)
+        return false;
+    const unsigned char *link = entry + LinkageOffset();
+    m_form.m_ckRecord->setChecked(IsAllChannelSel(link + kLinkRecord, LinkChannelCount()));
+    m_form.m_ckTurn->setChecked(IsAllChannelSel(link + kLinkTour, LinkChannelCount()));
+    m_form.m_ckSnap->setChecked(IsAllChannelSel(link + kLinkSnap, LinkChannelCount()));
+    m_form.m_ckAlarmOut->setChecked(IsAllChannelSel(link + kLinkAlarmOut, AlarmOutCount()));
+    CConfigureBase::SetParamToWnd();
+    SetEnable(entry[EnableOffset()] != 0);
+    return true;
+}
+
+bool CAlarmLinkagePage::SetWndToParam()
+{
+    unsigned char *entry = Entry(SelectedEntry());
+    if (!entry)
+        return false;
+    // A hold time typed but never finished (Save does not take the focus)
+    // gets the same correction as a finished one.
+    for (QLineEdit *edit : {m_form.m_edAlarmoutDelay, m_form.m_edRecodDelay})
+        if (edit->isModified())
+            CorrectHoldTime(edit);
+    CConfigureBase::SetWndToParam();
+    AfterControlsRead(entry);
+    unsigned char *link = entry + LinkageOffset();
+    const auto any = [](const unsigned char *list) {
+        return std::any_of(list, list + kLinkTargets, [](unsigned char b) { return b != 0; }) ? 1 : 0;
+    };
+    link[kLinkRecordAny] = static_cast<unsigned char>(any(link + kLinkRecord));
+    link[kLinkTourAny] = static_cast<unsigned char>(any(link + kLinkTour));
+    link[kLinkSnapAny] = static_cast<unsigned char>(any(link + kLinkSnap));
+    link[kLinkAlarmOutAny] = static_cast<unsigned char>(any(link + kLinkAlarmOut));
+    if (IsChannelAll()) {
+        const unsigned char *first = Entry(0);
+        for (int i = 1; i < EntryCount(); ++i)
+            if (unsigned char *other = Entry(i))
+                std::memcpy(other, first, static_cast<size_t>(EntryBytes()));
+    }
+    return true;
+}
+
+void CAlarmLinkagePage::SetEnable(bool enable)
+{
+    for (QWidget *control : std::initializer_list<QWidget *>{
+             m_form.m_ckScreenPrompt, m_form.m_ckMailsend, m_form.m_edAlarmoutDelay, m_form.m_edRecodDelay,
+             m_form.m_ckRecord, m_form.m_ckTurn, m_form.m_ckSnap, m_form.m_ckAlarmOut, m_form.m_btnAlarmoutWidget,
+             m_form.m_btnRecordWidget, m_form.m_btnTurnWidget, m_form.m_btnCaptureWidget})
+        control->setEnabled(enable);
+    m_form.m_btnTimeset->setEnabled(enable);
+    EnableOwnControls(enable);
+}
+
+void CAlarmLinkagePage::slot_currentIndex(int index)
+{
+    if (index < 0 || index >= m_form.m_cmbSelector->count())
+        return;
+    m_nSelChannel = m_form.m_cmbSelector->itemData(index).toInt();
+    InitCtrl();
+    const int entry = SelectedEntry();
+    if (m_channelLoaded[entry]) {
+        SetParamToWnd();
+        return;
+    }
+    slot_GetDevConfig(1);
+    // A failed read leaves the buffer as held; show that entry rather than
+    // leaving the previous one's values under the new selection.
+    if (LastResult() != 0)
+        SetParamToWnd();
+}
+
+void CAlarmLinkagePage::slot_TimeSet()
+{
+    unsigned char *entry = Entry(SelectedEntry());
+    if (!entry)
+        return;
+    RQ_TSECT week[kWeekDays][kSectionsPerDay];
+    static_assert(sizeof week == kWeekScheduleBytes, "a weekly schedule is 1,176 bytes");
+    std::memcpy(week, entry + WeekOffset(), sizeof week);
+    CRecordTimeSet dialog(this);
+    dialog.SetTimeSect(week);
+    if (dialog.exec() == 1)
+        std::memcpy(entry + WeekOffset(), dialog.m_timeSect, sizeof week);
+}
+
+void CAlarmLinkagePage::CorrectHoldTime(QLineEdit *edit)
+{
+    const QString text = edit->text();
+    if (text.isEmpty() || ConfAtoi(text.toLatin1()) < kLinkMinHoldSeconds)
+        edit->setText(QString::number(kLinkMinHoldSeconds));
+}
+
+void CAlarmLinkagePage::slot_editFinish()
+{
+    if (auto *edit = qobject_cast<QLineEdit *>(sender()))
+        CorrectHoldTime(edit);
+}
+
+void CAlarmLinkagePage::SetRowChecked(CButtonArrange *row, int count, bool checked)
+{
+    for (int k = 0; k < count; ++k)
+        if (QToolButton *button = row->Button(k))
+            button->setChecked(checked);
+}
+
+void CAlarmLinkagePage::slot_CkAlarmout(bool checked)
+{
+    SetRowChecked(m_form.m_btnAlarmoutWidget, AlarmOutCount(), checked);
+}
+
+void CAlarmLinkagePage::slot_CkRecord(bool checked)
+{
+    SetRowChecked(m_form.m_btnRecordWidget, LinkChannelCount(), checked);
+}
+
+void CAlarmLinkagePage::slot_CkSnap(bool checked)
+{
+    SetRowChecked(m_form.m_btnCaptureWidget, LinkChannelCount(), checked);
+}
+
+void CAlarmLinkagePage::slot_CkTurn(bool checked)
+{
+    SetRowChecked(m_form.m_btnTurnWidget, LinkChannelCount(), checked);
+}
+
+void CAlarmLinkagePage::slot_click_enable_checkbox(bool checked)
+{
+    SetEnable(checked);
+}
+
+} // namespace wdconf

@@ -1,0 +1,400 @@
+#include "HDDManager.h"
+
+#include "ConfigureWidget.h"
+#include "GlobalConfData.h"
+#include "MultiLanguage.h"
+#include "TipsDlg.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstdio>
+#include <climits>
+#include <cstring>
+
+namespace wdconf {
+namespace {
+
+QString DiskText(const char *key)
+{
+    return CMultiLanguage::ConvertString(QLatin1String(key));
+}
+
+int DiskBox(const char *key, bool okOnly)
+{
+    TipsDlg box;
+    return box.ExecWithStyle(DiskText(key), DiskText("Prompt"), okOnly, TIPS_WARNING);
+}
+
+void DiskWriteI32(unsigned char *at, int value)
+{
+    std::memcpy(at, &value, sizeof value);
+}
+
+} // namespace
+
+void Ui_PartitionDlg::setupUi(QWidget *owner)
+{
+    m_top = new QWidget(owner);
+    m_top->setObjectName(QStringLiteral("PartitionDlg"));
+    auto *column = new QVBoxLayout(m_top);
+    auto *grid = new QGridLayout;
+    const auto label = [this](const char *name, const char *text) {
+        auto *l = new QLabel(QLatin1String(text), m_top);
+        l->setObjectName(QLatin1String(name));
+        return l;
+    };
+    const auto edit = [this](const char *name) {
+        auto *e = new QLineEdit(m_top);
+        e->setObjectName(QLatin1String(name));
+        e->setMaxLength(30);
+        return e;
+    };
+    Text_video = label("Text_video", "");
+    Edit_Video = edit("Edit_Video");
+    Text_videoUnit = label("Text_videoUnit", "M");
+    Text_Picuture = label("Text_Picuture", "");
+    Edit_Picture = edit("Edit_Picture");
+    Text_videoUnit_2 = label("Text_videoUnit_2", "M");
+    grid->addWidget(Text_video, 0, 0);
+    grid->addWidget(Edit_Video, 0, 1);
+    grid->addWidget(Text_videoUnit, 0, 2);
+    grid->addWidget(Text_Picuture, 1, 0);
+    grid->addWidget(Edit_Picture, 1, 1);
+    grid->addWidget(Text_videoUnit_2, 1, 2);
+    column->addLayout(grid);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    m_OKBtn = new QToolButton(m_top);
+    m_OKBtn->setObjectName(QStringLiteral("m_OKBtn"));
+    m_CancelBtn = new QToolButton(m_top);
+    m_CancelBtn->setObjectName(QStringLiteral("m_CancelBtn"));
+    for (QToolButton *b : {m_OKBtn, m_CancelBtn}) {
+        b->setMinimumSize(70, 25);
+        buttons->addWidget(b);
+    }
+    column->addLayout(buttons);
+}
+
+PartitionDlg::PartitionDlg(QWidget *parent) : CTitleDialog(parent)
+{
+    auto *inner = new QWidget(this);
+    m_ui.setupUi(inner);
+    auto *innerLayout = new QVBoxLayout(inner);
+    innerLayout->setContentsMargins(0, 0, 0, 0);
+    innerLayout->addWidget(m_ui.m_top);
+    translation();
+    contentLayout()->addWidget(inner);
+    auto *digits = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]+$")), this);
+    m_ui.Edit_Video->setValidator(digits);
+    m_ui.Edit_Picture->setValidator(digits);
+    m_record = m_picture = m_total = 0;
+    const QString style = CGlobalConfData::Instance()->GetUIStyleSheet(QStringLiteral("RemoteConf/Conf_OSDBtn"),
+                                                                       QStringLiteral("OEMStyle.conf"));
+    m_ui.m_OKBtn->setStyleSheet(style);
+    m_ui.m_CancelBtn->setStyleSheet(style);
+    connect(m_ui.m_OKBtn, &QToolButton::clicked, this, &PartitionDlg::onOkClicked);
+    connect(m_ui.m_CancelBtn, &QToolButton::clicked, this, &PartitionDlg::onCancelClicked);
+    connect(m_ui.Edit_Video, &QLineEdit::textChanged, this, &PartitionDlg::onEnChangeEditRecord);
+    connect(m_ui.Edit_Picture, &QLineEdit::textChanged, this, &PartitionDlg::onEnChangeEditSnap);
+}
+
+void PartitionDlg::translation()
+{
+    m_ui.Text_video->setText(DiskText("Config.HDDManager.RecordPart"));
+    m_ui.Text_Picuture->setText(DiskText("Config.HDDManager.ImagePart"));
+    m_ui.m_OKBtn->setText(DiskText("OK"));
+    m_ui.m_CancelBtn->setText(DiskText("Cancel"));
+}
+
+void PartitionDlg::SetParam(int record, int picture)
+{
+    m_record = record;
+    m_picture = picture;
+    // Both are 0 or more (the page checks); their sum may not fit an int.
+    m_total = static_cast<int>(std::min<long long>(static_cast<long long>(record) + picture, INT_MAX));
+    m_ui.Edit_Video->setText(QString::number(m_record));
+    m_ui.Edit_Picture->setText(QString::number(m_picture));
+}
+
+int PartitionDlg::Part(const QString &text, QLineEdit *edit) const
+{
+    bool ok = false;
+    const long long typed = text.toLongLong(&ok);
+    const long long part = ok ? typed : 0;
+    const long long held = std::clamp<long long>(part, 0, m_total);
+    if (held != part)
+        edit->setText(QString::number(held));
+    return static_cast<int>(held);
+}
+
+void PartitionDlg::onEnChangeEditRecord(const QString &text)
+{
+    m_record = Part(text, m_ui.Edit_Video);
+    m_picture = m_total - m_record;
+    m_ui.Edit_Picture->setText(QString::number(m_picture));
+}
+
+void PartitionDlg::onEnChangeEditSnap(const QString &text)
+{
+    m_picture = Part(text, m_ui.Edit_Picture);
+    m_record = m_total - m_picture;
+    m_ui.Edit_Video->setText(QString::number(m_record));
+}
+
+void PartitionDlg::onOkClicked()
+{
+    accept();
+}
+
+void PartitionDlg::onCancelClicked()
+{
+    reject();
+}
+
+void Ui_HDDManager::setupUi(QWidget *owner)
+{
+    widget = new QWidget(owner);
+    widget->setObjectName(QStringLiteral("widget"));
+    auto *grid = new QGridLayout(widget);
+    m_HDinfo_list = new QTableWidget(widget);
+    m_HDinfo_list->setObjectName(QStringLiteral("m_HDinfo_list"));
+    m_HDinfo_list->setAlternatingRowColors(true);
+    grid->addWidget(m_HDinfo_list, 0, 0, 7, 1);
+    const char *const names[6] = {"m_btnReadWrite", "m_btnOnlyRead", "m_btnRedundant",
+                                  "m_btnRecovery",  "m_btnFormat",   "m_btnPartition"};
+    QToolButton **buttons[6] = {&m_btnReadWrite, &m_btnOnlyRead, &m_btnRedundant,
+                                &m_btnRecovery,  &m_btnFormat,   &m_btnPartition};
+    for (int i = 0; i < 6; ++i) {
+        *buttons[i] = new QToolButton(widget);
+        (*buttons[i])->setObjectName(QLatin1String(names[i]));
+        (*buttons[i])->setFixedSize(76, 20);
+        grid->addWidget(*buttons[i], i, 1);
+    }
+    grid->setRowStretch(6, 1);
+}
+
+HDDManager::HDDManager(QWidget *parent) : CConfigureBase(parent)
+{
+    m_ui.setupUi(this);
+}
+
+HDDManager::HDDManager(QWidget *parent, int code) : CConfigureBase(parent)
+{
+    m_ui.setupUi(this);
+    m_nCmd = code;
+    m_record.assign(kDiskRecordBytes, 0);
+    m_pParam = m_record.data();
+    InitUi();
+    InitData();
+    connect(m_ui.m_btnReadWrite, &QToolButton::clicked, this, &HDDManager::slot_ReadWrite);
+    connect(m_ui.m_btnOnlyRead, &QToolButton::clicked, this, &HDDManager::slot_Read);
+    connect(m_ui.m_btnRedundant, &QToolButton::clicked, this, &HDDManager::slot_Redundant);
+    connect(m_ui.m_btnFormat, &QToolButton::clicked, this, &HDDManager::slot_Format);
+    connect(m_ui.m_btnPartition, &QToolButton::clicked, this, &HDDManager::slot_Partition);
+    connect(m_ui.m_btnRecovery, &QToolButton::clicked, this, &HDDManager::slot_Recovery);
+    connect(m_ui.m_HDinfo_list, &QTableWidget::cellClicked, this, &HDDManager::slot_OnListSelected);
+    connect(m_ui.m_HDinfo_list, &QTableWidget::itemSelectionChanged, this, &HDDManager::FollowHighlight);
+}
+
+void HDDManager::InitData()
+{
+    m_selDiskNumber = m_selPartition = m_selDiskIndex = -1;
+}
+
+void HDDManager::InitUi()
+{
+    CConfigureBase::InitUi();
+    SetWndTitle(DiskText("Authority.StorageManager"));
+    QTableWidget *table = m_ui.m_HDinfo_list;
+    table->setColumnCount(4);
+    const int widths[4] = {60, 70, 200, 150};
+    for (int c = 0; c < 4; ++c)
+        table->setColumnWidth(c, widths[c]);
+    table->setHorizontalHeaderLabels({DiskText("ID"), DiskText("Config.HDDInfo.Disk"), DiskText("Config.HDDInfo.Type"),
+                                      DiskText("Config.HDDInfo.Status")});
+    table->horizontalHeader()->setSectionsClickable(false);
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->horizontalHeader()->setFixedHeight(25);
+    table->setShowGrid(false);
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    table->verticalHeader()->setDefaultSectionSize(10);
+    table->verticalHeader()->hide();
+    table->setFrameShape(QFrame::NoFrame);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_ui.m_btnReadWrite->setText(DiskText("Config.HDDManager.SetToReadWrite"));
+    m_ui.m_btnOnlyRead->setText(DiskText("Config.HDDManager.SetToReadOnly"));
+    m_ui.m_btnRedundant->setText(DiskText("Config.HDDManager.SetToRedu"));
+    m_ui.m_btnRecovery->setText(DiskText("Config.HDDManager.RecoverError"));
+    m_ui.m_btnFormat->setText(DiskText("Config.HDDManager.ClearDisk"));
+    m_ui.m_btnPartition->setText(DiskText("Config.HDDManager.RecordPart"));
+    verticalLayout->addWidget(m_ui.widget);
+}
+
+void HDDManager::UpdatePages()
+{
+    QTableWidget *table = m_ui.m_HDinfo_list;
+    const int keepDisk = m_selDiskIndex;
+    const int keepPartition = m_selPartition;
+    {
+        const QSignalBlocker quiet(table);
+        table->clearContents();
+        table->setRowCount(0);
+    }
+    m_rowDisk.fill(0);
+    m_rowPartition.fill(0);
+    const unsigned char *record = m_record.data();
+    int row = 0;
+    int again = -1;
+    const int disks = DiskCount(record);
+    for (int i = 0; i < disks; ++i) {
+        const unsigned char *entry = DiskEntry(record, i);
+        const int number = DiskReadI32(entry);
+        const int partitions = DiskPartitionCount(entry);
+        for (int j = 0; j < partitions && row < kDiskRows; ++j, ++row) {
+            const unsigned char *part = DiskPartition(entry, j);
+            table->insertRow(row);
+            const QString cells[4] = {QString::number(row + 1),
+                                      QStringLiteral("%1-%2").arg(static_cast<long long>(number) + 1).arg(j + 1),
+                                      DiskTypeText(DiskReadI32(part + kPartType)),
+                                      DiskStatusText(DiskReadI32(part + kPartStatus))};
+            for (int c = 0; c < 4; ++c) {
+                auto *item = new QTableWidgetItem(cells[c]);
+                item->setTextAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+                table->setItem(row, c, item);
+            }
+            m_rowDisk[row] = i;
+            m_rowPartition[row] = j;
+            if (i == keepDisk && j == keepPartition)
+                again = row;
+        }
+    }
+    // The selection stays only with its partition's row highlighted.
+    if (again >= 0) {
+        table->selectRow(again);
+        slot_OnListSelected(again, 0);
+    } else {
+        table->clearSelection();
+        InitData();
+    }
+}
+
+void HDDManager::FollowHighlight()
+{
+    if (m_ui.m_HDinfo_list->selectedItems().isEmpty())
+        InitData();
+}
+
+void HDDManager::slot_OnListSelected(int row, int)
+{
+    if (row < 0 || row >= kDiskRows)
+        return;
+    const QTableWidgetItem *cell = m_ui.m_HDinfo_list->item(row, 1);
+    if (!cell)
+        return;
+    int number = 0, partition = 0;
+    if (!cell->text().isEmpty() &&
+        std::sscanf(cell->text().toLatin1().constData(), "%d-%d", &number, &partition) == 2 && number > 0 &&
+        partition > 0) {
+        m_selDiskNumber = number - 1;
+        m_selPartition = partition - 1;
+        m_selDiskIndex = m_rowDisk[row];
+    } else {
+        InitData();
+    }
+}
+
+bool HDDManager::HasSelection() const
+{
+    return m_selDiskNumber != -1 && m_selPartition != -1 && m_selDiskIndex != -1;
+}
+
+bool HDDManager::SetParamFunc()
+{
+    const int result = ConfigureWidget::m_FSetParam
+                           ? ConfigureWidget::m_FSetParam(139, -1, m_control, ConfigureWidget::m_userParam, 0)
+                           : -1;
+    if (result == 0) {
+        DiskBox(QT_TR_NOOP("Error.SaveSuccess"), true);
+        slot_GetDevConfig(1);
+        return true;
+    }
+    DiskBox(QT_TR_NOOP("Error.SetConfigFail"), true);
+    return false;
+}
+
+void HDDManager::Act(const char *question, int action, int type)
+{
+    if (!HasSelection() || DiskBox(question, false) != 1)
+        return;
+    std::memset(m_control, 0, sizeof m_control);
+    DiskWriteI32(m_control, action);
+    DiskWriteI32(m_control + 4, m_selDiskIndex);
+    DiskWriteI32(m_control + 8, m_selPartition);
+    DiskWriteI32(m_control + 12, type);
+    SetParamFunc();
+}
+
+void HDDManager::slot_ReadWrite()
+{
+    Act(QT_TR_NOOP("Tip.HDDManager.TipSetToReadWriteDriver"), kDiskActionType, 0);
+}
+
+void HDDManager::slot_Read()
+{
+    Act(QT_TR_NOOP("Tip.HDDManager.TipSetToReadOnlyDriver"), kDiskActionType, 1);
+}
+
+void HDDManager::slot_Redundant()
+{
+    Act(QT_TR_NOOP("Tip.HDDManager.TipSetToReduDriver"), kDiskActionType, 3);
+}
+
+void HDDManager::slot_Recovery()
+{
+    Act(QT_TR_NOOP("Tip.HDDManager.TipFormatDisk"), kDiskActionRecover, 0);
+}
+
+void HDDManager::slot_Format()
+{
+    Act(QT_TR_NOOP("Tip.HDDManager.TipFormatDisk"), kDiskActionFormat, 0);
+}
+
+void HDDManager::slot_Partition()
+{
+    if (!HasSelection())
+        return;
+    const unsigned char *entry = DiskEntry(m_record.data(), m_selDiskIndex);
+    const int record = DiskReadI32(DiskPartition(entry, 0) + kPartTotalMb);
+    const int picture = DiskReadI32(DiskPartition(entry, 1) + kPartTotalMb);
+    if (record < 0 || picture < 0)
+        return;
+    PartitionDlg dialog;
+    dialog.SetParam(record, picture);
+    if (dialog.exec() != 1)
+        return;
+    if (dialog.RecordPart() == record && dialog.PicturePart() == picture) {
+        DiskBox(QT_TR_NOOP("Tip.HDDManager.SettingSameAsOldAndNoExecute"), true);
+        return;
+    }
+    if (DiskBox(QT_TR_NOOP("Tip.HDDManager.NeedRebootSueToExecute"), false) != 1)
+        return;
+    std::memset(m_control, 0, sizeof m_control);
+    DiskWriteI32(m_control, kDiskActionDivide);
+    DiskWriteI32(m_control + 4, m_selDiskIndex);
+    DiskWriteI32(m_control + 16, dialog.RecordPart());
+    DiskWriteI32(m_control + 20, dialog.PicturePart());
+    SetParamFunc();
+}
+
+} // namespace wdconf

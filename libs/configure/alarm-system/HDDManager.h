@@ -1,0 +1,128 @@
+#pragma once
+
+#include "ConfigureBase.h"
+#include "DiskRecord.h"
+#include "TitleDialog.h"
+
+#include <array>
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+class QTableWidget;
+class QToolButton;
+
+namespace wdconf {
+
+// The disk control record of code 139: 24 bytes.
+constexpr int kDiskControlBytes = 24;
+constexpr int kDiskActionType = 0;
+constexpr int kDiskActionRecover = 1;
+constexpr int kDiskActionDivide = 2;
+constexpr int kDiskActionFormat = 3;
+constexpr int kDiskRows = kDiskMaxDisks * kDiskMaxPartitions;
+
+class Ui_PartitionDlg {
+public:
+    QWidget *m_top = nullptr;
+    QLabel *Text_video = nullptr;
+    QLineEdit *Edit_Video = nullptr;
+    QLabel *Text_videoUnit = nullptr;
+    QLabel *Text_Picuture = nullptr;
+    QLineEdit *Edit_Picture = nullptr;
+    QLabel *Text_videoUnit_2 = nullptr;
+    QToolButton *m_OKBtn = nullptr;
+    QToolButton *m_CancelBtn = nullptr;
+
+    void setupUi(QWidget *owner);
+};
+
+// Divides a disk between recordings and pictures: two sizes in MB whose sum
+// stays the disk's total. GUI thread.
+class PartitionDlg : public CTitleDialog {
+    Q_OBJECT
+public:
+    explicit PartitionDlg(QWidget *parent = nullptr);
+
+    void SetParam(int record, int picture);
+    void translation();
+    int RecordPart() const { return m_record; }
+    int PicturePart() const { return m_picture; }
+    const Ui_PartitionDlg &Form() const { return m_ui; }
+
+public slots:
+    void onOkClicked();
+    void onCancelClicked();
+    void onEnChangeEditRecord(const QString &text);
+    void onEnChangeEditSnap(const QString &text);
+
+private:
+    int Part(const QString &text, QLineEdit *edit) const;
+
+    Ui_PartitionDlg m_ui;
+    int m_record = 0;
+    int m_picture = 0;
+    int m_total = 0;
+};
+
+class Ui_HDDManager {
+public:
+    QWidget *widget = nullptr;
+    QTableWidget *m_HDinfo_list = nullptr;
+    QToolButton *m_btnReadWrite = nullptr;
+    QToolButton *m_btnOnlyRead = nullptr;
+    QToolButton *m_btnRedundant = nullptr;
+    QToolButton *m_btnRecovery = nullptr;
+    QToolButton *m_btnFormat = nullptr;
+    QToolButton *m_btnPartition = nullptr;
+
+    void setupUi(QWidget *owner);
+};
+
+// The storage manager: every partition of every disk, and per selected
+// partition a type change, recovery, format, or a new division of its disk,
+// each asked first and sent at once as code 139. Reads code 138. An action
+// applies only to the highlighted row. GUI thread.
+class HDDManager : public CConfigureBase {
+    Q_OBJECT
+public:
+    // Builds the form only; not used by the window.
+    explicit HDDManager(QWidget *parent);
+    HDDManager(QWidget *parent, int code);
+
+    void UpdatePages() override;
+    void InitUi() override;
+    void InitData();
+    // Sends the control record; true when the device carried it out.
+    bool SetParamFunc();
+
+    const Ui_HDDManager &Form() const { return m_ui; }
+    int SelectedDiskIndex() const { return m_selDiskIndex; }
+    int SelectedPartition() const { return m_selPartition; }
+
+public slots:
+    void slot_ReadWrite();
+    void slot_Read();
+    void slot_Redundant();
+    void slot_Format();
+    void slot_Partition();
+    void slot_Recovery();
+    void slot_OnListSelected(int row, int column);
+
+private:
+    bool HasSelection() const;
+    void Act(const char *question, int action, int type);
+    void FollowHighlight();
+
+    Ui_HDDManager m_ui;
+    std::vector<unsigned char> m_record;
+    alignas(4) unsigned char m_control[kDiskControlBytes] = {};
+    int m_selDiskNumber = -1;
+    int m_selPartition = -1;
+    int m_selDiskIndex = -1;
+    // Per table row, the disk entry's index and the partition's.
+    std::array<int, kDiskRows> m_rowDisk = {};
+    std::array<int, kDiskRows> m_rowPartition = {};
+};
+
+} // namespace wdconf

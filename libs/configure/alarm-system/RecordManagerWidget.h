@@ -1,0 +1,121 @@
+#pragma once
+
+#include "ConfigureBase.h"
+
+#include <array>
+#include <vector>
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+class QSpinBox;
+class QToolButton;
+
+namespace wdconf {
+
+// The record schedule of code 101: 64 channel records of 1360 bytes.
+constexpr int kRecordChannels = 64;
+constexpr int kRecordEntryBytes = 1360;
+constexpr int kRecordScheduleBytes = kRecordChannels * kRecordEntryBytes;
+constexpr int kRecordPrerecord = 0;
+constexpr int kRecordRedundancy = 4;
+constexpr int kRecordLength = 8;
+constexpr int kRecordMode = 12;
+constexpr int kRecordWeek = 16;
+constexpr int kRecordKinds = 1192;
+// Sections a day the page shows and edits.
+constexpr int kRecordShownSections = 4;
+constexpr int kRecordAllDays = 7;
+// Kind bits of a section.
+constexpr int kRecordKindNormal = 1;
+constexpr int kRecordKindAlarm = 2;
+constexpr int kRecordKindMotion = 4;
+
+class Ui_CRecordManagerWidget {
+public:
+    QWidget *widget = nullptr;
+    QLabel *m_lbChannel = nullptr;
+    QComboBox *m_cmbChannel = nullptr;
+    QLabel *m_lbReduance = nullptr;
+    QCheckBox *m_ckReduance = nullptr;
+    QLabel *m_lbLength = nullptr;
+    QSpinBox *m_spLength = nullptr;
+    QLabel *m_lbPrecord = nullptr;
+    QSpinBox *m_spPrecord = nullptr;
+    QLabel *m_lbRecordMode = nullptr;
+    QRadioButton *m_rdSet = nullptr;
+    QRadioButton *m_rdAll = nullptr;
+    QRadioButton *m_rdClose = nullptr;
+    QWidget *widget_2 = nullptr;
+    QLabel *m_lbWeek = nullptr;
+    QComboBox *m_cmbWeek = nullptr;
+    QLabel *m_lbNormal = nullptr;
+    QLabel *m_lbDetecet = nullptr;
+    QLabel *m_lbAlarm = nullptr;
+    std::array<QLabel *, kRecordShownSections> m_lbTime = {};
+    // Per section: begin hour, begin minute, end hour, end minute.
+    std::array<std::array<QLineEdit *, 4>, kRecordShownSections> m_times = {};
+    std::array<QCheckBox *, kRecordShownSections> m_ckNormal = {};
+    std::array<QCheckBox *, kRecordShownSections> m_ckdetecet = {};
+    std::array<QCheckBox *, kRecordShownSections> m_ckdetecetAlarm = {};
+    QToolButton *m_btnCopy = nullptr;
+    QToolButton *m_btnPaste = nullptr;
+    QToolButton *m_btnSave = nullptr;
+    QToolButton *m_btnRefresh = nullptr;
+
+    void setupUi(QWidget *owner);
+};
+
+// Recording settings of each channel: pre-record, redundancy, length, mode
+// and, per weekday, four time sections with the kinds of recording each
+// enables. Code 101 with the channel, or -1 and all 64 records. A section
+// with a kind ticked that ends before it begins, or a time past 24:00, is
+// refused before anything is sent. GUI thread.
+class CRecordManagerWidget : public CConfigureBase {
+    Q_OBJECT
+public:
+    // Builds the form only; not used by the window.
+    explicit CRecordManagerWidget(QWidget *parent);
+    CRecordManagerWidget(QWidget *parent, int code);
+
+    void UpdatePages() override;
+    void Translate() override;
+    void InitUi() override;
+    void InitCtrl() override;
+    bool SetParamToWnd() override;
+    bool SetWndToParam() override;
+    void InitSubCtrl();
+
+    const Ui_CRecordManagerWidget &Form() const { return m_ui; }
+    const unsigned char *Record() const { return m_records.data(); }
+    int SelectedDay() const { return m_day; }
+    // Channels the list holds (the device's count, at most 64).
+    int Channels() const;
+
+public slots:
+    void slot_GetDevConfig() override;
+    void slot_SetDevConfig() override;
+    void slot_ChangeWeekDay(int index);
+    void slot_ChangeChannel(int index);
+    void slot_ChangeRecordMode(int id);
+
+private:
+    unsigned char *Entry();
+    int Day() const { return m_day == kRecordAllDays ? 0 : m_day; }
+    bool ShownTimesValid() const;
+
+    Ui_CRecordManagerWidget m_ui;
+    QButtonGroup *m_modeGroup = nullptr;
+    std::vector<unsigned char> m_records;
+    // Which channel records were read, for all 64.
+    std::array<unsigned char, kRecordChannels> m_loaded = {};
+    int m_day = 0;
+    // A fetched mode no button carries, kept until the operator picks one;
+    // -1 when none.
+    long long m_heldMode = -1;
+};
+
+} // namespace wdconf

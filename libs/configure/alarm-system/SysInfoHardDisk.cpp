@@ -1,0 +1,246 @@
+#include "SysInfoHardDisk.h"
+
+#include "Configure.h"
+#include "MultiLanguage.h"
+
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <cstdio>
+#include <cstdint>
+#include <cstring>
+
+namespace wdconf {
+namespace {
+
+QString HardDiskText(const char *key)
+{
+    return CMultiLanguage::ConvertString(QLatin1String(key));
+}
+
+QString HardDiskCapacity(long long mb)
+{
+    char text[64] = {};
+    Capa2Str(text, mb, 1);
+    return QString::fromLatin1(text);
+}
+
+void HardDiskCell(QTableWidget *table, int row, int column, const QString &text)
+{
+    table->setItem(row, column, new QTableWidgetItem(text));
+}
+
+} // namespace
+
+void Ui_CSysInfoHardDisk::setupUi(QWidget *owner)
+{
+    widget = new QWidget(owner);
+    widget->setObjectName(QStringLiteral("widget"));
+    auto *column = new QVBoxLayout(widget);
+    auto *grid = new QGridLayout;
+    label = new QLabel(widget);
+    label->setObjectName(QStringLiteral("label"));
+    grid->addWidget(label, 0, 0);
+    static const char *const numberNames[kDiskMaxDisks] = {"label_2", "label_3",  "label_4",  "label_9",
+                                                           "label_10", "label_12", "label_13", "label_11"};
+    for (int i = 0; i < kDiskMaxDisks; ++i) {
+        m_numbers[i] = new QLabel(QString::number(i + 1), widget);
+        m_numbers[i]->setObjectName(QLatin1String(numberNames[i]));
+        m_radios[i] = new QRadioButton(widget);
+        m_radios[i]->setObjectName(QStringLiteral("radioButton_%1").arg(i + 1));
+        grid->addWidget(m_numbers[i], 0, i + 1);
+        grid->addWidget(m_radios[i], 1, i + 1);
+    }
+    grid->setColumnStretch(kDiskMaxDisks + 1, 1);
+    column->addLayout(grid);
+    auto *tables = new QHBoxLayout;
+    m_listDisk = new QTableWidget(widget);
+    m_listDisk->setObjectName(QStringLiteral("m_listDisk"));
+    m_listTime = new QTableWidget(widget);
+    m_listTime->setObjectName(QStringLiteral("m_listTime"));
+    for (QTableWidget *table : {m_listDisk, m_listTime}) {
+        table->setAlternatingRowColors(true);
+        table->horizontalHeader()->setStretchLastSection(true);
+        tables->addWidget(table);
+    }
+    column->addLayout(tables, 1);
+    auto *bottom = new QHBoxLayout;
+    bottom->addStretch(1);
+    m_bBtnChange = new QPushButton(widget);
+    m_bBtnChange->setObjectName(QStringLiteral("m_bBtnChange"));
+    bottom->addWidget(m_bBtnChange);
+    column->addLayout(bottom);
+}
+
+CSysInfoHardDisk::CSysInfoHardDisk(QWidget *parent) : CConfigureBase(parent)
+{
+    m_ui.setupUi(this);
+}
+
+CSysInfoHardDisk::CSysInfoHardDisk(QWidget *parent, int code) : CConfigureBase(parent)
+{
+    m_selectedDisk = -1;
+    m_selectedPartition = -1;
+    m_nCmd = code;
+    m_timeView = false;
+    m_ui.setupUi(this);
+    InitUi();
+    m_record.assign(kDiskRecordBytes, 0);
+    m_pParam = m_record.data();
+}
+
+void CSysInfoHardDisk::InitData()
+{
+    std::fill(m_record.begin(), m_record.end(), 0);
+}
+
+void CSysInfoHardDisk::InitUi()
+{
+    CConfigureBase::InitUi();
+    SetWndTitle(HardDiskText("Config.HardInfo"));
+    m_ui.label->setText(HardDiskText("Config.No."));
+    verticalLayout->addWidget(m_ui.widget);
+    QTableWidget *disk = m_ui.m_listDisk;
+    disk->setColumnCount(5);
+    disk->setRowCount(0);
+    const int diskWidths[4] = {50, 80, 100, 100};
+    for (int c = 0; c < 4; ++c)
+        disk->setColumnWidth(c, diskWidths[c]);
+    disk->setHorizontalHeaderLabels({HardDiskText("Config.HDDInfo.IndexNo"), HardDiskText("Config.HDDInfo.Type"),
+                                     HardDiskText("Config.HDDInfo.TotalCapacity"),
+                                     HardDiskText("Config.HDDInfo.RemainCapacity"), HardDiskText("Config.HDDInfo.Status")});
+    QTableWidget *time = m_ui.m_listTime;
+    time->setColumnCount(3);
+    time->setRowCount(0);
+    time->setColumnWidth(0, 50);
+    time->setColumnWidth(1, 80);
+    time->setHorizontalHeaderLabels({HardDiskText("Config.HDDInfo.IndexNo"), HardDiskText("Config.HDDInfo.StartTime"),
+                                     HardDiskText("Config.HDDInfo.EndTime")});
+    for (QTableWidget *table : {disk, time}) {
+        table->setSelectionMode(QAbstractItemView::SingleSelection);
+        table->setSelectionBehavior(QAbstractItemView::SelectRows);
+        table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    }
+    m_indicators = new QButtonGroup(this);
+    for (int i = 0; i < kDiskMaxDisks; ++i) {
+        m_indicators->addButton(m_ui.m_radios[i], i);
+        m_ui.m_radios[i]->setEnabled(false);
+    }
+    m_indicators->setExclusive(true);
+    disk->show();
+    time->hide();
+    m_ui.m_bBtnChange->setText(HardDiskText("Config.HDDInfo.InfoRecordTime"));
+    connect(m_ui.m_bBtnChange, &QPushButton::clicked, this, &CSysInfoHardDisk::slot_btnChange);
+    connect(disk, &QTableWidget::cellClicked, this, &CSysInfoHardDisk::slot_listDiskItemClicked);
+    connect(time, &QTableWidget::cellClicked, this, &CSysInfoHardDisk::slot_listTimeItemClicked);
+}
+
+bool CSysInfoHardDisk::SetParamToWnd()
+{
+    QTableWidget *disk = m_ui.m_listDisk;
+    QTableWidget *time = m_ui.m_listTime;
+    for (QTableWidget *table : {disk, time}) {
+        table->clearContents();
+        table->setRowCount(1);
+        HardDiskCell(table, 0, 0, HardDiskText("Config.OneClick.All"));
+    }
+    HardDiskCell(disk, 0, 1, QStringLiteral("-"));
+    // 64-bit sums: eight disks of two partitions overflow 32 bits of MB.
+    long long totalMb = 0;
+    long long freeMb = 0;
+    const unsigned char *record = m_record.data();
+    int row = 1;
+    const int disks = DiskCount(record);
+    for (int d = 0; d < disks; ++d) {
+        const unsigned char *entry = DiskEntry(record, d);
+        const int number = DiskReadI32(entry);
+        const int partitions = DiskPartitionCount(entry);
+        for (int p = 0; p < partitions; ++p, ++row) {
+            const unsigned char *part = DiskPartition(entry, p);
+            const int type = DiskReadI32(part + kPartType);
+            std::uint32_t total = 0, free = 0;
+            std::memcpy(&total, part + kPartTotalMb, 4);
+            std::memcpy(&free, part + kPartFreeMb, 4);
+            const QString label = QStringLiteral("%1-%2").arg(static_cast<long long>(number) + 1).arg(p + 1);
+            disk->insertRow(row);
+            time->insertRow(row);
+            HardDiskCell(disk, row, 0, label);
+            HardDiskCell(disk, row, 1, DiskTypeText(type));
+            HardDiskCell(disk, row, 2, HardDiskCapacity(total));
+            HardDiskCell(disk, row, 3, HardDiskCapacity(free));
+            HardDiskCell(disk, row, 4, DiskStatusText(DiskReadI32(part + kPartStatus)));
+            HardDiskCell(time, row, 0, label);
+            HardDiskCell(time, row, 1, DiskTimeText(part + kPartStartDate, part + kPartStartTime));
+            HardDiskCell(time, row, 2, DiskTimeText(part + kPartEndDate, part + kPartEndTime));
+            totalMb += total;
+            if (type == kPartReadWrite || type == kPartSnapshot)
+                freeMb += free;
+        }
+    }
+    m_selectedDisk = -1;
+    HardDiskCell(disk, 0, 2, HardDiskCapacity(totalMb));
+    HardDiskCell(disk, 0, 3, HardDiskCapacity(freeMb));
+    return true;
+}
+
+void CSysInfoHardDisk::slot_btnChange()
+{
+    m_ui.m_bBtnChange->setText(HardDiskText(m_timeView ? "Config.HDDInfo.InfoRecordTime" : "Config.HDDInfo.InfoTypeCapa"));
+    m_ui.m_listDisk->setVisible(m_timeView);
+    m_ui.m_listTime->setVisible(!m_timeView);
+    m_timeView = !m_timeView;
+}
+
+void CSysInfoHardDisk::SelectRow(QTableWidget *table, int row)
+{
+    if (row == 0) {
+        m_selectedDisk = -1;
+    } else {
+        const QTableWidgetItem *cell = table->item(row, 0);
+        if (!cell || cell->text().isEmpty())
+            return;
+        int disk = 0, partition = 0;
+        if (std::sscanf(cell->text().toLatin1().constData(), "%d-%d", &disk, &partition) == 2 && disk > 0 &&
+            partition > 0) {
+            m_selectedDisk = disk - 1;
+            m_selectedPartition = partition - 1;
+        } else {
+            m_selectedDisk = -1;
+            m_selectedPartition = -1;
+        }
+    }
+    CheckButton(m_selectedDisk);
+}
+
+void CSysInfoHardDisk::slot_listDiskItemClicked(int row, int)
+{
+    SelectRow(m_ui.m_listDisk, row);
+}
+
+void CSysInfoHardDisk::slot_listTimeItemClicked(int row, int)
+{
+    SelectRow(m_ui.m_listTime, row);
+}
+
+void CSysInfoHardDisk::CheckButton(int disk)
+{
+    if (disk == -1) {
+        // An exclusive group keeps one button checked; clearing needs it off.
+        m_indicators->setExclusive(false);
+        for (QRadioButton *radio : m_ui.m_radios)
+            radio->setChecked(false);
+        m_indicators->setExclusive(true);
+        return;
+    }
+    if (QAbstractButton *radio = m_indicators->button(disk))
+        radio->setChecked(true);
+}
+
+} // namespace wdconf

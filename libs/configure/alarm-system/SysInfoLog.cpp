@@ -1,0 +1,448 @@
+#include "SysInfoLog.h"
+
+#include "GlobalConfData.h"
+#include "MultiLanguage.h"
+#include "PictureButton.h"
+#include "TipsDlg.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTableWidget>
+#include <QTimeEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace wdconf {
+namespace {
+
+QString LogText(const QString &key)
+{
+    return CMultiLanguage::ConvertString(key);
+}
+
+QString LogKey(const char *key)
+{
+    return CMultiLanguage::ConvertString(QLatin1String(key));
+}
+
+std::int32_t LogReadI32(const unsigned char *at)
+{
+    std::int32_t value = 0;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+}
+
+void LogWriteI32(unsigned char *at, std::int32_t value)
+{
+    std::memcpy(at, &value, sizeof value);
+}
+
+// A log time: year, month, day, reserved, hour, minute, second, reserved.
+void LogWriteTime(unsigned char *at, const QDate &date, const QTime &time)
+{
+    const std::int32_t words[8] = {date.year(), date.month(), date.day(), 0,
+                                   time.hour(), time.minute(), time.second(), 0};
+    std::memcpy(at, words, sizeof words);
+}
+
+// The text of a fixed field, up to its first zero or its width.
+QByteArray LogField(const unsigned char *at, int width)
+{
+    const auto *text = reinterpret_cast<const char *>(at);
+    const void *zero = std::memchr(text, 0, static_cast<size_t>(width));
+    return QByteArray(text, zero ? static_cast<int>(static_cast<const char *>(zero) - text) : width);
+}
+
+// The first name, in order, that agrees with the detail over the shorter of
+// the two lengths; -1 when none does.
+int LogMatchName(const QByteArray &detail, const char *const *names, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const QByteArray name(names[i]);
+        const int n = std::min(name.size(), detail.size());
+        if (std::memcmp(name.constData(), detail.constData(), static_cast<size_t>(n)) == 0)
+            return i;
+    }
+    return -1;
+}
+
+const char *const kLogEventNames[] = {"LocalAlarm",  "AlarmNet",       "AlarmManual",     "MotionDetect",
+                                      "LossDetect",  "BlindDetect",    "VideoSplit",      "StorageFailure",
+                                      "StorageLowSpace", "NetAbort",   "NetIPConflicit"};
+constexpr int kLogEventsWithChannel = 6;
+const char *const kLogAccessNames[] = {"Backup", "PlayBack", "Download"};
+const char *const kLogRecordNames[] = {"Manual", "Timing", "Close"};
+
+const char *const kLogTypeKeys[] = {
+    QT_TR_NOOP("LogInfo.All"),          QT_TR_NOOP("LogInfo.SystemManager"),   QT_TR_NOOP("LogInfo.ConfigOperation"),
+    QT_TR_NOOP("LogInfo.StorageManager"), QT_TR_NOOP("LogInfo.AlarmEvent"),    QT_TR_NOOP("LogInfo.RecordOperation"),
+    QT_TR_NOOP("LogInfo.UserManager"),  QT_TR_NOOP("LogInfo.FileAccess")};
+
+void LogNotice(const char *key, bool okOnly, int *answer = nullptr)
+{
+    TipsDlg box;
+    const int result = box.ExecWithStyle(LogKey(key), LogKey("Prompt"), okOnly, TIPS_WARNING);
+    if (answer)
+        *answer = result;
+}
+
+} // namespace
+
+void Ui_CSysInfoLog::setupUi(QWidget *owner)
+{
+    m_top = new QWidget(owner);
+    m_top->setObjectName(QStringLiteral("CSysInfoLog"));
+    auto *column = new QVBoxLayout(m_top);
+    auto *grid = new QGridLayout;
+    const auto label = [this](const char *name) {
+        auto *l = new QLabel(m_top);
+        l->setObjectName(QLatin1String(name));
+        return l;
+    };
+    const auto picture = [this](const char *name) {
+        auto *b = new CPictureButton(m_top);
+        b->setObjectName(QLatin1String(name));
+        b->setMinimumSize(80, 25);
+        return b;
+    };
+    m_lbType = label("m_lbType");
+    m_cmbType = new QComboBox(m_top);
+    m_cmbType->setObjectName(QStringLiteral("m_cmbType"));
+    m_lbBegtime = label("m_lbBegtime");
+    m_dtBegin = new QDateEdit(m_top);
+    m_dtBegin->setObjectName(QStringLiteral("m_dtBegin"));
+    m_tmBegTime = new QTimeEdit(m_top);
+    m_tmBegTime->setObjectName(QStringLiteral("m_tmBegTime"));
+    m_lbEndTime = label("m_lbEndTime");
+    m_dtEnd = new QDateEdit(m_top);
+    m_dtEnd->setObjectName(QStringLiteral("m_dtEnd"));
+    m_tmEndTime = new QTimeEdit(m_top);
+    m_tmEndTime->setObjectName(QStringLiteral("m_tmEndTime"));
+    for (QDateEdit *date : {m_dtBegin, m_dtEnd}) {
+        date->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+        date->setCalendarPopup(true);
+    }
+    for (QTimeEdit *time : {m_tmBegTime, m_tmEndTime})
+        time->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    m_btnSearch = picture("m_btnSearch");
+    m_btnPrePage = picture("m_btnPrePage");
+    m_btnNextPage = picture("m_btnNextPage");
+    grid->addWidget(m_lbType, 0, 0);
+    grid->addWidget(m_cmbType, 0, 1);
+    grid->addWidget(m_lbBegtime, 1, 0);
+    grid->addWidget(m_dtBegin, 1, 1);
+    grid->addWidget(m_tmBegTime, 1, 2);
+    grid->addWidget(m_btnSearch, 1, 3);
+    grid->addWidget(m_lbEndTime, 2, 0);
+    grid->addWidget(m_dtEnd, 2, 1);
+    grid->addWidget(m_tmEndTime, 2, 2);
+    grid->addWidget(m_btnPrePage, 2, 3);
+    grid->addWidget(m_btnNextPage, 2, 4);
+    grid->setColumnStretch(5, 1);
+    column->addLayout(grid);
+    m_listResult = new QTableWidget(m_top);
+    m_listResult->setObjectName(QStringLiteral("m_listResult"));
+    column->addWidget(m_listResult, 1);
+    auto *bottom = new QHBoxLayout;
+    m_btnRemove = new QToolButton(m_top);
+    m_btnRemove->setObjectName(QStringLiteral("m_btnRemove"));
+    m_btnRemove->setMinimumSize(80, 25);
+    bottom->addWidget(m_btnRemove);
+    bottom->addStretch(1);
+    column->addLayout(bottom);
+}
+
+CSysInfoLog::CSysInfoLog(QWidget *parent) : CConfigureBase(parent)
+{
+    m_ui.setupUi(this);
+}
+
+CSysInfoLog::CSysInfoLog(QWidget *parent, int code) : CConfigureBase(parent)
+{
+    m_nCmd = code;
+    m_ui.setupUi(this);
+    InitUi();
+    m_page.assign(kLogPageBytes, 0);
+    m_pParam = m_page.data();
+    m_pInput = m_query;
+    connect(m_ui.m_btnSearch, &QToolButton::clicked, this, &CSysInfoLog::slot_btnSearch);
+    connect(m_ui.m_btnPrePage, &QToolButton::clicked, this, &CSysInfoLog::slot_btnPrepage);
+    connect(m_ui.m_btnNextPage, &QToolButton::clicked, this, &CSysInfoLog::slot_btnNextpage);
+    connect(m_ui.m_btnRemove, &QToolButton::clicked, this, &CSysInfoLog::slot_btnRemove);
+}
+
+void CSysInfoLog::InitUi()
+{
+    CConfigureBase::InitUi();
+    SetWndTitle(LogKey("Config.SystemLog"));
+    verticalLayout->addWidget(m_ui.m_top);
+    QTableWidget *table = m_ui.m_listResult;
+    table->setColumnCount(3);
+    table->setColumnWidth(0, 50);
+    table->setColumnWidth(1, 100);
+    table->setColumnWidth(2, 375);
+    table->setHorizontalHeaderLabels({LogKey("InfoLog.No"), LogKey("InfoLog.LogTime"), LogKey("InfoLog.LogInfo")});
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    const QDate today = QDate::currentDate();
+    m_ui.m_dtBegin->setDate(today);
+    m_ui.m_dtEnd->setDate(today);
+    m_ui.m_tmBegTime->setTime(QTime(0, 0, 0));
+    m_ui.m_tmEndTime->setTime(QTime(23, 59, 59));
+    m_ui.m_cmbType->clear();
+    for (const char *key : kLogTypeKeys)
+        m_ui.m_cmbType->addItem(LogKey(key));
+    m_ui.m_cmbType->setCurrentIndex(0);
+    m_ui.m_lbType->setText(LogKey("LogInfo.LogType"));
+    m_ui.m_lbBegtime->setText(LogKey("LogInfo.StartTime"));
+    m_ui.m_lbEndTime->setText(LogKey("LogInfo.EndTime"));
+    m_ui.m_btnSearch->setText(LogKey("LogInfo.Search"));
+    m_ui.m_btnPrePage->setText(LogKey("LogInfo.PrePage"));
+    m_ui.m_btnNextPage->setText(LogKey("LogInfo.NextPage"));
+    m_ui.m_btnRemove->setText(LogKey("LogInfo.RemoveAll"));
+    CGlobalConfData *skin = CGlobalConfData::Instance();
+    for (CPictureButton *button : {m_ui.m_btnSearch, m_ui.m_btnPrePage, m_ui.m_btnNextPage})
+        skin->SetBtnPicState(button, QStringLiteral("Login_Operate_Btn"), QStringLiteral("PicSetting.Conf"));
+}
+
+void CSysInfoLog::showEvent(QShowEvent *event)
+{
+    CConfigureBase::showEvent(event);
+    emit sig_ActiveRightWnd(this);
+}
+
+int CSysInfoLog::StartPosition() const
+{
+    return LogReadI32(m_query + 4);
+}
+
+void CSysInfoLog::SetStartPosition(int position)
+{
+    LogWriteI32(m_query + 4, position);
+}
+
+void CSysInfoLog::ClearTable()
+{
+    if (m_ui.m_listResult->rowCount() > 0) {
+        m_ui.m_listResult->clearContents();
+        m_ui.m_listResult->setRowCount(0);
+    }
+}
+
+void CSysInfoLog::slot_btnSearch()
+{
+    std::memset(m_query, 0, sizeof m_query);
+    LogWriteI32(m_query, m_ui.m_cmbType->currentIndex());
+    SetStartPosition(0);
+    LogWriteTime(m_query + 8, m_ui.m_dtBegin->date(), m_ui.m_tmBegTime->time());
+    LogWriteTime(m_query + 40, m_ui.m_dtEnd->date(), m_ui.m_tmEndTime->time());
+    m_ui.m_btnPrePage->setEnabled(false);
+    m_ui.m_btnNextPage->setEnabled(false);
+    ClearTable();
+    m_direction = 0;
+    slot_GetDevConfig();
+}
+
+void CSysInfoLog::slot_btnNextpage()
+{
+    m_direction = 2;
+    m_ui.m_btnPrePage->setEnabled(true);
+    ClearTable();
+    slot_GetDevConfig();
+}
+
+void CSysInfoLog::slot_btnPrepage()
+{
+    m_direction = 1;
+    int position = m_pageCounter == 1 ? 0 : StartPosition() - 126 - m_lastPageCount;
+    m_ui.m_btnNextPage->setEnabled(true);
+    if (position <= 0) {
+        position = 0;
+        m_ui.m_btnPrePage->setEnabled(false);
+    }
+    SetStartPosition(position);
+    ClearTable();
+    slot_GetDevConfig();
+}
+
+void CSysInfoLog::slot_btnRemove()
+{
+    int answer = 0;
+    LogNotice(QT_TR_NOOP("LogInfo.SureToClear"), false, &answer);
+    if (answer != 1)
+        return;
+    slot_SetDevConfig();
+    if (LastResult() == 0) {
+        ClearTable();
+        LogNotice(QT_TR_NOOP("LogInfo.ClearSuccess"), true);
+    }
+}
+
+bool CSysInfoLog::SetParamToWnd()
+{
+    // The device's count, held to the page's 128 entries.
+    const int count = std::clamp(LogReadI32(m_page.data()), 0, kLogPageEntries);
+    QTableWidget *table = m_ui.m_listResult;
+    const unsigned char *entries = m_page.data() + 4;
+    for (int i = 0; i < count; ++i) {
+        const unsigned char *entry = entries + i * kLogEntryBytes;
+        const QByteArray type = LogField(entry + kLogTypeName, kLogTypeNameBytes);
+        const QByteArray detail = LogField(entry + kLogDetail, kLogDetailBytes);
+        const unsigned char *time = entry + kLogTime;
+        char when[64];
+        std::snprintf(when, sizeof when, "%04d-%02d-%02d %02d:%02d:%02d", LogReadI32(time), LogReadI32(time + 4),
+                      LogReadI32(time + 8), LogReadI32(time + 16), LogReadI32(time + 20), LogReadI32(time + 24));
+        QString text = LogText(QStringLiteral("LogType.") + QString::fromUtf8(type));
+        const QString readable = translate(type.constData(), detail.constData());
+        if (!readable.isEmpty())
+            text += QStringLiteral("[%1]").arg(readable);
+        table->insertRow(i);
+        table->setItem(i, 0, new QTableWidgetItem(QStringLiteral("%1").arg(i + 1)));
+        table->setItem(i, 1, new QTableWidgetItem(QString::fromLatin1(when)));
+        table->setItem(i, 2, new QTableWidgetItem(text));
+    }
+    const auto forward = [&] {
+        if (count < kLogPageEntries) {
+            m_ui.m_btnNextPage->setEnabled(false);
+        } else {
+            m_ui.m_btnNextPage->setEnabled(true);
+            SetStartPosition(LogReadI32(entries + (kLogPageEntries - 1) * kLogEntryBytes + kLogPosition));
+        }
+    };
+    switch (m_direction) {
+    case 0:
+        m_pageCounter = 0;
+        forward();
+        break;
+    case 2:
+        m_lastPageCount = count;
+        ++m_pageCounter;
+        forward();
+        break;
+    case 1:
+        --m_pageCounter;
+        m_lastPageCount = kLogPageEntries;
+        SetStartPosition(count > 0 ? LogReadI32(entries + (count - 1) * kLogEntryBytes + kLogPosition) : 0);
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+QString CSysInfoLog::translate(char const *typeName, char const *detailText)
+{
+    if (!typeName || !detailText)
+        return QString();
+    const QByteArray type(typeName);
+    const QByteArray detail(detailText);
+    const QString unchanged = QString::fromUtf8(detail);
+    const int comma = detail.indexOf(',');
+    const QString beforeComma = QString::fromUtf8(detail.left(comma));
+    const QString afterComma = QString::fromUtf8(detail.mid(comma + 1));
+
+    if (type == "ShutDown") {
+        const int bracket = detail.indexOf('[');
+        if (bracket < 0)
+            return unchanged;
+        if (!detail.contains("Abnormal"))
+            return QString();
+        return QString::fromUtf8(detail.left(bracket)) + QStringLiteral(",(%1)").arg(LogKey("InfoLog.Abnormal"));
+    }
+    if (type == "SaveConfig")
+        return LogText(QStringLiteral("InfoLog.") + unchanged);
+    if (type == "FileAccessError") {
+        static const char *const keys[] = {"InfoLog.ReadFileFailed", "InfoLog.WriteFileFailed",
+                                           "InfoLog.DeleteFileFailed"};
+        const int which = detail.startsWith('R') ? 0 : detail.startsWith('W') ? 1 : detail.startsWith('D') ? 2 : -1;
+        if (which < 0)
+            return unchanged;
+        return QStringLiteral("%1[%2]").arg(LogKey(keys[which]), QString::fromUtf8(detail.mid(2)));
+    }
+    if (type == "SetDriverType") {
+        if (comma < 0)
+            return unchanged;
+        return QStringLiteral("%1%2").arg(LogText(QStringLiteral("InfoLog.") + afterComma),
+                                          QString::fromUtf8(detail.left(std::min(comma, 63))));
+    }
+    if (type == "EventStart" || type == "EventStop" || type == "EventLatch") {
+        const int which = LogMatchName(detail, kLogEventNames, static_cast<int>(std::size(kLogEventNames)));
+        if (which < 0)
+            return unchanged;
+        const QByteArray name(kLogEventNames[which]);
+        const QString named = LogText(QStringLiteral("InfoLog.") + QLatin1String(name));
+        if (which >= kLogEventsWithChannel)
+            return named;
+        const QString rest = detail.size() > name.size() ? QString::fromUtf8(detail.mid(name.size())) : QString();
+        return QStringLiteral("%1%2 %3").arg(named, rest, LogKey("InfoLog.Channel"));
+    }
+    if (type == "LogIn" || type == "LogOut") {
+        if (comma < 0)
+            return unchanged;
+        return QStringLiteral("%1:%2 %3:%4")
+            .arg(LogKey("InfoLog.User"), beforeComma,
+                 LogKey(type == "LogIn" ? "InfoLog.LoginInType" : "InfoLog.LoginOutType"),
+                 LogText(QStringLiteral("Manager-UserLoginType.") + afterComma));
+    }
+    if (type == "FileSearch") {
+        int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, channel = 0;
+        char letter = 0;
+        if (std::sscanf(detail.constData(), "%d-%d-%d %d:%d:%d, %d, %c", &year, &month, &day, &hour, &minute, &second,
+                        &channel, &letter) != 8)
+            return unchanged;
+        const char *key = nullptr;
+        switch (letter) {
+        case '*':
+        case '?':
+            key = "InfoLog.SearchAll";
+            break;
+        case 'A':
+            key = "InfoLog.SearchAlarm";
+            break;
+        case 'M':
+            key = "InfoLog.SearchDetect";
+            break;
+        case 'H':
+            key = "InfoLog.SearchHand";
+            break;
+        default:
+            return unchanged;
+        }
+        return QStringLiteral("%1 [%2%3%4:%5%6%7 %8%9]")
+            .arg(LogKey(key))
+            .arg(year)
+            .arg(month)
+            .arg(day)
+            .arg(hour)
+            .arg(minute)
+            .arg(second)
+            .arg(LogKey("Channel"))
+            .arg(channel);
+    }
+    if (type == "FileAccess" || type == "Record") {
+        const bool access = type == "FileAccess";
+        const int which = comma < 0 ? -1
+                          : access  ? LogMatchName(detail, kLogAccessNames, static_cast<int>(std::size(kLogAccessNames)))
+                                    : LogMatchName(detail, kLogRecordNames, static_cast<int>(std::size(kLogRecordNames)));
+        if (which < 0)
+            return unchanged;
+        const QString named =
+            LogText(QStringLiteral("InfoLog.") + QLatin1String(access ? kLogAccessNames[which] : kLogRecordNames[which]));
+        return access ? QStringLiteral("%1[%2]").arg(named, afterComma) : QStringLiteral("%1%2").arg(named, afterComma);
+    }
+    if (type == "Update")
+        return QStringLiteral("%1%2").arg(LogKey("InfoLog.UpdateFailed"), unchanged);
+    return unchanged;
+}
+
+} // namespace wdconf

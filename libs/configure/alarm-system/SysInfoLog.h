@@ -1,0 +1,91 @@
+#pragma once
+
+#include "ConfigureBase.h"
+
+#include <vector>
+
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QTableWidget;
+class QTimeEdit;
+class QToolButton;
+
+namespace wdconf {
+
+class CPictureButton;
+
+// The log query (input of get code 32) and the log page (its output).
+constexpr int kLogQueryBytes = 72;
+constexpr int kLogPageBytes = 20484;
+constexpr int kLogPageEntries = 128;
+constexpr int kLogEntryBytes = 160;
+constexpr int kLogTypeName = 0;
+constexpr int kLogTypeNameBytes = 24;
+constexpr int kLogDetail = 56;
+constexpr int kLogDetailBytes = 68;
+constexpr int kLogTime = 124;
+constexpr int kLogPosition = 156;
+
+class Ui_CSysInfoLog {
+public:
+    QWidget *m_top = nullptr;
+    QLabel *m_lbType = nullptr;
+    QComboBox *m_cmbType = nullptr;
+    QLabel *m_lbBegtime = nullptr;
+    QDateEdit *m_dtBegin = nullptr;
+    QTimeEdit *m_tmBegTime = nullptr;
+    QLabel *m_lbEndTime = nullptr;
+    QDateEdit *m_dtEnd = nullptr;
+    QTimeEdit *m_tmEndTime = nullptr;
+    CPictureButton *m_btnSearch = nullptr;
+    CPictureButton *m_btnPrePage = nullptr;
+    CPictureButton *m_btnNextPage = nullptr;
+    QTableWidget *m_listResult = nullptr;
+    QToolButton *m_btnRemove = nullptr;
+
+    void setupUi(QWidget *owner);
+};
+
+// The device's own log: search by type and time range, 128 entries a page
+// forward and back, and clearing the whole log. Nothing is read before the
+// first search. GUI thread.
+class CSysInfoLog : public CConfigureBase {
+    Q_OBJECT
+public:
+    // Builds the form only; not used by the window.
+    explicit CSysInfoLog(QWidget *parent);
+    CSysInfoLog(QWidget *parent, int code);
+
+    void InitUi() override;
+    bool SetParamToWnd() override;
+
+    // The readable text of an entry's detail for its type name; empty when
+    // either is missing.
+    QString translate(char const *typeName, char const *detail);
+
+    const Ui_CSysInfoLog &Form() const { return m_ui; }
+    int StartPosition() const;
+
+public slots:
+    void slot_btnSearch();
+    void slot_btnNextpage();
+    void slot_btnPrepage();
+    void slot_btnRemove();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void ClearTable();
+    void SetStartPosition(int position);
+
+    Ui_CSysInfoLog m_ui;
+    std::vector<unsigned char> m_page;
+    alignas(4) unsigned char m_query[kLogQueryBytes] = {};
+    int m_lastPageCount = 0;
+    int m_pageCounter = 0;
+    int m_direction = 0;
+};
+
+} // namespace wdconf

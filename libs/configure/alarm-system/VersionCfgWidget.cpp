@@ -1,0 +1,105 @@
+#include "VersionCfgWidget.h"
+
+#include "MultiLanguage.h"
+
+#include <QHeaderView>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <cstdint>
+#include <cstring>
+
+namespace wdconf {
+namespace {
+
+// Row label keys, and where each row's value lies in the record.
+struct VersionRowField {
+    const char *key;
+    int offset;
+    int textBytes; // 0: an int32 count
+};
+
+constexpr VersionRowField kVersionRowFields[kVersionRows] = {
+    {QT_TR_NOOP("Config.ver.DevType"), 0, 16},
+    {QT_TR_NOOP("Config.ver.version"), 272, 256},
+    {QT_TR_NOOP("Config.ver.SerioNum"), 16, 256},
+    {QT_TR_NOOP("Config.ver.BuildTime"), 528, 32},
+    {QT_TR_NOOP("Config.ver.ByChnNum"), 568, 0},
+    {QT_TR_NOOP("Config.ver.DigChnNum"), 572, 0},
+    {QT_TR_NOOP("Config.ver.AlarmInNum"), 560, 0},
+    {QT_TR_NOOP("Config.ver.AlarmOutNum"), 564, 0},
+};
+
+} // namespace
+
+void Ui_CVersionCfgWidget::setupUi(QWidget *owner)
+{
+    m_top = new QWidget(owner);
+    m_top->setObjectName(QStringLiteral("CVersionCfgWidget"));
+    verticalLayout = new QVBoxLayout(m_top);
+    verticalLayout->setContentsMargins(0, 0, 0, 0);
+    verticalLayout->setSpacing(6);
+    m_tableWidget = new QTableWidget(m_top);
+    m_tableWidget->setObjectName(QStringLiteral("m_tableWidget"));
+    m_tableWidget->horizontalHeader()->setStretchLastSection(true);
+    verticalLayout->addWidget(m_tableWidget);
+}
+
+CVersionCfgWidget::CVersionCfgWidget(QWidget *parent) : CConfigureBase(parent)
+{
+    m_ui.setupUi(this);
+}
+
+CVersionCfgWidget::CVersionCfgWidget(QWidget *parent, int code) : CConfigureBase(parent)
+{
+    m_nCmd = code;
+    m_ui.setupUi(this);
+    InitUi();
+    std::memset(m_record, 0, sizeof m_record);
+    m_pParam = m_record;
+}
+
+void CVersionCfgWidget::InitUi()
+{
+    CConfigureBase::InitUi();
+    SetWndTitle(CMultiLanguage::ConvertString(QStringLiteral("Config.VersionInfo")));
+    verticalLayout->addWidget(m_ui.m_top);
+    QTableWidget *table = m_ui.m_tableWidget;
+    table->setColumnCount(3);
+    table->setColumnWidth(0, 150);
+    table->setColumnWidth(1, 250);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setHorizontalHeaderLabels({CMultiLanguage::ConvertString(QStringLiteral("Config.ver.Item")),
+                                      CMultiLanguage::ConvertString(QStringLiteral("Config.ver.News")), QString()});
+    table->setRowCount(0);
+    for (int r = 0; r < kVersionRows; ++r) {
+        table->insertRow(r);
+        table->setItem(r, 0, new QTableWidgetItem(CMultiLanguage::ConvertString(QLatin1String(kVersionRowFields[r].key))));
+        table->setItem(r, 1, new QTableWidgetItem);
+    }
+}
+
+void CVersionCfgWidget::UpdatePages()
+{
+    for (int r = 0; r < kVersionRows; ++r) {
+        const VersionRowField &field = kVersionRowFields[r];
+        const auto *at = reinterpret_cast<const char *>(m_record + field.offset);
+        QString text;
+        if (field.textBytes > 0) {
+            // Within the field, whether or not the device ended it.
+            const void *zero = std::memchr(at, 0, static_cast<size_t>(field.textBytes));
+            const int size = zero ? static_cast<int>(static_cast<const char *>(zero) - at) : field.textBytes;
+            text = QString::fromUtf8(at, size);
+        } else {
+            std::int32_t count = 0;
+            std::memcpy(&count, at, sizeof count);
+            text = QStringLiteral("%1").arg(count);
+        }
+        if (QTableWidgetItem *item = m_ui.m_tableWidget->item(r, 1))
+            item->setText(text);
+    }
+}
+
+} // namespace wdconf

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "ConfigureBase.h"
+
+class QTableWidget;
+class QVBoxLayout;
+
+namespace wdconf {
+
+// The version record of code 31: 576 bytes.
+constexpr int kVersionRecordBytes = 576;
+constexpr int kVersionRows = 8;
+
+class Ui_CVersionCfgWidget {
+public:
+    QWidget *m_top = nullptr;
+    QVBoxLayout *verticalLayout = nullptr;
+    QTableWidget *m_tableWidget = nullptr;
+
+    void setupUi(QWidget *owner);
+};
+
+// What the device reports about itself, as an eight-row table. Reads code
+// 31 with channel -1 and never writes. GUI thread.
+class CVersionCfgWidget : public CConfigureBase {
+    Q_OBJECT
+public:
+    // Builds the form only; not used by the window.
+    explicit CVersionCfgWidget(QWidget *parent);
+    CVersionCfgWidget(QWidget *parent, int code);
+
+    void UpdatePages() override;
+    void InitUi() override;
+
+    const Ui_CVersionCfgWidget &Form() const { return m_ui; }
+
+private:
+    Ui_CVersionCfgWidget m_ui;
+    alignas(4) unsigned char m_record[kVersionRecordBytes] = {};
+};
+
+} // namespace wdconf

@@ -1,0 +1,753 @@
+// The alarm, system and storage pages of the remote configuration window against the device simulator, opened as an operator opens them:
+// the tree's remote-configuration entry, the alarm group, the page's button.
+// Records are seeded and read back through a second login of the device
+// plug-in the program loaded, so what is checked is what the simulator holds.
+#include "LiveWindow.h"
+
+#include "AppPaths.h"
+#include "SubRemoteCfg.h"
+#include "UiHarness.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QFile>
+#include <QToolButton>
+
+#include <dlfcn.h>
+
+#include <cstring>
+#include <vector>
+
+using namespace apptest;
+
+namespace remote_cfg_sim {
+
+// Record layouts of codes 61 and 62 as the pages and the plug-in share them.
+constexpr int kAlarmRecordBytes = 43784;
+constexpr int kAlarmEntryBytes = 1368;
+constexpr int kAlarmFirstEntry = 8;
+constexpr int kMotionRecordBytes = 285712;
+constexpr int kMotionEntryBytes = 2976;
+constexpr int kMotionFirstEntry = 16;
+constexpr int kMotionSetBytes = 32 * kMotionEntryBytes;
+constexpr int kMotionLinkage = 2792;
+constexpr int kAlarmLinkage = 1184;
+// Within the linkage block.
+constexpr int kPrompt = 0, kMail = 1, kOutAny = 2, kOut = 3, kOutDelay = 40, kRecAny = 48, kRec = 49, kRecDelay = 88;
+
+// The plug-in's calls the second login makes (its C API; the device facts
+// are a 36-byte record this login does not read).
+using SecondLoginFn = int64_t (*)(const char *, int32_t, const char *, const char *, void *, int32_t);
+using SecondLogoutFn = bool (*)(int64_t);
+using SecondGetFn = bool (*)(int64_t, int64_t, int32_t, void *, void *, int32_t, uint64_t, bool);
+using SecondSetFn = bool (*)(int64_t, int64_t, int32_t, void *, uint64_t, bool);
+
+// A second login of the plug-in the program loaded, beside the logic's own.
+class SecondLogin
+{
+public:
+    explicit SecondLogin(uint16_t port)
+    {
+        const QByteArray path = (CAppPaths::SdkDir() + QStringLiteral("/libKQSDK.so")).toLocal8Bit();
+        m_lib = dlopen(path.constData(), RTLD_NOW | RTLD_NOLOAD);
+        if (!m_lib)
+            return;
+        m_login = Fn<SecondLoginFn>("KQRv_LoginDevice");
+        m_logout = Fn<SecondLogoutFn>("KQRv_Logout");
+        m_get = Fn<SecondGetFn>("KQRv_GetDevConfig");
+        m_set = Fn<SecondSetFn>("KQRv_SetDevConfig");
+        if (!m_login || !m_logout || !m_get || !m_set)
+            return;
+        alignas(4) unsigned char info[36] = {};
+        m_handle = m_login("127.0.0.1", port, DevSimProcess::kDefaultUser, DevSimProcess::kDefaultPassword, info, 0);
+    }
+    ~SecondLogin()
+    {
+        if (m_handle)
+            m_logout(m_handle);
+        if (m_lib)
+            dlclose(m_lib);
+    }
+    bool Ok() const { return m_handle != 0; }
+    // size: the record's size; selector: the variant (code 62's set).
+    bool Get(int code, std::vector<unsigned char> &record, uint64_t selector = 0)
+    {
+        return m_get(m_handle, code, -1, nullptr, record.data(), 0, selector, false);
+    }
+    bool Set(int code, std::vector<unsigned char> &record, uint64_t selector = 0)
+    {
+        return m_set(m_handle, code, -1, record.data(), selector, false);
+    }
+
+private:
+    template <typename F>
+    F Fn(const char *name)
+    {
+        return reinterpret_cast<F>(dlsym(m_lib, name));
+    }
+
+    void *m_lib = nullptr;
+    int64_t m_handle = 0;
+    SecondLoginFn m_login = nullptr;
+    SecondLogoutFn m_logout = nullptr;
+    SecondGetFn m_get = nullptr;
+    SecondSetFn m_set = nullptr;
+};
+
+// Answers the configuration library's message boxes with OK and keeps
+// their texts; its dialogs run their own modal loops.
+class BoxAnswerer
+{
+public:
+    BoxAnswerer()
+    {
+        m_timer.setInterval(20);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto *box = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            QStringList shown;
+            for (QLabel *label : box->findChildren<QLabel *>())
+                if (!label->text().isEmpty())
+                    shown << label->text();
+            texts << shown.join(QLatin1Char('|'));
+            const bool ok = answers.empty() || answers.front();
+            if (!answers.empty())
+                answers.erase(answers.begin());
+            if (ok)
+                box->accept();
+            else
+                box->reject();
+        });
+        m_timer.start();
+    }
+    bool Saw(const char *key) const
+    {
+        for (const QString &text : texts)
+            if (text.contains(QLatin1String(key)) || text.contains(ui::TestText(QLatin1String(key))))
+                return true;
+        return false;
+    }
+    QStringList texts;
+    std::vector<bool> answers; // the next boxes' answers (true OK); then OK
+
+private:
+    QTimer m_timer;
+};
+
+class RemoteCfgSim : public LiveWindow
+{
+protected:
+    RemoteCfgSim()
+    {
+        simArgs = {"--device", "dvr1", "--channels", "8", "--alarm-in", "4", "--alarm-out", "2", "--control", "stdin"};
+    }
+
+    // The device's row while its channels are in the tree.
+    QTreeWidgetItem *DeviceItem() const
+    {
+        QTreeWidgetItem *channel = ChannelItem(0);
+        return channel ? channel->parent() : nullptr;
+    }
+
+    static bool IsText(const QString &shown, const char *key)
+    {
+        return shown == QLatin1String(key) || shown == ui::TestText(QLatin1String(key));
+    }
+
+    // Opens the remote configuration of "dvr1" from the tree, then the page
+    // of the button with that text key in the group with that title key.
+    QWidget *OpenPage(const char *buttonKey, const char *pageName, const char *groupKey = "Config.AlarmCfg")
+    {
+        QTreeWidgetItem *device = DeviceItem();
+        EXPECT_NE(device, nullptr);
+        if (!device)
+            return nullptr;
+        const QModelIndex index = Tree()->ViewIndex(device);
+        CMyFilterTreeView *view = Tree()->View();
+        view->scrollTo(index);
+        ui::Seams().menuChoices.push_back(ui::TestText(QStringLiteral("Dev.RemoteConfig")));
+        QTest::mouseClick(view->viewport(), Qt::RightButton, Qt::NoModifier, view->visualRect(index).center());
+        EXPECT_TRUE(ui::Seams().menuChoices.empty()) << "no remote configuration entry";
+        if (!window->SubRemoteCfg())
+            return nullptr;
+        QWidget *configure = window->SubRemoteCfg()->findChild<QWidget *>(QStringLiteral("ConfigureWidget"));
+        EXPECT_TRUE(configure && WaitFor([&] { return configure->isVisible(); })) << "no configuration window";
+        if (!configure)
+            return nullptr;
+        for (QWidget *title : configure->findChildren<QWidget *>(QStringLiteral("title")))
+            for (QLabel *label : title->findChildren<QLabel *>())
+                if (IsText(label->text(), groupKey))
+                    QTest::mousePress(title, Qt::LeftButton);
+        for (QToolButton *button : configure->findChildren<QToolButton *>())
+            if (IsText(button->text(), buttonKey)) {
+                button->click();
+                break;
+            }
+        QWidget *page = configure->findChild<QWidget *>(QLatin1String(pageName));
+        EXPECT_NE(page, nullptr) << pageName;
+        return page;
+    }
+
+    template <typename T>
+    static T *Child(QWidget *page, const char *name)
+    {
+        T *child = page ? page->findChild<T *>(QLatin1String(name)) : nullptr;
+        EXPECT_NE(child, nullptr) << name;
+        return child;
+    }
+
+    static void Pick(QComboBox *selector, int index)
+    {
+        selector->setCurrentIndex(index);
+        emit selector->activated(index);
+    }
+    static void Type(QLineEdit *edit, const char *text, bool finish)
+    {
+        edit->selectAll();
+        QTest::keyClicks(edit, QLatin1String(text));
+        if (finish)
+            QTest::keyClick(edit, Qt::Key_Return);
+    }
+    // The numbered button of a button row.
+    static QToolButton *RowButton(QWidget *page, const char *row, int number)
+    {
+        for (QToolButton *button : Child<QWidget>(page, row)->findChildren<QToolButton *>())
+            if (button->text() == QString::number(number))
+                return button;
+        return nullptr;
+    }
+};
+
+void PutI64(unsigned char *at, int64_t value)
+{
+    std::memcpy(at, &value, sizeof value);
+}
+
+int64_t GetI64(const unsigned char *at)
+{
+    int64_t value = 0;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+}
+
+int32_t GetI32(const unsigned char *at)
+{
+    int32_t value = 0;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+}
+
+int TraceCount(const DevSimProcess &sim, const std::string &needle)
+{
+    int count = 0;
+    for (const std::string &line : sim.TraceLines())
+        count += line.find(needle) != std::string::npos ? 1 : 0;
+    return count;
+}
+
+TEST_F(RemoteCfgSim, AlarmInputPageReadsAnInputOnceAndSavesItAloneToTheDevice)
+{
+    Open();
+    if (HasFatalFailure())
+        return;
+    SecondLogin second(sim.Port("dvr1"));
+    ASSERT_TRUE(second.Ok()) << "no second login";
+
+    // Seed every input differently.
+    std::vector<unsigned char> seeded(kAlarmRecordBytes, 0);
+    ASSERT_TRUE(second.Get(61, seeded));
+    for (int i = 0; i < 4; ++i) {
+        unsigned char *entry = seeded.data() + kAlarmFirstEntry + i * kAlarmEntryBytes;
+        entry[4] = static_cast<unsigned char>(i % 2); // type
+        entry[5] = static_cast<unsigned char>(i == 2 ? 0 : 1);
+        unsigned char *link = entry + kAlarmLinkage;
+        link[kPrompt] = 1;
+        link[kMail] = static_cast<unsigned char>(i == 0);
+        std::memset(link + kRec, 0, 32);
+        link[kRec + i] = 1;
+        PutI64(link + kOutDelay, 20 + i);
+        PutI64(link + kRecDelay, 60 + i);
+    }
+    ASSERT_TRUE(second.Set(61, seeded));
+    ASSERT_TRUE(second.Get(61, seeded));
+
+    BoxAnswerer boxes;
+    QWidget *page = OpenPage("Config.AlarmInConfig", "CAlarmInCfgWidget");
+    ASSERT_NE(page, nullptr);
+    auto *selector = Child<QComboBox>(page, "m_cmbAlarmIn");
+    auto *mail = Child<QCheckBox>(page, "m_ckMailsend");
+    auto *enable = Child<QCheckBox>(page, "m_ckEnable");
+    auto *type = Child<QComboBox>(page, "m_cmbType");
+    auto *outDelay = Child<QLineEdit>(page, "m_edAlarmoutDelay");
+    auto *recDelay = Child<QLineEdit>(page, "m_edRecodDelay");
+    ASSERT_TRUE(selector && mail && enable && type && outDelay && recDelay);
+    ASSERT_EQ(selector->count(), 5);
+    EXPECT_TRUE(mail->isChecked());
+    EXPECT_EQ(outDelay->text(), QStringLiteral("20"));
+
+    Pick(selector, 2);
+    EXPECT_FALSE(mail->isChecked());
+    EXPECT_FALSE(enable->isChecked());
+    EXPECT_EQ(type->currentIndex(), 0);
+    EXPECT_EQ(recDelay->text(), QStringLiteral("62"));
+    EXPECT_TRUE(RowButton(page, "m_btnRecordWidget", 3)->isChecked());
+    EXPECT_FALSE(RowButton(page, "m_btnRecordWidget", 1)->isChecked());
+
+    enable->click();
+    type->setCurrentIndex(1);
+    emit type->activated(1);
+    mail->click();
+    Child<QCheckBox>(page, "m_ckAlarmOut")->click();
+    RowButton(page, "m_btnRecordWidget", 8)->click();
+    Type(outDelay, "5", true);
+    EXPECT_EQ(outDelay->text(), QStringLiteral("10"));
+    Type(recDelay, "300", false);
+    Child<QToolButton>(page, "m_btnSave")->click();
+    EXPECT_TRUE(boxes.Saw("Error.SaveSuccess")) << boxes.texts.join(QLatin1Char('\n')).toStdString();
+
+    std::vector<unsigned char> stored(kAlarmRecordBytes, 0);
+    ASSERT_TRUE(second.Get(61, stored));
+    std::vector<unsigned char> expected = seeded;
+    unsigned char *entry = expected.data() + kAlarmFirstEntry + 2 * kAlarmEntryBytes;
+    unsigned char *link = entry + kAlarmLinkage;
+    entry[4] = 1;
+    entry[5] = 1;
+    link[kMail] = 1;
+    link[kOut] = link[kOut + 1] = 1;
+    link[kOutAny] = 1;
+    link[kRec + 7] = 1;
+    link[kRecAny] = 1;
+    PutI64(link + kOutDelay, 10);
+    PutI64(link + kRecDelay, 300);
+    for (int i = 0; i < kAlarmRecordBytes; ++i)
+        ASSERT_EQ(stored[i], expected[i]) << "byte " << i << " of input " << (i - kAlarmFirstEntry) / kAlarmEntryBytes + 1;
+}
+
+// With the device refusing the alarm inputs, picking an input shows the
+// message and that input as the page holds it, not the previous input.
+TEST_F(RemoteCfgSim, AlarmInputRefusedReadShowsThePickedInputAsHeld)
+{
+    Open();
+    if (HasFatalFailure())
+        return;
+    SecondLogin second(sim.Port("dvr1"));
+    ASSERT_TRUE(second.Ok());
+    std::vector<unsigned char> seeded(kAlarmRecordBytes, 0);
+    ASSERT_TRUE(second.Get(61, seeded));
+    seeded[kAlarmFirstEntry + 5] = 1;
+    seeded[kAlarmFirstEntry + kAlarmLinkage + kMail] = 1;
+    PutI64(seeded.data() + kAlarmFirstEntry + kAlarmLinkage + kOutDelay, 45);
+    ASSERT_TRUE(second.Set(61, seeded));
+
+    BoxAnswerer boxes;
+    QWidget *page = OpenPage("Config.AlarmInConfig", "CAlarmInCfgWidget");
+    ASSERT_NE(page, nullptr);
+    auto *mail = Child<QCheckBox>(page, "m_ckMailsend");
+    auto *outDelay = Child<QLineEdit>(page, "m_edAlarmoutDelay");
+    ASSERT_TRUE(mail && outDelay);
+    EXPECT_TRUE(mail->isChecked());
+    EXPECT_EQ(outDelay->text(), QStringLiteral("45"));
+
+    // The alarm inputs are the configuration read's sub-type 7.
+    ASSERT_TRUE(sim.Command("dvr1 refuse 1042 7"));
+    ASSERT_TRUE(sim.WaitForTrace(" taken"));
+    Pick(Child<QComboBox>(page, "m_cmbAlarmIn"), 1);
+    EXPECT_TRUE(boxes.Saw("Config.tip.Get param error!")) << boxes.texts.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(mail->isChecked());
+    EXPECT_EQ(outDelay->text(), QStringLiteral("0")) << "input 2 as held, never input 1's values";
+}
+
+// The motion page saves set 0 for every channel from channel 1 and leaves
+// the other detection sets and the grid as the device holds them.
+TEST_F(RemoteCfgSim, MotionPageAllSaveCopiesChannelOneAndKeepsTheOtherSets)
+{
+    Open();
+    if (HasFatalFailure())
+        return;
+    SecondLogin second(sim.Port("dvr1"));
+    ASSERT_TRUE(second.Ok());
+    // Sets 1 and 2 are variants 2 and 1 of the plug-in's code 62.
+    std::vector<unsigned char> set0(kMotionRecordBytes, 0), set1(kMotionRecordBytes, 0), set2(kMotionRecordBytes, 0);
+    ASSERT_TRUE(second.Get(62, set0, 0));
+    ASSERT_TRUE(second.Get(62, set1, 2));
+    ASSERT_TRUE(second.Get(62, set2, 1));
+    for (int i = 0; i < 8; ++i) {
+        unsigned char *entry = set0.data() + kMotionFirstEntry + i * kMotionEntryBytes;
+        entry[4] = 1;
+        entry[16 + 32 * i + i] = 1; // one grid cell per channel
+        PutI64(entry + kMotionLinkage + kRecDelay, 30 + i);
+        set1[kMotionFirstEntry + kMotionSetBytes + i * kMotionEntryBytes + 4] = 1;
+        set2[kMotionFirstEntry + 2 * kMotionSetBytes + i * kMotionEntryBytes + kMotionLinkage + kMail] = 1;
+    }
+    ASSERT_TRUE(second.Set(62, set0, 0));
+    ASSERT_TRUE(second.Set(62, set1, 2));
+    ASSERT_TRUE(second.Set(62, set2, 1));
+    ASSERT_TRUE(second.Get(62, set0, 0));
+    ASSERT_TRUE(second.Get(62, set1, 2));
+    ASSERT_TRUE(second.Get(62, set2, 1));
+
+    BoxAnswerer boxes;
+    QWidget *page = OpenPage("Config.MotionDetectConfig", "CMotionCfgWidget");
+    ASSERT_NE(page, nullptr);
+    auto *selector = Child<QComboBox>(page, "m_cmbChannel");
+    ASSERT_NE(selector, nullptr);
+    ASSERT_EQ(selector->count(), 9);
+    Pick(selector, 8);
+    Child<QToolButton>(page, "m_btnRefresh")->click();
+    auto *outDelay = Child<QLineEdit>(page, "m_edAlarmoutDelay");
+    ASSERT_NE(outDelay, nullptr);
+    Type(outDelay, "5", true);
+    Child<QCheckBox>(page, "m_ckSnap")->click();
+    Child<QToolButton>(page, "m_btnSave")->click();
+    EXPECT_TRUE(boxes.Saw("Error.SaveSuccess")) << boxes.texts.join(QLatin1Char('\n')).toStdString();
+
+    std::vector<unsigned char> stored(kMotionRecordBytes, 0);
+    ASSERT_TRUE(second.Get(62, stored, 0));
+    const unsigned char *first = stored.data() + kMotionFirstEntry;
+    EXPECT_EQ(GetI64(first + kMotionLinkage + kOutDelay), 10) << "a typed 5 is raised at save";
+    EXPECT_EQ(GetI64(first + kMotionLinkage + kRecDelay), 30);
+    // The plug-in adds grid cells to what the device holds and never clears
+    // one, so each channel keeps its own; every other byte is channel 1's.
+    for (int i = 0; i < 8; ++i) {
+        const unsigned char *entry = first + i * kMotionEntryBytes;
+        EXPECT_EQ(entry[16 + 32 * i + i], 1) << "channel " << i + 1 << "'s grid";
+        if (i == 0)
+            continue;
+        EXPECT_EQ(std::memcmp(entry + 4, first + 4, 16 - 4), 0) << "channel " << i + 1;
+        EXPECT_EQ(std::memcmp(entry + 1040, first + 1040, kMotionEntryBytes - 1040), 0) << "channel " << i + 1;
+    }
+    std::vector<unsigned char> after1(kMotionRecordBytes, 0), after2(kMotionRecordBytes, 0);
+    ASSERT_TRUE(second.Get(62, after1, 2));
+    ASSERT_TRUE(second.Get(62, after2, 1));
+    EXPECT_TRUE(after1 == set1) << "set 1 changed";
+    EXPECT_TRUE(after2 == set2) << "set 2 changed";
+}
+
+// The network page shows the device's record; a bad fixed address sends
+// nothing; DHCP goes to all four switches; a port change is announced once,
+// then saved, and the simulator keeps serving where it is.
+TEST_F(RemoteCfgSim, NetworkPageRefusesABadAddressAndSavesModeAndPorts)
+{
+    Open();
+    if (HasFatalFailure())
+        return;
+    SecondLogin second(sim.Port("dvr1"));
+    ASSERT_TRUE(second.Ok());
+    std::vector<unsigned char> fetched(112, 0);
+    ASSERT_TRUE(second.Get(41, fetched));
+    const QString ip = QString::fromLatin1(reinterpret_cast<const char *>(fetched.data()));
+    ASSERT_FALSE(ip.isEmpty());
+
+    BoxAnswerer boxes;
+    QWidget *page = OpenPage("Config.NetWorkCfg", "CNetCfgWidget", "Config.SystemCfg");
+    ASSERT_NE(page, nullptr);
+    auto *mode = Child<QComboBox>(page, "m_cmbSet");
+    auto *ipEdit = Child<QLineEdit>(page, "m_editIp");
+    auto *http = Child<QSpinBox>(page, "m_spinBoxHttpPort");
+    auto *save = Child<QToolButton>(page, "m_btnSave");
+    ASSERT_TRUE(mode && ipEdit && http && save);
+    EXPECT_EQ(ipEdit->text(), ip);
+    EXPECT_EQ(http->value(), GetI32(fetched.data() + 96));
+    EXPECT_EQ(mode->currentIndex(), fetched[108] ? 1 : 0);
+
+    mode->setCurrentIndex(0);
+    ipEdit->setText(QStringLiteral("127.0.0"));
+    const int writesBefore = TraceCount(sim, " cmd=1040 ");
+    save->click();
+    EXPECT_TRUE(boxes.Saw("Config.Net.InvalidAddress")) << boxes.texts.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(boxes.Saw("Error.SaveSuccess"));
+    // A save waits for the device's answer, which comes after the simulator
+    // traced the request: a write would be in the trace by now.
+    EXPECT_EQ(TraceCount(sim, " cmd=1040 "), writesBefore) << "the refused save reached the device";
+    ipEdit->setText(ip);
+
+    // DHCP and a new HTTP port: the notice once, then the result.
+    mode->setCurrentIndex(1);
+    EXPECT_FALSE(ipEdit->isEnabled());
+    http->setValue(GetI32(fetched.data() + 96) == 8080 ? 8081 : 8080);
+    boxes.texts.clear();
+    save->click();
+    ASSERT_EQ(boxes.texts.size(), 2) << boxes.texts.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("NeedReboot")) ||
+                boxes.texts[0].contains(ui::TestText(QStringLiteral("ConfigNet.NeedReboot"))));
+    EXPECT_TRUE(boxes.Saw("Error.SaveSuccess"));
+    EXPECT_GT(TraceCount(sim, " cmd=1040 "), writesBefore);
+    std::vector<unsigned char> stored(112, 0);
+    ASSERT_TRUE(second.Get(41, stored));
+    EXPECT_EQ(GetI32(stored.data() + 96), http->value());
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(stored[108 + i], 1) << "switch " << i;
+    EXPECT_EQ(std::memcmp(stored.data(), fetched.data(), 96), 0) << "addresses, MAC and service port as they were";
+    boxes.texts.clear();
+    save->click();
+    EXPECT_EQ(boxes.texts.size(), 1) << "announced once";
+}
+
+// The version page shows the eight rows of the simulator's device.
+TEST_F(RemoteCfgSim, VersionPageShowsTheSimulatorsDevice)
+{
+    simArgs.insert(simArgs.end(), {"--serial", "SN-SIM-0042", "--firmware", "V9.8.7 build"});
+    Open();
+    if (HasFatalFailure())
+        return;
+    SecondLogin second(sim.Port("dvr1"));
+    ASSERT_TRUE(second.Ok());
+    std::vector<unsigned char> version(576, 0);
+    ASSERT_TRUE(second.Get(31, version));
+    const auto text = [&](int offset, int width) {
+        const char *at = reinterpret_cast<const char *>(version.data() + offset);
+        return QString::fromUtf8(at, static_cast<int>(strnlen(at, static_cast<size_t>(width))));
+    };
+
+    QWidget *page = OpenPage("Config.VersionInfo", "CVersionCfgWidget", "Config.SystemInfo");
+    auto *table = Child<QTableWidget>(page, "m_tableWidget");
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->rowCount(), 8);
+    const QString expected[8] = {text(0, 16),
+                                 text(272, 256),
+                                 text(16, 256),
+                                 text(528, 32),
+                                 QString::number(GetI32(version.data() + 568)),
+                                 QString::number(GetI32(version.data() + 572)),
+                                 QString::number(GetI32(version.data() + 560)),
+                                 QString::number(GetI32(version.data() + 564))};
+    for (int r = 0; r < 8; ++r)
+        EXPECT_EQ(table->item(r, 1)->text(), expected[r]) << r;
+    EXPECT_EQ(expected[0], QStringLiteral("DVR"));
+    EXPECT_EQ(expected[2], QStringLiteral("SN-SIM-0042"));
+    EXPECT_TRUE(expected[1].contains(QStringLiteral("V9.8.7"))) << expected[1].toStdString();
+    EXPECT_EQ(expected[4], QStringLiteral("8"));
+    EXPECT_EQ(expected[6], QStringLiteral("4"));
+    EXPECT_EQ(expected[7], QStringLiteral("2"));
+}
+
+// The log page over a log the simulator reads from a file: a full page
+// enables the next one, the last page disables it, back from page 1 asks
+// position 0; clearing asks first and Cancel sends nothing.
+TEST_F(RemoteCfgSim, LogPageSearchesPagesAndClears)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("log.txt"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("LogIn\tuser1,GUI\nFileSearch\t2024-3-9 8:05:07, 1, A\nEventStart\tLossDetect3\nEventStop\tNetAbort\n");
+    for (int i = 4; i < 130; ++i)
+        file.write(QByteArray("Reboot\tby user ") + QByteArray::number(i) + '\n');
+    file.close();
+    simArgs.insert(simArgs.end(), {"--log-file", path.toStdString()});
+    Open();
+    if (HasFatalFailure())
+        return;
+
+    BoxAnswerer boxes;
+    QWidget *page = OpenPage("Config.SystemLog", "CSysInfoLog", "Config.SystemInfo");
+    ASSERT_NE(page, nullptr);
+    auto *table = Child<QTableWidget>(page, "m_listResult");
+    auto *next = Child<QToolButton>(page, "m_btnNextPage");
+    auto *previous = Child<QToolButton>(page, "m_btnPrePage");
+    ASSERT_TRUE(table && next && previous);
+    EXPECT_EQ(TraceCount(sim, "LOG "), 0) << "showing the page reads nothing";
+    Child<QDateEdit>(page, "m_dtBegin")->setDate(QDate(2024, 1, 1));
+    Child<QDateEdit>(page, "m_dtEnd")->setDate(QDate(2024, 12, 31));
+
+    Child<QToolButton>(page, "m_btnSearch")->click();
+    ASSERT_EQ(table->rowCount(), 128);
+    EXPECT_EQ(table->item(0, 1)->text(), QStringLiteral("2024-01-01 00:00:00"));
+    const QString login = table->item(0, 2)->text();
+    EXPECT_TRUE(login.contains(QStringLiteral(":user1 ")) && login.contains(QStringLiteral("GUI"))) << login.toStdString();
+    EXPECT_TRUE(table->item(1, 2)->text().contains(QStringLiteral("[202439:857 "))) << table->item(1, 2)->text().toStdString();
+    EXPECT_TRUE(table->item(2, 2)->text().contains(QStringLiteral("3 "))) << table->item(2, 2)->text().toStdString();
+    EXPECT_TRUE(table->item(5, 2)->text().contains(QStringLiteral("by user 5")));
+    EXPECT_TRUE(next->isEnabled());
+    next->click();
+    EXPECT_EQ(table->rowCount(), 2);
+    EXPECT_FALSE(next->isEnabled());
+    previous->click();
+    EXPECT_EQ(table->rowCount(), 128);
+    EXPECT_FALSE(previous->isEnabled());
+    const std::vector<std::string> queries = [&] {
+        std::vector<std::string> found;
+        for (const std::string &line : sim.TraceLines())
+            if (line.rfind("LOG ", 0) == 0)
+                found.push_back(line.substr(line.find(" position=")));
+        return found;
+    }();
+    EXPECT_EQ(queries, (std::vector<std::string>{" position=0 count=128", " position=128 count=2",
+                                                 " position=0 count=128"}));
+
+    // Clear: Cancel sends nothing; OK empties the simulator's log.
+    boxes.answers = {false};
+    Child<QToolButton>(page, "m_btnRemove")->click();
+    EXPECT_EQ(TraceCount(sim, " cleared"), 0);
+    EXPECT_EQ(table->rowCount(), 128);
+    Child<QToolButton>(page, "m_btnRemove")->click();
+    EXPECT_TRUE(sim.WaitForTrace(" cleared"));
+    EXPECT_EQ(table->rowCount(), 0);
+    Child<QToolButton>(page, "m_btnSearch")->click();
+    EXPECT_EQ(table->rowCount(), 0);
+    EXPECT_TRUE(sim.WaitForTrace(" position=0 count=0"));
+}
+
+// The record schedule: a day's section lands in its channel alone; a bad
+// section sends nothing; all channels send 64 records with channel 1's
+// over the device's channels.
+TEST_F(RemoteCfgSim, RecordSchedulePageSavesSectionsAndAllChannels)
+{
+    Open();
+    if (HasFatalFailure())
+        return;
+    SecondLogin second(sim.Port("dvr1"));
+    ASSERT_TRUE(second.Ok());
+    constexpr int kEntry = 1360, kWeek = 16, kKinds = 1192, kSect = 28;
+    std::vector<unsigned char> seeded(64 * kEntry, 0);
+    for (int c = 0; c < 64; ++c) {
+        unsigned char *entry = seeded.data() + c * kEntry;
+        std::memcpy(entry + 8, &c, 4); // length: the channel's own
+        const int32_t mode = 2;
+        std::memcpy(entry + 12, &mode, 4);
+        for (int d = 0; d < 7; ++d)
+            for (int k = 0; k < 6; ++k) {
+                const int32_t words[6] = {k, d, 0, k + 1, d, 0};
+                std::memcpy(entry + kWeek + (d * 6 + k) * kSect + 4, words, sizeof words);
+            }
+    }
+    ASSERT_TRUE(second.Set(101, seeded));
+    ASSERT_TRUE(second.Get(101, seeded));
+
+    BoxAnswerer boxes;
+    // The page's form is "widget", a name other forms use too: found by its
+    // day list, which only this page has.
+    QWidget *days = OpenPage("Config.RecordCfg", "m_cmbWeek", "Config.RecordFunction");
+    ASSERT_NE(days, nullptr);
+    QWidget *page = days->parentWidget()->parentWidget();
+    ASSERT_EQ(page->objectName(), QStringLiteral("widget"));
+    auto *week = Child<QComboBox>(page, "m_cmbWeek");
+    auto *channel = Child<QComboBox>(page, "m_cmbChannel");
+    auto *save = Child<QToolButton>(page, "m_btnSave");
+    ASSERT_TRUE(week && channel && save);
+    week->setCurrentIndex(1);
+    EXPECT_EQ(Child<QLineEdit>(page, "m_lineSbe1")->text(), QStringLiteral("1"));
+    const auto times = [&](const char *bh, const char *bm, const char *eh, const char *em) {
+        Child<QLineEdit>(page, "m_lineHbe1")->setText(QLatin1String(bh));
+        Child<QLineEdit>(page, "m_lineSbe1")->setText(QLatin1String(bm));
+        Child<QLineEdit>(page, "m_lineHed1")->setText(QLatin1String(eh));
+        Child<QLineEdit>(page, "m_lineSed1")->setText(QLatin1String(em));
+    };
+    Child<QCheckBox>(page, "m_ckdetecetAlarm1")->setChecked(true);
+    times("9", "0", "7", "30");
+    const int writesBefore = TraceCount(sim, " cmd=1040 ");
+    save->click();
+    EXPECT_TRUE(boxes.Saw("Config.Record.InvalidSection")) << boxes.texts.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(TraceCount(sim, " cmd=1040 "), writesBefore) << "the refused save reached the device";
+
+    times("6", "0", "7", "30");
+    save->click();
+    EXPECT_TRUE(boxes.Saw("Error.SaveSuccess"));
+    std::vector<unsigned char> stored(64 * kEntry, 0);
+    ASSERT_TRUE(second.Get(101, stored));
+    std::vector<unsigned char> expected = seeded;
+    const int32_t section[4] = {6, 0, 7, 30};
+    unsigned char *sect = expected.data() + kWeek + 6 * kSect + 4;
+    std::memcpy(sect, &section[0], 8);
+    std::memcpy(sect + 12, &section[2], 8);
+    const int32_t kind = 2;
+    std::memcpy(expected.data() + kKinds + 6 * 4, &kind, 4);
+    for (int k = 1; k < 4; ++k)
+        std::memset(expected.data() + kKinds + (6 + k) * 4, 0, 4); // the shown rows' boxes were clear
+    for (size_t i = 0; i < stored.size(); ++i)
+        ASSERT_EQ(stored[i], expected[i]) << "byte " << i << " of channel " << i / kEntry + 1;
+
+    channel->setCurrentIndex(8);
+    Child<QToolButton>(page, "m_btnRefresh")->click();
+    save->click();
+    ASSERT_TRUE(second.Get(101, stored));
+    for (int c = 1; c < 8; ++c)
+        EXPECT_EQ(std::memcmp(stored.data() + c * kEntry, stored.data(), kEntry), 0) << "channel " << c + 1;
+    for (int c = 8; c < 64; ++c)
+        EXPECT_EQ(std::memcmp(stored.data() + c * kEntry, expected.data() + c * kEntry, kEntry), 0)
+            << "channel " << c + 1;
+}
+
+// The hard-disk page shows the simulator's disk: its two partitions, the
+// sums and, in the other view, no recording span yet.
+TEST_F(RemoteCfgSim, HardDiskPageShowsTheSimulatorsDisk)
+{
+    Open();
+    if (HasFatalFailure())
+        return;
+    SecondLogin second(sim.Port("dvr1"));
+    ASSERT_TRUE(second.Ok());
+    std::vector<unsigned char> disks(2500, 0);
+    ASSERT_TRUE(second.Get(138, disks));
+    ASSERT_EQ(GetI32(disks.data()), 1);
+    ASSERT_EQ(GetI32(disks.data() + 4 + 4), 2);
+
+    QWidget *table = OpenPage("Config.HardInfo", "m_listDisk", "Config.SystemInfo");
+    auto *capacity = qobject_cast<QTableWidget *>(table);
+    ASSERT_NE(capacity, nullptr);
+    ASSERT_EQ(capacity->rowCount(), 3);
+    const char *const rows[3][4] = {{nullptr, "-", "976.56 GB", "499.36 GB"},
+                                    {"1-1", nullptr, "878.90 GB", "402.68 GB"},
+                                    {"1-2", nullptr, "97.65 GB", "96.67 GB"}};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c)
+            if (rows[r][c])
+                EXPECT_EQ(capacity->item(r, c)->text(), QLatin1String(rows[r][c])) << r << "," << c;
+    auto *span = Child<QTableWidget>(capacity->parentWidget(), "m_listTime");
+    ASSERT_NE(span, nullptr);
+    Child<QPushButton>(capacity->parentWidget(), "m_bBtnChange")->click();
+    EXPECT_FALSE(span->isHidden());
+    EXPECT_EQ(span->item(1, 1)->text(), QStringLiteral("-")) << "no recordings yet";
+}
+
+// An operator without the device right is offered no remote configuration,
+// and asking for it the way the tree does builds no window and no host, so
+// no page can read or write the device.
+TEST_F(RemoteCfgSim, AnOperatorWithoutTheDeviceRightCannotOpenThePages)
+{
+    const QString password = QStringLiteral("pw-watch");
+    beforeLogin = [&] {
+        ASSERT_TRUE(AddOperator(QStringLiteral("watch"), 1 << RIGHT_PLAYBACK, password));
+        const QString admin = CAppPaths::UserFolder(QStringLiteral("admin"));
+        const QString watch = CAppPaths::UserFolder(QStringLiteral("watch"));
+        ASSERT_TRUE(QFile::copy(admin + QStringLiteral("/data.xml"), watch + QStringLiteral("/data.xml")));
+    };
+    loginUser = QStringLiteral("watch");
+    loginPassword = password;
+    Open();
+    if (HasFatalFailure())
+        return;
+    ASSERT_FALSE(CDataCenter::Instance()->GetPower(RIGHT_DEVICE_MANAGE));
+    QTreeWidgetItem *device = DeviceItem();
+    ASSERT_NE(device, nullptr);
+    const QModelIndex index = Tree()->ViewIndex(device);
+    CMyFilterTreeView *view = Tree()->View();
+    view->scrollTo(index);
+    // An empty choice closes the menu; the seam keeps what it offered.
+    const size_t menusBefore = ui::Seams().menus.size();
+    ui::Seams().menuChoices.push_back(QString());
+    QTest::mouseClick(view->viewport(), Qt::RightButton, Qt::NoModifier, view->visualRect(index).center());
+    ASSERT_EQ(ui::Seams().menus.size(), menusBefore + 1) << "no menu";
+    EXPECT_FALSE(ui::Seams().menus.back().contains(ui::TestText(QStringLiteral("Dev.RemoteConfig"))))
+        << ui::Seams().menus.back().join(QLatin1Char(',')).toStdString();
+
+    _DEVICE_INFO info;
+    info.id = devId;
+    window->slot_ShowRemoteConfigure(&info);
+    EXPECT_EQ(window->SubRemoteCfg(), nullptr);
+    EXPECT_EQ(window->findChild<QWidget *>(QStringLiteral("ConfigureWidget")), nullptr);
+}
+
+} // namespace remote_cfg_sim
