@@ -6,6 +6,7 @@
 #include "GlobalConfData.h"
 #include "LeftCenterBase.h"
 #include "MultiLanguage.h"
+#include "UserManager.h"
 
 #include <QCoreApplication>
 #include <QGridLayout>
@@ -45,7 +46,7 @@ ConfPageRow g_confPageRows[] = {
     {61, 61, PageFetch, nullptr},            // alarm input
     {62, 62, PageFetch, nullptr},            // motion detection
     {101, 101, PageUnInitThenFetch, nullptr}, // record schedule
-    {130, 130, PageFetch, nullptr},          // device users
+    {130, 130, PageFetch, CreateUserManagerPage}, // device users
     {138, 138, PageFetch, nullptr},          // hard-disk information
     {139, 138, PageFetch, nullptr},          // storage manager: reads 138, sends 139 itself
 };
