@@ -6,6 +6,7 @@
 #include "GlobalConfData.h"
 #include "LeftCenterBase.h"
 #include "MultiLanguage.h"
+#include "NetService.h"
 #include "UserManager.h"
 
 #include <QCoreApplication>
@@ -40,7 +41,7 @@ ConfPageRow g_confPageRows[] = {
     {41, 41, PageFetch, nullptr},            // device network
     {42, 42, PageFetch, nullptr},            // channel name and OSD
     {43, 43, PageFetch, nullptr},            // PTZ and RS-485
-    {48, 48, PageFetch, nullptr},            // network services
+    {48, 48, PageFetch, CreateNetServicePage}, // network services
     {49, 49, PageFetch, nullptr},            // network decode
     {50, 50, PageEncodeThenFetch, nullptr},  // encode
     {61, 61, PageFetch, nullptr},            // alarm input
