@@ -3,6 +3,7 @@
 #include "ConfigureWidget.h"
 #include "ModalSeam.h"
 #include "MultiLanguage.h"
+#include "NetServiceIPFilter.h"
 #include "NetServiceNtp.h"
 #include "NetServiceRtsp.h"
 #include "NetServiceStandIn.h"
@@ -86,7 +87,7 @@ const NsServiceRow kNsRows[] = {
 };
 
 const size_t kNsBufferBytes[NS_BUF_COUNT] = {
-    kNsIpFilterBytes, kNsDdnsFunctionBytes, kNsDdnsBytes,     kNsEmailBytes,        sizeof(RQ_NetNTPConfig),
+    sizeof(RQ_NetIPFilterCfg), kNsDdnsFunctionBytes, kNsDdnsBytes,     kNsEmailBytes,        sizeof(RQ_NetNTPConfig),
     kNsPppoeBytes,    kNsArspBytes,         kNs3gBytes,       kNsMobileBytes,       sizeof(RQ_NetUPNPConfig),
     kNsFtpBytes,      kNsWifiBytes,         kNsAlarmCenterBytes, sizeof(RQ_NetRTSPConfig), kNsXmCloudBytes,
     kNsDnCloudBytes,  kNsLtCloudBytes,

@@ -39,6 +39,22 @@ struct RQ_NetNTPConfig {
     int32_t timeZone;
 };
 
+constexpr int kIpFilterSlots = 64;
+
+// An IPv4 address; c[0] is the first number of the dotted text, so read as
+// one little-endian value the first number is the low byte.
+struct RQ_CFG_IPAddress {
+    uint8_t c[4];
+};
+
+struct RQ_NetIPFilterCfg {
+    uint8_t enable;
+    uint8_t reserved[3];
+    RQ_CFG_IPAddress bannedIp[kIpFilterSlots];
+    RQ_CFG_IPAddress trustIp[kIpFilterSlots];
+};
+
+static_assert(sizeof(RQ_NetIPFilterCfg) == 516 && offsetof(RQ_NetIPFilterCfg, trustIp) == 260, "IP filter record");
 static_assert(sizeof(RQ_NetRTSPConfig) == 412 && offsetof(RQ_NetRTSPConfig, port) == 72, "RTSP record");
 static_assert(sizeof(RQ_NetUPNPConfig) == 16, "UPnP record");
 static_assert(sizeof(RQ_NetNTPConfig) == 216 && offsetof(RQ_NetNTPConfig, port) == 72 &&
@@ -59,7 +75,6 @@ constexpr size_t kNsAlarmCenterBytes = 1380;
 constexpr size_t kNsXmCloudBytes = 68;
 constexpr size_t kNsDnCloudBytes = 60;
 constexpr size_t kNsLtCloudBytes = 64;
-constexpr size_t kNsIpFilterBytes = 516;
 
 // Zeroes a buffer that may have held a service password.
 void NsWipe(void *buffer, size_t size);

@@ -30,7 +30,6 @@ public:
     Record m_cfg;
 };
 
-using NetServiceIPFilter = NetServiceStandIn<kNsIpFilterBytes, 0>;
 using NetServiceDDNS = NetServiceStandIn<kNsDdnsBytes, 2>;
 using NetServiceEmail = NetServiceStandIn<kNsEmailBytes, 3>;
 using NetServicePPPOE = NetServiceStandIn<kNsPppoeBytes, 6>;

@@ -4,6 +4,7 @@
 #include "ConfigureWidget.h"
 #include "ModalSeam.h"
 #include "NetService.h"
+#include "NetServiceIPFilter.h"
 #include "NetServiceNtp.h"
 #include "NetServiceRtsp.h"
 #include "NetServiceStandIn.h"
@@ -11,6 +12,7 @@
 #include "TipsDlg.h"
 
 #include <QCheckBox>
+#include <QTableWidget>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -271,6 +273,7 @@ TEST_F(NsPageFixture, OnlyAnAcceptedChangeMarksAService)
         EXPECT_FALSE(page->Changed(19)) << c.name;
     }
     // Stand-ins end as cancelled.
+    modal.script = [](QDialog &d) { static_cast<CTitleDialog &>(d).slot_Closewindow(); };
     Open("ConfigNet.IPSetting");
     Open("ConfigNet.DDNS");
     Open("ConfigNet.QRNELL");
@@ -386,6 +389,106 @@ TEST(NetServiceDialogs, RtspUpnpAndNtpCases)
     dialog.ui.m_save_btn->click();
     EXPECT_EQ(QByteArray(dialog.m_cfg.serverName, 64), QByteArray(63, 's') + QByteArray(1, '\0'));
     EXPECT_EQ(dialog.m_cfg.timeZone, 31);
+}
+
+namespace {
+
+QStringList IpRows(NetServiceIPFilter &dialog)
+{
+    QStringList rows;
+    for (int r = 0; r < dialog.ui.m_ip_list->rowCount(); ++r)
+        rows << dialog.ui.m_ip_list->item(r, 0)->text() + QLatin1Char(' ') + dialog.ui.m_ip_list->item(r, 1)->text();
+    return rows;
+}
+
+void IpAdd(NetServiceIPFilter &dialog, const QString &text)
+{
+    dialog.ui.m_iplineEdit->setText(text);
+    dialog.ui.m_addip_btn->click();
+}
+
+} // namespace
+
+TEST(NetServiceDialogs, IpFilterAddsRefusesAndDeletesByCheckBox)
+{
+    NsModalScript modal;
+    QWidget parent;
+    RQ_NetIPFilterCfg record;
+    std::memset(&record, 0, sizeof record);
+    record.enable = 2;
+    record.reserved[1] = 0x77;
+    record.bannedIp[3] = {{10, 0, 0, 1}};
+    record.bannedIp[9] = {{10, 0, 0, 2}};
+    record.trustIp[0] = {{172, 16, 0, 9}};
+    NetServiceIPFilter dialog(&parent);
+    dialog.SetCfg(record);
+    EXPECT_TRUE(dialog.ui.m_enable_checkBox->isChecked());
+    EXPECT_EQ(IpRows(dialog), (QStringList{"1 10.0.0.1", "2 10.0.0.2"}));
+
+    // Each refusal: its message, nothing added to either list.
+    const struct {
+        const char *text;
+        const char *message;
+    } refusals[] = {
+        {"256.1.1.1", "Error.Input IP Error"},   {"1.2.3", "Error.Input IP Error"},
+        {"1.2.3.4.5", "Error.Input IP Error"},   {" 1.2.3.4", "Error.Input IP Error"},
+        {"1.2.3.4 ", "Error.Input IP Error"},    {"", "Error.Input IP Error"},
+        {"0.0.0.0", "Error.Input IP Error"},     {"000.00.0.000", "Error.Input IP Error"},
+        {"10.0.0.1", "Error.IP Exist In BlackList"}, {"172.16.0.9", "Error.IP Exist In WhiteList"},
+    };
+    for (const auto &r : refusals) {
+        modal.messages.clear();
+        const RQ_NetIPFilterCfg before = dialog.m_cfg;
+        IpAdd(dialog, QLatin1String(r.text));
+        EXPECT_EQ(modal.messages, QStringList{QLatin1String(r.message)}) << r.text;
+        EXPECT_EQ(std::memcmp(&before, &dialog.m_cfg, sizeof before), 0) << r.text;
+        EXPECT_EQ(dialog.ui.m_iplineEdit->text(), QLatin1String(r.text));
+    }
+    // Leading zeros are taken; the row shows the text as typed until a rebuild.
+    modal.messages.clear();
+    IpAdd(dialog, QStringLiteral("192.168.001.010"));
+    EXPECT_TRUE(modal.messages.isEmpty());
+    EXPECT_EQ(IpRows(dialog).last(), "3 192.168.001.010");
+    const RQ_CFG_IPAddress added = {{192, 168, 1, 10}};
+    EXPECT_EQ(std::memcmp(&dialog.m_cfg.bannedIp[0], &added, 4), 0);
+    dialog.ui.m_restrict_comboBox->setCurrentIndex(1);
+    dialog.ui.m_restrict_comboBox->setCurrentIndex(0);
+    EXPECT_EQ(IpRows(dialog), (QStringList{"1 192.168.1.10", "2 10.0.0.1", "3 10.0.0.2"}));
+
+    // Only checked rows go; selection alone deletes nothing; a list switch drops marks.
+    dialog.ui.m_ip_list->selectAll();
+    dialog.ui.m_deletebtn->click();
+    EXPECT_EQ(IpRows(dialog).size(), 3);
+    dialog.ui.m_ip_list->item(1, 0)->setCheckState(Qt::Checked);
+    dialog.ui.m_restrict_comboBox->setCurrentIndex(1);
+    dialog.ui.m_restrict_comboBox->setCurrentIndex(0);
+    dialog.ui.m_deletebtn->click();
+    EXPECT_EQ(IpRows(dialog).size(), 3);
+    dialog.ui.m_ip_list->item(1, 0)->setCheckState(Qt::Checked);
+    dialog.ui.m_deletebtn->click();
+    EXPECT_EQ(IpRows(dialog), (QStringList{"1 192.168.1.10", "2 10.0.0.2"}));
+    EXPECT_EQ(std::memcmp(&dialog.m_cfg.bannedIp[3], "\0\0\0\0", 4), 0);
+
+    // The 65th address of a list is refused; the other list still takes one.
+    for (int i = 0; i < 64; ++i)
+        if (i != 0 && i != 9)
+            dialog.InsertIp(0x01000000u | static_cast<unsigned long>(i + 1) << 8 | 11u, 0);
+    modal.messages.clear();
+    IpAdd(dialog, QStringLiteral("11.200.0.1"));
+    EXPECT_EQ(modal.messages, QStringList{"Error.ExceedMaxIPList"});
+    dialog.ui.m_restrict_comboBox->setCurrentIndex(1);
+    modal.messages.clear();
+    IpAdd(dialog, QStringLiteral("11.200.0.1"));
+    EXPECT_TRUE(modal.messages.isEmpty());
+    EXPECT_TRUE(dialog.FindTrustIp(0x0100C80Bu));
+
+    // Unchecking the box keeps both lists; the bytes not shown stay as read.
+    dialog.ui.m_enable_checkBox->click();
+    EXPECT_FALSE(dialog.ui.m_addip_btn->isEnabled());
+    EXPECT_EQ(dialog.m_cfg.enable, 0);
+    EXPECT_EQ(dialog.m_cfg.reserved[1], 0x77);
+    dialog.ui.m_save_btn->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
 
 } // namespace wdconf
