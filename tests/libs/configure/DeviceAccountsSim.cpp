@@ -319,4 +319,63 @@ TEST_F(DeviceAccountsSim, OperatorActionsReachTheDevice)
     }
 }
 
+// Refused input sends no user command; a group name the device has already
+// is the device's to refuse, and the page reads the accounts again.
+TEST_F(DeviceAccountsSim, RefusalsSendNothingAndTheDeviceDecidesDuplicateGroups)
+{
+    const auto userCommands = [&] {
+        int n = 0;
+        for (const std::string &line : kqtest::TraceOf(sim, "RX"))
+            for (int command = 1476; command <= 1488; command += 2)
+                n += line.find(" cmd=" + std::to_string(command) + " ") != std::string::npos;
+        return n;
+    };
+    struct Refusal {
+        const char *name;
+        QPushButton *Ui_UserManager::*button;
+        std::function<void(QDialog &)> input;
+        const char *message;
+    };
+    const std::vector<Refusal> refusals = {
+        {"empty user name", &Ui_UserManager::m_btnAddUser, [](QDialog &) {}, "Error.EmptyUserName"},
+        {"existing user", &Ui_UserManager::m_btnAddUser, [](QDialog &d) { SetText(d, "m_leUserName", "second"); },
+         "Error.UserExist"},
+        {"empty password", &Ui_UserManager::m_btnAddUser, [](QDialog &d) { SetText(d, "m_leUserName", "new"); },
+         "Error.EmptyPwd"},
+        {"group renamed to another's name", &Ui_UserManager::m_btnModifyGroup,
+         [](QDialog &d) { SetText(d, "m_leGroup", "user"); }, "Error.GroupExist"},
+        {"wrong old password", &Ui_UserManager::m_btnModifyPwd, [](QDialog &d) { SetText(d, "m_leOldPwd", "x"); },
+         "Error.OldPwdError"},
+        {"group in use", &Ui_UserManager::m_btnDelGroup, [](QDialog &) {}, "Error.DeleteInuseGroup"},
+    };
+    const int before = userCommands();
+    for (const Refusal &r : refusals) {
+        modal.messages.clear();
+        bool open = false;
+        modal.script = [&](QDialog &d) {
+            r.input(d);
+            Ok(d);
+            open = d.isVisible();
+            d.reject();
+        };
+        (page->Form().*r.button)->click();
+        EXPECT_EQ(modal.messages, QStringList{QLatin1String(r.message)}) << r.name;
+        EXPECT_TRUE(open) << r.name;
+    }
+    EXPECT_EQ(userCommands(), before);
+
+    modal.messages.clear();
+    const int groupReads = kqtest::CountTrace(sim, "RX", " cmd=1474 ");
+    modal.script = [](QDialog &d) {
+        SetText(d, "m_leGroup", "user");
+        Ok(d);
+    };
+    page->Form().m_btnAddGroup->click();
+    EXPECT_EQ(modal.messages, QStringList{"Error.AddGroupFailed"});
+    ASSERT_TRUE(sim.WaitForTrace(" cmd=1476 "));
+    // The refetch read the groups again.
+    EXPECT_TRUE(sim.WaitForTrace(" cmd=1474 ", groupReads + 1));
+    EXPECT_EQ(UmGroupCount(*ReadBack()), UmGroupCount(*page->Info()));
+}
+
 } // namespace wdconf
