@@ -102,7 +102,11 @@ void UserManager::InitUi()
 
 void UserManager::UpdatePages()
 {
+    if (!m_info)
+        return;
     std::memcpy(m_info.get(), m_read.get(), sizeof(RQ_UserManagerInfo));
+    // One copy of the device's digests is enough.
+    UmWipe(m_read.get(), sizeof(RQ_UserManagerInfo));
     QTableWidget *table = m_ui.m_userinfo_list;
     table->clearContents();
     table->setRowCount(0);
@@ -121,6 +125,8 @@ void UserManager::UpdatePages()
 
 void UserManager::RunDialog(QDialog &dialog)
 {
+    if (!m_info)
+        return;
     if (ConfModalRunner().Exec(dialog) == 1)
         slot_GetDevConfig(1);
 }
@@ -129,12 +135,16 @@ void UserManager::slot_refresh() { slot_GetDevConfig(1); }
 
 void UserManager::slot_del_group()
 {
+    if (!m_info)
+        return;
     UserManagerDelGroup dialog(this, m_info.get(), UmGroupCount(*m_info));
     RunDialog(dialog);
 }
 
 void UserManager::slot_del_user()
 {
+    if (!m_info)
+        return;
     const int row = m_ui.m_userinfo_list->currentRow();
     if (row < 0) {
         UmNotice(QT_TR_NOOP("Error.SelectOneUser"));
@@ -156,30 +166,40 @@ void UserManager::slot_del_user()
 
 void UserManager::slot_add_group()
 {
+    if (!m_info)
+        return;
     UserManagerAddGroup dialog(this, m_info.get(), 0);
     RunDialog(dialog);
 }
 
 void UserManager::slot_modify_group()
 {
+    if (!m_info)
+        return;
     UserManagerAddGroup dialog(this, m_info.get(), 1);
     RunDialog(dialog);
 }
 
 void UserManager::slot_add_user()
 {
+    if (!m_info)
+        return;
     UserManagerAddUser dialog(this, m_info.get());
     RunDialog(dialog);
 }
 
 void UserManager::slot_modify_user()
 {
+    if (!m_info)
+        return;
     UserManagerModifyUser dialog(this, m_info.get());
     RunDialog(dialog);
 }
 
 void UserManager::slot_modify_pwd()
 {
+    if (!m_info)
+        return;
     UserManagerModifyPwd dialog(this, m_info.get());
     RunDialog(dialog);
 }
