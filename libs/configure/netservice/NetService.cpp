@@ -81,16 +81,16 @@ const NsServiceRow kNsRows[] = {
     {14, QT_TR_NOOP("ConfigNet.AlarmCenter"), 0, 126, true, NS_BUF_ALARM_CENTER, 14,
      &NsRunDialog<NetServiceAlarmCenter>},
     {19, QT_TR_NOOP("ConfigNet.RTSP"), 0, 124, true, NS_BUF_RTSP, 19, &NsRunDialog<NetServiceRtsp>},
-    {27, QT_TR_NOOP("ConfigNet.QRNELL"), 0, 127, true, NS_BUF_XM_CLOUD, 27, &NsRunDialog<NetServiceXMWst>},
-    {27, QT_TR_NOOP("ConfigNet.CloudConfig"), 0, 128, true, NS_BUF_DN_CLOUD, 27, &NsRunDialog<NetServiceDNCloud>},
-    {28, QT_TR_NOOP("ConfigNet.CloudConfig"), 0, 129, true, NS_BUF_LT_CLOUD, 28, &NsRunDialog<NetServiceLTCloud>},
+    {27, QT_TR_NOOP("ConfigNet.QRNELL"), 0, 127, true, NS_BUF_CLOUD_ID, 27, &NsRunDialog<NetServiceXMWst>},
+    {27, QT_TR_NOOP("ConfigNet.CloudConfig"), 0, 128, true, NS_BUF_CLOUD_SERVICE, 27, &NsRunDialog<NetServiceDNCloud>},
+    {28, QT_TR_NOOP("ConfigNet.CloudConfig"), 0, 129, true, NS_BUF_SECOND_CLOUD, 28, &NsRunDialog<NetServiceLTCloud>},
 };
 
 const size_t kNsBufferBytes[NS_BUF_COUNT] = {
     sizeof(RQ_NetIPFilterCfg), kNsDdnsFunctionBytes, kNsDdnsBytes,     kNsEmailBytes,        sizeof(RQ_NetNTPConfig),
     kNsPppoeBytes,    kNsArspBytes,         kNs3gBytes,       kNsMobileBytes,       sizeof(RQ_NetUPNPConfig),
-    kNsFtpBytes,      kNsWifiBytes,         kNsAlarmCenterBytes, sizeof(RQ_NetRTSPConfig), kNsXmCloudBytes,
-    kNsDnCloudBytes,  kNsLtCloudBytes,
+    kNsFtpBytes,      kNsWifiBytes,         kNsAlarmCenterBytes, sizeof(RQ_NetRTSPConfig), kNsCloudIdBytes,
+    kNsCloudServiceBytes,  kNsSecondCloudBytes,
 };
 
 void NsMessage(const QString &text)
@@ -179,8 +179,8 @@ void NetService::InitUi()
 void NetService::InitData()
 {
     for (int b : {NS_BUF_IPFILTER, NS_BUF_DDNS_FUNCTIONS, NS_BUF_DDNS, NS_BUF_EMAIL, NS_BUF_ARSP, NS_BUF_UPNP,
-                  NS_BUF_MOBILE, NS_BUF_3G, NS_BUF_WIFI, NS_BUF_NTP, NS_BUF_PPPOE, NS_BUF_XM_CLOUD, NS_BUF_DN_CLOUD,
-                  NS_BUF_LT_CLOUD})
+                  NS_BUF_MOBILE, NS_BUF_3G, NS_BUF_WIFI, NS_BUF_NTP, NS_BUF_PPPOE, NS_BUF_CLOUD_ID, NS_BUF_CLOUD_SERVICE,
+                  NS_BUF_SECOND_CLOUD})
         NsWipe(m_buffers[b].data(), m_buffers[b].size());
 }
 
@@ -193,10 +193,10 @@ void NetService::UpdatePages()
             continue;
         const char *key = nullptr;
         if (index == 27) {
-            m_xmCloud = m_ability[27] == 1;
-            m_dnCloud = m_ability[27] == 0;
+            m_cloudIdVariant = m_ability[27] == 1;
+            m_cloudServiceVariant = m_ability[27] == 0;
             // Entry 27 chooses the cloud variant by its value: 0 is a variant too.
-            key = m_xmCloud ? QT_TR_NOOP("ConfigNet.QRNELL") : m_dnCloud ? QT_TR_NOOP("ConfigNet.CloudConfig") : nullptr;
+            key = m_cloudIdVariant ? QT_TR_NOOP("ConfigNet.QRNELL") : m_cloudServiceVariant ? QT_TR_NOOP("ConfigNet.CloudConfig") : nullptr;
         } else {
             for (const NsServiceRow &row : kNsRows)
                 if (row.index == index) {
@@ -213,13 +213,13 @@ void NetService::UpdatePages()
 
 namespace {
 
-const NsServiceRow *NsRowFor(int index, bool xmCloud, bool dnCloud)
+const NsServiceRow *NsRowFor(int index, bool cloudId, bool cloudService)
 {
     if (index == 27) {
-        if (!xmCloud && !dnCloud)
+        if (!cloudId && !cloudService)
             return nullptr;
         for (const NsServiceRow &row : kNsRows)
-            if (row.index == 27 && row.code == (xmCloud ? 127 : 128))
+            if (row.index == 27 && row.code == (cloudId ? 127 : 128))
                 return &row;
         return nullptr;
     }
@@ -235,7 +235,7 @@ void NetService::slot_item_dbclicked(QListWidgetItem *item)
 {
     if (!item)
         return;
-    const NsServiceRow *row = NsRowFor(item->type(), m_xmCloud, m_dnCloud);
+    const NsServiceRow *row = NsRowFor(item->type(), m_cloudIdVariant, m_cloudServiceVariant);
     const QString readError = CMultiLanguage::ConvertString(QStringLiteral("Config.tip.Get param error!"));
     if (!row) {
         NsMessage(readError);
@@ -287,7 +287,7 @@ void NetService::slot_save()
     for (int index = 0; index < kNsAbilityEntries; ++index) {
         if (!m_changed[index])
             continue;
-        const NsServiceRow *row = NsRowFor(index, m_xmCloud, m_dnCloud);
+        const NsServiceRow *row = NsRowFor(index, m_cloudIdVariant, m_cloudServiceVariant);
         if (!row || !row->writes)
             continue;
         const int result = ConfigureWidget::m_FSetParam

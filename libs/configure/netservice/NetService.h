@@ -41,9 +41,9 @@ enum NetServiceBuffer : int {
     NS_BUF_WIFI,
     NS_BUF_ALARM_CENTER,
     NS_BUF_RTSP,
-    NS_BUF_XM_CLOUD,
-    NS_BUF_DN_CLOUD,
-    NS_BUF_LT_CLOUD,
+    NS_BUF_CLOUD_ID,
+    NS_BUF_CLOUD_SERVICE,
+    NS_BUF_SECOND_CLOUD,
     NS_BUF_COUNT,
 };
 
@@ -75,8 +75,8 @@ public slots:
 private:
     int32_t m_ability[kNsAbilityEntries] = {};
     unsigned char m_changed[kNsAbilityEntries] = {};
-    bool m_xmCloud = false;
-    bool m_dnCloud = false;
+    bool m_cloudIdVariant = false;
+    bool m_cloudServiceVariant = false;
     std::array<std::vector<unsigned char>, NS_BUF_COUNT> m_buffers;
     Ui_NetService m_ui;
 };

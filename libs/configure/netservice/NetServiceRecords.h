@@ -72,9 +72,9 @@ constexpr size_t kNsMobileBytes = 208;
 constexpr size_t kNsFtpBytes = 472;
 constexpr size_t kNsWifiBytes = 284;
 constexpr size_t kNsAlarmCenterBytes = 1380;
-constexpr size_t kNsXmCloudBytes = 68;
-constexpr size_t kNsDnCloudBytes = 60;
-constexpr size_t kNsLtCloudBytes = 64;
+constexpr size_t kNsCloudIdBytes = 68;
+constexpr size_t kNsCloudServiceBytes = 60;
+constexpr size_t kNsSecondCloudBytes = 64;
 
 // Zeroes a buffer that may have held a service password.
 void NsWipe(void *buffer, size_t size);

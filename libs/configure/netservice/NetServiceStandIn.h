@@ -39,8 +39,8 @@ using NetServiceMobile = NetServiceStandIn<kNsMobileBytes, 10>;
 using NetServiceFtp = NetServiceStandIn<kNsFtpBytes, 12>;
 using NetServiceWifi = NetServiceStandIn<kNsWifiBytes, 13>;
 using NetServiceAlarmCenter = NetServiceStandIn<kNsAlarmCenterBytes, 14>;
-using NetServiceXMWst = NetServiceStandIn<kNsXmCloudBytes, 27>;
-using NetServiceDNCloud = NetServiceStandIn<kNsDnCloudBytes, 28>;
-using NetServiceLTCloud = NetServiceStandIn<kNsLtCloudBytes, 29>;
+using NetServiceXMWst = NetServiceStandIn<kNsCloudIdBytes, 27>;
+using NetServiceDNCloud = NetServiceStandIn<kNsCloudServiceBytes, 28>;
+using NetServiceLTCloud = NetServiceStandIn<kNsSecondCloudBytes, 29>;
 
 } // namespace wdconf

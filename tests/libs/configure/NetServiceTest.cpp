@@ -170,10 +170,10 @@ TEST_F(NsPageFixture, ListFollowsTheAbilityTable)
         std::map<int, int32_t> ability;
         QStringList entries;
     } cases[] = {
-        {"27 = 1: XM cloud", {{27, 1}}, {"ConfigNet.QRNELL"}},
-        {"27 = 0: DN cloud", {}, {"ConfigNet.CloudConfig"}},
+        {"27 = 1: cloud ID", {{27, 1}}, {"ConfigNet.QRNELL"}},
+        {"27 = 0: cloud service", {}, {"ConfigNet.CloudConfig"}},
         {"27 other", {{27, 2}}, {}},
-        {"28 with DN cloud", {{28, 1}}, {"ConfigNet.CloudConfig", "ConfigNet.CloudConfig"}},
+        {"28 with the cloud service", {{28, 1}}, {"ConfigNet.CloudConfig", "ConfigNet.CloudConfig"}},
         {"4 and 5 together", {{4, 1}, {5, 7}, {27, -1}}, {"ConfigNet.MulticastConfig", "ConfigNet.NtpConfig"}},
         {"unlisted indexes", {{1, 1}, {7, 1}, {15, 1}, {20, 1}, {26, 1}, {29, 1}, {31, 1}, {27, 9}}, {}},
         {"in index order",
