@@ -10,7 +10,9 @@
 #include "GlobalConfData.h"
 #include "LeftCenterBase.h"
 #include "MultiLanguage.h"
+#include "NetService.h"
 #include "PtzCfgWidget.h"
+#include "UserManager.h"
 
 #include <QCoreApplication>
 #include <QGridLayout>
@@ -44,13 +46,13 @@ ConfPageRow g_confPageRows[] = {
     {41, 41, PageFetch, nullptr},            // device network
     {42, 42, PageFetch, &CreateChannelNameCfgWidget}, // channel name and OSD
     {43, 43, PageFetch, &CreatePtzCfgWidget}, // PTZ and RS-485
-    {48, 48, PageFetch, nullptr},            // network services
+    {48, 48, PageFetch, &CreateNetServicePage}, // network services
     {49, 49, PageFetch, &CreateDecodeCfgWidget}, // network decode
     {50, 50, PageEncodeThenFetch, &CreateEncodeCfgWidget}, // encode
     {61, 61, PageFetch, nullptr},            // alarm input
     {62, 62, PageFetch, nullptr},            // motion detection
     {101, 101, PageUnInitThenFetch, nullptr}, // record schedule
-    {130, 130, PageFetch, nullptr},          // device users
+    {130, 130, PageFetch, CreateUserManagerPage}, // device users
     {138, 138, PageFetch, nullptr},          // hard-disk information
     {139, 138, PageFetch, nullptr},          // storage manager: reads 138, sends 139 itself
 };

@@ -50,11 +50,13 @@ QString KeyLikeWording(const QString &text)
 {
     // Names of a plug-in family and a device model are written as they are.
     static const QStringList properNames = {QStringLiteral("WatchDesk"), QStringLiteral("KQ"),
-                                            QStringLiteral("ZC")};
+                                            QStringLiteral("ZC"), QStringLiteral("UPnP"), QStringLiteral("PPPoE")};
     static const QStringList abbreviations = {
         QStringLiteral("OK"),  QStringLiteral("IP"),  QStringLiteral("PTZ"), QStringLiteral("RTSP"),
         QStringLiteral("ID"),  QStringLiteral("MAC"), QStringLiteral("DVR"), QStringLiteral("NVR"),
-        QStringLiteral("HVR"), QStringLiteral("IPC"), QStringLiteral("OSD"), QStringLiteral("SVAC")};
+        QStringLiteral("HVR"), QStringLiteral("IPC"), QStringLiteral("OSD"), QStringLiteral("SVAC"),
+        QStringLiteral("DDNS"), QStringLiteral("FTP"), QStringLiteral("NTP"), QStringLiteral("HTTP"),
+        QStringLiteral("TCP"), QStringLiteral("ARSP"), QStringLiteral("GMT")};
     static const QRegularExpression word(QStringLiteral("[A-Za-z][A-Za-z_]*"));
     static const QRegularExpression joined(QStringLiteral("[A-Za-z][,;:!?][A-Za-z]"));
     if (const QRegularExpressionMatch m = joined.match(text); m.hasMatch())

@@ -1,0 +1,212 @@
+#include "UserManager.h"
+
+#include "ModalSeam.h"
+#include "MultiLanguage.h"
+#include "UserManagerAddGroup.h"
+#include "UserManagerAddUser.h"
+#include "UserManagerDelGroup.h"
+#include "UserManagerModifyPwd.h"
+#include "UserManagerModifyUser.h"
+
+#include <QGridLayout>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <cstring>
+
+namespace wdconf {
+
+void Ui_UserManager::setupUi(QWidget *UserManager)
+{
+    UserManager->setObjectName(QStringLiteral("UserManager"));
+    widget = new QWidget(UserManager);
+    widget->setObjectName(QStringLiteral("widget"));
+    gridLayout = new QGridLayout(widget);
+    m_userinfo_list = new QTableWidget(widget);
+    m_userinfo_list->setObjectName(QStringLiteral("m_userinfo_list"));
+    m_userinfo_list->setAlternatingRowColors(true);
+    gridLayout->addWidget(m_userinfo_list, 0, 0);
+    buttonColumn = new QVBoxLayout;
+    const struct {
+        QPushButton **button;
+        const char *name;
+        const char *text;
+    } buttons[] = {
+        {&m_btnModifyUser, "m_btnModifyUser", "Modify User"}, {&m_btnModifyGroup, "m_btnModifyGroup", "Modify Group"},
+        {&m_btnModifyPwd, "m_btnModifyPwd", "Modify Pwd"},    {&m_btnAddUser, "m_btnAddUser", "Add User"},
+        {&m_btnAddGroup, "m_btnAddGroup", "Add Group"},       {&m_btnDelUser, "m_btnDelUser", "Del User"},
+        {&m_btnDelGroup, "m_btnDelGroup", "Del Group"},       {&m_btnRefresh, "m_btnRefresh", "Refresh"},
+    };
+    for (const auto &b : buttons) {
+        *b.button = new QPushButton(QLatin1String(b.text), widget);
+        (*b.button)->setObjectName(QLatin1String(b.name));
+        buttonColumn->addWidget(*b.button);
+    }
+    buttonColumn->addStretch(1);
+    gridLayout->addLayout(buttonColumn, 0, 1);
+}
+
+UserManager::UserManager(QWidget *parent) : CConfigureBase(parent)
+{
+    m_ui.setupUi(this);
+}
+
+UserManager::UserManager(QWidget *parent, int code)
+    : CConfigureBase(parent), m_read(new RQ_UserManagerInfo), m_info(new RQ_UserManagerInfo)
+{
+    m_ui.setupUi(this);
+    m_nCmd = code;
+    std::memset(m_read.get(), 0, sizeof(RQ_UserManagerInfo));
+    std::memset(m_info.get(), 0, sizeof(RQ_UserManagerInfo));
+    m_pParam = m_read.get();
+    InitUi();
+    connect(m_ui.m_btnModifyUser, &QPushButton::clicked, this, &UserManager::slot_modify_user);
+    connect(m_ui.m_btnModifyGroup, &QPushButton::clicked, this, &UserManager::slot_modify_group);
+    connect(m_ui.m_btnModifyPwd, &QPushButton::clicked, this, &UserManager::slot_modify_pwd);
+    connect(m_ui.m_btnAddUser, &QPushButton::clicked, this, &UserManager::slot_add_user);
+    connect(m_ui.m_btnAddGroup, &QPushButton::clicked, this, &UserManager::slot_add_group);
+    connect(m_ui.m_btnDelUser, &QPushButton::clicked, this, &UserManager::slot_del_user);
+    connect(m_ui.m_btnDelGroup, &QPushButton::clicked, this, &UserManager::slot_del_group);
+    connect(m_ui.m_btnRefresh, &QPushButton::clicked, this, &UserManager::slot_refresh);
+}
+
+UserManager::~UserManager()
+{
+    // The read holds the device's password digests.
+    if (m_read)
+        UmWipe(m_read.get(), sizeof(RQ_UserManagerInfo));
+    if (m_info)
+        UmWipe(m_info.get(), sizeof(RQ_UserManagerInfo));
+}
+
+void UserManager::InitUi()
+{
+    CConfigureBase::InitUi();
+    SetWndTitle(CMultiLanguage::ConvertString(QStringLiteral("ToolUser.UserManager")));
+    UmSetupTable(m_ui.m_userinfo_list, {QLatin1String(QT_TR_NOOP("ToolUser.No")), QLatin1String(QT_TR_NOOP("ToolUser.User")),
+                                        QLatin1String(QT_TR_NOOP("ToolUser.Group"))});
+    const struct {
+        QPushButton *button;
+        const char *key;
+    } texts[] = {
+        {m_ui.m_btnModifyUser, QT_TR_NOOP("ToolUser.ModifyUser")}, {m_ui.m_btnModifyGroup, QT_TR_NOOP("ToolUser.ModifyGroup")},
+        {m_ui.m_btnModifyPwd, QT_TR_NOOP("ToolUser.ModifyPwd")},   {m_ui.m_btnAddUser, QT_TR_NOOP("ToolUser.AddUser")},
+        {m_ui.m_btnAddGroup, QT_TR_NOOP("ToolUser.AddGroup")},     {m_ui.m_btnDelUser, QT_TR_NOOP("ToolUser.DelUser")},
+        {m_ui.m_btnDelGroup, QT_TR_NOOP("ToolUser.DelGroup")},     {m_ui.m_btnRefresh, QT_TR_NOOP("ToolUser.Refresh")},
+    };
+    for (const auto &t : texts)
+        t.button->setText(CMultiLanguage::ConvertString(QLatin1String(t.key)));
+    verticalLayout->addWidget(m_ui.widget);
+}
+
+void UserManager::UpdatePages()
+{
+    if (!m_info)
+        return;
+    std::memcpy(m_info.get(), m_read.get(), sizeof(RQ_UserManagerInfo));
+    // One copy of the device's digests is enough.
+    UmWipe(m_read.get(), sizeof(RQ_UserManagerInfo));
+    QTableWidget *table = m_ui.m_userinfo_list;
+    table->clearContents();
+    table->setRowCount(0);
+    const int users = UmUserCount(*m_info);
+    for (int i = 0; i < users; ++i) {
+        const RQ_UserEntry &user = m_info->users[i];
+        table->insertRow(i);
+        const QString cells[3] = {QString::number(i + 1), UmFieldText(user.name), UmFieldText(user.group)};
+        for (int column = 0; column < 3; ++column) {
+            auto *item = new QTableWidgetItem(cells[column]);
+            item->setTextAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+            table->setItem(i, column, item);
+        }
+    }
+}
+
+void UserManager::RunDialog(QDialog &dialog)
+{
+    if (!m_info)
+        return;
+    if (ConfModalRunner().Exec(dialog) == 1)
+        slot_GetDevConfig(1);
+}
+
+void UserManager::slot_refresh() { slot_GetDevConfig(1); }
+
+void UserManager::slot_del_group()
+{
+    if (!m_info)
+        return;
+    UserManagerDelGroup dialog(this, m_info.get(), UmGroupCount(*m_info));
+    RunDialog(dialog);
+}
+
+void UserManager::slot_del_user()
+{
+    if (!m_info)
+        return;
+    const int row = m_ui.m_userinfo_list->currentRow();
+    if (row < 0) {
+        UmNotice(QT_TR_NOOP("Error.SelectOneUser"));
+        return;
+    }
+    if (row + 1 > UmUserCount(*m_info))
+        return;
+    RQ_UserEntry entry;
+    std::memcpy(&entry, &m_info->users[row], sizeof entry);
+    const int result = UmSend(UM_CODE_DELETE_USER, &entry);
+    UmWipe(&entry, sizeof entry);
+    if (result >= 0) {
+        slot_GetDevConfig(1);
+        UmNotice(QT_TR_NOOP("Error.DeleteUserSuccess"));
+    } else {
+        UmNotice(QT_TR_NOOP("Error.DeleteUserFailed"));
+    }
+}
+
+void UserManager::slot_add_group()
+{
+    if (!m_info)
+        return;
+    UserManagerAddGroup dialog(this, m_info.get(), 0);
+    RunDialog(dialog);
+}
+
+void UserManager::slot_modify_group()
+{
+    if (!m_info)
+        return;
+    UserManagerAddGroup dialog(this, m_info.get(), 1);
+    RunDialog(dialog);
+}
+
+void UserManager::slot_add_user()
+{
+    if (!m_info)
+        return;
+    UserManagerAddUser dialog(this, m_info.get());
+    RunDialog(dialog);
+}
+
+void UserManager::slot_modify_user()
+{
+    if (!m_info)
+        return;
+    UserManagerModifyUser dialog(this, m_info.get());
+    RunDialog(dialog);
+}
+
+void UserManager::slot_modify_pwd()
+{
+    if (!m_info)
+        return;
+    UserManagerModifyPwd dialog(this, m_info.get());
+    RunDialog(dialog);
+}
+
+CConfigureBase *CreateUserManagerPage(QWidget *window, int code)
+{
+    return new UserManager(window, code);
+}
+
+} // namespace wdconf

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "ConfigureBase.h"
+#include "UserManagerInfo.h"
+
+#include <memory>
+
+class QGridLayout;
+class QPushButton;
+class QTableWidget;
+class QVBoxLayout;
+
+namespace wdconf {
+
+class Ui_UserManager {
+public:
+    QWidget *widget = nullptr;
+    QGridLayout *gridLayout = nullptr;
+    QTableWidget *m_userinfo_list = nullptr;
+    QVBoxLayout *buttonColumn = nullptr;
+    QPushButton *m_btnModifyUser = nullptr;
+    QPushButton *m_btnModifyGroup = nullptr;
+    QPushButton *m_btnModifyPwd = nullptr;
+    QPushButton *m_btnAddUser = nullptr;
+    QPushButton *m_btnAddGroup = nullptr;
+    QPushButton *m_btnDelUser = nullptr;
+    QPushButton *m_btnDelGroup = nullptr;
+    QPushButton *m_btnRefresh = nullptr;
+
+    void setupUi(QWidget *UserManager);
+};
+
+// The device's users and groups (code 130). The record is only read; every
+// change goes out as a command of its own, from this page (delete user) or
+// from one of its dialogs, and every accepted dialog refetches. GUI thread.
+class UserManager : public CConfigureBase {
+    Q_OBJECT
+public:
+    UserManager(QWidget *parent, int code);
+    explicit UserManager(QWidget *parent);
+    ~UserManager() override;
+
+    void UpdatePages() override;
+    void InitUi() override;
+
+    // The last record read successfully.
+    const RQ_UserManagerInfo *Info() const { return m_info.get(); }
+    Ui_UserManager &Form() { return m_ui; }
+
+public slots:
+    void slot_refresh();
+    void slot_del_group();
+    void slot_del_user();
+    void slot_add_group();
+    void slot_modify_group();
+    void slot_add_user();
+    void slot_modify_user();
+    void slot_modify_pwd();
+
+private:
+    // Runs a dialog on the record; refetches when it ends accepted.
+    void RunDialog(QDialog &dialog);
+
+    Ui_UserManager m_ui;
+    // Reads land in m_read; only a successful one replaces m_info, so a
+    // refused read leaves the table and the dialogs' record as they were.
+    std::unique_ptr<RQ_UserManagerInfo> m_read;
+    std::unique_ptr<RQ_UserManagerInfo> m_info;
+};
+
+// The factory's creator for the users page.
+CConfigureBase *CreateUserManagerPage(QWidget *window, int code);
+
+} // namespace wdconf

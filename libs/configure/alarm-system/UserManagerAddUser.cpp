@@ -1,0 +1,168 @@
+#include "UserManagerAddUser.h"
+
+#include "MultiLanguage.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <cstring>
+
+namespace wdconf {
+
+void Ui_UserManagerAddUser::setupUi(QWidget *UserManagerAddUser)
+{
+    UserManagerAddUser->setObjectName(QStringLiteral("UserManagerAddUser"));
+    widget = new QWidget(UserManagerAddUser);
+    gridLayout = new QGridLayout(widget);
+    m_lbUserName = new QLabel(widget);
+    m_leUserName = new QLineEdit(widget);
+    m_cbReuse = new QCheckBox(widget);
+    m_lbPwd = new QLabel(widget);
+    m_lePwd = new QLineEdit(widget);
+    m_lbConfirm = new QLabel(widget);
+    m_leConfirm = new QLineEdit(widget);
+    m_lbDes = new QLabel(widget);
+    m_leDes = new QLineEdit(widget);
+    m_lbGroup = new QLabel(widget);
+    m_cmbGroup = new QComboBox(widget);
+    m_auth_list = new QTableWidget(widget);
+    m_btnOk = new QPushButton(widget);
+    m_btnCancel = new QPushButton(widget);
+    const struct {
+        QWidget *w;
+        const char *name;
+    } names[] = {{m_lbUserName, "m_lbUserName"}, {m_leUserName, "m_leUserName"}, {m_cbReuse, "m_cbReuse"},
+                 {m_lbPwd, "m_lbPwd"},           {m_lePwd, "m_lePwd"},           {m_lbConfirm, "m_lbConfirm"},
+                 {m_leConfirm, "m_leConfirm"},   {m_lbDes, "m_lbDes"},           {m_leDes, "m_leDes"},
+                 {m_lbGroup, "m_lbGroup"},       {m_cmbGroup, "m_cmbGroup"},     {m_auth_list, "m_auth_list"},
+                 {m_btnOk, "m_btnOk"},           {m_btnCancel, "m_btnCancel"}};
+    for (const auto &n : names)
+        n.w->setObjectName(QLatin1String(n.name));
+    gridLayout->addWidget(m_lbUserName, 0, 0);
+    gridLayout->addWidget(m_leUserName, 0, 1);
+    gridLayout->addWidget(m_cbReuse, 0, 2);
+    gridLayout->addWidget(m_lbPwd, 1, 0);
+    gridLayout->addWidget(m_lePwd, 1, 1);
+    gridLayout->addWidget(m_lbConfirm, 2, 0);
+    gridLayout->addWidget(m_leConfirm, 2, 1);
+    gridLayout->addWidget(m_lbDes, 3, 0);
+    gridLayout->addWidget(m_leDes, 3, 1);
+    gridLayout->addWidget(m_lbGroup, 4, 0);
+    gridLayout->addWidget(m_cmbGroup, 4, 1);
+    gridLayout->addWidget(m_auth_list, 5, 0, 1, 3);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_btnOk);
+    buttons->addWidget(m_btnCancel);
+    gridLayout->addLayout(buttons, 6, 0, 1, 3);
+}
+
+UserManagerAddUser::UserManagerAddUser(QWidget *parent, RQ_UserManagerInfo *info)
+    : CTitleDialog(parent), m_info(info)
+{
+    m_ui.setupUi(this);
+    contentLayout()->addWidget(m_ui.widget);
+    setTitle(CMultiLanguage::ConvertString(QStringLiteral("ToolUser.AddUser")));
+    m_ui.m_lbUserName->setText(CMultiLanguage::ConvertString(QStringLiteral("ToolUser.UserName")));
+    m_ui.m_cbReuse->setText(CMultiLanguage::ConvertString(QStringLiteral("ToolUser.Sharable")));
+    m_ui.m_lbPwd->setText(CMultiLanguage::ConvertString(QStringLiteral("ToolUser.UserPwd")));
+    m_ui.m_lbConfirm->setText(CMultiLanguage::ConvertString(QStringLiteral("ToolUser.ConfirmPwd")));
+    m_ui.m_lbDes->setText(CMultiLanguage::ConvertString(QStringLiteral("ToolUser.Describe")));
+    m_ui.m_lbGroup->setText(CMultiLanguage::ConvertString(QStringLiteral("ToolUser.Group")));
+    m_ui.m_btnOk->setText(CMultiLanguage::ConvertString(QStringLiteral("OK")));
+    m_ui.m_btnCancel->setText(CMultiLanguage::ConvertString(QStringLiteral("Cancel")));
+    UmSetupEdit(m_ui.m_leUserName, kUmEditBytes, false);
+    UmSetupEdit(m_ui.m_lePwd, kUmEditBytes, true);
+    UmSetupEdit(m_ui.m_leConfirm, kUmEditBytes, true);
+    UmSetupEdit(m_ui.m_leDes, kUmEditBytes, false);
+    UmSetupTable(m_ui.m_auth_list, {QLatin1String(QT_TR_NOOP("ToolUser.No")), QLatin1String(QT_TR_NOOP("ToolUser.Authority"))});
+    connect(m_ui.m_btnOk, &QPushButton::clicked, this, &UserManagerAddUser::slot_ok);
+    connect(m_ui.m_btnCancel, &QPushButton::clicked, this, &UserManagerAddUser::slot_cancel);
+    connect(m_ui.m_cmbGroup, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            &UserManagerAddUser::slot_change_groupcombox);
+    if (m_info) {
+        const int groups = UmGroupCount(*m_info);
+        for (int i = 0; i < groups; ++i)
+            m_ui.m_cmbGroup->addItem(UmFieldText(m_info->groups[i].name), i);
+        m_ui.m_cmbGroup->setCurrentIndex(0);
+    }
+    // A user needs a group.
+    m_ui.m_btnOk->setEnabled(m_ui.m_cmbGroup->count() > 0);
+}
+
+UserManagerAddUser::~UserManagerAddUser() = default;
+
+void UserManagerAddUser::UpdateAuthorityList(int n)
+{
+    m_ui.m_auth_list->clearContents();
+    m_ui.m_auth_list->setRowCount(0);
+    if (!m_info || n < 0 || n >= UmGroupCount(*m_info))
+        return;
+    const RQ_UserGroupEntry &group = m_info->groups[n];
+    const int count = UmEntryRightCount(group.rightCount);
+    for (int i = 0; i < count; ++i)
+        UmAppendRightRow(m_ui.m_auth_list, group.rights[i], true);
+}
+
+void UserManagerAddUser::slot_change_groupcombox(int n)
+{
+    UpdateAuthorityList(m_ui.m_cmbGroup->itemData(n).toInt());
+}
+
+void UserManagerAddUser::slot_ok()
+{
+    const int groupIndex = m_ui.m_cmbGroup->currentData().toInt();
+    if (!m_info || m_ui.m_cmbGroup->currentIndex() < 0 || groupIndex < 0 || groupIndex >= UmGroupCount(*m_info))
+        return;
+    if (m_ui.m_leUserName->text().isEmpty()) {
+        m_ui.m_leUserName->setFocus();
+        UmNotice(QT_TR_NOOP("Error.EmptyUserName"));
+        return;
+    }
+    RQ_UserEntry entry;
+    std::memset(&entry, 0, sizeof entry);
+    UmSetField(entry.name, m_ui.m_leUserName->text());
+    const int users = UmUserCount(*m_info);
+    for (int i = 0; i < users; ++i) {
+        if (UmSameField(entry.name, m_info->users[i].name)) {
+            m_ui.m_leUserName->setFocus();
+            UmNotice(QT_TR_NOOP("Error.UserExist"));
+            return;
+        }
+    }
+    if (m_ui.m_lePwd->text().isEmpty()) {
+        m_ui.m_lePwd->setFocus();
+        UmNotice(QT_TR_NOOP("Error.EmptyPwd"));
+        return;
+    }
+    if (m_ui.m_lePwd->text() != m_ui.m_leConfirm->text()) {
+        m_ui.m_leConfirm->setFocus();
+        UmNotice(QT_TR_NOOP("Error.PwdNotSame"));
+        return;
+    }
+    entry.rightCount = UmCheckedRights(m_ui.m_auth_list, entry.rights);
+    if (entry.rightCount == 0) {
+        UmNotice(QT_TR_NOOP("Error.EmptyAuthority"));
+        return;
+    }
+    std::memcpy(entry.group, m_info->groups[groupIndex].name, kUmTextBytes);
+    UmSetField(entry.memo, m_ui.m_leDes->text());
+    UmSetField(entry.password, m_ui.m_lePwd->text());
+    entry.deviceFlag = 0;
+    entry.reusable = m_ui.m_cbReuse->isChecked() ? 1 : 0;
+    const int result = UmSend(UM_CODE_ADD_USER, &entry);
+    UmWipe(&entry, sizeof entry);
+    UmNotice(result >= 0 ? QT_TR_NOOP("Error.AddUserSuccess") : QT_TR_NOOP("Error.AddUserFailed"));
+    accept();
+}
+
+void UserManagerAddUser::slot_cancel() { reject(); }
+
+} // namespace wdconf

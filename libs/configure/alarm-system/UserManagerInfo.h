@@ -1,0 +1,139 @@
+#pragma once
+
+// The device's accounts as the users page reads them (code 130) and the
+// command records its dialogs send (codes 131 to 137), with the helpers the
+// page and its dialogs share.
+#include <QString>
+#include <QValidator>
+
+#include <cstddef>
+#include <cstdint>
+
+class QLineEdit;
+class QTableWidget;
+
+namespace wdconf {
+
+constexpr int kUmTextBytes = 32;
+constexpr int kUmMaxRights = 128;
+constexpr int kUmMaxGroups = 50;
+constexpr int kUmMaxUsers = 60;
+// What an edit takes: the field less its terminating zero.
+constexpr int kUmEditBytes = kUmTextBytes - 1;
+constexpr int kUmDigestChars = 8;
+
+enum UserManagerCode : int {
+    UM_CODE_READ = 130,
+    UM_CODE_ADD_USER = 131,
+    UM_CODE_MODIFY_USER = 132,
+    UM_CODE_DELETE_USER = 133,
+    UM_CODE_ADD_GROUP = 134,
+    UM_CODE_MODIFY_GROUP = 135,
+    UM_CODE_DELETE_GROUP = 136,
+    UM_CODE_CHANGE_PASSWORD = 137,
+};
+
+struct RQ_UserGroupEntry {
+    int32_t rightCount;
+    char memo[kUmTextBytes];
+    char name[kUmTextBytes];
+    char rights[kUmMaxRights][kUmTextBytes];
+};
+
+struct RQ_UserEntry {
+    int32_t rightCount;
+    char rights[kUmMaxRights][kUmTextBytes];
+    char group[kUmTextBytes];
+    char memo[kUmTextBytes];
+    char name[kUmTextBytes];
+    // As read: the device's digest, never shown. As added: the new password.
+    char password[kUmTextBytes];
+    uint8_t deviceFlag;
+    uint8_t reusable;
+    uint8_t padding[2];
+};
+
+struct RQ_UserManagerInfo {
+    int32_t rightCount;
+    char rightNames[kUmMaxRights][kUmTextBytes];
+    int32_t groupCount;
+    RQ_UserGroupEntry groups[kUmMaxGroups];
+    int32_t userCount;
+    RQ_UserEntry users[kUmMaxUsers];
+};
+
+struct RQ_UserModify {
+    char oldName[kUmTextBytes];
+    RQ_UserEntry user;
+};
+
+struct RQ_GroupModify {
+    char oldName[kUmTextBytes];
+    RQ_UserGroupEntry group;
+};
+
+struct RQ_PasswordChange {
+    char name[kUmTextBytes];
+    char oldDigest[kUmTextBytes];
+    char newDigest[kUmTextBytes];
+};
+
+static_assert(sizeof(RQ_UserGroupEntry) == 4164, "group entry layout");
+static_assert(sizeof(RQ_UserEntry) == 4232, "user entry layout");
+static_assert(offsetof(RQ_UserEntry, password) == 4196 && offsetof(RQ_UserEntry, reusable) == 4229, "user entry");
+static_assert(offsetof(RQ_UserManagerInfo, groupCount) == 4100, "users record layout");
+static_assert(offsetof(RQ_UserManagerInfo, userCount) == 212304, "users record layout");
+static_assert(sizeof(RQ_UserManagerInfo) == 466228, "users record layout");
+static_assert(sizeof(RQ_UserModify) == 4264 && sizeof(RQ_GroupModify) == 4196, "modify records");
+static_assert(sizeof(RQ_PasswordChange) == 96, "password change record");
+
+// Writes the 8-character digest of the zero-terminated text into out (no
+// terminating zero). The device's login uses the same digest.
+void MD5Encrypt(signed char *out, unsigned char *text);
+
+// Counts from the device held to the record's bounds; a negative one is 0.
+int UmRightCount(const RQ_UserManagerInfo &info);
+int UmGroupCount(const RQ_UserManagerInfo &info);
+int UmUserCount(const RQ_UserManagerInfo &info);
+int UmEntryRightCount(int32_t count);
+
+// A fixed-width field read up to its width.
+QString UmFieldText(const char *field);
+// Byte-exact comparison of two fields within their width.
+bool UmSameField(const char *a, const char *b);
+// Writes text as UTF-8: at most the width less one byte, whole characters,
+// then zeros.
+void UmSetField(char *field, const QString &text);
+
+// An edit that takes at most maxBytes of UTF-8; password echo when asked.
+void UmSetupEdit(QLineEdit *edit, int maxBytes, bool password);
+// The look shared by the users table and the rights lists.
+void UmSetupTable(QTableWidget *table, const QStringList &headerKeys);
+// Appends a rights row for a raw right name of the record.
+void UmAppendRightRow(QTableWidget *table, const char *rawName, bool checked);
+// The checked rows' raw names into rights; their number.
+int UmCheckedRights(const QTableWidget *table, char (*rights)[kUmTextBytes]);
+
+// The pages' message: translated key, "Prompt", OK only.
+void UmNotice(const char *key);
+// A question with OK and Cancel; true after OK.
+bool UmAsk(const char *key);
+// Zeroes a buffer that held a secret; the stores are not dropped as dead.
+void UmWipe(void *buffer, size_t size);
+// Sends a command record through the window's set callback.
+int UmSend(long code, void *record);
+
+// Refuses input beyond a number of UTF-8 bytes, so what is shown is what is sent.
+class UmByteLimitValidator : public QValidator {
+public:
+    UmByteLimitValidator(int maxBytes, QObject *parent) : QValidator(parent), m_maxBytes(maxBytes) {}
+    State validate(QString &input, int &) const override
+    {
+        return input.toUtf8().size() <= m_maxBytes ? Acceptable : Invalid;
+    }
+
+private:
+    int m_maxBytes;
+};
+
+} // namespace wdconf

@@ -1,0 +1,143 @@
+#include "UserManagerModifyPwd.h"
+
+#include "MultiLanguage.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cstring>
+
+namespace wdconf {
+
+namespace {
+
+// The digest field as the device keeps it: 8 characters, then zeros.
+void UmPwdDigestField(char *field, const QString &password)
+{
+    std::memset(field, 0, kUmTextBytes);
+    char plain[kUmTextBytes] = {};
+    UmSetField(plain, password);
+    MD5Encrypt(reinterpret_cast<signed char *>(field), reinterpret_cast<unsigned char *>(plain));
+    UmWipe(plain, sizeof plain);
+}
+
+} // namespace
+
+void Ui_UserManagerModifyPwd::setupUi(QWidget *UserManagerModifyPwd)
+{
+    UserManagerModifyPwd->setObjectName(QStringLiteral("UserManagerModifyPwd"));
+    widget = new QWidget(UserManagerModifyPwd);
+    gridLayout = new QGridLayout(widget);
+    m_lbUser = new QLabel(widget);
+    m_cmbUserName = new QComboBox(widget);
+    m_lbOldPwd = new QLabel(widget);
+    m_leOldPwd = new QLineEdit(widget);
+    m_lbNewPwd = new QLabel(widget);
+    m_leNewPwd = new QLineEdit(widget);
+    m_lbNewPwdConfirm = new QLabel(widget);
+    m_leNewPwdConfirm = new QLineEdit(widget);
+    m_btnOk = new QPushButton(widget);
+    m_btnCancel = new QPushButton(widget);
+    const struct {
+        QWidget *w;
+        const char *name;
+    } names[] = {{m_lbUser, "m_lbUser"},
+                 {m_cmbUserName, "m_cmbUserName"},
+                 {m_lbOldPwd, "m_lbOldPwd"},
+                 {m_leOldPwd, "m_leOldPwd"},
+                 {m_lbNewPwd, "m_lbNewPwd"},
+                 {m_leNewPwd, "m_leNewPwd"},
+                 {m_lbNewPwdConfirm, "m_lbNewPwdConfirm"},
+                 {m_leNewPwdConfirm, "m_leNewPwdConfirm"},
+                 {m_btnOk, "m_btnOk"},
+                 {m_btnCancel, "m_btnCancel"}};
+    for (const auto &n : names)
+        n.w->setObjectName(QLatin1String(n.name));
+    gridLayout->addWidget(m_lbUser, 0, 0);
+    gridLayout->addWidget(m_cmbUserName, 0, 1);
+    gridLayout->addWidget(m_lbOldPwd, 1, 0);
+    gridLayout->addWidget(m_leOldPwd, 1, 1);
+    gridLayout->addWidget(m_lbNewPwd, 2, 0);
+    gridLayout->addWidget(m_leNewPwd, 2, 1);
+    gridLayout->addWidget(m_lbNewPwdConfirm, 3, 0);
+    gridLayout->addWidget(m_leNewPwdConfirm, 3, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_btnOk);
+    buttons->addWidget(m_btnCancel);
+    gridLayout->addLayout(buttons, 4, 0, 1, 2);
+}
+
+UserManagerModifyPwd::UserManagerModifyPwd(QWidget *parent, RQ_UserManagerInfo *info)
+    : CTitleDialog(parent), m_info(info)
+{
+    m_ui.setupUi(this);
+    contentLayout()->addWidget(m_ui.widget);
+    setTitle(CMultiLanguage::ConvertString(QStringLiteral("ToolUser.ModifyPwd")));
+    m_ui.m_lbUser->setText(CMultiLanguage::ConvertString(QStringLiteral("ToolUser.UserName")));
+    m_ui.m_lbOldPwd->setText(CMultiLanguage::ConvertString(QStringLiteral("ToolUser.OldPwd")));
+    m_ui.m_lbNewPwd->setText(CMultiLanguage::ConvertString(QStringLiteral("ToolUser.NewPwd")));
+    m_ui.m_lbNewPwdConfirm->setText(CMultiLanguage::ConvertString(QStringLiteral("ToolUser.ConfirmPwd")));
+    m_ui.m_btnOk->setText(CMultiLanguage::ConvertString(QStringLiteral("OK")));
+    m_ui.m_btnCancel->setText(CMultiLanguage::ConvertString(QStringLiteral("Cancel")));
+    UmSetupEdit(m_ui.m_leOldPwd, kUmEditBytes, true);
+    UmSetupEdit(m_ui.m_leNewPwd, kUmEditBytes, true);
+    UmSetupEdit(m_ui.m_leNewPwdConfirm, kUmEditBytes, true);
+    connect(m_ui.m_btnOk, &QPushButton::clicked, this, &UserManagerModifyPwd::slot_ok);
+    connect(m_ui.m_btnCancel, &QPushButton::clicked, this, &UserManagerModifyPwd::slot_cancel);
+    if (m_info) {
+        const int users = UmUserCount(*m_info);
+        for (int i = 0; i < users; ++i)
+            m_ui.m_cmbUserName->addItem(UmFieldText(m_info->users[i].name), i);
+        m_ui.m_cmbUserName->setCurrentIndex(0);
+    }
+    m_ui.m_btnOk->setEnabled(m_ui.m_cmbUserName->count() > 0);
+}
+
+UserManagerModifyPwd::~UserManagerModifyPwd() = default;
+
+void UserManagerModifyPwd::slot_ok()
+{
+    const int index = m_ui.m_cmbUserName->currentData().toInt();
+    if (!m_info || m_ui.m_cmbUserName->currentIndex() < 0 || index < 0 || index >= UmUserCount(*m_info))
+        return;
+    const RQ_UserEntry &user = m_info->users[index];
+    RQ_PasswordChange record;
+    std::memset(&record, 0, sizeof record);
+    UmPwdDigestField(record.oldDigest, m_ui.m_leOldPwd->text());
+    const bool oldMatches = std::memcmp(record.oldDigest, user.password, kUmTextBytes) == 0;
+    if (!oldMatches) {
+        UmWipe(&record, sizeof record);
+        m_ui.m_leOldPwd->setFocus();
+        UmNotice(QT_TR_NOOP("Error.OldPwdError"));
+        return;
+    }
+    if (m_ui.m_leNewPwd->text().isEmpty()) {
+        UmWipe(&record, sizeof record);
+        m_ui.m_leNewPwd->setFocus();
+        UmNotice(QT_TR_NOOP("Error.EmptyPwd"));
+        return;
+    }
+    if (m_ui.m_leNewPwd->text() != m_ui.m_leNewPwdConfirm->text()) {
+        UmWipe(&record, sizeof record);
+        m_ui.m_leNewPwdConfirm->setFocus();
+        UmNotice(QT_TR_NOOP("Error.PwdNotSame"));
+        return;
+    }
+    std::memcpy(record.name, user.name, kUmTextBytes);
+    std::memcpy(record.oldDigest, user.password, kUmTextBytes);
+    UmPwdDigestField(record.newDigest, m_ui.m_leNewPwd->text());
+    const int result = UmSend(UM_CODE_CHANGE_PASSWORD, &record);
+    UmWipe(&record, sizeof record);
+    UmNotice(result >= 0 ? QT_TR_NOOP("Error.ModifyPwdSuccess") : QT_TR_NOOP("Error.ModifyPwdFailed"));
+    accept();
+}
+
+void UserManagerModifyPwd::slot_cancel() { reject(); }
+
+} // namespace wdconf

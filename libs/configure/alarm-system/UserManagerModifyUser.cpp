@@ -1,0 +1,207 @@
+#include "UserManagerModifyUser.h"
+
+#include "MultiLanguage.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <cstring>
+
+namespace wdconf {
+
+void Ui_UserManagerModifyUser::setupUi(QWidget *UserManagerModifyUser)
+{
+    UserManagerModifyUser->setObjectName(QStringLiteral("UserManagerModifyUser"));
+    widget = new QWidget(UserManagerModifyUser);
+    gridLayout = new QGridLayout(widget);
+    m_lbUserName = new QLabel(widget);
+    m_cmbUserName = new QComboBox(widget);
+    m_lbUser = new QLabel(widget);
+    m_leUser = new QLineEdit(widget);
+    m_cbReuse = new QCheckBox(widget);
+    m_lbDes = new QLabel(widget);
+    m_leDes = new QLineEdit(widget);
+    m_lbGroup = new QLabel(widget);
+    m_cmbGroup = new QComboBox(widget);
+    m_auth_list = new QTableWidget(widget);
+    m_btnOk = new QPushButton(widget);
+    m_btnCancel = new QPushButton(widget);
+    const struct {
+        QWidget *w;
+        const char *name;
+    } names[] = {{m_lbUserName, "m_lbUserName"}, {m_cmbUserName, "m_cmbUserName"}, {m_lbUser, "m_lbUser"},
+                 {m_leUser, "m_leUser"},         {m_cbReuse, "m_cbReuse"},         {m_lbDes, "m_lbDes"},
+                 {m_leDes, "m_leDes"},           {m_lbGroup, "m_lbGroup"},         {m_cmbGroup, "m_cmbGroup"},
+                 {m_auth_list, "m_auth_list"},   {m_btnOk, "m_btnOk"},             {m_btnCancel, "m_btnCancel"}};
+    for (const auto &n : names)
+        n.w->setObjectName(QLatin1String(n.name));
+    gridLayout->addWidget(m_lbUserName, 0, 0);
+    gridLayout->addWidget(m_cmbUserName, 0, 1);
+    gridLayout->addWidget(m_lbUser, 1, 0);
+    gridLayout->addWidget(m_leUser, 1, 1);
+    gridLayout->addWidget(m_cbReuse, 1, 2);
+    gridLayout->addWidget(m_lbDes, 2, 0);
+    gridLayout->addWidget(m_leDes, 2, 1);
+    gridLayout->addWidget(m_lbGroup, 3, 0);
+    gridLayout->addWidget(m_cmbGroup, 3, 1);
+    gridLayout->addWidget(m_auth_list, 4, 0, 1, 3);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_btnOk);
+    buttons->addWidget(m_btnCancel);
+    gridLayout->addLayout(buttons, 5, 0, 1, 3);
+}
+
+UserManagerModifyUser::UserManagerModifyUser(QWidget *parent, RQ_UserManagerInfo *info)
+    : CTitleDialog(parent), m_info(info)
+{
+    m_ui.setupUi(this);
+    contentLayout()->addWidget(m_ui.widget);
+    setTitle(CMultiLanguage::ConvertString(QStringLiteral("ToolUser.ModifyUser")));
+    m_ui.m_lbUserName->setText(CMultiLanguage::ConvertString(QStringLiteral("Config.UserName")));
+    m_ui.m_lbUser->setText(CMultiLanguage::ConvertString(QStringLiteral("ToolUser.UserName")));
+    m_ui.m_cbReuse->setText(CMultiLanguage::ConvertString(QStringLiteral("ToolUser.Sharable")));
+    m_ui.m_lbDes->setText(CMultiLanguage::ConvertString(QStringLiteral("ToolUser.Describe")));
+    m_ui.m_lbGroup->setText(CMultiLanguage::ConvertString(QStringLiteral("ToolUser.Group")));
+    m_ui.m_btnOk->setText(CMultiLanguage::ConvertString(QStringLiteral("OK")));
+    m_ui.m_btnCancel->setText(CMultiLanguage::ConvertString(QStringLiteral("Cancel")));
+    UmSetupEdit(m_ui.m_leUser, kUmEditBytes, false);
+    UmSetupEdit(m_ui.m_leDes, kUmEditBytes, false);
+    UmSetupTable(m_ui.m_auth_list, {QLatin1String(QT_TR_NOOP("ToolUser.No")), QLatin1String(QT_TR_NOOP("ToolUser.Authority"))});
+    connect(m_ui.m_btnOk, &QPushButton::clicked, this, &UserManagerModifyUser::slot_ok);
+    connect(m_ui.m_btnCancel, &QPushButton::clicked, this, &UserManagerModifyUser::slot_cancel);
+    connect(m_ui.m_cmbGroup, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            &UserManagerModifyUser::slot_change_groupcombox);
+    connect(m_ui.m_cmbUserName, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            &UserManagerModifyUser::slot_change_usercombox);
+    if (m_info) {
+        const int groups = UmGroupCount(*m_info);
+        for (int i = 0; i < groups; ++i)
+            m_ui.m_cmbGroup->addItem(UmFieldText(m_info->groups[i].name), i);
+        const int users = UmUserCount(*m_info);
+        {
+            const QSignalBlocker quiet(m_ui.m_cmbUserName);
+            for (int i = 0; i < users; ++i)
+                m_ui.m_cmbUserName->addItem(UmFieldText(m_info->users[i].name), i);
+        }
+        if (users > 0) {
+            m_ui.m_cmbUserName->setCurrentIndex(0);
+            UpdateUserInfo(0);
+        }
+    }
+    m_ui.m_btnOk->setEnabled(m_ui.m_cmbUserName->count() > 0);
+}
+
+UserManagerModifyUser::~UserManagerModifyUser() = default;
+
+void UserManagerModifyUser::FillRights(int n)
+{
+    m_ui.m_auth_list->clearContents();
+    m_ui.m_auth_list->setRowCount(0);
+    if (!m_info || !m_pShown || n < 0 || n >= UmGroupCount(*m_info))
+        return;
+    const RQ_UserGroupEntry &group = m_info->groups[n];
+    const int count = UmEntryRightCount(group.rightCount);
+    const int held = UmEntryRightCount(m_pShown->rightCount);
+    for (int i = 0; i < count; ++i) {
+        bool checked = false;
+        for (int j = 0; j < held && !checked; ++j)
+            checked = UmSameField(group.rights[i], m_pShown->rights[j]);
+        UmAppendRightRow(m_ui.m_auth_list, group.rights[i], checked);
+    }
+}
+
+void UserManagerModifyUser::UpdateUserInfo(int n)
+{
+    if (!m_info || n < 0 || n >= UmUserCount(*m_info))
+        return;
+    m_pShown = &m_info->users[n];
+    m_deviceFlag = m_pShown->deviceFlag;
+    m_ui.m_leUser->setText(UmFieldText(m_pShown->name));
+    m_ui.m_leDes->setText(UmFieldText(m_pShown->memo));
+    m_ui.m_cbReuse->setChecked(m_pShown->reusable != 0);
+    int group = 0;
+    const int groups = UmGroupCount(*m_info);
+    for (int i = 0; i < groups; ++i) {
+        if (UmSameField(m_info->groups[i].name, m_pShown->group)) {
+            group = i;
+            const QSignalBlocker quiet(m_ui.m_cmbGroup);
+            m_ui.m_cmbGroup->setCurrentIndex(i);
+            break;
+        }
+    }
+    FillRights(group);
+}
+
+void UserManagerModifyUser::slot_change_groupcombox(int n)
+{
+    if (!m_pShown)
+        return;
+    FillRights(m_ui.m_cmbGroup->itemData(n).toInt());
+}
+
+void UserManagerModifyUser::slot_change_usercombox(int n)
+{
+    UpdateUserInfo(m_ui.m_cmbUserName->itemData(n).toInt());
+}
+
+void UserManagerModifyUser::slot_ok()
+{
+    const int userIndex = m_ui.m_cmbUserName->currentData().toInt();
+    if (!m_info || m_ui.m_cmbUserName->currentIndex() < 0 || userIndex < 0 || userIndex >= UmUserCount(*m_info))
+        return;
+    const RQ_UserEntry &selected = m_info->users[userIndex];
+    if (m_ui.m_leUser->text().isEmpty()) {
+        m_ui.m_leUser->setFocus();
+        UmNotice(QT_TR_NOOP("Error.EmptyUserName"));
+        return;
+    }
+    RQ_UserModify record;
+    std::memset(&record, 0, sizeof record);
+    RQ_UserEntry &entry = record.user;
+    // Texts left as read go back byte for byte, a full 32 bytes included.
+    if (m_ui.m_leUser->text() == UmFieldText(selected.name))
+        std::memcpy(entry.name, selected.name, kUmTextBytes);
+    else
+        UmSetField(entry.name, m_ui.m_leUser->text());
+    if (m_ui.m_leDes->text() == UmFieldText(selected.memo))
+        std::memcpy(entry.memo, selected.memo, kUmTextBytes);
+    else
+        UmSetField(entry.memo, m_ui.m_leDes->text());
+    if (!UmSameField(entry.name, selected.name)) {
+        const int users = UmUserCount(*m_info);
+        for (int i = 0; i < users; ++i) {
+            if (UmSameField(entry.name, m_info->users[i].name)) {
+                m_ui.m_leUser->setFocus();
+                UmNotice(QT_TR_NOOP("Error.UserExist"));
+                return;
+            }
+        }
+    }
+    entry.rightCount = UmCheckedRights(m_ui.m_auth_list, entry.rights);
+    if (entry.rightCount == 0) {
+        UmNotice(QT_TR_NOOP("Error.EmptyAuthority"));
+        return;
+    }
+    std::memcpy(record.oldName, selected.name, kUmTextBytes);
+    const int groupIndex = m_ui.m_cmbGroup->currentData().toInt();
+    if (m_ui.m_cmbGroup->currentIndex() >= 0 && groupIndex >= 0 && groupIndex < UmGroupCount(*m_info))
+        std::memcpy(entry.group, m_info->groups[groupIndex].name, kUmTextBytes);
+    entry.deviceFlag = m_deviceFlag;
+    entry.reusable = m_ui.m_cbReuse->isChecked() ? 1 : 0;
+    const int result = UmSend(UM_CODE_MODIFY_USER, &record);
+    UmNotice(result >= 0 ? QT_TR_NOOP("Error.ModifyUserSuccess") : QT_TR_NOOP("Error.ModifyUserFailed"));
+    accept();
+}
+
+void UserManagerModifyUser::slot_cancel() { reject(); }
+
+} // namespace wdconf

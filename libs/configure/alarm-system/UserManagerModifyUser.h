@@ -1,0 +1,66 @@
+#pragma once
+
+#include "TitleDialog.h"
+#include "UserManagerInfo.h"
+
+class QCheckBox;
+class QComboBox;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+namespace wdconf {
+
+class Ui_UserManagerModifyUser {
+public:
+    QWidget *widget = nullptr;
+    QGridLayout *gridLayout = nullptr;
+    QLabel *m_lbUserName = nullptr;
+    QComboBox *m_cmbUserName = nullptr;
+    QLabel *m_lbUser = nullptr;
+    QLineEdit *m_leUser = nullptr;
+    QCheckBox *m_cbReuse = nullptr;
+    QLabel *m_lbDes = nullptr;
+    QLineEdit *m_leDes = nullptr;
+    QLabel *m_lbGroup = nullptr;
+    QComboBox *m_cmbGroup = nullptr;
+    QTableWidget *m_auth_list = nullptr;
+    QPushButton *m_btnOk = nullptr;
+    QPushButton *m_btnCancel = nullptr;
+
+    void setupUi(QWidget *UserManagerModifyUser);
+};
+
+// Renames a user, moves it to another group, changes its rights or whether
+// it may log in more than once (code 132). Sends no password: the device
+// keeps the one it has.
+class UserManagerModifyUser : public CTitleDialog {
+    Q_OBJECT
+public:
+    UserManagerModifyUser(QWidget *parent, RQ_UserManagerInfo *info);
+    ~UserManagerModifyUser() override;
+
+    // Shows user n: name, memo, sharable, its group and its rights.
+    void UpdateUserInfo(int n);
+
+    Ui_UserManagerModifyUser &Form() { return m_ui; }
+
+public slots:
+    void slot_ok();
+    void slot_cancel();
+    void slot_change_groupcombox(int n);
+    void slot_change_usercombox(int n);
+
+private:
+    // The rights of group n, checked where the shown user holds them.
+    void FillRights(int n);
+
+    Ui_UserManagerModifyUser m_ui;
+    RQ_UserManagerInfo *m_info = nullptr;
+    const RQ_UserEntry *m_pShown = nullptr;
+    uint8_t m_deviceFlag = 0;
+};
+
+} // namespace wdconf

@@ -1,0 +1,299 @@
+#include "NetServiceIPFilter.h"
+
+#include "MultiLanguage.h"
+#include "TipsDlg.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <cstring>
+
+namespace wdconf {
+
+namespace {
+
+uint32_t IpFilterValue(const RQ_CFG_IPAddress &address)
+{
+    return uint32_t(address.c[0]) | uint32_t(address.c[1]) << 8 | uint32_t(address.c[2]) << 16 |
+           uint32_t(address.c[3]) << 24;
+}
+
+void IpFilterNotice(const char *key)
+{
+    TipsDlg box;
+    box.ExecWithStyle(CMultiLanguage::ConvertString(QLatin1String(key)),
+                      CMultiLanguage::ConvertString(QStringLiteral("Prompt")), true, TIPS_WARNING);
+}
+
+} // namespace
+
+void Ui_NetServiceIPFilter::setupUi(QDialog *NetServiceIPFilter)
+{
+    NetServiceIPFilter->setObjectName(QStringLiteral("NetServiceIPFilter"));
+    NetServiceIPFilter->resize(521, 544);
+    widget = new QWidget(NetServiceIPFilter);
+    widget->setObjectName(QStringLiteral("widget"));
+    widget->setMinimumSize(500, 500);
+    auto make = [&](auto *w, const char *name) {
+        w->setObjectName(QLatin1String(name));
+        return w;
+    };
+    m_enable_lb = make(new QLabel(widget), "m_enable_lb");
+    m_enable_checkBox = make(new QCheckBox(widget), "m_enable_checkBox");
+    m_label_restrict = make(new QLabel(widget), "m_label_restrict");
+    m_restrict_comboBox = make(new QComboBox(widget), "m_restrict_comboBox");
+    m_label_InputIP = make(new QLabel(widget), "m_label_InputIP");
+    m_iplineEdit = make(new QLineEdit(widget), "m_iplineEdit");
+    m_iplineEdit->setLayoutDirection(Qt::LeftToRight);
+    m_addip_btn = make(new QPushButton(widget), "m_addip_btn");
+    m_ip_list = make(new QTableWidget(widget), "m_ip_list");
+    m_deletebtn = make(new QPushButton(QStringLiteral("remove it"), widget), "m_deletebtn");
+    m_save_btn = make(new QPushButton(QStringLiteral("OK"), widget), "m_save_btn");
+    m_cancel_btn = make(new QPushButton(QStringLiteral("Cancel"), widget), "m_cancel_btn");
+    auto *grid = new QGridLayout;
+    grid->addWidget(m_enable_lb, 0, 0);
+    grid->addWidget(m_enable_checkBox, 0, 1);
+    grid->addWidget(m_label_restrict, 1, 0);
+    grid->addWidget(m_restrict_comboBox, 1, 1);
+    grid->setColumnStretch(3, 1);
+    grid->addWidget(m_label_InputIP, 2, 0);
+    grid->addWidget(m_iplineEdit, 2, 1);
+    grid->addWidget(m_addip_btn, 2, 2);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_deletebtn);
+    buttons->addWidget(m_save_btn);
+    buttons->addWidget(m_cancel_btn);
+    auto *column = new QVBoxLayout(widget);
+    column->addLayout(grid);
+    column->addWidget(m_ip_list, 1);
+    column->addLayout(buttons);
+    auto *outer = new QVBoxLayout(NetServiceIPFilter);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(widget);
+}
+
+NetServiceIPFilter::NetServiceIPFilter(QWidget *parent) : CTitleDialog(parent)
+{
+    m_inner = new QDialog;
+    // A plain widget inside the content area, not a window of its own.
+    m_inner->setWindowFlags(Qt::Widget);
+    ui.setupUi(m_inner);
+    contentLayout()->addWidget(m_inner);
+    std::memset(&m_cfg, 0, sizeof m_cfg);
+    m_nRows = 0;
+    InitUi();
+    connect(ui.m_enable_checkBox, &QCheckBox::clicked, this, &NetServiceIPFilter::slot_click_enable_checkbox);
+    connect(ui.m_restrict_comboBox, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            &NetServiceIPFilter::slot_change_restrictcombox);
+    connect(ui.m_addip_btn, &QPushButton::clicked, this, &NetServiceIPFilter::slot_addip);
+    connect(ui.m_deletebtn, &QPushButton::clicked, this, &NetServiceIPFilter::slot_delip);
+    connect(ui.m_save_btn, &QPushButton::clicked, this, &NetServiceIPFilter::slot_click_save);
+    connect(ui.m_cancel_btn, &QPushButton::clicked, this, &NetServiceIPFilter::slot_click_cancel);
+}
+
+NetServiceIPFilter::~NetServiceIPFilter() = default;
+
+void NetServiceIPFilter::InitUi()
+{
+    setTitle(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.IPSetting")));
+    ui.m_enable_lb->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.Enable")));
+    ui.m_label_restrict->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.RestrictType")));
+    ui.m_label_InputIP->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.InputIP")));
+    ui.m_addip_btn->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.Add")));
+    ui.m_save_btn->setText(CMultiLanguage::ConvertString(QStringLiteral("OK")));
+    ui.m_cancel_btn->setText(CMultiLanguage::ConvertString(QStringLiteral("Cancel")));
+    ui.m_restrict_comboBox->clear();
+    ui.m_restrict_comboBox->addItem(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.BlackList")), 0);
+    ui.m_restrict_comboBox->addItem(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.WhiteList")), 1);
+    ui.m_restrict_comboBox->setCurrentIndex(0);
+    QTableWidget *table = ui.m_ip_list;
+    table->setColumnCount(2);
+    table->setHorizontalHeaderLabels({CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.No")),
+                                      CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.IPaddr"))});
+    table->horizontalHeader()->setSectionsClickable(false);
+    table->setShowGrid(true);
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->setColumnWidth(0, 150);
+    table->horizontalHeader()->setFixedHeight(25);
+    table->verticalHeader()->setVisible(false);
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    table->setFrameShape(QFrame::NoFrame);
+    table->setAlternatingRowColors(true);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+}
+
+void NetServiceIPFilter::SetCfg(const RQ_NetIPFilterCfg &record)
+{
+    std::memset(&m_cfg, 0, sizeof m_cfg);
+    std::memcpy(&m_cfg, &record, sizeof m_cfg);
+    const uint8_t asRead = m_cfg.enable;
+    SetEnable(asRead != 0);
+    // The byte as read stays until the box is clicked.
+    m_cfg.enable = asRead;
+    FillFilterInfo(0);
+}
+
+void NetServiceIPFilter::SetEnable(bool on)
+{
+    ui.m_enable_checkBox->setChecked(on);
+    ui.m_restrict_comboBox->setEnabled(on);
+    ui.m_addip_btn->setEnabled(on);
+    ui.m_iplineEdit->setEnabled(on);
+    ui.m_ip_list->setEnabled(on);
+    ui.m_deletebtn->setEnabled(on);
+    m_cfg.enable = on ? 1 : 0;
+}
+
+void NetServiceIPFilter::AppendRow(uint32_t value, const QString &text)
+{
+    QTableWidget *table = ui.m_ip_list;
+    table->insertRow(m_nRows);
+    auto *number = new QTableWidgetItem(QString::number(m_nRows + 1));
+    number->setFlags(number->flags() | Qt::ItemIsUserCheckable);
+    number->setCheckState(Qt::Unchecked);
+    number->setData(Qt::UserRole, value);
+    table->setItem(m_nRows, 0, number);
+    table->setItem(m_nRows, 1, new QTableWidgetItem(text));
+    ++m_nRows;
+}
+
+void NetServiceIPFilter::FillFilterInfo(int list)
+{
+    ui.m_ip_list->clearContents();
+    ui.m_ip_list->setRowCount(0);
+    m_nRows = 0;
+    const RQ_CFG_IPAddress *entries = List(list);
+    for (int slot = 0; slot < kIpFilterSlots; ++slot) {
+        const uint32_t value = IpFilterValue(entries[slot]);
+        if (value == 0)
+            continue;
+        const RQ_CFG_IPAddress &a = entries[slot];
+        AppendRow(value, QStringLiteral("%1.%2.%3.%4").arg(a.c[0]).arg(a.c[1]).arg(a.c[2]).arg(a.c[3]));
+    }
+}
+
+void NetServiceIPFilter::GetRQIPFromQString(const QString &text, RQ_CFG_IPAddress &address)
+{
+    const QStringList parts = text.split(QLatin1Char('.'), Qt::KeepEmptyParts);
+    std::memset(&address, 0, sizeof address);
+    for (int i = 0; i < 4 && i < parts.size(); ++i)
+        address.c[i] = static_cast<uint8_t>(parts[i].toUInt() & 0xFF);
+}
+
+bool NetServiceIPFilter::FindBannedIp(unsigned long value)
+{
+    for (const RQ_CFG_IPAddress &entry : m_cfg.bannedIp)
+        if (IpFilterValue(entry) == value)
+            return true;
+    return false;
+}
+
+bool NetServiceIPFilter::FindTrustIp(unsigned long value)
+{
+    for (const RQ_CFG_IPAddress &entry : m_cfg.trustIp)
+        if (IpFilterValue(entry) == value)
+            return true;
+    return false;
+}
+
+bool NetServiceIPFilter::FindIp(unsigned long value, int &list)
+{
+    if (FindBannedIp(value)) {
+        list = 0;
+        return true;
+    }
+    if (FindTrustIp(value)) {
+        list = 1;
+        return true;
+    }
+    return false;
+}
+
+bool NetServiceIPFilter::InsertIp(unsigned long value, int list)
+{
+    RQ_CFG_IPAddress *entries = List(list);
+    for (int slot = 0; slot < kIpFilterSlots; ++slot) {
+        if (IpFilterValue(entries[slot]) == 0) {
+            for (int b = 0; b < 4; ++b)
+                entries[slot].c[b] = static_cast<uint8_t>(value >> (8 * b));
+            return true;
+        }
+    }
+    IpFilterNotice(QT_TR_NOOP("Error.ExceedMaxIPList"));
+    return false;
+}
+
+void NetServiceIPFilter::DeleteIp(unsigned long value, int list)
+{
+    RQ_CFG_IPAddress *entries = List(list);
+    for (int slot = 0; slot < kIpFilterSlots; ++slot) {
+        if (IpFilterValue(entries[slot]) == value) {
+            std::memset(&entries[slot], 0, sizeof entries[slot]);
+            return;
+        }
+    }
+}
+
+void NetServiceIPFilter::slot_click_enable_checkbox(bool checked) { SetEnable(checked); }
+
+void NetServiceIPFilter::slot_change_restrictcombox(int index) { FillFilterInfo(index); }
+
+void NetServiceIPFilter::slot_addip()
+{
+    const int list = ui.m_restrict_comboBox->currentIndex();
+    const QString text = ui.m_iplineEdit->text();
+    static const QRegularExpression pattern(QStringLiteral(
+        "^(?:[0-1]?[0-9]?[0-9]|2[0-4][0-9]|25[0-5])(?:\\.(?:[0-1]?[0-9]?[0-9]|2[0-4][0-9]|25[0-5])){3}$"));
+    RQ_CFG_IPAddress address;
+    if (pattern.match(text).hasMatch())
+        GetRQIPFromQString(text, address);
+    // 0 marks a free slot, so 0.0.0.0 cannot be held.
+    if (!pattern.match(text).hasMatch() || IpFilterValue(address) == 0) {
+        IpFilterNotice(QT_TR_NOOP("Error.Input IP Error"));
+        return;
+    }
+    const uint32_t value = IpFilterValue(address);
+    int found = -1;
+    if (FindIp(value, found)) {
+        IpFilterNotice(found == 0 ? QT_TR_NOOP("Error.IP Exist In BlackList") : QT_TR_NOOP("Error.IP Exist In WhiteList"));
+        return;
+    }
+    if (!InsertIp(value, list))
+        return;
+    AppendRow(value, text);
+}
+
+void NetServiceIPFilter::slot_delip()
+{
+    const int list = ui.m_restrict_comboBox->currentIndex();
+    std::vector<uint32_t> values;
+    for (int row = 0; row < ui.m_ip_list->rowCount(); ++row) {
+        const QTableWidgetItem *item = ui.m_ip_list->item(row, 0);
+        if (item && item->checkState() == Qt::Checked)
+            values.push_back(item->data(Qt::UserRole).toUInt());
+    }
+    if (values.empty())
+        return;
+    for (uint32_t value : values)
+        DeleteIp(value, list);
+    FillFilterInfo(list);
+}
+
+void NetServiceIPFilter::slot_click_save() { accept(); }
+
+void NetServiceIPFilter::slot_click_cancel() { reject(); }
+
+} // namespace wdconf

@@ -1,0 +1,175 @@
+#include "NetServiceNtp.h"
+
+#include "MultiLanguage.h"
+#include "XType.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+#include <QValidator>
+
+#include <cstring>
+
+namespace wdconf {
+
+namespace {
+
+// Values 0 to 31, in the order the device numbers them.
+const char *const kNtpZoneKeys[kNtpZoneCount] = {
+    QT_TR_NOOP("GMT+00:00"), QT_TR_NOOP("GMT+01:00"), QT_TR_NOOP("GMT+02:00"), QT_TR_NOOP("GMT+03:00"),
+    QT_TR_NOOP("GMT+03:30"), QT_TR_NOOP("GMT+04:00"), QT_TR_NOOP("GMT+04:30"), QT_TR_NOOP("GMT+05:00"),
+    QT_TR_NOOP("GMT+05:30"), QT_TR_NOOP("GMT+05:45"), QT_TR_NOOP("GMT+06:00"), QT_TR_NOOP("GMT+06:30"),
+    QT_TR_NOOP("GMT+07:00"), QT_TR_NOOP("GMT+08:00"), QT_TR_NOOP("GMT+09:00"), QT_TR_NOOP("GMT+09:30"),
+    QT_TR_NOOP("GMT+10:00"), QT_TR_NOOP("GMT+11:00"), QT_TR_NOOP("GMT+12:00"), QT_TR_NOOP("GMT+13:00"),
+    QT_TR_NOOP("GMT-01:00"), QT_TR_NOOP("GMT-02:00"), QT_TR_NOOP("GMT-03:00"), QT_TR_NOOP("GMT-04:00"),
+    QT_TR_NOOP("GMT-05:00"), QT_TR_NOOP("GMT-06:00"), QT_TR_NOOP("GMT-07:00"), QT_TR_NOOP("GMT-08:00"),
+    QT_TR_NOOP("GMT-09:00"), QT_TR_NOOP("GMT-10:00"), QT_TR_NOOP("GMT-11:00"), QT_TR_NOOP("GMT-12:00"),
+};
+
+// The server field's text: at most its width less the terminating zero.
+class NtpServerValidator : public QValidator {
+public:
+    explicit NtpServerValidator(QObject *parent) : QValidator(parent) {}
+    State validate(QString &input, int &) const override
+    {
+        return input.toUtf8().size() <= kNtpServerBytes - 1 ? Acceptable : Invalid;
+    }
+};
+
+} // namespace
+
+void Ui_NetServiceNtp::setupUi(QWidget *NetServiceNtp)
+{
+    NetServiceNtp->setObjectName(QStringLiteral("NetServiceNtp"));
+    NetServiceNtp->resize(337, 289);
+    widget = new QWidget(NetServiceNtp);
+    widget->setObjectName(QStringLiteral("widget"));
+    auto *grid = new QGridLayout;
+    auto make = [&](auto *w, const char *name) {
+        w->setObjectName(QLatin1String(name));
+        return w;
+    };
+    m_enable_lb = make(new QLabel(widget), "m_enable_lb");
+    m_enable_checkbox = make(new QCheckBox(widget), "m_enable_checkbox");
+    m_ip_lb = make(new QLabel(widget), "m_ip_lb");
+    m_ip_le = make(new QLineEdit(widget), "m_ip_le");
+    m_port_lb = make(new QLabel(widget), "m_port_lb");
+    m_spinBox_Port = make(new QSpinBox(widget), "m_spinBox_Port");
+    label = make(new QLabel(QStringLiteral("[1-65535]"), widget), "label");
+    m_timezone_lb = make(new QLabel(widget), "m_timezone_lb");
+    m_timezone_combobox = make(new QComboBox(widget), "m_timezone_combobox");
+    m_interval_lb = make(new QLabel(widget), "m_interval_lb");
+    m_interval_le = make(new QLineEdit(widget), "m_interval_le");
+    m_interval_unit = make(new QLabel(widget), "m_interval_unit");
+    grid->addWidget(m_enable_lb, 0, 0);
+    grid->addWidget(m_enable_checkbox, 0, 1);
+    grid->addWidget(m_ip_lb, 1, 0);
+    grid->addWidget(m_ip_le, 1, 1);
+    grid->addWidget(m_port_lb, 2, 0);
+    grid->addWidget(m_spinBox_Port, 2, 1);
+    grid->addWidget(label, 2, 2);
+    grid->addWidget(m_timezone_lb, 3, 0);
+    grid->addWidget(m_timezone_combobox, 3, 1);
+    grid->addWidget(m_interval_lb, 4, 0);
+    grid->addWidget(m_interval_le, 4, 1);
+    grid->addWidget(m_interval_unit, 4, 2);
+    m_save_btn = make(new QPushButton(QStringLiteral("OK"), widget), "m_save_btn");
+    m_cancel_btn = make(new QPushButton(QStringLiteral("Cancel"), widget), "m_cancel_btn");
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_save_btn);
+    buttons->addWidget(m_cancel_btn);
+    auto *column = new QVBoxLayout(widget);
+    column->addLayout(grid);
+    column->addStretch(1);
+    column->addLayout(buttons);
+}
+
+NetServiceNtp::NetServiceNtp(QWidget *parent) : CTitleDialog(parent)
+{
+    ui.setupUi(this);
+    contentLayout()->addWidget(ui.widget);
+    InitUi();
+    std::memset(&m_cfg, 0, sizeof m_cfg);
+    connect(ui.m_enable_checkbox, &QCheckBox::clicked, this, &NetServiceNtp::slot_click_enable_checkbox);
+    connect(ui.m_save_btn, &QPushButton::clicked, this, &NetServiceNtp::slot_click_save);
+    connect(ui.m_cancel_btn, &QPushButton::clicked, this, &NetServiceNtp::slot_click_cancel);
+}
+
+NetServiceNtp::~NetServiceNtp() = default;
+
+void NetServiceNtp::InitUi()
+{
+    setTitle(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.NtpConfig")));
+    ui.m_enable_lb->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.Enable")));
+    ui.m_ip_lb->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.HostIP")));
+    ui.m_port_lb->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.HostPort")));
+    ui.m_timezone_lb->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.TimeZone")));
+    ui.m_interval_lb->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.UpdateInterval")));
+    ui.m_interval_unit->setText(CMultiLanguage::ConvertString(QStringLiteral("OneClick.Min")));
+    ui.m_save_btn->setText(CMultiLanguage::ConvertString(QStringLiteral("OK")));
+    ui.m_cancel_btn->setText(CMultiLanguage::ConvertString(QStringLiteral("Cancel")));
+    ui.m_spinBox_Port->setRange(1, 65535);
+    ui.m_ip_le->setValidator(new NtpServerValidator(ui.m_ip_le));
+    ui.m_timezone_combobox->clear();
+    for (int i = 0; i < kNtpZoneCount; ++i)
+        ui.m_timezone_combobox->addItem(CMultiLanguage::ConvertString(QLatin1String(kNtpZoneKeys[i])), i);
+    ui.m_timezone_combobox->setCurrentIndex(0);
+}
+
+void NetServiceNtp::EnableInputs(bool on)
+{
+    ui.m_ip_le->setEnabled(on);
+    ui.m_spinBox_Port->setEnabled(on);
+    ui.m_timezone_combobox->setEnabled(on);
+    ui.m_interval_le->setEnabled(on);
+}
+
+void NetServiceNtp::SetCfg(const RQ_NetNTPConfig &record)
+{
+    std::memset(&m_cfg, 0, sizeof m_cfg);
+    std::memcpy(&m_cfg, &record, sizeof m_cfg);
+    ui.m_enable_checkbox->setChecked(m_cfg.enable != 0);
+    ui.m_ip_le->setText(QString::fromUtf8(m_cfg.serverName,
+                                          static_cast<int>(strnlen(m_cfg.serverName, kNtpServerBytes))));
+    ui.m_spinBox_Port->setValue(m_cfg.port);
+    ui.m_interval_le->setText(QString::number(m_cfg.updatePeriod));
+    ui.m_timezone_combobox->setCurrentIndex(m_cfg.timeZone >= 0 && m_cfg.timeZone < kNtpZoneCount ? m_cfg.timeZone
+                                                                                                 : -1);
+    EnableInputs(m_cfg.enable != 0);
+}
+
+void NetServiceNtp::SaveCfg()
+{
+    m_cfg.enable = ui.m_enable_checkbox->isChecked() ? 1 : 0;
+    const QString server = ui.m_ip_le->text();
+    // A server as read goes back byte for byte.
+    if (server != QString::fromUtf8(m_cfg.serverName, static_cast<int>(strnlen(m_cfg.serverName, kNtpServerBytes))))
+        CXType(m_cfg.serverName, XT_UTF8, kNtpServerBytes, nullptr).SetValue(server);
+    m_cfg.port = ui.m_spinBox_Port->value();
+    // A zone outside the list stays as read while none is chosen.
+    if (ui.m_timezone_combobox->currentIndex() >= 0)
+        m_cfg.timeZone = ui.m_timezone_combobox->currentIndex();
+    bool ok = false;
+    const long long interval = ui.m_interval_le->text().toLongLong(&ok);
+    const bool fits = ok && interval >= INT32_MIN && interval <= INT32_MAX;
+    m_cfg.updatePeriod = !fits || interval <= 0 ? 1 : interval >= 65536 ? 65535 : static_cast<int32_t>(interval);
+}
+
+void NetServiceNtp::slot_click_enable_checkbox(bool checked) { EnableInputs(checked); }
+
+void NetServiceNtp::slot_click_save()
+{
+    SaveCfg();
+    accept();
+}
+
+void NetServiceNtp::slot_click_cancel() { reject(); }
+
+} // namespace wdconf

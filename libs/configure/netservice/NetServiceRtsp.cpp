@@ -1,0 +1,100 @@
+#include "NetServiceRtsp.h"
+
+#include "MultiLanguage.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include <cstring>
+
+namespace wdconf {
+
+void Ui_NetServiceRtsp::setupUi(QWidget *NetServiceRtsp)
+{
+    NetServiceRtsp->setObjectName(QStringLiteral("NetServiceRtsp"));
+    NetServiceRtsp->resize(309, 206);
+    widget = new QWidget(NetServiceRtsp);
+    widget->setObjectName(QStringLiteral("widget"));
+    auto *grid = new QGridLayout;
+    m_enable_lb = new QLabel(widget);
+    m_enable_lb->setObjectName(QStringLiteral("m_enable_lb"));
+    m_enable_checkbox = new QCheckBox(widget);
+    m_enable_checkbox->setObjectName(QStringLiteral("m_enable_checkbox"));
+    m_port_lb = new QLabel(widget);
+    m_port_lb->setObjectName(QStringLiteral("m_port_lb"));
+    m_spinBox_Port = new QSpinBox(widget);
+    m_spinBox_Port->setObjectName(QStringLiteral("m_spinBox_Port"));
+    label = new QLabel(QStringLiteral("[1-65535]"), widget);
+    label->setObjectName(QStringLiteral("label"));
+    grid->addWidget(m_enable_lb, 0, 0);
+    grid->addWidget(m_enable_checkbox, 0, 1);
+    grid->addWidget(m_port_lb, 1, 0);
+    grid->addWidget(m_spinBox_Port, 1, 1);
+    grid->addWidget(label, 1, 2);
+    m_save_btn = new QPushButton(QStringLiteral("OK"), widget);
+    m_save_btn->setObjectName(QStringLiteral("m_save_btn"));
+    m_cancel_btn = new QPushButton(QStringLiteral("Cancel"), widget);
+    m_cancel_btn->setObjectName(QStringLiteral("m_cancel_btn"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_save_btn);
+    buttons->addWidget(m_cancel_btn);
+    auto *column = new QVBoxLayout(widget);
+    column->addLayout(grid);
+    column->addStretch(1);
+    column->addLayout(buttons);
+}
+
+NetServiceRtsp::NetServiceRtsp(QWidget *parent) : CTitleDialog(parent)
+{
+    ui.setupUi(this);
+    contentLayout()->addWidget(ui.widget);
+    std::memset(&m_cfg, 0, sizeof m_cfg);
+    InitUi();
+    connect(ui.m_enable_checkbox, &QCheckBox::clicked, this, &NetServiceRtsp::slot_click_enable_checkbox);
+    connect(ui.m_save_btn, &QPushButton::clicked, this, &NetServiceRtsp::slot_click_save);
+    connect(ui.m_cancel_btn, &QPushButton::clicked, this, &NetServiceRtsp::slot_click_cancel);
+}
+
+NetServiceRtsp::~NetServiceRtsp() = default;
+
+void NetServiceRtsp::InitUi()
+{
+    setTitle(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.RTSP")));
+    ui.m_enable_lb->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.Enable")));
+    ui.m_port_lb->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.HostPort")));
+    ui.m_save_btn->setText(CMultiLanguage::ConvertString(QStringLiteral("OK")));
+    ui.m_cancel_btn->setText(CMultiLanguage::ConvertString(QStringLiteral("Cancel")));
+    ui.m_spinBox_Port->setRange(1, 65535);
+}
+
+void NetServiceRtsp::SetCfg(const RQ_NetRTSPConfig &record)
+{
+    std::memcpy(&m_cfg, &record, sizeof m_cfg);
+    ui.m_enable_checkbox->setChecked(m_cfg.enable != 0);
+    ui.m_spinBox_Port->setEnabled(m_cfg.enable != 0);
+    ui.m_spinBox_Port->setValue(m_cfg.port);
+}
+
+void NetServiceRtsp::SaveCfg()
+{
+    m_cfg.enable = ui.m_enable_checkbox->isChecked() ? 1 : 0;
+    m_cfg.port = ui.m_spinBox_Port->value();
+}
+
+void NetServiceRtsp::slot_click_enable_checkbox(bool checked) { ui.m_spinBox_Port->setEnabled(checked); }
+
+void NetServiceRtsp::slot_click_save()
+{
+    SaveCfg();
+    accept();
+}
+
+void NetServiceRtsp::slot_click_cancel() { reject(); }
+
+} // namespace wdconf

@@ -1,0 +1,113 @@
+#include "NetServiceUpnp.h"
+
+#include "MultiLanguage.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <cstring>
+
+namespace wdconf {
+
+void Ui_NetServiceUpnp::setupUi(QWidget *NetServiceUpnp)
+{
+    NetServiceUpnp->setObjectName(QStringLiteral("NetServiceUpnp"));
+    NetServiceUpnp->resize(422, 248);
+    widget = new QWidget(NetServiceUpnp);
+    widget->setObjectName(QStringLiteral("widget"));
+    auto *outer = new QGridLayout(widget);
+    auto *grid = new QGridLayout;
+    const struct {
+        QLabel **label;
+        const char *labelName;
+        QLineEdit **edit;
+        const char *editName;
+    } rows[] = {
+        {&m_httpport_lb, "m_httpport_lb", &m_httpport_le, "m_httpport_le"},
+        {&m_tcpport_lb, "m_tcpport_lb", &m_tcpport_le, "m_tcpport_le"},
+        {&m_mobileport_lb, "m_mobileport_lb", &m_mobileport_le, "m_mobileport_le"},
+    };
+    m_enable_lb = new QLabel(widget);
+    m_enable_lb->setObjectName(QStringLiteral("m_enable_lb"));
+    m_enable_checkbox = new QCheckBox(widget);
+    m_enable_checkbox->setObjectName(QStringLiteral("m_enable_checkbox"));
+    grid->addWidget(m_enable_lb, 0, 0);
+    grid->addWidget(m_enable_checkbox, 0, 1);
+    int row = 1;
+    for (const auto &r : rows) {
+        *r.label = new QLabel(widget);
+        (*r.label)->setObjectName(QLatin1String(r.labelName));
+        *r.edit = new QLineEdit(widget);
+        (*r.edit)->setObjectName(QLatin1String(r.editName));
+        grid->addWidget(*r.label, row, 0);
+        grid->addWidget(*r.edit, row, 1);
+        ++row;
+    }
+    outer->addLayout(grid, 1, 0);
+    m_upnptip_lb = new QLabel(widget);
+    m_upnptip_lb->setObjectName(QStringLiteral("m_upnptip_lb"));
+    m_upnptip_lb->setWordWrap(true);
+    outer->addWidget(m_upnptip_lb, 2, 0);
+    m_save_btn = new QPushButton(QStringLiteral("OK"), widget);
+    m_save_btn->setObjectName(QStringLiteral("m_save_btn"));
+    m_cancel_btn = new QPushButton(QStringLiteral("Cancel"), widget);
+    m_cancel_btn->setObjectName(QStringLiteral("m_cancel_btn"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_save_btn);
+    buttons->addWidget(m_cancel_btn);
+    outer->addLayout(buttons, 3, 0);
+}
+
+NetServiceUpnp::NetServiceUpnp(QWidget *parent) : CTitleDialog(parent)
+{
+    ui.setupUi(this);
+    contentLayout()->addWidget(ui.widget);
+    std::memset(&m_cfg, 0, sizeof m_cfg);
+    InitUi();
+    connect(ui.m_save_btn, &QPushButton::clicked, this, &NetServiceUpnp::slot_click_save);
+    connect(ui.m_cancel_btn, &QPushButton::clicked, this, &NetServiceUpnp::slot_click_cancel);
+}
+
+NetServiceUpnp::~NetServiceUpnp() = default;
+
+void NetServiceUpnp::InitUi()
+{
+    setTitle(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.UPNP")));
+    ui.m_httpport_le->setReadOnly(true);
+    ui.m_tcpport_le->setReadOnly(true);
+    ui.m_mobileport_le->setReadOnly(true);
+    ui.m_enable_lb->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.Enable")));
+    ui.m_upnptip_lb->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.UPNPTip")));
+    ui.m_httpport_lb->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.HttpPort")));
+    ui.m_tcpport_lb->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.TcpPort")));
+    ui.m_mobileport_lb->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.MobilePort")));
+    ui.m_save_btn->setText(CMultiLanguage::ConvertString(QStringLiteral("OK")));
+    ui.m_cancel_btn->setText(CMultiLanguage::ConvertString(QStringLiteral("Cancel")));
+}
+
+void NetServiceUpnp::SetCfg(const RQ_NetUPNPConfig &record)
+{
+    std::memcpy(&m_cfg, &record, sizeof m_cfg);
+    ui.m_enable_checkbox->setChecked(m_cfg.enable != 0);
+    const bool reported = m_cfg.state != 0;
+    ui.m_httpport_le->setText(QString::number(reported ? m_cfg.httpPort : 0));
+    ui.m_tcpport_le->setText(QString::number(reported ? m_cfg.tcpPort : 0));
+    ui.m_mobileport_le->setText(QString::number(reported ? m_cfg.mobilePort : 0));
+}
+
+void NetServiceUpnp::SaveCfg() { m_cfg.enable = ui.m_enable_checkbox->isChecked() ? 1 : 0; }
+
+void NetServiceUpnp::slot_click_save()
+{
+    SaveCfg();
+    accept();
+}
+
+void NetServiceUpnp::slot_click_cancel() { reject(); }
+
+} // namespace wdconf

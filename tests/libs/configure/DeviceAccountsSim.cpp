@@ -1,0 +1,381 @@
+// The device users page and its dialogs against the simulator through the
+// real plug-in: every operator action is read back through a second login,
+// and new or changed passwords are proved by logging in with them.
+#include "ConfigureWidget.h"
+#include "ModalSeam.h"
+#include "TipsDlg.h"
+#include "UserManager.h"
+#include "UserManagerAddGroup.h"
+#include "UserManagerAddUser.h"
+#include "UserManagerDelGroup.h"
+#include "UserManagerModifyPwd.h"
+#include "UserManagerModifyUser.h"
+
+#include "KqDevice.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString &s, std::ostream *os) { *os << s.toStdString(); }
+QT_END_NAMESPACE
+
+namespace wdconf {
+
+namespace {
+
+int64_t g_accountsLogin = 0;
+
+int AccountsGet(long code, int channel, void *input, void *output, unsigned long, unsigned long)
+{
+    return KQRv_GetDevConfig(g_accountsLogin, code, channel, input, output, 0, 0, false) ? 0 : -1;
+}
+
+int AccountsSet(long code, int channel, void *record, unsigned long, unsigned long length)
+{
+    return KQRv_SetDevConfig(g_accountsLogin, code, channel, record, length, false) ? 0 : -1;
+}
+
+// Message boxes are recorded and answered with OK; the page's dialogs get
+// the step's script, then end as the dialog left itself.
+struct AccountsModal : IConfModalRunner {
+    QStringList messages;
+    QStringList shownTexts; // every label and edit of every dialog run
+    std::function<void(QDialog &)> script;
+
+    AccountsModal() { SetConfModalRunner(this); }
+    ~AccountsModal() override { SetConfModalRunner(nullptr); }
+    int Exec(QDialog &dialog) override
+    {
+        if (auto *box = qobject_cast<TipsDlg *>(&dialog)) {
+            messages << box->TextLabel()->text();
+            return 1;
+        }
+        dialog.setResult(-1);
+        dialog.show();
+        if (script)
+            script(dialog);
+        for (auto *label : dialog.findChildren<QLabel *>())
+            shownTexts << label->text();
+        for (auto *edit : dialog.findChildren<QLineEdit *>())
+            shownTexts << edit->displayText();
+        for (auto *combo : dialog.findChildren<QComboBox *>())
+            for (int i = 0; i < combo->count(); ++i)
+                shownTexts << combo->itemText(i);
+        return dialog.isVisible() ? -1 : dialog.result();
+    }
+};
+
+class DeviceAccountsSim : public kqtest::KqDeviceTest {
+protected:
+    void SetUp() override
+    {
+        Start({"--user", "admin:123456", "--user", "second:222222"});
+        g_accountsLogin = login;
+        ConfigureWidget::SetCallbackFunc(reinterpret_cast<void *>(&AccountsGet),
+                                         reinterpret_cast<void *>(&AccountsSet), 1);
+        check = KQRv_LoginDevice("127.0.0.1", sim.Port("dvr1"), "second", "222222", &checkInfo, 0);
+        ASSERT_NE(check, 0);
+        page = std::make_unique<UserManager>(&parent, 130);
+        page->slot_GetDevConfig(1);
+        ASSERT_EQ(page->LastResult(), 0);
+    }
+    void TearDown() override
+    {
+        page.reset();
+        ConfigureWidget::SetCallbackFunc(nullptr, nullptr, 0);
+        KQRv_Logout(check);
+        KqDeviceTest::TearDown();
+    }
+
+    // The device's accounts as a second login reads them.
+    std::unique_ptr<RQ_UserManagerInfo> ReadBack()
+    {
+        std::unique_ptr<RQ_UserManagerInfo> info(new RQ_UserManagerInfo());
+        EXPECT_TRUE(KQRv_GetDevConfig(check, 130, -1, nullptr, info.get(), 0, 0, false));
+        return info;
+    }
+    const RQ_UserEntry *User(const RQ_UserManagerInfo &info, const char *name)
+    {
+        for (int i = 0; i < UmUserCount(info); ++i)
+            if (UmFieldText(info.users[i].name) == QLatin1String(name))
+                return &info.users[i];
+        return nullptr;
+    }
+    const RQ_UserGroupEntry *Group(const RQ_UserManagerInfo &info, const char *name)
+    {
+        for (int i = 0; i < UmGroupCount(info); ++i)
+            if (UmFieldText(info.groups[i].name) == QLatin1String(name))
+                return &info.groups[i];
+        return nullptr;
+    }
+    bool LogsIn(const char *user, const char *password)
+    {
+        _Out_DevInfo info{};
+        const int64_t handle = KQRv_LoginDevice("127.0.0.1", sim.Port("dvr1"), user, password, &info, 0);
+        if (handle)
+            KQRv_Logout(handle);
+        return handle != 0;
+    }
+    QStringList Rows()
+    {
+        QStringList rows;
+        QTableWidget *table = page->Form().m_userinfo_list;
+        for (int r = 0; r < table->rowCount(); ++r)
+            rows << table->item(r, 0)->text() + QLatin1Char(' ') + table->item(r, 1)->text() + QLatin1Char(' ') +
+                        table->item(r, 2)->text();
+        return rows;
+    }
+    static void SetText(QDialog &d, const char *name, const char *text)
+    {
+        d.findChild<QLineEdit *>(QLatin1String(name))->setText(QString::fromUtf8(text));
+    }
+    static void Pick(QDialog &d, const char *combo, const char *text)
+    {
+        auto *box = d.findChild<QComboBox *>(QLatin1String(combo));
+        box->setCurrentIndex(box->findText(QString::fromUtf8(text)));
+    }
+    // Keeps the first n rights of a rights list checked.
+    static void KeepRights(QDialog &d, int n)
+    {
+        auto *list = d.findChild<QTableWidget *>(QStringLiteral("m_auth_list"));
+        for (int r = 0; r < list->rowCount(); ++r)
+            list->item(r, 0)->setCheckState(r < n ? Qt::Checked : Qt::Unchecked);
+    }
+    static void Ok(QDialog &d)
+    {
+        QPushButton *ok = d.findChild<QPushButton *>(QStringLiteral("m_btnOk"));
+        (ok ? ok : d.findChild<QPushButton *>(QStringLiteral("m_btnDel")))->click();
+    }
+
+    int64_t check = 0;
+    _Out_DevInfo checkInfo{};
+    QWidget parent;
+    AccountsModal modal;
+    std::unique_ptr<UserManager> page;
+};
+
+} // namespace
+
+TEST_F(DeviceAccountsSim, OperatorActionsReachTheDevice)
+{
+    EXPECT_EQ(Rows(), (QStringList{"1 admin admin", "2 second user"}));
+
+    struct Step {
+        const char *name;
+        QPushButton *Ui_UserManager::*button;
+        std::function<void(QDialog &)> script;
+        const char *message;
+        std::function<void(const RQ_UserManagerInfo &)> atDevice;
+    };
+    const std::vector<Step> steps = {
+        {"add a group with three rights", &Ui_UserManager::m_btnAddGroup,
+         [](QDialog &d) {
+             SetText(d, "m_leGroup", "ops");
+             SetText(d, "m_leDes", "operators");
+             KeepRights(d, 3);
+             Ok(d);
+         },
+         "Error.AddGroupSuccess",
+         [&](const RQ_UserManagerInfo &info) {
+             const RQ_UserGroupEntry *g = Group(info, "ops");
+             ASSERT_NE(g, nullptr);
+             EXPECT_EQ(UmFieldText(g->memo), "operators");
+             EXPECT_EQ(g->rightCount, 3);
+         }},
+        {"add a user to it", &Ui_UserManager::m_btnAddUser,
+         [](QDialog &d) {
+             Pick(d, "m_cmbGroup", "ops");
+             SetText(d, "m_leUserName", "op1");
+             SetText(d, "m_lePwd", "pw1");
+             SetText(d, "m_leConfirm", "pw1");
+             KeepRights(d, 2);
+             Ok(d);
+         },
+         "Error.AddUserSuccess",
+         [&](const RQ_UserManagerInfo &info) {
+             const RQ_UserEntry *u = User(info, "op1");
+             ASSERT_NE(u, nullptr);
+             EXPECT_EQ(UmFieldText(u->group), "ops");
+             EXPECT_EQ(u->rightCount, 2);
+             EXPECT_TRUE(LogsIn("op1", "pw1"));
+             EXPECT_FALSE(LogsIn("op1", "pw2"));
+         }},
+        {"modify the group: rename, memo, one right less", &Ui_UserManager::m_btnModifyGroup,
+         [](QDialog &d) {
+             Pick(d, "m_cmbName", "ops");
+             SetText(d, "m_leGroup", "crew");
+             SetText(d, "m_leDes", "the crew");
+             KeepRights(d, 2);
+             Ok(d);
+         },
+         "Error.ModifyGroupSuccess",
+         [&](const RQ_UserManagerInfo &info) {
+             EXPECT_EQ(Group(info, "ops"), nullptr);
+             const RQ_UserGroupEntry *g = Group(info, "crew");
+             ASSERT_NE(g, nullptr);
+             EXPECT_EQ(UmFieldText(g->memo), "the crew");
+             EXPECT_EQ(g->rightCount, 2);
+             ASSERT_NE(User(info, "op1"), nullptr);
+             EXPECT_EQ(UmFieldText(User(info, "op1")->group), "crew");
+         }},
+        {"modify the user: rename, group, sharable", &Ui_UserManager::m_btnModifyUser,
+         [](QDialog &d) {
+             Pick(d, "m_cmbUserName", "op1");
+             SetText(d, "m_leUser", "op2");
+             Pick(d, "m_cmbGroup", "user");
+             // The new group's rights, none of which the user held yet.
+             KeepRights(d, 1);
+             d.findChild<QCheckBox *>(QStringLiteral("m_cbReuse"))->setChecked(false);
+             Ok(d);
+         },
+         "Error.ModifyUserSuccess",
+         [&](const RQ_UserManagerInfo &info) {
+             EXPECT_EQ(User(info, "op1"), nullptr);
+             const RQ_UserEntry *u = User(info, "op2");
+             ASSERT_NE(u, nullptr);
+             EXPECT_EQ(UmFieldText(u->group), "user");
+             EXPECT_EQ(u->reusable, 0);
+             EXPECT_EQ(u->rightCount, 1);
+             EXPECT_TRUE(LogsIn("op2", "pw1"));
+         }},
+        {"change the password", &Ui_UserManager::m_btnModifyPwd,
+         [](QDialog &d) {
+             Pick(d, "m_cmbUserName", "op2");
+             SetText(d, "m_leOldPwd", "pw1");
+             SetText(d, "m_leNewPwd", "pw2");
+             SetText(d, "m_leNewPwdConfirm", "pw2");
+             Ok(d);
+         },
+         "Error.ModifyPwdSuccess",
+         [&](const RQ_UserManagerInfo &) {
+             EXPECT_TRUE(LogsIn("op2", "pw2"));
+             EXPECT_FALSE(LogsIn("op2", "pw1"));
+         }},
+        {"delete the unused group", &Ui_UserManager::m_btnDelGroup,
+         [](QDialog &d) {
+             Pick(d, "m_cmbGroup", "crew");
+             Ok(d);
+         },
+         "Error.DeleteGroupSuccess",
+         [&](const RQ_UserManagerInfo &info) { EXPECT_EQ(Group(info, "crew"), nullptr); }},
+    };
+    for (const Step &step : steps) {
+        modal.messages.clear();
+        modal.script = step.script;
+        (page->Form().*step.button)->click();
+        EXPECT_EQ(modal.messages.value(modal.messages.size() - 1), QLatin1String(step.message)) << step.name;
+        step.atDevice(*ReadBack());
+    }
+    modal.script = nullptr;
+
+    // Delete the current row's user; the table is refilled from the device.
+    EXPECT_EQ(Rows(), (QStringList{"1 admin admin", "2 second user", "3 op2 user"}));
+    modal.messages.clear();
+    page->Form().m_userinfo_list->setCurrentCell(2, 0);
+    page->Form().m_btnDelUser->click();
+    EXPECT_EQ(modal.messages, QStringList{"Error.DeleteUserSuccess"});
+    EXPECT_EQ(User(*ReadBack(), "op2"), nullptr);
+    EXPECT_EQ(Rows(), (QStringList{"1 admin admin", "2 second user"}));
+
+    // A user the second login adds shows after Refresh.
+    RQ_UserEntry extra;
+    std::memset(&extra, 0, sizeof extra);
+    std::strcpy(extra.name, "late");
+    std::strcpy(extra.group, "user");
+    std::strcpy(extra.password, "latepw");
+    extra.rightCount = 1;
+    std::memcpy(extra.rights[0], ReadBack()->groups[1].rights[0], kUmTextBytes);
+    ASSERT_TRUE(KQRv_SetDevConfig(check, 131, -1, &extra, 0, false));
+    page->Form().m_btnRefresh->click();
+    EXPECT_EQ(Rows(), (QStringList{"1 admin admin", "2 second user", "3 late user"}));
+
+    // No password and no digest of the device ever reached a widget or a message.
+    const auto info = ReadBack();
+    QStringList secrets = {"pw1", "pw2", "123456", "222222", "latepw"};
+    for (int i = 0; i < UmUserCount(*info); ++i)
+        secrets << UmFieldText(info->users[i].password);
+    QStringList seen = modal.shownTexts + modal.messages;
+    for (auto *widget : page->findChildren<QWidget *>())
+        if (auto *label = qobject_cast<QLabel *>(widget))
+            seen << label->text();
+    for (int r = 0; r < page->Form().m_userinfo_list->rowCount(); ++r)
+        for (int c = 0; c < 3; ++c)
+            seen << page->Form().m_userinfo_list->item(r, c)->text();
+    for (const QString &secret : secrets) {
+        ASSERT_FALSE(secret.isEmpty());
+        for (const QString &text : seen)
+            EXPECT_FALSE(text.contains(secret)) << text.toStdString();
+    }
+}
+
+// Refused input sends no user command; a group name the device has already
+// is the device's to refuse, and the page reads the accounts again.
+TEST_F(DeviceAccountsSim, RefusalsSendNothingAndTheDeviceDecidesDuplicateGroups)
+{
+    const auto userCommands = [&] {
+        int n = 0;
+        for (const std::string &line : kqtest::TraceOf(sim, "RX"))
+            for (int command = 1476; command <= 1488; command += 2)
+                n += line.find(" cmd=" + std::to_string(command) + " ") != std::string::npos;
+        return n;
+    };
+    struct Refusal {
+        const char *name;
+        QPushButton *Ui_UserManager::*button;
+        std::function<void(QDialog &)> input;
+        const char *message;
+    };
+    const std::vector<Refusal> refusals = {
+        {"empty user name", &Ui_UserManager::m_btnAddUser, [](QDialog &) {}, "Error.EmptyUserName"},
+        {"existing user", &Ui_UserManager::m_btnAddUser, [](QDialog &d) { SetText(d, "m_leUserName", "second"); },
+         "Error.UserExist"},
+        {"empty password", &Ui_UserManager::m_btnAddUser, [](QDialog &d) { SetText(d, "m_leUserName", "new"); },
+         "Error.EmptyPwd"},
+        {"group renamed to another's name", &Ui_UserManager::m_btnModifyGroup,
+         [](QDialog &d) { SetText(d, "m_leGroup", "user"); }, "Error.GroupExist"},
+        {"wrong old password", &Ui_UserManager::m_btnModifyPwd, [](QDialog &d) { SetText(d, "m_leOldPwd", "x"); },
+         "Error.OldPwdError"},
+        {"group in use", &Ui_UserManager::m_btnDelGroup, [](QDialog &) {}, "Error.DeleteInuseGroup"},
+    };
+    const int before = userCommands();
+    for (const Refusal &r : refusals) {
+        modal.messages.clear();
+        bool open = false;
+        modal.script = [&](QDialog &d) {
+            r.input(d);
+            Ok(d);
+            open = d.isVisible();
+            d.reject();
+        };
+        (page->Form().*r.button)->click();
+        EXPECT_EQ(modal.messages, QStringList{QLatin1String(r.message)}) << r.name;
+        EXPECT_TRUE(open) << r.name;
+    }
+    EXPECT_EQ(userCommands(), before);
+
+    modal.messages.clear();
+    const int groupReads = kqtest::CountTrace(sim, "RX", " cmd=1474 ");
+    modal.script = [](QDialog &d) {
+        SetText(d, "m_leGroup", "user");
+        Ok(d);
+    };
+    page->Form().m_btnAddGroup->click();
+    EXPECT_EQ(modal.messages, QStringList{"Error.AddGroupFailed"});
+    ASSERT_TRUE(sim.WaitForTrace(" cmd=1476 "));
+    // The refetch read the groups again.
+    EXPECT_TRUE(sim.WaitForTrace(" cmd=1474 ", groupReads + 1));
+    EXPECT_EQ(UmGroupCount(*ReadBack()), UmGroupCount(*page->Info()));
+}
+
+} // namespace wdconf
