@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <set>
 #include <thread>
 
@@ -673,9 +674,20 @@ TEST_F(PlaybackSearch, AnswersKeepArrivingWhileTheOperatorSearchesAgain)
         ClickBox(channel);
     // All along, reports of downloads the page does not know come from another
     // thread and take the same way to the GUI thread.
+    // The device side runs no faster than the GUI thread drains: at most a few
+    // hundred reports wait in the queue, as with a real plug-in's pace.
     std::atomic<bool> stop{false};
+    // Shared: a mark still queued when the test ends may run later.
+    const auto drained = std::make_shared<std::atomic<uint64_t>>(0);
     std::thread reports([&] {
+        uint64_t marks = 0;
         for (uint32_t n = 1; !stop; ++n) {
+            if (n % 64 == 0) {
+                QMetaObject::invokeMethod(Page(), [drained] { ++*drained; }, Qt::QueuedConnection);
+                ++marks;
+                while (!stop && *drained + 4 < marks)
+                    std::this_thread::yield();
+            }
             Page()->FlushDownLoadStatus(900000 + n, 1, QString());
             Inner_Msg progress = NewInnerMsg(MSG_PLAYBACK_RUNTIME, LOGIC_MSG_NOTIFY, 0);
             progress.channel = 3;
