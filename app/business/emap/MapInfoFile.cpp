@@ -67,6 +67,10 @@ CMapInfoFile::LoadState CMapInfoFile::LoadText(const QByteArray &text, const QSt
         } else if (error != tinyxml2::XML_SUCCESS) {
             m_state = LoadState::Damaged;
             m_damage = QString::fromUtf8(m_doc.ErrorStr());
+        } else if (!m_doc.FirstChildElement()) {
+            // Text or comments alone parse, but there is no map data to repair.
+            m_state = LoadState::Damaged;
+            m_damage = QStringLiteral("no root element");
         }
     }
     if (m_state != LoadState::Read) {

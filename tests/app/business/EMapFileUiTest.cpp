@@ -164,6 +164,21 @@ TEST_F(EMapFile, ADamagedFileIsSetAsideByTheFirstSaveOnly)
               1);
 }
 
+TEST_F(EMapFile, AFileWithoutAnElementIsDamagedAndReadsAsASkeleton)
+{
+    for (const QByteArray &text : {QByteArray(" id=\"2097152\" channel=\"512\"/></SCENE></MAPINFO>"),
+                                   QByteArray("<!-- maps -->"), QByteArray("<?xml version=\"1.0\"?>")}) {
+        SCOPED_TRACE(text.constData());
+        WriteInfo(text);
+        CMapInfoFile file;
+        EXPECT_EQ(file.Load(InfoPath()), CMapInfoFile::LoadState::Damaged);
+        EXPECT_EQ(file.Counter(), 10000);
+        EXPECT_NE(file.ImgInfo(), nullptr);
+        EXPECT_NE(file.MapInfo(), nullptr);
+        EXPECT_EQ(ReadInfo(), text);
+    }
+}
+
 TEST_F(EMapFile, EmptyAndBlankFilesReadAsFirstUse)
 {
     for (const QByteArray &text : {QByteArray(), QByteArray("  \n")}) {
