@@ -4,10 +4,11 @@
 // missing, too small or of one colour.
 #include "Configure.h"
 
+#include "AppStyle.h"
 #include "ConfigureWidget.h"
-#include "MultiLanguage.h"
 #include "DevSimProcess.h"
 #include "ModalSeam.h"
+#include "MultiLanguage.h"
 #include "NetService.h"
 #include "NetServiceIPFilter.h"
 #include "TipsDlg.h"
@@ -91,6 +92,8 @@ struct ShotRunner : wdconf::IConfModalRunner {
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    // The program's own look, as the window has it when the program hosts it.
+    AppStyle::Apply(app);
     if (argc != 2) {
         std::fprintf(stderr, "usage: accountshot OUTDIR\n");
         return 2;
