@@ -9,7 +9,7 @@
 CMyTreeForChTour::CMyTreeForChTour(QWidget *parent) : QTreeWidget(parent)
 {
     setColumnCount(2);
-    setHeaderLabels({QStringLiteral("序号"), QStringLiteral("通道")});
+    setHeaderLabels({Tr(QT_TR_NOOP("Dev.Serial")), Tr(QT_TR_NOOP("Dev.Channel"))});
     setRootIsDecorated(false);
     setDragDropMode(QAbstractItemView::DropOnly);
     setColumnWidth(0, 20);

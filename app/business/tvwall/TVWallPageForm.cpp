@@ -62,8 +62,9 @@ void Ui_CTVWallPage::setupUi(QWidget *page)
     m_TVWall->setObjectName(QStringLiteral("m_TVWall"));
 
     rightStack = TVWallFormWidget<QStackedWidget>(page, "rightStack");
-    rightStack->setMinimumWidth(164);
-    rightStack->setMaximumWidth(165);
+    // Wide enough for the English captions and the decode choices beside them.
+    rightStack->setMinimumWidth(250);
+    rightStack->setMaximumWidth(251);
 
     stackpage1 = TVWallFormWidget<QWidget>(rightStack, "stackpage1");
     gridLayout_3 = new QGridLayout(stackpage1);
