@@ -360,10 +360,11 @@ bool SerialPorts(int64_t login, unsigned long id, int channel, unsigned char *bu
     }
     for (int c = FirstChannel(channel); c < EndChannel(channel); ++c) {
         unsigned char *e = buffer + kSerialHeader + kSerialEntrySize * size_t(c);
-        if (set && !SerialToDevice(e, EntryOf(device, ids, channel, c)))
-            qWarning("KQSDK: the serial protocol name of channel %d was cut to fit the device", c + 1);
-        else
+        // A save leaves the caller's entries as it asked for them.
+        if (!set)
             SerialToPlugin(EntryOf(device, ids, channel, c), e, c);
+        else if (!SerialToDevice(e, EntryOf(device, ids, channel, c)))
+            qWarning("KQSDK: the serial protocol name of channel %d was cut to fit the device", c + 1);
     }
     return !set || Write(login, id, channel, device, 2000);
 }

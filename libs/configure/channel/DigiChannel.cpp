@@ -273,8 +273,11 @@ void Ui_CDigiChannel::setupUi(QWidget *CDigiChannel)
     buttons->addWidget(m_btnDevSave);
     buttons->addWidget(m_btnDevCancel);
     layout->addLayout(buttons);
-    widget->setStyleSheet(QStringLiteral("#widget{background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 white,"
-                                         "stop:1 rgb(230,230,230));border-top:1px solid gray;}"));
+    // The body shows the title dialog's skinned background, so its labels
+    // take the program's text colour as the pages' do; a light body of its
+    // own would leave them unreadable.
+    widget->setStyleSheet(
+        QStringLiteral("#widget{border-top:1px solid %1}").arg(CGlobalConfData::Instance()->BorderColorText()));
 }
 
 CDigiChannel::CDigiChannel(QWidget *parent, int index, int mode) : CTitleDialog(parent), m_nIndex(index), m_nMode(mode)

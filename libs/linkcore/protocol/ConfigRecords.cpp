@@ -162,9 +162,9 @@ Frame BuildChannelNames(const ConfigWriteRequest &r)
     if (r.length != kChannelNamesRecord)
         return {};
     std::vector<uint8_t> names(r.data, r.data + r.length);
-    const uint32_t convert =
-        std::min<uint32_t>(kChannelNames, static_cast<uint32_t>(std::max(r.deviceChannels, 0)));
-    for (uint32_t i = 0; i < convert; ++i) {
+    // Every entry, as the read converts every entry: names of channels the
+    // device lacks go back as they came.
+    for (uint32_t i = 0; i < kChannelNames; ++i) {
         uint8_t *field = names.data() + i * kChannelNameSize;
         const std::string text = FieldText(field, kChannelNameSize);
         std::vector<char> out(text.size() * 3 + 1);

@@ -638,11 +638,66 @@ protected:
     }
 };
 
+// libLinkCore's record 79 as the device keeps it: one entry per digital
+// channel, each a header and a list of remote devices.
+constexpr int kLinkDigitalEntry = 2296;
+constexpr int kLinkDigitalBytes = kLinkDigitalEntry * 32;
+constexpr int kLinkDigitalEnable = 0;
+constexpr int kLinkDigitalCount = 20;
+constexpr int kLinkRemoteFirst = 24;
+constexpr int kLinkRemoteBytes = 284;
+constexpr int kLinkRemoteUser = 1;
+constexpr int kLinkRemotePassword = 65;
+constexpr int kLinkRemoteAddress = 129;
+constexpr int kLinkRemotePort = 200;
+constexpr int kLinkRemoteName = 212;
+
+int LinkRemoteAt(int channel, int device, int offset)
+{
+    return channel * kLinkDigitalEntry + kLinkRemoteFirst + device * kLinkRemoteBytes + offset;
+}
+
+void PutLinkText(QByteArray &record, int at, const char *text)
+{
+    std::memcpy(record.data() + at, text, std::strlen(text));
+}
+
+QString LinkText(const QByteArray &record, int at)
+{
+    const QByteArray field = record.mid(at, 64);
+    return QString::fromUtf8(field.left(field.indexOf('\0') < 0 ? 64 : field.indexOf('\0')));
+}
+
+int32_t LinkWord(const QByteArray &record, int at)
+{
+    int32_t word = 0;
+    std::memcpy(&word, record.constData() + at, sizeof word);
+    return word;
+}
+
 TEST_F(DecodePageSim, DecodePageAddsASearchedCameraAndSavesItsChannel)
 {
     Open();
     if (HasFatalFailure())
         return;
+    // The first digital channel holds one remote device; every other entry
+    // holds bytes the save must leave alone.
+    ASSERT_TRUE(second.Open(sim.Port("dvr1")));
+    QByteArray digital = second.Get(79, kLinkDigitalBytes);
+    ASSERT_EQ(digital.size(), kLinkDigitalBytes);
+    for (int i = kLinkDigitalEntry; i < kLinkDigitalBytes; ++i)
+        digital[i] = static_cast<char>((i * 37 + 11) & 0x7F);
+    for (int channel = 1; channel < 32; ++channel)
+        std::memset(digital.data() + channel * kLinkDigitalEntry + kLinkDigitalCount, 0, 4);
+    const int32_t one = 1;
+    std::memcpy(digital.data() + kLinkDigitalEnable, &one, 4);
+    std::memcpy(digital.data() + kLinkDigitalCount, &one, 4);
+    PutLinkText(digital, LinkRemoteAt(0, 0, kLinkRemoteName), "Porch");
+    PutLinkText(digital, LinkRemoteAt(0, 0, kLinkRemoteAddress), "10.1.1.7");
+    ASSERT_TRUE(second.Set(79, digital));
+    const QByteArray seeded = second.Get(79, kLinkDigitalBytes);
+    ASSERT_EQ(seeded.size(), kLinkDigitalBytes);
+
     LibraryDialogs dialogs;
     QWidget *configure = OpenConfiguration();
     ASSERT_NE(configure, nullptr);
@@ -700,6 +755,21 @@ TEST_F(DecodePageSim, DecodePageAddsASearchedCameraAndSavesItsChannel)
     QTest::mouseClick(Control<QToolButton>(page, "m_btnSave"), Qt::LeftButton);
     ASSERT_EQ(dialogs.texts, QStringList{ui::TestText(QStringLiteral("Error.SaveSuccess"))});
     EXPECT_GT(Received(kConfigWriteCommand), writes);
+
+    // The device holds the channel's two devices, the others' entries as seeded.
+    const QByteArray stored = second.Get(79, kLinkDigitalBytes);
+    ASSERT_EQ(stored.size(), kLinkDigitalBytes);
+    EXPECT_EQ(LinkWord(stored, kLinkDigitalEnable), 1);
+    EXPECT_EQ(LinkWord(stored, kLinkDigitalCount), 2);
+    EXPECT_EQ(LinkText(stored, LinkRemoteAt(0, 0, kLinkRemoteName)), QStringLiteral("Porch"));
+    EXPECT_EQ(LinkText(stored, LinkRemoteAt(0, 0, kLinkRemoteAddress)), QStringLiteral("10.1.1.7"));
+    EXPECT_EQ(LinkText(stored, LinkRemoteAt(0, 1, kLinkRemoteName)), proposed);
+    EXPECT_EQ((QStringList{LinkText(stored, LinkRemoteAt(0, 1, kLinkRemoteAddress)),
+                           QString::number(LinkWord(stored, LinkRemoteAt(0, 1, kLinkRemotePort))),
+                           LinkText(stored, LinkRemoteAt(0, 1, kLinkRemoteUser)),
+                           LinkText(stored, LinkRemoteAt(0, 1, kLinkRemotePassword))}),
+              filled);
+    EXPECT_TRUE(stored.mid(kLinkDigitalEntry) == seeded.mid(kLinkDigitalEntry)) << "other channels' entries changed";
 
     // The device gives it back to a new window.
     configure = OpenConfiguration();

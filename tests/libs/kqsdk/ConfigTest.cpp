@@ -597,7 +597,10 @@ TEST_F(ConfigTest, DigitalChannelAndSerialSavesKeepUneditedTexts)
     Bytes ports;
     ASSERT_TRUE(Get(43, 1, ports, 9096));
     SetI32(ports, 8 + 284 + 260, 4800);
+    ports[8 + 284 + 100] = 0x5A; // a byte the device does not keep
+    const Bytes asked = ports;
     ASSERT_TRUE(Set(43, 1, ports));
+    EXPECT_EQ(ports, asked) << "a save leaves the page's record as the page wrote it";
     std::vector<char> serialAfter(60, 0);
     ASSERT_GT(NET_SDK_GetDevConfig(login, 21, 1, serialAfter.data(), serialAfter.size(), &returned, 2000), 0);
     EXPECT_EQ(std::string(serialAfter.data(), 32), std::string(32, 'P'));

@@ -168,8 +168,8 @@ TEST(ConfigRecords, WritesConvertTextsAndRefuseWhatDoesNotFit)
     r.subType = 9;
     EXPECT_TRUE(BuildConfigWrite(r).empty());
 
-    // Channel names: the device's channels converted, a name cut at a whole
-    // character within 64 bytes.
+    // Channel names: every entry converted, whatever the device's count (the
+    // read converts all 32), a name cut at a whole character within 64 bytes.
     std::vector<uint8_t> names(2048);
     for (int i = 0; i < 32; ++i)
         std::memcpy(names.data() + 64 * i, kGbk, 4);
@@ -185,7 +185,8 @@ TEST(ConfigRecords, WritesConvertTextsAndRefuseWhatDoesNotFit)
     ASSERT_EQ(payload.size(), 12u + 2048u);
     EXPECT_STREQ(reinterpret_cast<char *>(payload.data() + 12), kUtf8);
     EXPECT_EQ(strnlen(reinterpret_cast<char *>(payload.data() + 12 + 64), 64), 63u) << "21 whole characters";
-    EXPECT_EQ(std::memcmp(payload.data() + 12 + 128, kGbk, 4), 0) << "a third channel the device lacks";
+    EXPECT_STREQ(reinterpret_cast<char *>(payload.data() + 12 + 128), kUtf8) << "a channel the device lacks";
+    EXPECT_STREQ(reinterpret_cast<char *>(payload.data() + 12 + 64 * 31), kUtf8);
 
     // A command without data is a preamble alone.
     r.command = kCmdNoDataWrite;

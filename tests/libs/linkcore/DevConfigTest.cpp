@@ -304,6 +304,25 @@ TEST_F(DevConfigTest, TextsAreUtf8OnTheDeviceAndGbkHere)
     EXPECT_EQ(Set(20, -1, network), -11200);
 }
 
+TEST_F(DevConfigTest, SavingANameLeavesEveryOtherNameAsItWas)
+{
+    // The device has 4 channels but names all 32, in Chinese.
+    Start({"--channels", "4"});
+    std::vector<char> before(2048);
+    ASSERT_EQ(Get(31, -1, before), 1);
+    std::vector<char> edited = before;
+    std::memset(edited.data() + 64, 0, 64);
+    std::memcpy(edited.data() + 64, kGbkText, sizeof kGbkText);
+    ASSERT_EQ(Set(31, -1, edited), 1);
+
+    std::vector<char> after(2048);
+    ASSERT_EQ(Get(31, -1, after), 1);
+    EXPECT_STREQ(after.data() + 64, kGbkText);
+    for (int n = 0; n < 32; ++n)
+        if (n != 1)
+            EXPECT_EQ(std::memcmp(after.data() + 64 * n, before.data() + 64 * n, 64), 0) << "channel " << n;
+}
+
 TEST_F(DevConfigTest, RecordsLongerThanTheBufferFailAndFillNothing)
 {
     Start();
