@@ -85,8 +85,21 @@ bool CStorageService::Handle(CSimConnection &conn, const SFrame &frame)
         return true;
     }
     if (command == cmd::kDiskControl) {
-        // A bare preamble is a read of the stored block: not this service's.
-        if (subType != kDiskControlSubType || frame.payloadSize != 12 + kControlBytes)
+        if (subType != kDiskControlSubType)
+            return false;
+        if (frame.payloadSize == 12) {
+            // A bare preamble reads back the last control block.
+            std::string data = m_lastControl;
+            if (data.empty()) {
+                data.assign(kControlBytes, '\0');
+                for (size_t k = 0; k < data.size(); ++k)
+                    data[k] = char((k * 7 + command) & 0xFF);
+            }
+            conn.Send(CSimDevice::Reply(frame, cmd::kDiskControl + 1,
+                                        CSimDevice::ResultBlock(session, kResultOk) + data));
+            return true;
+        }
+        if (frame.payloadSize != 12 + kControlBytes)
             return false;
         Control(conn, frame);
         return true;
@@ -166,8 +179,13 @@ void CStorageService::Control(CSimConnection &conn, const SFrame &frame)
             result = kResultOk;
         }
         break;
-    default: break;
+    default:
+        // An action this device does not know is kept and changes nothing.
+        result = kResultOk;
+        break;
     }
+    if (result != kResultFailed)
+        m_lastControl.assign(reinterpret_cast<const char *>(control), kControlBytes);
     std::string text = " action=" + (action < 4 ? std::string(kStorageActionNames[action]) : std::to_string(action)) +
                        " disk=" + std::to_string(diskIndex) + " part=" + std::to_string(partIndex) +
                        " type=" + std::to_string(type) + " record=" + std::to_string(recordMb) +
