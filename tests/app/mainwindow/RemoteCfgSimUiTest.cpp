@@ -305,7 +305,12 @@ TEST_F(RemoteCfgSim, AlarmInputPageReadsAnInputOnceAndSavesItAloneToTheDevice)
     EXPECT_TRUE(mail->isChecked());
     EXPECT_EQ(outDelay->text(), QStringLiteral("20"));
 
+    const int readsBefore = TraceCount(sim, " cmd=1042 ");
     Pick(selector, 2);
+    const int readsAfterPick = TraceCount(sim, " cmd=1042 ");
+    EXPECT_GT(readsAfterPick, readsBefore) << "picking an input reads it";
+    Pick(selector, 2);
+    EXPECT_EQ(TraceCount(sim, " cmd=1042 "), readsAfterPick) << "picking it again reads nothing";
     EXPECT_FALSE(mail->isChecked());
     EXPECT_FALSE(enable->isChecked());
     EXPECT_EQ(type->currentIndex(), 0);
