@@ -52,7 +52,7 @@ bool ParseSimDiskTime(const std::string &text, int out[6])
     const long limits[6] = {9999, 12, 31, 23, 59, 59};
     size_t from = 0;
     for (int i = 0; i < 6; ++i) {
-        const char stop = i < 2 ? '-' : i == 2 ? '.' : '.';
+        const char stop = i < 2 ? '-' : '.';
         const size_t end = i == 5 ? text.size() : text.find(stop, from);
         long n = 0;
         if (end == std::string::npos || !ParseInt(text.substr(from, end - from), 0, limits[i], n))

@@ -8,24 +8,24 @@ namespace devsim {
 
 namespace {
 
-constexpr size_t kDiskInfoBytes = 2500;
-constexpr size_t kDiskEntryBytes = 312;
-constexpr size_t kPartitionBytes = 152;
-constexpr size_t kControlBytes = 24;
-constexpr uint32_t kDiskInfoSelector = 1;
-constexpr uint32_t kDiskControlSubType = 6;
-constexpr uint32_t kRebootSubType = 0;
-constexpr uint32_t kResultNeedsReboot = 603;
-constexpr uint32_t kPictureType = 4;
+constexpr size_t kStorageInfoBytes = 2500;
+constexpr size_t kStorageEntryBytes = 312;
+constexpr size_t kStoragePartitionBytes = 152;
+constexpr size_t kStorageControlBytes = 24;
+constexpr uint32_t kStorageInfoSelector = 1;
+constexpr uint32_t kStorageControlSubType = 6;
+constexpr uint32_t kStorageRebootSubType = 0;
+constexpr uint32_t kStorageNeedsReboot = 603;
+constexpr uint32_t kStoragePictureType = 4;
 
 // The disk a device has unless --hdd says otherwise: recordings and pictures.
-std::vector<SSimDiskConfig> FixedDisks()
+std::vector<SSimDiskConfig> StorageFixedDisks()
 {
     SSimDiskConfig disk;
     SSimPartitionConfig record, pictures;
     record.totalMb = 900000;
     record.freeMb = 412345;
-    pictures.type = kPictureType;
+    pictures.type = kStoragePictureType;
     pictures.totalMb = 100000;
     pictures.freeMb = 99000;
     disk.partitions = {record, pictures};
@@ -37,22 +37,22 @@ const char *const kStorageActionNames[] = {"type", "recover", "divide", "format"
 }  // namespace
 
 CStorageService::CStorageService(CSimDevice &device) :
-    m_device(device), m_disks(device.Config().disks.empty() ? FixedDisks() : device.Config().disks)
+    m_device(device), m_disks(device.Config().disks.empty() ? StorageFixedDisks() : device.Config().disks)
 {
 }
 
 std::string CStorageService::DiskBlock() const
 {
-    std::string block(kDiskInfoBytes, '\0');
+    std::string block(kStorageInfoBytes, '\0');
     uint8_t *p = reinterpret_cast<uint8_t *>(&block[0]);
     WriteU32(p, uint32_t(m_disks.size()));
     for (size_t d = 0; d < m_disks.size() && d < kMaxSimDisks; ++d) {
-        uint8_t *disk = p + 4 + kDiskEntryBytes * d;
+        uint8_t *disk = p + 4 + kStorageEntryBytes * d;
         WriteU32(disk, m_disks[d].number);
         WriteU32(disk + 4, uint32_t(m_disks[d].partitions.size()));
         for (size_t i = 0; i < m_disks[d].partitions.size() && i < kMaxSimPartitions; ++i) {
             const SSimPartitionConfig &part = m_disks[d].partitions[i];
-            uint8_t *at = disk + 8 + kPartitionBytes * i;
+            uint8_t *at = disk + 8 + kStoragePartitionBytes * i;
             WriteU32(at, part.type);
             WriteU32(at + 8, part.totalMb);
             WriteU32(at + 12, part.freeMb);
@@ -78,20 +78,20 @@ bool CStorageService::Handle(CSimConnection &conn, const SFrame &frame)
     const uint32_t subType = ReadU32(frame.payload + 4);
     const uint32_t session = frame.header.session;
     if (command == cmd::kDeviceInfo) {
-        if (subType != kDiskInfoSelector)
+        if (subType != kStorageInfoSelector)
             return false;
         conn.Send(CSimDevice::Reply(frame, cmd::kDeviceInfoReply,
                                     CSimDevice::ResultBlock(session, kResultOk) + DiskBlock()));
         return true;
     }
     if (command == cmd::kDiskControl) {
-        if (subType != kDiskControlSubType)
+        if (subType != kStorageControlSubType)
             return false;
         if (frame.payloadSize == 12) {
             // A bare preamble reads back the last control block.
             std::string data = m_lastControl;
             if (data.empty()) {
-                data.assign(kControlBytes, '\0');
+                data.assign(kStorageControlBytes, '\0');
                 for (size_t k = 0; k < data.size(); ++k)
                     data[k] = char((k * 7 + command) & 0xFF);
             }
@@ -99,23 +99,23 @@ bool CStorageService::Handle(CSimConnection &conn, const SFrame &frame)
                                         CSimDevice::ResultBlock(session, kResultOk) + data));
             return true;
         }
-        if (frame.payloadSize != 12 + kControlBytes)
+        if (frame.payloadSize != 12 + kStorageControlBytes)
             return false;
         Control(conn, frame);
         return true;
     }
     // Only a reboot that carries out a division is this service's; other
     // reboot commands stay as the configuration service keeps them.
-    if (subType != kRebootSubType || !m_divisionPending)
+    if (subType != kStorageRebootSubType || !m_divisionPending)
         return false;
     m_divisionPending = false;
     SSimDiskConfig &disk = m_disks[m_divideDisk];
     SSimPartitionConfig record, pictures;
     for (const SSimPartitionConfig &part : disk.partitions)
-        if (part.type != kPictureType)
+        if (part.type != kStoragePictureType)
             record.type = part.type;
     record.totalMb = record.freeMb = m_divideRecordMb;
-    pictures.type = kPictureType;
+    pictures.type = kStoragePictureType;
     pictures.totalMb = pictures.freeMb = m_dividePictureMb;
     disk.partitions.clear();
     if (record.totalMb)
@@ -166,7 +166,7 @@ void CStorageService::Control(CSimConnection &conn, const SFrame &frame)
                 m_divideDisk = diskIndex;
                 m_divideRecordMb = recordMb;
                 m_dividePictureMb = pictureMb;
-                result = kResultNeedsReboot;
+                result = kStorageNeedsReboot;
             }
         }
         break;
@@ -185,7 +185,7 @@ void CStorageService::Control(CSimConnection &conn, const SFrame &frame)
         break;
     }
     if (result != kResultFailed)
-        m_lastControl.assign(reinterpret_cast<const char *>(control), kControlBytes);
+        m_lastControl.assign(reinterpret_cast<const char *>(control), kStorageControlBytes);
     std::string text = " action=" + (action < 4 ? std::string(kStorageActionNames[action]) : std::to_string(action)) +
                        " disk=" + std::to_string(diskIndex) + " part=" + std::to_string(partIndex) +
                        " type=" + std::to_string(type) + " record=" + std::to_string(recordMb) +
