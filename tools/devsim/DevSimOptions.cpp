@@ -46,6 +46,73 @@ bool ValidName(const std::string &name)
 
 // Splits one line of a device file into words; "..." keeps spaces inside a
 // value and # outside quotes starts a comment.
+// "Y-M-D.h.m.s" into year, month, day, hour, minute, second.
+bool ParseSimDiskTime(const std::string &text, int out[6])
+{
+    const long limits[6] = {9999, 12, 31, 23, 59, 59};
+    size_t from = 0;
+    for (int i = 0; i < 6; ++i) {
+        const char stop = i < 2 ? '-' : '.';
+        const size_t end = i == 5 ? text.size() : text.find(stop, from);
+        long n = 0;
+        if (end == std::string::npos || !ParseInt(text.substr(from, end - from), 0, limits[i], n))
+            return false;
+        out[i] = int(n);
+        from = end + 1;
+    }
+    return true;
+}
+
+// NUMBER+PART[+PART], PART = TYPE:TOTAL:FREE[:STATUS[:FIRST~LAST]] with
+// FIRST and LAST as Y-M-D.h.m.s.
+bool ParseSimDisk(const std::string &value, SSimDiskConfig &disk)
+{
+    std::vector<std::string> items;
+    size_t from = 0;
+    for (;;) {
+        const size_t plus = value.find('+', from);
+        items.push_back(value.substr(from, plus == std::string::npos ? std::string::npos : plus - from));
+        if (plus == std::string::npos)
+            break;
+        from = plus + 1;
+    }
+    long n = 0;
+    if (items.size() < 2 || items.size() > 1 + kMaxSimPartitions || !ParseInt(items[0], 0, 0x7FFFFFFF, n))
+        return false;
+    disk.number = uint32_t(n);
+    for (size_t i = 1; i < items.size(); ++i) {
+        std::vector<std::string> fields;
+        size_t at = 0;
+        for (;;) {
+            const size_t colon = items[i].find(':', at);
+            fields.push_back(items[i].substr(at, colon == std::string::npos ? std::string::npos : colon - at));
+            if (colon == std::string::npos)
+                break;
+            at = colon + 1;
+        }
+        if (fields.size() < 3 || fields.size() > 5)
+            return false;
+        SSimPartitionConfig part;
+        long type = 0, total = 0, free = 0, status = 0;
+        if (!ParseInt(fields[0], 0, 255, type) || !ParseInt(fields[1], 0, 0x7FFFFFFF, total) ||
+            !ParseInt(fields[2], 0, total, free) || (fields.size() > 3 && !ParseInt(fields[3], 0, 255, status)))
+            return false;
+        part.type = uint32_t(type);
+        part.totalMb = uint32_t(total);
+        part.freeMb = uint32_t(free);
+        part.status = uint32_t(status);
+        if (fields.size() == 5) {
+            const size_t tilde = fields[4].find('~');
+            if (tilde == std::string::npos || !ParseSimDiskTime(fields[4].substr(0, tilde), part.span[0]) ||
+                !ParseSimDiskTime(fields[4].substr(tilde + 1), part.span[1]))
+                return false;
+        }
+        disk.partitions.push_back(part);
+    }
+    return true;
+}
+
+
 bool SplitLine(const std::string &line, std::vector<std::string> &words, std::string &error)
 {
     std::string word;
@@ -196,6 +263,16 @@ bool CParser::DeviceOption(const std::string &key, const std::string &value,
         return number(0, 3600000, dev.idleTimeoutMs);
     if (key == "disk")
         return text(4096, dev.disk);
+    if (key == "hdd") {
+        SSimDiskConfig disk;
+        if (dev.disks.size() >= kMaxSimDisks || !ParseSimDisk(value, disk)) {
+            error = "--hdd takes NUMBER+TYPE:TOTAL:FREE[:STATUS[:Y-M-D.h.m.s~Y-M-D.h.m.s]] with one or two "
+                    "partitions, at most 8 times";
+            return false;
+        }
+        dev.disks.push_back(disk);
+        return true;
+    }
     if (key == "record-pace")
         return number(0, 1000000000, dev.recordPace);
     if (key == "log-entries")
@@ -458,6 +535,9 @@ std::string CDevSimOptions::Usage()
            "  --idle-timeout MS   drop a connection silent for MS milliseconds (default 0: never)\n"
            "  --disk DIR          record files: DIR/yyyy-mm-dd/ccc/hh.mm.ss-hh.mm.ss[T][@x][n].h264\n"
            "                      (pictures hh.mm.ss[T][@x][n].jpg; ccc the channel from 001)\n"
+           "  --hdd NUMBER+PART[+PART]  a disk (repeatable, at most 8; default one fixed disk): its\n"
+           "                      number and partitions TYPE:TOTAL_MB:FREE_MB[:STATUS[:FIRST~LAST]],\n"
+           "                      times Y-M-D.h.m.s of the first and last recording\n"
            "  --record-pace N     send record data (playback and download) at N bytes per second\n"
            "                      (default 0: as fast as the connection takes it)\n"
            "  --log-entries N     entries of the device log (default 300)\n"

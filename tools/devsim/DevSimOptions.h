@@ -13,6 +13,24 @@ struct SAccount {
     std::string password;
 };
 
+// One partition of a simulated disk, as the disk information reports it.
+struct SSimPartitionConfig {
+    uint32_t type = 0;           // 0 read-write, 1 read-only, 2 event, 3 redundant, 4 pictures
+    uint32_t totalMb = 0;
+    uint32_t freeMb = 0;
+    uint32_t status = 0;         // 0 normal
+    int span[2][6] = {};         // first and last recording: year, month, day, hour, minute, second
+};
+
+struct SSimDiskConfig {
+    uint32_t number = 0;         // the device's own number of the disk
+    std::vector<SSimPartitionConfig> partitions; // at most 2
+};
+
+// At most this many disks; each at most two partitions.
+constexpr size_t kMaxSimDisks = 8;
+constexpr size_t kMaxSimPartitions = 2;
+
 struct SDeviceConfig {
     std::string name;
     uint16_t port = 0;                 // 0: any free port
@@ -32,6 +50,7 @@ struct SDeviceConfig {
     bool mute = false;
     int idleTimeoutMs = 0;             // 0: a silent connection is never dropped
     std::string disk;                  // folder of record files; empty: none
+    std::vector<SSimDiskConfig> disks; // empty: one fixed disk (see --hdd)
     int recordPace = 0;                // bytes per second of a record stream; 0: as fast as taken
     int logEntries = 300;              // entries of the device log
     std::string logFile;               // entries read from a file instead, one "type<TAB>detail" a line

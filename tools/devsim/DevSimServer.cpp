@@ -264,6 +264,21 @@ void CDevSimServer::CloseConnection(SConn &c, const std::string &dropReason)
     c.conn->Device().OnClose(*c.conn);
 }
 
+void CDevSimServer::DropRebooted()
+{
+    for (const auto &device : m_devices) {
+        if (!device->TakeReboot())
+            continue;
+        for (SConn &c : m_conns) {
+            if (c.fd < 0 || &c.conn->Device() != device.get())
+                continue;
+            // The answer to the reboot command goes out first.
+            if (Flush(c))
+                CloseConnection(c, "reboot");
+        }
+    }
+}
+
 void CDevSimServer::DropIdle(Clock::time_point now)
 {
     for (SConn &c : m_conns) {
@@ -493,6 +508,7 @@ void CDevSimServer::Run(int stopFd)
         }
         if (needTick)
             DropIdle(Clock::now());
+        DropRebooted();
         // Forget closed connections.
         size_t keep = 0;
         for (size_t i = 0; i < m_conns.size(); ++i) {

@@ -59,6 +59,8 @@ private:
     bool Flush(SConn &c);
     void CloseConnection(SConn &c, const std::string &dropReason = std::string());
     void CloseAll();
+    // Drops every connection of a device that rebooted.
+    void DropRebooted();
     void DropIdle(Clock::time_point now);
 
     // ---- P2P, LAN search, DDNS, control input, timed sends.

@@ -16,7 +16,6 @@ size_t InfoSize(uint32_t selector)
 {
     switch (selector) {
     case 0: return kDeviceInfoSize;
-    case 1: return 2500;   // disks
     case 2: return 276;
     case 3: return 4484;   // wireless access points: count and 32 entries
     case 4: return 388;    // OEM information
@@ -48,25 +47,6 @@ std::string CInfoService::DeviceInfoBlock() const
     return block;
 }
 
-std::string CInfoService::DiskBlock() const
-{
-    // One disk: a recording partition and a picture partition.
-    std::string block(InfoSize(1), '\0');
-    uint8_t *p = reinterpret_cast<uint8_t *>(&block[0]);
-    WriteU32(p, 1);
-    uint8_t *disk = p + 4;
-    WriteU32(disk, 0);
-    WriteU32(disk + 4, 2);
-    const uint32_t partitions[2][3] = {{0, 900000, 412345}, {4, 100000, 99000}};
-    for (int i = 0; i < 2; ++i) {
-        uint8_t *part = disk + 8 + 152 * i;
-        WriteU32(part, partitions[i][0]);
-        WriteU32(part + 8, partitions[i][1]);
-        WriteU32(part + 12, partitions[i][2]);
-    }
-    return block;
-}
-
 bool CInfoService::Handle(CSimConnection &conn, const SFrame &frame)
 {
     if (frame.header.command != cmd::kDeviceInfo)
@@ -78,8 +58,6 @@ bool CInfoService::Handle(CSimConnection &conn, const SFrame &frame)
     std::string payload;
     if (selector == 0) {
         payload = CSimDevice::ResultBlock(session, kResultOk) + DeviceInfoBlock();
-    } else if (selector == 1) {
-        payload = CSimDevice::ResultBlock(session, kResultOk) + DiskBlock();
     } else if (size_t size = InfoSize(selector)) {
         payload = CSimDevice::ResultBlock(session, kResultOk) + std::string(size, '\0');
     } else {

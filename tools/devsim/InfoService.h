@@ -1,5 +1,6 @@
 #pragma once
-// Device information reads (1020, answered with 1021).
+// Device information reads (1020, answered with 1021); the disks are the
+// storage service's.
 #include <string>
 
 #include "SimService.h"
@@ -15,8 +16,6 @@ public:
 
     // The 396-byte device information block (selector 0).
     std::string DeviceInfoBlock() const;
-    // The 2,500-byte disk information (selector 1).
-    std::string DiskBlock() const;
 
 private:
     CSimDevice &m_device;

@@ -7,6 +7,7 @@
 #include "LoginService.h"
 #include "RecordService.h"
 #include "RemoteSearchService.h"
+#include "StorageService.h"
 #include "UserService.h"
 // Live video, talk, alarms, control.
 #include "AlarmService.h"
@@ -26,6 +27,9 @@ CSimDevice::CSimDevice(const SDeviceConfig &config, CTrace &trace) :
     m_config(config), m_trace(trace), m_random(std::random_device{}()), m_users(config)
 {
     m_services.push_back(std::make_unique<CLoginService>(*this));
+    // Before the information, log and configuration services: it takes the
+    // disk information, the disk control and a reboot after a division.
+    m_services.push_back(std::make_unique<CStorageService>(*this));
     m_services.push_back(std::make_unique<CInfoService>(*this));
     // Before the configuration service: it takes the log's clearing command.
     m_services.push_back(std::make_unique<CLogService>(*this));

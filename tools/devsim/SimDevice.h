@@ -90,6 +90,15 @@ public:
     // Where the device serves P2P channels (0: none).
     void SetP2PPort(uint16_t port) { m_p2pPort = port; }
     uint16_t P2PPort() const { return m_p2pPort; }
+    // The device restarts: the server drops its connections once their
+    // answers are out; it goes on listening and takes logins again.
+    void Reboot() { m_rebootDue = true; }
+    bool TakeReboot()
+    {
+        const bool due = m_rebootDue;
+        m_rebootDue = false;
+        return due;
+    }
 
 private:
     void FillNetworkRecord(uint8_t *record) const;
@@ -108,6 +117,7 @@ private:
     class CControlService *m_control = nullptr;
     class CRecordService *m_record = nullptr;
     uint16_t m_p2pPort = 0;
+    bool m_rebootDue = false;
 };
 
 }  // namespace devsim

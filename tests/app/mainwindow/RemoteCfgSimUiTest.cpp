@@ -26,6 +26,8 @@
 #include <dlfcn.h>
 
 #include <cstring>
+#include <functional>
+#include <utility>
 #include <vector>
 
 using namespace apptest;
@@ -116,6 +118,12 @@ public:
             auto *box = qobject_cast<QDialog *>(QApplication::activeModalWidget());
             if (!box)
                 return;
+            // The division dialog is the test's to fill in.
+            if (QLatin1String(box->metaObject()->className()).endsWith(QLatin1String("PartitionDlg"))) {
+                if (division)
+                    std::exchange(division, nullptr)(box);
+                return;
+            }
             QStringList shown;
             for (QLabel *label : box->findChildren<QLabel *>())
                 if (!label->text().isEmpty())
@@ -140,6 +148,7 @@ public:
     }
     QStringList texts;
     std::vector<bool> answers; // the next boxes' answers (true OK); then OK
+    std::function<void(QDialog *)> division; // fills in the next division dialog
 
 private:
     QTimer m_timer;
@@ -296,7 +305,12 @@ TEST_F(RemoteCfgSim, AlarmInputPageReadsAnInputOnceAndSavesItAloneToTheDevice)
     EXPECT_TRUE(mail->isChecked());
     EXPECT_EQ(outDelay->text(), QStringLiteral("20"));
 
+    const int readsBefore = TraceCount(sim, " cmd=1042 ");
     Pick(selector, 2);
+    const int readsAfterPick = TraceCount(sim, " cmd=1042 ");
+    EXPECT_GT(readsAfterPick, readsBefore) << "picking an input reads it";
+    Pick(selector, 2);
+    EXPECT_EQ(TraceCount(sim, " cmd=1042 "), readsAfterPick) << "picking it again reads nothing";
     EXPECT_FALSE(mail->isChecked());
     EXPECT_FALSE(enable->isChecked());
     EXPECT_EQ(type->currentIndex(), 0);
@@ -710,6 +724,131 @@ TEST_F(RemoteCfgSim, HardDiskPageShowsTheSimulatorsDisk)
     Child<QPushButton>(capacity->parentWidget(), "m_bBtnChange")->click();
     EXPECT_FALSE(span->isHidden());
     EXPECT_EQ(span->item(1, 1)->text(), QStringLiteral("-")) << "no recordings yet";
+}
+
+// The storage manager on two simulated disks: each action asks first and
+// Cancel sends nothing; the control record names the disk by its index in
+// the record, not its number; type, recovery and format change only their
+// partition at the simulator; a division needs the reboot the plug-in then
+// sends, the simulator drops its connections and, once the logic has logged
+// in again, a click on the button shows the new sizes.
+TEST_F(RemoteCfgSim, StorageManagerActsOnTheSimulatorsDisks)
+{
+    simArgs.insert(simArgs.end(), {"--hdd", "5+0:1000:400:1:2024-03-01.08.00.00~2024-03-05.23.59.59+4:500:100",
+                                   "--hdd", "9+3:2000:1500"});
+    Open();
+    if (HasFatalFailure())
+        return;
+    constexpr int kDisk = 4, kEntry = 312, kPart = 152;
+    const auto field = [](int disk, int part, int offset) { return kDisk + disk * kEntry + 8 + part * kPart + offset; };
+    std::vector<unsigned char> expected(2500, 0);
+    {
+        SecondLogin second(sim.Port("dvr1"));
+        ASSERT_TRUE(second.Ok());
+        ASSERT_TRUE(second.Get(138, expected));
+    }
+    ASSERT_EQ(GetI32(expected.data()), 2);
+    ASSERT_EQ(GetI32(expected.data() + field(0, 0, 24)), 2024);
+    const auto stored = [&] {
+        SecondLogin second(sim.Port("dvr1"));
+        std::vector<unsigned char> record(2500, 0);
+        EXPECT_TRUE(second.Ok() && second.Get(138, record));
+        return record;
+    };
+
+    BoxAnswerer boxes;
+    auto *table = qobject_cast<QTableWidget *>(OpenPage("Authority.StorageManager", "m_HDinfo_list", "Config.Tools"));
+    ASSERT_NE(table, nullptr);
+    // The buttons share the table's container.
+    QWidget *page = table->parentWidget();
+    ASSERT_EQ(table->rowCount(), 3);
+    const char *const rows[3][3] = {{"6-1", "Config.HDDManager.ReadWriteDriver", "Config.HDDManager.StateErr"},
+                                    {"6-2", "Config.HDDManager.SnapShotDriver", "Config.HDDManager.StateOK"},
+                                    {"10-1", "Config.HDDManager.ReduDriver", "Config.HDDManager.StateOK"}};
+    for (int r = 0; r < 3; ++r) {
+        EXPECT_EQ(table->item(r, 1)->text(), QLatin1String(rows[r][0])) << r;
+        EXPECT_TRUE(IsText(table->item(r, 2)->text(), rows[r][1])) << r << table->item(r, 2)->text().toStdString();
+        EXPECT_TRUE(IsText(table->item(r, 3)->text(), rows[r][2])) << r << table->item(r, 3)->text().toStdString();
+    }
+    const auto pick = [&](int row) {
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          table->visualItemRect(table->item(row, 1)).center());
+    };
+
+    struct Action {
+        int row;
+        const char *button;
+        const char *trace;
+        int offset; // the field the action changes at the simulator
+        int32_t value;
+    };
+    const Action actions[] = {
+        {2, "m_btnOnlyRead", " action=type disk=1 part=0 type=1 record=0 picture=0 result=100", field(1, 0, 0), 1},
+        {0, "m_btnRecovery", " action=recover disk=0 part=0 type=0 record=0 picture=0 result=100", field(0, 0, 16), 0},
+        {0, "m_btnFormat", " action=format disk=0 part=0 type=0 record=0 picture=0 result=100", field(0, 0, 12), 1000},
+    };
+    int done = 0;
+    for (const Action &action : actions) {
+        SCOPED_TRACE(action.button);
+        pick(action.row);
+        boxes.answers = {false};
+        Child<QToolButton>(page, action.button)->click();
+        EXPECT_EQ(TraceCount(sim, "DISK "), done) << "Cancel sent the action";
+        boxes.answers.clear();
+        Child<QToolButton>(page, action.button)->click();
+        ASSERT_TRUE(sim.WaitForTrace(action.trace));
+        EXPECT_EQ(TraceCount(sim, "DISK "), ++done);
+        std::memcpy(expected.data() + action.offset, &action.value, 4);
+        if (action.offset == field(0, 0, 12))
+            std::memset(expected.data() + field(0, 0, 24), 0, 64); // no recordings left
+        EXPECT_EQ(stored(), expected);
+    }
+
+    // Division of the first disk: 1000 + 500 becomes 1200 + 300.
+    const int loginsBefore = TraceCount(sim, "LOGIN ");
+    boxes.division = [](QDialog *dialog) {
+        auto *record = dialog ? dialog->findChild<QLineEdit *>(QStringLiteral("Edit_Video")) : nullptr;
+        auto *ok = dialog ? dialog->findChild<QToolButton *>(QStringLiteral("m_OKBtn")) : nullptr;
+        ASSERT_TRUE(record && ok);
+        record->setText(QStringLiteral("1200"));
+        ok->click();
+    };
+    pick(0);
+    boxes.texts.clear();
+    Child<QToolButton>(page, "m_btnPartition")->click();
+    EXPECT_TRUE(boxes.Saw("Tip.HDDManager.NeedRebootSueToExecute"));
+    ASSERT_TRUE(sim.WaitForTrace(" action=divide disk=0 part=0 type=0 record=1200 picture=300 result=603"));
+    ASSERT_TRUE(sim.WaitForTrace("REBOOT "));
+    EXPECT_TRUE(boxes.Saw("Error.SaveSuccess")) << boxes.texts.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(sim.WaitForTrace(" reason=reboot"));
+    ASSERT_TRUE(sim.WaitForTrace("LOGIN ", loginsBefore + 1, 60000)) << "the logic did not log in again";
+    ASSERT_TRUE(WaitFor([&] { return CDataCenter::Instance()->GetDevStatus(devId) == DEV_STATUS_ONLINE; }, 60000));
+    QWidget *configure = window->SubRemoteCfg()->findChild<QWidget *>(QStringLiteral("ConfigureWidget"));
+    ASSERT_NE(configure, nullptr);
+    for (QToolButton *button : configure->findChildren<QToolButton *>())
+        if (IsText(button->text(), "Authority.StorageManager"))
+            button->click();
+    const std::vector<unsigned char> divided = stored();
+    EXPECT_EQ(GetI32(divided.data() + field(0, 0, 8)), 1200);
+    EXPECT_EQ(GetI32(divided.data() + field(0, 1, 8)), 300);
+    EXPECT_EQ(GetI32(divided.data() + field(0, 1, 0)), 4);
+    EXPECT_EQ(std::memcmp(divided.data() + kDisk + kEntry, expected.data() + kDisk + kEntry, kEntry), 0)
+        << "the other disk as it was";
+    // The division dialog of the re-read record holds the new sizes.
+    QString shown;
+    boxes.division = [&shown](QDialog *dialog) {
+        auto *record = dialog ? dialog->findChild<QLineEdit *>(QStringLiteral("Edit_Video")) : nullptr;
+        auto *picture = dialog ? dialog->findChild<QLineEdit *>(QStringLiteral("Edit_Picture")) : nullptr;
+        auto *cancel = dialog ? dialog->findChild<QToolButton *>(QStringLiteral("m_CancelBtn")) : nullptr;
+        ASSERT_TRUE(record && picture && cancel);
+        shown = record->text() + QLatin1Char('+') + picture->text();
+        cancel->click();
+    };
+    ASSERT_EQ(table->rowCount(), 3);
+    pick(0);
+    Child<QToolButton>(page, "m_btnPartition")->click();
+    EXPECT_EQ(shown, QStringLiteral("1200+300"));
+    EXPECT_EQ(TraceCount(sim, "DISK "), done + 1) << "the dialog's Cancel sent nothing";
 }
 
 // An operator without the device right is offered no remote configuration,

@@ -558,6 +558,13 @@ TEST(DevSim, RefusesCommandLinesItCannotUse)
         {"--channel-name", "1:" + std::string(64, 'c')},
         {"--config", "/nonexistent/devsim.conf"},
         {"--bind", "not-an-address"},
+        {"--hdd", "0"},
+        {"--hdd", "0+0:100:200"},
+        {"--hdd", "0+0:100"},
+        {"--hdd", "0+0:100:50+4:10:0+4:10:0"},
+        {"--hdd", "0+0:100:50:0:2024-13-01.00.00.00~2024-03-05.23.59.59"},
+        {"--hdd", "0+0:100:50:0:2024-03-01.00.00.00"},
+        {"--hdd", "x+0:100:50"},
     };
     for (const auto &args : cases) {
         std::string shown;
