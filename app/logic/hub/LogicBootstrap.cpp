@@ -9,6 +9,7 @@
 #include "NewPlayer.h"
 #include "SDKManager.h"
 
+#include <atomic>
 #include <vector>
 
 class CLogicBootstrap::CAlarmForwarder : public IAlarmMsgReceiver
@@ -16,6 +17,20 @@ class CLogicBootstrap::CAlarmForwarder : public IAlarmMsgReceiver
 public:
     void PushInnerMsg(Inner_Msg &msg) override { CAlarmHandle::Instance()->PushInnerMsg(msg); }
 };
+
+namespace {
+std::atomic<int> g_defaultStopWaitMs{CLogicBootstrap::kStopWaitMs};
+} // namespace
+
+int CLogicBootstrap::DefaultStopWaitMs()
+{
+    return g_defaultStopWaitMs.load();
+}
+
+void CLogicBootstrap::SetDefaultStopWaitMs(int ms)
+{
+    g_defaultStopWaitMs.store(ms);
+}
 
 CLogicBootstrap::CLogicBootstrap(CAppMsgDispatch &dispatch, ILogicTips *tips)
     : CLogicBootstrap(dispatch, tips, Steps())

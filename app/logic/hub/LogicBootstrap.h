@@ -34,8 +34,13 @@ public:
         std::function<void(CLogicMdl *)> hubCreated;
         // How long the stop waits for each group of threads, the alarm
         // handle's, then the hub's with its modules'.
-        int stopWaitMs = kStopWaitMs;
+        int stopWaitMs = DefaultStopWaitMs();
     };
+
+    // The stop wait of Steps made from now on; tests on a loaded machine
+    // raise it so that a slow but ending thread is not left behind.
+    static int DefaultStopWaitMs();
+    static void SetDefaultStopWaitMs(int ms);
 
     // tips: where the catalogue's warning goes (a modal box in the main
     // window, a printed line when headless); may be null.

@@ -11,6 +11,7 @@
 #include "DisplayWidget.h"
 #include "GlobalAppData.h"
 #include "LanguageManage.h"
+#include "LogicBootstrap.h"
 #include "MainWidget.h"
 #include "MediaFixtures.h"
 #include "MyFilterTreeView.h"
@@ -55,6 +56,9 @@ protected:
 
     void SetUp() override
     {
+        // A window closed on a loaded machine waits for its logic threads
+        // instead of leaving them behind for the next window of the process.
+        CLogicBootstrap::SetDefaultStopWaitMs(60000);
         ASSERT_TRUE(StageSdk());
         ASSERT_TRUE(InstallAdmin());
     }
