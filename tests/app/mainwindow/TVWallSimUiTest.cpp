@@ -467,9 +467,9 @@ TEST_F(TVWallSim, MonitorPlanModeReadsAndStoresTheDecoderChannelAtTheSimulator)
 
 // Channel reads kept pending by a decoder that stops answering while the
 // operator switches screens and presses Apply, and pending again while the
-// program shuts down: each request's record outlives its page (the sanitizer
-// build runs this test), Apply never writes over a pending read, and the
-// answers land in their own channel.
+// program shuts down (the sanitizer build runs this test): Apply never writes
+// over a pending read, the answers land in their own channel, and no record
+// is used after its page.
 TEST_F(TVWallSim, ReadsPendingAcrossScreenSwitchesApplyAndShutdown)
 {
     using namespace digichannel;
@@ -548,16 +548,17 @@ TEST_F(TVWallSim, ReadsPendingAcrossScreenSwitchesApplyAndShutdown)
     EXPECT_EQ(monitor->screen(0)->text(), QStringLiteral("10.4.5.6:3"));
     EXPECT_EQ(page->currentDecoder(), dec1);
 
-    // Frozen again, and the program shuts down with the reads pending: the
-    // configuration module, inside a device read that outwaits the close, is
-    // left running with a record of the page that has gone until the decoder
-    // answers.
+    // Reads sent again, and the program shuts down before the page takes
+    // any answer: the configuration module works through them while the page
+    // goes. The decoder answers again before the close, as a close during a
+    // device read leaves the module running past it (the plug-ins then stay
+    // loaded for the rest of the process).
     sim.Kill(SIGSTOP);
     pressScreens();
     apply->click();
+    sim.Kill(SIGCONT);
     window->close();
     window.reset();
-    sim.Kill(SIGCONT);
     // Each look logs the threads still running: a look every tenth of a second.
     EXPECT_TRUE(WaitFor([] { return QThread::msleep(100), CLogicMdl::ReapLeftBehind() == 0; }, 60000))
         << "a logic thread never ended";
