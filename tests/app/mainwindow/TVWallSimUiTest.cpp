@@ -17,6 +17,7 @@
 #include "GridPanelItem.h"
 #include "InitLanguage.h"
 #include "LiveWindow.h"
+#include "LogicMdl.h"
 #include "MyLabel.h"
 #include "MyToolBox.h"
 #include "MyTreeForChTour.h"
@@ -24,6 +25,7 @@
 #include "TVWall.h"
 #include "TVWallOption.h"
 #include "TVWallPage.h"
+#include "ThreadsLeftBehind.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -31,6 +33,7 @@
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QThread>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -58,6 +61,14 @@ bool DropDecoderRow(QTreeView *tree, int64_t id, CGridPanelItem *monitor)
         return false;
     std::unique_ptr<QMimeData> data(model->mimeData({row}));
     return monitor->canTakeDrag(data.get(), tree) && monitor->takeDrop(data.get(), tree);
+}
+
+int WallTraceCount(const DevSimProcess &sim, const std::string &needle)
+{
+    int count = 0;
+    for (const std::string &line : sim.TraceLines())
+        count += line.find(needle) != std::string::npos ? 1 : 0;
+    return count;
 }
 
 int64_t StoredDeviceNamed(const char *name)
@@ -452,6 +463,108 @@ TEST_F(TVWallSim, MonitorPlanModeReadsAndStoresTheDecoderChannelAtTheSimulator)
     ASSERT_TRUE(sim.Start(again)) << sim.LastError();
     ASSERT_TRUE(WaitFor([&] { return reads.size() >= readsBefore + 4; }, 60000)) << reads.size() - readsBefore;
     EXPECT_EQ(std::count(reads.begin() + static_cast<long>(readsBefore), reads.end(), true), 4);
+}
+
+// Channel reads kept pending by a decoder that stops answering while the
+// operator switches screens and presses Apply, and pending again while the
+// program shuts down (the sanitizer build runs this test): Apply never writes
+// over a pending read, the answers land in their own channel, and no record
+// is used after its page.
+TEST_F(TVWallSim, ReadsPendingAcrossScreenSwitchesApplyAndShutdown)
+{
+    using namespace digichannel;
+    Open();
+    if (HasFatalFailure())
+        return;
+    const int64_t dec1 = StoredDeviceNamed("dec1");
+    ASSERT_NE(dec1, 0);
+    CDataCenter *store = CDataCenter::Instance();
+    ASSERT_TRUE(WaitFor([&] {
+        const CDeviceRef device(store->GetDevcInfo(dec1));
+        return device && device->loginHandle != 0 && store->GetDevStatus(dec1) == DEV_STATUS_ONLINE;
+    }, 60000)) << "the decoder did not log in";
+    {
+        // Channel 0 shows its second source on its screen once read.
+        WallDecoderLogin decoder(sim.Port("dec1"));
+        ASSERT_TRUE(decoder.LoggedIn());
+        auto seed = std::make_unique<RQ_DIGI_CH_TOUR_CFG>();
+        ASSERT_TRUE(decoder.Read(0, *seed));
+        unsigned char *c0 = Channel(seed->bytes, 0);
+        Set32(c0 + kEnable, 1);
+        Set64(c0 + kSourceCount, 2);
+        Set64(c0 + kConfigNumber, 1);
+        SetText(Source(c0, 1) + kAddress, kAddressBytes, "10.4.5.6", false);
+        Set64(Source(c0, 1) + kRemoteChannel, 2);
+        ASSERT_TRUE(decoder.Write(0, *seed));
+    }
+
+    window->intPageBusManage();
+    auto *business = window->findChild<CBusManagePage *>();
+    ASSERT_NE(business, nullptr);
+    business->toolBox()->setCurrentItem(1);
+    CTVWallPage *page = business->tvWallPage();
+    ASSERT_NE(page, nullptr);
+    CTVWallOption *option = business->tvWallOption();
+    option->findChild<QToolButton *>(QStringLiteral("m_TVWallEditModeBtn"))->click();
+    CGridPanel *grid = page->wall()->grid();
+    grid->setPendingRect(QRect(40, 60, 201, 161));
+    CGridPanelItem *monitor = grid->createItem(false);
+    ASSERT_NE(monitor, nullptr);
+    ASSERT_TRUE(DropDecoderRow(option->deviceTree(), dec1, monitor));
+    Inner_Msg request = NewInnerMsg(MSG_GET_DECODE_SCREEN_DIV, 0, dec1);
+    Inner_Msg answer = request;
+    answer.param = 1;
+    CConfigureHandle::Instance()->OnLogicMsgAck(request, answer);
+    ASSERT_TRUE(WaitFor([&] { return monitor->screenNum() == 4; }));
+    option->findChild<QToolButton *>(QStringLiteral("m_MonitorPlanModeBtn"))->click();
+
+    std::vector<bool> reads, writes;
+    QObject counter;
+    CConfigureHandle *handle = CConfigureHandle::Instance();
+    QObject::connect(handle, &CConfigureHandle::updateDigiChTourCfg, &counter, [&](bool ok) { reads.push_back(ok); });
+    QObject::connect(handle, &CConfigureHandle::digiChTourSeted, &counter, [&](bool ok) { writes.push_back(ok); });
+    auto *apply = ui::Find<QAbstractButton>(page, QStringLiteral("m_applyBtn"));
+    const auto pressScreens = [&] {
+        for (int screen : {0, 1, 2, 3, 0})
+            ui::Click(monitor->screen(screen), QPoint(5, 5));
+    };
+    ui::Seams().boxAnswers = std::deque<int>(16, 1);
+
+    // Frozen, the decoder answers nothing: every read is still pending when
+    // Apply is pressed.
+    const int writesBefore = WallTraceCount(sim, " cmd=1040 ");
+    sim.Kill(SIGSTOP);
+    pressScreens();
+    apply->click();
+    sim.Kill(SIGCONT);
+    ASSERT_TRUE(WaitFor([&] { return reads.size() == 5; }, 60000)) << reads.size();
+    // One read more, answered: a write sent by Apply would have been
+    // answered before it.
+    ui::Click(monitor->screen(0), QPoint(5, 5));
+    ASSERT_TRUE(WaitFor([&] { return reads.size() == 6; }, 60000));
+    EXPECT_TRUE(reads.back());
+    EXPECT_TRUE(writes.empty());
+    EXPECT_EQ(WallTraceCount(sim, " cmd=1040 "), writesBefore) << "Apply wrote while reads were pending";
+    EXPECT_EQ(monitor->screen(0)->text(), QStringLiteral("10.4.5.6:3"));
+    EXPECT_EQ(page->currentDecoder(), dec1);
+
+    // Reads sent again, and the program shuts down before the page takes
+    // any answer: the configuration module works through them while the page
+    // goes. The decoder answers again before the close, as a close during a
+    // device read leaves the module running past it (the plug-ins then stay
+    // loaded for the rest of the process).
+    sim.Kill(SIGSTOP);
+    pressScreens();
+    apply->click();
+    sim.Kill(SIGCONT);
+    window->close();
+    window.reset();
+    // Each look logs the threads still running: a look every tenth of a second.
+    EXPECT_TRUE(WaitFor([] { return QThread::msleep(100), CLogicMdl::ReapLeftBehind() == 0; }, 60000))
+        << "a logic thread never ended";
+    EXPECT_EQ(ThreadsLeftBehind::Count(), 0);
+    // Nothing queued for the page that is gone runs now.
+    QCoreApplication::processEvents();
 }
 
 namespace {

@@ -419,7 +419,9 @@ std::unique_ptr<RQ_DIGI_CH_TOUR_CFG> ChannelRecord(int channel, const std::vecto
 
 const std::vector<SourceSpec> kSourcesOfChannel1 = {
     {1, "", "192.168.1.20", 554, 0, 2, 1, 7, 1, 1, "viewer", "pw1"},
-    {0, "cam", "10.0.0.5", 554, 5, 0, 0, 0, 0, 0, "", ""},
+    // Type 6 shares the list entry of type 5: it stays 6 unless the operator
+    // chooses a type.
+    {0, "cam", "10.0.0.5", 554, 6, 0, 0, 0, 0, 0, "", ""},
     {1, "dvr", "127.0.0.1", 6036, 0, 1, 0, 3, 0, 0, "admin", "pw2"},
 };
 
@@ -547,14 +549,14 @@ TEST_F(TVWallChannelPanel, TheSourceEditorShowsAndStoresASource)
     EXPECT_EQ(stack->currentIndex(), 0);
     EXPECT_EQ(sourceBytes(2), before); // stored untouched: the same fields
 
-    // Type 5: the list entry, nothing else; stored, the hidden fields empty
-    // and the type as it was.
+    // Type 6: the entry of type 5, nothing else; stored, the hidden fields
+    // empty and the type as it was.
     OpenSource(1);
     EXPECT_EQ(Child<QComboBox>("m_cbDevType")->currentIndex(), 3);
     EXPECT_TRUE(Child<QLineEdit>("m_leCfgName")->text().isEmpty());
     Child<QAbstractButton>("m_determineBtn")->click();
     const unsigned char *s1 = Source(const_cast<unsigned char *>(c), 1);
-    EXPECT_EQ(Get64(s1 + kDeviceType), 5);
+    EXPECT_EQ(Get64(s1 + kDeviceType), 6);
     EXPECT_TRUE(GetText(s1 + kAddress, kAddressBytes).isEmpty());
     EXPECT_TRUE(GetText(s1 + kName, kNameBytes).isEmpty());
     EXPECT_EQ(Get64(s1 + kPort), 0);
@@ -600,7 +602,19 @@ TEST_F(TVWallChannelPanel, TheRemoteDeviceListFollowsTheStoreAndFillsTheAddress)
     page->takeChannelRecord(32, *read);
     page->ReShowSingleRemChan(1, 32);
     page->ReShowSingleRemChan(-1, 0);
-    EXPECT_EQ(Child<CMyTreeForChTour>("m_treeChannelList")->topLevelItemCount(), 3);
+    auto *tree = Child<CMyTreeForChTour>("m_treeChannelList");
+    EXPECT_EQ(tree->topLevelItemCount(), 3);
+    // A source count beyond the record lists only the sources it holds.
+    const struct
+    {
+        int64_t count;
+        int rows;
+    } counts[] = {{40, 32}, {32, 32}, {-3, 0}};
+    for (const auto &n : counts) {
+        digichannel::Set64(digichannel::Channel(read->bytes, 1) + digichannel::kSourceCount, n.count);
+        page->takeChannelRecord(1, *read);
+        EXPECT_EQ(tree->topLevelItemCount(), n.rows) << n.count;
+    }
 }
 
 TEST_F(TVWallPageTest, ChannelReadsAndWritesGoWithRecordsOfTheirOwn)
