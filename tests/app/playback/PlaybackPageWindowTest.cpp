@@ -6,6 +6,7 @@
 #include "DevRecordSearchWidget.h"
 #include "DownloadList.h"
 #include "InitLanguage.h"
+#include "LocalRecordSearchWidget.h"
 #include "LiveWindow.h"
 #include "MyToolBox.h"
 #include "OpratingCell.h"
@@ -731,6 +732,48 @@ TEST_F(PlaybackPageWindow, SnapshotsAndClipsLandUnderTheirNames)
     }
 }
 
+// Device changes from the main window reach the panels their kinds name:
+// kind 0 and bit 0 the device records, any other kind and bit 1 the local
+// records; an edited device is renamed in the local panel.
+TEST_F(PlaybackPageWindow, DeviceChangesReachThePanelsTheyName)
+{
+    OpenPage();
+    if (HasFatalFailure())
+        return;
+    CLocalRecordSearchWidget *local = Page()->LocalRecordPage();
+    ASSERT_NE(local->ChannelItem(devId, 3), nullptr) << "the stored device is not in the local panel";
+    int64_t groupId = 0;
+    {
+        const CDeviceRef stored(CDataCenter::Instance()->GetDevcInfo(devId));
+        ASSERT_TRUE(stored);
+        groupId = stored->groupId;
+    }
+    auto shown = [&] {
+        return std::make_pair(Panel()->ChannelItem(devId, 0) != nullptr, local->DeviceItem(devId) != nullptr);
+    };
+
+    Page()->slot_DelGroupDev(devId, static_cast<long>(groupId), 2);
+    EXPECT_EQ(shown(), std::make_pair(true, false)) << "removed from the local records only";
+    Page()->slot_InsertDev(devId, 1);
+    EXPECT_EQ(shown(), std::make_pair(true, true)) << "added to the local records";
+    ASSERT_NE(local->ChannelItem(devId, 3), nullptr);
+
+    _DEVICE_INFO renamed;
+    {
+        const CDeviceRef stored(CDataCenter::Instance()->GetDevcInfo(devId));
+        renamed = *stored.get();
+    }
+    std::snprintf(renamed.name, sizeof renamed.name, "%s", "yard");
+    ASSERT_EQ(CDataCenter::Instance()->EditDevInfo(renamed.id, &renamed), 0);
+    Page()->slot_UpDateDevice(devId);
+    EXPECT_EQ(local->DeviceItem(devId)->text(0), QStringLiteral("yard"));
+
+    Page()->slot_DelGroupDev(devId, static_cast<long>(groupId), 1);
+    EXPECT_EQ(shown(), std::make_pair(false, true)) << "removed from the device records only";
+    Page()->slot_DelGroupDev(devId, static_cast<long>(groupId), 3);
+    EXPECT_EQ(shown(), std::make_pair(false, false)) << "a deleted device leaves both";
+}
+
 // The open button plays a chosen file in the pane; a path longer than the
 // record holds is refused with its message.
 TEST_F(PlaybackPageWindow, TheOpenButtonPlaysAChosenFileAndRefusesAPathTooLong)
@@ -752,7 +795,7 @@ TEST_F(PlaybackPageWindow, TheOpenButtonPlaysAChosenFileAndRefusesAPathTooLong)
     QTest::mouseClick(Bar<QToolButton>("m_openBtn"), Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return ui::Seams().boxes.size() == 1; }));
     EXPECT_EQ(ui::Seams().boxes[0].text,
-              CInitLanguage::Instance()->ConvertString(QStringLiteral("Tip.File path too long")));
+              CInitLanguage::Instance()->ConvertString(QStringLiteral("Tip.The record path is too long!")));
     EXPECT_EQ(PaneState(1), CPlayWndInfo::STATE_IDLE);
 
     ui::Seams().fileAnswers.push_back(QString::fromStdString(wdtest::FixturePath("v704_alaw_A.frm")));
