@@ -856,6 +856,58 @@ TEST_F(PlaybackPageWindow, AStallEndsAPlaybackAndThePasswordTextShowsOnPanesInUs
     })) << "the device was not asked to stop";
 }
 
+// Answers and reports keep arriving from other threads while the operator
+// clicks through the toolbar, the panes and the tool box; each reaches the
+// GUI thread once, in the order it came.
+TEST_F(PlaybackPageWindow, ReportsFromOtherThreadsKeepTheirOrderWhileTheOperatorClicks)
+{
+    OpenPage();
+    if (HasFatalFailure())
+        return;
+    TickChannel(0);
+    SearchToEnd();
+    Panes()->SetActiveWnd(0);
+    DoubleClickTimeline(9, 0, 0);
+    ASSERT_EQ(PaneState(0), CPlayWndInfo::STATE_DEVICE_PLAYBACK);
+
+    constexpr int kReports = 400;
+    constexpr int64_t kDownloadId = 9001;
+    QSignalSpy positions(Page()->DownloadList(), &CDownloadList::sig_downLoadPose);
+    QSignalSpy messages(Page(), &CPlayBackDlg::sig_SetWndMessage);
+    std::thread feeder([&] {
+        for (int i = 0; i < kReports; ++i) {
+            Inner_Msg position;
+            position.type = MSG_PLAYBACK_RUNTIME;
+            position.kind = LOGIC_MSG_NOTIFY;
+            position.channel = 3;
+            position.param = 3; // a download by time
+            position.devId = kDownloadId;
+            position.value = i;
+            Page()->OnLogicMsgNotify(position);
+            if (i % 50 == 0)
+                Page()->SetWndMessage(0, QStringLiteral("report %1").arg(i));
+            Page()->FlushDownLoadStatus(kDownloadId, 1, QString());
+        }
+    });
+    const char *buttons[] = {"m_playBtn", "m_quickBtn", "m_slowBtn", "m_playBtn"};
+    for (int round = 0; round < 12; ++round) {
+        QTest::mouseClick(Bar<QToolButton>(buttons[round % 4]), Qt::LeftButton);
+        Panes()->SetActiveWnd(round % CPlayBackDlg::kPanes);
+        Page()->ToolBox()->setCurrentItem(round % 3);
+        QCoreApplication::processEvents();
+    }
+    feeder.join();
+    ASSERT_TRUE(WaitFor([&] { return positions.count() == kReports; })) << positions.count();
+    for (int i = 0; i < kReports; ++i) {
+        ASSERT_EQ(positions.at(i).at(0).value<ulong>(), static_cast<ulong>(kDownloadId));
+        ASSERT_EQ(positions.at(i).at(1).toInt(), i) << "out of order";
+    }
+    ASSERT_TRUE(WaitFor([&] { return messages.count() == kReports / 50; }));
+    for (int i = 0; i < messages.count(); ++i)
+        EXPECT_EQ(messages.at(i).at(1).toString(), QStringLiteral("report %1").arg(i * 50));
+    EXPECT_EQ(PaneState(0), CPlayWndInfo::STATE_DEVICE_PLAYBACK) << "the playback survived the clicks";
+}
+
 // Speed steps of one pane, each with its text, within 1/8X to 8X; and a
 // position at the play-until time ends the time playback.
 TEST_F(PlaybackPageWindow, SpeedStepsShowTheirTextAndThePlayUntilTimeEndsIt)
