@@ -45,7 +45,8 @@ constexpr int kBenchWaitMs = 60000;
 bool MakeBenchDisk(const QString &disk, const std::string &video)
 {
     for (int channel = 1; channel <= kBenchPanes; ++channel) {
-        const QString folder = QStringLiteral("%1/2024-03-05/%2").arg(disk).arg(channel, 3, 10, QLatin1Char('0'));
+        const QString folder =
+            QStringLiteral("%1/2024-03-05/%2").arg(disk).arg(channel, 3, 10, QLatin1Char('0'));
         if (!QDir().mkpath(folder))
             return false;
         const QString file =
@@ -53,9 +54,9 @@ bool MakeBenchDisk(const QString &disk, const std::string &video)
         const int code = QProcess::execute(
             QStringLiteral(WD_MKFRAMED),
             {QStringLiteral("-f"), QStringLiteral("B"), QStringLiteral("-v"), QString::fromStdString(video),
-             QStringLiteral("-a"), QString::fromStdString(wdtest::FixturePath("a.alaw")), QStringLiteral("-t"),
-             QStringLiteral("alaw"), QStringLiteral("-s"), QStringLiteral("2024-03-05 09:00:00"),
-             QStringLiteral("-o"), file});
+             QStringLiteral("-a"), QString::fromStdString(wdtest::FixturePath("a.alaw")),
+             QStringLiteral("-t"), QStringLiteral("alaw"), QStringLiteral("-s"),
+             QStringLiteral("2024-03-05 09:00:00"), QStringLiteral("-o"), file});
         if (code != 0)
             return false;
     }
@@ -107,7 +108,8 @@ bool MeasurePlayback(CLiveStage &stage, CountingRenderer &renderer, int seconds)
     CPlayBackDlg *page = window->PlayBackDlg();
     CDevRecordSearchWidget *panel = page->DevRecordSearch();
     const long dev = stage.DeviceId();
-    if (!CLiveStage::WaitUntil([&] { return panel->ChannelItem(dev, kBenchPanes - 1) != nullptr; }, kBenchWaitMs))
+    if (!CLiveStage::WaitUntil([&] { return panel->ChannelItem(dev, kBenchPanes - 1) != nullptr; },
+                               kBenchWaitMs))
         return false;
     panel->Form().m_calendar->setSelectedDate(kBenchDay);
     if (!panel->Form().m_checkMulti->isChecked())
@@ -168,8 +170,9 @@ int main(int argc, char **argv)
         return 2;
     }
     const std::string live = wdtest::FixturePath(d1 ? "v704_alaw_B.frm" : "vcif_mulaw_B.frm");
-    CLiveStage stage(QStringLiteral(WD_STAGE_ROOT), {"--device", "dvr1", "--channels", "4", "--stream", live,
-                                                     "--disk", disk.path().toStdString()});
+    CLiveStage stage(
+        QStringLiteral(WD_STAGE_ROOT),
+        {"--device", "dvr1", "--channels", "4", "--stream", live, "--disk", disk.path().toStdString()});
     if (!stage.Start(1920, 1080)) {
         std::fprintf(stderr, "%s\n", qPrintable(stage.Error()));
         return 2;

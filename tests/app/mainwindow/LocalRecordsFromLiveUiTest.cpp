@@ -170,15 +170,16 @@ TEST_F(LocalRecordsFromLive, TheLivePagesRecordingAndSnapshotAreFound)
     auto *slider = progress->findChild<QSlider *>();
     ASSERT_NE(slider, nullptr);
     // Each report with the slider's value right after the page took it.
-    struct Report
-    {
+    struct Report {
         int pane;
         unsigned long position;
         int slider;
     };
     std::vector<Report> reports;
     QObject::connect(panel, &CLocalRecordSearchWidget::sig_setWndPose, page,
-                     [&](int at, ulong position, bool) { reports.push_back({at, position, slider->value()}); });
+                     [&](int at, ulong position, bool) {
+                         reports.push_back({at, position, slider->value()});
+                     });
     // Paused at once, in the same turn of the event loop, so that the short
     // file stays open while the panel's reports come.
     playFirstRow();
@@ -201,9 +202,9 @@ TEST_F(LocalRecordsFromLive, TheLivePagesRecordingAndSnapshotAreFound)
     ASSERT_TRUE(WaitFor([&] { return moved() != reports.end(); })) << "reports: " << reports.size();
     EXPECT_EQ(moved()->pane, pane);
     EXPECT_EQ(moved()->slider, static_cast<int>(moved()->position)) << "the slider did not take the position";
-    EXPECT_TRUE(WaitFor([&] { return ShowsVideo(panes->GetHWND(pane)->grab().toImage().convertToFormat(
-                                  QImage::Format_RGB32)); }))
-        << "the recording shows no picture";
+    EXPECT_TRUE(WaitFor([&] {
+        return ShowsVideo(panes->GetHWND(pane)->grab().toImage().convertToFormat(QImage::Format_RGB32));
+    })) << "the recording shows no picture";
     QTest::mouseClick(ui::Find<QToolButton>(panes, QStringLiteral("m_stopBtn")), Qt::LeftButton);
     {
         auto lock = wnd->Lock();
