@@ -774,6 +774,51 @@ TEST_F(PlaybackPageWindow, DeviceChangesReachThePanelsTheyName)
     EXPECT_EQ(shown(), std::make_pair(false, false)) << "a deleted device leaves both";
 }
 
+// What the active pane does and the open tool-box entry decide the toolbar's
+// view and the result table's source: local only for an idle pane with the
+// local records open.
+TEST_F(PlaybackPageWindow, TheViewAndTheResultSourceFollowTheActivePaneAndTheEntry)
+{
+    Open();
+    if (HasFatalFailure())
+        return;
+    ShowPage();
+    struct Row {
+        const char *name;
+        int entry;
+        int state;
+        bool byTime;
+        bool timeline;
+        SEARCH_SOURCE source;
+    };
+    const Row rows[] = {
+        {"idle, device records", 0, CPlayWndInfo::STATE_IDLE, false, true, SEARCH_SOURCE_DEVICE},
+        {"idle, local records", 1, CPlayWndInfo::STATE_IDLE, false, false, SEARCH_SOURCE_LOCAL},
+        {"local file, local records", 1, CPlayWndInfo::STATE_FILE_PLAYBACK, false, false, SEARCH_SOURCE_DEVICE},
+        {"local file, device records", 0, CPlayWndInfo::STATE_FILE_PLAYBACK, false, false, SEARCH_SOURCE_DEVICE},
+        {"device by time, local records", 1, CPlayWndInfo::STATE_DEVICE_PLAYBACK, true, true, SEARCH_SOURCE_DEVICE},
+        {"device by file, local records", 1, CPlayWndInfo::STATE_DEVICE_PLAYBACK, false, false,
+         SEARCH_SOURCE_DEVICE},
+    };
+    constexpr int kPane = 2;
+    auto setPane = [](int state, bool byTime) {
+        CPlayWndInfo *wnd = Record(kPane);
+        auto lock = wnd->Lock();
+        wnd->state = state;
+        wnd->timePlayback = byTime ? 1 : 0;
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        setPane(row.state, row.byTime);
+        Page()->ToolBox()->setCurrentItem(row.entry);
+        Panes()->SetActiveWnd(kPane);
+        Page()->slot_onActiveWnd(kPane);
+        EXPECT_EQ(TimelineShown(), row.timeline);
+        EXPECT_EQ(Page()->SearchResultFrame()->CurrentSource(), row.source);
+    }
+    setPane(CPlayWndInfo::STATE_IDLE, false);
+}
+
 // The open button plays a chosen file in the pane; a path longer than the
 // record holds is refused with its message.
 TEST_F(PlaybackPageWindow, TheOpenButtonPlaysAChosenFileAndRefusesAPathTooLong)
