@@ -7,6 +7,8 @@
 #include "DownloadList.h"
 #include "GlobalAppData.h"
 #include "InitLanguage.h"
+#include "LocalFileOpener.h"
+#include "LocalRecordSearchWidget.h"
 #include "MyToolBox.h"
 #include "PageRights.h"
 #include "PictureButton.h"
@@ -157,9 +159,8 @@ CPlayBackDlg::CPlayBackDlg(QWidget *parent) :
     m_pSearchResultFrame->setObjectName(QStringLiteral("m_pSearchResultFrame"));
     m_pSearchResultFrame->hide();
     m_devSearch = new CDevRecordSearchWidget(this);
-    // The local record panel takes this page's place in the tool box.
-    m_localSearch = new QWidget(this);
-    m_localSearch->setObjectName(QStringLiteral("m_localSearch"));
+    m_localSearch = new CLocalRecordSearchWidget(this);
+    m_fileOpener = new CLocalFileOpener(this);
     m_downloadEntry = new QWidget();
     m_downloadEntry->setObjectName(QStringLiteral("m_downloadEntry"));
     m_toolBox->addItem(PlaybackPageText(QT_TR_NOOP("Playback.Device record")), m_devSearch, 1);
@@ -247,6 +248,16 @@ CPlayBackDlg::CPlayBackDlg(QWidget *parent) :
             &CPlayBackDlg::slot_chanelListChange);
     connect(m_devSearch, &CDevRecordSearchWidget::sig_showSearchResult, this,
             &CPlayBackDlg::slot_ShowSearchResult);
+    connect(m_localSearch, &CLocalRecordSearchWidget::sig_ClearResult, this,
+            &CPlayBackDlg::sig_ClearSearchResult);
+    connect(m_localSearch, &CLocalRecordSearchWidget::sig_setWndPose, this, &CPlayBackDlg::slot_SetWndPose);
+    connect(m_localSearch, &CLocalRecordSearchWidget::sig_Searched, m_pSearchResultFrame,
+            &CSearchResultFrame::slot_onSearched);
+    connect(m_localSearch, &CLocalRecordSearchWidget::sig_InsertRecords, m_pSearchResultFrame,
+            &CSearchResultFrame::slot_InsertRecords);
+    connect(m_localSearch, &CLocalRecordSearchWidget::sig_showSearchResult, this,
+            &CPlayBackDlg::slot_ShowSearchResult);
+    connect(m_fileOpener, &CLocalFileOpener::sig_startfilePlayback, this, &CPlayBackDlg::PlayChosenLocalFile);
     connect(m_pViewPane, &CViewPane::sig_TimerSliderdbClicked, this, &CPlayBackDlg::slot_StartTimePlayback);
     connect(m_pViewPane, &CViewPane::sig_TimerSliderReleased, this, &CPlayBackDlg::slot_SeekTimePlayback);
     connect(this, &CPlayBackDlg::sig_FlushDownLoadStatus, this, &CPlayBackDlg::slot_FlushDownLoadStatus);
@@ -470,23 +481,27 @@ bool CPlayBackDlg::InsertDownItem(_DownItem *item)
 
 void CPlayBackDlg::slot_InsertDev(long devId, int kind)
 {
-    // Any other kind (a device added to the store) is the local panel's.
+    // Any other kind is a device added to the store.
     if (kind == 0)
         m_devSearch->InsertDevice(devId);
+    else
+        m_localSearch->InsetDevice(devId);
 }
 
 void CPlayBackDlg::slot_DelGroupDev(long devId, long groupId, int kinds)
 {
-    // Bit 1 (2) is the local panel's.
     if (kinds & 1) {
         m_devSearch->DelDevice(devId, groupId);
         StopDeviceInPanes(devId);
     }
+    if (kinds & 2)
+        m_localSearch->DelDevice(devId, groupId);
 }
 
-void CPlayBackDlg::slot_UpDateDevice(long)
+void CPlayBackDlg::slot_UpDateDevice(long devId)
 {
     // An edited device record concerns the local panel only.
+    m_localSearch->UpDateDevice(devId);
 }
 
 void CPlayBackDlg::StopDeviceInPanes(long devId)
@@ -687,7 +702,6 @@ void CPlayBackDlg::slot_SeekTimePlayback(int pane)
 
 void CPlayBackDlg::slot_StartFilePlayback(Series_Play_Info_t info)
 {
-    m_calls.Note(QStringLiteral("play %1 files").arg(info.files.size()));
     CPlaybackHandle *handle = CPlaybackHandle::Instance();
     if (handle->IsMultiPlay()) {
         handle->StopMultiPlay();
@@ -758,29 +772,19 @@ void CPlayBackDlg::slot_BtnClicked(int pane, Btn_type_EX button)
 
 void CPlayBackDlg::OpenLocalFile(int pane)
 {
-    const QString chosen = CSeams::Files().OpenFileName(
-        this, PlaybackPageText(QT_TR_NOOP("Playback.Select files")), QDir::currentPath(),
-        PlaybackPageText(QT_TR_NOOP("Playback.Record files")));
-    if (chosen.isEmpty())
-        return;
-    const QByteArray utf8 = QFileInfo(chosen).absoluteFilePath().toUtf8();
-    RQ_RECORD_INFO record;
-    std::memset(&record, 0, sizeof record);
-    if (static_cast<size_t>(utf8.size()) >= sizeof record.fileName) {
-        emit sig_Messagebox(PlaybackPageText(QT_TR_NOOP("System.Prompt")),
-                            PlaybackPageText(QT_TR_NOOP("Tip.File path too long")));
-        return;
-    }
-    std::memcpy(record.fileName, utf8.constData(), static_cast<size_t>(utf8.size()));
-    Series_Play_Info info;
-    info.local = SEARCH_SOURCE_LOCAL;
-    info.window = pane;
+    QWidget *drawing = nullptr;
+    uintptr_t windowHandle = 0;
     if (CPlayWndInfo *wnd = CGlobalAppData::Instance()->GetPlaybackWndInfo(pane)) {
         auto lock = wnd->Lock();
-        info.widget = wnd->widget;
-        info.windowHandle = reinterpret_cast<uintptr_t>(wnd->videoHandle);
+        drawing = wnd->widget;
+        windowHandle = reinterpret_cast<uintptr_t>(wnd->videoHandle);
     }
-    info.files.push_back(record);
+    m_fileOpener->ChooseFile(this, pane, drawing, windowHandle);
+}
+
+void CPlayBackDlg::PlayChosenLocalFile(Series_Play_Info_t info)
+{
+    const int pane = info.window;
     CPlaybackHandle::Instance()->StartLocSeriesPlayback(info, true);
     if (pane == CGlobalAppData::Instance()->activePlaybackWnd.load())
         slot_onActiveWnd(pane);
@@ -1016,7 +1020,6 @@ void CPlayBackDlg::PostToGui(std::function<void()> work)
 
 void CPlayBackDlg::OnLogicMsgAck(Inner_Msg &request, Inner_Msg &response)
 {
-    m_calls.Note(QStringLiteral("ack %1").arg(response.type));
     const Inner_Msg requestCopy = request;
     const Inner_Msg responseCopy = response;
     PostToGui([this, requestCopy, responseCopy] { OnAckOnGui(requestCopy, responseCopy); });
@@ -1024,14 +1027,12 @@ void CPlayBackDlg::OnLogicMsgAck(Inner_Msg &request, Inner_Msg &response)
 
 void CPlayBackDlg::OnLogicMsgNotify(Inner_Msg &msg)
 {
-    m_calls.Note(QStringLiteral("notify %1").arg(msg.type));
     const Inner_Msg copy = msg;
     PostToGui([this, copy] { OnNotifyOnGui(copy); });
 }
 
 void CPlayBackDlg::SetWndMessage(int pane, const QString &text)
 {
-    m_calls.Note(QStringLiteral("message %1").arg(pane));
     const QString textCopy = text;
     PostToGui([this, pane, textCopy] {
         const PaneState p = Pane(pane);
@@ -1043,7 +1044,6 @@ void CPlayBackDlg::SetWndMessage(int pane, const QString &text)
 
 void CPlayBackDlg::FlushDownLoadStatus(unsigned long playId, int status, const QString &text)
 {
-    m_calls.Note(QStringLiteral("download %1 %2").arg(playId).arg(status));
     const QString textCopy = text;
     PostToGui([this, playId, status, textCopy] { emit sig_FlushDownLoadStatus(playId, status, textCopy); });
 }

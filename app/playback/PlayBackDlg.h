@@ -3,7 +3,6 @@
 #include "AppReceivers.h"
 #include "PlaybackHandle.h"
 #include "PlaybackMetaTypes.h"
-#include "ReceivedCalls.h"
 #include "SearchSource.h"
 
 #include <ViewPane.h>
@@ -18,6 +17,8 @@
 
 class CDevRecordSearchWidget;
 class CDownloadList;
+class CLocalFileOpener;
+class CLocalRecordSearchWidget;
 class CMyToolBox;
 class CPictureButton;
 class CSearchResultFrame;
@@ -110,7 +111,7 @@ public:
     CViewPane *ViewPane() const { return m_pViewPane; }
     CMyToolBox *ToolBox() const { return m_toolBox; }
     // The tool box's page of the local records.
-    QWidget *LocalRecordPage() const { return m_localSearch; }
+    CLocalRecordSearchWidget *LocalRecordPage() const { return m_localSearch; }
     const Ui_CPlayBackDlg &Form() const { return *m_ui; }
     QWidget *DisplayedWidget() const { return m_displayed; }
     bool IsFullScreenOn() const { return m_fullScreen; }
@@ -118,8 +119,6 @@ public:
     // Device and channel of the record query answered last.
     int64_t LastAnsweredDevice() const { return m_answeredDevId; }
     int LastAnsweredChannel() const { return m_answeredChannel; }
-
-    CReceivedCalls m_calls;
 
 public slots:
     void slot_switPage(QWidget *page);
@@ -170,6 +169,8 @@ protected:
 private slots:
     void on_Minibtn_clicked();
     void on_closeBtn_clicked();
+    // A file the operator chose with a pane's open button.
+    void PlayChosenLocalFile(Series_Play_Info_t info);
 
 private:
     // What the page needs of a pane record, read under its lock.
@@ -215,7 +216,8 @@ private:
     QPointer<CPlaybackHandle> m_handle; // the handle this page registered with
     QWidget *m_mainWindow = nullptr;
     CDevRecordSearchWidget *m_devSearch = nullptr;
-    QWidget *m_localSearch = nullptr;
+    CLocalRecordSearchWidget *m_localSearch = nullptr;
+    CLocalFileOpener *m_fileOpener = nullptr;
     QWidget *m_downloadEntry = nullptr; // the tool box's empty download page
     CSearchResultFrame *m_pSearchResultFrame = nullptr;
     CDownloadList *m_downloadList = nullptr;

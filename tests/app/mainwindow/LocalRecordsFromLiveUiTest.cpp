@@ -1,11 +1,18 @@
 // A recording and a snapshot made on the live page against the device
 // simulator are found by the playback page's local record search panel, with
-// the panel's preselected record type for recordings.
+// the panel's preselected record type for recordings; the recording plays in
+// a playback pane and the snapshot opens on the desktop.
 #include "LiveWindow.h"
 
 #include "KQSDKRecords.h"
 #include "LocalRecordSearchWidget.h"
+#include "MyToolBox.h"
+#include "OpratingCell.h"
 #include "PictureButton.h"
+#include "PlayBackDlg.h"
+#include "PlayWndInfo.h"
+#include "PlaybackDataCenter.h"
+#include "SearchResultFrame.h"
 #include "StoryageManager.h"
 #include "UiHarness.h"
 
@@ -14,11 +21,14 @@
 #include <QFileInfo>
 #include <QRadioButton>
 #include <QSettings>
+#include <QSlider>
+#include <QTableWidget>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <limits>
 
 using namespace apptest;
@@ -120,34 +130,99 @@ TEST_F(LocalRecordsFromLive, TheLivePagesRecordingAndSnapshotAreFound)
     ASSERT_TRUE(WaitFor([&] { return IndexedRow(record, false, recordRow); })) << "the recording is not indexed";
     ASSERT_TRUE(WaitFor([&] { return IndexedRow(shot, true, shotRow); })) << "the snapshot is not indexed";
 
-    CLocalRecordSearchWidget panel;
-    ASSERT_TRUE(ui::ShowAt(panel));
-    QSignalSpy inserted(&panel, &CLocalRecordSearchWidget::sig_InsertRecords);
-    QTreeWidgetItem *item = panel.ChannelItem(devId, 1);
+    // The playback page, its local record entry open.
+    QToolButton *tab = nullptr;
+    for (QToolButton *button : window->findChildren<QToolButton *>(QStringLiteral("tabpage_PlayBack")))
+        if (button->window() == window.get())
+            tab = button;
+    ASSERT_NE(tab, nullptr);
+    QTest::mouseClick(tab, Qt::LeftButton);
+    CPlayBackDlg *page = window->PlayBackDlg();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page));
+    CLocalRecordSearchWidget *panel = page->LocalRecordPage();
+    ASSERT_EQ(panel->window(), page);
+    page->ToolBox()->setCurrentItem(1);
+    ASSERT_TRUE(panel->isVisible());
+    CSearchResultFrame *frame = page->SearchResultFrame();
+    QTreeWidgetItem *item = panel->ChannelItem(devId, 1);
     ASSERT_NE(item, nullptr);
-    panel.Form().m_deviceTree->setCurrentItem(item);
-    auto found = [&] {
-        std::vector<QString> names;
-        if (inserted.isEmpty())
-            return names;
-        const auto result = inserted.takeFirst().at(0).value<RQ_Record_Result_Info>();
-        for (int i = 0; result.records && i < result.count; ++i)
-            names.push_back(QString::fromUtf8((*result.records)[static_cast<size_t>(i)].fileName));
-        return names;
+    panel->Form().m_deviceTree->setCurrentItem(item);
+    // The result table's rows, and the Play link of its first.
+    auto rows = [&] { return frame->table()->rowCount(); };
+    auto playFirstRow = [&] {
+        auto *cell = qobject_cast<COpratingCell *>(frame->table()->cellWidget(0, 2));
+        ASSERT_NE(cell, nullptr);
+        QTest::mouseClick(cell->playButton(), Qt::LeftButton);
     };
 
-    // Recordings, manual preselected, on the recording's day.
-    panel.Form().m_calendar->setSelectedDate(QDateTime::fromSecsSinceEpoch(recordRow.startTime).date());
-    EXPECT_EQ(panel.RecordTypeCode(), 4);
-    QTest::mouseClick(panel.Form().m_btnSearch, Qt::LeftButton);
-    EXPECT_EQ(found(), std::vector<QString>{record});
+    // Recordings, manual preselected, on the recording's day: the search
+    // shows the table with the one recording, which plays in the active pane
+    // with the local position moving the pane's progress slider.
+    panel->Form().m_calendar->setSelectedDate(QDateTime::fromSecsSinceEpoch(recordRow.startTime).date());
+    EXPECT_EQ(panel->RecordTypeCode(), 4);
+    QTest::mouseClick(panel->Form().m_btnSearch, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame)) << "the search did not show its result";
+    ASSERT_EQ(rows(), 1);
+    CViewPane *panes = page->ViewPane();
+    const int pane = CGlobalAppData::Instance()->activePlaybackWnd.load();
+    QWidget *progress = ui::Find<QWidget>(panes, QStringLiteral("m_fileTypeWidget"));
+    ASSERT_NE(progress, nullptr);
+    auto *slider = progress->findChild<QSlider *>();
+    ASSERT_NE(slider, nullptr);
+    // Each report with the slider's value right after the page took it.
+    struct Report {
+        int pane;
+        unsigned long position;
+        int slider;
+    };
+    std::vector<Report> reports;
+    QObject::connect(panel, &CLocalRecordSearchWidget::sig_setWndPose, page,
+                     [&](int at, ulong position, bool) {
+                         reports.push_back({at, position, slider->value()});
+                     });
+    // Paused at once, in the same turn of the event loop, so that the short
+    // file stays open while the panel's reports come.
+    playFirstRow();
+    QTest::mouseClick(ui::Find<QToolButton>(panes, QStringLiteral("m_playBtn")), Qt::LeftButton);
+    CPlayWndInfo *wnd = CGlobalAppData::Instance()->GetPlaybackWndInfo(pane);
+    ASSERT_NE(wnd, nullptr);
+    int64_t playId = 0;
+    {
+        auto lock = wnd->Lock();
+        ASSERT_EQ(wnd->state, CPlayWndInfo::STATE_FILE_PLAYBACK);
+        playId = wnd->playId;
+    }
+    Series_Play_Info series;
+    ASSERT_EQ(CPlaybackDataCenter::Instance()->GetSerielPlayInfo(static_cast<uint32_t>(playId), series), 0);
+    ASSERT_EQ(series.files.size(), 1u);
+    EXPECT_EQ(QString::fromUtf8(series.files[0].fileName), record);
+    auto moved = [&] {
+        return std::find_if(reports.begin(), reports.end(), [](const Report &r) { return r.position > 0; });
+    };
+    ASSERT_TRUE(WaitFor([&] { return moved() != reports.end(); })) << "reports: " << reports.size();
+    EXPECT_EQ(moved()->pane, pane);
+    EXPECT_EQ(moved()->slider, static_cast<int>(moved()->position)) << "the slider did not take the position";
+    EXPECT_TRUE(WaitFor([&] {
+        return ShowsVideo(panes->GetHWND(pane)->grab().toImage().convertToFormat(QImage::Format_RGB32));
+    })) << "the recording shows no picture";
+    QTest::mouseClick(ui::Find<QToolButton>(panes, QStringLiteral("m_stopBtn")), Qt::LeftButton);
+    {
+        auto lock = wnd->Lock();
+        ASSERT_EQ(wnd->state, CPlayWndInfo::STATE_IDLE);
+    }
 
-    QRadioButton *pictures = panel.Form().m_radioPicture;
+    // Pictures: the snapshot's row opens it on the desktop, by its absolute
+    // path.
+    QRadioButton *pictures = panel->Form().m_radioPicture;
     QTest::mouseClick(pictures, Qt::LeftButton, {}, QPoint(8, pictures->height() / 2));
-    ASSERT_EQ(panel.RecordTypeCode(), 14);
-    panel.Form().m_calendar->setSelectedDate(QDateTime::fromSecsSinceEpoch(shotRow.startTime).date());
-    QTest::mouseClick(panel.Form().m_btnSearch, Qt::LeftButton);
-    EXPECT_EQ(found(), std::vector<QString>{shot});
+    ASSERT_EQ(panel->RecordTypeCode(), 14);
+    panel->Form().m_calendar->setSelectedDate(QDateTime::fromSecsSinceEpoch(shotRow.startTime).date());
+    QTest::mouseClick(panel->Form().m_btnSearch, Qt::LeftButton);
+    ASSERT_EQ(rows(), 1);
+    ui::Seams().opened.clear();
+    playFirstRow();
+    EXPECT_TRUE(WaitFor([&] { return ui::Seams().opened.contains(QFileInfo(shot).absoluteFilePath()); }))
+        << "opened: " << ui::Seams().opened.join(QLatin1Char(' ')).toStdString();
 }
 
 } // namespace

@@ -16,7 +16,9 @@
 #include "PTZContralWidget.h"
 #include "PictureButton.h"
 #include "PushButton.h"
+#include "DownloadList.h"
 #include "PlayBackDlg.h"
+#include "PlaybackDataCenter.h"
 #include "RTMonitorOption.h"
 #include "ReceivedCalls.h"
 #include "Singleton.h"
@@ -454,7 +456,14 @@ TEST_F(MainWindow, LogicMessagesReachTheirReceivers)
     constexpr int kPtzChannel = 2;
     PTZContralWidget *ptz = window.RtMonitorOption()->PtzPanel();
     ASSERT_NE(ptz, nullptr);
-    enum Receiver { PTZ, REMOTE, DEVICES, PLAYBACK, PANE_MESSAGE };
+    // The playback page: a record query answer it no longer waits for is
+    // dropped from the store, and a download's position reaches its queue.
+    constexpr int kStaleQueryId = 77;
+    constexpr int64_t kQueriedDevice = 9;
+    constexpr int64_t kDownloadPlayId = 55;
+    constexpr int64_t kDownloadPosition = 1234;
+    QSignalSpy downloadPositions(window.PlayBackDlg()->DownloadList(), &CDownloadList::sig_downLoadPose);
+    enum Receiver { PTZ, REMOTE, DEVICES, PLAYBACK_QUERY, PLAYBACK_RUNTIME, PANE_MESSAGE };
     struct Case
     {
         int type;
@@ -473,8 +482,9 @@ TEST_F(MainWindow, LogicMessagesReachTheirReceivers)
         {273, LOGIC_MSG_RESPONSE, 0, DEVICES, QStringLiteral("ack 273")},
         {274, LOGIC_MSG_RESPONSE, 0, DEVICES, QStringLiteral("ack 274")},
         {9, LOGIC_MSG_NOTIFY, 0, DEVICES, QStringLiteral("search")},
-        {402, LOGIC_MSG_RESPONSE, 0, PLAYBACK, QStringLiteral("ack 402")},
-        {7, LOGIC_MSG_NOTIFY, 0, PLAYBACK, QStringLiteral("notify 7")},
+        {402, LOGIC_MSG_RESPONSE, kStaleQueryId, PLAYBACK_QUERY, QString()},
+        // Position (3) of a download by time (3).
+        {7, LOGIC_MSG_NOTIFY, 3, PLAYBACK_RUNTIME, QString(), 3},
         {13, LOGIC_MSG_NOTIFY, 5, PANE_MESSAGE, QString()},
     };
     for (const Case &c : cases) {
@@ -484,6 +494,15 @@ TEST_F(MainWindow, LogicMessagesReachTheirReceivers)
         msg.kind = c.kind;
         msg.channel = c.channel;
         std::unique_ptr<QSignalSpy> checked;
+        if (c.receiver == PLAYBACK_QUERY) {
+            RQ_QUERY_RECORD query{};
+            query.deviceId = static_cast<uint64_t>(kQueriedDevice);
+            ASSERT_EQ(CPlaybackDataCenter::Instance()->AddQueryInfo(kStaleQueryId, query), 0);
+        } else if (c.receiver == PLAYBACK_RUNTIME) {
+            msg.param = c.param;
+            msg.devId = kDownloadPlayId;
+            msg.value = kDownloadPosition;
+        }
         if (c.receiver == PTZ) {
             _PTZ_Station station;
             station.state = c.ptzState;
@@ -515,8 +534,18 @@ TEST_F(MainWindow, LogicMessagesReachTheirReceivers)
         case DEVICES:
             calls = &devicePageCalls;
             break;
-        case PLAYBACK:
-            calls = &window.PlayBackDlg()->m_calls;
+        case PLAYBACK_QUERY: {
+            RQ_QUERY_RECORD left{};
+            EXPECT_TRUE(WaitFor([&] {
+                return CPlaybackDataCenter::Instance()->GetQueryInfo(kStaleQueryId, left) != 0;
+            })) << "the stale query stays stored";
+            EXPECT_EQ(window.PlayBackDlg()->LastAnsweredDevice(), kQueriedDevice);
+            break;
+        }
+        case PLAYBACK_RUNTIME:
+            EXPECT_TRUE(WaitFor([&] { return downloadPositions.count() == 1; }));
+            EXPECT_EQ(downloadPositions.first().at(0).value<ulong>(), static_cast<ulong>(kDownloadPlayId));
+            EXPECT_EQ(downloadPositions.first().at(1).toInt(), kDownloadPosition);
             break;
         case PANE_MESSAGE:
             break;

@@ -6,6 +6,7 @@
 #include "DevRecordSearchWidget.h"
 #include "DownloadList.h"
 #include "InitLanguage.h"
+#include "LocalRecordSearchWidget.h"
 #include "LiveWindow.h"
 #include "MyToolBox.h"
 #include "OpratingCell.h"
@@ -731,6 +732,93 @@ TEST_F(PlaybackPageWindow, SnapshotsAndClipsLandUnderTheirNames)
     }
 }
 
+// Device changes from the main window reach the panels their kinds name:
+// kind 0 and bit 0 the device records, any other kind and bit 1 the local
+// records; an edited device is renamed in the local panel.
+TEST_F(PlaybackPageWindow, DeviceChangesReachThePanelsTheyName)
+{
+    OpenPage();
+    if (HasFatalFailure())
+        return;
+    CLocalRecordSearchWidget *local = Page()->LocalRecordPage();
+    ASSERT_NE(local->ChannelItem(devId, 3), nullptr) << "the stored device is not in the local panel";
+    int64_t groupId = 0;
+    {
+        const CDeviceRef stored(CDataCenter::Instance()->GetDevcInfo(devId));
+        ASSERT_TRUE(stored);
+        groupId = stored->groupId;
+    }
+    auto shown = [&] {
+        return std::make_pair(Panel()->ChannelItem(devId, 0) != nullptr, local->DeviceItem(devId) != nullptr);
+    };
+
+    Page()->slot_DelGroupDev(devId, static_cast<long>(groupId), 2);
+    EXPECT_EQ(shown(), std::make_pair(true, false)) << "removed from the local records only";
+    Page()->slot_InsertDev(devId, 1);
+    EXPECT_EQ(shown(), std::make_pair(true, true)) << "added to the local records";
+    ASSERT_NE(local->ChannelItem(devId, 3), nullptr);
+
+    _DEVICE_INFO renamed;
+    {
+        const CDeviceRef stored(CDataCenter::Instance()->GetDevcInfo(devId));
+        renamed = *stored.get();
+    }
+    std::snprintf(renamed.name, sizeof renamed.name, "%s", "yard");
+    ASSERT_EQ(CDataCenter::Instance()->EditDevInfo(renamed.id, &renamed), 0);
+    Page()->slot_UpDateDevice(devId);
+    EXPECT_EQ(local->DeviceItem(devId)->text(0), QStringLiteral("yard"));
+
+    Page()->slot_DelGroupDev(devId, static_cast<long>(groupId), 1);
+    EXPECT_EQ(shown(), std::make_pair(false, true)) << "removed from the device records only";
+    Page()->slot_DelGroupDev(devId, static_cast<long>(groupId), 3);
+    EXPECT_EQ(shown(), std::make_pair(false, false)) << "a deleted device leaves both";
+}
+
+// What the active pane does and the open tool-box entry decide the toolbar's
+// view and the result table's source: local only for an idle pane with the
+// local records open.
+TEST_F(PlaybackPageWindow, TheViewAndTheResultSourceFollowTheActivePaneAndTheEntry)
+{
+    Open();
+    if (HasFatalFailure())
+        return;
+    ShowPage();
+    struct Row {
+        const char *name;
+        int entry;
+        int state;
+        bool byTime;
+        bool timeline;
+        SEARCH_SOURCE source;
+    };
+    const Row rows[] = {
+        {"idle, device records", 0, CPlayWndInfo::STATE_IDLE, false, true, SEARCH_SOURCE_DEVICE},
+        {"idle, local records", 1, CPlayWndInfo::STATE_IDLE, false, false, SEARCH_SOURCE_LOCAL},
+        {"local file, local records", 1, CPlayWndInfo::STATE_FILE_PLAYBACK, false, false, SEARCH_SOURCE_DEVICE},
+        {"local file, device records", 0, CPlayWndInfo::STATE_FILE_PLAYBACK, false, false, SEARCH_SOURCE_DEVICE},
+        {"device by time, local records", 1, CPlayWndInfo::STATE_DEVICE_PLAYBACK, true, true, SEARCH_SOURCE_DEVICE},
+        {"device by file, local records", 1, CPlayWndInfo::STATE_DEVICE_PLAYBACK, false, false,
+         SEARCH_SOURCE_DEVICE},
+    };
+    constexpr int kPane = 2;
+    auto setPane = [](int state, bool byTime) {
+        CPlayWndInfo *wnd = Record(kPane);
+        auto lock = wnd->Lock();
+        wnd->state = state;
+        wnd->timePlayback = byTime ? 1 : 0;
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        setPane(row.state, row.byTime);
+        Page()->ToolBox()->setCurrentItem(row.entry);
+        Panes()->SetActiveWnd(kPane);
+        Page()->slot_onActiveWnd(kPane);
+        EXPECT_EQ(TimelineShown(), row.timeline);
+        EXPECT_EQ(Page()->SearchResultFrame()->CurrentSource(), row.source);
+    }
+    setPane(CPlayWndInfo::STATE_IDLE, false);
+}
+
 // The open button plays a chosen file in the pane; a path longer than the
 // record holds is refused with its message.
 TEST_F(PlaybackPageWindow, TheOpenButtonPlaysAChosenFileAndRefusesAPathTooLong)
@@ -752,7 +840,7 @@ TEST_F(PlaybackPageWindow, TheOpenButtonPlaysAChosenFileAndRefusesAPathTooLong)
     QTest::mouseClick(Bar<QToolButton>("m_openBtn"), Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return ui::Seams().boxes.size() == 1; }));
     EXPECT_EQ(ui::Seams().boxes[0].text,
-              CInitLanguage::Instance()->ConvertString(QStringLiteral("Tip.File path too long")));
+              CInitLanguage::Instance()->ConvertString(QStringLiteral("Tip.The record path is too long!")));
     EXPECT_EQ(PaneState(1), CPlayWndInfo::STATE_IDLE);
 
     ui::Seams().fileAnswers.push_back(QString::fromStdString(wdtest::FixturePath("v704_alaw_A.frm")));
@@ -811,6 +899,58 @@ TEST_F(PlaybackPageWindow, AStallEndsAPlaybackAndThePasswordTextShowsOnPanesInUs
                 return true;
         return false;
     })) << "the device was not asked to stop";
+}
+
+// Answers and reports keep arriving from other threads while the operator
+// clicks through the toolbar, the panes and the tool box; each reaches the
+// GUI thread once, in the order it came.
+TEST_F(PlaybackPageWindow, ReportsFromOtherThreadsKeepTheirOrderWhileTheOperatorClicks)
+{
+    OpenPage();
+    if (HasFatalFailure())
+        return;
+    TickChannel(0);
+    SearchToEnd();
+    Panes()->SetActiveWnd(0);
+    DoubleClickTimeline(9, 0, 0);
+    ASSERT_EQ(PaneState(0), CPlayWndInfo::STATE_DEVICE_PLAYBACK);
+
+    constexpr int kReports = 400;
+    constexpr int64_t kDownloadId = 9001;
+    QSignalSpy positions(Page()->DownloadList(), &CDownloadList::sig_downLoadPose);
+    QSignalSpy messages(Page(), &CPlayBackDlg::sig_SetWndMessage);
+    std::thread feeder([&] {
+        for (int i = 0; i < kReports; ++i) {
+            Inner_Msg position;
+            position.type = MSG_PLAYBACK_RUNTIME;
+            position.kind = LOGIC_MSG_NOTIFY;
+            position.channel = 3;
+            position.param = 3; // a download by time
+            position.devId = kDownloadId;
+            position.value = i;
+            Page()->OnLogicMsgNotify(position);
+            if (i % 50 == 0)
+                Page()->SetWndMessage(0, QStringLiteral("report %1").arg(i));
+            Page()->FlushDownLoadStatus(kDownloadId, 1, QString());
+        }
+    });
+    const char *buttons[] = {"m_playBtn", "m_quickBtn", "m_slowBtn", "m_playBtn"};
+    for (int round = 0; round < 12; ++round) {
+        QTest::mouseClick(Bar<QToolButton>(buttons[round % 4]), Qt::LeftButton);
+        Panes()->SetActiveWnd(round % CPlayBackDlg::kPanes);
+        Page()->ToolBox()->setCurrentItem(round % 3);
+        QCoreApplication::processEvents();
+    }
+    feeder.join();
+    ASSERT_TRUE(WaitFor([&] { return positions.count() == kReports; })) << positions.count();
+    for (int i = 0; i < kReports; ++i) {
+        ASSERT_EQ(positions.at(i).at(0).value<ulong>(), static_cast<ulong>(kDownloadId));
+        ASSERT_EQ(positions.at(i).at(1).toInt(), i) << "out of order";
+    }
+    ASSERT_TRUE(WaitFor([&] { return messages.count() == kReports / 50; }));
+    for (int i = 0; i < messages.count(); ++i)
+        EXPECT_EQ(messages.at(i).at(1).toString(), QStringLiteral("report %1").arg(i * 50));
+    EXPECT_EQ(PaneState(0), CPlayWndInfo::STATE_DEVICE_PLAYBACK) << "the playback survived the clicks";
 }
 
 // Speed steps of one pane, each with its text, within 1/8X to 8X; and a

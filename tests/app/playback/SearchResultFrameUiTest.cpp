@@ -9,6 +9,7 @@
 #include "GlobalAppData.h"
 #include "OpratingCell.h"
 #include "PlayBackDlg.h"
+#include "PlayWndInfo.h"
 #include "PlaybackDataCenter.h"
 #include "SearchResultFrame.h"
 #include "Splitter.h"
@@ -379,7 +380,18 @@ TEST_F(SearchResultFrameTest, PlaySelectedGivesOneSeriesInTableOrder)
     EXPECT_TRUE(m_frame->isHidden());
     m_page->slot_ShowSearchResult();
     EXPECT_TRUE(m_frame->isVisible());
-    EXPECT_EQ(m_page->m_calls.Take(), QStringList{QStringLiteral("play 3 files")});
+    // The page plays the series in its active pane.
+    CPlayWndInfo *wnd =
+        CGlobalAppData::Instance()->GetPlaybackWndInfo(CGlobalAppData::Instance()->activePlaybackWnd.load());
+    ASSERT_NE(wnd, nullptr);
+    int64_t playId = 0;
+    {
+        auto lock = wnd->Lock();
+        playId = wnd->playId;
+    }
+    Series_Play_Info playing;
+    ASSERT_EQ(CPlaybackDataCenter::Instance()->GetSerielPlayInfo(static_cast<uint32_t>(playId), playing), 0);
+    EXPECT_EQ(playing.files.size(), 3u);
     EXPECT_TRUE(ui::Seams().boxes.empty());
 }
 

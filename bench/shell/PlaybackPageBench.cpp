@@ -1,0 +1,191 @@
+// The playback page of the real main window (offscreen, 1920x1080) with four
+// channels of the device simulator's disk playing in step, beside the live
+// page with the same four channels live: for each, once the pictures have
+// settled, the GUI thread's CPU time per second, the process's CPU, and the
+// pictures the decode ports hand to the renderer against the streams' rate.
+// The disk is made at start from the 10 s CIF or D1 fixture, one recording a
+// channel. A program, not a test: run
+//   build/bench/shell_playbackpage_bench cif|d1 [seconds, at most 6]
+#include "DataCenter.h"
+#include "DecodeManager.h"
+#include "DevRecordSearchWidget.h"
+#include "GlobalAppData.h"
+#include "LiveStage.h"
+#include "LiveWallMeasure.h"
+#include "MainWidget.h"
+#include "MediaFixtures.h"
+#include "NewPlayer.h"
+#include "PictureButton.h"
+#include "PlayBackDlg.h"
+#include "PlaybackHandle.h"
+#include "TestPattern.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+using namespace livewall;
+
+namespace {
+
+constexpr int kBenchPanes = 4;
+const QDate kBenchDay(2024, 3, 5);
+constexpr int kBenchWaitMs = 60000;
+
+// One 10 s recording at 09:00:00 on each channel of the disk.
+bool MakeBenchDisk(const QString &disk, const std::string &video)
+{
+    for (int channel = 1; channel <= kBenchPanes; ++channel) {
+        const QString folder =
+            QStringLiteral("%1/2024-03-05/%2").arg(disk).arg(channel, 3, 10, QLatin1Char('0'));
+        if (!QDir().mkpath(folder))
+            return false;
+        const QString file =
+            QStringLiteral("%1/09.00.00-09.00.10[R][@%2][0].h264").arg(folder).arg(0x20 + channel, 0, 16);
+        const int code = QProcess::execute(
+            QStringLiteral(WD_MKFRAMED),
+            {QStringLiteral("-f"), QStringLiteral("B"), QStringLiteral("-v"), QString::fromStdString(video),
+             QStringLiteral("-a"), QString::fromStdString(wdtest::FixturePath("a.alaw")),
+             QStringLiteral("-t"), QStringLiteral("alaw"), QStringLiteral("-s"),
+             QStringLiteral("2024-03-05 09:00:00"), QStringLiteral("-o"), file});
+        if (code != 0)
+            return false;
+    }
+    return true;
+}
+
+bool LiveChannelsClosed(long devId)
+{
+    for (int channel = 0; channel < CGlobalAppData::kLivePanes; ++channel) {
+        __CHANEL_STATUS state;
+        if (CDataCenter::Instance()->GetChnStatus(ChannelKey(devId, channel), state) && state.opened != 0)
+            return false;
+    }
+    return true;
+}
+
+void Report(const char *what, const Period &period)
+{
+    std::printf("%-8s %d panes: period %.1f s, cpu %.2f cores (of %ld), pictures %ld of %ld (%.1f%%), "
+                "gui thread %.0f ms per second, rss %ld MiB\n",
+                what, kBenchPanes, period.wall, period.cores, sysconf(_SC_NPROCESSORS_ONLN), period.pictures,
+                period.expected, period.Delivered(), period.guiMsPerSecond, RssKiB() / 1024);
+    std::fflush(stdout);
+}
+
+bool MeasureLive(CLiveStage &stage, CountingRenderer &renderer, int seconds)
+{
+    stage.OpenPanes(kBenchPanes);
+    const bool showing = CLiveStage::WaitUntil(
+        [&] {
+            for (int n = 0; n < kBenchPanes; ++n)
+                if (!wdtest::ShowsTestPattern(stage.PaneImage(n)))
+                    return false;
+            return true;
+        },
+        kBenchWaitMs);
+    if (!showing)
+        return false;
+    RunEvents(2000);
+    Report("live", MeasurePeriod(renderer, kBenchPanes, seconds));
+    stage.CloseAll();
+    return CLiveStage::WaitUntil([&] { return LiveChannelsClosed(stage.DeviceId()); }, 30000);
+}
+
+bool MeasurePlayback(CLiveStage &stage, CountingRenderer &renderer, int seconds)
+{
+    CMainWidget *window = stage.Window();
+    window->intPlayback(true);
+    CPlayBackDlg *page = window->PlayBackDlg();
+    CDevRecordSearchWidget *panel = page->DevRecordSearch();
+    const long dev = stage.DeviceId();
+    if (!CLiveStage::WaitUntil([&] { return panel->ChannelItem(dev, kBenchPanes - 1) != nullptr; },
+                               kBenchWaitMs))
+        return false;
+    panel->Form().m_calendar->setSelectedDate(kBenchDay);
+    if (!panel->Form().m_checkMulti->isChecked())
+        panel->Form().m_checkMulti->click();
+    for (int channel = 0; channel < kBenchPanes; ++channel)
+        panel->ChannelCheckBox(dev, channel)->click();
+    bool ended = false;
+    QObject::connect(panel, &CDevRecordSearchWidget::sig_EnableSearch, panel,
+                     [&](bool enable) { ended = ended || enable; });
+    panel->Form().m_btnSearch->click();
+    if (!CLiveStage::WaitUntil([&] { return ended; }, kBenchWaitMs))
+        return false;
+
+    // The operator's double click on the timeline at 09:00:00.
+    CViewPane *panes = page->ViewPane();
+    short hour = 9, minute = 0, second = 0;
+    panes->SetTimerSliderPose(hour, minute, second);
+    QWidget *strip = nullptr;
+    if (QWidget *holder = panes->findChild<QWidget *>(QStringLiteral("m_hourWidget")))
+        for (QWidget *child : holder->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (child->inherits("CTimerLine"))
+                strip = child;
+    if (!strip)
+        return false;
+    QTest::mouseDClick(strip, Qt::LeftButton, {}, QPoint(1, 3));
+    if (!CPlaybackHandle::Instance()->IsMultiPlay())
+        return false;
+    const bool showing = CLiveStage::WaitUntil(
+        [&] {
+            for (int n = 0; n < kBenchPanes; ++n)
+                if (!wdtest::ShowsTestPattern(panes->GetHWND(n)->grab().toImage()))
+                    return false;
+            return true;
+        },
+        kBenchWaitMs);
+    if (!showing)
+        return false;
+    RunEvents(1000);
+    Report("playback", MeasurePeriod(renderer, kBenchPanes, seconds));
+    CPlaybackHandle::Instance()->StopMultiPlay();
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const bool d1 = argc > 1 && std::strcmp(argv[1], "d1") == 0;
+    // The recordings last 10 s; the pictures settle within the first three.
+    const int seconds = std::clamp(argc > 2 ? std::atoi(argv[2]) : 6, 1, 6);
+    QTemporaryDir disk;
+    if (!disk.isValid() ||
+        !MakeBenchDisk(disk.path(), wdtest::FixturePath(d1 ? "v704_10s.h264" : "vcif_10s.h264"))) {
+        std::fprintf(stderr, "cannot make the disk\n");
+        return 2;
+    }
+    const std::string live = wdtest::FixturePath(d1 ? "v704_alaw_B.frm" : "vcif_mulaw_B.frm");
+    CLiveStage stage(
+        QStringLiteral(WD_STAGE_ROOT),
+        {"--device", "dvr1", "--channels", "4", "--stream", live, "--disk", disk.path().toStdString()});
+    if (!stage.Start(1920, 1080)) {
+        std::fprintf(stderr, "%s\n", qPrintable(stage.Error()));
+        return 2;
+    }
+    CountingRenderer renderer(*NewPlayer::Instance());
+    CDecodeManager::SetRenderer(&renderer);
+    std::printf("%s streams, 25 fps\n", d1 ? "D1 (704x576)" : "CIF (352x288)");
+    bool good = MeasureLive(stage, renderer, seconds);
+    if (!good)
+        std::fprintf(stderr, "the live panes did not all show video\n");
+    good = good && MeasurePlayback(stage, renderer, seconds);
+    if (!good)
+        std::fprintf(stderr, "the playback panes did not all show video in step\n");
+    CDecodeManager::SetRenderer(NewPlayer::Instance());
+    return good ? 0 : 1;
+}
