@@ -1,5 +1,6 @@
 #include "AbilityService.h"
 
+#include <fstream>
 #include <sstream>
 #include <vector>
 
@@ -105,6 +106,23 @@ bool CheckAbilityAnswer(uint32_t subType, const std::string &content, std::strin
     return true;
 }
 
+CAbilityService::CAbilityService(CSimDevice &device) : m_answers(device.Config().abilityAnswers) { }
+
+bool CAbilityService::Command(const std::vector<std::string> &words)
+{
+    uint32_t subType = 0;
+    if (words.size() != 3 || words[0] != "ability" || !ParseControlNumber(words[1], subType) || subType > 255)
+        return false;
+    std::ifstream file(words[2], std::ios::binary);
+    std::ostringstream content;
+    content << file.rdbuf();
+    std::string error;
+    if (!file || !CheckAbilityAnswer(subType, content.str(), error))
+        return false;
+    m_answers[subType] = content.str();
+    return true;
+}
+
 bool CAbilityService::Handle(CSimConnection &conn, const SFrame &frame)
 {
     if (frame.header.command != cmd::kAbility)
@@ -114,11 +132,10 @@ bool CAbilityService::Handle(CSimConnection &conn, const SFrame &frame)
         return true;
     const uint32_t session = frame.header.session;
     std::string block = CSimDevice::ResultBlock(session, kResultOk);
-    const auto &own = m_device.Config().abilityAnswers;
-    const auto answer = own.find(subType);
-    if (answer != own.end() && FixedSize(subType)) {
+    const auto answer = m_answers.find(subType);
+    if (answer != m_answers.end() && FixedSize(subType)) {
         block += answer->second;
-    } else if (answer != own.end()) {
+    } else if (answer != m_answers.end()) {
         const SList *list = FindList(subType);
         const std::vector<std::string> names = AbilityNameLines(answer->second);
         WriteU32(reinterpret_cast<uint8_t *>(&block[12]), uint32_t(names.size()));

@@ -4,6 +4,8 @@
 // result block with a result other than 100.
 #include "SimService.h"
 
+#include <cstdint>
+#include <map>
 #include <string>
 
 namespace devsim {
@@ -12,11 +14,15 @@ class CSimDevice;
 
 class CAbilityService : public ISimService {
 public:
-    explicit CAbilityService(CSimDevice &device) : m_device(device) { }
+    explicit CAbilityService(CSimDevice &device);
     bool Handle(CSimConnection &conn, const SFrame &frame) override;
+    // "ability N FILE": from now on the device answers ability sub-type N
+    // with the file's bytes, checked as --ability checks them.
+    bool Command(const std::vector<std::string> &words) override;
 
 private:
-    CSimDevice &m_device;
+    // The device's own answers by sub-type: the options', then the commands'.
+    std::map<uint32_t, std::string> m_answers;
 };
 
 // Checks a device's own answer for an ability sub-type, the bytes of a file:

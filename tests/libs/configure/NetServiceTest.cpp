@@ -9,6 +9,7 @@
 #include "NetServiceRtsp.h"
 #include "NetServiceStandIn.h"
 #include "NetServiceUpnp.h"
+#include "NsAbilityCases.h"
 #include "TipsDlg.h"
 
 #include <QCheckBox>
@@ -165,24 +166,7 @@ struct NsPageFixture : ::testing::Test {
 
 TEST_F(NsPageFixture, ListFollowsTheAbilityTable)
 {
-    const struct {
-        const char *name;
-        std::map<int, int32_t> ability;
-        QStringList entries;
-    } cases[] = {
-        {"27 = 1: cloud ID", {{27, 1}}, {"ConfigNet.QRNELL"}},
-        {"27 = 0: cloud service", {}, {"ConfigNet.CloudConfig"}},
-        {"27 other", {{27, 2}}, {}},
-        {"28 with the cloud service", {{28, 1}}, {"ConfigNet.CloudConfig", "ConfigNet.CloudConfig"}},
-        {"4 and 5 together", {{4, 1}, {5, 7}, {27, -1}}, {"ConfigNet.MulticastConfig", "ConfigNet.NtpConfig"}},
-        {"unlisted indexes", {{1, 1}, {7, 1}, {15, 1}, {20, 1}, {26, 1}, {29, 1}, {31, 1}, {27, 9}}, {}},
-        {"in index order",
-         {{19, 1}, {0, 1}, {14, 1}, {3, 1}, {2, 1}, {6, 1}, {8, 1}, {9, 1}, {10, 1}, {11, 1}, {12, 1}, {13, 1}, {27, 4}},
-         {"ConfigNet.IPSetting", "ConfigNet.DDNS", "ConfigNet.EmailConfig", "ConfigNet.PPPoE", "ConfigNet.ARSPConfig",
-          "ConfigNet.Wireless", "ConfigNet.MobileConfig", "ConfigNet.UPNP", "ConfigNet.FTP", "ConfigNet.Wifi",
-          "ConfigNet.AlarmCenter", "ConfigNet.RTSP"}},
-    };
-    for (const auto &c : cases) {
+    for (const NsAbilityCase &c : kNsAbilityCases) {
         host.SetAbility(c.ability);
         page->slot_refresh();
         QStringList shown;
