@@ -564,7 +564,7 @@ std::string CDevSimOptions::Usage()
            "                        DEVICE refuse COMMAND SUBTYPE   (configuration reads or writes)\n"
            "                        DEVICE lift COMMAND SUBTYPE | DEVICE lift all\n"
            "                        DEVICE ability N FILE           answer ability sub-type N with FILE\n"
-           "                        DEVICE refuse-user COMMAND COUNT  (users reads and changes; 0 lifts)\n"
+           "                        DEVICE refuse-user COMMAND COUNT  (users changes fail, lists go unanswered; 0 lifts)\n"
            "  --p2p-check HEX     the 16-byte check packet P2P channels begin with (32 digits)\n"
            "A device file has one device per line, the same options without the\n"
            "dashes: device=dvr1 channels=8 user=admin:123456   (# starts a comment)\n"

@@ -58,9 +58,42 @@ size_t BodySize(uint16_t command)
 
 } // namespace
 
+bool CUserService::Command(const std::vector<std::string> &words)
+{
+    uint32_t command = 0, count = 0;
+    if (words.size() != 3 || words[0] != "refuse-user" || !ParseControlNumber(words[1], command) ||
+        !ParseControlNumber(words[2], count))
+        return false;
+    const bool list = command == cmd::kRightList || command == cmd::kUserList || command == cmd::kGroupList;
+    if (!list && (command > 0xFFFF || BodySize(uint16_t(command)) == 0))
+        return false;
+    if (count == 0)
+        m_refusals.erase(uint16_t(command));
+    else
+        m_refusals[uint16_t(command)] = count;
+    return true;
+}
+
+bool CUserService::TakeRefusal(uint16_t command)
+{
+    const auto refusal = m_refusals.find(command);
+    if (refusal == m_refusals.end())
+        return false;
+    if (--refusal->second == 0)
+        m_refusals.erase(refusal);
+    return true;
+}
+
 bool CUserService::Handle(CSimConnection &conn, const SFrame &frame)
 {
     const uint16_t command = frame.header.command;
+    const bool list = command == cmd::kRightList || command == cmd::kUserList || command == cmd::kGroupList;
+    if (list && TakeRefusal(command)) {
+        // A list reply carries no result the client reads (a bare failure
+        // block reads as an empty list), so a refused list goes unanswered.
+        m_device.Trace().Event("USER", m_device.Name(), conn.Id(), " cmd=" + std::to_string(command) + " unanswered");
+        return true;
+    }
     std::string data;
     switch (command) {
     case cmd::kRightList:
@@ -77,7 +110,7 @@ bool CUserService::Handle(CSimConnection &conn, const SFrame &frame)
         if (size == 0)
             return false;
         uint32_t result = kResultFailed;
-        if (frame.payloadSize == 12 + size)
+        if (frame.payloadSize == 12 + size && !TakeRefusal(command))
             result = Manage(command, frame.payload + 12, size);
         m_device.Trace().Event("USER", m_device.Name(), conn.Id(),
                                " cmd=" + std::to_string(command) + " result=" + std::to_string(result));

@@ -52,6 +52,7 @@ struct AccountsModal : IConfModalRunner {
     QStringList messages;
     QStringList shownTexts; // every label and edit of every dialog run
     std::function<void(QDialog &)> script;
+    int boxAnswer = 1; // how message boxes end: 1 OK, 0 Cancel
 
     AccountsModal() { SetConfModalRunner(this); }
     ~AccountsModal() override { SetConfModalRunner(nullptr); }
@@ -59,7 +60,7 @@ struct AccountsModal : IConfModalRunner {
     {
         if (auto *box = qobject_cast<TipsDlg *>(&dialog)) {
             messages << box->TextLabel()->text();
-            return 1;
+            return boxAnswer;
         }
         dialog.setResult(-1);
         dialog.show();
@@ -80,7 +81,7 @@ class DeviceAccountsSim : public kqtest::KqDeviceTest {
 protected:
     void SetUp() override
     {
-        Start({"--user", "admin:123456", "--user", "second:222222"});
+        Start({"--user", "admin:123456", "--user", "second:222222"}, {"--control", "stdin"});
         g_accountsLogin = login;
         ConfigureWidget::SetCallbackFunc(reinterpret_cast<void *>(&AccountsGet),
                                          reinterpret_cast<void *>(&AccountsSet), 1);
@@ -127,6 +128,14 @@ protected:
             KQRv_Logout(handle);
         return handle != 0;
     }
+    void Control(const std::string &line)
+    {
+        const int before = kqtest::CountTrace(sim, "COMMAND", " taken");
+        ASSERT_TRUE(sim.Command("dvr1 " + line));
+        ASSERT_TRUE(sim.WaitForTrace(" taken", before + 1)) << line;
+    }
+    // Requests of one users command the simulator received.
+    int Received(int command) { return kqtest::CountTrace(sim, "RX", " cmd=" + std::to_string(command) + " "); }
     QStringList Rows()
     {
         QStringList rows;
@@ -177,6 +186,7 @@ TEST_F(DeviceAccountsSim, OperatorActionsReachTheDevice)
         std::function<void(QDialog &)> script;
         const char *message;
         std::function<void(const RQ_UserManagerInfo &)> atDevice;
+        int boxAnswer = 1; // the question's answer, where the step asks one
     };
     const std::vector<Step> steps = {
         {"add a group with three rights", &Ui_UserManager::m_btnAddGroup,
@@ -262,6 +272,17 @@ TEST_F(DeviceAccountsSim, OperatorActionsReachTheDevice)
              EXPECT_TRUE(LogsIn("op2", "pw2"));
              EXPECT_FALSE(LogsIn("op2", "pw1"));
          }},
+        {"the question to delete the group cancelled", &Ui_UserManager::m_btnDelGroup,
+         [](QDialog &d) {
+             Pick(d, "m_cmbGroup", "crew");
+             Ok(d);
+         },
+         "Error.SureToDeleteThisGroup",
+         [&](const RQ_UserManagerInfo &info) {
+             EXPECT_NE(Group(info, "crew"), nullptr);
+             EXPECT_EQ(Received(1480), 0) << "no delete sent";
+         },
+         0},
         {"delete the unused group", &Ui_UserManager::m_btnDelGroup,
          [](QDialog &d) {
              Pick(d, "m_cmbGroup", "crew");
@@ -273,11 +294,16 @@ TEST_F(DeviceAccountsSim, OperatorActionsReachTheDevice)
     for (const Step &step : steps) {
         modal.messages.clear();
         modal.script = step.script;
+        modal.boxAnswer = step.boxAnswer;
+        const int listReads = Received(1472);
         (page->Form().*step.button)->click();
         EXPECT_EQ(modal.messages.value(modal.messages.size() - 1), QLatin1String(step.message)) << step.name;
+        // Every dialog here closes as accepted, so the page reads the accounts again.
+        EXPECT_GT(Received(1472), listReads) << step.name << ": no refetch";
         step.atDevice(*ReadBack());
     }
     modal.script = nullptr;
+    modal.boxAnswer = 1;
 
     // Delete the current row's user; the table is refilled from the device.
     EXPECT_EQ(Rows(), (QStringList{"1 admin admin", "2 second user", "3 op2 user"}));
@@ -335,33 +361,74 @@ TEST_F(DeviceAccountsSim, RefusalsSendNothingAndTheDeviceDecidesDuplicateGroups)
         QPushButton *Ui_UserManager::*button;
         std::function<void(QDialog &)> input;
         const char *message;
+        const char *focus; // null: not checked
     };
     const std::vector<Refusal> refusals = {
-        {"empty user name", &Ui_UserManager::m_btnAddUser, [](QDialog &) {}, "Error.EmptyUserName"},
+        {"empty user name", &Ui_UserManager::m_btnAddUser, [](QDialog &) {}, "Error.EmptyUserName", "m_leUserName"},
         {"existing user", &Ui_UserManager::m_btnAddUser, [](QDialog &d) { SetText(d, "m_leUserName", "second"); },
-         "Error.UserExist"},
+         "Error.UserExist", "m_leUserName"},
         {"empty password", &Ui_UserManager::m_btnAddUser, [](QDialog &d) { SetText(d, "m_leUserName", "new"); },
-         "Error.EmptyPwd"},
+         "Error.EmptyPwd", "m_lePwd"},
+        {"mismatched confirmation", &Ui_UserManager::m_btnAddUser,
+         [](QDialog &d) {
+             SetText(d, "m_leUserName", "new");
+             SetText(d, "m_lePwd", "one");
+             SetText(d, "m_leConfirm", "two");
+         },
+         "Error.PwdNotSame", "m_leConfirm"},
+        {"user without rights", &Ui_UserManager::m_btnAddUser,
+         [](QDialog &d) {
+             SetText(d, "m_leUserName", "new");
+             SetText(d, "m_lePwd", "one");
+             SetText(d, "m_leConfirm", "one");
+             KeepRights(d, 0);
+         },
+         "Error.EmptyAuthority", nullptr},
+        {"group without rights", &Ui_UserManager::m_btnAddGroup,
+         [](QDialog &d) {
+             SetText(d, "m_leGroup", "new");
+             KeepRights(d, 0);
+         },
+         "Error.EmptyAuthority", nullptr},
         {"group renamed to another's name", &Ui_UserManager::m_btnModifyGroup,
-         [](QDialog &d) { SetText(d, "m_leGroup", "user"); }, "Error.GroupExist"},
+         [](QDialog &d) { SetText(d, "m_leGroup", "user"); }, "Error.GroupExist", nullptr},
         {"wrong old password", &Ui_UserManager::m_btnModifyPwd, [](QDialog &d) { SetText(d, "m_leOldPwd", "x"); },
-         "Error.OldPwdError"},
-        {"group in use", &Ui_UserManager::m_btnDelGroup, [](QDialog &) {}, "Error.DeleteInuseGroup"},
+         "Error.OldPwdError", "m_leOldPwd"},
+        {"empty new password", &Ui_UserManager::m_btnModifyPwd,
+         [](QDialog &d) { SetText(d, "m_leOldPwd", "123456"); }, "Error.EmptyPwd", "m_leNewPwd"},
+        {"mismatched new password", &Ui_UserManager::m_btnModifyPwd,
+         [](QDialog &d) {
+             SetText(d, "m_leOldPwd", "123456");
+             SetText(d, "m_leNewPwd", "abc");
+             SetText(d, "m_leNewPwdConfirm", "abd");
+         },
+         "Error.PwdNotSame", "m_leNewPwdConfirm"},
+        {"group in use", &Ui_UserManager::m_btnDelGroup, [](QDialog &) {}, "Error.DeleteInuseGroup", nullptr},
     };
     const int before = userCommands();
     for (const Refusal &r : refusals) {
         modal.messages.clear();
         bool open = false;
+        QString focused;
         modal.script = [&](QDialog &d) {
             r.input(d);
             Ok(d);
             open = d.isVisible();
+            focused = d.focusWidget() ? d.focusWidget()->objectName() : QString();
             d.reject();
         };
         (page->Form().*r.button)->click();
         EXPECT_EQ(modal.messages, QStringList{QLatin1String(r.message)}) << r.name;
         EXPECT_TRUE(open) << r.name;
+        if (r.focus)
+            EXPECT_EQ(focused, QLatin1String(r.focus)) << r.name;
     }
+    // Delete with no current row: the message, and no dialog.
+    modal.messages.clear();
+    modal.script = nullptr;
+    page->Form().m_userinfo_list->setCurrentCell(-1, 0);
+    page->Form().m_btnDelUser->click();
+    EXPECT_EQ(modal.messages, QStringList{"Error.SelectOneUser"});
     EXPECT_EQ(userCommands(), before);
 
     modal.messages.clear();
@@ -376,6 +443,48 @@ TEST_F(DeviceAccountsSim, RefusalsSendNothingAndTheDeviceDecidesDuplicateGroups)
     // The refetch read the groups again.
     EXPECT_TRUE(sim.WaitForTrace(" cmd=1474 ", groupReads + 1));
     EXPECT_EQ(UmGroupCount(*ReadBack()), UmGroupCount(*page->Info()));
+}
+
+// The device refusing: a delete it refuses shows its message and leaves the
+// page as it was, with no refetch; a read of the accounts that fails (the
+// device leaves its user list unanswered) keeps the table, and the next
+// Refresh shows what the device holds.
+TEST_F(DeviceAccountsSim, DeviceRefusalsKeepThePage)
+{
+    const QStringList rows = {"1 admin admin", "2 second user"};
+    ASSERT_EQ(Rows(), rows);
+
+    Control("refuse-user 1486 1");
+    const int listReads = Received(1472);
+    modal.messages.clear();
+    page->Form().m_userinfo_list->setCurrentCell(1, 0);
+    page->Form().m_btnDelUser->click();
+    EXPECT_EQ(modal.messages, QStringList{"Error.DeleteUserFailed"});
+    EXPECT_EQ(kqtest::CountTrace(sim, "USER", " cmd=1486 result=101"), 1) << "the delete reached the device, refused";
+    EXPECT_EQ(Received(1472), listReads) << "no refetch after a refused delete";
+    EXPECT_NE(User(*ReadBack(), "second"), nullptr);
+    EXPECT_EQ(Rows(), rows);
+
+    // The second login adds a user the refused read must not show.
+    RQ_UserEntry extra;
+    std::memset(&extra, 0, sizeof extra);
+    std::strcpy(extra.name, "late");
+    std::strcpy(extra.group, "user");
+    std::strcpy(extra.password, "latepw");
+    extra.rightCount = 1;
+    std::memcpy(extra.rights[0], ReadBack()->groups[1].rights[0], kUmTextBytes);
+    ASSERT_TRUE(KQRv_SetDevConfig(check, 131, -1, &extra, 0, false));
+    Control("refuse-user 1472 1");
+    modal.messages.clear();
+    page->Form().m_btnRefresh->click();
+    EXPECT_EQ(modal.messages, QStringList{"Config.tip.Get param error!"});
+    EXPECT_EQ(Rows(), rows);
+    EXPECT_EQ(UmUserCount(*page->Info()), 2);
+
+    modal.messages.clear();
+    page->Form().m_btnRefresh->click();
+    EXPECT_TRUE(modal.messages.isEmpty());
+    EXPECT_EQ(Rows(), (QStringList{"1 admin admin", "2 second user", "3 late user"}));
 }
 
 } // namespace wdconf
