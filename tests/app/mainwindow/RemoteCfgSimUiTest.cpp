@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTimeEdit>
 #include <QFile>
 #include <QToolButton>
 
@@ -44,6 +45,12 @@ constexpr int kMotionFirstEntry = 16;
 constexpr int kMotionSetBytes = 32 * kMotionEntryBytes;
 constexpr int kMotionLinkage = 2792;
 constexpr int kAlarmLinkage = 1184;
+// The weekly schedule within an entry: seven days of six 28-byte sections
+// {u8 enable, 3 spare bytes, i32 begin h, m, s, end h, m, s}.
+constexpr int kAlarmWeek = 8;
+constexpr int kMotionWeek = 1616;
+constexpr int kSectionBytes = 28;
+constexpr int kDaySections = 6;
 // Within the linkage block.
 constexpr int kPrompt = 0, kMail = 1, kOutAny = 2, kOut = 3, kOutDelay = 40, kRecAny = 48, kRec = 49, kRecDelay = 88;
 
@@ -119,9 +126,20 @@ public:
             if (!box)
                 return;
             // The division dialog is the test's to fill in.
-            if (QLatin1String(box->metaObject()->className()).endsWith(QLatin1String("PartitionDlg"))) {
+            const QLatin1String className(box->metaObject()->className());
+            if (className.endsWith(QLatin1String("PartitionDlg"))) {
                 if (division)
                     std::exchange(division, nullptr)(box);
+                return;
+            }
+            // So are the schedule dialogs: the next step runs once its
+            // dialog is the one in front.
+            if (className.endsWith(QLatin1String("RecordTimeSet")) || className == QLatin1String("CTimeSect")) {
+                if (!schedule.empty() && className.endsWith(QLatin1String(schedule.front().first))) {
+                    const auto step = schedule.front().second;
+                    schedule.erase(schedule.begin());
+                    step(box);
+                }
                 return;
             }
             QStringList shown;
@@ -149,6 +167,10 @@ public:
     QStringList texts;
     std::vector<bool> answers; // the next boxes' answers (true OK); then OK
     std::function<void(QDialog *)> division; // fills in the next division dialog
+    // Steps for the schedule dialogs, each with the class name its dialog
+    // ends with; a step clicks through queued calls, so that a dialog it
+    // opens runs in the event loop, not inside this timer.
+    std::vector<std::pair<const char *, std::function<void(QDialog *)>>> schedule;
 
 private:
     QTimer m_timer;
@@ -447,6 +469,170 @@ TEST_F(RemoteCfgSim, MotionPageAllSaveCopiesChannelOneAndKeepsTheOtherSets)
     EXPECT_TRUE(after1 == set1) << "set 1 changed";
     EXPECT_TRUE(after2 == set2) << "set 2 changed";
 }
+
+// A weekly schedule set through the dialog of the alarm input and motion
+// pages: a day's first section edited in the day dialog and the day copied to
+// two others lands in the picked entry alone; every other entry, day, spare
+// byte and detection set stays as the device held it.
+struct ScheduleCase {
+    const char *name;
+    const char *button;
+    const char *page;
+    const char *selector;
+    int code;
+    int recordBytes;
+    int firstEntry;
+    int entryBytes;
+    int weekOffset; // within an entry
+    int enableAt;   // the entry's enable byte: the schedule button follows it
+    int entries;    // entries the simulator has
+    std::vector<uint64_t> otherSets; // variants of the record that stay as they are
+};
+
+void PrintTo(const ScheduleCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class RemoteCfgSchedule : public RemoteCfgSim, public ::testing::WithParamInterface<ScheduleCase>
+{
+protected:
+    static unsigned char *Section(std::vector<unsigned char> &record, const ScheduleCase &c, int entry, int day,
+                                  int section)
+    {
+        return record.data() + c.firstEntry + entry * c.entryBytes + c.weekOffset +
+               (day * kDaySections + section) * kSectionBytes;
+    }
+    // enable and the six times; the spare bytes are left alone.
+    static void PutSection(unsigned char *at, int enable, const int (&times)[6])
+    {
+        at[0] = static_cast<unsigned char>(enable);
+        std::memcpy(at + 4, times, sizeof times);
+    }
+};
+
+TEST_P(RemoteCfgSchedule, WeeklyDialogScheduleLandsInThePickedEntry)
+{
+    const ScheduleCase &c = GetParam();
+    constexpr int kEntry = 1, kTuesday = 2, kThursday = 4, kSaturday = 6;
+    Open();
+    if (HasFatalFailure())
+        return;
+    SecondLogin second(sim.Port("dvr1"));
+    ASSERT_TRUE(second.Ok());
+
+    // Every entry enabled; its week differs, begins before it ends, and has
+    // spare bytes set.
+    std::vector<unsigned char> seeded(c.recordBytes, 0);
+    ASSERT_TRUE(second.Get(c.code, seeded));
+    for (int e = 0; e < c.entries; ++e)
+        seeded[c.firstEntry + e * c.entryBytes + c.enableAt] = 1;
+    for (int e = 0; e < c.entries; ++e)
+        for (int d = 0; d < 7; ++d)
+            for (int s = 0; s < kDaySections; ++s) {
+                unsigned char *at = Section(seeded, c, e, d, s);
+                const int times[6] = {3 * s + e % 2, 5 * d + e, e, 3 * s + 2, 10 + d, 30 + s};
+                PutSection(at, (e + d + s) % 3 == 0, times);
+                at[1] = 0x5A;
+                at[3] = static_cast<unsigned char>(e + 1);
+            }
+    ASSERT_TRUE(second.Set(c.code, seeded));
+    ASSERT_TRUE(second.Get(c.code, seeded));
+    std::vector<std::vector<unsigned char>> others;
+    for (uint64_t variant : c.otherSets) {
+        others.emplace_back(c.recordBytes, 0);
+        ASSERT_TRUE(second.Get(c.code, others.back(), variant));
+    }
+
+    BoxAnswerer boxes;
+    QWidget *page = OpenPage(c.button, c.page);
+    ASSERT_NE(page, nullptr);
+    auto *selector = Child<QComboBox>(page, c.selector);
+    ASSERT_NE(selector, nullptr);
+    Pick(selector, kEntry);
+
+    const QTime begin(8, 30, 15), end(12, 15, 45);
+    const auto queuedClick = [](QWidget *dialog, const char *name) {
+        auto *button = dialog->findChild<QAbstractButton *>(QLatin1String(name));
+        EXPECT_NE(button, nullptr) << name;
+        if (button)
+            QMetaObject::invokeMethod(button, "click", Qt::QueuedConnection);
+        else
+            static_cast<QDialog *>(dialog)->reject();
+    };
+    boxes.schedule = {
+        {"RecordTimeSet",
+         [&](QDialog *weekly) {
+             for (QWidget *row : weekly->findChildren<QWidget *>(QStringLiteral("CRecordDaySet"))) {
+                 auto *label = row->findChild<QLabel *>(QStringLiteral("m_lbWeekDay"));
+                 if (label && IsText(label->text(), "Config.week.2"))
+                     return queuedClick(row, "m_btnSet");
+             }
+             ADD_FAILURE() << "no Tuesday row";
+             weekly->reject();
+         }},
+        {"CTimeSect",
+         [&](QDialog *day) {
+             auto *from = day->findChild<QTimeEdit *>(QStringLiteral("m_edbeg1"));
+             auto *to = day->findChild<QTimeEdit *>(QStringLiteral("m_edend1"));
+             auto *on = day->findChild<QCheckBox *>(QStringLiteral("m_ck1"));
+             auto *thursday = day->findChild<QCheckBox *>(QStringLiteral("m_cksurs"));
+             auto *saturday = day->findChild<QCheckBox *>(QStringLiteral("m_cksat"));
+             if (!from || !to || !on || !thursday || !saturday) {
+                 ADD_FAILURE() << "the day dialog lacks its controls";
+                 return day->reject();
+             }
+             from->setTime(begin);
+             to->setTime(end);
+             if (!on->isChecked())
+                 on->click();
+             thursday->click();
+             saturday->click();
+             queuedClick(day, "m_btnOK");
+         }},
+        {"RecordTimeSet", [&](QDialog *weekly) { queuedClick(weekly, "m_btnOk"); }},
+    };
+    auto *timeset = Child<QAbstractButton>(page, "m_btnTimeset");
+    ASSERT_NE(timeset, nullptr);
+    ASSERT_TRUE(timeset->isEnabled());
+    timeset->click();
+    EXPECT_TRUE(boxes.schedule.empty()) << "the schedule dialogs closed early";
+    Child<QToolButton>(page, "m_btnSave")->click();
+    EXPECT_TRUE(boxes.Saw("Error.SaveSuccess")) << boxes.texts.join(QLatin1Char('\n')).toStdString();
+
+    // Tuesday with its first section edited, copied to Thursday and Saturday
+    // field by field: their spare bytes stay.
+    std::vector<unsigned char> expected = seeded;
+    const int edited[6] = {8, 30, 15, 12, 15, 45};
+    PutSection(Section(expected, c, kEntry, kTuesday, 0), 1, edited);
+    for (int d : {kThursday, kSaturday})
+        for (int s = 0; s < kDaySections; ++s) {
+            const unsigned char *from = Section(expected, c, kEntry, kTuesday, s);
+            unsigned char *to = Section(expected, c, kEntry, d, s);
+            to[0] = from[0];
+            std::memcpy(to + 4, from + 4, kSectionBytes - 4);
+        }
+    std::vector<unsigned char> stored(c.recordBytes, 0);
+    ASSERT_TRUE(second.Get(c.code, stored));
+    for (int i = 0; i < c.recordBytes; ++i) {
+        const int inEntry = (i - c.firstEntry) % c.entryBytes;
+        ASSERT_EQ(stored[i], expected[i]) << "byte " << i << " of entry " << (i - c.firstEntry) / c.entryBytes
+                                          << ", day " << (inEntry - c.weekOffset) / (kDaySections * kSectionBytes);
+    }
+    for (size_t k = 0; k < c.otherSets.size(); ++k) {
+        std::vector<unsigned char> after(c.recordBytes, 0);
+        ASSERT_TRUE(second.Get(c.code, after, c.otherSets[k]));
+        EXPECT_TRUE(after == others[k]) << "set variant " << c.otherSets[k] << " changed";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AlarmInputAndMotion, RemoteCfgSchedule,
+    ::testing::Values(ScheduleCase{"AlarmInput", "Config.AlarmInConfig", "CAlarmInCfgWidget", "m_cmbAlarmIn", 61,
+                                   kAlarmRecordBytes, kAlarmFirstEntry, kAlarmEntryBytes, kAlarmWeek, 5, 4, {}},
+                      ScheduleCase{"Motion", "Config.MotionDetectConfig", "CMotionCfgWidget", "m_cmbChannel", 62,
+                                   kMotionRecordBytes, kMotionFirstEntry, kMotionEntryBytes, kMotionWeek, 4, 8, {2, 1}}),
+    [](const ::testing::TestParamInfo<ScheduleCase> &info) { return std::string(info.param.name); });
 
 // The network page shows the device's record; a bad fixed address sends
 // nothing; DHCP goes to all four switches; a port change is announced once,
