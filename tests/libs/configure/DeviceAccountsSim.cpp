@@ -21,6 +21,9 @@
 #include <QTableWidget>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -76,6 +79,66 @@ struct AccountsModal : IConfModalRunner {
         return dialog.isVisible() ? -1 : dialog.result();
     }
 };
+
+// What the process writes to its standard error while this lives (the
+// libraries' logs, Qt's messages), kept to be read, then passed on.
+class AccountsStderrLog {
+public:
+    AccountsStderrLog()
+    {
+        std::fflush(stderr);
+        m_file = std::tmpfile();
+        m_saved = m_file ? dup(STDERR_FILENO) : -1;
+        if (m_saved >= 0)
+            dup2(fileno(m_file), STDERR_FILENO);
+    }
+    ~AccountsStderrLog()
+    {
+        const QByteArray text = Text();
+        if (!text.isEmpty())
+            std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stderr);
+        if (m_file)
+            std::fclose(m_file);
+    }
+    // Ends the capture; what was written.
+    QByteArray Text()
+    {
+        if (m_saved >= 0) {
+            std::fflush(stderr);
+            dup2(m_saved, STDERR_FILENO);
+            close(m_saved);
+            m_saved = -1;
+        }
+        QByteArray text;
+        if (!m_file)
+            return text;
+        std::rewind(m_file);
+        char buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, m_file)) > 0)
+            text.append(buffer, static_cast<int>(n));
+        std::fclose(m_file);
+        m_file = nullptr;
+        return text;
+    }
+
+private:
+    std::FILE *m_file = nullptr;
+    int m_saved = -1;
+};
+
+// A secret in a text as a word of its own: numbers elsewhere in a log line
+// (ports, sessions) may hold a numeric password's digits by chance.
+bool AccountsHoldsSecret(const QString &text, const QString &secret)
+{
+    for (int at = text.indexOf(secret); at >= 0; at = text.indexOf(secret, at + 1)) {
+        const int after = at + secret.size();
+        if ((at == 0 || !text.at(at - 1).isLetterOrNumber()) &&
+            (after >= text.size() || !text.at(after).isLetterOrNumber()))
+            return true;
+    }
+    return false;
+}
 
 class DeviceAccountsSim : public kqtest::KqDeviceTest {
 protected:
@@ -167,6 +230,7 @@ protected:
         (ok ? ok : d.findChild<QPushButton *>(QStringLiteral("m_btnDel")))->click();
     }
 
+    AccountsStderrLog log; // first: it spans the logins of SetUp too
     int64_t check = 0;
     _Out_DevInfo checkInfo{};
     QWidget parent;
@@ -326,7 +390,8 @@ TEST_F(DeviceAccountsSim, OperatorActionsReachTheDevice)
     page->Form().m_btnRefresh->click();
     EXPECT_EQ(Rows(), (QStringList{"1 admin admin", "2 second user", "3 late user"}));
 
-    // No password and no digest of the device ever reached a widget or a message.
+    // No password and no digest of the device ever reached a widget, a
+    // message, a log line of the process or the simulator's trace.
     const auto info = ReadBack();
     QStringList secrets = {"pw1", "pw2", "123456", "222222", "latepw"};
     for (int i = 0; i < UmUserCount(*info); ++i)
@@ -343,6 +408,13 @@ TEST_F(DeviceAccountsSim, OperatorActionsReachTheDevice)
         for (const QString &text : seen)
             EXPECT_FALSE(text.contains(secret)) << text.toStdString();
     }
+    QStringList logLines = QString::fromUtf8(log.Text()).split(QLatin1Char('\n'));
+    for (const std::string &line : sim.TraceLines())
+        logLines << QString::fromStdString(line);
+    ASSERT_GT(logLines.size(), 1);
+    for (const QString &secret : secrets)
+        for (const QString &line : logLines)
+            EXPECT_FALSE(AccountsHoldsSecret(line, secret)) << line.toStdString();
 }
 
 // Refused input sends no user command; a group name the device has already
@@ -410,16 +482,26 @@ TEST_F(DeviceAccountsSim, RefusalsSendNothingAndTheDeviceDecidesDuplicateGroups)
         modal.messages.clear();
         bool open = false;
         QString focused;
+        QStringList typed, kept;
+        const auto edits = [](QDialog &d) {
+            QStringList texts;
+            for (auto *edit : d.findChildren<QLineEdit *>())
+                texts << edit->objectName() + QLatin1Char('=') + edit->text();
+            return texts;
+        };
         modal.script = [&](QDialog &d) {
             r.input(d);
+            typed = edits(d);
             Ok(d);
             open = d.isVisible();
+            kept = edits(d);
             focused = d.focusWidget() ? d.focusWidget()->objectName() : QString();
             d.reject();
         };
         (page->Form().*r.button)->click();
         EXPECT_EQ(modal.messages, QStringList{QLatin1String(r.message)}) << r.name;
         EXPECT_TRUE(open) << r.name;
+        EXPECT_EQ(kept, typed) << r.name << ": the input kept";
         if (r.focus)
             EXPECT_EQ(focused, QLatin1String(r.focus)) << r.name;
     }

@@ -1,0 +1,178 @@
+// The network services page against the simulator through the real plug-in:
+// the list follows the device's ability block, swapped at run time, and only
+// a change the operator accepts is ever written.
+#include "ConfigureWidget.h"
+#include "ModalSeam.h"
+#include "NetService.h"
+#include "NetServiceRtsp.h"
+#include "NsAbilityCases.h"
+#include "TipsDlg.h"
+#include "TitleDialog.h"
+
+#include "KqDevice.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace wdconf {
+
+namespace {
+
+int64_t g_pageSimLogin = 0;
+
+int PageSimGet(long code, int channel, void *input, void *output, unsigned long, unsigned long)
+{
+    return KQRv_GetDevConfig(g_pageSimLogin, code, channel, input, output, 0, 0, false) ? 0 : -1;
+}
+
+int PageSimSet(long code, int channel, void *record, unsigned long, unsigned long length)
+{
+    return KQRv_SetDevConfig(g_pageSimLogin, code, channel, record, length, false) ? 0 : -1;
+}
+
+// Message boxes are recorded; a service dialog gets the script, then ends
+// as the dialog left itself.
+struct PageSimModal : IConfModalRunner {
+    QStringList messages;
+    std::function<void(QDialog &)> script;
+    PageSimModal() { SetConfModalRunner(this); }
+    ~PageSimModal() override { SetConfModalRunner(nullptr); }
+    int Exec(QDialog &dialog) override
+    {
+        if (auto *box = qobject_cast<TipsDlg *>(&dialog)) {
+            messages << box->TextLabel()->text();
+            return 1;
+        }
+        dialog.setResult(-1);
+        dialog.show();
+        if (script)
+            script(dialog);
+        return dialog.isVisible() ? -1 : dialog.result();
+    }
+};
+
+// The device's 252-byte ability block; the page's table is its bytes 60 to
+// 187, one 32-bit entry per service index. The bytes around it are set so
+// that a page reading outside the table would show it.
+constexpr int kAbilityBlockBytes = 252;
+constexpr int kAbilityTableAt = 60;
+
+QByteArray AbilityBlock(const std::map<int, int32_t> &entries)
+{
+    QByteArray block(kAbilityBlockBytes, '\x01');
+    std::memset(block.data() + kAbilityTableAt, 0, 128);
+    for (const auto &e : entries)
+        std::memcpy(block.data() + kAbilityTableAt + 4 * e.first, &e.second, 4);
+    return block;
+}
+
+class NetServicePageSim : public kqtest::KqDeviceTest {
+protected:
+    void SetUp() override
+    {
+        Start({}, {"--control", "stdin"});
+        g_pageSimLogin = login;
+        ConfigureWidget::SetCallbackFunc(reinterpret_cast<void *>(&PageSimGet),
+                                         reinterpret_cast<void *>(&PageSimSet), 1);
+        ASSERT_TRUE(files.isValid());
+        page = std::make_unique<NetService>(&parent, 48);
+    }
+    void TearDown() override
+    {
+        page.reset();
+        ConfigureWidget::SetCallbackFunc(nullptr, nullptr, 0);
+        KqDeviceTest::TearDown();
+    }
+    // From now on the simulator answers the ability read with this table.
+    void Offer(const std::map<int, int32_t> &entries)
+    {
+        const QString path = files.filePath(QStringLiteral("ability%1.bin").arg(++written));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(AbilityBlock(entries)), kAbilityBlockBytes);
+        file.close();
+        const int before = kqtest::CountTrace(sim, "COMMAND", " taken");
+        ASSERT_TRUE(sim.Command("dvr1 ability 0 " + path.toStdString()));
+        ASSERT_TRUE(sim.WaitForTrace(" taken", before + 1)) << "the simulator refused its ability block";
+    }
+    QStringList Shown() const
+    {
+        QStringList shown;
+        for (int i = 0; i < page->Form().m_service_list->count(); ++i)
+            shown << page->Form().m_service_list->item(i)->text();
+        return shown;
+    }
+
+    QTemporaryDir files;
+    int written = 0;
+    QWidget parent;
+    PageSimModal modal;
+    std::unique_ptr<NetService> page;
+};
+
+} // namespace
+
+TEST_F(NetServicePageSim, ListFollowsTheDevicesAbilityTable)
+{
+    for (const NsAbilityCase &c : kNsAbilityCases) {
+        Offer(c.ability);
+        if (HasFatalFailure())
+            return;
+        const int reads = kqtest::CountTrace(sim, "RX", " cmd=1360 ");
+        page->Form().m_btnRefresh->click();
+        EXPECT_GT(kqtest::CountTrace(sim, "RX", " cmd=1360 "), reads) << c.name << ": the page read the device";
+        EXPECT_EQ(Shown(), c.entries) << c.name;
+    }
+    EXPECT_TRUE(modal.messages.isEmpty()) << modal.messages.join(QLatin1Char('\n')).toStdString();
+}
+
+// Cancel, the close button and an OK that changes nothing mark nothing, so
+// Save writes nothing to the device.
+TEST_F(NetServicePageSim, OnlyAnAcceptedChangeIsWritten)
+{
+    RQ_NetRTSPConfig rtsp;
+    std::memset(&rtsp, 0x21, sizeof rtsp);
+    rtsp.enable = 1;
+    rtsp.port = 554;
+    ASSERT_TRUE(KQRv_SetDevConfig(login, 124, -1, &rtsp, 0, false));
+    page->Form().m_btnRefresh->click();
+    const auto rtspItems = page->Form().m_service_list->findItems(QStringLiteral("ConfigNet.RTSP"), Qt::MatchExactly);
+    ASSERT_FALSE(rtspItems.isEmpty());
+    const int writes = kqtest::CountTrace(sim, "RX", " cmd=1040 ");
+
+    const struct {
+        const char *name;
+        std::function<void(QDialog &)> script;
+    } cases[] = {
+        {"cancel", [](QDialog &d) { static_cast<NetServiceRtsp &>(d).ui.m_cancel_btn->click(); }},
+        {"close button", [](QDialog &d) { static_cast<CTitleDialog &>(d).slot_Closewindow(); }},
+        {"unchanged OK", [](QDialog &d) { static_cast<NetServiceRtsp &>(d).ui.m_save_btn->click(); }},
+    };
+    for (const auto &c : cases) {
+        bool shown = false;
+        modal.script = [&](QDialog &d) {
+            shown = static_cast<NetServiceRtsp &>(d).ui.m_spinBox_Port->value() == 554;
+            c.script(d);
+        };
+        page->slot_item_dbclicked(rtspItems.first());
+        EXPECT_TRUE(shown) << c.name << ": the dialog shows the device's record";
+        EXPECT_FALSE(page->Changed(19)) << c.name;
+        modal.messages.clear();
+        page->Form().m_btnSave->click();
+        EXPECT_EQ(modal.messages, QStringList{"Error.SaveSuccess"}) << c.name;
+    }
+    EXPECT_EQ(kqtest::CountTrace(sim, "RX", " cmd=1040 "), writes) << "nothing written";
+}
+
+} // namespace wdconf
