@@ -1,5 +1,7 @@
-// The alarm, system and storage pages of the remote configuration window against the device simulator, opened as an operator opens them:
-// the tree's remote-configuration entry, the alarm group, the page's button.
+// The alarm, system, storage, device users and network services pages of the
+// remote configuration window against the device simulator, opened as an
+// operator opens them: the tree's remote-configuration entry, the page's
+// group, the page's button.
 // Records are seeded and read back through a second login of the device
 // plug-in the program loaded, so what is checked is what the simulator holds.
 #include "LiveWindow.h"
@@ -15,6 +17,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QPushButton>
@@ -65,7 +68,8 @@ using SecondSetFn = bool (*)(int64_t, int64_t, int32_t, void *, uint64_t, bool);
 class SecondLogin
 {
 public:
-    explicit SecondLogin(uint16_t port)
+    explicit SecondLogin(uint16_t port, const char *user = DevSimProcess::kDefaultUser,
+                         const char *password = DevSimProcess::kDefaultPassword)
     {
         const QByteArray path = (CAppPaths::SdkDir() + QStringLiteral("/libKQSDK.so")).toLocal8Bit();
         m_lib = dlopen(path.constData(), RTLD_NOW | RTLD_NOLOAD);
@@ -78,7 +82,7 @@ public:
         if (!m_login || !m_logout || !m_get || !m_set)
             return;
         alignas(4) unsigned char info[36] = {};
-        m_handle = m_login("127.0.0.1", port, DevSimProcess::kDefaultUser, DevSimProcess::kDefaultPassword, info, 0);
+        m_handle = m_login("127.0.0.1", port, user, password, info, 0);
     }
     ~SecondLogin()
     {
@@ -132,12 +136,14 @@ public:
                     std::exchange(division, nullptr)(box);
                 return;
             }
-            // So are the schedule dialogs: the next step runs once its
-            // dialog is the one in front.
-            if (className.endsWith(QLatin1String("RecordTimeSet")) || className == QLatin1String("CTimeSect")) {
-                if (!schedule.empty() && className.endsWith(QLatin1String(schedule.front().first))) {
-                    const auto step = schedule.front().second;
-                    schedule.erase(schedule.begin());
+            // So are the dialogs of the steps: the next step runs once its
+            // dialog is the one in front; a later step's dialog waits.
+            for (size_t k = 0; k < steps.size(); ++k) {
+                if (!className.endsWith(QLatin1String(steps[k].first)))
+                    continue;
+                if (k == 0) {
+                    const auto step = steps.front().second;
+                    steps.erase(steps.begin());
                     step(box);
                 }
                 return;
@@ -167,10 +173,10 @@ public:
     QStringList texts;
     std::vector<bool> answers; // the next boxes' answers (true OK); then OK
     std::function<void(QDialog *)> division; // fills in the next division dialog
-    // Steps for the schedule dialogs, each with the class name its dialog
-    // ends with; a step clicks through queued calls, so that a dialog it
-    // opens runs in the event loop, not inside this timer.
-    std::vector<std::pair<const char *, std::function<void(QDialog *)>>> schedule;
+    // Steps for the dialogs the test fills in, each with the class name its
+    // dialog ends with; a step clicks through queued calls, so that a dialog
+    // it opens runs in the event loop, not inside this timer.
+    std::vector<std::pair<const char *, std::function<void(QDialog *)>>> steps;
 
 private:
     QTimer m_timer;
@@ -249,6 +255,17 @@ protected:
         QTest::keyClicks(edit, QLatin1String(text));
         if (finish)
             QTest::keyClick(edit, Qt::Key_Return);
+    }
+    // Clicks the named button of a dialog once the event loop runs again;
+    // without the button the dialog ends.
+    static void QueuedClick(QWidget *within, const char *name)
+    {
+        auto *button = within->findChild<QAbstractButton *>(QLatin1String(name));
+        EXPECT_NE(button, nullptr) << name;
+        if (button)
+            QMetaObject::invokeMethod(button, "click", Qt::QueuedConnection);
+        else if (auto *dialog = qobject_cast<QDialog *>(within->window()))
+            dialog->reject();
     }
     // The numbered button of a button row.
     static QToolButton *RowButton(QWidget *page, const char *row, int number)
@@ -552,15 +569,8 @@ TEST_P(RemoteCfgSchedule, WeeklyDialogScheduleLandsInThePickedEntry)
     Pick(selector, kEntry);
 
     const QTime begin(8, 30, 15), end(12, 15, 45);
-    const auto queuedClick = [](QWidget *dialog, const char *name) {
-        auto *button = dialog->findChild<QAbstractButton *>(QLatin1String(name));
-        EXPECT_NE(button, nullptr) << name;
-        if (button)
-            QMetaObject::invokeMethod(button, "click", Qt::QueuedConnection);
-        else
-            static_cast<QDialog *>(dialog)->reject();
-    };
-    boxes.schedule = {
+    const auto queuedClick = [](QWidget *within, const char *name) { QueuedClick(within, name); };
+    boxes.steps = {
         {"RecordTimeSet",
          [&](QDialog *weekly) {
              for (QWidget *row : weekly->findChildren<QWidget *>(QStringLiteral("CRecordDaySet"))) {
@@ -596,7 +606,7 @@ TEST_P(RemoteCfgSchedule, WeeklyDialogScheduleLandsInThePickedEntry)
     ASSERT_NE(timeset, nullptr);
     ASSERT_TRUE(timeset->isEnabled());
     timeset->click();
-    EXPECT_TRUE(boxes.schedule.empty()) << "the schedule dialogs closed early";
+    EXPECT_TRUE(boxes.steps.empty()) << "the schedule dialogs closed early";
     Child<QToolButton>(page, "m_btnSave")->click();
     EXPECT_TRUE(boxes.Saw("Error.SaveSuccess")) << boxes.texts.join(QLatin1Char('\n')).toStdString();
 
@@ -1073,6 +1083,99 @@ TEST_F(RemoteCfgSim, AnOperatorWithoutTheDeviceRightCannotOpenThePages)
     window->slot_ShowRemoteConfigure(&info);
     EXPECT_EQ(window->SubRemoteCfg(), nullptr);
     EXPECT_EQ(window->findChild<QWidget *>(QStringLiteral("ConfigureWidget")), nullptr);
+}
+
+// The device users page through the program's host and logic: a user added
+// in the add-user dialog is in the refetched table and logs in to the
+// simulator with the password given, not with another.
+TEST_F(RemoteCfgSim, UsersPageAddsAUserThroughTheProgram)
+{
+    Open();
+    if (HasFatalFailure())
+        return;
+    BoxAnswerer boxes;
+    QWidget *page = OpenPage("Tools.UserManager", "UserManager", "Config.Tools");
+    ASSERT_NE(page, nullptr);
+    auto *table = Child<QTableWidget>(page, "m_userinfo_list");
+    ASSERT_NE(table, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return table->rowCount() == 1; }));
+    EXPECT_EQ(table->item(0, 1)->text(), QLatin1String(DevSimProcess::kDefaultUser));
+
+    boxes.steps = {{"UserManagerAddUser", [](QDialog *dialog) {
+                        const char *const fields[][2] = {
+                            {"m_leUserName", "viewer"}, {"m_lePwd", "view-pw"}, {"m_leConfirm", "view-pw"}};
+                        for (const auto &field : fields) {
+                            auto *edit = dialog->findChild<QLineEdit *>(QLatin1String(field[0]));
+                            EXPECT_NE(edit, nullptr) << field[0];
+                            if (edit)
+                                edit->setText(QLatin1String(field[1]));
+                        }
+                        QueuedClick(dialog, "m_btnOk");
+                    }}};
+    Child<QAbstractButton>(page, "m_btnAddUser")->click();
+    EXPECT_TRUE(boxes.steps.empty()) << "no add-user dialog";
+    EXPECT_TRUE(boxes.Saw("Error.AddUserSuccess")) << boxes.texts.join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(WaitFor([&] { return table->rowCount() == 2; })) << "no refetch";
+    EXPECT_EQ(table->item(1, 1)->text(), QStringLiteral("viewer"));
+
+    EXPECT_TRUE(SecondLogin(sim.Port("dvr1"), "viewer", "view-pw").Ok());
+    EXPECT_FALSE(SecondLogin(sim.Port("dvr1"), "viewer", "other-pw").Ok());
+}
+
+// The network services page through the program's host and logic: the RTSP
+// dialog shows the simulator's record, a new port goes out at Save with the
+// reboot notice, every other byte of the record as the device held it.
+TEST_F(RemoteCfgSim, NetworkServicesSaveThroughTheProgram)
+{
+    Open();
+    if (HasFatalFailure())
+        return;
+    SecondLogin second(sim.Port("dvr1"));
+    ASSERT_TRUE(second.Ok());
+    constexpr int kRtspBytes = 412, kRtspPort = 72;
+    std::vector<unsigned char> seeded(kRtspBytes, 0);
+    for (int i = 0; i < kRtspBytes; ++i)
+        seeded[i] = static_cast<unsigned char>(3 + 7 * i);
+    seeded[0] = 1;
+    const int32_t port = 554;
+    std::memcpy(seeded.data() + kRtspPort, &port, sizeof port);
+    ASSERT_TRUE(second.Set(124, seeded));
+    ASSERT_TRUE(second.Get(124, seeded));
+
+    BoxAnswerer boxes;
+    QWidget *page = OpenPage("Config.NetService", "NetService", "Config.SystemCfg");
+    ASSERT_NE(page, nullptr);
+    auto *list = Child<QListWidget>(page, "m_service_list");
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return list->count() > 0; }));
+    QListWidgetItem *rtsp = nullptr;
+    for (int i = 0; i < list->count(); ++i)
+        if (IsText(list->item(i)->text(), "ConfigNet.RTSP"))
+            rtsp = list->item(i);
+    ASSERT_NE(rtsp, nullptr);
+
+    int shownPort = 0;
+    boxes.steps = {{"NetServiceRtsp", [&](QDialog *dialog) {
+                        auto *spin = dialog->findChild<QSpinBox *>(QStringLiteral("m_spinBox_Port"));
+                        EXPECT_NE(spin, nullptr);
+                        if (!spin)
+                            return dialog->reject();
+                        shownPort = spin->value();
+                        spin->setValue(8554);
+                        QueuedClick(dialog, "m_save_btn");
+                    }}};
+    emit list->itemDoubleClicked(rtsp);
+    EXPECT_TRUE(boxes.steps.empty()) << "no RTSP dialog";
+    EXPECT_EQ(shownPort, 554);
+    boxes.texts.clear();
+    Child<QAbstractButton>(page, "m_btnSave")->click();
+    EXPECT_TRUE(boxes.Saw("ConfigNet.NeedReboot")) << boxes.texts.join(QLatin1Char('\n')).toStdString();
+
+    std::vector<unsigned char> expected = seeded, stored(kRtspBytes, 0);
+    const int32_t newPort = 8554;
+    std::memcpy(expected.data() + kRtspPort, &newPort, sizeof newPort);
+    ASSERT_TRUE(second.Get(124, stored));
+    EXPECT_TRUE(stored == expected) << "the simulator's RTSP record";
 }
 
 } // namespace remote_cfg_sim
