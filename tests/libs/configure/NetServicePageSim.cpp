@@ -4,6 +4,7 @@
 #include "ConfigureWidget.h"
 #include "ModalSeam.h"
 #include "NetService.h"
+#include "NetServiceIPFilter.h"
 #include "NetServiceRtsp.h"
 #include "NsAbilityCases.h"
 #include "TipsDlg.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
@@ -138,7 +140,8 @@ TEST_F(NetServicePageSim, ListFollowsTheDevicesAbilityTable)
 }
 
 // Cancel, the close button and an OK that changes nothing mark nothing, so
-// Save writes nothing to the device.
+// Save writes nothing to the device; a service other than RTSP saved needs
+// no reboot.
 TEST_F(NetServicePageSim, OnlyAnAcceptedChangeIsWritten)
 {
     RQ_NetRTSPConfig rtsp;
@@ -173,6 +176,28 @@ TEST_F(NetServicePageSim, OnlyAnAcceptedChangeIsWritten)
         EXPECT_EQ(modal.messages, QStringList{"Error.SaveSuccess"}) << c.name;
     }
     EXPECT_EQ(kqtest::CountTrace(sim, "RX", " cmd=1040 "), writes) << "nothing written";
+
+    RQ_NetIPFilterCfg filter;
+    std::memset(&filter, 0, sizeof filter);
+    filter.enable = 1;
+    ASSERT_TRUE(KQRv_SetDevConfig(login, 111, -1, &filter, 0, false));
+    const auto filterItems =
+        page->Form().m_service_list->findItems(QStringLiteral("ConfigNet.IPSetting"), Qt::MatchExactly);
+    ASSERT_FALSE(filterItems.isEmpty());
+    modal.script = [](QDialog &d) {
+        auto &dialog = static_cast<NetServiceIPFilter &>(d);
+        dialog.ui.m_iplineEdit->setText(QStringLiteral("192.168.7.7"));
+        dialog.ui.m_addip_btn->click();
+        dialog.ui.m_save_btn->click();
+    };
+    page->slot_item_dbclicked(filterItems.first());
+    modal.messages.clear();
+    page->Form().m_btnSave->click();
+    EXPECT_EQ(modal.messages, QStringList{"Error.SaveSuccess"});
+    std::memset(&filter, 0, sizeof filter);
+    ASSERT_TRUE(KQRv_GetDevConfig(login, 111, -1, nullptr, &filter, 0, 0, false));
+    const RQ_CFG_IPAddress added = {{192, 168, 7, 7}};
+    EXPECT_EQ(std::memcmp(&filter.bannedIp[0], &added, sizeof added), 0);
 }
 
 } // namespace wdconf
