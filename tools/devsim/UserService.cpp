@@ -91,7 +91,8 @@ bool CUserService::Handle(CSimConnection &conn, const SFrame &frame)
     if (list && TakeRefusal(command)) {
         // A list reply carries no result the client reads (a bare failure
         // block reads as an empty list), so a refused list goes unanswered.
-        m_device.Trace().Event("USER", m_device.Name(), conn.Id(), " cmd=" + std::to_string(command) + " unanswered");
+        m_device.Trace().Event("USER", m_device.Name(), conn.Id(),
+                               " cmd=" + std::to_string(command) + " unanswered");
         return true;
     }
     std::string data;

@@ -133,7 +133,8 @@ TEST_F(NetServicePageSim, ListFollowsTheDevicesAbilityTable)
             return;
         const int reads = kqtest::CountTrace(sim, "RX", " cmd=1360 ");
         page->Form().m_btnRefresh->click();
-        EXPECT_GT(kqtest::CountTrace(sim, "RX", " cmd=1360 "), reads) << c.name << ": the page read the device";
+        EXPECT_GT(kqtest::CountTrace(sim, "RX", " cmd=1360 "), reads)
+            << c.name << ": the page read the device";
         EXPECT_EQ(Shown(), c.entries) << c.name;
     }
     EXPECT_TRUE(modal.messages.isEmpty()) << modal.messages.join(QLatin1Char('\n')).toStdString();
@@ -150,7 +151,8 @@ TEST_F(NetServicePageSim, OnlyAnAcceptedChangeIsWritten)
     rtsp.port = 554;
     ASSERT_TRUE(KQRv_SetDevConfig(login, 124, -1, &rtsp, 0, false));
     page->Form().m_btnRefresh->click();
-    const auto rtspItems = page->Form().m_service_list->findItems(QStringLiteral("ConfigNet.RTSP"), Qt::MatchExactly);
+    const auto rtspItems =
+        page->Form().m_service_list->findItems(QStringLiteral("ConfigNet.RTSP"), Qt::MatchExactly);
     ASSERT_FALSE(rtspItems.isEmpty());
     const int writes = kqtest::CountTrace(sim, "RX", " cmd=1040 ");
 
