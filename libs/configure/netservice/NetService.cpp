@@ -5,6 +5,7 @@
 #include "MultiLanguage.h"
 #include "NetServiceIPFilter.h"
 #include "NetServiceNtp.h"
+#include "NetServicePPPOE.h"
 #include "NetServiceRtsp.h"
 #include "NetServiceStandIn.h"
 #include "NetServiceUpnp.h"

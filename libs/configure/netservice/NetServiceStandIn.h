@@ -32,7 +32,6 @@ public:
 
 using NetServiceDDNS = NetServiceStandIn<kNsDdnsBytes, 2>;
 using NetServiceEmail = NetServiceStandIn<kNsEmailBytes, 3>;
-using NetServicePPPOE = NetServiceStandIn<kNsPppoeBytes, 6>;
 using NetServiceArsp = NetServiceStandIn<kNsArspBytes, 8>;
 using NetService3G = NetServiceStandIn<kNs3gBytes, 9>;
 using NetServiceMobile = NetServiceStandIn<kNsMobileBytes, 10>;
