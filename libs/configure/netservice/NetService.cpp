@@ -3,6 +3,7 @@
 #include "ConfigureWidget.h"
 #include "ModalSeam.h"
 #include "MultiLanguage.h"
+#include "NetService3G.h"
 #include "NetServiceIPFilter.h"
 #include "NetServiceNtp.h"
 #include "NetServicePPPOE.h"

@@ -33,7 +33,6 @@ public:
 using NetServiceDDNS = NetServiceStandIn<kNsDdnsBytes, 2>;
 using NetServiceEmail = NetServiceStandIn<kNsEmailBytes, 3>;
 using NetServiceArsp = NetServiceStandIn<kNsArspBytes, 8>;
-using NetService3G = NetServiceStandIn<kNs3gBytes, 9>;
 using NetServiceMobile = NetServiceStandIn<kNsMobileBytes, 10>;
 using NetServiceFtp = NetServiceStandIn<kNsFtpBytes, 12>;
 using NetServiceWifi = NetServiceStandIn<kNsWifiBytes, 13>;
