@@ -34,7 +34,6 @@ using NetServiceDDNS = NetServiceStandIn<kNsDdnsBytes, 2>;
 using NetServiceEmail = NetServiceStandIn<kNsEmailBytes, 3>;
 using NetServiceArsp = NetServiceStandIn<kNsArspBytes, 8>;
 using NetServiceMobile = NetServiceStandIn<kNsMobileBytes, 10>;
-using NetServiceFtp = NetServiceStandIn<kNsFtpBytes, 12>;
 using NetServiceWifi = NetServiceStandIn<kNsWifiBytes, 13>;
 using NetServiceAlarmCenter = NetServiceStandIn<kNsAlarmCenterBytes, 14>;
 using NetServiceXMWst = NetServiceStandIn<kNsCloudIdBytes, 27>;
