@@ -4,6 +4,7 @@
 #include "ModalSeam.h"
 #include "MultiLanguage.h"
 #include "NetService3G.h"
+#include "NetServiceEmail.h"
 #include "NetServiceFtp.h"
 #include "NetServiceIPFilter.h"
 #include "NetServiceNtp.h"

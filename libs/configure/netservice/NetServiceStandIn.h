@@ -31,7 +31,6 @@ public:
 };
 
 using NetServiceDDNS = NetServiceStandIn<kNsDdnsBytes, 2>;
-using NetServiceEmail = NetServiceStandIn<kNsEmailBytes, 3>;
 using NetServiceArsp = NetServiceStandIn<kNsArspBytes, 8>;
 using NetServiceMobile = NetServiceStandIn<kNsMobileBytes, 10>;
 using NetServiceWifi = NetServiceStandIn<kNsWifiBytes, 13>;
