@@ -7,6 +7,7 @@
 #include "NetServiceEmail.h"
 #include "NetServiceFtp.h"
 #include "NetServiceIPFilter.h"
+#include "NetServiceMobile.h"
 #include "NetServiceNtp.h"
 #include "NetServicePPPOE.h"
 #include "NetServiceRtsp.h"

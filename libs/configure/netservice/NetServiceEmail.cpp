@@ -100,6 +100,10 @@ void Ui_NetServiceEmail::setupUi(QWidget *NetServiceEmail)
 NetServiceEmail::NetServiceEmail(QWidget *parent) : CTitleDialog(parent)
 {
     ui.setupUi(this);
+    // The form lies on the dialog itself: keep the title bar and its close
+    // button above it.
+    if (auto *bar = findChild<QFrame *>(QStringLiteral("titlebar"), Qt::FindDirectChildrenOnly))
+        bar->raise();
     InitUi();
     std::memset(&m_cfg, 0, sizeof m_cfg);
     connect(ui.m_enable_checkbox, &QCheckBox::clicked, this, &NetServiceEmail::slot_click_enable_checkbox);

@@ -32,7 +32,6 @@ public:
 
 using NetServiceDDNS = NetServiceStandIn<kNsDdnsBytes, 2>;
 using NetServiceArsp = NetServiceStandIn<kNsArspBytes, 8>;
-using NetServiceMobile = NetServiceStandIn<kNsMobileBytes, 10>;
 using NetServiceWifi = NetServiceStandIn<kNsWifiBytes, 13>;
 using NetServiceAlarmCenter = NetServiceStandIn<kNsAlarmCenterBytes, 14>;
 using NetServiceXMWst = NetServiceStandIn<kNsCloudIdBytes, 27>;
