@@ -4,15 +4,18 @@
 #include "ModalSeam.h"
 #include "MultiLanguage.h"
 #include "NetService3G.h"
+#include "NetServiceDNCloud.h"
 #include "NetServiceEmail.h"
 #include "NetServiceFtp.h"
 #include "NetServiceIPFilter.h"
+#include "NetServiceLTCloud.h"
 #include "NetServiceMobile.h"
 #include "NetServiceNtp.h"
 #include "NetServicePPPOE.h"
 #include "NetServiceRtsp.h"
 #include "NetServiceStandIn.h"
 #include "NetServiceUpnp.h"
+#include "NetServiceXMWst.h"
 #include "TipsDlg.h"
 
 #include <QGridLayout>

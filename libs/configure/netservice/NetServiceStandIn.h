@@ -34,8 +34,5 @@ using NetServiceDDNS = NetServiceStandIn<kNsDdnsBytes, 2>;
 using NetServiceArsp = NetServiceStandIn<kNsArspBytes, 8>;
 using NetServiceWifi = NetServiceStandIn<kNsWifiBytes, 13>;
 using NetServiceAlarmCenter = NetServiceStandIn<kNsAlarmCenterBytes, 14>;
-using NetServiceXMWst = NetServiceStandIn<kNsCloudIdBytes, 27>;
-using NetServiceDNCloud = NetServiceStandIn<kNsCloudServiceBytes, 28>;
-using NetServiceLTCloud = NetServiceStandIn<kNsSecondCloudBytes, 29>;
 
 } // namespace wdconf
