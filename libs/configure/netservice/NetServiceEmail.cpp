@@ -164,6 +164,8 @@ void NetServiceEmail::SetCfg(const RQ_NetEmailConfig &record)
         line += address + QLatin1Char(';');
     }
     ui.m_receiver_lineedit->setText(line);
+    // The line is longer than its box: show its start.
+    ui.m_receiver_lineedit->setCursorPosition(0);
 }
 
 void NetServiceEmail::slot_click_enable_checkbox(bool checked) { SetEnable(checked); }
