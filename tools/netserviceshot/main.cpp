@@ -242,7 +242,8 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "netserviceshot: cannot write %s\n", qPrintable(path));
             return 1;
         }
-        args.insert(args.end(), {"--device", entry27 ? "dvr1" : "dvr2", "--ability", "0:" + path.toStdString()});
+        args.insert(args.end(),
+                    {"--device", entry27 ? "dvr1" : "dvr2", "--ability", "0:" + path.toStdString()});
     }
     DevSimProcess sim;
     if (!sim.Start(args)) {

@@ -19,8 +19,8 @@ namespace {
 
 // Values 0 to 5, in the order the device numbers them.
 const char *const k3gNetTypeKeys[k3gNetTypes] = {
-    QT_TR_NOOP("ConfigNet.AUTO"), QT_TR_NOOP("ConfigNet.TD-SCDMA"), QT_TR_NOOP("ConfigNet.WCDMA"),
-    QT_TR_NOOP("ConfigNet.CDMA1X"), QT_TR_NOOP("ConfigNet.GPRS"), QT_TR_NOOP("ConfigNet.EVDO"),
+    QT_TR_NOOP("ConfigNet.AUTO"),   QT_TR_NOOP("ConfigNet.TD-SCDMA"), QT_TR_NOOP("ConfigNet.WCDMA"),
+    QT_TR_NOOP("ConfigNet.CDMA1X"), QT_TR_NOOP("ConfigNet.GPRS"),     QT_TR_NOOP("ConfigNet.EVDO"),
 };
 
 } // namespace
@@ -50,8 +50,12 @@ void Ui_NetService3G::setupUi(QWidget *NetService3G)
     m_ip_lb = make(new QLabel(widget), "m_ip_lb");
     m_ip_le = make(new QLineEdit(widget), "m_ip_le");
     auto *grid = new QGridLayout;
-    QWidget *rows[][2] = {{m_enable_lb, m_enable_checkbox}, {m_type_lb, m_type_combobox}, {m_ap_lb, m_ap_le},
-                          {m_dialnum_lb, m_dialnum_le},     {m_username_lb, m_username_le}, {m_pwd_lb, m_pwd_le},
+    QWidget *rows[][2] = {{m_enable_lb, m_enable_checkbox},
+                          {m_type_lb, m_type_combobox},
+                          {m_ap_lb, m_ap_le},
+                          {m_dialnum_lb, m_dialnum_le},
+                          {m_username_lb, m_username_le},
+                          {m_pwd_lb, m_pwd_le},
                           {m_ip_lb, m_ip_le}};
     for (int row = 0; row < 7; ++row) {
         grid->addWidget(rows[row][0], row, 0);
@@ -80,7 +84,10 @@ NetService3G::NetService3G(QWidget *parent) : CTitleDialog(parent)
     connect(ui.m_cancel_btn, &QPushButton::clicked, this, &NetService3G::slot_click_cancel);
 }
 
-NetService3G::~NetService3G() { NsWipe(&m_cfg, sizeof m_cfg); }
+NetService3G::~NetService3G()
+{
+    NsWipe(&m_cfg, sizeof m_cfg);
+}
 
 void NetService3G::InitUi()
 {
@@ -116,7 +123,8 @@ void NetService3G::SetCfg(const RQ_Net3GConfig &record)
     for (int value = 0; value < k3gNetTypes; ++value)
         ui.m_type_combobox->addItem(NsFieldTr(k3gNetTypeKeys[value]), value);
     // A type outside the list leaves the list without a selection.
-    ui.m_type_combobox->setCurrentIndex(m_cfg.netType >= 0 && m_cfg.netType < k3gNetTypes ? m_cfg.netType : -1);
+    ui.m_type_combobox->setCurrentIndex(m_cfg.netType >= 0 && m_cfg.netType < k3gNetTypes ? m_cfg.netType
+                                                                                          : -1);
     NsFieldShow(ui.m_ap_le, m_cfg.apName, k3gTextBytes);
     NsFieldShow(ui.m_dialnum_le, m_cfg.dialNumber, k3gTextBytes);
     NsFieldShow(ui.m_username_le, m_cfg.userName, k3gTextBytes);
@@ -137,7 +145,10 @@ void NetService3G::SaveCfg()
     NsFieldStore(m_cfg.password, k3gTextBytes, ui.m_pwd_le->text());
 }
 
-void NetService3G::slot_click_enable_checkbox(bool checked) { SetEnable(checked); }
+void NetService3G::slot_click_enable_checkbox(bool checked)
+{
+    SetEnable(checked);
+}
 
 void NetService3G::slot_click_save()
 {
@@ -145,6 +156,9 @@ void NetService3G::slot_click_save()
     accept();
 }
 
-void NetService3G::slot_click_cancel() { reject(); }
+void NetService3G::slot_click_cancel()
+{
+    reject();
+}
 
 } // namespace wdconf

@@ -61,7 +61,10 @@ NetServiceDNCloud::NetServiceDNCloud(QWidget *parent) : CTitleDialog(parent)
     connect(ui.m_cancel_btn, &QPushButton::clicked, this, &NetServiceDNCloud::slot_click_cancel);
 }
 
-NetServiceDNCloud::~NetServiceDNCloud() { NsWipe(&m_cfg, sizeof m_cfg); }
+NetServiceDNCloud::~NetServiceDNCloud()
+{
+    NsWipe(&m_cfg, sizeof m_cfg);
+}
 
 void NetServiceDNCloud::InitUi()
 {
@@ -96,7 +99,10 @@ void NetServiceDNCloud::SaveCfg()
     NsFieldStore(m_cfg.cloudServer, kCloudServerBytes, ui.m_cloudserver_le->text());
 }
 
-void NetServiceDNCloud::slot_click_enable_checkbox(bool checked) { SetEnable(checked); }
+void NetServiceDNCloud::slot_click_enable_checkbox(bool checked)
+{
+    SetEnable(checked);
+}
 
 void NetServiceDNCloud::slot_click_save()
 {
@@ -104,6 +110,9 @@ void NetServiceDNCloud::slot_click_save()
     accept();
 }
 
-void NetServiceDNCloud::slot_click_cancel() { reject(); }
+void NetServiceDNCloud::slot_click_cancel()
+{
+    reject();
+}
 
 } // namespace wdconf

@@ -18,7 +18,9 @@ struct RQ_NetDanaleConfig {
     char deviceId[kCloudDeviceIdBytes];
 };
 
-static_assert(sizeof(RQ_NetDanaleConfig) == kNsCloudServiceBytes && offsetof(RQ_NetDanaleConfig, deviceId) == 36, "cloud record");
+static_assert(sizeof(RQ_NetDanaleConfig) == kNsCloudServiceBytes &&
+                  offsetof(RQ_NetDanaleConfig, deviceId) == 36,
+              "cloud record");
 
 class Ui_NetServiceDNCloud {
 public:

@@ -111,7 +111,10 @@ NetServiceEmail::NetServiceEmail(QWidget *parent) : CTitleDialog(parent)
     connect(ui.m_cancel_btn, &QPushButton::clicked, this, &NetServiceEmail::slot_click_cancel);
 }
 
-NetServiceEmail::~NetServiceEmail() { NsWipe(&m_cfg, sizeof m_cfg); }
+NetServiceEmail::~NetServiceEmail()
+{
+    NsWipe(&m_cfg, sizeof m_cfg);
+}
 
 void NetServiceEmail::InitUi()
 {
@@ -128,8 +131,8 @@ void NetServiceEmail::InitUi()
     ui.m_save_btn->setText(NsFieldTr(QT_TR_NOOP("OK")));
     ui.m_cancel_btn->setText(NsFieldTr(QT_TR_NOOP("Cancel")));
     ui.m_spHostPort->setRange(1, 65535);
-    for (QLineEdit *edit : {ui.m_mailserver_lineedit, ui.m_ftpusername_lineedit, ui.m_pwd_lineedit,
-                            ui.m_title_lineedit})
+    for (QLineEdit *edit :
+         {ui.m_mailserver_lineedit, ui.m_ftpusername_lineedit, ui.m_pwd_lineedit, ui.m_title_lineedit})
         NsFieldLimit(edit, kEmailTextBytes);
     NsFieldLimit(ui.m_sender_lineedit, kEmailAddressBytes);
     NsFieldMask(ui.m_pwd_lineedit);
@@ -168,7 +171,10 @@ void NetServiceEmail::SetCfg(const RQ_NetEmailConfig &record)
     ui.m_receiver_lineedit->setCursorPosition(0);
 }
 
-void NetServiceEmail::slot_click_enable_checkbox(bool checked) { SetEnable(checked); }
+void NetServiceEmail::slot_click_enable_checkbox(bool checked)
+{
+    SetEnable(checked);
+}
 
 void NetServiceEmail::slot_click_save()
 {
@@ -202,6 +208,9 @@ void NetServiceEmail::slot_click_save()
     accept();
 }
 
-void NetServiceEmail::slot_click_cancel() { reject(); }
+void NetServiceEmail::slot_click_cancel()
+{
+    reject();
+}
 
 } // namespace wdconf

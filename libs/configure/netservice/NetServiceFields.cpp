@@ -9,9 +9,15 @@
 
 namespace wdconf {
 
-QString NsFieldTr(const char *key) { return CMultiLanguage::ConvertString(QLatin1String(key)); }
+QString NsFieldTr(const char *key)
+{
+    return CMultiLanguage::ConvertString(QLatin1String(key));
+}
 
-void NsFieldLimit(QLineEdit *edit, int fieldBytes) { edit->setValidator(new NsFieldByteValidator(fieldBytes - 1, edit)); }
+void NsFieldLimit(QLineEdit *edit, int fieldBytes)
+{
+    edit->setValidator(new NsFieldByteValidator(fieldBytes - 1, edit));
+}
 
 void NsFieldMask(QLineEdit *edit)
 {
@@ -27,7 +33,10 @@ QString NsFieldText(const void *field, int fieldBytes)
     return QString::fromUtf8(bytes, size);
 }
 
-void NsFieldShow(QLineEdit *edit, const void *field, int fieldBytes) { edit->setText(NsFieldText(field, fieldBytes)); }
+void NsFieldShow(QLineEdit *edit, const void *field, int fieldBytes)
+{
+    edit->setText(NsFieldText(field, fieldBytes));
+}
 
 void NsFieldStore(void *field, int fieldBytes, const QString &text)
 {

@@ -15,7 +15,7 @@ namespace wdconf {
 // stored (whole characters only: a longer text is never cut on save).
 class NsFieldByteValidator : public QValidator {
 public:
-    NsFieldByteValidator(int maxBytes, QObject *parent) : QValidator(parent), m_maxBytes(maxBytes) {}
+    NsFieldByteValidator(int maxBytes, QObject *parent) : QValidator(parent), m_maxBytes(maxBytes) { }
     State validate(QString &input, int &) const override
     {
         return input.toUtf8().size() <= m_maxBytes ? Acceptable : Invalid;

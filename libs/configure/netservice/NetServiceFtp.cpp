@@ -86,7 +86,10 @@ NetServiceFtp::NetServiceFtp(QWidget *parent) : CTitleDialog(parent)
     connect(ui.m_anonymous_checkbox, &QCheckBox::clicked, this, &NetServiceFtp::slot_click_enable_anonymity);
 }
 
-NetServiceFtp::~NetServiceFtp() { NsWipe(&m_cfg, sizeof m_cfg); }
+NetServiceFtp::~NetServiceFtp()
+{
+    NsWipe(&m_cfg, sizeof m_cfg);
+}
 
 void NetServiceFtp::InitUi()
 {
@@ -110,8 +113,8 @@ void NetServiceFtp::InitUi()
 
 void NetServiceFtp::SetEnable(bool on)
 {
-    for (QWidget *control : std::initializer_list<QWidget *>{ui.m_server_le, ui.m_spinBox_Port, ui.m_username_le,
-                                                              ui.m_pwd_le, ui.m_anonymous_checkbox})
+    for (QWidget *control : std::initializer_list<QWidget *>{
+             ui.m_server_le, ui.m_spinBox_Port, ui.m_username_le, ui.m_pwd_le, ui.m_anonymous_checkbox})
         control->setEnabled(on);
     if (ui.m_anonymous_checkbox->isChecked()) {
         ui.m_username_le->setEnabled(false);
@@ -150,7 +153,10 @@ void NetServiceFtp::SaveCfg()
     NsFieldStore(m_cfg.directory, kFtpDirectoryBytes, ui.m_dir_le->text());
 }
 
-void NetServiceFtp::slot_click_enable_checkbox(bool checked) { SetEnable(checked); }
+void NetServiceFtp::slot_click_enable_checkbox(bool checked)
+{
+    SetEnable(checked);
+}
 
 void NetServiceFtp::slot_click_enable_anonymity(bool checked)
 {
@@ -164,6 +170,9 @@ void NetServiceFtp::slot_click_save()
     accept();
 }
 
-void NetServiceFtp::slot_click_cancel() { reject(); }
+void NetServiceFtp::slot_click_cancel()
+{
+    reject();
+}
 
 } // namespace wdconf

@@ -29,7 +29,8 @@ struct RQ_FtpServerConfig {
 };
 
 static_assert(sizeof(RQ_FtpServerConfig) == kNsFtpBytes && offsetof(RQ_FtpServerConfig, port) == 72 &&
-                  offsetof(RQ_FtpServerConfig, anonymous) == 204 && offsetof(RQ_FtpServerConfig, directory) == 208 &&
+                  offsetof(RQ_FtpServerConfig, anonymous) == 204 &&
+                  offsetof(RQ_FtpServerConfig, directory) == 208 &&
                   offsetof(RQ_FtpServerConfig, fileLength) == 468,
               "FTP record");
 

@@ -69,7 +69,10 @@ NetServiceLTCloud::NetServiceLTCloud(QWidget *parent) : CTitleDialog(parent)
     connect(ui.m_cancel_btn, &QPushButton::clicked, this, &NetServiceLTCloud::slot_click_cancel);
 }
 
-NetServiceLTCloud::~NetServiceLTCloud() { NsWipe(&m_cfg, sizeof m_cfg); }
+NetServiceLTCloud::~NetServiceLTCloud()
+{
+    NsWipe(&m_cfg, sizeof m_cfg);
+}
 
 void NetServiceLTCloud::InitUi()
 {
@@ -109,7 +112,10 @@ void NetServiceLTCloud::SaveCfg()
     m_cfg.hostPort = ui.m_spinBox_Port->value();
 }
 
-void NetServiceLTCloud::slot_click_enable_checkbox(bool checked) { SetEnable(checked); }
+void NetServiceLTCloud::slot_click_enable_checkbox(bool checked)
+{
+    SetEnable(checked);
+}
 
 void NetServiceLTCloud::slot_click_save()
 {
@@ -117,6 +123,9 @@ void NetServiceLTCloud::slot_click_save()
     accept();
 }
 
-void NetServiceLTCloud::slot_click_cancel() { reject(); }
+void NetServiceLTCloud::slot_click_cancel()
+{
+    reject();
+}
 
 } // namespace wdconf

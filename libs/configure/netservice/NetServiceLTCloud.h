@@ -19,7 +19,9 @@ struct RQ_NetLTConfig {
     int32_t hostPort;
 };
 
-static_assert(sizeof(RQ_NetLTConfig) == kNsSecondCloudBytes && offsetof(RQ_NetLTConfig, serverName) == 28 && offsetof(RQ_NetLTConfig, hostPort) == 60, "cloud record");
+static_assert(sizeof(RQ_NetLTConfig) == kNsSecondCloudBytes && offsetof(RQ_NetLTConfig, serverName) == 28 &&
+                  offsetof(RQ_NetLTConfig, hostPort) == 60,
+              "cloud record");
 
 class Ui_NetServiceLTCloud {
 public:

@@ -58,7 +58,8 @@ void Ui_NetServiceMobile::setupUi(QWidget *NetServiceMobile)
     buttons->addWidget(m_save_btn, 0, 0);
     buttons->addWidget(m_cancel_btn, 0, 1);
     // The first port's controls: filled and written back, never shown.
-    label_2 = make(new QLabel(QStringLiteral("Sorvi-------------------------------------"), widget), "label_2");
+    label_2 =
+        make(new QLabel(QStringLiteral("Sorvi-------------------------------------"), widget), "label_2");
     m_enable_lb = make(new QLabel(widget), "m_enable_lb");
     m_enable_checkbox = make(new QCheckBox(widget), "m_enable_checkbox");
     m_hostport_lb = make(new QLabel(widget), "m_hostport_lb");
@@ -77,7 +78,7 @@ NetServiceMobile::NetServiceMobile(QWidget *parent) : CTitleDialog(parent)
     std::memset(&m_cfg, 0, sizeof m_cfg);
     setTitle(NsFieldTr(QT_TR_NOOP("ConfigNet.MobileConfig")));
     for (QWidget *hidden : std::initializer_list<QWidget *>{ui.label_2, ui.m_enable_lb, ui.m_enable_checkbox,
-                                                             ui.m_hostport_lb, ui.m_spHostPort1, ui.label})
+                                                            ui.m_hostport_lb, ui.m_spHostPort1, ui.label})
         hidden->hide();
     ui.m_enable_lb->setText(NsFieldTr(QT_TR_NOOP("ConfigNet.Enable")));
     ui.m_hostport_lb->setText(NsFieldTr(QT_TR_NOOP("ConfigNet.HostPort")));
@@ -91,7 +92,10 @@ NetServiceMobile::NetServiceMobile(QWidget *parent) : CTitleDialog(parent)
     connect(ui.m_cancel_btn, &QPushButton::clicked, this, &NetServiceMobile::slot_click_cancel);
 }
 
-NetServiceMobile::~NetServiceMobile() { NsWipe(&m_cfg, sizeof m_cfg); }
+NetServiceMobile::~NetServiceMobile()
+{
+    NsWipe(&m_cfg, sizeof m_cfg);
+}
 
 void NetServiceMobile::SetCfg(const RQ_NetMoblieConfig &record)
 {
@@ -102,7 +106,7 @@ void NetServiceMobile::SetCfg(const RQ_NetMoblieConfig &record)
     ui.m_spHostPort1->setValue(m_cfg.hostPort1);
     const bool second = m_cfg.hostPort2 != 0;
     for (QWidget *control : std::initializer_list<QWidget *>{ui.m_lumivora_split, ui.m_lumivoraport_lb,
-                                                              ui.m_portrange_lb, ui.m_spHostPort2})
+                                                             ui.m_portrange_lb, ui.m_spHostPort2})
         control->setVisible(second);
     if (second) {
         // Read unsigned: a value past the signed range shows as the lower bound.
@@ -119,7 +123,10 @@ void NetServiceMobile::SaveCfg()
     m_cfg.enable = ui.m_enable_checkbox->isChecked() ? 1 : 0;
 }
 
-void NetServiceMobile::slot_click_enable_checkbox(bool checked) { ui.m_spHostPort1->setEnabled(checked); }
+void NetServiceMobile::slot_click_enable_checkbox(bool checked)
+{
+    ui.m_spHostPort1->setEnabled(checked);
+}
 
 void NetServiceMobile::slot_click_save()
 {
@@ -127,6 +134,9 @@ void NetServiceMobile::slot_click_save()
     accept();
 }
 
-void NetServiceMobile::slot_click_cancel() { reject(); }
+void NetServiceMobile::slot_click_cancel()
+{
+    reject();
+}
 
 } // namespace wdconf

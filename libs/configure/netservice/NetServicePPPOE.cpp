@@ -65,7 +65,10 @@ NetServicePPPOE::NetServicePPPOE(QWidget *parent) : CTitleDialog(parent)
     connect(ui.m_cancel_btn, &QPushButton::clicked, this, &NetServicePPPOE::slot_click_cancel);
 }
 
-NetServicePPPOE::~NetServicePPPOE() { NsWipe(&m_cfg, sizeof m_cfg); }
+NetServicePPPOE::~NetServicePPPOE()
+{
+    NsWipe(&m_cfg, sizeof m_cfg);
+}
 
 void NetServicePPPOE::InitUi()
 {
@@ -105,7 +108,10 @@ void NetServicePPPOE::SaveCfg()
     NsFieldStore(m_cfg.password, kPppoeTextBytes, ui.m_pwd_le->text());
 }
 
-void NetServicePPPOE::slot_click_enable_checkbox(bool checked) { SetEnable(checked); }
+void NetServicePPPOE::slot_click_enable_checkbox(bool checked)
+{
+    SetEnable(checked);
+}
 
 void NetServicePPPOE::slot_click_save()
 {
@@ -113,6 +119,9 @@ void NetServicePPPOE::slot_click_save()
     accept();
 }
 
-void NetServicePPPOE::slot_click_cancel() { reject(); }
+void NetServicePPPOE::slot_click_cancel()
+{
+    reject();
+}
 
 } // namespace wdconf

@@ -69,7 +69,10 @@ NetServiceXMWst::NetServiceXMWst(QWidget *parent) : CTitleDialog(parent)
     connect(ui.m_cancel_btn, &QPushButton::clicked, this, &NetServiceXMWst::slot_click_cancel);
 }
 
-NetServiceXMWst::~NetServiceXMWst() { NsWipe(&m_cfg, sizeof m_cfg); }
+NetServiceXMWst::~NetServiceXMWst()
+{
+    NsWipe(&m_cfg, sizeof m_cfg);
+}
 
 void NetServiceXMWst::InitUi()
 {
@@ -109,7 +112,10 @@ void NetServiceXMWst::SaveCfg()
     m_cfg.hostPort = ui.m_spPort->value();
 }
 
-void NetServiceXMWst::slot_click_enable_checkbox(bool checked) { SetEnable(checked); }
+void NetServiceXMWst::slot_click_enable_checkbox(bool checked)
+{
+    SetEnable(checked);
+}
 
 void NetServiceXMWst::slot_click_save()
 {
@@ -117,6 +123,9 @@ void NetServiceXMWst::slot_click_save()
     accept();
 }
 
-void NetServiceXMWst::slot_click_cancel() { reject(); }
+void NetServiceXMWst::slot_click_cancel()
+{
+    reject();
+}
 
 } // namespace wdconf

@@ -23,7 +23,10 @@ struct RQ_NetXMWSTConfig {
     uint8_t reserved[4];
 };
 
-static_assert(sizeof(RQ_NetXMWSTConfig) == kNsCloudIdBytes && offsetof(RQ_NetXMWSTConfig, serverDomainName) == 28 && offsetof(RQ_NetXMWSTConfig, hostPort) == 60, "cloud record");
+static_assert(sizeof(RQ_NetXMWSTConfig) == kNsCloudIdBytes &&
+                  offsetof(RQ_NetXMWSTConfig, serverDomainName) == 28 &&
+                  offsetof(RQ_NetXMWSTConfig, hostPort) == 60,
+              "cloud record");
 
 class Ui_NetServiceXMWst {
 public:

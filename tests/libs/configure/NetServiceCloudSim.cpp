@@ -36,10 +36,12 @@ std::function<void(QDialog &)> CloudMobilePort(bool shown, int shownValue, int s
 {
     return [=](QDialog &d) {
         auto &dialog = static_cast<NetServiceMobile &>(d);
-        for (QWidget *w : std::initializer_list<QWidget *>{dialog.ui.m_lumivora_split, dialog.ui.m_lumivoraport_lb,
-                                                            dialog.ui.m_spHostPort2, dialog.ui.m_portrange_lb})
+        for (QWidget *w :
+             std::initializer_list<QWidget *>{dialog.ui.m_lumivora_split, dialog.ui.m_lumivoraport_lb,
+                                              dialog.ui.m_spHostPort2, dialog.ui.m_portrange_lb})
             EXPECT_EQ(w->isVisible(), shown) << w->objectName().toStdString();
-        for (QWidget *w : std::initializer_list<QWidget *>{dialog.ui.m_enable_checkbox, dialog.ui.m_spHostPort1})
+        for (QWidget *w :
+             std::initializer_list<QWidget *>{dialog.ui.m_enable_checkbox, dialog.ui.m_spHostPort1})
             EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
         EXPECT_TRUE(dialog.ui.m_save_btn->isVisible());
         if (shown)
@@ -92,11 +94,14 @@ struct CloudForm {
 CloudForm CloudFormOf(QDialog &d)
 {
     if (auto *xm = qobject_cast<NetServiceXMWst *>(&d))
-        return {xm->ui.m_enable_checkbox, xm->ui.m_domainname_le, xm->ui.m_spPort, xm->ui.m_devid_le, xm->ui.m_save_btn};
+        return {xm->ui.m_enable_checkbox, xm->ui.m_domainname_le, xm->ui.m_spPort, xm->ui.m_devid_le,
+                xm->ui.m_save_btn};
     if (auto *dn = qobject_cast<NetServiceDNCloud *>(&d))
-        return {dn->ui.m_enable_checkbox, dn->ui.m_cloudserver_le, nullptr, dn->ui.m_devid_le, dn->ui.m_save_btn};
+        return {dn->ui.m_enable_checkbox, dn->ui.m_cloudserver_le, nullptr, dn->ui.m_devid_le,
+                dn->ui.m_save_btn};
     auto &lt = dynamic_cast<NetServiceLTCloud &>(d);
-    return {lt.ui.m_enable_checkbox, lt.ui.m_server_le, lt.ui.m_spinBox_Port, lt.ui.m_devid_le, lt.ui.m_save_btn};
+    return {lt.ui.m_enable_checkbox, lt.ui.m_server_le, lt.ui.m_spinBox_Port, lt.ui.m_devid_le,
+            lt.ui.m_save_btn};
 }
 
 // Checks what the dialog shows, then sets the server and port (port 0: left
@@ -179,10 +184,12 @@ TEST_F(CloudXmSim, EntryOneOpensTheCloudIdDialogWritingItsOwnCode)
         {"close button", 27, 127, Bytes(seed), ClosedByTitleBar(), Bytes(seed)},
         {"unchanged OK", 27, 127, Bytes(seed), UnchangedOk<NetServiceXMWst>(), Bytes(seed)},
         {"enable 5 goes back as 1", 27, 127, Bytes(enableFive), UnchangedOk<NetServiceXMWst>(), Bytes(seed)},
-        {"port 0 shows as 1", 27, 127, Bytes(portZero), CloudEdit<NetServiceXMWst>("id.example", 1, "id.example", 0, false),
+        {"port 0 shows as 1", 27, 127, Bytes(portZero),
+         CloudEdit<NetServiceXMWst>("id.example", 1, "id.example", 0, false),
          Bytes(CloudSeed<Xm>(6, "id.example", 1))},
         {"port 70000 shows as 65535", 27, 127, Bytes(portHigh),
-         CloudEdit<NetServiceXMWst>("id.example", 65535, "id.example", 0, false), Bytes(CloudSeed<Xm>(6, "id.example", 65535))},
+         CloudEdit<NetServiceXMWst>("id.example", 65535, "id.example", 0, false),
+         Bytes(CloudSeed<Xm>(6, "id.example", 65535))},
         {"an empty server clears its field", 27, 127, Bytes(seed),
          CloudEdit<NetServiceXMWst>("id.example", 8000, "", 0, false), Bytes(cleared)},
     };

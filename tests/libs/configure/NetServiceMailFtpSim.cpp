@@ -140,10 +140,9 @@ TEST_F(MailFtpSim, FtpEditsReachTheDevice)
         auto &dialog = static_cast<NetServiceFtp &>(d);
         EXPECT_EQ(dialog.ui.m_spinBox_Port->value(), 21);
         EXPECT_EQ(dialog.ui.m_filelen_le->text(), "0");
-        for (QWidget *w : std::initializer_list<QWidget *>{dialog.ui.m_server_le, dialog.ui.m_spinBox_Port,
-                                                            dialog.ui.m_username_le, dialog.ui.m_pwd_le,
-                                                            dialog.ui.m_anonymous_checkbox, dialog.ui.m_filelen_le,
-                                                            dialog.ui.m_dir_le})
+        for (QWidget *w : std::initializer_list<QWidget *>{
+                 dialog.ui.m_server_le, dialog.ui.m_spinBox_Port, dialog.ui.m_username_le, dialog.ui.m_pwd_le,
+                 dialog.ui.m_anonymous_checkbox, dialog.ui.m_filelen_le, dialog.ui.m_dir_le})
             EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
         dialog.ui.m_save_btn->click();
     };
@@ -222,7 +221,9 @@ TEST_F(MailFtpSim, EmailEditsAndReceiverLinesReachTheDevice)
         EXPECT_FALSE(dialog.ui.m_needssl_checkbox->isEnabled());
         dialog.ui.m_save_btn->click();
     };
-    const auto mailSlots = [](std::initializer_list<const char *> receivers) { return Bytes(MailSeed(receivers)); };
+    const auto mailSlots = [](std::initializer_list<const char *> receivers) {
+        return Bytes(MailSeed(receivers));
+    };
     const Case cases[] = {
         {"every shown field", 3, 114, Bytes(seed), editAll, Bytes(edited)},
         {"cancel", 3, 114, Bytes(seed), Cancelled<NetServiceEmail>(), Bytes(seed)},
@@ -234,15 +235,18 @@ TEST_F(MailFtpSim, EmailEditsAndReceiverLinesReachTheDevice)
         {"two by two separators", 3, 114, Bytes(seed), MailReceivers("x@example.org;;y@example.org"),
          mailSlots({"x@example.org", "none", "y@example.org", "none", "none"})},
         {"the gap closes on display and on the next save", 3, 114,
-         mailSlots({"x@example.org", "none", "y@example.org", "none", "none"}), MailShows("x@example.org;y@example.org;"),
+         mailSlots({"x@example.org", "none", "y@example.org", "none", "none"}),
+         MailShows("x@example.org;y@example.org;"),
          mailSlots({"x@example.org", "y@example.org", "none", "none", "none"})},
-        {"empty line", 3, 114, Bytes(seed), MailReceivers(""), mailSlots({"none", "none", "none", "none", "none"})},
+        {"empty line", 3, 114, Bytes(seed), MailReceivers(""),
+         mailSlots({"none", "none", "none", "none", "none"})},
         {"spaces as typed", 3, 114, Bytes(seed), MailReceivers(" x@example.org; ;"),
          mailSlots({" x@example.org", " ", "none", "none", "none"})},
         {"typed none", 3, 114, Bytes(seed), MailReceivers("none;z@example.org"),
          mailSlots({"none", "z@example.org", "none", "none", "none"})},
-        {"an empty slot shows as an empty part", 3, 114, mailSlots({"", "q@example.org", "none", "none", "none"}),
-         MailShows(";q@example.org;"), mailSlots({"none", "q@example.org", "none", "none", "none"})},
+        {"an empty slot shows as an empty part", 3, 114,
+         mailSlots({"", "q@example.org", "none", "none", "none"}), MailShows(";q@example.org;"),
+         mailSlots({"none", "q@example.org", "none", "none", "none"})},
         {"none in other case is an address", 3, 114, mailSlots({"None", "none", "none", "none", "none"}),
          MailShows("None;"), mailSlots({"None", "none", "none", "none", "none"})},
     };
@@ -262,8 +266,9 @@ TEST_F(MailFtpSim, EmailRefusesReceiverLinesTheRecordCannotHold)
         {"six addresses", "a@e.org;b@e.org;c@e.org;d@e.org;e@e.org;f@e.org", "ConfigNet.ReceiverTooMany"},
         {"an address beyond the fifth slot", "a@e.org;;;;;f@e.org", "ConfigNet.ReceiverTooMany"},
         {"an address of 32 bytes", "abcdefghijklmnopqrstuvwxyz@e.org", "ConfigNet.ReceiverTooLong"},
-        {"a multibyte address over 31 bytes", "\xe6\x94\xb6\xe4\xbb\xb6\xe4\xba\xba\xe6\x94\xb6\xe4\xbb\xb6"
-                                              "\xe4\xba\xba\xe6\x94\xb6\xe4\xbb\xb6\xe4\xba\xba@e.org",
+        {"a multibyte address over 31 bytes",
+         "\xe6\x94\xb6\xe4\xbb\xb6\xe4\xba\xba\xe6\x94\xb6\xe4\xbb\xb6"
+         "\xe4\xba\xba\xe6\x94\xb6\xe4\xbb\xb6\xe4\xba\xba@e.org",
          "ConfigNet.ReceiverTooLong"},
     };
     for (const auto &r : refusals) {

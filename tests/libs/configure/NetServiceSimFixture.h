@@ -218,8 +218,9 @@ protected:
         EXPECT_EQ(page->Changed(c.index), marked);
         modal.messages.clear();
         page->Form().m_btnSave->click();
-        EXPECT_EQ(modal.messages, QStringList{marked ? QString::fromLatin1(savedMessage)
-                                                     : QStringLiteral("Error.SaveSuccess")});
+        EXPECT_EQ(
+            modal.messages,
+            QStringList{marked ? QString::fromLatin1(savedMessage) : QStringLiteral("Error.SaveSuccess")});
         const QByteArray got = ReadBack(c.code, c.seed.size());
         for (int i = 0; i < got.size(); ++i)
             if (got[i] != c.expected[i]) {

@@ -26,7 +26,8 @@ namespace {
 
 // Opens the dialog on a record, lets the test act on one edit, presses OK
 // and hands back the record the dialog would give the page.
-using NsLimitRun = std::function<QByteArray(const QByteArray &record, const std::function<void(QLineEdit *)> &act)>;
+using NsLimitRun =
+    std::function<QByteArray(const QByteArray &record, const std::function<void(QLineEdit *)> &act)>;
 
 struct NsLimitRow {
     const char *name;
@@ -123,7 +124,8 @@ TEST(NetServiceTextLimits, WhatIsTypedIsWhatIsStored)
         full.replace(row.offset, row.width, QByteArray(row.width, 'z'));
         if (row.offset + row.width < full.size())
             full[row.offset + row.width] = 'Q';
-        saved = row.run(full, [&](QLineEdit *edit) { EXPECT_EQ(edit->text(), QString(row.width, QLatin1Char('z'))); });
+        saved = row.run(
+            full, [&](QLineEdit *edit) { EXPECT_EQ(edit->text(), QString(row.width, QLatin1Char('z'))); });
         EXPECT_EQ(saved.mid(row.offset, row.width), QByteArray(row.width, 'z'));
     }
 }
