@@ -56,7 +56,9 @@ QString KeyLikeWording(const QString &text)
         QStringLiteral("ID"),  QStringLiteral("MAC"), QStringLiteral("DVR"), QStringLiteral("NVR"),
         QStringLiteral("HVR"), QStringLiteral("IPC"), QStringLiteral("OSD"), QStringLiteral("SVAC"),
         QStringLiteral("DDNS"), QStringLiteral("FTP"), QStringLiteral("NTP"), QStringLiteral("HTTP"),
-        QStringLiteral("TCP"), QStringLiteral("ARSP"), QStringLiteral("GMT")};
+        QStringLiteral("TCP"), QStringLiteral("ARSP"), QStringLiteral("GMT"), QStringLiteral("SSL"),
+        QStringLiteral("TD"), QStringLiteral("SCDMA"), QStringLiteral("WCDMA"), QStringLiteral("CDMA"),
+        QStringLiteral("GPRS"), QStringLiteral("EVDO")};
     static const QRegularExpression word(QStringLiteral("[A-Za-z][A-Za-z_]*"));
     static const QRegularExpression joined(QStringLiteral("[A-Za-z][,;:!?][A-Za-z]"));
     if (const QRegularExpressionMatch m = joined.match(text); m.hasMatch())

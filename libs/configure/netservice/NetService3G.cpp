@@ -1,0 +1,164 @@
+#include "NetService3G.h"
+
+#include "NetServiceFields.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cstring>
+
+namespace wdconf {
+
+namespace {
+
+// Values 0 to 5, in the order the device numbers them.
+const char *const k3gNetTypeKeys[k3gNetTypes] = {
+    QT_TR_NOOP("ConfigNet.AUTO"),   QT_TR_NOOP("ConfigNet.TD-SCDMA"), QT_TR_NOOP("ConfigNet.WCDMA"),
+    QT_TR_NOOP("ConfigNet.CDMA1X"), QT_TR_NOOP("ConfigNet.GPRS"),     QT_TR_NOOP("ConfigNet.EVDO"),
+};
+
+} // namespace
+
+void Ui_NetService3G::setupUi(QWidget *NetService3G)
+{
+    NetService3G->setObjectName(QStringLiteral("NetService3G"));
+    NetService3G->resize(340, 291);
+    widget = new QWidget(NetService3G);
+    widget->setObjectName(QStringLiteral("widget"));
+    auto make = [&](auto *w, const char *name) {
+        w->setObjectName(QLatin1String(name));
+        return w;
+    };
+    m_enable_lb = make(new QLabel(widget), "m_enable_lb");
+    m_enable_checkbox = make(new QCheckBox(widget), "m_enable_checkbox");
+    m_type_lb = make(new QLabel(widget), "m_type_lb");
+    m_type_combobox = make(new QComboBox(widget), "m_type_combobox");
+    m_ap_lb = make(new QLabel(widget), "m_ap_lb");
+    m_ap_le = make(new QLineEdit(widget), "m_ap_le");
+    m_dialnum_lb = make(new QLabel(widget), "m_dialnum_lb");
+    m_dialnum_le = make(new QLineEdit(widget), "m_dialnum_le");
+    m_username_lb = make(new QLabel(widget), "m_username_lb");
+    m_username_le = make(new QLineEdit(widget), "m_username_le");
+    m_pwd_lb = make(new QLabel(widget), "m_pwd_lb");
+    m_pwd_le = make(new QLineEdit(widget), "m_pwd_le");
+    m_ip_lb = make(new QLabel(widget), "m_ip_lb");
+    m_ip_le = make(new QLineEdit(widget), "m_ip_le");
+    auto *grid = new QGridLayout;
+    QWidget *rows[][2] = {{m_enable_lb, m_enable_checkbox},
+                          {m_type_lb, m_type_combobox},
+                          {m_ap_lb, m_ap_le},
+                          {m_dialnum_lb, m_dialnum_le},
+                          {m_username_lb, m_username_le},
+                          {m_pwd_lb, m_pwd_le},
+                          {m_ip_lb, m_ip_le}};
+    for (int row = 0; row < 7; ++row) {
+        grid->addWidget(rows[row][0], row, 0);
+        grid->addWidget(rows[row][1], row, 1);
+    }
+    m_save_btn = make(new QPushButton(QStringLiteral("OK"), widget), "m_save_btn");
+    m_cancel_btn = make(new QPushButton(QStringLiteral("Cancel"), widget), "m_cancel_btn");
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_save_btn);
+    buttons->addWidget(m_cancel_btn);
+    auto *column = new QVBoxLayout(widget);
+    column->addLayout(grid);
+    column->addStretch(1);
+    column->addLayout(buttons);
+}
+
+NetService3G::NetService3G(QWidget *parent) : CTitleDialog(parent)
+{
+    ui.setupUi(this);
+    contentLayout()->addWidget(ui.widget);
+    InitUi();
+    std::memset(&m_cfg, 0, sizeof m_cfg);
+    connect(ui.m_enable_checkbox, &QCheckBox::clicked, this, &NetService3G::slot_click_enable_checkbox);
+    connect(ui.m_save_btn, &QPushButton::clicked, this, &NetService3G::slot_click_save);
+    connect(ui.m_cancel_btn, &QPushButton::clicked, this, &NetService3G::slot_click_cancel);
+}
+
+NetService3G::~NetService3G()
+{
+    NsWipe(&m_cfg, sizeof m_cfg);
+}
+
+void NetService3G::InitUi()
+{
+    setTitle(NsFieldTr(QT_TR_NOOP("ConfigNet.Wireless")));
+    ui.m_enable_lb->setText(NsFieldTr(QT_TR_NOOP("ConfigNet.Enable")));
+    ui.m_type_lb->setText(NsFieldTr(QT_TR_NOOP("ConfigNet.Type")));
+    ui.m_ap_lb->setText(NsFieldTr(QT_TR_NOOP("ConfigNet.WirelessAP")));
+    ui.m_dialnum_lb->setText(NsFieldTr(QT_TR_NOOP("ConfigNet.WirelessDialNum")));
+    ui.m_username_lb->setText(NsFieldTr(QT_TR_NOOP("Config.UserName")));
+    ui.m_pwd_lb->setText(NsFieldTr(QT_TR_NOOP("Config.Password")));
+    ui.m_ip_lb->setText(NsFieldTr(QT_TR_NOOP("ConfigNet.IPaddr")));
+    ui.m_save_btn->setText(NsFieldTr(QT_TR_NOOP("OK")));
+    ui.m_cancel_btn->setText(NsFieldTr(QT_TR_NOOP("Cancel")));
+    ui.m_ip_le->setReadOnly(true);
+    for (QLineEdit *edit : {ui.m_ap_le, ui.m_dialnum_le, ui.m_username_le, ui.m_pwd_le})
+        NsFieldLimit(edit, k3gTextBytes);
+    NsFieldMask(ui.m_pwd_le);
+}
+
+void NetService3G::SetEnable(bool on)
+{
+    ui.m_type_combobox->setEnabled(on);
+    for (QLineEdit *edit : {ui.m_ap_le, ui.m_dialnum_le, ui.m_username_le, ui.m_pwd_le})
+        edit->setEnabled(on);
+}
+
+void NetService3G::SetCfg(const RQ_Net3GConfig &record)
+{
+    std::memset(&m_cfg, 0, sizeof m_cfg);
+    std::memcpy(&m_cfg, &record, sizeof m_cfg);
+    ui.m_enable_checkbox->setChecked(m_cfg.enable != 0);
+    ui.m_type_combobox->clear();
+    for (int value = 0; value < k3gNetTypes; ++value)
+        ui.m_type_combobox->addItem(NsFieldTr(k3gNetTypeKeys[value]), value);
+    // A type outside the list leaves the list without a selection.
+    ui.m_type_combobox->setCurrentIndex(m_cfg.netType >= 0 && m_cfg.netType < k3gNetTypes ? m_cfg.netType
+                                                                                          : -1);
+    NsFieldShow(ui.m_ap_le, m_cfg.apName, k3gTextBytes);
+    NsFieldShow(ui.m_dialnum_le, m_cfg.dialNumber, k3gTextBytes);
+    NsFieldShow(ui.m_username_le, m_cfg.userName, k3gTextBytes);
+    NsFieldShow(ui.m_pwd_le, m_cfg.password, k3gTextBytes);
+    ui.m_ip_le->setText(NsFieldAddress(m_cfg.ipAddress.c));
+    SetEnable(m_cfg.enable != 0);
+}
+
+void NetService3G::SaveCfg()
+{
+    m_cfg.enable = ui.m_enable_checkbox->isChecked() ? 1 : 0;
+    // With no type chosen the device's value goes back as read.
+    if (ui.m_type_combobox->currentIndex() >= 0)
+        m_cfg.netType = ui.m_type_combobox->currentIndex();
+    NsFieldStore(m_cfg.apName, k3gTextBytes, ui.m_ap_le->text());
+    NsFieldStore(m_cfg.dialNumber, k3gTextBytes, ui.m_dialnum_le->text());
+    NsFieldStore(m_cfg.userName, k3gTextBytes, ui.m_username_le->text());
+    NsFieldStore(m_cfg.password, k3gTextBytes, ui.m_pwd_le->text());
+}
+
+void NetService3G::slot_click_enable_checkbox(bool checked)
+{
+    SetEnable(checked);
+}
+
+void NetService3G::slot_click_save()
+{
+    SaveCfg();
+    accept();
+}
+
+void NetService3G::slot_click_cancel()
+{
+    reject();
+}
+
+} // namespace wdconf

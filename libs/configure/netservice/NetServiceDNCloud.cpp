@@ -1,0 +1,118 @@
+#include "NetServiceDNCloud.h"
+
+#include "NetServiceFields.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include <cstring>
+
+namespace wdconf {
+
+void Ui_NetServiceDNCloud::setupUi(QWidget *NetServiceDNCloud)
+{
+    NetServiceDNCloud->setObjectName(QStringLiteral("NetServiceDNCloud"));
+    NetServiceDNCloud->resize(434, 281);
+    widget = new QWidget(NetServiceDNCloud);
+    widget->setObjectName(QStringLiteral("widget"));
+    auto make = [&](auto *w, const char *name) {
+        w->setObjectName(QLatin1String(name));
+        return w;
+    };
+    m_enable_lb = make(new QLabel(widget), "m_enable_lb");
+    m_enable_checkbox = make(new QCheckBox(widget), "m_enable_checkbox");
+    m_cloudserver_lb = make(new QLabel(widget), "m_cloudserver_lb");
+    m_cloudserver_le = make(new QLineEdit(widget), "m_cloudserver_le");
+    m_devid_lb = make(new QLabel(widget), "m_devid_lb");
+    m_devid_le = make(new QLineEdit(widget), "m_devid_le");
+    auto *grid = new QGridLayout;
+    grid->addWidget(m_enable_lb, 0, 0);
+    grid->addWidget(m_enable_checkbox, 0, 1);
+    grid->addWidget(m_cloudserver_lb, 1, 0);
+    grid->addWidget(m_cloudserver_le, 1, 1);
+    grid->addWidget(m_devid_lb, 2, 0);
+    grid->addWidget(m_devid_le, 2, 1);
+    m_save_btn = make(new QPushButton(QStringLiteral("OK"), widget), "m_save_btn");
+    m_cancel_btn = make(new QPushButton(QStringLiteral("Cancel"), widget), "m_cancel_btn");
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_save_btn);
+    buttons->addWidget(m_cancel_btn);
+    auto *column = new QVBoxLayout(widget);
+    column->addLayout(grid);
+    column->addStretch(1);
+    column->addLayout(buttons);
+}
+
+NetServiceDNCloud::NetServiceDNCloud(QWidget *parent) : CTitleDialog(parent)
+{
+    ui.setupUi(this);
+    contentLayout()->addWidget(ui.widget);
+    InitUi();
+    std::memset(&m_cfg, 0, sizeof m_cfg);
+    connect(ui.m_enable_checkbox, &QCheckBox::clicked, this, &NetServiceDNCloud::slot_click_enable_checkbox);
+    connect(ui.m_save_btn, &QPushButton::clicked, this, &NetServiceDNCloud::slot_click_save);
+    connect(ui.m_cancel_btn, &QPushButton::clicked, this, &NetServiceDNCloud::slot_click_cancel);
+}
+
+NetServiceDNCloud::~NetServiceDNCloud()
+{
+    NsWipe(&m_cfg, sizeof m_cfg);
+}
+
+void NetServiceDNCloud::InitUi()
+{
+    setTitle(NsFieldTr(QT_TR_NOOP("ConfigNet.CloudConfig")));
+    ui.m_enable_lb->setText(NsFieldTr(QT_TR_NOOP("ConfigNet.Enable")));
+    ui.m_cloudserver_lb->setText(NsFieldTr(QT_TR_NOOP("ConfigNet.CloudServer")));
+    ui.m_devid_lb->setText(NsFieldTr(QT_TR_NOOP("ConfigNet.DeviceID")));
+    ui.m_save_btn->setText(NsFieldTr(QT_TR_NOOP("OK")));
+    ui.m_cancel_btn->setText(NsFieldTr(QT_TR_NOOP("Cancel")));
+    ui.m_devid_le->setReadOnly(true);
+    NsFieldLimit(ui.m_cloudserver_le, kCloudServerBytes);
+}
+
+void NetServiceDNCloud::SetEnable(bool on)
+{
+    ui.m_cloudserver_le->setEnabled(on);
+}
+
+void NetServiceDNCloud::SetCfg(const RQ_NetDanaleConfig &record)
+{
+    std::memset(&m_cfg, 0, sizeof m_cfg);
+    std::memcpy(&m_cfg, &record, sizeof m_cfg);
+    ui.m_enable_checkbox->setChecked(m_cfg.enable != 0);
+    NsFieldShow(ui.m_cloudserver_le, m_cfg.cloudServer, kCloudServerBytes);
+    NsFieldShow(ui.m_devid_le, m_cfg.deviceId, kCloudDeviceIdBytes);
+    SetEnable(m_cfg.enable != 0);
+}
+
+void NetServiceDNCloud::SaveCfg()
+{
+    m_cfg.enable = ui.m_enable_checkbox->isChecked() ? 1 : 0;
+    NsFieldStore(m_cfg.cloudServer, kCloudServerBytes, ui.m_cloudserver_le->text());
+}
+
+void NetServiceDNCloud::slot_click_enable_checkbox(bool checked)
+{
+    SetEnable(checked);
+}
+
+void NetServiceDNCloud::slot_click_save()
+{
+    SaveCfg();
+    accept();
+}
+
+void NetServiceDNCloud::slot_click_cancel()
+{
+    reject();
+}
+
+} // namespace wdconf

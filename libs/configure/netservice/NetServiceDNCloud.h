@@ -1,0 +1,63 @@
+#pragma once
+
+#include "NetServiceRecords.h"
+#include "NetServiceXMWst.h"
+#include "TitleDialog.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+
+namespace wdconf {
+
+struct RQ_NetDanaleConfig {
+    int32_t enable;
+    char cloudServer[kCloudServerBytes];
+    char deviceId[kCloudDeviceIdBytes];
+};
+
+static_assert(sizeof(RQ_NetDanaleConfig) == kNsCloudServiceBytes &&
+                  offsetof(RQ_NetDanaleConfig, deviceId) == 36,
+              "cloud record");
+
+class Ui_NetServiceDNCloud {
+public:
+    QWidget *widget = nullptr;
+    QLabel *m_enable_lb = nullptr;
+    QCheckBox *m_enable_checkbox = nullptr;
+    QLabel *m_cloudserver_lb = nullptr;
+    QLineEdit *m_cloudserver_le = nullptr;
+    QLabel *m_devid_lb = nullptr;
+    QLineEdit *m_devid_le = nullptr;
+    QPushButton *m_save_btn = nullptr;
+    QPushButton *m_cancel_btn = nullptr;
+
+    void setupUi(QWidget *NetServiceDNCloud);
+};
+
+// The cloud service of entry 27 = 0: on or off and the server; the device's
+// id is shown, never written.
+class NetServiceDNCloud : public CTitleDialog {
+    Q_OBJECT
+public:
+    using Record = RQ_NetDanaleConfig;
+    explicit NetServiceDNCloud(QWidget *parent);
+    ~NetServiceDNCloud() override;
+
+    void InitUi();
+    void SetCfg(const RQ_NetDanaleConfig &record);
+    void SaveCfg();
+    void SetEnable(bool on);
+
+    Ui_NetServiceDNCloud ui;
+    RQ_NetDanaleConfig m_cfg;
+
+public slots:
+    void slot_click_enable_checkbox(bool checked);
+    void slot_click_save();
+    void slot_click_cancel();
+};
+
+} // namespace wdconf

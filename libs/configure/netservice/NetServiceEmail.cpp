@@ -1,0 +1,216 @@
+#include "NetServiceEmail.h"
+
+#include "NetServiceFields.h"
+#include "TipsDlg.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+
+#include <cstring>
+
+namespace wdconf {
+
+namespace {
+
+// The text of a free receiver slot.
+const char kEmailFreeSlot[] = "none";
+
+void EmailRefuse(const char *key)
+{
+    TipsDlg box;
+    box.ExecWithStyle(NsFieldTr(key), NsFieldTr(QT_TR_NOOP("Prompt")), true, TIPS_WARNING);
+}
+
+} // namespace
+
+void Ui_NetServiceEmail::setupUi(QWidget *NetServiceEmail)
+{
+    NetServiceEmail->setObjectName(QStringLiteral("NetServiceEmail"));
+    NetServiceEmail->resize(374, 400);
+    auto make = [&](auto *w, const char *name) {
+        w->setObjectName(QLatin1String(name));
+        return w;
+    };
+    // Fixed places: the form sits on the dialog, not in its content layout.
+    widget = make(new QWidget(NetServiceEmail), "widget");
+    widget->setGeometry(20, 20, 321, 351);
+    gridLayoutWidget = make(new QWidget(widget), "gridLayoutWidget");
+    gridLayoutWidget->setGeometry(9, 10, 231, 241);
+    gridLayout = new QGridLayout(gridLayoutWidget);
+    gridLayout->setContentsMargins(0, 0, 0, 0);
+    m_enable_lb = make(new QLabel(gridLayoutWidget), "m_enable_lb");
+    m_enable_checkbox = make(new QCheckBox(gridLayoutWidget), "m_enable_checkbox");
+    m_server_lb = make(new QLabel(gridLayoutWidget), "m_server_lb");
+    m_mailserver_lineedit = make(new QLineEdit(gridLayoutWidget), "m_mailserver_lineedit");
+    m_hostport_lb = make(new QLabel(gridLayoutWidget), "m_hostport_lb");
+    m_spHostPort = make(new QSpinBox(gridLayoutWidget), "m_spHostPort");
+    label = make(new QLabel(QStringLiteral("[1-65535]"), gridLayoutWidget), "label");
+    m_ftpusername_lb = make(new QLabel(gridLayoutWidget), "m_ftpusername_lb");
+    m_ftpusername_lineedit = make(new QLineEdit(gridLayoutWidget), "m_ftpusername_lineedit");
+    m_pwd_lb = make(new QLabel(gridLayoutWidget), "m_pwd_lb");
+    m_pwd_lineedit = make(new QLineEdit(gridLayoutWidget), "m_pwd_lineedit");
+    m_sender_lb = make(new QLabel(gridLayoutWidget), "m_sender_lb");
+    m_sender_lineedit = make(new QLineEdit(gridLayoutWidget), "m_sender_lineedit");
+    m_receiver_lb = make(new QLabel(gridLayoutWidget), "m_receiver_lb");
+    m_receiver_lineedit = make(new QLineEdit(gridLayoutWidget), "m_receiver_lineedit");
+    m_title_lb = make(new QLabel(gridLayoutWidget), "m_title_lb");
+    m_title_lineedit = make(new QLineEdit(gridLayoutWidget), "m_title_lineedit");
+    gridLayout->addWidget(m_enable_lb, 0, 0);
+    gridLayout->addWidget(m_enable_checkbox, 0, 1);
+    gridLayout->addWidget(m_server_lb, 1, 0);
+    gridLayout->addWidget(m_mailserver_lineedit, 1, 1, 1, 2);
+    gridLayout->addWidget(m_hostport_lb, 2, 0);
+    gridLayout->addWidget(m_spHostPort, 2, 1);
+    gridLayout->addWidget(label, 2, 2);
+    const std::pair<QLabel *, QLineEdit *> rows[] = {{m_ftpusername_lb, m_ftpusername_lineedit},
+                                                     {m_pwd_lb, m_pwd_lineedit},
+                                                     {m_sender_lb, m_sender_lineedit},
+                                                     {m_receiver_lb, m_receiver_lineedit},
+                                                     {m_title_lb, m_title_lineedit}};
+    int row = 3;
+    for (const auto &r : rows) {
+        gridLayout->addWidget(r.first, row, 0);
+        gridLayout->addWidget(r.second, row, 1, 1, 2);
+        ++row;
+    }
+    sslLayoutWidget = make(new QWidget(widget), "sslLayoutWidget");
+    sslLayoutWidget->setGeometry(10, 266, 271, 21);
+    auto *ssl = new QGridLayout(sslLayoutWidget);
+    ssl->setContentsMargins(0, 0, 0, 0);
+    m_needssl_lb = make(new QLabel(sslLayoutWidget), "m_needssl_lb");
+    m_needssl_checkbox = make(new QCheckBox(sslLayoutWidget), "m_needssl_checkbox");
+    ssl->addWidget(m_needssl_lb, 0, 0);
+    ssl->addWidget(m_needssl_checkbox, 0, 1);
+    buttonLayoutWidget = make(new QWidget(widget), "buttonLayoutWidget");
+    buttonLayoutWidget->setGeometry(20, 310, 250, 25);
+    auto *buttons = new QHBoxLayout(buttonLayoutWidget);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    m_save_btn = make(new QPushButton(QStringLiteral("OK"), buttonLayoutWidget), "m_save_btn");
+    m_cancel_btn = make(new QPushButton(QStringLiteral("Cancel"), buttonLayoutWidget), "m_cancel_btn");
+    buttons->addStretch(1);
+    buttons->addWidget(m_save_btn);
+    buttons->addWidget(m_cancel_btn);
+}
+
+NetServiceEmail::NetServiceEmail(QWidget *parent) : CTitleDialog(parent)
+{
+    ui.setupUi(this);
+    // The form lies on the dialog itself: keep the title bar and its close
+    // button above it.
+    if (auto *bar = findChild<QFrame *>(QStringLiteral("titlebar"), Qt::FindDirectChildrenOnly))
+        bar->raise();
+    InitUi();
+    std::memset(&m_cfg, 0, sizeof m_cfg);
+    connect(ui.m_enable_checkbox, &QCheckBox::clicked, this, &NetServiceEmail::slot_click_enable_checkbox);
+    connect(ui.m_save_btn, &QPushButton::clicked, this, &NetServiceEmail::slot_click_save);
+    connect(ui.m_cancel_btn, &QPushButton::clicked, this, &NetServiceEmail::slot_click_cancel);
+}
+
+NetServiceEmail::~NetServiceEmail()
+{
+    NsWipe(&m_cfg, sizeof m_cfg);
+}
+
+void NetServiceEmail::InitUi()
+{
+    setTitle(NsFieldTr(QT_TR_NOOP("ConfigNet.EmailConfig")));
+    ui.m_enable_lb->setText(NsFieldTr(QT_TR_NOOP("ConfigNet.Enable")));
+    ui.m_server_lb->setText(NsFieldTr(QT_TR_NOOP("ConfigNet.MailServer")));
+    ui.m_hostport_lb->setText(NsFieldTr(QT_TR_NOOP("ConfigNet.HostPort")));
+    ui.m_ftpusername_lb->setText(NsFieldTr(QT_TR_NOOP("ConfigNet.FtpUserName")));
+    ui.m_pwd_lb->setText(NsFieldTr(QT_TR_NOOP("ConfigNet.Passwd")));
+    ui.m_sender_lb->setText(NsFieldTr(QT_TR_NOOP("ConfigNet.Mailsender")));
+    ui.m_receiver_lb->setText(NsFieldTr(QT_TR_NOOP("ConfigNet.Receiver")));
+    ui.m_title_lb->setText(NsFieldTr(QT_TR_NOOP("ConfigNet.Title")));
+    ui.m_needssl_lb->setText(NsFieldTr(QT_TR_NOOP("ConfigNet.MailSSL")));
+    ui.m_save_btn->setText(NsFieldTr(QT_TR_NOOP("OK")));
+    ui.m_cancel_btn->setText(NsFieldTr(QT_TR_NOOP("Cancel")));
+    ui.m_spHostPort->setRange(1, 65535);
+    for (QLineEdit *edit :
+         {ui.m_mailserver_lineedit, ui.m_ftpusername_lineedit, ui.m_pwd_lineedit, ui.m_title_lineedit})
+        NsFieldLimit(edit, kEmailTextBytes);
+    NsFieldLimit(ui.m_sender_lineedit, kEmailAddressBytes);
+    NsFieldMask(ui.m_pwd_lineedit);
+}
+
+void NetServiceEmail::SetEnable(bool on)
+{
+    for (QWidget *control : std::initializer_list<QWidget *>{
+             ui.m_mailserver_lineedit, ui.m_spHostPort, ui.m_needssl_checkbox, ui.m_ftpusername_lineedit,
+             ui.m_pwd_lineedit, ui.m_sender_lineedit, ui.m_receiver_lineedit, ui.m_title_lineedit})
+        control->setEnabled(on);
+}
+
+void NetServiceEmail::SetCfg(const RQ_NetEmailConfig &record)
+{
+    std::memset(&m_cfg, 0, sizeof m_cfg);
+    std::memcpy(&m_cfg, &record, sizeof m_cfg);
+    SetEnable(m_cfg.enable != 0);
+    ui.m_enable_checkbox->setChecked(m_cfg.enable != 0);
+    NsFieldShow(ui.m_mailserver_lineedit, m_cfg.serverName, kEmailTextBytes);
+    NsFieldShow(ui.m_ftpusername_lineedit, m_cfg.userName, kEmailTextBytes);
+    NsFieldShow(ui.m_pwd_lineedit, m_cfg.password, kEmailTextBytes);
+    NsFieldShow(ui.m_title_lineedit, m_cfg.title, kEmailTextBytes);
+    ui.m_spHostPort->setValue(m_cfg.port);
+    NsFieldShow(ui.m_sender_lineedit, m_cfg.sender, kEmailAddressBytes);
+    ui.m_needssl_checkbox->setChecked(m_cfg.useSsl != 0);
+    QString line;
+    for (const char *slot : m_cfg.receivers) {
+        const QString address = NsFieldText(slot, kEmailAddressBytes);
+        if (address == QLatin1String(kEmailFreeSlot))
+            continue;
+        line += address + QLatin1Char(';');
+    }
+    ui.m_receiver_lineedit->setText(line);
+    // The line is longer than its box: show its start.
+    ui.m_receiver_lineedit->setCursorPosition(0);
+}
+
+void NetServiceEmail::slot_click_enable_checkbox(bool checked)
+{
+    SetEnable(checked);
+}
+
+void NetServiceEmail::slot_click_save()
+{
+    // Parts keep their places: an empty part leaves its slot free.
+    const QStringList parts = ui.m_receiver_lineedit->text().split(QLatin1Char(';'));
+    for (int i = 0; i < parts.size(); ++i) {
+        if (i >= kEmailReceivers && !parts[i].isEmpty()) {
+            EmailRefuse(QT_TR_NOOP("ConfigNet.ReceiverTooMany"));
+            ui.m_receiver_lineedit->setFocus();
+            return;
+        }
+        if (parts[i].toUtf8().size() > kEmailAddressBytes - 1) {
+            EmailRefuse(QT_TR_NOOP("ConfigNet.ReceiverTooLong"));
+            ui.m_receiver_lineedit->setFocus();
+            return;
+        }
+    }
+    m_cfg.enable = ui.m_enable_checkbox->isChecked() ? 1 : 0;
+    NsFieldStore(m_cfg.serverName, kEmailTextBytes, ui.m_mailserver_lineedit->text());
+    NsFieldStore(m_cfg.userName, kEmailTextBytes, ui.m_ftpusername_lineedit->text());
+    NsFieldStore(m_cfg.password, kEmailTextBytes, ui.m_pwd_lineedit->text());
+    NsFieldStore(m_cfg.title, kEmailTextBytes, ui.m_title_lineedit->text());
+    m_cfg.port = ui.m_spHostPort->value();
+    NsFieldStore(m_cfg.sender, kEmailAddressBytes, ui.m_sender_lineedit->text());
+    m_cfg.useSsl = ui.m_needssl_checkbox->isChecked() ? 1 : 0;
+    for (int i = 0; i < kEmailReceivers; ++i) {
+        const QString part = i < parts.size() ? parts[i] : QString();
+        NsFieldStore(m_cfg.receivers[i], kEmailAddressBytes,
+                     part.isEmpty() ? QString::fromLatin1(kEmailFreeSlot) : part);
+    }
+    accept();
+}
+
+void NetServiceEmail::slot_click_cancel()
+{
+    reject();
+}
+
+} // namespace wdconf

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "NetServiceRecords.h"
+#include "NetServiceXMWst.h"
+#include "TitleDialog.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+
+namespace wdconf {
+
+struct RQ_NetLTConfig {
+    int32_t enable;
+    char deviceId[kCloudDeviceIdBytes];
+    char serverName[kCloudServerBytes];
+    int32_t hostPort;
+};
+
+static_assert(sizeof(RQ_NetLTConfig) == kNsSecondCloudBytes && offsetof(RQ_NetLTConfig, serverName) == 28 &&
+                  offsetof(RQ_NetLTConfig, hostPort) == 60,
+              "cloud record");
+
+class Ui_NetServiceLTCloud {
+public:
+    QWidget *widget = nullptr;
+    QLabel *m_enable_lb = nullptr;
+    QCheckBox *m_enable_checkbox = nullptr;
+    QLabel *m_server_lb = nullptr;
+    QLineEdit *m_server_le = nullptr;
+    QLabel *m_cloudport_lb = nullptr;
+    QSpinBox *m_spinBox_Port = nullptr;
+    QLabel *label = nullptr;
+    QLabel *m_devid_lb = nullptr;
+    QLineEdit *m_devid_le = nullptr;
+    QPushButton *m_save_btn = nullptr;
+    QPushButton *m_cancel_btn = nullptr;
+
+    void setupUi(QWidget *NetServiceLTCloud);
+};
+
+// The second cloud service: on or off, the server and its port; the
+// device's id is shown, never written.
+class NetServiceLTCloud : public CTitleDialog {
+    Q_OBJECT
+public:
+    using Record = RQ_NetLTConfig;
+    explicit NetServiceLTCloud(QWidget *parent);
+    ~NetServiceLTCloud() override;
+
+    void InitUi();
+    void SetCfg(const RQ_NetLTConfig &record);
+    void SaveCfg();
+    void SetEnable(bool on);
+
+    Ui_NetServiceLTCloud ui;
+    RQ_NetLTConfig m_cfg;
+
+public slots:
+    void slot_click_enable_checkbox(bool checked);
+    void slot_click_save();
+    void slot_click_cancel();
+};
+
+} // namespace wdconf

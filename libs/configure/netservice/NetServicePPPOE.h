@@ -1,0 +1,68 @@
+#pragma once
+
+#include "NetServiceRecords.h"
+#include "TitleDialog.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace wdconf {
+
+constexpr int kPppoeTextBytes = 64;
+
+struct RQ_NetPPPoEConfig {
+    uint8_t enable;
+    uint8_t reserved1[75];
+    char userName[kPppoeTextBytes];
+    char password[kPppoeTextBytes];
+    uint8_t reserved2[4];
+    RQ_CFG_IPAddress ipAddress;
+};
+
+static_assert(sizeof(RQ_NetPPPoEConfig) == kNsPppoeBytes && offsetof(RQ_NetPPPoEConfig, userName) == 76 &&
+                  offsetof(RQ_NetPPPoEConfig, ipAddress) == 208,
+              "PPPoE record");
+
+class Ui_NetServicePPPOE {
+public:
+    QWidget *widget = nullptr;
+    QLabel *m_enable_lb = nullptr;
+    QCheckBox *m_enable_checkbox = nullptr;
+    QLabel *m_username_lb = nullptr;
+    QLineEdit *m_username_le = nullptr;
+    QLabel *m_pwd_lb = nullptr;
+    QLineEdit *m_pwd_le = nullptr;
+    QLabel *m_ip_lb = nullptr;
+    QLineEdit *m_ip_le = nullptr;
+    QPushButton *m_save_btn = nullptr;
+    QPushButton *m_cancel_btn = nullptr;
+
+    void setupUi(QWidget *NetServicePPPOE);
+};
+
+// PPPoE dialling: on or off, the account, and the address the device
+// obtained (shown, never written).
+class NetServicePPPOE : public CTitleDialog {
+    Q_OBJECT
+public:
+    using Record = RQ_NetPPPoEConfig;
+    explicit NetServicePPPOE(QWidget *parent);
+    ~NetServicePPPOE() override;
+
+    void InitUi();
+    void SetCfg(const RQ_NetPPPoEConfig &record);
+    void SaveCfg();
+    void SetEnable(bool on);
+
+    Ui_NetServicePPPOE ui;
+    RQ_NetPPPoEConfig m_cfg;
+
+public slots:
+    void slot_click_enable_checkbox(bool checked);
+    void slot_click_save();
+    void slot_click_cancel();
+};
+
+} // namespace wdconf

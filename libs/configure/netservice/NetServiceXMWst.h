@@ -1,0 +1,72 @@
+#pragma once
+
+#include "NetServiceRecords.h"
+#include "TitleDialog.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+
+namespace wdconf {
+
+// Widths shared by the cloud records.
+constexpr int kCloudDeviceIdBytes = 24;
+constexpr int kCloudServerBytes = 32;
+
+struct RQ_NetXMWSTConfig {
+    int32_t enable;
+    char deviceId[kCloudDeviceIdBytes];
+    char serverDomainName[kCloudServerBytes];
+    int32_t hostPort;
+    uint8_t reserved[4];
+};
+
+static_assert(sizeof(RQ_NetXMWSTConfig) == kNsCloudIdBytes &&
+                  offsetof(RQ_NetXMWSTConfig, serverDomainName) == 28 &&
+                  offsetof(RQ_NetXMWSTConfig, hostPort) == 60,
+              "cloud record");
+
+class Ui_NetServiceXMWst {
+public:
+    QWidget *widget = nullptr;
+    QLabel *m_enable_lb = nullptr;
+    QCheckBox *m_enable_checkbox = nullptr;
+    QLabel *m_domainname_lb = nullptr;
+    QLineEdit *m_domainname_le = nullptr;
+    QLabel *m_port_lb = nullptr;
+    QSpinBox *m_spPort = nullptr;
+    QLabel *label = nullptr;
+    QLabel *m_devid_lb = nullptr;
+    QLineEdit *m_devid_le = nullptr;
+    QPushButton *m_save_btn = nullptr;
+    QPushButton *m_cancel_btn = nullptr;
+
+    void setupUi(QWidget *NetServiceXMWst);
+};
+
+// The cloud ID service: on or off, the server and its port; the device's id
+// is shown, never written.
+class NetServiceXMWst : public CTitleDialog {
+    Q_OBJECT
+public:
+    using Record = RQ_NetXMWSTConfig;
+    explicit NetServiceXMWst(QWidget *parent);
+    ~NetServiceXMWst() override;
+
+    void InitUi();
+    void SetCfg(const RQ_NetXMWSTConfig &record);
+    void SaveCfg();
+    void SetEnable(bool on);
+
+    Ui_NetServiceXMWst ui;
+    RQ_NetXMWSTConfig m_cfg;
+
+public slots:
+    void slot_click_enable_checkbox(bool checked);
+    void slot_click_save();
+    void slot_click_cancel();
+};
+
+} // namespace wdconf

@@ -1,0 +1,282 @@
+// netserviceshot OUTDIR: every service dialog that the network services page
+// opens, against the simulator with seeded records, each written to OUTDIR as
+// netservice-<dialog>.png. Two simulated devices give the three cloud
+// dialogs (entry 27 = 1 and 28 on one, entry 27 = 0 on the other). Fails when
+// a picture is missing, too small or of one colour.
+#include "Configure.h"
+
+#include "AppStyle.h"
+#include "ConfigureWidget.h"
+#include "DevSimProcess.h"
+#include "ModalSeam.h"
+#include "NetService.h"
+#include "TipsDlg.h"
+
+#include <KQSDK.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QListWidget>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+int64_t g_nsShotLogin = 0;
+QString g_nsShotDir;
+bool g_nsShotFailed = false;
+int g_nsShotCount = 0;
+
+int NsShotGet(long code, int channel, void *input, void *output, unsigned long, unsigned long)
+{
+    return KQRv_GetDevConfig(g_nsShotLogin, code, channel, input, output, 0, 0, false) ? 0 : -1;
+}
+
+bool NsShotHasContent(const QImage &image)
+{
+    const QRgb first = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); y += 3)
+        for (int x = 0; x < image.width(); x += 3)
+            if (image.pixel(x, y) != first)
+                return true;
+    return false;
+}
+
+void NsShotSave(QWidget &widget, const QString &name, int minWidth, int minHeight)
+{
+    widget.show();
+    if (!QTest::qWaitForWindowExposed(&widget)) {
+        std::fprintf(stderr, "netserviceshot: %s was not shown\n", qPrintable(name));
+        g_nsShotFailed = true;
+        return;
+    }
+    QApplication::processEvents();
+    const QString file = g_nsShotDir + QLatin1Char('/') + name + QStringLiteral(".png");
+    const QImage image = widget.grab().toImage();
+    const QImage written = image.save(file) ? QImage(file) : QImage();
+    if (written.isNull() || written.width() < minWidth || written.height() < minHeight ||
+        !NsShotHasContent(written)) {
+        std::fprintf(stderr, "netserviceshot: %s is missing, too small or blank\n", qPrintable(file));
+        g_nsShotFailed = true;
+        return;
+    }
+    ++g_nsShotCount;
+    std::printf("%s\n", qPrintable(file));
+}
+
+// Pictures each service dialog once, then cancels it; dialogs still waiting
+// for their form are passed over.
+struct NsShotRunner : wdconf::IConfModalRunner {
+    QSet<QString> shot;
+    int Exec(QDialog &dialog) override
+    {
+        if (qobject_cast<wdconf::TipsDlg *>(&dialog))
+            return 1;
+        QString name = QString::fromLatin1(dialog.metaObject()->className());
+        name = name.mid(name.lastIndexOf(QLatin1Char(':')) + 1);
+        if (name.contains(QLatin1String("StandIn")) || shot.contains(name))
+            return QDialog::Rejected;
+        shot.insert(name);
+        NsShotSave(dialog, QStringLiteral("netservice-") + name, 250, 150);
+        dialog.hide();
+        return QDialog::Rejected;
+    }
+};
+
+void NsShotText(unsigned char *record, size_t offset, size_t width, const char *text)
+{
+    std::memset(record + offset, 0, width);
+    std::memcpy(record + offset, text, std::min(width - 1, std::strlen(text)));
+}
+
+void NsShotSeed(int64_t login, long code, size_t size, void (*fill)(unsigned char *))
+{
+    std::vector<unsigned char> record(size, 0);
+    if (!KQRv_GetDevConfig(login, code, -1, nullptr, record.data(), 0, 0, false)) {
+        std::fprintf(stderr, "netserviceshot: code %ld was not read\n", code);
+        g_nsShotFailed = true;
+        return;
+    }
+    fill(record.data());
+    if (!KQRv_SetDevConfig(login, code, -1, record.data(), 0, false)) {
+        std::fprintf(stderr, "netserviceshot: code %ld was not written\n", code);
+        g_nsShotFailed = true;
+    }
+}
+
+// Records that show something in every dialog.
+void NsShotSeedAll(int64_t login)
+{
+    NsShotSeed(login, 122, 212, [](unsigned char *r) {
+        r[0] = 1;
+        NsShotText(r, 76, 64, "dialer@isp");
+        NsShotText(r, 140, 64, "pppoe-pass");
+        const unsigned char address[4] = {10, 0, 0, 7};
+        std::memcpy(r + 208, address, 4);
+    });
+    NsShotSeed(login, 118, 268, [](unsigned char *r) {
+        r[0] = 1;
+        r[4] = 2;
+        NsShotText(r, 8, 64, "internet");
+        NsShotText(r, 72, 64, "*99#");
+        NsShotText(r, 136, 64, "mobile");
+        NsShotText(r, 200, 64, "dial-pass");
+        const unsigned char address[4] = {100, 64, 1, 2};
+        std::memcpy(r + 264, address, 4);
+    });
+    NsShotSeed(login, 125, 472, [](unsigned char *r) {
+        r[0] = 1;
+        NsShotText(r, 4, 64, "ftp.example.org");
+        const int32_t port = 21;
+        std::memcpy(r + 72, &port, 4);
+        NsShotText(r, 76, 64, "uploader");
+        NsShotText(r, 140, 64, "ftp-pass");
+        NsShotText(r, 208, 260, "/recordings/front-door");
+        const int32_t length = 128;
+        std::memcpy(r + 468, &length, 4);
+    });
+    NsShotSeed(login, 114, 524, [](unsigned char *r) {
+        r[0] = 1;
+        NsShotText(r, 4, 64, "smtp.example.org");
+        const int32_t port = 465;
+        std::memcpy(r + 72, &port, 4);
+        NsShotText(r, 76, 64, "alerts");
+        NsShotText(r, 140, 64, "mail-pass");
+        r[208] = 1;
+        NsShotText(r, 209, 32, "dvr@example.org");
+        const char *receivers[] = {"guard@example.org", "office@example.org", "none", "none", "none"};
+        for (int i = 0; i < 5; ++i)
+            NsShotText(r, 241 + 32 * size_t(i), 32, receivers[i]);
+        NsShotText(r, 401, 64, "Motion alarm");
+    });
+    NsShotSeed(login, 117, 208, [](unsigned char *r) {
+        r[0] = 1;
+        const uint32_t second = 34600;
+        const int32_t first = 34599;
+        std::memcpy(r + 68, &second, 4);
+        std::memcpy(r + 72, &first, 4);
+    });
+    NsShotSeed(login, 127, 68, [](unsigned char *r) {
+        r[0] = 1;
+        NsShotText(r, 4, 24, "WD0012345678");
+        NsShotText(r, 28, 32, "id.example.org");
+        const int32_t port = 8000;
+        std::memcpy(r + 60, &port, 4);
+    });
+    NsShotSeed(login, 128, 60, [](unsigned char *r) {
+        r[0] = 1;
+        NsShotText(r, 4, 32, "cloud.example.org");
+        NsShotText(r, 36, 24, "WD0012345678");
+    });
+    NsShotSeed(login, 129, 64, [](unsigned char *r) {
+        r[0] = 1;
+        NsShotText(r, 4, 24, "WD0012345678");
+        NsShotText(r, 28, 32, "second.example.org");
+        const int32_t port = 9000;
+        std::memcpy(r + 60, &port, 4);
+    });
+    NsShotSeed(login, 121, 216, [](unsigned char *r) {
+        r[0] = 1;
+        NsShotText(r, 4, 64, "pool.example.org");
+        const int32_t port = 123, period = 60, zone = 13;
+        std::memcpy(r + 72, &port, 4);
+        std::memcpy(r + 208, &period, 4);
+        std::memcpy(r + 212, &zone, 4);
+    });
+}
+
+// Ability table of code 48 with every service the page lists.
+QByteArray NsShotAbility(int32_t entry27)
+{
+    QByteArray block(252, '\0');
+    for (int index = 0; index < 32; ++index) {
+        const int32_t value = index == 27 ? entry27 : (index <= 14 || index == 19 || index == 28) ? 1 : 0;
+        std::memcpy(block.data() + 60 + 4 * index, &value, 4);
+    }
+    return block;
+}
+
+// Opens every entry of the page for the device behind the login.
+void NsShotPage(int64_t login)
+{
+    g_nsShotLogin = login;
+    NsShotSeedAll(login);
+    QWidget host;
+    host.resize(640, 480);
+    wdconf::NetService services(&host, 48);
+    services.resize(640, 480);
+    services.slot_GetDevConfig(1);
+    QListWidget *list = services.Form().m_service_list;
+    for (int i = 0; i < list->count(); ++i)
+        services.slot_item_dbclicked(list->item(i));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    // The program's own look, as the window has it when the program hosts it.
+    AppStyle::Apply(app);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: netserviceshot OUTDIR\n");
+        return 2;
+    }
+    g_nsShotDir = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(g_nsShotDir);
+
+    QTemporaryDir abilities;
+    std::vector<std::string> args;
+    for (int32_t entry27 : {1, 0}) {
+        const QString path = abilities.filePath(QStringLiteral("services%1.ability").arg(entry27));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(NsShotAbility(entry27)) != 252) {
+            std::fprintf(stderr, "netserviceshot: cannot write %s\n", qPrintable(path));
+            return 1;
+        }
+        args.insert(args.end(),
+                    {"--device", entry27 ? "dvr1" : "dvr2", "--ability", "0:" + path.toStdString()});
+    }
+    DevSimProcess sim;
+    if (!sim.Start(args)) {
+        std::fprintf(stderr, "netserviceshot: %s\n", sim.LastError().c_str());
+        return 1;
+    }
+    KQRv_InitSDK(7);
+    int64_t logins[2] = {};
+    const char *devices[2] = {"dvr1", "dvr2"};
+    for (int i = 0; i < 2; ++i) {
+        _Out_DevInfo info{};
+        logins[i] = KQRv_LoginDevice("127.0.0.1", sim.Port(devices[i]), "admin", "123456", &info, 0);
+        if (!logins[i]) {
+            std::fprintf(stderr, "netserviceshot: no login to %s\n", devices[i]);
+            return 1;
+        }
+    }
+
+    Configure_Language(QCoreApplication::applicationDirPath() + QStringLiteral("/../Language/English.ini"));
+    wdconf::ConfigureWidget::SetCallbackFunc(reinterpret_cast<void *>(&NsShotGet), nullptr, 1);
+    NsShotRunner runner;
+    wdconf::SetConfModalRunner(&runner);
+    for (int64_t login : logins)
+        NsShotPage(login);
+    // PPPoE, 3G, FTP, e-mail, mobile, the three clouds and the first issue's four.
+    if (g_nsShotCount < 12) {
+        std::fprintf(stderr, "netserviceshot: only %d dialogs pictured\n", g_nsShotCount);
+        g_nsShotFailed = true;
+    }
+    wdconf::SetConfModalRunner(nullptr);
+    wdconf::ConfigureWidget::SetCallbackFunc(nullptr, nullptr, 0);
+    for (int64_t login : logins)
+        KQRv_Logout(login);
+    KQRv_UnInitSDK();
+    return g_nsShotFailed ? 1 : 0;
+}
