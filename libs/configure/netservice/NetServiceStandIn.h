@@ -30,7 +30,6 @@ public:
     Record m_cfg;
 };
 
-using NetServiceDDNS = NetServiceStandIn<kNsDdnsBytes, 2>;
 using NetServiceEmail = NetServiceStandIn<kNsEmailBytes, 3>;
 using NetServicePPPOE = NetServiceStandIn<kNsPppoeBytes, 6>;
 using NetServiceArsp = NetServiceStandIn<kNsArspBytes, 8>;

@@ -1,0 +1,253 @@
+// The DDNS, ARSP, alarm-centre and Wi-Fi dialogs on their own: the entry
+// selector's cases, and their text fields' limits as one table.
+#include "NetServiceDDNS.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+
+namespace wdconf {
+
+namespace {
+
+template <typename Record>
+QByteArray EntryBytes(const Record &record)
+{
+    return QByteArray(reinterpret_cast<const char *>(&record), sizeof record);
+}
+
+template <typename Record>
+Record EntryRecord(const QByteArray &bytes)
+{
+    Record record;
+    std::memcpy(&record, bytes.constData(), sizeof record);
+    return record;
+}
+
+void EntryText(char *field, size_t width, const char *text)
+{
+    std::memset(field, 0, width);
+    std::memcpy(field, text, std::strlen(text));
+}
+
+// Types the text a character at a time, as a keyboard would.
+void EntryKeys(QLineEdit *edit, const QString &text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(edit, &press);
+    }
+}
+
+void EntryRetype(QLineEdit *edit, const QString &text)
+{
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    EntryKeys(edit, text);
+}
+
+RQ_DDNSServiceFunction EntryDdnsTypes(std::initializer_list<const char *> names, int32_t count)
+{
+    RQ_DDNSServiceFunction types;
+    std::memset(&types, 0, sizeof types);
+    int i = 0;
+    for (const char *name : names)
+        EntryText(types.typeNames[i++], kNsDdnsText, name);
+    types.count = count;
+    return types;
+}
+
+RQ_NetDDNSConfigALL EntryDdnsRecord(std::initializer_list<const char *> types)
+{
+    RQ_NetDDNSConfigALL record;
+    auto *bytes = reinterpret_cast<unsigned char *>(&record);
+    for (size_t i = 0; i < sizeof record; ++i)
+        bytes[i] = static_cast<unsigned char>(i * 5 + 1);
+    int k = 0;
+    for (const char *type : types) {
+        RQ_NetDDNSConfig &e = record.entries[k];
+        EntryText(e.typeName, kNsDdnsText, type);
+        EntryText(e.domainName, kNsDdnsText, (std::string(type) + ".example").c_str());
+        EntryText(e.userName, kNsDdnsText, "user");
+        EntryText(e.password, kNsDdnsText, "secret");
+        e.enable = 1;
+        ++k;
+    }
+    return record;
+}
+
+} // namespace
+
+TEST(NetServiceEntry, DdnsTypesAndEntries)
+{
+    const struct {
+        const char *name;
+        RQ_DDNSServiceFunction types;
+        std::initializer_list<const char *> entries;
+        int combo;           // items listed
+        int choose;          // combo position chosen after opening, -1 none
+        const char *domain;  // shown after the choice
+        bool editable;       // the enable box and the edits usable
+        int savedEntry;      // entry OK writes the typed domain into, -1 none
+    } cases[] = {
+        {"first type shown", EntryDdnsTypes({"B", "A"}, 2), {"A", "B"}, 2, -1, "B.example", true, 1},
+        {"count above five reads five", EntryDdnsTypes({"A", "B", "C", "D", "E"}, 9), {"E"}, 5, 4, "E.example",
+         true, 0},
+        {"negative count: position 0 all the same", EntryDdnsTypes({"B"}, -3), {"A", "B"}, 0, -1, "B.example",
+         true, 1},
+        {"a type no entry carries: cleared and disabled", EntryDdnsTypes({"A", "Z"}, 2), {"A"}, 2, 1, "", false,
+         -1},
+        {"two entries of one type: the first", EntryDdnsTypes({"A"}, 1), {"B", "A", "A"}, 1, -1, "A.example", true,
+         1},
+    };
+    for (const auto &c : cases) {
+        const RQ_NetDDNSConfigALL record = EntryDdnsRecord(c.entries);
+        NetServiceDDNS dialog(nullptr);
+        dialog.SetCfg(c.types, record);
+        EXPECT_EQ(dialog.ui.m_ddnstype_combobox->count(), c.combo) << c.name;
+        if (c.choose >= 0)
+            dialog.ui.m_ddnstype_combobox->setCurrentIndex(c.choose);
+        EXPECT_EQ(dialog.ui.m_domainname_lineedit->text(), c.domain) << c.name;
+        EXPECT_EQ(dialog.ui.m_enable_checkbox->isEnabled(), c.editable) << c.name;
+        EXPECT_EQ(dialog.ui.m_domainname_lineedit->isEnabled(), c.editable) << c.name;
+        EXPECT_EQ(dialog.ui.m_ddnspwd_lineedit->isEnabled(), c.editable) << c.name;
+        dialog.ui.m_domainname_lineedit->setText(QStringLiteral("typed"));
+        dialog.ui.m_save_btn->click();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        RQ_NetDDNSConfigALL want = record;
+        if (c.savedEntry >= 0)
+            EntryText(want.entries[c.savedEntry].domainName, kNsDdnsText, "typed");
+        EXPECT_EQ(EntryBytes(dialog.m_cfg), EntryBytes(want)) << c.name;
+    }
+}
+
+TEST(NetServiceEntry, DdnsEnableBoxDrivesTheEdits)
+{
+    RQ_NetDDNSConfigALL record = EntryDdnsRecord({"A", "B"});
+    record.entries[0].enable = 0;
+    NetServiceDDNS dialog(nullptr);
+    dialog.SetCfg(EntryDdnsTypes({"A", "B"}, 2), record);
+    EXPECT_FALSE(dialog.ui.m_domainname_lineedit->isEnabled());
+    dialog.ui.m_enable_checkbox->click();
+    EXPECT_TRUE(dialog.ui.m_domainname_lineedit->isEnabled());
+    dialog.ui.m_enable_checkbox->click();
+    dialog.ui.m_ddnstype_combobox->setCurrentIndex(1);
+    EXPECT_TRUE(dialog.ui.m_domainname_lineedit->isEnabled()) << "B is on";
+    dialog.ui.m_ddnstype_combobox->setCurrentIndex(0);
+    EXPECT_FALSE(dialog.ui.m_domainname_lineedit->isEnabled());
+    EXPECT_FALSE(dialog.ui.m_enable_checkbox->isChecked());
+}
+
+namespace {
+
+// One text field of one dialog: how to open the dialog on a record with the
+// field usable, the field's edit, and OK with the record it leaves.
+struct EntryLimitRow {
+    const char *name;
+    int width;
+    int offset;
+    std::function<QByteArray()> record;
+    std::function<std::unique_ptr<CTitleDialog>(const QByteArray &)> open;
+    std::function<QLineEdit *(CTitleDialog &)> edit;
+    std::function<QByteArray(CTitleDialog &)> ok;
+};
+
+template <typename Dialog>
+std::function<QByteArray(CTitleDialog &)> EntryOk()
+{
+    return [](CTitleDialog &d) {
+        auto &dialog = static_cast<Dialog &>(d);
+        dialog.ui.m_save_btn->click();
+        return EntryBytes(dialog.m_cfg);
+    };
+}
+
+std::unique_ptr<CTitleDialog> EntryOpenDdns(const QByteArray &bytes)
+{
+    auto dialog = std::make_unique<NetServiceDDNS>(nullptr);
+    dialog->SetCfg(EntryDdnsTypes({"A"}, 1), EntryRecord<RQ_NetDDNSConfigALL>(bytes));
+    return dialog;
+}
+
+std::vector<EntryLimitRow> EntryLimitRows()
+{
+    const auto ddns = [] { return EntryBytes(EntryDdnsRecord({"A"})); };
+    return {
+        {"DDNS domain name", kNsDdnsText, offsetof(RQ_NetDDNSConfig, domainName), ddns, EntryOpenDdns,
+         [](CTitleDialog &d) { return static_cast<NetServiceDDNS &>(d).ui.m_domainname_lineedit; },
+         EntryOk<NetServiceDDNS>()},
+        {"DDNS user name", kNsDdnsText, offsetof(RQ_NetDDNSConfig, userName), ddns, EntryOpenDdns,
+         [](CTitleDialog &d) { return static_cast<NetServiceDDNS &>(d).ui.m_ddnsname_lineedit; },
+         EntryOk<NetServiceDDNS>()},
+        {"DDNS password", kNsDdnsText, offsetof(RQ_NetDDNSConfig, password), ddns, EntryOpenDdns,
+         [](CTitleDialog &d) { return static_cast<NetServiceDDNS &>(d).ui.m_ddnspwd_lineedit; },
+         EntryOk<NetServiceDDNS>()},
+    };
+}
+
+} // namespace
+
+TEST(NetServiceEntry, TextFieldsHoldTheirWidthLessOneWholeCharacters)
+{
+    for (const EntryLimitRow &row : EntryLimitRows()) {
+        const QByteArray record = row.record();
+        const QByteArray full(row.width - 1, 'x');
+        {
+            // Width - 1 bytes go in with their zero; one more cannot be typed.
+            auto dialog = row.open(record);
+            QLineEdit *edit = row.edit(*dialog);
+            EntryRetype(edit, QString::fromLatin1(full));
+            QTest::keyClicks(edit, QStringLiteral("y"));
+            EXPECT_EQ(edit->text().toUtf8(), full) << row.name;
+            QByteArray want = record;
+            want.replace(row.offset, row.width, full + QByteArray(1, '\0'));
+            EXPECT_EQ(row.ok(*dialog), want) << row.name;
+        }
+        {
+            // A character that would pass the limit is refused whole; one
+            // that fits goes in whole.
+            auto dialog = row.open(record);
+            QLineEdit *edit = row.edit(*dialog);
+            const QByteArray start(row.width - 3, 'x');
+            EntryRetype(edit, QString::fromLatin1(start));
+            EntryKeys(edit, QStringLiteral("\u20AC"));
+            EntryKeys(edit, QStringLiteral("\u00E9"));
+            const QByteArray typed = start + QStringLiteral("\u00E9").toUtf8();
+            EXPECT_EQ(edit->text().toUtf8(), typed) << row.name;
+            QByteArray want = record;
+            want.replace(row.offset, row.width, typed + QByteArray(1, '\0'));
+            EXPECT_EQ(row.ok(*dialog), want) << row.name;
+        }
+        {
+            // A device text filling its field shows whole and goes back as read.
+            QByteArray fromDevice = record;
+            fromDevice.replace(row.offset, row.width, QByteArray(row.width, 'd'));
+            auto dialog = row.open(fromDevice);
+            EXPECT_EQ(row.edit(*dialog)->text(), QString(row.width, QLatin1Char('d'))) << row.name;
+            EXPECT_EQ(row.ok(*dialog), fromDevice) << row.name;
+        }
+    }
+}
+
+TEST(NetServiceEntry, PasswordsAreMasked)
+{
+    for (const EntryLimitRow &row : EntryLimitRows()) {
+        if (!QByteArray(row.name).contains("password"))
+            continue;
+        auto dialog = row.open(row.record());
+        EXPECT_EQ(row.edit(*dialog)->echoMode(), QLineEdit::Password) << row.name;
+        EXPECT_EQ(row.edit(*dialog)->styleSheet(), "lineedit-password-character: 42") << row.name;
+    }
+}
+
+} // namespace wdconf
