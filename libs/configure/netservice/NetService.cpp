@@ -3,6 +3,8 @@
 #include "ConfigureWidget.h"
 #include "ModalSeam.h"
 #include "MultiLanguage.h"
+#include "NetServiceAlarmCenter.h"
+#include "NetServiceArsp.h"
 #include "NetServiceDDNS.h"
 #include "NetServiceIPFilter.h"
 #include "NetServiceNtp.h"

@@ -32,12 +32,10 @@ public:
 
 using NetServiceEmail = NetServiceStandIn<kNsEmailBytes, 3>;
 using NetServicePPPOE = NetServiceStandIn<kNsPppoeBytes, 6>;
-using NetServiceArsp = NetServiceStandIn<kNsArspBytes, 8>;
 using NetService3G = NetServiceStandIn<kNs3gBytes, 9>;
 using NetServiceMobile = NetServiceStandIn<kNsMobileBytes, 10>;
 using NetServiceFtp = NetServiceStandIn<kNsFtpBytes, 12>;
 using NetServiceWifi = NetServiceStandIn<kNsWifiBytes, 13>;
-using NetServiceAlarmCenter = NetServiceStandIn<kNsAlarmCenterBytes, 14>;
 using NetServiceXMWst = NetServiceStandIn<kNsCloudIdBytes, 27>;
 using NetServiceDNCloud = NetServiceStandIn<kNsCloudServiceBytes, 28>;
 using NetServiceLTCloud = NetServiceStandIn<kNsSecondCloudBytes, 29>;

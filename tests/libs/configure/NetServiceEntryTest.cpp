@@ -1,5 +1,7 @@
 // The DDNS, ARSP, alarm-centre and Wi-Fi dialogs on their own: the entry
 // selector's cases, and their text fields' limits as one table.
+#include "NetServiceAlarmCenter.h"
+#include "NetServiceArsp.h"
 #include "NetServiceDDNS.h"
 
 #include <QApplication>
@@ -15,6 +17,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace wdconf {
 
@@ -150,6 +153,150 @@ TEST(NetServiceEntry, DdnsEnableBoxDrivesTheEdits)
 
 namespace {
 
+template <typename Record>
+Record EntryPattern(unsigned char seed)
+{
+    Record record;
+    auto *bytes = reinterpret_cast<unsigned char *>(&record);
+    for (size_t i = 0; i < sizeof record; ++i)
+        bytes[i] = static_cast<unsigned char>(seed + i * 3);
+    return record;
+}
+
+RQ_NetARSPConfigAll EntryArspRecord(std::initializer_list<const char *> types)
+{
+    auto record = EntryPattern<RQ_NetARSPConfigAll>(9);
+    int k = 0;
+    for (const char *type : types) {
+        RQ_NetARSPConfig &e = record.entries[k];
+        EntryText(e.typeName, sizeof e.typeName, type);
+        EntryText(e.serverName, kNsArspText, (std::to_string(k) + ".example").c_str());
+        EntryText(e.userName, kNsArspText, "user");
+        EntryText(e.password, kNsArspText, "secret");
+        e.enable = 1;
+        e.tcpPort = 1000 + k;
+        e.httpPort = 2000 + k;
+        ++k;
+    }
+    return record;
+}
+
+RQ_NetAlarmServerConfigAll EntryAlarmCenterRecord(std::initializer_list<const char *> protocols)
+{
+    auto record = EntryPattern<RQ_NetAlarmServerConfigAll>(4);
+    int k = 0;
+    for (const char *protocol : protocols) {
+        RQ_NetAlarmServerConfig &e = record.entries[k];
+        EntryText(e.protocolName, sizeof e.protocolName, protocol);
+        EntryText(e.serverName, kNsAlarmCenterText, (std::to_string(k) + ".example").c_str());
+        e.enable = 1;
+        e.port = 3000 + k;
+        e.alarmReport = 1;
+        e.logReport = 0;
+        ++k;
+    }
+    return record;
+}
+
+} // namespace
+
+TEST(NetServiceEntry, ArspListsAllButExactNone)
+{
+    const struct {
+        const char *name;
+        std::initializer_list<const char *> types;
+        QStringList listed;
+        int choose;
+        const char *server; // shown after the choice
+        int savedEntry;     // entry OK writes the typed server into, -1 none
+    } cases[] = {
+        {"free slots before the first", {"None", "None", "X", "None", "None"}, {"X"}, -1, "2.example", 2},
+        {"only the exact text is free", {"none", "None ", "NONE", "None", "None"}, {"none", "None ", "NONE"}, 2,
+         "2.example", 2},
+        {"a repeated name shows and saves the first", {"X", "None", "X", "None", "None"}, {"X", "X"}, 1,
+         "0.example", 0},
+        {"all free: the form as built, nothing saved", {"None", "None", "None", "None", "None"}, {}, -1, "", -1},
+    };
+    for (const auto &c : cases) {
+        const RQ_NetARSPConfigAll record = EntryArspRecord(c.types);
+        NetServiceArsp dialog(nullptr);
+        dialog.SetCfg(record);
+        QStringList listed;
+        for (int i = 0; i < dialog.ui.m_type_combobox->count(); ++i)
+            listed << dialog.ui.m_type_combobox->itemText(i);
+        EXPECT_EQ(listed, c.listed) << c.name;
+        if (c.choose >= 0)
+            dialog.ui.m_type_combobox->setCurrentIndex(c.choose);
+        EXPECT_EQ(dialog.ui.m_hostip_le->text(), c.server) << c.name;
+        EXPECT_TRUE(dialog.ui.m_hostip_le->isEnabled()) << c.name;
+        if (c.savedEntry < 0) {
+            EXPECT_EQ(dialog.ui.m_spTcpPort->value(), 1) << c.name;
+            EXPECT_FALSE(dialog.ui.m_enable_checkbox->isChecked()) << c.name;
+        }
+        dialog.ui.m_hostip_le->setText(QStringLiteral("typed"));
+        dialog.ui.m_save_btn->click();
+        RQ_NetARSPConfigAll want = record;
+        if (c.savedEntry >= 0)
+            EntryText(want.entries[c.savedEntry].serverName, kNsArspText, "typed");
+        EXPECT_EQ(EntryBytes(dialog.m_cfg), EntryBytes(want)) << c.name;
+    }
+}
+
+TEST(NetServiceEntry, AlarmCenterEditsEntriesByNumber)
+{
+    const struct {
+        const char *name;
+        std::initializer_list<const char *> protocols;
+        QStringList listed;
+        int choose;
+        int savedEntry; // entry OK writes the typed server into
+    } cases[] = {
+        {"a free slot first", {"NONE", "SIA", "None", "NONE", "NONE"}, {"SIA", "None"}, -1, 1},
+        {"a repeated name edits its own entry", {"SIA", "NONE", "SIA", "NONE", "NONE"}, {"SIA", "SIA"}, 1, 2},
+        {"all free: entry 0 all the same", {"NONE", "NONE", "NONE", "NONE", "NONE"}, {}, -1, 0},
+    };
+    for (const auto &c : cases) {
+        const RQ_NetAlarmServerConfigAll record = EntryAlarmCenterRecord(c.protocols);
+        NetServiceAlarmCenter dialog(nullptr);
+        dialog.SetCfg(record);
+        QStringList listed;
+        for (int i = 0; i < dialog.ui.m_protocol_combobox->count(); ++i)
+            listed << dialog.ui.m_protocol_combobox->itemText(i);
+        EXPECT_EQ(listed, c.listed) << c.name;
+        if (c.choose >= 0)
+            dialog.ui.m_protocol_combobox->setCurrentIndex(c.choose);
+        EXPECT_EQ(dialog.ui.m_server_le->text(), QString::number(c.savedEntry) + ".example") << c.name;
+        dialog.ui.m_server_le->setText(QStringLiteral("typed"));
+        dialog.ui.m_save_btn->click();
+        RQ_NetAlarmServerConfigAll want = record;
+        EntryText(want.entries[c.savedEntry].serverName, kNsAlarmCenterText, "typed");
+        EXPECT_EQ(EntryBytes(dialog.m_cfg), EntryBytes(want)) << c.name;
+    }
+}
+
+TEST(NetServiceEntry, AlarmCenterControlsFollowTheBoxClicksOnly)
+{
+    RQ_NetAlarmServerConfigAll record = EntryAlarmCenterRecord({"SIA", "CID"});
+    record.entries[0].enable = 0;
+    NetServiceAlarmCenter dialog(nullptr);
+    dialog.SetCfg(record);
+    const auto usable = [&] {
+        return dialog.ui.m_server_le->isEnabled() && dialog.ui.m_spinBox_Port->isEnabled() &&
+               dialog.ui.m_alarmreport_checkbox->isEnabled() && dialog.ui.m_logreport_checkbox->isEnabled();
+    };
+    EXPECT_FALSE(dialog.ui.m_enable_checkbox->isChecked());
+    EXPECT_TRUE(usable()) << "off as read, usable all the same";
+    dialog.ui.m_enable_checkbox->click();
+    EXPECT_TRUE(usable());
+    dialog.ui.m_enable_checkbox->click();
+    EXPECT_FALSE(dialog.ui.m_server_le->isEnabled());
+    dialog.ui.m_protocol_combobox->setCurrentIndex(1);
+    EXPECT_TRUE(dialog.ui.m_enable_checkbox->isChecked()) << "CID is on";
+    EXPECT_FALSE(dialog.ui.m_server_le->isEnabled()) << "switching leaves the enabled state";
+}
+
+namespace {
+
 // One text field of one dialog: how to open the dialog on a record with the
 // field usable, the field's edit, and OK with the record it leaves.
 struct EntryLimitRow {
@@ -179,9 +326,25 @@ std::unique_ptr<CTitleDialog> EntryOpenDdns(const QByteArray &bytes)
     return dialog;
 }
 
+std::unique_ptr<CTitleDialog> EntryOpenArsp(const QByteArray &bytes)
+{
+    auto dialog = std::make_unique<NetServiceArsp>(nullptr);
+    dialog->SetCfg(EntryRecord<RQ_NetARSPConfigAll>(bytes));
+    return dialog;
+}
+
+std::unique_ptr<CTitleDialog> EntryOpenAlarmCenter(const QByteArray &bytes)
+{
+    auto dialog = std::make_unique<NetServiceAlarmCenter>(nullptr);
+    dialog->SetCfg(EntryRecord<RQ_NetAlarmServerConfigAll>(bytes));
+    return dialog;
+}
+
 std::vector<EntryLimitRow> EntryLimitRows()
 {
     const auto ddns = [] { return EntryBytes(EntryDdnsRecord({"A"})); };
+    const auto arsp = [] { return EntryBytes(EntryArspRecord({"A"})); };
+    const auto alarmCenter = [] { return EntryBytes(EntryAlarmCenterRecord({"SIA"})); };
     return {
         {"DDNS domain name", kNsDdnsText, offsetof(RQ_NetDDNSConfig, domainName), ddns, EntryOpenDdns,
          [](CTitleDialog &d) { return static_cast<NetServiceDDNS &>(d).ui.m_domainname_lineedit; },
@@ -192,6 +355,17 @@ std::vector<EntryLimitRow> EntryLimitRows()
         {"DDNS password", kNsDdnsText, offsetof(RQ_NetDDNSConfig, password), ddns, EntryOpenDdns,
          [](CTitleDialog &d) { return static_cast<NetServiceDDNS &>(d).ui.m_ddnspwd_lineedit; },
          EntryOk<NetServiceDDNS>()},
+        {"ARSP server", kNsArspText, int(offsetof(RQ_NetARSPConfig, serverName)), arsp, EntryOpenArsp,
+         [](CTitleDialog &d) { return static_cast<NetServiceArsp &>(d).ui.m_hostip_le; }, EntryOk<NetServiceArsp>()},
+        {"ARSP user name", kNsArspText, int(offsetof(RQ_NetARSPConfig, userName)), arsp, EntryOpenArsp,
+         [](CTitleDialog &d) { return static_cast<NetServiceArsp &>(d).ui.m_username_le; },
+         EntryOk<NetServiceArsp>()},
+        {"ARSP password", kNsArspText, int(offsetof(RQ_NetARSPConfig, password)), arsp, EntryOpenArsp,
+         [](CTitleDialog &d) { return static_cast<NetServiceArsp &>(d).ui.m_pwd_le; }, EntryOk<NetServiceArsp>()},
+        {"alarm centre server", kNsAlarmCenterText, int(offsetof(RQ_NetAlarmServerConfig, serverName)), alarmCenter,
+         EntryOpenAlarmCenter,
+         [](CTitleDialog &d) { return static_cast<NetServiceAlarmCenter &>(d).ui.m_server_le; },
+         EntryOk<NetServiceAlarmCenter>()},
     };
 }
 
