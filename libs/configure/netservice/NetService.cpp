@@ -11,6 +11,7 @@
 #include "NetServiceRtsp.h"
 #include "NetServiceStandIn.h"
 #include "NetServiceUpnp.h"
+#include "NetServiceWifi.h"
 #include "TipsDlg.h"
 
 #include <QGridLayout>

@@ -35,7 +35,6 @@ using NetServicePPPOE = NetServiceStandIn<kNsPppoeBytes, 6>;
 using NetService3G = NetServiceStandIn<kNs3gBytes, 9>;
 using NetServiceMobile = NetServiceStandIn<kNsMobileBytes, 10>;
 using NetServiceFtp = NetServiceStandIn<kNsFtpBytes, 12>;
-using NetServiceWifi = NetServiceStandIn<kNsWifiBytes, 13>;
 using NetServiceXMWst = NetServiceStandIn<kNsCloudIdBytes, 27>;
 using NetServiceDNCloud = NetServiceStandIn<kNsCloudServiceBytes, 28>;
 using NetServiceLTCloud = NetServiceStandIn<kNsSecondCloudBytes, 29>;

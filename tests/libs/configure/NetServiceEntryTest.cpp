@@ -3,6 +3,9 @@
 #include "NetServiceAlarmCenter.h"
 #include "NetServiceArsp.h"
 #include "NetServiceDDNS.h"
+#include "NetServiceWifi.h"
+
+#include "ConfigureWidget.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -11,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -340,6 +344,25 @@ std::unique_ptr<CTitleDialog> EntryOpenAlarmCenter(const QByteArray &bytes)
     return dialog;
 }
 
+std::unique_ptr<CTitleDialog> EntryOpenWifi(const QByteArray &bytes)
+{
+    auto dialog = std::make_unique<NetServiceWifi>(nullptr);
+    dialog->SetCfg(EntryRecord<RQ_NetWifiConfig>(bytes));
+    return dialog;
+}
+
+QByteArray EntryWifiRecord()
+{
+    auto record = EntryPattern<RQ_NetWifiConfig>(6);
+    record.enable = 1;
+    EntryText(record.ssid, sizeof record.ssid, "Home");
+    EntryText(record.password, sizeof record.password, "pw");
+    record.ipAddress = {{10, 0, 0, 2}};
+    record.netMask = {{255, 0, 0, 0}};
+    record.gateway = {{10, 0, 0, 1}};
+    return EntryBytes(record);
+}
+
 std::vector<EntryLimitRow> EntryLimitRows()
 {
     const auto ddns = [] { return EntryBytes(EntryDdnsRecord({"A"})); };
@@ -366,6 +389,9 @@ std::vector<EntryLimitRow> EntryLimitRows()
          EntryOpenAlarmCenter,
          [](CTitleDialog &d) { return static_cast<NetServiceAlarmCenter &>(d).ui.m_server_le; },
          EntryOk<NetServiceAlarmCenter>()},
+        {"Wi-Fi password", kNsWifiPasswordText, int(offsetof(RQ_NetWifiConfig, password)), EntryWifiRecord,
+         EntryOpenWifi, [](CTitleDialog &d) { return static_cast<NetServiceWifi &>(d).ui.m_pwd_le; },
+         EntryOk<NetServiceWifi>()},
     };
 }
 
@@ -422,6 +448,62 @@ TEST(NetServiceEntry, PasswordsAreMasked)
         EXPECT_EQ(row.edit(*dialog)->echoMode(), QLineEdit::Password) << row.name;
         EXPECT_EQ(row.edit(*dialog)->styleSheet(), "lineedit-password-character: 42") << row.name;
     }
+}
+
+TEST(NetServiceEntry, WifiNetworkNameFillingItsFieldGoesBackAsRead)
+{
+    QByteArray record = EntryWifiRecord();
+    record.replace(int(offsetof(RQ_NetWifiConfig, ssid)), kNsWifiSsidText, QByteArray(kNsWifiSsidText, 's'));
+    auto dialog = EntryOpenWifi(record);
+    auto &wifi = static_cast<NetServiceWifi &>(*dialog);
+    EXPECT_EQ(wifi.ui.m_ssid_le->text(), QString(kNsWifiSsidText, QLatin1Char('s')));
+    EXPECT_TRUE(wifi.ui.m_ssid_le->isReadOnly());
+    EXPECT_EQ(EntryOk<NetServiceWifi>()(wifi), record);
+}
+
+TEST(NetServiceEntry, WifiAddressTextToBytes)
+{
+    const struct {
+        const char *text;
+        RQ_CFG_IPAddress want;
+    } cases[] = {
+        {"192.168.001.010", {{192, 168, 1, 10}}},
+        {"1.2", {{1, 2, 7, 7}}},       // fewer parts keep the rest
+        {"300.x..4.5", {{44, 0, 0, 4}}}, // low 8 bits; no number gives 0; four parts at most
+    };
+    for (const auto &c : cases) {
+        RQ_CFG_IPAddress address = {{7, 7, 7, 7}};
+        NetServiceWifi::GetRQIPFromQString(QString::fromLatin1(c.text), address);
+        EXPECT_EQ(std::memcmp(&address, &c.want, 4), 0) << c.text;
+    }
+}
+
+namespace {
+
+// A device list claiming more entries than the list holds.
+int EntryOverfullSearch(long code, int, void *, void *output, unsigned long, unsigned long)
+{
+    if (code != 120)
+        return -1;
+    RQ_NetWifiAPList list;
+    std::memset(&list, 0, sizeof list);
+    list.count = 1000;
+    for (int i = 0; i < kNsWifiApEntries; ++i)
+        EntryText(list.entries[i].ssid, kNsWifiSsidText, ("N" + std::to_string(i)).c_str());
+    std::memcpy(output, &list, sizeof list);
+    return 0;
+}
+
+} // namespace
+
+TEST(NetServiceEntry, WifiSearchReadsNoMoreThanTheListHolds)
+{
+    ConfigureWidget::SetCallbackFunc(reinterpret_cast<void *>(&EntryOverfullSearch), nullptr, 0);
+    NetServiceWifi dialog(nullptr);
+    dialog.SetCfg(EntryRecord<RQ_NetWifiConfig>(EntryWifiRecord()));
+    dialog.ui.m_search_btn->click();
+    ConfigureWidget::SetCallbackFunc(nullptr, nullptr, 0);
+    EXPECT_EQ(dialog.ui.m_ap_list->rowCount(), kNsWifiApEntries);
 }
 
 } // namespace wdconf
