@@ -122,6 +122,8 @@ TEST_F(DdnsSim, SwitchingTypesKeepsEachTypesEditsAndTheHiddenServer)
     EXPECT_TRUE(NsSameBytes(got, want));
     for (int k = 0; k < kNsDdnsTypes; ++k)
         EXPECT_EQ(std::memcmp(&got.entries[k], &want.entries[k], sizeof got.entries[k]), 0) << "entry " << k;
+    for (const char *secret : {"pwda", "pwdb", "pwda2"})
+        EXPECT_FALSE(Logged(secret)) << secret;
 }
 
 TEST_F(DdnsSim, CancelCloseAndAnUnchangedOkLeaveTheDeviceRecord)
@@ -336,6 +338,8 @@ TEST_F(EntrySim, ArspSessionsEndAtTheDevice)
         {"unchanged OK", nullptr, [](QDialog &d) { EntrySimArspDialog(d).ui.m_save_btn->click(); }, nullptr},
     };
     RunCases<RQ_NetARSPConfigAll>(115, 8, "ConfigNet.ARSPConfig", EntrySimArsp(), cases);
+    for (const char *secret : {"ua2", "pa2"})
+        EXPECT_FALSE(Logged(secret)) << secret;
 }
 
 namespace {

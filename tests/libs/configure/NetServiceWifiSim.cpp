@@ -120,6 +120,8 @@ TEST_F(WifiSim, SearchClickAndSaveCopyTheChosenNetwork)
     want.netMask = {{255, 0, 0, 0}};
     want.gateway = {{10, 0, 0, 1}};
     EXPECT_TRUE(NsSameBytes(got, want));
+    for (const char *secret : {"homepw", "labpw"})
+        EXPECT_FALSE(Logged(secret)) << secret;
 }
 
 TEST_F(WifiSim, RecordsEndAtTheDeviceAsTheSessionLeftThem)

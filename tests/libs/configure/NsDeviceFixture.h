@@ -11,6 +11,7 @@
 #include "KqDevice.h"
 
 #include <QLabel>
+#include <QMutex>
 #include <QListWidget>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -75,6 +76,36 @@ bool NsSameBytes(const Record &a, const Record &b)
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
+// Every Qt log line of the process while it lives.
+class NsLogCapture {
+public:
+    NsLogCapture() { m_previous = qInstallMessageHandler(&NsLogCapture::Handle); }
+    ~NsLogCapture() { qInstallMessageHandler(m_previous); }
+    static QStringList Lines()
+    {
+        QMutexLocker lock(&Mutex());
+        return Store();
+    }
+
+private:
+    static QMutex &Mutex()
+    {
+        static QMutex mutex;
+        return mutex;
+    }
+    static QStringList &Store()
+    {
+        static QStringList lines;
+        return lines;
+    }
+    static void Handle(QtMsgType, const QMessageLogContext &, const QString &text)
+    {
+        QMutexLocker lock(&Mutex());
+        Store() << text;
+    }
+    QtMessageHandler m_previous = nullptr;
+};
+
 class NsDeviceFixture : public kqtest::KqDeviceTest {
 protected:
     // Starts the simulator with these device options and opens the page.
@@ -128,6 +159,18 @@ protected:
         ASSERT_TRUE(sim.Command("dvr1 " + line));
         ASSERT_TRUE(sim.WaitForTrace(" taken", before + 1)) << line;
     }
+    // Whether a secret shows in a log line of the process or of the simulator.
+    bool Logged(const std::string &secret) const
+    {
+        for (const QString &line : NsLogCapture::Lines())
+            if (line.contains(QString::fromStdString(secret)))
+                return true;
+        for (const std::string &line : sim.TraceLines())
+            if (line.find(secret) != std::string::npos)
+                return true;
+        return false;
+    }
+
     // Save and its one message.
     QString Save()
     {
@@ -136,6 +179,7 @@ protected:
         return modal.messages.join(QLatin1Char('|'));
     }
 
+    NsLogCapture logs;
     int64_t check = 0;
     _Out_DevInfo checkInfo{};
     QWidget parent;
