@@ -49,7 +49,9 @@ void Ui_NetServiceArsp::setupUi(QWidget *NetServiceArsp)
     m_spTcpPort = make(new QSpinBox(widget), "m_spTcpPort");
     label = make(new QLabel(QStringLiteral("[1-65535]"), widget), "label");
     m_httpport_lb = make(new QLabel(widget), "m_httpport_lb");
-    m_httpport_lb->setMaximumSize(50, 20);
+    // As high as the form has it, but not cut to 50 pixels wide: the
+    // translated label would lose letters.
+    m_httpport_lb->setMaximumHeight(20);
     m_spHttpPort = make(new QSpinBox(widget), "m_spHttpPort");
     label_2 = make(new QLabel(QStringLiteral("[1-65535]"), widget), "label_2");
     m_interval_lb = make(new QLabel(widget), "m_interval_lb");
