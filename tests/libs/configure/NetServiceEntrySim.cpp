@@ -119,9 +119,7 @@ TEST_F(DdnsSim, SwitchingTypesKeepsEachTypesEditsAndTheHiddenServer)
     want.entries[0].enable = 0;
     EntrySimText(want.entries[0].domainName, kNsDdnsText, "b2.example");
     const RQ_NetDDNSConfigALL got = ReadBack<RQ_NetDDNSConfigALL>(113);
-    EXPECT_TRUE(NsSameBytes(got, want));
-    for (int k = 0; k < kNsDdnsTypes; ++k)
-        EXPECT_EQ(std::memcmp(&got.entries[k], &want.entries[k], sizeof got.entries[k]), 0) << "entry " << k;
+    EXPECT_EQ(NsFirstDifference(got, want), -1);
     for (const char *secret : {"pwda", "pwdb", "pwda2"})
         EXPECT_FALSE(Logged(secret)) << secret;
 }
@@ -206,12 +204,7 @@ protected:
             if (c.want)
                 c.want(want);
             const Record got = ReadBack<Record>(code);
-            EXPECT_TRUE(NsSameBytes(got, want)) << c.name;
-            for (size_t i = 0; i < sizeof got; ++i)
-                if (reinterpret_cast<const unsigned char *>(&got)[i] != reinterpret_cast<const unsigned char *>(&want)[i]) {
-                    ADD_FAILURE() << c.name << ": first difference at byte " << i;
-                    break;
-                }
+            EXPECT_EQ(NsFirstDifference(got, want), -1) << c.name;
         }
     }
 };

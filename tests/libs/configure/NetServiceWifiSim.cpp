@@ -119,7 +119,7 @@ TEST_F(WifiSim, SearchClickAndSaveCopyTheChosenNetwork)
     want.ipAddress = {{10, 0, 0, 7}};
     want.netMask = {{255, 0, 0, 0}};
     want.gateway = {{10, 0, 0, 1}};
-    EXPECT_TRUE(NsSameBytes(got, want));
+    EXPECT_EQ(NsFirstDifference(got, want), -1);
     for (const char *secret : {"homepw", "labpw"})
         EXPECT_FALSE(Logged(secret)) << secret;
 }
@@ -182,7 +182,7 @@ TEST_F(WifiSim, RecordsEndAtTheDeviceAsTheSessionLeftThem)
         RQ_NetWifiConfig want = baseline;
         if (c.want)
             c.want(want);
-        EXPECT_TRUE(NsSameBytes(got, want)) << c.name;
+        EXPECT_EQ(NsFirstDifference(got, want), -1) << c.name;
         if (c.want) {
             // The next case starts from the seed again.
             Seed(119, baseline);
@@ -231,7 +231,7 @@ TEST_F(WifiSim, AddressesAreCheckedBeforeAnythingIsWritten)
             RQ_CFG_IPAddress *fields[] = {&want.ipAddress, &want.netMask, &want.gateway};
             *fields[c.field] = c.stored;
         }
-        EXPECT_TRUE(NsSameBytes(got, want)) << c.text;
+        EXPECT_EQ(NsFirstDifference(got, want), -1) << c.text;
         Seed(119, baseline);
     }
 }
@@ -249,7 +249,7 @@ TEST_F(WifiSim, AnEmptyGatewayIsRefusedWithTheBoxUnticked)
         EXPECT_TRUE(dialog.isVisible());
         dialog.ui.m_cancel_btn->click();
     });
-    EXPECT_TRUE(NsSameBytes(got, baseline));
+    EXPECT_EQ(NsFirstDifference(got, baseline), -1);
 }
 
 namespace {

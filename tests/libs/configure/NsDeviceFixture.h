@@ -76,6 +76,18 @@ bool NsSameBytes(const Record &a, const Record &b)
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
+// The offset of the first byte that differs, -1 when none does.
+template <typename Record>
+long NsFirstDifference(const Record &a, const Record &b)
+{
+    const auto *x = reinterpret_cast<const unsigned char *>(&a);
+    const auto *y = reinterpret_cast<const unsigned char *>(&b);
+    for (size_t i = 0; i < sizeof a; ++i)
+        if (x[i] != y[i])
+            return static_cast<long>(i);
+    return -1;
+}
+
 // Every Qt log line of the process while it lives.
 class NsLogCapture {
 public:
