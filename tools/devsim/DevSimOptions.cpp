@@ -318,6 +318,29 @@ bool CParser::DeviceOption(const std::string &key, const std::string &value,
         dev.channelNames.emplace_back(int(channel) - 1, value.substr(colon + 1));
         return true;
     }
+    if (key == "wifi-ap") {
+        // SSID|LEVEL|AUTH|ATTRIBUTE1|ATTRIBUTE2, as the device's list holds them.
+        std::vector<std::string> parts;
+        size_t start = 0;
+        for (size_t bar = value.find('|'); bar != std::string::npos; bar = value.find('|', start)) {
+            parts.push_back(value.substr(start, bar - start));
+            start = bar + 1;
+        }
+        parts.push_back(value.substr(start));
+        long level = 0;
+        if (parts.size() != 5 || parts[0].size() > 35 || !ParseInt(parts[1], INT32_MIN, INT32_MAX, level) ||
+            parts[2].size() > 31 || parts[3].size() > 31 || parts[4].size() > 31) {
+            error = "--wifi-ap takes SSID|LEVEL|AUTH|ATTRIBUTE1|ATTRIBUTE2 (SSID at most 35 bytes, the texts "
+                    "at most 31)";
+            return false;
+        }
+        if (dev.accessPoints.size() >= kMaxSimAccessPoints) {
+            error = "--wifi-ap: at most " + std::to_string(kMaxSimAccessPoints) + " access points";
+            return false;
+        }
+        dev.accessPoints.push_back({parts[0], int32_t(level), parts[2], parts[3], parts[4]});
+        return true;
+    }
     if (key == "build-date") {
         // Y-M-D as the device reports it, in whichever calendar it keeps.
         long parts[3] = {};
@@ -544,6 +567,8 @@ std::string CDevSimOptions::Usage()
            "  --log-file PATH     the device log from a file: per line a type name, a tab and\n"
            "                      the detail (at most 10,000 lines)\n"
            "  --remote-devices N  devices a remote search finds, 0-64 (default 3)\n"
+           "  --wifi-ap SSID|LEVEL|AUTH|ATTR1|ATTR2  an access point the wireless search finds\n"
+           "                      (repeatable, at most 32; default none)\n"
            "  --stream FILE       framed stream (framing A or B) sent, looped, as every live stream\n"
            "  --live-limit MS     a live stream ends after MS milliseconds (default 0: when stopped)\n"
            "  --jpeg FILE         JPEG snapshot answer (default: an empty answer)\n"
@@ -561,7 +586,8 @@ std::string CDevSimOptions::Usage()
            "                        DEVICE stall-downloads          running downloads send nothing more\n"
            "                        DEVICE stall-next-download      the next download starts and sends nothing\n"
            "                        DEVICE drop-downloads           close the connections of running downloads\n"
-           "                        DEVICE refuse COMMAND SUBTYPE   (configuration reads or writes)\n"
+           "                        DEVICE refuse COMMAND SUBTYPE   (configuration reads or writes,\n"
+           "                                                         device information reads 1020)\n"
            "                        DEVICE lift COMMAND SUBTYPE | DEVICE lift all\n"
            "                        DEVICE ability N FILE           answer ability sub-type N with FILE\n"
            "                        DEVICE refuse-user COMMAND COUNT  (users changes fail, lists go unanswered; 0 lifts)\n"

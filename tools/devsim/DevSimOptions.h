@@ -31,6 +31,18 @@ struct SSimDiskConfig {
 constexpr size_t kMaxSimDisks = 8;
 constexpr size_t kMaxSimPartitions = 2;
 
+// An access point the device's wireless search finds.
+struct SSimAccessPoint {
+    std::string ssid;                  // at most 35 bytes
+    int32_t level = 0;                 // signal level as the device reports it
+    std::string authMode;              // each at most 31 bytes
+    std::string attribute1;
+    std::string attribute2;
+};
+
+// At most this many access points per device, as many as the answer holds.
+constexpr size_t kMaxSimAccessPoints = 32;
+
 struct SDeviceConfig {
     std::string name;
     uint16_t port = 0;                 // 0: any free port
@@ -55,6 +67,7 @@ struct SDeviceConfig {
     int logEntries = 300;              // entries of the device log
     std::string logFile;               // entries read from a file instead, one "type<TAB>detail" a line
     int remoteDevices = 3;             // devices a remote search finds
+    std::vector<SSimAccessPoint> accessPoints; // the wireless search's finds; none by default
     // ---- Live video, talk, alarms, snapshots, P2P.
     std::string streamFile;            // framed stream (framing A or B) sent as live video
     int liveLimitMs = 0;               // 0: a live stream runs until stopped

@@ -8,16 +8,21 @@ namespace devsim {
 namespace {
 
 constexpr size_t kDeviceInfoSize = 396;
+// Wireless access points: the count found and 32 entries of 140 bytes.
+constexpr size_t kApEntries = 32;
+constexpr size_t kApEntrySize = 140;
+constexpr size_t kApListSize = 4 + kApEntries * kApEntrySize;
+// Selectors a control line may refuse at once.
+constexpr size_t kMaxInfoRefusals = 64;
 
 // Bytes of data behind the result block for each selector this device knows;
-// the device has no wireless and no OEM text, so those blocks are zero (a
-// zero count where the block is a list).
+// the device has no OEM text, so that block is zero.
 size_t InfoSize(uint32_t selector)
 {
     switch (selector) {
     case 0: return kDeviceInfoSize;
     case 2: return 276;
-    case 3: return 4484;   // wireless access points: count and 32 entries
+    case 3: return kApListSize;
     case 4: return 388;    // OEM information
     default: return 0;
     }
@@ -47,6 +52,42 @@ std::string CInfoService::DeviceInfoBlock() const
     return block;
 }
 
+std::string CInfoService::AccessPointBlock() const
+{
+    const std::vector<SSimAccessPoint> &points = m_device.Config().accessPoints;
+    std::string block(kApListSize, '\0');
+    uint8_t *p = reinterpret_cast<uint8_t *>(&block[0]);
+    WriteU32(p, uint32_t(points.size()));
+    for (size_t i = 0; i < points.size() && i < kApEntries; ++i) {
+        uint8_t *entry = p + 4 + i * kApEntrySize;
+        WriteFixedText(entry, 36, points[i].ssid);
+        WriteU32(entry + 36, uint32_t(points[i].level));
+        WriteFixedText(entry + 44, 32, points[i].attribute1);
+        WriteFixedText(entry + 76, 32, points[i].attribute2);
+        WriteFixedText(entry + 108, 32, points[i].authMode);
+    }
+    return block;
+}
+
+bool CInfoService::Command(const std::vector<std::string> &words)
+{
+    if (words.size() == 2 && words[0] == "lift" && words[1] == "all") {
+        m_refused.clear();
+        return false;
+    }
+    uint32_t command = 0, selector = 0;
+    if (words.size() != 3 || (words[0] != "refuse" && words[0] != "lift") ||
+        !ParseControlNumber(words[1], command) || command != cmd::kDeviceInfo ||
+        !ParseControlNumber(words[2], selector))
+        return false;
+    if (words[0] == "lift")
+        return m_refused.erase(selector) != 0;
+    if (m_refused.size() >= kMaxInfoRefusals && !m_refused.count(selector))
+        return false;
+    m_refused.insert(selector);
+    return true;
+}
+
 bool CInfoService::Handle(CSimConnection &conn, const SFrame &frame)
 {
     if (frame.header.command != cmd::kDeviceInfo)
@@ -56,8 +97,12 @@ bool CInfoService::Handle(CSimConnection &conn, const SFrame &frame)
         return true;
     const uint32_t session = frame.header.session;
     std::string payload;
-    if (selector == 0) {
+    if (m_refused.count(selector)) {
+        payload = CSimDevice::ResultBlock(session, kResultFailed);
+    } else if (selector == 0) {
         payload = CSimDevice::ResultBlock(session, kResultOk) + DeviceInfoBlock();
+    } else if (selector == 3) {
+        payload = CSimDevice::ResultBlock(session, kResultOk) + AccessPointBlock();
     } else if (size_t size = InfoSize(selector)) {
         payload = CSimDevice::ResultBlock(session, kResultOk) + std::string(size, '\0');
     } else {

@@ -4,6 +4,9 @@
 #include "ModalSeam.h"
 #include "MultiLanguage.h"
 #include "NetService3G.h"
+#include "NetServiceAlarmCenter.h"
+#include "NetServiceArsp.h"
+#include "NetServiceDDNS.h"
 #include "NetServiceDNCloud.h"
 #include "NetServiceEmail.h"
 #include "NetServiceFtp.h"
@@ -13,8 +16,8 @@
 #include "NetServiceNtp.h"
 #include "NetServicePPPOE.h"
 #include "NetServiceRtsp.h"
-#include "NetServiceStandIn.h"
 #include "NetServiceUpnp.h"
+#include "NetServiceWifi.h"
 #include "NetServiceXMWst.h"
 #include "TipsDlg.h"
 
@@ -52,6 +55,27 @@ bool NsRunDialog(QWidget *page, const std::vector<unsigned char> &record, std::v
     std::memcpy(&copy, record.data(), sizeof copy);
     Dialog dialog(page);
     dialog.SetCfg(copy);
+    NsWipe(&copy, sizeof copy);
+    if (ConfModalRunner().Exec(dialog) != QDialog::Accepted)
+        return false;
+    const auto *bytes = reinterpret_cast<const unsigned char *>(&dialog.m_cfg);
+    result.assign(bytes, bytes + sizeof dialog.m_cfg);
+    NsWipe(&dialog.m_cfg, sizeof dialog.m_cfg);
+    return true;
+}
+
+// DDNS takes the supported types as well; only its settings come back.
+template <>
+bool NsRunDialog<NetServiceDDNS>(QWidget *page, const std::vector<unsigned char> &record,
+                                 std::vector<unsigned char> &result)
+{
+    const std::vector<unsigned char> &types = static_cast<NetService *>(page)->Buffer(NS_BUF_DDNS_FUNCTIONS);
+    RQ_DDNSServiceFunction functions;
+    RQ_NetDDNSConfigALL copy;
+    std::memcpy(&functions, types.data(), sizeof functions);
+    std::memcpy(&copy, record.data(), sizeof copy);
+    NetServiceDDNS dialog(page);
+    dialog.SetCfg(functions, copy);
     NsWipe(&copy, sizeof copy);
     if (ConfModalRunner().Exec(dialog) != QDialog::Accepted)
         return false;

@@ -7,7 +7,6 @@
 #include "NetServiceIPFilter.h"
 #include "NetServiceNtp.h"
 #include "NetServiceRtsp.h"
-#include "NetServiceStandIn.h"
 #include "NetServiceUpnp.h"
 #include "NsAbilityCases.h"
 #include "TipsDlg.h"
@@ -83,7 +82,7 @@ struct NsScriptedHost {
     }
 };
 
-// Message boxes recorded; stand-ins run as they are; other dialogs get the script.
+// Message boxes recorded; dialogs get the script.
 struct NsModalScript : IConfModalRunner {
     QStringList messages;
     std::function<void(QDialog &)> script;
@@ -97,8 +96,6 @@ struct NsModalScript : IConfModalRunner {
             return 1;
         }
         ++dialogs;
-        if (qobject_cast<NetServiceStandInBase *>(&dialog))
-            return dialog.exec();
         dialog.setResult(-1);
         dialog.show();
         if (script)
@@ -256,7 +253,7 @@ TEST_F(NsPageFixture, OnlyAnAcceptedChangeMarksAService)
         Open("ConfigNet.RTSP");
         EXPECT_FALSE(page->Changed(19)) << c.name;
     }
-    // Stand-ins end as cancelled.
+    // Dialogs shut by their close button mark nothing.
     modal.script = [](QDialog &d) { static_cast<CTitleDialog &>(d).slot_Closewindow(); };
     Open("ConfigNet.IPSetting");
     Open("ConfigNet.DDNS");

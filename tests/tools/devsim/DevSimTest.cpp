@@ -214,6 +214,49 @@ TEST(DevSim, DeviceInformationCarriesTheDeviceSettings)
     }
 }
 
+TEST(DevSim, WirelessSearchListsTheAccessPoints)
+{
+    DevSimProcess sim;
+    std::vector<std::string> args = {"--device", "rec", "--wifi-ap", "Office|4|WPA2-PSK|attr-1|attr-2",
+                                     "--wifi-ap", "|-1|OPEN||"};
+    for (int i = 0; i < 10; ++i)
+        args.insert(args.end(), {"--wifi-ap", "AP" + std::to_string(i) + "|1|WEP|x|y"});
+    args.insert(args.end(), {"--device", "bare"});
+    ASSERT_TRUE(sim.Start(args)) << sim.LastError();
+    struct Expect {
+        const char *device;
+        uint32_t count;
+    };
+    for (const Expect &e : {Expect{"rec", 12}, Expect{"bare", 0}}) {
+        SCOPED_TRACE(e.device);
+        RawClient client;
+        ASSERT_TRUE(client.Connect(sim.Port(e.device)));
+        const uint32_t s = client.Login("admin", kDigest123456);
+        ASSERT_NE(s, 0u);
+        ASSERT_TRUE(client.Send(MakeFrame(1020, s, 7, U32s({s, 3, kAll}))));
+        RawFrame r;
+        ASSERT_TRUE(client.ReadFrame(r));
+        EXPECT_EQ(r.cmd, 1021);
+        // The count found, then 32 entries of 140 bytes.
+        ASSERT_EQ(r.payload.size(), 16u + 4u + 32u * 140u);
+        EXPECT_EQ(r.Word(4), 100u);
+        EXPECT_EQ(r.Word(16), e.count);
+        if (e.count == 0)
+            continue;
+        const size_t first = 20, second = first + 140, last = first + 11 * 140;
+        EXPECT_EQ(r.Text(first, 36), "Office");
+        EXPECT_EQ(r.Word(first + 36), 4u);
+        EXPECT_EQ(r.Text(first + 44, 32), "attr-1");
+        EXPECT_EQ(r.Text(first + 76, 32), "attr-2");
+        EXPECT_EQ(r.Text(first + 108, 32), "WPA2-PSK");
+        EXPECT_EQ(r.Text(second, 36), "");
+        EXPECT_EQ(r.Word(second + 36), 0xFFFFFFFFu);
+        EXPECT_EQ(r.Text(second + 108, 32), "OPEN");
+        EXPECT_EQ(r.Text(last, 36), "AP9");
+        EXPECT_EQ(r.Text(last + 140, 36), "");
+    }
+}
+
 TEST(DevSim, ConfigurationReadsBackWhatWasWritten)
 {
     DevSimProcess sim;
@@ -565,6 +608,10 @@ TEST(DevSim, RefusesCommandLinesItCannotUse)
         {"--hdd", "0+0:100:50:0:2024-13-01.00.00.00~2024-03-05.23.59.59"},
         {"--hdd", "0+0:100:50:0:2024-03-01.00.00.00"},
         {"--hdd", "x+0:100:50"},
+        {"--wifi-ap", "Office|3|WPA2"},
+        {"--wifi-ap", "Office|high|WPA2|a|b"},
+        {"--wifi-ap", std::string(36, 's') + "|3|WPA2|a|b"},
+        {"--wifi-ap", "Office|3|" + std::string(32, 'w') + "|a|b"},
     };
     for (const auto &args : cases) {
         std::string shown;

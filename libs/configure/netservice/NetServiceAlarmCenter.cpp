@@ -1,0 +1,158 @@
+#include "NetServiceAlarmCenter.h"
+
+#include "MultiLanguage.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include <cstring>
+
+namespace wdconf {
+
+void Ui_NetServiceAlarmCenter::setupUi(QWidget *NetServiceAlarmCenter)
+{
+    NetServiceAlarmCenter->setObjectName(QStringLiteral("NetServiceAlarmCenter"));
+    NetServiceAlarmCenter->resize(394, 329);
+    widget = new QWidget(NetServiceAlarmCenter);
+    widget->setObjectName(QStringLiteral("widget"));
+    auto make = [&](auto *w, const char *name) {
+        w->setObjectName(QLatin1String(name));
+        return w;
+    };
+    m_protocoltype_lb = make(new QLabel(widget), "m_protocoltype_lb");
+    m_protocol_combobox = make(new QComboBox(widget), "m_protocol_combobox");
+    m_enable_lb = make(new QLabel(widget), "m_enable_lb");
+    m_enable_checkbox = make(new QCheckBox(widget), "m_enable_checkbox");
+    m_server_lb = make(new QLabel(widget), "m_server_lb");
+    m_server_le = make(new QLineEdit(widget), "m_server_le");
+    m_port_lb = make(new QLabel(widget), "m_port_lb");
+    m_spinBox_Port = make(new QSpinBox(widget), "m_spinBox_Port");
+    label = make(new QLabel(QStringLiteral("[1-65535]"), widget), "label");
+    m_alarmreport_lb = make(new QLabel(widget), "m_alarmreport_lb");
+    m_alarmreport_checkbox = make(new QCheckBox(widget), "m_alarmreport_checkbox");
+    m_logreport_lb = make(new QLabel(widget), "m_logreport_lb");
+    m_logreport_checkbox = make(new QCheckBox(widget), "m_logreport_checkbox");
+    auto *grid = new QGridLayout;
+    grid->addWidget(m_protocoltype_lb, 0, 0);
+    grid->addWidget(m_protocol_combobox, 0, 1);
+    grid->addWidget(m_enable_lb, 1, 0);
+    grid->addWidget(m_enable_checkbox, 1, 1);
+    grid->addWidget(m_server_lb, 2, 0);
+    grid->addWidget(m_server_le, 2, 1, 1, 2);
+    grid->addWidget(m_port_lb, 3, 0);
+    grid->addWidget(m_spinBox_Port, 3, 1);
+    grid->addWidget(label, 3, 2);
+    grid->addWidget(m_alarmreport_lb, 4, 0);
+    grid->addWidget(m_alarmreport_checkbox, 4, 1);
+    grid->addWidget(m_logreport_lb, 5, 0);
+    grid->addWidget(m_logreport_checkbox, 5, 1);
+    m_save_btn = make(new QPushButton(QStringLiteral("OK"), widget), "m_save_btn");
+    m_cancel_btn = make(new QPushButton(QStringLiteral("Cancel"), widget), "m_cancel_btn");
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_save_btn);
+    buttons->addWidget(m_cancel_btn);
+    auto *column = new QVBoxLayout(widget);
+    column->addLayout(grid);
+    column->addStretch(1);
+    column->addLayout(buttons);
+}
+
+NetServiceAlarmCenter::NetServiceAlarmCenter(QWidget *parent) : CTitleDialog(parent)
+{
+    ui.setupUi(this);
+    contentLayout()->addWidget(ui.widget);
+    std::memset(&m_cfg, 0, sizeof m_cfg);
+    m_selector.Bind(ui.m_protocol_combobox, [this](int entry) { UpdateAlarmCenterType(entry); },
+                    [this](int entry) { SaveConfig(entry); });
+    InitUi();
+    connect(ui.m_enable_checkbox, &QCheckBox::clicked, this, &NetServiceAlarmCenter::slot_click_enable_checkbox);
+    connect(ui.m_save_btn, &QPushButton::clicked, this, &NetServiceAlarmCenter::slot_click_save);
+    connect(ui.m_cancel_btn, &QPushButton::clicked, this, &NetServiceAlarmCenter::slot_click_cancel);
+    connect(ui.m_protocol_combobox, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            &NetServiceAlarmCenter::slot_change_typecombox);
+}
+
+// The copy holds the entries' account passwords.
+NetServiceAlarmCenter::~NetServiceAlarmCenter() { NsWipe(&m_cfg, sizeof m_cfg); }
+
+void NetServiceAlarmCenter::InitUi()
+{
+    setTitle(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.AlarmCenter")));
+    ui.m_protocoltype_lb->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.Prototype")));
+    ui.m_enable_lb->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.Enable")));
+    ui.m_server_lb->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.ServerName")));
+    ui.m_port_lb->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.FtpHostPort")));
+    ui.m_alarmreport_lb->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.AlarmReport")));
+    ui.m_logreport_lb->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.LogReport")));
+    ui.m_save_btn->setText(CMultiLanguage::ConvertString(QStringLiteral("OK")));
+    ui.m_cancel_btn->setText(CMultiLanguage::ConvertString(QStringLiteral("Cancel")));
+    ui.m_spinBox_Port->setRange(1, 65535);
+    NsCapText(ui.m_server_le, kNsAlarmCenterText);
+}
+
+void NetServiceAlarmCenter::SetCfg(const RQ_NetAlarmServerConfigAll &record)
+{
+    std::memset(&m_cfg, 0, sizeof m_cfg);
+    std::memcpy(&m_cfg, &record, sizeof m_cfg);
+    std::vector<NsEntrySelector::Choice> choices;
+    for (int k = 0; k < kNsAlarmCenterEntries; ++k) {
+        const QString name = NsFieldText(m_cfg.entries[k].protocolName, kNsAlarmCenterProtocolText);
+        // Only the exact text marks a free slot.
+        if (name == QLatin1String("NONE"))
+            continue;
+        choices.push_back({name, k});
+    }
+    m_selector.SetUp(choices);
+}
+
+void NetServiceAlarmCenter::UpdateAlarmCenterType(int entry)
+{
+    if (entry < 0 || entry >= kNsAlarmCenterEntries)
+        return;
+    const RQ_NetAlarmServerConfig &e = m_cfg.entries[entry];
+    ui.m_enable_checkbox->setChecked(e.enable != 0);
+    ui.m_alarmreport_checkbox->setChecked(e.alarmReport != 0);
+    ui.m_logreport_checkbox->setChecked(e.logReport != 0);
+    ui.m_server_le->setText(NsFieldText(e.serverName, kNsAlarmCenterText));
+    ui.m_spinBox_Port->setValue(e.port);
+}
+
+void NetServiceAlarmCenter::SaveConfig(int entry)
+{
+    if (entry < 0 || entry >= kNsAlarmCenterEntries)
+        return;
+    RQ_NetAlarmServerConfig &e = m_cfg.entries[entry];
+    e.enable = ui.m_enable_checkbox->isChecked() ? 1 : 0;
+    e.logReport = ui.m_logreport_checkbox->isChecked() ? 1 : 0;
+    e.alarmReport = ui.m_alarmreport_checkbox->isChecked() ? 1 : 0;
+    NsSaveText(e.serverName, kNsAlarmCenterText, ui.m_server_le->text());
+    e.port = ui.m_spinBox_Port->value();
+}
+
+void NetServiceAlarmCenter::slot_click_enable_checkbox(bool checked)
+{
+    ui.m_server_le->setEnabled(checked);
+    ui.m_spinBox_Port->setEnabled(checked);
+    ui.m_alarmreport_checkbox->setEnabled(checked);
+    ui.m_logreport_checkbox->setEnabled(checked);
+}
+
+void NetServiceAlarmCenter::slot_change_typecombox(int index) { m_selector.Switch(index); }
+
+void NetServiceAlarmCenter::slot_click_save()
+{
+    m_selector.SaveCurrent();
+    accept();
+}
+
+void NetServiceAlarmCenter::slot_click_cancel() { reject(); }
+
+} // namespace wdconf

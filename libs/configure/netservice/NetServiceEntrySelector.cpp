@@ -1,0 +1,63 @@
+#include "NetServiceEntrySelector.h"
+
+#include "XType.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+#include <cstring>
+
+namespace wdconf {
+
+QString NsFieldText(const char *field, int width)
+{
+    const void *zero = std::memchr(field, 0, static_cast<size_t>(width));
+    const int size = zero ? static_cast<int>(static_cast<const char *>(zero) - field) : width;
+    return QString::fromUtf8(field, size);
+}
+
+void NsSaveText(char *field, int width, const QString &text)
+{
+    if (text != NsFieldText(field, width))
+        CXType(field, XT_UTF8, width, nullptr).SetValue(text);
+}
+
+void NsCapText(QLineEdit *edit, int fieldBytes)
+{
+    edit->setValidator(new NsUtf8CapValidator(fieldBytes - 1, edit));
+}
+
+void NsMaskPassword(QLineEdit *edit)
+{
+    edit->setEchoMode(QLineEdit::Password);
+    edit->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
+}
+
+void NsEntrySelector::SetUp(const std::vector<Choice> &choices)
+{
+    // With the map empty, the index changes that clearing and the first
+    // append cause find no entry and do nothing.
+    m_positions.clear();
+    m_combo->clear();
+    for (const Choice &choice : choices) {
+        const int position = m_combo->count();
+        m_combo->addItem(choice.text, position);
+        m_positions[position] = choice.value;
+    }
+    m_combo->setCurrentIndex(choices.empty() ? -1 : 0);
+    const auto first = m_positions.find(0);
+    m_current = first == m_positions.end() ? 0 : first->second;
+    m_fill(m_current);
+}
+
+void NsEntrySelector::Switch(int position)
+{
+    const auto found = m_positions.find(position);
+    if (found == m_positions.end() || found->second == m_current)
+        return;
+    m_save(m_current);
+    m_current = found->second;
+    m_fill(m_current);
+}
+
+} // namespace wdconf

@@ -1,0 +1,289 @@
+#include "NetServiceWifi.h"
+
+#include "ConfigureWidget.h"
+#include "MultiLanguage.h"
+#include "TipsDlg.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <cstring>
+
+namespace wdconf {
+
+namespace {
+
+void WifiMessage(const char *key)
+{
+    TipsDlg box;
+    box.ExecWithStyle(CMultiLanguage::ConvertString(QLatin1String(key)),
+                      CMultiLanguage::ConvertString(QStringLiteral("Prompt")), true, TIPS_WARNING);
+}
+
+const char *WifiSignalKey(int32_t level)
+{
+    switch (level) {
+    case 1: return QT_TR_NOOP("ConfigNet.VeryLow");
+    case 2: return QT_TR_NOOP("ConfigNet.Low");
+    case 3: return QT_TR_NOOP("ConfigNet.Good");
+    case 4: return QT_TR_NOOP("ConfigNet.VeryGood");
+    case 5: return QT_TR_NOOP("ConfigNet.Excellent");
+    default: return QT_TR_NOOP("ConfigNet.NoSignal");
+    }
+}
+
+QString WifiAddressText(const RQ_CFG_IPAddress &a)
+{
+    return QStringLiteral("%1.%2.%3.%4").arg(a.c[0]).arg(a.c[1]).arg(a.c[2]).arg(a.c[3]);
+}
+
+// An access point's text goes into the record as the list holds it.
+void WifiCopyApText(char *to, const char *from, size_t width)
+{
+    std::memset(to, 0, width);
+    std::memcpy(to, from, strnlen(from, width));
+}
+
+} // namespace
+
+void Ui_NetServiceWifi::setupUi(QWidget *NetServiceWifi)
+{
+    NetServiceWifi->setObjectName(QStringLiteral("NetServiceWifi"));
+    NetServiceWifi->resize(452, 561);
+    widget = new QWidget(NetServiceWifi);
+    widget->setObjectName(QStringLiteral("widget"));
+    auto make = [&](auto *w, const char *name) {
+        w->setObjectName(QLatin1String(name));
+        return w;
+    };
+    m_ap_list = make(new QTableWidget(widget), "m_ap_list");
+    m_search_btn = make(new QPushButton(QStringLiteral("Search"), widget), "m_search_btn");
+    line = make(new QFrame(widget), "line");
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    m_enable_lb = make(new QLabel(widget), "m_enable_lb");
+    m_enable_checkbox = make(new QCheckBox(widget), "m_enable_checkbox");
+    m_ssid_lb = make(new QLabel(widget), "m_ssid_lb");
+    m_ssid_le = make(new QLineEdit(widget), "m_ssid_le");
+    m_ssid_le->setReadOnly(true);
+    m_pwd_lb = make(new QLabel(widget), "m_pwd_lb");
+    m_pwd_le = make(new QLineEdit(widget), "m_pwd_le");
+    m_ip_lb = make(new QLabel(widget), "m_ip_lb");
+    m_ip_le = make(new QLineEdit(widget), "m_ip_le");
+    m_mask_lb = make(new QLabel(widget), "m_mask_lb");
+    m_mask_le = make(new QLineEdit(widget), "m_mask_le");
+    m_gate_lb = make(new QLabel(widget), "m_gate_lb");
+    m_gate_le = make(new QLineEdit(widget), "m_gate_le");
+    auto *searchRow = new QHBoxLayout;
+    searchRow->addStretch(1);
+    searchRow->addWidget(m_search_btn);
+    auto *grid = new QGridLayout;
+    const std::pair<QLabel *, QWidget *> rows[] = {
+        {m_enable_lb, m_enable_checkbox}, {m_ssid_lb, m_ssid_le}, {m_pwd_lb, m_pwd_le},
+        {m_ip_lb, m_ip_le},               {m_mask_lb, m_mask_le}, {m_gate_lb, m_gate_le},
+    };
+    int row = 0;
+    for (const auto &r : rows) {
+        grid->addWidget(r.first, row, 0);
+        grid->addWidget(r.second, row, 1);
+        ++row;
+    }
+    m_save_btn = make(new QPushButton(QStringLiteral("OK"), widget), "m_save_btn");
+    m_cancel_btn = make(new QPushButton(QStringLiteral("Cancel"), widget), "m_cancel_btn");
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_save_btn);
+    buttons->addWidget(m_cancel_btn);
+    auto *column = new QVBoxLayout(widget);
+    column->addWidget(m_ap_list, 1);
+    column->addLayout(searchRow);
+    column->addWidget(line);
+    column->addLayout(grid);
+    column->addLayout(buttons);
+}
+
+NetServiceWifi::NetServiceWifi(QWidget *parent) : CTitleDialog(parent)
+{
+    ui.setupUi(this);
+    contentLayout()->addWidget(ui.widget);
+    std::memset(&m_cfg, 0, sizeof m_cfg);
+    std::memset(&m_apList, 0, sizeof m_apList);
+    std::memset(&m_chosen, 0, sizeof m_chosen);
+    connect(ui.m_ap_list, &QTableWidget::itemClicked, this, &NetServiceWifi::slot_aplist_item_clicked);
+    connect(ui.m_enable_checkbox, &QCheckBox::clicked, this, &NetServiceWifi::slot_click_enable_checkbox);
+    connect(ui.m_save_btn, &QPushButton::clicked, this, &NetServiceWifi::slot_click_save);
+    connect(ui.m_cancel_btn, &QPushButton::clicked, this, &NetServiceWifi::slot_click_cancel);
+    connect(ui.m_search_btn, &QPushButton::clicked, this, &NetServiceWifi::slot_click_search);
+    InitUi();
+}
+
+NetServiceWifi::~NetServiceWifi()
+{
+    ui.m_pwd_le->clear();
+    NsWipe(&m_cfg, sizeof m_cfg);
+}
+
+void NetServiceWifi::InitUi()
+{
+    setTitle(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.Wifi")));
+    ui.m_search_btn->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.Search")));
+    ui.m_enable_lb->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.Enable")));
+    ui.m_ssid_lb->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.SSID")));
+    ui.m_pwd_lb->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.Passwd")));
+    ui.m_ip_lb->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.IPaddr")));
+    ui.m_mask_lb->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.NetMask")));
+    ui.m_gate_lb->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.DefaultGateWay")));
+    ui.m_save_btn->setText(CMultiLanguage::ConvertString(QStringLiteral("OK")));
+    ui.m_cancel_btn->setText(CMultiLanguage::ConvertString(QStringLiteral("Cancel")));
+    NsMaskPassword(ui.m_pwd_le);
+    NsCapText(ui.m_ssid_le, kNsWifiSsidText);
+    NsCapText(ui.m_pwd_le, kNsWifiPasswordText);
+
+    QTableWidget *table = ui.m_ap_list;
+    table->setColumnCount(3);
+    table->setHorizontalHeaderLabels({CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.SSID")),
+                                      CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.AuthMode")),
+                                      CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.Signal"))});
+    table->horizontalHeader()->setSectionsClickable(false);
+    table->horizontalHeader()->setFixedHeight(25);
+    table->setColumnWidth(0, 150);
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->setShowGrid(true);
+    table->setFrameShape(QFrame::NoFrame);
+    table->verticalHeader()->setVisible(false);
+    table->verticalHeader()->setDefaultSectionSize(10);
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setAlternatingRowColors(true);
+    table->setSortingEnabled(false);
+}
+
+void NetServiceWifi::SetCfg(const RQ_NetWifiConfig &record)
+{
+    std::memset(&m_cfg, 0, sizeof m_cfg);
+    std::memcpy(&m_cfg, &record, sizeof m_cfg);
+    ui.m_enable_checkbox->setChecked(m_cfg.enable != 0);
+    ui.m_ssid_le->setText(NsFieldText(m_cfg.ssid, kNsWifiSsidText));
+    ui.m_pwd_le->setText(NsFieldText(m_cfg.password, kNsWifiPasswordText));
+    ui.m_ip_le->setText(WifiAddressText(m_cfg.ipAddress));
+    ui.m_mask_le->setText(WifiAddressText(m_cfg.netMask));
+    ui.m_gate_le->setText(WifiAddressText(m_cfg.gateway));
+    SetEnable(m_cfg.enable != 0);
+}
+
+void NetServiceWifi::SetEnable(bool on)
+{
+    ui.m_pwd_le->setEnabled(on);
+    ui.m_ip_le->setEnabled(on);
+    ui.m_mask_le->setEnabled(on);
+    ui.m_gate_le->setEnabled(on);
+}
+
+void NetServiceWifi::slot_click_enable_checkbox(bool checked) { SetEnable(checked); }
+
+void NetServiceWifi::slot_click_search()
+{
+    ui.m_ap_list->clearContents();
+    ui.m_ap_list->setRowCount(0);
+    // The list is read aside: a refused search may leave anything in it.
+    RQ_NetWifiAPList found;
+    std::memset(&found, 0, sizeof found);
+    const int result = ConfigureWidget::m_FGetParam
+                           ? ConfigureWidget::m_FGetParam(120, -1, nullptr, &found, ConfigureWidget::m_userParam, 0)
+                           : -1;
+    if (result != 0) {
+        std::memset(&m_apList, 0, sizeof m_apList);
+        WifiMessage(QT_TR_NOOP("Config.tip.Get param error!"));
+        return;
+    }
+    std::memcpy(&m_apList, &found, sizeof m_apList);
+    const int count = m_apList.count < 0 ? 0 : m_apList.count > kNsWifiApEntries ? kNsWifiApEntries : m_apList.count;
+    for (int i = 0; i < count; ++i) {
+        const RQ_NetWifiAPInfo &ap = m_apList.entries[i];
+        const QString ssid = NsFieldText(ap.ssid, kNsWifiSsidText);
+        if (ssid.isEmpty())
+            continue;
+        const int row = ui.m_ap_list->rowCount();
+        ui.m_ap_list->insertRow(row);
+        auto *first = new QTableWidgetItem(ssid);
+        // The row stands for its list entry.
+        first->setData(Qt::UserRole, i);
+        ui.m_ap_list->setItem(row, 0, first);
+        ui.m_ap_list->setItem(row, 1, new QTableWidgetItem(NsFieldText(ap.authMode, kNsWifiApText)));
+        ui.m_ap_list->setItem(
+            row, 2, new QTableWidgetItem(CMultiLanguage::ConvertString(QLatin1String(WifiSignalKey(ap.signalLevel)))));
+    }
+}
+
+void NetServiceWifi::slot_aplist_item_clicked(QTableWidgetItem *item)
+{
+    if (!item)
+        return;
+    const QTableWidgetItem *first = ui.m_ap_list->item(item->row(), 0);
+    if (!first)
+        return;
+    const int entry = first->data(Qt::UserRole).toInt();
+    if (entry < 0 || entry >= kNsWifiApEntries)
+        return;
+    ui.m_ssid_le->setText(first->text());
+    std::memcpy(&m_chosen, &m_apList.entries[entry], sizeof m_chosen);
+    m_hasChosen = true;
+}
+
+void NetServiceWifi::GetRQIPFromQString(const QString &text, RQ_CFG_IPAddress &address)
+{
+    const QStringList parts = text.split(QLatin1Char('.'), Qt::KeepEmptyParts);
+    for (int i = 0; i < 4 && i < parts.size(); ++i) {
+        bool ok = false;
+        const int value = parts[i].toInt(&ok, 10);
+        address.c[i] = ok ? static_cast<uint8_t>(value & 0xFF) : 0;
+    }
+}
+
+bool NetServiceWifi::SaveCfg()
+{
+    static const QRegularExpression pattern(QStringLiteral(
+        "^(?:[0-1]?[0-9]?[0-9]|2[0-4][0-9]|25[0-5])\\.(?:[0-1]?[0-9]?[0-9]|2[0-4][0-9]|25[0-5])\\."
+        "(?:[0-1]?[0-9]?[0-9]|2[0-4][0-9]|25[0-5])\\.(?:[0-1]?[0-9]?[0-9]|2[0-4][0-9]|25[0-5])$"));
+    for (const QLineEdit *edit : {ui.m_ip_le, ui.m_mask_le, ui.m_gate_le}) {
+        if (!pattern.match(edit->text()).hasMatch()) {
+            WifiMessage(QT_TR_NOOP("Error.Input IP Error"));
+            return false;
+        }
+    }
+    m_cfg.enable = ui.m_enable_checkbox->isChecked() ? 1 : 0;
+    NsSaveText(m_cfg.ssid, kNsWifiSsidText, ui.m_ssid_le->text());
+    NsSaveText(m_cfg.password, kNsWifiPasswordText, ui.m_pwd_le->text());
+    GetRQIPFromQString(ui.m_ip_le->text(), m_cfg.ipAddress);
+    GetRQIPFromQString(ui.m_mask_le->text(), m_cfg.netMask);
+    GetRQIPFromQString(ui.m_gate_le->text(), m_cfg.gateway);
+    if (m_hasChosen) {
+        WifiCopyApText(m_cfg.authMode, m_chosen.authMode, kNsWifiApText);
+        WifiCopyApText(m_cfg.apAttribute2, m_chosen.apAttribute2, kNsWifiApText);
+        WifiCopyApText(m_cfg.ssid, m_chosen.ssid, kNsWifiSsidText);
+        WifiCopyApText(m_cfg.apAttribute1, m_chosen.apAttribute1, kNsWifiApText);
+    }
+    return true;
+}
+
+void NetServiceWifi::slot_click_save()
+{
+    // A malformed address keeps the dialog open with the input.
+    if (SaveCfg())
+        accept();
+}
+
+void NetServiceWifi::slot_click_cancel() { reject(); }
+
+} // namespace wdconf
