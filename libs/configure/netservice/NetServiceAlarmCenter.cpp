@@ -95,7 +95,7 @@ void NetServiceAlarmCenter::InitUi()
     ui.m_save_btn->setText(CMultiLanguage::ConvertString(QStringLiteral("OK")));
     ui.m_cancel_btn->setText(CMultiLanguage::ConvertString(QStringLiteral("Cancel")));
     ui.m_spinBox_Port->setRange(1, 65535);
-    NsCapText(ui.m_server_le, kNsAlarmCenterText);
+    NsFieldLimit(ui.m_server_le, kNsAlarmCenterText);
 }
 
 void NetServiceAlarmCenter::SetCfg(const RQ_NetAlarmServerConfigAll &record)
@@ -133,7 +133,7 @@ void NetServiceAlarmCenter::SaveConfig(int entry)
     e.enable = ui.m_enable_checkbox->isChecked() ? 1 : 0;
     e.logReport = ui.m_logreport_checkbox->isChecked() ? 1 : 0;
     e.alarmReport = ui.m_alarmreport_checkbox->isChecked() ? 1 : 0;
-    NsSaveText(e.serverName, kNsAlarmCenterText, ui.m_server_le->text());
+    NsFieldStore(e.serverName, kNsAlarmCenterText, ui.m_server_le->text());
     e.port = ui.m_spinBox_Port->value();
 }
 

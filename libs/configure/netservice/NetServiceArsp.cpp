@@ -126,9 +126,9 @@ void NetServiceArsp::InitUi()
     ui.m_cancel_btn->setText(CMultiLanguage::ConvertString(QStringLiteral("Cancel")));
     ui.m_spTcpPort->setRange(1, 65535);
     ui.m_spHttpPort->setRange(1, 65535);
-    NsMaskPassword(ui.m_pwd_le);
+    NsFieldMask(ui.m_pwd_le);
     for (QLineEdit *edit : {ui.m_hostip_le, ui.m_username_le, ui.m_pwd_le})
-        NsCapText(edit, kNsArspText);
+        NsFieldLimit(edit, kNsArspText);
 }
 
 void NetServiceArsp::SetCfg(const RQ_NetARSPConfigAll &record)
@@ -185,9 +185,9 @@ void NetServiceArsp::SaveConfig(int entry)
     bool ok = false;
     const int interval = ui.m_interval_le->text().toInt(&ok);
     e->interval = ok ? interval : 0;
-    NsSaveText(e->serverName, kNsArspText, ui.m_hostip_le->text());
-    NsSaveText(e->userName, kNsArspText, ui.m_username_le->text());
-    NsSaveText(e->password, kNsArspText, ui.m_pwd_le->text());
+    NsFieldStore(e->serverName, kNsArspText, ui.m_hostip_le->text());
+    NsFieldStore(e->userName, kNsArspText, ui.m_username_le->text());
+    NsFieldStore(e->password, kNsArspText, ui.m_pwd_le->text());
 }
 
 void NetServiceArsp::SetEnable(bool on)

@@ -120,10 +120,10 @@ void NetServiceDDNS::InitUi()
     ui.m_port_lb->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.DDNSServerPort")));
     ui.m_save_btn->setText(CMultiLanguage::ConvertString(QStringLiteral("OK")));
     ui.m_cancel_btn->setText(CMultiLanguage::ConvertString(QStringLiteral("Cancel")));
-    NsMaskPassword(ui.m_ddnspwd_lineedit);
+    NsFieldMask(ui.m_ddnspwd_lineedit);
     for (QLineEdit *edit : {ui.m_domainname_lineedit, ui.m_ddnsname_lineedit, ui.m_ddnspwd_lineedit,
                             ui.m_servername_lineedit})
-        NsCapText(edit, kNsDdnsText);
+        NsFieldLimit(edit, kNsDdnsText);
 }
 
 void NetServiceDDNS::SetCfg(const RQ_DDNSServiceFunction &functions, const RQ_NetDDNSConfigALL &record)
@@ -174,10 +174,10 @@ void NetServiceDDNS::SaveConfig(int position)
     if (!entry)
         return;
     entry->enable = ui.m_enable_checkbox->isChecked() ? 1 : 0;
-    NsSaveText(entry->domainName, kNsDdnsText, ui.m_domainname_lineedit->text());
-    NsSaveText(entry->serverName, kNsDdnsText, ui.m_servername_lineedit->text());
-    NsSaveText(entry->userName, kNsDdnsText, ui.m_ddnsname_lineedit->text());
-    NsSaveText(entry->password, kNsDdnsText, ui.m_ddnspwd_lineedit->text());
+    NsFieldStore(entry->domainName, kNsDdnsText, ui.m_domainname_lineedit->text());
+    NsFieldStore(entry->serverName, kNsDdnsText, ui.m_servername_lineedit->text());
+    NsFieldStore(entry->userName, kNsDdnsText, ui.m_ddnsname_lineedit->text());
+    NsFieldStore(entry->password, kNsDdnsText, ui.m_ddnspwd_lineedit->text());
     bool ok = false;
     const int port = ui.m_serverport_lineedit->text().toInt(&ok);
     entry->port = ok ? port : 0;

@@ -1,37 +1,9 @@
 #include "NetServiceEntrySelector.h"
 
-#include "XType.h"
-
 #include <QComboBox>
-#include <QLineEdit>
 
-#include <cstring>
 
 namespace wdconf {
-
-QString NsFieldText(const char *field, int width)
-{
-    const void *zero = std::memchr(field, 0, static_cast<size_t>(width));
-    const int size = zero ? static_cast<int>(static_cast<const char *>(zero) - field) : width;
-    return QString::fromUtf8(field, size);
-}
-
-void NsSaveText(char *field, int width, const QString &text)
-{
-    if (text != NsFieldText(field, width))
-        CXType(field, XT_UTF8, width, nullptr).SetValue(text);
-}
-
-void NsCapText(QLineEdit *edit, int fieldBytes)
-{
-    edit->setValidator(new NsUtf8CapValidator(fieldBytes - 1, edit));
-}
-
-void NsMaskPassword(QLineEdit *edit)
-{
-    edit->setEchoMode(QLineEdit::Password);
-    edit->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
-}
 
 void NsEntrySelector::SetUp(const std::vector<Choice> &choices)
 {

@@ -40,7 +40,10 @@ void NsFieldShow(QLineEdit *edit, const void *field, int fieldBytes)
 
 void NsFieldStore(void *field, int fieldBytes, const QString &text)
 {
-    CXType(field, XT_UTF8, fieldBytes, nullptr).SetValue(text);
+    // Compared as shown, so a field holding bytes that are not UTF-8 goes
+    // back as fetched when the operator left it alone.
+    if (text != NsFieldText(field, fieldBytes))
+        CXType(field, XT_UTF8, fieldBytes, nullptr).SetValue(text);
 }
 
 QString NsFieldAddress(const uint8_t address[4])

@@ -37,8 +37,8 @@ QString NsFieldText(const void *field, int fieldBytes);
 // Shows the field's text in the edit.
 void NsFieldShow(QLineEdit *edit, const void *field, int fieldBytes);
 // Stores the edit's text in the field: at most width - 1 bytes of whole
-// characters, then zeros; a text equal to what the field reads as leaves the
-// field's bytes as fetched.
+// characters, then zeros; a text equal to what the field shows leaves the
+// field's bytes as fetched, whatever they are.
 void NsFieldStore(void *field, int fieldBytes, const QString &text);
 // An obtained IPv4 address as dotted decimal, the first byte first.
 QString NsFieldAddress(const uint8_t address[4]);

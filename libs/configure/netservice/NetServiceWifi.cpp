@@ -144,9 +144,9 @@ void NetServiceWifi::InitUi()
     ui.m_gate_lb->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.DefaultGateWay")));
     ui.m_save_btn->setText(CMultiLanguage::ConvertString(QStringLiteral("OK")));
     ui.m_cancel_btn->setText(CMultiLanguage::ConvertString(QStringLiteral("Cancel")));
-    NsMaskPassword(ui.m_pwd_le);
-    NsCapText(ui.m_ssid_le, kNsWifiSsidText);
-    NsCapText(ui.m_pwd_le, kNsWifiPasswordText);
+    NsFieldMask(ui.m_pwd_le);
+    NsFieldLimit(ui.m_ssid_le, kNsWifiSsidText);
+    NsFieldLimit(ui.m_pwd_le, kNsWifiPasswordText);
 
     QTableWidget *table = ui.m_ap_list;
     table->setColumnCount(3);
@@ -263,8 +263,8 @@ bool NetServiceWifi::SaveCfg()
         }
     }
     m_cfg.enable = ui.m_enable_checkbox->isChecked() ? 1 : 0;
-    NsSaveText(m_cfg.ssid, kNsWifiSsidText, ui.m_ssid_le->text());
-    NsSaveText(m_cfg.password, kNsWifiPasswordText, ui.m_pwd_le->text());
+    NsFieldStore(m_cfg.ssid, kNsWifiSsidText, ui.m_ssid_le->text());
+    NsFieldStore(m_cfg.password, kNsWifiPasswordText, ui.m_pwd_le->text());
     GetRQIPFromQString(ui.m_ip_le->text(), m_cfg.ipAddress);
     GetRQIPFromQString(ui.m_mask_le->text(), m_cfg.netMask);
     GetRQIPFromQString(ui.m_gate_le->text(), m_cfg.gateway);
