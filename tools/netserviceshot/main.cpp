@@ -10,6 +10,10 @@
 #include "DevSimProcess.h"
 #include "ModalSeam.h"
 #include "NetService.h"
+#include "NetServiceAlarmCenter.h"
+#include "NetServiceArsp.h"
+#include "NetServiceDDNS.h"
+#include "NetServiceWifi.h"
 #include "TipsDlg.h"
 
 #include <KQSDK.h>
@@ -19,7 +23,9 @@
 #include <QFile>
 #include <QImage>
 #include <QListWidget>
+#include <QPushButton>
 #include <QSet>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -85,6 +91,12 @@ struct NsShotRunner : wdconf::IConfModalRunner {
         if (name.contains(QLatin1String("StandIn")) || shot.contains(name))
             return QDialog::Rejected;
         shot.insert(name);
+        // The wireless dialog with the networks the device sees, one picked.
+        if (auto *wifi = qobject_cast<wdconf::NetServiceWifi *>(&dialog)) {
+            wifi->ui.m_search_btn->click();
+            if (wifi->ui.m_ap_list->rowCount() > 1)
+                wifi->ui.m_ap_list->selectRow(1);
+        }
         NsShotSave(dialog, QStringLiteral("netservice-") + name, 250, 150);
         dialog.hide();
         return QDialog::Rejected;
@@ -112,9 +124,68 @@ void NsShotSeed(int64_t login, long code, size_t size, void (*fill)(unsigned cha
     }
 }
 
+template <class Record>
+void NsShotSeedRecord(int64_t login, long code, void (*fill)(Record &))
+{
+    Record record{};
+    if (!KQRv_GetDevConfig(login, code, -1, nullptr, &record, 0, 0, false)) {
+        std::fprintf(stderr, "netserviceshot: code %ld was not read\n", code);
+        g_nsShotFailed = true;
+        return;
+    }
+    fill(record);
+    if (!KQRv_SetDevConfig(login, code, -1, &record, 0, false)) {
+        std::fprintf(stderr, "netserviceshot: code %ld was not written\n", code);
+        g_nsShotFailed = true;
+    }
+}
+
+template <size_t N>
+void NsShotCopy(char (&field)[N], const char *text)
+{
+    std::memset(field, 0, N);
+    std::memcpy(field, text, std::min(N - 1, std::strlen(text)));
+}
+
 // Records that show something in every dialog.
 void NsShotSeedAll(int64_t login)
 {
+    NsShotSeedRecord<wdconf::RQ_NetDDNSConfigALL>(login, 113, [](wdconf::RQ_NetDDNSConfigALL &r) {
+        NsShotCopy(r.entries[0].typeName, "DDNS-A");
+        r.entries[0].enable = 1;
+        NsShotCopy(r.entries[0].domainName, "frontgate.ddns.example");
+        NsShotCopy(r.entries[0].userName, "frontgate");
+        NsShotCopy(r.entries[0].password, "ddns-pass");
+    });
+    NsShotSeedRecord<wdconf::RQ_NetARSPConfigAll>(login, 115, [](wdconf::RQ_NetARSPConfigAll &r) {
+        NsShotCopy(r.entries[0].typeName, "Register server");
+        r.entries[0].enable = 1;
+        r.entries[0].interval = 60;
+        NsShotCopy(r.entries[0].serverName, "register.example.org");
+        r.entries[0].tcpPort = 7070;
+        r.entries[0].httpPort = 80;
+        NsShotCopy(r.entries[0].userName, "dvr-front");
+        NsShotCopy(r.entries[0].password, "arsp-pass");
+        for (int i = 1; i < wdconf::kNsArspEntries; ++i)
+            NsShotCopy(r.entries[i].typeName, "None");
+    });
+    NsShotSeedRecord<wdconf::RQ_NetAlarmServerConfigAll>(login, 126, [](wdconf::RQ_NetAlarmServerConfigAll &r) {
+        NsShotCopy(r.entries[0].protocolName, "SIA");
+        r.entries[0].enable = 1;
+        NsShotCopy(r.entries[0].serverName, "alarm.example.org");
+        r.entries[0].port = 9500;
+        r.entries[0].alarmReport = 1;
+        for (int i = 1; i < wdconf::kNsAlarmCenterEntries; ++i)
+            NsShotCopy(r.entries[i].protocolName, "NONE");
+    });
+    NsShotSeedRecord<wdconf::RQ_NetWifiConfig>(login, 119, [](wdconf::RQ_NetWifiConfig &r) {
+        r.enable = 1;
+        NsShotCopy(r.ssid, "Office");
+        NsShotCopy(r.password, "wifi-pass");
+        r.ipAddress = {{192, 168, 8, 20}};
+        r.netMask = {{255, 255, 255, 0}};
+        r.gateway = {{192, 168, 8, 1}};
+    });
     NsShotSeed(login, 122, 212, [](unsigned char *r) {
         r[0] = 1;
         NsShotText(r, 76, 64, "dialer@isp");
@@ -243,7 +314,9 @@ int main(int argc, char **argv)
             return 1;
         }
         args.insert(args.end(),
-                    {"--device", entry27 ? "dvr1" : "dvr2", "--ability", "0:" + path.toStdString()});
+                    {"--device", entry27 ? "dvr1" : "dvr2", "--ability", "0:" + path.toStdString(), "--wifi-ap",
+                     "Office|4|WPA2-PSK|office-1|office-2", "--wifi-ap", "Warehouse|2|WPA2-PSK|wh-1|wh-2",
+                     "--wifi-ap", "Gatehouse|7|OPEN|gate-1|gate-2"});
     }
     DevSimProcess sim;
     if (!sim.Start(args)) {
@@ -268,8 +341,8 @@ int main(int argc, char **argv)
     wdconf::SetConfModalRunner(&runner);
     for (int64_t login : logins)
         NsShotPage(login);
-    // PPPoE, 3G, FTP, e-mail, mobile, the three clouds and the first issue's four.
-    if (g_nsShotCount < 12) {
+    // Every service dialog the two devices' pages open.
+    if (g_nsShotCount < 16) {
         std::fprintf(stderr, "netserviceshot: only %d dialogs pictured\n", g_nsShotCount);
         g_nsShotFailed = true;
     }
