@@ -10,7 +10,9 @@
 // its store as well. Everything else goes to libKQSDK, so codes 47, 50 and
 // the device ability (110, channel 0) come from the device simulator unless
 // preloaded. A kept code that nothing was preloaded for fails a read; a write
-// stores the record.
+// stores the record. The kept codes move exactly their sizes above; any other
+// preloaded code moves the preloaded size, so preload it at the size its
+// callers lend.
 //
 // In CMake: include(${CMAKE_SOURCE_DIR}/tests/libs/configure/plugins/CameraRecordsPlugin.cmake)
 // and wd_use_camera_plugin(<target>): the target then depends on the plug-in
