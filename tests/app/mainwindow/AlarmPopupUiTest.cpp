@@ -24,6 +24,8 @@
 #include <mutex>
 #include <sstream>
 
+using namespace apptest;
+
 namespace {
 
 using apptest::WaitFor;

@@ -29,6 +29,8 @@
 #include <cstring>
 #include <functional>
 
+using namespace apptest;
+
 namespace channel_pages_sim {
 
 using apptest::LiveWindow;

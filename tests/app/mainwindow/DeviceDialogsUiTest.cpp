@@ -32,6 +32,8 @@
 #include <string>
 #include <vector>
 
+using namespace apptest;
+
 namespace {
 
 using apptest::WaitFor;

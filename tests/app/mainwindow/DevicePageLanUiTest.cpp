@@ -27,6 +27,8 @@
 #include <functional>
 #include <memory>
 
+using namespace apptest;
+
 namespace devicepagelan {
 
 using apptest::WaitFor;

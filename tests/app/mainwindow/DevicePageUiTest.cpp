@@ -34,6 +34,8 @@
 #include <memory>
 #include <string>
 
+using namespace apptest;
+
 namespace devicepageui {
 
 using apptest::WaitFor;

@@ -10,6 +10,8 @@
 #include <QTableWidget>
 #include <QTest>
 
+using namespace apptest;
+
 namespace remote_accounts_test {
 
 class RemoteAccounts : public LiveWindow {
