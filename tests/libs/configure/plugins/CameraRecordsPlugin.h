@@ -1,0 +1,204 @@
+#pragma once
+
+// The camera records plug-in (wdtest_netsdk_camera) as a test or tool uses it.
+//
+// The plug-in is a NetSDK plug-in: it keeps the camera image record (code 10,
+// 24 bytes), the SVAC record (code 6, 224 bytes, one channel's record for
+// whatever channel is asked) and the camera ability (code 110 on channel 1,
+// 64 bytes) per device ("address:port" of the login made through it) and
+// channel; any other code and channel that a test preloads is answered from
+// its store as well. Everything else goes to libKQSDK, so codes 47, 50 and
+// the device ability (110, channel 0) come from the device simulator unless
+// preloaded. A kept code that nothing was preloaded for fails a read; a write
+// stores the record.
+//
+// In CMake: include(${CMAKE_SOURCE_DIR}/tests/libs/configure/plugins/CameraRecordsPlugin.cmake)
+// and wd_use_camera_plugin(<target>): the target then depends on the plug-in
+// and has WD_CAMERA_PLUGIN (its path) and this header's folder.
+//
+// In the test:
+//   camtest::CameraRecordsPlugin plugin;            // dlopen(WD_CAMERA_PLUGIN)
+//   plugin.InitSDK(7);
+//   plugin.Login("127.0.0.1", sim.Port("dvr1"));    // admin / 123456
+//   plugin.Preload(110, 1, camtest::CameraAbility({...}));
+//   plugin.Preload(10, -1, record);
+//   wdconf::ConfigureWidget::SetCallbackFunc(reinterpret_cast<void
+//   *>(&camtest::CameraRecordsPlugin::HostGet),
+//       reinterpret_cast<void *>(&camtest::CameraRecordsPlugin::HostSet), reinterpret_cast<unsigned
+//       long>(&plugin));
+//   ... the page reads and writes through the plug-in ...
+//   plugin.Stored(10, -1) is what the page wrote; plugin.Served(10, -1, true) counts its writes.
+//   plugin.Logout(); plugin.UnInitSDK();
+// For the program's path instead, copy the plug-in into the SDK folder,
+// catalogue it for the device's vendor family, dlopen it by that path first
+// and call the controls on that handle (Open(path)).
+
+#include <KQSDK.h>
+
+#include <dlfcn.h>
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace camtest {
+
+constexpr size_t kCameraAbilityBytes = 64;
+constexpr size_t kCameraImageBytes = 24;
+constexpr size_t kSvacRecordBytes = 224;
+
+// The fields of the 64-byte camera ability that the camera image page reads.
+struct CameraAbilityFields {
+    uint32_t capFlags = 0;
+    int32_t exposureVariant = 0;
+    uint32_t aeSensitivityMax = 0;
+    uint32_t backLightMax = 0;
+    uint32_t whiteBalanceMask = 0;
+    uint32_t cameraType = 0;
+};
+
+inline std::vector<unsigned char> CameraAbility(const CameraAbilityFields &f)
+{
+    std::vector<unsigned char> bytes(kCameraAbilityBytes, 0);
+    std::memcpy(bytes.data() + 0, &f.capFlags, 4);
+    std::memcpy(bytes.data() + 4, &f.exposureVariant, 4);
+    std::memcpy(bytes.data() + 8, &f.aeSensitivityMax, 4);
+    std::memcpy(bytes.data() + 12, &f.backLightMax, 4);
+    std::memcpy(bytes.data() + 28, &f.whiteBalanceMask, 4);
+    std::memcpy(bytes.data() + 32, &f.cameraType, 4);
+    return bytes;
+}
+
+class CameraRecordsPlugin {
+public:
+#ifdef WD_CAMERA_PLUGIN
+    CameraRecordsPlugin()
+    {
+        Open(WD_CAMERA_PLUGIN);
+    }
+#endif
+    explicit CameraRecordsPlugin(const char *path)
+    {
+        Open(path);
+    }
+    ~CameraRecordsPlugin()
+    {
+        if (m_library)
+            dlclose(m_library);
+    }
+    CameraRecordsPlugin(const CameraRecordsPlugin &) = delete;
+    CameraRecordsPlugin &operator=(const CameraRecordsPlugin &) = delete;
+
+    // True when the plug-in and every function below were found.
+    bool Ok() const
+    {
+        return m_ok;
+    }
+
+    // The plug-in API, through the plug-in.
+    decltype(&KQRv_InitSDK) InitSDK = nullptr;
+    decltype(&KQRv_UnInitSDK) UnInitSDK = nullptr;
+    decltype(&KQRv_LoginDevice) LoginDevice = nullptr;
+    decltype(&KQRv_Logout) LogoutDevice = nullptr;
+    decltype(&KQRv_GetDevConfig) GetDevConfig = nullptr;
+    decltype(&KQRv_SetDevConfig) SetDevConfig = nullptr;
+
+    // Logs in through the plug-in; the login the host callbacks use.
+    bool Login(const char *address, int32_t port, const char *user = "admin", const char *password = "123456")
+    {
+        _Out_DevInfo info{};
+        m_address = address;
+        m_port = port;
+        m_login = LoginDevice ? LoginDevice(address, port, user, password, &info, 0) : 0;
+        return m_login != 0;
+    }
+    void Logout()
+    {
+        if (m_login)
+            LogoutDevice(m_login);
+        m_login = 0;
+    }
+    int64_t LoginHandle() const
+    {
+        return m_login;
+    }
+
+    // Controls for the logged-in device (Login's address and port).
+    void Preload(int64_t code, int32_t channel, const std::vector<unsigned char> &record)
+    {
+        m_preload(m_address.c_str(), m_port, code, channel, record.data(), record.size());
+    }
+    // What the store holds; empty when nothing.
+    std::vector<unsigned char> Stored(int64_t code, int32_t channel)
+    {
+        const int64_t size = m_stored(m_address.c_str(), m_port, code, channel, nullptr, 0);
+        if (size < 0)
+            return {};
+        std::vector<unsigned char> record(static_cast<size_t>(size));
+        m_stored(m_address.c_str(), m_port, code, channel, record.data(), record.size());
+        return record;
+    }
+    // Reads (write false) or writes of a stored code that reached the plug-in.
+    int Served(int64_t code, int32_t channel, bool write)
+    {
+        return m_served(m_address.c_str(), m_port, code, channel, write ? 1 : 0);
+    }
+    // Makes every read or write of a code fail (refuse false lifts it).
+    void Refuse(int64_t code, bool write, bool refuse = true)
+    {
+        m_refuse(code, write ? 1 : 0, refuse ? 1 : 0);
+    }
+    // Forgets every record, count and refusal.
+    void Reset()
+    {
+        m_reset();
+    }
+
+    // Host callbacks for the configuration window; user is the plug-in object.
+    static int HostGet(long code, int channel, void *in, void *out, unsigned long user, unsigned long)
+    {
+        auto *self = reinterpret_cast<CameraRecordsPlugin *>(user);
+        return self->GetDevConfig(self->m_login, code, channel, in, out, 0, 0, false) ? 0 : -1;
+    }
+    static int HostSet(long code, int channel, void *record, unsigned long user, unsigned long length)
+    {
+        auto *self = reinterpret_cast<CameraRecordsPlugin *>(user);
+        return self->SetDevConfig(self->m_login, code, channel, record, length, false) ? 0 : -1;
+    }
+
+    void Open(const char *path)
+    {
+        m_library = dlopen(path, RTLD_NOW);
+        if (!m_library)
+            return;
+        m_ok = Find(InitSDK, "KQRv_InitSDK") && Find(UnInitSDK, "KQRv_UnInitSDK") &&
+            Find(LoginDevice, "KQRv_LoginDevice") && Find(LogoutDevice, "KQRv_Logout") &&
+            Find(GetDevConfig, "KQRv_GetDevConfig") && Find(SetDevConfig, "KQRv_SetDevConfig") &&
+            Find(m_preload, "WdTestCamera_Preload") && Find(m_stored, "WdTestCamera_Stored") &&
+            Find(m_served, "WdTestCamera_Served") && Find(m_refuse, "WdTestCamera_Refuse") &&
+            Find(m_reset, "WdTestCamera_Reset");
+    }
+
+private:
+    template <typename F>
+    bool Find(F &function, const char *name)
+    {
+        function = reinterpret_cast<F>(dlsym(m_library, name));
+        return function != nullptr;
+    }
+
+    void *m_library = nullptr;
+    bool m_ok = false;
+    std::string m_address;
+    int32_t m_port = 0;
+    int64_t m_login = 0;
+    void (*m_preload)(const char *, int32_t, int64_t, int32_t, const void *, uint64_t) = nullptr;
+    int64_t (*m_stored)(const char *, int32_t, int64_t, int32_t, void *, uint64_t) = nullptr;
+    int32_t (*m_served)(const char *, int32_t, int64_t, int32_t, int32_t) = nullptr;
+    void (*m_refuse)(int64_t, int32_t, int32_t) = nullptr;
+    void (*m_reset)(void) = nullptr;
+};
+
+} // namespace camtest
