@@ -116,6 +116,12 @@ CSVACAreaSetDlg::CSVACAreaSetDlg(QWidget *parent) : QDialog(parent)
         "border-top-right-radius:6px;background:qlineargradient(spread:pad, x1:0, y1:0, x2:0, y2:1, stop:0 "
         "rgba(249, 249, 249, 255),stop:1 rgba(221, 218, 217, 255));}QToolButton{border:0px;border-radius:3px;}"
         "QToolButton:hover{border:1px solid #cccccc;}"));
+    // Dark text on the dialog's light grey, whatever the program's palette.
+    const QString boxStyle = QStringLiteral(
+        "QCheckBox{color:rgb(32, 32, 32);}QCheckBox::indicator{width:11px;height:11px;border:1px solid "
+        "rgb(64, 64, 64);background:rgb(250, 250, 250);}QCheckBox::indicator:checked{background:rgb(0, 102, 204);}");
+    m_ui.m_ckEnable->setStyleSheet(boxStyle);
+    m_ui.m_ckMotion->setStyleSheet(boxStyle);
     m_ui.m_btnClose->setFixedSize(kSvacCloseSide, kSvacCloseSide);
     m_ui.m_btnClose->setIcon(
         QIcon(CGlobalConfData::Instance()->GetIconPath(QStringLiteral("close_gray"), QStringLiteral("MainWnd"))));
