@@ -13,6 +13,7 @@
 #include "NetService.h"
 #include "PtzCfgWidget.h"
 #include "UserManager.h"
+#include "VideoCaptureWidget.h"
 
 #include <QCoreApplication>
 #include <QGridLayout>
@@ -40,7 +41,7 @@ struct ConfPageRow {
 };
 
 ConfPageRow g_confPageRows[] = {
-    {10, 10, PageFetch, nullptr},            // camera image
+    {10, 10, PageFetch, &CreateVideoCaptureWidget}, // camera image
     {31, 31, PageFetch, nullptr},            // version
     {32, 32, PageShowOnly, nullptr},         // device log
     {41, 41, PageFetch, nullptr},            // device network

@@ -20,12 +20,14 @@
 //   camtest::CameraRecordsPlugin plugin;            // dlopen(WD_CAMERA_PLUGIN)
 //   plugin.InitSDK(7);
 //   plugin.Login("127.0.0.1", sim.Port("dvr1"));    // admin / 123456
-//   plugin.Preload(110, 1, camtest::CameraAbility({...}));
+//   plugin.Preload(110, 1, camtest::CameraAbility(camtest::Type5CameraAbility()));
 //   plugin.Preload(10, -1, record);
 //   wdconf::ConfigureWidget::SetCallbackFunc(reinterpret_cast<void
 //   *>(&camtest::CameraRecordsPlugin::HostGet),
 //       reinterpret_cast<void *>(&camtest::CameraRecordsPlugin::HostSet), reinterpret_cast<unsigned
 //       long>(&plugin));
+//   Configure_Init(&parent); Configure_Refresh();
+//   wdconf::g_configWidget->slot_CfgBtnClicked(10);   // the camera image page, read
 //   ... the page reads and writes through the plug-in ...
 //   plugin.Stored(10, -1) is what the page wrote; plugin.Served(10, -1, true) counts its writes.
 //   plugin.Logout(); plugin.UnInitSDK();
@@ -71,6 +73,23 @@ inline std::vector<unsigned char> CameraAbility(const CameraAbilityFields &f)
     return bytes;
 }
 
+// Every feature bit the camera image page knows.
+constexpr uint32_t kCameraAllCapFlags = 0x027E7FFFu;
+
+// A type-5 camera that shows most rows of the camera image page (the
+// shading edit disabled, as the manual gain owns its byte), for pictures.
+inline CameraAbilityFields Type5CameraAbility()
+{
+    CameraAbilityFields f;
+    f.capFlags = kCameraAllCapFlags;
+    f.exposureVariant = 29;
+    f.aeSensitivityMax = 100;
+    f.backLightMax = 100;
+    f.whiteBalanceMask = 0xFFF;
+    f.cameraType = 5;
+    return f;
+}
+
 class CameraRecordsPlugin {
 public:
 #ifdef WD_CAMERA_PLUGIN
@@ -108,10 +127,10 @@ public:
     // Logs in through the plug-in; the login the host callbacks use.
     bool Login(const char *address, int32_t port, const char *user = "admin", const char *password = "123456")
     {
-        _Out_DevInfo info{};
+        m_info = _Out_DevInfo{};
         m_address = address;
         m_port = port;
-        m_login = LoginDevice ? LoginDevice(address, port, user, password, &info, 0) : 0;
+        m_login = LoginDevice ? LoginDevice(address, port, user, password, &m_info, 0) : 0;
         return m_login != 0;
     }
     void Logout()
@@ -157,9 +176,18 @@ public:
     }
 
     // Host callbacks for the configuration window; user is the plug-in object.
+    // The device summary (code 0) comes from the login, as the program's
+    // host gives it from its store.
     static int HostGet(long code, int channel, void *in, void *out, unsigned long user, unsigned long)
     {
         auto *self = reinterpret_cast<CameraRecordsPlugin *>(user);
+        if (code == 0) {
+            const _Out_DevInfo &i = self->m_info;
+            const int32_t summary[9] = {i.channels, i.alarmInputs, i.alarmOutputs, i.channels - i.digitalChannels,
+                                        i.digitalChannels, 0, 0, 0, 0};
+            std::memcpy(out, summary, sizeof summary);
+            return 0;
+        }
         return self->GetDevConfig(self->m_login, code, channel, in, out, 0, 0, false) ? 0 : -1;
     }
     static int HostSet(long code, int channel, void *record, unsigned long user, unsigned long length)
@@ -194,6 +222,7 @@ private:
     std::string m_address;
     int32_t m_port = 0;
     int64_t m_login = 0;
+    _Out_DevInfo m_info{};
     void (*m_preload)(const char *, int32_t, int64_t, int32_t, const void *, uint64_t) = nullptr;
     int64_t (*m_stored)(const char *, int32_t, int64_t, int32_t, void *, uint64_t) = nullptr;
     int32_t (*m_served)(const char *, int32_t, int64_t, int32_t, int32_t) = nullptr;
