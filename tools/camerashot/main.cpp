@@ -1,6 +1,7 @@
-// camerashot OUTDIR: the SVAC page of a simulated device's first channel and
-// its region dialog with two regions, the SVAC records kept by the camera
-// records test plug-in, each written to OUTDIR as a PNG. Fails when a
+// camerashot OUTDIR: the SVAC page of a simulated device's first channel,
+// its region dialog with two regions and the camera image page of a type-5
+// camera, the records kept by the camera records test plug-in, each written
+// to OUTDIR as a PNG. Fails when a
 // picture is missing, too small or of one colour.
 #include "Configure.h"
 
@@ -186,6 +187,16 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "camerashot: the region dialog did not open\n");
             g_shotFailed = true;
         }
+        // The camera image page of a type-5 camera, which shows most rows,
+        // as the window's factory builds it for code 10.
+        plugin.Preload(110, 1, camtest::CameraAbility(camtest::Type5CameraAbility()));
+        plugin.Preload(10, -1, std::vector<unsigned char>(camtest::kCameraImageBytes, 0));
+        wdconf::g_configWidget->slot_CfgBtnClicked(10);
+        if (!wdconf::g_configWidget->Page(10)) {
+            std::fprintf(stderr, "camerashot: no camera image page\n");
+            g_shotFailed = true;
+        }
+        ShotSave(host, "camera", 850, 560);
         Configure_UnInit();
     }
     wdconf::SetConfModalRunner(nullptr);
