@@ -19,6 +19,7 @@
 #include <QValidator>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstring>
 
 namespace wdconf {
@@ -274,7 +275,8 @@ void CSVACCfgWidget::InitUi()
     m_ui.m_ckEnableBackOver_2->hide();
 
     m_ui.m_cmbChannel->clear();
-    const int channels = g_configWidget ? g_configWidget->SummaryValue(0) : 0;
+    // The device's count, within the channels a record can name.
+    const int channels = std::clamp(g_configWidget ? g_configWidget->SummaryValue(0) : 0, 0, kSvacEncodeChannels);
     const QString channelText = CMultiLanguage::ConvertString(QStringLiteral("Channel"));
     for (int i = 0; i < channels; ++i)
         m_ui.m_cmbChannel->addItem(QStringLiteral("%1%2").arg(channelText).arg(i + 1), i);
