@@ -10,7 +10,9 @@
 // its store as well. Everything else goes to libKQSDK, so codes 47, 50 and
 // the device ability (110, channel 0) come from the device simulator unless
 // preloaded. A kept code that nothing was preloaded for fails a read; a write
-// stores the record.
+// stores the record. The kept codes move exactly their sizes above; any other
+// preloaded code moves the preloaded size, so preload it at the size its
+// callers lend.
 //
 // In CMake: include(${CMAKE_SOURCE_DIR}/tests/libs/configure/plugins/CameraRecordsPlugin.cmake)
 // and wd_use_camera_plugin(<target>): the target then depends on the plug-in
@@ -31,11 +33,10 @@
 //   ... the page reads and writes through the plug-in ...
 //   plugin.Stored(10, -1) is what the page wrote; plugin.Served(10, -1, true) counts its writes.
 //   plugin.Logout(); plugin.UnInitSDK();
-// For the program's path instead, copy the plug-in into the SDK folder,
-// catalogue it for the device's vendor family, dlopen it by that path first
-// and call the controls on that handle (Open(path)).
-
-#include <KQSDK.h>
+// For the program's path instead, copy the plug-in into the SDK folder (beside
+// libKQSDK.so), catalogue it in place of libKQSDK.so, load it by its canonical
+// path first (CameraRecordsPlugin(path)) so the program's load finds the same
+// instance, and name the device with ForDevice (see tests/app/mainwindow/VideoCaptureHostSimUiTest.cpp).
 
 #include <dlfcn.h>
 
@@ -90,6 +91,22 @@ inline CameraAbilityFields Type5CameraAbility()
     return f;
 }
 
+// The device facts a login through the plug-in returns (the plug-in API's
+// 36-byte record), kept here so that this header needs none of the API's.
+struct CameraDevInfo {
+    int32_t channels;
+    int32_t alarmInputs;
+    int32_t alarmOutputs;
+    int32_t value12;
+    int32_t digitalChannels;
+    int32_t value20;
+    int32_t reserved24;
+    int32_t deviceType;
+    uint8_t callerValues[2];
+    uint8_t reserved34[2];
+};
+static_assert(sizeof(CameraDevInfo) == 36, "login facts size");
+
 class CameraRecordsPlugin {
 public:
 #ifdef WD_CAMERA_PLUGIN
@@ -117,17 +134,20 @@ public:
     }
 
     // The plug-in API, through the plug-in.
-    decltype(&KQRv_InitSDK) InitSDK = nullptr;
-    decltype(&KQRv_UnInitSDK) UnInitSDK = nullptr;
-    decltype(&KQRv_LoginDevice) LoginDevice = nullptr;
-    decltype(&KQRv_Logout) LogoutDevice = nullptr;
-    decltype(&KQRv_GetDevConfig) GetDevConfig = nullptr;
-    decltype(&KQRv_SetDevConfig) SetDevConfig = nullptr;
+    bool (*InitSDK)(int32_t family) = nullptr;
+    void (*UnInitSDK)() = nullptr;
+    int64_t (*LoginDevice)(const char *address, int32_t port, const char *user, const char *password,
+                           CameraDevInfo *info, int32_t mode) = nullptr;
+    bool (*LogoutDevice)(int64_t login) = nullptr;
+    bool (*GetDevConfig)(int64_t login, int64_t code, int32_t channel, void *in, void *out, int32_t wait_ms,
+                         uint64_t outSize, bool passThrough) = nullptr;
+    bool (*SetDevConfig)(int64_t login, int64_t code, int32_t channel, void *buffer, uint64_t size,
+                         bool passThrough) = nullptr;
 
     // Logs in through the plug-in; the login the host callbacks use.
     bool Login(const char *address, int32_t port, const char *user = "admin", const char *password = "123456")
     {
-        m_info = _Out_DevInfo{};
+        m_info = CameraDevInfo{};
         m_address = address;
         m_port = port;
         m_login = LoginDevice ? LoginDevice(address, port, user, password, &m_info, 0) : 0;
@@ -143,8 +163,15 @@ public:
     {
         return m_login;
     }
+    // The device the controls below name, when another caller (the program)
+    // logs in through the plug-in.
+    void ForDevice(const char *address, int32_t port)
+    {
+        m_address = address;
+        m_port = port;
+    }
 
-    // Controls for the logged-in device (Login's address and port).
+    // Controls for the device of Login or ForDevice.
     void Preload(int64_t code, int32_t channel, const std::vector<unsigned char> &record)
     {
         m_preload(m_address.c_str(), m_port, code, channel, record.data(), record.size());
@@ -182,9 +209,16 @@ public:
     {
         auto *self = reinterpret_cast<CameraRecordsPlugin *>(user);
         if (code == 0) {
-            const _Out_DevInfo &i = self->m_info;
-            const int32_t summary[9] = {i.channels, i.alarmInputs, i.alarmOutputs, i.channels - i.digitalChannels,
-                                        i.digitalChannels, 0, 0, 0, 0};
+            const CameraDevInfo &i = self->m_info;
+            const int32_t summary[9] = {i.channels,
+                                        i.alarmInputs,
+                                        i.alarmOutputs,
+                                        i.channels - i.digitalChannels,
+                                        i.digitalChannels,
+                                        0,
+                                        0,
+                                        0,
+                                        0};
             std::memcpy(out, summary, sizeof summary);
             return 0;
         }
@@ -222,7 +256,7 @@ private:
     std::string m_address;
     int32_t m_port = 0;
     int64_t m_login = 0;
-    _Out_DevInfo m_info{};
+    CameraDevInfo m_info{};
     void (*m_preload)(const char *, int32_t, int64_t, int32_t, const void *, uint64_t) = nullptr;
     int64_t (*m_stored)(const char *, int32_t, int64_t, int32_t, void *, uint64_t) = nullptr;
     int32_t (*m_served)(const char *, int32_t, int64_t, int32_t, int32_t) = nullptr;
