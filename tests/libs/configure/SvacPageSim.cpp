@@ -16,6 +16,7 @@
 #include "CameraRecordsPlugin.h"
 #include "DevSimProcess.h"
 
+#include <KQSDK.h>
 #include <LinkCore.h>
 
 #include <QCheckBox>
@@ -208,7 +209,8 @@ protected:
         SvacHost::set = nullptr;
         second.reset();
         if (plugin) {
-            plugin->Logout();
+            if (pluginLogin)
+                plugin->LogoutDevice(pluginLogin);
             plugin->UnInitSDK();
         } else if (kqLogin) {
             KQRv_Logout(kqLogin);
@@ -221,13 +223,19 @@ protected:
         plugin = std::make_unique<camtest::CameraRecordsPlugin>();
         ASSERT_TRUE(plugin->Ok());
         ASSERT_TRUE(plugin->InitSDK(7));
-        ASSERT_TRUE(plugin->Login("127.0.0.1", sim.Port("dvr1")));
+        // Logged in with the API's own types; the controls name the device.
+        const auto login = reinterpret_cast<decltype(&KQRv_LoginDevice)>(plugin->LoginDevice);
+        _Out_DevInfo info{};
+        pluginLogin = login("127.0.0.1", sim.Port("dvr1"), "admin", "123456", &info, 0);
+        ASSERT_NE(pluginLogin, 0);
+        plugin->ForDevice("127.0.0.1", sim.Port("dvr1"));
         camtest::CameraRecordsPlugin *p = plugin.get();
-        SvacHost::get = [p](long code, int channel, void *in, void *out) {
-            return p->GetDevConfig(p->LoginHandle(), code, channel, in, out, 0, 0, false);
+        const int64_t handle = pluginLogin;
+        SvacHost::get = [p, handle](long code, int channel, void *in, void *out) {
+            return p->GetDevConfig(handle, code, channel, in, out, 0, 0, false);
         };
-        SvacHost::set = [p](long code, int channel, void *record) {
-            return p->SetDevConfig(p->LoginHandle(), code, channel, record, 0, false);
+        SvacHost::set = [p, handle](long code, int channel, void *record) {
+            return p->SetDevConfig(handle, code, channel, record, 0, false);
         };
         SeedLogin();
     }
@@ -286,6 +294,7 @@ protected:
     std::unique_ptr<SvacSecondLogin> second;
     std::unique_ptr<camtest::CameraRecordsPlugin> plugin;
     int64_t kqLogin = 0;
+    int64_t pluginLogin = 0;
     QWidget host;
     SvacModal modal;
     CSVACCfgWidget *page = nullptr;
