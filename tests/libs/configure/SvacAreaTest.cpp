@@ -5,8 +5,12 @@
 #include "camera/GridPanel.h"
 #include "camera/GridPanelItem.h"
 #include "camera/SVACAreaSetDlg.h"
+#include "camera/SVACCfgWidget.h"
+#include "ConfTestHost.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QToolButton>
 #include <QFrame>
 #include <QPushButton>
 #include <QTest>
@@ -387,6 +391,22 @@ TEST_F(SvacAreaDialog, TheTopBandDragsTheDialog)
     dialog.Form().m_btnClose->click();
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
     EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST(SvacPageForm, TheParentOnlyConstructorBuildsTheFormAlone)
+{
+    ConfTestHost host;
+    ConfBoxRecorder boxes;
+    QWidget parent;
+    CSVACCfgWidget page(&parent);
+    EXPECT_EQ(page.CommandCode(), 0);
+    EXPECT_EQ(page.Form().m_cmbChannel->count(), 0);
+    EXPECT_FALSE(page.Form().m_btnROI->isCheckable());
+    page.Form().m_btnSave->click();
+    page.Form().m_btnRefresh->click();
+    page.Form().m_btnROISet->click();
+    EXPECT_TRUE(host.calls.empty()) << "nothing read or written";
+    EXPECT_TRUE(boxes.texts.isEmpty());
 }
 
 } // namespace
