@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>

@@ -1,0 +1,463 @@
+#include "SVACCfgWidget.h"
+
+#include "ConfigureWidget.h"
+#include "ModalSeam.h"
+#include "MultiLanguage.h"
+#include "SVACAreaSetDlg.h"
+#include "TipsDlg.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpacerItem>
+#include <QToolButton>
+#include <QValidator>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstring>
+
+namespace wdconf {
+namespace {
+
+// Record offsets of the fields the page binds.
+constexpr int kSvacPasswordEnableAt = 1;
+constexpr int kSvacPicLevelAt = 2;
+constexpr int kSvacRoiEnableAt = 4;
+constexpr int kSvacRoiQpLevelAt = 6;
+constexpr int kSvacSvcEnableAt = 136;
+constexpr int kSvacRcModeAt = 137;
+constexpr int kSvacBackgroundSkipAt = 138;
+constexpr int kSvacBaseLayerQualityAt = 140;
+constexpr int kSvacExtInfoEnableAt = 172;
+constexpr int kSvacTimeExtInfoAt = 173;
+constexpr int kSvacMonitorExtInfoAt = 174;
+
+constexpr int kSvacEncodeBytes = kSvacEncodeEntryBytes * kSvacEncodeChannels;
+constexpr int kSvacSvcOffResolution = 10;
+
+struct SvacPictureRow {
+    int palWidth, palHeight, ntscWidth, ntscHeight;
+};
+
+constexpr SvacPictureRow kSvacPictureRows[kSvacPictureSizes] = {
+    {704, 576, 704, 480},   {704, 288, 704, 240},   {352, 576, 352, 480},   {352, 288, 352, 240},
+    {176, 144, 176, 120},   {640, 480, 640, 480},   {320, 240, 320, 240},   {480, 480, 480, 480},
+    {160, 128, 160, 128},   {1280, 720, 1280, 720}, {1920, 1080, 1920, 1080}, {800, 592, 800, 592},
+    {1024, 768, 1024, 768}, {1280, 800, 1280, 800}, {1280, 1024, 1280, 1024}, {1600, 1024, 1600, 1024},
+    {1600, 1200, 1600, 1200}, {1920, 1200, 1920, 1200}, {0, 0, 0, 0},     {0, 0, 0, 0},
+};
+
+const char *const kSvacLevelKeys[] = {QT_TR_NOOP("Config.LevelNormal"), QT_TR_NOOP("Config.LevelMiddle"),
+                                      QT_TR_NOOP("Config.LevelGood"), QT_TR_NOOP("Config.LevelVGood")};
+const char *const kSvacRateKeys[] = {QT_TR_NOOP("Config.RCModeA"), QT_TR_NOOP("Config.RCModeB"),
+                                     QT_TR_NOOP("Config.RCModeC"), QT_TR_NOOP("Config.RCModeD")};
+const char *const kSvacPicLevelKeys[] = {QT_TR_NOOP("Config.LevelGood"), QT_TR_NOOP("Config.LevelNormal")};
+
+QStringList SvacTexts(const char *const *keys, int count)
+{
+    QStringList texts;
+    for (int i = 0; i < count; ++i)
+        texts << CMultiLanguage::ConvertString(QLatin1String(keys[i]));
+    return texts;
+}
+
+// The password field keeps a zero at its end: at most 15 bytes of UTF-8,
+// whole characters only.
+class SvacPasswordValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &) const override
+    {
+        return input.toUtf8().size() <= kSvacPasswordBytes - 1 ? Acceptable : Invalid;
+    }
+};
+
+void SvacNotice(const char *key)
+{
+    TipsDlg box;
+    box.ExecWithStyle(CMultiLanguage::ConvertString(QLatin1String(key)),
+                      CMultiLanguage::ConvertString(QStringLiteral("Prompt")), true, TIPS_WARNING);
+}
+
+template <typename T>
+T *SvacMake(QWidget *parent, const char *name)
+{
+    auto *w = new T(parent);
+    w->setObjectName(QLatin1String(name));
+    return w;
+}
+
+} // namespace
+
+void Ui_CSVACCfgWidget::setupUi(QWidget *owner)
+{
+    owner->resize(626, 531);
+    widget = SvacMake<QWidget>(owner, "widget");
+    widget->setGeometry(10, 10, 597, 500);
+    widget->setMaximumSize(600, 500);
+    verticalLayout = new QVBoxLayout(widget);
+    verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
+    verticalLayout->setSpacing(6);
+
+    widget_2 = SvacMake<QWidget>(widget, "widget_2");
+    widget_2->setMaximumHeight(64);
+    gridLayout = new QGridLayout(widget_2);
+    gridLayout->setObjectName(QStringLiteral("gridLayout"));
+    m_lbChannel = SvacMake<QLabel>(widget_2, "m_lbChannel");
+    m_lbChannel->setFixedWidth(131);
+    m_cmbChannel = SvacMake<QComboBox>(widget_2, "m_cmbChannel");
+    m_cmbChannel->setMinimumWidth(80);
+    m_lbPicLevel = SvacMake<QLabel>(widget_2, "m_lbPicLevel");
+    m_cmbPicLevel = SvacMake<QComboBox>(widget_2, "m_cmbPicLevel");
+    gridLayout->addWidget(m_lbChannel, 0, 0);
+    gridLayout->addWidget(m_cmbChannel, 0, 1);
+    gridLayout->addWidget(m_lbPicLevel, 1, 0);
+    gridLayout->addWidget(m_cmbPicLevel, 1, 1);
+    verticalLayout->addWidget(widget_2);
+
+    widget_3 = SvacMake<QWidget>(widget, "widget_3");
+    gridLayout_7 = new QGridLayout(widget_3);
+    gridLayout_7->setObjectName(QStringLiteral("gridLayout_7"));
+    gridLayout_7->setContentsMargins(0, 0, 0, 0);
+    gridLayout_7->setHorizontalSpacing(6);
+    m_group1 = SvacMake<QGroupBox>(widget_3, "m_group1");
+    m_group2 = SvacMake<QGroupBox>(widget_3, "m_group2");
+    m_group3 = SvacMake<QGroupBox>(widget_3, "m_group3");
+    m_group4 = SvacMake<QGroupBox>(widget_3, "m_group4");
+    m_group5 = SvacMake<QGroupBox>(widget_3, "m_group5");
+    m_group1->setTitle(QStringLiteral("特设功能Ⅰ---ROI"));
+    m_group2->setTitle(QStringLiteral("特色功能Ⅱ---SVC"));
+    m_group3->setTitle(QStringLiteral("特色功能Ⅲ---扩展信息"));
+    m_group4->setTitle(QStringLiteral("特色功能Ⅳ---加密"));
+    m_group5->setTitle(QStringLiteral("特色功能Ⅴ---认证"));
+    gridLayout_7->addWidget(m_group1, 0, 0);
+    gridLayout_7->addWidget(m_group2, 0, 1);
+    gridLayout_7->addWidget(m_group3, 1, 0);
+    gridLayout_7->addWidget(m_group4, 1, 1);
+    gridLayout_7->addWidget(m_group5, 2, 0);
+
+    auto *grid1 = new QGridLayout(m_group1);
+    m_btnROI = SvacMake<QPushButton>(m_group1, "m_btnROI");
+    m_btnROI->setFixedWidth(131);
+    m_lbROIQual = SvacMake<QLabel>(m_group1, "m_lbROIQual");
+    m_lbROIQual->setMinimumWidth(131);
+    m_cmbRegionQpLevel = SvacMake<QComboBox>(m_group1, "m_cmbRegionQpLevel");
+    m_lbRateControl = SvacMake<QLabel>(m_group1, "m_lbRateControl");
+    m_lbRateControl->setMinimumWidth(100);
+    m_cmbRateControl = SvacMake<QComboBox>(m_group1, "m_cmbRateControl");
+    m_ckEnableBackOver = SvacMake<QCheckBox>(m_group1, "m_ckEnableBackOver");
+    m_btnROISet = SvacMake<QPushButton>(m_group1, "m_btnROISet");
+    grid1->addWidget(m_btnROI, 0, 1);
+    grid1->addWidget(m_lbROIQual, 1, 0);
+    grid1->addWidget(m_cmbRegionQpLevel, 1, 1);
+    grid1->addWidget(m_lbRateControl, 2, 0);
+    grid1->addWidget(m_cmbRateControl, 2, 1);
+    grid1->addWidget(m_ckEnableBackOver, 3, 0);
+    grid1->addWidget(m_btnROISet, 3, 1);
+
+    auto *box2 = new QVBoxLayout(m_group2);
+    m_btnSVC = SvacMake<QPushButton>(m_group2, "m_btnSVC");
+    m_btnSVC->setMinimumWidth(110);
+    box2->addWidget(m_btnSVC);
+    gridLayout_3 = new QGridLayout;
+    gridLayout_3->setObjectName(QStringLiteral("gridLayout_3"));
+    m_ckEnableBackOver_2 = SvacMake<QCheckBox>(m_group2, "m_ckEnableBackOver_2");
+    m_lbBaseQual = SvacMake<QLabel>(m_group2, "m_lbBaseQual");
+    m_lbBaseQual->setMinimumWidth(100);
+    m_cmbBaseQual = SvacMake<QComboBox>(m_group2, "m_cmbBaseQual");
+    gridLayout_3->addWidget(m_ckEnableBackOver_2, 0, 0);
+    gridLayout_3->addWidget(m_lbBaseQual, 2, 0);
+    gridLayout_3->addWidget(m_cmbBaseQual, 2, 1);
+    box2->addLayout(gridLayout_3);
+
+    auto *grid3 = new QGridLayout(m_group3);
+    m_btnExternInfo = SvacMake<QPushButton>(m_group3, "m_btnExternInfo");
+    m_btnExternInfo->setFixedWidth(131);
+    m_ckTimeInfo = SvacMake<QCheckBox>(m_group3, "m_ckTimeInfo");
+    m_ckMnitorInfo = SvacMake<QCheckBox>(m_group3, "m_ckMnitorInfo");
+    grid3->addWidget(m_btnExternInfo, 1, 1);
+    grid3->addWidget(m_ckTimeInfo, 2, 0);
+    grid3->addWidget(m_ckMnitorInfo, 2, 1);
+
+    auto *grid4 = new QGridLayout(m_group4);
+    m_btnPassword = SvacMake<QPushButton>(m_group4, "m_btnPassword");
+    m_btnPassword->setFixedWidth(131);
+    m_btnPassword->setLayoutDirection(Qt::RightToLeft);
+    m_lbPassword = SvacMake<QLabel>(m_group4, "m_lbPassword");
+    m_edPassword = SvacMake<QLineEdit>(m_group4, "m_edPassword");
+    m_edPassword->setEchoMode(QLineEdit::Password);
+    grid4->addWidget(m_btnPassword, 1, 1);
+    grid4->addWidget(m_lbPassword, 2, 0);
+    grid4->addWidget(m_edPassword, 2, 1);
+
+    auto *grid5 = new QGridLayout(m_group5);
+    m_btnAuthenticate = SvacMake<QPushButton>(m_group5, "m_btnAuthenticate");
+    m_btnAuthenticate->setFixedWidth(131);
+    grid5->addWidget(m_btnAuthenticate, 0, 1);
+
+    verticalLayout->addWidget(widget_3);
+    verticalLayout->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
+
+    horizontalLayout_7 = new QHBoxLayout;
+    horizontalLayout_7->setObjectName(QStringLiteral("horizontalLayout_7"));
+    horizontalLayout_7->setSpacing(60);
+    horizontalLayout_7->setContentsMargins(0, 0, 10, 0);
+    horizontalLayout_7->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    m_btnSave = SvacMake<QToolButton>(widget, "m_btnSave");
+    m_btnSave->setMinimumSize(81, 31);
+    m_btnRefresh = SvacMake<QToolButton>(widget, "m_btnRefresh");
+    m_btnRefresh->setMinimumSize(81, 31);
+    horizontalLayout_7->addWidget(m_btnSave);
+    horizontalLayout_7->addWidget(m_btnRefresh);
+    verticalLayout->addLayout(horizontalLayout_7);
+}
+
+CSVACCfgWidget::CSVACCfgWidget(QWidget *parent) : CConfigureBase(parent), m_encode(kSvacEncodeBytes, 0)
+{
+    m_ui.setupUi(this);
+}
+
+CSVACCfgWidget::CSVACCfgWidget(QWidget *parent, int code) : CConfigureBase(parent), m_encode(kSvacEncodeBytes, 0)
+{
+    m_nCmd = code;
+    m_ui.setupUi(this);
+    InitUi();
+    InitData();
+    InitCtrl();
+    connect(m_ui.m_cmbChannel, qOverload<int>(&QComboBox::activated), this, &CSVACCfgWidget::slot_acitveChannel);
+    connect(m_ui.m_btnSave, &QToolButton::clicked, this, [this] { slot_SetDevConfig(); });
+    connect(m_ui.m_btnRefresh, &QToolButton::clicked, this, [this] { slot_GetDevConfig(); });
+}
+
+void CSVACCfgWidget::InitData()
+{
+    std::memset(m_record, 0, sizeof m_record);
+    m_pParam = m_record;
+}
+
+void CSVACCfgWidget::Translate()
+{
+    const auto tr = [](const char *key) { return CMultiLanguage::ConvertString(QLatin1String(key)); };
+    m_ui.m_lbChannel->setText(tr(QT_TR_NOOP("Config.Channel")));
+    m_ui.m_lbPicLevel->setText(tr(QT_TR_NOOP("Config.PicLevel")));
+    m_ui.m_btnROI->setText(tr(QT_TR_NOOP("Config.EnableROI")));
+    m_ui.m_lbROIQual->setText(tr(QT_TR_NOOP("Config.ROIQual")));
+    m_ui.m_lbRateControl->setText(tr(QT_TR_NOOP("Config.RcControl")));
+    m_ui.m_ckEnableBackOver->setText(tr(QT_TR_NOOP("Config.BackGroundJump")));
+    m_ui.m_btnROISet->setText(tr(QT_TR_NOOP("Config.ROISet")));
+    m_ui.m_btnSVC->setText(tr(QT_TR_NOOP("Config.EnableSVAC")));
+    m_ui.m_ckEnableBackOver_2->setText(tr(QT_TR_NOOP("Config.BackGroundJump")));
+    m_ui.m_lbBaseQual->setText(tr(QT_TR_NOOP("Config.BaseLayerQual")));
+    m_ui.m_btnExternInfo->setText(tr(QT_TR_NOOP("Config.EnableExternInfo")));
+    m_ui.m_ckTimeInfo->setText(tr(QT_TR_NOOP("Config.TimeExternInfo")));
+    m_ui.m_ckMnitorInfo->setText(tr(QT_TR_NOOP("Config.MonitorExternInfo")));
+    m_ui.m_btnPassword->setText(tr(QT_TR_NOOP("Config.EnablePassword")));
+    m_ui.m_lbPassword->setText(tr(QT_TR_NOOP("Config.PassWord")));
+    m_ui.m_btnAuthenticate->setText(tr(QT_TR_NOOP("Config.EnableAutherticate")));
+    m_ui.m_btnSave->setText(tr(QT_TR_NOOP("Config.Save")));
+    m_ui.m_btnRefresh->setText(tr(QT_TR_NOOP("Config.Refresh")));
+}
+
+void CSVACCfgWidget::InitUi()
+{
+    CConfigureBase::InitUi();
+    SetWndTitle(CMultiLanguage::ConvertString(QStringLiteral("Config.SVACCfg")));
+    verticalLayout->addWidget(m_ui.widget);
+    Translate();
+    m_ui.m_lbRateControl->hide();
+    m_ui.m_cmbRateControl->hide();
+    m_ui.m_ckEnableBackOver_2->hide();
+
+    m_ui.m_cmbChannel->clear();
+    // The device's count, within the channels a record can name.
+    const int channels = std::clamp(g_configWidget ? g_configWidget->SummaryValue(0) : 0, 0, kSvacEncodeChannels);
+    const QString channelText = CMultiLanguage::ConvertString(QStringLiteral("Channel"));
+    for (int i = 0; i < channels; ++i)
+        m_ui.m_cmbChannel->addItem(QStringLiteral("%1%2").arg(channelText).arg(i + 1), i);
+    m_ui.m_cmbChannel->setCurrentIndex(0);
+    m_nSelChannel = 0;
+
+    // Both reads are one-off and their results ignored: a failed read leaves
+    // zeros, that is no SVAC stream, resolution 0 and PAL.
+    std::fill(m_encode.begin(), m_encode.end(), 0);
+    alignas(4) unsigned char general[kGeneralRecordBytes] = {};
+    if (ConfigureWidget::m_FGetParam) {
+        ConfigureWidget::m_FGetParam(50, -1, nullptr, m_encode.data(), ConfigureWidget::m_userParam, 0);
+        ConfigureWidget::m_FGetParam(47, -1, nullptr, general, ConfigureWidget::m_userParam, 0);
+    }
+    m_nVideoStandard = general[kSvacVideoStandardAt];
+
+    static const unsigned long levels[] = {0, 1, 2, 3};
+    InitComBox(reinterpret_cast<long>(m_ui.m_cmbRegionQpLevel), SvacTexts(kSvacLevelKeys, 4), 4, 0, levels);
+    InitComBox(reinterpret_cast<long>(m_ui.m_cmbBaseQual), SvacTexts(kSvacLevelKeys, 4), 4, 0, levels);
+    InitComBox(reinterpret_cast<long>(m_ui.m_cmbRateControl), SvacTexts(kSvacRateKeys, 4), 4, 0, levels);
+    InitComBox(reinterpret_cast<long>(m_ui.m_cmbPicLevel), SvacTexts(kSvacPicLevelKeys, 2), 2, 0, levels);
+
+    for (QPushButton *button : {m_ui.m_btnAuthenticate, m_ui.m_btnPassword, m_ui.m_btnROI, m_ui.m_btnSVC,
+                                m_ui.m_btnExternInfo})
+        button->setCheckable(true);
+    m_ui.m_edPassword->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
+    m_ui.m_edPassword->setValidator(new SvacPasswordValidator(m_ui.m_edPassword));
+
+    connect(m_ui.m_btnROI, &QPushButton::clicked, this, &CSVACCfgWidget::slot_onBtnCheckROI);
+    connect(m_ui.m_btnSVC, &QPushButton::clicked, this, &CSVACCfgWidget::slot_onBtnCheckBSvac);
+    connect(m_ui.m_btnExternInfo, &QPushButton::clicked, this, &CSVACCfgWidget::slot_onBtnCheckExCode);
+    connect(m_ui.m_btnAuthenticate, &QPushButton::clicked, this, &CSVACCfgWidget::slot_onBtnAuth);
+    connect(m_ui.m_btnROISet, &QPushButton::clicked, this, &CSVACCfgWidget::slot_onBtnAreSet);
+    connect(m_ui.m_btnPassword, &QPushButton::clicked, this, &CSVACCfgWidget::slot_onBtnCheckPsword);
+}
+
+bool CSVACCfgWidget::ChannelStream(int channel, int &compression, int &resolution) const
+{
+    if (channel < 0 || channel >= kSvacEncodeChannels)
+        return false;
+    const unsigned char *entry = m_encode.data() + size_t(channel) * kSvacEncodeEntryBytes;
+    int32_t type = 0, index = 0;
+    std::memcpy(&type, entry, sizeof type);
+    std::memcpy(&index, entry + 4, sizeof index);
+    compression = type;
+    resolution = index;
+    return true;
+}
+
+QSize CSVACCfgWidget::PictureSize(int resolution, int videoStandard)
+{
+    if (resolution < 0 || resolution > kSvacLastUsableResolution)
+        return QSize();
+    // The two HD sizes are given in whole 16-pixel rows.
+    if (resolution == 9)
+        return QSize(1280, 704);
+    if (resolution == 10)
+        return QSize(1920, 1072);
+    const SvacPictureRow &row = kSvacPictureRows[resolution];
+    return videoStandard == 1 ? QSize(row.ntscWidth, row.ntscHeight) : QSize(row.palWidth, row.palHeight);
+}
+
+void CSVACCfgWidget::InitCtrl()
+{
+    const auto bind = [this](QWidget *control, int kind, int offset) {
+        AddCtrXType(reinterpret_cast<long>(control), kind, m_record + offset, XT_INT8, 0, nullptr, 0, nullptr, 0);
+    };
+    bind(m_ui.m_cmbPicLevel, XC_COMBO_DATA, kSvacPicLevelAt);
+    bind(m_ui.m_btnROI, XC_BUTTON, kSvacRoiEnableAt);
+    bind(m_ui.m_cmbRegionQpLevel, XC_COMBO_DATA, kSvacRoiQpLevelAt);
+    bind(m_ui.m_btnSVC, XC_BUTTON, kSvacSvcEnableAt);
+    bind(m_ui.m_ckEnableBackOver, XC_CHECKBOX, kSvacBackgroundSkipAt);
+    bind(m_ui.m_cmbRateControl, XC_COMBO_DATA, kSvacRcModeAt);
+    bind(m_ui.m_cmbBaseQual, XC_COMBO_DATA, kSvacBaseLayerQualityAt);
+    bind(m_ui.m_btnExternInfo, XC_BUTTON, kSvacExtInfoEnableAt);
+    bind(m_ui.m_ckTimeInfo, XC_CHECKBOX, kSvacTimeExtInfoAt);
+    bind(m_ui.m_ckMnitorInfo, XC_CHECKBOX, kSvacMonitorExtInfoAt);
+    bind(m_ui.m_btnPassword, XC_BUTTON, kSvacPasswordEnableAt);
+    AddCtrXType(reinterpret_cast<long>(m_ui.m_edPassword), XC_LINEEDIT, m_record + kSvacPasswordAt, XT_TEXT,
+                kSvacPasswordBytes, nullptr, 0, nullptr, 0);
+
+    const bool roi = m_record[kSvacRoiEnableAt] != 0;
+    const bool svc = m_record[kSvacSvcEnableAt] != 0;
+    const bool ext = m_record[kSvacExtInfoEnableAt] != 0;
+    const bool pw = m_record[kSvacPasswordEnableAt] != 0;
+    m_ui.m_ckEnableBackOver->setEnabled(roi);
+    m_ui.m_cmbRegionQpLevel->setEnabled(roi);
+    m_ui.m_btnROISet->setEnabled(roi);
+    m_ui.m_cmbRateControl->setEnabled(roi && svc);
+    m_ui.m_ckEnableBackOver_2->setEnabled(roi && svc);
+    m_ui.m_cmbBaseQual->setEnabled(svc);
+    m_ui.m_ckTimeInfo->setEnabled(ext);
+    m_ui.m_ckMnitorInfo->setEnabled(ext);
+    m_ui.m_edPassword->setEnabled(pw);
+
+    // SVC is off for an SVAC main stream at 1920 x 1080; the channel list
+    // shares the button, so another channel gets it back.
+    int compression = 0, resolution = 0;
+    const bool svcOff = ChannelStream(m_nSelChannel, compression, resolution) &&
+                        compression == kSvacCompressionSvac && resolution == kSvacSvcOffResolution;
+    m_ui.m_btnSVC->setEnabled(!svcOff);
+    if (svcOff)
+        m_ui.m_btnSVC->setChecked(false);
+}
+
+void CSVACCfgWidget::slot_GetDevConfig()
+{
+    InitCtrl();
+    CConfigureBase::slot_GetDevConfig(1);
+}
+
+void CSVACCfgWidget::slot_acitveChannel(int index)
+{
+    if (index < 0 || index >= m_ui.m_cmbChannel->count())
+        return;
+    m_nSelChannel = index;
+    slot_GetDevConfig();
+}
+
+void CSVACCfgWidget::slot_onBtnCheckROI()
+{
+    const bool roi = m_ui.m_btnROI->isChecked();
+    const bool svc = m_ui.m_btnSVC->isChecked();
+    m_ui.m_ckEnableBackOver->setEnabled(roi && !svc);
+    m_ui.m_cmbRegionQpLevel->setEnabled(roi);
+    m_ui.m_btnROISet->setEnabled(roi);
+    m_ui.m_lbRateControl->setEnabled(roi && svc);
+    m_ui.m_ckEnableBackOver_2->setEnabled(roi && svc);
+}
+
+void CSVACCfgWidget::slot_onBtnCheckBSvac()
+{
+    const bool roi = m_ui.m_btnROI->isChecked();
+    const bool svc = m_ui.m_btnSVC->isChecked();
+    m_ui.m_cmbRateControl->setEnabled(roi && svc);
+    m_ui.m_cmbBaseQual->setEnabled(svc);
+    m_ui.m_ckEnableBackOver->setEnabled(roi && !svc);
+}
+
+void CSVACCfgWidget::slot_onBtnCheckExCode()
+{
+    const bool ext = m_ui.m_btnExternInfo->isChecked();
+    m_ui.m_ckMnitorInfo->setEnabled(ext);
+    m_ui.m_ckTimeInfo->setEnabled(ext);
+    if (!ext) {
+        m_ui.m_ckMnitorInfo->setChecked(false);
+        m_ui.m_ckTimeInfo->setChecked(false);
+    }
+}
+
+void CSVACCfgWidget::slot_onBtnCheckPsword()
+{
+    m_ui.m_edPassword->setEnabled(m_ui.m_btnPassword->isChecked());
+}
+
+void CSVACCfgWidget::slot_onBtnAuth()
+{
+    // Nothing on the device carries it yet.
+    (void)m_ui.m_btnAuthenticate->isChecked();
+}
+
+void CSVACCfgWidget::slot_onBtnAreSet()
+{
+    if (m_nSelChannel < 0 || m_nSelChannel >= kSvacEncodeChannels)
+        return;
+    int compression = 0, resolution = 0;
+    ChannelStream(m_nSelChannel, compression, resolution);
+    const QSize picture = PictureSize(resolution, m_nVideoStandard);
+    if (!picture.isValid()) {
+        SvacNotice(QT_TR_NOOP("Config.tip.ROIResolutionUnknown"));
+        return;
+    }
+    CSVACAreaSetDlg dialog;
+    dialog.m_nPicWidth = picture.width();
+    dialog.m_nPicHeight = picture.height();
+    std::memcpy(dialog.m_regions, m_record + kSvacRegionsAt, kSvacRegionBytes);
+    dialog.ChangeDlgSet();
+    const QRect page = geometry();
+    dialog.move((page.left() + page.right()) / 2, (page.top() + page.bottom()) / 2);
+    if (ConfModalRunner().Exec(dialog) == QDialog::Accepted)
+        std::memcpy(m_record + kSvacRegionsAt, dialog.m_regions, kSvacRegionBytes);
+}
+
+} // namespace wdconf

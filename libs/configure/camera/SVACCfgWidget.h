@@ -1,0 +1,129 @@
+#pragma once
+
+#include "ConfigureBase.h"
+
+#include <QSize>
+
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QGridLayout;
+class QGroupBox;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+
+namespace wdconf {
+
+// The SVAC record of code 6, one channel's: 224 bytes.
+constexpr int kSvacRecordBytes = 224;
+constexpr int kSvacRegionsAt = 8;
+constexpr int kSvacPasswordAt = 208;
+constexpr int kSvacPasswordBytes = 16;
+// The code-50 answer: one 396-byte entry per channel, the main stream's
+// compression type at byte 0 and resolution index at byte 4 of an entry.
+constexpr int kSvacEncodeEntryBytes = 396;
+constexpr int kSvacEncodeChannels = 32;
+constexpr int kSvacCompressionSvac = 8;
+// Resolution indexes the region dialog has a picture size for.
+constexpr int kSvacPictureSizes = 20;
+constexpr int kSvacLastUsableResolution = 17;
+// The general record's byte that says NTSC (1) or PAL.
+constexpr int kSvacVideoStandardAt = 116;
+
+class Ui_CSVACCfgWidget {
+public:
+    QWidget *widget = nullptr;
+    QVBoxLayout *verticalLayout = nullptr;
+    QWidget *widget_2 = nullptr;
+    QGridLayout *gridLayout = nullptr;
+    QLabel *m_lbChannel = nullptr;
+    QComboBox *m_cmbChannel = nullptr;
+    QLabel *m_lbPicLevel = nullptr;
+    QComboBox *m_cmbPicLevel = nullptr;
+    QWidget *widget_3 = nullptr;
+    QGridLayout *gridLayout_7 = nullptr;
+    QGroupBox *m_group1 = nullptr;
+    QGroupBox *m_group2 = nullptr;
+    QGroupBox *m_group3 = nullptr;
+    QGroupBox *m_group4 = nullptr;
+    QGroupBox *m_group5 = nullptr;
+    QPushButton *m_btnROI = nullptr;
+    QLabel *m_lbROIQual = nullptr;
+    QComboBox *m_cmbRegionQpLevel = nullptr;
+    QLabel *m_lbRateControl = nullptr;
+    QComboBox *m_cmbRateControl = nullptr;
+    QCheckBox *m_ckEnableBackOver = nullptr;
+    QPushButton *m_btnROISet = nullptr;
+    QPushButton *m_btnSVC = nullptr;
+    QGridLayout *gridLayout_3 = nullptr;
+    QCheckBox *m_ckEnableBackOver_2 = nullptr;
+    QLabel *m_lbBaseQual = nullptr;
+    QComboBox *m_cmbBaseQual = nullptr;
+    QPushButton *m_btnExternInfo = nullptr;
+    QCheckBox *m_ckTimeInfo = nullptr;
+    QCheckBox *m_ckMnitorInfo = nullptr;
+    QPushButton *m_btnPassword = nullptr;
+    QLabel *m_lbPassword = nullptr;
+    QLineEdit *m_edPassword = nullptr;
+    QPushButton *m_btnAuthenticate = nullptr;
+    QHBoxLayout *horizontalLayout_7 = nullptr;
+    QToolButton *m_btnSave = nullptr;
+    QToolButton *m_btnRefresh = nullptr;
+
+    void setupUi(QWidget *CSVACCfgWidget);
+};
+
+// The SVAC coding features of one channel: picture level, regions of
+// interest (edited in CSVACAreaSetDlg), scalable coding, extension
+// information, stream encryption. Reads and writes code 6 per channel; reads
+// the encode data (50) and the general record (47) once, when built, for
+// each channel's picture size. GUI thread.
+class CSVACCfgWidget : public CConfigureBase {
+    Q_OBJECT
+public:
+    // Builds the form only: no code, no record, no connections.
+    explicit CSVACCfgWidget(QWidget *parent);
+    CSVACCfgWidget(QWidget *parent, int code);
+
+    void Translate() override;
+    void InitUi() override;
+    void InitCtrl() override;
+    void InitData();
+
+    // The region dialog's picture size for a channel's resolution index and
+    // a video standard; invalid for an index without a usable size.
+    static QSize PictureSize(int resolution, int videoStandard);
+    // The main stream's compression type and resolution index of a channel
+    // in the encode data; false outside the 32 entries.
+    bool ChannelStream(int channel, int &compression, int &resolution) const;
+
+    const Ui_CSVACCfgWidget &Form() const { return m_ui; }
+    const unsigned char *Record() const { return m_record; }
+    int VideoStandard() const { return m_nVideoStandard; }
+    int CurrentChannel() const { return m_nSelChannel; }
+
+    using CConfigureBase::slot_GetDevConfig;
+
+public slots:
+    void slot_GetDevConfig() override;
+    void slot_acitveChannel(int index);
+    void slot_onBtnCheckBSvac();
+    void slot_onBtnCheckExCode();
+    void slot_onBtnCheckROI();
+    void slot_onBtnCheckPsword();
+    void slot_onBtnAreSet();
+    void slot_onBtnAuth();
+
+private:
+    Ui_CSVACCfgWidget m_ui;
+    alignas(4) unsigned char m_record[kSvacRecordBytes] = {};
+    std::vector<unsigned char> m_encode;
+    int m_nVideoStandard = 0;
+};
+
+} // namespace wdconf
