@@ -13,7 +13,7 @@
 #include "NetService.h"
 #include "PtzCfgWidget.h"
 #include "UserManager.h"
-#include "VideoCaptureWidget.h"
+#include "camera/VideoCaptureWidget.h"
 
 #include <QCoreApplication>
 #include <QGridLayout>

@@ -11,7 +11,7 @@
 #include "ConfElasticWnd.h"
 #include "ConfigureWidget.h"
 #include "ModalSeam.h"
-#include "VideoCaptureWidget.h"
+#include "camera/VideoCaptureWidget.h"
 #include "../../../libs/configure/frame/TipsDlg.h"
 
 #include <QComboBox>

@@ -9,7 +9,7 @@
 #include "ConfElasticWnd.h"
 #include "LeftCenterBase.h"
 #include "QonToolButton.h"
-#include "VideoCaptureWidget.h"
+#include "camera/VideoCaptureWidget.h"
 
 #include "Configure.h"
 #include "KqDevice.h"

@@ -183,6 +183,21 @@ WD_CAMERA_EXPORT void WdTestCamera_Reset(void)
 
 // ---- The plug-in API ------------------------------------------------------
 
+// Not exported under the API's name: a libKQSDK loaded first would take
+// calls made through that name from inside this library.
+static int64_t CameraLoginDevice(const char *address, int32_t port, const char *user, const char *password,
+                                 _Out_DevInfo *info, int32_t mode)
+{
+    auto real = Kqsdk(&KQRv_LoginDevice, "KQRv_LoginDevice");
+    const int64_t login = real ? real(address, port, user, password, info, mode) : 0;
+    if (login) {
+        CameraState &s = Camera();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        s.devices[login] = CameraDevice(address, port);
+    }
+    return login;
+}
+
 extern "C" {
 
 bool KQRv_InitSDK(int32_t family)
@@ -205,14 +220,15 @@ void KQRv_SetMessageCallback(CALLBACK_TYPE type, void *callback, uint64_t user)
 int64_t KQRv_LoginDevice(const char *address, int32_t port, const char *user, const char *password,
                          _Out_DevInfo *info, int32_t mode)
 {
-    auto real = Kqsdk(&KQRv_LoginDevice, "KQRv_LoginDevice");
-    const int64_t login = real ? real(address, port, user, password, info, mode) : 0;
-    if (login) {
-        CameraState &s = Camera();
-        std::lock_guard<std::mutex> lock(s.mutex);
-        s.devices[login] = CameraDevice(address, port);
-    }
-    return login;
+    return CameraLoginDevice(address, port, user, password, info, mode);
+}
+
+// The login the test header calls: the same call, typed without the API's
+// record so that callers need none of its headers.
+WD_CAMERA_EXPORT int64_t WdTestCamera_LoginDevice(const char *address, int32_t port, const char *user,
+                                                  const char *password, void *info, int32_t mode)
+{
+    return CameraLoginDevice(address, port, user, password, static_cast<_Out_DevInfo *>(info), mode);
 }
 
 bool KQRv_Logout(int64_t login)

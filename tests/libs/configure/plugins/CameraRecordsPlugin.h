@@ -136,8 +136,10 @@ public:
     // The plug-in API, through the plug-in.
     bool (*InitSDK)(int32_t family) = nullptr;
     void (*UnInitSDK)() = nullptr;
-    int64_t (*LoginDevice)(const char *address, int32_t port, const char *user, const char *password,
-                           CameraDevInfo *info, int32_t mode) = nullptr;
+    // KQRv_LoginDevice, through the plug-in's own entry typed with void *, so
+    // that a call checked for its function type matches the definition.
+    int64_t (*LoginDevice)(const char *address, int32_t port, const char *user, const char *password, void *info,
+                           int32_t mode) = nullptr;
     bool (*LogoutDevice)(int64_t login) = nullptr;
     bool (*GetDevConfig)(int64_t login, int64_t code, int32_t channel, void *in, void *out, int32_t wait_ms,
                          uint64_t outSize, bool passThrough) = nullptr;
@@ -236,7 +238,7 @@ public:
         if (!m_library)
             return;
         m_ok = Find(InitSDK, "KQRv_InitSDK") && Find(UnInitSDK, "KQRv_UnInitSDK") &&
-            Find(LoginDevice, "KQRv_LoginDevice") && Find(LogoutDevice, "KQRv_Logout") &&
+            Find(LoginDevice, "WdTestCamera_LoginDevice") && Find(LogoutDevice, "KQRv_Logout") &&
             Find(GetDevConfig, "KQRv_GetDevConfig") && Find(SetDevConfig, "KQRv_SetDevConfig") &&
             Find(m_preload, "WdTestCamera_Preload") && Find(m_stored, "WdTestCamera_Stored") &&
             Find(m_served, "WdTestCamera_Served") && Find(m_refuse, "WdTestCamera_Refuse") &&
