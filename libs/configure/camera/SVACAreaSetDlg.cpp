@@ -3,6 +3,7 @@
 #include "GlobalConfData.h"
 #include "GridPanel.h"
 #include "GridPanelItem.h"
+#include "MultiLanguage.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -70,20 +71,20 @@ void Ui_CSVACAreaSetDlg::setupUi(QDialog *dialog)
     m_ckEnable = new QCheckBox(dialog);
     m_ckEnable->setObjectName(QStringLiteral("m_ckEnable"));
     m_ckEnable->setGeometry(70, 400, 91, 16);
-    m_ckEnable->setText(QStringLiteral("使能"));
+    m_ckEnable->setText(CMultiLanguage::ConvertString(QStringLiteral("Config.Enable")));
     m_ckMotion = new QCheckBox(dialog);
     m_ckMotion->setObjectName(QStringLiteral("m_ckMotion"));
-    m_ckMotion->setGeometry(180, 400, 71, 16);
-    m_ckMotion->setText(QStringLiteral("动态检测"));
+    m_ckMotion->setGeometry(180, 400, 160, 16);
+    m_ckMotion->setText(CMultiLanguage::ConvertString(QStringLiteral("Config.MotionDetectConfig")));
 
     m_btnOK = new QPushButton(dialog);
     m_btnOK->setObjectName(QStringLiteral("m_btnOK"));
     m_btnOK->setGeometry(350, 400, 75, 23);
-    m_btnOK->setText(QStringLiteral("确定"));
+    m_btnOK->setText(CMultiLanguage::ConvertString(QStringLiteral("OK")));
     m_btnCancel = new QPushButton(dialog);
     m_btnCancel->setObjectName(QStringLiteral("m_btnCancel"));
     m_btnCancel->setGeometry(460, 400, 75, 23);
-    m_btnCancel->setText(QStringLiteral("取消"));
+    m_btnCancel->setText(CMultiLanguage::ConvertString(QStringLiteral("Cancel")));
 
     m_title = new QFrame(dialog);
     m_title->setObjectName(QStringLiteral("m_title"));
@@ -276,7 +277,7 @@ void CSVACAreaSetDlg::ChangeDlgSet()
     m_ui.m_GridPanel->SetRowCol(r, c);
     resize(panelWidth + 21, panelHeight + 84);
     m_ui.m_ckEnable->setGeometry(10, panelHeight + 35, 100, m_ui.m_ckEnable->height());
-    m_ui.m_ckMotion->setGeometry(119, panelHeight + 35, 100, m_ui.m_ckMotion->height());
+    m_ui.m_ckMotion->setGeometry(119, panelHeight + 35, 160, m_ui.m_ckMotion->height());
     const int buttonTop = m_ui.m_ckMotion->geometry().bottom() + 10;
     m_ui.m_btnOK->setGeometry((panelWidth + 30) / 2 - 50, buttonTop, 75, 23);
     m_ui.m_btnCancel->setGeometry((panelWidth + 30) / 2 + 50, buttonTop, 75, 23);

@@ -131,11 +131,6 @@ void Ui_CSVACCfgWidget::setupUi(QWidget *owner)
     m_group3 = SvacMake<QGroupBox>(widget_3, "m_group3");
     m_group4 = SvacMake<QGroupBox>(widget_3, "m_group4");
     m_group5 = SvacMake<QGroupBox>(widget_3, "m_group5");
-    m_group1->setTitle(QStringLiteral("特设功能Ⅰ---ROI"));
-    m_group2->setTitle(QStringLiteral("特色功能Ⅱ---SVC"));
-    m_group3->setTitle(QStringLiteral("特色功能Ⅲ---扩展信息"));
-    m_group4->setTitle(QStringLiteral("特色功能Ⅳ---加密"));
-    m_group5->setTitle(QStringLiteral("特色功能Ⅴ---认证"));
     gridLayout_7->addWidget(m_group1, 0, 0);
     gridLayout_7->addWidget(m_group2, 0, 1);
     gridLayout_7->addWidget(m_group3, 1, 0);
@@ -262,6 +257,11 @@ void CSVACCfgWidget::Translate()
     m_ui.m_btnAuthenticate->setText(tr(QT_TR_NOOP("Config.EnableAutherticate")));
     m_ui.m_btnSave->setText(tr(QT_TR_NOOP("Config.Save")));
     m_ui.m_btnRefresh->setText(tr(QT_TR_NOOP("Config.Refresh")));
+    m_ui.m_group1->setTitle(tr(QT_TR_NOOP("Config.SVACFeatureROI")));
+    m_ui.m_group2->setTitle(tr(QT_TR_NOOP("Config.SVACFeatureSVC")));
+    m_ui.m_group3->setTitle(tr(QT_TR_NOOP("Config.SVACFeatureExtension")));
+    m_ui.m_group4->setTitle(tr(QT_TR_NOOP("Config.SVACFeatureEncryption")));
+    m_ui.m_group5->setTitle(tr(QT_TR_NOOP("Config.SVACFeatureAuthentication")));
 }
 
 void CSVACCfgWidget::InitUi()
