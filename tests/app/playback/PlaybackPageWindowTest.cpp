@@ -569,8 +569,10 @@ TEST_F(PlaybackPageWindow, InStepFourChannelsPlayInTickOrderAndActTogether)
 }
 
 // By file: two selected files play one after the other in the active pane,
-// and the pane is idle after the last.
-TEST_F(PlaybackPageWindow, ByFileSelectedFilesPlayInTurn)
+// each to the end the device sends; the progress slider seeks within the
+// file; a double click on the timeline does nothing; the pane is idle after
+// the last.
+TEST_F(PlaybackPageWindow, ByFileSelectedFilesPlayInTurnAndTheSliderSeeks)
 {
     OpenPage();
     if (HasFatalFailure())
@@ -586,6 +588,8 @@ TEST_F(PlaybackPageWindow, ByFileSelectedFilesPlayInTurn)
     QTest::mouseClick(ui::Find<QToolButton>(frame, QStringLiteral("m_btnSelAll")), Qt::LeftButton);
     Panes()->SetActiveWnd(2);
     QTest::mouseClick(ui::Find<QToolButton>(frame, QStringLiteral("m_btnPlayAll")), Qt::LeftButton);
+    ASSERT_EQ(PaneState(2), CPlayWndInfo::STATE_DEVICE_PLAYBACK);
+    EXPECT_FALSE(TimelineShown()) << "a file shows its progress slider";
     auto series = [] {
         CPlayWndInfo *wnd = Record(2);
         int64_t playId = 0;
@@ -594,33 +598,46 @@ TEST_F(PlaybackPageWindow, ByFileSelectedFilesPlayInTurn)
             playId = wnd->playId;
         }
         Series_Play_Info info;
-        CPlaybackDataCenter::Instance()->GetSerielPlayInfo(static_cast<uint32_t>(playId), info);
+        if (CPlaybackDataCenter::Instance()->GetSerielPlayInfo(static_cast<uint32_t>(playId), info) != 0)
+            info.currentFile = -1;
         return info;
     };
-    ASSERT_TRUE(WaitFor([&] { return PlaybackStarts() >= 1; }, 60000)) << "the first file was not asked for";
     const Series_Play_Info first = series();
     ASSERT_EQ(first.files.size(), 2u);
     EXPECT_LT(first.files[0].startTime, first.files[1].startTime) << "in table order";
+    ASSERT_TRUE(WaitFor([&] { return PlaybackStarts() == 1; }, 60000)) << "the first file was not asked for";
 
-    // Each file's end, as the message thread reports it: the next file is
-    // asked for, and after the last the pane is idle.
-    auto reportEnd = [&] {
-        Inner_Msg end;
-        end.type = MSG_PLAYBACK_RUNTIME;
-        end.kind = LOGIC_MSG_NOTIFY;
-        end.channel = 3;
-        end.param = 0;
-        end.devId = first.playId;
-        end.value = 10000;
-        std::thread messages([&] { Page()->OnLogicMsgNotify(end); });
-        messages.join();
+    // A double click on the timeline does nothing to a file playback.
+    DoubleClickTimeline(9, 0, 30);
+    EXPECT_EQ(series().playId, first.playId);
+    EXPECT_EQ(PlaybackStarts(), 1u);
+
+    // The slider near each file's end: the device is asked for the rest of
+    // that file, which plays to its end; then the next file, then none.
+    QSlider *progress = ui::Find<QWidget>(Panes(), QStringLiteral("m_fileTypeWidget"))->findChild<QSlider *>();
+    ASSERT_NE(progress, nullptr);
+    auto seek = [&](int value) {
+        progress->setSliderDown(true);
+        progress->setValue(value);
+        progress->setSliderDown(false);
     };
-    reportEnd();
-    ASSERT_TRUE(WaitFor([&] { return PlaybackStarts() == 2; }, 60000)) << "the second file was not asked for";
-    reportEnd();
+    auto startsWithin = [&] {
+        size_t within = 0;
+        for (const std::string &line : sim.TraceLines())
+            within += line.find("action=start kind=playback") != std::string::npos &&
+                    line.find(" offset=") != std::string::npos
+                ? 1
+                : 0;
+        return within;
+    };
+    seek(950);
+    EXPECT_TRUE(WaitFor([&] { return startsWithin() == 1; }, 60000)) << "the first file was not asked for within";
+    ASSERT_TRUE(WaitFor([&] { return series().currentFile == 1; }, 60000)) << "the second file did not start";
+    EXPECT_EQ(PaneState(2), CPlayWndInfo::STATE_DEVICE_PLAYBACK);
+    seek(950);
+    EXPECT_TRUE(WaitFor([&] { return startsWithin() == 2; }, 60000)) << "the second file was not asked for within";
     EXPECT_TRUE(WaitFor([&] { return PaneState(2) == CPlayWndInfo::STATE_IDLE; }, 60000))
         << "the pane still plays after the last file";
-    EXPECT_EQ(PlaybackStarts(), 2u) << "no file beyond the two";
 }
 
 // A device picture is downloaded into the run's private folder and opened
@@ -1006,3 +1023,4 @@ TEST_F(PlaybackPageWindow, SpeedStepsShowTheirTextAndThePlayUntilTimeEndsIt)
     messages.join();
     EXPECT_TRUE(WaitFor([&] { return PaneState(0) == CPlayWndInfo::STATE_IDLE; })) << "the playback goes on";
 }
+
