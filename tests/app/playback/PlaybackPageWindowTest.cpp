@@ -683,9 +683,10 @@ TEST_F(PlaybackPageWindow, ADevicePictureIsDownloadedPrivatelyAndOpened)
     EXPECT_EQ(Page()->DownloadList()->count(), 0) << "a viewed picture takes no queue row";
 }
 
-// Snapshots and clips of a pane playing by time land under their names in
-// the folders of the settings, in each format; a second snapshot in the same
-// second takes the next free name.
+// Snapshots and clips of a device pane playing by time and of a pane playing
+// a local file land under their names in the folders of the settings, in
+// each format; a second snapshot in the same second takes the next free
+// name; a clip of a local file plays.
 TEST_F(PlaybackPageWindow, SnapshotsAndClipsLandUnderTheirNames)
 {
     OpenPage();
@@ -701,25 +702,37 @@ TEST_F(PlaybackPageWindow, SnapshotsAndClipsLandUnderTheirNames)
     Panes()->SetActiveWnd(2);
     DoubleClickTimeline(9, 0, 0);
     ASSERT_TRUE(WaitForPanePicture(2));
+    // A minute's recording of the disk, opened as a local file in pane 1.
+    Panes()->SetActiveWnd(1);
+    ui::Seams().fileAnswers.push_back(QString::fromStdString(wdtest::FixturePath("simdisk")) +
+                                      QStringLiteral("/2024-03-05/001/09.00.00-09.01.04[R][@11][0].h264"));
+    QTest::mouseClick(Bar<QToolButton>("m_openBtn"), Qt::LeftButton);
+    ASSERT_EQ(PaneState(1), CPlayWndInfo::STATE_FILE_PLAYBACK);
+    ASSERT_TRUE(WaitForPanePicture(1));
 
     struct Case {
+        int pane;
         int picBmp;
         int recordType;
         const char *snapshot;
-        const char *clip; // null: no clip made
+        const char *clip;
+        bool plays; // the clip is opened in pane 3
     };
     const Case cases[] = {
-        {1, 0, "dvr1_1_2CapTime_20140305_140709.bmp", nullptr},
-        {0, 0, "dvr1_1_2CapTime_20140305_140709.jpg", "Net_dvr1_1_2_StartTime_20140305_140709.h264"},
+        {2, 1, 0, "dvr1_1_2CapTime_20140305_140709.bmp", "Net_dvr1_1_2_StartTime_20140305_140709.h264", false},
+        {2, 0, 1, "dvr1_1_2CapTime_20140305_140709.jpg", "Net_dvr1_1_2_StartTime_20140305_140709.avi", false},
+        {1, 1, 0, "WndNo_1CapTime_20140305_140709.bmp", "0_Local_WndNo_1_StartTime_20140305_140709.h264", true},
+        {1, 0, 1, "WndNo_1CapTime_20140305_140709.jpg", "0_Local_WndNo_1_StartTime_20140305_140709.avi", true},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.snapshot);
+        SCOPED_TRACE(c.clip);
         SYSTEM_CONFIG settings = CDataCenter::Instance()->GetSettings();
         settings.storage.PicturePath = pictures;
         settings.storage.HandleRecordPath = clips;
         settings.storage.PicBMP = c.picBmp;
         settings.storage.RecordType = c.recordType;
         CDataCenter::Instance()->ApplySettings(settings, true);
+        Panes()->SetActiveWnd(c.pane);
 
         const QString shot = pictures + QLatin1Char('/') + QLatin1String(c.snapshot);
         QTest::mouseClick(Bar<QToolButton>("m_screenshotBtn"), Qt::LeftButton);
@@ -738,14 +751,21 @@ TEST_F(PlaybackPageWindow, SnapshotsAndClipsLandUnderTheirNames)
         ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
         EXPECT_EQ(kept.readAll(), before);
 
-        if (!c.clip)
-            continue;
         const QString clip = clips + QLatin1Char('/') + QLatin1String(c.clip);
         QTest::mouseClick(Bar<QToolButton>("m_saveBtn"), Qt::LeftButton);
         EXPECT_TRUE(Bar<QToolButton>("m_saveBtn")->isChecked()) << "the clip button shows the clip";
         QTest::mouseClick(Bar<QToolButton>("m_saveBtn"), Qt::LeftButton);
         EXPECT_FALSE(Bar<QToolButton>("m_saveBtn")->isChecked());
         EXPECT_TRUE(WaitFor([&] { return QFileInfo::exists(clip); })) << "no clip at " << clip.toStdString();
+        if (!c.plays)
+            continue;
+        Panes()->SetActiveWnd(3);
+        ui::Seams().fileAnswers.push_back(clip);
+        QTest::mouseClick(Bar<QToolButton>("m_openBtn"), Qt::LeftButton);
+        EXPECT_EQ(PaneState(3), CPlayWndInfo::STATE_FILE_PLAYBACK) << "the clip does not open";
+        EXPECT_TRUE(WaitForPanePicture(3)) << "the clip does not play";
+        QTest::mouseClick(Bar<QToolButton>("m_stopBtn"), Qt::LeftButton);
+        EXPECT_EQ(PaneState(3), CPlayWndInfo::STATE_IDLE);
     }
 }
 
