@@ -26,6 +26,7 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QLabel>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -640,8 +641,11 @@ TEST_F(PlaybackPageWindow, ByFileSelectedFilesPlayInTurnAndTheSliderSeeks)
         << "the pane still plays after the last file";
 }
 
-// A device picture is downloaded into the run's private folder and opened
-// there; it takes no row of the download queue.
+// A device picture, found with the search for all types and for one type,
+// is downloaded into the run's private folder and opened there; it takes no
+// row of the download queue. With WD_VIEW_FOLDER_REPORT set the folder is
+// written to that file, for a parent process to look for after this one
+// ended.
 TEST_F(PlaybackPageWindow, ADevicePictureIsDownloadedPrivatelyAndOpened)
 {
     OpenPage();
@@ -649,38 +653,76 @@ TEST_F(PlaybackPageWindow, ADevicePictureIsDownloadedPrivatelyAndOpened)
         return;
     TickChannel(0);
     QTest::mouseClick(Panel()->Form().m_radioPicture, Qt::LeftButton);
-    // Alarm pictures: a type the listed records carry as pictures.
-    Panel()->Form().m_cmbsearchtype->setCurrentIndex(3);
-    SearchToEnd();
-    CSearchResultFrame *frame = Page()->SearchResultFrame();
-    Page()->slot_ShowSearchResult();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
-    QTableWidget *table = frame->table();
-    ASSERT_EQ(table->rowCount(), 1);
-    auto *cell = qobject_cast<COpratingCell *>(table->cellWidget(0, 2));
-    ASSERT_NE(cell, nullptr);
-    QToolButton *play = cell->playButton();
-    ASSERT_NE(play, nullptr);
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return cell->geometry() == table->visualRect(table->model()->index(0, 2)); }));
-    ui::Seams().opened.clear();
-    QTest::mouseClick(play, Qt::LeftButton);
-    ASSERT_TRUE(WaitFor([&] { return !ui::Seams().opened.isEmpty(); }, 60000))
-        << "the picture was not opened";
-    const QString path = ui::Seams().opened.front();
-    EXPECT_TRUE(QFileInfo(path).isAbsolute());
-    const QFileInfo folder(QFileInfo(path).absolutePath());
-    EXPECT_TRUE(folder.fileName().startsWith(QStringLiteral("watchdesk-view-"))) << path.toStdString();
-    EXPECT_EQ(folder.permissions() &
-                  (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
-              QFile::Permissions());
-    const QString disk = QString::fromStdString(wdtest::FixturePath("simdisk")) +
-        QStringLiteral("/2024-03-05/001/09.05.00[A][@19][0].jpg");
-    QFile shown(path), original(disk);
-    ASSERT_TRUE(shown.open(QIODevice::ReadOnly));
-    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
-    EXPECT_EQ(shown.readAll(), original.readAll());
-    EXPECT_EQ(Page()->DownloadList()->count(), 0) << "a viewed picture takes no queue row";
+    QString viewFolder;
+    // All pictures, and alarm pictures.
+    for (int type : {0, 3}) {
+        SCOPED_TRACE(type);
+        Panel()->Form().m_cmbsearchtype->setCurrentIndex(type);
+        SearchToEnd();
+        CSearchResultFrame *frame = Page()->SearchResultFrame();
+        Page()->slot_ShowSearchResult();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+        QTableWidget *table = frame->table();
+        ASSERT_EQ(table->rowCount(), 1);
+        auto *cell = qobject_cast<COpratingCell *>(table->cellWidget(0, 2));
+        ASSERT_NE(cell, nullptr);
+        QToolButton *play = cell->playButton();
+        ASSERT_NE(play, nullptr);
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return cell->geometry() == table->visualRect(table->model()->index(0, 2)); }));
+        ui::Seams().opened.clear();
+        const size_t starts = PlaybackStarts();
+        QTest::mouseClick(play, Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&] { return !ui::Seams().opened.isEmpty(); }, 60000))
+            << "the picture was not opened";
+        EXPECT_EQ(PlaybackStarts(), starts) << "the picture was played as a recording";
+        const QString path = ui::Seams().opened.front();
+        EXPECT_TRUE(QFileInfo(path).isAbsolute());
+        const QFileInfo folder(QFileInfo(path).absolutePath());
+        EXPECT_TRUE(folder.fileName().startsWith(QStringLiteral("watchdesk-view-"))) << path.toStdString();
+        EXPECT_EQ(folder.permissions() &
+                      (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+                  QFile::Permissions());
+        const QString disk = QString::fromStdString(wdtest::FixturePath("simdisk")) +
+            QStringLiteral("/2024-03-05/001/09.05.00[A][@19][0].jpg");
+        QFile shown(path), original(disk);
+        ASSERT_TRUE(shown.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+        EXPECT_EQ(shown.readAll(), original.readAll());
+        EXPECT_EQ(Page()->DownloadList()->count(), 0) << "a viewed picture takes no queue row";
+        viewFolder = folder.absoluteFilePath();
+    }
+    const QString report = qEnvironmentVariable("WD_VIEW_FOLDER_REPORT");
+    if (!report.isEmpty() && !HasFailure()) {
+        QFile out(report);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(viewFolder.toUtf8());
+    }
+}
+
+// The private folder of viewed pictures is gone once the program has ended:
+// the test above runs in a process of its own and names the folder.
+TEST(PlaybackPageViewFolder, IsGoneAfterTheProgramEnds)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString report = dir.filePath(QStringLiteral("folder"));
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("WD_VIEW_FOLDER_REPORT"), report);
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=PlaybackPageWindow.ADevicePictureIsDownloadedPrivatelyAndOpened")});
+    ASSERT_TRUE(child.waitForStarted(60000));
+    ASSERT_TRUE(child.waitForFinished(240000)) << "the program did not end";
+    ASSERT_EQ(child.exitStatus(), QProcess::NormalExit);
+    ASSERT_EQ(child.exitCode(), 0);
+    QFile in(report);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly)) << "the program named no folder";
+    const QString folder = QString::fromUtf8(in.readAll());
+    ASSERT_TRUE(folder.contains(QStringLiteral("watchdesk-view-"))) << folder.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(folder)) << folder.toStdString() << " is left behind";
 }
 
 // Snapshots and clips of a device pane playing by time and of a pane playing
