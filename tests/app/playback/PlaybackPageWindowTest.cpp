@@ -35,6 +35,7 @@
 #include <QStyleOptionButton>
 #include <QTreeWidget>
 
+#include <dlfcn.h>
 #include <thread>
 #include <vector>
 
@@ -43,6 +44,8 @@ using namespace apptest;
 namespace {
 
 const QDate kDiskDay(2024, 3, 5);
+// The decode port of playback pane 0.
+constexpr int kPlaybackPortBase = 64;
 
 QImage Grab(QWidget *widget)
 {
@@ -205,6 +208,19 @@ protected:
         for (const std::string &line : sim.TraceLines())
             starts += line.find("action=start kind=playback") != std::string::npos ? 1 : 0;
         return starts;
+    }
+    // The pictures a second the play port of a pane shows them at: the play
+    // SDK this process loaded, asked directly.
+    static int64_t PortPlayRate(int pane)
+    {
+        void *library = dlopen("libFrameDeck.so", RTLD_NOW | RTLD_NOLOAD);
+        if (!library)
+            return -1;
+        using RateCall = int64_t (*)(unsigned long);
+        const auto rate = reinterpret_cast<RateCall>(dlsym(library, "PLAY_SDK_GetPlayFPS"));
+        const int64_t value = rate ? rate(static_cast<unsigned long>(kPlaybackPortBase + pane)) : -1;
+        dlclose(library);
+        return value;
     }
     static int64_t DiskTime(int hour, int minute, int second)
     {
@@ -1032,7 +1048,9 @@ TEST_F(PlaybackPageWindow, ReportsFromOtherThreadsKeepTheirOrderWhileTheOperator
     EXPECT_EQ(PaneState(0), CPlayWndInfo::STATE_DEVICE_PLAYBACK) << "the playback survived the clicks";
 }
 
-// Speed steps of one pane, each with its text, within 1/8X to 8X; and a
+// Speed steps of one pane, each with its text and the rate the pane's play
+// port then paces the pictures at (the disk's 25 a second at 1X; the port's
+// own slow steps are 12/25, 6/25 and 3/25), within 1/8X to 8X; and a
 // position at the play-until time ends the time playback.
 TEST_F(PlaybackPageWindow, SpeedStepsShowTheirTextAndThePlayUntilTimeEndsIt)
 {
@@ -1044,17 +1062,21 @@ TEST_F(PlaybackPageWindow, SpeedStepsShowTheirTextAndThePlayUntilTimeEndsIt)
     Panes()->SetActiveWnd(0);
     DoubleClickTimeline(9, 0, 40);
     ASSERT_EQ(PaneState(0), CPlayWndInfo::STATE_DEVICE_PLAYBACK);
+    // The operator steps a pane that shows pictures: its port plays.
+    ASSERT_TRUE(WaitForPanePicture(0));
     struct Step {
         const char *button;
         int speed;
         const char *text;
+        int64_t picturesPerSecond;
     };
     const Step steps[] = {
-        {"m_quickBtn", 2048, "2X"}, {"m_quickBtn", 4096, "4X"}, {"m_quickBtn", 8192, "8X"},
-        {"m_quickBtn", 8192, "8X"}, {"m_slowBtn", 4096, "4X"},  {"m_slowBtn", 2048, "2X"},
-        {"m_slowBtn", 1024, "1X"},  {"m_slowBtn", 512, "1/2X"}, {"m_slowBtn", 256, "1/4X"},
-        {"m_slowBtn", 128, "1/8X"}, {"m_slowBtn", 128, "1/8X"},
+        {"m_quickBtn", 2048, "2X", 50},  {"m_quickBtn", 4096, "4X", 100}, {"m_quickBtn", 8192, "8X", 200},
+        {"m_quickBtn", 8192, "8X", 200}, {"m_slowBtn", 4096, "4X", 100},  {"m_slowBtn", 2048, "2X", 50},
+        {"m_slowBtn", 1024, "1X", 25},   {"m_slowBtn", 512, "1/2X", 12},  {"m_slowBtn", 256, "1/4X", 6},
+        {"m_slowBtn", 128, "1/8X", 3},   {"m_slowBtn", 128, "1/8X", 3},
     };
+    EXPECT_EQ(PortPlayRate(0), 25) << "normal speed";
     for (const Step &step : steps) {
         SCOPED_TRACE(step.text);
         QTest::mouseClick(Bar<QToolButton>(step.button), Qt::LeftButton);
@@ -1064,6 +1086,7 @@ TEST_F(PlaybackPageWindow, SpeedStepsShowTheirTextAndThePlayUntilTimeEndsIt)
             EXPECT_EQ(wnd->speed, step.speed);
         }
         EXPECT_TRUE(WaitFor([&] { return Panes()->GetSpeedInfo() == QLatin1String(step.text); }));
+        EXPECT_EQ(PortPlayRate(0), step.picturesPerSecond);
     }
 
     int64_t playId = 0;
