@@ -687,6 +687,11 @@ bool CPlaybackHandle::OpenAudio(int wndNo, bool on)
     return port && port->PlaySound(0);
 }
 
+void CPlaybackHandle::SilencePanes()
+{
+    CDecodeChannel::StopSound();
+}
+
 int CPlaybackHandle::GetWndVoice(int wndNo)
 {
     CPlayWndInfo *wnd = CGlobalAppData::Instance()->GetPlaybackWndInfo(wndNo);

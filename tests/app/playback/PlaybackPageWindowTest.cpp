@@ -1109,3 +1109,100 @@ TEST_F(PlaybackPageWindow, SpeedStepsShowTheirTextAndThePlayUntilTimeEndsIt)
     EXPECT_TRUE(WaitFor([&] { return PaneState(0) == CPlayWndInfo::STATE_IDLE; })) << "the playback goes on";
 }
 
+
+// A pane that plays a series of play-SDK type 4 or 9 cannot be clipped: its
+// clip button is disabled when it becomes active; other types can.
+TEST_F(PlaybackPageWindow, ClipIsDisabledForPlaySdkTypesFourAndNine)
+{
+    OpenPage();
+    if (HasFatalFailure())
+        return;
+    // A minute's recording of the disk, opened as a local file in pane 1.
+    Panes()->SetActiveWnd(1);
+    ui::Seams().fileAnswers.push_back(QString::fromStdString(wdtest::FixturePath("simdisk")) +
+                                      QStringLiteral("/2024-03-05/001/09.00.00-09.01.04[R][@11][0].h264"));
+    QTest::mouseClick(Bar<QToolButton>("m_openBtn"), Qt::LeftButton);
+    ASSERT_EQ(PaneState(1), CPlayWndInfo::STATE_FILE_PLAYBACK);
+    int64_t playId = 0;
+    {
+        CPlayWndInfo *wnd = Record(1);
+        auto lock = wnd->Lock();
+        playId = wnd->playId;
+    }
+    Series_Play_Info series;
+    ASSERT_EQ(CPlaybackDataCenter::Instance()->GetSerielPlayInfo(static_cast<uint32_t>(playId), series), 0);
+    const struct {
+        uint32_t sdk;
+        bool clip;
+    } rows[] = {{0, true}, {4, false}, {5, true}, {9, false}, {2, true}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.sdk);
+        series.devType = row.sdk;
+        CPlaybackDataCenter::Instance()->AddSerielPlayInfo(static_cast<uint32_t>(playId), series);
+        Panes()->SetActiveWnd(0);
+        Panes()->SetActiveWnd(1);
+        EXPECT_EQ(Bar<QToolButton>("m_saveBtn")->isEnabled(), row.clip);
+        EXPECT_TRUE(Bar<QToolButton>("m_screenshotBtn")->isEnabled());
+    }
+}
+
+// Only the active pane is heard: each pane keeps its own sound choice, which
+// comes back when the pane is active again; during a talk switching panes
+// changes no pane's sound.
+TEST_F(PlaybackPageWindow, SoundFollowsTheActivePaneExceptDuringATalk)
+{
+    OpenPage();
+    if (HasFatalFailure())
+        return;
+    TickChannel(0);
+    SearchToEnd();
+    Panes()->SetActiveWnd(0);
+    DoubleClickTimeline(9, 0, 0);
+    ASSERT_EQ(PaneState(0), CPlayWndInfo::STATE_DEVICE_PLAYBACK);
+    Panes()->SetActiveWnd(1);
+    ui::Seams().fileAnswers.push_back(QString::fromStdString(wdtest::FixturePath("simdisk")) +
+                                      QStringLiteral("/2024-03-05/002/09.00.30-09.01.34[A][@13][0].h264"));
+    QTest::mouseClick(Bar<QToolButton>("m_openBtn"), Qt::LeftButton);
+    ASSERT_EQ(PaneState(1), CPlayWndInfo::STATE_FILE_PLAYBACK);
+
+    auto heard = [](int pane) {
+        CPlayWndInfo *wnd = Record(pane);
+        auto lock = wnd->Lock();
+        return wnd->audioOn != 0;
+    };
+    QToolButton *sound = Bar<QToolButton>("m_audioBtn");
+    Panes()->SetActiveWnd(0);
+    ASSERT_TRUE(sound->isEnabled());
+    QTest::mouseClick(sound, Qt::LeftButton);
+    ASSERT_TRUE(heard(0));
+    ASSERT_TRUE(sound->isChecked());
+
+    struct Step {
+        const char *what;
+        bool talk;
+        int active;
+        bool button; // the sound button shows the active pane's sound
+        bool pane0, pane1;
+    };
+    const Step steps[] = {
+        {"to pane 1, silent", false, 1, false, true, false},
+        {"back to pane 0, heard again", false, 0, true, true, false},
+        {"to pane 1 during a talk", true, 1, false, true, false},
+        {"back to pane 0 during a talk", true, 0, true, true, false},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        CGlobalAppData::Instance()->talkDevId = step.talk ? devId : 0;
+        Panes()->SetActiveWnd(step.active);
+        EXPECT_EQ(sound->isChecked(), step.button);
+        EXPECT_EQ(heard(0), step.pane0);
+        EXPECT_EQ(heard(1), step.pane1);
+    }
+    CGlobalAppData::Instance()->talkDevId = 0;
+    // The sound button of the active pane switches its sound off for good.
+    QTest::mouseClick(sound, Qt::LeftButton);
+    EXPECT_FALSE(heard(0));
+    Panes()->SetActiveWnd(1);
+    Panes()->SetActiveWnd(0);
+    EXPECT_FALSE(sound->isChecked());
+}
