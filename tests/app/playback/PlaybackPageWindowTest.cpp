@@ -743,10 +743,13 @@ TEST(PlaybackPageViewFolder, IsGoneAfterTheProgramEnds)
 
 // Snapshots and clips of a device pane playing by time and of a pane playing
 // a local file land under their names in the folders of the settings, in
-// each format; a second snapshot in the same second takes the next free
-// name; a clip of a local file plays.
+// each format, and the clips play; a second snapshot in the same second
+// takes the next free name.
 TEST_F(PlaybackPageWindow, SnapshotsAndClipsLandUnderTheirNames)
 {
+    // The device sends its recordings at twice their rate, as a device on a
+    // network does, so a clip of its stream gets data after it began.
+    simArgs.insert(simArgs.end(), {"--record-pace", "50000"});
     OpenPage();
     if (HasFatalFailure())
         return;
@@ -774,13 +777,13 @@ TEST_F(PlaybackPageWindow, SnapshotsAndClipsLandUnderTheirNames)
         int recordType;
         const char *snapshot;
         const char *clip;
-        bool plays; // the clip is opened in pane 3
+        bool stream; // the clip records the stream as it comes
     };
     const Case cases[] = {
-        {2, 1, 0, "dvr1_1_2CapTime_20140305_140709.bmp", "Net_dvr1_1_2_StartTime_20140305_140709.h264", false},
-        {2, 0, 1, "dvr1_1_2CapTime_20140305_140709.jpg", "Net_dvr1_1_2_StartTime_20140305_140709.avi", false},
-        {1, 1, 0, "WndNo_1CapTime_20140305_140709.bmp", "0_Local_WndNo_1_StartTime_20140305_140709.h264", true},
-        {1, 0, 1, "WndNo_1CapTime_20140305_140709.jpg", "0_Local_WndNo_1_StartTime_20140305_140709.avi", true},
+        {2, 1, 0, "dvr1_1_2CapTime_20140305_140709.bmp", "Net_dvr1_1_2_StartTime_20140305_140709.h264", true},
+        {2, 0, 1, "dvr1_1_2CapTime_20140305_140709.jpg", "Net_dvr1_1_2_StartTime_20140305_140709.avi", true},
+        {1, 1, 0, "WndNo_1CapTime_20140305_140709.bmp", "0_Local_WndNo_1_StartTime_20140305_140709.h264", false},
+        {1, 0, 1, "WndNo_1CapTime_20140305_140709.jpg", "0_Local_WndNo_1_StartTime_20140305_140709.avi", false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.clip);
@@ -812,11 +815,13 @@ TEST_F(PlaybackPageWindow, SnapshotsAndClipsLandUnderTheirNames)
         const QString clip = clips + QLatin1Char('/') + QLatin1String(c.clip);
         QTest::mouseClick(Bar<QToolButton>("m_saveBtn"), Qt::LeftButton);
         EXPECT_TRUE(Bar<QToolButton>("m_saveBtn")->isChecked()) << "the clip button shows the clip";
+        ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(clip); })) << "no clip at " << clip.toStdString();
+        // A stream's clip holds data once its writes reach the file.
+        if (c.stream) {
+            EXPECT_TRUE(WaitFor([&] { return QFileInfo(clip).size() > 0; }, 60000)) << "the clip stays empty";
+        }
         QTest::mouseClick(Bar<QToolButton>("m_saveBtn"), Qt::LeftButton);
         EXPECT_FALSE(Bar<QToolButton>("m_saveBtn")->isChecked());
-        EXPECT_TRUE(WaitFor([&] { return QFileInfo::exists(clip); })) << "no clip at " << clip.toStdString();
-        if (!c.plays)
-            continue;
         Panes()->SetActiveWnd(3);
         ui::Seams().fileAnswers.push_back(clip);
         QTest::mouseClick(Bar<QToolButton>("m_openBtn"), Qt::LeftButton);
