@@ -567,14 +567,17 @@ void CPlayBackDlg::slot_onActiveWnd(int pane)
         m_pViewPane->ResetWnd(pane);
     } else if (p.exists) {
         if (app->talkDevId.load() == 0) {
+            // Only the active pane is heard; each pane keeps its own sound
+            // choice, which comes back with it.
             if (previous != pane)
-                handle->OpenAudio(previous, false);
-            if (p.audio) {
+                handle->SilencePanes();
+            if (p.audio)
                 handle->OpenAudio(pane, true);
-                SetButtonState(pane, BTN_AUDIO, Pane(pane).audio ? 1 : 0);
-                m_pViewPane->SetVoiceValue(pane, handle->GetWndVoice(pane));
-            }
         }
+        const bool heard = Pane(pane).audio;
+        SetButtonState(pane, BTN_AUDIO, heard ? 1 : 0);
+        if (heard)
+            m_pViewPane->SetVoiceValue(pane, handle->GetWndVoice(pane));
         if (p.state == CPlayWndInfo::STATE_DEVICE_PLAYBACK && p.hasColours) {
             std::vector<uint32_t> colours(kPlaybackPageDaySeconds);
             bool copied = false;

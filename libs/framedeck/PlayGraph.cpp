@@ -434,10 +434,30 @@ int CPlayGraph::parseData(const unsigned char *data, int length)
                     ++m_curStamp;
             }
         }
+        if (f->nLength > 0)
+            m_bytesParsed += f->nLength;
+        if (f->nType == CHUNK_SIEVE_FRAME_VIDEO && m_firstKeySeen) {
+            const std::int64_t frame = ++m_videoFramesParsed;
+            std::lock_guard<std::mutex> lock(m_frameBytesMutex);
+            if (m_frameBytes.size() >= kMaxFrameBytes)
+                m_frameBytes.pop_front();
+            m_frameBytes.emplace_back(frame, m_bytesParsed.load());
+        }
         if (m_decodingStarted || port == kTalkPort)
             decode(*f);
     }
     return 0;
+}
+
+bool CPlayGraph::VideoFrameBytes(std::int64_t frame, std::int64_t *bytes)
+{
+    std::lock_guard<std::mutex> lock(m_frameBytesMutex);
+    while (!m_frameBytes.empty() && m_frameBytes.front().first < frame)
+        m_frameBytes.pop_front();
+    if (m_frameBytes.empty() || m_frameBytes.front().first != frame)
+        return false;
+    *bytes = m_frameBytes.front().second;
+    return true;
 }
 
 void CPlayGraph::decode(const H264_FRAME_INFO &f)

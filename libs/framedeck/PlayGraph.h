@@ -7,6 +7,7 @@
 #include <chunksieve/ChunkSieve.h>
 
 #include <atomic>
+#include <deque>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -53,6 +54,8 @@ class CPlayGraph
 {
 public:
     static constexpr int kMaxOverlayBytes = 2048;
+    // Video frames whose parsed bytes are kept for the position of a file.
+    static constexpr std::size_t kMaxFrameBytes = 4096;
     static constexpr int kMaxSide = 8192;
     static constexpr int kSoundBufferBytes = 16384;
     static constexpr int kMaxAudioPayload = 4096;
@@ -102,6 +105,14 @@ public:
 
     // Parses a block of source data and decodes the whole frames in it.
     int parseData(const unsigned char *data, int length);
+    // Video frames parsed from the first key frame on, and the payload bytes
+    // of every frame parsed, since construction.
+    std::int64_t VideoFramesParsed() const { return m_videoFramesParsed.load(); }
+    std::int64_t BytesParsed() const { return m_bytesParsed.load(); }
+    // The payload bytes parsed up to the end of the video frame numbered
+    // `frame` (VideoFramesParsed just after it); false when it is no longer
+    // or not yet known. Forgets the frames before it.
+    bool VideoFrameBytes(std::int64_t frame, std::int64_t *bytes);
 
     // Paints the enabled text overlays into the Y plane, clipped to it.
     void Deinterlace(unsigned char *y, int width, int height);
@@ -180,6 +191,10 @@ private:
     std::atomic<bool> m_frameUsed{true};
     std::atomic<bool> m_haveKey{false};
     std::atomic<bool> m_firstKeySeen{false};
+    std::atomic<std::int64_t> m_videoFramesParsed{0};
+    std::atomic<std::int64_t> m_bytesParsed{0};
+    std::mutex m_frameBytesMutex;
+    std::deque<std::pair<std::int64_t, std::int64_t>> m_frameBytes; // frame, bytes
     std::atomic<bool> m_firstDelivered{false};
     std::atomic<bool> m_decodingStarted{false};
     std::atomic<bool> m_decVideo{true};

@@ -6,6 +6,7 @@
 #include "PlayManager.h"
 #include "VMFFile.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <new>
@@ -101,6 +102,7 @@ int CPlayer::Start(void *window)
     if (m_sound)
         m_graph->SetDecAudio(1);
     m_source->ReOpen();
+    ForgetReadSpans();
     m_state = kPlaying;
     int rc = -1;
     try {
@@ -215,14 +217,58 @@ int CPlayer::SetPlayPos(float x)
 float CPlayer::GetPlayPos()
 {
     const std::int64_t total = m_source->GetTotalFrames();
-    if (Indexed() && total > 0 && m_source->GetFileTotalTime() != 0) {
+    // Frames say where an indexed file is, whatever its length in seconds
+    // (a file shorter than a second has none).
+    if (Indexed() && total > 0) {
         const std::int64_t current = GetCurFrameNum();
         return current <= 0 ? 0.0f : static_cast<float>(static_cast<double>(current) / total);
     }
     const float pending = m_pendingPos;
     if (pending >= 0.0f)
         return pending;
+    float shown = 0.0f;
+    if (ShownPosition(&shown))
+        return shown;
     return m_source->GetPos();
+}
+
+void CPlayer::NoteReadSpan(float from, int length)
+{
+    const std::int64_t bytes = m_graph->BytesParsed();
+    std::lock_guard<std::mutex> lock(m_spanMutex);
+    if (m_spans.size() >= kMaxReadSpans)
+        m_spans.pop_front();
+    m_spans.push_back(ReadSpan{bytes, length, from, m_source->GetPos()});
+}
+
+void CPlayer::ForgetReadSpans()
+{
+    // The pictures in flight are dropped: the next one parsed is the next shown.
+    std::lock_guard<std::mutex> lock(m_spanMutex);
+    m_spans.clear();
+    m_shownMinusParsed = m_display->GetPlayedFrames() - m_graph->VideoFramesParsed();
+}
+
+bool CPlayer::ShownPosition(float *position)
+{
+    if (m_source->Kind() != CDataManager::kFile)
+        return false;
+    const std::int64_t shown = m_display->GetPlayedFrames();
+    std::int64_t bytes = 0;
+    if (shown <= 0 || !m_graph->VideoFrameBytes(shown - m_shownMinusParsed, &bytes))
+        return false;
+    std::lock_guard<std::mutex> lock(m_spanMutex);
+    // The block the picture's frame ended in; blocks before it are done with.
+    while (m_spans.size() > 1 && m_spans[1].bytesBefore < bytes)
+        m_spans.pop_front();
+    if (m_spans.empty() || m_spans.front().bytesBefore >= bytes)
+        return false;
+    const ReadSpan &span = m_spans.front();
+    const double share = span.length > 0
+        ? std::min(1.0, static_cast<double>(bytes - span.bytesBefore) / static_cast<double>(span.length))
+        : 1.0;
+    *position = static_cast<float>(span.from + (span.to - span.from) * share);
+    return true;
 }
 
 int CPlayer::SetPlayTime(std::int64_t ms)
@@ -501,12 +547,14 @@ void CPlayer::PlayProc(CLoopControl &control, std::uint64_t run)
             m_source->ResetRemainData();
             m_graph->reset(reset);
             m_lastRead = 0;
+            ForgetReadSpans();
         }
         const float position = m_pendingPos.exchange(-1.0f);
         if (position >= 0.0f) {
             m_graph->reset(0);
             m_source->SetPos(position);
             m_endReported = false;
+            ForgetReadSpans();
         }
         const std::int64_t frame = m_pendingFrame.exchange(-1);
         if (frame >= 0) {
@@ -526,10 +574,16 @@ void CPlayer::PlayProc(CLoopControl &control, std::uint64_t run)
         }
         if (!control.Running(run))
             break;
+        const bool unindexedFile =
+            m_source->Kind() == CDataManager::kFile && !(Indexed() && m_source->GetTotalFrames() > 0);
+        const float from = unindexedFile ? m_source->GetPos() : 0.0f;
         const int n = GetAVData(control, run);
         m_lastRead = n;
-        if (n > 0)
+        if (n > 0) {
+            if (unindexedFile)
+                NoteReadSpan(from, n);
             m_graph->parseData(m_readBuffer.data(), n);
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -34,6 +35,8 @@ class CPlayer final : public IPlayerLink,
 {
 public:
     static constexpr int kReadBlock = 65536;
+    // Blocks read that a position in a file without index is looked up in.
+    static constexpr std::size_t kMaxReadSpans = 4096;
     // Frames shown for every 25 of the stream; index 4 is normal speed.
     static constexpr int kSpeeds[9] = {1, 3, 6, 12, 25, 50, 100, 150, 200};
     static constexpr int kNormalSpeed = 4;
@@ -139,6 +142,22 @@ private:
     std::atomic<bool> m_stepping{false};
     std::atomic<bool> m_endReported{false};
     std::atomic<std::int64_t> m_playedOverride{0};
+
+    // Where in a file without index the pictures read lie: per block read,
+    // the graph's parsed bytes before it, its length and the part of the
+    // file it covered. Read thread and callers; bounded.
+    struct ReadSpan {
+        std::int64_t bytesBefore;
+        std::int64_t length;
+        float from, to;
+    };
+    void NoteReadSpan(float from, int length);
+    void ForgetReadSpans();
+    bool ShownPosition(float *position);
+    std::mutex m_spanMutex;
+    std::deque<ReadSpan> m_spans;
+    // Pictures shown less video frames parsed: a shown picture's frame.
+    std::atomic<std::int64_t> m_shownMinusParsed{0};
 
     std::mutex m_recordMutex;
     ::CVMFFile *m_record = nullptr;

@@ -12,6 +12,9 @@ namespace {
 
 constexpr int kPageEntries = 64;
 constexpr int kPageWait_ms = 5000;
+// Record type codes from here on ask for pictures: 10 all of them, 11 to 14
+// one type; the device searches its pictures for these.
+constexpr int kFirstPictureRecordType = 10;
 
 bool EndsNextDay(const NET_SDK_SYSTEM_TIME &start, const NET_SDK_SYSTEM_TIME &end)
 {
@@ -113,7 +116,7 @@ unsigned long CSDKKQConnect::QueryRecordFileThread(void *argument)
             }
             RQ_RECORD_INFO &record = results[size_t(n)];
             record.deviceId = request.deviceId;
-            record.flag = request.recordType > 10 ? 1 : 0;
+            record.flag = request.recordType >= kFirstPictureRecordType ? 1 : 0;
             record.recordType = static_cast<uint8_t>(request.recordType);
             record.channel = static_cast<uint8_t>(file.channel);
             record.startTime = start;

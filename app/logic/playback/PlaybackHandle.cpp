@@ -34,14 +34,27 @@ constexpr std::array<uint32_t, 5> kRecordColor = {
     0xFF0000FFu, // 4
 };
 
+// A speed code, the device's command for it and the play port's steps from
+// normal speed that give its rate (the port's table is 1/25, 3/25, 6/25,
+// 12/25, normal, 2x, 4x, 6x, 8x: 8X is four steps up, past 6x).
 struct Speed
 {
     int speed;
     CPlaybackHandle::SpeedCommand command;
+    int portSteps;
 };
 constexpr Speed kSpeeds[] = {
-    {128, {0, 3}}, {256, {0, 2}}, {512, {0, 1}}, {1024, {1, 0}}, {2048, {1, 1}}, {4096, {1, 2}}, {8192, {1, 3}},
+    {128, {0, 3}, -3},  {256, {0, 2}, -2}, {512, {0, 1}, -1}, {1024, {1, 0}, 0},
+    {2048, {1, 1}, 1}, {4096, {1, 2}, 2}, {8192, {1, 3}, 4},
 };
+
+int PortStepsOf(int speed)
+{
+    for (const Speed &s : kSpeeds)
+        if (s.speed == speed)
+            return s.portSteps;
+    return 0;
+}
 
 QString Translated(const char *key)
 {
@@ -518,10 +531,8 @@ bool CPlaybackHandle::ChangeSpeed(int wndNo, bool faster)
     }
     CDecodeChannel *port = PortOf(wnd);
     if (port) {
-        if (faster)
-            port->Fast(0);
-        else
-            port->Slow(0);
+        for (int steps = PortStepsOf(speed) - PortStepsOf(wnd->speed); steps != 0; steps += steps > 0 ? -1 : 1)
+            steps > 0 ? port->Fast(0) : port->Slow(0);
     }
     wnd->speed = speed;
     if (wnd->partner)
@@ -674,6 +685,11 @@ bool CPlaybackHandle::OpenAudio(int wndNo, bool on)
     wnd->audioOn = 1;
     CDecodeChannel *port = PortOf(wnd);
     return port && port->PlaySound(0);
+}
+
+void CPlaybackHandle::SilencePanes()
+{
+    CDecodeChannel::StopSound();
 }
 
 int CPlaybackHandle::GetWndVoice(int wndNo)

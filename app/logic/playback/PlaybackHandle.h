@@ -92,6 +92,9 @@ public:
     void StopMultiPlay();
     bool StartLocSeriesPlayback(Series_Play_Info info, bool fresh);
     bool OpenAudio(int wnd, bool on);
+    // Stops the sound of every pane; each keeps its sound flag, so that
+    // OpenAudio(wnd, true) brings a pane's sound back.
+    void SilencePanes();
     int GetWndVoice(int wnd);
     bool SetWndVoice(int wnd, int volume);
     bool CapturePicture(int wnd, const char *path, int type);

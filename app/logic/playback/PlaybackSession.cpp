@@ -31,6 +31,9 @@ constexpr unsigned long kWriteFailed = ~0UL - 1;
 // Data the port cannot take yet waits this long between tries.
 constexpr auto kPortRetry = std::chrono::milliseconds(20);
 constexpr size_t kPathBytes = 256;
+// The port's buffer kind that counts the pictures waiting to be shown.
+constexpr int kPlaybackPortPicturesQueued = 3;
+constexpr int kPlaybackDrainedLooks = 2;
 
 std::mutex g_openerMutex;
 CPlaybackSession::PictureOpener g_opener;
@@ -100,6 +103,8 @@ void CPlaybackSession::Reset()
     m_finishReported = false;
     std::lock_guard<std::mutex> lock(m_mutex);
     m_lastReportSecond = 0;
+    m_drainedLooks = 0;
+    m_drainedLookSecond = 0;
 }
 
 CNetSDKMoudle *CPlaybackSession::Plugin() const
@@ -561,14 +566,45 @@ bool CPlaybackSession::GetCurFrameTime(int64_t &t)
     return true;
 }
 
+bool CPlaybackSession::PortDrained()
+{
+    CDecodeChannel *port = Port();
+    return !port || !port->IsOpened()
+        || (port->GetSourceBufferRemain(0) == 0 && port->GetBufferValue(0, kPlaybackPortPicturesQueued) == 0);
+}
+
+bool CPlaybackSession::DeviceStreamShown(int64_t now)
+{
+    if (!m_finishReported.load())
+        return false;
+    // The port is looked at in two seconds running, so that a last block it
+    // was still decoding at the first look is shown too.
+    if (now == m_drainedLookSecond)
+        return false;
+    m_drainedLookSecond = now;
+    m_drainedLooks = PortDrained() ? m_drainedLooks + 1 : 0;
+    return m_drainedLooks >= kPlaybackDrainedLooks;
+}
+
+bool CPlaybackSession::QuietAndDrained(int64_t t, int64_t now)
+{
+    // While the port is full the device's data waits in its callback, so
+    // silence alone does not mean the stream ended.
+    const int64_t quiet = now - m_lastCallback.load();
+    return ((t + 3 >= m_spanEnd && quiet > 6) || quiet > 10) && PortDrained();
+}
+
 int CPlaybackSession::GetTimePlayPose(int64_t now)
 {
-    int64_t t = 0;
-    if (m_spanStart == 0 || m_spanEnd == 0 || m_spanStart >= m_spanEnd || !GetCurFrameTime(t))
+    if (m_spanStart == 0 || m_spanEnd == 0 || m_spanStart >= m_spanEnd)
         return -1;
-    const int64_t quiet = now - m_lastCallback.load();
+    if (DeviceStreamShown(now))
+        return m_endReported.exchange(true) ? -1 : static_cast<int>(m_spanEnd);
+    int64_t t = 0;
+    if (!GetCurFrameTime(t))
+        return -1;
     int64_t position = t;
-    if ((t + 3 >= m_spanEnd && quiet > 6) || quiet > 10)
+    if (QuietAndDrained(t, now))
         position = m_spanEnd;
     if (position < m_spanEnd)
         return static_cast<int>(position);
@@ -577,6 +613,9 @@ int CPlaybackSession::GetTimePlayPose(int64_t now)
 
 int CPlaybackSession::GetFilePlayPose(int64_t now)
 {
+    // A file played by name has no span: only its end, once shown, is told.
+    if (DeviceStreamShown(now))
+        return m_endReported.exchange(true) ? -1 : kEndValue;
     int64_t t = 0;
     if (m_spanStart == 0 || m_spanEnd == 0 || m_spanStart >= m_spanEnd || !GetCurFrameTime(t))
         return -1;
@@ -587,8 +626,7 @@ int CPlaybackSession::GetFilePlayPose(int64_t now)
         value = kEndValue;
     else
         value = static_cast<int>((t - m_spanStart) * 1000 / (m_spanEnd - m_spanStart));
-    const int64_t quiet = now - m_lastCallback.load();
-    if ((t + 3 >= m_spanEnd && quiet > 6) || quiet > 10)
+    if (QuietAndDrained(t, now))
         value = kEndValue;
     if (value != kEndValue)
         return value;
@@ -642,6 +680,17 @@ void CPlaybackSession::DealWithDownPosCallback(long, unsigned long total, unsign
     }
     if (!m_download && value != kEndValue)
         return;
+    if (!m_download) {
+        // All of the device's data is in the port, which still shows what
+        // it holds: the position thread tells the end once it has.
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_finishReported = true;
+            ++m_events;
+        }
+        m_wake.notify_all();
+        return;
+    }
     qCDebug(lcLogic) << "-----download-pose callback----" << value << "downsize" << done << "totalsize" << total;
     m_progress = value;
     if (value == kEndValue) {

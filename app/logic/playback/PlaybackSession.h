@@ -120,6 +120,11 @@ private:
     // The value to report now, or -1 for none.
     int GetTimePlayPose(int64_t now);
     int GetFilePlayPose(int64_t now);
+    // Nothing waits in the port: no stream bytes and no picture to show.
+    bool PortDrained();
+    // The device sent all and the port has shown it (position thread).
+    bool DeviceStreamShown(int64_t now);
+    bool QuietAndDrained(int64_t frameTime, int64_t now);
     bool GetCurFrameTime(int64_t &t);
     void DealWithDownPosCallback(long handle, unsigned long total, unsigned long done);
     void DealWithDataCallback(unsigned long dataType, unsigned char *data, unsigned long length);
@@ -154,7 +159,7 @@ private:
     std::atomic<bool> m_stallReported{false};
     std::atomic<bool> m_fileFailed{false};
     std::atomic<bool> m_endReported{false};     // the end of the span, or a failed download
-    std::atomic<bool> m_finishReported{false};  // the device's end of the stream
+    std::atomic<bool> m_finishReported{false};  // the device's end of the stream came
 
     // The file of a download by time; written by the data callback only.
     std::FILE *m_file = nullptr;
@@ -168,5 +173,7 @@ private:
     uint64_t m_events = 0;
     uint64_t m_looked = 0;     // the events the thread has taken in
     int64_t m_lastReportSecond = 0;
+    int m_drainedLooks = 0;    // looks in a row that found the port drained
+    int64_t m_drainedLookSecond = 0;
     std::thread m_thread;
 };

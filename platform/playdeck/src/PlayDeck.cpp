@@ -136,6 +136,8 @@ int CPlayDeck::CloseSource(long port, Source kind)
     if (source != kNone && source != kind)
         return 0;
     m_sound.Silence(sdk);
+    // A clip of the file ends with what was read so far.
+    slot.fileClip.Stop();
     // The play SDK waits here for the port's callbacks in progress, unless
     // this runs inside one of them.
     const int rc = kind == kStream ? PLAY_SDK_CloseStream(sdk) : PLAY_SDK_CloseFile(sdk);
@@ -190,6 +192,7 @@ int CPlayDeck::OpenFileEx(long port, const char *path, PLAYAPI_FileIndexCallBack
         Release(slot);
         return 0;
     }
+    slot.SetFilePath(path);
     slot.source.store(kFile, std::memory_order_release);
     return 1;
 }
@@ -204,6 +207,7 @@ int CPlayDeck::OpenFile(long port, const char *path)
         Release(m_slots[sdk]);
         return 0;
     }
+    m_slots[sdk].SetFilePath(path);
     m_slots[sdk].source.store(kFile, std::memory_order_release);
     return 1;
 }
@@ -384,17 +388,20 @@ unsigned long CPlayDeck::GetVolume(long port) const
     return SdkPort(port, &sdk) ? m_sound.Volume(sdk) : 0;
 }
 
-int CPlayDeck::StartDataRecord(long port, const char *path, int format)
+int CPlayDeck::StartDataRecord(long port, const char *path, int)
 {
-    // Format 1 asks for AVI, which nothing here writes.
-    constexpr int kFormatAvi = 1;
+    // Every format, AVI too, records the stream as the play SDK opens it,
+    // the way the devices' own AVI downloads are written.
     unsigned long sdk;
-    if (format == kFormatAvi || !SdkPort(port, &sdk))
+    if (!SdkPort(port, &sdk))
         return 0;
     Slot &slot = m_slots[sdk];
-    if (slot.source.load(std::memory_order_acquire) != kStream)
-        return 0;
-    return slot.recorder.Start(path) ? 1 : 0;
+    const int source = slot.source.load(std::memory_order_acquire);
+    if (source == kStream)
+        return slot.recorder.Start(path) ? 1 : 0;
+    if (source == kFile)
+        return slot.fileClip.Start(sdk, slot.FilePath(), path) ? 1 : 0;
+    return 0;
 }
 
 int CPlayDeck::StopDataRecord(long port)
@@ -402,7 +409,10 @@ int CPlayDeck::StopDataRecord(long port)
     unsigned long sdk;
     if (!SdkPort(port, &sdk))
         return 0;
-    return m_slots[sdk].recorder.Stop() ? 1 : 0;
+    Slot &slot = m_slots[sdk];
+    const bool stream = slot.recorder.Stop();
+    const bool file = slot.fileClip.Stop();
+    return stream || file ? 1 : 0;
 }
 
 void CPlayDeck::Deliver(unsigned long sdkPort, const char *picture, long size, long width, long height,

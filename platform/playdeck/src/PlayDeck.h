@@ -4,6 +4,7 @@
 #ifndef WD_PLAYDECK_PLAYDECK_H
 #define WD_PLAYDECK_PLAYDECK_H
 
+#include "FileClip.h"
 #include "StreamRecorder.h"
 
 #include <playdeck/PlayApi.h>
@@ -11,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace playdeck {
@@ -123,6 +125,20 @@ private:
         std::vector<unsigned char> picture;
 
         CStreamRecorder recorder;
+        CFileClip fileClip;
+        // The file the port plays, for its clips.
+        std::mutex fileMutex;
+        std::string file;
+        std::string FilePath()
+        {
+            std::lock_guard<std::mutex> lock(fileMutex);
+            return file;
+        }
+        void SetFilePath(const char *path)
+        {
+            std::lock_guard<std::mutex> lock(fileMutex);
+            file = path ? path : "";
+        }
     };
 
     bool Claim(long appPort, unsigned long *sdkPort);

@@ -340,11 +340,12 @@ TEST_F(PlayBackMdlTest, AFilePlaysByNameAndByItsTimesAndRestartsOnASeek)
 {
     const std::vector<std::string> md5 = wdtest::ReadFrameMd5("v704.framemd5");
 
-    // By name: ffmpeg's pictures, and the end only (the stream has no span).
+    // By name: ffmpeg's pictures, and the end only (the stream has no span),
+    // told once the port has shown them all, not when the device has sent
+    // them: stopping at the end cuts none off.
     Series_Play_Info info = FileAroundTen(1, BareWidget(0x11));
     ASSERT_FALSE(HasFailure());
     ASSERT_EQ(m_rig->Ask(MSG_START_PLAYBACK, static_cast<int32_t>(info.playId), 0), 0);
-    EXPECT_TRUE(WaitUntil([&] { return m_renderer.PictureCount(BareWidget(0x11)) >= md5.size(); }, std::chrono::minutes(2)));
     EXPECT_TRUE(m_rig->WaitPosition(info.playId, CPlaybackSession::kEndValue));
     EXPECT_EQ(m_rig->Ask(MSG_STOP_PLAYBACK, static_cast<int32_t>(info.playId), 0), 0);
     EXPECT_EQ(m_renderer.Pictures(BareWidget(0x11)), md5);

@@ -26,6 +26,7 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QLabel>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -34,6 +35,7 @@
 #include <QStyleOptionButton>
 #include <QTreeWidget>
 
+#include <dlfcn.h>
 #include <thread>
 #include <vector>
 
@@ -42,6 +44,8 @@ using namespace apptest;
 namespace {
 
 const QDate kDiskDay(2024, 3, 5);
+// The decode port of playback pane 0.
+constexpr int kPlaybackPortBase = 64;
 
 QImage Grab(QWidget *widget)
 {
@@ -204,6 +208,19 @@ protected:
         for (const std::string &line : sim.TraceLines())
             starts += line.find("action=start kind=playback") != std::string::npos ? 1 : 0;
         return starts;
+    }
+    // The pictures a second the play port of a pane shows them at: the play
+    // SDK this process loaded, asked directly.
+    static int64_t PortPlayRate(int pane)
+    {
+        void *library = dlopen("libFrameDeck.so", RTLD_NOW | RTLD_NOLOAD);
+        if (!library)
+            return -1;
+        using RateCall = int64_t (*)(unsigned long);
+        const auto rate = reinterpret_cast<RateCall>(dlsym(library, "PLAY_SDK_GetPlayFPS"));
+        const int64_t value = rate ? rate(static_cast<unsigned long>(kPlaybackPortBase + pane)) : -1;
+        dlclose(library);
+        return value;
     }
     static int64_t DiskTime(int hour, int minute, int second)
     {
@@ -569,8 +586,10 @@ TEST_F(PlaybackPageWindow, InStepFourChannelsPlayInTickOrderAndActTogether)
 }
 
 // By file: two selected files play one after the other in the active pane,
-// and the pane is idle after the last.
-TEST_F(PlaybackPageWindow, ByFileSelectedFilesPlayInTurn)
+// each to the end the device sends; the progress slider seeks within the
+// file; a double click on the timeline does nothing; the pane is idle after
+// the last.
+TEST_F(PlaybackPageWindow, ByFileSelectedFilesPlayInTurnAndTheSliderSeeks)
 {
     OpenPage();
     if (HasFatalFailure())
@@ -586,6 +605,8 @@ TEST_F(PlaybackPageWindow, ByFileSelectedFilesPlayInTurn)
     QTest::mouseClick(ui::Find<QToolButton>(frame, QStringLiteral("m_btnSelAll")), Qt::LeftButton);
     Panes()->SetActiveWnd(2);
     QTest::mouseClick(ui::Find<QToolButton>(frame, QStringLiteral("m_btnPlayAll")), Qt::LeftButton);
+    ASSERT_EQ(PaneState(2), CPlayWndInfo::STATE_DEVICE_PLAYBACK);
+    EXPECT_FALSE(TimelineShown()) << "a file shows its progress slider";
     auto series = [] {
         CPlayWndInfo *wnd = Record(2);
         int64_t playId = 0;
@@ -594,37 +615,53 @@ TEST_F(PlaybackPageWindow, ByFileSelectedFilesPlayInTurn)
             playId = wnd->playId;
         }
         Series_Play_Info info;
-        CPlaybackDataCenter::Instance()->GetSerielPlayInfo(static_cast<uint32_t>(playId), info);
+        if (CPlaybackDataCenter::Instance()->GetSerielPlayInfo(static_cast<uint32_t>(playId), info) != 0)
+            info.currentFile = -1;
         return info;
     };
-    ASSERT_TRUE(WaitFor([&] { return PlaybackStarts() >= 1; }, 60000)) << "the first file was not asked for";
     const Series_Play_Info first = series();
     ASSERT_EQ(first.files.size(), 2u);
     EXPECT_LT(first.files[0].startTime, first.files[1].startTime) << "in table order";
+    ASSERT_TRUE(WaitFor([&] { return PlaybackStarts() == 1; }, 60000)) << "the first file was not asked for";
 
-    // Each file's end, as the message thread reports it: the next file is
-    // asked for, and after the last the pane is idle.
-    auto reportEnd = [&] {
-        Inner_Msg end;
-        end.type = MSG_PLAYBACK_RUNTIME;
-        end.kind = LOGIC_MSG_NOTIFY;
-        end.channel = 3;
-        end.param = 0;
-        end.devId = first.playId;
-        end.value = 10000;
-        std::thread messages([&] { Page()->OnLogicMsgNotify(end); });
-        messages.join();
+    // A double click on the timeline does nothing to a file playback.
+    DoubleClickTimeline(9, 0, 30);
+    EXPECT_EQ(series().playId, first.playId);
+    EXPECT_EQ(PlaybackStarts(), 1u);
+
+    // The slider near each file's end: the device is asked for the rest of
+    // that file, which plays to its end; then the next file, then none.
+    QSlider *progress = ui::Find<QWidget>(Panes(), QStringLiteral("m_fileTypeWidget"))->findChild<QSlider *>();
+    ASSERT_NE(progress, nullptr);
+    auto seek = [&](int value) {
+        progress->setSliderDown(true);
+        progress->setValue(value);
+        progress->setSliderDown(false);
     };
-    reportEnd();
-    ASSERT_TRUE(WaitFor([&] { return PlaybackStarts() == 2; }, 60000)) << "the second file was not asked for";
-    reportEnd();
+    auto startsWithin = [&] {
+        size_t within = 0;
+        for (const std::string &line : sim.TraceLines())
+            within += line.find("action=start kind=playback") != std::string::npos &&
+                    line.find(" offset=") != std::string::npos
+                ? 1
+                : 0;
+        return within;
+    };
+    seek(950);
+    EXPECT_TRUE(WaitFor([&] { return startsWithin() == 1; }, 60000)) << "the first file was not asked for within";
+    ASSERT_TRUE(WaitFor([&] { return series().currentFile == 1; }, 60000)) << "the second file did not start";
+    EXPECT_EQ(PaneState(2), CPlayWndInfo::STATE_DEVICE_PLAYBACK);
+    seek(950);
+    EXPECT_TRUE(WaitFor([&] { return startsWithin() == 2; }, 60000)) << "the second file was not asked for within";
     EXPECT_TRUE(WaitFor([&] { return PaneState(2) == CPlayWndInfo::STATE_IDLE; }, 60000))
         << "the pane still plays after the last file";
-    EXPECT_EQ(PlaybackStarts(), 2u) << "no file beyond the two";
 }
 
-// A device picture is downloaded into the run's private folder and opened
-// there; it takes no row of the download queue.
+// A device picture, found with the search for all types and for one type,
+// is downloaded into the run's private folder and opened there; it takes no
+// row of the download queue. With WD_VIEW_FOLDER_REPORT set the folder is
+// written to that file, for a parent process to look for after this one
+// ended.
 TEST_F(PlaybackPageWindow, ADevicePictureIsDownloadedPrivatelyAndOpened)
 {
     OpenPage();
@@ -632,45 +669,87 @@ TEST_F(PlaybackPageWindow, ADevicePictureIsDownloadedPrivatelyAndOpened)
         return;
     TickChannel(0);
     QTest::mouseClick(Panel()->Form().m_radioPicture, Qt::LeftButton);
-    // Alarm pictures: a type the listed records carry as pictures.
-    Panel()->Form().m_cmbsearchtype->setCurrentIndex(3);
-    SearchToEnd();
-    CSearchResultFrame *frame = Page()->SearchResultFrame();
-    Page()->slot_ShowSearchResult();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
-    QTableWidget *table = frame->table();
-    ASSERT_EQ(table->rowCount(), 1);
-    auto *cell = qobject_cast<COpratingCell *>(table->cellWidget(0, 2));
-    ASSERT_NE(cell, nullptr);
-    QToolButton *play = cell->playButton();
-    ASSERT_NE(play, nullptr);
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return cell->geometry() == table->visualRect(table->model()->index(0, 2)); }));
-    ui::Seams().opened.clear();
-    QTest::mouseClick(play, Qt::LeftButton);
-    ASSERT_TRUE(WaitFor([&] { return !ui::Seams().opened.isEmpty(); }, 60000))
-        << "the picture was not opened";
-    const QString path = ui::Seams().opened.front();
-    EXPECT_TRUE(QFileInfo(path).isAbsolute());
-    const QFileInfo folder(QFileInfo(path).absolutePath());
-    EXPECT_TRUE(folder.fileName().startsWith(QStringLiteral("watchdesk-view-"))) << path.toStdString();
-    EXPECT_EQ(folder.permissions() &
-                  (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
-              QFile::Permissions());
-    const QString disk = QString::fromStdString(wdtest::FixturePath("simdisk")) +
-        QStringLiteral("/2024-03-05/001/09.05.00[A][@19][0].jpg");
-    QFile shown(path), original(disk);
-    ASSERT_TRUE(shown.open(QIODevice::ReadOnly));
-    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
-    EXPECT_EQ(shown.readAll(), original.readAll());
-    EXPECT_EQ(Page()->DownloadList()->count(), 0) << "a viewed picture takes no queue row";
+    QString viewFolder;
+    // All pictures, and alarm pictures.
+    for (int type : {0, 3}) {
+        SCOPED_TRACE(type);
+        Panel()->Form().m_cmbsearchtype->setCurrentIndex(type);
+        SearchToEnd();
+        CSearchResultFrame *frame = Page()->SearchResultFrame();
+        Page()->slot_ShowSearchResult();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+        QTableWidget *table = frame->table();
+        ASSERT_EQ(table->rowCount(), 1);
+        auto *cell = qobject_cast<COpratingCell *>(table->cellWidget(0, 2));
+        ASSERT_NE(cell, nullptr);
+        QToolButton *play = cell->playButton();
+        ASSERT_NE(play, nullptr);
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return cell->geometry() == table->visualRect(table->model()->index(0, 2)); }));
+        ui::Seams().opened.clear();
+        const size_t starts = PlaybackStarts();
+        QTest::mouseClick(play, Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&] { return !ui::Seams().opened.isEmpty(); }, 60000))
+            << "the picture was not opened";
+        EXPECT_EQ(PlaybackStarts(), starts) << "the picture was played as a recording";
+        const QString path = ui::Seams().opened.front();
+        EXPECT_TRUE(QFileInfo(path).isAbsolute());
+        const QFileInfo folder(QFileInfo(path).absolutePath());
+        EXPECT_TRUE(folder.fileName().startsWith(QStringLiteral("watchdesk-view-"))) << path.toStdString();
+        EXPECT_EQ(folder.permissions() &
+                      (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+                  QFile::Permissions());
+        const QString disk = QString::fromStdString(wdtest::FixturePath("simdisk")) +
+            QStringLiteral("/2024-03-05/001/09.05.00[A][@19][0].jpg");
+        QFile shown(path), original(disk);
+        ASSERT_TRUE(shown.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+        EXPECT_EQ(shown.readAll(), original.readAll());
+        EXPECT_EQ(Page()->DownloadList()->count(), 0) << "a viewed picture takes no queue row";
+        viewFolder = folder.absoluteFilePath();
+    }
+    const QString report = qEnvironmentVariable("WD_VIEW_FOLDER_REPORT");
+    if (!report.isEmpty() && !HasFailure()) {
+        QFile out(report);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(viewFolder.toUtf8());
+    }
 }
 
-// Snapshots and clips of a pane playing by time land under their names in
-// the folders of the settings, in each format; a second snapshot in the same
-// second takes the next free name.
+// The private folder of viewed pictures is gone once the program has ended:
+// the test above runs in a process of its own and names the folder.
+TEST(PlaybackPageViewFolder, IsGoneAfterTheProgramEnds)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString report = dir.filePath(QStringLiteral("folder"));
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("WD_VIEW_FOLDER_REPORT"), report);
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=PlaybackPageWindow.ADevicePictureIsDownloadedPrivatelyAndOpened")});
+    ASSERT_TRUE(child.waitForStarted(60000));
+    ASSERT_TRUE(child.waitForFinished(240000)) << "the program did not end";
+    ASSERT_EQ(child.exitStatus(), QProcess::NormalExit);
+    ASSERT_EQ(child.exitCode(), 0);
+    QFile in(report);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly)) << "the program named no folder";
+    const QString folder = QString::fromUtf8(in.readAll());
+    ASSERT_TRUE(folder.contains(QStringLiteral("watchdesk-view-"))) << folder.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(folder)) << folder.toStdString() << " is left behind";
+}
+
+// Snapshots and clips of a device pane playing by time and of a pane playing
+// a local file land under their names in the folders of the settings, in
+// each format, and the clips play; a second snapshot in the same second
+// takes the next free name.
 TEST_F(PlaybackPageWindow, SnapshotsAndClipsLandUnderTheirNames)
 {
+    // The device sends its recordings at twice their rate, as a device on a
+    // network does, so a clip of its stream gets data after it began.
+    simArgs.insert(simArgs.end(), {"--record-pace", "50000"});
     OpenPage();
     if (HasFatalFailure())
         return;
@@ -684,25 +763,37 @@ TEST_F(PlaybackPageWindow, SnapshotsAndClipsLandUnderTheirNames)
     Panes()->SetActiveWnd(2);
     DoubleClickTimeline(9, 0, 0);
     ASSERT_TRUE(WaitForPanePicture(2));
+    // A minute's recording of the disk, opened as a local file in pane 1.
+    Panes()->SetActiveWnd(1);
+    ui::Seams().fileAnswers.push_back(QString::fromStdString(wdtest::FixturePath("simdisk")) +
+                                      QStringLiteral("/2024-03-05/001/09.00.00-09.01.04[R][@11][0].h264"));
+    QTest::mouseClick(Bar<QToolButton>("m_openBtn"), Qt::LeftButton);
+    ASSERT_EQ(PaneState(1), CPlayWndInfo::STATE_FILE_PLAYBACK);
+    ASSERT_TRUE(WaitForPanePicture(1));
 
     struct Case {
+        int pane;
         int picBmp;
         int recordType;
         const char *snapshot;
-        const char *clip; // null: no clip made
+        const char *clip;
+        bool stream; // the clip records the stream as it comes
     };
     const Case cases[] = {
-        {1, 0, "dvr1_1_2CapTime_20140305_140709.bmp", nullptr},
-        {0, 0, "dvr1_1_2CapTime_20140305_140709.jpg", "Net_dvr1_1_2_StartTime_20140305_140709.h264"},
+        {2, 1, 0, "dvr1_1_2CapTime_20140305_140709.bmp", "Net_dvr1_1_2_StartTime_20140305_140709.h264", true},
+        {2, 0, 1, "dvr1_1_2CapTime_20140305_140709.jpg", "Net_dvr1_1_2_StartTime_20140305_140709.avi", true},
+        {1, 1, 0, "WndNo_1CapTime_20140305_140709.bmp", "0_Local_WndNo_1_StartTime_20140305_140709.h264", false},
+        {1, 0, 1, "WndNo_1CapTime_20140305_140709.jpg", "0_Local_WndNo_1_StartTime_20140305_140709.avi", false},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.snapshot);
+        SCOPED_TRACE(c.clip);
         SYSTEM_CONFIG settings = CDataCenter::Instance()->GetSettings();
         settings.storage.PicturePath = pictures;
         settings.storage.HandleRecordPath = clips;
         settings.storage.PicBMP = c.picBmp;
         settings.storage.RecordType = c.recordType;
         CDataCenter::Instance()->ApplySettings(settings, true);
+        Panes()->SetActiveWnd(c.pane);
 
         const QString shot = pictures + QLatin1Char('/') + QLatin1String(c.snapshot);
         QTest::mouseClick(Bar<QToolButton>("m_screenshotBtn"), Qt::LeftButton);
@@ -721,14 +812,23 @@ TEST_F(PlaybackPageWindow, SnapshotsAndClipsLandUnderTheirNames)
         ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
         EXPECT_EQ(kept.readAll(), before);
 
-        if (!c.clip)
-            continue;
         const QString clip = clips + QLatin1Char('/') + QLatin1String(c.clip);
         QTest::mouseClick(Bar<QToolButton>("m_saveBtn"), Qt::LeftButton);
         EXPECT_TRUE(Bar<QToolButton>("m_saveBtn")->isChecked()) << "the clip button shows the clip";
+        ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(clip); })) << "no clip at " << clip.toStdString();
+        // A stream's clip holds data once its writes reach the file.
+        if (c.stream) {
+            EXPECT_TRUE(WaitFor([&] { return QFileInfo(clip).size() > 0; }, 60000)) << "the clip stays empty";
+        }
         QTest::mouseClick(Bar<QToolButton>("m_saveBtn"), Qt::LeftButton);
         EXPECT_FALSE(Bar<QToolButton>("m_saveBtn")->isChecked());
-        EXPECT_TRUE(WaitFor([&] { return QFileInfo::exists(clip); })) << "no clip at " << clip.toStdString();
+        Panes()->SetActiveWnd(3);
+        ui::Seams().fileAnswers.push_back(clip);
+        QTest::mouseClick(Bar<QToolButton>("m_openBtn"), Qt::LeftButton);
+        EXPECT_EQ(PaneState(3), CPlayWndInfo::STATE_FILE_PLAYBACK) << "the clip does not open";
+        EXPECT_TRUE(WaitForPanePicture(3)) << "the clip does not play";
+        QTest::mouseClick(Bar<QToolButton>("m_stopBtn"), Qt::LeftButton);
+        EXPECT_EQ(PaneState(3), CPlayWndInfo::STATE_IDLE);
     }
 }
 
@@ -953,7 +1053,9 @@ TEST_F(PlaybackPageWindow, ReportsFromOtherThreadsKeepTheirOrderWhileTheOperator
     EXPECT_EQ(PaneState(0), CPlayWndInfo::STATE_DEVICE_PLAYBACK) << "the playback survived the clicks";
 }
 
-// Speed steps of one pane, each with its text, within 1/8X to 8X; and a
+// Speed steps of one pane, each with its text and the rate the pane's play
+// port then paces the pictures at (the disk's 25 a second at 1X; the port's
+// own slow steps are 12/25, 6/25 and 3/25), within 1/8X to 8X; and a
 // position at the play-until time ends the time playback.
 TEST_F(PlaybackPageWindow, SpeedStepsShowTheirTextAndThePlayUntilTimeEndsIt)
 {
@@ -965,17 +1067,21 @@ TEST_F(PlaybackPageWindow, SpeedStepsShowTheirTextAndThePlayUntilTimeEndsIt)
     Panes()->SetActiveWnd(0);
     DoubleClickTimeline(9, 0, 40);
     ASSERT_EQ(PaneState(0), CPlayWndInfo::STATE_DEVICE_PLAYBACK);
+    // The operator steps a pane that shows pictures: its port plays.
+    ASSERT_TRUE(WaitForPanePicture(0));
     struct Step {
         const char *button;
         int speed;
         const char *text;
+        int64_t picturesPerSecond;
     };
     const Step steps[] = {
-        {"m_quickBtn", 2048, "2X"}, {"m_quickBtn", 4096, "4X"}, {"m_quickBtn", 8192, "8X"},
-        {"m_quickBtn", 8192, "8X"}, {"m_slowBtn", 4096, "4X"},  {"m_slowBtn", 2048, "2X"},
-        {"m_slowBtn", 1024, "1X"},  {"m_slowBtn", 512, "1/2X"}, {"m_slowBtn", 256, "1/4X"},
-        {"m_slowBtn", 128, "1/8X"}, {"m_slowBtn", 128, "1/8X"},
+        {"m_quickBtn", 2048, "2X", 50},  {"m_quickBtn", 4096, "4X", 100}, {"m_quickBtn", 8192, "8X", 200},
+        {"m_quickBtn", 8192, "8X", 200}, {"m_slowBtn", 4096, "4X", 100},  {"m_slowBtn", 2048, "2X", 50},
+        {"m_slowBtn", 1024, "1X", 25},   {"m_slowBtn", 512, "1/2X", 12},  {"m_slowBtn", 256, "1/4X", 6},
+        {"m_slowBtn", 128, "1/8X", 3},   {"m_slowBtn", 128, "1/8X", 3},
     };
+    EXPECT_EQ(PortPlayRate(0), 25) << "normal speed";
     for (const Step &step : steps) {
         SCOPED_TRACE(step.text);
         QTest::mouseClick(Bar<QToolButton>(step.button), Qt::LeftButton);
@@ -985,6 +1091,7 @@ TEST_F(PlaybackPageWindow, SpeedStepsShowTheirTextAndThePlayUntilTimeEndsIt)
             EXPECT_EQ(wnd->speed, step.speed);
         }
         EXPECT_TRUE(WaitFor([&] { return Panes()->GetSpeedInfo() == QLatin1String(step.text); }));
+        EXPECT_EQ(PortPlayRate(0), step.picturesPerSecond);
     }
 
     int64_t playId = 0;
@@ -1005,4 +1112,102 @@ TEST_F(PlaybackPageWindow, SpeedStepsShowTheirTextAndThePlayUntilTimeEndsIt)
     std::thread messages([&] { Page()->OnLogicMsgNotify(position); });
     messages.join();
     EXPECT_TRUE(WaitFor([&] { return PaneState(0) == CPlayWndInfo::STATE_IDLE; })) << "the playback goes on";
+}
+
+
+// A pane that plays a series of play-SDK type 4 or 9 cannot be clipped: its
+// clip button is disabled when it becomes active; other types can.
+TEST_F(PlaybackPageWindow, ClipIsDisabledForPlaySdkTypesFourAndNine)
+{
+    OpenPage();
+    if (HasFatalFailure())
+        return;
+    // A minute's recording of the disk, opened as a local file in pane 1.
+    Panes()->SetActiveWnd(1);
+    ui::Seams().fileAnswers.push_back(QString::fromStdString(wdtest::FixturePath("simdisk")) +
+                                      QStringLiteral("/2024-03-05/001/09.00.00-09.01.04[R][@11][0].h264"));
+    QTest::mouseClick(Bar<QToolButton>("m_openBtn"), Qt::LeftButton);
+    ASSERT_EQ(PaneState(1), CPlayWndInfo::STATE_FILE_PLAYBACK);
+    int64_t playId = 0;
+    {
+        CPlayWndInfo *wnd = Record(1);
+        auto lock = wnd->Lock();
+        playId = wnd->playId;
+    }
+    Series_Play_Info series;
+    ASSERT_EQ(CPlaybackDataCenter::Instance()->GetSerielPlayInfo(static_cast<uint32_t>(playId), series), 0);
+    const struct {
+        uint32_t sdk;
+        bool clip;
+    } rows[] = {{0, true}, {4, false}, {5, true}, {9, false}, {2, true}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.sdk);
+        series.devType = row.sdk;
+        CPlaybackDataCenter::Instance()->AddSerielPlayInfo(static_cast<uint32_t>(playId), series);
+        Panes()->SetActiveWnd(0);
+        Panes()->SetActiveWnd(1);
+        EXPECT_EQ(Bar<QToolButton>("m_saveBtn")->isEnabled(), row.clip);
+        EXPECT_TRUE(Bar<QToolButton>("m_screenshotBtn")->isEnabled());
+    }
+}
+
+// Only the active pane is heard: each pane keeps its own sound choice, which
+// comes back when the pane is active again; during a talk switching panes
+// changes no pane's sound.
+TEST_F(PlaybackPageWindow, SoundFollowsTheActivePaneExceptDuringATalk)
+{
+    OpenPage();
+    if (HasFatalFailure())
+        return;
+    TickChannel(0);
+    SearchToEnd();
+    Panes()->SetActiveWnd(0);
+    DoubleClickTimeline(9, 0, 0);
+    ASSERT_EQ(PaneState(0), CPlayWndInfo::STATE_DEVICE_PLAYBACK);
+    Panes()->SetActiveWnd(1);
+    ui::Seams().fileAnswers.push_back(QString::fromStdString(wdtest::FixturePath("simdisk")) +
+                                      QStringLiteral("/2024-03-05/002/09.00.30-09.01.34[A][@13][0].h264"));
+    QTest::mouseClick(Bar<QToolButton>("m_openBtn"), Qt::LeftButton);
+    ASSERT_EQ(PaneState(1), CPlayWndInfo::STATE_FILE_PLAYBACK);
+
+    auto heard = [](int pane) {
+        CPlayWndInfo *wnd = Record(pane);
+        auto lock = wnd->Lock();
+        return wnd->audioOn != 0;
+    };
+    QToolButton *sound = Bar<QToolButton>("m_audioBtn");
+    Panes()->SetActiveWnd(0);
+    ASSERT_TRUE(sound->isEnabled());
+    QTest::mouseClick(sound, Qt::LeftButton);
+    ASSERT_TRUE(heard(0));
+    ASSERT_TRUE(sound->isChecked());
+
+    struct Step {
+        const char *what;
+        bool talk;
+        int active;
+        bool button; // the sound button shows the active pane's sound
+        bool pane0, pane1;
+    };
+    const Step steps[] = {
+        {"to pane 1, silent", false, 1, false, true, false},
+        {"back to pane 0, heard again", false, 0, true, true, false},
+        {"to pane 1 during a talk", true, 1, false, true, false},
+        {"back to pane 0 during a talk", true, 0, true, true, false},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        CGlobalAppData::Instance()->talkDevId = step.talk ? devId : 0;
+        Panes()->SetActiveWnd(step.active);
+        EXPECT_EQ(sound->isChecked(), step.button);
+        EXPECT_EQ(heard(0), step.pane0);
+        EXPECT_EQ(heard(1), step.pane1);
+    }
+    CGlobalAppData::Instance()->talkDevId = 0;
+    // The sound button of the active pane switches its sound off for good.
+    QTest::mouseClick(sound, Qt::LeftButton);
+    EXPECT_FALSE(heard(0));
+    Panes()->SetActiveWnd(1);
+    Panes()->SetActiveWnd(0);
+    EXPECT_FALSE(sound->isChecked());
 }

@@ -651,3 +651,48 @@ TEST(FilePlay, TheEndFollowsTheLastPicturesCallback)
     ASSERT_TRUE(WaitFor([] { return g_shownAtEnd >= 0; }, std::chrono::seconds(60)));
     EXPECT_EQ(g_shownAtEnd, 100);
 }
+
+// The position of a file is where its shown picture lies, not how far the
+// read thread got: a short file, read whole at once, is near its start while
+// its first picture shows, with or without an index; at its end it is at its
+// last picture.
+TEST(FilePlay, ThePositionIsThatOfThePictureShown)
+{
+    // A file without index shorter than a block the port reads: the start
+    // of a recording in "ZADO" frames, its last frame cut.
+    fdtest::TempDir dir;
+    const std::string shortA = dir.file("short.frm");
+    {
+        const std::vector<unsigned char> whole = fdtest::ReadFile(wdtest::FixturePath("vcif_ima_A.frm"));
+        ASSERT_GT(whole.size(), 40000u);
+        std::ofstream(shortA, std::ios::binary).write(reinterpret_cast<const char *>(whole.data()), 40000);
+    }
+    const struct {
+        std::string path;
+        int pictures;
+    } files[] = {{wdtest::FixturePath("v176_B.frm"), 10},
+                 {wdtest::FixturePath("v704_alaw_B.frm"), 100},
+                 {wdtest::FixturePath("v704_alaw_A.frm"), 100},
+                 {shortA, 18}};
+    for (const auto &file : files) {
+        SCOPED_TRACE(file.path);
+        const unsigned long port = 5;
+        PortLog log;
+        PortGuard guard(port);
+        Watch(port, log);
+        ASSERT_EQ(PLAY_SDK_OpenFile(port, file.path.c_str()), 1);
+        ASSERT_EQ(PLAY_SDK_Play(port, nullptr), 1);
+        ASSERT_EQ(PLAY_SDK_Pause(port, 1), 1);
+        ASSERT_EQ(PLAY_SDK_NextFrame(port), 1);
+        ASSERT_TRUE(WaitFor([&] { return log.pictureCount >= 1; }));
+        const int shown = log.pictureCount;
+        EXPECT_LE(PLAY_SDK_GetPlayPos(port), static_cast<float>(shown) / file.pictures + 0.15f) << shown;
+        // Play again leaves the single steps.
+        ASSERT_EQ(PLAY_SDK_Pause(port, 0), 1);
+        ASSERT_EQ(PLAY_SDK_Play(port, nullptr), 1);
+        ASSERT_TRUE(WaitFor([&] { return log.fileEnds > 0; }, std::chrono::seconds(60)));
+        EXPECT_GE(PLAY_SDK_GetPlayPos(port), static_cast<float>(file.pictures - 1) / file.pictures - 0.01f);
+        ASSERT_EQ(PLAY_SDK_Stop(port), 1);
+        ASSERT_EQ(PLAY_SDK_CloseFile(port), 1);
+    }
+}

@@ -156,6 +156,34 @@ TEST_F(RecordPlaybackTest, SearchesPageByPage)
     EXPECT_EQ(KQRv_QueryRecrodFile(&none, Query::Callback, 0), -1);
 }
 
+// Every picture search marks its records as pictures, the one for all
+// types (10) too; recording searches mark none.
+TEST_F(RecordPlaybackTest, PictureSearchesMarkTheirRecordsAsPictures)
+{
+    Start({"--disk", kSimDisk});
+    const int64_t day = LocalTime(2024, 3, 5, 0, 0, 0);
+    const struct {
+        int32_t type;
+        uint8_t flag;
+    } cases[] = {{0, 0}, {3, 0}, {10, 1}, {11, 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.type);
+        RQ_QUERY_RECORD request = Request(0, day, day + 86399, 10);
+        request.snapshots = c.flag;
+        request.recordType = c.type;
+        Query query;
+        Search(request, query);
+        std::lock_guard<std::mutex> lock(query.mutex);
+        ASSERT_GT(query.count, 0);
+        for (int i = 0; i < query.count; ++i) {
+            const RQ_RECORD_INFO &r = query.records[size_t(i)];
+            const std::string name = r.fileName;
+            EXPECT_EQ(r.flag, c.flag) << name;
+            EXPECT_EQ(name.size() > 4 && name.compare(name.size() - 4, 4, ".jpg") == 0, c.flag != 0) << name;
+        }
+    }
+}
+
 TEST_F(RecordPlaybackTest, OneSearchAtATimeAndFilesAcrossMidnight)
 {
     Start({"--disk", kSimDisk});

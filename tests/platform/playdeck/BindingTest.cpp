@@ -392,13 +392,11 @@ TEST_F(Binding, SnapshotTypesAndRecordingFormats)
         EXPECT_EQ(bytes[1], p.second);
     }
 
-    const std::string avi = dir.file("00_Gate_1_20240131_084501.avi");
-    EXPECT_EQ(Api().StartDataRecord(port, const_cast<char *>(avi.c_str()), 1), 0);
-    EXPECT_FALSE(fdtest::Exists(avi)) << "no AVI writer: nothing is written";
     const std::string lost = dir.file("no/such/folder.h264");
     EXPECT_EQ(Api().StartDataRecord(port, const_cast<char *>(lost.c_str()), 0), 0);
     EXPECT_EQ(Api().StopDataRecord(port), 0) << "no recording runs";
-    for (int format : {0, 2, 7}) {
+    // AVI (1) records the stream as every other format does.
+    for (int format : {0, 1, 2, 7}) {
         const std::string path = dir.file("format" + std::to_string(format) + ".h264");
         EXPECT_EQ(Api().StartDataRecord(port, const_cast<char *>(path.c_str()), format), 1) << format;
         EXPECT_EQ(Api().StopDataRecord(port), 1) << format;
@@ -409,9 +407,21 @@ TEST_F(Binding, SnapshotTypesAndRecordingFormats)
     const std::string fixture = wdtest::FixturePath("v704_alaw_B.frm");
     ASSERT_EQ(
         Api().OpenFileEx(17, const_cast<char *>(fixture.c_str()), nullptr, OnDisplay, fileLog.pointer()), 1);
-    const std::string again = dir.file("again.h264");
-    EXPECT_EQ(Api().StartDataRecord(17, const_cast<char *>(again.c_str()), 0), 0)
-        << "a file is recorded already";
+    // A clip of a file being played: the part shown meanwhile, in a file the
+    // play SDK plays.
+    ASSERT_EQ(Api().StartPlay(17, nullptr), 1);
+    const std::string clip = dir.file("clip of a file.avi");
+    ASSERT_EQ(Api().StartDataRecord(17, const_cast<char *>(clip.c_str()), 1), 1);
+    ASSERT_TRUE(WaitFor([&] { return fileLog.pictureCount >= 30; }));
+    ASSERT_EQ(Api().StopDataRecord(17), 1);
+    EXPECT_EQ(Api().StopDataRecord(17), 0) << "no recording runs";
+    PortLog clipLog;
+    PortGuard clipGuard(18);
+    ASSERT_EQ(Api().OpenFileEx(18, const_cast<char *>(clip.c_str()), nullptr, OnDisplay, clipLog.pointer()), 1);
+    ASSERT_EQ(Api().StartPlay(18, nullptr), 1);
+    ASSERT_EQ(Api().SetFileEndCallBack(18, OnFileEnd, clipLog.user()), 1);
+    ASSERT_TRUE(WaitFor([&] { return clipLog.fileEnds > 0; }, std::chrono::seconds(60))) << "the clip does not play";
+    EXPECT_GE(clipLog.pictureCount, 25) << "the clip holds what was shown";
 }
 
 TEST_F(Binding, SixteenD1PortsAtOnce)

@@ -205,10 +205,14 @@ PLAYAPI_API int PlayApi_GetColor(long port, unsigned long region, long *brightne
 /* Records the port's stream to path (created or replaced) from its next key
  * frame on, as a file the play SDK opens and indexes: a stream in "ZADO"
  * frames gets the "JFAV" file head those files begin with, a stream in
- * start-code frames is written as it comes. Format 1 (AVI) is refused, every
- * other format records this way. Fails for a port without an open stream
- * and when path cannot be created. A recording already running is ended
- * first. */
+ * start-code frames is written as it comes. A port playing a file records
+ * the part of the file between the places shown at the start and at the
+ * end of the recording (from the key frame at or before the start), in the
+ * same form, written when the recording ends. Every
+ * format, 1 (AVI) too, records this way, as the devices' AVI downloads are
+ * the stream under that name. Fails for a port without an open stream or
+ * file and when path cannot be created. A recording already running is
+ * ended first. */
 PLAYAPI_API int PlayApi_StartDataRecord(long port, char *path, int format);
 /* Ends the recording. Success; fails when none runs or a write failed (the
  * file then holds what was written before). */
