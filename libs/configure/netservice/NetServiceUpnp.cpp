@@ -1,5 +1,7 @@
 #include "NetServiceUpnp.h"
 
+#include "NetServiceFields.h"
+
 #include "MultiLanguage.h"
 
 #include <QCheckBox>
@@ -15,10 +17,7 @@ namespace wdconf {
 
 void Ui_NetServiceUpnp::setupUi(QWidget *NetServiceUpnp)
 {
-    NetServiceUpnp->setObjectName(QStringLiteral("NetServiceUpnp"));
-    NetServiceUpnp->resize(422, 248);
-    widget = new QWidget(NetServiceUpnp);
-    widget->setObjectName(QStringLiteral("widget"));
+    widget = NsFormWidget(NetServiceUpnp, "NetServiceUpnp", 422, 248);
     auto *outer = new QGridLayout(widget);
     auto *grid = new QGridLayout;
     const struct {
@@ -86,8 +85,7 @@ void NetServiceUpnp::InitUi()
     ui.m_httpport_lb->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.HttpPort")));
     ui.m_tcpport_lb->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.TcpPort")));
     ui.m_mobileport_lb->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.MobilePort")));
-    ui.m_save_btn->setText(CMultiLanguage::ConvertString(QStringLiteral("OK")));
-    ui.m_cancel_btn->setText(CMultiLanguage::ConvertString(QStringLiteral("Cancel")));
+    NsFormButtonTexts(ui.m_save_btn, ui.m_cancel_btn);
 }
 
 void NetServiceUpnp::SetCfg(const RQ_NetUPNPConfig &record)
