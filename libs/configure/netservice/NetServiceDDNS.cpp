@@ -91,13 +91,13 @@ NetServiceDDNS::~NetServiceDDNS()
 void NetServiceDDNS::InitUi()
 {
     setTitle(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.DDNS")));
-    ui.m_dnstype_lb->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.DDNSType")));
-    ui.m_enable_lb->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.Enable")));
-    ui.m_domain_lb->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.DomainName")));
-    ui.m_ddnsname_lb->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.DDNSName")));
-    ui.m_pwd_lb->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.Passwd")));
-    ui.m_servername_lb->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.ServerName")));
-    ui.m_port_lb->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.DDNSServerPort")));
+    NsFormTexts({{ui.m_dnstype_lb, QT_TR_NOOP("ConfigNet.DDNSType")},
+                 {ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
+                 {ui.m_domain_lb, QT_TR_NOOP("ConfigNet.DomainName")},
+                 {ui.m_ddnsname_lb, QT_TR_NOOP("ConfigNet.DDNSName")},
+                 {ui.m_pwd_lb, QT_TR_NOOP("ConfigNet.Passwd")},
+                 {ui.m_servername_lb, QT_TR_NOOP("ConfigNet.ServerName")},
+                 {ui.m_port_lb, QT_TR_NOOP("ConfigNet.DDNSServerPort")}});
     NsFormButtonTexts(ui.m_save_btn, ui.m_cancel_btn);
     NsFieldMask(ui.m_ddnspwd_lineedit);
     for (QLineEdit *edit : {ui.m_domainname_lineedit, ui.m_ddnsname_lineedit, ui.m_ddnspwd_lineedit,

@@ -46,9 +46,9 @@ NetServiceDNCloud::~NetServiceDNCloud()
 void NetServiceDNCloud::InitUi()
 {
     setTitle(NsFieldTr(QT_TR_NOOP("ConfigNet.CloudConfig")));
-    ui.m_enable_lb->setText(NsFieldTr(QT_TR_NOOP("ConfigNet.Enable")));
-    ui.m_cloudserver_lb->setText(NsFieldTr(QT_TR_NOOP("ConfigNet.CloudServer")));
-    ui.m_devid_lb->setText(NsFieldTr(QT_TR_NOOP("ConfigNet.DeviceID")));
+    NsFormTexts({{ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
+                 {ui.m_cloudserver_lb, QT_TR_NOOP("ConfigNet.CloudServer")},
+                 {ui.m_devid_lb, QT_TR_NOOP("ConfigNet.DeviceID")}});
     NsFormButtonTexts(ui.m_save_btn, ui.m_cancel_btn);
     ui.m_devid_le->setReadOnly(true);
     NsFieldLimit(ui.m_cloudserver_le, kCloudServerBytes);

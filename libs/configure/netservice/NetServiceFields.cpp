@@ -104,6 +104,12 @@ void NsFormButtonTexts(QPushButton *save, QPushButton *cancel)
     cancel->setText(NsFieldTr(QT_TR_NOOP("Cancel")));
 }
 
+void NsFormTexts(std::initializer_list<std::pair<QLabel *, const char *>> labels)
+{
+    for (const auto &l : labels)
+        l.first->setText(NsFieldTr(l.second));
+}
+
 void NsCloudFormSetup(QWidget *form, const NsCloudFormNames &names, const NsCloudFormWidgets &widgets)
 {
     widgets.enableLabel = NsFormNamed(new QLabel(form), "m_enable_lb");

@@ -71,6 +71,8 @@ QHBoxLayout *NsFormButtons(QWidget *form, QPushButton *&save, QPushButton *&canc
 void NsFormColumn(QWidget *form, QLayout *fields, QLayout *buttons);
 // The buttons' texts in the operator's language.
 void NsFormButtonTexts(QPushButton *save, QPushButton *cancel);
+// Each label's text: the translation of its key.
+void NsFormTexts(std::initializer_list<std::pair<QLabel *, const char *>> labels);
 
 // The second clouds' form: on or off, the server, the port with its range,
 // the device id, OK and Cancel. Each dialog names its server and port.

@@ -102,9 +102,9 @@ NetServiceIPFilter::~NetServiceIPFilter() = default;
 void NetServiceIPFilter::InitUi()
 {
     setTitle(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.IPSetting")));
-    ui.m_enable_lb->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.Enable")));
-    ui.m_label_restrict->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.RestrictType")));
-    ui.m_label_InputIP->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.InputIP")));
+    NsFormTexts({{ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
+                 {ui.m_label_restrict, QT_TR_NOOP("ConfigNet.RestrictType")},
+                 {ui.m_label_InputIP, QT_TR_NOOP("ConfigNet.InputIP")}});
     ui.m_addip_btn->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.Add")));
     NsFormButtonTexts(ui.m_save_btn, ui.m_cancel_btn);
     ui.m_restrict_comboBox->clear();

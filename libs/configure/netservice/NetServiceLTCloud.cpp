@@ -39,9 +39,9 @@ NetServiceLTCloud::~NetServiceLTCloud()
 void NetServiceLTCloud::InitUi()
 {
     setTitle(NsFieldTr(QT_TR_NOOP("ConfigNet.CloudConfig")));
-    ui.m_enable_lb->setText(NsFieldTr(QT_TR_NOOP("ConfigNet.Enable")));
-    ui.m_server_lb->setText(NsFieldTr(QT_TR_NOOP("ConfigNet.ServerName")));
-    ui.m_cloudport_lb->setText(NsFieldTr(QT_TR_NOOP("ConfigNet.HostPort")));
+    NsFormTexts({{ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
+                 {ui.m_server_lb, QT_TR_NOOP("ConfigNet.ServerName")},
+                 {ui.m_cloudport_lb, QT_TR_NOOP("ConfigNet.HostPort")}});
     ui.m_spinBox_Port->setRange(1, 65535);
     ui.m_devid_lb->setText(NsFieldTr(QT_TR_NOOP("ConfigNet.DeviceID")));
     NsFormButtonTexts(ui.m_save_btn, ui.m_cancel_btn);

@@ -91,12 +91,12 @@ NetServiceNtp::~NetServiceNtp() = default;
 void NetServiceNtp::InitUi()
 {
     setTitle(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.NtpConfig")));
-    ui.m_enable_lb->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.Enable")));
-    ui.m_ip_lb->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.HostIP")));
-    ui.m_port_lb->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.HostPort")));
-    ui.m_timezone_lb->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.TimeZone")));
-    ui.m_interval_lb->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.UpdateInterval")));
-    ui.m_interval_unit->setText(CMultiLanguage::ConvertString(QStringLiteral("OneClick.Min")));
+    NsFormTexts({{ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
+                 {ui.m_ip_lb, QT_TR_NOOP("ConfigNet.HostIP")},
+                 {ui.m_port_lb, QT_TR_NOOP("ConfigNet.HostPort")},
+                 {ui.m_timezone_lb, QT_TR_NOOP("ConfigNet.TimeZone")},
+                 {ui.m_interval_lb, QT_TR_NOOP("ConfigNet.UpdateInterval")},
+                 {ui.m_interval_unit, QT_TR_NOOP("OneClick.Min")}});
     NsFormButtonTexts(ui.m_save_btn, ui.m_cancel_btn);
     ui.m_spinBox_Port->setRange(1, 65535);
     ui.m_ip_le->setValidator(new NtpServerValidator(ui.m_ip_le));

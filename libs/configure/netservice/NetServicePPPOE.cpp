@@ -50,10 +50,10 @@ NetServicePPPOE::~NetServicePPPOE()
 void NetServicePPPOE::InitUi()
 {
     setTitle(NsFieldTr(QT_TR_NOOP("ConfigNet.PPPoE")));
-    ui.m_enable_lb->setText(NsFieldTr(QT_TR_NOOP("ConfigNet.Enable")));
-    ui.m_username_lb->setText(NsFieldTr(QT_TR_NOOP("ConfigNet.FtpUserName")));
-    ui.m_pwd_lb->setText(NsFieldTr(QT_TR_NOOP("ConfigNet.Passwd")));
-    ui.m_ip_lb->setText(NsFieldTr(QT_TR_NOOP("ConfigNet.IPaddr")));
+    NsFormTexts({{ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
+                 {ui.m_username_lb, QT_TR_NOOP("ConfigNet.FtpUserName")},
+                 {ui.m_pwd_lb, QT_TR_NOOP("ConfigNet.Passwd")},
+                 {ui.m_ip_lb, QT_TR_NOOP("ConfigNet.IPaddr")}});
     NsFormButtonTexts(ui.m_save_btn, ui.m_cancel_btn);
     NsFieldLimit(ui.m_username_le, kPppoeTextBytes);
     NsFieldLimit(ui.m_pwd_le, kPppoeTextBytes);

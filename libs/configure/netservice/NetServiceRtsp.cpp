@@ -65,8 +65,8 @@ NetServiceRtsp::~NetServiceRtsp() = default;
 void NetServiceRtsp::InitUi()
 {
     setTitle(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.RTSP")));
-    ui.m_enable_lb->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.Enable")));
-    ui.m_port_lb->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.HostPort")));
+    NsFormTexts(
+        {{ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")}, {ui.m_port_lb, QT_TR_NOOP("ConfigNet.HostPort")}});
     NsFormButtonTexts(ui.m_save_btn, ui.m_cancel_btn);
     ui.m_spinBox_Port->setRange(1, 65535);
 }

@@ -126,12 +126,12 @@ void NetServiceWifi::InitUi()
 {
     setTitle(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.Wifi")));
     ui.m_search_btn->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.Search")));
-    ui.m_enable_lb->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.Enable")));
-    ui.m_ssid_lb->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.SSID")));
-    ui.m_pwd_lb->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.Passwd")));
-    ui.m_ip_lb->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.IPaddr")));
-    ui.m_mask_lb->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.NetMask")));
-    ui.m_gate_lb->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.DefaultGateWay")));
+    NsFormTexts({{ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
+                 {ui.m_ssid_lb, QT_TR_NOOP("ConfigNet.SSID")},
+                 {ui.m_pwd_lb, QT_TR_NOOP("ConfigNet.Passwd")},
+                 {ui.m_ip_lb, QT_TR_NOOP("ConfigNet.IPaddr")},
+                 {ui.m_mask_lb, QT_TR_NOOP("ConfigNet.NetMask")},
+                 {ui.m_gate_lb, QT_TR_NOOP("ConfigNet.DefaultGateWay")}});
     NsFormButtonTexts(ui.m_save_btn, ui.m_cancel_btn);
     NsFieldMask(ui.m_pwd_le);
     NsFieldLimit(ui.m_ssid_le, kNsWifiSsidText);

@@ -39,9 +39,9 @@ NetServiceXMWst::~NetServiceXMWst()
 void NetServiceXMWst::InitUi()
 {
     setTitle(NsFieldTr(QT_TR_NOOP("ConfigNet.QRNELL")));
-    ui.m_enable_lb->setText(NsFieldTr(QT_TR_NOOP("ConfigNet.Enable")));
-    ui.m_domainname_lb->setText(NsFieldTr(QT_TR_NOOP("ConfigNet.ServerDomainName")));
-    ui.m_port_lb->setText(NsFieldTr(QT_TR_NOOP("ConfigNet.HostPort")));
+    NsFormTexts({{ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
+                 {ui.m_domainname_lb, QT_TR_NOOP("ConfigNet.ServerDomainName")},
+                 {ui.m_port_lb, QT_TR_NOOP("ConfigNet.HostPort")}});
     ui.m_spPort->setRange(1, 65535);
     ui.m_devid_lb->setText(NsFieldTr(QT_TR_NOOP("ConfigNet.DeviceID")));
     NsFormButtonTexts(ui.m_save_btn, ui.m_cancel_btn);
