@@ -5,11 +5,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include <cstring>
 
@@ -27,50 +25,29 @@ const char *const k3gNetTypeKeys[k3gNetTypes] = {
 
 void Ui_NetService3G::setupUi(QWidget *NetService3G)
 {
-    NetService3G->setObjectName(QStringLiteral("NetService3G"));
-    NetService3G->resize(340, 291);
-    widget = new QWidget(NetService3G);
-    widget->setObjectName(QStringLiteral("widget"));
-    auto make = [&](auto *w, const char *name) {
-        w->setObjectName(QLatin1String(name));
-        return w;
-    };
-    m_enable_lb = make(new QLabel(widget), "m_enable_lb");
-    m_enable_checkbox = make(new QCheckBox(widget), "m_enable_checkbox");
-    m_type_lb = make(new QLabel(widget), "m_type_lb");
-    m_type_combobox = make(new QComboBox(widget), "m_type_combobox");
-    m_ap_lb = make(new QLabel(widget), "m_ap_lb");
-    m_ap_le = make(new QLineEdit(widget), "m_ap_le");
-    m_dialnum_lb = make(new QLabel(widget), "m_dialnum_lb");
-    m_dialnum_le = make(new QLineEdit(widget), "m_dialnum_le");
-    m_username_lb = make(new QLabel(widget), "m_username_lb");
-    m_username_le = make(new QLineEdit(widget), "m_username_le");
-    m_pwd_lb = make(new QLabel(widget), "m_pwd_lb");
-    m_pwd_le = make(new QLineEdit(widget), "m_pwd_le");
-    m_ip_lb = make(new QLabel(widget), "m_ip_lb");
-    m_ip_le = make(new QLineEdit(widget), "m_ip_le");
-    auto *grid = new QGridLayout;
-    QWidget *rows[][2] = {{m_enable_lb, m_enable_checkbox},
-                          {m_type_lb, m_type_combobox},
-                          {m_ap_lb, m_ap_le},
-                          {m_dialnum_lb, m_dialnum_le},
-                          {m_username_lb, m_username_le},
-                          {m_pwd_lb, m_pwd_le},
-                          {m_ip_lb, m_ip_le}};
-    for (int row = 0; row < 7; ++row) {
-        grid->addWidget(rows[row][0], row, 0);
-        grid->addWidget(rows[row][1], row, 1);
-    }
-    m_save_btn = make(new QPushButton(QStringLiteral("OK"), widget), "m_save_btn");
-    m_cancel_btn = make(new QPushButton(QStringLiteral("Cancel"), widget), "m_cancel_btn");
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_save_btn);
-    buttons->addWidget(m_cancel_btn);
-    auto *column = new QVBoxLayout(widget);
-    column->addLayout(grid);
-    column->addStretch(1);
-    column->addLayout(buttons);
+    widget = NsFormWidget(NetService3G, "NetService3G", 340, 291);
+    m_enable_lb = NsFormNamed(new QLabel(widget), "m_enable_lb");
+    m_enable_checkbox = NsFormNamed(new QCheckBox(widget), "m_enable_checkbox");
+    m_type_lb = NsFormNamed(new QLabel(widget), "m_type_lb");
+    m_type_combobox = NsFormNamed(new QComboBox(widget), "m_type_combobox");
+    m_ap_lb = NsFormNamed(new QLabel(widget), "m_ap_lb");
+    m_ap_le = NsFormNamed(new QLineEdit(widget), "m_ap_le");
+    m_dialnum_lb = NsFormNamed(new QLabel(widget), "m_dialnum_lb");
+    m_dialnum_le = NsFormNamed(new QLineEdit(widget), "m_dialnum_le");
+    m_username_lb = NsFormNamed(new QLabel(widget), "m_username_lb");
+    m_username_le = NsFormNamed(new QLineEdit(widget), "m_username_le");
+    m_pwd_lb = NsFormNamed(new QLabel(widget), "m_pwd_lb");
+    m_pwd_le = NsFormNamed(new QLineEdit(widget), "m_pwd_le");
+    m_ip_lb = NsFormNamed(new QLabel(widget), "m_ip_lb");
+    m_ip_le = NsFormNamed(new QLineEdit(widget), "m_ip_le");
+    QGridLayout *grid = NsFormGrid({{m_enable_lb, m_enable_checkbox},
+                                    {m_type_lb, m_type_combobox},
+                                    {m_ap_lb, m_ap_le},
+                                    {m_dialnum_lb, m_dialnum_le},
+                                    {m_username_lb, m_username_le},
+                                    {m_pwd_lb, m_pwd_le},
+                                    {m_ip_lb, m_ip_le}});
+    NsFormColumn(widget, grid, NsFormButtons(widget, m_save_btn, m_cancel_btn));
 }
 
 NetService3G::NetService3G(QWidget *parent) : CTitleDialog(parent)
@@ -92,15 +69,14 @@ NetService3G::~NetService3G()
 void NetService3G::InitUi()
 {
     setTitle(NsFieldTr(QT_TR_NOOP("ConfigNet.Wireless")));
-    ui.m_enable_lb->setText(NsFieldTr(QT_TR_NOOP("ConfigNet.Enable")));
-    ui.m_type_lb->setText(NsFieldTr(QT_TR_NOOP("ConfigNet.Type")));
-    ui.m_ap_lb->setText(NsFieldTr(QT_TR_NOOP("ConfigNet.WirelessAP")));
-    ui.m_dialnum_lb->setText(NsFieldTr(QT_TR_NOOP("ConfigNet.WirelessDialNum")));
-    ui.m_username_lb->setText(NsFieldTr(QT_TR_NOOP("Config.UserName")));
-    ui.m_pwd_lb->setText(NsFieldTr(QT_TR_NOOP("Config.Password")));
-    ui.m_ip_lb->setText(NsFieldTr(QT_TR_NOOP("ConfigNet.IPaddr")));
-    ui.m_save_btn->setText(NsFieldTr(QT_TR_NOOP("OK")));
-    ui.m_cancel_btn->setText(NsFieldTr(QT_TR_NOOP("Cancel")));
+    NsFormTexts({{ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
+                 {ui.m_type_lb, QT_TR_NOOP("ConfigNet.Type")},
+                 {ui.m_ap_lb, QT_TR_NOOP("ConfigNet.WirelessAP")},
+                 {ui.m_dialnum_lb, QT_TR_NOOP("ConfigNet.WirelessDialNum")},
+                 {ui.m_username_lb, QT_TR_NOOP("Config.UserName")},
+                 {ui.m_pwd_lb, QT_TR_NOOP("Config.Password")},
+                 {ui.m_ip_lb, QT_TR_NOOP("ConfigNet.IPaddr")}});
+    NsFormButtonTexts(ui.m_save_btn, ui.m_cancel_btn);
     ui.m_ip_le->setReadOnly(true);
     for (QLineEdit *edit : {ui.m_ap_le, ui.m_dialnum_le, ui.m_username_le, ui.m_pwd_le})
         NsFieldLimit(edit, k3gTextBytes);

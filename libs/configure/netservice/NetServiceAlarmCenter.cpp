@@ -1,16 +1,16 @@
 #include "NetServiceAlarmCenter.h"
 
+#include "NetServiceFields.h"
+
 #include "MultiLanguage.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QVBoxLayout>
 
 #include <cstring>
 
@@ -18,27 +18,20 @@ namespace wdconf {
 
 void Ui_NetServiceAlarmCenter::setupUi(QWidget *NetServiceAlarmCenter)
 {
-    NetServiceAlarmCenter->setObjectName(QStringLiteral("NetServiceAlarmCenter"));
-    NetServiceAlarmCenter->resize(394, 329);
-    widget = new QWidget(NetServiceAlarmCenter);
-    widget->setObjectName(QStringLiteral("widget"));
-    auto make = [&](auto *w, const char *name) {
-        w->setObjectName(QLatin1String(name));
-        return w;
-    };
-    m_protocoltype_lb = make(new QLabel(widget), "m_protocoltype_lb");
-    m_protocol_combobox = make(new QComboBox(widget), "m_protocol_combobox");
-    m_enable_lb = make(new QLabel(widget), "m_enable_lb");
-    m_enable_checkbox = make(new QCheckBox(widget), "m_enable_checkbox");
-    m_server_lb = make(new QLabel(widget), "m_server_lb");
-    m_server_le = make(new QLineEdit(widget), "m_server_le");
-    m_port_lb = make(new QLabel(widget), "m_port_lb");
-    m_spinBox_Port = make(new QSpinBox(widget), "m_spinBox_Port");
-    label = make(new QLabel(QStringLiteral("[1-65535]"), widget), "label");
-    m_alarmreport_lb = make(new QLabel(widget), "m_alarmreport_lb");
-    m_alarmreport_checkbox = make(new QCheckBox(widget), "m_alarmreport_checkbox");
-    m_logreport_lb = make(new QLabel(widget), "m_logreport_lb");
-    m_logreport_checkbox = make(new QCheckBox(widget), "m_logreport_checkbox");
+    widget = NsFormWidget(NetServiceAlarmCenter, "NetServiceAlarmCenter", 394, 329);
+    m_protocoltype_lb = NsFormNamed(new QLabel(widget), "m_protocoltype_lb");
+    m_protocol_combobox = NsFormNamed(new QComboBox(widget), "m_protocol_combobox");
+    m_enable_lb = NsFormNamed(new QLabel(widget), "m_enable_lb");
+    m_enable_checkbox = NsFormNamed(new QCheckBox(widget), "m_enable_checkbox");
+    m_server_lb = NsFormNamed(new QLabel(widget), "m_server_lb");
+    m_server_le = NsFormNamed(new QLineEdit(widget), "m_server_le");
+    m_port_lb = NsFormNamed(new QLabel(widget), "m_port_lb");
+    m_spinBox_Port = NsFormNamed(new QSpinBox(widget), "m_spinBox_Port");
+    label = NsFormNamed(new QLabel(QStringLiteral("[1-65535]"), widget), "label");
+    m_alarmreport_lb = NsFormNamed(new QLabel(widget), "m_alarmreport_lb");
+    m_alarmreport_checkbox = NsFormNamed(new QCheckBox(widget), "m_alarmreport_checkbox");
+    m_logreport_lb = NsFormNamed(new QLabel(widget), "m_logreport_lb");
+    m_logreport_checkbox = NsFormNamed(new QCheckBox(widget), "m_logreport_checkbox");
     auto *grid = new QGridLayout;
     grid->addWidget(m_protocoltype_lb, 0, 0);
     grid->addWidget(m_protocol_combobox, 0, 1);
@@ -53,16 +46,7 @@ void Ui_NetServiceAlarmCenter::setupUi(QWidget *NetServiceAlarmCenter)
     grid->addWidget(m_alarmreport_checkbox, 4, 1);
     grid->addWidget(m_logreport_lb, 5, 0);
     grid->addWidget(m_logreport_checkbox, 5, 1);
-    m_save_btn = make(new QPushButton(QStringLiteral("OK"), widget), "m_save_btn");
-    m_cancel_btn = make(new QPushButton(QStringLiteral("Cancel"), widget), "m_cancel_btn");
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_save_btn);
-    buttons->addWidget(m_cancel_btn);
-    auto *column = new QVBoxLayout(widget);
-    column->addLayout(grid);
-    column->addStretch(1);
-    column->addLayout(buttons);
+    NsFormColumn(widget, grid, NsFormButtons(widget, m_save_btn, m_cancel_btn));
 }
 
 NetServiceAlarmCenter::NetServiceAlarmCenter(QWidget *parent) : CTitleDialog(parent)
@@ -86,14 +70,13 @@ NetServiceAlarmCenter::~NetServiceAlarmCenter() { NsWipe(&m_cfg, sizeof m_cfg); 
 void NetServiceAlarmCenter::InitUi()
 {
     setTitle(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.AlarmCenter")));
-    ui.m_protocoltype_lb->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.Prototype")));
-    ui.m_enable_lb->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.Enable")));
-    ui.m_server_lb->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.ServerName")));
-    ui.m_port_lb->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.FtpHostPort")));
-    ui.m_alarmreport_lb->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.AlarmReport")));
-    ui.m_logreport_lb->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.LogReport")));
-    ui.m_save_btn->setText(CMultiLanguage::ConvertString(QStringLiteral("OK")));
-    ui.m_cancel_btn->setText(CMultiLanguage::ConvertString(QStringLiteral("Cancel")));
+    NsFormTexts({{ui.m_protocoltype_lb, QT_TR_NOOP("ConfigNet.Prototype")},
+                 {ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
+                 {ui.m_server_lb, QT_TR_NOOP("ConfigNet.ServerName")},
+                 {ui.m_port_lb, QT_TR_NOOP("ConfigNet.FtpHostPort")},
+                 {ui.m_alarmreport_lb, QT_TR_NOOP("ConfigNet.AlarmReport")},
+                 {ui.m_logreport_lb, QT_TR_NOOP("ConfigNet.LogReport")}});
+    NsFormButtonTexts(ui.m_save_btn, ui.m_cancel_btn);
     ui.m_spinBox_Port->setRange(1, 65535);
     NsFieldLimit(ui.m_server_le, kNsAlarmCenterText);
 }

@@ -1,11 +1,12 @@
 #include "NetServiceArsp.h"
 
+#include "NetServiceFields.h"
+
 #include "MultiLanguage.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -28,38 +29,31 @@ QByteArray ArspTypeName(const char *field)
 
 void Ui_NetServiceArsp::setupUi(QWidget *NetServiceArsp)
 {
-    NetServiceArsp->setObjectName(QStringLiteral("NetServiceArsp"));
-    NetServiceArsp->resize(361, 396);
-    widget = new QWidget(NetServiceArsp);
-    widget->setObjectName(QStringLiteral("widget"));
-    auto make = [&](auto *w, const char *name) {
-        w->setObjectName(QLatin1String(name));
-        return w;
-    };
-    m_type_lb = make(new QLabel(widget), "m_type_lb");
-    m_type_combobox = make(new QComboBox(widget), "m_type_combobox");
+    widget = NsFormWidget(NetServiceArsp, "NetServiceArsp", 361, 396);
+    m_type_lb = NsFormNamed(new QLabel(widget), "m_type_lb");
+    m_type_combobox = NsFormNamed(new QComboBox(widget), "m_type_combobox");
     auto *typeRow = new QGridLayout;
     typeRow->addWidget(m_type_lb, 0, 0);
     typeRow->addWidget(m_type_combobox, 0, 1);
-    m_enable_lb = make(new QLabel(widget), "m_enable_lb");
-    m_enable_checkbox = make(new QCheckBox(widget), "m_enable_checkbox");
-    m_hostip_lb = make(new QLabel(widget), "m_hostip_lb");
-    m_hostip_le = make(new QLineEdit(widget), "m_hostip_le");
-    m_hostport_lb = make(new QLabel(widget), "m_hostport_lb");
-    m_spTcpPort = make(new QSpinBox(widget), "m_spTcpPort");
-    label = make(new QLabel(QStringLiteral("[1-65535]"), widget), "label");
-    m_httpport_lb = make(new QLabel(widget), "m_httpport_lb");
+    m_enable_lb = NsFormNamed(new QLabel(widget), "m_enable_lb");
+    m_enable_checkbox = NsFormNamed(new QCheckBox(widget), "m_enable_checkbox");
+    m_hostip_lb = NsFormNamed(new QLabel(widget), "m_hostip_lb");
+    m_hostip_le = NsFormNamed(new QLineEdit(widget), "m_hostip_le");
+    m_hostport_lb = NsFormNamed(new QLabel(widget), "m_hostport_lb");
+    m_spTcpPort = NsFormNamed(new QSpinBox(widget), "m_spTcpPort");
+    label = NsFormNamed(new QLabel(QStringLiteral("[1-65535]"), widget), "label");
+    m_httpport_lb = NsFormNamed(new QLabel(widget), "m_httpport_lb");
     // As high as the form has it, but not cut to 50 pixels wide: the
     // translated label would lose letters.
     m_httpport_lb->setMaximumHeight(20);
-    m_spHttpPort = make(new QSpinBox(widget), "m_spHttpPort");
-    label_2 = make(new QLabel(QStringLiteral("[1-65535]"), widget), "label_2");
-    m_interval_lb = make(new QLabel(widget), "m_interval_lb");
-    m_interval_le = make(new QLineEdit(widget), "m_interval_le");
-    m_usernam_lb = make(new QLabel(widget), "m_usernam_lb");
-    m_username_le = make(new QLineEdit(widget), "m_username_le");
-    m_pwd_lb = make(new QLabel(widget), "m_pwd_lb");
-    m_pwd_le = make(new QLineEdit(widget), "m_pwd_le");
+    m_spHttpPort = NsFormNamed(new QSpinBox(widget), "m_spHttpPort");
+    label_2 = NsFormNamed(new QLabel(QStringLiteral("[1-65535]"), widget), "label_2");
+    m_interval_lb = NsFormNamed(new QLabel(widget), "m_interval_lb");
+    m_interval_le = NsFormNamed(new QLineEdit(widget), "m_interval_le");
+    m_usernam_lb = NsFormNamed(new QLabel(widget), "m_usernam_lb");
+    m_username_le = NsFormNamed(new QLineEdit(widget), "m_username_le");
+    m_pwd_lb = NsFormNamed(new QLabel(widget), "m_pwd_lb");
+    m_pwd_le = NsFormNamed(new QLineEdit(widget), "m_pwd_le");
     auto *grid = new QGridLayout;
     grid->addWidget(m_enable_lb, 0, 0);
     grid->addWidget(m_enable_checkbox, 0, 1);
@@ -77,12 +71,7 @@ void Ui_NetServiceArsp::setupUi(QWidget *NetServiceArsp)
     grid->addWidget(m_username_le, 5, 1);
     grid->addWidget(m_pwd_lb, 6, 0);
     grid->addWidget(m_pwd_le, 6, 1);
-    m_save_btn = make(new QPushButton(QStringLiteral("OK"), widget), "m_save_btn");
-    m_cancel_btn = make(new QPushButton(QStringLiteral("Cancel"), widget), "m_cancel_btn");
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_save_btn);
-    buttons->addWidget(m_cancel_btn);
+    auto *buttons = NsFormButtons(widget, m_save_btn, m_cancel_btn);
     auto *column = new QVBoxLayout(widget);
     column->addLayout(typeRow);
     column->addLayout(grid);
@@ -114,16 +103,15 @@ NetServiceArsp::~NetServiceArsp()
 void NetServiceArsp::InitUi()
 {
     setTitle(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.ARSPConfig")));
-    ui.m_type_lb->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.ArspType")));
-    ui.m_enable_lb->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.Enable")));
-    ui.m_hostip_lb->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.HostIP")));
-    ui.m_hostport_lb->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.TcpPort")));
-    ui.m_httpport_lb->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.HttpPort")));
-    ui.m_interval_lb->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.UpdateInterval")));
-    ui.m_usernam_lb->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.FtpUserName")));
-    ui.m_pwd_lb->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.Passwd")));
-    ui.m_save_btn->setText(CMultiLanguage::ConvertString(QStringLiteral("OK")));
-    ui.m_cancel_btn->setText(CMultiLanguage::ConvertString(QStringLiteral("Cancel")));
+    NsFormTexts({{ui.m_type_lb, QT_TR_NOOP("ConfigNet.ArspType")},
+                 {ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
+                 {ui.m_hostip_lb, QT_TR_NOOP("ConfigNet.HostIP")},
+                 {ui.m_hostport_lb, QT_TR_NOOP("ConfigNet.TcpPort")},
+                 {ui.m_httpport_lb, QT_TR_NOOP("ConfigNet.HttpPort")},
+                 {ui.m_interval_lb, QT_TR_NOOP("ConfigNet.UpdateInterval")},
+                 {ui.m_usernam_lb, QT_TR_NOOP("ConfigNet.FtpUserName")},
+                 {ui.m_pwd_lb, QT_TR_NOOP("ConfigNet.Passwd")}});
+    NsFormButtonTexts(ui.m_save_btn, ui.m_cancel_btn);
     ui.m_spTcpPort->setRange(1, 65535);
     ui.m_spHttpPort->setRange(1, 65535);
     NsFieldMask(ui.m_pwd_le);

@@ -1,15 +1,15 @@
 #include "NetServiceDDNS.h"
 
+#include "NetServiceFields.h"
+
 #include "MultiLanguage.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include <cstring>
 
@@ -32,53 +32,33 @@ int DdnsTypeCount(int32_t count)
 
 void Ui_NetServiceDDNS::setupUi(QWidget *NetServiceDDNS)
 {
-    NetServiceDDNS->setObjectName(QStringLiteral("NetServiceDDNS"));
-    NetServiceDDNS->resize(393, 380);
-    widget = new QWidget(NetServiceDDNS);
-    widget->setObjectName(QStringLiteral("widget"));
-    auto make = [&](auto *w, const char *name) {
-        w->setObjectName(QLatin1String(name));
-        return w;
-    };
-    auto *grid = new QGridLayout;
-    m_dnstype_lb = make(new QLabel(widget), "m_dnstype_lb");
-    m_ddnstype_combobox = make(new QComboBox(widget), "m_ddnstype_combobox");
+    widget = NsFormWidget(NetServiceDDNS, "NetServiceDDNS", 393, 380);
+    m_dnstype_lb = NsFormNamed(new QLabel(widget), "m_dnstype_lb");
+    m_ddnstype_combobox = NsFormNamed(new QComboBox(widget), "m_ddnstype_combobox");
     m_ddnstype_combobox->setMinimumWidth(100);
-    m_enable_lb = make(new QLabel(widget), "m_enable_lb");
-    m_enable_checkbox = make(new QCheckBox(widget), "m_enable_checkbox");
-    m_domain_lb = make(new QLabel(widget), "m_domain_lb");
-    m_domainname_lineedit = make(new QLineEdit(widget), "m_domainname_lineedit");
-    m_ddnsname_lb = make(new QLabel(widget), "m_ddnsname_lb");
-    m_ddnsname_lineedit = make(new QLineEdit(widget), "m_ddnsname_lineedit");
-    m_pwd_lb = make(new QLabel(widget), "m_pwd_lb");
-    m_ddnspwd_lineedit = make(new QLineEdit(widget), "m_ddnspwd_lineedit");
-    m_servername_lb = make(new QLabel(widget), "m_servername_lb");
-    m_servername_lineedit = make(new QLineEdit(widget), "m_servername_lineedit");
-    m_port_lb = make(new QLabel(widget), "m_port_lb");
-    m_serverport_lineedit = make(new QLineEdit(widget), "m_serverport_lineedit");
+    m_enable_lb = NsFormNamed(new QLabel(widget), "m_enable_lb");
+    m_enable_checkbox = NsFormNamed(new QCheckBox(widget), "m_enable_checkbox");
+    m_domain_lb = NsFormNamed(new QLabel(widget), "m_domain_lb");
+    m_domainname_lineedit = NsFormNamed(new QLineEdit(widget), "m_domainname_lineedit");
+    m_ddnsname_lb = NsFormNamed(new QLabel(widget), "m_ddnsname_lb");
+    m_ddnsname_lineedit = NsFormNamed(new QLineEdit(widget), "m_ddnsname_lineedit");
+    m_pwd_lb = NsFormNamed(new QLabel(widget), "m_pwd_lb");
+    m_ddnspwd_lineedit = NsFormNamed(new QLineEdit(widget), "m_ddnspwd_lineedit");
+    m_servername_lb = NsFormNamed(new QLabel(widget), "m_servername_lb");
+    m_servername_lineedit = NsFormNamed(new QLineEdit(widget), "m_servername_lineedit");
+    m_port_lb = NsFormNamed(new QLabel(widget), "m_port_lb");
+    m_serverport_lineedit = NsFormNamed(new QLineEdit(widget), "m_serverport_lineedit");
     m_serverport_lineedit->setInputMethodHints(Qt::ImhDigitsOnly);
-    const std::pair<QLabel *, QWidget *> rows[] = {
-        {m_dnstype_lb, m_ddnstype_combobox},     {m_enable_lb, m_enable_checkbox},
-        {m_domain_lb, m_domainname_lineedit},    {m_ddnsname_lb, m_ddnsname_lineedit},
-        {m_pwd_lb, m_ddnspwd_lineedit},          {m_servername_lb, m_servername_lineedit},
+    QGridLayout *grid = NsFormGrid({
+        {m_dnstype_lb, m_ddnstype_combobox},
+        {m_enable_lb, m_enable_checkbox},
+        {m_domain_lb, m_domainname_lineedit},
+        {m_ddnsname_lb, m_ddnsname_lineedit},
+        {m_pwd_lb, m_ddnspwd_lineedit},
+        {m_servername_lb, m_servername_lineedit},
         {m_port_lb, m_serverport_lineedit},
-    };
-    int row = 0;
-    for (const auto &r : rows) {
-        grid->addWidget(r.first, row, 0);
-        grid->addWidget(r.second, row, 1);
-        ++row;
-    }
-    m_save_btn = make(new QPushButton(QStringLiteral("OK"), widget), "m_save_btn");
-    m_cancel_btn = make(new QPushButton(QStringLiteral("Cancel"), widget), "m_cancel_btn");
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_save_btn);
-    buttons->addWidget(m_cancel_btn);
-    auto *column = new QVBoxLayout(widget);
-    column->addLayout(grid);
-    column->addStretch(1);
-    column->addLayout(buttons);
+    });
+    NsFormColumn(widget, grid, NsFormButtons(widget, m_save_btn, m_cancel_btn));
 }
 
 NetServiceDDNS::NetServiceDDNS(QWidget *parent) : CTitleDialog(parent)
@@ -111,15 +91,14 @@ NetServiceDDNS::~NetServiceDDNS()
 void NetServiceDDNS::InitUi()
 {
     setTitle(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.DDNS")));
-    ui.m_dnstype_lb->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.DDNSType")));
-    ui.m_enable_lb->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.Enable")));
-    ui.m_domain_lb->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.DomainName")));
-    ui.m_ddnsname_lb->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.DDNSName")));
-    ui.m_pwd_lb->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.Passwd")));
-    ui.m_servername_lb->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.ServerName")));
-    ui.m_port_lb->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.DDNSServerPort")));
-    ui.m_save_btn->setText(CMultiLanguage::ConvertString(QStringLiteral("OK")));
-    ui.m_cancel_btn->setText(CMultiLanguage::ConvertString(QStringLiteral("Cancel")));
+    NsFormTexts({{ui.m_dnstype_lb, QT_TR_NOOP("ConfigNet.DDNSType")},
+                 {ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
+                 {ui.m_domain_lb, QT_TR_NOOP("ConfigNet.DomainName")},
+                 {ui.m_ddnsname_lb, QT_TR_NOOP("ConfigNet.DDNSName")},
+                 {ui.m_pwd_lb, QT_TR_NOOP("ConfigNet.Passwd")},
+                 {ui.m_servername_lb, QT_TR_NOOP("ConfigNet.ServerName")},
+                 {ui.m_port_lb, QT_TR_NOOP("ConfigNet.DDNSServerPort")}});
+    NsFormButtonTexts(ui.m_save_btn, ui.m_cancel_btn);
     NsFieldMask(ui.m_ddnspwd_lineedit);
     for (QLineEdit *edit : {ui.m_domainname_lineedit, ui.m_ddnsname_lineedit, ui.m_ddnspwd_lineedit,
                             ui.m_servername_lineedit})

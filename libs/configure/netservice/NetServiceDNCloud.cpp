@@ -4,12 +4,10 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QVBoxLayout>
 
 #include <cstring>
 
@@ -17,37 +15,16 @@ namespace wdconf {
 
 void Ui_NetServiceDNCloud::setupUi(QWidget *NetServiceDNCloud)
 {
-    NetServiceDNCloud->setObjectName(QStringLiteral("NetServiceDNCloud"));
-    NetServiceDNCloud->resize(434, 281);
-    widget = new QWidget(NetServiceDNCloud);
-    widget->setObjectName(QStringLiteral("widget"));
-    auto make = [&](auto *w, const char *name) {
-        w->setObjectName(QLatin1String(name));
-        return w;
-    };
-    m_enable_lb = make(new QLabel(widget), "m_enable_lb");
-    m_enable_checkbox = make(new QCheckBox(widget), "m_enable_checkbox");
-    m_cloudserver_lb = make(new QLabel(widget), "m_cloudserver_lb");
-    m_cloudserver_le = make(new QLineEdit(widget), "m_cloudserver_le");
-    m_devid_lb = make(new QLabel(widget), "m_devid_lb");
-    m_devid_le = make(new QLineEdit(widget), "m_devid_le");
-    auto *grid = new QGridLayout;
-    grid->addWidget(m_enable_lb, 0, 0);
-    grid->addWidget(m_enable_checkbox, 0, 1);
-    grid->addWidget(m_cloudserver_lb, 1, 0);
-    grid->addWidget(m_cloudserver_le, 1, 1);
-    grid->addWidget(m_devid_lb, 2, 0);
-    grid->addWidget(m_devid_le, 2, 1);
-    m_save_btn = make(new QPushButton(QStringLiteral("OK"), widget), "m_save_btn");
-    m_cancel_btn = make(new QPushButton(QStringLiteral("Cancel"), widget), "m_cancel_btn");
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_save_btn);
-    buttons->addWidget(m_cancel_btn);
-    auto *column = new QVBoxLayout(widget);
-    column->addLayout(grid);
-    column->addStretch(1);
-    column->addLayout(buttons);
+    widget = NsFormWidget(NetServiceDNCloud, "NetServiceDNCloud", 434, 281);
+    m_enable_lb = NsFormNamed(new QLabel(widget), "m_enable_lb");
+    m_enable_checkbox = NsFormNamed(new QCheckBox(widget), "m_enable_checkbox");
+    m_cloudserver_lb = NsFormNamed(new QLabel(widget), "m_cloudserver_lb");
+    m_cloudserver_le = NsFormNamed(new QLineEdit(widget), "m_cloudserver_le");
+    m_devid_lb = NsFormNamed(new QLabel(widget), "m_devid_lb");
+    m_devid_le = NsFormNamed(new QLineEdit(widget), "m_devid_le");
+    QGridLayout *grid = NsFormGrid(
+        {{m_enable_lb, m_enable_checkbox}, {m_cloudserver_lb, m_cloudserver_le}, {m_devid_lb, m_devid_le}});
+    NsFormColumn(widget, grid, NsFormButtons(widget, m_save_btn, m_cancel_btn));
 }
 
 NetServiceDNCloud::NetServiceDNCloud(QWidget *parent) : CTitleDialog(parent)
@@ -69,11 +46,10 @@ NetServiceDNCloud::~NetServiceDNCloud()
 void NetServiceDNCloud::InitUi()
 {
     setTitle(NsFieldTr(QT_TR_NOOP("ConfigNet.CloudConfig")));
-    ui.m_enable_lb->setText(NsFieldTr(QT_TR_NOOP("ConfigNet.Enable")));
-    ui.m_cloudserver_lb->setText(NsFieldTr(QT_TR_NOOP("ConfigNet.CloudServer")));
-    ui.m_devid_lb->setText(NsFieldTr(QT_TR_NOOP("ConfigNet.DeviceID")));
-    ui.m_save_btn->setText(NsFieldTr(QT_TR_NOOP("OK")));
-    ui.m_cancel_btn->setText(NsFieldTr(QT_TR_NOOP("Cancel")));
+    NsFormTexts({{ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
+                 {ui.m_cloudserver_lb, QT_TR_NOOP("ConfigNet.CloudServer")},
+                 {ui.m_devid_lb, QT_TR_NOOP("ConfigNet.DeviceID")}});
+    NsFormButtonTexts(ui.m_save_btn, ui.m_cancel_btn);
     ui.m_devid_le->setReadOnly(true);
     NsFieldLimit(ui.m_cloudserver_le, kCloudServerBytes);
 }

@@ -32,34 +32,30 @@ void Ui_NetServiceEmail::setupUi(QWidget *NetServiceEmail)
 {
     NetServiceEmail->setObjectName(QStringLiteral("NetServiceEmail"));
     NetServiceEmail->resize(374, 400);
-    auto make = [&](auto *w, const char *name) {
-        w->setObjectName(QLatin1String(name));
-        return w;
-    };
     // Fixed places: the form sits on the dialog, not in its content layout.
-    widget = make(new QWidget(NetServiceEmail), "widget");
+    widget = NsFormNamed(new QWidget(NetServiceEmail), "widget");
     widget->setGeometry(20, 20, 321, 351);
-    gridLayoutWidget = make(new QWidget(widget), "gridLayoutWidget");
+    gridLayoutWidget = NsFormNamed(new QWidget(widget), "gridLayoutWidget");
     gridLayoutWidget->setGeometry(9, 10, 231, 241);
     gridLayout = new QGridLayout(gridLayoutWidget);
     gridLayout->setContentsMargins(0, 0, 0, 0);
-    m_enable_lb = make(new QLabel(gridLayoutWidget), "m_enable_lb");
-    m_enable_checkbox = make(new QCheckBox(gridLayoutWidget), "m_enable_checkbox");
-    m_server_lb = make(new QLabel(gridLayoutWidget), "m_server_lb");
-    m_mailserver_lineedit = make(new QLineEdit(gridLayoutWidget), "m_mailserver_lineedit");
-    m_hostport_lb = make(new QLabel(gridLayoutWidget), "m_hostport_lb");
-    m_spHostPort = make(new QSpinBox(gridLayoutWidget), "m_spHostPort");
-    label = make(new QLabel(QStringLiteral("[1-65535]"), gridLayoutWidget), "label");
-    m_ftpusername_lb = make(new QLabel(gridLayoutWidget), "m_ftpusername_lb");
-    m_ftpusername_lineedit = make(new QLineEdit(gridLayoutWidget), "m_ftpusername_lineedit");
-    m_pwd_lb = make(new QLabel(gridLayoutWidget), "m_pwd_lb");
-    m_pwd_lineedit = make(new QLineEdit(gridLayoutWidget), "m_pwd_lineedit");
-    m_sender_lb = make(new QLabel(gridLayoutWidget), "m_sender_lb");
-    m_sender_lineedit = make(new QLineEdit(gridLayoutWidget), "m_sender_lineedit");
-    m_receiver_lb = make(new QLabel(gridLayoutWidget), "m_receiver_lb");
-    m_receiver_lineedit = make(new QLineEdit(gridLayoutWidget), "m_receiver_lineedit");
-    m_title_lb = make(new QLabel(gridLayoutWidget), "m_title_lb");
-    m_title_lineedit = make(new QLineEdit(gridLayoutWidget), "m_title_lineedit");
+    m_enable_lb = NsFormNamed(new QLabel(gridLayoutWidget), "m_enable_lb");
+    m_enable_checkbox = NsFormNamed(new QCheckBox(gridLayoutWidget), "m_enable_checkbox");
+    m_server_lb = NsFormNamed(new QLabel(gridLayoutWidget), "m_server_lb");
+    m_mailserver_lineedit = NsFormNamed(new QLineEdit(gridLayoutWidget), "m_mailserver_lineedit");
+    m_hostport_lb = NsFormNamed(new QLabel(gridLayoutWidget), "m_hostport_lb");
+    m_spHostPort = NsFormNamed(new QSpinBox(gridLayoutWidget), "m_spHostPort");
+    label = NsFormNamed(new QLabel(QStringLiteral("[1-65535]"), gridLayoutWidget), "label");
+    m_ftpusername_lb = NsFormNamed(new QLabel(gridLayoutWidget), "m_ftpusername_lb");
+    m_ftpusername_lineedit = NsFormNamed(new QLineEdit(gridLayoutWidget), "m_ftpusername_lineedit");
+    m_pwd_lb = NsFormNamed(new QLabel(gridLayoutWidget), "m_pwd_lb");
+    m_pwd_lineedit = NsFormNamed(new QLineEdit(gridLayoutWidget), "m_pwd_lineedit");
+    m_sender_lb = NsFormNamed(new QLabel(gridLayoutWidget), "m_sender_lb");
+    m_sender_lineedit = NsFormNamed(new QLineEdit(gridLayoutWidget), "m_sender_lineedit");
+    m_receiver_lb = NsFormNamed(new QLabel(gridLayoutWidget), "m_receiver_lb");
+    m_receiver_lineedit = NsFormNamed(new QLineEdit(gridLayoutWidget), "m_receiver_lineedit");
+    m_title_lb = NsFormNamed(new QLabel(gridLayoutWidget), "m_title_lb");
+    m_title_lineedit = NsFormNamed(new QLineEdit(gridLayoutWidget), "m_title_lineedit");
     gridLayout->addWidget(m_enable_lb, 0, 0);
     gridLayout->addWidget(m_enable_checkbox, 0, 1);
     gridLayout->addWidget(m_server_lb, 1, 0);
@@ -78,20 +74,20 @@ void Ui_NetServiceEmail::setupUi(QWidget *NetServiceEmail)
         gridLayout->addWidget(r.second, row, 1, 1, 2);
         ++row;
     }
-    sslLayoutWidget = make(new QWidget(widget), "sslLayoutWidget");
+    sslLayoutWidget = NsFormNamed(new QWidget(widget), "sslLayoutWidget");
     sslLayoutWidget->setGeometry(10, 266, 271, 21);
     auto *ssl = new QGridLayout(sslLayoutWidget);
     ssl->setContentsMargins(0, 0, 0, 0);
-    m_needssl_lb = make(new QLabel(sslLayoutWidget), "m_needssl_lb");
-    m_needssl_checkbox = make(new QCheckBox(sslLayoutWidget), "m_needssl_checkbox");
+    m_needssl_lb = NsFormNamed(new QLabel(sslLayoutWidget), "m_needssl_lb");
+    m_needssl_checkbox = NsFormNamed(new QCheckBox(sslLayoutWidget), "m_needssl_checkbox");
     ssl->addWidget(m_needssl_lb, 0, 0);
     ssl->addWidget(m_needssl_checkbox, 0, 1);
-    buttonLayoutWidget = make(new QWidget(widget), "buttonLayoutWidget");
+    buttonLayoutWidget = NsFormNamed(new QWidget(widget), "buttonLayoutWidget");
     buttonLayoutWidget->setGeometry(20, 310, 250, 25);
     auto *buttons = new QHBoxLayout(buttonLayoutWidget);
     buttons->setContentsMargins(0, 0, 0, 0);
-    m_save_btn = make(new QPushButton(QStringLiteral("OK"), buttonLayoutWidget), "m_save_btn");
-    m_cancel_btn = make(new QPushButton(QStringLiteral("Cancel"), buttonLayoutWidget), "m_cancel_btn");
+    m_save_btn = NsFormNamed(new QPushButton(QStringLiteral("OK"), buttonLayoutWidget), "m_save_btn");
+    m_cancel_btn = NsFormNamed(new QPushButton(QStringLiteral("Cancel"), buttonLayoutWidget), "m_cancel_btn");
     buttons->addStretch(1);
     buttons->addWidget(m_save_btn);
     buttons->addWidget(m_cancel_btn);
@@ -119,17 +115,16 @@ NetServiceEmail::~NetServiceEmail()
 void NetServiceEmail::InitUi()
 {
     setTitle(NsFieldTr(QT_TR_NOOP("ConfigNet.EmailConfig")));
-    ui.m_enable_lb->setText(NsFieldTr(QT_TR_NOOP("ConfigNet.Enable")));
-    ui.m_server_lb->setText(NsFieldTr(QT_TR_NOOP("ConfigNet.MailServer")));
-    ui.m_hostport_lb->setText(NsFieldTr(QT_TR_NOOP("ConfigNet.HostPort")));
-    ui.m_ftpusername_lb->setText(NsFieldTr(QT_TR_NOOP("ConfigNet.FtpUserName")));
-    ui.m_pwd_lb->setText(NsFieldTr(QT_TR_NOOP("ConfigNet.Passwd")));
-    ui.m_sender_lb->setText(NsFieldTr(QT_TR_NOOP("ConfigNet.Mailsender")));
-    ui.m_receiver_lb->setText(NsFieldTr(QT_TR_NOOP("ConfigNet.Receiver")));
-    ui.m_title_lb->setText(NsFieldTr(QT_TR_NOOP("ConfigNet.Title")));
-    ui.m_needssl_lb->setText(NsFieldTr(QT_TR_NOOP("ConfigNet.MailSSL")));
-    ui.m_save_btn->setText(NsFieldTr(QT_TR_NOOP("OK")));
-    ui.m_cancel_btn->setText(NsFieldTr(QT_TR_NOOP("Cancel")));
+    NsFormTexts({{ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
+                 {ui.m_server_lb, QT_TR_NOOP("ConfigNet.MailServer")},
+                 {ui.m_hostport_lb, QT_TR_NOOP("ConfigNet.HostPort")},
+                 {ui.m_ftpusername_lb, QT_TR_NOOP("ConfigNet.FtpUserName")},
+                 {ui.m_pwd_lb, QT_TR_NOOP("ConfigNet.Passwd")},
+                 {ui.m_sender_lb, QT_TR_NOOP("ConfigNet.Mailsender")},
+                 {ui.m_receiver_lb, QT_TR_NOOP("ConfigNet.Receiver")},
+                 {ui.m_title_lb, QT_TR_NOOP("ConfigNet.Title")},
+                 {ui.m_needssl_lb, QT_TR_NOOP("ConfigNet.MailSSL")}});
+    NsFormButtonTexts(ui.m_save_btn, ui.m_cancel_btn);
     ui.m_spHostPort->setRange(1, 65535);
     for (QLineEdit *edit :
          {ui.m_mailserver_lineedit, ui.m_ftpusername_lineedit, ui.m_pwd_lineedit, ui.m_title_lineedit})

@@ -5,12 +5,10 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QVBoxLayout>
 
 #include <cstring>
 
@@ -18,31 +16,24 @@ namespace wdconf {
 
 void Ui_NetServiceFtp::setupUi(QWidget *NetServiceFtp)
 {
-    NetServiceFtp->setObjectName(QStringLiteral("NetServiceFtp"));
-    NetServiceFtp->resize(398, 296);
-    widget = new QWidget(NetServiceFtp);
-    widget->setObjectName(QStringLiteral("widget"));
-    auto make = [&](auto *w, const char *name) {
-        w->setObjectName(QLatin1String(name));
-        return w;
-    };
-    m_enable_lb = make(new QLabel(widget), "m_enable_lb");
-    m_enable_checkbox = make(new QCheckBox(widget), "m_enable_checkbox");
-    m_server_lb = make(new QLabel(widget), "m_server_lb");
-    m_server_le = make(new QLineEdit(widget), "m_server_le");
-    m_port_lb = make(new QLabel(widget), "m_port_lb");
-    m_spinBox_Port = make(new QSpinBox(widget), "m_spinBox_Port");
-    label_2 = make(new QLabel(QStringLiteral("[21-65535]"), widget), "label_2");
-    m_username_lb = make(new QLabel(widget), "m_username_lb");
-    m_username_le = make(new QLineEdit(widget), "m_username_le");
-    m_pwd_lb = make(new QLabel(widget), "m_pwd_lb");
-    m_pwd_le = make(new QLineEdit(widget), "m_pwd_le");
-    m_anonymous_checkbox = make(new QCheckBox(widget), "m_anonymous_checkbox");
-    m_filelen_lb = make(new QLabel(widget), "m_filelen_lb");
-    m_filelen_le = make(new QLineEdit(widget), "m_filelen_le");
-    label = make(new QLabel(QStringLiteral("M"), widget), "label");
-    m_dir_lb = make(new QLabel(widget), "m_dir_lb");
-    m_dir_le = make(new QLineEdit(widget), "m_dir_le");
+    widget = NsFormWidget(NetServiceFtp, "NetServiceFtp", 398, 296);
+    m_enable_lb = NsFormNamed(new QLabel(widget), "m_enable_lb");
+    m_enable_checkbox = NsFormNamed(new QCheckBox(widget), "m_enable_checkbox");
+    m_server_lb = NsFormNamed(new QLabel(widget), "m_server_lb");
+    m_server_le = NsFormNamed(new QLineEdit(widget), "m_server_le");
+    m_port_lb = NsFormNamed(new QLabel(widget), "m_port_lb");
+    m_spinBox_Port = NsFormNamed(new QSpinBox(widget), "m_spinBox_Port");
+    label_2 = NsFormNamed(new QLabel(QStringLiteral("[21-65535]"), widget), "label_2");
+    m_username_lb = NsFormNamed(new QLabel(widget), "m_username_lb");
+    m_username_le = NsFormNamed(new QLineEdit(widget), "m_username_le");
+    m_pwd_lb = NsFormNamed(new QLabel(widget), "m_pwd_lb");
+    m_pwd_le = NsFormNamed(new QLineEdit(widget), "m_pwd_le");
+    m_anonymous_checkbox = NsFormNamed(new QCheckBox(widget), "m_anonymous_checkbox");
+    m_filelen_lb = NsFormNamed(new QLabel(widget), "m_filelen_lb");
+    m_filelen_le = NsFormNamed(new QLineEdit(widget), "m_filelen_le");
+    label = NsFormNamed(new QLabel(QStringLiteral("M"), widget), "label");
+    m_dir_lb = NsFormNamed(new QLabel(widget), "m_dir_lb");
+    m_dir_le = NsFormNamed(new QLineEdit(widget), "m_dir_le");
     auto *grid = new QGridLayout;
     grid->addWidget(m_enable_lb, 0, 0);
     grid->addWidget(m_enable_checkbox, 0, 2);
@@ -62,16 +53,7 @@ void Ui_NetServiceFtp::setupUi(QWidget *NetServiceFtp)
     grid->addWidget(label, 6, 3);
     grid->addWidget(m_dir_lb, 7, 0);
     grid->addWidget(m_dir_le, 7, 2, 1, 2);
-    m_save_btn = make(new QPushButton(QStringLiteral("OK"), widget), "m_save_btn");
-    m_cancel_btn = make(new QPushButton(QStringLiteral("Cancel"), widget), "m_cancel_btn");
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_save_btn);
-    buttons->addWidget(m_cancel_btn);
-    auto *column = new QVBoxLayout(widget);
-    column->addLayout(grid);
-    column->addStretch(1);
-    column->addLayout(buttons);
+    NsFormColumn(widget, grid, NsFormButtons(widget, m_save_btn, m_cancel_btn));
 }
 
 NetServiceFtp::NetServiceFtp(QWidget *parent) : CTitleDialog(parent)
@@ -94,16 +76,15 @@ NetServiceFtp::~NetServiceFtp()
 void NetServiceFtp::InitUi()
 {
     setTitle(NsFieldTr(QT_TR_NOOP("ConfigNet.FTP")));
-    ui.m_enable_lb->setText(NsFieldTr(QT_TR_NOOP("ConfigNet.Enable")));
-    ui.m_server_lb->setText(NsFieldTr(QT_TR_NOOP("ConfigNet.ServerName")));
-    ui.m_port_lb->setText(NsFieldTr(QT_TR_NOOP("ConfigNet.FtpHostPort")));
-    ui.m_username_lb->setText(NsFieldTr(QT_TR_NOOP("ConfigNet.FtpUserName")));
-    ui.m_pwd_lb->setText(NsFieldTr(QT_TR_NOOP("ConfigNet.Passwd")));
+    NsFormTexts({{ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
+                 {ui.m_server_lb, QT_TR_NOOP("ConfigNet.ServerName")},
+                 {ui.m_port_lb, QT_TR_NOOP("ConfigNet.FtpHostPort")},
+                 {ui.m_username_lb, QT_TR_NOOP("ConfigNet.FtpUserName")},
+                 {ui.m_pwd_lb, QT_TR_NOOP("ConfigNet.Passwd")}});
     ui.m_anonymous_checkbox->setText(NsFieldTr(QT_TR_NOOP("ConfigNet.FtpAnonymous")));
-    ui.m_filelen_lb->setText(NsFieldTr(QT_TR_NOOP("ConfigNet.FileLength")));
-    ui.m_dir_lb->setText(NsFieldTr(QT_TR_NOOP("ConfigNet.FtpDirName")));
-    ui.m_save_btn->setText(NsFieldTr(QT_TR_NOOP("OK")));
-    ui.m_cancel_btn->setText(NsFieldTr(QT_TR_NOOP("Cancel")));
+    NsFormTexts({{ui.m_filelen_lb, QT_TR_NOOP("ConfigNet.FileLength")},
+                 {ui.m_dir_lb, QT_TR_NOOP("ConfigNet.FtpDirName")}});
+    NsFormButtonTexts(ui.m_save_btn, ui.m_cancel_btn);
     ui.m_spinBox_Port->setRange(21, 65535);
     for (QLineEdit *edit : {ui.m_server_le, ui.m_username_le, ui.m_pwd_le})
         NsFieldLimit(edit, kFtpTextBytes);

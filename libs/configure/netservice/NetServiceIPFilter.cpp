@@ -1,5 +1,7 @@
 #include "NetServiceIPFilter.h"
 
+#include "NetServiceFields.h"
+
 #include "MultiLanguage.h"
 #include "TipsDlg.h"
 
@@ -39,27 +41,20 @@ void IpFilterNotice(const char *key)
 
 void Ui_NetServiceIPFilter::setupUi(QDialog *NetServiceIPFilter)
 {
-    NetServiceIPFilter->setObjectName(QStringLiteral("NetServiceIPFilter"));
-    NetServiceIPFilter->resize(521, 544);
-    widget = new QWidget(NetServiceIPFilter);
-    widget->setObjectName(QStringLiteral("widget"));
+    widget = NsFormWidget(NetServiceIPFilter, "NetServiceIPFilter", 521, 544);
     widget->setMinimumSize(500, 500);
-    auto make = [&](auto *w, const char *name) {
-        w->setObjectName(QLatin1String(name));
-        return w;
-    };
-    m_enable_lb = make(new QLabel(widget), "m_enable_lb");
-    m_enable_checkBox = make(new QCheckBox(widget), "m_enable_checkBox");
-    m_label_restrict = make(new QLabel(widget), "m_label_restrict");
-    m_restrict_comboBox = make(new QComboBox(widget), "m_restrict_comboBox");
-    m_label_InputIP = make(new QLabel(widget), "m_label_InputIP");
-    m_iplineEdit = make(new QLineEdit(widget), "m_iplineEdit");
+    m_enable_lb = NsFormNamed(new QLabel(widget), "m_enable_lb");
+    m_enable_checkBox = NsFormNamed(new QCheckBox(widget), "m_enable_checkBox");
+    m_label_restrict = NsFormNamed(new QLabel(widget), "m_label_restrict");
+    m_restrict_comboBox = NsFormNamed(new QComboBox(widget), "m_restrict_comboBox");
+    m_label_InputIP = NsFormNamed(new QLabel(widget), "m_label_InputIP");
+    m_iplineEdit = NsFormNamed(new QLineEdit(widget), "m_iplineEdit");
     m_iplineEdit->setLayoutDirection(Qt::LeftToRight);
-    m_addip_btn = make(new QPushButton(widget), "m_addip_btn");
-    m_ip_list = make(new QTableWidget(widget), "m_ip_list");
-    m_deletebtn = make(new QPushButton(QStringLiteral("remove it"), widget), "m_deletebtn");
-    m_save_btn = make(new QPushButton(QStringLiteral("OK"), widget), "m_save_btn");
-    m_cancel_btn = make(new QPushButton(QStringLiteral("Cancel"), widget), "m_cancel_btn");
+    m_addip_btn = NsFormNamed(new QPushButton(widget), "m_addip_btn");
+    m_ip_list = NsFormNamed(new QTableWidget(widget), "m_ip_list");
+    m_deletebtn = NsFormNamed(new QPushButton(QStringLiteral("remove it"), widget), "m_deletebtn");
+    m_save_btn = NsFormNamed(new QPushButton(QStringLiteral("OK"), widget), "m_save_btn");
+    m_cancel_btn = NsFormNamed(new QPushButton(QStringLiteral("Cancel"), widget), "m_cancel_btn");
     auto *grid = new QGridLayout;
     grid->addWidget(m_enable_lb, 0, 0);
     grid->addWidget(m_enable_checkBox, 0, 1);
@@ -107,12 +102,11 @@ NetServiceIPFilter::~NetServiceIPFilter() = default;
 void NetServiceIPFilter::InitUi()
 {
     setTitle(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.IPSetting")));
-    ui.m_enable_lb->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.Enable")));
-    ui.m_label_restrict->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.RestrictType")));
-    ui.m_label_InputIP->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.InputIP")));
+    NsFormTexts({{ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
+                 {ui.m_label_restrict, QT_TR_NOOP("ConfigNet.RestrictType")},
+                 {ui.m_label_InputIP, QT_TR_NOOP("ConfigNet.InputIP")}});
     ui.m_addip_btn->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.Add")));
-    ui.m_save_btn->setText(CMultiLanguage::ConvertString(QStringLiteral("OK")));
-    ui.m_cancel_btn->setText(CMultiLanguage::ConvertString(QStringLiteral("Cancel")));
+    NsFormButtonTexts(ui.m_save_btn, ui.m_cancel_btn);
     ui.m_restrict_comboBox->clear();
     ui.m_restrict_comboBox->addItem(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.BlackList")), 0);
     ui.m_restrict_comboBox->addItem(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.WhiteList")), 1);

@@ -1,17 +1,17 @@
 #include "NetServiceNtp.h"
 
+#include "NetServiceFields.h"
+
 #include "MultiLanguage.h"
 #include "XType.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QVBoxLayout>
 #include <QValidator>
 
 #include <cstring>
@@ -46,27 +46,20 @@ public:
 
 void Ui_NetServiceNtp::setupUi(QWidget *NetServiceNtp)
 {
-    NetServiceNtp->setObjectName(QStringLiteral("NetServiceNtp"));
-    NetServiceNtp->resize(337, 289);
-    widget = new QWidget(NetServiceNtp);
-    widget->setObjectName(QStringLiteral("widget"));
+    widget = NsFormWidget(NetServiceNtp, "NetServiceNtp", 337, 289);
     auto *grid = new QGridLayout;
-    auto make = [&](auto *w, const char *name) {
-        w->setObjectName(QLatin1String(name));
-        return w;
-    };
-    m_enable_lb = make(new QLabel(widget), "m_enable_lb");
-    m_enable_checkbox = make(new QCheckBox(widget), "m_enable_checkbox");
-    m_ip_lb = make(new QLabel(widget), "m_ip_lb");
-    m_ip_le = make(new QLineEdit(widget), "m_ip_le");
-    m_port_lb = make(new QLabel(widget), "m_port_lb");
-    m_spinBox_Port = make(new QSpinBox(widget), "m_spinBox_Port");
-    label = make(new QLabel(QStringLiteral("[1-65535]"), widget), "label");
-    m_timezone_lb = make(new QLabel(widget), "m_timezone_lb");
-    m_timezone_combobox = make(new QComboBox(widget), "m_timezone_combobox");
-    m_interval_lb = make(new QLabel(widget), "m_interval_lb");
-    m_interval_le = make(new QLineEdit(widget), "m_interval_le");
-    m_interval_unit = make(new QLabel(widget), "m_interval_unit");
+    m_enable_lb = NsFormNamed(new QLabel(widget), "m_enable_lb");
+    m_enable_checkbox = NsFormNamed(new QCheckBox(widget), "m_enable_checkbox");
+    m_ip_lb = NsFormNamed(new QLabel(widget), "m_ip_lb");
+    m_ip_le = NsFormNamed(new QLineEdit(widget), "m_ip_le");
+    m_port_lb = NsFormNamed(new QLabel(widget), "m_port_lb");
+    m_spinBox_Port = NsFormNamed(new QSpinBox(widget), "m_spinBox_Port");
+    label = NsFormNamed(new QLabel(QStringLiteral("[1-65535]"), widget), "label");
+    m_timezone_lb = NsFormNamed(new QLabel(widget), "m_timezone_lb");
+    m_timezone_combobox = NsFormNamed(new QComboBox(widget), "m_timezone_combobox");
+    m_interval_lb = NsFormNamed(new QLabel(widget), "m_interval_lb");
+    m_interval_le = NsFormNamed(new QLineEdit(widget), "m_interval_le");
+    m_interval_unit = NsFormNamed(new QLabel(widget), "m_interval_unit");
     grid->addWidget(m_enable_lb, 0, 0);
     grid->addWidget(m_enable_checkbox, 0, 1);
     grid->addWidget(m_ip_lb, 1, 0);
@@ -79,16 +72,7 @@ void Ui_NetServiceNtp::setupUi(QWidget *NetServiceNtp)
     grid->addWidget(m_interval_lb, 4, 0);
     grid->addWidget(m_interval_le, 4, 1);
     grid->addWidget(m_interval_unit, 4, 2);
-    m_save_btn = make(new QPushButton(QStringLiteral("OK"), widget), "m_save_btn");
-    m_cancel_btn = make(new QPushButton(QStringLiteral("Cancel"), widget), "m_cancel_btn");
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_save_btn);
-    buttons->addWidget(m_cancel_btn);
-    auto *column = new QVBoxLayout(widget);
-    column->addLayout(grid);
-    column->addStretch(1);
-    column->addLayout(buttons);
+    NsFormColumn(widget, grid, NsFormButtons(widget, m_save_btn, m_cancel_btn));
 }
 
 NetServiceNtp::NetServiceNtp(QWidget *parent) : CTitleDialog(parent)
@@ -107,14 +91,13 @@ NetServiceNtp::~NetServiceNtp() = default;
 void NetServiceNtp::InitUi()
 {
     setTitle(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.NtpConfig")));
-    ui.m_enable_lb->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.Enable")));
-    ui.m_ip_lb->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.HostIP")));
-    ui.m_port_lb->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.HostPort")));
-    ui.m_timezone_lb->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.TimeZone")));
-    ui.m_interval_lb->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.UpdateInterval")));
-    ui.m_interval_unit->setText(CMultiLanguage::ConvertString(QStringLiteral("OneClick.Min")));
-    ui.m_save_btn->setText(CMultiLanguage::ConvertString(QStringLiteral("OK")));
-    ui.m_cancel_btn->setText(CMultiLanguage::ConvertString(QStringLiteral("Cancel")));
+    NsFormTexts({{ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
+                 {ui.m_ip_lb, QT_TR_NOOP("ConfigNet.HostIP")},
+                 {ui.m_port_lb, QT_TR_NOOP("ConfigNet.HostPort")},
+                 {ui.m_timezone_lb, QT_TR_NOOP("ConfigNet.TimeZone")},
+                 {ui.m_interval_lb, QT_TR_NOOP("ConfigNet.UpdateInterval")},
+                 {ui.m_interval_unit, QT_TR_NOOP("OneClick.Min")}});
+    NsFormButtonTexts(ui.m_save_btn, ui.m_cancel_btn);
     ui.m_spinBox_Port->setRange(1, 65535);
     ui.m_ip_le->setValidator(new NtpServerValidator(ui.m_ip_le));
     ui.m_timezone_combobox->clear();

@@ -4,11 +4,9 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include <cstring>
 
@@ -16,42 +14,21 @@ namespace wdconf {
 
 void Ui_NetServicePPPOE::setupUi(QWidget *NetServicePPPOE)
 {
-    NetServicePPPOE->setObjectName(QStringLiteral("NetServicePPPOE"));
-    NetServicePPPOE->resize(390, 320);
-    widget = new QWidget(NetServicePPPOE);
-    widget->setObjectName(QStringLiteral("widget"));
-    auto make = [&](auto *w, const char *name) {
-        w->setObjectName(QLatin1String(name));
-        return w;
-    };
-    m_enable_lb = make(new QLabel(widget), "m_enable_lb");
-    m_enable_checkbox = make(new QCheckBox(widget), "m_enable_checkbox");
-    m_username_lb = make(new QLabel(widget), "m_username_lb");
-    m_username_le = make(new QLineEdit(widget), "m_username_le");
-    m_pwd_lb = make(new QLabel(widget), "m_pwd_lb");
-    m_pwd_le = make(new QLineEdit(widget), "m_pwd_le");
-    m_ip_lb = make(new QLabel(widget), "m_ip_lb");
-    m_ip_le = make(new QLineEdit(widget), "m_ip_le");
+    widget = NsFormWidget(NetServicePPPOE, "NetServicePPPOE", 390, 320);
+    m_enable_lb = NsFormNamed(new QLabel(widget), "m_enable_lb");
+    m_enable_checkbox = NsFormNamed(new QCheckBox(widget), "m_enable_checkbox");
+    m_username_lb = NsFormNamed(new QLabel(widget), "m_username_lb");
+    m_username_le = NsFormNamed(new QLineEdit(widget), "m_username_le");
+    m_pwd_lb = NsFormNamed(new QLabel(widget), "m_pwd_lb");
+    m_pwd_le = NsFormNamed(new QLineEdit(widget), "m_pwd_le");
+    m_ip_lb = NsFormNamed(new QLabel(widget), "m_ip_lb");
+    m_ip_le = NsFormNamed(new QLineEdit(widget), "m_ip_le");
     m_ip_le->setReadOnly(true);
-    auto *grid = new QGridLayout;
-    grid->addWidget(m_enable_lb, 0, 0);
-    grid->addWidget(m_enable_checkbox, 0, 1);
-    grid->addWidget(m_username_lb, 1, 0);
-    grid->addWidget(m_username_le, 1, 1);
-    grid->addWidget(m_pwd_lb, 2, 0);
-    grid->addWidget(m_pwd_le, 2, 1);
-    grid->addWidget(m_ip_lb, 3, 0);
-    grid->addWidget(m_ip_le, 3, 1);
-    m_save_btn = make(new QPushButton(QStringLiteral("OK"), widget), "m_save_btn");
-    m_cancel_btn = make(new QPushButton(QStringLiteral("Cancel"), widget), "m_cancel_btn");
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_save_btn);
-    buttons->addWidget(m_cancel_btn);
-    auto *column = new QVBoxLayout(widget);
-    column->addLayout(grid);
-    column->addStretch(1);
-    column->addLayout(buttons);
+    QGridLayout *grid = NsFormGrid({{m_enable_lb, m_enable_checkbox},
+                                    {m_username_lb, m_username_le},
+                                    {m_pwd_lb, m_pwd_le},
+                                    {m_ip_lb, m_ip_le}});
+    NsFormColumn(widget, grid, NsFormButtons(widget, m_save_btn, m_cancel_btn));
 }
 
 NetServicePPPOE::NetServicePPPOE(QWidget *parent) : CTitleDialog(parent)
@@ -73,12 +50,11 @@ NetServicePPPOE::~NetServicePPPOE()
 void NetServicePPPOE::InitUi()
 {
     setTitle(NsFieldTr(QT_TR_NOOP("ConfigNet.PPPoE")));
-    ui.m_enable_lb->setText(NsFieldTr(QT_TR_NOOP("ConfigNet.Enable")));
-    ui.m_username_lb->setText(NsFieldTr(QT_TR_NOOP("ConfigNet.FtpUserName")));
-    ui.m_pwd_lb->setText(NsFieldTr(QT_TR_NOOP("ConfigNet.Passwd")));
-    ui.m_ip_lb->setText(NsFieldTr(QT_TR_NOOP("ConfigNet.IPaddr")));
-    ui.m_save_btn->setText(NsFieldTr(QT_TR_NOOP("OK")));
-    ui.m_cancel_btn->setText(NsFieldTr(QT_TR_NOOP("Cancel")));
+    NsFormTexts({{ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
+                 {ui.m_username_lb, QT_TR_NOOP("ConfigNet.FtpUserName")},
+                 {ui.m_pwd_lb, QT_TR_NOOP("ConfigNet.Passwd")},
+                 {ui.m_ip_lb, QT_TR_NOOP("ConfigNet.IPaddr")}});
+    NsFormButtonTexts(ui.m_save_btn, ui.m_cancel_btn);
     NsFieldLimit(ui.m_username_le, kPppoeTextBytes);
     NsFieldLimit(ui.m_pwd_le, kPppoeTextBytes);
     NsFieldMask(ui.m_pwd_le);

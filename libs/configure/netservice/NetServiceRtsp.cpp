@@ -1,5 +1,7 @@
 #include "NetServiceRtsp.h"
 
+#include "NetServiceFields.h"
+
 #include "MultiLanguage.h"
 
 #include <QCheckBox>
@@ -16,10 +18,7 @@ namespace wdconf {
 
 void Ui_NetServiceRtsp::setupUi(QWidget *NetServiceRtsp)
 {
-    NetServiceRtsp->setObjectName(QStringLiteral("NetServiceRtsp"));
-    NetServiceRtsp->resize(309, 206);
-    widget = new QWidget(NetServiceRtsp);
-    widget->setObjectName(QStringLiteral("widget"));
+    widget = NsFormWidget(NetServiceRtsp, "NetServiceRtsp", 309, 206);
     auto *grid = new QGridLayout;
     m_enable_lb = new QLabel(widget);
     m_enable_lb->setObjectName(QStringLiteral("m_enable_lb"));
@@ -66,10 +65,9 @@ NetServiceRtsp::~NetServiceRtsp() = default;
 void NetServiceRtsp::InitUi()
 {
     setTitle(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.RTSP")));
-    ui.m_enable_lb->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.Enable")));
-    ui.m_port_lb->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.HostPort")));
-    ui.m_save_btn->setText(CMultiLanguage::ConvertString(QStringLiteral("OK")));
-    ui.m_cancel_btn->setText(CMultiLanguage::ConvertString(QStringLiteral("Cancel")));
+    NsFormTexts(
+        {{ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")}, {ui.m_port_lb, QT_TR_NOOP("ConfigNet.HostPort")}});
+    NsFormButtonTexts(ui.m_save_btn, ui.m_cancel_btn);
     ui.m_spinBox_Port->setRange(1, 65535);
 }
 

@@ -1,5 +1,7 @@
 #include "NetServiceUpnp.h"
 
+#include "NetServiceFields.h"
+
 #include "MultiLanguage.h"
 
 #include <QCheckBox>
@@ -15,10 +17,7 @@ namespace wdconf {
 
 void Ui_NetServiceUpnp::setupUi(QWidget *NetServiceUpnp)
 {
-    NetServiceUpnp->setObjectName(QStringLiteral("NetServiceUpnp"));
-    NetServiceUpnp->resize(422, 248);
-    widget = new QWidget(NetServiceUpnp);
-    widget->setObjectName(QStringLiteral("widget"));
+    widget = NsFormWidget(NetServiceUpnp, "NetServiceUpnp", 422, 248);
     auto *outer = new QGridLayout(widget);
     auto *grid = new QGridLayout;
     const struct {
@@ -81,13 +80,12 @@ void NetServiceUpnp::InitUi()
     ui.m_httpport_le->setReadOnly(true);
     ui.m_tcpport_le->setReadOnly(true);
     ui.m_mobileport_le->setReadOnly(true);
-    ui.m_enable_lb->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.Enable")));
-    ui.m_upnptip_lb->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.UPNPTip")));
-    ui.m_httpport_lb->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.HttpPort")));
-    ui.m_tcpport_lb->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.TcpPort")));
-    ui.m_mobileport_lb->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.MobilePort")));
-    ui.m_save_btn->setText(CMultiLanguage::ConvertString(QStringLiteral("OK")));
-    ui.m_cancel_btn->setText(CMultiLanguage::ConvertString(QStringLiteral("Cancel")));
+    NsFormTexts({{ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
+                 {ui.m_upnptip_lb, QT_TR_NOOP("ConfigNet.UPNPTip")},
+                 {ui.m_httpport_lb, QT_TR_NOOP("ConfigNet.HttpPort")},
+                 {ui.m_tcpport_lb, QT_TR_NOOP("ConfigNet.TcpPort")},
+                 {ui.m_mobileport_lb, QT_TR_NOOP("ConfigNet.MobilePort")}});
+    NsFormButtonTexts(ui.m_save_btn, ui.m_cancel_btn);
 }
 
 void NetServiceUpnp::SetCfg(const RQ_NetUPNPConfig &record)

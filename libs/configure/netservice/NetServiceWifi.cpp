@@ -1,5 +1,7 @@
 #include "NetServiceWifi.h"
 
+#include "NetServiceFields.h"
+
 #include "ConfigureWidget.h"
 #include "MultiLanguage.h"
 #include "TipsDlg.h"
@@ -57,32 +59,25 @@ void WifiCopyApText(char *to, const char *from, size_t width)
 
 void Ui_NetServiceWifi::setupUi(QWidget *NetServiceWifi)
 {
-    NetServiceWifi->setObjectName(QStringLiteral("NetServiceWifi"));
-    NetServiceWifi->resize(452, 561);
-    widget = new QWidget(NetServiceWifi);
-    widget->setObjectName(QStringLiteral("widget"));
-    auto make = [&](auto *w, const char *name) {
-        w->setObjectName(QLatin1String(name));
-        return w;
-    };
-    m_ap_list = make(new QTableWidget(widget), "m_ap_list");
-    m_search_btn = make(new QPushButton(QStringLiteral("Search"), widget), "m_search_btn");
-    line = make(new QFrame(widget), "line");
+    widget = NsFormWidget(NetServiceWifi, "NetServiceWifi", 452, 561);
+    m_ap_list = NsFormNamed(new QTableWidget(widget), "m_ap_list");
+    m_search_btn = NsFormNamed(new QPushButton(QStringLiteral("Search"), widget), "m_search_btn");
+    line = NsFormNamed(new QFrame(widget), "line");
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
-    m_enable_lb = make(new QLabel(widget), "m_enable_lb");
-    m_enable_checkbox = make(new QCheckBox(widget), "m_enable_checkbox");
-    m_ssid_lb = make(new QLabel(widget), "m_ssid_lb");
-    m_ssid_le = make(new QLineEdit(widget), "m_ssid_le");
+    m_enable_lb = NsFormNamed(new QLabel(widget), "m_enable_lb");
+    m_enable_checkbox = NsFormNamed(new QCheckBox(widget), "m_enable_checkbox");
+    m_ssid_lb = NsFormNamed(new QLabel(widget), "m_ssid_lb");
+    m_ssid_le = NsFormNamed(new QLineEdit(widget), "m_ssid_le");
     m_ssid_le->setReadOnly(true);
-    m_pwd_lb = make(new QLabel(widget), "m_pwd_lb");
-    m_pwd_le = make(new QLineEdit(widget), "m_pwd_le");
-    m_ip_lb = make(new QLabel(widget), "m_ip_lb");
-    m_ip_le = make(new QLineEdit(widget), "m_ip_le");
-    m_mask_lb = make(new QLabel(widget), "m_mask_lb");
-    m_mask_le = make(new QLineEdit(widget), "m_mask_le");
-    m_gate_lb = make(new QLabel(widget), "m_gate_lb");
-    m_gate_le = make(new QLineEdit(widget), "m_gate_le");
+    m_pwd_lb = NsFormNamed(new QLabel(widget), "m_pwd_lb");
+    m_pwd_le = NsFormNamed(new QLineEdit(widget), "m_pwd_le");
+    m_ip_lb = NsFormNamed(new QLabel(widget), "m_ip_lb");
+    m_ip_le = NsFormNamed(new QLineEdit(widget), "m_ip_le");
+    m_mask_lb = NsFormNamed(new QLabel(widget), "m_mask_lb");
+    m_mask_le = NsFormNamed(new QLineEdit(widget), "m_mask_le");
+    m_gate_lb = NsFormNamed(new QLabel(widget), "m_gate_lb");
+    m_gate_le = NsFormNamed(new QLineEdit(widget), "m_gate_le");
     auto *searchRow = new QHBoxLayout;
     searchRow->addStretch(1);
     searchRow->addWidget(m_search_btn);
@@ -97,12 +92,7 @@ void Ui_NetServiceWifi::setupUi(QWidget *NetServiceWifi)
         grid->addWidget(r.second, row, 1);
         ++row;
     }
-    m_save_btn = make(new QPushButton(QStringLiteral("OK"), widget), "m_save_btn");
-    m_cancel_btn = make(new QPushButton(QStringLiteral("Cancel"), widget), "m_cancel_btn");
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_save_btn);
-    buttons->addWidget(m_cancel_btn);
+    auto *buttons = NsFormButtons(widget, m_save_btn, m_cancel_btn);
     auto *column = new QVBoxLayout(widget);
     column->addWidget(m_ap_list, 1);
     column->addLayout(searchRow);
@@ -136,14 +126,13 @@ void NetServiceWifi::InitUi()
 {
     setTitle(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.Wifi")));
     ui.m_search_btn->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.Search")));
-    ui.m_enable_lb->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.Enable")));
-    ui.m_ssid_lb->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.SSID")));
-    ui.m_pwd_lb->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.Passwd")));
-    ui.m_ip_lb->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.IPaddr")));
-    ui.m_mask_lb->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.NetMask")));
-    ui.m_gate_lb->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.DefaultGateWay")));
-    ui.m_save_btn->setText(CMultiLanguage::ConvertString(QStringLiteral("OK")));
-    ui.m_cancel_btn->setText(CMultiLanguage::ConvertString(QStringLiteral("Cancel")));
+    NsFormTexts({{ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
+                 {ui.m_ssid_lb, QT_TR_NOOP("ConfigNet.SSID")},
+                 {ui.m_pwd_lb, QT_TR_NOOP("ConfigNet.Passwd")},
+                 {ui.m_ip_lb, QT_TR_NOOP("ConfigNet.IPaddr")},
+                 {ui.m_mask_lb, QT_TR_NOOP("ConfigNet.NetMask")},
+                 {ui.m_gate_lb, QT_TR_NOOP("ConfigNet.DefaultGateWay")}});
+    NsFormButtonTexts(ui.m_save_btn, ui.m_cancel_btn);
     NsFieldMask(ui.m_pwd_le);
     NsFieldLimit(ui.m_ssid_le, kNsWifiSsidText);
     NsFieldLimit(ui.m_pwd_le, kNsWifiPasswordText);

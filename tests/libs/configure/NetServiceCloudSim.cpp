@@ -4,8 +4,8 @@
 #include "NetServiceDNCloud.h"
 #include "NetServiceLTCloud.h"
 #include "NetServiceMobile.h"
-#include "NetServiceSimFixture.h"
 #include "NetServiceXMWst.h"
+#include "NsDeviceFixture.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -24,7 +24,7 @@ using namespace nssim;
 
 RQ_NetMoblieConfig CloudMobileSeed(uint32_t second, int32_t first, uint8_t enable)
 {
-    auto record = Pattern<RQ_NetMoblieConfig>(4);
+    auto record = NsDevicePattern<RQ_NetMoblieConfig>(4);
     record.enable = enable;
     record.hostPort2 = second;
     record.hostPort1 = first;
@@ -68,7 +68,7 @@ const char kCloudFullId[] = "ABCDEFGHIJKLMNOPQRSTUVWX";
 template <typename Record>
 Record CloudSeed(unsigned char seed, const char *server, int32_t port)
 {
-    auto record = Pattern<Record>(seed);
+    auto record = NsDevicePattern<Record>(seed);
     record.enable = 1;
     std::memcpy(record.deviceId, kCloudFullId, sizeof record.deviceId);
     if constexpr (std::is_same<Record, RQ_NetXMWSTConfig>::value)

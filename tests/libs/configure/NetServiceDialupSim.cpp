@@ -3,7 +3,7 @@
 // every byte the dialogs do not show unchanged.
 #include "NetService3G.h"
 #include "NetServicePPPOE.h"
-#include "NetServiceSimFixture.h"
+#include "NsDeviceFixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,7 +18,7 @@ using namespace nssim;
 
 RQ_NetPPPoEConfig DialupPppoeSeed()
 {
-    auto record = Pattern<RQ_NetPPPoEConfig>(5);
+    auto record = NsDevicePattern<RQ_NetPPPoEConfig>(5);
     record.enable = 1;
     PutText(record.userName, sizeof record.userName, "dialer");
     PutText(record.password, sizeof record.password, "pp-secret-1");
@@ -28,7 +28,7 @@ RQ_NetPPPoEConfig DialupPppoeSeed()
 
 RQ_Net3GConfig Dialup3gSeed()
 {
-    auto record = Pattern<RQ_Net3GConfig>(9);
+    auto record = NsDevicePattern<RQ_Net3GConfig>(9);
     record.enable = 1;
     record.netType = 2;
     PutText(record.apName, sizeof record.apName, "internet.example");

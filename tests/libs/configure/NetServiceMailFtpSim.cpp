@@ -3,7 +3,7 @@
 // the dialogs do not show unchanged.
 #include "NetServiceEmail.h"
 #include "NetServiceFtp.h"
-#include "NetServiceSimFixture.h"
+#include "NsDeviceFixture.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -18,7 +18,7 @@ using namespace nssim;
 
 RQ_FtpServerConfig MailFtpSeed()
 {
-    auto record = Pattern<RQ_FtpServerConfig>(3);
+    auto record = NsDevicePattern<RQ_FtpServerConfig>(3);
     record.enable = 1;
     PutText(record.serverName, sizeof record.serverName, "ftp.example");
     record.port = 2121;
@@ -41,7 +41,7 @@ std::function<void(QDialog &)> MailFtpFileLength(const char *text)
 
 RQ_NetEmailConfig MailSeed(std::initializer_list<const char *> receivers)
 {
-    auto record = Pattern<RQ_NetEmailConfig>(7);
+    auto record = NsDevicePattern<RQ_NetEmailConfig>(7);
     record.enable = 1;
     PutText(record.serverName, sizeof record.serverName, "smtp.example");
     record.port = 25;

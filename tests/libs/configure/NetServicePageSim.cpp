@@ -1,68 +1,25 @@
 // The network services page against the simulator through the real plug-in:
 // the list follows the device's ability block, swapped at run time, and only
 // a change the operator accepts is ever written.
-#include "ConfigureWidget.h"
-#include "ModalSeam.h"
-#include "NetService.h"
 #include "NetServiceIPFilter.h"
 #include "NetServiceRtsp.h"
 #include "NsAbilityCases.h"
-#include "TipsDlg.h"
-#include "TitleDialog.h"
+#include "NsDeviceFixture.h"
 
-#include "KqDevice.h"
-
-#include <QDir>
 #include <QFile>
-#include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include <cstring>
 #include <functional>
-#include <memory>
+#include <map>
 #include <string>
 
 namespace wdconf {
 
 namespace {
-
-int64_t g_pageSimLogin = 0;
-
-int PageSimGet(long code, int channel, void *input, void *output, unsigned long, unsigned long)
-{
-    return KQRv_GetDevConfig(g_pageSimLogin, code, channel, input, output, 0, 0, false) ? 0 : -1;
-}
-
-int PageSimSet(long code, int channel, void *record, unsigned long, unsigned long length)
-{
-    return KQRv_SetDevConfig(g_pageSimLogin, code, channel, record, length, false) ? 0 : -1;
-}
-
-// Message boxes are recorded; a service dialog gets the script, then ends
-// as the dialog left itself.
-struct PageSimModal : IConfModalRunner {
-    QStringList messages;
-    std::function<void(QDialog &)> script;
-    PageSimModal() { SetConfModalRunner(this); }
-    ~PageSimModal() override { SetConfModalRunner(nullptr); }
-    int Exec(QDialog &dialog) override
-    {
-        if (auto *box = qobject_cast<TipsDlg *>(&dialog)) {
-            messages << box->TextLabel()->text();
-            return 1;
-        }
-        dialog.setResult(-1);
-        dialog.show();
-        if (script)
-            script(dialog);
-        return dialog.isVisible() ? -1 : dialog.result();
-    }
-};
 
 // The device's 252-byte ability block; the page's table is its bytes 60 to
 // 187, one 32-bit entry per service index. The bytes around it are set so
@@ -79,22 +36,15 @@ QByteArray AbilityBlock(const std::map<int, int32_t> &entries)
     return block;
 }
 
-class NetServicePageSim : public kqtest::KqDeviceTest {
+// No second login: the tests seed through the page's own, and the page is
+// read only when a test asks.
+class NetServicePageSim : public NsDeviceFixture {
 protected:
     void SetUp() override
     {
-        Start({}, {"--control", "stdin"});
-        g_pageSimLogin = login;
-        ConfigureWidget::SetCallbackFunc(reinterpret_cast<void *>(&PageSimGet),
-                                         reinterpret_cast<void *>(&PageSimSet), 1);
+        StartSim();
         ASSERT_TRUE(files.isValid());
         page = std::make_unique<NetService>(&parent, 48);
-    }
-    void TearDown() override
-    {
-        page.reset();
-        ConfigureWidget::SetCallbackFunc(nullptr, nullptr, 0);
-        KqDeviceTest::TearDown();
     }
     // From now on the simulator answers the ability read with this table.
     void Offer(const std::map<int, int32_t> &entries)
@@ -118,9 +68,6 @@ protected:
 
     QTemporaryDir files;
     int written = 0;
-    QWidget parent;
-    PageSimModal modal;
-    std::unique_ptr<NetService> page;
 };
 
 } // namespace

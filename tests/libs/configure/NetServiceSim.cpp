@@ -1,96 +1,40 @@
 // The network services page against the simulator through the real plug-in:
 // records seeded and read back through a second login, each dialog edited,
 // one Save, and every byte the dialogs do not show unchanged at the device.
-#include "ConfigureWidget.h"
-#include "ModalSeam.h"
-#include "NetService.h"
 #include "NetServiceIPFilter.h"
 #include "NetServiceNtp.h"
 #include "NetServiceRtsp.h"
 #include "NetServiceUpnp.h"
-#include "TipsDlg.h"
-
-#include "KqDevice.h"
+#include "NsDeviceFixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
-#include <gtest/gtest.h>
 
 #include <cstring>
-#include <functional>
-#include <memory>
 #include <string>
 
 namespace wdconf {
 
 namespace {
 
-int64_t g_servicesLogin = 0;
-
-int ServicesGet(long code, int channel, void *input, void *output, unsigned long, unsigned long)
-{
-    return KQRv_GetDevConfig(g_servicesLogin, code, channel, input, output, 0, 0, false) ? 0 : -1;
-}
-
-int ServicesSet(long code, int channel, void *record, unsigned long, unsigned long length)
-{
-    return KQRv_SetDevConfig(g_servicesLogin, code, channel, record, length, false) ? 0 : -1;
-}
-
-struct ServicesModal : IConfModalRunner {
-    QStringList messages;
-    std::function<void(QDialog &)> script;
-    int dialogs = 0;
-    ServicesModal() { SetConfModalRunner(this); }
-    ~ServicesModal() override { SetConfModalRunner(nullptr); }
-    int Exec(QDialog &dialog) override
-    {
-        if (auto *box = qobject_cast<TipsDlg *>(&dialog)) {
-            messages << box->TextLabel()->text();
-            return 1;
-        }
-        ++dialogs;
-        dialog.setResult(-1);
-        dialog.show();
-        if (script)
-            script(dialog);
-        return dialog.isVisible() ? -1 : dialog.result();
-    }
-};
-
-template <typename Record>
-Record ServicesPattern(unsigned char seed)
-{
-    Record record;
-    auto *bytes = reinterpret_cast<unsigned char *>(&record);
-    for (size_t i = 0; i < sizeof record; ++i)
-        bytes[i] = static_cast<unsigned char>(seed + i * 13);
-    return record;
-}
-
-class NetServiceSim : public kqtest::KqDeviceTest {
+class NetServiceSim : public NsDeviceFixture {
 protected:
     void SetUp() override
     {
-        Start({}, {"--control", "stdin"});
-        g_servicesLogin = login;
-        ConfigureWidget::SetCallbackFunc(reinterpret_cast<void *>(&ServicesGet),
-                                         reinterpret_cast<void *>(&ServicesSet), 1);
-        check = KQRv_LoginDevice("127.0.0.1", sim.Port("dvr1"), "admin", "123456", &checkInfo, 0);
-        ASSERT_NE(check, 0);
+        StartPage();
+        if (HasFatalFailure())
+            return;
 
-        rtsp = ServicesPattern<RQ_NetRTSPConfig>(1);
+        rtsp = NsDevicePattern<RQ_NetRTSPConfig>(1, 13);
         rtsp.enable = 1;
         rtsp.port = 554;
-        upnp = ServicesPattern<RQ_NetUPNPConfig>(2);
+        upnp = NsDevicePattern<RQ_NetUPNPConfig>(2, 13);
         upnp.enable = 0;
         upnp.state = 1;
-        ntp = ServicesPattern<RQ_NetNTPConfig>(3);
+        ntp = NsDevicePattern<RQ_NetNTPConfig>(3, 13);
         ntp.enable = 1;
         std::memset(ntp.serverName, 0, sizeof ntp.serverName);
         std::strcpy(ntp.serverName, "pool.example");
@@ -102,43 +46,13 @@ protected:
         filter.reserved[0] = 0x42;
         filter.bannedIp[2] = {{10, 1, 2, 3}};
         filter.trustIp[5] = {{172, 16, 0, 1}};
-        ASSERT_TRUE(Seed(124, &rtsp));
-        ASSERT_TRUE(Seed(116, &upnp));
-        ASSERT_TRUE(Seed(121, &ntp));
-        ASSERT_TRUE(Seed(111, &filter));
-
-        page = std::make_unique<NetService>(&parent, 48);
-        page->slot_GetDevConfig();
-        ASSERT_EQ(page->LastResult(), 0);
-    }
-    void TearDown() override
-    {
-        page.reset();
-        ConfigureWidget::SetCallbackFunc(nullptr, nullptr, 0);
-        KQRv_Logout(check);
-        KqDeviceTest::TearDown();
-    }
-    bool Seed(long code, void *record) { return KQRv_SetDevConfig(check, code, -1, record, 0, false); }
-    template <typename Record>
-    Record ReadBack(long code)
-    {
-        Record record;
-        std::memset(&record, 0, sizeof record);
-        EXPECT_TRUE(KQRv_GetDevConfig(check, code, -1, nullptr, &record, 0, 0, false));
-        return record;
-    }
-    void Open(const char *key, std::function<void(QDialog &)> script)
-    {
-        const auto found = page->Form().m_service_list->findItems(QLatin1String(key), Qt::MatchExactly);
-        ASSERT_FALSE(found.isEmpty()) << key;
-        modal.script = std::move(script);
-        page->slot_item_dbclicked(found.first());
-    }
-    void Control(const std::string &line)
-    {
-        const int before = kqtest::CountTrace(sim, "COMMAND", " taken");
-        ASSERT_TRUE(sim.Command("dvr1 " + line));
-        ASSERT_TRUE(sim.WaitForTrace(" taken", before + 1)) << line;
+        Seed(124, rtsp);
+        Seed(116, upnp);
+        Seed(121, ntp);
+        Seed(111, filter);
+        if (HasFatalFailure())
+            return;
+        OpenPage();
     }
     // Writes of configuration records of one size the simulator received
     // (the frame's length is the record behind a 12-byte preamble).
@@ -152,11 +66,6 @@ protected:
         return n;
     }
 
-    int64_t check = 0;
-    _Out_DevInfo checkInfo{};
-    QWidget parent;
-    ServicesModal modal;
-    std::unique_ptr<NetService> page;
     RQ_NetRTSPConfig rtsp;
     RQ_NetUPNPConfig upnp;
     RQ_NetNTPConfig ntp;

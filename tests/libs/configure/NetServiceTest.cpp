@@ -9,6 +9,7 @@
 #include "NetServiceRtsp.h"
 #include "NetServiceUpnp.h"
 #include "NsAbilityCases.h"
+#include "NsScriptModal.h"
 #include "TipsDlg.h"
 
 #include <QCheckBox>
@@ -82,28 +83,6 @@ struct NsScriptedHost {
     }
 };
 
-// Message boxes recorded; dialogs get the script.
-struct NsModalScript : IConfModalRunner {
-    QStringList messages;
-    std::function<void(QDialog &)> script;
-    int dialogs = 0;
-    NsModalScript() { SetConfModalRunner(this); }
-    ~NsModalScript() override { SetConfModalRunner(nullptr); }
-    int Exec(QDialog &dialog) override
-    {
-        if (auto *box = qobject_cast<TipsDlg *>(&dialog)) {
-            messages << box->TextLabel()->text();
-            return 1;
-        }
-        ++dialogs;
-        dialog.setResult(-1);
-        dialog.show();
-        if (script)
-            script(dialog);
-        return dialog.isVisible() ? -1 : dialog.result();
-    }
-};
-
 QByteArray NsPattern(int size, unsigned char seed)
 {
     QByteArray bytes(size, '\0');
@@ -114,7 +93,7 @@ QByteArray NsPattern(int size, unsigned char seed)
 
 struct NsPageFixture : ::testing::Test {
     NsScriptedHost host;
-    NsModalScript modal;
+    NsScriptModal modal;
     QWidget parent;
     std::unique_ptr<NetService> page;
 
@@ -392,7 +371,7 @@ void IpAdd(NetServiceIPFilter &dialog, const QString &text)
 
 TEST(NetServiceDialogs, IpFilterAddsRefusesAndDeletesByCheckBox)
 {
-    NsModalScript modal;
+    NsScriptModal modal;
     QWidget parent;
     RQ_NetIPFilterCfg record;
     std::memset(&record, 0, sizeof record);

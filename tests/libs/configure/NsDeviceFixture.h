@@ -1,25 +1,34 @@
 #pragma once
 
 // The network services page against the simulator through the real plug-in,
-// for the services' tests: records seeded and read back through a second
-// login, dialogs driven by a script, messages recorded.
+// for the page's and the services' tests: the page's callbacks on one login,
+// records seeded and read back through a second login, dialogs driven by a
+// script, messages and log lines recorded. Namespace nssim adds records as
+// byte strings and tables of cases that each end with the record at the
+// simulator.
 #include "ConfigureWidget.h"
-#include "ModalSeam.h"
 #include "NetService.h"
-#include "TipsDlg.h"
+#include "NsScriptModal.h"
+#include "TitleDialog.h"
 
 #include "KqDevice.h"
 
-#include <QLabel>
-#include <QMutex>
+#include <QByteArray>
+#include <QDialog>
+#include <QFile>
 #include <QListWidget>
+#include <QMutex>
+#include <QStringList>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace wdconf {
@@ -36,37 +45,15 @@ inline int NsDeviceSet(long code, int channel, void *record, unsigned long, unsi
     return KQRv_SetDevConfig(g_nsDeviceLogin, code, channel, record, length, false) ? 0 : -1;
 }
 
-// Message boxes are recorded and answered; a service dialog gets the script
-// and ends as the script left it (still open counts as neither result).
-struct NsDeviceModal : IConfModalRunner {
-    QStringList messages;
-    std::function<void(QDialog &)> script;
-    int dialogs = 0;
-    NsDeviceModal() { SetConfModalRunner(this); }
-    ~NsDeviceModal() override { SetConfModalRunner(nullptr); }
-    int Exec(QDialog &dialog) override
-    {
-        if (auto *box = qobject_cast<TipsDlg *>(&dialog)) {
-            messages << box->TextLabel()->text();
-            return 1;
-        }
-        ++dialogs;
-        dialog.setResult(-1);
-        dialog.show();
-        if (script)
-            script(dialog);
-        return dialog.isVisible() ? -1 : dialog.result();
-    }
-};
-
-// Bytes that differ from a seed in every position a dialog might touch.
+// Bytes that differ from a seed in every position a dialog might touch, so a
+// byte changed by mistake shows.
 template <typename Record>
-Record NsDevicePattern(unsigned char seed)
+Record NsDevicePattern(unsigned char seed, unsigned step = 11)
 {
     Record record;
     auto *bytes = reinterpret_cast<unsigned char *>(&record);
     for (size_t i = 0; i < sizeof record; ++i)
-        bytes[i] = static_cast<unsigned char>(seed + i * 11);
+        bytes[i] = static_cast<unsigned char>(seed + i * step);
     return record;
 }
 
@@ -98,6 +85,11 @@ public:
         QMutexLocker lock(&Mutex());
         return Store();
     }
+    static void Clear()
+    {
+        QMutexLocker lock(&Mutex());
+        Store().clear();
+    }
 
 private:
     static QMutex &Mutex()
@@ -120,13 +112,19 @@ private:
 
 class NsDeviceFixture : public kqtest::KqDeviceTest {
 protected:
-    // Starts the simulator with these device options and opens the page.
-    void StartPage(std::vector<std::string> deviceArgs = {})
+    // Starts the simulator with these device options and gives the page's
+    // callbacks its login.
+    void StartSim(std::vector<std::string> deviceArgs = {})
     {
         Start(std::move(deviceArgs), {"--control", "stdin"});
         g_nsDeviceLogin = login;
         ConfigureWidget::SetCallbackFunc(reinterpret_cast<void *>(&NsDeviceGet),
                                          reinterpret_cast<void *>(&NsDeviceSet), 1);
+    }
+    // As StartSim, plus the second login that seeds and reads back.
+    void StartPage(std::vector<std::string> deviceArgs = {})
+    {
+        StartSim(std::move(deviceArgs));
         check = KQRv_LoginDevice("127.0.0.1", sim.Port("dvr1"), "admin", "123456", &checkInfo, 0);
         ASSERT_NE(check, 0);
     }
@@ -150,6 +148,11 @@ protected:
         Record copy = record;
         ASSERT_TRUE(KQRv_SetDevConfig(check, code, -1, &copy, 0, false)) << code;
     }
+    bool Seed(long code, const QByteArray &record)
+    {
+        QByteArray copy = record;
+        return KQRv_SetDevConfig(check, code, -1, copy.data(), 0, false);
+    }
     template <typename Record>
     Record ReadBack(long code)
     {
@@ -158,12 +161,34 @@ protected:
         EXPECT_TRUE(KQRv_GetDevConfig(check, code, -1, nullptr, &record, 0, 0, false)) << code;
         return record;
     }
+    QByteArray ReadBack(long code, int size)
+    {
+        QByteArray record(size, '\0');
+        EXPECT_TRUE(KQRv_GetDevConfig(check, code, -1, nullptr, record.data(), 0, 0, false)) << code;
+        return record;
+    }
+    // The page's entry of this ability index, null when not listed.
+    QListWidgetItem *Entry(int index)
+    {
+        QListWidget *list = page->Form().m_service_list;
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->type() == index)
+                return list->item(i);
+        return nullptr;
+    }
     void Open(const char *key, std::function<void(QDialog &)> script)
     {
         const auto found = page->Form().m_service_list->findItems(QLatin1String(key), Qt::MatchExactly);
         ASSERT_FALSE(found.isEmpty()) << key;
         modal.script = std::move(script);
         page->slot_item_dbclicked(found.first());
+    }
+    void Open(int index, std::function<void(QDialog &)> script)
+    {
+        QListWidgetItem *item = Entry(index);
+        ASSERT_NE(item, nullptr) << index;
+        modal.script = std::move(script);
+        page->slot_item_dbclicked(item);
     }
     void Control(const std::string &line)
     {
@@ -195,8 +220,129 @@ protected:
     int64_t check = 0;
     _Out_DevInfo checkInfo{};
     QWidget parent;
-    NsDeviceModal modal;
+    NsScriptModal modal;
     std::unique_ptr<NetService> page;
 };
 
+namespace nssim {
+
+template <typename Record>
+QByteArray Bytes(const Record &record)
+{
+    return QByteArray(reinterpret_cast<const char *>(&record), sizeof record);
+}
+
+template <typename Record>
+Record FromBytes(const QByteArray &bytes)
+{
+    Record record;
+    std::memset(&record, 0, sizeof record);
+    std::memcpy(&record, bytes.constData(), std::min(sizeof record, static_cast<size_t>(bytes.size())));
+    return record;
+}
+
+inline void PutText(char *field, size_t width, const char *text)
+{
+    std::memset(field, 0, width);
+    std::memcpy(field, text, std::min(width, std::strlen(text)));
+}
+
+// One operator run on one service: the record seeded, the dialog's script,
+// the record expected at the simulator after Save.
+struct Case {
+    const char *name;
+    int index; // ability index of the page's entry
+    long code;
+    QByteArray seed;
+    std::function<void(QDialog &)> script;
+    QByteArray expected; // equal to seed: nothing may be written
+};
+
+class ServiceSim : public NsDeviceFixture {
+protected:
+    // The ability table of code 48: entries 0 to 14 and 19 offered, entry 27
+    // and 28 as given.
+    void StartWith(int32_t entry27, int32_t entry28)
+    {
+        QByteArray ability(252, '\0');
+        for (int index = 0; index < 32; ++index) {
+            int32_t value = (index <= 14 || index == 19) ? 1 : 0;
+            if (index == 27)
+                value = entry27;
+            if (index == 28)
+                value = entry28;
+            std::memcpy(ability.data() + 60 + 4 * index, &value, 4);
+        }
+        ASSERT_TRUE(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("services.ability"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(ability) == ability.size());
+        file.close();
+        StartPage({"--ability", "0:" + path.toStdString()});
+        if (HasFatalFailure())
+            return;
+        NsLogCapture::Clear();
+        OpenPage();
+    }
+    // Seeds, opens, runs the script, saves; the record at the simulator and
+    // the page's mark as the case expects them.
+    void Run(const Case &c, const char *savedMessage = "Error.SaveSuccess")
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Seed(c.code, c.seed));
+        page->slot_refresh(); // a reload clears earlier marks
+        Open(c.index, c.script);
+        const bool marked = c.expected != c.seed;
+        EXPECT_EQ(page->Changed(c.index), marked);
+        modal.messages.clear();
+        page->Form().m_btnSave->click();
+        EXPECT_EQ(
+            modal.messages,
+            QStringList{marked ? QString::fromLatin1(savedMessage) : QStringLiteral("Error.SaveSuccess")});
+        const QByteArray got = ReadBack(c.code, c.seed.size());
+        for (int i = 0; i < got.size(); ++i)
+            if (got[i] != c.expected[i]) {
+                ADD_FAILURE() << "byte " << i << " is " << int(static_cast<unsigned char>(got[i])) << ", not "
+                              << int(static_cast<unsigned char>(c.expected[i]));
+                break;
+            }
+    }
+    // No log line and no trace line carries any of the texts.
+    void ExpectNowhere(const QStringList &secrets)
+    {
+        QStringList lines = NsLogCapture::Lines();
+        for (const std::string &line : sim.TraceLines())
+            lines << QString::fromStdString(line);
+        lines << modal.messages;
+        for (const QString &secret : secrets)
+            for (const QString &line : lines)
+                EXPECT_FALSE(line.contains(secret)) << secret.toStdString() << " in " << line.toStdString();
+    }
+
+    QTemporaryDir dir;
+};
+
+// The ordinary ways out that keep the record: Cancel, the close button and
+// an unchanged OK of a clean record.
+template <typename Dialog>
+std::function<void(QDialog &)> Cancelled()
+{
+    return [](QDialog &d) {
+        auto &dialog = static_cast<Dialog &>(d);
+        dialog.ui.m_cancel_btn->click();
+    };
+}
+
+inline std::function<void(QDialog &)> ClosedByTitleBar()
+{
+    return [](QDialog &d) { static_cast<CTitleDialog &>(d).slot_Closewindow(); };
+}
+
+template <typename Dialog>
+std::function<void(QDialog &)> UnchangedOk()
+{
+    return [](QDialog &d) { static_cast<Dialog &>(d).ui.m_save_btn->click(); };
+}
+
+} // namespace nssim
 } // namespace wdconf
