@@ -817,8 +817,10 @@ TEST_F(PlaybackPageWindow, SnapshotsAndClipsLandUnderTheirNames)
         EXPECT_TRUE(Bar<QToolButton>("m_saveBtn")->isChecked()) << "the clip button shows the clip";
         ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(clip); })) << "no clip at " << clip.toStdString();
         // A stream's clip holds data once its writes reach the file.
+        // A couple of seconds of the stream (the disk's recordings take about
+        // 25 KB a second), so that a slow machine's clip holds pictures too.
         if (c.stream) {
-            EXPECT_TRUE(WaitFor([&] { return QFileInfo(clip).size() > 0; }, 60000)) << "the clip stays empty";
+            EXPECT_TRUE(WaitFor([&] { return QFileInfo(clip).size() > 64 * 1024; }, 60000)) << "the clip stays empty";
         }
         QTest::mouseClick(Bar<QToolButton>("m_saveBtn"), Qt::LeftButton);
         EXPECT_FALSE(Bar<QToolButton>("m_saveBtn")->isChecked());
