@@ -605,6 +605,9 @@ int CPlayer::GetAVData(CLoopControl &control, std::uint64_t run)
         Sleep(control, run, kNothingReadWait);
         if (m_paused || m_stepping || m_source->Kind() != CDataManager::kFile)
             return 0;
+        // A clip stopped while its last frame was being written ends inside
+        // that frame: the parser would hold it back for bytes never coming.
+        m_graph->parseEnd();
         // A file has ended once its last picture has been shown: the host's
         // display callback for it has returned.
         if (m_graph->PicturesPending())
