@@ -605,13 +605,19 @@ int CPlayer::GetAVData(CLoopControl &control, std::uint64_t run)
         Sleep(control, run, kNothingReadWait);
         if (m_paused || m_stepping || m_source->Kind() != CDataManager::kFile)
             return 0;
-        // A clip stopped while its last frame was being written ends inside
-        // that frame: the parser would hold it back for bytes never coming.
-        m_graph->parseEnd();
         // A file has ended once its last picture has been shown: the host's
         // display callback for it has returned.
         if (m_graph->PicturesPending())
             return 0;
+        // A clip stopped while its last frame was being written ends inside
+        // that frame, which the parser holds back for bytes that never come.
+        // Taken only on the way to the end, so that a file still being
+        // written keeps its frames whole.
+        if (!m_endReported) {
+            m_graph->parseEnd();
+            if (m_graph->PicturesPending())
+                return 0;
+        }
         if (!m_endReported.exchange(true) && Enabled(m_port, PLAY_SDK_CB_FILE_END))
             ReportFileEnd();
         return 0;
