@@ -88,9 +88,10 @@ CFrameSieve::Step CFrameSieve::TryFramingA(const uint8_t *p, size_t avail, size_
     size_t length = h.length;
     if (avail < h.length) {
         if (!m_inputEnded) return Step::Wait;
-        // The input ends inside this frame: a picture keeps what came of it.
+        // The input ends inside this frame: a picture keeps what came of it,
+        // when anything came.
         *consumed = avail;
-        if (!video || avail < kHeaderASize + h.extensionLength) return Step::Skip;
+        if (!video || avail <= kHeaderASize + h.extensionLength) return Step::Skip;
         length = avail;
     }
     *consumed = length;
@@ -137,7 +138,7 @@ CFrameSieve::Step CFrameSieve::TryFramingB(const uint8_t *p, size_t avail, size_
         if (!m_inputEnded) return Step::Wait;
         // The input ends inside this frame: a picture keeps what came of it.
         total = avail;
-        if (h.code == kCodeMotion || h.code == kCodeAudio) {
+        if (h.code == kCodeMotion || h.code == kCodeAudio || avail == headerSize) {
             *consumed = total;
             return Step::Skip;
         }

@@ -169,6 +169,7 @@ TEST_P(ChunkSieveStream, AtTheEndACutPictureComesWithWhatArrived) {
     } cuts[] = {
         {picture, whole[picture + 1].headerOffset - 1, whole[picture].payload.size() - 1},
         {picture, whole[picture + 1].headerOffset - whole[picture].payload.size() + 1, 1},
+        {picture, whole[picture + 1].headerOffset - whole[picture].payload.size(), 0},
         {picture, whole[picture].headerOffset + 3, 0},
         {sound, whole[sound + 1].headerOffset - 1, 0},
     };

@@ -101,7 +101,8 @@ H264_FRAME_INFO *CHUNK_SIEVE_GetNextFrame(void *handle);
  * CHUNK_SIEVE_GetNextFrame for when no more input will come (the end of a
  * file): the whole frames first, then a video frame the end cut short, with
  * nLength the payload bytes that arrived and nComplete 0; bytes that make no
- * frame (a cut header, cut audio or motion data) are dropped. Null once
+ * frame (a cut header, a header without payload, cut audio or motion data)
+ * are dropped. Null once
  * nothing is left. The record stays valid as for CHUNK_SIEVE_GetNextFrame.
  */
 H264_FRAME_INFO *CHUNK_SIEVE_GetNextFrameAtEnd(void *handle);
