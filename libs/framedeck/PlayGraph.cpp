@@ -385,9 +385,22 @@ int CPlayGraph::parseData(const unsigned char *data, int length)
         CHUNK_SIEVE_Reset(m_parser, 1, 0);
         CHUNK_SIEVE_InputData(m_parser, data, static_cast<unsigned>(length));
     }
+    TakeFrames(false);
+    return 0;
+}
+
+void CPlayGraph::parseEnd()
+{
+    if (m_parser)
+        TakeFrames(true);
+}
+
+void CPlayGraph::TakeFrames(bool atEnd)
+{
     const long port = m_port;
     while (m_running) {
-        const H264_FRAME_INFO *f = CHUNK_SIEVE_GetNextFrame(m_parser);
+        const H264_FRAME_INFO *f =
+            atEnd ? CHUNK_SIEVE_GetNextFrameAtEnd(m_parser) : CHUNK_SIEVE_GetNextFrame(m_parser);
         if (!f)
             break;
         m_streamType = CHUNK_SIEVE_GetStreamType(m_parser);
@@ -413,7 +426,8 @@ int CPlayGraph::parseData(const unsigned char *data, int length)
             m_haveKey = false;
             continue;
         }
-        if (m_streamType == CHUNK_SIEVE_STREAM_ZADO)
+        // A frame the end of the data cut short cannot match its tag.
+        if (m_streamType == CHUNK_SIEVE_STREAM_ZADO && f->nComplete)
             CheckIntegrity(*f);
         if (f->nEncodeType != m_encodeType) {
             const int type = f->nEncodeType;
@@ -446,7 +460,6 @@ int CPlayGraph::parseData(const unsigned char *data, int length)
         if (m_decodingStarted || port == kTalkPort)
             decode(*f);
     }
-    return 0;
 }
 
 bool CPlayGraph::VideoFrameBytes(std::int64_t frame, std::int64_t *bytes)

@@ -105,6 +105,9 @@ public:
 
     // Parses a block of source data and decodes the whole frames in it.
     int parseData(const unsigned char *data, int length);
+    // The data has ended (a file's end): decodes what the parser still holds,
+    // a last picture cut short by the end included.
+    void parseEnd();
     // Video frames parsed from the first key frame on, and the payload bytes
     // of every frame parsed, since construction.
     std::int64_t VideoFramesParsed() const { return m_videoFramesParsed.load(); }
@@ -158,6 +161,8 @@ private:
     void Demux(const H264_FRAME_INFO &frame);
     void CheckIntegrity(const H264_FRAME_INFO &frame);
     void OnKeyFrame(const H264_FRAME_INFO &frame);
+    // Takes the parser's frames out and decodes them; atEnd: no more data comes.
+    void TakeFrames(bool atEnd);
     void decode(const H264_FRAME_INFO &frame);
     void DecodeVideo(const H264_FRAME_INFO &frame);
     void DecodeAudio(const H264_FRAME_INFO &frame);

@@ -609,6 +609,15 @@ int CPlayer::GetAVData(CLoopControl &control, std::uint64_t run)
         // display callback for it has returned.
         if (m_graph->PicturesPending())
             return 0;
+        // A clip stopped while its last frame was being written ends inside
+        // that frame, which the parser holds back for bytes that never come.
+        // Taken only on the way to the end, so that a file still being
+        // written keeps its frames whole.
+        if (!m_endReported) {
+            m_graph->parseEnd();
+            if (m_graph->PicturesPending())
+                return 0;
+        }
         if (!m_endReported.exchange(true) && Enabled(m_port, PLAY_SDK_CB_FILE_END))
             ReportFileEnd();
         return 0;

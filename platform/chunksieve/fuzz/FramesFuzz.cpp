@@ -52,6 +52,16 @@ std::vector<uint8_t> BuildStream(const uint8_t *data, size_t size) {
     return out;
 }
 
+// Checks a returned record and reads every byte of its payload, so the
+// sanitizer catches an out-of-buffer record.
+void TouchFrame(const H264_FRAME_INFO *f, bool cutAllowed) {
+    if (!f->pHeader || !f->pPayload || f->nLength < 0 || f->pPayload < f->pHeader || (!cutAllowed && !f->nComplete))
+        abort();
+    volatile uint8_t sum = 0;
+    for (int64_t i = 0; i < f->nLength; ++i) sum = uint8_t(sum + f->pPayload[i]);
+    (void)sum;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -70,16 +80,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         CHUNK_SIEVE_InputData(sieve, data + pos, unsigned(n));
         pos += n;
         piece = piece * 7 % 251 + 1;
-        while (H264_FRAME_INFO *f = CHUNK_SIEVE_GetNextFrame(sieve)) {
-            if (!f->pHeader || !f->pPayload || f->nLength < 0 || f->pPayload < f->pHeader || !f->nComplete)
-                abort();
-            // Touch every byte so the sanitizer catches an out-of-buffer record.
-            volatile uint8_t sum = 0;
-            for (int64_t i = 0; i < f->nLength; ++i) sum = uint8_t(sum + f->pPayload[i]);
-            (void)sum;
-        }
+        while (H264_FRAME_INFO *f = CHUNK_SIEVE_GetNextFrame(sieve)) TouchFrame(f, false);
         if (pos == size / 2) CHUNK_SIEVE_Reset(sieve, data[pos - 1] & 1, 0);
     }
+    // The end of the input: what is held back comes out, a cut picture included.
+    while (H264_FRAME_INFO *f = CHUNK_SIEVE_GetNextFrameAtEnd(sieve)) TouchFrame(f, true);
     CHUNK_SIEVE_GetStreamType(sieve);
     CHUNK_SIEVE_Destroy(sieve);
     return 0;

@@ -41,6 +41,15 @@ WD_EXPORT H264_FRAME_INFO *CHUNK_SIEVE_GetNextFrame(void *handle) {
     }
 }
 
+WD_EXPORT H264_FRAME_INFO *CHUNK_SIEVE_GetNextFrameAtEnd(void *handle) {
+    if (!handle) return nullptr;
+    try {
+        return static_cast<CFrameSieve *>(handle)->NextAtEnd();
+    } catch (...) {  // out of memory while reading a parameter set
+        return nullptr;
+    }
+}
+
 WD_EXPORT int CHUNK_SIEVE_GetStreamType(void *handle) {
     return handle ? static_cast<CFrameSieve *>(handle)->StreamType() : CHUNK_SIEVE_STREAM_NONE;
 }

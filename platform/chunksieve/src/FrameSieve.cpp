@@ -25,6 +25,18 @@ bool CFrameSieve::Input(const uint8_t *data, size_t length) {
     return true;
 }
 
+H264_FRAME_INFO *CFrameSieve::NextAtEnd() {
+    m_inputEnded = true;
+    H264_FRAME_INFO *frame = Next();
+    m_inputEnded = false;
+    if (!frame) {
+        // What is left can never make a frame.
+        m_buffer.clear();
+        m_begin = 0;
+    }
+    return frame;
+}
+
 void CFrameSieve::Reset(bool keepState) {
     m_buffer.clear();
     m_begin = 0;
@@ -72,17 +84,24 @@ CFrameSieve::Step CFrameSieve::TryFramingA(const uint8_t *p, size_t avail, size_
     if (avail < kHeaderASize) return Step::Wait;
     HeaderA h;
     if (!ReadHeaderA(p, &h) || h.length < kHeaderASize + h.extensionLength) return Step::Resync;
-    if (avail < h.length) return Step::Wait;
-    *consumed = h.length;
-
     const bool video = IsVideoTypeA(h.type);
+    size_t length = h.length;
+    if (avail < h.length) {
+        if (!m_inputEnded) return Step::Wait;
+        // The input ends inside this frame: a picture keeps what came of it,
+        // when anything came.
+        *consumed = avail;
+        if (!video || avail <= kHeaderASize + h.extensionLength) return Step::Skip;
+        length = avail;
+    }
+    *consumed = length;
     if (!video && h.type != kTypeAAudio) return Step::Skip;
 
     m_info = H264_FRAME_INFO{};
     m_info.pHeader = p;
     m_info.pPayload = p + kHeaderASize + h.extensionLength;
-    m_info.nLength = int64_t(h.length - kHeaderASize - h.extensionLength);
-    m_info.nComplete = 1;
+    m_info.nLength = int64_t(length - kHeaderASize - h.extensionLength);
+    m_info.nComplete = length == h.length ? 1 : 0;
     m_info.nFrameSeq = int32_t(h.sequence);
     m_streamType = CHUNK_SIEVE_STREAM_ZADO;
 
@@ -113,16 +132,25 @@ CFrameSieve::Step CFrameSieve::TryFramingB(const uint8_t *p, size_t avail, size_
     if (avail < headerSize) return Step::Wait;
     HeaderB h;
     if (!ReadHeaderB(p, &h)) return Step::Resync;
-    const size_t total = headerSize + h.payloadLength;
-    if (avail < total) return Step::Wait;
+    size_t total = headerSize + h.payloadLength;
+    const bool whole = avail >= total;
+    if (!whole) {
+        if (!m_inputEnded) return Step::Wait;
+        // The input ends inside this frame: a picture keeps what came of it.
+        total = avail;
+        if (h.code == kCodeMotion || h.code == kCodeAudio || avail == headerSize) {
+            *consumed = total;
+            return Step::Skip;
+        }
+    }
     *consumed = total;
     if (h.code == kCodeMotion) return Step::Skip;
 
     m_info = H264_FRAME_INFO{};
     m_info.pHeader = p;
     m_info.pPayload = p + headerSize;
-    m_info.nLength = int64_t(h.payloadLength);
-    m_info.nComplete = 1;
+    m_info.nLength = int64_t(total - headerSize);
+    m_info.nComplete = whole ? 1 : 0;
     m_info.nFrameSeq = int32_t(m_frameCount);
     m_streamType = CHUNK_SIEVE_STREAM_START_CODE;
 
@@ -142,12 +170,12 @@ CFrameSieve::Step CFrameSieve::TryFramingB(const uint8_t *p, size_t avail, size_
         m_keyStamp = ToTimeStamp(UnpackDateTime(h.packedTime), &when);
         m_sinceKey = 0;
         m_haveKey = true;
-        FillVideo(CHUNK_SIEVE_VIDEO_KEY, m_info.pPayload, h.payloadLength);
+        FillVideo(CHUNK_SIEVE_VIDEO_KEY, m_info.pPayload, size_t(m_info.nLength));
         FillTime(when, m_keyStamp);
     } else {
         // Predicted frames carry no time: the key frame's plus the frames since.
         if (m_haveKey) ++m_sinceKey;
-        FillVideo(CHUNK_SIEVE_VIDEO_PREDICTED, m_info.pPayload, h.payloadLength);
+        FillVideo(CHUNK_SIEVE_VIDEO_PREDICTED, m_info.pPayload, size_t(m_info.nLength));
         const int64_t stamp = CurrentStamp();
         FillTime(stamp ? FromTimeStamp(stamp) : DateTime{}, stamp);
     }

@@ -12,6 +12,9 @@ class CFrameSieve {
 public:
     bool Input(const uint8_t *data, size_t length);
     H264_FRAME_INFO *Next();
+    // Next for an input that has ended: a video frame the end cut short comes
+    // with the bytes that arrived; bytes that make no frame are dropped.
+    H264_FRAME_INFO *NextAtEnd();
     int StreamType() const { return m_streamType; }
     void Reset(bool keepState);
 
@@ -37,6 +40,7 @@ private:
     int64_t m_keyStamp = 0;   // framing B: time of the last key frame
     int64_t m_sinceKey = 0;   // framing B: video frames after it
     uint32_t m_frameCount = 0;
+    bool m_inputEnded = false;  // within NextAtEnd
 };
 
 #endif

@@ -696,3 +696,46 @@ TEST(FilePlay, ThePositionIsThatOfThePictureShown)
         ASSERT_EQ(PLAY_SDK_CloseFile(port), 1);
     }
 }
+
+namespace {
+
+// The pictures shown when the end was reported.
+std::atomic<int> g_clipShownAtEnd{-1};
+PortLog *g_clipLog = nullptr;
+
+void OnClipEnd(long, long)
+{
+    g_clipShownAtEnd = g_clipLog->pictureCount.load();
+}
+
+} // namespace
+
+// A clip cut on a slow machine: the file head, one key frame, a sound frame
+// and a predicted frame whose end the clip never reached. Both pictures show,
+// the second as far as its data goes, then the end. The pictures are ffmpeg's
+// decoding of the clip's H.264 with the port's decoder settings
+// (-thread_type slice -flags low_delay: they conceal the cut part alike).
+TEST(FilePlay, AClipOfOneKeyFrameShowsItsPicturesBeforeTheEnd)
+{
+    const std::string clip = std::string(WD_FRAMEDECK_DATA) + "/shortclip.h264";
+    const char *const md5[] = {"e0fb268d4fe5ae7694ad6621501d98eb", "5a8bfc9b16dc5550c6766854dc278a1b"};
+    const unsigned long port = 15;
+    PortLog log;
+    PortGuard guard(port);
+    Watch(port, log);
+    g_clipLog = &log;
+    g_clipShownAtEnd = -1;
+    PLAY_SDK_SetFileEndCallBack(port, OnClipEnd, 0);
+    ASSERT_EQ(PLAY_SDK_OpenFile(port, clip.c_str()), 1);
+    ASSERT_EQ(PLAY_SDK_Play(port, nullptr), 1);
+    ASSERT_TRUE(WaitFor([] { return g_clipShownAtEnd >= 0; }, std::chrono::seconds(60)));
+    EXPECT_EQ(g_clipShownAtEnd, 2) << "pictures shown before the end";
+    ASSERT_EQ(PLAY_SDK_Stop(port), 1);
+    const std::vector<Picture> pictures = log.Pictures();
+    ASSERT_EQ(pictures.size(), 2u);
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        EXPECT_EQ(pictures[i].md5, md5[i]) << "picture " << i;
+        EXPECT_EQ(pictures[i].width, 176);
+        EXPECT_EQ(pictures[i].height, 144);
+    }
+}

@@ -153,6 +153,57 @@ TEST_P(ChunkSieveStream, TruncatedTailIsNeverReturned) {
     }
 }
 
+// At the end of the input the whole frames come first, then a picture the end
+// cut short with the bytes that came; a cut sound frame or header is dropped.
+TEST_P(ChunkSieveStream, AtTheEndACutPictureComesWithWhatArrived) {
+    const std::vector<uint8_t> data = Make(GetParam(), FramedOptions{});
+    const std::vector<Frame> whole = ParseWhole(data);
+    size_t picture = whole.size() - 2, sound = whole.size() - 2;
+    while (whole[picture].type != CHUNK_SIEVE_FRAME_VIDEO || whole[picture].subType != CHUNK_SIEVE_VIDEO_PREDICTED)
+        --picture;
+    while (whole[sound].type != CHUNK_SIEVE_FRAME_AUDIO) --sound;
+    const struct {
+        size_t frame;  // cut inside this frame
+        size_t keep;   // bytes of the input kept
+        size_t cutPayload;  // payload bytes of the cut frame returned; 0: none returned
+    } cuts[] = {
+        {picture, whole[picture + 1].headerOffset - 1, whole[picture].payload.size() - 1},
+        {picture, whole[picture + 1].headerOffset - whole[picture].payload.size() + 1, 1},
+        {picture, whole[picture + 1].headerOffset - whole[picture].payload.size(), 0},
+        {picture, whole[picture].headerOffset + 3, 0},
+        {sound, whole[sound + 1].headerOffset - 1, 0},
+    };
+    for (const auto &c : cuts) {
+        SCOPED_TRACE(c.keep);
+        void *sieve = CHUNK_SIEVE_Create(0, 0);
+        ASSERT_EQ(CHUNK_SIEVE_InputData(sieve, data.data(), unsigned(c.keep)), 1);
+        for (size_t i = 0; i < c.frame; ++i) {
+            const H264_FRAME_INFO *f = i % 2 ? CHUNK_SIEVE_GetNextFrame(sieve) : CHUNK_SIEVE_GetNextFrameAtEnd(sieve);
+            ASSERT_NE(f, nullptr) << "frame " << i;
+            EXPECT_EQ(f->nComplete, 1);
+            EXPECT_EQ(f->nLength, int64_t(whole[i].payload.size()));
+        }
+        EXPECT_EQ(CHUNK_SIEVE_GetNextFrame(sieve), nullptr) << "the cut frame waits for more";
+        const H264_FRAME_INFO *f = CHUNK_SIEVE_GetNextFrameAtEnd(sieve);
+        if (c.cutPayload) {
+            ASSERT_NE(f, nullptr);
+            EXPECT_EQ(f->nComplete, 0);
+            EXPECT_EQ(f->nType, CHUNK_SIEVE_FRAME_VIDEO);
+            EXPECT_EQ(f->nSubType, CHUNK_SIEVE_VIDEO_PREDICTED);
+            ASSERT_EQ(f->nLength, int64_t(c.cutPayload));
+            EXPECT_EQ(std::memcmp(f->pPayload, whole[c.frame].payload.data(), c.cutPayload), 0);
+            f = CHUNK_SIEVE_GetNextFrameAtEnd(sieve);
+        }
+        EXPECT_EQ(f, nullptr);
+        // Nothing of the cut frame stays to spoil what comes next.
+        ASSERT_EQ(CHUNK_SIEVE_InputData(sieve, data.data(), unsigned(whole[1].headerOffset)), 1);
+        f = CHUNK_SIEVE_GetNextFrame(sieve);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->nLength, int64_t(whole[0].payload.size()));
+        CHUNK_SIEVE_Destroy(sieve);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Fixtures, ChunkSieveStream,
     ::testing::Values(Case{'A', "v704.h264", "a.alaw", framing::kAudioAlaw, 704, 576},
                       Case{'B', "v704.h264", "a.alaw", framing::kAudioAlaw, 704, 576},

@@ -47,7 +47,8 @@ typedef struct H264_FRAME_INFO {
     const unsigned char *pHeader;  /*   0 the frame's own header in the input (framing A: 24 bytes,
                                              extension from offset 24, its length in header byte 22) */
     const unsigned char *pPayload; /*   8 the payload, right behind the header and its extension */
-    int64_t nComplete;             /*  16 1: the frame is whole (always 1 for returned frames) */
+    int64_t nComplete;             /*  16 1: the frame is whole; 0: cut short by the end of the input
+                                             (CHUNK_SIEVE_GetNextFrameAtEnd only) */
     int64_t nLength;               /*  24 payload length in bytes */
     int32_t nType;                 /*  32 CHUNK_SIEVE_FRAME_* */
     int32_t nSubType;              /*  36 video: CHUNK_SIEVE_VIDEO_*; 0 for audio */
@@ -95,6 +96,16 @@ int CHUNK_SIEVE_InputData(void *handle, const unsigned char *data, unsigned leng
  * and the bytes it points into stay valid until the next call on this handle.
  */
 H264_FRAME_INFO *CHUNK_SIEVE_GetNextFrame(void *handle);
+
+/*
+ * CHUNK_SIEVE_GetNextFrame for when no more input will come (the end of a
+ * file): the whole frames first, then a video frame the end cut short, with
+ * nLength the payload bytes that arrived and nComplete 0; bytes that make no
+ * frame (a cut header, a header without payload, cut audio or motion data)
+ * are dropped. Null once
+ * nothing is left. The record stays valid as for CHUNK_SIEVE_GetNextFrame.
+ */
+H264_FRAME_INFO *CHUNK_SIEVE_GetNextFrameAtEnd(void *handle);
 
 /* CHUNK_SIEVE_STREAM_* of the last frame returned (0 before any, or null handle). */
 int CHUNK_SIEVE_GetStreamType(void *handle);
