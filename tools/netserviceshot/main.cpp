@@ -78,8 +78,7 @@ void NsShotSave(QWidget &widget, const QString &name, int minWidth, int minHeigh
     std::printf("%s\n", qPrintable(file));
 }
 
-// Pictures each service dialog once, then cancels it; dialogs still waiting
-// for their form are passed over.
+// Pictures each service dialog once, then cancels it.
 struct NsShotRunner : wdconf::IConfModalRunner {
     QSet<QString> shot;
     int Exec(QDialog &dialog) override
@@ -88,7 +87,7 @@ struct NsShotRunner : wdconf::IConfModalRunner {
             return 1;
         QString name = QString::fromLatin1(dialog.metaObject()->className());
         name = name.mid(name.lastIndexOf(QLatin1Char(':')) + 1);
-        if (name.contains(QLatin1String("StandIn")) || shot.contains(name))
+        if (shot.contains(name))
             return QDialog::Rejected;
         shot.insert(name);
         // The wireless dialog with the networks the device sees, one picked.
