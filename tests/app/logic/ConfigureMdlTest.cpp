@@ -580,6 +580,7 @@ protected:
         self->m_changed.notify_all();
         self->m_changed.wait(lock, [&] { return self->m_released.count(family) != 0; });
         self->m_running.erase(family);
+        self->m_changed.notify_all();
         std::snprintf(found[0].name, sizeof found[0].name, "found by %d", family);
         std::snprintf(found[0].ip, sizeof found[0].ip, "10.0.0.%d", family);
         std::memset(found[0].mac, 'M', sizeof found[0].mac); // not terminated
@@ -610,6 +611,12 @@ protected:
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_running;
     }
+    // A released search leaves the running set on its own thread's time.
+    bool WaitRunning(const std::set<int> &families)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::seconds(30), [&] { return m_running == families; });
+    }
 
     LogicTree m_tree;
     std::vector<int> m_families;
@@ -639,7 +646,7 @@ TEST_F(LanSearchTest, FamiliesZeroAndThreeSearchAtOnceFiveAfterZeroAndOneLast)
     Release(0);
     ASSERT_TRUE(WaitStarted(3));
     EXPECT_EQ(Started()[2], 5);
-    EXPECT_EQ(Running(), std::set<int>{5});
+    EXPECT_TRUE(WaitRunning(std::set<int>{5})) << "zero and three did not end";
     Release(5);
     ASSERT_TRUE(WaitStarted(4));
     EXPECT_EQ(Started()[3], 1);
