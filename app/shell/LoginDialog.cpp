@@ -12,7 +12,9 @@
 #include "UserPassword.h"
 
 #include <QComboBox>
+#include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -24,6 +26,7 @@
 #include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QStringList>
+#include <QThread>
 
 namespace {
 
@@ -274,7 +277,9 @@ void LoginDialog::onOkClicked()
                 checked = USER_NOT_FOUND;
         }
     } else {
-        checked = store->LoginUser(name, m_PswEdit->text(), &load);
+        checked = CheckPasswordAway(name, m_PswEdit->text());
+        if (checked == USER_PASSWORD_OK)
+            checked = store->LoginCheckedUser(name, &load);
     }
     if (checked == USER_NOT_FOUND) {
         // The account file is there but holds no account that can log in.
@@ -298,6 +303,36 @@ void LoginDialog::onOkClicked()
         WarnDamagedFiles(reportedBefore);
     SaveLoginKeys(name);
     accept();
+}
+
+int LoginDialog::CheckPasswordAway(const QString &name, const QString &password)
+{
+    PasswordCheck check = m_passwordCheck;
+    if (!check) {
+        check = [](const QString &user, const QString &typed) {
+            return CDataCenter::Instance()->VerifyUserPassword(user, typed);
+        };
+    }
+    int checked = USER_PASSWORD_WRONG;
+    QThread *worker = QThread::create([&] { checked = check(name, password); });
+    QEventLoop loop;
+    connect(worker, &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+
+    const QString okText = m_OKBtn->text();
+    m_body->setEnabled(false);
+    m_OKBtn->setText(Tr(QT_TR_NOOP("Login.Checking...")));
+    FitDialogButton(m_OKBtn);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    worker->start();
+    // Paints and timers go on; keys and clicks wait for the result.
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    worker->wait();
+    delete worker;
+    QApplication::restoreOverrideCursor();
+    m_OKBtn->setText(okText);
+    FitDialogButton(m_OKBtn);
+    m_body->setEnabled(true);
+    return checked;
 }
 
 bool LoginDialog::SaveLoginKeys(const QString &name)

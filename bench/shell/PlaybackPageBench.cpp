@@ -1,14 +1,16 @@
 // The playback page of the real main window (offscreen, 1920x1080) with four
 // channels of the device simulator's disk playing in step, beside the live
 // page with the same four channels live: for each, once the pictures have
-// settled, the GUI thread's CPU time per second, the process's CPU, and the
-// pictures the decode ports hand to the renderer against the streams' rate.
+// settled, the GUI thread's CPU time per second, the process's CPU, and, per
+// pane, the pictures the decode ports hand to the renderer and those the
+// pane's label paints against the stream's rate.
 // The disk is made at start from the 10 s CIF or D1 fixture, one recording a
 // channel. A program, not a test: run
 //   build/bench/shell_playbackpage_bench cif|d1 [seconds, at most 6]
 #include "DataCenter.h"
 #include "DecodeManager.h"
 #include "DevRecordSearchWidget.h"
+#include "DisplayWidget.h"
 #include "GlobalAppData.h"
 #include "LiveStage.h"
 #include "LiveWallMeasure.h"
@@ -29,6 +31,8 @@
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
+#include <vector>
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
@@ -76,10 +80,26 @@ bool LiveChannelsClosed(long devId)
 void Report(const char *what, const Period &period)
 {
     std::printf("%-8s %d panes: period %.1f s, cpu %.2f cores (of %ld), pictures %ld of %ld (%.1f%%), "
-                "gui thread %.0f ms per second, rss %ld MiB\n",
+                "on screen %ld (%.1f%%), gui thread %.0f ms per second, rss %ld MiB\n",
                 what, kBenchPanes, period.wall, period.cores, sysconf(_SC_NPROCESSORS_ONLN), period.pictures,
-                period.expected, period.Delivered(), period.guiMsPerSecond, RssKiB() / 1024);
+                period.expected, period.Delivered(), period.shown, period.Shown(), period.guiMsPerSecond,
+                RssKiB() / 1024);
+    const long sent = period.expected / kBenchPanes;
+    for (size_t n = 0; n < period.paneShown.size(); ++n)
+        std::printf("  pane %zu: %ld of %ld sent decoded, %ld shown (%.1f%%)\n", n, period.panePictures[n], sent,
+                    period.paneShown[n], 100.0 * period.paneShown[n] / std::max(1L, sent));
     std::fflush(stdout);
+}
+
+// Watches the drawing labels of a page's first panes.
+std::vector<QObject *> WatchLabels(PaintCounter &paints, const std::function<QWidget *(int)> &label)
+{
+    std::vector<QObject *> labels;
+    for (int n = 0; n < kBenchPanes; ++n) {
+        labels.push_back(label(n));
+        paints.Watch(labels.back());
+    }
+    return labels;
 }
 
 bool MeasureLive(CLiveStage &stage, CountingRenderer &renderer, int seconds)
@@ -96,7 +116,10 @@ bool MeasureLive(CLiveStage &stage, CountingRenderer &renderer, int seconds)
     if (!showing)
         return false;
     RunEvents(2000);
-    Report("live", MeasurePeriod(renderer, kBenchPanes, seconds));
+    PaintCounter paints;
+    const std::vector<QObject *> labels =
+        WatchLabels(paints, [&](int n) { return stage.Window()->DisplayWidget()->GetHWND(n); });
+    Report("live", MeasurePeriod(renderer, kBenchPanes, seconds, &paints, labels));
     stage.CloseAll();
     return CLiveStage::WaitUntil([&] { return LiveChannelsClosed(stage.DeviceId()); }, 30000);
 }
@@ -148,7 +171,9 @@ bool MeasurePlayback(CLiveStage &stage, CountingRenderer &renderer, int seconds)
     if (!showing)
         return false;
     RunEvents(1000);
-    Report("playback", MeasurePeriod(renderer, kBenchPanes, seconds));
+    PaintCounter paints;
+    const std::vector<QObject *> labels = WatchLabels(paints, [&](int n) { return panes->GetHWND(n); });
+    Report("playback", MeasurePeriod(renderer, kBenchPanes, seconds, &paints, labels));
     CPlaybackHandle::Instance()->StopMultiPlay();
     return true;
 }

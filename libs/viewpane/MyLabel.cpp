@@ -12,9 +12,6 @@ namespace {
 // paint before it is scaled down.
 QImage ScaledForPainting(const QImage &picture, const QSize &size)
 {
-    // A renderer that converts at the label's size: drawn as it is.
-    if (picture.format() == QImage::Format_RGB32 && picture.size() == size)
-        return picture;
     const bool rgb = picture.format() == QImage::Format_RGB888;
     const bool bgr = picture.format() == QImage::Format_BGR888;
     if ((!rgb && !bgr) || size.isEmpty())
@@ -80,9 +77,16 @@ void QMyLabel::paintEvent(QPaintEvent *)
         painter.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, m_message);
     }
     if (!m_picture.isNull()) {
-        if (m_scaled.size() != target.size())
-            m_scaled = ScaledForPainting(m_picture, target.size());
-        painter.drawImage(target.topLeft(), m_scaled);
+        if (m_picture.format() == QImage::Format_RGB32 && m_picture.width() <= target.width()
+            && m_picture.height() <= target.height()) {
+            // The painter's own pixels, at the label's size or scaled up
+            // straight into the window: one pass, no copy kept.
+            painter.drawImage(target, m_picture);
+        } else {
+            if (m_scaled.size() != target.size())
+                m_scaled = ScaledForPainting(m_picture, target.size());
+            painter.drawImage(target.topLeft(), m_scaled);
+        }
     } else if (m_message.isEmpty() && !m_background.isNull())
         painter.drawImage(target, m_background);
 }

@@ -62,6 +62,11 @@ int CDataCenter::LoginUser(const QString &name, const QString &password, int *lo
     const int checked = VerifyUserPassword(name, password);
     if (checked != USER_PASSWORD_OK)
         return checked;
+    return LoginCheckedUser(name, loadStatus);
+}
+
+int CDataCenter::LoginCheckedUser(const QString &name, int *loadStatus)
+{
     if (!SetUser(name))
         return USER_NOT_FOUND;
     const int status = ReadAllXmlInfo();

@@ -89,6 +89,10 @@ public:
     // USER_PASSWORD_OK, USER_NOT_FOUND or USER_PASSWORD_WRONG (UserPassword.h);
     // a refused login reads, prunes and writes nothing. GUI thread.
     int LoginUser(const QString &name, const QString &password, int *loadStatus = nullptr);
+    // The second half of LoginUser, for a caller that checked the password
+    // itself (VerifyUserPassword, on a thread of its own): sets the user and
+    // loads. USER_PASSWORD_OK, or USER_NOT_FOUND when the name names no folder.
+    int LoginCheckedUser(const QString &name, int *loadStatus = nullptr);
     // Fills the store from the user's folder (SetUser first): groups and
     // devices from data.xml, alarm linkage, the device file's save thread,
     // tour plans, users, backup plans, settings, then the log database.
@@ -139,6 +143,8 @@ public:
     // Checks password against <User>/<user>/userinfo.xml. A match with the
     // reversible text of an older file replaces it by a hash (in the file and,
     // for the logged-in user, in m_userInfo). A mismatch writes nothing.
+    // Any thread, while no other call of the store runs: the check is slow by
+    // design.
     int VerifyUserPassword(const QString &user, const QString &password);
     // Stores a hash of password in <User>/<user>/userinfo.xml (and in
     // m_userInfo for the logged-in user). USER_PASSWORD_TOO_LONG, nothing

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <QSemaphore>
 
 using namespace apptest;
 
@@ -370,6 +371,59 @@ TEST(Login, AFailedAutoLoginShowsTheDialog)
     EXPECT_TRUE(shown);
     ASSERT_EQ(ui::Seams().boxes.size(), 1u);
     EXPECT_EQ(ui::Seams().boxes[0].text, ui::TestText(QStringLiteral("Tip.The password error!")));
+}
+
+// The password check runs away from the GUI thread: while it runs, timers
+// fire and the dialog paints, showing that it is checking. The check is held
+// until the dialog has painted so, then lets the real check go on.
+TEST(Login, TheDialogPaintsWhileThePasswordIsChecked)
+{
+    ASSERT_TRUE(InstallAdmin());
+    LoginDialog dialog;
+    ASSERT_TRUE(ui::ShowAt(dialog));
+    auto *ok = ui::Find<CPictureButton>(&dialog, QStringLiteral("m_OKBtn"));
+    const QString okText = ok->text();
+
+    QSemaphore painted;
+    bool checking = false;
+    int busyPaints = 0;
+    int busyTicks = 0;
+    struct PaintCounter : QObject
+    {
+        std::function<void()> onPaint;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                onPaint();
+            return false;
+        }
+    } counter;
+    counter.onPaint = [&] {
+        if (checking && !ok->isEnabled() && ok->text() == ui::TestText(QStringLiteral("Login.Checking..."))
+            && ++busyPaints == 1)
+            painted.release();
+    };
+    ok->installEventFilter(&counter);
+    dialog.SetPasswordCheck([&](const QString &name, const QString &password) {
+        painted.acquire();
+        return CDataCenter::Instance()->VerifyUserPassword(name, password);
+    });
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        if (checking)
+            ++busyTicks;
+    });
+    ticks.start(0);
+
+    checking = true;
+    TypeLogin(dialog, QStringLiteral("admin"), kAdminPassword);
+    checking = false;
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_GE(busyPaints, 1) << "the dialog painted its checking state while the check ran";
+    EXPECT_GE(busyTicks, 1) << "timers fired while the check ran";
+    EXPECT_EQ(ok->text(), okText);
+    EXPECT_TRUE(ok->isEnabled());
+    EXPECT_EQ(CDataCenter::Instance()->m_userName, QStringLiteral("admin"));
 }
 
 TEST(LockScreen, EndsOnlyWithTheRightPassword)
