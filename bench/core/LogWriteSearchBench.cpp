@@ -1,6 +1,7 @@
 // Alarm log: inserting alarms one by one as the alarm panel does, and a
 // one-hour search over a million rows, of the alarm and of the operation log,
 // beside the same statements on bare SQLite over the same file.
+#include "AlarmType.h"
 #include "AppPaths.h"
 #include "LogWriteSearch.h"
 
@@ -149,11 +150,13 @@ void BM_BareSqliteOneHour(benchmark::State &state)
         return;
     }
     const bool oneChannel = state.range(0) == 1;
-    const char *sql = oneChannel
-        ? "SELECT devID,channelNo,alarmType,receiveTime FROM \"adminalarm\" WHERE receiveTime>=? AND receiveTime<? "
-          "AND alarmType=? AND devID=? AND channelNo=? LIMIT ?"
-        : "SELECT devID,channelNo,alarmType,receiveTime FROM \"adminalarm\" WHERE receiveTime>=? AND receiveTime<? "
-          "AND alarmType=? LIMIT ?";
+    const char *const sqlAll = "SELECT devID,channelNo,alarmType,receiveTime FROM \"adminalarm\" WHERE "
+                               "receiveTime>=? AND receiveTime<? AND alarmType=? LIMIT ?";
+    const char *const sqlDevice = "SELECT devID,channelNo,alarmType,receiveTime FROM \"adminalarm\" WHERE "
+                                  "receiveTime>=? AND receiveTime<? AND alarmType=? AND devID=? LIMIT ?";
+    const char *const sqlChannel = "SELECT devID,channelNo,alarmType,receiveTime FROM \"adminalarm\" WHERE "
+                                   "receiveTime>=? AND receiveTime<? AND alarmType=? AND devID=? AND channelNo=? "
+                                   "LIMIT ?";
     struct Row
     {
         qint64 device;
@@ -168,6 +171,10 @@ void BM_BareSqliteOneHour(benchmark::State &state)
         const __QueryLogParam param = SearchOf(step++, oneChannel);
         const QByteArray from = TimeText(param.tBegin);
         const QByteArray to = TimeText(param.tEnd);
+        // As the log asks: disk and disconnect alarms belong to the device.
+        const bool deviceWide = param.nAlarmType == ALARM_DISK_FULL || param.nAlarmType == ALARM_DISK_ERROR
+                                || param.nAlarmType == ALARM_DISCONNECT;
+        const char *sql = !oneChannel ? sqlAll : deviceWide ? sqlDevice : sqlChannel;
         sqlite3_stmt *q = nullptr;
         sqlite3_prepare_v2(db, sql, -1, &q, nullptr);
         sqlite3_bind_text(q, 1, from.constData(), static_cast<int>(from.size()), SQLITE_TRANSIENT);
@@ -176,7 +183,8 @@ void BM_BareSqliteOneHour(benchmark::State &state)
         int next = 4;
         if (oneChannel) {
             sqlite3_bind_int(q, next++, param.nDevID);
-            sqlite3_bind_int(q, next++, param.nChannel);
+            if (!deviceWide)
+                sqlite3_bind_int(q, next++, param.nChannel);
         }
         sqlite3_bind_int(q, next, param.nMaxCount);
         int n = 0;

@@ -41,6 +41,13 @@ double ProcessCpuMs()
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
+double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 void WaitExposed(QWidget &widget)
 {
     while (!(widget.windowHandle() && widget.windowHandle()->isExposed()))
@@ -84,6 +91,7 @@ struct Login
     double answerMs = 0;        // Enter to the dialog's acceptance
     double longestStallMs = 0;  // heartbeat's longest gap until the acceptance
     double buildMs = 0;         // the main window's constructor
+    double buildCpuMs = 0;      // the same, GUI thread's CPU
     double showMs = 0;          // show() to exposed
 };
 
@@ -115,8 +123,10 @@ bool EnterToMainWindow(CLanguageManage *language, const QString &password, Login
     heartbeat.stop();
     if (dialog.result() != QDialog::Accepted)
         return false;
+    const double buildCpu0 = ThreadCpuMs();
     auto window = std::make_unique<CMainWidget>(language);
     const qint64 built = clock.nsecsElapsed();
+    out->buildCpuMs = ThreadCpuMs() - buildCpu0;
     window->show();
     window->restorePreview();
     WaitExposed(*window);
@@ -169,7 +179,7 @@ int main(int argc, char **argv)
         return 2;
     }
     auto *language = new CLanguageManage(&app);
-    std::vector<double> hashWall, hashCpu, wall, cpu, ratio, answer, stall, build, show;
+    std::vector<double> hashWall, hashCpu, wall, cpu, ratio, cpuRatio, answer, stall, build, buildCpu, show;
     // One login first, as a warm-up of the file and font caches.
     Login login;
     if (!EnterToMainWindow(language, stage.Password(), &login)) {
@@ -185,20 +195,22 @@ int main(int argc, char **argv)
         wall.push_back(login.wallMs);
         cpu.push_back(login.cpuMs);
         ratio.push_back(login.wallMs / w);
+        cpuRatio.push_back(login.cpuMs / c);
+        buildCpu.push_back(login.buildCpuMs);
         answer.push_back(login.answerMs);
         stall.push_back(login.longestStallMs);
         build.push_back(login.buildMs);
         show.push_back(login.showMs);
-        std::printf("round %d: hash %.0f ms (cpu %.0f); enter to main window %.0f ms (cpu %.0f), ratio %.2f; "
-                    "answer %.0f ms, longest stall %.0f ms; build %.0f ms, show %.0f ms\n",
-                    r + 1, w, c, login.wallMs, login.cpuMs, login.wallMs / w, login.answerMs, login.longestStallMs,
-                    login.buildMs, login.showMs);
+        std::printf("round %d: hash %.0f ms (cpu %.0f); enter to main window %.0f ms (cpu %.0f), ratio %.2f "
+                    "(cpu %.2f); answer %.0f ms, longest stall %.0f ms; build %.0f ms (cpu %.0f), show %.0f ms\n",
+                    r + 1, w, c, login.wallMs, login.cpuMs, login.wallMs / w, login.cpuMs / c, login.answerMs,
+                    login.longestStallMs, login.buildMs, login.buildCpuMs, login.showMs);
         std::fflush(stdout);
     }
     std::printf("median of %d, %d devices: hash alone %.0f ms (cpu %.0f); enter to main window %.0f ms (cpu %.0f); "
-                "ratio %.2f; dialog's answer %.0f ms with its longest stall %.0f ms; main window built in %.0f ms, "
-                "shown in %.0f ms\n",
+                "ratio %.2f (cpu %.2f); dialog's answer %.0f ms with its longest stall %.0f ms; main window built in "
+                "%.0f ms (GUI thread cpu %.0f), shown in %.0f ms\n",
                 rounds, devices, Median(hashWall), Median(hashCpu), Median(wall), Median(cpu), Median(ratio),
-                Median(answer), Median(stall), Median(build), Median(show));
+                Median(cpuRatio), Median(answer), Median(stall), Median(build), Median(buildCpu), Median(show));
     return 0;
 }

@@ -1,6 +1,8 @@
 #include "MyLabel.h"
 
+#include <QDateTime>
 #include <QFileInfo>
+#include <QHash>
 #include <QPainter>
 
 #include <vector>
@@ -37,6 +39,26 @@ QImage ScaledForPainting(const QImage &picture, const QSize &size)
     return scaled;
 }
 
+// Every pane of every page shows the same skin picture: it is decoded once
+// for each version of the file and shared. GUI thread, as the labels.
+QImage SharedBackground(const QFileInfo &file)
+{
+    struct Decoded
+    {
+        QDateTime modified;
+        qint64 size = -1;
+        QImage picture;
+    };
+    static QHash<QString, Decoded> decoded;
+    Decoded &entry = decoded[file.absoluteFilePath()];
+    if (entry.size != file.size() || entry.modified != file.lastModified()) {
+        entry.picture.load(file.absoluteFilePath());
+        entry.size = file.size();
+        entry.modified = file.lastModified();
+    }
+    return entry.picture;
+}
+
 } // namespace
 
 QMyLabel::QMyLabel(QWidget *parent) : QLabel(parent) { }
@@ -58,8 +80,9 @@ void QMyLabel::setMessage(const QString &text)
 
 void QMyLabel::setBackGroundImage(const QString &path)
 {
-    if (QFileInfo::exists(path))
-        m_background.load(path);
+    const QFileInfo file(path);
+    if (file.exists())
+        m_background = SharedBackground(file);
 }
 
 void QMyLabel::paintEvent(QPaintEvent *)
