@@ -158,8 +158,10 @@ CPlayBackDlg::CPlayBackDlg(QWidget *parent) :
     m_pSearchResultFrame = new CSearchResultFrame(this);
     m_pSearchResultFrame->setObjectName(QStringLiteral("m_pSearchResultFrame"));
     m_pSearchResultFrame->hide();
-    m_devSearch = new CDevRecordSearchWidget(this);
-    m_localSearch = new CLocalRecordSearchWidget(this);
+    // Made in the tool box that shows them: moved in later, they would be
+    // styled again.
+    m_devSearch = new CDevRecordSearchWidget(m_toolBox);
+    m_localSearch = new CLocalRecordSearchWidget(m_toolBox);
     m_fileOpener = new CLocalFileOpener(this);
     m_downloadEntry = new QWidget();
     m_downloadEntry->setObjectName(QStringLiteral("m_downloadEntry"));
