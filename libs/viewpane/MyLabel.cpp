@@ -67,6 +67,9 @@ void QMyLabel::slot_BufferChange(const QImage &picture)
 {
     m_picture = picture;
     m_scaled = QImage();
+    // A picture covers the label but for its first two rows and columns:
+    // those are filled here, not the whole label under every picture.
+    setAttribute(Qt::WA_OpaquePaintEvent, !picture.isNull());
     update();
 }
 
@@ -91,6 +94,11 @@ void QMyLabel::paintEvent(QPaintEvent *)
     // Pictures are scaled to the whole label and start 2 pixels in, so their
     // last two columns and rows fall outside it.
     const QRect target(2, 2, width(), height());
+    if (testAttribute(Qt::WA_OpaquePaintEvent)) {
+        const QBrush fill = palette().brush(backgroundRole());
+        painter.fillRect(QRect(0, 0, width(), 2), fill);
+        painter.fillRect(QRect(0, 2, 2, height() - 2), fill);
+    }
     if (!m_message.isEmpty()) {
         QFont font = painter.font();
         if (height() / 8 > 0)

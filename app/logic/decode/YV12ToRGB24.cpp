@@ -137,6 +137,44 @@ void ConvertLanes16Rgb32Plain(uint32_t *dst, const unsigned char *y, const unsig
         dst[i] = Pixel16(y[i], u[i], v[i]);
 }
 
+#if defined(__SSE2__)
+namespace {
+// Sixteen pixels of colour bytes as sixteen 0xffRRGGBB words.
+void StoreRgb32(uint32_t *dst, const __m128i bgr[3])
+{
+    const __m128i b = bgr[0];
+    const __m128i g = bgr[1];
+    const __m128i r = bgr[2];
+    const __m128i opaque = _mm_set1_epi8(static_cast<char>(0xff));
+    const __m128i bgLow = _mm_unpacklo_epi8(b, g);
+    const __m128i bgHigh = _mm_unpackhi_epi8(b, g);
+    const __m128i raLow = _mm_unpacklo_epi8(r, opaque);
+    const __m128i raHigh = _mm_unpackhi_epi8(r, opaque);
+    auto *out = reinterpret_cast<__m128i *>(dst);
+    _mm_storeu_si128(out, _mm_unpacklo_epi16(bgLow, raLow));
+    _mm_storeu_si128(out + 1, _mm_unpackhi_epi16(bgLow, raLow));
+    _mm_storeu_si128(out + 2, _mm_unpacklo_epi16(bgHigh, raHigh));
+    _mm_storeu_si128(out + 3, _mm_unpackhi_epi16(bgHigh, raHigh));
+}
+} // namespace
+#endif
+
+void ConvertLanes16HalfRgb32(uint32_t *dst, const unsigned char *y, const unsigned char *u8, const unsigned char *v8)
+{
+#if defined(__SSE2__)
+    // Each chroma sample serves two neighbouring columns.
+    const __m128i uRaw = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(u8));
+    const __m128i vRaw = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(v8));
+    __m128i bgr[3];
+    ColourLanes16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(y)), _mm_unpacklo_epi8(uRaw, uRaw),
+                  _mm_unpacklo_epi8(vRaw, vRaw), bgr);
+    StoreRgb32(dst, bgr);
+#else
+    for (int i = 0; i < 16; ++i)
+        dst[i] = Pixel16(y[i], u8[i / 2], v8[i / 2]);
+#endif
+}
+
 void ConvertLanes16Rgb32(uint32_t *dst, const unsigned char *y, const unsigned char *u8, const unsigned char *v8)
 {
 #if defined(__SSE2__)
@@ -264,6 +302,58 @@ void YV12ToRGB24DI_xme(unsigned char *dst, int dstStride, const unsigned char *y
     }
 }
 
+namespace {
+
+// YV12ToRGB32Sampled at the picture's own size: the rows of YV12ToRGB24DI_xme
+// written as 32-bit pixels, each chroma row pair blended once.
+void YV12ToRGB32Whole(unsigned char *dst, int dstStride, const unsigned char *y, const unsigned char *u,
+                      const unsigned char *v, int yStride, int chromaStride, int width, int height)
+{
+    const Tables &t = TheTables();
+    const int chromaWidth = (width + 1) / 2;
+    const int pairs = (height + 1) / 2;
+    const int groups = width / 16;
+    std::vector<unsigned char> scratch(static_cast<size_t>(width) + 2 * static_cast<size_t>(chromaWidth) + 16);
+    unsigned char *yLine = scratch.data();
+    unsigned char *uLine = yLine + width;
+    unsigned char *vLine = uLine + chromaWidth;
+    const auto yRow = [&](int r) { return y + static_cast<std::ptrdiff_t>(r) * yStride; };
+    const auto cRow = [&](const unsigned char *plane, int k) {
+        return plane + static_cast<std::ptrdiff_t>(k) * chromaStride;
+    };
+    const unsigned char *uk = nullptr;
+    const unsigned char *vk = nullptr;
+    for (int r = 0; r < height; ++r) {
+        const unsigned char *luma = yRow(r);
+        if (r > 0 && r < height - 1) {
+            Blend(yLine, yRow(r - 1), luma, yRow(r + 1), static_cast<unsigned>(width));
+            luma = yLine;
+        }
+        if (r % 2 == 0) {
+            const int k = r / 2;
+            if (k == 0 || k == pairs - 1) {
+                uk = cRow(u, k);
+                vk = cRow(v, k);
+            } else {
+                Blend(uLine, cRow(u, k - 1), cRow(u, k), cRow(u, k + 1), static_cast<unsigned>(chromaWidth));
+                Blend(vLine, cRow(v, k - 1), cRow(v, k), cRow(v, k + 1), static_cast<unsigned>(chromaWidth));
+                uk = uLine;
+                vk = vLine;
+            }
+        }
+        auto *out = reinterpret_cast<uint32_t *>(dst + static_cast<std::ptrdiff_t>(r) * dstStride);
+        int x = 0;
+        if (r >= 2 && r <= height - 3) {
+            for (int g = 0; g < groups; ++g, x += 16)
+                detail::ConvertLanes16HalfRgb32(out + x, luma + x, uk + x / 2, vk + x / 2);
+        }
+        for (; x < width; ++x)
+            out[x] = PixelTable(t, luma[x], uk[x / 2], vk[x / 2]);
+    }
+}
+
+} // namespace
+
 void YV12ToRGB32Sampled(unsigned char *dst, int dstStride, int dstWidth, int dstHeight, const unsigned char *y,
                         const unsigned char *u, const unsigned char *v, int yStride, int chromaStride, int width,
                         int height)
@@ -271,6 +361,10 @@ void YV12ToRGB32Sampled(unsigned char *dst, int dstStride, int dstWidth, int dst
     if (!dst || !y || !u || !v || dstWidth <= 0 || dstHeight <= 0 || dstWidth > width || dstHeight > height ||
         width > 1 << 20)
         return;
+    if (dstWidth == width && dstHeight == height) {
+        YV12ToRGB32Whole(dst, dstStride, y, u, v, yStride, chromaStride, width, height);
+        return;
+    }
     const Tables &t = TheTables();
     const int pairs = (height + 1) / 2;
     // Columns the whole conversion gives to 16-bit groups (interior rows only).
