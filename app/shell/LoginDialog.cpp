@@ -11,6 +11,7 @@
 #include "TipsDlg.h"
 #include "UserPassword.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QApplication>
 #include <QDir>
@@ -323,11 +324,13 @@ int LoginDialog::CheckPasswordAway(const QString &name, const QString &password)
     m_OKBtn->setText(Tr(QT_TR_NOOP("Login.Checking...")));
     FitDialogButton(m_OKBtn);
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_checking = true;
     worker->start();
     // Paints and timers go on; keys and clicks wait for the result.
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     worker->wait();
     delete worker;
+    m_checking = false;
     QApplication::restoreOverrideCursor();
     m_OKBtn->setText(okText);
     FitDialogButton(m_OKBtn);
@@ -404,6 +407,15 @@ void LoginDialog::mouseReleaseEvent(QMouseEvent *event)
         return;
     m_bDragging = false;
     QWidget::mouseReleaseEvent(event);
+}
+
+void LoginDialog::closeEvent(QCloseEvent *event)
+{
+    if (m_checking) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
 }
 
 void LoginDialog::paintEvent(QPaintEvent *event)

@@ -45,6 +45,9 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    // Not closed while a check runs: the check's answer would log in a
+    // dialog already dismissed.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void Warn(const char *key);
@@ -74,6 +77,7 @@ private:
     // the operator edits it.
     bool m_bRemembered = false;
     PasswordCheck m_passwordCheck;
+    bool m_checking = false;
     bool m_bDragging = false;
     QPoint m_dialogPos;
     QPoint m_pressGlobalPos;

@@ -125,21 +125,9 @@ void ColourLanes16(__m128i y16, __m128i u16, __m128i v16, __m128i bgr[3])
     for (int c = 0; c < 3; ++c)
         bgr[c] = _mm_packus_epi16(halves[0][c], halves[1][c]);
 }
-#endif
 
-} // namespace
-
-namespace detail {
-
-void ConvertLanes16Rgb32Plain(uint32_t *dst, const unsigned char *y, const unsigned char *u, const unsigned char *v)
-{
-    for (int i = 0; i < 16; ++i)
-        dst[i] = Pixel16(y[i], u[i], v[i]);
-}
-
-#if defined(__SSE2__)
-namespace {
-// Sixteen pixels of colour bytes as sixteen 0xffRRGGBB words.
+// Sixteen pixels of colour bytes as sixteen 0xffRRGGBB words (bytes blue,
+// green, red, 0xff in little-endian words).
 void StoreRgb32(uint32_t *dst, const __m128i bgr[3])
 {
     const __m128i b = bgr[0];
@@ -156,8 +144,18 @@ void StoreRgb32(uint32_t *dst, const __m128i bgr[3])
     _mm_storeu_si128(out + 2, _mm_unpacklo_epi16(bgHigh, raHigh));
     _mm_storeu_si128(out + 3, _mm_unpackhi_epi16(bgHigh, raHigh));
 }
-} // namespace
 #endif
+
+} // namespace
+
+namespace detail {
+
+void ConvertLanes16Rgb32Plain(uint32_t *dst, const unsigned char *y, const unsigned char *u, const unsigned char *v)
+{
+    for (int i = 0; i < 16; ++i)
+        dst[i] = Pixel16(y[i], u[i], v[i]);
+}
+
 
 void ConvertLanes16HalfRgb32(uint32_t *dst, const unsigned char *y, const unsigned char *u8, const unsigned char *v8)
 {
@@ -181,20 +179,7 @@ void ConvertLanes16Rgb32(uint32_t *dst, const unsigned char *y, const unsigned c
     const auto load = [](const unsigned char *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); };
     __m128i bgr[3];
     ColourLanes16(load(y), load(u8), load(v8), bgr);
-    const __m128i b = bgr[0];
-    const __m128i g = bgr[1];
-    const __m128i r = bgr[2];
-    const __m128i opaque = _mm_set1_epi8(static_cast<char>(0xff));
-    // Bytes blue, green, red, 0xff: 0xffRRGGBB in little-endian words.
-    const __m128i bgLow = _mm_unpacklo_epi8(b, g);
-    const __m128i bgHigh = _mm_unpackhi_epi8(b, g);
-    const __m128i raLow = _mm_unpacklo_epi8(r, opaque);
-    const __m128i raHigh = _mm_unpackhi_epi8(r, opaque);
-    auto *out = reinterpret_cast<__m128i *>(dst);
-    _mm_storeu_si128(out, _mm_unpacklo_epi16(bgLow, raLow));
-    _mm_storeu_si128(out + 1, _mm_unpackhi_epi16(bgLow, raLow));
-    _mm_storeu_si128(out + 2, _mm_unpacklo_epi16(bgHigh, raHigh));
-    _mm_storeu_si128(out + 3, _mm_unpackhi_epi16(bgHigh, raHigh));
+    StoreRgb32(dst, bgr);
 #else
     ConvertLanes16Rgb32Plain(dst, y, u8, v8);
 #endif
@@ -240,21 +225,18 @@ void ConvertLanes16(unsigned char *dst, const unsigned char *y, const unsigned c
 
 } // namespace detail
 
-void YV12ToRGB24DI_xme(unsigned char *dst, int dstStride, const unsigned char *y, const unsigned char *u,
-                       const unsigned char *v, int yStride, int chromaStride, unsigned int width, int height)
+namespace {
+
+// The rows of a picture as the whole conversion sees them: row(r, luma, u, v)
+// for each row r, its luma blended with the rows beside it (the first and
+// last as they are) and its row pair's chroma blended the same way, each
+// chroma pair once.
+template <class Row>
+void ForEachBlendedRow(const unsigned char *y, const unsigned char *u, const unsigned char *v, int yStride,
+                       int chromaStride, unsigned width, int rows, Row &&row)
 {
-    if (!dst || !y || !u || !v || width == 0 || height == 0 || width > 1u << 20)
-        return;
-    const int rows = std::abs(height);
-    if (height < 0) {
-        dst += static_cast<std::ptrdiff_t>(rows - 1) * dstStride;
-        dstStride = -dstStride;
-    }
-    const Tables &t = TheTables();
     const unsigned chromaWidth = (width + 1) / 2;
     const int pairs = (rows + 1) / 2;
-    const unsigned groups = width / 16;
-
     std::vector<unsigned char> scratch(width + 2 * chromaWidth + 16);
     unsigned char *yLine = scratch.data();
     unsigned char *uLine = yLine + width;
@@ -285,6 +267,26 @@ void YV12ToRGB24DI_xme(unsigned char *dst, int dstStride, const unsigned char *y
                 vk = vLine;
             }
         }
+        row(r, luma, uk, vk);
+    }
+}
+
+} // namespace
+
+void YV12ToRGB24DI_xme(unsigned char *dst, int dstStride, const unsigned char *y, const unsigned char *u,
+                       const unsigned char *v, int yStride, int chromaStride, unsigned int width, int height)
+{
+    if (!dst || !y || !u || !v || width == 0 || height == 0 || width > 1u << 20)
+        return;
+    const int rows = std::abs(height);
+    if (height < 0) {
+        dst += static_cast<std::ptrdiff_t>(rows - 1) * dstStride;
+        dstStride = -dstStride;
+    }
+    const Tables &t = TheTables();
+    const unsigned groups = width / 16;
+    ForEachBlendedRow(y, u, v, yStride, chromaStride, width, rows,
+                      [&](int r, const unsigned char *luma, const unsigned char *uk, const unsigned char *vk) {
         unsigned char *out = dst + static_cast<std::ptrdiff_t>(r) * dstStride;
         unsigned x = 0;
         if (r >= 2 && r <= rows - 3) {
@@ -299,7 +301,7 @@ void YV12ToRGB24DI_xme(unsigned char *dst, int dstStride, const unsigned char *y
             out[3 * x + 1] = FromTable(yt - (t.gu[cu] + t.gv[cv]));
             out[3 * x + 2] = FromTable(yt + t.rv[cv]);
         }
-    }
+    });
 }
 
 namespace {
@@ -310,37 +312,9 @@ void YV12ToRGB32Whole(unsigned char *dst, int dstStride, const unsigned char *y,
                       const unsigned char *v, int yStride, int chromaStride, int width, int height)
 {
     const Tables &t = TheTables();
-    const int chromaWidth = (width + 1) / 2;
-    const int pairs = (height + 1) / 2;
     const int groups = width / 16;
-    std::vector<unsigned char> scratch(static_cast<size_t>(width) + 2 * static_cast<size_t>(chromaWidth) + 16);
-    unsigned char *yLine = scratch.data();
-    unsigned char *uLine = yLine + width;
-    unsigned char *vLine = uLine + chromaWidth;
-    const auto yRow = [&](int r) { return y + static_cast<std::ptrdiff_t>(r) * yStride; };
-    const auto cRow = [&](const unsigned char *plane, int k) {
-        return plane + static_cast<std::ptrdiff_t>(k) * chromaStride;
-    };
-    const unsigned char *uk = nullptr;
-    const unsigned char *vk = nullptr;
-    for (int r = 0; r < height; ++r) {
-        const unsigned char *luma = yRow(r);
-        if (r > 0 && r < height - 1) {
-            Blend(yLine, yRow(r - 1), luma, yRow(r + 1), static_cast<unsigned>(width));
-            luma = yLine;
-        }
-        if (r % 2 == 0) {
-            const int k = r / 2;
-            if (k == 0 || k == pairs - 1) {
-                uk = cRow(u, k);
-                vk = cRow(v, k);
-            } else {
-                Blend(uLine, cRow(u, k - 1), cRow(u, k), cRow(u, k + 1), static_cast<unsigned>(chromaWidth));
-                Blend(vLine, cRow(v, k - 1), cRow(v, k), cRow(v, k + 1), static_cast<unsigned>(chromaWidth));
-                uk = uLine;
-                vk = vLine;
-            }
-        }
+    ForEachBlendedRow(y, u, v, yStride, chromaStride, static_cast<unsigned>(width), height,
+                      [&](int r, const unsigned char *luma, const unsigned char *uk, const unsigned char *vk) {
         auto *out = reinterpret_cast<uint32_t *>(dst + static_cast<std::ptrdiff_t>(r) * dstStride);
         int x = 0;
         if (r >= 2 && r <= height - 3) {
@@ -349,7 +323,7 @@ void YV12ToRGB32Whole(unsigned char *dst, int dstStride, const unsigned char *y,
         }
         for (; x < width; ++x)
             out[x] = PixelTable(t, luma[x], uk[x / 2], vk[x / 2]);
-    }
+    });
 }
 
 } // namespace

@@ -374,8 +374,9 @@ TEST(Login, AFailedAutoLoginShowsTheDialog)
 }
 
 // The password check runs away from the GUI thread: while it runs, timers
-// fire and the dialog paints, showing that it is checking. The check is held
-// until the dialog has painted so, then lets the real check go on.
+// fire and the dialog paints, showing that it is checking, and does not
+// close. The check is held until the dialog has painted so and a timer has
+// fired, then lets the real check go on.
 TEST(Login, TheDialogPaintsWhileThePasswordIsChecked)
 {
     ASSERT_TRUE(InstallAdmin());
@@ -398,10 +399,18 @@ TEST(Login, TheDialogPaintsWhileThePasswordIsChecked)
             return false;
         }
     } counter;
-    counter.onPaint = [&] {
-        if (checking && !ok->isEnabled() && ok->text() == ui::TestText(QStringLiteral("Login.Checking..."))
-            && ++busyPaints == 1)
+    bool released = false;
+    const auto releaseOnceSeen = [&] {
+        if (busyPaints >= 1 && busyTicks >= 1 && !released) {
+            released = true;
             painted.release();
+        }
+    };
+    counter.onPaint = [&] {
+        if (checking && !ok->isEnabled() && ok->text() == ui::TestText(QStringLiteral("Login.Checking..."))) {
+            ++busyPaints;
+            releaseOnceSeen();
+        }
     };
     ok->installEventFilter(&counter);
     dialog.SetPasswordCheck([&](const QString &name, const QString &password) {
@@ -409,9 +418,15 @@ TEST(Login, TheDialogPaintsWhileThePasswordIsChecked)
         return CDataCenter::Instance()->VerifyUserPassword(name, password);
     });
     QTimer ticks;
+    bool closedWhileChecking = false;
     QObject::connect(&ticks, &QTimer::timeout, [&] {
-        if (checking)
-            ++busyTicks;
+        if (!checking)
+            return;
+        // The first tick also tries to close the dialog: refused while the
+        // check runs, as its answer would log in a dismissed dialog.
+        if (++busyTicks == 1)
+            closedWhileChecking = dialog.close();
+        releaseOnceSeen();
     });
     ticks.start(0);
 
@@ -421,6 +436,7 @@ TEST(Login, TheDialogPaintsWhileThePasswordIsChecked)
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_GE(busyPaints, 1) << "the dialog painted its checking state while the check ran";
     EXPECT_GE(busyTicks, 1) << "timers fired while the check ran";
+    EXPECT_FALSE(closedWhileChecking);
     EXPECT_EQ(ok->text(), okText);
     EXPECT_TRUE(ok->isEnabled());
     EXPECT_EQ(CDataCenter::Instance()->m_userName, QStringLiteral("admin"));
