@@ -151,6 +151,86 @@ protected:
 
 } // namespace
 
+namespace {
+
+// The wall of the Business tab with one monitor per decoder, in monitor-plan
+// mode.
+struct PlanWall
+{
+    CTVWallPage *page = nullptr;
+    CTVWallOption *option = nullptr;
+    std::vector<CGridPanelItem *> monitors;
+};
+
+PlanWall OpenPlanWall(CMainWidget &window, const std::vector<int64_t> &decoders)
+{
+    PlanWall wall;
+    window.intPageBusManage();
+    auto *business = window.findChild<CBusManagePage *>();
+    if (!business)
+        return wall;
+    business->toolBox()->setCurrentItem(1);
+    wall.page = business->tvWallPage();
+    wall.option = business->tvWallOption();
+    if (!wall.page || !wall.option)
+        return wall;
+    wall.option->findChild<QToolButton *>(QStringLiteral("m_TVWallEditModeBtn"))->click();
+    CGridPanel *grid = wall.page->wall()->grid();
+    for (size_t i = 0; i < decoders.size(); ++i) {
+        grid->setPendingRect(QRect(40 + 260 * int(i), 60, 201, 161));
+        CGridPanelItem *monitor = grid->createItem(false);
+        if (!monitor || !DropDecoderRow(wall.option->deviceTree(), decoders[i], monitor))
+            return wall;
+        wall.monitors.push_back(monitor);
+    }
+    wall.option->findChild<QToolButton *>(QStringLiteral("m_MonitorPlanModeBtn"))->click();
+    return wall;
+}
+
+// Waits until the logic has logged the decoder in.
+bool DecoderLoggedIn(int64_t id)
+{
+    CDataCenter *store = CDataCenter::Instance();
+    return WaitFor([&] {
+        const CDeviceRef device(store->GetDevcInfo(id));
+        return device && device->loginHandle != 0 && store->GetDevStatus(id) == DEV_STATUS_ONLINE;
+    }, 60000);
+}
+
+// A control line to a simulator started with "--control stdin", once taken.
+bool SimControl(DevSimProcess &sim, const std::string &line)
+{
+    int before = 0;
+    for (const std::string &l : sim.TraceLines())
+        before += l.find(" taken") != std::string::npos;
+    return sim.Command(line) && sim.WaitForTrace(" taken", before + 1);
+}
+
+// Channel 0 of a decoder at the simulator: enabled, single mode, sources
+// switched off at these addresses (the first one named).
+bool SeedChannel0(uint16_t port, const char *name, const std::vector<const char *> &addresses)
+{
+    using namespace digichannel;
+    WallDecoderLogin decoder(port);
+    auto seed = std::make_unique<RQ_DIGI_CH_TOUR_CFG>();
+    if (!decoder.LoggedIn() || !decoder.Read(0, *seed))
+        return false;
+    unsigned char *c0 = Channel(seed->bytes, 0);
+    Set32(c0 + kEnable, 1);
+    Set64(c0 + kConfigNumber, 0);
+    Set64(c0 + kSourceCount, static_cast<int64_t>(addresses.size()));
+    for (size_t k = 0; k < addresses.size(); ++k) {
+        unsigned char *source = Source(c0, int(k));
+        Set32(source + kSourceEnable, 0);
+        SetText(source + kName, kNameBytes, k == 0 ? name : "", true);
+        SetText(source + kAddress, kAddressBytes, addresses[k], false);
+        Set64(source + kPort, 554);
+    }
+    return decoder.Write(0, *seed);
+}
+
+} // namespace
+
 TEST_F(TVWallSim, ADecoderOnAMonitorShowsItsNameAndDivisionAndJoinsTheLinkageDecodersWhenSaved)
 {
     Open();
@@ -244,23 +324,13 @@ TEST_F(TVWallSim, MonitorPlanModeReadsAndStoresTheDecoderChannelAtTheSimulator)
 {
     using namespace digichannel;
     simArgs.insert(simArgs.begin(), {"--control", "stdin"});
-    // A control line, once the simulator took it.
-    const auto control = [this](const std::string &line) {
-        int before = 0;
-        for (const std::string &l : sim.TraceLines())
-            before += l.find(" taken") != std::string::npos;
-        return sim.Command(line) && sim.WaitForTrace(" taken", before + 1);
-    };
     Open();
     if (HasFatalFailure())
         return;
     const int64_t dec1 = StoredDeviceNamed("dec1");
     ASSERT_NE(dec1, 0);
     CDataCenter *store = CDataCenter::Instance();
-    ASSERT_TRUE(WaitFor([&] {
-        const CDeviceRef device(store->GetDevcInfo(dec1));
-        return device && device->loginHandle != 0 && store->GetDevStatus(dec1) == DEV_STATUS_ONLINE;
-    }, 60000)) << "the decoder did not log in";
+    ASSERT_TRUE(DecoderLoggedIn(dec1)) << "the decoder did not log in";
 
     // The decoder's channel 0 as it stands before the page looks: one source
     // in use and two switched off.
@@ -423,7 +493,7 @@ TEST_F(TVWallSim, MonitorPlanModeReadsAndStoresTheDecoderChannelAtTheSimulator)
     // the failed read the list takes no drop.
     ui::Seams().boxes.clear();
     ui::Seams().boxAnswers = {1, 1, 1};
-    ASSERT_TRUE(control("dec1 refuse 1040 72"));
+    ASSERT_TRUE(SimControl(sim, "dec1 refuse 1040 72"));
     ui::Find<QLineEdit>(page, QStringLiteral("m_leCfgNum"))->setText(QStringLiteral("1"));
     ui::Find<QAbstractButton>(page, QStringLiteral("m_applyBtn"))->click();
     ASSERT_TRUE(WaitFor([&] { return writes.size() == 2; }, 60000));
@@ -431,7 +501,7 @@ TEST_F(TVWallSim, MonitorPlanModeReadsAndStoresTheDecoderChannelAtTheSimulator)
     ASSERT_EQ(ui::Seams().boxes.size(), 1u);
     EXPECT_EQ(ui::Seams().boxes[0].text, Tr("Set digital channel tour configure failed!"));
     EXPECT_EQ(ui::Seams().boxes[0].title, Tr("error"));
-    ASSERT_TRUE(control("dec1 refuse 1042 72"));
+    ASSERT_TRUE(SimControl(sim, "dec1 refuse 1042 72"));
     ui::Click(monitor->screen(0), QPoint(5, 5));
     ASSERT_TRUE(WaitFor([&] { return reads.size() == 3; }, 60000));
     EXPECT_FALSE(reads[2]);
@@ -445,7 +515,7 @@ TEST_F(TVWallSim, MonitorPlanModeReadsAndStoresTheDecoderChannelAtTheSimulator)
     }
     ASSERT_EQ(ui::Seams().boxes.size(), 3u);
     EXPECT_EQ(ui::Seams().boxes[2].text, Tr("Tip.Please select a channel!"));
-    ASSERT_TRUE(control("dec1 lift all"));
+    ASSERT_TRUE(SimControl(sim, "dec1 lift all"));
     // The refused write changed nothing at the decoder.
     ASSERT_TRUE(decoder.Read(0, *stored));
     EXPECT_EQ(Get64(c + kConfigNumber), 2);
@@ -466,75 +536,6 @@ TEST_F(TVWallSim, MonitorPlanModeReadsAndStoresTheDecoderChannelAtTheSimulator)
     EXPECT_EQ(std::count(reads.begin() + static_cast<long>(readsBefore), reads.end(), true), 4);
 }
 
-namespace {
-
-// The wall of the Business tab with one monitor per decoder, in monitor-plan
-// mode.
-struct PlanWall
-{
-    CTVWallPage *page = nullptr;
-    CTVWallOption *option = nullptr;
-    std::vector<CGridPanelItem *> monitors;
-};
-
-PlanWall OpenPlanWall(CMainWidget &window, const std::vector<int64_t> &decoders)
-{
-    PlanWall wall;
-    window.intPageBusManage();
-    auto *business = window.findChild<CBusManagePage *>();
-    if (!business)
-        return wall;
-    business->toolBox()->setCurrentItem(1);
-    wall.page = business->tvWallPage();
-    wall.option = business->tvWallOption();
-    if (!wall.page || !wall.option)
-        return wall;
-    wall.option->findChild<QToolButton *>(QStringLiteral("m_TVWallEditModeBtn"))->click();
-    CGridPanel *grid = wall.page->wall()->grid();
-    for (size_t i = 0; i < decoders.size(); ++i) {
-        grid->setPendingRect(QRect(40 + 260 * int(i), 60, 201, 161));
-        CGridPanelItem *monitor = grid->createItem(false);
-        if (!monitor || !DropDecoderRow(wall.option->deviceTree(), decoders[i], monitor))
-            return wall;
-        wall.monitors.push_back(monitor);
-    }
-    wall.option->findChild<QToolButton *>(QStringLiteral("m_MonitorPlanModeBtn"))->click();
-    return wall;
-}
-
-// A control line to a simulator started with "--control stdin", once taken.
-bool SimControl(DevSimProcess &sim, const std::string &line)
-{
-    int before = 0;
-    for (const std::string &l : sim.TraceLines())
-        before += l.find(" taken") != std::string::npos;
-    return sim.Command(line) && sim.WaitForTrace(" taken", before + 1);
-}
-
-// Channel 0 of a decoder at the simulator: enabled, single mode, sources
-// switched off at these addresses (the first one named).
-bool SeedChannel0(uint16_t port, const char *name, const std::vector<const char *> &addresses)
-{
-    using namespace digichannel;
-    WallDecoderLogin decoder(port);
-    auto seed = std::make_unique<RQ_DIGI_CH_TOUR_CFG>();
-    if (!decoder.LoggedIn() || !decoder.Read(0, *seed))
-        return false;
-    unsigned char *c0 = Channel(seed->bytes, 0);
-    Set32(c0 + kEnable, 1);
-    Set64(c0 + kConfigNumber, 0);
-    Set64(c0 + kSourceCount, static_cast<int64_t>(addresses.size()));
-    for (size_t k = 0; k < addresses.size(); ++k) {
-        unsigned char *source = Source(c0, int(k));
-        Set32(source + kSourceEnable, 0);
-        SetText(source + kName, kNameBytes, k == 0 ? name : "", true);
-        SetText(source + kAddress, kAddressBytes, addresses[k], false);
-        Set64(source + kPort, 554);
-    }
-    return decoder.Write(0, *seed);
-}
-
-} // namespace
 
 // Decoder A's read is held by its simulator while the operator moves on to a
 // screen of decoder B: A's late answer neither fills nor enables the panel
@@ -558,12 +559,8 @@ TEST_F(TVWallSim, ALateAnswerOfOneDecoderIsNeitherShownNorWrittenAsAnothers)
     const int64_t dec1 = StoredDeviceNamed("dec1");
     const int64_t dec2 = StoredDeviceNamed("dec2");
     ASSERT_TRUE(dec1 && dec2);
-    CDataCenter *store = CDataCenter::Instance();
     for (int64_t id : {dec1, dec2})
-        ASSERT_TRUE(WaitFor([&] {
-            const CDeviceRef device(store->GetDevcInfo(id));
-            return device && device->loginHandle != 0 && store->GetDevStatus(id) == DEV_STATUS_ONLINE;
-        }, 60000)) << "decoder " << id << " did not log in";
+        ASSERT_TRUE(DecoderLoggedIn(id)) << "decoder " << id << " did not log in";
     ASSERT_TRUE(SeedChannel0(sim.Port("dec1"), "alpha", {"10.1.1.1"}));
     ASSERT_TRUE(SeedChannel0(other.Port("dec2"), "beta", {"10.2.2.2", "10.2.2.3"}));
     auto beforeB = std::make_unique<RQ_DIGI_CH_TOUR_CFG>();
@@ -663,10 +660,7 @@ TEST_F(TVWallSim, SourcesOfDevicesByHostNameAndCloudIdKeepTheirAddressesAtTheDec
     const int64_t dec1 = StoredDeviceNamed("dec1");
     ASSERT_NE(dec1, 0);
     CDataCenter *store = CDataCenter::Instance();
-    ASSERT_TRUE(WaitFor([&] {
-        const CDeviceRef device(store->GetDevcInfo(dec1));
-        return device && device->loginHandle != 0 && store->GetDevStatus(dec1) == DEV_STATUS_ONLINE;
-    }, 60000)) << "the decoder did not log in";
+    ASSERT_TRUE(DecoderLoggedIn(dec1)) << "the decoder did not log in";
     ASSERT_TRUE(SeedChannel0(sim.Port("dec1"), "", {"", ""}));
 
     ORGINFO top;
@@ -772,11 +766,7 @@ TEST_F(TVWallSim, ReadsPendingAcrossScreenSwitchesApplyAndShutdown)
         return;
     const int64_t dec1 = StoredDeviceNamed("dec1");
     ASSERT_NE(dec1, 0);
-    CDataCenter *store = CDataCenter::Instance();
-    ASSERT_TRUE(WaitFor([&] {
-        const CDeviceRef device(store->GetDevcInfo(dec1));
-        return device && device->loginHandle != 0 && store->GetDevStatus(dec1) == DEV_STATUS_ONLINE;
-    }, 60000)) << "the decoder did not log in";
+    ASSERT_TRUE(DecoderLoggedIn(dec1)) << "the decoder did not log in";
     {
         // Channel 0 shows its second source on its screen once read.
         WallDecoderLogin decoder(sim.Port("dec1"));
