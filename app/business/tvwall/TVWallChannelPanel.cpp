@@ -282,10 +282,13 @@ void CTVWallPage::digiChTourCfgSeted(bool success)
         return;
     const PendingExchange done = std::move(m_writes.front());
     m_writes.pop_front();
-    if (success && done.decoder == m_curDecoder && done.channel == m_curChannel)
-        ReadChannel(m_curChannel);
-    else
+    if (!success) {
         ShowTip(QT_TR_NOOP("Set digital channel tour configure failed!"), QT_TR_NOOP("error"));
+        return;
+    }
+    // Read back only while the written channel is still the selected one.
+    if (done.decoder == m_curDecoder && done.channel == m_curChannel)
+        ReadChannel(m_curChannel);
 }
 
 void CTVWallPage::onDropEvent(const CDeviceNodeDrag::Node &node)
