@@ -96,6 +96,8 @@ const SBlock kBlocks[] = {
 constexpr size_t kChannelNamesBlock = 0;
 // Refusals a control line may set at once.
 constexpr size_t kMaxRefusals = 256;
+// Requests kept unanswered while their kind is held.
+constexpr size_t kMaxHeld = 64;
 constexpr size_t kDeviceTimeBlock = 3;
 
 // The device time a read of 1452 returns until one is set: 2024-01-01 12:00:00.
@@ -139,11 +141,12 @@ bool CConfigService::Handle(CSimConnection &conn, const SFrame &frame)
 {
     switch (frame.header.command) {
     case cmd::kConfigRead:
-        Read(conn, frame);
+    case cmd::kConfigWrite: {
+        uint32_t subType = 0, channel = 0;
+        if (CSimDevice::ReadPreamble(conn, frame, subType, channel))
+            Answer(conn, frame, subType);
         return true;
-    case cmd::kConfigWrite:
-        Write(conn, frame);
-        return true;
+    }
     default:
         return Block(conn, frame);
     }
@@ -203,6 +206,53 @@ std::vector<uint8_t> &CConfigService::Record(uint32_t subType, size_t size)
     return subType == kNetworkSubType ? m_device.NetworkRecord() : m_device.ConfigRecord(subType, size);
 }
 
+void CConfigService::Answer(CSimConnection &conn, const SFrame &frame, uint32_t subType)
+{
+    const uint16_t command = frame.header.command;
+    if (!Held(command, subType)) {
+        command == cmd::kConfigRead ? Read(conn, frame) : Write(conn, frame);
+        return;
+    }
+    // A device that hangs takes requests without end; the simulator keeps a
+    // bounded number and lets the rest go unanswered.
+    if (m_held.size() < kMaxHeld)
+        m_held.push_back({&conn, command, subType, frame.header,
+                          std::string(reinterpret_cast<const char *>(frame.payload), frame.payloadSize)});
+    m_device.Trace().Event("CONFIG", m_device.Name(), conn.Id(),
+                           " cmd=" + std::to_string(command) + " sub=" + std::to_string(subType) + " held");
+}
+
+void CConfigService::Release(uint16_t command, uint32_t subType, bool all)
+{
+    std::vector<SHeldRequest> released;
+    for (auto it = m_held.begin(); it != m_held.end();) {
+        if (all || (it->command == command && it->subType == subType)) {
+            released.push_back(std::move(*it));
+            it = m_held.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const SHeldRequest &request : released) {
+        SFrame frame;
+        frame.header = request.header;
+        frame.payload = reinterpret_cast<const uint8_t *>(request.payload.data());
+        frame.payloadSize = request.payload.size();
+        request.command == cmd::kConfigRead ? Read(*request.conn, frame) : Write(*request.conn, frame);
+    }
+}
+
+void CConfigService::OnClose(CSimConnection &conn)
+{
+    for (auto it = m_held.begin(); it != m_held.end();)
+        it = it->conn == &conn ? m_held.erase(it) : it + 1;
+}
+
+bool CConfigService::Held(uint16_t command, uint32_t subType) const
+{
+    return m_holds.count({command, subType}) != 0;
+}
+
 void CConfigService::Read(CSimConnection &conn, const SFrame &frame)
 {
     uint32_t subType = 0, channel = 0;
@@ -231,18 +281,25 @@ bool CConfigService::Command(const std::vector<std::string> &words)
 {
     if (words.size() == 2 && words[0] == "lift" && words[1] == "all") {
         m_refusals.clear();
+        m_holds.clear();
+        Release(0, 0, true);
         return true;
     }
-    if (words.size() == 3 && (words[0] == "refuse" || words[0] == "lift")) {
+    if (words.size() == 3 && (words[0] == "refuse" || words[0] == "hold" || words[0] == "lift")) {
         uint32_t command = 0, sub = 0;
         if (!ParseControlNumber(words[1], command) || command > 0xFFFF || !ParseControlNumber(words[2], sub))
             return false;
         const std::pair<uint16_t, uint32_t> key(uint16_t(command), sub);
-        if (words[0] == "lift")
-            return m_refusals.erase(key) != 0;
-        if (m_refusals.size() >= kMaxRefusals && !m_refusals.count(key))
+        if (words[0] == "lift") {
+            const bool refused = m_refusals.erase(key) != 0;
+            const bool held = m_holds.erase(key) != 0;
+            Release(key.first, key.second, false);
+            return refused || held;
+        }
+        auto &kinds = words[0] == "refuse" ? m_refusals : m_holds;
+        if (kinds.size() >= kMaxRefusals && !kinds.count(key))
             return false;
-        m_refusals.insert(key);
+        kinds.insert(key);
         return true;
     }
     uint32_t subType = 0, count = 0;

@@ -29,7 +29,11 @@ public:
     // "refuse COMMAND SUBTYPE": every request of that wire command (a read
     // such as 1042, a write such as 1040) and sub-type is answered as failed
     // and changes nothing, until "lift COMMAND SUBTYPE" or "lift all".
+    // "hold COMMAND SUBTYPE": such requests are taken but not answered
+    // until "lift COMMAND SUBTYPE" or "lift all" sends their answers, as a
+    // device that hangs; a write takes effect when it is answered.
     bool Command(const std::vector<std::string> &words) override;
+    void OnClose(CSimConnection &conn) override;
 
 private:
     void Read(CSimConnection &conn, const SFrame &frame);
@@ -38,6 +42,10 @@ private:
     bool Block(CSimConnection &conn, const SFrame &frame);
     std::vector<uint8_t> &Record(uint32_t subType, size_t size);
     bool Refused(uint16_t command, uint32_t subType) const;
+    bool Held(uint16_t command, uint32_t subType) const;
+    // Answers now, or keeps the request while its kind is held.
+    void Answer(CSimConnection &conn, const SFrame &frame, uint32_t subType);
+    void Release(uint16_t command, uint32_t subType, bool all);
 
     CSimDevice &m_device;
     // What was written of the other commands' blocks, by block.
@@ -46,6 +54,16 @@ private:
     std::map<uint32_t, uint32_t> m_refusedWrites;
     // Requests refused until lifted, by wire command and sub-type.
     std::set<std::pair<uint16_t, uint32_t>> m_refusals;
+    // Requests left unanswered until lifted, by wire command and sub-type.
+    std::set<std::pair<uint16_t, uint32_t>> m_holds;
+    struct SHeldRequest {
+        CSimConnection *conn;
+        uint16_t command;
+        uint32_t subType;
+        SFrameHeader header;
+        std::string payload;
+    };
+    std::vector<SHeldRequest> m_held;
 };
 
 }  // namespace devsim

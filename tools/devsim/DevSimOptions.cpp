@@ -588,6 +588,8 @@ std::string CDevSimOptions::Usage()
            "                        DEVICE drop-downloads           close the connections of running downloads\n"
            "                        DEVICE refuse COMMAND SUBTYPE   (configuration reads or writes,\n"
            "                                                         device information reads 1020)\n"
+           "                        DEVICE hold COMMAND SUBTYPE     (configuration reads or writes taken\n"
+           "                                                         and left unanswered until lifted)\n"
            "                        DEVICE lift COMMAND SUBTYPE | DEVICE lift all\n"
            "                        DEVICE ability N FILE           answer ability sub-type N with FILE\n"
            "                        DEVICE refuse-user COMMAND COUNT  (users changes fail, lists go unanswered; 0 lifts)\n"

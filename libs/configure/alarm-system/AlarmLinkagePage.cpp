@@ -314,8 +314,8 @@ void CAlarmLinkagePage::slot_currentIndex(int index)
         return;
     m_nSelChannel = m_form.m_cmbSelector->itemData(index).toInt();
     InitCtrl();
-    const int entry = SelectedEntry();
-    if (m_channelLoaded[entry]) {
+    // "All" shows entry 0 but saves every entry: it needs them all read.
+    if (EntryRead(m_nCmd, RequestChannel())) {
         SetParamToWnd();
         return;
     }

@@ -6,6 +6,7 @@
 #include "TipsDlg.h"
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QDate>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -241,6 +242,11 @@ void CSysInfoLog::ClearTable()
 
 void CSysInfoLog::slot_btnSearch()
 {
+    if (QDateTime(m_ui.m_dtBegin->date(), m_ui.m_tmBegTime->time()) >
+        QDateTime(m_ui.m_dtEnd->date(), m_ui.m_tmEndTime->time())) {
+        LogNotice(QT_TR_NOOP("Config.tip.The begin time should smaller than the end time"), true);
+        return;
+    }
     std::memset(m_query, 0, sizeof m_query);
     LogWriteI32(m_query, m_ui.m_cmbType->currentIndex());
     SetStartPosition(0);
@@ -286,6 +292,15 @@ void CSysInfoLog::slot_btnRemove()
         ClearTable();
         LogNotice(QT_TR_NOOP("LogInfo.ClearSuccess"), true);
     }
+}
+
+void CSysInfoLog::slot_SetDevConfig()
+{
+    // Clearing the log sends no record of the device's.
+    m_nLastResult = 0;
+    const int result = SendCommand(m_nCmd, m_page.data());
+    LogNotice(result < 0 ? FailureKey(result, QT_TR_NOOP("Error.SetConfigFail")) : QT_TR_NOOP("Error.SaveSuccess"), true);
+    m_nLastResult = result;
 }
 
 bool CSysInfoLog::SetParamToWnd()

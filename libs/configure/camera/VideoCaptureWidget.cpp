@@ -314,8 +314,7 @@ void CVideoCaptureWidget::InitUi()
 
     // A camera that cannot answer shows only the buttons.
     std::memset(m_ability, 0, sizeof m_ability);
-    if (!ConfigureWidget::m_FGetParam ||
-        ConfigureWidget::m_FGetParam(110, 1, nullptr, m_ability, ConfigureWidget::m_userParam, 0) != 0)
+    if (ConfigureWidget::HostGet(CFG_ABILITY, 1, nullptr, m_ability) != 0)
         std::memset(m_ability, 0, sizeof m_ability);
 
     m_ui.m_ckHorReverse->setVisible(HasBit(0));

@@ -248,11 +248,6 @@ void CChannelNameCfgWidget::slot_SetDevConfig()
         OsdNotice(QT_TR_NOOP("Config.tip.No local channel"));
         return;
     }
-    // An entry that was not read would go back as whatever the buffer held.
-    if (m_nSelChannel < 0 || m_nSelChannel >= kConfChannelFlags || !m_channelLoaded[m_nSelChannel]) {
-        OsdNotice(QT_TR_NOOP("Config.tip.Get param error!"));
-        return;
-    }
     CConfigureBase::slot_SetDevConfig();
 }
 

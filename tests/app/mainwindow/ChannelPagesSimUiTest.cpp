@@ -357,7 +357,9 @@ TEST_F(ChannelPagesSim, OsdPageWritesNothingForAChannelItCouldNotRead)
     const int nameWrites = Received(kNameBlockWriteCommand);
     name->setText(QStringLiteral("Dock"));
     QTest::mouseClick(Control<QToolButton>(page, "m_btnSave"), Qt::LeftButton);
-    EXPECT_EQ(dialogs.texts, (QStringList{readError, readError}));
+    const QString notRead = ui::TestText(QStringLiteral("Config.tip.%1 was not read, nothing was sent"))
+                                .arg(ui::TestText(QStringLiteral("Channel")) + QStringLiteral("4"));
+    EXPECT_EQ(dialogs.texts, (QStringList{readError, notRead}));
     EXPECT_EQ(Received(kConfigWriteCommand), writes);
     EXPECT_EQ(Received(kNameBlockWriteCommand), nameWrites);
 }

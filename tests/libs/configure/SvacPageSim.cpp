@@ -330,8 +330,9 @@ TEST_F(SvacPageSim, ThroughLibKqsdkTheReadFailsWhileEncodeAndGeneralReachTheDevi
     EXPECT_EQ(ConfigReads(), readsBuilt);
     EXPECT_EQ(g_configWidget->ShownPage(), page) << "shown in the window all the same";
     EXPECT_EQ(Form().m_cmbChannel->count(), kSvacSimChannels);
+    // The channel was never read: nothing is sent, and the operator is told.
     page->slot_SetDevConfig();
-    EXPECT_EQ(modal.messages.last(), QStringLiteral("Error.SetConfigFail"));
+    EXPECT_EQ(modal.messages.last(), QStringLiteral("Config.tip.%1 was not read, nothing was sent").arg("Channel1"));
 }
 
 TEST_F(SvacPageSim, EachChannelIsReadAndShown)
