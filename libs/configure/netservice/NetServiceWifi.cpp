@@ -242,7 +242,7 @@ bool NetServiceWifi::SaveCfg()
 {
     static const QRegularExpression pattern(QStringLiteral(
         "^(?:[0-1]?[0-9]?[0-9]|2[0-4][0-9]|25[0-5])\\.(?:[0-1]?[0-9]?[0-9]|2[0-4][0-9]|25[0-5])\\."
-        "(?:[0-1]?[0-9]?[0-9]|2[0-4][0-9]|25[0-5])\\.(?:[0-1]?[0-9]?[0-9]|2[0-4][0-9]|25[0-5])$"));
+        "(?:[0-1]?[0-9]?[0-9]|2[0-4][0-9]|25[0-5])\\.(?:[0-1]?[0-9]?[0-9]|2[0-4][0-9]|25[0-5])\\z"));
     for (const QLineEdit *edit : {ui.m_ip_le, ui.m_mask_le, ui.m_gate_le}) {
         if (!pattern.match(edit->text()).hasMatch()) {
             WifiMessage(QT_TR_NOOP("Error.Input IP Error"));

@@ -742,6 +742,17 @@ TEST_F(CameraImageSim, SaveWritesTheOperatorsChoicesAndKeepsEveryOtherByte)
          },
          {},
          patched({{6, 16}})},
+        {"type 2, bits 6 and 21: the minimum focus list shows byte 6, disabled",
+         CamAbility(2, CamFlags({6, 21}), 0),
+         true,
+         patched({{6, 3}}),
+         [](CVideoCaptureWidget &p) {
+             QComboBox *focus = CamCombo(p, "m_cmbMiniFocusDist");
+             EXPECT_EQ(focus->currentData().toLongLong(), 3);
+             EXPECT_FALSE(focus->isEnabled());
+         },
+         {},
+         patched({{6, 3}})},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
