@@ -238,6 +238,7 @@ void HDDManager::InitUi()
     m_ui.m_btnRecovery->setText(DiskText("Config.HDDManager.RecoverError"));
     m_ui.m_btnFormat->setText(DiskText("Config.HDDManager.ClearDisk"));
     m_ui.m_btnPartition->setText(DiskText("Config.HDDManager.RecordPart"));
+    m_ui.widget->setStyleSheet(CGlobalConfData::ButtonPicturesSheet({QStringLiteral("QToolButton")}, true));
     verticalLayout->addWidget(m_ui.widget);
 }
 

@@ -214,6 +214,10 @@ void CSysInfoLog::InitUi()
     CGlobalConfData *skin = CGlobalConfData::Instance();
     for (CPictureButton *button : {m_ui.m_btnSearch, m_ui.m_btnPrePage, m_ui.m_btnNextPage})
         skin->SetBtnPicState(button, QStringLiteral("Login_Operate_Btn"), QStringLiteral("PicSetting.Conf"));
+    m_ui.m_top->setStyleSheet(CGlobalConfData::ButtonPicturesSheet(
+        {QStringLiteral("QToolButton#m_btnSearch"), QStringLiteral("QToolButton#m_btnPrePage"),
+         QStringLiteral("QToolButton#m_btnNextPage")},
+        true));
 }
 
 void CSysInfoLog::showEvent(QShowEvent *event)

@@ -185,12 +185,7 @@ void CChannelNameCfgWidget::InitUi()
     SetWndTitle(CMultiLanguage::ConvertString(QStringLiteral("Config.OSDInfoCfg")));
     verticalLayout->addWidget(m_ui.widget);
     Translate();
-    const QString buttons = CGlobalConfData::m_BtnPicPath;
-    m_ui.m_btnSet->setStyleSheet(QStringLiteral("QToolButton{border-image:url(%1button_gray.png);}"
-                                                "QToolButton:hover{border-image:url(%1button2_hover.png);}"
-                                                "QToolButton:pressed{border-image:url(%1button2_press.png);}"
-                                                "QToolButton:disabled{border-image:url(%1button2_disable.png);}")
-                                     .arg(buttons));
+    m_ui.m_btnSet->setStyleSheet(CGlobalConfData::ButtonPicturesSheet({QStringLiteral("QToolButton")}, false));
 
     m_ui.m_cmbChannel->clear();
     // The record holds 32 entries: local channels beyond them are not offered.

@@ -132,6 +132,8 @@ CDecodeCfgWidget::CDecodeCfgWidget(QWidget *parent, int code) : CConfigureBase(p
                                                                        QStringLiteral("OEMStyle.conf"));
     m_ui.m_btnRefresh->setStyleSheet(style);
     m_ui.m_btnSave->setStyleSheet(style);
+    m_ui.groupBox->setStyleSheet(CGlobalConfData::ButtonPicturesSheet(
+        {QStringLiteral("QToolButton#m_btnsaveGrp"), QStringLiteral("QToolButton#m_btnDelItem")}, false));
     connect(m_ui.m_cmbDecChannel, qOverload<int>(&QComboBox::activated), this, &CDecodeCfgWidget::slot_acitveChannel);
     connect(m_ui.m_btnDelItem, &QToolButton::clicked, this, &CDecodeCfgWidget::slot_DelChannel);
     connect(m_ui.m_btnRefresh, &QToolButton::clicked, this, &CDecodeCfgWidget::slot_Refresh);
