@@ -287,7 +287,9 @@ bool CConfigService::Command(const std::vector<std::string> &words)
     }
     if (words.size() == 3 && (words[0] == "refuse" || words[0] == "hold" || words[0] == "lift")) {
         uint32_t command = 0, sub = 0;
-        if (!ParseControlNumber(words[1], command) || command > 0xFFFF || !ParseControlNumber(words[2], sub))
+        // Ability reads are the ability service's to refuse.
+        if (!ParseControlNumber(words[1], command) || command > 0xFFFF || command == cmd::kAbility ||
+            !ParseControlNumber(words[2], sub))
             return false;
         const std::pair<uint16_t, uint32_t> key(uint16_t(command), sub);
         if (words[0] == "lift") {

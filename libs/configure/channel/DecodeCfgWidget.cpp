@@ -371,6 +371,14 @@ void CDecodeCfgWidget::slot_SetDevConfig()
     m_nLastResult = result;
 }
 
+QString CDecodeCfgWidget::EntryName(long code, int channel) const
+{
+    // The digital channels carry the device's channel numbers.
+    if (code == m_nCmd && channel >= 0 && channel < m_nDigital)
+        return m_ui.m_cmbDecChannel->itemText(channel);
+    return CConfigureBase::EntryName(code, channel);
+}
+
 CConfigureBase *CreateDecodeCfgWidget(QWidget *window, int code)
 {
     return new CDecodeCfgWidget(window, code);

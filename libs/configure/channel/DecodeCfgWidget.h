@@ -83,6 +83,7 @@ public:
     CDecodeCfgWidget(QWidget *parent, int code);
 
     void slot_SetDevConfig() override;
+    QString EntryName(long code, int channel) const override;
     void UpdatePages() override;
     void Translate() override;
     void InitUi() override;
