@@ -96,8 +96,6 @@ const SBlock kBlocks[] = {
 constexpr size_t kChannelNamesBlock = 0;
 // Refusals a control line may set at once.
 constexpr size_t kMaxRefusals = 256;
-// Requests kept unanswered while their kind is held.
-constexpr size_t kMaxHeld = 64;
 constexpr size_t kDeviceTimeBlock = 3;
 
 // The device time a read of 1452 returns until one is set: 2024-01-01 12:00:00.
@@ -143,8 +141,14 @@ bool CConfigService::Handle(CSimConnection &conn, const SFrame &frame)
     case cmd::kConfigRead:
     case cmd::kConfigWrite: {
         uint32_t subType = 0, channel = 0;
-        if (CSimDevice::ReadPreamble(conn, frame, subType, channel))
-            Answer(conn, frame, subType);
+        if (!CSimDevice::ReadPreamble(conn, frame, subType, channel))
+            return true;
+        if (m_held.Keep(conn, frame, subType))
+            m_device.Trace().Event("CONFIG", m_device.Name(), conn.Id(),
+                                   " cmd=" + std::to_string(frame.header.command) + " sub=" +
+                                       std::to_string(subType) + " held");
+        else
+            Answer(conn, frame);
         return true;
     }
     default:
@@ -206,51 +210,14 @@ std::vector<uint8_t> &CConfigService::Record(uint32_t subType, size_t size)
     return subType == kNetworkSubType ? m_device.NetworkRecord() : m_device.ConfigRecord(subType, size);
 }
 
-void CConfigService::Answer(CSimConnection &conn, const SFrame &frame, uint32_t subType)
+void CConfigService::Answer(CSimConnection &conn, const SFrame &frame)
 {
-    const uint16_t command = frame.header.command;
-    if (!Held(command, subType)) {
-        command == cmd::kConfigRead ? Read(conn, frame) : Write(conn, frame);
-        return;
-    }
-    // A device that hangs takes requests without end; the simulator keeps a
-    // bounded number and lets the rest go unanswered.
-    if (m_held.size() < kMaxHeld)
-        m_held.push_back({&conn, command, subType, frame.header,
-                          std::string(reinterpret_cast<const char *>(frame.payload), frame.payloadSize)});
-    m_device.Trace().Event("CONFIG", m_device.Name(), conn.Id(),
-                           " cmd=" + std::to_string(command) + " sub=" + std::to_string(subType) + " held");
-}
-
-void CConfigService::Release(uint16_t command, uint32_t subType, bool all)
-{
-    std::vector<SHeldRequest> released;
-    for (auto it = m_held.begin(); it != m_held.end();) {
-        if (all || (it->command == command && it->subType == subType)) {
-            released.push_back(std::move(*it));
-            it = m_held.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    for (const SHeldRequest &request : released) {
-        SFrame frame;
-        frame.header = request.header;
-        frame.payload = reinterpret_cast<const uint8_t *>(request.payload.data());
-        frame.payloadSize = request.payload.size();
-        request.command == cmd::kConfigRead ? Read(*request.conn, frame) : Write(*request.conn, frame);
-    }
+    frame.header.command == cmd::kConfigRead ? Read(conn, frame) : Write(conn, frame);
 }
 
 void CConfigService::OnClose(CSimConnection &conn)
 {
-    for (auto it = m_held.begin(); it != m_held.end();)
-        it = it->conn == &conn ? m_held.erase(it) : it + 1;
-}
-
-bool CConfigService::Held(uint16_t command, uint32_t subType) const
-{
-    return m_holds.count({command, subType}) != 0;
+    m_held.Forget(conn);
 }
 
 void CConfigService::Read(CSimConnection &conn, const SFrame &frame)
@@ -279,29 +246,27 @@ bool CConfigService::Refused(uint16_t command, uint32_t subType) const
 
 bool CConfigService::Command(const std::vector<std::string> &words)
 {
+    const auto owns = [](uint16_t command) { return command == cmd::kConfigRead || command == cmd::kConfigWrite; };
+    const auto answer = [this](CSimConnection &conn, const SFrame &frame) { Answer(conn, frame); };
     if (words.size() == 2 && words[0] == "lift" && words[1] == "all") {
         m_refusals.clear();
-        m_holds.clear();
-        Release(0, 0, true);
+        m_held.Command(words, owns, answer);
         return true;
     }
-    if (words.size() == 3 && (words[0] == "refuse" || words[0] == "hold" || words[0] == "lift")) {
+    if (m_held.Command(words, owns, answer))
+        return true;
+    if (words.size() == 3 && (words[0] == "refuse" || words[0] == "lift")) {
         uint32_t command = 0, sub = 0;
-        // Ability reads are the ability service's to refuse.
+        // The ability and remote search services refuse their own.
         if (!ParseControlNumber(words[1], command) || command > 0xFFFF || command == cmd::kAbility ||
-            !ParseControlNumber(words[2], sub))
+            command == cmd::kRemoteSearch || !ParseControlNumber(words[2], sub))
             return false;
         const std::pair<uint16_t, uint32_t> key(uint16_t(command), sub);
-        if (words[0] == "lift") {
-            const bool refused = m_refusals.erase(key) != 0;
-            const bool held = m_holds.erase(key) != 0;
-            Release(key.first, key.second, false);
-            return refused || held;
-        }
-        auto &kinds = words[0] == "refuse" ? m_refusals : m_holds;
-        if (kinds.size() >= kMaxRefusals && !kinds.count(key))
+        if (words[0] == "lift")
+            return m_refusals.erase(key) != 0;
+        if (m_refusals.size() >= kMaxRefusals && !m_refusals.count(key))
             return false;
-        kinds.insert(key);
+        m_refusals.insert(key);
         return true;
     }
     uint32_t subType = 0, count = 0;

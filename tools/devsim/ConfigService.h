@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "HeldRequests.h"
 #include "SimService.h"
 
 namespace devsim {
@@ -42,10 +43,8 @@ private:
     bool Block(CSimConnection &conn, const SFrame &frame);
     std::vector<uint8_t> &Record(uint32_t subType, size_t size);
     bool Refused(uint16_t command, uint32_t subType) const;
-    bool Held(uint16_t command, uint32_t subType) const;
-    // Answers now, or keeps the request while its kind is held.
-    void Answer(CSimConnection &conn, const SFrame &frame, uint32_t subType);
-    void Release(uint16_t command, uint32_t subType, bool all);
+    // Answers a read or write, now or once its kind is no longer held.
+    void Answer(CSimConnection &conn, const SFrame &frame);
 
     CSimDevice &m_device;
     // What was written of the other commands' blocks, by block.
@@ -54,16 +53,7 @@ private:
     std::map<uint32_t, uint32_t> m_refusedWrites;
     // Requests refused until lifted, by wire command and sub-type.
     std::set<std::pair<uint16_t, uint32_t>> m_refusals;
-    // Requests left unanswered until lifted, by wire command and sub-type.
-    std::set<std::pair<uint16_t, uint32_t>> m_holds;
-    struct SHeldRequest {
-        CSimConnection *conn;
-        uint16_t command;
-        uint32_t subType;
-        SFrameHeader header;
-        std::string payload;
-    };
-    std::vector<SHeldRequest> m_held;
+    CHeldRequests m_held;
 };
 
 }  // namespace devsim
