@@ -5,6 +5,7 @@
 
 #include "SimConnection.h"
 #include "SimDevice.h"
+#include "Trace.h"
 
 namespace devsim {
 
@@ -17,7 +18,9 @@ bool CRemoteSearchService::Handle(CSimConnection &conn, const SFrame &frame)
 {
     if (frame.header.command != cmd::kRemoteSearch)
         return false;
-    if (!m_held.Keep(conn, frame, 0))
+    if (m_held.Keep(conn, frame, 0))
+        m_device.Trace().Event("SEARCH", m_device.Name(), conn.Id(), " held");
+    else
         Answer(conn, frame);
     return true;
 }
