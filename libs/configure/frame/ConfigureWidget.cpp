@@ -19,6 +19,7 @@
 #include <QGridLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstring>
 
 namespace wdconf {
@@ -316,6 +317,11 @@ int ConfigureWidget::SummaryValue(int index) const
         return 0;
     std::int32_t value = 0;
     std::memcpy(&value, m_deviceSummary + index * 4, sizeof value);
+    // The counts (channels, alarm inputs and outputs, the bound count,
+    // digital channels) are what the pages add and subtract: held where no
+    // sum of two of them overflows.
+    if (index <= kSummaryLastCount)
+        return std::clamp<std::int32_t>(value, 0, kSummaryCountMax);
     return value;
 }
 

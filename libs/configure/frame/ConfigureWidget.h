@@ -84,8 +84,11 @@ public:
     // Replaces the page class of a factory row; the previous creator. Tests only.
     static ConfPageCreator SetPageCreatorForTest(int code, ConfPageCreator creator);
 
-    // The device summary as int32 values (index 0 to 8).
+    // The device summary as int32 values (index 0 to 8); the counts of
+    // indexes 0 to 4 held to 0 to kSummaryCountMax.
     int SummaryValue(int index) const;
+    static constexpr int kSummaryLastCount = 4;
+    static constexpr int kSummaryCountMax = 0xFFFF;
     const unsigned char *DevAbility() const { return m_devAbility; }
     const unsigned char *GeneralRecord() const { return m_generalRecord; }
     const unsigned char *EncodeAbility() const { return m_encodeAbility; }
