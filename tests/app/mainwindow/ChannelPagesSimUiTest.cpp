@@ -213,6 +213,21 @@ protected:
         return page->findChild<T *>(QLatin1String(name));
     }
 
+    // The network decode page with its first channel enabled, so that its
+    // list takes devices; null when it did not open.
+    QWidget *OpenEnabledDecodePage()
+    {
+        QWidget *configure = OpenConfiguration();
+        QWidget *page =
+            configure ? OpenPage(configure, "Config.SystemCfg", "Config.NetDecodeCfg", "CDecodeCfgWidget") : nullptr;
+        auto *enable = page ? Control<QCheckBox>(page, "m_ckDec") : nullptr;
+        if (!enable)
+            return nullptr;
+        if (!enable->isChecked())
+            enable->click();
+        return page;
+    }
+
     // The simulator's trace lines received with a command.
     int Received(int command) const
     {
@@ -809,14 +824,8 @@ TEST_F(EarlyDecodePageSim, RecorderBuiltBeforeMay2014IsNotAskedToSearch)
     if (HasFatalFailure())
         return;
     LibraryDialogs dialogs;
-    QWidget *configure = OpenConfiguration();
-    ASSERT_NE(configure, nullptr);
-    QWidget *page = OpenPage(configure, "Config.SystemCfg", "Config.NetDecodeCfg", "CDecodeCfgWidget");
+    QWidget *page = OpenEnabledDecodePage();
     ASSERT_NE(page, nullptr);
-    auto *enable = Control<QCheckBox>(page, "m_ckDec");
-    ASSERT_NE(enable, nullptr);
-    if (!enable->isChecked())
-        enable->click();
     QString status;
     dialogs.digital = [&](QDialog &dialog) {
         auto *label = dialog.findChild<QLabel *>(QStringLiteral("m_search"));
@@ -844,14 +853,8 @@ TEST_F(DecodePageSim, TheSearchStopsWithItsDialog)
     if (HasFatalFailure())
         return;
     LibraryDialogs dialogs;
-    QWidget *configure = OpenConfiguration();
-    ASSERT_NE(configure, nullptr);
-    QWidget *page = OpenPage(configure, "Config.SystemCfg", "Config.NetDecodeCfg", "CDecodeCfgWidget");
+    QWidget *page = OpenEnabledDecodePage();
     ASSERT_NE(page, nullptr);
-    auto *enable = Control<QCheckBox>(page, "m_ckDec");
-    ASSERT_NE(enable, nullptr);
-    if (!enable->isChecked())
-        enable->click();
     // The recorder takes the search and does not answer.
     ASSERT_TRUE(sim.Command("dvr1 hold 1700 0"));
     ASSERT_TRUE(sim.WaitForTrace(" taken"));

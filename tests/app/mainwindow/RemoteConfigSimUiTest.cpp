@@ -214,6 +214,18 @@ protected:
         ASSERT_NE(configure, nullptr);
         ASSERT_TRUE(WaitFor([&] { return configure->isVisible(); }, 60000));
     }
+    // The window at the simulator with the remote configuration open: its
+    // host, or null.
+    CSubRemoteCfg *OpenHost()
+    {
+        Open();
+        if (HasFatalFailure())
+            return nullptr;
+        OpenRemoteConfig();
+        return HasFatalFailure() ? nullptr : window->SubRemoteCfg();
+    }
+    // The device takes remote searches from now on and does not answer them.
+    bool HoldSearches() { return sim.Command("dvr1 hold 1700 0") && sim.WaitForTrace(" taken"); }
     // The record group's schedule button, pressed: the factory builds the page.
     SchedulePage *OpenSchedulePage()
     {
@@ -455,14 +467,9 @@ void SetGuards(std::vector<unsigned char> &buffer, unsigned char value)
 // past it shows under the address sanitizer.
 TEST_F(RemoteConfigSim, EveryCodesRecordStaysWithinTheCallersRecord)
 {
-    Open();
-    if (HasFatalFailure())
-        return;
     LibraryBoxes boxes;
-    OpenRemoteConfig();
-    if (HasFatalFailure())
-        return;
-    CSubRemoteCfg *host = window->SubRemoteCfg();
+    CSubRemoteCfg *host = OpenHost();
+    ASSERT_NE(host, nullptr);
     int changedWhileWaiting = 0;
     for (const GuardRow &row : kGuardRows) {
         SCOPED_TRACE("code " + std::to_string(row.code) + " channel " + std::to_string(row.channel) + ", " +
@@ -523,19 +530,12 @@ long LastTraceLine(const DevSimProcess &sim, const std::string &needle)
 // save's own write reaches the device only after that.
 TEST_F(RemoteConfigSim, AGuiSaveWaitsForAnotherThreadsTurnWithTimersAndPaintingGoingOn)
 {
-    Open();
-    if (HasFatalFailure())
-        return;
     LibraryBoxes boxes;
-    OpenRemoteConfig();
-    if (HasFatalFailure())
-        return;
+    CSubRemoteCfg *host = OpenHost();
+    ASSERT_NE(host, nullptr);
     SchedulePage *page = OpenSchedulePage();
     ASSERT_NE(page, nullptr);
-    CSubRemoteCfg *host = window->SubRemoteCfg();
-
-    ASSERT_TRUE(sim.Command("dvr1 hold 1700 0"));
-    ASSERT_TRUE(sim.WaitForTrace(" taken"));
+    ASSERT_TRUE(HoldSearches());
     int workerResult = 1;
     std::thread worker([&] {
         std::vector<unsigned char> found(sizeof(RQ_CFG_REMOTE_SEARCH));
@@ -595,16 +595,10 @@ bool LibraryMapped(const char *name)
 TEST_F(RemoteConfigSim, ClosingWhileTheDeviceHangsEndsTheWaitAndKeepsThePluginForItsThread)
 {
     CLogicBootstrap::SetDefaultStopWaitMs(100);
-    Open();
-    if (HasFatalFailure())
-        return;
     LibraryBoxes boxes;
-    OpenRemoteConfig();
-    if (HasFatalFailure())
-        return;
-    CSubRemoteCfg *host = window->SubRemoteCfg();
-    ASSERT_TRUE(sim.Command("dvr1 hold 1700 0"));
-    ASSERT_TRUE(sim.WaitForTrace(" taken"));
+    CSubRemoteCfg *host = OpenHost();
+    ASSERT_NE(host, nullptr);
+    ASSERT_TRUE(HoldSearches());
     host->m_calls.Take();
 
     int result = 1;

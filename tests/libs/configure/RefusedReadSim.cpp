@@ -106,6 +106,24 @@ private:
     long m_handle = 0;
 };
 
+// The configuration window over a host's callbacks, closed with its owner.
+struct RefusalWindow {
+    QWidget parent;
+    bool Open(void *get, void *set, unsigned long user)
+    {
+        ConfigureWidget::SetCallbackFunc(get, set, user);
+        Configure_Init(&parent);
+        parent.resize(900, 700);
+        Configure_Refresh();
+        return g_configWidget != nullptr;
+    }
+    ~RefusalWindow()
+    {
+        Configure_UnInit();
+        ConfigureWidget::SetCallbackFunc(nullptr, nullptr, 0);
+    }
+};
+
 struct RefusalCase {
     const char *name;
     int button;                       // the navigation code the factory builds the page for
@@ -156,17 +174,10 @@ protected:
         g_refusalLogin = login;
         raw = std::make_unique<RawLogin>(sim.Port("dvr1"));
         ASSERT_TRUE(raw->Ok());
-        ConfigureWidget::SetCallbackFunc(reinterpret_cast<void *>(&RefusalGet), reinterpret_cast<void *>(&RefusalSet),
-                                         1);
-        Configure_Init(&parent);
-        parent.resize(900, 700);
-        Configure_Refresh();
-        ASSERT_NE(g_configWidget, nullptr);
+        ASSERT_TRUE(window.Open(reinterpret_cast<void *>(&RefusalGet), reinterpret_cast<void *>(&RefusalSet), 1));
     }
     void TearDown() override
     {
-        Configure_UnInit();
-        ConfigureWidget::SetCallbackFunc(nullptr, nullptr, 0);
         raw.reset();
         KqDeviceTest::TearDown();
     }
@@ -179,7 +190,7 @@ protected:
     int Writes() const { return kqtest::CountTrace(sim, "RX", "cmd=1040 "); }
 
     std::unique_ptr<RawLogin> raw;
-    QWidget parent;
+    RefusalWindow window;
     NsScriptModal modal;
 };
 
@@ -258,24 +269,18 @@ protected:
         ASSERT_TRUE(plugin.Ok());
         ASSERT_TRUE(plugin.InitSDK(7));
         ASSERT_TRUE(plugin.Login("127.0.0.1", sim.Port("dvr1")));
-        ConfigureWidget::SetCallbackFunc(reinterpret_cast<void *>(&camtest::CameraRecordsPlugin::HostGet),
-                                         reinterpret_cast<void *>(&camtest::CameraRecordsPlugin::HostSet),
-                                         reinterpret_cast<unsigned long>(&plugin));
-        Configure_Init(&parent);
-        parent.resize(900, 700);
-        Configure_Refresh();
-        ASSERT_NE(g_configWidget, nullptr);
+        ASSERT_TRUE(window.Open(reinterpret_cast<void *>(&camtest::CameraRecordsPlugin::HostGet),
+                                reinterpret_cast<void *>(&camtest::CameraRecordsPlugin::HostSet),
+                                reinterpret_cast<unsigned long>(&plugin)));
     }
     void TearDown() override
     {
-        Configure_UnInit();
-        ConfigureWidget::SetCallbackFunc(nullptr, nullptr, 0);
         plugin.Logout();
         plugin.UnInitSDK();
     }
     DevSimProcess sim;
     camtest::CameraRecordsPlugin plugin;
-    QWidget parent;
+    RefusalWindow window;
     NsScriptModal modal;
 };
 
