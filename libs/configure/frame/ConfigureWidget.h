@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ConfigCodes.h>
+#include <Configure.h>
 
 #include <QMap>
 #include <QPointer>
@@ -18,10 +19,10 @@ class CConfElasticWnd;
 class CConfigureBase;
 class CLeftCenterBase;
 
-using GetParamFunc = int (*)(long command, int channel, void *input, void *output, unsigned long user,
-                             unsigned long length);
-using SetParamFunc = int (*)(long command, int channel, void *record, unsigned long user, unsigned long length);
-using CancelFunc = int (*)(unsigned long user);
+// The host's callbacks, of the types Configure.h gives them.
+using GetParamFunc = ConfigureGetParamFunc;
+using SetParamFunc = ConfigureSetParamFunc;
+using CancelFunc = ConfigureCancelFunc;
 
 // The window's form; object names are used by the style sheet.
 class Ui_ConfigureWidget {
