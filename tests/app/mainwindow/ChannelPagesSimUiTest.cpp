@@ -5,7 +5,6 @@
 // second login of libLinkCore beside the program's; the simulator's trace
 // shows what was written.
 
-#include "DigiChannel.h"
 #include "LinkCore.h"
 #include "LiveWindow.h"
 #include "SubRemoteCfg.h"
@@ -842,39 +841,6 @@ TEST_F(EarlyDecodePageSim, RecorderBuiltBeforeMay2014IsNotAskedToSearch)
     Control<QAbstractButton>(page, "m_btnsaveGrp")->click();
     EXPECT_EQ(status, ui::TestText(QStringLiteral("DigitalChannel.SearchFailed")));
     EXPECT_EQ(Received(kRemoteSearchCommand), 0);
-}
-
-// Closing the digital channel dialog stops its search: the search thread's
-// wait at the host ends at once, while the recorder has not answered and
-// the logic is still at work on the request.
-TEST_F(DecodePageSim, TheSearchStopsWithItsDialog)
-{
-    Open();
-    if (HasFatalFailure())
-        return;
-    LibraryDialogs dialogs;
-    QWidget *page = OpenEnabledDecodePage();
-    ASSERT_NE(page, nullptr);
-    // The recorder takes the search and does not answer.
-    ASSERT_TRUE(sim.Command("dvr1 hold 1700 0"));
-    ASSERT_TRUE(sim.WaitForTrace(" taken"));
-    CSubRemoteCfg *host = window->SubRemoteCfg();
-    bool held = false;
-    dialogs.digital = [&](QDialog &dialog) {
-        auto *search = dialog.findChild<QAbstractButton *>(QStringLiteral("m_btnSearch"));
-        auto *cancel = dialog.findChild<QToolButton *>(QStringLiteral("m_btnDevCancel"));
-        if (!search || !cancel)
-            return;
-        host->m_calls.Take();
-        search->click();
-        held = sim.WaitForTrace("SEARCH t_ms=");
-        cancel->click();
-    };
-    Control<QAbstractButton>(page, "m_btnsaveGrp")->click();
-    ASSERT_TRUE(held);
-    EXPECT_TRUE(WaitFor([] { return wdconf::DigiSearchesRunning() == 0; }, 60000));
-    EXPECT_EQ(host->m_calls.Take(), QStringList{}) << "the search waited for the logic's answer";
-    ASSERT_TRUE(sim.Command("dvr1 lift 1700 0"));
 }
 
 // The simulator's own PTZ list, without "DH-SD1" or "NONE".

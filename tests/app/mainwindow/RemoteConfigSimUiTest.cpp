@@ -14,6 +14,8 @@
 #include "UiHarness.h"
 
 #include "ConfElasticWnd.h"
+#include "DecodeCfgWidget.h"
+#include "DigiChannel.h"
 #include "ConfigureBase.h"
 #include "ConfigureWidget.h"
 #include "LeftCenterBase.h"
@@ -25,6 +27,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QAbstractButton>
+#include <QDialog>
 #include <QLabel>
 #include <QSpinBox>
 #include <QTimer>
@@ -38,6 +42,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <functional>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -634,6 +639,70 @@ TEST_F(RemoteConfigSim, ClosingWhileTheDeviceHangsEndsTheWaitAndKeepsThePluginFo
     ASSERT_TRUE(sim.Command("dvr1 lift 1700 0"));
     EXPECT_TRUE(WaitFor([] { return CLogicMdl::ReapLeftBehind() == 0; }, 60000));
     EXPECT_EQ(ThreadsLeftBehind::Count(), 0);
+}
+
+// A hybrid recorder with digital channels, built late enough to search for
+// cameras.
+class DecodeSearchSim : public RemoteConfigSim
+{
+protected:
+    void SetUp() override
+    {
+        RemoteConfigSim::SetUp();
+        for (const char *arg : {"--digital", "2", "--type", "3", "--build-date", "2015-01-01", "--remote-devices", "2"})
+            simArgs.push_back(arg);
+    }
+};
+
+// Runs the digital channel dialog with the test's script and answers the
+// library's message boxes.
+class DigitalDialogRunner : public wdconf::IConfModalRunner
+{
+public:
+    DigitalDialogRunner() { wdconf::SetConfModalRunner(this); }
+    ~DigitalDialogRunner() override { wdconf::SetConfModalRunner(nullptr); }
+    int Exec(QDialog &dialog) override
+    {
+        if (auto *box = qobject_cast<wdconf::TipsDlg *>(&dialog)) {
+            texts << box->TextLabel()->text();
+            return QDialog::Accepted;
+        }
+        dialog.show();
+        if (script)
+            script(dialog);
+        dialog.hide();
+        return QDialog::Rejected;
+    }
+    QStringList texts;
+    std::function<void(QDialog &)> script;
+};
+
+// Closing the digital channel dialog stops its search: the search thread's
+// wait at the host ends at once, while the recorder has not answered and
+// the logic is still at work on the request.
+TEST_F(DecodeSearchSim, TheSearchStopsWithItsDialog)
+{
+    DigitalDialogRunner dialogs;
+    CSubRemoteCfg *host = OpenHost();
+    ASSERT_NE(host, nullptr);
+    wdconf::g_configWidget->slot_CfgBtnClicked(CFG_DIGITAL_CHANNELS);
+    auto *page = qobject_cast<wdconf::CDecodeCfgWidget *>(wdconf::g_configWidget->ShownPage());
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(HoldSearches());
+    bool held = false;
+    dialogs.script = [&](QDialog &dialog) {
+        auto *search = dialog.findChild<QAbstractButton *>(QStringLiteral("m_btnSearch"));
+        if (!search)
+            return;
+        host->m_calls.Take();
+        search->click();
+        held = sim.WaitForTrace("SEARCH t_ms=");
+    };
+    page->slot_AddChannel();
+    ASSERT_TRUE(held);
+    EXPECT_TRUE(WaitFor([] { return wdconf::DigiSearchesRunning() == 0; }, 60000));
+    EXPECT_EQ(host->m_calls.Take(), QStringList{}) << "the search waited for the logic's answer";
+    ASSERT_TRUE(sim.Command("dvr1 lift 1700 0"));
 }
 
 } // namespace remote_config_sim_test
