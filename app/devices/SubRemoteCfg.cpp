@@ -14,13 +14,13 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <thread>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 void Ui_CSubRemoteCfg::setupUi(QWidget *host)
