@@ -29,11 +29,15 @@ T *BoundControl(long control)
     return control ? qobject_cast<T *>(reinterpret_cast<QObject *>(control)) : nullptr;
 }
 
-void ConfNotice(const char *key)
+void ConfNoticeText(const QString &text)
 {
     TipsDlg box;
-    box.ExecWithStyle(CMultiLanguage::ConvertString(QLatin1String(key)),
-                      CMultiLanguage::ConvertString(QStringLiteral("Prompt")), true, TIPS_WARNING);
+    box.ExecWithStyle(text, CMultiLanguage::ConvertString(QStringLiteral("Prompt")), true, TIPS_WARNING);
+}
+
+void ConfNotice(const char *key)
+{
+    ConfNoticeText(CMultiLanguage::ConvertString(QLatin1String(key)));
 }
 
 } // namespace
@@ -203,10 +207,8 @@ bool CConfigureBase::SaveAllowed(long code, int channel, long readCode)
     const long source = readCode < 0 ? code : readCode;
     if (EntryRead(source, channel))
         return true;
-    TipsDlg box;
-    box.ExecWithStyle(CMultiLanguage::ConvertString(QStringLiteral("Config.tip.%1 was not read, nothing was sent"))
-                          .arg(EntryName(source, channel)),
-                      CMultiLanguage::ConvertString(QStringLiteral("Prompt")), true, TIPS_WARNING);
+    ConfNoticeText(CMultiLanguage::ConvertString(QStringLiteral("Config.tip.%1 was not read, nothing was sent"))
+                       .arg(EntryName(source, channel)));
     return false;
 }
 
