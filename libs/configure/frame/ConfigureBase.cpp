@@ -223,14 +223,8 @@ int CConfigureBase::SaveRecord(long code, int channel, void *record, unsigned lo
 
 int CConfigureBase::SendCommand(long code, void *record)
 {
-    switch (code) {
-    case CFG_DEVICE_LOG:
-    case CFG_GENERAL:
-    case CFG_DEVICE_CONTROL:
-        break;
-    default:
+    if (code != CFG_DEVICE_LOG)
         return -1;
-    }
     return ConfigureWidget::m_FSetParam
                ? ConfigureWidget::m_FSetParam(code, -1, record, ConfigureWidget::m_userParam, 0)
                : -1;

@@ -121,7 +121,7 @@ protected:
     // and the result is kConfResultNotRead.
     int SaveRecord(long code, int channel, void *record, unsigned long length = 0, long readCode = -1);
     // Sends a device command that carries no record of the device's (the
-    // log's clearing, the clock): it overwrites nothing that was read. The
+    // log's clearing, code 32): it overwrites nothing that was read. The
     // record is the code's, as the host lends it; its bytes are not sent.
     int SendCommand(long code, void *record);
     // True when the entry may be saved; else tells the operator and is false.
