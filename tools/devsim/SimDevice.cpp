@@ -174,6 +174,13 @@ ISimService::Clock::time_point CSimDevice::Tick(ISimService::Clock::time_point n
 
 bool CSimDevice::Command(const std::vector<std::string> &words)
 {
+    // Every service lifts its own refusals.
+    if (words.size() == 2 && words[0] == "lift" && words[1] == "all") {
+        bool taken = false;
+        for (auto &service : m_services)
+            taken = service->Command(words) || taken;
+        return taken;
+    }
     for (auto &service : m_services)
         if (service->Command(words))
             return true;
