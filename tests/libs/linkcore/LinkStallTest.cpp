@@ -1,10 +1,14 @@
-// A device that takes no data, or trickles a frame, is dropped within the
-// connection's bounds and reported as disconnected, and logs in again once it
-// behaves. The bounds are small here; the frame bound's clock is injected in
-// the receive buffer's own test.
+// A device that takes no data, trickles a frame, or owes an answer and sends
+// nothing is dropped within the connection's bounds and reported as
+// disconnected, and logs in again once it behaves. The bounds are small here;
+// the frame bound's clock is injected in the receive buffer's own test, the
+// answer bound's in the watch's.
 
+#include "protocol/CommandCodes.h"
+#include "session/DeviceConfig.h"
 #include "session/DvrDevice.h"
 #include "session/Manager.h"
+#include "transport/AnswerWatch.h"
 #include "transport/FrameAssembler.h"
 #include "transport/LinkTimeouts.h"
 #include "transport/TcpCliSocket.h"
@@ -77,6 +81,60 @@ TEST(FrameAssembler, KnowsSinceWhenAFrameIsIncomplete)
     EXPECT_EQ(buffer.TakeFrame(out.data(), static_cast<int>(out.size())), 80);
     EXPECT_EQ(buffer.PartialSince_ms(), -1);
     SetLinkClockForTest(nullptr);
+}
+
+// What the device owes, as seen at each step: requests awaited, given up on,
+// answered, and bytes received, against a clock of the test's own.
+TEST(AnswerWatch, CountsOnlyAnswersOwedFromTheLaterOfTheRequestAndTheLastByte)
+{
+    struct Step {
+        enum { Begin, Answered, GaveUp, Byte, Check } what;
+        int64_t now;   // Begin, Byte, Check
+        int request;   // Begin, Answered, GaveUp: the test's number of the request
+        int64_t silent; // Check
+    };
+    const struct {
+        const char *name;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"an idle device owes nothing, however long it is quiet",
+         {{Step::Byte, 1000}, {Step::Check, 1000000, 0, 0}}},
+        {"a request waited for counts from when it went out",
+         {{Step::Byte, 1000}, {Step::Begin, 5000, 1}, {Step::Check, 5000, 0, 0}, {Step::Check, 9000, 0, 4000}}},
+        {"a byte of the device restarts the count of a request still waited for",
+         {{Step::Begin, 5000, 1}, {Step::Byte, 7000}, {Step::Check, 9000, 0, 2000}}},
+        {"an answered request owes nothing",
+         {{Step::Begin, 5000, 1}, {Step::Byte, 6000}, {Step::Answered, 0, 1}, {Step::Check, 90000, 0, 0}}},
+        {"a request given up on still counts, the bound being longer than the wait",
+         {{Step::Begin, 5000, 1}, {Step::GaveUp, 0, 1}, {Step::Check, 60000, 0, 55000}}},
+        {"until the device sends anything",
+         {{Step::Begin, 5000, 1}, {Step::GaveUp, 0, 1}, {Step::Byte, 60000}, {Step::Check, 90000, 0, 0}}},
+        {"the oldest request owed counts",
+         {{Step::Begin, 5000, 1}, {Step::Begin, 8000, 2}, {Step::Answered, 0, 2}, {Step::Check, 10000, 0, 5000},
+          {Step::GaveUp, 0, 1}, {Step::Begin, 20000, 3}, {Step::Check, 30000, 0, 25000}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        CAnswerWatch watch;
+        std::map<int, uint64_t> tokens;
+        for (const Step &step : c.steps) {
+            switch (step.what) {
+            case Step::Begin:
+                tokens[step.request] = watch.Begin(step.now);
+                break;
+            case Step::Answered:
+            case Step::GaveUp:
+                watch.End(tokens.at(step.request), step.what == Step::Answered);
+                break;
+            case Step::Byte:
+                watch.Received(step.now);
+                break;
+            case Step::Check:
+                EXPECT_EQ(watch.Silent_ms(step.now), step.silent) << "at " << step.now;
+                break;
+            }
+        }
+    }
 }
 
 namespace {
@@ -172,6 +230,77 @@ TEST(StalledLinks, ADeviceThatTakesNoDataOrTricklesAFrameIsDroppedAndLogsInAgain
         const long again = login();
         EXPECT_NE(again, 0);
         EXPECT_NE(again, handle);
+        EXPECT_FALSE(reports.Reported(again));
+        manager.Uninit();
+        EXPECT_EQ(KQ_LIB::ReapRetiredThreads(30000), 0u);
+    }
+}
+
+// A logged-in device that takes a request in and never answers it, whether it
+// stops reading or reads and stays silent, is dropped once it has sent nothing
+// for the bound while it owes the answer, whether its caller still waits or
+// gave up long before; it logs in again when it behaves.
+TEST(StalledLinks, ADeviceThatOwesAnAnswerAndSendsNothingIsDroppedAndLogsInAgain)
+{
+    constexpr int kLarge_ms = 3600 * 1000;
+    const ScopedLinkBounds bounds({kLarge_ms, kLarge_ms, 300});
+    const struct {
+        const char *name;
+        bool reads;          // the device reads what comes (and answers none of it)
+        bool callerGivesUp;  // the caller's wait ends before the drop
+    } cases[] = {
+        {"a device that stops reading, the caller waiting", false, false},
+        {"a device that stops reading, the caller gone", false, true},
+        {"a silent device, the caller waiting", true, false},
+        {"a silent device, the caller gone", true, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        CManager manager(200);
+        DisconnectReports reports;
+        ASSERT_EQ(manager.Init(DisconnectReports::OnDisconnect, reinterpret_cast<unsigned long>(&reports)), 0);
+        RawDevice device;
+        auto login = [&] {
+            device.AnswerLogin();
+            int error = 0;
+            const long handle =
+                manager.Login_Dev("127.0.0.1", device.Port(), "admin", "123456", nullptr, &error, 0, 30000, 1);
+            device.LoginAnswered();
+            EXPECT_NE(handle, 0) << "login error " << error;
+            return handle;
+        };
+        const long handle = login();
+        ASSERT_NE(handle, 0);
+        CDvrDevice *session = nullptr;
+        ASSERT_EQ(manager.IsDeviceValid(handle, &session, nullptr, nullptr), 0);
+
+        // The caller's wait either ends at once or lasts until the drop.
+        Cdeviceconfig config([&](KQ_LIB::COSEvent &, unsigned long) {
+            if (!c.callerGivesUp)
+                reports.WaitFor(handle);
+            return 1;
+        });
+        bool requestSeen = !c.reads;
+        {
+            ScopedThread silentReader([&] {
+                if (c.reads)
+                    requestSeen = device.WaitRequest(kCmdDeviceInfo);
+            });
+            unsigned char info[396] = {};
+            int returned = 0;
+            EXPECT_EQ(config.QueryConfig(session, kCmdDeviceInfo, 0, -1, info, sizeof info, &returned, true, 8000),
+                      NET_SDK_ERR_TIMEOUT);
+            EXPECT_TRUE(reports.WaitFor(handle)) << "the device that owes an answer was not reported";
+        }
+        EXPECT_TRUE(requestSeen) << "the silent device never got the request";
+        manager.EndDeviceUse(session);
+        EXPECT_TRUE(device.WaitClosed()) << "the connection stayed open";
+
+        // What the relogin queue does: log out, then in again; the device
+        // now answers its login and owes nothing.
+        EXPECT_EQ(manager.Logout_Dev(handle), 0);
+        const long again = login();
+        EXPECT_NE(again, 0);
         EXPECT_FALSE(reports.Reported(again));
         manager.Uninit();
         EXPECT_EQ(KQ_LIB::ReapRetiredThreads(30000), 0u);
