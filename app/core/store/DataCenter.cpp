@@ -109,7 +109,12 @@ int CDataCenter::SetUserPassword(XMLUserInfo &record, const QString &password)
     return COperatorAccounts::SetPassword(record, password);
 }
 
-int CDataCenter::RememberLogin(const QString &user) { return m_accounts.RememberLogin(user); }
+int CDataCenter::RememberLogin(const QString &user) { return m_accounts.RememberLogin(user, m_userDir); }
+
+int CDataCenter::ForgetRememberedLogin(const QString &user)
+{
+    return m_accounts.ForgetRememberedLogin(user, m_userDir);
+}
 
 int CDataCenter::VerifyRememberedLogin(const QString &user)
 {
