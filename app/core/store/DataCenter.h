@@ -91,12 +91,16 @@ public:
     int LoginUser(const QString &name, const QString &password, int *loadStatus = nullptr);
     // Fills the store from the user's folder (SetUser first): groups and
     // devices from data.xml, alarm linkage, the device file's save thread,
-    // tour plans, users, backup plans, settings, then the log database.
+    // tour plans, users, backup plans, settings (with Basic/RecoverPreview on,
+    // a preview.xml that cannot be read is set aside), then the log database.
     // Returns LoginLoadStatus bits; the caller shows LOGIN_LOAD_DATABASE_ERROR
     // as "System.Database Error" and LOGIN_LOAD_FILES_DAMAGED with the files
     // the loading reported. Damaged files are reported in the log and set
     // aside. GUI thread.
     int ReadAllXmlInfo();
+    // The logged-in user's preview.xml (the live view kept at quit); empty
+    // while nobody is logged in.
+    QString PreviewFilePath() const;
     // The groups / devices of the logged-in user; for another user than the
     // administrator from the administrator's records.
     void ReadAllOrgInfoFromXml();

@@ -60,6 +60,12 @@ const char kAdminData[] =
     " TotalChannel=\"1\" DigitChannel=\"0\" AlarmChannel=\"0\" DevFac=\"1\" DevType=\"1\" OrgID=\"2\"/>"
     "</DeviceInfo>\n";
 
+// A live view kept at quit: one pane.
+const char kPreview[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<preview>\n"
+                        "    <monitor ScreenNumber=\"1\" bProj=\"0\" ProjName=\"\">\n"
+                        "        <Wnd WndNo=\"0\" RealPlayType=\"1\" DevID=\"10\" ChannelNo=\"0\" PlayStatus=\"1\"/>\n"
+                        "    </monitor>\n</preview>\n";
+
 // Every entry below a folder: a file's bytes, inode and change times, a
 // folder's name. Any write, replacement, creation or renaming shows.
 std::map<QString, std::string> Snapshot(const QString &root)
@@ -435,7 +441,8 @@ TEST_F(Login, EveryDamagedFileIsReportedAndKeptAside)
         {AFolder, "a folder in its place"},
     };
     const QByteArray globalIni = "[Basic]\nLanguage=Chinese\n[Login]\nUser=admin\n";
-    const QByteArray userIni = "[Others]\nAlarmLogSaveTime=3\n[Alarm]\nSound=true\n";
+    // The live view kept at quit is read with Basic/RecoverPreview on.
+    const QByteArray userIni = "[Others]\nAlarmLogSaveTime=3\n[Alarm]\nSound=true\n[Basic]\nRecoverPreview=true\n";
     // Relative to User/; each file's sound bytes.
     const auto soundFiles = [&]() {
         XMLUserList list;
@@ -455,6 +462,7 @@ TEST_F(Login, EveryDamagedFileIsReportedAndKeptAside)
             {"admin/backup.xml", ReadAll(GoldenPath("backup.xml"))},
             {"admin/backupPeriod.xml", ReadAll(GoldenPath("backupPeriod.xml"))},
             {"admin/Config.ini", userIni},
+            {"admin/preview.xml", kPreview},
             {"Config.ini", globalIni},
         };
     }();
@@ -520,6 +528,26 @@ TEST_F(Login, EveryDamagedFileIsReportedAndKeptAside)
             EXPECT_EQ(copies.begin()->first, report->keptAs);
             EXPECT_TRUE(copies.begin()->second == damaged) << "kept byte for byte";
         }
+    }
+}
+
+// With Basic/RecoverPreview off the live view kept at quit is not read: a
+// damaged preview.xml is neither reported nor moved.
+TEST_F(Login, APreviewFileIsLookedAtOnlyWhenTheLiveViewIsRecovered)
+{
+    const QString path = Folder("admin") + "/preview.xml";
+    const QByteArray cut = QByteArray(kPreview).left(40);
+    for (const bool recover : {false, true}) {
+        SCOPED_TRACE(recover ? "on" : "off");
+        CDataCenter::UnInstance();
+        m_store = CDataCenter::Instance();
+        WriteUserFile("admin", "Config.ini", recover ? "[Basic]\nRecoverPreview=true\n" : "[Basic]\nRecoverPreview=false\n");
+        WriteAll(path, cut);
+        int load = 0;
+        ASSERT_EQ(m_store->LoginUser("admin", "passwd", &load), USER_PASSWORD_OK);
+        EXPECT_EQ((load & LOGIN_LOAD_FILES_DAMAGED) != 0, recover);
+        EXPECT_EQ(QFileInfo::exists(path), !recover);
+        EXPECT_EQ(BrokenCopies(UserDir()).size(), recover ? 1u : 0u);
     }
 }
 

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDirIterator>
 #include <QProcess>
+#include <QSettings>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -221,6 +222,11 @@ TEST(Login, DamagedFilesAreNamedToTheOperator)
     ASSERT_TRUE(WriteBytes(bobInfo, "<Userinfo UserName=\"bob\""));
     const QString alarms = admin + QStringLiteral("/alarmlink.xml");
     ASSERT_TRUE(WriteBytes(alarms, "<AlarmLink><Broken"));
+    // The live view kept at quit, cut short, with its recovery on.
+    QSettings(admin + QStringLiteral("/Config.ini"), QSettings::IniFormat)
+        .setValue(QStringLiteral("Basic/RecoverPreview"), true);
+    const QString preview = admin + QStringLiteral("/preview.xml");
+    ASSERT_TRUE(WriteBytes(preview, "<?xml version=\"1.0\"?>\n<preview><monitor ScreenNumber=\"4\"><Wnd WndNo="));
 
     LoginDialog dialog;
     ui::Seams().boxAnswers = {1, 1};
@@ -245,6 +251,10 @@ TEST(Login, DamagedFilesAreNamedToTheOperator)
     ASSERT_EQ(aside.size(), 1);
     EXPECT_TRUE(text.contains(alarms + QStringLiteral(": "))) << text.toStdString();
     EXPECT_TRUE(text.contains(admin + '/' + aside[0])) << text.toStdString();
+    const QStringList previewAside = QDir(admin).entryList({QStringLiteral("preview.xml.broken-*")}, QDir::Files);
+    ASSERT_EQ(previewAside.size(), 1);
+    EXPECT_TRUE(text.contains(preview + QStringLiteral(": "))) << text.toStdString();
+    EXPECT_TRUE(text.contains(admin + '/' + previewAside[0])) << text.toStdString();
 }
 
 TEST(AdminSetup, InstallsTheAdministratorOnceAndItsPasswordLogsIn)
