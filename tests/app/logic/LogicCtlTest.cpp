@@ -447,6 +447,8 @@ TEST(LogicCtlProgram, ARunOverADamagedTreeNamesTheFileAndFails)
     } cases[] = {
         {"User/admin/userinfo.xml", "<?xml version=\"1.0\"?>\n<Userinfo UserName=\"admin\" UserPass", true},
         {"bin/SDK/SDKInfo.xml", QByteArray(), false},
+        // The key of the device passwords, needed for the device file's.
+        {"User/PasswordKey", "not a key\n", true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file);
@@ -454,6 +456,12 @@ TEST(LogicCtlProgram, ARunOverADamagedTreeNamesTheFileAndFails)
         ASSERT_TRUE(tree.isValid());
         for (const char *folder : {"bin/SDK", "User/admin", "Resources", "Language"})
             ASSERT_TRUE(QDir(tree.path()).mkpath(QLatin1String(folder)));
+        QFile devices(tree.filePath(QStringLiteral("User/admin/data.xml")));
+        ASSERT_TRUE(devices.open(QIODevice::WriteOnly));
+        devices.write("<DeviceInfo><Device ID=\"1\" bIp=\"0\" MAC=\"\" DevName=\"d\" Adress=\"10.0.0.1\" Port=\"1\" "
+                      "UserName=\"admin\" PassWord=\"older plain\" TotalChannel=\"1\" DigitChannel=\"0\" "
+                      "AlarmChannel=\"0\" DevFac=\"1\" DevType=\"1\" OrgID=\"0\"/></DeviceInfo>\n");
+        devices.close();
         const QString path = tree.filePath(QLatin1String(c.file));
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
