@@ -14,7 +14,6 @@
 #include "XMLTask.h"
 #include "XmlModelFile.h"
 
-
 #include <tinyxml2.h>
 
 #include <algorithm>

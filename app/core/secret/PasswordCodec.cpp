@@ -6,9 +6,9 @@
 #include "FileCaps.h"
 #include "TextConvert.h"
 
+#include <QCryptographicHash>
 #include <QDebug>
 #include <QFile>
-#include <QCryptographicHash>
 #include <QFileInfo>
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>

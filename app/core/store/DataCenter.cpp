@@ -76,7 +76,7 @@ int CDataCenter::SaveUserListInfo() { return m_accounts.SaveList(m_userDir); }
 
 int CDataCenter::SaveUserInfo2File(bool rememberPassword)
 {
-    return m_accounts.SaveInfo(m_userDir, m_userName, rememberPassword);
+    return m_accounts.SaveInfo(m_userDir, rememberPassword);
 }
 
 void CDataCenter::DelUserInfo(int64_t id)

@@ -122,7 +122,7 @@ int COperatorAccounts::SaveList(const QString &userDir)
     return m_list.saveFile((userDir + QStringLiteral("/userlist.xml")).toUtf8());
 }
 
-int COperatorAccounts::SaveInfo(const QString &userDir, const QString &, bool rememberPassword)
+int COperatorAccounts::SaveInfo(const QString &userDir, bool rememberPassword)
 {
     if (userDir.isEmpty())
         return -101;
@@ -244,16 +244,20 @@ int COperatorAccounts::RememberLogin(const QString &user, const QString &userDir
 
 int COperatorAccounts::ForgetRememberedLogin(const QString &user, const QString &userDir)
 {
+    // Either half alone logs in no one; both go.
+    int result = USER_PASSWORD_OK;
+    {
+        CIniSnapshot global(CAppPaths::GlobalConfigFile());
+        if (!global.IsValid() || global.Settings().contains(kRememberedPasswordKey))
+            result = WriteRememberedLogin(QString());
+    }
     StoredAccount account;
     if (ReadAccount(user, account) && account.complete && !account.record.RememberedLoginHash().empty()) {
         account.record.SetRememberedLoginHash(std::string());
         if (SaveRecord(account.folder, account.record, userDir) != USER_PASSWORD_OK)
-            return USER_FILE_NOT_WRITTEN;
+            result = USER_FILE_NOT_WRITTEN;
     }
-    CIniSnapshot global(CAppPaths::GlobalConfigFile());
-    if (global.IsValid() && !global.Settings().contains(kRememberedPasswordKey))
-        return USER_PASSWORD_OK;
-    return WriteRememberedLogin(QString());
+    return result;
 }
 
 int COperatorAccounts::VerifyRememberedLogin(const QString &user, const QString &userDir)

@@ -29,7 +29,7 @@ public:
     // for a system manager with rememberPassword, a new remembered-login
     // token (its hash in the record), otherwise "Login/RemeberPW" false. 0; -1 the User folder is missing;
     // -101 without a folder; -102 a file was not written.
-    int SaveInfo(const QString &userDir, const QString &userName, bool rememberPassword);
+    int SaveInfo(const QString &userDir, bool rememberPassword);
 
     // The administrator is "admin", any case.
     static bool IsManager(const QString &userName);
