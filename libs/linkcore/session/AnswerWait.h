@@ -1,7 +1,8 @@
 #pragma once
-// A caller's wait for the answer to a request it sent on the device's main
-// connection, seen by that connection's silence bound (CAnswerWatch): begun
-// with the wait, ended answered or, unless told so, unanswered.
+// A caller's wait of wait_ms for the answer to a request it sent on the
+// device's main connection, seen by that connection's silence bound
+// (CAnswerWatch): begun with the wait, ended answered or, unless told so,
+// unanswered.
 
 #include "session/DvrDevice.h"
 #include "transport/TcpSocket.h"
@@ -10,10 +11,10 @@
 
 class CAnswerWait {
 public:
-    explicit CAnswerWait(CDvrDevice *device) : m_connection(device ? device->MainTransport() : nullptr)
+    CAnswerWait(CDvrDevice *device, int wait_ms) : m_connection(device ? device->MainTransport() : nullptr)
     {
         if (m_connection)
-            m_token = m_connection->BeginAnswerWait();
+            m_token = m_connection->BeginAnswerWait(wait_ms);
     }
     ~CAnswerWait() { End(false); }
     CAnswerWait(const CAnswerWait &) = delete;

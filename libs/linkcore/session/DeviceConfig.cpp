@@ -60,7 +60,7 @@ Cdeviceconfig::Cdeviceconfig(ReplyWait wait) : m_wait(std::move(wait))
 // touch the slot any more.
 int Cdeviceconfig::Await(CDvrChannel *channel, receivedata_s &slot, int wait_ms, bool checkResult)
 {
-    CAnswerWait answer(channel->Device());
+    CAnswerWait answer(channel->Device(), std::max(wait_ms, 0));
     const int waited = m_wait(slot.event, static_cast<unsigned long>(std::max(wait_ms, 0)));
     answer.End(waited == 0);
     KQ_LIB::ResetEventEx(slot.event);

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-uint64_t CAnswerWatch::Begin(int64_t now)
+uint64_t CAnswerWatch::Begin(int64_t countFrom)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     const uint64_t token = m_nextToken++;
-    m_waits.emplace(token, now);
+    m_waits.emplace(token, countFrom);
     return token;
 }
 

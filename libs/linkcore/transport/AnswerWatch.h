@@ -13,8 +13,10 @@
 
 class CAnswerWatch {
 public:
-    // A request the device must answer went out at now; the token ends its wait.
-    uint64_t Begin(int64_t now);
+    // A request the device must answer counts from countFrom (when it went
+    // out, or later for a caller that gives the device longer than the
+    // bound); the token ends its caller's wait.
+    uint64_t Begin(int64_t countFrom);
     // The caller stopped waiting: with the answer, or without it (the device
     // then owes it until it sends anything at all).
     void End(uint64_t token, bool answered);
@@ -26,9 +28,9 @@ public:
 
 private:
     mutable std::mutex m_mutex;
-    std::map<uint64_t, int64_t> m_waits; // token -> when the request went out
+    std::map<uint64_t, int64_t> m_waits; // token -> when the request counts from
     uint64_t m_nextToken = 1;
-    // When the oldest request given up on without an answer went out; -1 for none.
+    // From when the oldest request given up on without an answer counts; -1 for none.
     int64_t m_owedSince = -1;
     int64_t m_lastReceived = INT64_MIN;
 };

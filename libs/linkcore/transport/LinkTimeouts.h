@@ -11,9 +11,11 @@
 //   WD_LINK_ANSWER_SILENCE_MS  a device that sends nothing for this long while
 //                          it owes the answer to a request breaks it (default
 //                          30,000: longer than the longest wait of one
-//                          request, 20 s for a download's record search). A
-//                          request given up on still counts until the device
-//                          sends anything; keep-alives want no answer.
+//                          request, 20 s for a download's record search; a
+//                          caller that waits longer gives the device that
+//                          long). A request given up on still counts until
+//                          the device sends anything; keep-alives want no
+//                          answer.
 // A broken connection is reported as any other disconnect. A value that is
 // not a number from 100 to 3,600,000 is ignored (with a line on the standard
 // error stream, once).

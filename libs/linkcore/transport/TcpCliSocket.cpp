@@ -88,9 +88,11 @@ int CTcpCliSocket::onCheck(int, int, int sendStalled_ms)
     return 0;
 }
 
-uint64_t CTcpCliSocket::BeginAnswerWait()
+uint64_t CTcpCliSocket::BeginAnswerWait(int wait_ms)
 {
-    return m_answers.Begin(LinkNowMs());
+    // A caller that waits longer than the bound gives the device that long:
+    // its request starts to count only so much later.
+    return m_answers.Begin(LinkNowMs() + std::max(0, wait_ms - m_answerSilence_ms));
 }
 
 void CTcpCliSocket::EndAnswerWait(uint64_t token, bool answered)

@@ -43,7 +43,7 @@ public:
     int WriteData(int conn, int reserved, const char *data, int length) override;
     KQ_LIB::COSEvent &GetEvent() override { return m_loginEvent; }
     int Heartbeat() override { return CvTCPClient::Heartbeat(); }
-    uint64_t BeginAnswerWait() override;
+    uint64_t BeginAnswerWait(int wait_ms) override;
     void EndAnswerWait(uint64_t token, bool answered) override;
 
     static int InitNetwork() { return ICvObject::Startup(); }

@@ -38,10 +38,14 @@ public:
     virtual KQ_LIB::COSEvent &GetEvent() = 0;
     virtual int Heartbeat() = 0;
     // A request sent on this connection that the device must answer: the
-    // caller's wait begins (the token ends it) and ends, answered or not. A
-    // connection may break when the device owes an answer and sends nothing
-    // (LinkTimeouts); one that keeps no such bound ignores both.
-    virtual uint64_t BeginAnswerWait() { return 0; }
+    // caller's wait of wait_ms begins (the token ends it) and ends, answered
+    // or not. A connection may break when the device owes an answer and sends
+    // nothing (LinkTimeouts); one that keeps no such bound ignores both.
+    virtual uint64_t BeginAnswerWait(int wait_ms)
+    {
+        (void)wait_ms;
+        return 0;
+    }
     virtual void EndAnswerWait(uint64_t token, bool answered)
     {
         (void)token;

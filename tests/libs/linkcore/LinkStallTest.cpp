@@ -201,7 +201,7 @@ Misbehaviour OwesAnAnswer(bool reads, bool callerGivesUp)
             });
             unsigned char info[396] = {};
             int returned = 0;
-            EXPECT_EQ(config.QueryConfig(session, kCmdDeviceInfo, 0, -1, info, sizeof info, &returned, true, 8000),
+            EXPECT_EQ(config.QueryConfig(session, kCmdDeviceInfo, 0, -1, info, sizeof info, &returned, true, 100),
                       NET_SDK_ERR_TIMEOUT);
             EXPECT_TRUE(reports.WaitFor(handle)) << "the device that owes an answer was not reported";
         }
