@@ -57,8 +57,8 @@ public:
     const std::string &RememberedLoginHash() const { return m_rememberedLogin; }
     void SetRememberedLoginHash(const std::string &hash) { m_rememberedLogin = hash; }
 
-    // Takes id, type, rights, the four texts and the devices of other: 0, or
-    // -1 for null.
+    // Takes id, type, rights, the four texts, the remembered-login hash and
+    // the devices of other: 0, or -1 for null.
     int copy(const XMLUserInfo *other);
     std::unique_ptr<XMLUserInfo> clone() const;
 
