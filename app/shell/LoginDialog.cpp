@@ -352,7 +352,10 @@ bool LoginDialog::SaveLoginKeys(const QString &name)
         if (!config.Commit(path, true))
             return false;
     }
-    return !m_SaveBtn->isChecked() || CDataCenter::Instance()->RememberLogin(name) == USER_PASSWORD_OK;
+    // A new token at every login; without the box, none at all.
+    CDataCenter *store = CDataCenter::Instance();
+    return (m_SaveBtn->isChecked() ? store->RememberLogin(name) : store->ForgetRememberedLogin(name))
+        == USER_PASSWORD_OK;
 }
 
 void LoginDialog::onCancelClicked()
