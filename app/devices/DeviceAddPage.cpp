@@ -9,7 +9,6 @@
 #include "InitLanguage.h"
 #include "LogicMsg.h"
 #include "MainWindowHost.h"
-#include "MonitorHandle.h"
 #include "PictureButton.h"
 #include "PluginCodes.h"
 #include "Seams.h"
@@ -548,7 +547,7 @@ void CDeviceAddPage::slot_Onsearch()
     m_searchReceived = 0;
     SetSearchControlsEnabled(false);
     Inner_Msg msg = NewInnerMsg(MSG_SEARCH_DEVICE, LOGIC_MSG_NOTIFY, 0);
-    IMainWindowHost *host = CMonitorHandle::Instance()->MainWindow();
+    auto *host = dynamic_cast<IMainWindowHost *>(window());
     if (host)
         host->SendLogicMsg(msg);
     CDataCenter::Instance()->ClearSearchDevice();

@@ -6,7 +6,6 @@
 #include "AppPaths.h"
 #include "BusManagePage.h"
 #include "DataCenter.h"
-#include "DecodeManager.h"
 #include "DeviceManagePage.h"
 #include "DisplayWidget.h"
 #include "EMapDlg.h"
@@ -16,7 +15,6 @@
 #include "LogicBootstrap.h"
 #include "MonitorHandle.h"
 #include "MyDeviceListModel.h"
-#include "NewPlayer.h"
 #include "PlaybackHandle.h"
 #include "PersonnelManagePage.h"
 #include "PictureButton.h"
@@ -57,7 +55,6 @@ const char *const kTabKeys[] = {QT_TR_NOOP("Tab.Monitor"),      QT_TR_NOOP("Tab.
                                 QT_TR_NOOP("Tab.UserManage"),   QT_TR_NOOP("Tab.DeviceManage"),
                                 QT_TR_NOOP("Tab.Business"),     QT_TR_NOOP("Tab.SystemManage")};
 
-constexpr int kDecodeChannels = 80;
 constexpr int kLogoClickWidth = 200;
 constexpr int kEdgePixels = 2;
 constexpr int kTitleIndent = 4;
@@ -97,9 +94,7 @@ CMainWidget::CMainWidget(CLanguageManage *manager) : CTranslationBase(manager)
     // Message thread, plug-ins, decode channels, renderer, hub with the
     // application callback, then every stored device announced.
     CLogicBootstrap::Steps steps;
-    steps.createDecodeChannels = [] { CDecodeManager::Instance()->CreateDecodeChannels(kDecodeChannels); };
-    steps.createRenderer = [] { NewPlayer::Instance(); };
-    steps.destroyDecodeChannels = [] { CDecodeManager::UnInstance(); };
+    steps.keepRenderer = true;
     m_bootstrap = std::make_unique<CLogicBootstrap>(m_dispatch, static_cast<ILogicTips *>(this), steps);
     m_bootstrap->Start();
     m_lastTick = CSeams::Clock().Now();

@@ -4,6 +4,7 @@
 #include "Client.h"
 #include "ConfigureHandle.h"
 #include "DeviceGroupHost.h"
+#include "LivePageHost.h"
 #include "LogicTips.h"
 #include "MainWindowHost.h"
 #include "PlayWndInfo.h"
@@ -54,7 +55,7 @@ class QVBoxLayout;
 // Widgets are touched on the GUI thread only: the services called on the
 // application message thread only emit signals, which reach the pages queued.
 class CMainWidget : public CTranslationBase, public IMainWindowHost, public ILogicTips, public IConfigureHost,
-                    public IBackupHost, public IDeviceGroupHost
+                    public IBackupHost, public IDeviceGroupHost, public ILivePageHost
 {
     Q_OBJECT
 public:
@@ -125,6 +126,11 @@ public:
     int AddGroupOrg(ORGINFO &org) override;
     int ModifyGroupOrg(ORGINFO org);
     int DelGroupOrg(ORGINFO org) override;
+
+    // The live page's services.
+    void ShowEmapWindow() override;
+    bool StartTour(int index) override;
+    void StopTour() override;
 
     // One tick of the 1 s timer: the daily device time synchronisation.
     // Returns the number of devices told to take the computer's time.

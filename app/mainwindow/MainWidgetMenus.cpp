@@ -3,7 +3,6 @@
 
 #include "ChangePW.h"
 #include "DataCenter.h"
-#include "DecodeChannel.h"
 #include "DisplayWidget.h"
 #include "GlobalAppData.h"
 #include "InitLanguage.h"
@@ -132,10 +131,10 @@ void CMainWidget::slot_onActiveWnd(int wndNo)
                 CMonitorHandle::Instance()->OpenAudio(pane);
                 CMonitorHandle::Instance()->GetVoice(pane);
             } else {
-                CDecodeChannel::StopSound();
+                CMonitorHandle::StopSound();
             }
         } else if (!open && !talking) {
-            CDecodeChannel::StopSound();
+            CMonitorHandle::StopSound();
         }
     }
     if (m_pRTMonitorOption)

@@ -213,6 +213,14 @@ void CMainWidget::slot_ShowAlarmviewPane()
         m_pAlarmVideoDlg->show();
 }
 
+void CMainWidget::ShowEmapWindow()
+{
+    if (!m_pEMapDlg)
+        return;
+    m_pEMapDlg->resize(size());
+    m_pEMapDlg->show();
+}
+
 void CMainWidget::slot_ShowEmap()
 {
     if (m_pEMapDlg)

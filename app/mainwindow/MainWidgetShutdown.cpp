@@ -13,7 +13,6 @@
 #include "ProcessMonitorProject.h"
 #include "ProjectCommandHandler.h"
 #include "StoryageManager.h"
-#include "ThreadsLeftBehind.h"
 #include "TipsDlg.h"
 #include "UserDeviceModel.h"
 
@@ -191,7 +190,7 @@ void CMainWidget::CloseAllWork()
     CUserDeviceModel::UnInstance();
     // A logic thread the close left running may still read these when it
     // wakes: they stay for the rest of the process.
-    if (ThreadsLeftBehind::Count() > 0) {
+    if (CLogicBootstrap::ThreadsLeftRunning() > 0) {
         qWarning("close: logic threads left running; the stores stay");
         return;
     }

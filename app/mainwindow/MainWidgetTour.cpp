@@ -18,10 +18,7 @@ void CMainWidget::slot_TourTaskChanged(CMyToolButton *button)
     if (!button || !CDataCenter::Instance()->GetPower(RIGHT_MONITOR_PLAN))
         return;
     if (button->isChecked()) {
-        CProjectCommandHandler::Instance()->Runner()->stopThread();
-        Sys_Runtime_Info &runtime = CGlobalAppData::Instance()->Runtime();
-        runtime.tourRunning = 0;
-        runtime.SetTourTaskName(QByteArray());
+        StopTour();
         button->setChecked(false);
         return;
     }
@@ -40,24 +37,38 @@ void CMainWidget::slot_MenuTrigger(QAction *action)
 {
     if (!action || !CDataCenter::Instance()->GetPower(RIGHT_MONITOR_PLAN))
         return;
-    const int wanted = action->data().toInt();
-    XMLMonitorScheme &scheme = CDataCenter::Instance()->m_monitorScheme;
-    int index = 0;
-    XMLTask *task = scheme.firstTask();
-    for (; task && index != wanted; task = scheme.nextTask())
-        ++index;
-    if (!task)
+    if (!StartTour(action->data().toInt()))
         return;
     auto *menu = qobject_cast<QMenu *>(action->parent());
     if (auto *button = menu ? qobject_cast<CMyToolButton *>(menu->parent()) : nullptr)
         button->setChecked(true);
-    Sys_Runtime_Info &runtime = CGlobalAppData::Instance()->Runtime();
-    CProcessMonitorProject *runner = CProjectCommandHandler::Instance()->Runner();
+}
+
+bool CMainWidget::StartTour(int index)
+{
+    XMLMonitorScheme &scheme = CDataCenter::Instance()->m_monitorScheme;
+    int at = 0;
+    XMLTask *task = scheme.firstTask();
+    for (; task && at != index; task = scheme.nextTask())
+        ++at;
+    if (!task)
+        return false;
     // Another tour goes first: one runner, one task.
-    if (runtime.tourRunning.load() == 1)
-        runner->stopThread();
+    if (CGlobalAppData::Instance()->Runtime().tourRunning.load() == 1)
+        StopTour();
+    CProcessMonitorProject *runner = CProjectCommandHandler::Instance()->Runner();
     runner->SetTask(task, true);
     runner->startThread();
+    Sys_Runtime_Info &runtime = CGlobalAppData::Instance()->Runtime();
     runtime.tourRunning = 1;
     runtime.SetTourTaskName(QByteArray::fromStdString(task->name()));
+    return true;
+}
+
+void CMainWidget::StopTour()
+{
+    CProjectCommandHandler::Instance()->Runner()->stopThread();
+    Sys_Runtime_Info &runtime = CGlobalAppData::Instance()->Runtime();
+    runtime.tourRunning = 0;
+    runtime.SetTourTaskName(QByteArray());
 }

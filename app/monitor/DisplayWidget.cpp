@@ -1,7 +1,6 @@
 #include "DisplayWidget.h"
 
 #include "DataCenter.h"
-#include "DecodeChannel.h"
 #include "GlobalAppData.h"
 #include "InitLanguage.h"
 #include "MainWindowHost.h"
@@ -340,7 +339,7 @@ void CDisplayWidget::Audio(int pane)
     }
     IMainWindowHost *host = WindowHost();
     if (v.live && v.audio) {
-        CDecodeChannel::StopSound();
+        CMonitorHandle::StopSound();
         {
             auto lock = info->Lock();
             info->audioOn = 0;
@@ -356,7 +355,7 @@ void CDisplayWidget::Audio(int pane)
         return;
     }
     if (v.live && app->talkDevId == 0) {
-        CDecodeChannel::StopSound();
+        CMonitorHandle::StopSound();
         {
             auto lock = info->Lock();
             info->audioOn = 1;

@@ -1,9 +1,9 @@
 #include "ToolsMoreWidget.h"
 
 #include "DataCenter.h"
-#include "EMapDlg.h"
 #include "GlobalAppData.h"
 #include "InitLanguage.h"
+#include "LivePageHost.h"
 #include "PictureButton.h"
 #include "SvacDecodeSet.h"
 
@@ -127,14 +127,10 @@ void CToolsMoreWidget::translations()
 
 void CToolsMoreWidget::slot_ShowEmap()
 {
-    QWidget *main = MainWindow();
-    if (!main || !CDataCenter::Instance()->GetPower(RIGHT_EMAP))
+    auto *host = dynamic_cast<ILivePageHost *>(MainWindow());
+    if (!host || !CDataCenter::Instance()->GetPower(RIGHT_EMAP))
         return;
-    CEMapDlg *emap = main->findChild<CEMapDlg *>(QString(), Qt::FindDirectChildrenOnly);
-    if (!emap)
-        emap = new CEMapDlg(main);
-    emap->resize(main->size());
-    emap->show();
+    host->ShowEmapWindow();
 }
 
 void CToolsMoreWidget::slot_ShowAlarmViewPane()

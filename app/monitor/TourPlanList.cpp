@@ -2,22 +2,9 @@
 
 #include "DataCenter.h"
 #include "GlobalAppData.h"
-#include "ProcessMonitorProject.h"
-#include "ProjectCommandHandler.h"
+#include "LivePageHost.h"
 #include "TourPlanListItem.h"
 #include "XMLTask.h"
-
-namespace {
-
-void StopTourRunner()
-{
-    CProjectCommandHandler::Instance()->Runner()->stopThread();
-    Sys_Runtime_Info &runtime = CGlobalAppData::Instance()->Runtime();
-    runtime.tourRunning = 0;
-    runtime.SetTourTaskName(QByteArray());
-}
-
-} // namespace
 
 CTourPlanList::CTourPlanList(QWidget *parent) : CMyCtrlList(parent) {}
 
@@ -58,34 +45,21 @@ void CTourPlanList::AddAllListItem()
 
 void CTourPlanList::slot_changeTourPlan(int plan, bool execute)
 {
-    if (!CDataCenter::Instance()->GetPower(RIGHT_MONITOR_PLAN))
+    auto *host = dynamic_cast<ILivePageHost *>(window());
+    if (!host || !CDataCenter::Instance()->GetPower(RIGHT_MONITOR_PLAN))
         return;
     if (!execute) {
-        StopTourRunner();
+        host->StopTour();
         return;
     }
     for (CMyListItem *item : std::as_const(m_items)) {
         auto *row = qobject_cast<CTourPlanListItem *>(item);
         if (row && row->getBtnstate() && row->data(Qt::UserRole).toInt() != plan) {
             row->setBtnState(false);
-            StopTourRunner();
+            host->StopTour();
         }
     }
-    XMLMonitorScheme &scheme = CDataCenter::Instance()->m_monitorScheme;
-    int i = 0;
-    for (XMLTask *task = scheme.firstTask(); task; task = scheme.nextTask(), ++i) {
-        if (i != plan)
-            continue;
-        // A plan started elsewhere has no checked row here: the runner stops
-        // before it takes the new task.
-        if (CGlobalAppData::Instance()->Runtime().tourRunning.load() == 1)
-            StopTourRunner();
-        CProcessMonitorProject *runner = CProjectCommandHandler::Instance()->Runner();
-        runner->SetTask(task, true);
-        runner->startThread();
-        Sys_Runtime_Info &runtime = CGlobalAppData::Instance()->Runtime();
-        runtime.tourRunning = 1;
-        runtime.SetTourTaskName(QByteArray::fromStdString(task->name()));
-        return;
-    }
+    // A plan started elsewhere has no checked row here: the host stops it
+    // before it runs the new task.
+    host->StartTour(plan);
 }

@@ -1,12 +1,11 @@
 #include "LocalRecordSearchWidget.h"
 
 #include "DataCenter.h"
-#include "DecodeChannel.h"
-#include "DecodeManager.h"
 #include "GlobalAppData.h"
 #include "InitLanguage.h"
 #include "PictureButton.h"
 #include "PlayWndInfo.h"
+#include "PlaybackHandle.h"
 #include "SearchSource.h"
 #include "StoryageManager.h"
 #include "TipsDlg.h"
@@ -54,8 +53,6 @@ constexpr LocalSearchTypeEntry kLocalPictureTypes[] = {
 // What an index outside the tables gives.
 constexpr int kLocalRecordFallbackCode = 3;
 constexpr int kLocalPictureFallbackCode = 14;
-// A local file's playback port is the pane's number above the live ports.
-constexpr int kLocalPlaybackPortBase = CDecodeManager::kLivePorts;
 // Records carry the channel in one byte.
 constexpr int kLocalMaxChannels = 256;
 
@@ -602,10 +599,9 @@ void CLocalRecordSearchWidget::ReportLocalPosition()
         if (record->state != CPlayWndInfo::STATE_FILE_PLAYBACK)
             return;
     }
-    CDecodeChannel *channel = CDecodeManager::Instance()->Channel(kLocalPlaybackPortBase + pane);
-    if (!channel)
+    float fraction = 0.0f;
+    if (!CPlaybackHandle::LocalFilePosition(pane, fraction))
         return;
-    const float fraction = channel->GetPlayPos(0);
     unsigned long position = 0;
     if (std::isfinite(fraction)) {
         const double thousandths = std::trunc(static_cast<double>(fraction) * 1000.0);

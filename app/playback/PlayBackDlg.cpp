@@ -14,7 +14,6 @@
 #include "PictureButton.h"
 #include "PlayWndInfo.h"
 #include "PlaybackDataCenter.h"
-#include "PlaybackSession.h"
 #include "ResultCodes.h"
 #include "SafeFileName.h"
 #include "Seams.h"
@@ -203,7 +202,7 @@ CPlayBackDlg::CPlayBackDlg(QWidget *parent) :
     m_handle = handle;
     // Pictures downloaded only to be viewed open on the GUI thread.
     QPointer<CPlayBackDlg> self(this);
-    CPlaybackSession::SetPictureOpener([self](const QString &path) {
+    CPlaybackHandle::SetPictureOpener([self](const QString &path) {
         QMetaObject::invokeMethod(
             qApp,
             [self, path] {
@@ -274,7 +273,7 @@ CPlayBackDlg::CPlayBackDlg(QWidget *parent) :
 
 CPlayBackDlg::~CPlayBackDlg()
 {
-    CPlaybackSession::SetPictureOpener(nullptr);
+    CPlaybackHandle::SetPictureOpener(nullptr);
     // A handle already gone at shutdown is not made again.
     if (m_handle)
         m_handle->SetPage(nullptr);

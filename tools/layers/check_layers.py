@@ -2,9 +2,11 @@
 """Checks that the app's static libraries link one way and include one way.
 
 Reads each area's CMakeLists.txt under app/ for the wd* libraries it links,
-fails on a cycle, then fails on any quoted #include of an app header that
-belongs to an area the including area does not link (directly or through
-others). Usage: check_layers.py <source root>
+fails on a cycle and on a page area linking another page area, then fails on
+any quoted #include of an app header that belongs to an area the including
+area does not link (directly or through others), and on an include of a
+logic header from outside the logic that is not one of its interface headers
+(app/logic/include). Usage: check_layers.py <source root>
 """
 import os
 import re
@@ -32,6 +34,13 @@ for area in sorted(os.listdir(app)):
     links[name] = deps
 
 problems = []
+
+# The pages sit side by side: each reaches the others only through the main
+# window, which links them all.
+PAGES = {'wdmonitor', 'wdplayback', 'wddevices', 'wdbusiness', 'wdusersettings'}
+for lib in sorted(PAGES & set(links)):
+    for dep in sorted(links[lib] & PAGES):
+        problems.append('page %s links page %s' % (lib, dep))
 
 # Depth-first walk: a library met again while still on the stack is a cycle.
 state = {}
@@ -65,6 +74,13 @@ for area, lib in areas.items():
             if f.endswith('.h'):
                 owner.setdefault(f, set()).add(lib)
 
+# The logic engine's headers outside its interface folder are its own.
+logic_inside = set()
+for dirpath, _, files in os.walk(os.path.join(app, 'logic')):
+    if os.path.relpath(dirpath, os.path.join(app, 'logic')).split(os.sep)[0] == 'include':
+        continue
+    logic_inside.update(f for f in files if f.endswith('.h'))
+
 include = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 for area, lib in areas.items():
     allowed = reach(lib) | {lib}
@@ -78,6 +94,9 @@ for area, lib in areas.items():
                 if libs and not libs & allowed:
                     problems.append('%s includes %s of %s, which %s does not link'
                                     % (os.path.relpath(path, root), m.group(1), '/'.join(sorted(libs)), lib))
+                elif area != 'logic' and os.path.basename(m.group(1)) in logic_inside:
+                    problems.append('%s includes %s, inside the logic engine (not in app/logic/include)'
+                                    % (os.path.relpath(path, root), m.group(1)))
 
 for p in problems:
     print(p)

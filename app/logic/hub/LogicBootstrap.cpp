@@ -8,6 +8,7 @@
 #include "LogicMdl.h"
 #include "NewPlayer.h"
 #include "SDKManager.h"
+#include "ThreadsLeftBehind.h"
 
 #include <atomic>
 #include <vector>
@@ -30,6 +31,11 @@ int CLogicBootstrap::DefaultStopWaitMs()
 void CLogicBootstrap::SetDefaultStopWaitMs(int ms)
 {
     g_defaultStopWaitMs.store(ms);
+}
+
+int CLogicBootstrap::ThreadsLeftRunning()
+{
+    return ThreadsLeftBehind::Count();
 }
 
 CLogicBootstrap::CLogicBootstrap(CAppMsgDispatch &dispatch, ILogicTips *tips)
@@ -62,6 +68,8 @@ CLogicMdl *CLogicBootstrap::Start()
         CDecodeManager::Instance()->CreateDecodeChannels(CDecodeManager::kMaxChannels);
     if (m_steps.createRenderer)
         m_steps.createRenderer();
+    else if (m_steps.keepRenderer)
+        NewPlayer::Instance();
     else
         CDecodeManager::SetRenderer(NewPlayer::Instance());
     // Talk capture belongs to this thread, whose event loop runs it.

@@ -26,6 +26,9 @@ public:
     // channels, the software renderer, and the decode channels deleted.
     struct Steps
     {
+        // Without a createRenderer step: a renderer set before (a test's or
+        // a benchmark's) stays, and only the software renderer is made.
+        bool keepRenderer = false;
         std::function<void()> createDecodeChannels;
         std::function<void()> createRenderer;
         std::function<void()> destroyDecodeChannels;
@@ -41,6 +44,9 @@ public:
     // raise it so that a slow but ending thread is not left behind.
     static int DefaultStopWaitMs();
     static void SetDefaultStopWaitMs(int ms);
+    // The logic threads a stop could not wait for that may still run; while
+    // any does, nothing they may read is freed.
+    static int ThreadsLeftRunning();
 
     // tips: where the catalogue's warning goes (a modal box in the main
     // window, a printed line when headless); may be null.

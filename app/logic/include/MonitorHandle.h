@@ -67,6 +67,9 @@ public:
     void AddDevice(long devId);
     void DelDevice(long devId);
     void ChangeDevice(long devId);
+    // Silences the sound of every pane (every loaded play plug-in); false
+    // when none is loaded.
+    static bool StopSound();
     void StartLocalRecord(CPlayWndInfo *pane);
     // 0 sent (or nothing to do), -1 no recording folder, -2 the disk cannot
     // be queried or is full.

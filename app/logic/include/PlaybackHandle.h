@@ -73,6 +73,16 @@ public:
     // Colours a day's time bar (86,400 entries) from a search result.
     static void AssemblColor(uint32_t *bar, const RQ_Record_Result_Info &result);
 
+    // Where a downloaded picture is offered to the desktop: the absolute
+    // path of the file just written. Null restores the default, which opens
+    // it with the desktop's viewer from the GUI thread.
+    using PictureOpener = std::function<void(const QString &absolutePath)>;
+    static void SetPictureOpener(PictureOpener opener);
+    // How far the local file of a playback window has played, as its play
+    // plug-in says (0 to 1 when it can tell); false when the window has no
+    // decode port.
+    static bool LocalFilePosition(int window, float &fraction);
+
     void SendQueryRecord(unsigned int queryId, bool flag);
     bool StartNetTimePlayback(Time_Play_Info &info, bool flag);
     bool StartNetTimeMultiPlay(std::vector<Time_Play_Info> &infos);

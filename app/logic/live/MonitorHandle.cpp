@@ -1,6 +1,7 @@
 #include "MonitorHandle.h"
 
 #include "DataCenter.h"
+#include "DecodeChannel.h"
 #include "DiskPaths.h"
 #include "FixedText.h"
 #include "GlobalAppData.h"
@@ -172,6 +173,11 @@ CMonitorHandle *CMonitorHandle::Instance()
 void CMonitorHandle::UnInstance()
 {
     delete g_monitorHandle.Take();
+}
+
+bool CMonitorHandle::StopSound()
+{
+    return CDecodeChannel::StopSound();
 }
 
 CPlayWndInfo *CMonitorHandle::Pane(int wndNo, int videoType)

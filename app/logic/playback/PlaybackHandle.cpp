@@ -9,6 +9,7 @@
 #include "InitLanguage.h"
 #include "LogicLog.h"
 #include "PlayWndInfo.h"
+#include "PlaybackSession.h"
 #include "ResultCodes.h"
 
 #include <QFile>
@@ -84,6 +85,20 @@ bool ChannelBelowBound(int64_t devId, uint32_t channel)
 }
 
 } // namespace
+
+void CPlaybackHandle::SetPictureOpener(PictureOpener opener)
+{
+    CPlaybackSession::SetPictureOpener(std::move(opener));
+}
+
+bool CPlaybackHandle::LocalFilePosition(int window, float &fraction)
+{
+    CDecodeChannel *channel = CDecodeManager::Instance()->Channel(CDecodeManager::kLivePorts + window);
+    if (!channel)
+        return false;
+    fraction = channel->GetPlayPos(0);
+    return true;
+}
 
 CPlaybackHandle *CPlaybackHandle::Instance()
 {

@@ -16,6 +16,7 @@
 #include "PlaybackDataCenter.h"
 #include "PlaybackHandle.h"
 #include "SearchResultFrame.h"
+#include "SimDiskDay.h"
 #include "TopMoveWiget.h"
 
 #include <QCalendarWidget>
@@ -43,7 +44,6 @@ using namespace apptest;
 
 namespace {
 
-const QDate kDiskDay(2024, 3, 5);
 // The decode port of playback pane 0.
 constexpr int kPlaybackPortBase = 64;
 

@@ -9,6 +9,7 @@
 #include "PlaybackDataCenter.h"
 #include "PlaybackHandle.h"
 #include "SearchResultFrame.h"
+#include "SimDiskDay.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -34,7 +35,6 @@ using namespace apptest;
 
 namespace {
 
-const QDate kDiskDay(2024, 3, 5);
 
 // The disk's file names of a channel (0-based) on the busy day, recordings or
 // pictures, of the type letters given ("" any).

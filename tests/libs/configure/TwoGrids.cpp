@@ -1,8 +1,8 @@
 // The application's TV-wall grid and the configuration library's region grid
 // in one process: classes of the same names, each behaving as its own side
 // expects when the same drags reach both.
-#include "../../../app/business/GridPanel.h"
-#include "../../../app/business/GridPanelItem.h"
+#include "../../../app/business/tvwall/GridPanel.h"
+#include "../../../app/business/tvwall/GridPanelItem.h"
 
 #include "camera/GridPanel.h"
 #include "camera/GridPanelItem.h"
