@@ -1,10 +1,10 @@
 #include "AppStyle.h"
 
 #include "AppPaths.h"
+#include "AppSkin.h"
 
 #include <QApplication>
 #include <QFile>
-#include <QSettings>
 
 namespace {
 
@@ -51,14 +51,13 @@ QString AppStyle::StyleSheet()
 QPalette AppStyle::Palette(const QPalette &base)
 {
     QPalette palette = base;
-    const QSettings skin(CAppPaths::ResourcesDir() + QStringLiteral("/OEMStyle.conf"), QSettings::IniFormat);
+    const QHash<QString, QString> skin = CAppSkin::ResourceGroup(CAppSkin::kOemStyleFile, QStringLiteral("APP_PALETTE"));
     for (const PaletteKey &entry : kPaletteKeys) {
-        const QColor colour =
-            SkinColour(skin.value(QStringLiteral("APP_PALETTE/") + QLatin1String(entry.key)).toString());
+        const QColor colour = SkinColour(skin.value(QLatin1String(entry.key)));
         if (colour.isValid())
             palette.setColor(entry.role, colour);
     }
-    const QColor disabled = SkinColour(skin.value(QStringLiteral("APP_PALETTE/disabledText")).toString());
+    const QColor disabled = SkinColour(skin.value(QStringLiteral("disabledText")));
     if (disabled.isValid())
         for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
             palette.setColor(QPalette::Disabled, role, disabled);

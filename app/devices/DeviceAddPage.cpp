@@ -9,6 +9,7 @@
 #include "InitLanguage.h"
 #include "LogicMsg.h"
 #include "MainWindowHost.h"
+#include "OperationLog.h"
 #include "PictureButton.h"
 #include "PluginCodes.h"
 #include "Seams.h"
@@ -667,13 +668,7 @@ void CDeviceAddPage::ShowAddedTip()
 
 void CDeviceAddPage::PushLogLine(const QString &line) const
 {
-    Inner_Msg msg;
-    msg.type = MSG_PROMPT_INFO;
-    msg.kind = LOGIC_MSG_NOTIFY;
-    msg.param = PROMPT_PARAM_OPERATION_LOG;
-    msg.value = static_cast<uint32_t>(CSeams::Clock().Now().toSecsSinceEpoch());
-    FixedText::Copy(msg.text, line.toUtf8());
-    CGlobalAppData::Instance()->PushInnerMsg(msg);
+    PushOperationLog(line, static_cast<uint32_t>(CSeams::Clock().Now().toSecsSinceEpoch()));
 }
 
 void CDeviceAddPage::slot_Onaddnew()

@@ -6,6 +6,7 @@
 #include "GlobalAppData.h"
 #include "InitLanguage.h"
 #include "LogicMsg.h"
+#include "OperationLog.h"
 #include "PictureButton.h"
 #include "Seams.h"
 #include "TipsDlg.h"
@@ -465,13 +466,7 @@ void DeviceInfoPage::LogLine(int loginType, const QString &address, const QStrin
     else
         line = byCloudId ? Tr(QT_TR_NOOP("Tip.Add device,CloudID:")) + cloudId
                          : Tr(QT_TR_NOOP("Tip.Add device,Ip:")) + address;
-    Inner_Msg msg;
-    msg.type = MSG_PROMPT_INFO;
-    msg.kind = LOGIC_MSG_NOTIFY;
-    msg.param = PROMPT_PARAM_OPERATION_LOG;
-    msg.value = CSeams::Clock().Now().toSecsSinceEpoch();
-    FixedText::Copy(msg.text, line.toUtf8());
-    CGlobalAppData::Instance()->PushInnerMsg(msg);
+    PushOperationLog(line, CSeams::Clock().Now().toSecsSinceEpoch());
 }
 
 void DeviceInfoPage::onCancelClicked()

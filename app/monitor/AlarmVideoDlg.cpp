@@ -36,14 +36,6 @@ void SendAlarmVideoMsg(Inner_Msg &msg)
         main->SendLogicMsg(msg);
 }
 
-QString AlarmDeviceName(const _DEVICE_INFO &device)
-{
-    QString name = QString::fromUtf8(device.name, static_cast<qsizetype>(strnlen(device.name, sizeof device.name)));
-    if (name.isEmpty())
-        name = QString::fromUtf8(device.address, static_cast<qsizetype>(strnlen(device.address, sizeof device.address)));
-    return name;
-}
-
 } // namespace
 
 CAlarmVideoDlg::CAlarmVideoDlg(QWidget *parent) : CTitleDialog(parent)
@@ -129,7 +121,7 @@ int CAlarmVideoDlg::DealWithAlarmLinkResult(const Alarm_Link_Info &info)
         CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(info.devId));
         if (!device)
             return -1;
-        title = tr(AlarmDeviceName(*device.get()).toUtf8().constData()) + tr(":");
+        title = tr(FixedText::TextOr(device->name, device->address).toUtf8().constData()) + tr(":");
     }
     if (const char *key = AlarmTypeKey(info.alarmType))
         title += QStringLiteral("[%1]").arg(Tr(key));
@@ -295,7 +287,7 @@ QString CAlarmVideoDlg::GetCaptureName(const QString &prefix, const QString &suf
     {
         CDeviceRef info(CDataCenter::Instance()->GetDevcInfo(static_cast<int64_t>(policy.m_deviceId)));
         if (info)
-            device = AlarmDeviceName(*info.get());
+            device = FixedText::TextOr(info->name, info->address);
     }
     storage_config_t storage;
     CDataCenter::Instance()->GetStorageConfig(storage);

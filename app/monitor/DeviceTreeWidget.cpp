@@ -209,7 +209,7 @@ QTreeWidgetItem *CDeviceTreeWidget::CreateParentItem(ORGINFO &org, int depth)
     TreeNode_Info node;
     node.kind = kGroup;
     node.id = static_cast<long>(org.id);
-    const QString name = QString::fromUtf8(org.name, static_cast<qsizetype>(strnlen(org.name, sizeof org.name)));
+    const QString name = FixedText::Text(org.name);
     CDataCenter *store = CDataCenter::Instance();
     QTreeWidgetItem *parentItem = nullptr;
     if (org.parentId != org.id) {

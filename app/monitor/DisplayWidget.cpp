@@ -1,6 +1,7 @@
 #include "DisplayWidget.h"
 
 #include "DataCenter.h"
+#include "FixedText.h"
 #include "GlobalAppData.h"
 #include "InitLanguage.h"
 #include "MainWindowHost.h"
@@ -404,9 +405,7 @@ QString CDisplayWidget::GetFileName(int pane, int, int &format)
         CDeviceRef info(store->GetDevcInfo(v.devId));
         if (!info)
             return QString();
-        device = QString::fromUtf8(info->name, static_cast<qsizetype>(strnlen(info->name, sizeof info->name)));
-        if (device.isEmpty())
-            device = QString::fromUtf8(info->address, static_cast<qsizetype>(strnlen(info->address, sizeof info->address)));
+        device = FixedText::TextOr(info->name, info->address);
     }
     storage_config_t storage;
     store->GetStorageConfig(storage);

@@ -21,11 +21,6 @@ const char *const kRollingTypeKeys[] = {
 constexpr int kRollingTypeKeyCount = static_cast<int>(sizeof(kRollingTypeKeys) / sizeof(kRollingTypeKeys[0]));
 constexpr int kRollingDisconnectType = 7;
 
-QString RollingTr(const char *key)
-{
-    return CInitLanguage::Instance()->ConvertString(QLatin1String(key));
-}
-
 void FillRollingItem(STATICITEM &item, const Prompt_Info &entry, const QString &text)
 {
     const std::string cut = detail::CutUtf8(text.toUtf8().toStdString(), sizeof(item.szText) - 1);
@@ -106,7 +101,7 @@ QString CRollingPool::GetAlarmTypeString(int type)
 {
     if (type < 0 || type >= kRollingTypeKeyCount)
         return QString();
-    return QStringLiteral("[%1]").arg(RollingTr(kRollingTypeKeys[type]));
+    return QStringLiteral("[%1]").arg(Tr(kRollingTypeKeys[type]));
 }
 
 QString CRollingPool::GetAlarmInfoString(const Prompt_Info *entry) const

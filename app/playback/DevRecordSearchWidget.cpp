@@ -1,6 +1,7 @@
 #include "DevRecordSearchWidget.h"
 
 #include "DataCenter.h"
+#include "FixedText.h"
 #include "GlobalAppData.h"
 #include "InitLanguage.h"
 #include "PictureButton.h"
@@ -35,11 +36,6 @@ constexpr int kDevSearchPictureOffset = 10;
 constexpr int kDevSearchMultiPictureCode = 9;
 // Channel-name table entries a device can have.
 constexpr int kDevSearchNamedChannels = RQ_CHANNELNAME_MAX;
-
-QString DevSearchText(const char *key)
-{
-    return CInitLanguage::Instance()->ConvertString(QLatin1String(key));
-}
 
 int DevSearchKind(const QTreeWidgetItem *item)
 {
@@ -178,7 +174,7 @@ CDevRecordSearchWidget::CDevRecordSearchWidget(QWidget *parent) : QWidget(parent
 
     QTreeWidget *tree = m_ui.m_deviceTree;
     tree->setColumnCount(2);
-    tree->setHeaderLabels({DevSearchText("Playback.DevName"), DevSearchText("Playback.Check state")});
+    tree->setHeaderLabels({Tr("Playback.DevName"), Tr("Playback.Check state")});
     tree->header()->show();
     // The names take the width; the check column only what its boxes need.
     tree->header()->setStretchLastSection(false);
@@ -190,7 +186,7 @@ CDevRecordSearchWidget::CDevRecordSearchWidget(QWidget *parent) : QWidget(parent
 
     for (const char *key : {"Playback.Record All", "Playback.Normal", "Playback.Manual", "Playback.Alarm",
                             "Playback.Motion"})
-        m_ui.m_cmbsearchtype->addItem(DevSearchText(key));
+        m_ui.m_cmbsearchtype->addItem(Tr(key));
     const CSkinValues &skin = app->Skin();
     if (skin.playbackSideWidth > 0)
         setFixedWidth(skin.playbackSideWidth - skin.playbackSideMargins.left() - skin.playbackSideMargins.right());
@@ -219,16 +215,16 @@ CDevRecordSearchWidget::~CDevRecordSearchWidget()
 
 void CDevRecordSearchWidget::translations()
 {
-    m_ui.m_gpDevice->setTitle(DevSearchText("Playback.Device"));
-    m_ui.m_checkMulti->setText(DevSearchText("Playback.Multi-Channel"));
-    m_ui.m_lbStartTime->setText(DevSearchText("Playback.StartTime"));
-    m_ui.m_lbEndTime->setText(DevSearchText("Playback.EndTime"));
-    m_ui.groupBox->setTitle(DevSearchText("Playback.Type"));
-    m_ui.m_radioRecord->setText(DevSearchText("Playback.Record"));
-    m_ui.m_radioPicture->setText(DevSearchText("Playback.Picture"));
-    m_ui.m_lbtype->setText(DevSearchText("Playback.Search Type"));
-    m_ui.m_btnSearch->setText(DevSearchText("Playback.Query"));
-    m_ui.m_btnSearchResult->setText(DevSearchText("Playback.ShowSearchResult"));
+    m_ui.m_gpDevice->setTitle(Tr("Playback.Device"));
+    m_ui.m_checkMulti->setText(Tr("Playback.Multi-Channel"));
+    m_ui.m_lbStartTime->setText(Tr("Playback.StartTime"));
+    m_ui.m_lbEndTime->setText(Tr("Playback.EndTime"));
+    m_ui.groupBox->setTitle(Tr("Playback.Type"));
+    m_ui.m_radioRecord->setText(Tr("Playback.Record"));
+    m_ui.m_radioPicture->setText(Tr("Playback.Picture"));
+    m_ui.m_lbtype->setText(Tr("Playback.Search Type"));
+    m_ui.m_btnSearch->setText(Tr("Playback.Query"));
+    m_ui.m_btnSearchResult->setText(Tr("Playback.ShowSearchResult"));
 }
 
 void CDevRecordSearchWidget::Message(const QString &key)
@@ -244,7 +240,7 @@ QString CDevRecordSearchWidget::ChannelText(int index, const RQ_CHANNELNAME_CFG 
         const char *name = names->entries[index].name;
         return QString::fromUtf8(name, static_cast<int>(strnlen(name, sizeof names->entries[index].name)));
     }
-    return DevSearchText("Playback.Channel") + QString::number(index + 1);
+    return Tr("Playback.Channel") + QString::number(index + 1);
 }
 
 // ---- The tree -----------------------------------------------------------------
@@ -338,10 +334,7 @@ void CDevRecordSearchWidget::InsertDevice(long devId)
 void CDevRecordSearchWidget::CreateDeviceItem(QTreeWidgetItem *groupItem, const _DEVICE_INFO *device)
 {
     auto *item = new QTreeWidgetItem(0);
-    const QString name = QString::fromUtf8(device->name, static_cast<int>(strnlen(device->name, sizeof device->name)));
-    item->setText(0, name.isEmpty() ? QString::fromUtf8(device->address,
-                                                        static_cast<int>(strnlen(device->address, sizeof device->address)))
-                                    : name);
+    item->setText(0, FixedText::TextOr(device->name, device->address));
     item->setData(0, kRoleKind, 1);
     item->setData(0, kRoleId, static_cast<qlonglong>(device->id));
     item->setIcon(0, CGlobalAppData::Instance()->GetDevTreeImage(1, 0));

@@ -1,10 +1,12 @@
 #include "LocalRecordSearchWidget.h"
 
 #include "DataCenter.h"
+#include "FixedText.h"
 #include "GlobalAppData.h"
 #include "InitLanguage.h"
 #include "PictureButton.h"
 #include "PlayWndInfo.h"
+#include "PlaybackHandle.h"
 #include "PlaybackHandle.h"
 #include "SearchSource.h"
 #include "StoryageManager.h"
@@ -56,11 +58,6 @@ constexpr int kLocalPictureFallbackCode = 14;
 // Records carry the channel in one byte.
 constexpr int kLocalMaxChannels = 256;
 
-QString LocalSearchText(const char *key)
-{
-    return CInitLanguage::Instance()->ConvertString(QString::fromLatin1(key));
-}
-
 int LocalSearchKind(const QTreeWidgetItem *item)
 {
     return item ? item->data(0, CLocalRecordSearchWidget::kRoleKind).toInt() : -1;
@@ -77,16 +74,7 @@ QString LocalChannelText(int index, const RQ_CHANNELNAME_CFG *names)
         const char *name = names->entries[index].name;
         return QString::fromUtf8(name, static_cast<int>(strnlen(name, sizeof names->entries[index].name)));
     }
-    return LocalSearchText("Playback.Channel") + QString::number(index + 1);
-}
-
-QString LocalDeviceText(const _DEVICE_INFO *device)
-{
-    const QString name =
-        QString::fromUtf8(device->name, static_cast<int>(strnlen(device->name, sizeof device->name)));
-    if (!name.isEmpty())
-        return name;
-    return QString::fromUtf8(device->address, static_cast<int>(strnlen(device->address, sizeof device->address)));
+    return Tr("Playback.Channel") + QString::number(index + 1);
 }
 
 } // namespace
@@ -222,7 +210,7 @@ CLocalRecordSearchWidget::CLocalRecordSearchWidget(QWidget *parent) : QWidget(pa
     m_timerId = startTimer(kPositionIntervalMs);
 
     for (const LocalSearchTypeEntry &entry : kLocalRecordTypes)
-        m_ui.m_cmbsearchtype->addItem(LocalSearchText(entry.key));
+        m_ui.m_cmbsearchtype->addItem(Tr(entry.key));
     app->SetBtnPicState(m_ui.m_btnSearch, QStringLiteral("UIInside_Operate_Chk"), QStringLiteral("PicSetting.Conf"));
     app->SetBtnPicState(m_ui.m_btnSearchResult, QStringLiteral("UIInside_Operate_Chk"),
                         QStringLiteral("PicSetting.Conf"));
@@ -254,21 +242,21 @@ CLocalRecordSearchWidget::~CLocalRecordSearchWidget()
 
 void CLocalRecordSearchWidget::translations()
 {
-    m_ui.m_gbDevice->setTitle(LocalSearchText("Playback.Device"));
-    m_ui.m_lbStartTime->setText(LocalSearchText("Playback.StartTime"));
-    m_ui.m_lbEndTime->setText(LocalSearchText("Playback.EndTime"));
-    m_ui.groupBox->setTitle(LocalSearchText("Playback.Type"));
-    m_ui.m_radioRecord->setText(LocalSearchText("Playback.Record"));
-    m_ui.m_radioPicture->setText(LocalSearchText("Playback.Picture"));
-    m_ui.m_lbtype->setText(LocalSearchText("Playback.Search Type"));
-    m_ui.m_btnSearch->setText(LocalSearchText("Playback.Query"));
-    m_ui.m_btnSearchResult->setText(LocalSearchText("Playback.ShowSearchResult"));
+    m_ui.m_gbDevice->setTitle(Tr("Playback.Device"));
+    m_ui.m_lbStartTime->setText(Tr("Playback.StartTime"));
+    m_ui.m_lbEndTime->setText(Tr("Playback.EndTime"));
+    m_ui.groupBox->setTitle(Tr("Playback.Type"));
+    m_ui.m_radioRecord->setText(Tr("Playback.Record"));
+    m_ui.m_radioPicture->setText(Tr("Playback.Picture"));
+    m_ui.m_lbtype->setText(Tr("Playback.Search Type"));
+    m_ui.m_btnSearch->setText(Tr("Playback.Query"));
+    m_ui.m_btnSearchResult->setText(Tr("Playback.ShowSearchResult"));
 }
 
 void CLocalRecordSearchWidget::Message(const char *key)
 {
     TipsDlg box(this);
-    box.ExecWithStyle(LocalSearchText(key), LocalSearchText("System.Prompt"), true, TIPS_WARNING);
+    box.ExecWithStyle(Tr(key), Tr("System.Prompt"), true, TIPS_WARNING);
 }
 
 // ---- The tree -------------------------------------------------------------------
@@ -339,7 +327,7 @@ int CLocalRecordSearchWidget::CreateParentItem(ORGINFO &org, QTreeWidgetItem *&g
         return -1; // a second top group: not shown
     auto makeItem = [](const ORGINFO &group) {
         auto *item = new QTreeWidgetItem(0);
-        item->setText(0, QString::fromUtf8(group.name, static_cast<int>(strnlen(group.name, sizeof group.name))));
+        item->setText(0, FixedText::Text(group.name));
         item->setData(0, kRoleKind, 0);
         item->setData(0, kRoleId, static_cast<qlonglong>(group.id));
         item->setIcon(0, CGlobalAppData::Instance()->GetDevTreeImage(0, 0));
@@ -364,7 +352,7 @@ int CLocalRecordSearchWidget::CreateParentItem(ORGINFO &org, QTreeWidgetItem *&g
 void CLocalRecordSearchWidget::CreateDeviceItem(QTreeWidgetItem *groupItem, const _DEVICE_INFO *device)
 {
     auto *item = new QTreeWidgetItem(0);
-    item->setText(0, LocalDeviceText(device));
+    item->setText(0, FixedText::TextOr(device->name, device->address));
     item->setData(0, kRoleKind, 1);
     item->setData(0, kRoleId, static_cast<qlonglong>(device->id));
     item->setIcon(0, CGlobalAppData::Instance()->GetDevTreeImage(1, 0));
@@ -400,7 +388,7 @@ void CLocalRecordSearchWidget::UpDateDevice(long devId)
         item = FindDeviceNodeByID(devId, static_cast<long>(device->groupId));
         if (!item)
             return;
-        const QString text = LocalDeviceText(device.get());
+        const QString text = FixedText::TextOr(device->name, device->address);
         if (item->text(0) != text)
             item->setText(0, text);
     }
@@ -501,10 +489,10 @@ void CLocalRecordSearchWidget::slot_btnRecordOrPic(int id)
         combo->clear();
         if (m_picture) {
             for (const LocalSearchTypeEntry &entry : kLocalPictureTypes)
-                combo->addItem(LocalSearchText(entry.key));
+                combo->addItem(Tr(entry.key));
         } else {
             for (const LocalSearchTypeEntry &entry : kLocalRecordTypes)
-                combo->addItem(LocalSearchText(entry.key));
+                combo->addItem(Tr(entry.key));
         }
         combo->setCurrentIndex(0);
     }

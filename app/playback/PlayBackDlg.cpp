@@ -5,6 +5,7 @@
 #include "DevRecordSearchWidget.h"
 #include "DownItem.h"
 #include "DownloadList.h"
+#include "FixedText.h"
 #include "GlobalAppData.h"
 #include "InitLanguage.h"
 #include "LocalFileOpener.h"
@@ -43,11 +44,6 @@
 #include <vector>
 
 namespace {
-
-QString PlaybackPageText(const char *key)
-{
-    return CInitLanguage::Instance()->ConvertString(QLatin1String(key));
-}
 
 constexpr int kPlaybackRuntimePosition = 3;
 constexpr int kPlaybackRuntimeStalled = 7;
@@ -164,9 +160,9 @@ CPlayBackDlg::CPlayBackDlg(QWidget *parent) :
     m_fileOpener = new CLocalFileOpener(this);
     m_downloadEntry = new QWidget();
     m_downloadEntry->setObjectName(QStringLiteral("m_downloadEntry"));
-    m_toolBox->addItem(PlaybackPageText(QT_TR_NOOP("Playback.Device record")), m_devSearch, 1);
-    m_toolBox->addItem(PlaybackPageText(QT_TR_NOOP("Playback.Local record")), m_localSearch, 1);
-    m_toolBox->addItem(PlaybackPageText(QT_TR_NOOP("Playback.Download list")), m_downloadEntry, 1);
+    m_toolBox->addItem(Tr(QT_TR_NOOP("Playback.Device record")), m_devSearch, 1);
+    m_toolBox->addItem(Tr(QT_TR_NOOP("Playback.Local record")), m_localSearch, 1);
+    m_toolBox->addItem(Tr(QT_TR_NOOP("Playback.Download list")), m_downloadEntry, 1);
     m_toolBox->setCurrentItem(0);
 
     m_pViewPane = new CViewPane(this, WND_TYPE_PLAYBACK, kPanes);
@@ -266,7 +262,7 @@ CPlayBackDlg::CPlayBackDlg(QWidget *parent) :
             &CDevRecordSearchWidget::slot_ShowLastQueryResult);
     // A download that could not start: the box waits for the queue to return.
     connect(m_downloadList, &CDownloadList::sig_downLoadMessage, this, [this](int, const QString &text) {
-        emit sig_Messagebox(PlaybackPageText(QT_TR_NOOP("System.Prompt")), text);
+        emit sig_Messagebox(Tr(QT_TR_NOOP("System.Prompt")), text);
     });
     ChangeViewType();
 }
@@ -283,15 +279,15 @@ CPlayBackDlg::~CPlayBackDlg()
 void CPlayBackDlg::translations()
 {
     Ui_CPlayBackDlg &ui = *m_ui;
-    setWindowTitle(PlaybackPageText(QT_TR_NOOP("Playback.Playback")));
-    ui.tabpage_Monitor->setText(PlaybackPageText(QT_TR_NOOP("Playback.Monitor")));
-    ui.tabpage_PlayBack->setText(PlaybackPageText(QT_TR_NOOP("Playback.Playback")));
-    ui.tabpage_PersonnelManage->setText(PlaybackPageText(QT_TR_NOOP("Playback.UserManage")));
-    ui.tabpage_DevManage->setText(PlaybackPageText(QT_TR_NOOP("Playback.DeviceManage")));
-    ui.tabpage_BusinessManage->setText(PlaybackPageText(QT_TR_NOOP("Playback.Business")));
-    ui.tabpage_SystemManage->setText(PlaybackPageText(QT_TR_NOOP("Playback.SystemManage")));
+    setWindowTitle(Tr(QT_TR_NOOP("Playback.Playback")));
+    ui.tabpage_Monitor->setText(Tr(QT_TR_NOOP("Playback.Monitor")));
+    ui.tabpage_PlayBack->setText(Tr(QT_TR_NOOP("Playback.Playback")));
+    ui.tabpage_PersonnelManage->setText(Tr(QT_TR_NOOP("Playback.UserManage")));
+    ui.tabpage_DevManage->setText(Tr(QT_TR_NOOP("Playback.DeviceManage")));
+    ui.tabpage_BusinessManage->setText(Tr(QT_TR_NOOP("Playback.Business")));
+    ui.tabpage_SystemManage->setText(Tr(QT_TR_NOOP("Playback.SystemManage")));
     ui.tabpage_fullScreen->setText(
-        PlaybackPageText(m_fullScreen ? QT_TR_NOOP("Tab.ExitFullScreen") : QT_TR_NOOP("Tab.FullScreen")));
+        Tr(m_fullScreen ? QT_TR_NOOP("Tab.ExitFullScreen") : QT_TR_NOOP("Tab.FullScreen")));
 }
 
 void CPlayBackDlg::OEMInterFaceTweaks()
@@ -355,7 +351,7 @@ void CPlayBackDlg::SetFullScreen(bool full)
         qApp->installEventFilter(this);
         showFullScreen();
         m_fullScreen = true;
-        ui.tabpage_fullScreen->setText(PlaybackPageText(QT_TR_NOOP("Tab.ExitFullScreen")));
+        ui.tabpage_fullScreen->setText(Tr(QT_TR_NOOP("Tab.ExitFullScreen")));
         ui.left->hide();
         return;
     }
@@ -368,7 +364,7 @@ void CPlayBackDlg::SetFullScreen(bool full)
     if (leaving && m_mainWindow)
         setGeometry(m_mainWindow->geometry());
     m_fullScreen = false;
-    ui.tabpage_fullScreen->setText(PlaybackPageText(QT_TR_NOOP("Tab.FullScreen")));
+    ui.tabpage_fullScreen->setText(Tr(QT_TR_NOOP("Tab.FullScreen")));
     ui.left->show();
     ui.topWiget->show();
 }
@@ -649,8 +645,8 @@ void CPlayBackDlg::slot_StartTimePlayback()
     const int active = CGlobalAppData::Instance()->activePlaybackWnd.load();
     const PaneState p = Pane(active);
     if (!p.exists) {
-        emit sig_Messagebox(PlaybackPageText(QT_TR_NOOP("System.Prompt")),
-                            PlaybackPageText(QT_TR_NOOP("Tip.Please select one Window!")));
+        emit sig_Messagebox(Tr(QT_TR_NOOP("System.Prompt")),
+                            Tr(QT_TR_NOOP("Tip.Please select one Window!")));
         return;
     }
     CPlaybackHandle *handle = CPlaybackHandle::Instance();
@@ -734,8 +730,8 @@ void CPlayBackDlg::slot_StartFilePlayback(Series_Play_Info_t info)
     const int active = CGlobalAppData::Instance()->activePlaybackWnd.load();
     CPlayWndInfo *wnd = CGlobalAppData::Instance()->GetPlaybackWndInfo(active);
     if (!wnd) {
-        emit sig_Messagebox(PlaybackPageText(QT_TR_NOOP("System.Prompt")),
-                            PlaybackPageText(QT_TR_NOOP("Tip.Please select one Window!")));
+        emit sig_Messagebox(Tr(QT_TR_NOOP("System.Prompt")),
+                            Tr(QT_TR_NOOP("Tip.Please select one Window!")));
         return;
     }
     {
@@ -761,8 +757,7 @@ void CPlayBackDlg::slot_StartFilePlayback(Series_Play_Info_t info)
         handle->StartNetSeriesPlayback(info);
     } else if (info.picture || info.snapshot) {
         const RQ_RECORD_INFO &first = info.files.front();
-        const QString path = QString::fromUtf8(
-            first.fileName, static_cast<int>(strnlen(first.fileName, sizeof first.fileName)));
+        const QString path = FixedText::Text(first.fileName);
         CSeams::Desktop().Open(QFileInfo(path).absoluteFilePath());
         return;
     } else {
@@ -781,8 +776,8 @@ void CPlayBackDlg::slot_BtnClicked(int pane, Btn_type_EX button)
     if (button == BTN_OPEN_FILE) {
         if (CPlaybackHandle::Instance()->IsMultiPlay()) {
             emit sig_Messagebox(
-                PlaybackPageText(QT_TR_NOOP("System.Prompt")),
-                PlaybackPageText(QT_TR_NOOP("Tip.Multiplaying now,please first close multiplay!")));
+                Tr(QT_TR_NOOP("System.Prompt")),
+                Tr(QT_TR_NOOP("Tip.Multiplaying now,please first close multiplay!")));
             return;
         }
         OpenLocalFile(pane);
@@ -1232,8 +1227,8 @@ void CPlayBackDlg::OnQueryRecordResponse(const Inner_Msg &request, const Inner_M
     }
     RQ_Record_Result_Info result;
     if (response.result != 0) {
-        emit sig_Messagebox(PlaybackPageText(QT_TR_NOOP("System.Prompt")),
-                            PlaybackPageText(QT_TR_NOOP("Tip.Query Failed")));
+        emit sig_Messagebox(Tr(QT_TR_NOOP("System.Prompt")),
+                            Tr(QT_TR_NOOP("Tip.Query Failed")));
         store->EraseQueryInfo(queryId);
         store->EraseQueryRecordResult(queryId);
     } else if (store->GetQueryRecordResult(queryId, result) != 0) {
@@ -1247,8 +1242,8 @@ void CPlayBackDlg::OnQueryRecordResponse(const Inner_Msg &request, const Inner_M
         ResetTimerColor();
         m_pViewPane->SetTimerPeriod(m_dayColours.get());
         emit sig_Messagebox(
-            PlaybackPageText(QT_TR_NOOP("System.Prompt")),
-            PlaybackPageText(query.snapshots ? QT_TR_NOOP("Tip.No Picture") : QT_TR_NOOP("Tip.No record")));
+            Tr(QT_TR_NOOP("System.Prompt")),
+            Tr(query.snapshots ? QT_TR_NOOP("Tip.No Picture") : QT_TR_NOOP("Tip.No record")));
     }
     m_devSearch->OnQueryNextRecord();
 }

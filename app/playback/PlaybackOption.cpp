@@ -27,11 +27,6 @@ constexpr const char *kPlaybackOptionTitles[CPlaybackOption::kSections] = {
     QT_TR_NOOP("PlayBack.Record list"),   QT_TR_NOOP("PlayBack.Download list"),
 };
 
-QString PlaybackOptionText(const char *key)
-{
-    return CInitLanguage::Instance()->ConvertString(QString::fromLatin1(key));
-}
-
 template <typename T>
 T *PlaybackOptionChild(QWidget *parent, const char *name)
 {
@@ -118,7 +113,7 @@ CPlaybackOption::CPlaybackOption(QWidget *parent) : QWidget(parent)
     layout->setAlignment(Qt::AlignTop);
     for (int i = 0; i < kSections; ++i) {
         m_sections[i] = new CElasticWnd(this);
-        m_titles[i] = new CEladticTitle(PlaybackOptionText(kPlaybackOptionTitles[i]), 0);
+        m_titles[i] = new CEladticTitle(Tr(kPlaybackOptionTitles[i]), 0);
         m_sections[i]->setTitleWidget(m_titles[i], true);
         if (bodies[i])
             m_sections[i]->setCenterWidget(bodies[i]);
@@ -148,16 +143,16 @@ void CPlaybackOption::translation()
     // The bars keep their picture look: only their label's text changes.
     for (int i = 0; i < kSections; ++i)
         if (auto *label = m_titles[i]->findChild<QLabel *>())
-            label->setText(PlaybackOptionText(kPlaybackOptionTitles[i]));
-    m_ui.domainItem->setText(0, PlaybackOptionText(QT_TR_NOOP("PlayBack.This domain")));
-    m_ui.regionItem->setText(0, PlaybackOptionText(QT_TR_NOOP("PlayBack.Region 0")));
-    m_ui.startLabel->setText(PlaybackOptionText(QT_TR_NOOP("Playback.StartTime")));
-    m_ui.endLabel->setText(PlaybackOptionText(QT_TR_NOOP("Playback.EndTime")));
-    m_ui.segmentLabel->setText(PlaybackOptionText(QT_TR_NOOP("PlayBack.Segment length")));
-    m_ui.checkBox->setText(PlaybackOptionText(QT_TR_NOOP("PlayBack.Alarm recordings")));
-    m_ui.searchBtn2->setText(PlaybackOptionText(QT_TR_NOOP("Playback.Query")));
-    m_ui.sourceLabel->setText(PlaybackOptionText(QT_TR_NOOP("PlayBack.Video source:")));
-    m_ui.frameStartLabel->setText(PlaybackOptionText(QT_TR_NOOP("PlayBack.Start time:")));
-    m_ui.intervalLabel->setText(PlaybackOptionText(QT_TR_NOOP("PlayBack.Sample interval:")));
-    m_ui.pushButton->setText(PlaybackOptionText(QT_TR_NOOP("Playback.Query")));
+            label->setText(Tr(kPlaybackOptionTitles[i]));
+    m_ui.domainItem->setText(0, Tr(QT_TR_NOOP("PlayBack.This domain")));
+    m_ui.regionItem->setText(0, Tr(QT_TR_NOOP("PlayBack.Region 0")));
+    m_ui.startLabel->setText(Tr(QT_TR_NOOP("Playback.StartTime")));
+    m_ui.endLabel->setText(Tr(QT_TR_NOOP("Playback.EndTime")));
+    m_ui.segmentLabel->setText(Tr(QT_TR_NOOP("PlayBack.Segment length")));
+    m_ui.checkBox->setText(Tr(QT_TR_NOOP("PlayBack.Alarm recordings")));
+    m_ui.searchBtn2->setText(Tr(QT_TR_NOOP("Playback.Query")));
+    m_ui.sourceLabel->setText(Tr(QT_TR_NOOP("PlayBack.Video source:")));
+    m_ui.frameStartLabel->setText(Tr(QT_TR_NOOP("PlayBack.Start time:")));
+    m_ui.intervalLabel->setText(Tr(QT_TR_NOOP("PlayBack.Sample interval:")));
+    m_ui.pushButton->setText(Tr(QT_TR_NOOP("Playback.Query")));
 }

@@ -2,6 +2,7 @@
 
 #include "DataCenter.h"
 #include "DownItem.h"
+#include "FixedText.h"
 #include "GlobalAppData.h"
 #include "InitLanguage.h"
 #include "OpratingCell.h"
@@ -204,10 +205,7 @@ void CSearchResultFrame::slot_onSearched(long devId, int channel, QString time, 
         CDeviceRef info(CDataCenter::Instance()->GetDevcInfo(devId));
         if (info) {
             found = true;
-            device = QString::fromUtf8(info->name, static_cast<qsizetype>(strnlen(info->name, sizeof info->name)));
-            if (device.isEmpty())
-                device = QString::fromUtf8(info->address,
-                                           static_cast<qsizetype>(strnlen(info->address, sizeof info->address)));
+            device = FixedText::TextOr(info->name, info->address);
         }
     }
     if (found) {

@@ -8,6 +8,7 @@
 #include "LogWriteSearch.h"
 #include "LogicMsg.h"
 #include "MyToolBox.h"
+#include "OperationLog.h"
 #include "PersonnelManagePageForm.h"
 #include "Seams.h"
 #include "TipsDlg.h"
@@ -22,7 +23,6 @@
 #include <QPixmap>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
-#include <QSettings>
 #include <QStandardItemModel>
 
 #include <cstring>
@@ -30,11 +30,6 @@
 namespace {
 
 constexpr int kUsersPageNodeRole = Qt::UserRole + 1;
-
-QString UsersPageText(const char *text, size_t size)
-{
-    return QString::fromUtf8(text, static_cast<qsizetype>(strnlen(text, size)));
-}
 
 // The folder of a usable user name under User/, or an empty text.
 QString UsersPageFolderOf(const QString &name)
@@ -236,7 +231,7 @@ void CPersonnelManagePage::ReadAllUserInfo()
     bool removed = false;
     XMLUser user;
     for (int at = list.FirstUser(user); at == 0;) {
-        const QString name = UsersPageText(user.UserName, sizeof user.UserName);
+        const QString name = FixedText::Text(user.UserName);
         const QString folder = UsersPageFolderOf(name);
         const QString info = folder.isEmpty() ? QString() : QDir(folder).filePath(QStringLiteral("userinfo.xml"));
         if (info.isEmpty() || !QFileInfo(info).isFile()) {
@@ -433,10 +428,10 @@ void CPersonnelManagePage::slot_OnBtnEdit()
     RefreshTreeCheckState(m_activeCard->XmlUserDev());
     m_editCard->SetXmlUserInfo(user);
     m_editCard->SetXmlUserDev(m_activeCard->XmlUserDev());
-    m_picturePath = UsersPageText(user.PicturePath, sizeof user.PicturePath);
+    m_picturePath = FixedText::Text(user.PicturePath);
     m_editCard->show();
-    m_ui->m_editUserName->setText(UsersPageText(user.UserName, sizeof user.UserName));
-    m_ui->m_editPhone->setText(UsersPageText(user.UserPhone, sizeof user.UserPhone));
+    m_ui->m_editUserName->setText(FixedText::Text(user.UserName));
+    m_ui->m_editPhone->setText(FixedText::Text(user.UserPhone));
     // The stored form is never shown: empty fields keep the password.
     m_ui->m_edPassword->clear();
     m_ui->m_edPasswordCheck->clear();
@@ -510,7 +505,7 @@ bool CPersonnelManagePage::SaveEdited()
         return false;
     }
     XMLUserInfo &record = m_editCard->UserInfo();
-    const QString name = UsersPageText(record.UserName, sizeof record.UserName);
+    const QString name = FixedText::Text(record.UserName);
     if (password.isEmpty()) {
         // Unchanged: keep what the file holds now, which a password change
         // since the page was built may have renewed.
@@ -541,10 +536,7 @@ bool CPersonnelManagePage::SaveEdited()
     if (name.compare(store->m_userName, Qt::CaseInsensitive) == 0) {
         store->ReadUserInfo();
         // A remembered login follows the new password; otherwise the key is left alone.
-        if (!password.isEmpty() &&
-            QSettings(CAppPaths::GlobalConfigFile(), QSettings::IniFormat)
-                .value(QStringLiteral("Login/RemeberPW"))
-                .toBool())
+        if (!password.isEmpty() && CDataCenter::RememberLoginChosen())
             store->RememberLogin(store->m_userName);
     }
     m_activeCard->SetXmlUserInfo(record);
@@ -649,7 +641,7 @@ void CPersonnelManagePage::slot_OnBtdDel()
         ShowTip(Tr(QT_TR_NOOP("Tip.Administrator can't be deleted!")));
         return;
     }
-    const QString name = UsersPageText(user.UserName, sizeof user.UserName);
+    const QString name = FixedText::Text(user.UserName);
     TipsDlg box(this);
     const int answer = box.ExecWithStyle(Tr(QT_TR_NOOP("Tip.Are you sure to delete the user :")) + name,
                                          Tr(QT_TR_NOOP("System.Prompt")), false, TIPS_WARNING);
@@ -693,13 +685,7 @@ bool CPersonnelManagePage::DelUserDirectory(const QString &path)
 
 void CPersonnelManagePage::LogOperation(const char *key, const QString &name)
 {
-    Inner_Msg msg;
-    msg.type = MSG_PROMPT_INFO;
-    msg.kind = LOGIC_MSG_NOTIFY;
-    msg.param = PROMPT_PARAM_OPERATION_LOG;
-    msg.value = CSeams::Clock().Now().toSecsSinceEpoch();
-    FixedText::Copy(msg.text, (Tr(key) + name).toUtf8());
-    CGlobalAppData::Instance()->PushInnerMsg(msg);
+    PushOperationLog(Tr(key) + name, CSeams::Clock().Now().toSecsSinceEpoch());
 }
 
 void CPersonnelManagePage::RefreshAlarmPanelUsers()

@@ -31,17 +31,6 @@ public:
     TREENODEINFO m_node;
 };
 
-QString UserTreeText(const char *text, size_t size)
-{
-    return QString::fromUtf8(text, static_cast<qsizetype>(strnlen(text, size)));
-}
-
-QString UserTreeDeviceText(const DeviceInfoFields &device)
-{
-    const QString name = UserTreeText(device.name, sizeof device.name);
-    return name.isEmpty() ? UserTreeText(device.address, sizeof device.address) : name;
-}
-
 } // namespace
 
 CUserDeviceModel *CUserDeviceModel::Instance()
@@ -169,7 +158,7 @@ int CUserDeviceModel::CreateParentItem(ORGINFO &org, int depth)
     if (org.parentId == org.id) {
         if (m_pRootItem)
             return -1; // a second top group: the tree has one
-        auto *item = new CUserDeviceNodeItem(record, UserTreeText(org.name, sizeof org.name));
+        auto *item = new CUserDeviceNodeItem(record, FixedText::Text(org.name));
         item->setIcon(CGlobalAppData::Instance()->GetDevTreeImage(CGlobalAppData::NODE_GROUP, 0));
         appendRow(item);
         m_pRootItem = item;
@@ -183,7 +172,7 @@ int CUserDeviceModel::CreateParentItem(ORGINFO &org, int depth)
         return -1;
     if (CreateParentItem(parent, depth + 1) != 0 || !parent.treeItem)
         return -1;
-    auto *item = new CUserDeviceNodeItem(record, UserTreeText(org.name, sizeof org.name));
+    auto *item = new CUserDeviceNodeItem(record, FixedText::Text(org.name));
     item->setIcon(CGlobalAppData::Instance()->GetDevTreeImage(CGlobalAppData::NODE_GROUP, 0));
     static_cast<QStandardItem *>(parent.treeItem)->appendRow(item);
     org.treeItem = item;
@@ -200,7 +189,7 @@ void CUserDeviceModel::CreateDeviceItem(QStandardItem *parent, const _DEVICE_INF
     std::memcpy(record.szIP, device->address, sizeof record.szIP);
     record.szIP[sizeof record.szIP - 1] = '\0';
     record.lPort = device->port;
-    auto *item = new CUserDeviceNodeItem(record, UserTreeDeviceText(*device));
+    auto *item = new CUserDeviceNodeItem(record, FixedText::TextOr(device->name, device->address));
     item->setIcon(CGlobalAppData::Instance()->GetDevTreeImage(CGlobalAppData::NODE_RECORDER, 0));
     parent->appendRow(item);
 }
@@ -271,7 +260,7 @@ void CUserDeviceModel::slot_UpDateDevice(long devId)
     if (!device)
         return;
     if (QStandardItem *node = FindDeviceNodeByID(devId, static_cast<long>(device->groupId)))
-        node->setText(UserTreeDeviceText(*device.get()));
+        node->setText(FixedText::TextOr(device->name, device->address));
 }
 
 void CUserDeviceModel::slot_UpDateGroup(long groupId)
@@ -279,5 +268,5 @@ void CUserDeviceModel::slot_UpDateGroup(long groupId)
     QStandardItem *node = FindOrgNodeByID(m_pRootItem, groupId);
     ORGINFO org;
     if (node && CDataCenter::Instance()->GetOrgInfo(static_cast<uint64_t>(groupId), org) == 0)
-        node->setText(UserTreeText(org.name, sizeof org.name));
+        node->setText(FixedText::Text(org.name));
 }

@@ -34,11 +34,6 @@ const UserCardRight kUserCardRights[8] = {
     {QT_TR_NOOP("User.Alarm Link"), " "},    {QT_TR_NOOP("User.E-map"), " "},
 };
 
-QString UserCardText(const char *text, size_t size)
-{
-    return QString::fromUtf8(text, static_cast<qsizetype>(strnlen(text, size)));
-}
-
 QPixmap UserCardPicture(const QString &picturePath, QSize size)
 {
     const QString path = UserPicturePath(picturePath);
@@ -133,12 +128,12 @@ void CUserInfoWidget::RefreshUI()
 {
     m_mapDevice.clear();
     m_ui->m_tableDevice->setRowCount(0);
-    m_ui->m_lbUserName->setText(UserCardText(m_xmlUserInfo.UserName, sizeof m_xmlUserInfo.UserName));
-    m_ui->m_lbPhone->setText(UserCardText(m_xmlUserInfo.UserPhone, sizeof m_xmlUserInfo.UserPhone));
+    m_ui->m_lbUserName->setText(FixedText::Text(m_xmlUserInfo.UserName));
+    m_ui->m_lbPhone->setText(FixedText::Text(m_xmlUserInfo.UserPhone));
     // A type other than 1 reads as a normal user.
     m_ui->m_lbNameType->setText(m_xmlUserInfo.UserType == 1 ? Tr(QT_TR_NOOP("User.System manager"))
                                                              : Tr(QT_TR_NOOP("User.Normal user")));
-    m_ui->m_lbPicture->setPixmap(UserCardPicture(UserCardText(m_xmlUserInfo.PicturePath, sizeof m_xmlUserInfo.PicturePath), m_ui->m_lbPicture->size()));
+    m_ui->m_lbPicture->setPixmap(UserCardPicture(FixedText::Text(m_xmlUserInfo.PicturePath), m_ui->m_lbPicture->size()));
     m_ui->m_lbPower->setText(PowerText(m_xmlUserInfo.UserPower));
     CDataCenter *store = CDataCenter::Instance();
     for (int64_t id : m_xmlUserDev.ids) {
@@ -153,8 +148,8 @@ void CUserInfoWidget::AddDevice(const _DEVICE_INFO &device)
     if (m_mapDevice.count(device.id))
         return;
     m_mapDevice[device.id] = static_cast<const DeviceInfoFields &>(device);
-    const QString address = UserCardText(device.address, sizeof device.address);
-    QString name = UserCardText(device.name, sizeof device.name);
+    const QString address = FixedText::Text(device.address);
+    QString name = FixedText::Text(device.name);
     if (name.isEmpty())
         name = address;
     QTableWidget *table = m_ui->m_tableDevice;
@@ -226,7 +221,7 @@ int CUserInfoWidget::SetXmlUserInfo(const XMLUserInfo &info)
 int CUserInfoWidget::SaveUserInfoFile()
 {
     const QString folder =
-        CAppPaths::UserFolder(UserCardText(m_xmlUserInfo.UserName, sizeof m_xmlUserInfo.UserName), true);
+        CAppPaths::UserFolder(FixedText::Text(m_xmlUserInfo.UserName), true);
     if (folder.isEmpty())
         return -101;
     const QByteArray path = QFile::encodeName(QDir(folder).filePath(QStringLiteral("userinfo.xml")));
@@ -242,7 +237,7 @@ int CUserInfoWidget::SaveUserDeviceFile(bool newUser)
         if (m_mapDevice.empty() && !m_xmlUserDev.exists)
             return 0;
         const QString folder =
-            CAppPaths::UserFolder(UserCardText(m_xmlUserInfo.UserName, sizeof m_xmlUserInfo.UserName), true);
+            CAppPaths::UserFolder(FixedText::Text(m_xmlUserInfo.UserName), true);
         if (folder.isEmpty())
             return -101;
         path = QDir(folder).filePath(QStringLiteral("data.xml"));

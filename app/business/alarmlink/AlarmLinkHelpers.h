@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FixedText.h"
 #include "StoreRecords.h"
 
 #include <QString>
@@ -19,10 +20,7 @@ inline int BoundedCount(int count)
 // How a device is named to the operator: its name, or its address when it has none.
 inline QString DeviceTitle(const DeviceInfoFields &device)
 {
-    const QString name = QString::fromUtf8(device.name, static_cast<int>(qstrnlen(device.name, sizeof device.name)));
-    if (!name.isEmpty())
-        return name;
-    return QString::fromUtf8(device.address, static_cast<int>(qstrnlen(device.address, sizeof device.address)));
+    return FixedText::TextOr(device.name, device.address);
 }
 
 } // namespace alarmlink

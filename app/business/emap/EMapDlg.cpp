@@ -3,6 +3,7 @@
 #include "AppPaths.h"
 #include "DataCenter.h"
 #include "EMapDlgForm.h"
+#include "FixedText.h"
 #include "GlobalAppData.h"
 #include "InitLanguage.h"
 #include "MapLabelItem.h"
@@ -195,14 +196,13 @@ void CEMapDlg::ParserOneSencenode(XMLElement *sceneNode, QTreeWidgetItem *parent
             if (!device)
                 continue;
             const int number = child->Attribute("channel") ? CMapInfoFile::IntAttribute(child, "channel") + 1 : 0;
-            QString name = QString::fromUtf8(device->name, static_cast<int>(strnlen(device->name, sizeof device->name)));
+            QString name = FixedText::Text(device->name);
             QString text;
             if (CMapInfoFile::ChannelTypeOf(child) != 0) {
                 text = QStringLiteral("%1:%2").arg(name).arg(number);
             } else {
                 if (name.isEmpty())
-                    name = QString::fromUtf8(device->address,
-                                             static_cast<int>(strnlen(device->address, sizeof device->address)));
+                    name = FixedText::Text(device->address);
                 text = QStringLiteral("%1:%2%3").arg(name, Tr("AlarmChannel")).arg(number);
             }
             auto *deviceRow = new QTreeWidgetItem(row);

@@ -16,6 +16,7 @@
 #include "MyDeviceListModeModel.h"
 #include "MyFilterTreeView.h"
 #include "MyListWidgetItem.h"
+#include "OperationLog.h"
 #include "PictureButton.h"
 #include "Seams.h"
 #include "TipsDlg.h"
@@ -240,13 +241,7 @@ void CEMapEditPage::on_saveBtn_clicked()
         emit sig_updateMap();
         m_bChanged = false;
     }
-    Inner_Msg line;
-    line.type = MSG_PROMPT_INFO;
-    line.kind = LOGIC_MSG_NOTIFY;
-    line.param = PROMPT_PARAM_OPERATION_LOG;
-    line.value = CSeams::Clock().Now().toSecsSinceEpoch();
-    FixedText::Copy(line.text, Tr("Tip.Edit emap configure!").toUtf8());
-    CGlobalAppData::Instance()->PushInnerMsg(line);
+    PushOperationLog(Tr("Tip.Edit emap configure!"), CSeams::Clock().Now().toSecsSinceEpoch());
 }
 
 void CEMapEditPage::on_clearBtn_clicked()

@@ -1,6 +1,7 @@
 #include "MapLabelItem.h"
 
 #include "DataCenter.h"
+#include "FixedText.h"
 #include "GlobalAppData.h"
 #include "InitLanguage.h"
 #include "MapInfoFile.h"
@@ -82,10 +83,7 @@ void CMapLabelItem::initItem()
     QString name;
     CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(deviceId));
     if (device) {
-        name = QString::fromUtf8(device->name, static_cast<int>(strnlen(device->name, sizeof device->name)));
-        if (name.isEmpty())
-            name = QString::fromUtf8(device->address,
-                                     static_cast<int>(strnlen(device->address, sizeof device->address)));
+        name = FixedText::TextOr(device->name, device->address);
     } else {
         name = QString::number(deviceId);
     }

@@ -8,6 +8,7 @@
 #include "InitLanguage.h"
 #include "LogicMsg.h"
 #include "MyDeviceListModel.h"
+#include "OperationLog.h"
 #include "Seams.h"
 #include "StorePlanTable.h"
 #include "TipsDlg.h"
@@ -28,21 +29,13 @@ constexpr int kStorePlanPeriodStatus = 2;
 constexpr int kStorePlanItemDeviceRole = 33;
 constexpr int kStorePlanItemChannelRole = 34;
 
-QString StorePlanFixed(const char *text, size_t size)
-{
-    return QString::fromUtf8(text, static_cast<qsizetype>(strnlen(text, size)));
-}
-
 // "<name or address>_<channel + 1>"; empty when the device is gone.
 QString StorePlanItemText(int64_t deviceId, int64_t channel)
 {
     DeviceInfoFields device;
     if (!CDataCenter::Instance()->Devices().Fields(deviceId, device))
         return QString();
-    QString name = StorePlanFixed(device.name, sizeof device.name);
-    if (name.isEmpty())
-        name = StorePlanFixed(device.address, sizeof device.address);
-    return QStringLiteral("%1_%2").arg(name).arg(channel + 1);
+    return QStringLiteral("%1_%2").arg(FixedText::TextOr(device.name, device.address)).arg(channel + 1);
 }
 
 QString StorePlanSkinStyle(const char *pattern, const char *key)
@@ -359,13 +352,7 @@ bool CStorePlanPage::WritePlanFiles()
 
 void CStorePlanPage::LogOperation()
 {
-    Inner_Msg msg;
-    msg.type = MSG_PROMPT_INFO;
-    msg.kind = LOGIC_MSG_NOTIFY;
-    msg.param = PROMPT_PARAM_OPERATION_LOG;
-    msg.value = CSeams::Clock().Now().toSecsSinceEpoch();
-    FixedText::Copy(msg.text, Tr(QT_TR_NOOP("Tip.Edit backup configure!")).toUtf8());
-    CGlobalAppData::Instance()->PushInnerMsg(msg);
+    PushOperationLog(Tr(QT_TR_NOOP("Tip.Edit backup configure!")), CSeams::Clock().Now().toSecsSinceEpoch());
 }
 
 void CStorePlanPage::slot_SaveStoragePlan()

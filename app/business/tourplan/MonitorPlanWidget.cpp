@@ -9,6 +9,7 @@
 #include "MyDeviceListModel.h"
 #include "MyListItem.h"
 #include "MyTableItem.h"
+#include "OperationLog.h"
 #include "Seams.h"
 #include "TipsDlg.h"
 #include "XMLMonitorScheme.h"
@@ -355,13 +356,7 @@ void CMonitorPlanWidget::Prompt(const char *key)
 
 void CMonitorPlanWidget::LogOperation(const QString &line)
 {
-    Inner_Msg msg;
-    msg.type = MSG_PROMPT_INFO;
-    msg.kind = LOGIC_MSG_NOTIFY;
-    msg.param = PROMPT_PARAM_OPERATION_LOG;
-    msg.value = CSeams::Clock().Now().toSecsSinceEpoch();
-    FixedText::Copy(msg.text, line.toUtf8());
-    CGlobalAppData::Instance()->PushInnerMsg(msg);
+    PushOperationLog(line, CSeams::Clock().Now().toSecsSinceEpoch());
 }
 
 bool CMonitorPlanWidget::SaveTask()

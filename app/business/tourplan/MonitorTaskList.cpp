@@ -6,6 +6,7 @@
 #include "InitLanguage.h"
 #include "LogicMsg.h"
 #include "MyListItem.h"
+#include "OperationLog.h"
 #include "Seams.h"
 #include "TipsDlg.h"
 #include "XMLMonitorScheme.h"
@@ -56,14 +57,8 @@ void CMonitorTaskList::removeItem(CMyListItem *row)
         XMLMonitorScheme &scheme = CDataCenter::Instance()->m_monitorScheme;
         scheme.delTask(task->m_id);
         scheme.saveFile();
-        Inner_Msg msg;
-        msg.type = MSG_PROMPT_INFO;
-        msg.kind = LOGIC_MSG_NOTIFY;
-        msg.param = PROMPT_PARAM_OPERATION_LOG;
-        msg.value = CSeams::Clock().Now().toSecsSinceEpoch();
-        const QString line = Tr(QT_TR_NOOP("Tip.Del monitor task")) + QStringLiteral("[%1]").arg(QString::fromStdString(task->name()));
-        FixedText::Copy(msg.text, line.toUtf8());
-        CGlobalAppData::Instance()->PushInnerMsg(msg);
+        PushOperationLog(Tr(QT_TR_NOOP("Tip.Del monitor task")) + QStringLiteral("[%1]").arg(QString::fromStdString(task->name())),
+                         CSeams::Clock().Now().toSecsSinceEpoch());
     }
     // The task stays with the list until the list goes: the plan editor may
     // still hold it while the current row changes.

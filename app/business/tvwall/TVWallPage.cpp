@@ -7,6 +7,7 @@
 #include "InitLanguage.h"
 #include "LogicMsg.h"
 #include "MyTreeForChTour.h"
+#include "OperationLog.h"
 #include "PictureButton.h"
 #include "Seams.h"
 #include "TVWall.h"
@@ -247,11 +248,5 @@ void CTVWallPage::on_m_saveBtn_clicked()
         return;
     }
     emit updateDecorderSetting();
-    Inner_Msg log;
-    log.type = MSG_PROMPT_INFO;
-    log.kind = LOGIC_MSG_NOTIFY;
-    log.param = PROMPT_PARAM_OPERATION_LOG;
-    log.value = CSeams::Clock().Now().toSecsSinceEpoch();
-    FixedText::Copy(log.text, Tr(QT_TR_NOOP("Tip.Edit TVwall configure!")).toUtf8());
-    CGlobalAppData::Instance()->PushInnerMsg(log);
+    PushOperationLog(Tr(QT_TR_NOOP("Tip.Edit TVwall configure!")), CSeams::Clock().Now().toSecsSinceEpoch());
 }

@@ -2,6 +2,7 @@
 
 #include "ConfigureHandle.h"
 #include "DataCenter.h"
+#include "FixedText.h"
 #include "GlobalAppData.h"
 #include "InitLanguage.h"
 
@@ -37,17 +38,6 @@ public:
     TREENODEINFO m_node;
 };
 
-QString DeviceTreeFixedText(const char *text, size_t size)
-{
-    return QString::fromUtf8(text, static_cast<qsizetype>(strnlen(text, size)));
-}
-
-QString DeviceTreeDeviceText(const DeviceInfoFields &device)
-{
-    const QString name = DeviceTreeFixedText(device.name, sizeof device.name);
-    return name.isEmpty() ? DeviceTreeFixedText(device.address, sizeof device.address) : name;
-}
-
 QString DeviceTreeChannelDefault(int64_t index)
 {
     return QStringLiteral("%1%2").arg(CInitLanguage::Instance()->ConvertString(QStringLiteral("Channel"))).arg(index + 1);
@@ -72,7 +62,7 @@ QString DeviceTreeStoredChannelName(const RQ_CHANNELNAME_CFG &names, int64_t ind
 {
     if (index < 0 || index >= RQ_CHANNELNAME_MAX)
         return DeviceTreeChannelDefault(index);
-    return DeviceTreeFixedText(names.entries[index].name, sizeof names.entries[index].name);
+    return FixedText::Text(names.entries[index].name);
 }
 
 int DeviceTreeBoundedCount(int32_t count)
@@ -151,7 +141,7 @@ QStandardItem *CDeviceTreeModel::NewGroupItem(const ORGINFO &org) const
     TREENODEINFO node;
     node.nType = 0;
     node.lID = org.id;
-    auto *item = new CDeviceTreeNodeItem(node, DeviceTreeFixedText(org.name, sizeof org.name));
+    auto *item = new CDeviceTreeNodeItem(node, FixedText::Text(org.name));
     if (m_shape.tags)
         item->setData(QStringLiteral("R"), DeviceNodeRole::Tag);
     item->setIcon(CGlobalAppData::Instance()->GetDevTreeImage(CGlobalAppData::NODE_GROUP, 0));
@@ -204,7 +194,7 @@ void CDeviceTreeModel::AppendDeviceRow(QStandardItem *groupRow, const DeviceInfo
     node.lID = device.id;
     std::memcpy(node.szIP, device.address, sizeof node.szIP - 1);
     node.lPort = device.port;
-    auto *item = new CDeviceTreeNodeItem(node, DeviceTreeDeviceText(device));
+    auto *item = new CDeviceTreeNodeItem(node, FixedText::TextOr(device.name, device.address));
     if (m_shape.tags)
         item->setData(device.devType == 4 ? QStringLiteral("D") : QStringLiteral("E"), DeviceNodeRole::Tag);
     item->setIcon(CGlobalAppData::Instance()->GetDevTreeImage(CGlobalAppData::NODE_RECORDER, 0));
@@ -353,7 +343,7 @@ void CDeviceTreeModel::slot_UpDateDevice(long devId)
         RemoveTreeRow(row, false);
         AppendChildRows(row, *device.get());
     }
-    const QString text = DeviceTreeDeviceText(*device.get());
+    const QString text = FixedText::TextOr(device->name, device->address);
     if (row->text() != text)
         row->setText(text);
 }
@@ -375,7 +365,7 @@ void CDeviceTreeModel::slot_UpDateGroup(long groupId)
     ORGINFO org;
     if (!row || CDataCenter::Instance()->GetOrgInfo(static_cast<uint64_t>(groupId), org) != 0)
         return;
-    row->setText(DeviceTreeFixedText(org.name, sizeof org.name));
+    row->setText(FixedText::Text(org.name));
 }
 
 void CDeviceTreeModel::slot_RefreshChannelName(long devId)

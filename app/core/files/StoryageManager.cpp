@@ -2,8 +2,10 @@
 
 #include "DataCenter.h"
 #include "DiskPaths.h"
+#include "FixedText.h"
 #include "GlobalAppData.h"
 #include "LazyInstance.h"
+#include "OperationLog.h"
 #include "TextConvert.h"
 
 #include <QDebug>
@@ -72,7 +74,7 @@ int CStoryageManager::SearchRecordFile(RQ_QUERY_RECORD query, RQ_RECORD_INFO *ou
     const int table = CStoryageProcedure::TableOf(query);
     int count = 0;
     for (const RQ_RECORD_INFO &row : rows) {
-        const QString path = QString::fromUtf8(row.fileName, qstrnlen(row.fileName, sizeof(row.fileName)));
+        const QString path = FixedText::Text(row.fileName);
         if (!QFileInfo::exists(path)) {
             m_procedure.RemoveRecordFile(path, table);
             continue;
@@ -201,7 +203,7 @@ CStoryageManager::PassResult CStoryageManager::Pass(RunState &run, int fetch)
         run.cursor = rows[i].id;
         const RQ_RECORD_INFO &info = rows[i].info;
         bool deletedFile = false;
-        if (TreatRecord(run, QString::fromUtf8(info.fileName, qstrnlen(info.fileName, sizeof(info.fileName))),
+        if (TreatRecord(run, FixedText::Text(info.fileName),
                         &deletedFile))
             ++removed;
         // No recording goes once the limit holds.
@@ -235,11 +237,5 @@ bool CStoryageManager::TreatRecord(RunState &run, const QString &path, bool *del
 
 void CStoryageManager::InsertOperateLog(const QString &text)
 {
-    Inner_Msg msg;
-    msg.type = MSG_PROMPT_INFO;
-    msg.kind = LOGIC_MSG_NOTIFY;
-    msg.param = PROMPT_PARAM_OPERATION_LOG;
-    msg.value = static_cast<int64_t>(std::time(nullptr));
-    StrCopy(text, msg.text, sizeof(msg.text));
-    CGlobalAppData::Instance()->PushInnerMsg(msg);
+    PushOperationLog(text, static_cast<int64_t>(std::time(nullptr)));
 }

@@ -2,6 +2,7 @@
 
 #include "AlarmType.h"
 #include "AppPaths.h"
+#include "FixedText.h"
 #include "SqlConnections.h"
 
 #include <QDateTime>
@@ -427,7 +428,7 @@ bool CLogWriteSearch::InsertOpertInfo(const SysInfo &info)
     const QString table = TableOf(QString(), "operater");
     if (table.isEmpty())
         return false;
-    const QString raw = QString::fromUtf8(info.szInfo, static_cast<int>(strnlen(info.szInfo, sizeof info.szInfo)));
+    const QString raw = FixedText::Text(info.szInfo);
     // Passed through the translator so an installed one may map the line.
     QString text = QObject::tr("%1").arg(raw);
     if (text.isNull())

@@ -12,10 +12,6 @@
 
 namespace {
 
-const QString kOemStyleFile = QStringLiteral("OEMStyle.conf");
-const QString kPicSettingFile = QStringLiteral("PicSetting.Conf");
-const QString kIconSettingFile = QStringLiteral("IconSetting.Conf");
-
 QString ExistingDir(const QString &path)
 {
     const QFileInfo info(path);
@@ -39,14 +35,14 @@ QString Text(const QSettings &settings, const QString &key)
     return value.toString();
 }
 
-std::atomic<CAppSkin::MissHook> g_missHook{nullptr};
+std::atomic<CAppSkin::MissHook> g_skinMissHook{nullptr};
 
 // The text of a key a control cannot do without; an empty one is reported.
 QString Required(const QSettings &settings, const QString &fileName, const QString &key)
 {
     QString value = Text(settings, key);
     if (value.isEmpty()) {
-        if (const CAppSkin::MissHook hook = g_missHook.load(std::memory_order_acquire))
+        if (const CAppSkin::MissHook hook = g_skinMissHook.load(std::memory_order_acquire))
             hook(fileName, key);
     }
     return value;
@@ -221,7 +217,7 @@ void CAppSkin::ReadMainInterface()
 
 void CAppSkin::ReadPtzPad()
 {
-    const QSettings pictures(SkinFile(m_buttonsDir, kPicSettingFile), QSettings::IniFormat);
+    const QSettings pictures(SkinFile(m_buttonsDir, kPictureFile), QSettings::IniFormat);
     ParsePair(Text(pictures, QStringLiteral("PTZ_DIRECTION/size")), &m_values.ptzPadSize);
     m_values.ptzOutRadius = Number(pictures, QStringLiteral("PTZ_DIRECTION/outRadious"));
     m_values.ptzInRadius = Number(pictures, QStringLiteral("PTZ_DIRECTION/inRadious"));
@@ -244,6 +240,16 @@ QString CAppSkin::BorderStyle(int which) const
     return QString();
 }
 
+QHash<QString, QString> CAppSkin::ResourceGroup(const QString &fileName, const QString &group)
+{
+    QSettings settings(SkinFile(CAppPaths::ResourcesDir(), fileName), QSettings::IniFormat);
+    settings.beginGroup(group);
+    QHash<QString, QString> values;
+    for (const QString &key : settings.childKeys())
+        values.insert(key, Text(settings, key));
+    return values;
+}
+
 QString CAppSkin::StyleSheet(const QString &key, const QString &fileName) const
 {
     const QSettings style(SkinFile(m_resourcesDir, fileName), QSettings::IniFormat);
@@ -252,8 +258,8 @@ QString CAppSkin::StyleSheet(const QString &key, const QString &fileName) const
 
 QString CAppSkin::IconPath(const QString &name, const QString &group) const
 {
-    const QSettings icons(SkinFile(m_iconsDir, kIconSettingFile), QSettings::IniFormat);
-    return m_iconsDir + QLatin1Char('/') + Required(icons, kIconSettingFile, group + QLatin1Char('/') + name);
+    const QSettings icons(SkinFile(m_iconsDir, kIconFile), QSettings::IniFormat);
+    return m_iconsDir + QLatin1Char('/') + Required(icons, kIconFile, group + QLatin1Char('/') + name);
 }
 
 void CAppSkin::PicturePaths(const QString &group, QString &normal, QString &hover, QString &checked,
@@ -392,7 +398,7 @@ void CAppSkin::LoadDevTreeImages()
 
 void CAppSkin::SetMissHook(MissHook hook)
 {
-    g_missHook.store(hook, std::memory_order_release);
+    g_skinMissHook.store(hook, std::memory_order_release);
 }
 
 int CAppSkin::SplitPair(const QString &text, QString &first, QString &second)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QIcon>
 #include <QMargins>
 #include <QRgb>
@@ -69,6 +70,11 @@ struct CBtnPicState {
 // replaced whole by CreateDevTreeImage under the object's one lock.
 class CAppSkin {
 public:
+    // The skin files, as the lookups below name them.
+    static inline const QString kOemStyleFile = QStringLiteral("OEMStyle.conf");   // in Resources
+    static inline const QString kPictureFile = QStringLiteral("PicSetting.Conf");  // in Resources/buttons
+    static inline const QString kIconFile = QStringLiteral("IconSetting.Conf");    // in Resources/icons
+
     CAppSkin();
     CAppSkin(const CAppSkin &) = delete;
     CAppSkin &operator=(const CAppSkin &) = delete;
@@ -120,6 +126,11 @@ public:
     QIcon DevTreeImage(int nodeType, int state) const;
     // (Re)loads them from IconSetting.Conf group MainWnd.
     void LoadDevTreeImages();
+
+    // Every key of group in the file fileName of the Resources folder as it
+    // is now (CAppPaths::ResourcesDir()) with its text; empty for a missing
+    // file or group.
+    static QHash<QString, QString> ResourceGroup(const QString &fileName, const QString &group);
 
     // Value parsers; numbers are decimal, text that is not a number counts 0.
     // Splits at the first ':': 0; -1 with the outputs untouched when the text

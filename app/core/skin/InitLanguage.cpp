@@ -15,7 +15,7 @@
 namespace {
 
 CLazyInstance<CInitLanguage> g_initLanguage;
-std::atomic<CInitLanguage::MissHook> g_missHook{nullptr};
+std::atomic<CInitLanguage::MissHook> g_languageMissHook{nullptr};
 
 // The Language folder beside the application folder, resolved the way the
 // path resolver resolves its folders (so it holds even before bin/ exists).
@@ -152,7 +152,7 @@ QString CInitLanguage::ConvertString(const QString &key) const
     if (text == key) {
         // Only tests set the hook; a text equal to its key may still be the
         // file's own text.
-        if (const MissHook hook = g_missHook.load(std::memory_order_acquire))
+        if (const MissHook hook = g_languageMissHook.load(std::memory_order_acquire))
             if (!m_keyTable || m_keyTable->value(QStringLiteral("String/") + key).isEmpty())
                 hook(key);
     }
@@ -161,7 +161,7 @@ QString CInitLanguage::ConvertString(const QString &key) const
 
 void CInitLanguage::SetMissHook(MissHook hook)
 {
-    g_missHook.store(hook, std::memory_order_release);
+    g_languageMissHook.store(hook, std::memory_order_release);
 }
 
 QString CInitLanguage::GetCurrentLanguageFilePath() const

@@ -116,6 +116,11 @@ int CDataCenter::SetUserPassword(XMLUserInfo &record, const QString &password)
 
 int CDataCenter::RememberLogin(const QString &user) { return m_accounts.RememberLogin(user, m_userDir); }
 
+bool CDataCenter::RememberLoginChosen()
+{
+    return COperatorAccounts::RememberLoginChosen();
+}
+
 int CDataCenter::ForgetRememberedLogin(const QString &user)
 {
     return m_accounts.ForgetRememberedLogin(user, m_userDir);

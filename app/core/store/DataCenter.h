@@ -162,6 +162,8 @@ public:
     int RememberLogin(const QString &user);
     // No remembered token of user logs in any more (see RememberLogin).
     int ForgetRememberedLogin(const QString &user);
+    // COperatorAccounts::RememberLoginChosen.
+    static bool RememberLoginChosen();
     // Checks the remembered "Login/PW" for user against the hash in the
     // user's file. A reversible text written by an older version is checked
     // as a password and replaced by a token; any other text logs in no one.

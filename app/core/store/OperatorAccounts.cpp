@@ -242,6 +242,12 @@ int COperatorAccounts::RememberLogin(const QString &user, const QString &userDir
     return WriteRememberedLogin(token);
 }
 
+bool COperatorAccounts::RememberLoginChosen()
+{
+    CIniSnapshot global(CAppPaths::GlobalConfigFile());
+    return global.IsValid() && global.Settings().value(kRememberPasswordKey).toBool();
+}
+
 int COperatorAccounts::ForgetRememberedLogin(const QString &user, const QString &userDir)
 {
     // Either half alone logs in no one; both go.

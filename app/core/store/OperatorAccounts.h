@@ -51,6 +51,10 @@ public:
     // No token of the operator logs in any more: the hash leaves the
     // operator's file, the token the global Config.ini.
     int ForgetRememberedLogin(const QString &user, const QString &userDir);
+    // Whether the login dialog's "remember" box was ticked at the last login
+    // ("Login/RemeberPW" of the global Config.ini); false for a file that
+    // cannot be read.
+    static bool RememberLoginChosen();
     // Checks the remembered login against the operator's file; a reversible
     // text of an older version is checked as a password and replaced by a
     // token. Any other text logs in no one.

@@ -1,6 +1,7 @@
 #include "PlayWndInfo.h"
 
 #include "DataCenter.h"
+#include "FixedText.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -129,9 +130,9 @@ int CPlayWndInfo::GetPlayDevname(QString &name) const
     CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(id));
     if (!device)
         return 0;
-    const QString deviceName = QString::fromUtf8(device->name, qstrnlen(device->name, sizeof(device->name)));
+    const QString deviceName = FixedText::Text(device->name);
     if (deviceName.isEmpty())
-        name = QString::fromUtf8(device->address, qstrnlen(device->address, sizeof(device->address)));
+        name = FixedText::Text(device->address);
     else
         name = QCoreApplication::translate("QObject", deviceName.toUtf8().constData());
     return 1;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 #include <cstddef>
 #include <cstring>
 
@@ -50,6 +51,22 @@ template <size_t N>
 QByteArray Get(const char (&field)[N])
 {
     return QByteArray(field, static_cast<int>(strnlen(field, N)));
+}
+
+// The field's UTF-8 text up to its terminator, never past the array.
+template <size_t N>
+QString Text(const char (&field)[N])
+{
+    return QString::fromUtf8(field, static_cast<qsizetype>(strnlen(field, N)));
+}
+
+// The text of field, or of fallback when field's is empty (a device's name,
+// else its address).
+template <size_t N, size_t M>
+QString TextOr(const char (&field)[N], const char (&fallback)[M])
+{
+    const QString text = Text(field);
+    return text.isEmpty() ? Text(fallback) : text;
 }
 
 // Makes sure the field ends with a terminator (a record filled by a caller

@@ -1,6 +1,7 @@
 #include "AppMsgDispatch.h"
 
 #include "DataCenter.h"
+#include "FixedText.h"
 #include "GlobalAppData.h"
 #include "InitLanguage.h"
 #include "LogicMdl.h"
@@ -382,6 +383,6 @@ void CAppMsgDispatch::InsertOperateInfo(const Inner_Msg &msg)
     row.lDeviceID = static_cast<quint64>(msg.devId);
     row.nChannel = static_cast<quint8>(msg.channel);
     row.tTime = msg.value;
-    const QString text = QString::fromUtf8(msg.text, static_cast<int>(strnlen(msg.text, sizeof msg.text)));
+    const QString text = FixedText::Text(msg.text);
     emit sig_InsertOperateInfo(static_cast<long>(CGlobalAppData::Instance()->CreatePromptInfo(row)), text);
 }

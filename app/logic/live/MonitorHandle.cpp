@@ -38,14 +38,6 @@ bool IsIpCamera(const _DEVICE_INFO &device)
     return device.devType == 2 || device.devType == 3;
 }
 
-QString DeviceName(const _DEVICE_INFO &device)
-{
-    const size_t n = qstrnlen(device.name, sizeof device.name);
-    if (n > 0)
-        return QString::fromUtf8(device.name, static_cast<qsizetype>(n));
-    return QString::fromUtf8(device.address, static_cast<qsizetype>(qstrnlen(device.address, sizeof device.address)));
-}
-
 // A channel as the status line names it: as the pane's title does.
 QString StatusLineChannel(int64_t devId, int channel)
 {
@@ -53,7 +45,7 @@ QString StatusLineChannel(int64_t devId, int channel)
     CDeviceRef device(store->GetDevcInfo(devId));
     if (!device)
         return QString::number(channel + 1);
-    return QStringLiteral("%1:%2").arg(DeviceName(*device.get()), store->GetDevChannelName(devId, channel));
+    return QStringLiteral("%1:%2").arg(FixedText::TextOr(device->name, device->address), store->GetDevChannelName(devId, channel));
 }
 
 // The disk is full and old recordings may not be removed.
@@ -879,7 +871,7 @@ void CMonitorHandle::OnLoginResult(Inner_Msg &request, Inner_Msg &response)
         CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(request.devId));
         if (device) {
             // A failed answer is logged as a failure, whatever handle the record holds.
-            const QString line = Tr("Oper.Device") + QStringLiteral("[%1]").arg(DeviceName(*device.get()))
+            const QString line = Tr("Oper.Device") + QStringLiteral("[%1]").arg(FixedText::TextOr(device->name, device->address))
                 + Tr(ok ? QT_TR_NOOP("Tip.Login success") : QT_TR_NOOP("Tip.Login error"));
             if ((ok || request.channel != 1) && m_main) {
                 Inner_Msg log = NewInnerMsg(MSG_PROMPT_INFO, LOGIC_MSG_NOTIFY, request.devId);
@@ -1018,7 +1010,7 @@ void CMonitorHandle::OnOpenVideoResult(Inner_Msg &msg)
             pane->openTime = QDateTime::currentSecsSinceEpoch();
         // Without the device record no title can be built: the pane keeps its own.
         if (device)
-            pane->title = QStringLiteral("%1:%2").arg(DeviceName(*device.get()), store->GetDevChannelName(msg.devId, channel));
+            pane->title = QStringLiteral("%1:%2").arg(FixedText::TextOr(device->name, device->address), store->GetDevChannelName(msg.devId, channel));
     }
     if (device && m_main)
         m_main->SetChannelImage(device->treeItem, channel, IsIpCamera(*device.get()) ? 2 : 0, IsIpCamera(*device.get()), false);
@@ -1239,7 +1231,7 @@ void CMonitorHandle::OnNotifyCapturePicResult(Inner_Msg &msg)
             m_main->SetWndMessage(wndNo, 0, ConvertMsgResult(msg));
         return;
     }
-    const QString path = QString::fromUtf8(msg.text, static_cast<qsizetype>(qstrnlen(msg.text, sizeof msg.text)));
+    const QString path = FixedText::Text(msg.text);
     if (!QFileInfo(path).isFile())
         return;
     if (m_main)

@@ -4,6 +4,7 @@
 #include "DataCenter.h"
 #include "DecodeChannel.h"
 #include "DecodeManager.h"
+#include "FixedText.h"
 #include "LogicLog.h"
 #include "SDKManager.h"
 #include "SafeFileName.h"
@@ -205,7 +206,7 @@ bool CRealPlaySession::StartLocalRecord(int format)
         const QDate date = now.date();
         const QTime time = now.time();
         name = QString::asprintf("%02d_", device->vendor)
-            + SafeFileComponent(QString::fromUtf8(device->name, qstrnlen(device->name, sizeof device->name)))
+            + SafeFileComponent(FixedText::Text(device->name))
             + QString::asprintf("_%d_%04d%02d%02d_%02d%02d%02d", m_channel + 1, date.year(), date.month(),
                                 date.day(), time.hour(), time.minute(), time.second())
             + (format == 1 ? QStringLiteral(".avi") : QStringLiteral(".h264"));

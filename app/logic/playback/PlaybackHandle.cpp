@@ -5,6 +5,7 @@
 #include "DataCenter.h"
 #include "DecodeChannel.h"
 #include "DecodeManager.h"
+#include "FixedText.h"
 #include "GlobalAppData.h"
 #include "InitLanguage.h"
 #include "LogicLog.h"
@@ -55,13 +56,6 @@ int PortStepsOf(int speed)
         if (s.speed == speed)
             return s.portSteps;
     return 0;
-}
-
-QString Translated(const char *key)
-{
-    const QString text = QString::fromLatin1(key);
-    CInitLanguage *language = CInitLanguage::Instance();
-    return language ? language->ConvertString(text) : text;
 }
 
 CalendarTime LocalTime(int64_t t)
@@ -787,7 +781,7 @@ void CPlaybackHandle::OnStartPlaybackResponse(const Inner_Msg &request, const In
     if (kind == 2 || kind == 3) {
         if (!failed) {
             if (page)
-                page->FlushDownLoadStatus(playId, 1, Translated(QT_TR_NOOP("Playback.Down Loading")));
+                page->FlushDownLoadStatus(playId, 1, Tr(QT_TR_NOOP("Playback.Down Loading")));
             return;
         }
         if (kind == 3)
@@ -800,12 +794,12 @@ void CPlaybackHandle::OnStartPlaybackResponse(const Inner_Msg &request, const In
                 typed.type = MSG_START_PLAYBACK;
                 page->FlushDownLoadStatus(playId, 4, ConvertMsgResult(typed));
             } else {
-                page->FlushDownLoadStatus(playId, 0, Translated(QT_TR_NOOP("Playback.Waiting")));
+                page->FlushDownLoadStatus(playId, 0, Tr(QT_TR_NOOP("Playback.Waiting")));
             }
         }
         // Only a file this download would have created is removed.
         if (newTarget)
-            QFile::remove(QString::fromUtf8(request.text, static_cast<int>(strnlen(request.text, sizeof request.text))));
+            QFile::remove(FixedText::Text(request.text));
         return;
     }
     if (kind != 0 && kind != 1)
