@@ -8,7 +8,6 @@
 #include "MainWidget.h"
 #include "MyApplication.h"
 #include "Seams.h"
-#include "Singleton.h"
 #include "UiFont.h"
 
 #include <QFileInfo>
@@ -34,8 +33,7 @@ int RunApplication(QApplication &app)
             QCoreApplication::setApplicationName(title);
     }
     AppStyle::Apply(app);
-    if (!Singleton<CLanguageManage>::s_instance)
-        Singleton<CLanguageManage>::s_instance = new CLanguageManage(&app);
+    CLanguageManage::Instance();
     app.addLibraryPath(CAppPaths::PluginsDir());
 
     auto login = std::make_unique<LoginDialog>();
@@ -45,7 +43,7 @@ int RunApplication(QApplication &app)
 
     int code;
     {
-        CMainWidget window(Singleton<CLanguageManage>::s_instance);
+        CMainWidget window(CLanguageManage::Instance());
         if (auto *guarded = qobject_cast<CMyApplication *>(&app))
             QObject::connect(guarded, &CMyApplication::resetApp, &window, &QWidget::showNormal);
         window.show();

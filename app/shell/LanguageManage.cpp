@@ -1,8 +1,18 @@
 #include "LanguageManage.h"
 
+#include "LazyInstance.h"
 #include "UiFont.h"
 
 #include <QApplication>
+
+namespace {
+CLazyInstance<CLanguageManage> g_languageManage;
+} // namespace
+
+CLanguageManage *CLanguageManage::Instance()
+{
+    return g_languageManage.Get([] { return new CLanguageManage(QCoreApplication::instance()); });
+}
 
 CLanguageManage::CLanguageManage(QObject *parent)
     : QObject(parent)

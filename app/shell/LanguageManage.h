@@ -10,12 +10,15 @@ enum LanguageType {
 };
 
 // Sets the application-wide font for a language and announces the change to
-// every window derived from CTranslationBase. Created by main, kept in
-// Singleton<CLanguageManage>::s_instance. GUI thread.
+// every window derived from CTranslationBase. GUI thread.
 class CLanguageManage : public QObject
 {
     Q_OBJECT
 public:
+    // The application's one, made on first use as a child of the application
+    // object (and destroyed with it).
+    static CLanguageManage *Instance();
+
     explicit CLanguageManage(QObject *parent = nullptr);
 
 signals:

@@ -4,12 +4,13 @@
 #include "DeviceNodeDrag.h"
 #include "FixedText.h"
 #include "GlobalAppData.h"
+#include "LazyInstance.h"
 
 #include <cstring>
 
 namespace {
 
-CUserDeviceModel *g_userDeviceModel = nullptr;
+CLazyInstance<CUserDeviceModel> g_userDeviceModel;
 
 // A group chain longer than this is taken as a loop in the store's records.
 constexpr int kMaxUserTreeGroupDepth = 1024;
@@ -35,15 +36,12 @@ public:
 
 CUserDeviceModel *CUserDeviceModel::Instance()
 {
-    if (!g_userDeviceModel)
-        g_userDeviceModel = new CUserDeviceModel;
-    return g_userDeviceModel;
+    return g_userDeviceModel.Get([] { return new CUserDeviceModel; });
 }
 
 void CUserDeviceModel::UnInstance()
 {
-    delete g_userDeviceModel;
-    g_userDeviceModel = nullptr;
+    delete g_userDeviceModel.Take();
 }
 
 CUserDeviceModel::CUserDeviceModel(QObject *parent) : QStandardItemModel(0, 1, parent)

@@ -1,6 +1,7 @@
 #include "ProjectCommandHandler.h"
 
 #include "GlobalAppData.h"
+#include "LazyInstance.h"
 #include "MonitorHandle.h"
 #include "PlayWndInfo.h"
 #include "ProcessMonitorProject.h"
@@ -10,7 +11,7 @@
 
 namespace {
 
-CProjectCommandHandler *g_projectCommandHandler = nullptr;
+CLazyInstance<CProjectCommandHandler> g_projectCommandHandler;
 
 // CloseVideobyWnd's kind for a live pane (2 would name an alarm pane).
 constexpr int kTourCloseKind = 1;
@@ -27,20 +28,17 @@ CProjectCommandHandler::~CProjectCommandHandler()
 
 CProjectCommandHandler *CProjectCommandHandler::Instance()
 {
-    if (!g_projectCommandHandler)
-        g_projectCommandHandler = new CProjectCommandHandler();
-    return g_projectCommandHandler;
+    return g_projectCommandHandler.Get([] { return new CProjectCommandHandler(); });
 }
 
 void CProjectCommandHandler::UnInstance()
 {
-    delete g_projectCommandHandler;
-    g_projectCommandHandler = nullptr;
+    delete g_projectCommandHandler.Take();
 }
 
 bool CProjectCommandHandler::Exists()
 {
-    return g_projectCommandHandler != nullptr;
+    return g_projectCommandHandler.Peek() != nullptr;
 }
 
 bool CProjectCommandHandler::MP_IsManualControl(int wnd)

@@ -1,24 +1,22 @@
 #include "MyDeviceFilterModel.h"
 
+#include "LazyInstance.h"
 #include "MyDeviceListModel.h"
 
 #include <QRegularExpression>
 
 namespace {
-CMyDeviceFilterModel *g_deviceFilterModel = nullptr;
+CLazyInstance<CMyDeviceFilterModel> g_deviceFilterModel;
 }
 
 CMyDeviceFilterModel *CMyDeviceFilterModel::Instance()
 {
-    if (!g_deviceFilterModel)
-        g_deviceFilterModel = new CMyDeviceFilterModel;
-    return g_deviceFilterModel;
+    return g_deviceFilterModel.Get([] { return new CMyDeviceFilterModel; });
 }
 
 void CMyDeviceFilterModel::UnInstance()
 {
-    delete g_deviceFilterModel;
-    g_deviceFilterModel = nullptr;
+    delete g_deviceFilterModel.Take();
 }
 
 CMyDeviceFilterModel::CMyDeviceFilterModel()

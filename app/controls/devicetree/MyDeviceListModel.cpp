@@ -1,20 +1,19 @@
 #include "MyDeviceListModel.h"
 
+#include "LazyInstance.h"
+
 namespace {
-CMyDeviceListModel *g_deviceListModel = nullptr;
+CLazyInstance<CMyDeviceListModel> g_deviceListModel;
 } // namespace
 
 CMyDeviceListModel *CMyDeviceListModel::Instance()
 {
-    if (!g_deviceListModel)
-        g_deviceListModel = new CMyDeviceListModel;
-    return g_deviceListModel;
+    return g_deviceListModel.Get([] { return new CMyDeviceListModel; });
 }
 
 void CMyDeviceListModel::UnInstance()
 {
-    delete g_deviceListModel;
-    g_deviceListModel = nullptr;
+    delete g_deviceListModel.Take();
 }
 
 CMyDeviceListModel::CMyDeviceListModel()

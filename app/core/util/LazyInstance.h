@@ -30,6 +30,9 @@ public:
         return object;
     }
 
+    // The object if it has been made, else null; makes nothing.
+    T *Peek() const { return m_object.load(std::memory_order_acquire); }
+
     // Hands the object over to the caller, who destroys it, and forgets it:
     // the next Get() makes a new one. No other thread may still use it.
     T *Take()

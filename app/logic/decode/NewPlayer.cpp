@@ -1,19 +1,24 @@
 #include "NewPlayer.h"
 
 #include "DecodeManager.h"
+#include "LazyInstance.h"
 #include "LogicLog.h"
 #include "WndInfo.h"
 
 #include <algorithm>
 
+namespace {
+// Never destroyed: decode ports may hold its windows until the process ends.
+CLazyInstance<NewPlayer> g_player;
+} // namespace
+
 NewPlayer *NewPlayer::Instance()
 {
-    static NewPlayer *const player = [] {
+    return g_player.Get([] {
         auto *made = new NewPlayer;
         CDecodeManager::SetRenderer(made);
         return made;
-    }();
-    return player;
+    });
 }
 
 NewPlayer::NewPlayer()

@@ -8,6 +8,7 @@
 #include "FixedText.h"
 #include "GlobalAppData.h"
 #include "InitLanguage.h"
+#include "LazyInstance.h"
 #include "LogicLog.h"
 #include "PlayWndInfo.h"
 #include "PlaybackSession.h"
@@ -22,7 +23,7 @@
 
 namespace {
 
-CPlaybackHandle *g_handle = nullptr;
+CLazyInstance<CPlaybackHandle> g_handle;
 
 constexpr uint32_t kNoRecording = 0x80808080u;
 constexpr int32_t kPlaying = 1;
@@ -96,15 +97,12 @@ bool CPlaybackHandle::LocalFilePosition(int window, float &fraction)
 
 CPlaybackHandle *CPlaybackHandle::Instance()
 {
-    if (!g_handle)
-        g_handle = new CPlaybackHandle();
-    return g_handle;
+    return g_handle.Get([] { return new CPlaybackHandle(); });
 }
 
 void CPlaybackHandle::Uninstace()
 {
-    delete g_handle;
-    g_handle = nullptr;
+    delete g_handle.Take();
 }
 
 CPlaybackHandle::CPlaybackHandle()

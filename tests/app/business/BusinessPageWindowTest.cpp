@@ -20,7 +20,6 @@
 #include "MyTableItem.h"
 #include "MyListItem.h"
 #include "MyToolBox.h"
-#include "Singleton.h"
 #include "StorePlanPage.h"
 #include "TVWallPage.h"
 #include "XMLMonitorScheme.h"
@@ -59,9 +58,7 @@ QString T(const char *key)
 
 CLanguageManage *BusinessLanguage()
 {
-    if (!Singleton<CLanguageManage>::s_instance)
-        Singleton<CLanguageManage>::s_instance = new CLanguageManage(qApp);
-    return Singleton<CLanguageManage>::s_instance;
+    return CLanguageManage::Instance();
 }
 
 std::vector<int> EntryTypes(const CBusManagePage &page)

@@ -13,7 +13,6 @@
 #include "MainWidget.h"
 #include "PictureButton.h"
 #include "SimulatedLan.h"
-#include "Singleton.h"
 #include "UiHarness.h"
 
 #include <QApplication>
@@ -100,9 +99,7 @@ TEST(DevicePageLan, RowsByFamilyAManagedOneInRedAndAddingResults)
     CDataCenter::UnInstance();
     ASSERT_EQ(CDataCenter::Instance()->LoginUser(QStringLiteral("admin"), apptest::kAdminPassword),
               USER_PASSWORD_OK);
-    if (!Singleton<CLanguageManage>::s_instance)
-        Singleton<CLanguageManage>::s_instance = new CLanguageManage(qApp);
-    auto window = std::make_unique<CMainWidget>(Singleton<CLanguageManage>::s_instance);
+    auto window = std::make_unique<CMainWidget>(CLanguageManage::Instance());
     window->resize(1280, 800);
     window->show();
     window->intPageDevManage();

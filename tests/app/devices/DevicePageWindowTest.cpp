@@ -15,7 +15,6 @@
 #include "MainWidget.h"
 #include "MyDeviceListModel.h"
 #include "PictureButton.h"
-#include "Singleton.h"
 #include "UiHarness.h"
 
 #include <QApplication>
@@ -113,9 +112,7 @@ protected:
         CDataCenter::UnInstance();
         ASSERT_EQ(CDataCenter::Instance()->LoginUser(QStringLiteral("admin"), apptest::kAdminPassword),
                   USER_PASSWORD_OK);
-        if (!Singleton<CLanguageManage>::s_instance)
-            Singleton<CLanguageManage>::s_instance = new CLanguageManage(qApp);
-        window = std::make_unique<CMainWidget>(Singleton<CLanguageManage>::s_instance);
+        window = std::make_unique<CMainWidget>(CLanguageManage::Instance());
         window->resize(1280, 800);
         window->show();
         QObject::connect(&window->Dispatch(), &CAppMsgDispatch::sig_InsertOperateInfo, window.get(),

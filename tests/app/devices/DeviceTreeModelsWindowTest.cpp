@@ -7,7 +7,6 @@
 #include "LanguageManage.h"
 #include "MainWidget.h"
 #include "MyDeviceListModel.h"
-#include "Singleton.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -18,9 +17,7 @@ namespace device_tree_window_test {
 
 CLanguageManage *TreeTestLanguage()
 {
-    if (!Singleton<CLanguageManage>::s_instance)
-        Singleton<CLanguageManage>::s_instance = new CLanguageManage(qApp);
-    return Singleton<CLanguageManage>::s_instance;
+    return CLanguageManage::Instance();
 }
 
 // The texts under a row, one level down.

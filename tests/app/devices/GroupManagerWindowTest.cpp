@@ -10,7 +10,6 @@
 #include "LanguageManage.h"
 #include "MainWidget.h"
 #include "PictureButton.h"
-#include "Singleton.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -30,9 +29,7 @@ namespace group_page_test {
 
 CLanguageManage *GroupTestLanguage()
 {
-    if (!Singleton<CLanguageManage>::s_instance)
-        Singleton<CLanguageManage>::s_instance = new CLanguageManage(qApp);
-    return Singleton<CLanguageManage>::s_instance;
+    return CLanguageManage::Instance();
 }
 
 QString Text(const char *key)

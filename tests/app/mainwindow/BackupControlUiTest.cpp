@@ -7,7 +7,6 @@
 #include "GlobalAppData.h"
 #include "InitLanguage.h"
 #include "MainWidget.h"
-#include "Singleton.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -27,9 +26,7 @@ namespace {
 
 CLanguageManage *Language()
 {
-    if (!Singleton<CLanguageManage>::s_instance)
-        Singleton<CLanguageManage>::s_instance = new CLanguageManage(qApp);
-    return Singleton<CLanguageManage>::s_instance;
+    return CLanguageManage::Instance();
 }
 
 int State()

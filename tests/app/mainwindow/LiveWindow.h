@@ -17,7 +17,6 @@
 #include "MyFilterTreeView.h"
 #include "QMyTreeWidget.h"
 #include "RTMonitorOption.h"
-#include "Singleton.h"
 #include "TestPattern.h"
 #include "UserPassword.h"
 
@@ -35,9 +34,7 @@ namespace apptest {
 
 inline CLanguageManage *TestLanguage()
 {
-    if (!Singleton<CLanguageManage>::s_instance)
-        Singleton<CLanguageManage>::s_instance = new CLanguageManage(qApp);
-    return Singleton<CLanguageManage>::s_instance;
+    return CLanguageManage::Instance();
 }
 
 class LiveWindow : public ::testing::Test

@@ -21,7 +21,6 @@
 #include "PlaybackDataCenter.h"
 #include "RTMonitorOption.h"
 #include "ReceivedCalls.h"
-#include "Singleton.h"
 #include "SubRemoteCfg.h"
 #include "UserPassword.h"
 
@@ -49,9 +48,7 @@ const char *const kTabs[] = {"tabpage_Monitor",   "tabpage_PlayBack",       "tab
 
 CLanguageManage *LanguageManage()
 {
-    if (!Singleton<CLanguageManage>::s_instance)
-        Singleton<CLanguageManage>::s_instance = new CLanguageManage(qApp);
-    return Singleton<CLanguageManage>::s_instance;
+    return CLanguageManage::Instance();
 }
 
 class MainWindow : public ::testing::Test

@@ -13,7 +13,6 @@
 #include "GlobalAppData.h"
 #include "MainWidget.h"
 #include "MyApplication.h"
-#include "Singleton.h"
 #include "SystemManagePage.h"
 #include "UserPassword.h"
 
@@ -50,9 +49,7 @@ QString Text(const char *key)
 
 CLanguageManage *SettingsTestLanguage()
 {
-    if (!Singleton<CLanguageManage>::s_instance)
-        Singleton<CLanguageManage>::s_instance = new CLanguageManage(qApp);
-    return Singleton<CLanguageManage>::s_instance;
+    return CLanguageManage::Instance();
 }
 
 QString UserConfig()

@@ -8,7 +8,6 @@
 #include "MainWidget.h"
 #include "PersonnelManagePage.h"
 #include "PictureButton.h"
-#include "Singleton.h"
 #include "UserDeviceModel.h"
 #include "UserInfoWidget.h"
 #include "XMLUserList.h"
@@ -34,9 +33,7 @@ namespace users_page_test {
 
 CLanguageManage *UsersTestLanguage()
 {
-    if (!Singleton<CLanguageManage>::s_instance)
-        Singleton<CLanguageManage>::s_instance = new CLanguageManage(qApp);
-    return Singleton<CLanguageManage>::s_instance;
+    return CLanguageManage::Instance();
 }
 
 QString Text(const char *key)
