@@ -38,7 +38,7 @@ CCameraItem::CCameraItem(QListWidgetItem *item, QListWidget *list)
     close->setObjectName(QStringLiteral("closeBtn"));
     close->setMaximumSize(16, 16);
     close->setFocusPolicy(Qt::NoFocus);
-    close->setIcon(QIcon(app->GetIconPath(QStringLiteral("close_gray"), QStringLiteral("MainWnd"))));
+    close->setIcon(QIcon(app->GetIconPath(QStringLiteral("close_white"), QStringLiteral("MainWnd"))));
     close->setStyleSheet(
         QStringLiteral("QPushButton{border:0px;}\n\nQPushButton:pressed{border:1px inset rgb(176,176,176);}"));
     layout->addWidget(close);

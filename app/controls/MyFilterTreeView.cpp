@@ -29,7 +29,8 @@ CMyFilterTreeView::CMyFilterTreeView(QWidget *parent)
     const QString searchIcon =
         CGlobalAppData::Instance()->GetIconPath(QStringLiteral("search"), QStringLiteral("MainWnd"));
     m_searchButton->setStyleSheet(QStringLiteral("QToolButton{border:1px solid #CCCCCC; border-left:0px;"
-                                                 "background-image:url(%1);} "
+                                                 "background-image:url(%1);background-repeat:no-repeat;"
+                                                 "background-position:center;} "
                                                  "QToolButton:pressed{border-style:inset;}")
                                       .arg(searchIcon));
     m_searchLine->setStyleSheet(

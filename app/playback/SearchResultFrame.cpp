@@ -56,10 +56,12 @@ CSearchResultFrame::CSearchResultFrame(QWidget *parent)
 
     m_ui->m_splitter->setStretchFactor(1, 1);
     m_ui->m_tableWidget->setColumnWidth(0, 50);
-    // The operation column is at least as wide as a device row's links.
+    // The operation column is at least as wide as a device row's links and
+    // the table's grid line beside them.
     {
         COpratingCell probe(0, nullptr, 1);
-        m_ui->m_headerPlay->setMinimumWidth(std::max(m_ui->m_headerPlay->minimumWidth(), probe.sizeHint().width()));
+        m_ui->m_headerPlay->setMinimumWidth(
+            std::max(m_ui->m_headerPlay->minimumWidth(), probe.sizeHint().width() + 1));
     }
 
     const QString pictures = QStringLiteral("UIInside_Operate_Chk");

@@ -13,6 +13,7 @@
 #include "GroupManagerWidget.h"
 #include "LiveStage.h"
 #include "MainWidget.h"
+#include "PageAudit.h"
 
 #include <QApplication>
 #include <QDir>
@@ -37,7 +38,7 @@ bool DeviceShotFail(const std::string &what)
 
 bool DeviceShotDrawn(const QImage &shot)
 {
-    if (shot.isNull() || shot.size() != kDeviceShotWindow)
+    if (shot.isNull() || shot.size() != kDeviceShotWindow * shot.devicePixelRatio())
         return DeviceShotFail("the picture is " + std::to_string(shot.width()) + "x" + std::to_string(shot.height()));
     std::set<QRgb> colours;
     for (int y = 0; y < shot.height() && colours.size() < 64; y += 7)
@@ -126,6 +127,7 @@ bool ShootDeviceTab(CLiveStage &stage, const QString &out)
     if (!shot.save(path))
         return DeviceShotFail("cannot write " + path.toStdString());
     std::cout << "deviceshot: wrote " << path.toStdString() << '\n';
+    good = pageaudit::Report(window, QStringLiteral("Device tab")) && good;
     return good;
 }
 

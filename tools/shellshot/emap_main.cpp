@@ -16,6 +16,7 @@
 #include "MapLabelItem.h"
 #include "MapScene.h"
 #include "MapView.h"
+#include "PageAudit.h"
 #include "ShellStage.h"
 #include "Thumbnail.h"
 #include "UserPassword.h"
@@ -23,6 +24,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -77,7 +79,7 @@ bool EmapShotSave(QWidget &widget, const QString &path, const QSize &expected)
 {
     const QImage image = widget.grab().toImage();
     bool good = true;
-    if (image.size() != expected) {
+    if (image.size() != expected * image.devicePixelRatio()) {
         std::cerr << "emapshot: " << path.toStdString() << " is " << image.width() << "x" << image.height()
                   << ", expected " << expected.width() << "x" << expected.height() << '\n';
         good = false;
@@ -90,7 +92,7 @@ bool EmapShotSave(QWidget &widget, const QString &path, const QSize &expected)
         std::cerr << "emapshot: cannot write " << path.toStdString() << '\n';
         good = false;
     }
-    return good;
+    return pageaudit::Report(widget, QFileInfo(path).baseName()) && good;
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "LiveStage.h"
 #include "MainWidget.h"
 #include "MediaFixtures.h"
+#include "PageAudit.h"
 #include "PictureButton.h"
 #include "PlayBackDlg.h"
 #include "PlaybackHandle.h"
@@ -97,7 +98,7 @@ bool ShootPlaybackPage(CLiveStage &stage, const QString &out)
     QApplication::processEvents();
     const QImage shot = page->grab().toImage();
     const QSize screen = page->screen()->availableGeometry().size();
-    if (shot.size() != page->size() || page->size() != screen)
+    if (shot.size() != page->size() * shot.devicePixelRatio() || page->size() != screen)
         return PageShotFail("the picture is " + std::to_string(shot.width()) + "x" +
                             std::to_string(shot.height()) + ", the screen's area " +
                             std::to_string(screen.width()) + "x" + std::to_string(screen.height()));
@@ -105,9 +106,10 @@ bool ShootPlaybackPage(CLiveStage &stage, const QString &out)
     if (!shot.save(path))
         return PageShotFail("cannot write " + path.toStdString());
     std::cout << "playbackpageshot: wrote " << path.toStdString() << '\n';
+    const bool readable = pageaudit::Report(*page, QStringLiteral("playback window"));
     CPlaybackHandle::Instance()->StopMultiPlay();
     page->hide();
-    return true;
+    return readable;
 }
 
 } // namespace

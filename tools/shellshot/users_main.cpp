@@ -10,6 +10,7 @@
 #include "FixedText.h"
 #include "LiveStage.h"
 #include "MainWidget.h"
+#include "PageAudit.h"
 #include "PersonnelManagePage.h"
 #include "UserInfoWidget.h"
 #include "UserPassword.h"
@@ -76,7 +77,7 @@ bool WriteUsers(long deviceId)
 
 bool UsersShotDrawn(const QImage &shot, const QSize &expected)
 {
-    if (shot.isNull() || shot.size() != expected)
+    if (shot.isNull() || shot.size() != expected * shot.devicePixelRatio())
         return UsersShotFail("the picture is " + std::to_string(shot.width()) + "x" + std::to_string(shot.height()));
     std::set<QRgb> colours;
     for (int y = 0; y < shot.height() && colours.size() < 64; y += 7)
@@ -117,7 +118,7 @@ bool ShootUsersPage(CLiveStage &stage, const QString &out)
     if (!shot.save(path))
         return UsersShotFail("cannot write " + path.toStdString());
     std::cout << "usersshot: wrote " << path.toStdString() << '\n';
-    return true;
+    return pageaudit::Report(*window, QStringLiteral("users page"));
 }
 
 } // namespace
