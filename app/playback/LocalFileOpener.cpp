@@ -1,11 +1,11 @@
 #include "LocalFileOpener.h"
 
+#include "DialogFolders.h"
 #include "InitLanguage.h"
 #include "Seams.h"
 #include "SearchSource.h"
 #include "TipsDlg.h"
 
-#include <QDir>
 
 #include <cstring>
 
@@ -41,9 +41,10 @@ bool CLocalFileOpener::ChooseFile(QWidget *parent, int pane, QWidget *drawing, u
 {
     CInitLanguage *language = CInitLanguage::Instance();
     const QString path = CSeams::Files().OpenFileName(parent, language->ConvertString(QStringLiteral("Select Files")),
-                                                      QDir::currentPath(),
+                                                      DialogFolders::StartIn("local record"),
                                                       language->ConvertString(
                                                           QStringLiteral("records (*.dav *.h264 *.264 *.avi)")));
+    DialogFolders::Chosen("local record", path, false);
     if (path.isEmpty())
         return false;
     Series_Play_Info series;

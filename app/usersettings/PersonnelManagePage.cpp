@@ -2,6 +2,7 @@
 
 #include "AppPaths.h"
 #include "DataCenter.h"
+#include "DialogFolders.h"
 #include "FixedText.h"
 #include "GlobalAppData.h"
 #include "InitLanguage.h"
@@ -468,8 +469,10 @@ void CPersonnelManagePage::ShowPicture(const QString &path)
 
 void CPersonnelManagePage::slot_OnBtnEdit2()
 {
-    const QString file = CSeams::Files().OpenFileName(this, Tr(QT_TR_NOOP("Select File")), QDir::currentPath(),
+    const QString file = CSeams::Files().OpenFileName(this, Tr(QT_TR_NOOP("Select File")),
+                                                      DialogFolders::StartIn("operator picture"),
                                                       QStringLiteral("picture (*.jpg *.png *.jpeg)"));
+    DialogFolders::Chosen("operator picture", file, false);
     if (file.isEmpty())
         return;
     if (file.toUtf8().size() >= static_cast<int>(sizeof XMLUserInfo::PicturePath)) {
