@@ -86,6 +86,7 @@ CSearchResultFrame::~CSearchResultFrame() = default;
 
 void CSearchResultFrame::translation()
 {
+    setTitle(Tr(QT_TR_NOOP("Playback.ShowSearchResult")));
     m_ui->m_lbSearch->setText(Tr(QT_TR_NOOP("Playback.Query Condition")));
     m_ui->m_lbSearchSource->setText(Tr(QT_TR_NOOP("Playback.Query Source:")));
     m_ui->m_lbSource->setText(Tr(QT_TR_NOOP("Playback.Query Device")));

@@ -26,6 +26,7 @@
 #include <QSettings>
 #include <QStandardItemModel>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -189,8 +190,14 @@ void CPersonnelManagePage::OEMInterFaceTweaks()
     }
     for (CPictureButton *button : {m_ui->m_btnEdit_2, m_ui->m_btnAlarm, m_ui->m_btnBackUp, m_ui->m_btnDecod,
                                    m_ui->m_btnDeviceMag, m_ui->m_btnEmap, m_ui->m_btnMonitor, m_ui->m_btnPlayback,
-                                   m_ui->m_btnPtz})
+                                   m_ui->m_btnPtz}) {
         app->SetBtnPicState(button, QStringLiteral("UIInside_Operate_Chk"), buttonsFile);
+        // As wide as its words need, in any language: the skin's picture
+        // stretches to the button.
+        constexpr int kTextMargin = 12;
+        button->setFixedWidth(
+            std::max(button->width(), button->fontMetrics().horizontalAdvance(button->text()) + kTextMargin));
+    }
 
     m_scrollArea = new QScrollArea(this);
     m_scrollArea->setObjectName(QStringLiteral("m_scrollArea"));

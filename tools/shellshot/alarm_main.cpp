@@ -24,6 +24,7 @@
 #include "TestPattern.h"
 #include "ToolsWidget.h"
 #include "TourPlanList.h"
+#include "TourPlanListItem.h"
 #include "XMLAlarmPolicy.h"
 #include "XMLAlarmSource.h"
 #include "XMLAlarmType.h"
@@ -157,6 +158,16 @@ bool ShootLiveTools(CLiveStage &stage, const QString &out)
     }
     good = SaveShot(shot, out + QStringLiteral("/live_tools.png")) && good;
     good = pageaudit::Report(window, QStringLiteral("live tools")) && good;
+    // A tour running: its row's switch is on.
+    const QList<CTourPlanListItem *> rows = plans->findChildren<CTourPlanListItem *>();
+    if (QToolButton *run = rows.isEmpty() ? nullptr : rows.first()->findChild<QToolButton *>(QStringLiteral("m_BtnExecute"))) {
+        run->click();
+        QApplication::processEvents();
+        good = pageaudit::Report(*plans, QStringLiteral("tour list, a tour running")) && good;
+        run->click();
+    } else {
+        good = Fail("the tour list has no switch to run a tour");
+    }
     stage.CloseAll();
     return good;
 }

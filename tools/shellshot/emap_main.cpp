@@ -10,6 +10,8 @@
 #include "EMapDlg.h"
 #include "EMapEditPage.h"
 #include "EMapEditPageForm.h"
+#include "EditMapSources.h"
+#include "EditMapSourcesForm.h"
 #include "FixedText.h"
 #include "LanguageManage.h"
 #include "ListWidgetWithDrag.h"
@@ -25,6 +27,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -185,6 +188,16 @@ int main(int argc, char **argv)
         for (int i = 0; i < 5; ++i)
             QApplication::processEvents(QEventLoop::AllEvents, 20);
         good = EmapShotSave(viewer, out + QStringLiteral("/emap_viewer.png"), size) && good;
+    }
+    {
+        // The dialog that adds a map, a picture chosen.
+        CEditMapSources dialog;
+        dialog.show();
+        if (!EmapShotWaitFor([&] { return dialog.windowHandle() && dialog.windowHandle()->isExposed(); }))
+            return 1;
+        dialog.form()->filepath->setText(maps + QStringLiteral("/ground.png"));
+        dialog.form()->mapName->setText(QStringLiteral("Ground floor"));
+        good = EmapShotSave(dialog, out + QStringLiteral("/emap_add.png"), dialog.size()) && good;
     }
     std::cout << "emapshot: " << (good ? "wrote " : "failed ") << out.toStdString() << "/emap_*.png\n";
     return good ? 0 : 1;

@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMouseEvent>
+#include <QToolButton>
 
 #include <iostream>
 #include <set>
@@ -118,7 +119,19 @@ bool ShootUsersPage(CLiveStage &stage, const QString &out)
     if (!shot.save(path))
         return UsersShotFail("cannot write " + path.toStdString());
     std::cout << "usersshot: wrote " << path.toStdString() << '\n';
-    return pageaudit::Report(*window, QStringLiteral("users page"));
+    bool good = pageaudit::Report(*window, QStringLiteral("users page"));
+
+    // The form a new operator is added with: names, passwords and the rights.
+    page->findChild<QToolButton *>(QStringLiteral("m_btnAdd"))->click();
+    QApplication::processEvents();
+    const QString form = QDir(out).filePath(QStringLiteral("users_add.png"));
+    const QImage added = window->grab().toImage();
+    if (!UsersShotDrawn(added, window->size()) || !added.save(form))
+        return UsersShotFail("cannot write " + form.toStdString());
+    std::cout << "usersshot: wrote " << form.toStdString() << '\n';
+    good = pageaudit::Report(*window, QStringLiteral("users page, a new operator")) && good;
+    page->findChild<QToolButton *>(QStringLiteral("m_btnCancel"))->click();
+    return good;
 }
 
 } // namespace
