@@ -31,7 +31,6 @@ CCameraItem::CCameraItem(QListWidgetItem *item, QListWidget *list)
     QFont font(QStringLiteral("Arial"), 8);
     font.setBold(true);
     m_name->setFont(font);
-    m_name->setStyleSheet(QStringLiteral("color:rgb(90,90,90);"));
     layout->addWidget(m_name);
 
     auto *close = new QPushButton(this);
