@@ -58,9 +58,9 @@ CAddAlarmSourceDlg::CAddAlarmSourceDlg(QWidget *parent)
     setMinimumHeight(90);
     setMaximumHeight(200);
 
-    m_frame->setStyleSheet(
-        QStringLiteral("QFrame#CAddAlarmSourceDlg{%1}")
-            .arg(app->GetUIStyleSheet(QStringLiteral("/MultiView/POP_BKGround"), QStringLiteral("OEMStyle.conf"))));
+    m_frame->setStyleSheet(QStringLiteral("QFrame#CAddAlarmSourceDlg{%1}")
+                               .arg(app->GetUIStyleSheet(QStringLiteral("/MultiView/POP_BKGround"),
+                                                         QStringLiteral("OEMStyle.conf"))));
     Translate();
     init();
     initSignals();

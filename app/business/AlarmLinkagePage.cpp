@@ -105,8 +105,8 @@ CAlarmLinkagePage::CAlarmLinkagePage(QWidget *parent)
     m_widgetRight->setStyleSheet(
         QStringLiteral("QWidget#m_widgetRight{border-left:1px solid gray;%1}")
             .arg(app->GetUIStyleSheet(QStringLiteral("/MultiView/MAIN_BKGround"), style)));
-    m_frame->setStyleSheet(
-        QStringLiteral("#frame{%1}").arg(app->GetUIStyleSheet(QStringLiteral("/MultiView/SUB_BKGround"), style)));
+    m_frame->setStyleSheet(QStringLiteral("#frame{%1}")
+                               .arg(app->GetUIStyleSheet(QStringLiteral("/MultiView/SUB_BKGround"), style)));
     m_widgetAlarmType->setStyleSheet(
         QStringLiteral("QWidget#m_widgetAlarmType{%1}")
             .arg(app->GetUIStyleSheet(QStringLiteral("/MultiView/TITLE_BKGround"), style)));
@@ -547,9 +547,9 @@ void CAlarmLinkagePage::InsertXMLPolicyToTableWidget(const QString &deviceText, 
     remove->setFlat(true);
     // A link in the rows, without the application's button face: bright text
     // reads on the table's rows and on the selected one alike.
-    remove->setStyleSheet(QStringLiteral(
-        "QPushButton{border:0px solid white;background:transparent;color:palette(bright-text);"
-        "text-decoration:underline;}"));
+    remove->setStyleSheet(
+        QStringLiteral("QPushButton{border:0px solid white;background:transparent;color:palette(bright-text);"
+                       "text-decoration:underline;}"));
     connect(remove, &QPushButton::clicked, this, &CAlarmLinkagePage::slot_DelbtnClicked);
     m_tableAlarm->setCellWidget(row, 6, remove);
 }

@@ -6,8 +6,9 @@ namespace {
 // A screen without the focus and with it, from the skin.
 QString ScreenLabelStyle(bool focus)
 {
-    return CGlobalAppData::Instance()->GetUIStyleSheet(
-        focus ? QStringLiteral("/TVWall/screenFocus") : QStringLiteral("/TVWall/screen"), QStringLiteral("OEMStyle.conf"));
+    return CGlobalAppData::Instance()->GetUIStyleSheet(focus ? QStringLiteral("/TVWall/screenFocus")
+                                                             : QStringLiteral("/TVWall/screen"),
+                                                       QStringLiteral("OEMStyle.conf"));
 }
 } // namespace
 
@@ -22,9 +23,15 @@ void CMyLabel::setFocusPolicy(Qt::FocusPolicy policy)
 
 // Every screen asks for the same size, so that they share the monitor
 // equally; the title asks for its text.
-QSize CMyLabel::sizeHint() const { return m_screenIndex < 0 ? QLabel::sizeHint() : QSize(30, 30); }
+QSize CMyLabel::sizeHint() const
+{
+    return m_screenIndex < 0 ? QLabel::sizeHint() : QSize(30, 30);
+}
 
-QSize CMyLabel::minimumSizeHint() const { return m_screenIndex < 0 ? QLabel::minimumSizeHint() : QSize(30, 30); }
+QSize CMyLabel::minimumSizeHint() const
+{
+    return m_screenIndex < 0 ? QLabel::minimumSizeHint() : QSize(30, 30);
+}
 
 void CMyLabel::focusInEvent(QFocusEvent *event)
 {

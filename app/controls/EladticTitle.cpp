@@ -72,8 +72,9 @@ void CEladticTitle::setChecked(bool open)
     if (m_type == 0) {
         // Stretched to the bar: a section narrower than the picture would cut
         // it, a wider one repeat it.
-        setStyleSheet(QStringLiteral("QFrame#title{border-image:url(%1);} QLabel{font-size:12;color:#FFFFFF;}")
-                          .arg(TitlePicture(open)));
+        setStyleSheet(
+            QStringLiteral("QFrame#title{border-image:url(%1);} QLabel{font-size:12;color:#FFFFFF;}")
+                .arg(TitlePicture(open)));
     }
     update();
 }

@@ -23,11 +23,13 @@ QLabel *WindowBar::Dress(QWidget *logo, QWidget *bar, const QString &title)
     const int height = shown.isNull() ? kWindowBarHeight : shown.height();
     if (!shown.isNull())
         logo->setFixedSize(shown.size());
-    logo->setStyleSheet(QStringLiteral("QWidget{background-image:url(%1);background-repeat:no-repeat;}").arg(picture));
+    logo->setStyleSheet(
+        QStringLiteral("QWidget{background-image:url(%1);background-repeat:no-repeat;}").arg(picture));
     bar->setFixedHeight(height);
     CGlobalAppData *app = CGlobalAppData::Instance();
     bar->setStyleSheet(QStringLiteral("QWidget#%1{background-image:url(%2);}")
-                           .arg(bar->objectName(), app->GetIconPath(QStringLiteral("titleBack"), QStringLiteral("MainWnd"))));
+                           .arg(bar->objectName(),
+                                app->GetIconPath(QStringLiteral("titleBack"), QStringLiteral("MainWnd"))));
 
     auto *label = bar->findChild<QLabel *>(QStringLiteral("TitleTextLabel"), Qt::FindDirectChildrenOnly);
     if (!label) {

@@ -248,7 +248,8 @@ void CMainWidget::initUI()
 
     // The window is frameless: its title is told at the start of the drag bar,
     // beside the logo (the system buttons sit on the bar by position).
-    m_titleText = WindowBar::Dress(TextLogoWidget, m_topWidget, Tr(QT_TR_NOOP("Login.Video Surveillance System")));
+    m_titleText =
+        WindowBar::Dress(TextLogoWidget, m_topWidget, Tr(QT_TR_NOOP("Login.Video Surveillance System")));
 
     if (!QDir(CAppPaths::UserDir()).exists()) {
         Warn(CInitLanguage::Instance()->ConvertString(QStringLiteral("Tip.Can't find the user!")));

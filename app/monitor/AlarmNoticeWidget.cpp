@@ -283,8 +283,9 @@ CAlarmNoticeWidget::CAlarmNoticeWidget(QWidget *parent) : CTitleDialog(parent), 
     app->SetBtnPicState(m_ui->m_btSearch, QStringLiteral("UIInside_Operate_Chk"), QStringLiteral("PicSetting.Conf"));
     const QString oem = QStringLiteral("OEMStyle.conf");
     // The search bar on the skin's page ground, as the rest of the panel.
-    m_ui->widget_2->setStyleSheet(QStringLiteral("QToolButton{border:0px;} QWidget#widget_2{%1}")
-                                      .arg(app->GetUIStyleSheet(QStringLiteral("/MultiView/MAIN_BKGround"), oem)));
+    m_ui->widget_2->setStyleSheet(
+        QStringLiteral("QToolButton{border:0px;} QWidget#widget_2{%1}")
+            .arg(app->GetUIStyleSheet(QStringLiteral("/MultiView/MAIN_BKGround"), oem)));
     m_ui->topWiget->setStyleSheet(app->GetUIStyleSheet(QStringLiteral("/MultiView/mainwidget_topWiget"), oem)
                                   + app->GetUIStyleSheet(QStringLiteral("/MultiView/mainwidget_tabWidget"), oem));
 

@@ -6,7 +6,6 @@
 #include "SearchSource.h"
 #include "TipsDlg.h"
 
-
 #include <cstring>
 
 CLocalFileOpener::CLocalFileOpener(QObject *parent) : QObject(parent)
@@ -40,10 +39,10 @@ bool CLocalFileOpener::MakeSeries(const QString &path, int pane, QWidget *drawin
 bool CLocalFileOpener::ChooseFile(QWidget *parent, int pane, QWidget *drawing, uint64_t windowHandle)
 {
     CInitLanguage *language = CInitLanguage::Instance();
-    const QString path = CSeams::Files().OpenFileName(parent, language->ConvertString(QStringLiteral("Select Files")),
-                                                      DialogFolders::StartIn("local record"),
-                                                      language->ConvertString(
-                                                          QStringLiteral("records (*.dav *.h264 *.264 *.avi)")));
+    const QString path = CSeams::Files().OpenFileName(
+        parent, language->ConvertString(QStringLiteral("Select Files")),
+        DialogFolders::StartIn("local record"),
+        language->ConvertString(QStringLiteral("records (*.dav *.h264 *.264 *.avi)")));
     DialogFolders::Chosen("local record", path, false);
     if (path.isEmpty())
         return false;

@@ -33,8 +33,7 @@ void MarkToday(QCalendarWidget *calendar)
 }
 
 // Moves the mark when the calendar is shown on a later day than it was made.
-class CTodayFollower : public QObject
-{
+class CTodayFollower : public QObject {
 public:
     explicit CTodayFollower(QCalendarWidget *calendar) : QObject(calendar), m_calendar(calendar)
     {
@@ -80,8 +79,8 @@ void PlaybackCalendar::Prepare(QCalendarWidget *calendar)
         weekend.setForeground(QColor(255, 170, 170));
         calendar->setWeekdayTextFormat(day, weekend);
     }
-    calendar->setStyleSheet(CGlobalAppData::Instance()->GetUIStyleSheet(QStringLiteral("/MultiView/CALENDER_BKGround"),
-                                                                        QStringLiteral("OEMStyle.conf")));
+    calendar->setStyleSheet(CGlobalAppData::Instance()->GetUIStyleSheet(
+        QStringLiteral("/MultiView/CALENDER_BKGround"), QStringLiteral("OEMStyle.conf")));
     QLocale locale;
     CInitLanguage::Instance()->GetCurrentLocal(locale);
     calendar->setLocale(locale);

@@ -188,9 +188,9 @@ void CPersonnelManagePage::OEMInterFaceTweaks()
         if (width > 0 && height > 0)
             button->setFixedSize(width, height);
     }
-    for (CPictureButton *button : {m_ui->m_btnEdit_2, m_ui->m_btnAlarm, m_ui->m_btnBackUp, m_ui->m_btnDecod,
-                                   m_ui->m_btnDeviceMag, m_ui->m_btnEmap, m_ui->m_btnMonitor, m_ui->m_btnPlayback,
-                                   m_ui->m_btnPtz}) {
+    for (CPictureButton *button :
+         {m_ui->m_btnEdit_2, m_ui->m_btnAlarm, m_ui->m_btnBackUp, m_ui->m_btnDecod, m_ui->m_btnDeviceMag,
+          m_ui->m_btnEmap, m_ui->m_btnMonitor, m_ui->m_btnPlayback, m_ui->m_btnPtz}) {
         app->SetBtnPicState(button, QStringLiteral("UIInside_Operate_Chk"), buttonsFile);
         // As wide as its words need, in any language: the skin's picture
         // stretches to the button.

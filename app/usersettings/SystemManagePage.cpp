@@ -570,9 +570,9 @@ void CSystemManagePage::on_m_leHandleRdPath_textChanged(const QString &path)
 
 void CSystemManagePage::PickDirectory(QLineEdit *field)
 {
-    const QString chosen = CSeams::Files().ExistingDirectory(this, Tr(QT_TR_NOOP("Preview Directory")),
-                                                             DialogFolders::StartIn("settings folder", field->text()),
-                                                             QFileDialog::ShowDirsOnly);
+    const QString chosen = CSeams::Files().ExistingDirectory(
+        this, Tr(QT_TR_NOOP("Preview Directory")), DialogFolders::StartIn("settings folder", field->text()),
+        QFileDialog::ShowDirsOnly);
     DialogFolders::Chosen("settings folder", chosen, true);
     if (!chosen.isEmpty())
         field->setText(chosen);

@@ -17,7 +17,9 @@ constexpr double kTimerLineContrast = 3.0;
 
 double TimerLineLuminance(const QColor &c)
 {
-    const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    const auto channel = [](double v) {
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
     return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
 }
 
@@ -33,14 +35,15 @@ QColor TimerLineShown(QColor colour, const QColor &ground)
 {
     const QColor away = TimerLineLuminance(ground) < 0.18 ? QColor(Qt::white) : QColor(Qt::black);
     for (int step = 0; step < 10 && TimerLineContrast(colour, ground) < kTimerLineContrast; ++step)
-        colour = QColor::fromRgbF(colour.redF() * 0.8 + away.redF() * 0.2, colour.greenF() * 0.8 + away.greenF() * 0.2,
+        colour = QColor::fromRgbF(colour.redF() * 0.8 + away.redF() * 0.2,
+                                  colour.greenF() * 0.8 + away.greenF() * 0.2,
                                   colour.blueF() * 0.8 + away.blueF() * 0.2);
     return colour;
 }
 
 } // namespace
 
-CTimerLine::CTimerLine(QWidget *parent, int kind) : QFrame(parent), m_kind(kind) {}
+CTimerLine::CTimerLine(QWidget *parent, int kind) : QFrame(parent), m_kind(kind) { }
 
 void CTimerLine::InitCoulourNum(int count)
 {

@@ -40,8 +40,11 @@ namespace pageaudit {
 
 double Luminance(const QColor &colour)
 {
-    const auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
-    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+    const auto channel = [](double c) {
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) +
+        0.0722 * channel(colour.blueF());
 }
 
 double Contrast(const QColor &a, const QColor &b)
@@ -54,8 +57,7 @@ double Contrast(const QColor &a, const QColor &b)
 namespace {
 
 // Pixel pairs repeat: the ratio of each pair is worked out once.
-class RatioCache
-{
+class RatioCache {
 public:
     double operator()(QRgb a, QRgb b)
     {
@@ -122,8 +124,7 @@ QString Quoted(QString text)
 
 // A rectangle of a widget as its window draws it (with every ancestor's
 // background), one image pixel per device pixel.
-struct Shot
-{
+struct Shot {
     QImage image;
     qreal dpr = 1.0;
     QRect area; // in the widget's coordinates
@@ -143,7 +144,8 @@ Shot Render(QWidget *widget, const QRect &local)
 {
     Shot shot;
     QWidget *window = widget->window();
-    const QRect inWindow = QRect(widget->mapTo(window, local.topLeft()), local.size()).intersected(window->rect());
+    const QRect inWindow =
+        QRect(widget->mapTo(window, local.topLeft()), local.size()).intersected(window->rect());
     if (inWindow.isEmpty())
         return shot;
     shot.area = QRect(widget->mapFrom(window, inWindow.topLeft()), inWindow.size());
@@ -173,8 +175,7 @@ QRgb MostCommon(const QImage &image, const QRect &px, const QRect &without = QRe
     return best;
 }
 
-struct Ratio
-{
+struct Ratio {
     double value = 0.0;
     QRgb fore = 0;
     QRgb back = 0;
@@ -226,7 +227,9 @@ Ratio Farthest(const QImage &image, const QRect &px, QRgb back)
 
 QString Reads(const Ratio &ratio)
 {
-    return QStringLiteral("%1:1 (%2 on %3)").arg(ratio.value, 0, 'f', 2).arg(Hex(ratio.fore), Hex(ratio.back));
+    return QStringLiteral("%1:1 (%2 on %3)")
+        .arg(ratio.value, 0, 'f', 2)
+        .arg(Hex(ratio.fore), Hex(ratio.back));
 }
 
 // The widget's part that is neither scrolled away nor covered by a widget
@@ -342,8 +345,7 @@ QString IconFault(QAbstractButton *button)
 }
 
 // Swallows a widget's paint events: it is drawn as if it were not there.
-class PaintSwallower : public QObject
-{
+class PaintSwallower : public QObject {
 public:
     explicit PaintSwallower(QWidget *widget) : m_widget(widget) { widget->installEventFilter(this); }
     ~PaintSwallower() override { m_widget->removeEventFilter(this); }
@@ -388,8 +390,8 @@ QString PictureFault(QAbstractButton *button)
 // ---------------------------------------------------------------- indicators
 
 // A state's indicator drawn by the control's style on a background colour.
-QImage Indicator(const QWidget *widget, QStyle::PrimitiveElement element, QStyleOption &option, QStyle::State state,
-                 QRgb back, qreal dpr)
+QImage Indicator(const QWidget *widget, QStyle::PrimitiveElement element, QStyleOption &option,
+                 QStyle::State state, QRgb back, qreal dpr)
 {
     const QSize size = option.rect.size();
     QImage image((QSizeF(size) * dpr).toSize(), QImage::Format_RGB32);
@@ -399,9 +401,10 @@ QImage Indicator(const QWidget *widget, QStyle::PrimitiveElement element, QStyle
     const QRect kept = option.rect;
     const QStyle::State keptState = option.state;
     option.rect = QRect(QPoint(0, 0), size);
-    option.state = (option.state & ~(QStyle::State_On | QStyle::State_Off | QStyle::State_NoChange
-                                     | QStyle::State_MouseOver | QStyle::State_Sunken | QStyle::State_HasFocus))
-        | state;
+    option.state = (option.state &
+                    ~(QStyle::State_On | QStyle::State_Off | QStyle::State_NoChange |
+                      QStyle::State_MouseOver | QStyle::State_Sunken | QStyle::State_HasFocus)) |
+        state;
     widget->style()->drawPrimitive(element, &option, &painter, widget);
     painter.end();
     option.rect = kept;
@@ -452,8 +455,8 @@ QStringList CheckableFaults(QAbstractButton *button)
     const QRgb back = MostCommon(around.image, around.image.rect(), around.Px(indicator));
     option.rect = indicator;
     return IndicatorFaults(Describe(button), button,
-                           radio ? QStyle::PE_IndicatorRadioButton : QStyle::PE_IndicatorCheckBox, option, back,
-                           around.dpr);
+                           radio ? QStyle::PE_IndicatorRadioButton : QStyle::PE_IndicatorCheckBox, option,
+                           back, around.dpr);
 }
 
 QString SliderFault(QSlider *slider)
@@ -473,7 +476,8 @@ QString SliderFault(QSlider *slider)
     option.tickPosition = slider->tickPosition();
     option.tickInterval = slider->tickInterval();
     option.subControls = QStyle::SC_All;
-    const QRect handle = slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
+    const QRect handle =
+        slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
     const Shot shot = Render(slider, slider->rect());
     if (shot.IsNull() || handle.isEmpty())
         return {};
@@ -518,8 +522,7 @@ QString FieldFault(QWidget *field, const QString &text, const QRect &textArea)
 // ---------------------------------------------------------------- item views
 
 // Draws every cell as the plain delegate does, without its text.
-class NoTextDelegate : public QStyledItemDelegate
-{
+class NoTextDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
@@ -562,8 +565,9 @@ std::vector<QModelIndex> ShownRows(QAbstractItemView *view)
         if ((table && table->isRowHidden(row)) || (list && list->isRowHidden(row)))
             continue;
         const QModelIndex index = model->index(row, column, root);
-        const QRect rect = table ? QRect(port.left(), table->rowViewportPosition(row), port.width(), table->rowHeight(row))
-                                 : view->visualRect(index);
+        const QRect rect = table
+            ? QRect(port.left(), table->rowViewportPosition(row), port.width(), table->rowHeight(row))
+            : view->visualRect(index);
         if (rect.intersects(port))
             rows.push_back(index);
     }
@@ -609,7 +613,8 @@ bool CellFits(QAbstractItemView *view, const QModelIndex &index, const QString &
     if (hint.width() <= cell.width())
         return true;
     const auto *table = qobject_cast<QTableView *>(view);
-    if (!(table && table->wordWrap()) && !(qobject_cast<QListView *>(view) && view->property("wordWrap").toBool()))
+    if (!(table && table->wordWrap()) &&
+        !(qobject_cast<QListView *>(view) && view->property("wordWrap").toBool()))
         return false;
     QFont font = view->font();
     if (const QVariant own = index.data(Qt::FontRole); own.canConvert<QFont>())
@@ -625,8 +630,7 @@ bool CellFits(QAbstractItemView *view, const QModelIndex &index, const QString &
     return lines.height() + (hint.height() - metrics.height()) <= cell.height();
 }
 
-struct CellLook
-{
+struct CellLook {
     QModelIndex index;
     QRect rect;
     bool selected = false;
@@ -681,7 +685,8 @@ void ViewFaults(QAbstractItemView *view, QStringList &unreadable, QStringList *c
 
             const QString text = CellText(view, index);
             if (!text.trimmed().isEmpty()) {
-                if (cut && !cutColumns.count(column) && !CellFits(view, index, text, view->visualRect(index))) {
+                if (cut && !cutColumns.count(column) &&
+                    !CellFits(view, index, text, view->visualRect(index))) {
                     cutColumns.insert(column);
                     *cut << QStringLiteral("%1: row %2 column %3 %4 has no room in %5 px (needs %6)")
                                 .arg(name)
@@ -724,8 +729,9 @@ void ViewFaults(QAbstractItemView *view, QStringList &unreadable, QStringList *c
                 const int w = view->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, view);
                 const int h = view->style()->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, view);
                 option.rect = QRect(0, 0, w, h);
-                unreadable << IndicatorFaults(QStringLiteral("%1: the check box of row %2").arg(name).arg(index.row()),
-                                              view, QStyle::PE_IndicatorItemViewItemCheck, option, back, with.dpr);
+                unreadable << IndicatorFaults(
+                    QStringLiteral("%1: the check box of row %2").arg(name).arg(index.row()), view,
+                    QStyle::PE_IndicatorItemViewItemCheck, option, back, with.dpr);
             }
         }
     }
@@ -741,7 +747,8 @@ void ViewFaults(QAbstractItemView *view, QStringList &unreadable, QStringList *c
         for (QRgb other : otherBacks) {
             const double ratio = Ratios()(selected, other);
             if (ratio < kControlRatio) {
-                unreadable << QStringLiteral("%1: a selected row (%2) stands out from the others (%3) at %4:1")
+                unreadable << QStringLiteral(
+                                  "%1: a selected row (%2) stands out from the others (%3) at %4:1")
                                   .arg(name, Hex(selected), Hex(other))
                                   .arg(ratio, 0, 'f', 2);
                 return;
@@ -769,10 +776,12 @@ void HeaderFaults(QHeaderView *header, QStringList &unreadable, QStringList *cut
             continue;
         const int from = header->sectionViewportPosition(logical);
         const int size = header->sectionSize(logical);
-        const QRect section = horizontal ? QRect(from, 0, size, header->height()) : QRect(0, from, header->width(), size);
+        const QRect section =
+            horizontal ? QRect(from, 0, size, header->height()) : QRect(0, from, header->width(), size);
         // A section partly scrolled away or under a widget laid over the
         // header is not judged.
-        if (!header->viewport()->rect().contains(section) || uncovered.intersected(section) != QRegion(section))
+        if (!header->viewport()->rect().contains(section) ||
+            uncovered.intersected(section) != QRegion(section))
             continue;
         const QString text = model->headerData(logical, header->orientation(), Qt::DisplayRole).toString();
         if (text.trimmed().isEmpty())
@@ -811,8 +820,8 @@ bool Moving(const QWidget *widget)
     if (!parent)
         return false;
     for (const QPropertyAnimation *animation : parent->findChildren<QPropertyAnimation *>())
-        if (animation->targetObject() == widget && animation->state() == QAbstractAnimation::Running
-            && (animation->propertyName() == "geometry" || animation->propertyName() == "pos"))
+        if (animation->targetObject() == widget && animation->state() == QAbstractAnimation::Running &&
+            (animation->propertyName() == "geometry" || animation->propertyName() == "pos"))
             return true;
     return false;
 }
@@ -889,8 +898,8 @@ QStringList CutParts(const QWidget *widget)
             break;
     }
 
-    if (!text.isEmpty() && !wraps && !(label && label->textFormat() == Qt::RichText)
-        && !(button && ShowsIconOnly(button))) {
+    if (!text.isEmpty() && !wraps && !(label && label->textFormat() == Qt::RichText) &&
+        !(button && ShowsIconOnly(button))) {
         const QFontMetrics metrics = widget->fontMetrics();
         const QStringList lines = text.split(QLatin1Char('\n'));
         int wide = 0;
@@ -917,15 +926,16 @@ QStringList CutPictures(const QWidget *widget)
     QStringList cut;
     const QString sheet = widget->styleSheet();
     const bool repeats = !sheet.contains(QLatin1String("no-repeat"));
-    static const QRegularExpression picture(QStringLiteral("background-image\\s*:\\s*url\\(\"?([^\")]+)\"?\\)"));
+    static const QRegularExpression picture(
+        QStringLiteral("background-image\\s*:\\s*url\\(\"?([^\")]+)\"?\\)"));
     for (auto it = picture.globalMatch(sheet); it.hasNext();) {
         const QString path = it.next().captured(1);
         const QSize own = QImageReader(path).size();
         if (!own.isValid())
             continue;
         const QSize size = widget->size();
-        if (own.width() > size.width() || own.height() > size.height()
-            || (repeats && (own.width() < size.width() || own.height() < size.height())))
+        if (own.width() > size.width() || own.height() > size.height() ||
+            (repeats && (own.width() < size.width() || own.height() < size.height())))
             cut << QStringLiteral("%1: picture %2 of %3x%4 on %5x%6")
                        .arg(Describe(widget), QFileInfo(path).fileName())
                        .arg(own.width())

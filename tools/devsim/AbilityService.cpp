@@ -123,7 +123,10 @@ bool CheckAbilityAnswer(uint32_t subType, const std::string &content, std::strin
     return true;
 }
 
-CAbilityService::CAbilityService(CSimDevice &device) : m_device(device), m_answers(device.Config().abilityAnswers) { }
+CAbilityService::CAbilityService(CSimDevice &device) :
+    m_device(device), m_answers(device.Config().abilityAnswers)
+{
+}
 
 bool CAbilityService::Command(const std::vector<std::string> &words)
 {

@@ -160,7 +160,8 @@ int main(int argc, char **argv)
         dialog.show();
         if (!LinkageShotExposed(dialog))
             return 1;
-        if (auto *devices = dialog.findChild<QComboBox *>(QStringLiteral("m_cmbDevice")); devices && devices->count() > 0) {
+        if (auto *devices = dialog.findChild<QComboBox *>(QStringLiteral("m_cmbDevice"));
+            devices && devices->count() > 0) {
             devices->setCurrentIndex(0);
             emit devices->activated(0);
         }

@@ -153,14 +153,17 @@ bool ShootLiveTools(CLiveStage &stage, const QString &out)
     good = ShotLooksDrawn(shot, kShotWindow, "live_tools") && good;
     for (int n = 0; n < kShotPanes; ++n) {
         QWidget *pane = window.DisplayWidget()->GetHWND(n);
-        if (!wdtest::ShowsTestPattern(shot.copy(PixelRect(shot, pane->mapTo(&window, QPoint(0, 0)), pane->size()))))
+        if (!wdtest::ShowsTestPattern(
+                shot.copy(PixelRect(shot, pane->mapTo(&window, QPoint(0, 0)), pane->size()))))
             good = Fail("live pane " + std::to_string(n) + " is blank in the picture");
     }
     good = SaveShot(shot, out + QStringLiteral("/live_tools.png")) && good;
     good = pageaudit::Report(window, QStringLiteral("live tools")) && good;
     // A tour running: its row's switch is on.
     const QList<CTourPlanListItem *> rows = plans->findChildren<CTourPlanListItem *>();
-    if (QToolButton *run = rows.isEmpty() ? nullptr : rows.first()->findChild<QToolButton *>(QStringLiteral("m_BtnExecute"))) {
+    if (QToolButton *run = rows.isEmpty()
+            ? nullptr
+            : rows.first()->findChild<QToolButton *>(QStringLiteral("m_BtnExecute"))) {
         run->click();
         QApplication::processEvents();
         good = pageaudit::Report(*plans, QStringLiteral("tour list, a tour running")) && good;
@@ -203,7 +206,8 @@ bool ShootAlarmPanel(CLiveStage &stage, const QString &out)
     good = SaveShot(shot, out + QStringLiteral("/alarm_panel.png")) && good;
     good = pageaudit::Report(*panel, QStringLiteral("alarm panel")) && good;
     // The other tabs as the operator opens them, the log search last.
-    const QList<QToolButton *> tabs = panel->findChild<QWidget *>(QStringLiteral("topWiget"))->findChildren<QToolButton *>();
+    const QList<QToolButton *> tabs =
+        panel->findChild<QWidget *>(QStringLiteral("topWiget"))->findChildren<QToolButton *>();
     for (QToolButton *tab : tabs) {
         if (tab->isChecked())
             continue;
@@ -224,8 +228,9 @@ bool ShootAlarmPanel(CLiveStage &stage, const QString &out)
                        120000))
         good = Fail("the alarm ticker shows no line");
     good = SaveShot(window.grab().toImage(), out + QStringLiteral("/alarm_ticker.png")) && good;
-    good = pageaudit::Report(*window.findChild<QWidget *>(QStringLiteral("statusBar")), QStringLiteral("alarm ticker"))
-        && good;
+    good = pageaudit::Report(*window.findChild<QWidget *>(QStringLiteral("statusBar")),
+                             QStringLiteral("alarm ticker")) &&
+        good;
     panel->hide();
     return good;
 }

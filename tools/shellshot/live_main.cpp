@@ -117,7 +117,8 @@ int main(int argc, char **argv)
         for (int n = 0; n < kPanes; ++n) {
             QWidget *pane = window.DisplayWidget()->GetHWND(n);
             const qreal scale = shot.devicePixelRatio();
-            const QRect area((QPointF(pane->mapTo(&window, QPoint(0, 0))) * scale).toPoint(), pane->size() * scale);
+            const QRect area((QPointF(pane->mapTo(&window, QPoint(0, 0))) * scale).toPoint(),
+                             pane->size() * scale);
             if (!wdtest::ShowsTestPattern(shot.copy(area))) {
                 std::cerr << "liveshot: pane " << n << " is blank in the picture\n";
                 good = false;

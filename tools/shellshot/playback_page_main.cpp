@@ -117,8 +117,9 @@ bool ShootPlaybackPage(CLiveStage &stage, const QString &out)
     panel->Form().m_btnSearchResult->click();
     auto *frame = page->findChild<CSearchResultFrame *>();
     auto *results = frame ? frame->findChild<QTableWidget *>(QStringLiteral("m_tableWidget")) : nullptr;
-    if (!results || !CLiveStage::WaitUntil([&] { return results->isVisible() && results->rowCount() > 0; },
-                                           kPageShotWaitMs))
+    if (!results ||
+        !CLiveStage::WaitUntil([&] { return results->isVisible() && results->rowCount() > 0; },
+                               kPageShotWaitMs))
         return PageShotFail("the window shows no found recordings");
     QApplication::processEvents();
     const QString resultsPath = out + QStringLiteral("/playback_results.png");
@@ -131,7 +132,8 @@ bool ShootPlaybackPage(CLiveStage &stage, const QString &out)
     for (int item = 1; tools && item < 3; ++item) {
         tools->setCurrentItem(item);
         QApplication::processEvents();
-        readable = pageaudit::Report(*page, QStringLiteral("playback window, side page %1").arg(item)) && readable;
+        readable =
+            pageaudit::Report(*page, QStringLiteral("playback window, side page %1").arg(item)) && readable;
     }
     page->hide();
     return readable;

@@ -297,7 +297,8 @@ struct Reader {
                 }
             if (!Look(entry, &pic.look, where) || !Glyph(entry, &pic.glyph, where) ||
                 !Size(entry.value(QStringLiteral("size")), &pic.size, where) ||
-                !FaceColors(entry, &pic.face, &pic.accent, &pic.glyph_color, &pic.checked_glyph, &pic.border, where))
+                !FaceColors(entry, &pic.face, &pic.accent, &pic.glyph_color, &pic.checked_glyph, &pic.border,
+                            where))
                 return;
             skin.pictures.push_back(pic);
         }

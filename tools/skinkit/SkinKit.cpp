@@ -65,8 +65,8 @@ QImage DrawFace(const Face &f, const QSize &size, int state)
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(QPointF(0, 0), QSizeF(size)).adjusted(0.5, 0.5, -0.5, -0.5);
     const QColor border = base == 3 ? Mix(fill, grey, 0.5)
-                          : f.border.isValid() ? f.border
-                                               : Mix(fill, Qt::white, 0.3);
+        : f.border.isValid()        ? f.border
+                                    : Mix(fill, Qt::white, 0.3);
     if (f.look == QLatin1String("round")) {
         p.setPen(QPen(border, 1));
         p.setBrush(fill);

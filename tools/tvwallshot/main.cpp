@@ -123,8 +123,8 @@ bool SaveShot(QWidget &page, const QString &path)
     for (int i = 0; i < 20; ++i)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     const QImage picture = page.grab().toImage();
-    bool good = !picture.isNull() && picture.size() == page.size() * picture.devicePixelRatio()
-        && !IsOneColour(picture);
+    bool good = !picture.isNull() && picture.size() == page.size() * picture.devicePixelRatio() &&
+        !IsOneColour(picture);
     if (!good)
         std::cerr << "tvwallshot: " << path.toStdString() << " is blank or not the page's size\n";
     if (!picture.save(path)) {

@@ -43,8 +43,9 @@ void CEditMapSources::Translation()
 
 void CEditMapSources::on_browse_clicked()
 {
-    const QString picked = CSeams::Files().OpenFileName(this, Tr("Emap.Browse"), DialogFolders::StartIn("map picture"),
-                                                        tr("Images (*.png *.xpm *.jpg *.bmp)"));
+    const QString picked =
+        CSeams::Files().OpenFileName(this, Tr("Emap.Browse"), DialogFolders::StartIn("map picture"),
+                                     tr("Images (*.png *.xpm *.jpg *.bmp)"));
     DialogFolders::Chosen("map picture", picked, false);
     ui->filepath->setText(picked);
 }

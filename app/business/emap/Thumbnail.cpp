@@ -53,9 +53,10 @@ void CThumbnail::initWidget()
     m_pToggleBtn->setFixedSize(kThumbnailCollapsedSide, kThumbnailCollapsedSide);
     m_pToggleBtn->setChecked(false);
     m_pToggleBtn->setStyleSheet(
-        QStringLiteral("QToolButton{%1 background-image:url(:/images/topleft.png);background-repeat:no-repeat;"
-                       "background-position:center;}"
-                       "QToolButton:checked{background-image:url(:/images/bottomright.png)}")
+        QStringLiteral(
+            "QToolButton{%1 background-image:url(:/images/topleft.png);background-repeat:no-repeat;"
+            "background-position:center;}"
+            "QToolButton:checked{background-image:url(:/images/bottomright.png)}")
             .arg(CGlobalAppData::Instance()->GetUIStyleSheet(QStringLiteral("/EMap/navigatorToggle"),
                                                              QStringLiteral("OEMStyle.conf"))));
     m_pToggleBtn->setWindowOpacity(0.8);

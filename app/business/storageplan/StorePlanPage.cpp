@@ -147,7 +147,8 @@ void CStorePlanPage::ApplySkin()
         QStringLiteral("QListWidget{border:0px;background:transparent;}"
                        "QListWidget::item{font-size:8px;border:1px solid %1%2color:rgba(0,0,0,0);}")
             .arg(app->Skin().borderColorText,
-                 app->GetUIStyleSheet(QStringLiteral("/MultiView/table_row"), QStringLiteral("OEMStyle.conf"))));
+                 app->GetUIStyleSheet(QStringLiteral("/MultiView/table_row"),
+                                      QStringLiteral("OEMStyle.conf"))));
     for (QToolButton *button : {static_cast<QToolButton *>(m_ui->m_btnSavePlan),
                                 static_cast<QToolButton *>(m_ui->m_btnCancel)}) {
         width = 0;

@@ -522,8 +522,8 @@ protected:
     void SetUp() override
     {
         ChannelPagesSim::SetUp();
-        simArgs = {"--device", "dvr1", "--channels", "8", "--control", "stdin", "--stream",
-                   wdtest::FixturePath("vcif_mulaw_B.frm")};
+        simArgs = {"--device",  "dvr1",  "--channels", "8",
+                   "--control", "stdin", "--stream",   wdtest::FixturePath("vcif_mulaw_B.frm")};
     }
 
     // Channel 1's main stream as the device holds it: frame rate and
@@ -948,4 +948,3 @@ TEST_F(PtzPageSimPlainList, PtzPageWithoutDhSd1HidesTheControlMode)
 }
 
 } // namespace channel_pages_sim
-

@@ -464,7 +464,9 @@ TEST_F(DevicePageSearch, RowsByFamilyAManagedResultInRedAndTheSearchControls)
     ASSERT_GE(red, 0);
     for (int c = 0; c < CDeviceAddPage::COL_COUNT; ++c) {
         EXPECT_EQ(found->item(red, c)->flags(), Qt::NoItemFlags) << c;
-        EXPECT_EQ(found->item(red, c)->foreground().color(), QColor(CGlobalAppData::Instance()->Skin().alertColor)) << c;
+        EXPECT_EQ(found->item(red, c)->foreground().color(),
+                  QColor(CGlobalAppData::Instance()->Skin().alertColor))
+            << c;
     }
     EXPECT_EQ(found->item(red, 0)->checkState(), Qt::Unchecked);
 
