@@ -33,6 +33,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -256,11 +257,10 @@ QRect Shown(const QWidget *widget)
 
 // ---------------------------------------------------------------- texts
 
-// A control's text against what is drawn behind it: the area drawn with the
-// text and once more without it (take() removes it, give() puts it back).
-// Empty when readable.
-QString TextFault(QWidget *widget, const QString &text, const std::function<void()> &take,
-                  const std::function<void()> &give)
+// Where the shown part of a widget drawn as it is differs from it drawn once
+// more after take() (give() undoes it): how much the one stands out from the
+// other. No pixels when nothing differs or nothing shows.
+Ratio OverWithout(QWidget *widget, const std::function<void()> &take, const std::function<void()> &give)
 {
     const QRect area = Shown(widget);
     if (area.isEmpty())
@@ -271,7 +271,17 @@ QString TextFault(QWidget *widget, const QString &text, const std::function<void
     give();
     if (with.IsNull() || without.IsNull() || with.image.size() != without.image.size())
         return {};
-    const Ratio ratio = Over(with.image, without.image, with.image.rect());
+    return Over(with.image, without.image, with.image.rect());
+}
+
+// A control's text against what is drawn behind it: the area drawn with the
+// text and once more without it. Empty when readable.
+QString TextFault(QWidget *widget, const QString &text, const std::function<void()> &take,
+                  const std::function<void()> &give)
+{
+    if (Shown(widget).isEmpty())
+        return {};
+    const Ratio ratio = OverWithout(widget, take, give);
     if (ratio.pixels == 0)
         return QStringLiteral("%1 %2: its text is not drawn (1:1)").arg(Describe(widget), Quoted(text));
     if (ratio.value < kTextRatio)
@@ -327,18 +337,10 @@ QString IconFault(QAbstractButton *button)
 {
     if (!ShowsIconOnly(button) || !button->isEnabled())
         return {};
-    const QRect area = Shown(button);
-    if (area.isEmpty())
-        return {};
     const QSignalBlocker quiet(button);
     const QIcon icon = button->icon();
-    const Shot with = Render(button, area);
-    button->setIcon(QIcon());
-    const Shot without = Render(button, area);
-    button->setIcon(icon);
-    if (with.IsNull() || without.IsNull() || with.image.size() != without.image.size())
-        return {};
-    const Ratio ratio = Over(with.image, without.image, with.image.rect());
+    const Ratio ratio = OverWithout(
+        button, [&] { button->setIcon(QIcon()); }, [&] { button->setIcon(icon); });
     if (ratio.pixels > 0 && ratio.value < kControlRatio)
         return QStringLiteral("%1: its icon stands out at %2").arg(Describe(button), Reads(ratio));
     return {};
@@ -370,18 +372,9 @@ QString PictureFault(QAbstractButton *button)
     for (const QWidget *child : button->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
         if (child->isVisible())
             return {};
-    const QRect area = Shown(button);
-    if (area.isEmpty())
-        return {};
-    const Shot with = Render(button, area);
-    Shot without;
-    {
-        PaintSwallower absent(button);
-        without = Render(button, area);
-    }
-    if (with.IsNull() || without.IsNull() || with.image.size() != without.image.size())
-        return {};
-    const Ratio ratio = Over(with.image, without.image, with.image.rect());
+    std::unique_ptr<PaintSwallower> absent;
+    const Ratio ratio = OverWithout(
+        button, [&] { absent = std::make_unique<PaintSwallower>(button); }, [&] { absent.reset(); });
     if (ratio.pixels > 0 && ratio.value < kControlRatio)
         return QStringLiteral("%1: its picture stands out at %2").arg(Describe(button), Reads(ratio));
     return {};
