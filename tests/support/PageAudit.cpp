@@ -39,6 +39,8 @@
 
 namespace pageaudit {
 
+namespace {
+
 double Luminance(const QColor &colour)
 {
     const auto channel = [](double c) {
@@ -47,6 +49,8 @@ double Luminance(const QColor &colour)
     return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) +
         0.0722 * channel(colour.blueF());
 }
+
+} // namespace
 
 double Contrast(const QColor &a, const QColor &b)
 {
@@ -630,7 +634,7 @@ struct CellLook {
     QRgb back = 0;
 };
 
-void ViewFaults(QAbstractItemView *view, QStringList &unreadable, QStringList *cut)
+void ViewFaults(QAbstractItemView *view, QStringList &unreadable, QStringList &cut)
 {
     QAbstractItemModel *model = view->model();
     QWidget *port = view->viewport();
@@ -678,10 +682,10 @@ void ViewFaults(QAbstractItemView *view, QStringList &unreadable, QStringList *c
 
             const QString text = CellText(view, index);
             if (!text.trimmed().isEmpty()) {
-                if (cut && !cutColumns.count(column) &&
+                if (!cutColumns.count(column) &&
                     !CellFits(view, index, text, view->visualRect(index))) {
                     cutColumns.insert(column);
-                    *cut << QStringLiteral("%1: row %2 column %3 %4 has no room in %5 px (needs %6)")
+                    cut << QStringLiteral("%1: row %2 column %3 %4 has no room in %5 px (needs %6)")
                                 .arg(name)
                                 .arg(index.row())
                                 .arg(column)
@@ -749,7 +753,7 @@ void ViewFaults(QAbstractItemView *view, QStringList &unreadable, QStringList *c
         }
 }
 
-void HeaderFaults(QHeaderView *header, QStringList &unreadable, QStringList *cut)
+void HeaderFaults(QHeaderView *header, QStringList &unreadable, QStringList &cut)
 {
     QAbstractItemModel *model = header->model();
     const QRegion uncovered = Uncovered(header->viewport());
@@ -783,8 +787,8 @@ void HeaderFaults(QHeaderView *header, QStringList &unreadable, QStringList *cut
         if (header->isSortIndicatorShown() && header->sortIndicatorSection() == logical)
             needs += header->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header);
         const int room = horizontal ? size : header->width();
-        if (cut && needs > room)
-            *cut << QStringLiteral("%1: section %2 %3 needs %4 px, has %5")
+        if (needs > room)
+            cut << QStringLiteral("%1: section %2 %3 needs %4 px, has %5")
                         .arg(Describe(header))
                         .arg(logical)
                         .arg(Quoted(text))
@@ -966,7 +970,7 @@ QList<QWidget *> ShownWidgets(QWidget &top)
     return shown;
 }
 
-void Collect(QWidget &top, QStringList *cut, QStringList *unreadable)
+void Collect(QWidget &top, QStringList &cut, QStringList &unreadable)
 {
     for (QWidget *widget : ShownWidgets(top)) {
         if (!widget->isVisible())
@@ -978,26 +982,23 @@ void Collect(QWidget &top, QStringList *cut, QStringList *unreadable)
             button = nullptr;
         // A label of blanks shows nothing that could be cut.
         const bool blank = label && label->pixmap().isNull() && label->text().trimmed().isEmpty();
-        if (cut && (label || button) && !blank)
-            *cut << CutParts(widget) << CutPictures(widget);
+        if ((label || button) && !blank)
+            cut << CutParts(widget) << CutPictures(widget);
         if (auto *combo = qobject_cast<QComboBox *>(widget)) {
-            if (cut)
-                *cut << ComboCut(combo);
-            if (unreadable && !combo->isEditable())
-                *unreadable << FieldFault(combo, combo->currentText(), ComboTextRect(combo));
+            cut << ComboCut(combo);
+            if (!combo->isEditable())
+                unreadable << FieldFault(combo, combo->currentText(), ComboTextRect(combo));
         }
-        if (!unreadable)
-            continue;
         if (label) {
-            *unreadable << LabelFault(label);
+            unreadable << LabelFault(label);
         } else if (button) {
-            *unreadable << ButtonTextFault(button) << IconFault(button) << PictureFault(button)
-                        << CheckableFaults(button);
+            unreadable << ButtonTextFault(button) << IconFault(button) << PictureFault(button)
+                       << CheckableFaults(button);
         } else if (auto *edit = qobject_cast<QLineEdit *>(widget)) {
             if (edit->echoMode() == QLineEdit::Normal)
-                *unreadable << FieldFault(edit, edit->text(), edit->contentsRect());
+                unreadable << FieldFault(edit, edit->text(), edit->contentsRect());
         } else if (auto *slider = qobject_cast<QSlider *>(widget)) {
-            *unreadable << SliderFault(slider);
+            unreadable << SliderFault(slider);
         }
     }
     // Item views and their headers, measured whole.
@@ -1007,38 +1008,21 @@ void Collect(QWidget &top, QStringList *cut, QStringList *unreadable)
     for (QAbstractItemView *view : views) {
         if (!view->isVisible())
             continue;
-        QStringList none;
         if (auto *header = qobject_cast<QHeaderView *>(view))
-            HeaderFaults(header, unreadable ? *unreadable : none, cut);
+            HeaderFaults(header, unreadable, cut);
         else
-            ViewFaults(view, unreadable ? *unreadable : none, cut);
+            ViewFaults(view, unreadable, cut);
     }
-    if (cut)
-        cut->removeAll(QString());
-    if (unreadable)
-        unreadable->removeAll(QString());
+    cut.removeAll(QString());
+    unreadable.removeAll(QString());
 }
 
 } // namespace
 
-QStringList CutControls(QWidget &top)
-{
-    QStringList cut;
-    Collect(top, &cut, nullptr);
-    return cut;
-}
-
-QStringList UnreadableControls(QWidget &top)
-{
-    QStringList unreadable;
-    Collect(top, nullptr, &unreadable);
-    return unreadable;
-}
-
 QStringList Faults(QWidget &top)
 {
     QStringList cut, unreadable;
-    Collect(top, &cut, &unreadable);
+    Collect(top, cut, unreadable);
     return cut + unreadable;
 }
 
