@@ -2,6 +2,7 @@
 
 #include "GlobalAppData.h"
 #include "InitLanguage.h"
+#include "Seams.h"
 
 #include <QCalendarWidget>
 #include <QDate>
@@ -19,7 +20,7 @@ const char kMarkedDay[] = "wdMarkedToday";
 
 void MarkToday(QCalendarWidget *calendar)
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = CSeams::Clock().Now().date();
     const QDate marked = calendar->property(kMarkedDay).toDate();
     if (marked == today)
         return;
@@ -62,7 +63,7 @@ void PlaybackCalendar::Prepare(QCalendarWidget *calendar)
     calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     calendar->setNavigationBarVisible(true);
     calendar->setDateEditEnabled(true);
-    calendar->setSelectedDate(QDate::currentDate());
+    calendar->setSelectedDate(CSeams::Clock().Now().date());
     MarkToday(calendar);
     new CTodayFollower(calendar);
     // The weekday header on the skin's field colour in a smaller size, so
