@@ -75,11 +75,14 @@ public:
         if (found != m_known.constEnd())
             return *found;
         const double ratio = Contrast(QColor::fromRgb(a), QColor::fromRgb(b));
+        if (m_known.size() >= kMostKnown)
+            m_known.clear();
         m_known.insert(key, ratio);
         return ratio;
     }
 
 private:
+    static constexpr qsizetype kMostKnown = 1 << 20;
     QHash<quint64, double> m_known;
 };
 
