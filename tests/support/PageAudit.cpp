@@ -5,6 +5,7 @@
 #include <QAbstractScrollArea>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QHash>
 #include <QHeaderView>
@@ -1024,6 +1025,8 @@ void Collect(QWidget &top, QStringList &cut, QStringList &unreadable)
 
 QStringList Faults(QWidget &top)
 {
+    // Judged as laid out: layouts still pending would show a control cut.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QStringList cut, unreadable;
     Collect(top, cut, unreadable);
     return cut + unreadable;

@@ -107,6 +107,8 @@ int main(int argc, char **argv)
         CMainWidget &window = *stage.Window();
         if (!TreeChannelNamesRender(window))
             good = false;
+        // The panes' titles as laid out.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         const QImage shot = window.grab().toImage();
         if (shot.size() != window.size() * shot.devicePixelRatio() || window.size() != kWindow) {
             std::cerr << "liveshot: the picture is " << shot.width() << "x" << shot.height() << ", the window "
