@@ -41,6 +41,7 @@ void SendAlarmVideoMsg(Inner_Msg &msg)
 CAlarmVideoDlg::CAlarmVideoDlg(QWidget *parent) : CTitleDialog(parent)
 {
     setObjectName(QStringLiteral("CAlarmVideoDlg"));
+    setTitle(Tr(QT_TR_NOOP("Alarm.Alarm video")));
     resize(768, 576);
 
     m_container = new CViewPane(this, WND_TYPE_ALARM, kAlarmPanes);
