@@ -1,31 +1,20 @@
 #include "DevRecordSearchWidget.h"
 
 #include "DataCenter.h"
-#include "FixedText.h"
 #include "GlobalAppData.h"
 #include "InitLanguage.h"
-#include "PictureButton.h"
-#include "PlaybackCalendar.h"
 #include "PlaybackHandle.h"
-#include "TipsDlg.h"
 
 #include <QButtonGroup>
-#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLabel>
 #include <QMutexLocker>
-#include <QRadioButton>
 #include <QTimeEdit>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstring>
-#include <string>
 
 namespace {
 
@@ -34,115 +23,12 @@ constexpr int kDevSearchTypeCodes[] = {0, 3, 4, 1, 2};
 constexpr int kDevSearchPictureOffset = 10;
 // What a multi-channel picture search sends whatever the combo shows.
 constexpr int kDevSearchMultiPictureCode = 9;
-// Channel-name table entries a device can have.
-constexpr int kDevSearchNamedChannels = RQ_CHANNELNAME_MAX;
-
-int DevSearchKind(const QTreeWidgetItem *item)
-{
-    return item ? item->data(0, CDevRecordSearchWidget::kRoleKind).toInt() : -1;
-}
-
-long DevSearchId(const QTreeWidgetItem *item)
-{
-    return static_cast<long>(item->data(0, CDevRecordSearchWidget::kRoleId).toLongLong());
-}
 
 } // namespace
 
-void Ui_CDevRecordSearchWidget::setupUi(QWidget *panel)
+CDevRecordSearchWidget::CDevRecordSearchWidget(QWidget *parent)
+    : CRecordSearchPanel(parent, QStringLiteral("CDevRecordSearchWidget"), QT_TR_NOOP("Prompt"))
 {
-    panel->setObjectName(QStringLiteral("CDevRecordSearchWidget"));
-    auto *outer = new QVBoxLayout(panel);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_backwidget = new QWidget(panel);
-    m_backwidget->setObjectName(QStringLiteral("m_backwidget"));
-    outer->addWidget(m_backwidget);
-    auto *column = new QVBoxLayout(m_backwidget);
-
-    m_gpDevice = new QGroupBox(m_backwidget);
-    m_gpDevice->setObjectName(QStringLiteral("m_gpDevice"));
-    auto *deviceLayout = new QVBoxLayout(m_gpDevice);
-    m_checkMulti = new QCheckBox(m_gpDevice);
-    m_checkMulti->setObjectName(QStringLiteral("m_checkMulti"));
-    m_deviceTree = new QTreeWidget(m_gpDevice);
-    m_deviceTree->setObjectName(QStringLiteral("m_deviceTree"));
-    deviceLayout->addWidget(m_checkMulti);
-    deviceLayout->addWidget(m_deviceTree, 1);
-    column->addWidget(m_gpDevice, 1);
-
-    m_group2 = new QGroupBox(m_backwidget);
-    m_group2->setObjectName(QStringLiteral("m_group2"));
-    auto *timeLayout = new QVBoxLayout(m_group2);
-    auto *begRow = new QHBoxLayout;
-    m_lbStartTime = new QLabel(m_group2);
-    m_lbStartTime->setObjectName(QStringLiteral("m_lbStartTime"));
-    m_timeBeg = new QTimeEdit(m_group2);
-    m_timeBeg->setObjectName(QStringLiteral("m_timeBeg"));
-    m_timeBeg->setDisplayFormat(QStringLiteral("hh:mm:ss"));
-    begRow->addWidget(m_lbStartTime);
-    begRow->addWidget(m_timeBeg, 1);
-    auto *endRow = new QHBoxLayout;
-    m_lbEndTime = new QLabel(m_group2);
-    m_lbEndTime->setObjectName(QStringLiteral("m_lbEndTime"));
-    m_timeEnd = new QTimeEdit(m_group2);
-    m_timeEnd->setObjectName(QStringLiteral("m_timeEnd"));
-    m_timeEnd->setDisplayFormat(QStringLiteral("hh:mm:ss"));
-    endRow->addWidget(m_lbEndTime);
-    endRow->addWidget(m_timeEnd, 1);
-    m_calendar = new QCalendarWidget(m_group2);
-    m_calendar->setObjectName(QStringLiteral("m_calendar"));
-    timeLayout->addLayout(begRow);
-    timeLayout->addLayout(endRow);
-    timeLayout->addWidget(m_calendar);
-    column->addWidget(m_group2);
-
-    groupBox = new QGroupBox(m_backwidget);
-    groupBox->setObjectName(QStringLiteral("groupBox"));
-    auto *typeLayout = new QVBoxLayout(groupBox);
-    auto *kindRow = new QHBoxLayout;
-    m_radioRecord = new QRadioButton(groupBox);
-    m_radioRecord->setObjectName(QStringLiteral("m_radioRecord"));
-    m_radioPicture = new QRadioButton(groupBox);
-    m_radioPicture->setObjectName(QStringLiteral("m_radioPicture"));
-    kindRow->addWidget(m_radioRecord);
-    kindRow->addWidget(m_radioPicture);
-    auto *typeRow = new QHBoxLayout;
-    m_lbtype = new QLabel(groupBox);
-    m_lbtype->setObjectName(QStringLiteral("m_lbtype"));
-    m_cmbsearchtype = new QComboBox(groupBox);
-    m_cmbsearchtype->setObjectName(QStringLiteral("m_cmbsearchtype"));
-    typeRow->addWidget(m_lbtype);
-    typeRow->addWidget(m_cmbsearchtype, 1);
-    typeLayout->addLayout(kindRow);
-    typeLayout->addLayout(typeRow);
-    column->addWidget(groupBox);
-
-    auto *buttons = new QHBoxLayout;
-    m_btnSearch = new CPictureButton(m_backwidget);
-    m_btnSearch->setObjectName(QStringLiteral("m_btnSearch"));
-    m_btnSearchResult = new CPictureButton(m_backwidget);
-    m_btnSearchResult->setObjectName(QStringLiteral("m_btnSearchResult"));
-    buttons->addWidget(m_btnSearch);
-    buttons->addWidget(m_btnSearchResult);
-    column->addLayout(buttons);
-}
-
-CDevRecordSearchWidget::CDevRecordSearchWidget(QWidget *parent) : QWidget(parent)
-{
-    m_ui.setupUi(this);
-    CGlobalAppData *app = CGlobalAppData::Instance();
-
-    PlaybackCalendar::Prepare(m_ui.m_calendar);
-    m_ui.m_timeBeg->setTime(QTime(0, 0, 0));
-    m_ui.m_timeEnd->setTime(QTime(23, 59, 59));
-
-    translations();
-
-    m_kindGroup = new QButtonGroup(this);
-    m_kindGroup->addButton(m_ui.m_radioRecord, 0);
-    m_kindGroup->addButton(m_ui.m_radioPicture, 1);
-    m_ui.m_radioRecord->setChecked(true);
-
     QTreeWidget *tree = m_ui.m_deviceTree;
     tree->setColumnCount(2);
     tree->setHeaderLabels({Tr("Playback.DevName"), Tr("Playback.Check state")});
@@ -158,12 +44,6 @@ CDevRecordSearchWidget::CDevRecordSearchWidget(QWidget *parent) : QWidget(parent
     for (const char *key : {"Playback.Record All", "Playback.Normal", "Playback.Manual", "Playback.Alarm",
                             "Playback.Motion"})
         m_ui.m_cmbsearchtype->addItem(Tr(key));
-    const CSkinValues &skin = app->Skin();
-    if (skin.playbackSideWidth > 0)
-        setFixedWidth(skin.playbackSideWidth - skin.playbackSideMargins.left() - skin.playbackSideMargins.right());
-    app->SetBtnPicState(m_ui.m_btnSearch, QStringLiteral("UIInside_Operate_Chk"), QStringLiteral("PicSetting.Conf"));
-    app->SetBtnPicState(m_ui.m_btnSearchResult, QStringLiteral("UIInside_Operate_Chk"),
-                        QStringLiteral("PicSetting.Conf"));
 
     connect(m_ui.m_btnSearch, &QAbstractButton::clicked, this, &CDevRecordSearchWidget::slot_btnSearch);
     connect(m_ui.m_cmbsearchtype, qOverload<int>(&QComboBox::currentIndexChanged), this,
@@ -173,7 +53,6 @@ CDevRecordSearchWidget::CDevRecordSearchWidget(QWidget *parent) : QWidget(parent
     connect(tree, &QTreeWidget::itemClicked, this, &CDevRecordSearchWidget::slot_OnClickTree);
     connect(this, &CDevRecordSearchWidget::sig_EnableSearch, m_ui.m_btnSearch, &QWidget::setEnabled);
     connect(m_ui.m_btnSearchResult, &QAbstractButton::clicked, this, &CDevRecordSearchWidget::sig_showSearchResult);
-    m_ui.m_backwidget->setStyleSheet(QStringLiteral("QWidget#m_backwidget{%1}").arg(app->GetBorderStyle(1)));
 }
 
 CDevRecordSearchWidget::~CDevRecordSearchWidget()
@@ -184,141 +63,13 @@ CDevRecordSearchWidget::~CDevRecordSearchWidget()
     m_boxes.clear();
 }
 
-void CDevRecordSearchWidget::translations()
-{
-    m_ui.m_gpDevice->setTitle(Tr("Playback.Device"));
-    m_ui.m_checkMulti->setText(Tr("Playback.Multi-Channel"));
-    m_ui.m_lbStartTime->setText(Tr("Playback.StartTime"));
-    m_ui.m_lbEndTime->setText(Tr("Playback.EndTime"));
-    m_ui.groupBox->setTitle(Tr("Playback.Type"));
-    m_ui.m_radioRecord->setText(Tr("Playback.Record"));
-    m_ui.m_radioPicture->setText(Tr("Playback.Picture"));
-    m_ui.m_lbtype->setText(Tr("Playback.Search Type"));
-    m_ui.m_btnSearch->setText(Tr("Playback.Query"));
-    m_ui.m_btnSearchResult->setText(Tr("Playback.ShowSearchResult"));
-}
-
-void CDevRecordSearchWidget::Message(const QString &key)
-{
-    TipsDlg box(this);
-    box.ExecWithStyle(CInitLanguage::Instance()->ConvertString(key),
-                      CInitLanguage::Instance()->ConvertString(QStringLiteral("Prompt")), true, TIPS_WARNING);
-}
-
-QString CDevRecordSearchWidget::ChannelText(int index, const RQ_CHANNELNAME_CFG *names) const
-{
-    if (names && index < kDevSearchNamedChannels) {
-        const char *name = names->entries[index].name;
-        return QString::fromUtf8(name, static_cast<int>(strnlen(name, sizeof names->entries[index].name)));
-    }
-    return Tr("Playback.Channel") + QString::number(index + 1);
-}
-
 // ---- The tree -----------------------------------------------------------------
-
-QTreeWidgetItem *CDevRecordSearchWidget::FindOrgNodeByID(QTreeWidgetItem *from, long groupId) const
-{
-    if (!from || DevSearchKind(from) != 0)
-        return nullptr;
-    if (DevSearchId(from) == groupId)
-        return from;
-    for (int i = 0; i < from->childCount(); ++i)
-        if (QTreeWidgetItem *found = FindOrgNodeByID(from->child(i), groupId))
-            return found;
-    return nullptr;
-}
-
-QTreeWidgetItem *CDevRecordSearchWidget::FindDeviceNodeByID(long devId, long groupId) const
-{
-    QTreeWidgetItem *group = FindOrgNodeByID(m_root, groupId);
-    if (!group)
-        return nullptr;
-    for (int i = 0; i < group->childCount(); ++i) {
-        QTreeWidgetItem *child = group->child(i);
-        if (DevSearchKind(child) == 1 && DevSearchId(child) == devId)
-            return child;
-    }
-    return nullptr;
-}
-
-int CDevRecordSearchWidget::FindDevice(long devId, long groupId) const
-{
-    return FindDeviceNodeByID(devId, groupId) ? 0 : -1;
-}
-
-int CDevRecordSearchWidget::CreateParentItem(ORGINFO &org, QTreeWidgetItem *&groupItem)
-{
-    if (QTreeWidgetItem *found = FindOrgNodeByID(m_root, static_cast<long>(org.id))) {
-        groupItem = found;
-        org.treeItem = found;
-        return 0;
-    }
-    auto makeItem = [&org]() {
-        auto *item = new QTreeWidgetItem(0);
-        const std::string name(org.name, strnlen(org.name, sizeof org.name));
-        item->setText(0, tr(name.c_str()));
-        item->setData(0, kRoleKind, 0);
-        item->setData(0, kRoleId, static_cast<qlonglong>(org.id));
-        item->setIcon(0, CGlobalAppData::Instance()->GetDevTreeImage(0, 0));
-        return item;
-    };
-    if (org.parentId == org.id) {
-        if (m_root)
-            return -1; // a second top group: not shown
-        m_root = makeItem();
-        m_ui.m_deviceTree->addTopLevelItem(m_root);
-        m_root->setExpanded(true);
-        groupItem = m_root;
-        org.treeItem = m_root;
-        return 0;
-    }
-    ORGINFO parent;
-    if (CDataCenter::Instance()->GetOrgInfo(static_cast<uint64_t>(org.parentId), parent) != 0)
-        return -1;
-    QTreeWidgetItem *parentItem = nullptr;
-    if (CreateParentItem(parent, parentItem) != 0 || !parentItem)
-        return -1;
-    groupItem = makeItem();
-    parentItem->addChild(groupItem);
-    groupItem->setExpanded(true);
-    org.treeItem = groupItem;
-    return 0;
-}
-
-void CDevRecordSearchWidget::InsertDevice(long devId)
-{
-    CDataCenter *store = CDataCenter::Instance();
-    const CDeviceRef device(store->GetDevcInfo(devId));
-    if (!device)
-        return;
-    if (FindDevice(devId, static_cast<long>(device->groupId)) == 0)
-        return;
-    ORGINFO org;
-    if (store->GetOrgInfo(static_cast<uint64_t>(device->groupId), org) != 0)
-        return;
-    QTreeWidgetItem *groupItem = nullptr;
-    if (CreateParentItem(org, groupItem) != 0 || !groupItem)
-        return;
-    CreateDeviceItem(groupItem, device.get());
-}
-
-void CDevRecordSearchWidget::CreateDeviceItem(QTreeWidgetItem *groupItem, const _DEVICE_INFO *device)
-{
-    auto *item = new QTreeWidgetItem(0);
-    item->setText(0, FixedText::TextOr(device->name, device->address));
-    item->setData(0, kRoleKind, 1);
-    item->setData(0, kRoleId, static_cast<qlonglong>(device->id));
-    item->setIcon(0, CGlobalAppData::Instance()->GetDevTreeImage(1, 0));
-    groupItem->addChild(item);
-    slot_refreshChannel(item);
-    item->setExpanded(true);
-}
 
 void CDevRecordSearchWidget::slot_refreshChannel(QTreeWidgetItem *deviceItem)
 {
     if (!deviceItem || deviceItem->childCount() > 0)
         return;
-    const long devId = DevSearchId(deviceItem);
+    const long devId = ItemId(deviceItem);
     CDataCenter *store = CDataCenter::Instance();
     const CDeviceRef device(store->GetDevcInfo(devId));
     if (!device)
@@ -343,23 +94,12 @@ void CDevRecordSearchWidget::slot_refreshChannel(QTreeWidgetItem *deviceItem)
     }
 }
 
-void CDevRecordSearchWidget::GetTheRootDeleteParent(QTreeWidgetItem *item, QTreeWidgetItem *&toDelete) const
-{
-    toDelete = item;
-    QTreeWidgetItem *parent = item->parent();
-    while (parent && parent != m_root && DevSearchKind(parent) == 0 && parent->childCount() == 1) {
-        toDelete = parent;
-        parent = parent->parent();
-    }
-}
-
-void CDevRecordSearchWidget::DeleteDevTreeItem(QTreeWidgetItem *item, bool top)
+void CDevRecordSearchWidget::DeleteDevTreeItem(QTreeWidgetItem *item)
 {
     while (item->childCount() > 0)
-        DeleteDevTreeItem(item->child(0), false);
-    if (DevSearchKind(item) == 1)
-        DelDevInfo(DevSearchId(item));
-    Q_UNUSED(top);
+        DeleteDevTreeItem(item->child(0));
+    if (ItemKind(item) == 1)
+        DelDevInfo(ItemId(item));
     delete item; // takes its item widgets with it
 }
 
@@ -386,20 +126,13 @@ void CDevRecordSearchWidget::DelDevInfo(long devId)
 
 void CDevRecordSearchWidget::DelDevice(long devId, long groupId)
 {
-    long group = groupId;
-    {
-        const CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(devId));
-        if (device)
-            group = static_cast<long>(device->groupId);
-    }
-    QTreeWidgetItem *item = FindDeviceNodeByID(devId, group);
+    QTreeWidgetItem *item = LeavingDeviceItem(devId, groupId);
     if (!item)
         return;
-    QTreeWidgetItem *toDelete = nullptr;
-    GetTheRootDeleteParent(item, toDelete);
-    if (!toDelete || toDelete == m_root)
+    QTreeWidgetItem *removed = RemovedWith(item);
+    if (removed == m_root)
         return;
-    DeleteDevTreeItem(toDelete, true);
+    DeleteDevTreeItem(removed);
 }
 
 // ---- Ticking --------------------------------------------------------------------
@@ -518,18 +251,6 @@ void CDevRecordSearchWidget::slot_btnRecordOrPic(int id)
 
 // ---- Searching ------------------------------------------------------------------
 
-bool CDevRecordSearchWidget::ReadSearchTimes()
-{
-    const QDate day = m_ui.m_calendar->selectedDate();
-    m_begin = QDateTime(day, m_ui.m_timeBeg->time());
-    m_end = QDateTime(day, m_ui.m_timeEnd->time());
-    if (m_begin.toSecsSinceEpoch() >= m_end.toSecsSinceEpoch()) {
-        Message(QStringLiteral("Tip.The set time is error!"));
-        return false;
-    }
-    return true;
-}
-
 void CDevRecordSearchWidget::FillQuery(RQ_QUERY_RECORD &query, const itemNode &node, const _DEVICE_INFO *device,
                                        bool multi) const
 {
@@ -553,7 +274,7 @@ bool CDevRecordSearchWidget::GetSingleSearchInfo()
     QMutexLocker lock(&m_selectionLock);
     if (m_selection.isEmpty()) {
         lock.unlock();
-        Message(QStringLiteral("Tip.Please select one channel to search!"));
+        Message(QT_TR_NOOP("Tip.Please select one channel to search!"));
         return false;
     }
     FillQuery(m_singleQuery, *m_selection.front(), nullptr, false);
@@ -568,7 +289,7 @@ bool CDevRecordSearchWidget::GetMultiSearchInfo()
     QMutexLocker lock(&m_selectionLock);
     if (m_selection.isEmpty()) {
         lock.unlock();
-        Message(QStringLiteral("Tip.Please select channel to search!"));
+        Message(QT_TR_NOOP("Tip.Please select channel to search!"));
         return false;
     }
     m_queries.clear();
@@ -689,7 +410,7 @@ void CDevRecordSearchWidget::slot_chanelListChange(QTreeWidgetItem *item)
 void CDevRecordSearchWidget::slot_ShowLastQueryResult()
 {
     QTreeWidgetItem *item = m_ui.m_deviceTree->currentItem();
-    if (DevSearchKind(item) != 2)
+    if (ItemKind(item) != 2)
         return;
     const long devId = static_cast<long>(item->data(0, kRoleDevice).toLongLong());
     {
@@ -714,7 +435,7 @@ int CDevRecordSearchWidget::GetTimePlayinfo(Time_Play_Info *infos, int hour, int
     const int64_t from = QDateTime(day, QTime(hour, minute, second)).toSecsSinceEpoch();
     const int64_t until = QDateTime(day, m_ui.m_timeEnd->time()).toSecsSinceEpoch();
     if (!QTime(hour, minute, second).isValid() || from >= until) {
-        Message(QStringLiteral("Tip.The set time is error!"));
+        Message(QT_TR_NOOP("Tip.The set time is error!"));
         return 0;
     }
     std::vector<std::pair<long, int>> ticked;
@@ -725,7 +446,7 @@ int CDevRecordSearchWidget::GetTimePlayinfo(Time_Play_Info *infos, int hour, int
             ticked.emplace_back(m_selection[i]->devId, m_selection[i]->channel);
     }
     if (ticked.empty()) {
-        Message(QStringLiteral("Tip.Please select channel to play!"));
+        Message(QT_TR_NOOP("Tip.Please select channel to play!"));
         return 0;
     }
     int filled = 0;
@@ -742,6 +463,6 @@ int CDevRecordSearchWidget::GetTimePlayinfo(Time_Play_Info *infos, int hour, int
     }
     multi = filled > 1;
     if (filled == 0)
-        Message(QStringLiteral("Tip.Please make sure you have searched the record!"));
+        Message(QT_TR_NOOP("Tip.Please make sure you have searched the record!"));
     return filled;
 }

@@ -493,7 +493,7 @@ void CPlayBackDlg::InsertDeviceToDevWidget(long devId)
 
 void CPlayBackDlg::InsertDeviceToLocWidget(long devId)
 {
-    m_localSearch->InsetDevice(devId);
+    m_localSearch->InsertDevice(devId);
 }
 
 void CPlayBackDlg::DelDeviceFromDevWidget(long devId, long groupId)

@@ -430,8 +430,8 @@ TEST_F(LocalRecordSearch, TheTreeHoldsEveryDeviceAndFollowsTheStore)
     // A device added in a new group under "east" brings the group with it, once.
     StoreGroup(3, kEastGroup, "north");
     StoreDevice(33, 3, "dome", "10.0.0.9", 1);
-    m_panel->InsetDevice(33);
-    m_panel->InsetDevice(33);
+    m_panel->InsertDevice(33);
+    m_panel->InsertDevice(33);
     QTreeWidgetItem *dome = m_panel->DeviceItem(33);
     ASSERT_NE(dome, nullptr);
     EXPECT_EQ(dome->parent()->text(0), QStringLiteral("north"));
