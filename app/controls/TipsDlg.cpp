@@ -59,6 +59,17 @@ int TipsDlg::ExecWithStyle(const QString &message, const QString &title, bool ok
     return CSeams::MessageBox().Exec(*this);
 }
 
+int TipsDlg::Warn(QWidget *parent, const QString &text)
+{
+    return Warn(parent, text, Tr(QT_TR_NOOP("System.Prompt")));
+}
+
+int TipsDlg::Warn(QWidget *parent, const QString &text, const QString &title)
+{
+    TipsDlg box(parent);
+    return box.ExecWithStyle(text, title, true, TIPS_WARNING);
+}
+
 void TipsDlg::onOkClicked()
 {
     accept();

@@ -35,6 +35,12 @@ public:
     // Button texts from the current language.
     void translation();
 
+    // The usual warning: text (translated) with OK only, modal over parent
+    // (null for none), titled "System.Prompt" or title (an empty one keeps
+    // the dialog's). Returns what ExecWithStyle returns.
+    static int Warn(QWidget *parent, const QString &text);
+    static int Warn(QWidget *parent, const QString &text, const QString &title);
+
 public slots:
     void onOkClicked();
     void onCancelClicked();

@@ -699,9 +699,7 @@ void CDeviceAddPage::slot_Onedit()
     const int row = m_tableWidget->currentRow();
     QTableWidgetItem *item = row >= 0 ? m_tableWidget->item(row, COL_NAME) : nullptr;
     if (!item) {
-        TipsDlg box(this);
-        box.ExecWithStyle(Tr(QT_TR_NOOP("Tip.Please select a device!")), Tr(QT_TR_NOOP("System.Prompt")), true,
-                          TIPS_WARNING);
+        TipsDlg::Warn(this, Tr(QT_TR_NOOP("Tip.Please select a device!")));
         return;
     }
     CDeviceRef stored(CDataCenter::Instance()->GetDevcInfo(item->data(kAddPageIdRole).toLongLong()));
@@ -909,8 +907,7 @@ bool CDeviceAddPage::EditDeviceNet(const _DEVICE_INFO &device, RQ_NET_CONFIGURE 
 
 void CDeviceAddPage::ShowNetNotice(const QString &key)
 {
-    TipsDlg box(this);
-    box.ExecWithStyle(Tr(key.toUtf8().constData()), Tr(QT_TR_NOOP("System.Prompt")), true, TIPS_WARNING);
+    TipsDlg::Warn(this, Tr(key.toUtf8().constData()));
 }
 
 void CDeviceAddPage::ShowNetTip(const QString &key)

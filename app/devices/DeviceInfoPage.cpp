@@ -377,8 +377,7 @@ void DeviceInfoPage::updateDevStatus()
 
 void DeviceInfoPage::Refuse(const char *key)
 {
-    TipsDlg box(this);
-    box.ExecWithStyle(Tr(key), Tr(QT_TR_NOOP("Dev.Dev manage")), true, TIPS_WARNING);
+    TipsDlg::Warn(this, Tr(key), Tr(QT_TR_NOOP("Dev.Dev manage")));
 }
 
 void DeviceInfoPage::onOkClicked()

@@ -145,8 +145,7 @@ IDeviceGroupHost *CGroupManagerWidget::Host() const
 
 void CGroupManagerWidget::ShowTip(const char *textKey, const char *titleKey) const
 {
-    TipsDlg box;
-    box.ExecWithStyle(Tr(textKey), Tr(titleKey), true, TIPS_WARNING);
+    TipsDlg::Warn(nullptr, Tr(textKey), Tr(titleKey));
 }
 
 void CGroupManagerWidget::slot_TreeItemChanged(QTreeWidgetItem *item, int)

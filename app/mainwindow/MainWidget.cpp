@@ -648,12 +648,10 @@ bool CMainWidget::eventFilter(QObject *watched, QEvent *event)
 
 void CMainWidget::Warn(const QString &text)
 {
-    TipsDlg box;
-    box.ExecWithStyle(text, Tr(QT_TR_NOOP("System.Prompt")), true, TIPS_WARNING);
+    TipsDlg::Warn(nullptr, text);
 }
 
 void CMainWidget::ShowWarning(const QString &text, const QString &title)
 {
-    TipsDlg box;
-    box.ExecWithStyle(text, title, true, TIPS_WARNING);
+    TipsDlg::Warn(nullptr, text, title);
 }

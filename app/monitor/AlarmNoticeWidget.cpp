@@ -607,8 +607,7 @@ int CAlarmNoticeWidget::SysInfoListCount()
 
 void CAlarmNoticeWidget::ShowTip(const char *key)
 {
-    TipsDlg box(this);
-    box.ExecWithStyle(Tr(key), Tr(QT_TR_NOOP("System.Prompt")), true, TIPS_WARNING);
+    TipsDlg::Warn(this, Tr(key));
 }
 
 void CAlarmNoticeWidget::ReadAllUser()

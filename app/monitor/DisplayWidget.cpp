@@ -292,8 +292,7 @@ void CDisplayWidget::ShowRecordResult(int result)
         text = Tr(QT_TR_NOOP("Tip.The directory is not exist!"));
     else
         return;
-    TipsDlg box;
-    box.ExecWithStyle(text, Tr(QT_TR_NOOP("System.Prompt")), true, TIPS_WARNING);
+    TipsDlg::Warn(nullptr, text);
 }
 
 void CDisplayWidget::slot_OnWndBtnClicked(int pane, Btn_type_EX type)

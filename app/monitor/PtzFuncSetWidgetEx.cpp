@@ -241,9 +241,7 @@ void CPtzFuncSetWidgetEx::slot_OnBtnAddTracepoint()
 void CPtzFuncSetWidgetEx::slot_OnBtnDelTracepoint()
 {
     if (m_family == PluginFamily::DeletesLastCruisePointOnly && m_tableTrace->rowCount() != m_currentPosition + 1) {
-        TipsDlg box;
-        box.ExecWithStyle(Tr(QT_TR_NOOP("Tip.Error,You can only delete the last point!")), Tr(QT_TR_NOOP("Prompt")), true,
-                          TIPS_WARNING);
+        TipsDlg::Warn(nullptr, Tr(QT_TR_NOOP("Tip.Error,You can only delete the last point!")), Tr(QT_TR_NOOP("Prompt")));
         return;
     }
     if (!ptz::PaneIsLive(m_pane))

@@ -48,9 +48,7 @@ bool CLocalFileOpener::ChooseFile(QWidget *parent, int pane, QWidget *drawing, u
         return false;
     Series_Play_Info series;
     if (!MakeSeries(path, pane, drawing, windowHandle, series)) {
-        TipsDlg box(parent);
-        box.ExecWithStyle(language->ConvertString(QStringLiteral("Tip.The record path is too long!")),
-                          language->ConvertString(QStringLiteral("System.Prompt")), true, TIPS_WARNING);
+        TipsDlg::Warn(parent, Tr(QT_TR_NOOP("Tip.The record path is too long!")));
         return false;
     }
     emit sig_startfilePlayback(series);

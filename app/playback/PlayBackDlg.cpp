@@ -991,8 +991,7 @@ void CPlayBackDlg::SetWndSliderPose(int pane, unsigned long value, bool byTime)
 
 void CPlayBackDlg::slot_Messagebox(QString title, QString text)
 {
-    TipsDlg box(this);
-    box.ExecWithStyle(text, title, true, TIPS_WARNING);
+    TipsDlg::Warn(this, text, title);
 }
 
 void CPlayBackDlg::slot_ResetWndBtnStatus(int pane)

@@ -54,8 +54,7 @@ void CRecordSearchPanel::translations()
 
 void CRecordSearchPanel::Message(const char *key)
 {
-    TipsDlg box(this);
-    box.ExecWithStyle(Tr(key), Tr(m_titleKey), true, TIPS_WARNING);
+    TipsDlg::Warn(this, Tr(key), Tr(m_titleKey));
 }
 
 bool CRecordSearchPanel::ReadSearchTimes()

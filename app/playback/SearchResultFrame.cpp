@@ -347,9 +347,7 @@ bool CSearchResultFrame::IsPictureOrRecord(int row)
 
 void CSearchResultFrame::ShowSelectPrompt()
 {
-    TipsDlg box(this);
-    box.ExecWithStyle(Tr(QT_TR_NOOP("Tip.Please select one record!")), Tr(QT_TR_NOOP("System.Prompt")), true,
-                      TIPS_WARNING);
+    TipsDlg::Warn(this, Tr(QT_TR_NOOP("Tip.Please select one record!")));
 }
 
 namespace {
@@ -424,9 +422,7 @@ void CSearchResultFrame::slot_btnDown(int row)
         ShowSelectPrompt();
         return;
     }
-    TipsDlg box(this);
-    box.ExecWithStyle(Tr(QT_TR_NOOP("Tip.Insert to the download list!")), Tr(QT_TR_NOOP("System.Prompt")), true,
-                      TIPS_WARNING);
+    TipsDlg::Warn(this, Tr(QT_TR_NOOP("Tip.Insert to the download list!")));
 }
 
 void CSearchResultFrame::slot_DownAll()

@@ -69,8 +69,7 @@ void ChangePW::translation()
 
 void ChangePW::Warn(const char *key)
 {
-    TipsDlg box;
-    box.ExecWithStyle(Tr(key), Tr(QT_TR_NOOP("System.Prompt")), true, TIPS_WARNING);
+    TipsDlg::Warn(nullptr, Tr(key));
 }
 
 void ChangePW::onOkClicked()

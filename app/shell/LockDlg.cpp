@@ -69,8 +69,7 @@ void LockDlg::onOkClicked()
         accept();
         return;
     }
-    TipsDlg box;
-    box.ExecWithStyle(Tr(QT_TR_NOOP("Tip.The password error!")), Tr(QT_TR_NOOP("System.Prompt")), true, TIPS_WARNING);
+    TipsDlg::Warn(nullptr, Tr(QT_TR_NOOP("Tip.The password error!")));
 }
 
 void LockDlg::onCancelClicked()

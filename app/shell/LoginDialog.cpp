@@ -229,8 +229,7 @@ void LoginDialog::Warn(const char *key)
 
 void LoginDialog::WarnText(const QString &text)
 {
-    TipsDlg box;
-    box.ExecWithStyle(text, Tr(QT_TR_NOOP("System.Prompt")), true, TIPS_WARNING);
+    TipsDlg::Warn(nullptr, text);
 }
 
 void LoginDialog::WarnDamagedFiles(std::uint64_t since)

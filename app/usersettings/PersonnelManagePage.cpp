@@ -221,8 +221,7 @@ bool CPersonnelManagePage::MayManage() const
 
 void CPersonnelManagePage::ShowTip(const QString &text)
 {
-    TipsDlg box(this);
-    box.ExecWithStyle(text, Tr(QT_TR_NOOP("System.Prompt")), true, TIPS_WARNING);
+    TipsDlg::Warn(this, text);
 }
 
 void CPersonnelManagePage::ReadAllUserInfo()

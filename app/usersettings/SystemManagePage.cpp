@@ -457,9 +457,7 @@ void CSystemManagePage::on_m_btnOK_clicked()
     applySettings();
     CDataCenter *store = CDataCenter::Instance();
     if (store->ApplySettings(m_pending, store->IsManagerUser()) == 0) {
-        TipsDlg box;
-        box.ExecWithStyle(Tr(QT_TR_NOOP("Tip.The settings could not be saved!")), Tr(QT_TR_NOOP("System.Prompt")),
-                          true, TIPS_WARNING);
+        TipsDlg::Warn(nullptr, Tr(QT_TR_NOOP("Tip.The settings could not be saved!")));
         return;
     }
 

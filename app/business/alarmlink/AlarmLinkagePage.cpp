@@ -556,8 +556,7 @@ void CAlarmLinkagePage::InsertXMLPolicyToTableWidget(const QString &deviceText, 
 
 void CAlarmLinkagePage::Tip(const char *key)
 {
-    TipsDlg box(this);
-    box.ExecWithStyle(Tr(key), Tr(QT_TR_NOOP("System.Prompt")), true, TIPS_WARNING);
+    TipsDlg::Warn(this, Tr(key));
 }
 
 void CAlarmLinkagePage::slot_ClickDeviceTree(const QModelIndex &index)

@@ -28,8 +28,7 @@ CAlarmSourceList::~CAlarmSourceList()
 
 void CAlarmSourceList::Tip(const char *key)
 {
-    TipsDlg box(this);
-    box.ExecWithStyle(Tr(key), Tr(QT_TR_NOOP("System.Prompt")), true, TIPS_WARNING);
+    TipsDlg::Warn(this, Tr(key));
 }
 
 QString CAlarmSourceList::RowText(const XMLAlarmSource &source) const

@@ -206,8 +206,7 @@ void CEMapEditPage::on_newMapSource_clicked()
 {
     // Said before the picture is chosen and copied: no id is left for it.
     if (!m_pDoc->HasMapIdLeft()) {
-        TipsDlg box(this);
-        box.ExecWithStyle(Tr("Tip.No more maps can be added!"), Tr("System.Prompt"), true, TIPS_WARNING);
+        TipsDlg::Warn(this, Tr("Tip.No more maps can be added!"));
         return;
     }
     CEditMapSources dialog;
@@ -227,9 +226,7 @@ bool CEMapEditPage::save()
     QString error;
     if (m_pDoc->Save(&error))
         return true;
-    TipsDlg box(this);
-    box.ExecWithStyle(Tr("Tip.The map could not be saved!") + QStringLiteral("\n") + error, Tr("System.Prompt"), true,
-                      TIPS_WARNING);
+    TipsDlg::Warn(this, Tr("Tip.The map could not be saved!") + QStringLiteral("\n") + error);
     return false;
 }
 

@@ -57,8 +57,7 @@ void CEditMapSources::on_cancel_clicked()
 
 void CEditMapSources::tell(const char *key)
 {
-    TipsDlg box;
-    box.ExecWithStyle(Tr(key), Tr("System.Prompt"), true, TIPS_WARNING);
+    TipsDlg::Warn(nullptr, Tr(key));
 }
 
 QString CEditMapSources::CopyTarget(const QString &source, const QString &mapsFolder)

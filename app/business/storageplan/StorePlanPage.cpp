@@ -218,9 +218,7 @@ void CStorePlanPage::on_addCamera_clicked()
         return;
     const int64_t channel = m_node.kind == 2 ? m_node.channel : 0;
     if (bExitChannel(static_cast<int>(m_node.deviceId), static_cast<int>(channel))) {
-        TipsDlg box(this);
-        box.ExecWithStyle(Tr(QT_TR_NOOP("Tip.This channel has been added!")), Tr(QT_TR_NOOP("Prompt")), true,
-                          TIPS_WARNING);
+        TipsDlg::Warn(this, Tr(QT_TR_NOOP("Tip.This channel has been added!")), Tr(QT_TR_NOOP("Prompt")));
         return;
     }
     AddCameraItem(m_node.deviceId, channel, kStorePlanCamera);

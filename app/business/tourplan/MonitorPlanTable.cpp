@@ -85,9 +85,7 @@ QList<QStringList> CMonitorPlanTable::rowTexts() const
 
 void CMonitorPlanTable::RefuseWhileLocked()
 {
-    TipsDlg box(this);
-    box.ExecWithStyle(Tr(QT_TR_NOOP("Tip.Please first stop the task!")), Tr(QT_TR_NOOP("System.Prompt")), true,
-                      TIPS_WARNING);
+    TipsDlg::Warn(this, Tr(QT_TR_NOOP("Tip.Please first stop the task!")));
 }
 
 bool CMonitorPlanTable::remove(int key, bool &removed)

@@ -347,8 +347,7 @@ void CMonitorPlanWidget::RefreshAllPlanTable()
 
 void CMonitorPlanWidget::Prompt(const char *key)
 {
-    TipsDlg box(this);
-    box.ExecWithStyle(Tr(key), Tr(QT_TR_NOOP("System.Prompt")), true, TIPS_WARNING);
+    TipsDlg::Warn(this, Tr(key));
 }
 
 void CMonitorPlanWidget::LogOperation(const QString &line)

@@ -49,9 +49,7 @@ void CMonitorTaskList::removeItem(CMyListItem *row)
     if (task && task->m_id != -1) {
         Sys_Runtime_Info &runtime = CGlobalAppData::Instance()->Runtime();
         if (runtime.tourRunning.load() == 1 && runtime.TourTaskName() == QByteArray::fromStdString(task->name())) {
-            TipsDlg box(this);
-            box.ExecWithStyle(Tr(QT_TR_NOOP("Tip.Please first stop the task!")), Tr(QT_TR_NOOP("System.Prompt")),
-                              true, TIPS_WARNING);
+            TipsDlg::Warn(this, Tr(QT_TR_NOOP("Tip.Please first stop the task!")));
             return;
         }
         XMLMonitorScheme &scheme = CDataCenter::Instance()->m_monitorScheme;
@@ -111,8 +109,6 @@ int CMonitorTaskList::saveTasks()
 void CMonitorTaskList::onSaveTasks()
 {
     if (saveTasks() != 0) {
-        TipsDlg box(this);
-        box.ExecWithStyle(Tr(QT_TR_NOOP("Tip.Save monitor plan failed!")), Tr(QT_TR_NOOP("System.Prompt")), true,
-                          TIPS_WARNING);
+        TipsDlg::Warn(this, Tr(QT_TR_NOOP("Tip.Save monitor plan failed!")));
     }
 }

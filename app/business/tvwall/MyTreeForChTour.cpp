@@ -23,9 +23,7 @@ bool CMyTreeForChTour::takeDrop(const QMimeData *data, const QObject *source)
     if (nodes.empty())
         return false;
     if (!m_dropEnabled) {
-        TipsDlg box(this);
-        box.ExecWithStyle(Tr(QT_TR_NOOP("Tip.Please select a channel!")), Tr(QT_TR_NOOP("Prompt")), true,
-                          TIPS_WARNING);
+        TipsDlg::Warn(this, Tr(QT_TR_NOOP("Tip.Please select a channel!")), Tr(QT_TR_NOOP("Prompt")));
         return false;
     }
     for (const CDeviceNodeDrag::Node &node : nodes)

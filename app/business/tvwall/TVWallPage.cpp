@@ -147,8 +147,7 @@ void CTVWallPage::Translation()
 
 void CTVWallPage::ShowTipText(const QString &text, const QString &title)
 {
-    TipsDlg box(this);
-    box.ExecWithStyle(text, title, true, TIPS_WARNING);
+    TipsDlg::Warn(this, text, title);
 }
 
 void CTVWallPage::ShowTip(const char *key, const char *titleKey) { ShowTipText(Tr(key), Tr(titleKey)); }
