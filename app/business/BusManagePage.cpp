@@ -46,7 +46,7 @@ void CBusManagePage::BuildForm()
     m_options->setAttribute(Qt::WA_StyledBackground);
     m_options->setStyleSheet(QStringLiteral("QWidget#Options{border-right:1px solid gray;%1}")
                                  .arg(app->GetUIStyleSheet(QStringLiteral("/MultiView/MAIN_BKGround"),
-                                                           QStringLiteral("OEMStyle.conf"))));
+                                                           CAppSkin::kOemStyleFile)));
     m_optionLayout = new QVBoxLayout(m_options);
     m_optionLayout->setObjectName(QStringLiteral("optionLayout"));
     m_optionLayout->setContentsMargins(0, 0, 1, 0);

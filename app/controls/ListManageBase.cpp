@@ -21,14 +21,14 @@ CListManageBase::CListManageBase(QWidget *parent)
     setObjectName(QStringLiteral("listmanage"));
     setStyleSheet(QStringLiteral("QWidget#listmanage{border:-5px solid #cccccc;%1}")
                       .arg(data->GetUIStyleSheet(QStringLiteral("/MultiView/MAIN_BKGround"),
-                                                 QStringLiteral("OEMStyle.conf"))));
+                                                 CAppSkin::kOemStyleFile)));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
 
     m_addButton->setFocusPolicy(Qt::NoFocus);
     int width = 0;
     int height = 0;
     m_addButton->setStyleSheet(data->GetBtnPicStyleSheet(QStringLiteral("Bus_addTourItem"), width, height, false,
-                                                         false, QStringLiteral("PicSetting.Conf")));
+                                                         false, CAppSkin::kPictureFile));
     if (width > 0 && height > 0)
         m_addButton->setFixedSize(width, height);
     m_addButtonWidth = width;

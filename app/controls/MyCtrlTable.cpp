@@ -20,7 +20,7 @@ CMyCtrlTable::CMyCtrlTable(QWidget *parent)
     else
         setStyleSheet(QStringLiteral("QFrame#table{border:1px solid #B0B0B0; border-radius:4px;%1}")
                           .arg(data->GetUIStyleSheet(QStringLiteral("/MultiView/SUB_BKGround"),
-                                                     QStringLiteral("OEMStyle.conf"))));
+                                                     CAppSkin::kOemStyleFile)));
     setMinimumHeight(200);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
 
@@ -29,7 +29,7 @@ CMyCtrlTable::CMyCtrlTable(QWidget *parent)
     m_header->setMaximumHeight(20);
     m_header->setHandleWidth(1);
     m_header->setStyleSheet(
-        data->GetUIStyleSheet(QStringLiteral("/MultiView/ListHead_Split"), QStringLiteral("OEMStyle.conf")));
+        data->GetUIStyleSheet(QStringLiteral("/MultiView/ListHead_Split"), CAppSkin::kOemStyleFile));
     connect(m_header, qOverload<int, int>(&QSplitter::splitterMoved), this,
             qOverload<int, int>(&CMyCtrlTable::moveSplitter));
     connect(m_header, qOverload<QList<int> &>(&CSplitter::splitterMoved), this,

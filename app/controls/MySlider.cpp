@@ -13,7 +13,7 @@ void StyleButton(QToolButton *button, const QString &group)
     int width = 0;
     int height = 0;
     button->setStyleSheet(CGlobalAppData::Instance()->GetBtnPicStyleSheet(group, width, height, false, false,
-                                                                          QStringLiteral("PicSetting.Conf")));
+                                                                          CAppSkin::kPictureFile));
     if (width > 0 && height > 0)
         button->setFixedSize(width, height);
 }

@@ -17,7 +17,7 @@ namespace {
 QString TableItemFace()
 {
     return CGlobalAppData::Instance()->GetUIStyleSheet(QStringLiteral("/MultiView/table_row"),
-                                                       QStringLiteral("OEMStyle.conf"));
+                                                       CAppSkin::kOemStyleFile);
 }
 
 } // namespace

@@ -29,7 +29,7 @@ CPTZButtons::CPTZButtons(QWidget *parent)
     QString checked;
     QString disable;
     data->GetPicturePath(QStringLiteral("PTZ_DIRECTION"), normal, hover, checked, disable,
-                         QStringLiteral("PicSetting.Conf"));
+                         CAppSkin::kPictureFile);
     setStyleSheet(QStringLiteral("QToolButton{background-image:url(%1);} QToolButton:hover{background-image:url(%2);}"
                                  "\t\tQToolButton:pressed,QToolButton:checked{background-image:url(%3);}")
                       .arg(normal, hover, checked));

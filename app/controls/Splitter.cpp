@@ -6,7 +6,7 @@ CSplitter::CSplitter(QWidget *parent)
     : QSplitter(parent)
 {
     setStyleSheet(CGlobalAppData::Instance()->GetUIStyleSheet(QStringLiteral("/MultiView/ListHead_Split"),
-                                                              QStringLiteral("OEMStyle.conf")));
+                                                              CAppSkin::kOemStyleFile));
 }
 
 void CSplitter::resizeEvent(QResizeEvent *event)

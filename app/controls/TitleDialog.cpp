@@ -21,7 +21,7 @@ CTitleDialog::CTitleDialog(QWidget *parent)
     const CGlobalAppData *skin = CGlobalAppData::Instance();
     const QString border = skin->Skin().borderColorText;
     const QString popBackground =
-        skin->GetUIStyleSheet(QStringLiteral("/MultiView/POP_BKGround"), QStringLiteral("OEMStyle.conf"));
+        skin->GetUIStyleSheet(QStringLiteral("/MultiView/POP_BKGround"), CAppSkin::kOemStyleFile);
 
     setObjectName(QStringLiteral("CTitleDialog"));
     setStyleSheet(QStringLiteral("QDialog#CTitleDialog{border: 1px solid %1;border-radius:1px;%2}")
@@ -55,7 +55,7 @@ CTitleDialog::CTitleDialog(QWidget *parent)
                        "QToolButton{border:0px;border-radius:3px;}"
                        "QToolButton:hover{border:1px solid #cccccc;}")
             .arg(skin->GetUIStyleSheet(QStringLiteral("/MultiView/TITLE_POPBKGround"),
-                                       QStringLiteral("OEMStyle.conf"))));
+                                       CAppSkin::kOemStyleFile)));
 
     m_closeBtn.setFixedSize(21, 21);
     m_closeBtn.setIcon(QIcon(skin->GetIconPath(QStringLiteral("close_gray"), QStringLiteral("MainWnd"))));

@@ -16,7 +16,7 @@ CToolBoxItem::CToolBoxItem(const QString &title, QWidget *page, int pictureType)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     QString sheet = CGlobalAppData::Instance()->GetItemBtnStyleSheet(
         QStringLiteral("ItemTitle_type%1").arg(pictureType), m_textIndent, m_normalColor, m_checkedColor,
-        QStringLiteral("PicSetting.Conf"));
+        CAppSkin::kPictureFile);
     // The bar spans the tool box: its picture is stretched to it, where a
     // background picture would repeat and show a cut second copy.
     sheet.replace(QLatin1String("background-image"), QLatin1String("border-image"));

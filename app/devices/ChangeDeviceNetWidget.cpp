@@ -1,6 +1,7 @@
 #include "ChangeDeviceNetWidget.h"
 
 #include "DataCenter.h"
+#include "DeviceFieldLimits.h"
 #include "DeviceGroupList.h"
 #include "FixedText.h"
 #include "GlobalAppData.h"
@@ -57,7 +58,7 @@ CChangeDeviceNetWidget::CChangeDeviceNetWidget(QWidget *parent) : CTitleDialog(p
     for (CPictureButton *button : {m_btnOk, m_btnCancel}) {
         button->setMinimumSize(76, 20);
         app->SetBtnPicState(button, QStringLiteral("UIInside_Operate_Chk"),
-                            QStringLiteral("PicSetting.Conf"));
+                            CAppSkin::kPictureFile);
     }
     connect(m_btnOk, &QAbstractButton::clicked, this, &CChangeDeviceNetWidget::slot_onbtnOk);
     connect(m_btnCancel, &QAbstractButton::clicked, this, &CChangeDeviceNetWidget::slot_onbtnCancel);

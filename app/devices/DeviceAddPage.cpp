@@ -163,18 +163,18 @@ CDeviceAddPage::CDeviceAddPage(QWidget *parent) : QWidget(parent)
 
     CGlobalAppData *app = CGlobalAppData::Instance();
     const QString border = app->Skin().borderColorText;
-    const QString sub = app->GetUIStyleSheet(QStringLiteral("/MultiView/SUB_BKGround"), QStringLiteral("OEMStyle.conf"));
+    const QString sub = app->GetUIStyleSheet(QStringLiteral("/MultiView/SUB_BKGround"), CAppSkin::kOemStyleFile);
     m_btnWidget->setStyleSheet(
         QStringLiteral("QWidget#m_btnWidget{border:1px solid %1;border-radius:3px;%2}").arg(border, sub));
     widget_2->setStyleSheet(
         QStringLiteral("QWidget#widget_2{border:1px solid %1;border-radius:3px;%2}").arg(border, sub));
     const QString title =
-        app->GetUIStyleSheet(QStringLiteral("/MultiView/TITLE_POPBKGround"), QStringLiteral("OEMStyle.conf"));
+        app->GetUIStyleSheet(QStringLiteral("/MultiView/TITLE_POPBKGround"), CAppSkin::kOemStyleFile);
     labelup->setStyleSheet(title);
     labdown->setStyleSheet(title);
     for (CPictureButton *button :
          {m_btnAdd, m_btnEdit, m_btnDel, m_btnsearch, m_btnadd_all, m_btnchgDevNet, m_btnSetIPC}) {
-        app->SetBtnPicState(button, QStringLiteral("UIInside_Operate_Chk"), QStringLiteral("PicSetting.Conf"));
+        app->SetBtnPicState(button, QStringLiteral("UIInside_Operate_Chk"), CAppSkin::kPictureFile);
         button->setFixedSize(100, 24);
     }
 

@@ -1,6 +1,7 @@
 #include "DeviceInfoPage.h"
 
 #include "DataCenter.h"
+#include "DeviceFieldLimits.h"
 #include "DeviceGroupList.h"
 #include "FixedText.h"
 #include "GlobalAppData.h"
@@ -89,7 +90,7 @@ DeviceInfoPage::DeviceInfoPage(QWidget *parent) :
     CGlobalAppData *app = CGlobalAppData::Instance();
     for (CPictureButton *button : {m_btnSave, m_btnCancel}) {
         app->SetBtnPicState(button, QStringLiteral("UIInside_Operate_Chk"),
-                            QStringLiteral("PicSetting.Conf"));
+                            CAppSkin::kPictureFile);
         button->setFixedSize(100, 24);
     }
     connect(m_btnSave, &QAbstractButton::clicked, this, &DeviceInfoPage::onOkClicked);

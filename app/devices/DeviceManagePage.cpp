@@ -43,7 +43,7 @@ CDeviceManagePage::CDeviceManagePage(QWidget *parent) : QWidget(parent)
     CGlobalAppData *app = CGlobalAppData::Instance();
     option->setStyleSheet(QStringLiteral("QWidget#option{%1}")
                               .arg(app->GetUIStyleSheet(QStringLiteral("/MultiView/MAIN_BKGround"),
-                                                        QStringLiteral("OEMStyle.conf"))));
+                                                        CAppSkin::kOemStyleFile)));
 
     m_toolBox = new CMyToolBox(option);
     m_toolBox->setObjectName(QStringLiteral("m_toolBox"));

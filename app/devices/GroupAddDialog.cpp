@@ -48,7 +48,7 @@ CGroupAddDialog::CGroupAddDialog(QWidget *parent) : CTitleDialog(parent)
     CGlobalAppData *app = CGlobalAppData::Instance();
     for (CPictureButton *button : {m_btnOK, m_btnCancel}) {
         app->SetBtnPicState(button, QStringLiteral("UIInside_Operate_Chk"),
-                            QStringLiteral("PicSetting.Conf"));
+                            CAppSkin::kPictureFile);
         button->setFixedSize(80, 24);
     }
     bodyLayout()->addWidget(form);

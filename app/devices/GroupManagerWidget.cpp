@@ -55,7 +55,7 @@ CGroupManagerWidget::CGroupManagerWidget(QWidget *parent) : QWidget(parent)
     CGlobalAppData *app = CGlobalAppData::Instance();
     for (CPictureButton *button : {m_btnAdd, m_btnDel}) {
         app->SetBtnPicState(button, QStringLiteral("UIInside_Operate_Chk"),
-                            QStringLiteral("PicSetting.Conf"));
+                            CAppSkin::kPictureFile);
         button->setFixedSize(100, 24);
     }
     setStyleSheet(QStringLiteral("QWidget#m_backWidget{%1}").arg(app->GetBorderStyle(1)));

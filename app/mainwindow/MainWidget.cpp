@@ -261,13 +261,13 @@ void CMainWidget::initUI()
     if (!windowTitle().isEmpty())
         m_titleText->setText(windowTitle());
     setWindowIcon(QIcon(app->GetIconPath(QStringLiteral("IPC"), QStringLiteral("MainWnd"))));
-    const QString oem = QStringLiteral("OEMStyle.conf");
+    const QString oem = CAppSkin::kOemStyleFile;
     tabWidget->setStyleSheet(app->GetUIStyleSheet(QStringLiteral("/MultiView/mainwidget_tabWidget"), oem));
     topWiget->setStyleSheet(app->GetUIStyleSheet(QStringLiteral("/MultiView/mainwidget_topWiget"), oem));
     statusBar->setStyleSheet(app->GetUIStyleSheet(QStringLiteral("/MultiView/mainwidget_statusBar"), oem));
     OptionWidget->setStyleSheet(QStringLiteral("QWidget#OptionWidget{%1}")
                                     .arg(app->GetUIStyleSheet(QStringLiteral("/MultiView/MAIN_CTGround"), oem)));
-    const QString pictures = QStringLiteral("PicSetting.Conf");
+    const QString pictures = CAppSkin::kPictureFile;
     app->SetBtnPicState(Minibtn, QStringLiteral("MainWig_Min_Btn"), pictures);
     app->SetBtnPicState(closeBtn, QStringLiteral("MainWig_Close_Btn"), pictures);
     app->SetBtnPicState(maxBtn, QStringLiteral("MainWig_MaxNorm_Chk"), pictures);
@@ -343,7 +343,7 @@ void CMainWidget::OEMInterFaceTweaks()
     const CSkinValues &skin = app->Skin();
     CenterWidget->setStyleSheet(
         QStringLiteral("QWidget#CenterWidget{%1}")
-            .arg(app->GetUIStyleSheet(QStringLiteral("/MultiView/MAIN_CTGround"), QStringLiteral("OEMStyle.conf"))));
+            .arg(app->GetUIStyleSheet(QStringLiteral("/MultiView/MAIN_CTGround"), CAppSkin::kOemStyleFile)));
     if (skin.mainSideWidth > 0)
         OptionWidget->setFixedWidth(skin.mainSideWidth);
     vLayout_option->setContentsMargins(skin.mainSideMargins);

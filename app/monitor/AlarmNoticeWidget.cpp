@@ -280,8 +280,8 @@ CAlarmNoticeWidget::CAlarmNoticeWidget(QWidget *parent) : CTitleDialog(parent), 
         m_tabGroup->addButton(tabs[i], i);
 
     CGlobalAppData *app = CGlobalAppData::Instance();
-    app->SetBtnPicState(m_ui->m_btSearch, QStringLiteral("UIInside_Operate_Chk"), QStringLiteral("PicSetting.Conf"));
-    const QString oem = QStringLiteral("OEMStyle.conf");
+    app->SetBtnPicState(m_ui->m_btSearch, QStringLiteral("UIInside_Operate_Chk"), CAppSkin::kPictureFile);
+    const QString oem = CAppSkin::kOemStyleFile;
     // The search bar on the skin's page ground, as the rest of the panel.
     m_ui->widget_2->setStyleSheet(
         QStringLiteral("QToolButton{border:0px;} QWidget#widget_2{%1}")

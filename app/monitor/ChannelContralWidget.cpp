@@ -69,8 +69,8 @@ CChannelContralWidget::CChannelContralWidget(QWidget *parent, QWidget *mainWindo
     CGlobalAppData *app = CGlobalAppData::Instance();
     m_btnStop->setIcon(QIcon(app->GetIconPath(QStringLiteral("stop"), QStringLiteral("MainWnd"))));
     m_btnScreenshot->setIcon(QIcon(app->GetIconPath(QStringLiteral("snapshot"), QStringLiteral("MainWnd"))));
-    app->SetBtnPicState(m_btnRecord, QStringLiteral("MainWig_onOFF_Chk"), QStringLiteral("PicSetting.Conf"));
-    app->SetBtnPicState(m_btnListenning, QStringLiteral("MainWig_onOFF_Chk"), QStringLiteral("PicSetting.Conf"));
+    app->SetBtnPicState(m_btnRecord, QStringLiteral("MainWig_onOFF_Chk"), CAppSkin::kPictureFile);
+    app->SetBtnPicState(m_btnListenning, QStringLiteral("MainWig_onOFF_Chk"), CAppSkin::kPictureFile);
     m_SlidermVolume->setStyleSheet(
         QStringLiteral("QSlider::groove{border: 1px solid #999999;border-radius:3px;height: 5px;\t\t\t"
                        "background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 rgb(175, 175, 175), stop:1 "

@@ -95,7 +95,7 @@ CDeviceTreeWidget::CDeviceTreeWidget(QWidget *parent) : QWidget(parent)
     if (app->GetOEMType() == 2)
         setStyleSheet(QStringLiteral("background:rgb(0,0,0);color:rgb(255,255,255);"));
     else
-        setStyleSheet(app->GetUIStyleSheet(QStringLiteral("/MultiView/MAIN_BKGround"), QStringLiteral("OEMStyle.conf")));
+        setStyleSheet(app->GetUIStyleSheet(QStringLiteral("/MultiView/MAIN_BKGround"), CAppSkin::kOemStyleFile));
     m_view->setFocusPolicy(Qt::NoFocus);
     m_view->m_bDefaultDoubleClick = false;
     m_view->header()->setSectionResizeMode(QHeaderView::ResizeToContents);

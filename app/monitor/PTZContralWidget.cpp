@@ -54,7 +54,7 @@ CPushButton *PTZContralWidget::LensButton(const QString &group)
     int width = 0;
     int height = 0;
     button->setStyleSheet(CGlobalAppData::Instance()->GetBtnPicStyleSheet(group, width, height, false, false,
-                                                                          QStringLiteral("PicSetting.Conf")));
+                                                                          CAppSkin::kPictureFile));
     button->setFixedSize(24, 24);
     if (width > 0 && height > 0)
         button->setFixedSize(width, height);
@@ -90,7 +90,7 @@ void PTZContralWidget::setupUi()
     if (!black)
         setStyleSheet(QStringLiteral("QWidget#PTZContralWidget{%1}")
                           .arg(app->GetUIStyleSheet(QStringLiteral("/MultiView/MAIN_BKGround"),
-                                                    QStringLiteral("OEMStyle.conf"))));
+                                                    CAppSkin::kOemStyleFile)));
     setFixedWidth(SideWidth());
 
     auto *layout = new QVBoxLayout(this);

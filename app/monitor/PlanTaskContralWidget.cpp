@@ -18,7 +18,7 @@ CPlanTaskContralWidget::CPlanTaskContralWidget(QWidget *parent) : QWidget(parent
     else
         setStyleSheet(QStringLiteral("border:0px solid rgb(0,0,0);%1")
                           .arg(app->GetUIStyleSheet(QStringLiteral("/MultiView/MAIN_BKGround"),
-                                                    QStringLiteral("OEMStyle.conf"))));
+                                                    CAppSkin::kOemStyleFile)));
     m_list = new CTourPlanList(this);
     auto *layout = new QVBoxLayout(this);
     layout->setAlignment(Qt::AlignTop | Qt::AlignHCenter);

@@ -75,7 +75,7 @@ void CPtzFuncSetWidgetEx::BuildForm()
     frame->setMinimumWidth(320);
     frame->setStyleSheet(QStringLiteral("QFrame#frame{%1}")
                              .arg(CGlobalAppData::Instance()->GetUIStyleSheet(QStringLiteral("/MultiView/POP_BKGround"),
-                                                                              QStringLiteral("OEMStyle.conf"))));
+                                                                              CAppSkin::kOemStyleFile)));
     outer->addWidget(frame);
     auto *column = new QVBoxLayout(frame);
 

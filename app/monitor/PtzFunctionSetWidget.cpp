@@ -57,7 +57,7 @@ void CPtzFunctionSetWidget::BuildForm()
     // near-white gradient left the skin's light captions unreadable.
     frame->setStyleSheet(QStringLiteral("QFrame#frame{%1}")
                              .arg(CGlobalAppData::Instance()->GetUIStyleSheet(QStringLiteral("/MultiView/POP_BKGround"),
-                                                                              QStringLiteral("OEMStyle.conf"))));
+                                                                              CAppSkin::kOemStyleFile)));
     outer->addWidget(frame);
     auto *column = new QVBoxLayout(frame);
 

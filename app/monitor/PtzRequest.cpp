@@ -113,7 +113,7 @@ CPictureButton *Button(QWidget *parent, const char *name)
     auto *button = Named<CPictureButton>(parent, name);
     button->setFixedSize(76, 20);
     CGlobalAppData::Instance()->SetBtnPicState(button, QStringLiteral("UIInside_Operate_Chk"),
-                                               QStringLiteral("PicSetting.Conf"));
+                                               CAppSkin::kPictureFile);
     return button;
 }
 

@@ -43,7 +43,7 @@ CRTMonitorOption::CRTMonitorOption(QWidget *parent, QWidget *host)
     setStyleSheet(QStringLiteral("QWidget#CRTMonitorOption{%1 %2}")
                       .arg(app->GetBorderStyle(0),
                            app->GetUIStyleSheet(QStringLiteral("/MultiView/MAIN_CTGround"),
-                                                QStringLiteral("OEMStyle.conf"))));
+                                                CAppSkin::kOemStyleFile)));
 
     m_group = new QButtonGroup(m_content);
     m_devSection = new CElasticWnd(m_content);

@@ -93,7 +93,7 @@ CToolsMoreWidget::CToolsMoreWidget(QWidget *parent, QWidget *mainWindow) : QWidg
                 .arg(app->GetIconPath(QStringLiteral("off"), QStringLiteral("MainWnd")),
                      app->GetIconPath(QStringLiteral("on"), QStringLiteral("MainWnd"))));
     } else {
-        app->SetBtnPicState(m_btnStoragePlan, QStringLiteral("MainWig_onOFF_Chk"), QStringLiteral("PicSetting.Conf"));
+        app->SetBtnPicState(m_btnStoragePlan, QStringLiteral("MainWig_onOFF_Chk"), CAppSkin::kPictureFile);
     }
     const CSkinValues &skin = app->Skin();
     setFixedWidth(skin.mainSideWidth - skin.mainSideMargins.left() - skin.mainSideMargins.right());

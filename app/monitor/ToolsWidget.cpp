@@ -34,7 +34,7 @@ CToolsWidget::CToolsWidget(QWidget *parent, QWidget *mainWindow) : QFrame(parent
 
     auto *bar = new QWidget(this);
     bar->setStyleSheet(
-        app->GetUIStyleSheet(QStringLiteral("/MultiView/RtMonitor_ToolsBtnGroup"), QStringLiteral("OEMStyle.conf")));
+        app->GetUIStyleSheet(QStringLiteral("/MultiView/RtMonitor_ToolsBtnGroup"), CAppSkin::kOemStyleFile));
     auto *barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(0, 0, 0, 0);
     barLayout->setSpacing(0);
@@ -52,7 +52,7 @@ CToolsWidget::CToolsWidget(QWidget *parent, QWidget *mainWindow) : QFrame(parent
     else
         setStyleSheet(QStringLiteral("QFrame#ToolsWidget{%1}")
                           .arg(app->GetUIStyleSheet(QStringLiteral("MultiView/MAIN_BKGround"),
-                                                    QStringLiteral("OEMStyle.conf"))));
+                                                    CAppSkin::kOemStyleFile)));
 
     connect(m_group, &QButtonGroup::buttonClicked, this, &CToolsWidget::slot_tabChange);
 }

@@ -38,7 +38,7 @@ CTourPlanListItem::CTourPlanListItem(QWidget *list) : CMyListItem(static_cast<QW
     setObjectName(QStringLiteral("CTourPlanListItem"));
     // The rows of the skin's lists; the text under the pointer or of the
     // checked row in the selection's text colour.
-    const QString skin = QStringLiteral("OEMStyle.conf");
+    const QString skin = CAppSkin::kOemStyleFile;
     setStyleSheet(QStringLiteral("QToolButton#CTourPlanListItem{%1}QToolButton#CTourPlanListItem:hover{%2}"
                                  "QToolButton#CTourPlanListItem:checked{%3}")
                       .arg(app->GetUIStyleSheet(QStringLiteral("/MultiView/list_row"), skin),

@@ -128,7 +128,7 @@ CDownloadListItem::CDownloadListItem(QWidget *parent) : CMyListItem(parent), ui(
 {
     ui->setupUi(this);
     setStyleSheet(CGlobalAppData::Instance()->GetUIStyleSheet(QStringLiteral("/MultiView/download_item"),
-                                                              QStringLiteral("OEMStyle.conf")));
+                                                              CAppSkin::kOemStyleFile));
     ui->m_btnDelete->installEventFilter(this);
     connect(ui->m_btnStop, &QToolButton::clicked, this, &CDownloadListItem::on_m_btnStop_clicked);
 }

@@ -104,7 +104,7 @@ CPlayBackDlg::CPlayBackDlg(QWidget *parent) :
     Ui_CPlayBackDlg &ui = *m_ui;
     CGlobalAppData *app = CGlobalAppData::Instance();
 
-    const QString pictures = QStringLiteral("PicSetting.Conf");
+    const QString pictures = CAppSkin::kPictureFile;
     app->SetBtnPicState(ui.Minibtn, QStringLiteral("MainWig_Min_Btn"), pictures);
     app->SetBtnPicState(ui.closeBtn, QStringLiteral("MainWig_Close_Btn"), pictures);
     app->SetBtnPicState(ui.maxBtn, QStringLiteral("MainWig_MaxNorm_Chk"), pictures);
@@ -129,7 +129,7 @@ CPlayBackDlg::CPlayBackDlg(QWidget *parent) :
     // The main window's bar: the logo once, the window's title beside it.
     WindowBar::Dress(ui.TextLogoWidget, ui.m_topWidget, windowTitle());
 
-    const QString oem = QStringLiteral("OEMStyle.conf");
+    const QString oem = CAppSkin::kOemStyleFile;
     ui.left->setStyleSheet(QStringLiteral("QWidget#left{%1}")
                                .arg(app->GetUIStyleSheet(QStringLiteral("MultiView/MAIN_BKGround"), oem)));
     ui.topWiget->setStyleSheet(app->GetUIStyleSheet(QStringLiteral("/MultiView/mainwidget_topWiget"), oem));

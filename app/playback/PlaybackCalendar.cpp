@@ -81,7 +81,7 @@ void PlaybackCalendar::Prepare(QCalendarWidget *calendar)
         calendar->setWeekdayTextFormat(day, weekend);
     }
     calendar->setStyleSheet(CGlobalAppData::Instance()->GetUIStyleSheet(
-        QStringLiteral("/MultiView/CALENDER_BKGround"), QStringLiteral("OEMStyle.conf")));
+        QStringLiteral("/MultiView/CALENDER_BKGround"), CAppSkin::kOemStyleFile));
     QLocale locale;
     CInitLanguage::Instance()->GetCurrentLocal(locale);
     calendar->setLocale(locale);

@@ -125,7 +125,7 @@ CPlaybackOption::CPlaybackOption(QWidget *parent) : QWidget(parent)
         QStringLiteral("QPushButton{ border:1px;background-image:url(%1)}")
             .arg(app->GetIconPath(QStringLiteral("search"), QStringLiteral("MainWnd"))));
     const QString background =
-        app->GetUIStyleSheet(QStringLiteral("/MultiView/MAIN_BKGround"), QStringLiteral("OEMStyle.conf"));
+        app->GetUIStyleSheet(QStringLiteral("/MultiView/MAIN_BKGround"), CAppSkin::kOemStyleFile);
     setStyleSheet(QStringLiteral("QWidget#keyFrame{%1} QWidget#searchOption{%1}").arg(background));
 
     translation();

@@ -51,7 +51,7 @@ CSearchResultFrame::CSearchResultFrame(QWidget *parent)
     m_ui->setupUi(content);
     content->setStyleSheet(QStringLiteral("QWidget#CSearchResultFrame{%1}")
                                .arg(app->GetUIStyleSheet(QStringLiteral("/MultiView/SUB_BKGround"),
-                                                         QStringLiteral("OEMStyle.conf"))));
+                                                         CAppSkin::kOemStyleFile)));
     bodyLayout()->addWidget(content);
     resize(content->size());
 
@@ -66,7 +66,7 @@ CSearchResultFrame::CSearchResultFrame(QWidget *parent)
     }
 
     const QString pictures = QStringLiteral("UIInside_Operate_Chk");
-    const QString picFile = QStringLiteral("PicSetting.Conf");
+    const QString picFile = CAppSkin::kPictureFile;
     app->SetBtnPicState(m_ui->m_btnSelAll, pictures, picFile);
     app->SetBtnPicState(m_ui->m_btnPlayAll, pictures, picFile);
     app->SetBtnPicState(m_ui->m_btnDownLoad, pictures, picFile);

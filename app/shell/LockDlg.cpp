@@ -48,7 +48,7 @@ LockDlg::LockDlg(QWidget *parent) : CTitleDialog(parent)
     bodyLayout()->addWidget(body);
     body->setStyleSheet(QStringLiteral("QWidget#widget{border:1px;\tborder-top:1px solid rgb(176, 176, 176);%1}")
                             .arg(CGlobalAppData::Instance()->GetUIStyleSheet(QStringLiteral("/MultiView/POP_BKGround"),
-                                                                             QStringLiteral("OEMStyle.conf"))));
+                                                                             CAppSkin::kOemStyleFile)));
     connect(m_OKBtn, &QToolButton::clicked, this, &LockDlg::onOkClicked);
     connect(m_CancelBtn, &QToolButton::clicked, this, &LockDlg::onCancelClicked);
     connect(m_input, &QLineEdit::returnPressed, this, &LockDlg::onOkClicked);

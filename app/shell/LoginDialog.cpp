@@ -154,8 +154,8 @@ LoginDialog::LoginDialog(QWidget *parent) : QDialog(parent)
         }
     }
     setWindowIcon(QIcon(app->GetIconPath(QStringLiteral("IPC"), QStringLiteral("MainWnd"))));
-    app->SetBtnPicState(m_SaveBtn, QStringLiteral("Login_Operate_Chk"), QStringLiteral("PicSetting.Conf"));
-    app->SetBtnPicState(m_Autobtn, QStringLiteral("Login_Operate_Chk"), QStringLiteral("PicSetting.Conf"));
+    app->SetBtnPicState(m_SaveBtn, QStringLiteral("Login_Operate_Chk"), CAppSkin::kPictureFile);
+    app->SetBtnPicState(m_Autobtn, QStringLiteral("Login_Operate_Chk"), CAppSkin::kPictureFile);
     // The check boxes are squares as tall as their captions' text, whatever
     // size the skin's picture has; the picture is scaled to them.
     const int checkSide = qMax(kLeastCheckSide, m_lbSavePW->fontMetrics().height());

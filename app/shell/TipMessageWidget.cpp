@@ -31,7 +31,7 @@ CTipMessageWidget::CTipMessageWidget(QWidget *parent)
     panel->setStyleSheet(QStringLiteral("QWidget#CTipMessageWidget{border:1px;border-top:1px solid rgb(176, 176, "
                                         "176);%1}")
                              .arg(CGlobalAppData::Instance()->GetUIStyleSheet(
-                                 QStringLiteral("/MultiView/POP_BKGround"), QStringLiteral("OEMStyle.conf"))));
+                                 QStringLiteral("/MultiView/POP_BKGround"), CAppSkin::kOemStyleFile)));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(windowFlags() | Qt::WindowMinimizeButtonHint);
     m_ui->textEdit->setAlignment(Qt::AlignJustify);

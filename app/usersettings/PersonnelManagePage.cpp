@@ -165,8 +165,8 @@ void CPersonnelManagePage::translates()
 void CPersonnelManagePage::OEMInterFaceTweaks()
 {
     CGlobalAppData *app = CGlobalAppData::Instance();
-    const QString styleFile = QStringLiteral("OEMStyle.conf");
-    const QString buttonsFile = QStringLiteral("PicSetting.Conf");
+    const QString styleFile = CAppSkin::kOemStyleFile;
+    const QString buttonsFile = CAppSkin::kPictureFile;
     const CSkinValues &skin = app->Skin();
     setStyleSheet(QStringLiteral("QWidget#m_editWidget{\t\t\t\t\t   %1}")
                       .arg(app->GetUIStyleSheet(QStringLiteral("/MultiView/SUB_BKGround"), styleFile)));

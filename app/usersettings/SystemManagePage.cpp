@@ -109,10 +109,10 @@ CSystemManagePage::CSystemManagePage(QWidget *parent)
     ui.m_widgetPanel->setStyleSheet(
         QStringLiteral("QWidget#m_widgetPanel{border:1px solid %1; %2}")
             .arg(app->Skin().borderColorText,
-                 app->GetUIStyleSheet(QStringLiteral("/MultiView/SUB_BKGround"), QStringLiteral("OEMStyle.conf"))));
+                 app->GetUIStyleSheet(QStringLiteral("/MultiView/SUB_BKGround"), CAppSkin::kOemStyleFile)));
     setStyleSheet(QStringLiteral("QWidget#maintenance{%1}")
                       .arg(app->GetUIStyleSheet(QStringLiteral("/MultiView/TAIL_BKGround"),
-                                                QStringLiteral("OEMStyle.conf"))));
+                                                CAppSkin::kOemStyleFile)));
 
     ui.m_ckbCover->hide();
     ui.m_leARSPAddr->setReadOnly(true);
@@ -124,7 +124,7 @@ CSystemManagePage::CSystemManagePage(QWidget *parent)
                        static_cast<QWidget *>(ui.m_leVVP2Pkey), static_cast<QWidget *>(ui.m_btnVVKey)})
         w->hide();
 
-    const QString pictures = QStringLiteral("PicSetting.Conf");
+    const QString pictures = CAppSkin::kPictureFile;
     for (CPictureButton *b : {ui.m_sound_preview, ui.toolButton_18, ui.toolButton_20})
         app->SetBtnPicState(b, QStringLiteral("UIInside_Operate_MiniChk"), pictures);
     for (QToolButton *b : {ui.m_btnOK, ui.m_btnRestart}) {

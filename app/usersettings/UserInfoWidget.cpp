@@ -85,7 +85,7 @@ CUserInfoWidget::CUserInfoWidget(bool fixedOpen, QWidget *parent)
     setStyleSheet(QStringLiteral("QWidget#CUserInfoWidget{border:1px solid %1;border-radius:6px;%2}")
                       .arg(app->Skin().borderColorText,
                            app->GetUIStyleSheet(QStringLiteral("/MultiView/SUB_BKGround"),
-                                                QStringLiteral("OEMStyle.conf"))));
+                                                CAppSkin::kOemStyleFile)));
 
     table->setHorizontalHeaderLabels({Tr(QT_TR_NOOP("User.DeviceID")), Tr(QT_TR_NOOP("User.Device Name")),
                                       Tr(QT_TR_NOOP("User.Device Ip")), Tr(QT_TR_NOOP("User.Device Port"))});

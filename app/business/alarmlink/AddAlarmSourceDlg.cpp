@@ -49,7 +49,7 @@ CAddAlarmSourceDlg::CAddAlarmSourceDlg(QWidget *parent)
     m_btnCancel->setObjectName(QStringLiteral("m_btnCancel"));
     for (CPictureButton *button : {m_btnOk, m_btnCancel}) {
         button->setMaximumSize(76, 20);
-        app->SetBtnPicState(button, QStringLiteral("UIInside_Operate_Chk"), QStringLiteral("PicSetting.Conf"));
+        app->SetBtnPicState(button, QStringLiteral("UIInside_Operate_Chk"), CAppSkin::kPictureFile);
         buttons->addWidget(button);
     }
     body->addLayout(buttons);
@@ -60,7 +60,7 @@ CAddAlarmSourceDlg::CAddAlarmSourceDlg(QWidget *parent)
 
     m_frame->setStyleSheet(QStringLiteral("QFrame#CAddAlarmSourceDlg{%1}")
                                .arg(app->GetUIStyleSheet(QStringLiteral("/MultiView/POP_BKGround"),
-                                                         QStringLiteral("OEMStyle.conf"))));
+                                                         CAppSkin::kOemStyleFile)));
     Translate();
     init();
     initSignals();

@@ -101,7 +101,7 @@ CAlarmLinkagePage::CAlarmLinkagePage(QWidget *parent)
     InitUiText();
 
     const CGlobalAppData *app = CGlobalAppData::Instance();
-    const QString style = QStringLiteral("OEMStyle.conf");
+    const QString style = CAppSkin::kOemStyleFile;
     m_widgetRight->setStyleSheet(
         QStringLiteral("QWidget#m_widgetRight{border-left:1px solid gray;%1}")
             .arg(app->GetUIStyleSheet(QStringLiteral("/MultiView/MAIN_BKGround"), style)));
@@ -141,7 +141,7 @@ CAlarmLinkagePage::CAlarmLinkagePage(QWidget *parent)
 
     for (CPictureButton *button : {m_btnEmap, m_btnAlarmCap, m_btnSound}) {
         button->setCheckable(true);
-        app->SetBtnPicState(button, QStringLiteral("UIInside_Operate_Chk"), QStringLiteral("PicSetting.Conf"));
+        app->SetBtnPicState(button, QStringLiteral("UIInside_Operate_Chk"), CAppSkin::kPictureFile);
         // The skin's face size is a floor: a longer label ("Show on map") widens its button.
         const int labelWidth = button->fontMetrics().horizontalAdvance(button->text()) + 16;
         if (labelWidth > button->minimumWidth()) {
@@ -150,7 +150,7 @@ CAlarmLinkagePage::CAlarmLinkagePage(QWidget *parent)
         }
     }
     for (CPictureButton *button : {m_btnSave, m_btnCancel})
-        app->SetBtnPicState(button, QStringLiteral("MainWig_Operate_Btn"), QStringLiteral("PicSetting.Conf"));
+        app->SetBtnPicState(button, QStringLiteral("MainWig_Operate_Btn"), CAppSkin::kPictureFile);
     m_lbtimeBeforeAlarm->hide();
     m_cmbTimeBefore->hide();
 

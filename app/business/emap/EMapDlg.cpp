@@ -68,7 +68,7 @@ CEMapDlg::~CEMapDlg()
 void CEMapDlg::applySkin()
 {
     CGlobalAppData *app = CGlobalAppData::Instance();
-    const QString oem = QStringLiteral("OEMStyle.conf");
+    const QString oem = CAppSkin::kOemStyleFile;
     const CSkinValues &skin = app->Skin();
     // The main window's bar: the logo once, the window's title beside it.
     WindowBar::Dress(ui->TextLogoWidget, ui->m_topWidget, windowTitle());
@@ -78,7 +78,7 @@ void CEMapDlg::applySkin()
     ui->m_mapWidget->setStyleSheet(
         QStringLiteral("QWidget#m_mapWidget{border:1px solid %1;%2}")
             .arg(skin.borderColorText, app->GetUIStyleSheet(QStringLiteral("/MultiView/MAIN_CTGround"), oem)));
-    const QString pictures = QStringLiteral("PicSetting.Conf");
+    const QString pictures = CAppSkin::kPictureFile;
     app->SetBtnPicState(ui->Minibtn, QStringLiteral("MainWig_Min_Btn"), pictures);
     app->SetBtnPicState(ui->closeBtn, QStringLiteral("MainWig_Close_Btn"), pictures);
     app->SetBtnPicState(ui->maxBtn, QStringLiteral("MainWig_MaxNorm_Chk"), pictures);

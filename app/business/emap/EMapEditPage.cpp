@@ -87,12 +87,12 @@ void CEMapEditPage::Translation()
 void CEMapEditPage::applySkin()
 {
     CGlobalAppData *app = CGlobalAppData::Instance();
-    const QString oem = QStringLiteral("OEMStyle.conf");
+    const QString oem = CAppSkin::kOemStyleFile;
     for (CPictureButton *button : {ui->saveBtn, ui->clearBtn, ui->backBtn, ui->cancelBtn}) {
         int width = 0;
         int height = 0;
         button->setStyleSheet(app->GetBtnPicStyleSheet(QStringLiteral("MainWig_Operate_Btn"), width, height, false,
-                                                       false, QStringLiteral("PicSetting.Conf")));
+                                                       false, CAppSkin::kPictureFile));
         if (width > 0 && height > 0)
             button->setFixedSize(width, height);
     }

@@ -60,14 +60,14 @@ CMapView::CMapView(bool editable, QWidget *parent) : QGraphicsView(parent), m_bE
     setAcceptDrops(true);
     CGlobalAppData *app = CGlobalAppData::Instance();
     setStyleSheet(QStringLiteral("QGraphicsView{%1 border-top:1px solid %2;}")
-                      .arg(app->GetUIStyleSheet(QStringLiteral("/MultiView/MAIN_CTGround"), QStringLiteral("OEMStyle.conf")),
+                      .arg(app->GetUIStyleSheet(QStringLiteral("/MultiView/MAIN_CTGround"), CAppSkin::kOemStyleFile),
                            app->Skin().borderColorText));
     m_pControlPanel = new QWidget(this);
     m_pPanelUi = std::make_unique<Ui_ContralPanel>();
     m_pPanelUi->setupUi(m_pControlPanel);
     // Solid buttons: they stand out over any map.
     m_pControlPanel->setStyleSheet(
-        app->GetUIStyleSheet(QStringLiteral("/EMap/controlPanel"), QStringLiteral("OEMStyle.conf")));
+        app->GetUIStyleSheet(QStringLiteral("/EMap/controlPanel"), CAppSkin::kOemStyleFile));
     m_pControlPanel->move(10, 10);
     m_pThumbnail = new CThumbnail(this);
     m_pPanelUi->slider->setRange(kMapZoomMin, kMapZoomMax);

@@ -58,7 +58,7 @@ void CThumbnail::initWidget()
             "background-position:center;}"
             "QToolButton:checked{background-image:url(:/images/bottomright.png)}")
             .arg(CGlobalAppData::Instance()->GetUIStyleSheet(QStringLiteral("/EMap/navigatorToggle"),
-                                                             QStringLiteral("OEMStyle.conf"))));
+                                                             CAppSkin::kOemStyleFile)));
     m_pToggleBtn->setWindowOpacity(0.8);
     connect(m_pToggleBtn, &QToolButton::clicked, this, &CThumbnail::showHide);
 }

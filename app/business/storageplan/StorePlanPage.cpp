@@ -41,7 +41,7 @@ QString StorePlanItemText(int64_t deviceId, int64_t channel)
 QString StorePlanSkinStyle(const char *pattern, const char *key)
 {
     return QString::fromLatin1(pattern).arg(
-        CGlobalAppData::Instance()->GetUIStyleSheet(QLatin1String(key), QStringLiteral("OEMStyle.conf")));
+        CGlobalAppData::Instance()->GetUIStyleSheet(QLatin1String(key), CAppSkin::kOemStyleFile));
 }
 
 void StorePlanSplit(int seconds, int &hour, int &minute, int &second)
@@ -123,7 +123,7 @@ void CStorePlanPage::ApplySkin()
     int height = 0;
     m_ui->addCamera->setStyleSheet(
         app->GetBtnPicStyleSheet(QStringLiteral("Bus_addCamera"), width, height, false, false,
-                                 QStringLiteral("PicSetting.Conf")));
+                                 CAppSkin::kPictureFile));
     if (width > 0 && height > 0)
         m_ui->addCamera->setFixedSize(width, height);
     const std::pair<QWidget *, QString> areas[] = {
@@ -141,13 +141,13 @@ void CStorePlanPage::ApplySkin()
                        "QListWidget::item{font-size:8px;border:1px solid %1%2color:rgba(0,0,0,0);}")
             .arg(app->Skin().borderColorText,
                  app->GetUIStyleSheet(QStringLiteral("/MultiView/table_row"),
-                                      QStringLiteral("OEMStyle.conf"))));
+                                      CAppSkin::kOemStyleFile)));
     for (QToolButton *button : {static_cast<QToolButton *>(m_ui->m_btnSavePlan),
                                 static_cast<QToolButton *>(m_ui->m_btnCancel)}) {
         width = 0;
         height = 0;
         button->setStyleSheet(app->GetBtnPicStyleSheet(QStringLiteral("MainWig_Operate_Btn"), width, height, false,
-                                                       false, QStringLiteral("PicSetting.Conf")));
+                                                       false, CAppSkin::kPictureFile));
         if (width > 0 && height > 0)
             button->setFixedSize(width, height);
     }

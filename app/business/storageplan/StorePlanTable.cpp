@@ -44,7 +44,7 @@ CStorePlanTable::CStorePlanTable(QWidget *parent) : QWidget(parent)
         int width = 0;
         int height = 0;
         button->setStyleSheet(app->GetBtnPicStyleSheet(QStringLiteral("UIInside_Operate_MiniChk"), width, height,
-                                                       false, true, QStringLiteral("PicSetting.Conf")));
+                                                       false, true, CAppSkin::kPictureFile));
         if (width > 0 && height > 0)
             button->setFixedSize(width, height);
         button->setText(Tr(QT_TR_NOOP("Config.Set")));

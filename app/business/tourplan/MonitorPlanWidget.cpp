@@ -38,7 +38,7 @@ QString PlanSkinStyle(const QString &objectName, const char *key)
 {
     return QStringLiteral("QWidget#%1{%2}")
         .arg(objectName,
-             CGlobalAppData::Instance()->GetUIStyleSheet(QLatin1String(key), QStringLiteral("OEMStyle.conf")));
+             CGlobalAppData::Instance()->GetUIStyleSheet(QLatin1String(key), CAppSkin::kOemStyleFile));
 }
 
 void PlanSkinOperateButton(QPushButton *button, const char *key)
@@ -47,7 +47,7 @@ void PlanSkinOperateButton(QPushButton *button, const char *key)
     int width = 0;
     int height = 0;
     button->setStyleSheet(CGlobalAppData::Instance()->GetBtnPicStyleSheet(
-        QStringLiteral("MainWig_Operate_Btn"), width, height, false, false, QStringLiteral("PicSetting.Conf")));
+        QStringLiteral("MainWig_Operate_Btn"), width, height, false, false, CAppSkin::kPictureFile));
     if (width > 0 && height > 0)
         button->setFixedSize(width, height);
 }

@@ -43,7 +43,7 @@ CGridPanelItem::CGridPanelItem(QWidget *parent) : FormResizer(parent), m_form(ne
 {
     m_form->setObjectName(QStringLiteral("CWallMonitorItem"));
     const CGlobalAppData *app = CGlobalAppData::Instance();
-    const QString skin = QStringLiteral("OEMStyle.conf");
+    const QString skin = CAppSkin::kOemStyleFile;
     m_form->setStyleSheet(app->GetUIStyleSheet(QStringLiteral("/TVWall/monitor"), skin));
     auto *column = new QVBoxLayout(m_form);
     column->setContentsMargins(0, 0, 0, 0);

@@ -8,7 +8,7 @@ QString ScreenLabelStyle(bool focus)
 {
     return CGlobalAppData::Instance()->GetUIStyleSheet(focus ? QStringLiteral("/TVWall/screenFocus")
                                                              : QStringLiteral("/TVWall/screen"),
-                                                       QStringLiteral("OEMStyle.conf"));
+                                                       CAppSkin::kOemStyleFile);
 }
 } // namespace
 

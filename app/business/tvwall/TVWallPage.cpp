@@ -43,7 +43,7 @@ CTVWallPage::CTVWallPage(QWidget *parent)
     ui.m_lePreset->setValidator(new QIntValidator(1, 99999, ui.m_lePreset));
 
     CGlobalAppData *app = CGlobalAppData::Instance();
-    const QString skin = QStringLiteral("OEMStyle.conf");
+    const QString skin = CAppSkin::kOemStyleFile;
     ui.rightStack->setStyleSheet(
         QStringLiteral("QWidget#stackpage1{border-left:1px solid #b2b2b2;}%1")
             .arg(app->GetUIStyleSheet(QStringLiteral("/MultiView/MAIN_BKGround"), skin)));
@@ -55,9 +55,9 @@ CTVWallPage::CTVWallPage(QWidget *parent)
             .arg(app->GetUIStyleSheet(QStringLiteral("/MultiView/page_bottomStrip"), skin)));
     for (CPictureButton *button : {ui.m_saveBtn, ui.m_cancelBtn, ui.m_applyBtn, ui.m_tourCancelBtn,
                                    ui.m_determineBtn, ui.m_remoteCancelBtn})
-        app->SetBtnPicState(button, QStringLiteral("UIInside_Operate_Chk"), QStringLiteral("PicSetting.Conf"));
+        app->SetBtnPicState(button, QStringLiteral("UIInside_Operate_Chk"), CAppSkin::kPictureFile);
     for (CPictureButton *button : {ui.m_checkable, ui.m_presetEnable})
-        app->SetBtnPicState(button, QStringLiteral("MainWig_onOFF_Chk"), QStringLiteral("PicSetting.Conf"));
+        app->SetBtnPicState(button, QStringLiteral("MainWig_onOFF_Chk"), CAppSkin::kPictureFile);
 
     connect(ui.m_TVWall, &CTVWall::channelFocused, this, &CTVWallPage::changeFocusedChannel);
     connect(ui.m_TVWall, &CTVWall::screenNumChanged, this, &CTVWallPage::screenNumChanged);
