@@ -99,15 +99,10 @@ protected:
     }
 };
 
-QString Tr(const char *key)
-{
-    return ui::TestText(QString::fromLatin1(key));
-}
-
 QString Motion(const QString &device, int channel)
 {
-    return Tr("Alarm.Device") + QStringLiteral("[%1].").arg(device) + Tr("Alarm.Channel")
-           + QStringLiteral("[%1].").arg(channel) + Tr("Alarm.Motion");
+    return ui::TestText(QStringLiteral("Alarm.Device")) + QStringLiteral("[%1].").arg(device) + ui::TestText(QStringLiteral("Alarm.Channel"))
+           + QStringLiteral("[%1].").arg(channel) + ui::TestText(QStringLiteral("Alarm.Motion"));
 }
 
 } // namespace
@@ -135,7 +130,7 @@ TEST_F(AlarmPanel, EachKindLandsOnItsTabAndInTheAlarmLog)
     }
     ClickTab(panel, "m_btnOtherAlarm");
     EXPECT_EQ(Table(panel)->rowCount(), 5);
-    EXPECT_EQ(Column(panel, 1).first(), Tr("Alarm.Device") + QStringLiteral("[Gate].") + Tr("Alarm.Disconnect"));
+    EXPECT_EQ(Column(panel, 1).first(), ui::TestText(QStringLiteral("Alarm.Device")) + QStringLiteral("[Gate].") + ui::TestText(QStringLiteral("Alarm.Disconnect")));
     ClickTab(panel, "m_btnvideoLose");
     EXPECT_EQ(Table(panel)->rowCount(), 1);
 
@@ -353,10 +348,10 @@ TEST_F(AlarmSearch, ValidationsAndMessages)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         c.prepare(*this);
-        EXPECT_EQ(Search(), c.message ? Tr(c.message) : QString());
+        EXPECT_EQ(Search(), c.message ? ui::TestText(QString::fromLatin1(c.message)) : QString());
         EXPECT_EQ(Get<QTableWidget>("m_tableAlarm")->rowCount(), c.message ? 0 : 1);
         if (c.message) {
-            EXPECT_EQ(ui::Seams().boxes.back().title, Tr("System.Prompt"));
+            EXPECT_EQ(ui::Seams().boxes.back().title, ui::TestText(QStringLiteral("System.Prompt")));
         }
     }
 
@@ -366,7 +361,7 @@ TEST_F(AlarmSearch, ValidationsAndMessages)
     ui::Seams().boxAnswers.push_back(QDialog::Accepted);
     m_panel->ReadAllUser();
     ASSERT_TRUE(QDir().rename(users + QStringLiteral(".away"), users));
-    EXPECT_EQ(ui::Seams().boxes.back().text, Tr("Tip.Can't find the user!"));
+    EXPECT_EQ(ui::Seams().boxes.back().text, ui::TestText(QStringLiteral("Tip.Can't find the user!")));
     EXPECT_EQ(Get<QComboBox>("m_cmbUser")->count(), 0);
 }
 
