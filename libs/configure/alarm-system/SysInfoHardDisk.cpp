@@ -1,7 +1,7 @@
 #include "SysInfoHardDisk.h"
 
 #include "Configure.h"
-#include "MultiLanguage.h"
+#include "PageHelpers.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -19,11 +19,6 @@
 
 namespace wdconf {
 namespace {
-
-QString HardDiskText(const char *key)
-{
-    return CMultiLanguage::ConvertString(QLatin1String(key));
-}
 
 QString HardDiskCapacity(long long mb)
 {
@@ -104,8 +99,8 @@ void CSysInfoHardDisk::InitData()
 void CSysInfoHardDisk::InitUi()
 {
     CConfigureBase::InitUi();
-    SetWndTitle(HardDiskText("Config.HardInfo"));
-    m_ui.label->setText(HardDiskText("Config.No."));
+    SetWndTitle(ConfTr("Config.HardInfo"));
+    m_ui.label->setText(ConfTr("Config.No."));
     verticalLayout->addWidget(m_ui.widget);
     QTableWidget *disk = m_ui.m_listDisk;
     disk->setColumnCount(5);
@@ -113,16 +108,17 @@ void CSysInfoHardDisk::InitUi()
     const int diskWidths[4] = {50, 80, 100, 100};
     for (int c = 0; c < 4; ++c)
         disk->setColumnWidth(c, diskWidths[c]);
-    disk->setHorizontalHeaderLabels({HardDiskText("Config.HDDInfo.IndexNo"), HardDiskText("Config.HDDInfo.Type"),
-                                     HardDiskText("Config.HDDInfo.TotalCapacity"),
-                                     HardDiskText("Config.HDDInfo.RemainCapacity"), HardDiskText("Config.HDDInfo.Status")});
+    disk->setHorizontalHeaderLabels({ConfTr("Config.HDDInfo.IndexNo"), ConfTr("Config.HDDInfo.Type"),
+                                     ConfTr("Config.HDDInfo.TotalCapacity"),
+                                     ConfTr("Config.HDDInfo.RemainCapacity"),
+                                     ConfTr("Config.HDDInfo.Status")});
     QTableWidget *time = m_ui.m_listTime;
     time->setColumnCount(3);
     time->setRowCount(0);
     time->setColumnWidth(0, 50);
     time->setColumnWidth(1, 80);
-    time->setHorizontalHeaderLabels({HardDiskText("Config.HDDInfo.IndexNo"), HardDiskText("Config.HDDInfo.StartTime"),
-                                     HardDiskText("Config.HDDInfo.EndTime")});
+    time->setHorizontalHeaderLabels({ConfTr("Config.HDDInfo.IndexNo"), ConfTr("Config.HDDInfo.StartTime"),
+                                     ConfTr("Config.HDDInfo.EndTime")});
     for (QTableWidget *table : {disk, time}) {
         table->setSelectionMode(QAbstractItemView::SingleSelection);
         table->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -136,7 +132,7 @@ void CSysInfoHardDisk::InitUi()
     m_indicators->setExclusive(true);
     disk->show();
     time->hide();
-    m_ui.m_bBtnChange->setText(HardDiskText("Config.HDDInfo.InfoRecordTime"));
+    m_ui.m_bBtnChange->setText(ConfTr("Config.HDDInfo.InfoRecordTime"));
     connect(m_ui.m_bBtnChange, &QPushButton::clicked, this, &CSysInfoHardDisk::slot_btnChange);
     connect(disk, &QTableWidget::cellClicked, this, &CSysInfoHardDisk::slot_listDiskItemClicked);
     connect(time, &QTableWidget::cellClicked, this, &CSysInfoHardDisk::slot_listTimeItemClicked);
@@ -149,7 +145,7 @@ bool CSysInfoHardDisk::SetParamToWnd()
     for (QTableWidget *table : {disk, time}) {
         table->clearContents();
         table->setRowCount(1);
-        HardDiskCell(table, 0, 0, HardDiskText("Config.OneClick.All"));
+        HardDiskCell(table, 0, 0, ConfTr("Config.OneClick.All"));
     }
     HardDiskCell(disk, 0, 1, QStringLiteral("-"));
     // 64-bit sums: eight disks of two partitions overflow 32 bits of MB.
@@ -160,11 +156,11 @@ bool CSysInfoHardDisk::SetParamToWnd()
     const int disks = DiskCount(record);
     for (int d = 0; d < disks; ++d) {
         const unsigned char *entry = DiskEntry(record, d);
-        const int number = DiskReadI32(entry);
+        const int number = ConfLoad<std::int32_t>(entry);
         const int partitions = DiskPartitionCount(entry);
         for (int p = 0; p < partitions; ++p, ++row) {
             const unsigned char *part = DiskPartition(entry, p);
-            const int type = DiskReadI32(part + kPartType);
+            const int type = ConfLoad<std::int32_t>(part + kPartType);
             std::uint32_t total = 0, free = 0;
             std::memcpy(&total, part + kPartTotalMb, 4);
             std::memcpy(&free, part + kPartFreeMb, 4);
@@ -175,7 +171,7 @@ bool CSysInfoHardDisk::SetParamToWnd()
             HardDiskCell(disk, row, 1, DiskTypeText(type));
             HardDiskCell(disk, row, 2, HardDiskCapacity(total));
             HardDiskCell(disk, row, 3, HardDiskCapacity(free));
-            HardDiskCell(disk, row, 4, DiskStatusText(DiskReadI32(part + kPartStatus)));
+            HardDiskCell(disk, row, 4, DiskStatusText(ConfLoad<std::int32_t>(part + kPartStatus)));
             HardDiskCell(time, row, 0, label);
             HardDiskCell(time, row, 1, DiskTimeText(part + kPartStartDate, part + kPartStartTime));
             HardDiskCell(time, row, 2, DiskTimeText(part + kPartEndDate, part + kPartEndTime));
@@ -192,7 +188,8 @@ bool CSysInfoHardDisk::SetParamToWnd()
 
 void CSysInfoHardDisk::slot_btnChange()
 {
-    m_ui.m_bBtnChange->setText(HardDiskText(m_timeView ? "Config.HDDInfo.InfoRecordTime" : "Config.HDDInfo.InfoTypeCapa"));
+    m_ui.m_bBtnChange->setText(
+        ConfTr(m_timeView ? "Config.HDDInfo.InfoRecordTime" : "Config.HDDInfo.InfoTypeCapa"));
     m_ui.m_listDisk->setVisible(m_timeView);
     m_ui.m_listTime->setVisible(!m_timeView);
     m_timeView = !m_timeView;

@@ -2,6 +2,7 @@
 
 #include "ModalSeam.h"
 #include "MultiLanguage.h"
+#include "PageHelpers.h"
 #include "UserManagerAddGroup.h"
 #include "UserManagerAddUser.h"
 #include "UserManagerDelGroup.h"
@@ -147,7 +148,7 @@ void UserManager::slot_del_user()
         return;
     const int row = m_ui.m_userinfo_list->currentRow();
     if (row < 0) {
-        UmNotice(QT_TR_NOOP("Error.SelectOneUser"));
+        ConfNotice(QT_TR_NOOP("Error.SelectOneUser"));
         return;
     }
     if (row + 1 > UmUserCount(*m_info))
@@ -158,9 +159,9 @@ void UserManager::slot_del_user()
     UmWipe(&entry, sizeof entry);
     if (result >= 0) {
         slot_GetDevConfig(1);
-        UmNotice(QT_TR_NOOP("Error.DeleteUserSuccess"));
+        ConfNotice(QT_TR_NOOP("Error.DeleteUserSuccess"));
     } else {
-        UmNotice(QT_TR_NOOP("Error.DeleteUserFailed"));
+        ConfNotice(QT_TR_NOOP("Error.DeleteUserFailed"));
     }
 }
 

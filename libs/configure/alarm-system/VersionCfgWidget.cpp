@@ -1,6 +1,7 @@
 #include "VersionCfgWidget.h"
 
 #include "MultiLanguage.h"
+#include "PageHelpers.h"
 
 #include <QHeaderView>
 #include <QTableWidget>
@@ -87,16 +88,11 @@ void CVersionCfgWidget::UpdatePages()
         const VersionRowField &field = kVersionRowFields[r];
         const auto *at = reinterpret_cast<const char *>(m_record + field.offset);
         QString text;
-        if (field.textBytes > 0) {
-            // Within the field, whether or not the device ended it.
-            const void *zero = std::memchr(at, 0, static_cast<size_t>(field.textBytes));
-            const int size = zero ? static_cast<int>(static_cast<const char *>(zero) - at) : field.textBytes;
-            text = QString::fromUtf8(at, size);
-        } else {
-            std::int32_t count = 0;
-            std::memcpy(&count, at, sizeof count);
-            text = QStringLiteral("%1").arg(count);
-        }
+        // A text within the field, whether or not the device ended it.
+        if (field.textBytes > 0)
+            text = ConfFieldText(at, field.textBytes);
+        else
+            text = QStringLiteral("%1").arg(ConfLoad<std::int32_t>(at));
         if (QTableWidgetItem *item = m_ui.m_tableWidget->item(r, 1))
             item->setText(text);
     }

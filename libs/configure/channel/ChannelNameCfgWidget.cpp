@@ -6,7 +6,7 @@
 #include "MultiLanguage.h"
 #include "OSDPlaseSetDlg.h"
 #include "PictureButton.h"
-#include "TipsDlg.h"
+#include "PageHelpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,24 +25,9 @@
 namespace wdconf {
 namespace {
 
-void OsdNotice(const char *key)
-{
-    TipsDlg box;
-    box.ExecWithStyle(CMultiLanguage::ConvertString(QLatin1String(key)),
-                      CMultiLanguage::ConvertString(QStringLiteral("Prompt")), true, TIPS_WARNING);
-}
-
-std::int32_t OsdReadInt(const unsigned char *field)
-{
-    std::int32_t value = 0;
-    std::memcpy(&value, field, sizeof value);
-    return value;
-}
-
 QSpinBox *OsdMakeSpin(QWidget *parent, const char *name)
 {
-    auto *spin = new QSpinBox(parent);
-    spin->setObjectName(QLatin1String(name));
+    auto *spin = ConfMake<QSpinBox>(parent, name);
     spin->setRange(0, kOsdSpace);
     return spin;
 }
@@ -206,8 +191,8 @@ unsigned char *CChannelNameCfgWidget::Entry()
 void CChannelNameCfgWidget::InitCtrl()
 {
     unsigned char *entry = Entry();
-    AddCtrXType(reinterpret_cast<long>(m_ui.m_editName), XC_LINEEDIT, entry + kOsdNameOffset, XT_UTF8,
-                kOsdNameBytes, nullptr, 0, nullptr, 0);
+    AddCtrXType(ConfControlId(m_ui.m_editName), XC_LINEEDIT, entry + kOsdNameOffset, XT_UTF8, kOsdNameBytes,
+                nullptr, 0, nullptr, 0);
     const struct {
         QSpinBox *spin;
         int offset;
@@ -216,8 +201,8 @@ void CChannelNameCfgWidget::InitCtrl()
                      {m_ui.m_spinTmLeft, kOsdTimeLeftOffset},
                      {m_ui.m_spinTmTop, kOsdTimeTopOffset}};
     for (const auto &position : positions)
-        AddCtrXType(reinterpret_cast<long>(position.spin), XC_SPINBOX, entry + position.offset, XT_INT32, 0,
-                    nullptr, 0, nullptr, 0);
+        AddCtrXType(ConfControlId(position.spin), XC_SPINBOX, entry + position.offset, XT_INT32, 0, nullptr,
+                    0, nullptr, 0);
 }
 
 bool CChannelNameCfgWidget::HasChannels() const
@@ -233,14 +218,14 @@ void CChannelNameCfgWidget::slot_GetDevConfig(int nType)
     }
     // A device without local channels has no entry to read.
     if (nType == 1 || (nType == 0 && !m_bLoaded))
-        OsdNotice(QT_TR_NOOP("Config.tip.No local channel"));
+        ConfNotice(QT_TR_NOOP("Config.tip.No local channel"));
     emit sig_ActiveRightWnd(this);
 }
 
 void CChannelNameCfgWidget::slot_SetDevConfig()
 {
     if (!HasChannels()) {
-        OsdNotice(QT_TR_NOOP("Config.tip.No local channel"));
+        ConfNotice(QT_TR_NOOP("Config.tip.No local channel"));
         return;
     }
     CConfigureBase::slot_SetDevConfig();
@@ -280,9 +265,11 @@ void CChannelNameCfgWidget::slot_btnSet()
 {
     const unsigned char *entry = Entry();
     COSDPlaseSetDlg dialog(this);
-    dialog.SetInitNameOsdPose(OsdReadInt(entry + kOsdNameLeftOffset), OsdReadInt(entry + kOsdNameTopOffset),
+    dialog.SetInitNameOsdPose(ConfLoad<std::int32_t>(entry + kOsdNameLeftOffset),
+                              ConfLoad<std::int32_t>(entry + kOsdNameTopOffset),
                               m_ui.m_ckosdName->isChecked());
-    dialog.SetInitTimeOsdPose(OsdReadInt(entry + kOsdTimeLeftOffset), OsdReadInt(entry + kOsdTimeTopOffset),
+    dialog.SetInitTimeOsdPose(ConfLoad<std::int32_t>(entry + kOsdTimeLeftOffset),
+                              ConfLoad<std::int32_t>(entry + kOsdTimeTopOffset),
                               m_ui.m_ckOsdTime->isChecked());
     if (ConfModalRunner().Exec(dialog) != QDialog::Accepted)
         return;

@@ -46,8 +46,6 @@ constexpr int kDigiEntryPasswordBytes = 32;
 constexpr int kDigiEntryTypeOffset = 176;
 constexpr int kDigiEntryStreamOffset = 192;
 
-std::int64_t DigiLoad64(const unsigned char *field);
-void DigiStore64(unsigned char *field, std::int64_t value);
 // The block's device count, held to the list's places.
 int DigiDeviceCount(const unsigned char *block);
 

@@ -2,6 +2,7 @@
 
 #include "GlobalConfData.h"
 #include "MultiLanguage.h"
+#include "PageHelpers.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -22,17 +23,6 @@ constexpr int kOsdAreaHeight = 450;
 // The title bar above the content.
 constexpr int kOsdTitleBarHeight = 23;
 
-QLabel *OsdMakeLabel(QWidget *parent, const char *name)
-{
-    auto *label = new QLabel(parent);
-    label->setObjectName(QLatin1String(name));
-    label->setFixedSize(kOsdLabelWidth, kOsdLabelHeight);
-    label->setAlignment(Qt::AlignCenter);
-    label->setStyleSheet(QStringLiteral("QLabel{background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 #8a8a8a,"
-                                        "stop:1 #4a4a4a);color:rgb(240,240,240);}"));
-    return label;
-}
-
 } // namespace
 
 void Ui_COSDPlaseSetDlg::setupUi(QWidget *COSDPlaseSetDlg)
@@ -47,8 +37,8 @@ void Ui_COSDPlaseSetDlg::setupUi(QWidget *COSDPlaseSetDlg)
     m_backWidget->setFixedSize(kOsdAreaWidth, kOsdAreaHeight);
     m_backWidget->setAttribute(Qt::WA_StyledBackground);
     m_backWidget->setStyleSheet(QStringLiteral("#m_backWidget{background:rgb(32,32,32);}"));
-    m_lbName = OsdMakeLabel(m_backWidget, "m_lbName");
-    m_lbTime = OsdMakeLabel(m_backWidget, "m_lbTime");
+    m_lbName = ConfMake<QLabel>(m_backWidget, "m_lbName");
+    m_lbTime = ConfMake<QLabel>(m_backWidget, "m_lbTime");
     verticalLayout->addWidget(m_backWidget);
 
     m_bottomwidget = new QWidget(COSDPlaseSetDlg);

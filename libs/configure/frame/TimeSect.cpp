@@ -8,7 +8,7 @@
 #include "MultiLanguage.h"
 #include "PictureButton.h"
 #include "TimeLine.h"
-#include "TipsDlg.h"
+#include "PageHelpers.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -313,10 +313,7 @@ void CTimeSect::slot_onBtnOk()
         const QTime begin = ui.m_edbeg[s]->time();
         const QTime end = ui.m_edend[s]->time();
         if (!(begin < end)) {
-            wdconf::TipsDlg tips;
-            tips.ExecWithStyle(
-                wdconf::CMultiLanguage::ConvertString(QStringLiteral("Config.tip.The begin time should smaller than the end time")),
-                wdconf::CMultiLanguage::ConvertString(QStringLiteral("Prompt")), true, wdconf::TIPS_WARNING);
+            wdconf::ConfNotice(QT_TR_NOOP("Config.tip.The begin time should smaller than the end time"));
             return;
         }
         sect.beginHour = begin.hour();

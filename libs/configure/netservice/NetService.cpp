@@ -19,7 +19,7 @@
 #include "NetServiceUpnp.h"
 #include "NetServiceWifi.h"
 #include "NetServiceXMWst.h"
-#include "TipsDlg.h"
+#include "PageHelpers.h"
 
 #include <QGridLayout>
 #include <QListWidget>
@@ -124,12 +124,6 @@ const size_t kNsBufferBytes[NS_BUF_COUNT] = {
     kNsFtpBytes,      kNsWifiBytes,         kNsAlarmCenterBytes, sizeof(RQ_NetRTSPConfig), kNsCloudIdBytes,
     kNsCloudServiceBytes,  kNsSecondCloudBytes,
 };
-
-void NsMessage(const QString &text)
-{
-    TipsDlg box;
-    box.ExecWithStyle(text, CMultiLanguage::ConvertString(QStringLiteral("Prompt")), true, TIPS_WARNING);
-}
 
 } // namespace
 
@@ -265,7 +259,7 @@ void NetService::slot_item_dbclicked(QListWidgetItem *item)
     const NsServiceRow *row = NsRowFor(item->type(), m_cloudIdVariant, m_cloudServiceVariant);
     const QString readError = CMultiLanguage::ConvertString(QStringLiteral("Config.tip.Get param error!"));
     if (!row) {
-        NsMessage(readError);
+        ConfMessage(readError);
         return;
     }
     // Reads go to scratch buffers: a failed read leaves the page's record,
@@ -275,7 +269,7 @@ void NetService::slot_item_dbclicked(QListWidgetItem *item)
         functions.assign(m_buffers[NS_BUF_DDNS_FUNCTIONS].size(), 0);
         if (FetchRecord(row->firstRead, -1, nullptr, functions.data(), 0, OnFailure::KeepEarlierRead) != 0) {
             NsWipe(functions.data(), functions.size());
-            NsMessage(readError);
+            ConfMessage(readError);
             return;
         }
     }
@@ -283,7 +277,7 @@ void NetService::slot_item_dbclicked(QListWidgetItem *item)
     if (FetchRecord(row->code, -1, nullptr, scratch.data(), 0, OnFailure::KeepEarlierRead) != 0) {
         NsWipe(scratch.data(), scratch.size());
         NsWipe(functions.data(), functions.size());
-        NsMessage(readError);
+        ConfMessage(readError);
         return;
     }
     if (row->firstRead) {
@@ -333,12 +327,12 @@ void NetService::slot_save()
         }
     }
     if (!failed.isEmpty())
-        NsMessage(CMultiLanguage::ConvertString(QStringLiteral("Error.SetConfigFail")) +
-                  failed.join(QLatin1Char(',')));
+        ConfMessage(CMultiLanguage::ConvertString(QStringLiteral("Error.SetConfigFail")) +
+                    failed.join(QLatin1Char(',')));
     else if (reboot)
-        NsMessage(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.NeedReboot")));
+        ConfMessage(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.NeedReboot")));
     else if (saved || !unread)
-        NsMessage(CMultiLanguage::ConvertString(QStringLiteral("Error.SaveSuccess")));
+        ConfMessage(CMultiLanguage::ConvertString(QStringLiteral("Error.SaveSuccess")));
 }
 
 QString NetService::EntryName(long code, int channel) const

@@ -41,7 +41,7 @@ void DecPutEntry(unsigned char *block, int i, const char *name, const char *addr
     unsigned char *e = block + kDigiEntriesOffset + i * kDigiEntryBytes;
     std::memcpy(e + kDigiEntryNameOffset, name, std::strlen(name));
     std::memcpy(e + kDigiEntryAddressOffset, address, std::strlen(address));
-    DigiStore64(e + kDigiEntryTypeOffset, type);
+    ConfStore<std::int64_t>(e + kDigiEntryTypeOffset, type);
 }
 
 QString DecAddressOf(const unsigned char *block, int i)
@@ -88,8 +88,8 @@ struct DecPageFixture : ::testing::Test {
         DecPutEntry(block, 1, "back", "10.0.0.2", 5);
         DecPutEntry(block, 2, "yard", "10.0.0.3", 2);
         DecPutEntry(block, 3, "dock", "10.0.0.4", 0);
-        DigiStore64(block + kDigiCountOffset, 4);
-        DigiStore64(block + kDigiActiveOffset, 3);
+        ConfStore<std::int64_t>(block + kDigiCountOffset, 4);
+        ConfStore<std::int64_t>(block + kDigiActiveOffset, 3);
         const std::int32_t built[3] = {2015, 1, 1};
         for (int c = 0; c < kDigiChannels; ++c)
             std::memcpy(DecBlock(record, c) + kDigiBuildTimeOffset, built, sizeof built);
@@ -144,7 +144,7 @@ TEST_F(DecPageFixture, ShowsTheDigitalChannelsAndTheirDevices)
     // A click on any cell makes its row the active device.
     emit ui.m_tabDecGropList->cellClicked(0, 3);
     EXPECT_EQ(Checked(ui.m_tabDecGropList), 0);
-    EXPECT_EQ(DigiLoad64(page->GetCurLocalTourChl() + kDigiActiveOffset), 1);
+    EXPECT_EQ(ConfLoad<std::int64_t>(page->GetCurLocalTourChl() + kDigiActiveOffset), 1);
 
     // Enable off: the list and its buttons off, before anything is saved.
     ui.m_ckDec->setChecked(false);
@@ -174,7 +174,7 @@ TEST_F(DecPageFixture, DeletingKeepsTheActiveIndexOnItsDevice)
         {1, 3, {"10.0.0.1", "10.0.0.2", "10.0.0.3"}, 1},
     };
     for (const auto &c : cases) {
-        DigiStore64(DecBlock(record, 0) + kDigiActiveOffset, c.active);
+        ConfStore<std::int64_t>(DecBlock(record, 0) + kDigiActiveOffset, c.active);
         CDecodeCfgWidget *page = Open();
         ASSERT_NE(page, nullptr);
         const Ui_CDecodeCfgWidget &ui = page->Form();
@@ -187,7 +187,7 @@ TEST_F(DecPageFixture, DeletingKeepsTheActiveIndexOnItsDevice)
             left << DecAddressOf(block, i);
         EXPECT_EQ(left, c.left) << c.row;
         EXPECT_EQ(DecAddressOf(block, 3), QString()) << c.row;
-        EXPECT_EQ(DigiLoad64(block + kDigiActiveOffset), c.activeAfter) << c.row;
+        EXPECT_EQ(ConfLoad<std::int64_t>(block + kDigiActiveOffset), c.activeAfter) << c.row;
         EXPECT_EQ(Checked(ui.m_tabDecGropList), c.activeAfter - 1) << c.row;
     }
     // Nothing selected: told, nothing removed.
@@ -221,8 +221,8 @@ TEST_F(DecPageFixture, AddAndEditThroughTheDialogUpToThirtyTwo)
     ASSERT_EQ(DigiDeviceCount(block), 5);
     const unsigned char *added = block + kDigiEntriesOffset + 4 * kDigiEntryBytes;
     EXPECT_EQ(DecAddressOf(block, 4), QStringLiteral("192.168.001.010"));
-    EXPECT_EQ(DigiLoad64(added + kDigiEntryTypeOffset), 2);
-    EXPECT_EQ(DigiLoad64(added + kDigiEntryPortOffset), 0);
+    EXPECT_EQ(ConfLoad<std::int64_t>(added + kDigiEntryTypeOffset), 2);
+    EXPECT_EQ(ConfLoad<std::int64_t>(added + kDigiEntryPortOffset), 0);
     EXPECT_EQ(ui.m_tabDecGropList->rowCount(), 5);
 
     // Editing the second entry: its own address stays allowed.
@@ -234,11 +234,12 @@ TEST_F(DecPageFixture, AddAndEditThroughTheDialogUpToThirtyTwo)
     };
     emit ui.m_tabDecGropList->cellDoubleClicked(1, 0);
     EXPECT_EQ(proposed, QStringLiteral("back"));
-    EXPECT_EQ(DigiLoad64(block + kDigiEntriesOffset + kDigiEntryBytes + kDigiEntryPortOffset), 8000);
+    EXPECT_EQ(ConfLoad<std::int64_t>(block + kDigiEntriesOffset + kDigiEntryBytes + kDigiEntryPortOffset),
+              8000);
     EXPECT_EQ(DigiDeviceCount(block), 5);
 
     // A full list refuses a 33rd device without opening the dialog.
-    DigiStore64(block + kDigiCountOffset, kDigiMaxDevices);
+    ConfStore<std::int64_t>(block + kDigiCountOffset, kDigiMaxDevices);
     const int dialogs = modal.dialogs;
     ui.m_btnsaveGrp->click();
     EXPECT_EQ(modal.dialogs, dialogs);
@@ -278,7 +279,7 @@ TEST_F(DecPageFixture, AddressAndPortChecksAsATable)
             EXPECT_EQ(modal.texts.size(), told) << c.address;
             // Undo an added entry for the next row.
             if (c.index == 4)
-                DigiStore64(page->GetCurLocalTourChl() + kDigiCountOffset, 4);
+                ConfStore<std::int64_t>(page->GetCurLocalTourChl() + kDigiCountOffset, 4);
         }
     }
 }
