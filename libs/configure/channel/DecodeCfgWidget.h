@@ -5,17 +5,16 @@
 #include <cstdint>
 #include <vector>
 
+class CPictureButton;
 class QCheckBox;
 class QComboBox;
-class QGroupBox;
 class QGridLayout;
+class QGroupBox;
 class QLabel;
 class QTableWidget;
 class QToolButton;
 
 namespace wdconf {
-
-class CPictureButton;
 
 // The digital channels' record of code 49: a 64-bit size and one block per
 // digital channel, each with a list of remote devices.

@@ -223,7 +223,7 @@ CTimeSect::CTimeSect(QWidget *parent) : QDialog(parent), m_impl(new wdconf::CTim
         m_impl->m_dayGroup->addButton(ui.m_days[d], d);
 
     wdconf::CGlobalConfData *skin = wdconf::CGlobalConfData::Instance();
-    for (wdconf::CPictureButton *button : {ui.m_btnOK, ui.m_btnCancel})
+    for (CPictureButton *button : {ui.m_btnOK, ui.m_btnCancel})
         skin->SetBtnPicState(button, QStringLiteral("Login_Operate_Btn"), QStringLiteral("PicSetting.Conf"));
 
     connect(ui.m_btnOK, &QToolButton::clicked, this, &CTimeSect::slot_onBtnOk);

@@ -15,7 +15,6 @@
 #include "PictureButton.h"
 #include "SysInfoLog.h"
 #include "VersionCfgWidget.h"
-#include "PictureButton.h"
 #include "RecordDaySet.h"
 #include "RecordTimeSet.h"
 #include "TipsDlg.h"

@@ -2,11 +2,11 @@
 // exported day dialog and the weekly dialog that opens it.
 #include "Configure.h"
 #include "ModalSeam.h"
+#include "PictureButton.h"
 #include "RecordDaySet.h"
 #include "RecordTimeSet.h"
 #include "TimeLine.h"
 
-#include "../../../libs/configure/frame/PictureButton.h"
 #include "../../../libs/configure/frame/TipsDlg.h"
 
 #include <QApplication>
@@ -345,7 +345,7 @@ TEST(ConfTimeSections, CancelAndCloseLeaveTheScheduleAndTitleBarDrags)
             if (QByteArray(button) == "close") {
                 // The title bar's only tool button that is not a picture button.
                 for (QToolButton *b : dialog.findChildren<QToolButton *>())
-                    if (!qobject_cast<wdconf::CPictureButton *>(b))
+                    if (!qobject_cast<CPictureButton *>(b))
                         target = b;
             } else {
                 target = Child<QAbstractButton>(dialog, button);
