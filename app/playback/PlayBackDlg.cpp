@@ -1,6 +1,5 @@
 #include "PlayBackDlg.h"
 
-#include "AppPaths.h"
 #include "DataCenter.h"
 #include "DevRecordSearchWidget.h"
 #include "DownItem.h"
@@ -21,6 +20,7 @@
 #include "SearchResultFrame.h"
 #include "TipsDlg.h"
 #include "TopMoveWiget.h"
+#include "WindowBar.h"
 
 #include <QButtonGroup>
 #include <QCoreApplication>
@@ -31,7 +31,6 @@
 #include <QHBoxLayout>
 #include <QMetaObject>
 #include <QMouseEvent>
-#include <QPixmap>
 #include <QPointer>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -128,18 +127,12 @@ CPlayBackDlg::CPlayBackDlg(QWidget *parent) :
         m_normalGeometry = m_mainWindow->geometry();
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
 
-    const QString logo = CAppPaths::ResourcesDir() + QStringLiteral("/NVRLogoText.png");
-    const QPixmap logoPicture(logo);
-    ui.TextLogoWidget->setFixedHeight(logoPicture.height());
-    ui.m_topWidget->setFixedHeight(logoPicture.height());
-    ui.TextLogoWidget->setStyleSheet(QStringLiteral("QWidget{background-image:url(%1);}").arg(logo));
-    ui.m_topWidget->setStyleSheet(
-        QStringLiteral("QWidget#m_topWidget{background-image:url(%1);}")
-            .arg(app->GetIconPath(QStringLiteral("titleBack"), QStringLiteral("MainWnd"))));
     ui.m_topWidget->installEventFilter(this);
     ui.TextLogoWidget->installEventFilter(this);
 
     translations();
+    // The main window's bar: the logo once, the window's title beside it.
+    WindowBar::Dress(ui.TextLogoWidget, ui.m_topWidget, windowTitle());
 
     const QString oem = QStringLiteral("OEMStyle.conf");
     ui.left->setStyleSheet(QStringLiteral("QWidget#left{%1}")

@@ -152,8 +152,8 @@ void CDecodeCfgWidget::InitUi()
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->setStyleSheet(QStringLiteral("QTableWidget{border:1px solid #CCCCCC;alternate-background-color: "
-                                        "rgb(223,223,225);background: rgb(239,239,241);}"));
+    // The skin's tables.
+    table->setStyleSheet(QStringLiteral("QTableWidget{border:1px solid #CCCCCC;}"));
     updateTableWidgetinfo();
 }
 
