@@ -37,7 +37,7 @@ QString DiskTypeText(int type)
                                        "Config.HDDManager.EventDriver", "Config.HDDManager.ReduDriver",
                                        "Config.HDDManager.SnapShotDriver"};
     const char *key = type >= 0 && type < static_cast<int>(std::size(keys)) ? keys[type] : keys[0];
-    return CMultiLanguage::ConvertString(QLatin1String(key));
+    return ConfTr(key);
 }
 
 QString DiskStatusText(int status)

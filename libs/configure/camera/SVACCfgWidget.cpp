@@ -203,30 +203,29 @@ void CSVACCfgWidget::InitData()
 
 void CSVACCfgWidget::Translate()
 {
-    const auto tr = [](const char *key) { return CMultiLanguage::ConvertString(QLatin1String(key)); };
-    m_ui.m_lbChannel->setText(tr(QT_TR_NOOP("Config.Channel")));
-    m_ui.m_lbPicLevel->setText(tr(QT_TR_NOOP("Config.PicLevel")));
-    m_ui.m_btnROI->setText(tr(QT_TR_NOOP("Config.EnableROI")));
-    m_ui.m_lbROIQual->setText(tr(QT_TR_NOOP("Config.ROIQual")));
-    m_ui.m_lbRateControl->setText(tr(QT_TR_NOOP("Config.RcControl")));
-    m_ui.m_ckEnableBackOver->setText(tr(QT_TR_NOOP("Config.BackGroundJump")));
-    m_ui.m_btnROISet->setText(tr(QT_TR_NOOP("Config.ROISet")));
-    m_ui.m_btnSVC->setText(tr(QT_TR_NOOP("Config.EnableSVAC")));
-    m_ui.m_ckEnableBackOver_2->setText(tr(QT_TR_NOOP("Config.BackGroundJump")));
-    m_ui.m_lbBaseQual->setText(tr(QT_TR_NOOP("Config.BaseLayerQual")));
-    m_ui.m_btnExternInfo->setText(tr(QT_TR_NOOP("Config.EnableExternInfo")));
-    m_ui.m_ckTimeInfo->setText(tr(QT_TR_NOOP("Config.TimeExternInfo")));
-    m_ui.m_ckMnitorInfo->setText(tr(QT_TR_NOOP("Config.MonitorExternInfo")));
-    m_ui.m_btnPassword->setText(tr(QT_TR_NOOP("Config.EnablePassword")));
-    m_ui.m_lbPassword->setText(tr(QT_TR_NOOP("Config.PassWord")));
-    m_ui.m_btnAuthenticate->setText(tr(QT_TR_NOOP("Config.EnableAutherticate")));
-    m_ui.m_btnSave->setText(tr(QT_TR_NOOP("Config.Save")));
-    m_ui.m_btnRefresh->setText(tr(QT_TR_NOOP("Config.Refresh")));
-    m_ui.m_group1->setTitle(tr(QT_TR_NOOP("Config.SVACFeatureROI")));
-    m_ui.m_group2->setTitle(tr(QT_TR_NOOP("Config.SVACFeatureSVC")));
-    m_ui.m_group3->setTitle(tr(QT_TR_NOOP("Config.SVACFeatureExtension")));
-    m_ui.m_group4->setTitle(tr(QT_TR_NOOP("Config.SVACFeatureEncryption")));
-    m_ui.m_group5->setTitle(tr(QT_TR_NOOP("Config.SVACFeatureAuthentication")));
+    m_ui.m_lbChannel->setText(ConfTr(QT_TR_NOOP("Config.Channel")));
+    m_ui.m_lbPicLevel->setText(ConfTr(QT_TR_NOOP("Config.PicLevel")));
+    m_ui.m_btnROI->setText(ConfTr(QT_TR_NOOP("Config.EnableROI")));
+    m_ui.m_lbROIQual->setText(ConfTr(QT_TR_NOOP("Config.ROIQual")));
+    m_ui.m_lbRateControl->setText(ConfTr(QT_TR_NOOP("Config.RcControl")));
+    m_ui.m_ckEnableBackOver->setText(ConfTr(QT_TR_NOOP("Config.BackGroundJump")));
+    m_ui.m_btnROISet->setText(ConfTr(QT_TR_NOOP("Config.ROISet")));
+    m_ui.m_btnSVC->setText(ConfTr(QT_TR_NOOP("Config.EnableSVAC")));
+    m_ui.m_ckEnableBackOver_2->setText(ConfTr(QT_TR_NOOP("Config.BackGroundJump")));
+    m_ui.m_lbBaseQual->setText(ConfTr(QT_TR_NOOP("Config.BaseLayerQual")));
+    m_ui.m_btnExternInfo->setText(ConfTr(QT_TR_NOOP("Config.EnableExternInfo")));
+    m_ui.m_ckTimeInfo->setText(ConfTr(QT_TR_NOOP("Config.TimeExternInfo")));
+    m_ui.m_ckMnitorInfo->setText(ConfTr(QT_TR_NOOP("Config.MonitorExternInfo")));
+    m_ui.m_btnPassword->setText(ConfTr(QT_TR_NOOP("Config.EnablePassword")));
+    m_ui.m_lbPassword->setText(ConfTr(QT_TR_NOOP("Config.PassWord")));
+    m_ui.m_btnAuthenticate->setText(ConfTr(QT_TR_NOOP("Config.EnableAutherticate")));
+    m_ui.m_btnSave->setText(ConfTr(QT_TR_NOOP("Config.Save")));
+    m_ui.m_btnRefresh->setText(ConfTr(QT_TR_NOOP("Config.Refresh")));
+    m_ui.m_group1->setTitle(ConfTr(QT_TR_NOOP("Config.SVACFeatureROI")));
+    m_ui.m_group2->setTitle(ConfTr(QT_TR_NOOP("Config.SVACFeatureSVC")));
+    m_ui.m_group3->setTitle(ConfTr(QT_TR_NOOP("Config.SVACFeatureExtension")));
+    m_ui.m_group4->setTitle(ConfTr(QT_TR_NOOP("Config.SVACFeatureEncryption")));
+    m_ui.m_group5->setTitle(ConfTr(QT_TR_NOOP("Config.SVACFeatureAuthentication")));
 }
 
 void CSVACCfgWidget::InitUi()

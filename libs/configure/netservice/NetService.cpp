@@ -228,7 +228,7 @@ void NetService::UpdatePages()
         if (!key)
             continue;
         // The item's type is its ability index.
-        new QListWidgetItem(CMultiLanguage::ConvertString(QLatin1String(key)), m_ui.m_service_list, index);
+        new QListWidgetItem(ConfTr(key), m_ui.m_service_list, index);
     }
 }
 
