@@ -4,6 +4,7 @@
 // with Jalali dates, and the search on its own thread.
 #include "ConfElasticWnd.h"
 #include "ConfTestHost.h"
+#include "ConfTestWindow.h"
 #include "DecodeCfgWidget.h"
 #include "DigiChannel.h"
 #include "LeftCenterBase.h"
@@ -51,35 +52,18 @@ QString DecAddressOf(const unsigned char *block, int i)
 }
 
 // Message boxes answered with OK; the digital channel dialog handed to the
-// test's hand.
-class DecModal : public IConfModalRunner {
-public:
-    QStringList texts;
-    std::function<int(CDigiChannel &)> dialog;
-    int dialogs = 0;
-    DecModal() { SetConfModalRunner(this); }
-    ~DecModal() override { SetConfModalRunner(nullptr); }
-    int Exec(QDialog &d) override
-    {
-        if (auto *digi = qobject_cast<CDigiChannel *>(&d)) {
-            ++dialogs;
-            return dialog ? dialog(*digi) : 0;
-        }
-        texts << static_cast<TipsDlg &>(d).TextLabel()->text();
-        return 1;
-    }
-};
-
+// test's hand (Cancel when none).
 struct DecPageFixture : ::testing::Test {
     ConfTestHost host;
-    DecModal modal;
-    QWidget parent;
+    ConfModalScript modal;
+    ConfTestWindow window;
     QByteArray record = QByteArray(kDigiRecordBytes, '\0');
 
     void SetUp() override
     {
-        Configure_Init(&parent);
-        host.SetSummary(8, 4, 4);
+        OnDialog([](CDigiChannel &) { return 0; });
+        host.SetSummary(
+            {{ConfFact::Channels, 8}, {ConfFact::AlarmInputs, 4}, {ConfFact::DigitalChannels, 4}});
         host.SetAbility({0, 2, 9});
         unsigned char *block = DecBlock(record, 0);
         std::int32_t enable = 1;
@@ -94,18 +78,17 @@ struct DecPageFixture : ::testing::Test {
         for (int c = 0; c < kDigiChannels; ++c)
             std::memcpy(DecBlock(record, c) + kDigiBuildTimeOffset, built, sizeof built);
     }
-    void TearDown() override { Configure_UnInit(); }
 
     CDecodeCfgWidget *Open()
     {
         host.records[{49, -1}] = record;
         Configure_Refresh();
-        QTest::mousePress(g_configWidget->Group(1)->titleWidget(), Qt::LeftButton);
-        CQonToolButton *button = CLeftCenterBase::RegisteredButton(49);
-        if (!button)
-            return nullptr;
-        button->click();
-        return qobject_cast<CDecodeCfgWidget *>(g_configWidget->Page(49));
+        return ConfOpenPage<CDecodeCfgWidget>(1, 49);
+    }
+    // The digital channel dialog's hand, which returns the dialog's result.
+    void OnDialog(std::function<int(CDigiChannel &)> hand)
+    {
+        modal.answer = [hand](QDialog &dialog) { return hand(static_cast<CDigiChannel &>(dialog)); };
     }
     static QStringList Column(const QTableWidget *table, int column)
     {
@@ -159,7 +142,7 @@ TEST_F(DecPageFixture, ShowsTheDigitalChannelsAndTheirDevices)
     EXPECT_EQ(ui.m_tabDecGropList->rowCount(), 0);
     ui.m_btnSave->click();
     EXPECT_EQ(host.calls.back(), (ConfCall{'s', 49, 2}));
-    EXPECT_EQ(modal.texts.back(), QStringLiteral("Error.SaveSuccess"));
+    EXPECT_EQ(modal.messages.back(), QStringLiteral("Error.SaveSuccess"));
 }
 
 TEST_F(DecPageFixture, DeletingKeepsTheActiveIndexOnItsDevice)
@@ -195,7 +178,7 @@ TEST_F(DecPageFixture, DeletingKeepsTheActiveIndexOnItsDevice)
     ASSERT_NE(page, nullptr);
     page->Form().m_tabDecGropList->setCurrentCell(-1, -1);
     page->Form().m_btnDelItem->click();
-    EXPECT_EQ(modal.texts.back(), QStringLiteral("Tip.Please select a device!"));
+    EXPECT_EQ(modal.messages.back(), QStringLiteral("Tip.Please select a device!"));
     EXPECT_EQ(DigiDeviceCount(page->GetCurLocalTourChl()), 4);
 }
 
@@ -206,14 +189,14 @@ TEST_F(DecPageFixture, AddAndEditThroughTheDialogUpToThirtyTwo)
     const Ui_CDecodeCfgWidget &ui = page->Form();
     QString proposed;
     bool passwordHidden = false;
-    modal.dialog = [&](CDigiChannel &dialog) {
+    OnDialog([&](CDigiChannel &dialog) {
         proposed = dialog.Form().m_editDevName->text();
         passwordHidden = dialog.Form().m_editPassword->echoMode() == QLineEdit::Password;
         dialog.Form().m_editISecond->setText(QStringLiteral("192.168.001.010"));
         dialog.Form().m_editUser->setText(QStringLiteral("viewer"));
         dialog.Form().m_btnDevSave->click();
         return dialog.result();
-    };
+    });
     ui.m_btnsaveGrp->click();
     EXPECT_EQ(proposed, QStringLiteral("chConfig05"));
     EXPECT_TRUE(passwordHidden);
@@ -226,12 +209,12 @@ TEST_F(DecPageFixture, AddAndEditThroughTheDialogUpToThirtyTwo)
     EXPECT_EQ(ui.m_tabDecGropList->rowCount(), 5);
 
     // Editing the second entry: its own address stays allowed.
-    modal.dialog = [&](CDigiChannel &dialog) {
+    OnDialog([&](CDigiChannel &dialog) {
         proposed = dialog.Form().m_editDevName->text();
         dialog.Form().m_editchnport->setText(QStringLiteral("8000"));
         dialog.Form().m_btnDevSave->click();
         return dialog.result();
-    };
+    });
     emit ui.m_tabDecGropList->cellDoubleClicked(1, 0);
     EXPECT_EQ(proposed, QStringLiteral("back"));
     EXPECT_EQ(ConfLoad<std::int64_t>(block + kDigiEntriesOffset + kDigiEntryBytes + kDigiEntryPortOffset),
@@ -243,7 +226,7 @@ TEST_F(DecPageFixture, AddAndEditThroughTheDialogUpToThirtyTwo)
     const int dialogs = modal.dialogs;
     ui.m_btnsaveGrp->click();
     EXPECT_EQ(modal.dialogs, dialogs);
-    EXPECT_EQ(modal.texts.back(), QStringLiteral("Config.tip.A channel holds at most 32 remote devices"));
+    EXPECT_EQ(modal.messages.back(), QStringLiteral("Config.tip.A channel holds at most 32 remote devices"));
 }
 
 TEST_F(DecPageFixture, AddressAndPortChecksAsATable)
@@ -270,13 +253,13 @@ TEST_F(DecPageFixture, AddressAndPortChecksAsATable)
         CDigiChannel dialog(page, c.index, c.index < 4 ? 1 : 0);
         dialog.Form().m_editISecond->setText(QLatin1String(c.address));
         dialog.Form().m_editchnport->setText(QLatin1String(c.port));
-        const size_t told = modal.texts.size();
+        const size_t told = modal.messages.size();
         EXPECT_EQ(dialog.WndToParam(), c.message == nullptr) << c.address << " " << c.port;
         if (c.message) {
-            EXPECT_EQ(modal.texts.value(modal.texts.size() - 1), QLatin1String(c.message)) << c.address;
+            EXPECT_EQ(modal.messages.value(modal.messages.size() - 1), QLatin1String(c.message)) << c.address;
             EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(page->GetCurLocalTourChl()), kDigiBlockBytes), before);
         } else {
-            EXPECT_EQ(modal.texts.size(), told) << c.address;
+            EXPECT_EQ(modal.messages.size(), told) << c.address;
             // Undo an added entry for the next row.
             if (c.index == 4)
                 ConfStore<std::int64_t>(page->GetCurLocalTourChl() + kDigiCountOffset, 4);
@@ -315,42 +298,31 @@ TEST(DigiDates, JalaliDatesAndTheBuildDateGateAsATable)
 
 namespace {
 
-// Answers code 52 from the search thread once let go.
-struct DecSearchHost {
-    static inline std::atomic<bool> s_go{true};
-    static inline std::atomic<int> s_asked{0};
-    static int Get(long code, int channel, void *input, void *output, unsigned long user, unsigned long length)
-    {
-        if (code != 52)
-            return ConfTestHost::Get(code, channel, input, output, user, length);
-        ++s_asked;
-        while (!s_go)
-            std::this_thread::yield();
-        auto *out = static_cast<unsigned char *>(output);
-        const std::int32_t count = 2;
-        std::memcpy(out, &count, sizeof count);
-        for (int i = 0; i < 2; ++i) {
-            unsigned char *c = out + 4 + i * 144;
-            std::memcpy(c, "IPC-X", 5);
-            const unsigned char address[4] = {192, 168, 7, static_cast<unsigned char>(20 + i)};
-            std::memcpy(c + 36, address, 4);
-            const std::int32_t port = 8000 + i;
-            std::memcpy(c + 40, &port, sizeof port);
-            std::memcpy(c + 44, "02:00:00:00:00:0", 16);
-            std::memcpy(c + 76, "cam", 3);
-            std::memcpy(c + 108, "secret", 6);
-        }
-        return 0;
+// Answers code 52, from the search thread, with two cameras.
+int DecSearchAnswer(const ConfGet &get)
+{
+    auto *out = static_cast<unsigned char *>(get.output);
+    const std::int32_t count = 2;
+    std::memcpy(out, &count, sizeof count);
+    for (int i = 0; i < 2; ++i) {
+        unsigned char *c = out + 4 + i * 144;
+        std::memcpy(c, "IPC-X", 5);
+        const unsigned char address[4] = {192, 168, 7, static_cast<unsigned char>(20 + i)};
+        std::memcpy(c + 36, address, 4);
+        const std::int32_t port = 8000 + i;
+        std::memcpy(c + 40, &port, sizeof port);
+        std::memcpy(c + 44, "02:00:00:00:00:0", 16);
+        std::memcpy(c + 76, "cam", 3);
+        std::memcpy(c + 108, "secret", 6);
     }
-};
+    return 0;
+}
 
 } // namespace
 
 TEST_F(DecPageFixture, SearchListsTheCamerasAndAClickFillsTheEntry)
 {
-    ConfigureWidget::SetCallbackFunc(reinterpret_cast<void *>(&DecSearchHost::Get),
-                                     reinterpret_cast<void *>(&ConfTestHost::Set),
-                                     reinterpret_cast<unsigned long>(&host));
+    host.answers[52] = &DecSearchAnswer;
     CDecodeCfgWidget *page = Open();
     ASSERT_NE(page, nullptr);
     CDigiChannel dialog(page, 4, 0);
@@ -372,12 +344,12 @@ TEST_F(DecPageFixture, SearchListsTheCamerasAndAClickFillsTheEntry)
     // A recorder built before May 2014 is not asked.
     const std::int32_t old[3] = {2014, 4, 30};
     std::memcpy(page->GetCurLocalTourChl() + kDigiBuildTimeOffset, old, sizeof old);
-    const int asked = DecSearchHost::s_asked;
+    const int asked = host.Asked(52);
     CDigiChannel early(page, 4, 0);
     early.Form().m_btnSearch->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return early.Form().m_search->text() == QLatin1String("DigitalChannel.SearchFailed"); },
                                 60000));
-    EXPECT_EQ(DecSearchHost::s_asked, asked);
+    EXPECT_EQ(host.Asked(52), asked);
     EXPECT_EQ(early.Form().m_tabChnGropList->rowCount(), 0);
 }
 
@@ -385,23 +357,21 @@ TEST_F(DecPageFixture, SearchListsTheCamerasAndAClickFillsTheEntry)
 // finds no dialog, and the library's end waits for the thread.
 TEST_F(DecPageFixture, ClosingDuringASearchIsClean)
 {
-    ConfigureWidget::SetCallbackFunc(reinterpret_cast<void *>(&DecSearchHost::Get),
-                                     reinterpret_cast<void *>(&ConfTestHost::Set),
-                                     reinterpret_cast<unsigned long>(&host));
+    host.answers[52] = &DecSearchAnswer;
     CDecodeCfgWidget *page = Open();
     ASSERT_NE(page, nullptr);
-    DecSearchHost::s_go = false;
-    const int asked = DecSearchHost::s_asked;
+    host.Hold(52);
+    const int asked = host.Asked(52);
     {
         CDigiChannel dialog(page, 4, 0);
         dialog.Form().m_btnSearch->click();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return DecSearchHost::s_asked > asked; }, 60000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return host.Asked(52) > asked; }, 60000));
     }
-    DecSearchHost::s_go = true;
+    host.Release(52);
     Configure_UnInit();
     // The queued outcome runs and finds no dialog.
     QCoreApplication::processEvents();
-    Configure_Init(&parent);
+    Configure_Init(&window.parent);
 }
 
 } // namespace wdconf
