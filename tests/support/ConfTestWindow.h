@@ -9,7 +9,8 @@
 #include "LeftCenterBase.h"
 #include "ModalSeam.h"
 #include "QonToolButton.h"
-#include "TipsDlg.h"
+// The program has a message box of the same header name.
+#include "../../libs/configure/frame/TipsDlg.h"
 
 #include <Configure.h>
 
