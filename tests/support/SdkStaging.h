@@ -16,6 +16,24 @@
 
 namespace wdtest {
 
+// The catalogue in the tree's bin/SDK with the entry of the system's
+// network plug-in (libKQSDK.so, family 0 as staged) naming another plug-in
+// file (one the test put beside it) and serving family. False when the
+// catalogue cannot be read or written or has no such entry.
+inline bool CatalogueNetworkPlugin(int family, const QString &file = QStringLiteral("libKQSDK.so"))
+{
+    QFile catalogue(CAppPaths::SdkDir() + QStringLiteral("/SDKInfo.xml"));
+    if (!catalogue.open(QIODevice::ReadOnly))
+        return false;
+    QString text = QString::fromUtf8(catalogue.readAll());
+    catalogue.close();
+    const QString system = QStringLiteral("<NetSDKName path=\"libKQSDK.so\" fac=\"0\"");
+    if (!text.contains(system))
+        return false;
+    text.replace(system, QStringLiteral("<NetSDKName path=\"%1\" fac=\"%2\"").arg(file).arg(family));
+    return catalogue.open(QIODevice::WriteOnly | QIODevice::Truncate) && catalogue.write(text.toUtf8()) > 0;
+}
+
 // Copies the build's staged SDK folder (WD_SDK_DIR) into the tree's bin/SDK,
 // replacing what is there; a family other than 0 catalogues libKQSDK.so
 // under it. The program unloads the plug-ins only on its way out and their
@@ -42,18 +60,7 @@ inline bool StageSdk(int family = 0)
         if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !QFile::copy(file, target))
             return false;
     }
-    if (family == 0)
-        return true;
-    QFile catalogue(to + QStringLiteral("/SDKInfo.xml"));
-    if (!catalogue.open(QIODevice::ReadOnly))
-        return false;
-    QString text = QString::fromUtf8(catalogue.readAll());
-    catalogue.close();
-    const QString plugin = QStringLiteral("<NetSDKName path=\"libKQSDK.so\" fac=\"0\"");
-    if (!text.contains(plugin))
-        return false;
-    text.replace(plugin, QStringLiteral("<NetSDKName path=\"libKQSDK.so\" fac=\"%1\"").arg(family));
-    return catalogue.open(QIODevice::WriteOnly | QIODevice::Truncate) && catalogue.write(text.toUtf8()) >= 0;
+    return family == 0 || CatalogueNetworkPlugin(family);
 }
 
 } // namespace wdtest
