@@ -3,11 +3,9 @@
 // of one entry writes that entry alone, and -1 reaches every entry.
 #include "AlarmInCfgWidget.h"
 #include "ButtonArrange.h"
-#include "ConfElasticWnd.h"
 #include "ConfTestHost.h"
 #include "ConfTestWindow.h"
 #include "ConfigureWidget.h"
-#include "LeftCenterBase.h"
 #include "MotionCfgWidget.h"
 #include "HDDManager.h"
 #include "NetCfgWidget.h"
@@ -42,7 +40,6 @@
 #include <array>
 #include <cstring>
 #include <functional>
-#include <set>
 
 // Inside the library's namespace: the unity build shares file scope.
 namespace wdconf {

@@ -2,13 +2,10 @@
 // navigation as an operator opens it, and its placement dialog driven by
 // mouse events on Qt's offscreen platform.
 #include "ChannelNameCfgWidget.h"
-#include "ConfElasticWnd.h"
 #include "ConfTestHost.h"
 #include "ConfTestWindow.h"
-#include "LeftCenterBase.h"
 #include "OSDPlaseSetDlg.h"
 #include "PictureButton.h"
-#include "QonToolButton.h"
 
 #include "Configure.h"
 

@@ -2,14 +2,11 @@
 // host: the channel selector, the device list and its active device, add,
 // edit and delete, address checks, the one-channel save, the build-date gate
 // with Jalali dates, and the search on its own thread.
-#include "ConfElasticWnd.h"
 #include "ConfTestHost.h"
 #include "ConfTestWindow.h"
 #include "DecodeCfgWidget.h"
 #include "DigiChannel.h"
-#include "LeftCenterBase.h"
 #include "PictureButton.h"
-#include "QonToolButton.h"
 
 #include "Configure.h"
 
@@ -22,8 +19,6 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <thread>
 #include <cstring>
 #include <functional>
 

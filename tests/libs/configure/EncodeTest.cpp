@@ -1,11 +1,8 @@
 // The encode page over the scripted host, opened from the navigation: lists
 // bound by the device's power, masks and budget, the proposed bit rates, the
 // all-channels record, copy and paste, and input that is refused.
-#include "ConfElasticWnd.h"
 #include "ConfTestHost.h"
 #include "EncodeCfgWidget.h"
-#include "LeftCenterBase.h"
-#include "QonToolButton.h"
 
 #include "Configure.h"
 
@@ -14,7 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTest>
 #include <gtest/gtest.h>
 
 #include <cstring>

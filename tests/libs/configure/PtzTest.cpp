@@ -2,19 +2,15 @@
 // navigation: protocol lists and the control mode, values the lists lack,
 // the all-channels save, copy and paste, the RS-485 record, its per-channel
 // mode (a code-48 answer longer than the plug-in's) and refused input.
-#include "ConfElasticWnd.h"
 #include "ConfTestHost.h"
 #include "ConfTestWindow.h"
-#include "LeftCenterBase.h"
 #include "PtzCfgWidget.h"
-#include "QonToolButton.h"
 
 #include "Configure.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 

@@ -28,7 +28,6 @@
 
 #include <cstring>
 #include <functional>
-#include <map>
 #include <memory>
 #include <vector>
 
