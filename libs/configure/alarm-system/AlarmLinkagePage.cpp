@@ -39,24 +39,20 @@ void Ui_AlarmLinkageForm::setupUi(QWidget *owner, const QString &formName, const
     auto *column = new QVBoxLayout(m_top);
     column->setContentsMargins(4, 4, 4, 4);
 
-    m_groupSelect = new QGroupBox(m_top);
-    m_groupSelect->setObjectName(QStringLiteral("groupBox"));
+    m_groupSelect = ConfMake<QGroupBox>(m_top, "groupBox");
     auto *selectGrid = new QGridLayout(m_groupSelect);
     m_lbSelector = new QLabel(m_groupSelect);
     m_lbSelector->setObjectName(selectorLabel);
     m_cmbSelector = new QComboBox(m_groupSelect);
     m_cmbSelector->setObjectName(selectorCombo);
     m_cmbSelector->setMinimumWidth(140);
-    m_ckEnable = new QCheckBox(m_groupSelect);
-    m_ckEnable->setObjectName(QStringLiteral("m_ckEnable"));
+    m_ckEnable = ConfMake<QCheckBox>(m_groupSelect, "m_ckEnable");
     selectGrid->addWidget(m_lbSelector, 0, 0);
     selectGrid->addWidget(m_cmbSelector, 0, 1);
     selectGrid->addWidget(m_ckEnable, 0, 2);
     if (withType) {
-        m_lbType = new QLabel(m_groupSelect);
-        m_lbType->setObjectName(QStringLiteral("m_lbType"));
-        m_cmbType = new QComboBox(m_groupSelect);
-        m_cmbType->setObjectName(QStringLiteral("m_cmbType"));
+        m_lbType = ConfMake<QLabel>(m_groupSelect, "m_lbType");
+        m_cmbType = ConfMake<QComboBox>(m_groupSelect, "m_cmbType");
         m_cmbType->setMinimumWidth(140);
         selectGrid->addWidget(m_lbType, 1, 0);
         selectGrid->addWidget(m_cmbType, 1, 1);
@@ -64,20 +60,15 @@ void Ui_AlarmLinkageForm::setupUi(QWidget *owner, const QString &formName, const
     selectGrid->setColumnStretch(3, 1);
     column->addWidget(m_groupSelect);
 
-    m_groupLinkage = new QGroupBox(m_top);
-    m_groupLinkage->setObjectName(QStringLiteral("groupBox_2"));
+    m_groupLinkage = ConfMake<QGroupBox>(m_top, "groupBox_2");
     auto *grid = new QGridLayout(m_groupLinkage);
-    m_ckMailsend = new QCheckBox(m_groupLinkage);
-    m_ckMailsend->setObjectName(QStringLiteral("m_ckMailsend"));
-    m_ckScreenPrompt = new QCheckBox(m_groupLinkage);
-    m_ckScreenPrompt->setObjectName(QStringLiteral("m_ckScreenPrompt"));
+    m_ckMailsend = ConfMake<QCheckBox>(m_groupLinkage, "m_ckMailsend");
+    m_ckScreenPrompt = ConfMake<QCheckBox>(m_groupLinkage, "m_ckScreenPrompt");
     grid->addWidget(withType ? m_ckMailsend : m_ckScreenPrompt, 0, 0);
     grid->addWidget(withType ? m_ckScreenPrompt : m_ckMailsend, 0, 1);
 
-    m_lbTimeSet = new QLabel(m_groupLinkage);
-    m_lbTimeSet->setObjectName(QStringLiteral("m_lbTimeSet"));
-    m_btnTimeset = new CPictureButton(m_groupLinkage);
-    m_btnTimeset->setObjectName(QStringLiteral("m_btnTimeset"));
+    m_lbTimeSet = ConfMake<QLabel>(m_groupLinkage, "m_lbTimeSet");
+    m_btnTimeset = ConfMake<CPictureButton>(m_groupLinkage, "m_btnTimeset");
     m_btnTimeset->setMinimumSize(70, 25);
     grid->addWidget(m_lbTimeSet, 1, 0);
     grid->addWidget(m_btnTimeset, 1, 1, Qt::AlignLeft);
@@ -117,10 +108,8 @@ void Ui_AlarmLinkageForm::setupUi(QWidget *owner, const QString &formName, const
 
     auto *bottom = new QHBoxLayout;
     bottom->addStretch(1);
-    m_btnSave = new QToolButton(m_top);
-    m_btnSave->setObjectName(QStringLiteral("m_btnSave"));
-    m_btnRefresh = new QToolButton(m_top);
-    m_btnRefresh->setObjectName(QStringLiteral("m_btnRefresh"));
+    m_btnSave = ConfMake<QToolButton>(m_top, "m_btnSave");
+    m_btnRefresh = ConfMake<QToolButton>(m_top, "m_btnRefresh");
     for (QToolButton *button : {m_btnSave, m_btnRefresh}) {
         button->setMinimumSize(70, 25);
         bottom->addWidget(button);

@@ -22,8 +22,7 @@
 namespace wdconf {
 void Ui_PartitionDlg::setupUi(QWidget *owner)
 {
-    m_top = new QWidget(owner);
-    m_top->setObjectName(QStringLiteral("PartitionDlg"));
+    m_top = ConfMake<QWidget>(owner, "PartitionDlg");
     auto *column = new QVBoxLayout(m_top);
     auto *grid = new QGridLayout;
     const auto label = [this](const char *name, const char *text) {
@@ -49,10 +48,8 @@ void Ui_PartitionDlg::setupUi(QWidget *owner)
     column->addLayout(grid);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    m_OKBtn = new QToolButton(m_top);
-    m_OKBtn->setObjectName(QStringLiteral("m_OKBtn"));
-    m_CancelBtn = new QToolButton(m_top);
-    m_CancelBtn->setObjectName(QStringLiteral("m_CancelBtn"));
+    m_OKBtn = ConfMake<QToolButton>(m_top, "m_OKBtn");
+    m_CancelBtn = ConfMake<QToolButton>(m_top, "m_CancelBtn");
     for (QToolButton *b : {m_OKBtn, m_CancelBtn}) {
         b->setMinimumSize(70, 25);
         buttons->addWidget(b);
@@ -138,11 +135,9 @@ void PartitionDlg::onCancelClicked()
 
 void Ui_HDDManager::setupUi(QWidget *owner)
 {
-    widget = new QWidget(owner);
-    widget->setObjectName(QStringLiteral("widget"));
+    widget = ConfMake<QWidget>(owner, "widget");
     auto *grid = new QGridLayout(widget);
-    m_HDinfo_list = new QTableWidget(widget);
-    m_HDinfo_list->setObjectName(QStringLiteral("m_HDinfo_list"));
+    m_HDinfo_list = ConfMake<QTableWidget>(widget, "m_HDinfo_list");
     m_HDinfo_list->setAlternatingRowColors(true);
     grid->addWidget(m_HDinfo_list, 0, 0, 7, 1);
     const char *const names[6] = {"m_btnReadWrite", "m_btnOnlyRead", "m_btnRedundant",

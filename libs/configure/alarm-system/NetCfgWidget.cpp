@@ -16,8 +16,7 @@
 namespace wdconf {
 void Ui_CNetCfgWidget::setupUi(QWidget *owner)
 {
-    m_top = new QWidget(owner);
-    m_top->setObjectName(QStringLiteral("CNetCfgWidget"));
+    m_top = ConfMake<QWidget>(owner, "CNetCfgWidget");
     auto *column = new QVBoxLayout(m_top);
     auto *grid = new QGridLayout;
     const auto label_ = [this](const char *name, const char *text) {
@@ -35,8 +34,7 @@ void Ui_CNetCfgWidget::setupUi(QWidget *owner)
         return s;
     };
     m_lbSet = label_("m_lbSet", "set");
-    m_cmbSet = new QComboBox(m_top);
-    m_cmbSet->setObjectName(QStringLiteral("m_cmbSet"));
+    m_cmbSet = ConfMake<QComboBox>(m_top, "m_cmbSet");
     m_cmbSet->setMinimumWidth(180);
     m_lbMAC = label_("m_lbMAC", "mac");
     m_editMac = edit("m_editMac");
@@ -74,11 +72,9 @@ void Ui_CNetCfgWidget::setupUi(QWidget *owner)
     column->addLayout(grid);
     auto *bottom = new QHBoxLayout;
     bottom->addStretch(1);
-    m_btnSave = new QToolButton(m_top);
-    m_btnSave->setObjectName(QStringLiteral("m_btnSave"));
+    m_btnSave = ConfMake<QToolButton>(m_top, "m_btnSave");
     m_btnSave->setText(QStringLiteral("save"));
-    m_btnRefresh = new QToolButton(m_top);
-    m_btnRefresh->setObjectName(QStringLiteral("m_btnRefresh"));
+    m_btnRefresh = ConfMake<QToolButton>(m_top, "m_btnRefresh");
     m_btnRefresh->setText(QStringLiteral("refresh"));
     for (QToolButton *button : {m_btnSave, m_btnRefresh}) {
         button->setMinimumSize(70, 25);

@@ -33,8 +33,7 @@ constexpr int kSectionsPerDayAll = 6;
 
 void Ui_CRecordManagerWidget::setupUi(QWidget *owner)
 {
-    widget = new QWidget(owner);
-    widget->setObjectName(QStringLiteral("widget"));
+    widget = ConfMake<QWidget>(owner, "widget");
     widget->setMaximumSize(450, 400);
     auto *column = new QVBoxLayout(widget);
     auto *top = new QGridLayout;
@@ -42,26 +41,19 @@ void Ui_CRecordManagerWidget::setupUi(QWidget *owner)
         return ConfNamed(new QLabel(QLatin1String(text), parent), name);
     };
     m_lbChannel = label(widget, "m_lbChannel");
-    m_cmbChannel = new QComboBox(widget);
-    m_cmbChannel->setObjectName(QStringLiteral("m_cmbChannel"));
+    m_cmbChannel = ConfMake<QComboBox>(widget, "m_cmbChannel");
     m_lbReduance = label(widget, "m_lbReduance");
-    m_ckReduance = new QCheckBox(widget);
-    m_ckReduance->setObjectName(QStringLiteral("m_ckReduance"));
+    m_ckReduance = ConfMake<QCheckBox>(widget, "m_ckReduance");
     m_lbLength = label(widget, "m_lbLength");
-    m_spLength = new QSpinBox(widget);
-    m_spLength->setObjectName(QStringLiteral("m_spLength"));
+    m_spLength = ConfMake<QSpinBox>(widget, "m_spLength");
     m_spLength->setRange(0, 120);
     m_lbPrecord = label(widget, "m_lbPrecord");
-    m_spPrecord = new QSpinBox(widget);
-    m_spPrecord->setObjectName(QStringLiteral("m_spPrecord"));
+    m_spPrecord = ConfMake<QSpinBox>(widget, "m_spPrecord");
     m_spPrecord->setRange(0, 30);
     m_lbRecordMode = label(widget, "m_lbRecordMode");
-    m_rdSet = new QRadioButton(widget);
-    m_rdSet->setObjectName(QStringLiteral("m_rdSet"));
-    m_rdAll = new QRadioButton(widget);
-    m_rdAll->setObjectName(QStringLiteral("m_rdAll"));
-    m_rdClose = new QRadioButton(widget);
-    m_rdClose->setObjectName(QStringLiteral("m_rdClose"));
+    m_rdSet = ConfMake<QRadioButton>(widget, "m_rdSet");
+    m_rdAll = ConfMake<QRadioButton>(widget, "m_rdAll");
+    m_rdClose = ConfMake<QRadioButton>(widget, "m_rdClose");
     top->addWidget(m_lbChannel, 0, 0);
     top->addWidget(m_cmbChannel, 0, 1, 1, 3);
     top->addWidget(m_lbReduance, 1, 0);
@@ -76,13 +68,11 @@ void Ui_CRecordManagerWidget::setupUi(QWidget *owner)
     top->addWidget(m_rdClose, 4, 3);
     column->addLayout(top);
 
-    widget_2 = new QWidget(widget);
-    widget_2->setObjectName(QStringLiteral("widget_2"));
+    widget_2 = ConfMake<QWidget>(widget, "widget_2");
     auto *grid = new QGridLayout(widget_2);
     grid->setContentsMargins(0, 0, 0, 0);
     m_lbWeek = label(widget_2, "m_lbWeek");
-    m_cmbWeek = new QComboBox(widget_2);
-    m_cmbWeek->setObjectName(QStringLiteral("m_cmbWeek"));
+    m_cmbWeek = ConfMake<QComboBox>(widget_2, "m_cmbWeek");
     grid->addWidget(m_lbWeek, 0, 0);
     grid->addWidget(m_cmbWeek, 0, 1, 1, 7);
     m_lbNormal = label(widget_2, "m_lbNormal");

@@ -36,12 +36,10 @@ void HardDiskCell(QTableWidget *table, int row, int column, const QString &text)
 
 void Ui_CSysInfoHardDisk::setupUi(QWidget *owner)
 {
-    widget = new QWidget(owner);
-    widget->setObjectName(QStringLiteral("widget"));
+    widget = ConfMake<QWidget>(owner, "widget");
     auto *column = new QVBoxLayout(widget);
     auto *grid = new QGridLayout;
-    label = new QLabel(widget);
-    label->setObjectName(QStringLiteral("label"));
+    label = ConfMake<QLabel>(widget, "label");
     grid->addWidget(label, 0, 0);
     static const char *const numberNames[kDiskMaxDisks] = {"label_2", "label_3",  "label_4",  "label_9",
                                                            "label_10", "label_12", "label_13", "label_11"};
@@ -56,10 +54,8 @@ void Ui_CSysInfoHardDisk::setupUi(QWidget *owner)
     grid->setColumnStretch(kDiskMaxDisks + 1, 1);
     column->addLayout(grid);
     auto *tables = new QHBoxLayout;
-    m_listDisk = new QTableWidget(widget);
-    m_listDisk->setObjectName(QStringLiteral("m_listDisk"));
-    m_listTime = new QTableWidget(widget);
-    m_listTime->setObjectName(QStringLiteral("m_listTime"));
+    m_listDisk = ConfMake<QTableWidget>(widget, "m_listDisk");
+    m_listTime = ConfMake<QTableWidget>(widget, "m_listTime");
     for (QTableWidget *table : {m_listDisk, m_listTime}) {
         table->setAlternatingRowColors(true);
         table->horizontalHeader()->setStretchLastSection(true);
@@ -68,8 +64,7 @@ void Ui_CSysInfoHardDisk::setupUi(QWidget *owner)
     column->addLayout(tables, 1);
     auto *bottom = new QHBoxLayout;
     bottom->addStretch(1);
-    m_bBtnChange = new QPushButton(widget);
-    m_bBtnChange->setObjectName(QStringLiteral("m_bBtnChange"));
+    m_bBtnChange = ConfMake<QPushButton>(widget, "m_bBtnChange");
     bottom->addWidget(m_bBtnChange);
     column->addLayout(bottom);
 }

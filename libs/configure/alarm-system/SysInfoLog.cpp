@@ -62,8 +62,7 @@ const char *const kLogTypeKeys[] = {
 
 void Ui_CSysInfoLog::setupUi(QWidget *owner)
 {
-    m_top = new QWidget(owner);
-    m_top->setObjectName(QStringLiteral("CSysInfoLog"));
+    m_top = ConfMake<QWidget>(owner, "CSysInfoLog");
     auto *column = new QVBoxLayout(m_top);
     auto *grid = new QGridLayout;
     const auto label = [this](const char *name) { return ConfMake<QLabel>(m_top, name); };
@@ -73,18 +72,13 @@ void Ui_CSysInfoLog::setupUi(QWidget *owner)
         return b;
     };
     m_lbType = label("m_lbType");
-    m_cmbType = new QComboBox(m_top);
-    m_cmbType->setObjectName(QStringLiteral("m_cmbType"));
+    m_cmbType = ConfMake<QComboBox>(m_top, "m_cmbType");
     m_lbBegtime = label("m_lbBegtime");
-    m_dtBegin = new QDateEdit(m_top);
-    m_dtBegin->setObjectName(QStringLiteral("m_dtBegin"));
-    m_tmBegTime = new QTimeEdit(m_top);
-    m_tmBegTime->setObjectName(QStringLiteral("m_tmBegTime"));
+    m_dtBegin = ConfMake<QDateEdit>(m_top, "m_dtBegin");
+    m_tmBegTime = ConfMake<QTimeEdit>(m_top, "m_tmBegTime");
     m_lbEndTime = label("m_lbEndTime");
-    m_dtEnd = new QDateEdit(m_top);
-    m_dtEnd->setObjectName(QStringLiteral("m_dtEnd"));
-    m_tmEndTime = new QTimeEdit(m_top);
-    m_tmEndTime->setObjectName(QStringLiteral("m_tmEndTime"));
+    m_dtEnd = ConfMake<QDateEdit>(m_top, "m_dtEnd");
+    m_tmEndTime = ConfMake<QTimeEdit>(m_top, "m_tmEndTime");
     for (QDateEdit *date : {m_dtBegin, m_dtEnd}) {
         date->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
         date->setCalendarPopup(true);
@@ -107,12 +101,10 @@ void Ui_CSysInfoLog::setupUi(QWidget *owner)
     grid->addWidget(m_btnNextPage, 2, 4);
     grid->setColumnStretch(5, 1);
     column->addLayout(grid);
-    m_listResult = new QTableWidget(m_top);
-    m_listResult->setObjectName(QStringLiteral("m_listResult"));
+    m_listResult = ConfMake<QTableWidget>(m_top, "m_listResult");
     column->addWidget(m_listResult, 1);
     auto *bottom = new QHBoxLayout;
-    m_btnRemove = new QToolButton(m_top);
-    m_btnRemove->setObjectName(QStringLiteral("m_btnRemove"));
+    m_btnRemove = ConfMake<QToolButton>(m_top, "m_btnRemove");
     m_btnRemove->setMinimumSize(80, 25);
     bottom->addWidget(m_btnRemove);
     bottom->addStretch(1);

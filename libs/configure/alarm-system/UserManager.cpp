@@ -21,11 +21,9 @@ namespace wdconf {
 void Ui_UserManager::setupUi(QWidget *UserManager)
 {
     UserManager->setObjectName(QStringLiteral("UserManager"));
-    widget = new QWidget(UserManager);
-    widget->setObjectName(QStringLiteral("widget"));
+    widget = ConfMake<QWidget>(UserManager, "widget");
     gridLayout = new QGridLayout(widget);
-    m_userinfo_list = new QTableWidget(widget);
-    m_userinfo_list->setObjectName(QStringLiteral("m_userinfo_list"));
+    m_userinfo_list = ConfMake<QTableWidget>(widget, "m_userinfo_list");
     m_userinfo_list->setAlternatingRowColors(true);
     gridLayout->addWidget(m_userinfo_list, 0, 0);
     buttonColumn = new QVBoxLayout;

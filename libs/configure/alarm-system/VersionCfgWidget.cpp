@@ -35,13 +35,11 @@ constexpr VersionRowField kVersionRowFields[kVersionRows] = {
 
 void Ui_CVersionCfgWidget::setupUi(QWidget *owner)
 {
-    m_top = new QWidget(owner);
-    m_top->setObjectName(QStringLiteral("CVersionCfgWidget"));
+    m_top = ConfMake<QWidget>(owner, "CVersionCfgWidget");
     verticalLayout = new QVBoxLayout(m_top);
     verticalLayout->setContentsMargins(0, 0, 0, 0);
     verticalLayout->setSpacing(6);
-    m_tableWidget = new QTableWidget(m_top);
-    m_tableWidget->setObjectName(QStringLiteral("m_tableWidget"));
+    m_tableWidget = ConfMake<QTableWidget>(m_top, "m_tableWidget");
     m_tableWidget->horizontalHeader()->setStretchLastSection(true);
     verticalLayout->addWidget(m_tableWidget);
 }

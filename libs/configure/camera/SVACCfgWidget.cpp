@@ -66,14 +66,12 @@ void Ui_CSVACCfgWidget::setupUi(QWidget *owner)
     widget = ConfMake<QWidget>(owner, "widget");
     widget->setGeometry(10, 10, 597, 500);
     widget->setMaximumSize(600, 500);
-    verticalLayout = new QVBoxLayout(widget);
-    verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
+    verticalLayout = ConfMake<QVBoxLayout>(widget, "verticalLayout");
     verticalLayout->setSpacing(6);
 
     widget_2 = ConfMake<QWidget>(widget, "widget_2");
     widget_2->setMaximumHeight(64);
-    gridLayout = new QGridLayout(widget_2);
-    gridLayout->setObjectName(QStringLiteral("gridLayout"));
+    gridLayout = ConfMake<QGridLayout>(widget_2, "gridLayout");
     m_lbChannel = ConfMake<QLabel>(widget_2, "m_lbChannel");
     m_lbChannel->setFixedWidth(131);
     m_cmbChannel = ConfMake<QComboBox>(widget_2, "m_cmbChannel");
@@ -87,8 +85,7 @@ void Ui_CSVACCfgWidget::setupUi(QWidget *owner)
     verticalLayout->addWidget(widget_2);
 
     widget_3 = ConfMake<QWidget>(widget, "widget_3");
-    gridLayout_7 = new QGridLayout(widget_3);
-    gridLayout_7->setObjectName(QStringLiteral("gridLayout_7"));
+    gridLayout_7 = ConfMake<QGridLayout>(widget_3, "gridLayout_7");
     gridLayout_7->setContentsMargins(0, 0, 0, 0);
     gridLayout_7->setHorizontalSpacing(6);
     m_group1 = ConfMake<QGroupBox>(widget_3, "m_group1");

@@ -52,29 +52,23 @@ void Ui_CVideoCaptureWidget::setupUi(QWidget *CVideoCaptureWidget)
 {
     CVideoCaptureWidget->setObjectName(QStringLiteral("CVideoCaptureWidget"));
     CVideoCaptureWidget->resize(440, 711);
-    widget = new QWidget(CVideoCaptureWidget);
-    widget->setObjectName(QStringLiteral("widget"));
+    widget = ConfMake<QWidget>(CVideoCaptureWidget, "widget");
     widget->setMinimumWidth(431);
-    verticalLayout = new QVBoxLayout(widget);
-    verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
+    verticalLayout = ConfMake<QVBoxLayout>(widget, "verticalLayout");
     verticalLayout->setSpacing(6);
     verticalLayout->setContentsMargins(11, 11, 11, 11);
 
-    horizontalLayout_2 = new QHBoxLayout();
-    horizontalLayout_2->setObjectName(QStringLiteral("horizontalLayout_2"));
+    horizontalLayout_2 = ConfNamed(new QHBoxLayout(), "horizontalLayout_2");
     horizontalLayout_2->setSpacing(6);
-    m_ckHorReverse = new QCheckBox(widget);
-    m_ckHorReverse->setObjectName(QStringLiteral("m_ckHorReverse"));
+    m_ckHorReverse = ConfMake<QCheckBox>(widget, "m_ckHorReverse");
     m_ckHorReverse->setMinimumWidth(90);
-    m_ckVerReverse = new QCheckBox(widget);
-    m_ckVerReverse->setObjectName(QStringLiteral("m_ckVerReverse"));
+    m_ckVerReverse = ConfMake<QCheckBox>(widget, "m_ckVerReverse");
     m_ckVerReverse->setMinimumWidth(90);
     horizontalLayout_2->addWidget(m_ckHorReverse);
     horizontalLayout_2->addWidget(m_ckVerReverse);
     verticalLayout->addLayout(horizontalLayout_2);
 
-    gridLayout = new QGridLayout();
-    gridLayout->setObjectName(QStringLiteral("gridLayout"));
+    gridLayout = ConfNamed(new QGridLayout(), "gridLayout");
     gridLayout->setSpacing(6);
     const auto row = [this](int r, QLabel *label, QWidget *control) {
         label->setMinimumWidth(100);
@@ -161,14 +155,11 @@ void Ui_CVideoCaptureWidget::setupUi(QWidget *CVideoCaptureWidget)
     row(23, m_lbMiniFocusDist, m_cmbMiniFocusDist);
     verticalLayout->addLayout(gridLayout);
 
-    horizontalLayout = new QHBoxLayout();
-    horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
+    horizontalLayout = ConfNamed(new QHBoxLayout(), "horizontalLayout");
     horizontalLayout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    m_btnSave = new QToolButton(widget);
-    m_btnSave->setObjectName(QStringLiteral("m_btnSave"));
+    m_btnSave = ConfMake<QToolButton>(widget, "m_btnSave");
     m_btnSave->setMinimumSize(81, 31);
-    m_btnRefresh = new QToolButton(widget);
-    m_btnRefresh->setObjectName(QStringLiteral("m_btnRefresh"));
+    m_btnRefresh = ConfMake<QToolButton>(widget, "m_btnRefresh");
     m_btnRefresh->setMinimumSize(81, 31);
     horizontalLayout->addWidget(m_btnSave);
     horizontalLayout->addWidget(m_btnRefresh);

@@ -32,8 +32,7 @@ void Ui_COSDPlaseSetDlg::setupUi(QWidget *COSDPlaseSetDlg)
     verticalLayout->setContentsMargins(0, 0, 0, 0);
     verticalLayout->setSpacing(0);
 
-    m_backWidget = new QWidget(COSDPlaseSetDlg);
-    m_backWidget->setObjectName(QStringLiteral("m_backWidget"));
+    m_backWidget = ConfMake<QWidget>(COSDPlaseSetDlg, "m_backWidget");
     m_backWidget->setFixedSize(kOsdAreaWidth, kOsdAreaHeight);
     m_backWidget->setAttribute(Qt::WA_StyledBackground);
     m_backWidget->setStyleSheet(QStringLiteral("#m_backWidget{background:rgb(32,32,32);}"));
@@ -41,17 +40,14 @@ void Ui_COSDPlaseSetDlg::setupUi(QWidget *COSDPlaseSetDlg)
     m_lbTime = ConfMake<QLabel>(m_backWidget, "m_lbTime");
     verticalLayout->addWidget(m_backWidget);
 
-    m_bottomwidget = new QWidget(COSDPlaseSetDlg);
-    m_bottomwidget->setObjectName(QStringLiteral("m_bottomwidget"));
+    m_bottomwidget = ConfMake<QWidget>(COSDPlaseSetDlg, "m_bottomwidget");
     m_bottomwidget->setAttribute(Qt::WA_StyledBackground);
     m_bottomwidget->setStyleSheet(QStringLiteral("#m_bottomwidget{border-top:1px solid gray;}"));
     horizontalLayout = new QHBoxLayout(m_bottomwidget);
     horizontalLayout->addStretch();
-    m_btnOK = new QToolButton(m_bottomwidget);
-    m_btnOK->setObjectName(QStringLiteral("m_btnOK"));
+    m_btnOK = ConfMake<QToolButton>(m_bottomwidget, "m_btnOK");
     m_btnOK->setMinimumSize(81, 31);
-    m_btnCancel = new QToolButton(m_bottomwidget);
-    m_btnCancel->setObjectName(QStringLiteral("m_btnCancel"));
+    m_btnCancel = ConfMake<QToolButton>(m_bottomwidget, "m_btnCancel");
     m_btnCancel->setMinimumSize(81, 31);
     horizontalLayout->addWidget(m_btnOK);
     horizontalLayout->addWidget(m_btnCancel);

@@ -15,8 +15,7 @@ QMap<int, CConfigureBase *> CLeftCenterBase::m_mapCfgBase;
 
 CLeftCenterBase::CLeftCenterBase(QWidget *parent) : QWidget(parent)
 {
-    verticalLayout = new QVBoxLayout(this);
-    verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
+    verticalLayout = ConfMake<QVBoxLayout>(this, "verticalLayout");
     verticalLayout->setSpacing(5);
     verticalLayout->setContentsMargins(0, 0, 0, 0);
     verticalLayout->setAlignment(Qt::AlignLeft | Qt::AlignTop);

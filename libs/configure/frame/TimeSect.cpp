@@ -48,10 +48,8 @@ public:
         CTimeSect->setObjectName(QStringLiteral("CTimeSectForm"));
         auto *outer = new QVBoxLayout(CTimeSect);
         gridLayout = new QGridLayout();
-        m_lbStart = new QLabel(CTimeSect);
-        m_lbStart->setObjectName(QStringLiteral("m_lbStart"));
-        m_lbStop = new QLabel(CTimeSect);
-        m_lbStop->setObjectName(QStringLiteral("m_lbStop"));
+        m_lbStart = ConfMake<QLabel>(CTimeSect, "m_lbStart");
+        m_lbStop = ConfMake<QLabel>(CTimeSect, "m_lbStop");
         gridLayout->addWidget(m_lbStart, 0, 1);
         gridLayout->addWidget(m_lbStop, 0, 2);
         for (int s = 0; s < kSectionsPerDay; ++s) {
@@ -73,8 +71,7 @@ public:
 
         groupBox = new QGroupBox(CTimeSect);
         auto *days = new QGridLayout(groupBox);
-        m_copyall_checkbox = new QCheckBox(groupBox);
-        m_copyall_checkbox->setObjectName(QStringLiteral("m_copyall_checkbox"));
+        m_copyall_checkbox = ConfMake<QCheckBox>(groupBox, "m_copyall_checkbox");
         days->addWidget(m_copyall_checkbox, 0, 0);
         const char *const dayNames[kWeekDays] = {"m_ckSun", "m_skMon", "m_cktue", "m_ckwed",
                                                  "m_cksurs", "m_ckfr", "m_cksat"};
@@ -87,10 +84,8 @@ public:
 
         auto *buttons = new QHBoxLayout();
         buttons->addStretch(1);
-        m_btnOK = new CPictureButton(CTimeSect);
-        m_btnOK->setObjectName(QStringLiteral("m_btnOK"));
-        m_btnCancel = new CPictureButton(CTimeSect);
-        m_btnCancel->setObjectName(QStringLiteral("m_btnCancel"));
+        m_btnOK = ConfMake<CPictureButton>(CTimeSect, "m_btnOK");
+        m_btnCancel = ConfMake<CPictureButton>(CTimeSect, "m_btnCancel");
         for (CPictureButton *button : {m_btnOK, m_btnCancel}) {
             button->setStyleSheet(QStringLiteral("QToolButton{ border:0px;}"));
             button->setMinimumSize(70, 25);
