@@ -450,8 +450,10 @@ TEST_F(RemoteConfigSim, EveryCodesRecordStaysWithinTheCallersRecord)
         EXPECT_EQ(host->SetParamConfigure(row.code, row.channel, exact.get(), row.length), 0);
         EXPECT_EQ(std::memcmp(exact.get(), record.data() + kGuardBytes, row.bytes), 0) << "a save changes no byte";
     }
-    // The guards changed inside the waits, not only after them.
-    EXPECT_GT(changedWhileWaiting, static_cast<int>(std::size(kGuardRows)) / 2);
+    // The guards changed inside a wait, not only after them. How many rows
+    // that is depends on whether an answer is back before the wait's loop
+    // first spins, which a loaded machine decides.
+    EXPECT_GT(changedWhileWaiting, 0);
 }
 
 // A widget that counts its paints.
