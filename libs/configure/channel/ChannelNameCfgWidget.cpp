@@ -5,8 +5,8 @@
 #include "ModalSeam.h"
 #include "MultiLanguage.h"
 #include "OSDPlaseSetDlg.h"
-#include "PictureButton.h"
 #include "PageHelpers.h"
+#include "PictureButton.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -3,8 +3,8 @@
 #include "ConfigureWidget.h"
 #include "DecodeCfgWidget.h"
 #include "GlobalConfData.h"
-#include "PictureButton.h"
 #include "PageHelpers.h"
+#include "PictureButton.h"
 #include "XType.h"
 
 #include <mortar/OSThread.h>

@@ -6,9 +6,9 @@
 
 #include "GlobalConfData.h"
 #include "MultiLanguage.h"
+#include "PageHelpers.h"
 #include "PictureButton.h"
 #include "TimeLine.h"
-#include "PageHelpers.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
