@@ -347,7 +347,8 @@ bool CPlaybackHandle::StopNetTimePlayback(long playId, unsigned long follow, boo
     CPlayWndInfo *wnd = CGlobalAppData::Instance()->GetPlaybackWndInfo(info.window);
     if (!wnd)
         return false;
-    auto lock = wnd->Lock();
+    // The partner is reset too: both locks, in a safe order.
+    auto locks = wnd->LockWithPartner();
     if (wnd->playId != playId)
         return false;
     Inner_Msg msg = Request(MSG_STOP_PLAYBACK);
@@ -372,7 +373,8 @@ bool CPlaybackHandle::StopNetPlaybackSeries(long playId, bool close, int next, u
     CPlayWndInfo *wnd = CGlobalAppData::Instance()->GetPlaybackWndInfo(info.window);
     if (!wnd)
         return false;
-    auto lock = wnd->Lock();
+    // The partner's fields are written too: both locks, in a safe order.
+    auto locks = wnd->LockWithPartner();
     if (wnd->playId != playId)
         return false;
     Inner_Msg msg = Request(MSG_STOP_PLAYBACK);
@@ -420,7 +422,7 @@ int CPlaybackHandle::PausePlayback(int wndNo)
     CPlayWndInfo *wnd = CGlobalAppData::Instance()->GetPlaybackWndInfo(wndNo);
     if (!wnd)
         return 1;
-    auto lock = wnd->Lock();
+    auto locks = wnd->LockWithPartner();
     if (wnd->state == CPlayWndInfo::STATE_FILE_PLAYBACK) {
         CDecodeChannel *port = PortOf(wnd);
         const bool pause = wnd->streamOpen == kPlaying;
@@ -513,7 +515,7 @@ bool CPlaybackHandle::ChangeSpeed(int wndNo, bool faster)
     CPlayWndInfo *wnd = CGlobalAppData::Instance()->GetPlaybackWndInfo(wndNo);
     if (!wnd)
         return false;
-    auto lock = wnd->Lock();
+    auto locks = wnd->LockWithPartner();
     const bool remote = wnd->state == CPlayWndInfo::STATE_DEVICE_PLAYBACK;
     if ((!remote && wnd->state != CPlayWndInfo::STATE_FILE_PLAYBACK) || wnd->streamOpen == kPaused)
         return false;
@@ -555,7 +557,7 @@ bool CPlaybackHandle::ClosePlaybackByWnd(int wndNo)
     CPlayWndInfo *wnd = CGlobalAppData::Instance()->GetPlaybackWndInfo(wndNo);
     if (!wnd)
         return false;
-    auto lock = wnd->Lock();
+    auto locks = wnd->LockWithPartner();
     if (wnd->state == CPlayWndInfo::STATE_DEVICE_PLAYBACK) {
         if (wnd->timePlayback)
             return StopNetTimePlayback(static_cast<long>(wnd->playId), 0, false);
@@ -808,7 +810,7 @@ void CPlaybackHandle::OnStartPlaybackResponse(const Inner_Msg &request, const In
         window = info.window;
     }
     if (CPlayWndInfo *wnd = CGlobalAppData::Instance()->GetPlaybackWndInfo(window)) {
-        auto lock = wnd->Lock();
+        auto locks = wnd->LockWithPartner();
         wnd->started = 1;
         wnd->awaitStart = 0;
         if (failed && wnd->playId == static_cast<int64_t>(playId)) {
