@@ -17,6 +17,7 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -741,11 +742,11 @@ bool CPlaybackHandle::StartRecord(int wndNo, const char *path, int format, bool 
     port->SetRecording(on);
     if (!on)
         return port->StopRecord(0);
-    char copy[256] = {};
-    if (!path || std::strlen(path) >= sizeof copy)
+    if (!path)
         return false;
-    std::memcpy(copy, path, std::strlen(path));
-    return port->StartRecord(0, copy, format);
+    // The play plug-in takes a writable path of any length.
+    std::vector<char> copy(path, path + std::strlen(path) + 1);
+    return port->StartRecord(0, copy.data(), format);
 }
 
 // ---- Answers ----------------------------------------------------------------
