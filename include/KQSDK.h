@@ -44,7 +44,7 @@ extern "C" {
 typedef int32_t CALLBACK_TYPE;
 #define KQ_CALLBACK_DEVICE_MESSAGE 0 /* KQ_DeviceMsgCallBack */
 #define KQ_CALLBACK_DISCONNECT 3     /* KQ_DisConnectCallBack */
-#define KQ_CALLBACK_VIDEO_EXCEPTION 10 /* accepted, never called */
+#define KQ_CALLBACK_VIDEO_EXCEPTION 10 /* KQ_VideoExceptionCallBack: accepted, never called */
 
 /* Selector of KQRv_IoControl (1: alarm output {i32 number; bool on}). */
 typedef int32_t RQ_IO_TYPE;
@@ -125,6 +125,9 @@ typedef void (*KQ_RecordQueryCallBack)(const RQ_RECORD_INFO *records, int32_t co
 /* One block of the device's talk audio, on libLinkCore's talk thread. */
 typedef void (*KQ_TalkDataCallBack)(uint64_t talkHandle, const uint8_t *data, uint64_t length,
                                     uint8_t dataType, uint64_t user);
+/* A live stream's fault (KQ_CALLBACK_VIDEO_EXCEPTION): the play handle and
+ * the fault's code. This plug-in reports none; other plug-ins may. */
+typedef void (*KQ_VideoExceptionCallBack)(int64_t playHandle, int32_t code, uint64_t user);
 
 /* ---- Start, callbacks, login (caller's thread) ---------------------------- */
 

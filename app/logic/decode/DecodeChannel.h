@@ -88,7 +88,7 @@ public:
     virtual bool CloseFile(int) = 0;
     virtual bool StartPreview(void *window) = 0;
     virtual bool StopPreview(int, bool) = 0;
-    virtual bool InputData(int, unsigned char *data, unsigned long length, unsigned long type) = 0;
+    virtual bool InputData(int, const unsigned char *data, unsigned long length, unsigned long type) = 0;
     virtual bool PlaySound(int) = 0;
     virtual bool StopSound(int) = 0;
     virtual bool CapturePicture(int, const char *path, int pictureType) = 0;

@@ -147,8 +147,8 @@ bool CDecodeManager::CloseTalkPort(int port, PluginFamily family)
     return sound && play && stream;
 }
 
-bool CDecodeManager::InputTalkData(int port, PluginFamily family, unsigned char *data, unsigned long length,
-                                   unsigned long type)
+bool CDecodeManager::InputTalkData(int port, PluginFamily family, const unsigned char *data,
+                                   unsigned long length, unsigned long type)
 {
     CPlaySDKModule *plugin = TalkPlugin(family);
     return plugin && plugin->PlayApi_InputData(port, data, length, type);

@@ -51,7 +51,8 @@ public:
     // that plays sound; false for a family without one.
     bool OpenTalkPort(int port, PluginFamily family);
     bool CloseTalkPort(int port, PluginFamily family);
-    bool InputTalkData(int port, PluginFamily family, unsigned char *data, unsigned long length, unsigned long type);
+    bool InputTalkData(int port, PluginFamily family, const unsigned char *data, unsigned long length,
+                       unsigned long type);
 
     // Registered with the play plug-ins; user is the manager.
     static void NeedPasswordCallback(long port, long code, void *user);

@@ -150,7 +150,7 @@ bool CDecodeSoftChannel::StopPreview(int, bool)
     return ok;
 }
 
-bool CDecodeSoftChannel::InputData(int, unsigned char *data, unsigned long length, unsigned long type)
+bool CDecodeSoftChannel::InputData(int, const unsigned char *data, unsigned long length, unsigned long type)
 {
     CPlaySDKModule *plugin = Plugin();
     return plugin && plugin->PlayApi_InputData(m_port, data, length, type);

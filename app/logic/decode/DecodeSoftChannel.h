@@ -26,7 +26,7 @@ public:
     // PlaySDK types 4 and 9, which draw themselves, get the native window.
     bool StartPreview(void *window) override;
     bool StopPreview(int, bool) override;
-    bool InputData(int, unsigned char *data, unsigned long length, unsigned long type) override;
+    bool InputData(int, const unsigned char *data, unsigned long length, unsigned long type) override;
     bool PlaySound(int) override;
     bool StopSound(int) override;
     bool CapturePicture(int, const char *path, int pictureType) override;

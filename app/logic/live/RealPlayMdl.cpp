@@ -72,7 +72,8 @@ CRealPlayMdl::CRealPlayMdl(CProcessBase *hub, const Options &options) : CProcess
     CSDKManager *manager = CSDKManager::Instance();
     SDKCursor cursor;
     for (CNetSDKMoudle *module = manager->GetFirstNetSDK(cursor); module; module = manager->GetNextNetSDK(cursor))
-        module->KQRv_SetMessageCallback(CALLBACK_VIDEO_EXCEPTION, reinterpret_cast<void *>(&VideoExceptionCallback),
+        module->KQRv_SetMessageCallback(CALLBACK_VIDEO_EXCEPTION,
+                                        MessageCallbackArg<KQ_VideoExceptionCallBack>(&VideoExceptionCallback),
                                         m_callbackToken);
     m_checkThread.SetThreadProcess(CheckRecordThread, this);
     m_exceptThread.SetThreadProcess(ExceptionThread, this);

@@ -313,7 +313,7 @@ bool CRealPlaySession::ChangeShowType(int showType, const char *svacText, void *
     return true;
 }
 
-void CRealPlaySession::RealDataCallBack(unsigned long, unsigned long dataType, unsigned char *data,
+void CRealPlaySession::RealDataCallBack(unsigned long, unsigned long dataType, const unsigned char *data,
                                         unsigned long length, unsigned long user)
 {
     if (user == 0)

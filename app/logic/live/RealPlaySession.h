@@ -87,7 +87,7 @@ public:
     void RegionEnlarge(void *pane, QPoint from, QPoint to, bool on);
     bool ChangeShowType(int showType, const char *svacText, void *first, void *second);
 
-    static void RealDataCallBack(unsigned long playHandle, unsigned long dataType, unsigned char *data,
+    static void RealDataCallBack(unsigned long playHandle, unsigned long dataType, const unsigned char *data,
                                  unsigned long length, unsigned long user);
 
 private:

@@ -155,7 +155,7 @@ int CPlayBackMdl::QueryRecord(Logic_Msg &msg)
     return -1;
 }
 
-void CPlayBackMdl::RecordQueryCallback(void *records, int count, unsigned long user)
+void CPlayBackMdl::RecordQueryCallback(const RQ_RECORD_INFO *records, int count, unsigned long user)
 {
     std::unique_ptr<QueryTicket> ticket(reinterpret_cast<QueryTicket *>(user));
     if (!ticket)
@@ -164,9 +164,8 @@ void CPlayBackMdl::RecordQueryCallback(void *records, int count, unsigned long u
     auto *module = static_cast<CPlayBackMdl *>(entry.object());
     if (!module)
         return;
-    const auto *found = static_cast<const RQ_RECORD_INFO *>(records);
-    if (count > 0 && found)
-        module->OnQueryRecordBack(ticket->parkKey, found, count);
+    if (count > 0 && records)
+        module->OnQueryRecordBack(ticket->parkKey, records, count);
     else
         module->OnQueryRecordBack(ticket->parkKey, nullptr, count < 0 ? -1 : 0);
 }

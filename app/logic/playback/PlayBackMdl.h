@@ -31,7 +31,7 @@ public:
 
     // The record-search callback; user is the module's callback token with
     // the parking key in a record of its own.
-    static void RecordQueryCallback(void *records, int count, unsigned long user);
+    static void RecordQueryCallback(const RQ_RECORD_INFO *records, int count, unsigned long user);
 
 protected:
     int DealWithOneRequest(Logic_Msg &msg) override;

@@ -289,7 +289,7 @@ long CPlaybackSession::StartPlaybackByFile(bool download, const Series_Play_Info
                 return 0;
             }
             handle = plugin->KQRv_DownLoadByRecordFile(device->loginHandle, m_channel, &record, local,
-                                                       reinterpret_cast<void *>(&DownPoseCallback), m_token);
+                                                       DownPoseCallback, m_token);
         }
         if (!handle) {
             Reset();
@@ -642,8 +642,8 @@ void CPlaybackSession::DownPoseCallback(long handle, unsigned long total, unsign
         session->DealWithDownPosCallback(handle, total, done);
 }
 
-void CPlaybackSession::DataCallback(unsigned long, unsigned long dataType, unsigned char *data, unsigned long length,
-                                    unsigned long user)
+void CPlaybackSession::DataCallback(unsigned long, unsigned long dataType, const unsigned char *data,
+                                    unsigned long length, unsigned long user)
 {
     CCallbackGate::Entry entry(user);
     if (auto *session = static_cast<CPlaybackSession *>(entry.object()))
@@ -703,7 +703,7 @@ void CPlaybackSession::DealWithDownPosCallback(long, unsigned long total, unsign
     Report(PB_NOTIFY_POSITION, value);
 }
 
-void CPlaybackSession::DealWithDataCallback(unsigned long dataType, unsigned char *data, unsigned long length)
+void CPlaybackSession::DealWithDataCallback(unsigned long dataType, const unsigned char *data, unsigned long length)
 {
     m_lastCallback = Now();
     if (!data || !length)

@@ -100,8 +100,8 @@ public:
 
     // Plug-in callbacks; user is the stream's callback token.
     static void DownPoseCallback(long handle, unsigned long total, unsigned long done, unsigned long user);
-    static void DataCallback(unsigned long handle, unsigned long dataType, unsigned char *data, unsigned long length,
-                             unsigned long user);
+    static void DataCallback(unsigned long handle, unsigned long dataType, const unsigned char *data,
+                             unsigned long length, unsigned long user);
 
 private:
     void Reset();
@@ -127,7 +127,7 @@ private:
     bool QuietAndDrained(int64_t frameTime, int64_t now);
     bool GetCurFrameTime(int64_t &t);
     void DealWithDownPosCallback(long handle, unsigned long total, unsigned long done);
-    void DealWithDataCallback(unsigned long dataType, unsigned char *data, unsigned long length);
+    void DealWithDataCallback(unsigned long dataType, const unsigned char *data, unsigned long length);
     void Report(EnumPBNotifyType type, int value);
 
     IPlaybackListener *const m_listener;

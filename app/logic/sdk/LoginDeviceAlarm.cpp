@@ -32,7 +32,7 @@ int64_t CLoginDeviceMdl::Now() const
     return m_options.nowSeconds ? m_options.nowSeconds() : static_cast<int64_t>(std::time(nullptr));
 }
 
-void CLoginDeviceMdl::DevAlarmMsgCallback(long loginHandle, long alarmType, unsigned char *state,
+void CLoginDeviceMdl::DevAlarmMsgCallback(long loginHandle, long alarmType, const unsigned char *state,
                                           unsigned long length, unsigned long user)
 {
     CCallbackGate::Entry entry(user);

@@ -56,9 +56,11 @@ CLoginDeviceMdl::CLoginDeviceMdl(CProcessBase *hub, const Options &options)
     CSDKManager *manager = CSDKManager::Instance();
     SDKCursor cursor;
     for (CNetSDKMoudle *module = manager->GetFirstNetSDK(cursor); module; module = manager->GetNextNetSDK(cursor)) {
-        module->KQRv_SetMessageCallback(CALLBACK_DISCONNECT, reinterpret_cast<void *>(&DevDisconnectCallback),
+        module->KQRv_SetMessageCallback(CALLBACK_DISCONNECT,
+                                        MessageCallbackArg<KQ_DisConnectCallBack>(&DevDisconnectCallback),
                                         m_callbackToken);
-        module->KQRv_SetMessageCallback(CALLBACK_DEVICE_MESSAGE, reinterpret_cast<void *>(&DevAlarmMsgCallback),
+        module->KQRv_SetMessageCallback(CALLBACK_DEVICE_MESSAGE,
+                                        MessageCallbackArg<KQ_DeviceMsgCallBack>(&DevAlarmMsgCallback),
                                         m_callbackToken);
     }
     m_reloginThread.SetThreadProcess(ReloginThread, this);
@@ -374,8 +376,8 @@ int CLoginDeviceMdl::LoginDevice(int64_t devId, bool &changed)
     info.alarmOutputs = device->alarmOutputs;
     info.digitalChannels = device->digitalChannels;
     info.deviceType = device->devType;
-    info.callerBytes[0] = device->versionHigh;
-    info.callerBytes[1] = device->versionLow;
+    info.callerValues[0] = device->versionHigh;
+    info.callerValues[1] = device->versionLow;
 
     char addressText[sizeof device->address] = {};
     char user[sizeof device->userName] = {};
@@ -396,11 +398,11 @@ int CLoginDeviceMdl::LoginDevice(int64_t devId, bool &changed)
         fields.alarmInputs = info.alarmInputs;
         fields.alarmOutputs = info.alarmOutputs;
         fields.digitalChannels = info.digitalChannels;
-        fields.channelBound = info.infoWord12;
-        fields.loginExtra = info.infoWord20;
+        fields.channelBound = info.value12;
+        fields.loginExtra = info.value20;
         fields.devType = info.deviceType;
-        fields.versionHigh = info.callerBytes[0];
-        fields.versionLow = info.callerBytes[1];
+        fields.versionHigh = info.callerValues[0];
+        fields.versionLow = info.callerValues[1];
         // Stored now, so that a disconnect reported during the fetches
         // below finds the device.
         fields.loginHandle = handle;
@@ -511,7 +513,7 @@ void CLoginDeviceMdl::DealWithDevDisConnect(int64_t loginHandle)
     SendToApp(MSG_DEV_STATUS, device->id, loginHandle);
 }
 
-void CLoginDeviceMdl::DevDisconnectCallback(long loginHandle, char *, unsigned long, unsigned long user)
+void CLoginDeviceMdl::DevDisconnectCallback(long loginHandle, const char *, unsigned long, unsigned long user)
 {
     CCallbackGate::Entry entry(user);
     if (auto *module = static_cast<CLoginDeviceMdl *>(entry.object()))

@@ -129,9 +129,10 @@ public:
     bool HasAlarmState(int64_t devId) const;
 
     // The callbacks registered with the plug-ins (user value: a gate token).
-    static void DevDisconnectCallback(long loginHandle, char *address, unsigned long port, unsigned long user);
-    static void DevAlarmMsgCallback(long loginHandle, long alarmType, unsigned char *state, unsigned long length,
-                                    unsigned long user);
+    static void DevDisconnectCallback(long loginHandle, const char *address, unsigned long port,
+                                      unsigned long user);
+    static void DevAlarmMsgCallback(long loginHandle, long alarmType, const unsigned char *state,
+                                    unsigned long length, unsigned long user);
 
 protected:
     int DealWithOneRequest(Logic_Msg &msg) override;

@@ -4,53 +4,30 @@ namespace {
 
 // In the order of CPlaySDKModule::Function.
 const char *const kPlayFunctionNames[CPlaySDKModule::FN_COUNT] = {
-    "PlayApi_OpenStreamEx",
-    "PlayApi_OpenFileEx",
-    "PlayApi_OpenStream",
-    "PlayApi_SetStreamOpenMode",
-    "PlayApi_SetDisplayBuf",
-    "PlayApi_StartPlay",
-    "PlayApi_StopPlay",
-    "PlayApi_CloseStream",
-    "PlayApi_CloseFile",
-    "PlayApi_InputData",
-    "PlayApi_PlaySound",
-    "PlayApi_StopSoundShare",
-    "PlayApi_StopSound",
-    "PlayApi_SetVolume",
-    "PlayApi_GetVolume",
-    "PlayApi_CatchPic",
-    "PlayApi_SetColor",
-    "PlayApi_GetColor",
-    "PlayApi_PlayPause",
-    "PlayApi_PlayFast",
-    "PlayApi_PlaySlow",
-    "PlayApi_PlayOneByOneForhead",
-    "PlayApi_PlayOneByOneBack",
-    "PlayApi_SetPlayPos",
-    "PlayApi_GetPlayPos",
-    "PlayApi_QueryInfo",
-    "PlayApi_ResetBuffer",
-    "PlayApi_ResetSourceBuffer",
-    "PlayApi_GetSourceBufferRemain",
-    "PlayApi_GetBufferValue",
-    "PlayApi_RefreshPlay",
-    "PlayApi_StartDataRecord",
-    "PlayApi_StopDataRecord",
-    "PlayApi_SetParam",
-    "PlayApi_SetFileEndCallBack",
-    "PlayApi_SetNeedDecodePasswordCallbackFun",
-    "PlayApi_OpenFile",
-    "PlayApi_SetFileRefCallBack",
-    "PlayApi_SetDisplayCallBack",
-    "PlayApi_InitDDraw",
-    "PlayApi_OpenAudioRecord",
-    "PlayApi_CloseAudioRecord",
+#define WD_PLAYAPI_NAME(id, name) #name,
+    WD_PLAYAPI_FUNCTIONS(WD_PLAYAPI_NAME)
+#undef WD_PLAYAPI_NAME
 };
 
-using PortFn = unsigned int (*)(long);
+// Each function's pointer type, as playdeck/PlayApi.h declares the function.
+template <CPlaySDKModule::Function F>
+struct PlayApiFunctionType;
+#define WD_PLAYAPI_TYPE(id, name)                                                                                \
+    template <>                                                                                                  \
+    struct PlayApiFunctionType<CPlaySDKModule::FN_##id>                                                          \
+    {                                                                                                            \
+        using Type = decltype(&::name);                                                                          \
+    };
+WD_PLAYAPI_FUNCTIONS(WD_PLAYAPI_TYPE)
+#undef WD_PLAYAPI_TYPE
 
 } // namespace
+
+template <CPlaySDKModule::Function F>
+auto CPlaySDKModule::Bind() const
+{
+    return m_symbols.Get<typename PlayApiFunctionType<F>::Type>(F, kPlayFunctionNames[F]);
+}
 
 const char *CPlaySDKModule::FunctionName(int function)
 {
@@ -59,112 +36,113 @@ const char *CPlaySDKModule::FunctionName(int function)
 
 CPlaySDKModule::CPlaySDKModule(int type, void *library) : m_type(type), m_symbols(library) {}
 
-bool CPlaySDKModule::PortCall(Function function, long port) const
+template <CPlaySDKModule::Function F>
+bool CPlaySDKModule::PortCall(long port) const
 {
-    auto fn = Bind<PortFn>(function);
+    auto fn = Bind<F>();
     return fn && PluginBool(fn(port));
 }
 
 bool CPlaySDKModule::PlayApi_OpenStreamEx(long port, unsigned long bufferSize, unsigned long mode,
                                           PlayApi_DisplayCallback display, int arg5, long user)
 {
-    auto fn = Bind<unsigned int (*)(long, unsigned long, unsigned long, PlayApi_DisplayCallback, int, long)>(
-        FN_OpenStreamEx);
+    auto fn = Bind<FN_OpenStreamEx>();
     return fn && PluginBool(fn(port, bufferSize, mode, display, arg5, user));
 }
 
 bool CPlaySDKModule::PlayApi_OpenFileEx(long port, char *path, PlayApi_FileRefCallback fileRef,
                                         PlayApi_DisplayCallback display, void *user)
 {
-    auto fn = Bind<unsigned int (*)(long, char *, PlayApi_FileRefCallback, PlayApi_DisplayCallback, void *)>(
-        FN_OpenFileEx);
+    auto fn = Bind<FN_OpenFileEx>();
     return fn && PluginBool(fn(port, path, fileRef, display, user));
 }
 
 bool CPlaySDKModule::PlayApi_OpenStream(long port, unsigned char *header, unsigned long headerLength,
                                         unsigned long bufferSize)
 {
-    auto fn = Bind<unsigned int (*)(long, unsigned char *, unsigned long, unsigned long)>(FN_OpenStream);
+    auto fn = Bind<FN_OpenStream>();
     return fn && PluginBool(fn(port, header, headerLength, bufferSize));
 }
 
 bool CPlaySDKModule::PlayApi_SetStreamOpenMode(long port, unsigned long mode)
 {
-    auto fn = Bind<unsigned int (*)(long, unsigned long)>(FN_SetStreamOpenMode);
+    auto fn = Bind<FN_SetStreamOpenMode>();
     return fn && PluginBool(fn(port, mode));
 }
 
 bool CPlaySDKModule::PlayApi_SetDisplayBuf(long port, unsigned long count)
 {
-    auto fn = Bind<unsigned int (*)(long, unsigned long)>(FN_SetDisplayBuf);
+    auto fn = Bind<FN_SetDisplayBuf>();
     return fn && PluginBool(fn(port, count));
 }
 
 bool CPlaySDKModule::PlayApi_StartPlay(long port, void *window)
 {
-    auto fn = Bind<unsigned int (*)(long, void *)>(FN_StartPlay);
+    auto fn = Bind<FN_StartPlay>();
     return fn && PluginBool(fn(port, window));
 }
 
 bool CPlaySDKModule::PlayApi_StopPlay(long port)
 {
-    return PortCall(FN_StopPlay, port);
+    return PortCall<FN_StopPlay>(port);
 }
 
 bool CPlaySDKModule::PlayApi_CloseStream(long port)
 {
-    return PortCall(FN_CloseStream, port);
+    return PortCall<FN_CloseStream>(port);
 }
 
 bool CPlaySDKModule::PlayApi_CloseFile(long port)
 {
-    return PortCall(FN_CloseFile, port);
+    return PortCall<FN_CloseFile>(port);
 }
 
-bool CPlaySDKModule::PlayApi_InputData(long port, unsigned char *data, unsigned long length, unsigned long dataType)
+bool CPlaySDKModule::PlayApi_InputData(long port, const unsigned char *data, unsigned long length,
+                                       unsigned long dataType)
 {
-    auto fn = Bind<unsigned int (*)(long, unsigned char *, unsigned long, unsigned long)>(FN_InputData);
-    return fn && PluginBool(fn(port, data, length, dataType));
+    auto fn = Bind<FN_InputData>();
+    // Declared without const, the function only reads the bytes (PlayApi.h).
+    return fn && PluginBool(fn(port, const_cast<unsigned char *>(data), length, dataType));
 }
 
 bool CPlaySDKModule::PlayApi_PlaySound(long port)
 {
-    return PortCall(FN_PlaySound, port);
+    return PortCall<FN_PlaySound>(port);
 }
 
 bool CPlaySDKModule::PlayApi_StopSoundShare(long port)
 {
-    return PortCall(FN_StopSoundShare, port);
+    return PortCall<FN_StopSoundShare>(port);
 }
 
 bool CPlaySDKModule::PlayApi_StopSound()
 {
-    auto fn = Bind<unsigned int (*)()>(FN_StopSound);
+    auto fn = Bind<FN_StopSound>();
     return fn && PluginBool(fn());
 }
 
 bool CPlaySDKModule::PlayApi_SetVolume(long port, long volume)
 {
-    auto fn = Bind<unsigned int (*)(long, long)>(FN_SetVolume);
+    auto fn = Bind<FN_SetVolume>();
     return fn && PluginBool(fn(port, volume));
 }
 
 unsigned short CPlaySDKModule::PlayApi_GetVolume(long port)
 {
-    auto fn = Bind<unsigned long (*)(long)>(FN_GetVolume);
+    auto fn = Bind<FN_GetVolume>();
     return fn ? static_cast<unsigned short>(fn(port) & 0xFFFFu) : 0;
 }
 
 bool CPlaySDKModule::PlayApi_CatchPic(long port, char *path, int pictureType)
 {
-    auto fn = Bind<unsigned int (*)(long, char *, int)>(FN_CatchPic);
+    auto fn = Bind<FN_CatchPic>();
     return fn && PluginBool(fn(port, path, pictureType));
 }
 
 bool CPlaySDKModule::PlayApi_SetColor(long port, unsigned long region, int brightness, int contrast, int saturation,
                                       int hue)
 {
-    auto fn = Bind<unsigned int (*)(long, unsigned long, int, int, int, int)>(FN_SetColor);
+    auto fn = Bind<FN_SetColor>();
     return fn && PluginBool(fn(port, region, brightness, contrast, saturation, hue));
 }
 
@@ -174,145 +152,145 @@ bool CPlaySDKModule::PlayApi_GetColor(long port, unsigned long region, long *bri
     for (long *out : {brightness, contrast, saturation, hue})
         if (out)
             *out = 0;
-    auto fn = Bind<unsigned int (*)(long, unsigned long, long *, long *, long *, long *)>(FN_GetColor);
+    auto fn = Bind<FN_GetColor>();
     return fn && PluginBool(fn(port, region, brightness, contrast, saturation, hue));
 }
 
 bool CPlaySDKModule::PlayApi_PlayPause(long port, int pause)
 {
-    auto fn = Bind<unsigned int (*)(long, int)>(FN_PlayPause);
+    auto fn = Bind<FN_PlayPause>();
     return fn && PluginBool(fn(port, pause));
 }
 
 bool CPlaySDKModule::PlayApi_PlayFast(long port)
 {
-    return PortCall(FN_PlayFast, port);
+    return PortCall<FN_PlayFast>(port);
 }
 
 bool CPlaySDKModule::PlayApi_PlaySlow(long port)
 {
-    return PortCall(FN_PlaySlow, port);
+    return PortCall<FN_PlaySlow>(port);
 }
 
 bool CPlaySDKModule::PlayApi_PlayOneByOneForhead(long port)
 {
-    return PortCall(FN_PlayOneByOneForhead, port);
+    return PortCall<FN_PlayOneByOneForhead>(port);
 }
 
 bool CPlaySDKModule::PlayApi_PlayOneByOneBack(long port)
 {
-    return PortCall(FN_PlayOneByOneBack, port);
+    return PortCall<FN_PlayOneByOneBack>(port);
 }
 
 bool CPlaySDKModule::PlayApi_SetPlayPos(long port, float position)
 {
-    auto fn = Bind<unsigned int (*)(long, float)>(FN_SetPlayPos);
+    auto fn = Bind<FN_SetPlayPos>();
     return fn && PluginBool(fn(port, position));
 }
 
 float CPlaySDKModule::PlayApi_GetPlayPos(long port)
 {
-    auto fn = Bind<float (*)(long)>(FN_GetPlayPos);
+    auto fn = Bind<FN_GetPlayPos>();
     return fn ? fn(port) : 0.0f;
 }
 
 bool CPlaySDKModule::PlayApi_QueryInfo(long port, int kind, char *buffer, int size, int *returned)
 {
-    auto fn = Bind<unsigned int (*)(long, int, char *, int, int *)>(FN_QueryInfo);
+    auto fn = Bind<FN_QueryInfo>();
     return fn && PluginBool(fn(port, kind, buffer, size, returned));
 }
 
 bool CPlaySDKModule::PlayApi_ResetBuffer(long port, unsigned long kind)
 {
-    auto fn = Bind<unsigned int (*)(long, unsigned long)>(FN_ResetBuffer);
+    auto fn = Bind<FN_ResetBuffer>();
     return fn && PluginBool(fn(port, kind));
 }
 
 bool CPlaySDKModule::PlayApi_ResetSourceBuffer(long port)
 {
-    return PortCall(FN_ResetSourceBuffer, port);
+    return PortCall<FN_ResetSourceBuffer>(port);
 }
 
 unsigned long CPlaySDKModule::PlayApi_GetSourceBufferRemain(long port)
 {
-    auto fn = Bind<unsigned long (*)(long)>(FN_GetSourceBufferRemain);
+    auto fn = Bind<FN_GetSourceBufferRemain>();
     return fn ? fn(port) : 0;
 }
 
 unsigned long CPlaySDKModule::PlayApi_GetBufferValue(long port, unsigned long kind)
 {
-    auto fn = Bind<unsigned long (*)(long, unsigned long)>(FN_GetBufferValue);
+    auto fn = Bind<FN_GetBufferValue>();
     return fn ? fn(port, kind) : 0;
 }
 
 bool CPlaySDKModule::PlayApi_RefreshPlay(long port)
 {
-    return PortCall(FN_RefreshPlay, port);
+    return PortCall<FN_RefreshPlay>(port);
 }
 
 bool CPlaySDKModule::PlayApi_StartDataRecord(long port, char *path, int format)
 {
-    auto fn = Bind<unsigned int (*)(long, char *, int)>(FN_StartDataRecord);
+    auto fn = Bind<FN_StartDataRecord>();
     return fn && PluginBool(fn(port, path, format));
 }
 
 bool CPlaySDKModule::PlayApi_StopDataRecord(long port)
 {
-    return PortCall(FN_StopDataRecord, port);
+    return PortCall<FN_StopDataRecord>(port);
 }
 
 bool CPlaySDKModule::PlayApi_SetParam(long port, long kind, void *data)
 {
-    auto fn = Bind<unsigned int (*)(long, long, void *)>(FN_SetParam);
+    auto fn = Bind<FN_SetParam>();
     return fn && PluginBool(fn(port, kind, data));
 }
 
 bool CPlaySDKModule::PlayApi_SetFileEndCallBack(long port, PlayApi_FileEndCallback callback, long user)
 {
-    auto fn = Bind<unsigned int (*)(long, PlayApi_FileEndCallback, long)>(FN_SetFileEndCallBack);
+    auto fn = Bind<FN_SetFileEndCallBack>();
     return fn && PluginBool(fn(port, callback, user));
 }
 
 bool CPlaySDKModule::PlayApi_SetNeedDecodePasswordCallbackFun(long port, PlayApi_PasswordCallback callback,
                                                               void *user)
 {
-    auto fn = Bind<unsigned int (*)(long, PlayApi_PasswordCallback, void *)>(FN_SetNeedDecodePasswordCallbackFun);
+    auto fn = Bind<FN_SetNeedDecodePasswordCallbackFun>();
     return fn && PluginBool(fn(port, callback, user));
 }
 
 bool CPlaySDKModule::PlayApi_OpenFile(long port, char *path)
 {
-    auto fn = Bind<unsigned int (*)(long, char *)>(FN_OpenFile);
+    auto fn = Bind<FN_OpenFile>();
     return fn && PluginBool(fn(port, path));
 }
 
 bool CPlaySDKModule::PlayApi_SetFileRefCallBack(long port, PlayApi_FileRefLongCallback callback, long user)
 {
-    auto fn = Bind<unsigned int (*)(long, PlayApi_FileRefLongCallback, long)>(FN_SetFileRefCallBack);
+    auto fn = Bind<FN_SetFileRefCallBack>();
     return fn && PluginBool(fn(port, callback, user));
 }
 
 bool CPlaySDKModule::PlayApi_SetDisplayCallBack(long port, PlayApi_DisplayCallback callback, long user)
 {
-    auto fn = Bind<unsigned int (*)(long, PlayApi_DisplayCallback, long)>(FN_SetDisplayCallBack);
+    auto fn = Bind<FN_SetDisplayCallBack>();
     return fn && PluginBool(fn(port, callback, user));
 }
 
 bool CPlaySDKModule::PlayApi_InitDDraw(void *window)
 {
-    auto fn = Bind<unsigned int (*)(void *)>(FN_InitDDraw);
+    auto fn = Bind<FN_InitDDraw>();
     return fn && PluginBool(fn(window));
 }
 
 bool CPlaySDKModule::PlayApi_OpenAudioRecord(PlayApi_AudioRecordCallback callback, long arg2, long arg3, long arg4,
                                              long arg5, long arg6)
 {
-    auto fn = Bind<unsigned int (*)(PlayApi_AudioRecordCallback, long, long, long, long, long)>(FN_OpenAudioRecord);
+    auto fn = Bind<FN_OpenAudioRecord>();
     return fn && PluginBool(fn(callback, arg2, arg3, arg4, arg5, arg6));
 }
 
 bool CPlaySDKModule::PlayApi_CloseAudioRecord()
 {
-    auto fn = Bind<unsigned int (*)()>(FN_CloseAudioRecord);
+    auto fn = Bind<FN_CloseAudioRecord>();
     return fn && PluginBool(fn());
 }

@@ -3,24 +3,69 @@
 #include "NetSDKApi.h"
 #include "SymbolLookup.h"
 
-// Callbacks the play plug-ins call on threads of their own.
-// A decoded picture: port, planar YV12 buffer (Y of width x height, then V
-// and U of width/2 x height/2), its size, width, height, two further values,
-// and the user value (the decode channel). The buffer is valid during the
-// call only.
-typedef void (*PlayApi_DisplayCallback)(long port, char *picture, long size, long width, long height, long arg6,
-                                        long arg7, long user);
-typedef void (*PlayApi_FileEndCallback)(unsigned long port, unsigned long user);
-typedef void (*PlayApi_FileRefCallback)(unsigned long, unsigned long);
-typedef void (*PlayApi_PasswordCallback)(long port, long code, void *user);
-typedef void (*PlayApi_FileRefLongCallback)(long, long);
-typedef void (*PlayApi_AudioRecordCallback)(char *buffer, long length, long user);
+#include <playdeck/PlayApi.h>
+
+// The play plug-in interface is the one playdeck/PlayApi.h declares: every
+// play plug-in exports those functions with those types, and watchdesk calls
+// them and is called back through pointers of exactly those types.
+using PlayApi_DisplayCallback = PLAYAPI_DisplayCallBack;
+using PlayApi_FileEndCallback = PLAYAPI_FileEndCallBack;
+using PlayApi_FileRefCallback = PLAYAPI_FileIndexCallBack;
+using PlayApi_PasswordCallback = PLAYAPI_NeedPasswordCallBack;
+using PlayApi_FileRefLongCallback = PLAYAPI_FileRefCallBack;
+using PlayApi_AudioRecordCallback = PLAYAPI_AudioRecordCallBack;
+
+// The play plug-in functions, in the order of CPlaySDKModule::Function:
+// X(id, exported name).
+#define WD_PLAYAPI_FUNCTIONS(X)                                                    \
+    X(OpenStreamEx, PlayApi_OpenStreamEx)                                          \
+    X(OpenFileEx, PlayApi_OpenFileEx)                                              \
+    X(OpenStream, PlayApi_OpenStream)                                              \
+    X(SetStreamOpenMode, PlayApi_SetStreamOpenMode)                                \
+    X(SetDisplayBuf, PlayApi_SetDisplayBuf)                                        \
+    X(StartPlay, PlayApi_StartPlay)                                                \
+    X(StopPlay, PlayApi_StopPlay)                                                  \
+    X(CloseStream, PlayApi_CloseStream)                                            \
+    X(CloseFile, PlayApi_CloseFile)                                                \
+    X(InputData, PlayApi_InputData)                                                \
+    X(PlaySound, PlayApi_PlaySound)                                                \
+    X(StopSoundShare, PlayApi_StopSoundShare)                                      \
+    X(StopSound, PlayApi_StopSound)                                                \
+    X(SetVolume, PlayApi_SetVolume)                                                \
+    X(GetVolume, PlayApi_GetVolume)                                                \
+    X(CatchPic, PlayApi_CatchPic)                                                  \
+    X(SetColor, PlayApi_SetColor)                                                  \
+    X(GetColor, PlayApi_GetColor)                                                  \
+    X(PlayPause, PlayApi_PlayPause)                                                \
+    X(PlayFast, PlayApi_PlayFast)                                                  \
+    X(PlaySlow, PlayApi_PlaySlow)                                                  \
+    X(PlayOneByOneForhead, PlayApi_PlayOneByOneForhead)                            \
+    X(PlayOneByOneBack, PlayApi_PlayOneByOneBack)                                  \
+    X(SetPlayPos, PlayApi_SetPlayPos)                                              \
+    X(GetPlayPos, PlayApi_GetPlayPos)                                              \
+    X(QueryInfo, PlayApi_QueryInfo)                                                \
+    X(ResetBuffer, PlayApi_ResetBuffer)                                            \
+    X(ResetSourceBuffer, PlayApi_ResetSourceBuffer)                                \
+    X(GetSourceBufferRemain, PlayApi_GetSourceBufferRemain)                        \
+    X(GetBufferValue, PlayApi_GetBufferValue)                                      \
+    X(RefreshPlay, PlayApi_RefreshPlay)                                            \
+    X(StartDataRecord, PlayApi_StartDataRecord)                                    \
+    X(StopDataRecord, PlayApi_StopDataRecord)                                      \
+    X(SetParam, PlayApi_SetParam)                                                  \
+    X(SetFileEndCallBack, PlayApi_SetFileEndCallBack)                              \
+    X(SetNeedDecodePasswordCallbackFun, PlayApi_SetNeedDecodePasswordCallbackFun)  \
+    X(OpenFile, PlayApi_OpenFile)                                                  \
+    X(SetFileRefCallBack, PlayApi_SetFileRefCallBack)                              \
+    X(SetDisplayCallBack, PlayApi_SetDisplayCallBack)                              \
+    X(InitDDraw, PlayApi_InitDDraw)                                                \
+    X(OpenAudioRecord, PlayApi_OpenAudioRecord)                                    \
+    X(CloseAudioRecord, PlayApi_CloseAudioRecord)
 
 // The wrapper through which watchdesk calls one loaded play plug-in: one
 // method per PlayApi_* function, named as the function, arguments passed
 // through unchanged. A function is looked up by name on its first call and
 // the address kept; a missing function reads as failure: false, 0, or 0.0
-// for the position. A bool result counts by its low byte.
+// for the position. A success result counts by its low byte.
 //
 // It owns neither the library nor the plug-in (CSDKManager closes the
 // library), keeps no other state and may be called from any thread at once.
@@ -28,48 +73,9 @@ class CPlaySDKModule
 {
 public:
     enum Function : int {
-        FN_OpenStreamEx,
-        FN_OpenFileEx,
-        FN_OpenStream,
-        FN_SetStreamOpenMode,
-        FN_SetDisplayBuf,
-        FN_StartPlay,
-        FN_StopPlay,
-        FN_CloseStream,
-        FN_CloseFile,
-        FN_InputData,
-        FN_PlaySound,
-        FN_StopSoundShare,
-        FN_StopSound,
-        FN_SetVolume,
-        FN_GetVolume,
-        FN_CatchPic,
-        FN_SetColor,
-        FN_GetColor,
-        FN_PlayPause,
-        FN_PlayFast,
-        FN_PlaySlow,
-        FN_PlayOneByOneForhead,
-        FN_PlayOneByOneBack,
-        FN_SetPlayPos,
-        FN_GetPlayPos,
-        FN_QueryInfo,
-        FN_ResetBuffer,
-        FN_ResetSourceBuffer,
-        FN_GetSourceBufferRemain,
-        FN_GetBufferValue,
-        FN_RefreshPlay,
-        FN_StartDataRecord,
-        FN_StopDataRecord,
-        FN_SetParam,
-        FN_SetFileEndCallBack,
-        FN_SetNeedDecodePasswordCallbackFun,
-        FN_OpenFile,
-        FN_SetFileRefCallBack,
-        FN_SetDisplayCallBack,
-        FN_InitDDraw,
-        FN_OpenAudioRecord,
-        FN_CloseAudioRecord,
+#define WD_PLAYAPI_ENUM(id, name) FN_##id,
+        WD_PLAYAPI_FUNCTIONS(WD_PLAYAPI_ENUM)
+#undef WD_PLAYAPI_ENUM
         FN_COUNT
     };
     // The exported name of a function ("PlayApi_InputData"), or null.
@@ -94,7 +100,8 @@ public:
     bool PlayApi_StopPlay(long port);
     bool PlayApi_CloseStream(long port);
     bool PlayApi_CloseFile(long port);
-    bool PlayApi_InputData(long port, unsigned char *data, unsigned long length, unsigned long dataType);
+    // The plug-in reads the bytes only.
+    bool PlayApi_InputData(long port, const unsigned char *data, unsigned long length, unsigned long dataType);
     bool PlayApi_PlaySound(long port);
     bool PlayApi_StopSoundShare(long port);
     bool PlayApi_StopSound();
@@ -133,13 +140,13 @@ public:
     bool PlayApi_CloseAudioRecord();
 
 private:
-    template <class Fn>
-    Fn Bind(Function function) const
-    {
-        return m_symbols.Get<Fn>(function, FunctionName(function));
-    }
+    // The function's address, typed as playdeck/PlayApi.h declares it; null
+    // when the plug-in lacks it.
+    template <Function F>
+    auto Bind() const;
     // Calls a bool function of one port argument.
-    bool PortCall(Function function, long port) const;
+    template <Function F>
+    bool PortCall(long port) const;
 
     const int m_type;
     CSymbolCache<FN_COUNT> m_symbols;

@@ -45,7 +45,7 @@ private:
     mutable std::atomic<void *> m_slots[Count];
 };
 
-// A plug-in's bool result counts by its low byte only.
+// A play plug-in's success result counts by its low byte only.
 inline bool PluginBool(unsigned int result)
 {
     return (result & 0xFFu) != 0;

@@ -105,7 +105,7 @@ void CDevTalkSession::DealCollectionDataCallback(const char *data, long length)
     });
 }
 
-void CDevTalkSession::TalkDataCallback(unsigned long talkHandle, char *data, unsigned long length,
+void CDevTalkSession::TalkDataCallback(unsigned long talkHandle, const unsigned char *data, unsigned long length,
                                        unsigned char dataType, unsigned long user)
 {
     CCallbackGate::Entry entry(user);
@@ -113,5 +113,5 @@ void CDevTalkSession::TalkDataCallback(unsigned long talkHandle, char *data, uns
     if (!session || static_cast<long>(talkHandle) != session->m_talkHandle.load() || !data)
         return;
     CDecodeManager::Instance()->InputTalkData(session->m_port, FromInt<PluginFamily>(session->m_device.vendor),
-                                              reinterpret_cast<unsigned char *>(data), length, dataType);
+                                              data, length, dataType);
 }

@@ -38,8 +38,8 @@ public:
     // The capture's callback; user is the session's capture token.
     static void CollectionDataCallback(const char *data, long length, void *user);
     // The plug-in's received-audio callback; user is the session's talk token.
-    static void TalkDataCallback(unsigned long talkHandle, char *data, unsigned long length, unsigned char dataType,
-                                 unsigned long user);
+    static void TalkDataCallback(unsigned long talkHandle, const unsigned char *data, unsigned long length,
+                                 unsigned char dataType, unsigned long user);
 
 private:
     void DealCollectionDataCallback(const char *data, long length);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <Configure.h>
+
 #include <QMap>
 #include <QPointer>
 #include <QWidget>
@@ -16,9 +18,9 @@ class CConfElasticWnd;
 class CConfigureBase;
 class CLeftCenterBase;
 
-using GetParamFunc = int (*)(long command, int channel, void *input, void *output, unsigned long user,
-                             unsigned long length);
-using SetParamFunc = int (*)(long command, int channel, void *record, unsigned long user, unsigned long length);
+// The host's callbacks, of the types Configure.h gives them.
+using GetParamFunc = ConfigureGetParamFunc;
+using SetParamFunc = ConfigureSetParamFunc;
 
 // The window's form; object names are used by the style sheet.
 class Ui_ConfigureWidget {

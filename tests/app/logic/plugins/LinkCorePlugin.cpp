@@ -20,9 +20,9 @@ namespace {
 struct Callbacks
 {
     std::mutex mutex;
-    KQ_DeviceMessageCallback message = nullptr;
+    KQ_DeviceMsgCallBack message = nullptr;
     unsigned long messageUser = 0;
-    KQ_DisconnectCallback disconnect = nullptr;
+    KQ_DisConnectCallBack disconnect = nullptr;
     unsigned long disconnectUser = 0;
     // Per login handle: motion, alarm input, video loss, video blind; 32 channels each.
     std::map<long, std::array<std::array<unsigned char, 32>, 4>> alarms;
@@ -37,7 +37,7 @@ Callbacks &C()
 
 void OnDisconnect(long login, char *address, long port, unsigned long)
 {
-    KQ_DisconnectCallback callback;
+    KQ_DisConnectCallBack callback;
     unsigned long user;
     {
         std::lock_guard<std::mutex> lock(C().mutex);
@@ -77,7 +77,7 @@ bool OnMessage(long login, char *data, unsigned long length, long)
     if (channel < 0 || channel >= 32)
         return true;
     unsigned char bytes[32];
-    KQ_DeviceMessageCallback callback;
+    KQ_DeviceMsgCallBack callback;
     unsigned long user;
     {
         std::lock_guard<std::mutex> lock(C().mutex);
@@ -114,15 +114,16 @@ EXPORT void KQRv_SetMessageCallback(CALLBACK_TYPE type, void *callback, unsigned
 {
     std::lock_guard<std::mutex> lock(C().mutex);
     if (type == CALLBACK_DEVICE_MESSAGE) {
-        C().message = reinterpret_cast<KQ_DeviceMessageCallback>(callback);
+        C().message = reinterpret_cast<KQ_DeviceMsgCallBack>(callback);
         C().messageUser = user;
     } else if (type == CALLBACK_DISCONNECT) {
-        C().disconnect = reinterpret_cast<KQ_DisconnectCallback>(callback);
+        C().disconnect = reinterpret_cast<KQ_DisConnectCallBack>(callback);
         C().disconnectUser = user;
     }
 }
 
-EXPORT long KQRv_LoginDevice(char *address, int port, char *user, char *password, _Out_DevInfo *info, int)
+EXPORT int64_t KQRv_LoginDevice(const char *address, int32_t port, const char *user, const char *password,
+                                _Out_DevInfo *info, int32_t)
 {
     NET_SDK_DEVICEINFO device;
     std::memset(&device, 0, sizeof device);
@@ -139,13 +140,13 @@ EXPORT long KQRv_LoginDevice(char *address, int port, char *user, char *password
         info->alarmInputs = device.alarmInputs;
     if (device.alarmOutputs != 255)
         info->alarmOutputs = device.alarmOutputs;
-    info->infoWord12 = device.value316;
-    info->infoWord20 = device.value304;
+    info->value12 = device.value316;
+    info->value20 = device.value304;
     NET_SDK_SetupAlarmChan(login);
     static const int kKinds[] = {1, 4, 2, 5};
     info->deviceType = device.deviceKind >= 0 && device.deviceKind < 4 ? kKinds[device.deviceKind] : 1;
     if (device.deviceKind == 1)
-        info->infoWord12 = device.digitalChannels;
+        info->value12 = device.digitalChannels;
     std::lock_guard<std::mutex> lock(C().mutex);
     C().channels[login] = info->channels;
     return login;

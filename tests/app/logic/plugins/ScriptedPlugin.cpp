@@ -80,7 +80,8 @@ EXPORT void KQRv_SetMessageCallback(CALLBACK_TYPE type, void *callback, unsigned
     S().users[type] = user;
 }
 
-EXPORT long KQRv_LoginDevice(char *address, int port, char *user, char *password, _Out_DevInfo *info, int mode)
+EXPORT int64_t KQRv_LoginDevice(const char *address, int32_t port, const char *user, const char *password,
+                                _Out_DevInfo *info, int32_t mode)
 {
     (void)user;
     (void)mode;
@@ -100,9 +101,9 @@ EXPORT long KQRv_LoginDevice(char *address, int port, char *user, char *password
     info->channels = device.channels;
     info->alarmInputs = device.alarmInputs;
     info->alarmOutputs = 1;
-    info->infoWord12 = device.channels;
+    info->value12 = device.channels;
     info->digitalChannels = 0;
-    info->infoWord20 = 7;
+    info->value20 = 7;
     info->deviceType = device.deviceType;
     const long handle = S().nextHandle++;
     S().loggedIn[handle] = found->first;
@@ -141,7 +142,7 @@ EXPORT int WdTest_LogoutsWaiting()
     return gate.waiting;
 }
 
-EXPORT bool KQRv_Logout(long handle)
+EXPORT bool KQRv_Logout(int64_t handle)
 {
     {
         LogoutGate &gate = HangingLogouts();
@@ -300,11 +301,11 @@ EXPORT int WdTest_HasCallback(int type)
 // Calls the registered disconnect callback on the calling thread.
 EXPORT void WdTest_Disconnect(long handle)
 {
-    KQ_DisconnectCallback callback;
+    KQ_DisConnectCallBack callback;
     unsigned long user;
     {
         std::lock_guard<std::mutex> lock(S().mutex);
-        callback = reinterpret_cast<KQ_DisconnectCallback>(S().callbacks[CALLBACK_DISCONNECT]);
+        callback = reinterpret_cast<KQ_DisConnectCallBack>(S().callbacks[CALLBACK_DISCONNECT]);
         user = S().users[CALLBACK_DISCONNECT];
     }
     char address[] = "127.0.0.1";
@@ -315,11 +316,11 @@ EXPORT void WdTest_Disconnect(long handle)
 // Calls the registered alarm callback on the calling thread.
 EXPORT void WdTest_Alarm(long handle, long type, unsigned char *state, unsigned long length)
 {
-    KQ_DeviceMessageCallback callback;
+    KQ_DeviceMsgCallBack callback;
     unsigned long user;
     {
         std::lock_guard<std::mutex> lock(S().mutex);
-        callback = reinterpret_cast<KQ_DeviceMessageCallback>(S().callbacks[CALLBACK_DEVICE_MESSAGE]);
+        callback = reinterpret_cast<KQ_DeviceMsgCallBack>(S().callbacks[CALLBACK_DEVICE_MESSAGE]);
         user = S().users[CALLBACK_DEVICE_MESSAGE];
     }
     if (callback)
@@ -332,8 +333,8 @@ namespace {
 
 struct Stream
 {
-    KQ_PositionCallback position = nullptr;
-    KQ_PlaybackDataCallback data = nullptr;
+    KQ_PosCallBack position = nullptr;
+    KQ_PlayBackDataCallBack data = nullptr;
     unsigned long user = 0;
     bool download = false; // stopped by KQRv_StopDownLoad, not KQRv_StopPlayback
 };
@@ -344,7 +345,7 @@ std::map<long, Stream> &Streams()
     return streams;
 }
 
-long AddStream(KQ_PositionCallback position, KQ_PlaybackDataCallback data, unsigned long user, bool download)
+long AddStream(KQ_PosCallBack position, KQ_PlayBackDataCallBack data, unsigned long user, bool download)
 {
     std::lock_guard<std::mutex> lock(S().mutex);
     const long handle = S().nextHandle++;
@@ -368,8 +369,8 @@ namespace {
 long g_lastStart = -1;
 }
 
-EXPORT long KQRv_PlaybackByTime(long, int, long start, long, KQ_PositionCallback position,
-                                KQ_PlaybackDataCallback data, unsigned long user, long)
+EXPORT int64_t KQRv_PlaybackByTime(int64_t, int32_t, int64_t start, int64_t, KQ_PosCallBack position,
+                                KQ_PlayBackDataCallBack data, unsigned long user, long)
 {
     {
         std::lock_guard<std::mutex> lock(S().mutex);
@@ -385,8 +386,8 @@ EXPORT long WdTest_LastStart()
     return g_lastStart;
 }
 
-EXPORT long KQRv_PlaybackByRecordFile(long, int, RQ_RECORD_INFO *, KQ_PositionCallback position,
-                                      KQ_PlaybackDataCallback data, unsigned long user)
+EXPORT int64_t KQRv_PlaybackByRecordFile(int64_t, int32_t, const RQ_RECORD_INFO *, KQ_PosCallBack position,
+                                      KQ_PlayBackDataCallBack data, unsigned long user)
 {
     return AddStream(position, data, user, false);
 }
@@ -409,9 +410,10 @@ EXPORT long WdTest_LastSeek()
     return g_lastSeek;
 }
 
-EXPORT long KQRv_DownLoadByRecordFile(long, int, RQ_RECORD_INFO *, char *, void *position, unsigned long user)
+EXPORT int64_t KQRv_DownLoadByRecordFile(int64_t, int32_t, const RQ_RECORD_INFO *, const char *,
+                                         KQ_PosCallBack position, uint64_t user)
 {
-    return AddStream(reinterpret_cast<KQ_PositionCallback>(position), nullptr, user, true);
+    return AddStream(position, nullptr, user, true);
 }
 
 EXPORT bool KQRv_StopPlayback(long handle, long, int)
@@ -476,7 +478,7 @@ EXPORT void WdTest_SetSearchHook(WdTestSearchHook hook, void *user)
     g_searchUser = user;
 }
 
-EXPORT bool KQRv_SearchDevice(Qon_DevSearchInfo *found, int *count, unsigned long wait_ms)
+EXPORT bool KQRv_SearchDevice(Qon_DevSearchInfo *found, int32_t *count, uint64_t wait_ms)
 {
     (void)wait_ms;
     WdTestSearchHook hook;
@@ -514,8 +516,8 @@ LiveStarts &Live()
 
 } // namespace
 
-EXPORT long KQRv_StartRealPlay(long login, long channel, int streamType, void *window, void *callback,
-                               unsigned long user, long *error)
+EXPORT int64_t KQRv_StartRealPlay(int64_t login, int64_t channel, int32_t streamType, void *window,
+                                  KQ_RealDataCallBack callback, uint64_t user, int64_t *error)
 {
     (void)login;
     (void)channel;
@@ -539,7 +541,7 @@ EXPORT long KQRv_StartRealPlay(long login, long channel, int streamType, void *w
     return handle;
 }
 
-EXPORT long KQRv_StopRealPlay(long handle, long, long)
+EXPORT int64_t KQRv_StopRealPlay(int64_t handle, int64_t, int64_t)
 {
     std::lock_guard<std::mutex> lock(S().mutex);
     return Live().streams.erase(handle) != 0 ? 1 : 0;
@@ -585,12 +587,11 @@ EXPORT int WdTest_IsLiveStreaming(long handle)
 // callback, on the calling thread.
 EXPORT void WdTest_BreakLiveStream(long handle, int code)
 {
-    typedef void (*ExceptionCallback)(long, int, unsigned long);
-    ExceptionCallback callback;
+    KQ_VideoExceptionCallBack callback;
     unsigned long user;
     {
         std::lock_guard<std::mutex> lock(S().mutex);
-        callback = reinterpret_cast<ExceptionCallback>(S().callbacks[CALLBACK_VIDEO_EXCEPTION]);
+        callback = reinterpret_cast<KQ_VideoExceptionCallBack>(S().callbacks[CALLBACK_VIDEO_EXCEPTION]);
         user = S().users[CALLBACK_VIDEO_EXCEPTION];
     }
     if (callback)
