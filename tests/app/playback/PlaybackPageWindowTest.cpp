@@ -112,30 +112,11 @@ protected:
         QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, indicator.center());
         ASSERT_TRUE(box->isChecked()) << channel;
     }
-    // A starved machine can keep the simulator's answer past the plug-in's
-    // wait for a page of records: the search is then done again, as an
-    // operator would, at most twice (the last try has no answer ready, so a
-    // third failure fails the test).
     void SearchToEnd() const
     {
-        const QString failed = CInitLanguage::Instance()->ConvertString(QStringLiteral("Tip.Query Failed"));
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            const bool retryLeft = attempt < 2;
-            if (retryLeft)
-                ui::Seams().boxAnswers.push_back(1);
-            const size_t boxes = ui::Seams().boxes.size();
-            QSignalSpy ended(Panel(), &CDevRecordSearchWidget::sig_EnableSearch);
-            QTest::mouseClick(Panel()->Form().m_btnSearch, Qt::LeftButton);
-            ASSERT_TRUE(WaitFor([&] { return !ended.isEmpty(); })) << "the search did not end";
-            // The page's message box is queued before the search ends.
-            QCoreApplication::processEvents();
-            const bool queryFailed = ui::Seams().boxes.size() > boxes && ui::Seams().boxes.back().text == failed;
-            if (!queryFailed) {
-                if (retryLeft)
-                    ui::Seams().boxAnswers.pop_back();
-                return;
-            }
-        }
+        QSignalSpy ended(Panel(), &CDevRecordSearchWidget::sig_EnableSearch);
+        QTest::mouseClick(Panel()->Form().m_btnSearch, Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&] { return !ended.isEmpty(); })) << "the search did not end";
     }
 
     // The toolbar's controls, by their object names.

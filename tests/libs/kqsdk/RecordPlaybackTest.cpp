@@ -4,6 +4,8 @@
 #include "KqDevice.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -207,6 +209,45 @@ TEST_F(RecordPlaybackTest, OneSearchAtATimeAndFilesAcrossMidnight)
     // The next search is taken once the callback has returned.
     Search(request, second);
     EXPECT_EQ(second.count, 1);
+}
+
+// The caller asks for the next search as soon as the last one's result
+// reaches it, which is while that search's callback still runs: the search
+// is taken, and its result comes.
+TEST_F(RecordPlaybackTest, TheNextSearchIsTakenOnceTheLastOneHandedOverItsResult)
+{
+    Start({"--disk", kSimDisk});
+    struct Handing {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool inside = false;
+        bool asked = false;
+        static void Callback(const RQ_RECORD_INFO *, int32_t, uint64_t user)
+        {
+            auto *self = reinterpret_cast<Handing *>(user);
+            std::unique_lock<std::mutex> lock(self->mutex);
+            self->inside = true;
+            self->changed.notify_all();
+            // Bounded only so that a search that waits for this callback cannot hang the run.
+            self->changed.wait_for(lock, std::chrono::seconds(30), [self] { return self->asked; });
+        }
+    } first;
+    const RQ_QUERY_RECORD request = Request(0, LocalTime(2024, 1, 1, 0, 0, 0), LocalTime(2024, 1, 2, 0, 0, 0), 10);
+    ASSERT_EQ(KQRv_QueryRecrodFile(&request, Handing::Callback, reinterpret_cast<uint64_t>(&first)), 0);
+    {
+        std::unique_lock<std::mutex> lock(first.mutex);
+        ASSERT_TRUE(first.changed.wait_for(lock, std::chrono::seconds(30), [&] { return first.inside; }));
+    }
+    Query next;
+    const int64_t taken = KQRv_QueryRecrodFile(&request, Query::Callback, reinterpret_cast<uint64_t>(&next));
+    {
+        std::lock_guard<std::mutex> lock(first.mutex);
+        first.asked = true;
+    }
+    first.changed.notify_all();
+    ASSERT_EQ(taken, 0) << "refused while the last search handed over its result";
+    ASSERT_TRUE(WaitUntil([&] { return next.calls.load() == 1; }));
+    EXPECT_EQ(next.count, 4);
 }
 
 TEST_F(RecordPlaybackTest, UnInitWaitsForTheSearchWhoseCallbackCallsBack)
