@@ -31,6 +31,8 @@ constexpr int kDownloadDeleteWaitMs = 1000;
 constexpr int kDownloadEndPosition = 10000;
 constexpr int kFileKind = 2;
 const char kPartSuffix[] = ".part";
+// Partial files of one name a run may choose from.
+constexpr int kMostPartFiles = 10000;
 
 enum DownloadStatus : int { kWaiting = 0, kLoading = 1, kStopped = 2, kDone = 3, kFailed = 4 };
 
@@ -229,7 +231,7 @@ QString CDownloadList::NewPartFile(const QString &target, QString &error) const
 {
     // Each run writes a file of its own: an earlier run of the same name
     // whose stop is not answered yet still owns its file, and removes it.
-    for (int n = 1;; ++n) {
+    for (int n = 1; n < kMostPartFiles; ++n) {
         const QString part = n == 1 ? target + QLatin1String(kPartSuffix)
                                     : QStringLiteral("%1.%2%3").arg(target).arg(n).arg(QLatin1String(kPartSuffix));
         if (!FitsTextField(part, sizeof(Inner_Msg::text))) {
@@ -249,6 +251,8 @@ QString CDownloadList::NewPartFile(const QString &target, QString &error) const
         }
         return part;
     }
+    error = Tr("Playback.Cannot write to the download folder");
+    return QString();
 }
 
 void CDownloadList::FailAtOnce(int id, CDownloadListItem *row, _DownItem *item, const QString &text)
