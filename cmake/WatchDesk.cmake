@@ -169,24 +169,39 @@ if(WD_FUZZ AND NOT TARGET fuzzers)
   add_custom_target(fuzzers)
 endif()
 
-# wd_add_screenshot(<target> TOOL <exe> OUT <dir> COMMENT <text> [TEST <name>] [DEPENDS ...])
-# A make target, and a ctest entry labelled ui, that run a picture tool under
-# xvfb-run on a 1920x1080 screen, writing into <dir>. Nothing without xvfb-run.
+# wd_add_screenshot(<target> TOOL <exe> OUT <dir> COMMENT <text> [TEST <name>] [LABEL <area>]
+#                   [TIMEOUT <s>] [DEPENDS ...])
+# A make target that runs a picture tool on Qt's offscreen platform with a
+# screen of 1920x1080 logical pixels, at 100 % writing into <dir> and at
+# 150 % (a 2880x1620 screen) into <dir>/150,
+# and the same two runs as ctest entries <name> and <name>_150 (labelled ui
+# unless LABEL names another area). Each run fails when a picture is blank or
+# the page audit (tests/support/PageAudit.h) finds a control cut or a text or
+# control that does not stand out from what is drawn behind it.
 # Qt's raster engine draws through its thread pool behind locks the sanitizer
 # cannot see, as the widget tests say for themselves; the tools unload the
 # plug-ins at exit, and their decoders' process-wide tables then read as
 # leaks (the main window's tests look for leaks with them loaded).
-find_program(WD_XVFB_RUN xvfb-run)
+set(WD_SHOT_PLATFORM "offscreen:configfile=${CMAKE_CURRENT_LIST_DIR}/OffscreenScreen.json")
+set(WD_SHOT_PLATFORM_150 "offscreen:configfile=${CMAKE_CURRENT_LIST_DIR}/OffscreenScreen150.json")
 function(wd_add_screenshot target)
-  cmake_parse_arguments(arg "" "TOOL;OUT;COMMENT;TEST" "DEPENDS" ${ARGN})
-  if(NOT WD_XVFB_RUN)
-    return()
+  cmake_parse_arguments(arg "" "TOOL;OUT;COMMENT;TEST;LABEL;TIMEOUT" "DEPENDS" ${ARGN})
+  if(NOT arg_LABEL)
+    set(arg_LABEL ui)
   endif()
-  set(command ${WD_XVFB_RUN} -a -s "-screen 0 1920x1080x24" $<TARGET_FILE:${arg_TOOL}> ${arg_OUT})
-  add_custom_target(${target} COMMAND ${command} DEPENDS ${arg_TOOL} ${arg_DEPENDS} COMMENT "${arg_COMMENT}")
+  if(NOT arg_TIMEOUT)
+    set(arg_TIMEOUT 300)
+  endif()
+  set(at100 ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=${WD_SHOT_PLATFORM} QT_SCALE_FACTOR=1
+      $<TARGET_FILE:${arg_TOOL}> ${arg_OUT})
+  set(at150 ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=${WD_SHOT_PLATFORM_150} QT_SCALE_FACTOR=1.5
+      $<TARGET_FILE:${arg_TOOL}> ${arg_OUT}/150)
+  add_custom_target(${target} COMMAND ${at100} COMMAND ${at150} DEPENDS ${arg_TOOL} ${arg_DEPENDS}
+    COMMENT "${arg_COMMENT}" VERBATIM)
   if(arg_TEST)
-    add_test(NAME ${arg_TEST} COMMAND ${command})
-    set_tests_properties(${arg_TEST} PROPERTIES LABELS ui TIMEOUT 300
+    add_test(NAME ${arg_TEST} COMMAND ${at100})
+    add_test(NAME ${arg_TEST}_150 COMMAND ${at150})
+    set_tests_properties(${arg_TEST} ${arg_TEST}_150 PROPERTIES LABELS ${arg_LABEL} TIMEOUT ${arg_TIMEOUT}
       ENVIRONMENT "TSAN_OPTIONS=ignore_noninstrumented_modules=1:suppressions=${WD_TSAN_SUPPRESSIONS};ASAN_OPTIONS=detect_leaks=0")
   endif()
 endfunction()

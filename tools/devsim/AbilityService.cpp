@@ -1,5 +1,6 @@
 #include "AbilityService.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -48,6 +49,22 @@ size_t FixedSize(uint32_t subType)
     default:
         return 0;
     }
+}
+
+constexpr uint32_t kEncodeAbility = 1;
+
+// The encode ability a recorder reports unless told otherwise: power for
+// every analog channel's D1 main and CIF sub stream at 25 frames, the D1
+// family of resolutions (D1, HD1, BCIF, CIF, QCIF) for every channel, no
+// even share, no caps and the default bit-rate budget.
+std::string EncodeAbility(uint32_t analogChannels)
+{
+    std::string block(FixedSize(kEncodeAbility), '\0');
+    auto *bytes = reinterpret_cast<uint8_t *>(&block[0]);
+    constexpr uint32_t kD1Pixels = 405504, kCifPixels = 101376, kFrames = 25;
+    WriteU32(bytes, std::max<uint32_t>(analogChannels, 1) * kFrames * (kD1Pixels + kCifPixels));
+    WriteU32(bytes + 408, 0x1F);
+    return block;
 }
 
 // A list's answer: a count and at most this many bytes of entries.
@@ -106,11 +123,26 @@ bool CheckAbilityAnswer(uint32_t subType, const std::string &content, std::strin
     return true;
 }
 
-CAbilityService::CAbilityService(CSimDevice &device) : m_answers(device.Config().abilityAnswers) { }
+CAbilityService::CAbilityService(CSimDevice &device) :
+    m_device(device), m_answers(device.Config().abilityAnswers)
+{
+}
 
 bool CAbilityService::Command(const std::vector<std::string> &words)
 {
     uint32_t subType = 0;
+    if (words.size() == 2 && words[0] == "lift" && words[1] == "all") {
+        m_refused.clear();
+        return true;
+    }
+    uint32_t command = 0;
+    if (words.size() == 3 && (words[0] == "refuse" || words[0] == "lift") && ParseControlNumber(words[1], command) &&
+        command == cmd::kAbility && ParseControlNumber(words[2], subType) && subType <= 255) {
+        if (words[0] == "lift")
+            return m_refused.erase(subType) != 0;
+        m_refused.insert(subType);
+        return true;
+    }
     if (words.size() != 3 || words[0] != "ability" || !ParseControlNumber(words[1], subType) || subType > 255)
         return false;
     std::ifstream file(words[2], std::ios::binary);
@@ -133,7 +165,9 @@ bool CAbilityService::Handle(CSimConnection &conn, const SFrame &frame)
     const uint32_t session = frame.header.session;
     std::string block = CSimDevice::ResultBlock(session, kResultOk);
     const auto answer = m_answers.find(subType);
-    if (answer != m_answers.end() && FixedSize(subType)) {
+    if (m_refused.count(subType)) {
+        block = CSimDevice::ResultBlock(session, kResultFailed);
+    } else if (answer != m_answers.end() && FixedSize(subType)) {
         block += answer->second;
     } else if (answer != m_answers.end()) {
         const SList *list = FindList(subType);
@@ -144,6 +178,8 @@ bool CAbilityService::Handle(CSimConnection &conn, const SFrame &frame)
             WriteFixedText(reinterpret_cast<uint8_t *>(&entry[0]), list->entrySize, name);
             block += entry;
         }
+    } else if (subType == kEncodeAbility) {
+        block += EncodeAbility(m_device.AnalogChannels());
     } else if (size_t size = FixedSize(subType)) {
         std::string data(size, '\0');
         for (size_t i = 0; i < size; ++i)

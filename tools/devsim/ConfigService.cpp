@@ -13,6 +13,7 @@ namespace {
 
 constexpr uint32_t kAllChannels = 0xFFFFFFFF;
 constexpr uint32_t kNetworkSubType = 15;
+constexpr uint32_t kEncodeSubType = 0;
 
 struct SRecordSize {
     uint32_t subType;
@@ -108,6 +109,26 @@ std::string DefaultTime()
     return t;
 }
 
+// A recorder's encoding as it leaves the factory, for each analog channel of
+// the record (396 bytes a channel: main, sub and a third stream of 132
+// bytes): the main stream D1 at 25 frames, 1536 kbit/s constant, quality 4,
+// an I frame every 50; the sub stream CIF at 15 frames, 384 kbit/s; both
+// encoded, without audio.
+void FillEncodeRecord(std::vector<uint8_t> &record, uint32_t analogChannels)
+{
+    constexpr size_t kChannelBytes = 396, kStreamBytes = 132, kVideoFlag = 40;
+    const struct {
+        uint32_t words[7]; // spare, resolution, control, quality, frames, kbit/s, I-frame interval
+    } streams[2] = {{{0, 0, 0, 4, 25, 1536, 50}}, {{0, 3, 0, 3, 15, 384, 50}}};
+    for (uint32_t c = 0; c < analogChannels && (c + 1) * kChannelBytes <= record.size(); ++c)
+        for (size_t s = 0; s < 2; ++s) {
+            uint8_t *stream = record.data() + c * kChannelBytes + s * kStreamBytes;
+            for (size_t w = 0; w < 7; ++w)
+                WriteU32(stream + 4 * w, streams[s].words[w]);
+            stream[kVideoFlag] = 1;
+        }
+}
+
 std::string Hex(const uint8_t *data, size_t size)
 {
     std::string out;
@@ -139,11 +160,18 @@ bool CConfigService::Handle(CSimConnection &conn, const SFrame &frame)
 {
     switch (frame.header.command) {
     case cmd::kConfigRead:
-        Read(conn, frame);
+    case cmd::kConfigWrite: {
+        uint32_t subType = 0, channel = 0;
+        if (!CSimDevice::ReadPreamble(conn, frame, subType, channel))
+            return true;
+        if (m_held.Keep(conn, frame, subType))
+            m_device.Trace().Event("CONFIG", m_device.Name(), conn.Id(),
+                                   " cmd=" + std::to_string(frame.header.command) + " sub=" +
+                                       std::to_string(subType) + " held");
+        else
+            Answer(conn, frame);
         return true;
-    case cmd::kConfigWrite:
-        Write(conn, frame);
-        return true;
+    }
     default:
         return Block(conn, frame);
     }
@@ -200,7 +228,23 @@ bool CConfigService::Block(CSimConnection &conn, const SFrame &frame)
 std::vector<uint8_t> &CConfigService::Record(uint32_t subType, size_t size)
 {
     // The network record is the one set-network by broadcast rewrites.
-    return subType == kNetworkSubType ? m_device.NetworkRecord() : m_device.ConfigRecord(subType, size);
+    if (subType == kNetworkSubType)
+        return m_device.NetworkRecord();
+    const bool fresh = !m_device.HasConfigRecord(subType);
+    std::vector<uint8_t> &record = m_device.ConfigRecord(subType, size);
+    if (fresh && subType == kEncodeSubType)
+        FillEncodeRecord(record, m_device.AnalogChannels());
+    return record;
+}
+
+void CConfigService::Answer(CSimConnection &conn, const SFrame &frame)
+{
+    frame.header.command == cmd::kConfigRead ? Read(conn, frame) : Write(conn, frame);
+}
+
+void CConfigService::OnClose(CSimConnection &conn)
+{
+    m_held.Forget(conn);
 }
 
 void CConfigService::Read(CSimConnection &conn, const SFrame &frame)
@@ -229,13 +273,20 @@ bool CConfigService::Refused(uint16_t command, uint32_t subType) const
 
 bool CConfigService::Command(const std::vector<std::string> &words)
 {
+    const auto owns = [](uint16_t command) { return command == cmd::kConfigRead || command == cmd::kConfigWrite; };
+    const auto answer = [this](CSimConnection &conn, const SFrame &frame) { Answer(conn, frame); };
     if (words.size() == 2 && words[0] == "lift" && words[1] == "all") {
         m_refusals.clear();
+        m_held.Command(words, owns, answer);
         return true;
     }
+    if (m_held.Command(words, owns, answer))
+        return true;
     if (words.size() == 3 && (words[0] == "refuse" || words[0] == "lift")) {
         uint32_t command = 0, sub = 0;
-        if (!ParseControlNumber(words[1], command) || command > 0xFFFF || !ParseControlNumber(words[2], sub))
+        // The ability and remote search services refuse their own.
+        if (!ParseControlNumber(words[1], command) || command > 0xFFFF || command == cmd::kAbility ||
+            command == cmd::kRemoteSearch || !ParseControlNumber(words[2], sub))
             return false;
         const std::pair<uint16_t, uint32_t> key(uint16_t(command), sub);
         if (words[0] == "lift")

@@ -13,11 +13,13 @@
 #include "LeftCenterBase.h"
 
 #include "AppStyle.h"
+#include "PageAudit.h"
 
 #include <QApplication>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -77,7 +79,7 @@ bool AlarmShotSave(QWidget *widget, const QString &file)
         return false;
     }
     std::printf("%s\n", qPrintable(file));
-    return true;
+    return pageaudit::Report(*widget, QFileInfo(file).baseName());
 }
 
 bool AlarmShotWriteLog(const QString &file)

@@ -161,7 +161,7 @@ int CTVWall::ReadWall(const tinyxml2::XMLDocument &doc)
             continue;
         const unsigned long id = static_cast<unsigned long>(decoderId);
         m_decoders[id] = monitor;
-        changeScreenNum(id, 0);
+        changeScreenNum(id);
     }
     m_grid->setPendingRect(QRect());
     return result;

@@ -53,8 +53,6 @@ void Ui_CTVWallPage::setupUi(QWidget *page)
 
     top = TVWallFormWidget<QWidget>(page, "top");
     top->setFixedHeight(30);
-    top->setStyleSheet(QStringLiteral("QWidget#top{background:qlineargradient(x1:0,y1:0,x2:0,y2:1,"
-                                      "stop:0 #f4f4f4,stop:1 #d8d8d8);border-bottom:1px solid #b2b2b2;}"));
     horizontalLayout_2 = new QHBoxLayout(top);
     horizontalLayout_2->setObjectName(QStringLiteral("horizontalLayout_2"));
 
@@ -112,7 +110,9 @@ void Ui_CTVWallPage::setupUi(QWidget *page)
     m_cbRmDev = TVWallFormWidget<QComboBox>(stackpage2, "m_cbRmDev");
     m_lbIP = TVWallFormWidget<QLabel>(stackpage2, "m_lbIP");
     m_leIP = TVWallFormWidget<QLineEdit>(stackpage2, "m_leIP");
-    m_leIP->setInputMask(QStringLiteral("000.000.000.000; "));
+    // An IPv4 address, a host name or a cloud ID, as a device record holds
+    // them; the source's field keeps a terminating zero.
+    m_leIP->setMaxLength(63);
     m_lbPort = TVWallFormWidget<QLabel>(stackpage2, "m_lbPort");
     m_lePort = TVWallFormWidget<QLineEdit>(stackpage2, "m_lePort");
     m_lbRmChannel = TVWallFormWidget<QLabel>(stackpage2, "m_lbRmChannel");
@@ -152,8 +152,6 @@ void Ui_CTVWallPage::setupUi(QWidget *page)
 
     bottom = TVWallFormWidget<QWidget>(page, "bottom");
     bottom->setFixedHeight(36);
-    bottom->setStyleSheet(QStringLiteral("QWidget#bottom{background:qlineargradient(x1:0,y1:0,x2:0,y2:1,"
-                                         "stop:0 #f4f4f4,stop:1 #d8d8d8);border-top:1px solid #b2b2b2;}"));
     horizontalLayout = new QHBoxLayout(bottom);
     horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
     horizontalLayout->setContentsMargins(9, 0, 9, 0);
