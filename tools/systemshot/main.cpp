@@ -184,8 +184,9 @@ int main(int argc, char **argv)
             return 1;
         const unsigned char *disk = wdconf::DiskEntry(disks.data(), 0);
         wdconf::PartitionDlg dialog;
-        dialog.SetParam(wdconf::DiskReadI32(wdconf::DiskPartition(disk, 0) + wdconf::kPartTotalMb),
-                        wdconf::DiskReadI32(wdconf::DiskPartition(disk, 1) + wdconf::kPartTotalMb));
+        dialog.SetParam(
+            wdconf::ConfLoad<std::int32_t>(wdconf::DiskPartition(disk, 0) + wdconf::kPartTotalMb),
+            wdconf::ConfLoad<std::int32_t>(wdconf::DiskPartition(disk, 1) + wdconf::kPartTotalMb));
         dialog.show();
         if (!QTest::qWaitForWindowExposed(&dialog))
             return 1;

@@ -18,21 +18,19 @@
 #include "PlaybackDataCenter.h"
 #include "PlaybackHandle.h"
 #include "SDKManager.h"
+#include "SdkStaging.h"
 #include "UiHarness.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
-#include <QFileInfo>
 #include <QSettings>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <ctime>
-#include <dlfcn.h>
 #include <functional>
 #include <map>
 #include <memory>
@@ -61,39 +59,6 @@ inline std::vector<uint8_t> FileBytes(const QString &path)
     return wdtest::ReadBytes(QFile::encodeName(path).toStdString());
 }
 
-// The staged bin/SDK in the test's tree, its catalogue serving family.
-inline bool StagePlugins(int family)
-{
-    static const bool pinned = [] {
-        dlopen(WD_LINKCORE_LIB, RTLD_NOW | RTLD_NODELETE);
-        QDirIterator files(QStringLiteral(WD_STAGED_SDK_DIR), {QStringLiteral("lib*.so*")}, QDir::Files);
-        while (files.hasNext())
-            dlopen(QFile::encodeName(files.next()).constData(), RTLD_NOW | RTLD_NODELETE);
-        return true;
-    }();
-    (void)pinned;
-    const QDir from(QStringLiteral(WD_STAGED_SDK_DIR));
-    const QString to = CAppPaths::SdkDir();
-    QDirIterator it(from.path(), QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString target = to + QLatin1Char('/') + from.relativeFilePath(file);
-        QFile::remove(target);
-        if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !QFile::copy(file, target))
-            return false;
-    }
-    QFile catalogue(to + QStringLiteral("/SDKInfo.xml"));
-    if (!catalogue.open(QIODevice::ReadOnly))
-        return false;
-    QString text = QString::fromUtf8(catalogue.readAll());
-    catalogue.close();
-    const QString plugin = QStringLiteral("<NetSDKName path=\"libKQSDK.so\" fac=\"0\"");
-    if (!text.contains(plugin))
-        return false;
-    text.replace(plugin, QStringLiteral("<NetSDKName path=\"libKQSDK.so\" fac=\"%1\"").arg(family));
-    return catalogue.open(QIODevice::WriteOnly | QIODevice::Truncate) && catalogue.write(text.toUtf8()) >= 0;
-}
-
 class PlaybackRig
 {
 public:
@@ -111,7 +76,7 @@ public:
     // Everything up to a page whose device dvr1 (id kDevice) is logged in.
     void Open()
     {
-        ASSERT_TRUE(StagePlugins(m_options.family));
+        ASSERT_TRUE(wdtest::StageSdk(m_options.family));
         ASSERT_TRUE(CDataCenter::Instance()->SetUser(QStringLiteral("admin")));
         folder = m_options.downloadFolder.isEmpty() ? ui::TreeFile(QStringLiteral("downloads"))
                                                     : m_options.downloadFolder;
