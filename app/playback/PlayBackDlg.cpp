@@ -830,9 +830,8 @@ void CPlayBackDlg::PaneButton(int pane, Btn_type_EX button)
         }
         const int format = CDataCenter::Instance()->GetSettings().storage.RecordType == 1 ? 1 : 0;
         QString path;
-        if (!GetFileName(kPlaybackFileKindClip, pane, path, format))
-            break;
-        if (handle->StartRecord(pane, path.toUtf8().constData(), format, true)) {
+        if (GetFileName(kPlaybackFileKindClip, pane, path, format) &&
+            handle->StartRecord(pane, path.toUtf8().constData(), format, true)) {
             if (CPlayWndInfo *wnd = CGlobalAppData::Instance()->GetPlaybackWndInfo(pane)) {
                 auto lock = wnd->Lock();
                 wnd->recording = 1;
@@ -840,14 +839,16 @@ void CPlayBackDlg::PaneButton(int pane, Btn_type_EX button)
             SetWndBtnStatus(pane, BTN_RECORD, 1);
         } else {
             SetWndBtnStatus(pane, BTN_RECORD, 0);
+            TellNotMade(kPlaybackFileKindClip, path);
         }
         break;
     }
     case BTN_CAPTURE: {
         const int format = CDataCenter::Instance()->GetSettings().storage.PicBMP == 0 ? 0 : 1;
         QString path;
-        if (GetFileName(kPlaybackFileKindSnapshot, pane, path, format))
-            handle->CapturePicture(pane, path.toUtf8().constData(), format);
+        if (!GetFileName(kPlaybackFileKindSnapshot, pane, path, format) ||
+            !handle->CapturePicture(pane, path.toUtf8().constData(), format))
+            TellNotMade(kPlaybackFileKindSnapshot, path);
         break;
     }
     case BTN_AUDIO: {
@@ -926,15 +927,7 @@ bool CPlayBackDlg::GetFileName(int kind, int pane, QString &path, int format)
     name = SafeFileComponent(name);
     if (!local && name.isEmpty())
         return false;
-    storage_config_t storage;
-    CDataCenter::Instance()->GetStorageConfig(storage);
-    QString folder;
-    if (kind == kPlaybackFileKindClip)
-        folder = storage.HandleRecordPath;
-    else if (kind == kPlaybackFileKindSnapshot)
-        folder = storage.PicturePath;
-    else
-        return false;
+    const QString folder = FileFolder(kind);
     if (folder.isEmpty() || !QDir().mkpath(folder))
         return false;
     const QString ch = QString::number(p.channel + 1);
@@ -963,10 +956,31 @@ bool CPlayBackDlg::GetFileName(int kind, int pane, QString &path, int format)
             file = QStringLiteral("%1_%2_%3CapTime_%4.%5").arg(name, ch, wndNo, time, extension);
     }
     const QString unique = PlaybackUniquePath(folder, file);
-    if (unique.isEmpty() || !FitsTextField(unique, sizeof(RQ_RECORD_INFO::fileName)))
+    if (unique.isEmpty())
         return false;
     path = unique;
     return true;
+}
+
+QString CPlayBackDlg::FileFolder(int kind)
+{
+    storage_config_t storage;
+    CDataCenter::Instance()->GetStorageConfig(storage);
+    if (kind == kPlaybackFileKindClip)
+        return storage.HandleRecordPath;
+    if (kind == kPlaybackFileKindSnapshot)
+        return storage.PicturePath;
+    return QString();
+}
+
+void CPlayBackDlg::TellNotMade(int kind, const QString &path)
+{
+    // The file, or the folder when no name could be made in it.
+    const QString where = QDir::toNativeSeparators(path.isEmpty() ? FileFolder(kind) : path);
+    const QString text = kind == kPlaybackFileKindClip
+        ? Tr("Playback.No clip was recorded: %1 cannot be written.").arg(where)
+        : Tr("Playback.No snapshot was saved: %1 cannot be written.").arg(where);
+    slot_Messagebox(Tr("System.Prompt"), text);
 }
 
 // ---- GUI ends of the page's signals -----------------------------------------

@@ -12,8 +12,9 @@
 class CPictureButton : public QToolButton {
     Q_OBJECT
 public:
-    // Index into the picture list.
-    enum ButtonState {
+    // Index into the picture list. Any int is a value of the type: one
+    // outside the list is refused where it is used.
+    enum ButtonState : int {
         State_Normal = 0,
         State_Hover = 1,
         State_Click = 2,

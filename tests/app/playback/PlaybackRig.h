@@ -209,6 +209,33 @@ public:
         page->OnLogicMsgNotify(msg);
     }
 
+    // Answers to the requests hold picks wait here, as a busy message thread
+    // would keep them, until ReleaseHeld hands them to the page in order.
+    void HoldAnswers(std::function<bool(const Inner_Msg &request)> hold)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_hold = std::move(hold);
+    }
+    size_t HeldCount()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_held.size();
+    }
+    void ReleaseHeld()
+    {
+        std::vector<std::pair<Inner_Msg, Inner_Msg>> held;
+        CPlayBackDlg *page;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_hold = nullptr;
+            held.swap(m_held);
+            page = m_page;
+        }
+        for (auto &answer : held)
+            if (page)
+                page->OnLogicMsgAck(answer.first, answer.second);
+    }
+
     size_t TraceCount(const std::string &needle) const
     {
         size_t n = 0;
@@ -250,7 +277,10 @@ private:
             // panel: the page would drop their results as superseded.
             if (it != self->m_requests.end() && self->m_page && it->second.type != MSG_QUERY_RECORD) {
                 Inner_Msg request = it->second;
-                self->m_page->OnLogicMsgAck(request, msg);
+                if (self->m_hold && self->m_hold(request))
+                    self->m_held.emplace_back(request, msg);
+                else
+                    self->m_page->OnLogicMsgAck(request, msg);
             }
         } else if (msg.kind == LOGIC_MSG_NOTIFY && msg.type == MSG_PLAYBACK_RUNTIME && self->m_page) {
             self->m_page->OnLogicMsgNotify(msg);
@@ -265,6 +295,8 @@ private:
     CPlayBackDlg *m_page = nullptr;
     std::map<uint32_t, Inner_Msg> m_requests;
     std::map<uint32_t, bool> m_answered;
+    std::function<bool(const Inner_Msg &)> m_hold;
+    std::vector<std::pair<Inner_Msg, Inner_Msg>> m_held;
 };
 
 } // namespace pbtest
