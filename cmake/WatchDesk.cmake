@@ -173,20 +173,23 @@ endif()
 # A make target, and a ctest entry labelled ui, that run a picture tool under
 # xvfb-run on a 1920x1080 screen, writing into <dir>. Nothing without xvfb-run.
 # Qt's raster engine draws through its thread pool behind locks the sanitizer
-# cannot see, as the widget tests say for themselves; the tools unload the
-# plug-ins at exit, and their decoders' process-wide tables then read as
-# leaks (the main window's tests look for leaks with them loaded).
+# cannot see, as the widget tests say for themselves. The virtual screen has
+# no session bus: without one named, the X platform's bus connection would
+# start one of its own, and the bus library keeps what it allocates for a
+# connection until the process ends.
 find_program(WD_XVFB_RUN xvfb-run)
+# Put before xvfb-run in every command that runs a program on a virtual screen.
+set(WD_XVFB_ENV ${CMAKE_COMMAND} -E env DBUS_SESSION_BUS_ADDRESS=disabled:)
 function(wd_add_screenshot target)
   cmake_parse_arguments(arg "" "TOOL;OUT;COMMENT;TEST" "DEPENDS" ${ARGN})
   if(NOT WD_XVFB_RUN)
     return()
   endif()
-  set(command ${WD_XVFB_RUN} -a -s "-screen 0 1920x1080x24" $<TARGET_FILE:${arg_TOOL}> ${arg_OUT})
+  set(command ${WD_XVFB_ENV} ${WD_XVFB_RUN} -a -s "-screen 0 1920x1080x24" $<TARGET_FILE:${arg_TOOL}> ${arg_OUT})
   add_custom_target(${target} COMMAND ${command} DEPENDS ${arg_TOOL} ${arg_DEPENDS} COMMENT "${arg_COMMENT}")
   if(arg_TEST)
     add_test(NAME ${arg_TEST} COMMAND ${command})
     set_tests_properties(${arg_TEST} PROPERTIES LABELS ui TIMEOUT 300
-      ENVIRONMENT "TSAN_OPTIONS=ignore_noninstrumented_modules=1:suppressions=${WD_TSAN_SUPPRESSIONS};ASAN_OPTIONS=detect_leaks=0")
+      ENVIRONMENT "TSAN_OPTIONS=ignore_noninstrumented_modules=1:suppressions=${WD_TSAN_SUPPRESSIONS}")
   endif()
 endfunction()
