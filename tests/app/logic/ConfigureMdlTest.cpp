@@ -550,9 +550,11 @@ protected:
         for (int family : families) {
             CNetSDKMoudle *plugin = CSDKManager::Instance()->GetNetSDK(FromInt<PluginFamily>(family));
             ASSERT_NE(plugin, nullptr);
-            auto set = reinterpret_cast<void (*)(void *, void *)>(dlsym(plugin->Library(), "WdTest_SetSearchHook"));
+            // The scripted plug-in's WdTest_SetSearchHook, of its type.
+            using SearchHook = int (*)(int, Qon_DevSearchInfo *, int *, void *);
+            auto set = reinterpret_cast<void (*)(SearchHook, void *)>(dlsym(plugin->Library(), "WdTest_SetSearchHook"));
             ASSERT_NE(set, nullptr);
-            set(reinterpret_cast<void *>(&Hook), this);
+            set(&Hook, this);
         }
         CDataCenter::Instance()->ClearSearchDevice();
         m_hub = std::make_unique<CLogicMdl>();

@@ -10,6 +10,8 @@
 #include "SubRemoteCfg.h"
 #include "UiHarness.h"
 
+#include <KQSDK.h>
+
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
@@ -57,12 +59,11 @@ constexpr int kDaySections = 6;
 // Within the linkage block.
 constexpr int kPrompt = 0, kMail = 1, kOutAny = 2, kOut = 3, kOutDelay = 40, kRecAny = 48, kRec = 49, kRecDelay = 88;
 
-// The plug-in's calls the second login makes (its C API; the device facts
-// are a 36-byte record this login does not read).
-using SecondLoginFn = int64_t (*)(const char *, int32_t, const char *, const char *, void *, int32_t);
-using SecondLogoutFn = bool (*)(int64_t);
-using SecondGetFn = bool (*)(int64_t, int64_t, int32_t, void *, void *, int32_t, uint64_t, bool);
-using SecondSetFn = bool (*)(int64_t, int64_t, int32_t, void *, uint64_t, bool);
+// The plug-in's calls the second login makes, of the types of its C API.
+using SecondLoginFn = decltype(&KQRv_LoginDevice);
+using SecondLogoutFn = decltype(&KQRv_Logout);
+using SecondGetFn = decltype(&KQRv_GetDevConfig);
+using SecondSetFn = decltype(&KQRv_SetDevConfig);
 
 // A second login of the plug-in the program loaded, beside the logic's own.
 class SecondLogin
@@ -81,8 +82,8 @@ public:
         m_set = Fn<SecondSetFn>("KQRv_SetDevConfig");
         if (!m_login || !m_logout || !m_get || !m_set)
             return;
-        alignas(4) unsigned char info[36] = {};
-        m_handle = m_login("127.0.0.1", port, user, password, info, 0);
+        _Out_DevInfo info{};
+        m_handle = m_login("127.0.0.1", port, user, password, &info, 0);
     }
     ~SecondLogin()
     {

@@ -223,10 +223,10 @@ protected:
         plugin = std::make_unique<camtest::CameraRecordsPlugin>();
         ASSERT_TRUE(plugin->Ok());
         ASSERT_TRUE(plugin->InitSDK(7));
-        // Logged in with the API's own types; the controls name the device.
-        const auto login = reinterpret_cast<decltype(&KQRv_LoginDevice)>(plugin->LoginDevice);
+        // Logged in through the plug-in's entry of its own type; the controls
+        // name the device.
         _Out_DevInfo info{};
-        pluginLogin = login("127.0.0.1", sim.Port("dvr1"), "admin", "123456", &info, 0);
+        pluginLogin = plugin->LoginDevice("127.0.0.1", sim.Port("dvr1"), "admin", "123456", &info, 0);
         ASSERT_NE(pluginLogin, 0);
         plugin->ForDevice("127.0.0.1", sim.Port("dvr1"));
         camtest::CameraRecordsPlugin *p = plugin.get();
