@@ -11,8 +11,8 @@
 class CPictureButton : public QToolButton {
     Q_OBJECT
 public:
-    // Index into the picture list.
-    enum ButtonState {
+    // Index into the picture list; any int is a value (above 7: no picture).
+    enum ButtonState : int {
         State_Normal = 0,
         State_Hover = 1,
         State_Click = 2,
