@@ -5,8 +5,8 @@
 #include "FixedText.h"
 #include "GlobalAppData.h"
 #include "LogicMdl.h"
-#include "LoginDeviceMdl.h"
 #include "LogicMsgTable.h"
+#include "LoginDeviceMdl.h"
 #include "PlaybackDataCenter.h"
 #include "ViewPane.h"
 
