@@ -99,6 +99,10 @@ function(wd_add_test name)
     # What ThreadSanitizer must not report, one reason a line. A property of
     # its own: discovered tests take no list in a property.
     set(sanitizer_env ENVIRONMENT_MODIFICATION "TSAN_OPTIONS=set:suppressions=${WD_TSAN_SUPPRESSIONS}")
+    # Programs the tests start with QProcess (tests/support/TsanClone.cpp).
+    target_sources(${name} PRIVATE ${WD_CMAKE_DIR}/../tests/support/TsanClone.cpp)
+    set_source_files_properties(${WD_CMAKE_DIR}/../tests/support/TsanClone.cpp PROPERTIES
+      SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON)
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
@@ -169,17 +173,21 @@ if(WD_FUZZ AND NOT TARGET fuzzers)
   add_custom_target(fuzzers)
 endif()
 
+# The environment of every command that runs a program on a virtual screen,
+# put before xvfb-run. The virtual screen has no session bus: without one
+# named, the X platform's bus connection would start one of its own, and the
+# bus library keeps what it allocates for a connection until the process
+# ends. Qt's raster engine draws through its thread pool behind locks the
+# thread sanitizer cannot see, as the widget tests say for themselves.
+find_program(WD_XVFB_RUN xvfb-run)
+set(WD_XVFB_ENV ${CMAKE_COMMAND} -E env DBUS_SESSION_BUS_ADDRESS=disabled:)
+if(WD_SANITIZE MATCHES "thread")
+  list(APPEND WD_XVFB_ENV "TSAN_OPTIONS=ignore_noninstrumented_modules=1:suppressions=${WD_TSAN_SUPPRESSIONS}")
+endif()
+
 # wd_add_screenshot(<target> TOOL <exe> OUT <dir> COMMENT <text> [TEST <name>] [DEPENDS ...])
 # A make target, and a ctest entry labelled ui, that run a picture tool under
 # xvfb-run on a 1920x1080 screen, writing into <dir>. Nothing without xvfb-run.
-# Qt's raster engine draws through its thread pool behind locks the sanitizer
-# cannot see, as the widget tests say for themselves. The virtual screen has
-# no session bus: without one named, the X platform's bus connection would
-# start one of its own, and the bus library keeps what it allocates for a
-# connection until the process ends.
-find_program(WD_XVFB_RUN xvfb-run)
-# Put before xvfb-run in every command that runs a program on a virtual screen.
-set(WD_XVFB_ENV ${CMAKE_COMMAND} -E env DBUS_SESSION_BUS_ADDRESS=disabled:)
 function(wd_add_screenshot target)
   cmake_parse_arguments(arg "" "TOOL;OUT;COMMENT;TEST" "DEPENDS" ${ARGN})
   if(NOT WD_XVFB_RUN)
@@ -189,7 +197,6 @@ function(wd_add_screenshot target)
   add_custom_target(${target} COMMAND ${command} DEPENDS ${arg_TOOL} ${arg_DEPENDS} COMMENT "${arg_COMMENT}")
   if(arg_TEST)
     add_test(NAME ${arg_TEST} COMMAND ${command})
-    set_tests_properties(${arg_TEST} PROPERTIES LABELS ui TIMEOUT 300
-      ENVIRONMENT "TSAN_OPTIONS=ignore_noninstrumented_modules=1:suppressions=${WD_TSAN_SUPPRESSIONS}")
+    set_tests_properties(${arg_TEST} PROPERTIES LABELS ui TIMEOUT 300)
   endif()
 endfunction()
