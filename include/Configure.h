@@ -7,8 +7,8 @@
  * shows or writes passes through the host's two callbacks.
  *
  * Threads: the window and every call below live on the GUI thread. The
- * callbacks are called there too and block until the host has the device's
- * answer.
+ * callbacks are called there too, and from the library's own search thread,
+ * and block until the host has the device's answer.
  *
  * Every function returns 1 whatever happens.
  */
@@ -77,14 +77,24 @@ private:
 /* The host's get callback: fills `output` with the record of `command` for
  * `channel` (-1 = all channels); `input` carries request data for the few
  * codes that take one (else null). `user` is the value given to
- * Configure_SetCallbackFunc; `length` is always 0, the record's size follows
- * from the code. 0 = success, anything else = failure. */
+ * Configure_SetCallbackFunc. The record's size follows from the code
+ * (ConfigCodes.h); `length` is handed on to the device plug-in as its size
+ * argument: 0, except for a code whose record comes in more than one size
+ * (48), where it is the size of the caller's record. 0 = success, anything
+ * else = failure; CONFIGURE_RESULT_BUSY: the host had no turn for the
+ * request within its bound and sent nothing. */
 typedef int (*ConfigureGetParamFunc)(long command, int channel, void *input, void *output,
                                      unsigned long user, unsigned long length);
 /* The host's set callback: writes `record` of `command` for `channel`.
- * Below 0 = failure, 0 or above = success. */
+ * Below 0 = failure (CONFIGURE_RESULT_BUSY as for a get), 0 or above =
+ * success. */
 typedef int (*ConfigureSetParamFunc)(long command, int channel, void *record, unsigned long user,
                                      unsigned long length);
+/* The host's cancel callback, called on the GUI thread: the calls other
+ * threads of the library made so far return at once with a failure. */
+typedef int (*ConfigureCancelFunc)(unsigned long user);
+
+#define CONFIGURE_RESULT_BUSY (-2)
 
 /* Writes a capacity as text into out (at most 32 bytes with the ending
  * zero): value in the unit of unitIndex (0 KB, 1 MB, 2 GB, 3 TB), divided by
@@ -101,6 +111,9 @@ CONFIGURE_API int Configure_Init(QWidget *parent);
  * ConfigureSetParamFunc) and the value handed back to both; works with or
  * without a window. */
 CONFIGURE_API int Configure_SetCallbackFunc(void *getParam, void *setParam, unsigned long user);
+/* Stores the cancel callback (ConfigureCancelFunc), called with the value
+ * given to Configure_SetCallbackFunc; null: none. */
+CONFIGURE_API int Configure_SetCancelFunc(void *cancel);
 /* The language file of every text; only the first non-empty path of the
  * process is taken. */
 CONFIGURE_API int Configure_Language(QString path);

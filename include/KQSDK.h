@@ -28,6 +28,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "ConfigCodes.h"
 #include "KQSDKRecords.h"
 
 #if defined(__GNUC__)
@@ -219,23 +220,21 @@ KQSDK_API bool KQRv_StopDownLoad(int64_t downloadHandle, int64_t unused1, int32_
 
 /* ---- Configuration by code (caller's thread; blocks for the device) ------- */
 
-/* Configuration codes, with the size of the plug-in block the caller
- * provides (r read, w write; channel -1 all, else one entry of the block):
- *   1 r channel names (RQ_CHANNELNAME_CFG, 4,224)   2 r talk formats (1,092)
- *   31 r device version (576)   32 r device log page (in: the condition;
- *   20,484) w clears the log    41 rw RQ_NET_CONFIGURE (112; write size 0
- *   all fields, other sizes the address and port only)   42 rw channel
- *   titles (5,384)   43, 44 rw serial ports (9,096)   45, 46 r protocol
- *   lists (3,204)   47 r general record (192) w sets the device clock
- *   48 r network services (128)   49 rw digital channels (274,952)
- *   50 rw encoding (12,672)   52 r devices the device found (9,220)
- *   61 rw alarm inputs (43,784)   62 rw detection (285,712; outSize / size
- *   selects the set: 0, 2 or 1)   101 rw record schedules (87,040, 64
- *   channels)   110 r abilities (channel 0: RQ_DevAbility; 2: encoding
- *   abilities, 3,028)   111-129 network service blocks (r all, w all but
- *   112 and 120)   130 r users and groups (466,228)   131-137 w user and
- *   group changes   138 r disks (2,500)   139 w disk control (24, channel
- *   -1)   140 w device control.
+/* Configuration codes (ConfigCode of ConfigCodes.h, which gives each code's
+ * record), r read, w write; channel -1 all, else one entry of the record:
+ *   1 r channel names   2 r talk formats   31 r device version   32 r device
+ *   log page (in: the condition) w clears the log   41 rw network (write
+ *   size 0 all fields, other sizes the address and port only)   42 rw
+ *   channel titles   43, 44 rw serial ports   45, 46 r protocol lists
+ *   47 r general record w sets the device clock   48 r network services
+ *   (the first 128 bytes of a larger buffer; the rest is left as it was)
+ *   49 rw digital channels   50 rw encoding   52 r devices the device found
+ *   61 rw alarm inputs   62 rw detection (outSize / size selects the set:
+ *   0, 2 or 1)   101 rw record schedules   110 r abilities (channel 0:
+ *   RQ_DevAbility; 2: encoding abilities)   111-129 network service blocks
+ *   (r all, w all but 112 and 120)   130 r users and groups   131-137 w user
+ *   and group changes   138 r disks   139 w disk control (channel -1)
+ *   140 w device control.
  * Reads the block of a configuration code into out (at least the code's
  * block size, outSize is not checked), for one channel or all (-1); wait 0
  * means 2,000 ms. With passThrough the code is a libLinkCore configuration

@@ -5,6 +5,7 @@
 #include "InitLanguage.h"
 #include "UserRight.h"
 
+#include <ConfigCodes.h>
 #include <Configure.h>
 
 #include <QCoreApplication>
@@ -19,6 +20,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 void Ui_CSubRemoteCfg::setupUi(QWidget *host)
@@ -46,65 +48,68 @@ constexpr size_t kRemoteCfgEarlyAnswers = 8;
 
 constexpr int kRemoteCfgAnyChannel = CSubRemoteCfg::kAnyChannel;
 // The general record, whose read decides whether the window shows.
-constexpr long kRemoteCfgGeneralCode = 47;
+constexpr long kRemoteCfgGeneralCode = CFG_GENERAL;
 
-// Sizes are the records the plug-in and the pages exchange; a read of 32
-// takes a 72-byte query as input.
+// The records the plug-in and the pages exchange (ConfigCodes.h); a read
+// of 32 takes its search condition as input. A code listed with more than
+// one record is lent at the size the caller names in its length.
 constexpr CSubRemoteCfg::RecordRow kRemoteCfgRecords[] = {
-    {6, kRemoteCfgAnyChannel, 224, 0, 2000},
-    {10, kRemoteCfgAnyChannel, 24, 0, 2000},
-    {31, kRemoteCfgAnyChannel, 576, 0, 2000},
-    {32, kRemoteCfgAnyChannel, 20484, 72, 4000},
-    {41, kRemoteCfgAnyChannel, 112, 0, 4000},
-    {42, kRemoteCfgAnyChannel, 5384, 0, 4000},
-    {43, kRemoteCfgAnyChannel, 9096, 0, 2000},
-    {44, kRemoteCfgAnyChannel, 9096, 0, 2000},
-    {45, kRemoteCfgAnyChannel, 3204, 0, 2000},
-    {46, kRemoteCfgAnyChannel, 3204, 0, 2000},
-    {47, kRemoteCfgAnyChannel, 192, 0, 2000},
-    {48, kRemoteCfgAnyChannel, 252, 0, 1000},
-    {49, kRemoteCfgAnyChannel, 274952, 0, 6000},
+    {CFG_SVAC, kRemoteCfgAnyChannel, sizeof(RQ_CFG_SVAC), 0, 2000},
+    {CFG_CAMERA_IMAGE, kRemoteCfgAnyChannel, sizeof(RQ_CFG_CAMERA_IMAGE), 0, 2000},
+    {CFG_VERSION, kRemoteCfgAnyChannel, sizeof(RQ_CFG_VERSION), 0, 2000},
+    {CFG_DEVICE_LOG, kRemoteCfgAnyChannel, sizeof(RQ_CFG_LOG_PAGE), sizeof(RQ_CFG_LOG_QUERY), 4000},
+    {CFG_NETWORK, kRemoteCfgAnyChannel, sizeof(RQ_NET_CONFIGURE), 0, 4000},
+    {CFG_CHANNEL_TITLES, kRemoteCfgAnyChannel, sizeof(RQ_CFG_TITLES), 0, 4000},
+    {CFG_PTZ_PORTS, kRemoteCfgAnyChannel, sizeof(RQ_CFG_SERIAL_PORTS), 0, 2000},
+    {CFG_RS485_PORTS, kRemoteCfgAnyChannel, sizeof(RQ_CFG_SERIAL_PORTS), 0, 2000},
+    {CFG_PTZ_PROTOCOLS, kRemoteCfgAnyChannel, sizeof(RQ_CFG_PROTOCOL_LIST), 0, 2000},
+    {CFG_RS485_PROTOCOLS, kRemoteCfgAnyChannel, sizeof(RQ_CFG_PROTOCOL_LIST), 0, 2000},
+    {CFG_GENERAL, kRemoteCfgAnyChannel, sizeof(RQ_CFG_GENERAL), 0, 2000},
+    // The network service page's list, and the PTZ page's wider buffer.
+    {CFG_SERVICE_ABILITY, kRemoteCfgAnyChannel, sizeof(RQ_CFG_SERVICE_ABILITY), 0, 1000},
+    {CFG_SERVICE_ABILITY, kRemoteCfgAnyChannel, sizeof(RQ_CFG_SERVICE_ABILITY_WIDE), 0, 1000},
+    {CFG_DIGITAL_CHANNELS, kRemoteCfgAnyChannel, sizeof(RQ_CFG_DIGITAL_CHANNELS), 0, 6000},
     // A save on all channels may write once per channel.
-    {50, kRemoteCfgAnyChannel, 12672, 0, 32 * 2000},
-    {51, kRemoteCfgAnyChannel, 52, 0, 2000},
-    {52, kRemoteCfgAnyChannel, 9220, 0, 15000},
+    {CFG_ENCODE, kRemoteCfgAnyChannel, sizeof(RQ_CFG_ENCODE), 0, CFG_CHANNEL_ENTRIES * 2000},
+    {CFG_ENCODE_FORMAT, kRemoteCfgAnyChannel, sizeof(RQ_CFG_ENCODE_FORMAT), 0, 2000},
+    {CFG_REMOTE_SEARCH, kRemoteCfgAnyChannel, sizeof(RQ_CFG_REMOTE_SEARCH), 0, 15000},
     // Saves read, then write.
-    {61, kRemoteCfgAnyChannel, 43784, 0, 2 * 2000},
-    {62, kRemoteCfgAnyChannel, 285712, 0, 2 * 2000},
-    {101, kRemoteCfgAnyChannel, 87040, 0, 3000},
-    {110, 0, 24, 0, 2000},
-    {110, 1, 64, 0, 2000},
-    {110, 2, 3028, 0, 2000},
-    {111, kRemoteCfgAnyChannel, 516, 0, 1000},
-    {112, kRemoteCfgAnyChannel, 324, 0, 1000},
-    {113, kRemoteCfgAnyChannel, 1680, 0, 1000},
-    {114, kRemoteCfgAnyChannel, 524, 0, 1000},
-    {115, kRemoteCfgAnyChannel, 1720, 0, 1000},
-    {116, kRemoteCfgAnyChannel, 16, 0, 1000},
-    {117, kRemoteCfgAnyChannel, 208, 0, 1000},
-    {118, kRemoteCfgAnyChannel, 268, 0, 1000},
-    {119, kRemoteCfgAnyChannel, 284, 0, 1000},
-    {120, kRemoteCfgAnyChannel, 1404, 0, 1000},
-    {121, kRemoteCfgAnyChannel, 216, 0, 1000},
-    {122, kRemoteCfgAnyChannel, 212, 0, 1000},
-    {123, kRemoteCfgAnyChannel, 208, 0, 1000},
-    {124, kRemoteCfgAnyChannel, 412, 0, 1000},
-    {125, kRemoteCfgAnyChannel, 472, 0, 1000},
-    {126, kRemoteCfgAnyChannel, 1380, 0, 1000},
-    {127, kRemoteCfgAnyChannel, 68, 0, 1000},
-    {128, kRemoteCfgAnyChannel, 60, 0, 1000},
-    {129, kRemoteCfgAnyChannel, 64, 0, 1000},
-    {130, kRemoteCfgAnyChannel, 466228, 0, 2000},
-    {131, kRemoteCfgAnyChannel, 4232, 0, 2000},
-    {132, kRemoteCfgAnyChannel, 4264, 0, 2000},
-    {133, kRemoteCfgAnyChannel, 4232, 0, 2000},
-    {134, kRemoteCfgAnyChannel, 4164, 0, 2000},
-    {135, kRemoteCfgAnyChannel, 4196, 0, 2000},
-    {136, kRemoteCfgAnyChannel, 4164, 0, 2000},
-    {137, kRemoteCfgAnyChannel, 96, 0, 2000},
-    {138, kRemoteCfgAnyChannel, 2500, 0, 3000},
+    {CFG_ALARM_INPUTS, kRemoteCfgAnyChannel, sizeof(RQ_CFG_ALARMIN), 0, 2 * 2000},
+    {CFG_DETECTION, kRemoteCfgAnyChannel, sizeof(RQ_CFG_DETECTION), 0, 2 * 2000},
+    {CFG_RECORD_SCHEDULE, kRemoteCfgAnyChannel, sizeof(RQ_CFG_RECORD_SCHEDULE), 0, 3000},
+    {CFG_ABILITY, 0, sizeof(RQ_CFG_DEVICE_ABILITY), 0, 2000},
+    {CFG_ABILITY, 1, sizeof(RQ_CFG_CAMERA_ABILITY), 0, 2000},
+    {CFG_ABILITY, 2, sizeof(RQ_CFG_ENCODE_ABILITY), 0, 2000},
+    {CFG_IP_FILTER, kRemoteCfgAnyChannel, sizeof(RQ_CFG_IP_FILTER), 0, 1000},
+    {CFG_DDNS_FUNCTIONS, kRemoteCfgAnyChannel, sizeof(RQ_CFG_DDNS_FUNCTIONS), 0, 1000},
+    {CFG_DDNS, kRemoteCfgAnyChannel, sizeof(RQ_CFG_DDNS), 0, 1000},
+    {CFG_EMAIL, kRemoteCfgAnyChannel, sizeof(RQ_CFG_EMAIL), 0, 1000},
+    {CFG_ARSP, kRemoteCfgAnyChannel, sizeof(RQ_CFG_ARSP), 0, 1000},
+    {CFG_UPNP, kRemoteCfgAnyChannel, sizeof(RQ_CFG_UPNP), 0, 1000},
+    {CFG_MOBILE, kRemoteCfgAnyChannel, sizeof(RQ_CFG_MOBILE), 0, 1000},
+    {CFG_DIALUP, kRemoteCfgAnyChannel, sizeof(RQ_CFG_DIALUP), 0, 1000},
+    {CFG_WIFI, kRemoteCfgAnyChannel, sizeof(RQ_CFG_WIFI), 0, 1000},
+    {CFG_WIFI_SEARCH, kRemoteCfgAnyChannel, sizeof(RQ_CFG_WIFI_SEARCH), 0, 1000},
+    {CFG_NTP, kRemoteCfgAnyChannel, sizeof(RQ_CFG_NTP), 0, 1000},
+    {CFG_PPPOE, kRemoteCfgAnyChannel, sizeof(RQ_CFG_PPPOE), 0, 1000},
+    {CFG_MULTICAST, kRemoteCfgAnyChannel, sizeof(RQ_CFG_MULTICAST), 0, 1000},
+    {CFG_RTSP, kRemoteCfgAnyChannel, sizeof(RQ_CFG_RTSP), 0, 1000},
+    {CFG_FTP, kRemoteCfgAnyChannel, sizeof(RQ_CFG_FTP), 0, 1000},
+    {CFG_ALARM_CENTER, kRemoteCfgAnyChannel, sizeof(RQ_CFG_ALARM_CENTER), 0, 1000},
+    {CFG_CLOUD_ID, kRemoteCfgAnyChannel, sizeof(RQ_CFG_CLOUD_ID), 0, 1000},
+    {CFG_CLOUD_SERVICE, kRemoteCfgAnyChannel, sizeof(RQ_CFG_CLOUD_SERVICE), 0, 1000},
+    {CFG_SECOND_CLOUD, kRemoteCfgAnyChannel, sizeof(RQ_CFG_SECOND_CLOUD), 0, 1000},
+    {CFG_USERS, kRemoteCfgAnyChannel, sizeof(RQ_CFG_USERS), 0, 2000},
+    {CFG_ADD_USER, kRemoteCfgAnyChannel, sizeof(RQ_CFG_USER), 0, 2000},
+    {CFG_MODIFY_USER, kRemoteCfgAnyChannel, sizeof(RQ_CFG_USER_MODIFY), 0, 2000},
+    {CFG_DELETE_USER, kRemoteCfgAnyChannel, sizeof(RQ_CFG_USER), 0, 2000},
+    {CFG_ADD_GROUP, kRemoteCfgAnyChannel, sizeof(RQ_CFG_GROUP), 0, 2000},
+    {CFG_MODIFY_GROUP, kRemoteCfgAnyChannel, sizeof(RQ_CFG_GROUP_MODIFY), 0, 2000},
+    {CFG_DELETE_GROUP, kRemoteCfgAnyChannel, sizeof(RQ_CFG_GROUP), 0, 2000},
+    {CFG_CHANGE_PASSWORD, kRemoteCfgAnyChannel, sizeof(RQ_CFG_PASSWORD_CHANGE), 0, 2000},
+    {CFG_DISKS, kRemoteCfgAnyChannel, sizeof(RQ_CFG_DISKS), 0, 3000},
     // Formatting may take its 300 s, then a reboot.
-    {139, kRemoteCfgAnyChannel, 24, 0, 300000 + 5000},
+    {CFG_DISK_CONTROL, kRemoteCfgAnyChannel, sizeof(RQ_CFG_DISK_CONTROL), 0, 300000 + 5000},
 };
 
 // One request's copies of the caller's record and input.
@@ -113,6 +118,11 @@ struct RemoteCfgPending
     uint32_t seq = 0;
     bool answered = false;
     int result = -1;
+    // Its caller has stopped waiting for it.
+    bool cancelled = false;
+    std::thread::id owner;
+    // Until when the logic may still be at work on it.
+    std::chrono::steady_clock::time_point deadline;
     std::vector<unsigned char> out, in;
 };
 
@@ -133,6 +143,12 @@ RemoteCfgAbandoned &RemoteCfgAbandonedCopies()
 // Set on a thread while it waits in a host: a nested call is refused.
 thread_local bool t_remoteCfgInWait = false;
 
+bool RemoteCfgOnGuiThread()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
 } // namespace
 
 struct CSubRemoteCfg::State
@@ -146,6 +162,7 @@ struct CSubRemoteCfg::State
     std::shared_ptr<RemoteCfgPending> current;
     // Timed-out requests whose copies the logic may still fill.
     std::map<uint32_t, std::shared_ptr<RemoteCfgPending>> late;
+    // The GUI thread's nested loop while it waits for its turn or answer.
     QEventLoop *loop = nullptr;
     unsigned long devId = 0;
     int waitLimit_ms = 0;
@@ -153,6 +170,46 @@ struct CSubRemoteCfg::State
     // the library keeps a device without it hidden, and so does ShowConfig.
     bool refreshing = false;
     bool generalRead = false;
+    // Cancels so far, and the thread of the last: the requests of other
+    // threads made before it end.
+    unsigned cancels = 0;
+    std::thread::id cancelledBy;
+
+    // Every waiter looks again: the worker threads' and the GUI thread's.
+    // Called with the mutex held.
+    void WakeLocked()
+    {
+        if (loop)
+            QMetaObject::invokeMethod(loop, &QEventLoop::quit, Qt::QueuedConnection);
+    }
+    // Waits with the mutex held until done() or the deadline; true when
+    // done() holds. The GUI thread waits in a nested loop in which painting,
+    // timers and queued calls go on while input waits; a loop the
+    // application leaves (it is closing) ends the wait at once.
+    template <typename Done>
+    bool Wait(std::unique_lock<std::mutex> &lock, QEventLoop *guiLoop, RemoteCfgClock::time_point deadline,
+              Done done)
+    {
+        if (!guiLoop)
+            return changed.wait_until(lock, deadline, done);
+        QTimer bound;
+        bound.setSingleShot(true);
+        QObject::connect(&bound, &QTimer::timeout, guiLoop, &QEventLoop::quit);
+        while (!done()) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - RemoteCfgClock::now());
+            if (left.count() <= 0)
+                break;
+            bound.start(static_cast<int>(std::min<long long>(left.count(), 0x7fffffff)));
+            loop = guiLoop;
+            lock.unlock();
+            const int code = guiLoop->exec(QEventLoop::ExcludeUserInputEvents);
+            lock.lock();
+            loop = nullptr;
+            if (code == -1)
+                break;
+        }
+        return done();
+    }
 };
 
 CSubRemoteCfg::CSubRemoteCfg(QWidget *parent)
@@ -165,6 +222,7 @@ CSubRemoteCfg::CSubRemoteCfg(QWidget *parent)
     Configure_SetCallbackFunc(reinterpret_cast<void *>(&CSubRemoteCfg::GetParmBackCallFunc),
                               reinterpret_cast<void *>(&CSubRemoteCfg::SaveParmBackCallFunc),
                               reinterpret_cast<unsigned long>(this));
+    Configure_SetCancelFunc(reinterpret_cast<void *>(&CSubRemoteCfg::CancelBackCallFunc));
 }
 
 CSubRemoteCfg::~CSubRemoteCfg()
@@ -224,12 +282,21 @@ void CSubRemoteCfg::SetWaitLimit(int wait_ms)
     m_state->waitLimit_ms = std::max(0, wait_ms);
 }
 
-const CSubRemoteCfg::RecordRow *CSubRemoteCfg::FindRecordRow(long code, int channel)
+const CSubRemoteCfg::RecordRow *CSubRemoteCfg::FindRecordRow(long code, int channel, unsigned long length)
 {
-    for (const RecordRow &row : kRemoteCfgRecords)
-        if (row.code == code && (row.channel == kAnyChannel || row.channel == channel))
-            return &row;
-    return nullptr;
+    const RecordRow *found = nullptr;
+    int rows = 0;
+    for (const RecordRow &row : kRemoteCfgRecords) {
+        if (row.code != code || (row.channel != kAnyChannel && row.channel != channel))
+            continue;
+        ++rows;
+        if (!found || row.outBytes == length)
+            found = &row;
+    }
+    // A code with records of several sizes is lent at the one the caller names.
+    if (rows > 1 && found->outBytes != length)
+        return nullptr;
+    return found;
 }
 
 int CSubRemoteCfg::GetParmBackCallFunc(long code, int channel, void *in, void *out, unsigned long user,
@@ -248,11 +315,31 @@ int CSubRemoteCfg::SaveParmBackCallFunc(long code, int channel, void *record, un
     return reinterpret_cast<CSubRemoteCfg *>(user)->SetParamConfigure(code, channel, record, length);
 }
 
+int CSubRemoteCfg::CancelBackCallFunc(unsigned long user)
+{
+    if (user == 0)
+        return 0;
+    reinterpret_cast<CSubRemoteCfg *>(user)->CancelOtherThreads();
+    return 0;
+}
+
+void CSubRemoteCfg::CancelOtherThreads()
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    // The logic still works on the request that holds the turn; its copy
+    // stays until the logic answers.
+    if (m_state->current && !m_state->current->answered && m_state->current->owner != std::this_thread::get_id())
+        m_state->current->cancelled = true;
+    ++m_state->cancels;
+    m_state->cancelledBy = std::this_thread::get_id();
+    m_state->changed.notify_all();
+}
+
 int CSubRemoteCfg::GetParamConfigure(long code, int channel, void *in, void *out, unsigned long length)
 {
     if (!CDataCenter::Instance()->GetPower(RIGHT_DEVICE_MANAGE))
         return -1;
-    if (code == 0)
+    if (code == CFG_DEVICE_SUMMARY)
         return AnswerSummary(out);
     return Forward(true, code, channel, in, out, length);
 }
@@ -271,12 +358,11 @@ int CSubRemoteCfg::AnswerSummary(void *out)
     CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(static_cast<int64_t>(CurDevID())));
     if (!device)
         return -1;
-    const int32_t summary[9] = {
+    RQ_CFG_DEVICE_SUMMARY summary = {{
         device->channelCount, device->alarmInputs, device->alarmOutputs, device->channelBound,
         device->digitalChannels, 0, 0, 0, device->versionHigh * 256 + device->versionLow,
-    };
-    static_assert(sizeof summary == 36, "device summary size");
-    std::memcpy(out, summary, sizeof summary);
+    }};
+    std::memcpy(out, &summary, sizeof summary);
     return 0;
 }
 
@@ -284,29 +370,46 @@ int CSubRemoteCfg::Forward(bool get, long code, int channel, void *in, void *out
 {
     if (t_remoteCfgInWait)
         return -1;
-    const RecordRow *row = FindRecordRow(code, channel);
+    const RecordRow *row = FindRecordRow(code, channel, length);
     if (!row || !out)
         return -1;
     // Nothing below touches `this` once the wait has begun: a queued call in
     // the wait may destroy the host.
     const std::shared_ptr<State> state = m_state;
     std::unique_lock<std::mutex> lock(state->mutex);
+    if (state->closed)
+        return -1;
     int bound_ms = row->pluginWait_ms + kRemoteCfgQueueMargin_ms;
     if (state->waitLimit_ms > 0)
         bound_ms = std::min(bound_ms, state->waitLimit_ms);
-    const auto deadline = RemoteCfgClock::now() + std::chrono::milliseconds(bound_ms);
     t_remoteCfgInWait = true;
     struct InWaitReset
     {
         ~InWaitReset() { t_remoteCfgInWait = false; }
     } inWaitReset;
+    std::unique_ptr<QEventLoop> guiLoop;
+    if (RemoteCfgOnGuiThread()) {
+        guiLoop = std::make_unique<QEventLoop>();
+        QObject::connect(this, &CSubRemoteCfg::sig_exit, guiLoop.get(), &QEventLoop::quit);
+    }
 
-    if (!state->changed.wait_until(lock, deadline, [&] { return state->closed || !state->busy; }) || state->closed)
+    // The turn: whoever holds it ends within its own bound. A request that
+    // gets no turn within its bound is not sent.
+    const auto turnDeadline = RemoteCfgClock::now() + std::chrono::milliseconds(bound_ms);
+    const unsigned cancels = state->cancels;
+    const auto cancelled = [&] {
+        return state->cancels != cancels && state->cancelledBy != std::this_thread::get_id();
+    };
+    if (!state->Wait(lock, guiLoop.get(), turnDeadline,
+                     [&] { return state->closed || cancelled() || !state->busy; }))
+        return CONFIGURE_RESULT_BUSY;
+    if (state->closed || cancelled())
         return -1;
     state->busy = true;
     state->sending = true;
     state->early.clear();
     auto pending = std::make_shared<RemoteCfgPending>();
+    pending->owner = std::this_thread::get_id();
     const auto *outBytes = static_cast<const unsigned char *>(out);
     pending->out.assign(outBytes, outBytes + row->outBytes);
     if (in && row->inBytes > 0) {
@@ -334,31 +437,21 @@ int CSubRemoteCfg::Forward(bool get, long code, int channel, void *in, void *out
     }
     state->early.clear();
 
-    if (seq != 0 && !pending->answered && !state->closed) {
-        if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
-            // Painting, timers and queued calls go on; input waits.
-            QEventLoop loop;
-            QTimer bound;
-            bound.setSingleShot(true);
-            QObject::connect(&bound, &QTimer::timeout, &loop, &QEventLoop::quit);
-            QObject::connect(this, &CSubRemoteCfg::sig_exit, &loop, &QEventLoop::quit);
-            state->loop = &loop;
-            while (!pending->answered && !state->closed) {
-                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - RemoteCfgClock::now());
-                if (left.count() <= 0)
-                    break;
-                bound.start(static_cast<int>(std::min<long long>(left.count(), 0x7fffffff)));
-                lock.unlock();
-                loop.exec(QEventLoop::ExcludeUserInputEvents);
-                lock.lock();
-            }
-            state->loop = nullptr;
-        } else {
-            state->changed.wait_until(lock, deadline, [&] { return pending->answered || state->closed; });
-        }
-    }
+    // The logic serves one request at a time: requests it has not answered
+    // yet come first.
+    auto deadline = RemoteCfgClock::now();
+    for (const auto &entry : state->late)
+        deadline = std::max(deadline, entry.second->deadline);
+    deadline += std::chrono::milliseconds(bound_ms);
+    pending->deadline = deadline;
+    if (seq != 0)
+        state->Wait(lock, guiLoop.get(), deadline,
+                    [&] { return pending->answered || pending->cancelled || state->closed; });
 
-    const bool timely = pending->answered && !state->closed;
+    const bool timely = pending->answered && !pending->cancelled && !state->closed;
+    const int result = timely ? pending->result : -1;
+    if (get && code == kRemoteCfgGeneralCode && state->refreshing)
+        state->generalRead = result == 0;
     if (!pending->answered && seq != 0) {
         // The logic may still fill the copy: keep it until its answer.
         if (state->closed) {
@@ -371,9 +464,7 @@ int CSubRemoteCfg::Forward(bool get, long code, int channel, void *in, void *out
     }
     state->current.reset();
     state->busy = false;
-    const int result = timely ? pending->result : -1;
-    if (get && code == kRemoteCfgGeneralCode && state->refreshing)
-        state->generalRead = result == 0;
+    state->WakeLocked();
     lock.unlock();
     state->changed.notify_all();
     if (timely && get)
@@ -392,6 +483,7 @@ void CSubRemoteCfg::OnAnswer(int seq, int result)
             current->answered = true;
             current->result = result;
             ends = true;
+            m_state->WakeLocked();
         } else if (m_state->sending) {
             if (m_state->early.size() < kRemoteCfgEarlyAnswers)
                 m_state->early.emplace_back(number, result);

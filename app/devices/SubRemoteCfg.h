@@ -30,10 +30,16 @@ class CSubRemoteCfg : public Ui_CSubRemoteCfg
 //
 // The logic works on the host's copy of the caller's record, sized by the
 // record table below, and a timely answer copies it back whole; a code
-// without a row is refused. One request runs at a time, from any thread;
-// a call made from inside a wait returns -1. Every wait is bounded. The
-// callbacks refuse an operator without the device-management right.
-// Destroying the host ends every wait with -1, then closes the library.
+// without a row is refused, and a code with records of several sizes takes
+// the one the caller's length names. One request runs at a time, from any
+// thread; the GUI thread waits for its turn and its answer in a nested
+// event loop (painting, timers and queued calls go on, input waits), and a
+// request without a turn within its bound is not sent
+// (CONFIGURE_RESULT_BUSY). A call made from inside a wait returns -1. Every
+// wait is bounded, and the GUI thread's ends as the application leaves its
+// event loops. The callbacks refuse an operator without the
+// device-management right. Destroying the host ends every wait with -1,
+// then closes the library.
 class CSubRemoteCfg : public QWidget, public IRemoteConfigReceiver
 {
     Q_OBJECT
@@ -52,6 +58,10 @@ public:
     static int GetParmBackCallFunc(long code, int channel, void *in, void *out, unsigned long user,
                                    unsigned long length);
     static int SaveParmBackCallFunc(long code, int channel, void *record, unsigned long user, unsigned long length);
+    // The library's cancel: the requests other threads made so far end at
+    // once with -1; the logic's copies stay until it answers them.
+    static int CancelBackCallFunc(unsigned long user);
+    void CancelOtherThreads();
     int GetParamConfigure(long code, int channel, void *in, void *out, unsigned long length);
     int SetParamConfigure(long code, int channel, void *record, unsigned long length);
 
@@ -69,8 +79,9 @@ public:
         int pluginWait_ms;  // the plug-in's waits for the code, added up
     };
     static constexpr int kAnyChannel = -2;
-    // Null when the code (on that channel) has no row.
-    static const RecordRow *FindRecordRow(long code, int channel);
+    // Null when the code (on that channel) has no row, or when it has rows
+    // of several sizes and length names none of them.
+    static const RecordRow *FindRecordRow(long code, int channel, unsigned long length = 0);
     // Caps every wait (tests shorten the bound); 0 restores the table's.
     void SetWaitLimit(int wait_ms);
 

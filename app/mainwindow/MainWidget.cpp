@@ -67,10 +67,12 @@ constexpr int kTitleIndent = 4;
 CMainWidget::CMainWidget(CLanguageManage *manager) : CTranslationBase(manager)
 {
     g_mainDlg = this;
-    SetupUi();
-    initUI();
+    // Before the pages: set on a window full of styled pages, the flags would
+    // style every one of them again.
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                    | Qt::WindowMaximizeButtonHint);
+    SetupUi();
+    initUI();
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
         move(qMax((area.width() - width()) / 2, area.left()), qMax((area.height() - height()) / 2, area.top()));
@@ -447,14 +449,14 @@ void CMainWidget::intPageMonitor(bool)
         m_pOptionPage->hide();
     }
     if (!m_pRTMonitorOption) {
-        m_pRTMonitorOption = new CRTMonitorOption(this);
+        m_pRTMonitorOption = new CRTMonitorOption(this, OptionWidget);
         m_dispatch.SetPtzPanel(m_pRTMonitorOption);
     }
     vLayout_option->addWidget(m_pRTMonitorOption);
     m_pRTMonitorOption->show();
     m_pOptionPage = m_pRTMonitorOption;
     if (!m_pDisplayWidget)
-        m_pDisplayWidget = new CDisplayWidget(this);
+        m_pDisplayWidget = new CDisplayWidget(this, CenterWidget);
     ShowCentrePage(m_pDisplayWidget);
     SelectTab(m_tabs[PAGE_MONITOR]);
     // Also in full screen, where it hides again once the pointer leaves it.

@@ -12,8 +12,7 @@
 #include "StoredSecret.h"
 #include "SvacDecodeSet.h"
 #include "XMLTask.h"
-
-#include <QFile>
+#include "XmlModelFile.h"
 
 #include <tinyxml2.h>
 
@@ -31,9 +30,6 @@ constexpr size_t kPreviewSvacRoi = 268;
 constexpr size_t kPreviewSvacShowType = 272;
 constexpr size_t kPreviewSvacEnable = 276;
 
-// A preview file is a handful of lines; anything far larger is not ours.
-constexpr int64_t kPreviewMaxBytes = 1 << 20;
-
 // The pane counts the live grid has a layout for.
 constexpr int kPreviewLayouts[] = {1, 4, 6, 7, 8, 9, 10, 13, 16, 19, 20, 25, 36, 49, 64};
 
@@ -45,8 +41,7 @@ bool PreviewStreamKnown(int streamType)
 
 QString PreviewFile()
 {
-    const QString dir = CDataCenter::Instance()->m_userDir;
-    return dir.isEmpty() ? QString() : dir + QStringLiteral("/preview.xml");
+    return CDataCenter::Instance()->PreviewFilePath();
 }
 
 } // namespace
@@ -123,14 +118,10 @@ void CMainWidget::restorePreview()
     const QString path = PreviewFile();
     if (!store->m_sysConfig.basic.RecoverPreview || path.isEmpty())
         return;
-    if (!AtomicFile::WholeFileProblem(path, kPreviewMaxBytes).isEmpty())
-        return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    const QByteArray text = file.readAll();
+    // A file that cannot be read is set aside and reported, never written over
+    // at quit.
     tinyxml2::XMLDocument doc;
-    if (doc.Parse(text.constData(), static_cast<size_t>(text.size())) != tinyxml2::XML_SUCCESS)
+    if (detail::LoadXmlModel(doc, path.toUtf8().constData()) != 0)
         return;
     const tinyxml2::XMLElement *root = doc.FirstChildElement("preview");
     const tinyxml2::XMLElement *monitor = root ? root->FirstChildElement("monitor") : nullptr;

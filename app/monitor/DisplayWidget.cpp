@@ -104,7 +104,7 @@ Inner_Msg RegionMsg(int type, int pane, const PaneView &v, QPoint from, QPoint t
 
 } // namespace
 
-CDisplayWidget::CDisplayWidget(QWidget *parent) : QWidget(parent)
+CDisplayWidget::CDisplayWidget(QWidget *parent, QWidget *host) : QWidget(host ? host : parent)
 {
     setObjectName(QStringLiteral("CDisplayWidget"));
     m_reconnect = new QTimer(this);

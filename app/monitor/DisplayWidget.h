@@ -22,7 +22,9 @@ class CDisplayWidget : public QWidget, public IReconnectTimer
 {
     Q_OBJECT
 public:
-    explicit CDisplayWidget(QWidget *parent = nullptr);
+    // parent: the window its panes' signals go to; host: the widget it is
+    // shown in, when not that window itself.
+    explicit CDisplayWidget(QWidget *parent = nullptr, QWidget *host = nullptr);
     ~CDisplayWidget() override;
 
     // The monitor handle's request for the reconnect pass; any thread.

@@ -20,7 +20,12 @@ namespace {
 constexpr int kCruises = 8;
 } // namespace
 
-CPtzSetDialog::CPtzSetDialog(QWidget *parent) : CTitleDialog(parent) { }
+CPtzSetDialog::CPtzSetDialog(QWidget *parent) : CTitleDialog(parent)
+{
+    // Before the form is built: set on a finished form, the flags would
+    // style every control of it again.
+    setWindowFlags(windowFlags() | Qt::WindowMinimizeButtonHint | Qt::WindowStaysOnTopHint);
+}
 
 CPtzSetDialog::~CPtzSetDialog() = default;
 
@@ -48,7 +53,6 @@ QWidget *CPtzSetDialog::Header(QWidget *frame, const char *name, QWidget *title,
 
 void CPtzSetDialog::FinishSetup()
 {
-    setWindowFlags(windowFlags() | Qt::WindowMinimizeButtonHint | Qt::WindowStaysOnTopHint);
     m_spinPoint->setRange(1, ptz::kMaxPreset);
     m_spinPoint->setValue(1);
     m_spinTrace->setRange(1, kCruises);

@@ -17,7 +17,8 @@ namespace {
 constexpr int kContentWidth = 242;
 }
 
-CRTMonitorOption::CRTMonitorOption(QWidget *parent) : QScrollArea(parent), m_main(parent)
+CRTMonitorOption::CRTMonitorOption(QWidget *parent, QWidget *host)
+    : QScrollArea(host ? host : parent), m_main(parent)
 {
     CGlobalAppData *app = CGlobalAppData::Instance();
     m_content = new QWidget(this);
@@ -48,9 +49,10 @@ CRTMonitorOption::CRTMonitorOption(QWidget *parent) : QScrollArea(parent), m_mai
     m_devSection = new CElasticWnd(m_content);
     m_ptzSection = new CElasticWnd(m_content);
     m_toolsSection = new CElasticWnd(m_content);
-    m_ptz = new PTZContralWidget(m_content);
-    m_tools = new CToolsWidget(m_content, parent);
-    m_devTree = new CDeviceTreeWidget(m_content);
+    // Each body is made in the section that shows it.
+    m_ptz = new PTZContralWidget(m_ptzSection);
+    m_tools = new CToolsWidget(m_toolsSection, parent);
+    m_devTree = new CDeviceTreeWidget(m_devSection);
 
     const struct
     {

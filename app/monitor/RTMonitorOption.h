@@ -28,8 +28,10 @@ class CRTMonitorOption : public QScrollArea, public IRtMonitorPanel, public IPtz
 {
     Q_OBJECT
 public:
-    // parent: the main window, whose device signals are connected by name.
-    explicit CRTMonitorOption(QWidget *parent = nullptr);
+    // parent: the main window, whose device signals are connected by name;
+    // host: the widget it is shown in, when not the main window itself
+    // (made there at once, it is not styled again when it moves in).
+    explicit CRTMonitorOption(QWidget *parent = nullptr, QWidget *host = nullptr);
     ~CRTMonitorOption() override;
 
     void RefreshInterface(int pane);

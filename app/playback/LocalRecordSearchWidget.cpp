@@ -222,7 +222,6 @@ CLocalRecordSearchWidget::CLocalRecordSearchWidget(QWidget *parent) : QWidget(pa
     tree->header()->setStretchLastSection(false);
 
     translations();
-    CreateTree();
     m_timerId = startTimer(kPositionIntervalMs);
 
     for (const LocalSearchTypeEntry &entry : kLocalRecordTypes)
@@ -234,6 +233,9 @@ CLocalRecordSearchWidget::CLocalRecordSearchWidget(QWidget *parent) : QWidget(pa
     if (skin.playbackSideWidth > 0)
         setFixedWidth(skin.playbackSideWidth - skin.playbackSideMargins.left() - skin.playbackSideMargins.right());
     m_ui.m_backWidget->setStyleSheet(QStringLiteral("QWidget#m_backWidget{%1}").arg(app->GetBorderStyle(1)));
+    // Filled once styled and sized: the tree sizes its column to every item
+    // at each style or size change.
+    CreateTree();
 
     connect(m_kindGroup, &QButtonGroup::idClicked, this, &CLocalRecordSearchWidget::slot_btnRecordOrPic);
     connect(m_ui.m_cmbsearchtype, qOverload<int>(&QComboBox::currentIndexChanged), this,

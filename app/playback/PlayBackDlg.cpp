@@ -105,7 +105,7 @@ CPlayBackDlg::CPlayBackDlg(QWidget *parent) :
     setObjectName(QStringLiteral("CPlayBackDlg"));
     RegisterPlaybackMetaTypes();
     qRegisterMetaType<Btn_type_EX>("Btn_type_EX");
-    std::memset(m_dayColours.get(), kPlaybackNoRecordByte, sizeof(uint32_t) * kPlaybackPageDaySeconds);
+    ResetTimerColor();
     m_ui->setupUi(this);
     Ui_CPlayBackDlg &ui = *m_ui;
     CGlobalAppData *app = CGlobalAppData::Instance();
@@ -158,8 +158,10 @@ CPlayBackDlg::CPlayBackDlg(QWidget *parent) :
     m_pSearchResultFrame = new CSearchResultFrame(this);
     m_pSearchResultFrame->setObjectName(QStringLiteral("m_pSearchResultFrame"));
     m_pSearchResultFrame->hide();
-    m_devSearch = new CDevRecordSearchWidget(this);
-    m_localSearch = new CLocalRecordSearchWidget(this);
+    // Made in the tool box that shows them: moved in later, they would be
+    // styled again.
+    m_devSearch = new CDevRecordSearchWidget(m_toolBox);
+    m_localSearch = new CLocalRecordSearchWidget(m_toolBox);
     m_fileOpener = new CLocalFileOpener(this);
     m_downloadEntry = new QWidget();
     m_downloadEntry->setObjectName(QStringLiteral("m_downloadEntry"));
@@ -483,19 +485,38 @@ void CPlayBackDlg::slot_InsertDev(long devId, int kind)
 {
     // Any other kind is a device added to the store.
     if (kind == 0)
-        m_devSearch->InsertDevice(devId);
+        InsertDeviceToDevWidget(devId);
     else
-        m_localSearch->InsetDevice(devId);
+        InsertDeviceToLocWidget(devId);
 }
 
 void CPlayBackDlg::slot_DelGroupDev(long devId, long groupId, int kinds)
 {
-    if (kinds & 1) {
-        m_devSearch->DelDevice(devId, groupId);
-        StopDeviceInPanes(devId);
-    }
+    if (kinds & 1)
+        DelDeviceFromDevWidget(devId, groupId);
     if (kinds & 2)
-        m_localSearch->DelDevice(devId, groupId);
+        DelDeviceFromLocWidget(devId, groupId);
+}
+
+void CPlayBackDlg::InsertDeviceToDevWidget(long devId)
+{
+    m_devSearch->InsertDevice(devId);
+}
+
+void CPlayBackDlg::InsertDeviceToLocWidget(long devId)
+{
+    m_localSearch->InsetDevice(devId);
+}
+
+void CPlayBackDlg::DelDeviceFromDevWidget(long devId, long groupId)
+{
+    m_devSearch->DelDevice(devId, groupId);
+    StopDeviceInPanes(devId);
+}
+
+void CPlayBackDlg::DelDeviceFromLocWidget(long devId, long groupId)
+{
+    m_localSearch->DelDevice(devId, groupId);
 }
 
 void CPlayBackDlg::slot_UpDateDevice(long devId)
@@ -547,7 +568,7 @@ CPlayBackDlg::PaneState CPlayBackDlg::Pane(int pane)
     return p;
 }
 
-void CPlayBackDlg::SetButtonState(int pane, Btn_type_EX button, int state)
+void CPlayBackDlg::SetWndBtnStatus(int pane, Btn_type_EX button, int state)
 {
     if (pane >= 0 && pane < kPanes)
         m_pViewPane->SetWndBtnState(pane, button, state);
@@ -575,7 +596,7 @@ void CPlayBackDlg::slot_onActiveWnd(int pane)
                 handle->OpenAudio(pane, true);
         }
         const bool heard = Pane(pane).audio;
-        SetButtonState(pane, BTN_AUDIO, heard ? 1 : 0);
+        SetWndBtnStatus(pane, BTN_AUDIO, heard ? 1 : 0);
         if (heard)
             m_pViewPane->SetVoiceValue(pane, handle->GetWndVoice(pane));
         if (p.state == CPlayWndInfo::STATE_DEVICE_PLAYBACK && p.hasColours) {
@@ -592,15 +613,15 @@ void CPlayBackDlg::slot_onActiveWnd(int pane)
             if (copied)
                 m_pViewPane->SetTimerPeriod(colours.data());
         }
-        SetButtonState(pane, BTN_PLAY_PAUSE, p.status != kPlaybackPanePlaying ? 1 : 0);
-        SetButtonState(pane, BTN_RECORD, p.clip ? 1 : 0);
+        SetWndBtnStatus(pane, BTN_PLAY_PAUSE, p.status != kPlaybackPanePlaying ? 1 : 0);
+        SetWndBtnStatus(pane, BTN_RECORD, p.clip ? 1 : 0);
         m_pViewPane->SetToolBtnEnable(true, p.audioEnabled);
         m_pViewPane->SetSpeedInfo(pane, p.speed);
         Series_Play_Info series;
         if (CPlaybackDataCenter::Instance()->GetSerielPlayInfo(static_cast<uint32_t>(p.playId), series) ==
                 0 &&
             (series.devType == kPlaybackUnclippableSdkA || series.devType == kPlaybackUnclippableSdkB))
-            SetButtonState(pane, BTN_RECORD, -1);
+            SetWndBtnStatus(pane, BTN_RECORD, -1);
     }
     ChangeViewType();
 }
@@ -817,7 +838,7 @@ void CPlayBackDlg::PaneButton(int pane, Btn_type_EX button)
                 auto lock = wnd->Lock();
                 wnd->recording = 0;
             }
-            SetButtonState(pane, BTN_RECORD, 0);
+            SetWndBtnStatus(pane, BTN_RECORD, 0);
             break;
         }
         const int format = CDataCenter::Instance()->GetSettings().storage.RecordType == 1 ? 1 : 0;
@@ -829,9 +850,9 @@ void CPlayBackDlg::PaneButton(int pane, Btn_type_EX button)
                 auto lock = wnd->Lock();
                 wnd->recording = 1;
             }
-            SetButtonState(pane, BTN_RECORD, 1);
+            SetWndBtnStatus(pane, BTN_RECORD, 1);
         } else {
-            SetButtonState(pane, BTN_RECORD, 0);
+            SetWndBtnStatus(pane, BTN_RECORD, 0);
         }
         break;
     }
@@ -845,14 +866,14 @@ void CPlayBackDlg::PaneButton(int pane, Btn_type_EX button)
     case BTN_AUDIO: {
         handle->OpenAudio(pane, !Pane(pane).audio);
         const bool on = Pane(pane).audio;
-        SetButtonState(pane, BTN_AUDIO, on ? 1 : 0);
+        SetWndBtnStatus(pane, BTN_AUDIO, on ? 1 : 0);
         if (on)
             m_pViewPane->SetVoiceValue(pane, handle->GetWndVoice(pane));
         break;
     }
     case BTN_PLAY_PAUSE:
         if (!multi) {
-            SetButtonState(pane, BTN_PLAY_PAUSE, Pane(pane).status == kPlaybackPanePlaying ? 1 : 0);
+            SetWndBtnStatus(pane, BTN_PLAY_PAUSE, Pane(pane).status == kPlaybackPanePlaying ? 1 : 0);
             handle->PausePlayback(pane);
             break;
         }
@@ -862,7 +883,7 @@ void CPlayBackDlg::PaneButton(int pane, Btn_type_EX button)
             const PaneState s = Pane(w);
             if (s.state == CPlayWndInfo::STATE_DEVICE_PLAYBACK ||
                 s.state == CPlayWndInfo::STATE_FILE_PLAYBACK)
-                SetButtonState(w, BTN_PLAY_PAUSE, s.status != kPlaybackPanePlaying ? 1 : 0);
+                SetWndBtnStatus(w, BTN_PLAY_PAUSE, s.status != kPlaybackPanePlaying ? 1 : 0);
         }
         break;
     case BTN_FAST:
@@ -1001,7 +1022,7 @@ void CPlayBackDlg::slot_SetSpeedInfo(int pane, int code)
 
 void CPlayBackDlg::slot_SetWndBtnStatus(int pane, Btn_type_EX button, int state)
 {
-    SetButtonState(pane, button, state);
+    SetWndBtnStatus(pane, button, state);
 }
 
 void CPlayBackDlg::slot_SetWndMessage(int pane, QString text)
@@ -1224,7 +1245,7 @@ void CPlayBackDlg::OnQueryRecordResponse(const Inner_Msg &request, const Inner_M
             ShowRecords(result);
     } else {
         emit sig_ClearSearchResult();
-        ClearDayColours();
+        ResetTimerColor();
         m_pViewPane->SetTimerPeriod(m_dayColours.get());
         emit sig_Messagebox(
             PlaybackPageText(QT_TR_NOOP("System.Prompt")),
@@ -1233,7 +1254,7 @@ void CPlayBackDlg::OnQueryRecordResponse(const Inner_Msg &request, const Inner_M
     m_devSearch->OnQueryNextRecord();
 }
 
-void CPlayBackDlg::ClearDayColours()
+void CPlayBackDlg::ResetTimerColor()
 {
     std::memset(m_dayColours.get(), kPlaybackNoRecordByte, sizeof(uint32_t) * kPlaybackPageDaySeconds);
 }
@@ -1246,7 +1267,7 @@ void CPlayBackDlg::ShowRecords(const RQ_Record_Result_Info &result)
     if (p.state == CPlayWndInfo::STATE_DEVICE_PLAYBACK && p.byTime) {
         if (p.devId != m_answeredDevId || p.channel != m_answeredChannel)
             return;
-        ClearDayColours();
+        ResetTimerColor();
         CPlaybackHandle::AssemblColor(m_dayColours.get(), result);
         if (CPlayWndInfo *wnd = CGlobalAppData::Instance()->GetPlaybackWndInfo(active)) {
             auto lock = wnd->Lock();
@@ -1255,7 +1276,7 @@ void CPlayBackDlg::ShowRecords(const RQ_Record_Result_Info &result)
         m_pViewPane->SetTimerPeriod(m_dayColours.get());
         return;
     }
-    ClearDayColours();
+    ResetTimerColor();
     CPlaybackHandle::AssemblColor(m_dayColours.get(), result);
     m_pViewPane->SetTimerPeriod(m_dayColours.get());
 }

@@ -120,6 +120,17 @@ public:
     int64_t LastAnsweredDevice() const { return m_answeredDevId; }
     int LastAnsweredChannel() const { return m_answeredChannel; }
 
+    // A device into or out of the device panel (out of it, its network
+    // playback in the panes stops) and the local panel.
+    void InsertDeviceToDevWidget(long devId);
+    void DelDeviceFromDevWidget(long devId, long groupId);
+    void InsertDeviceToLocWidget(long devId);
+    void DelDeviceFromLocWidget(long devId, long groupId);
+    // A toolbar button state of pane 0-3.
+    void SetWndBtnStatus(int pane, Btn_type_EX button, int state);
+    // Every second of the day colours back to "no record".
+    void ResetTimerColor();
+
 public slots:
     void slot_switPage(QWidget *page);
     void slot_btnClicked(int id);
@@ -197,11 +208,9 @@ private:
     void ChangeViewType();
     void SeekActiveTimePlayback(int pane);
     void ShowRecords(const RQ_Record_Result_Info &result);
-    void ClearDayColours();
     void SetWndSliderPose(int pane, unsigned long value, bool byTime);
     void PaneButton(int pane, Btn_type_EX button);
     void OpenLocalFile(int pane);
-    void SetButtonState(int pane, Btn_type_EX button, int state);
     void StopDeviceInPanes(long devId);
 
     // Every answer and report takes this one queued way, in arrival order.

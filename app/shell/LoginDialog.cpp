@@ -11,8 +11,11 @@
 #include "TipsDlg.h"
 #include "UserPassword.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
+#include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -24,6 +27,7 @@
 #include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QStringList>
+#include <QThread>
 
 namespace {
 
@@ -274,7 +278,9 @@ void LoginDialog::onOkClicked()
                 checked = USER_NOT_FOUND;
         }
     } else {
-        checked = store->LoginUser(name, m_PswEdit->text(), &load);
+        checked = CheckPasswordAway(name, m_PswEdit->text());
+        if (checked == USER_PASSWORD_OK)
+            checked = store->LoginCheckedUser(name, &load);
     }
     if (checked == USER_NOT_FOUND) {
         // The account file is there but holds no account that can log in.
@@ -300,6 +306,38 @@ void LoginDialog::onOkClicked()
     accept();
 }
 
+int LoginDialog::CheckPasswordAway(const QString &name, const QString &password)
+{
+    PasswordCheck check = m_passwordCheck;
+    if (!check) {
+        check = [](const QString &user, const QString &typed) {
+            return CDataCenter::Instance()->VerifyUserPassword(user, typed);
+        };
+    }
+    int checked = USER_PASSWORD_WRONG;
+    QThread *worker = QThread::create([&] { checked = check(name, password); });
+    QEventLoop loop;
+    connect(worker, &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+
+    const QString okText = m_OKBtn->text();
+    m_body->setEnabled(false);
+    m_OKBtn->setText(Tr(QT_TR_NOOP("Login.Checking...")));
+    FitDialogButton(m_OKBtn);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_checking = true;
+    worker->start();
+    // Paints and timers go on; keys and clicks wait for the result.
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    worker->wait();
+    delete worker;
+    m_checking = false;
+    QApplication::restoreOverrideCursor();
+    m_OKBtn->setText(okText);
+    FitDialogButton(m_OKBtn);
+    m_body->setEnabled(true);
+    return checked;
+}
+
 bool LoginDialog::SaveLoginKeys(const QString &name)
 {
     const QString path = CAppPaths::GlobalConfigFile();
@@ -314,7 +352,10 @@ bool LoginDialog::SaveLoginKeys(const QString &name)
         if (!config.Commit(path, true))
             return false;
     }
-    return !m_SaveBtn->isChecked() || CDataCenter::Instance()->RememberLogin(name) == USER_PASSWORD_OK;
+    // A new token at every login; without the box, none at all.
+    CDataCenter *store = CDataCenter::Instance();
+    return (m_SaveBtn->isChecked() ? store->RememberLogin(name) : store->ForgetRememberedLogin(name))
+        == USER_PASSWORD_OK;
 }
 
 void LoginDialog::onCancelClicked()
@@ -369,6 +410,15 @@ void LoginDialog::mouseReleaseEvent(QMouseEvent *event)
         return;
     m_bDragging = false;
     QWidget::mouseReleaseEvent(event);
+}
+
+void LoginDialog::closeEvent(QCloseEvent *event)
+{
+    if (m_checking) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
 }
 
 void LoginDialog::paintEvent(QPaintEvent *event)

@@ -4,6 +4,7 @@
 #include <QPoint>
 
 #include <cstdint>
+#include <functional>
 
 class CPictureButton;
 class QComboBox;
@@ -27,6 +28,11 @@ public:
     int exec() override;
     void translation();
 
+    // Checks a typed password (a USER_PASSWORD_* result); called on a thread
+    // of its own. The store's check unless a test wraps it.
+    using PasswordCheck = std::function<int(const QString &name, const QString &password)>;
+    void SetPasswordCheck(PasswordCheck check) { m_passwordCheck = std::move(check); }
+
 public slots:
     void onOkClicked();
     void onCancelClicked();
@@ -39,6 +45,9 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    // Not closed while a check runs: the check's answer would log in a
+    // dialog already dismissed.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void Warn(const char *key);
@@ -46,6 +55,9 @@ private:
     // Names the files a login found damaged (reported after the one numbered since).
     void WarnDamagedFiles(std::uint64_t since);
     bool SaveLoginKeys(const QString &name);
+    // The password check, away from the GUI thread: the dialog keeps painting
+    // and shows that it is checking; input waits until the check is done.
+    int CheckPasswordAway(const QString &name, const QString &password);
 
     QLabel *m_lbTitle;
     QWidget *m_body;
@@ -64,6 +76,8 @@ private:
     // The password field shows a placeholder for a remembered login until
     // the operator edits it.
     bool m_bRemembered = false;
+    PasswordCheck m_passwordCheck;
+    bool m_checking = false;
     bool m_bDragging = false;
     QPoint m_dialogPos;
     QPoint m_pressGlobalPos;

@@ -1,5 +1,7 @@
 // Alarm log: inserting alarms one by one as the alarm panel does, and a
-// one-hour search over a million rows.
+// one-hour search over a million rows, of the alarm and of the operation log,
+// beside the same statements on bare SQLite over the same file.
+#include "AlarmType.h"
 #include "AppPaths.h"
 #include "LogWriteSearch.h"
 
@@ -11,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QVariant>
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 #include <memory>
 #include <vector>
 
@@ -64,7 +67,8 @@ void BM_InsertAlarms(benchmark::State &state)
 }
 BENCHMARK(BM_InsertAlarms)->Arg(100000)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// One million rows over 30 days, written in one transaction.
+// One million alarm rows and one million operation lines over 30 days,
+// written in one transaction each.
 LogFolder &Million()
 {
     static LogFolder *folder = [] {
@@ -82,9 +86,40 @@ LogFolder &Million()
             q.exec();
         }
         db.commit();
+        db.transaction();
+        QSqlQuery lines(db);
+        lines.prepare(QStringLiteral("INSERT INTO adminoperater(receiveTime,description)VALUES(?,?)"));
+        for (quint32 i = 0; i < 1000000; ++i) {
+            const qint64 t = kStart + static_cast<qint64>(i) * kSpan_s / 1000000;
+            lines.addBindValue(QDateTime::fromSecsSinceEpoch(t).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+            lines.addBindValue(QStringLiteral("operator line %1 of the benchmark").arg(i));
+            lines.exec();
+        }
+        db.commit();
         return f;
     }();
     return *folder;
+}
+
+// The search of step: one type, an hour somewhere in the 30 days; with
+// oneChannel, one device and channel.
+__QueryLogParam SearchOf(quint32 step, bool oneChannel)
+{
+    __QueryLogParam param;
+    param.nAlarmType = static_cast<int>(step % 8);
+    param.tBegin = kStart + static_cast<qint64>((step * 7919u) % (kSpan_s - 3600));
+    param.tEnd = param.tBegin + 3600;
+    param.nMaxCount = 200;
+    if (oneChannel) {
+        param.nDevID = 1 + static_cast<int>(step % 16);
+        param.nChannel = static_cast<int>(step % 16);
+    }
+    return param;
+}
+
+QByteArray TimeText(qint64 t)
+{
+    return QDateTime::fromSecsSinceEpoch(t).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toUtf8();
 }
 
 // range(0): 0 every device, 1 one device and channel. Limit 200, as the panel asks.
@@ -95,24 +130,144 @@ void BM_SearchOneHour(benchmark::State &state)
     qint64 rowsFound = 0;
     quint32 step = 0;
     for (auto _ : state) {
-        __QueryLogParam param;
-        param.nAlarmType = static_cast<int>(step % 8);
-        param.tBegin = kStart + static_cast<qint64>((step * 7919u) % (kSpan_s - 3600));
-        param.tEnd = param.tBegin + 3600;
-        param.nMaxCount = 200;
-        if (state.range(0) == 1) {
-            param.nDevID = 1 + static_cast<int>(step % 16);
-            param.nChannel = static_cast<int>(step % 16);
-        }
-        const int n = log.QueryAlarmInfo(param, rows.data(), static_cast<int>(rows.size()));
+        const int n = log.QueryAlarmInfo(SearchOf(step++, state.range(0) == 1), rows.data(), static_cast<int>(rows.size()));
         if (n < 0)
             state.SkipWithError("search failed");
         rowsFound += n;
-        ++step;
     }
     state.counters["rows/search"] = benchmark::Counter(static_cast<double>(rowsFound) / static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_SearchOneHour)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// The same statements on bare SQLite: prepared, bound and stepped per search,
+// the columns read as they are stored (the times as texts).
+void BM_BareSqliteOneHour(benchmark::State &state)
+{
+    const QString path = Million().log.DatabasePath();
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        state.SkipWithError("cannot open");
+        return;
+    }
+    const bool oneChannel = state.range(0) == 1;
+    const char *const sqlAll = "SELECT devID,channelNo,alarmType,receiveTime FROM \"adminalarm\" WHERE "
+                               "receiveTime>=? AND receiveTime<? AND alarmType=? LIMIT ?";
+    const char *const sqlDevice = "SELECT devID,channelNo,alarmType,receiveTime FROM \"adminalarm\" WHERE "
+                                  "receiveTime>=? AND receiveTime<? AND alarmType=? AND devID=? LIMIT ?";
+    const char *const sqlChannel = "SELECT devID,channelNo,alarmType,receiveTime FROM \"adminalarm\" WHERE "
+                                   "receiveTime>=? AND receiveTime<? AND alarmType=? AND devID=? AND channelNo=? "
+                                   "LIMIT ?";
+    struct Row
+    {
+        qint64 device;
+        int channel;
+        int type;
+        char time[20];
+    };
+    std::vector<Row> rows(200);
+    qint64 rowsFound = 0;
+    quint32 step = 0;
+    for (auto _ : state) {
+        const __QueryLogParam param = SearchOf(step++, oneChannel);
+        const QByteArray from = TimeText(param.tBegin);
+        const QByteArray to = TimeText(param.tEnd);
+        // As the log asks: disk and disconnect alarms belong to the device.
+        const bool deviceWide = param.nAlarmType == ALARM_DISK_FULL || param.nAlarmType == ALARM_DISK_ERROR
+                                || param.nAlarmType == ALARM_DISCONNECT;
+        const char *sql = !oneChannel ? sqlAll : deviceWide ? sqlDevice : sqlChannel;
+        sqlite3_stmt *q = nullptr;
+        sqlite3_prepare_v2(db, sql, -1, &q, nullptr);
+        sqlite3_bind_text(q, 1, from.constData(), static_cast<int>(from.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(q, 2, to.constData(), static_cast<int>(to.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int(q, 3, param.nAlarmType);
+        int next = 4;
+        if (oneChannel) {
+            sqlite3_bind_int(q, next++, param.nDevID);
+            if (!deviceWide)
+                sqlite3_bind_int(q, next++, param.nChannel);
+        }
+        sqlite3_bind_int(q, next, param.nMaxCount);
+        int n = 0;
+        while (n < 200 && sqlite3_step(q) == SQLITE_ROW) {
+            Row &row = rows[static_cast<size_t>(n++)];
+            row.device = sqlite3_column_int64(q, 0);
+            row.channel = sqlite3_column_int(q, 1);
+            row.type = sqlite3_column_int(q, 2);
+            const unsigned char *text = sqlite3_column_text(q, 3);
+            qstrncpy(row.time, text ? reinterpret_cast<const char *>(text) : "", sizeof row.time);
+        }
+        sqlite3_finalize(q);
+        rowsFound += n;
+        benchmark::DoNotOptimize(rows.data());
+    }
+    sqlite3_close(db);
+    state.counters["rows/search"] = benchmark::Counter(static_cast<double>(rowsFound) / static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_BareSqliteOneHour)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// The operation log: a ten-minute window (about 230 lines), limit 1,000.
+void BM_SearchOperationLines(benchmark::State &state)
+{
+    CLogWriteSearch &log = Million().log;
+    std::vector<Prompt_Info> entries(1000);
+    std::vector<SysInfo> lines(1000);
+    for (size_t i = 0; i < lines.size(); ++i)
+        lines[i].pInfo = &entries[i];
+    qint64 rowsFound = 0;
+    quint32 step = 0;
+    for (auto _ : state) {
+        const qint64 from = kStart + static_cast<qint64>((step++ * 7919u) % (kSpan_s - 600));
+        const int n = log.QueryOperInfo(QString(), from, from + 600, lines.data(), static_cast<int>(lines.size()), 1000);
+        if (n < 0)
+            state.SkipWithError("search failed");
+        rowsFound += n;
+    }
+    state.counters["rows/search"] = benchmark::Counter(static_cast<double>(rowsFound) / static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_SearchOperationLines)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+void BM_BareSqliteOperationLines(benchmark::State &state)
+{
+    const QString path = Million().log.DatabasePath();
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        state.SkipWithError("cannot open");
+        return;
+    }
+    struct Line
+    {
+        char time[20];
+        char text[256];
+    };
+    std::vector<Line> lines(1000);
+    qint64 rowsFound = 0;
+    quint32 step = 0;
+    for (auto _ : state) {
+        const qint64 from = kStart + static_cast<qint64>((step++ * 7919u) % (kSpan_s - 600));
+        const QByteArray fromText = TimeText(from);
+        const QByteArray toText = TimeText(from + 600);
+        sqlite3_stmt *q = nullptr;
+        sqlite3_prepare_v2(db, "SELECT receiveTime,description FROM \"adminoperater\" WHERE receiveTime>=? AND receiveTime<? LIMIT ?",
+                           -1, &q, nullptr);
+        sqlite3_bind_text(q, 1, fromText.constData(), static_cast<int>(fromText.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(q, 2, toText.constData(), static_cast<int>(toText.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int(q, 3, 1000);
+        int n = 0;
+        while (n < 1000 && sqlite3_step(q) == SQLITE_ROW) {
+            Line &line = lines[static_cast<size_t>(n++)];
+            const unsigned char *time = sqlite3_column_text(q, 0);
+            qstrncpy(line.time, time ? reinterpret_cast<const char *>(time) : "", sizeof line.time);
+            const unsigned char *text = sqlite3_column_text(q, 1);
+            qstrncpy(line.text, text ? reinterpret_cast<const char *>(text) : "", sizeof line.text);
+        }
+        sqlite3_finalize(q);
+        rowsFound += n;
+        benchmark::DoNotOptimize(lines.data());
+    }
+    sqlite3_close(db);
+    state.counters["rows/search"] = benchmark::Counter(static_cast<double>(rowsFound) / static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_BareSqliteOperationLines)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

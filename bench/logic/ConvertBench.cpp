@@ -96,6 +96,7 @@ void Swscale(benchmark::State &state)
 BENCHMARK(Converter)->ArgNames({"w", "h"})->Args({352, 288})->Args({704, 576})->Args({1920, 1080})
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(Sampled)->ArgNames({"w", "h", "ow", "oh"})->Args({704, 576, 236, 112})->Args({1920, 1080, 480, 270})
+    ->Args({704, 576, 476, 266})->Args({704, 576, 704, 576})
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(Swscale)
     ->ArgNames({"w", "h", "ow", "oh", "flags", "rgb32"})

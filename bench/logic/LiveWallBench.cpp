@@ -1,11 +1,12 @@
-// The live wall: 64 panes of a libViewPane live container fed by 64 D1
-// streams of the simulator through the network plug-in, the decode ports and
-// the software renderer, for a measured period. Prints the CPU used (in
-// cores), the pictures decoded against the stream rate,
-// the resident memory and the GUI thread's time per second; and, in the same
-// run before and after the wall, the CPU of decoding the same 64 streams
-// alone, with the wall's ratio to it. A program, not a test: run
-//   QT_QPA_PLATFORM=offscreen build/bench/bench_logic_livewall [seconds]
+// The live wall: 1 to 64 panes of a libViewPane live container (1920x1080)
+// fed by as many D1 streams of the simulator through the network plug-in,
+// the decode ports and the software renderer, for a measured period. Prints
+// the CPU used (in cores), the pictures decoded and the pictures painted
+// against the stream rate, the resident memory and the GUI thread's time per
+// second; and, in the same run before and after the wall, the CPU of
+// decoding the same streams alone, with the wall's ratio to it. A program,
+// not a test: run
+//   QT_QPA_PLATFORM=offscreen build/bench/bench_logic_livewall [seconds] [panes]
 #include "DataCenter.h"
 #include "DecodeManager.h"
 #include "DecodeOnly.h"
@@ -27,6 +28,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <ctime>
@@ -34,11 +36,6 @@
 #include <map>
 #include <mutex>
 
-namespace {
-
-constexpr int kPanes = 64;
-
-} // namespace
 
 using namespace livewall;
 
@@ -48,10 +45,11 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+    const int paneCount = argc > 2 ? std::clamp(std::atoi(argv[2]), 1, 64) : 64;
 
     const std::string bridge = WD_STAGED_SDK_DIR "/libCodecBridge.so.1.0.0";
     const std::string h264 = wdtest::FixturePath("v704.h264");
-    const DecodeOnlyResult alone0 = DecodeOnly(bridge, h264, kPanes, kStreamFps, seconds);
+    const DecodeOnlyResult alone0 = DecodeOnly(bridge, h264, paneCount, kStreamFps, seconds);
     if (!alone0.ok) {
         std::fprintf(stderr, "cannot decode %s with %s\n", h264.c_str(), bridge.c_str());
         return 2;
@@ -78,7 +76,8 @@ int main(int argc, char **argv)
     CDecodeManager::Instance()->CreateDecodeChannels(CDecodeManager::kMaxChannels);
 
     DevSimProcess sim;
-    if (!sim.Start({"--device", "dvr1", "--channels", "64", "--stream", wdtest::FixturePath("v704_alaw_B.frm")})) {
+    const std::string channels = std::to_string(paneCount);
+    if (!sim.Start({"--device", "dvr1", "--channels", channels.c_str(), "--stream", wdtest::FixturePath("v704_alaw_B.frm")})) {
         std::fprintf(stderr, "devsim: %s\n", sim.LastError().c_str());
         return 2;
     }
@@ -90,10 +89,16 @@ int main(int argc, char **argv)
     device.port = sim.Port("dvr1");
     CDataCenter::Instance()->StoreLoadedDevice(device);
 
-    CViewPane panes(nullptr, WND_TYPE_LIVE, kPanes);
-    panes.SetShowWndNo(kPanes);
+    CViewPane panes(nullptr, WND_TYPE_LIVE, paneCount);
+    panes.SetShowWndNo(paneCount);
     panes.resize(1920, 1080);
     panes.show();
+    PaintCounter paints;
+    std::vector<QObject *> labels;
+    for (int n = 0; n < paneCount; ++n) {
+        labels.push_back(panes.GetHWND(n));
+        paints.Watch(labels.back());
+    }
 
     CLogicMdl *hub = CLogicMdl::GetLogicMdl();
     struct Opens
@@ -118,7 +123,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the device did not log in\n");
         return 2;
     }
-    for (int n = 0; n < kPanes; ++n) {
+    for (int n = 0; n < paneCount; ++n) {
         Inner_Msg open;
         open.type = MSG_OPEN_VIDEO;
         open.kind = LOGIC_MSG_NOTIFY;
@@ -131,18 +136,18 @@ int main(int argc, char **argv)
         hub->PushAppMsg(open);
     }
     const QDeadlineTimer settle(60000);
-    while (opens.ok + opens.failed < kPanes && !settle.hasExpired())
+    while (opens.ok + opens.failed < paneCount && !settle.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     // Two seconds for every stream to reach its rate, then the measurement.
     RunEvents(2000);
 
-    const Period period = MeasurePeriod(renderer, kPanes, seconds);
+    const Period period = MeasurePeriod(renderer, paneCount, seconds, &paints, labels);
     const long rssMiB = RssKiB() / 1024;
     std::printf("panes opened %d, failed %d\n", opens.ok.load(), opens.failed.load());
-    std::printf("period %.1f s: cpu %.2f cores (of %ld), pictures %ld of %ld at %d fps (%.1f%%), rss %ld MiB, "
-                "gui thread %.0f ms per second\n",
-                period.wall, period.cores, sysconf(_SC_NPROCESSORS_ONLN), period.pictures, period.expected, kStreamFps,
-                period.Delivered(), rssMiB, period.guiMsPerSecond);
+    std::printf("%d panes, period %.1f s: cpu %.2f cores (of %ld), pictures %ld of %ld at %d fps (%.1f%%), "
+                "on screen %ld (%.1f%%), rss %ld MiB, gui thread %.0f ms per second\n",
+                paneCount, period.wall, period.cores, sysconf(_SC_NPROCESSORS_ONLN), period.pictures, period.expected,
+                kStreamFps, period.Delivered(), period.shown, period.Shown(), rssMiB, period.guiMsPerSecond);
     std::fflush(stdout);
 
     CLogicMdl::DeleteLogicMdl();
@@ -151,7 +156,7 @@ int main(int argc, char **argv)
     CSDKManager::UnInstance();
     CDataCenter::UnInstance();
 
-    const DecodeOnlyResult alone1 = DecodeOnly(bridge, h264, kPanes, kStreamFps, seconds);
+    const DecodeOnlyResult alone1 = DecodeOnly(bridge, h264, paneCount, kStreamFps, seconds);
     const double alone = (alone0.cores + alone1.cores) / 2;
     std::printf("decode only after: %.2f cores, pictures %ld of %ld, rss %ld MiB\n", alone1.cores, alone1.pictures,
                 alone1.expected, alone1.rssMiB);

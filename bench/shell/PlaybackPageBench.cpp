@@ -1,14 +1,18 @@
 // The playback page of the real main window (offscreen, 1920x1080) with four
 // channels of the device simulator's disk playing in step, beside the live
 // page with the same four channels live: for each, once the pictures have
-// settled, the GUI thread's CPU time per second, the process's CPU, and the
-// pictures the decode ports hand to the renderer against the streams' rate.
+// settled, the GUI thread's CPU time per second, the process's CPU, and, per
+// pane, the pictures the decode ports hand to the renderer and those the
+// pane's label paints against the stream's rate. The playback period ends
+// before the recordings do; after it, each pane's count of the whole
+// recording (pictures decoded and shown against the 250 it holds).
 // The disk is made at start from the 10 s CIF or D1 fixture, one recording a
 // channel. A program, not a test: run
 //   build/bench/shell_playbackpage_bench cif|d1 [seconds, at most 6]
 #include "DataCenter.h"
 #include "DecodeManager.h"
 #include "DevRecordSearchWidget.h"
+#include "DisplayWidget.h"
 #include "GlobalAppData.h"
 #include "LiveStage.h"
 #include "LiveWallMeasure.h"
@@ -29,6 +33,8 @@
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
+#include <vector>
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
@@ -40,6 +46,8 @@ namespace {
 constexpr int kBenchPanes = 4;
 const QDate kBenchDay(2024, 3, 5);
 constexpr int kBenchWaitMs = 60000;
+// The recordings: 10 s at 25 pictures a second.
+constexpr long kRecordingPictures = 250;
 
 // One 10 s recording at 09:00:00 on each channel of the disk.
 bool MakeBenchDisk(const QString &disk, const std::string &video)
@@ -76,10 +84,26 @@ bool LiveChannelsClosed(long devId)
 void Report(const char *what, const Period &period)
 {
     std::printf("%-8s %d panes: period %.1f s, cpu %.2f cores (of %ld), pictures %ld of %ld (%.1f%%), "
-                "gui thread %.0f ms per second, rss %ld MiB\n",
+                "on screen %ld (%.1f%%), gui thread %.0f ms per second, rss %ld MiB\n",
                 what, kBenchPanes, period.wall, period.cores, sysconf(_SC_NPROCESSORS_ONLN), period.pictures,
-                period.expected, period.Delivered(), period.guiMsPerSecond, RssKiB() / 1024);
+                period.expected, period.Delivered(), period.shown, period.Shown(), period.guiMsPerSecond,
+                RssKiB() / 1024);
+    const long sent = period.expected / kBenchPanes;
+    for (size_t n = 0; n < period.paneShown.size(); ++n)
+        std::printf("  pane %zu: %ld of %ld sent decoded, %ld shown (%.1f%%)\n", n, period.panePictures[n], sent,
+                    period.paneShown[n], 100.0 * period.paneShown[n] / std::max(1L, sent));
     std::fflush(stdout);
+}
+
+// Watches the drawing labels of a page's first panes.
+std::vector<QObject *> WatchLabels(PaintCounter &paints, const std::function<QWidget *(int)> &label)
+{
+    std::vector<QObject *> labels;
+    for (int n = 0; n < kBenchPanes; ++n) {
+        labels.push_back(label(n));
+        paints.Watch(labels.back());
+    }
+    return labels;
 }
 
 bool MeasureLive(CLiveStage &stage, CountingRenderer &renderer, int seconds)
@@ -96,7 +120,10 @@ bool MeasureLive(CLiveStage &stage, CountingRenderer &renderer, int seconds)
     if (!showing)
         return false;
     RunEvents(2000);
-    Report("live", MeasurePeriod(renderer, kBenchPanes, seconds));
+    PaintCounter paints;
+    const std::vector<QObject *> labels =
+        WatchLabels(paints, [&](int n) { return stage.Window()->DisplayWidget()->GetHWND(n); });
+    Report("live", MeasurePeriod(renderer, kBenchPanes, seconds, &paints, labels));
     stage.CloseAll();
     return CLiveStage::WaitUntil([&] { return LiveChannelsClosed(stage.DeviceId()); }, 30000);
 }
@@ -134,21 +161,57 @@ bool MeasurePlayback(CLiveStage &stage, CountingRenderer &renderer, int seconds)
                 strip = child;
     if (!strip)
         return false;
-    QTest::mouseDClick(strip, Qt::LeftButton, {}, QPoint(1, 3));
+    // Counted from the double click on: every picture of the recordings.
+    PaintCounter paints;
+    const std::vector<QObject *> labels = WatchLabels(paints, [&](int n) { return panes->GetHWND(n); });
+    std::vector<long> decoded0;
+    for (QObject *label : labels)
+        decoded0.push_back(renderer.PicturesOf(label));
+    const auto decoded = [&](int n) { return renderer.PicturesOf(labels[static_cast<size_t>(n)]) - decoded0[static_cast<size_t>(n)]; };
+    // The strip's first column: 09:00:00 (a column is several seconds of the
+    // hour, so the next one starts the recordings seconds in).
+    QTest::mouseDClick(strip, Qt::LeftButton, {}, QPoint(0, 3));
     if (!CPlaybackHandle::Instance()->IsMultiPlay())
         return false;
-    const bool showing = CLiveStage::WaitUntil(
+    const bool playing = CLiveStage::WaitUntil(
         [&] {
             for (int n = 0; n < kBenchPanes; ++n)
-                if (!wdtest::ShowsTestPattern(panes->GetHWND(n)->grab().toImage()))
+                if (decoded(n) == 0)
                     return false;
             return true;
         },
         kBenchWaitMs);
-    if (!showing)
+    if (!playing)
         return false;
     RunEvents(1000);
-    Report("playback", MeasurePeriod(renderer, kBenchPanes, seconds));
+    // The period ends half a second before the first recording does: past
+    // its end a pane has nothing more to show.
+    long most = 0;
+    for (int n = 0; n < kBenchPanes; ++n)
+        most = std::max(most, decoded(n));
+    const int left = static_cast<int>((kRecordingPictures - most) / kStreamFps - 0.5);
+    if (left < 1) {
+        std::fprintf(stderr, "the recordings were nearly over before the period\n");
+        return false;
+    }
+    Report("playback", MeasurePeriod(renderer, kBenchPanes, std::min(seconds, left), &paints, labels));
+    for (int n = 0; n < kBenchPanes; ++n)
+        if (!wdtest::ShowsTestPattern(panes->GetHWND(n)->grab().toImage()))
+            return false;
+    // Then to the recordings' end: no new picture for two seconds.
+    std::vector<long> last(kBenchPanes, -1);
+    for (int quiet = 0; quiet < 4;) {
+        RunEvents(500);
+        bool moved = false;
+        for (int n = 0; n < kBenchPanes; ++n) {
+            moved = moved || decoded(n) != last[static_cast<size_t>(n)];
+            last[static_cast<size_t>(n)] = decoded(n);
+        }
+        quiet = moved ? 0 : quiet + 1;
+    }
+    for (int n = 0; n < kBenchPanes; ++n)
+        std::printf("  pane %d, the whole recording: %ld of %ld pictures decoded, %ld paints\n", n, decoded(n),
+                    kRecordingPictures, paints.PaintsOf(labels[static_cast<size_t>(n)]));
     CPlaybackHandle::Instance()->StopMultiPlay();
     return true;
 }
@@ -161,7 +224,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const bool d1 = argc > 1 && std::strcmp(argv[1], "d1") == 0;
-    // The recordings last 10 s; the pictures settle within the first three.
+    // The recordings last 10 s; the playback period ends before they do.
     const int seconds = std::clamp(argc > 2 ? std::atoi(argv[2]) : 6, 1, 6);
     QTemporaryDir disk;
     if (!disk.isValid() ||

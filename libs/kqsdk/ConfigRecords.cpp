@@ -14,9 +14,9 @@ constexpr size_t kSectionSize = 28;
 constexpr int kGridRows = 32;
 
 // Plug-in entries.
-constexpr AlarmLayout kAlarmInputEntry{1368, 4,    5,    8,    {1184, 1185, 1186}, 1187, 1224, 1232, 1233,
+constexpr AlarmLayout kAlarmInputEntry{sizeof(RQ_CFG_ALARMIN_ENTRY), 4,    5,    8,    {1184, 1185, 1186}, 1187, 1224, 1232, 1233,
                                        1272, 1280, 1281, 1313, 1314, 1352, -1};
-constexpr AlarmLayout kDetectionEntry{2976, -1,   4,    1616, {2792, 2793, 2794}, 2795, 2832, 2840, 2841,
+constexpr AlarmLayout kDetectionEntry{sizeof(RQ_CFG_DETECTION_ENTRY), -1,   4,    1616, {2792, 2793, 2794}, 2795, 2832, 2840, 2841,
                                       2880, 2888, 2889, 2921, 2922, 2960, 16};
 
 // Device entries.
@@ -29,12 +29,13 @@ constexpr AlarmLayout kDetection2Device{1556, -1, 0,    292,  {1473, 1474, 1471}
 constexpr AlarmLayout kDetection0Device{1688, -1, 0,    424,  {1605, 1606, 1603}, 152, 164, 1600, 136,
                                         140,  1602, 148, 1601, 144, 160, 8};
 
-constexpr size_t kDetectionSetSize = 32 * 2976;
-const AlarmSet kAlarmInputs{27, &kAlarmInputEntry, &kAlarmInputDevice, 8, 0};
+constexpr size_t kDetectionSetSize = sizeof(RQ_CFG_DETECTION::sets[0]);
+constexpr size_t kDetectionFirst = offsetof(RQ_CFG_DETECTION, sets);
+const AlarmSet kAlarmInputs{27, &kAlarmInputEntry, &kAlarmInputDevice, offsetof(RQ_CFG_ALARMIN, entries), 0};
 const AlarmSet kDetectionSets[3] = {
-    {24, &kDetectionEntry, &kDetection0Device, 16, 0},
-    {25, &kDetectionEntry, &kDetection1Device, 16 + kDetectionSetSize, 1},
-    {26, &kDetectionEntry, &kDetection2Device, 16 + 2 * kDetectionSetSize, 2},
+    {24, &kDetectionEntry, &kDetection0Device, kDetectionFirst, 0},
+    {25, &kDetectionEntry, &kDetection1Device, kDetectionFirst + kDetectionSetSize, 1},
+    {26, &kDetectionEntry, &kDetection2Device, kDetectionFirst + 2 * kDetectionSetSize, 2},
 };
 
 void MaskToFlags(uint32_t mask, unsigned char *flags)

@@ -7,19 +7,21 @@
 #include <cstdint>
 #include <cstring>
 
+#include <ConfigCodes.h>
 #include <LinkCore.h>
 
 namespace kq {
 
-// Plug-in record sizes.
-constexpr size_t kVersionRecordSize = 576;
-constexpr size_t kTitleHeader = 8;
-constexpr size_t kTitleEntrySize = 168;     // 5,384 bytes in all
-constexpr size_t kSerialHeader = 8;
-constexpr size_t kSerialEntrySize = 284;    // 9,096 bytes in all
-constexpr size_t kDigitalEntrySize = 8592;
-constexpr uint64_t kDigitalRecordSize = 274952;
-constexpr size_t kEncodeAbilitySize = 3028;
+// Plug-in record sizes, by the records of ConfigCodes.h.
+constexpr size_t kVersionRecordSize = sizeof(RQ_CFG_VERSION);
+constexpr size_t kTitleHeader = offsetof(RQ_CFG_TITLES, entries);
+constexpr size_t kTitleEntrySize = sizeof(RQ_CFG_TITLE_ENTRY);
+constexpr size_t kSerialHeader = offsetof(RQ_CFG_SERIAL_PORTS, entries);
+constexpr size_t kSerialEntrySize = sizeof(RQ_CFG_SERIAL_ENTRY);
+constexpr size_t kDigitalHeader = offsetof(RQ_CFG_DIGITAL_CHANNELS, entries);
+constexpr size_t kDigitalEntrySize = sizeof(RQ_CFG_DIGITAL_ENTRY);
+constexpr uint64_t kDigitalRecordSize = sizeof(RQ_CFG_DIGITAL_CHANNELS);
+constexpr size_t kEncodeAbilitySize = sizeof(RQ_CFG_ENCODE_ABILITY);
 
 inline int32_t GetI32(const unsigned char *base, size_t offset)
 {

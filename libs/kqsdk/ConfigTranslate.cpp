@@ -21,7 +21,19 @@ namespace {
 
 using Block = std::vector<unsigned char>;
 
-constexpr int kChannels = 32;
+constexpr int kChannels = CFG_CHANNEL_ENTRIES;
+
+// Records libLinkCore fills or takes as the codes' records.
+static_assert(sizeof(NET_SDK_USER_MANAGER_INFO) == sizeof(RQ_CFG_USERS), "code 130");
+static_assert(sizeof(NET_SDK_USER_INFO) == sizeof(RQ_CFG_USER), "codes 131 and 133");
+static_assert(sizeof(NET_SDK_USER_MODIFY) == sizeof(RQ_CFG_USER_MODIFY), "code 132");
+static_assert(sizeof(NET_SDK_GROUP_INFO) == sizeof(RQ_CFG_GROUP), "codes 134 and 136");
+static_assert(sizeof(NET_SDK_GROUP_MODIFY) == sizeof(RQ_CFG_GROUP_MODIFY), "code 135");
+static_assert(sizeof(NET_SDK_PASSWORD_CHANGE) == sizeof(RQ_CFG_PASSWORD_CHANGE), "code 137");
+static_assert(sizeof(NET_SDK_LogSearchCondition) == sizeof(RQ_CFG_LOG_QUERY), "code 32's input");
+static_assert(sizeof(NET_SDK_LogList) == sizeof(RQ_CFG_LOG_PAGE), "code 32");
+static_assert(sizeof(NET_SDK_SearchByRemote_DeviceAll) == sizeof(RQ_CFG_REMOTE_SEARCH), "code 52");
+static_assert(sizeof(RQ_DevAbility) == sizeof(RQ_CFG_DEVICE_ABILITY), "code 110, channel 0");
 constexpr int kDefaultWait_ms = 2000;
 
 int ReadId(int64_t login, unsigned long id, int channel, void *buffer, unsigned long size, int wait_ms)
@@ -57,13 +69,25 @@ struct Plain
 
 // Network service blocks: channel -1, 1,000 ms to read, 2,000 ms to write.
 constexpr Plain kServiceBlocks[] = {
-    {111, 36, 516, true, true},   {112, 15, 324, true, false},  {113, 38, 1680, true, true},
-    {114, 39, 524, true, true},   {115, 57, 1720, true, true},  {116, 65, 16, true, true},
-    {117, 60, 208, true, true},   {118, 59, 268, true, true},   {119, 66, 284, true, true},
-    {120, 67, 1404, true, false}, {121, 41, 216, true, true},   {122, 42, 212, true, true},
-    {123, 40, 208, true, true},   {124, 73, 412, true, true},   {125, 44, 472, true, true},
-    {126, 69, 1380, true, true},  {127, 74, 68, true, true},    {128, 81, 60, true, true},
-    {129, 82, 64, true, true},
+    {CFG_IP_FILTER, 36, sizeof(RQ_CFG_IP_FILTER), true, true},
+    {CFG_DDNS_FUNCTIONS, 15, sizeof(RQ_CFG_DDNS_FUNCTIONS), true, false},
+    {CFG_DDNS, 38, sizeof(RQ_CFG_DDNS), true, true},
+    {CFG_EMAIL, 39, sizeof(RQ_CFG_EMAIL), true, true},
+    {CFG_ARSP, 57, sizeof(RQ_CFG_ARSP), true, true},
+    {CFG_UPNP, 65, sizeof(RQ_CFG_UPNP), true, true},
+    {CFG_MOBILE, 60, sizeof(RQ_CFG_MOBILE), true, true},
+    {CFG_DIALUP, 59, sizeof(RQ_CFG_DIALUP), true, true},
+    {CFG_WIFI, 66, sizeof(RQ_CFG_WIFI), true, true},
+    {CFG_WIFI_SEARCH, 67, sizeof(RQ_CFG_WIFI_SEARCH), true, false},
+    {CFG_NTP, 41, sizeof(RQ_CFG_NTP), true, true},
+    {CFG_PPPOE, 42, sizeof(RQ_CFG_PPPOE), true, true},
+    {CFG_MULTICAST, 40, sizeof(RQ_CFG_MULTICAST), true, true},
+    {CFG_RTSP, 73, sizeof(RQ_CFG_RTSP), true, true},
+    {CFG_FTP, 44, sizeof(RQ_CFG_FTP), true, true},
+    {CFG_ALARM_CENTER, 69, sizeof(RQ_CFG_ALARM_CENTER), true, true},
+    {CFG_CLOUD_ID, 74, sizeof(RQ_CFG_CLOUD_ID), true, true},
+    {CFG_CLOUD_SERVICE, 81, sizeof(RQ_CFG_CLOUD_SERVICE), true, true},
+    {CFG_SECOND_CLOUD, 82, sizeof(RQ_CFG_SECOND_CLOUD), true, true},
 };
 
 const Plain *ServiceBlock(int64_t code)
@@ -389,7 +413,7 @@ bool SetGeneral(int64_t login)
 
 // ---- Code 50: encode records. ----
 
-constexpr PerChannel kEncode{19, 396, kChannels};
+constexpr PerChannel kEncode{19, sizeof(RQ_CFG_ENCODE_ENTRY), kChannels};
 
 bool SetEncode(CSDKKQConnect &adapter, int64_t login, int channel, const unsigned char *in)
 {
@@ -424,6 +448,10 @@ bool SetEncode(CSDKKQConnect &adapter, int64_t login, int channel, const unsigne
     return anyWritten;
 }
 
+// ---- Code 101: record schedules. ----
+
+constexpr PerChannel kSchedules{23, sizeof(RQ_CFG_RECORD_ENTRY), CFG_RECORD_SCHEDULE_ENTRIES};
+
 // ---- Code 49: digital channels. ----
 
 constexpr PerChannel kDigital{79, 2296, kChannels};
@@ -438,7 +466,7 @@ bool GetDigital(int64_t login, int channel, unsigned char *out, int wait_ms)
         return false;
     PutU64(out, 0, kDigitalRecordSize);
     for (int c = FirstChannel(channel); c < EndChannel(channel); ++c) {
-        unsigned char *e = out + 8 + kDigitalEntrySize * size_t(c);
+        unsigned char *e = out + kDigitalHeader + kDigitalEntrySize * size_t(c);
         DigitalEntryToPlugin(EntryOf(device, kDigital, channel, c), e);
         std::memcpy(e + 8560, &info.buildTime, 32);
     }
@@ -453,7 +481,7 @@ bool SetDigital(int64_t login, int channel, const unsigned char *in)
     if (!ReadPerChannel(login, kDigital, channel, device, 1000))
         return false;
     for (int c = FirstChannel(channel); c < EndChannel(channel); ++c) {
-        if (!DigitalEntryToDevice(in + 8 + kDigitalEntrySize * size_t(c), EntryOf(device, kDigital, channel, c),
+        if (!DigitalEntryToDevice(in + kDigitalHeader + kDigitalEntrySize * size_t(c), EntryOf(device, kDigital, channel, c),
                                   channel != -1))
             qWarning("KQSDK: a text of digital channel %d was cut to fit the device", c + 1);
     }
@@ -633,14 +661,14 @@ bool GetConfig(CSDKKQConnect &, int64_t login, int64_t code, int32_t channel, vo
     case 44: return SerialPorts(login, 83, channel, out, false);
     case 45:
     case 46: {
-        Block block(3204);
+        Block block(sizeof(RQ_CFG_PROTOCOL_LIST));
         if (!Read(login, code == 45 ? 11 : 84, 0, block, 2000))
             return false;
         std::memcpy(out, block.data(), block.size());
         return true;
     }
     case 47: {
-        Block block(192);
+        Block block(sizeof(RQ_CFG_GENERAL));
         if (!Read(login, 18, 0, block, 1000))
             return false;
         std::memcpy(out, block.data(), block.size());
@@ -650,13 +678,13 @@ bool GetConfig(CSDKKQConnect &, int64_t login, int64_t code, int32_t channel, vo
         Block block(252);
         if (!Read(login, 9, -1, block, 1000))
             return false;
-        std::memcpy(out, block.data() + 60, 128);
+        std::memcpy(out, block.data() + 60, sizeof(RQ_CFG_SERVICE_ABILITY));
         return true;
     }
     case 49: return GetDigital(login, channel, out, wait);
     case 50:
     case 101: {
-        const PerChannel ids = code == 50 ? kEncode : PerChannel{23, 1360, 64};
+        const PerChannel ids = code == 50 ? kEncode : kSchedules;
         if (!ValidChannel(channel, ids.entries))
             return false;
         Block block;
@@ -690,7 +718,7 @@ bool GetConfig(CSDKKQConnect &, int64_t login, int64_t code, int32_t channel, vo
     case 110: return GetAbilities(login, channel, out);
     case 130: return GetUsers(login, out);
     case 138: {
-        Block block(2500);
+        Block block(sizeof(RQ_CFG_DISKS));
         if (!Read(login, 34, channel, block, 3000))
             return false;
         std::memcpy(out, block.data(), block.size());
@@ -742,7 +770,7 @@ bool SetConfig(CSDKKQConnect &adapter, int64_t login, int64_t code, int32_t chan
         return set && AlarmEntries(login, channel, in, *set, true, 2000);
     }
     case 101: {
-        const PerChannel ids{23, 1360, 64};
+        const PerChannel ids = kSchedules;
         if (!ValidChannel(channel, ids.entries))
             return false;
         const unsigned char *from = in + (channel == -1 ? 0 : ids.entrySize * size_t(channel));
@@ -759,7 +787,7 @@ bool SetConfig(CSDKKQConnect &adapter, int64_t login, int64_t code, int32_t chan
     case 139: {
         if (channel != -1)
             return false;
-        Block block(in, in + 24);
+        Block block(in, in + sizeof(RQ_CFG_DISK_CONTROL));
         const int result =
             NET_SDK_SetDevConfig(login, 29, -1, reinterpret_cast<char *>(block.data()), block.size(), 300000);
         if (result > 0)

@@ -1,6 +1,8 @@
 #include "MyLabel.h"
 
+#include <QDateTime>
 #include <QFileInfo>
+#include <QHash>
 #include <QPainter>
 
 #include <vector>
@@ -12,9 +14,6 @@ namespace {
 // paint before it is scaled down.
 QImage ScaledForPainting(const QImage &picture, const QSize &size)
 {
-    // A renderer that converts at the label's size: drawn as it is.
-    if (picture.format() == QImage::Format_RGB32 && picture.size() == size)
-        return picture;
     const bool rgb = picture.format() == QImage::Format_RGB888;
     const bool bgr = picture.format() == QImage::Format_BGR888;
     if ((!rgb && !bgr) || size.isEmpty())
@@ -40,6 +39,26 @@ QImage ScaledForPainting(const QImage &picture, const QSize &size)
     return scaled;
 }
 
+// Every pane of every page shows the same skin picture: it is decoded once
+// for each version of the file and shared. GUI thread, as the labels.
+QImage SharedBackground(const QFileInfo &file)
+{
+    struct Decoded
+    {
+        QDateTime modified;
+        qint64 size = -1;
+        QImage picture;
+    };
+    static QHash<QString, Decoded> decoded;
+    Decoded &entry = decoded[file.absoluteFilePath()];
+    if (entry.size != file.size() || entry.modified != file.lastModified()) {
+        entry.picture.load(file.absoluteFilePath());
+        entry.size = file.size();
+        entry.modified = file.lastModified();
+    }
+    return entry.picture;
+}
+
 } // namespace
 
 QMyLabel::QMyLabel(QWidget *parent) : QLabel(parent) { }
@@ -48,6 +67,9 @@ void QMyLabel::slot_BufferChange(const QImage &picture)
 {
     m_picture = picture;
     m_scaled = QImage();
+    // A picture covers the label but for its first two rows and columns:
+    // those are filled here, not the whole label under every picture.
+    setAttribute(Qt::WA_OpaquePaintEvent, !picture.isNull());
     update();
 }
 
@@ -61,8 +83,9 @@ void QMyLabel::setMessage(const QString &text)
 
 void QMyLabel::setBackGroundImage(const QString &path)
 {
-    if (QFileInfo::exists(path))
-        m_background.load(path);
+    const QFileInfo file(path);
+    if (file.exists())
+        m_background = SharedBackground(file);
 }
 
 void QMyLabel::paintEvent(QPaintEvent *)
@@ -71,6 +94,11 @@ void QMyLabel::paintEvent(QPaintEvent *)
     // Pictures are scaled to the whole label and start 2 pixels in, so their
     // last two columns and rows fall outside it.
     const QRect target(2, 2, width(), height());
+    if (testAttribute(Qt::WA_OpaquePaintEvent)) {
+        const QBrush fill = palette().brush(backgroundRole());
+        painter.fillRect(QRect(0, 0, width(), 2), fill);
+        painter.fillRect(QRect(0, 2, 2, height() - 2), fill);
+    }
     if (!m_message.isEmpty()) {
         QFont font = painter.font();
         if (height() / 8 > 0)
@@ -80,9 +108,16 @@ void QMyLabel::paintEvent(QPaintEvent *)
         painter.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, m_message);
     }
     if (!m_picture.isNull()) {
-        if (m_scaled.size() != target.size())
-            m_scaled = ScaledForPainting(m_picture, target.size());
-        painter.drawImage(target.topLeft(), m_scaled);
+        if (m_picture.format() == QImage::Format_RGB32 && m_picture.width() <= target.width()
+            && m_picture.height() <= target.height()) {
+            // The painter's own pixels, at the label's size or scaled up
+            // straight into the window: one pass, no copy kept.
+            painter.drawImage(target, m_picture);
+        } else {
+            if (m_scaled.size() != target.size())
+                m_scaled = ScaledForPainting(m_picture, target.size());
+            painter.drawImage(target.topLeft(), m_scaled);
+        }
     } else if (m_message.isEmpty() && !m_background.isNull())
         painter.drawImage(target, m_background);
 }

@@ -111,6 +111,18 @@ CAbilityService::CAbilityService(CSimDevice &device) : m_answers(device.Config()
 bool CAbilityService::Command(const std::vector<std::string> &words)
 {
     uint32_t subType = 0;
+    if (words.size() == 2 && words[0] == "lift" && words[1] == "all") {
+        m_refused.clear();
+        return true;
+    }
+    uint32_t command = 0;
+    if (words.size() == 3 && (words[0] == "refuse" || words[0] == "lift") && ParseControlNumber(words[1], command) &&
+        command == cmd::kAbility && ParseControlNumber(words[2], subType) && subType <= 255) {
+        if (words[0] == "lift")
+            return m_refused.erase(subType) != 0;
+        m_refused.insert(subType);
+        return true;
+    }
     if (words.size() != 3 || words[0] != "ability" || !ParseControlNumber(words[1], subType) || subType > 255)
         return false;
     std::ifstream file(words[2], std::ios::binary);
@@ -133,7 +145,9 @@ bool CAbilityService::Handle(CSimConnection &conn, const SFrame &frame)
     const uint32_t session = frame.header.session;
     std::string block = CSimDevice::ResultBlock(session, kResultOk);
     const auto answer = m_answers.find(subType);
-    if (answer != m_answers.end() && FixedSize(subType)) {
+    if (m_refused.count(subType)) {
+        block = CSimDevice::ResultBlock(session, kResultFailed);
+    } else if (answer != m_answers.end() && FixedSize(subType)) {
         block += answer->second;
     } else if (answer != m_answers.end()) {
         const SList *list = FindList(subType);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 
 namespace devsim {
@@ -18,9 +19,12 @@ public:
     bool Handle(CSimConnection &conn, const SFrame &frame) override;
     // "ability N FILE": from now on the device answers ability sub-type N
     // with the file's bytes, checked as --ability checks them.
+    // "refuse 1360 N": reads of ability sub-type N fail until "lift 1360 N"
+    // or "lift all".
     bool Command(const std::vector<std::string> &words) override;
 
 private:
+    std::set<uint32_t> m_refused;
     // The device's own answers by sub-type: the options', then the commands'.
     std::map<uint32_t, std::string> m_answers;
 };

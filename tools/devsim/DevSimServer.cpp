@@ -459,7 +459,9 @@ void CDevSimServer::Run(int stopFd)
             short events = POLLIN;
             if (c.conn->PendingSize() > 0)
                 events |= POLLOUT;
-            fds.push_back({c.fd, events, 0});
+            // A device that stops reading hears nothing, not even that the
+            // other side closed: its connections are left out of the poll.
+            fds.push_back({c.conn->Device().StopsReading() ? -1 : c.fd, events, 0});
         }
         const size_t polledDdns = m_ddnsConns.size();
         for (const SDdnsConn &c : m_ddnsConns)

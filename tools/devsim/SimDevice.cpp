@@ -67,7 +67,7 @@ void CSimDevice::OnOpen(CSimConnection &conn, const std::string &peer)
 void CSimDevice::OnFrame(CSimConnection &conn, const SFrame &frame)
 {
     m_trace.Rx(Name(), conn.Id(), frame.header);
-    if (m_config.mute)
+    if (m_config.mute || m_silent)
         return;
     // Only a login may come without a live session; anything else is ignored,
     // as a device does with requests it cannot place.
@@ -174,6 +174,18 @@ ISimService::Clock::time_point CSimDevice::Tick(ISimService::Clock::time_point n
 
 bool CSimDevice::Command(const std::vector<std::string> &words)
 {
+    // Every service lifts its own refusals.
+    if (words.size() == 2 && words[0] == "lift" && words[1] == "all") {
+        bool taken = false;
+        for (auto &service : m_services)
+            taken = service->Command(words) || taken;
+        return taken;
+    }
+    if (words.size() == 1 && (words[0] == "stop-reading" || words[0] == "silent" || words[0] == "behave")) {
+        m_stopsReading = words[0] == "stop-reading";
+        m_silent = words[0] == "silent";
+        return true;
+    }
     for (auto &service : m_services)
         if (service->Command(words))
             return true;

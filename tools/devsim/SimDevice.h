@@ -83,7 +83,10 @@ public:
     // Sends what is due by now; when the next thing falls due.
     ISimService::Clock::time_point Tick(ISimService::Clock::time_point now);
     // A control command for this device; false when no service took it.
+    // The device itself takes "stop-reading", "silent" and "behave".
     bool Command(const std::vector<std::string> &words);
+    // Set by "stop-reading": the server leaves the device's connections unread.
+    bool StopsReading() const { return m_stopsReading; }
     // The 144-byte network record (configuration sub-type 15), made from the
     // device's settings on first use; set-network by broadcast rewrites it.
     std::vector<uint8_t> &NetworkRecord();
@@ -118,6 +121,8 @@ private:
     class CRecordService *m_record = nullptr;
     uint16_t m_p2pPort = 0;
     bool m_rebootDue = false;
+    bool m_stopsReading = false;
+    bool m_silent = false;
 };
 
 }  // namespace devsim

@@ -196,14 +196,19 @@ void CEMapEditPage::switchMapScene(XMLElement *mapSource)
         return;
     XMLElement *scene = m_pDoc->Document().NewElement("SCENE");
     scene->SetAttribute("id", CMapInfoFile::IntAttribute(mapSource, "id"));
+    // The view takes the element; the name follows only a map it showed.
     if (m_pMapView->switchMapScene(scene))
         showMapName(mapSource, "get map's name failed!");
-    else
-        m_pDoc->Document().DeleteNode(scene);
 }
 
 void CEMapEditPage::on_newMapSource_clicked()
 {
+    // Said before the picture is chosen and copied: no id is left for it.
+    if (!m_pDoc->HasMapIdLeft()) {
+        TipsDlg box(this);
+        box.ExecWithStyle(Tr("Tip.No more maps can be added!"), Tr("System.Prompt"), true, TIPS_WARNING);
+        return;
+    }
     CEditMapSources dialog;
     const int result = m_sourceDialogRunner ? m_sourceDialogRunner(dialog) : dialog.exec();
     if (result != QDialog::Accepted)
@@ -338,8 +343,6 @@ void CEMapEditPage::mapItemClicked(void *item)
         scene->SetAttribute("id", CMapInfoFile::IntAttribute(linked, "id"));
         if (m_pMapView->switchMapScene(scene))
             showMapName(linked, "Emap.Get map's name failed!");
-        else
-            m_pDoc->Document().DeleteNode(scene);
         return;
     }
     TipsDlg box(this);

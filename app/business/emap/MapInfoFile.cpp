@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstring>
 
 using tinyxml2::XMLElement;
@@ -83,7 +84,7 @@ CMapInfoFile::LoadState CMapInfoFile::LoadText(const QByteArray &text, const QSt
     }
     if (m_state == LoadState::Damaged)
         AtomicFile::ReportDamaged(path, m_damage, QString());
-    m_counter = IntAttribute(GlobalId(), "id", kFirstCounter);
+    m_counter = std::max(IntAttribute(GlobalId(), "id", kFirstCounter), LargestMapId());
     return m_state;
 }
 
@@ -106,13 +107,33 @@ void CMapInfoFile::Repair()
         global = m_doc.NewElement("GlobalID");
         root->InsertFirstChild(global);
     }
-    std::int64_t counter = 0;
-    if (!detail::XmlParseInt64(global->Attribute("id"), counter) || counter < INT32_MIN || counter > INT32_MAX)
-        global->SetAttribute("id", kFirstCounter);
     if (!root->FirstChildElement("IMGINFO"))
         root->InsertAfterChild(global, m_doc.NewElement("IMGINFO"));
     if (!root->FirstChildElement("MAPINFO"))
         root->InsertEndChild(m_doc.NewElement("MAPINFO"));
+    // A counter put back starts past the ids the file already has.
+    std::int64_t counter = 0;
+    if (!detail::XmlParseInt64(global->Attribute("id"), counter) || counter < INT32_MIN || counter > INT32_MAX)
+        global->SetAttribute("id", std::max(kFirstCounter, LargestMapId()));
+}
+
+int CMapInfoFile::LargestMapId()
+{
+    int largest = 0;
+    const auto take = [&largest](const XMLElement *element) {
+        largest = std::max(largest, IntAttribute(element, "id", 0));
+    };
+    if (XMLElement *images = ImgInfo())
+        for (XMLElement *img = images->FirstChildElement("IMG"); img; img = img->NextSiblingElement("IMG"))
+            take(img);
+    if (XMLElement *maps = MapInfo()) {
+        for (XMLElement *scene = maps->FirstChildElement("SCENE"); scene; scene = scene->NextSiblingElement("SCENE")) {
+            take(scene);
+            for (XMLElement *link = scene->FirstChildElement("IIMG"); link; link = link->NextSiblingElement("IIMG"))
+                take(link);
+        }
+    }
+    return largest;
 }
 
 bool CMapInfoFile::Save(QString *error)
@@ -158,6 +179,11 @@ XMLElement *CMapInfoFile::GlobalId()
 {
     XMLElement *root = Root();
     return root ? root->FirstChildElement("GlobalID") : nullptr;
+}
+
+bool CMapInfoFile::HasMapIdLeft() const
+{
+    return m_counter >= 0 && m_counter < kMaxKeyId;
 }
 
 int CMapInfoFile::TakeMapId()

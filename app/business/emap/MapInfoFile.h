@@ -40,6 +40,8 @@ public:
     // be read leaves the skeleton (GlobalID 10000, empty IMGINFO and MAPINFO);
     // a damaged one is left on disk until the first Save moves it aside. A read
     // root lacking GlobalID (or its id), IMGINFO or MAPINFO gets them added.
+    // The counter starts past every map id the file names (IMG, SCENE and
+    // IIMG), whatever GlobalID says, so no id is handed out twice.
     LoadState Load(const QString &path);
     // The same for the text of a file read from path (saves go there).
     LoadState LoadText(const QByteArray &text, const QString &path);
@@ -62,6 +64,8 @@ public:
     // Hands out the next map-source id and records it in GlobalID at once;
     // 0 when no id that a hot-spot key can hold is left.
     int TakeMapId();
+    // Whether TakeMapId has an id left to hand out.
+    bool HasMapIdLeft() const;
 
     // Appends an IMG (id, name, image, desc, parentid 0) to IMGINFO.
     tinyxml2::XMLElement *AppendImg(int id, const QString &name, const QString &image,
@@ -92,6 +96,8 @@ public:
 private:
     void MakeSkeleton();
     void Repair();
+    // The largest map id of IMG, SCENE and IIMG elements, or 0.
+    int LargestMapId();
 
     tinyxml2::XMLDocument m_doc;
     QString m_path;

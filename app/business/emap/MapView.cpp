@@ -48,6 +48,11 @@ CMapView::CMapView(QWidget *parent) : CMapView(true, parent)
 {
 }
 
+CMapView::CMapView(const QString &picture, QWidget *parent) : CMapView(true, parent)
+{
+    newMapScene(0, picture);
+}
+
 CMapView::CMapView(bool editable, QWidget *parent) : QGraphicsView(parent), m_bEditable(editable)
 {
     setMouseTracking(true);
@@ -100,9 +105,47 @@ void CMapView::feedThumbnail()
 
 void CMapView::showScene(CMapScene *scene)
 {
+    // A map left from inside a hot spot's own mouse press keeps that hot spot
+    // as its mouse grabber: the release goes to the new map, and back on the
+    // old one the hot spot would take the next click or follow the mouse.
+    if (m_pCurScene && m_pCurScene != scene) {
+        if (QGraphicsItem *grabber = m_pCurScene->mouseGrabberItem())
+            grabber->ungrabMouse();
+    }
     setScene(scene);
     m_pCurScene = scene;
     m_pMapPicture = scene ? scene->getMapPicture() : nullptr;
+}
+
+CMapScene *CMapView::MakeScene(int id, const QString &image, XMLElement *nodeInfo, bool show)
+{
+    auto *scene = new CMapScene(this, m_bEditable);
+    scene->m_nMapId = id;
+    QPixmap *picture = scene->setMapPicture(image);
+    if (!picture) {
+        delete scene;
+        return nullptr;
+    }
+    m_pMapPicture = picture;
+    if (nodeInfo)
+        scene->initScene(nodeInfo);
+    if (show)
+        showScene(scene);
+    m_scenes.insert(id, scene);
+    scene->m_nSceneKey = id;
+    if (show) {
+        m_center = MapPictureCentre(picture);
+        centerOn(m_center.x(), m_center.y());
+    }
+    RelayScene(scene);
+    return scene;
+}
+
+int CMapView::newMapScene(int id, const QString &picture)
+{
+    if (m_scenes.contains(id))
+        return -1;
+    return MakeScene(id, picture, nullptr, true) ? 0 : -1;
 }
 
 int CMapView::setMapScene(XMLElement *nodeInfo, bool bNew, bool bset)
@@ -118,26 +161,17 @@ int CMapView::setMapScene(XMLElement *nodeInfo, bool bNew, bool bset)
     XMLElement *source = findMapSource(id);
     if (!source)
         return -1;
-    auto *scene = new CMapScene(this, m_bEditable);
-    scene->m_nMapId = id;
-    QPixmap *picture = scene->setMapPicture(CMapInfoFile::TextAttribute(source, "image"));
-    if (!picture) {
-        delete scene;
+    CMapScene *scene = MakeScene(id, CMapInfoFile::TextAttribute(source, "image"), nodeInfo, bset);
+    if (!scene)
         return -1;
-    }
-    m_pMapPicture = picture;
-    scene->initScene(nodeInfo);
-    if (bset) {
-        showScene(scene);
-    }
-    m_scenes.insert(id, scene);
-    scene->m_nSceneKey = id;
-    if (bset) {
-        m_center = MapPictureCentre(picture);
-        centerOn(m_center.x(), m_center.y());
-    }
     if (bNew && m_pMapInfo)
         m_pMapInfo->InsertEndChild(nodeInfo);
+    connect(scene, &CMapScene::updateItems, m_pThumbnail, &CThumbnail::updateItems);
+    return 0;
+}
+
+void CMapView::RelayScene(CMapScene *scene)
+{
     connect(scene, QOverload<int>::of(&CMapScene::itemClicked), this, QOverload<int>::of(&CMapView::itemClicked));
     connect(scene, QOverload<void *>::of(&CMapScene::itemClicked), this, QOverload<void *>::of(&CMapView::itemClicked));
     connect(scene, QOverload<int>::of(&CMapScene::itemDoubleClicked), this,
@@ -148,8 +182,6 @@ int CMapView::setMapScene(XMLElement *nodeInfo, bool bNew, bool bset)
     // A right click on a hot spot reaches the view's listeners as a click.
     connect(scene, QOverload<void *>::of(&CMapScene::itemRClicked), this, QOverload<void *>::of(&CMapView::itemClicked));
     connect(scene, &CMapScene::itemChanged, this, &CMapView::mapChanged);
-    connect(scene, &CMapScene::updateItems, m_pThumbnail, &CThumbnail::updateItems);
-    return 0;
 }
 
 void CMapView::initView(XMLElement *mapInfo, XMLElement *imgInfo)
@@ -184,8 +216,8 @@ bool CMapView::switchMapScene(XMLElement *mapSource)
     if (!mapSource)
         return false;
     const int id = CMapInfoFile::IntAttribute(mapSource, "id", -1);
-    CMapScene *scene = m_scenes.value(id);
-    if (scene) {
+    bool shown = true;
+    if (CMapScene *scene = m_scenes.value(id)) {
         scene->checkAllItems();
         showScene(scene);
         m_center = MapPictureCentre(m_pMapPicture);
@@ -196,9 +228,10 @@ bool CMapView::switchMapScene(XMLElement *mapSource)
         // No map source or an unreadable picture: the shown map stays.
         if (!mapSource->Parent())
             mapSource->GetDocument()->DeleteNode(mapSource);
+        shown = false;
     }
     feedThumbnail();
-    return true;
+    return shown;
 }
 
 bool CMapView::switchMapScene(CMapScene *scene, QPointF center)
@@ -263,6 +296,14 @@ XMLElement *CMapView::findMapSource(int id)
         if (child->Attribute("id") && CMapInfoFile::IntAttribute(child, "id", -1) == id)
             return child;
     return nullptr;
+}
+
+void CMapView::newMapitem(const QString &picture, int x, int y)
+{
+    if (!m_pCurScene)
+        return;
+    m_pCurScene->setMapitem(picture, x, y);
+    emit mapChanged();
 }
 
 bool CMapView::newMapitem(XMLElement *element, int x, int y)

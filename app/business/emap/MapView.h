@@ -30,6 +30,8 @@ public:
 
     explicit CMapView(QWidget *parent = nullptr);
     CMapView(bool editable, QWidget *parent = nullptr);
+    // An editable view showing one picture of the maps folder as map 0.
+    CMapView(const QString &picture, QWidget *parent = nullptr);
     ~CMapView() override;
 
     // Replaces every scene by those of MAPINFO (the elements stay in the
@@ -46,6 +48,13 @@ public:
     // A hot spot for a dropped element at a scene point on the shown map.
     bool newMapitem(tinyxml2::XMLElement *element, int x, int y);
     bool newMapitem(tinyxml2::XMLElement *element, const QPoint &at) { return newMapitem(element, at.x(), at.y()); }
+    // A hot spot showing a text, without element or key, on the shown map.
+    void newMapitem(const QString &picture, int x, int y);
+    void newMapitem(const QString &picture, const QPoint &at) { newMapitem(picture, at.x(), at.y()); }
+    // Shows a scene of one picture of the maps folder under a map id, without
+    // a SCENE element: 0, or -1 when the picture does not load or the id has
+    // a scene.
+    int newMapScene(int id, const QString &picture);
     // Centres the view there and moves the navigator's frame along.
     void centerOn(double x, double y);
     void centerOn(const QPoint &at) { centerOn(at.x(), at.y()); }
@@ -86,7 +95,9 @@ public slots:
     int setMapScene(tinyxml2::XMLElement *nodeInfo, bool bNew = true, bool bset = true);
     // Shows the map of a new SCENE element made by the caller, making its
     // scene when it has none; the element is taken over (deleted when a
-    // scene exists or none can be made).
+    // scene exists or none can be made). False when no map was shown for it
+    // (a null element, no map source, a picture that does not load): the
+    // shown map stays.
     bool switchMapScene(tinyxml2::XMLElement *mapSource);
     bool switchMapScene(CMapScene *scene, QPointF center);
     bool switchMapScene(int ID, QPointF center);
@@ -109,6 +120,12 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    // A scene of a picture under a map id, built from a SCENE element when
+    // one is given, stored and relayed (shown when show); null when the
+    // picture does not load.
+    CMapScene *MakeScene(int id, const QString &image, tinyxml2::XMLElement *nodeInfo, bool show);
+    // The scene's clicks and changes as the view's.
+    void RelayScene(CMapScene *scene);
     void showScene(CMapScene *scene);
     void moveCenterBy(int dx, int dy);
     void feedThumbnail();

@@ -93,11 +93,15 @@ void CStorePlanTable::SetPaintRect()
             int width = static_cast<int>(static_cast<int64_t>(end - begin) * kScaleWidth / kStorePlanDaySeconds);
             if (width == 0) {
                 // Too short to show: a minute or more still gets a pixel,
-                // less stops being a section.
-                if (end - begin >= 60)
+                // less stops being a section, also one that crosses a
+                // minute or an hour.
+                if (end - begin >= 60) {
                     width = 1;
-                else
+                } else {
+                    sect.endHour = sect.beginHour;
+                    sect.endMinute = sect.beginMinute;
                     sect.endSecond = sect.beginSecond;
+                }
             }
             if (width > 0)
                 m_bars[d][s] = QRect(kScaleLeft + x0, kRowTop + kRowHeight * d, width, kRowHeight);

@@ -14,6 +14,11 @@
 CMonitorTaskList::CMonitorTaskList(QWidget *parent) : CListManageBase(parent)
 {
     setObjectName(QStringLiteral("CMonitorTaskList"));
+    initTasks();
+}
+
+void CMonitorTaskList::initTasks()
+{
     XMLMonitorScheme &scheme = CDataCenter::Instance()->m_monitorScheme;
     for (XMLTask *task = scheme.firstTask(); task; task = scheme.nextTask())
         AddTaskRow(task->clone());
@@ -65,15 +70,14 @@ void CMonitorTaskList::removeItem(CMyListItem *row)
     CMyCtrlList::removeItem(row);
 }
 
-void CMonitorTaskList::newItem()
+CMyListItem *CMonitorTaskList::addItem(const QString &text)
 {
-    emit itemCreated();
     auto copy = std::make_unique<XMLTask>(-1, Tr(QT_TR_NOOP("Monitor.New Task")).toUtf8().constData(), 1);
     copy->createWindows(1);
     CMyListItem *row = AddTaskRow(std::move(copy));
     // The page renames the row once the task has a name of the operator's.
-    row->setText(Tr(QT_TR_NOOP("List.new Item")));
-    setCurrentItem(row, true);
+    row->setText(text);
+    return row;
 }
 
 void CMonitorTaskList::setCurrentItemText(const QString &text)
@@ -87,12 +91,13 @@ int CMonitorTaskList::saveTasks()
     XMLMonitorScheme &scheme = CDataCenter::Instance()->m_monitorScheme;
     Sys_Runtime_Info &runtime = CGlobalAppData::Instance()->Runtime();
     const QByteArray running = runtime.tourRunning.load() == 1 ? runtime.TourTaskName() : QByteArray();
-    // Rows of stored tasks come first and in the scheme's order: one walk pairs them.
-    XMLTask *stored = scheme.firstTask();
+    // New rows may have been saved one by one in any order, so the scheme's
+    // order says nothing of the rows': each row finds its task by its id.
     for (int i = 0; i < count(); ++i) {
         XMLTask *copy = EditCopy(item(i));
         if (!copy)
             continue;
+        XMLTask *stored = copy->m_id == -1 ? nullptr : scheme.getTask(copy->m_id);
         if (!stored) {
             auto fresh = std::make_unique<XMLTask>(0, "", 0);
             fresh->copy(copy);
@@ -102,10 +107,8 @@ int CMonitorTaskList::saveTasks()
             continue;
         }
         // The runner's task stays as it runs.
-        if (stored->m_id == copy->m_id &&
-            (running.isEmpty() || running != QByteArray::fromStdString(stored->name())))
+        if (running.isEmpty() || running != QByteArray::fromStdString(stored->name()))
             stored->copy(copy);
-        stored = scheme.nextTask();
     }
     return scheme.saveFile();
 }

@@ -21,13 +21,22 @@ public:
     // The row's edit copy, or null.
     static XMLTask *EditCopy(const CMyListItem *row);
 
-    // Writes the rows' tasks back: the stored ones in place (the task the
-    // tour runs excepted), the new ones appended with fresh ids; then the
+    // A row per stored task, in the scheme's order, each with its own copy.
+    void initTasks();
+    using CListManageBase::addItem;
+    // A row with that text holding a new task (id -1, one window) named with
+    // "Monitor.New Task"; the add button's new row comes from here.
+    CMyListItem *addItem(const QString &text) override;
+
+    // Writes the rows' tasks back, each onto the stored task of its own id
+    // (the task the tour runs excepted); a task never stored, or one the
+    // scheme lost, is appended with a fresh id that its row keeps. Then the
     // file. The file's save result: 0, or negative.
     int saveTasks();
 
+    using CMyCtrlList::removeItem;
+
 public slots:
-    void newItem() override;
     // saveTasks, a failure shown.
     void onSaveTasks();
     void setCurrentItemText(const QString &text);

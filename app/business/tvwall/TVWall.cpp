@@ -188,7 +188,7 @@ int CTVWall::ReadWall(const tinyxml2::XMLDocument &doc, Refusal &refusal)
             continue;
         const unsigned long id = static_cast<unsigned long>(decoderId);
         m_decoders[id] = monitor;
-        changeScreenNum(id, 0);
+        changeScreenNum(id);
     }
     m_grid->setPendingRect(QRect());
     return result;

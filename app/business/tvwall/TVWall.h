@@ -65,8 +65,10 @@ public:
 
     void changeEditMode(bool edit);
     void setShowMessage(const QString &text, int decoderId, int screen);
-    // count 0 takes the division the store records for the decoder.
-    void changeScreenNum(unsigned long decoderId, int count);
+    // The decoder's monitors show count screens (1 or 4; other counts one
+    // screen with the toggle off); count 0, or none, takes the division the
+    // store records for the decoder.
+    void changeScreenNum(unsigned long decoderId, int count = 0);
 
 public slots:
     // A decoder dropped on a monitor: its former monitor loses it.

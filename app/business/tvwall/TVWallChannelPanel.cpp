@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTreeWidgetItem>
@@ -40,6 +41,33 @@ QString TVWallLatin1(const unsigned char *at, std::size_t width)
 }
 
 } // namespace
+
+static_assert(digichannel::kChannels == 32, "the page's set of read channels has one bit per channel");
+
+bool CTVWallPage::sourceAddressValid(const QString &address)
+{
+    if (address.isEmpty())
+        return true;
+    if (address.size() >= static_cast<qsizetype>(digichannel::kAddressBytes))
+        return false;
+    // Digits and dots only: an IPv4 address, four numbers of 0-255.
+    static const QRegularExpression digitsAndDots(QStringLiteral("^[0-9.]+$"));
+    if (digitsAndDots.match(address).hasMatch()) {
+        const QStringList parts = address.split(QLatin1Char('.'));
+        if (parts.size() != 4)
+            return false;
+        for (const QString &part : parts) {
+            bool number = false;
+            if (part.isEmpty() || part.size() > 3 || part.toInt(&number) > 255 || !number)
+                return false;
+        }
+        return true;
+    }
+    // A host name or a cloud ID: labels of letters, digits, "-" and "_".
+    static const QRegularExpression name(
+        QStringLiteral("^[A-Za-z0-9_]([A-Za-z0-9_-]{0,61}[A-Za-z0-9_])?(\\.[A-Za-z0-9_]([A-Za-z0-9_-]{0,61}[A-Za-z0-9_])?)*$"));
+    return name.match(address).hasMatch();
+}
 
 int CTVWallPage::deviceTypePosition(int64_t code)
 {
@@ -72,8 +100,11 @@ void CTVWallPage::initLinkTypeCombox()
 
 void CTVWallPage::initAllCombobox()
 {
-    initLinkTypeCombox();
     Ui_CTVWallPage &ui = *m_ui;
+    for (QComboBox *list : {ui.m_cbDevType, ui.m_cbStreamType, ui.m_cbProtocol, ui.m_cbAVDecode, ui.m_cbDecodePolicy,
+                            ui.m_cbLinkMode})
+        list->clear();
+    initLinkTypeCombox();
     ui.m_cbStreamType->addItems({Tr(QT_TR_NOOP("MainStream")), Tr(QT_TR_NOOP("SubStream"))});
     ui.m_cbProtocol->addItems({QStringLiteral("TCP"), QStringLiteral("UDP")});
     ui.m_cbAVDecode->addItems(
@@ -85,6 +116,12 @@ void CTVWallPage::initAllCombobox()
     ui.m_cbLinkMode->addItems({Tr(QT_TR_NOOP("Single")), Tr(QT_TR_NOOP("multiple"))});
 }
 
+void CTVWallPage::initRomoteChannelModeUI()
+{
+    initAllCombobox();
+    m_ui->rightStack->setCurrentIndex(0);
+}
+
 unsigned char *CTVWallPage::CurrentChannelEntry() const
 {
     if (m_curChannel < 0 || m_curChannel >= digichannel::kChannels)
@@ -92,19 +129,39 @@ unsigned char *CTVWallPage::CurrentChannelEntry() const
     return digichannel::Channel(m_tourRecord->bytes, m_curChannel);
 }
 
-void CTVWallPage::takeChannelRecord(int channel, const RQ_DIGI_CH_TOUR_CFG &read)
+void CTVWallPage::StoreChannel(int channel, const RQ_DIGI_CH_TOUR_CFG &read)
 {
     if (channel < 0 || channel >= digichannel::kChannels)
         return;
     const std::size_t at = digichannel::kHeaderBytes + digichannel::kChannelBytes * static_cast<std::size_t>(channel);
     std::memcpy(m_tourRecord->bytes + at, read.bytes + at, digichannel::kChannelBytes);
+    m_readChannels.set(static_cast<std::size_t>(channel));
+}
+
+void CTVWallPage::takeChannelRecord(int channel, const RQ_DIGI_CH_TOUR_CFG &read)
+{
+    if (channel < 0 || channel >= digichannel::kChannels)
+        return;
+    StoreChannel(channel, read);
     if (channel != m_curChannel)
         return;
-    setDecodeChCfg();
-    m_ui->m_treeChannelList->clear();
-    const int64_t count = digichannel::Get64(CurrentChannelEntry() + digichannel::kSourceCount);
-    for (int k = 0; k < count && k < digichannel::kSources; ++k)
-        ReShowSingleRemChan(channel, k);
+    m_channelRead = true;
+    ShowCurrentChannel();
+}
+
+void CTVWallPage::ShowCurrentChannel()
+{
+    const unsigned char *entry = CurrentChannelEntry();
+    if (entry && m_readChannels.test(static_cast<std::size_t>(m_curChannel))) {
+        setDecodeChCfg();
+        m_ui->m_treeChannelList->clear();
+        const int64_t count = digichannel::Get64(entry + digichannel::kSourceCount);
+        for (int k = 0; k < count && k < digichannel::kSources; ++k)
+            ReShowSingleRemChan(m_curChannel, k);
+    } else {
+        decodeChCfgClear();
+    }
+    m_ui->m_applyBtn->setEnabled(m_channelRead);
     m_ui->rightStack->setEnabled(true);
 }
 
@@ -139,7 +196,9 @@ void CTVWallPage::decodeChCfgClear()
 void CTVWallPage::on_m_applyBtn_clicked()
 {
     unsigned char *entry = CurrentChannelEntry();
-    if (!entry || m_curDecoder <= 0 || ExchangePending() || !CDataCenter::Instance()->GetPower(RIGHT_DECODE_CTRL))
+    // Only a channel read from this decoder since it was selected is written.
+    if (!entry || m_curDecoder <= 0 || !m_channelRead || ExchangePending()
+        || !CDataCenter::Instance()->GetPower(RIGHT_DECODE_CTRL))
         return;
     using namespace digichannel;
     Ui_CTVWallPage &ui = *m_ui;
@@ -152,7 +211,7 @@ void CTVWallPage::on_m_applyBtn_clicked()
 
     auto record = std::make_unique<RQ_DIGI_CH_TOUR_CFG>(*m_tourRecord);
     RQ_DIGI_CH_TOUR_CFG *sent = record.get();
-    m_writes.push_back({m_curDecoder, m_curChannel, std::move(record)});
+    m_writes.push_back({m_curDecoder, m_curChannel, std::move(record), m_selection});
     CConfigureHandle::Instance()->setDigiChTour(static_cast<unsigned long>(m_curDecoder),
                                                 static_cast<unsigned long>(m_curChannel), sent);
 }
@@ -164,7 +223,7 @@ void CTVWallPage::ReadChannel(int channel)
     // The module fills only the requested channel: the rest is the page's.
     auto record = std::make_unique<RQ_DIGI_CH_TOUR_CFG>(*m_tourRecord);
     RQ_DIGI_CH_TOUR_CFG *target = record.get();
-    m_reads.push_back({m_curDecoder, channel, std::move(record)});
+    m_reads.push_back({m_curDecoder, channel, std::move(record), m_selection});
     CConfigureHandle::Instance()->getDigiChTour(static_cast<unsigned long>(m_curDecoder),
                                                 static_cast<unsigned long>(channel), target);
 }
@@ -175,6 +234,9 @@ void CTVWallPage::ShowScreenTexts()
     if (m_curDecoder <= 0)
         return;
     for (int screen = 0; screen < 4; ++screen) {
+        // A channel not read from this decoder has nothing of it to show.
+        if (!m_readChannels.test(static_cast<std::size_t>(screen)))
+            continue;
         const unsigned char *c = Channel(m_tourRecord->bytes, screen);
         QString text;
         const int64_t shown = Get64(c + kConfigNumber);
@@ -194,34 +256,39 @@ void CTVWallPage::updateDigiChTour(bool success)
         return;
     PendingExchange done = std::move(m_reads.front());
     m_reads.pop_front();
-    if (success && done.decoder == m_curDecoder) {
-        const std::size_t at =
-            digichannel::kHeaderBytes + digichannel::kChannelBytes * static_cast<std::size_t>(done.channel);
-        std::memcpy(m_tourRecord->bytes + at, done.record->bytes + at, digichannel::kChannelBytes);
-    }
-    setDecodeChCfg();
-    m_ui->m_treeChannelList->clear();
+    // Another decoder's late answer: it belongs to nothing shown.
+    if (done.decoder != m_curDecoder)
+        return;
+    // The panel shows only the answer for the channel selected when it was
+    // asked for; any other answer of this decoder only fills the record.
+    const bool forSelection = done.selection == m_selection && done.channel == m_curChannel;
+    if (success && forSelection)
+        takeChannelRecord(done.channel, *done.record);
+    else if (success)
+        StoreChannel(done.channel, *done.record);
     ShowScreenTexts();
-    if (const unsigned char *entry = CurrentChannelEntry()) {
-        const int64_t count = digichannel::Get64(entry + digichannel::kSourceCount);
-        for (int k = 0; k < count && k < digichannel::kSources; ++k)
-            ReShowSingleRemChan(m_curChannel, k);
-    }
+    if (!forSelection)
+        return;
+    if (!success)
+        ShowCurrentChannel();
     m_ui->m_treeChannelList->setDropEnabled(success);
     if (!success)
         ShowTip(QT_TR_NOOP("Tip.Get digital Channel Tour failed!"), QT_TR_NOOP("Prompt"));
-    m_ui->rightStack->setEnabled(true);
 }
 
 void CTVWallPage::digiChTourCfgSeted(bool success)
 {
     if (m_writes.empty())
         return;
+    const PendingExchange done = std::move(m_writes.front());
     m_writes.pop_front();
-    if (success)
-        ReadChannel(m_curChannel);
-    else
+    if (!success) {
         ShowTip(QT_TR_NOOP("Set digital channel tour configure failed!"), QT_TR_NOOP("error"));
+        return;
+    }
+    // Read back only while the written channel is still the selected one.
+    if (done.decoder == m_curDecoder && done.channel == m_curChannel)
+        ReadChannel(m_curChannel);
 }
 
 void CTVWallPage::onDropEvent(const CDeviceNodeDrag::Node &node)
@@ -377,7 +444,8 @@ void CTVWallPage::onRomoteChannelModeUI(const QModelIndex &modelIndex)
 void CTVWallPage::setRomoteChannel()
 {
     unsigned char *entry = CurrentChannelEntry();
-    if (!entry || m_curSource < 0 || m_curSource >= digichannel::kSources || ExchangePending())
+    if (!entry || m_curSource < 0 || m_curSource >= digichannel::kSources || ExchangePending()
+        || !sourceAddressValid(m_ui->m_leIP->text()))
         return;
     using namespace digichannel;
     unsigned char *s = Source(entry, m_curSource);
@@ -386,11 +454,7 @@ void CTVWallPage::setRomoteChannel()
     if (m_typeChosen && typePosition >= 0)
         Set64(s + kDeviceType, kDeviceTypeCodes[typePosition]);
     SetText(s + kName, kNameBytes, ui.m_leCfgName->text().toUtf8(), true);
-    // The address mask reads back its dots when nothing was typed.
-    QString address = ui.m_leIP->text();
-    if (QString(address).remove(QLatin1Char('.')).trimmed().isEmpty())
-        address.clear();
-    SetText(s + kAddress, kAddressBytes, address.toLatin1(), false);
+    SetText(s + kAddress, kAddressBytes, ui.m_leIP->text().toLatin1(), false);
     Set64(s + kPort, ui.m_lePort->text().toInt());
     Set64(s + kRemoteChannel, std::max(0, ui.m_cbRmChannel->currentIndex()));
     Set64(s + kStreamType, std::max(0, ui.m_cbStreamType->currentIndex()));
@@ -403,6 +467,11 @@ void CTVWallPage::setRomoteChannel()
 
 void CTVWallPage::on_m_determineBtn_clicked()
 {
+    // The editor stays open on an address that no device could have.
+    if (!sourceAddressValid(m_ui->m_leIP->text())) {
+        ShowTip(QT_TR_NOOP("Tip.DomainName or Ip address error"));
+        return;
+    }
     setRomoteChannel();
     m_ui->rightStack->setCurrentIndex(0);
 }

@@ -21,7 +21,8 @@ public:
     void setupUi(QWidget *panel);
 };
 
-// The mode of the TV-wall page; any other value is the monitor plan.
+// The mode of the TV-wall page. Any value other than EDITMODE_TVWALL counts
+// as monitor-plan mode, so the type holds every int.
 enum EDITMODE : int {
     EDITMODE_TVWALL = 0,      // the wall layout and decoder placement
     EDITMODE_MONITORPLAN = 1, // the sources and tours of the decoder channels

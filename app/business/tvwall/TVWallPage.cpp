@@ -22,6 +22,8 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 
+#include <cstring>
+
 CTVWallPage::CTVWallPage(QWidget *parent)
     : QWidget(parent), m_ui(std::make_unique<Ui_CTVWallPage>()), m_tourRecord(std::make_unique<RQ_DIGI_CH_TOUR_CFG>())
 {
@@ -78,8 +80,9 @@ CTVWallPage::CTVWallPage(QWidget *parent)
     connect(ui.m_cbDevType, qOverload<int>(&QComboBox::activated), this, [this] { m_typeChosen = true; });
     QMetaObject::connectSlotsByName(this);
 
-    initAllCombobox();
-    ui.rightStack->setCurrentIndex(0);
+    initRomoteChannelModeUI();
+    // Nothing read yet: nothing to write.
+    ui.m_applyBtn->setEnabled(false);
     setTVWallModeUI();
     Translation();
 }
@@ -176,9 +179,18 @@ void CTVWallPage::changeFocusedChannel(int devId, int channel)
     ui.rightStack->setCurrentIndex(0);
     decodeChCfgClear();
     m_curSource = -1;
+    // Answers to reads sent before this selection no longer reach the panel.
+    ++m_selection;
+    m_channelRead = false;
+    ui.m_applyBtn->setEnabled(false);
     if (devId == -1) {
         ui.m_lbtagetChannel->clear();
         return;
+    }
+    if (devId != m_curDecoder) {
+        // Nothing of the former decoder stays in the record sent to this one.
+        std::memset(m_tourRecord->bytes, 0, sizeof m_tourRecord->bytes);
+        m_readChannels.reset();
     }
     m_curDecoder = devId;
     m_curChannel = channel;
@@ -216,7 +228,7 @@ void CTVWallPage::screenNumChanged(unsigned long decoderId, int count)
         ShowTipText(Tr(QT_TR_NOOP("The device has been dropped or logined out!")) + QLatin1Char('\n')
                         + Tr(QT_TR_NOOP("Please login the device first!")),
                     Tr(QT_TR_NOOP("Prompt")));
-        m_ui->m_TVWall->changeScreenNum(decoderId, 0);
+        m_ui->m_TVWall->changeScreenNum(decoderId);
     }
     if (!store->GetPower(RIGHT_DECODE_CTRL))
         return;
@@ -229,7 +241,7 @@ void CTVWallPage::refreshDecodeScreenDiv(unsigned long decoderId)
         ShowTip(QT_TR_NOOP("Get screen division failed!"), QT_TR_NOOP("error"));
         return;
     }
-    m_ui->m_TVWall->changeScreenNum(decoderId, 0);
+    m_ui->m_TVWall->changeScreenNum(decoderId);
 }
 
 void CTVWallPage::on_m_saveBtn_clicked()

@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+#include <bitset>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -41,10 +42,15 @@ public:
 
     // The page's copy of the decoder's digital channels.
     const RQ_DIGI_CH_TOUR_CFG &tourRecord() const { return *m_tourRecord; }
-    // A channel as the decoder delivered it: copied into the page's record
-    // and shown when it is the current channel (channels outside 0-31 are
-    // ignored); the panel is enabled.
+    // A channel of the current decoder as it delivered it under the current
+    // selection: copied into the page's record; when it is the current
+    // channel it is shown and the panel and Apply are enabled (channels
+    // outside 0-31 are ignored).
     void takeChannelRecord(int channel, const RQ_DIGI_CH_TOUR_CFG &read);
+    // Whether a source address is one a device record can hold: empty, an
+    // IPv4 address, or a host name or cloud ID (letters, digits, "-", "_"
+    // and dots), at most 63 bytes.
+    static bool sourceAddressValid(const QString &address);
     // The list position each device type code shows at, -1 for none.
     static int deviceTypePosition(int64_t code);
 
@@ -52,6 +58,8 @@ public:
     void setTVWallModeUI();
     void setMonitorPlanModeUI();
     void Translation();
+    // The selection lists filled afresh and the channel settings shown.
+    void initRomoteChannelModeUI();
 
 public slots:
     void changeEditMode(EDITMODE mode);
@@ -108,7 +116,14 @@ private:
         int64_t decoder;
         int channel;
         std::unique_ptr<RQ_DIGI_CH_TOUR_CFG> record;
+        uint64_t selection; // the screen selection it was sent under
     };
+    // A read channel of the current decoder into the page's record.
+    void StoreChannel(int channel, const RQ_DIGI_CH_TOUR_CFG &read);
+    // The current channel into the panel as the record holds it (the reset
+    // panel when the channel was never read from this decoder), the panel
+    // enabled, Apply only for a channel read since it was selected.
+    void ShowCurrentChannel();
     // Sends request 266 for a channel of the current decoder.
     void ReadChannel(int channel);
     bool ExchangePending() const { return !m_reads.empty() || !m_writes.empty(); }
@@ -131,4 +146,11 @@ private:
     int64_t m_curDecoder = kNoDecoder;
     int m_curChannel = 0;
     int m_curSource = -1;
+    // Counts the operator's screen selections; an answer to a read sent
+    // under an earlier one is no answer for the panel.
+    uint64_t m_selection = 0;
+    // The current channel was read since it was selected: Apply may write it.
+    bool m_channelRead = false;
+    // The channels of the page's record read from the current decoder.
+    std::bitset<32> m_readChannels;
 };

@@ -112,7 +112,9 @@ void Ui_CTVWallPage::setupUi(QWidget *page)
     m_cbRmDev = TVWallFormWidget<QComboBox>(stackpage2, "m_cbRmDev");
     m_lbIP = TVWallFormWidget<QLabel>(stackpage2, "m_lbIP");
     m_leIP = TVWallFormWidget<QLineEdit>(stackpage2, "m_leIP");
-    m_leIP->setInputMask(QStringLiteral("000.000.000.000; "));
+    // An IPv4 address, a host name or a cloud ID, as a device record holds
+    // them; the source's field keeps a terminating zero.
+    m_leIP->setMaxLength(63);
     m_lbPort = TVWallFormWidget<QLabel>(stackpage2, "m_lbPort");
     m_lePort = TVWallFormWidget<QLineEdit>(stackpage2, "m_lePort");
     m_lbRmChannel = TVWallFormWidget<QLabel>(stackpage2, "m_lbRmChannel");

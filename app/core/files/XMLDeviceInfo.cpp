@@ -627,7 +627,11 @@ int XMLDeviceInfo::ParseDevice(const XMLElement *element, _DEVICE_INFO &info, bo
     if (!withPassword)
         return 0;
     const char *stored = element->Attribute("PassWord");
-    FixedText::Copy(info.password, DecodeStoredSecret(QString::fromUtf8(stored ? stored : "")).toUtf8());
+    bool unreadable = false;
+    const QString password = DecodeStoredSecret(QString::fromUtf8(stored ? stored : ""), &unreadable);
+    // A stored value no key here reads is not the device's password: the
+    // record holds none, and the file keeps the value (PacketDevice).
+    FixedText::Copy(info.password, unreadable ? QByteArray() : password.toUtf8());
     return 0;
 }
 
@@ -642,8 +646,14 @@ void XMLDeviceInfo::PacketDevice(XMLElement *element, const DeviceInfoFields &in
     SetText(element, "Adress", info.address);
     SetUnsigned(element, "Port", info.port);
     SetText(element, "UserName", info.userName);
-    const QByteArray password = EncodeStoredSecret(QString::fromUtf8(FixedText::Get(info.password))).toUtf8();
-    element->SetAttribute("PassWord", password.constData());
+    // A record read without its unreadable password keeps the stored value.
+    const char *before = element->Attribute("PassWord");
+    const bool keepStored =
+        FixedText::Get(info.password).isEmpty() && before && IsUnreadableStoredSecret(QString::fromUtf8(before));
+    if (!keepStored) {
+        const QByteArray password = EncodeStoredSecret(QString::fromUtf8(FixedText::Get(info.password))).toUtf8();
+        element->SetAttribute("PassWord", password.constData());
+    }
     element->SetAttribute("TotalChannel", info.channelCount);
     element->SetAttribute("DigitChannel", info.digitalChannels);
     element->SetAttribute("AlarmChannel", info.alarmInputs);

@@ -12,6 +12,9 @@
 
 namespace {
 
+// A token's hash is 72 characters: a longer value is none.
+constexpr std::size_t kRememberedLoginMaxBytes = 256;
+
 bool SameText(const char *field, std::size_t fieldSize, const char *text)
 {
     return text && std::strncmp(field, text, fieldSize) == 0;
@@ -118,6 +121,7 @@ int XMLUserInfo::copy(const XMLUserInfo *other)
     std::memcpy(PicturePath, other->PicturePath, sizeof PicturePath);
     std::memcpy(UserPhone, other->UserPhone, sizeof UserPhone);
     m_overlongPassword = other->m_overlongPassword;
+    m_rememberedLogin = other->m_rememberedLogin;
     m_devices = other->m_devices;
     m_cursor.Reset();
     return 0;
@@ -163,6 +167,8 @@ void XMLUserInfo::packetXmlInside(tinyxml2::XMLDocument &doc) const
     detail::SetXmlNumber(root, "UserID", UserID);
     detail::SetXmlNumber(root, "UserType", UserType);
     detail::SetXmlNumber(root, "UserPower", UserPower);
+    if (!m_rememberedLogin.empty())
+        root->SetAttribute("RememberedLogin", m_rememberedLogin.c_str());
     for (const XMLUserDevice &d : m_devices) {
         tinyxml2::XMLElement *e = root->InsertNewChildElement("UserDevice");
         e->SetAttribute("DeviceName", FixedText::Get(d.DeviceName).constData());
@@ -207,6 +213,9 @@ int XMLUserInfo::parseXmlInside(tinyxml2::XMLDocument &doc)
         qWarning().noquote() << "Stored password form of" << QString::fromUtf8(UserName) << "is"
                              << m_overlongPassword.size() << "bytes, longer than its field: it cannot be used";
     }
+    // An overlong value is the hash of no token: it is dropped.
+    const char *remembered = root->Attribute("RememberedLogin");
+    m_rememberedLogin = remembered && std::strlen(remembered) <= kRememberedLoginMaxBytes ? remembered : "";
 
     for (const tinyxml2::XMLElement *e = root->FirstChildElement("UserDevice"); e;
          e = e->NextSiblingElement("UserDevice")) {

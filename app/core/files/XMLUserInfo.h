@@ -52,8 +52,13 @@ public:
     // (and so matches no password).
     bool PasswordUnusable() const { return !m_overlongPassword.empty() && UserPassword[0] == '\0'; }
 
-    // Takes id, type, rights, the four texts and the devices of other: 0, or
-    // -1 for null.
+    // The hash of the operator's remembered-login token (UserPassword.h),
+    // empty when none: attribute RememberedLogin, which older files lack.
+    const std::string &RememberedLoginHash() const { return m_rememberedLogin; }
+    void SetRememberedLoginHash(const std::string &hash) { m_rememberedLogin = hash; }
+
+    // Takes id, type, rights, the four texts, the remembered-login hash and
+    // the devices of other: 0, or -1 for null.
     int copy(const XMLUserInfo *other);
     std::unique_ptr<XMLUserInfo> clone() const;
 
@@ -73,4 +78,5 @@ private:
     std::vector<XMLUserDevice> m_devices;
     CListCursor m_cursor;
     std::string m_overlongPassword;  // a stored form longer than UserPassword holds
+    std::string m_rememberedLogin;
 };

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTimeZone>
 #include <QVariant>
 #include <atomic>
 #include <cerrno>
@@ -20,6 +21,7 @@
 #include <pthread.h>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 namespace {
 
@@ -51,6 +53,125 @@ qint64 ParseTimeText(const QString &text)
     const QDateTime t = QDateTime::fromString(text, kTimeFormat);
     return t.isValid() ? t.toSecsSinceEpoch() : 0;
 }
+
+// Days from 1970-01-01 to a proleptic Gregorian date.
+qint64 DaysFromCivil(int year, int month, int day)
+{
+    year -= month <= 2;
+    const int era = (year >= 0 ? year : year - 399) / 400;
+    const int yoe = year - era * 400;
+    const int doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return static_cast<qint64>(era) * 146097 + doe - 719468;
+}
+
+// The fields of a "yyyy-MM-dd hh:mm:ss" text as seconds on a calendar
+// without clock changes; false for anything else, or a date or time that does
+// not exist.
+bool PlainCalendarSeconds(const QString &text, qint64 *out)
+{
+    if (text.size() != 19)
+        return false;
+    const QChar *c = text.constData();
+    int digits[14];
+    int n = 0;
+    for (int i = 0; i < 19; ++i) {
+        const bool separator = i == 4 || i == 7 || i == 10 || i == 13 || i == 16;
+        if (separator) {
+            const char want = i == 10 ? ' ' : (i < 10 ? '-' : ':');
+            if (c[i] != QLatin1Char(want))
+                return false;
+        } else {
+            const char16_t u = c[i].unicode();
+            if (u < u'0' || u > u'9')
+                return false;
+            digits[n++] = u - u'0';
+        }
+    }
+    const int year = digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3];
+    const int month = digits[4] * 10 + digits[5];
+    const int day = digits[6] * 10 + digits[7];
+    const int hour = digits[8] * 10 + digits[9];
+    const int minute = digits[10] * 10 + digits[11];
+    const int second = digits[12] * 10 + digits[13];
+    static constexpr int kMonthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (year < 1 || month < 1 || month > 12 || hour > 23 || minute > 59 || second > 59 || day < 1)
+        return false;
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    if (day > kMonthDays[month - 1] + (month == 2 && leap))
+        return false;
+    *out = DaysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
+    return true;
+}
+
+// Reads the stored times of one search back as seconds. The zone's offsets
+// over the searched span (and two days beside it, more than any offset
+// change) are looked up once; a row then costs plain arithmetic, unless its
+// wall-clock time falls where a clock change repeats or skips an hour, or the
+// span's offsets could not be confirmed: then it is read as it always was.
+class StoredTimeReader
+{
+public:
+    StoredTimeReader(qint64 from, qint64 to)
+    {
+        constexpr qint64 kMargin_s = 2 * 86400;
+        const qint64 first = std::min(LowBits(from), LowBits(to)) - kMargin_s;
+        const qint64 last = std::max(LowBits(from), LowBits(to)) + kMargin_s;
+        const QTimeZone zone = QTimeZone::systemTimeZone();
+        if (!zone.isValid())
+            return;
+        // Where each offset begins, in seconds since 1970.
+        std::vector<qint64> starts{first};
+        for (const QTimeZone::OffsetData &change : zone.transitions(QDateTime::fromSecsSinceEpoch(first + 1, Qt::UTC),
+                                                                     QDateTime::fromSecsSinceEpoch(last, Qt::UTC))) {
+            const qint64 at = change.atUtc.toSecsSinceEpoch();
+            if (at > starts.back())
+                starts.push_back(at);
+        }
+        starts.push_back(last);
+        // The offsets as the local-time conversion itself gives them, at the
+        // start and the end of each stretch: a zone that disagrees with the
+        // transitions leaves every row to the conversion.
+        for (size_t i = 0; i + 1 < starts.size(); ++i) {
+            const QDateTime begin = LocalTime(starts[i]);
+            const int offset = begin.offsetFromUtc();
+            if (zone.offsetFromUtc(begin) != offset || LocalTime(starts[i + 1] - 1).offsetFromUtc() != offset) {
+                m_stretches.clear();
+                return;
+            }
+            m_stretches.push_back({starts[i] + offset, starts[i + 1] + offset, offset});
+        }
+    }
+
+    qint64 Seconds(const QString &text) const
+    {
+        qint64 wall = 0;
+        if (!PlainCalendarSeconds(text, &wall))
+            return ParseTimeText(text);
+        const Stretch *found = nullptr;
+        for (const Stretch &stretch : m_stretches) {
+            if (wall >= stretch.wallBegin && wall < stretch.wallEnd) {
+                // Two stretches: a time a clock change repeats.
+                if (found)
+                    return ParseTimeText(text);
+                found = &stretch;
+            }
+        }
+        // None: a time a clock change skips, or outside the span.
+        return found ? wall - found->offset : ParseTimeText(text);
+    }
+
+private:
+    static qint64 LowBits(qint64 t) { return static_cast<qint64>(static_cast<quint32>(t)); }
+
+    struct Stretch
+    {
+        qint64 wallBegin; // wall-clock seconds of its first second
+        qint64 wallEnd;
+        int offset;
+    };
+    std::vector<Stretch> m_stretches;
+};
 
 QString QuoteIdentifier(const QString &name);
 
@@ -362,13 +483,14 @@ int CLogWriteSearch::QueryAlarmInfo(const __QueryLogParam &param, Prompt_Info *o
         q.addBindValue(v);
     if (!Run(q))
         return -1;
+    const StoredTimeReader times(param.tBegin, param.tEnd);
     int n = 0;
     while (n < most && q.next()) {
         Prompt_Info &row = out[n++];
         row.lDeviceID = static_cast<quint64>(q.value(0).toLongLong());
         row.nChannel = static_cast<quint8>(q.value(1).toInt());
         row.nAlarmType = static_cast<quint8>(q.value(2).toInt());
-        row.tTime = ParseTimeText(q.value(3).toString());
+        row.tTime = times.Seconds(q.value(3).toString());
     }
     return n;
 }
@@ -394,11 +516,12 @@ int CLogWriteSearch::QueryOperInfo(const QString &user, qint64 from, qint64 to, 
     q.addBindValue(limit);
     if (!Run(q))
         return -1;
+    const StoredTimeReader times(from, to);
     int n = 0;
     while (n < limit && q.next()) {
         SysInfo &row = out[n++];
         if (row.pInfo)
-            row.pInfo->tTime = ParseTimeText(q.value(0).toString());
+            row.pInfo->tTime = times.Seconds(q.value(0).toString());
         CopyUtf8(q.value(1).toString(), row.szInfo, sizeof row.szInfo);
     }
     return n;

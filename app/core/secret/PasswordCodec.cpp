@@ -1,13 +1,16 @@
 #include "PasswordCodec.h"
 
 #include "AppPaths.h"
+#include "AtomicFile.h"
 #include "BlowFish.h"
 #include "FileCaps.h"
 #include "TextConvert.h"
 
+#include <QCryptographicHash>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 #include <QSettings>
 #include <mutex>
@@ -191,64 +194,156 @@ QString PasswordKeyFile()
 
 namespace {
 
+// Where the installation's key came from.
+enum class KeySource {
+    BuiltIn, // none of its own: no key file (made or not), no User folder
+    Setting, // Security/PasswordKey of the global Config.ini
+    File,    // the key file, as found
+    Made,    // the key file, made by this process
+};
+
+// What every caller of the key shares; guarded by KeyState().mutex, which
+// is also held while the key file is made or set aside: any thread may read
+// or write a device file.
+struct InstallationKeyState
+{
+    std::mutex mutex;
+    FileStamp config;
+    FileStamp keyFile;
+    QByteArray key;
+    KeySource source = KeySource::BuiltIn;
+    // Settled: the key came from the setting or the key file, or making one
+    // was tried; a key file is then not looked for again until a file changes.
+    bool settled = false;
+    // The key file this process set aside as unreadable: the key made in its
+    // place needs no report of its own.
+    QString setAside;
+    // The key and file of the last report of passwords it cannot read.
+    QByteArray reportedKey;
+    QString reportedPath;
+};
+
+InstallationKeyState &KeyState()
+{
+    static InstallationKeyState state;
+    return state;
+}
+
 // The installation's key; make says whether a missing key file is made.
 QByteArray InstallationKey(bool make)
 {
     // Every password of a device file passes through here: the files are
-    // read again only when one of them is another one or has changed. The
-    // lock guards the cache and the making of the key file: any thread may
-    // read or write a device file.
-    static std::mutex cacheMutex;
-    static FileStamp cachedConfig;
-    static FileStamp cachedKeyFile;
-    static QByteArray cachedKey;
-    // Settled: the key came from the setting or the key file, or making one
-    // was tried; a key file is then not looked for again until a file changes.
-    static bool cachedSettled = false;
+    // read again only when one of them is another one or has changed.
+    InstallationKeyState &state = KeyState();
     const QString configPath = CAppPaths::GlobalConfigFile();
     const QString keyPath = PasswordKeyFile();
-    std::lock_guard<std::mutex> lock(cacheMutex);
+    std::lock_guard<std::mutex> lock(state.mutex);
     const FileStamp configStamp = StampOf(configPath);
     FileStamp keyStamp = StampOf(keyPath);
-    if (!cachedKey.isEmpty() && configStamp == cachedConfig && keyStamp == cachedKeyFile
-        && (!make || cachedSettled))
-        return cachedKey;
+    if (!state.key.isEmpty() && configStamp == state.config && keyStamp == state.keyFile && (!make || state.settled))
+        return state.key;
 
     // A key set in the global settings (by an administrator, or an older
     // version's installer) stays the installation's key.
     // A settings file over the cap is not parsed (it is moved aside at login).
     QByteArray key;
+    KeySource source = KeySource::BuiltIn;
     if (QFileInfo(configPath).size() <= kMaxIniFileBytes) {
         const QSettings settings(configPath, QSettings::IniFormat);
         key = KeyFromHex(settings.value(QStringLiteral("Security/PasswordKey")).toString().toLatin1());
+        if (!key.isEmpty())
+            source = KeySource::Setting;
     }
-    bool settled = !key.isEmpty() || keyStamp.exists;
     if (key.isEmpty() && keyStamp.exists) {
         key = ReadKeyFile(keyPath);
-        if (key.isEmpty())
-            qWarning().noquote() << "Password key file" << keyPath << "is unreadable or malformed; it is left as it is";
-    } else if (key.isEmpty() && make) {
+        if (!key.isEmpty()) {
+            source = KeySource::File;
+        } else {
+            // Never written over nor replaced in place: kept aside, and told.
+            const QString keptAs = AtomicFile::SetAsideDamaged(
+                keyPath, QStringLiteral("it holds no password key of 16 hexadecimal digits; the passwords stored "
+                                        "under it cannot be read and are kept as they are"));
+            if (!keptAs.isEmpty())
+                state.setAside = keyPath;
+            keyStamp = StampOf(keyPath);
+        }
+    }
+    bool settled = !key.isEmpty() || keyStamp.exists;
+    if (key.isEmpty() && !keyStamp.exists && make) {
         settled = true;
         if (QFileInfo(CAppPaths::UserDir()).isDir()) {
             key = MakeKeyFile(keyPath);
             keyStamp = StampOf(keyPath);
             if (key.isEmpty())
                 qWarning().noquote() << "Password key file" << keyPath << "could not be made";
+            else
+                source = KeySource::Made;
         }
     }
-    // Without a key of its own the installation keeps writing what older
-    // versions wrote.
-    if (key.isEmpty())
+    // Without a key of its own (no User folder, or a key file that cannot be
+    // made or moved aside) the installation keeps writing what older versions
+    // wrote.
+    if (key.isEmpty()) {
         key = BuiltInCodecKey();
+        source = KeySource::BuiltIn;
+    }
 
-    cachedConfig = configStamp;
-    cachedKeyFile = keyStamp;
-    cachedKey = key;
-    cachedSettled = settled;
+    state.config = configStamp;
+    state.keyFile = keyStamp;
+    state.key = key;
+    state.source = source;
+    state.settled = settled;
     return key;
 }
 
 } // namespace
+
+void ReportUnreadableStoredPasswords()
+{
+    InstallationKeyState &state = KeyState();
+    QString path, reason;
+    {
+        std::lock_guard<std::mutex> lock(state.mutex);
+        const bool setting = state.source == KeySource::Setting;
+        path = setting ? CAppPaths::GlobalConfigFile() : PasswordKeyFile();
+        if (state.key == state.reportedKey && path == state.reportedPath)
+            return;
+        // A key file set aside as unreadable was reported then; that report
+        // tells what became of the passwords stored under it.
+        const bool replacesSetAside = state.setAside == path
+            && (state.source == KeySource::Made || state.source == KeySource::BuiltIn);
+        state.reportedKey = state.key;
+        state.reportedPath = path;
+        if (replacesSetAside)
+            return;
+        switch (state.source) {
+        case KeySource::Setting:
+            reason = QStringLiteral("its Security/PasswordKey does not decrypt the passwords stored in the files");
+            break;
+        case KeySource::File:
+            reason = QStringLiteral("it does not decrypt the passwords stored in the files, which were made "
+                                    "under another key");
+            break;
+        case KeySource::Made:
+            reason = QStringLiteral("it was missing and a new key was made, which does not decrypt the passwords "
+                                    "stored under the former one");
+            break;
+        case KeySource::BuiltIn:
+            reason = QStringLiteral("it is missing, and the passwords stored under it cannot be read");
+            break;
+        }
+    }
+    AtomicFile::ReportDamaged(path, reason + QStringLiteral("; those passwords are kept as they are: type them "
+                                                            "again, or put the right key back"),
+                              QString());
+}
+
+QString PasswordKeyCheck(const QByteArray &key)
+{
+    const QByteArray mac = QMessageAuthenticationCode::hash(QByteArrayLiteral("password key check"), key,
+                                                            QCryptographicHash::Sha256);
+    return QString::fromLatin1(mac.left(kKeyCheckBytes).toHex().toUpper());
+}
 
 QByteArray PasswordCodecKey()
 {

@@ -17,8 +17,10 @@ constexpr std::size_t kCodecMaxHexChars = 192;
 // The installation's 8-byte codec key: "Security/PasswordKey" of the global
 // Config.ini as 16 hex digits when set, otherwise the key file
 // (PasswordKeyFile), which is made with a random key, owner-only, the first
-// time a key is needed. The built-in key only when neither can be had: no
-// User folder, or a key file that cannot be made or read.
+// time a key is needed. A key file that holds no key is never written over:
+// it is moved aside (AtomicFile::SetAsideDamaged, reported) and a new one
+// made. The built-in key only when none can be had: no User folder, or a key
+// file that cannot be made or moved aside.
 QByteArray PasswordCodecKey();
 
 // The same key without making a key file: the built-in key while there is
@@ -31,6 +33,16 @@ QByteArray BuiltInCodecKey();
 
 // <app dir>/../User/PasswordKey: the installation's key as 16 hex digits.
 QString PasswordKeyFile();
+
+// Eight hex digits that tell a key from another, kept beside what is stored
+// under it; they give nothing of the key.
+constexpr int kKeyCheckBytes = 4;
+QString PasswordKeyCheck(const QByteArray &key);
+
+// A stored password does not decrypt under the installation's key (made under
+// another, or its key is gone): reported as a damaged file, the key file or
+// the setting that holds the key, once for each key. Any thread.
+void ReportUnreadableStoredPasswords();
 
 // Encrypts the zero-terminated plain text. With n its length in bytes, the
 // text and its zero padding fill c = n + 8 - n % 8 bytes (always at least one

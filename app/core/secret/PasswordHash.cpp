@@ -3,8 +3,9 @@
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QList>
-#include <QPasswordDigestor>
 #include <QRandomGenerator>
+
+#include <openssl/evp.h>
 
 #include <algorithm>
 #include <atomic>
@@ -46,10 +47,20 @@ bool Parse(const QString &stored, ParsedHash *out)
     return true;
 }
 
+// libcrypto's PBKDF2 takes about a quarter of the CPU of a generic HMAC loop
+// for the same bytes; a failure (out of memory) yields no key, which matches
+// nothing.
 QByteArray Derive(const QString &plain, const QByteArray &salt, int iterations)
 {
-    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, plain.toUtf8(), salt,
-                                              iterations, kDerivedKeyBytes);
+    const QByteArray secret = plain.toUtf8();
+    QByteArray key(kDerivedKeyBytes, Qt::Uninitialized);
+    if (PKCS5_PBKDF2_HMAC(secret.constData(), static_cast<int>(secret.size()),
+                          reinterpret_cast<const unsigned char *>(salt.constData()), static_cast<int>(salt.size()),
+                          iterations, EVP_sha256(), kDerivedKeyBytes,
+                          reinterpret_cast<unsigned char *>(key.data()))
+        != 1)
+        return QByteArray();
+    return key;
 }
 
 } // namespace

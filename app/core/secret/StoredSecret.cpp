@@ -9,8 +9,11 @@ namespace {
 
 // Older versions: the codec under the built-in key, or base64.
 const QLatin1String kSecretPrefix("enc:");
-// The codec under the installation's own key.
+// The codec under the installation's own key, without a check of the key.
 const QLatin1String kKeyedSecretPrefix("enc2:");
+// The check of the installation's own key, then the codec under it.
+const QLatin1String kCheckedSecretPrefix("enc3:");
+constexpr int kKeyCheckDigits = 2 * kKeyCheckBytes;
 
 // The codec's text of plain under key, or an empty text when plain is not
 // something the codec gives back unchanged (too long, or holding a zero byte).
@@ -50,6 +53,11 @@ bool LooksLikePassword(const QByteArray &plain)
     return QString::fromUtf8(plain).toUtf8() == plain;
 }
 
+bool IsUpperHex(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+}
+
 // Whether text has the shape of a codec text: upper-case hex digits, whole
 // 8-byte blocks.
 bool CodecShaped(const QByteArray &text)
@@ -57,24 +65,59 @@ bool CodecShaped(const QByteArray &text)
     if (text.isEmpty() || text.size() % 16 != 0)
         return false;
     for (char c : text)
-        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')))
+        if (!IsUpperHex(c))
             return false;
     return true;
 }
 
-// The password of a stored text; read is false when the text is a codec text
-// that decrypts under no key this installation has (it is then returned as
-// it stands).
-QString DecodeStored(const QString &stored, bool *read)
+// The key check and the codec text of a checked value's body; false when the
+// body has not that shape.
+bool SplitChecked(const QByteArray &body, QByteArray *check, QByteArray *codec)
 {
-    *read = true;
+    if (body.size() <= kKeyCheckDigits)
+        return false;
+    *check = body.left(kKeyCheckDigits);
+    *codec = body.mid(kKeyCheckDigits);
+    for (char c : *check)
+        if (!IsUpperHex(c))
+            return false;
+    return CodecShaped(*codec);
+}
+
+enum class Read {
+    Plain,      // the password, or a text taken as it stands
+    Unreadable, // made under a key this installation does not have: kept as it stands
+    Damaged,    // made under this installation's key, and changed since: kept as it stands
+};
+
+// The password of a stored text.
+QString DecodeStored(const QString &stored, Read *read)
+{
+    *read = Read::Plain;
     QByteArray plain;
+    if (stored.startsWith(kCheckedSecretPrefix)) {
+        const QByteArray body = stored.mid(kCheckedSecretPrefix.size()).toLatin1();
+        QByteArray check, codec;
+        if (!SplitChecked(body, &check, &codec))
+            return stored;
+        const QByteArray key = ExistingPasswordCodecKey();
+        if (key == BuiltInCodecKey() || check != PasswordKeyCheck(key).toLatin1()) {
+            *read = Read::Unreadable;
+            return stored;
+        }
+        if (FromCodecTextUnder(key, codec, &plain))
+            return QString::fromUtf8(plain);
+        // The right key, and a text it does not give back: changed in the file.
+        *read = Read::Damaged;
+        return stored;
+    }
     if (stored.startsWith(kKeyedSecretPrefix)) {
         const QByteArray body = stored.mid(kKeyedSecretPrefix.size()).toLatin1();
         const QByteArray key = ExistingPasswordCodecKey();
-        if (key != BuiltInCodecKey() && FromCodecTextUnder(key, body, &plain))
+        if (key != BuiltInCodecKey() && FromCodecTextUnder(key, body, &plain) && LooksLikePassword(plain))
             return QString::fromUtf8(plain);
-        *read = !CodecShaped(body);
+        if (CodecShaped(body))
+            *read = Read::Unreadable;
         return stored;
     }
     if (!stored.startsWith(kSecretPrefix))
@@ -88,7 +131,7 @@ QString DecodeStored(const QString &stored, bool *read)
     // A codec text that does not decrypt (made under another key) stays as
     // it is rather than being read as base64.
     if (CodecShaped(body)) {
-        *read = false;
+        *read = Read::Unreadable;
         return stored;
     }
     // Written before the codec was used here: base64.
@@ -99,12 +142,25 @@ QString DecodeStored(const QString &stored, bool *read)
     return QString::fromUtf8(*decoded);
 }
 
+// DecodeStored, telling of a text no key here reads.
+QString DecodeStoredAndReport(const QString &stored, Read *read)
+{
+    const QString plain = DecodeStored(stored, read);
+    if (*read == Read::Unreadable)
+        ReportUnreadableStoredPasswords();
+    return plain;
+}
+
 } // namespace
 
 QString EncodeStoredSecret(const QString &plain)
 {
     if (plain.isEmpty())
         return QString();
+    // A stored text no key here reads, handed back by DecodeStoredSecret, is
+    // kept as it stands: never encrypted again under this installation's key.
+    if (IsUnreadableStoredSecret(plain))
+        return plain;
     const QByteArray utf8 = plain.toUtf8();
     const QByteArray key = PasswordCodecKey();
     const QByteArray codec = CodecTextUnder(key, utf8);
@@ -113,28 +169,44 @@ QString EncodeStoredSecret(const QString &plain)
     if (codec.isEmpty())
         return kSecretPrefix + QString::fromLatin1(utf8.toBase64());
     // Without a key of its own the installation writes what older versions did.
-    const QLatin1String prefix = key == BuiltInCodecKey() ? kSecretPrefix : kKeyedSecretPrefix;
-    return prefix + QString::fromLatin1(codec);
+    if (key == BuiltInCodecKey())
+        return kSecretPrefix + QString::fromLatin1(codec);
+    return kCheckedSecretPrefix + PasswordKeyCheck(key) + QString::fromLatin1(codec);
 }
 
-QString DecodeStoredSecret(const QString &stored)
+QString DecodeStoredSecret(const QString &stored, bool *unreadable)
 {
-    bool read = false;
-    return DecodeStored(stored, &read);
+    Read read;
+    const QString plain = DecodeStoredAndReport(stored, &read);
+    if (unreadable)
+        *unreadable = read != Read::Plain;
+    return plain;
+}
+
+bool IsUnreadableStoredSecret(const QString &stored)
+{
+    Read read;
+    DecodeStored(stored, &read);
+    return read != Read::Plain;
 }
 
 bool IsStoredSecretInCodecForm(const QString &stored)
 {
     // Asked before a rewrite, which makes the key when there is none yet.
-    const QLatin1String prefix = PasswordCodecKey() == BuiltInCodecKey() ? kSecretPrefix : kKeyedSecretPrefix;
-    return stored.startsWith(prefix) && CodecShaped(stored.mid(prefix.size()).toLatin1());
+    const QByteArray key = PasswordCodecKey();
+    if (key == BuiltInCodecKey())
+        return stored.startsWith(kSecretPrefix) && CodecShaped(stored.mid(kSecretPrefix.size()).toLatin1());
+    QByteArray check, codec;
+    return stored.startsWith(kCheckedSecretPrefix)
+        && SplitChecked(stored.mid(kCheckedSecretPrefix.size()).toLatin1(), &check, &codec)
+        && check == PasswordKeyCheck(key).toLatin1();
 }
 
 QString RewrittenStoredSecret(const QString &stored)
 {
     if (stored.isEmpty() || IsStoredSecretInCodecForm(stored))
         return stored;
-    bool read = false;
-    const QString plain = DecodeStored(stored, &read);
-    return read ? EncodeStoredSecret(plain) : stored;
+    Read read;
+    const QString plain = DecodeStoredAndReport(stored, &read);
+    return read == Read::Plain ? EncodeStoredSecret(plain) : stored;
 }

@@ -4,12 +4,14 @@
 
 #include <QByteArray>
 #include <QCryptographicHash>
-#include <QMessageAuthenticationCode>
+#include <QRandomGenerator>
 #include <vector>
 
 namespace {
 
-const QLatin1String kRememberPrefix("$remember$");
+const QLatin1String kTokenPrefix("$token$");
+const QLatin1String kTokenHashPrefix("$sha256$");
+constexpr int kTokenBytes = 32;
 
 } // namespace
 
@@ -48,18 +50,24 @@ StoredPasswordMatch MatchStoredPassword(const QString &stored, const QString &pl
     return matched ? StoredPasswordMatch::Legacy : StoredPasswordMatch::No;
 }
 
-QString RememberedLoginSecret(const QString &userFolderName, const QString &stored)
+QString NewRememberedLoginToken()
 {
-    const QByteArray mac = QMessageAuthenticationCode::hash(
-        QByteArrayLiteral("remember-login\n") + userFolderName.toUtf8(), stored.toUtf8(),
-        QCryptographicHash::Sha256);
-    return kRememberPrefix
-        + QString::fromLatin1(mac.toBase64(QByteArray::Base64Encoding | QByteArray::OmitTrailingEquals));
+    QByteArray bytes(kTokenBytes, '\0');
+    QRandomGenerator::system()->generate(bytes.begin(), bytes.end());
+    return kTokenPrefix
+        + QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
-bool IsRememberedLoginSecret(const QString &text)
+bool IsRememberedLoginToken(const QString &text)
 {
-    return text.startsWith(kRememberPrefix) && text.size() > kRememberPrefix.size();
+    return text.startsWith(kTokenPrefix) && text.size() > kTokenPrefix.size();
+}
+
+QString RememberedLoginTokenHash(const QString &token)
+{
+    // The token is random and long: a plain hash of it cannot be searched.
+    return kTokenHashPrefix
+        + QString::fromLatin1(QCryptographicHash::hash(token.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
 bool SameSecret(const QString &a, const QString &b)

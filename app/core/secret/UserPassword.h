@@ -40,11 +40,14 @@ enum class StoredPasswordMatch {
 // nor a reversible text that decodes matches nothing.
 StoredPasswordMatch MatchStoredPassword(const QString &stored, const QString &plain);
 
-// The remembered-login secret of an operator (folder name, lower-cased) whose
-// stored password form is stored: derived from the stored form, so it reveals
-// no password and stops matching when the password changes.
-QString RememberedLoginSecret(const QString &userFolderName, const QString &stored);
-// Whether text has the form of a remembered-login secret.
-bool IsRememberedLoginSecret(const QString &text);
+// The remembered login: a random token, kept in "Login/PW" of the global
+// Config.ini, and its hash, kept in the operator's userinfo.xml. Neither file
+// gives the other: the token is made of nothing stored, and the hash is
+// one-way. A new token at every login and password change.
+QString NewRememberedLoginToken();
+// Whether text has the form of a remembered-login token.
+bool IsRememberedLoginToken(const QString &text);
+// The form of a token kept in the operator's file.
+QString RememberedLoginTokenHash(const QString &token);
 // Compares two secrets in a time that does not depend on where they differ.
 bool SameSecret(const QString &a, const QString &b);

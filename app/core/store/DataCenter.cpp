@@ -62,6 +62,11 @@ int CDataCenter::LoginUser(const QString &name, const QString &password, int *lo
     const int checked = VerifyUserPassword(name, password);
     if (checked != USER_PASSWORD_OK)
         return checked;
+    return LoginCheckedUser(name, loadStatus);
+}
+
+int CDataCenter::LoginCheckedUser(const QString &name, int *loadStatus)
+{
     if (!SetUser(name))
         return USER_NOT_FOUND;
     const int status = ReadAllXmlInfo();
@@ -76,7 +81,7 @@ int CDataCenter::SaveUserListInfo() { return m_accounts.SaveList(m_userDir); }
 
 int CDataCenter::SaveUserInfo2File(bool rememberPassword)
 {
-    return m_accounts.SaveInfo(m_userDir, m_userName, rememberPassword);
+    return m_accounts.SaveInfo(m_userDir, rememberPassword);
 }
 
 void CDataCenter::DelUserInfo(int64_t id)
@@ -109,7 +114,12 @@ int CDataCenter::SetUserPassword(XMLUserInfo &record, const QString &password)
     return COperatorAccounts::SetPassword(record, password);
 }
 
-int CDataCenter::RememberLogin(const QString &user) { return m_accounts.RememberLogin(user); }
+int CDataCenter::RememberLogin(const QString &user) { return m_accounts.RememberLogin(user, m_userDir); }
+
+int CDataCenter::ForgetRememberedLogin(const QString &user)
+{
+    return m_accounts.ForgetRememberedLogin(user, m_userDir);
+}
 
 int CDataCenter::VerifyRememberedLogin(const QString &user)
 {

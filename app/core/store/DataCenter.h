@@ -89,14 +89,22 @@ public:
     // USER_PASSWORD_OK, USER_NOT_FOUND or USER_PASSWORD_WRONG (UserPassword.h);
     // a refused login reads, prunes and writes nothing. GUI thread.
     int LoginUser(const QString &name, const QString &password, int *loadStatus = nullptr);
+    // The second half of LoginUser, for a caller that checked the password
+    // itself (VerifyUserPassword, on a thread of its own): sets the user and
+    // loads. USER_PASSWORD_OK, or USER_NOT_FOUND when the name names no folder.
+    int LoginCheckedUser(const QString &name, int *loadStatus = nullptr);
     // Fills the store from the user's folder (SetUser first): groups and
     // devices from data.xml, alarm linkage, the device file's save thread,
-    // tour plans, users, backup plans, settings, then the log database.
+    // tour plans, users, backup plans, settings (with Basic/RecoverPreview on,
+    // a preview.xml that cannot be read is set aside), then the log database.
     // Returns LoginLoadStatus bits; the caller shows LOGIN_LOAD_DATABASE_ERROR
     // as "System.Database Error" and LOGIN_LOAD_FILES_DAMAGED with the files
     // the loading reported. Damaged files are reported in the log and set
     // aside. GUI thread.
     int ReadAllXmlInfo();
+    // The logged-in user's preview.xml (the live view kept at quit); empty
+    // while nobody is logged in.
+    QString PreviewFilePath() const;
     // The groups / devices of the logged-in user; for another user than the
     // administrator from the administrator's records.
     void ReadAllOrgInfoFromXml();
@@ -120,8 +128,8 @@ public:
     int SaveUserListInfo();
     // Writes m_userInfo to the user folder's userinfo.xml (creating the
     // folder). Then, in the global Config.ini: for a system manager with
-    // rememberPassword set, the remembered login "Login/PW"; otherwise
-    // "Login/RemeberPW" false. 0; -1 the User folder is missing (userinfo.xml
+    // rememberPassword set, a new remembered-login token "Login/PW" (its hash
+    // in m_userInfo and the file); otherwise "Login/RemeberPW" false. 0; -1 the User folder is missing (userinfo.xml
     // is written); -101 nobody is logged in; -102 a file was not written.
     int SaveUserInfo2File(bool rememberPassword);
     // Drops the user's log tables when the list has the id, and removes the
@@ -139,6 +147,8 @@ public:
     // Checks password against <User>/<user>/userinfo.xml. A match with the
     // reversible text of an older file replaces it by a hash (in the file and,
     // for the logged-in user, in m_userInfo). A mismatch writes nothing.
+    // Any thread, while no other call of the store runs: the check is slow by
+    // design.
     int VerifyUserPassword(const QString &user, const QString &password);
     // Stores a hash of password in <User>/<user>/userinfo.xml (and in
     // m_userInfo for the logged-in user). USER_PASSWORD_TOO_LONG, nothing
@@ -147,11 +157,14 @@ public:
     // The same on a record not yet written (a new account).
     static int SetUserPassword(XMLUserInfo &record, const QString &password);
     // Remembers the login of user for the next start: "Login/PW" of the
-    // global Config.ini (kept readable by the owner only) gets a secret
-    // derived from the stored password, never the password.
+    // global Config.ini (kept readable by the owner only) gets a new random
+    // token, the user's userinfo.xml its hash; an earlier token logs in no more.
     int RememberLogin(const QString &user);
-    // Checks the remembered "Login/PW" for user. A reversible text written
-    // by an older version is checked as a password and replaced by a secret.
+    // No remembered token of user logs in any more (see RememberLogin).
+    int ForgetRememberedLogin(const QString &user);
+    // Checks the remembered "Login/PW" for user against the hash in the
+    // user's file. A reversible text written by an older version is checked
+    // as a password and replaced by a token; any other text logs in no one.
     int VerifyRememberedLogin(const QString &user);
 
     // --- Files of the logged-in user -------------------------------------

@@ -3,11 +3,14 @@
 #include "AppPaths.h"
 #include "AtomicFile.h"
 #include "FixedText.h"
+#include "XmlModelFile.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
+
+#include <tinyxml2.h>
 
 #include <algorithm>
 
@@ -34,6 +37,11 @@ QByteArray Native(const QString &path)
 
 } // namespace
 
+QString CDataCenter::PreviewFilePath() const
+{
+    return m_userDir.isEmpty() ? QString() : InUserDir(m_userDir, "preview.xml");
+}
+
 bool CDataCenter::IsAdminLogin() const
 {
     return m_userName == QLatin1String("admin");
@@ -52,6 +60,13 @@ int CDataCenter::ReadAllXmlInfo()
     ReadUserInfo();
     ReadStorageInfo();
     initSettings();
+    // The live view kept at the last quit is read by the main window once it
+    // shows; a file that cannot be read is set aside now, so that the message
+    // after the login names it with the others.
+    if (m_sysConfig.basic.RecoverPreview && !m_userDir.isEmpty()) {
+        tinyxml2::XMLDocument preview;
+        detail::LoadXmlModel(preview, Native(PreviewFilePath()).constData());
+    }
 
     int status = LOGIN_LOAD_OK;
     if (!m_logDb.InitSqlDataBase()) {

@@ -78,12 +78,17 @@ bool SameFolder(const QString &a, const QString &b)
     return !a.isEmpty() && !b.isEmpty() && QFileInfo(a).canonicalFilePath() == QFileInfo(b).canonicalFilePath();
 }
 
-int WriteRememberedLogin(const QString &secret)
+// Puts token in "Login/PW"; an empty token removes the key.
+int WriteRememberedLogin(const QString &token)
 {
     const QString path = CAppPaths::GlobalConfigFile();
     CIniSnapshot global(path);
-    if (global.IsValid())
-        global.Settings().setValue(kRememberedPasswordKey, secret);
+    if (global.IsValid()) {
+        if (token.isEmpty())
+            global.Settings().remove(kRememberedPasswordKey);
+        else
+            global.Settings().setValue(kRememberedPasswordKey, token);
+    }
     QString error;
     if (!global.Commit(path, true, &error)) {
         qWarning().noquote() << "Remembered login not saved to" << path << ":" << error;
@@ -117,11 +122,16 @@ int COperatorAccounts::SaveList(const QString &userDir)
     return m_list.saveFile((userDir + QStringLiteral("/userlist.xml")).toUtf8());
 }
 
-int COperatorAccounts::SaveInfo(const QString &userDir, const QString &userName, bool rememberPassword)
+int COperatorAccounts::SaveInfo(const QString &userDir, bool rememberPassword)
 {
     if (userDir.isEmpty())
         return -101;
     CAppPaths::MakePrivateUserFolder(userDir);
+    QString token;
+    if (m_info.UserType == 1 && rememberPassword) {
+        token = NewRememberedLoginToken();
+        m_info.SetRememberedLoginHash(RememberedLoginTokenHash(token).toStdString());
+    }
     const int written = m_info.saveFile(UserInfoFile(userDir).toUtf8());
     if (!QFileInfo(CAppPaths::UserDir()).isDir())
         return -1;
@@ -129,9 +139,8 @@ int COperatorAccounts::SaveInfo(const QString &userDir, const QString &userName,
     const QString path = CAppPaths::GlobalConfigFile();
     CIniSnapshot global(path);
     if (global.IsValid()) {
-        if (m_info.UserType == 1 && rememberPassword)
-            global.Settings().setValue(kRememberedPasswordKey,
-                                       RememberedLoginSecret(userName, QString::fromUtf8(m_info.UserPassword)));
+        if (m_info.UserType == 1 && rememberPassword && written == 0)
+            global.Settings().setValue(kRememberedPasswordKey, token);
         else
             global.Settings().setValue(kRememberPasswordKey, false);
     }
@@ -164,8 +173,10 @@ int COperatorAccounts::SaveRecord(const QString &folder, XMLUserInfo &record, co
 {
     if (record.saveFile(UserInfoFile(folder).toUtf8()) != 0)
         return USER_FILE_NOT_WRITTEN;
-    if (SameFolder(folder, userDir))
+    if (SameFolder(folder, userDir)) {
         std::memcpy(m_info.UserPassword, record.UserPassword, sizeof m_info.UserPassword);
+        m_info.SetRememberedLoginHash(record.RememberedLoginHash());
+    }
     return USER_PASSWORD_OK;
 }
 
@@ -199,6 +210,8 @@ int COperatorAccounts::SetPassword(XMLUserInfo &record, const QString &password)
     if (!IsUserPasswordLengthOk(password))
         return USER_PASSWORD_TOO_LONG;
     FixedText::Copy(record.UserPassword, MakeStoredPassword(password).toUtf8());
+    // A token remembered for the former password logs in no more.
+    record.SetRememberedLoginHash(std::string());
     return USER_PASSWORD_OK;
 }
 
@@ -213,14 +226,38 @@ int COperatorAccounts::SetPassword(const QString &user, const QString &password,
     return SaveRecord(account.folder, account.record, userDir);
 }
 
-int COperatorAccounts::RememberLogin(const QString &user)
+int COperatorAccounts::RememberLogin(const QString &user, const QString &userDir)
 {
     StoredAccount account;
-    if (!ReadAccount(user, account))
+    if (!ReadAccount(user, account) || !account.complete)
         return USER_NOT_FOUND;
     if (account.unusable)
         return USER_PASSWORD_WRONG;
-    return WriteRememberedLogin(RememberedLoginSecret(account.folderName, account.password));
+    // The hash first: a token without its hash logs in no one.
+    const QString token = NewRememberedLoginToken();
+    account.record.SetRememberedLoginHash(RememberedLoginTokenHash(token).toStdString());
+    const int saved = SaveRecord(account.folder, account.record, userDir);
+    if (saved != USER_PASSWORD_OK)
+        return saved;
+    return WriteRememberedLogin(token);
+}
+
+int COperatorAccounts::ForgetRememberedLogin(const QString &user, const QString &userDir)
+{
+    // Either half alone logs in no one; both go.
+    int result = USER_PASSWORD_OK;
+    {
+        CIniSnapshot global(CAppPaths::GlobalConfigFile());
+        if (!global.IsValid() || global.Settings().contains(kRememberedPasswordKey))
+            result = WriteRememberedLogin(QString());
+    }
+    StoredAccount account;
+    if (ReadAccount(user, account) && account.complete && !account.record.RememberedLoginHash().empty()) {
+        account.record.SetRememberedLoginHash(std::string());
+        if (SaveRecord(account.folder, account.record, userDir) != USER_PASSWORD_OK)
+            result = USER_FILE_NOT_WRITTEN;
+    }
+    return result;
 }
 
 int COperatorAccounts::VerifyRememberedLogin(const QString &user, const QString &userDir)
@@ -235,13 +272,14 @@ int COperatorAccounts::VerifyRememberedLogin(const QString &user, const QString 
         return USER_NOT_FOUND;
     if (account.unusable)
         return USER_PASSWORD_WRONG;
-    if (IsRememberedLoginSecret(remembered))
-        return SameSecret(remembered, RememberedLoginSecret(account.folderName, account.password))
-            ? USER_PASSWORD_OK
-            : USER_PASSWORD_WRONG;
+    if (IsRememberedLoginToken(remembered)) {
+        const QString stored = QString::fromStdString(account.record.RememberedLoginHash());
+        return !stored.isEmpty() && SameSecret(RememberedLoginTokenHash(remembered), stored) ? USER_PASSWORD_OK
+                                                                                             : USER_PASSWORD_WRONG;
+    }
 
     // The reversible text an older version kept: check it as the password
-    // and put a secret in its place.
+    // and put a token in its place.
     // It was written under the built-in key, or under a key set in the
     // global settings.
     if (remembered.isEmpty())
@@ -256,7 +294,7 @@ int COperatorAccounts::VerifyRememberedLogin(const QString &user, const QString 
             return USER_PASSWORD_WRONG;
         checked = VerifyPassword(user, QString::fromUtf8(plain.data()), userDir);
         if (checked == USER_PASSWORD_OK) {
-            RememberLogin(user);
+            RememberLogin(user, userDir);
             break;
         }
     }

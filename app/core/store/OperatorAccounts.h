@@ -26,10 +26,10 @@ public:
     // 0; -101 without a folder; -102 not written.
     int SaveList(const QString &userDir);
     // Writes the record (creating the folder); then in the global Config.ini,
-    // for a system manager with rememberPassword, the remembered login,
-    // otherwise "Login/RemeberPW" false. 0; -1 the User folder is missing;
+    // for a system manager with rememberPassword, a new remembered-login
+    // token (its hash in the record), otherwise "Login/RemeberPW" false. 0; -1 the User folder is missing;
     // -101 without a folder; -102 a file was not written.
-    int SaveInfo(const QString &userDir, const QString &userName, bool rememberPassword);
+    int SaveInfo(const QString &userDir, bool rememberPassword);
 
     // The administrator is "admin", any case.
     static bool IsManager(const QString &userName);
@@ -45,11 +45,15 @@ public:
     // above kMaxUserPasswordBytes.
     int SetPassword(const QString &user, const QString &password, const QString &userDir);
     static int SetPassword(XMLUserInfo &record, const QString &password);
-    // "Login/PW" of the global Config.ini (owner only) gets a secret derived
-    // from the stored password, never the password.
-    int RememberLogin(const QString &user);
-    // Checks the remembered login; a reversible text of an older version is
-    // checked as a password and replaced by a secret.
+    // "Login/PW" of the global Config.ini (owner only) gets a new random
+    // token, the operator's userinfo.xml its hash in place of any earlier one.
+    int RememberLogin(const QString &user, const QString &userDir);
+    // No token of the operator logs in any more: the hash leaves the
+    // operator's file, the token the global Config.ini.
+    int ForgetRememberedLogin(const QString &user, const QString &userDir);
+    // Checks the remembered login against the operator's file; a reversible
+    // text of an older version is checked as a password and replaced by a
+    // token. Any other text logs in no one.
     int VerifyRememberedLogin(const QString &user, const QString &userDir);
 
 private:

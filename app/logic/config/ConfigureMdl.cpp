@@ -6,6 +6,8 @@
 #include "LoginInfo.h"
 #include "SDKManager.h"
 
+#include <ConfigCodes.h>
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -16,23 +18,23 @@ namespace {
 
 
 // Configuration codes.
-constexpr long kCodeChannelNames = 1;
-constexpr long kCodeDecoderDivision = 5;
-constexpr long kCodeEncodeAbility = 6;
-constexpr long kCodeNetwork = 41;
-constexpr long kCodeDigitalChannels = 49;
-constexpr long kCodeEncodeFormat = 51;
+constexpr long kCodeChannelNames = CFG_CHANNEL_NAMES;
+constexpr long kCodeDecoderDivision = CFG_DECODER_DIVISION;
+constexpr long kCodeEncodeAbility = CFG_SVAC;
+constexpr long kCodeNetwork = CFG_NETWORK;
+constexpr long kCodeDigitalChannels = CFG_DIGITAL_CHANNELS;
+constexpr long kCodeEncodeFormat = CFG_ENCODE_FORMAT;
 constexpr int kConfigWaitMs = 1000;
 
-constexpr size_t kDivisionSize = 2632;
-constexpr size_t kEncodeFormatSize = 52;
-constexpr size_t kEncodeAbilitySize = 224;
+constexpr size_t kDivisionSize = sizeof(RQ_CFG_DECODER_DIVISION);
+constexpr size_t kEncodeFormatSize = sizeof(RQ_CFG_ENCODE_FORMAT);
+constexpr size_t kEncodeAbilitySize = sizeof(RQ_CFG_SVAC);
 
 // The digital-channel record of code 49: a 64-bit size, then 32 entries.
-constexpr size_t kDigitalRecordSize = 274952;
-constexpr size_t kDigitalHeader = 8;
-constexpr size_t kDigitalEntrySize = 8592;
-constexpr int kDigitalChannels = 32;
+constexpr size_t kDigitalRecordSize = sizeof(RQ_CFG_DIGITAL_CHANNELS);
+constexpr size_t kDigitalHeader = offsetof(RQ_CFG_DIGITAL_CHANNELS, entries);
+constexpr size_t kDigitalEntrySize = sizeof(RQ_CFG_DIGITAL_ENTRY);
+constexpr int kDigitalChannels = CFG_CHANNEL_ENTRIES;
 // How many remote devices an entry lists (64-bit).
 constexpr size_t kRemoteDeviceCount = 104;
 // The first remote device of an entry, and its fields.

@@ -131,22 +131,15 @@ int QImageRender::render(unsigned char *y, unsigned char *second, unsigned char 
         init(m_index, nullptr, width, height, false);
     }
     const QSize out = OutputSize(width, height);
-    const bool whole = out == QSize(width, height);
-    const int stride = whole ? width * 3 : out.width() * 4;
+    const int stride = out.width() * 4;
     const size_t bytes = static_cast<size_t>(stride) * out.height();
     if (!m_pool || m_pool->Bytes() != bytes)
         m_pool = std::make_shared<Pool>(bytes);
     unsigned char *buffer = m_pool->Take();
-    if (whole) {
-        YV12ToRGB24DI_xme(buffer, stride, y, third, second, width, width / 2, static_cast<unsigned>(width), height);
-    } else {
-        YV12ToRGB32Sampled(buffer, stride, out.width(), out.height(), y, third, second, width, width / 2, width,
-                           height);
-    }
+    YV12ToRGB32Sampled(buffer, stride, out.width(), out.height(), y, third, second, width, width / 2, width, height);
     auto *lease = new Lease{m_pool, [](void *pool, unsigned char *b) { static_cast<Pool *>(pool)->Give(b); }, buffer};
     lease->made.store(true, std::memory_order_release);
-    Post(QImage(buffer, out.width(), out.height(), stride, whole ? QImage::Format_BGR888 : QImage::Format_RGB32,
-                EndLease, lease));
+    Post(QImage(buffer, out.width(), out.height(), stride, QImage::Format_RGB32, EndLease, lease));
     return 0;
 }
 

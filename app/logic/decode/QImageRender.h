@@ -32,13 +32,13 @@ public:
 };
 
 // Converts each picture into a buffer at the size its window shows it and
-// hands it to the label as a QImage that shares the buffer. The view size
-// (the label's, see SetViewSize) caps each side at the picture's own: a
-// window as large as the picture or larger (a maximised or full-screen pane)
-// gets the whole picture through the exact converter (24-bit, blue, green,
-// red; rows of width x 3 bytes), a smaller one the same conversion sampled
-// at its size in one pass (32-bit QImage::Format_RGB32, nearest pixel, as the
-// label would scale the whole one down), which the label draws as it is.
+// hands it to the label as a QImage that shares the buffer, in 32-bit pixels
+// (QImage::Format_RGB32), the painter's own. The view size (the label's, see
+// SetViewSize) caps each side at the picture's own: a window as large as the
+// picture or larger (a maximised or full-screen pane) gets the whole picture,
+// which the label scales up as it draws it, a smaller one the same
+// conversion sampled at its size in one pass (nearest pixel, as the label
+// would scale the whole one down), which the label draws as it is.
 // A buffer is written again only after every image made from it has gone,
 // the label's included, so the label never paints a picture that is being
 // written. Only the newest picture waits for the GUI thread: one not handed

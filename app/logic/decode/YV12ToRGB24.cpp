@@ -125,6 +125,25 @@ void ColourLanes16(__m128i y16, __m128i u16, __m128i v16, __m128i bgr[3])
     for (int c = 0; c < 3; ++c)
         bgr[c] = _mm_packus_epi16(halves[0][c], halves[1][c]);
 }
+
+// Sixteen pixels of colour bytes as sixteen 0xffRRGGBB words (bytes blue,
+// green, red, 0xff in little-endian words).
+void StoreRgb32(uint32_t *dst, const __m128i bgr[3])
+{
+    const __m128i b = bgr[0];
+    const __m128i g = bgr[1];
+    const __m128i r = bgr[2];
+    const __m128i opaque = _mm_set1_epi8(static_cast<char>(0xff));
+    const __m128i bgLow = _mm_unpacklo_epi8(b, g);
+    const __m128i bgHigh = _mm_unpackhi_epi8(b, g);
+    const __m128i raLow = _mm_unpacklo_epi8(r, opaque);
+    const __m128i raHigh = _mm_unpackhi_epi8(r, opaque);
+    auto *out = reinterpret_cast<__m128i *>(dst);
+    _mm_storeu_si128(out, _mm_unpacklo_epi16(bgLow, raLow));
+    _mm_storeu_si128(out + 1, _mm_unpackhi_epi16(bgLow, raLow));
+    _mm_storeu_si128(out + 2, _mm_unpacklo_epi16(bgHigh, raHigh));
+    _mm_storeu_si128(out + 3, _mm_unpackhi_epi16(bgHigh, raHigh));
+}
 #endif
 
 } // namespace
@@ -137,26 +156,30 @@ void ConvertLanes16Rgb32Plain(uint32_t *dst, const unsigned char *y, const unsig
         dst[i] = Pixel16(y[i], u[i], v[i]);
 }
 
+
+void ConvertLanes16HalfRgb32(uint32_t *dst, const unsigned char *y, const unsigned char *u8, const unsigned char *v8)
+{
+#if defined(__SSE2__)
+    // Each chroma sample serves two neighbouring columns.
+    const __m128i uRaw = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(u8));
+    const __m128i vRaw = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(v8));
+    __m128i bgr[3];
+    ColourLanes16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(y)), _mm_unpacklo_epi8(uRaw, uRaw),
+                  _mm_unpacklo_epi8(vRaw, vRaw), bgr);
+    StoreRgb32(dst, bgr);
+#else
+    for (int i = 0; i < 16; ++i)
+        dst[i] = Pixel16(y[i], u8[i / 2], v8[i / 2]);
+#endif
+}
+
 void ConvertLanes16Rgb32(uint32_t *dst, const unsigned char *y, const unsigned char *u8, const unsigned char *v8)
 {
 #if defined(__SSE2__)
     const auto load = [](const unsigned char *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); };
     __m128i bgr[3];
     ColourLanes16(load(y), load(u8), load(v8), bgr);
-    const __m128i b = bgr[0];
-    const __m128i g = bgr[1];
-    const __m128i r = bgr[2];
-    const __m128i opaque = _mm_set1_epi8(static_cast<char>(0xff));
-    // Bytes blue, green, red, 0xff: 0xffRRGGBB in little-endian words.
-    const __m128i bgLow = _mm_unpacklo_epi8(b, g);
-    const __m128i bgHigh = _mm_unpackhi_epi8(b, g);
-    const __m128i raLow = _mm_unpacklo_epi8(r, opaque);
-    const __m128i raHigh = _mm_unpackhi_epi8(r, opaque);
-    auto *out = reinterpret_cast<__m128i *>(dst);
-    _mm_storeu_si128(out, _mm_unpacklo_epi16(bgLow, raLow));
-    _mm_storeu_si128(out + 1, _mm_unpackhi_epi16(bgLow, raLow));
-    _mm_storeu_si128(out + 2, _mm_unpacklo_epi16(bgHigh, raHigh));
-    _mm_storeu_si128(out + 3, _mm_unpackhi_epi16(bgHigh, raHigh));
+    StoreRgb32(dst, bgr);
 #else
     ConvertLanes16Rgb32Plain(dst, y, u8, v8);
 #endif
@@ -202,21 +225,18 @@ void ConvertLanes16(unsigned char *dst, const unsigned char *y, const unsigned c
 
 } // namespace detail
 
-void YV12ToRGB24DI_xme(unsigned char *dst, int dstStride, const unsigned char *y, const unsigned char *u,
-                       const unsigned char *v, int yStride, int chromaStride, unsigned int width, int height)
+namespace {
+
+// The rows of a picture as the whole conversion sees them: row(r, luma, u, v)
+// for each row r, its luma blended with the rows beside it (the first and
+// last as they are) and its row pair's chroma blended the same way, each
+// chroma pair once.
+template <class Row>
+void ForEachBlendedRow(const unsigned char *y, const unsigned char *u, const unsigned char *v, int yStride,
+                       int chromaStride, unsigned width, int rows, Row &&row)
 {
-    if (!dst || !y || !u || !v || width == 0 || height == 0 || width > 1u << 20)
-        return;
-    const int rows = std::abs(height);
-    if (height < 0) {
-        dst += static_cast<std::ptrdiff_t>(rows - 1) * dstStride;
-        dstStride = -dstStride;
-    }
-    const Tables &t = TheTables();
     const unsigned chromaWidth = (width + 1) / 2;
     const int pairs = (rows + 1) / 2;
-    const unsigned groups = width / 16;
-
     std::vector<unsigned char> scratch(width + 2 * chromaWidth + 16);
     unsigned char *yLine = scratch.data();
     unsigned char *uLine = yLine + width;
@@ -247,6 +267,26 @@ void YV12ToRGB24DI_xme(unsigned char *dst, int dstStride, const unsigned char *y
                 vk = vLine;
             }
         }
+        row(r, luma, uk, vk);
+    }
+}
+
+} // namespace
+
+void YV12ToRGB24DI_xme(unsigned char *dst, int dstStride, const unsigned char *y, const unsigned char *u,
+                       const unsigned char *v, int yStride, int chromaStride, unsigned int width, int height)
+{
+    if (!dst || !y || !u || !v || width == 0 || height == 0 || width > 1u << 20)
+        return;
+    const int rows = std::abs(height);
+    if (height < 0) {
+        dst += static_cast<std::ptrdiff_t>(rows - 1) * dstStride;
+        dstStride = -dstStride;
+    }
+    const Tables &t = TheTables();
+    const unsigned groups = width / 16;
+    ForEachBlendedRow(y, u, v, yStride, chromaStride, width, rows,
+                      [&](int r, const unsigned char *luma, const unsigned char *uk, const unsigned char *vk) {
         unsigned char *out = dst + static_cast<std::ptrdiff_t>(r) * dstStride;
         unsigned x = 0;
         if (r >= 2 && r <= rows - 3) {
@@ -261,8 +301,32 @@ void YV12ToRGB24DI_xme(unsigned char *dst, int dstStride, const unsigned char *y
             out[3 * x + 1] = FromTable(yt - (t.gu[cu] + t.gv[cv]));
             out[3 * x + 2] = FromTable(yt + t.rv[cv]);
         }
-    }
+    });
 }
+
+namespace {
+
+// YV12ToRGB32Sampled at the picture's own size: the rows of YV12ToRGB24DI_xme
+// written as 32-bit pixels, each chroma row pair blended once.
+void YV12ToRGB32Whole(unsigned char *dst, int dstStride, const unsigned char *y, const unsigned char *u,
+                      const unsigned char *v, int yStride, int chromaStride, int width, int height)
+{
+    const Tables &t = TheTables();
+    const int groups = width / 16;
+    ForEachBlendedRow(y, u, v, yStride, chromaStride, static_cast<unsigned>(width), height,
+                      [&](int r, const unsigned char *luma, const unsigned char *uk, const unsigned char *vk) {
+        auto *out = reinterpret_cast<uint32_t *>(dst + static_cast<std::ptrdiff_t>(r) * dstStride);
+        int x = 0;
+        if (r >= 2 && r <= height - 3) {
+            for (int g = 0; g < groups; ++g, x += 16)
+                detail::ConvertLanes16HalfRgb32(out + x, luma + x, uk + x / 2, vk + x / 2);
+        }
+        for (; x < width; ++x)
+            out[x] = PixelTable(t, luma[x], uk[x / 2], vk[x / 2]);
+    });
+}
+
+} // namespace
 
 void YV12ToRGB32Sampled(unsigned char *dst, int dstStride, int dstWidth, int dstHeight, const unsigned char *y,
                         const unsigned char *u, const unsigned char *v, int yStride, int chromaStride, int width,
@@ -271,6 +335,10 @@ void YV12ToRGB32Sampled(unsigned char *dst, int dstStride, int dstWidth, int dst
     if (!dst || !y || !u || !v || dstWidth <= 0 || dstHeight <= 0 || dstWidth > width || dstHeight > height ||
         width > 1 << 20)
         return;
+    if (dstWidth == width && dstHeight == height) {
+        YV12ToRGB32Whole(dst, dstStride, y, u, v, yStride, chromaStride, width, height);
+        return;
+    }
     const Tables &t = TheTables();
     const int pairs = (height + 1) / 2;
     // Columns the whole conversion gives to 16-bit groups (interior rows only).

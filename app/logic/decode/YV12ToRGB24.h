@@ -42,5 +42,7 @@ void ConvertLanes16Plain(unsigned char *dst, const unsigned char *y, const unsig
 // Sixteen pixels with a chroma sample each, in the same arithmetic, written
 // as sixteen 32-bit pixels 0xffRRGGBB.
 void ConvertLanes16Rgb32(uint32_t *dst, const unsigned char *y, const unsigned char *u, const unsigned char *v);
+// The same with one chroma sample for each two pixels (8 of u and v).
+void ConvertLanes16HalfRgb32(uint32_t *dst, const unsigned char *y, const unsigned char *u8, const unsigned char *v8);
 void ConvertLanes16Rgb32Plain(uint32_t *dst, const unsigned char *y, const unsigned char *u, const unsigned char *v);
 } // namespace detail

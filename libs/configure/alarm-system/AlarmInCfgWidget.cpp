@@ -49,6 +49,11 @@ void CAlarmInCfgWidget::InitUi()
                0, 0, types);
 }
 
+QString CAlarmInCfgWidget::EntryName(long code, int channel) const
+{
+    return channel < 0 ? CAlarmLinkagePage::EntryName(code, channel) : SelectorText(channel);
+}
+
 QString CAlarmInCfgWidget::SelectorText(int index) const
 {
     return tr("%1%2").arg(CMultiLanguage::ConvertString(QStringLiteral("AlarmChannel"))).arg(index + 1);

@@ -7,10 +7,10 @@
 namespace wdconf {
 
 // The record of the alarm input page: an 8-byte header, then 32 entries.
-constexpr int kAlarmInRecordBytes = 43784;
-constexpr int kAlarmInHeaderBytes = 8;
-constexpr int kAlarmInEntryBytes = 1368;
-constexpr int kAlarmInEntries = 32;
+constexpr int kAlarmInRecordBytes = sizeof(RQ_CFG_ALARMIN);
+constexpr int kAlarmInHeaderBytes = offsetof(RQ_CFG_ALARMIN, entries);
+constexpr int kAlarmInEntryBytes = sizeof(RQ_CFG_ALARMIN_ENTRY);
+constexpr int kAlarmInEntries = CFG_CHANNEL_ENTRIES;
 // Offsets within an entry.
 constexpr int kAlarmInType = 4;
 constexpr int kAlarmInEnable = 5;
@@ -30,6 +30,7 @@ public:
     void Translate() override;
     void InitUi() override;
     bool SetParamToWnd() override;
+    QString EntryName(long code, int channel) const override;
 
     const unsigned char *Record() const { return m_record.data(); }
     const Ui_AlarmLinkageForm &Form() const { return m_form; }

@@ -2,6 +2,7 @@
 
 #include "ButtonArrange.h"
 #include "ConfigureWidget.h"
+#include "GlobalConfData.h"
 #include "IntValidator.h"
 #include "MultiLanguage.h"
 #include "PictureButton.h"
@@ -214,6 +215,8 @@ void CAlarmLinkagePage::TranslateLinkage()
 
 void CAlarmLinkagePage::ConnectForm()
 {
+    m_form.m_groupLinkage->setStyleSheet(
+        CGlobalConfData::ButtonPicturesSheet({QStringLiteral("QToolButton#m_btnTimeset")}, false));
     connect(m_form.m_btnSave, &QToolButton::clicked, this, [this] { slot_SetDevConfig(); });
     connect(m_form.m_btnRefresh, &QToolButton::clicked, this, [this] { slot_GetDevConfig(); });
     connect(m_form.m_cmbSelector, qOverload<int>(&QComboBox::activated), this, &CAlarmLinkagePage::slot_currentIndex);
@@ -314,8 +317,8 @@ void CAlarmLinkagePage::slot_currentIndex(int index)
         return;
     m_nSelChannel = m_form.m_cmbSelector->itemData(index).toInt();
     InitCtrl();
-    const int entry = SelectedEntry();
-    if (m_channelLoaded[entry]) {
+    // "All" shows entry 0 but saves every entry: it needs them all read.
+    if (EntryRead(m_nCmd, RequestChannel())) {
         SetParamToWnd();
         return;
     }

@@ -1,12 +1,14 @@
 #pragma once
 
+#include <ConfigCodes.h>
+
 #include <QString>
 
 namespace wdconf {
 
 // The disk information record of code 138: a count, then 8 disks of up to
 // 2 partitions each.
-constexpr int kDiskRecordBytes = 2500;
+constexpr int kDiskRecordBytes = sizeof(RQ_CFG_DISKS);
 constexpr int kDiskMaxDisks = 8;
 constexpr int kDiskEntryBytes = 312;
 constexpr int kDiskFirstEntry = 4;

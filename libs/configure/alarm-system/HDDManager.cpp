@@ -238,6 +238,7 @@ void HDDManager::InitUi()
     m_ui.m_btnRecovery->setText(DiskText("Config.HDDManager.RecoverError"));
     m_ui.m_btnFormat->setText(DiskText("Config.HDDManager.ClearDisk"));
     m_ui.m_btnPartition->setText(DiskText("Config.HDDManager.RecordPart"));
+    m_ui.widget->setStyleSheet(CGlobalConfData::ButtonPicturesSheet({QStringLiteral("QToolButton")}, true));
     verticalLayout->addWidget(m_ui.widget);
 }
 
@@ -291,8 +292,15 @@ void HDDManager::UpdatePages()
 
 void HDDManager::FollowHighlight()
 {
-    if (m_ui.m_HDinfo_list->selectedItems().isEmpty())
-        InitData();
+    // The selection goes with its row's highlight.
+    QTableWidget *table = m_ui.m_HDinfo_list;
+    if (!HasSelection())
+        return;
+    for (int row = 0; row < table->rowCount() && row < kDiskRows; ++row)
+        if (m_rowDisk[row] == m_selDiskIndex && m_rowPartition[row] == m_selPartition && table->item(row, 1) &&
+            table->item(row, 1)->isSelected())
+            return;
+    InitData();
 }
 
 void HDDManager::slot_OnListSelected(int row, int)
@@ -302,6 +310,11 @@ void HDDManager::slot_OnListSelected(int row, int)
     const QTableWidgetItem *cell = m_ui.m_HDinfo_list->item(row, 1);
     if (!cell)
         return;
+    // A click that took the highlight away (Ctrl+click) selects nothing.
+    if (!cell->isSelected()) {
+        FollowHighlight();
+        return;
+    }
     int number = 0, partition = 0;
     if (!cell->text().isEmpty() &&
         std::sscanf(cell->text().toLatin1().constData(), "%d-%d", &number, &partition) == 2 && number > 0 &&
@@ -321,15 +334,15 @@ bool HDDManager::HasSelection() const
 
 bool HDDManager::SetParamFunc()
 {
-    const int result = ConfigureWidget::m_FSetParam
-                           ? ConfigureWidget::m_FSetParam(139, -1, m_control, ConfigureWidget::m_userParam, 0)
-                           : -1;
+    // The action names a disk and partition of the list as read.
+    const int result = SaveRecord(CFG_DISK_CONTROL, -1, m_control, 0, m_nCmd);
     if (result == 0) {
         DiskBox(QT_TR_NOOP("Error.SaveSuccess"), true);
         slot_GetDevConfig(1);
         return true;
     }
-    DiskBox(QT_TR_NOOP("Error.SetConfigFail"), true);
+    if (result != kConfResultNotRead)
+        DiskBox(FailureKey(result, QT_TR_NOOP("Error.SetConfigFail")), true);
     return false;
 }
 

@@ -15,7 +15,7 @@ class QToolButton;
 namespace wdconf {
 
 // The disk control record of code 139: 24 bytes.
-constexpr int kDiskControlBytes = 24;
+constexpr int kDiskControlBytes = sizeof(RQ_CFG_DISK_CONTROL);
 constexpr int kDiskActionType = 0;
 constexpr int kDiskActionRecover = 1;
 constexpr int kDiskActionDivide = 2;

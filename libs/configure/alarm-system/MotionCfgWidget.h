@@ -8,9 +8,9 @@ namespace wdconf {
 
 // The record of the motion page: a 16-byte header, then 3 sets of 32
 // entries; set 0 is motion detection, the page never touches sets 1 and 2.
-constexpr int kMotionRecordBytes = 285712;
-constexpr int kMotionHeaderBytes = 16;
-constexpr int kMotionEntryBytes = 2976;
+constexpr int kMotionRecordBytes = sizeof(RQ_CFG_DETECTION);
+constexpr int kMotionHeaderBytes = offsetof(RQ_CFG_DETECTION, sets);
+constexpr int kMotionEntryBytes = sizeof(RQ_CFG_DETECTION_ENTRY);
 constexpr int kMotionEntries = 32;
 constexpr int kMotionSets = 3;
 // Offsets within an entry.

@@ -238,6 +238,8 @@ bool CNetCfgWidget::IsDottedIpv4(const QString &text)
 
 void CNetCfgWidget::slot_SetDevConfig()
 {
+    if (!SaveAllowed(m_nCmd, RequestChannel()))
+        return;
     // A fixed address the device cannot parse could cut it off the network.
     const bool fixed = m_ui.m_cmbSet->currentIndex() < 0 || m_ui.m_cmbSet->currentData().toInt() == 0;
     if (fixed && (!IsDottedIpv4(m_ui.m_editIp->text()) || !IsDottedIpv4(m_ui.m_editsubMask->text()) ||

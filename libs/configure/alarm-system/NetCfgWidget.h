@@ -11,7 +11,7 @@ class QToolButton;
 namespace wdconf {
 
 // The device network record of code 41: 112 bytes.
-constexpr int kNetRecordBytes = 112;
+constexpr int kNetRecordBytes = sizeof(RQ_NET_CONFIGURE);
 constexpr int kNetIp = 0;
 constexpr int kNetMask = 20;
 constexpr int kNetGateway = 40;

@@ -180,7 +180,6 @@ CRecordManagerWidget::CRecordManagerWidget(QWidget *parent, int code) : CConfigu
     InitUi();
     m_pParam = m_records.data();
     InitCtrl();
-    m_loaded.fill(0);
     UnInit();
 }
 
@@ -282,31 +281,17 @@ void CRecordManagerWidget::InitSubCtrl()
 
 void CRecordManagerWidget::slot_GetDevConfig()
 {
-    // The window's UnInit() before each opening clears the base's flags; the
-    // flags of channels below 32 are kept in both, so an all-clear base
-    // means the opening forgot every channel read.
-    if (!IsOneChannelSel(m_channelLoaded))
-        m_loaded.fill(0);
     m_nLastResult = 0;
     const int channel = RequestChannel();
-    if (channel < 0)
-        m_loaded.fill(0);
-    else if (channel < kRecordChannels)
-        m_loaded[channel] = 0;
-    const int result = ConfigureWidget::m_FGetParam ? ConfigureWidget::m_FGetParam(m_nCmd, channel, m_pInput, m_pParam,
-                                                                                   ConfigureWidget::m_userParam, 0)
-                                                    : -1;
+    const int result = FetchRecord(m_nCmd, channel, m_pInput, m_pParam);
+    // The base's flags follow the channels below 32.
+    for (int i = 0; i < kConfChannelFlags; ++i)
+        m_channelLoaded[i] = EntryRead(m_nCmd, i) ? 1 : 0;
     if (result != 0) {
-        RecordNotice(QT_TR_NOOP("Config.tip.Get param error!"));
+        RecordNotice(FailureKey(result, QT_TR_NOOP("Config.tip.Get param error!")));
         m_nLastResult = result;
     } else {
         m_bLoaded = true;
-        if (channel < 0)
-            std::fill(m_loaded.begin(), m_loaded.begin() + Channels(), 1);
-        else if (channel < kRecordChannels)
-            m_loaded[channel] = 1;
-        for (int i = 0; i < kConfChannelFlags; ++i)
-            m_channelLoaded[i] = m_loaded[i];
         UpdatePages();
     }
     emit sig_ActiveRightWnd(this);
@@ -315,11 +300,12 @@ void CRecordManagerWidget::slot_GetDevConfig()
 bool CRecordManagerWidget::ShownTimesValid() const
 {
     for (int k = 0; k < kRecordShownSections; ++k) {
-        int value[4];
+        // A field may show any int the device sent: the sums are 64-bit.
+        long long value[4];
         for (int f = 0; f < 4; ++f)
             value[f] = ConfAtoi(m_ui.m_times[k][f]->text().toLatin1());
-        const int begin = value[0] * 60 + value[1];
-        const int end = value[2] * 60 + value[3];
+        const long long begin = value[0] * 60 + value[1];
+        const long long end = value[2] * 60 + value[3];
         if (begin > 24 * 60 || end > 24 * 60)
             return false;
         const bool kind = m_ui.m_ckNormal[k]->isChecked() || m_ui.m_ckdetecet[k]->isChecked() ||
@@ -333,15 +319,18 @@ bool CRecordManagerWidget::ShownTimesValid() const
 void CRecordManagerWidget::slot_SetDevConfig()
 {
     m_nLastResult = 0;
+    const int channel = RequestChannel();
+    if (!SaveAllowed(m_nCmd, channel)) {
+        m_nLastResult = kConfResultNotRead;
+        return;
+    }
     if (!ShownTimesValid()) {
         RecordNotice(QT_TR_NOOP("Config.Record.InvalidSection"));
         return;
     }
     SetWndToParam();
-    const int result = ConfigureWidget::m_FSetParam
-                           ? ConfigureWidget::m_FSetParam(m_nCmd, RequestChannel(), m_pParam, ConfigureWidget::m_userParam, 0)
-                           : -1;
-    RecordNotice(result < 0 ? QT_TR_NOOP("Error.SetConfigFail") : QT_TR_NOOP("Error.SaveSuccess"));
+    const int result = SaveRecord(m_nCmd, channel, m_pParam);
+    RecordNotice(result < 0 ? FailureKey(result, QT_TR_NOOP("Error.SetConfigFail")) : QT_TR_NOOP("Error.SaveSuccess"));
     m_nLastResult = result;
 }
 
@@ -410,8 +399,8 @@ void CRecordManagerWidget::slot_ChangeChannel(int index)
         return;
     m_nSelChannel = m_ui.m_cmbChannel->itemData(index).toInt();
     InitCtrl();
-    const int channel = IsChannelAll() ? 0 : m_nSelChannel;
-    if (channel >= 0 && channel < kRecordChannels && m_loaded[channel]) {
+    // "All" shows channel 1 but saves every channel: it needs them all.
+    if (EntryRead(m_nCmd, RequestChannel())) {
         SetParamToWnd();
         return;
     }

@@ -17,9 +17,9 @@ class QToolButton;
 namespace wdconf {
 
 // The record schedule of code 101: 64 channel records of 1360 bytes.
-constexpr int kRecordChannels = 64;
-constexpr int kRecordEntryBytes = 1360;
-constexpr int kRecordScheduleBytes = kRecordChannels * kRecordEntryBytes;
+constexpr int kRecordChannels = CFG_RECORD_SCHEDULE_ENTRIES;
+constexpr int kRecordEntryBytes = sizeof(RQ_CFG_RECORD_ENTRY);
+constexpr int kRecordScheduleBytes = sizeof(RQ_CFG_RECORD_SCHEDULE);
 constexpr int kRecordPrerecord = 0;
 constexpr int kRecordRedundancy = 4;
 constexpr int kRecordLength = 8;
@@ -110,8 +110,6 @@ private:
     Ui_CRecordManagerWidget m_ui;
     QButtonGroup *m_modeGroup = nullptr;
     std::vector<unsigned char> m_records;
-    // Which channel records were read, for all 64.
-    std::array<unsigned char, kRecordChannels> m_loaded = {};
     int m_day = 0;
     // A fetched mode no button carries, kept until the operator picks one;
     // -1 when none.

@@ -6,6 +6,7 @@
 #include "TipsDlg.h"
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QDate>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -213,6 +214,10 @@ void CSysInfoLog::InitUi()
     CGlobalConfData *skin = CGlobalConfData::Instance();
     for (CPictureButton *button : {m_ui.m_btnSearch, m_ui.m_btnPrePage, m_ui.m_btnNextPage})
         skin->SetBtnPicState(button, QStringLiteral("Login_Operate_Btn"), QStringLiteral("PicSetting.Conf"));
+    m_ui.m_top->setStyleSheet(CGlobalConfData::ButtonPicturesSheet(
+        {QStringLiteral("QToolButton#m_btnSearch"), QStringLiteral("QToolButton#m_btnPrePage"),
+         QStringLiteral("QToolButton#m_btnNextPage")},
+        true));
 }
 
 void CSysInfoLog::showEvent(QShowEvent *event)
@@ -241,6 +246,11 @@ void CSysInfoLog::ClearTable()
 
 void CSysInfoLog::slot_btnSearch()
 {
+    if (QDateTime(m_ui.m_dtBegin->date(), m_ui.m_tmBegTime->time()) >
+        QDateTime(m_ui.m_dtEnd->date(), m_ui.m_tmEndTime->time())) {
+        LogNotice(QT_TR_NOOP("Config.tip.The begin time should smaller than the end time"), true);
+        return;
+    }
     std::memset(m_query, 0, sizeof m_query);
     LogWriteI32(m_query, m_ui.m_cmbType->currentIndex());
     SetStartPosition(0);
@@ -286,6 +296,15 @@ void CSysInfoLog::slot_btnRemove()
         ClearTable();
         LogNotice(QT_TR_NOOP("LogInfo.ClearSuccess"), true);
     }
+}
+
+void CSysInfoLog::slot_SetDevConfig()
+{
+    // Clearing the log sends no record of the device's.
+    m_nLastResult = 0;
+    const int result = SendCommand(m_nCmd, m_page.data());
+    LogNotice(result < 0 ? FailureKey(result, QT_TR_NOOP("Error.SetConfigFail")) : QT_TR_NOOP("Error.SaveSuccess"), true);
+    m_nLastResult = result;
 }
 
 bool CSysInfoLog::SetParamToWnd()

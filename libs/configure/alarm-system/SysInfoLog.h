@@ -16,8 +16,8 @@ namespace wdconf {
 class CPictureButton;
 
 // The log query (input of get code 32) and the log page (its output).
-constexpr int kLogQueryBytes = 72;
-constexpr int kLogPageBytes = 20484;
+constexpr int kLogQueryBytes = sizeof(RQ_CFG_LOG_QUERY);
+constexpr int kLogPageBytes = sizeof(RQ_CFG_LOG_PAGE);
 constexpr int kLogPageEntries = 128;
 constexpr int kLogEntryBytes = 160;
 constexpr int kLogTypeName = 0;
@@ -59,6 +59,8 @@ public:
 
     void InitUi() override;
     bool SetParamToWnd() override;
+    // Clears the device's log.
+    void slot_SetDevConfig() override;
 
     // The readable text of an entry's detail for its type name; empty when
     // either is missing.

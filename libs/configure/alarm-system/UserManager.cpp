@@ -154,7 +154,7 @@ void UserManager::slot_del_user()
         return;
     RQ_UserEntry entry;
     std::memcpy(&entry, &m_info->users[row], sizeof entry);
-    const int result = UmSend(UM_CODE_DELETE_USER, &entry);
+    const int result = UmSend(this, UM_CODE_DELETE_USER, &entry);
     UmWipe(&entry, sizeof entry);
     if (result >= 0) {
         slot_GetDevConfig(1);
@@ -202,6 +202,19 @@ void UserManager::slot_modify_pwd()
         return;
     UserManagerModifyPwd dialog(this, m_info.get());
     RunDialog(dialog);
+}
+
+int UserManager::SendChange(long code, void *record)
+{
+    return SaveRecord(code, -1, record, 0, UM_CODE_READ);
+}
+
+int UmSend(QWidget *from, long code, void *record)
+{
+    for (QWidget *widget = from; widget; widget = widget->parentWidget())
+        if (auto *page = qobject_cast<UserManager *>(widget))
+            return page->SendChange(code, record);
+    return -1;
 }
 
 CConfigureBase *CreateUserManagerPage(QWidget *window, int code)

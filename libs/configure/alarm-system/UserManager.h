@@ -42,6 +42,8 @@ public:
 
     void UpdatePages() override;
     void InitUi() override;
+    // Sends a change built from the list this page read (UmSend).
+    int SendChange(long code, void *record);
 
     // The last record read successfully.
     const RQ_UserManagerInfo *Info() const { return m_info.get(); }

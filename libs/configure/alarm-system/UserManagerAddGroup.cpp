@@ -173,10 +173,10 @@ void UserManagerAddGroup::slot_ok()
 
     if (m_nMode == 1) {
         std::memcpy(record.oldName, selected->name, kUmTextBytes);
-        const int result = UmSend(UM_CODE_MODIFY_GROUP, &record);
+        const int result = UmSend(this, UM_CODE_MODIFY_GROUP, &record);
         UmNotice(result >= 0 ? QT_TR_NOOP("Error.ModifyGroupSuccess") : QT_TR_NOOP("Error.ModifyGroupFailed"));
     } else {
-        const int result = UmSend(UM_CODE_ADD_GROUP, &entry);
+        const int result = UmSend(this, UM_CODE_ADD_GROUP, &entry);
         UmNotice(result >= 0 ? QT_TR_NOOP("Error.AddGroupSuccess") : QT_TR_NOOP("Error.AddGroupFailed"));
     }
     accept();

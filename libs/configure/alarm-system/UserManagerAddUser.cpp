@@ -157,7 +157,7 @@ void UserManagerAddUser::slot_ok()
     UmSetField(entry.password, m_ui.m_lePwd->text());
     entry.deviceFlag = 0;
     entry.reusable = m_ui.m_cbReuse->isChecked() ? 1 : 0;
-    const int result = UmSend(UM_CODE_ADD_USER, &entry);
+    const int result = UmSend(this, UM_CODE_ADD_USER, &entry);
     UmWipe(&entry, sizeof entry);
     UmNotice(result >= 0 ? QT_TR_NOOP("Error.AddUserSuccess") : QT_TR_NOOP("Error.AddUserFailed"));
     accept();

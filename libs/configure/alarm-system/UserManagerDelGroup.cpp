@@ -97,7 +97,7 @@ void UserManagerDelGroup::slot_del()
     if (UmAsk(QT_TR_NOOP("Error.SureToDeleteThisGroup"))) {
         RQ_UserGroupEntry entry;
         std::memcpy(&entry, &group, sizeof entry);
-        const int result = UmSend(UM_CODE_DELETE_GROUP, &entry);
+        const int result = UmSend(this, UM_CODE_DELETE_GROUP, &entry);
         UmNotice(result >= 0 ? QT_TR_NOOP("Error.DeleteGroupSuccess") : QT_TR_NOOP("Error.DeleteGroupFailed"));
     }
     accept();

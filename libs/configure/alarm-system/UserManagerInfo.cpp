@@ -140,11 +140,4 @@ void UmWipe(void *buffer, size_t size)
         bytes[i] = 0;
 }
 
-int UmSend(long code, void *record)
-{
-    if (!ConfigureWidget::m_FSetParam)
-        return -1;
-    return ConfigureWidget::m_FSetParam(code, -1, record, ConfigureWidget::m_userParam, 0);
-}
-
 } // namespace wdconf

@@ -3,6 +3,8 @@
 // The device's accounts as the users page reads them (code 130) and the
 // command records its dialogs send (codes 131 to 137), with the helpers the
 // page and its dialogs share.
+#include <ConfigCodes.h>
+
 #include <QString>
 #include <QValidator>
 
@@ -10,6 +12,7 @@
 #include <cstdint>
 
 class QLineEdit;
+class QWidget;
 class QTableWidget;
 
 namespace wdconf {
@@ -78,14 +81,15 @@ struct RQ_PasswordChange {
     char newDigest[kUmTextBytes];
 };
 
-static_assert(sizeof(RQ_UserGroupEntry) == 4164, "group entry layout");
-static_assert(sizeof(RQ_UserEntry) == 4232, "user entry layout");
+static_assert(sizeof(RQ_UserGroupEntry) == sizeof(RQ_CFG_GROUP), "group entry layout");
+static_assert(sizeof(RQ_UserEntry) == sizeof(RQ_CFG_USER), "user entry layout");
 static_assert(offsetof(RQ_UserEntry, password) == 4196 && offsetof(RQ_UserEntry, reusable) == 4229, "user entry");
 static_assert(offsetof(RQ_UserManagerInfo, groupCount) == 4100, "users record layout");
 static_assert(offsetof(RQ_UserManagerInfo, userCount) == 212304, "users record layout");
-static_assert(sizeof(RQ_UserManagerInfo) == 466228, "users record layout");
-static_assert(sizeof(RQ_UserModify) == 4264 && sizeof(RQ_GroupModify) == 4196, "modify records");
-static_assert(sizeof(RQ_PasswordChange) == 96, "password change record");
+static_assert(sizeof(RQ_UserManagerInfo) == sizeof(RQ_CFG_USERS), "users record layout");
+static_assert(sizeof(RQ_UserModify) == sizeof(RQ_CFG_USER_MODIFY) && sizeof(RQ_GroupModify) == sizeof(RQ_CFG_GROUP_MODIFY),
+              "modify records");
+static_assert(sizeof(RQ_PasswordChange) == sizeof(RQ_CFG_PASSWORD_CHANGE), "password change record");
 
 // Writes the 8-character digest of the zero-terminated text into out (no
 // terminating zero). The device's login uses the same digest.
@@ -120,8 +124,10 @@ void UmNotice(const char *key);
 bool UmAsk(const char *key);
 // Zeroes a buffer that held a secret; the stores are not dropped as dead.
 void UmWipe(void *buffer, size_t size);
-// Sends a command record through the window's set callback.
-int UmSend(long code, void *record);
+// Sends a change of the device's accounts (codes 131 to 137) through the
+// users page that from belongs to, only while the list the change was built
+// from was read since the page's last refresh; -1 without such a page.
+int UmSend(QWidget *from, long code, void *record);
 
 // Refuses input beyond a number of UTF-8 bytes, so what is shown is what is sent.
 class UmByteLimitValidator : public QValidator {

@@ -132,7 +132,7 @@ void UserManagerModifyPwd::slot_ok()
     std::memcpy(record.name, user.name, kUmTextBytes);
     std::memcpy(record.oldDigest, user.password, kUmTextBytes);
     UmPwdDigestField(record.newDigest, m_ui.m_leNewPwd->text());
-    const int result = UmSend(UM_CODE_CHANGE_PASSWORD, &record);
+    const int result = UmSend(this, UM_CODE_CHANGE_PASSWORD, &record);
     UmWipe(&record, sizeof record);
     UmNotice(result >= 0 ? QT_TR_NOOP("Error.ModifyPwdSuccess") : QT_TR_NOOP("Error.ModifyPwdFailed"));
     accept();

@@ -197,7 +197,7 @@ void UserManagerModifyUser::slot_ok()
         std::memcpy(entry.group, m_info->groups[groupIndex].name, kUmTextBytes);
     entry.deviceFlag = m_deviceFlag;
     entry.reusable = m_ui.m_cbReuse->isChecked() ? 1 : 0;
-    const int result = UmSend(UM_CODE_MODIFY_USER, &record);
+    const int result = UmSend(this, UM_CODE_MODIFY_USER, &record);
     UmNotice(result >= 0 ? QT_TR_NOOP("Error.ModifyUserSuccess") : QT_TR_NOOP("Error.ModifyUserFailed"));
     accept();
 }

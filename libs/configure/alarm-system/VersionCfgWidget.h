@@ -8,7 +8,7 @@ class QVBoxLayout;
 namespace wdconf {
 
 // The version record of code 31: 576 bytes.
-constexpr int kVersionRecordBytes = 576;
+constexpr int kVersionRecordBytes = sizeof(RQ_CFG_VERSION);
 constexpr int kVersionRows = 8;
 
 class Ui_CVersionCfgWidget {

@@ -287,10 +287,8 @@ void CSVACCfgWidget::InitUi()
     // zeros, that is no SVAC stream, resolution 0 and PAL.
     std::fill(m_encode.begin(), m_encode.end(), 0);
     alignas(4) unsigned char general[kGeneralRecordBytes] = {};
-    if (ConfigureWidget::m_FGetParam) {
-        ConfigureWidget::m_FGetParam(50, -1, nullptr, m_encode.data(), ConfigureWidget::m_userParam, 0);
-        ConfigureWidget::m_FGetParam(47, -1, nullptr, general, ConfigureWidget::m_userParam, 0);
-    }
+    ConfigureWidget::HostGet(CFG_ENCODE, -1, nullptr, m_encode.data());
+    ConfigureWidget::HostGet(CFG_GENERAL, -1, nullptr, general);
     m_nVideoStandard = general[kSvacVideoStandardAt];
 
     static const unsigned long levels[] = {0, 1, 2, 3};
@@ -382,10 +380,30 @@ void CSVACCfgWidget::InitCtrl()
         m_ui.m_btnSVC->setChecked(false);
 }
 
+void CSVACCfgWidget::slot_GetDevConfig(int nType)
+{
+    if (m_ui.m_cmbChannel->count() > 0) {
+        CConfigureBase::slot_GetDevConfig(nType);
+        return;
+    }
+    if (nType == 1 || (nType == 0 && !m_bLoaded))
+        SvacNotice(QT_TR_NOOP("Config.tip.The device has no channel"));
+    emit sig_ActiveRightWnd(this);
+}
+
 void CSVACCfgWidget::slot_GetDevConfig()
 {
     InitCtrl();
-    CConfigureBase::slot_GetDevConfig(1);
+    slot_GetDevConfig(1);
+}
+
+void CSVACCfgWidget::slot_SetDevConfig()
+{
+    if (m_ui.m_cmbChannel->count() == 0) {
+        SvacNotice(QT_TR_NOOP("Config.tip.The device has no channel"));
+        return;
+    }
+    CConfigureBase::slot_SetDevConfig();
 }
 
 void CSVACCfgWidget::slot_acitveChannel(int index)

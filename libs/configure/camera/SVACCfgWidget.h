@@ -20,13 +20,13 @@ class QVBoxLayout;
 namespace wdconf {
 
 // The SVAC record of code 6, one channel's: 224 bytes.
-constexpr int kSvacRecordBytes = 224;
+constexpr int kSvacRecordBytes = sizeof(RQ_CFG_SVAC);
 constexpr int kSvacRegionsAt = 8;
 constexpr int kSvacPasswordAt = 208;
 constexpr int kSvacPasswordBytes = 16;
 // The code-50 answer: one 396-byte entry per channel, the main stream's
 // compression type at byte 0 and resolution index at byte 4 of an entry.
-constexpr int kSvacEncodeEntryBytes = 396;
+constexpr int kSvacEncodeEntryBytes = sizeof(RQ_CFG_ENCODE_ENTRY);
 constexpr int kSvacEncodeChannels = 32;
 constexpr int kSvacCompressionSvac = 8;
 // Resolution indexes the region dialog has a picture size for.
@@ -107,10 +107,11 @@ public:
     int VideoStandard() const { return m_nVideoStandard; }
     int CurrentChannel() const { return m_nSelChannel; }
 
-    using CConfigureBase::slot_GetDevConfig;
-
 public slots:
+    // A device without channels has no entry: nothing is read or sent.
+    void slot_GetDevConfig(int nType) override;
     void slot_GetDevConfig() override;
+    void slot_SetDevConfig() override;
     void slot_acitveChannel(int index);
     void slot_onBtnCheckBSvac();
     void slot_onBtnCheckExCode();

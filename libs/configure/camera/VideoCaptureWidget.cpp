@@ -314,8 +314,7 @@ void CVideoCaptureWidget::InitUi()
 
     // A camera that cannot answer shows only the buttons.
     std::memset(m_ability, 0, sizeof m_ability);
-    if (!ConfigureWidget::m_FGetParam ||
-        ConfigureWidget::m_FGetParam(110, 1, nullptr, m_ability, ConfigureWidget::m_userParam, 0) != 0)
+    if (ConfigureWidget::HostGet(CFG_ABILITY, 1, nullptr, m_ability) != 0)
         std::memset(m_ability, 0, sizeof m_ability);
 
     m_ui.m_ckHorReverse->setVisible(HasBit(0));
@@ -479,10 +478,16 @@ void CVideoCaptureWidget::InitCtrl()
 bool CVideoCaptureWidget::SetParamToWnd()
 {
     const bool shown = CConfigureBase::SetParamToWnd();
-    // Byte 6 belongs to the manual gain then: its other edit shows the byte,
-    // disabled and unbound.
-    if (HasBit(6) && HasBit(21) && !ListsForBits6And7())
-        m_ui.m_edShadeCorr->setText(QString::number(static_cast<unsigned>(m_record[6])));
+    // Byte 6 belongs to the manual gain then: its other control shows the
+    // byte, disabled and unbound.
+    if (HasBit(6) && HasBit(21)) {
+        if (ListsForBits6And7()) {
+            QComboBox *list = m_ui.m_cmbMiniFocusDist;
+            list->setCurrentIndex(list->findData(QVariant::fromValue<qlonglong>(m_record[6])));
+        } else {
+            m_ui.m_edShadeCorr->setText(QString::number(static_cast<unsigned>(m_record[6])));
+        }
+    }
     const int exposure = m_ui.m_cmbExposure->currentIndex();
     const int backLight = m_ui.m_cmbBKlightcomp->currentIndex();
     const int inhibition = m_ui.m_cmblightinhibition->currentIndex();

@@ -18,8 +18,8 @@ namespace wdconf {
 
 // The camera ability (code 110, channel 1) and the camera image record
 // (code 10, channel -1).
-constexpr int kCamAbilityBytes = 64;
-constexpr int kCamImageBytes = 24;
+constexpr int kCamAbilityBytes = sizeof(RQ_CFG_CAMERA_ABILITY);
+constexpr int kCamImageBytes = sizeof(RQ_CFG_CAMERA_IMAGE);
 // Offsets of the ability words the page reads.
 constexpr int kCamCapFlagsAt = 0;
 constexpr int kCamExposureVariantAt = 4;

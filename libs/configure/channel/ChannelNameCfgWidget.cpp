@@ -185,12 +185,7 @@ void CChannelNameCfgWidget::InitUi()
     SetWndTitle(CMultiLanguage::ConvertString(QStringLiteral("Config.OSDInfoCfg")));
     verticalLayout->addWidget(m_ui.widget);
     Translate();
-    const QString buttons = CGlobalConfData::m_BtnPicPath;
-    m_ui.m_btnSet->setStyleSheet(QStringLiteral("QToolButton{border-image:url(%1button_gray.png);}"
-                                                "QToolButton:hover{border-image:url(%1button2_hover.png);}"
-                                                "QToolButton:pressed{border-image:url(%1button2_press.png);}"
-                                                "QToolButton:disabled{border-image:url(%1button2_disable.png);}")
-                                     .arg(buttons));
+    m_ui.m_btnSet->setStyleSheet(CGlobalConfData::ButtonPicturesSheet({QStringLiteral("QToolButton")}, false));
 
     m_ui.m_cmbChannel->clear();
     // The record holds 32 entries: local channels beyond them are not offered.
@@ -246,11 +241,6 @@ void CChannelNameCfgWidget::slot_SetDevConfig()
 {
     if (!HasChannels()) {
         OsdNotice(QT_TR_NOOP("Config.tip.No local channel"));
-        return;
-    }
-    // An entry that was not read would go back as whatever the buffer held.
-    if (m_nSelChannel < 0 || m_nSelChannel >= kConfChannelFlags || !m_channelLoaded[m_nSelChannel]) {
-        OsdNotice(QT_TR_NOOP("Config.tip.Get param error!"));
         return;
     }
     CConfigureBase::slot_SetDevConfig();

@@ -16,9 +16,9 @@ class CPictureButton;
 
 // The channel name and on-screen display record: a header of two int32
 // (count, channel) and one entry per channel.
-constexpr int kOsdRecordBytes = 5384;
-constexpr int kOsdHeaderBytes = 8;
-constexpr int kOsdEntryBytes = 168;
+constexpr int kOsdRecordBytes = sizeof(RQ_CFG_TITLES);
+constexpr int kOsdHeaderBytes = offsetof(RQ_CFG_TITLES, entries);
+constexpr int kOsdEntryBytes = sizeof(RQ_CFG_TITLE_ENTRY);
 constexpr int kOsdChannels = 32;
 // Offsets within an entry.
 constexpr int kOsdNameOffset = 4;

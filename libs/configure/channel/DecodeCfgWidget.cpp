@@ -132,6 +132,8 @@ CDecodeCfgWidget::CDecodeCfgWidget(QWidget *parent, int code) : CConfigureBase(p
                                                                        QStringLiteral("OEMStyle.conf"));
     m_ui.m_btnRefresh->setStyleSheet(style);
     m_ui.m_btnSave->setStyleSheet(style);
+    m_ui.groupBox->setStyleSheet(CGlobalConfData::ButtonPicturesSheet(
+        {QStringLiteral("QToolButton#m_btnsaveGrp"), QStringLiteral("QToolButton#m_btnDelItem")}, false));
     connect(m_ui.m_cmbDecChannel, qOverload<int>(&QComboBox::activated), this, &CDecodeCfgWidget::slot_acitveChannel);
     connect(m_ui.m_btnDelItem, &QToolButton::clicked, this, &CDecodeCfgWidget::slot_DelChannel);
     connect(m_ui.m_btnRefresh, &QToolButton::clicked, this, &CDecodeCfgWidget::slot_Refresh);
@@ -165,8 +167,7 @@ void CDecodeCfgWidget::InitUi()
     Translate();
     m_ui.m_cmbDecChannel->clear();
     InitCtrl();
-    if (ConfigureWidget::m_FGetParam)
-        m_bRead = ConfigureWidget::m_FGetParam(m_nCmd, -1, nullptr, m_record.data(), ConfigureWidget::m_userParam, 0) == 0;
+    FetchRecord(m_nCmd, -1, nullptr, m_record.data());
 
     const int channels = g_configWidget ? g_configWidget->SummaryValue(0) : 0;
     // The record holds 32 digital channels.
@@ -240,7 +241,6 @@ bool CDecodeCfgWidget::SetWndToParam()
 
 void CDecodeCfgWidget::UpdatePages()
 {
-    m_bRead = true;
     SetParamToWnd();
     updateTableWidgetinfo();
 }
@@ -280,7 +280,6 @@ void CDecodeCfgWidget::slot_acitveChannel(int index)
     m_nSelChannel = -1;
     InitCtrl();
     CConfigureBase::slot_GetDevConfig();
-    m_bRead = m_nLastResult == 0;
     SetParamToWnd();
     updateTableWidgetinfo();
 }
@@ -356,25 +355,28 @@ void CDecodeCfgWidget::slot_DelChannel()
 void CDecodeCfgWidget::slot_Refresh()
 {
     CConfigureBase::slot_GetDevConfig();
-    m_bRead = m_nLastResult == 0;
     updateTableWidgetinfo();
 }
 
 void CDecodeCfgWidget::slot_SetDevConfig()
 {
     m_nLastResult = 0;
-    // A record whose read failed would go back as the buffer holds it.
-    if (!m_bRead) {
-        DecNotice(QT_TR_NOOP("Config.tip.Get param error!"));
+    if (!SaveAllowed(m_nCmd, m_nCurChannel)) {
+        m_nLastResult = kConfResultNotRead;
         return;
     }
     SetWndToParam();
-    const int result = ConfigureWidget::m_FSetParam
-                           ? ConfigureWidget::m_FSetParam(m_nCmd, m_nCurChannel, m_record.data(),
-                                                          ConfigureWidget::m_userParam, 0)
-                           : -1;
-    DecNotice(result < 0 ? QT_TR_NOOP("Error.SetConfigFail") : QT_TR_NOOP("Error.SaveSuccess"));
+    const int result = SaveRecord(m_nCmd, m_nCurChannel, m_record.data());
+    DecNotice(result < 0 ? FailureKey(result, QT_TR_NOOP("Error.SetConfigFail")) : QT_TR_NOOP("Error.SaveSuccess"));
     m_nLastResult = result;
+}
+
+QString CDecodeCfgWidget::EntryName(long code, int channel) const
+{
+    // The digital channels carry the device's channel numbers.
+    if (code == m_nCmd && channel >= 0 && channel < m_nDigital)
+        return m_ui.m_cmbDecChannel->itemText(channel);
+    return CConfigureBase::EntryName(code, channel);
 }
 
 CConfigureBase *CreateDecodeCfgWidget(QWidget *window, int code)

@@ -19,9 +19,9 @@ class CPictureButton;
 
 // The digital channels' record of code 49: a 64-bit size and one block per
 // digital channel, each with a list of remote devices.
-constexpr int kDigiRecordBytes = 274952;
-constexpr int kDigiHeaderBytes = 8;
-constexpr int kDigiBlockBytes = 8592;
+constexpr int kDigiRecordBytes = sizeof(RQ_CFG_DIGITAL_CHANNELS);
+constexpr int kDigiHeaderBytes = offsetof(RQ_CFG_DIGITAL_CHANNELS, entries);
+constexpr int kDigiBlockBytes = sizeof(RQ_CFG_DIGITAL_ENTRY);
 constexpr int kDigiChannels = 32;
 constexpr int kDigiEnableOffset = 0;
 constexpr int kDigiLinkModeOffset = 16;
@@ -83,6 +83,7 @@ public:
     CDecodeCfgWidget(QWidget *parent, int code);
 
     void slot_SetDevConfig() override;
+    QString EntryName(long code, int channel) const override;
     void UpdatePages() override;
     void Translate() override;
     void InitUi() override;
@@ -118,7 +119,6 @@ private:
     std::vector<unsigned char> m_record;
     int m_nCurChannel = 0;
     int m_nDigital = 0;
-    bool m_bRead = false;
 };
 
 CConfigureBase *CreateDecodeCfgWidget(QWidget *window, int code);

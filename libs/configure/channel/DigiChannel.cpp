@@ -24,6 +24,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -38,14 +39,15 @@ struct SDigiSearch {
     KQ_LIB::COSThread thread;
     __RQ_SYSTEM_TIME_ buildTime = {};
     QPointer<CDigiChannel> dialog;
+    std::atomic<bool> ended{false};
 };
 
 namespace {
 
-// The search result of code 52: a count and 64 cameras of 144 bytes.
-constexpr int kDigiSearchBytes = 9220;
-constexpr int kDigiSearchMax = 64;
-constexpr int kDigiCameraBytes = 144;
+// The search result of code 52: a count and 64 cameras.
+constexpr int kDigiSearchBytes = sizeof(RQ_CFG_REMOTE_SEARCH);
+constexpr int kDigiSearchMax = CFG_REMOTE_SEARCH_MAX;
+constexpr int kDigiCameraBytes = sizeof(RQ_CFG_REMOTE_CAMERA);
 // A search thread's end is awaited this long when the library ends.
 constexpr auto kDigiSearchEndWait = std::chrono::seconds(60);
 
@@ -106,8 +108,7 @@ unsigned long DigiSearchDevice(void *arg)
     if (DigiSearchAllowed(search->buildTime)) {
         searched = true;
         std::vector<unsigned char> result(kDigiSearchBytes, 0);
-        if (ConfigureWidget::m_FGetParam)
-            ConfigureWidget::m_FGetParam(52, -1, nullptr, result.data(), ConfigureWidget::m_userParam, 0);
+        ConfigureWidget::HostGet(CFG_REMOTE_SEARCH, -1, nullptr, result.data());
         const int count = std::clamp<std::int32_t>(DigiInt(result.data()), 0, kDigiSearchMax);
         for (int i = 0; i < count; ++i) {
             const unsigned char *c = result.data() + 4 + i * kDigiCameraBytes;
@@ -131,6 +132,7 @@ unsigned long DigiSearchDevice(void *arg)
                     search->dialog->SearchResult(searched, found);
             },
             Qt::QueuedConnection);
+    search->ended.store(true);
     {
         std::lock_guard<std::mutex> lock(g_digiSearchMutex);
         --g_digiSearchesRunning;
@@ -194,6 +196,12 @@ bool DigiSearchAllowed(const __RQ_SYSTEM_TIME_ &buildTime)
                              .arg(date.month, 2, 10, QLatin1Char('0'))
                              .arg(date.day, 2, 10, QLatin1Char('0'));
     return text >= QLatin1String("20140501");
+}
+
+int DigiSearchesRunning()
+{
+    std::lock_guard<std::mutex> lock(g_digiSearchMutex);
+    return g_digiSearchesRunning;
 }
 
 void DigiWaitForSearches()
@@ -337,7 +345,8 @@ CDigiChannel::CDigiChannel(QWidget *parent, int index, int mode) : CTitleDialog(
 
 CDigiChannel::~CDigiChannel()
 {
-    // Closing does not wait for a search; its outcome finds no dialog.
+    // Closing stops a search without waiting for it; its outcome finds no
+    // dialog.
     ReleaseSearch(0);
 }
 
@@ -346,6 +355,10 @@ void CDigiChannel::ReleaseSearch(unsigned long wait_ms)
     if (!m_search)
         return;
     m_search->dialog = nullptr;
+    // The search thread's wait at the host ends now: no search of a dialog
+    // that is gone holds the device's turn.
+    if (!m_search->ended.load())
+        ConfigureWidget::HostCancelOtherThreads();
     if (wait_ms > 0)
         KQ_LIB::WaitForSingleObjectEx(m_search->thread, wait_ms);
     KQ_LIB::CloseThreadEx(m_search->thread);

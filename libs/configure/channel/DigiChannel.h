@@ -45,6 +45,8 @@ bool miladi_is_leap(int year);
 // Waits, bounded, until no search thread runs. Called when the library
 // ends.
 void DigiWaitForSearches();
+// Search threads that have not ended yet.
+int DigiSearchesRunning();
 // True when a build time (Jalali when its year is below 1500) is 1 May 2014
 // or later: such recorders search for cameras.
 bool DigiSearchAllowed(const __RQ_SYSTEM_TIME_ &buildTime);

@@ -272,8 +272,7 @@ void CEncodeCfgWidget::InitUi()
     Translate();
     m_ui.m_ckVideo->setEnabled(false);
     m_ui.m_cmbChannel->clear();
-    if (ConfigureWidget::m_FGetParam)
-        ConfigureWidget::m_FGetParam(110, 2, nullptr, &m_ability, ConfigureWidget::m_userParam, 0);
+    ConfigureWidget::HostGet(CFG_ABILITY, 2, nullptr, &m_ability);
 
     const int local = g_configWidget ? g_configWidget->SummaryValue(0) - g_configWidget->SummaryValue(4) : 0;
     // The records hold 32 channels.
@@ -686,14 +685,8 @@ void CEncodeCfgWidget::slot_SetDevConfig()
         EncNotice(QT_TR_NOOP("Config.tip.No local channel"));
         return;
     }
-    // Records that were not read would go back as whatever the buffer held.
-    const int channel = RequestChannel();
-    const bool read = channel < 0 ? IsAllChannelSel(m_channelLoaded, m_nChannels)
-                                  : (channel < kConfChannelFlags && m_channelLoaded[channel]);
-    if (!read) {
-        EncNotice(QT_TR_NOOP("Config.tip.Get param error!"));
+    if (!SaveAllowed(m_nCmd, RequestChannel()))
         return;
-    }
     if (!CheckInput())
         return;
     CConfigureBase::slot_SetDevConfig();

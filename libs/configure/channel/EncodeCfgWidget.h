@@ -34,7 +34,7 @@ static_assert(sizeof(RQ_MEDIA_FORMAT_2) == 132, "stream block size");
 struct RQ_CONFIG_ENCODE {
     RQ_MEDIA_FORMAT_2 stream[3];
 };
-static_assert(sizeof(RQ_CONFIG_ENCODE) == 396, "encode record size");
+static_assert(sizeof(RQ_CONFIG_ENCODE) == sizeof(RQ_CFG_ENCODE_ENTRY), "encode record size");
 
 constexpr int kEncChannels = 32;
 constexpr int kEncResolutions = 19;
@@ -55,7 +55,7 @@ struct RQ_SDK_CONFIG_EncodeAbility {
     std::uint32_t bitRateBudget; // kbit/s for all main streams
     std::uint32_t subResByMain[kEncChannels][kEncResolutions]; // 0: no restriction
 };
-static_assert(sizeof(RQ_SDK_CONFIG_EncodeAbility) == 3028, "encode ability size");
+static_assert(sizeof(RQ_SDK_CONFIG_EncodeAbility) == sizeof(RQ_CFG_ENCODE_ABILITY), "encode ability size");
 
 // The reference bit rate in kbit/s by resolution and quality step, at the
 // video standard's full frame rate.

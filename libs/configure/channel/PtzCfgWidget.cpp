@@ -264,7 +264,7 @@ void CPtzCfgWidget::InitUi()
     m_ui.m_cmbControlMode->hide();
 
     alignas(4) unsigned char services[kServiceAbilityBytes];
-    Fetch(48, -1, services, sizeof services);
+    Fetch(CFG_SERVICE_ABILITY, -1, services, sizeof services);
     if (PtzInt(services, kServiceRs485PerChannelOffset) == 1)
         m_bRs485PerChannel = true;
     m_ui.m_cmbChannel2->setVisible(m_bRs485PerChannel);
@@ -295,8 +295,9 @@ int CPtzCfgWidget::Rs485Channel() const
 bool CPtzCfgWidget::Fetch(int code, int channel, void *record, int bytes)
 {
     std::memset(record, 0, static_cast<size_t>(bytes));
-    return ConfigureWidget::m_FGetParam &&
-        ConfigureWidget::m_FGetParam(code, channel, nullptr, record, ConfigureWidget::m_userParam, 0) == 0;
+    // The service list comes in two sizes: the host lends this page's.
+    const unsigned long length = code == CFG_SERVICE_ABILITY ? static_cast<unsigned long>(bytes) : 0;
+    return FetchRecord(code, channel, nullptr, record, length) == 0;
 }
 
 void CPtzCfgWidget::ReadFailed()
@@ -395,7 +396,7 @@ int CPtzCfgWidget::StructToWinData()
     if (!m_bRs485Part) {
         m_coaxNames.clear();
         m_commNames.clear();
-        if (!Fetch(45, -1, m_ptzList, sizeof m_ptzList))
+        if (!Fetch(CFG_PTZ_PROTOCOLS, -1, m_ptzList, sizeof m_ptzList))
             ReadFailed();
         for (const QByteArray &name : PtzListNames(m_ptzList)) {
             if (name == "NONE") {
@@ -418,7 +419,7 @@ int CPtzCfgWidget::StructToWinData()
         }
         return StructToWinData(m_ui.m_cmbChannel->currentIndex());
     }
-    if (!Fetch(46, -1, m_rs485List, sizeof m_rs485List))
+    if (!Fetch(CFG_RS485_PROTOCOLS, -1, m_rs485List, sizeof m_rs485List))
         ReadFailed();
     return StructToWinData(m_bRs485PerChannel ? m_ui.m_cmbChannel2->currentIndex() : m_ui.m_cmbChannel->currentIndex());
 }
@@ -455,11 +456,9 @@ void CPtzCfgWidget::UpdatePages()
 
 bool CPtzCfgWidget::SetParamToWnd()
 {
-    m_bPtzRead = true;
     m_bRs485Part = false;
     StructToWinData();
-    m_bRs485Read = Fetch(44, -1, m_rs485, sizeof m_rs485);
-    if (!m_bRs485Read)
+    if (!Fetch(CFG_RS485_PORTS, -1, m_rs485, sizeof m_rs485))
         ReadFailed();
     m_bRs485Part = true;
     StructToWinData();
@@ -482,8 +481,6 @@ void CPtzCfgWidget::slot_GetDevConfig(int nType)
         return;
     }
     CConfigureBase::slot_GetDevConfig(nType);
-    if (m_nLastResult != 0)
-        m_bPtzRead = false;
 }
 
 bool CPtzCfgWidget::CheckInput()
@@ -508,22 +505,19 @@ void CPtzCfgWidget::slot_SetDevConfig()
         PtzNotice(QT_TR_NOOP("Config.tip.No local channel"));
         return;
     }
-    // A record whose read failed would go back as the buffer holds it.
-    if (!m_bPtzRead) {
-        ReadFailed();
+    if (!SaveAllowed(m_nCmd, RequestChannel()))
         return;
-    }
     if (!CheckInput())
         return;
     WinDataToStruct();
+    // The RS-485 record goes along when it was read.
     int rs485 = 0;
-    if (m_bRs485Read && ConfigureWidget::m_FSetParam)
-        rs485 = ConfigureWidget::m_FSetParam(44, -1, m_rs485, ConfigureWidget::m_userParam, 0);
-    const int ptz = ConfigureWidget::m_FSetParam
-                        ? ConfigureWidget::m_FSetParam(m_nCmd, RequestChannel(), m_ptz, ConfigureWidget::m_userParam, 0)
-                        : -1;
+    if (EntryRead(CFG_RS485_PORTS, -1))
+        rs485 = SaveRecord(CFG_RS485_PORTS, -1, m_rs485);
+    const int ptz = SaveRecord(m_nCmd, RequestChannel(), m_ptz);
     const bool failed = ptz < 0 || rs485 < 0;
-    PtzNotice(failed ? QT_TR_NOOP("Error.SetConfigFail") : QT_TR_NOOP("Error.SaveSuccess"));
+    PtzNotice(failed ? FailureKey(ptz < 0 ? ptz : rs485, QT_TR_NOOP("Error.SetConfigFail"))
+                     : QT_TR_NOOP("Error.SaveSuccess"));
     m_nLastResult = ptz < 0 ? ptz : (rs485 < 0 ? rs485 : ptz);
 }
 
@@ -535,9 +529,7 @@ void CPtzCfgWidget::slot_acitveChannel(int index)
     // The whole record for the all-channels entry, so that a save of every
     // channel sends back what the device holds beyond them.
     const int channel = index == m_nChannels ? -1 : index;
-    const bool read = ConfigureWidget::m_FGetParam &&
-        ConfigureWidget::m_FGetParam(m_nCmd, channel, nullptr, m_ptz, ConfigureWidget::m_userParam, 0) == 0;
-    m_bPtzRead = read;
+    const bool read = FetchRecord(m_nCmd, channel, nullptr, m_ptz) == 0;
     if (!read)
         ReadFailed();
     m_bRs485Part = false;

@@ -15,9 +15,9 @@ namespace wdconf {
 
 // The serial port record of codes 43 (PTZ lines) and 44 (RS-485 port): a
 // header of two int32 and one entry per channel.
-constexpr int kSerialRecordBytes = 9096;
-constexpr int kSerialHeaderBytes = 8;
-constexpr int kSerialEntryBytes = 284;
+constexpr int kSerialRecordBytes = sizeof(RQ_CFG_SERIAL_PORTS);
+constexpr int kSerialHeaderBytes = offsetof(RQ_CFG_SERIAL_PORTS, entries);
+constexpr int kSerialEntryBytes = sizeof(RQ_CFG_SERIAL_ENTRY);
 constexpr int kSerialChannels = 32;
 constexpr int kSerialProtocolOffset = 4;
 constexpr int kSerialProtocolBytes = 32;
@@ -28,11 +28,11 @@ constexpr int kSerialBaudOffset = 272;
 constexpr int kSerialAddressOffset = 276;
 constexpr int kSerialControlModeOffset = 280;
 // The protocol list of codes 45 and 46: a count and 100 names of 32 bytes.
-constexpr int kProtocolListBytes = 3204;
+constexpr int kProtocolListBytes = sizeof(RQ_CFG_PROTOCOL_LIST);
 constexpr int kProtocolListMax = 100;
 // The network-service ability buffer of code 48 and the value that switches
 // on RS-485 settings per channel.
-constexpr int kServiceAbilityBytes = 252;
+constexpr int kServiceAbilityBytes = sizeof(RQ_CFG_SERVICE_ABILITY_WIDE);
 constexpr int kServiceRs485PerChannelOffset = 168;
 
 class Ui_CPtzCfgWidget {
@@ -139,9 +139,6 @@ private:
     bool m_bCopied = false;
     bool m_bRs485PerChannel = false;
     bool m_bRs485Part = false;
-    // What the shown records hold: false after a read that failed.
-    bool m_bPtzRead = false;
-    bool m_bRs485Read = false;
     int m_nControlMode = -1;
     int m_nLastPtz = 0;
     int m_nLastRs485 = 0;

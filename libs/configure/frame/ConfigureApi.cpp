@@ -1,4 +1,4 @@
-// The library's front door: the six functions the host calls.
+// The library's front door: the functions the host calls.
 #include "Configure.h"
 
 #include "ConfigureWidget.h"
@@ -20,6 +20,12 @@ int Configure_Init(QWidget *parent)
 int Configure_SetCallbackFunc(void *getParam, void *setParam, unsigned long user)
 {
     ConfigureWidget::SetCallbackFunc(getParam, setParam, user);
+    return 1;
+}
+
+int Configure_SetCancelFunc(void *cancel)
+{
+    ConfigureWidget::SetCancelFunc(cancel);
     return 1;
 }
 

@@ -5,6 +5,8 @@
 #include "MultiLanguage.h"
 #include "TipsDlg.h"
 
+#include <Configure.h>
+
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -27,11 +29,15 @@ T *BoundControl(long control)
     return control ? qobject_cast<T *>(reinterpret_cast<QObject *>(control)) : nullptr;
 }
 
-void ConfNotice(const char *key)
+void ConfNoticeText(const QString &text)
 {
     TipsDlg box;
-    box.ExecWithStyle(CMultiLanguage::ConvertString(QLatin1String(key)),
-                      CMultiLanguage::ConvertString(QStringLiteral("Prompt")), true, TIPS_WARNING);
+    box.ExecWithStyle(text, CMultiLanguage::ConvertString(QStringLiteral("Prompt")), true, TIPS_WARNING);
+}
+
+void ConfNotice(const char *key)
+{
+    ConfNoticeText(CMultiLanguage::ConvertString(QLatin1String(key)));
 }
 
 } // namespace
@@ -106,12 +112,9 @@ void CConfigureBase::slot_GetDevConfig(int nType)
             std::memset(m_channelLoaded, 0, sizeof m_channelLoaded);
         else if (channel < kConfChannelFlags)
             m_channelLoaded[channel] = 0;
-        const int result = ConfigureWidget::m_FGetParam
-                               ? ConfigureWidget::m_FGetParam(m_nCmd, channel, m_pInput, m_pParam,
-                                                              ConfigureWidget::m_userParam, 0)
-                               : -1;
+        const int result = FetchRecord(m_nCmd, channel, m_pInput, m_pParam, m_nLength);
         if (result != 0) {
-            ConfNotice(QT_TR_NOOP("Config.tip.Get param error!"));
+            ConfNotice(FailureKey(result, QT_TR_NOOP("Config.tip.Get param error!")));
             m_nLastResult = result;
         } else {
             m_bLoaded = true;
@@ -138,13 +141,103 @@ void CConfigureBase::slot_GetDevConfig()
 void CConfigureBase::slot_SetDevConfig()
 {
     m_nLastResult = 0;
-    SetWndToParam();
     const int channel = RequestChannel();
-    const int result = ConfigureWidget::m_FSetParam
-                           ? ConfigureWidget::m_FSetParam(m_nCmd, channel, m_pParam, ConfigureWidget::m_userParam, 0)
-                           : -1;
-    ConfNotice(result < 0 ? QT_TR_NOOP("Error.SetConfigFail") : QT_TR_NOOP("Error.SaveSuccess"));
+    // Checked before the controls are read: a page may tell the operator
+    // things on the way (a reboot to come) that do not hold for a save that
+    // never happens.
+    if (!SaveAllowed(m_nCmd, channel)) {
+        m_nLastResult = kConfResultNotRead;
+        return;
+    }
+    SetWndToParam();
+    const int result = SaveRecord(m_nCmd, channel, m_pParam, m_nLength);
+    if (result == kConfResultNotRead) {
+        m_nLastResult = result;
+        return;
+    }
+    ConfNotice(result < 0 ? FailureKey(result, QT_TR_NOOP("Error.SetConfigFail")) : QT_TR_NOOP("Error.SaveSuccess"));
     m_nLastResult = result;
+}
+
+int CConfigureBase::FetchRecord(long code, int channel, void *input, void *output, unsigned long length,
+                                OnFailure onFailure)
+{
+    const int result = ConfigureWidget::HostGet(code, channel, input, output, length);
+    ReadState &state = m_reads[code];
+    if (result != 0) {
+        // The entry's refresh failed: it may not go back, and neither may
+        // the whole record it is part of.
+        if (onFailure == OnFailure::Forget) {
+            state.whole = false;
+            if (channel < 0)
+                state.entries.reset();
+            else if (channel < kConfReadEntries)
+                state.entries.reset(static_cast<size_t>(channel));
+        }
+        return result;
+    }
+    if (channel < 0) {
+        state.whole = true;
+        state.entries.set();
+    } else if (channel < kConfReadEntries) {
+        state.entries.set(static_cast<size_t>(channel));
+    }
+    return 0;
+}
+
+bool CConfigureBase::EntryRead(long code, int channel) const
+{
+    const auto it = m_reads.find(code);
+    if (it == m_reads.end())
+        return false;
+    if (channel < 0)
+        return it->second.whole;
+    return channel < kConfReadEntries && it->second.entries.test(static_cast<size_t>(channel));
+}
+
+QString CConfigureBase::EntryName(long, int channel) const
+{
+    if (channel < 0)
+        return m_titleWidget->text();
+    return CMultiLanguage::ConvertString(QStringLiteral("Channel")) + QString::number(channel + 1);
+}
+
+bool CConfigureBase::SaveAllowed(long code, int channel, long readCode)
+{
+    const long source = readCode < 0 ? code : readCode;
+    if (EntryRead(source, channel))
+        return true;
+    ConfNoticeText(CMultiLanguage::ConvertString(QStringLiteral("Config.tip.%1 was not read, nothing was sent"))
+                       .arg(EntryName(source, channel)));
+    return false;
+}
+
+int CConfigureBase::SaveRecord(long code, int channel, void *record, unsigned long length, long readCode)
+{
+    if (!SaveAllowed(code, channel, readCode))
+        return kConfResultNotRead;
+    return ConfigureWidget::m_FSetParam
+               ? ConfigureWidget::m_FSetParam(code, channel, record, ConfigureWidget::m_userParam, length)
+               : -1;
+}
+
+int CConfigureBase::SendCommand(long code, void *record)
+{
+    if (code != CFG_DEVICE_LOG)
+        return -1;
+    return ConfigureWidget::m_FSetParam
+               ? ConfigureWidget::m_FSetParam(code, -1, record, ConfigureWidget::m_userParam, 0)
+               : -1;
+}
+
+void CConfigureBase::ForgetReads()
+{
+    m_reads.clear();
+}
+
+const char *CConfigureBase::FailureKey(int result, const char *failKey)
+{
+    return result == CONFIGURE_RESULT_BUSY ? QT_TR_NOOP("Config.tip.The device is busy, try again") : failKey;
 }
 
 void CConfigureBase::UpdatePages()
@@ -162,6 +255,7 @@ void CConfigureBase::InitUi()
 void CConfigureBase::UnInit()
 {
     std::memset(m_channelLoaded, 0, sizeof m_channelLoaded);
+    ForgetReads();
 }
 
 void CConfigureBase::SetWndTitle(const QString &title)

@@ -19,6 +19,7 @@
 #include <QGridLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstring>
 
 namespace wdconf {
@@ -26,6 +27,7 @@ namespace wdconf {
 ConfigureWidget *g_configWidget = nullptr;
 GetParamFunc ConfigureWidget::m_FGetParam = nullptr;
 SetParamFunc ConfigureWidget::m_FSetParam = nullptr;
+CancelFunc ConfigureWidget::m_FCancel = nullptr;
 unsigned long ConfigureWidget::m_userParam = 0;
 
 namespace {
@@ -170,15 +172,31 @@ void ConfigureWidget::SetCallbackFunc(void *getParam, void *setParam, unsigned l
     m_userParam = user;
 }
 
+void ConfigureWidget::SetCancelFunc(void *cancel)
+{
+    m_FCancel = reinterpret_cast<CancelFunc>(cancel);
+}
+
+int ConfigureWidget::HostGet(long code, int channel, void *input, void *output, unsigned long length)
+{
+    return m_FGetParam ? m_FGetParam(code, channel, input, output, m_userParam, length) : -1;
+}
+
+void ConfigureWidget::HostCancelOtherThreads()
+{
+    if (m_FCancel)
+        m_FCancel(m_userParam);
+}
+
 bool ConfigureWidget::Refresh()
 {
     if (!m_FGetParam)
         return false;
-    m_FGetParam(0, -1, nullptr, m_deviceSummary, m_userParam, 0);
+    HostGet(CFG_DEVICE_SUMMARY, -1, nullptr, m_deviceSummary);
     std::memset(m_devAbility, 0, sizeof m_devAbility);
-    m_FGetParam(110, 0, nullptr, m_devAbility, m_userParam, 0);
-    m_FGetParam(110, 2, nullptr, m_encodeAbility, m_userParam, 0);
-    const int result = m_FGetParam(47, -1, nullptr, m_generalRecord, m_userParam, 0);
+    HostGet(CFG_ABILITY, 0, nullptr, m_devAbility);
+    HostGet(CFG_ABILITY, 2, nullptr, m_encodeAbility);
+    const int result = HostGet(CFG_GENERAL, -1, nullptr, m_generalRecord);
     InitUi();
     return result == 0;
 }
@@ -299,6 +317,11 @@ int ConfigureWidget::SummaryValue(int index) const
         return 0;
     std::int32_t value = 0;
     std::memcpy(&value, m_deviceSummary + index * 4, sizeof value);
+    // The counts (channels, alarm inputs and outputs, the bound count,
+    // digital channels) are what the pages add and subtract: held where no
+    // sum of two of them overflows.
+    if (index <= kSummaryLastCount)
+        return std::clamp<std::int32_t>(value, 0, kSummaryCountMax);
     return value;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ConfigCodes.h>
 #include <Configure.h>
 
 #include <QMap>
@@ -21,6 +22,7 @@ class CLeftCenterBase;
 // The host's callbacks, of the types Configure.h gives them.
 using GetParamFunc = ConfigureGetParamFunc;
 using SetParamFunc = ConfigureSetParamFunc;
+using CancelFunc = ConfigureCancelFunc;
 
 // The window's form; object names are used by the style sheet.
 class Ui_ConfigureWidget {
@@ -37,10 +39,10 @@ public:
 };
 
 // Device records the window reads for all pages.
-constexpr int kDeviceSummaryBytes = 36;
-constexpr int kDevAbilityBytes = 24;
-constexpr int kGeneralRecordBytes = 192;
-constexpr int kEncodeAbilityBytes = 3028;
+constexpr int kDeviceSummaryBytes = sizeof(RQ_CFG_DEVICE_SUMMARY);
+constexpr int kDevAbilityBytes = sizeof(RQ_CFG_DEVICE_ABILITY);
+constexpr int kGeneralRecordBytes = sizeof(RQ_CFG_GENERAL);
+constexpr int kEncodeAbilityBytes = sizeof(RQ_CFG_ENCODE_ABILITY);
 
 // What the factory does with a page after creating or reusing it.
 enum ConfPageAfter {
@@ -65,6 +67,12 @@ public:
     ~ConfigureWidget() override;
 
     static void SetCallbackFunc(void *getParam, void *setParam, unsigned long user);
+    static void SetCancelFunc(void *cancel);
+    // A read through the host's get callback; -1 without one. Pages read
+    // their records through CConfigureBase, which notes what was read.
+    static int HostGet(long code, int channel, void *input, void *output, unsigned long length = 0);
+    // Ends the host calls other threads of the library are waiting in.
+    static void HostCancelOtherThreads();
 
     // Reads the selected device's summary, abilities, encode ability and
     // general record, then rebuilds the navigation. True when the general
@@ -77,8 +85,11 @@ public:
     // Replaces the page class of a factory row; the previous creator. Tests only.
     static ConfPageCreator SetPageCreatorForTest(int code, ConfPageCreator creator);
 
-    // The device summary as int32 values (index 0 to 8).
+    // The device summary as int32 values (index 0 to 8); the counts of
+    // indexes 0 to 4 held to 0 to kSummaryCountMax.
     int SummaryValue(int index) const;
+    static constexpr int kSummaryLastCount = 4;
+    static constexpr int kSummaryCountMax = 0xFFFF;
     const unsigned char *DevAbility() const { return m_devAbility; }
     const unsigned char *GeneralRecord() const { return m_generalRecord; }
     const unsigned char *EncodeAbility() const { return m_encodeAbility; }
@@ -90,9 +101,6 @@ public:
     CConfigureBase *Page(int code) const;
     QWidget *LeftWidget() const { return m_ui.m_leftWidget; }
 
-    static GetParamFunc m_FGetParam;
-    static SetParamFunc m_FSetParam;
-    static unsigned long m_userParam;
 
 public slots:
     // Makes page the shown page; the previous one is hidden, not deleted.
@@ -103,6 +111,13 @@ public slots:
     void slot_CfgBtnClicked(int code);
 
 private:
+    // Writes go through the page base alone, which sends only what was read.
+    friend class CConfigureBase;
+    static GetParamFunc m_FGetParam;
+    static unsigned long m_userParam;
+    static SetParamFunc m_FSetParam;
+    static CancelFunc m_FCancel;
+
     void CreateGroup(int type, const char *titleKey);
 
     Ui_ConfigureWidget m_ui;

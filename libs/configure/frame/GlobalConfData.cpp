@@ -131,6 +131,28 @@ QString CGlobalConfData::GetBtnPicStyleSheet(const QString &group, bool checkabl
            face("QToolButton:checked", pressed, hoverFont);
 }
 
+QString CGlobalConfData::ButtonPicturesSheet(const QStringList &selectors, bool whiteText)
+{
+    const struct {
+        const char *state;
+        const char *picture;
+        bool white;
+    } faces[] = {{"", "button_gray.png", false},
+                 {":hover", "button2_hover.png", whiteText},
+                 {":pressed", "button2_press.png", whiteText},
+                 {":disabled", "button2_disable.png", whiteText}};
+    QString sheet;
+    for (const auto &face : faces) {
+        QStringList named;
+        for (const QString &selector : selectors)
+            named << selector + QLatin1String(face.state);
+        sheet += QStringLiteral("%1{border-image:url(%2%3);%4}")
+                     .arg(named.join(QLatin1Char(',')), m_BtnPicPath, QLatin1String(face.picture),
+                          face.white ? QStringLiteral("color:white;") : QString());
+    }
+    return sheet;
+}
+
 void CGlobalConfData::SetBtnPicState(CPictureButton *button, const QString &group, const QString &fileName) const
 {
     if (!button)

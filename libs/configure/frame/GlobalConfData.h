@@ -29,6 +29,10 @@ public:
     // A tool-button style sheet with the group's pictures and font colours
     // from fileName in the button picture folder.
     QString GetBtnPicStyleSheet(const QString &group, bool checkable, const QString &fileName) const;
+    // The style sheet that gives the buttons the selectors name the button
+    // pictures of the picture folder: normal, hover, pressed and disabled,
+    // with white text in the last three when asked.
+    static QString ButtonPicturesSheet(const QStringList &selectors, bool whiteText);
     // Hands the group's state pictures (and, when given, font colours) to a
     // picture button.
     void SetBtnPicState(CPictureButton *button, const QString &group, const QString &fileName) const;

@@ -131,13 +131,6 @@ void NsMessage(const QString &text)
     box.ExecWithStyle(text, CMultiLanguage::ConvertString(QStringLiteral("Prompt")), true, TIPS_WARNING);
 }
 
-int NsRead(int code, std::vector<unsigned char> &into)
-{
-    if (!ConfigureWidget::m_FGetParam)
-        return -1;
-    return ConfigureWidget::m_FGetParam(code, -1, nullptr, into.data(), ConfigureWidget::m_userParam, 0);
-}
-
 } // namespace
 
 void Ui_NetService::setupUi(QWidget *NetService)
@@ -183,6 +176,8 @@ NetService::NetService(QWidget *parent, int code) : NetService(parent)
 {
     m_nCmd = code;
     m_pParam = m_ability;
+    // The service list comes in two sizes: the host lends this page's.
+    m_nLength = sizeof m_ability;
     InitUi();
     InitData();
     connect(m_ui.m_btnRefresh, &QToolButton::clicked, this, &NetService::slot_refresh);
@@ -278,14 +273,14 @@ void NetService::slot_item_dbclicked(QListWidgetItem *item)
     std::vector<unsigned char> functions;
     if (row->firstRead) {
         functions.assign(m_buffers[NS_BUF_DDNS_FUNCTIONS].size(), 0);
-        if (NsRead(row->firstRead, functions) != 0) {
+        if (FetchRecord(row->firstRead, -1, nullptr, functions.data(), 0, OnFailure::KeepEarlierRead) != 0) {
             NsWipe(functions.data(), functions.size());
             NsMessage(readError);
             return;
         }
     }
     std::vector<unsigned char> scratch(m_buffers[row->buffer].size(), 0);
-    if (NsRead(row->code, scratch) != 0) {
+    if (FetchRecord(row->code, -1, nullptr, scratch.data(), 0, OnFailure::KeepEarlierRead) != 0) {
         NsWipe(scratch.data(), scratch.size());
         NsWipe(functions.data(), functions.size());
         NsMessage(readError);
@@ -314,30 +309,44 @@ void NetService::slot_refresh() { slot_GetDevConfig(1); }
 
 void NetService::slot_save()
 {
+    // The marks belong to the list as read: without it nothing is sent.
+    if (!SaveAllowed(m_nCmd, -1))
+        return;
     QStringList failed;
     bool reboot = false;
+    bool saved = false;
+    bool unread = false;
     for (int index = 0; index < kNsAbilityEntries; ++index) {
         if (!m_changed[index])
             continue;
         const NsServiceRow *row = NsRowFor(index, m_cloudIdVariant, m_cloudServiceVariant);
         if (!row || !row->writes)
             continue;
-        const int result = ConfigureWidget::m_FSetParam
-                               ? ConfigureWidget::m_FSetParam(row->code, -1, m_buffers[row->buffer].data(),
-                                                              ConfigureWidget::m_userParam, 0)
-                               : -1;
-        if (result < 0)
+        const int result = SaveRecord(row->code, -1, m_buffers[row->buffer].data());
+        if (result == kConfResultNotRead) {
+            unread = true;
+        } else if (result < 0) {
             failed << CMultiLanguage::ConvertString(QLatin1String(row->key));
-        else if (index == 19 || index == 28)
-            reboot = true;
+        } else {
+            saved = true;
+            reboot = reboot || index == 19 || index == 28;
+        }
     }
     if (!failed.isEmpty())
         NsMessage(CMultiLanguage::ConvertString(QStringLiteral("Error.SetConfigFail")) +
                   failed.join(QLatin1Char(',')));
     else if (reboot)
         NsMessage(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.NeedReboot")));
-    else
+    else if (saved || !unread)
         NsMessage(CMultiLanguage::ConvertString(QStringLiteral("Error.SaveSuccess")));
+}
+
+QString NetService::EntryName(long code, int channel) const
+{
+    for (const NsServiceRow &row : kNsRows)
+        if (row.code == code || row.firstRead == code)
+            return CMultiLanguage::ConvertString(QLatin1String(row.key));
+    return CConfigureBase::EntryName(code, channel);
 }
 
 CConfigureBase *CreateNetServicePage(QWidget *window, int code)

@@ -47,7 +47,7 @@ enum NetServiceBuffer : int {
     NS_BUF_COUNT,
 };
 
-constexpr int kNsAbilityEntries = 32;
+constexpr int kNsAbilityEntries = CFG_SERVICE_ENTRIES;
 
 // The network services the device offers (code 48). Each service is read
 // when its entry is opened; an accepted dialog that changed the record marks
@@ -60,6 +60,7 @@ public:
     ~NetService() override;
 
     void UpdatePages() override;
+    QString EntryName(long code, int channel) const override;
     void InitUi() override;
     void InitData();
 
@@ -74,6 +75,7 @@ public slots:
 
 private:
     int32_t m_ability[kNsAbilityEntries] = {};
+    static_assert(sizeof m_ability == sizeof(RQ_CFG_SERVICE_ABILITY), "the service list");
     unsigned char m_changed[kNsAbilityEntries] = {};
     bool m_cloudIdVariant = false;
     bool m_cloudServiceVariant = false;

@@ -126,8 +126,10 @@ void NetServiceFtp::SaveCfg()
     m_cfg.anonymous = ui.m_anonymous_checkbox->isChecked() ? 1 : 0;
     NsFieldStore(m_cfg.serverName, kFtpTextBytes, ui.m_server_le->text());
     m_cfg.port = ui.m_spinBox_Port->value();
-    // Read as C reads a number: letters or nothing give 0.
-    m_cfg.fileLength = ConfAtoi(ui.m_filelen_le->text().toUtf8());
+    // A whole decimal number; anything else (letters after digits too) gives 0.
+    bool number = false;
+    const int length = ui.m_filelen_le->text().trimmed().toInt(&number, 10);
+    m_cfg.fileLength = number ? length : 0;
     // Kept whatever the anonymous switch says.
     NsFieldStore(m_cfg.userName, kFtpTextBytes, ui.m_username_le->text());
     NsFieldStore(m_cfg.password, kFtpTextBytes, ui.m_pwd_le->text());

@@ -106,6 +106,7 @@ void NetServiceIPFilter::InitUi()
                  {ui.m_label_restrict, QT_TR_NOOP("ConfigNet.RestrictType")},
                  {ui.m_label_InputIP, QT_TR_NOOP("ConfigNet.InputIP")}});
     ui.m_addip_btn->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.Add")));
+    ui.m_deletebtn->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.remove it")));
     NsFormButtonTexts(ui.m_save_btn, ui.m_cancel_btn);
     ui.m_restrict_comboBox->clear();
     ui.m_restrict_comboBox->addItem(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.BlackList")), 0);
@@ -250,7 +251,7 @@ void NetServiceIPFilter::slot_addip()
     const int list = ui.m_restrict_comboBox->currentIndex();
     const QString text = ui.m_iplineEdit->text();
     static const QRegularExpression pattern(QStringLiteral(
-        "^(?:[0-1]?[0-9]?[0-9]|2[0-4][0-9]|25[0-5])(?:\\.(?:[0-1]?[0-9]?[0-9]|2[0-4][0-9]|25[0-5])){3}$"));
+        "^(?:[0-1]?[0-9]?[0-9]|2[0-4][0-9]|25[0-5])(?:\\.(?:[0-1]?[0-9]?[0-9]|2[0-4][0-9]|25[0-5])){3}\\z"));
     RQ_CFG_IPAddress address;
     if (pattern.match(text).hasMatch())
         GetRQIPFromQString(text, address);

@@ -2,6 +2,8 @@
 
 // The service records of the network services page. Bytes a dialog does not
 // show are the device's and go back exactly as read.
+#include <ConfigCodes.h>
+
 #include <QString>
 
 #include <cstddef>
@@ -54,27 +56,27 @@ struct RQ_NetIPFilterCfg {
     RQ_CFG_IPAddress trustIp[kIpFilterSlots];
 };
 
-static_assert(sizeof(RQ_NetIPFilterCfg) == 516 && offsetof(RQ_NetIPFilterCfg, trustIp) == 260, "IP filter record");
-static_assert(sizeof(RQ_NetRTSPConfig) == 412 && offsetof(RQ_NetRTSPConfig, port) == 72, "RTSP record");
-static_assert(sizeof(RQ_NetUPNPConfig) == 16, "UPnP record");
-static_assert(sizeof(RQ_NetNTPConfig) == 216 && offsetof(RQ_NetNTPConfig, port) == 72 &&
+static_assert(sizeof(RQ_NetIPFilterCfg) == sizeof(RQ_CFG_IP_FILTER) && offsetof(RQ_NetIPFilterCfg, trustIp) == 260, "IP filter record");
+static_assert(sizeof(RQ_NetRTSPConfig) == sizeof(RQ_CFG_RTSP) && offsetof(RQ_NetRTSPConfig, port) == 72, "RTSP record");
+static_assert(sizeof(RQ_NetUPNPConfig) == sizeof(RQ_CFG_UPNP), "UPnP record");
+static_assert(sizeof(RQ_NetNTPConfig) == sizeof(RQ_CFG_NTP) && offsetof(RQ_NetNTPConfig, port) == 72 &&
                   offsetof(RQ_NetNTPConfig, updatePeriod) == 208,
               "NTP record");
 
-// Record sizes of the services whose dialogs come later.
-constexpr size_t kNsDdnsFunctionBytes = 324;
-constexpr size_t kNsDdnsBytes = 1680;
-constexpr size_t kNsEmailBytes = 524;
-constexpr size_t kNsPppoeBytes = 212;
-constexpr size_t kNsArspBytes = 1720;
-constexpr size_t kNs3gBytes = 268;
-constexpr size_t kNsMobileBytes = 208;
-constexpr size_t kNsFtpBytes = 472;
-constexpr size_t kNsWifiBytes = 284;
-constexpr size_t kNsAlarmCenterBytes = 1380;
-constexpr size_t kNsCloudIdBytes = 68;
-constexpr size_t kNsCloudServiceBytes = 60;
-constexpr size_t kNsSecondCloudBytes = 64;
+// Record sizes of the services whose layouts their dialogs give.
+constexpr size_t kNsDdnsFunctionBytes = sizeof(RQ_CFG_DDNS_FUNCTIONS);
+constexpr size_t kNsDdnsBytes = sizeof(RQ_CFG_DDNS);
+constexpr size_t kNsEmailBytes = sizeof(RQ_CFG_EMAIL);
+constexpr size_t kNsPppoeBytes = sizeof(RQ_CFG_PPPOE);
+constexpr size_t kNsArspBytes = sizeof(RQ_CFG_ARSP);
+constexpr size_t kNs3gBytes = sizeof(RQ_CFG_DIALUP);
+constexpr size_t kNsMobileBytes = sizeof(RQ_CFG_MOBILE);
+constexpr size_t kNsFtpBytes = sizeof(RQ_CFG_FTP);
+constexpr size_t kNsWifiBytes = sizeof(RQ_CFG_WIFI);
+constexpr size_t kNsAlarmCenterBytes = sizeof(RQ_CFG_ALARM_CENTER);
+constexpr size_t kNsCloudIdBytes = sizeof(RQ_CFG_CLOUD_ID);
+constexpr size_t kNsCloudServiceBytes = sizeof(RQ_CFG_CLOUD_SERVICE);
+constexpr size_t kNsSecondCloudBytes = sizeof(RQ_CFG_SECOND_CLOUD);
 
 // Zeroes a buffer that may have held a service password.
 void NsWipe(void *buffer, size_t size);

@@ -188,9 +188,7 @@ void NetServiceWifi::slot_click_search()
     // The list is read aside: a refused search may leave anything in it.
     RQ_NetWifiAPList found;
     std::memset(&found, 0, sizeof found);
-    const int result = ConfigureWidget::m_FGetParam
-                           ? ConfigureWidget::m_FGetParam(120, -1, nullptr, &found, ConfigureWidget::m_userParam, 0)
-                           : -1;
+    const int result = ConfigureWidget::HostGet(CFG_WIFI_SEARCH, -1, nullptr, &found);
     if (result != 0) {
         std::memset(&m_apList, 0, sizeof m_apList);
         WifiMessage(QT_TR_NOOP("Config.tip.Get param error!"));
@@ -244,7 +242,7 @@ bool NetServiceWifi::SaveCfg()
 {
     static const QRegularExpression pattern(QStringLiteral(
         "^(?:[0-1]?[0-9]?[0-9]|2[0-4][0-9]|25[0-5])\\.(?:[0-1]?[0-9]?[0-9]|2[0-4][0-9]|25[0-5])\\."
-        "(?:[0-1]?[0-9]?[0-9]|2[0-4][0-9]|25[0-5])\\.(?:[0-1]?[0-9]?[0-9]|2[0-4][0-9]|25[0-5])$"));
+        "(?:[0-1]?[0-9]?[0-9]|2[0-4][0-9]|25[0-5])\\.(?:[0-1]?[0-9]?[0-9]|2[0-4][0-9]|25[0-5])\\z"));
     for (const QLineEdit *edit : {ui.m_ip_le, ui.m_mask_le, ui.m_gate_le}) {
         if (!pattern.match(edit->text()).hasMatch()) {
             WifiMessage(QT_TR_NOOP("Error.Input IP Error"));

@@ -54,7 +54,7 @@ static_assert(sizeof(RQ_NetWifiConfig) == kNsWifiBytes && offsetof(RQ_NetWifiCon
 static_assert(sizeof(RQ_NetWifiAPInfo) == 140 && offsetof(RQ_NetWifiAPInfo, apAttribute1) == 44 &&
                   offsetof(RQ_NetWifiAPInfo, authMode) == 108,
               "access point entry");
-static_assert(sizeof(RQ_NetWifiAPList) == 1404, "access point list");
+static_assert(sizeof(RQ_NetWifiAPList) == sizeof(RQ_CFG_WIFI_SEARCH), "access point list");
 
 class Ui_NetServiceWifi {
 public:

@@ -1,6 +1,7 @@
 #include "session/ControlReply.h"
 
 #include "protocol/ErrorMap.h"
+#include "session/AnswerWait.h"
 #include "session/DvrChannel.h"
 
 #include <LinkCore.h>
@@ -28,7 +29,9 @@ int ControlSignalOnlyFunc(CDvrChannel *, unsigned char *, int, int *, void *user
 
 int AwaitControl(CDvrChannel *channel, receivedata_s &slot, int wait_ms, bool requireResult)
 {
+    CAnswerWait answer(channel->Device(), wait_ms);
     const int waited = KQ_LIB::WaitForSingleObjectEx(slot.event, static_cast<unsigned long>(wait_ms));
+    answer.End(waited == 0);
     KQ_LIB::ResetEventEx(slot.event);
     channel->channel_close();
     channel->channel_decRef();

@@ -5,6 +5,7 @@
 #include "protocol/ConfigIds.h"
 #include "protocol/ErrorMap.h"
 #include "protocol/UserRecords.h"
+#include "session/AnswerWait.h"
 #include "session/ChannelParams.h"
 #include "session/DvrChannel.h"
 #include "session/DvrDevice.h"
@@ -59,7 +60,9 @@ Cdeviceconfig::Cdeviceconfig(ReplyWait wait) : m_wait(std::move(wait))
 // touch the slot any more.
 int Cdeviceconfig::Await(CDvrChannel *channel, receivedata_s &slot, int wait_ms, bool checkResult)
 {
+    CAnswerWait answer(channel->Device(), std::max(wait_ms, 0));
     const int waited = m_wait(slot.event, static_cast<unsigned long>(std::max(wait_ms, 0)));
+    answer.End(waited == 0);
     KQ_LIB::ResetEventEx(slot.event);
     const bool closed = channel->channel_close();
     channel->channel_decRef();

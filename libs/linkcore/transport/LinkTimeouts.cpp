@@ -17,7 +17,8 @@ std::mutex g_linkTimeoutsMutex;
 bool g_linkTimeoutsOverridden = false;
 LinkTimeouts g_linkTimeoutsOverride;
 
-int LinkBoundFromEnvironment(const char *name, int fallback)
+// One per bound: a refused value is told once, not at every connection.
+int LinkBoundFromEnvironment(const char *name, int fallback, std::atomic<bool> &told)
 {
     const char *text = std::getenv(name);
     if (!text || !*text)
@@ -25,8 +26,9 @@ int LinkBoundFromEnvironment(const char *name, int fallback)
     char *end = nullptr;
     const long value = std::strtol(text, &end, 10);
     if (*end != '\0' || value < kLinkBoundMin_ms || value > kLinkBoundMax_ms) {
-        LcLog("%s is not a number of milliseconds from %ld to %ld; %d is used", name, kLinkBoundMin_ms,
-              kLinkBoundMax_ms, fallback);
+        if (!told.exchange(true))
+            LcLog("%s is not a number of milliseconds from %ld to %ld; %d is used", name, kLinkBoundMin_ms,
+                  kLinkBoundMax_ms, fallback);
         return fallback;
     }
     return static_cast<int>(value);
@@ -34,9 +36,12 @@ int LinkBoundFromEnvironment(const char *name, int fallback)
 
 LinkTimeouts LoadLinkTimeouts()
 {
+    static std::atomic<bool> toldSendStall{false}, toldFrameWait{false}, toldAnswerSilence{false};
     LinkTimeouts timeouts;
-    timeouts.sendStall_ms = LinkBoundFromEnvironment("WD_LINK_SEND_STALL_MS", timeouts.sendStall_ms);
-    timeouts.frameWait_ms = LinkBoundFromEnvironment("WD_LINK_FRAME_WAIT_MS", timeouts.frameWait_ms);
+    timeouts.sendStall_ms = LinkBoundFromEnvironment("WD_LINK_SEND_STALL_MS", timeouts.sendStall_ms, toldSendStall);
+    timeouts.frameWait_ms = LinkBoundFromEnvironment("WD_LINK_FRAME_WAIT_MS", timeouts.frameWait_ms, toldFrameWait);
+    timeouts.answerSilence_ms =
+        LinkBoundFromEnvironment("WD_LINK_ANSWER_SILENCE_MS", timeouts.answerSilence_ms, toldAnswerSilence);
     return timeouts;
 }
 
@@ -44,9 +49,12 @@ LinkTimeouts LoadLinkTimeouts()
 
 LinkTimeouts GetLinkTimeouts()
 {
-    static const LinkTimeouts fromEnvironment = LoadLinkTimeouts();
-    std::lock_guard<std::mutex> lock(g_linkTimeoutsMutex);
-    return g_linkTimeoutsOverridden ? g_linkTimeoutsOverride : fromEnvironment;
+    {
+        std::lock_guard<std::mutex> lock(g_linkTimeoutsMutex);
+        if (g_linkTimeoutsOverridden)
+            return g_linkTimeoutsOverride;
+    }
+    return LoadLinkTimeouts();
 }
 
 void SetLinkTimeoutsForTest(const LinkTimeouts *timeouts)

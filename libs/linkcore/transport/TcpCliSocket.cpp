@@ -13,11 +13,12 @@
 
 namespace {
 
-// Checks come a few times within the shorter bound, but no more often than
+// Checks come a few times within the shortest bound, but no more often than
 // every 10 ms nor less often than once a second.
 int LinkCheckPeriod_ms(const LinkTimeouts &timeouts)
 {
-    return std::clamp(std::min(timeouts.sendStall_ms, timeouts.frameWait_ms) / 4, 10, 1000);
+    return std::clamp(std::min({timeouts.sendStall_ms, timeouts.frameWait_ms, timeouts.answerSilence_ms}) / 4, 10,
+                      1000);
 }
 
 } // namespace
@@ -28,6 +29,7 @@ CTcpCliSocket::CTcpCliSocket() : CvTCPClient(this, 0)
     const LinkTimeouts timeouts = GetLinkTimeouts();
     m_sendStall_ms = timeouts.sendStall_ms;
     m_frameWait_ms = timeouts.frameWait_ms;
+    m_answerSilence_ms = timeouts.answerSilence_ms;
     CvTCPClient::SetCheckPeriod(LinkCheckPeriod_ms(timeouts));
 }
 
@@ -40,6 +42,8 @@ CTcpCliSocket::~CTcpCliSocket()
 
 int CTcpCliSocket::onData(int, int, const char *data, int length, const char *)
 {
+    if (length > 0)
+        m_answers.Received(LinkNowMs());
     return m_receive.Append(data, length);
 }
 
@@ -75,7 +79,25 @@ int CTcpCliSocket::onCheck(int, int, int sendStalled_ms)
         LcLog("a frame from the device is not complete after %d ms: its connection is closed", m_frameWait_ms);
         return 1;
     }
+    const int64_t silent = m_answers.Silent_ms(LinkNowMs());
+    if (silent >= m_answerSilence_ms) {
+        LcLog("the device has sent nothing for %lld ms while it owes an answer: its connection is closed",
+              static_cast<long long>(silent));
+        return 1;
+    }
     return 0;
+}
+
+uint64_t CTcpCliSocket::BeginAnswerWait(int wait_ms)
+{
+    // A caller that waits longer than the bound gives the device that long:
+    // its request starts to count only so much later.
+    return m_answers.Begin(LinkNowMs() + std::max(0, wait_ms - m_answerSilence_ms));
+}
+
+void CTcpCliSocket::EndAnswerWait(uint64_t token, bool answered)
+{
+    m_answers.End(token, answered);
 }
 
 int CTcpCliSocket::onDisconnect(int object, int conn)

@@ -1,6 +1,7 @@
 #pragma once
 // The client connection to a device.
 
+#include "transport/AnswerWatch.h"
 #include "transport/FrameAssembler.h"
 #include "transport/TcpSocket.h"
 #include "transport/TransportHandlers.h"
@@ -22,8 +23,9 @@ public:
     int onClose(int, int) override { return 1; }
     int onDisconnect(int object, int conn) override;
     int onReconnect(int, int) override { return 1; }
-    // Breaks a connection whose sends stall or whose frame does not complete
-    // within the bounds of LinkTimeouts.
+    // Breaks a connection whose sends stall, whose frame does not complete or
+    // whose device owes an answer and sends nothing, within the bounds of
+    // LinkTimeouts.
     int onCheck(int object, int conn, int sendStalled_ms) override;
 
     // CTcpSocket
@@ -41,6 +43,8 @@ public:
     int WriteData(int conn, int reserved, const char *data, int length) override;
     KQ_LIB::COSEvent &GetEvent() override { return m_loginEvent; }
     int Heartbeat() override { return CvTCPClient::Heartbeat(); }
+    uint64_t BeginAnswerWait(int wait_ms) override;
+    void EndAnswerWait(uint64_t token, bool answered) override;
 
     static int InitNetwork() { return ICvObject::Startup(); }
     static int ClearNetwork() { return ICvObject::Cleanup(); }
@@ -58,4 +62,6 @@ private:
     // The bounds taken when the object was made.
     int m_sendStall_ms;
     int m_frameWait_ms;
+    int m_answerSilence_ms;
+    CAnswerWatch m_answers;
 };

@@ -4,6 +4,8 @@
 
 #include <mortar/OSEvent.h>
 
+#include <cstdint>
+
 // (object, connection, user)
 using TransportDisconnectHandler = int (*)(int, int, void *);
 // (object, connection, frame, frame length, user)
@@ -35,4 +37,18 @@ public:
     // Set when a login reply was captured.
     virtual KQ_LIB::COSEvent &GetEvent() = 0;
     virtual int Heartbeat() = 0;
+    // A request sent on this connection that the device must answer: the
+    // caller's wait of wait_ms begins (the token ends it) and ends, answered
+    // or not. A connection may break when the device owes an answer and sends
+    // nothing (LinkTimeouts); one that keeps no such bound ignores both.
+    virtual uint64_t BeginAnswerWait(int wait_ms)
+    {
+        (void)wait_ms;
+        return 0;
+    }
+    virtual void EndAnswerWait(uint64_t token, bool answered)
+    {
+        (void)token;
+        (void)answered;
+    }
 };

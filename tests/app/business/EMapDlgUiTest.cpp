@@ -180,6 +180,29 @@ TEST_F(EMapDlg, RowsAndLinkHotSpotsPickTheMap)
     EXPECT_EQ(ShownMap(), kMapB);
 }
 
+// The link takes the mouse press that makes the window change maps: back on
+// map A, the link holds the mouse no longer and an empty spot stays empty.
+TEST_F(EMapDlg, ALinkFollowedFromItsOwnPressKeepsNoHoldOnItsMap)
+{
+    m_dlg->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_dlg.get()));
+    m_dlg->onTreeItemClicked(Tree()->topLevelItem(0));
+    ASSERT_EQ(ShownMap(), kMapA);
+    CMapLabelItem *link = HotSpot(kMapA, kMapB * 1024);
+    ASSERT_NE(link, nullptr);
+    View()->centerOn(link->pos().x(), link->pos().y());
+    QTest::mouseClick(View()->viewport(), Qt::LeftButton, {}, View()->mapFromScene(link->pos()) + QPoint(0, -8));
+    ASSERT_EQ(ShownMap(), kMapB);
+    EXPECT_EQ(View()->scenes().value(kMapA)->mouseGrabberItem(), nullptr);
+
+    m_dlg->onTreeItemClicked(Tree()->topLevelItem(0));
+    ASSERT_EQ(ShownMap(), kMapA);
+    const QPointF empty(700, 100);
+    View()->centerOn(empty.x(), empty.y());
+    QTest::mouseClick(View()->viewport(), Qt::LeftButton, {}, View()->mapFromScene(empty));
+    EXPECT_EQ(ShownMap(), kMapA);
+}
+
 TEST_F(EMapDlg, DeletedDevicesLeaveTheTreeAndTheShownMap)
 {
     m_dlg->onTreeItemClicked(Tree()->topLevelItem(0));

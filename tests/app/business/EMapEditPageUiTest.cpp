@@ -37,7 +37,13 @@
 #include <QTextEdit>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+#include <tinyxml2.h>
+
 namespace emap_edit_test {
+
+using tinyxml2::XMLElement;
 
 constexpr int kGate = 7;
 constexpr int kYard = 9;
@@ -433,6 +439,119 @@ TEST_F(EMapEdit, CtrlClickFollowsLinksAndOffersToRemoveDanglingOnes)
     EXPECT_EQ(HotSpot(10002 * 1024), nullptr);
     EXPECT_EQ(m_page->document()->FindScene(10001)->FirstChildElement(), nullptr);
     EXPECT_TRUE(m_page->isMapChanged());
+}
+
+// Ctrl+click follows a link from inside the link's own mouse press: back on
+// the first map the link neither follows the mouse nor takes a click; a link
+// to a map whose picture is gone leaves the shown map and its name.
+TEST_F(EMapEdit, FollowingALinkLeavesTheMapItCameFromAsItWas)
+{
+    MakePage();
+    AddMap(m_pictures.filePath(QStringLiteral("plan1.png")), QStringLiteral("Floor 1"));
+    AddMap(m_pictures.filePath(QStringLiteral("plan2.jpg")), QStringLiteral("Floor 2"));
+    ShowEntry(0);
+    ASSERT_TRUE(DropEntry(1, QPointF(120, 120)));
+    CMapLabelItem *link = HotSpot(10002 * 1024);
+    ASSERT_NE(link, nullptr);
+    QTest::keyPress(m_page.get(), Qt::Key_Control);
+    ClickHotSpot(link);
+    QTest::keyRelease(m_page.get(), Qt::Key_Control);
+    ASSERT_EQ(View()->currentScene()->m_nMapId, 10002);
+
+    ShowEntry(0);
+    ASSERT_EQ(View()->currentScene()->m_nMapId, 10001);
+    EXPECT_EQ(View()->currentScene()->mouseGrabberItem(), nullptr);
+    const QPoint linkAt = View()->mapFromScene(link->pos());
+    QTest::mouseMove(View()->viewport(), linkAt + QPoint(90, 60));
+    QTest::mouseMove(View()->viewport(), linkAt + QPoint(120, 80));
+    EXPECT_EQ(link->pos(), QPointF(120, 120));
+    m_page->setMapChanged(false);
+    QTest::mouseClick(View()->viewport(), Qt::LeftButton, {}, linkAt + QPoint(120, 80));
+    EXPECT_EQ(link->pos(), QPointF(120, 120));
+    EXPECT_FALSE(m_page->isMapChanged());
+    const XMLElement *stored = m_page->document()->FindScene(10001)->FirstChildElement("IIMG");
+    ASSERT_NE(stored, nullptr);
+    EXPECT_STREQ(stored->Attribute("posx"), "120");
+    EXPECT_STREQ(stored->Attribute("posy"), "120");
+
+    // Floor 3's picture goes before its map was ever shown.
+    const QString third = Plan(QStringLiteral("plan3.png"), 300, 200);
+    AddMap(third, QStringLiteral("Floor 3"));
+    ASSERT_TRUE(DropEntry(2, QPointF(200, 60)));
+    ASSERT_TRUE(QFile::remove(Maps() + QStringLiteral("/plan3.png")));
+    QTest::keyPress(m_page.get(), Qt::Key_Control);
+    ClickHotSpot(HotSpot(10003 * 1024));
+    QTest::keyRelease(m_page.get(), Qt::Key_Control);
+    EXPECT_EQ(View()->currentScene()->m_nMapId, 10001);
+    EXPECT_EQ(m_page->form()->m_leMapName->text(), QStringLiteral("Floor 1"));
+    EXPECT_EQ(m_page->document()->FindScene(10003), nullptr);
+}
+
+// Map ids are handed out past every id the file names, also when the file
+// lost its counter; at the last id "Add picture" says so before it copies
+// anything. Each case is saved and read back.
+TEST_F(EMapEdit, AddedMapsTakeIdsPastEveryIdOfTheFileUntilTheLastOne)
+{
+    const struct
+    {
+        const char *what;
+        const char *file;
+        int added;          // the new map's id; 0: refused
+        const char *global; // GlobalID id in the saved file
+    } cases[] = {
+        {"no counter, a link to a removed map",
+         "<EMAPDATA><IMGINFO><IMG id=\"10005\" name=\"A\" image=\"plan1.png\" desc=\"\" parentid=\"0\"/></IMGINFO>"
+         "<MAPINFO><SCENE id=\"10005\"><IIMG id=\"10009\" posx=\"1\" posy=\"2\"/></SCENE></MAPINFO></EMAPDATA>",
+         10010, "10010"},
+        {"a counter that is no number",
+         "<EMAPDATA><GlobalID id=\"x\"/><IMGINFO><IMG id=\"10003\" name=\"A\" image=\"plan1.png\" desc=\"\" "
+         "parentid=\"0\"/></IMGINFO><MAPINFO/></EMAPDATA>",
+         10004, "10004"},
+        {"a counter behind the ids",
+         "<EMAPDATA><GlobalID id=\"10002\"/><IMGINFO><IMG id=\"10007\" name=\"A\" image=\"plan1.png\" desc=\"\" "
+         "parentid=\"0\"/></IMGINFO><MAPINFO/></EMAPDATA>",
+         10008, "10008"},
+        {"the last id handed out",
+         "<EMAPDATA><GlobalID id=\"2097151\"/><IMGINFO/><MAPINFO/></EMAPDATA>", 0, "2097151"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(Maps()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(Maps()));
+        QFile info(Maps() + QStringLiteral("/map.info"));
+        ASSERT_TRUE(info.open(QIODevice::WriteOnly) && info.write(c.file) > 0);
+        info.close();
+        MakePage();
+        ui::Seams().boxes.clear();
+        ui::Seams().boxAnswers = {1};
+        const int result = AddMap(m_pictures.filePath(QStringLiteral("plan2.jpg")), QStringLiteral("New"));
+        if (c.added == 0) {
+            EXPECT_EQ(result, -1) << "the dialog ran";
+            ASSERT_EQ(ui::Seams().boxes.size(), 1u);
+            EXPECT_EQ(ui::Seams().boxes[0].text, T("Tip.No more maps can be added!"));
+            EXPECT_FALSE(QFile::exists(Maps() + QStringLiteral("/plan2.jpg")));
+        } else {
+            EXPECT_EQ(result, QDialog::Accepted);
+            EXPECT_TRUE(ui::Seams().boxes.empty());
+        }
+        ui::Seams().boxAnswers.clear();
+        m_page->form()->saveBtn->click();
+
+        tinyxml2::XMLDocument saved;
+        ASSERT_EQ(saved.LoadFile(QFile::encodeName(Maps() + QStringLiteral("/map.info")).constData()),
+                  tinyxml2::XML_SUCCESS);
+        const XMLElement *root = saved.FirstChildElement("EMAPDATA");
+        ASSERT_NE(root, nullptr);
+        ASSERT_NE(root->FirstChildElement("GlobalID"), nullptr);
+        EXPECT_STREQ(root->FirstChildElement("GlobalID")->Attribute("id"), c.global);
+        std::vector<int> ids;
+        for (const XMLElement *img = root->FirstChildElement("IMGINFO")->FirstChildElement("IMG"); img;
+             img = img->NextSiblingElement("IMG"))
+            ids.push_back(img->IntAttribute("id"));
+        EXPECT_EQ(std::count(ids.begin(), ids.end(), c.added), c.added == 0 ? 0 : 1);
+        EXPECT_EQ(ids.size(), std::set<int>(ids.begin(), ids.end()).size()) << "an id is used twice";
+        m_page.reset();
+    }
 }
 
 TEST_F(EMapEdit, ADamagedFileIsKeptAsideAndMissingPicturesStayInTheFile)

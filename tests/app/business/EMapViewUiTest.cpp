@@ -462,7 +462,8 @@ TEST_F(EMapView, AMapThatCannotBeShownKeepsTheShownOne)
     m_file.AppendImg(10004, QStringLiteral("D"), QStringLiteral("missing.png"), QString());
     XMLElement *fresh = m_file.Document().NewElement("SCENE");
     fresh->SetAttribute("id", 10004);
-    EXPECT_TRUE(m_view->switchMapScene(fresh));
+    // Reported, so that the editor leaves the name of the shown map.
+    EXPECT_FALSE(m_view->switchMapScene(fresh));
     EXPECT_EQ(m_view->currentScene()->m_nMapId, kMapA);
     EXPECT_EQ(m_file.FindScene(10004), nullptr);
 
@@ -480,6 +481,44 @@ TEST_F(EMapView, AMapThatCannotBeShownKeepsTheShownOne)
     EXPECT_EQ(m_view->currentScene(), nullptr);
     EXPECT_EQ(m_file.FindScene(kMapB), nullptr);
     EXPECT_EQ(m_view->thumbnail()->size(), QSize(15, 15));
+}
+
+// A view of one picture alone: map 0 shown at its centre, text hot spots
+// placed on it, and no second scene under a taken id or for a missing picture.
+TEST_F(EMapView, APictureAloneMakesMapZeroThatTakesTextHotSpots)
+{
+    CMapView view(QStringLiteral("b.jpg"));
+    view.resize(600, 400);
+    EXPECT_TRUE(view.isEditable());
+    ASSERT_NE(view.currentScene(), nullptr);
+    EXPECT_EQ(view.currentScene()->m_nMapId, 0);
+    EXPECT_EQ(view.scenes().keys(), QList<int>{0});
+    EXPECT_EQ(view.center(), QPoint(320, 240));
+    EXPECT_EQ(view.currentScene()->getMapPicture()->size(), QSize(640, 480));
+
+    const struct
+    {
+        int id;
+        const char *picture;
+        int result;
+    } scenes[] = {{0, "a.png", -1}, {5, "missing.png", -1}, {5, "c.bmp", 0}};
+    for (const auto &c : scenes)
+        EXPECT_EQ(view.newMapScene(c.id, QString::fromLatin1(c.picture)), c.result) << c.id << c.picture;
+    EXPECT_EQ(view.currentScene()->m_nMapId, 5);
+    EXPECT_EQ(view.center(), QPoint(150, 100));
+
+    int changes = 0;
+    QObject::connect(&view, &CMapView::mapChanged, [&changes] { ++changes; });
+    view.newMapitem(QStringLiteral("Gate"), 40, 50);
+    view.newMapitem(QStringLiteral("Yard"), QPoint(60, 70));
+    EXPECT_EQ(changes, 2);
+    int placed = 0;
+    for (QGraphicsItem *item : view.currentScene()->items())
+        if (auto *label = dynamic_cast<CMapLabelItem *>(item))
+            placed += label->pos() == QPointF(40, 50) || label->pos() == QPointF(60, 70) ? 1 : 0;
+    EXPECT_EQ(placed, 2);
+    // Text hot spots have no key: the registered ones stay as they were.
+    EXPECT_TRUE(view.currentScene()->getItems()->isEmpty());
 }
 
 TEST_F(EMapView, CompiledInPicturesArePresent)

@@ -4,6 +4,7 @@
 #include "DataCenter.h"
 #include "GlobalAppData.h"
 #include "LogicMsg.h"
+#include "MonitorPlanWidget.h"
 #include "MonitorTaskList.h"
 #include "MyListItem.h"
 #include "UiHarness.h"
@@ -12,6 +13,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -50,15 +54,19 @@ protected:
 
     static XMLMonitorScheme &Scheme() { return CDataCenter::Instance()->m_monitorScheme; }
 
-    // "id:name" of every task in the file on disk.
-    std::string OnDisk() const
+    // "id:name" (with windows: "id:name:windows") of every task in the file on disk.
+    std::string OnDisk(bool windows = false) const
     {
         XMLMonitorScheme reread;
         if (reread.loadFile(QFile::encodeName(path).constData()) != 0)
             return "<unreadable>";
         std::string text;
-        for (XMLTask *task = reread.firstTask(); task; task = reread.nextTask())
-            text += std::to_string(task->m_id) + ':' + task->name() + ' ';
+        for (XMLTask *task = reread.firstTask(); task; task = reread.nextTask()) {
+            text += std::to_string(task->m_id) + ':' + task->name();
+            if (windows)
+                text += ':' + std::to_string(task->m_windowCount);
+            text += ' ';
+        }
         return text;
     }
 
@@ -138,4 +146,83 @@ TEST_F(TaskListTest, RowsSaveBackAndDeleteAsTheSchemeAndTheLogShow)
     EXPECT_EQ(file.readAll(), before);
     EXPECT_TRUE(LogLines().isEmpty());
     EXPECT_EQ(list.count(), 3);
+}
+
+// The list and the tour-plan editor wired as the business page wires them,
+// driven through the editor's buttons: every row's task lands on its own
+// stored task whatever order the rows were saved in.
+TEST_F(TaskListTest, EachRowSavesOntoItsOwnTaskWhateverTheOrderOfSaves)
+{
+    struct Step
+    {
+        char op;          // n: add a row; o: OK on row; a: Save all on row; e: edit row's windows; d: delete row
+        int row;
+        const char *name; // o, a: the name typed first for a row never saved; null types nothing
+        int windows;      // e
+    };
+    const Step add{'n', 0, nullptr, 0};
+    const auto ok = [](int row, const char *name) { return Step{'o', row, name, 0}; };
+    const auto all = [](int row, const char *name) { return Step{'a', row, name, 0}; };
+    const auto edit = [](int row, int windows) { return Step{'e', row, nullptr, windows}; };
+    const auto del = [](int row) { return Step{'d', row, nullptr, 0}; };
+    const std::string added = ui::TestText(QStringLiteral("Monitor.New Task")).toStdString();
+    const struct
+    {
+        const char *what;
+        std::vector<Step> steps;
+        std::string disk;
+    } cases[] = {
+        {"new rows, the later one named and saved with Save all",
+         {add, add, all(4, "b")},
+         "1:one:1 2:two:1 3:three:1 4:b:1 5:" + added + ":1 "},
+        {"new rows saved with OK in reverse order, then edited",
+         {add, add, ok(4, "b"), ok(3, "a"), edit(4, 4), edit(1, 9), all(3, nullptr)},
+         "1:one:1 2:two:9 3:three:1 4:b:4 5:a:1 "},
+        {"a saved row deleted between rows saved out of order",
+         {add, add, add, ok(5, "c"), ok(4, "b"), del(4), del(0), edit(3, 4), all(2, "a")},
+         "2:two:1 3:three:1 4:c:4 6:a:1 "},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        ui::Seams().boxes.clear();
+        CMonitorTaskList list;
+        CMonitorPlanWidget editor;
+        QObject::connect(&list, &CListManageBase::itemCreated, &editor, &CMonitorPlanWidget::newTaskCreated);
+        QObject::connect(&list, qOverload<CMyListItem *>(&CMyCtrlList::currentItemChanged), &editor,
+                         &CMonitorPlanWidget::changeCurrentTask);
+        QObject::connect(&editor, &CMonitorPlanWidget::taskNameChanged, &list, &CMonitorTaskList::setCurrentItemText);
+        QObject::connect(&editor, &CMonitorPlanWidget::saveAll, &list, &CMonitorTaskList::onSaveTasks);
+        editor.show();
+        auto *name = ui::Find<QLineEdit>(&editor, QStringLiteral("TaskNameEdit"));
+        for (const Step &step : c.steps) {
+            if (step.op == 'n') {
+                list.newItem();
+                continue;
+            }
+            ASSERT_LT(step.row, list.count());
+            if (step.op == 'd') {
+                list.removeItem(list.item(step.row));
+                continue;
+            }
+            list.setCurrentItem(step.row);
+            ASSERT_EQ(editor.currentTask(), CMonitorTaskList::EditCopy(list.item(step.row)));
+            if (step.op == 'e') {
+                // What the editor does to the row's task when a window's channels change.
+                editor.currentTask()->changeWindows(step.windows);
+                continue;
+            }
+            if (step.name)
+                name->setText(QString::fromUtf8(step.name));
+            QTest::mouseClick(ui::Find<QPushButton>(&editor, step.op == 'o' ? QStringLiteral("OKBtn")
+                                                                             : QStringLiteral("saveAllBtn")),
+                              Qt::LeftButton);
+        }
+        EXPECT_TRUE(ui::Seams().boxes.empty());
+        EXPECT_EQ(OnDisk(true), c.disk);
+        // Every row now holds a stored task: a second save adds nothing.
+        EXPECT_EQ(list.saveTasks(), 0);
+        EXPECT_EQ(OnDisk(true), c.disk);
+        LogLines();
+    }
 }

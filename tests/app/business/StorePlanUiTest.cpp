@@ -434,6 +434,8 @@ TEST_F(StorePlan, WeekBarsInPixelsAndShortSectionsDropped)
         {"noon hour", 3, Sect(12, 0, 0, 13, 0, 0), QRect(36 + 269, 27 + 90, 22, 30), 0},
         {"a minute", 4, Sect(10, 0, 0, 10, 1, 0), QRect(36 + 224, 27 + 120, 1, 30), 0},
         {"thirty seconds", 5, Sect(10, 0, 10, 10, 0, 40), QRect(), 10},
+        {"thirty seconds across a minute", 1, Sect(10, 0, 50, 10, 1, 20), QRect(), 50},
+        {"thirty seconds across an hour", 2, Sect(10, 59, 50, 11, 0, 20), QRect(), 50},
         {"reversed", 6, Sect(13, 0, 0, 12, 0, 0), QRect(), 0},
     };
     for (const auto &c : cases)

@@ -77,7 +77,7 @@ TEST(FilesAtRest, EachInstallationMakesAKeyOfItsOwn)
         EXPECT_EQ(ExistingPasswordCodecKey(), key);
 
         const QString stored = EncodeStoredSecret("907518");
-        EXPECT_TRUE(stored.startsWith("enc2:")) << stored.toStdString();
+        EXPECT_TRUE(stored.startsWith("enc3:" + PasswordKeyCheck(key))) << stored.toStdString();
         EXPECT_EQ(DecodeStoredSecret(stored), "907518");
         EXPECT_TRUE(IsStoredSecretInCodecForm(stored));
     }
@@ -137,7 +137,7 @@ TEST(FilesAtRest, AnOlderDeviceFileIsReadAndRewrittenUnderTheNewKey)
     const QByteArray saved = FileBytes(path);
     EXPECT_FALSE(saved.contains(old)) << saved.constData();
     EXPECT_FALSE(saved.contains("clear pw")) << saved.constData();
-    EXPECT_EQ(saved.count("PassWord=\"enc2:"), 2) << saved.constData();
+    EXPECT_EQ(saved.count("PassWord=\"enc3:"), 2) << saved.constData();
     EXPECT_EQ(ModeOf(path), 0600u);
 
     XMLDeviceInfo again;
@@ -149,7 +149,7 @@ TEST(FilesAtRest, AnOlderDeviceFileIsReadAndRewrittenUnderTheNewKey)
     EXPECT_STREQ(FixedText::Get(info.password), expected[0]);
 
     // Under the built-in key the new file is no help to whoever copies it.
-    const int begin = saved.indexOf("enc2:") + 5;
+    const int begin = saved.indexOf("enc3:") + 5 + 2 * kKeyCheckBytes;
     const QByteArray text = saved.mid(begin, saved.indexOf('"', begin) - begin);
     char clear[128] = {};
     ASSERT_EQ(DecryptStringWithKey(BuiltInCodecKey(), text.constData(), clear, sizeof clear), 1);

@@ -5,6 +5,7 @@
 #include "NetTime.h"
 #include "PtzPadGeometry.h"
 #include "ReferenceTool.h"
+#include "ScopedZone.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -18,35 +19,7 @@
 
 namespace {
 
-// Central European time with its clock changes (last Sunday of March 02:00,
-// last Sunday of October 03:00), as a POSIX rule that needs no zone files.
-const char kZone[] = "CET-1CEST,M3.5.0,M10.5.0/3";
-
-// The process's TZ for the length of a scope.
-class ScopedZone {
-public:
-    explicit ScopedZone(const char *zone)
-    {
-        const char *old = std::getenv("TZ");
-        m_had = old != nullptr;
-        if (old)
-            m_old = old;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ScopedZone()
-    {
-        if (m_had)
-            setenv("TZ", m_old.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool m_had = false;
-    std::string m_old;
-};
+const char *const kZone = kCentralEuropeZone;
 
 YWNET_TIME Time(int y, int mo, int d, int h, int mi, int s)
 {

@@ -1,6 +1,7 @@
 #include "AlarmType.h"
 #include "AppPaths.h"
 #include "LogWriteSearch.h"
+#include "ScopedZone.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -13,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -267,6 +269,89 @@ TEST_F(LogDb, OneHourWindowsMatchTheSqliteTool)
     EXPECT_EQ(m_log->QueryAlarmInfo(param, rows.data(), 1), 1) << "so does the caller's array";
     param.tBegin = param.tEnd = to;
     EXPECT_EQ(m_log->QueryAlarmInfo(param, rows.data(), static_cast<int>(rows.size())), 0) << "an empty window";
+}
+
+// Times read back are what the stored wall-clock text says in the process's
+// zone, also where a clock change skips or repeats an hour, in zones whose
+// changes are an hour or half an hour, and in windows that hold no change,
+// one, or a whole year of them.
+TEST_F(LogDb, TimesReadBackAcrossClockChanges)
+{
+    const char *const zones[] = {
+        kCentralEuropeZone,
+        "UTC0",
+        "<+1030>-10:30<+11>-11,M10.1.0,M4.1.0", // half-hour change, southern summer
+        "EST5EDT,M3.2.0,M11.1.0",
+    };
+    for (const char *zoneRule : zones) {
+        SCOPED_TRACE(zoneRule);
+        ScopedZone zone(zoneRule);
+        ASSERT_TRUE(m_log->DelUserTable(QStringLiteral("admin")));
+        ASSERT_TRUE(m_log->CreateAllTable());
+        // Every 10 minutes for a day around each change of 2024, a few
+        // seconds off the quarter hours, and a row in quiet months.
+        std::vector<qint64> instants;
+        for (const qint64 base : {LocalSecs(2024, 3, 9), LocalSecs(2024, 3, 30), LocalSecs(2024, 4, 6),
+                                  LocalSecs(2024, 10, 5), LocalSecs(2024, 10, 26), LocalSecs(2024, 11, 2)}) {
+            for (qint64 t = base; t < base + 2 * 86400; t += 600)
+                instants.push_back(t + (t / 600) % 7);
+        }
+        instants.push_back(LocalSecs(2024, 1, 15, 12));
+        instants.push_back(LocalSecs(2024, 7, 15, 12));
+        Prompt_Info entry;
+        for (const qint64 t : instants) {
+            ASSERT_TRUE(m_log->InsertAlarmInfo(Alarm(1, 0, ALARM_MOTION, t)));
+            entry.tTime = t;
+            ASSERT_TRUE(m_log->InsertOpertInfo(Line(&entry, "line")));
+        }
+
+        const struct { qint64 from, to; } windows[] = {
+            {LocalSecs(2024, 1, 15), LocalSecs(2024, 1, 16)},          // no change
+            {LocalSecs(2024, 3, 9), LocalSecs(2024, 3, 11)},           // spring, America
+            {LocalSecs(2024, 3, 30, 12), LocalSecs(2024, 3, 31, 12)},  // spring, Europe
+            {LocalSecs(2024, 4, 6), LocalSecs(2024, 4, 8)},            // autumn, south
+            {LocalSecs(2024, 10, 26), LocalSecs(2024, 10, 28)},        // autumn, Europe
+            {LocalSecs(2024, 11, 2), LocalSecs(2024, 11, 4)},          // autumn, America
+            {LocalSecs(2024, 1, 1), LocalSecs(2025, 1, 1)},            // the year
+        };
+        std::vector<Prompt_Info> rows(instants.size() + 1);
+        std::vector<Prompt_Info> entries(instants.size() + 1);
+        std::vector<SysInfo> lines(instants.size() + 1);
+        for (size_t i = 0; i < lines.size(); ++i)
+            lines[i].pInfo = &entries[i];
+        for (const auto &w : windows) {
+            SCOPED_TRACE(Text(w.from).toStdString() + " to " + Text(w.to).toStdString());
+            // What the stored text reads as, by Qt's own parsing of it.
+            std::vector<qint64> expected;
+            for (const qint64 t : instants) {
+                const QString text = Text(t);
+                if (text >= Text(w.from) && text < Text(w.to))
+                    expected.push_back(QDateTime::fromString(text, kFormat).toSecsSinceEpoch());
+            }
+            std::sort(expected.begin(), expected.end());
+            ASSERT_FALSE(expected.empty());
+
+            __QueryLogParam param;
+            param.nAlarmType = ALARM_MOTION;
+            param.tBegin = w.from;
+            param.tEnd = w.to;
+            param.nMaxCount = static_cast<int>(rows.size());
+            const int n = m_log->QueryAlarmInfo(param, rows.data(), static_cast<int>(rows.size()));
+            std::vector<qint64> alarmTimes;
+            for (int i = 0; i < n; ++i)
+                alarmTimes.push_back(rows[static_cast<size_t>(i)].tTime);
+            std::sort(alarmTimes.begin(), alarmTimes.end());
+            EXPECT_EQ(alarmTimes, expected) << "alarm log";
+
+            const int m = m_log->QueryOperInfo(QString(), w.from, w.to, lines.data(), static_cast<int>(lines.size()),
+                                               static_cast<int>(lines.size()));
+            std::vector<qint64> lineTimes;
+            for (int i = 0; i < m; ++i)
+                lineTimes.push_back(entries[static_cast<size_t>(i)].tTime);
+            std::sort(lineTimes.begin(), lineTimes.end());
+            EXPECT_EQ(lineTimes, expected) << "operation log";
+        }
+    }
 }
 
 TEST_F(LogDb, SearchErrors)

@@ -14,6 +14,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageAuthenticationCode>
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -58,6 +59,12 @@ const char kAdminData[] =
     "<Device ID=\"14\" bIp=\"0\" DevName=\"Roof\" Adress=\"10.0.0.14\" Port=\"34567\" UserName=\"roof\" PassWord=\"r00f\""
     " TotalChannel=\"1\" DigitChannel=\"0\" AlarmChannel=\"0\" DevFac=\"1\" DevType=\"1\" OrgID=\"2\"/>"
     "</DeviceInfo>\n";
+
+// A live view kept at quit: one pane.
+const char kPreview[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<preview>\n"
+                        "    <monitor ScreenNumber=\"1\" bProj=\"0\" ProjName=\"\">\n"
+                        "        <Wnd WndNo=\"0\" RealPlayType=\"1\" DevID=\"10\" ChannelNo=\"0\" PlayStatus=\"1\"/>\n"
+                        "    </monitor>\n</preview>\n";
 
 // Every entry below a folder: a file's bytes, inode and change times, a
 // folder's name. Any write, replacement, creation or renaming shows.
@@ -434,7 +441,8 @@ TEST_F(Login, EveryDamagedFileIsReportedAndKeptAside)
         {AFolder, "a folder in its place"},
     };
     const QByteArray globalIni = "[Basic]\nLanguage=Chinese\n[Login]\nUser=admin\n";
-    const QByteArray userIni = "[Others]\nAlarmLogSaveTime=3\n[Alarm]\nSound=true\n";
+    // The live view kept at quit is read with Basic/RecoverPreview on.
+    const QByteArray userIni = "[Others]\nAlarmLogSaveTime=3\n[Alarm]\nSound=true\n[Basic]\nRecoverPreview=true\n";
     // Relative to User/; each file's sound bytes.
     const auto soundFiles = [&]() {
         XMLUserList list;
@@ -454,6 +462,7 @@ TEST_F(Login, EveryDamagedFileIsReportedAndKeptAside)
             {"admin/backup.xml", ReadAll(GoldenPath("backup.xml"))},
             {"admin/backupPeriod.xml", ReadAll(GoldenPath("backupPeriod.xml"))},
             {"admin/Config.ini", userIni},
+            {"admin/preview.xml", kPreview},
             {"Config.ini", globalIni},
         };
     }();
@@ -522,6 +531,26 @@ TEST_F(Login, EveryDamagedFileIsReportedAndKeptAside)
     }
 }
 
+// With Basic/RecoverPreview off the live view kept at quit is not read: a
+// damaged preview.xml is neither reported nor moved.
+TEST_F(Login, APreviewFileIsLookedAtOnlyWhenTheLiveViewIsRecovered)
+{
+    const QString path = Folder("admin") + "/preview.xml";
+    const QByteArray cut = QByteArray(kPreview).left(40);
+    for (const bool recover : {false, true}) {
+        SCOPED_TRACE(recover ? "on" : "off");
+        CDataCenter::UnInstance();
+        m_store = CDataCenter::Instance();
+        WriteUserFile("admin", "Config.ini", recover ? "[Basic]\nRecoverPreview=true\n" : "[Basic]\nRecoverPreview=false\n");
+        WriteAll(path, cut);
+        int load = 0;
+        ASSERT_EQ(m_store->LoginUser("admin", "passwd", &load), USER_PASSWORD_OK);
+        EXPECT_EQ((load & LOGIN_LOAD_FILES_DAMAGED) != 0, recover);
+        EXPECT_EQ(QFileInfo::exists(path), !recover);
+        EXPECT_EQ(BrokenCopies(UserDir()).size(), recover ? 1u : 0u);
+    }
+}
+
 // A malformed Config.ini, global or per-user: reported at login, set aside
 // whole, its readable values kept, and every later save works.
 TEST_F(Login, MalformedSettingsFilesTwoLoginsInARow)
@@ -567,7 +596,7 @@ TEST_F(Login, MalformedSettingsFilesTwoLoginsInARow)
                 EXPECT_EQ(copies.begin()->second, damaged);
                 EXPECT_TRUE(copies.begin()->first.startsWith(path + ".broken-"));
             }
-            EXPECT_TRUE(IsRememberedLoginSecret(Global("Login/PW").toString())) << "no reversible text left";
+            EXPECT_TRUE(IsRememberedLoginToken(Global("Login/PW").toString())) << "no reversible text left";
         }
     }
 }
@@ -702,41 +731,111 @@ TEST_F(Login, TheRememberedLoginIsAPrivateSecretNotThePassword)
     WriteAccount("bob", kPasswdHash, 0, 0);
 
     // An older version kept the reversible text: it still logs in once and
-    // gives way to a secret in a file only the owner reads.
+    // gives way to a token in a file only the owner reads.
     char legacy[64] = {};
     ASSERT_EQ(EncryptStringWithKey(BuiltInCodecKey(), "passwd", legacy, sizeof legacy), 1);
     SetGlobal("Login/PW", QString::fromLatin1(legacy));
     EXPECT_EQ(m_store->VerifyRememberedLogin("carol"), USER_NOT_FOUND);
     ASSERT_EQ(m_store->VerifyRememberedLogin("admin"), USER_PASSWORD_OK);
-    QString secret = Global("Login/PW").toString();
-    EXPECT_TRUE(IsRememberedLoginSecret(secret)) << secret.toStdString();
-    EXPECT_FALSE(secret.contains("passwd"));
+    QString token = Global("Login/PW").toString();
+    EXPECT_TRUE(IsRememberedLoginToken(token)) << token.toStdString();
+    EXPECT_FALSE(token.contains("passwd"));
     EXPECT_EQ(GlobalMode(), 0600);
     EXPECT_EQ(m_store->VerifyRememberedLogin("admin"), USER_PASSWORD_OK);
-    EXPECT_EQ(m_store->VerifyRememberedLogin("bob"), USER_PASSWORD_WRONG) << "the secret is the administrator's";
+    EXPECT_EQ(m_store->VerifyRememberedLogin("bob"), USER_PASSWORD_WRONG) << "the token is the administrator's";
 
-    // Saving the record of a system manager who asked for it remembers him;
-    // otherwise only the box is cleared.
+    // Saving the record of a system manager who asked for it remembers him
+    // with a new token; otherwise only the box is cleared.
     ASSERT_EQ(m_store->LoginUser("admin", "passwd"), USER_PASSWORD_OK);
     SetGlobal("Login/PW", QVariant());
     ASSERT_EQ(m_store->SaveUserInfo2File(true), 0);
-    secret = Global("Login/PW").toString();
-    EXPECT_TRUE(IsRememberedLoginSecret(secret));
+    const QString saved = Global("Login/PW").toString();
+    EXPECT_TRUE(IsRememberedLoginToken(saved));
+    EXPECT_NE(saved, token);
     EXPECT_EQ(m_store->VerifyRememberedLogin("admin"), USER_PASSWORD_OK);
     SetGlobal("Login/RemeberPW", true);
     ASSERT_EQ(m_store->SaveUserInfo2File(false), 0);
     EXPECT_FALSE(Global("Login/RemeberPW").toBool());
-    EXPECT_EQ(Global("Login/PW").toString(), secret);
+    EXPECT_EQ(m_store->VerifyRememberedLogin("admin"), USER_PASSWORD_OK) << "the record kept the token's hash";
     m_store->m_userInfo.UserType = 0;
     SetGlobal("Login/RemeberPW", true);
     ASSERT_EQ(m_store->SaveUserInfo2File(true), 0);
     EXPECT_FALSE(Global("Login/RemeberPW").toBool());
+}
 
-    // Another password (another stored form) ends the remembered login.
-    WriteAccount("admin", kEmptyHash, 1, 0);
-    EXPECT_EQ(m_store->VerifyRememberedLogin("admin"), USER_PASSWORD_WRONG);
-    EXPECT_EQ(m_store->RememberLogin("admin"), USER_PASSWORD_OK);
+// The remembered login is a random token whose hash only the operator's file
+// holds, replaced at every login and password change: neither a token made
+// from what the files hold nor one that logs in elsewhere logs in here.
+TEST_F(Login, ARememberedLoginTokenCannotBeForgedCopiedOrReused)
+{
+    WriteAccount("bob", kPasswdHash, 0, 0);
+    const QString adminFile = Folder("admin") + "/userinfo.xml";
+    const QByteArray adminBefore = ReadAll(adminFile);
+    ASSERT_EQ(m_store->RememberLogin("bob"), USER_PASSWORD_OK);
+    const QString bobsToken = Global("Login/PW").toString();
+    ASSERT_EQ(m_store->RememberLogin("admin"), USER_PASSWORD_OK);
+    const QString first = Global("Login/PW").toString();
+    ASSERT_EQ(m_store->VerifyRememberedLogin("admin"), USER_PASSWORD_OK);
+
+    // What a reader of the files has: the stored password form, and the
+    // token's hash in the administrator's file.
+    XMLUserInfo record;
+    ASSERT_EQ(record.loadFile(adminFile.toUtf8()), 0);
+    const QString stored = QString::fromUtf8(record.UserPassword);
+    const QString hash = QString::fromStdString(record.RememberedLoginHash());
+    ASSERT_FALSE(hash.isEmpty());
+    EXPECT_FALSE(ReadAll(adminFile).contains(first.toUtf8())) << "the token itself is not in the operator's file";
+    // The former secret: a keyed hash of the stored password form.
+    const QString keyed = "$remember$"
+        + QString::fromLatin1(QMessageAuthenticationCode::hash("remember-login\nadmin", stored.toUtf8(),
+                                                               QCryptographicHash::Sha256)
+                                  .toBase64(QByteArray::Base64Encoding | QByteArray::OmitTrailingEquals));
+
+    // A fresh copy of the administrator's file as another tree has it: the
+    // token that logs in there.
+    const QByteArray adminNow = ReadAll(adminFile);
+    WriteAll(adminFile, adminBefore);
+    ASSERT_EQ(m_store->RememberLogin("admin"), USER_PASSWORD_OK);
+    const QString otherTrees = Global("Login/PW").toString();
+    WriteAll(adminFile, adminNow);
+
+    const struct { const char *what; QString text; } forged[] = {
+        {"the former keyed secret of the stored form", keyed},
+        {"the stored form", stored},
+        {"the hash in the operator's file", hash},
+        {"a token made of that hash", "$token$" + hash},
+        {"a token made of the stored form", "$token$" + stored},
+        {"another operator's token", bobsToken},
+        {"the token of another tree", otherTrees},
+        {"no token", QString()},
+    };
+    for (const auto &f : forged) {
+        SetGlobal("Login/PW", f.text.isEmpty() ? QVariant() : QVariant(f.text));
+        EXPECT_EQ(m_store->VerifyRememberedLogin("admin"), USER_PASSWORD_WRONG) << f.what;
+    }
+    SetGlobal("Login/PW", first);
+    ASSERT_EQ(m_store->VerifyRememberedLogin("admin"), USER_PASSWORD_OK);
+
+    // The next login replaces it.
+    ASSERT_EQ(m_store->RememberLogin("admin"), USER_PASSWORD_OK);
+    const QString second = Global("Login/PW").toString();
+    EXPECT_NE(second, first);
     EXPECT_EQ(m_store->VerifyRememberedLogin("admin"), USER_PASSWORD_OK);
+    SetGlobal("Login/PW", first);
+    EXPECT_EQ(m_store->VerifyRememberedLogin("admin"), USER_PASSWORD_WRONG) << "an earlier login's token";
+
+    // So does a new password, and a login without the box.
+    SetGlobal("Login/PW", second);
+    ASSERT_EQ(m_store->SetUserPassword("admin", "passwd"), USER_PASSWORD_OK);
+    EXPECT_EQ(m_store->VerifyRememberedLogin("admin"), USER_PASSWORD_WRONG) << "a token of the former password";
+    ASSERT_EQ(m_store->RememberLogin("admin"), USER_PASSWORD_OK);
+    const QString third = Global("Login/PW").toString();
+    ASSERT_EQ(m_store->ForgetRememberedLogin("admin"), USER_PASSWORD_OK);
+    EXPECT_FALSE(Global("Login/PW").isValid());
+    SetGlobal("Login/PW", third);
+    EXPECT_EQ(m_store->VerifyRememberedLogin("admin"), USER_PASSWORD_WRONG) << "a forgotten token";
+    // The typed password still logs in after any of it.
+    EXPECT_EQ(m_store->LoginUser("admin", "passwd"), USER_PASSWORD_OK);
 }
 
 // A log file that is not a database: the loading reports it for the one

@@ -163,7 +163,7 @@ TEST_F(SettingsTest, GlobalKeysFollowTheirReadRules)
         // An older form in the file is written again under the installation's key.
         if (c.global.contains("LoginPwd")) {
             const QString stored = Value(ReadWithConfigParser(GlobalIni()), "DDNS", "LoginPwd");
-            EXPECT_TRUE(stored.startsWith("enc2:")) << c.what << ": " << stored.toStdString();
+            EXPECT_TRUE(stored.startsWith("enc3:")) << c.what << ": " << stored.toStdString();
             EXPECT_EQ(DecodeStoredSecret(stored), c.password) << c.what;
         }
     }

@@ -31,9 +31,9 @@ QString CodecText(const QByteArray &plain)
 TEST_F(StoredSecret, EncodedPasswordsComeBackAndAreNotStoredPlain)
 {
     const struct { QString plain; const char *prefix; } cases[] = {
-        {QStringLiteral("907518"), "enc2:"}, {QStringLiteral("pässwörd ✓"), "enc2:"}, {QStringLiteral("enc:"), "enc2:"},
-        {QStringLiteral("a b:c=d;e"), "enc2:"}, {QString(QChar(0x1F600)), "enc2:"},
-        {QString(63, QLatin1Char('p')), "enc2:"},
+        {QStringLiteral("907518"), "enc3:"}, {QStringLiteral("pässwörd ✓"), "enc3:"}, {QStringLiteral("enc:"), "enc3:"},
+        {QStringLiteral("a b:c=d;e"), "enc3:"}, {QString(QChar(0x1F600)), "enc3:"},
+        {QString(63, QLatin1Char('p')), "enc3:"},
         {QString(96, QLatin1Char('l')), "enc:"},          // longer than the codec carries
         {QStringLiteral("nul\0inside"), "enc:"},           // the codec stops at a zero byte
     };
@@ -50,13 +50,17 @@ TEST_F(StoredSecret, EncodedPasswordsComeBackAndAreNotStoredPlain)
 }
 
 // Passwords the codec carries are stored as its hex text under the
-// installation's key after the prefix, the same text every time.
+// installation's key after the prefix and the key's check, the same text
+// every time.
 TEST_F(StoredSecret, StoredFormIsTheCodecText)
 {
-    EXPECT_EQ(EncodeStoredSecret("admin"), "enc2:" + CodecText("admin"));
-    EXPECT_EQ(EncodeStoredSecret("pässwörd"), "enc2:" + CodecText("pässwörd"));
+    const QString check = PasswordKeyCheck(PasswordCodecKey());
+    ASSERT_EQ(check.size(), 2 * kKeyCheckBytes);
+    EXPECT_EQ(EncodeStoredSecret("admin"), "enc3:" + check + CodecText("admin"));
+    EXPECT_EQ(EncodeStoredSecret("pässwörd"), "enc3:" + check + CodecText("pässwörd"));
     EXPECT_EQ(EncodeStoredSecret("pässwörd"), EncodeStoredSecret("pässwörd"));
-    EXPECT_NE(EncodeStoredSecret("admin"), "enc2:68516AF45D160A75") << "not under the built-in key";
+    EXPECT_NE(PasswordKeyCheck(BuiltInCodecKey()), check);
+    EXPECT_FALSE(EncodeStoredSecret("admin").contains("68516AF45D160A75")) << "not under the built-in key";
 }
 
 TEST_F(StoredSecret, ValuesOfOlderFilesStillRead)
@@ -82,13 +86,25 @@ TEST_F(StoredSecret, ValuesOfOlderFilesStillRead)
     EXPECT_EQ(RewrittenStoredSecret(underBuiltInKey), EncodeStoredSecret("admin"));
     EXPECT_EQ(RewrittenStoredSecret("123456"), EncodeStoredSecret("123456"));
 
-    // Fixed keys: a text decrypts under a wrong key now and then.
+    // The unchecked form of the installation's key is read and rewritten
+    // with the check.
+    const QString unchecked = "enc2:" + CodecText("907518");
+    EXPECT_EQ(DecodeStoredSecret(unchecked), "907518");
+    EXPECT_FALSE(IsStoredSecretInCodecForm(unchecked));
+    EXPECT_EQ(RewrittenStoredSecret(unchecked), EncodeStoredSecret("907518"));
+
+    // Fixed keys: a text decrypts under a wrong key now and then. Made under
+    // another key, every form is kept as it stands, never wrapped again.
     QSettings(CAppPaths::GlobalConfigFile(), QSettings::IniFormat).setValue("Security/PasswordKey", "8899AABBCCDDEEFF");
     const QString underOwnKey = EncodeStoredSecret("907518");
+    const QString uncheckedUnderOwnKey = "enc2:" + CodecText("907518");
     QSettings(CAppPaths::GlobalConfigFile(), QSettings::IniFormat).setValue("Security/PasswordKey", "0011223344556677");
-    for (const QString &unknown : {underOwnKey, QString("enc:" + underOwnKey.mid(5))}) {
+    for (const QString &unknown :
+         {underOwnKey, uncheckedUnderOwnKey, QString("enc:" + uncheckedUnderOwnKey.mid(5))}) {
         EXPECT_EQ(DecodeStoredSecret(unknown), unknown);
+        EXPECT_TRUE(IsUnreadableStoredSecret(unknown));
         EXPECT_EQ(RewrittenStoredSecret(unknown), unknown);
+        EXPECT_EQ(EncodeStoredSecret(unknown), unknown);
     }
     EXPECT_EQ(DecodeStoredSecret(EncodeStoredSecret("907518")), "907518");
     EXPECT_EQ(DecodeStoredSecret(underBuiltInKey), "admin");

@@ -232,6 +232,60 @@ TEST_F(LogicCtlTest, ADeviceLogsInDropsAndComesBackThroughTheRelogin)
     EXPECT_TRUE(Printed("show dev=1 status=2 handle=[1-9]")) << m_out.Text();
 }
 
+// A device that stops reading, or reads and answers nothing, goes offline
+// once it has owed the answer to a request for the connection's bound, and
+// comes back through the relogin when it behaves again.
+TEST_F(LogicCtlTest, ADeviceThatStopsReadingOrGoesSilentIsDroppedAndComesBackWhenItBehaves)
+{
+    // Short enough for the test, long enough for a loaded machine's answers.
+    struct ScopedBound {
+        ScopedBound() { ::setenv("WD_LINK_ANSWER_SILENCE_MS", "5000", 1); }
+        ~ScopedBound() { ::unsetenv("WD_LINK_ANSWER_SILENCE_MS"); }
+    } bound;
+    DevSimProcess sim;
+    ASSERT_TRUE(sim.Start({"--control", "stdin", "--device", "dvr1", "--channels", "4"})) << sim.LastError();
+    StartCtl();
+    ASSERT_EQ(Run(Device(1, sim.Port("dvr1")) + "send 203 dev=1\nwait notify 1 dev=1 value=0\n"), 0) << m_out.Text();
+
+    // The handle of the last "show" with that status.
+    const auto handleShown = [&](const char *status) {
+        const std::string text = m_out.Text();
+        std::string last;
+        const std::regex line(std::string("show dev=1 status=") + status + " handle=([0-9]+)");
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), line); it != std::sregex_iterator(); ++it)
+            last = (*it)[1].str();
+        return last;
+    };
+    int commands = 0;
+    for (const char *misbehaviour : {"stop-reading", "silent"}) {
+        SCOPED_TRACE(misbehaviour);
+        ASSERT_EQ(Run("show dev=1\n"), 0) << m_out.Text();
+        const std::string handle = handleShown("2");
+        ASSERT_FALSE(handle.empty()) << m_out.Text();
+        ASSERT_TRUE(sim.Command(std::string("dvr1 ") + misbehaviour));
+        ASSERT_TRUE(sim.WaitForTrace("dev=dvr1 conn=0 taken", ++commands));
+        // A read of the channel names the device never answers; the
+        // keep-alives it gets meanwhile ask for nothing.
+        ASSERT_EQ(Run("send 264 dev=1\n"
+                      "wait notify 1 dev=1 value=" + handle + " timeout=60000\n"
+                      "show dev=1\n"),
+                  0)
+            << m_out.Text();
+        EXPECT_EQ(handleShown("3"), handle) << "offline with its broken login";
+
+        ASSERT_TRUE(sim.Command("dvr1 behave"));
+        ASSERT_TRUE(sim.WaitForTrace("dev=dvr1 conn=0 taken", ++commands));
+        // What the monitor handle sends on a broken login.
+        ASSERT_EQ(Run("send 206 dev=1 value=" + handle + " param=11\n"
+                      "send 101 dev=1\n"
+                      "wait notify 1 dev=1 value=0 timeout=60000\n"),
+                  0)
+            << m_out.Text();
+    }
+    ASSERT_EQ(Run("show dev=1\n"), 0);
+    EXPECT_FALSE(handleShown("2").empty()) << m_out.Text();
+}
+
 TEST_F(LogicCtlTest, ARefusedOrUnreachableQueuedDeviceAnswersRetryingAndStaysQueued)
 {
     DevSimProcess sim;
@@ -393,6 +447,8 @@ TEST(LogicCtlProgram, ARunOverADamagedTreeNamesTheFileAndFails)
     } cases[] = {
         {"User/admin/userinfo.xml", "<?xml version=\"1.0\"?>\n<Userinfo UserName=\"admin\" UserPass", true},
         {"bin/SDK/SDKInfo.xml", QByteArray(), false},
+        // The key of the device passwords, needed for the device file's.
+        {"User/PasswordKey", "not a key\n", true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file);
@@ -400,6 +456,12 @@ TEST(LogicCtlProgram, ARunOverADamagedTreeNamesTheFileAndFails)
         ASSERT_TRUE(tree.isValid());
         for (const char *folder : {"bin/SDK", "User/admin", "Resources", "Language"})
             ASSERT_TRUE(QDir(tree.path()).mkpath(QLatin1String(folder)));
+        QFile devices(tree.filePath(QStringLiteral("User/admin/data.xml")));
+        ASSERT_TRUE(devices.open(QIODevice::WriteOnly));
+        devices.write("<DeviceInfo><Device ID=\"1\" bIp=\"0\" MAC=\"\" DevName=\"d\" Adress=\"10.0.0.1\" Port=\"1\" "
+                      "UserName=\"admin\" PassWord=\"older plain\" TotalChannel=\"1\" DigitChannel=\"0\" "
+                      "AlarmChannel=\"0\" DevFac=\"1\" DevType=\"1\" OrgID=\"0\"/></DeviceInfo>\n");
+        devices.close();
         const QString path = tree.filePath(QLatin1String(c.file));
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));

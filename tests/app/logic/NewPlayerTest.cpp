@@ -36,7 +36,8 @@ std::vector<char> NoisePicture(unsigned seed)
 }
 
 // What the label should show: the converter's output for the picture, U
-// taken from the third plane and V from the second.
+// taken from the third plane and V from the second, in the 32-bit pixels
+// the renderer hands over.
 QImage Expected(const std::vector<char> &yv12)
 {
     QImage image(kWidth, kHeight, QImage::Format_BGR888);
@@ -44,7 +45,7 @@ QImage Expected(const std::vector<char> &yv12)
     const int luma = kWidth * kHeight;
     YV12ToRGB24DI_xme(image.bits(), static_cast<int>(image.bytesPerLine()), y, y + luma * 5 / 4, y + luma, kWidth,
                       kWidth / 2, kWidth, kHeight);
-    return image;
+    return image.convertToFormat(QImage::Format_RGB32);
 }
 
 // The whole conversion scaled to size by the nearest pixel, as the label
@@ -205,7 +206,7 @@ TEST_F(Player, OnlyTheNewestPictureWaitsAndHeldPicturesAreNeverWrittenAgain)
 // A shown label smaller than the picture gets it at its own size, sampled
 // from the whole conversion; each side the label grows to the picture's is
 // kept whole, and a label as large as the picture or larger (maximised)
-// gets the exact whole picture again.
+// gets the exact whole picture again, in the painter's 32-bit pixels.
 TEST_F(Player, PicturesAreConvertedAtTheLabelsSize)
 {
     PictureCollector keeper;
@@ -238,12 +239,11 @@ TEST_F(Player, PicturesAreConvertedAtTheLabelsSize)
         ASSERT_FALSE(keeper.pictures.empty());
         const QImage &got = keeper.pictures.back();
         ASSERT_EQ(got.size(), step.shown) << step.label.width() << "x" << step.label.height();
-        if (step.exact) {
+        EXPECT_EQ(got.format(), QImage::Format_RGB32);
+        if (step.exact)
             EXPECT_EQ(got, whole);
-        } else {
-            EXPECT_EQ(got.format(), QImage::Format_RGB32);
+        else
             EXPECT_EQ(got, Nearest(whole, step.shown)) << step.label.width() << "x" << step.label.height();
-        }
     }
     EXPECT_EQ(channel->RemoveHWnd(static_cast<QObject *>(&keeper), nullptr), 0);
 }

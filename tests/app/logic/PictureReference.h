@@ -34,9 +34,11 @@ inline std::vector<std::string> ConvertedFfmpegPictures(const std::string &h264,
     return md5s;
 }
 
-// The MD5 of a picture's 24-bit rows, as ConvertedFfmpegPictures hashes them.
-inline std::string RowsMd5(const QImage &picture)
+// The MD5 of a picture's pixels as 24-bit rows (blue, green, red), as
+// ConvertedFfmpegPictures hashes them, whatever format the renderer handed.
+inline std::string RowsMd5(const QImage &handed)
 {
+    const QImage picture = handed.convertToFormat(QImage::Format_BGR888);
     QCryptographicHash md5(QCryptographicHash::Md5);
     for (int y = 0; y < picture.height(); ++y)
         md5.addData(QByteArrayView(reinterpret_cast<const char *>(picture.constScanLine(y)), picture.width() * 3));

@@ -251,7 +251,8 @@ TEST(YV12ToRGB24, LanesAgreeWithTheirPlainForm)
 // to each of its own (column x * width / dstWidth, row y * height /
 // dstHeight), as 0xffRRGGBB: what the label showed when it scaled the whole
 // picture down. Sizes cover edge rows and columns outside the 16-bit groups,
-// odd sides and strides, a side kept whole, and 1 x 1.
+// odd sides and strides, a side kept whole, 1 x 1, and the whole picture
+// (a pane as large as the picture or larger), padded and with odd sides.
 TEST(YV12ToRGB24, SampledIsTheWholeConversionAtTheNearestPixel)
 {
     struct Case
@@ -262,6 +263,8 @@ TEST(YV12ToRGB24, SampledIsTheWholeConversionAtTheNearestPixel)
         {704, 576, 0, 0, 237, 116}, {352, 288, 0, 0, 88, 72},  {1920, 1080, 0, 0, 480, 270},
         {64, 48, 8, 4, 64, 20},     {50, 30, 0, 0, 17, 30},    {37, 23, 3, 1, 19, 7},
         {704, 576, 0, 0, 703, 575}, {16, 16, 0, 0, 1, 1},
+        {704, 576, 0, 0, 704, 576}, {64, 48, 8, 4, 64, 48},   {37, 23, 3, 1, 37, 23},
+        {16, 4, 0, 0, 16, 4},
     };
     for (const Case &c : cases) {
         Picture p(c.width, c.height, c.yPad, c.cPad);

@@ -212,6 +212,21 @@ protected:
         return page->findChild<T *>(QLatin1String(name));
     }
 
+    // The network decode page with its first channel enabled, so that its
+    // list takes devices; null when it did not open.
+    QWidget *OpenEnabledDecodePage()
+    {
+        QWidget *configure = OpenConfiguration();
+        QWidget *page =
+            configure ? OpenPage(configure, "Config.SystemCfg", "Config.NetDecodeCfg", "CDecodeCfgWidget") : nullptr;
+        auto *enable = page ? Control<QCheckBox>(page, "m_ckDec") : nullptr;
+        if (!enable)
+            return nullptr;
+        if (!enable->isChecked())
+            enable->click();
+        return page;
+    }
+
     // The simulator's trace lines received with a command.
     int Received(int command) const
     {
@@ -357,7 +372,9 @@ TEST_F(ChannelPagesSim, OsdPageWritesNothingForAChannelItCouldNotRead)
     const int nameWrites = Received(kNameBlockWriteCommand);
     name->setText(QStringLiteral("Dock"));
     QTest::mouseClick(Control<QToolButton>(page, "m_btnSave"), Qt::LeftButton);
-    EXPECT_EQ(dialogs.texts, (QStringList{readError, readError}));
+    const QString notRead = ui::TestText(QStringLiteral("Config.tip.%1 was not read, nothing was sent"))
+                                .arg(ui::TestText(QStringLiteral("Channel")) + QStringLiteral("4"));
+    EXPECT_EQ(dialogs.texts, (QStringList{readError, notRead}));
     EXPECT_EQ(Received(kConfigWriteCommand), writes);
     EXPECT_EQ(Received(kNameBlockWriteCommand), nameWrites);
 }
@@ -806,14 +823,8 @@ TEST_F(EarlyDecodePageSim, RecorderBuiltBeforeMay2014IsNotAskedToSearch)
     if (HasFatalFailure())
         return;
     LibraryDialogs dialogs;
-    QWidget *configure = OpenConfiguration();
-    ASSERT_NE(configure, nullptr);
-    QWidget *page = OpenPage(configure, "Config.SystemCfg", "Config.NetDecodeCfg", "CDecodeCfgWidget");
+    QWidget *page = OpenEnabledDecodePage();
     ASSERT_NE(page, nullptr);
-    auto *enable = Control<QCheckBox>(page, "m_ckDec");
-    ASSERT_NE(enable, nullptr);
-    if (!enable->isChecked())
-        enable->click();
     QString status;
     dialogs.digital = [&](QDialog &dialog) {
         auto *label = dialog.findChild<QLabel *>(QStringLiteral("m_search"));

@@ -13,12 +13,15 @@
 #include <QComboBox>
 #include <QDirIterator>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include <map>
+#include <QSemaphore>
 
 using namespace apptest;
 
@@ -221,6 +224,11 @@ TEST(Login, DamagedFilesAreNamedToTheOperator)
     ASSERT_TRUE(WriteBytes(bobInfo, "<Userinfo UserName=\"bob\""));
     const QString alarms = admin + QStringLiteral("/alarmlink.xml");
     ASSERT_TRUE(WriteBytes(alarms, "<AlarmLink><Broken"));
+    // The live view kept at quit, cut short, with its recovery on.
+    QSettings(admin + QStringLiteral("/Config.ini"), QSettings::IniFormat)
+        .setValue(QStringLiteral("Basic/RecoverPreview"), true);
+    const QString preview = admin + QStringLiteral("/preview.xml");
+    ASSERT_TRUE(WriteBytes(preview, "<?xml version=\"1.0\"?>\n<preview><monitor ScreenNumber=\"4\"><Wnd WndNo="));
 
     LoginDialog dialog;
     ui::Seams().boxAnswers = {1, 1};
@@ -245,6 +253,10 @@ TEST(Login, DamagedFilesAreNamedToTheOperator)
     ASSERT_EQ(aside.size(), 1);
     EXPECT_TRUE(text.contains(alarms + QStringLiteral(": "))) << text.toStdString();
     EXPECT_TRUE(text.contains(admin + '/' + aside[0])) << text.toStdString();
+    const QStringList previewAside = QDir(admin).entryList({QStringLiteral("preview.xml.broken-*")}, QDir::Files);
+    ASSERT_EQ(previewAside.size(), 1);
+    EXPECT_TRUE(text.contains(preview + QStringLiteral(": "))) << text.toStdString();
+    EXPECT_TRUE(text.contains(admin + '/' + previewAside[0])) << text.toStdString();
 }
 
 TEST(AdminSetup, InstallsTheAdministratorOnceAndItsPasswordLogsIn)
@@ -297,6 +309,118 @@ TEST(AdminSetup, RegistersADeviceOfTheAdministratorThroughTheStore)
     EXPECT_STREQ(stored->password, "123456");
     EXPECT_EQ(ReadFile(CAppPaths::UserFolder(QStringLiteral("admin")) + QStringLiteral("/data.xml")).indexOf("123456"), -1)
         << "the device password is not kept in the clear";
+}
+
+namespace {
+
+// The stored password of the administrator's device of that name in data.xml.
+QByteArray StoredDevicePassword(const QString &name)
+{
+    const QByteArray data = ReadFile(CAppPaths::UserFolder(QStringLiteral("admin")) + QStringLiteral("/data.xml"));
+    const QRegularExpression device(QStringLiteral("DevName=\"%1\"[^>]* PassWord=\"([^\"]*)\"").arg(name));
+    return device.match(QString::fromUtf8(data)).captured(1).toUtf8();
+}
+
+} // namespace
+
+// The installation's password key as it may be found: the set-up program and
+// the login tell of a key that cannot be read or does not decrypt the stored
+// device passwords, the program fails, and no stored password is encrypted
+// again under another key; an unreadable key file is kept aside. A tree with
+// no stored password makes its key without a word.
+TEST(AdminSetup, ABadPasswordKeyIsToldAndNothingIsStoredUnderAnother)
+{
+    ASSERT_TRUE(InstallAdmin());
+    const QString admin = CAppPaths::UserFolder(QStringLiteral("admin"));
+    const auto fresh = FolderBytes(CAppPaths::UserDir());
+    AdminSetup::Device device{QStringLiteral("dvr1"), QStringLiteral("127.0.0.1"), 34567, QStringLiteral("admin"),
+                              QStringLiteral("123456")};
+    ASSERT_EQ(AdminSetup::AddAdministratorDevice(device), AdminSetup::SETUP_OK);
+    CDataCenter::UnInstance();
+    const auto withDevice = FolderBytes(CAppPaths::UserDir());
+    const QString keyFile = CAppPaths::UserDir() + QStringLiteral("/PasswordKey");
+    ASSERT_TRUE(withDevice.count(keyFile));
+
+    const QByteArray unreadable = "not a key\n";
+    const struct {
+        const char *what;
+        bool noPasswords;   // the tree holds no stored password yet
+        bool remove;        // the key file is gone
+        QByteArray key;     // else written over it, when not empty
+        bool bad;
+    } cases[] = {
+        {"good", false, false, QByteArray(), false},
+        {"unreadable", false, false, unreadable, true},
+        {"missing", false, true, QByteArray(), true},
+        {"replaced by another valid key", false, false, "0123456789abcdef\n", true},
+        {"missing on a tree without stored passwords", true, true, QByteArray(), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        CDataCenter::UnInstance();
+        for (const QString &aside : QDir(CAppPaths::UserDir()).entryList({QStringLiteral("PasswordKey*")}, QDir::Files))
+            ASSERT_TRUE(QFile::remove(CAppPaths::UserDir() + QLatin1Char('/') + aside));
+        PutBack(c.noPasswords ? fresh : withDevice, {admin});
+        if (c.remove)
+            QFile::remove(keyFile);
+        else if (!c.key.isEmpty())
+            ASSERT_TRUE(WriteBytes(keyFile, c.key));
+        ASSERT_EQ(QFileInfo::exists(keyFile), !c.remove);
+        const QByteArray stored = StoredDevicePassword(QStringLiteral("dvr1"));
+        EXPECT_EQ(stored.isEmpty(), c.noPasswords);
+
+        // The set-up program adds a device.
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("WD_DEVICE_PASSWORD"), QStringLiteral("654321"));
+        process.setProcessEnvironment(env);
+        process.setStandardInputFile(QProcess::nullDevice());
+        process.start(QStringLiteral(WD_ADMINSETUP),
+                      {QStringLiteral("--tree"), ui::TreePath(), QStringLiteral("--device"), QStringLiteral("dvr2"),
+                       QStringLiteral("127.0.0.1"), QStringLiteral("34568"), QStringLiteral("admin")});
+        ASSERT_TRUE(process.waitForFinished(120000));
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        EXPECT_EQ(process.exitCode(), c.bad ? 1 : 0) << err.toStdString();
+        EXPECT_EQ(err.contains(keyFile), c.bad) << err.toStdString();
+        EXPECT_EQ(StoredDevicePassword(QStringLiteral("dvr1")), stored) << "encrypted again";
+        const QStringList aside =
+            QDir(CAppPaths::UserDir()).entryList({QStringLiteral("PasswordKey.broken-*")}, QDir::Files);
+        if (c.key == unreadable) {
+            ASSERT_EQ(aside.size(), 1);
+            EXPECT_EQ(ReadFile(CAppPaths::UserDir() + QLatin1Char('/') + aside[0]), unreadable) << "kept aside";
+            EXPECT_TRUE(err.contains(CAppPaths::UserDir() + QLatin1Char('/') + aside[0])) << err.toStdString();
+        } else {
+            EXPECT_TRUE(aside.isEmpty());
+        }
+        EXPECT_TRUE(QFileInfo(keyFile).isFile()) << "a key for what is stored from now on";
+
+        // The login tells it after the loading.
+        LoginDialog dialog;
+        ui::Seams().boxes.clear();
+        ui::Seams().boxAnswers = {1, 1};
+        TypeLogin(dialog, QStringLiteral("admin"), kAdminPassword);
+        ASSERT_EQ(dialog.result(), QDialog::Accepted);
+        if (c.bad) {
+            ASSERT_EQ(ui::Seams().boxes.size(), 1u);
+            EXPECT_TRUE(ui::Seams().boxes[0].text.contains(keyFile + QStringLiteral(": ")))
+                << ui::Seams().boxes[0].text.toStdString();
+        } else {
+            EXPECT_TRUE(ui::Seams().boxes.empty()) << ui::Seams().boxes[0].text.toStdString();
+        }
+        CDataCenter *store = CDataCenter::Instance();
+        CDeviceRef added(store->GetDevcInfobyIPPort(QStringLiteral("127.0.0.1:34568")));
+        ASSERT_TRUE(added);
+        EXPECT_STREQ(added->password, "654321");
+        if (!c.noPasswords) {
+            CDeviceRef first(store->GetDevcInfobyIPPort(QStringLiteral("127.0.0.1:34567")));
+            ASSERT_TRUE(first);
+            EXPECT_STREQ(first->password, c.bad ? "" : "123456") << "no stored text taken for a password";
+            // The device's record written back, as a login that reports new
+            // channel counts does.
+            store->OnUpdateDevXml(first->id);
+            EXPECT_EQ(StoredDevicePassword(QStringLiteral("dvr1")), stored) << "encrypted again";
+        }
+    }
 }
 
 TEST(Login, RightPasswordAcceptsAndAWrongOneShowsTheMessageAndWritesNothing)
@@ -370,6 +494,75 @@ TEST(Login, AFailedAutoLoginShowsTheDialog)
     EXPECT_TRUE(shown);
     ASSERT_EQ(ui::Seams().boxes.size(), 1u);
     EXPECT_EQ(ui::Seams().boxes[0].text, ui::TestText(QStringLiteral("Tip.The password error!")));
+}
+
+// The password check runs away from the GUI thread: while it runs, timers
+// fire and the dialog paints, showing that it is checking, and does not
+// close. The check is held until the dialog has painted so and a timer has
+// fired, then lets the real check go on.
+TEST(Login, TheDialogPaintsWhileThePasswordIsChecked)
+{
+    ASSERT_TRUE(InstallAdmin());
+    LoginDialog dialog;
+    ASSERT_TRUE(ui::ShowAt(dialog));
+    auto *ok = ui::Find<CPictureButton>(&dialog, QStringLiteral("m_OKBtn"));
+    const QString okText = ok->text();
+
+    QSemaphore painted;
+    bool checking = false;
+    int busyPaints = 0;
+    int busyTicks = 0;
+    struct PaintCounter : QObject
+    {
+        std::function<void()> onPaint;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                onPaint();
+            return false;
+        }
+    } counter;
+    bool released = false;
+    const auto releaseOnceSeen = [&] {
+        if (busyPaints >= 1 && busyTicks >= 1 && !released) {
+            released = true;
+            painted.release();
+        }
+    };
+    counter.onPaint = [&] {
+        if (checking && !ok->isEnabled() && ok->text() == ui::TestText(QStringLiteral("Login.Checking..."))) {
+            ++busyPaints;
+            releaseOnceSeen();
+        }
+    };
+    ok->installEventFilter(&counter);
+    dialog.SetPasswordCheck([&](const QString &name, const QString &password) {
+        painted.acquire();
+        return CDataCenter::Instance()->VerifyUserPassword(name, password);
+    });
+    QTimer ticks;
+    bool closedWhileChecking = false;
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        if (!checking)
+            return;
+        // The first tick also tries to close the dialog: refused while the
+        // check runs, as its answer would log in a dismissed dialog.
+        if (++busyTicks == 1)
+            closedWhileChecking = dialog.close();
+        releaseOnceSeen();
+    });
+    ticks.start(0);
+
+    checking = true;
+    TypeLogin(dialog, QStringLiteral("admin"), kAdminPassword);
+    checking = false;
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_GE(busyPaints, 1) << "the dialog painted its checking state while the check ran";
+    EXPECT_GE(busyTicks, 1) << "timers fired while the check ran";
+    EXPECT_FALSE(closedWhileChecking);
+    EXPECT_EQ(ok->text(), okText);
+    EXPECT_TRUE(ok->isEnabled());
+    EXPECT_EQ(CDataCenter::Instance()->m_userName, QStringLiteral("admin"));
 }
 
 TEST(LockScreen, EndsOnlyWithTheRightPassword)

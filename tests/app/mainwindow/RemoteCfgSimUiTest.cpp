@@ -59,7 +59,7 @@ constexpr int kDaySections = 6;
 // Within the linkage block.
 constexpr int kPrompt = 0, kMail = 1, kOutAny = 2, kOut = 3, kOutDelay = 40, kRecAny = 48, kRec = 49, kRecDelay = 88;
 
-// The plug-in's calls the second login makes, of the types of its C API.
+// The plug-in's calls the second login makes, of their exact types.
 using SecondLoginFn = decltype(&KQRv_LoginDevice);
 using SecondLogoutFn = decltype(&KQRv_Logout);
 using SecondGetFn = decltype(&KQRv_GetDevConfig);

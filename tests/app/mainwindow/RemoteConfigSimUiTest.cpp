@@ -1,13 +1,21 @@
 // The remote configuration window for "dvr1" at the simulator, through the
 // real host, logic and plug-in: a test-only page on the record schedule code
 // fetches, saves and saves to all channels, checked through a second login;
-// the operator's messages; the motion code's selector length; and an operator
-// without the device-management right reaching nothing.
+// the operator's messages; the motion code's selector length; an operator
+// without the device-management right reaching nothing; every code's record
+// lent and copied back within the caller's buffer; a GUI save that waits for
+// another thread's turn with timers and painting going on; and a close
+// while the device hangs.
 
 #include "LiveWindow.h"
+#include "LogicMdl.h"
 #include "SubRemoteCfg.h"
+#include "ThreadsLeftBehind.h"
+#include "UiHarness.h"
 
 #include "ConfElasticWnd.h"
+#include "DecodeCfgWidget.h"
+#include "DigiChannel.h"
 #include "ConfigureBase.h"
 #include "ConfigureWidget.h"
 #include "LeftCenterBase.h"
@@ -18,15 +26,26 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QAbstractButton>
+#include <QDialog>
 #include <QLabel>
 #include <QSpinBox>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include <ConfigCodes.h>
+#include <KQSDKRecords.h>
+
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <climits>
+#include <functional>
 #include <cstring>
+#include <memory>
+#include <thread>
 #include <vector>
 
 using namespace apptest;
@@ -200,6 +219,18 @@ protected:
         ASSERT_NE(configure, nullptr);
         ASSERT_TRUE(WaitFor([&] { return configure->isVisible(); }, 60000));
     }
+    // The window at the simulator with the remote configuration open: its
+    // host, or null.
+    CSubRemoteCfg *OpenHost()
+    {
+        Open();
+        if (HasFatalFailure())
+            return nullptr;
+        OpenRemoteConfig();
+        return HasFatalFailure() ? nullptr : window->SubRemoteCfg();
+    }
+    // The device takes remote searches from now on and does not answer them.
+    bool HoldSearches() { return sim.Command("dvr1 hold 1700 0") && sim.WaitForTrace(" taken"); }
     // The record group's schedule button, pressed: the factory builds the page.
     SchedulePage *OpenSchedulePage()
     {
@@ -356,4 +387,323 @@ TEST_F(RemoteConfigSim, WithoutTheDeviceRightNothingReachesTheSimulator)
     EXPECT_TRUE(ConfigFrames(from).empty());
 }
 
+// One exchange of the host with a caller's record: the code, the channel,
+// the record the page lends (ConfigCodes.h, as the pages take it), the
+// length it names, its input, and whether it is written back too.
+struct GuardRow {
+    long code;
+    int channel;
+    size_t bytes;
+    unsigned long length;
+    size_t inBytes;
+    bool write;
+};
+
+constexpr size_t kGuardBytes = 64;
+constexpr unsigned char kGuard = 0xA5;
+
+const GuardRow kGuardRows[] = {
+    {CFG_SVAC, 0, sizeof(RQ_CFG_SVAC), 0, 0, false},
+    {CFG_CAMERA_IMAGE, -1, sizeof(RQ_CFG_CAMERA_IMAGE), 0, 0, false},
+    {CFG_VERSION, -1, sizeof(RQ_CFG_VERSION), 0, 0, false},
+    {CFG_DEVICE_LOG, -1, sizeof(RQ_CFG_LOG_PAGE), 0, sizeof(RQ_CFG_LOG_QUERY), false},
+    {CFG_NETWORK, -1, sizeof(RQ_NET_CONFIGURE), 0, 0, true},
+    {CFG_CHANNEL_TITLES, 1, sizeof(RQ_CFG_TITLES), 0, 0, true},
+    {CFG_PTZ_PORTS, -1, sizeof(RQ_CFG_SERIAL_PORTS), 0, 0, true},
+    {CFG_RS485_PORTS, -1, sizeof(RQ_CFG_SERIAL_PORTS), 0, 0, true},
+    {CFG_PTZ_PROTOCOLS, -1, sizeof(RQ_CFG_PROTOCOL_LIST), 0, 0, false},
+    {CFG_RS485_PROTOCOLS, -1, sizeof(RQ_CFG_PROTOCOL_LIST), 0, 0, false},
+    {CFG_GENERAL, -1, sizeof(RQ_CFG_GENERAL), 0, 0, false},
+    // The network services page's list and the PTZ page's wider buffer.
+    {CFG_SERVICE_ABILITY, -1, sizeof(RQ_CFG_SERVICE_ABILITY), sizeof(RQ_CFG_SERVICE_ABILITY), 0, false},
+    {CFG_SERVICE_ABILITY, -1, sizeof(RQ_CFG_SERVICE_ABILITY_WIDE), sizeof(RQ_CFG_SERVICE_ABILITY_WIDE), 0, false},
+    {CFG_DIGITAL_CHANNELS, -1, sizeof(RQ_CFG_DIGITAL_CHANNELS), 0, 0, true},
+    {CFG_ENCODE, 2, sizeof(RQ_CFG_ENCODE), 0, 0, true},
+    {CFG_ENCODE_FORMAT, 0, sizeof(RQ_CFG_ENCODE_FORMAT), 0, 0, false},
+    {CFG_REMOTE_SEARCH, -1, sizeof(RQ_CFG_REMOTE_SEARCH), 0, 0, false},
+    {CFG_ALARM_INPUTS, -1, sizeof(RQ_CFG_ALARMIN), 0, 0, true},
+    {CFG_DETECTION, 1, sizeof(RQ_CFG_DETECTION), 0, 0, true},
+    {CFG_RECORD_SCHEDULE, -1, sizeof(RQ_CFG_RECORD_SCHEDULE), 0, 0, true},
+    {CFG_ABILITY, 0, sizeof(RQ_CFG_DEVICE_ABILITY), 0, 0, false},
+    {CFG_ABILITY, 1, sizeof(RQ_CFG_CAMERA_ABILITY), 0, 0, false},
+    {CFG_ABILITY, 2, sizeof(RQ_CFG_ENCODE_ABILITY), 0, 0, false},
+    {CFG_IP_FILTER, -1, sizeof(RQ_CFG_IP_FILTER), 0, 0, true},
+    {CFG_DDNS_FUNCTIONS, -1, sizeof(RQ_CFG_DDNS_FUNCTIONS), 0, 0, false},
+    {CFG_DDNS, -1, sizeof(RQ_CFG_DDNS), 0, 0, true},
+    {CFG_EMAIL, -1, sizeof(RQ_CFG_EMAIL), 0, 0, true},
+    {CFG_ARSP, -1, sizeof(RQ_CFG_ARSP), 0, 0, true},
+    {CFG_UPNP, -1, sizeof(RQ_CFG_UPNP), 0, 0, true},
+    {CFG_MOBILE, -1, sizeof(RQ_CFG_MOBILE), 0, 0, true},
+    {CFG_DIALUP, -1, sizeof(RQ_CFG_DIALUP), 0, 0, true},
+    {CFG_WIFI, -1, sizeof(RQ_CFG_WIFI), 0, 0, true},
+    {CFG_WIFI_SEARCH, -1, sizeof(RQ_CFG_WIFI_SEARCH), 0, 0, false},
+    {CFG_NTP, -1, sizeof(RQ_CFG_NTP), 0, 0, true},
+    {CFG_PPPOE, -1, sizeof(RQ_CFG_PPPOE), 0, 0, true},
+    {CFG_MULTICAST, -1, sizeof(RQ_CFG_MULTICAST), 0, 0, true},
+    {CFG_RTSP, -1, sizeof(RQ_CFG_RTSP), 0, 0, true},
+    {CFG_FTP, -1, sizeof(RQ_CFG_FTP), 0, 0, true},
+    {CFG_ALARM_CENTER, -1, sizeof(RQ_CFG_ALARM_CENTER), 0, 0, true},
+    {CFG_CLOUD_ID, -1, sizeof(RQ_CFG_CLOUD_ID), 0, 0, true},
+    {CFG_CLOUD_SERVICE, -1, sizeof(RQ_CFG_CLOUD_SERVICE), 0, 0, true},
+    {CFG_SECOND_CLOUD, -1, sizeof(RQ_CFG_SECOND_CLOUD), 0, 0, true},
+    {CFG_USERS, -1, sizeof(RQ_CFG_USERS), 0, 0, false},
+    {CFG_DISKS, -1, sizeof(RQ_CFG_DISKS), 0, 0, false},
+};
+
+bool GuardsAre(const std::vector<unsigned char> &buffer, unsigned char value)
+{
+    const auto intact = [value](auto first, auto last) {
+        return std::all_of(first, last, [value](unsigned char b) { return b == value; });
+    };
+    return intact(buffer.begin(), buffer.begin() + kGuardBytes) && intact(buffer.end() - kGuardBytes, buffer.end());
+}
+
+void SetGuards(std::vector<unsigned char> &buffer, unsigned char value)
+{
+    std::fill(buffer.begin(), buffer.begin() + kGuardBytes, value);
+    std::fill(buffer.end() - kGuardBytes, buffer.end(), value);
+}
+
+// Every code's fetch, and its save where a page saves it, through the real
+// host with guard bytes around the caller's record. The guards change while
+// the request waits, as the page's other members may in a queued call: a
+// host that copies back more than the record writes their old value again.
+// A save lends a record allocated at its exact size, so that a host reading
+// past it shows under the address sanitizer.
+TEST_F(RemoteConfigSim, EveryCodesRecordStaysWithinTheCallersRecord)
+{
+    LibraryBoxes boxes;
+    CSubRemoteCfg *host = OpenHost();
+    ASSERT_NE(host, nullptr);
+    int changedWhileWaiting = 0;
+    for (const GuardRow &row : kGuardRows) {
+        SCOPED_TRACE("code " + std::to_string(row.code) + " channel " + std::to_string(row.channel) + ", " +
+                     std::to_string(row.bytes) + " bytes");
+        std::vector<unsigned char> record(kGuardBytes + row.bytes + kGuardBytes, 0);
+        SetGuards(record, kGuard);
+        std::vector<unsigned char> input(kGuardBytes + row.inBytes + kGuardBytes, 0);
+        SetGuards(input, kGuard);
+        unsigned char guard = kGuard;
+        bool waiting = true;
+        QTimer::singleShot(0, [&] {
+            guard = static_cast<unsigned char>(~kGuard);
+            SetGuards(record, guard);
+            changedWhileWaiting += waiting ? 1 : 0;
+        });
+        const int read = host->GetParamConfigure(row.code, row.channel, row.inBytes ? input.data() + kGuardBytes : nullptr,
+                                                 record.data() + kGuardBytes, row.length);
+        waiting = false;
+        EXPECT_TRUE(GuardsAre(record, guard));
+        EXPECT_TRUE(GuardsAre(input, kGuard));
+        QCoreApplication::processEvents();
+        if (!row.write)
+            continue;
+        EXPECT_EQ(read, 0);
+        auto exact = std::make_unique<unsigned char[]>(row.bytes);
+        std::memcpy(exact.get(), record.data() + kGuardBytes, row.bytes);
+        EXPECT_EQ(host->SetParamConfigure(row.code, row.channel, exact.get(), row.length), 0);
+        EXPECT_EQ(std::memcmp(exact.get(), record.data() + kGuardBytes, row.bytes), 0) << "a save changes no byte";
+    }
+    // The guards changed inside the waits, not only after them.
+    EXPECT_GT(changedWhileWaiting, static_cast<int>(std::size(kGuardRows)) / 2);
+}
+
+// A widget that counts its paints.
+class PaintCounter : public QWidget
+{
+public:
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent *) override { ++paints; }
+};
+
+// The line of the simulator's trace that holds needle, searched from the
+// end; -1 when none.
+long LastTraceLine(const DevSimProcess &sim, const std::string &needle)
+{
+    const std::vector<std::string> lines = sim.TraceLines();
+    for (size_t i = lines.size(); i-- > 0;)
+        if (lines[i].find(needle) != std::string::npos)
+            return static_cast<long>(i);
+    return -1;
+}
+
+// Another thread's request holds the turn while the device does not answer
+// it. A save on the GUI thread meanwhile waits with its timers firing and
+// its window painting: its timer is what lets the device answer, so the
+// save's own write reaches the device only after that.
+TEST_F(RemoteConfigSim, AGuiSaveWaitsForAnotherThreadsTurnWithTimersAndPaintingGoingOn)
+{
+    LibraryBoxes boxes;
+    CSubRemoteCfg *host = OpenHost();
+    ASSERT_NE(host, nullptr);
+    SchedulePage *page = OpenSchedulePage();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(HoldSearches());
+    int workerResult = 1;
+    std::thread worker([&] {
+        std::vector<unsigned char> found(sizeof(RQ_CFG_REMOTE_SEARCH));
+        workerResult = host->GetParamConfigure(CFG_REMOTE_SEARCH, -1, nullptr, found.data(), 0);
+    });
+    ASSERT_TRUE(sim.WaitForTrace("SEARCH t_ms="));
+
+    PaintCounter painted;
+    painted.resize(60, 40);
+    ASSERT_TRUE(ui::ShowAt(painted));
+    int ticks = 0;
+    QTimer timer;
+    timer.setInterval(50);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        ++ticks;
+        painted.update();
+        if (ticks == 3)
+            sim.Command("dvr1 lift 1700 0");
+    });
+    timer.start();
+    const int paintsBefore = painted.paints;
+    boxes.texts.clear();
+    page->Spin()->setValue(4321);
+    page->slot_SetDevConfig();
+    const int ticksDuring = ticks;
+    const int paintsDuring = painted.paints - paintsBefore;
+    timer.stop();
+    worker.join();
+
+    EXPECT_GE(ticksDuring, 3);
+    EXPECT_GT(paintsDuring, 0);
+    EXPECT_EQ(workerResult, 0) << "the device answered the search once the GUI's timer lifted it";
+    const QString saved = ui::TestText(QStringLiteral("Error.SaveSuccess"));
+    const QString busy = ui::TestText(QStringLiteral("Config.tip.The device is busy, try again"));
+    ASSERT_EQ(boxes.texts.size(), 1);
+    EXPECT_TRUE(boxes.texts[0] == saved || boxes.texts[0] == busy) << boxes.texts[0].toStdString();
+    if (boxes.texts[0] == saved)
+        EXPECT_GT(LastTraceLine(sim, "cmd=1040 "), LastTraceLine(sim, "COMMAND t_ms="))
+            << "the save was sent before the search it waited for was answered";
+}
+
+bool LibraryMapped(const char *name)
+{
+    const QByteArray path = QFile::encodeName(QFileInfo(CAppPaths::SdkDir() + QLatin1Char('/') + QLatin1String(name))
+                                                  .canonicalFilePath());
+    void *library = dlopen(path.constData(), RTLD_NOW | RTLD_NOLOAD);
+    if (library)
+        dlclose(library);
+    return library != nullptr;
+}
+
+// The program closes while the GUI thread waits for a device that never
+// answers: the wait ends as the application leaves its event loop, not when
+// the logic gives up on the device; the logic's thread, still in the
+// plug-in, is left behind within the close's bound with the plug-in loaded,
+// and lets go of it once the device answers.
+TEST_F(RemoteConfigSim, ClosingWhileTheDeviceHangsEndsTheWaitAndKeepsThePluginForItsThread)
+{
+    CLogicBootstrap::SetDefaultStopWaitMs(100);
+    LibraryBoxes boxes;
+    CSubRemoteCfg *host = OpenHost();
+    ASSERT_NE(host, nullptr);
+    ASSERT_TRUE(HoldSearches());
+    host->m_calls.Take();
+
+    int result = 1;
+    QTimer::singleShot(0, [&] {
+        std::vector<unsigned char> found(sizeof(RQ_CFG_REMOTE_SEARCH));
+        result = host->GetParamConfigure(CFG_REMOTE_SEARCH, -1, nullptr, found.data(), 0);
+    });
+    // Inside that wait: once the device holds the request, the window closes
+    // as the window manager closes it.
+    QTimer closer;
+    closer.setInterval(20);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (LastTraceLine(sim, "SEARCH t_ms=") < 0)
+            return;
+        closer.stop();
+        window->close();
+    });
+    closer.start();
+    // A close that never comes ends the loop all the same, and fails.
+    bool stuck = false;
+    QTimer::singleShot(120000, [&] {
+        stuck = true;
+        QCoreApplication::exit(1);
+    });
+    QCoreApplication::exec();
+    ASSERT_FALSE(stuck) << "the window did not close";
+
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(host->m_calls.Take(), QStringList{}) << "the wait lasted until the logic answered";
+    window.reset();
+    EXPECT_EQ(ThreadsLeftBehind::Count(), 1) << "the configuration module's thread is in the plug-in";
+    EXPECT_TRUE(LibraryMapped("libKQSDK.so"));
+    ASSERT_TRUE(sim.Command("dvr1 lift 1700 0"));
+    EXPECT_TRUE(WaitFor([] { return CLogicMdl::ReapLeftBehind() == 0; }, 60000));
+    EXPECT_EQ(ThreadsLeftBehind::Count(), 0);
+}
+
+// A hybrid recorder with digital channels, built late enough to search for
+// cameras.
+class DecodeSearchSim : public RemoteConfigSim
+{
+protected:
+    void SetUp() override
+    {
+        RemoteConfigSim::SetUp();
+        for (const char *arg : {"--digital", "2", "--type", "3", "--build-date", "2015-01-01", "--remote-devices", "2"})
+            simArgs.push_back(arg);
+    }
+};
+
+// Runs the digital channel dialog with the test's script and answers the
+// library's message boxes.
+class DigitalDialogRunner : public wdconf::IConfModalRunner
+{
+public:
+    DigitalDialogRunner() { wdconf::SetConfModalRunner(this); }
+    ~DigitalDialogRunner() override { wdconf::SetConfModalRunner(nullptr); }
+    int Exec(QDialog &dialog) override
+    {
+        if (auto *box = qobject_cast<wdconf::TipsDlg *>(&dialog)) {
+            texts << box->TextLabel()->text();
+            return QDialog::Accepted;
+        }
+        dialog.show();
+        if (script)
+            script(dialog);
+        dialog.hide();
+        return QDialog::Rejected;
+    }
+    QStringList texts;
+    std::function<void(QDialog &)> script;
+};
+
+// Closing the digital channel dialog stops its search: the search thread's
+// wait at the host ends at once, while the recorder has not answered and
+// the logic is still at work on the request.
+TEST_F(DecodeSearchSim, TheSearchStopsWithItsDialog)
+{
+    DigitalDialogRunner dialogs;
+    CSubRemoteCfg *host = OpenHost();
+    ASSERT_NE(host, nullptr);
+    wdconf::g_configWidget->slot_CfgBtnClicked(CFG_DIGITAL_CHANNELS);
+    auto *page = qobject_cast<wdconf::CDecodeCfgWidget *>(wdconf::g_configWidget->ShownPage());
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(HoldSearches());
+    bool held = false;
+    dialogs.script = [&](QDialog &dialog) {
+        auto *search = dialog.findChild<QAbstractButton *>(QStringLiteral("m_btnSearch"));
+        if (!search)
+            return;
+        host->m_calls.Take();
+        search->click();
+        held = sim.WaitForTrace("SEARCH t_ms=");
+    };
+    page->slot_AddChannel();
+    ASSERT_TRUE(held);
+    EXPECT_TRUE(WaitFor([] { return wdconf::DigiSearchesRunning() == 0; }, 60000));
+    EXPECT_EQ(host->m_calls.Take(), QStringList{}) << "the search waited for the logic's answer";
+    ASSERT_TRUE(sim.Command("dvr1 lift 1700 0"));
+}
+
 } // namespace remote_config_sim_test
+

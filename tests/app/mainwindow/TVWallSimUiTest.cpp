@@ -29,6 +29,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -150,6 +151,86 @@ protected:
 
 } // namespace
 
+namespace {
+
+// The wall of the Business tab with one monitor per decoder, in monitor-plan
+// mode.
+struct PlanWall
+{
+    CTVWallPage *page = nullptr;
+    CTVWallOption *option = nullptr;
+    std::vector<CGridPanelItem *> monitors;
+};
+
+PlanWall OpenPlanWall(CMainWidget &window, const std::vector<int64_t> &decoders)
+{
+    PlanWall wall;
+    window.intPageBusManage();
+    auto *business = window.findChild<CBusManagePage *>();
+    if (!business)
+        return wall;
+    business->toolBox()->setCurrentItem(1);
+    wall.page = business->tvWallPage();
+    wall.option = business->tvWallOption();
+    if (!wall.page || !wall.option)
+        return wall;
+    wall.option->findChild<QToolButton *>(QStringLiteral("m_TVWallEditModeBtn"))->click();
+    CGridPanel *grid = wall.page->wall()->grid();
+    for (size_t i = 0; i < decoders.size(); ++i) {
+        grid->setPendingRect(QRect(40 + 260 * int(i), 60, 201, 161));
+        CGridPanelItem *monitor = grid->createItem(false);
+        if (!monitor || !DropDecoderRow(wall.option->deviceTree(), decoders[i], monitor))
+            return wall;
+        wall.monitors.push_back(monitor);
+    }
+    wall.option->findChild<QToolButton *>(QStringLiteral("m_MonitorPlanModeBtn"))->click();
+    return wall;
+}
+
+// Waits until the logic has logged the decoder in.
+bool DecoderLoggedIn(int64_t id)
+{
+    CDataCenter *store = CDataCenter::Instance();
+    return WaitFor([&] {
+        const CDeviceRef device(store->GetDevcInfo(id));
+        return device && device->loginHandle != 0 && store->GetDevStatus(id) == DEV_STATUS_ONLINE;
+    }, 60000);
+}
+
+// A control line to a simulator started with "--control stdin", once taken.
+bool SimControl(DevSimProcess &sim, const std::string &line)
+{
+    int before = 0;
+    for (const std::string &l : sim.TraceLines())
+        before += l.find(" taken") != std::string::npos;
+    return sim.Command(line) && sim.WaitForTrace(" taken", before + 1);
+}
+
+// Channel 0 of a decoder at the simulator: enabled, single mode, sources
+// switched off at these addresses (the first one named).
+bool SeedChannel0(uint16_t port, const char *name, const std::vector<const char *> &addresses)
+{
+    using namespace digichannel;
+    WallDecoderLogin decoder(port);
+    auto seed = std::make_unique<RQ_DIGI_CH_TOUR_CFG>();
+    if (!decoder.LoggedIn() || !decoder.Read(0, *seed))
+        return false;
+    unsigned char *c0 = Channel(seed->bytes, 0);
+    Set32(c0 + kEnable, 1);
+    Set64(c0 + kConfigNumber, 0);
+    Set64(c0 + kSourceCount, static_cast<int64_t>(addresses.size()));
+    for (size_t k = 0; k < addresses.size(); ++k) {
+        unsigned char *source = Source(c0, int(k));
+        Set32(source + kSourceEnable, 0);
+        SetText(source + kName, kNameBytes, k == 0 ? name : "", true);
+        SetText(source + kAddress, kAddressBytes, addresses[k], false);
+        Set64(source + kPort, 554);
+    }
+    return decoder.Write(0, *seed);
+}
+
+} // namespace
+
 TEST_F(TVWallSim, ADecoderOnAMonitorShowsItsNameAndDivisionAndJoinsTheLinkageDecodersWhenSaved)
 {
     Open();
@@ -243,23 +324,13 @@ TEST_F(TVWallSim, MonitorPlanModeReadsAndStoresTheDecoderChannelAtTheSimulator)
 {
     using namespace digichannel;
     simArgs.insert(simArgs.begin(), {"--control", "stdin"});
-    // A control line, once the simulator took it.
-    const auto control = [this](const std::string &line) {
-        int before = 0;
-        for (const std::string &l : sim.TraceLines())
-            before += l.find(" taken") != std::string::npos;
-        return sim.Command(line) && sim.WaitForTrace(" taken", before + 1);
-    };
     Open();
     if (HasFatalFailure())
         return;
     const int64_t dec1 = StoredDeviceNamed("dec1");
     ASSERT_NE(dec1, 0);
     CDataCenter *store = CDataCenter::Instance();
-    ASSERT_TRUE(WaitFor([&] {
-        const CDeviceRef device(store->GetDevcInfo(dec1));
-        return device && device->loginHandle != 0 && store->GetDevStatus(dec1) == DEV_STATUS_ONLINE;
-    }, 60000)) << "the decoder did not log in";
+    ASSERT_TRUE(DecoderLoggedIn(dec1)) << "the decoder did not log in";
 
     // The decoder's channel 0 as it stands before the page looks: one source
     // in use and two switched off.
@@ -422,7 +493,7 @@ TEST_F(TVWallSim, MonitorPlanModeReadsAndStoresTheDecoderChannelAtTheSimulator)
     // the failed read the list takes no drop.
     ui::Seams().boxes.clear();
     ui::Seams().boxAnswers = {1, 1, 1};
-    ASSERT_TRUE(control("dec1 refuse 1040 72"));
+    ASSERT_TRUE(SimControl(sim, "dec1 refuse 1040 72"));
     ui::Find<QLineEdit>(page, QStringLiteral("m_leCfgNum"))->setText(QStringLiteral("1"));
     ui::Find<QAbstractButton>(page, QStringLiteral("m_applyBtn"))->click();
     ASSERT_TRUE(WaitFor([&] { return writes.size() == 2; }, 60000));
@@ -430,7 +501,7 @@ TEST_F(TVWallSim, MonitorPlanModeReadsAndStoresTheDecoderChannelAtTheSimulator)
     ASSERT_EQ(ui::Seams().boxes.size(), 1u);
     EXPECT_EQ(ui::Seams().boxes[0].text, Tr("Set digital channel tour configure failed!"));
     EXPECT_EQ(ui::Seams().boxes[0].title, Tr("error"));
-    ASSERT_TRUE(control("dec1 refuse 1042 72"));
+    ASSERT_TRUE(SimControl(sim, "dec1 refuse 1042 72"));
     ui::Click(monitor->screen(0), QPoint(5, 5));
     ASSERT_TRUE(WaitFor([&] { return reads.size() == 3; }, 60000));
     EXPECT_FALSE(reads[2]);
@@ -444,7 +515,7 @@ TEST_F(TVWallSim, MonitorPlanModeReadsAndStoresTheDecoderChannelAtTheSimulator)
     }
     ASSERT_EQ(ui::Seams().boxes.size(), 3u);
     EXPECT_EQ(ui::Seams().boxes[2].text, Tr("Tip.Please select a channel!"));
-    ASSERT_TRUE(control("dec1 lift all"));
+    ASSERT_TRUE(SimControl(sim, "dec1 lift all"));
     // The refused write changed nothing at the decoder.
     ASSERT_TRUE(decoder.Read(0, *stored));
     EXPECT_EQ(Get64(c + kConfigNumber), 2);
@@ -465,6 +536,223 @@ TEST_F(TVWallSim, MonitorPlanModeReadsAndStoresTheDecoderChannelAtTheSimulator)
     EXPECT_EQ(std::count(reads.begin() + static_cast<long>(readsBefore), reads.end(), true), 4);
 }
 
+
+// Decoder A's read is held by its simulator while the operator moves on to a
+// screen of decoder B: A's late answer neither fills nor enables the panel
+// under B's name, and B, whose read fails, is written nothing.
+TEST_F(TVWallSim, ALateAnswerOfOneDecoderIsNeitherShownNorWrittenAsAnothers)
+{
+    using namespace digichannel;
+    DevSimProcess other;
+    const auto registerDec1 = beforeLogin;
+    beforeLogin = [&] {
+        registerDec1();
+        ASSERT_TRUE(other.Start({"--control", "stdin", "--device", "dec2", "--type", "1"})) << other.LastError();
+        AdminSetup::Device decoder{QStringLiteral("dec2"), QStringLiteral("127.0.0.1"), other.Port("dec2"),
+                                   QString::fromLatin1(DevSimProcess::kDefaultUser),
+                                   QString::fromLatin1(DevSimProcess::kDefaultPassword)};
+        ASSERT_EQ(AdminSetup::AddAdministratorDevice(decoder), AdminSetup::SETUP_OK);
+    };
+    Open();
+    if (HasFatalFailure())
+        return;
+    const int64_t dec1 = StoredDeviceNamed("dec1");
+    const int64_t dec2 = StoredDeviceNamed("dec2");
+    ASSERT_TRUE(dec1 && dec2);
+    for (int64_t id : {dec1, dec2})
+        ASSERT_TRUE(DecoderLoggedIn(id)) << "decoder " << id << " did not log in";
+    ASSERT_TRUE(SeedChannel0(sim.Port("dec1"), "alpha", {"10.1.1.1"}));
+    ASSERT_TRUE(SeedChannel0(other.Port("dec2"), "beta", {"10.2.2.2", "10.2.2.3"}));
+    auto beforeB = std::make_unique<RQ_DIGI_CH_TOUR_CFG>();
+    {
+        WallDecoderLogin decoder(other.Port("dec2"));
+        ASSERT_TRUE(decoder.Read(0, *beforeB));
+    }
+
+    const PlanWall wall = OpenPlanWall(*window, {dec1, dec2});
+    ASSERT_EQ(wall.monitors.size(), 2u);
+    CTVWallPage *page = wall.page;
+    CGridPanelItem *monitorA = wall.monitors[0];
+    CGridPanelItem *monitorB = wall.monitors[1];
+    auto *stack = ui::Find<QStackedWidget>(page, QStringLiteral("rightStack"));
+    auto *sources = ui::Find<CMyTreeForChTour>(page, QStringLiteral("m_treeChannelList"));
+    auto *target = ui::Find<QLabel>(page, QStringLiteral("m_lbtagetChannel"));
+    auto *apply = ui::Find<QAbstractButton>(page, QStringLiteral("m_applyBtn"));
+    std::vector<bool> reads, writes;
+    QObject counter;
+    CConfigureHandle *handle = CConfigureHandle::Instance();
+    QObject::connect(handle, &CConfigureHandle::updateDigiChTourCfg, &counter, [&](bool ok) { reads.push_back(ok); });
+    QObject::connect(handle, &CConfigureHandle::digiChTourSeted, &counter, [&](bool ok) { writes.push_back(ok); });
+    ui::Seams().boxAnswers = std::deque<int>(8, 1);
+
+    // A's channel read and shown: the page's record holds A's channel.
+    ui::Click(monitorA->screen(0), QPoint(5, 5));
+    ASSERT_TRUE(WaitFor([&] { return reads.size() == 1; }, 60000));
+    ASSERT_TRUE(reads[0]);
+    ASSERT_EQ(sources->topLevelItemCount(), 1);
+    EXPECT_EQ(sources->topLevelItem(0)->text(1), QStringLiteral("alpha"));
+    const QString screenA = monitorA->screen(0)->text();
+    const QString screenB = monitorB->screen(0)->text();
+
+    // A read again and held; B refuses its read and is held too.
+    ASSERT_TRUE(SimControl(other, "dec2 refuse 1042 72"));
+    const int writesToB = WallTraceCount(other, " cmd=1040 ");
+    sim.Kill(SIGSTOP);
+    other.Kill(SIGSTOP);
+    ui::Click(monitorA->screen(0), QPoint(5, 5));
+    ui::Click(monitorB->screen(0), QPoint(5, 5));
+    const QString targetB = target->text();
+    EXPECT_TRUE(targetB.contains(QStringLiteral("dec2")));
+    sim.Kill(SIGCONT);
+    ASSERT_TRUE(WaitFor([&] { return reads.size() == 2; }, 60000));
+    // A's answer, with B's still held: nothing of it under B's name.
+    EXPECT_FALSE(stack->isEnabled());
+    EXPECT_FALSE(apply->isEnabled());
+    EXPECT_EQ(target->text(), targetB);
+    EXPECT_EQ(sources->topLevelItemCount(), 0);
+    EXPECT_TRUE(ui::Find<QLineEdit>(page, QStringLiteral("m_leCfgNum"))->text().isEmpty());
+    EXPECT_FALSE(ui::Find<QAbstractButton>(page, QStringLiteral("m_checkable"))->isChecked());
+    EXPECT_EQ(monitorA->screen(0)->text(), screenA);
+    EXPECT_EQ(monitorB->screen(0)->text(), screenB);
+
+    // B's failed read: said, and the channel, never read, cannot be applied.
+    other.Kill(SIGCONT);
+    ASSERT_TRUE(WaitFor([&] { return reads.size() == 3; }, 60000));
+    EXPECT_FALSE(reads[2]);
+    EXPECT_EQ(ui::Seams().boxes.back().text, Tr("Tip.Get digital Channel Tour failed!"));
+    EXPECT_FALSE(apply->isEnabled());
+    EXPECT_EQ(sources->topLevelItemCount(), 0);
+    apply->click();
+    QMetaObject::invokeMethod(page, "on_m_applyBtn_clicked");
+
+    // One read of B more, answered: a write sent before it would have been
+    // answered first.
+    ASSERT_TRUE(SimControl(other, "dec2 lift all"));
+    ui::Click(monitorB->screen(0), QPoint(5, 5));
+    ASSERT_TRUE(WaitFor([&] { return reads.size() >= 4; }, 60000));
+    EXPECT_EQ(reads.size(), 4u);
+    EXPECT_TRUE(reads.back());
+    EXPECT_TRUE(writes.empty());
+    EXPECT_EQ(WallTraceCount(other, " cmd=1040 "), writesToB) << "something was written to B";
+    auto afterB = std::make_unique<RQ_DIGI_CH_TOUR_CFG>();
+    {
+        WallDecoderLogin decoder(other.Port("dec2"));
+        ASSERT_TRUE(decoder.Read(0, *afterB));
+    }
+    EXPECT_EQ(std::memcmp(Channel(afterB->bytes, 0), Channel(beforeB->bytes, 0), kChannelBytes), 0);
+    // B's own channel now, and it may be applied.
+    ASSERT_EQ(sources->topLevelItemCount(), 2);
+    EXPECT_EQ(sources->topLevelItem(0)->text(1), QStringLiteral("beta"));
+    EXPECT_TRUE(stack->isEnabled());
+    EXPECT_TRUE(apply->isEnabled());
+}
+
+// Devices registered by host name and by cloud ID dropped on a decoder
+// channel, each source opened in the editor and confirmed untouched, then
+// applied: the decoder holds both addresses as the device records have them.
+TEST_F(TVWallSim, SourcesOfDevicesByHostNameAndCloudIdKeepTheirAddressesAtTheDecoder)
+{
+    using namespace digichannel;
+    static constexpr const char *kCloudId = "WDKQ00000054";
+    Open();
+    if (HasFatalFailure())
+        return;
+    const int64_t dec1 = StoredDeviceNamed("dec1");
+    ASSERT_NE(dec1, 0);
+    CDataCenter *store = CDataCenter::Instance();
+    ASSERT_TRUE(DecoderLoggedIn(dec1)) << "the decoder did not log in";
+    ASSERT_TRUE(SeedChannel0(sim.Port("dec1"), "", {"", ""}));
+
+    ORGINFO top;
+    ASSERT_EQ(store->ReadFirstOrgInfo(top), 0);
+    const struct
+    {
+        const char *name;
+        const char *address;
+        int port;
+        int loginType;
+    } registered[] = {
+        {"by name", "localhost", sim.Port("dvr1"), 1},
+        {"by cloud", kCloudId, 0, 3},
+    };
+    std::vector<int64_t> ids;
+    for (const auto &r : registered) {
+        _DEVICE_INFO device;
+        device.groupId = top.id;
+        FixedText::Copy(device.name, r.name);
+        FixedText::Copy(device.address, r.address);
+        FixedText::Copy(device.userName, DevSimProcess::kDefaultUser);
+        FixedText::Copy(device.password, DevSimProcess::kDefaultPassword);
+        device.port = r.port;
+        device.loginType = r.loginType;
+        ASSERT_EQ(window->AddDevice(device), 0) << r.name;
+        ids.push_back(StoredDeviceNamed(r.name));
+        ASSERT_NE(ids.back(), 0);
+    }
+
+    const PlanWall wall = OpenPlanWall(*window, {dec1});
+    ASSERT_EQ(wall.monitors.size(), 1u);
+    CTVWallPage *page = wall.page;
+    auto *stack = ui::Find<QStackedWidget>(page, QStringLiteral("rightStack"));
+    auto *sources = ui::Find<CMyTreeForChTour>(page, QStringLiteral("m_treeChannelList"));
+    std::vector<bool> reads, writes;
+    QObject counter;
+    CConfigureHandle *handle = CConfigureHandle::Instance();
+    QObject::connect(handle, &CConfigureHandle::updateDigiChTourCfg, &counter, [&](bool ok) { reads.push_back(ok); });
+    QObject::connect(handle, &CConfigureHandle::digiChTourSeted, &counter, [&](bool ok) { writes.push_back(ok); });
+    ui::Click(wall.monitors[0]->screen(0), QPoint(5, 5));
+    ASSERT_TRUE(WaitFor([&] { return reads.size() == 1; }, 60000)) << "no read answer";
+    ASSERT_TRUE(reads[0]);
+    ASSERT_EQ(sources->topLevelItemCount(), 2);
+
+    // Both devices' rows of the option bar's tree dropped on the sources.
+    QAbstractItemModel *devices = wall.option->deviceTree()->model();
+    QModelIndexList rows;
+    for (int64_t id : ids) {
+        for (const QModelIndex &row : devices->match(devices->index(0, 0), DeviceNodeRole::Id,
+                                                     QVariant::fromValue<qlonglong>(id), -1,
+                                                     Qt::MatchExactly | Qt::MatchRecursive))
+            if (row.data(DeviceNodeRole::Kind).toInt() == 1)
+                rows.append(row);
+    }
+    ASSERT_EQ(rows.size(), 2);
+    {
+        std::unique_ptr<QMimeData> data(devices->mimeData(rows));
+        ASSERT_TRUE(sources->takeDrop(data.get(), wall.option->deviceTree()));
+    }
+
+    // Each source opened and confirmed as it is.
+    ui::Seams().boxAnswers = {1, 1};
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(registered[k].name);
+        const QRect row = sources->visualItemRect(sources->topLevelItem(k));
+        QTest::mouseClick(sources->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+        QTest::mouseDClick(sources->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+        ASSERT_EQ(stack->currentIndex(), 1);
+        EXPECT_EQ(ui::Find<QLineEdit>(page, QStringLiteral("m_leIP"))->text(),
+                  QString::fromLatin1(registered[k].address));
+        ui::Find<QAbstractButton>(page, QStringLiteral("m_determineBtn"))->click();
+        ASSERT_EQ(stack->currentIndex(), 0);
+    }
+    EXPECT_TRUE(ui::Seams().boxes.empty());
+    ui::Find<QAbstractButton>(page, QStringLiteral("m_applyBtn"))->click();
+    ASSERT_TRUE(WaitFor([&] { return writes.size() == 1; }, 60000)) << "no write answer";
+    EXPECT_TRUE(writes[0]);
+
+    WallDecoderLogin decoder(sim.Port("dec1"));
+    ASSERT_TRUE(decoder.LoggedIn());
+    auto stored = std::make_unique<RQ_DIGI_CH_TOUR_CFG>();
+    ASSERT_TRUE(decoder.Read(0, *stored));
+    unsigned char *c = Channel(stored->bytes, 0);
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(registered[k].name);
+        const unsigned char *source = Source(c, k);
+        EXPECT_EQ(GetText(source + kAddress, kAddressBytes), QByteArray(registered[k].address));
+        EXPECT_EQ(Get64(source + kPort), registered[k].port);
+        EXPECT_EQ(Get32(source + kSourceEnable), 1);
+    }
+}
+
 // Channel reads kept pending by a decoder that stops answering while the
 // operator switches screens and presses Apply, and pending again while the
 // program shuts down (the sanitizer build runs this test): Apply never writes
@@ -478,11 +766,7 @@ TEST_F(TVWallSim, ReadsPendingAcrossScreenSwitchesApplyAndShutdown)
         return;
     const int64_t dec1 = StoredDeviceNamed("dec1");
     ASSERT_NE(dec1, 0);
-    CDataCenter *store = CDataCenter::Instance();
-    ASSERT_TRUE(WaitFor([&] {
-        const CDeviceRef device(store->GetDevcInfo(dec1));
-        return device && device->loginHandle != 0 && store->GetDevStatus(dec1) == DEV_STATUS_ONLINE;
-    }, 60000)) << "the decoder did not log in";
+    ASSERT_TRUE(DecoderLoggedIn(dec1)) << "the decoder did not log in";
     {
         // Channel 0 shows its second source on its screen once read.
         WallDecoderLogin decoder(sim.Port("dec1"));

@@ -182,8 +182,9 @@ TEST_F(TVWallPageTest, FormNamesKindsRangesAndTexts)
     }
     EXPECT_EQ(Child<QSpinBox>("m_spStayTime")->minimum(), 0);
     EXPECT_EQ(Child<QSpinBox>("m_spStayTime")->maximum(), 99);
-    // A blank of space is the default: the mask reads back without it.
-    EXPECT_EQ(Child<QLineEdit>("m_leIP")->inputMask(), QStringLiteral("000.000.000.000"));
+    // Host names and cloud IDs too: no mask, the length of the source's field.
+    EXPECT_TRUE(Child<QLineEdit>("m_leIP")->inputMask().isEmpty());
+    EXPECT_EQ(Child<QLineEdit>("m_leIP")->maxLength(), 63);
     EXPECT_EQ(Child<QLineEdit>("m_lePassword")->echoMode(), QLineEdit::Password);
     for (const char *combo : {"m_cbDecodePolicy", "m_cbAVDecode", "m_cbLinkMode", "m_cbDevType", "m_cbRmDev",
                               "m_cbStreamType", "m_cbProtocol", "m_cbRmChannel"})
@@ -196,6 +197,23 @@ TEST_F(TVWallPageTest, FormNamesKindsRangesAndTexts)
     EXPECT_EQ(sources->dragDropMode(), QAbstractItemView::DropOnly);
     EXPECT_EQ(Child<QWidget>("top")->height(), 30);
     EXPECT_EQ(Child<QWidget>("bottom")->height(), 36);
+
+    // The selection lists filled again hold each entry once, and the channel
+    // settings are shown.
+    stack->setCurrentIndex(1);
+    page->initRomoteChannelModeUI();
+    page->initRomoteChannelModeUI();
+    EXPECT_EQ(stack->currentIndex(), 0);
+    const struct
+    {
+        const char *name;
+        int count, current;
+    } lists[] = {{"m_cbDevType", 10, 0},   {"m_cbStreamType", 2, 0}, {"m_cbProtocol", 2, 0},
+                 {"m_cbAVDecode", 3, 0},   {"m_cbDecodePolicy", 5, 2}, {"m_cbLinkMode", 2, 0}};
+    for (const auto &l : lists) {
+        EXPECT_EQ(Child<QComboBox>(l.name)->count(), l.count) << l.name;
+        EXPECT_EQ(Child<QComboBox>(l.name)->currentIndex(), l.current) << l.name;
+    }
 }
 
 TEST_F(TVWallPageTest, ModesShowTheWallBarOrTheChannelPanel)
@@ -282,7 +300,7 @@ TEST_F(TVWallPageTest, ScreenDivisionGoesToTheDecoderAndAnOfflineOneIsWarnedAbou
     for (auto [monitor, id] : {std::pair{online, kDec1}, std::pair{offline, kDec2}}) {
         monitor->setcurrentDevID(int(id));
         wall->onDecoderSeted(id, 0, monitor);
-        wall->changeScreenNum(id, 0);
+        wall->changeScreenNum(id);
     }
     ASSERT_TRUE(online->splitButton()->isEnabled());
     const auto divisionRequests = [this] {
@@ -585,6 +603,46 @@ TEST_F(TVWallChannelPanel, TheSourceEditorShowsAndStoresASource)
     } codes[] = {{0, 0}, {3, 1}, {2, 2}, {5, 3}, {6, 3}, {8, 4}, {7, 5}, {11, 6}, {14, 9}, {10, -1}, {15, -1}, {-1, -1}};
     for (const auto &t : codes)
         EXPECT_EQ(CTVWallPage::deviceTypePosition(t.code), t.position) << t.code;
+}
+
+// The address of a source takes every form a device record holds, checked
+// for what it is; one no device could have keeps the editor open.
+TEST_F(TVWallChannelPanel, TheSourceAddressTakesEveryFormOfADeviceRecord)
+{
+    using namespace digichannel;
+    const unsigned char *c = Channel(const_cast<unsigned char *>(page->tourRecord().bytes), 1);
+    const struct
+    {
+        const char *address;
+        bool taken;
+    } cases[] = {
+        {"192.168.1.21", true}, {"cam-7.example.net", true}, {"localhost", true}, {"WDKQ00000054", true},
+        {"", true},             {"300.1.1.1", false},        {"10.1.2", false},   {"10.1.2.3.", false},
+        {"a b", false},         {"x..y", false},             {"-cam", false},     {"ca\xc3\xa9", false},
+    };
+    for (const auto &t : cases) {
+        const QString address = QString::fromUtf8(t.address);
+        SCOPED_TRACE(t.address);
+        EXPECT_EQ(CTVWallPage::sourceAddressValid(address), t.taken);
+        OpenSource(0);
+        Child<QLineEdit>("m_leIP")->setText(address);
+        EXPECT_EQ(Child<QLineEdit>("m_leIP")->text(), address);
+        ui::Seams().boxes.clear();
+        ui::Seams().boxAnswers = {1};
+        Child<QAbstractButton>("m_determineBtn")->click();
+        const QByteArray stored = GetText(Source(const_cast<unsigned char *>(c), 0) + kAddress, kAddressBytes);
+        if (t.taken) {
+            EXPECT_TRUE(ui::Seams().boxes.empty());
+            EXPECT_EQ(Child<QStackedWidget>("rightStack")->currentIndex(), 0);
+            EXPECT_EQ(stored, QByteArray(t.address));
+        } else {
+            ASSERT_EQ(ui::Seams().boxes.size(), 1u);
+            EXPECT_EQ(ui::Seams().boxes[0].text, T("Tip.DomainName or Ip address error"));
+            EXPECT_EQ(Child<QStackedWidget>("rightStack")->currentIndex(), 1);
+            EXPECT_NE(stored, address.toUtf8());
+            Child<QAbstractButton>("m_remoteCancelBtn")->click();
+        }
+    }
 }
 
 TEST_F(TVWallChannelPanel, TheRemoteDeviceListFollowsTheStoreAndFillsTheAddress)

@@ -93,7 +93,6 @@ public:
     std::set<int> refusedReads; // channels whose read fails
     QByteArray lastSet;         // the whole record of the last set
 
-private:
     static int Get(long code, int channel, void *, void *output, unsigned long user, unsigned long)
     {
         auto *host = reinterpret_cast<DeviceLikeHost *>(user);
@@ -316,7 +315,11 @@ TEST_F(AlarmPagesFixture, AlarmInputAllSaveCopiesTheFirstInputOverEveryInput)
     const Ui_AlarmLinkageForm &form = page->Form();
     host.calls.clear();
     Pick(form.m_cmbSelector, 4);
-    EXPECT_TRUE(host.PageCalls().empty()) << "entry 0 is loaded already";
+    EXPECT_EQ(host.PageCalls(), (std::vector<ConfCall>{{'g', 61, -1}}))
+        << "entry 0 alone is loaded: a save of all needs every entry read";
+    host.calls.clear();
+    Pick(form.m_cmbSelector, 4);
+    EXPECT_TRUE(host.PageCalls().empty()) << "every entry is loaded now";
     form.m_btnRefresh->click();
     EXPECT_EQ(host.PageCalls(), (std::vector<ConfCall>{{'g', 61, -1}}));
 
@@ -846,7 +849,9 @@ TEST_F(RecordScheduleFixture, AllDaysAndAllChannelsCopy)
     PutLE<int32_t>(host.Entry(0) + kRecordKinds, 8);
     host.calls.clear();
     form.m_cmbChannel->setCurrentIndex(8);
-    EXPECT_TRUE(host.PageCalls().empty()) << "channel 1's record is loaded";
+    EXPECT_EQ(host.PageCalls(), (std::vector<ConfCall>{{'g', 101, -1}}))
+        << "channel 1's record alone is loaded: a save of all needs every channel read";
+    host.calls.clear();
     form.m_btnRefresh->click();
     EXPECT_EQ(host.PageCalls(), (std::vector<ConfCall>{{'g', 101, -1}}));
     Day(kRecordAllDays);
@@ -1101,7 +1106,7 @@ struct StorageFixture : AlarmPagesFixture {
             return;
         page = Page<HDDManager>(139);
         ASSERT_NE(page, nullptr);
-        hostGet = ConfigureWidget::m_FGetParam;
+        hostGet = &DeviceLikeHost::Get;
         ConfigureWidget::SetCallbackFunc(reinterpret_cast<void *>(&StorageFixture::GetRecord),
                                          reinterpret_cast<void *>(&StorageFixture::SetControl),
                                          reinterpret_cast<unsigned long>(this));

@@ -220,7 +220,7 @@ TEST_F(CameraImageKqsdk, ThePageShowsTheReadErrorAndOnlyItsButtonsAndNothingIsSe
     EXPECT_TRUE(CamBindings(*page).empty());
 
     page->Form().m_btnSave->click();
-    EXPECT_EQ(boxes.texts, (QStringList{"Config.tip.Get param error!", "Error.SetConfigFail"}));
+    EXPECT_EQ(boxes.texts, (QStringList{"Config.tip.Get param error!", ConfNotReadText("Config.VideoCaptureCfg")}));
     // A later read is in the trace once answered; a write sent before it
     // would be there too.
     Bytes general(kGeneralRecordBytes);
@@ -682,13 +682,6 @@ TEST_F(CameraImageSim, SaveWritesTheOperatorsChoicesAndKeepsEveryOtherByte)
              CamPick(CamCombo(p, "m_cmbExposureTime"), 1000);
          },
          "1/1000s", patched({{0, 1}, {1, 1}, {2, 8}, {5, 3}, {13, 60}}, 1000)},
-        {"type 5 unread: backlight compensation 3 and white balance 6 from the first items",
-         CamAbility(5, CamFlags({5, 18}), 0),
-         false,
-         {},
-         none,
-         {},
-         CamRecord({{5, 6}, {20, 3}})},
         {"type 4: gamma to byte 3, frame accumulation to byte 4",
          CamAbility(4, CamFlags({3, 4}), 0),
          true,
@@ -749,6 +742,17 @@ TEST_F(CameraImageSim, SaveWritesTheOperatorsChoicesAndKeepsEveryOtherByte)
          },
          {},
          patched({{6, 16}})},
+        {"type 2, bits 6 and 21: the minimum focus list shows byte 6, disabled",
+         CamAbility(2, CamFlags({6, 21}), 0),
+         true,
+         patched({{6, 3}}),
+         [](CVideoCaptureWidget &p) {
+             QComboBox *focus = CamCombo(p, "m_cmbMiniFocusDist");
+             EXPECT_EQ(focus->currentData().toLongLong(), 3);
+             EXPECT_FALSE(focus->isEnabled());
+         },
+         {},
+         patched({{6, 3}})},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -764,6 +768,17 @@ TEST_F(CameraImageSim, SaveWritesTheOperatorsChoicesAndKeepsEveryOtherByte)
         EXPECT_EQ(boxes.texts, QStringList{"Error.SaveSuccess"});
         EXPECT_EQ(plugin.Served(10, -1, true), 1);
         EXPECT_EQ(plugin.Stored(10, -1), c.expected);
+    }
+
+    // A record that was not read is not saved: the operator is told, and
+    // the plug-in is asked for nothing.
+    {
+        CVideoCaptureWidget *page = Open(CamAbility(5, CamFlags({5, 18}), 0), nullptr);
+        ASSERT_NE(page, nullptr);
+        boxes.texts.clear();
+        page->Form().m_btnSave->click();
+        EXPECT_EQ(boxes.texts, QStringList{ConfNotReadText("Config.VideoCaptureCfg")});
+        EXPECT_EQ(plugin.Served(10, -1, true), 0);
     }
 
     // A refused write keeps the page as it was and says so.

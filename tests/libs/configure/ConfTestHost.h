@@ -75,6 +75,13 @@ public:
     }
 };
 
+// The message of a save refused because its entry was not read, as a test
+// without a language file shows it.
+inline QString ConfNotReadText(const QString &entry)
+{
+    return QStringLiteral("Config.tip.%1 was not read, nothing was sent").arg(entry);
+}
+
 // Answers every library message box with OK and keeps its texts.
 class ConfBoxRecorder : public wdconf::IConfModalRunner {
 public:

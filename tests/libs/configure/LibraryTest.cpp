@@ -31,6 +31,7 @@ TEST(ConfigureLibrary, ExportsOnlyTheApi)
         (timeSect.match(name).hasMatch() ? dayDialog : functions).insert(name);
     }
     const std::set<QString> api = {QStringLiteral("Configure_Init"),         QStringLiteral("Configure_SetCallbackFunc"),
+                                   QStringLiteral("Configure_SetCancelFunc"),
                                    QStringLiteral("Configure_Language"),     QStringLiteral("Configure_Refresh"),
                                    QStringLiteral("Configure_MoveWindow"),   QStringLiteral("Configure_UnInit"),
                                    QStringLiteral("_Z8Capa2StrPcxi")};

@@ -146,11 +146,12 @@ TEST_F(MailFtpSim, FtpEditsReachTheDevice)
             EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
         dialog.ui.m_save_btn->click();
     };
-    RQ_FtpServerConfig lengths[4] = {seed, seed, seed, seed};
+    RQ_FtpServerConfig lengths[5] = {seed, seed, seed, seed, seed};
     lengths[0].fileLength = 0;
     lengths[1].fileLength = 0;
     lengths[2].fileLength = -5;
     lengths[3].fileLength = 8;
+    lengths[4].fileLength = 0;
     const Case cases[] = {
         {"every shown field", 12, 125, Bytes(seed), editAll, Bytes(edited)},
         {"cancel", 12, 125, Bytes(seed), Cancelled<NetServiceFtp>(), Bytes(seed)},
@@ -162,6 +163,7 @@ TEST_F(MailFtpSim, FtpEditsReachTheDevice)
         {"file length empty", 12, 125, Bytes(seed), MailFtpFileLength(""), Bytes(lengths[1])},
         {"file length negative", 12, 125, Bytes(seed), MailFtpFileLength("-5"), Bytes(lengths[2])},
         {"file length leading zero", 12, 125, Bytes(seed), MailFtpFileLength("08"), Bytes(lengths[3])},
+        {"file length digits then letters", 12, 125, Bytes(seed), MailFtpFileLength("5abc"), Bytes(lengths[4])},
     };
     for (const Case &c : cases)
         Run(c);

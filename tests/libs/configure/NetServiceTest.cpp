@@ -393,6 +393,7 @@ TEST(NetServiceDialogs, IpFilterAddsRefusesAndDeletesByCheckBox)
         {"256.1.1.1", "Error.Input IP Error"},   {"1.2.3", "Error.Input IP Error"},
         {"1.2.3.4.5", "Error.Input IP Error"},   {" 1.2.3.4", "Error.Input IP Error"},
         {"1.2.3.4 ", "Error.Input IP Error"},    {"", "Error.Input IP Error"},
+        {"1.2.3.4\n", "Error.Input IP Error"},
         {"0.0.0.0", "Error.Input IP Error"},     {"000.00.0.000", "Error.Input IP Error"},
         {"10.0.0.1", "Error.IP Exist In BlackList"}, {"172.16.0.9", "Error.IP Exist In WhiteList"},
     };

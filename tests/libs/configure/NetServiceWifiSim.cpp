@@ -206,6 +206,7 @@ TEST_F(WifiSim, AddressesAreCheckedBeforeAnythingIsWritten)
         {"192.168.1.1.1", 2, false, {}},
         {" 192.168.1.1", 0, false, {}},
         {"192.168.1.1 ", 1, false, {}},
+        {"192.168.1.1\n", 2, false, {}},
         {"", 2, false, {}},
         {"1.2.3.a", 0, false, {}},
     };

@@ -260,12 +260,13 @@ TEST_F(PtzPageFixture, RefusedRs485ReadWritesNoRs485Record)
     EXPECT_EQ(Sets(44), 0u);
     EXPECT_EQ(Sets(43), 1u);
 
-    // A failed read of the PTZ record on a channel change: nothing is saved.
+    // A failed read of the PTZ record on a channel change: nothing is saved,
+    // and the operator is told which channel.
     host.getResults[43] = -1;
     Pick(page->Form().m_cmbChannel, 1);
     page->Form().m_btnSave->click();
     EXPECT_EQ(Sets(43), 1u);
-    EXPECT_EQ(boxes.texts.back(), QStringLiteral("Config.tip.Get param error!"));
+    EXPECT_EQ(boxes.texts.back(), ConfNotReadText(QStringLiteral("Channel2")));
 }
 
 TEST_F(PtzPageFixture, BadAddressesAreToldAndNothingIsSent)

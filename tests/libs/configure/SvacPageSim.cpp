@@ -223,12 +223,9 @@ protected:
         plugin = std::make_unique<camtest::CameraRecordsPlugin>();
         ASSERT_TRUE(plugin->Ok());
         ASSERT_TRUE(plugin->InitSDK(7));
-        // Logged in through the plug-in's entry of its own type; the controls
-        // name the device.
-        _Out_DevInfo info{};
-        pluginLogin = plugin->LoginDevice("127.0.0.1", sim.Port("dvr1"), "admin", "123456", &info, 0);
-        ASSERT_NE(pluginLogin, 0);
-        plugin->ForDevice("127.0.0.1", sim.Port("dvr1"));
+        // Through the plug-in's login entry of its own type; the controls name the device.
+        ASSERT_TRUE(plugin->Login("127.0.0.1", sim.Port("dvr1")));
+        pluginLogin = plugin->LoginHandle();
         camtest::CameraRecordsPlugin *p = plugin.get();
         const int64_t handle = pluginLogin;
         SvacHost::get = [p, handle](long code, int channel, void *in, void *out) {
@@ -330,8 +327,9 @@ TEST_F(SvacPageSim, ThroughLibKqsdkTheReadFailsWhileEncodeAndGeneralReachTheDevi
     EXPECT_EQ(ConfigReads(), readsBuilt);
     EXPECT_EQ(g_configWidget->ShownPage(), page) << "shown in the window all the same";
     EXPECT_EQ(Form().m_cmbChannel->count(), kSvacSimChannels);
+    // The channel was never read: nothing is sent, and the operator is told.
     page->slot_SetDevConfig();
-    EXPECT_EQ(modal.messages.last(), QStringLiteral("Error.SetConfigFail"));
+    EXPECT_EQ(modal.messages.last(), QStringLiteral("Config.tip.%1 was not read, nothing was sent").arg("Channel1"));
 }
 
 TEST_F(SvacPageSim, EachChannelIsReadAndShown)

@@ -1,10 +1,14 @@
-// A device that takes no data, or trickles a frame, is dropped within the
-// connection's bounds and reported as disconnected, and logs in again once it
-// behaves. The bounds are small here; the frame bound's clock is injected in
-// the receive buffer's own test.
+// A device that takes no data, trickles a frame, or owes an answer and sends
+// nothing is dropped within the connection's bounds and reported as
+// disconnected, and logs in again once it behaves. The bounds are small here;
+// the frame bound's clock is injected in the receive buffer's own test, the
+// answer bound's in the watch's.
 
+#include "protocol/CommandCodes.h"
+#include "session/DeviceConfig.h"
 #include "session/DvrDevice.h"
 #include "session/Manager.h"
+#include "transport/AnswerWatch.h"
 #include "transport/FrameAssembler.h"
 #include "transport/LinkTimeouts.h"
 #include "transport/TcpCliSocket.h"
@@ -79,6 +83,62 @@ TEST(FrameAssembler, KnowsSinceWhenAFrameIsIncomplete)
     SetLinkClockForTest(nullptr);
 }
 
+// What the device owes, as seen at each step: requests awaited, given up on,
+// answered, and bytes received, against a clock of the test's own.
+TEST(AnswerWatch, CountsOnlyAnswersOwedFromTheLaterOfTheRequestAndTheLastByte)
+{
+    struct Step {
+        enum { Begin, Answered, GaveUp, Byte, Check } what;
+        int64_t now;    // Begin, Byte, Check
+        int request;    // Begin, Answered, GaveUp: the test's number of the request
+        int64_t silent; // Check
+    };
+    const auto begin = [](int64_t now, int request) { return Step{Step::Begin, now, request, 0}; };
+    const auto answered = [](int request) { return Step{Step::Answered, 0, request, 0}; };
+    const auto gaveUp = [](int request) { return Step{Step::GaveUp, 0, request, 0}; };
+    const auto byte = [](int64_t now) { return Step{Step::Byte, now, 0, 0}; };
+    const auto check = [](int64_t now, int64_t silent) { return Step{Step::Check, now, 0, silent}; };
+    const struct {
+        const char *name;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"an idle device owes nothing, however long it is quiet", {byte(1000), check(1000000, 0)}},
+        {"a request waited for counts from when it went out",
+         {byte(1000), begin(5000, 1), check(5000, 0), check(9000, 4000)}},
+        {"a byte of the device restarts the count of a request still waited for",
+         {begin(5000, 1), byte(7000), check(9000, 2000)}},
+        {"an answered request owes nothing", {begin(5000, 1), byte(6000), answered(1), check(90000, 0)}},
+        {"a request given up on still counts, the bound being longer than the wait",
+         {begin(5000, 1), gaveUp(1), check(60000, 55000)}},
+        {"until the device sends anything", {begin(5000, 1), gaveUp(1), byte(60000), check(90000, 0)}},
+        {"the oldest request owed counts",
+         {begin(5000, 1), begin(8000, 2), answered(2), check(10000, 5000), gaveUp(1), begin(20000, 3),
+          check(30000, 25000)}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        CAnswerWatch watch;
+        std::map<int, uint64_t> tokens;
+        for (const Step &step : c.steps) {
+            switch (step.what) {
+            case Step::Begin:
+                tokens[step.request] = watch.Begin(step.now);
+                break;
+            case Step::Answered:
+            case Step::GaveUp:
+                watch.End(tokens.at(step.request), step.what == Step::Answered);
+                break;
+            case Step::Byte:
+                watch.Received(step.now);
+                break;
+            case Step::Check:
+                EXPECT_EQ(watch.Silent_ms(step.now), step.silent) << "at " << step.now;
+                break;
+            }
+        }
+    }
+}
+
 namespace {
 
 struct DisconnectReports {
@@ -107,18 +167,64 @@ struct DisconnectReports {
     }
 };
 
+// Logs the raw device in (a new connection each time); its handle, 0 on failure.
+long LogIn(CManager &manager, RawDevice &device)
+{
+    device.AnswerLogin();
+    int error = 0;
+    const long handle = manager.Login_Dev("127.0.0.1", device.Port(), "admin", "123456", nullptr, &error, 0, 30000, 1);
+    device.LoginAnswered();
+    EXPECT_NE(handle, 0) << "login error " << error;
+    return handle;
+}
+
+using Misbehaviour = std::function<void(CManager &, long, RawDevice &, DisconnectReports &)>;
+
+// A device that takes a configuration read in and never answers it: it stops
+// reading, or reads and stays silent. The caller waits for the answer until
+// the drop, or gives up at once.
+Misbehaviour OwesAnAnswer(bool reads, bool callerGivesUp)
+{
+    return [=](CManager &manager, long handle, RawDevice &device, DisconnectReports &reports) {
+        CDvrDevice *session = nullptr;
+        ASSERT_EQ(manager.IsDeviceValid(handle, &session, nullptr, nullptr), 0);
+        Cdeviceconfig config([&](KQ_LIB::COSEvent &, unsigned long) {
+            if (!callerGivesUp)
+                reports.WaitFor(handle);
+            return 1;
+        });
+        bool requestSeen = !reads;
+        {
+            ScopedThread silentReader([&] {
+                if (reads)
+                    requestSeen = device.WaitRequest(kCmdDeviceInfo);
+            });
+            unsigned char info[396] = {};
+            int returned = 0;
+            EXPECT_EQ(config.QueryConfig(session, kCmdDeviceInfo, 0, -1, info, sizeof info, &returned, true, 100),
+                      NET_SDK_ERR_TIMEOUT);
+            EXPECT_TRUE(reports.WaitFor(handle)) << "the device that owes an answer was not reported";
+        }
+        EXPECT_TRUE(requestSeen) << "the silent device never got the request";
+        manager.EndDeviceUse(session);
+    };
+}
+
 } // namespace
 
-TEST(StalledLinks, ADeviceThatTakesNoDataOrTricklesAFrameIsDroppedAndLogsInAgain)
+// A device that owes an answer is dropped whether its caller still waits or
+// gave up long before: the bound is longer than a request's wait. A device
+// that owes none stays, however long it is quiet (the watch's own test).
+TEST(StalledLinks, ADeviceThatTakesNoDataTricklesAFrameOrOwesAnAnswerIsDroppedAndLogsInAgain)
 {
     constexpr int kSmall_ms = 300, kLarge_ms = 3600 * 1000;
     struct Case {
         const char *name;
         LinkTimeouts bounds;
         // Misbehaves on the logged-in device until the report came.
-        std::function<void(CManager &, long, RawDevice &, DisconnectReports &)> misbehave;
+        Misbehaviour misbehave;
     } cases[] = {
-        {"a device that stops reading", {kSmall_ms, kLarge_ms},
+        {"a device that stops reading, its sends filling the buffers", {kSmall_ms, kLarge_ms, kLarge_ms},
          [](CManager &manager, long handle, RawDevice &, DisconnectReports &reports) {
              CDvrDevice *device = nullptr;
              ASSERT_EQ(manager.IsDeviceValid(handle, &device, nullptr, nullptr), 0);
@@ -135,7 +241,7 @@ TEST(StalledLinks, ADeviceThatTakesNoDataOrTricklesAFrameIsDroppedAndLogsInAgain
              EXPECT_LE(sent, 0) << "the send that could not leave did not end with the connection";
              manager.EndDeviceUse(device);
          }},
-        {"a device that trickles a huge frame, then sends whole frames", {kLarge_ms, kSmall_ms},
+        {"a device that trickles a huge frame, then sends whole frames", {kLarge_ms, kSmall_ms, kLarge_ms},
          [](CManager &, long handle, RawDevice &device, DisconnectReports &reports) {
              ASSERT_TRUE(device.Send(AnnouncedHugeFrame(kFrameHeaderSize)));
              const std::vector<uint8_t> whole = MakeFrame(1504, std::vector<uint8_t>(60, 0));
@@ -144,6 +250,11 @@ TEST(StalledLinks, ADeviceThatTakesNoDataOrTricklesAFrameIsDroppedAndLogsInAgain
                  std::this_thread::sleep_for(10ms);
              EXPECT_TRUE(reports.WaitFor(handle)) << "the trickling device was not reported";
          }},
+        {"a device that stops reading, the caller waiting", {kLarge_ms, kLarge_ms, kSmall_ms},
+         OwesAnAnswer(false, false)},
+        {"a device that stops reading, the caller gone", {kLarge_ms, kLarge_ms, kSmall_ms}, OwesAnAnswer(false, true)},
+        {"a silent device, the caller waiting", {kLarge_ms, kLarge_ms, kSmall_ms}, OwesAnAnswer(true, false)},
+        {"a silent device, the caller gone", {kLarge_ms, kLarge_ms, kSmall_ms}, OwesAnAnswer(true, true)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -152,16 +263,7 @@ TEST(StalledLinks, ADeviceThatTakesNoDataOrTricklesAFrameIsDroppedAndLogsInAgain
         DisconnectReports reports;
         ASSERT_EQ(manager.Init(DisconnectReports::OnDisconnect, reinterpret_cast<unsigned long>(&reports)), 0);
         RawDevice device;
-        auto login = [&] {
-            device.AnswerLogin();
-            int error = 0;
-            const long handle =
-                manager.Login_Dev("127.0.0.1", device.Port(), "admin", "123456", nullptr, &error, 0, 30000, 1);
-            device.LoginAnswered();
-            EXPECT_NE(handle, 0) << "login error " << error;
-            return handle;
-        };
-        const long handle = login();
+        const long handle = LogIn(manager, device);
         ASSERT_NE(handle, 0);
         c.misbehave(manager, handle, device, reports);
         EXPECT_TRUE(device.WaitClosed()) << "the connection stayed open";
@@ -169,7 +271,7 @@ TEST(StalledLinks, ADeviceThatTakesNoDataOrTricklesAFrameIsDroppedAndLogsInAgain
         // What the relogin queue does: log out, then in again; the device
         // now answers as it should.
         EXPECT_EQ(manager.Logout_Dev(handle), 0);
-        const long again = login();
+        const long again = LogIn(manager, device);
         EXPECT_NE(again, 0);
         EXPECT_NE(again, handle);
         EXPECT_FALSE(reports.Reported(again));
@@ -177,3 +279,4 @@ TEST(StalledLinks, ADeviceThatTakesNoDataOrTricklesAFrameIsDroppedAndLogsInAgain
         EXPECT_EQ(KQ_LIB::ReapRetiredThreads(30000), 0u);
     }
 }
+

@@ -195,7 +195,7 @@ TEST_F(ManagerTest, StopsFromInsideACallbackReturnAndEndTheDeliveries)
 TEST_F(ManagerTest, ADeviceThatStopsReadingHoldsUpNoOtherDevicesKeepAlive)
 {
     // The stalled device stays connected for as long as the test runs.
-    const ScopedLinkBounds bounds({3600 * 1000, 3600 * 1000});
+    const ScopedLinkBounds bounds({3600 * 1000, 3600 * 1000, 3600 * 1000});
     ASSERT_EQ(manager.Init(nullptr, 0), 0);
     const long lively = Login(manager, "b");
     ASSERT_NE(lively, 0);
@@ -244,7 +244,7 @@ TEST_F(ManagerTest, ADeviceThatStopsReadingHoldsUpNoOtherDevicesKeepAlive)
 TEST_F(ManagerTest, AFrozenDeviceWhoseSystemStillAcknowledgesIsDroppedAndLogsInAgainWhenItRuns)
 {
     // A small bound for the sends that cannot leave; frames as usual.
-    const ScopedLinkBounds bounds({300, 15000});
+    const ScopedLinkBounds bounds({300, 15000, 3600 * 1000});
     struct Reports {
         std::atomic<long> handle{0};
         static void On(long handle, char *, long, unsigned long user)

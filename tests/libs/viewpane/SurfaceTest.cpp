@@ -365,10 +365,14 @@ TEST_F(SurfaceTest, PaintsTheRenderersPictureAtItsOffset)
         {{70, 50}, {7, 5}},     // scaled up, rows of 21 bytes
         {{80, 50}, {8, 5}},     {{99, 60}, {33, 20}},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.picture.width() << "x" << c.picture.height());
+    // 24-bit pixels, and the renderer's 32-bit ones, which the label scales
+    // up as it draws them.
+    for (const auto &c : cases)
+    for (const bool rgb32 : {false, true}) {
+        SCOPED_TRACE(testing::Message() << c.picture.width() << "x" << c.picture.height() << (rgb32 ? " RGB32" : ""));
         SetLabelSize(c.label);
-        Label()->slot_BufferChange(RendererPicture::Make(c.picture.width(), c.picture.height()));
+        const QImage picture = RendererPicture::Make(c.picture.width(), c.picture.height());
+        Label()->slot_BufferChange(rgb32 ? picture.convertToFormat(QImage::Format_RGB32) : picture);
         const QImage shot = Grab();
         const int sx = c.label.width() / c.picture.width();
         const int sy = c.label.height() / c.picture.height();

@@ -42,15 +42,17 @@ QMap<QString, QString> LookedUpKeys()
 }
 
 
-// Why an English text reads like a key rather than English, or empty: a word
-// in CamelCase or joined by "_", a letter right after ",", ";", ":", "!" or
-// "?", a capital inside a sentence (title case), a word in capitals that is no
-// known abbreviation.
-QString KeyLikeWording(const QString &text)
+// Names of the program, a plug-in family and a device model, and the
+// abbreviations of the trade: written alike in every language.
+const QStringList &ProperNames()
 {
-    // Names of a plug-in family and a device model are written as they are.
-    static const QStringList properNames = {QStringLiteral("WatchDesk"), QStringLiteral("KQ"),
-                                            QStringLiteral("ZC"), QStringLiteral("UPnP"), QStringLiteral("PPPoE")};
+    static const QStringList names = {QStringLiteral("WatchDesk"), QStringLiteral("KQ"), QStringLiteral("ZC"),
+                                      QStringLiteral("UPnP"), QStringLiteral("PPPoE")};
+    return names;
+}
+
+const QStringList &Abbreviations()
+{
     static const QStringList abbreviations = {
         QStringLiteral("OK"),  QStringLiteral("IP"),  QStringLiteral("PTZ"), QStringLiteral("RTSP"),
         QStringLiteral("ID"),  QStringLiteral("MAC"), QStringLiteral("DVR"), QStringLiteral("NVR"),
@@ -59,6 +61,17 @@ QString KeyLikeWording(const QString &text)
         QStringLiteral("TCP"), QStringLiteral("ARSP"), QStringLiteral("GMT"), QStringLiteral("SSL"),
         QStringLiteral("TD"), QStringLiteral("SCDMA"), QStringLiteral("WCDMA"), QStringLiteral("CDMA"),
         QStringLiteral("GPRS"), QStringLiteral("EVDO")};
+    return abbreviations;
+}
+
+// Why an English text reads like a key rather than English, or empty: a word
+// in CamelCase or joined by "_", a letter right after ",", ";", ":", "!" or
+// "?", a capital inside a sentence (title case), a word in capitals that is no
+// known abbreviation.
+QString KeyLikeWording(const QString &text)
+{
+    const QStringList &properNames = ProperNames();
+    const QStringList &abbreviations = Abbreviations();
     static const QRegularExpression word(QStringLiteral("[A-Za-z][A-Za-z_]*"));
     static const QRegularExpression joined(QStringLiteral("[A-Za-z][,;:!?][A-Za-z]"));
     if (const QRegularExpressionMatch m = joined.match(text); m.hasMatch())
@@ -219,4 +232,47 @@ QStringList LanguageFileKeys(const char *language)
 TEST(LanguageCoverage, BothLanguagesGiveTextsForTheSameKeys)
 {
     EXPECT_EQ(LanguageFileKeys("English"), LanguageFileKeys("Chinese"));
+}
+
+namespace {
+
+// A text that reads the same in Chinese as in English: numbers, units of one
+// letter, names and abbreviations, and no English word.
+bool WrittenAlike(const QString &text)
+{
+    static const QRegularExpression word(QStringLiteral("[A-Za-z]{2,}"));
+    for (QRegularExpressionMatchIterator it = word.globalMatch(text); it.hasNext();) {
+        const QString w = it.next().captured();
+        if (!Abbreviations().contains(w) && !ProperNames().contains(w))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// A Chinese text that is the English one shows English words in the Chinese
+// interface.
+TEST(LanguageCoverage, EveryChineseTextIsChinese)
+{
+    const struct {
+        const char *text;
+        bool alike;
+    } cases[] = {
+        {"IP", true}, {"GMT+08:00", true}, {"1/100s", true}, {"CDMA 1x", true}, {"H.264", true},
+        {"16~235", true}, {"Device", false}, {"RTSP profile 2", false}, {"No log info!", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(WrittenAlike(QString::fromUtf8(c.text)), c.alike) << c.text;
+
+    const langkit::Table english = langkit::ReadTable(QStringLiteral(WD_BUILD_DIR "/Language/English.ini"));
+    const langkit::Table chinese = langkit::ReadTable(QStringLiteral(WD_BUILD_DIR "/Language/Chinese.ini"));
+    ASSERT_TRUE(chinese.texts.contains(QStringLiteral("OK")));
+    QStringList englishTexts;
+    for (auto it = chinese.texts.cbegin(); it != chinese.texts.cend(); ++it) {
+        if (it.value() == english.texts.value(it.key()) && !WrittenAlike(it.value()))
+            englishTexts << QStringLiteral("%1=%2").arg(it.key(), it.value());
+    }
+    EXPECT_TRUE(englishTexts.isEmpty()) << "English in Chinese.ini:\n"
+                                         << englishTexts.join(QLatin1Char('\n')).toStdString();
 }

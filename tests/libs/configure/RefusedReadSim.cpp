@@ -1,0 +1,319 @@
+// A save after a read the device refused: over every page that saves, the
+// device refuses the page's read at the simulator, the operator presses
+// Save, and the page names the entry it could not read and sends nothing:
+// the device's records stay byte for byte as they were. The pages run on the
+// configuration window over the real plug-in (or the camera records plug-in
+// for the camera pages); the records are seeded and read back through a
+// second login of libLinkCore.
+#include "CameraRecordsPlugin.h"
+#include "ConfTestHost.h"
+#include "ConfigureWidget.h"
+#include "NsScriptModal.h"
+#include "UserManager.h"
+#include "UserManagerInfo.h"
+#include "camera/SVACCfgWidget.h"
+
+#include "Configure.h"
+#include "KqDevice.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace wdconf {
+namespace {
+
+constexpr int kRefusalChannels = 4;
+constexpr int kRefusalDigital = 2;
+
+// The device facts the program's host answers code 0 with.
+int RefusalSummary(void *output)
+{
+    const int32_t summary[9] = {kRefusalChannels, 4, 2, 0, kRefusalDigital, 0, 0, 0, 0};
+    std::memcpy(output, summary, sizeof summary);
+    return 0;
+}
+
+// The host over the plug-in's login.
+int64_t g_refusalLogin = 0;
+
+int RefusalGet(long code, int channel, void *input, void *output, unsigned long, unsigned long length)
+{
+    if (code == CFG_DEVICE_SUMMARY)
+        return RefusalSummary(output);
+    return KQRv_GetDevConfig(g_refusalLogin, code, channel, input, output, 0, length, false) ? 0 : -1;
+}
+
+int RefusalSet(long code, int channel, void *record, unsigned long, unsigned long length)
+{
+    return KQRv_SetDevConfig(g_refusalLogin, code, channel, record, length, false) ? 0 : -1;
+}
+
+// A libLinkCore configuration record at the device: its id and size.
+struct RawRecord {
+    unsigned long id;
+    unsigned long bytes;
+    bool seeded; // written with a pattern first, so a zero-filled save shows
+};
+
+// A second login through libLinkCore that seeds and reads the records.
+class RawLogin {
+public:
+    explicit RawLogin(uint16_t port)
+    {
+        NET_SDK_DEVICEINFO info{};
+        int error = 0;
+        m_handle = NET_SDK_Login("127.0.0.1", port, DevSimProcess::kDefaultUser, DevSimProcess::kDefaultPassword,
+                                 &info, 0, &error, 10000, 1);
+    }
+    ~RawLogin()
+    {
+        if (m_handle > 0)
+            NET_SDK_Logout(m_handle);
+    }
+    bool Ok() const { return m_handle > 0; }
+    std::vector<unsigned char> Read(const RawRecord &r)
+    {
+        std::vector<unsigned char> bytes(r.bytes, 0);
+        unsigned long got = 0;
+        EXPECT_GT(NET_SDK_GetDevConfig(m_handle, r.id, -1, reinterpret_cast<char *>(bytes.data()), r.bytes, &got,
+                                       10000),
+                  0)
+            << "id " << r.id;
+        return bytes;
+    }
+    void Seed(const RawRecord &r)
+    {
+        std::vector<unsigned char> bytes(r.bytes);
+        for (size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = static_cast<unsigned char>(1 + (i * 7 + r.id) % 97);
+        ASSERT_GT(NET_SDK_SetDevConfig(m_handle, r.id, -1, reinterpret_cast<char *>(bytes.data()), r.bytes, 10000),
+                  0)
+            << "id " << r.id;
+    }
+
+private:
+    long m_handle = 0;
+};
+
+// The configuration window over a host's callbacks, closed with its owner.
+struct RefusalWindow {
+    QWidget parent;
+    bool Open(void *get, void *set, unsigned long user)
+    {
+        ConfigureWidget::SetCallbackFunc(get, set, user);
+        Configure_Init(&parent);
+        parent.resize(900, 700);
+        Configure_Refresh();
+        return g_configWidget != nullptr;
+    }
+    ~RefusalWindow()
+    {
+        Configure_UnInit();
+        ConfigureWidget::SetCallbackFunc(nullptr, nullptr, 0);
+    }
+};
+
+struct RefusalCase {
+    const char *name;
+    int button;                       // the navigation code the factory builds the page for
+    std::vector<std::string> refuse;  // control lines after the device name
+    std::vector<RawRecord> records;   // what must stay as it was
+    QString entry;                    // what the message names
+    bool readFirst = false;           // opened with its read, then refreshed with the read refused
+    std::function<void(QWidget &, NsScriptModal &)> save; // default: the page's Save button
+};
+
+void PrintTo(const RefusalCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+void PressSave(QWidget &page, NsScriptModal &)
+{
+    auto *save = page.findChild<QAbstractButton *>(QStringLiteral("m_btnSave"));
+    ASSERT_NE(save, nullptr);
+    save->click();
+}
+
+// The users page: a change built from the list that the last refresh
+// could not read.
+void AddUserFromAStaleList(QWidget &page, NsScriptModal &modal)
+{
+    modal.script = [](QDialog &d) {
+        auto *group = d.findChild<QComboBox *>(QStringLiteral("m_cmbGroup"));
+        group->setCurrentIndex(group->findText(QStringLiteral("user")));
+        d.findChild<QLineEdit *>(QStringLiteral("m_leUserName"))->setText(QStringLiteral("late"));
+        d.findChild<QLineEdit *>(QStringLiteral("m_lePwd"))->setText(QStringLiteral("pw1"));
+        d.findChild<QLineEdit *>(QStringLiteral("m_leConfirm"))->setText(QStringLiteral("pw1"));
+        d.findChild<QPushButton *>(QStringLiteral("m_btnOk"))->click();
+    };
+    static_cast<UserManager &>(page).Form().m_btnAddUser->click();
+    modal.script = nullptr;
+}
+
+class RefusedReadSim : public kqtest::KqDeviceTest, public ::testing::WithParamInterface<RefusalCase> {
+protected:
+    void SetUp() override
+    {
+        Start({"--channels", std::to_string(kRefusalChannels), "--alarm-in", "4", "--alarm-out", "2", "--digital",
+               std::to_string(kRefusalDigital)},
+              {"--control", "stdin"});
+        if (HasFatalFailure())
+            return;
+        g_refusalLogin = login;
+        raw = std::make_unique<RawLogin>(sim.Port("dvr1"));
+        ASSERT_TRUE(raw->Ok());
+        ASSERT_TRUE(window.Open(reinterpret_cast<void *>(&RefusalGet), reinterpret_cast<void *>(&RefusalSet), 1));
+    }
+    void TearDown() override
+    {
+        raw.reset();
+        KqDeviceTest::TearDown();
+    }
+    void Control(const std::string &line)
+    {
+        const int before = kqtest::CountTrace(sim, "COMMAND", " taken");
+        ASSERT_TRUE(sim.Command("dvr1 " + line));
+        ASSERT_TRUE(sim.WaitForTrace(" taken", before + 1)) << line;
+    }
+    int Writes() const { return kqtest::CountTrace(sim, "RX", "cmd=1040 "); }
+
+    std::unique_ptr<RawLogin> raw;
+    RefusalWindow window;
+    NsScriptModal modal;
+};
+
+TEST_P(RefusedReadSim, SaveNamesTheEntryAndSendsNothing)
+{
+    const RefusalCase &c = GetParam();
+    for (const RawRecord &r : c.records)
+        if (r.seeded)
+            raw->Seed(r);
+    std::vector<std::vector<unsigned char>> before;
+    for (const RawRecord &r : c.records)
+        before.push_back(raw->Read(r));
+
+    if (!c.readFirst)
+        for (const std::string &line : c.refuse)
+            Control(line);
+    g_configWidget->slot_CfgBtnClicked(c.button);
+    auto *page = qobject_cast<QWidget *>(g_configWidget->ShownPage());
+    ASSERT_NE(page, nullptr);
+    if (c.readFirst) {
+        for (const std::string &line : c.refuse)
+            Control(line);
+        auto *refresh = page->findChild<QAbstractButton *>(QStringLiteral("m_btnRefresh"));
+        ASSERT_NE(refresh, nullptr);
+        refresh->click();
+    }
+    EXPECT_TRUE(modal.messages.contains(QStringLiteral("Config.tip.Get param error!")))
+        << modal.messages.join(QLatin1Char('|')).toStdString();
+
+    const int writes = Writes();
+    modal.messages.clear();
+    (c.save ? c.save : PressSave)(*page, modal);
+    EXPECT_TRUE(modal.messages.contains(ConfNotReadText(c.entry))) << modal.messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(modal.messages.contains(QStringLiteral("Error.SaveSuccess")));
+
+    Control("lift all");
+    for (size_t i = 0; i < c.records.size(); ++i)
+        EXPECT_TRUE(raw->Read(c.records[i]) == before[i]) << "id " << c.records[i].id << " changed";
+    // A write sent would be in the trace before the read that follows it.
+    EXPECT_EQ(Writes(), writes);
+}
+
+const RefusalCase kRefusalCases[] = {
+    {"alarm input", 61, {"refuse 1042 7"}, {{27, 49920, true}}, QStringLiteral("AlarmChannel1")},
+    {"motion", 62, {"refuse 1042 4"}, {{24, 54016, true}}, QStringLiteral("Channel1")},
+    {"record schedule", 101, {"refuse 1042 3"}, {{23, 87040, true}}, QStringLiteral("Channel1")},
+    {"network", 41, {"refuse 1042 15"}, {{20, 144, false}}, QStringLiteral("Config.NetWorkCfg")},
+    {"channel names and OSD", 42, {"refuse 1042 1"}, {{30, 11136, true}, {31, 2048, false}},
+     QStringLiteral("Channel1")},
+    {"encode", 50, {"refuse 1042 0"}, {{19, 12672, true}}, QStringLiteral("Config.EncodeCfg")},
+    {"PTZ", 43, {"refuse 1042 25"}, {{21, 1920, true}, {83, 1920, true}}, QStringLiteral("Channel1")},
+    {"network decode", 49, {"refuse 1042 72"}, {{79, 73472, true}}, QStringLiteral("Channel3")},
+    {"network services", 48, {"refuse 1360 0"}, {{36, 516, true}, {65, 16, true}, {73, 412, true}},
+     QStringLiteral("Config.NetService")},
+    {"device users", 130, {"refuse-user 1472 1"}, {{1, 466228, false}}, QStringLiteral("ToolUser.UserManager"), true,
+     &AddUserFromAStaleList},
+    {"record schedule, refreshed", 101, {"refuse 1042 3"}, {{23, 87040, true}}, QStringLiteral("Channel1"), true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Pages, RefusedReadSim, ::testing::ValuesIn(kRefusalCases),
+                         [](const ::testing::TestParamInfo<RefusalCase> &info) {
+                             std::string name;
+                             for (const char *c = info.param.name; *c; ++c)
+                                 if (std::isalnum(static_cast<unsigned char>(*c)))
+                                     name += *c;
+                             return name;
+                         });
+
+// The camera pages keep their records in the camera records plug-in: it
+// refuses their reads, and what it stores must stay as it was.
+class RefusedCameraRead : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(sim.Start({"--device", "dvr1", "--channels", std::to_string(kRefusalChannels)})) << sim.LastError();
+        ASSERT_TRUE(plugin.Ok());
+        ASSERT_TRUE(plugin.InitSDK(7));
+        ASSERT_TRUE(plugin.Login("127.0.0.1", sim.Port("dvr1")));
+        ASSERT_TRUE(window.Open(reinterpret_cast<void *>(&camtest::CameraRecordsPlugin::HostGet),
+                                reinterpret_cast<void *>(&camtest::CameraRecordsPlugin::HostSet),
+                                reinterpret_cast<unsigned long>(&plugin)));
+    }
+    void TearDown() override
+    {
+        plugin.Logout();
+        plugin.UnInitSDK();
+    }
+    DevSimProcess sim;
+    camtest::CameraRecordsPlugin plugin;
+    RefusalWindow window;
+    NsScriptModal modal;
+};
+
+TEST_F(RefusedCameraRead, SaveNamesTheEntryAndSendsNothing)
+{
+    plugin.Preload(110, 1, camtest::CameraAbility(camtest::Type5CameraAbility()));
+    const std::vector<unsigned char> image(camtest::kCameraImageBytes, 0x5A);
+    const std::vector<unsigned char> svac(camtest::kSvacRecordBytes, 0x3C);
+    plugin.Preload(10, -1, image);
+    plugin.Preload(6, 0, svac);
+    plugin.Refuse(10, false);
+    plugin.Refuse(6, false);
+
+    // The camera image page, as the factory builds it for code 10.
+    g_configWidget->slot_CfgBtnClicked(10);
+    QWidget *camera = g_configWidget->ShownPage();
+    ASSERT_NE(camera, nullptr);
+    modal.messages.clear();
+    PressSave(*camera, modal);
+    EXPECT_EQ(modal.messages, QStringList{ConfNotReadText(QStringLiteral("Config.VideoCaptureCfg"))});
+
+    // The SVAC page of channel 1, built on the window as no entry builds it.
+    auto *page = new CSVACCfgWidget(g_configWidget, 6);
+    page->slot_GetDevConfig();
+    modal.messages.clear();
+    PressSave(*page, modal);
+    EXPECT_EQ(modal.messages, QStringList{ConfNotReadText(QStringLiteral("Channel1"))});
+
+    EXPECT_EQ(plugin.Served(10, -1, true), 0);
+    EXPECT_EQ(plugin.Served(6, 0, true), 0);
+    EXPECT_EQ(plugin.Stored(10, -1), image);
+    EXPECT_EQ(plugin.Stored(6, 0), svac);
+}
+
+} // namespace
+} // namespace wdconf
