@@ -275,12 +275,9 @@ TEST_F(LogicCtlTest, ADeviceThatStopsReadingOrGoesSilentIsDroppedAndComesBackWhe
 
         ASSERT_TRUE(sim.Command("dvr1 behave"));
         ASSERT_TRUE(sim.WaitForTrace("dev=dvr1 conn=0 taken", ++commands));
-        // What the monitor handle sends on a broken login.
-        ASSERT_EQ(Run("send 206 dev=1 value=" + handle + " param=11\n"
-                      "send 101 dev=1\n"
-                      "wait notify 1 dev=1 value=0 timeout=60000\n"),
-                  0)
-            << m_out.Text();
+        // The tool answered the broken login as the monitor handle does; the
+        // relogin queue brings the device back.
+        ASSERT_EQ(Run("wait notify 1 dev=1 value=0 timeout=60000\n"), 0) << m_out.Text();
     }
     ASSERT_EQ(Run("show dev=1\n"), 0);
     EXPECT_FALSE(handleShown("2").empty()) << m_out.Text();
