@@ -99,10 +99,6 @@ function(wd_add_test name)
     # What ThreadSanitizer must not report, one reason a line. A property of
     # its own: discovered tests take no list in a property.
     set(sanitizer_env ENVIRONMENT_MODIFICATION "TSAN_OPTIONS=set:suppressions=${WD_TSAN_SUPPRESSIONS}")
-    # Programs the tests start with QProcess (tests/support/TsanClone.cpp).
-    target_sources(${name} PRIVATE ${WD_CMAKE_DIR}/../tests/support/TsanClone.cpp)
-    set_source_files_properties(${WD_CMAKE_DIR}/../tests/support/TsanClone.cpp PROPERTIES
-      SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON)
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
@@ -173,30 +169,37 @@ if(WD_FUZZ AND NOT TARGET fuzzers)
   add_custom_target(fuzzers)
 endif()
 
-# The environment of every command that runs a program on a virtual screen,
-# put before xvfb-run. The virtual screen has no session bus: without one
-# named, the X platform's bus connection would start one of its own, and the
-# bus library keeps what it allocates for a connection until the process
-# ends. Qt's raster engine draws through its thread pool behind locks the
-# thread sanitizer cannot see, as the widget tests say for themselves.
-find_program(WD_XVFB_RUN xvfb-run)
-set(WD_XVFB_ENV ${CMAKE_COMMAND} -E env DBUS_SESSION_BUS_ADDRESS=disabled:)
-if(WD_SANITIZE MATCHES "thread")
-  list(APPEND WD_XVFB_ENV "TSAN_OPTIONS=ignore_noninstrumented_modules=1:suppressions=${WD_TSAN_SUPPRESSIONS}")
-endif()
-
-# wd_add_screenshot(<target> TOOL <exe> OUT <dir> COMMENT <text> [TEST <name>] [DEPENDS ...])
-# A make target, and a ctest entry labelled ui, that run a picture tool under
-# xvfb-run on a 1920x1080 screen, writing into <dir>. Nothing without xvfb-run.
+# wd_add_screenshot(<target> TOOL <exe> OUT <dir> COMMENT <text> [TEST <name>] [LABEL <area>]
+#                   [TIMEOUT <s>] [DEPENDS ...])
+# A make target that runs a picture tool on Qt's offscreen platform with a
+# screen of 1920x1080 logical pixels, at 100 % writing into <dir> and at
+# 150 % (a 2880x1620 screen) into <dir>/150,
+# and the same two runs as ctest entries <name> and <name>_150 (labelled ui
+# unless LABEL names another area). Each run fails when a picture is blank or
+# the page audit (tests/support/PageAudit.h) finds a control cut or a text or
+# control that does not stand out from what is drawn behind it.
+# Qt's raster engine draws through its thread pool behind locks the sanitizer
+# cannot see, as the widget tests say for themselves.
+set(WD_SHOT_PLATFORM "offscreen:configfile=${CMAKE_CURRENT_LIST_DIR}/OffscreenScreen.json")
+set(WD_SHOT_PLATFORM_150 "offscreen:configfile=${CMAKE_CURRENT_LIST_DIR}/OffscreenScreen150.json")
 function(wd_add_screenshot target)
-  cmake_parse_arguments(arg "" "TOOL;OUT;COMMENT;TEST" "DEPENDS" ${ARGN})
-  if(NOT WD_XVFB_RUN)
-    return()
+  cmake_parse_arguments(arg "" "TOOL;OUT;COMMENT;TEST;LABEL;TIMEOUT" "DEPENDS" ${ARGN})
+  if(NOT arg_LABEL)
+    set(arg_LABEL ui)
   endif()
-  set(command ${WD_XVFB_ENV} ${WD_XVFB_RUN} -a -s "-screen 0 1920x1080x24" $<TARGET_FILE:${arg_TOOL}> ${arg_OUT})
-  add_custom_target(${target} COMMAND ${command} DEPENDS ${arg_TOOL} ${arg_DEPENDS} COMMENT "${arg_COMMENT}")
+  if(NOT arg_TIMEOUT)
+    set(arg_TIMEOUT 300)
+  endif()
+  set(at100 ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=${WD_SHOT_PLATFORM} QT_SCALE_FACTOR=1
+      $<TARGET_FILE:${arg_TOOL}> ${arg_OUT})
+  set(at150 ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=${WD_SHOT_PLATFORM_150} QT_SCALE_FACTOR=1.5
+      $<TARGET_FILE:${arg_TOOL}> ${arg_OUT}/150)
+  add_custom_target(${target} COMMAND ${at100} COMMAND ${at150} DEPENDS ${arg_TOOL} ${arg_DEPENDS}
+    COMMENT "${arg_COMMENT}" VERBATIM)
   if(arg_TEST)
-    add_test(NAME ${arg_TEST} COMMAND ${command})
-    set_tests_properties(${arg_TEST} PROPERTIES LABELS ui TIMEOUT 300)
+    add_test(NAME ${arg_TEST} COMMAND ${at100})
+    add_test(NAME ${arg_TEST}_150 COMMAND ${at150})
+    set_tests_properties(${arg_TEST} ${arg_TEST}_150 PROPERTIES LABELS ${arg_LABEL} TIMEOUT ${arg_TIMEOUT}
+      ENVIRONMENT "TSAN_OPTIONS=ignore_noninstrumented_modules=1:suppressions=${WD_TSAN_SUPPRESSIONS}")
   endif()
 endfunction()

@@ -190,8 +190,10 @@ KQSDK_API bool KQRv_SendPtzCtrl(int64_t login, int32_t channel, int64_t command,
 
 /* ---- Record search, playback, download (caller's thread) ------------------ */
 
-/* Starts a record search on the library's query thread (the request is
- * copied). 0 started, -1 refused: a search still runs, or maxResults < 1. */
+/* Starts a record search on a query thread of the library (the request is
+ * copied). 0 started, -1 refused: a search still runs (one that is handing
+ * over its result, its callback running, no longer counts), or
+ * maxResults < 1. */
 KQSDK_API int64_t KQRv_QueryRecrodFile(const RQ_QUERY_RECORD *request, KQ_RecordQueryCallBack callback,
                                        uint64_t user);
 /* Plays a channel's recordings of a time range. The playback handle, or 0. */

@@ -802,7 +802,10 @@ NET_SDK_API long NET_SDK_PlayBackByName_Ex(long loginId, NET_SDK_FILE_DATA *file
  */
 NET_SDK_API int NET_SDK_PlayBackControl(long playHandle, long code, long value);
 /* Stops a playback: tells the device (waiting up to 5,000 ms for its answer)
- * and ends the playback's thread. 1, or 0 with -10003 for an unknown handle. */
+ * and ends the playback's thread. 1, or 0 with -10003 for an unknown handle.
+ * A playback that a logout or a lost connection is stopping meanwhile is
+ * waited for (1), unless this is called from its own callback; either way,
+ * once this returns no callback of the playback runs. */
 NET_SDK_API int NET_SDK_StopPlayBack(long playHandle);
 
 /*
@@ -831,7 +834,9 @@ NET_SDK_API long NET_SDK_GetFileByTime(long loginId, NET_SDK_FINDINFO *find, cha
                                        NET_SDK_PosCallBack pos, long user);
 NET_SDK_API long NET_SDK_GetFileByTime_V2(long loginId, NET_SDK_FINDINFO *find, char *folder, int singleFile,
                                           NET_SDK_PosCallBack pos, long user, int asAvi);
-/* Stops a download (the local files keep what arrived). 1, or 0 with -10003. */
+/* Stops a download (the local files keep what arrived). 1, or 0 with -10003.
+ * A download that a logout or a lost connection is stopping meanwhile is
+ * waited for as by NET_SDK_StopPlayBack. */
 NET_SDK_API int NET_SDK_StopGetFile(long downloadHandle);
 /* Percent downloaded (0 to 100; 100 once complete), or -10003 for an unknown
  * handle. */

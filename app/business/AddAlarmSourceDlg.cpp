@@ -58,14 +58,9 @@ CAddAlarmSourceDlg::CAddAlarmSourceDlg(QWidget *parent)
     setMinimumHeight(90);
     setMaximumHeight(200);
 
-    if (app->GetOEMType() != 0)
-        m_frame->setStyleSheet(QStringLiteral("QFrame#CAddAlarmSourceDlg{%1}")
-                                   .arg(app->GetUIStyleSheet(QStringLiteral("/MultiView/POP_BKGround"),
-                                                             QStringLiteral("OEMStyle.conf"))));
-    else
-        m_frame->setStyleSheet(QStringLiteral(
-            "QFrame#CAddAlarmSourceDlg{background:qlineargradient(spread:pad, x1:0, y1:0, x2:0, y2:1,"
-            "stop:0 rgba(253, 253, 253, 255),stop:1 rgba(230, 230, 230, 255));}"));
+    m_frame->setStyleSheet(QStringLiteral("QFrame#CAddAlarmSourceDlg{%1}")
+                               .arg(app->GetUIStyleSheet(QStringLiteral("/MultiView/POP_BKGround"),
+                                                         QStringLiteral("OEMStyle.conf"))));
     Translate();
     init();
     initSignals();

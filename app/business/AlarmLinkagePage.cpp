@@ -105,23 +105,14 @@ CAlarmLinkagePage::CAlarmLinkagePage(QWidget *parent)
     m_widgetRight->setStyleSheet(
         QStringLiteral("QWidget#m_widgetRight{border-left:1px solid gray;%1}")
             .arg(app->GetUIStyleSheet(QStringLiteral("/MultiView/MAIN_BKGround"), style)));
-    if (app->GetOEMType() != 0)
-        m_frame->setStyleSheet(
-            QStringLiteral("#frame{%1}").arg(app->GetUIStyleSheet(QStringLiteral("/MultiView/SUB_BKGround"), style)));
-    else
-        m_frame->setStyleSheet(QStringLiteral(
-            "#frame{background:rgb(241,242,243);border-top:1px solid rgb(210,210,210);"
-            "border-bottom:1px solid rgb(210,210,210);color:#666666;}"
-            "#frame QLabel,#frame QCheckBox{color:#666666;}"));
+    m_frame->setStyleSheet(QStringLiteral("#frame{%1}")
+                               .arg(app->GetUIStyleSheet(QStringLiteral("/MultiView/SUB_BKGround"), style)));
     m_widgetAlarmType->setStyleSheet(
         QStringLiteral("QWidget#m_widgetAlarmType{%1}")
             .arg(app->GetUIStyleSheet(QStringLiteral("/MultiView/TITLE_BKGround"), style)));
     m_widgetLink->setStyleSheet(
         QStringLiteral("QWidget#m_widgetLink{%1} QToolButton{border:0px; color:white}")
             .arg(app->GetUIStyleSheet(QStringLiteral("/MultiView/TAIL_BKGround"), style)));
-    if (app->GetOEMType() == 0)
-        m_tableAlarm->setStyleSheet(QStringLiteral(
-            "QTableWidget{alternate-background-color: rgb(223,223,225);background: rgb(239,239,241);}"));
     OEMInterFaceTweaks();
 
     m_tableAlarm->setColumnCount(7);
@@ -198,6 +189,7 @@ void CAlarmLinkagePage::BuildForm()
     m_widgetAlarmType = LinkageNamed<QWidget>(this, "m_widgetAlarmType");
     m_widgetAlarmType->setFixedHeight(30);
     auto *typeRow = new QHBoxLayout(m_widgetAlarmType);
+    typeRow->setContentsMargins(9, 2, 9, 2);
     m_lbAlarmType = LinkageNamed<QLabel>(m_widgetAlarmType, "m_lbAlarmType");
     m_cmbAlarmType = LinkageNamed<QComboBox>(m_widgetAlarmType, "m_cmbAlarmType");
     m_cmbAlarmType->setMinimumWidth(90);
@@ -553,10 +545,11 @@ void CAlarmLinkagePage::InsertXMLPolicyToTableWidget(const QString &deviceText, 
     auto *remove = new QPushButton(Tr(QT_TR_NOOP("Alarm.Delete")));
     remove->setObjectName(QStringLiteral("m_btnDeletePolicy"));
     remove->setFlat(true);
-    // Dark text on the table's light rows, without the application's button face.
-    remove->setStyleSheet(QStringLiteral(
-        "QPushButton{border:0px solid white;background:transparent;color:#333333;}"
-        "QPushButton:hover{text-decoration:underline;}"));
+    // A link in the rows, without the application's button face: bright text
+    // reads on the table's rows and on the selected one alike.
+    remove->setStyleSheet(
+        QStringLiteral("QPushButton{border:0px solid white;background:transparent;color:palette(bright-text);"
+                       "text-decoration:underline;}"));
     connect(remove, &QPushButton::clicked, this, &CAlarmLinkagePage::slot_DelbtnClicked);
     m_tableAlarm->setCellWidget(row, 6, remove);
 }

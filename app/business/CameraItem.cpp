@@ -31,14 +31,13 @@ CCameraItem::CCameraItem(QListWidgetItem *item, QListWidget *list)
     QFont font(QStringLiteral("Arial"), 8);
     font.setBold(true);
     m_name->setFont(font);
-    m_name->setStyleSheet(QStringLiteral("color:rgb(90,90,90);"));
     layout->addWidget(m_name);
 
     auto *close = new QPushButton(this);
     close->setObjectName(QStringLiteral("closeBtn"));
     close->setMaximumSize(16, 16);
     close->setFocusPolicy(Qt::NoFocus);
-    close->setIcon(QIcon(app->GetIconPath(QStringLiteral("close_gray"), QStringLiteral("MainWnd"))));
+    close->setIcon(QIcon(app->GetIconPath(QStringLiteral("close_white"), QStringLiteral("MainWnd"))));
     close->setStyleSheet(
         QStringLiteral("QPushButton{border:0px;}\n\nQPushButton:pressed{border:1px inset rgb(176,176,176);}"));
     layout->addWidget(close);

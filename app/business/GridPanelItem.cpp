@@ -42,8 +42,9 @@ QString WallMonitorDeviceTitle(const _DEVICE_INFO &device)
 CGridPanelItem::CGridPanelItem(QWidget *parent) : FormResizer(parent), m_form(new QFrame(this))
 {
     m_form->setObjectName(QStringLiteral("CWallMonitorItem"));
-    m_form->setStyleSheet(QStringLiteral(
-        "QFrame#CWallMonitorItem{border: 1px solid #cccccc;border-radius:6px;background:rgba(241, 242, 243, 255);}"));
+    const CGlobalAppData *app = CGlobalAppData::Instance();
+    const QString skin = QStringLiteral("OEMStyle.conf");
+    m_form->setStyleSheet(app->GetUIStyleSheet(QStringLiteral("/TVWall/monitor"), skin));
     auto *column = new QVBoxLayout(m_form);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -54,17 +55,12 @@ CGridPanelItem::CGridPanelItem(QWidget *parent) : FormResizer(parent), m_form(ne
     titleBar->setFixedHeight(23);
     // A narrow monitor clips its title rather than refusing to shrink.
     titleBar->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    titleBar->setStyleSheet(QStringLiteral(
-        "QFrame#titlebar{border: 0px outset gray;border-bottom: 1px solid #cccccc;border-top-left-radius:6px;"
-        "border-top-right-radius:6px;background:qlineargradient(spread:pad, x1:0, y1:0, x2:0, y2:1, stop:0 "
-        "rgba(249, 249, 249, 255),stop:1 rgba(221, 218, 217, 255));}QToolButton{border:0px;border-radius:3px;}"
-        "QToolButton:hover{border:1px solid #cccccc;}"));
+    titleBar->setStyleSheet(app->GetUIStyleSheet(QStringLiteral("/TVWall/monitorTitle"), skin));
     auto *titleRow = new QHBoxLayout(titleBar);
     titleRow->setContentsMargins(6, 1, 1, 2);
-    m_title = new CMyLabel(titleBar);
+    m_title = new CMyLabel(titleBar, -1);
     m_title->setObjectName(QStringLiteral("title"));
     m_title->setText(QStringLiteral("Monitor"));
-    m_title->setStyleSheet(QStringLiteral("QLabel{color:#333333}"));
     titleRow->addWidget(m_title, 1);
     m_splitBtn = new QToolButton(titleBar);
     m_splitBtn->setObjectName(QStringLiteral("split"));
@@ -75,7 +71,7 @@ CGridPanelItem::CGridPanelItem(QWidget *parent) : FormResizer(parent), m_form(ne
     m_closeBtn = new QToolButton(titleBar);
     m_closeBtn->setObjectName(QStringLiteral("close"));
     m_closeBtn->setFixedSize(21, 21);
-    m_closeBtn->setIcon(WallMonitorIcon("close_gray"));
+    m_closeBtn->setIcon(WallMonitorIcon("close_white"));
     m_closeBtn->installEventFilter(this);
     titleRow->addWidget(m_closeBtn);
     column->addWidget(titleBar);
@@ -87,7 +83,7 @@ CGridPanelItem::CGridPanelItem(QWidget *parent) : FormResizer(parent), m_form(ne
         auto *label = new CMyLabel(m_form, i);
         label->setObjectName(QStringLiteral("screen%1").arg(i));
         label->setAlignment(Qt::AlignCenter);
-        label->setStyleSheet(QStringLiteral("QLabel{border:1px solid gray;color:#555555;}"));
+        label->setStyleSheet(app->GetUIStyleSheet(QStringLiteral("/TVWall/screen"), skin));
         label->setText(Tr(QT_TR_NOOP("TVWall.NO Message")));
         label->installEventFilter(this);
         screens->addWidget(label, i / 2, i % 2);

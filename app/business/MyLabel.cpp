@@ -1,9 +1,15 @@
 #include "MyLabel.h"
 
+#include "GlobalAppData.h"
+
 namespace {
-// Dark text: the screens are light, and the application's text colour is light.
-const char kScreenLabelIdleStyle[] = "QLabel{border:1px solid gray;color:#555555;}";
-const char kScreenLabelFocusStyle[] = "QLabel{border:1px solid lightgreen;color:#555555;}";
+// A screen without the focus and with it, from the skin.
+QString ScreenLabelStyle(bool focus)
+{
+    return CGlobalAppData::Instance()->GetUIStyleSheet(focus ? QStringLiteral("/TVWall/screenFocus")
+                                                             : QStringLiteral("/TVWall/screen"),
+                                                       QStringLiteral("OEMStyle.conf"));
+}
 } // namespace
 
 CMyLabel::CMyLabel(QWidget *parent, int screenIndex) : QLabel(parent), m_screenIndex(screenIndex) {}
@@ -12,21 +18,29 @@ void CMyLabel::setFocusPolicy(Qt::FocusPolicy policy)
 {
     QLabel::setFocusPolicy(policy);
     if (policy == Qt::NoFocus)
-        setStyleSheet(QString::fromLatin1(kScreenLabelIdleStyle));
+        setStyleSheet(ScreenLabelStyle(false));
 }
 
-QSize CMyLabel::sizeHint() const { return QSize(30, 30); }
+// Every screen asks for the same size, so that they share the monitor
+// equally; the title asks for its text.
+QSize CMyLabel::sizeHint() const
+{
+    return m_screenIndex < 0 ? QLabel::sizeHint() : QSize(30, 30);
+}
 
-QSize CMyLabel::minimumSizeHint() const { return QSize(30, 30); }
+QSize CMyLabel::minimumSizeHint() const
+{
+    return m_screenIndex < 0 ? QLabel::minimumSizeHint() : QSize(30, 30);
+}
 
 void CMyLabel::focusInEvent(QFocusEvent *event)
 {
-    setStyleSheet(QString::fromLatin1(kScreenLabelFocusStyle));
+    setStyleSheet(ScreenLabelStyle(true));
     QLabel::focusInEvent(event);
 }
 
 void CMyLabel::focusOutEvent(QFocusEvent *event)
 {
-    setStyleSheet(QString::fromLatin1(kScreenLabelIdleStyle));
+    setStyleSheet(ScreenLabelStyle(false));
     QLabel::focusOutEvent(event);
 }

@@ -2,8 +2,8 @@
 
 #include <QLabel>
 
-// One screen of a TV-wall monitor (also its title): a label that shows a
-// green border while it has the focus.
+// One screen of a TV-wall monitor (also its title, with the screen index
+// -1): a label that shows a green border while it has the focus.
 class CMyLabel : public QLabel
 {
     Q_OBJECT

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSettings>
 
 namespace {
@@ -45,7 +46,13 @@ QColor SkinColour(const QString &text)
 QString AppStyle::StyleSheet()
 {
     QFile style(CAppPaths::ResourcesDir() + QStringLiteral("/Style.conf"));
-    return style.open(QIODevice::ReadOnly) ? QString::fromUtf8(style.readAll()) : QString();
+    if (!style.open(QIODevice::ReadOnly))
+        return QString();
+    // The sheet names its pictures inside the Resources folder; Qt would
+    // look for a relative name in the working folder.
+    static const QRegularExpression relative(QStringLiteral("url\\(([^/:\"][^)]*)\\)"));
+    return QString::fromUtf8(style.readAll())
+        .replace(relative, QStringLiteral("url(\"%1/\\1\")").arg(CAppPaths::ResourcesDir()));
 }
 
 QPalette AppStyle::Palette(const QPalette &base)

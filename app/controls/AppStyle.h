@@ -11,7 +11,8 @@ class QApplication;
 // GUI thread.
 namespace AppStyle {
 
-// The style sheet's text, empty when the file cannot be read.
+// The style sheet's text, its pictures named inside the Resources folder;
+// empty when the file cannot be read.
 QString StyleSheet();
 // The skin's palette over the given one; roles the skin lacks stay as given.
 QPalette Palette(const QPalette &base);

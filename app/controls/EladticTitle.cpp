@@ -70,8 +70,11 @@ void CEladticTitle::setChecked(bool open)
     m_bChecked = open;
     emit checked(open);
     if (m_type == 0) {
-        setStyleSheet(QStringLiteral("QFrame#title{background-image:url(%1);} QLabel{font-size:12;color:#FFFFFF;}")
-                          .arg(TitlePicture(open)));
+        // Stretched to the bar: a section narrower than the picture would cut
+        // it, a wider one repeat it.
+        setStyleSheet(
+            QStringLiteral("QFrame#title{border-image:url(%1);} QLabel{font-size:12;color:#FFFFFF;}")
+                .arg(TitlePicture(open)));
     }
     update();
 }
@@ -90,7 +93,7 @@ void CEladticTitle::paintEvent(QPaintEvent *event)
         const int w = width();
         QPainter painter(this);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(Qt::black);
+        painter.setBrush(QColor::fromRgb(CGlobalAppData::Instance()->Skin().mainColor));
         if (m_bChecked)
             painter.drawPolygon(QPolygon({QPoint(w - 16, 8), QPoint(w - 9, 8), QPoint(w - 13, 12)}));
         else

@@ -29,14 +29,13 @@ CMyFilterTreeView::CMyFilterTreeView(QWidget *parent)
     const QString searchIcon =
         CGlobalAppData::Instance()->GetIconPath(QStringLiteral("search"), QStringLiteral("MainWnd"));
     m_searchButton->setStyleSheet(QStringLiteral("QToolButton{border:1px solid #CCCCCC; border-left:0px;"
-                                                 "background-image:url(%1);} "
+                                                 "background-image:url(%1);background-repeat:no-repeat;"
+                                                 "background-position:center;} "
                                                  "QToolButton:pressed{border-style:inset;}")
                                       .arg(searchIcon));
-    m_searchLine->setStyleSheet(
-        QStringLiteral("QLineEdit{border:1px solid #CCCCCC;border-right:0px;border-top-right-radius:0px;"
-                       "border-bottom-right-radius:0px;background:qlineargradient(spread:pad, x1:0, y1:0, x2:0, "
-                       "y2:1, stop:0 rgba(254, 254, 254, 255), stop:0.339795 rgba(237, 237, 237, 255), stop:1 "
-                       "rgba(255, 255, 255, 255));}"));
+    // The skin's field, joined to its button.
+    m_searchLine->setStyleSheet(QStringLiteral("QLineEdit{border-right:0px;border-top-right-radius:0px;"
+                                               "border-bottom-right-radius:0px;}"));
     connect(m_searchLine, &QLineEdit::textChanged, this, &CMyFilterTreeView::searchActived);
 }
 

@@ -1,5 +1,6 @@
 #include "MyTableItem.h"
 
+#include "GlobalAppData.h"
 #include "InitLanguage.h"
 #include "MyHeaderLabel.h"
 
@@ -12,8 +13,12 @@
 
 namespace {
 
-const QString kGradient = QStringLiteral("qlineargradient(spread:pad, x1:0, y1:0, x2:0, y2:1, stop:0 rgba(249, 249, "
-                                         "249, 255),stop:1 rgba(221, 218, 217, 255))");
+// The face of a row and of its title, from the skin.
+QString TableItemFace()
+{
+    return CGlobalAppData::Instance()->GetUIStyleSheet(QStringLiteral("/MultiView/table_row"),
+                                                       QStringLiteral("OEMStyle.conf"));
+}
 
 } // namespace
 
@@ -48,20 +53,19 @@ void CMyTableItem::BuildFrame()
     m_header->setMaximumHeight(20);
     m_header->setHandleWidth(1);
     m_header->setStyleSheet(QStringLiteral("QSplitter::handle{background-color:rgb(176, 176, 176);}"
-                                           "QFrame#header{background:%1;}")
-                                .arg(kGradient));
+                                           "QFrame#header{%1}")
+                                .arg(TableItemFace()));
     m_mainLayout->addWidget(m_header);
 
     m_closeButton = new QToolButton(this);
     m_closeButton->setText(QStringLiteral("X"));
     m_closeButton->setFixedSize(15, 15);
-    // Dark on the light row; the application's text colour is light.
-    m_closeButton->setStyleSheet(QStringLiteral("QToolButton{border:0px;color:#555555;}"));
+    m_closeButton->setStyleSheet(QStringLiteral("QToolButton{border:0px;}"));
     m_closeButton->installEventFilter(this);
 
     m_center = new QWidget(this);
     m_center->setObjectName(QStringLiteral("center"));
-    m_center->setStyleSheet(QStringLiteral("QWidget#center{background:%1;}").arg(kGradient));
+    m_center->setStyleSheet(QStringLiteral("QWidget#center{%1}").arg(TableItemFace()));
     m_center->hide();
     m_centerTitle = new QLabel(QStringLiteral("header"), m_center);
     m_centerTitle->setMinimumHeight(20);

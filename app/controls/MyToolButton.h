@@ -11,6 +11,9 @@
 class CMyToolButton : public QToolButton
 {
     Q_OBJECT
+    // The painted text, over QAbstractButton's, for whoever reads a widget's
+    // text by its property.
+    Q_PROPERTY(QString text READ text WRITE setText)
 public:
     // text is painted by the button; widget is shown and hidden with the
     // checked state (not the Qt parent).

@@ -1,12 +1,12 @@
 #include "PathListEditer.h"
 
+#include "DialogFolders.h"
 #include "ui_PathListEditer.h"
 
 #include "GlobalAppData.h"
 #include "InitLanguage.h"
 #include "Seams.h"
 
-#include <QDir>
 #include <QIcon>
 
 CPathListEditer::CPathListEditer(QWidget *parent)
@@ -51,8 +51,9 @@ QString CPathListEditer::pathList() const
 void CPathListEditer::on_m_btnPlus_clicked()
 {
     const QString dir = CSeams::Files().ExistingDirectory(
-        this, CInitLanguage::Instance()->ConvertString(QStringLiteral("Preview Directory")), QDir::currentPath(),
-        QFileDialog::ShowDirsOnly);
+        this, CInitLanguage::Instance()->ConvertString(QStringLiteral("Preview Directory")),
+        DialogFolders::StartIn("recording folder"), QFileDialog::ShowDirsOnly);
+    DialogFolders::Chosen("recording folder", dir, true);
     if (dir.isEmpty())
         return;
     QTableWidget *table = m_ui->m_pathList;

@@ -4,6 +4,8 @@
 #include <QMouseEvent>
 #include <QPropertyAnimation>
 
+#include <algorithm>
+
 namespace {
 
 const int kRunMsPerPixel = 10;     // 100 pixels a second
@@ -31,11 +33,15 @@ CRollingSubtitles::~CRollingSubtitles()
 
 void CRollingSubtitles::initRolling()
 {
+    // The line comes in from the right edge and stops whole at the left one
+    // (a line wider than the strip stops with its end at the right edge), so
+    // that it never runs on under what stands left of the strip.
     m_distance = width() + m_label->width();
-    m_animation->setDuration(m_distance * kRunMsPerPixel);
     const QRect start(width(), (height() - m_label->height()) / 2, m_label->width(), m_label->height());
+    const int endX = std::min(0, width() - m_label->width());
+    m_animation->setDuration((width() - endX) * kRunMsPerPixel);
     m_animation->setStartValue(start);
-    m_animation->setEndValue(start.translated(-m_distance, 0));
+    m_animation->setEndValue(QRect(QPoint(endX, start.y()), start.size()));
     if (m_timerId != 0) {
         m_animation->stop();
         killTimer(m_timerId);
@@ -68,8 +74,13 @@ void CRollingSubtitles::slot_nextItem()
 void CRollingSubtitles::timerEvent(QTimerEvent *)
 {
     emit sig_nextItem();
-    m_animation->stop();
-    m_animation->start();
+    // The owner may have sized the label to a new line: the run follows it.
+    if (m_timerId != 0) {
+        initRolling();
+    } else {
+        m_animation->stop();
+        m_animation->start();
+    }
 }
 
 void CRollingSubtitles::mousePressEvent(QMouseEvent *event)

@@ -5,13 +5,13 @@
 class QLabel;
 class QPropertyAnimation;
 
-// A strip in which one line of text runs from the right edge to the left,
-// over and over, with a pause between runs (the alarm ticker). The owner puts
-// the text on m_label, typically on sig_nextItem(). GUI thread.
+// A strip in which one line of text runs in from the right edge and stops
+// whole at the left edge, over and over (the alarm ticker). The owner puts
+// the text on m_label, typically on sig_nextItem(), and sizes the label to
+// it. GUI thread.
 //
-// A run covers the strip's width plus the label's width at 100 pixels a
-// second; a new run starts every 12 ms per pixel of that distance. The label
-// keeps the size it had when the run was set up (initRolling).
+// The line moves at 100 pixels a second; a new run starts every 12 ms per
+// pixel of the strip's width plus the label's, taking the label's size anew.
 class CRollingSubtitles : public QWidget
 {
     Q_OBJECT
@@ -19,8 +19,8 @@ public:
     explicit CRollingSubtitles(QWidget *parent = nullptr);
     ~CRollingSubtitles() override;
 
-    // Takes the run distance and the animation's start and end from the
-    // current sizes; a running ticker starts a fresh run at once.
+    // Takes the run and the animation's start and end from the current
+    // sizes; a running ticker starts a fresh run at once.
     void initRolling();
     void startRolling();
     // Stops the run where it is and the restarts.

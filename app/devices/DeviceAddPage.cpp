@@ -58,7 +58,11 @@ constexpr const char *kAddPageHeaderKeys[CDeviceAddPage::COL_COUNT] = {
 };
 // The role that carries a device or group id in the tables.
 constexpr int kAddPageIdRole = Qt::WhatsThisRole;
-const QColor kAddPageAddedColor(255, 0, 0);
+// The text of a search result that is managed already: the skin's alert colour.
+QColor AddPageAddedColour()
+{
+    return QColor(CGlobalAppData::Instance()->Skin().alertColor);
+}
 
 bool DevicePageAllowed()
 {
@@ -528,7 +532,7 @@ void CDeviceAddPage::updateSerchTableWidgetFac(int family)
         if (managed) {
             for (int c = 0; c < COL_COUNT; ++c) {
                 QTableWidgetItem *item = m_searchtableWidget->item(row, c);
-                item->setForeground(kAddPageAddedColor);
+                item->setForeground(AddPageAddedColour());
                 item->setFlags(Qt::NoItemFlags);
             }
             check->setCheckState(Qt::Unchecked);
@@ -757,7 +761,7 @@ void CDeviceAddPage::MarkRowAdded(int row)
         QTableWidgetItem *item = m_searchtableWidget->item(row, c);
         if (!item)
             continue;
-        item->setForeground(kAddPageAddedColor);
+        item->setForeground(AddPageAddedColour());
         item->setSelected(false);
         item->setFlags(Qt::NoItemFlags);
     }

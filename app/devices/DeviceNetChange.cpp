@@ -7,10 +7,12 @@
 #include "PluginCodes.h"
 
 #include <QHostAddress>
+#include <QMetaObject>
 #include <QTableWidget>
 
 #include <cstring>
 #include <strings.h>
+#include <system_error>
 
 namespace {
 
@@ -109,14 +111,15 @@ void CDeviceNetChange::ChangeNet(int row, const QString &address)
 
 void CDeviceNetChange::SetIPC()
 {
-    if (!NetChangeAllowed())
+    if (!NetChangeAllowed() || m_ipcRunning)
         return;
-    RQ_CONFIG_NET_COMMON work{};
-    int candidate = kFirstFreeHostCandidate;
+    // The worker of the last re-addressing has posted all it had.
+    JoinIPCWorker();
     bool hostIsIpv4 = false;
     const quint32 hostAddress = QHostAddress(GetHostIP()).toIPv4Address(&hostIsIpv4);
-    const uint8_t host[3] = {uint8_t(hostAddress >> 24), uint8_t(hostAddress >> 16),
-                             uint8_t(hostAddress >> 8)};
+    const std::array<uint8_t, 3> host = {uint8_t(hostAddress >> 24), uint8_t(hostAddress >> 16),
+                                         uint8_t(hostAddress >> 8)};
+    std::vector<IpcJob> jobs;
     const int rows = m_table->rowCount();
     for (int row = 0; row < rows; ++row) {
         const QTableWidgetItem *check = m_table->item(row, SEARCH_COL_CHECK);
@@ -124,45 +127,110 @@ void CDeviceNetChange::SetIPC()
             continue;
         // The search result decides, not the shown texts, which a language file changes.
         const QTableWidgetItem *addressItem = m_table->item(row, SEARCH_COL_ADDRESS);
-        Qon_DevSearchInfo found{};
-        const bool known = addressItem && NetCopyWhole(found.ip, addressItem->text().toUtf8()) &&
-            CDataCenter::Instance()->GetSearchDeviceByIP2(found) == 0;
-        if (!known || found.vendor != ToInt(PluginFamily::Own) || found.deviceType != kSearchedIpCamera) {
-            explicit_bzero(found.password, sizeof found.password);
-            m_host->ShowNetNotice(QStringLiteral("Tip.Please Select the IPC of KQ!"));
-            continue;
-        }
-        work = found.net;
-        bool freeFound = false;
-        for (int n = candidate; hostIsIpv4 && n < kHostNumberEnd; ++n) {
-            work.ip[0] = host[0];
-            work.ip[1] = host[1];
-            work.ip[2] = host[2];
-            work.ip[3] = uint8_t(n);
-            work.gateway[2] = host[2];
-            const PingResult probe = m_pinger(NetAddressText(work.ip).toLatin1().constData());
-            if (probe == PingResult::NoAnswer) {
-                candidate = n + 1;
-                freeFound = true;
-                break;
-            }
-            if (probe == PingResult::CouldNotProbe)
-                break;
-        }
+        IpcJob job;
+        job.row = row;
+        const bool known = addressItem && NetCopyWhole(job.found.ip, addressItem->text().toUtf8()) &&
+            CDataCenter::Instance()->GetSearchDeviceByIP2(job.found) == 0;
+        job.ours = known && job.found.vendor == ToInt(PluginFamily::Own) && job.found.deviceType == kSearchedIpCamera;
+        if (!job.ours)
+            explicit_bzero(job.found.password, sizeof job.found.password);
+        jobs.push_back(job);
+        explicit_bzero(job.found.password, sizeof job.found.password);
+    }
+    m_ipcStop = false;
+    try {
+        m_ipcWorker = std::thread(&CDeviceNetChange::SetIPCWork, this, std::move(jobs), host, hostIsIpv4);
+    } catch (const std::system_error &) {
+        for (IpcJob &job : jobs)
+            explicit_bzero(job.found.password, sizeof job.found.password);
+        m_host->ShowNetNotice(QStringLiteral("Tip.Change IP Failed!"));
+        return;
+    }
+    m_ipcRunning = true;
+}
+
+void CDeviceNetChange::SetIPCWork(std::vector<IpcJob> jobs, std::array<uint8_t, 3> host, bool hostIsIpv4)
+{
+    int candidate = kFirstFreeHostCandidate;
+    for (IpcJob &job : jobs) {
+        if (m_ipcStop)
+            break;
+        RQ_CONFIG_NET_COMMON work{};
         LOGININFO login;
-        login.row = row;
-        login.family = found.vendor;
-        login.port = found.port;
-        const bool fits = NetCopyWhole(login.address, FixedText::Get(found.ip)) &&
-            NetCopyWhole(login.userName, FixedText::Get(found.userName)) &&
-            NetCopyWhole(login.password, FixedText::Get(found.password));
-        explicit_bzero(found.password, sizeof found.password);
-        if (freeFound && fits)
-            CConfigureHandle::Instance()->ChangeOverNetDeviceNetInfo(work, login);
-        else
-            m_host->ShowNetNotice(QStringLiteral("Tip.Change IP Failed!"));
+        QString notice;
+        bool send = false;
+        if (!job.ours) {
+            notice = QStringLiteral("Tip.Please Select the IPC of KQ!");
+        } else {
+            work = job.found.net;
+            bool freeFound = false;
+            for (int n = candidate; hostIsIpv4 && n < kHostNumberEnd && !m_ipcStop; ++n) {
+                work.ip[0] = host[0];
+                work.ip[1] = host[1];
+                work.ip[2] = host[2];
+                work.ip[3] = uint8_t(n);
+                work.gateway[2] = host[2];
+                const PingResult probe = m_pinger(NetAddressText(work.ip).toLatin1().constData());
+                if (probe == PingResult::NoAnswer) {
+                    candidate = n + 1;
+                    freeFound = true;
+                    break;
+                }
+                if (probe == PingResult::CouldNotProbe)
+                    break;
+            }
+            login.row = job.row;
+            login.family = job.found.vendor;
+            login.port = job.found.port;
+            const bool fits = NetCopyWhole(login.address, FixedText::Get(job.found.ip)) &&
+                NetCopyWhole(login.userName, FixedText::Get(job.found.userName)) &&
+                NetCopyWhole(login.password, FixedText::Get(job.found.password));
+            send = freeFound && fits;
+            if (!send)
+                notice = QStringLiteral("Tip.Change IP Failed!");
+        }
+        explicit_bzero(job.found.password, sizeof job.found.password);
+        if (m_ipcStop) {
+            explicit_bzero(login.password, sizeof login.password);
+            break;
+        }
+        // Queued to this object: dropped with it.
+        QMetaObject::invokeMethod(
+            this, [this, send, work, login, notice]() mutable {
+                FinishIPCRow(send, work, login, notice);
+                explicit_bzero(login.password, sizeof login.password);
+            },
+            Qt::QueuedConnection);
         explicit_bzero(login.password, sizeof login.password);
     }
+    for (IpcJob &job : jobs)
+        explicit_bzero(job.found.password, sizeof job.found.password);
+    QMetaObject::invokeMethod(
+        this, [this] {
+            m_ipcRunning = false;
+            emit sig_SetIPCDone();
+        },
+        Qt::QueuedConnection);
+}
+
+void CDeviceNetChange::FinishIPCRow(bool sent, RQ_CONFIG_NET_COMMON net, LOGININFO login, const QString &notice)
+{
+    if (sent)
+        CConfigureHandle::Instance()->ChangeOverNetDeviceNetInfo(net, login);
+    else
+        m_host->ShowNetNotice(notice);
+}
+
+void CDeviceNetChange::JoinIPCWorker()
+{
+    if (m_ipcWorker.joinable())
+        m_ipcWorker.join();
+}
+
+CDeviceNetChange::~CDeviceNetChange()
+{
+    m_ipcStop = true;
+    JoinIPCWorker();
 }
 
 void CDeviceNetChange::OnChangeNetDevinfo(Inner_Msg &request, Inner_Msg &response)

@@ -11,7 +11,11 @@
 #include <QObject>
 #include <QString>
 
+#include <array>
+#include <atomic>
+#include <thread>
 #include <utility>
+#include <vector>
 
 class QTableWidget;
 class QTableWidgetItem;
@@ -53,8 +57,10 @@ public:
     // hands it answers stops doing so before destroying it. The computer's
     // interfaces are read once, here.
     CDeviceNetChange(QTableWidget *searchTable, IDeviceNetHost *host, QObject *parent = nullptr);
+    // Ends a re-addressing that runs: waits for its current echo at most.
+    ~CDeviceNetChange() override;
 
-    // Replaces Ping for the re-addressing (tests).
+    // Replaces Ping for the re-addressing (tests); called on its worker.
     void SetPinger(DevicePinger pinger) { m_pinger = std::move(pinger); }
     // The interfaces the subnet test uses.
     const QList<QNetworkInterface> &Interfaces() const { return m_interfaces; }
@@ -64,15 +70,20 @@ public:
     void ChangeNetOfRow(int row);
     // A double click in the search table.
     void ChangeNetOfItem(QTableWidgetItem *item);
-    // The re-addressing of every checked row. Blocks: a free address costs a
-    // full echo wait.
+    // The re-addressing of every checked row. The echoes that look for free
+    // addresses run on a worker thread (a free address costs a full echo
+    // wait); each row's outcome (its request, or its notice) comes back on
+    // this thread in row order, then sig_SetIPCDone. Nothing happens while
+    // a re-addressing runs.
     void SetIPC();
+    bool IsSettingIPC() const { return m_ipcRunning; }
 
     // Message thread: the parked request and its answer.
     void OnChangeNetDevinfo(Inner_Msg &request, Inner_Msg &response);
     void OnChangeOverNetDevinfo(Inner_Msg &request, Inner_Msg &response);
 
 signals:
+    void sig_SetIPCDone();
     void sig_ChangeDevInfoResult(int result, LOGININFO login, RQ_NET_CONFIGURE net);
     void sig_ChangeOverNetDevInfoResult(int result, LOGININFO login, RQ_CONFIG_NET_COMMON net);
 
@@ -81,6 +92,18 @@ public slots:
     void slot_ChangeOverNetDevInfoResult(int result, LOGININFO login, RQ_CONFIG_NET_COMMON net);
 
 private:
+    // One checked row of a re-addressing.
+    struct IpcJob {
+        int row = 0;
+        bool ours = false; // an IP camera of the own family
+        Qon_DevSearchInfo found{};
+    };
+    // Worker thread: the echoes and the outcomes, posted back in order.
+    void SetIPCWork(std::vector<IpcJob> jobs, std::array<uint8_t, 3> host, bool hostIsIpv4);
+    // This thread: one row's outcome.
+    void FinishIPCRow(bool sent, RQ_CONFIG_NET_COMMON net, LOGININFO login, const QString &notice);
+    void JoinIPCWorker();
+
     void ChangeNet(int row, const QString &address);
     // Updates a row after an answer: column 3 when it still shows oldAddress,
     // column 4 when port is not negative, column 0 always.
@@ -90,4 +113,7 @@ private:
     IDeviceNetHost *m_host;
     QList<QNetworkInterface> m_interfaces;
     DevicePinger m_pinger;
+    std::thread m_ipcWorker;
+    std::atomic<bool> m_ipcStop{false};
+    bool m_ipcRunning = false;
 };

@@ -12,7 +12,7 @@
 
 CGroupAddDialog::CGroupAddDialog(QWidget *parent) : CTitleDialog(parent)
 {
-    setTitle(QString());
+    setTitle(Tr("Dev.Add Group"));
     resize(250, 129);
 
     auto *form = new QWidget(this);

@@ -31,6 +31,7 @@
 #include "TopMoveWiget.h"
 #include "UserDeviceModel.h"
 #include "VersionDlg.h"
+#include "WindowBar.h"
 
 #include <QApplication>
 #include <QDir>
@@ -40,7 +41,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPixmap>
 #include <QScreen>
 #include <QSettings>
 #include <QSpacerItem>
@@ -60,7 +60,6 @@ const char *const kTabKeys[] = {QT_TR_NOOP("Tab.Monitor"),      QT_TR_NOOP("Tab.
 constexpr int kDecodeChannels = 80;
 constexpr int kLogoClickWidth = 200;
 constexpr int kEdgePixels = 2;
-constexpr int kTitleIndent = 4;
 
 } // namespace
 
@@ -160,14 +159,6 @@ void CMainWidget::SetupUi()
     bar->addWidget(TextLogoWidget);
     bar->addWidget(m_topWidget);
     grid->addLayout(bar, 0, 0);
-    // The window is frameless: its title is told at the start of the drag bar,
-    // beside the logo (the system buttons sit on the bar by position).
-    m_titleText = new QLabel(m_topWidget);
-    m_titleText->setObjectName(QStringLiteral("TitleTextLabel"));
-    auto *titleLayout = new QHBoxLayout(m_topWidget);
-    titleLayout->setContentsMargins(kTitleIndent, 0, 0, 0);
-    titleLayout->addWidget(m_titleText);
-    titleLayout->addStretch();
 
     sysButton = new QWidget(m_topWidget);
     sysButton->setObjectName(QStringLiteral("sysButton"));
@@ -257,16 +248,10 @@ void CMainWidget::initUI()
     translation();
     OEMInterFaceTweaks();
 
-    const QString resources = CAppPaths::ResourcesDir();
-    const QPixmap logo(resources + QStringLiteral("/NVRLogoText.png"));
-    TextLogoWidget->setFixedSize(logo.size());
-    m_topWidget->setFixedHeight(logo.height() > 0 ? logo.height() : 40);
-    TextLogoWidget->setStyleSheet(
-        QStringLiteral("QWidget{background-image:url(%1/NVRLogoText.png);}").arg(resources));
-
-    m_titleText->setStyleSheet(QStringLiteral("QLabel#TitleTextLabel{color:%1;font-size:15px;font-weight:bold;}")
-                                   .arg(CGlobalAppData::Instance()->Skin().mainColorText));
-    m_titleText->setText(Tr(QT_TR_NOOP("Login.Video Surveillance System")));
+    // The window is frameless: its title is told at the start of the drag bar,
+    // beside the logo (the system buttons sit on the bar by position).
+    m_titleText =
+        WindowBar::Dress(TextLogoWidget, m_topWidget, Tr(QT_TR_NOOP("Login.Video Surveillance System")));
 
     if (!QDir(CAppPaths::UserDir()).exists()) {
         Warn(CInitLanguage::Instance()->ConvertString(QStringLiteral("Tip.Can't find the user!")));
@@ -281,8 +266,6 @@ void CMainWidget::initUI()
     if (!windowTitle().isEmpty())
         m_titleText->setText(windowTitle());
     setWindowIcon(QIcon(app->GetIconPath(QStringLiteral("IPC"), QStringLiteral("MainWnd"))));
-    m_topWidget->setStyleSheet(QStringLiteral("QWidget#m_topWidget{ background-image:url(%1);}")
-                                   .arg(app->GetIconPath(QStringLiteral("titleBack"), QStringLiteral("MainWnd"))));
     const QString oem = QStringLiteral("OEMStyle.conf");
     tabWidget->setStyleSheet(app->GetUIStyleSheet(QStringLiteral("/MultiView/mainwidget_tabWidget"), oem));
     topWiget->setStyleSheet(app->GetUIStyleSheet(QStringLiteral("/MultiView/mainwidget_topWiget"), oem));

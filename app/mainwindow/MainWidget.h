@@ -18,7 +18,9 @@
 #include <QString>
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 class CAlarmNoticeBar;
 class CAlarmNoticeWidget;
@@ -248,11 +250,16 @@ private:
     void ShowCentrePage(QWidget *page);
     void SelectTab(QToolButton *tab);
     void SendNotify(int type, int64_t devId);
-    // Stops every local recording and waits, at most a bounded time.
+    // Stops every local recording and waits, at most a bounded time, less
+    // once StopClear() is called.
     void DealWithClear();
     // DealWithClear on a worker thread while this one handles events; true
-    // when the window still exists afterwards.
+    // when the window still exists afterwards. An application that quits
+    // meanwhile ends the wait.
     bool StopRecordingsWhileResponsive();
+    // Ends the passes of a DealWithClear that runs and waits until it no
+    // longer uses this window.
+    void StopClear();
     void CloseAllWork();
     void Warn(const QString &text);
 
@@ -299,6 +306,9 @@ private:
     std::unique_ptr<CLogicBootstrap> m_bootstrap;
     std::unique_ptr<CClient> m_backupClient;
     std::atomic<bool> m_bStopClear{false};
+    std::mutex m_clearMutex;
+    std::condition_variable m_clearWake; // the stop flag was set, or a clear ended
+    bool m_clearRunning = false;
     QRect m_rectNormal{0, 0, -1, -1};
     bool m_bFullScreen = false;
     bool m_bTornDown = false;

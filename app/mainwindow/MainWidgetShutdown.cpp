@@ -44,20 +44,41 @@ void CMainWidget::SetRecordingStopPasses(int passes, int interval_ms)
 bool CMainWidget::StopRecordingsWhileResponsive()
 {
     QPointer<CMainWidget> self(this);
-    m_bStopClear = false;
+    {
+        std::lock_guard<std::mutex> lock(m_clearMutex);
+        m_bStopClear = false;
+        m_clearRunning = true;
+    }
     QEventLoop loop;
     std::thread clear([this, &loop] {
         DealWithClear();
+        {
+            // The last use of the window: its destructor waits for this.
+            std::lock_guard<std::mutex> lock(m_clearMutex);
+            m_clearRunning = false;
+            m_clearWake.notify_all();
+        }
         // Queued: the loop may not have started yet, and quits in its own thread.
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
     // Input stays live: the window repaints and answers while the passes run.
     loop.exec();
+    // The loop also ends when the application quits: the passes end too.
+    if (self)
+        StopClear();
     clear.join();
     if (!self)
         return false;
     m_recordingsStopped = true;
     return true;
+}
+
+void CMainWidget::StopClear()
+{
+    std::unique_lock<std::mutex> lock(m_clearMutex);
+    m_bStopClear = true;
+    m_clearWake.notify_all();
+    m_clearWake.wait(lock, [this] { return !m_clearRunning; });
 }
 
 void CMainWidget::on_closeBtn_clicked(bool restart, bool ask)
@@ -122,9 +143,11 @@ void CMainWidget::DealWithClear()
         if (!anyRecording)
             return;
         // The live module clears the flags on its own thread; look again.
-        std::this_thread::sleep_for(std::chrono::milliseconds(g_recordingStopPassMs.load()));
+        std::unique_lock<std::mutex> lock(m_clearMutex);
+        m_clearWake.wait_for(lock, std::chrono::milliseconds(g_recordingStopPassMs.load()),
+                             [this] { return m_bStopClear.load(); });
     }
-    qWarning("close: local recordings still running after %d passes; closing without them", passes);
+    qWarning("close: local recordings still running after the close's passes; closing without them");
 }
 
 void CMainWidget::closeEvent(QCloseEvent *event)
@@ -149,12 +172,10 @@ void CMainWidget::closeEvent(QCloseEvent *event)
 
 CMainWidget::~CMainWidget()
 {
-    // Never closed: no event loop to keep turning here, and the passes are bounded.
-    if (!m_recordingsStopped) {
-        m_bStopClear = false;
-        std::thread clear([this] { DealWithClear(); });
-        clear.join();
-    }
+    // Nothing waits for recordings here: a close that still does ends its
+    // passes, and the teardown below closes the live streams, which ends
+    // every recording they make (never closed, nothing waited for them).
+    StopClear();
     CloseAllWork();
     m_backupClient.reset();
     if (g_mainDlg == this)

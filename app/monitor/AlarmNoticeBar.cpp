@@ -25,6 +25,8 @@ CAlarmNoticeBar::CAlarmNoticeBar(QWidget *parent)
     layout->setSpacing(0);
     layout->addWidget(m_lbIcon);
     layout->addWidget(m_lbNotice);
+    // A gap between the caption and the running line.
+    layout->addSpacing(8);
     layout->addWidget(m_rolling);
     m_rolling->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_lbNotice->installEventFilter(this);

@@ -205,6 +205,12 @@ public:
         for (QWidget *w : std::initializer_list<QWidget *>{m_cmbUser, m_cmbAlarmType, m_cmbDevice, m_cmbChannel,
                                                            m_timeBeg, m_timeEnd})
             w->setContextMenuPolicy(Qt::NoContextMenu);
+        // Each list as wide as its longest entry: a user or device name is
+        // never cut.
+        for (QComboBox *list : {m_cmbUser, m_cmbAlarmType, m_cmbDevice, m_cmbChannel}) {
+            list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+            list->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+        }
         verticalLayout->addWidget(widget_2);
 
         m_tableAlarm = Named(new QTableWidget(form), "m_tableAlarm");
@@ -276,13 +282,10 @@ CAlarmNoticeWidget::CAlarmNoticeWidget(QWidget *parent) : CTitleDialog(parent), 
     CGlobalAppData *app = CGlobalAppData::Instance();
     app->SetBtnPicState(m_ui->m_btSearch, QStringLiteral("UIInside_Operate_Chk"), QStringLiteral("PicSetting.Conf"));
     const QString oem = QStringLiteral("OEMStyle.conf");
-    if (app->GetOEMType() == 0)
-        m_ui->widget_2->setStyleSheet(QStringLiteral(
-            "QToolButton{border:0px;}\t\t\t\t\t\t\t\t\tQWidget#widget_2{background:rgb(241,242,243);border-top:1px "
-            "solid rgb(210,210,210);\tborder-bottom:1px  solid rgb(210,210,210);}"));
-    else
-        m_ui->widget_2->setStyleSheet(QStringLiteral("QToolButton{border:0px;} QWidget#widget_2{%1}")
-                                          .arg(app->GetUIStyleSheet(QStringLiteral("/MultiView/MAIN_BKGround"), oem)));
+    // The search bar on the skin's page ground, as the rest of the panel.
+    m_ui->widget_2->setStyleSheet(
+        QStringLiteral("QToolButton{border:0px;} QWidget#widget_2{%1}")
+            .arg(app->GetUIStyleSheet(QStringLiteral("/MultiView/MAIN_BKGround"), oem)));
     m_ui->topWiget->setStyleSheet(app->GetUIStyleSheet(QStringLiteral("/MultiView/mainwidget_topWiget"), oem)
                                   + app->GetUIStyleSheet(QStringLiteral("/MultiView/mainwidget_tabWidget"), oem));
 
@@ -338,6 +341,16 @@ void CAlarmNoticeWidget::showEvent(QShowEvent *event)
 {
     CTitleDialog::showEvent(event);
     updateTable(m_curTab);
+}
+
+QColor CAlarmNoticeWidget::UnhandledRowColour()
+{
+    return QColor(CGlobalAppData::Instance()->Skin().alertColor);
+}
+
+QColor CAlarmNoticeWidget::HandledRowColour()
+{
+    return QColor(CGlobalAppData::Instance()->Skin().mainColor);
 }
 
 void CAlarmNoticeWidget::slot_ChangeBtnSelect(int index)
@@ -396,7 +409,7 @@ void CAlarmNoticeWidget::InsertRow(const Prompt_Info &made, const QString &time,
     timeItem->setData(kPanelRowChannelRole, static_cast<int>(made.nChannel));
     timeItem->setData(kPanelRowTypeRole, static_cast<int>(made.nAlarmType));
     auto *textItem = new QTableWidgetItem(description);
-    const QColor colour = dealt ? QColor(Qt::black) : UnhandledRowColour();
+    const QColor colour = dealt ? HandledRowColour() : UnhandledRowColour();
     timeItem->setForeground(colour);
     textItem->setForeground(colour);
     table->setItem(0, 0, timeItem);
@@ -508,9 +521,9 @@ void CAlarmNoticeWidget::slot_CellClicked(int nRow, int)
     made.nAlarmType = static_cast<quint8>(timeItem->data(kPanelRowTypeRole).toInt());
     if (!CGlobalAppData::Instance()->MarkPromptInfoDealed(made))
         return;
-    timeItem->setForeground(QColor(Qt::black));
+    timeItem->setForeground(HandledRowColour());
     if (QTableWidgetItem *textItem = table->item(nRow, 1))
-        textItem->setForeground(QColor(Qt::black));
+        textItem->setForeground(HandledRowColour());
 }
 
 unsigned long CAlarmNoticeWidget::RemoveAlarmInfo(void *panel)

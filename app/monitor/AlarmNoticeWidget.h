@@ -32,9 +32,10 @@ public:
     static constexpr int kTrimThreshold = 500;
     static constexpr int kTrimCount = 250;
     static constexpr int kSearchLimit = 200;
-    // The text of rows not yet handled: a red that reads on the table's light
-    // rows, where handled rows are black.
-    static QColor UnhandledRowColour() { return QColor(192, 0, 0); }
+    // The text of rows not yet handled and of handled rows, from the skin:
+    // both read on the table's rows.
+    static QColor UnhandledRowColour();
+    static QColor HandledRowColour();
 
     void updateTable(int tab);
     void InsertOneAlarmToTalbe(Prompt_Info info);

@@ -49,6 +49,7 @@ QString AlarmDeviceName(const _DEVICE_INFO &device)
 CAlarmVideoDlg::CAlarmVideoDlg(QWidget *parent) : CTitleDialog(parent)
 {
     setObjectName(QStringLiteral("CAlarmVideoDlg"));
+    setTitle(Tr(QT_TR_NOOP("Alarm.Alarm video")));
     resize(768, 576);
 
     m_container = new CViewPane(this, WND_TYPE_ALARM, kAlarmPanes);

@@ -137,8 +137,6 @@ QTableWidget *Table(QWidget *parent, const char *name, std::initializer_list<int
     table->setAlternatingRowColors(true);
     table->horizontalHeader()->setStretchLastSection(true);
     table->verticalHeader()->setDefaultSectionSize(20);
-    table->setStyleSheet(
-        QStringLiteral("QTableWidget{alternate-background-color: rgb(223,223,225);background: rgb(239,239,241);}"));
     return table;
 }
 

@@ -43,8 +43,9 @@ CToolsWidget::CToolsWidget(QWidget *parent, QWidget *mainWindow) : QFrame(parent
     m_grid->addWidget(bar, 0, 0, 1, 4);
     m_grid->setAlignment(Qt::AlignTop);
 
-    setFixedSize(241, 150);
-    setMaximumHeight(150);
+    // As wide as the section it lies in gives it.
+    setFixedHeight(150);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setObjectName(QStringLiteral("ToolsWidget"));
     if (app->GetOEMType() == CGlobalAppData::OEM_TARVO)
         setStyleSheet(QStringLiteral("background:rgb(0,0,0);"));
@@ -52,8 +53,6 @@ CToolsWidget::CToolsWidget(QWidget *parent, QWidget *mainWindow) : QFrame(parent
         setStyleSheet(QStringLiteral("QFrame#ToolsWidget{%1}")
                           .arg(app->GetUIStyleSheet(QStringLiteral("MultiView/MAIN_BKGround"),
                                                     QStringLiteral("OEMStyle.conf"))));
-    const CSkinValues &skin = app->Skin();
-    setFixedWidth(skin.mainSideWidth - skin.mainSideMargins.left() - skin.mainSideMargins.right());
 
     connect(m_group, &QButtonGroup::buttonClicked, this, &CToolsWidget::slot_tabChange);
 }

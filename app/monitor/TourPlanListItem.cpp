@@ -2,6 +2,8 @@
 
 #include "GlobalAppData.h"
 
+#include <QGuiApplication>
+#include <QPalette>
 #include <QResizeEvent>
 #include <QSignalBlocker>
 #include <QToolButton>
@@ -34,13 +36,15 @@ CTourPlanListItem::CTourPlanListItem(QWidget *list) : CMyListItem(static_cast<QW
     setCheckable(false);
     setFixedHeight(19);
     setObjectName(QStringLiteral("CTourPlanListItem"));
-    setStyleSheet(QStringLiteral(
-        "QToolButton#CTourPlanListItem{border:0px;color:rgb(20, 20, 20);background:qlineargradient(spread:pad, x1:0, "
-        "y1:0, x2:0, y2:1,stop:0 rgba(250, 250, 250, 255), stop:1 rgba(197, 197, 197, 255));}"
-        "QToolButton#CTourPlanListItem:hover{background:qlineargradient(spread:pad, x1:0, y1:0, x2:0, y2:1,"
-        "stop:0 rgba(67, 168, 208, 255), stop:1 rgba(52, 105, 178, 255));}"
-        "QToolButton#CTourPlanListItem:checked{background:qlineargradient(spread:pad, x1:0, y1:0, x2:0, y2:1,"
-        "stop:0 rgba(50, 150, 190, 255), stop:1 rgba(40, 90, 150, 255));}"));
+    // The rows of the skin's lists; the text under the pointer or of the
+    // checked row in the selection's text colour.
+    const QString skin = QStringLiteral("OEMStyle.conf");
+    setStyleSheet(QStringLiteral("QToolButton#CTourPlanListItem{%1}QToolButton#CTourPlanListItem:hover{%2}"
+                                 "QToolButton#CTourPlanListItem:checked{%3}")
+                      .arg(app->GetUIStyleSheet(QStringLiteral("/MultiView/list_row"), skin),
+                           app->GetUIStyleSheet(QStringLiteral("/MultiView/list_rowHover"), skin),
+                           app->GetUIStyleSheet(QStringLiteral("/MultiView/list_rowChecked"), skin)));
+    m_checkedFontColor = QGuiApplication::palette().color(QPalette::HighlightedText).rgb();
     connect(m_BtnExecute, &QToolButton::clicked, this, &CTourPlanListItem::slot_executeTourChanged);
 }
 

@@ -4,6 +4,7 @@
 #include "GlobalAppData.h"
 #include "InitLanguage.h"
 #include "PictureButton.h"
+#include "PlaybackCalendar.h"
 #include "PlaybackHandle.h"
 #include "TipsDlg.h"
 
@@ -17,7 +18,6 @@
 #include <QLabel>
 #include <QMutexLocker>
 #include <QRadioButton>
-#include <QTextCharFormat>
 #include <QTimeEdit>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -136,36 +136,7 @@ CDevRecordSearchWidget::CDevRecordSearchWidget(QWidget *parent) : QWidget(parent
     m_ui.setupUi(this);
     CGlobalAppData *app = CGlobalAppData::Instance();
 
-    QCalendarWidget *calendar = m_ui.m_calendar;
-    calendar->setGridVisible(true);
-    calendar->setSelectionMode(QCalendarWidget::SingleSelection);
-    calendar->setHorizontalHeaderFormat(QCalendarWidget::ShortDayNames);
-    calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    calendar->setNavigationBarVisible(true);
-    calendar->setDateEditEnabled(true);
-    calendar->setSelectedDate(QDate::currentDate());
-    // Today on light gray with dark text; the weekday header on a dark gray
-    // in a smaller size, so that the short names fit the side panel's width
-    // and read, weekend names included.
-    QTextCharFormat today;
-    today.setBackground(Qt::gray);
-    today.setForeground(Qt::black);
-    calendar->setDateTextFormat(QDate::currentDate(), today);
-    QTextCharFormat header;
-    header.setBackground(QColor(60, 64, 72));
-    header.setForeground(QColor(235, 238, 242));
-    header.setFontPointSize(std::max(6.0, calendar->font().pointSizeF() - 2));
-    calendar->setHeaderTextFormat(header);
-    for (Qt::DayOfWeek day : {Qt::Saturday, Qt::Sunday}) {
-        QTextCharFormat weekend = calendar->weekdayTextFormat(day);
-        weekend.setForeground(QColor(255, 170, 170));
-        calendar->setWeekdayTextFormat(day, weekend);
-    }
-    calendar->setStyleSheet(app->GetUIStyleSheet(QStringLiteral("/MultiView/CALENDER_BKGround"),
-                                                 QStringLiteral("OEMStyle.conf")));
-    QLocale locale;
-    CInitLanguage::Instance()->GetCurrentLocal(locale);
-    calendar->setLocale(locale);
+    PlaybackCalendar::Prepare(m_ui.m_calendar);
     m_ui.m_timeBeg->setTime(QTime(0, 0, 0));
     m_ui.m_timeEnd->setTime(QTime(23, 59, 59));
 

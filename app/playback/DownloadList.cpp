@@ -1,6 +1,5 @@
 #include "DownloadList.h"
 
-#include "AppPaths.h"
 #include "DataCenter.h"
 #include "DownloadListItem.h"
 #include "GlobalAppData.h"
@@ -18,9 +17,10 @@
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QPointer>
-#include <QSettings>
 #include <QTimer>
 #include <QTimerEvent>
+
+#include <algorithm>
 
 int CDownloadList::s_mapID = 0;
 
@@ -30,9 +30,9 @@ constexpr int kDownloadTickMs = 1000;
 constexpr int kDownloadDeleteWaitMs = 1000;
 constexpr int kDownloadEndPosition = 10000;
 constexpr int kFileKind = 2;
-// The device family whose recordings are never wrapped as AVI.
-constexpr int kRawOnlyFamily = 4;
 const char kPartSuffix[] = ".part";
+// Partial files of one name a run may choose from.
+constexpr int kMostPartFiles = 10000;
 
 enum DownloadStatus : int { kWaiting = 0, kLoading = 1, kStopped = 2, kDone = 3, kFailed = 4 };
 
@@ -56,13 +56,6 @@ QString DeviceLabel(const _DEVICE_INFO &device)
     if (!name.isEmpty())
         return name;
     return QString::fromUtf8(device.address, static_cast<int>(strnlen(device.address, sizeof device.address)));
-}
-
-// The recording format of the global settings: 0 raw H.264, else AVI.
-int RecordFormatSetting()
-{
-    QSettings global(CAppPaths::GlobalConfigFile(), QSettings::IniFormat);
-    return global.value(QStringLiteral("Storyage/RecordType")).toInt();
 }
 
 bool IsPictureRecord(const RQ_RECORD_INFO &record)
@@ -203,6 +196,8 @@ QString CDownloadList::TargetPath(const _DownItem &item, const _DEVICE_INFO &dev
         error = Tr("Playback.Cannot write to the download folder");
         return QString();
     }
+    // Named by what they hold: a recording is the device's stream whatever
+    // the recording format (no container is written), a picture a JPEG.
     QString ext = QStringLiteral(".h264");
     int64_t start = item.startTime;
     if (item.kind == kFileKind) {
@@ -210,8 +205,6 @@ QString CDownloadList::TargetPath(const _DownItem &item, const _DEVICE_INFO &dev
         start = first.startTime;
         if (IsPictureRecord(first))
             ext = QStringLiteral(".jpg");
-        else if (RecordFormatSetting() != 0 && device.vendor != kRawOnlyFamily)
-            ext = QStringLiteral(".avi");
     }
     const QString stem = QStringLiteral("%1_%2_%3_%4")
                              .arg(device.vendor, 2, 10, QLatin1Char('0'))
@@ -225,9 +218,41 @@ QString CDownloadList::TargetPath(const _DownItem &item, const _DEVICE_INFO &dev
             error = Tr("Playback.The download path is too long");
             return QString();
         }
-        if (!QFileInfo::exists(path) && !QFileInfo::exists(path + QLatin1String(kPartSuffix)))
+        // A done download whose stop is not answered yet takes its name then.
+        const bool promised = std::any_of(m_files.begin(), m_files.end(), [&](const auto &run) {
+            return run.second.keep && run.second.final == path;
+        });
+        if (!promised && !QFileInfo::exists(path))
             return path;
     }
+}
+
+QString CDownloadList::NewPartFile(const QString &target, QString &error) const
+{
+    // Each run writes a file of its own: an earlier run of the same name
+    // whose stop is not answered yet still owns its file, and removes it.
+    for (int n = 1; n < kMostPartFiles; ++n) {
+        const QString part = n == 1 ? target + QLatin1String(kPartSuffix)
+                                    : QStringLiteral("%1.%2%3").arg(target).arg(n).arg(QLatin1String(kPartSuffix));
+        if (!FitsTextField(part, sizeof(Inner_Msg::text))) {
+            error = Tr("Playback.The download path is too long");
+            return QString();
+        }
+        const bool owned = std::any_of(m_files.begin(), m_files.end(),
+                                       [&](const auto &run) { return run.second.part == part; });
+        if (owned || QFileInfo::exists(part))
+            continue;
+        // Made here, so that a folder that cannot be written fails before
+        // anything is asked of the device.
+        QFile probe(part);
+        if (!probe.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            error = Tr("Playback.Cannot write to the download folder");
+            return QString();
+        }
+        return part;
+    }
+    error = Tr("Playback.Cannot write to the download folder");
+    return QString();
 }
 
 void CDownloadList::FailAtOnce(int id, CDownloadListItem *row, _DownItem *item, const QString &text)
@@ -276,19 +301,10 @@ void CDownloadList::StartUnderLock()
             continue;
         QString error;
         const QString target = TargetPath(*item, *device.get(), error);
-        const QString part = target + QLatin1String(kPartSuffix);
-        if (target.isEmpty()) {
+        const QString part = target.isEmpty() ? QString() : NewPartFile(target, error);
+        if (part.isEmpty()) {
             FailAtOnce(id, row, item, error);
             continue;
-        }
-        {
-            // The partial file is made here, so that a folder that cannot
-            // be written fails before anything is asked of the device.
-            QFile probe(part);
-            if (!probe.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-                FailAtOnce(id, row, item, Tr("Playback.Cannot write to the download folder"));
-                continue;
-            }
         }
         const QByteArray path = part.toUtf8();
         CPlaybackHandle *handle = CPlaybackHandle::Instance();

@@ -18,10 +18,13 @@ struct _DEVICE_INFO;
 // range, started one at a time by a one-second timer when the entry's device
 // is logged in and its channel does not play from the device in a pane.
 //
-// Data goes to "<name>.part" inside Storage/RemoteRecordPath; a download
-// that reached its end takes its final name once its stop is answered
-// (OnStopAnswered), never replacing a file ("_2", "_3"... before the
-// extension). A stopped, failed or deleted download loses its partial file.
+// Data goes to "<name>.part" inside Storage/RemoteRecordPath ("<name>.2.part"
+// ... while an earlier run of the name awaits its stop's answer: each run
+// touches only its own file); a download that reached its end takes its
+// final name once its stop is answered (OnStopAnswered), never replacing a
+// file ("_2", "_3"... before the extension). A stopped, failed or deleted
+// download loses its partial file. Recordings are named ".h264" whatever the
+// recording format: they hold the device's stream, as players read it.
 //
 // Lives on the GUI thread; progress comes in through sig_downLoadPose
 // (SendDownPoseSignal may be called from any thread).
@@ -92,6 +95,9 @@ private:
     void EndRunning();
     // The free final path and the folder error text (empty when fine).
     QString TargetPath(const _DownItem &item, const _DEVICE_INFO &device, QString &error) const;
+    // Makes the partial file of a new run of target, one no other run owns;
+    // empty with the error text when it cannot.
+    QString NewPartFile(const QString &target, QString &error) const;
     void FailAtOnce(int id, CDownloadListItem *row, _DownItem *item, const QString &text);
     void StartUnderLock();
     void EmitMessages();

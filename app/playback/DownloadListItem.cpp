@@ -90,7 +90,6 @@ void Ui_CDownloadListItem::setupUi(QToolButton *row)
     horizontalLayout_2 = DownloadRowLine("horizontalLayout_2");
     m_lbSartTime = DownloadRowLabel(row, "m_lbSartTime", 9);
     m_lbTo = DownloadRowLabel(row, "m_lbTo", 9);
-    m_lbTo->setMaximumWidth(15);
     m_lbTo->setText(QStringLiteral(" -  "));
     m_lbEndTime = DownloadRowLabel(row, "m_lbEndTime", 9);
     horizontalLayout_2->addWidget(m_lbSartTime);

@@ -1,11 +1,10 @@
 #include "LocalFileOpener.h"
 
+#include "DialogFolders.h"
 #include "InitLanguage.h"
 #include "Seams.h"
 #include "SearchSource.h"
 #include "TipsDlg.h"
-
-#include <QDir>
 
 #include <cstring>
 
@@ -40,10 +39,11 @@ bool CLocalFileOpener::MakeSeries(const QString &path, int pane, QWidget *drawin
 bool CLocalFileOpener::ChooseFile(QWidget *parent, int pane, QWidget *drawing, uint64_t windowHandle)
 {
     CInitLanguage *language = CInitLanguage::Instance();
-    const QString path = CSeams::Files().OpenFileName(parent, language->ConvertString(QStringLiteral("Select Files")),
-                                                      QDir::currentPath(),
-                                                      language->ConvertString(
-                                                          QStringLiteral("records (*.dav *.h264 *.264 *.avi)")));
+    const QString path = CSeams::Files().OpenFileName(
+        parent, language->ConvertString(QStringLiteral("Select Files")),
+        DialogFolders::StartIn("local record"),
+        language->ConvertString(QStringLiteral("records (*.dav *.h264 *.264 *.avi)")));
+    DialogFolders::Chosen("local record", path, false);
     if (path.isEmpty())
         return false;
     Series_Play_Info series;

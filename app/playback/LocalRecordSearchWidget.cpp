@@ -7,6 +7,7 @@
 #include "InitLanguage.h"
 #include "PictureButton.h"
 #include "PlayWndInfo.h"
+#include "PlaybackCalendar.h"
 #include "SearchSource.h"
 #include "StoryageManager.h"
 #include "TipsDlg.h"
@@ -19,7 +20,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QRadioButton>
-#include <QTextCharFormat>
 #include <QTimeEdit>
 #include <QTimerEvent>
 #include <QTreeWidget>
@@ -184,34 +184,7 @@ CLocalRecordSearchWidget::CLocalRecordSearchWidget(QWidget *parent) : QWidget(pa
     m_ui.m_radioRecord->setChecked(true);
     m_picture = 0;
 
-    QCalendarWidget *calendar = m_ui.m_calendar;
-    calendar->setGridVisible(true);
-    calendar->setSelectionMode(QCalendarWidget::SingleSelection);
-    calendar->setHorizontalHeaderFormat(QCalendarWidget::ShortDayNames);
-    calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    calendar->setNavigationBarVisible(true);
-    calendar->setDateEditEnabled(true);
-    calendar->setSelectedDate(QDate::currentDate());
-    // As the device panel's calendar, so both pages of the tool box read alike.
-    QTextCharFormat today;
-    today.setBackground(Qt::gray);
-    today.setForeground(Qt::black);
-    calendar->setDateTextFormat(QDate::currentDate(), today);
-    QTextCharFormat header;
-    header.setBackground(QColor(60, 64, 72));
-    header.setForeground(QColor(235, 238, 242));
-    header.setFontPointSize(std::max(6.0, calendar->font().pointSizeF() - 2));
-    calendar->setHeaderTextFormat(header);
-    for (Qt::DayOfWeek day : {Qt::Saturday, Qt::Sunday}) {
-        QTextCharFormat weekend = calendar->weekdayTextFormat(day);
-        weekend.setForeground(QColor(255, 170, 170));
-        calendar->setWeekdayTextFormat(day, weekend);
-    }
-    calendar->setStyleSheet(app->GetUIStyleSheet(QStringLiteral("/MultiView/CALENDER_BKGround"),
-                                                 QStringLiteral("OEMStyle.conf")));
-    QLocale locale;
-    CInitLanguage::Instance()->GetCurrentLocal(locale);
-    calendar->setLocale(locale);
+    PlaybackCalendar::Prepare(m_ui.m_calendar);
     m_ui.m_timeBeg->setTime(QTime(0, 0, 0));
     m_ui.m_timeEnd->setTime(QTime(23, 59, 59));
 

@@ -1,6 +1,5 @@
 #include "PlayBackDlg.h"
 
-#include "AppPaths.h"
 #include "DataCenter.h"
 #include "DevRecordSearchWidget.h"
 #include "DownItem.h"
@@ -21,6 +20,7 @@
 #include "SearchResultFrame.h"
 #include "TipsDlg.h"
 #include "TopMoveWiget.h"
+#include "WindowBar.h"
 
 #include <QButtonGroup>
 #include <QCoreApplication>
@@ -31,7 +31,6 @@
 #include <QHBoxLayout>
 #include <QMetaObject>
 #include <QMouseEvent>
-#include <QPixmap>
 #include <QPointer>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -128,18 +127,12 @@ CPlayBackDlg::CPlayBackDlg(QWidget *parent) :
         m_normalGeometry = m_mainWindow->geometry();
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
 
-    const QString logo = CAppPaths::ResourcesDir() + QStringLiteral("/NVRLogoText.png");
-    const QPixmap logoPicture(logo);
-    ui.TextLogoWidget->setFixedHeight(logoPicture.height());
-    ui.m_topWidget->setFixedHeight(logoPicture.height());
-    ui.TextLogoWidget->setStyleSheet(QStringLiteral("QWidget{background-image:url(%1);}").arg(logo));
-    ui.m_topWidget->setStyleSheet(
-        QStringLiteral("QWidget#m_topWidget{background-image:url(%1);}")
-            .arg(app->GetIconPath(QStringLiteral("titleBack"), QStringLiteral("MainWnd"))));
     ui.m_topWidget->installEventFilter(this);
     ui.TextLogoWidget->installEventFilter(this);
 
     translations();
+    // The main window's bar: the logo once, the window's title beside it.
+    WindowBar::Dress(ui.TextLogoWidget, ui.m_topWidget, windowTitle());
 
     const QString oem = QStringLiteral("OEMStyle.conf");
     ui.left->setStyleSheet(QStringLiteral("QWidget#left{%1}")
@@ -843,9 +836,8 @@ void CPlayBackDlg::PaneButton(int pane, Btn_type_EX button)
         }
         const int format = CDataCenter::Instance()->GetSettings().storage.RecordType == 1 ? 1 : 0;
         QString path;
-        if (!GetFileName(kPlaybackFileKindClip, pane, path, format))
-            break;
-        if (handle->StartRecord(pane, path.toUtf8().constData(), format, true)) {
+        if (GetFileName(kPlaybackFileKindClip, pane, path, format) &&
+            handle->StartRecord(pane, path.toUtf8().constData(), format, true)) {
             if (CPlayWndInfo *wnd = CGlobalAppData::Instance()->GetPlaybackWndInfo(pane)) {
                 auto lock = wnd->Lock();
                 wnd->recording = 1;
@@ -853,14 +845,16 @@ void CPlayBackDlg::PaneButton(int pane, Btn_type_EX button)
             SetWndBtnStatus(pane, BTN_RECORD, 1);
         } else {
             SetWndBtnStatus(pane, BTN_RECORD, 0);
+            TellNotMade(kPlaybackFileKindClip, path);
         }
         break;
     }
     case BTN_CAPTURE: {
         const int format = CDataCenter::Instance()->GetSettings().storage.PicBMP == 0 ? 0 : 1;
         QString path;
-        if (GetFileName(kPlaybackFileKindSnapshot, pane, path, format))
-            handle->CapturePicture(pane, path.toUtf8().constData(), format);
+        if (!GetFileName(kPlaybackFileKindSnapshot, pane, path, format) ||
+            !handle->CapturePicture(pane, path.toUtf8().constData(), format))
+            TellNotMade(kPlaybackFileKindSnapshot, path);
         break;
     }
     case BTN_AUDIO: {
@@ -939,15 +933,7 @@ bool CPlayBackDlg::GetFileName(int kind, int pane, QString &path, int format)
     name = SafeFileComponent(name);
     if (!local && name.isEmpty())
         return false;
-    storage_config_t storage;
-    CDataCenter::Instance()->GetStorageConfig(storage);
-    QString folder;
-    if (kind == kPlaybackFileKindClip)
-        folder = storage.HandleRecordPath;
-    else if (kind == kPlaybackFileKindSnapshot)
-        folder = storage.PicturePath;
-    else
-        return false;
+    const QString folder = FileFolder(kind);
     if (folder.isEmpty() || !QDir().mkpath(folder))
         return false;
     const QString ch = QString::number(p.channel + 1);
@@ -976,10 +962,31 @@ bool CPlayBackDlg::GetFileName(int kind, int pane, QString &path, int format)
             file = QStringLiteral("%1_%2_%3CapTime_%4.%5").arg(name, ch, wndNo, time, extension);
     }
     const QString unique = PlaybackUniquePath(folder, file);
-    if (unique.isEmpty() || !FitsTextField(unique, sizeof(RQ_RECORD_INFO::fileName)))
+    if (unique.isEmpty())
         return false;
     path = unique;
     return true;
+}
+
+QString CPlayBackDlg::FileFolder(int kind)
+{
+    storage_config_t storage;
+    CDataCenter::Instance()->GetStorageConfig(storage);
+    if (kind == kPlaybackFileKindClip)
+        return storage.HandleRecordPath;
+    if (kind == kPlaybackFileKindSnapshot)
+        return storage.PicturePath;
+    return QString();
+}
+
+void CPlayBackDlg::TellNotMade(int kind, const QString &path)
+{
+    // The file, or the folder when no name could be made in it.
+    const QString where = QDir::toNativeSeparators(path.isEmpty() ? FileFolder(kind) : path);
+    const QString text = kind == kPlaybackFileKindClip
+        ? Tr("Playback.No clip was recorded: %1 cannot be written.").arg(where)
+        : Tr("Playback.No snapshot was saved: %1 cannot be written.").arg(where);
+    slot_Messagebox(Tr("System.Prompt"), text);
 }
 
 // ---- GUI ends of the page's signals -----------------------------------------

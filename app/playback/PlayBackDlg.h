@@ -184,6 +184,11 @@ private slots:
     void PlayChosenLocalFile(Series_Play_Info_t info);
 
 private:
+    // The folder of capture (kind 1) or clip (kind 2) files.
+    static QString FileFolder(int kind);
+    // Tells the operator that a clip or snapshot was not made at path (its
+    // folder when empty).
+    void TellNotMade(int kind, const QString &path);
     // What the page needs of a pane record, read under its lock.
     struct PaneState {
         bool exists = false;

@@ -56,10 +56,12 @@ CSearchResultFrame::CSearchResultFrame(QWidget *parent)
 
     m_ui->m_splitter->setStretchFactor(1, 1);
     m_ui->m_tableWidget->setColumnWidth(0, 50);
-    // The operation column is at least as wide as a device row's links.
+    // The operation column is at least as wide as a device row's links and
+    // the table's grid line beside them.
     {
         COpratingCell probe(0, nullptr, 1);
-        m_ui->m_headerPlay->setMinimumWidth(std::max(m_ui->m_headerPlay->minimumWidth(), probe.sizeHint().width()));
+        m_ui->m_headerPlay->setMinimumWidth(
+            std::max(m_ui->m_headerPlay->minimumWidth(), probe.sizeHint().width() + 1));
     }
 
     const QString pictures = QStringLiteral("UIInside_Operate_Chk");
@@ -84,6 +86,7 @@ CSearchResultFrame::~CSearchResultFrame() = default;
 
 void CSearchResultFrame::translation()
 {
+    setTitle(Tr(QT_TR_NOOP("Playback.ShowSearchResult")));
     m_ui->m_lbSearch->setText(Tr(QT_TR_NOOP("Playback.Query Condition")));
     m_ui->m_lbSearchSource->setText(Tr(QT_TR_NOOP("Playback.Query Source:")));
     m_ui->m_lbSource->setText(Tr(QT_TR_NOOP("Playback.Query Device")));

@@ -2,6 +2,7 @@
 
 #include "AppPaths.h"
 #include "DataCenter.h"
+#include "DialogFolders.h"
 #include "FixedText.h"
 #include "GlobalAppData.h"
 #include "InitLanguage.h"
@@ -25,6 +26,7 @@
 #include <QSettings>
 #include <QStandardItemModel>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -186,10 +188,16 @@ void CPersonnelManagePage::OEMInterFaceTweaks()
         if (width > 0 && height > 0)
             button->setFixedSize(width, height);
     }
-    for (CPictureButton *button : {m_ui->m_btnEdit_2, m_ui->m_btnAlarm, m_ui->m_btnBackUp, m_ui->m_btnDecod,
-                                   m_ui->m_btnDeviceMag, m_ui->m_btnEmap, m_ui->m_btnMonitor, m_ui->m_btnPlayback,
-                                   m_ui->m_btnPtz})
+    for (CPictureButton *button :
+         {m_ui->m_btnEdit_2, m_ui->m_btnAlarm, m_ui->m_btnBackUp, m_ui->m_btnDecod, m_ui->m_btnDeviceMag,
+          m_ui->m_btnEmap, m_ui->m_btnMonitor, m_ui->m_btnPlayback, m_ui->m_btnPtz}) {
         app->SetBtnPicState(button, QStringLiteral("UIInside_Operate_Chk"), buttonsFile);
+        // As wide as its words need, in any language: the skin's picture
+        // stretches to the button.
+        constexpr int kTextMargin = 12;
+        button->setFixedWidth(
+            std::max(button->width(), button->fontMetrics().horizontalAdvance(button->text()) + kTextMargin));
+    }
 
     m_scrollArea = new QScrollArea(this);
     m_scrollArea->setObjectName(QStringLiteral("m_scrollArea"));
@@ -468,8 +476,10 @@ void CPersonnelManagePage::ShowPicture(const QString &path)
 
 void CPersonnelManagePage::slot_OnBtnEdit2()
 {
-    const QString file = CSeams::Files().OpenFileName(this, Tr(QT_TR_NOOP("Select File")), QDir::currentPath(),
+    const QString file = CSeams::Files().OpenFileName(this, Tr(QT_TR_NOOP("Select File")),
+                                                      DialogFolders::StartIn("operator picture"),
                                                       QStringLiteral("picture (*.jpg *.png *.jpeg)"));
+    DialogFolders::Chosen("operator picture", file, false);
     if (file.isEmpty())
         return;
     if (file.toUtf8().size() >= static_cast<int>(sizeof XMLUserInfo::PicturePath)) {

@@ -1,6 +1,7 @@
 #include "SystemManagePage.h"
 
 #include "DataCenter.h"
+#include "DialogFolders.h"
 #include "DiskPaths.h"
 #include "EladticTitle.h"
 #include "GlobalAppData.h"
@@ -569,8 +570,10 @@ void CSystemManagePage::on_m_leHandleRdPath_textChanged(const QString &path)
 
 void CSystemManagePage::PickDirectory(QLineEdit *field)
 {
-    const QString chosen = CSeams::Files().ExistingDirectory(this, Tr(QT_TR_NOOP("Preview Directory")),
-                                                             QDir::currentPath(), QFileDialog::ShowDirsOnly);
+    const QString chosen = CSeams::Files().ExistingDirectory(
+        this, Tr(QT_TR_NOOP("Preview Directory")), DialogFolders::StartIn("settings folder", field->text()),
+        QFileDialog::ShowDirsOnly);
+    DialogFolders::Chosen("settings folder", chosen, true);
     if (!chosen.isEmpty())
         field->setText(chosen);
 }

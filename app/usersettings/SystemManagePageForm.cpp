@@ -282,12 +282,10 @@ void Ui_CSystemManagePage::setupUi(QWidget *page)
     m_grbLogConf->setMinimumHeight(75);
     logLayout = new QHBoxLayout(m_grbLogConf);
     m_lbAlarmLogSV = SysFormMake<QLabel>(m_grbLogConf, "m_lbAlarmLogSV");
-    m_lbAlarmLogSV->setMaximumWidth(140);
     m_spbAlarmLogSV = SysFormMake<QSpinBox>(m_grbLogConf, "m_spbAlarmLogSV");
     m_spbAlarmLogSV->setRange(10, 365);
     m_spbAlarmLogSV->setMaximumWidth(200);
     m_lbSysLogSV = SysFormMake<QLabel>(m_grbLogConf, "m_lbSysLogSV");
-    m_lbSysLogSV->setMaximumWidth(151);
     m_spbSysLogSV = SysFormMake<QSpinBox>(m_grbLogConf, "m_spbSysLogSV");
     m_spbSysLogSV->setRange(10, 365);
     m_spbSysLogSV->setMaximumWidth(200);

@@ -4,6 +4,7 @@
 #include "NetTimes.h"
 #include "SDKKQConnect.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -47,9 +48,14 @@ int64_t CSDKKQConnect::QueryRecordFile(const RQ_QUERY_RECORD *request, KQ_Record
     std::lock_guard<std::mutex> lock(m_queryMutex);
     if (m_searching || m_stopping)
         return -1;
-    // The last search's thread has ended its procedure; its object waits
-    // for the thread's very end when destroyed.
-    m_queryThread.reset();
+    // The last search's thread may still run its callback, which may be
+    // what asks for this search: it is not waited for here. Those that
+    // have ended go.
+    m_endingQueries.erase(std::remove_if(m_endingQueries.begin(), m_endingQueries.end(),
+                                         [](const std::unique_ptr<CMyThread> &t) { return t->isFinished(); }),
+                          m_endingQueries.end());
+    if (m_queryThread)
+        m_endingQueries.push_back(std::move(m_queryThread));
     auto *search = new (std::nothrow) Search;
     if (!search)
         return -1;
@@ -67,13 +73,13 @@ int64_t CSDKKQConnect::QueryRecordFile(const RQ_QUERY_RECORD *request, KQ_Record
 unsigned long CSDKKQConnect::QueryRecordFileThread(void *argument)
 {
     std::unique_ptr<Search> search(static_cast<Search *>(argument));
-    struct Done
-    {
-        std::atomic<bool> &flag;
-        ~Done() { flag = false; }
-    } done{search->adapter->m_searching};
-    if (!search->callback)
+    // Cleared as the result is handed over, not when this thread ends: by
+    // then the next search may run.
+    std::atomic<bool> &searching = search->adapter->m_searching;
+    if (!search->callback) {
+        searching = false;
         return 0;
+    }
     const RQ_QUERY_RECORD &request = search->request;
     const int wanted = request.maxResults;
     std::vector<RQ_RECORD_INFO> results;
@@ -82,6 +88,7 @@ unsigned long CSDKKQConnect::QueryRecordFileThread(void *argument)
         results.assign(size_t(wanted), RQ_RECORD_INFO{});
         page.assign(kPageEntries, NET_SDK_FILE_DATA{});
     } catch (const std::bad_alloc &) {
+        searching = false;
         search->callback(nullptr, -1, search->user);
         return 0;
     }
@@ -134,6 +141,9 @@ unsigned long CSDKKQConnect::QueryRecordFileThread(void *argument)
         findStart = lastEnd + 1;
         kq::LongToNetSDKTime(findStart, &find.start);
     }
+    // The result is whole: the next search may be asked for while it is
+    // handed over.
+    searching = false;
     search->callback(results.data(), n, search->user);
     return 0;
 }

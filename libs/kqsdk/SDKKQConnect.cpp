@@ -88,12 +88,13 @@ void CSDKKQConnect::Shutdown()
     m_stopping = true;
     // The search's device calls fail once libLinkCore has stopped, so it
     // ends with what it found.
-    std::unique_ptr<CMyThread> thread;
+    std::vector<std::unique_ptr<CMyThread>> threads;
     {
         std::lock_guard<std::mutex> lock(m_queryMutex);
-        thread = std::move(m_queryThread);
+        threads.swap(m_endingQueries);
+        threads.push_back(std::move(m_queryThread));
     }
-    thread.reset(); // waits for it to end; its callback may still call in
+    threads.clear(); // waits for them to end; their callbacks may still call in
 }
 
 bool CSDKKQConnect::Init(int32_t family)

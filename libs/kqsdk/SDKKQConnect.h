@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class CSDKKQConnect
 {
@@ -90,7 +91,9 @@ private:
 
     std::mutex m_queryMutex;
     std::unique_ptr<CMyThread> m_queryThread;
-    std::atomic<bool> m_searching{false}; // from an accepted request until its callback returned
+    // Threads of earlier searches, ended or still in their callbacks.
+    std::vector<std::unique_ptr<CMyThread>> m_endingQueries;
+    std::atomic<bool> m_searching{false}; // from an accepted request until its callback is called
     std::atomic<bool> m_stopping{false};
 
     std::mutex m_callbackMutex;

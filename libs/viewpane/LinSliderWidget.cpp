@@ -50,7 +50,7 @@ void CLinSliderWidget::paintEvent(QPaintEvent *)
     const int lastX = kMargin + n * step;
     if (m_drawScale) {
         QPainter painter(this);
-        painter.setPen(QPen(Qt::black));
+        painter.setPen(QPen(palette().color(QPalette::WindowText)));
         for (int i = 0; i <= n; ++i) {
             const int x = kMargin + i * step;
             const bool end = i == 0 || i == n;

@@ -7,8 +7,10 @@
 
 // The colour strip of a time slider: one entry per second of its range
 // (0xAARRGGBB, alpha ignored; every byte 0x80 is "no recording"), drawn as
-// blocks of equal colour, a block narrower than a pixel merging into its
-// neighbour. A left double click reports its x. GUI thread only.
+// blocks of equal colour on the palette's field colour, each recorded block
+// at least two pixels wide (a later one drawn over an earlier) and in a
+// shade of its colour that stands out from the field by 3:1; framed in the
+// text colour. A left double click reports its x. GUI thread only.
 class CTimerLine : public QFrame {
     Q_OBJECT
 public:

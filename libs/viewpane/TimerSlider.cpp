@@ -129,8 +129,9 @@ void CTimerSlider::paintEvent(QPaintEvent *event)
     const int lastX = kMargin + n * step;
     const int bottom = day ? 30 : 28;
 
+    // Ticks and hours in the text colour of the page the timeline lies on.
     QPainter painter(this);
-    painter.setPen(QPen(Qt::black));
+    painter.setPen(QPen(palette().color(QPalette::WindowText)));
     for (int i = 0; i <= n; ++i) {
         const int x = kMargin + i * step;
         const bool major = day || i % 5 == 0;

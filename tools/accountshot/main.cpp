@@ -11,6 +11,7 @@
 #include "MultiLanguage.h"
 #include "NetService.h"
 #include "NetServiceIPFilter.h"
+#include "PageAudit.h"
 #include "TipsDlg.h"
 #include "UserManager.h"
 #include "UserManagerAddUser.h"
@@ -69,6 +70,8 @@ void ShotSave(QWidget &widget, const char *name, int minWidth, int minHeight)
         return;
     }
     std::printf("%s\n", qPrintable(file));
+    if (!pageaudit::Report(widget, QLatin1String(name)))
+        g_shotFailed = true;
 }
 
 // Pictures each dialog the pages run, then cancels it.

@@ -10,6 +10,7 @@
 #include "ConfigureWidget.h"
 #include "DevSimProcess.h"
 #include "ModalSeam.h"
+#include "PageAudit.h"
 #include "TipsDlg.h"
 #include "camera/GridPanel.h"
 #include "camera/GridPanelItem.h"
@@ -82,6 +83,8 @@ void ShotSave(QWidget &widget, const char *name, int minWidth, int minHeight)
         return;
     }
     std::printf("%s\n", qPrintable(file));
+    if (!pageaudit::Report(widget, QLatin1String(name)))
+        g_shotFailed = true;
 }
 
 // Pictures the region dialog with region 0 selected, then cancels it.

@@ -2,8 +2,8 @@
 // decode pages and the digital channel dialog (after a camera search) with
 // the values of a simulated device of 8 channels, 4 of them digital, read
 // through the device plug-in; written to OUTDIR as PNG files. Fails when a
-// picture is missing, too small or of one colour, or when a label in it
-// reads at less than 4.5:1 against its background.
+// picture is missing, too small or of one colour, or when the page audit
+// finds a control cut or unreadable.
 #include "Configure.h"
 
 #include "ConfElasticWnd.h"
@@ -14,6 +14,7 @@
 #include "KQSDK.h"
 #include "LeftCenterBase.h"
 #include "MultiLanguage.h"
+#include "PageAudit.h"
 #include "PictureButton.h"
 
 #include "AppStyle.h"
@@ -21,15 +22,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QHash>
+#include <QFileInfo>
 #include <QImage>
-#include <QLabel>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -67,52 +65,6 @@ bool ShotHasContent(const QImage &image)
     return false;
 }
 
-double ShotLuminance(QRgb rgb)
-{
-    const auto channel = [](int value) {
-        const double c = value / 255.0;
-        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(qRed(rgb)) + 0.7152 * channel(qGreen(rgb)) + 0.0722 * channel(qBlue(rgb));
-}
-
-double ShotContrast(QRgb a, QRgb b)
-{
-    const double la = ShotLuminance(a), lb = ShotLuminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-// Every visible, enabled label with text reads at 4.5:1 or better: its most
-// common colour is the background, the colour farthest from it the text.
-bool ShotLabelsReadable(QWidget *widget, const QImage &image, const QString &file)
-{
-    bool readable = true;
-    for (QLabel *label : widget->findChildren<QLabel *>()) {
-        if (!label->isVisible() || !label->isEnabled() || label->text().isEmpty() || !label->pixmap().isNull())
-            continue;
-        const QRect area = QRect(label->mapTo(widget, QPoint(0, 0)), label->size()).intersected(image.rect());
-        QHash<QRgb, int> counts;
-        for (int y = area.top(); y <= area.bottom(); ++y)
-            for (int x = area.left(); x <= area.right(); ++x)
-                ++counts[image.pixel(x, y)];
-        if (counts.isEmpty())
-            continue;
-        QRgb background = counts.constBegin().key();
-        for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
-            if (it.value() > counts.value(background))
-                background = it.key();
-        double best = 1.0;
-        for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
-            best = std::max(best, ShotContrast(background, it.key()));
-        if (best < 4.5) {
-            std::fprintf(stderr, "channelshot: %s: label %s \"%s\" reads at %.2f:1 on #%06x\n", qPrintable(file),
-                         qPrintable(label->objectName()), qPrintable(label->text()), best, background & 0xFFFFFF);
-            readable = false;
-        }
-    }
-    return readable;
-}
-
 bool ShotSave(QWidget *widget, const QString &file)
 {
     QApplication::processEvents();
@@ -126,10 +78,8 @@ bool ShotSave(QWidget *widget, const QString &file)
         std::fprintf(stderr, "channelshot: %s is too small or blank\n", qPrintable(file));
         return false;
     }
-    if (!ShotLabelsReadable(widget, written, file))
-        return false;
     std::printf("%s\n", qPrintable(file));
-    return true;
+    return pageaudit::Report(*widget, QFileInfo(file).baseName());
 }
 
 // An encode ability with power for every channel's D1 main and CIF sub

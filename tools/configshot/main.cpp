@@ -8,6 +8,7 @@
 #include "ConfElasticWnd.h"
 #include "ConfigureWidget.h"
 #include "LeftCenterBase.h"
+#include "PageAudit.h"
 #include "RecordTimeSet.h"
 
 #include "AppStyle.h"
@@ -88,6 +89,7 @@ int main(int argc, char **argv)
         return 1;
     }
     std::printf("%s\n", qPrintable(file));
+    bool readable = pageaudit::Report(host, QStringLiteral("configuration window"));
 
     // A working week with a lunch break, a short Saturday, a free Sunday.
     RQ_TSECT week[wdconf::kWeekDays][wdconf::kSectionsPerDay] = {};
@@ -114,7 +116,8 @@ int main(int argc, char **argv)
         return 1;
     }
     std::printf("%s\n", qPrintable(scheduleFile));
+    readable = pageaudit::Report(weekly, QStringLiteral("weekly schedule")) && readable;
     weekly.hide();
     Configure_UnInit();
-    return 0;
+    return readable ? 0 : 1;
 }

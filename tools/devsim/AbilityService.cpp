@@ -1,5 +1,6 @@
 #include "AbilityService.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -48,6 +49,22 @@ size_t FixedSize(uint32_t subType)
     default:
         return 0;
     }
+}
+
+constexpr uint32_t kEncodeAbility = 1;
+
+// The encode ability a recorder reports unless told otherwise: power for
+// every analog channel's D1 main and CIF sub stream at 25 frames, the D1
+// family of resolutions (D1, HD1, BCIF, CIF, QCIF) for every channel, no
+// even share, no caps and the default bit-rate budget.
+std::string EncodeAbility(uint32_t analogChannels)
+{
+    std::string block(FixedSize(kEncodeAbility), '\0');
+    auto *bytes = reinterpret_cast<uint8_t *>(&block[0]);
+    constexpr uint32_t kD1Pixels = 405504, kCifPixels = 101376, kFrames = 25;
+    WriteU32(bytes, std::max<uint32_t>(analogChannels, 1) * kFrames * (kD1Pixels + kCifPixels));
+    WriteU32(bytes + 408, 0x1F);
+    return block;
 }
 
 // A list's answer: a count and at most this many bytes of entries.
@@ -106,7 +123,10 @@ bool CheckAbilityAnswer(uint32_t subType, const std::string &content, std::strin
     return true;
 }
 
-CAbilityService::CAbilityService(CSimDevice &device) : m_answers(device.Config().abilityAnswers) { }
+CAbilityService::CAbilityService(CSimDevice &device) :
+    m_device(device), m_answers(device.Config().abilityAnswers)
+{
+}
 
 bool CAbilityService::Command(const std::vector<std::string> &words)
 {
@@ -158,6 +178,8 @@ bool CAbilityService::Handle(CSimConnection &conn, const SFrame &frame)
             WriteFixedText(reinterpret_cast<uint8_t *>(&entry[0]), list->entrySize, name);
             block += entry;
         }
+    } else if (subType == kEncodeAbility) {
+        block += EncodeAbility(m_device.AnalogChannels());
     } else if (size_t size = FixedSize(subType)) {
         std::string data(size, '\0');
         for (size_t i = 0; i < size; ++i)

@@ -1,7 +1,9 @@
 #pragma once
 // Ability reads (1360, answered with 1361): fixed blocks and lists of names
-// of what the device supports. An unknown ability sub-type gets a bare
-// result block with a result other than 100.
+// of what the device supports (the encode ability, sub-type 1, as a recorder
+// of the device's analog channels reports it; the other blocks a pattern).
+// An unknown ability sub-type gets a bare result block with a result other
+// than 100.
 #include "SimService.h"
 
 #include <cstdint>
@@ -24,6 +26,7 @@ public:
     bool Command(const std::vector<std::string> &words) override;
 
 private:
+    const CSimDevice &m_device;
     std::set<uint32_t> m_refused;
     // The device's own answers by sub-type: the options', then the commands'.
     std::map<uint32_t, std::string> m_answers;

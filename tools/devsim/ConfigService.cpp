@@ -13,6 +13,7 @@ namespace {
 
 constexpr uint32_t kAllChannels = 0xFFFFFFFF;
 constexpr uint32_t kNetworkSubType = 15;
+constexpr uint32_t kEncodeSubType = 0;
 
 struct SRecordSize {
     uint32_t subType;
@@ -106,6 +107,26 @@ std::string DefaultTime()
     for (int i = 0; i < 8; ++i)
         WriteU32(reinterpret_cast<uint8_t *>(&t[4 * size_t(i)]), words[i]);
     return t;
+}
+
+// A recorder's encoding as it leaves the factory, for each analog channel of
+// the record (396 bytes a channel: main, sub and a third stream of 132
+// bytes): the main stream D1 at 25 frames, 1536 kbit/s constant, quality 4,
+// an I frame every 50; the sub stream CIF at 15 frames, 384 kbit/s; both
+// encoded, without audio.
+void FillEncodeRecord(std::vector<uint8_t> &record, uint32_t analogChannels)
+{
+    constexpr size_t kChannelBytes = 396, kStreamBytes = 132, kVideoFlag = 40;
+    const struct {
+        uint32_t words[7]; // spare, resolution, control, quality, frames, kbit/s, I-frame interval
+    } streams[2] = {{{0, 0, 0, 4, 25, 1536, 50}}, {{0, 3, 0, 3, 15, 384, 50}}};
+    for (uint32_t c = 0; c < analogChannels && (c + 1) * kChannelBytes <= record.size(); ++c)
+        for (size_t s = 0; s < 2; ++s) {
+            uint8_t *stream = record.data() + c * kChannelBytes + s * kStreamBytes;
+            for (size_t w = 0; w < 7; ++w)
+                WriteU32(stream + 4 * w, streams[s].words[w]);
+            stream[kVideoFlag] = 1;
+        }
 }
 
 std::string Hex(const uint8_t *data, size_t size)
@@ -207,7 +228,13 @@ bool CConfigService::Block(CSimConnection &conn, const SFrame &frame)
 std::vector<uint8_t> &CConfigService::Record(uint32_t subType, size_t size)
 {
     // The network record is the one set-network by broadcast rewrites.
-    return subType == kNetworkSubType ? m_device.NetworkRecord() : m_device.ConfigRecord(subType, size);
+    if (subType == kNetworkSubType)
+        return m_device.NetworkRecord();
+    const bool fresh = !m_device.HasConfigRecord(subType);
+    std::vector<uint8_t> &record = m_device.ConfigRecord(subType, size);
+    if (fresh && subType == kEncodeSubType)
+        FillEncodeRecord(record, m_device.AnalogChannels());
+    return record;
 }
 
 void CConfigService::Answer(CSimConnection &conn, const SFrame &frame)

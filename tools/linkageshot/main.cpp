@@ -3,6 +3,7 @@
 // channels, one of them on an output of the decoder "dec1", and checks it is
 // not one colour. Exit code 0 when the picture is good. Run it on a real
 // screen server (the linkage_shot target uses a 1920x1080 virtual one).
+#include "AddAlarmSourceDlg.h"
 #include "AlarmLinkagePage.h"
 #include "AlarmSourceList.h"
 #include "AppPaths.h"
@@ -11,10 +12,12 @@
 #include "FixedText.h"
 #include "LanguageManage.h"
 #include "MyDeviceListModel.h"
+#include "PageAudit.h"
 #include "ShellStage.h"
 #include "XMLAlarmLink.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
@@ -148,6 +151,28 @@ int main(int argc, char **argv)
             std::cerr << "linkageshot: cannot write " << path.toStdString() << '\n';
             good = false;
         }
+        good = pageaudit::Report(host, QStringLiteral("alarm linkage")) && good;
+    }
+    {
+        // The dialog that adds an alarm source, a device chosen.
+        CAddAlarmSourceDlg dialog;
+        dialog.init();
+        dialog.show();
+        if (!LinkageShotExposed(dialog))
+            return 1;
+        if (auto *devices = dialog.findChild<QComboBox *>(QStringLiteral("m_cmbDevice"));
+            devices && devices->count() > 0) {
+            devices->setCurrentIndex(0);
+            emit devices->activated(0);
+        }
+        for (int i = 0; i < 10; ++i)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        const QString path = out + QStringLiteral("/alarm_source.png");
+        if (!dialog.grab().save(path)) {
+            std::cerr << "linkageshot: cannot write " << path.toStdString() << '\n';
+            good = false;
+        }
+        good = pageaudit::Report(dialog, QStringLiteral("add alarm source")) && good;
     }
     CMyDeviceListModel::UnInstance();
     std::cout << "linkageshot: " << (good ? "wrote " : "failed ") << out.toStdString() << "/alarm_linkage.png\n";

@@ -14,6 +14,7 @@
 #include "NetServiceArsp.h"
 #include "NetServiceDDNS.h"
 #include "NetServiceWifi.h"
+#include "PageAudit.h"
 #include "TipsDlg.h"
 
 #include <KQSDK.h>
@@ -76,6 +77,8 @@ void NsShotSave(QWidget &widget, const QString &name, int minWidth, int minHeigh
     }
     ++g_nsShotCount;
     std::printf("%s\n", qPrintable(file));
+    if (!pageaudit::Report(widget, name))
+        g_nsShotFailed = true;
 }
 
 // Pictures each service dialog once, then cancels it.

@@ -17,12 +17,14 @@
 #include "LiveStage.h"
 #include "MainWidget.h"
 #include "MediaFixtures.h"
+#include "PageAudit.h"
 #include "PlanTaskContralWidget.h"
 #include "RollingSubtitles.h"
 #include "RTMonitorOption.h"
 #include "TestPattern.h"
 #include "ToolsWidget.h"
 #include "TourPlanList.h"
+#include "TourPlanListItem.h"
 #include "XMLAlarmPolicy.h"
 #include "XMLAlarmSource.h"
 #include "XMLAlarmType.h"
@@ -68,7 +70,7 @@ bool Fail(const std::string &what)
 // A picture of one colour, or nearly so, is blank.
 bool ShotLooksDrawn(const QImage &shot, const QSize &expected, const char *name)
 {
-    if (shot.isNull() || shot.size() != expected)
+    if (shot.isNull() || shot.size() != expected * shot.devicePixelRatio())
         return Fail(std::string(name) + ": the picture is " + std::to_string(shot.width()) + "x"
                     + std::to_string(shot.height()) + ", expected " + std::to_string(expected.width()) + "x"
                     + std::to_string(expected.height()));
@@ -92,6 +94,13 @@ bool DrawsDeviceName(const QWidget &widget, const char *where)
                         + ") has no glyph for U+" + QString::number(c, 16).toUpper().toStdString()
                         + " of the device's name; no installed font draws it");
     return true;
+}
+
+// A widget's rectangle as pixels of a picture taken at the screen's scale.
+QRect PixelRect(const QImage &shot, const QPoint &at, const QSize &size)
+{
+    const qreal scale = shot.devicePixelRatio();
+    return QRect((QPointF(at) * scale).toPoint(), size * scale);
 }
 
 bool SaveShot(const QImage &shot, const QString &path)
@@ -144,10 +153,24 @@ bool ShootLiveTools(CLiveStage &stage, const QString &out)
     good = ShotLooksDrawn(shot, kShotWindow, "live_tools") && good;
     for (int n = 0; n < kShotPanes; ++n) {
         QWidget *pane = window.DisplayWidget()->GetHWND(n);
-        if (!wdtest::ShowsTestPattern(shot.copy(QRect(pane->mapTo(&window, QPoint(0, 0)), pane->size()))))
+        if (!wdtest::ShowsTestPattern(
+                shot.copy(PixelRect(shot, pane->mapTo(&window, QPoint(0, 0)), pane->size()))))
             good = Fail("live pane " + std::to_string(n) + " is blank in the picture");
     }
     good = SaveShot(shot, out + QStringLiteral("/live_tools.png")) && good;
+    good = pageaudit::Report(window, QStringLiteral("live tools")) && good;
+    // A tour running: its row's switch is on.
+    const QList<CTourPlanListItem *> rows = plans->findChildren<CTourPlanListItem *>();
+    if (QToolButton *run = rows.isEmpty()
+            ? nullptr
+            : rows.first()->findChild<QToolButton *>(QStringLiteral("m_BtnExecute"))) {
+        run->click();
+        QApplication::processEvents();
+        good = pageaudit::Report(*plans, QStringLiteral("tour list, a tour running")) && good;
+        run->click();
+    } else {
+        good = Fail("the tour list has no switch to run a tour");
+    }
     stage.CloseAll();
     return good;
 }
@@ -181,18 +204,33 @@ bool ShootAlarmPanel(CLiveStage &stage, const QString &out)
     const QImage shot = panel->grab().toImage();
     good = ShotLooksDrawn(shot, panel->size(), "alarm_panel") && good;
     good = SaveShot(shot, out + QStringLiteral("/alarm_panel.png")) && good;
-    // The ticker in the main window's status bar, once a run shows a line.
+    good = pageaudit::Report(*panel, QStringLiteral("alarm panel")) && good;
+    // The other tabs as the operator opens them, the log search last.
+    const QList<QToolButton *> tabs =
+        panel->findChild<QWidget *>(QStringLiteral("topWiget"))->findChildren<QToolButton *>();
+    for (QToolButton *tab : tabs) {
+        if (tab->isChecked())
+            continue;
+        tab->click();
+        QApplication::processEvents();
+        good = pageaudit::Report(*panel, QStringLiteral("alarm panel, ") + tab->text()) && good;
+    }
+    good = SaveShot(panel->grab().toImage(), out + QStringLiteral("/alarm_search.png")) && good;
+    tabs.first()->click();
+    // The ticker in the main window's status bar, once a run has brought a
+    // line in from the right edge to rest at the left one.
     auto *ticker = window.findChild<CRollingSubtitles *>();
-    // A run moves the line in from the right edge.
     if (!ticker || !CLiveStage::WaitUntil(
                        [&] {
                            const QLabel *line = ticker->m_label;
-                           return !line->text().trimmed().isEmpty() && line->x() >= 0
-                                  && line->x() < ticker->width() / 2;
+                           return !line->text().trimmed().isEmpty() && line->x() == 0;
                        },
                        120000))
         good = Fail("the alarm ticker shows no line");
     good = SaveShot(window.grab().toImage(), out + QStringLiteral("/alarm_ticker.png")) && good;
+    good = pageaudit::Report(*window.findChild<QWidget *>(QStringLiteral("statusBar")),
+                             QStringLiteral("alarm ticker")) &&
+        good;
     panel->hide();
     return good;
 }
@@ -230,9 +268,10 @@ bool ShootAlarmPopup(CLiveStage &stage, const QString &out)
     const QImage shot = popup->grab().toImage();
     good = ShotLooksDrawn(shot, popup->size(), "alarm_popup") && good;
     QWidget *pane = popup->Container()->GetHWND(kAlarmPane);
-    if (!wdtest::ShowsTestPattern(shot.copy(QRect(pane->mapTo(popup, QPoint(0, 0)), pane->size()))))
+    if (!wdtest::ShowsTestPattern(shot.copy(PixelRect(shot, pane->mapTo(popup, QPoint(0, 0)), pane->size()))))
         good = Fail("the alarm pane is blank in the picture");
     good = SaveShot(shot, out + QStringLiteral("/alarm_popup.png")) && good;
+    good = pageaudit::Report(*popup, QStringLiteral("alarm pop-up")) && good;
     popup->hide();
     return good;
 }

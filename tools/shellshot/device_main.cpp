@@ -6,13 +6,17 @@
 // device_shot target uses a 1920x1080 virtual one).
 #include "AppPaths.h"
 #include "AppStyle.h"
+#include "ChangeDeviceNetWidget.h"
 #include "DataCenter.h"
 #include "DeviceAddPage.h"
+#include "DeviceInfoPage.h"
 #include "DeviceManagePage.h"
 #include "FixedText.h"
+#include "GroupAddDialog.h"
 #include "GroupManagerWidget.h"
 #include "LiveStage.h"
 #include "MainWidget.h"
+#include "PageAudit.h"
 
 #include <QApplication>
 #include <QDir>
@@ -37,7 +41,7 @@ bool DeviceShotFail(const std::string &what)
 
 bool DeviceShotDrawn(const QImage &shot)
 {
-    if (shot.isNull() || shot.size() != kDeviceShotWindow)
+    if (shot.isNull() || shot.size() != kDeviceShotWindow * shot.devicePixelRatio())
         return DeviceShotFail("the picture is " + std::to_string(shot.width()) + "x" + std::to_string(shot.height()));
     std::set<QRgb> colours;
     for (int y = 0; y < shot.height() && colours.size() < 64; y += 7)
@@ -57,6 +61,51 @@ Qon_DevSearchInfo DeviceShotResult(const char *name, const char *ip, int port, i
     info.deviceType = type;
     info.vendor = family;
     return info;
+}
+
+// Shows a dialog as the page runs it (without its modal loop), writes its
+// picture and audits it.
+bool ShootDeviceDialog(QDialog &dialog, const QString &out, const char *name)
+{
+    dialog.show();
+    for (int i = 0; i < 10; ++i)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    const QString path = out + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png");
+    bool good = dialog.grab().save(path) || DeviceShotFail("cannot write " + path.toStdString());
+    good = pageaudit::Report(dialog, QLatin1String(name)) && good;
+    dialog.hide();
+    return good;
+}
+
+// The dialogs of the Device tab: a new device, a found device's network and
+// a new group.
+bool ShootDeviceDialogs(CMainWidget &window, const QString &out)
+{
+    CDeviceManagePage *tab = window.DeviceManagePage();
+    CDeviceAddPage *page = tab->AddPage();
+    ORGINFO root;
+    CDataCenter::Instance()->ReadFirstOrgInfo(root);
+    bool good = true;
+    {
+        DeviceInfoPage dialog(page);
+        dialog.SetCurPar(static_cast<unsigned long>(root.id), nullptr, false);
+        good = ShootDeviceDialog(dialog, out, "device_add") && good;
+    }
+    {
+        _DEVICE_INFO found;
+        FixedText::Copy(found.name, "Gate camera");
+        FixedText::Copy(found.address, "192.168.1.66");
+        FixedText::Copy(found.userName, "admin");
+        found.port = 34567;
+        CChangeDeviceNetWidget dialog(page);
+        dialog.SetInfo(&found);
+        good = ShootDeviceDialog(dialog, out, "device_network") && good;
+    }
+    {
+        CGroupAddDialog dialog(tab);
+        good = ShootDeviceDialog(dialog, out, "group_add") && good;
+    }
+    return good;
 }
 
 bool ShootDeviceTab(CLiveStage &stage, const QString &out)
@@ -126,7 +175,8 @@ bool ShootDeviceTab(CLiveStage &stage, const QString &out)
     if (!shot.save(path))
         return DeviceShotFail("cannot write " + path.toStdString());
     std::cout << "deviceshot: wrote " << path.toStdString() << '\n';
-    return good;
+    good = pageaudit::Report(window, QStringLiteral("Device tab")) && good;
+    return ShootDeviceDialogs(window, out) && good;
 }
 
 } // namespace

@@ -10,12 +10,15 @@
 #include "EMapDlg.h"
 #include "EMapEditPage.h"
 #include "EMapEditPageForm.h"
+#include "EditMapSources.h"
+#include "EditMapSourcesForm.h"
 #include "FixedText.h"
 #include "LanguageManage.h"
 #include "ListWidgetWithDrag.h"
 #include "MapLabelItem.h"
 #include "MapScene.h"
 #include "MapView.h"
+#include "PageAudit.h"
 #include "ShellStage.h"
 #include "Thumbnail.h"
 #include "UserPassword.h"
@@ -23,6 +26,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -77,7 +82,7 @@ bool EmapShotSave(QWidget &widget, const QString &path, const QSize &expected)
 {
     const QImage image = widget.grab().toImage();
     bool good = true;
-    if (image.size() != expected) {
+    if (image.size() != expected * image.devicePixelRatio()) {
         std::cerr << "emapshot: " << path.toStdString() << " is " << image.width() << "x" << image.height()
                   << ", expected " << expected.width() << "x" << expected.height() << '\n';
         good = false;
@@ -90,7 +95,7 @@ bool EmapShotSave(QWidget &widget, const QString &path, const QSize &expected)
         std::cerr << "emapshot: cannot write " << path.toStdString() << '\n';
         good = false;
     }
-    return good;
+    return pageaudit::Report(widget, QFileInfo(path).baseName()) && good;
 }
 
 } // namespace
@@ -183,6 +188,16 @@ int main(int argc, char **argv)
         for (int i = 0; i < 5; ++i)
             QApplication::processEvents(QEventLoop::AllEvents, 20);
         good = EmapShotSave(viewer, out + QStringLiteral("/emap_viewer.png"), size) && good;
+    }
+    {
+        // The dialog that adds a map, a picture chosen.
+        CEditMapSources dialog;
+        dialog.show();
+        if (!EmapShotWaitFor([&] { return dialog.windowHandle() && dialog.windowHandle()->isExposed(); }))
+            return 1;
+        dialog.form()->filepath->setText(maps + QStringLiteral("/ground.png"));
+        dialog.form()->mapName->setText(QStringLiteral("Ground floor"));
+        good = EmapShotSave(dialog, out + QStringLiteral("/emap_add.png"), dialog.size()) && good;
     }
     std::cout << "emapshot: " << (good ? "wrote " : "failed ") << out.toStdString() << "/emap_*.png\n";
     return good ? 0 : 1;

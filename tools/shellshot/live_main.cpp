@@ -11,6 +11,7 @@
 #include "MainWidget.h"
 #include "MediaFixtures.h"
 #include "MyFilterTreeView.h"
+#include "PageAudit.h"
 #include "QMyTreeWidget.h"
 #include "RTMonitorOption.h"
 #include "TestPattern.h"
@@ -106,8 +107,10 @@ int main(int argc, char **argv)
         CMainWidget &window = *stage.Window();
         if (!TreeChannelNamesRender(window))
             good = false;
+        // The panes' titles as laid out.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         const QImage shot = window.grab().toImage();
-        if (shot.size() != window.size() || window.size() != kWindow) {
+        if (shot.size() != window.size() * shot.devicePixelRatio() || window.size() != kWindow) {
             std::cerr << "liveshot: the picture is " << shot.width() << "x" << shot.height() << ", the window "
                       << window.width() << "x" << window.height() << '\n';
             good = false;
@@ -115,7 +118,9 @@ int main(int argc, char **argv)
         // Each pane as the written picture shows it.
         for (int n = 0; n < kPanes; ++n) {
             QWidget *pane = window.DisplayWidget()->GetHWND(n);
-            const QRect area(pane->mapTo(&window, QPoint(0, 0)), pane->size());
+            const qreal scale = shot.devicePixelRatio();
+            const QRect area((QPointF(pane->mapTo(&window, QPoint(0, 0))) * scale).toPoint(),
+                             pane->size() * scale);
             if (!wdtest::ShowsTestPattern(shot.copy(area))) {
                 std::cerr << "liveshot: pane " << n << " is blank in the picture\n";
                 good = false;
@@ -125,6 +130,7 @@ int main(int argc, char **argv)
             std::cerr << "liveshot: cannot write " << path.toStdString() << '\n';
             good = false;
         }
+        good = pageaudit::Report(window, QStringLiteral("live page")) && good;
     }
     std::cout << "liveshot: " << (good ? "wrote " : "failed ") << path.toStdString() << '\n';
     return good ? 0 : 1;

@@ -10,6 +10,7 @@
 #include "LoginDialog.h"
 #include "MainWidget.h"
 #include "PictureButton.h"
+#include "PageAudit.h"
 #include "ShellStage.h"
 
 #include <QApplication>
@@ -98,7 +99,9 @@ int main(int argc, char **argv)
     if (!WaitExposed(login))
         return 1;
     Settle();
-    good &= Check(login.grab().toImage(), login.size(), out + QStringLiteral("/login.png"));
+    const qreal scale = login.devicePixelRatio();
+    good &= Check(login.grab().toImage(), login.size() * scale, out + QStringLiteral("/login.png"));
+    good &= pageaudit::Report(login, QStringLiteral("login"));
 
     login.findChild<QComboBox *>(QStringLiteral("m_usrCombo"))->setEditText(QStringLiteral("admin"));
     login.findChild<QLineEdit *>(QStringLiteral("m_PswEdit"))->setText(stage.Password());
@@ -115,7 +118,8 @@ int main(int argc, char **argv)
         window.findChild<CPictureButton *>(QStringLiteral("maxBtn"))->click();
         Settle();
         const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
-        good &= Check(window.grab().toImage(), screen, out + QStringLiteral("/mainwindow.png"));
+        good &= Check(window.grab().toImage(), screen * scale, out + QStringLiteral("/mainwindow.png"));
+        good &= pageaudit::Report(window, QStringLiteral("main window"));
     }
     std::cout << "shellshot: " << (good ? "wrote " : "failed ") << out.toStdString() << "/login.png and mainwindow.png\n";
     return good ? 0 : 1;

@@ -12,6 +12,7 @@
 #include "MainWidget.h"
 #include "MonitorPlanWidget.h"
 #include "MyCtrlTable.h"
+#include "PageAudit.h"
 #include "XMLMonitorScheme.h"
 
 #include <QApplication>
@@ -33,7 +34,7 @@ bool PlanShotFail(const std::string &what)
 
 bool PlanShotLooksDrawn(const QImage &shot, const QSize &expected)
 {
-    if (shot.isNull() || shot.size() != expected)
+    if (shot.isNull() || shot.size() != expected * shot.devicePixelRatio())
         return PlanShotFail("the picture is " + std::to_string(shot.width()) + "x" + std::to_string(shot.height()));
     std::set<QRgb> colours;
     for (int y = 0; y < shot.height() && colours.size() < 64; y += 7)
@@ -91,5 +92,6 @@ int main(int argc, char **argv)
         good = PlanShotFail("cannot write " + path.toStdString());
     else
         std::cout << "planshot: wrote " << path.toStdString() << '\n';
+    good = pageaudit::Report(window, QStringLiteral("tour-plan editor")) && good;
     return good ? 0 : 1;
 }

@@ -16,6 +16,7 @@
 #include "LiveStage.h"
 #include "MainWidget.h"
 #include "MediaFixtures.h"
+#include "PageAudit.h"
 #include "PlayBackDlg.h"
 #include "PictureButton.h"
 #include "PlaybackDataCenter.h"
@@ -50,7 +51,7 @@ bool ShotFail(const std::string &what)
 // A picture of one colour, or nearly so, is blank.
 bool ShotIsDrawn(const QImage &shot, const QSize &expected, const char *name)
 {
-    if (shot.isNull() || shot.size() != expected)
+    if (shot.isNull() || shot.size() != expected * shot.devicePixelRatio())
         return ShotFail(std::string(name) + ": the picture is " + std::to_string(shot.width()) + "x"
                         + std::to_string(shot.height()) + ", expected " + std::to_string(expected.width()) + "x"
                         + std::to_string(expected.height()));
@@ -73,7 +74,7 @@ bool SaveWidgetShot(QWidget &widget, const QString &path, const char *name)
     if (!shot.save(path))
         return ShotFail("cannot write " + path.toStdString());
     std::cout << "playbackshot: wrote " << path.toStdString() << '\n';
-    return true;
+    return pageaudit::Report(widget, QString::fromLatin1(name));
 }
 
 bool ShootSearchPanel(CLiveStage &stage, CPlayBackDlg &page, const QString &out)

@@ -10,9 +10,12 @@
 #include "LiveStage.h"
 #include "MainWidget.h"
 #include "MediaFixtures.h"
+#include "MyToolBox.h"
+#include "PageAudit.h"
 #include "PictureButton.h"
 #include "PlayBackDlg.h"
 #include "PlaybackHandle.h"
+#include "SearchResultFrame.h"
 #include "TestPattern.h"
 
 #include <QApplication>
@@ -20,6 +23,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QScreen>
+#include <QTableWidget>
 #include <QTest>
 
 #include <iostream>
@@ -97,7 +101,7 @@ bool ShootPlaybackPage(CLiveStage &stage, const QString &out)
     QApplication::processEvents();
     const QImage shot = page->grab().toImage();
     const QSize screen = page->screen()->availableGeometry().size();
-    if (shot.size() != page->size() || page->size() != screen)
+    if (shot.size() != page->size() * shot.devicePixelRatio() || page->size() != screen)
         return PageShotFail("the picture is " + std::to_string(shot.width()) + "x" +
                             std::to_string(shot.height()) + ", the screen's area " +
                             std::to_string(screen.width()) + "x" + std::to_string(screen.height()));
@@ -105,9 +109,34 @@ bool ShootPlaybackPage(CLiveStage &stage, const QString &out)
     if (!shot.save(path))
         return PageShotFail("cannot write " + path.toStdString());
     std::cout << "playbackpageshot: wrote " << path.toStdString() << '\n';
+    bool readable = pageaudit::Report(*page, QStringLiteral("playback window"));
     CPlaybackHandle::Instance()->StopMultiPlay();
+
+    // The found recordings over the window, then the side panel's other
+    // pages.
+    panel->Form().m_btnSearchResult->click();
+    auto *frame = page->findChild<CSearchResultFrame *>();
+    auto *results = frame ? frame->findChild<QTableWidget *>(QStringLiteral("m_tableWidget")) : nullptr;
+    if (!results ||
+        !CLiveStage::WaitUntil([&] { return results->isVisible() && results->rowCount() > 0; },
+                               kPageShotWaitMs))
+        return PageShotFail("the window shows no found recordings");
+    QApplication::processEvents();
+    const QString resultsPath = out + QStringLiteral("/playback_results.png");
+    if (!frame->grab().save(resultsPath))
+        return PageShotFail("cannot write " + resultsPath.toStdString());
+    std::cout << "playbackpageshot: wrote " << resultsPath.toStdString() << '\n';
+    readable = pageaudit::Report(*frame, QStringLiteral("playback window, found recordings")) && readable;
+    frame->hide();
+    auto *tools = page->findChild<CMyToolBox *>(QStringLiteral("m_toolBox"));
+    for (int item = 1; tools && item < 3; ++item) {
+        tools->setCurrentItem(item);
+        QApplication::processEvents();
+        readable =
+            pageaudit::Report(*page, QStringLiteral("playback window, side page %1").arg(item)) && readable;
+    }
     page->hide();
-    return true;
+    return readable;
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "DataCenter.h"
 #include "LanguageManage.h"
 #include "MainWidget.h"
+#include "PageAudit.h"
 #include "PictureButton.h"
 #include "ShellStage.h"
 #include "SystemManagePage.h"
@@ -83,7 +84,7 @@ int main(int argc, char **argv)
         }
         const QImage image = window.grab().toImage();
         const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
-        if (image.size() != screen) {
+        if (image.size() != screen * image.devicePixelRatio()) {
             std::cerr << "settingsshot: the picture is " << image.width() << "x" << image.height() << ", expected "
                       << screen.width() << "x" << screen.height() << '\n';
             good = false;
@@ -96,6 +97,7 @@ int main(int argc, char **argv)
             std::cerr << "settingsshot: cannot write " << path.toStdString() << '\n';
             good = false;
         }
+        good = pageaudit::Report(window, QStringLiteral("settings page")) && good;
     }
     std::cout << "settingsshot: " << (good ? "wrote " : "failed ") << path.toStdString() << '\n';
     return good ? 0 : 1;

@@ -11,6 +11,7 @@
 #include "DataCenter.h"
 #include "LiveStage.h"
 #include "MainWidget.h"
+#include "PageAudit.h"
 #include "StorePlanPage.h"
 #include "StorePlanTable.h"
 
@@ -33,7 +34,7 @@ bool StorePlanShotFail(const std::string &what)
 
 bool StorePlanShotLooksDrawn(const QImage &shot, const QSize &expected)
 {
-    if (shot.isNull() || shot.size() != expected)
+    if (shot.isNull() || shot.size() != expected * shot.devicePixelRatio())
         return StorePlanShotFail("the picture is " + std::to_string(shot.width()) + "x" +
                                  std::to_string(shot.height()));
     std::set<QRgb> colours;
@@ -100,5 +101,6 @@ int main(int argc, char **argv)
         good = StorePlanShotFail("cannot write " + path.toStdString());
     else
         std::cout << "storeplanshot: wrote " << path.toStdString() << '\n';
+    good = pageaudit::Report(window, QStringLiteral("storage plan")) && good;
     return good ? 0 : 1;
 }

@@ -10,6 +10,7 @@
 #include "FixedText.h"
 #include "LiveStage.h"
 #include "MainWidget.h"
+#include "PageAudit.h"
 #include "PersonnelManagePage.h"
 #include "UserInfoWidget.h"
 #include "UserPassword.h"
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMouseEvent>
+#include <QToolButton>
 
 #include <iostream>
 #include <set>
@@ -76,7 +78,7 @@ bool WriteUsers(long deviceId)
 
 bool UsersShotDrawn(const QImage &shot, const QSize &expected)
 {
-    if (shot.isNull() || shot.size() != expected)
+    if (shot.isNull() || shot.size() != expected * shot.devicePixelRatio())
         return UsersShotFail("the picture is " + std::to_string(shot.width()) + "x" + std::to_string(shot.height()));
     std::set<QRgb> colours;
     for (int y = 0; y < shot.height() && colours.size() < 64; y += 7)
@@ -117,7 +119,19 @@ bool ShootUsersPage(CLiveStage &stage, const QString &out)
     if (!shot.save(path))
         return UsersShotFail("cannot write " + path.toStdString());
     std::cout << "usersshot: wrote " << path.toStdString() << '\n';
-    return true;
+    bool good = pageaudit::Report(*window, QStringLiteral("users page"));
+
+    // The form a new operator is added with: names, passwords and the rights.
+    page->findChild<QToolButton *>(QStringLiteral("m_btnAdd"))->click();
+    QApplication::processEvents();
+    const QString form = QDir(out).filePath(QStringLiteral("users_add.png"));
+    const QImage added = window->grab().toImage();
+    if (!UsersShotDrawn(added, window->size()) || !added.save(form))
+        return UsersShotFail("cannot write " + form.toStdString());
+    std::cout << "usersshot: wrote " << form.toStdString() << '\n';
+    good = pageaudit::Report(*window, QStringLiteral("users page, a new operator")) && good;
+    page->findChild<QToolButton *>(QStringLiteral("m_btnCancel"))->click();
+    return good;
 }
 
 } // namespace

@@ -165,12 +165,14 @@ struct Reader {
     }
 
     bool FaceColors(const QJsonObject &entry, QColor *face, QColor *accent, QColor *glyph,
-                    QColor *checkedGlyph, const QString &where)
+                    QColor *checkedGlyph, QColor *border, const QString &where)
     {
+        const QJsonValue outline = entry.value(QStringLiteral("borderColor"));
         return EntryColor(entry, "face", "face", face, where) &&
             EntryColor(entry, "accent", "accent", accent, where) &&
             EntryColor(entry, "glyphColor", "glyph", glyph, where) &&
-            EntryColor(entry, "checkedGlyphColor", "glyphChecked", checkedGlyph, where);
+            EntryColor(entry, "checkedGlyphColor", "glyphChecked", checkedGlyph, where) &&
+            (outline.isUndefined() || Color(outline, border, where + QStringLiteral(" borderColor")));
     }
 
     void ReadButtons(const QJsonObject &buttons)
@@ -185,7 +187,7 @@ struct Reader {
             b.glyphScale = entry.value(QStringLiteral("glyphScale")).toDouble(0.6);
             if (!Look(entry, &b.look, where) || !Glyph(entry, &b.glyph, where) ||
                 !Size(entry.value(QStringLiteral("size")), &b.size, where) ||
-                !FaceColors(entry, &b.face, &b.accent, &b.glyph_color, &b.checked_glyph, where))
+                !FaceColors(entry, &b.face, &b.accent, &b.glyph_color, &b.checked_glyph, &b.border, where))
                 return;
             const QString prefix = b.group + QLatin1Char('/');
             for (int i = 0; i < 8; ++i)
@@ -295,7 +297,8 @@ struct Reader {
                 }
             if (!Look(entry, &pic.look, where) || !Glyph(entry, &pic.glyph, where) ||
                 !Size(entry.value(QStringLiteral("size")), &pic.size, where) ||
-                !FaceColors(entry, &pic.face, &pic.accent, &pic.glyph_color, &pic.checked_glyph, where))
+                !FaceColors(entry, &pic.face, &pic.accent, &pic.glyph_color, &pic.checked_glyph, &pic.border,
+                            where))
                 return;
             skin.pictures.push_back(pic);
         }

@@ -20,6 +20,7 @@ struct ButtonEntry {
     double glyphScale = 0.6;
     QSize size;
     QColor face, accent, glyph_color, checked_glyph;
+    QColor border;               // invalid: drawn from the face
     QMap<QString, QString> keys; // further keys of the group, values resolved
 };
 
@@ -45,6 +46,7 @@ struct PictureEntry {
     double glyphScale = 0.6;
     QSize size;
     QColor face, accent, glyph_color, checked_glyph;
+    QColor border; // invalid: drawn from the face
 };
 
 struct SkinDescription {

@@ -25,6 +25,7 @@ struct Face {
     QString glyph;
     double glyphScale;
     QColor face, accent, glyph_color, checked_glyph;
+    QColor border; // invalid: drawn from the face
 };
 
 QColor Mix(const QColor &a, const QColor &b, double t)
@@ -63,7 +64,9 @@ QImage DrawFace(const Face &f, const QSize &size, int state)
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(QPointF(0, 0), QSizeF(size)).adjusted(0.5, 0.5, -0.5, -0.5);
-    const QColor border = base == 3 ? Mix(fill, grey, 0.5) : Mix(fill, Qt::white, 0.3);
+    const QColor border = base == 3 ? Mix(fill, grey, 0.5)
+        : f.border.isValid()        ? f.border
+                                    : Mix(fill, Qt::white, 0.3);
     if (f.look == QLatin1String("round")) {
         p.setPen(QPen(border, 1));
         p.setBrush(fill);
@@ -188,7 +191,8 @@ int main(int argc, char **argv)
         return Fail(error);
 
     for (const ButtonEntry &b : skin.buttons) {
-        const Face face{b.look, b.glyph, b.glyphScale, b.face, b.accent, b.glyph_color, b.checked_glyph};
+        const Face face{b.look,   b.glyph,       b.glyphScale,    b.face,
+                        b.accent, b.glyph_color, b.checked_glyph, b.border};
         const QString dir = QFileInfo(out.filePath(b.file)).absolutePath();
         std::vector<QImage> states;
         for (int i = 0; i < 8; ++i) {
@@ -212,8 +216,8 @@ int main(int argc, char **argv)
         int state = 0;
         while (pic.state != QLatin1String(kButtonStates[state]))
             ++state;
-        const Face face{pic.look,   pic.glyph,       pic.glyphScale,   pic.face,
-                        pic.accent, pic.glyph_color, pic.checked_glyph};
+        const Face face{pic.look,   pic.glyph,       pic.glyphScale,    pic.face,
+                        pic.accent, pic.glyph_color, pic.checked_glyph, pic.border};
         if (!SavePng(DrawFace(face, pic.size, state), out.filePath(pic.path), &error))
             return Fail(error);
     }

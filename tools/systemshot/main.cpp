@@ -13,11 +13,13 @@
 #include "LeftCenterBase.h"
 
 #include "AppStyle.h"
+#include "PageAudit.h"
 
 #include <QApplication>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -77,7 +79,7 @@ bool AlarmShotSave(QWidget *widget, const QString &file)
         return false;
     }
     std::printf("%s\n", qPrintable(file));
-    return true;
+    return pageaudit::Report(*widget, QFileInfo(file).baseName());
 }
 
 bool AlarmShotWriteLog(const QString &file)
@@ -182,8 +184,9 @@ int main(int argc, char **argv)
             return 1;
         const unsigned char *disk = wdconf::DiskEntry(disks.data(), 0);
         wdconf::PartitionDlg dialog;
-        dialog.SetParam(wdconf::DiskReadI32(wdconf::DiskPartition(disk, 0) + wdconf::kPartTotalMb),
-                        wdconf::DiskReadI32(wdconf::DiskPartition(disk, 1) + wdconf::kPartTotalMb));
+        dialog.SetParam(
+            wdconf::ConfLoad<std::int32_t>(wdconf::DiskPartition(disk, 0) + wdconf::kPartTotalMb),
+            wdconf::ConfLoad<std::int32_t>(wdconf::DiskPartition(disk, 1) + wdconf::kPartTotalMb));
         dialog.show();
         if (!QTest::qWaitForWindowExposed(&dialog))
             return 1;

@@ -15,6 +15,7 @@
 #include "GridPanel.h"
 #include "GridPanelItem.h"
 #include "LanguageManage.h"
+#include "PageAudit.h"
 #include "ShellStage.h"
 #include "TVWall.h"
 #include "TVWallOption.h"
@@ -24,6 +25,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QImage>
 #include <QWindow>
 
@@ -121,7 +123,8 @@ bool SaveShot(QWidget &page, const QString &path)
     for (int i = 0; i < 20; ++i)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     const QImage picture = page.grab().toImage();
-    bool good = !picture.isNull() && picture.size() == page.size() && !IsOneColour(picture);
+    bool good = !picture.isNull() && picture.size() == page.size() * picture.devicePixelRatio() &&
+        !IsOneColour(picture);
     if (!good)
         std::cerr << "tvwallshot: " << path.toStdString() << " is blank or not the page's size\n";
     if (!picture.save(path)) {
@@ -129,7 +132,7 @@ bool SaveShot(QWidget &page, const QString &path)
         good = false;
     }
     std::cout << "tvwallshot: " << (good ? "wrote " : "failed ") << path.toStdString() << '\n';
-    return good;
+    return pageaudit::Report(page, QFileInfo(path).baseName()) && good;
 }
 
 } // namespace

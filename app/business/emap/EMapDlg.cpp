@@ -1,6 +1,5 @@
 #include "EMapDlg.h"
 
-#include "AppPaths.h"
 #include "DataCenter.h"
 #include "EMapDlgForm.h"
 #include "GlobalAppData.h"
@@ -10,6 +9,7 @@
 #include "MapView.h"
 #include "PictureButton.h"
 #include "TopMoveWiget.h"
+#include "WindowBar.h"
 
 #include <QHBoxLayout>
 #include <QEvent>
@@ -39,8 +39,6 @@ CEMapDlg::CEMapDlg(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui_CE
     setWindowTitle(Tr("Emap.Emap"));
     ui->m_topWidget->installEventFilter(this);
     ui->TextLogoWidget->installEventFilter(this);
-    ui->TextLogoWidget->setStyleSheet(QStringLiteral("QWidget{background-image:url(%1/../Resources/NVRLogoText.png);}")
-                                          .arg(CAppPaths::AppDir()));
     ui->tabWidget_2->hide();
     CreateDevTreeImage();
     initMap();
@@ -71,8 +69,8 @@ void CEMapDlg::applySkin()
     CGlobalAppData *app = CGlobalAppData::Instance();
     const QString oem = QStringLiteral("OEMStyle.conf");
     const CSkinValues &skin = app->Skin();
-    ui->m_topWidget->setStyleSheet(QStringLiteral("QWidget#m_topWidget{\t\tbackground-image:url(%1);}")
-                                       .arg(app->GetIconPath(QStringLiteral("titleBack"), QStringLiteral("MainWnd"))));
+    // The main window's bar: the logo once, the window's title beside it.
+    WindowBar::Dress(ui->TextLogoWidget, ui->m_topWidget, windowTitle());
     ui->m_structureTree->setStyleSheet(
         QStringLiteral("QTreeWidget{border:1px solid %1;%2}")
             .arg(skin.borderColorText, app->GetUIStyleSheet(QStringLiteral("/MultiView/MAIN_BKGround"), oem)));

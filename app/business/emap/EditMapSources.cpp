@@ -1,5 +1,6 @@
 #include "EditMapSources.h"
 
+#include "DialogFolders.h"
 #include "EditMapSourcesForm.h"
 #include "InitLanguage.h"
 #include "MapInfoFile.h"
@@ -31,6 +32,7 @@ CEditMapSources::~CEditMapSources() = default;
 
 void CEditMapSources::Translation()
 {
+    setWindowTitle(Tr("Emap.Add picture"));
     ui->label->setText(Tr("Emap.Picture Path:"));
     ui->browse->setText(Tr("Emap.Browse"));
     ui->label_2->setText(Tr("Emap.Picture Name:"));
@@ -41,8 +43,11 @@ void CEditMapSources::Translation()
 
 void CEditMapSources::on_browse_clicked()
 {
-    ui->filepath->setText(CSeams::Files().OpenFileName(this, Tr("Emap.Browse"), QDir::currentPath(),
-                                                       tr("Images (*.png *.xpm *.jpg *.bmp)")));
+    const QString picked =
+        CSeams::Files().OpenFileName(this, Tr("Emap.Browse"), DialogFolders::StartIn("map picture"),
+                                     tr("Images (*.png *.xpm *.jpg *.bmp)"));
+    DialogFolders::Chosen("map picture", picked, false);
+    ui->filepath->setText(picked);
 }
 
 void CEditMapSources::on_cancel_clicked()

@@ -65,6 +65,9 @@ CMapView::CMapView(bool editable, QWidget *parent) : QGraphicsView(parent), m_bE
     m_pControlPanel = new QWidget(this);
     m_pPanelUi = std::make_unique<Ui_ContralPanel>();
     m_pPanelUi->setupUi(m_pControlPanel);
+    // Solid buttons: they stand out over any map.
+    m_pControlPanel->setStyleSheet(
+        app->GetUIStyleSheet(QStringLiteral("/EMap/controlPanel"), QStringLiteral("OEMStyle.conf")));
     m_pControlPanel->move(10, 10);
     m_pThumbnail = new CThumbnail(this);
     m_pPanelUi->slider->setRange(kMapZoomMin, kMapZoomMax);

@@ -1,5 +1,7 @@
 #include "Thumbnail.h"
 
+#include "GlobalAppData.h"
+
 #include <QAbstractScrollArea>
 #include <QGraphicsWidget>
 #include <QMouseEvent>
@@ -50,8 +52,13 @@ void CThumbnail::initWidget()
     m_pToggleBtn->setCheckable(true);
     m_pToggleBtn->setFixedSize(kThumbnailCollapsedSide, kThumbnailCollapsedSide);
     m_pToggleBtn->setChecked(false);
-    m_pToggleBtn->setStyleSheet(QStringLiteral("QToolButton{border:0px;background-image:url(:/images/topleft.png)}"
-                                               "QToolButton:checked{background-image:url(:/images/bottomright.png)}"));
+    m_pToggleBtn->setStyleSheet(
+        QStringLiteral(
+            "QToolButton{%1 background-image:url(:/images/topleft.png);background-repeat:no-repeat;"
+            "background-position:center;}"
+            "QToolButton:checked{background-image:url(:/images/bottomright.png)}")
+            .arg(CGlobalAppData::Instance()->GetUIStyleSheet(QStringLiteral("/EMap/navigatorToggle"),
+                                                             QStringLiteral("OEMStyle.conf"))));
     m_pToggleBtn->setWindowOpacity(0.8);
     connect(m_pToggleBtn, &QToolButton::clicked, this, &CThumbnail::showHide);
 }

@@ -142,6 +142,13 @@ void CStorePlanPage::ApplySkin()
         area->setAttribute(Qt::WA_StyledBackground);
         area->setStyleSheet(style);
     }
+    // The chosen cameras as the rows of the skin's tables.
+    m_ui->CameraList->setStyleSheet(
+        QStringLiteral("QListWidget{border:0px;background:transparent;}"
+                       "QListWidget::item{font-size:8px;border:1px solid %1%2color:rgba(0,0,0,0);}")
+            .arg(app->Skin().borderColorText,
+                 app->GetUIStyleSheet(QStringLiteral("/MultiView/table_row"),
+                                      QStringLiteral("OEMStyle.conf"))));
     for (QToolButton *button : {static_cast<QToolButton *>(m_ui->m_btnSavePlan),
                                 static_cast<QToolButton *>(m_ui->m_btnCancel)}) {
         width = 0;

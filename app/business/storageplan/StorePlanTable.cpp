@@ -126,7 +126,7 @@ void CStorePlanTable::DrawScale(QPainter &painter) const
         const int x = kScaleLeft + hour * kScaleWidth / 24;
         painter.setPen(QColor(214, 214, 214));
         painter.drawLine(x, kRowTop, x, bottom);
-        painter.setPen(Qt::gray);
+        painter.setPen(palette().color(QPalette::WindowText));
         painter.drawText(QRect(x - 15, kRowTop - 16, 30, 14), Qt::AlignCenter, QString::number(hour));
     }
 }
@@ -141,7 +141,8 @@ void CStorePlanTable::paintEvent(QPaintEvent *)
     }
     if (!m_background.isNull())
         painter.drawPixmap(0, 0, m_background);
-    painter.setPen(Qt::gray);
+    // The days in the text colour of the page.
+    painter.setPen(palette().color(QPalette::WindowText));
     for (int d = 0; d < kDays; ++d)
         painter.drawText(QRect(kStorePlanLabelLeft, kRowTop + 1 + kRowHeight * d, kStorePlanLabelWidth, kRowHeight),
                          Qt::AlignCenter, Tr(kStorePlanDayKeys[d]));

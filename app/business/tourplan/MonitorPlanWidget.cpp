@@ -106,11 +106,8 @@ void CMonitorPlanWidget::BuildForm()
     m_nameEdit->setText(Tr(QT_TR_NOOP("New MonitorTask")));
     m_wndNumCombo->addItems({QStringLiteral("1"), QStringLiteral("4"), QStringLiteral("9"), QStringLiteral("16")});
     m_streamCombo->addItems({Tr(QT_TR_NOOP("Monitor.MainStram")), Tr(QT_TR_NOOP("Monitor.SubStram"))});
-    // As wide as its longer entry: a fixed 80 pixels clipped "Main stream".
-    int widestStream = 0;
-    for (int i = 0; i < m_streamCombo->count(); ++i)
-        widestStream = qMax(widestStream, m_streamCombo->fontMetrics().horizontalAdvance(m_streamCombo->itemText(i)));
-    m_streamCombo->setFixedWidth(widestStream + 36);
+    // As wide as its longer entry, with the room its style gives the arrow.
+    m_streamCombo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
 
     const std::pair<QWidget *, const char *> skins[] = {{ui.top, "/MultiView/TITLE_BKGround"},
                                                        {ui.right, "/MultiView/MAIN_BKGround"},

@@ -51,9 +51,16 @@ CTVWallPage::CTVWallPage(QWidget *parent)
     ui.m_lePreset->setValidator(new QIntValidator(1, 99999, ui.m_lePreset));
 
     CGlobalAppData *app = CGlobalAppData::Instance();
+    const QString skin = QStringLiteral("OEMStyle.conf");
     ui.rightStack->setStyleSheet(
         QStringLiteral("QWidget#stackpage1{border-left:1px solid #b2b2b2;}%1")
-            .arg(app->GetUIStyleSheet(QStringLiteral("/MultiView/MAIN_BKGround"), QStringLiteral("OEMStyle.conf"))));
+            .arg(app->GetUIStyleSheet(QStringLiteral("/MultiView/MAIN_BKGround"), skin)));
+    // The page's strips as every page's.
+    ui.top->setStyleSheet(QStringLiteral("QWidget#top{%1}")
+                              .arg(app->GetUIStyleSheet(QStringLiteral("/MultiView/page_topStrip"), skin)));
+    ui.bottom->setStyleSheet(
+        QStringLiteral("QWidget#bottom{%1}")
+            .arg(app->GetUIStyleSheet(QStringLiteral("/MultiView/page_bottomStrip"), skin)));
     for (CPictureButton *button : {ui.m_saveBtn, ui.m_cancelBtn, ui.m_applyBtn, ui.m_tourCancelBtn,
                                    ui.m_determineBtn, ui.m_remoteCancelBtn})
         app->SetBtnPicState(button, QStringLiteral("UIInside_Operate_Chk"), QStringLiteral("PicSetting.Conf"));

@@ -53,8 +53,6 @@ void Ui_CTVWallPage::setupUi(QWidget *page)
 
     top = TVWallFormWidget<QWidget>(page, "top");
     top->setFixedHeight(30);
-    top->setStyleSheet(QStringLiteral("QWidget#top{background:qlineargradient(x1:0,y1:0,x2:0,y2:1,"
-                                      "stop:0 #f4f4f4,stop:1 #d8d8d8);border-bottom:1px solid #b2b2b2;}"));
     horizontalLayout_2 = new QHBoxLayout(top);
     horizontalLayout_2->setObjectName(QStringLiteral("horizontalLayout_2"));
 
@@ -154,8 +152,6 @@ void Ui_CTVWallPage::setupUi(QWidget *page)
 
     bottom = TVWallFormWidget<QWidget>(page, "bottom");
     bottom->setFixedHeight(36);
-    bottom->setStyleSheet(QStringLiteral("QWidget#bottom{background:qlineargradient(x1:0,y1:0,x2:0,y2:1,"
-                                         "stop:0 #f4f4f4,stop:1 #d8d8d8);border-top:1px solid #b2b2b2;}"));
     horizontalLayout = new QHBoxLayout(bottom);
     horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
     horizontalLayout->setContentsMargins(9, 0, 9, 0);

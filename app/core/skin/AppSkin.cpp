@@ -185,6 +185,7 @@ void CAppSkin::ReadFontColors()
     m_values.sideItemSelColor = ParseColor(Text(style, QStringLiteral("FONT/sideitem_selColor")));
     m_values.subSideItemColor = ParseColor(Text(style, QStringLiteral("FONT/subsideitem_color")));
     m_values.subSideItemSelColor = ParseColor(Text(style, QStringLiteral("FONT/subsideitem_selcolor")));
+    m_values.alertColor = ParseColor(Text(style, QStringLiteral("FONT/alertcolor")));
 }
 
 void CAppSkin::ReadBorders()

@@ -20,6 +20,7 @@ struct CSkinValues {
     QRgb sideItemSelColor = kAbsentColor;
     QRgb subSideItemColor = kAbsentColor;
     QRgb subSideItemSelColor = kAbsentColor;
+    QRgb alertColor = kAbsentColor; // a text that asks for attention: an alarm not yet handled
     int sideWidth = 0; // pixels
     QRgb borderColor = kAbsentColor;
     QString borderColorText = kAbsentColorText;

@@ -63,6 +63,25 @@ void CPlayWndInfo::Reset()
     qCDebug(lcPanes) << "Reset pwndInfo";
 }
 
+CPlayWndInfo::PairLock CPlayWndInfo::LockWithPartner() const
+{
+    for (;;) {
+        const CPlayWndInfo *other;
+        {
+            auto lock = Lock();
+            other = partner;
+        }
+        if (!other || other == this)
+            return PairLock{Lock(), {}};
+        PairLock pair{std::unique_lock<std::recursive_mutex>(m_mutex, std::defer_lock),
+                      std::unique_lock<std::recursive_mutex>(other->m_mutex, std::defer_lock)};
+        std::lock(pair.own, pair.partner);
+        // The partner may have changed between the two looks.
+        if (partner == other)
+            return pair;
+    }
+}
+
 bool CPlayWndInfo::Compare(const CPlayWndInfo &other) const
 {
     std::scoped_lock lock(m_mutex, other.m_mutex);

@@ -37,6 +37,14 @@ public:
     {
         return std::unique_lock<std::recursive_mutex>(m_mutex);
     }
+    // The pane's lock and its partner's (none without a partner), taken so
+    // that two partners locking each other at once cannot deadlock. A caller
+    // holding only Lock() may deadlock here: take this one first instead.
+    struct PairLock {
+        std::unique_lock<std::recursive_mutex> own;
+        std::unique_lock<std::recursive_mutex> partner;
+    };
+    PairLock LockWithPartner() const;
 
     void SetHWnd(QWidget *paneWidget, void *drawingHandle);
     // Back to idle: clears the stream fields, keeps the pane's identity

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -347,7 +348,8 @@ bool CPlaybackHandle::StopNetTimePlayback(long playId, unsigned long follow, boo
     CPlayWndInfo *wnd = CGlobalAppData::Instance()->GetPlaybackWndInfo(info.window);
     if (!wnd)
         return false;
-    auto lock = wnd->Lock();
+    // The partner is reset too: both locks, in a safe order.
+    auto locks = wnd->LockWithPartner();
     if (wnd->playId != playId)
         return false;
     Inner_Msg msg = Request(MSG_STOP_PLAYBACK);
@@ -372,7 +374,8 @@ bool CPlaybackHandle::StopNetPlaybackSeries(long playId, bool close, int next, u
     CPlayWndInfo *wnd = CGlobalAppData::Instance()->GetPlaybackWndInfo(info.window);
     if (!wnd)
         return false;
-    auto lock = wnd->Lock();
+    // The partner's fields are written too: both locks, in a safe order.
+    auto locks = wnd->LockWithPartner();
     if (wnd->playId != playId)
         return false;
     Inner_Msg msg = Request(MSG_STOP_PLAYBACK);
@@ -420,7 +423,7 @@ int CPlaybackHandle::PausePlayback(int wndNo)
     CPlayWndInfo *wnd = CGlobalAppData::Instance()->GetPlaybackWndInfo(wndNo);
     if (!wnd)
         return 1;
-    auto lock = wnd->Lock();
+    auto locks = wnd->LockWithPartner();
     if (wnd->state == CPlayWndInfo::STATE_FILE_PLAYBACK) {
         CDecodeChannel *port = PortOf(wnd);
         const bool pause = wnd->streamOpen == kPlaying;
@@ -513,7 +516,7 @@ bool CPlaybackHandle::ChangeSpeed(int wndNo, bool faster)
     CPlayWndInfo *wnd = CGlobalAppData::Instance()->GetPlaybackWndInfo(wndNo);
     if (!wnd)
         return false;
-    auto lock = wnd->Lock();
+    auto locks = wnd->LockWithPartner();
     const bool remote = wnd->state == CPlayWndInfo::STATE_DEVICE_PLAYBACK;
     if ((!remote && wnd->state != CPlayWndInfo::STATE_FILE_PLAYBACK) || wnd->streamOpen == kPaused)
         return false;
@@ -555,7 +558,7 @@ bool CPlaybackHandle::ClosePlaybackByWnd(int wndNo)
     CPlayWndInfo *wnd = CGlobalAppData::Instance()->GetPlaybackWndInfo(wndNo);
     if (!wnd)
         return false;
-    auto lock = wnd->Lock();
+    auto locks = wnd->LockWithPartner();
     if (wnd->state == CPlayWndInfo::STATE_DEVICE_PLAYBACK) {
         if (wnd->timePlayback)
             return StopNetTimePlayback(static_cast<long>(wnd->playId), 0, false);
@@ -739,11 +742,11 @@ bool CPlaybackHandle::StartRecord(int wndNo, const char *path, int format, bool 
     port->SetRecording(on);
     if (!on)
         return port->StopRecord(0);
-    char copy[256] = {};
-    if (!path || std::strlen(path) >= sizeof copy)
+    if (!path)
         return false;
-    std::memcpy(copy, path, std::strlen(path));
-    return port->StartRecord(0, copy, format);
+    // The play plug-in takes a writable path of any length.
+    std::vector<char> copy(path, path + std::strlen(path) + 1);
+    return port->StartRecord(0, copy.data(), format);
 }
 
 // ---- Answers ----------------------------------------------------------------
@@ -808,7 +811,7 @@ void CPlaybackHandle::OnStartPlaybackResponse(const Inner_Msg &request, const In
         window = info.window;
     }
     if (CPlayWndInfo *wnd = CGlobalAppData::Instance()->GetPlaybackWndInfo(window)) {
-        auto lock = wnd->Lock();
+        auto locks = wnd->LockWithPartner();
         wnd->started = 1;
         wnd->awaitStart = 0;
         if (failed && wnd->playId == static_cast<int64_t>(playId)) {

@@ -1,6 +1,7 @@
 #include "AlarmInCfgWidget.h"
 
 #include "MultiLanguage.h"
+#include "PageHelpers.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -42,8 +43,8 @@ void CAlarmInCfgWidget::InitUi()
     Translate();
     BuildSelectorAndRows(0);
     const unsigned long types[2] = {0, 1};
-    RemoveAll(reinterpret_cast<long>(m_form.m_cmbType));
-    InitComBox(reinterpret_cast<long>(m_form.m_cmbType),
+    RemoveAll(ConfControlId(m_form.m_cmbType));
+    InitComBox(ConfControlId(m_form.m_cmbType),
                {CMultiLanguage::ConvertString(QStringLiteral("Config.Alarm.Always close")),
                 CMultiLanguage::ConvertString(QStringLiteral("Config.Alarm.Always open"))},
                0, 0, types);
@@ -68,7 +69,7 @@ unsigned char *CAlarmInCfgWidget::Entry(int index)
 
 void CAlarmInCfgWidget::BindOwnControls(unsigned char *entry)
 {
-    AddCtrXType(reinterpret_cast<long>(m_form.m_cmbType), XC_COMBO_DATA, entry + kAlarmInType, XT_UINT8, nullptr, 0);
+    AddCtrXType(ConfControlId(m_form.m_cmbType), XC_COMBO_DATA, entry + kAlarmInType, XT_UINT8, nullptr, 0);
 }
 
 void CAlarmInCfgWidget::EnableOwnControls(bool enable)

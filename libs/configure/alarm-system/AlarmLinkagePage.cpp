@@ -4,7 +4,7 @@
 #include "ConfigureWidget.h"
 #include "GlobalConfData.h"
 #include "IntValidator.h"
-#include "MultiLanguage.h"
+#include "PageHelpers.h"
 #include "PictureButton.h"
 #include "RecordTimeSet.h"
 
@@ -24,16 +24,6 @@
 namespace wdconf {
 namespace {
 
-QString LinkageText(const char *key)
-{
-    return CMultiLanguage::ConvertString(QLatin1String(key));
-}
-
-long LinkageControlId(QObject *control)
-{
-    return reinterpret_cast<long>(control);
-}
-
 int LinkageClampCount(int count)
 {
     return std::clamp(count, 0, kLinkTargets);
@@ -49,24 +39,20 @@ void Ui_AlarmLinkageForm::setupUi(QWidget *owner, const QString &formName, const
     auto *column = new QVBoxLayout(m_top);
     column->setContentsMargins(4, 4, 4, 4);
 
-    m_groupSelect = new QGroupBox(m_top);
-    m_groupSelect->setObjectName(QStringLiteral("groupBox"));
+    m_groupSelect = ConfMake<QGroupBox>(m_top, "groupBox");
     auto *selectGrid = new QGridLayout(m_groupSelect);
     m_lbSelector = new QLabel(m_groupSelect);
     m_lbSelector->setObjectName(selectorLabel);
     m_cmbSelector = new QComboBox(m_groupSelect);
     m_cmbSelector->setObjectName(selectorCombo);
     m_cmbSelector->setMinimumWidth(140);
-    m_ckEnable = new QCheckBox(m_groupSelect);
-    m_ckEnable->setObjectName(QStringLiteral("m_ckEnable"));
+    m_ckEnable = ConfMake<QCheckBox>(m_groupSelect, "m_ckEnable");
     selectGrid->addWidget(m_lbSelector, 0, 0);
     selectGrid->addWidget(m_cmbSelector, 0, 1);
     selectGrid->addWidget(m_ckEnable, 0, 2);
     if (withType) {
-        m_lbType = new QLabel(m_groupSelect);
-        m_lbType->setObjectName(QStringLiteral("m_lbType"));
-        m_cmbType = new QComboBox(m_groupSelect);
-        m_cmbType->setObjectName(QStringLiteral("m_cmbType"));
+        m_lbType = ConfMake<QLabel>(m_groupSelect, "m_lbType");
+        m_cmbType = ConfMake<QComboBox>(m_groupSelect, "m_cmbType");
         m_cmbType->setMinimumWidth(140);
         selectGrid->addWidget(m_lbType, 1, 0);
         selectGrid->addWidget(m_cmbType, 1, 1);
@@ -74,49 +60,31 @@ void Ui_AlarmLinkageForm::setupUi(QWidget *owner, const QString &formName, const
     selectGrid->setColumnStretch(3, 1);
     column->addWidget(m_groupSelect);
 
-    m_groupLinkage = new QGroupBox(m_top);
-    m_groupLinkage->setObjectName(QStringLiteral("groupBox_2"));
+    m_groupLinkage = ConfMake<QGroupBox>(m_top, "groupBox_2");
     auto *grid = new QGridLayout(m_groupLinkage);
-    m_ckMailsend = new QCheckBox(m_groupLinkage);
-    m_ckMailsend->setObjectName(QStringLiteral("m_ckMailsend"));
-    m_ckScreenPrompt = new QCheckBox(m_groupLinkage);
-    m_ckScreenPrompt->setObjectName(QStringLiteral("m_ckScreenPrompt"));
+    m_ckMailsend = ConfMake<QCheckBox>(m_groupLinkage, "m_ckMailsend");
+    m_ckScreenPrompt = ConfMake<QCheckBox>(m_groupLinkage, "m_ckScreenPrompt");
     grid->addWidget(withType ? m_ckMailsend : m_ckScreenPrompt, 0, 0);
     grid->addWidget(withType ? m_ckScreenPrompt : m_ckMailsend, 0, 1);
 
-    m_lbTimeSet = new QLabel(m_groupLinkage);
-    m_lbTimeSet->setObjectName(QStringLiteral("m_lbTimeSet"));
-    m_btnTimeset = new CPictureButton(m_groupLinkage);
-    m_btnTimeset->setObjectName(QStringLiteral("m_btnTimeset"));
+    m_lbTimeSet = ConfMake<QLabel>(m_groupLinkage, "m_lbTimeSet");
+    m_btnTimeset = ConfMake<CPictureButton>(m_groupLinkage, "m_btnTimeset");
     m_btnTimeset->setMinimumSize(70, 25);
     grid->addWidget(m_lbTimeSet, 1, 0);
     grid->addWidget(m_btnTimeset, 1, 1, Qt::AlignLeft);
 
-    const auto row = [this, grid](int at, QWidget *left, QWidget *right) {
+    const auto row = [grid](int at, QWidget *left, QWidget *right) {
         grid->addWidget(left, at, 0);
         grid->addWidget(right, at, 1);
     };
-    const auto check = [this](const char *name) {
-        auto *box = new QCheckBox(m_groupLinkage);
-        box->setObjectName(QLatin1String(name));
-        return box;
-    };
-    const auto buttons = [this](const char *name) {
-        auto *arrange = new CButtonArrange(m_groupLinkage);
-        arrange->setObjectName(QLatin1String(name));
-        return arrange;
-    };
+    const auto check = [this](const char *name) { return ConfMake<QCheckBox>(m_groupLinkage, name); };
+    const auto buttons = [this](const char *name) { return ConfMake<CButtonArrange>(m_groupLinkage, name); };
     const auto edit = [this](const char *name) {
-        auto *line = new QLineEdit(m_groupLinkage);
-        line->setObjectName(QLatin1String(name));
+        auto *line = ConfMake<QLineEdit>(m_groupLinkage, name);
         line->setMaximumWidth(120);
         return line;
     };
-    const auto label = [this](const char *name) {
-        auto *text = new QLabel(m_groupLinkage);
-        text->setObjectName(QLatin1String(name));
-        return text;
-    };
+    const auto label = [this](const char *name) { return ConfMake<QLabel>(m_groupLinkage, name); };
     m_ckAlarmOut = check("m_ckAlarmOut");
     m_btnAlarmoutWidget = buttons("m_btnAlarmoutWidget");
     m_lbAlarmoutDelay = label("m_lbAlarmoutDelay");
@@ -140,10 +108,8 @@ void Ui_AlarmLinkageForm::setupUi(QWidget *owner, const QString &formName, const
 
     auto *bottom = new QHBoxLayout;
     bottom->addStretch(1);
-    m_btnSave = new QToolButton(m_top);
-    m_btnSave->setObjectName(QStringLiteral("m_btnSave"));
-    m_btnRefresh = new QToolButton(m_top);
-    m_btnRefresh->setObjectName(QStringLiteral("m_btnRefresh"));
+    m_btnSave = ConfMake<QToolButton>(m_top, "m_btnSave");
+    m_btnRefresh = ConfMake<QToolButton>(m_top, "m_btnRefresh");
     for (QToolButton *button : {m_btnSave, m_btnRefresh}) {
         button->setMinimumSize(70, 25);
         bottom->addWidget(button);
@@ -186,7 +152,7 @@ void CAlarmLinkagePage::BuildSelectorAndRows(int alarmOutValidatorBottom)
         m_form.m_cmbSelector->addItem(SelectorText(i), i);
     // The "all" item carries the device's count, which is what the base's
     // all-channel test compares with.
-    m_form.m_cmbSelector->addItem(LinkageText("Config.All"), ChannelCount());
+    m_form.m_cmbSelector->addItem(ConfTr("Config.All"), ChannelCount());
     m_form.m_cmbSelector->setCurrentIndex(0);
     m_nSelChannel = m_form.m_cmbSelector->itemData(0).toInt();
 
@@ -198,19 +164,19 @@ void CAlarmLinkagePage::BuildSelectorAndRows(int alarmOutValidatorBottom)
 
 void CAlarmLinkagePage::TranslateLinkage()
 {
-    m_form.m_ckEnable->setText(LinkageText("Config.Enable"));
-    m_form.m_ckMailsend->setText(LinkageText("Config.Alarm.Mail send"));
-    m_form.m_ckScreenPrompt->setText(LinkageText("Config.Alarm.Screen Prompt"));
-    m_form.m_lbTimeSet->setText(LinkageText("Config.Alarm.TimeSet"));
-    m_form.m_btnTimeset->setText(LinkageText("Config.Set"));
-    m_form.m_ckAlarmOut->setText(LinkageText("Config.Alarm out"));
-    m_form.m_lbAlarmoutDelay->setText(LinkageText("Config.Alarm.AlarmOutDelay(10-300)"));
-    m_form.m_recordDelay->setText(LinkageText("Config.Alarm.Record Delay"));
-    m_form.m_ckRecord->setText(LinkageText("Config.Alarm.Record"));
-    m_form.m_ckTurn->setText(LinkageText("Config.Alarm.Tour"));
-    m_form.m_ckSnap->setText(LinkageText("Config.Alarm.Snap"));
-    m_form.m_btnSave->setText(LinkageText("Config.Save"));
-    m_form.m_btnRefresh->setText(LinkageText("Config.Refresh"));
+    m_form.m_ckEnable->setText(ConfTr("Config.Enable"));
+    m_form.m_ckMailsend->setText(ConfTr("Config.Alarm.Mail send"));
+    m_form.m_ckScreenPrompt->setText(ConfTr("Config.Alarm.Screen Prompt"));
+    m_form.m_lbTimeSet->setText(ConfTr("Config.Alarm.TimeSet"));
+    m_form.m_btnTimeset->setText(ConfTr("Config.Set"));
+    m_form.m_ckAlarmOut->setText(ConfTr("Config.Alarm out"));
+    m_form.m_lbAlarmoutDelay->setText(ConfTr("Config.Alarm.AlarmOutDelay(10-300)"));
+    m_form.m_recordDelay->setText(ConfTr("Config.Alarm.Record Delay"));
+    m_form.m_ckRecord->setText(ConfTr("Config.Alarm.Record"));
+    m_form.m_ckTurn->setText(ConfTr("Config.Alarm.Tour"));
+    m_form.m_ckSnap->setText(ConfTr("Config.Alarm.Snap"));
+    m_form.m_btnSave->setText(ConfTr("Config.Save"));
+    m_form.m_btnRefresh->setText(ConfTr("Config.Refresh"));
 }
 
 void CAlarmLinkagePage::ConnectForm()
@@ -236,22 +202,24 @@ void CAlarmLinkagePage::InitCtrl()
     if (!entry)
         return;
     unsigned char *link = entry + LinkageOffset();
-    AddCtrXType(LinkageControlId(m_form.m_ckEnable), XC_CHECKBOX, entry + EnableOffset(), XT_UINT8, nullptr, 0);
-    AddCtrXType(LinkageControlId(m_form.m_ckScreenPrompt), XC_CHECKBOX, link + kLinkScreenPrompt, XT_UINT8, nullptr, 0);
-    AddCtrXType(LinkageControlId(m_form.m_ckMailsend), XC_CHECKBOX, link + kLinkMailSend, XT_UINT8, nullptr, 0);
-    AddCtrXType(LinkageControlId(m_form.m_edAlarmoutDelay), XC_LINEEDIT, link + kLinkAlarmOutDelay, XT_INT64, nullptr,
+    AddCtrXType(ConfControlId(m_form.m_ckEnable), XC_CHECKBOX, entry + EnableOffset(), XT_UINT8, nullptr, 0);
+    AddCtrXType(ConfControlId(m_form.m_ckScreenPrompt), XC_CHECKBOX, link + kLinkScreenPrompt, XT_UINT8,
+                nullptr, 0);
+    AddCtrXType(ConfControlId(m_form.m_ckMailsend), XC_CHECKBOX, link + kLinkMailSend, XT_UINT8, nullptr, 0);
+    AddCtrXType(ConfControlId(m_form.m_edAlarmoutDelay), XC_LINEEDIT, link + kLinkAlarmOutDelay, XT_INT64,
+                nullptr, 0);
+    AddCtrXType(ConfControlId(m_form.m_edRecodDelay), XC_LINEEDIT, link + kLinkRecordDelay, XT_INT64, nullptr,
                 0);
-    AddCtrXType(LinkageControlId(m_form.m_edRecodDelay), XC_LINEEDIT, link + kLinkRecordDelay, XT_INT64, nullptr, 0);
     for (int k = 0; k < AlarmOutCount(); ++k)
-        AddCtrXType(LinkageControlId(m_form.m_btnAlarmoutWidget->Button(k)), XC_BUTTON, link + kLinkAlarmOut + k,
+        AddCtrXType(ConfControlId(m_form.m_btnAlarmoutWidget->Button(k)), XC_BUTTON, link + kLinkAlarmOut + k,
                     XT_UINT8, nullptr, 0);
     for (int k = 0; k < LinkChannelCount(); ++k) {
-        AddCtrXType(LinkageControlId(m_form.m_btnCaptureWidget->Button(k)), XC_BUTTON, link + kLinkSnap + k, XT_UINT8,
-                    nullptr, 0);
-        AddCtrXType(LinkageControlId(m_form.m_btnTurnWidget->Button(k)), XC_BUTTON, link + kLinkTour + k, XT_UINT8,
-                    nullptr, 0);
-        AddCtrXType(LinkageControlId(m_form.m_btnRecordWidget->Button(k)), XC_BUTTON, link + kLinkRecord + k, XT_UINT8,
-                    nullptr, 0);
+        AddCtrXType(ConfControlId(m_form.m_btnCaptureWidget->Button(k)), XC_BUTTON, link + kLinkSnap + k,
+                    XT_UINT8, nullptr, 0);
+        AddCtrXType(ConfControlId(m_form.m_btnTurnWidget->Button(k)), XC_BUTTON, link + kLinkTour + k,
+                    XT_UINT8, nullptr, 0);
+        AddCtrXType(ConfControlId(m_form.m_btnRecordWidget->Button(k)), XC_BUTTON, link + kLinkRecord + k,
+                    XT_UINT8, nullptr, 0);
     }
     BindOwnControls(entry);
 }

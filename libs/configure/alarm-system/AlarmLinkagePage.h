@@ -2,6 +2,7 @@
 
 #include "ConfigureBase.h"
 
+class CPictureButton;
 class QCheckBox;
 class QComboBox;
 class QGridLayout;
@@ -13,7 +14,6 @@ class QToolButton;
 namespace wdconf {
 
 class CButtonArrange;
-class CPictureButton;
 
 // What an alarm sets off on the device: the block that ends both an alarm
 // input entry and a motion detection entry. Offsets within the block.

@@ -1,6 +1,7 @@
 #include "DiskRecord.h"
 
 #include "MultiLanguage.h"
+#include "PageHelpers.h"
 
 #include <QDateTime>
 
@@ -10,21 +11,14 @@
 
 namespace wdconf {
 
-int DiskReadI32(const unsigned char *at)
-{
-    std::int32_t value = 0;
-    std::memcpy(&value, at, sizeof value);
-    return value;
-}
-
 int DiskCount(const unsigned char *record)
 {
-    return std::clamp(DiskReadI32(record), 0, kDiskMaxDisks);
+    return std::clamp(ConfLoad<std::int32_t>(record), 0, kDiskMaxDisks);
 }
 
 int DiskPartitionCount(const unsigned char *disk)
 {
-    return std::clamp(DiskReadI32(disk + 4), 0, kDiskMaxPartitions);
+    return std::clamp(ConfLoad<std::int32_t>(disk + 4), 0, kDiskMaxPartitions);
 }
 
 const unsigned char *DiskEntry(const unsigned char *record, int index)
@@ -43,7 +37,7 @@ QString DiskTypeText(int type)
                                        "Config.HDDManager.EventDriver", "Config.HDDManager.ReduDriver",
                                        "Config.HDDManager.SnapShotDriver"};
     const char *key = type >= 0 && type < static_cast<int>(std::size(keys)) ? keys[type] : keys[0];
-    return CMultiLanguage::ConvertString(QLatin1String(key));
+    return ConfTr(key);
 }
 
 QString DiskStatusText(int status)
@@ -54,10 +48,11 @@ QString DiskStatusText(int status)
 
 QString DiskTimeText(const unsigned char *date, const unsigned char *time)
 {
-    const int month = DiskReadI32(date + 4);
-    const int day = DiskReadI32(date + 8);
-    const QDate when(DiskReadI32(date), month == 0 ? 1 : month, day == 0 ? 1 : day);
-    const QTime at(DiskReadI32(time), DiskReadI32(time + 4), DiskReadI32(time + 8));
+    const int month = ConfLoad<std::int32_t>(date + 4);
+    const int day = ConfLoad<std::int32_t>(date + 8);
+    const QDate when(ConfLoad<std::int32_t>(date), month == 0 ? 1 : month, day == 0 ? 1 : day);
+    const QTime at(ConfLoad<std::int32_t>(time), ConfLoad<std::int32_t>(time + 4),
+                   ConfLoad<std::int32_t>(time + 8));
     if (!when.isValid() || !at.isValid() || when.year() <= 0)
         return QStringLiteral("-");
     return QDateTime(when, at).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));

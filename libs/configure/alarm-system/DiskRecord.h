@@ -33,7 +33,6 @@ int DiskCount(const unsigned char *record);
 int DiskPartitionCount(const unsigned char *disk);
 const unsigned char *DiskEntry(const unsigned char *record, int index);
 const unsigned char *DiskPartition(const unsigned char *disk, int index);
-int DiskReadI32(const unsigned char *at);
 // Translated texts of a partition's type and status.
 QString DiskTypeText(int type);
 QString DiskStatusText(int status);

@@ -2,8 +2,7 @@
 
 #include "ConfigureWidget.h"
 #include "GlobalConfData.h"
-#include "MultiLanguage.h"
-#include "TipsDlg.h"
+#include "PageHelpers.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -21,40 +20,16 @@
 #include <cstring>
 
 namespace wdconf {
-namespace {
-
-QString DiskText(const char *key)
-{
-    return CMultiLanguage::ConvertString(QLatin1String(key));
-}
-
-int DiskBox(const char *key, bool okOnly)
-{
-    TipsDlg box;
-    return box.ExecWithStyle(DiskText(key), DiskText("Prompt"), okOnly, TIPS_WARNING);
-}
-
-void DiskWriteI32(unsigned char *at, int value)
-{
-    std::memcpy(at, &value, sizeof value);
-}
-
-} // namespace
-
 void Ui_PartitionDlg::setupUi(QWidget *owner)
 {
-    m_top = new QWidget(owner);
-    m_top->setObjectName(QStringLiteral("PartitionDlg"));
+    m_top = ConfMake<QWidget>(owner, "PartitionDlg");
     auto *column = new QVBoxLayout(m_top);
     auto *grid = new QGridLayout;
     const auto label = [this](const char *name, const char *text) {
-        auto *l = new QLabel(QLatin1String(text), m_top);
-        l->setObjectName(QLatin1String(name));
-        return l;
+        return ConfNamed(new QLabel(QLatin1String(text), m_top), name);
     };
     const auto edit = [this](const char *name) {
-        auto *e = new QLineEdit(m_top);
-        e->setObjectName(QLatin1String(name));
+        auto *e = ConfMake<QLineEdit>(m_top, name);
         e->setMaxLength(30);
         return e;
     };
@@ -73,10 +48,8 @@ void Ui_PartitionDlg::setupUi(QWidget *owner)
     column->addLayout(grid);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    m_OKBtn = new QToolButton(m_top);
-    m_OKBtn->setObjectName(QStringLiteral("m_OKBtn"));
-    m_CancelBtn = new QToolButton(m_top);
-    m_CancelBtn->setObjectName(QStringLiteral("m_CancelBtn"));
+    m_OKBtn = ConfMake<QToolButton>(m_top, "m_OKBtn");
+    m_CancelBtn = ConfMake<QToolButton>(m_top, "m_CancelBtn");
     for (QToolButton *b : {m_OKBtn, m_CancelBtn}) {
         b->setMinimumSize(70, 25);
         buttons->addWidget(b);
@@ -109,10 +82,10 @@ PartitionDlg::PartitionDlg(QWidget *parent) : CTitleDialog(parent)
 
 void PartitionDlg::translation()
 {
-    m_ui.Text_video->setText(DiskText("Config.HDDManager.RecordPart"));
-    m_ui.Text_Picuture->setText(DiskText("Config.HDDManager.ImagePart"));
-    m_ui.m_OKBtn->setText(DiskText("OK"));
-    m_ui.m_CancelBtn->setText(DiskText("Cancel"));
+    m_ui.Text_video->setText(ConfTr("Config.HDDManager.RecordPart"));
+    m_ui.Text_Picuture->setText(ConfTr("Config.HDDManager.ImagePart"));
+    m_ui.m_OKBtn->setText(ConfTr("OK"));
+    m_ui.m_CancelBtn->setText(ConfTr("Cancel"));
 }
 
 void PartitionDlg::SetParam(int record, int picture)
@@ -162,11 +135,9 @@ void PartitionDlg::onCancelClicked()
 
 void Ui_HDDManager::setupUi(QWidget *owner)
 {
-    widget = new QWidget(owner);
-    widget->setObjectName(QStringLiteral("widget"));
+    widget = ConfMake<QWidget>(owner, "widget");
     auto *grid = new QGridLayout(widget);
-    m_HDinfo_list = new QTableWidget(widget);
-    m_HDinfo_list->setObjectName(QStringLiteral("m_HDinfo_list"));
+    m_HDinfo_list = ConfMake<QTableWidget>(widget, "m_HDinfo_list");
     m_HDinfo_list->setAlternatingRowColors(true);
     grid->addWidget(m_HDinfo_list, 0, 0, 7, 1);
     const char *const names[6] = {"m_btnReadWrite", "m_btnOnlyRead", "m_btnRedundant",
@@ -213,14 +184,14 @@ void HDDManager::InitData()
 void HDDManager::InitUi()
 {
     CConfigureBase::InitUi();
-    SetWndTitle(DiskText("Authority.StorageManager"));
+    SetWndTitle(ConfTr("Authority.StorageManager"));
     QTableWidget *table = m_ui.m_HDinfo_list;
     table->setColumnCount(4);
     const int widths[4] = {60, 70, 200, 150};
     for (int c = 0; c < 4; ++c)
         table->setColumnWidth(c, widths[c]);
-    table->setHorizontalHeaderLabels({DiskText("ID"), DiskText("Config.HDDInfo.Disk"), DiskText("Config.HDDInfo.Type"),
-                                      DiskText("Config.HDDInfo.Status")});
+    table->setHorizontalHeaderLabels({ConfTr("ID"), ConfTr("Config.HDDInfo.Disk"),
+                                      ConfTr("Config.HDDInfo.Type"), ConfTr("Config.HDDInfo.Status")});
     table->horizontalHeader()->setSectionsClickable(false);
     table->horizontalHeader()->setStretchLastSection(true);
     table->horizontalHeader()->setFixedHeight(25);
@@ -232,12 +203,12 @@ void HDDManager::InitUi()
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_ui.m_btnReadWrite->setText(DiskText("Config.HDDManager.SetToReadWrite"));
-    m_ui.m_btnOnlyRead->setText(DiskText("Config.HDDManager.SetToReadOnly"));
-    m_ui.m_btnRedundant->setText(DiskText("Config.HDDManager.SetToRedu"));
-    m_ui.m_btnRecovery->setText(DiskText("Config.HDDManager.RecoverError"));
-    m_ui.m_btnFormat->setText(DiskText("Config.HDDManager.ClearDisk"));
-    m_ui.m_btnPartition->setText(DiskText("Config.HDDManager.RecordPart"));
+    m_ui.m_btnReadWrite->setText(ConfTr("Config.HDDManager.SetToReadWrite"));
+    m_ui.m_btnOnlyRead->setText(ConfTr("Config.HDDManager.SetToReadOnly"));
+    m_ui.m_btnRedundant->setText(ConfTr("Config.HDDManager.SetToRedu"));
+    m_ui.m_btnRecovery->setText(ConfTr("Config.HDDManager.RecoverError"));
+    m_ui.m_btnFormat->setText(ConfTr("Config.HDDManager.ClearDisk"));
+    m_ui.m_btnPartition->setText(ConfTr("Config.HDDManager.RecordPart"));
     m_ui.widget->setStyleSheet(CGlobalConfData::ButtonPicturesSheet({QStringLiteral("QToolButton")}, true));
     verticalLayout->addWidget(m_ui.widget);
 }
@@ -260,15 +231,16 @@ void HDDManager::UpdatePages()
     const int disks = DiskCount(record);
     for (int i = 0; i < disks; ++i) {
         const unsigned char *entry = DiskEntry(record, i);
-        const int number = DiskReadI32(entry);
+        const int number = ConfLoad<std::int32_t>(entry);
         const int partitions = DiskPartitionCount(entry);
         for (int j = 0; j < partitions && row < kDiskRows; ++j, ++row) {
             const unsigned char *part = DiskPartition(entry, j);
             table->insertRow(row);
-            const QString cells[4] = {QString::number(row + 1),
-                                      QStringLiteral("%1-%2").arg(static_cast<long long>(number) + 1).arg(j + 1),
-                                      DiskTypeText(DiskReadI32(part + kPartType)),
-                                      DiskStatusText(DiskReadI32(part + kPartStatus))};
+            const QString cells[4] = {
+                QString::number(row + 1),
+                QStringLiteral("%1-%2").arg(static_cast<long long>(number) + 1).arg(j + 1),
+                DiskTypeText(ConfLoad<std::int32_t>(part + kPartType)),
+                DiskStatusText(ConfLoad<std::int32_t>(part + kPartStatus))};
             for (int c = 0; c < 4; ++c) {
                 auto *item = new QTableWidgetItem(cells[c]);
                 item->setTextAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
@@ -337,24 +309,24 @@ bool HDDManager::SetParamFunc()
     // The action names a disk and partition of the list as read.
     const int result = SaveRecord(CFG_DISK_CONTROL, -1, m_control, 0, m_nCmd);
     if (result == 0) {
-        DiskBox(QT_TR_NOOP("Error.SaveSuccess"), true);
+        ConfNotice(QT_TR_NOOP("Error.SaveSuccess"));
         slot_GetDevConfig(1);
         return true;
     }
     if (result != kConfResultNotRead)
-        DiskBox(FailureKey(result, QT_TR_NOOP("Error.SetConfigFail")), true);
+        ConfNotice(FailureKey(result, QT_TR_NOOP("Error.SetConfigFail")));
     return false;
 }
 
 void HDDManager::Act(const char *question, int action, int type)
 {
-    if (!HasSelection() || DiskBox(question, false) != 1)
+    if (!HasSelection() || !ConfAsk(question))
         return;
     std::memset(m_control, 0, sizeof m_control);
-    DiskWriteI32(m_control, action);
-    DiskWriteI32(m_control + 4, m_selDiskIndex);
-    DiskWriteI32(m_control + 8, m_selPartition);
-    DiskWriteI32(m_control + 12, type);
+    ConfStore<std::int32_t>(m_control, action);
+    ConfStore<std::int32_t>(m_control + 4, m_selDiskIndex);
+    ConfStore<std::int32_t>(m_control + 8, m_selPartition);
+    ConfStore<std::int32_t>(m_control + 12, type);
     SetParamFunc();
 }
 
@@ -388,8 +360,8 @@ void HDDManager::slot_Partition()
     if (!HasSelection())
         return;
     const unsigned char *entry = DiskEntry(m_record.data(), m_selDiskIndex);
-    const int record = DiskReadI32(DiskPartition(entry, 0) + kPartTotalMb);
-    const int picture = DiskReadI32(DiskPartition(entry, 1) + kPartTotalMb);
+    const int record = ConfLoad<std::int32_t>(DiskPartition(entry, 0) + kPartTotalMb);
+    const int picture = ConfLoad<std::int32_t>(DiskPartition(entry, 1) + kPartTotalMb);
     if (record < 0 || picture < 0)
         return;
     PartitionDlg dialog;
@@ -397,16 +369,16 @@ void HDDManager::slot_Partition()
     if (dialog.exec() != 1)
         return;
     if (dialog.RecordPart() == record && dialog.PicturePart() == picture) {
-        DiskBox(QT_TR_NOOP("Tip.HDDManager.SettingSameAsOldAndNoExecute"), true);
+        ConfNotice(QT_TR_NOOP("Tip.HDDManager.SettingSameAsOldAndNoExecute"));
         return;
     }
-    if (DiskBox(QT_TR_NOOP("Tip.HDDManager.NeedRebootSueToExecute"), false) != 1)
+    if (!ConfAsk(QT_TR_NOOP("Tip.HDDManager.NeedRebootSueToExecute")))
         return;
     std::memset(m_control, 0, sizeof m_control);
-    DiskWriteI32(m_control, kDiskActionDivide);
-    DiskWriteI32(m_control + 4, m_selDiskIndex);
-    DiskWriteI32(m_control + 16, dialog.RecordPart());
-    DiskWriteI32(m_control + 20, dialog.PicturePart());
+    ConfStore<std::int32_t>(m_control, kDiskActionDivide);
+    ConfStore<std::int32_t>(m_control + 4, m_selDiskIndex);
+    ConfStore<std::int32_t>(m_control + 16, dialog.RecordPart());
+    ConfStore<std::int32_t>(m_control + 20, dialog.PicturePart());
     SetParamFunc();
 }
 

@@ -1,7 +1,6 @@
 #include "NetCfgWidget.h"
 
-#include "MultiLanguage.h"
-#include "TipsDlg.h"
+#include "PageHelpers.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -15,60 +14,27 @@
 #include <cstring>
 
 namespace wdconf {
-namespace {
-
-QString NetText(const char *key)
-{
-    return CMultiLanguage::ConvertString(QLatin1String(key));
-}
-
-void NetNotice(const char *key)
-{
-    TipsDlg box;
-    box.ExecWithStyle(NetText(key), NetText("Prompt"), true, TIPS_WARNING);
-}
-
-long NetControlId(QObject *control)
-{
-    return reinterpret_cast<long>(control);
-}
-
-int NetReadPort(const unsigned char *record, int offset)
-{
-    std::int32_t port = 0;
-    std::memcpy(&port, record + offset, sizeof port);
-    return port;
-}
-
-} // namespace
-
 void Ui_CNetCfgWidget::setupUi(QWidget *owner)
 {
-    m_top = new QWidget(owner);
-    m_top->setObjectName(QStringLiteral("CNetCfgWidget"));
+    m_top = ConfMake<QWidget>(owner, "CNetCfgWidget");
     auto *column = new QVBoxLayout(m_top);
     auto *grid = new QGridLayout;
     const auto label_ = [this](const char *name, const char *text) {
-        auto *l = new QLabel(QLatin1String(text), m_top);
-        l->setObjectName(QLatin1String(name));
-        return l;
+        return ConfNamed(new QLabel(QLatin1String(text), m_top), name);
     };
     const auto edit = [this](const char *name) {
-        auto *e = new QLineEdit(m_top);
-        e->setObjectName(QLatin1String(name));
+        auto *e = ConfMake<QLineEdit>(m_top, name);
         e->setMinimumWidth(180);
         return e;
     };
     const auto spin = [this](const char *name) {
-        auto *s = new QSpinBox(m_top);
-        s->setObjectName(QLatin1String(name));
+        auto *s = ConfMake<QSpinBox>(m_top, name);
         s->setRange(1, 65535);
         s->setMinimumWidth(180);
         return s;
     };
     m_lbSet = label_("m_lbSet", "set");
-    m_cmbSet = new QComboBox(m_top);
-    m_cmbSet->setObjectName(QStringLiteral("m_cmbSet"));
+    m_cmbSet = ConfMake<QComboBox>(m_top, "m_cmbSet");
     m_cmbSet->setMinimumWidth(180);
     m_lbMAC = label_("m_lbMAC", "mac");
     m_editMac = edit("m_editMac");
@@ -106,11 +72,9 @@ void Ui_CNetCfgWidget::setupUi(QWidget *owner)
     column->addLayout(grid);
     auto *bottom = new QHBoxLayout;
     bottom->addStretch(1);
-    m_btnSave = new QToolButton(m_top);
-    m_btnSave->setObjectName(QStringLiteral("m_btnSave"));
+    m_btnSave = ConfMake<QToolButton>(m_top, "m_btnSave");
     m_btnSave->setText(QStringLiteral("save"));
-    m_btnRefresh = new QToolButton(m_top);
-    m_btnRefresh->setObjectName(QStringLiteral("m_btnRefresh"));
+    m_btnRefresh = ConfMake<QToolButton>(m_top, "m_btnRefresh");
     m_btnRefresh->setText(QStringLiteral("refresh"));
     for (QToolButton *button : {m_btnSave, m_btnRefresh}) {
         button->setMinimumSize(70, 25);
@@ -146,26 +110,27 @@ CNetCfgWidget::CNetCfgWidget(QWidget *parent, int code) : CConfigureBase(parent)
 
 void CNetCfgWidget::Translate()
 {
-    m_ui.m_lbSet->setText(NetText("Config.NetWorkCfg"));
-    m_ui.m_lbMAC->setText(NetText("Config.Net.MacAddr"));
-    m_ui.m_lbip->setText(NetText("Config.Net.IpAddress"));
-    m_ui.m_lbsubMask->setText(NetText("Config.Net.subMask"));
-    m_ui.m_lbmask->setText(NetText("Config.Net.GateWay"));
-    m_ui.m_lbtcpPort->setText(NetText("Config.Net.Tcp port"));
-    m_ui.m_lbudport->setText(NetText("Config.Net.Udp port"));
-    m_ui.m_btnSave->setText(NetText("Config.Save"));
-    m_ui.m_btnRefresh->setText(NetText("Config.Refresh"));
+    m_ui.m_lbSet->setText(ConfTr("Config.NetWorkCfg"));
+    m_ui.m_lbMAC->setText(ConfTr("Config.Net.MacAddr"));
+    m_ui.m_lbip->setText(ConfTr("Config.Net.IpAddress"));
+    m_ui.m_lbsubMask->setText(ConfTr("Config.Net.subMask"));
+    m_ui.m_lbmask->setText(ConfTr("Config.Net.GateWay"));
+    m_ui.m_lbtcpPort->setText(ConfTr("Config.Net.Tcp port"));
+    m_ui.m_lbudport->setText(ConfTr("Config.Net.Udp port"));
+    m_ui.m_btnSave->setText(ConfTr("Config.Save"));
+    m_ui.m_btnRefresh->setText(ConfTr("Config.Refresh"));
 }
 
 void CNetCfgWidget::InitUi()
 {
     CConfigureBase::InitUi();
-    SetWndTitle(NetText("Config.NetWorkCfg"));
+    SetWndTitle(ConfTr("Config.NetWorkCfg"));
     verticalLayout->addWidget(m_ui.m_top);
     Translate();
     const unsigned long modes[2] = {0, 1};
-    RemoveAll(NetControlId(m_ui.m_cmbSet));
-    InitComBox(NetControlId(m_ui.m_cmbSet), {NetText("Config.Net.FixIp"), NetText("Config.Net.DHCP")}, 0, 0, modes);
+    RemoveAll(ConfControlId(m_ui.m_cmbSet));
+    InitComBox(ConfControlId(m_ui.m_cmbSet), {ConfTr("Config.Net.FixIp"), ConfTr("Config.Net.DHCP")}, 0, 0,
+               modes);
     m_ui.m_lbudport->hide();
     m_ui.m_spinBoxUdpPort->hide();
     m_ui.label_2->hide();
@@ -173,18 +138,21 @@ void CNetCfgWidget::InitUi()
 
 void CNetCfgWidget::InitCtrl()
 {
-    AddCtrXType(NetControlId(m_ui.m_cmbSet), XC_COMBO_DATA, &m_addressMode, XT_INT32, nullptr, 0);
-    AddCtrXType(NetControlId(m_ui.m_editIp), XC_LINEEDIT, m_record + kNetIp, XT_TEXT, kNetAddressBytes, nullptr, 0,
-                nullptr, 0);
-    AddCtrXType(NetControlId(m_ui.m_editsubMask), XC_LINEEDIT, m_record + kNetMask, XT_TEXT, kNetAddressBytes,
+    AddCtrXType(ConfControlId(m_ui.m_cmbSet), XC_COMBO_DATA, &m_addressMode, XT_INT32, nullptr, 0);
+    AddCtrXType(ConfControlId(m_ui.m_editIp), XC_LINEEDIT, m_record + kNetIp, XT_TEXT, kNetAddressBytes,
                 nullptr, 0, nullptr, 0);
-    AddCtrXType(NetControlId(m_ui.m_editmask), XC_LINEEDIT, m_record + kNetGateway, XT_TEXT, kNetAddressBytes,
+    AddCtrXType(ConfControlId(m_ui.m_editsubMask), XC_LINEEDIT, m_record + kNetMask, XT_TEXT,
+                kNetAddressBytes, nullptr, 0, nullptr, 0);
+    AddCtrXType(ConfControlId(m_ui.m_editmask), XC_LINEEDIT, m_record + kNetGateway, XT_TEXT,
+                kNetAddressBytes, nullptr, 0, nullptr, 0);
+    AddCtrXType(ConfControlId(m_ui.m_editMac), XC_LINEEDIT, m_record + kNetMac, XT_TEXT, kNetMacBytes,
                 nullptr, 0, nullptr, 0);
-    AddCtrXType(NetControlId(m_ui.m_editMac), XC_LINEEDIT, m_record + kNetMac, XT_TEXT, kNetMacBytes, nullptr, 0,
-                nullptr, 0);
-    AddCtrXType(NetControlId(m_ui.m_spinBoxTcpPort), XC_SPINBOX, m_record + kNetTcpPort, XT_INT32, nullptr, 0);
-    AddCtrXType(NetControlId(m_ui.m_spinBoxHttpPort), XC_SPINBOX, m_record + kNetHttpPort, XT_INT32, nullptr, 0);
-    AddCtrXType(NetControlId(m_ui.m_spinBoxUdpPort), XC_SPINBOX, m_record + kNetUdpPort, XT_INT32, nullptr, 0);
+    AddCtrXType(ConfControlId(m_ui.m_spinBoxTcpPort), XC_SPINBOX, m_record + kNetTcpPort, XT_INT32, nullptr,
+                0);
+    AddCtrXType(ConfControlId(m_ui.m_spinBoxHttpPort), XC_SPINBOX, m_record + kNetHttpPort, XT_INT32, nullptr,
+                0);
+    AddCtrXType(ConfControlId(m_ui.m_spinBoxUdpPort), XC_SPINBOX, m_record + kNetUdpPort, XT_INT32, nullptr,
+                0);
 }
 
 void CNetCfgWidget::UpdatePages()
@@ -204,8 +172,9 @@ bool CNetCfgWidget::SetParamToWnd()
 
 bool CNetCfgWidget::SetWndToParam()
 {
-    const int ports[3] = {NetReadPort(m_record, kNetTcpPort), NetReadPort(m_record, kNetHttpPort),
-                          NetReadPort(m_record, kNetUdpPort)};
+    const int ports[3] = {ConfLoad<std::int32_t>(m_record + kNetTcpPort),
+                          ConfLoad<std::int32_t>(m_record + kNetHttpPort),
+                          ConfLoad<std::int32_t>(m_record + kNetUdpPort)};
     // The operator cannot edit the MAC address: it goes back as fetched.
     unsigned char mac[kNetMacBytes];
     std::memcpy(mac, m_record + kNetMac, sizeof mac);
@@ -213,9 +182,10 @@ bool CNetCfgWidget::SetWndToParam()
     std::memcpy(m_record + kNetMac, mac, sizeof mac);
     const bool dhcp = m_ui.m_cmbSet->currentIndex() >= 0 && m_ui.m_cmbSet->currentData().toInt() != 0;
     std::memset(m_record + kNetDhcpSwitches, dhcp ? 1 : 0, kNetDhcpSwitchCount);
-    if (ports[0] != NetReadPort(m_record, kNetTcpPort) || ports[1] != NetReadPort(m_record, kNetHttpPort) ||
-        ports[2] != NetReadPort(m_record, kNetUdpPort))
-        NetNotice(QT_TR_NOOP("ConfigNet.NeedReboot"));
+    if (ports[0] != ConfLoad<std::int32_t>(m_record + kNetTcpPort) ||
+        ports[1] != ConfLoad<std::int32_t>(m_record + kNetHttpPort) ||
+        ports[2] != ConfLoad<std::int32_t>(m_record + kNetUdpPort))
+        ConfNotice(QT_TR_NOOP("ConfigNet.NeedReboot"));
     return true;
 }
 
@@ -244,7 +214,7 @@ void CNetCfgWidget::slot_SetDevConfig()
     const bool fixed = m_ui.m_cmbSet->currentIndex() < 0 || m_ui.m_cmbSet->currentData().toInt() == 0;
     if (fixed && (!IsDottedIpv4(m_ui.m_editIp->text()) || !IsDottedIpv4(m_ui.m_editsubMask->text()) ||
                   !IsDottedIpv4(m_ui.m_editmask->text()))) {
-        NetNotice(QT_TR_NOOP("Config.Net.InvalidAddress"));
+        ConfNotice(QT_TR_NOOP("Config.Net.InvalidAddress"));
         return;
     }
     CConfigureBase::slot_SetDevConfig();

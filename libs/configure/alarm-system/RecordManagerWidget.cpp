@@ -3,7 +3,7 @@
 #include "ConfigureWidget.h"
 #include "IntValidator.h"
 #include "MultiLanguage.h"
-#include "TipsDlg.h"
+#include "PageHelpers.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -24,29 +24,6 @@
 namespace wdconf {
 namespace {
 
-QString RecordText(const char *key)
-{
-    return CMultiLanguage::ConvertString(QLatin1String(key));
-}
-
-void RecordNotice(const char *key)
-{
-    TipsDlg box;
-    box.ExecWithStyle(RecordText(key), RecordText("Prompt"), true, TIPS_WARNING);
-}
-
-long RecordControlId(QObject *control)
-{
-    return reinterpret_cast<long>(control);
-}
-
-std::int32_t RecordReadI32(const unsigned char *at)
-{
-    std::int32_t value = 0;
-    std::memcpy(&value, at, sizeof value);
-    return value;
-}
-
 // Offsets of a section's fields within its RQ_TSECT.
 constexpr int kSectBytes = 28;
 constexpr int kSectFieldOffsets[4] = {4, 8, 16, 20}; // begin hour, begin minute, end hour, end minute
@@ -56,37 +33,27 @@ constexpr int kSectionsPerDayAll = 6;
 
 void Ui_CRecordManagerWidget::setupUi(QWidget *owner)
 {
-    widget = new QWidget(owner);
-    widget->setObjectName(QStringLiteral("widget"));
+    widget = ConfMake<QWidget>(owner, "widget");
     widget->setMaximumSize(450, 400);
     auto *column = new QVBoxLayout(widget);
     auto *top = new QGridLayout;
-    const auto label = [this](QWidget *parent, const char *name, const char *text = "") {
-        auto *l = new QLabel(QLatin1String(text), parent);
-        l->setObjectName(QLatin1String(name));
-        return l;
+    const auto label = [](QWidget *parent, const char *name, const char *text = "") {
+        return ConfNamed(new QLabel(QLatin1String(text), parent), name);
     };
     m_lbChannel = label(widget, "m_lbChannel");
-    m_cmbChannel = new QComboBox(widget);
-    m_cmbChannel->setObjectName(QStringLiteral("m_cmbChannel"));
+    m_cmbChannel = ConfMake<QComboBox>(widget, "m_cmbChannel");
     m_lbReduance = label(widget, "m_lbReduance");
-    m_ckReduance = new QCheckBox(widget);
-    m_ckReduance->setObjectName(QStringLiteral("m_ckReduance"));
+    m_ckReduance = ConfMake<QCheckBox>(widget, "m_ckReduance");
     m_lbLength = label(widget, "m_lbLength");
-    m_spLength = new QSpinBox(widget);
-    m_spLength->setObjectName(QStringLiteral("m_spLength"));
+    m_spLength = ConfMake<QSpinBox>(widget, "m_spLength");
     m_spLength->setRange(0, 120);
     m_lbPrecord = label(widget, "m_lbPrecord");
-    m_spPrecord = new QSpinBox(widget);
-    m_spPrecord->setObjectName(QStringLiteral("m_spPrecord"));
+    m_spPrecord = ConfMake<QSpinBox>(widget, "m_spPrecord");
     m_spPrecord->setRange(0, 30);
     m_lbRecordMode = label(widget, "m_lbRecordMode");
-    m_rdSet = new QRadioButton(widget);
-    m_rdSet->setObjectName(QStringLiteral("m_rdSet"));
-    m_rdAll = new QRadioButton(widget);
-    m_rdAll->setObjectName(QStringLiteral("m_rdAll"));
-    m_rdClose = new QRadioButton(widget);
-    m_rdClose->setObjectName(QStringLiteral("m_rdClose"));
+    m_rdSet = ConfMake<QRadioButton>(widget, "m_rdSet");
+    m_rdAll = ConfMake<QRadioButton>(widget, "m_rdAll");
+    m_rdClose = ConfMake<QRadioButton>(widget, "m_rdClose");
     top->addWidget(m_lbChannel, 0, 0);
     top->addWidget(m_cmbChannel, 0, 1, 1, 3);
     top->addWidget(m_lbReduance, 1, 0);
@@ -101,13 +68,11 @@ void Ui_CRecordManagerWidget::setupUi(QWidget *owner)
     top->addWidget(m_rdClose, 4, 3);
     column->addLayout(top);
 
-    widget_2 = new QWidget(widget);
-    widget_2->setObjectName(QStringLiteral("widget_2"));
+    widget_2 = ConfMake<QWidget>(widget, "widget_2");
     auto *grid = new QGridLayout(widget_2);
     grid->setContentsMargins(0, 0, 0, 0);
     m_lbWeek = label(widget_2, "m_lbWeek");
-    m_cmbWeek = new QComboBox(widget_2);
-    m_cmbWeek->setObjectName(QStringLiteral("m_cmbWeek"));
+    m_cmbWeek = ConfMake<QComboBox>(widget_2, "m_cmbWeek");
     grid->addWidget(m_lbWeek, 0, 0);
     grid->addWidget(m_cmbWeek, 0, 1, 1, 7);
     m_lbNormal = label(widget_2, "m_lbNormal");
@@ -150,8 +115,7 @@ void Ui_CRecordManagerWidget::setupUi(QWidget *owner)
 
     auto *bottom = new QHBoxLayout;
     const auto tool = [this](const char *name) {
-        auto *b = new QToolButton(widget);
-        b->setObjectName(QLatin1String(name));
+        auto *b = ConfMake<QToolButton>(widget, name);
         b->setMinimumSize(70, 25);
         return b;
     };
@@ -196,32 +160,32 @@ unsigned char *CRecordManagerWidget::Entry()
 
 void CRecordManagerWidget::Translate()
 {
-    m_ui.m_lbChannel->setText(RecordText("Config.Channel"));
-    m_ui.m_lbReduance->setText(RecordText("Config.Reduance"));
-    m_ui.m_lbLength->setText(RecordText("Config.Length(m)"));
-    m_ui.m_lbPrecord->setText(RecordText("Config.Precord(s)"));
-    m_ui.m_lbRecordMode->setText(RecordText("Config.Record Mode"));
-    m_ui.m_rdSet->setText(RecordText("Config.Configure"));
-    m_ui.m_rdAll->setText(RecordText("Config.All time"));
-    m_ui.m_rdClose->setText(RecordText("Config.Close"));
-    m_ui.m_lbWeek->setText(RecordText("Config.Week"));
-    m_ui.m_lbNormal->setText(RecordText("Config.Normal"));
-    m_ui.m_lbDetecet->setText(RecordText("Config.Detecet"));
-    m_ui.m_lbAlarm->setText(RecordText("Config.Alarm"));
+    m_ui.m_lbChannel->setText(ConfTr("Config.Channel"));
+    m_ui.m_lbReduance->setText(ConfTr("Config.Reduance"));
+    m_ui.m_lbLength->setText(ConfTr("Config.Length(m)"));
+    m_ui.m_lbPrecord->setText(ConfTr("Config.Precord(s)"));
+    m_ui.m_lbRecordMode->setText(ConfTr("Config.Record Mode"));
+    m_ui.m_rdSet->setText(ConfTr("Config.Configure"));
+    m_ui.m_rdAll->setText(ConfTr("Config.All time"));
+    m_ui.m_rdClose->setText(ConfTr("Config.Close"));
+    m_ui.m_lbWeek->setText(ConfTr("Config.Week"));
+    m_ui.m_lbNormal->setText(ConfTr("Config.Normal"));
+    m_ui.m_lbDetecet->setText(ConfTr("Config.Detecet"));
+    m_ui.m_lbAlarm->setText(ConfTr("Config.Alarm"));
     static const char *const sections[kRecordShownSections] = {"Config.Sect_1", "Config.Sect_2", "Config.Sect_3",
                                                                 "Config.Sect_4"};
     for (int k = 0; k < kRecordShownSections; ++k)
-        m_ui.m_lbTime[k]->setText(RecordText(sections[k]));
-    m_ui.m_btnCopy->setText(RecordText("Config.Copy"));
-    m_ui.m_btnPaste->setText(RecordText("Config.Paste"));
-    m_ui.m_btnSave->setText(RecordText("Config.Save"));
-    m_ui.m_btnRefresh->setText(RecordText("Config.Refresh"));
+        m_ui.m_lbTime[k]->setText(ConfTr(sections[k]));
+    m_ui.m_btnCopy->setText(ConfTr("Config.Copy"));
+    m_ui.m_btnPaste->setText(ConfTr("Config.Paste"));
+    m_ui.m_btnSave->setText(ConfTr("Config.Save"));
+    m_ui.m_btnRefresh->setText(ConfTr("Config.Refresh"));
 }
 
 void CRecordManagerWidget::InitUi()
 {
     CConfigureBase::InitUi();
-    SetWndTitle(RecordText("Config.RecordCfg"));
+    SetWndTitle(ConfTr("Config.RecordCfg"));
     m_modeGroup = new QButtonGroup(this);
     m_modeGroup->addButton(m_ui.m_rdSet, 2);
     m_modeGroup->addButton(m_ui.m_rdAll, 1);
@@ -237,14 +201,14 @@ void CRecordManagerWidget::InitUi()
     m_ui.m_cmbChannel->clear();
     const int channels = Channels();
     for (int i = 0; i < channels; ++i)
-        m_ui.m_cmbChannel->addItem(RecordText("Channel") + QString::number(i + 1), i);
-    m_ui.m_cmbChannel->addItem(RecordText("Config.All"), ChannelCount());
+        m_ui.m_cmbChannel->addItem(ConfTr("Channel") + QString::number(i + 1), i);
+    m_ui.m_cmbChannel->addItem(ConfTr("Config.All"), ChannelCount());
     m_ui.m_cmbChannel->setCurrentIndex(0);
     m_nSelChannel = 0;
     m_ui.m_cmbWeek->clear();
     for (int d = 0; d < kRecordAllDays; ++d)
         m_ui.m_cmbWeek->addItem(CMultiLanguage::ConvertString(QStringLiteral("Config.week.%1").arg(d)), d);
-    m_ui.m_cmbWeek->addItem(RecordText("Config.week.All"), kRecordAllDays);
+    m_ui.m_cmbWeek->addItem(ConfTr("Config.week.All"), kRecordAllDays);
     m_day = QDate::currentDate().dayOfWeek() % 7; // Sunday is 7 to Qt, 0 here
     m_ui.m_cmbWeek->setCurrentIndex(m_day);
     m_ui.m_btnCopy->hide();
@@ -263,10 +227,11 @@ void CRecordManagerWidget::InitUi()
 void CRecordManagerWidget::InitCtrl()
 {
     unsigned char *entry = Entry();
-    AddCtrXType(RecordControlId(m_ui.m_ckReduance), XC_CHECKBOX, entry + kRecordRedundancy, XT_UINT8, nullptr, 0);
-    AddCtrXType(RecordControlId(m_ui.m_spLength), XC_SPINBOX, entry + kRecordLength, XT_INT32, nullptr, 0);
-    AddCtrXType(RecordControlId(m_ui.m_spPrecord), XC_SPINBOX, entry + kRecordPrerecord, XT_INT32, nullptr, 0);
-    AddCtrXType(RecordControlId(m_modeGroup), XC_BUTTONGROUP, entry + kRecordMode, XT_INT32, nullptr, 0);
+    AddCtrXType(ConfControlId(m_ui.m_ckReduance), XC_CHECKBOX, entry + kRecordRedundancy, XT_UINT8, nullptr,
+                0);
+    AddCtrXType(ConfControlId(m_ui.m_spLength), XC_SPINBOX, entry + kRecordLength, XT_INT32, nullptr, 0);
+    AddCtrXType(ConfControlId(m_ui.m_spPrecord), XC_SPINBOX, entry + kRecordPrerecord, XT_INT32, nullptr, 0);
+    AddCtrXType(ConfControlId(m_modeGroup), XC_BUTTONGROUP, entry + kRecordMode, XT_INT32, nullptr, 0);
     InitSubCtrl();
 }
 
@@ -275,8 +240,8 @@ void CRecordManagerWidget::InitSubCtrl()
     unsigned char *day = Entry() + kRecordWeek + Day() * kSectionsPerDayAll * kSectBytes;
     for (int k = 0; k < kRecordShownSections; ++k)
         for (int f = 0; f < 4; ++f)
-            AddCtrXType(RecordControlId(m_ui.m_times[k][f]), XC_LINEEDIT, day + k * kSectBytes + kSectFieldOffsets[f],
-                        XT_INT32, nullptr, 0);
+            AddCtrXType(ConfControlId(m_ui.m_times[k][f]), XC_LINEEDIT,
+                        day + k * kSectBytes + kSectFieldOffsets[f], XT_INT32, nullptr, 0);
 }
 
 void CRecordManagerWidget::slot_GetDevConfig()
@@ -288,7 +253,7 @@ void CRecordManagerWidget::slot_GetDevConfig()
     for (int i = 0; i < kConfChannelFlags; ++i)
         m_channelLoaded[i] = EntryRead(m_nCmd, i) ? 1 : 0;
     if (result != 0) {
-        RecordNotice(FailureKey(result, QT_TR_NOOP("Config.tip.Get param error!")));
+        ConfNotice(FailureKey(result, QT_TR_NOOP("Config.tip.Get param error!")));
         m_nLastResult = result;
     } else {
         m_bLoaded = true;
@@ -325,12 +290,13 @@ void CRecordManagerWidget::slot_SetDevConfig()
         return;
     }
     if (!ShownTimesValid()) {
-        RecordNotice(QT_TR_NOOP("Config.Record.InvalidSection"));
+        ConfNotice(QT_TR_NOOP("Config.Record.InvalidSection"));
         return;
     }
     SetWndToParam();
     const int result = SaveRecord(m_nCmd, channel, m_pParam);
-    RecordNotice(result < 0 ? FailureKey(result, QT_TR_NOOP("Error.SetConfigFail")) : QT_TR_NOOP("Error.SaveSuccess"));
+    ConfNotice(result < 0 ? FailureKey(result, QT_TR_NOOP("Error.SetConfigFail"))
+                          : QT_TR_NOOP("Error.SaveSuccess"));
     m_nLastResult = result;
 }
 
@@ -342,12 +308,12 @@ void CRecordManagerWidget::UpdatePages()
 bool CRecordManagerWidget::SetParamToWnd()
 {
     const unsigned char *entry = Entry();
-    const long long mode = static_cast<std::uint32_t>(RecordReadI32(entry + kRecordMode));
+    const long long mode = static_cast<std::uint32_t>(ConfLoad<std::int32_t>(entry + kRecordMode));
     m_heldMode = mode <= 2 ? -1 : mode;
     CConfigureBase::SetParamToWnd();
     const unsigned char *kinds = entry + kRecordKinds + Day() * kSectionsPerDayAll * 4;
     for (int k = 0; k < kRecordShownSections; ++k) {
-        const std::int32_t word = RecordReadI32(kinds + 4 * k);
+        const std::int32_t word = ConfLoad<std::int32_t>(kinds + 4 * k);
         m_ui.m_ckNormal[k]->setChecked(word & kRecordKindNormal);
         m_ui.m_ckdetecetAlarm[k]->setChecked(word & kRecordKindAlarm);
         m_ui.m_ckdetecet[k]->setChecked(word & kRecordKindMotion);

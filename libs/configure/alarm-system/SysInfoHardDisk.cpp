@@ -1,7 +1,7 @@
 #include "SysInfoHardDisk.h"
 
 #include "Configure.h"
-#include "MultiLanguage.h"
+#include "PageHelpers.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -20,11 +20,6 @@
 namespace wdconf {
 namespace {
 
-QString HardDiskText(const char *key)
-{
-    return CMultiLanguage::ConvertString(QLatin1String(key));
-}
-
 QString HardDiskCapacity(long long mb)
 {
     char text[64] = {};
@@ -41,12 +36,10 @@ void HardDiskCell(QTableWidget *table, int row, int column, const QString &text)
 
 void Ui_CSysInfoHardDisk::setupUi(QWidget *owner)
 {
-    widget = new QWidget(owner);
-    widget->setObjectName(QStringLiteral("widget"));
+    widget = ConfMake<QWidget>(owner, "widget");
     auto *column = new QVBoxLayout(widget);
     auto *grid = new QGridLayout;
-    label = new QLabel(widget);
-    label->setObjectName(QStringLiteral("label"));
+    label = ConfMake<QLabel>(widget, "label");
     grid->addWidget(label, 0, 0);
     static const char *const numberNames[kDiskMaxDisks] = {"label_2", "label_3",  "label_4",  "label_9",
                                                            "label_10", "label_12", "label_13", "label_11"};
@@ -61,10 +54,8 @@ void Ui_CSysInfoHardDisk::setupUi(QWidget *owner)
     grid->setColumnStretch(kDiskMaxDisks + 1, 1);
     column->addLayout(grid);
     auto *tables = new QHBoxLayout;
-    m_listDisk = new QTableWidget(widget);
-    m_listDisk->setObjectName(QStringLiteral("m_listDisk"));
-    m_listTime = new QTableWidget(widget);
-    m_listTime->setObjectName(QStringLiteral("m_listTime"));
+    m_listDisk = ConfMake<QTableWidget>(widget, "m_listDisk");
+    m_listTime = ConfMake<QTableWidget>(widget, "m_listTime");
     for (QTableWidget *table : {m_listDisk, m_listTime}) {
         table->setAlternatingRowColors(true);
         table->horizontalHeader()->setStretchLastSection(true);
@@ -73,8 +64,7 @@ void Ui_CSysInfoHardDisk::setupUi(QWidget *owner)
     column->addLayout(tables, 1);
     auto *bottom = new QHBoxLayout;
     bottom->addStretch(1);
-    m_bBtnChange = new QPushButton(widget);
-    m_bBtnChange->setObjectName(QStringLiteral("m_bBtnChange"));
+    m_bBtnChange = ConfMake<QPushButton>(widget, "m_bBtnChange");
     bottom->addWidget(m_bBtnChange);
     column->addLayout(bottom);
 }
@@ -104,8 +94,8 @@ void CSysInfoHardDisk::InitData()
 void CSysInfoHardDisk::InitUi()
 {
     CConfigureBase::InitUi();
-    SetWndTitle(HardDiskText("Config.HardInfo"));
-    m_ui.label->setText(HardDiskText("Config.No."));
+    SetWndTitle(ConfTr("Config.HardInfo"));
+    m_ui.label->setText(ConfTr("Config.No."));
     verticalLayout->addWidget(m_ui.widget);
     QTableWidget *disk = m_ui.m_listDisk;
     disk->setColumnCount(5);
@@ -113,16 +103,17 @@ void CSysInfoHardDisk::InitUi()
     const int diskWidths[4] = {50, 80, 100, 100};
     for (int c = 0; c < 4; ++c)
         disk->setColumnWidth(c, diskWidths[c]);
-    disk->setHorizontalHeaderLabels({HardDiskText("Config.HDDInfo.IndexNo"), HardDiskText("Config.HDDInfo.Type"),
-                                     HardDiskText("Config.HDDInfo.TotalCapacity"),
-                                     HardDiskText("Config.HDDInfo.RemainCapacity"), HardDiskText("Config.HDDInfo.Status")});
+    disk->setHorizontalHeaderLabels({ConfTr("Config.HDDInfo.IndexNo"), ConfTr("Config.HDDInfo.Type"),
+                                     ConfTr("Config.HDDInfo.TotalCapacity"),
+                                     ConfTr("Config.HDDInfo.RemainCapacity"),
+                                     ConfTr("Config.HDDInfo.Status")});
     QTableWidget *time = m_ui.m_listTime;
     time->setColumnCount(3);
     time->setRowCount(0);
     time->setColumnWidth(0, 50);
     time->setColumnWidth(1, 80);
-    time->setHorizontalHeaderLabels({HardDiskText("Config.HDDInfo.IndexNo"), HardDiskText("Config.HDDInfo.StartTime"),
-                                     HardDiskText("Config.HDDInfo.EndTime")});
+    time->setHorizontalHeaderLabels({ConfTr("Config.HDDInfo.IndexNo"), ConfTr("Config.HDDInfo.StartTime"),
+                                     ConfTr("Config.HDDInfo.EndTime")});
     for (QTableWidget *table : {disk, time}) {
         table->setSelectionMode(QAbstractItemView::SingleSelection);
         table->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -136,7 +127,7 @@ void CSysInfoHardDisk::InitUi()
     m_indicators->setExclusive(true);
     disk->show();
     time->hide();
-    m_ui.m_bBtnChange->setText(HardDiskText("Config.HDDInfo.InfoRecordTime"));
+    m_ui.m_bBtnChange->setText(ConfTr("Config.HDDInfo.InfoRecordTime"));
     connect(m_ui.m_bBtnChange, &QPushButton::clicked, this, &CSysInfoHardDisk::slot_btnChange);
     connect(disk, &QTableWidget::cellClicked, this, &CSysInfoHardDisk::slot_listDiskItemClicked);
     connect(time, &QTableWidget::cellClicked, this, &CSysInfoHardDisk::slot_listTimeItemClicked);
@@ -149,7 +140,7 @@ bool CSysInfoHardDisk::SetParamToWnd()
     for (QTableWidget *table : {disk, time}) {
         table->clearContents();
         table->setRowCount(1);
-        HardDiskCell(table, 0, 0, HardDiskText("Config.OneClick.All"));
+        HardDiskCell(table, 0, 0, ConfTr("Config.OneClick.All"));
     }
     HardDiskCell(disk, 0, 1, QStringLiteral("-"));
     // 64-bit sums: eight disks of two partitions overflow 32 bits of MB.
@@ -160,11 +151,11 @@ bool CSysInfoHardDisk::SetParamToWnd()
     const int disks = DiskCount(record);
     for (int d = 0; d < disks; ++d) {
         const unsigned char *entry = DiskEntry(record, d);
-        const int number = DiskReadI32(entry);
+        const int number = ConfLoad<std::int32_t>(entry);
         const int partitions = DiskPartitionCount(entry);
         for (int p = 0; p < partitions; ++p, ++row) {
             const unsigned char *part = DiskPartition(entry, p);
-            const int type = DiskReadI32(part + kPartType);
+            const int type = ConfLoad<std::int32_t>(part + kPartType);
             std::uint32_t total = 0, free = 0;
             std::memcpy(&total, part + kPartTotalMb, 4);
             std::memcpy(&free, part + kPartFreeMb, 4);
@@ -175,7 +166,7 @@ bool CSysInfoHardDisk::SetParamToWnd()
             HardDiskCell(disk, row, 1, DiskTypeText(type));
             HardDiskCell(disk, row, 2, HardDiskCapacity(total));
             HardDiskCell(disk, row, 3, HardDiskCapacity(free));
-            HardDiskCell(disk, row, 4, DiskStatusText(DiskReadI32(part + kPartStatus)));
+            HardDiskCell(disk, row, 4, DiskStatusText(ConfLoad<std::int32_t>(part + kPartStatus)));
             HardDiskCell(time, row, 0, label);
             HardDiskCell(time, row, 1, DiskTimeText(part + kPartStartDate, part + kPartStartTime));
             HardDiskCell(time, row, 2, DiskTimeText(part + kPartEndDate, part + kPartEndTime));
@@ -192,7 +183,8 @@ bool CSysInfoHardDisk::SetParamToWnd()
 
 void CSysInfoHardDisk::slot_btnChange()
 {
-    m_ui.m_bBtnChange->setText(HardDiskText(m_timeView ? "Config.HDDInfo.InfoRecordTime" : "Config.HDDInfo.InfoTypeCapa"));
+    m_ui.m_bBtnChange->setText(
+        ConfTr(m_timeView ? "Config.HDDInfo.InfoRecordTime" : "Config.HDDInfo.InfoTypeCapa"));
     m_ui.m_listDisk->setVisible(m_timeView);
     m_ui.m_listTime->setVisible(!m_timeView);
     m_timeView = !m_timeView;

@@ -2,8 +2,8 @@
 
 #include "GlobalConfData.h"
 #include "MultiLanguage.h"
+#include "PageHelpers.h"
 #include "PictureButton.h"
-#include "TipsDlg.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -25,42 +25,12 @@
 namespace wdconf {
 namespace {
 
-QString LogText(const QString &key)
-{
-    return CMultiLanguage::ConvertString(key);
-}
-
-QString LogKey(const char *key)
-{
-    return CMultiLanguage::ConvertString(QLatin1String(key));
-}
-
-std::int32_t LogReadI32(const unsigned char *at)
-{
-    std::int32_t value = 0;
-    std::memcpy(&value, at, sizeof value);
-    return value;
-}
-
-void LogWriteI32(unsigned char *at, std::int32_t value)
-{
-    std::memcpy(at, &value, sizeof value);
-}
-
 // A log time: year, month, day, reserved, hour, minute, second, reserved.
 void LogWriteTime(unsigned char *at, const QDate &date, const QTime &time)
 {
     const std::int32_t words[8] = {date.year(), date.month(), date.day(), 0,
                                    time.hour(), time.minute(), time.second(), 0};
     std::memcpy(at, words, sizeof words);
-}
-
-// The text of a fixed field, up to its first zero or its width.
-QByteArray LogField(const unsigned char *at, int width)
-{
-    const auto *text = reinterpret_cast<const char *>(at);
-    const void *zero = std::memchr(text, 0, static_cast<size_t>(width));
-    return QByteArray(text, zero ? static_cast<int>(static_cast<const char *>(zero) - text) : width);
 }
 
 // The first name, in order, that agrees with the detail over the shorter of
@@ -88,46 +58,27 @@ const char *const kLogTypeKeys[] = {
     QT_TR_NOOP("LogInfo.StorageManager"), QT_TR_NOOP("LogInfo.AlarmEvent"),    QT_TR_NOOP("LogInfo.RecordOperation"),
     QT_TR_NOOP("LogInfo.UserManager"),  QT_TR_NOOP("LogInfo.FileAccess")};
 
-void LogNotice(const char *key, bool okOnly, int *answer = nullptr)
-{
-    TipsDlg box;
-    const int result = box.ExecWithStyle(LogKey(key), LogKey("Prompt"), okOnly, TIPS_WARNING);
-    if (answer)
-        *answer = result;
-}
-
 } // namespace
 
 void Ui_CSysInfoLog::setupUi(QWidget *owner)
 {
-    m_top = new QWidget(owner);
-    m_top->setObjectName(QStringLiteral("CSysInfoLog"));
+    m_top = ConfMake<QWidget>(owner, "CSysInfoLog");
     auto *column = new QVBoxLayout(m_top);
     auto *grid = new QGridLayout;
-    const auto label = [this](const char *name) {
-        auto *l = new QLabel(m_top);
-        l->setObjectName(QLatin1String(name));
-        return l;
-    };
+    const auto label = [this](const char *name) { return ConfMake<QLabel>(m_top, name); };
     const auto picture = [this](const char *name) {
-        auto *b = new CPictureButton(m_top);
-        b->setObjectName(QLatin1String(name));
+        auto *b = ConfMake<CPictureButton>(m_top, name);
         b->setMinimumSize(80, 25);
         return b;
     };
     m_lbType = label("m_lbType");
-    m_cmbType = new QComboBox(m_top);
-    m_cmbType->setObjectName(QStringLiteral("m_cmbType"));
+    m_cmbType = ConfMake<QComboBox>(m_top, "m_cmbType");
     m_lbBegtime = label("m_lbBegtime");
-    m_dtBegin = new QDateEdit(m_top);
-    m_dtBegin->setObjectName(QStringLiteral("m_dtBegin"));
-    m_tmBegTime = new QTimeEdit(m_top);
-    m_tmBegTime->setObjectName(QStringLiteral("m_tmBegTime"));
+    m_dtBegin = ConfMake<QDateEdit>(m_top, "m_dtBegin");
+    m_tmBegTime = ConfMake<QTimeEdit>(m_top, "m_tmBegTime");
     m_lbEndTime = label("m_lbEndTime");
-    m_dtEnd = new QDateEdit(m_top);
-    m_dtEnd->setObjectName(QStringLiteral("m_dtEnd"));
-    m_tmEndTime = new QTimeEdit(m_top);
-    m_tmEndTime->setObjectName(QStringLiteral("m_tmEndTime"));
+    m_dtEnd = ConfMake<QDateEdit>(m_top, "m_dtEnd");
+    m_tmEndTime = ConfMake<QTimeEdit>(m_top, "m_tmEndTime");
     for (QDateEdit *date : {m_dtBegin, m_dtEnd}) {
         date->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
         date->setCalendarPopup(true);
@@ -150,12 +101,10 @@ void Ui_CSysInfoLog::setupUi(QWidget *owner)
     grid->addWidget(m_btnNextPage, 2, 4);
     grid->setColumnStretch(5, 1);
     column->addLayout(grid);
-    m_listResult = new QTableWidget(m_top);
-    m_listResult->setObjectName(QStringLiteral("m_listResult"));
+    m_listResult = ConfMake<QTableWidget>(m_top, "m_listResult");
     column->addWidget(m_listResult, 1);
     auto *bottom = new QHBoxLayout;
-    m_btnRemove = new QToolButton(m_top);
-    m_btnRemove->setObjectName(QStringLiteral("m_btnRemove"));
+    m_btnRemove = ConfMake<QToolButton>(m_top, "m_btnRemove");
     m_btnRemove->setMinimumSize(80, 25);
     bottom->addWidget(m_btnRemove);
     bottom->addStretch(1);
@@ -184,14 +133,15 @@ CSysInfoLog::CSysInfoLog(QWidget *parent, int code) : CConfigureBase(parent)
 void CSysInfoLog::InitUi()
 {
     CConfigureBase::InitUi();
-    SetWndTitle(LogKey("Config.SystemLog"));
+    SetWndTitle(ConfTr("Config.SystemLog"));
     verticalLayout->addWidget(m_ui.m_top);
     QTableWidget *table = m_ui.m_listResult;
     table->setColumnCount(3);
     table->setColumnWidth(0, 50);
     table->setColumnWidth(1, 100);
     table->setColumnWidth(2, 375);
-    table->setHorizontalHeaderLabels({LogKey("InfoLog.No"), LogKey("InfoLog.LogTime"), LogKey("InfoLog.LogInfo")});
+    table->setHorizontalHeaderLabels(
+        {ConfTr("InfoLog.No"), ConfTr("InfoLog.LogTime"), ConfTr("InfoLog.LogInfo")});
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -202,15 +152,15 @@ void CSysInfoLog::InitUi()
     m_ui.m_tmEndTime->setTime(QTime(23, 59, 59));
     m_ui.m_cmbType->clear();
     for (const char *key : kLogTypeKeys)
-        m_ui.m_cmbType->addItem(LogKey(key));
+        m_ui.m_cmbType->addItem(ConfTr(key));
     m_ui.m_cmbType->setCurrentIndex(0);
-    m_ui.m_lbType->setText(LogKey("LogInfo.LogType"));
-    m_ui.m_lbBegtime->setText(LogKey("LogInfo.StartTime"));
-    m_ui.m_lbEndTime->setText(LogKey("LogInfo.EndTime"));
-    m_ui.m_btnSearch->setText(LogKey("LogInfo.Search"));
-    m_ui.m_btnPrePage->setText(LogKey("LogInfo.PrePage"));
-    m_ui.m_btnNextPage->setText(LogKey("LogInfo.NextPage"));
-    m_ui.m_btnRemove->setText(LogKey("LogInfo.RemoveAll"));
+    m_ui.m_lbType->setText(ConfTr("LogInfo.LogType"));
+    m_ui.m_lbBegtime->setText(ConfTr("LogInfo.StartTime"));
+    m_ui.m_lbEndTime->setText(ConfTr("LogInfo.EndTime"));
+    m_ui.m_btnSearch->setText(ConfTr("LogInfo.Search"));
+    m_ui.m_btnPrePage->setText(ConfTr("LogInfo.PrePage"));
+    m_ui.m_btnNextPage->setText(ConfTr("LogInfo.NextPage"));
+    m_ui.m_btnRemove->setText(ConfTr("LogInfo.RemoveAll"));
     CGlobalConfData *skin = CGlobalConfData::Instance();
     for (CPictureButton *button : {m_ui.m_btnSearch, m_ui.m_btnPrePage, m_ui.m_btnNextPage})
         skin->SetBtnPicState(button, QStringLiteral("Login_Operate_Btn"), QStringLiteral("PicSetting.Conf"));
@@ -228,12 +178,12 @@ void CSysInfoLog::showEvent(QShowEvent *event)
 
 int CSysInfoLog::StartPosition() const
 {
-    return LogReadI32(m_query + 4);
+    return ConfLoad<std::int32_t>(m_query + 4);
 }
 
 void CSysInfoLog::SetStartPosition(int position)
 {
-    LogWriteI32(m_query + 4, position);
+    ConfStore<std::int32_t>(m_query + 4, position);
 }
 
 void CSysInfoLog::ClearTable()
@@ -248,11 +198,11 @@ void CSysInfoLog::slot_btnSearch()
 {
     if (QDateTime(m_ui.m_dtBegin->date(), m_ui.m_tmBegTime->time()) >
         QDateTime(m_ui.m_dtEnd->date(), m_ui.m_tmEndTime->time())) {
-        LogNotice(QT_TR_NOOP("Config.tip.The begin time should smaller than the end time"), true);
+        ConfNotice(QT_TR_NOOP("Config.tip.The begin time should smaller than the end time"));
         return;
     }
     std::memset(m_query, 0, sizeof m_query);
-    LogWriteI32(m_query, m_ui.m_cmbType->currentIndex());
+    ConfStore<std::int32_t>(m_query, m_ui.m_cmbType->currentIndex());
     SetStartPosition(0);
     LogWriteTime(m_query + 8, m_ui.m_dtBegin->date(), m_ui.m_tmBegTime->time());
     LogWriteTime(m_query + 40, m_ui.m_dtEnd->date(), m_ui.m_tmEndTime->time());
@@ -287,14 +237,12 @@ void CSysInfoLog::slot_btnPrepage()
 
 void CSysInfoLog::slot_btnRemove()
 {
-    int answer = 0;
-    LogNotice(QT_TR_NOOP("LogInfo.SureToClear"), false, &answer);
-    if (answer != 1)
+    if (!ConfAsk(QT_TR_NOOP("LogInfo.SureToClear")))
         return;
     slot_SetDevConfig();
     if (LastResult() == 0) {
         ClearTable();
-        LogNotice(QT_TR_NOOP("LogInfo.ClearSuccess"), true);
+        ConfNotice(QT_TR_NOOP("LogInfo.ClearSuccess"));
     }
 }
 
@@ -303,25 +251,28 @@ void CSysInfoLog::slot_SetDevConfig()
     // Clearing the log sends no record of the device's.
     m_nLastResult = 0;
     const int result = SendCommand(m_nCmd, m_page.data());
-    LogNotice(result < 0 ? FailureKey(result, QT_TR_NOOP("Error.SetConfigFail")) : QT_TR_NOOP("Error.SaveSuccess"), true);
+    ConfNotice(result < 0 ? FailureKey(result, QT_TR_NOOP("Error.SetConfigFail"))
+                          : QT_TR_NOOP("Error.SaveSuccess"));
     m_nLastResult = result;
 }
 
 bool CSysInfoLog::SetParamToWnd()
 {
     // The device's count, held to the page's 128 entries.
-    const int count = std::clamp(LogReadI32(m_page.data()), 0, kLogPageEntries);
+    const int count = std::clamp(ConfLoad<std::int32_t>(m_page.data()), 0, kLogPageEntries);
     QTableWidget *table = m_ui.m_listResult;
     const unsigned char *entries = m_page.data() + 4;
     for (int i = 0; i < count; ++i) {
         const unsigned char *entry = entries + i * kLogEntryBytes;
-        const QByteArray type = LogField(entry + kLogTypeName, kLogTypeNameBytes);
-        const QByteArray detail = LogField(entry + kLogDetail, kLogDetailBytes);
+        const QByteArray type = ConfFieldBytes(entry + kLogTypeName, kLogTypeNameBytes);
+        const QByteArray detail = ConfFieldBytes(entry + kLogDetail, kLogDetailBytes);
         const unsigned char *time = entry + kLogTime;
         char when[64];
-        std::snprintf(when, sizeof when, "%04d-%02d-%02d %02d:%02d:%02d", LogReadI32(time), LogReadI32(time + 4),
-                      LogReadI32(time + 8), LogReadI32(time + 16), LogReadI32(time + 20), LogReadI32(time + 24));
-        QString text = LogText(QStringLiteral("LogType.") + QString::fromUtf8(type));
+        std::snprintf(when, sizeof when, "%04d-%02d-%02d %02d:%02d:%02d", ConfLoad<std::int32_t>(time),
+                      ConfLoad<std::int32_t>(time + 4), ConfLoad<std::int32_t>(time + 8),
+                      ConfLoad<std::int32_t>(time + 16), ConfLoad<std::int32_t>(time + 20),
+                      ConfLoad<std::int32_t>(time + 24));
+        QString text = CMultiLanguage::ConvertString(QStringLiteral("LogType.") + QString::fromUtf8(type));
         const QString readable = translate(type.constData(), detail.constData());
         if (!readable.isEmpty())
             text += QStringLiteral("[%1]").arg(readable);
@@ -335,7 +286,8 @@ bool CSysInfoLog::SetParamToWnd()
             m_ui.m_btnNextPage->setEnabled(false);
         } else {
             m_ui.m_btnNextPage->setEnabled(true);
-            SetStartPosition(LogReadI32(entries + (kLogPageEntries - 1) * kLogEntryBytes + kLogPosition));
+            SetStartPosition(
+                ConfLoad<std::int32_t>(entries + (kLogPageEntries - 1) * kLogEntryBytes + kLogPosition));
         }
     };
     switch (m_direction) {
@@ -351,7 +303,8 @@ bool CSysInfoLog::SetParamToWnd()
     case 1:
         --m_pageCounter;
         m_lastPageCount = kLogPageEntries;
-        SetStartPosition(count > 0 ? LogReadI32(entries + (count - 1) * kLogEntryBytes + kLogPosition) : 0);
+        SetStartPosition(
+            count > 0 ? ConfLoad<std::int32_t>(entries + (count - 1) * kLogEntryBytes + kLogPosition) : 0);
         break;
     default:
         break;
@@ -376,42 +329,44 @@ QString CSysInfoLog::translate(char const *typeName, char const *detailText)
             return unchanged;
         if (!detail.contains("Abnormal"))
             return QString();
-        return QString::fromUtf8(detail.left(bracket)) + QStringLiteral(",(%1)").arg(LogKey("InfoLog.Abnormal"));
+        return QString::fromUtf8(detail.left(bracket)) +
+            QStringLiteral(",(%1)").arg(ConfTr("InfoLog.Abnormal"));
     }
     if (type == "SaveConfig")
-        return LogText(QStringLiteral("InfoLog.") + unchanged);
+        return CMultiLanguage::ConvertString(QStringLiteral("InfoLog.") + unchanged);
     if (type == "FileAccessError") {
         static const char *const keys[] = {"InfoLog.ReadFileFailed", "InfoLog.WriteFileFailed",
                                            "InfoLog.DeleteFileFailed"};
         const int which = detail.startsWith('R') ? 0 : detail.startsWith('W') ? 1 : detail.startsWith('D') ? 2 : -1;
         if (which < 0)
             return unchanged;
-        return QStringLiteral("%1[%2]").arg(LogKey(keys[which]), QString::fromUtf8(detail.mid(2)));
+        return QStringLiteral("%1[%2]").arg(ConfTr(keys[which]), QString::fromUtf8(detail.mid(2)));
     }
     if (type == "SetDriverType") {
         if (comma < 0)
             return unchanged;
-        return QStringLiteral("%1%2").arg(LogText(QStringLiteral("InfoLog.") + afterComma),
-                                          QString::fromUtf8(detail.left(std::min(comma, 63))));
+        return QStringLiteral("%1%2").arg(
+            CMultiLanguage::ConvertString(QStringLiteral("InfoLog.") + afterComma),
+            QString::fromUtf8(detail.left(std::min(comma, 63))));
     }
     if (type == "EventStart" || type == "EventStop" || type == "EventLatch") {
         const int which = LogMatchName(detail, kLogEventNames, static_cast<int>(std::size(kLogEventNames)));
         if (which < 0)
             return unchanged;
         const QByteArray name(kLogEventNames[which]);
-        const QString named = LogText(QStringLiteral("InfoLog.") + QLatin1String(name));
+        const QString named = CMultiLanguage::ConvertString(QStringLiteral("InfoLog.") + QLatin1String(name));
         if (which >= kLogEventsWithChannel)
             return named;
         const QString rest = detail.size() > name.size() ? QString::fromUtf8(detail.mid(name.size())) : QString();
-        return QStringLiteral("%1%2 %3").arg(named, rest, LogKey("InfoLog.Channel"));
+        return QStringLiteral("%1%2 %3").arg(named, rest, ConfTr("InfoLog.Channel"));
     }
     if (type == "LogIn" || type == "LogOut") {
         if (comma < 0)
             return unchanged;
         return QStringLiteral("%1:%2 %3:%4")
-            .arg(LogKey("InfoLog.User"), beforeComma,
-                 LogKey(type == "LogIn" ? "InfoLog.LoginInType" : "InfoLog.LoginOutType"),
-                 LogText(QStringLiteral("Manager-UserLoginType.") + afterComma));
+            .arg(ConfTr("InfoLog.User"), beforeComma,
+                 ConfTr(type == "LogIn" ? "InfoLog.LoginInType" : "InfoLog.LoginOutType"),
+                 CMultiLanguage::ConvertString(QStringLiteral("Manager-UserLoginType.") + afterComma));
     }
     if (type == "FileSearch") {
         int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, channel = 0;
@@ -438,14 +393,14 @@ QString CSysInfoLog::translate(char const *typeName, char const *detailText)
             return unchanged;
         }
         return QStringLiteral("%1 [%2%3%4:%5%6%7 %8%9]")
-            .arg(LogKey(key))
+            .arg(ConfTr(key))
             .arg(year)
             .arg(month)
             .arg(day)
             .arg(hour)
             .arg(minute)
             .arg(second)
-            .arg(LogKey("Channel"))
+            .arg(ConfTr("Channel"))
             .arg(channel);
     }
     if (type == "FileAccess" || type == "Record") {
@@ -455,12 +410,13 @@ QString CSysInfoLog::translate(char const *typeName, char const *detailText)
                                     : LogMatchName(detail, kLogRecordNames, static_cast<int>(std::size(kLogRecordNames)));
         if (which < 0)
             return unchanged;
-        const QString named =
-            LogText(QStringLiteral("InfoLog.") + QLatin1String(access ? kLogAccessNames[which] : kLogRecordNames[which]));
+        const QString named = CMultiLanguage::ConvertString(
+            QStringLiteral("InfoLog.") +
+            QLatin1String(access ? kLogAccessNames[which] : kLogRecordNames[which]));
         return access ? QStringLiteral("%1[%2]").arg(named, afterComma) : QStringLiteral("%1%2").arg(named, afterComma);
     }
     if (type == "Update")
-        return QStringLiteral("%1%2").arg(LogKey("InfoLog.UpdateFailed"), unchanged);
+        return QStringLiteral("%1%2").arg(ConfTr("InfoLog.UpdateFailed"), unchanged);
     return unchanged;
 }
 

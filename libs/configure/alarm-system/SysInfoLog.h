@@ -4,6 +4,7 @@
 
 #include <vector>
 
+class CPictureButton;
 class QComboBox;
 class QDateEdit;
 class QLabel;
@@ -12,8 +13,6 @@ class QTimeEdit;
 class QToolButton;
 
 namespace wdconf {
-
-class CPictureButton;
 
 // The log query (input of get code 32) and the log page (its output).
 constexpr int kLogQueryBytes = sizeof(RQ_CFG_LOG_QUERY);

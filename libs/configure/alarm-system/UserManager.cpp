@@ -2,6 +2,7 @@
 
 #include "ModalSeam.h"
 #include "MultiLanguage.h"
+#include "PageHelpers.h"
 #include "UserManagerAddGroup.h"
 #include "UserManagerAddUser.h"
 #include "UserManagerDelGroup.h"
@@ -20,11 +21,9 @@ namespace wdconf {
 void Ui_UserManager::setupUi(QWidget *UserManager)
 {
     UserManager->setObjectName(QStringLiteral("UserManager"));
-    widget = new QWidget(UserManager);
-    widget->setObjectName(QStringLiteral("widget"));
+    widget = ConfMake<QWidget>(UserManager, "widget");
     gridLayout = new QGridLayout(widget);
-    m_userinfo_list = new QTableWidget(widget);
-    m_userinfo_list->setObjectName(QStringLiteral("m_userinfo_list"));
+    m_userinfo_list = ConfMake<QTableWidget>(widget, "m_userinfo_list");
     m_userinfo_list->setAlternatingRowColors(true);
     gridLayout->addWidget(m_userinfo_list, 0, 0);
     buttonColumn = new QVBoxLayout;
@@ -147,7 +146,7 @@ void UserManager::slot_del_user()
         return;
     const int row = m_ui.m_userinfo_list->currentRow();
     if (row < 0) {
-        UmNotice(QT_TR_NOOP("Error.SelectOneUser"));
+        ConfNotice(QT_TR_NOOP("Error.SelectOneUser"));
         return;
     }
     if (row + 1 > UmUserCount(*m_info))
@@ -158,9 +157,9 @@ void UserManager::slot_del_user()
     UmWipe(&entry, sizeof entry);
     if (result >= 0) {
         slot_GetDevConfig(1);
-        UmNotice(QT_TR_NOOP("Error.DeleteUserSuccess"));
+        ConfNotice(QT_TR_NOOP("Error.DeleteUserSuccess"));
     } else {
-        UmNotice(QT_TR_NOOP("Error.DeleteUserFailed"));
+        ConfNotice(QT_TR_NOOP("Error.DeleteUserFailed"));
     }
 }
 

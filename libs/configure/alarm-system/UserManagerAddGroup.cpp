@@ -1,6 +1,7 @@
 #include "UserManagerAddGroup.h"
 
 #include "MultiLanguage.h"
+#include "PageHelpers.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -63,8 +64,8 @@ UserManagerAddGroup::UserManagerAddGroup(QWidget *parent, RQ_UserManagerInfo *in
     m_ui.m_lbDes->setText(CMultiLanguage::ConvertString(QStringLiteral("ToolUser.Describe")));
     m_ui.m_btnOk->setText(CMultiLanguage::ConvertString(QStringLiteral("OK")));
     m_ui.m_btnCancel->setText(CMultiLanguage::ConvertString(QStringLiteral("Cancel")));
-    UmSetupEdit(m_ui.m_leGroup, kUmEditBytes, false);
-    UmSetupEdit(m_ui.m_leDes, kUmEditBytes, false);
+    UmSetupEdit(m_ui.m_leGroup, false);
+    UmSetupEdit(m_ui.m_leDes, false);
     UmSetupTable(m_ui.m_auth_list, {QLatin1String(QT_TR_NOOP("ToolUser.No")), QLatin1String(QT_TR_NOOP("ToolUser.Authority"))});
     if (m_nMode == 0) {
         m_ui.m_lbGroupName->hide();
@@ -131,7 +132,7 @@ void UserManagerAddGroup::slot_ok()
 {
     if (m_ui.m_leGroup->text().isEmpty()) {
         m_ui.m_leGroup->setFocus();
-        UmNotice(QT_TR_NOOP("Error.EmptyGroupName"));
+        ConfNotice(QT_TR_NOOP("Error.EmptyGroupName"));
         return;
     }
     const RQ_UserGroupEntry *selected = nullptr;
@@ -159,7 +160,7 @@ void UserManagerAddGroup::slot_ok()
         const int groups = UmGroupCount(*m_info);
         for (int i = 0; i < groups; ++i) {
             if (UmSameField(entry.name, m_info->groups[i].name)) {
-                UmNotice(QT_TR_NOOP("Error.GroupExist"));
+                ConfNotice(QT_TR_NOOP("Error.GroupExist"));
                 return;
             }
         }
@@ -167,17 +168,18 @@ void UserManagerAddGroup::slot_ok()
 
     entry.rightCount = UmCheckedRights(m_ui.m_auth_list, entry.rights);
     if (entry.rightCount == 0) {
-        UmNotice(QT_TR_NOOP("Error.EmptyAuthority"));
+        ConfNotice(QT_TR_NOOP("Error.EmptyAuthority"));
         return;
     }
 
     if (m_nMode == 1) {
         std::memcpy(record.oldName, selected->name, kUmTextBytes);
         const int result = UmSend(this, UM_CODE_MODIFY_GROUP, &record);
-        UmNotice(result >= 0 ? QT_TR_NOOP("Error.ModifyGroupSuccess") : QT_TR_NOOP("Error.ModifyGroupFailed"));
+        ConfNotice(result >= 0 ? QT_TR_NOOP("Error.ModifyGroupSuccess")
+                               : QT_TR_NOOP("Error.ModifyGroupFailed"));
     } else {
         const int result = UmSend(this, UM_CODE_ADD_GROUP, &entry);
-        UmNotice(result >= 0 ? QT_TR_NOOP("Error.AddGroupSuccess") : QT_TR_NOOP("Error.AddGroupFailed"));
+        ConfNotice(result >= 0 ? QT_TR_NOOP("Error.AddGroupSuccess") : QT_TR_NOOP("Error.AddGroupFailed"));
     }
     accept();
 }

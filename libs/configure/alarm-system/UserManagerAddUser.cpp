@@ -1,6 +1,7 @@
 #include "UserManagerAddUser.h"
 
 #include "MultiLanguage.h"
+#include "PageHelpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -78,10 +79,10 @@ UserManagerAddUser::UserManagerAddUser(QWidget *parent, RQ_UserManagerInfo *info
     m_ui.m_lbGroup->setText(CMultiLanguage::ConvertString(QStringLiteral("ToolUser.Group")));
     m_ui.m_btnOk->setText(CMultiLanguage::ConvertString(QStringLiteral("OK")));
     m_ui.m_btnCancel->setText(CMultiLanguage::ConvertString(QStringLiteral("Cancel")));
-    UmSetupEdit(m_ui.m_leUserName, kUmEditBytes, false);
-    UmSetupEdit(m_ui.m_lePwd, kUmEditBytes, true);
-    UmSetupEdit(m_ui.m_leConfirm, kUmEditBytes, true);
-    UmSetupEdit(m_ui.m_leDes, kUmEditBytes, false);
+    UmSetupEdit(m_ui.m_leUserName, false);
+    UmSetupEdit(m_ui.m_lePwd, true);
+    UmSetupEdit(m_ui.m_leConfirm, true);
+    UmSetupEdit(m_ui.m_leDes, false);
     UmSetupTable(m_ui.m_auth_list, {QLatin1String(QT_TR_NOOP("ToolUser.No")), QLatin1String(QT_TR_NOOP("ToolUser.Authority"))});
     connect(m_ui.m_btnOk, &QPushButton::clicked, this, &UserManagerAddUser::slot_ok);
     connect(m_ui.m_btnCancel, &QPushButton::clicked, this, &UserManagerAddUser::slot_cancel);
@@ -123,7 +124,7 @@ void UserManagerAddUser::slot_ok()
         return;
     if (m_ui.m_leUserName->text().isEmpty()) {
         m_ui.m_leUserName->setFocus();
-        UmNotice(QT_TR_NOOP("Error.EmptyUserName"));
+        ConfNotice(QT_TR_NOOP("Error.EmptyUserName"));
         return;
     }
     RQ_UserEntry entry;
@@ -133,23 +134,23 @@ void UserManagerAddUser::slot_ok()
     for (int i = 0; i < users; ++i) {
         if (UmSameField(entry.name, m_info->users[i].name)) {
             m_ui.m_leUserName->setFocus();
-            UmNotice(QT_TR_NOOP("Error.UserExist"));
+            ConfNotice(QT_TR_NOOP("Error.UserExist"));
             return;
         }
     }
     if (m_ui.m_lePwd->text().isEmpty()) {
         m_ui.m_lePwd->setFocus();
-        UmNotice(QT_TR_NOOP("Error.EmptyPwd"));
+        ConfNotice(QT_TR_NOOP("Error.EmptyPwd"));
         return;
     }
     if (m_ui.m_lePwd->text() != m_ui.m_leConfirm->text()) {
         m_ui.m_leConfirm->setFocus();
-        UmNotice(QT_TR_NOOP("Error.PwdNotSame"));
+        ConfNotice(QT_TR_NOOP("Error.PwdNotSame"));
         return;
     }
     entry.rightCount = UmCheckedRights(m_ui.m_auth_list, entry.rights);
     if (entry.rightCount == 0) {
-        UmNotice(QT_TR_NOOP("Error.EmptyAuthority"));
+        ConfNotice(QT_TR_NOOP("Error.EmptyAuthority"));
         return;
     }
     std::memcpy(entry.group, m_info->groups[groupIndex].name, kUmTextBytes);
@@ -159,7 +160,7 @@ void UserManagerAddUser::slot_ok()
     entry.reusable = m_ui.m_cbReuse->isChecked() ? 1 : 0;
     const int result = UmSend(this, UM_CODE_ADD_USER, &entry);
     UmWipe(&entry, sizeof entry);
-    UmNotice(result >= 0 ? QT_TR_NOOP("Error.AddUserSuccess") : QT_TR_NOOP("Error.AddUserFailed"));
+    ConfNotice(result >= 0 ? QT_TR_NOOP("Error.AddUserSuccess") : QT_TR_NOOP("Error.AddUserFailed"));
     accept();
 }
 

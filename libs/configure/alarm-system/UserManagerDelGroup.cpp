@@ -1,6 +1,7 @@
 #include "UserManagerDelGroup.h"
 
 #include "MultiLanguage.h"
+#include "PageHelpers.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -90,15 +91,16 @@ void UserManagerDelGroup::slot_del()
     const int users = UmUserCount(*m_info);
     for (int i = 0; i < users; ++i) {
         if (UmSameField(m_info->users[i].group, group.name)) {
-            UmNotice(QT_TR_NOOP("Error.DeleteInuseGroup"));
+            ConfNotice(QT_TR_NOOP("Error.DeleteInuseGroup"));
             return;
         }
     }
-    if (UmAsk(QT_TR_NOOP("Error.SureToDeleteThisGroup"))) {
+    if (ConfAsk(QT_TR_NOOP("Error.SureToDeleteThisGroup"))) {
         RQ_UserGroupEntry entry;
         std::memcpy(&entry, &group, sizeof entry);
         const int result = UmSend(this, UM_CODE_DELETE_GROUP, &entry);
-        UmNotice(result >= 0 ? QT_TR_NOOP("Error.DeleteGroupSuccess") : QT_TR_NOOP("Error.DeleteGroupFailed"));
+        ConfNotice(result >= 0 ? QT_TR_NOOP("Error.DeleteGroupSuccess")
+                               : QT_TR_NOOP("Error.DeleteGroupFailed"));
     }
     accept();
 }

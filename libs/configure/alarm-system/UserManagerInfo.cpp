@@ -2,7 +2,7 @@
 
 #include "ConfigureWidget.h"
 #include "MultiLanguage.h"
-#include "TipsDlg.h"
+#include "PageHelpers.h"
 #include "XType.h"
 
 #include <QCryptographicHash>
@@ -43,7 +43,7 @@ int UmEntryRightCount(int32_t count) { return UmClampCount(count, kUmMaxRights);
 
 QString UmFieldText(const char *field)
 {
-    return QString::fromUtf8(field, static_cast<int>(strnlen(field, kUmTextBytes)));
+    return ConfFieldText(field, kUmTextBytes);
 }
 
 bool UmSameField(const char *a, const char *b)
@@ -56,13 +56,11 @@ void UmSetField(char *field, const QString &text)
     CXType(field, XT_UTF8, kUmTextBytes, nullptr).SetValue(text);
 }
 
-void UmSetupEdit(QLineEdit *edit, int maxBytes, bool password)
+void UmSetupEdit(QLineEdit *edit, bool password)
 {
-    edit->setValidator(new UmByteLimitValidator(maxBytes, edit));
-    if (password) {
-        edit->setEchoMode(QLineEdit::Password);
-        edit->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
-    }
+    ConfLimitToField(edit, kUmTextBytes);
+    if (password)
+        ConfMaskEdit(edit);
 }
 
 void UmSetupTable(QTableWidget *table, const QStringList &headerKeys)
@@ -117,20 +115,6 @@ int UmCheckedRights(const QTableWidget *table, char (*rights)[kUmTextBytes])
         ++count;
     }
     return count;
-}
-
-void UmNotice(const char *key)
-{
-    TipsDlg box;
-    box.ExecWithStyle(CMultiLanguage::ConvertString(QLatin1String(key)),
-                      CMultiLanguage::ConvertString(QStringLiteral("Prompt")), true, TIPS_WARNING);
-}
-
-bool UmAsk(const char *key)
-{
-    TipsDlg box;
-    return box.ExecWithStyle(CMultiLanguage::ConvertString(QLatin1String(key)),
-                             CMultiLanguage::ConvertString(QStringLiteral("Prompt")), false, TIPS_WARNING) == 1;
 }
 
 void UmWipe(void *buffer, size_t size)

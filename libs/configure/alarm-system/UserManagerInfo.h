@@ -6,7 +6,6 @@
 #include <ConfigCodes.h>
 
 #include <QString>
-#include <QValidator>
 
 #include <cstddef>
 #include <cstdint>
@@ -21,8 +20,6 @@ constexpr int kUmTextBytes = 32;
 constexpr int kUmMaxRights = 128;
 constexpr int kUmMaxGroups = 50;
 constexpr int kUmMaxUsers = 60;
-// What an edit takes: the field less its terminating zero.
-constexpr int kUmEditBytes = kUmTextBytes - 1;
 constexpr int kUmDigestChars = 8;
 
 enum UserManagerCode : int {
@@ -109,8 +106,9 @@ bool UmSameField(const char *a, const char *b);
 // then zeros.
 void UmSetField(char *field, const QString &text);
 
-// An edit that takes at most maxBytes of UTF-8; password echo when asked.
-void UmSetupEdit(QLineEdit *edit, int maxBytes, bool password);
+// An edit of a record text field (what the field holds); password echo when
+// asked.
+void UmSetupEdit(QLineEdit *edit, bool password);
 // The look shared by the users table and the rights lists.
 void UmSetupTable(QTableWidget *table, const QStringList &headerKeys);
 // Appends a rights row for a raw right name of the record.
@@ -118,28 +116,11 @@ void UmAppendRightRow(QTableWidget *table, const char *rawName, bool checked);
 // The checked rows' raw names into rights; their number.
 int UmCheckedRights(const QTableWidget *table, char (*rights)[kUmTextBytes]);
 
-// The pages' message: translated key, "Prompt", OK only.
-void UmNotice(const char *key);
-// A question with OK and Cancel; true after OK.
-bool UmAsk(const char *key);
 // Zeroes a buffer that held a secret; the stores are not dropped as dead.
 void UmWipe(void *buffer, size_t size);
 // Sends a change of the device's accounts (codes 131 to 137) through the
 // users page that from belongs to, only while the list the change was built
 // from was read since the page's last refresh; -1 without such a page.
 int UmSend(QWidget *from, long code, void *record);
-
-// Refuses input beyond a number of UTF-8 bytes, so what is shown is what is sent.
-class UmByteLimitValidator : public QValidator {
-public:
-    UmByteLimitValidator(int maxBytes, QObject *parent) : QValidator(parent), m_maxBytes(maxBytes) {}
-    State validate(QString &input, int &) const override
-    {
-        return input.toUtf8().size() <= m_maxBytes ? Acceptable : Invalid;
-    }
-
-private:
-    int m_maxBytes;
-};
 
 } // namespace wdconf

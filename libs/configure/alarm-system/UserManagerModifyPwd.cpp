@@ -1,6 +1,7 @@
 #include "UserManagerModifyPwd.h"
 
 #include "MultiLanguage.h"
+#include "PageHelpers.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -85,9 +86,9 @@ UserManagerModifyPwd::UserManagerModifyPwd(QWidget *parent, RQ_UserManagerInfo *
     m_ui.m_lbNewPwdConfirm->setText(CMultiLanguage::ConvertString(QStringLiteral("ToolUser.ConfirmPwd")));
     m_ui.m_btnOk->setText(CMultiLanguage::ConvertString(QStringLiteral("OK")));
     m_ui.m_btnCancel->setText(CMultiLanguage::ConvertString(QStringLiteral("Cancel")));
-    UmSetupEdit(m_ui.m_leOldPwd, kUmEditBytes, true);
-    UmSetupEdit(m_ui.m_leNewPwd, kUmEditBytes, true);
-    UmSetupEdit(m_ui.m_leNewPwdConfirm, kUmEditBytes, true);
+    UmSetupEdit(m_ui.m_leOldPwd, true);
+    UmSetupEdit(m_ui.m_leNewPwd, true);
+    UmSetupEdit(m_ui.m_leNewPwdConfirm, true);
     connect(m_ui.m_btnOk, &QPushButton::clicked, this, &UserManagerModifyPwd::slot_ok);
     connect(m_ui.m_btnCancel, &QPushButton::clicked, this, &UserManagerModifyPwd::slot_cancel);
     if (m_info) {
@@ -114,19 +115,19 @@ void UserManagerModifyPwd::slot_ok()
     if (!oldMatches) {
         UmWipe(&record, sizeof record);
         m_ui.m_leOldPwd->setFocus();
-        UmNotice(QT_TR_NOOP("Error.OldPwdError"));
+        ConfNotice(QT_TR_NOOP("Error.OldPwdError"));
         return;
     }
     if (m_ui.m_leNewPwd->text().isEmpty()) {
         UmWipe(&record, sizeof record);
         m_ui.m_leNewPwd->setFocus();
-        UmNotice(QT_TR_NOOP("Error.EmptyPwd"));
+        ConfNotice(QT_TR_NOOP("Error.EmptyPwd"));
         return;
     }
     if (m_ui.m_leNewPwd->text() != m_ui.m_leNewPwdConfirm->text()) {
         UmWipe(&record, sizeof record);
         m_ui.m_leNewPwdConfirm->setFocus();
-        UmNotice(QT_TR_NOOP("Error.PwdNotSame"));
+        ConfNotice(QT_TR_NOOP("Error.PwdNotSame"));
         return;
     }
     std::memcpy(record.name, user.name, kUmTextBytes);
@@ -134,7 +135,7 @@ void UserManagerModifyPwd::slot_ok()
     UmPwdDigestField(record.newDigest, m_ui.m_leNewPwd->text());
     const int result = UmSend(this, UM_CODE_CHANGE_PASSWORD, &record);
     UmWipe(&record, sizeof record);
-    UmNotice(result >= 0 ? QT_TR_NOOP("Error.ModifyPwdSuccess") : QT_TR_NOOP("Error.ModifyPwdFailed"));
+    ConfNotice(result >= 0 ? QT_TR_NOOP("Error.ModifyPwdSuccess") : QT_TR_NOOP("Error.ModifyPwdFailed"));
     accept();
 }
 

@@ -1,6 +1,7 @@
 #include "UserManagerModifyUser.h"
 
 #include "MultiLanguage.h"
+#include "PageHelpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -73,8 +74,8 @@ UserManagerModifyUser::UserManagerModifyUser(QWidget *parent, RQ_UserManagerInfo
     m_ui.m_lbGroup->setText(CMultiLanguage::ConvertString(QStringLiteral("ToolUser.Group")));
     m_ui.m_btnOk->setText(CMultiLanguage::ConvertString(QStringLiteral("OK")));
     m_ui.m_btnCancel->setText(CMultiLanguage::ConvertString(QStringLiteral("Cancel")));
-    UmSetupEdit(m_ui.m_leUser, kUmEditBytes, false);
-    UmSetupEdit(m_ui.m_leDes, kUmEditBytes, false);
+    UmSetupEdit(m_ui.m_leUser, false);
+    UmSetupEdit(m_ui.m_leDes, false);
     UmSetupTable(m_ui.m_auth_list, {QLatin1String(QT_TR_NOOP("ToolUser.No")), QLatin1String(QT_TR_NOOP("ToolUser.Authority"))});
     connect(m_ui.m_btnOk, &QPushButton::clicked, this, &UserManagerModifyUser::slot_ok);
     connect(m_ui.m_btnCancel, &QPushButton::clicked, this, &UserManagerModifyUser::slot_cancel);
@@ -161,7 +162,7 @@ void UserManagerModifyUser::slot_ok()
     const RQ_UserEntry &selected = m_info->users[userIndex];
     if (m_ui.m_leUser->text().isEmpty()) {
         m_ui.m_leUser->setFocus();
-        UmNotice(QT_TR_NOOP("Error.EmptyUserName"));
+        ConfNotice(QT_TR_NOOP("Error.EmptyUserName"));
         return;
     }
     RQ_UserModify record;
@@ -181,14 +182,14 @@ void UserManagerModifyUser::slot_ok()
         for (int i = 0; i < users; ++i) {
             if (UmSameField(entry.name, m_info->users[i].name)) {
                 m_ui.m_leUser->setFocus();
-                UmNotice(QT_TR_NOOP("Error.UserExist"));
+                ConfNotice(QT_TR_NOOP("Error.UserExist"));
                 return;
             }
         }
     }
     entry.rightCount = UmCheckedRights(m_ui.m_auth_list, entry.rights);
     if (entry.rightCount == 0) {
-        UmNotice(QT_TR_NOOP("Error.EmptyAuthority"));
+        ConfNotice(QT_TR_NOOP("Error.EmptyAuthority"));
         return;
     }
     std::memcpy(record.oldName, selected.name, kUmTextBytes);
@@ -198,7 +199,7 @@ void UserManagerModifyUser::slot_ok()
     entry.deviceFlag = m_deviceFlag;
     entry.reusable = m_ui.m_cbReuse->isChecked() ? 1 : 0;
     const int result = UmSend(this, UM_CODE_MODIFY_USER, &record);
-    UmNotice(result >= 0 ? QT_TR_NOOP("Error.ModifyUserSuccess") : QT_TR_NOOP("Error.ModifyUserFailed"));
+    ConfNotice(result >= 0 ? QT_TR_NOOP("Error.ModifyUserSuccess") : QT_TR_NOOP("Error.ModifyUserFailed"));
     accept();
 }
 

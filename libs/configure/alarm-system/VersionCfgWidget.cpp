@@ -1,6 +1,7 @@
 #include "VersionCfgWidget.h"
 
 #include "MultiLanguage.h"
+#include "PageHelpers.h"
 
 #include <QHeaderView>
 #include <QTableWidget>
@@ -34,13 +35,11 @@ constexpr VersionRowField kVersionRowFields[kVersionRows] = {
 
 void Ui_CVersionCfgWidget::setupUi(QWidget *owner)
 {
-    m_top = new QWidget(owner);
-    m_top->setObjectName(QStringLiteral("CVersionCfgWidget"));
+    m_top = ConfMake<QWidget>(owner, "CVersionCfgWidget");
     verticalLayout = new QVBoxLayout(m_top);
     verticalLayout->setContentsMargins(0, 0, 0, 0);
     verticalLayout->setSpacing(6);
-    m_tableWidget = new QTableWidget(m_top);
-    m_tableWidget->setObjectName(QStringLiteral("m_tableWidget"));
+    m_tableWidget = ConfMake<QTableWidget>(m_top, "m_tableWidget");
     m_tableWidget->horizontalHeader()->setStretchLastSection(true);
     verticalLayout->addWidget(m_tableWidget);
 }
@@ -87,16 +86,11 @@ void CVersionCfgWidget::UpdatePages()
         const VersionRowField &field = kVersionRowFields[r];
         const auto *at = reinterpret_cast<const char *>(m_record + field.offset);
         QString text;
-        if (field.textBytes > 0) {
-            // Within the field, whether or not the device ended it.
-            const void *zero = std::memchr(at, 0, static_cast<size_t>(field.textBytes));
-            const int size = zero ? static_cast<int>(static_cast<const char *>(zero) - at) : field.textBytes;
-            text = QString::fromUtf8(at, size);
-        } else {
-            std::int32_t count = 0;
-            std::memcpy(&count, at, sizeof count);
-            text = QStringLiteral("%1").arg(count);
-        }
+        // A text within the field, whether or not the device ended it.
+        if (field.textBytes > 0)
+            text = ConfFieldText(at, field.textBytes);
+        else
+            text = QStringLiteral("%1").arg(ConfLoad<std::int32_t>(at));
         if (QTableWidgetItem *item = m_ui.m_tableWidget->item(r, 1))
             item->setText(text);
     }

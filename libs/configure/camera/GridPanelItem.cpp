@@ -1,5 +1,7 @@
 #include "GridPanelItem.h"
 
+#include "PageHelpers.h"
+
 #include <QFrame>
 #include <QMouseEvent>
 
@@ -24,8 +26,7 @@ CGridPanelItem::CGridPanelItem(QWidget *parent, int minWidth, int minHeight, int
 
 void CGridPanelItem::SetupUI()
 {
-    m_frame = new QFrame(this);
-    m_frame->setObjectName(QStringLiteral("CSelRectItem"));
+    m_frame = ConfMake<QFrame>(this, "CSelRectItem");
     m_frame->setMinimumSize(m_nMinWidth, m_nMinHeight);
     m_frame->setStyleSheet(QLatin1String(kGridItemNeutralStyle));
     setFormWindow(m_frame);

@@ -4,6 +4,7 @@
 #include "GridPanel.h"
 #include "GridPanelItem.h"
 #include "MultiLanguage.h"
+#include "PageHelpers.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -61,33 +62,27 @@ void Ui_CSVACAreaSetDlg::setupUi(QDialog *dialog)
     dialog->resize(619, 428);
     dialog->setWindowTitle(QStringLiteral("CSVACAreaSetDlg"));
 
-    m_GridPanel = new CGridPanel(dialog);
-    m_GridPanel->setObjectName(QStringLiteral("m_GridPanel"));
+    m_GridPanel = ConfMake<CGridPanel>(dialog, "m_GridPanel");
     m_GridPanel->setGeometry(50, 30, 511, 361);
     m_GridPanel->setStyleSheet(QStringLiteral("QFrame#m_GridPanel{background:rgb(161, 211, 207)}"));
     m_GridPanel->setFrameShape(QFrame::StyledPanel);
     m_GridPanel->setFrameShadow(QFrame::Raised);
 
-    m_ckEnable = new QCheckBox(dialog);
-    m_ckEnable->setObjectName(QStringLiteral("m_ckEnable"));
+    m_ckEnable = ConfMake<QCheckBox>(dialog, "m_ckEnable");
     m_ckEnable->setGeometry(70, 400, 91, 16);
     m_ckEnable->setText(CMultiLanguage::ConvertString(QStringLiteral("Config.Enable")));
-    m_ckMotion = new QCheckBox(dialog);
-    m_ckMotion->setObjectName(QStringLiteral("m_ckMotion"));
+    m_ckMotion = ConfMake<QCheckBox>(dialog, "m_ckMotion");
     m_ckMotion->setGeometry(180, 400, 160, 16);
     m_ckMotion->setText(CMultiLanguage::ConvertString(QStringLiteral("Config.MotionDetectConfig")));
 
-    m_btnOK = new QPushButton(dialog);
-    m_btnOK->setObjectName(QStringLiteral("m_btnOK"));
+    m_btnOK = ConfMake<QPushButton>(dialog, "m_btnOK");
     m_btnOK->setGeometry(350, 400, 75, 23);
     m_btnOK->setText(CMultiLanguage::ConvertString(QStringLiteral("OK")));
-    m_btnCancel = new QPushButton(dialog);
-    m_btnCancel->setObjectName(QStringLiteral("m_btnCancel"));
+    m_btnCancel = ConfMake<QPushButton>(dialog, "m_btnCancel");
     m_btnCancel->setGeometry(460, 400, 75, 23);
     m_btnCancel->setText(CMultiLanguage::ConvertString(QStringLiteral("Cancel")));
 
-    m_title = new QFrame(dialog);
-    m_title->setObjectName(QStringLiteral("m_title"));
+    m_title = ConfMake<QFrame>(dialog, "m_title");
     m_title->setGeometry(-1, 0, 641, kSvacTitleHeight);
     m_title->setMinimumHeight(kSvacTitleHeight);
     m_title->setMaximumHeight(kSvacTitleHeight);
@@ -97,8 +92,7 @@ void Ui_CSVACAreaSetDlg::setupUi(QDialog *dialog)
     horizontalLayout->setSpacing(6);
     horizontalLayout->setContentsMargins(0, 1, 15, 1);
     horizontalLayout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    m_btnClose = new QToolButton(m_title);
-    m_btnClose->setObjectName(QStringLiteral("m_btnClose"));
+    m_btnClose = ConfMake<QToolButton>(m_title, "m_btnClose");
     m_btnClose->setMinimumSize(kSvacCloseSide, kSvacCloseSide);
     m_btnClose->setMaximumSize(kSvacCloseSide, kSvacCloseSide);
     m_btnClose->setText(QStringLiteral("..."));

@@ -3,8 +3,8 @@
 #include "ConfigureWidget.h"
 #include "ModalSeam.h"
 #include "MultiLanguage.h"
+#include "PageHelpers.h"
 #include "SVACAreaSetDlg.h"
-#include "TipsDlg.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,7 +16,6 @@
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QToolButton>
-#include <QValidator>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -59,78 +58,41 @@ const char *const kSvacRateKeys[] = {QT_TR_NOOP("Config.RCModeA"), QT_TR_NOOP("C
                                      QT_TR_NOOP("Config.RCModeC"), QT_TR_NOOP("Config.RCModeD")};
 const char *const kSvacPicLevelKeys[] = {QT_TR_NOOP("Config.LevelGood"), QT_TR_NOOP("Config.LevelNormal")};
 
-QStringList SvacTexts(const char *const *keys, int count)
-{
-    QStringList texts;
-    for (int i = 0; i < count; ++i)
-        texts << CMultiLanguage::ConvertString(QLatin1String(keys[i]));
-    return texts;
-}
-
-// The password field keeps a zero at its end: at most 15 bytes of UTF-8,
-// whole characters only.
-class SvacPasswordValidator : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString &input, int &) const override
-    {
-        return input.toUtf8().size() <= kSvacPasswordBytes - 1 ? Acceptable : Invalid;
-    }
-};
-
-void SvacNotice(const char *key)
-{
-    TipsDlg box;
-    box.ExecWithStyle(CMultiLanguage::ConvertString(QLatin1String(key)),
-                      CMultiLanguage::ConvertString(QStringLiteral("Prompt")), true, TIPS_WARNING);
-}
-
-template <typename T>
-T *SvacMake(QWidget *parent, const char *name)
-{
-    auto *w = new T(parent);
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
 } // namespace
 
 void Ui_CSVACCfgWidget::setupUi(QWidget *owner)
 {
     owner->resize(626, 531);
-    widget = SvacMake<QWidget>(owner, "widget");
+    widget = ConfMake<QWidget>(owner, "widget");
     widget->setGeometry(10, 10, 597, 500);
     widget->setMaximumSize(600, 500);
-    verticalLayout = new QVBoxLayout(widget);
-    verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
+    verticalLayout = ConfMake<QVBoxLayout>(widget, "verticalLayout");
     verticalLayout->setSpacing(6);
 
-    widget_2 = SvacMake<QWidget>(widget, "widget_2");
+    widget_2 = ConfMake<QWidget>(widget, "widget_2");
     widget_2->setMaximumHeight(64);
-    gridLayout = new QGridLayout(widget_2);
-    gridLayout->setObjectName(QStringLiteral("gridLayout"));
-    m_lbChannel = SvacMake<QLabel>(widget_2, "m_lbChannel");
+    gridLayout = ConfMake<QGridLayout>(widget_2, "gridLayout");
+    m_lbChannel = ConfMake<QLabel>(widget_2, "m_lbChannel");
     m_lbChannel->setFixedWidth(131);
-    m_cmbChannel = SvacMake<QComboBox>(widget_2, "m_cmbChannel");
+    m_cmbChannel = ConfMake<QComboBox>(widget_2, "m_cmbChannel");
     m_cmbChannel->setMinimumWidth(80);
-    m_lbPicLevel = SvacMake<QLabel>(widget_2, "m_lbPicLevel");
-    m_cmbPicLevel = SvacMake<QComboBox>(widget_2, "m_cmbPicLevel");
+    m_lbPicLevel = ConfMake<QLabel>(widget_2, "m_lbPicLevel");
+    m_cmbPicLevel = ConfMake<QComboBox>(widget_2, "m_cmbPicLevel");
     gridLayout->addWidget(m_lbChannel, 0, 0);
     gridLayout->addWidget(m_cmbChannel, 0, 1);
     gridLayout->addWidget(m_lbPicLevel, 1, 0);
     gridLayout->addWidget(m_cmbPicLevel, 1, 1);
     verticalLayout->addWidget(widget_2);
 
-    widget_3 = SvacMake<QWidget>(widget, "widget_3");
-    gridLayout_7 = new QGridLayout(widget_3);
-    gridLayout_7->setObjectName(QStringLiteral("gridLayout_7"));
+    widget_3 = ConfMake<QWidget>(widget, "widget_3");
+    gridLayout_7 = ConfMake<QGridLayout>(widget_3, "gridLayout_7");
     gridLayout_7->setContentsMargins(0, 0, 0, 0);
     gridLayout_7->setHorizontalSpacing(6);
-    m_group1 = SvacMake<QGroupBox>(widget_3, "m_group1");
-    m_group2 = SvacMake<QGroupBox>(widget_3, "m_group2");
-    m_group3 = SvacMake<QGroupBox>(widget_3, "m_group3");
-    m_group4 = SvacMake<QGroupBox>(widget_3, "m_group4");
-    m_group5 = SvacMake<QGroupBox>(widget_3, "m_group5");
+    m_group1 = ConfMake<QGroupBox>(widget_3, "m_group1");
+    m_group2 = ConfMake<QGroupBox>(widget_3, "m_group2");
+    m_group3 = ConfMake<QGroupBox>(widget_3, "m_group3");
+    m_group4 = ConfMake<QGroupBox>(widget_3, "m_group4");
+    m_group5 = ConfMake<QGroupBox>(widget_3, "m_group5");
     gridLayout_7->addWidget(m_group1, 0, 0);
     gridLayout_7->addWidget(m_group2, 0, 1);
     gridLayout_7->addWidget(m_group3, 1, 0);
@@ -138,16 +100,16 @@ void Ui_CSVACCfgWidget::setupUi(QWidget *owner)
     gridLayout_7->addWidget(m_group5, 2, 0);
 
     auto *grid1 = new QGridLayout(m_group1);
-    m_btnROI = SvacMake<QPushButton>(m_group1, "m_btnROI");
+    m_btnROI = ConfMake<QPushButton>(m_group1, "m_btnROI");
     m_btnROI->setFixedWidth(131);
-    m_lbROIQual = SvacMake<QLabel>(m_group1, "m_lbROIQual");
+    m_lbROIQual = ConfMake<QLabel>(m_group1, "m_lbROIQual");
     m_lbROIQual->setMinimumWidth(131);
-    m_cmbRegionQpLevel = SvacMake<QComboBox>(m_group1, "m_cmbRegionQpLevel");
-    m_lbRateControl = SvacMake<QLabel>(m_group1, "m_lbRateControl");
+    m_cmbRegionQpLevel = ConfMake<QComboBox>(m_group1, "m_cmbRegionQpLevel");
+    m_lbRateControl = ConfMake<QLabel>(m_group1, "m_lbRateControl");
     m_lbRateControl->setMinimumWidth(100);
-    m_cmbRateControl = SvacMake<QComboBox>(m_group1, "m_cmbRateControl");
-    m_ckEnableBackOver = SvacMake<QCheckBox>(m_group1, "m_ckEnableBackOver");
-    m_btnROISet = SvacMake<QPushButton>(m_group1, "m_btnROISet");
+    m_cmbRateControl = ConfMake<QComboBox>(m_group1, "m_cmbRateControl");
+    m_ckEnableBackOver = ConfMake<QCheckBox>(m_group1, "m_ckEnableBackOver");
+    m_btnROISet = ConfMake<QPushButton>(m_group1, "m_btnROISet");
     grid1->addWidget(m_btnROI, 0, 1);
     grid1->addWidget(m_lbROIQual, 1, 0);
     grid1->addWidget(m_cmbRegionQpLevel, 1, 1);
@@ -157,42 +119,42 @@ void Ui_CSVACCfgWidget::setupUi(QWidget *owner)
     grid1->addWidget(m_btnROISet, 3, 1);
 
     auto *box2 = new QVBoxLayout(m_group2);
-    m_btnSVC = SvacMake<QPushButton>(m_group2, "m_btnSVC");
+    m_btnSVC = ConfMake<QPushButton>(m_group2, "m_btnSVC");
     m_btnSVC->setMinimumWidth(110);
     box2->addWidget(m_btnSVC);
     gridLayout_3 = new QGridLayout;
     gridLayout_3->setObjectName(QStringLiteral("gridLayout_3"));
-    m_ckEnableBackOver_2 = SvacMake<QCheckBox>(m_group2, "m_ckEnableBackOver_2");
-    m_lbBaseQual = SvacMake<QLabel>(m_group2, "m_lbBaseQual");
+    m_ckEnableBackOver_2 = ConfMake<QCheckBox>(m_group2, "m_ckEnableBackOver_2");
+    m_lbBaseQual = ConfMake<QLabel>(m_group2, "m_lbBaseQual");
     m_lbBaseQual->setMinimumWidth(100);
-    m_cmbBaseQual = SvacMake<QComboBox>(m_group2, "m_cmbBaseQual");
+    m_cmbBaseQual = ConfMake<QComboBox>(m_group2, "m_cmbBaseQual");
     gridLayout_3->addWidget(m_ckEnableBackOver_2, 0, 0);
     gridLayout_3->addWidget(m_lbBaseQual, 2, 0);
     gridLayout_3->addWidget(m_cmbBaseQual, 2, 1);
     box2->addLayout(gridLayout_3);
 
     auto *grid3 = new QGridLayout(m_group3);
-    m_btnExternInfo = SvacMake<QPushButton>(m_group3, "m_btnExternInfo");
+    m_btnExternInfo = ConfMake<QPushButton>(m_group3, "m_btnExternInfo");
     m_btnExternInfo->setFixedWidth(131);
-    m_ckTimeInfo = SvacMake<QCheckBox>(m_group3, "m_ckTimeInfo");
-    m_ckMnitorInfo = SvacMake<QCheckBox>(m_group3, "m_ckMnitorInfo");
+    m_ckTimeInfo = ConfMake<QCheckBox>(m_group3, "m_ckTimeInfo");
+    m_ckMnitorInfo = ConfMake<QCheckBox>(m_group3, "m_ckMnitorInfo");
     grid3->addWidget(m_btnExternInfo, 1, 1);
     grid3->addWidget(m_ckTimeInfo, 2, 0);
     grid3->addWidget(m_ckMnitorInfo, 2, 1);
 
     auto *grid4 = new QGridLayout(m_group4);
-    m_btnPassword = SvacMake<QPushButton>(m_group4, "m_btnPassword");
+    m_btnPassword = ConfMake<QPushButton>(m_group4, "m_btnPassword");
     m_btnPassword->setFixedWidth(131);
     m_btnPassword->setLayoutDirection(Qt::RightToLeft);
-    m_lbPassword = SvacMake<QLabel>(m_group4, "m_lbPassword");
-    m_edPassword = SvacMake<QLineEdit>(m_group4, "m_edPassword");
+    m_lbPassword = ConfMake<QLabel>(m_group4, "m_lbPassword");
+    m_edPassword = ConfMake<QLineEdit>(m_group4, "m_edPassword");
     m_edPassword->setEchoMode(QLineEdit::Password);
     grid4->addWidget(m_btnPassword, 1, 1);
     grid4->addWidget(m_lbPassword, 2, 0);
     grid4->addWidget(m_edPassword, 2, 1);
 
     auto *grid5 = new QGridLayout(m_group5);
-    m_btnAuthenticate = SvacMake<QPushButton>(m_group5, "m_btnAuthenticate");
+    m_btnAuthenticate = ConfMake<QPushButton>(m_group5, "m_btnAuthenticate");
     m_btnAuthenticate->setFixedWidth(131);
     grid5->addWidget(m_btnAuthenticate, 0, 1);
 
@@ -204,9 +166,9 @@ void Ui_CSVACCfgWidget::setupUi(QWidget *owner)
     horizontalLayout_7->setSpacing(60);
     horizontalLayout_7->setContentsMargins(0, 0, 10, 0);
     horizontalLayout_7->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    m_btnSave = SvacMake<QToolButton>(widget, "m_btnSave");
+    m_btnSave = ConfMake<QToolButton>(widget, "m_btnSave");
     m_btnSave->setMinimumSize(81, 31);
-    m_btnRefresh = SvacMake<QToolButton>(widget, "m_btnRefresh");
+    m_btnRefresh = ConfMake<QToolButton>(widget, "m_btnRefresh");
     m_btnRefresh->setMinimumSize(81, 31);
     horizontalLayout_7->addWidget(m_btnSave);
     horizontalLayout_7->addWidget(m_btnRefresh);
@@ -238,30 +200,29 @@ void CSVACCfgWidget::InitData()
 
 void CSVACCfgWidget::Translate()
 {
-    const auto tr = [](const char *key) { return CMultiLanguage::ConvertString(QLatin1String(key)); };
-    m_ui.m_lbChannel->setText(tr(QT_TR_NOOP("Config.Channel")));
-    m_ui.m_lbPicLevel->setText(tr(QT_TR_NOOP("Config.PicLevel")));
-    m_ui.m_btnROI->setText(tr(QT_TR_NOOP("Config.EnableROI")));
-    m_ui.m_lbROIQual->setText(tr(QT_TR_NOOP("Config.ROIQual")));
-    m_ui.m_lbRateControl->setText(tr(QT_TR_NOOP("Config.RcControl")));
-    m_ui.m_ckEnableBackOver->setText(tr(QT_TR_NOOP("Config.BackGroundJump")));
-    m_ui.m_btnROISet->setText(tr(QT_TR_NOOP("Config.ROISet")));
-    m_ui.m_btnSVC->setText(tr(QT_TR_NOOP("Config.EnableSVAC")));
-    m_ui.m_ckEnableBackOver_2->setText(tr(QT_TR_NOOP("Config.BackGroundJump")));
-    m_ui.m_lbBaseQual->setText(tr(QT_TR_NOOP("Config.BaseLayerQual")));
-    m_ui.m_btnExternInfo->setText(tr(QT_TR_NOOP("Config.EnableExternInfo")));
-    m_ui.m_ckTimeInfo->setText(tr(QT_TR_NOOP("Config.TimeExternInfo")));
-    m_ui.m_ckMnitorInfo->setText(tr(QT_TR_NOOP("Config.MonitorExternInfo")));
-    m_ui.m_btnPassword->setText(tr(QT_TR_NOOP("Config.EnablePassword")));
-    m_ui.m_lbPassword->setText(tr(QT_TR_NOOP("Config.PassWord")));
-    m_ui.m_btnAuthenticate->setText(tr(QT_TR_NOOP("Config.EnableAutherticate")));
-    m_ui.m_btnSave->setText(tr(QT_TR_NOOP("Config.Save")));
-    m_ui.m_btnRefresh->setText(tr(QT_TR_NOOP("Config.Refresh")));
-    m_ui.m_group1->setTitle(tr(QT_TR_NOOP("Config.SVACFeatureROI")));
-    m_ui.m_group2->setTitle(tr(QT_TR_NOOP("Config.SVACFeatureSVC")));
-    m_ui.m_group3->setTitle(tr(QT_TR_NOOP("Config.SVACFeatureExtension")));
-    m_ui.m_group4->setTitle(tr(QT_TR_NOOP("Config.SVACFeatureEncryption")));
-    m_ui.m_group5->setTitle(tr(QT_TR_NOOP("Config.SVACFeatureAuthentication")));
+    m_ui.m_lbChannel->setText(ConfTr(QT_TR_NOOP("Config.Channel")));
+    m_ui.m_lbPicLevel->setText(ConfTr(QT_TR_NOOP("Config.PicLevel")));
+    m_ui.m_btnROI->setText(ConfTr(QT_TR_NOOP("Config.EnableROI")));
+    m_ui.m_lbROIQual->setText(ConfTr(QT_TR_NOOP("Config.ROIQual")));
+    m_ui.m_lbRateControl->setText(ConfTr(QT_TR_NOOP("Config.RcControl")));
+    m_ui.m_ckEnableBackOver->setText(ConfTr(QT_TR_NOOP("Config.BackGroundJump")));
+    m_ui.m_btnROISet->setText(ConfTr(QT_TR_NOOP("Config.ROISet")));
+    m_ui.m_btnSVC->setText(ConfTr(QT_TR_NOOP("Config.EnableSVAC")));
+    m_ui.m_ckEnableBackOver_2->setText(ConfTr(QT_TR_NOOP("Config.BackGroundJump")));
+    m_ui.m_lbBaseQual->setText(ConfTr(QT_TR_NOOP("Config.BaseLayerQual")));
+    m_ui.m_btnExternInfo->setText(ConfTr(QT_TR_NOOP("Config.EnableExternInfo")));
+    m_ui.m_ckTimeInfo->setText(ConfTr(QT_TR_NOOP("Config.TimeExternInfo")));
+    m_ui.m_ckMnitorInfo->setText(ConfTr(QT_TR_NOOP("Config.MonitorExternInfo")));
+    m_ui.m_btnPassword->setText(ConfTr(QT_TR_NOOP("Config.EnablePassword")));
+    m_ui.m_lbPassword->setText(ConfTr(QT_TR_NOOP("Config.PassWord")));
+    m_ui.m_btnAuthenticate->setText(ConfTr(QT_TR_NOOP("Config.EnableAutherticate")));
+    m_ui.m_btnSave->setText(ConfTr(QT_TR_NOOP("Config.Save")));
+    m_ui.m_btnRefresh->setText(ConfTr(QT_TR_NOOP("Config.Refresh")));
+    m_ui.m_group1->setTitle(ConfTr(QT_TR_NOOP("Config.SVACFeatureROI")));
+    m_ui.m_group2->setTitle(ConfTr(QT_TR_NOOP("Config.SVACFeatureSVC")));
+    m_ui.m_group3->setTitle(ConfTr(QT_TR_NOOP("Config.SVACFeatureExtension")));
+    m_ui.m_group4->setTitle(ConfTr(QT_TR_NOOP("Config.SVACFeatureEncryption")));
+    m_ui.m_group5->setTitle(ConfTr(QT_TR_NOOP("Config.SVACFeatureAuthentication")));
 }
 
 void CSVACCfgWidget::InitUi()
@@ -292,16 +253,16 @@ void CSVACCfgWidget::InitUi()
     m_nVideoStandard = general[kSvacVideoStandardAt];
 
     static const unsigned long levels[] = {0, 1, 2, 3};
-    InitComBox(reinterpret_cast<long>(m_ui.m_cmbRegionQpLevel), SvacTexts(kSvacLevelKeys, 4), 4, 0, levels);
-    InitComBox(reinterpret_cast<long>(m_ui.m_cmbBaseQual), SvacTexts(kSvacLevelKeys, 4), 4, 0, levels);
-    InitComBox(reinterpret_cast<long>(m_ui.m_cmbRateControl), SvacTexts(kSvacRateKeys, 4), 4, 0, levels);
-    InitComBox(reinterpret_cast<long>(m_ui.m_cmbPicLevel), SvacTexts(kSvacPicLevelKeys, 2), 2, 0, levels);
+    InitComBox(ConfControlId(m_ui.m_cmbRegionQpLevel), ConfTrList(kSvacLevelKeys, 4), 4, 0, levels);
+    InitComBox(ConfControlId(m_ui.m_cmbBaseQual), ConfTrList(kSvacLevelKeys, 4), 4, 0, levels);
+    InitComBox(ConfControlId(m_ui.m_cmbRateControl), ConfTrList(kSvacRateKeys, 4), 4, 0, levels);
+    InitComBox(ConfControlId(m_ui.m_cmbPicLevel), ConfTrList(kSvacPicLevelKeys, 2), 2, 0, levels);
 
     for (QPushButton *button : {m_ui.m_btnAuthenticate, m_ui.m_btnPassword, m_ui.m_btnROI, m_ui.m_btnSVC,
                                 m_ui.m_btnExternInfo})
         button->setCheckable(true);
-    m_ui.m_edPassword->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
-    m_ui.m_edPassword->setValidator(new SvacPasswordValidator(m_ui.m_edPassword));
+    ConfMaskEdit(m_ui.m_edPassword);
+    ConfLimitToField(m_ui.m_edPassword, kSvacPasswordBytes);
 
     connect(m_ui.m_btnROI, &QPushButton::clicked, this, &CSVACCfgWidget::slot_onBtnCheckROI);
     connect(m_ui.m_btnSVC, &QPushButton::clicked, this, &CSVACCfgWidget::slot_onBtnCheckBSvac);
@@ -316,11 +277,8 @@ bool CSVACCfgWidget::ChannelStream(int channel, int &compression, int &resolutio
     if (channel < 0 || channel >= kSvacEncodeChannels)
         return false;
     const unsigned char *entry = m_encode.data() + size_t(channel) * kSvacEncodeEntryBytes;
-    int32_t type = 0, index = 0;
-    std::memcpy(&type, entry, sizeof type);
-    std::memcpy(&index, entry + 4, sizeof index);
-    compression = type;
-    resolution = index;
+    compression = ConfLoad<std::int32_t>(entry);
+    resolution = ConfLoad<std::int32_t>(entry + 4);
     return true;
 }
 
@@ -340,7 +298,7 @@ QSize CSVACCfgWidget::PictureSize(int resolution, int videoStandard)
 void CSVACCfgWidget::InitCtrl()
 {
     const auto bind = [this](QWidget *control, int kind, int offset) {
-        AddCtrXType(reinterpret_cast<long>(control), kind, m_record + offset, XT_INT8, 0, nullptr, 0, nullptr, 0);
+        AddCtrXType(ConfControlId(control), kind, m_record + offset, XT_INT8, 0, nullptr, 0, nullptr, 0);
     };
     bind(m_ui.m_cmbPicLevel, XC_COMBO_DATA, kSvacPicLevelAt);
     bind(m_ui.m_btnROI, XC_BUTTON, kSvacRoiEnableAt);
@@ -353,7 +311,7 @@ void CSVACCfgWidget::InitCtrl()
     bind(m_ui.m_ckTimeInfo, XC_CHECKBOX, kSvacTimeExtInfoAt);
     bind(m_ui.m_ckMnitorInfo, XC_CHECKBOX, kSvacMonitorExtInfoAt);
     bind(m_ui.m_btnPassword, XC_BUTTON, kSvacPasswordEnableAt);
-    AddCtrXType(reinterpret_cast<long>(m_ui.m_edPassword), XC_LINEEDIT, m_record + kSvacPasswordAt, XT_TEXT,
+    AddCtrXType(ConfControlId(m_ui.m_edPassword), XC_LINEEDIT, m_record + kSvacPasswordAt, XT_TEXT,
                 kSvacPasswordBytes, nullptr, 0, nullptr, 0);
 
     const bool roi = m_record[kSvacRoiEnableAt] != 0;
@@ -387,7 +345,7 @@ void CSVACCfgWidget::slot_GetDevConfig(int nType)
         return;
     }
     if (nType == 1 || (nType == 0 && !m_bLoaded))
-        SvacNotice(QT_TR_NOOP("Config.tip.The device has no channel"));
+        ConfNotice(QT_TR_NOOP("Config.tip.The device has no channel"));
     emit sig_ActiveRightWnd(this);
 }
 
@@ -400,7 +358,7 @@ void CSVACCfgWidget::slot_GetDevConfig()
 void CSVACCfgWidget::slot_SetDevConfig()
 {
     if (m_ui.m_cmbChannel->count() == 0) {
-        SvacNotice(QT_TR_NOOP("Config.tip.The device has no channel"));
+        ConfNotice(QT_TR_NOOP("Config.tip.The device has no channel"));
         return;
     }
     CConfigureBase::slot_SetDevConfig();
@@ -464,7 +422,7 @@ void CSVACCfgWidget::slot_onBtnAreSet()
     ChannelStream(m_nSelChannel, compression, resolution);
     const QSize picture = PictureSize(resolution, m_nVideoStandard);
     if (!picture.isValid()) {
-        SvacNotice(QT_TR_NOOP("Config.tip.ROIResolutionUnknown"));
+        ConfNotice(QT_TR_NOOP("Config.tip.ROIResolutionUnknown"));
         return;
     }
     CSVACAreaSetDlg dialog;

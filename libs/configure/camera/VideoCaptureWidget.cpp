@@ -3,6 +3,7 @@
 #include "ConfigureWidget.h"
 #include "IntValidator.h"
 #include "MultiLanguage.h"
+#include "PageHelpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -37,18 +38,10 @@ public:
     }
 };
 
-QLabel *CamMakeLabel(QWidget *parent, const char *name)
-{
-    auto *label = new QLabel(parent);
-    label->setObjectName(QLatin1String(name));
-    return label;
-}
-
 template <typename Control>
 Control *CamMakeControl(QWidget *parent, const char *name)
 {
-    auto *control = new Control(parent);
-    control->setObjectName(QLatin1String(name));
+    auto *control = ConfMake<Control>(parent, name);
     control->setMinimumWidth(180);
     return control;
 }
@@ -59,123 +52,114 @@ void Ui_CVideoCaptureWidget::setupUi(QWidget *CVideoCaptureWidget)
 {
     CVideoCaptureWidget->setObjectName(QStringLiteral("CVideoCaptureWidget"));
     CVideoCaptureWidget->resize(440, 711);
-    widget = new QWidget(CVideoCaptureWidget);
-    widget->setObjectName(QStringLiteral("widget"));
+    widget = ConfMake<QWidget>(CVideoCaptureWidget, "widget");
     widget->setMinimumWidth(431);
-    verticalLayout = new QVBoxLayout(widget);
-    verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
+    verticalLayout = ConfMake<QVBoxLayout>(widget, "verticalLayout");
     verticalLayout->setSpacing(6);
     verticalLayout->setContentsMargins(11, 11, 11, 11);
 
-    horizontalLayout_2 = new QHBoxLayout();
-    horizontalLayout_2->setObjectName(QStringLiteral("horizontalLayout_2"));
+    horizontalLayout_2 = ConfNamed(new QHBoxLayout(), "horizontalLayout_2");
     horizontalLayout_2->setSpacing(6);
-    m_ckHorReverse = new QCheckBox(widget);
-    m_ckHorReverse->setObjectName(QStringLiteral("m_ckHorReverse"));
+    m_ckHorReverse = ConfMake<QCheckBox>(widget, "m_ckHorReverse");
     m_ckHorReverse->setMinimumWidth(90);
-    m_ckVerReverse = new QCheckBox(widget);
-    m_ckVerReverse->setObjectName(QStringLiteral("m_ckVerReverse"));
+    m_ckVerReverse = ConfMake<QCheckBox>(widget, "m_ckVerReverse");
     m_ckVerReverse->setMinimumWidth(90);
     horizontalLayout_2->addWidget(m_ckHorReverse);
     horizontalLayout_2->addWidget(m_ckVerReverse);
     verticalLayout->addLayout(horizontalLayout_2);
 
-    gridLayout = new QGridLayout();
-    gridLayout->setObjectName(QStringLiteral("gridLayout"));
+    gridLayout = ConfNamed(new QGridLayout(), "gridLayout");
     gridLayout->setSpacing(6);
     const auto row = [this](int r, QLabel *label, QWidget *control) {
         label->setMinimumWidth(100);
         gridLayout->addWidget(label, r, 0);
         gridLayout->addWidget(control, r, 1);
     };
-    m_lbExposure = CamMakeLabel(widget, "m_lbExposure");
+    m_lbExposure = ConfMake<QLabel>(widget, "m_lbExposure");
     m_cmbExposure = CamMakeControl<QComboBox>(widget, "m_cmbExposure");
     row(0, m_lbExposure, m_cmbExposure);
-    m_lbShutter = CamMakeLabel(widget, "m_lbShutter");
+    m_lbShutter = ConfMake<QLabel>(widget, "m_lbShutter");
     m_cmbShutter = CamMakeControl<QComboBox>(widget, "m_cmbShutter");
     row(1, m_lbShutter, m_cmbShutter);
-    m_lbAeSensitivity = CamMakeLabel(widget, "m_lbAeSensitivity");
+    m_lbAeSensitivity = ConfMake<QLabel>(widget, "m_lbAeSensitivity");
     m_lbAeSensitivity->setText(QString::fromUtf8("感光度设置"));
     m_edAeSensitivity = CamMakeControl<QLineEdit>(widget, "m_edAeSensitivity");
     row(2, m_lbAeSensitivity, m_edAeSensitivity);
-    m_lb71 = CamMakeLabel(widget, "m_lb71");
+    m_lb71 = ConfMake<QLabel>(widget, "m_lb71");
     gridLayout->addWidget(m_lb71, 2, 2);
-    m_lbBackLight = CamMakeLabel(widget, "m_lbBackLight");
+    m_lbBackLight = ConfMake<QLabel>(widget, "m_lbBackLight");
     m_lbBackLight->setText(QString::fromUtf8("背光补偿"));
     m_edBackLight = CamMakeControl<QLineEdit>(widget, "m_edBackLight");
     row(3, m_lbBackLight, m_edBackLight);
-    m_lb81 = CamMakeLabel(widget, "m_lb81");
+    m_lb81 = ConfMake<QLabel>(widget, "m_lb81");
     gridLayout->addWidget(m_lb81, 3, 2);
-    m_lbExposureTime = CamMakeLabel(widget, "m_lbExposureTime");
+    m_lbExposureTime = ConfMake<QLabel>(widget, "m_lbExposureTime");
     m_cmbExposureTime = CamMakeControl<QComboBox>(widget, "m_cmbExposureTime");
     row(4, m_lbExposureTime, m_cmbExposureTime);
-    m_lbbadcor = CamMakeLabel(widget, "m_lbbadcor");
+    m_lbbadcor = ConfMake<QLabel>(widget, "m_lbbadcor");
     m_edbadcor = CamMakeControl<QLineEdit>(widget, "m_edbadcor");
     row(5, m_lbbadcor, m_edbadcor);
-    m_lbShadeCorr = CamMakeLabel(widget, "m_lbShadeCorr");
+    m_lbShadeCorr = ConfMake<QLabel>(widget, "m_lbShadeCorr");
     m_edShadeCorr = CamMakeControl<QLineEdit>(widget, "m_edShadeCorr");
     row(6, m_lbShadeCorr, m_edShadeCorr);
-    m_lbWiteBalance = CamMakeLabel(widget, "m_lbWiteBalance");
+    m_lbWiteBalance = ConfMake<QLabel>(widget, "m_lbWiteBalance");
     m_cmbWhiteBalance = CamMakeControl<QComboBox>(widget, "m_cmbWhiteBalance");
     row(7, m_lbWiteBalance, m_cmbWhiteBalance);
-    m_lbTempColor = CamMakeLabel(widget, "m_lbTempColor");
+    m_lbTempColor = ConfMake<QLabel>(widget, "m_lbTempColor");
     m_cmbTempColor = CamMakeControl<QComboBox>(widget, "m_cmbTempColor");
     row(8, m_lbTempColor, m_cmbTempColor);
-    m_lbYuvRange = CamMakeLabel(widget, "m_lbYuvRange");
+    m_lbYuvRange = ConfMake<QLabel>(widget, "m_lbYuvRange");
     m_cmbYUVRange = CamMakeControl<QComboBox>(widget, "m_cmbYUVRange");
     row(9, m_lbYuvRange, m_cmbYUVRange);
-    m_lbIRCut = CamMakeLabel(widget, "m_lbIRCut");
+    m_lbIRCut = ConfMake<QLabel>(widget, "m_lbIRCut");
     m_cmbIRCut = CamMakeControl<QComboBox>(widget, "m_cmbIRCut");
     row(10, m_lbIRCut, m_cmbIRCut);
-    m_lbPAAmode = CamMakeLabel(widget, "m_lbPAAmode");
+    m_lbPAAmode = ConfMake<QLabel>(widget, "m_lbPAAmode");
     m_cmbPAAmode = CamMakeControl<QComboBox>(widget, "m_cmbPAAmode");
     row(11, m_lbPAAmode, m_cmbPAAmode);
-    m_lbColor2whiteback = CamMakeLabel(widget, "m_lbColor2whiteback");
+    m_lbColor2whiteback = ConfMake<QLabel>(widget, "m_lbColor2whiteback");
     m_cmbColor2whiteback = CamMakeControl<QComboBox>(widget, "m_cmbColor2whiteback");
     row(12, m_lbColor2whiteback, m_cmbColor2whiteback);
-    m_lbWDR = CamMakeLabel(widget, "m_lbWDR");
+    m_lbWDR = ConfMake<QLabel>(widget, "m_lbWDR");
     m_cmbWDR = CamMakeControl<QComboBox>(widget, "m_cmbWDR");
     row(13, m_lbWDR, m_cmbWDR);
-    m_lbbklightcomp = CamMakeLabel(widget, "m_lbbklightcomp");
+    m_lbbklightcomp = ConfMake<QLabel>(widget, "m_lbbklightcomp");
     m_cmbBKlightcomp = CamMakeControl<QComboBox>(widget, "m_cmbBKlightcomp");
     row(14, m_lbbklightcomp, m_cmbBKlightcomp);
-    m_lbsdloopbackout = CamMakeLabel(widget, "m_lbsdloopbackout");
+    m_lbsdloopbackout = ConfMake<QLabel>(widget, "m_lbsdloopbackout");
     m_cmbSDLoopBackOut = CamMakeControl<QComboBox>(widget, "m_cmbSDLoopBackOut");
     row(15, m_lbsdloopbackout, m_cmbSDLoopBackOut);
-    m_lbGammaAdjust = CamMakeLabel(widget, "m_lbGammaAdjust");
+    m_lbGammaAdjust = ConfMake<QLabel>(widget, "m_lbGammaAdjust");
     m_cmbGammaAdjust = CamMakeControl<QComboBox>(widget, "m_cmbGammaAdjust");
     row(16, m_lbGammaAdjust, m_cmbGammaAdjust);
-    m_lbfrmaccumlate = CamMakeLabel(widget, "m_lbfrmaccumlate");
+    m_lbfrmaccumlate = ConfMake<QLabel>(widget, "m_lbfrmaccumlate");
     m_cmbfrmaccumlate = CamMakeControl<QComboBox>(widget, "m_cmbfrmaccumlate");
     row(17, m_lbfrmaccumlate, m_cmbfrmaccumlate);
-    m_lblightinhibition = CamMakeLabel(widget, "m_lblightinhibition");
+    m_lblightinhibition = ConfMake<QLabel>(widget, "m_lblightinhibition");
     m_cmblightinhibition = CamMakeControl<QComboBox>(widget, "m_cmblightinhibition");
     row(18, m_lblightinhibition, m_cmblightinhibition);
-    m_lbExposManualGain = CamMakeLabel(widget, "m_lbExposManualGain");
+    m_lbExposManualGain = ConfMake<QLabel>(widget, "m_lbExposManualGain");
     m_cmbExposManualGain = CamMakeControl<QComboBox>(widget, "m_cmbExposManualGain");
     row(19, m_lbExposManualGain, m_cmbExposManualGain);
-    m_lbScene = CamMakeLabel(widget, "m_lbScene");
+    m_lbScene = ConfMake<QLabel>(widget, "m_lbScene");
     m_cmbScene = CamMakeControl<QComboBox>(widget, "m_cmbScene");
     row(20, m_lbScene, m_cmbScene);
-    m_lbFocusType = CamMakeLabel(widget, "m_lbFocusType");
+    m_lbFocusType = ConfMake<QLabel>(widget, "m_lbFocusType");
     m_cmbFocusType = CamMakeControl<QComboBox>(widget, "m_cmbFocusType");
     row(21, m_lbFocusType, m_cmbFocusType);
-    m_lbFocusMode = CamMakeLabel(widget, "m_lbFocusMode");
+    m_lbFocusMode = ConfMake<QLabel>(widget, "m_lbFocusMode");
     m_cmbFocusMode = CamMakeControl<QComboBox>(widget, "m_cmbFocusMode");
     row(22, m_lbFocusMode, m_cmbFocusMode);
-    m_lbMiniFocusDist = CamMakeLabel(widget, "m_lbMiniFocusDist");
+    m_lbMiniFocusDist = ConfMake<QLabel>(widget, "m_lbMiniFocusDist");
     m_cmbMiniFocusDist = CamMakeControl<QComboBox>(widget, "m_cmbMiniFocusDist");
     row(23, m_lbMiniFocusDist, m_cmbMiniFocusDist);
     verticalLayout->addLayout(gridLayout);
 
-    horizontalLayout = new QHBoxLayout();
-    horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
+    horizontalLayout = ConfNamed(new QHBoxLayout(), "horizontalLayout");
     horizontalLayout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    m_btnSave = new QToolButton(widget);
-    m_btnSave->setObjectName(QStringLiteral("m_btnSave"));
+    m_btnSave = ConfMake<QToolButton>(widget, "m_btnSave");
     m_btnSave->setMinimumSize(81, 31);
-    m_btnRefresh = new QToolButton(widget);
-    m_btnRefresh->setObjectName(QStringLiteral("m_btnRefresh"));
+    m_btnRefresh = ConfMake<QToolButton>(widget, "m_btnRefresh");
     m_btnRefresh->setMinimumSize(81, 31);
     horizontalLayout->addWidget(m_btnSave);
     horizontalLayout->addWidget(m_btnRefresh);
@@ -300,7 +284,7 @@ void CVideoCaptureWidget::ShowListRow(QLabel *label, QComboBox *combo, CamList l
         texts << CamChoiceText(choices->items[i]);
         values.push_back(static_cast<unsigned long>(choices->items[i].value));
     }
-    InitComBox(reinterpret_cast<long>(combo), texts, texts.size(), 0, values.data());
+    InitComBox(ConfControlId(combo), texts, texts.size(), 0, values.data());
     if (choices->labelKey)
         label->setText(CMultiLanguage::ConvertString(QLatin1String(choices->labelKey)));
 }
@@ -403,7 +387,7 @@ void CVideoCaptureWidget::InitUi()
 void CVideoCaptureWidget::InitCtrl()
 {
     const auto bind = [this](QWidget *control, int kind, int offset, int type) {
-        AddCtrXType(reinterpret_cast<long>(control), kind, m_record + offset, type, nullptr, 0);
+        AddCtrXType(ConfControlId(control), kind, m_record + offset, type, nullptr, 0);
     };
     // A list the camera left empty has no value to give: its byte keeps
     // what the device sent.

@@ -5,8 +5,8 @@
 #include "ModalSeam.h"
 #include "MultiLanguage.h"
 #include "OSDPlaseSetDlg.h"
+#include "PageHelpers.h"
 #include "PictureButton.h"
-#include "TipsDlg.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,24 +25,9 @@
 namespace wdconf {
 namespace {
 
-void OsdNotice(const char *key)
-{
-    TipsDlg box;
-    box.ExecWithStyle(CMultiLanguage::ConvertString(QLatin1String(key)),
-                      CMultiLanguage::ConvertString(QStringLiteral("Prompt")), true, TIPS_WARNING);
-}
-
-std::int32_t OsdReadInt(const unsigned char *field)
-{
-    std::int32_t value = 0;
-    std::memcpy(&value, field, sizeof value);
-    return value;
-}
-
 QSpinBox *OsdMakeSpin(QWidget *parent, const char *name)
 {
-    auto *spin = new QSpinBox(parent);
-    spin->setObjectName(QLatin1String(name));
+    auto *spin = ConfMake<QSpinBox>(parent, name);
     spin->setRange(0, kOsdSpace);
     return spin;
 }
@@ -52,61 +37,46 @@ QSpinBox *OsdMakeSpin(QWidget *parent, const char *name)
 void Ui_CChannelNameCfgWidget::setupUi(QWidget *CChannelNameCfgWidget)
 {
     CChannelNameCfgWidget->setObjectName(QStringLiteral("CChannelNameCfgWidget"));
-    widget = new QWidget(CChannelNameCfgWidget);
-    widget->setObjectName(QStringLiteral("widget"));
+    widget = ConfMake<QWidget>(CChannelNameCfgWidget, "widget");
     widget->setFixedWidth(400);
     widget->setMaximumHeight(325);
     gridLayout = new QGridLayout(widget);
 
-    m_lbChannel = new QLabel(widget);
-    m_lbChannel->setObjectName(QStringLiteral("m_lbChannel"));
-    m_cmbChannel = new QComboBox(widget);
-    m_cmbChannel->setObjectName(QStringLiteral("m_cmbChannel"));
+    m_lbChannel = ConfMake<QLabel>(widget, "m_lbChannel");
+    m_cmbChannel = ConfMake<QComboBox>(widget, "m_cmbChannel");
     m_cmbChannel->setMaximumWidth(135);
     gridLayout->addWidget(m_lbChannel, 0, 0);
     gridLayout->addWidget(m_cmbChannel, 0, 1);
 
-    m_lbOSD = new QLabel(widget);
-    m_lbOSD->setObjectName(QStringLiteral("m_lbOSD"));
-    m_editName = new QLineEdit(widget);
-    m_editName->setObjectName(QStringLiteral("m_editName"));
+    m_lbOSD = ConfMake<QLabel>(widget, "m_lbOSD");
+    m_editName = ConfMake<QLineEdit>(widget, "m_editName");
     gridLayout->addWidget(m_lbOSD, 1, 0);
     gridLayout->addWidget(m_editName, 1, 1);
 
-    m_lbNameOsdEnable = new QLabel(widget);
-    m_lbNameOsdEnable->setObjectName(QStringLiteral("m_lbNameOsdEnable"));
-    m_ckosdName = new QCheckBox(widget);
-    m_ckosdName->setObjectName(QStringLiteral("m_ckosdName"));
+    m_lbNameOsdEnable = ConfMake<QLabel>(widget, "m_lbNameOsdEnable");
+    m_ckosdName = ConfMake<QCheckBox>(widget, "m_ckosdName");
     gridLayout->addWidget(m_lbNameOsdEnable, 2, 0);
     gridLayout->addWidget(m_ckosdName, 2, 1);
 
-    m_lbtmOsdEnable = new QLabel(widget);
-    m_lbtmOsdEnable->setObjectName(QStringLiteral("m_lbtmOsdEnable"));
-    m_ckOsdTime = new QCheckBox(widget);
-    m_ckOsdTime->setObjectName(QStringLiteral("m_ckOsdTime"));
+    m_lbtmOsdEnable = ConfMake<QLabel>(widget, "m_lbtmOsdEnable");
+    m_ckOsdTime = ConfMake<QCheckBox>(widget, "m_ckOsdTime");
     gridLayout->addWidget(m_lbtmOsdEnable, 3, 0);
     gridLayout->addWidget(m_ckOsdTime, 3, 1);
 
-    m_btnSet = new CPictureButton(widget);
-    m_btnSet->setObjectName(QStringLiteral("m_btnSet"));
+    m_btnSet = ConfMake<CPictureButton>(widget, "m_btnSet");
     m_btnSet->setFixedSize(76, 20);
     gridLayout->addWidget(m_btnSet, 4, 1);
 
-    widget1 = new QWidget(widget);
-    widget1->setObjectName(QStringLiteral("widget1"));
+    widget1 = ConfMake<QWidget>(widget, "widget1");
     auto *positions = new QGridLayout(widget1);
     positions->setContentsMargins(0, 0, 0, 0);
-    m_lbleft = new QLabel(widget1);
-    m_lbleft->setObjectName(QStringLiteral("m_lbleft"));
+    m_lbleft = ConfMake<QLabel>(widget1, "m_lbleft");
     m_spinNmLeft = OsdMakeSpin(widget1, "m_spinNmLeft");
-    m_lbtop = new QLabel(widget1);
-    m_lbtop->setObjectName(QStringLiteral("m_lbtop"));
+    m_lbtop = ConfMake<QLabel>(widget1, "m_lbtop");
     m_spinNmTop = OsdMakeSpin(widget1, "m_spinNmTop");
-    m_lbTmLeft = new QLabel(widget1);
-    m_lbTmLeft->setObjectName(QStringLiteral("m_lbTmLeft"));
+    m_lbTmLeft = ConfMake<QLabel>(widget1, "m_lbTmLeft");
     m_spinTmLeft = OsdMakeSpin(widget1, "m_spinTmLeft");
-    m_lbTmTop = new QLabel(widget1);
-    m_lbTmTop->setObjectName(QStringLiteral("m_lbTmTop"));
+    m_lbTmTop = ConfMake<QLabel>(widget1, "m_lbTmTop");
     m_spinTmTop = OsdMakeSpin(widget1, "m_spinTmTop");
     positions->addWidget(m_lbleft, 0, 0);
     positions->addWidget(m_spinNmLeft, 0, 1);
@@ -120,11 +90,9 @@ void Ui_CChannelNameCfgWidget::setupUi(QWidget *CChannelNameCfgWidget)
 
     auto *buttons = new QHBoxLayout();
     buttons->addStretch();
-    m_btnSave = new QToolButton(widget);
-    m_btnSave->setObjectName(QStringLiteral("m_btnSave"));
+    m_btnSave = ConfMake<QToolButton>(widget, "m_btnSave");
     m_btnSave->setFixedSize(81, 31);
-    m_btnRefresh = new QToolButton(widget);
-    m_btnRefresh->setObjectName(QStringLiteral("m_btnRefresh"));
+    m_btnRefresh = ConfMake<QToolButton>(widget, "m_btnRefresh");
     m_btnRefresh->setFixedSize(81, 31);
     buttons->addWidget(m_btnSave);
     buttons->addWidget(m_btnRefresh);
@@ -206,8 +174,8 @@ unsigned char *CChannelNameCfgWidget::Entry()
 void CChannelNameCfgWidget::InitCtrl()
 {
     unsigned char *entry = Entry();
-    AddCtrXType(reinterpret_cast<long>(m_ui.m_editName), XC_LINEEDIT, entry + kOsdNameOffset, XT_UTF8,
-                kOsdNameBytes, nullptr, 0, nullptr, 0);
+    AddCtrXType(ConfControlId(m_ui.m_editName), XC_LINEEDIT, entry + kOsdNameOffset, XT_UTF8, kOsdNameBytes,
+                nullptr, 0, nullptr, 0);
     const struct {
         QSpinBox *spin;
         int offset;
@@ -216,8 +184,8 @@ void CChannelNameCfgWidget::InitCtrl()
                      {m_ui.m_spinTmLeft, kOsdTimeLeftOffset},
                      {m_ui.m_spinTmTop, kOsdTimeTopOffset}};
     for (const auto &position : positions)
-        AddCtrXType(reinterpret_cast<long>(position.spin), XC_SPINBOX, entry + position.offset, XT_INT32, 0,
-                    nullptr, 0, nullptr, 0);
+        AddCtrXType(ConfControlId(position.spin), XC_SPINBOX, entry + position.offset, XT_INT32, 0, nullptr,
+                    0, nullptr, 0);
 }
 
 bool CChannelNameCfgWidget::HasChannels() const
@@ -233,14 +201,14 @@ void CChannelNameCfgWidget::slot_GetDevConfig(int nType)
     }
     // A device without local channels has no entry to read.
     if (nType == 1 || (nType == 0 && !m_bLoaded))
-        OsdNotice(QT_TR_NOOP("Config.tip.No local channel"));
+        ConfNotice(QT_TR_NOOP("Config.tip.No local channel"));
     emit sig_ActiveRightWnd(this);
 }
 
 void CChannelNameCfgWidget::slot_SetDevConfig()
 {
     if (!HasChannels()) {
-        OsdNotice(QT_TR_NOOP("Config.tip.No local channel"));
+        ConfNotice(QT_TR_NOOP("Config.tip.No local channel"));
         return;
     }
     CConfigureBase::slot_SetDevConfig();
@@ -280,9 +248,11 @@ void CChannelNameCfgWidget::slot_btnSet()
 {
     const unsigned char *entry = Entry();
     COSDPlaseSetDlg dialog(this);
-    dialog.SetInitNameOsdPose(OsdReadInt(entry + kOsdNameLeftOffset), OsdReadInt(entry + kOsdNameTopOffset),
+    dialog.SetInitNameOsdPose(ConfLoad<std::int32_t>(entry + kOsdNameLeftOffset),
+                              ConfLoad<std::int32_t>(entry + kOsdNameTopOffset),
                               m_ui.m_ckosdName->isChecked());
-    dialog.SetInitTimeOsdPose(OsdReadInt(entry + kOsdTimeLeftOffset), OsdReadInt(entry + kOsdTimeTopOffset),
+    dialog.SetInitTimeOsdPose(ConfLoad<std::int32_t>(entry + kOsdTimeLeftOffset),
+                              ConfLoad<std::int32_t>(entry + kOsdTimeTopOffset),
                               m_ui.m_ckOsdTime->isChecked());
     if (ConfModalRunner().Exec(dialog) != QDialog::Accepted)
         return;

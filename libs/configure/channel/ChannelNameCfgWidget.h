@@ -2,6 +2,7 @@
 
 #include "ConfigureBase.h"
 
+class CPictureButton;
 class QCheckBox;
 class QComboBox;
 class QGridLayout;
@@ -11,8 +12,6 @@ class QSpinBox;
 class QToolButton;
 
 namespace wdconf {
-
-class CPictureButton;
 
 // The channel name and on-screen display record: a header of two int32
 // (count, channel) and one entry per channel.

@@ -5,17 +5,16 @@
 #include <cstdint>
 #include <vector>
 
+class CPictureButton;
 class QCheckBox;
 class QComboBox;
-class QGroupBox;
 class QGridLayout;
+class QGroupBox;
 class QLabel;
 class QTableWidget;
 class QToolButton;
 
 namespace wdconf {
-
-class CPictureButton;
 
 // The digital channels' record of code 49: a 64-bit size and one block per
 // digital channel, each with a list of remote devices.
@@ -46,8 +45,6 @@ constexpr int kDigiEntryPasswordBytes = 32;
 constexpr int kDigiEntryTypeOffset = 176;
 constexpr int kDigiEntryStreamOffset = 192;
 
-std::int64_t DigiLoad64(const unsigned char *field);
-void DigiStore64(unsigned char *field, std::int64_t value);
 // The block's device count, held to the list's places.
 int DigiDeviceCount(const unsigned char *block);
 

@@ -3,9 +3,8 @@
 #include "ConfigureWidget.h"
 #include "DecodeCfgWidget.h"
 #include "GlobalConfData.h"
-#include "MultiLanguage.h"
+#include "PageHelpers.h"
 #include "PictureButton.h"
-#include "TipsDlg.h"
 #include "XType.h"
 
 #include <mortar/OSThread.h>
@@ -55,49 +54,6 @@ std::mutex g_digiSearchMutex;
 std::condition_variable g_digiSearchEnded;
 int g_digiSearchesRunning = 0;
 
-void DigiNotice(const char *key)
-{
-    TipsDlg box;
-    box.ExecWithStyle(CMultiLanguage::ConvertString(QLatin1String(key)),
-                      CMultiLanguage::ConvertString(QStringLiteral("Prompt")), true, TIPS_WARNING);
-}
-
-QString DigiText(const char *key)
-{
-    return CMultiLanguage::ConvertString(QLatin1String(key));
-}
-
-QString DigiField(const unsigned char *field, int width)
-{
-    const void *zero = std::memchr(field, 0, static_cast<size_t>(width));
-    const int size = zero ? static_cast<int>(static_cast<const unsigned char *>(zero) - field) : width;
-    // Whole characters only: a cut character is dropped.
-    return QString::fromUtf8(ConfCutUtf8(QByteArray(reinterpret_cast<const char *>(field), size), size));
-}
-
-// At most width-1 bytes, cut at a character, then zeros.
-void DigiPutText(unsigned char *field, int width, const QString &text)
-{
-    const QByteArray cut = ConfCutUtf8(text.toUtf8(), width - 1);
-    std::memset(field, 0, static_cast<size_t>(width));
-    std::memcpy(field, cut.constData(), static_cast<size_t>(cut.size()));
-}
-
-std::int32_t DigiInt(const unsigned char *p)
-{
-    std::int32_t value = 0;
-    std::memcpy(&value, p, sizeof value);
-    return value;
-}
-
-template <class T>
-T *DigiMake(QWidget *parent, const char *name)
-{
-    auto *w = new T(parent);
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
 unsigned long DigiSearchDevice(void *arg)
 {
     auto *held = static_cast<std::shared_ptr<SDigiSearch> *>(arg);
@@ -109,16 +65,16 @@ unsigned long DigiSearchDevice(void *arg)
         searched = true;
         std::vector<unsigned char> result(kDigiSearchBytes, 0);
         ConfigureWidget::HostGet(CFG_REMOTE_SEARCH, -1, nullptr, result.data());
-        const int count = std::clamp<std::int32_t>(DigiInt(result.data()), 0, kDigiSearchMax);
+        const int count = std::clamp<std::int32_t>(ConfLoad<std::int32_t>(result.data()), 0, kDigiSearchMax);
         for (int i = 0; i < count; ++i) {
             const unsigned char *c = result.data() + 4 + i * kDigiCameraBytes;
             SDigiFoundCamera camera;
-            camera.type = DigiField(c, 32);
+            camera.type = ConfFieldText(c, 32);
             camera.address = QStringLiteral("%1.%2.%3.%4").arg(c[36]).arg(c[37]).arg(c[38]).arg(c[39]);
-            camera.port = DigiInt(c + 40);
-            camera.mac = DigiField(c + 44, 32);
-            camera.user = DigiField(c + 76, 32);
-            camera.password = DigiField(c + 108, 32);
+            camera.port = ConfLoad<std::int32_t>(c + 40);
+            camera.mac = ConfFieldText(c + 44, 32);
+            camera.user = ConfFieldText(c + 76, 32);
+            camera.password = ConfFieldText(c + 108, 32);
             found << camera;
         }
     }
@@ -214,66 +170,66 @@ void Ui_CDigiChannel::setupUi(QWidget *CDigiChannel)
 {
     CDigiChannel->setObjectName(QStringLiteral("CDigiChannel"));
     auto *top = new QVBoxLayout(CDigiChannel);
-    widget = DigiMake<QWidget>(CDigiChannel, "widget");
+    widget = ConfMake<QWidget>(CDigiChannel, "widget");
     top->addWidget(widget);
     auto *layout = new QVBoxLayout(widget);
     gridLayout = new QGridLayout();
     layout->addLayout(gridLayout);
     const auto label = [this](const char *name, int r, int c) {
-        auto *l = DigiMake<QLabel>(widget, name);
+        auto *l = ConfMake<QLabel>(widget, name);
         gridLayout->addWidget(l, r, c);
         return l;
     };
-    label("m_lbDecChn", 0, 0)->setText(DigiText(QT_TR_NOOP("Config.ConfigName")));
-    m_editDevName = DigiMake<QLineEdit>(widget, "m_editDevName");
+    label("m_lbDecChn", 0, 0)->setText(ConfTr(QT_TR_NOOP("Config.ConfigName")));
+    m_editDevName = ConfMake<QLineEdit>(widget, "m_editDevName");
     m_editDevName->setMaxLength(32);
     gridLayout->addWidget(m_editDevName, 0, 1);
-    label("m_lbchnDevType", 1, 0)->setText(DigiText(QT_TR_NOOP("Config.DeviceType")));
-    m_cmChnDevType = DigiMake<QComboBox>(widget, "m_cmChnDevType");
+    label("m_lbchnDevType", 1, 0)->setText(ConfTr(QT_TR_NOOP("Config.DeviceType")));
+    m_cmChnDevType = ConfMake<QComboBox>(widget, "m_cmChnDevType");
     gridLayout->addWidget(m_cmChnDevType, 1, 1);
-    label("m_lbpro", 1, 2)->setText(DigiText(QT_TR_NOOP("Config.Ptz.Protocol")));
-    m_cmbDevpro = DigiMake<QComboBox>(widget, "m_cmbDevpro");
+    label("m_lbpro", 1, 2)->setText(ConfTr(QT_TR_NOOP("Config.Ptz.Protocol")));
+    m_cmbDevpro = ConfMake<QComboBox>(widget, "m_cmbDevpro");
     gridLayout->addWidget(m_cmbDevpro, 1, 3);
-    label("m_lbchn", 2, 0)->setText(DigiText(QT_TR_NOOP("Config.RemoteChannel")));
-    m_editChnl = DigiMake<QLineEdit>(widget, "m_editChnl");
+    label("m_lbchn", 2, 0)->setText(ConfTr(QT_TR_NOOP("Config.RemoteChannel")));
+    m_editChnl = ConfMake<QLineEdit>(widget, "m_editChnl");
     m_editChnl->setMaxLength(32);
     gridLayout->addWidget(m_editChnl, 2, 1);
-    label("m_lbchnbit", 2, 2)->setText(DigiText(QT_TR_NOOP("Config.Stream Type")));
-    m_cmbchnBit = DigiMake<QComboBox>(widget, "m_cmbchnBit");
+    label("m_lbchnbit", 2, 2)->setText(ConfTr(QT_TR_NOOP("Config.Stream Type")));
+    m_cmbchnBit = ConfMake<QComboBox>(widget, "m_cmbchnBit");
     gridLayout->addWidget(m_cmbchnBit, 2, 3);
-    label("m_lbchnIp", 3, 0)->setText(DigiText(QT_TR_NOOP("Config.IpAddress")));
-    m_editISecond = DigiMake<QLineEdit>(widget, "m_editISecond");
+    label("m_lbchnIp", 3, 0)->setText(ConfTr(QT_TR_NOOP("Config.IpAddress")));
+    m_editISecond = ConfMake<QLineEdit>(widget, "m_editISecond");
     m_editISecond->setMaxLength(64);
     gridLayout->addWidget(m_editISecond, 3, 1);
-    label("m_lbport", 3, 2)->setText(DigiText(QT_TR_NOOP("Config.Device Port")));
-    m_editchnport = DigiMake<QLineEdit>(widget, "m_editchnport");
+    label("m_lbport", 3, 2)->setText(ConfTr(QT_TR_NOOP("Config.Device Port")));
+    m_editchnport = ConfMake<QLineEdit>(widget, "m_editchnport");
     m_editchnport->setMaxLength(10);
     gridLayout->addWidget(m_editchnport, 3, 3);
-    label("m_lbuser", 4, 0)->setText(DigiText(QT_TR_NOOP("Config.UserName")));
-    m_editUser = DigiMake<QLineEdit>(widget, "m_editUser");
+    label("m_lbuser", 4, 0)->setText(ConfTr(QT_TR_NOOP("Config.UserName")));
+    m_editUser = ConfMake<QLineEdit>(widget, "m_editUser");
     m_editUser->setMaxLength(30);
     gridLayout->addWidget(m_editUser, 4, 1);
-    label("m_lbPassword", 4, 2)->setText(DigiText(QT_TR_NOOP("Config.Password")));
-    m_editPassword = DigiMake<QLineEdit>(widget, "m_editPassword");
+    label("m_lbPassword", 4, 2)->setText(ConfTr(QT_TR_NOOP("Config.Password")));
+    m_editPassword = ConfMake<QLineEdit>(widget, "m_editPassword");
     m_editPassword->setMaxLength(30);
     m_editPassword->setEchoMode(QLineEdit::Password);
     gridLayout->addWidget(m_editPassword, 4, 3);
 
-    DevgroupBox = DigiMake<QGroupBox>(widget, "DevgroupBox");
-    DevgroupBox->setTitle(DigiText(QT_TR_NOOP("Config.DeviceList")));
+    DevgroupBox = ConfMake<QGroupBox>(widget, "DevgroupBox");
+    DevgroupBox->setTitle(ConfTr(QT_TR_NOOP("Config.DeviceList")));
     auto *group = new QVBoxLayout(DevgroupBox);
-    m_tabChnGropList = DigiMake<QTableWidget>(DevgroupBox, "m_tabChnGropList");
+    m_tabChnGropList = ConfMake<QTableWidget>(DevgroupBox, "m_tabChnGropList");
     group->addWidget(m_tabChnGropList);
     layout->addWidget(DevgroupBox);
     auto *buttons = new QHBoxLayout();
-    m_btnSearch = DigiMake<CPictureButton>(widget, "m_btnSearch");
-    m_btnSearch->setText(DigiText(QT_TR_NOOP("Config.Search")));
-    m_search = DigiMake<QLabel>(widget, "m_search");
-    m_btnDevSave = DigiMake<QToolButton>(widget, "m_btnDevSave");
-    m_btnDevSave->setText(DigiText("OK"));
+    m_btnSearch = ConfMake<CPictureButton>(widget, "m_btnSearch");
+    m_btnSearch->setText(ConfTr(QT_TR_NOOP("Config.Search")));
+    m_search = ConfMake<QLabel>(widget, "m_search");
+    m_btnDevSave = ConfMake<QToolButton>(widget, "m_btnDevSave");
+    m_btnDevSave->setText(ConfTr("OK"));
     m_btnDevSave->setMinimumSize(81, 31);
-    m_btnDevCancel = DigiMake<QToolButton>(widget, "m_btnDevCancel");
-    m_btnDevCancel->setText(DigiText("Cancel"));
+    m_btnDevCancel = ConfMake<QToolButton>(widget, "m_btnDevCancel");
+    m_btnDevCancel->setText(ConfTr("Cancel"));
     m_btnDevCancel->setMinimumSize(81, 31);
     buttons->addWidget(m_btnSearch);
     buttons->addWidget(m_search);
@@ -293,22 +249,23 @@ CDigiChannel::CDigiChannel(QWidget *parent, int index, int mode) : CTitleDialog(
     auto *inner = new QWidget(this);
     m_ui.setupUi(inner);
     contentLayout()->addWidget(inner);
-    m_ui.m_cmChnDevType->addItem(DigiText("Dev.IPC"), 0);
+    m_ui.m_cmChnDevType->addItem(ConfTr("Dev.IPC"), 0);
     m_ui.m_cmChnDevType->setEnabled(false);
     m_ui.m_cmbDevpro->addItem(QStringLiteral("ONVIF"), 0);
     m_ui.m_cmbDevpro->setEnabled(false);
-    m_ui.m_editChnl->setText(DigiText("1"));
+    m_ui.m_editChnl->setText(ConfTr("1"));
     m_ui.m_editChnl->setEnabled(false);
-    m_ui.m_cmbchnBit->addItem(DigiText(QT_TR_NOOP("Dev.Main Stream")), 0);
-    m_ui.m_cmbchnBit->addItem(DigiText(QT_TR_NOOP("Dev.Extern Stream")), 1);
+    m_ui.m_cmbchnBit->addItem(ConfTr(QT_TR_NOOP("Dev.Main Stream")), 0);
+    m_ui.m_cmbchnBit->addItem(ConfTr(QT_TR_NOOP("Dev.Extern Stream")), 1);
     QTableWidget *table = m_ui.m_tabChnGropList;
     table->setColumnCount(5);
     const int widths[5] = {50, 100, 130, 130, 100};
     for (int i = 0; i < 5; ++i)
         table->setColumnWidth(i, widths[i]);
-    table->setHorizontalHeaderLabels({DigiText("Dev.Serial"), DigiText(QT_TR_NOOP("User.Device Type")),
-                                      DigiText(QT_TR_NOOP("Config.Net.MacAddr")), DigiText(QT_TR_NOOP("Config.Net.IpAddress")),
-                                      DigiText(QT_TR_NOOP("Dev.Device Port"))});
+    table->setHorizontalHeaderLabels({ConfTr("Dev.Serial"), ConfTr(QT_TR_NOOP("User.Device Type")),
+                                      ConfTr(QT_TR_NOOP("Config.Net.MacAddr")),
+                                      ConfTr(QT_TR_NOOP("Config.Net.IpAddress")),
+                                      ConfTr(QT_TR_NOOP("Dev.Device Port"))});
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -329,12 +286,16 @@ CDigiChannel::CDigiChannel(QWidget *parent, int index, int mode) : CTitleDialog(
             m_ui.m_editchnport->setText(QStringLiteral("0"));
         } else {
             const unsigned char *entry = m_block + kDigiEntriesOffset + m_nIndex * kDigiEntryBytes;
-            m_ui.m_editDevName->setText(DigiField(entry + kDigiEntryNameOffset, kDigiEntryNameBytes));
-            m_ui.m_editchnport->setText(QString::number(DigiLoad64(entry + kDigiEntryPortOffset)));
-            m_ui.m_cmbchnBit->setCurrentIndex(DigiLoad64(entry + kDigiEntryStreamOffset) > 0 ? 1 : 0);
-            m_ui.m_editISecond->setText(DigiField(entry + kDigiEntryAddressOffset, kDigiEntryAddressBytes));
-            m_ui.m_editUser->setText(DigiField(entry + kDigiEntryUserOffset, kDigiEntryUserBytes));
-            m_ui.m_editPassword->setText(DigiField(entry + kDigiEntryPasswordOffset, kDigiEntryPasswordBytes));
+            m_ui.m_editDevName->setText(ConfFieldText(entry + kDigiEntryNameOffset, kDigiEntryNameBytes));
+            m_ui.m_editchnport->setText(
+                QString::number(ConfLoad<std::int64_t>(entry + kDigiEntryPortOffset)));
+            m_ui.m_cmbchnBit->setCurrentIndex(ConfLoad<std::int64_t>(entry + kDigiEntryStreamOffset) > 0 ? 1
+                                                                                                         : 0);
+            m_ui.m_editISecond->setText(
+                ConfFieldText(entry + kDigiEntryAddressOffset, kDigiEntryAddressBytes));
+            m_ui.m_editUser->setText(ConfFieldText(entry + kDigiEntryUserOffset, kDigiEntryUserBytes));
+            m_ui.m_editPassword->setText(
+                ConfFieldText(entry + kDigiEntryPasswordOffset, kDigiEntryPasswordBytes));
         }
     }
     connect(m_ui.m_btnDevSave, &QToolButton::clicked, this, &CDigiChannel::slot_AddChannel);
@@ -373,40 +334,41 @@ bool CDigiChannel::WndToParam()
     static const QRegularExpression ipv4(
         QStringLiteral("^(?:[0-1]?[0-9]?[0-9]|2[0-4][0-9]|25[0-5])(?:\\.(?:[0-1]?[0-9]?[0-9]|2[0-4][0-9]|25[0-5])){3}$"));
     if (!ipv4.match(address).hasMatch()) {
-        DigiNotice(QT_TR_NOOP("Error.Input IP Error"));
+        ConfNotice(QT_TR_NOOP("Error.Input IP Error"));
         return false;
     }
     bool number = false;
     const qlonglong port = m_ui.m_editchnport->text().trimmed().toLongLong(&number);
     if (!number || port < 0 || port > 65535) {
-        DigiNotice(QT_TR_NOOP("Config.tip.The port is a number from 0 to 65535"));
+        ConfNotice(QT_TR_NOOP("Config.tip.The port is a number from 0 to 65535"));
         return false;
     }
     const int count = DigiDeviceCount(m_block);
     const bool isNew = m_nIndex < 0 || m_nIndex >= count;
     if (isNew && count >= kDigiMaxDevices) {
-        DigiNotice(QT_TR_NOOP("Config.tip.A channel holds at most 32 remote devices"));
+        ConfNotice(QT_TR_NOOP("Config.tip.A channel holds at most 32 remote devices"));
         return false;
     }
     const int index = isNew ? count : m_nIndex;
     unsigned char *entry = m_block + kDigiEntriesOffset + index * kDigiEntryBytes;
-    const bool unchanged = !isNew && DigiField(entry + kDigiEntryAddressOffset, kDigiEntryAddressBytes) == address;
+    const bool unchanged =
+        !isNew && ConfFieldText(entry + kDigiEntryAddressOffset, kDigiEntryAddressBytes) == address;
     if (!unchanged)
         for (int i = 0; i < count; ++i)
-            if (DigiField(m_block + kDigiEntriesOffset + i * kDigiEntryBytes + kDigiEntryAddressOffset,
-                          kDigiEntryAddressBytes) == address) {
-                DigiNotice(QT_TR_NOOP("Error.IP Exist"));
+            if (ConfFieldText(m_block + kDigiEntriesOffset + i * kDigiEntryBytes + kDigiEntryAddressOffset,
+                              kDigiEntryAddressBytes) == address) {
+                ConfNotice(QT_TR_NOOP("Error.IP Exist"));
                 return false;
             }
-    DigiPutText(entry + kDigiEntryAddressOffset, kDigiEntryAddressBytes, address);
-    DigiPutText(entry + kDigiEntryNameOffset, kDigiEntryNameBytes, m_ui.m_editDevName->text());
-    DigiStore64(entry + kDigiEntryStreamOffset, m_ui.m_cmbchnBit->currentIndex() > 0 ? 1 : 0);
-    DigiStore64(entry + kDigiEntryPortOffset, port);
-    DigiPutText(entry + kDigiEntryUserOffset, kDigiEntryUserBytes, m_ui.m_editUser->text());
-    DigiPutText(entry + kDigiEntryPasswordOffset, kDigiEntryPasswordBytes, m_ui.m_editPassword->text());
+    ConfPutText(entry + kDigiEntryAddressOffset, kDigiEntryAddressBytes, address);
+    ConfPutText(entry + kDigiEntryNameOffset, kDigiEntryNameBytes, m_ui.m_editDevName->text());
+    ConfStore<std::int64_t>(entry + kDigiEntryStreamOffset, m_ui.m_cmbchnBit->currentIndex() > 0 ? 1 : 0);
+    ConfStore<std::int64_t>(entry + kDigiEntryPortOffset, port);
+    ConfPutText(entry + kDigiEntryUserOffset, kDigiEntryUserBytes, m_ui.m_editUser->text());
+    ConfPutText(entry + kDigiEntryPasswordOffset, kDigiEntryPasswordBytes, m_ui.m_editPassword->text());
     if (isNew) {
-        DigiStore64(entry + kDigiEntryTypeOffset, 2);
-        DigiStore64(m_block + kDigiCountOffset, count + 1);
+        ConfStore<std::int64_t>(entry + kDigiEntryTypeOffset, 2);
+        ConfStore<std::int64_t>(m_block + kDigiCountOffset, count + 1);
     }
     return true;
 }
@@ -444,12 +406,12 @@ void CDigiChannel::slot_Search()
         }
         g_digiSearchEnded.notify_all();
         m_ui.m_btnSearch->setEnabled(true);
-        m_ui.m_search->setText(DigiText(QT_TR_NOOP("DigitalChannel.SearchFailed")));
+        m_ui.m_search->setText(ConfTr(QT_TR_NOOP("DigitalChannel.SearchFailed")));
         return;
     }
     m_search = search;
     m_ui.m_btnSearch->setEnabled(false);
-    m_ui.m_search->setText(DigiText(QT_TR_NOOP("DigitalChannel.Searching")));
+    m_ui.m_search->setText(ConfTr(QT_TR_NOOP("DigitalChannel.Searching")));
 }
 
 void CDigiChannel::SearchResult(bool searched, const QList<SDigiFoundCamera> &found)
@@ -457,10 +419,10 @@ void CDigiChannel::SearchResult(bool searched, const QList<SDigiFoundCamera> &fo
     ReleaseSearch(0);
     m_ui.m_btnSearch->setEnabled(true);
     if (!searched) {
-        m_ui.m_search->setText(DigiText(QT_TR_NOOP("DigitalChannel.SearchFailed")));
+        m_ui.m_search->setText(ConfTr(QT_TR_NOOP("DigitalChannel.SearchFailed")));
         return;
     }
-    m_ui.m_search->setText(DigiText(QT_TR_NOOP("DigitalChannel.SearchFinish")));
+    m_ui.m_search->setText(ConfTr(QT_TR_NOOP("DigitalChannel.SearchFinish")));
     m_found = found;
     QTableWidget *table = m_ui.m_tabChnGropList;
     table->setRowCount(found.size());

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+class CPictureButton;
 class QComboBox;
 class QGridLayout;
 class QGroupBox;
@@ -16,7 +17,6 @@ class QToolButton;
 
 namespace wdconf {
 
-class CPictureButton;
 struct SDigiSearch;
 
 // One camera a recorder's search found.

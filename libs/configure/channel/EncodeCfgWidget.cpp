@@ -2,8 +2,7 @@
 
 #include "ConfigureWidget.h"
 #include "IntValidator.h"
-#include "MultiLanguage.h"
-#include "TipsDlg.h"
+#include "PageHelpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -73,26 +72,6 @@ const char *const kEncQualityKeys[kEncQualities] = {
     QT_TR_NOOP("Config.Enc.Good"),  QT_TR_NOOP("Config.Enc.Better"), QT_TR_NOOP("Config.Enc.Best"),
 };
 
-void EncNotice(const char *key)
-{
-    TipsDlg box;
-    box.ExecWithStyle(CMultiLanguage::ConvertString(QLatin1String(key)),
-                      CMultiLanguage::ConvertString(QStringLiteral("Prompt")), true, TIPS_WARNING);
-}
-
-QString EncText(const char *key)
-{
-    return CMultiLanguage::ConvertString(QLatin1String(key));
-}
-
-template <class T>
-T *EncMake(QWidget *parent, const char *name)
-{
-    auto *w = new T(parent);
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
 // Selects the first item whose data equals value; false when none does.
 bool EncSelectData(QComboBox *list, int value)
 {
@@ -108,12 +87,12 @@ bool EncSelectData(QComboBox *list, int value)
 void Ui_CEncodeCfgWidget::setupUi(QWidget *CEncodeCfgWidget)
 {
     CEncodeCfgWidget->setObjectName(QStringLiteral("CEncodeCfgWidget"));
-    widget = EncMake<QWidget>(CEncodeCfgWidget, "widget");
+    widget = ConfMake<QWidget>(CEncodeCfgWidget, "widget");
     widget->setFixedSize(525, 325);
     gridLayout = new QGridLayout(widget);
 
-    m_lbChannel = EncMake<QLabel>(widget, "m_lbChannel");
-    m_cmbChannel = EncMake<QComboBox>(widget, "m_cmbChannel");
+    m_lbChannel = ConfMake<QLabel>(widget, "m_lbChannel");
+    m_cmbChannel = ConfMake<QComboBox>(widget, "m_cmbChannel");
     gridLayout->addWidget(m_lbChannel, 0, 0);
     gridLayout->addWidget(m_cmbChannel, 0, 1);
 
@@ -122,22 +101,22 @@ void Ui_CEncodeCfgWidget::setupUi(QWidget *CEncodeCfgWidget)
         gridLayout->addWidget(label, r, column);
         gridLayout->addWidget(field, r, column + 1);
     };
-    m_lbEncodeType = EncMake<QLabel>(widget, "m_lbEncodeType");
-    m_cmbEncodeType = EncMake<QComboBox>(widget, "m_cmbEncodeType");
-    m_lbFrameRate = EncMake<QLabel>(widget, "m_lbFrameRate");
-    m_cmbFramesize = EncMake<QComboBox>(widget, "m_cmbFramesize");
-    m_lbFps = EncMake<QLabel>(widget, "m_lbFps");
-    m_cmbFps = EncMake<QComboBox>(widget, "m_cmbFps");
-    m_lbIsecond = EncMake<QLabel>(widget, "m_lbIsecond");
-    m_editISecond = EncMake<QLineEdit>(widget, "m_editISecond");
-    m_lbBitRate = EncMake<QLabel>(widget, "m_lbBitRate");
-    m_cmbBitRate = EncMake<QComboBox>(widget, "m_cmbBitRate");
-    m_lmaincontrol = EncMake<QLabel>(widget, "m_lmaincontrol");
-    m_cmbMainControl = EncMake<QComboBox>(widget, "m_cmbMainControl");
-    m_lmainquality = EncMake<QLabel>(widget, "m_lmainquality");
-    m_cmbMainQuality = EncMake<QComboBox>(widget, "m_cmbMainQuality");
-    m_ckVideo = EncMake<QCheckBox>(widget, "m_ckVideo");
-    m_ckAudio = EncMake<QCheckBox>(widget, "m_ckAudio");
+    m_lbEncodeType = ConfMake<QLabel>(widget, "m_lbEncodeType");
+    m_cmbEncodeType = ConfMake<QComboBox>(widget, "m_cmbEncodeType");
+    m_lbFrameRate = ConfMake<QLabel>(widget, "m_lbFrameRate");
+    m_cmbFramesize = ConfMake<QComboBox>(widget, "m_cmbFramesize");
+    m_lbFps = ConfMake<QLabel>(widget, "m_lbFps");
+    m_cmbFps = ConfMake<QComboBox>(widget, "m_cmbFps");
+    m_lbIsecond = ConfMake<QLabel>(widget, "m_lbIsecond");
+    m_editISecond = ConfMake<QLineEdit>(widget, "m_editISecond");
+    m_lbBitRate = ConfMake<QLabel>(widget, "m_lbBitRate");
+    m_cmbBitRate = ConfMake<QComboBox>(widget, "m_cmbBitRate");
+    m_lmaincontrol = ConfMake<QLabel>(widget, "m_lmaincontrol");
+    m_cmbMainControl = ConfMake<QComboBox>(widget, "m_cmbMainControl");
+    m_lmainquality = ConfMake<QLabel>(widget, "m_lmainquality");
+    m_cmbMainQuality = ConfMake<QComboBox>(widget, "m_cmbMainQuality");
+    m_ckVideo = ConfMake<QCheckBox>(widget, "m_ckVideo");
+    m_ckAudio = ConfMake<QCheckBox>(widget, "m_ckAudio");
     row(1, 0, m_lbEncodeType, m_cmbEncodeType);
     row(2, 0, m_lbFrameRate, m_cmbFramesize);
     row(3, 0, m_lbFps, m_cmbFps);
@@ -148,22 +127,22 @@ void Ui_CEncodeCfgWidget::setupUi(QWidget *CEncodeCfgWidget)
     gridLayout->addWidget(m_ckVideo, 8, 0);
     gridLayout->addWidget(m_ckAudio, 8, 1);
 
-    m_lbSubStream = EncMake<QLabel>(widget, "m_lbSubStream");
-    m_cmbSubStream = EncMake<QComboBox>(widget, "m_cmbSubStream");
-    m_lbFrameRate_2 = EncMake<QLabel>(widget, "m_lbFrameRate_2");
-    m_cmbFramesize_2 = EncMake<QComboBox>(widget, "m_cmbFramesize_2");
-    m_lbFps_2 = EncMake<QLabel>(widget, "m_lbFps_2");
-    m_cmbFps_2 = EncMake<QComboBox>(widget, "m_cmbFps_2");
-    m_lbIsecond_2 = EncMake<QLabel>(widget, "m_lbIsecond_2");
-    m_editISecond_2 = EncMake<QLineEdit>(widget, "m_editISecond_2");
-    m_lbBitRate_2 = EncMake<QLabel>(widget, "m_lbBitRate_2");
-    m_cmbBitRate_2 = EncMake<QComboBox>(widget, "m_cmbBitRate_2");
-    m_lsubcontrol = EncMake<QLabel>(widget, "m_lsubcontrol");
-    m_cmbSubControl = EncMake<QComboBox>(widget, "m_cmbSubControl");
-    m_lsubquality = EncMake<QLabel>(widget, "m_lsubquality");
-    m_cmbSubQuality = EncMake<QComboBox>(widget, "m_cmbSubQuality");
-    m_ckVideo_2 = EncMake<QCheckBox>(widget, "m_ckVideo_2");
-    m_ckAudio_2 = EncMake<QCheckBox>(widget, "m_ckAudio_2");
+    m_lbSubStream = ConfMake<QLabel>(widget, "m_lbSubStream");
+    m_cmbSubStream = ConfMake<QComboBox>(widget, "m_cmbSubStream");
+    m_lbFrameRate_2 = ConfMake<QLabel>(widget, "m_lbFrameRate_2");
+    m_cmbFramesize_2 = ConfMake<QComboBox>(widget, "m_cmbFramesize_2");
+    m_lbFps_2 = ConfMake<QLabel>(widget, "m_lbFps_2");
+    m_cmbFps_2 = ConfMake<QComboBox>(widget, "m_cmbFps_2");
+    m_lbIsecond_2 = ConfMake<QLabel>(widget, "m_lbIsecond_2");
+    m_editISecond_2 = ConfMake<QLineEdit>(widget, "m_editISecond_2");
+    m_lbBitRate_2 = ConfMake<QLabel>(widget, "m_lbBitRate_2");
+    m_cmbBitRate_2 = ConfMake<QComboBox>(widget, "m_cmbBitRate_2");
+    m_lsubcontrol = ConfMake<QLabel>(widget, "m_lsubcontrol");
+    m_cmbSubControl = ConfMake<QComboBox>(widget, "m_cmbSubControl");
+    m_lsubquality = ConfMake<QLabel>(widget, "m_lsubquality");
+    m_cmbSubQuality = ConfMake<QComboBox>(widget, "m_cmbSubQuality");
+    m_ckVideo_2 = ConfMake<QCheckBox>(widget, "m_ckVideo_2");
+    m_ckAudio_2 = ConfMake<QCheckBox>(widget, "m_ckAudio_2");
     row(1, 2, m_lbSubStream, m_cmbSubStream);
     row(2, 2, m_lbFrameRate_2, m_cmbFramesize_2);
     row(3, 2, m_lbFps_2, m_cmbFps_2);
@@ -176,10 +155,10 @@ void Ui_CEncodeCfgWidget::setupUi(QWidget *CEncodeCfgWidget)
 
     auto *buttons = new QHBoxLayout();
     buttons->addStretch();
-    m_btnCopy = EncMake<QPushButton>(widget, "m_btnCopy");
-    m_btnPaste = EncMake<QPushButton>(widget, "m_btnPaste");
-    m_btnRefresh = EncMake<QPushButton>(widget, "m_btnRefresh");
-    m_btnSave = EncMake<QPushButton>(widget, "m_btnSave");
+    m_btnCopy = ConfMake<QPushButton>(widget, "m_btnCopy");
+    m_btnPaste = ConfMake<QPushButton>(widget, "m_btnPaste");
+    m_btnRefresh = ConfMake<QPushButton>(widget, "m_btnRefresh");
+    m_btnSave = ConfMake<QPushButton>(widget, "m_btnSave");
     for (QPushButton *button : {m_btnCopy, m_btnPaste, m_btnRefresh, m_btnSave})
         buttons->addWidget(button);
     gridLayout->addLayout(buttons, 9, 0, 1, 4);
@@ -252,21 +231,21 @@ void CEncodeCfgWidget::Translate()
         {m_ui.m_lsubquality, QT_TR_NOOP("Config.Quality")},
     };
     for (const auto &t : texts)
-        static_cast<QLabel *>(t.widget)->setText(EncText(t.key));
-    m_ui.m_ckVideo->setText(EncText(QT_TR_NOOP("Config.Video")));
-    m_ui.m_ckVideo_2->setText(EncText(QT_TR_NOOP("Config.Video")));
-    m_ui.m_ckAudio->setText(EncText(QT_TR_NOOP("Config.Audio")));
-    m_ui.m_ckAudio_2->setText(EncText(QT_TR_NOOP("Config.Audio")));
-    m_ui.m_btnCopy->setText(EncText(QT_TR_NOOP("Config.Copy")));
-    m_ui.m_btnPaste->setText(EncText(QT_TR_NOOP("Config.Paste")));
-    m_ui.m_btnRefresh->setText(EncText(QT_TR_NOOP("Config.Refresh")));
-    m_ui.m_btnSave->setText(EncText(QT_TR_NOOP("Config.Save")));
+        static_cast<QLabel *>(t.widget)->setText(ConfTr(t.key));
+    m_ui.m_ckVideo->setText(ConfTr(QT_TR_NOOP("Config.Video")));
+    m_ui.m_ckVideo_2->setText(ConfTr(QT_TR_NOOP("Config.Video")));
+    m_ui.m_ckAudio->setText(ConfTr(QT_TR_NOOP("Config.Audio")));
+    m_ui.m_ckAudio_2->setText(ConfTr(QT_TR_NOOP("Config.Audio")));
+    m_ui.m_btnCopy->setText(ConfTr(QT_TR_NOOP("Config.Copy")));
+    m_ui.m_btnPaste->setText(ConfTr(QT_TR_NOOP("Config.Paste")));
+    m_ui.m_btnRefresh->setText(ConfTr(QT_TR_NOOP("Config.Refresh")));
+    m_ui.m_btnSave->setText(ConfTr(QT_TR_NOOP("Config.Save")));
 }
 
 void CEncodeCfgWidget::InitUi()
 {
     CConfigureBase::InitUi();
-    SetWndTitle(EncText(QT_TR_NOOP("Config.EncodeCfg")));
+    SetWndTitle(ConfTr(QT_TR_NOOP("Config.EncodeCfg")));
     if (verticalLayout->indexOf(m_ui.widget) < 0)
         verticalLayout->addWidget(m_ui.widget);
     Translate();
@@ -277,11 +256,11 @@ void CEncodeCfgWidget::InitUi()
     const int local = g_configWidget ? g_configWidget->SummaryValue(0) - g_configWidget->SummaryValue(4) : 0;
     // The records hold 32 channels.
     m_nChannels = std::clamp(local, 0, kEncChannels);
-    const QString channel = EncText("Channel");
+    const QString channel = ConfTr("Channel");
     for (int i = 0; i < m_nChannels; ++i)
         m_ui.m_cmbChannel->addItem(QStringLiteral("%1%2").arg(channel).arg(i + 1), i);
     if (m_nChannels > 0)
-        m_ui.m_cmbChannel->addItem(EncText(QT_TR_NOOP("Config.All")), m_nChannels);
+        m_ui.m_cmbChannel->addItem(ConfTr(QT_TR_NOOP("Config.All")), m_nChannels);
     m_ui.m_cmbChannel->setCurrentIndex(0);
     m_nLastShown = 0;
     m_nSelChannel = m_nChannels;
@@ -289,18 +268,18 @@ void CEncodeCfgWidget::InitUi()
 
     for (const SStreamCtrls &ctrls : m_ctrls) {
         ctrls.type->clear();
-        ctrls.type->addItem(EncText("H264"), 7);
+        ctrls.type->addItem(ConfTr("H264"), 7);
         ctrls.type->setCurrentIndex(0);
         ctrls.fps->clear();
         ctrls.control->clear();
-        ctrls.control->addItem(EncText(QT_TR_NOOP("Config.Enc.CBR")), 0);
-        ctrls.control->addItem(EncText(QT_TR_NOOP("Config.Enc.VBR")), 1);
+        ctrls.control->addItem(ConfTr(QT_TR_NOOP("Config.Enc.CBR")), 0);
+        ctrls.control->addItem(ConfTr(QT_TR_NOOP("Config.Enc.VBR")), 1);
     }
     InitResData();
     for (const SStreamCtrls &ctrls : m_ctrls) {
         ctrls.quality->clear();
         for (int q = 0; q < kEncQualities; ++q)
-            ctrls.quality->addItem(EncText(kEncQualityKeys[q]), q + 1);
+            ctrls.quality->addItem(ConfTr(kEncQualityKeys[q]), q + 1);
     }
     for (QWidget *sub : {static_cast<QWidget *>(m_ui.m_lbSubStream), static_cast<QWidget *>(m_ui.m_cmbSubStream),
                          static_cast<QWidget *>(m_ui.m_lbFrameRate_2), static_cast<QWidget *>(m_ui.m_cmbFramesize_2),
@@ -656,7 +635,7 @@ void CEncodeCfgWidget::slot_GetDevConfig(int nType)
         return;
     }
     if (nType == 1 || (nType == 0 && !m_bLoaded))
-        EncNotice(QT_TR_NOOP("Config.tip.No local channel"));
+        ConfNotice(QT_TR_NOOP("Config.tip.No local channel"));
     emit sig_ActiveRightWnd(this);
 }
 
@@ -668,11 +647,11 @@ bool CEncodeCfgWidget::CheckInput()
         bool number = false;
         const int interval = ctrls.iFrame->text().toInt(&number);
         if (!number || interval < 1 || interval > 1000) {
-            EncNotice(QT_TR_NOOP("Config.tip.The I frame interval is a whole number from 1 to 1000"));
+            ConfNotice(QT_TR_NOOP("Config.tip.The I frame interval is a whole number from 1 to 1000"));
             return false;
         }
         if (ctrls.fps->count() == 0) {
-            EncNotice(QT_TR_NOOP("Config.tip.A stream with video needs a frame rate"));
+            ConfNotice(QT_TR_NOOP("Config.tip.A stream with video needs a frame rate"));
             return false;
         }
     }
@@ -682,7 +661,7 @@ bool CEncodeCfgWidget::CheckInput()
 void CEncodeCfgWidget::slot_SetDevConfig()
 {
     if (!HasChannels()) {
-        EncNotice(QT_TR_NOOP("Config.tip.No local channel"));
+        ConfNotice(QT_TR_NOOP("Config.tip.No local channel"));
         return;
     }
     if (!SaveAllowed(m_nCmd, RequestChannel()))

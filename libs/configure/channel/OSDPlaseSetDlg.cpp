@@ -2,6 +2,7 @@
 
 #include "GlobalConfData.h"
 #include "MultiLanguage.h"
+#include "PageHelpers.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -22,17 +23,6 @@ constexpr int kOsdAreaHeight = 450;
 // The title bar above the content.
 constexpr int kOsdTitleBarHeight = 23;
 
-QLabel *OsdMakeLabel(QWidget *parent, const char *name)
-{
-    auto *label = new QLabel(parent);
-    label->setObjectName(QLatin1String(name));
-    label->setFixedSize(kOsdLabelWidth, kOsdLabelHeight);
-    label->setAlignment(Qt::AlignCenter);
-    label->setStyleSheet(QStringLiteral("QLabel{background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 #8a8a8a,"
-                                        "stop:1 #4a4a4a);color:rgb(240,240,240);}"));
-    return label;
-}
-
 } // namespace
 
 void Ui_COSDPlaseSetDlg::setupUi(QWidget *COSDPlaseSetDlg)
@@ -42,26 +32,22 @@ void Ui_COSDPlaseSetDlg::setupUi(QWidget *COSDPlaseSetDlg)
     verticalLayout->setContentsMargins(0, 0, 0, 0);
     verticalLayout->setSpacing(0);
 
-    m_backWidget = new QWidget(COSDPlaseSetDlg);
-    m_backWidget->setObjectName(QStringLiteral("m_backWidget"));
+    m_backWidget = ConfMake<QWidget>(COSDPlaseSetDlg, "m_backWidget");
     m_backWidget->setFixedSize(kOsdAreaWidth, kOsdAreaHeight);
     m_backWidget->setAttribute(Qt::WA_StyledBackground);
     m_backWidget->setStyleSheet(QStringLiteral("#m_backWidget{background:rgb(32,32,32);}"));
-    m_lbName = OsdMakeLabel(m_backWidget, "m_lbName");
-    m_lbTime = OsdMakeLabel(m_backWidget, "m_lbTime");
+    m_lbName = ConfMake<QLabel>(m_backWidget, "m_lbName");
+    m_lbTime = ConfMake<QLabel>(m_backWidget, "m_lbTime");
     verticalLayout->addWidget(m_backWidget);
 
-    m_bottomwidget = new QWidget(COSDPlaseSetDlg);
-    m_bottomwidget->setObjectName(QStringLiteral("m_bottomwidget"));
+    m_bottomwidget = ConfMake<QWidget>(COSDPlaseSetDlg, "m_bottomwidget");
     m_bottomwidget->setAttribute(Qt::WA_StyledBackground);
     m_bottomwidget->setStyleSheet(QStringLiteral("#m_bottomwidget{border-top:1px solid gray;}"));
     horizontalLayout = new QHBoxLayout(m_bottomwidget);
     horizontalLayout->addStretch();
-    m_btnOK = new QToolButton(m_bottomwidget);
-    m_btnOK->setObjectName(QStringLiteral("m_btnOK"));
+    m_btnOK = ConfMake<QToolButton>(m_bottomwidget, "m_btnOK");
     m_btnOK->setMinimumSize(81, 31);
-    m_btnCancel = new QToolButton(m_bottomwidget);
-    m_btnCancel->setObjectName(QStringLiteral("m_btnCancel"));
+    m_btnCancel = ConfMake<QToolButton>(m_bottomwidget, "m_btnCancel");
     m_btnCancel->setMinimumSize(81, 31);
     horizontalLayout->addWidget(m_btnOK);
     horizontalLayout->addWidget(m_btnCancel);

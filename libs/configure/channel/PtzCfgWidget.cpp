@@ -2,8 +2,7 @@
 
 #include "ConfigureWidget.h"
 #include "IntValidator.h"
-#include "MultiLanguage.h"
-#include "TipsDlg.h"
+#include "PageHelpers.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -33,54 +32,14 @@ const char *const kPtzParityKeys[] = {
     QT_TR_NOOP("Config.Ptz.Mark Check"), QT_TR_NOOP("Config.Ptz.null Check"),
 };
 
-void PtzNotice(const char *key)
-{
-    TipsDlg box;
-    box.ExecWithStyle(CMultiLanguage::ConvertString(QLatin1String(key)),
-                      CMultiLanguage::ConvertString(QStringLiteral("Prompt")), true, TIPS_WARNING);
-}
-
-QString PtzText(const char *key)
-{
-    return CMultiLanguage::ConvertString(QLatin1String(key));
-}
-
-std::int32_t PtzInt(const unsigned char *entry, int offset)
-{
-    std::int32_t value = 0;
-    std::memcpy(&value, entry + offset, sizeof value);
-    return value;
-}
-
-void PtzPutInt(unsigned char *entry, int offset, std::int32_t value)
-{
-    std::memcpy(entry + offset, &value, sizeof value);
-}
-
-// A fixed-width name's bytes up to its first zero.
-QByteArray PtzName(const unsigned char *field, int width)
-{
-    const void *zero = std::memchr(field, 0, static_cast<size_t>(width));
-    const int size = zero ? static_cast<int>(static_cast<const unsigned char *>(zero) - field) : width;
-    return QByteArray(reinterpret_cast<const char *>(field), size);
-}
-
 // The names of a protocol list, its count held to what the record holds.
 QList<QByteArray> PtzListNames(const unsigned char *list)
 {
     QList<QByteArray> names;
-    const int count = std::clamp<std::int32_t>(PtzInt(list, 0), 0, kProtocolListMax);
+    const int count = std::clamp<std::int32_t>(ConfLoad<std::int32_t>(list), 0, kProtocolListMax);
     for (int i = 0; i < count; ++i)
-        names << PtzName(list + 4 + i * kSerialProtocolBytes, kSerialProtocolBytes);
+        names << ConfFieldBytes(list + 4 + i * kSerialProtocolBytes, kSerialProtocolBytes);
     return names;
-}
-
-template <class T>
-T *PtzMake(QWidget *parent, const char *name)
-{
-    auto *w = new T(parent);
-    w->setObjectName(QLatin1String(name));
-    return w;
 }
 
 void PtzFillNumbers(QComboBox *list, const int *values, int count)
@@ -95,7 +54,7 @@ void PtzFillParity(QComboBox *list)
 {
     list->clear();
     for (int i = 0; i < 5; ++i)
-        list->addItem(PtzText(kPtzParityKeys[i]), i);
+        list->addItem(ConfTr(kPtzParityKeys[i]), i);
     list->setCurrentIndex(0);
 }
 
@@ -131,10 +90,10 @@ void PtzSelectProtocol(QComboBox *list, const QByteArray &name)
 void Ui_CPtzCfgWidget::setupUi(QWidget *CPtzCfgWidget)
 {
     CPtzCfgWidget->setObjectName(QStringLiteral("CPtzCfgWidget"));
-    widget = PtzMake<QWidget>(CPtzCfgWidget, "widget");
+    widget = ConfMake<QWidget>(CPtzCfgWidget, "widget");
     gridLayout = new QGridLayout(widget);
-    m_lbPTZ = PtzMake<QLabel>(widget, "m_lbPTZ");
-    m_lb485 = PtzMake<QLabel>(widget, "m_lb485");
+    m_lbPTZ = ConfMake<QLabel>(widget, "m_lbPTZ");
+    m_lb485 = ConfMake<QLabel>(widget, "m_lb485");
     gridLayout->addWidget(m_lbPTZ, 0, 1);
     gridLayout->addWidget(m_lb485, 0, 2);
     const auto row = [this](int r, QLabel *label, QWidget *ptz, QWidget *rs485) {
@@ -143,44 +102,44 @@ void Ui_CPtzCfgWidget::setupUi(QWidget *CPtzCfgWidget)
         if (rs485)
             gridLayout->addWidget(rs485, r, 2);
     };
-    m_lbChannel = PtzMake<QLabel>(widget, "m_lbChannel");
-    m_cmbChannel = PtzMake<QComboBox>(widget, "m_cmbChannel");
-    m_cmbChannel2 = PtzMake<QComboBox>(widget, "m_cmbChannel2");
+    m_lbChannel = ConfMake<QLabel>(widget, "m_lbChannel");
+    m_cmbChannel = ConfMake<QComboBox>(widget, "m_cmbChannel");
+    m_cmbChannel2 = ConfMake<QComboBox>(widget, "m_cmbChannel2");
     row(1, m_lbChannel, m_cmbChannel, m_cmbChannel2);
-    m_lControlMode = PtzMake<QLabel>(widget, "m_lControlMode");
-    m_cmbControlMode = PtzMake<QComboBox>(widget, "m_cmbControlMode");
+    m_lControlMode = ConfMake<QLabel>(widget, "m_lControlMode");
+    m_cmbControlMode = ConfMake<QComboBox>(widget, "m_cmbControlMode");
     row(2, m_lControlMode, m_cmbControlMode, nullptr);
-    m_lbProtocol = PtzMake<QLabel>(widget, "m_lbProtocol");
-    m_cmbProtocol = PtzMake<QComboBox>(widget, "m_cmbProtocol");
-    m_cmbProtocle_485 = PtzMake<QComboBox>(widget, "m_cmbProtocle_485");
+    m_lbProtocol = ConfMake<QLabel>(widget, "m_lbProtocol");
+    m_cmbProtocol = ConfMake<QComboBox>(widget, "m_cmbProtocol");
+    m_cmbProtocle_485 = ConfMake<QComboBox>(widget, "m_cmbProtocle_485");
     row(3, m_lbProtocol, m_cmbProtocol, m_cmbProtocle_485);
-    m_lbAddress = PtzMake<QLabel>(widget, "m_lbAddress");
-    m_edAddress = PtzMake<QLineEdit>(widget, "m_edAddress");
-    m_edAddress_485 = PtzMake<QLineEdit>(widget, "m_edAddress_485");
+    m_lbAddress = ConfMake<QLabel>(widget, "m_lbAddress");
+    m_edAddress = ConfMake<QLineEdit>(widget, "m_edAddress");
+    m_edAddress_485 = ConfMake<QLineEdit>(widget, "m_edAddress_485");
     row(4, m_lbAddress, m_edAddress, m_edAddress_485);
-    m_lbBotel = PtzMake<QLabel>(widget, "m_lbBotel");
-    m_cmbbotel = PtzMake<QComboBox>(widget, "m_cmbbotel");
-    m_cmbbotel_485 = PtzMake<QComboBox>(widget, "m_cmbbotel_485");
+    m_lbBotel = ConfMake<QLabel>(widget, "m_lbBotel");
+    m_cmbbotel = ConfMake<QComboBox>(widget, "m_cmbbotel");
+    m_cmbbotel_485 = ConfMake<QComboBox>(widget, "m_cmbbotel_485");
     row(5, m_lbBotel, m_cmbbotel, m_cmbbotel_485);
-    m_lbNumber = PtzMake<QLabel>(widget, "m_lbNumber");
-    m_cmbNumber = PtzMake<QComboBox>(widget, "m_cmbNumber");
-    m_cmbNumber_485 = PtzMake<QComboBox>(widget, "m_cmbNumber_485");
+    m_lbNumber = ConfMake<QLabel>(widget, "m_lbNumber");
+    m_cmbNumber = ConfMake<QComboBox>(widget, "m_cmbNumber");
+    m_cmbNumber_485 = ConfMake<QComboBox>(widget, "m_cmbNumber_485");
     row(6, m_lbNumber, m_cmbNumber, m_cmbNumber_485);
-    m_lbStop = PtzMake<QLabel>(widget, "m_lbStop");
-    m_cmbStop = PtzMake<QComboBox>(widget, "m_cmbStop");
-    m_cmbStop_485 = PtzMake<QComboBox>(widget, "m_cmbStop_485");
+    m_lbStop = ConfMake<QLabel>(widget, "m_lbStop");
+    m_cmbStop = ConfMake<QComboBox>(widget, "m_cmbStop");
+    m_cmbStop_485 = ConfMake<QComboBox>(widget, "m_cmbStop_485");
     row(7, m_lbStop, m_cmbStop, m_cmbStop_485);
-    m_lbcheck = PtzMake<QLabel>(widget, "m_lbcheck");
-    m_cmbCheck = PtzMake<QComboBox>(widget, "m_cmbCheck");
-    m_cmbCheck_485 = PtzMake<QComboBox>(widget, "m_cmbCheck_485");
+    m_lbcheck = ConfMake<QLabel>(widget, "m_lbcheck");
+    m_cmbCheck = ConfMake<QComboBox>(widget, "m_cmbCheck");
+    m_cmbCheck_485 = ConfMake<QComboBox>(widget, "m_cmbCheck_485");
     row(8, m_lbcheck, m_cmbCheck, m_cmbCheck_485);
 
     auto *buttons = new QHBoxLayout();
     buttons->addStretch();
-    m_btnCopy = PtzMake<QToolButton>(widget, "m_btnCopy");
-    m_btnPaste = PtzMake<QToolButton>(widget, "m_btnPaste");
-    m_btnSave = PtzMake<QToolButton>(widget, "m_btnSave");
-    m_btnRefresh = PtzMake<QToolButton>(widget, "m_btnRefresh");
+    m_btnCopy = ConfMake<QToolButton>(widget, "m_btnCopy");
+    m_btnPaste = ConfMake<QToolButton>(widget, "m_btnPaste");
+    m_btnSave = ConfMake<QToolButton>(widget, "m_btnSave");
+    m_btnRefresh = ConfMake<QToolButton>(widget, "m_btnRefresh");
     for (QToolButton *button : {m_btnCopy, m_btnPaste, m_btnSave, m_btnRefresh}) {
         button->setMinimumSize(81, 31);
         buttons->addWidget(button);
@@ -223,17 +182,17 @@ void CPtzCfgWidget::Translate()
         {m_ui.m_lbStop, QT_TR_NOOP("Config.Ptz.StopBit")},      {m_ui.m_lbcheck, QT_TR_NOOP("Config.Ptz.CheckBit")},
     };
     for (const auto &t : texts)
-        static_cast<QLabel *>(t.widget)->setText(PtzText(t.key));
-    m_ui.m_btnCopy->setText(PtzText(QT_TR_NOOP("Config.Copy")));
-    m_ui.m_btnPaste->setText(PtzText(QT_TR_NOOP("Config.Paste")));
-    m_ui.m_btnSave->setText(PtzText(QT_TR_NOOP("Config.Save")));
-    m_ui.m_btnRefresh->setText(PtzText(QT_TR_NOOP("Config.Refresh")));
+        static_cast<QLabel *>(t.widget)->setText(ConfTr(t.key));
+    m_ui.m_btnCopy->setText(ConfTr(QT_TR_NOOP("Config.Copy")));
+    m_ui.m_btnPaste->setText(ConfTr(QT_TR_NOOP("Config.Paste")));
+    m_ui.m_btnSave->setText(ConfTr(QT_TR_NOOP("Config.Save")));
+    m_ui.m_btnRefresh->setText(ConfTr(QT_TR_NOOP("Config.Refresh")));
 }
 
 void CPtzCfgWidget::InitUi()
 {
     CConfigureBase::InitUi();
-    SetWndTitle(PtzText(QT_TR_NOOP("Config.PTZCfg")));
+    SetWndTitle(ConfTr(QT_TR_NOOP("Config.PTZCfg")));
     if (verticalLayout->indexOf(m_ui.widget) < 0)
         verticalLayout->addWidget(m_ui.widget);
     Translate();
@@ -243,13 +202,13 @@ void CPtzCfgWidget::InitUi()
     const int local = g_configWidget ? g_configWidget->SummaryValue(0) - g_configWidget->SummaryValue(4) : 0;
     // The records hold 32 entries: channels beyond them are not offered.
     m_nChannels = std::clamp(local, 0, kSerialChannels);
-    const QString channel = PtzText("Channel");
+    const QString channel = ConfTr("Channel");
     const auto fillChannels = [&](QComboBox *list) {
         list->clear();
         for (int i = 0; i < m_nChannels; ++i)
             list->addItem(QStringLiteral("%1%2").arg(channel).arg(i + 1), i);
         if (m_nChannels > 0)
-            list->addItem(PtzText(QT_TR_NOOP("Config.All")), m_nChannels);
+            list->addItem(ConfTr(QT_TR_NOOP("Config.All")), m_nChannels);
         list->setCurrentIndex(0);
     };
     fillChannels(m_ui.m_cmbChannel);
@@ -265,7 +224,7 @@ void CPtzCfgWidget::InitUi()
 
     alignas(4) unsigned char services[kServiceAbilityBytes];
     Fetch(CFG_SERVICE_ABILITY, -1, services, sizeof services);
-    if (PtzInt(services, kServiceRs485PerChannelOffset) == 1)
+    if (ConfLoad<std::int32_t>(services + kServiceRs485PerChannelOffset) == 1)
         m_bRs485PerChannel = true;
     m_ui.m_cmbChannel2->setVisible(m_bRs485PerChannel);
     if (m_bRs485PerChannel)
@@ -302,7 +261,7 @@ bool CPtzCfgWidget::Fetch(int code, int channel, void *record, int bytes)
 
 void CPtzCfgWidget::ReadFailed()
 {
-    PtzNotice(QT_TR_NOOP("Config.tip.Get param error!"));
+    ConfNotice(QT_TR_NOOP("Config.tip.Get param error!"));
 }
 
 void CPtzCfgWidget::FillProtocols(const QList<QByteArray> &names)
@@ -318,7 +277,7 @@ void CPtzCfgWidget::ShowEntry(const unsigned char *entry, bool ptz)
 {
     QComboBox *protocol = ptz ? m_ui.m_cmbProtocol : m_ui.m_cmbProtocle_485;
     if (ptz) {
-        const std::int32_t mode = PtzInt(entry, kSerialControlModeOffset);
+        const std::int32_t mode = ConfLoad<std::int32_t>(entry + kSerialControlModeOffset);
         if (mode == 0 || mode == 1) {
             m_ui.m_cmbControlMode->setCurrentIndex(mode);
             m_nControlMode = mode;
@@ -337,8 +296,9 @@ void CPtzCfgWidget::ShowEntry(const unsigned char *entry, bool ptz)
             protocol->setItemData(i, names[i], kPtzRawRole);
         }
     }
-    PtzSelectProtocol(protocol, PtzName(entry + kSerialProtocolOffset, kSerialProtocolBytes));
-    (ptz ? m_ui.m_edAddress : m_ui.m_edAddress_485)->setText(QString::number(PtzInt(entry, kSerialAddressOffset)));
+    PtzSelectProtocol(protocol, ConfFieldBytes(entry + kSerialProtocolOffset, kSerialProtocolBytes));
+    (ptz ? m_ui.m_edAddress : m_ui.m_edAddress_485)
+        ->setText(QString::number(ConfLoad<std::int32_t>(entry + kSerialAddressOffset)));
     QComboBox *baud = ptz ? m_ui.m_cmbbotel : m_ui.m_cmbbotel_485;
     QComboBox *data = ptz ? m_ui.m_cmbNumber : m_ui.m_cmbNumber_485;
     QComboBox *stop = ptz ? m_ui.m_cmbStop : m_ui.m_cmbStop_485;
@@ -348,21 +308,22 @@ void CPtzCfgWidget::ShowEntry(const unsigned char *entry, bool ptz)
     PtzFillNumbers(data, kPtzDataBits, 4);
     PtzFillNumbers(stop, kPtzStopBits, 2);
     PtzFillParity(parity);
-    PtzSelectNumber(baud, PtzInt(entry, kSerialBaudOffset));
-    PtzSelectNumber(data, PtzInt(entry, kSerialDataBitsOffset));
-    PtzSelectNumber(stop, PtzInt(entry, kSerialStopBitsOffset));
-    PtzSelectNumber(parity, PtzInt(entry, kSerialParityOffset));
+    PtzSelectNumber(baud, ConfLoad<std::int32_t>(entry + kSerialBaudOffset));
+    PtzSelectNumber(data, ConfLoad<std::int32_t>(entry + kSerialDataBitsOffset));
+    PtzSelectNumber(stop, ConfLoad<std::int32_t>(entry + kSerialStopBitsOffset));
+    PtzSelectNumber(parity, ConfLoad<std::int32_t>(entry + kSerialParityOffset));
 }
 
 void CPtzCfgWidget::CollectEntry(unsigned char *entry, bool ptz)
 {
     const QLineEdit *address = ptz ? m_ui.m_edAddress : m_ui.m_edAddress_485;
-    PtzPutInt(entry, kSerialAddressOffset, address->text().toInt());
+    ConfStore<std::int32_t>(entry + kSerialAddressOffset, address->text().toInt());
     const auto number = [](const QComboBox *list) { return list->currentIndex() < 0 ? 0 : list->currentData().toInt(); };
-    PtzPutInt(entry, kSerialDataBitsOffset, number(ptz ? m_ui.m_cmbNumber : m_ui.m_cmbNumber_485));
-    PtzPutInt(entry, kSerialBaudOffset, number(ptz ? m_ui.m_cmbbotel : m_ui.m_cmbbotel_485));
-    PtzPutInt(entry, kSerialStopBitsOffset, number(ptz ? m_ui.m_cmbStop : m_ui.m_cmbStop_485));
-    PtzPutInt(entry, kSerialParityOffset, number(ptz ? m_ui.m_cmbCheck : m_ui.m_cmbCheck_485));
+    ConfStore<std::int32_t>(entry + kSerialDataBitsOffset,
+                            number(ptz ? m_ui.m_cmbNumber : m_ui.m_cmbNumber_485));
+    ConfStore<std::int32_t>(entry + kSerialBaudOffset, number(ptz ? m_ui.m_cmbbotel : m_ui.m_cmbbotel_485));
+    ConfStore<std::int32_t>(entry + kSerialStopBitsOffset, number(ptz ? m_ui.m_cmbStop : m_ui.m_cmbStop_485));
+    ConfStore<std::int32_t>(entry + kSerialParityOffset, number(ptz ? m_ui.m_cmbCheck : m_ui.m_cmbCheck_485));
     const QComboBox *protocol = ptz ? m_ui.m_cmbProtocol : m_ui.m_cmbProtocle_485;
     const QByteArray name =
         protocol->currentIndex() < 0 ? QByteArray() : protocol->currentData(kPtzRawRole).toByteArray();
@@ -370,7 +331,7 @@ void CPtzCfgWidget::CollectEntry(unsigned char *entry, bool ptz)
     std::memcpy(entry + kSerialProtocolOffset, name.constData(),
                 static_cast<size_t>(std::min<int>(name.size(), kSerialProtocolBytes)));
     if (ptz && m_bHasCoaxProtocol && (m_nControlMode == 0 || m_nControlMode == 1))
-        PtzPutInt(entry, kSerialControlModeOffset, m_ui.m_cmbControlMode->currentIndex());
+        ConfStore<std::int32_t>(entry + kSerialControlModeOffset, m_ui.m_cmbControlMode->currentIndex());
 }
 
 int CPtzCfgWidget::StructToWinData(int channel)
@@ -411,8 +372,8 @@ int CPtzCfgWidget::StructToWinData()
         }
         if (m_bHasCoaxProtocol) {
             m_ui.m_cmbControlMode->clear();
-            m_ui.m_cmbControlMode->addItem(PtzText(QT_TR_NOOP("ConfigComm.Coax")), 0);
-            m_ui.m_cmbControlMode->addItem(PtzText(QT_TR_NOOP("ConfigComm.CommTypes")), 1);
+            m_ui.m_cmbControlMode->addItem(ConfTr(QT_TR_NOOP("ConfigComm.Coax")), 0);
+            m_ui.m_cmbControlMode->addItem(ConfTr(QT_TR_NOOP("ConfigComm.CommTypes")), 1);
             m_ui.m_cmbControlMode->setCurrentIndex(0);
             m_ui.m_lControlMode->show();
             m_ui.m_cmbControlMode->show();
@@ -476,7 +437,7 @@ void CPtzCfgWidget::slot_GetDevConfig(int nType)
 {
     if (m_nChannels <= 0) {
         if (nType == 1 || (nType == 0 && !m_bLoaded))
-            PtzNotice(QT_TR_NOOP("Config.tip.No local channel"));
+            ConfNotice(QT_TR_NOOP("Config.tip.No local channel"));
         emit sig_ActiveRightWnd(this);
         return;
     }
@@ -486,13 +447,13 @@ void CPtzCfgWidget::slot_GetDevConfig(int nType)
 bool CPtzCfgWidget::CheckInput()
 {
     if (m_ui.m_edAddress->text().trimmed().isEmpty()) {
-        PtzNotice(QT_TR_NOOP("Config.tip.Enter the PTZ address"));
+        ConfNotice(QT_TR_NOOP("Config.tip.Enter the PTZ address"));
         return false;
     }
     bool number = false;
     m_ui.m_edAddress_485->text().trimmed().toInt(&number);
     if (!number) {
-        PtzNotice(QT_TR_NOOP("Config.tip.The RS-485 address is a whole number"));
+        ConfNotice(QT_TR_NOOP("Config.tip.The RS-485 address is a whole number"));
         return false;
     }
     return true;
@@ -502,7 +463,7 @@ void CPtzCfgWidget::slot_SetDevConfig()
 {
     m_nLastResult = 0;
     if (m_nChannels <= 0) {
-        PtzNotice(QT_TR_NOOP("Config.tip.No local channel"));
+        ConfNotice(QT_TR_NOOP("Config.tip.No local channel"));
         return;
     }
     if (!SaveAllowed(m_nCmd, RequestChannel()))
@@ -516,8 +477,8 @@ void CPtzCfgWidget::slot_SetDevConfig()
         rs485 = SaveRecord(CFG_RS485_PORTS, -1, m_rs485);
     const int ptz = SaveRecord(m_nCmd, RequestChannel(), m_ptz);
     const bool failed = ptz < 0 || rs485 < 0;
-    PtzNotice(failed ? FailureKey(ptz < 0 ? ptz : rs485, QT_TR_NOOP("Error.SetConfigFail"))
-                     : QT_TR_NOOP("Error.SaveSuccess"));
+    ConfNotice(failed ? FailureKey(ptz < 0 ? ptz : rs485, QT_TR_NOOP("Error.SetConfigFail"))
+                      : QT_TR_NOOP("Error.SaveSuccess"));
     m_nLastResult = ptz < 0 ? ptz : (rs485 < 0 ? rs485 : ptz);
 }
 
@@ -567,8 +528,9 @@ void CPtzCfgWidget::slot_acitveControlMode(int index)
     m_nControlMode = index;
     FillProtocols(index == 1 ? m_commNames : m_coaxNames);
     const unsigned char *entry = PtzEntry(m_ui.m_cmbChannel->currentIndex());
-    if (PtzInt(entry, kSerialControlModeOffset) == index)
-        PtzSelectProtocol(m_ui.m_cmbProtocol, PtzName(entry + kSerialProtocolOffset, kSerialProtocolBytes));
+    if (ConfLoad<std::int32_t>(entry + kSerialControlModeOffset) == index)
+        PtzSelectProtocol(m_ui.m_cmbProtocol,
+                          ConfFieldBytes(entry + kSerialProtocolOffset, kSerialProtocolBytes));
     else if (m_ui.m_cmbProtocol->count() > 0)
         m_ui.m_cmbProtocol->setCurrentIndex(0);
 }
@@ -587,17 +549,18 @@ void CPtzCfgWidget::slot_Copy()
 void CPtzCfgWidget::ShowPtzPasted(const unsigned char *entry)
 {
     if (m_bHasCoaxProtocol) {
-        const int mode = PtzInt(entry, kSerialControlModeOffset) == 0 ? 0 : 1;
+        const int mode = ConfLoad<std::int32_t>(entry + kSerialControlModeOffset) == 0 ? 0 : 1;
         m_ui.m_cmbControlMode->setCurrentIndex(mode);
         m_nControlMode = mode;
         FillProtocols(mode == 1 ? m_commNames : m_coaxNames);
     }
-    PtzSelectProtocol(m_ui.m_cmbProtocol, PtzName(entry + kSerialProtocolOffset, kSerialProtocolBytes));
-    m_ui.m_edAddress->setText(QString::number(PtzInt(entry, kSerialAddressOffset)));
-    PtzSelectNumber(m_ui.m_cmbbotel, PtzInt(entry, kSerialBaudOffset));
-    PtzSelectNumber(m_ui.m_cmbNumber, PtzInt(entry, kSerialDataBitsOffset));
-    PtzSelectNumber(m_ui.m_cmbStop, PtzInt(entry, kSerialStopBitsOffset));
-    PtzSelectNumber(m_ui.m_cmbCheck, PtzInt(entry, kSerialParityOffset));
+    PtzSelectProtocol(m_ui.m_cmbProtocol,
+                      ConfFieldBytes(entry + kSerialProtocolOffset, kSerialProtocolBytes));
+    m_ui.m_edAddress->setText(QString::number(ConfLoad<std::int32_t>(entry + kSerialAddressOffset)));
+    PtzSelectNumber(m_ui.m_cmbbotel, ConfLoad<std::int32_t>(entry + kSerialBaudOffset));
+    PtzSelectNumber(m_ui.m_cmbNumber, ConfLoad<std::int32_t>(entry + kSerialDataBitsOffset));
+    PtzSelectNumber(m_ui.m_cmbStop, ConfLoad<std::int32_t>(entry + kSerialStopBitsOffset));
+    PtzSelectNumber(m_ui.m_cmbCheck, ConfLoad<std::int32_t>(entry + kSerialParityOffset));
 }
 
 void CPtzCfgWidget::slot_Plaster()

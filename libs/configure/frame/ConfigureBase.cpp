@@ -3,7 +3,7 @@
 #include "ConfigureWidget.h"
 #include "GlobalConfData.h"
 #include "MultiLanguage.h"
-#include "TipsDlg.h"
+#include "PageHelpers.h"
 
 #include <Configure.h>
 
@@ -27,17 +27,6 @@ template <typename T>
 T *BoundControl(long control)
 {
     return control ? qobject_cast<T *>(reinterpret_cast<QObject *>(control)) : nullptr;
-}
-
-void ConfNoticeText(const QString &text)
-{
-    TipsDlg box;
-    box.ExecWithStyle(text, CMultiLanguage::ConvertString(QStringLiteral("Prompt")), true, TIPS_WARNING);
-}
-
-void ConfNotice(const char *key)
-{
-    ConfNoticeText(CMultiLanguage::ConvertString(QLatin1String(key)));
 }
 
 } // namespace
@@ -207,8 +196,8 @@ bool CConfigureBase::SaveAllowed(long code, int channel, long readCode)
     const long source = readCode < 0 ? code : readCode;
     if (EntryRead(source, channel))
         return true;
-    ConfNoticeText(CMultiLanguage::ConvertString(QStringLiteral("Config.tip.%1 was not read, nothing was sent"))
-                       .arg(EntryName(source, channel)));
+    ConfMessage(CMultiLanguage::ConvertString(QStringLiteral("Config.tip.%1 was not read, nothing was sent"))
+                    .arg(EntryName(source, channel)));
     return false;
 }
 

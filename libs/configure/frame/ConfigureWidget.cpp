@@ -11,6 +11,7 @@
 #include "LeftCenterBase.h"
 #include "MultiLanguage.h"
 #include "NetService.h"
+#include "PageHelpers.h"
 #include "PtzCfgWidget.h"
 #include "UserManager.h"
 #include "camera/VideoCaptureWidget.h"
@@ -87,31 +88,24 @@ void Ui_ConfigureWidget::setupUi(QWidget *ConfigureWidget)
 {
     ConfigureWidget->setObjectName(QStringLiteral("ConfigureWidget"));
     ConfigureWidget->setWindowTitle(QStringLiteral("ConfigureWidget"));
-    verticalLayout = new QVBoxLayout(ConfigureWidget);
-    verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
+    verticalLayout = ConfMake<QVBoxLayout>(ConfigureWidget, "verticalLayout");
     verticalLayout->setSpacing(6);
     verticalLayout->setContentsMargins(0, 0, 0, 0);
-    widget = new QWidget(ConfigureWidget);
-    widget->setObjectName(QStringLiteral("widget"));
-    gridLayout = new QGridLayout(widget);
-    gridLayout->setObjectName(QStringLiteral("gridLayout"));
+    widget = ConfMake<QWidget>(ConfigureWidget, "widget");
+    gridLayout = ConfMake<QGridLayout>(widget, "gridLayout");
     gridLayout->setSpacing(2);
     gridLayout->setContentsMargins(0, 0, 0, 0);
-    m_leftWidget = new QWidget(widget);
-    m_leftWidget->setObjectName(QStringLiteral("m_leftWidget"));
+    m_leftWidget = ConfMake<QWidget>(widget, "m_leftWidget");
     m_leftWidget->setMinimumWidth(200);
     m_leftWidget->setMaximumWidth(243);
     gridLayout->addWidget(m_leftWidget, 0, 0);
-    m_rightWidget = new QWidget(widget);
-    m_rightWidget->setObjectName(QStringLiteral("m_rightWidget"));
+    m_rightWidget = ConfMake<QWidget>(widget, "m_rightWidget");
     m_rightWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_rightWidget->setMinimumSize(500, 430);
-    verticalLayout_2 = new QVBoxLayout(m_rightWidget);
-    verticalLayout_2->setObjectName(QStringLiteral("verticalLayout_2"));
+    verticalLayout_2 = ConfMake<QVBoxLayout>(m_rightWidget, "verticalLayout_2");
     verticalLayout_2->setSpacing(6);
     verticalLayout_2->setContentsMargins(0, 0, 0, 0);
-    m_rightCenter = new QWidget(m_rightWidget);
-    m_rightCenter->setObjectName(QStringLiteral("m_rightCenter"));
+    m_rightCenter = ConfMake<QWidget>(m_rightWidget, "m_rightCenter");
     verticalLayout_2->addWidget(m_rightCenter);
     gridLayout->addWidget(m_rightWidget, 0, 1);
     verticalLayout->addWidget(widget);

@@ -18,8 +18,8 @@ CElaticTitle::CElaticTitle(const QString &text, int kind) : QLabel(nullptr), m_k
     if (kind == 0) {
         const QString picture =
             CGlobalConfData::Instance()->GetIconPath(QStringLiteral("eladtic"), QStringLiteral("MainWnd"));
-        setStyleSheet(
-            QStringLiteral("QLabel#title{background-image:url(%1);}QLabel{font-size:12;color:#FFFFFF;}").arg(picture));
+        setStyleSheet(QStringLiteral("QLabel#title{border-image:url(%1);}QLabel{font-size:12;color:#FFFFFF;}")
+                          .arg(picture));
         setFixedHeight(QPixmap(picture).height());
     } else {
         setStyleSheet(QStringLiteral("QFrame#title{font-size:12;color:#FFFFFF;}"));

@@ -2,9 +2,9 @@
 
 #include <QString>
 
-namespace wdconf {
-
 class CPictureButton;
+
+namespace wdconf {
 
 // The library's look, read from the skin files of the run-time tree:
 // style-sheet pieces from "OEMStyle.conf", icon paths from

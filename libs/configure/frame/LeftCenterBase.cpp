@@ -2,7 +2,7 @@
 
 #include "ConfigureWidget.h"
 #include "GlobalConfData.h"
-#include "MultiLanguage.h"
+#include "PageHelpers.h"
 #include "QonToolButton.h"
 
 #include <QCoreApplication>
@@ -15,8 +15,7 @@ QMap<int, CConfigureBase *> CLeftCenterBase::m_mapCfgBase;
 
 CLeftCenterBase::CLeftCenterBase(QWidget *parent) : QWidget(parent)
 {
-    verticalLayout = new QVBoxLayout(this);
-    verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
+    verticalLayout = ConfMake<QVBoxLayout>(this, "verticalLayout");
     verticalLayout->setSpacing(5);
     verticalLayout->setContentsMargins(0, 0, 0, 0);
     verticalLayout->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -80,22 +79,13 @@ void CLeftCenterBase::DelAllBaseConfig()
     m_mapCfgBase.clear();
 }
 
-namespace {
-
-QString NavText(const char *key)
-{
-    return CMultiLanguage::ConvertString(QLatin1String(key));
-}
-
-} // namespace
-
 CSystemWidgetCenter::CSystemWidgetCenter(QWidget *parent, DevAbilityFlags ability) : CLeftCenterBase(parent)
 {
     if (!ability[0])
         return;
-    AddConfigureBtn(NavText(QT_TR_NOOP("Config.VersionInfo")), 31);
-    AddConfigureBtn(NavText(QT_TR_NOOP("Config.SystemLog")), 32);
-    AddConfigureBtn(NavText(QT_TR_NOOP("Config.HardInfo")), 138);
+    AddConfigureBtn(ConfTr(QT_TR_NOOP("Config.VersionInfo")), 31);
+    AddConfigureBtn(ConfTr(QT_TR_NOOP("Config.SystemLog")), 32);
+    AddConfigureBtn(ConfTr(QT_TR_NOOP("Config.HardInfo")), 138);
 }
 
 CSystemCfgCenter::CSystemCfgCenter(QWidget *parent, DevAbilityFlags ability) : CLeftCenterBase(parent)
@@ -111,26 +101,26 @@ CSystemCfgCenter::CSystemCfgCenter(QWidget *parent, DevAbilityFlags ability) : C
     };
     for (const auto &b : buttons)
         if (b.abilityByte < 0 || ability[b.abilityByte])
-            AddConfigureBtn(NavText(b.key), b.code);
+            AddConfigureBtn(ConfTr(b.key), b.code);
 }
 
 CAlarmWidgetCenter::CAlarmWidgetCenter(QWidget *parent, DevAbilityFlags ability) : CLeftCenterBase(parent)
 {
     if (ability[7])
-        AddConfigureBtn(NavText(QT_TR_NOOP("Config.AlarmInConfig")), 61);
+        AddConfigureBtn(ConfTr(QT_TR_NOOP("Config.AlarmInConfig")), 61);
     if (ability[8])
-        AddConfigureBtn(NavText(QT_TR_NOOP("Config.MotionDetectConfig")), 62);
+        AddConfigureBtn(ConfTr(QT_TR_NOOP("Config.MotionDetectConfig")), 62);
 }
 
 CToolsWidgetCenter::CToolsWidgetCenter(QWidget *parent) : CLeftCenterBase(parent)
 {
-    AddConfigureBtn(NavText(QT_TR_NOOP("Tools.UserManager")), 130);
-    AddConfigureBtn(NavText(QT_TR_NOOP("Authority.StorageManager")), 139);
+    AddConfigureBtn(ConfTr(QT_TR_NOOP("Tools.UserManager")), 130);
+    AddConfigureBtn(ConfTr(QT_TR_NOOP("Authority.StorageManager")), 139);
 }
 
 CRecordWidgetCenter::CRecordWidgetCenter(QWidget *parent, DevAbilityFlags) : CLeftCenterBase(parent)
 {
-    AddConfigureBtn(NavText(QT_TR_NOOP("Config.RecordCfg")), 101);
+    AddConfigureBtn(ConfTr(QT_TR_NOOP("Config.RecordCfg")), 101);
 }
 
 } // namespace wdconf

@@ -3,6 +3,7 @@
 #include "Configure.h"
 #include "GlobalConfData.h"
 #include "MultiLanguage.h"
+#include "PageHelpers.h"
 #include "PictureButton.h"
 #include "TimeLine.h"
 
@@ -53,8 +54,7 @@ void Ui_CRecordDaySet::setupUi(QFrame *CRecordDaySet)
     verticalLayout->setContentsMargins(0, 0, 0, 0);
     verticalLayout->setSpacing(2);
 
-    m_widget = new QWidget(CRecordDaySet);
-    m_widget->setObjectName(QStringLiteral("m_widget"));
+    m_widget = ConfMake<QWidget>(CRecordDaySet, "m_widget");
     auto *scale = new QHBoxLayout(m_widget);
     scale->setContentsMargins(0, 0, 0, 0);
     scale->setSpacing(0);
@@ -66,16 +66,13 @@ void Ui_CRecordDaySet::setupUi(QFrame *CRecordDaySet)
     horizontalLayout = new QHBoxLayout();
     horizontalLayout->setAlignment(Qt::AlignLeft);
     horizontalLayout->setSpacing(kDaySetRowSpacing);
-    m_lbWeekDay = new QLabel(CRecordDaySet);
-    m_lbWeekDay->setObjectName(QStringLiteral("m_lbWeekDay"));
+    m_lbWeekDay = ConfMake<QLabel>(CRecordDaySet, "m_lbWeekDay");
     m_lbWeekDay->setFixedWidth(kDaySetLabelWidth);
-    m_timeLine = new TimeLine(CRecordDaySet);
-    m_timeLine->setObjectName(QStringLiteral("m_timeLine"));
+    m_timeLine = ConfMake<TimeLine>(CRecordDaySet, "m_timeLine");
     m_timeLine->setFixedSize(kDaySetBarWidth, 30);
     m_timeLine->setStyleSheet(
         QStringLiteral("#m_timeLine{background:rgba(255, 255, 255, 255);border: 1px solid black}"));
-    m_btnSet = new CPictureButton(CRecordDaySet);
-    m_btnSet->setObjectName(QStringLiteral("m_btnSet"));
+    m_btnSet = ConfMake<CPictureButton>(CRecordDaySet, "m_btnSet");
     m_btnSet->setMinimumSize(60, 20);
     horizontalLayout->addWidget(m_lbWeekDay);
     horizontalLayout->addWidget(m_timeLine);

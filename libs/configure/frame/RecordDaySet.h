@@ -2,6 +2,7 @@
 
 #include <QFrame>
 
+class CPictureButton;
 class QHBoxLayout;
 class QLabel;
 class QVBoxLayout;
@@ -9,7 +10,6 @@ struct RQ_TSECT;
 
 namespace wdconf {
 
-class CPictureButton;
 class TimeLine;
 
 class Ui_CRecordDaySet {

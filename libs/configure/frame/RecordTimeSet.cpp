@@ -2,6 +2,7 @@
 
 #include "GlobalConfData.h"
 #include "MultiLanguage.h"
+#include "PageHelpers.h"
 #include "PictureButton.h"
 #include "RecordDaySet.h"
 
@@ -15,14 +16,11 @@ namespace wdconf {
 void Ui_CRecordTimeSet::setupUi(QWidget *CRecordTimeSet)
 {
     CRecordTimeSet->setObjectName(QStringLiteral("CRecordTimeSet"));
-    m_WidgetBottom = new QWidget(CRecordTimeSet);
-    m_WidgetBottom->setObjectName(QStringLiteral("m_WidgetBottom"));
+    m_WidgetBottom = ConfMake<QWidget>(CRecordTimeSet, "m_WidgetBottom");
     horizontalLayout = new QHBoxLayout(m_WidgetBottom);
     horizontalLayout->addStretch(1);
-    m_btnOk = new CPictureButton(m_WidgetBottom);
-    m_btnOk->setObjectName(QStringLiteral("m_btnOk"));
-    m_btnCanel = new CPictureButton(m_WidgetBottom);
-    m_btnCanel->setObjectName(QStringLiteral("m_btnCanel"));
+    m_btnOk = ConfMake<CPictureButton>(m_WidgetBottom, "m_btnOk");
+    m_btnCanel = ConfMake<CPictureButton>(m_WidgetBottom, "m_btnCanel");
     for (CPictureButton *button : {m_btnOk, m_btnCanel}) {
         button->setStyleSheet(QStringLiteral("QToolButton{ border:0px;}"));
         button->setMinimumSize(70, 25);

@@ -6,11 +6,11 @@
 
 #include <array>
 
+class CPictureButton;
 class QHBoxLayout;
 
 namespace wdconf {
 
-class CPictureButton;
 class CRecordDaySet;
 
 class Ui_CRecordTimeSet {

@@ -6,9 +6,9 @@
 
 #include "GlobalConfData.h"
 #include "MultiLanguage.h"
+#include "PageHelpers.h"
 #include "PictureButton.h"
 #include "TimeLine.h"
-#include "TipsDlg.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -48,10 +48,8 @@ public:
         CTimeSect->setObjectName(QStringLiteral("CTimeSectForm"));
         auto *outer = new QVBoxLayout(CTimeSect);
         gridLayout = new QGridLayout();
-        m_lbStart = new QLabel(CTimeSect);
-        m_lbStart->setObjectName(QStringLiteral("m_lbStart"));
-        m_lbStop = new QLabel(CTimeSect);
-        m_lbStop->setObjectName(QStringLiteral("m_lbStop"));
+        m_lbStart = ConfMake<QLabel>(CTimeSect, "m_lbStart");
+        m_lbStop = ConfMake<QLabel>(CTimeSect, "m_lbStop");
         gridLayout->addWidget(m_lbStart, 0, 1);
         gridLayout->addWidget(m_lbStop, 0, 2);
         for (int s = 0; s < kSectionsPerDay; ++s) {
@@ -73,8 +71,7 @@ public:
 
         groupBox = new QGroupBox(CTimeSect);
         auto *days = new QGridLayout(groupBox);
-        m_copyall_checkbox = new QCheckBox(groupBox);
-        m_copyall_checkbox->setObjectName(QStringLiteral("m_copyall_checkbox"));
+        m_copyall_checkbox = ConfMake<QCheckBox>(groupBox, "m_copyall_checkbox");
         days->addWidget(m_copyall_checkbox, 0, 0);
         const char *const dayNames[kWeekDays] = {"m_ckSun", "m_skMon", "m_cktue", "m_ckwed",
                                                  "m_cksurs", "m_ckfr", "m_cksat"};
@@ -87,10 +84,8 @@ public:
 
         auto *buttons = new QHBoxLayout();
         buttons->addStretch(1);
-        m_btnOK = new CPictureButton(CTimeSect);
-        m_btnOK->setObjectName(QStringLiteral("m_btnOK"));
-        m_btnCancel = new CPictureButton(CTimeSect);
-        m_btnCancel->setObjectName(QStringLiteral("m_btnCancel"));
+        m_btnOK = ConfMake<CPictureButton>(CTimeSect, "m_btnOK");
+        m_btnCancel = ConfMake<CPictureButton>(CTimeSect, "m_btnCancel");
         for (CPictureButton *button : {m_btnOK, m_btnCancel}) {
             button->setStyleSheet(QStringLiteral("QToolButton{ border:0px;}"));
             button->setMinimumSize(70, 25);
@@ -223,7 +218,7 @@ CTimeSect::CTimeSect(QWidget *parent) : QDialog(parent), m_impl(new wdconf::CTim
         m_impl->m_dayGroup->addButton(ui.m_days[d], d);
 
     wdconf::CGlobalConfData *skin = wdconf::CGlobalConfData::Instance();
-    for (wdconf::CPictureButton *button : {ui.m_btnOK, ui.m_btnCancel})
+    for (CPictureButton *button : {ui.m_btnOK, ui.m_btnCancel})
         skin->SetBtnPicState(button, QStringLiteral("Login_Operate_Btn"), QStringLiteral("PicSetting.Conf"));
 
     connect(ui.m_btnOK, &QToolButton::clicked, this, &CTimeSect::slot_onBtnOk);
@@ -313,10 +308,7 @@ void CTimeSect::slot_onBtnOk()
         const QTime begin = ui.m_edbeg[s]->time();
         const QTime end = ui.m_edend[s]->time();
         if (!(begin < end)) {
-            wdconf::TipsDlg tips;
-            tips.ExecWithStyle(
-                wdconf::CMultiLanguage::ConvertString(QStringLiteral("Config.tip.The begin time should smaller than the end time")),
-                wdconf::CMultiLanguage::ConvertString(QStringLiteral("Prompt")), true, wdconf::TIPS_WARNING);
+            wdconf::ConfNotice(QT_TR_NOOP("Config.tip.The begin time should smaller than the end time"));
             return;
         }
         sect.beginHour = begin.hour();

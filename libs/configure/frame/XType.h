@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PageHelpers.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -76,7 +78,5 @@ struct _SAutoSetValue {
 int ConfAtoi(const QByteArray &text);
 // The text's leading floating-point number as C's atof reads it (C locale).
 double ConfAtof(const QByteArray &text);
-// At most maxBytes of utf8, not splitting a character.
-QByteArray ConfCutUtf8(const QByteArray &utf8, int maxBytes);
 
 } // namespace wdconf

@@ -19,7 +19,7 @@
 #include "NetServiceUpnp.h"
 #include "NetServiceWifi.h"
 #include "NetServiceXMWst.h"
-#include "TipsDlg.h"
+#include "PageHelpers.h"
 
 #include <QGridLayout>
 #include <QListWidget>
@@ -125,12 +125,6 @@ const size_t kNsBufferBytes[NS_BUF_COUNT] = {
     kNsCloudServiceBytes,  kNsSecondCloudBytes,
 };
 
-void NsMessage(const QString &text)
-{
-    TipsDlg box;
-    box.ExecWithStyle(text, CMultiLanguage::ConvertString(QStringLiteral("Prompt")), true, TIPS_WARNING);
-}
-
 } // namespace
 
 void Ui_NetService::setupUi(QWidget *NetService)
@@ -139,26 +133,22 @@ void Ui_NetService::setupUi(QWidget *NetService)
     NetService->resize(637, 508);
     NetService->setMinimumSize(500, 500);
     NetService->setMaximumSize(800, 600);
-    widget = new QWidget(NetService);
-    widget->setObjectName(QStringLiteral("widget"));
+    widget = ConfMake<QWidget>(NetService, "widget");
     widget->setFixedSize(525, 355);
     gridLayout_2 = new QGridLayout(widget);
     gridLayout_2->setSpacing(6);
     gridLayout_2->setContentsMargins(11, 11, 11, 11);
-    m_service_list = new QListWidget(widget);
-    m_service_list->setObjectName(QStringLiteral("m_service_list"));
+    m_service_list = ConfMake<QListWidget>(widget, "m_service_list");
     m_service_list->setAlternatingRowColors(true);
     gridLayout_2->addWidget(m_service_list, 0, 0);
     gridLayout = new QGridLayout;
     gridLayout->setSpacing(6);
     gridLayout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 0);
-    m_btnRefresh = new QToolButton(widget);
-    m_btnRefresh->setObjectName(QStringLiteral("m_btnRefresh"));
+    m_btnRefresh = ConfMake<QToolButton>(widget, "m_btnRefresh");
     m_btnRefresh->setMinimumSize(81, 31);
     m_btnRefresh->setText(QStringLiteral("Refresh"));
     gridLayout->addWidget(m_btnRefresh, 0, 1);
-    m_btnSave = new QToolButton(widget);
-    m_btnSave->setObjectName(QStringLiteral("m_btnSave"));
+    m_btnSave = ConfMake<QToolButton>(widget, "m_btnSave");
     m_btnSave->setMinimumSize(81, 31);
     m_btnSave->setText(QStringLiteral("Save"));
     gridLayout->addWidget(m_btnSave, 0, 2);
@@ -234,7 +224,7 @@ void NetService::UpdatePages()
         if (!key)
             continue;
         // The item's type is its ability index.
-        new QListWidgetItem(CMultiLanguage::ConvertString(QLatin1String(key)), m_ui.m_service_list, index);
+        new QListWidgetItem(ConfTr(key), m_ui.m_service_list, index);
     }
 }
 
@@ -265,7 +255,7 @@ void NetService::slot_item_dbclicked(QListWidgetItem *item)
     const NsServiceRow *row = NsRowFor(item->type(), m_cloudIdVariant, m_cloudServiceVariant);
     const QString readError = CMultiLanguage::ConvertString(QStringLiteral("Config.tip.Get param error!"));
     if (!row) {
-        NsMessage(readError);
+        ConfMessage(readError);
         return;
     }
     // Reads go to scratch buffers: a failed read leaves the page's record,
@@ -275,7 +265,7 @@ void NetService::slot_item_dbclicked(QListWidgetItem *item)
         functions.assign(m_buffers[NS_BUF_DDNS_FUNCTIONS].size(), 0);
         if (FetchRecord(row->firstRead, -1, nullptr, functions.data(), 0, OnFailure::KeepEarlierRead) != 0) {
             NsWipe(functions.data(), functions.size());
-            NsMessage(readError);
+            ConfMessage(readError);
             return;
         }
     }
@@ -283,7 +273,7 @@ void NetService::slot_item_dbclicked(QListWidgetItem *item)
     if (FetchRecord(row->code, -1, nullptr, scratch.data(), 0, OnFailure::KeepEarlierRead) != 0) {
         NsWipe(scratch.data(), scratch.size());
         NsWipe(functions.data(), functions.size());
-        NsMessage(readError);
+        ConfMessage(readError);
         return;
     }
     if (row->firstRead) {
@@ -333,12 +323,12 @@ void NetService::slot_save()
         }
     }
     if (!failed.isEmpty())
-        NsMessage(CMultiLanguage::ConvertString(QStringLiteral("Error.SetConfigFail")) +
-                  failed.join(QLatin1Char(',')));
+        ConfMessage(CMultiLanguage::ConvertString(QStringLiteral("Error.SetConfigFail")) +
+                    failed.join(QLatin1Char(',')));
     else if (reboot)
-        NsMessage(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.NeedReboot")));
+        ConfMessage(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.NeedReboot")));
     else if (saved || !unread)
-        NsMessage(CMultiLanguage::ConvertString(QStringLiteral("Error.SaveSuccess")));
+        ConfMessage(CMultiLanguage::ConvertString(QStringLiteral("Error.SaveSuccess")));
 }
 
 QString NetService::EntryName(long code, int channel) const

@@ -1,6 +1,7 @@
 #include "NetService3G.h"
 
 #include "NetServiceFields.h"
+#include "PageHelpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,20 +27,20 @@ const char *const k3gNetTypeKeys[k3gNetTypes] = {
 void Ui_NetService3G::setupUi(QWidget *NetService3G)
 {
     widget = NsFormWidget(NetService3G, "NetService3G", 340, 291);
-    m_enable_lb = NsFormNamed(new QLabel(widget), "m_enable_lb");
-    m_enable_checkbox = NsFormNamed(new QCheckBox(widget), "m_enable_checkbox");
-    m_type_lb = NsFormNamed(new QLabel(widget), "m_type_lb");
-    m_type_combobox = NsFormNamed(new QComboBox(widget), "m_type_combobox");
-    m_ap_lb = NsFormNamed(new QLabel(widget), "m_ap_lb");
-    m_ap_le = NsFormNamed(new QLineEdit(widget), "m_ap_le");
-    m_dialnum_lb = NsFormNamed(new QLabel(widget), "m_dialnum_lb");
-    m_dialnum_le = NsFormNamed(new QLineEdit(widget), "m_dialnum_le");
-    m_username_lb = NsFormNamed(new QLabel(widget), "m_username_lb");
-    m_username_le = NsFormNamed(new QLineEdit(widget), "m_username_le");
-    m_pwd_lb = NsFormNamed(new QLabel(widget), "m_pwd_lb");
-    m_pwd_le = NsFormNamed(new QLineEdit(widget), "m_pwd_le");
-    m_ip_lb = NsFormNamed(new QLabel(widget), "m_ip_lb");
-    m_ip_le = NsFormNamed(new QLineEdit(widget), "m_ip_le");
+    m_enable_lb = ConfMake<QLabel>(widget, "m_enable_lb");
+    m_enable_checkbox = ConfMake<QCheckBox>(widget, "m_enable_checkbox");
+    m_type_lb = ConfMake<QLabel>(widget, "m_type_lb");
+    m_type_combobox = ConfMake<QComboBox>(widget, "m_type_combobox");
+    m_ap_lb = ConfMake<QLabel>(widget, "m_ap_lb");
+    m_ap_le = ConfMake<QLineEdit>(widget, "m_ap_le");
+    m_dialnum_lb = ConfMake<QLabel>(widget, "m_dialnum_lb");
+    m_dialnum_le = ConfMake<QLineEdit>(widget, "m_dialnum_le");
+    m_username_lb = ConfMake<QLabel>(widget, "m_username_lb");
+    m_username_le = ConfMake<QLineEdit>(widget, "m_username_le");
+    m_pwd_lb = ConfMake<QLabel>(widget, "m_pwd_lb");
+    m_pwd_le = ConfMake<QLineEdit>(widget, "m_pwd_le");
+    m_ip_lb = ConfMake<QLabel>(widget, "m_ip_lb");
+    m_ip_le = ConfMake<QLineEdit>(widget, "m_ip_le");
     QGridLayout *grid = NsFormGrid({{m_enable_lb, m_enable_checkbox},
                                     {m_type_lb, m_type_combobox},
                                     {m_ap_lb, m_ap_le},
@@ -68,7 +69,7 @@ NetService3G::~NetService3G()
 
 void NetService3G::InitUi()
 {
-    setTitle(NsFieldTr(QT_TR_NOOP("ConfigNet.Wireless")));
+    setTitle(ConfTr(QT_TR_NOOP("ConfigNet.Wireless")));
     NsFormTexts({{ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
                  {ui.m_type_lb, QT_TR_NOOP("ConfigNet.Type")},
                  {ui.m_ap_lb, QT_TR_NOOP("ConfigNet.WirelessAP")},
@@ -79,8 +80,8 @@ void NetService3G::InitUi()
     NsFormButtonTexts(ui.m_save_btn, ui.m_cancel_btn);
     ui.m_ip_le->setReadOnly(true);
     for (QLineEdit *edit : {ui.m_ap_le, ui.m_dialnum_le, ui.m_username_le, ui.m_pwd_le})
-        NsFieldLimit(edit, k3gTextBytes);
-    NsFieldMask(ui.m_pwd_le);
+        ConfLimitToField(edit, k3gTextBytes);
+    ConfMaskEdit(ui.m_pwd_le);
 }
 
 void NetService3G::SetEnable(bool on)
@@ -97,7 +98,7 @@ void NetService3G::SetCfg(const RQ_Net3GConfig &record)
     ui.m_enable_checkbox->setChecked(m_cfg.enable != 0);
     ui.m_type_combobox->clear();
     for (int value = 0; value < k3gNetTypes; ++value)
-        ui.m_type_combobox->addItem(NsFieldTr(k3gNetTypeKeys[value]), value);
+        ui.m_type_combobox->addItem(ConfTr(k3gNetTypeKeys[value]), value);
     // A type outside the list leaves the list without a selection.
     ui.m_type_combobox->setCurrentIndex(m_cfg.netType >= 0 && m_cfg.netType < k3gNetTypes ? m_cfg.netType
                                                                                           : -1);

@@ -3,6 +3,7 @@
 #include "NetServiceFields.h"
 
 #include "MultiLanguage.h"
+#include "PageHelpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,19 +20,19 @@ namespace wdconf {
 void Ui_NetServiceAlarmCenter::setupUi(QWidget *NetServiceAlarmCenter)
 {
     widget = NsFormWidget(NetServiceAlarmCenter, "NetServiceAlarmCenter", 394, 329);
-    m_protocoltype_lb = NsFormNamed(new QLabel(widget), "m_protocoltype_lb");
-    m_protocol_combobox = NsFormNamed(new QComboBox(widget), "m_protocol_combobox");
-    m_enable_lb = NsFormNamed(new QLabel(widget), "m_enable_lb");
-    m_enable_checkbox = NsFormNamed(new QCheckBox(widget), "m_enable_checkbox");
-    m_server_lb = NsFormNamed(new QLabel(widget), "m_server_lb");
-    m_server_le = NsFormNamed(new QLineEdit(widget), "m_server_le");
-    m_port_lb = NsFormNamed(new QLabel(widget), "m_port_lb");
-    m_spinBox_Port = NsFormNamed(new QSpinBox(widget), "m_spinBox_Port");
-    label = NsFormNamed(new QLabel(QStringLiteral("[1-65535]"), widget), "label");
-    m_alarmreport_lb = NsFormNamed(new QLabel(widget), "m_alarmreport_lb");
-    m_alarmreport_checkbox = NsFormNamed(new QCheckBox(widget), "m_alarmreport_checkbox");
-    m_logreport_lb = NsFormNamed(new QLabel(widget), "m_logreport_lb");
-    m_logreport_checkbox = NsFormNamed(new QCheckBox(widget), "m_logreport_checkbox");
+    m_protocoltype_lb = ConfMake<QLabel>(widget, "m_protocoltype_lb");
+    m_protocol_combobox = ConfMake<QComboBox>(widget, "m_protocol_combobox");
+    m_enable_lb = ConfMake<QLabel>(widget, "m_enable_lb");
+    m_enable_checkbox = ConfMake<QCheckBox>(widget, "m_enable_checkbox");
+    m_server_lb = ConfMake<QLabel>(widget, "m_server_lb");
+    m_server_le = ConfMake<QLineEdit>(widget, "m_server_le");
+    m_port_lb = ConfMake<QLabel>(widget, "m_port_lb");
+    m_spinBox_Port = ConfMake<QSpinBox>(widget, "m_spinBox_Port");
+    label = ConfNamed(new QLabel(QStringLiteral("[1-65535]"), widget), "label");
+    m_alarmreport_lb = ConfMake<QLabel>(widget, "m_alarmreport_lb");
+    m_alarmreport_checkbox = ConfMake<QCheckBox>(widget, "m_alarmreport_checkbox");
+    m_logreport_lb = ConfMake<QLabel>(widget, "m_logreport_lb");
+    m_logreport_checkbox = ConfMake<QCheckBox>(widget, "m_logreport_checkbox");
     auto *grid = new QGridLayout;
     grid->addWidget(m_protocoltype_lb, 0, 0);
     grid->addWidget(m_protocol_combobox, 0, 1);
@@ -78,7 +79,7 @@ void NetServiceAlarmCenter::InitUi()
                  {ui.m_logreport_lb, QT_TR_NOOP("ConfigNet.LogReport")}});
     NsFormButtonTexts(ui.m_save_btn, ui.m_cancel_btn);
     ui.m_spinBox_Port->setRange(1, 65535);
-    NsFieldLimit(ui.m_server_le, kNsAlarmCenterText);
+    ConfLimitToField(ui.m_server_le, kNsAlarmCenterText);
 }
 
 void NetServiceAlarmCenter::SetCfg(const RQ_NetAlarmServerConfigAll &record)
@@ -87,7 +88,7 @@ void NetServiceAlarmCenter::SetCfg(const RQ_NetAlarmServerConfigAll &record)
     std::memcpy(&m_cfg, &record, sizeof m_cfg);
     std::vector<NsEntrySelector::Choice> choices;
     for (int k = 0; k < kNsAlarmCenterEntries; ++k) {
-        const QString name = NsFieldText(m_cfg.entries[k].protocolName, kNsAlarmCenterProtocolText);
+        const QString name = ConfFieldText(m_cfg.entries[k].protocolName, kNsAlarmCenterProtocolText);
         // Only the exact text marks a free slot.
         if (name == QLatin1String("NONE"))
             continue;
@@ -104,7 +105,7 @@ void NetServiceAlarmCenter::UpdateAlarmCenterType(int entry)
     ui.m_enable_checkbox->setChecked(e.enable != 0);
     ui.m_alarmreport_checkbox->setChecked(e.alarmReport != 0);
     ui.m_logreport_checkbox->setChecked(e.logReport != 0);
-    ui.m_server_le->setText(NsFieldText(e.serverName, kNsAlarmCenterText));
+    ui.m_server_le->setText(ConfFieldText(e.serverName, kNsAlarmCenterText));
     ui.m_spinBox_Port->setValue(e.port);
 }
 

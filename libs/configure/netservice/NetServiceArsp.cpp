@@ -3,6 +3,7 @@
 #include "NetServiceFields.h"
 
 #include "MultiLanguage.h"
+#include "PageHelpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,43 +18,33 @@
 
 namespace wdconf {
 
-namespace {
-
-QByteArray ArspTypeName(const char *field)
-{
-    const void *zero = std::memchr(field, 0, kNsArspTypeText);
-    return QByteArray(field, zero ? static_cast<int>(static_cast<const char *>(zero) - field) : kNsArspTypeText);
-}
-
-} // namespace
-
 void Ui_NetServiceArsp::setupUi(QWidget *NetServiceArsp)
 {
     widget = NsFormWidget(NetServiceArsp, "NetServiceArsp", 361, 396);
-    m_type_lb = NsFormNamed(new QLabel(widget), "m_type_lb");
-    m_type_combobox = NsFormNamed(new QComboBox(widget), "m_type_combobox");
+    m_type_lb = ConfMake<QLabel>(widget, "m_type_lb");
+    m_type_combobox = ConfMake<QComboBox>(widget, "m_type_combobox");
     auto *typeRow = new QGridLayout;
     typeRow->addWidget(m_type_lb, 0, 0);
     typeRow->addWidget(m_type_combobox, 0, 1);
-    m_enable_lb = NsFormNamed(new QLabel(widget), "m_enable_lb");
-    m_enable_checkbox = NsFormNamed(new QCheckBox(widget), "m_enable_checkbox");
-    m_hostip_lb = NsFormNamed(new QLabel(widget), "m_hostip_lb");
-    m_hostip_le = NsFormNamed(new QLineEdit(widget), "m_hostip_le");
-    m_hostport_lb = NsFormNamed(new QLabel(widget), "m_hostport_lb");
-    m_spTcpPort = NsFormNamed(new QSpinBox(widget), "m_spTcpPort");
-    label = NsFormNamed(new QLabel(QStringLiteral("[1-65535]"), widget), "label");
-    m_httpport_lb = NsFormNamed(new QLabel(widget), "m_httpport_lb");
+    m_enable_lb = ConfMake<QLabel>(widget, "m_enable_lb");
+    m_enable_checkbox = ConfMake<QCheckBox>(widget, "m_enable_checkbox");
+    m_hostip_lb = ConfMake<QLabel>(widget, "m_hostip_lb");
+    m_hostip_le = ConfMake<QLineEdit>(widget, "m_hostip_le");
+    m_hostport_lb = ConfMake<QLabel>(widget, "m_hostport_lb");
+    m_spTcpPort = ConfMake<QSpinBox>(widget, "m_spTcpPort");
+    label = ConfNamed(new QLabel(QStringLiteral("[1-65535]"), widget), "label");
+    m_httpport_lb = ConfMake<QLabel>(widget, "m_httpport_lb");
     // As high as the form has it, but not cut to 50 pixels wide: the
     // translated label would lose letters.
     m_httpport_lb->setMaximumHeight(20);
-    m_spHttpPort = NsFormNamed(new QSpinBox(widget), "m_spHttpPort");
-    label_2 = NsFormNamed(new QLabel(QStringLiteral("[1-65535]"), widget), "label_2");
-    m_interval_lb = NsFormNamed(new QLabel(widget), "m_interval_lb");
-    m_interval_le = NsFormNamed(new QLineEdit(widget), "m_interval_le");
-    m_usernam_lb = NsFormNamed(new QLabel(widget), "m_usernam_lb");
-    m_username_le = NsFormNamed(new QLineEdit(widget), "m_username_le");
-    m_pwd_lb = NsFormNamed(new QLabel(widget), "m_pwd_lb");
-    m_pwd_le = NsFormNamed(new QLineEdit(widget), "m_pwd_le");
+    m_spHttpPort = ConfMake<QSpinBox>(widget, "m_spHttpPort");
+    label_2 = ConfNamed(new QLabel(QStringLiteral("[1-65535]"), widget), "label_2");
+    m_interval_lb = ConfMake<QLabel>(widget, "m_interval_lb");
+    m_interval_le = ConfMake<QLineEdit>(widget, "m_interval_le");
+    m_usernam_lb = ConfMake<QLabel>(widget, "m_usernam_lb");
+    m_username_le = ConfMake<QLineEdit>(widget, "m_username_le");
+    m_pwd_lb = ConfMake<QLabel>(widget, "m_pwd_lb");
+    m_pwd_le = ConfMake<QLineEdit>(widget, "m_pwd_le");
     auto *grid = new QGridLayout;
     grid->addWidget(m_enable_lb, 0, 0);
     grid->addWidget(m_enable_checkbox, 0, 1);
@@ -114,9 +105,9 @@ void NetServiceArsp::InitUi()
     NsFormButtonTexts(ui.m_save_btn, ui.m_cancel_btn);
     ui.m_spTcpPort->setRange(1, 65535);
     ui.m_spHttpPort->setRange(1, 65535);
-    NsFieldMask(ui.m_pwd_le);
+    ConfMaskEdit(ui.m_pwd_le);
     for (QLineEdit *edit : {ui.m_hostip_le, ui.m_username_le, ui.m_pwd_le})
-        NsFieldLimit(edit, kNsArspText);
+        ConfLimitToField(edit, kNsArspText);
 }
 
 void NetServiceArsp::SetCfg(const RQ_NetARSPConfigAll &record)
@@ -126,7 +117,7 @@ void NetServiceArsp::SetCfg(const RQ_NetARSPConfigAll &record)
     std::memcpy(&m_cfg, &record, sizeof m_cfg);
     std::vector<NsEntrySelector::Choice> choices;
     for (int k = 0; k < kNsArspEntries; ++k) {
-        const QByteArray name = ArspTypeName(m_cfg.entries[k].typeName);
+        const QByteArray name = ConfFieldBytes(m_cfg.entries[k].typeName, kNsArspTypeText);
         // Only the exact text marks a free slot.
         if (name == "None")
             continue;
@@ -142,7 +133,7 @@ RQ_NetARSPConfig *NetServiceArsp::EntryOf(int entry)
     if (name == m_names.end())
         return nullptr;
     for (RQ_NetARSPConfig &e : m_cfg.entries)
-        if (ArspTypeName(e.typeName) == name->second)
+        if (ConfFieldBytes(e.typeName, kNsArspTypeText) == name->second)
             return &e;
     return nullptr;
 }
@@ -153,12 +144,12 @@ void NetServiceArsp::UpdateArspType(int entry)
     if (!e)
         return;
     ui.m_enable_checkbox->setChecked(e->enable != 0);
-    ui.m_hostip_le->setText(NsFieldText(e->serverName, kNsArspText));
+    ui.m_hostip_le->setText(ConfFieldText(e->serverName, kNsArspText));
     ui.m_spTcpPort->setValue(e->tcpPort);
     ui.m_spHttpPort->setValue(e->httpPort);
     ui.m_interval_le->setText(QString::number(e->interval));
-    ui.m_username_le->setText(NsFieldText(e->userName, kNsArspText));
-    ui.m_pwd_le->setText(NsFieldText(e->password, kNsArspText));
+    ui.m_username_le->setText(ConfFieldText(e->userName, kNsArspText));
+    ui.m_pwd_le->setText(ConfFieldText(e->password, kNsArspText));
     SetEnable(e->enable != 0);
 }
 

@@ -3,6 +3,7 @@
 #include "NetServiceFields.h"
 
 #include "MultiLanguage.h"
+#include "PageHelpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,12 +18,6 @@ namespace wdconf {
 
 namespace {
 
-QByteArray DdnsName(const char *field)
-{
-    const void *zero = std::memchr(field, 0, kNsDdnsText);
-    return QByteArray(field, zero ? static_cast<int>(static_cast<const char *>(zero) - field) : kNsDdnsText);
-}
-
 int DdnsTypeCount(int32_t count)
 {
     return count < 0 ? 0 : count > kNsDdnsTypes ? kNsDdnsTypes : count;
@@ -33,21 +28,21 @@ int DdnsTypeCount(int32_t count)
 void Ui_NetServiceDDNS::setupUi(QWidget *NetServiceDDNS)
 {
     widget = NsFormWidget(NetServiceDDNS, "NetServiceDDNS", 393, 380);
-    m_dnstype_lb = NsFormNamed(new QLabel(widget), "m_dnstype_lb");
-    m_ddnstype_combobox = NsFormNamed(new QComboBox(widget), "m_ddnstype_combobox");
+    m_dnstype_lb = ConfMake<QLabel>(widget, "m_dnstype_lb");
+    m_ddnstype_combobox = ConfMake<QComboBox>(widget, "m_ddnstype_combobox");
     m_ddnstype_combobox->setMinimumWidth(100);
-    m_enable_lb = NsFormNamed(new QLabel(widget), "m_enable_lb");
-    m_enable_checkbox = NsFormNamed(new QCheckBox(widget), "m_enable_checkbox");
-    m_domain_lb = NsFormNamed(new QLabel(widget), "m_domain_lb");
-    m_domainname_lineedit = NsFormNamed(new QLineEdit(widget), "m_domainname_lineedit");
-    m_ddnsname_lb = NsFormNamed(new QLabel(widget), "m_ddnsname_lb");
-    m_ddnsname_lineedit = NsFormNamed(new QLineEdit(widget), "m_ddnsname_lineedit");
-    m_pwd_lb = NsFormNamed(new QLabel(widget), "m_pwd_lb");
-    m_ddnspwd_lineedit = NsFormNamed(new QLineEdit(widget), "m_ddnspwd_lineedit");
-    m_servername_lb = NsFormNamed(new QLabel(widget), "m_servername_lb");
-    m_servername_lineedit = NsFormNamed(new QLineEdit(widget), "m_servername_lineedit");
-    m_port_lb = NsFormNamed(new QLabel(widget), "m_port_lb");
-    m_serverport_lineedit = NsFormNamed(new QLineEdit(widget), "m_serverport_lineedit");
+    m_enable_lb = ConfMake<QLabel>(widget, "m_enable_lb");
+    m_enable_checkbox = ConfMake<QCheckBox>(widget, "m_enable_checkbox");
+    m_domain_lb = ConfMake<QLabel>(widget, "m_domain_lb");
+    m_domainname_lineedit = ConfMake<QLineEdit>(widget, "m_domainname_lineedit");
+    m_ddnsname_lb = ConfMake<QLabel>(widget, "m_ddnsname_lb");
+    m_ddnsname_lineedit = ConfMake<QLineEdit>(widget, "m_ddnsname_lineedit");
+    m_pwd_lb = ConfMake<QLabel>(widget, "m_pwd_lb");
+    m_ddnspwd_lineedit = ConfMake<QLineEdit>(widget, "m_ddnspwd_lineedit");
+    m_servername_lb = ConfMake<QLabel>(widget, "m_servername_lb");
+    m_servername_lineedit = ConfMake<QLineEdit>(widget, "m_servername_lineedit");
+    m_port_lb = ConfMake<QLabel>(widget, "m_port_lb");
+    m_serverport_lineedit = ConfMake<QLineEdit>(widget, "m_serverport_lineedit");
     m_serverport_lineedit->setInputMethodHints(Qt::ImhDigitsOnly);
     QGridLayout *grid = NsFormGrid({
         {m_dnstype_lb, m_ddnstype_combobox},
@@ -99,10 +94,10 @@ void NetServiceDDNS::InitUi()
                  {ui.m_servername_lb, QT_TR_NOOP("ConfigNet.ServerName")},
                  {ui.m_port_lb, QT_TR_NOOP("ConfigNet.DDNSServerPort")}});
     NsFormButtonTexts(ui.m_save_btn, ui.m_cancel_btn);
-    NsFieldMask(ui.m_ddnspwd_lineedit);
+    ConfMaskEdit(ui.m_ddnspwd_lineedit);
     for (QLineEdit *edit : {ui.m_domainname_lineedit, ui.m_ddnsname_lineedit, ui.m_ddnspwd_lineedit,
                             ui.m_servername_lineedit})
-        NsFieldLimit(edit, kNsDdnsText);
+        ConfLimitToField(edit, kNsDdnsText);
 }
 
 void NetServiceDDNS::SetCfg(const RQ_DDNSServiceFunction &functions, const RQ_NetDDNSConfigALL &record)
@@ -111,7 +106,7 @@ void NetServiceDDNS::SetCfg(const RQ_DDNSServiceFunction &functions, const RQ_Ne
     std::memcpy(&m_cfg, &record, sizeof m_cfg);
     std::vector<NsEntrySelector::Choice> choices;
     for (int t = 0; t < DdnsTypeCount(m_functions.count); ++t)
-        choices.push_back({NsFieldText(m_functions.typeNames[t], kNsDdnsText), t});
+        choices.push_back({ConfFieldText(m_functions.typeNames[t], kNsDdnsText), t});
     m_selector.SetUp(choices);
 }
 
@@ -119,9 +114,9 @@ RQ_NetDDNSConfig *NetServiceDDNS::EntryOf(int position)
 {
     if (position < 0 || position >= kNsDdnsTypes)
         return nullptr;
-    const QByteArray name = DdnsName(m_functions.typeNames[position]);
+    const QByteArray name = ConfFieldBytes(m_functions.typeNames[position], kNsDdnsText);
     for (RQ_NetDDNSConfig &entry : m_cfg.entries)
-        if (DdnsName(entry.typeName) == name)
+        if (ConfFieldBytes(entry.typeName, kNsDdnsText) == name)
             return &entry;
     return nullptr;
 }
@@ -139,10 +134,10 @@ void NetServiceDDNS::UpdateDDNSType(int position)
         return;
     }
     ui.m_enable_checkbox->setChecked(entry->enable != 0);
-    ui.m_domainname_lineedit->setText(NsFieldText(entry->domainName, kNsDdnsText));
-    ui.m_servername_lineedit->setText(NsFieldText(entry->serverName, kNsDdnsText));
-    ui.m_ddnsname_lineedit->setText(NsFieldText(entry->userName, kNsDdnsText));
-    ui.m_ddnspwd_lineedit->setText(NsFieldText(entry->password, kNsDdnsText));
+    ui.m_domainname_lineedit->setText(ConfFieldText(entry->domainName, kNsDdnsText));
+    ui.m_servername_lineedit->setText(ConfFieldText(entry->serverName, kNsDdnsText));
+    ui.m_ddnsname_lineedit->setText(ConfFieldText(entry->userName, kNsDdnsText));
+    ui.m_ddnspwd_lineedit->setText(ConfFieldText(entry->password, kNsDdnsText));
     ui.m_serverport_lineedit->setText(QString::number(entry->port));
     SetEnable(entry->enable != 0);
 }

@@ -1,6 +1,7 @@
 #include "NetServiceDNCloud.h"
 
 #include "NetServiceFields.h"
+#include "PageHelpers.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -16,12 +17,12 @@ namespace wdconf {
 void Ui_NetServiceDNCloud::setupUi(QWidget *NetServiceDNCloud)
 {
     widget = NsFormWidget(NetServiceDNCloud, "NetServiceDNCloud", 434, 281);
-    m_enable_lb = NsFormNamed(new QLabel(widget), "m_enable_lb");
-    m_enable_checkbox = NsFormNamed(new QCheckBox(widget), "m_enable_checkbox");
-    m_cloudserver_lb = NsFormNamed(new QLabel(widget), "m_cloudserver_lb");
-    m_cloudserver_le = NsFormNamed(new QLineEdit(widget), "m_cloudserver_le");
-    m_devid_lb = NsFormNamed(new QLabel(widget), "m_devid_lb");
-    m_devid_le = NsFormNamed(new QLineEdit(widget), "m_devid_le");
+    m_enable_lb = ConfMake<QLabel>(widget, "m_enable_lb");
+    m_enable_checkbox = ConfMake<QCheckBox>(widget, "m_enable_checkbox");
+    m_cloudserver_lb = ConfMake<QLabel>(widget, "m_cloudserver_lb");
+    m_cloudserver_le = ConfMake<QLineEdit>(widget, "m_cloudserver_le");
+    m_devid_lb = ConfMake<QLabel>(widget, "m_devid_lb");
+    m_devid_le = ConfMake<QLineEdit>(widget, "m_devid_le");
     QGridLayout *grid = NsFormGrid(
         {{m_enable_lb, m_enable_checkbox}, {m_cloudserver_lb, m_cloudserver_le}, {m_devid_lb, m_devid_le}});
     NsFormColumn(widget, grid, NsFormButtons(widget, m_save_btn, m_cancel_btn));
@@ -45,13 +46,13 @@ NetServiceDNCloud::~NetServiceDNCloud()
 
 void NetServiceDNCloud::InitUi()
 {
-    setTitle(NsFieldTr(QT_TR_NOOP("ConfigNet.CloudConfig")));
+    setTitle(ConfTr(QT_TR_NOOP("ConfigNet.CloudConfig")));
     NsFormTexts({{ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
                  {ui.m_cloudserver_lb, QT_TR_NOOP("ConfigNet.CloudServer")},
                  {ui.m_devid_lb, QT_TR_NOOP("ConfigNet.DeviceID")}});
     NsFormButtonTexts(ui.m_save_btn, ui.m_cancel_btn);
     ui.m_devid_le->setReadOnly(true);
-    NsFieldLimit(ui.m_cloudserver_le, kCloudServerBytes);
+    ConfLimitToField(ui.m_cloudserver_le, kCloudServerBytes);
 }
 
 void NetServiceDNCloud::SetEnable(bool on)

@@ -1,7 +1,7 @@
 #include "NetServiceEmail.h"
 
 #include "NetServiceFields.h"
-#include "TipsDlg.h"
+#include "PageHelpers.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -20,12 +20,6 @@ namespace {
 // The text of a free receiver slot.
 const char kEmailFreeSlot[] = "none";
 
-void EmailRefuse(const char *key)
-{
-    TipsDlg box;
-    box.ExecWithStyle(NsFieldTr(key), NsFieldTr(QT_TR_NOOP("Prompt")), true, TIPS_WARNING);
-}
-
 } // namespace
 
 void Ui_NetServiceEmail::setupUi(QWidget *NetServiceEmail)
@@ -33,29 +27,29 @@ void Ui_NetServiceEmail::setupUi(QWidget *NetServiceEmail)
     NetServiceEmail->setObjectName(QStringLiteral("NetServiceEmail"));
     NetServiceEmail->resize(374, 400);
     // Fixed places: the form sits on the dialog, not in its content layout.
-    widget = NsFormNamed(new QWidget(NetServiceEmail), "widget");
+    widget = ConfMake<QWidget>(NetServiceEmail, "widget");
     widget->setGeometry(20, 20, 321, 351);
-    gridLayoutWidget = NsFormNamed(new QWidget(widget), "gridLayoutWidget");
+    gridLayoutWidget = ConfMake<QWidget>(widget, "gridLayoutWidget");
     gridLayoutWidget->setGeometry(9, 10, 231, 241);
     gridLayout = new QGridLayout(gridLayoutWidget);
     gridLayout->setContentsMargins(0, 0, 0, 0);
-    m_enable_lb = NsFormNamed(new QLabel(gridLayoutWidget), "m_enable_lb");
-    m_enable_checkbox = NsFormNamed(new QCheckBox(gridLayoutWidget), "m_enable_checkbox");
-    m_server_lb = NsFormNamed(new QLabel(gridLayoutWidget), "m_server_lb");
-    m_mailserver_lineedit = NsFormNamed(new QLineEdit(gridLayoutWidget), "m_mailserver_lineedit");
-    m_hostport_lb = NsFormNamed(new QLabel(gridLayoutWidget), "m_hostport_lb");
-    m_spHostPort = NsFormNamed(new QSpinBox(gridLayoutWidget), "m_spHostPort");
-    label = NsFormNamed(new QLabel(QStringLiteral("[1-65535]"), gridLayoutWidget), "label");
-    m_ftpusername_lb = NsFormNamed(new QLabel(gridLayoutWidget), "m_ftpusername_lb");
-    m_ftpusername_lineedit = NsFormNamed(new QLineEdit(gridLayoutWidget), "m_ftpusername_lineedit");
-    m_pwd_lb = NsFormNamed(new QLabel(gridLayoutWidget), "m_pwd_lb");
-    m_pwd_lineedit = NsFormNamed(new QLineEdit(gridLayoutWidget), "m_pwd_lineedit");
-    m_sender_lb = NsFormNamed(new QLabel(gridLayoutWidget), "m_sender_lb");
-    m_sender_lineedit = NsFormNamed(new QLineEdit(gridLayoutWidget), "m_sender_lineedit");
-    m_receiver_lb = NsFormNamed(new QLabel(gridLayoutWidget), "m_receiver_lb");
-    m_receiver_lineedit = NsFormNamed(new QLineEdit(gridLayoutWidget), "m_receiver_lineedit");
-    m_title_lb = NsFormNamed(new QLabel(gridLayoutWidget), "m_title_lb");
-    m_title_lineedit = NsFormNamed(new QLineEdit(gridLayoutWidget), "m_title_lineedit");
+    m_enable_lb = ConfMake<QLabel>(gridLayoutWidget, "m_enable_lb");
+    m_enable_checkbox = ConfMake<QCheckBox>(gridLayoutWidget, "m_enable_checkbox");
+    m_server_lb = ConfMake<QLabel>(gridLayoutWidget, "m_server_lb");
+    m_mailserver_lineedit = ConfMake<QLineEdit>(gridLayoutWidget, "m_mailserver_lineedit");
+    m_hostport_lb = ConfMake<QLabel>(gridLayoutWidget, "m_hostport_lb");
+    m_spHostPort = ConfMake<QSpinBox>(gridLayoutWidget, "m_spHostPort");
+    label = ConfNamed(new QLabel(QStringLiteral("[1-65535]"), gridLayoutWidget), "label");
+    m_ftpusername_lb = ConfMake<QLabel>(gridLayoutWidget, "m_ftpusername_lb");
+    m_ftpusername_lineedit = ConfMake<QLineEdit>(gridLayoutWidget, "m_ftpusername_lineedit");
+    m_pwd_lb = ConfMake<QLabel>(gridLayoutWidget, "m_pwd_lb");
+    m_pwd_lineedit = ConfMake<QLineEdit>(gridLayoutWidget, "m_pwd_lineedit");
+    m_sender_lb = ConfMake<QLabel>(gridLayoutWidget, "m_sender_lb");
+    m_sender_lineedit = ConfMake<QLineEdit>(gridLayoutWidget, "m_sender_lineedit");
+    m_receiver_lb = ConfMake<QLabel>(gridLayoutWidget, "m_receiver_lb");
+    m_receiver_lineedit = ConfMake<QLineEdit>(gridLayoutWidget, "m_receiver_lineedit");
+    m_title_lb = ConfMake<QLabel>(gridLayoutWidget, "m_title_lb");
+    m_title_lineedit = ConfMake<QLineEdit>(gridLayoutWidget, "m_title_lineedit");
     gridLayout->addWidget(m_enable_lb, 0, 0);
     gridLayout->addWidget(m_enable_checkbox, 0, 1);
     gridLayout->addWidget(m_server_lb, 1, 0);
@@ -74,20 +68,20 @@ void Ui_NetServiceEmail::setupUi(QWidget *NetServiceEmail)
         gridLayout->addWidget(r.second, row, 1, 1, 2);
         ++row;
     }
-    sslLayoutWidget = NsFormNamed(new QWidget(widget), "sslLayoutWidget");
+    sslLayoutWidget = ConfMake<QWidget>(widget, "sslLayoutWidget");
     sslLayoutWidget->setGeometry(10, 266, 271, 21);
     auto *ssl = new QGridLayout(sslLayoutWidget);
     ssl->setContentsMargins(0, 0, 0, 0);
-    m_needssl_lb = NsFormNamed(new QLabel(sslLayoutWidget), "m_needssl_lb");
-    m_needssl_checkbox = NsFormNamed(new QCheckBox(sslLayoutWidget), "m_needssl_checkbox");
+    m_needssl_lb = ConfMake<QLabel>(sslLayoutWidget, "m_needssl_lb");
+    m_needssl_checkbox = ConfMake<QCheckBox>(sslLayoutWidget, "m_needssl_checkbox");
     ssl->addWidget(m_needssl_lb, 0, 0);
     ssl->addWidget(m_needssl_checkbox, 0, 1);
-    buttonLayoutWidget = NsFormNamed(new QWidget(widget), "buttonLayoutWidget");
+    buttonLayoutWidget = ConfMake<QWidget>(widget, "buttonLayoutWidget");
     buttonLayoutWidget->setGeometry(20, 310, 250, 25);
     auto *buttons = new QHBoxLayout(buttonLayoutWidget);
     buttons->setContentsMargins(0, 0, 0, 0);
-    m_save_btn = NsFormNamed(new QPushButton(QStringLiteral("OK"), buttonLayoutWidget), "m_save_btn");
-    m_cancel_btn = NsFormNamed(new QPushButton(QStringLiteral("Cancel"), buttonLayoutWidget), "m_cancel_btn");
+    m_save_btn = ConfNamed(new QPushButton(QStringLiteral("OK"), buttonLayoutWidget), "m_save_btn");
+    m_cancel_btn = ConfNamed(new QPushButton(QStringLiteral("Cancel"), buttonLayoutWidget), "m_cancel_btn");
     buttons->addStretch(1);
     buttons->addWidget(m_save_btn);
     buttons->addWidget(m_cancel_btn);
@@ -114,7 +108,7 @@ NetServiceEmail::~NetServiceEmail()
 
 void NetServiceEmail::InitUi()
 {
-    setTitle(NsFieldTr(QT_TR_NOOP("ConfigNet.EmailConfig")));
+    setTitle(ConfTr(QT_TR_NOOP("ConfigNet.EmailConfig")));
     NsFormTexts({{ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
                  {ui.m_server_lb, QT_TR_NOOP("ConfigNet.MailServer")},
                  {ui.m_hostport_lb, QT_TR_NOOP("ConfigNet.HostPort")},
@@ -128,9 +122,9 @@ void NetServiceEmail::InitUi()
     ui.m_spHostPort->setRange(1, 65535);
     for (QLineEdit *edit :
          {ui.m_mailserver_lineedit, ui.m_ftpusername_lineedit, ui.m_pwd_lineedit, ui.m_title_lineedit})
-        NsFieldLimit(edit, kEmailTextBytes);
-    NsFieldLimit(ui.m_sender_lineedit, kEmailAddressBytes);
-    NsFieldMask(ui.m_pwd_lineedit);
+        ConfLimitToField(edit, kEmailTextBytes);
+    ConfLimitToField(ui.m_sender_lineedit, kEmailAddressBytes);
+    ConfMaskEdit(ui.m_pwd_lineedit);
 }
 
 void NetServiceEmail::SetEnable(bool on)
@@ -156,7 +150,7 @@ void NetServiceEmail::SetCfg(const RQ_NetEmailConfig &record)
     ui.m_needssl_checkbox->setChecked(m_cfg.useSsl != 0);
     QString line;
     for (const char *slot : m_cfg.receivers) {
-        const QString address = NsFieldText(slot, kEmailAddressBytes);
+        const QString address = ConfFieldText(slot, kEmailAddressBytes);
         if (address == QLatin1String(kEmailFreeSlot))
             continue;
         line += address + QLatin1Char(';');
@@ -177,12 +171,12 @@ void NetServiceEmail::slot_click_save()
     const QStringList parts = ui.m_receiver_lineedit->text().split(QLatin1Char(';'));
     for (int i = 0; i < parts.size(); ++i) {
         if (i >= kEmailReceivers && !parts[i].isEmpty()) {
-            EmailRefuse(QT_TR_NOOP("ConfigNet.ReceiverTooMany"));
+            ConfNotice(QT_TR_NOOP("ConfigNet.ReceiverTooMany"));
             ui.m_receiver_lineedit->setFocus();
             return;
         }
         if (parts[i].toUtf8().size() > kEmailAddressBytes - 1) {
-            EmailRefuse(QT_TR_NOOP("ConfigNet.ReceiverTooLong"));
+            ConfNotice(QT_TR_NOOP("ConfigNet.ReceiverTooLong"));
             ui.m_receiver_lineedit->setFocus();
             return;
         }

@@ -1,6 +1,6 @@
 #include "NetServiceFields.h"
 
-#include "MultiLanguage.h"
+#include "PageHelpers.h"
 #include "XType.h"
 
 #include <QCheckBox>
@@ -16,40 +16,16 @@
 
 namespace wdconf {
 
-QString NsFieldTr(const char *key)
-{
-    return CMultiLanguage::ConvertString(QLatin1String(key));
-}
-
-void NsFieldLimit(QLineEdit *edit, int fieldBytes)
-{
-    edit->setValidator(new NsFieldByteValidator(fieldBytes - 1, edit));
-}
-
-void NsFieldMask(QLineEdit *edit)
-{
-    edit->setEchoMode(QLineEdit::Password);
-    edit->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
-}
-
-QString NsFieldText(const void *field, int fieldBytes)
-{
-    const char *bytes = static_cast<const char *>(field);
-    const void *zero = std::memchr(bytes, 0, static_cast<size_t>(fieldBytes));
-    const int size = zero ? static_cast<int>(static_cast<const char *>(zero) - bytes) : fieldBytes;
-    return QString::fromUtf8(bytes, size);
-}
-
 void NsFieldShow(QLineEdit *edit, const void *field, int fieldBytes)
 {
-    edit->setText(NsFieldText(field, fieldBytes));
+    edit->setText(ConfFieldText(field, fieldBytes));
 }
 
 void NsFieldStore(void *field, int fieldBytes, const QString &text)
 {
     // Compared as shown, so a field holding bytes that are not UTF-8 goes
     // back as fetched when the operator left it alone.
-    if (text != NsFieldText(field, fieldBytes))
+    if (text != ConfFieldText(field, fieldBytes))
         CXType(field, XT_UTF8, fieldBytes, nullptr).SetValue(text);
 }
 
@@ -81,8 +57,8 @@ QGridLayout *NsFormGrid(std::initializer_list<std::pair<QWidget *, QWidget *>> r
 
 QHBoxLayout *NsFormButtons(QWidget *form, QPushButton *&save, QPushButton *&cancel)
 {
-    save = NsFormNamed(new QPushButton(QStringLiteral("OK"), form), "m_save_btn");
-    cancel = NsFormNamed(new QPushButton(QStringLiteral("Cancel"), form), "m_cancel_btn");
+    save = ConfNamed(new QPushButton(QStringLiteral("OK"), form), "m_save_btn");
+    cancel = ConfNamed(new QPushButton(QStringLiteral("Cancel"), form), "m_cancel_btn");
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(save);
@@ -100,28 +76,28 @@ void NsFormColumn(QWidget *form, QLayout *fields, QLayout *buttons)
 
 void NsFormButtonTexts(QPushButton *save, QPushButton *cancel)
 {
-    save->setText(NsFieldTr(QT_TR_NOOP("OK")));
-    cancel->setText(NsFieldTr(QT_TR_NOOP("Cancel")));
+    save->setText(ConfTr(QT_TR_NOOP("OK")));
+    cancel->setText(ConfTr(QT_TR_NOOP("Cancel")));
 }
 
 void NsFormTexts(std::initializer_list<std::pair<QLabel *, const char *>> labels)
 {
     for (const auto &l : labels)
-        l.first->setText(NsFieldTr(l.second));
+        l.first->setText(ConfTr(l.second));
 }
 
 void NsCloudFormSetup(QWidget *form, const NsCloudFormNames &names, const NsCloudFormWidgets &widgets)
 {
-    widgets.enableLabel = NsFormNamed(new QLabel(form), "m_enable_lb");
-    widgets.enable = NsFormNamed(new QCheckBox(form), "m_enable_checkbox");
-    widgets.serverLabel = NsFormNamed(new QLabel(form), names.serverLabel);
-    widgets.server = NsFormNamed(new QLineEdit(form), names.server);
-    widgets.portLabel = NsFormNamed(new QLabel(form), names.portLabel);
-    widgets.port = NsFormNamed(new QSpinBox(form), names.port);
+    widgets.enableLabel = ConfMake<QLabel>(form, "m_enable_lb");
+    widgets.enable = ConfMake<QCheckBox>(form, "m_enable_checkbox");
+    widgets.serverLabel = ConfMake<QLabel>(form, names.serverLabel);
+    widgets.server = ConfMake<QLineEdit>(form, names.server);
+    widgets.portLabel = ConfMake<QLabel>(form, names.portLabel);
+    widgets.port = ConfMake<QSpinBox>(form, names.port);
     widgets.port->setMinimumSize(names.portMinimumWidth, 20);
-    widgets.portRange = NsFormNamed(new QLabel(QStringLiteral("[1-65535]"), form), "label");
-    widgets.idLabel = NsFormNamed(new QLabel(form), "m_devid_lb");
-    widgets.id = NsFormNamed(new QLineEdit(form), "m_devid_le");
+    widgets.portRange = ConfNamed(new QLabel(QStringLiteral("[1-65535]"), form), "label");
+    widgets.idLabel = ConfMake<QLabel>(form, "m_devid_lb");
+    widgets.id = ConfMake<QLineEdit>(form, "m_devid_le");
     auto *grid = new QGridLayout;
     grid->addWidget(widgets.enableLabel, 0, 0);
     grid->addWidget(widgets.enable, 0, 1);

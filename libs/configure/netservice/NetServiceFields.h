@@ -3,7 +3,6 @@
 // Helpers the service dialogs share for record text fields, passwords and
 // obtained addresses, and for building their forms.
 #include <QString>
-#include <QValidator>
 
 #include <cstdint>
 #include <initializer_list>
@@ -21,29 +20,6 @@ class QWidget;
 
 namespace wdconf {
 
-// Refuses input beyond a number of UTF-8 bytes, so what is shown is what is
-// stored (whole characters only: a longer text is never cut on save).
-class NsFieldByteValidator : public QValidator {
-public:
-    NsFieldByteValidator(int maxBytes, QObject *parent) : QValidator(parent), m_maxBytes(maxBytes) { }
-    State validate(QString &input, int &) const override
-    {
-        return input.toUtf8().size() <= m_maxBytes ? Acceptable : Invalid;
-    }
-    int MaxBytes() const { return m_maxBytes; }
-
-private:
-    int m_maxBytes;
-};
-
-// The translation of a key.
-QString NsFieldTr(const char *key);
-// Lets the edit take at most the field's width less its terminating zero.
-void NsFieldLimit(QLineEdit *edit, int fieldBytes);
-// Password echo with the mask style.
-void NsFieldMask(QLineEdit *edit);
-// The field's text, read up to its first zero or its width.
-QString NsFieldText(const void *field, int fieldBytes);
 // Shows the field's text in the edit.
 void NsFieldShow(QLineEdit *edit, const void *field, int fieldBytes);
 // Stores the edit's text in the field: at most width - 1 bytes of whole
@@ -56,13 +32,6 @@ QString NsFieldAddress(const uint8_t address[4]);
 // Names the dialog and gives it its form's widget, named "widget", which the
 // dialog later puts under its title bar.
 QWidget *NsFormWidget(QWidget *dialog, const char *dialogName, int width, int height);
-// Names a form's widget as its member is named: skins and tests find it so.
-template <typename Widget>
-Widget *NsFormNamed(Widget *widget, const char *name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 // A grid of rows, each a label in column 0 and its control in column 1.
 QGridLayout *NsFormGrid(std::initializer_list<std::pair<QWidget *, QWidget *>> rows);
 // OK and Cancel, named m_save_btn and m_cancel_btn, right-aligned in a row.

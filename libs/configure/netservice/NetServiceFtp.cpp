@@ -1,6 +1,7 @@
 #include "NetServiceFtp.h"
 
 #include "NetServiceFields.h"
+#include "PageHelpers.h"
 #include "XType.h"
 
 #include <QCheckBox>
@@ -17,23 +18,23 @@ namespace wdconf {
 void Ui_NetServiceFtp::setupUi(QWidget *NetServiceFtp)
 {
     widget = NsFormWidget(NetServiceFtp, "NetServiceFtp", 398, 296);
-    m_enable_lb = NsFormNamed(new QLabel(widget), "m_enable_lb");
-    m_enable_checkbox = NsFormNamed(new QCheckBox(widget), "m_enable_checkbox");
-    m_server_lb = NsFormNamed(new QLabel(widget), "m_server_lb");
-    m_server_le = NsFormNamed(new QLineEdit(widget), "m_server_le");
-    m_port_lb = NsFormNamed(new QLabel(widget), "m_port_lb");
-    m_spinBox_Port = NsFormNamed(new QSpinBox(widget), "m_spinBox_Port");
-    label_2 = NsFormNamed(new QLabel(QStringLiteral("[21-65535]"), widget), "label_2");
-    m_username_lb = NsFormNamed(new QLabel(widget), "m_username_lb");
-    m_username_le = NsFormNamed(new QLineEdit(widget), "m_username_le");
-    m_pwd_lb = NsFormNamed(new QLabel(widget), "m_pwd_lb");
-    m_pwd_le = NsFormNamed(new QLineEdit(widget), "m_pwd_le");
-    m_anonymous_checkbox = NsFormNamed(new QCheckBox(widget), "m_anonymous_checkbox");
-    m_filelen_lb = NsFormNamed(new QLabel(widget), "m_filelen_lb");
-    m_filelen_le = NsFormNamed(new QLineEdit(widget), "m_filelen_le");
-    label = NsFormNamed(new QLabel(QStringLiteral("M"), widget), "label");
-    m_dir_lb = NsFormNamed(new QLabel(widget), "m_dir_lb");
-    m_dir_le = NsFormNamed(new QLineEdit(widget), "m_dir_le");
+    m_enable_lb = ConfMake<QLabel>(widget, "m_enable_lb");
+    m_enable_checkbox = ConfMake<QCheckBox>(widget, "m_enable_checkbox");
+    m_server_lb = ConfMake<QLabel>(widget, "m_server_lb");
+    m_server_le = ConfMake<QLineEdit>(widget, "m_server_le");
+    m_port_lb = ConfMake<QLabel>(widget, "m_port_lb");
+    m_spinBox_Port = ConfMake<QSpinBox>(widget, "m_spinBox_Port");
+    label_2 = ConfNamed(new QLabel(QStringLiteral("[21-65535]"), widget), "label_2");
+    m_username_lb = ConfMake<QLabel>(widget, "m_username_lb");
+    m_username_le = ConfMake<QLineEdit>(widget, "m_username_le");
+    m_pwd_lb = ConfMake<QLabel>(widget, "m_pwd_lb");
+    m_pwd_le = ConfMake<QLineEdit>(widget, "m_pwd_le");
+    m_anonymous_checkbox = ConfMake<QCheckBox>(widget, "m_anonymous_checkbox");
+    m_filelen_lb = ConfMake<QLabel>(widget, "m_filelen_lb");
+    m_filelen_le = ConfMake<QLineEdit>(widget, "m_filelen_le");
+    label = ConfNamed(new QLabel(QStringLiteral("M"), widget), "label");
+    m_dir_lb = ConfMake<QLabel>(widget, "m_dir_lb");
+    m_dir_le = ConfMake<QLineEdit>(widget, "m_dir_le");
     auto *grid = new QGridLayout;
     grid->addWidget(m_enable_lb, 0, 0);
     grid->addWidget(m_enable_checkbox, 0, 2);
@@ -75,21 +76,21 @@ NetServiceFtp::~NetServiceFtp()
 
 void NetServiceFtp::InitUi()
 {
-    setTitle(NsFieldTr(QT_TR_NOOP("ConfigNet.FTP")));
+    setTitle(ConfTr(QT_TR_NOOP("ConfigNet.FTP")));
     NsFormTexts({{ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
                  {ui.m_server_lb, QT_TR_NOOP("ConfigNet.ServerName")},
                  {ui.m_port_lb, QT_TR_NOOP("ConfigNet.FtpHostPort")},
                  {ui.m_username_lb, QT_TR_NOOP("ConfigNet.FtpUserName")},
                  {ui.m_pwd_lb, QT_TR_NOOP("ConfigNet.Passwd")}});
-    ui.m_anonymous_checkbox->setText(NsFieldTr(QT_TR_NOOP("ConfigNet.FtpAnonymous")));
+    ui.m_anonymous_checkbox->setText(ConfTr(QT_TR_NOOP("ConfigNet.FtpAnonymous")));
     NsFormTexts({{ui.m_filelen_lb, QT_TR_NOOP("ConfigNet.FileLength")},
                  {ui.m_dir_lb, QT_TR_NOOP("ConfigNet.FtpDirName")}});
     NsFormButtonTexts(ui.m_save_btn, ui.m_cancel_btn);
     ui.m_spinBox_Port->setRange(21, 65535);
     for (QLineEdit *edit : {ui.m_server_le, ui.m_username_le, ui.m_pwd_le})
-        NsFieldLimit(edit, kFtpTextBytes);
-    NsFieldLimit(ui.m_dir_le, kFtpDirectoryBytes);
-    NsFieldMask(ui.m_pwd_le);
+        ConfLimitToField(edit, kFtpTextBytes);
+    ConfLimitToField(ui.m_dir_le, kFtpDirectoryBytes);
+    ConfMaskEdit(ui.m_pwd_le);
 }
 
 void NetServiceFtp::SetEnable(bool on)

@@ -3,7 +3,7 @@
 #include "NetServiceFields.h"
 
 #include "MultiLanguage.h"
-#include "TipsDlg.h"
+#include "PageHelpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -30,31 +30,24 @@ uint32_t IpFilterValue(const RQ_CFG_IPAddress &address)
            uint32_t(address.c[3]) << 24;
 }
 
-void IpFilterNotice(const char *key)
-{
-    TipsDlg box;
-    box.ExecWithStyle(CMultiLanguage::ConvertString(QLatin1String(key)),
-                      CMultiLanguage::ConvertString(QStringLiteral("Prompt")), true, TIPS_WARNING);
-}
-
 } // namespace
 
 void Ui_NetServiceIPFilter::setupUi(QDialog *NetServiceIPFilter)
 {
     widget = NsFormWidget(NetServiceIPFilter, "NetServiceIPFilter", 521, 544);
     widget->setMinimumSize(500, 500);
-    m_enable_lb = NsFormNamed(new QLabel(widget), "m_enable_lb");
-    m_enable_checkBox = NsFormNamed(new QCheckBox(widget), "m_enable_checkBox");
-    m_label_restrict = NsFormNamed(new QLabel(widget), "m_label_restrict");
-    m_restrict_comboBox = NsFormNamed(new QComboBox(widget), "m_restrict_comboBox");
-    m_label_InputIP = NsFormNamed(new QLabel(widget), "m_label_InputIP");
-    m_iplineEdit = NsFormNamed(new QLineEdit(widget), "m_iplineEdit");
+    m_enable_lb = ConfMake<QLabel>(widget, "m_enable_lb");
+    m_enable_checkBox = ConfMake<QCheckBox>(widget, "m_enable_checkBox");
+    m_label_restrict = ConfMake<QLabel>(widget, "m_label_restrict");
+    m_restrict_comboBox = ConfMake<QComboBox>(widget, "m_restrict_comboBox");
+    m_label_InputIP = ConfMake<QLabel>(widget, "m_label_InputIP");
+    m_iplineEdit = ConfMake<QLineEdit>(widget, "m_iplineEdit");
     m_iplineEdit->setLayoutDirection(Qt::LeftToRight);
-    m_addip_btn = NsFormNamed(new QPushButton(widget), "m_addip_btn");
-    m_ip_list = NsFormNamed(new QTableWidget(widget), "m_ip_list");
-    m_deletebtn = NsFormNamed(new QPushButton(QStringLiteral("remove it"), widget), "m_deletebtn");
-    m_save_btn = NsFormNamed(new QPushButton(QStringLiteral("OK"), widget), "m_save_btn");
-    m_cancel_btn = NsFormNamed(new QPushButton(QStringLiteral("Cancel"), widget), "m_cancel_btn");
+    m_addip_btn = ConfMake<QPushButton>(widget, "m_addip_btn");
+    m_ip_list = ConfMake<QTableWidget>(widget, "m_ip_list");
+    m_deletebtn = ConfNamed(new QPushButton(QStringLiteral("remove it"), widget), "m_deletebtn");
+    m_save_btn = ConfNamed(new QPushButton(QStringLiteral("OK"), widget), "m_save_btn");
+    m_cancel_btn = ConfNamed(new QPushButton(QStringLiteral("Cancel"), widget), "m_cancel_btn");
     auto *grid = new QGridLayout;
     grid->addWidget(m_enable_lb, 0, 0);
     grid->addWidget(m_enable_checkBox, 0, 1);
@@ -227,7 +220,7 @@ bool NetServiceIPFilter::InsertIp(unsigned long value, int list)
             return true;
         }
     }
-    IpFilterNotice(QT_TR_NOOP("Error.ExceedMaxIPList"));
+    ConfNotice(QT_TR_NOOP("Error.ExceedMaxIPList"));
     return false;
 }
 
@@ -257,13 +250,14 @@ void NetServiceIPFilter::slot_addip()
         GetRQIPFromQString(text, address);
     // 0 marks a free slot, so 0.0.0.0 cannot be held.
     if (!pattern.match(text).hasMatch() || IpFilterValue(address) == 0) {
-        IpFilterNotice(QT_TR_NOOP("Error.Input IP Error"));
+        ConfNotice(QT_TR_NOOP("Error.Input IP Error"));
         return;
     }
     const uint32_t value = IpFilterValue(address);
     int found = -1;
     if (FindIp(value, found)) {
-        IpFilterNotice(found == 0 ? QT_TR_NOOP("Error.IP Exist In BlackList") : QT_TR_NOOP("Error.IP Exist In WhiteList"));
+        ConfNotice(found == 0 ? QT_TR_NOOP("Error.IP Exist In BlackList")
+                              : QT_TR_NOOP("Error.IP Exist In WhiteList"));
         return;
     }
     if (!InsertIp(value, list))

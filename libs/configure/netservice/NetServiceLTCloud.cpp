@@ -1,12 +1,14 @@
 #include "NetServiceLTCloud.h"
 
 #include "NetServiceFields.h"
+#include "PageHelpers.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QVBoxLayout>
 
 #include <cstring>
 
@@ -38,15 +40,15 @@ NetServiceLTCloud::~NetServiceLTCloud()
 
 void NetServiceLTCloud::InitUi()
 {
-    setTitle(NsFieldTr(QT_TR_NOOP("ConfigNet.CloudConfig")));
+    setTitle(ConfTr(QT_TR_NOOP("ConfigNet.CloudConfig")));
     NsFormTexts({{ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
                  {ui.m_server_lb, QT_TR_NOOP("ConfigNet.ServerName")},
                  {ui.m_cloudport_lb, QT_TR_NOOP("ConfigNet.HostPort")}});
     ui.m_spinBox_Port->setRange(1, 65535);
-    ui.m_devid_lb->setText(NsFieldTr(QT_TR_NOOP("ConfigNet.DeviceID")));
+    ui.m_devid_lb->setText(ConfTr(QT_TR_NOOP("ConfigNet.DeviceID")));
     NsFormButtonTexts(ui.m_save_btn, ui.m_cancel_btn);
     ui.m_devid_le->setReadOnly(true);
-    NsFieldLimit(ui.m_server_le, kCloudServerBytes);
+    ConfLimitToField(ui.m_server_le, kCloudServerBytes);
 }
 
 void NetServiceLTCloud::SetEnable(bool on)

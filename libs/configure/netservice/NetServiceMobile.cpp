@@ -1,6 +1,7 @@
 #include "NetServiceMobile.h"
 
 #include "NetServiceFields.h"
+#include "PageHelpers.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -20,49 +21,49 @@ void Ui_NetServiceMobile::setupUi(QWidget *NetServiceMobile)
     NetServiceMobile->setObjectName(QStringLiteral("NetServiceMobile"));
     NetServiceMobile->resize(332, 231);
     // Fixed places from the dialog's top left corner.
-    widget = NsFormNamed(new QWidget(NetServiceMobile), "widget");
+    widget = ConfMake<QWidget>(NetServiceMobile, "widget");
     widget->setGeometry(0, 0, 332, 231);
-    m_lumivora_split = NsFormNamed(
+    m_lumivora_split = ConfNamed(
         new QLabel(QStringLiteral("Lumivora2---------------------------------"), widget), "m_lumivora_split");
     m_lumivora_split->setGeometry(20, 60, 252, 20);
     m_lumivora_split->setMaximumHeight(20);
-    horizontalLayoutWidget = NsFormNamed(new QWidget(widget), "horizontalLayoutWidget");
+    horizontalLayoutWidget = ConfMake<QWidget>(widget, "horizontalLayoutWidget");
     horizontalLayoutWidget->setGeometry(20, 80, 252, 49);
     horizontalLayout = new QHBoxLayout(horizontalLayoutWidget);
     horizontalLayout->setSpacing(6);
     horizontalLayout->setContentsMargins(0, 0, 0, 0);
-    m_lumivoraport_lb = NsFormNamed(new QLabel(horizontalLayoutWidget), "m_lumivoraport_lb");
+    m_lumivoraport_lb = ConfMake<QLabel>(horizontalLayoutWidget, "m_lumivoraport_lb");
     m_lumivoraport_lb->setMaximumHeight(20);
-    m_spHostPort2 = NsFormNamed(new QSpinBox(horizontalLayoutWidget), "m_spHostPort2");
+    m_spHostPort2 = ConfMake<QSpinBox>(horizontalLayoutWidget, "m_spHostPort2");
     m_spHostPort2->setMinimumSize(100, 20);
     m_portrange_lb =
-        NsFormNamed(new QLabel(QStringLiteral("[1-65535]"), horizontalLayoutWidget), "m_portrange_lb");
+        ConfNamed(new QLabel(QStringLiteral("[1-65535]"), horizontalLayoutWidget), "m_portrange_lb");
     m_portrange_lb->setMaximumHeight(20);
     horizontalLayout->addWidget(m_lumivoraport_lb);
     horizontalLayout->addWidget(m_spHostPort2);
     horizontalLayout->addSpacerItem(new QSpacerItem(40, 10, QSizePolicy::Expanding, QSizePolicy::Minimum));
     horizontalLayout->addWidget(m_portrange_lb);
-    verticalLayoutWidget = NsFormNamed(new QWidget(widget), "verticalLayoutWidget");
+    verticalLayoutWidget = ConfMake<QWidget>(widget, "verticalLayoutWidget");
     verticalLayoutWidget->setGeometry(20, 110, 254, 51);
     verticalLayout = new QVBoxLayout(verticalLayoutWidget);
     verticalLayout->setContentsMargins(0, 0, 0, 0);
-    buttonLayoutWidget = NsFormNamed(new QWidget(widget), "buttonLayoutWidget");
+    buttonLayoutWidget = ConfMake<QWidget>(widget, "buttonLayoutWidget");
     buttonLayoutWidget->setGeometry(130, 180, 158, 25);
     auto *buttons = new QGridLayout(buttonLayoutWidget);
     buttons->setContentsMargins(0, 0, 0, 0);
-    m_save_btn = NsFormNamed(new QPushButton(QStringLiteral("OK"), buttonLayoutWidget), "m_save_btn");
-    m_cancel_btn = NsFormNamed(new QPushButton(QStringLiteral("Cancel"), buttonLayoutWidget), "m_cancel_btn");
+    m_save_btn = ConfNamed(new QPushButton(QStringLiteral("OK"), buttonLayoutWidget), "m_save_btn");
+    m_cancel_btn = ConfNamed(new QPushButton(QStringLiteral("Cancel"), buttonLayoutWidget), "m_cancel_btn");
     buttons->addWidget(m_save_btn, 0, 0);
     buttons->addWidget(m_cancel_btn, 0, 1);
     // The first port's controls: filled and written back, never shown.
-    label_2 = NsFormNamed(new QLabel(QStringLiteral("Sorvi-------------------------------------"), widget),
-                          "label_2");
-    m_enable_lb = NsFormNamed(new QLabel(widget), "m_enable_lb");
-    m_enable_checkbox = NsFormNamed(new QCheckBox(widget), "m_enable_checkbox");
-    m_hostport_lb = NsFormNamed(new QLabel(widget), "m_hostport_lb");
-    m_spHostPort1 = NsFormNamed(new QSpinBox(widget), "m_spHostPort1");
+    label_2 = ConfNamed(new QLabel(QStringLiteral("Sorvi-------------------------------------"), widget),
+                        "label_2");
+    m_enable_lb = ConfMake<QLabel>(widget, "m_enable_lb");
+    m_enable_checkbox = ConfMake<QCheckBox>(widget, "m_enable_checkbox");
+    m_hostport_lb = ConfMake<QLabel>(widget, "m_hostport_lb");
+    m_spHostPort1 = ConfMake<QSpinBox>(widget, "m_spHostPort1");
     m_spHostPort1->setMinimumSize(100, 20);
-    label = NsFormNamed(new QLabel(QStringLiteral("[1-65535]"), widget), "label");
+    label = ConfNamed(new QLabel(QStringLiteral("[1-65535]"), widget), "label");
 }
 
 NetServiceMobile::NetServiceMobile(QWidget *parent) : CTitleDialog(parent)
@@ -73,7 +74,7 @@ NetServiceMobile::NetServiceMobile(QWidget *parent) : CTitleDialog(parent)
     if (auto *bar = findChild<QFrame *>(QStringLiteral("titlebar"), Qt::FindDirectChildrenOnly))
         bar->raise();
     std::memset(&m_cfg, 0, sizeof m_cfg);
-    setTitle(NsFieldTr(QT_TR_NOOP("ConfigNet.MobileConfig")));
+    setTitle(ConfTr(QT_TR_NOOP("ConfigNet.MobileConfig")));
     for (QWidget *hidden : std::initializer_list<QWidget *>{ui.label_2, ui.m_enable_lb, ui.m_enable_checkbox,
                                                             ui.m_hostport_lb, ui.m_spHostPort1, ui.label})
         hidden->hide();

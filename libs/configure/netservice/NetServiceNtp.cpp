@@ -3,6 +3,7 @@
 #include "NetServiceFields.h"
 
 #include "MultiLanguage.h"
+#include "PageHelpers.h"
 #include "XType.h"
 
 #include <QCheckBox>
@@ -12,7 +13,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QValidator>
 
 #include <cstring>
 
@@ -32,34 +32,24 @@ const char *const kNtpZoneKeys[kNtpZoneCount] = {
     QT_TR_NOOP("GMT-09:00"), QT_TR_NOOP("GMT-10:00"), QT_TR_NOOP("GMT-11:00"), QT_TR_NOOP("GMT-12:00"),
 };
 
-// The server field's text: at most its width less the terminating zero.
-class NtpServerValidator : public QValidator {
-public:
-    explicit NtpServerValidator(QObject *parent) : QValidator(parent) {}
-    State validate(QString &input, int &) const override
-    {
-        return input.toUtf8().size() <= kNtpServerBytes - 1 ? Acceptable : Invalid;
-    }
-};
-
 } // namespace
 
 void Ui_NetServiceNtp::setupUi(QWidget *NetServiceNtp)
 {
     widget = NsFormWidget(NetServiceNtp, "NetServiceNtp", 337, 289);
     auto *grid = new QGridLayout;
-    m_enable_lb = NsFormNamed(new QLabel(widget), "m_enable_lb");
-    m_enable_checkbox = NsFormNamed(new QCheckBox(widget), "m_enable_checkbox");
-    m_ip_lb = NsFormNamed(new QLabel(widget), "m_ip_lb");
-    m_ip_le = NsFormNamed(new QLineEdit(widget), "m_ip_le");
-    m_port_lb = NsFormNamed(new QLabel(widget), "m_port_lb");
-    m_spinBox_Port = NsFormNamed(new QSpinBox(widget), "m_spinBox_Port");
-    label = NsFormNamed(new QLabel(QStringLiteral("[1-65535]"), widget), "label");
-    m_timezone_lb = NsFormNamed(new QLabel(widget), "m_timezone_lb");
-    m_timezone_combobox = NsFormNamed(new QComboBox(widget), "m_timezone_combobox");
-    m_interval_lb = NsFormNamed(new QLabel(widget), "m_interval_lb");
-    m_interval_le = NsFormNamed(new QLineEdit(widget), "m_interval_le");
-    m_interval_unit = NsFormNamed(new QLabel(widget), "m_interval_unit");
+    m_enable_lb = ConfMake<QLabel>(widget, "m_enable_lb");
+    m_enable_checkbox = ConfMake<QCheckBox>(widget, "m_enable_checkbox");
+    m_ip_lb = ConfMake<QLabel>(widget, "m_ip_lb");
+    m_ip_le = ConfMake<QLineEdit>(widget, "m_ip_le");
+    m_port_lb = ConfMake<QLabel>(widget, "m_port_lb");
+    m_spinBox_Port = ConfMake<QSpinBox>(widget, "m_spinBox_Port");
+    label = ConfNamed(new QLabel(QStringLiteral("[1-65535]"), widget), "label");
+    m_timezone_lb = ConfMake<QLabel>(widget, "m_timezone_lb");
+    m_timezone_combobox = ConfMake<QComboBox>(widget, "m_timezone_combobox");
+    m_interval_lb = ConfMake<QLabel>(widget, "m_interval_lb");
+    m_interval_le = ConfMake<QLineEdit>(widget, "m_interval_le");
+    m_interval_unit = ConfMake<QLabel>(widget, "m_interval_unit");
     grid->addWidget(m_enable_lb, 0, 0);
     grid->addWidget(m_enable_checkbox, 0, 1);
     grid->addWidget(m_ip_lb, 1, 0);
@@ -99,7 +89,7 @@ void NetServiceNtp::InitUi()
                  {ui.m_interval_unit, QT_TR_NOOP("OneClick.Min")}});
     NsFormButtonTexts(ui.m_save_btn, ui.m_cancel_btn);
     ui.m_spinBox_Port->setRange(1, 65535);
-    ui.m_ip_le->setValidator(new NtpServerValidator(ui.m_ip_le));
+    ConfLimitToField(ui.m_ip_le, kNtpServerBytes);
     ui.m_timezone_combobox->clear();
     for (int i = 0; i < kNtpZoneCount; ++i)
         ui.m_timezone_combobox->addItem(CMultiLanguage::ConvertString(QLatin1String(kNtpZoneKeys[i])), i);

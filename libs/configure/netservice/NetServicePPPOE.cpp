@@ -1,6 +1,7 @@
 #include "NetServicePPPOE.h"
 
 #include "NetServiceFields.h"
+#include "PageHelpers.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -15,14 +16,14 @@ namespace wdconf {
 void Ui_NetServicePPPOE::setupUi(QWidget *NetServicePPPOE)
 {
     widget = NsFormWidget(NetServicePPPOE, "NetServicePPPOE", 390, 320);
-    m_enable_lb = NsFormNamed(new QLabel(widget), "m_enable_lb");
-    m_enable_checkbox = NsFormNamed(new QCheckBox(widget), "m_enable_checkbox");
-    m_username_lb = NsFormNamed(new QLabel(widget), "m_username_lb");
-    m_username_le = NsFormNamed(new QLineEdit(widget), "m_username_le");
-    m_pwd_lb = NsFormNamed(new QLabel(widget), "m_pwd_lb");
-    m_pwd_le = NsFormNamed(new QLineEdit(widget), "m_pwd_le");
-    m_ip_lb = NsFormNamed(new QLabel(widget), "m_ip_lb");
-    m_ip_le = NsFormNamed(new QLineEdit(widget), "m_ip_le");
+    m_enable_lb = ConfMake<QLabel>(widget, "m_enable_lb");
+    m_enable_checkbox = ConfMake<QCheckBox>(widget, "m_enable_checkbox");
+    m_username_lb = ConfMake<QLabel>(widget, "m_username_lb");
+    m_username_le = ConfMake<QLineEdit>(widget, "m_username_le");
+    m_pwd_lb = ConfMake<QLabel>(widget, "m_pwd_lb");
+    m_pwd_le = ConfMake<QLineEdit>(widget, "m_pwd_le");
+    m_ip_lb = ConfMake<QLabel>(widget, "m_ip_lb");
+    m_ip_le = ConfMake<QLineEdit>(widget, "m_ip_le");
     m_ip_le->setReadOnly(true);
     QGridLayout *grid = NsFormGrid({{m_enable_lb, m_enable_checkbox},
                                     {m_username_lb, m_username_le},
@@ -49,15 +50,15 @@ NetServicePPPOE::~NetServicePPPOE()
 
 void NetServicePPPOE::InitUi()
 {
-    setTitle(NsFieldTr(QT_TR_NOOP("ConfigNet.PPPoE")));
+    setTitle(ConfTr(QT_TR_NOOP("ConfigNet.PPPoE")));
     NsFormTexts({{ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
                  {ui.m_username_lb, QT_TR_NOOP("ConfigNet.FtpUserName")},
                  {ui.m_pwd_lb, QT_TR_NOOP("ConfigNet.Passwd")},
                  {ui.m_ip_lb, QT_TR_NOOP("ConfigNet.IPaddr")}});
     NsFormButtonTexts(ui.m_save_btn, ui.m_cancel_btn);
-    NsFieldLimit(ui.m_username_le, kPppoeTextBytes);
-    NsFieldLimit(ui.m_pwd_le, kPppoeTextBytes);
-    NsFieldMask(ui.m_pwd_le);
+    ConfLimitToField(ui.m_username_le, kPppoeTextBytes);
+    ConfLimitToField(ui.m_pwd_le, kPppoeTextBytes);
+    ConfMaskEdit(ui.m_pwd_le);
 }
 
 void NetServicePPPOE::SetEnable(bool on)

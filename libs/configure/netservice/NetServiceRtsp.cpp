@@ -3,6 +3,7 @@
 #include "NetServiceFields.h"
 
 #include "MultiLanguage.h"
+#include "PageHelpers.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -20,33 +21,17 @@ void Ui_NetServiceRtsp::setupUi(QWidget *NetServiceRtsp)
 {
     widget = NsFormWidget(NetServiceRtsp, "NetServiceRtsp", 309, 206);
     auto *grid = new QGridLayout;
-    m_enable_lb = new QLabel(widget);
-    m_enable_lb->setObjectName(QStringLiteral("m_enable_lb"));
-    m_enable_checkbox = new QCheckBox(widget);
-    m_enable_checkbox->setObjectName(QStringLiteral("m_enable_checkbox"));
-    m_port_lb = new QLabel(widget);
-    m_port_lb->setObjectName(QStringLiteral("m_port_lb"));
-    m_spinBox_Port = new QSpinBox(widget);
-    m_spinBox_Port->setObjectName(QStringLiteral("m_spinBox_Port"));
-    label = new QLabel(QStringLiteral("[1-65535]"), widget);
-    label->setObjectName(QStringLiteral("label"));
+    m_enable_lb = ConfMake<QLabel>(widget, "m_enable_lb");
+    m_enable_checkbox = ConfMake<QCheckBox>(widget, "m_enable_checkbox");
+    m_port_lb = ConfMake<QLabel>(widget, "m_port_lb");
+    m_spinBox_Port = ConfMake<QSpinBox>(widget, "m_spinBox_Port");
+    label = ConfNamed(new QLabel(QStringLiteral("[1-65535]"), widget), "label");
     grid->addWidget(m_enable_lb, 0, 0);
     grid->addWidget(m_enable_checkbox, 0, 1);
     grid->addWidget(m_port_lb, 1, 0);
     grid->addWidget(m_spinBox_Port, 1, 1);
     grid->addWidget(label, 1, 2);
-    m_save_btn = new QPushButton(QStringLiteral("OK"), widget);
-    m_save_btn->setObjectName(QStringLiteral("m_save_btn"));
-    m_cancel_btn = new QPushButton(QStringLiteral("Cancel"), widget);
-    m_cancel_btn->setObjectName(QStringLiteral("m_cancel_btn"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_save_btn);
-    buttons->addWidget(m_cancel_btn);
-    auto *column = new QVBoxLayout(widget);
-    column->addLayout(grid);
-    column->addStretch(1);
-    column->addLayout(buttons);
+    NsFormColumn(widget, grid, NsFormButtons(widget, m_save_btn, m_cancel_btn));
 }
 
 NetServiceRtsp::NetServiceRtsp(QWidget *parent) : CTitleDialog(parent)

@@ -3,6 +3,7 @@
 #include "NetServiceFields.h"
 
 #include "MultiLanguage.h"
+#include "PageHelpers.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -30,36 +31,23 @@ void Ui_NetServiceUpnp::setupUi(QWidget *NetServiceUpnp)
         {&m_tcpport_lb, "m_tcpport_lb", &m_tcpport_le, "m_tcpport_le"},
         {&m_mobileport_lb, "m_mobileport_lb", &m_mobileport_le, "m_mobileport_le"},
     };
-    m_enable_lb = new QLabel(widget);
-    m_enable_lb->setObjectName(QStringLiteral("m_enable_lb"));
-    m_enable_checkbox = new QCheckBox(widget);
-    m_enable_checkbox->setObjectName(QStringLiteral("m_enable_checkbox"));
+    m_enable_lb = ConfMake<QLabel>(widget, "m_enable_lb");
+    m_enable_checkbox = ConfMake<QCheckBox>(widget, "m_enable_checkbox");
     grid->addWidget(m_enable_lb, 0, 0);
     grid->addWidget(m_enable_checkbox, 0, 1);
     int row = 1;
     for (const auto &r : rows) {
-        *r.label = new QLabel(widget);
-        (*r.label)->setObjectName(QLatin1String(r.labelName));
-        *r.edit = new QLineEdit(widget);
-        (*r.edit)->setObjectName(QLatin1String(r.editName));
+        *r.label = ConfMake<QLabel>(widget, r.labelName);
+        *r.edit = ConfMake<QLineEdit>(widget, r.editName);
         grid->addWidget(*r.label, row, 0);
         grid->addWidget(*r.edit, row, 1);
         ++row;
     }
     outer->addLayout(grid, 1, 0);
-    m_upnptip_lb = new QLabel(widget);
-    m_upnptip_lb->setObjectName(QStringLiteral("m_upnptip_lb"));
+    m_upnptip_lb = ConfMake<QLabel>(widget, "m_upnptip_lb");
     m_upnptip_lb->setWordWrap(true);
     outer->addWidget(m_upnptip_lb, 2, 0);
-    m_save_btn = new QPushButton(QStringLiteral("OK"), widget);
-    m_save_btn->setObjectName(QStringLiteral("m_save_btn"));
-    m_cancel_btn = new QPushButton(QStringLiteral("Cancel"), widget);
-    m_cancel_btn->setObjectName(QStringLiteral("m_cancel_btn"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_save_btn);
-    buttons->addWidget(m_cancel_btn);
-    outer->addLayout(buttons, 3, 0);
+    outer->addLayout(NsFormButtons(widget, m_save_btn, m_cancel_btn), 3, 0);
 }
 
 NetServiceUpnp::NetServiceUpnp(QWidget *parent) : CTitleDialog(parent)

@@ -4,7 +4,7 @@
 
 #include "ConfigureWidget.h"
 #include "MultiLanguage.h"
-#include "TipsDlg.h"
+#include "PageHelpers.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -23,13 +23,6 @@
 namespace wdconf {
 
 namespace {
-
-void WifiMessage(const char *key)
-{
-    TipsDlg box;
-    box.ExecWithStyle(CMultiLanguage::ConvertString(QLatin1String(key)),
-                      CMultiLanguage::ConvertString(QStringLiteral("Prompt")), true, TIPS_WARNING);
-}
 
 const char *WifiSignalKey(int32_t level)
 {
@@ -60,24 +53,24 @@ void WifiCopyApText(char *to, const char *from, size_t width)
 void Ui_NetServiceWifi::setupUi(QWidget *NetServiceWifi)
 {
     widget = NsFormWidget(NetServiceWifi, "NetServiceWifi", 452, 561);
-    m_ap_list = NsFormNamed(new QTableWidget(widget), "m_ap_list");
-    m_search_btn = NsFormNamed(new QPushButton(QStringLiteral("Search"), widget), "m_search_btn");
-    line = NsFormNamed(new QFrame(widget), "line");
+    m_ap_list = ConfMake<QTableWidget>(widget, "m_ap_list");
+    m_search_btn = ConfNamed(new QPushButton(QStringLiteral("Search"), widget), "m_search_btn");
+    line = ConfMake<QFrame>(widget, "line");
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
-    m_enable_lb = NsFormNamed(new QLabel(widget), "m_enable_lb");
-    m_enable_checkbox = NsFormNamed(new QCheckBox(widget), "m_enable_checkbox");
-    m_ssid_lb = NsFormNamed(new QLabel(widget), "m_ssid_lb");
-    m_ssid_le = NsFormNamed(new QLineEdit(widget), "m_ssid_le");
+    m_enable_lb = ConfMake<QLabel>(widget, "m_enable_lb");
+    m_enable_checkbox = ConfMake<QCheckBox>(widget, "m_enable_checkbox");
+    m_ssid_lb = ConfMake<QLabel>(widget, "m_ssid_lb");
+    m_ssid_le = ConfMake<QLineEdit>(widget, "m_ssid_le");
     m_ssid_le->setReadOnly(true);
-    m_pwd_lb = NsFormNamed(new QLabel(widget), "m_pwd_lb");
-    m_pwd_le = NsFormNamed(new QLineEdit(widget), "m_pwd_le");
-    m_ip_lb = NsFormNamed(new QLabel(widget), "m_ip_lb");
-    m_ip_le = NsFormNamed(new QLineEdit(widget), "m_ip_le");
-    m_mask_lb = NsFormNamed(new QLabel(widget), "m_mask_lb");
-    m_mask_le = NsFormNamed(new QLineEdit(widget), "m_mask_le");
-    m_gate_lb = NsFormNamed(new QLabel(widget), "m_gate_lb");
-    m_gate_le = NsFormNamed(new QLineEdit(widget), "m_gate_le");
+    m_pwd_lb = ConfMake<QLabel>(widget, "m_pwd_lb");
+    m_pwd_le = ConfMake<QLineEdit>(widget, "m_pwd_le");
+    m_ip_lb = ConfMake<QLabel>(widget, "m_ip_lb");
+    m_ip_le = ConfMake<QLineEdit>(widget, "m_ip_le");
+    m_mask_lb = ConfMake<QLabel>(widget, "m_mask_lb");
+    m_mask_le = ConfMake<QLineEdit>(widget, "m_mask_le");
+    m_gate_lb = ConfMake<QLabel>(widget, "m_gate_lb");
+    m_gate_le = ConfMake<QLineEdit>(widget, "m_gate_le");
     auto *searchRow = new QHBoxLayout;
     searchRow->addStretch(1);
     searchRow->addWidget(m_search_btn);
@@ -133,9 +126,9 @@ void NetServiceWifi::InitUi()
                  {ui.m_mask_lb, QT_TR_NOOP("ConfigNet.NetMask")},
                  {ui.m_gate_lb, QT_TR_NOOP("ConfigNet.DefaultGateWay")}});
     NsFormButtonTexts(ui.m_save_btn, ui.m_cancel_btn);
-    NsFieldMask(ui.m_pwd_le);
-    NsFieldLimit(ui.m_ssid_le, kNsWifiSsidText);
-    NsFieldLimit(ui.m_pwd_le, kNsWifiPasswordText);
+    ConfMaskEdit(ui.m_pwd_le);
+    ConfLimitToField(ui.m_ssid_le, kNsWifiSsidText);
+    ConfLimitToField(ui.m_pwd_le, kNsWifiPasswordText);
 
     QTableWidget *table = ui.m_ap_list;
     table->setColumnCount(3);
@@ -163,8 +156,8 @@ void NetServiceWifi::SetCfg(const RQ_NetWifiConfig &record)
     std::memset(&m_cfg, 0, sizeof m_cfg);
     std::memcpy(&m_cfg, &record, sizeof m_cfg);
     ui.m_enable_checkbox->setChecked(m_cfg.enable != 0);
-    ui.m_ssid_le->setText(NsFieldText(m_cfg.ssid, kNsWifiSsidText));
-    ui.m_pwd_le->setText(NsFieldText(m_cfg.password, kNsWifiPasswordText));
+    ui.m_ssid_le->setText(ConfFieldText(m_cfg.ssid, kNsWifiSsidText));
+    ui.m_pwd_le->setText(ConfFieldText(m_cfg.password, kNsWifiPasswordText));
     ui.m_ip_le->setText(WifiAddressText(m_cfg.ipAddress));
     ui.m_mask_le->setText(WifiAddressText(m_cfg.netMask));
     ui.m_gate_le->setText(WifiAddressText(m_cfg.gateway));
@@ -191,14 +184,14 @@ void NetServiceWifi::slot_click_search()
     const int result = ConfigureWidget::HostGet(CFG_WIFI_SEARCH, -1, nullptr, &found);
     if (result != 0) {
         std::memset(&m_apList, 0, sizeof m_apList);
-        WifiMessage(QT_TR_NOOP("Config.tip.Get param error!"));
+        ConfNotice(QT_TR_NOOP("Config.tip.Get param error!"));
         return;
     }
     std::memcpy(&m_apList, &found, sizeof m_apList);
     const int count = m_apList.count < 0 ? 0 : m_apList.count > kNsWifiApEntries ? kNsWifiApEntries : m_apList.count;
     for (int i = 0; i < count; ++i) {
         const RQ_NetWifiAPInfo &ap = m_apList.entries[i];
-        const QString ssid = NsFieldText(ap.ssid, kNsWifiSsidText);
+        const QString ssid = ConfFieldText(ap.ssid, kNsWifiSsidText);
         if (ssid.isEmpty())
             continue;
         const int row = ui.m_ap_list->rowCount();
@@ -207,7 +200,7 @@ void NetServiceWifi::slot_click_search()
         // The row stands for its list entry.
         first->setData(Qt::UserRole, i);
         ui.m_ap_list->setItem(row, 0, first);
-        ui.m_ap_list->setItem(row, 1, new QTableWidgetItem(NsFieldText(ap.authMode, kNsWifiApText)));
+        ui.m_ap_list->setItem(row, 1, new QTableWidgetItem(ConfFieldText(ap.authMode, kNsWifiApText)));
         ui.m_ap_list->setItem(
             row, 2, new QTableWidgetItem(CMultiLanguage::ConvertString(QLatin1String(WifiSignalKey(ap.signalLevel)))));
     }
@@ -245,7 +238,7 @@ bool NetServiceWifi::SaveCfg()
         "(?:[0-1]?[0-9]?[0-9]|2[0-4][0-9]|25[0-5])\\.(?:[0-1]?[0-9]?[0-9]|2[0-4][0-9]|25[0-5])\\z"));
     for (const QLineEdit *edit : {ui.m_ip_le, ui.m_mask_le, ui.m_gate_le}) {
         if (!pattern.match(edit->text()).hasMatch()) {
-            WifiMessage(QT_TR_NOOP("Error.Input IP Error"));
+            ConfNotice(QT_TR_NOOP("Error.Input IP Error"));
             return false;
         }
     }

@@ -1,6 +1,7 @@
 #include "NetServiceXMWst.h"
 
 #include "NetServiceFields.h"
+#include "PageHelpers.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -38,15 +39,15 @@ NetServiceXMWst::~NetServiceXMWst()
 
 void NetServiceXMWst::InitUi()
 {
-    setTitle(NsFieldTr(QT_TR_NOOP("ConfigNet.QRNELL")));
+    setTitle(ConfTr(QT_TR_NOOP("ConfigNet.QRNELL")));
     NsFormTexts({{ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
                  {ui.m_domainname_lb, QT_TR_NOOP("ConfigNet.ServerDomainName")},
                  {ui.m_port_lb, QT_TR_NOOP("ConfigNet.HostPort")}});
     ui.m_spPort->setRange(1, 65535);
-    ui.m_devid_lb->setText(NsFieldTr(QT_TR_NOOP("ConfigNet.DeviceID")));
+    ui.m_devid_lb->setText(ConfTr(QT_TR_NOOP("ConfigNet.DeviceID")));
     NsFormButtonTexts(ui.m_save_btn, ui.m_cancel_btn);
     ui.m_devid_le->setReadOnly(true);
-    NsFieldLimit(ui.m_domainname_le, kCloudServerBytes);
+    ConfLimitToField(ui.m_domainname_le, kCloudServerBytes);
 }
 
 void NetServiceXMWst::SetEnable(bool on)

@@ -62,6 +62,8 @@ struct CDownLoad::Session : std::enable_shared_from_this<Session> {
     std::string folder;
     bool single = false;
     bool avi = false;
+    // The thread running the caller's callback, while it runs.
+    std::atomic<std::thread::id> calling{};
 
     std::mutex mutex; // everything below
     std::vector<NET_SDK_FILE_DATA> files;
@@ -121,8 +123,11 @@ int DownloadDataFunc(CDvrChannel *, unsigned char *data, int length, int *, void
                 pos = std::exchange(s->pos, nullptr);
             }
         }
-        if (pos)
+        if (pos) {
+            s->calling.store(std::this_thread::get_id());
             pos(s->handle, static_cast<long>(s->totalKB), -1, s->user);
+            s->calling.store(std::thread::id());
+        }
         return 1;
     }
     if (!data || length <= 0)
@@ -146,9 +151,11 @@ int DownloadDataFunc(CDvrChannel *, unsigned char *data, int length, int *, void
     }
     const int64_t received = s->received.fetch_add(counted) + counted;
     if (pos) {
+        s->calling.store(std::this_thread::get_id());
         if (written == -2)
             pos(s->handle, static_cast<long>(s->totalKB), -2, s->user);
         pos(s->handle, static_cast<long>(s->totalKB), static_cast<long>(received / 1024), s->user);
+        s->calling.store(std::thread::id());
     }
     return 1;
 }
@@ -283,7 +290,13 @@ void Stop(const std::shared_ptr<Session> &s)
 CDownLoad::~CDownLoad()
 {
     for (const auto &s : m_sessions.TakeOfDevice(nullptr))
-        Stop(s);
+        StopTaken(s);
+}
+
+void CDownLoad::StopTaken(const std::shared_ptr<Session> &s)
+{
+    Stop(s);
+    m_sessions.Left(s);
 }
 
 std::shared_ptr<CDownLoad::Session> CDownLoad::NewSession(CDvrDevice *device, NET_SDK_PosCallBack pos,
@@ -318,7 +331,7 @@ long CDownLoad::Begin(const std::shared_ptr<Session> &s, const char *path, int &
             s->worker = std::thread(ChainThread, s);
         } catch (...) {
             if (auto taken = m_sessions.Take(s->handle))
-                Stop(taken);
+                StopTaken(taken);
             error = NET_SDK_ERR_NO_MEMORY;
             return 0;
         }
@@ -326,7 +339,7 @@ long CDownLoad::Begin(const std::shared_ptr<Session> &s, const char *path, int &
     const int result = StartFile(*s, first);
     if (result != 0) {
         if (auto taken = m_sessions.Take(s->handle))
-            Stop(taken);
+            StopTaken(taken);
         error = result;
         return 0;
     }
@@ -427,9 +440,13 @@ std::vector<NET_SDK_FILE_DATA> CDownLoad::SearchPlayBack(CDvrDevice *device, con
 int CDownLoad::StopGetFile(long handle)
 {
     auto s = m_sessions.Take(handle);
-    if (!s)
-        return NET_SDK_ERR_INVALID_HANDLE;
-    Stop(s);
+    if (!s) {
+        // A logout or a lost connection stops it now: done once that stop is.
+        const bool leaving = m_sessions.AwaitLeaving(
+            handle, [](const Session &l) { return l.calling.load() == std::this_thread::get_id(); });
+        return leaving ? 0 : NET_SDK_ERR_INVALID_HANDLE;
+    }
+    StopTaken(s);
     return 0;
 }
 
@@ -449,6 +466,6 @@ int CDownLoad::GetDownloadPos(long handle)
 int CDownLoad::CloseChannelOfDevice(CDvrDevice *device)
 {
     for (const auto &s : m_sessions.TakeOfDevice(device))
-        Stop(s);
+        StopTaken(s);
     return 0;
 }

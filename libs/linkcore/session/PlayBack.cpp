@@ -224,7 +224,13 @@ void Stop(const std::shared_ptr<Session> &s)
 CPlayBack::~CPlayBack()
 {
     for (const auto &s : m_sessions.TakeOfDevice(nullptr))
-        Stop(s);
+        StopTaken(s);
+}
+
+void CPlayBack::StopTaken(const std::shared_ptr<Session> &s)
+{
+    Stop(s);
+    m_sessions.Left(s);
 }
 
 long CPlayBack::Start(const std::shared_ptr<Session> &s, CDvrDevice *device, int &error)
@@ -288,7 +294,7 @@ long CPlayBack::Start(const std::shared_ptr<Session> &s, CDvrDevice *device, int
     const int result = opened ? AwaitControl(opened, slot, kControlWait_ms) : NET_SDK_ERR_OPEN_CHANNEL;
     if (result != 0) {
         if (auto taken = m_sessions.Take(s->handle))
-            Stop(taken);
+            StopTaken(taken);
         error = result;
         return 0;
     }
@@ -353,9 +359,13 @@ long CPlayBack::PlayBackByName_Ex(CDvrDevice *device, const NET_SDK_FILE_DATA *f
 int CPlayBack::StopPlayBack(long handle)
 {
     auto s = m_sessions.Take(handle);
-    if (!s)
-        return NET_SDK_ERR_INVALID_HANDLE;
-    Stop(s);
+    if (!s) {
+        // A logout or a lost connection stops it now: done once that stop is.
+        const bool leaving = m_sessions.AwaitLeaving(
+            handle, [](const Session &l) { return std::this_thread::get_id() == l.threadId; });
+        return leaving ? 0 : NET_SDK_ERR_INVALID_HANDLE;
+    }
+    StopTaken(s);
     return 0;
 }
 
@@ -455,6 +465,6 @@ int CPlayBack::PlayBackControl(long handle, long code, long value)
 int CPlayBack::CloseChannelOfDevice(CDvrDevice *device)
 {
     for (const auto &s : m_sessions.TakeOfDevice(device))
-        Stop(s);
+        StopTaken(s);
     return 0;
 }

@@ -288,6 +288,12 @@ TEST_F(EMapEdit, TheSourceDialogChecksPathFirstAndNeverOverwritesAPicture)
         EXPECT_EQ(dialog.result(), QDialog::Rejected);
     }
     EXPECT_EQ(ui::Seams().pickers.back().caption, T("Emap.Browse"));
+    // The dialog says what it does; its picture dialog opens in the
+    // operator's home, then in the folder the last picture came from.
+    EXPECT_EQ(CEditMapSources().windowTitle(), T("Emap.Add picture"));
+    ASSERT_GE(ui::Seams().pickers.size(), 2u);
+    EXPECT_EQ(ui::Seams().pickers[0].dir, QDir::homePath());
+    EXPECT_EQ(ui::Seams().pickers[1].dir, m_pictures.path());
 
     // Two pictures of one file name from two folders, then a picture that
     // already lies in the maps folder.

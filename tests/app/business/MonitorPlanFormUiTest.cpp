@@ -39,7 +39,7 @@ const FormControl kFormControls[] = {
     {"m_lbWndNum", "QLabel", 0, 0, 1, -1, -1, 0, kFormNoLimit, 0, kFormNoLimit, false},
     {"WndNumComboBox", "QComboBox", 0, 1, 1, -1, -1, 0, 50, 0, kFormNoLimit, true},
     {"m_lbStreamType", "QLabel", 0, 2, 2, -1, -1, 0, kFormNoLimit, 0, kFormNoLimit, false},
-    {"StreamTypeComboBox", "QComboBox", 0, 4, 3, -1, -1, 0, 80, 0, kFormNoLimit, true},
+    {"StreamTypeComboBox", "QComboBox", 0, 4, 3, -1, -1, 0, 130, 0, kFormNoLimit, true},
     {"m_lbStayTime", "QLabel", 1, 0, 1, -1, -1, 0, kFormNoLimit, 0, kFormNoLimit, false},
     {"hourSpin", "QSpinBox", 1, 1, 1, 0, 23, 0, 40, 0, kFormNoLimit, true},
     {"m_lbHour", "QLabel", 1, 2, 1, -1, -1, 0, kFormNoLimit, 0, kFormNoLimit, false},

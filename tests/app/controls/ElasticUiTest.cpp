@@ -14,9 +14,10 @@
 
 namespace {
 
-bool IsBlack(const QImage &image, int x, int y)
+// The triangle is drawn in the skin's text colour.
+bool IsTriangle(const QImage &image, int x, int y)
 {
-    return image.pixelColor(x, y) == QColor(Qt::black);
+    return image.pixelColor(x, y) == QColor::fromRgb(CGlobalAppData::Instance()->Skin().mainColor);
 }
 
 QString IconPath(const char *name)
@@ -39,16 +40,16 @@ TEST(EladticTitle, TextBarPointsRightWhenClosedAndDownWhenOpen)
     const QPoint rightOnly(w - 14, 11);
     const QPoint downOnly(w - 15, 8);
     QImage closed = bar.grab().toImage();
-    EXPECT_TRUE(IsBlack(closed, rightOnly.x(), rightOnly.y()));
-    EXPECT_FALSE(IsBlack(closed, downOnly.x(), downOnly.y()));
+    EXPECT_TRUE(IsTriangle(closed, rightOnly.x(), rightOnly.y()));
+    EXPECT_FALSE(IsTriangle(closed, downOnly.x(), downOnly.y()));
 
     QSignalSpy checked(&bar, &CEladticTitle::checked);
     bar.setChecked(true);
     ASSERT_EQ(checked.count(), 1);
     EXPECT_TRUE(checked.at(0).at(0).toBool());
     QImage open = bar.grab().toImage();
-    EXPECT_TRUE(IsBlack(open, downOnly.x(), downOnly.y()));
-    EXPECT_FALSE(IsBlack(open, rightOnly.x(), rightOnly.y()));
+    EXPECT_TRUE(IsTriangle(open, downOnly.x(), downOnly.y()));
+    EXPECT_FALSE(IsTriangle(open, rightOnly.x(), rightOnly.y()));
     EXPECT_FALSE(ui::IsBlank(ui::Screenshot(bar, QStringLiteral("gallery"), QStringLiteral("eladtic-text-open"))));
 }
 
@@ -66,8 +67,8 @@ TEST(EladticTitle, PictureBarSwapsItsBackgroundAndDrawsNoTriangle)
     EXPECT_TRUE(bar.styleSheet().contains(IconPath("eladtic") + QLatin1Char(')')));
     const QImage closed = bar.grab().toImage();
     EXPECT_NE(open, closed);
-    EXPECT_FALSE(IsBlack(closed, 240 - 14, 11));
-    EXPECT_FALSE(IsBlack(open, 240 - 15, 8));
+    EXPECT_FALSE(IsTriangle(closed, 240 - 14, 11));
+    EXPECT_FALSE(IsTriangle(open, 240 - 15, 8));
 }
 
 TEST(EladticTitle, OnlyALeftPressTogglesUnlessPressesAreDisabled)
@@ -107,7 +108,7 @@ TEST(EladticTitle, SetTitleMakesABoldTextBarWithItsTriangleRightOfTheText)
     EXPECT_GE(bar.width() - 16, textEnd) << "the triangle starts 16 pixels before the bar's end";
     // A text bar from now on: it draws its triangle.
     bar.setFixedSize(200, 20);
-    EXPECT_TRUE(IsBlack(bar.grab().toImage(), 200 - 14, 11));
+    EXPECT_TRUE(IsTriangle(bar.grab().toImage(), 200 - 14, 11));
 }
 
 namespace {

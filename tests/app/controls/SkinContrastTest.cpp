@@ -5,6 +5,8 @@
 // of the picture groups against their pictures, and the font colours of
 // OEMStyle.conf against the backgrounds they are shown on.
 
+#include "PageAudit.h"
+
 #include <QColor>
 #include <QDir>
 #include <QFile>
@@ -14,30 +16,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <vector>
 
 namespace {
 
 const QString kResources = QStringLiteral(WD_BUILD_DIR "/Resources");
 
-double Channel(int value)
-{
-    const double c = value / 255.0;
-    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-}
-
-double Luminance(const QColor &c)
-{
-    return 0.2126 * Channel(c.red()) + 0.7152 * Channel(c.green()) + 0.0722 * Channel(c.blue());
-}
-
-double Contrast(const QColor &a, const QColor &b)
-{
-    const double la = Luminance(a);
-    const double lb = Luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
+using pageaudit::Contrast;
 
 // rgb(r,g,b), #rrggbb, a colour name, or r:g:b as the skin's keys write it.
 QColor ParseColour(QString text)

@@ -40,17 +40,23 @@ struct Strip
 
 } // namespace
 
-TEST(RollingSubtitles, RunCoversStripAndLabelAtAHundredPixelsASecond)
+TEST(RollingSubtitles, RunStopsWholeAtTheLeftEdgeAtAHundredPixelsASecond)
 {
     Strip s;
     QPropertyAnimation *run = Animation(s.strip);
     ASSERT_NE(run, nullptr);
     EXPECT_EQ(run->propertyName(), QByteArray("geometry"));
     EXPECT_EQ(run->targetObject(), s.strip.m_label);
-    EXPECT_EQ(run->duration(), 8000);
+    EXPECT_EQ(run->duration(), 5000);
     EXPECT_EQ(run->startValue().toRect(), QRect(500, 10, 300, 20));
-    EXPECT_EQ(run->endValue().toRect(), QRect(-300, 10, 300, 20));
+    EXPECT_EQ(run->endValue().toRect(), QRect(0, 10, 300, 20));
     EXPECT_EQ(run->state(), QAbstractAnimation::Stopped);
+
+    // A line wider than the strip stops with its end at the right edge.
+    s.strip.m_label->resize(700, 20);
+    s.strip.initRolling();
+    EXPECT_EQ(run->duration(), 7000);
+    EXPECT_EQ(run->endValue().toRect(), QRect(-200, 10, 700, 20));
 
     // The label starts with 112 blanks, sized to them and aligned left.
     CRollingSubtitles fresh;
@@ -70,11 +76,14 @@ TEST(RollingSubtitles, EachTimerEventAsksForTheNextTextAndRestartsTheRun)
 
     run->setCurrentTime(4000);
     EXPECT_EQ(s.strip.m_label->x(), 100);
+    // The owner puts a longer line on the label: the new run is its size.
+    QObject::connect(&s.strip, &CRollingSubtitles::sig_nextItem, [&] { s.strip.m_label->resize(420, 20); });
     DeliverTimer(s.strip);
     EXPECT_EQ(next.count(), 1);
     EXPECT_EQ(run->state(), QAbstractAnimation::Running);
     EXPECT_EQ(run->currentTime(), 0);
-    EXPECT_EQ(s.strip.m_label->x(), 500);
+    EXPECT_EQ(s.strip.m_label->geometry(), QRect(500, 10, 420, 20));
+    EXPECT_EQ(run->endValue().toRect(), QRect(0, 10, 420, 20));
 }
 
 TEST(RollingSubtitles, ResizeRestartsARunningStripAndOnlyRecomputesAStoppedOne)
@@ -84,7 +93,7 @@ TEST(RollingSubtitles, ResizeRestartsARunningStripAndOnlyRecomputesAStoppedOne)
 
     s.strip.resize(600, 40);
     EXPECT_EQ(run->state(), QAbstractAnimation::Stopped);
-    EXPECT_EQ(run->duration(), 9000);
+    EXPECT_EQ(run->duration(), 6000);
     EXPECT_EQ(run->startValue().toRect(), QRect(600, 10, 300, 20));
 
     s.strip.startRolling();
@@ -92,9 +101,9 @@ TEST(RollingSubtitles, ResizeRestartsARunningStripAndOnlyRecomputesAStoppedOne)
     s.strip.resize(400, 60);
     EXPECT_EQ(run->state(), QAbstractAnimation::Running);
     EXPECT_EQ(run->currentTime(), 0);
-    EXPECT_EQ(run->duration(), 7000);
+    EXPECT_EQ(run->duration(), 4000);
     EXPECT_EQ(run->startValue().toRect(), QRect(400, 20, 300, 20));
-    EXPECT_EQ(run->endValue().toRect(), QRect(-300, 20, 300, 20));
+    EXPECT_EQ(run->endValue().toRect(), QRect(0, 20, 300, 20));
 }
 
 TEST(RollingSubtitles, StopLeavesTheLabelWhereTheRunWas)

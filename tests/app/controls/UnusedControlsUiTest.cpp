@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QSignalSpy>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -118,23 +119,30 @@ TEST(PathListEditer, PlusAsksForADirectoryAndMinusRemovesTheCurrentRow)
     e.Press("m_btnDiv");
     EXPECT_EQ(e.dialog.pathList(), QStringLiteral("/rec/a;/rec/b;")) << "no current row";
 
-    ui::Seams().fileAnswers = {QStringLiteral("/new/top"), QString(), QStringLiteral("/new/mid")};
+    // The first dialog opens in the operator's home, the next ones where the
+    // operator last chose a folder.
+    QTemporaryDir top;
+    ASSERT_TRUE(top.isValid());
+    ui::Seams().fileAnswers = {top.path(), QString(), QStringLiteral("/new/mid")};
     e.Press("m_btnPlus");
-    EXPECT_EQ(e.dialog.pathList(), QStringLiteral("/new/top;/rec/a;/rec/b;"));
+    EXPECT_EQ(e.dialog.pathList(), top.path() + QStringLiteral(";/rec/a;/rec/b;"));
     ASSERT_EQ(ui::Seams().pickers.size(), 1u);
     EXPECT_EQ(ui::Seams().pickers[0].kind, QStringLiteral("directory"));
     EXPECT_EQ(ui::Seams().pickers[0].caption, ui::TestText(QStringLiteral("Preview Directory")));
-    EXPECT_EQ(ui::Seams().pickers[0].dir, QDir::currentPath());
+    EXPECT_EQ(ui::Seams().pickers[0].dir, QDir::homePath());
 
     e.table->setCurrentCell(2, 0);
     e.Press("m_btnPlus"); // cancelled
-    EXPECT_EQ(e.dialog.pathList(), QStringLiteral("/new/top;/rec/a;/rec/b;"));
+    EXPECT_EQ(e.dialog.pathList(), top.path() + QStringLiteral(";/rec/a;/rec/b;"));
     e.Press("m_btnPlus");
-    EXPECT_EQ(e.dialog.pathList(), QStringLiteral("/new/top;/rec/a;/new/mid;/rec/b;"));
+    EXPECT_EQ(e.dialog.pathList(), top.path() + QStringLiteral(";/rec/a;/new/mid;/rec/b;"));
+    ASSERT_EQ(ui::Seams().pickers.size(), 3u);
+    EXPECT_EQ(ui::Seams().pickers[1].dir, top.path());
+    EXPECT_EQ(ui::Seams().pickers[2].dir, top.path());
 
     e.table->setCurrentCell(1, 0);
     e.Press("m_btnDiv");
-    EXPECT_EQ(e.dialog.pathList(), QStringLiteral("/new/top;/new/mid;/rec/b;"));
+    EXPECT_EQ(e.dialog.pathList(), top.path() + QStringLiteral(";/new/mid;/rec/b;"));
 
     QSignalSpy accepted(&e.dialog, &QDialog::accepted);
     QSignalSpy rejected(&e.dialog, &QDialog::rejected);

@@ -8,7 +8,11 @@
 #include "SystemPluginTree.h"
 
 #include <QHostAddress>
+#include <QSignalSpy>
+#include <QTimer>
 
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 using namespace devicenettest;
@@ -29,6 +33,12 @@ protected:
     {
         m_change.reset();
         CConfigureHandle::Uninstance();
+    }
+    // A re-addressing to its end: its echoes run on a worker.
+    void SetIPCToTheEnd()
+    {
+        m_change->SetIPC();
+        ASSERT_TRUE(WaitFor([&] { return !m_change->IsSettingIPC(); }));
     }
     std::vector<Inner_Msg> Sent(int32_t type) const
     {
@@ -81,7 +91,7 @@ TEST_F(DeviceNetChangeTest, ReAddressingGivesEachCheckedCameraTheNextFreeHostNum
         const QString host = pinged.last().section(QLatin1Char('.'), 3);
         return host == "2" || host == "3" ? PingResult::Answered : PingResult::NoAnswer;
     });
-    m_change->SetIPC();
+    ASSERT_NO_FATAL_FAILURE(SetIPCToTheEnd());
 
     EXPECT_EQ(pinged, (QStringList{prefix + "2", prefix + "3", prefix + "4", prefix + "5"}));
     EXPECT_EQ(m_page.notices,
@@ -131,7 +141,7 @@ TEST_F(DeviceNetChangeTest, ACameraWithoutAFreeAddressGetsNoRequestAndOneFailure
             ++pings;
             return c.answer;
         });
-        m_change->SetIPC();
+        ASSERT_NO_FATAL_FAILURE(SetIPCToTheEnd());
         EXPECT_EQ(pings, c.pings);
         EXPECT_EQ(m_page.notices, QStringList{"Tip.Change IP Failed!"});
         EXPECT_TRUE(m_requests.Sent().empty());
@@ -147,7 +157,7 @@ TEST_F(DeviceNetChangeTest, ReAddressingAnswersUpdateRowAndResultOnlyOnSuccess)
     store->AddSearchDevice(SearchResult("192.168.9.50", 34567, kOwnFamily, kIpCamera));
     AddSearchRow(m_table, "192.168.9.50", 34567, true);
     m_change->SetPinger([](const char *) { return PingResult::NoAnswer; });
-    m_change->SetIPC();
+    ASSERT_NO_FATAL_FAILURE(SetIPCToTheEnd());
     std::vector<Inner_Msg> sent = Sent(MSG_OVERNET_SET_DEV_NET_INFO);
     ASSERT_EQ(sent.size(), 1u);
 
@@ -362,8 +372,56 @@ TEST_F(DeviceNetChangeTest, WithoutTheDeviceRightNothingIsAskedProbedOrSent)
     m_change->ChangeNetOfRow(-1);
     m_change->ChangeNetOfItem(m_table.item(0, SEARCH_COL_ADDRESS));
     m_change->SetIPC();
+    EXPECT_FALSE(m_change->IsSettingIPC());
     EXPECT_EQ(pings, 0);
     EXPECT_TRUE(m_page.dialogs.isEmpty());
     EXPECT_TRUE(m_page.notices.isEmpty());
     EXPECT_TRUE(m_requests.Sent().empty());
+}
+
+// The echoes wait on a worker: the call returns at once and the window's
+// thread goes on handling events while an echo waits; the request follows.
+TEST_F(DeviceNetChangeTest, TheWindowHandlesEventsWhileEchoesWait)
+{
+    if (HostPrefix().isEmpty())
+        GTEST_SKIP() << "the computer has no IPv4 address";
+    CDataCenter::Instance()->AddSearchDevice(SearchResult("192.168.9.50", 34567, kOwnFamily, kIpCamera));
+    AddSearchRow(m_table, "192.168.9.50", 34567, true);
+    std::mutex mutex;
+    std::condition_variable answer;
+    bool echoing = false;
+    bool echoed = false;
+    bool released = false;
+    m_change->SetPinger([&](const char *) {
+        std::unique_lock<std::mutex> lock(mutex);
+        echoing = true;
+        // Bounded only so that a blocked window thread fails the test instead of hanging it.
+        answer.wait_for(lock, std::chrono::seconds(20), [&] { return released; });
+        echoed = true;
+        return PingResult::NoAnswer;
+    });
+    QSignalSpy done(m_change.get(), &CDeviceNetChange::sig_SetIPCDone);
+    m_change->SetIPC();
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        EXPECT_FALSE(echoed) << "SetIPC waited for the echo";
+    }
+    EXPECT_TRUE(m_change->IsSettingIPC());
+    // A timer's event is handled while the echo waits.
+    bool ticked = false;
+    QTimer::singleShot(0, [&] { ticked = true; });
+    ASSERT_TRUE(WaitFor([&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        return ticked && echoing;
+    }));
+    m_change->SetIPC(); // one re-addressing at a time
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        released = true;
+    }
+    answer.notify_all();
+    ASSERT_TRUE(WaitFor([&] { return !done.isEmpty(); }));
+    EXPECT_EQ(done.size(), 1);
+    EXPECT_EQ(Sent(MSG_OVERNET_SET_DEV_NET_INFO).size(), 1u);
+    EXPECT_TRUE(m_page.notices.isEmpty());
 }

@@ -113,6 +113,7 @@ TEST(DeviceNetLan, SearchRowsByFamilyAndACameraReAddressedByBroadcast)
     const std::string expected = QHostAddress(host & 0xFFFFFF00u | 2u).toString().toStdString();
     change.SetPinger([](const char *) { return PingResult::NoAnswer; });
     change.SetIPC();
+    ASSERT_TRUE(WaitFor([&] { return !change.IsSettingIPC(); }));
     EXPECT_EQ(page.notices, QStringList{"Tip.Please Select the IPC of KQ!"});
     ASSERT_TRUE(WaitFor([&] { return !page.tips.isEmpty() || page.notices.size() > 1; }));
     EXPECT_EQ(page.tips, QStringList{"Tip.The IP of selected IPC has been changed successfully"});

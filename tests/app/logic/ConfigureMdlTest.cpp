@@ -550,7 +550,7 @@ protected:
         for (int family : families) {
             CNetSDKMoudle *plugin = CSDKManager::Instance()->GetNetSDK(FromInt<PluginFamily>(family));
             ASSERT_NE(plugin, nullptr);
-            // The scripted plug-in's WdTest_SetSearchHook, of its type.
+            // The test plug-in's export, called through its exact type.
             using SearchHook = int (*)(int, Qon_DevSearchInfo *, int *, void *);
             auto set = reinterpret_cast<void (*)(SearchHook, void *)>(dlsym(plugin->Library(), "WdTest_SetSearchHook"));
             ASSERT_NE(set, nullptr);

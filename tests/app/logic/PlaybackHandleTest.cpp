@@ -12,7 +12,9 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <ctime>
+#include <mutex>
 
 using namespace logictest;
 
@@ -350,4 +352,59 @@ TEST_F(PlaybackHandleTest, LocalFilesPlayOneAfterTheOther)
     ASSERT_TRUE(idle);
     EXPECT_GE(renderer.PictureCount(info.widget), 200u) << "both files were shown";
     EXPECT_EQ(m_page.resets, (std::vector<int>{2, -1, 2, -1}));
+}
+
+// Two partner panes stopped at once on two threads, as the message thread
+// and the page may: each stop writes its partner's fields too, and each
+// close resets both, so neither may touch the other's fields without the
+// other's lock, nor take the two locks in an order that deadlocks (the
+// thread sanitizer build reports both).
+TEST_F(PlaybackHandleTest, PartnerPanesStoppedTogetherKeepEachOthersFieldsWhole)
+{
+    constexpr int kFiles = 64;
+    std::mutex sentMutex;
+    size_t sent = 0;
+    m_handle->SetSender([&](Inner_Msg &) {
+        std::lock_guard<std::mutex> lock(sentMutex);
+        ++sent;
+    });
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        int64_t playIds[2] = {};
+        CPlayWndInfo *panes[2] = {};
+        for (int pane = 0; pane < 2; ++pane) {
+            Series_Play_Info info;
+            info.devId = 9;
+            info.window = pane;
+            for (int f = 0; f < kFiles; ++f)
+                info.files.push_back(Record(100 * f, 100 * f + 50, 1, f));
+            ASSERT_TRUE(m_handle->StartNetSeriesPlayback(info));
+            playIds[pane] = info.playId;
+            panes[pane] = CGlobalAppData::Instance()->GetPlaybackWndInfo(pane);
+        }
+        for (int pane = 0; pane < 2; ++pane) {
+            auto lock = panes[pane]->Lock();
+            panes[pane]->partner = panes[1 - pane];
+        }
+        std::atomic<int> ready{0};
+        auto stopper = [&](int pane) {
+            ready.fetch_add(1);
+            while (ready.load() < 2) {
+            }
+            // Every file in turn, then the close.
+            for (int f = 1; f < kFiles; ++f)
+                m_handle->StopNetPlaybackSeries(playIds[pane], false, -1, 0, false);
+            m_handle->StopNetPlaybackSeries(playIds[pane], true, -1, 0, false);
+        };
+        {
+            ScopedThread first([&] { stopper(0); });
+            ScopedThread second([&] { stopper(1); });
+        }
+        for (CPlayWndInfo *pane : panes) {
+            auto lock = pane->Lock();
+            EXPECT_EQ(pane->state, CPlayWndInfo::STATE_IDLE);
+            EXPECT_EQ(pane->partner, nullptr);
+        }
+    }
+    EXPECT_GT(sent, 0u);
 }

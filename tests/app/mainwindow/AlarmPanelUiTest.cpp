@@ -179,15 +179,15 @@ TEST_F(AlarmPanel, AClickOnEitherColumnMarksTheEntryHandled)
     for (int column : {1, 0}) {
         const int row = column == 1 ? 0 : 1;
         ClickCell(panel, row, column);
-        EXPECT_EQ(RowColour(panel, row), QColor(Qt::black));
-        EXPECT_EQ(Table(panel)->item(row, 1)->foreground().color(), QColor(Qt::black));
+        EXPECT_EQ(RowColour(panel, row), CAlarmNoticeWidget::HandledRowColour());
+        EXPECT_EQ(Table(panel)->item(row, 1)->foreground().color(), CAlarmNoticeWidget::HandledRowColour());
     }
     EXPECT_EQ(CGlobalAppData::Instance()->GetPromptInfo(first)->bDealed, 1);
     EXPECT_EQ(CGlobalAppData::Instance()->GetPromptInfo(second)->bDealed, 1);
     // A rebuild keeps them black.
     ClickTab(panel, "m_btnOutAlarm");
     ClickTab(panel, "m_btnDyDetect");
-    EXPECT_EQ(RowColour(panel, 0), QColor(Qt::black));
+    EXPECT_EQ(RowColour(panel, 0), CAlarmNoticeWidget::HandledRowColour());
 }
 
 TEST_F(AlarmPanel, ARebuildLeavesADeletedDevicesEntriesToTabThree)
@@ -255,7 +255,7 @@ TEST_F(AlarmPanel, TheTrimAt500HandsBackHandledEntriesFirst)
     ASSERT_EQ(Table(panel)->item(bottom, 0)->data(Qt::UserRole + 1).toLongLong(), ids[3]);
     ClickCell(panel, bottom, 1);
     EXPECT_EQ(CGlobalAppData::Instance()->GetPromptInfo(reused)->bDealed, 0);
-    EXPECT_EQ(RowColour(panel, bottom), QColor(Qt::black)) << "handled before the trim";
+    EXPECT_EQ(RowColour(panel, bottom), CAlarmNoticeWidget::HandledRowColour()) << "handled before the trim";
 }
 
 namespace {

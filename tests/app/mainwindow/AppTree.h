@@ -8,6 +8,7 @@
 #include "DataCenter.h"
 #include "FixedText.h"
 #include "PasswordHash.h"
+#include "SdkStaging.h"
 #include "UiHarness.h"
 #include "UserPassword.h"
 #include "XMLUserInfo.h"
@@ -15,12 +16,9 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
-#include <QFileInfo>
 #include <QSettings>
 
-#include <dlfcn.h>
 #include <functional>
 
 namespace apptest {
@@ -39,30 +37,8 @@ inline bool WaitFor(const std::function<bool()> &done, int timeoutMs = 20000)
     return true;
 }
 
-// Copies the build's plug-in folder into the tree's bin/SDK. The program
-// unloads the plug-ins only on its way out; their libraries keep records
-// until the process ends, so they stay loaded for the whole test program.
-inline bool StageSdk()
-{
-    static const bool pinned = [] {
-        dlopen(WD_LINKCORE_LIB, RTLD_NOW | RTLD_NODELETE);
-        QDirIterator files(QStringLiteral(WD_STAGED_SDK_DIR), {QStringLiteral("lib*.so*")}, QDir::Files);
-        while (files.hasNext())
-            dlopen(QFile::encodeName(files.next()).constData(), RTLD_NOW | RTLD_NODELETE);
-        return true;
-    }();
-    (void)pinned;
-    const QDir from(QStringLiteral(WD_STAGED_SDK_DIR));
-    const QString to = CAppPaths::SdkDir();
-    QDirIterator it(from.path(), QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString target = to + QLatin1Char('/') + from.relativeFilePath(file);
-        if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !QFile::copy(file, target))
-            return false;
-    }
-    return true;
-}
+// The staged plug-ins in the tree's bin/SDK (tests/support/SdkStaging.h).
+using wdtest::StageSdk;
 
 // The administrator, installed by the set-up program's code, then given a hash
 // of the same password with few rounds; the language stays the test language.

@@ -532,6 +532,85 @@ TEST_F(EncodePageSim, NtscDeviceGetsItsLabelsAndThirtyFrames)
     EXPECT_EQ(rates->count(), 30);
 }
 
+// A recorder of eight analog channels as the simulator starts it, nothing
+// seeded: the page is worked as the window shows it, by mouse and keys.
+class EncodePageAsShown : public ChannelPagesSim {
+protected:
+    void SetUp() override
+    {
+        ChannelPagesSim::SetUp();
+        simArgs = {"--device",  "dvr1",  "--channels", "8",
+                   "--control", "stdin", "--stream",   wdtest::FixturePath("vcif_mulaw_B.frm")};
+    }
+
+    // Channel 1's main stream as the device holds it: frame rate and
+    // I-frame interval.
+    std::pair<int32_t, int32_t> MainStream() const
+    {
+        const QByteArray records = second.Get(19, kEncodeBytes);
+        if (records.size() != kEncodeBytes)
+            return {-1, -1};
+        return {Word(records, 0, 16), Word(records, 0, 24)};
+    }
+};
+
+TEST_F(EncodePageAsShown, AListOpensAndAChoiceAndATypedIntervalReachTheDevice)
+{
+    Open();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(second.Open(sim.Port("dvr1")));
+    LibraryDialogs dialogs;
+    QWidget *configure = OpenConfiguration();
+    ASSERT_NE(configure, nullptr);
+    QWidget *page = OpenPage(configure, "Config.SystemCfg", "Config.CodeCfg", "CEncodeCfgWidget");
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(dialogs.texts.isEmpty()) << dialogs.texts.join('\n').toStdString();
+    auto *rates = Control<QComboBox>(page, "m_cmbFps");
+    auto *interval = Control<QLineEdit>(page, "m_editISecond");
+    auto *video = Control<QCheckBox>(page, "m_ckVideo");
+    auto *subVideo = Control<QCheckBox>(page, "m_ckVideo_2");
+    ASSERT_TRUE(rates && interval && video && subVideo);
+    const std::pair<int32_t, int32_t> before = MainStream();
+    ASSERT_EQ(rates->currentText(), QString::number(before.first));
+
+    // The main stream's video box is only shown: it looks other than the
+    // sub stream's, which the operator can change, in the same state.
+    ASSERT_TRUE(video->isChecked() && subVideo->isChecked());
+    EXPECT_FALSE(video->isEnabled());
+    EXPECT_NE(video->grab(QRect(0, 0, video->height(), video->height())).toImage(),
+              subVideo->grab(QRect(0, 0, subVideo->height(), subVideo->height())).toImage());
+
+    // The frame rate list opens under a click; a key picks the rate below.
+    QTest::mouseClick(rates, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return rates->view()->isVisible(); })) << "the list does not open";
+    QTest::keyClick(rates->view(), Qt::Key_Up);
+    QTest::keyClick(rates->view(), Qt::Key_Return);
+    ASSERT_TRUE(WaitFor([&] { return !rates->view()->isVisible(); }));
+    const int rate = before.first - 1;
+    EXPECT_EQ(rates->currentText(), QString::number(rate));
+
+    // The interval as typed.
+    QTest::mouseClick(interval, Qt::LeftButton);
+    QTest::keyClick(interval, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(interval, QStringLiteral("80"));
+    EXPECT_EQ(interval->text(), QStringLiteral("80"));
+
+    QTest::mouseClick(Control<QPushButton>(page, "m_btnSave"), Qt::LeftButton);
+    ASSERT_EQ(dialogs.texts.size(), 1);
+    EXPECT_EQ(dialogs.texts.back(), ui::TestText(QStringLiteral("Error.SaveSuccess")));
+    EXPECT_EQ(MainStream(), std::make_pair(int32_t(rate), int32_t(80)));
+
+    // Edits not saved are replaced by what the device holds.
+    QTest::mouseClick(interval, Qt::LeftButton);
+    QTest::keyClick(interval, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(interval, QStringLiteral("7"));
+    QTest::mouseClick(Control<QPushButton>(page, "m_btnRefresh"), Qt::LeftButton);
+    EXPECT_EQ(interval->text(), QStringLiteral("80"));
+    EXPECT_EQ(rates->currentText(), QString::number(rate));
+    EXPECT_EQ(dialogs.texts.size(), 1) << dialogs.texts.join('\n').toStdString();
+}
+
 // The serial records of libLinkCore's ids 21 (PTZ lines) and 83 (RS-485):
 // 60 bytes a channel, the protocol name first.
 constexpr int kSerialEntry = 60;

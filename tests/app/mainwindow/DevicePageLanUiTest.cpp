@@ -9,6 +9,7 @@
 #include "DeviceInfoPage.h"
 #include "DeviceManagePage.h"
 #include "FixedText.h"
+#include "GlobalAppData.h"
 #include "LanguageManage.h"
 #include "MainWidget.h"
 #include "PictureButton.h"
@@ -141,7 +142,8 @@ TEST(DevicePageLan, RowsByFamilyAManagedOneInRedAndAddingResults)
     ASSERT_TRUE(runSearch());
     for (int row : rowsOf(lan.Address(0))) {
         EXPECT_EQ(found->item(row, 0)->flags(), Qt::NoItemFlags);
-        EXPECT_EQ(found->item(row, 0)->foreground().color(), QColor(255, 0, 0));
+        EXPECT_EQ(found->item(row, 0)->foreground().color(),
+                  QColor(CGlobalAppData::Instance()->Skin().alertColor));
     }
     QTest::mouseClick(all, Qt::LeftButton);
     for (int row = 0; row < found->rowCount(); ++row)

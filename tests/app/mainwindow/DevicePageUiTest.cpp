@@ -10,6 +10,7 @@
 #include "DeviceManagePage.h"
 #include "DeviceTreeRoles.h"
 #include "FixedText.h"
+#include "GlobalAppData.h"
 #include "GroupManagerWidget.h"
 #include "LanguageManage.h"
 #include "MainWidget.h"
@@ -463,7 +464,9 @@ TEST_F(DevicePageSearch, RowsByFamilyAManagedResultInRedAndTheSearchControls)
     ASSERT_GE(red, 0);
     for (int c = 0; c < CDeviceAddPage::COL_COUNT; ++c) {
         EXPECT_EQ(found->item(red, c)->flags(), Qt::NoItemFlags) << c;
-        EXPECT_EQ(found->item(red, c)->foreground().color(), QColor(255, 0, 0)) << c;
+        EXPECT_EQ(found->item(red, c)->foreground().color(),
+                  QColor(CGlobalAppData::Instance()->Skin().alertColor))
+            << c;
     }
     EXPECT_EQ(found->item(red, 0)->checkState(), Qt::Unchecked);
 

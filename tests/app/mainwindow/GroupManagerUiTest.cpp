@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -46,6 +47,7 @@ struct NameEntry {
     QString pasted; // then pasted from the clipboard
     bool ok = true; // OK, else the title bar's close button
     QString shown;  // what the edit held when the operator was done
+    QString title;  // the dialog's title bar
     bool opened = false;
 };
 
@@ -143,6 +145,8 @@ protected:
             if (!dialog)
                 return;
             entry.opened = true;
+            if (auto *title = ui::Find<QWidget>(dialog, QStringLiteral("titlebar"))->findChild<QLabel *>())
+                entry.title = title->text();
             auto *edit = ui::Find<QLineEdit>(dialog, QStringLiteral("m_edGroupName"));
             edit->setFocus();
             // Key by key with the key's text, as a keyboard of any language types.
@@ -338,6 +342,7 @@ TEST_F(GroupPage, AddUnderTheSelectedGroupAndDeleteWithSubGroupsAndDevices)
         entry.typed = QString::fromLatin1(name);
         ClickAdd(entry);
         ASSERT_TRUE(entry.opened);
+        EXPECT_EQ(entry.title, ui::TestText(QStringLiteral("Dev.Add Group")));
     }
     ASSERT_GE(selected.size(), 1);
     EXPECT_EQ(selected.last().at(0).toULongLong(), static_cast<qulonglong>(site));

@@ -17,6 +17,7 @@
 #include "MyFilterTreeView.h"
 #include "QMyTreeWidget.h"
 #include "RTMonitorOption.h"
+#include "SdkStaging.h"
 #include "Singleton.h"
 #include "TestPattern.h"
 #include "UserPassword.h"
@@ -103,19 +104,8 @@ protected:
     // plug-in for that family instead of the default one.
     static bool ServeFamily(int family)
     {
-        const QString path = CAppPaths::SdkDir() + QStringLiteral("/SDKInfo.xml");
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
+        if (!wdtest::CatalogueNetworkPlugin(family))
             return false;
-        QString text = QString::fromUtf8(file.readAll());
-        file.close();
-        const QString plugin = QStringLiteral("<NetSDKName path=\"libKQSDK.so\" fac=\"0\"");
-        if (!text.contains(plugin))
-            return false;
-        text.replace(plugin, QStringLiteral("<NetSDKName path=\"libKQSDK.so\" fac=\"%1\"").arg(family));
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text.toUtf8()) < 0)
-            return false;
-        file.close();
         CDataCenter *store = CDataCenter::Instance();
         const CDeviceRef stored(store->GetDevcInfo(DeviceId()));
         if (!stored)

@@ -123,7 +123,10 @@ TEST_F(LocalRecordsFromLive, TheLivePagesRecordingAndSnapshotAreFound)
     ClickTool("ViewPane.AllRecord");
     const QString record = OneFile(Records());
     ASSERT_FALSE(record.isEmpty());
-    ASSERT_TRUE(WaitFor([&] { return QFileInfo(record).size() > 20000; })) << "the recording does not grow";
+    // About three seconds of the stream (a four-second fixture), so that the
+    // file plays on past the local panel's first report, a second after it starts.
+    const qint64 threeSeconds = QFileInfo(QString::fromStdString(simArgs.back())).size() * 3 / 4;
+    ASSERT_TRUE(WaitFor([&] { return QFileInfo(record).size() > threeSeconds; })) << "the recording does not grow";
     ClickTool("ViewPane.StopAllRecord");
     RQ_RECORD_INFO recordRow{};
     RQ_RECORD_INFO shotRow{};
@@ -176,14 +179,20 @@ TEST_F(LocalRecordsFromLive, TheLivePagesRecordingAndSnapshotAreFound)
         int slider;
     };
     std::vector<Report> reports;
+    // The first report of a position past the file's first picture pauses
+    // it there, so that the file stays open for what follows. (A file paused
+    // before it got past its first picture rightly stays at 0.)
+    QToolButton *pause = ui::Find<QToolButton>(panes, QStringLiteral("m_playBtn"));
+    bool paused = false;
     QObject::connect(panel, &CLocalRecordSearchWidget::sig_setWndPose, page,
                      [&](int at, ulong position, bool) {
                          reports.push_back({at, position, slider->value()});
+                         if (position > 0 && !paused) {
+                             paused = true;
+                             QTest::mouseClick(pause, Qt::LeftButton);
+                         }
                      });
-    // Paused at once, in the same turn of the event loop, so that the short
-    // file stays open while the panel's reports come.
     playFirstRow();
-    QTest::mouseClick(ui::Find<QToolButton>(panes, QStringLiteral("m_playBtn")), Qt::LeftButton);
     CPlayWndInfo *wnd = CGlobalAppData::Instance()->GetPlaybackWndInfo(pane);
     ASSERT_NE(wnd, nullptr);
     int64_t playId = 0;

@@ -381,6 +381,34 @@ TEST_F(MainWindow, TheWindowHandlesEventsWhileTheCloseStopsRecordings)
     delete window;
 }
 
+// A close whose recordings never stop, the application quitting meanwhile,
+// and a window deleted without a close: neither waits out the passes (long
+// enough here to outlast the test's time limit).
+TEST_F(MainWindow, QuittingOrDeletingTheWindowEndsTheRecordingWaitAtOnce)
+{
+    Login(QStringLiteral("admin"), kAdminPassword);
+    CDataCenter::Instance()->SetLocalRecord("99:0", true);
+    CMainWidget::SetRecordingStopPasses(100, 60000);
+    auto *window = new CMainWidget(LanguageManage());
+    window->show();
+    bool closeReturned = false;
+    QTimer::singleShot(0, [&] {
+        // Handled by the close's own event loop, while its passes run.
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        window->on_closeBtn_clicked(false, false);
+        closeReturned = true;
+    });
+    QCoreApplication::exec();
+    EXPECT_TRUE(closeReturned);
+    delete window;
+
+    auto *never = new CMainWidget(LanguageManage());
+    never->show();
+    delete never;
+    CMainWidget::SetRecordingStopPasses(10, 1000);
+    QGuiApplication::setQuitOnLastWindowClosed(true);
+}
+
 namespace {
 
 // The monitor handle's place in the routing, recorded.

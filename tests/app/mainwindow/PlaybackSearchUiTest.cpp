@@ -5,6 +5,7 @@
 
 #include "DevRecordSearchWidget.h"
 #include "LiveWindow.h"
+#include "LogicMdl.h"
 #include "PlayBackDlg.h"
 #include "PlaybackDataCenter.h"
 #include "PlaybackHandle.h"
@@ -732,6 +733,11 @@ TEST_F(PlaybackSearch, AnswersKeepArrivingWhileTheOperatorSearchesAgain)
     })) << sent.size() - lastStart << " queries of the last search sent";
     for (size_t i = lastStart; i < sent.size(); ++i)
         EXPECT_EQ(sent[i].id, Panel()->GetQueryID(static_cast<int>(i - lastStart), true));
+    // A superseded search the plug-in took still runs until its answer comes;
+    // meanwhile the plug-in refuses another. The playback module holds each
+    // search the plug-in took until then.
+    ASSERT_TRUE(WaitFor([] { return CLogicMdl::GetLogicMdl()->Module(MODULE_PLAYBACK)->ParkedCount() == 0; }))
+        << "a search of the plug-in never answered";
 
     // Once all is answered, a search of other channels shows the first of them.
     ClearTicks();

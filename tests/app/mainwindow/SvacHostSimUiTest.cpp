@@ -74,19 +74,9 @@ protected:
     // catalogued in its place.
     static bool CatalogueCameraPlugin()
     {
-        const QString sdk = CAppPaths::SdkDir();
-        if (!QFile::copy(QStringLiteral(WD_CAMERA_PLUGIN), sdk + QLatin1Char('/') + QLatin1String(kCameraPluginName)))
-            return false;
-        QFile file(sdk + QStringLiteral("/SDKInfo.xml"));
-        if (!file.open(QIODevice::ReadOnly))
-            return false;
-        QString text = QString::fromUtf8(file.readAll());
-        file.close();
-        const QString kqsdk = QStringLiteral("path=\"libKQSDK.so\"");
-        if (!text.contains(kqsdk))
-            return false;
-        text.replace(kqsdk, QStringLiteral("path=\"%1\"").arg(QLatin1String(kCameraPluginName)));
-        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text.toUtf8()) > 0;
+        const QString name = QLatin1String(kCameraPluginName);
+        return QFile::copy(QStringLiteral(WD_CAMERA_PLUGIN), CAppPaths::SdkDir() + QLatin1Char('/') + name) &&
+            wdtest::CatalogueNetworkPlugin(0, name);
     }
 
     // The configuration window of "dvr1", opened from the tree.

@@ -88,17 +88,22 @@ TEST_F(TourSimWindow, FourWindowsCycleTheirChannelsAtTheDevice)
     {
         int advance_s;
         const char *panes;
+        size_t starts; // the device's live starts by then
     } steps[] = {
-        {0, "0:1 1:1 2:1 3:1 "},
-        {4, "0:1 1:1 2:1 3:1 "},
-        {1, "4:1 5:1 6:1 7:1 "},
-        {5, "0:1 1:1 2:1 3:1 "},
+        {0, "0:1 1:1 2:1 3:1 ", 4},
+        {4, "0:1 1:1 2:1 3:1 ", 4},
+        {1, "4:1 5:1 6:1 7:1 ", 8},
+        {5, "0:1 1:1 2:1 3:1 ", 12},
     };
     for (const auto &step : steps) {
         SCOPED_TRACE(step.panes);
         ui::Seams().now = ui::Seams().now.addSecs(step.advance_s);
         Runner()->Heartbeat();
         EXPECT_TRUE(WaitFor([&] { return TourPanes(4) == step.panes; }, 60000)) << TourPanes(4);
+        // The panes change at once; the live module closes and opens the
+        // streams on its own thread. The next step reopens channels this one
+        // closed, which the module must have closed by then.
+        EXPECT_TRUE(WaitForStarts(step.starts));
     }
     ASSERT_TRUE(WaitForStarts(12));
     const std::vector<std::string> cycle = {"0/0", "1/0", "2/0", "3/0", "4/0", "5/0",

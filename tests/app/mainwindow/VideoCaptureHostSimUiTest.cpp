@@ -56,16 +56,7 @@ protected:
     {
         const QString copy = CAppPaths::SdkDir() + QStringLiteral("/libwdtest_netsdk_camera.so");
         ASSERT_TRUE(QFile::copy(QStringLiteral(WD_CAMERA_PLUGIN), copy));
-        QFile catalogue(CAppPaths::SdkDir() + QStringLiteral("/SDKInfo.xml"));
-        ASSERT_TRUE(catalogue.open(QIODevice::ReadOnly));
-        QString text = QString::fromUtf8(catalogue.readAll());
-        catalogue.close();
-        const QString system = QStringLiteral("<NetSDKName path=\"libKQSDK.so\"");
-        ASSERT_TRUE(text.contains(system));
-        text.replace(system, QStringLiteral("<NetSDKName path=\"libwdtest_netsdk_camera.so\""));
-        ASSERT_TRUE(catalogue.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ASSERT_GT(catalogue.write(text.toUtf8()), 0);
-        catalogue.close();
+        ASSERT_TRUE(wdtest::CatalogueNetworkPlugin(0, QStringLiteral("libwdtest_netsdk_camera.so")));
         plugin = std::make_unique<camtest::CameraRecordsPlugin>(
             QFile::encodeName(QFileInfo(copy).canonicalFilePath()).constData());
         ASSERT_TRUE(plugin->Ok());

@@ -1,7 +1,8 @@
 // Every dialog and control of the gallery, opened in English as an operator
-// sees it: each visible button, label and check box is at least its size hint,
-// lies inside its parent and holds its text in its font. ctest runs the table
-// once more at 150 % (QT_SCALE_FACTOR); the pictures go to
+// sees it, through the page audit (PageAudit.h): each visible button, label
+// and check box is at least its size hint, lies inside its parent, holds its
+// text in its font and reads against what is drawn behind it. ctest runs the
+// table once more at 150 % (QT_SCALE_FACTOR); the pictures go to
 // build/gallery/english-<percent>.
 
 #include "ChangePW.h"
@@ -17,6 +18,7 @@
 #include "MySlider.h"
 #include "MyToolBox.h"
 #include "MyToolButton.h"
+#include "PageAudit.h"
 #include "PTZButtons.h"
 #include "PTZContralWidget.h"
 #include "PathListEditer.h"
@@ -30,12 +32,8 @@
 #include "VersionDlg.h"
 
 #include <QAbstractButton>
-#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QFile>
-#include <QFileInfo>
-#include <QImageReader>
-#include <QRegularExpression>
 #include <QLabel>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -55,114 +53,6 @@ void UseEnglishTexts()
     CInitLanguage::UnInstace();
     CInitLanguage::Instance()->Init(QString());
     ASSERT_TRUE(CInitLanguage::Instance()->SetCurInterfaceSolution(QString()));
-}
-
-QString ClipDescribe(const QWidget *widget)
-{
-    QString name = widget->objectName();
-    if (name.isEmpty())
-        name = QString::fromLatin1(widget->metaObject()->className());
-    return name;
-}
-
-bool ClipInsideScrolledView(const QWidget *widget, const QWidget *top)
-{
-    for (const QWidget *w = widget->parentWidget(); w; w = w->parentWidget()) {
-        if (qobject_cast<const QAbstractScrollArea *>(w))
-            return true;
-        if (w == top)
-            break;
-    }
-    return false;
-}
-
-// What of one control is cut: below its size hint, outside its parent, or a
-// text wider or taller than the room for it. Empty when whole.
-QStringList ClipCutParts(const QWidget *widget)
-{
-    QStringList cut;
-    const QString name = ClipDescribe(widget);
-    const QSize size = widget->size();
-    const auto *label = qobject_cast<const QLabel *>(widget);
-    const auto *button = qobject_cast<const QAbstractButton *>(widget);
-    const QString text = label ? label->text() : button ? button->text() : QString();
-    const bool wraps = label && label->wordWrap();
-
-    // A button without text or icon shows only its picture, scaled to it; a
-    // size the widget cannot reach (above its maximum) is no hint.
-    const bool pictureOnly = button && text.isEmpty() && button->icon().isNull();
-    const QSize hint = widget->sizeHint().boundedTo(widget->maximumSize());
-    if (pictureOnly) {
-    } else if (wraps) {
-        if (label->heightForWidth(label->width()) > size.height())
-            cut << QStringLiteral("%1: wrapped text needs %2 px, has %3").arg(name).arg(label->heightForWidth(label->width())).arg(size.height());
-    } else if (hint.isValid() && (size.width() < hint.width() || size.height() < hint.height())) {
-        cut << QStringLiteral("%1: %2x%3 below its size hint %4x%5")
-                   .arg(name).arg(size.width()).arg(size.height()).arg(hint.width()).arg(hint.height());
-    }
-
-    // Whole inside each widget it lies in, up to its window.
-    for (const QWidget *outer = widget->parentWidget(); outer && !widget->isWindow(); outer = outer->parentWidget()) {
-        const QRect there(widget->mapTo(outer, QPoint(0, 0)), size);
-        if (!outer->rect().contains(there)) {
-            cut << QStringLiteral("%1: %2,%3 %4x%5 outside %6 of %7x%8")
-                       .arg(name).arg(there.x()).arg(there.y()).arg(size.width()).arg(size.height())
-                       .arg(ClipDescribe(outer)).arg(outer->width()).arg(outer->height());
-            break;
-        }
-        if (outer->isWindow())
-            break;
-    }
-
-    if (!text.isEmpty() && !wraps && !(label && label->textFormat() == Qt::RichText)) {
-        const QFontMetrics metrics = widget->fontMetrics();
-        const QStringList lines = text.split(QLatin1Char('\n'));
-        int wide = 0;
-        for (const QString &line : lines)
-            wide = qMax(wide, metrics.horizontalAdvance(QString(line).remove(QLatin1Char('&'))));
-        const int tall = metrics.height() * int(lines.size());
-        const QRect room = label ? label->contentsRect() : widget->rect();
-        if (wide > room.width() || tall > room.height())
-            cut << QStringLiteral("%1: \"%2\" needs %3x%4, has %5x%6")
-                       .arg(name, text).arg(wide).arg(tall).arg(room.width()).arg(room.height());
-    }
-    return cut;
-}
-
-// A background picture of the widget's own style sheet is drawn at its own
-// size: one larger than the widget is cut, one smaller is repeated (and its
-// last copy cut) unless the sheet says no-repeat.
-QStringList ClipCutPictures(const QWidget *widget)
-{
-    QStringList cut;
-    const QString sheet = widget->styleSheet();
-    const bool repeats = !sheet.contains(QLatin1String("no-repeat"));
-    static const QRegularExpression picture(QStringLiteral("background-image\\s*:\\s*url\\(\"?([^\")]+)\"?\\)"));
-    for (auto it = picture.globalMatch(sheet); it.hasNext();) {
-        const QString path = it.next().captured(1);
-        const QSize own = QImageReader(path).size();
-        if (!own.isValid())
-            continue;
-        const QSize size = widget->size();
-        if (own.width() > size.width() || own.height() > size.height()
-            || (repeats && (own.width() < size.width() || own.height() < size.height())))
-            cut << QStringLiteral("%1: picture %2 of %3x%4 on %5x%6")
-                       .arg(ClipDescribe(widget), QFileInfo(path).fileName())
-                       .arg(own.width()).arg(own.height()).arg(size.width()).arg(size.height());
-    }
-    return cut;
-}
-
-QStringList ClipCutControls(QWidget &top)
-{
-    QStringList cut;
-    for (QWidget *widget : top.findChildren<QWidget *>()) {
-        if (!widget->isVisible() || ClipInsideScrolledView(widget, &top))
-            continue;
-        if (qobject_cast<QLabel *>(widget) || qobject_cast<QAbstractButton *>(widget))
-            cut << ClipCutParts(widget) << ClipCutPictures(widget);
-    }
-    return cut;
 }
 
 struct ClipGalleryEntry
@@ -295,7 +185,7 @@ TEST(Clipping, NoControlOfTheGalleryIsCutAtThisScale)
         if (entry.size.isValid())
             widget->resize(entry.size);
         ASSERT_TRUE(ui::ShowAt(*widget));
-        EXPECT_EQ(ClipCutControls(*widget), QStringList());
+        EXPECT_EQ(pageaudit::Faults(*widget), QStringList());
         ui::Screenshot(*widget, folder, QLatin1String(entry.name));
         widget->hide();
     }

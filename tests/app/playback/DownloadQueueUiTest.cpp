@@ -6,6 +6,7 @@
 #include "CalendarTime.h"
 #include "DownloadList.h"
 #include "DownloadListItem.h"
+#include "ReferenceTool.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -72,6 +73,17 @@ QStringList FolderFiles(const QString &folder)
     return QDir(folder).entryList(QDir::Files, QDir::Name);
 }
 
+// The codec ffprobe finds in a file's first stream; empty when it refuses it.
+std::string ProbedCodec(const QString &path)
+{
+    const auto out = RunReference(QStringLiteral("ffprobe"),
+                                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                                   QStringLiteral("0"), QStringLiteral("-show_entries"),
+                                   QStringLiteral("stream=codec_name"), QStringLiteral("-of"),
+                                   QStringLiteral("csv=p=0"), path});
+    return out ? out->trimmed().toStdString() : std::string();
+}
+
 // ---- Files under their names --------------------------------------------------
 
 struct FileCase
@@ -114,6 +126,7 @@ TEST_P(DownloadFiles, AFileLandsHashEqualUnderItsName)
     EXPECT_EQ(PercentOf(list, 0), QStringLiteral("100%"));
     EXPECT_EQ(RowOf(list, 0)->form()->m_ProgressBar->value(), 1000);
     EXPECT_TRUE(FileBytes(expected) == wdtest::ReadBytes(kSimDisk + c.file));
+    EXPECT_EQ(ProbedCodec(expected), picture ? "mjpeg" : "h264") << "a player reads it";
     EXPECT_EQ(FolderFiles(rig.folder), QStringList{QString::fromUtf8(c.expected)}) << "no partial file stays";
     EXPECT_EQ(rig.TraceCount("action=stop kind=download"), 1u);
     EXPECT_FALSE(RowOf(list, 0)->form()->m_btnStop->isEnabled());
@@ -123,7 +136,8 @@ INSTANTIATE_TEST_SUITE_P(
     Queue, DownloadFiles,
     ::testing::Values(
         FileCase{"Raw", 0, 0, kSmallFile, "Gate", "00_Gate_1_20240101_101000.h264"},
-        FileCase{"Avi", 0, 1, kSmallFile, "Gate", "00_Gate_1_20240101_101000.avi"},
+        // The stream is no AVI file: the name says what it holds.
+        FileCase{"AviFormat", 0, 1, kSmallFile, "Gate", "00_Gate_1_20240101_101000.h264"},
         FileCase{"RawOnlyFamily", 4, 1, kSmallFile, "Gate", "04_Gate_1_20240101_101000.h264"},
         FileCase{"Picture", 0, 1, kPicture, "Gate", "00_Gate_1_20240101_103000.jpg"},
         FileCase{"Nameless", 0, 0, kSmallFile, "", "00_127.0.0.1_1_20240101_101000.h264"},
@@ -349,6 +363,35 @@ TEST_F(DownloadQueue, AStoppedResumedEntryStartsAgainUnderTheSameName)
     ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(rig->folder + QLatin1Char('/') + name); }, 60000));
     EXPECT_EQ(FolderFiles(rig->folder), QStringList{name});
     EXPECT_EQ(rig->TraceCount("action=start kind=download"), 2u);
+}
+
+// The first run's stop is answered only after the resumed run started under
+// the same name: the answer ends the first run's file alone, and the resumed
+// run's file takes the name.
+TEST_F(DownloadQueue, ALateStopAnswerLeavesTheResumedRunsFile)
+{
+    ASSERT_NO_FATAL_FAILURE(Open({"--record-pace", "200000"}));
+    rig->page->InsertDownItem(FileEntry(RecordNamed(records, kBigFile)));
+    ASSERT_TRUE(WaitFor([&] { return StatusOf(list, 0) == 1; }));
+    const uint64_t first = list->GetMapInfobyItem(0)->playId;
+    rig->HoldAnswers([first](const Inner_Msg &request) {
+        return request.type == MSG_STOP_PLAYBACK && static_cast<uint32_t>(request.channel) == first;
+    });
+    QToolButton *stop = RowOf(list, 0)->form()->m_btnStop;
+    QTest::mouseClick(stop, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return rig->HeldCount() == 1; })) << "the stop was not answered";
+    QTest::mouseClick(stop, Qt::LeftButton);
+    // The resumed run writes before the first run's answer comes.
+    ASSERT_TRUE(WaitFor([&] {
+        return StatusOf(list, 0) == 1 && list->GetMapInfobyItem(0)->playId != first &&
+            PercentOf(list, 0).endsWith(QLatin1Char('%'));
+    }));
+    rig->ReleaseHeld();
+    ASSERT_TRUE(WaitFor([&] { return StatusOf(list, 0) == 3; }, 60000));
+    const QString name = QStringLiteral("00_dvr1_1_20240101_102000.h264");
+    ASSERT_TRUE(WaitFor([&] { return FolderFiles(rig->folder) == QStringList{name}; }))
+        << FolderFiles(rig->folder).join(' ').toStdString();
+    EXPECT_TRUE(FileBytes(rig->folder + QLatin1Char('/') + name) == wdtest::ReadBytes(kSimDisk + kBigFile));
 }
 
 // ---- Nothing lost ------------------------------------------------------------------

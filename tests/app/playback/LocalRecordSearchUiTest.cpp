@@ -461,7 +461,7 @@ protected:
         LocalRecordSearch::SetUp();
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(pbtest::StagePlugins(0));
+        ASSERT_TRUE(wdtest::StageSdk());
         CSDKManager::Instance()->CreateAllSDKMoudle();
         ASSERT_TRUE(CDecodeManager::Instance()->CreateDecodeChannels(CDecodeManager::kMaxChannels));
         m_port = CDecodeManager::Instance()->Channel(CDecodeManager::kLivePorts + kPane);

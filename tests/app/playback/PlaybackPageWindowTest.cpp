@@ -112,30 +112,11 @@ protected:
         QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, indicator.center());
         ASSERT_TRUE(box->isChecked()) << channel;
     }
-    // A starved machine can keep the simulator's answer past the plug-in's
-    // wait for a page of records: the search is then done again, as an
-    // operator would, at most twice (the last try has no answer ready, so a
-    // third failure fails the test).
     void SearchToEnd() const
     {
-        const QString failed = CInitLanguage::Instance()->ConvertString(QStringLiteral("Tip.Query Failed"));
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            const bool retryLeft = attempt < 2;
-            if (retryLeft)
-                ui::Seams().boxAnswers.push_back(1);
-            const size_t boxes = ui::Seams().boxes.size();
-            QSignalSpy ended(Panel(), &CDevRecordSearchWidget::sig_EnableSearch);
-            QTest::mouseClick(Panel()->Form().m_btnSearch, Qt::LeftButton);
-            ASSERT_TRUE(WaitFor([&] { return !ended.isEmpty(); })) << "the search did not end";
-            // The page's message box is queued before the search ends.
-            QCoreApplication::processEvents();
-            const bool queryFailed = ui::Seams().boxes.size() > boxes && ui::Seams().boxes.back().text == failed;
-            if (!queryFailed) {
-                if (retryLeft)
-                    ui::Seams().boxAnswers.pop_back();
-                return;
-            }
-        }
+        QSignalSpy ended(Panel(), &CDevRecordSearchWidget::sig_EnableSearch);
+        QTest::mouseClick(Panel()->Form().m_btnSearch, Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&] { return !ended.isEmpty(); })) << "the search did not end";
     }
 
     // The toolbar's controls, by their object names.
@@ -774,8 +755,6 @@ TEST_F(PlaybackPageWindow, SnapshotsAndClipsLandUnderTheirNames)
         return;
     QTemporaryDir folders;
     ASSERT_TRUE(folders.isValid());
-    const QString pictures = folders.filePath(QStringLiteral("pictures"));
-    const QString clips = folders.filePath(QStringLiteral("clips"));
     ui::Seams().now = QDateTime(QDate(2014, 3, 5), QTime(14, 7, 9));
     TickChannel(0);
     SearchToEnd();
@@ -797,15 +776,22 @@ TEST_F(PlaybackPageWindow, SnapshotsAndClipsLandUnderTheirNames)
         const char *snapshot;
         const char *clip;
         bool stream; // the clip records the stream as it comes
+        bool deep;   // folders whose files' paths take more than 256 bytes
     };
     const Case cases[] = {
-        {2, 1, 0, "dvr1_1_2CapTime_20140305_140709.bmp", "Net_dvr1_1_2_StartTime_20140305_140709.h264", true},
-        {2, 0, 1, "dvr1_1_2CapTime_20140305_140709.jpg", "Net_dvr1_1_2_StartTime_20140305_140709.avi", true},
-        {1, 1, 0, "WndNo_1CapTime_20140305_140709.bmp", "0_Local_WndNo_1_StartTime_20140305_140709.h264", false},
-        {1, 0, 1, "WndNo_1CapTime_20140305_140709.jpg", "0_Local_WndNo_1_StartTime_20140305_140709.avi", false},
+        {2, 1, 0, "dvr1_1_2CapTime_20140305_140709.bmp", "Net_dvr1_1_2_StartTime_20140305_140709.h264", true, false},
+        {2, 0, 1, "dvr1_1_2CapTime_20140305_140709.jpg", "Net_dvr1_1_2_StartTime_20140305_140709.avi", true, false},
+        {1, 1, 0, "WndNo_1CapTime_20140305_140709.bmp", "0_Local_WndNo_1_StartTime_20140305_140709.h264", false,
+         false},
+        {1, 0, 1, "WndNo_1CapTime_20140305_140709.jpg", "0_Local_WndNo_1_StartTime_20140305_140709.avi", false,
+         false},
+        {2, 0, 0, "dvr1_1_2CapTime_20140305_140709.jpg", "Net_dvr1_1_2_StartTime_20140305_140709.h264", true, true},
     };
+    const QString deep = QLatin1Char('/') + QString(150, QLatin1Char('d')) + QLatin1Char('/') + QString(150, QLatin1Char('e'));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.clip);
+        const QString pictures = folders.filePath(QStringLiteral("pictures")) + (c.deep ? deep : QString());
+        const QString clips = folders.filePath(QStringLiteral("clips")) + (c.deep ? deep : QString());
         SYSTEM_CONFIG settings = CDataCenter::Instance()->GetSettings();
         settings.storage.PicturePath = pictures;
         settings.storage.HandleRecordPath = clips;
@@ -845,12 +831,46 @@ TEST_F(PlaybackPageWindow, SnapshotsAndClipsLandUnderTheirNames)
         EXPECT_FALSE(Bar<QToolButton>("m_saveBtn")->isChecked());
         Panes()->SetActiveWnd(3);
         ui::Seams().fileAnswers.push_back(clip);
+        if (c.deep) {
+            // Made, but beyond what a local record holds: not played, and said so.
+            ui::Seams().boxes.clear();
+            ui::Seams().boxAnswers.push_back(1);
+            QTest::mouseClick(Bar<QToolButton>("m_openBtn"), Qt::LeftButton);
+            ASSERT_EQ(ui::Seams().boxes.size(), 1u);
+            EXPECT_EQ(ui::Seams().boxes[0].text, ui::TestText(QStringLiteral("Tip.The record path is too long!")));
+            continue;
+        }
         QTest::mouseClick(Bar<QToolButton>("m_openBtn"), Qt::LeftButton);
         EXPECT_EQ(PaneState(3), CPlayWndInfo::STATE_FILE_PLAYBACK) << "the clip does not open";
         EXPECT_TRUE(WaitForPanePicture(3)) << "the clip does not play";
         QTest::mouseClick(Bar<QToolButton>("m_stopBtn"), Qt::LeftButton);
         EXPECT_EQ(PaneState(3), CPlayWndInfo::STATE_IDLE);
     }
+
+    // Folders that cannot be made (a file stands where they would be): the
+    // operator is told, in the page's box, what was not made and where.
+    const QString blocker = folders.filePath(QStringLiteral("blocker"));
+    {
+        QFile file(blocker);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    SYSTEM_CONFIG settings = CDataCenter::Instance()->GetSettings();
+    settings.storage.PicturePath = blocker + QStringLiteral("/pictures");
+    settings.storage.HandleRecordPath = blocker + QStringLiteral("/clips");
+    CDataCenter::Instance()->ApplySettings(settings, true);
+    Panes()->SetActiveWnd(2);
+    ui::Seams().boxes.clear();
+    ui::Seams().boxAnswers = {1, 1};
+    QTest::mouseClick(Bar<QToolButton>("m_screenshotBtn"), Qt::LeftButton);
+    QTest::mouseClick(Bar<QToolButton>("m_saveBtn"), Qt::LeftButton);
+    EXPECT_FALSE(Bar<QToolButton>("m_saveBtn")->isChecked());
+    ASSERT_EQ(ui::Seams().boxes.size(), 2u);
+    EXPECT_EQ(ui::Seams().boxes[0].text,
+              ui::TestText(QStringLiteral("Playback.No snapshot was saved: %1 cannot be written."))
+                  .arg(settings.storage.PicturePath));
+    EXPECT_EQ(ui::Seams().boxes[1].text,
+              ui::TestText(QStringLiteral("Playback.No clip was recorded: %1 cannot be written."))
+                  .arg(settings.storage.HandleRecordPath));
 }
 
 // Device changes from the main window reach the panels their kinds name:

@@ -18,21 +18,19 @@
 #include "PlaybackDataCenter.h"
 #include "PlaybackHandle.h"
 #include "SDKManager.h"
+#include "SdkStaging.h"
 #include "UiHarness.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
-#include <QFileInfo>
 #include <QSettings>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <ctime>
-#include <dlfcn.h>
 #include <functional>
 #include <map>
 #include <memory>
@@ -61,39 +59,6 @@ inline std::vector<uint8_t> FileBytes(const QString &path)
     return wdtest::ReadBytes(QFile::encodeName(path).toStdString());
 }
 
-// The staged bin/SDK in the test's tree, its catalogue serving family.
-inline bool StagePlugins(int family)
-{
-    static const bool pinned = [] {
-        dlopen(WD_LINKCORE_LIB, RTLD_NOW | RTLD_NODELETE);
-        QDirIterator files(QStringLiteral(WD_STAGED_SDK_DIR), {QStringLiteral("lib*.so*")}, QDir::Files);
-        while (files.hasNext())
-            dlopen(QFile::encodeName(files.next()).constData(), RTLD_NOW | RTLD_NODELETE);
-        return true;
-    }();
-    (void)pinned;
-    const QDir from(QStringLiteral(WD_STAGED_SDK_DIR));
-    const QString to = CAppPaths::SdkDir();
-    QDirIterator it(from.path(), QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString target = to + QLatin1Char('/') + from.relativeFilePath(file);
-        QFile::remove(target);
-        if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !QFile::copy(file, target))
-            return false;
-    }
-    QFile catalogue(to + QStringLiteral("/SDKInfo.xml"));
-    if (!catalogue.open(QIODevice::ReadOnly))
-        return false;
-    QString text = QString::fromUtf8(catalogue.readAll());
-    catalogue.close();
-    const QString plugin = QStringLiteral("<NetSDKName path=\"libKQSDK.so\" fac=\"0\"");
-    if (!text.contains(plugin))
-        return false;
-    text.replace(plugin, QStringLiteral("<NetSDKName path=\"libKQSDK.so\" fac=\"%1\"").arg(family));
-    return catalogue.open(QIODevice::WriteOnly | QIODevice::Truncate) && catalogue.write(text.toUtf8()) >= 0;
-}
-
 class PlaybackRig
 {
 public:
@@ -111,7 +76,7 @@ public:
     // Everything up to a page whose device dvr1 (id kDevice) is logged in.
     void Open()
     {
-        ASSERT_TRUE(StagePlugins(m_options.family));
+        ASSERT_TRUE(wdtest::StageSdk(m_options.family));
         ASSERT_TRUE(CDataCenter::Instance()->SetUser(QStringLiteral("admin")));
         folder = m_options.downloadFolder.isEmpty() ? ui::TreeFile(QStringLiteral("downloads"))
                                                     : m_options.downloadFolder;
@@ -244,6 +209,33 @@ public:
         page->OnLogicMsgNotify(msg);
     }
 
+    // Answers to the requests hold picks wait here, as a busy message thread
+    // would keep them, until ReleaseHeld hands them to the page in order.
+    void HoldAnswers(std::function<bool(const Inner_Msg &request)> hold)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_hold = std::move(hold);
+    }
+    size_t HeldCount()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_held.size();
+    }
+    void ReleaseHeld()
+    {
+        std::vector<std::pair<Inner_Msg, Inner_Msg>> held;
+        CPlayBackDlg *page;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_hold = nullptr;
+            held.swap(m_held);
+            page = m_page;
+        }
+        for (auto &answer : held)
+            if (page)
+                page->OnLogicMsgAck(answer.first, answer.second);
+    }
+
     size_t TraceCount(const std::string &needle) const
     {
         size_t n = 0;
@@ -285,7 +277,10 @@ private:
             // panel: the page would drop their results as superseded.
             if (it != self->m_requests.end() && self->m_page && it->second.type != MSG_QUERY_RECORD) {
                 Inner_Msg request = it->second;
-                self->m_page->OnLogicMsgAck(request, msg);
+                if (self->m_hold && self->m_hold(request))
+                    self->m_held.emplace_back(request, msg);
+                else
+                    self->m_page->OnLogicMsgAck(request, msg);
             }
         } else if (msg.kind == LOGIC_MSG_NOTIFY && msg.type == MSG_PLAYBACK_RUNTIME && self->m_page) {
             self->m_page->OnLogicMsgNotify(msg);
@@ -300,6 +295,8 @@ private:
     CPlayBackDlg *m_page = nullptr;
     std::map<uint32_t, Inner_Msg> m_requests;
     std::map<uint32_t, bool> m_answered;
+    std::function<bool(const Inner_Msg &)> m_hold;
+    std::vector<std::pair<Inner_Msg, Inner_Msg>> m_held;
 };
 
 } // namespace pbtest

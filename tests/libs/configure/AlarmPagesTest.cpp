@@ -3,10 +3,9 @@
 // of one entry writes that entry alone, and -1 reaches every entry.
 #include "AlarmInCfgWidget.h"
 #include "ButtonArrange.h"
-#include "ConfElasticWnd.h"
 #include "ConfTestHost.h"
+#include "ConfTestWindow.h"
 #include "ConfigureWidget.h"
-#include "LeftCenterBase.h"
 #include "MotionCfgWidget.h"
 #include "HDDManager.h"
 #include "NetCfgWidget.h"
@@ -15,7 +14,6 @@
 #include "PictureButton.h"
 #include "SysInfoLog.h"
 #include "VersionCfgWidget.h"
-#include "PictureButton.h"
 #include "RecordDaySet.h"
 #include "RecordTimeSet.h"
 #include "TipsDlg.h"
@@ -42,7 +40,6 @@
 #include <array>
 #include <cstring>
 #include <functional>
-#include <set>
 
 // Inside the library's namespace: the unity build shares file scope.
 namespace wdconf {
@@ -63,80 +60,40 @@ constexpr EntryLayout kRecordLayout{101, kRecordScheduleBytes, 0, kRecordEntryBy
 constexpr EntryLayout kDiskLayout{138, kDiskRecordBytes, 0, kDiskRecordBytes, 1};
 constexpr EntryLayout kVersionLayout{31, kVersionRecordBytes, 0, kVersionRecordBytes, 1};
 
-class DeviceLikeHost {
-public:
-    DeviceLikeHost(const EntryLayout &layout, int channels, int alarmIn, int alarmOut) : m_layout(layout)
+// The kit's host answering one per-entry code as the device plug-in does,
+// over a summary and every ability: a get of one entry fills that entry
+// alone, a set of one entry writes that entry alone, -1 reaches every entry,
+// and a refused read writes nothing. The device's record starts as a pattern.
+struct DeviceLikeHost : ConfTestHost {
+    DeviceLikeHost(const EntryLayout &layout, int channels, int alarmIn, int alarmOut) :
+        code(layout.code), device(Start(layout, channels, alarmIn, alarmOut))
     {
-        const int summary[9] = {channels, alarmIn, alarmOut, 0, 0, 0, 0, 0, 0};
-        std::memcpy(m_summary, summary, sizeof summary);
-        device = QByteArray(layout.recordBytes, '\0');
-        for (int i = 0; i < device.size(); ++i)
-            device[i] = static_cast<char>((i * 13 + 5) & 0xFF);
-        ConfigureWidget::SetCallbackFunc(reinterpret_cast<void *>(&DeviceLikeHost::Get),
-                                         reinterpret_cast<void *>(&DeviceLikeHost::Set),
-                                         reinterpret_cast<unsigned long>(this));
     }
-    ~DeviceLikeHost() { ConfigureWidget::SetCallbackFunc(nullptr, nullptr, 0); }
+    char *Entry(int index) { return DeviceEntry(code, index); }
+    std::vector<ConfCall> PageCalls() const { return CallsOf(code); }
 
-    char *Entry(int index) { return device.data() + m_layout.firstEntry + index * m_layout.entryBytes; }
-    std::vector<ConfCall> PageCalls() const
+    const long code;
+    QByteArray &device;
+
+private:
+    QByteArray &Start(const EntryLayout &layout, int channels, int alarmIn, int alarmOut)
     {
-        std::vector<ConfCall> page;
-        for (const ConfCall &c : calls)
-            if (c.code == m_layout.code)
-                page.push_back(c);
-        return page;
+        SetSummary({{ConfFact::Channels, channels},
+                    {ConfFact::AlarmInputs, alarmIn},
+                    {ConfFact::AlarmOutputs, alarmOut}});
+        SetAbility({0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+        SetDevice(code, {layout.recordBytes, layout.firstEntry, layout.entryBytes, layout.entries},
+                  ConfPattern(layout.recordBytes, 5, 13));
+        refusal = Refusal::WritesNothing;
+        return Device(code);
     }
-
-    QByteArray device;
-    std::vector<ConfCall> calls;
-    std::set<int> refusedReads; // channels whose read fails
-    QByteArray lastSet;         // the whole record of the last set
-
-    static int Get(long code, int channel, void *, void *output, unsigned long user, unsigned long)
-    {
-        auto *host = reinterpret_cast<DeviceLikeHost *>(user);
-        host->calls.push_back({'g', code, channel});
-        if (code == 0) {
-            std::memcpy(output, host->m_summary, sizeof host->m_summary);
-            return 0;
-        }
-        if (code == 110 && channel == 0)
-            std::memset(output, 1, 10); // every ability
-        if (code != host->m_layout.code)
-            return 0;
-        if (host->refusedReads.count(channel))
-            return -1;
-        auto *out = static_cast<char *>(output);
-        if (channel < 0)
-            std::memcpy(out, host->device.constData(), static_cast<size_t>(host->device.size()));
-        else
-            std::memcpy(out + host->m_layout.firstEntry + channel * host->m_layout.entryBytes, host->Entry(channel),
-                        static_cast<size_t>(host->m_layout.entryBytes));
-        return 0;
-    }
-    static int Set(long code, int channel, void *record, unsigned long user, unsigned long)
-    {
-        auto *host = reinterpret_cast<DeviceLikeHost *>(user);
-        host->calls.push_back({'s', code, channel});
-        const auto *in = static_cast<const char *>(record);
-        host->lastSet = QByteArray(in, host->m_layout.recordBytes);
-        const int first = channel < 0 ? 0 : channel;
-        const int count = channel < 0 ? host->m_layout.entries : 1;
-        std::memcpy(host->Entry(first), in + host->m_layout.firstEntry + first * host->m_layout.entryBytes,
-                    static_cast<size_t>(count * host->m_layout.entryBytes));
-        return 0;
-    }
-
-    EntryLayout m_layout;
-    int32_t m_summary[9] = {};
 };
 
 // The window over the device-like host, the page opened from its
 // navigation button as the operator opens it.
 struct AlarmPagesFixture : ::testing::Test {
     QWidget parent;
-    ConfBoxRecorder boxes;
+    ConfModalScript boxes;
 
     void Open(DeviceLikeHost &host, int code, int group = 2)
     {
@@ -144,10 +101,7 @@ struct AlarmPagesFixture : ::testing::Test {
         parent.resize(900, 700);
         Configure_Refresh();
         host.calls.clear();
-        QTest::mousePress(g_configWidget->Group(group)->titleWidget(), Qt::LeftButton);
-        QWidget *button = CLeftCenterBase::RegisteredButton(code);
-        ASSERT_NE(button, nullptr);
-        static_cast<QAbstractButton *>(button)->click();
+        ASSERT_NE(ConfOpenPage<QWidget>(group, code), nullptr);
     }
     void TearDown() override { Configure_UnInit(); }
 
@@ -265,10 +219,10 @@ TEST_F(AlarmPagesFixture, AlarmInputPickReadsOnceAndSaveWritesTheControlsOfThatI
     wantLink[kLinkAlarmOutAny] = static_cast<char>(anyOf(kLinkAlarmOut));
 
     host.calls.clear();
-    boxes.texts.clear();
+    boxes.messages.clear();
     form.m_btnSave->click();
     EXPECT_EQ(host.PageCalls(), (std::vector<ConfCall>{{'s', 61, 2}}));
-    EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("Error.SaveSuccess")});
+    EXPECT_EQ(boxes.messages, QStringList{QStringLiteral("Error.SaveSuccess")});
     for (int i = 0; i < kAlarmInRecordBytes; ++i)
         ASSERT_EQ(host.device[i], expected[i]) << "byte " << i;
 }
@@ -280,7 +234,7 @@ TEST_F(AlarmPagesFixture, AlarmInputKeepsAnUnknownTypeAndShowsAFailedPickAsHeld)
     host.Entry(0)[kAlarmInType] = 2;
     host.Entry(0)[kAlarmInEnable] = 1;
     host.Entry(0)[kAlarmInLinkage + kLinkMailSend] = 1;
-    host.refusedReads.insert(3);
+    host.refusedReads.insert({host.code, 3});
     Open(host, 61);
     if (HasFatalFailure())
         return;
@@ -291,9 +245,9 @@ TEST_F(AlarmPagesFixture, AlarmInputKeepsAnUnknownTypeAndShowsAFailedPickAsHeld)
     form.m_btnSave->click();
     EXPECT_EQ(host.Entry(0)[kAlarmInType], 2) << "sent back as fetched";
 
-    boxes.texts.clear();
+    boxes.messages.clear();
     Pick(form.m_cmbSelector, 3);
-    EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("Config.tip.Get param error!")});
+    EXPECT_EQ(boxes.messages, QStringList{QStringLiteral("Config.tip.Get param error!")});
     EXPECT_FALSE(form.m_ckMailsend->isChecked()) << "input 4 as held, not input 1's values";
     EXPECT_FALSE(form.m_ckEnable->isChecked());
     EXPECT_FALSE(form.m_ckMailsend->isEnabled());
@@ -408,7 +362,7 @@ TEST_F(AlarmPagesFixture, MotionAllSaveTouchesSetZeroOnlyAndRaisesATypedHoldTime
     form.m_btnSave->click();
     EXPECT_EQ(host.PageCalls(), (std::vector<ConfCall>{{'s', 62, -1}}));
     const int setBytes = kMotionEntries * kMotionEntryBytes;
-    EXPECT_EQ(host.lastSet.mid(kMotionHeaderBytes + setBytes), fetched.mid(kMotionHeaderBytes + setBytes))
+    EXPECT_EQ(host.LastSet().mid(kMotionHeaderBytes + setBytes), fetched.mid(kMotionHeaderBytes + setBytes))
         << "sets 1 and 2 as fetched";
     const char *first = host.Entry(0);
     int64_t hold = 0;
@@ -472,16 +426,17 @@ TEST_F(AlarmPagesFixture, NetworkPageModeMacPortsAndAddressCheck)
     EXPECT_EQ(form.m_spinBoxHttpPort->value(), 65535) << "clamped into the range";
 
     // The clamped port counts as a change: the notice, then the result.
-    boxes.texts.clear();
+    boxes.messages.clear();
     form.m_btnSave->click();
-    EXPECT_EQ(boxes.texts, (QStringList{QStringLiteral("ConfigNet.NeedReboot"), QStringLiteral("Error.SaveSuccess")}));
+    EXPECT_EQ(boxes.messages,
+              (QStringList{QStringLiteral("ConfigNet.NeedReboot"), QStringLiteral("Error.SaveSuccess")}));
     QByteArray expected = fetched;
     std::memset(expected.data() + kNetDhcpSwitches, 1, kNetDhcpSwitchCount);
     PutLE<int32_t>(expected.data() + kNetHttpPort, 65535);
     EXPECT_EQ(host.device, expected);
-    boxes.texts.clear();
+    boxes.messages.clear();
     form.m_btnSave->click();
-    EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("Error.SaveSuccess")}) << "announced once";
+    EXPECT_EQ(boxes.messages, QStringList{QStringLiteral("Error.SaveSuccess")}) << "announced once";
 
     // Fixed address: the edits follow; a bad one is refused, nothing sent.
     form.m_cmbSet->setCurrentIndex(0);
@@ -494,17 +449,18 @@ TEST_F(AlarmPagesFixture, NetworkPageModeMacPortsAndAddressCheck)
         const QString good = b.edit->text();
         b.edit->setText(QLatin1String(b.text));
         host.calls.clear();
-        boxes.texts.clear();
+        boxes.messages.clear();
         form.m_btnSave->click();
         EXPECT_TRUE(host.PageCalls().empty()) << b.text;
-        EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("Config.Net.InvalidAddress")}) << b.text;
+        EXPECT_EQ(boxes.messages, QStringList{QStringLiteral("Config.Net.InvalidAddress")}) << b.text;
         b.edit->setText(good);
     }
     form.m_editIp->setText(QStringLiteral("10.1.2.99"));
     form.m_spinBoxTcpPort->setValue(7000);
-    boxes.texts.clear();
+    boxes.messages.clear();
     form.m_btnSave->click();
-    EXPECT_EQ(boxes.texts, (QStringList{QStringLiteral("ConfigNet.NeedReboot"), QStringLiteral("Error.SaveSuccess")}));
+    EXPECT_EQ(boxes.messages,
+              (QStringList{QStringLiteral("ConfigNet.NeedReboot"), QStringLiteral("Error.SaveSuccess")}));
     std::memset(expected.data() + kNetDhcpSwitches, 0, kNetDhcpSwitchCount);
     std::memset(expected.data() + kNetIp, 0, kNetAddressBytes);
     std::strcpy(expected.data() + kNetIp, "10.1.2.99");
@@ -596,38 +552,20 @@ TEST(ConfLogPage, TranslateGivesTheReadableDetail)
 }
 
 // A log of entries as a device keeps it: a read from a position returns up
-// to 128 entries and each entry names the position after it; a set clears.
-class LogHost {
-public:
-    explicit LogHost(int entries) : count(entries)
-    {
-        ConfigureWidget::SetCallbackFunc(reinterpret_cast<void *>(&LogHost::Get), reinterpret_cast<void *>(&LogHost::Set),
-                                         reinterpret_cast<unsigned long>(this));
-    }
-    ~LogHost() { ConfigureWidget::SetCallbackFunc(nullptr, nullptr, 0); }
-    int count;
-    std::vector<int> positions; // the start position of each read
-    int sets = 0;
-
-private:
-    static int Get(long code, int, void *input, void *output, unsigned long user, unsigned long)
-    {
-        auto *host = reinterpret_cast<LogHost *>(user);
-        if (code == 0) {
-            const int summary[9] = {8, 4, 2, 0, 0, 0, 0, 0, 0};
-            std::memcpy(output, summary, sizeof summary);
-            return 0;
-        }
-        if (code == 110)
-            std::memset(output, 1, 10);
-        if (code != 32)
-            return 0;
+// to 128 entries and each entry names the position after it; a set clears
+// it. The start position of each read is kept.
+void ServeLog(ConfTestHost &host, int entries, std::vector<int> &positions)
+{
+    host.SetSummary({{ConfFact::Channels, 8}, {ConfFact::AlarmInputs, 4}, {ConfFact::AlarmOutputs, 2}});
+    host.SetAbility({0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+    host.answers[32] = [&host, entries, &positions](const ConfGet &get) {
+        const int count = host.Count('s', 32) ? 0 : entries;
         int32_t position = 0;
-        std::memcpy(&position, static_cast<char *>(input) + 4, 4);
-        host->positions.push_back(position);
-        auto *out = static_cast<unsigned char *>(output);
+        std::memcpy(&position, static_cast<const char *>(get.input) + 4, 4);
+        positions.push_back(position);
+        auto *out = static_cast<unsigned char *>(get.output);
         int n = 0;
-        for (int i = position; i < host->count && n < kLogPageEntries; ++i, ++n) {
+        for (int i = position; i < count && n < kLogPageEntries; ++i, ++n) {
             unsigned char *entry = out + 4 + n * kLogEntryBytes;
             std::memset(entry, 0, kLogEntryBytes);
             std::memcpy(entry, "LogIn", 5);
@@ -640,47 +578,22 @@ private:
         }
         std::memcpy(out, &n, 4);
         return 0;
-    }
-    static int Set(long code, int, void *, unsigned long user, unsigned long)
-    {
-        auto *host = reinterpret_cast<LogHost *>(user);
-        if (code == 32) {
-            ++host->sets;
-            host->count = 0;
-        }
-        return 0;
-    }
-};
-
-// Answers message boxes from a list (then OK) and keeps their texts.
-class ConfAnswerList : public IConfModalRunner {
-public:
-    QStringList texts;
-    std::vector<int> answers;
-    ConfAnswerList() { SetConfModalRunner(this); }
-    ~ConfAnswerList() override { SetConfModalRunner(nullptr); }
-    int Exec(QDialog &dialog) override
-    {
-        texts << static_cast<TipsDlg &>(dialog).TextLabel()->text();
-        if (answers.empty())
-            return 1;
-        const int answer = answers.front();
-        answers.erase(answers.begin());
-        return answer;
-    }
-};
+    };
+}
 
 TEST(ConfLogPage, SearchPagesForwardAndBackAndClearAsksFirst)
 {
     QWidget parent;
-    LogHost host(300);
-    ConfAnswerList boxes;
+    ConfTestHost host;
+    std::vector<int> positions;
+    ServeLog(host, 300, positions);
+    ConfModalScript boxes;
     Configure_Init(&parent);
     Configure_Refresh();
     g_configWidget->slot_CfgBtnClicked(32);
     auto *page = dynamic_cast<CSysInfoLog *>(g_configWidget->Page(32));
     ASSERT_NE(page, nullptr);
-    EXPECT_TRUE(host.positions.empty()) << "nothing is read before a search";
+    EXPECT_TRUE(positions.empty()) << "nothing is read before a search";
     const Ui_CSysInfoLog &form = page->Form();
     QTableWidget *table = form.m_listResult;
 
@@ -701,22 +614,23 @@ TEST(ConfLogPage, SearchPagesForwardAndBackAndClearAsksFirst)
     EXPECT_TRUE(form.m_btnPrePage->isEnabled());
     form.m_btnPrePage->click();
     form.m_btnPrePage->click(); // from page 1: position 0
-    EXPECT_EQ(host.positions, (std::vector<int>{0, 128, 256, 256 - 126 - 44, 0}));
+    EXPECT_EQ(positions, (std::vector<int>{0, 128, 256, 256 - 126 - 44, 0}));
     EXPECT_FALSE(form.m_btnPrePage->isEnabled());
     EXPECT_TRUE(form.m_btnNextPage->isEnabled());
     EXPECT_EQ(table->rowCount(), 128);
 
     // Clear: Cancel sends nothing; OK clears, empties and says so.
-    boxes.texts.clear();
+    boxes.messages.clear();
     boxes.answers = {0};
     form.m_btnRemove->click();
-    EXPECT_EQ(host.sets, 0);
+    EXPECT_EQ(host.Count('s', 32), 0u);
     EXPECT_EQ(table->rowCount(), 128);
     form.m_btnRemove->click();
-    EXPECT_EQ(host.sets, 1);
+    EXPECT_EQ(host.Count('s', 32), 1u);
     EXPECT_EQ(table->rowCount(), 0);
-    EXPECT_EQ(boxes.texts, (QStringList{QStringLiteral("LogInfo.SureToClear"), QStringLiteral("LogInfo.SureToClear"),
-                                        QStringLiteral("Error.SaveSuccess"), QStringLiteral("LogInfo.ClearSuccess")}));
+    EXPECT_EQ(boxes.messages,
+              (QStringList{QStringLiteral("LogInfo.SureToClear"), QStringLiteral("LogInfo.SureToClear"),
+                           QStringLiteral("Error.SaveSuccess"), QStringLiteral("LogInfo.ClearSuccess")}));
     form.m_btnSearch->click();
     EXPECT_EQ(table->rowCount(), 0);
     EXPECT_FALSE(form.m_btnNextPage->isEnabled());
@@ -831,11 +745,12 @@ TEST_F(RecordScheduleFixture, BadSectionsAreRefusedWithAMessage)
         form.m_ckdetecet[0]->setChecked(false);
         form.m_ckdetecetAlarm[0]->setChecked(false);
         host.calls.clear();
-        boxes.texts.clear();
+        boxes.messages.clear();
         form.m_btnSave->click();
         EXPECT_EQ(host.PageCalls().size(), c.sent ? 1u : 0u);
-        EXPECT_EQ(boxes.texts, QStringList{c.sent ? QStringLiteral("Error.SaveSuccess")
-                                                  : QStringLiteral("Config.Record.InvalidSection")});
+        EXPECT_EQ(boxes.messages,
+                  QStringList{c.sent ? QStringLiteral("Error.SaveSuccess")
+                                     : QStringLiteral("Config.Record.InvalidSection")});
     }
 }
 
@@ -895,7 +810,7 @@ TEST_F(RecordScheduleFixture, UnknownModeIsKeptAndAFailedPickShowsTheChannelAsHe
     std::memcpy(&mode, host.Entry(1) + kRecordMode, 4);
     EXPECT_EQ(mode, 3);
 
-    host.refusedReads.insert(2);
+    host.refusedReads.insert({host.code, 2});
     Day(0);
     form.m_cmbChannel->setCurrentIndex(2);
     EXPECT_EQ(form.m_spLength->value(), 0) << "channel 3 as held, not channel 2's 60";
@@ -1071,27 +986,11 @@ TEST(ConfDiskDivision, PartsFollowEachOther)
     }
 }
 
-// A host that records the control records of code 139 and answers 138
-// from its record.
+// The disks of code 138 answered from the device's record; the control
+// records of code 139 kept whole.
 struct StorageFixture : AlarmPagesFixture {
     DeviceLikeHost host{kDiskLayout, 8, 4, 2};
-    std::vector<QByteArray> controls;
-    ConfAnswerList *answers = nullptr;
     HDDManager *page = nullptr;
-
-    static int SetControl(long code, int channel, void *record, unsigned long user, unsigned long)
-    {
-        auto *self = reinterpret_cast<StorageFixture *>(user);
-        self->host.calls.push_back({'s', code, channel});
-        self->controls.emplace_back(static_cast<const char *>(record), kDiskControlBytes);
-        return 0;
-    }
-    static int GetRecord(long code, int channel, void *input, void *output, unsigned long user, unsigned long length)
-    {
-        auto *self = reinterpret_cast<StorageFixture *>(user);
-        return self->hostGet(code, channel, input, output, reinterpret_cast<unsigned long>(&self->host), length);
-    }
-    GetParamFunc hostGet = nullptr;
 
     void SetUp() override
     {
@@ -1106,10 +1005,15 @@ struct StorageFixture : AlarmPagesFixture {
             return;
         page = Page<HDDManager>(139);
         ASSERT_NE(page, nullptr);
-        hostGet = &DeviceLikeHost::Get;
-        ConfigureWidget::SetCallbackFunc(reinterpret_cast<void *>(&StorageFixture::GetRecord),
-                                         reinterpret_cast<void *>(&StorageFixture::SetControl),
-                                         reinterpret_cast<unsigned long>(this));
+    }
+    // The control records sent, in order.
+    std::vector<QByteArray> Controls() const
+    {
+        std::vector<QByteArray> controls;
+        for (const auto &set : host.sets)
+            if (set.first == 139)
+                controls.push_back(set.second);
+        return controls;
     }
     void Click(int row)
     {
@@ -1138,10 +1042,10 @@ TEST_F(StorageFixture, ActionsAskFirstAndAddressTheDiskByItsIndex)
     EXPECT_EQ(table->item(2, 3)->text(), QStringLiteral("Config.HDDManager.StateErr"));
 
     // Nothing selected: nothing asked, nothing sent.
-    ConfAnswerList boxes;
+    ConfModalScript boxes;
     page->Form().m_btnFormat->click();
-    EXPECT_TRUE(boxes.texts.isEmpty());
-    EXPECT_TRUE(controls.empty());
+    EXPECT_TRUE(boxes.messages.isEmpty());
+    EXPECT_TRUE(Controls().empty());
 
     Click(2);
     EXPECT_EQ(page->SelectedDiskIndex(), 1);
@@ -1157,17 +1061,18 @@ TEST_F(StorageFixture, ActionsAskFirstAndAddressTheDiskByItsIndex)
         {page->Form().m_btnFormat, "Tip.HDDManager.TipFormatDisk", Control({3, 1, 0, 0, 0, 0})},
     };
     for (const auto &a : actions) {
-        boxes.texts.clear();
+        boxes.messages.clear();
         boxes.answers = {0};
-        controls.clear();
+        host.sets.clear();
         a.button->click();
-        EXPECT_TRUE(controls.empty()) << a.question << ": Cancel sends nothing";
-        EXPECT_EQ(boxes.texts, QStringList{QLatin1String(a.question)});
-        boxes.texts.clear();
+        EXPECT_TRUE(Controls().empty()) << a.question << ": Cancel sends nothing";
+        EXPECT_EQ(boxes.messages, QStringList{QLatin1String(a.question)});
+        boxes.messages.clear();
         a.button->click();
-        ASSERT_EQ(controls.size(), 1u) << a.question;
-        EXPECT_EQ(controls[0], a.control) << a.question;
-        EXPECT_EQ(boxes.texts, (QStringList{QLatin1String(a.question), QStringLiteral("Error.SaveSuccess")}));
+        ASSERT_EQ(Controls().size(), 1u) << a.question;
+        EXPECT_EQ(Controls()[0], a.control) << a.question;
+        EXPECT_EQ(boxes.messages,
+                  (QStringList{QLatin1String(a.question), QStringLiteral("Error.SaveSuccess")}));
         EXPECT_EQ(host.calls.back(), (ConfCall{'g', 138, -1})) << "read again after the success";
         EXPECT_EQ(page->SelectedDiskIndex(), 1) << "the same partition is highlighted again";
         EXPECT_EQ(table->selectionModel()->selectedRows().size(), 1);
@@ -1178,18 +1083,18 @@ TEST_F(StorageFixture, ActionsAskFirstAndAddressTheDiskByItsIndex)
     g_configWidget->slot_CfgBtnClicked(139);
     EXPECT_EQ(table->rowCount(), 2);
     EXPECT_EQ(page->SelectedDiskIndex(), -1);
-    controls.clear();
-    boxes.texts.clear();
+    host.sets.clear();
+    boxes.messages.clear();
     page->Form().m_btnFormat->click();
-    EXPECT_TRUE(controls.empty());
-    EXPECT_TRUE(boxes.texts.isEmpty());
+    EXPECT_TRUE(Controls().empty());
+    EXPECT_TRUE(boxes.messages.isEmpty());
 }
 
 TEST_F(StorageFixture, DivisionSendsNewSizesOnlyWhenChanged)
 {
     if (!page)
         return;
-    ConfAnswerList boxes;
+    ConfModalScript boxes;
     Click(1); // disk 1, its second partition: the division is of the disk
     const auto divide = [&](const char *record) {
         QTimer::singleShot(0, page, [record] {
@@ -1203,23 +1108,23 @@ TEST_F(StorageFixture, DivisionSendsNewSizesOnlyWhenChanged)
         page->Form().m_btnPartition->click();
     };
     divide("1000");
-    EXPECT_TRUE(controls.empty());
-    EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("Tip.HDDManager.SettingSameAsOldAndNoExecute")});
-    boxes.texts.clear();
+    EXPECT_TRUE(Controls().empty());
+    EXPECT_EQ(boxes.messages, QStringList{QStringLiteral("Tip.HDDManager.SettingSameAsOldAndNoExecute")});
+    boxes.messages.clear();
     boxes.answers = {0};
     divide("1200");
-    EXPECT_TRUE(controls.empty()) << "Cancel sends nothing";
+    EXPECT_TRUE(Controls().empty()) << "Cancel sends nothing";
     divide("1200");
-    ASSERT_EQ(controls.size(), 1u);
-    EXPECT_EQ(controls[0], Control({2, 0, 0, 0, 1200, 300}));
+    ASSERT_EQ(Controls().size(), 1u);
+    EXPECT_EQ(Controls()[0], Control({2, 0, 0, 0, 1200, 300}));
     // Cancel of the dialog itself.
-    controls.clear();
+    host.sets.clear();
     QTimer::singleShot(0, page, [] {
         if (auto *dialog = qobject_cast<PartitionDlg *>(QApplication::activeModalWidget()))
             dialog->Form().m_CancelBtn->click();
     });
     page->Form().m_btnPartition->click();
-    EXPECT_TRUE(controls.empty());
+    EXPECT_TRUE(Controls().empty());
 }
 
 } // namespace alarm_pages_test

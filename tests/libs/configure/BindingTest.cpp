@@ -3,6 +3,7 @@
 // operator's messages; the small controls.
 #include "ButtonArrange.h"
 #include "ConfTestHost.h"
+#include "ConfTestWindow.h"
 #include "ConfTestTree.h"
 #include "ConfigureBase.h"
 #include "IntValidator.h"
@@ -137,7 +138,7 @@ namespace {
 // The window with a host, and a page on a 16-byte record.
 struct ConfPageFixture : ::testing::Test {
     ConfTestHost host;
-    ConfBoxRecorder boxes;
+    ConfModalScript boxes;
     QWidget parent;
 
     struct Page : CConfigureBase {
@@ -152,7 +153,8 @@ struct ConfPageFixture : ::testing::Test {
 
     void SetUp() override
     {
-        host.SetSummary(8, 2, 4);
+        host.SetSummary(
+            {{ConfFact::Channels, 8}, {ConfFact::AlarmInputs, 2}, {ConfFact::DigitalChannels, 4}});
         Configure_Init(&parent);
         Configure_Refresh();
         host.calls.clear();
@@ -303,7 +305,7 @@ TEST_F(ConfPageFixture, FetchAndSaveFollowTheChannelAndLoadedState)
     EXPECT_TRUE(host.calls.empty());
 
     // A failed first read is read again by type 0.
-    boxes.texts.clear();
+    boxes.messages.clear();
     host.getResults[61] = 7;
     Page failing(g_configWidget, 61);
     failing.slot_GetDevConfig(0);
@@ -311,18 +313,20 @@ TEST_F(ConfPageFixture, FetchAndSaveFollowTheChannelAndLoadedState)
     EXPECT_FALSE(failing.IsLoaded());
     failing.slot_GetDevConfig(0);
     EXPECT_EQ(host.calls.size(), 2u);
-    EXPECT_EQ(boxes.texts, (QStringList{QStringLiteral("Config.tip.Get param error!"),
-                                        QStringLiteral("Config.tip.Get param error!")}));
+    EXPECT_EQ(boxes.messages,
+              (QStringList{QStringLiteral("Config.tip.Get param error!"),
+                           QStringLiteral("Config.tip.Get param error!")}));
 
-    boxes.texts.clear();
+    boxes.messages.clear();
     const int results[] = {-1, 0, 3};
     for (int r : results) {
         host.setResult = r;
         page.slot_SetDevConfig();
         EXPECT_EQ(page.LastResult(), r);
     }
-    EXPECT_EQ(boxes.texts, (QStringList{QStringLiteral("Error.SetConfigFail"), QStringLiteral("Error.SaveSuccess"),
-                                        QStringLiteral("Error.SaveSuccess")}));
+    EXPECT_EQ(boxes.messages,
+              (QStringList{QStringLiteral("Error.SetConfigFail"), QStringLiteral("Error.SaveSuccess"),
+                           QStringLiteral("Error.SaveSuccess")}));
 }
 
 TEST(ConfSmallControls, ValidatorRefusesLeadingZeros)

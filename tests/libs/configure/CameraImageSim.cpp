@@ -4,6 +4,7 @@
 // plug-in, which keeps both while everything else comes from the simulator.
 #include "CameraRecordsPlugin.h"
 #include "ConfTestHost.h"
+#include "ConfTestWindow.h"
 #include "ConfigureWidget.h"
 #include "ElaticTitle.h"
 #include "ConfElasticWnd.h"
@@ -126,16 +127,14 @@ protected:
         ASSERT_TRUE(plugin.Ok());
         ASSERT_TRUE(plugin.InitSDK(7));
         ASSERT_TRUE(plugin.Login("127.0.0.1", sim.Port("dvr1")));
+        host.login = plugin.LoginHandle();
+        host.summary = ConfBytes(plugin.HostSummary());
         parent.resize(900, 760);
         Configure_Init(&parent);
-        ConfigureWidget::SetCallbackFunc(reinterpret_cast<void *>(&camtest::CameraRecordsPlugin::HostGet),
-                                         reinterpret_cast<void *>(&camtest::CameraRecordsPlugin::HostSet),
-                                         reinterpret_cast<unsigned long>(&plugin));
     }
     void TearDown() override
     {
         Configure_UnInit();
-        ConfigureWidget::SetCallbackFunc(nullptr, nullptr, 0);
         plugin.Logout();
         plugin.UnInitSDK();
     }
@@ -148,58 +147,40 @@ protected:
         if (record)
             plugin.Preload(10, -1, *record);
         g_configWidget->Refresh();
-        boxes.texts.clear();
+        boxes.messages.clear();
         g_configWidget->slot_CfgBtnClicked(10);
         return dynamic_cast<CVideoCaptureWidget *>(g_configWidget->Page(10));
     }
 
     DevSimProcess sim;
     camtest::CameraRecordsPlugin plugin;
+    ConfPluginHost host{plugin.GetDevConfig, plugin.SetDevConfig};
     QWidget parent;
-    ConfBoxRecorder boxes;
+    ConfModalScript boxes;
 };
 
 // ---- Through libKQSDK -------------------------------------------------------
-
-int64_t g_camKqLogin = 0;
-_Out_DevInfo g_camKqInfo{};
-
-int CamKqGet(long code, int channel, void *in, void *out, unsigned long, unsigned long)
-{
-    if (code == 0) {
-        const int32_t summary[9] = {g_camKqInfo.channels, g_camKqInfo.alarmInputs, g_camKqInfo.alarmOutputs,
-                                    0, 0};
-        std::memcpy(out, summary, sizeof summary);
-        return 0;
-    }
-    return KQRv_GetDevConfig(g_camKqLogin, code, channel, in, out, 0, 0, false) ? 0 : -1;
-}
-
-int CamKqSet(long code, int channel, void *record, unsigned long, unsigned long length)
-{
-    return KQRv_SetDevConfig(g_camKqLogin, code, channel, record, length, false) ? 0 : -1;
-}
 
 class CameraImageKqsdk : public kqtest::KqDeviceTest {
 protected:
     void TearDown() override
     {
         Configure_UnInit();
-        ConfigureWidget::SetCallbackFunc(nullptr, nullptr, 0);
         KqDeviceTest::TearDown();
     }
+    ConfPluginHost host{&KQRv_GetDevConfig, &KQRv_SetDevConfig};
 };
 
 TEST_F(CameraImageKqsdk, ThePageShowsTheReadErrorAndOnlyItsButtonsAndNothingIsSent)
 {
     Start();
-    g_camKqLogin = login;
-    g_camKqInfo = info;
+    host.login = login;
+    host.summary = ConfSummary({{ConfFact::Channels, info.channels},
+                                {ConfFact::AlarmInputs, info.alarmInputs},
+                                {ConfFact::AlarmOutputs, info.alarmOutputs}});
     QWidget parent;
-    ConfBoxRecorder boxes;
+    ConfModalScript boxes;
     Configure_Init(&parent);
-    ConfigureWidget::SetCallbackFunc(reinterpret_cast<void *>(&CamKqGet), reinterpret_cast<void *>(&CamKqSet),
-                                     1);
     ASSERT_TRUE(g_configWidget->Refresh());
 
     // The simulator offers no SVAC: its button is not in the system group.
@@ -213,14 +194,15 @@ TEST_F(CameraImageKqsdk, ThePageShowsTheReadErrorAndOnlyItsButtonsAndNothingIsSe
     auto *page = dynamic_cast<CVideoCaptureWidget *>(g_configWidget->Page(10));
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(g_configWidget->ShownPage(), page);
-    EXPECT_EQ(boxes.texts, QStringList{"Config.tip.Get param error!"});
+    EXPECT_EQ(boxes.messages, QStringList{"Config.tip.Get param error!"});
     EXPECT_EQ(CamShown(*page), QStringList{});
     EXPECT_FALSE(page->Form().m_btnSave->isHidden());
     EXPECT_FALSE(page->Form().m_btnRefresh->isHidden());
     EXPECT_TRUE(CamBindings(*page).empty());
 
     page->Form().m_btnSave->click();
-    EXPECT_EQ(boxes.texts, (QStringList{"Config.tip.Get param error!", ConfNotReadText("Config.VideoCaptureCfg")}));
+    EXPECT_EQ(boxes.messages,
+              (QStringList{"Config.tip.Get param error!", ConfNotReadText("Config.VideoCaptureCfg")}));
     // A later read is in the trace once answered; a write sent before it
     // would be there too.
     Bytes general(kGeneralRecordBytes);
@@ -248,7 +230,7 @@ TEST_F(CameraImageSim, TheSvacButtonShowsBecomesCheckedAndOpensNothing)
     EXPECT_EQ(g_configWidget->Page(6), nullptr);
     EXPECT_EQ(g_configWidget->ShownPage(), nullptr);
     EXPECT_EQ(plugin.Served(6, -1, false) + plugin.Served(6, 0, false), 0);
-    EXPECT_TRUE(boxes.texts.isEmpty());
+    EXPECT_TRUE(boxes.messages.isEmpty());
 }
 
 TEST_F(CameraImageSim, RowsLabelsListsAndBindingsFollowTheAbility)
@@ -627,7 +609,7 @@ TEST_F(CameraImageSim, EnablingRulesFollowTheExposureModeBacklightAndInhibition)
                                        100);
         CVideoCaptureWidget *page = Open(CamAbility(c.type, flags, c.variant), &record);
         ASSERT_NE(page, nullptr);
-        ASSERT_TRUE(boxes.texts.isEmpty());
+        ASSERT_TRUE(boxes.messages.isEmpty());
         for (const Pick &pick : c.picks)
             CamPick(CamCombo(*page, pick.combo), pick.value);
         EXPECT_EQ(CamEnabled(*page), QLatin1String(c.enabled));
@@ -758,14 +740,14 @@ TEST_F(CameraImageSim, SaveWritesTheOperatorsChoicesAndKeepsEveryOtherByte)
         SCOPED_TRACE(c.name);
         CVideoCaptureWidget *page = Open(c.ability, c.recordRead ? &c.record : nullptr);
         ASSERT_NE(page, nullptr);
-        EXPECT_EQ(boxes.texts, c.recordRead ? QStringList{} : QStringList{"Config.tip.Get param error!"});
+        EXPECT_EQ(boxes.messages, c.recordRead ? QStringList{} : QStringList{"Config.tip.Get param error!"});
         c.edit(*page);
         if (!c.exposureTimeText.isEmpty()) {
             EXPECT_EQ(CamCombo(*page, "m_cmbExposureTime")->currentText(), c.exposureTimeText);
         }
-        boxes.texts.clear();
+        boxes.messages.clear();
         page->Form().m_btnSave->click();
-        EXPECT_EQ(boxes.texts, QStringList{"Error.SaveSuccess"});
+        EXPECT_EQ(boxes.messages, QStringList{"Error.SaveSuccess"});
         EXPECT_EQ(plugin.Served(10, -1, true), 1);
         EXPECT_EQ(plugin.Stored(10, -1), c.expected);
     }
@@ -775,9 +757,9 @@ TEST_F(CameraImageSim, SaveWritesTheOperatorsChoicesAndKeepsEveryOtherByte)
     {
         CVideoCaptureWidget *page = Open(CamAbility(5, CamFlags({5, 18}), 0), nullptr);
         ASSERT_NE(page, nullptr);
-        boxes.texts.clear();
+        boxes.messages.clear();
         page->Form().m_btnSave->click();
-        EXPECT_EQ(boxes.texts, QStringList{ConfNotReadText("Config.VideoCaptureCfg")});
+        EXPECT_EQ(boxes.messages, QStringList{ConfNotReadText("Config.VideoCaptureCfg")});
         EXPECT_EQ(plugin.Served(10, -1, true), 0);
     }
 
@@ -788,7 +770,7 @@ TEST_F(CameraImageSim, SaveWritesTheOperatorsChoicesAndKeepsEveryOtherByte)
     plugin.Refuse(10, true);
     CamPick(CamCombo(*page, "m_cmbExposure"), 8);
     page->Form().m_btnSave->click();
-    EXPECT_EQ(boxes.texts, QStringList{"Error.SetConfigFail"});
+    EXPECT_EQ(boxes.messages, QStringList{"Error.SetConfigFail"});
     EXPECT_EQ(plugin.Stored(10, -1), record);
     EXPECT_EQ(CamCombo(*page, "m_cmbExposure")->currentData().toLongLong(), 8);
 }
@@ -840,7 +822,7 @@ TEST_F(CameraImageSim, RefreshReadsTheRecordAgainAndKeepsTheFirstAbilitysRows)
     EXPECT_EQ(g_configWidget->Page(10), page);
     EXPECT_EQ(plugin.Served(110, 1, false), 1);
     EXPECT_EQ(plugin.Served(10, -1, false), 3);
-    EXPECT_TRUE(boxes.texts.isEmpty());
+    EXPECT_TRUE(boxes.messages.isEmpty());
 }
 
 } // namespace camera_image_sim

@@ -2,12 +2,10 @@
 // navigation as an operator opens it, and its placement dialog driven by
 // mouse events on Qt's offscreen platform.
 #include "ChannelNameCfgWidget.h"
-#include "ConfElasticWnd.h"
 #include "ConfTestHost.h"
-#include "LeftCenterBase.h"
+#include "ConfTestWindow.h"
 #include "OSDPlaseSetDlg.h"
 #include "PictureButton.h"
-#include "QonToolButton.h"
 
 #include "Configure.h"
 
@@ -65,79 +63,36 @@ QByteArray OsdDeviceRecord()
     return record;
 }
 
-// Message boxes answered with OK and their texts kept; the placement dialog
-// handed to the test's hand, which returns the dialog's result.
-class OsdModalRunner : public IConfModalRunner {
-public:
-    QStringList texts;
-    std::function<int(COSDPlaseSetDlg &)> place;
-    OsdModalRunner() { SetConfModalRunner(this); }
-    ~OsdModalRunner() override { SetConfModalRunner(nullptr); }
-    int Exec(QDialog &dialog) override
-    {
-        if (auto *placement = qobject_cast<COSDPlaseSetDlg *>(&dialog))
-            return place ? place(*placement) : 0;
-        texts << static_cast<TipsDlg &>(dialog).TextLabel()->text();
-        return 1;
-    }
-};
-
 // The window on a device of 8 channels, 4 of them digital, over the scripted
-// host; saves of code 42 keep the whole record.
+// host answering as the device does (a channel's read fills that entry
+// alone); saves of code 42 keep the whole record. Message boxes are answered
+// with OK, the placement dialog by the test's hand (Cancel when none).
 struct OsdPageFixture : ::testing::Test {
     ConfTestHost host;
-    OsdModalRunner modal;
-    QWidget parent;
-    static inline QByteArray s_saved;
-    static inline int s_saves = 0;
-
-    static int KeepSet(long code, int channel, void *record, unsigned long user, unsigned long length)
-    {
-        if (code == 42) {
-            s_saved = QByteArray(static_cast<const char *>(record), kOsdRecordBytes);
-            ++s_saves;
-        }
-        return ConfTestHost::Set(code, channel, record, user, length);
-    }
+    ConfModalScript modal;
+    ConfTestWindow window{QSize(900, 600)};
 
     void SetUp() override
     {
-        s_saved.clear();
-        s_saves = 0;
-        ConfigureWidget::SetCallbackFunc(reinterpret_cast<void *>(&ConfTestHost::Get),
-                                         reinterpret_cast<void *>(&OsdPageFixture::KeepSet),
-                                         reinterpret_cast<unsigned long>(&host));
-        Configure_Init(&parent);
-        parent.resize(900, 600);
-        host.SetSummary(8, 4, 4);
+        host.SetSummary(
+            {{ConfFact::Channels, 8}, {ConfFact::AlarmInputs, 4}, {ConfFact::DigitalChannels, 4}});
         host.SetAbility({0, 3});
-        // As the real host answers: only the asked channel's entry is filled.
-        const QByteArray device = OsdDeviceRecord();
-        for (int c = 0; c < 4; ++c) {
-            QByteArray answer(kOsdRecordBytes, '\0');
-            answer.replace(kOsdHeaderBytes + c * kOsdEntryBytes, kOsdEntryBytes, OsdEntryBytes(device, c));
-            host.records[{42, c}] = answer;
-        }
+        host.SetDevice(42, {kOsdRecordBytes, kOsdHeaderBytes, kOsdEntryBytes, kOsdChannels},
+                       OsdDeviceRecord());
+        host.refusal = ConfTestHost::Refusal::WritesNothing;
+        Place([](COSDPlaseSetDlg &) { return 0; });
     }
-    void TearDown() override { Configure_UnInit(); }
 
     // The system settings group, then the page's navigation button.
     CChannelNameCfgWidget *Open()
     {
         Configure_Refresh();
-        QTest::mousePress(g_configWidget->Group(1)->titleWidget(), Qt::LeftButton);
-        CQonToolButton *button = CLeftCenterBase::RegisteredButton(42);
-        if (!button)
-            return nullptr;
-        button->click();
-        return qobject_cast<CChannelNameCfgWidget *>(g_configWidget->Page(42));
+        return ConfOpenPage<CChannelNameCfgWidget>(1, 42);
     }
-    size_t Count(char kind, long code) const
+    // The placement dialog's hand, which returns the dialog's result.
+    void Place(std::function<int(COSDPlaseSetDlg &)> hand)
     {
-        size_t n = 0;
-        for (const ConfCall &call : host.calls)
-            n += call.kind == kind && call.code == code ? 1 : 0;
-        return n;
+        modal.answer = [hand](QDialog &dialog) { return hand(static_cast<COSDPlaseSetDlg &>(dialog)); };
     }
 };
 
@@ -172,16 +127,15 @@ TEST_F(OsdPageFixture, ListsTheLocalChannelsAndShowsTheChosenChannelsEntry)
     // page holds it (never read: empty), not channel 2's values, and Save
     // sends nothing for it.
     host.getResults[42] = -1;
-    host.records.remove({42, 3});
     ui.m_cmbChannel->setCurrentIndex(3);
     emit ui.m_cmbChannel->activated(3);
-    EXPECT_EQ(modal.texts.back(), QStringLiteral("Config.tip.Get param error!"));
+    EXPECT_EQ(modal.messages.back(), QStringLiteral("Config.tip.Get param error!"));
     EXPECT_EQ(ui.m_editName->text(), QString());
     EXPECT_EQ(ui.m_spinNmLeft->value(), 0);
-    const size_t textsBefore = modal.texts.size();
+    const size_t textsBefore = modal.messages.size();
     ui.m_btnSave->click();
-    EXPECT_EQ(Count('s', 42), 0u);
-    EXPECT_EQ(modal.texts.size(), textsBefore + 1);
+    EXPECT_EQ(host.Count('s', 42), 0u);
+    EXPECT_EQ(modal.messages.size(), textsBefore + 1);
 }
 
 TEST_F(OsdPageFixture, SaveWritesTheEditedEntryWithTheNameCutAtACharacter)
@@ -200,11 +154,11 @@ TEST_F(OsdPageFixture, SaveWritesTheEditedEntryWithTheNameCutAtACharacter)
     ui.m_ckosdName->setChecked(false);
     ui.m_ckOsdTime->setChecked(true);
     ui.m_btnSave->click();
-    ASSERT_EQ(s_saves, 1);
+    ASSERT_EQ(host.Count('s', 42), 1u);
     EXPECT_EQ(host.calls.back(), (ConfCall{'s', 42, 1}));
-    EXPECT_EQ(modal.texts.back(), QStringLiteral("Error.SaveSuccess"));
+    EXPECT_EQ(modal.messages.back(), QStringLiteral("Error.SaveSuccess"));
 
-    const QByteArray entry = OsdEntryBytes(s_saved, 1);
+    const QByteArray entry = OsdEntryBytes(host.LastSet(42), 1);
     const QByteArray name = entry.mid(kOsdNameOffset, kOsdNameBytes);
     EXPECT_EQ(name.left(30), longName.toUtf8().left(30));
     EXPECT_EQ(name.mid(30), QByteArray(2, '\0'));
@@ -216,22 +170,23 @@ TEST_F(OsdPageFixture, SaveWritesTheEditedEntryWithTheNameCutAtACharacter)
                                             kOsdNameShowOffset - kOsdNameOffset - kOsdNameBytes));
     for (int c = 0; c < kOsdChannels; ++c) {
         if (c != 1) {
-            EXPECT_EQ(OsdEntryBytes(s_saved, c), OsdEntryBytes(fetched, c)) << c;
+            EXPECT_EQ(OsdEntryBytes(host.LastSet(42), c), OsdEntryBytes(fetched, c)) << c;
         }
     }
 }
 
 TEST_F(OsdPageFixture, NoLocalChannelTellsAndSendsNothing)
 {
-    host.SetSummary(4, 4, 4);
+    host.SetSummary({{ConfFact::Channels, 4}, {ConfFact::AlarmInputs, 4}, {ConfFact::DigitalChannels, 4}});
     CChannelNameCfgWidget *page = Open();
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->Form().m_cmbChannel->count(), 0);
     page->Form().m_btnSave->click();
-    EXPECT_EQ(Count('g', 42), 0u);
-    EXPECT_EQ(Count('s', 42), 0u);
-    EXPECT_EQ(modal.texts, QStringList({QStringLiteral("Config.tip.No local channel"),
-                                        QStringLiteral("Config.tip.No local channel")}));
+    EXPECT_EQ(host.Count('g', 42), 0u);
+    EXPECT_EQ(host.Count('s', 42), 0u);
+    EXPECT_EQ(modal.messages,
+              QStringList({QStringLiteral("Config.tip.No local channel"),
+                           QStringLiteral("Config.tip.No local channel")}));
 }
 
 // Where a label starts for a record's position, and what OK without a drag
@@ -315,7 +270,7 @@ TEST_F(OsdPageFixture, PlacementReachesTheRecordOnlyThroughSave)
 
     bool nameShown = false, timeShown = true;
     QPoint nameAt;
-    modal.place = [&](COSDPlaseSetDlg &dialog) {
+    Place([&](COSDPlaseSetDlg &dialog) {
         nameShown = dialog.Form().m_lbName->isVisibleTo(&dialog);
         timeShown = dialog.Form().m_lbTime->isVisibleTo(&dialog);
         nameAt = dialog.Form().m_lbName->pos();
@@ -326,7 +281,7 @@ TEST_F(OsdPageFixture, PlacementReachesTheRecordOnlyThroughSave)
         QTest::mouseMove(&dialog, QPoint(150 + 1, 100 + 1 + 23));
         QTest::mouseRelease(dialog.Form().m_lbName, Qt::LeftButton, Qt::NoModifier, QPoint(1, 1));
         return 0; // Cancel
-    };
+    });
     ui.m_btnSet->click();
     EXPECT_TRUE(nameShown);
     EXPECT_FALSE(timeShown);
@@ -334,7 +289,7 @@ TEST_F(OsdPageFixture, PlacementReachesTheRecordOnlyThroughSave)
     EXPECT_EQ(ui.m_spinNmLeft->value(), 200);
 
     // OK: the hidden positions take the results; the time keeps the record's.
-    modal.place = [&](COSDPlaseSetDlg &dialog) {
+    Place([&](COSDPlaseSetDlg &dialog) {
         dialog.show();
         if (!QTest::qWaitForWindowExposed(&dialog))
             return 0;
@@ -342,7 +297,7 @@ TEST_F(OsdPageFixture, PlacementReachesTheRecordOnlyThroughSave)
         QTest::mouseMove(&dialog, QPoint(150 + 1, 100 + 1 + 23));
         QTest::mouseRelease(dialog.Form().m_lbName, Qt::LeftButton, Qt::NoModifier, QPoint(1, 1));
         return 1;
-    };
+    });
     ui.m_btnSet->click();
     EXPECT_EQ(ui.m_spinNmLeft->value(), 2048);
     EXPECT_EQ(ui.m_spinNmTop->value(), 1820);
@@ -353,15 +308,15 @@ TEST_F(OsdPageFixture, PlacementReachesTheRecordOnlyThroughSave)
     EXPECT_EQ(host.calls.back(), (ConfCall{'g', 42, 2}));
     EXPECT_EQ(ui.m_spinNmLeft->value(), 200);
     EXPECT_EQ(ui.m_spinNmTop->value(), 400);
-    EXPECT_EQ(s_saves, 0);
+    EXPECT_EQ(host.Count('s', 42), 0u);
 
     ui.m_btnSet->click();
     ui.m_btnSave->click();
-    ASSERT_EQ(s_saves, 1);
-    EXPECT_EQ(OsdGetInt(s_saved, 2, kOsdNameLeftOffset), 2048);
-    EXPECT_EQ(OsdGetInt(s_saved, 2, kOsdNameTopOffset), 1820);
-    EXPECT_EQ(OsdGetInt(s_saved, 2, kOsdTimeLeftOffset), 8192);
-    EXPECT_EQ(OsdGetInt(s_saved, 2, kOsdTimeTopOffset), 8192);
+    ASSERT_EQ(host.Count('s', 42), 1u);
+    EXPECT_EQ(OsdGetInt(host.LastSet(42), 2, kOsdNameLeftOffset), 2048);
+    EXPECT_EQ(OsdGetInt(host.LastSet(42), 2, kOsdNameTopOffset), 1820);
+    EXPECT_EQ(OsdGetInt(host.LastSet(42), 2, kOsdTimeLeftOffset), 8192);
+    EXPECT_EQ(OsdGetInt(host.LastSet(42), 2, kOsdTimeTopOffset), 8192);
 }
 
 } // namespace wdconf

@@ -2,13 +2,11 @@
 // host: the channel selector, the device list and its active device, add,
 // edit and delete, address checks, the one-channel save, the build-date gate
 // with Jalali dates, and the search on its own thread.
-#include "ConfElasticWnd.h"
 #include "ConfTestHost.h"
+#include "ConfTestWindow.h"
 #include "DecodeCfgWidget.h"
 #include "DigiChannel.h"
-#include "LeftCenterBase.h"
 #include "PictureButton.h"
-#include "QonToolButton.h"
 
 #include "Configure.h"
 
@@ -21,8 +19,6 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <thread>
 #include <cstring>
 #include <functional>
 
@@ -41,7 +37,7 @@ void DecPutEntry(unsigned char *block, int i, const char *name, const char *addr
     unsigned char *e = block + kDigiEntriesOffset + i * kDigiEntryBytes;
     std::memcpy(e + kDigiEntryNameOffset, name, std::strlen(name));
     std::memcpy(e + kDigiEntryAddressOffset, address, std::strlen(address));
-    DigiStore64(e + kDigiEntryTypeOffset, type);
+    ConfStore<std::int64_t>(e + kDigiEntryTypeOffset, type);
 }
 
 QString DecAddressOf(const unsigned char *block, int i)
@@ -51,35 +47,18 @@ QString DecAddressOf(const unsigned char *block, int i)
 }
 
 // Message boxes answered with OK; the digital channel dialog handed to the
-// test's hand.
-class DecModal : public IConfModalRunner {
-public:
-    QStringList texts;
-    std::function<int(CDigiChannel &)> dialog;
-    int dialogs = 0;
-    DecModal() { SetConfModalRunner(this); }
-    ~DecModal() override { SetConfModalRunner(nullptr); }
-    int Exec(QDialog &d) override
-    {
-        if (auto *digi = qobject_cast<CDigiChannel *>(&d)) {
-            ++dialogs;
-            return dialog ? dialog(*digi) : 0;
-        }
-        texts << static_cast<TipsDlg &>(d).TextLabel()->text();
-        return 1;
-    }
-};
-
+// test's hand (Cancel when none).
 struct DecPageFixture : ::testing::Test {
     ConfTestHost host;
-    DecModal modal;
-    QWidget parent;
+    ConfModalScript modal;
+    ConfTestWindow window;
     QByteArray record = QByteArray(kDigiRecordBytes, '\0');
 
     void SetUp() override
     {
-        Configure_Init(&parent);
-        host.SetSummary(8, 4, 4);
+        OnDialog([](CDigiChannel &) { return 0; });
+        host.SetSummary(
+            {{ConfFact::Channels, 8}, {ConfFact::AlarmInputs, 4}, {ConfFact::DigitalChannels, 4}});
         host.SetAbility({0, 2, 9});
         unsigned char *block = DecBlock(record, 0);
         std::int32_t enable = 1;
@@ -88,24 +67,23 @@ struct DecPageFixture : ::testing::Test {
         DecPutEntry(block, 1, "back", "10.0.0.2", 5);
         DecPutEntry(block, 2, "yard", "10.0.0.3", 2);
         DecPutEntry(block, 3, "dock", "10.0.0.4", 0);
-        DigiStore64(block + kDigiCountOffset, 4);
-        DigiStore64(block + kDigiActiveOffset, 3);
+        ConfStore<std::int64_t>(block + kDigiCountOffset, 4);
+        ConfStore<std::int64_t>(block + kDigiActiveOffset, 3);
         const std::int32_t built[3] = {2015, 1, 1};
         for (int c = 0; c < kDigiChannels; ++c)
             std::memcpy(DecBlock(record, c) + kDigiBuildTimeOffset, built, sizeof built);
     }
-    void TearDown() override { Configure_UnInit(); }
 
     CDecodeCfgWidget *Open()
     {
         host.records[{49, -1}] = record;
         Configure_Refresh();
-        QTest::mousePress(g_configWidget->Group(1)->titleWidget(), Qt::LeftButton);
-        CQonToolButton *button = CLeftCenterBase::RegisteredButton(49);
-        if (!button)
-            return nullptr;
-        button->click();
-        return qobject_cast<CDecodeCfgWidget *>(g_configWidget->Page(49));
+        return ConfOpenPage<CDecodeCfgWidget>(1, 49);
+    }
+    // The digital channel dialog's hand, which returns the dialog's result.
+    void OnDialog(std::function<int(CDigiChannel &)> hand)
+    {
+        modal.answer = [hand](QDialog &dialog) { return hand(static_cast<CDigiChannel &>(dialog)); };
     }
     static QStringList Column(const QTableWidget *table, int column)
     {
@@ -144,7 +122,7 @@ TEST_F(DecPageFixture, ShowsTheDigitalChannelsAndTheirDevices)
     // A click on any cell makes its row the active device.
     emit ui.m_tabDecGropList->cellClicked(0, 3);
     EXPECT_EQ(Checked(ui.m_tabDecGropList), 0);
-    EXPECT_EQ(DigiLoad64(page->GetCurLocalTourChl() + kDigiActiveOffset), 1);
+    EXPECT_EQ(ConfLoad<std::int64_t>(page->GetCurLocalTourChl() + kDigiActiveOffset), 1);
 
     // Enable off: the list and its buttons off, before anything is saved.
     ui.m_ckDec->setChecked(false);
@@ -159,7 +137,7 @@ TEST_F(DecPageFixture, ShowsTheDigitalChannelsAndTheirDevices)
     EXPECT_EQ(ui.m_tabDecGropList->rowCount(), 0);
     ui.m_btnSave->click();
     EXPECT_EQ(host.calls.back(), (ConfCall{'s', 49, 2}));
-    EXPECT_EQ(modal.texts.back(), QStringLiteral("Error.SaveSuccess"));
+    EXPECT_EQ(modal.messages.back(), QStringLiteral("Error.SaveSuccess"));
 }
 
 TEST_F(DecPageFixture, DeletingKeepsTheActiveIndexOnItsDevice)
@@ -174,7 +152,7 @@ TEST_F(DecPageFixture, DeletingKeepsTheActiveIndexOnItsDevice)
         {1, 3, {"10.0.0.1", "10.0.0.2", "10.0.0.3"}, 1},
     };
     for (const auto &c : cases) {
-        DigiStore64(DecBlock(record, 0) + kDigiActiveOffset, c.active);
+        ConfStore<std::int64_t>(DecBlock(record, 0) + kDigiActiveOffset, c.active);
         CDecodeCfgWidget *page = Open();
         ASSERT_NE(page, nullptr);
         const Ui_CDecodeCfgWidget &ui = page->Form();
@@ -187,7 +165,7 @@ TEST_F(DecPageFixture, DeletingKeepsTheActiveIndexOnItsDevice)
             left << DecAddressOf(block, i);
         EXPECT_EQ(left, c.left) << c.row;
         EXPECT_EQ(DecAddressOf(block, 3), QString()) << c.row;
-        EXPECT_EQ(DigiLoad64(block + kDigiActiveOffset), c.activeAfter) << c.row;
+        EXPECT_EQ(ConfLoad<std::int64_t>(block + kDigiActiveOffset), c.activeAfter) << c.row;
         EXPECT_EQ(Checked(ui.m_tabDecGropList), c.activeAfter - 1) << c.row;
     }
     // Nothing selected: told, nothing removed.
@@ -195,7 +173,7 @@ TEST_F(DecPageFixture, DeletingKeepsTheActiveIndexOnItsDevice)
     ASSERT_NE(page, nullptr);
     page->Form().m_tabDecGropList->setCurrentCell(-1, -1);
     page->Form().m_btnDelItem->click();
-    EXPECT_EQ(modal.texts.back(), QStringLiteral("Tip.Please select a device!"));
+    EXPECT_EQ(modal.messages.back(), QStringLiteral("Tip.Please select a device!"));
     EXPECT_EQ(DigiDeviceCount(page->GetCurLocalTourChl()), 4);
 }
 
@@ -206,14 +184,14 @@ TEST_F(DecPageFixture, AddAndEditThroughTheDialogUpToThirtyTwo)
     const Ui_CDecodeCfgWidget &ui = page->Form();
     QString proposed;
     bool passwordHidden = false;
-    modal.dialog = [&](CDigiChannel &dialog) {
+    OnDialog([&](CDigiChannel &dialog) {
         proposed = dialog.Form().m_editDevName->text();
         passwordHidden = dialog.Form().m_editPassword->echoMode() == QLineEdit::Password;
         dialog.Form().m_editISecond->setText(QStringLiteral("192.168.001.010"));
         dialog.Form().m_editUser->setText(QStringLiteral("viewer"));
         dialog.Form().m_btnDevSave->click();
         return dialog.result();
-    };
+    });
     ui.m_btnsaveGrp->click();
     EXPECT_EQ(proposed, QStringLiteral("chConfig05"));
     EXPECT_TRUE(passwordHidden);
@@ -221,28 +199,29 @@ TEST_F(DecPageFixture, AddAndEditThroughTheDialogUpToThirtyTwo)
     ASSERT_EQ(DigiDeviceCount(block), 5);
     const unsigned char *added = block + kDigiEntriesOffset + 4 * kDigiEntryBytes;
     EXPECT_EQ(DecAddressOf(block, 4), QStringLiteral("192.168.001.010"));
-    EXPECT_EQ(DigiLoad64(added + kDigiEntryTypeOffset), 2);
-    EXPECT_EQ(DigiLoad64(added + kDigiEntryPortOffset), 0);
+    EXPECT_EQ(ConfLoad<std::int64_t>(added + kDigiEntryTypeOffset), 2);
+    EXPECT_EQ(ConfLoad<std::int64_t>(added + kDigiEntryPortOffset), 0);
     EXPECT_EQ(ui.m_tabDecGropList->rowCount(), 5);
 
     // Editing the second entry: its own address stays allowed.
-    modal.dialog = [&](CDigiChannel &dialog) {
+    OnDialog([&](CDigiChannel &dialog) {
         proposed = dialog.Form().m_editDevName->text();
         dialog.Form().m_editchnport->setText(QStringLiteral("8000"));
         dialog.Form().m_btnDevSave->click();
         return dialog.result();
-    };
+    });
     emit ui.m_tabDecGropList->cellDoubleClicked(1, 0);
     EXPECT_EQ(proposed, QStringLiteral("back"));
-    EXPECT_EQ(DigiLoad64(block + kDigiEntriesOffset + kDigiEntryBytes + kDigiEntryPortOffset), 8000);
+    EXPECT_EQ(ConfLoad<std::int64_t>(block + kDigiEntriesOffset + kDigiEntryBytes + kDigiEntryPortOffset),
+              8000);
     EXPECT_EQ(DigiDeviceCount(block), 5);
 
     // A full list refuses a 33rd device without opening the dialog.
-    DigiStore64(block + kDigiCountOffset, kDigiMaxDevices);
+    ConfStore<std::int64_t>(block + kDigiCountOffset, kDigiMaxDevices);
     const int dialogs = modal.dialogs;
     ui.m_btnsaveGrp->click();
     EXPECT_EQ(modal.dialogs, dialogs);
-    EXPECT_EQ(modal.texts.back(), QStringLiteral("Config.tip.A channel holds at most 32 remote devices"));
+    EXPECT_EQ(modal.messages.back(), QStringLiteral("Config.tip.A channel holds at most 32 remote devices"));
 }
 
 TEST_F(DecPageFixture, AddressAndPortChecksAsATable)
@@ -269,16 +248,16 @@ TEST_F(DecPageFixture, AddressAndPortChecksAsATable)
         CDigiChannel dialog(page, c.index, c.index < 4 ? 1 : 0);
         dialog.Form().m_editISecond->setText(QLatin1String(c.address));
         dialog.Form().m_editchnport->setText(QLatin1String(c.port));
-        const size_t told = modal.texts.size();
+        const size_t told = modal.messages.size();
         EXPECT_EQ(dialog.WndToParam(), c.message == nullptr) << c.address << " " << c.port;
         if (c.message) {
-            EXPECT_EQ(modal.texts.value(modal.texts.size() - 1), QLatin1String(c.message)) << c.address;
+            EXPECT_EQ(modal.messages.value(modal.messages.size() - 1), QLatin1String(c.message)) << c.address;
             EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(page->GetCurLocalTourChl()), kDigiBlockBytes), before);
         } else {
-            EXPECT_EQ(modal.texts.size(), told) << c.address;
+            EXPECT_EQ(modal.messages.size(), told) << c.address;
             // Undo an added entry for the next row.
             if (c.index == 4)
-                DigiStore64(page->GetCurLocalTourChl() + kDigiCountOffset, 4);
+                ConfStore<std::int64_t>(page->GetCurLocalTourChl() + kDigiCountOffset, 4);
         }
     }
 }
@@ -314,42 +293,31 @@ TEST(DigiDates, JalaliDatesAndTheBuildDateGateAsATable)
 
 namespace {
 
-// Answers code 52 from the search thread once let go.
-struct DecSearchHost {
-    static inline std::atomic<bool> s_go{true};
-    static inline std::atomic<int> s_asked{0};
-    static int Get(long code, int channel, void *input, void *output, unsigned long user, unsigned long length)
-    {
-        if (code != 52)
-            return ConfTestHost::Get(code, channel, input, output, user, length);
-        ++s_asked;
-        while (!s_go)
-            std::this_thread::yield();
-        auto *out = static_cast<unsigned char *>(output);
-        const std::int32_t count = 2;
-        std::memcpy(out, &count, sizeof count);
-        for (int i = 0; i < 2; ++i) {
-            unsigned char *c = out + 4 + i * 144;
-            std::memcpy(c, "IPC-X", 5);
-            const unsigned char address[4] = {192, 168, 7, static_cast<unsigned char>(20 + i)};
-            std::memcpy(c + 36, address, 4);
-            const std::int32_t port = 8000 + i;
-            std::memcpy(c + 40, &port, sizeof port);
-            std::memcpy(c + 44, "02:00:00:00:00:0", 16);
-            std::memcpy(c + 76, "cam", 3);
-            std::memcpy(c + 108, "secret", 6);
-        }
-        return 0;
+// Answers code 52, from the search thread, with two cameras.
+int DecSearchAnswer(const ConfGet &get)
+{
+    auto *out = static_cast<unsigned char *>(get.output);
+    const std::int32_t count = 2;
+    std::memcpy(out, &count, sizeof count);
+    for (int i = 0; i < 2; ++i) {
+        unsigned char *c = out + 4 + i * 144;
+        std::memcpy(c, "IPC-X", 5);
+        const unsigned char address[4] = {192, 168, 7, static_cast<unsigned char>(20 + i)};
+        std::memcpy(c + 36, address, 4);
+        const std::int32_t port = 8000 + i;
+        std::memcpy(c + 40, &port, sizeof port);
+        std::memcpy(c + 44, "02:00:00:00:00:0", 16);
+        std::memcpy(c + 76, "cam", 3);
+        std::memcpy(c + 108, "secret", 6);
     }
-};
+    return 0;
+}
 
 } // namespace
 
 TEST_F(DecPageFixture, SearchListsTheCamerasAndAClickFillsTheEntry)
 {
-    ConfigureWidget::SetCallbackFunc(reinterpret_cast<void *>(&DecSearchHost::Get),
-                                     reinterpret_cast<void *>(&ConfTestHost::Set),
-                                     reinterpret_cast<unsigned long>(&host));
+    host.answers[52] = &DecSearchAnswer;
     CDecodeCfgWidget *page = Open();
     ASSERT_NE(page, nullptr);
     CDigiChannel dialog(page, 4, 0);
@@ -371,12 +339,12 @@ TEST_F(DecPageFixture, SearchListsTheCamerasAndAClickFillsTheEntry)
     // A recorder built before May 2014 is not asked.
     const std::int32_t old[3] = {2014, 4, 30};
     std::memcpy(page->GetCurLocalTourChl() + kDigiBuildTimeOffset, old, sizeof old);
-    const int asked = DecSearchHost::s_asked;
+    const int asked = host.Asked(52);
     CDigiChannel early(page, 4, 0);
     early.Form().m_btnSearch->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return early.Form().m_search->text() == QLatin1String("DigitalChannel.SearchFailed"); },
                                 60000));
-    EXPECT_EQ(DecSearchHost::s_asked, asked);
+    EXPECT_EQ(host.Asked(52), asked);
     EXPECT_EQ(early.Form().m_tabChnGropList->rowCount(), 0);
 }
 
@@ -384,23 +352,21 @@ TEST_F(DecPageFixture, SearchListsTheCamerasAndAClickFillsTheEntry)
 // finds no dialog, and the library's end waits for the thread.
 TEST_F(DecPageFixture, ClosingDuringASearchIsClean)
 {
-    ConfigureWidget::SetCallbackFunc(reinterpret_cast<void *>(&DecSearchHost::Get),
-                                     reinterpret_cast<void *>(&ConfTestHost::Set),
-                                     reinterpret_cast<unsigned long>(&host));
+    host.answers[52] = &DecSearchAnswer;
     CDecodeCfgWidget *page = Open();
     ASSERT_NE(page, nullptr);
-    DecSearchHost::s_go = false;
-    const int asked = DecSearchHost::s_asked;
+    host.Hold(52);
+    const int asked = host.Asked(52);
     {
         CDigiChannel dialog(page, 4, 0);
         dialog.Form().m_btnSearch->click();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return DecSearchHost::s_asked > asked; }, 60000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return host.Asked(52) > asked; }, 60000));
     }
-    DecSearchHost::s_go = true;
+    host.Release(52);
     Configure_UnInit();
     // The queued outcome runs and finds no dialog.
     QCoreApplication::processEvents();
-    Configure_Init(&parent);
+    Configure_Init(&window.parent);
 }
 
 } // namespace wdconf

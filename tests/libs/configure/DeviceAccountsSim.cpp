@@ -1,6 +1,8 @@
 // The device users page and its dialogs against the simulator through the
 // real plug-in: every operator action is read back through a second login,
 // and new or changed passwords are proved by logging in with them.
+#include "ConfTestHost.h"
+#include "ConfTestWindow.h"
 #include "ConfigureWidget.h"
 #include "ModalSeam.h"
 #include "TipsDlg.h"
@@ -36,49 +38,6 @@ QT_END_NAMESPACE
 namespace wdconf {
 
 namespace {
-
-int64_t g_accountsLogin = 0;
-
-int AccountsGet(long code, int channel, void *input, void *output, unsigned long, unsigned long)
-{
-    return KQRv_GetDevConfig(g_accountsLogin, code, channel, input, output, 0, 0, false) ? 0 : -1;
-}
-
-int AccountsSet(long code, int channel, void *record, unsigned long, unsigned long length)
-{
-    return KQRv_SetDevConfig(g_accountsLogin, code, channel, record, length, false) ? 0 : -1;
-}
-
-// Message boxes are recorded and answered with OK; the page's dialogs get
-// the step's script, then end as the dialog left itself.
-struct AccountsModal : IConfModalRunner {
-    QStringList messages;
-    QStringList shownTexts; // every label and edit of every dialog run
-    std::function<void(QDialog &)> script;
-    int boxAnswer = 1; // how message boxes end: 1 OK, 0 Cancel
-
-    AccountsModal() { SetConfModalRunner(this); }
-    ~AccountsModal() override { SetConfModalRunner(nullptr); }
-    int Exec(QDialog &dialog) override
-    {
-        if (auto *box = qobject_cast<TipsDlg *>(&dialog)) {
-            messages << box->TextLabel()->text();
-            return boxAnswer;
-        }
-        dialog.setResult(-1);
-        dialog.show();
-        if (script)
-            script(dialog);
-        for (auto *label : dialog.findChildren<QLabel *>())
-            shownTexts << label->text();
-        for (auto *edit : dialog.findChildren<QLineEdit *>())
-            shownTexts << edit->displayText();
-        for (auto *combo : dialog.findChildren<QComboBox *>())
-            for (int i = 0; i < combo->count(); ++i)
-                shownTexts << combo->itemText(i);
-        return dialog.isVisible() ? -1 : dialog.result();
-    }
-};
 
 // What the process writes to its standard error while this lives (the
 // libraries' logs, Qt's messages), kept to be read, then passed on.
@@ -145,9 +104,7 @@ protected:
     void SetUp() override
     {
         Start({"--user", "admin:123456", "--user", "second:222222"}, {"--control", "stdin"});
-        g_accountsLogin = login;
-        ConfigureWidget::SetCallbackFunc(reinterpret_cast<void *>(&AccountsGet),
-                                         reinterpret_cast<void *>(&AccountsSet), 1);
+        device.login = login;
         check = KQRv_LoginDevice("127.0.0.1", sim.Port("dvr1"), "second", "222222", &checkInfo, 0);
         ASSERT_NE(check, 0);
         page = std::make_unique<UserManager>(&parent, 130);
@@ -157,7 +114,6 @@ protected:
     void TearDown() override
     {
         page.reset();
-        ConfigureWidget::SetCallbackFunc(nullptr, nullptr, 0);
         KQRv_Logout(check);
         KqDeviceTest::TearDown();
     }
@@ -231,10 +187,11 @@ protected:
     }
 
     AccountsStderrLog log; // first: it spans the logins of SetUp too
+    ConfPluginHost device{&KQRv_GetDevConfig, &KQRv_SetDevConfig};
     int64_t check = 0;
     _Out_DevInfo checkInfo{};
     QWidget parent;
-    AccountsModal modal;
+    ConfModalScript modal;
     std::unique_ptr<UserManager> page;
 };
 
@@ -358,7 +315,7 @@ TEST_F(DeviceAccountsSim, OperatorActionsReachTheDevice)
     for (const Step &step : steps) {
         modal.messages.clear();
         modal.script = step.script;
-        modal.boxAnswer = step.boxAnswer;
+        modal.questionAnswer = step.boxAnswer;
         const int listReads = Received(1472);
         (page->Form().*step.button)->click();
         EXPECT_EQ(modal.messages.value(modal.messages.size() - 1), QLatin1String(step.message)) << step.name;
@@ -367,7 +324,7 @@ TEST_F(DeviceAccountsSim, OperatorActionsReachTheDevice)
         step.atDevice(*ReadBack());
     }
     modal.script = nullptr;
-    modal.boxAnswer = 1;
+    modal.questionAnswer = 1;
 
     // Delete the current row's user; the table is refilled from the device.
     EXPECT_EQ(Rows(), (QStringList{"1 admin admin", "2 second user", "3 op2 user"}));

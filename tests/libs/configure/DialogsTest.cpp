@@ -1,13 +1,14 @@
-// The library's copies of the dialogs, picture button, language lookup and
-// skin reading, in one program with the application's own dialogs: each
-// behaves as its side expects (drag band, enabled signal, key handling).
+// The library's copies of the dialogs, language lookup and skin reading, in
+// one program with the application's own dialogs: each behaves as its side
+// expects (drag band, key handling); and the shared picture button as the
+// library's skin configures it (enabled signal).
 #include "ConfTestTree.h"
 #include "MultiLanguage.h"
 #include "ModalSeam.h"
+#include "PictureButton.h"
 #include "SkinParse.h"
 
 // Both sides have headers of these names: each is named by its folder.
-#include "../../../libs/configure/frame/PictureButton.h"
 #include "../../../libs/configure/frame/TipsDlg.h"
 #include "../../../libs/configure/frame/TitleDialog.h"
 
@@ -154,10 +155,10 @@ TEST(ConfDialogs, PictureButtonRoutesTheEnabledStateThroughItsSignal)
     }
     tree.WriteIni(QStringLiteral("Resources/buttons/PicSetting.Conf"), keys);
 
-    wdconf::CPictureButton button;
+    CPictureButton button;
     button.resize(8, 8);
     tree.Skin()->SetBtnPicState(&button, QStringLiteral("Btn"), QStringLiteral("PicSetting.Conf"));
-    QSignalSpy spy(&button, &wdconf::CPictureButton::sig_enable);
+    QSignalSpy spy(&button, &CPictureButton::sig_enable);
     const auto face = [&button] { return button.grab().toImage().pixelColor(4, 4); };
     EXPECT_EQ(face(), QColor(10, 100, 30));
     button.setEnabled(false);
@@ -168,6 +169,37 @@ TEST(ConfDialogs, PictureButtonRoutesTheEnabledStateThroughItsSignal)
     button.setEnabled(true);
     EXPECT_EQ(spy.count(), 2);
     EXPECT_EQ(face(), QColor(10, 100, 30));
+}
+
+// The library's skin hands a checkable button a colour per state, the
+// checked ones included; the shared button shows each state's own.
+TEST(ConfDialogs, PictureButtonTakesEightColoursFromTheLibrarysSkin)
+{
+    ConfTestTree tree;
+    const char *const states[] = {"Normal",      "Hover",      "Click",      "Disable",
+                                  "CheckNormal", "CheckHover", "CheckClick", "CheckDisable"};
+    const char *const fontKeys[] = {"FontNoraml",     "FontHover",       "FontClick",
+                                    "FontDisable",    "FontCheckNormal", "FontCheckHover",
+                                    "FontCheckClick", "FontCheckDisable"};
+    std::vector<std::pair<QString, QString>> keys;
+    for (int i = 0; i < 8; ++i) {
+        const QString file = QStringLiteral("s%1.png").arg(i);
+        tree.WritePicture(QStringLiteral("Resources/buttons/") + file, QColor(10 + 20 * i, 100, 30));
+        keys.emplace_back(QStringLiteral("Btn/") + QLatin1String(states[i]), file);
+        keys.emplace_back(QStringLiteral("Btn/") + QLatin1String(fontKeys[i]),
+                          QStringLiteral("rgb(%1,0,0);").arg(i));
+    }
+    tree.WriteIni(QStringLiteral("Resources/buttons/PicSetting.Conf"), keys);
+
+    CPictureButton button;
+    button.setCheckable(true);
+    button.resize(8, 8);
+    tree.Skin()->SetBtnPicState(&button, QStringLiteral("Btn"), QStringLiteral("PicSetting.Conf"));
+    for (int i = 0; i < 8; ++i) {
+        button.setBackGround(static_cast<CPictureButton::ButtonState>(i));
+        EXPECT_TRUE(button.styleSheet().contains(QStringLiteral("color:rgb(%1,0,0);").arg(i)))
+            << i << " " << button.styleSheet().toStdString();
+    }
 }
 
 TEST(ConfSkin, ParsersTable)

@@ -1,11 +1,8 @@
 // The encode page over the scripted host, opened from the navigation: lists
 // bound by the device's power, masks and budget, the proposed bit rates, the
 // all-channels record, copy and paste, and input that is refused.
-#include "ConfElasticWnd.h"
 #include "ConfTestHost.h"
 #include "EncodeCfgWidget.h"
-#include "LeftCenterBase.h"
-#include "QonToolButton.h"
 
 #include "Configure.h"
 
@@ -14,7 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTest>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -58,48 +54,19 @@ QStringList EncNumbers(int from, int to)
     return numbers;
 }
 
-// Message boxes answered with OK, their texts kept.
-class EncBoxes : public IConfModalRunner {
-public:
-    QStringList texts;
-    EncBoxes() { SetConfModalRunner(this); }
-    ~EncBoxes() override { SetConfModalRunner(nullptr); }
-    int Exec(QDialog &dialog) override
-    {
-        texts << static_cast<TipsDlg &>(dialog).TextLabel()->text();
-        return 1;
-    }
-};
-
 // The window over the scripted host; the device's ability, records, general
 // record and summary are set before Open(). Saves of code 50 keep the whole
 // buffer.
 struct EncPageFixture : ::testing::Test {
     ConfTestHost host;
-    EncBoxes boxes;
-    QWidget parent;
+    ConfModalScript boxes;
+    ConfTestWindow window;
     RQ_SDK_CONFIG_EncodeAbility ability = {};
     RQ_CONFIG_ENCODE records[kEncChannels] = {};
-    static inline QByteArray s_saved;
-    static inline int s_saves = 0;
-
-    static int KeepSet(long code, int channel, void *record, unsigned long user, unsigned long length)
-    {
-        if (code == 50) {
-            s_saved = QByteArray(static_cast<const char *>(record), int(sizeof(RQ_CONFIG_ENCODE)) * kEncChannels);
-            ++s_saves;
-        }
-        return ConfTestHost::Set(code, channel, record, user, length);
-    }
 
     void SetUp() override
     {
-        s_saved.clear();
-        s_saves = 0;
-        ConfigureWidget::SetCallbackFunc(reinterpret_cast<void *>(&ConfTestHost::Get),
-                                         reinterpret_cast<void *>(&EncPageFixture::KeepSet),
-                                         reinterpret_cast<unsigned long>(&host));
-        Configure_Init(&parent);
+        host.wholeRecords = true;
         host.SetAbility({0, 2});
         ability.totalPower = 100000000;
         ability.defaultResMask = 0x7FFFF;
@@ -107,14 +74,12 @@ struct EncPageFixture : ::testing::Test {
         Summary(4, 0, 4);
         Standard(false);
     }
-    void TearDown() override { Configure_UnInit(); }
 
     void Summary(int channels, int digital, int audio)
     {
-        QByteArray summary(kDeviceSummaryBytes, '\0');
-        const std::int32_t values[5] = {channels, 0, 0, audio, digital};
-        std::memcpy(summary.data(), values, sizeof values);
-        host.records[{0, -1}] = summary;
+        host.SetSummary({{ConfFact::Channels, channels},
+                         {ConfFact::AudioChannels, audio},
+                         {ConfFact::DigitalChannels, digital}});
     }
     void Standard(bool ntsc)
     {
@@ -133,23 +98,12 @@ struct EncPageFixture : ::testing::Test {
         for (int c = 0; c < kEncChannels; ++c)
             host.records[{50, c}] = all;
         Configure_Refresh();
-        QTest::mousePress(g_configWidget->Group(1)->titleWidget(), Qt::LeftButton);
-        CQonToolButton *button = CLeftCenterBase::RegisteredButton(50);
-        if (!button)
-            return nullptr;
-        button->click();
-        return qobject_cast<CEncodeCfgWidget *>(g_configWidget->Page(50));
+        return ConfOpenPage<CEncodeCfgWidget>(1, 50);
     }
-    size_t Count(char kind, long code) const
-    {
-        size_t n = 0;
-        for (const ConfCall &call : host.calls)
-            n += call.kind == kind && call.code == code ? 1 : 0;
-        return n;
-    }
+    // A channel's entry in the last save of code 50.
     const RQ_CONFIG_ENCODE &Saved(int channel) const
     {
-        return reinterpret_cast<const RQ_CONFIG_ENCODE *>(s_saved.constData())[channel];
+        return reinterpret_cast<const RQ_CONFIG_ENCODE *>(host.LastSet(50).constData())[channel];
     }
     static void Pick(QComboBox *list, int index)
     {
@@ -167,8 +121,7 @@ struct EncPageFixture : ::testing::Test {
 TEST(EncodeRates, ProposedRatesAsATable)
 {
     ConfTestHost host;
-    QWidget parent;
-    Configure_Init(&parent);
+    ConfTestWindow window;
     const struct {
         bool ntsc;
         int resolution, column, frameRate, interval, rate;
@@ -181,9 +134,7 @@ TEST(EncodeRates, ProposedRatesAsATable)
         {false, 0, 6, 25, 1, 0},    // no table column
     };
     for (const auto &c : cases) {
-        QByteArray summary(kDeviceSummaryBytes, '\0');
-        summary[0] = 1;
-        host.records[{0, -1}] = summary;
+        host.SetSummary({{ConfFact::Channels, 1}});
         QByteArray general(kGeneralRecordBytes, '\0');
         general[116] = c.ntsc ? 1 : 0;
         host.records[{47, -1}] = general;
@@ -192,7 +143,6 @@ TEST(EncodeRates, ProposedRatesAsATable)
         EXPECT_EQ(page.ProposedRate(c.resolution, c.column, c.frameRate, c.interval), c.rate)
             << c.resolution << " " << c.column << " " << c.frameRate << " " << c.interval;
     }
-    Configure_UnInit();
 }
 
 TEST_F(EncPageFixture, VideoStandardsGiveTheirLabelsAndFrameRates)
@@ -322,7 +272,7 @@ TEST_F(EncPageFixture, AllChannelsSaveGivesEveryRecordTheWholeView)
     EXPECT_EQ(host.calls.back(), (ConfCall{'g', 50, -1}));
     PickText(ui.m_cmbFps, QStringLiteral("7"));
     ui.m_btnSave->click();
-    ASSERT_EQ(s_saves, 1);
+    ASSERT_EQ(host.Count('s', 50), 1u);
     EXPECT_EQ(host.calls.back(), (ConfCall{'s', 50, -1}));
     for (int c = 0; c < kEncChannels; ++c) {
         EXPECT_EQ(Saved(c).stream[0].frameRate, 7) << c;
@@ -358,7 +308,7 @@ TEST_F(EncPageFixture, PasteOnlyWithinThePower)
     EXPECT_EQ(page->Records()[3].stream[0].resolution, 3);
     EXPECT_EQ(page->Records()[3].stream[0].frameRate, 25);
     EXPECT_EQ(page->Records()[3].stream[0].video, 1);
-    EXPECT_TRUE(boxes.texts.isEmpty());
+    EXPECT_TRUE(boxes.messages.isEmpty());
 }
 
 TEST_F(EncPageFixture, AudioBoxesFollowTheChannelsWithAudio)
@@ -390,12 +340,12 @@ TEST_F(EncPageFixture, BadInputIsToldAndNothingIsSent)
     for (const char *typed : {"", "0", "1001"}) {
         ui.m_editISecond->setText(QLatin1String(typed));
         ui.m_btnSave->click();
-        EXPECT_EQ(boxes.texts.value(boxes.texts.size() - 1), interval) << typed;
+        EXPECT_EQ(boxes.messages.value(boxes.messages.size() - 1), interval) << typed;
     }
-    EXPECT_EQ(Count('s', 50), 0u);
+    EXPECT_EQ(host.Count('s', 50), 0u);
     ui.m_editISecond->setText(QStringLiteral("25"));
     ui.m_btnSave->click();
-    EXPECT_EQ(Count('s', 50), 1u);
+    EXPECT_EQ(host.Count('s', 50), 1u);
 
     // No power left for the main stream: no frame rate to send.
     ability.totalPower = 1;
@@ -403,18 +353,18 @@ TEST_F(EncPageFixture, BadInputIsToldAndNothingIsSent)
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->Form().m_cmbFps->count(), 0);
     page->Form().m_btnSave->click();
-    EXPECT_EQ(boxes.texts.back(), QStringLiteral("Config.tip.A stream with video needs a frame rate"));
-    EXPECT_EQ(Count('s', 50), 1u);
+    EXPECT_EQ(boxes.messages.back(), QStringLiteral("Config.tip.A stream with video needs a frame rate"));
+    EXPECT_EQ(host.Count('s', 50), 1u);
 
     // A device without analog channels.
     Summary(4, 4, 0);
-    const size_t gets = Count('g', 50);
+    const size_t gets = host.Count('g', 50);
     page = Open();
     ASSERT_NE(page, nullptr);
     page->Form().m_btnSave->click();
-    EXPECT_EQ(Count('g', 50), gets);
-    EXPECT_EQ(Count('s', 50), 1u);
-    EXPECT_EQ(boxes.texts.back(), QStringLiteral("Config.tip.No local channel"));
+    EXPECT_EQ(host.Count('g', 50), gets);
+    EXPECT_EQ(host.Count('s', 50), 1u);
+    EXPECT_EQ(boxes.messages.back(), QStringLiteral("Config.tip.No local channel"));
 }
 
 } // namespace wdconf

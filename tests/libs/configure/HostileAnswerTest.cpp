@@ -6,8 +6,8 @@
 // under the undefined behaviour sanitizer (reports fatal) no arithmetic on
 // a device's value may overflow and no value may index outside its table.
 #include "ConfTestHost.h"
+#include "ConfTestWindow.h"
 #include "ConfigureWidget.h"
-#include "NsScriptModal.h"
 #include "camera/SVACCfgWidget.h"
 
 #include "Configure.h"
@@ -29,62 +29,10 @@
 namespace wdconf {
 namespace {
 
-// The record a get of a code fills, as the pages lend it.
-size_t HostileRecordBytes(long code, int channel, unsigned long length)
-{
-    switch (code) {
-    case CFG_DEVICE_SUMMARY: return sizeof(RQ_CFG_DEVICE_SUMMARY);
-    case CFG_SVAC: return sizeof(RQ_CFG_SVAC);
-    case CFG_CAMERA_IMAGE: return sizeof(RQ_CFG_CAMERA_IMAGE);
-    case CFG_VERSION: return sizeof(RQ_CFG_VERSION);
-    case CFG_DEVICE_LOG: return sizeof(RQ_CFG_LOG_PAGE);
-    case CFG_NETWORK: return sizeof(RQ_NET_CONFIGURE);
-    case CFG_CHANNEL_TITLES: return sizeof(RQ_CFG_TITLES);
-    case CFG_PTZ_PORTS:
-    case CFG_RS485_PORTS: return sizeof(RQ_CFG_SERIAL_PORTS);
-    case CFG_PTZ_PROTOCOLS:
-    case CFG_RS485_PROTOCOLS: return sizeof(RQ_CFG_PROTOCOL_LIST);
-    case CFG_GENERAL: return sizeof(RQ_CFG_GENERAL);
-    case CFG_SERVICE_ABILITY: return length ? length : sizeof(RQ_CFG_SERVICE_ABILITY);
-    case CFG_DIGITAL_CHANNELS: return sizeof(RQ_CFG_DIGITAL_CHANNELS);
-    case CFG_ENCODE: return sizeof(RQ_CFG_ENCODE);
-    case CFG_REMOTE_SEARCH: return sizeof(RQ_CFG_REMOTE_SEARCH);
-    case CFG_ALARM_INPUTS: return sizeof(RQ_CFG_ALARMIN);
-    case CFG_DETECTION: return sizeof(RQ_CFG_DETECTION);
-    case CFG_RECORD_SCHEDULE: return sizeof(RQ_CFG_RECORD_SCHEDULE);
-    case CFG_ABILITY:
-        return channel == 0 ? sizeof(RQ_CFG_DEVICE_ABILITY)
-                            : channel == 1 ? sizeof(RQ_CFG_CAMERA_ABILITY) : sizeof(RQ_CFG_ENCODE_ABILITY);
-    case CFG_IP_FILTER: return sizeof(RQ_CFG_IP_FILTER);
-    case CFG_DDNS_FUNCTIONS: return sizeof(RQ_CFG_DDNS_FUNCTIONS);
-    case CFG_DDNS: return sizeof(RQ_CFG_DDNS);
-    case CFG_EMAIL: return sizeof(RQ_CFG_EMAIL);
-    case CFG_ARSP: return sizeof(RQ_CFG_ARSP);
-    case CFG_UPNP: return sizeof(RQ_CFG_UPNP);
-    case CFG_MOBILE: return sizeof(RQ_CFG_MOBILE);
-    case CFG_DIALUP: return sizeof(RQ_CFG_DIALUP);
-    case CFG_WIFI: return sizeof(RQ_CFG_WIFI);
-    case CFG_WIFI_SEARCH: return sizeof(RQ_CFG_WIFI_SEARCH);
-    case CFG_NTP: return sizeof(RQ_CFG_NTP);
-    case CFG_PPPOE: return sizeof(RQ_CFG_PPPOE);
-    case CFG_MULTICAST: return sizeof(RQ_CFG_MULTICAST);
-    case CFG_RTSP: return sizeof(RQ_CFG_RTSP);
-    case CFG_FTP: return sizeof(RQ_CFG_FTP);
-    case CFG_ALARM_CENTER: return sizeof(RQ_CFG_ALARM_CENTER);
-    case CFG_CLOUD_ID: return sizeof(RQ_CFG_CLOUD_ID);
-    case CFG_CLOUD_SERVICE: return sizeof(RQ_CFG_CLOUD_SERVICE);
-    case CFG_SECOND_CLOUD: return sizeof(RQ_CFG_SECOND_CLOUD);
-    case CFG_USERS: return sizeof(RQ_CFG_USERS);
-    case CFG_DISKS: return sizeof(RQ_CFG_DISKS);
-    default: return 0;
-    }
-}
-
 enum class Hostility { AllFF, Random, EdgeWords };
 
-// Answers every get with hostile bytes of the record's size; every set
-// succeeds and changes nothing.
-struct HostileHost {
+// Hostile bytes for every get: of the record's size, the n-th get's own.
+struct HostileBytes {
     Hostility kind = Hostility::AllFF;
     unsigned seed = 1;
     int gets = 0;
@@ -113,17 +61,16 @@ struct HostileHost {
         }
         }
     }
-    static int Get(long code, int channel, void *, void *output, unsigned long user, unsigned long length)
+    // The answer to a get: -1 for a code without a record.
+    int Answer(const ConfGet &get)
     {
-        auto *host = reinterpret_cast<HostileHost *>(user);
-        const size_t bytes = HostileRecordBytes(code, channel, length);
+        const size_t bytes = ConfRecordBytes(get.code, get.channel, get.length);
         if (bytes == 0)
             return -1;
-        host->Fill(static_cast<unsigned char *>(output), bytes);
-        ++host->gets;
+        Fill(static_cast<unsigned char *>(get.output), bytes);
+        ++gets;
         return 0;
     }
-    static int Set(long, int, void *, unsigned long, unsigned long) { return 0; }
 };
 
 // Confirms whatever dialog a page opens: its OK-like button when it has one.
@@ -191,21 +138,23 @@ void PrintTo(const HostileCase &c, std::ostream *os)
     *os << c.name;
 }
 
+// Every get answered with hostile bytes; every set succeeds and changes
+// nothing.
 class HostileAnswers : public ::testing::TestWithParam<HostileCase> {
 protected:
     QWidget parent;
-    HostileHost host;
-    NsScriptModal modal;
+    ConfTestHost host;
+    HostileBytes hostile;
+    ConfModalScript modal;
     ModalConfirmer confirmer;
 };
 
 TEST_P(HostileAnswers, EveryPageTakesThemWithoutHarm)
 {
-    host.kind = GetParam().kind;
-    host.seed = GetParam().seed;
+    hostile.kind = GetParam().kind;
+    hostile.seed = GetParam().seed;
+    host.answers[ConfTestHost::kEveryCode] = [this](const ConfGet &get) { return hostile.Answer(get); };
     modal.script = &ConfirmDialog;
-    ConfigureWidget::SetCallbackFunc(reinterpret_cast<void *>(&HostileHost::Get),
-                                     reinterpret_cast<void *>(&HostileHost::Set), reinterpret_cast<unsigned long>(&host));
     Configure_Init(&parent);
     parent.resize(900, 700);
     Configure_Refresh();
@@ -220,10 +169,9 @@ TEST_P(HostileAnswers, EveryPageTakesThemWithoutHarm)
     auto *svac = new CSVACCfgWidget(g_configWidget, 6);
     svac->slot_GetDevConfig();
     ExerciseWidget(*svac);
-    EXPECT_GT(host.gets, 0);
+    EXPECT_GT(hostile.gets, 0);
     EXPECT_GT(modal.dialogs, 0) << "no page opened a dialog";
     Configure_UnInit();
-    ConfigureWidget::SetCallbackFunc(nullptr, nullptr, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, HostileAnswers,

@@ -2,6 +2,7 @@
 // handling of the window and the callbacks.
 #include "Configure.h"
 
+#include "ConfTestHost.h"
 #include "ConfigureWidget.h"
 
 #include <QProcess>
@@ -43,33 +44,12 @@ TEST(ConfigureLibrary, ExportsOnlyTheApi)
         EXPECT_EQ(dayDialog.count(QString::fromLatin1(needed)), 1u) << needed;
 }
 
-namespace {
-
-// A host that answers every get from records it keeps and counts the calls.
-struct ConfRecordingHost {
-    static ConfRecordingHost *current;
-    std::vector<std::pair<long, int>> gets;
-    int generalResult = 0;
-
-    static int Get(long command, int channel, void *, void *output, unsigned long user, unsigned long length)
-    {
-        ConfRecordingHost *host = reinterpret_cast<ConfRecordingHost *>(user);
-        EXPECT_EQ(length, 0u);
-        host->gets.emplace_back(command, channel);
-        if (command == 0)
-            static_cast<int *>(output)[0] = 8;
-        if (command == 110 && channel == 0)
-            static_cast<unsigned char *>(output)[0] = 1;
-        return command == 47 ? host->generalResult : 0;
-    }
-};
-
-} // namespace
-
 TEST(ConfigureLibrary, RefreshReadsTheFourRecordsAndShowsOnlyAfterTheGeneralRecord)
 {
     QWidget parent;
-    ConfRecordingHost host;
+    ConfTestHost host;
+    host.SetSummary({{ConfFact::Channels, 8}});
+    host.SetAbility({0});
     Configure_Init(&parent);
     ASSERT_NE(wdconf::g_configWidget, nullptr);
     wdconf::ConfigureWidget *window = wdconf::g_configWidget;
@@ -79,17 +59,14 @@ TEST(ConfigureLibrary, RefreshReadsTheFourRecordsAndShowsOnlyAfterTheGeneralReco
     EXPECT_EQ(window->parentWidget(), &parent);
     EXPECT_FALSE(window->isVisibleTo(&parent));
 
-    Configure_SetCallbackFunc(reinterpret_cast<void *>(&ConfRecordingHost::Get), nullptr,
-                              reinterpret_cast<unsigned long>(&host));
-    host.generalResult = 5;
+    host.getResults[47] = 5;
     Configure_Refresh();
-    const std::vector<std::pair<long, int>> order = {{0, -1}, {110, 0}, {110, 2}, {47, -1}};
-    EXPECT_EQ(host.gets, order);
+    EXPECT_EQ(host.calls, (std::vector<ConfCall>{{'g', 0, -1}, {'g', 110, 0}, {'g', 110, 2}, {'g', 47, -1}}));
     EXPECT_FALSE(window->isVisibleTo(&parent));
     EXPECT_EQ(window->SummaryValue(0), 8);
     EXPECT_EQ(window->DevAbility()[0], 1);
 
-    host.generalResult = 0;
+    host.getResults[47] = 0;
     Configure_Refresh();
     EXPECT_TRUE(window->isVisibleTo(&parent));
 
@@ -103,7 +80,8 @@ TEST(ConfigureLibrary, RefreshReadsTheFourRecordsAndShowsOnlyAfterTheGeneralReco
     Configure_UnInit();
     EXPECT_EQ(wdconf::g_configWidget, nullptr);
     Configure_Refresh(); // no window: nothing
-    Configure_SetCallbackFunc(nullptr, nullptr, 0);
+    for (const ConfCall &call : host.calls)
+        EXPECT_EQ(call.length, 0u) << call.code;
 }
 
 TEST(ConfigureLibrary, RefreshWithoutCallbackReadsNothing)

@@ -24,7 +24,7 @@ using namespace nssim;
 
 RQ_NetMoblieConfig CloudMobileSeed(uint32_t second, int32_t first, uint8_t enable)
 {
-    auto record = NsDevicePattern<RQ_NetMoblieConfig>(4);
+    auto record = ConfPatternRecord<RQ_NetMoblieConfig>(4, 11);
     record.enable = enable;
     record.hostPort2 = second;
     record.hostPort1 = first;
@@ -68,15 +68,15 @@ const char kCloudFullId[] = "ABCDEFGHIJKLMNOPQRSTUVWX";
 template <typename Record>
 Record CloudSeed(unsigned char seed, const char *server, int32_t port)
 {
-    auto record = NsDevicePattern<Record>(seed);
+    auto record = ConfPatternRecord<Record>(seed, 11);
     record.enable = 1;
     std::memcpy(record.deviceId, kCloudFullId, sizeof record.deviceId);
     if constexpr (std::is_same<Record, RQ_NetXMWSTConfig>::value)
-        PutText(record.serverDomainName, kCloudServerBytes, server);
+        ConfPutField(record.serverDomainName, kCloudServerBytes, server);
     else if constexpr (std::is_same<Record, RQ_NetDanaleConfig>::value)
-        PutText(record.cloudServer, kCloudServerBytes, server);
+        ConfPutField(record.cloudServer, kCloudServerBytes, server);
     else
-        PutText(record.serverName, kCloudServerBytes, server);
+        ConfPutField(record.serverName, kCloudServerBytes, server);
     if constexpr (!std::is_same<Record, RQ_NetDanaleConfig>::value)
         record.hostPort = port;
     return record;
@@ -141,19 +141,19 @@ TEST_F(CloudSim, MobilePortsShowTheSecondPortOnlyWhenTheDeviceHasOne)
 {
     const RQ_NetMoblieConfig seed = CloudMobileSeed(34600, 34599, 1);
     const Case cases[] = {
-        {"the second port edited", 10, 117, Bytes(seed), CloudMobilePort(true, 34600, 35000),
-         Bytes(CloudMobileSeed(35000, 34599, 1))},
-        {"cancel", 10, 117, Bytes(seed), Cancelled<NetServiceMobile>(), Bytes(seed)},
-        {"close button", 10, 117, Bytes(seed), ClosedByTitleBar(), Bytes(seed)},
-        {"unchanged OK", 10, 117, Bytes(seed), UnchangedOk<NetServiceMobile>(), Bytes(seed)},
-        {"no second port: hidden and kept at 0", 10, 117, Bytes(CloudMobileSeed(0, 34599, 0)),
-         CloudMobilePort(false, 0, 0), Bytes(CloudMobileSeed(0, 34599, 0))},
-        {"hidden first port and enable held to their ranges", 10, 117, Bytes(CloudMobileSeed(0, 0, 3)),
-         CloudMobilePort(false, 0, 0), Bytes(CloudMobileSeed(0, 1, 1))},
-        {"a second port above the range", 10, 117, Bytes(CloudMobileSeed(70000, 70000, 1)),
-         CloudMobilePort(true, 65535, 0), Bytes(CloudMobileSeed(65535, 65535, 1))},
-        {"a second port past the signed range", 10, 117, Bytes(CloudMobileSeed(0x80000001u, 80, 1)),
-         CloudMobilePort(true, 1, 0), Bytes(CloudMobileSeed(1, 80, 1))},
+        {"the second port edited", 10, 117, ConfBytes(seed), CloudMobilePort(true, 34600, 35000),
+         ConfBytes(CloudMobileSeed(35000, 34599, 1))},
+        {"cancel", 10, 117, ConfBytes(seed), Cancelled<NetServiceMobile>(), ConfBytes(seed)},
+        {"close button", 10, 117, ConfBytes(seed), ClosedByTitleBar(), ConfBytes(seed)},
+        {"unchanged OK", 10, 117, ConfBytes(seed), UnchangedOk<NetServiceMobile>(), ConfBytes(seed)},
+        {"no second port: hidden and kept at 0", 10, 117, ConfBytes(CloudMobileSeed(0, 34599, 0)),
+         CloudMobilePort(false, 0, 0), ConfBytes(CloudMobileSeed(0, 34599, 0))},
+        {"hidden first port and enable held to their ranges", 10, 117, ConfBytes(CloudMobileSeed(0, 0, 3)),
+         CloudMobilePort(false, 0, 0), ConfBytes(CloudMobileSeed(0, 1, 1))},
+        {"a second port above the range", 10, 117, ConfBytes(CloudMobileSeed(70000, 70000, 1)),
+         CloudMobilePort(true, 65535, 0), ConfBytes(CloudMobileSeed(65535, 65535, 1))},
+        {"a second port past the signed range", 10, 117, ConfBytes(CloudMobileSeed(0x80000001u, 80, 1)),
+         CloudMobilePort(true, 1, 0), ConfBytes(CloudMobileSeed(1, 80, 1))},
     };
     for (const Case &c : cases)
         Run(c);
@@ -178,33 +178,34 @@ TEST_F(CloudXmSim, EntryOneOpensTheCloudIdDialogWritingItsOwnCode)
     Xm cleared = seed;
     std::memset(cleared.serverDomainName, 0, sizeof cleared.serverDomainName);
     const Case cases[] = {
-        {"every shown field", 27, 127, Bytes(seed),
-         CloudEdit<NetServiceXMWst>("id.example", 8000, "cloud.example", 8100, true), Bytes(edited)},
-        {"cancel", 27, 127, Bytes(seed), Cancelled<NetServiceXMWst>(), Bytes(seed)},
-        {"close button", 27, 127, Bytes(seed), ClosedByTitleBar(), Bytes(seed)},
-        {"unchanged OK", 27, 127, Bytes(seed), UnchangedOk<NetServiceXMWst>(), Bytes(seed)},
-        {"enable 5 goes back as 1", 27, 127, Bytes(enableFive), UnchangedOk<NetServiceXMWst>(), Bytes(seed)},
-        {"port 0 shows as 1", 27, 127, Bytes(portZero),
+        {"every shown field", 27, 127, ConfBytes(seed),
+         CloudEdit<NetServiceXMWst>("id.example", 8000, "cloud.example", 8100, true), ConfBytes(edited)},
+        {"cancel", 27, 127, ConfBytes(seed), Cancelled<NetServiceXMWst>(), ConfBytes(seed)},
+        {"close button", 27, 127, ConfBytes(seed), ClosedByTitleBar(), ConfBytes(seed)},
+        {"unchanged OK", 27, 127, ConfBytes(seed), UnchangedOk<NetServiceXMWst>(), ConfBytes(seed)},
+        {"enable 5 goes back as 1", 27, 127, ConfBytes(enableFive), UnchangedOk<NetServiceXMWst>(),
+         ConfBytes(seed)},
+        {"port 0 shows as 1", 27, 127, ConfBytes(portZero),
          CloudEdit<NetServiceXMWst>("id.example", 1, "id.example", 0, false),
-         Bytes(CloudSeed<Xm>(6, "id.example", 1))},
-        {"port 70000 shows as 65535", 27, 127, Bytes(portHigh),
+         ConfBytes(CloudSeed<Xm>(6, "id.example", 1))},
+        {"port 70000 shows as 65535", 27, 127, ConfBytes(portHigh),
          CloudEdit<NetServiceXMWst>("id.example", 65535, "id.example", 0, false),
-         Bytes(CloudSeed<Xm>(6, "id.example", 65535))},
-        {"an empty server clears its field", 27, 127, Bytes(seed),
-         CloudEdit<NetServiceXMWst>("id.example", 8000, "", 0, false), Bytes(cleared)},
+         ConfBytes(CloudSeed<Xm>(6, "id.example", 65535))},
+        {"an empty server clears its field", 27, 127, ConfBytes(seed),
+         CloudEdit<NetServiceXMWst>("id.example", 8000, "", 0, false), ConfBytes(cleared)},
     };
     for (const Case &c : cases)
         Run(c);
 
     // A refused write is named by the entry's text, and nothing changes.
-    ASSERT_TRUE(Seed(127, Bytes(seed)));
+    ASSERT_TRUE(Seed(127, ConfBytes(seed)));
     page->slot_refresh();
     Open(27, CloudEdit<NetServiceXMWst>("id.example", 8000, "refused.example", 0, false));
     Control("refuse 1040 102");
     modal.messages.clear();
     page->Form().m_btnSave->click();
     EXPECT_EQ(modal.messages, QStringList{"Error.SetConfigFailConfigNet.QRNELL"});
-    EXPECT_EQ(ReadBack(127, sizeof seed), Bytes(seed));
+    EXPECT_EQ(ReadBack(127, sizeof seed), ConfBytes(seed));
 }
 
 TEST_F(CloudSim, EntryZeroOpensTheCloudServiceAndEntry28TheSecondCloud)
@@ -223,27 +224,27 @@ TEST_F(CloudSim, EntryZeroOpensTheCloudServiceAndEntry28TheSecondCloud)
     Lt ltEdited = CloudSeed<Lt>(12, "second.example", 9100);
     ltEdited.enable = 0;
     const Case dnCases[] = {
-        {"every shown field", 27, 128, Bytes(dnSeed),
-         CloudEdit<NetServiceDNCloud>("dn.example", 0, "service.example", 0, true), Bytes(dnEdited)},
-        {"cancel", 27, 128, Bytes(dnSeed), Cancelled<NetServiceDNCloud>(), Bytes(dnSeed)},
-        {"close button", 27, 128, Bytes(dnSeed), ClosedByTitleBar(), Bytes(dnSeed)},
-        {"unchanged OK", 27, 128, Bytes(dnSeed), UnchangedOk<NetServiceDNCloud>(), Bytes(dnSeed)},
+        {"every shown field", 27, 128, ConfBytes(dnSeed),
+         CloudEdit<NetServiceDNCloud>("dn.example", 0, "service.example", 0, true), ConfBytes(dnEdited)},
+        {"cancel", 27, 128, ConfBytes(dnSeed), Cancelled<NetServiceDNCloud>(), ConfBytes(dnSeed)},
+        {"close button", 27, 128, ConfBytes(dnSeed), ClosedByTitleBar(), ConfBytes(dnSeed)},
+        {"unchanged OK", 27, 128, ConfBytes(dnSeed), UnchangedOk<NetServiceDNCloud>(), ConfBytes(dnSeed)},
     };
     for (const Case &c : dnCases)
         Run(c);
     const Case ltCases[] = {
-        {"every shown field", 28, 129, Bytes(ltSeed),
-         CloudEdit<NetServiceLTCloud>("lt.example", 9000, "second.example", 9100, true), Bytes(ltEdited)},
-        {"cancel", 28, 129, Bytes(ltSeed), Cancelled<NetServiceLTCloud>(), Bytes(ltSeed)},
-        {"close button", 28, 129, Bytes(ltSeed), ClosedByTitleBar(), Bytes(ltSeed)},
-        {"unchanged OK", 28, 129, Bytes(ltSeed), UnchangedOk<NetServiceLTCloud>(), Bytes(ltSeed)},
+        {"every shown field", 28, 129, ConfBytes(ltSeed),
+         CloudEdit<NetServiceLTCloud>("lt.example", 9000, "second.example", 9100, true), ConfBytes(ltEdited)},
+        {"cancel", 28, 129, ConfBytes(ltSeed), Cancelled<NetServiceLTCloud>(), ConfBytes(ltSeed)},
+        {"close button", 28, 129, ConfBytes(ltSeed), ClosedByTitleBar(), ConfBytes(ltSeed)},
+        {"unchanged OK", 28, 129, ConfBytes(ltSeed), UnchangedOk<NetServiceLTCloud>(), ConfBytes(ltSeed)},
     };
     for (const Case &c : ltCases)
         Run(c, "ConfigNet.NeedReboot");
 
     // Refused writes are named by the entries' text, in index order.
-    ASSERT_TRUE(Seed(128, Bytes(dnSeed)));
-    ASSERT_TRUE(Seed(129, Bytes(ltSeed)));
+    ASSERT_TRUE(Seed(128, ConfBytes(dnSeed)));
+    ASSERT_TRUE(Seed(129, ConfBytes(ltSeed)));
     page->slot_refresh();
     Open(27, CloudEdit<NetServiceDNCloud>("dn.example", 0, "refused.example", 0, false));
     Open(28, CloudEdit<NetServiceLTCloud>("lt.example", 9000, "refused.example", 0, false));
@@ -252,8 +253,8 @@ TEST_F(CloudSim, EntryZeroOpensTheCloudServiceAndEntry28TheSecondCloud)
     modal.messages.clear();
     page->Form().m_btnSave->click();
     EXPECT_EQ(modal.messages, QStringList{"Error.SetConfigFailConfigNet.CloudConfig,ConfigNet.CloudConfig"});
-    EXPECT_EQ(ReadBack(128, sizeof dnSeed), Bytes(dnSeed));
-    EXPECT_EQ(ReadBack(129, sizeof ltSeed), Bytes(ltSeed));
+    EXPECT_EQ(ReadBack(128, sizeof dnSeed), ConfBytes(dnSeed));
+    EXPECT_EQ(ReadBack(129, sizeof ltSeed), ConfBytes(ltSeed));
 }
 
 } // namespace wdconf

@@ -18,23 +18,23 @@ using namespace nssim;
 
 RQ_NetPPPoEConfig DialupPppoeSeed()
 {
-    auto record = NsDevicePattern<RQ_NetPPPoEConfig>(5);
+    auto record = ConfPatternRecord<RQ_NetPPPoEConfig>(5, 11);
     record.enable = 1;
-    PutText(record.userName, sizeof record.userName, "dialer");
-    PutText(record.password, sizeof record.password, "pp-secret-1");
+    ConfPutField(record.userName, sizeof record.userName, "dialer");
+    ConfPutField(record.password, sizeof record.password, "pp-secret-1");
     record.ipAddress = {{10, 0, 0, 7}};
     return record;
 }
 
 RQ_Net3GConfig Dialup3gSeed()
 {
-    auto record = NsDevicePattern<RQ_Net3GConfig>(9);
+    auto record = ConfPatternRecord<RQ_Net3GConfig>(9, 11);
     record.enable = 1;
     record.netType = 2;
-    PutText(record.apName, sizeof record.apName, "internet.example");
-    PutText(record.dialNumber, sizeof record.dialNumber, "*99#");
-    PutText(record.userName, sizeof record.userName, "mobile");
-    PutText(record.password, sizeof record.password, "g3-secret-1");
+    ConfPutField(record.apName, sizeof record.apName, "internet.example");
+    ConfPutField(record.dialNumber, sizeof record.dialNumber, "*99#");
+    ConfPutField(record.userName, sizeof record.userName, "mobile");
+    ConfPutField(record.password, sizeof record.password, "g3-secret-1");
     record.ipAddress = {{100, 64, 1, 2}};
     return record;
 }
@@ -51,8 +51,8 @@ TEST_F(DialupSim, PppoeEditsReachTheDeviceAndTheObtainedAddressStays)
     const RQ_NetPPPoEConfig seed = DialupPppoeSeed();
     RQ_NetPPPoEConfig edited = seed;
     edited.enable = 0;
-    PutText(edited.userName, sizeof edited.userName, "other-account");
-    PutText(edited.password, sizeof edited.password, "pp-secret-2");
+    ConfPutField(edited.userName, sizeof edited.userName, "other-account");
+    ConfPutField(edited.password, sizeof edited.password, "pp-secret-2");
     RQ_NetPPPoEConfig onAsTwo = seed;
     onAsTwo.enable = 2;
     RQ_NetPPPoEConfig onAsOne = seed;
@@ -77,11 +77,12 @@ TEST_F(DialupSim, PppoeEditsReachTheDeviceAndTheObtainedAddressStays)
         dialog.ui.m_cancel_btn->click();
     };
     const Case cases[] = {
-        {"every shown field", 6, 122, Bytes(seed), editAll, Bytes(edited)},
-        {"cancel", 6, 122, Bytes(seed), editThenCancel, Bytes(seed)},
-        {"close button", 6, 122, Bytes(seed), ClosedByTitleBar(), Bytes(seed)},
-        {"unchanged OK", 6, 122, Bytes(seed), UnchangedOk<NetServicePPPOE>(), Bytes(seed)},
-        {"enable 2 goes back as 1", 6, 122, Bytes(onAsTwo), UnchangedOk<NetServicePPPOE>(), Bytes(onAsOne)},
+        {"every shown field", 6, 122, ConfBytes(seed), editAll, ConfBytes(edited)},
+        {"cancel", 6, 122, ConfBytes(seed), editThenCancel, ConfBytes(seed)},
+        {"close button", 6, 122, ConfBytes(seed), ClosedByTitleBar(), ConfBytes(seed)},
+        {"unchanged OK", 6, 122, ConfBytes(seed), UnchangedOk<NetServicePPPOE>(), ConfBytes(seed)},
+        {"enable 2 goes back as 1", 6, 122, ConfBytes(onAsTwo), UnchangedOk<NetServicePPPOE>(),
+         ConfBytes(onAsOne)},
     };
     for (const Case &c : cases)
         Run(c);
@@ -98,10 +99,10 @@ TEST_F(DialupSim, ThreeGEditsReachTheDeviceWithTheChosenType)
     RQ_Net3GConfig edited = seed;
     edited.enable = 0;
     edited.netType = 4;
-    PutText(edited.apName, sizeof edited.apName, "apn.example");
-    PutText(edited.dialNumber, sizeof edited.dialNumber, "#777");
-    PutText(edited.userName, sizeof edited.userName, "roamer");
-    PutText(edited.password, sizeof edited.password, "g3-secret-2");
+    ConfPutField(edited.apName, sizeof edited.apName, "apn.example");
+    ConfPutField(edited.dialNumber, sizeof edited.dialNumber, "#777");
+    ConfPutField(edited.userName, sizeof edited.userName, "roamer");
+    ConfPutField(edited.password, sizeof edited.password, "g3-secret-2");
     RQ_Net3GConfig unlisted = seed;
     unlisted.netType = 9;
     RQ_Net3GConfig chosen = unlisted;
@@ -139,12 +140,13 @@ TEST_F(DialupSim, ThreeGEditsReachTheDeviceWithTheChosenType)
         dialog.ui.m_save_btn->click();
     };
     const Case cases[] = {
-        {"every shown field", 9, 118, Bytes(seed), editAll, Bytes(edited)},
-        {"cancel", 9, 118, Bytes(seed), Cancelled<NetService3G>(), Bytes(seed)},
-        {"close button", 9, 118, Bytes(seed), ClosedByTitleBar(), Bytes(seed)},
-        {"unchanged OK", 9, 118, Bytes(seed), UnchangedOk<NetService3G>(), Bytes(seed)},
-        {"no type chosen keeps the type as read", 9, 118, Bytes(unlisted), noSelection, Bytes(unlisted)},
-        {"a chosen type is stored", 9, 118, Bytes(unlisted), chooseEvdo, Bytes(chosen)},
+        {"every shown field", 9, 118, ConfBytes(seed), editAll, ConfBytes(edited)},
+        {"cancel", 9, 118, ConfBytes(seed), Cancelled<NetService3G>(), ConfBytes(seed)},
+        {"close button", 9, 118, ConfBytes(seed), ClosedByTitleBar(), ConfBytes(seed)},
+        {"unchanged OK", 9, 118, ConfBytes(seed), UnchangedOk<NetService3G>(), ConfBytes(seed)},
+        {"no type chosen keeps the type as read", 9, 118, ConfBytes(unlisted), noSelection,
+         ConfBytes(unlisted)},
+        {"a chosen type is stored", 9, 118, ConfBytes(unlisted), chooseEvdo, ConfBytes(chosen)},
     };
     for (const Case &c : cases)
         Run(c);

@@ -36,7 +36,7 @@ protected:
     void SetUp() override
     {
         StartPage();
-        ddns = NsDevicePattern<RQ_NetDDNSConfigALL>(7);
+        ddns = ConfPatternRecord<RQ_NetDDNSConfigALL>(7, 11);
         // The device's type names are DDNS-A, DDNS-B and DynDNS; no entry
         // carries DynDNS, and entry 3 repeats DDNS-A.
         const struct {
@@ -211,7 +211,7 @@ protected:
 
 RQ_NetARSPConfigAll EntrySimArsp()
 {
-    RQ_NetARSPConfigAll record = NsDevicePattern<RQ_NetARSPConfigAll>(3);
+    RQ_NetARSPConfigAll record = ConfPatternRecord<RQ_NetARSPConfigAll>(3, 11);
     const struct {
         const char *type, *server, *user, *password;
         uint8_t enable;
@@ -339,7 +339,7 @@ namespace {
 
 RQ_NetAlarmServerConfigAll EntrySimAlarmCenter()
 {
-    RQ_NetAlarmServerConfigAll record = NsDevicePattern<RQ_NetAlarmServerConfigAll>(5);
+    RQ_NetAlarmServerConfigAll record = ConfPatternRecord<RQ_NetAlarmServerConfigAll>(5, 11);
     const struct {
         const char *protocol, *server, *user, *password;
         uint8_t enable, alarm, log;

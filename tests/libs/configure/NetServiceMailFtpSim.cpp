@@ -18,14 +18,14 @@ using namespace nssim;
 
 RQ_FtpServerConfig MailFtpSeed()
 {
-    auto record = NsDevicePattern<RQ_FtpServerConfig>(3);
+    auto record = ConfPatternRecord<RQ_FtpServerConfig>(3, 11);
     record.enable = 1;
-    PutText(record.serverName, sizeof record.serverName, "ftp.example");
+    ConfPutField(record.serverName, sizeof record.serverName, "ftp.example");
     record.port = 2121;
-    PutText(record.userName, sizeof record.userName, "uploader");
-    PutText(record.password, sizeof record.password, "ftp-secret-1");
+    ConfPutField(record.userName, sizeof record.userName, "uploader");
+    ConfPutField(record.password, sizeof record.password, "ftp-secret-1");
     record.anonymous = 0;
-    PutText(record.directory, sizeof record.directory, "/cam/one");
+    ConfPutField(record.directory, sizeof record.directory, "/cam/one");
     record.fileLength = 128;
     return record;
 }
@@ -41,18 +41,18 @@ std::function<void(QDialog &)> MailFtpFileLength(const char *text)
 
 RQ_NetEmailConfig MailSeed(std::initializer_list<const char *> receivers)
 {
-    auto record = NsDevicePattern<RQ_NetEmailConfig>(7);
+    auto record = ConfPatternRecord<RQ_NetEmailConfig>(7, 11);
     record.enable = 1;
-    PutText(record.serverName, sizeof record.serverName, "smtp.example");
+    ConfPutField(record.serverName, sizeof record.serverName, "smtp.example");
     record.port = 25;
-    PutText(record.userName, sizeof record.userName, "mailer");
-    PutText(record.password, sizeof record.password, "mail-secret-1");
+    ConfPutField(record.userName, sizeof record.userName, "mailer");
+    ConfPutField(record.password, sizeof record.password, "mail-secret-1");
     record.useSsl = 0;
-    PutText(record.sender, sizeof record.sender, "cam@example.org");
+    ConfPutField(record.sender, sizeof record.sender, "cam@example.org");
     int slot = 0;
     for (const char *receiver : receivers)
-        PutText(record.receivers[slot++], kEmailAddressBytes, receiver);
-    PutText(record.title, sizeof record.title, "Alarm");
+        ConfPutField(record.receivers[slot++], kEmailAddressBytes, receiver);
+    ConfPutField(record.title, sizeof record.title, "Alarm");
     return record;
 }
 
@@ -88,12 +88,12 @@ TEST_F(MailFtpSim, FtpEditsReachTheDevice)
     const RQ_FtpServerConfig seed = MailFtpSeed();
     RQ_FtpServerConfig edited = seed;
     edited.enable = 0;
-    PutText(edited.serverName, sizeof edited.serverName, "upload.example");
+    ConfPutField(edited.serverName, sizeof edited.serverName, "upload.example");
     edited.port = 2200;
-    PutText(edited.userName, sizeof edited.userName, "camera");
-    PutText(edited.password, sizeof edited.password, "ftp-secret-2");
+    ConfPutField(edited.userName, sizeof edited.userName, "camera");
+    ConfPutField(edited.password, sizeof edited.password, "ftp-secret-2");
     edited.anonymous = 1;
-    PutText(edited.directory, sizeof edited.directory, "/cam/two");
+    ConfPutField(edited.directory, sizeof edited.directory, "/cam/two");
     edited.fileLength = 256;
     RQ_FtpServerConfig anonymous = seed;
     anonymous.anonymous = 1;
@@ -153,17 +153,20 @@ TEST_F(MailFtpSim, FtpEditsReachTheDevice)
     lengths[3].fileLength = 8;
     lengths[4].fileLength = 0;
     const Case cases[] = {
-        {"every shown field", 12, 125, Bytes(seed), editAll, Bytes(edited)},
-        {"cancel", 12, 125, Bytes(seed), Cancelled<NetServiceFtp>(), Bytes(seed)},
-        {"close button", 12, 125, Bytes(seed), ClosedByTitleBar(), Bytes(seed)},
-        {"unchanged OK", 12, 125, Bytes(seed), UnchangedOk<NetServiceFtp>(), Bytes(seed)},
-        {"anonymous disables without clearing", 12, 125, Bytes(seed), anonymousSwitch, Bytes(anonymous)},
-        {"the port starts at 21", 12, 125, Bytes(zero), zeroRecord, Bytes(zeroSaved)},
-        {"file length letters", 12, 125, Bytes(seed), MailFtpFileLength("abc"), Bytes(lengths[0])},
-        {"file length empty", 12, 125, Bytes(seed), MailFtpFileLength(""), Bytes(lengths[1])},
-        {"file length negative", 12, 125, Bytes(seed), MailFtpFileLength("-5"), Bytes(lengths[2])},
-        {"file length leading zero", 12, 125, Bytes(seed), MailFtpFileLength("08"), Bytes(lengths[3])},
-        {"file length digits then letters", 12, 125, Bytes(seed), MailFtpFileLength("5abc"), Bytes(lengths[4])},
+        {"every shown field", 12, 125, ConfBytes(seed), editAll, ConfBytes(edited)},
+        {"cancel", 12, 125, ConfBytes(seed), Cancelled<NetServiceFtp>(), ConfBytes(seed)},
+        {"close button", 12, 125, ConfBytes(seed), ClosedByTitleBar(), ConfBytes(seed)},
+        {"unchanged OK", 12, 125, ConfBytes(seed), UnchangedOk<NetServiceFtp>(), ConfBytes(seed)},
+        {"anonymous disables without clearing", 12, 125, ConfBytes(seed), anonymousSwitch,
+         ConfBytes(anonymous)},
+        {"the port starts at 21", 12, 125, ConfBytes(zero), zeroRecord, ConfBytes(zeroSaved)},
+        {"file length letters", 12, 125, ConfBytes(seed), MailFtpFileLength("abc"), ConfBytes(lengths[0])},
+        {"file length empty", 12, 125, ConfBytes(seed), MailFtpFileLength(""), ConfBytes(lengths[1])},
+        {"file length negative", 12, 125, ConfBytes(seed), MailFtpFileLength("-5"), ConfBytes(lengths[2])},
+        {"file length leading zero", 12, 125, ConfBytes(seed), MailFtpFileLength("08"),
+         ConfBytes(lengths[3])},
+        {"file length digits then letters", 12, 125, ConfBytes(seed), MailFtpFileLength("5abc"),
+         ConfBytes(lengths[4])},
     };
     for (const Case &c : cases)
         Run(c);
@@ -179,13 +182,13 @@ TEST_F(MailFtpSim, EmailEditsAndReceiverLinesReachTheDevice)
     const RQ_NetEmailConfig seed = MailSeed({"a@example.org", "b@example.org", "none", "none", "none"});
     RQ_NetEmailConfig edited = MailSeed({"c@example.org", "none", "none", "none", "none"});
     edited.enable = 0;
-    PutText(edited.serverName, sizeof edited.serverName, "mail.example");
+    ConfPutField(edited.serverName, sizeof edited.serverName, "mail.example");
     edited.port = 465;
-    PutText(edited.userName, sizeof edited.userName, "sender");
-    PutText(edited.password, sizeof edited.password, "mail-secret-2");
+    ConfPutField(edited.userName, sizeof edited.userName, "sender");
+    ConfPutField(edited.password, sizeof edited.password, "mail-secret-2");
     edited.useSsl = 1;
-    PutText(edited.sender, sizeof edited.sender, "dvr@example.org");
-    PutText(edited.title, sizeof edited.title, "Motion");
+    ConfPutField(edited.sender, sizeof edited.sender, "dvr@example.org");
+    ConfPutField(edited.title, sizeof edited.title, "Motion");
     const auto editAll = [](QDialog &d) {
         auto &dialog = static_cast<NetServiceEmail &>(d);
         EXPECT_TRUE(dialog.ui.m_enable_checkbox->isChecked());
@@ -215,7 +218,7 @@ TEST_F(MailFtpSim, EmailEditsAndReceiverLinesReachTheDevice)
     RQ_NetEmailConfig zeroSaved = zero;
     zeroSaved.port = 1;
     for (auto &slot : zeroSaved.receivers)
-        PutText(slot, kEmailAddressBytes, "none");
+        ConfPutField(slot, kEmailAddressBytes, "none");
     const auto zeroRecord = [](QDialog &d) {
         auto &dialog = static_cast<NetServiceEmail &>(d);
         EXPECT_EQ(dialog.ui.m_spHostPort->value(), 1);
@@ -224,27 +227,27 @@ TEST_F(MailFtpSim, EmailEditsAndReceiverLinesReachTheDevice)
         dialog.ui.m_save_btn->click();
     };
     const auto mailSlots = [](std::initializer_list<const char *> receivers) {
-        return Bytes(MailSeed(receivers));
+        return ConfBytes(MailSeed(receivers));
     };
     const Case cases[] = {
-        {"every shown field", 3, 114, Bytes(seed), editAll, Bytes(edited)},
-        {"cancel", 3, 114, Bytes(seed), Cancelled<NetServiceEmail>(), Bytes(seed)},
-        {"close button", 3, 114, Bytes(seed), ClosedByTitleBar(), Bytes(seed)},
-        {"unchanged OK", 3, 114, Bytes(seed), UnchangedOk<NetServiceEmail>(), Bytes(seed)},
-        {"a zero record", 3, 114, Bytes(zero), zeroRecord, Bytes(zeroSaved)},
-        {"two by one separator", 3, 114, Bytes(seed), MailReceivers("x@example.org;y@example.org"),
+        {"every shown field", 3, 114, ConfBytes(seed), editAll, ConfBytes(edited)},
+        {"cancel", 3, 114, ConfBytes(seed), Cancelled<NetServiceEmail>(), ConfBytes(seed)},
+        {"close button", 3, 114, ConfBytes(seed), ClosedByTitleBar(), ConfBytes(seed)},
+        {"unchanged OK", 3, 114, ConfBytes(seed), UnchangedOk<NetServiceEmail>(), ConfBytes(seed)},
+        {"a zero record", 3, 114, ConfBytes(zero), zeroRecord, ConfBytes(zeroSaved)},
+        {"two by one separator", 3, 114, ConfBytes(seed), MailReceivers("x@example.org;y@example.org"),
          mailSlots({"x@example.org", "y@example.org", "none", "none", "none"})},
-        {"two by two separators", 3, 114, Bytes(seed), MailReceivers("x@example.org;;y@example.org"),
+        {"two by two separators", 3, 114, ConfBytes(seed), MailReceivers("x@example.org;;y@example.org"),
          mailSlots({"x@example.org", "none", "y@example.org", "none", "none"})},
         {"the gap closes on display and on the next save", 3, 114,
          mailSlots({"x@example.org", "none", "y@example.org", "none", "none"}),
          MailShows("x@example.org;y@example.org;"),
          mailSlots({"x@example.org", "y@example.org", "none", "none", "none"})},
-        {"empty line", 3, 114, Bytes(seed), MailReceivers(""),
+        {"empty line", 3, 114, ConfBytes(seed), MailReceivers(""),
          mailSlots({"none", "none", "none", "none", "none"})},
-        {"spaces as typed", 3, 114, Bytes(seed), MailReceivers(" x@example.org; ;"),
+        {"spaces as typed", 3, 114, ConfBytes(seed), MailReceivers(" x@example.org; ;"),
          mailSlots({" x@example.org", " ", "none", "none", "none"})},
-        {"typed none", 3, 114, Bytes(seed), MailReceivers("none;z@example.org"),
+        {"typed none", 3, 114, ConfBytes(seed), MailReceivers("none;z@example.org"),
          mailSlots({"none", "z@example.org", "none", "none", "none"})},
         {"an empty slot shows as an empty part", 3, 114,
          mailSlots({"", "q@example.org", "none", "none", "none"}), MailShows(";q@example.org;"),
@@ -275,7 +278,7 @@ TEST_F(MailFtpSim, EmailRefusesReceiverLinesTheRecordCannotHold)
     };
     for (const auto &r : refusals) {
         SCOPED_TRACE(r.name);
-        ASSERT_TRUE(Seed(114, Bytes(seed)));
+        ASSERT_TRUE(Seed(114, ConfBytes(seed)));
         page->slot_refresh();
         modal.messages.clear();
         Open(3, [&](QDialog &d) {
@@ -290,18 +293,18 @@ TEST_F(MailFtpSim, EmailRefusesReceiverLinesTheRecordCannotHold)
             dialog.ui.m_cancel_btn->click();
         });
         EXPECT_FALSE(page->Changed(3));
-        EXPECT_EQ(ReadBack(114, sizeof seed), Bytes(seed));
+        EXPECT_EQ(ReadBack(114, sizeof seed), ConfBytes(seed));
     }
     // Five addresses of 31 bytes and a trailing separator fit.
     const char *full = "abcdefghijklmnopqrstuvwxy@e.org";
     const QString line = QStringLiteral("%1;%1;%1;%1;%1;").arg(QLatin1String(full));
-    Run({"five full addresses", 3, 114, Bytes(seed),
+    Run({"five full addresses", 3, 114, ConfBytes(seed),
          [line](QDialog &d) {
              auto &dialog = static_cast<NetServiceEmail &>(d);
              dialog.ui.m_receiver_lineedit->setText(line);
              dialog.ui.m_save_btn->click();
          },
-         Bytes(MailSeed({full, full, full, full, full}))});
+         ConfBytes(MailSeed({full, full, full, full, full}))});
 }
 
 } // namespace wdconf

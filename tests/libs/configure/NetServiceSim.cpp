@@ -28,13 +28,13 @@ protected:
         if (HasFatalFailure())
             return;
 
-        rtsp = NsDevicePattern<RQ_NetRTSPConfig>(1, 13);
+        rtsp = ConfPatternRecord<RQ_NetRTSPConfig>(1, 13);
         rtsp.enable = 1;
         rtsp.port = 554;
-        upnp = NsDevicePattern<RQ_NetUPNPConfig>(2, 13);
+        upnp = ConfPatternRecord<RQ_NetUPNPConfig>(2, 13);
         upnp.enable = 0;
         upnp.state = 1;
-        ntp = NsDevicePattern<RQ_NetNTPConfig>(3, 13);
+        ntp = ConfPatternRecord<RQ_NetNTPConfig>(3, 13);
         ntp.enable = 1;
         std::memset(ntp.serverName, 0, sizeof ntp.serverName);
         std::strcpy(ntp.serverName, "pool.example");

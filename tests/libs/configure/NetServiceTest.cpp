@@ -9,7 +9,8 @@
 #include "NetServiceRtsp.h"
 #include "NetServiceUpnp.h"
 #include "NsAbilityCases.h"
-#include "NsScriptModal.h"
+#include "ConfTestHost.h"
+#include "ConfTestWindow.h"
 #include "TipsDlg.h"
 
 #include <QCheckBox>
@@ -25,7 +26,6 @@
 
 #include <cstring>
 #include <functional>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -33,93 +33,39 @@ namespace wdconf {
 
 namespace {
 
-struct NsScriptedHost {
-    std::map<long, QByteArray> records;
-    std::map<long, int> getResults;
-    int setResult = 0;
-    std::vector<long> gets;
-    std::vector<std::pair<long, QByteArray>> sets;
-
-    NsScriptedHost()
-    {
-        ConfigureWidget::SetCallbackFunc(reinterpret_cast<void *>(&NsScriptedHost::Get),
-                                         reinterpret_cast<void *>(&NsScriptedHost::Set),
-                                         reinterpret_cast<unsigned long>(this));
-    }
-    ~NsScriptedHost() { ConfigureWidget::SetCallbackFunc(nullptr, nullptr, 0); }
-    static int Get(long code, int, void *, void *output, unsigned long user, unsigned long)
-    {
-        auto *host = reinterpret_cast<NsScriptedHost *>(user);
-        host->gets.push_back(code);
-        const int result = host->getResults.count(code) ? host->getResults[code] : 0;
-        const QByteArray record = host->records[code];
-        // A refused read may still scribble: the page must not keep it.
-        if (result != 0)
-            std::memset(output, 0xEE, code == 48 ? 128 : 16);
-        else if (!record.isEmpty())
-            std::memcpy(output, record.constData(), static_cast<size_t>(record.size()));
-        return result;
-    }
-    static int Set(long code, int, void *record, unsigned long user, unsigned long)
-    {
-        auto *host = reinterpret_cast<NsScriptedHost *>(user);
-        const int size = host->records[code].size();
-        host->sets.emplace_back(code, QByteArray(static_cast<const char *>(record), size));
-        return host->setResult;
-    }
-    void SetAbility(const std::map<int, int32_t> &entries)
-    {
-        QByteArray table(128, '\0');
-        for (const auto &e : entries)
-            std::memcpy(table.data() + 4 * e.first, &e.second, 4);
-        records[48] = table;
-    }
-    std::vector<long> SetCodes() const
-    {
-        std::vector<long> codes;
-        for (const auto &s : sets)
-            codes.push_back(s.first);
-        return codes;
-    }
-};
-
-QByteArray NsPattern(int size, unsigned char seed)
-{
-    QByteArray bytes(size, '\0');
-    for (int i = 0; i < size; ++i)
-        bytes[i] = static_cast<char>(seed + i * 7);
-    return bytes;
-}
-
+// The page over the kit's host, which keeps every saved record whole and
+// answers a refused read with scribbles the page must not keep.
 struct NsPageFixture : ::testing::Test {
-    NsScriptedHost host;
-    NsScriptModal modal;
+    ConfTestHost host;
+    ConfModalScript modal;
     QWidget parent;
     std::unique_ptr<NetService> page;
 
     void SetUp() override
     {
-        host.SetAbility({{0, 1}, {2, 1}, {4, 1}, {5, 1}, {11, 1}, {19, 1}, {27, 1}});
-        QByteArray rtsp = NsPattern(412, 3);
+        host.wholeRecords = true;
+        host.refusal = ConfTestHost::Refusal::Scribbles;
+        host.records[{48, -1}] = NsAbilityTable({{0, 1}, {2, 1}, {4, 1}, {5, 1}, {11, 1}, {19, 1}, {27, 1}});
+        QByteArray rtsp = ConfPattern(412, 3, 7);
         rtsp[0] = 1;
         const int32_t port = 554;
         std::memcpy(rtsp.data() + 72, &port, 4);
-        host.records[124] = rtsp;
-        QByteArray upnp = NsPattern(16, 9);
+        host.records[{124, -1}] = rtsp;
+        QByteArray upnp = ConfPattern(16, 9, 7);
         upnp[0] = 0;
-        host.records[116] = upnp;
-        QByteArray ntp = NsPattern(216, 5);
+        host.records[{116, -1}] = upnp;
+        QByteArray ntp = ConfPattern(216, 5, 7);
         std::memcpy(ntp.data() + 4, "pool.example\0", 13);
         const int32_t ntpValues[] = {123};
         std::memcpy(ntp.data() + 72, ntpValues, 4);
-        host.records[121] = ntp;
-        host.records[111] = NsPattern(516, 1);
-        host.records[112] = NsPattern(324, 2);
-        host.records[113] = NsPattern(1680, 4);
-        host.records[127] = NsPattern(68, 6);
+        host.records[{121, -1}] = ntp;
+        host.records[{111, -1}] = ConfPattern(516, 1, 7);
+        host.records[{112, -1}] = ConfPattern(324, 2, 7);
+        host.records[{113, -1}] = ConfPattern(1680, 4, 7);
+        host.records[{127, -1}] = ConfPattern(68, 6, 7);
         page = std::make_unique<NetService>(&parent, 48);
         page->slot_GetDevConfig();
-        host.gets.clear();
+        host.calls.clear();
     }
     QListWidgetItem *Entry(const char *key)
     {
@@ -143,7 +89,7 @@ struct NsPageFixture : ::testing::Test {
 TEST_F(NsPageFixture, ListFollowsTheAbilityTable)
 {
     for (const NsAbilityCase &c : kNsAbilityCases) {
-        host.SetAbility(c.ability);
+        host.records[{48, -1}] = NsAbilityTable(c.ability);
         page->slot_refresh();
         QStringList shown;
         for (int i = 0; i < page->Form().m_service_list->count(); ++i)
@@ -237,7 +183,7 @@ TEST_F(NsPageFixture, OnlyAnAcceptedChangeMarksAService)
     Open("ConfigNet.IPSetting");
     Open("ConfigNet.DDNS");
     Open("ConfigNet.QRNELL");
-    EXPECT_EQ(host.gets, (std::vector<long>{124, 124, 124, 124, 111, 112, 113, 127}));
+    EXPECT_EQ(host.GetCodes(), (std::vector<long>{124, 124, 124, 124, 111, 112, 113, 127}));
     for (int index : {0, 2, 27})
         EXPECT_FALSE(page->Changed(index));
 
@@ -371,7 +317,7 @@ void IpAdd(NetServiceIPFilter &dialog, const QString &text)
 
 TEST(NetServiceDialogs, IpFilterAddsRefusesAndDeletesByCheckBox)
 {
-    NsScriptModal modal;
+    ConfModalScript modal;
     QWidget parent;
     RQ_NetIPFilterCfg record;
     std::memset(&record, 0, sizeof record);

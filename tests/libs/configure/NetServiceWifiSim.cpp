@@ -51,7 +51,7 @@ protected:
     void SetUp() override
     {
         StartPage(kWifiSimAccessPoints);
-        wifi = NsDevicePattern<RQ_NetWifiConfig>(9);
+        wifi = ConfPatternRecord<RQ_NetWifiConfig>(9, 11);
         wifi.enable = 1;
         WifiSimText(wifi.ssid, sizeof wifi.ssid, "Home");
         WifiSimText(wifi.apAttribute1, sizeof wifi.apAttribute1, "home-1");

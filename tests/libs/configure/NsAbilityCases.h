@@ -1,9 +1,11 @@
 #pragma once
 // Ability tables of the network services page and the list each gives, for
 // the scripted host and the simulator alike.
+#include <QByteArray>
 #include <QStringList>
 
 #include <cstdint>
+#include <cstring>
 #include <map>
 
 namespace wdconf {
@@ -13,6 +15,16 @@ struct NsAbilityCase {
     std::map<int, int32_t> ability; // index -> value; the others 0
     QStringList entries;
 };
+
+// The ability table of code 48 as a host answers it: 32 values of 4 bytes,
+// those given set, the others 0.
+inline QByteArray NsAbilityTable(const std::map<int, int32_t> &entries)
+{
+    QByteArray table(128, '\0');
+    for (const auto &e : entries)
+        std::memcpy(table.data() + 4 * e.first, &e.second, 4);
+    return table;
+}
 
 inline const NsAbilityCase kNsAbilityCases[] = {
     {"27 = 1: cloud ID", {{27, 1}}, {"ConfigNet.QRNELL"}},

@@ -6,9 +6,11 @@
 // script, messages and log lines recorded. Namespace nssim adds records as
 // byte strings and tables of cases that each end with the record at the
 // simulator.
+#include "ConfRecords.h"
+#include "ConfTestHost.h"
 #include "ConfigureWidget.h"
 #include "NetService.h"
-#include "NsScriptModal.h"
+#include "ConfTestWindow.h"
 #include "TitleDialog.h"
 
 #include "KqDevice.h"
@@ -32,30 +34,6 @@
 #include <vector>
 
 namespace wdconf {
-
-inline int64_t g_nsDeviceLogin = 0;
-
-inline int NsDeviceGet(long code, int channel, void *input, void *output, unsigned long, unsigned long)
-{
-    return KQRv_GetDevConfig(g_nsDeviceLogin, code, channel, input, output, 0, 0, false) ? 0 : -1;
-}
-
-inline int NsDeviceSet(long code, int channel, void *record, unsigned long, unsigned long length)
-{
-    return KQRv_SetDevConfig(g_nsDeviceLogin, code, channel, record, length, false) ? 0 : -1;
-}
-
-// Bytes that differ from a seed in every position a dialog might touch, so a
-// byte changed by mistake shows.
-template <typename Record>
-Record NsDevicePattern(unsigned char seed, unsigned step = 11)
-{
-    Record record;
-    auto *bytes = reinterpret_cast<unsigned char *>(&record);
-    for (size_t i = 0; i < sizeof record; ++i)
-        bytes[i] = static_cast<unsigned char>(seed + i * step);
-    return record;
-}
 
 template <typename Record>
 bool NsSameBytes(const Record &a, const Record &b)
@@ -117,9 +95,7 @@ protected:
     void StartSim(std::vector<std::string> deviceArgs = {})
     {
         Start(std::move(deviceArgs), {"--control", "stdin"});
-        g_nsDeviceLogin = login;
-        ConfigureWidget::SetCallbackFunc(reinterpret_cast<void *>(&NsDeviceGet),
-                                         reinterpret_cast<void *>(&NsDeviceSet), 1);
+        device.login = login;
     }
     // As StartSim, plus the second login that seeds and reads back.
     void StartPage(std::vector<std::string> deviceArgs = {})
@@ -137,7 +113,6 @@ protected:
     void TearDown() override
     {
         page.reset();
-        ConfigureWidget::SetCallbackFunc(nullptr, nullptr, 0);
         if (check)
             KQRv_Logout(check);
         KqDeviceTest::TearDown();
@@ -217,35 +192,15 @@ protected:
     }
 
     NsLogCapture logs;
+    ConfPluginHost device{&KQRv_GetDevConfig, &KQRv_SetDevConfig};
     int64_t check = 0;
     _Out_DevInfo checkInfo{};
     QWidget parent;
-    NsScriptModal modal;
+    ConfModalScript modal;
     std::unique_ptr<NetService> page;
 };
 
 namespace nssim {
-
-template <typename Record>
-QByteArray Bytes(const Record &record)
-{
-    return QByteArray(reinterpret_cast<const char *>(&record), sizeof record);
-}
-
-template <typename Record>
-Record FromBytes(const QByteArray &bytes)
-{
-    Record record;
-    std::memset(&record, 0, sizeof record);
-    std::memcpy(&record, bytes.constData(), std::min(sizeof record, static_cast<size_t>(bytes.size())));
-    return record;
-}
-
-inline void PutText(char *field, size_t width, const char *text)
-{
-    std::memset(field, 0, width);
-    std::memcpy(field, text, std::min(width, std::strlen(text)));
-}
 
 // One operator run on one service: the record seeded, the dialog's script,
 // the record expected at the simulator after Save.

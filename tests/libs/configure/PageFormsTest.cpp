@@ -4,6 +4,7 @@
 // highlighted.
 #include "AlarmInCfgWidget.h"
 #include "ConfTestHost.h"
+#include "ConfTestWindow.h"
 #include "DecodeCfgWidget.h"
 #include "DiskRecord.h"
 #include "HDDManager.h"
@@ -61,12 +62,13 @@ QByteArray FormDiskRecord()
 struct PageFormsFixture : ::testing::Test {
     QWidget parent;
     ConfTestHost host;
-    ConfBoxRecorder boxes;
+    ConfModalScript boxes;
 
     // The window for a device with that many channels.
     void OpenWindow(int channels)
     {
-        host.SetSummary(channels, 4, 0);
+        host.SetSummary(
+            {{ConfFact::Channels, channels}, {ConfFact::AlarmInputs, 4}, {ConfFact::DigitalChannels, 0}});
         host.SetAbility({0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
         Configure_Init(&parent);
         parent.resize(900, 700);
@@ -75,13 +77,6 @@ struct PageFormsFixture : ::testing::Test {
         host.calls.clear();
     }
     void TearDown() override { Configure_UnInit(); }
-    size_t Calls(char kind, long code) const
-    {
-        size_t n = 0;
-        for (const ConfCall &c : host.calls)
-            n += c.kind == kind && c.code == code ? 1 : 0;
-        return n;
-    }
 };
 
 struct FormCase {
@@ -119,9 +114,10 @@ const FormCase kFormCases[] = {
          auto *page = new CSVACCfgWidget(g_configWidget, 6);
          page->slot_GetDevConfig();
          page->slot_SetDevConfig();
-         EXPECT_EQ(f.Calls('g', 6) + f.Calls('s', 6), 0u);
-         EXPECT_EQ(f.boxes.texts, (QStringList{QStringLiteral("Config.tip.The device has no channel"),
-                                               QStringLiteral("Config.tip.The device has no channel")}));
+         EXPECT_EQ(f.host.Count('g', 6) + f.host.Count('s', 6), 0u);
+         EXPECT_EQ(f.boxes.messages,
+                   (QStringList{QStringLiteral("Config.tip.The device has no channel"),
+                                QStringLiteral("Config.tip.The device has no channel")}));
      }},
     {"the log search whose start is after its end is refused",
      [](PageFormsFixture &f) {
@@ -131,16 +127,17 @@ const FormCase kFormCases[] = {
          form.m_dtBegin->setDate(QDate(2024, 5, 2));
          form.m_dtEnd->setDate(QDate(2024, 5, 1));
          form.m_btnSearch->click();
-         EXPECT_EQ(f.Calls('g', 32), 0u);
-         EXPECT_EQ(f.boxes.texts, QStringList{QStringLiteral("Config.tip.The begin time should smaller than the end time")});
+         EXPECT_EQ(f.host.Count('g', 32), 0u);
+         EXPECT_EQ(f.boxes.messages,
+                   QStringList{QStringLiteral("Config.tip.The begin time should smaller than the end time")});
          // The same day, a later start time.
-         f.boxes.texts.clear();
+         f.boxes.messages.clear();
          form.m_dtBegin->setDate(QDate(2024, 5, 1));
          form.m_tmBegTime->setTime(QTime(12, 0));
          form.m_tmEndTime->setTime(QTime(11, 59, 59));
          form.m_btnSearch->click();
-         EXPECT_EQ(f.Calls('g', 32), 0u);
-         EXPECT_EQ(f.boxes.texts.size(), 1);
+         EXPECT_EQ(f.host.Count('g', 32), 0u);
+         EXPECT_EQ(f.boxes.messages.size(), 1);
      }},
     {"the disk page's selection goes with its highlight",
      [](PageFormsFixture &f) {
@@ -158,14 +155,14 @@ const FormCase kFormCases[] = {
          // Ctrl+click takes the highlight away: no action may reach the partition.
          QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::ControlModifier, row0);
          ASSERT_FALSE(table->item(0, 1)->isSelected());
-         f.boxes.texts.clear();
+         f.boxes.messages.clear();
          page.Form().m_btnReadWrite->click();
-         EXPECT_TRUE(f.boxes.texts.isEmpty()) << f.boxes.texts.join(QLatin1Char('|')).toStdString();
-         EXPECT_EQ(f.Calls('s', 139), 0u);
+         EXPECT_TRUE(f.boxes.messages.isEmpty()) << f.boxes.messages.join(QLatin1Char('|')).toStdString();
+         EXPECT_EQ(f.host.Count('s', 139), 0u);
          // Highlighted again, the action asks and goes to that partition.
          QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, row0);
          page.Form().m_btnReadWrite->click();
-         EXPECT_EQ(f.Calls('s', 139), 1u);
+         EXPECT_EQ(f.host.Count('s', 139), 1u);
      }},
     {"the network decode page's list buttons carry their pictures",
      [](PageFormsFixture &f) {

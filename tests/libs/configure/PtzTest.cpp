@@ -2,18 +2,15 @@
 // navigation: protocol lists and the control mode, values the lists lack,
 // the all-channels save, copy and paste, the RS-485 record, its per-channel
 // mode (a code-48 answer longer than the plug-in's) and refused input.
-#include "ConfElasticWnd.h"
 #include "ConfTestHost.h"
-#include "LeftCenterBase.h"
+#include "ConfTestWindow.h"
 #include "PtzCfgWidget.h"
-#include "QonToolButton.h"
 
 #include "Configure.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -75,45 +72,20 @@ QStringList PtzItems(const QComboBox *list)
     return items;
 }
 
-class PtzBoxes : public IConfModalRunner {
-public:
-    QStringList texts;
-    PtzBoxes() { SetConfModalRunner(this); }
-    ~PtzBoxes() override { SetConfModalRunner(nullptr); }
-    int Exec(QDialog &dialog) override
-    {
-        texts << static_cast<TipsDlg &>(dialog).TextLabel()->text();
-        return 1;
-    }
-};
-
 // A device of 8 channels, 4 of them digital, over the scripted host; saves
 // of codes 43 and 44 keep their whole records.
 struct PtzPageFixture : ::testing::Test {
     ConfTestHost host;
-    PtzBoxes boxes;
-    QWidget parent;
+    ConfModalScript boxes;
+    ConfTestWindow window;
     QByteArray ptz = QByteArray(kSerialRecordBytes, '\0');
     QByteArray rs485 = QByteArray(kSerialRecordBytes, '\0');
-    static inline QMap<long, QByteArray> s_saved;
-    static inline std::vector<ConfCall> s_sets;
-
-    static int KeepSet(long code, int channel, void *record, unsigned long user, unsigned long length)
-    {
-        s_saved[code] = QByteArray(static_cast<const char *>(record), kSerialRecordBytes);
-        s_sets.push_back({'s', code, channel});
-        return ConfTestHost::Set(code, channel, record, user, length);
-    }
 
     void SetUp() override
     {
-        s_saved.clear();
-        s_sets.clear();
-        ConfigureWidget::SetCallbackFunc(reinterpret_cast<void *>(&ConfTestHost::Get),
-                                         reinterpret_cast<void *>(&PtzPageFixture::KeepSet),
-                                         reinterpret_cast<unsigned long>(&host));
-        Configure_Init(&parent);
-        host.SetSummary(8, 4, 4);
+        host.wholeRecords = true;
+        host.SetSummary(
+            {{ConfFact::Channels, 8}, {ConfFact::AlarmInputs, 4}, {ConfFact::DigitalChannels, 4}});
         host.SetAbility({0, 4});
         host.records[{45, -1}] = PtzList({"NONE", "DH-SD1", "PELCOD", "PELCOP"});
         host.records[{46, -1}] = PtzList({"NONE", "PELCOD"});
@@ -122,7 +94,6 @@ struct PtzPageFixture : ::testing::Test {
             PtzPut(rs485, c, {"PELCOD", 50 + c, 4800, 7, 2, 2, 0});
         }
     }
-    void TearDown() override { Configure_UnInit(); }
 
     CPtzCfgWidget *Open()
     {
@@ -131,24 +102,12 @@ struct PtzPageFixture : ::testing::Test {
             host.records[{43, c}] = ptz;
         host.records[{44, -1}] = rs485;
         Configure_Refresh();
-        QTest::mousePress(g_configWidget->Group(1)->titleWidget(), Qt::LeftButton);
-        CQonToolButton *button = CLeftCenterBase::RegisteredButton(43);
-        if (!button)
-            return nullptr;
-        button->click();
-        return qobject_cast<CPtzCfgWidget *>(g_configWidget->Page(43));
+        return ConfOpenPage<CPtzCfgWidget>(1, 43);
     }
     static void Pick(QComboBox *list, int index)
     {
         list->setCurrentIndex(index);
         emit list->activated(index);
-    }
-    size_t Sets(long code) const
-    {
-        size_t n = 0;
-        for (const ConfCall &call : s_sets)
-            n += call.code == code ? 1 : 0;
-        return n;
     }
 };
 
@@ -187,8 +146,8 @@ TEST_F(PtzPageFixture, ProtocolListsFollowTheDeviceAndTheControlMode)
             Pick(ui.m_cmbControlMode, 0);
             EXPECT_EQ(PtzItems(ui.m_cmbProtocol), c.coax);
             ui.m_btnSave->click();
-            EXPECT_EQ(PtzGet(s_saved[43], 1, kSerialControlModeOffset), 0);
-            EXPECT_EQ(PtzProtocolOf(s_saved[43], 1), QByteArray("NONE"));
+            EXPECT_EQ(PtzGet(host.LastSet(43), 1, kSerialControlModeOffset), 0);
+            EXPECT_EQ(PtzProtocolOf(host.LastSet(43), 1), QByteArray("NONE"));
         }
     }
 }
@@ -207,12 +166,12 @@ TEST_F(PtzPageFixture, ValuesTheListsLackGoBackUnchanged)
     EXPECT_EQ(PtzItems(ui.m_cmbProtocol), (QStringList{"ACME-X"}));
     EXPECT_EQ(ui.m_cmbProtocle_485->currentText(), QStringLiteral("RS-OWN"));
     ui.m_btnSave->click();
-    EXPECT_EQ(boxes.texts, QStringList{"Error.SaveSuccess"});
-    ASSERT_EQ(s_sets.size(), 2u);
-    EXPECT_EQ(s_sets[0], (ConfCall{'s', 44, -1}));
-    EXPECT_EQ(s_sets[1], (ConfCall{'s', 43, 0}));
-    EXPECT_EQ(PtzEntryOf(s_saved[43], 0).mid(4), PtzEntryOf(ptz, 0).mid(4));
-    EXPECT_EQ(PtzEntryOf(s_saved[44], 0).mid(4), PtzEntryOf(rs485, 0).mid(4));
+    EXPECT_EQ(boxes.messages, QStringList{"Error.SaveSuccess"});
+    ASSERT_EQ(host.SetCalls().size(), 2u);
+    EXPECT_EQ(host.SetCalls()[0], (ConfCall{'s', 44, -1}));
+    EXPECT_EQ(host.SetCalls()[1], (ConfCall{'s', 43, 0}));
+    EXPECT_EQ(PtzEntryOf(host.LastSet(43), 0).mid(4), PtzEntryOf(ptz, 0).mid(4));
+    EXPECT_EQ(PtzEntryOf(host.LastSet(44), 0).mid(4), PtzEntryOf(rs485, 0).mid(4));
     // Another channel's fixed lists lose the extra items.
     Pick(ui.m_cmbChannel, 1);
     EXPECT_EQ(PtzItems(ui.m_cmbbotel).size(), 8);
@@ -227,9 +186,9 @@ TEST_F(PtzPageFixture, AllChannelsSaveAndCopyAndPaste)
     EXPECT_EQ(host.calls.back(), (ConfCall{'g', 43, -1}));
     ui.m_edAddress->setText(QStringLiteral("99"));
     ui.m_btnSave->click();
-    EXPECT_EQ(s_sets.back(), (ConfCall{'s', 43, -1}));
+    EXPECT_EQ(host.SetCalls().back(), (ConfCall{'s', 43, -1}));
     for (int c = 0; c < kSerialChannels; ++c)
-        EXPECT_EQ(PtzGet(s_saved[43], c, kSerialAddressOffset), c < 4 ? 99 : c + 1) << c;
+        EXPECT_EQ(PtzGet(host.LastSet(43), c, kSerialAddressOffset), c < 4 ? 99 : c + 1) << c;
 
     // Paste before a copy does nothing; a copy of channel 2 pasted on 3.
     Pick(ui.m_cmbChannel, 2);
@@ -243,10 +202,10 @@ TEST_F(PtzPageFixture, AllChannelsSaveAndCopyAndPaste)
     EXPECT_EQ(ui.m_edAddress->text(), QStringLiteral("2"));
     EXPECT_EQ(ui.m_cmbbotel->currentText(), QStringLiteral("19200"));
     ui.m_btnSave->click();
-    EXPECT_EQ(s_sets.back(), (ConfCall{'s', 43, 2}));
-    EXPECT_EQ(PtzGet(s_saved[43], 2, kSerialAddressOffset), 2);
-    EXPECT_EQ(PtzGet(s_saved[43], 2, kSerialBaudOffset), 19200);
-    EXPECT_EQ(PtzProtocolOf(s_saved[43], 2), QByteArray("PELCOD"));
+    EXPECT_EQ(host.SetCalls().back(), (ConfCall{'s', 43, 2}));
+    EXPECT_EQ(PtzGet(host.LastSet(43), 2, kSerialAddressOffset), 2);
+    EXPECT_EQ(PtzGet(host.LastSet(43), 2, kSerialBaudOffset), 19200);
+    EXPECT_EQ(PtzProtocolOf(host.LastSet(43), 2), QByteArray("PELCOD"));
 }
 
 // The read of 44 fails: told, and no RS-485 record is written.
@@ -255,18 +214,18 @@ TEST_F(PtzPageFixture, RefusedRs485ReadWritesNoRs485Record)
     host.getResults[44] = -1;
     CPtzCfgWidget *page = Open();
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(boxes.texts, QStringList{"Config.tip.Get param error!"});
+    EXPECT_EQ(boxes.messages, QStringList{"Config.tip.Get param error!"});
     page->Form().m_btnSave->click();
-    EXPECT_EQ(Sets(44), 0u);
-    EXPECT_EQ(Sets(43), 1u);
+    EXPECT_EQ(host.Count('s', 44), 0u);
+    EXPECT_EQ(host.Count('s', 43), 1u);
 
     // A failed read of the PTZ record on a channel change: nothing is saved,
     // and the operator is told which channel.
     host.getResults[43] = -1;
     Pick(page->Form().m_cmbChannel, 1);
     page->Form().m_btnSave->click();
-    EXPECT_EQ(Sets(43), 1u);
-    EXPECT_EQ(boxes.texts.back(), ConfNotReadText(QStringLiteral("Channel2")));
+    EXPECT_EQ(host.Count('s', 43), 1u);
+    EXPECT_EQ(boxes.messages.back(), ConfNotReadText(QStringLiteral("Channel2")));
 }
 
 TEST_F(PtzPageFixture, BadAddressesAreToldAndNothingIsSent)
@@ -286,9 +245,9 @@ TEST_F(PtzPageFixture, BadAddressesAreToldAndNothingIsSent)
         ui.m_edAddress->setText(QLatin1String(c.ptz));
         ui.m_edAddress_485->setText(QLatin1String(c.rs485));
         ui.m_btnSave->click();
-        EXPECT_EQ(boxes.texts.back(), QLatin1String(c.message)) << c.ptz << "|" << c.rs485;
+        EXPECT_EQ(boxes.messages.back(), QLatin1String(c.message)) << c.ptz << "|" << c.rs485;
     }
-    EXPECT_TRUE(s_sets.empty());
+    EXPECT_TRUE(host.SetCalls().empty());
 }
 
 // A code-48 answer with value 1 at index 42 (longer than the plug-in's 32
@@ -309,9 +268,9 @@ TEST_F(PtzPageFixture, PerChannelRs485ModeKeepsEachChannelsEdits)
     EXPECT_EQ(ui.m_edAddress_485->text(), QStringLiteral("52"));
     ui.m_edAddress_485->setText(QStringLiteral("72"));
     ui.m_btnSave->click();
-    EXPECT_EQ(PtzGet(s_saved[44], 0, kSerialAddressOffset), 70);
-    EXPECT_EQ(PtzGet(s_saved[44], 2, kSerialAddressOffset), 72);
-    EXPECT_EQ(PtzGet(s_saved[44], 1, kSerialAddressOffset), 51);
+    EXPECT_EQ(PtzGet(host.LastSet(44), 0, kSerialAddressOffset), 70);
+    EXPECT_EQ(PtzGet(host.LastSet(44), 2, kSerialAddressOffset), 72);
+    EXPECT_EQ(PtzGet(host.LastSet(44), 1, kSerialAddressOffset), 51);
 
     // Without the value, every RS-485 edit goes to entry 0.
     host.records.remove({48, -1});

@@ -7,8 +7,9 @@
 // second login of libLinkCore.
 #include "CameraRecordsPlugin.h"
 #include "ConfTestHost.h"
+#include "ConfTestWindow.h"
 #include "ConfigureWidget.h"
-#include "NsScriptModal.h"
+#include "LinkCoreLogin.h"
 #include "UserManager.h"
 #include "UserManagerInfo.h"
 #include "camera/SVACCfgWidget.h"
@@ -37,26 +38,12 @@ constexpr int kRefusalChannels = 4;
 constexpr int kRefusalDigital = 2;
 
 // The device facts the program's host answers code 0 with.
-int RefusalSummary(void *output)
+QByteArray RefusalSummary()
 {
-    const int32_t summary[9] = {kRefusalChannels, 4, 2, 0, kRefusalDigital, 0, 0, 0, 0};
-    std::memcpy(output, summary, sizeof summary);
-    return 0;
-}
-
-// The host over the plug-in's login.
-int64_t g_refusalLogin = 0;
-
-int RefusalGet(long code, int channel, void *input, void *output, unsigned long, unsigned long length)
-{
-    if (code == CFG_DEVICE_SUMMARY)
-        return RefusalSummary(output);
-    return KQRv_GetDevConfig(g_refusalLogin, code, channel, input, output, 0, length, false) ? 0 : -1;
-}
-
-int RefusalSet(long code, int channel, void *record, unsigned long, unsigned long length)
-{
-    return KQRv_SetDevConfig(g_refusalLogin, code, channel, record, length, false) ? 0 : -1;
+    return ConfSummary({{ConfFact::Channels, kRefusalChannels},
+                        {ConfFact::AlarmInputs, 4},
+                        {ConfFact::AlarmOutputs, 2},
+                        {ConfFact::DigitalChannels, kRefusalDigital}});
 }
 
 // A libLinkCore configuration record at the device: its id and size.
@@ -66,63 +53,13 @@ struct RawRecord {
     bool seeded; // written with a pattern first, so a zero-filled save shows
 };
 
-// A second login through libLinkCore that seeds and reads the records.
-class RawLogin {
-public:
-    explicit RawLogin(uint16_t port)
-    {
-        NET_SDK_DEVICEINFO info{};
-        int error = 0;
-        m_handle = NET_SDK_Login("127.0.0.1", port, DevSimProcess::kDefaultUser, DevSimProcess::kDefaultPassword,
-                                 &info, 0, &error, 10000, 1);
-    }
-    ~RawLogin()
-    {
-        if (m_handle > 0)
-            NET_SDK_Logout(m_handle);
-    }
-    bool Ok() const { return m_handle > 0; }
-    std::vector<unsigned char> Read(const RawRecord &r)
-    {
-        std::vector<unsigned char> bytes(r.bytes, 0);
-        unsigned long got = 0;
-        EXPECT_GT(NET_SDK_GetDevConfig(m_handle, r.id, -1, reinterpret_cast<char *>(bytes.data()), r.bytes, &got,
-                                       10000),
-                  0)
-            << "id " << r.id;
-        return bytes;
-    }
-    void Seed(const RawRecord &r)
-    {
-        std::vector<unsigned char> bytes(r.bytes);
-        for (size_t i = 0; i < bytes.size(); ++i)
-            bytes[i] = static_cast<unsigned char>(1 + (i * 7 + r.id) % 97);
-        ASSERT_GT(NET_SDK_SetDevConfig(m_handle, r.id, -1, reinterpret_cast<char *>(bytes.data()), r.bytes, 10000),
-                  0)
-            << "id " << r.id;
-    }
-
-private:
-    long m_handle = 0;
-};
-
-// The configuration window over a host's callbacks, closed with its owner.
-struct RefusalWindow {
-    QWidget parent;
-    bool Open(void *get, void *set, unsigned long user)
-    {
-        ConfigureWidget::SetCallbackFunc(get, set, user);
-        Configure_Init(&parent);
-        parent.resize(900, 700);
-        Configure_Refresh();
-        return g_configWidget != nullptr;
-    }
-    ~RefusalWindow()
-    {
-        Configure_UnInit();
-        ConfigureWidget::SetCallbackFunc(nullptr, nullptr, 0);
-    }
-};
+// Seeds a record with a pattern, so that a zero-filled save shows.
+void SeedRecord(LinkCoreLogin &raw, const RawRecord &r)
+{
+    const QByteArray pattern = ConfTextPattern(static_cast<int>(r.bytes), r.id);
+    ASSERT_TRUE(raw.Write(r.id, -1, std::vector<unsigned char>(pattern.begin(), pattern.end())))
+        << "id " << r.id;
+}
 
 struct RefusalCase {
     const char *name;
@@ -131,7 +68,7 @@ struct RefusalCase {
     std::vector<RawRecord> records;   // what must stay as it was
     QString entry;                    // what the message names
     bool readFirst = false;           // opened with its read, then refreshed with the read refused
-    std::function<void(QWidget &, NsScriptModal &)> save; // default: the page's Save button
+    std::function<void(QWidget &, ConfModalScript &)> save; // default: the page's Save button
 };
 
 void PrintTo(const RefusalCase &c, std::ostream *os)
@@ -139,7 +76,7 @@ void PrintTo(const RefusalCase &c, std::ostream *os)
     *os << c.name;
 }
 
-void PressSave(QWidget &page, NsScriptModal &)
+void PressSave(QWidget &page, ConfModalScript &)
 {
     auto *save = page.findChild<QAbstractButton *>(QStringLiteral("m_btnSave"));
     ASSERT_NE(save, nullptr);
@@ -148,7 +85,7 @@ void PressSave(QWidget &page, NsScriptModal &)
 
 // The users page: a change built from the list that the last refresh
 // could not read.
-void AddUserFromAStaleList(QWidget &page, NsScriptModal &modal)
+void AddUserFromAStaleList(QWidget &page, ConfModalScript &modal)
 {
     modal.script = [](QDialog &d) {
         auto *group = d.findChild<QComboBox *>(QStringLiteral("m_cmbGroup"));
@@ -171,10 +108,12 @@ protected:
               {"--control", "stdin"});
         if (HasFatalFailure())
             return;
-        g_refusalLogin = login;
-        raw = std::make_unique<RawLogin>(sim.Port("dvr1"));
+        device.login = login;
+        device.summary = RefusalSummary();
+        raw = std::make_unique<LinkCoreLogin>(WD_LINKCORE_LIB, sim.Port("dvr1"));
         ASSERT_TRUE(raw->Ok());
-        ASSERT_TRUE(window.Open(reinterpret_cast<void *>(&RefusalGet), reinterpret_cast<void *>(&RefusalSet), 1));
+        Configure_Refresh();
+        ASSERT_NE(g_configWidget, nullptr);
     }
     void TearDown() override
     {
@@ -189,9 +128,10 @@ protected:
     }
     int Writes() const { return kqtest::CountTrace(sim, "RX", "cmd=1040 "); }
 
-    std::unique_ptr<RawLogin> raw;
-    RefusalWindow window;
-    NsScriptModal modal;
+    ConfPluginHost device{&KQRv_GetDevConfig, &KQRv_SetDevConfig};
+    std::unique_ptr<LinkCoreLogin> raw;
+    ConfTestWindow window{QSize(900, 700)};
+    ConfModalScript modal;
 };
 
 TEST_P(RefusedReadSim, SaveNamesTheEntryAndSendsNothing)
@@ -199,10 +139,10 @@ TEST_P(RefusedReadSim, SaveNamesTheEntryAndSendsNothing)
     const RefusalCase &c = GetParam();
     for (const RawRecord &r : c.records)
         if (r.seeded)
-            raw->Seed(r);
+            SeedRecord(*raw, r);
     std::vector<std::vector<unsigned char>> before;
     for (const RawRecord &r : c.records)
-        before.push_back(raw->Read(r));
+        before.push_back(raw->Read(r.id, -1, r.bytes));
 
     if (!c.readFirst)
         for (const std::string &line : c.refuse)
@@ -228,7 +168,8 @@ TEST_P(RefusedReadSim, SaveNamesTheEntryAndSendsNothing)
 
     Control("lift all");
     for (size_t i = 0; i < c.records.size(); ++i)
-        EXPECT_TRUE(raw->Read(c.records[i]) == before[i]) << "id " << c.records[i].id << " changed";
+        EXPECT_TRUE(raw->Read(c.records[i].id, -1, c.records[i].bytes) == before[i])
+            << "id " << c.records[i].id << " changed";
     // A write sent would be in the trace before the read that follows it.
     EXPECT_EQ(Writes(), writes);
 }
@@ -269,9 +210,10 @@ protected:
         ASSERT_TRUE(plugin.Ok());
         ASSERT_TRUE(plugin.InitSDK(7));
         ASSERT_TRUE(plugin.Login("127.0.0.1", sim.Port("dvr1")));
-        ASSERT_TRUE(window.Open(reinterpret_cast<void *>(&camtest::CameraRecordsPlugin::HostGet),
-                                reinterpret_cast<void *>(&camtest::CameraRecordsPlugin::HostSet),
-                                reinterpret_cast<unsigned long>(&plugin)));
+        host.login = plugin.LoginHandle();
+        host.summary = ConfBytes(plugin.HostSummary());
+        Configure_Refresh();
+        ASSERT_NE(g_configWidget, nullptr);
     }
     void TearDown() override
     {
@@ -280,8 +222,9 @@ protected:
     }
     DevSimProcess sim;
     camtest::CameraRecordsPlugin plugin;
-    RefusalWindow window;
-    NsScriptModal modal;
+    ConfPluginHost host{plugin.GetDevConfig, plugin.SetDevConfig};
+    ConfTestWindow window{QSize(900, 700)};
+    ConfModalScript modal;
 };
 
 TEST_F(RefusedCameraRead, SaveNamesTheEntryAndSendsNothing)

@@ -7,6 +7,7 @@
 #include "camera/SVACAreaSetDlg.h"
 #include "camera/SVACCfgWidget.h"
 #include "ConfTestHost.h"
+#include "ConfTestWindow.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -396,7 +397,7 @@ TEST_F(SvacAreaDialog, TheTopBandDragsTheDialog)
 TEST(SvacPageForm, TheParentOnlyConstructorBuildsTheFormAlone)
 {
     ConfTestHost host;
-    ConfBoxRecorder boxes;
+    ConfModalScript boxes;
     QWidget parent;
     CSVACCfgWidget page(&parent);
     EXPECT_EQ(page.CommandCode(), 0);
@@ -406,7 +407,7 @@ TEST(SvacPageForm, TheParentOnlyConstructorBuildsTheFormAlone)
     page.Form().m_btnRefresh->click();
     page.Form().m_btnROISet->click();
     EXPECT_TRUE(host.calls.empty()) << "nothing read or written";
-    EXPECT_TRUE(boxes.texts.isEmpty());
+    EXPECT_TRUE(boxes.messages.isEmpty());
 }
 
 } // namespace

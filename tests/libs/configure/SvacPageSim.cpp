@@ -5,6 +5,8 @@
 // through a second libLinkCore login (ids 19 and 18); what the page saved is
 // read from the plug-in's store.
 #include "Configure.h"
+#include "ConfTestHost.h"
+#include "ConfTestWindow.h"
 #include "ConfigureWidget.h"
 #include "ModalSeam.h"
 #include "TipsDlg.h"
@@ -15,6 +17,7 @@
 
 #include "CameraRecordsPlugin.h"
 #include "DevSimProcess.h"
+#include "LinkCoreLogin.h"
 
 #include <KQSDK.h>
 #include <LinkCore.h>
@@ -101,97 +104,11 @@ void SvacType(QLineEdit *edit, const QString &text)
         QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
 }
 
-// The library's message boxes are recorded and answered; the region dialog
-// gets the test's step and ends as the step leaves it.
-struct SvacModal : IConfModalRunner {
-    QStringList messages;
-    std::function<void(CSVACAreaSetDlg &)> step;
-    int dialogs = 0;
-    SvacModal() { SetConfModalRunner(this); }
-    ~SvacModal() override { SetConfModalRunner(nullptr); }
-    int Exec(QDialog &dialog) override
-    {
-        if (auto *box = qobject_cast<TipsDlg *>(&dialog)) {
-            messages << box->TextLabel()->text();
-            return 1;
-        }
-        ++dialogs;
-        auto *area = qobject_cast<CSVACAreaSetDlg *>(&dialog);
-        if (!area)
-            return QDialog::Rejected;
-        area->setResult(-1);
-        area->show();
-        if (step)
-            step(*area);
-        return area->isVisible() ? QDialog::Rejected : area->result();
-    }
-};
-
-// A second login through libLinkCore, for the encode entries and the
-// general record the simulator holds.
-class SvacSecondLogin {
-public:
-    explicit SvacSecondLogin(uint16_t port)
-    {
-        NET_SDK_DEVICEINFO info{};
-        int error = 0;
-        m_handle = NET_SDK_Login("127.0.0.1", port, DevSimProcess::kDefaultUser, DevSimProcess::kDefaultPassword,
-                                 &info, 0, &error, 10000, 1);
-    }
-    ~SvacSecondLogin()
-    {
-        if (m_handle > 0)
-            NET_SDK_Logout(m_handle);
-    }
-    bool Ok() const { return m_handle > 0; }
-    // The main stream's compression type and resolution index of a channel.
-    bool SetMainStream(int channel, int32_t compression, int32_t resolution)
-    {
-        Bytes entry(kSvacEncodeEntryBytes);
-        unsigned long got = 0;
-        if (NET_SDK_GetDevConfig(m_handle, 19, channel, reinterpret_cast<char *>(entry.data()),
-                                 static_cast<unsigned long>(entry.size()), &got, 10000) <= 0)
-            return false;
-        std::memcpy(entry.data(), &compression, 4);
-        std::memcpy(entry.data() + 4, &resolution, 4);
-        return NET_SDK_SetDevConfig(m_handle, 19, channel, reinterpret_cast<char *>(entry.data()),
-                                    static_cast<unsigned long>(entry.size()), 10000) > 0;
-    }
-    bool SetStandard(unsigned char ntsc)
-    {
-        Bytes general(kGeneralBytes);
-        unsigned long got = 0;
-        if (NET_SDK_GetDevConfig(m_handle, 18, -1, reinterpret_cast<char *>(general.data()),
-                                 static_cast<unsigned long>(general.size()), &got, 10000) <= 0)
-            return false;
-        general[kSvacVideoStandardAt] = ntsc;
-        return NET_SDK_SetDevConfig(m_handle, 18, -1, reinterpret_cast<char *>(general.data()),
-                                    static_cast<unsigned long>(general.size()), 10000) > 0;
-    }
-
-private:
-    long m_handle = 0;
-};
-
-// The host's callbacks: the summary as the host answers it (the channel
-// count first), everything else through the plug-in in use.
-struct SvacHost {
-    static inline std::function<bool(long, int, void *, void *)> get;
-    static inline std::function<bool(long, int, void *)> set;
-    static int Get(long code, int channel, void *input, void *output, unsigned long, unsigned long)
-    {
-        if (code == 0) {
-            const int32_t summary[9] = {kSvacSimChannels, 0, 0, kSvacSimChannels, 0, 0, 0, 0, 0};
-            std::memcpy(output, summary, sizeof summary);
-            return 0;
-        }
-        return get(code, channel, input, output) ? 0 : -1;
-    }
-    static int Set(long code, int channel, void *record, unsigned long, unsigned long)
-    {
-        return set(code, channel, record) ? 0 : -1;
-    }
-};
+// The device summary the program's host answers code 0 with.
+QByteArray SvacSummary()
+{
+    return ConfSummary({{ConfFact::Channels, kSvacSimChannels}, {ConfFact::AudioChannels, kSvacSimChannels}});
+}
 
 class SvacPageSim : public ::testing::Test {
 protected:
@@ -205,8 +122,7 @@ protected:
         page = nullptr;
         if (g_configWidget)
             Configure_UnInit();
-        SvacHost::get = nullptr;
-        SvacHost::set = nullptr;
+        device.reset();
         second.reset();
         if (plugin) {
             if (pluginLogin)
@@ -226,14 +142,9 @@ protected:
         // Through the plug-in's login entry of its own type; the controls name the device.
         ASSERT_TRUE(plugin->Login("127.0.0.1", sim.Port("dvr1")));
         pluginLogin = plugin->LoginHandle();
-        camtest::CameraRecordsPlugin *p = plugin.get();
-        const int64_t handle = pluginLogin;
-        SvacHost::get = [p, handle](long code, int channel, void *in, void *out) {
-            return p->GetDevConfig(handle, code, channel, in, out, 0, 0, false);
-        };
-        SvacHost::set = [p, handle](long code, int channel, void *record) {
-            return p->SetDevConfig(handle, code, channel, record, 0, false);
-        };
+        device = std::make_unique<ConfPluginHost>(plugin->GetDevConfig, plugin->SetDevConfig);
+        device->login = pluginLogin;
+        device->summary = SvacSummary();
         SeedLogin();
     }
     void UseKqsdk()
@@ -242,19 +153,35 @@ protected:
         _Out_DevInfo info{};
         kqLogin = KQRv_LoginDevice("127.0.0.1", sim.Port("dvr1"), "admin", "123456", &info, 0);
         ASSERT_NE(kqLogin, 0);
-        const int64_t login = kqLogin;
-        SvacHost::get = [login](long code, int channel, void *in, void *out) {
-            return KQRv_GetDevConfig(login, code, channel, in, out, 0, 0, false);
-        };
-        SvacHost::set = [login](long code, int channel, void *record) {
-            return KQRv_SetDevConfig(login, code, channel, record, 0, false);
-        };
+        device = std::make_unique<ConfPluginHost>(&KQRv_GetDevConfig, &KQRv_SetDevConfig);
+        device->login = kqLogin;
+        device->summary = SvacSummary();
         SeedLogin();
     }
     void SeedLogin()
     {
-        second = std::make_unique<SvacSecondLogin>(sim.Port("dvr1"));
+        second = std::make_unique<LinkCoreLogin>(WD_LINKCORE_LIB, sim.Port("dvr1"));
         ASSERT_TRUE(second->Ok());
+    }
+    // Through the second login: the main stream's compression type and
+    // resolution index of a channel (id 19), and the video standard (id 18).
+    bool SetMainStream(int channel, int32_t compression, int32_t resolution)
+    {
+        Bytes entry = second->Read(19, channel, kSvacEncodeEntryBytes);
+        std::memcpy(entry.data(), &compression, 4);
+        std::memcpy(entry.data() + 4, &resolution, 4);
+        return second->Write(19, channel, entry);
+    }
+    bool SetStandard(unsigned char ntsc)
+    {
+        Bytes general = second->Read(18, -1, kGeneralBytes);
+        general[kSvacVideoStandardAt] = ntsc;
+        return second->Write(18, -1, general);
+    }
+    // The region dialog's step; it ends as the step leaves it.
+    void OnRegions(std::function<void(CSVACAreaSetDlg &)> step)
+    {
+        modal.script = [step](QDialog &dialog) { step(static_cast<CSVACAreaSetDlg &>(dialog)); };
     }
     // The window for the device, and the page built on it with code 6 and
     // fetched, which shows it in the window.
@@ -262,8 +189,6 @@ protected:
     {
         host.resize(800, 600);
         Configure_Init(&host);
-        Configure_SetCallbackFunc(reinterpret_cast<void *>(&SvacHost::Get), reinterpret_cast<void *>(&SvacHost::Set),
-                                  1);
         Configure_Refresh();
         ASSERT_NE(g_configWidget, nullptr);
         page = new CSVACCfgWidget(g_configWidget, 6);
@@ -288,23 +213,23 @@ protected:
     }
 
     DevSimProcess sim;
-    std::unique_ptr<SvacSecondLogin> second;
+    std::unique_ptr<ConfPluginHost> device;
+    std::unique_ptr<LinkCoreLogin> second;
     std::unique_ptr<camtest::CameraRecordsPlugin> plugin;
     int64_t kqLogin = 0;
     int64_t pluginLogin = 0;
     QWidget host;
-    SvacModal modal;
+    ConfModalScript modal;
     CSVACCfgWidget *page = nullptr;
 };
 
 TEST_F(SvacPageSim, ThroughLibKqsdkTheReadFailsWhileEncodeAndGeneralReachTheDevice)
 {
     UseKqsdk();
-    ASSERT_TRUE(second->SetMainStream(0, kSvacCompressionSvac, 10));
-    ASSERT_TRUE(second->SetStandard(1));
+    ASSERT_TRUE(SetMainStream(0, kSvacCompressionSvac, 10));
+    ASSERT_TRUE(SetStandard(1));
     host.resize(800, 600);
     Configure_Init(&host);
-    Configure_SetCallbackFunc(reinterpret_cast<void *>(&SvacHost::Get), reinterpret_cast<void *>(&SvacHost::Set), 1);
     Configure_Refresh();
 
     // The encode data and the general record are read from the device when
@@ -477,9 +402,9 @@ TEST_F(SvacPageSim, APasswordKeepsWholeCharactersWithinFifteenBytes)
 TEST_F(SvacPageSim, SvcIsOffOnAnSvacChannelAtTheLargestPicture)
 {
     UsePlugin();
-    ASSERT_TRUE(second->SetMainStream(2, kSvacCompressionSvac, 10));
-    ASSERT_TRUE(second->SetMainStream(1, kSvacCompressionSvac, 9));
-    ASSERT_TRUE(second->SetMainStream(3, 7, 10));
+    ASSERT_TRUE(SetMainStream(2, kSvacCompressionSvac, 10));
+    ASSERT_TRUE(SetMainStream(1, kSvacCompressionSvac, 9));
+    ASSERT_TRUE(SetMainStream(3, 7, 10));
     PreloadChannels();
     Bytes on = SvacPattern(3);
     on[kSvcEnable] = 1;
@@ -509,16 +434,16 @@ TEST_F(SvacPageSim, RegionDialogSizesFollowTheChannelsPictureAndStandard)
         {-1, 0, {0, 0}},
     };
     for (const auto &row : rows) {
-        ASSERT_TRUE(second->SetMainStream(0, kSvacCompressionSvac, row.resolution));
-        ASSERT_TRUE(second->SetStandard(row.ntsc));
+        ASSERT_TRUE(SetMainStream(0, kSvacCompressionSvac, row.resolution));
+        ASSERT_TRUE(SetStandard(row.ntsc));
         plugin->Preload(6, 0, SvacPattern(1));
         OpenPage();
         Refresh();
         QSize picture, panel;
-        modal.step = [&](CSVACAreaSetDlg &dialog) {
+        OnRegions([&](CSVACAreaSetDlg &dialog) {
             picture = QSize(dialog.m_nPicWidth, dialog.m_nPicHeight);
             panel = dialog.Form().m_GridPanel->size();
-        };
+        });
         const int dialogsBefore = modal.dialogs;
         const int messagesBefore = modal.messages.size();
         Form().m_btnROISet->click();
@@ -542,7 +467,7 @@ TEST_F(SvacPageSim, RegionDialogSizesFollowTheChannelsPictureAndStandard)
 TEST_F(SvacPageSim, RegionsEditedInTheDialogAreSavedAndCancelLeavesTheRecord)
 {
     UsePlugin();
-    ASSERT_TRUE(second->SetMainStream(0, kSvacCompressionSvac, 9)); // 1280 x 704: 40 x 22 cells
+    ASSERT_TRUE(SetMainStream(0, kSvacCompressionSvac, 9)); // 1280 x 704: 40 x 22 cells
     Bytes record = SvacPattern(1);
     // Regions 0 and 1 as the dialog stores them: columns 0-1 and 10-11, with
     // flags of 0 and 1 (the check boxes write 1 or 0).
@@ -559,7 +484,7 @@ TEST_F(SvacPageSim, RegionsEditedInTheDialogAreSavedAndCancelLeavesTheRecord)
     Refresh();
 
     // Cancel after moving a region and toggling a flag: nothing changes.
-    modal.step = [](CSVACAreaSetDlg &dialog) {
+    OnRegions([](CSVACAreaSetDlg &dialog) {
         CGridPanelItem *first = dialog.Form().m_GridPanel->ItemByID(0);
         ASSERT_NE(first, nullptr);
         QTest::mousePress(first, Qt::LeftButton, {}, QPoint(5, 5));
@@ -567,12 +492,12 @@ TEST_F(SvacPageSim, RegionsEditedInTheDialogAreSavedAndCancelLeavesTheRecord)
         QTest::mouseRelease(first, Qt::LeftButton, {}, QPoint(5 + 4 * 15, 5));
         dialog.Form().m_ckMotion->click();
         dialog.Form().m_btnCancel->click();
-    };
+    });
     Form().m_btnROISet->click();
     EXPECT_EQ(std::memcmp(page->Record(), record.data(), record.size()), 0);
 
     // OK: region 0 drawn anew over columns 2 and 3, region 1 kept.
-    modal.step = [](CSVACAreaSetDlg &dialog) {
+    OnRegions([](CSVACAreaSetDlg &dialog) {
         CGridPanel *panel = dialog.Form().m_GridPanel;
         CGridPanelItem *first = panel->ItemByID(0);
         ASSERT_NE(first, nullptr);
@@ -583,7 +508,7 @@ TEST_F(SvacPageSim, RegionsEditedInTheDialogAreSavedAndCancelLeavesTheRecord)
         QTest::mouseRelease(panel, Qt::LeftButton, {}, to);
         ASSERT_NE(panel->ItemByID(0), nullptr);
         dialog.Form().m_btnOK->click();
-    };
+    });
     Form().m_btnROISet->click();
     Bytes expected = record;
     SetRegion(expected, 0, 408, 0, 612, 372);

@@ -1,12 +1,13 @@
 // Weekly time sections: the day bars (checked in pixels of a grab), the
 // exported day dialog and the weekly dialog that opens it.
 #include "Configure.h"
+#include "ConfTestWindow.h"
 #include "ModalSeam.h"
+#include "PictureButton.h"
 #include "RecordDaySet.h"
 #include "RecordTimeSet.h"
 #include "TimeLine.h"
 
-#include "../../../libs/configure/frame/PictureButton.h"
 #include "../../../libs/configure/frame/TipsDlg.h"
 
 #include <QApplication>
@@ -78,18 +79,6 @@ void ClickOk(CTimeSect &dialog)
 {
     Child<QAbstractButton>(dialog, "m_btnOK")->click();
 }
-
-// Counts the refusals and answers each with OK.
-struct TimeSectTipRunner : wdconf::IConfModalRunner {
-    int shown = 0;
-    QString text;
-    int Exec(QDialog &dialog) override
-    {
-        ++shown;
-        text = static_cast<wdconf::TipsDlg &>(dialog).TextLabel()->text();
-        return QDialog::Accepted;
-    }
-};
 
 void FillPattern(Week &week)
 {
@@ -176,8 +165,7 @@ TEST(ConfTimeSections, RowShowsTheHourScaleOnlyOnTheFirstDayAndAsksForItsDay)
 
 TEST(ConfTimeSections, OkValidatesEnabledSectionsOnly)
 {
-    TimeSectTipRunner tips;
-    wdconf::SetConfModalRunner(&tips);
+    ConfModalScript tips;
     const struct {
         const char *name;
         int section; // 0-based, 4 and 5 hidden
@@ -196,7 +184,7 @@ TEST(ConfTimeSections, OkValidatesEnabledSectionsOnly)
         week[2][c.section] = c.sect;
         const Week before = {};
         std::memcpy(const_cast<RQ_TSECT *>(&before[0][0]), &week, sizeof(Week));
-        tips.shown = 0;
+        tips.messages.clear();
         CTimeSect dialog;
         dialog.SetTimeSect(week[2]);
         dialog.SetWeekDay(&week[0][0], 2);
@@ -206,9 +194,11 @@ TEST(ConfTimeSections, OkValidatesEnabledSectionsOnly)
                 Child<QAbstractButton>(dialog, "m_btnCancel")->click();
         });
         EXPECT_EQ(result, c.accepted ? 1 : 0) << c.name;
-        EXPECT_EQ(tips.shown, c.accepted ? 0 : 1) << c.name;
+        EXPECT_EQ(tips.messages.size(), c.accepted ? 0 : 1) << c.name;
         if (!c.accepted) {
-            EXPECT_EQ(tips.text, QStringLiteral("Config.tip.The begin time should smaller than the end time")) << c.name;
+            EXPECT_EQ(tips.messages.value(tips.messages.size() - 1),
+                      QStringLiteral("Config.tip.The begin time should smaller than the end time"))
+                << c.name;
             EXPECT_EQ(std::memcmp(&week, &before, sizeof(Week)), 0) << c.name;
             continue;
         }
@@ -345,7 +335,7 @@ TEST(ConfTimeSections, CancelAndCloseLeaveTheScheduleAndTitleBarDrags)
             if (QByteArray(button) == "close") {
                 // The title bar's only tool button that is not a picture button.
                 for (QToolButton *b : dialog.findChildren<QToolButton *>())
-                    if (!qobject_cast<wdconf::CPictureButton *>(b))
+                    if (!qobject_cast<CPictureButton *>(b))
                         target = b;
             } else {
                 target = Child<QAbstractButton>(dialog, button);

@@ -1,6 +1,7 @@
 // The application's TV-wall grid and the configuration library's region grid
 // in one process: classes of the same names, each behaving as its own side
-// expects when the same drags reach both.
+// expects when the same drags reach both, over the one resize frame both
+// sides share.
 #include "../../../app/business/GridPanel.h"
 #include "../../../app/business/GridPanelItem.h"
 
@@ -55,15 +56,12 @@ TEST(TwoGrids, EachGridKeepsItsOwnCellsMinimumAndItems)
     EXPECT_STREQ(region->metaObject()->className(), "wdconf::CGridPanelItem");
     EXPECT_EQ(qobject_cast<wdconf::CGridPanelItem *>(monitor), nullptr);
     EXPECT_EQ(qobject_cast<::CGridPanelItem *>(region), nullptr);
-    EXPECT_EQ(qobject_cast<wdconf::FormResizer *>(monitor), nullptr);
-    EXPECT_NE(qobject_cast<wdconf::FormResizer *>(region), nullptr);
-    EXPECT_NE(qobject_cast<::FormResizer *>(monitor), nullptr);
+    EXPECT_NE(qobject_cast<FormResizer *>(region), nullptr);
+    EXPECT_NE(qobject_cast<FormResizer *>(monitor), nullptr);
 
-    // The region's handles are the library's; the monitor's the program's.
-    EXPECT_EQ(region->findChildren<wdconf::SizeHandleRect *>().size(), 8);
-    EXPECT_TRUE(region->findChildren<::SizeHandleRect *>().isEmpty());
-    EXPECT_EQ(monitor->findChildren<::SizeHandleRect *>().size(), 8);
-    EXPECT_TRUE(monitor->findChildren<wdconf::SizeHandleRect *>().isEmpty());
+    // Each item holds its own eight handles, whichever grid it belongs to.
+    EXPECT_EQ(region->findChildren<SizeHandleRect *>().size(), 8);
+    EXPECT_EQ(monitor->findChildren<SizeHandleRect *>().size(), 8);
 }
 
 } // namespace

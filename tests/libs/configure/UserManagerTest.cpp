@@ -1,6 +1,8 @@
 // The device users page and its five dialogs over a scripted host: what the
 // operator sees, what each command record holds, and what is refused before
 // anything is sent.
+#include "ConfTestHost.h"
+#include "ConfTestWindow.h"
 #include "ConfigureWidget.h"
 #include "ModalSeam.h"
 #include "TipsDlg.h"
@@ -26,7 +28,6 @@
 
 #include <cstring>
 #include <functional>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -35,52 +36,9 @@ namespace wdconf {
 
 namespace {
 
-size_t UmTestRecordSize(long code)
-{
-    static const std::map<long, size_t> sizes = {
-        {131, sizeof(RQ_UserEntry)},  {132, sizeof(RQ_UserModify)},     {133, sizeof(RQ_UserEntry)},
-        {134, sizeof(RQ_UserGroupEntry)}, {135, sizeof(RQ_GroupModify)}, {136, sizeof(RQ_UserGroupEntry)},
-        {137, sizeof(RQ_PasswordChange)},
-    };
-    const auto it = sizes.find(code);
-    return it == sizes.end() ? 0 : it->second;
-}
-
-// Answers code 130 from a record it keeps and records every command whole.
-struct UmScriptedHost {
+// The device's accounts (code 130), as a test builds them.
+struct UmAccounts {
     std::unique_ptr<RQ_UserManagerInfo> info{new RQ_UserManagerInfo()};
-    int getResult = 0;
-    int setResult = 0;
-    int gets = 0;
-    std::vector<std::pair<long, QByteArray>> sets;
-
-    UmScriptedHost()
-    {
-        ConfigureWidget::SetCallbackFunc(reinterpret_cast<void *>(&UmScriptedHost::Get),
-                                         reinterpret_cast<void *>(&UmScriptedHost::Set),
-                                         reinterpret_cast<unsigned long>(this));
-    }
-    ~UmScriptedHost() { ConfigureWidget::SetCallbackFunc(nullptr, nullptr, 0); }
-
-    static int Get(long code, int channel, void *, void *output, unsigned long user, unsigned long)
-    {
-        auto *host = reinterpret_cast<UmScriptedHost *>(user);
-        EXPECT_EQ(code, 130);
-        EXPECT_EQ(channel, -1);
-        ++host->gets;
-        if (host->getResult == 0)
-            std::memcpy(output, host->info.get(), sizeof(RQ_UserManagerInfo));
-        return host->getResult;
-    }
-    static int Set(long code, int channel, void *record, unsigned long user, unsigned long length)
-    {
-        auto *host = reinterpret_cast<UmScriptedHost *>(user);
-        EXPECT_EQ(channel, -1);
-        EXPECT_EQ(length, 0u);
-        host->sets.emplace_back(code, QByteArray(static_cast<const char *>(record),
-                                                 static_cast<int>(UmTestRecordSize(code))));
-        return host->setResult;
-    }
 
     void SetText(char *field, const char *text) { std::strncpy(field, text, kUmTextBytes); }
     // Rights a to e; groups "admin" (all) and "user" (a, b); users admin, guest.
@@ -121,44 +79,41 @@ struct UmScriptedHost {
     }
 };
 
-// Runs every modal dialog without a person: message boxes are recorded and
-// answered, the page's dialogs get the test's script.
-struct UmModalScript : IConfModalRunner {
-    QStringList messages;
-    int questionAnswer = 1;
-    std::function<void(QDialog &)> dialogScript;
-    int dialogsRun = 0;
-
-    UmModalScript() { SetConfModalRunner(this); }
-    ~UmModalScript() override { SetConfModalRunner(nullptr); }
-    int Exec(QDialog &dialog) override
-    {
-        if (auto *box = qobject_cast<TipsDlg *>(&dialog)) {
-            messages << box->TextLabel()->text();
-            return box->CancelButton()->isHidden() ? 1 : questionAnswer;
-        }
-        ++dialogsRun;
-        dialog.setResult(-1);
-        dialog.show();
-        if (dialogScript)
-            dialogScript(dialog);
-        return dialog.isVisible() ? -1 : dialog.result();
-    }
-};
-
+// The page over the kit's host, which answers code 130 from the accounts and
+// keeps every command record (codes 131 to 137) whole. Every read is of code
+// 130, every exchange is of the whole list (-1), and commands carry no length.
 struct UmPageFixture : ::testing::Test {
-    UmScriptedHost host;
-    UmModalScript modal;
+    ConfTestHost host;
+    UmAccounts accounts;
+    ConfModalScript modal;
     QWidget parent;
     std::unique_ptr<UserManager> page;
 
     void SetUp() override
     {
-        host.SeedDefault();
+        host.wholeRecords = true;
+        host.answers[ConfTestHost::kEveryCode] = [this](const ConfGet &get) {
+            EXPECT_EQ(get.code, 130);
+            EXPECT_EQ(get.channel, -1);
+            const int result = host.getResults.value(130, 0);
+            if (result == 0)
+                std::memcpy(get.output, accounts.info.get(), sizeof(RQ_UserManagerInfo));
+            return result;
+        };
+        accounts.SeedDefault();
         page = std::make_unique<UserManager>(&parent, 130);
         page->slot_GetDevConfig(1);
-        host.gets = 0;
+        host.calls.clear();
     }
+    void TearDown() override
+    {
+        for (const ConfCall &call : host.SetCalls()) {
+            EXPECT_EQ(call.channel, -1) << call.code;
+            EXPECT_EQ(call.length, 0u) << call.code;
+        }
+    }
+    // Reads of the list so far.
+    int Gets() const { return static_cast<int>(host.GetCodes().size()); }
     QTableWidget *Table() { return page->Form().m_userinfo_list; }
     QStringList Row(int row)
     {
@@ -211,32 +166,32 @@ TEST_F(UmPageFixture, TableShowsUsersNumberedWithTheirGroupsAndNoSecret)
     EXPECT_EQ(Row(1), (QStringList{"2", "guest", "user"}));
 
     // 60 users, a full 32-byte name, a count beyond the record: rows stop at 60.
-    host.info->userCount = 0;
+    accounts.info->userCount = 0;
     for (int i = 0; i < 60; ++i)
-        host.AddUser("u", "user", {"a"}, "pw");
-    std::memset(host.info->users[59].name, 'N', 32);
-    host.info->userCount = 1000;
+        accounts.AddUser("u", "user", {"a"}, "pw");
+    std::memset(accounts.info->users[59].name, 'N', 32);
+    accounts.info->userCount = 1000;
     page->slot_refresh();
     ASSERT_EQ(Table()->rowCount(), 60);
     EXPECT_EQ(Row(59), (QStringList{"60", QString(32, QLatin1Char('N')), "user"}));
 
-    host.info->userCount = -4;
+    accounts.info->userCount = -4;
     page->slot_refresh();
     EXPECT_EQ(Table()->rowCount(), 0);
     EXPECT_TRUE(modal.messages.isEmpty());
 
     // No digest reaches a cell.
-    host.SeedDefault();
+    accounts.SeedDefault();
     page->slot_refresh();
     for (int r = 0; r < Table()->rowCount(); ++r)
         for (int c = 0; c < 3; ++c)
-            EXPECT_FALSE(Table()->item(r, c)->text().contains(UmText(host.info->users[r].password)));
+            EXPECT_FALSE(Table()->item(r, c)->text().contains(UmText(accounts.info->users[r].password)));
 }
 
 TEST_F(UmPageFixture, RefusedReadKeepsTableAndRecord)
 {
-    host.getResult = -1;
-    host.info->userCount = 0;
+    host.getResults[130] = -1;
+    accounts.info->userCount = 0;
     page->Form().m_btnRefresh->click();
     EXPECT_EQ(modal.messages, QStringList{"Config.tip.Get param error!"});
     EXPECT_EQ(Table()->rowCount(), 2);
@@ -259,7 +214,7 @@ TEST_F(UmPageFixture, DeleteSendsTheCurrentRowsEntryAsFetched)
     };
     for (const auto &c : cases) {
         host.sets.clear();
-        host.gets = 0;
+        host.calls.clear();
         modal.messages.clear();
         host.setResult = c.setResult;
         Table()->setCurrentCell(c.currentRow, 0);
@@ -273,10 +228,12 @@ TEST_F(UmPageFixture, DeleteSendsTheCurrentRowsEntryAsFetched)
         for (const auto &s : host.sets)
             codes.push_back(s.first);
         EXPECT_EQ(codes, c.codes) << c.name;
-        EXPECT_EQ(host.gets, c.refetches) << c.name;
+        EXPECT_EQ(Gets(), c.refetches) << c.name;
         EXPECT_EQ(modal.messages, c.messages) << c.name;
         if (!host.sets.empty())
-            EXPECT_EQ(std::memcmp(host.sets[0].second.constData(), &host.info->users[1], sizeof(RQ_UserEntry)), 0)
+            EXPECT_EQ(
+                std::memcmp(host.sets[0].second.constData(), &accounts.info->users[1], sizeof(RQ_UserEntry)),
+                0)
                 << c.name;
     }
 }
@@ -291,7 +248,7 @@ TEST_F(UmPageFixture, CancelledDialogsSendNothingAndAcceptedOnesRefetch)
     for (const auto &b : buttons) {
         for (const char *how : {"cancel", "close"}) {
             QString shown;
-            modal.dialogScript = [&](QDialog &d) {
+            modal.script = [&](QDialog &d) {
                 shown = d.objectName();
                 if (QByteArray(how) == "cancel")
                     d.findChild<QPushButton *>(QStringLiteral("m_btnCancel"))->click();
@@ -303,19 +260,19 @@ TEST_F(UmPageFixture, CancelledDialogsSendNothingAndAcceptedOnesRefetch)
         }
     }
     EXPECT_TRUE(host.sets.empty());
-    EXPECT_EQ(host.gets, 0);
+    EXPECT_EQ(Gets(), 0);
     EXPECT_TRUE(modal.messages.isEmpty());
 
     // Modify group with OK at once: the first group unchanged under its own name.
-    modal.dialogScript = [](QDialog &d) { d.findChild<QPushButton *>(QStringLiteral("m_btnOk"))->click(); };
+    modal.script = [](QDialog &d) { d.findChild<QPushButton *>(QStringLiteral("m_btnOk"))->click(); };
     page->Form().m_btnModifyGroup->click();
     ASSERT_EQ(host.sets.size(), 1u);
     EXPECT_EQ(host.sets[0].first, 135);
     RQ_GroupModify sent;
     std::memcpy(&sent, host.sets[0].second.constData(), sizeof sent);
-    EXPECT_EQ(std::memcmp(sent.oldName, host.info->groups[0].name, 32), 0);
-    EXPECT_EQ(std::memcmp(&sent.group, &host.info->groups[0], sizeof sent.group), 0);
-    EXPECT_EQ(host.gets, 1);
+    EXPECT_EQ(std::memcmp(sent.oldName, accounts.info->groups[0].name, 32), 0);
+    EXPECT_EQ(std::memcmp(&sent.group, &accounts.info->groups[0], sizeof sent.group), 0);
+    EXPECT_EQ(Gets(), 1);
     EXPECT_EQ(modal.messages, QStringList{"Error.ModifyGroupSuccess"});
 }
 
@@ -387,7 +344,7 @@ TEST_F(UmPageFixture, RefusalsSendNothingAndKeepTheDialogOpen)
         modal.messages.clear();
         bool stillOpen = false;
         QString focused;
-        modal.dialogScript = [&](QDialog &d) {
+        modal.script = [&](QDialog &d) {
             c.input(d);
             QPushButton *ok = d.findChild<QPushButton *>(QStringLiteral("m_btnOk"));
             if (!ok)
@@ -404,13 +361,13 @@ TEST_F(UmPageFixture, RefusalsSendNothingAndKeepTheDialogOpen)
             EXPECT_EQ(focused, QLatin1String(c.focus)) << c.name;
     }
     EXPECT_TRUE(host.sets.empty());
-    EXPECT_EQ(host.gets, 0);
+    EXPECT_EQ(Gets(), 0);
 }
 
 TEST_F(UmPageFixture, CommandRecordsHoldWhatTheOperatorChose)
 {
     // Add a user: plain password, the group's name as fetched, device flag 0.
-    modal.dialogScript = [](QDialog &d) {
+    modal.script = [](QDialog &d) {
         auto &dialog = static_cast<UserManagerAddUser &>(d);
         dialog.Form().m_cmbGroup->setCurrentIndex(1);
         EXPECT_EQ(dialog.Form().m_auth_list->rowCount(), 2);
@@ -435,11 +392,11 @@ TEST_F(UmPageFixture, CommandRecordsHoldWhatTheOperatorChose)
     EXPECT_EQ(UmText(added.rights[0]), "b");
     EXPECT_EQ(added.deviceFlag, 0);
     EXPECT_EQ(added.reusable, 0);
-    EXPECT_EQ(host.gets, 1);
+    EXPECT_EQ(Gets(), 1);
 
     // Modify the second user: renamed, moved, no password, its flag kept.
     host.sets.clear();
-    modal.dialogScript = [](QDialog &d) {
+    modal.script = [](QDialog &d) {
         auto &dialog = static_cast<UserManagerModifyUser &>(d);
         dialog.Form().m_cmbUserName->setCurrentIndex(1);
         EXPECT_EQ(dialog.Form().m_cmbGroup->currentIndex(), 1);
@@ -464,7 +421,7 @@ TEST_F(UmPageFixture, CommandRecordsHoldWhatTheOperatorChose)
 
     // Change the first user's password: only digests go out.
     host.sets.clear();
-    modal.dialogScript = [](QDialog &d) {
+    modal.script = [](QDialog &d) {
         auto &dialog = static_cast<UserManagerModifyPwd &>(d);
         dialog.Form().m_leOldPwd->setText(QStringLiteral("123456"));
         dialog.Form().m_leNewPwd->setText(QStringLiteral("abc"));
@@ -477,34 +434,34 @@ TEST_F(UmPageFixture, CommandRecordsHoldWhatTheOperatorChose)
     RQ_PasswordChange change;
     std::memcpy(&change, host.sets[0].second.constData(), sizeof change);
     EXPECT_EQ(UmText(change.name), "admin");
-    EXPECT_EQ(std::memcmp(change.oldDigest, host.info->users[0].password, 32), 0);
+    EXPECT_EQ(std::memcmp(change.oldDigest, accounts.info->users[0].password, 32), 0);
     EXPECT_EQ(QByteArray(change.newDigest, 32), QByteArray("LkM7s2Ht") + QByteArray(24, '\0'));
 
     // A device refusal still closes as accepted and refetches.
     host.sets.clear();
-    host.gets = 0;
+    host.calls.clear();
     host.setResult = -1;
     modal.messages.clear();
-    modal.dialogScript = [](QDialog &d) {
+    modal.script = [](QDialog &d) {
         auto &dialog = static_cast<UserManagerAddGroup &>(d);
         dialog.Form().m_leGroup->setText(QStringLiteral("admin"));
         dialog.Form().m_btnOk->click();
     };
     page->Form().m_btnAddGroup->click();
     EXPECT_EQ(modal.messages, QStringList{"Error.AddGroupFailed"});
-    EXPECT_EQ(host.gets, 1);
+    EXPECT_EQ(Gets(), 1);
 }
 
 TEST_F(UmPageFixture, DeleteGroupAsksAndCancelStillCloses)
 {
-    host.AddGroup("unused", "", {"a"});
+    accounts.AddGroup("unused", "", {"a"});
     page->slot_refresh();
-    host.gets = 0;
+    host.calls.clear();
     for (int answer : {0, 1}) {
         host.sets.clear();
         modal.messages.clear();
         modal.questionAnswer = answer;
-        modal.dialogScript = [](QDialog &d) {
+        modal.script = [](QDialog &d) {
             auto &dialog = static_cast<UserManagerDelGroup &>(d);
             dialog.Form().m_cmbGroup->setCurrentIndex(2);
             EXPECT_EQ(dialog.Form().m_lbShowName->text(), "unused");
@@ -515,12 +472,14 @@ TEST_F(UmPageFixture, DeleteGroupAsksAndCancelStillCloses)
         EXPECT_EQ(host.sets.size(), answer ? 1u : 0u);
         if (answer) {
             EXPECT_EQ(host.sets[0].first, 136);
-            EXPECT_EQ(std::memcmp(host.sets[0].second.constData(), &host.info->groups[2], sizeof(RQ_UserGroupEntry)), 0);
+            EXPECT_EQ(std::memcmp(host.sets[0].second.constData(), &accounts.info->groups[2],
+                                  sizeof(RQ_UserGroupEntry)),
+                      0);
             EXPECT_EQ(modal.messages.value(1), "Error.DeleteGroupSuccess");
         }
     }
     // Both closed accepted: the page refetched after each.
-    EXPECT_EQ(host.gets, 2);
+    EXPECT_EQ(Gets(), 2);
 }
 
 TEST(UserManagerDialogs, EditsTakeThirtyOneBytesAndEmptySelectorsDisableOk)

@@ -4,13 +4,17 @@
 #include "KqDevice.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <sys/stat.h>
+#include <vector>
 
 using kqtest::CountTrace;
 
@@ -207,6 +211,45 @@ TEST_F(RecordPlaybackTest, OneSearchAtATimeAndFilesAcrossMidnight)
     EXPECT_EQ(second.count, 1);
 }
 
+// The caller asks for the next search as soon as the last one's result
+// reaches it, which is while that search's callback still runs: the search
+// is taken, and its result comes.
+TEST_F(RecordPlaybackTest, TheNextSearchIsTakenOnceTheLastOneHandedOverItsResult)
+{
+    Start({"--disk", kSimDisk});
+    struct Handing {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool inside = false;
+        bool asked = false;
+        static void Callback(const RQ_RECORD_INFO *, int32_t, uint64_t user)
+        {
+            auto *self = reinterpret_cast<Handing *>(user);
+            std::unique_lock<std::mutex> lock(self->mutex);
+            self->inside = true;
+            self->changed.notify_all();
+            // Bounded only so that a search that waits for this callback cannot hang the run.
+            self->changed.wait_for(lock, std::chrono::seconds(30), [self] { return self->asked; });
+        }
+    } first;
+    const RQ_QUERY_RECORD request = Request(0, LocalTime(2024, 1, 1, 0, 0, 0), LocalTime(2024, 1, 2, 0, 0, 0), 10);
+    ASSERT_EQ(KQRv_QueryRecrodFile(&request, Handing::Callback, reinterpret_cast<uint64_t>(&first)), 0);
+    {
+        std::unique_lock<std::mutex> lock(first.mutex);
+        ASSERT_TRUE(first.changed.wait_for(lock, std::chrono::seconds(30), [&] { return first.inside; }));
+    }
+    Query next;
+    const int64_t taken = KQRv_QueryRecrodFile(&request, Query::Callback, reinterpret_cast<uint64_t>(&next));
+    {
+        std::lock_guard<std::mutex> lock(first.mutex);
+        first.asked = true;
+    }
+    first.changed.notify_all();
+    ASSERT_EQ(taken, 0) << "refused while the last search handed over its result";
+    ASSERT_TRUE(WaitUntil([&] { return next.calls.load() == 1; }));
+    EXPECT_EQ(next.count, 4);
+}
+
 TEST_F(RecordPlaybackTest, UnInitWaitsForTheSearchWhoseCallbackCallsBack)
 {
     Start({"--disk", kSimDisk});
@@ -337,4 +380,47 @@ TEST_F(RecordPlaybackTest, DownloadOfAFoundRecord)
     EXPECT_FALSE(progress.afterStop);
     EXPECT_FALSE(KQRv_StopDownLoad(download, 0, 0));
     EXPECT_EQ(KQRv_DownLoadByRecordFile(login, 0, &record, (temp + "/no/such/dir/x").c_str(), nullptr, 0), 0);
+}
+
+// Four playbacks with data flowing are stopped while a logout on another
+// thread stops them too, then the plug-in closes; round after round. Once a
+// stop has returned no callback of its playback runs: the plug-in frees what
+// the callbacks use then.
+TEST_F(RecordPlaybackTest, PlaybacksStoppedDuringALogoutThenClosedCallNothingAfterwards)
+{
+    constexpr int kPlaybacks = 4;
+    Start({"--channels", "4", "--disk", kSimDisk, "--record-pace", "100000"});
+    const int64_t start = LocalTime(2024, 3, 5, 9, 0, 0), end = LocalTime(2024, 3, 5, 10, 0, 0);
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        if (round > 0) {
+            ASSERT_TRUE(KQRv_InitSDK(7));
+            login = KQRv_LoginDevice("127.0.0.1", sim.Port("dvr1"), "admin", "123456", &info, 0);
+            ASSERT_NE(login, 0) << NET_SDK_GetLastError();
+        }
+        Playback playbacks[kPlaybacks];
+        int64_t handles[kPlaybacks] = {};
+        for (int i = 0; i < kPlaybacks; ++i) {
+            handles[i] = KQRv_PlaybackByTime(login, i, start, end, Playback::Position, Playback::Data,
+                                             reinterpret_cast<uint64_t>(&playbacks[i]), 0);
+            ASSERT_NE(handles[i], 0) << NET_SDK_GetLastError();
+        }
+        for (Playback &p : playbacks)
+            ASSERT_TRUE(WaitUntil([&] {
+                std::lock_guard<std::mutex> lock(p.mutex);
+                return !p.bytes.empty();
+            }));
+        {
+            ScopedThread logout([&] { KQRv_Logout(login); });
+            std::vector<std::unique_ptr<ScopedThread>> stops;
+            for (int i = 0; i < kPlaybacks; ++i)
+                stops.push_back(std::make_unique<ScopedThread>([&, i] {
+                    KQRv_StopPlayback(handles[i], 0, 0);
+                    playbacks[i].stopped = true;
+                }));
+        }
+        KQRv_UnInitSDK();
+        for (int i = 0; i < kPlaybacks; ++i)
+            EXPECT_FALSE(playbacks[i].afterStop) << "playback " << i << " called back after its stop returned";
+    }
 }

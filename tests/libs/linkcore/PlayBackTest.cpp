@@ -367,3 +367,65 @@ TEST_F(PlayBackTest, StoppingFromInsideTheDataCallbackReturns)
     EXPECT_EQ(other.Size(), after);
     EXPECT_FALSE(other.calledAfterStop.load());
 }
+
+// The caller stops a playback while a logout on another thread is stopping
+// it, its callback still running: the caller's stop returns only once the
+// logout's has, so nothing of the caller's that the callback uses may be
+// freed before then.
+TEST_F(PlayBackTest, AStopWhileALogoutStopsThePlaybackWaitsForIt)
+{
+    Start({"--disk", kSimDisk});
+    struct Blocker {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool armed = true; // the first block is held
+        bool inside = false;
+        bool released = false;
+
+        static int Data(long, long, unsigned char *, long, long user)
+        {
+            auto *self = reinterpret_cast<Blocker *>(user);
+            std::unique_lock<std::mutex> lock(self->mutex);
+            if (!self->armed)
+                return 1;
+            self->armed = false;
+            self->inside = true;
+            self->changed.notify_all();
+            // Bounded only so that a broken stop cannot hang the run.
+            self->changed.wait_for(lock, 60s, [self] { return self->released; });
+            self->inside = false;
+            return 1;
+        }
+    } blocker;
+    NET_SDK_FILE_DATA file = FileNamed("10.20.00-10.20.06");
+    const long play =
+        NET_SDK_PlayBackByName(handle, &file, nullptr, Blocker::Data, reinterpret_cast<long>(&blocker));
+    ASSERT_NE(play, 0) << NET_SDK_GetLastError();
+    {
+        std::unique_lock<std::mutex> lock(blocker.mutex);
+        ASSERT_TRUE(blocker.changed.wait_for(lock, 30s, [&] { return blocker.inside; }));
+    }
+    ScopedThread logout([&] { EXPECT_EQ(NET_SDK_Logout(handle), 1); });
+    // The logout has taken the playback: its stop reached the device.
+    ASSERT_TRUE(sim.WaitForTrace("action=stop kind=playback"));
+    std::atomic<bool> calling{false};
+    int result = -1;
+    bool insideAtReturn = true;
+    ScopedThread stop([&] {
+        calling = true;
+        result = NET_SDK_StopPlayBack(play);
+        std::lock_guard<std::mutex> lock(blocker.mutex);
+        insideAtReturn = blocker.inside;
+    });
+    ASSERT_TRUE(WaitUntil([&] { return calling.load(); }));
+    {
+        std::lock_guard<std::mutex> lock(blocker.mutex);
+        blocker.released = true;
+    }
+    blocker.changed.notify_all();
+    stop.Join();
+    logout.Join();
+    EXPECT_EQ(result, 1) << "the stop returned while the logout's was still waiting for the callback";
+    EXPECT_FALSE(insideAtReturn);
+    EXPECT_EQ(NET_SDK_StopPlayBack(play), 0) << "stopped and gone";
+}

@@ -3,6 +3,7 @@
 // periods as coloured blocks, and the progress slider's scale.
 
 #include "LinSliderWidget.h"
+#include "PageAudit.h"
 #include "PaneTestUtil.h"
 #include "PlaybackSliderWidget.h"
 #include "ShapeWidget.h"
@@ -154,37 +155,45 @@ TEST_F(TimelineTest, HourStripShowsTheSelectedHour)
     EXPECT_EQ(Span(hour->Line()->grab().toImage(), QColor(0, 0, 255)).first, -1);
 }
 
-TEST_F(TimelineTest, RecordedPeriodsAreColouredBlocks)
+// Recordings show as blocks of their colour on the empty strip, each
+// standing out from it by 3:1 on a dark and on a light field, a recording of
+// seconds as a block of two pixels, and nothing is drawn in black.
+TEST_F(TimelineTest, RecordedPeriodsAreColouredBlocksThatStandOut)
 {
     CTimerLine *strip = m_timeline->DaySlider()->Line();
     const int w = strip->width();
     ASSERT_GT(w, 700);
-    const QImage empty = strip->grab().toImage();
-    const auto grey = Span(empty, QColor(128, 128, 128));
-    EXPECT_LE(grey.first, 2);
-    EXPECT_GE(grey.second, w - 3) << "one grey block";
-
-    std::vector<unsigned int> colours(86400, kGrey);
     const struct {
         int from;
         int to; // last second, inclusive
         unsigned int colour;
-        QColor shown;
     } blocks[] = {
-        {6 * 3600, 9 * 3600 - 1, kRed, QColor(255, 0, 0)},
-        {18 * 3600, 18 * 3600 + 1799, kGreen, QColor(0, 255, 0)},
+        {6 * 3600, 9 * 3600 - 1, kRed},
+        {12 * 3600, 13 * 3600 - 1, kBlue},
+        {18 * 3600, 18 * 3600 + 1799, kGreen},
+        {21 * 3600, 21 * 3600 + 9, kRed}, // ten seconds: under a pixel
     };
+    std::vector<unsigned int> colours(86400, kGrey);
     for (const auto &b : blocks)
         std::fill(colours.begin() + b.from, colours.begin() + b.to + 1, b.colour);
     m_timeline->SetTimePeriod(colours.data());
-    const QImage shot = strip->grab().toImage();
-    for (const auto &b : blocks) {
-        // The block's outline is black; its inside is the colour.
-        const int xs = static_cast<int>(static_cast<qint64>(b.from) * w / 86400);
-        const int xe = static_cast<int>(static_cast<qint64>(b.to + 1) * w / 86400);
-        const auto span = Span(shot, b.shown);
-        EXPECT_LE(std::abs(span.first - (xs + 1)), 1) << b.from;
-        EXPECT_LE(std::abs(span.second - (xe - 1)), 1) << b.from;
+
+    for (const QColor field : {QColor(22, 24, 28), QColor(250, 250, 250)}) {
+        QPalette palette = strip->palette();
+        palette.setColor(QPalette::Base, field);
+        strip->setPalette(palette);
+        const QImage shot = strip->grab().toImage();
+        const int y = shot.height() / 2;
+        for (const auto &b : blocks) {
+            SCOPED_TRACE(std::to_string(b.from) + " on " + field.name().toStdString());
+            const int xs = static_cast<int>(static_cast<qint64>(b.from) * w / 86400);
+            const int xe = std::max(static_cast<int>(static_cast<qint64>(b.to + 1) * w / 86400), xs + 2);
+            for (int x = xs; x < xe; ++x) {
+                EXPECT_GE(pageaudit::Contrast(shot.pixelColor(x, y), field), 3.0) << x;
+                EXPECT_NE(shot.pixelColor(x, y), QColor(Qt::black)) << x;
+            }
+            EXPECT_EQ(shot.pixelColor(xs - 2, y), field) << "the empty strip before it";
+        }
     }
 }
 

@@ -257,6 +257,28 @@ TEST(DevSim, WirelessSearchListsTheAccessPoints)
     }
 }
 
+// Unless told otherwise, a recorder reports the encode ability (sub-type 1)
+// of its analog channels: power for each one's D1 main and CIF sub stream at
+// 25 frames, the D1 family of resolutions, no even share.
+TEST(DevSim, EncodeAbilityCoversTheAnalogChannels)
+{
+    DevSimProcess sim;
+    ASSERT_TRUE(sim.Start({"--device", "d", "--channels", "8", "--digital", "2"})) << sim.LastError();
+    RawClient client;
+    ASSERT_TRUE(client.Connect(sim.Port("d")));
+    const uint32_t s = client.Login("admin", kDigest123456);
+    ASSERT_NE(s, 0u);
+    RawFrame r;
+    ASSERT_TRUE(client.Send(MakeFrame(1360, s, 20, U32s({s, 1, 0}))));
+    ASSERT_TRUE(client.ReadFrame(r));
+    EXPECT_EQ(r.cmd, 1361);
+    ASSERT_EQ(r.payload.size(), 16u + 3028u);
+    EXPECT_EQ(r.Word(4), 100u);
+    EXPECT_EQ(r.Word(16), 6u * 25u * (405504u + 101376u));
+    EXPECT_EQ(r.Word(16 + 4), 0u) << "no even share";
+    EXPECT_EQ(r.Word(16 + 408), 0x1Fu);
+}
+
 TEST(DevSim, ConfigurationReadsBackWhatWasWritten)
 {
     DevSimProcess sim;
@@ -298,7 +320,16 @@ TEST(DevSim, ConfigurationReadsBackWhatWasWritten)
     ASSERT_TRUE(client.ReadFrame(r));
     ASSERT_EQ(r.payload.size(), 16u + 12672u);
     EXPECT_EQ(r.payload.substr(16 + 2 * 396, 396), record);
-    EXPECT_EQ(r.payload.substr(16, 396), std::string(396, '\0'));
+    // The encoding (sub-type 0) of a channel nothing wrote is the factory's
+    // for each of the four analog channels: main stream D1 at 25 frames,
+    // 1536 kbit/s, an I frame every 50, encoded; none beyond them.
+    EXPECT_EQ(r.Word(16 + 4), 0u);
+    EXPECT_EQ(r.Word(16 + 16), 25u);
+    EXPECT_EQ(r.Word(16 + 20), 1536u);
+    EXPECT_EQ(r.Word(16 + 24), 50u);
+    EXPECT_EQ(r.payload[16 + 40], 1);
+    EXPECT_EQ(r.payload[16 + 132 + 40], 1) << "the sub stream";
+    EXPECT_EQ(r.payload.substr(16 + 4 * 396, 396), std::string(396, '\0'));
 
     // Refused, with a result other than 100 and no data.
     struct Bad {

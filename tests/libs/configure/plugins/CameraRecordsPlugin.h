@@ -24,10 +24,9 @@
 //   plugin.Login("127.0.0.1", sim.Port("dvr1"));    // admin / 123456
 //   plugin.Preload(110, 1, camtest::CameraAbility(camtest::Type5CameraAbility()));
 //   plugin.Preload(10, -1, record);
-//   wdconf::ConfigureWidget::SetCallbackFunc(reinterpret_cast<void
-//   *>(&camtest::CameraRecordsPlugin::HostGet),
-//       reinterpret_cast<void *>(&camtest::CameraRecordsPlugin::HostSet), reinterpret_cast<unsigned
-//       long>(&plugin));
+//   ConfPluginHost host(plugin.GetDevConfig, plugin.SetDevConfig);   // tests/support/ConfTestHost.h
+//   host.login = plugin.LoginHandle();
+//   host.summary = ConfBytes(plugin.HostSummary());
 //   Configure_Init(&parent); Configure_Refresh();
 //   wdconf::g_configWidget->slot_CfgBtnClicked(10);   // the camera image page, read
 //   ... the page reads and writes through the plug-in ...
@@ -204,32 +203,20 @@ public:
         m_reset();
     }
 
-    // Host callbacks for the configuration window; user is the plug-in object.
-    // The device summary (code 0) comes from the login, as the program's
-    // host gives it from its store.
-    static int HostGet(long code, int channel, void *in, void *out, unsigned long user, unsigned long)
+    // The device summary (code 0) as the program's host answers it from what
+    // the login told: channels, alarm inputs and outputs, local channels and
+    // digital channels.
+    std::array<int32_t, 9> HostSummary() const
     {
-        auto *self = reinterpret_cast<CameraRecordsPlugin *>(user);
-        if (code == 0) {
-            const CameraDevInfo &i = self->m_info;
-            const int32_t summary[9] = {i.channels,
-                                        i.alarmInputs,
-                                        i.alarmOutputs,
-                                        i.channels - i.digitalChannels,
-                                        i.digitalChannels,
-                                        0,
-                                        0,
-                                        0,
-                                        0};
-            std::memcpy(out, summary, sizeof summary);
-            return 0;
-        }
-        return self->GetDevConfig(self->m_login, code, channel, in, out, 0, 0, false) ? 0 : -1;
-    }
-    static int HostSet(long code, int channel, void *record, unsigned long user, unsigned long length)
-    {
-        auto *self = reinterpret_cast<CameraRecordsPlugin *>(user);
-        return self->SetDevConfig(self->m_login, code, channel, record, length, false) ? 0 : -1;
+        return {m_info.channels,
+                m_info.alarmInputs,
+                m_info.alarmOutputs,
+                m_info.channels - m_info.digitalChannels,
+                m_info.digitalChannels,
+                0,
+                0,
+                0,
+                0};
     }
 
     void Open(const char *path)

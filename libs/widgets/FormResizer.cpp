@@ -3,8 +3,6 @@
 #include <QFrame>
 #include <QVBoxLayout>
 
-namespace wdconf {
-
 FormResizer::FormResizer(QWidget *parent) : QWidget(parent), m_frame(new QFrame)
 {
     setWindowFlags(windowFlags() | Qt::SubWindow);
@@ -57,8 +55,9 @@ void FormResizer::updateGeometry()
     const int x = g.x(), y = g.y(), w = g.width(), h = g.height();
     const int half = SizeHandleRect::kHandleSize / 2;
     const QPoint corners[8] = {
-        {x - half, y - half},         {x + w / 2 - half, y - half}, {x + w - half, y - half},
-        {x + w - half, y + h / 2 - half}, {x + w - half, y + h - half}, {x + w / 2 - half, y + h - half},
+        {x - half, y - half},         {x + w / 2 - half, y - half},
+        {x + w - half, y - half},     {x + w - half, y + h / 2 - half},
+        {x + w - half, y + h - half}, {x + w / 2 - half, y + h - half},
         {x - half, y + h - half},     {x - half, y + h / 2 - half},
     };
     for (SizeHandleRect *handle : m_handles)
@@ -76,5 +75,3 @@ void FormResizer::resizeEvent(QResizeEvent *event)
     updateGeometry();
     QWidget::resizeEvent(event);
 }
-
-} // namespace wdconf

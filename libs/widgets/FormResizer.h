@@ -9,13 +9,9 @@
 
 class QFrame;
 
-namespace wdconf {
-
-// The library's own resize frame: one form widget with eight size handles
-// at its edges and corners; the right, bottom and bottom-right handles
-// resize it.
-class FormResizer : public QWidget
-{
+// A frame around one form widget with eight size handles at its edges and
+// corners; the right, bottom and bottom-right handles resize it.
+class FormResizer : public QWidget {
     Q_OBJECT
 public:
     explicit FormResizer(QWidget *parent = nullptr);
@@ -47,5 +43,3 @@ private:
     std::vector<SizeHandleRect *> m_handles;
     QWidget *m_formWindow = nullptr;
 };
-
-} // namespace wdconf

@@ -15,8 +15,7 @@ enum SelectionHandleState {
 // One square handle of a resize frame. Only the right, bottom and
 // bottom-right handles resize their target; the target stays anchored at its
 // top-left corner.
-class SizeHandleRect : public QWidget
-{
+class SizeHandleRect : public QWidget {
     Q_OBJECT
 public:
     enum Direction { LeftTop, Top, RightTop, Right, RightBottom, Bottom, LeftBottom, Left };

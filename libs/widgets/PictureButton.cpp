@@ -5,14 +5,17 @@
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
 
-CPictureButton::CPictureButton(QWidget *parent) : QToolButton(parent) { }
+CPictureButton::CPictureButton(QWidget *parent) : QToolButton(parent)
+{
+    connect(this, &CPictureButton::sig_enable, this, &CPictureButton::on_Enabled);
+}
 
 void CPictureButton::setStatePictures(QStringList &pictures)
 {
     m_statePictures = pictures;
     m_bCheckable = isCheckable();
     if (m_bCheckable)
-        connect(this, &QToolButton::toggled, this, &CPictureButton::on_clicked);
+        connect(this, &QToolButton::toggled, this, &CPictureButton::on_clicked, Qt::UniqueConnection);
     setBackGround(CheckedFace() ? State_CheckNormal : State_Normal);
 }
 
@@ -31,7 +34,8 @@ void CPictureButton::setBackGround(ButtonState state)
         return;
     }
     if (m_bFontsSet) {
-        const int font = state <= State_Disable ? state : State_Click;
+        // A list of four gives the checked faces the press colour.
+        const int font = state < m_stateFonts.size() || state <= State_Disable ? state : State_Click;
         if (font < m_stateFonts.size())
             setStyleSheet(QStringLiteral("QToolButton{ border:0px;}QToolButton{color:") +
                           m_stateFonts.at(font) + QStringLiteral("}"));
@@ -50,11 +54,16 @@ void CPictureButton::setBackGround(ButtonState state)
 
 void CPictureButton::setEnabled(bool enabled)
 {
+    emit sig_enable(enabled);
+    QWidget::setEnabled(enabled);
+}
+
+void CPictureButton::on_Enabled(bool enabled)
+{
     if (enabled)
         setBackGround(CheckedFace() ? State_CheckNormal : State_Normal);
     else
         setBackGround(CheckedFace() ? State_CheckDisable : State_Disable);
-    QWidget::setEnabled(enabled);
 }
 
 void CPictureButton::on_clicked(bool checked)

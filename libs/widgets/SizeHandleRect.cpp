@@ -3,10 +3,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-namespace wdconf {
-
-SizeHandleRect::SizeHandleRect(QWidget *parent, Direction direction, QWidget *target)
-    : QWidget(parent), m_direction(direction), m_target(target)
+SizeHandleRect::SizeHandleRect(QWidget *parent, Direction direction, QWidget *target) :
+    QWidget(parent), m_direction(direction), m_target(target)
 {
     setBackgroundRole(QPalette::Text);
     setAutoFillBackground(true);
@@ -118,5 +116,3 @@ void SizeHandleRect::mouseReleaseEvent(QMouseEvent *event)
     emit mouseButtonReleased(QRect(0, 0, m_pressPoint.x(), m_pressPoint.y()),
                              QRect(0, 0, m_currentPoint.x(), m_currentPoint.y()));
 }
-
-} // namespace wdconf

@@ -4,17 +4,17 @@
 #include <QStringList>
 #include <QToolButton>
 
-namespace wdconf {
-
-// The skinned button of the configuration pages: a tool button whose face is
-// a picture, and whose text colour a colour, chosen by its state. The
-// enabled state goes through the button's own signal, sig_enable, which the
-// button answers with its normal or disabled face. GUI thread.
+// The skinned button of the program and of libConfigure: a tool button whose
+// face is a picture, and whose text colour a colour, chosen by its state. It
+// gets both lists from a skin (the program's CGlobalAppData::SetBtnPicState,
+// the library's CGlobalConfData::SetBtnPicState) and afterwards changes only
+// through setEnabled, setChecked and the mouse. GUI thread.
 class CPictureButton : public QToolButton {
     Q_OBJECT
 public:
-    // Index into the picture list.
-    enum ButtonState {
+    // Index into the picture list. Any int is a value of the type: one
+    // outside the list is refused where it is used.
+    enum ButtonState : int {
         State_Normal = 0,
         State_Hover = 1,
         State_Click = 2,
@@ -27,15 +27,20 @@ public:
 
     explicit CPictureButton(QWidget *parent = nullptr);
 
-    // Pictures in the order normal, hover, click, disable and, for a
-    // checkable button, check-normal, check-hover, check-click,
-    // check-disable. Shows the current state's picture.
+    // The pictures of the states: 4 for a plain button, 8 when the button is
+    // checkable now (whether checked pictures are used is settled here). Shows
+    // the normal (or checked normal) picture.
     void setStatePictures(QStringList &pictures);
-    // Font colour texts of the same states in the same order.
+    // Text colours (style texts) of the states, in the pictures' order: four
+    // (normal, hover, press, disable), the checked faces then taking the
+    // press colour, or eight, one per state. They apply from the next
+    // picture change.
     void setStateFonts(QStringList &fonts);
-    // Shows one state's picture; ignored while fewer than 4 pictures are set.
+    // Shows one state's picture, scaled to the button; a state above 7 only
+    // repaints. Ignored while fewer than 4 pictures are set.
     void setBackGround(ButtonState state);
-    // Emits sig_enable(enabled), then enables or disables the widget. Hides
+    // Emits sig_enable(enabled), which the button answers with its enabled
+    // or disabled picture, then enables or disables the button. Hides
     // QWidget::setEnabled: call it on a CPictureButton.
     void setEnabled(bool enabled);
 
@@ -43,8 +48,8 @@ signals:
     void sig_enable(bool enabled);
 
 public slots:
-    void on_Enabled(bool enabled);
     void on_clicked(bool checked);
+    void on_Enabled(bool enabled);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -60,12 +65,9 @@ private:
 
     QStringList m_statePictures;
     QStringList m_stateFonts;
-    QPixmap m_face;
+    QPixmap m_face; // the shown state's picture at the button's size
     bool m_bHover = false;
     bool m_bPressed = false;
     bool m_bCheckable = false;
     bool m_bFontsSet = false;
-    bool m_bToggleConnected = false;
 };
-
-} // namespace wdconf

@@ -1,0 +1,108 @@
+#include "PageHelpers.h"
+
+#include "MultiLanguage.h"
+#include "TipsDlg.h"
+
+#include <QLineEdit>
+#include <QValidator>
+
+namespace wdconf {
+namespace {
+
+// Refuses input beyond a number of UTF-8 bytes.
+class ConfByteLimitValidator : public QValidator {
+public:
+    ConfByteLimitValidator(int maxBytes, QObject *parent) : QValidator(parent), m_maxBytes(maxBytes) { }
+    State validate(QString &input, int &) const override
+    {
+        return input.toUtf8().size() <= m_maxBytes ? Acceptable : Invalid;
+    }
+
+private:
+    int m_maxBytes;
+};
+
+} // namespace
+
+QString ConfTr(const char *key)
+{
+    return CMultiLanguage::ConvertString(QLatin1String(key));
+}
+
+QStringList ConfTrList(const char *const *keys, int count)
+{
+    QStringList texts;
+    for (int i = 0; i < count; ++i)
+        texts << ConfTr(keys[i]);
+    return texts;
+}
+
+int ConfMessage(const QString &text, bool okOnly, const char *titleKey)
+{
+    TipsDlg box;
+    return box.ExecWithStyle(text, ConfTr(titleKey), okOnly, TIPS_WARNING);
+}
+
+void ConfNotice(const char *key, const char *titleKey)
+{
+    ConfMessage(ConfTr(key), true, titleKey);
+}
+
+bool ConfAsk(const char *key)
+{
+    return ConfMessage(ConfTr(key), false) == 1;
+}
+
+void ConfLimitToField(QLineEdit *edit, int fieldBytes)
+{
+    edit->setValidator(new ConfByteLimitValidator(fieldBytes - 1, edit));
+}
+
+void ConfMaskEdit(QLineEdit *edit)
+{
+    edit->setEchoMode(QLineEdit::Password);
+    edit->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
+}
+
+QByteArray ConfCutUtf8(const QByteArray &utf8, int maxBytes)
+{
+    if (maxBytes <= 0)
+        return QByteArray();
+    if (utf8.size() <= maxBytes)
+        return utf8;
+    int end = maxBytes;
+    // Step back over continuation bytes to the start of the cut character.
+    while (end > 0 && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80)
+        --end;
+    return utf8.left(end);
+}
+
+QByteArray ConfFieldBytes(const void *field, int width)
+{
+    if (width <= 0)
+        return QByteArray();
+    const char *bytes = static_cast<const char *>(field);
+    const void *zero = std::memchr(bytes, 0, static_cast<size_t>(width));
+    return QByteArray(bytes, zero ? static_cast<int>(static_cast<const char *>(zero) - bytes) : width);
+}
+
+QString ConfFieldText(const void *field, int width)
+{
+    return QString::fromUtf8(ConfFieldBytes(field, width));
+}
+
+void ConfPutBytes(void *field, int width, const QByteArray &utf8)
+{
+    if (width <= 0)
+        return;
+    const QByteArray cut = ConfCutUtf8(utf8, width - 1);
+    std::memset(field, 0, static_cast<size_t>(width));
+    std::memcpy(field, cut.constData(), static_cast<size_t>(cut.size()));
+}
+
+void ConfPutText(void *field, int width, const QString &text)
+{
+    ConfPutBytes(field, width, text.toUtf8());
+}
+
+} // namespace wdconf

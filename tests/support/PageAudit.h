@@ -1,0 +1,37 @@
+#pragma once
+
+// What an operator can read and work on a page, judged on the page as it is
+// drawn (offscreen or on a screen, at any scale):
+// - every visible label, button, check box, combo box, header section and
+//   item-view cell is whole inside the widgets it lies in, at least its size
+//   hint, and has room for its text;
+// - every such text stands out from the pixels really drawn behind it by the
+//   WCAG contrast ratio 4.5:1 (a label's, a button's or a cell's found by
+//   drawing it once with and once without its text; a field's and a header
+//   section's by their colours), and the outline and states of check boxes,
+//   radio buttons, sliders, icon-only and picture buttons and selected rows
+//   by 3:1.
+// GUI thread; the page must be shown. A control's text, icon or delegate is
+// taken off and put back while it is measured, with its signals blocked.
+
+#include <QColor>
+#include <QStringList>
+
+class QWidget;
+
+namespace pageaudit {
+
+constexpr double kTextRatio = 4.5;
+constexpr double kControlRatio = 3.0;
+
+// The WCAG contrast ratio of two colours (1 to 21).
+double Contrast(const QColor &a, const QColor &b);
+
+// One line per control that is cut or does not stand out; empty when none.
+QStringList Faults(QWidget &top);
+
+// Prints each fault of a page to the standard error after the page's name;
+// true when there is none.
+bool Report(QWidget &top, const QString &page);
+
+} // namespace pageaudit
