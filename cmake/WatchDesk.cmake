@@ -179,9 +179,7 @@ endif()
 # the page audit (tests/support/PageAudit.h) finds a control cut or a text or
 # control that does not stand out from what is drawn behind it.
 # Qt's raster engine draws through its thread pool behind locks the sanitizer
-# cannot see, as the widget tests say for themselves; the tools unload the
-# plug-ins at exit, and their decoders' process-wide tables then read as
-# leaks (the main window's tests look for leaks with them loaded).
+# cannot see, as the widget tests say for themselves.
 set(WD_SHOT_PLATFORM "offscreen:configfile=${CMAKE_CURRENT_LIST_DIR}/OffscreenScreen.json")
 set(WD_SHOT_PLATFORM_150 "offscreen:configfile=${CMAKE_CURRENT_LIST_DIR}/OffscreenScreen150.json")
 function(wd_add_screenshot target)
@@ -202,6 +200,6 @@ function(wd_add_screenshot target)
     add_test(NAME ${arg_TEST} COMMAND ${at100})
     add_test(NAME ${arg_TEST}_150 COMMAND ${at150})
     set_tests_properties(${arg_TEST} ${arg_TEST}_150 PROPERTIES LABELS ${arg_LABEL} TIMEOUT ${arg_TIMEOUT}
-      ENVIRONMENT "TSAN_OPTIONS=ignore_noninstrumented_modules=1:suppressions=${WD_TSAN_SUPPRESSIONS};ASAN_OPTIONS=detect_leaks=0")
+      ENVIRONMENT "TSAN_OPTIONS=ignore_noninstrumented_modules=1:suppressions=${WD_TSAN_SUPPRESSIONS}")
   endif()
 endfunction()

@@ -52,8 +52,9 @@ enum WndMessage_type {
     WND_MSG_TEXT = 5,         /* a message shown centred in red on the video surface */
 };
 
-/* What the playback toolbar's second row shows. */
-enum PlaybackViewType {
+/* What the playback toolbar's second row shows; any other value shows the
+ * slider. */
+enum PlaybackViewType : int {
     PLAYBACK_VIEW_PROGRESS = 0, /* the file-progress slider */
     PLAYBACK_VIEW_TIMELINE = 1, /* the 24-hour timeline */
 };

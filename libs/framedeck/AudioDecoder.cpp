@@ -10,7 +10,19 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 }
 
+#include <codecbridge/CodecLibraryPin.h>
+
 namespace framedeck {
+
+namespace {
+
+// Pins the codec library as this library loads.
+struct CodecLibraryPinned
+{
+    CodecLibraryPinned() { PinCodecLibrary(); }
+} g_codecLibraryPinned;
+
+} // namespace
 
 const int adapt_step[8] = {230, 230, 230, 230, 307, 409, 512, 614};
 

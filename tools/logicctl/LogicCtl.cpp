@@ -6,15 +6,17 @@
 #include "GlobalAppData.h"
 #include "LogicMdl.h"
 #include "LogicMsgTable.h"
+#include "LoginDeviceMdl.h"
 #include "PlaybackDataCenter.h"
 #include "ViewPane.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -175,6 +177,16 @@ void CLogicCtl::OnLogicMsgAck(Inner_Msg &, Inner_Msg &) {}
 
 void CLogicCtl::OnLogicMsgNotify(Inner_Msg &msg)
 {
+    // A login broken: logged out and queued for relogin, as the program's
+    // monitor handle does.
+    if (msg.type == MSG_DEV_STATUS && msg.value != 0
+        && CDataCenter::Instance()->GetDevStatus(msg.devId) != DEV_STATUS_ONLINE) {
+        for (Inner_Msg &answer : CLoginDeviceMdl::BrokenLoginAnswer(msg.devId, msg.value)) {
+            m_dispatch->SendLogicMsg(answer);
+            Print(FormatLogicMsg("sent", answer));
+        }
+        return;
+    }
     // Everything else already passed the tap; 4 comes from the alarm handle.
     if (msg.type != MSG_ALARM_LINK_VIDEO)
         return;
@@ -268,6 +280,12 @@ void CLogicCtl::Stop()
         return;
     m_started = false;
     m_bootstrap.reset();
+    // What the logic queued for the application before it stopped is still
+    // handled (a device file's save among it), here, the message thread
+    // having ended with the logic.
+    Inner_Msg queued;
+    while (CGlobalAppData::Instance()->PopFronInnerMsg(queued) == 0)
+        m_dispatch->DealWithOneMsg(queued);
     m_dispatch.reset();
     // The renderer's removals of the panes' windows run before the panes go.
     QCoreApplication::processEvents();
@@ -323,11 +341,11 @@ int CLogicCtl::RunLine(const LogicScriptLine &line)
         int64_t ms = 0;
         if (line.words.size() != 1 || !ParseLogicScriptInt(line.words[0], ms) || ms < 0 || ms > kMaxWaitMs)
             return 2;
-        // The panes take their pictures on this thread.
-        const QDeadlineTimer until(ms);
-        do
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        while (!until.hasExpired());
+        // The panes take their pictures on this thread: an event loop that
+        // waits for them (or the time) rather than asking again and again.
+        QEventLoop loop;
+        QTimer::singleShot(std::chrono::milliseconds(ms), Qt::PreciseTimer, &loop, &QEventLoop::quit);
+        loop.exec();
         return 0;
     }
     if (line.command == "shot")

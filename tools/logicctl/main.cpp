@@ -18,22 +18,32 @@ int Usage()
                  "  --wait MS    default time-out of 'wait' (default 30000)\n"
                  "  SCRIPT       a script file; '-' or none: the standard input\n"
                  "exit status: 0 done; 1 a wait or check failed; 2 an error; 3 done, but a file of the\n"
-                 "tree could not be read (each is named on the standard error, with where it was kept)\n";
+                 "tree could not be read (each is named on the standard error, with where it was kept)\n"
+                 "or a file could not be saved (each is named on the standard error, with why)\n";
     return 2;
 }
 
-// Names every file found damaged since the report numbered since; true when
-// there was one.
-bool TellDamagedFiles(std::uint64_t since)
+// The file reports and failed saves already made when the run began.
+struct FileReportsBefore
 {
-    const std::vector<AtomicFile::DamagedFile> reports = AtomicFile::DamageReportsSince(since);
-    for (const AtomicFile::DamagedFile &report : reports) {
+    std::uint64_t damaged = AtomicFile::LastDamageReport();
+    std::uint64_t notSaved = AtomicFile::LastFailedSave();
+};
+
+// Names every file found damaged and every save that failed since before;
+// true when there was one.
+bool TellFileProblems(const FileReportsBefore &before)
+{
+    for (const AtomicFile::DamagedFile &report : AtomicFile::DamageReportsSince(before.damaged)) {
         std::cerr << "logicctl: " << report.path.toStdString() << " cannot be read (" << report.reason.toStdString()
                   << "); " << (report.keptAs.isEmpty() ? std::string("left in place")
                                                         : "kept as " + report.keptAs.toStdString())
                   << '\n';
     }
-    return AtomicFile::LastDamageReport() != since;
+    for (const AtomicFile::FailedSave &failure : AtomicFile::FailedSavesSince(before.notSaved))
+        std::cerr << "logicctl: " << failure.path.toStdString() << " not saved (" << failure.reason.toStdString()
+                  << ")\n";
+    return AtomicFile::LastDamageReport() != before.damaged || AtomicFile::LastFailedSave() != before.notSaved;
 }
 
 } // namespace
@@ -66,10 +76,10 @@ int main(int argc, char **argv)
     if (options.waitMs <= 0)
         return Usage();
 
-    const std::uint64_t reportedBefore = AtomicFile::LastDamageReport();
+    const FileReportsBefore reportedBefore;
     CLogicCtl ctl(options, std::cout);
     if (!ctl.Start()) {
-        TellDamagedFiles(reportedBefore);
+        TellFileProblems(reportedBefore);
         return 2;
     }
     int result;
@@ -80,13 +90,13 @@ int main(int argc, char **argv)
         if (!in) {
             std::cerr << "cannot read " << script.toStdString() << '\n';
             ctl.Stop();
-            TellDamagedFiles(reportedBefore);
+            TellFileProblems(reportedBefore);
             return 2;
         }
         result = ctl.RunScript(in);
     }
     ctl.Stop();
-    if (TellDamagedFiles(reportedBefore) && result == 0)
+    if (TellFileProblems(reportedBefore) && result == 0)
         return 3;
     return result;
 }

@@ -35,8 +35,17 @@ CTVWallPage::CTVWallPage(QWidget *parent)
 
     // Without a readable file the empty map is published all the same, so
     // the alarm linkage page never lists a former operator's decoders.
-    if (ui.m_TVWall->loadFromXML(wallFilePath()) == -102)
+    CTVWall::Refusal refusal;
+    const int read = ui.m_TVWall->loadFromXML(wallFilePath(), &refusal);
+    if (read == -102)
         ui.m_TVWall->saveDecoderSetting();
+    else if (read == CTVWall::kWallFileTooManyMonitors)
+        ShowTipText(refusal.keptAs.isEmpty()
+                        ? Tr(QT_TR_NOOP("TVWall.%1 holds more monitors than its wall can show (at most %2). The wall starts empty; the file is left as it is."))
+                              .arg(wallFilePath(), QString::number(refusal.most))
+                        : Tr(QT_TR_NOOP("TVWall.%1 holds more monitors than its wall can show (at most %2). The wall starts empty; the file is kept as %3."))
+                              .arg(wallFilePath(), QString::number(refusal.most), refusal.keptAs),
+                    Tr(QT_TR_NOOP("Prompt")));
 
     ui.m_leCfgNum->setValidator(new QIntValidator(1, 999, ui.m_leCfgNum));
     ui.m_lePort->setValidator(new QIntValidator(1, 65535, ui.m_lePort));

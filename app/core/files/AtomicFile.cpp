@@ -56,6 +56,65 @@ bool LeavesTheTree(const QString &path)
     return !PathIsBelow(SaveDestination(path), canonicalRoot);
 }
 
+// The latest reports of one kind, numbered from 1 in the order they came.
+template <class Report>
+class KeptReports
+{
+public:
+    std::uint64_t Add(Report report)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        report.sequence = ++m_last;
+        m_kept.push_back(std::move(report));
+        while (m_kept.size() > AtomicFile::kKeptDamageReports)
+            m_kept.pop_front();
+        return m_last;
+    }
+    std::uint64_t Last()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_last;
+    }
+    std::vector<Report> Since(std::uint64_t since)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::vector<Report> reports;
+        for (const Report &report : m_kept)
+            if (report.sequence > since)
+                reports.push_back(report);
+        return reports;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::deque<Report> m_kept;
+    std::uint64_t m_last = 0;
+};
+
+KeptReports<AtomicFile::DamagedFile> &DamageReports()
+{
+    static KeptReports<AtomicFile::DamagedFile> reports;
+    return reports;
+}
+
+KeptReports<AtomicFile::FailedSave> &FailedSaves()
+{
+    static KeptReports<AtomicFile::FailedSave> reports;
+    return reports;
+}
+
+// Records a failed save; passes the result on.
+bool NotSaved(const QString &path, const QString &reason, QString *error)
+{
+    if (error)
+        *error = reason;
+    AtomicFile::FailedSave failure;
+    failure.path = path;
+    failure.reason = reason;
+    FailedSaves().Add(failure);
+    return false;
+}
+
 } // namespace
 
 namespace AtomicFile {
@@ -64,31 +123,22 @@ bool Write(const QString &path, const QByteArray &data, bool privateFile, QStrin
 {
     if (LeavesTheTree(path)) {
         qWarning().noquote() << "Not saved:" << path << "leads by a symbolic link out of the run-time tree";
-        if (error)
-            *error = QStringLiteral("the file is a symbolic link out of the run-time tree");
-        return false;
+        return NotSaved(path, QStringLiteral("the file is a symbolic link out of the run-time tree"), error);
     }
     QSaveFile file(path);
     // Unbuffered, so a short write (full disk) shows in write()'s result
     // rather than being lost in the buffer flush inside commit().
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return NotSaved(path, file.errorString(), error);
     if (privateFile)
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (file.write(data) != data.size()) {
-        if (error)
-            *error = file.errorString();
+        const QString reason = file.errorString();
         file.cancelWriting();
-        return false;
+        return NotSaved(path, reason, error);
     }
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
+    if (!file.commit())
+        return NotSaved(path, file.errorString(), error);
     return true;
 }
 
@@ -113,39 +163,17 @@ QString SetAside(const QString &path)
     return QFile::rename(path, target) ? target : QString();
 }
 
-namespace {
-
-struct DamageReportLog
-{
-    std::mutex mutex;
-    std::deque<DamagedFile> kept;
-    std::uint64_t last = 0;
-};
-
-DamageReportLog &DamageReports()
-{
-    static DamageReportLog log;
-    return log;
-}
-
-} // namespace
-
 void ReportDamaged(const QString &path, const QString &reason, const QString &keptAs)
 {
     qWarning().noquote() << QStringLiteral("File %1 cannot be read: %2; %3")
                                 .arg(path, reason,
                                      keptAs.isEmpty() ? QStringLiteral("left in place")
                                                       : QStringLiteral("kept as ") + keptAs);
-    DamageReportLog &log = DamageReports();
-    std::lock_guard<std::mutex> lock(log.mutex);
     DamagedFile report;
-    report.sequence = ++log.last;
     report.path = path;
     report.reason = reason;
     report.keptAs = keptAs;
-    log.kept.push_back(report);
-    while (log.kept.size() > kKeptDamageReports)
-        log.kept.pop_front();
+    DamageReports().Add(report);
 }
 
 QString SetAsideDamaged(const QString &path, const QString &reason)
@@ -157,20 +185,22 @@ QString SetAsideDamaged(const QString &path, const QString &reason)
 
 std::uint64_t LastDamageReport()
 {
-    DamageReportLog &log = DamageReports();
-    std::lock_guard<std::mutex> lock(log.mutex);
-    return log.last;
+    return DamageReports().Last();
 }
 
 std::vector<DamagedFile> DamageReportsSince(std::uint64_t since)
 {
-    DamageReportLog &log = DamageReports();
-    std::lock_guard<std::mutex> lock(log.mutex);
-    std::vector<DamagedFile> reports;
-    for (const DamagedFile &report : log.kept)
-        if (report.sequence > since)
-            reports.push_back(report);
-    return reports;
+    return DamageReports().Since(since);
+}
+
+std::uint64_t LastFailedSave()
+{
+    return FailedSaves().Last();
+}
+
+std::vector<FailedSave> FailedSavesSince(std::uint64_t since)
+{
+    return FailedSaves().Since(since);
 }
 
 QString WholeFileProblem(const QString &path, std::int64_t maxBytes, bool *missing)

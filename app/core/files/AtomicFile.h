@@ -14,9 +14,10 @@ namespace AtomicFile {
 
 // Writes data to path atomically. privateFile creates it readable by the owner
 // only (files that hold secrets). Returns false, with a reason in error, when
-// the data could not be written or committed; the previous file is then whole.
-// A path inside the run-time tree that leads by a symbolic link (of the file
-// or of a folder on the way) out of the tree is refused and warned about.
+// the data could not be written or committed; the previous file is then whole,
+// and the failure is recorded (FailedSavesSince). A path inside the run-time
+// tree that leads by a symbolic link (of the file or of a folder on the way)
+// out of the tree is refused and warned about.
 bool Write(const QString &path, const QByteArray &data, bool privateFile = false,
            QString *error = nullptr);
 
@@ -50,6 +51,20 @@ QString SetAsideDamaged(const QString &path, const QString &reason);
 constexpr std::size_t kKeptDamageReports = 64;
 std::uint64_t LastDamageReport();
 std::vector<DamagedFile> DamageReportsSince(std::uint64_t since);
+
+// A save that Write refused or could not make; the file stays as it was.
+struct FailedSave
+{
+    std::uint64_t sequence = 0; // 1 for the first failure of the process
+    QString path;
+    QString reason;             // plain English, for the log and the tools
+};
+
+// Sequence number of the last failed save (0: none yet), and the failures
+// after the one numbered since, oldest first. Only the latest
+// kKeptDamageReports are kept. Any thread.
+std::uint64_t LastFailedSave();
+std::vector<FailedSave> FailedSavesSince(std::uint64_t since);
 
 // Why path holds nothing a loader may read whole (a folder in its place, over
 // maxBytes, or exactly "empty" for a file of no bytes), or "" for a regular

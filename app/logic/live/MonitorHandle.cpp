@@ -8,6 +8,7 @@
 #include "InitLanguage.h"
 #include "LazyInstance.h"
 #include "LogicLog.h"
+#include "LoginDeviceMdl.h"
 #include "MainWindowHost.h"
 #include "MonitorPeers.h"
 #include "PlayWndInfo.h"
@@ -1037,12 +1038,8 @@ void CMonitorHandle::OnNotifyDevStatus(Inner_Msg &msg)
         CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(msg.devId));
         if (device) {
             if (msg.value != 0) {
-                Inner_Msg out = NewInnerMsg(MSG_LOGOUT_DEVICE, LOGIC_MSG_NOTIFY, msg.devId);
-                out.value = msg.value;
-                out.param = 11;
-                Send(out);
-                Inner_Msg broken = NewInnerMsg(MSG_DEVICE_BROKEN, LOGIC_MSG_NOTIFY, msg.devId);
-                Send(broken);
+                for (Inner_Msg &out : CLoginDeviceMdl::BrokenLoginAnswer(msg.devId, msg.value))
+                    Send(out);
                 CGlobalAppData *app = CGlobalAppData::Instance();
                 for (int i = 0; i < CGlobalAppData::kLivePanes; ++i) {
                     CPlayWndInfo *pane = app->GetPlayWndInfo(i);

@@ -513,6 +513,14 @@ void CLoginDeviceMdl::DealWithDevDisConnect(int64_t loginHandle)
     SendToApp(MSG_DEV_STATUS, device->id, loginHandle);
 }
 
+std::array<Inner_Msg, 2> CLoginDeviceMdl::BrokenLoginAnswer(int64_t devId, int64_t loginHandle)
+{
+    Inner_Msg logout = NewInnerMsg(MSG_LOGOUT_DEVICE, LOGIC_MSG_NOTIFY, devId);
+    logout.value = loginHandle;
+    logout.param = kBrokenLoginFamily;
+    return {logout, NewInnerMsg(MSG_DEVICE_BROKEN, LOGIC_MSG_NOTIFY, devId)};
+}
+
 void CLoginDeviceMdl::DevDisconnectCallback(long loginHandle, const char *, unsigned long, unsigned long user)
 {
     CCallbackGate::Entry entry(user);

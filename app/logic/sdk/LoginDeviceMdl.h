@@ -118,6 +118,11 @@ public:
     static int GetLoginType(int loginModel);
     // The family that marks a broken login in MSG_LOGOUT_DEVICE.
     static constexpr int kBrokenLoginFamily = 11;
+    // The notifies with which the application answers a device status
+    // notify that reports a login broken (value: the handle), in order: the
+    // handle logged out and the device queued for relogin (206 with the
+    // broken-login family), then the device's sessions checked (101).
+    static std::array<Inner_Msg, 2> BrokenLoginAnswer(int64_t devId, int64_t loginHandle);
 
     // Works one turn of the relogin queue: the first device is tried when
     // its turn counts (its first three turns, then every fifth) and goes back

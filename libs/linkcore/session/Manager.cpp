@@ -28,7 +28,11 @@ CManager g_Manager;
 
 namespace {
 
-thread_local long t_lastError = 0;
+// In the static TLS block the loader keeps for libraries loaded later, not in
+// a block allocated per thread: the leak checker of clang 14's sanitizers
+// takes an allocated TLS block that happens to start 16 bytes into a page for
+// one of glibc's own, reads a range from the heap before it, and stops.
+thread_local long t_lastError __attribute__((tls_model("initial-exec"))) = 0;
 
 constexpr int kDeviceInfoWait_ms = 5000;
 constexpr int kMaxUserName = 64;

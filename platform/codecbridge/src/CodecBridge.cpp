@@ -1,6 +1,18 @@
 #include "AVDecoder.h"
 
+#include <codecbridge/CodecLibraryPin.h>
+
 #include <new>
+
+namespace {
+
+// Pins the codec library as this library loads.
+struct CodecLibraryPinned
+{
+    CodecLibraryPinned() { PinCodecLibrary(); }
+} g_codecLibraryPinned;
+
+} // namespace
 
 extern "C" __attribute__((visibility("default"))) int CreateAVDecoder(void **out) {
     if (!out) return -1;

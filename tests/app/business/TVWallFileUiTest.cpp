@@ -275,4 +275,75 @@ TEST_F(TVWallFile, ReadingKeepsWhatItCanOfADamagedFile)
     }
 }
 
+// A hand-made file with more monitors than its wall's grid shows (each
+// monitor a set of widgets: thousands took gigabytes) builds none of them:
+// the wall starts empty, the operator is told, and the file is kept aside so
+// that no save replaces it. Up to that number, tiny monitors are read.
+TEST_F(TVWallFile, AFileWithMoreMonitorsThanItsWallShowsIsKeptAsideUnread)
+{
+    // Monitors of 10 x 10 pixels in rows from the top left corner, none on another.
+    const auto wallFile = [](int width, int height, int monitors) {
+        QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+        xml += QStringLiteral("<TVWALL WIDTH=\"%1\" HEIGHT=\"%2\">\n").arg(width).arg(height).toUtf8();
+        const int perRow = width / 10;
+        for (int i = 0; i < monitors; ++i)
+            xml += QStringLiteral("<MONITOR LEFT=\"%1\" TOP=\"%2\" WIDTH=\"10\" HEIGHT=\"10\" DEVID=\"0\"/>\n")
+                       .arg(i % perRow * 10)
+                       .arg(i / perRow * 10)
+                       .toUtf8();
+        return xml + "</TVWALL>\n";
+    };
+    const struct
+    {
+        const char *name;
+        int width, height, monitors;
+        int most; // 0: read
+    } cases[] = {
+        {"as many as an 800 x 600 wall shows", 800, 600, 75, 0},
+        {"one more", 800, 600, 76, 75},
+        {"two thousand", 800, 600, 2000, 75},
+        {"a larger wall shows more", 1600, 1200, 76, 0},
+        {"a wall given as wider than any is counted at the widest", 99999, 600, 20000, 1537},
+    };
+    const QDir userDir = QFileInfo(WallFile()).dir();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString &aside : userDir.entryList({QStringLiteral("TVWall.xml.broken-*")}))
+            ASSERT_TRUE(QFile::remove(userDir.filePath(aside)));
+        const QByteArray bytes = wallFile(c.width, c.height, c.monitors);
+        QFile file(WallFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+        file.close();
+        ui::Seams().boxes.clear();
+        if (c.most)
+            ui::Seams().boxAnswers = {1};
+        CDataCenter::Instance()->m_tvWallDecoders = {{12345, QPointer<QObject>()}};
+
+        CTVWallPage page;
+        const QStringList aside = userDir.entryList({QStringLiteral("TVWall.xml.broken-*")});
+        if (!c.most) {
+            EXPECT_EQ(page.wall()->grid()->regions().size(), size_t(c.monitors));
+            EXPECT_TRUE(ui::Seams().boxes.empty());
+            EXPECT_TRUE(aside.isEmpty());
+            EXPECT_EQ(ReadWallFile(), bytes);
+            continue;
+        }
+        EXPECT_TRUE(page.wall()->grid()->regions().empty());
+        EXPECT_EQ(page.wall()->wallFrame()->size(), QSize(800, 600));
+        EXPECT_TRUE(Published().empty());
+        ASSERT_EQ(aside.size(), 1);
+        const QString keptAs = userDir.filePath(aside[0]);
+        EXPECT_FALSE(QFile::exists(WallFile()));
+        QFile kept(keptAs);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), bytes);
+        ASSERT_EQ(ui::Seams().boxes.size(), 1u);
+        EXPECT_EQ(ui::Seams().boxes[0].text,
+                  T("TVWall.%1 holds more monitors than its wall can show (at most %2). The wall starts empty; the "
+                    "file is kept as %3.")
+                      .arg(WallFile(), QString::number(c.most), keptAs));
+    }
+}
+
 } // namespace tvwall_file_test

@@ -22,6 +22,7 @@
 
 #include <arpa/inet.h>
 #include <csignal>
+#include <ctime>
 #include <cstring>
 #include <netinet/in.h>
 #include <regex>
@@ -206,27 +207,26 @@ TEST_F(LogicCtlTest, ADeviceLogsInDropsAndComesBackThroughTheRelogin)
     }
 
     // The simulator drops the connection: the disconnect notify carries the
-    // broken handle; a login request now answers -1 without a try.
+    // broken handle, which the tool answers as the program does, logging it
+    // out into the relogin queue.
     sim.Kill(SIGKILL);
-    ASSERT_EQ(Run("wait notify 1 dev=1\n"
-                  "send 202 dev=1\n"
-                  "wait answer 202 dev=1 result=-1\n"
-                  "show dev=1\n"),
-              0)
-        << m_out.Text();
+    ASSERT_EQ(Run("wait notify 1 dev=1\n"), 0) << m_out.Text();
     std::smatch handle;
     const std::string text = m_out.Text();
-    ASSERT_TRUE(std::regex_search(text, handle, std::regex("show dev=1 status=3 handle=([1-9][0-9]*)")));
-    ASSERT_TRUE(Printed("notify type=1 name=MSG_DEV_STATUS seq=0 result=0 dev=1 channel=0 param=0 param2=0 "
-                        "param3=0 value="
-                        + handle[1].str() + " "));
+    ASSERT_TRUE(std::regex_search(text, handle,
+                                  std::regex("notify type=1 name=MSG_DEV_STATUS seq=0 result=0 dev=1 channel=0 param=0 "
+                                             "param2=0 param3=0 value=([1-9][0-9]*) ")));
+    ASSERT_TRUE(WaitUntil([&] { return Printed("sent type=206 [^\n]* dev=1 channel=0 param=11 [^\n]* value="
+                                               + handle[1].str() + " "); },
+                          std::chrono::seconds(60)))
+        << m_out.Text();
+    EXPECT_TRUE(WaitUntil([&] { return LoginModule()->ReloginQueue().size() == 1; }, std::chrono::seconds(60)));
 
-    // Back on its port; what the monitor handle sends on a broken login.
+    // Back on its port, the device is logged in again by the relogin queue
+    // alone.
     ASSERT_TRUE(sim.Start({"--device", "dvr1", "--port", std::to_string(port), "--channels", "4"})) << sim.LastError();
-    ASSERT_EQ(Run("send 206 dev=1 value=" + handle[1].str() + " param=11\n"
-                                                              "send 101 dev=1\n"
-                                                              "wait notify 1 dev=1 value=0 timeout=60000\n"
-                                                              "show dev=1\n"),
+    ASSERT_EQ(Run("wait notify 1 dev=1 value=0 timeout=60000\n"
+                  "show dev=1\n"),
               0)
         << m_out.Text();
     EXPECT_TRUE(Printed("show dev=1 status=2 handle=[1-9]")) << m_out.Text();
@@ -275,12 +275,9 @@ TEST_F(LogicCtlTest, ADeviceThatStopsReadingOrGoesSilentIsDroppedAndComesBackWhe
 
         ASSERT_TRUE(sim.Command("dvr1 behave"));
         ASSERT_TRUE(sim.WaitForTrace("dev=dvr1 conn=0 taken", ++commands));
-        // What the monitor handle sends on a broken login.
-        ASSERT_EQ(Run("send 206 dev=1 value=" + handle + " param=11\n"
-                      "send 101 dev=1\n"
-                      "wait notify 1 dev=1 value=0 timeout=60000\n"),
-                  0)
-            << m_out.Text();
+        // The tool answered the broken login as the monitor handle does; the
+        // relogin queue brings the device back.
+        ASSERT_EQ(Run("wait notify 1 dev=1 value=0 timeout=60000\n"), 0) << m_out.Text();
     }
     ASSERT_EQ(Run("show dev=1\n"), 0);
     EXPECT_FALSE(handleShown("2").empty()) << m_out.Text();
@@ -494,6 +491,100 @@ TEST(LogicCtlProgram, ARunOverADamagedTreeNamesTheFileAndFails)
                 << "told as the program tells the operator";
         }
     }
+}
+
+// The tool's sleep lets the panes take their pictures by waiting for events
+// or its end, not by asking for them again and again.
+TEST_F(LogicCtlTest, SleepWaitsWithoutSpinning)
+{
+    StartCtl();
+    const auto threadCpuMs = [] {
+        timespec used{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
+        return used.tv_sec * 1000.0 + used.tv_nsec / 1e6;
+    };
+    const double before = threadCpuMs();
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(Run("sleep 2000\n"), 0) << m_out.Text();
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1990));
+    EXPECT_LT(threadCpuMs() - before, 400.0) << "milliseconds of CPU the script's thread used in a sleep of 2 s";
+}
+
+// A save the tool's run could not make (the device file a link out of the
+// tree, which the save refuses) is named on the standard error and fails the
+// run, though the script went well; the file the link names stays as it was.
+TEST_F(LogicCtlTest, ARefusedSaveIsNamedAndFailsTheRun)
+{
+    if (OwnPlugin())
+        GTEST_SKIP() << "the tree's device is of the system's plug-in";
+    QTemporaryDir tree;
+    QTemporaryDir outside;
+    ASSERT_TRUE(tree.isValid() && outside.isValid());
+    for (const char *folder : {"bin/SDK", "User", "Resources", "Language"})
+        ASSERT_TRUE(QDir(tree.path()).mkpath(QLatin1String(folder)));
+    QDirIterator plugins(m_sdkDir, QDir::Files);
+    while (plugins.hasNext()) {
+        const QString file = plugins.next();
+        ASSERT_TRUE(QFile::copy(file, tree.filePath(QStringLiteral("bin/SDK/") + QFileInfo(file).fileName())));
+    }
+    // An administrator with one device, the simulator's, of four channels.
+    DevSimProcess sim;
+    ASSERT_TRUE(sim.Start({"--device", "dvr1", "--channels", "4"})) << sim.LastError();
+    const uint16_t port = sim.Port("dvr1");
+    const auto setup = [&](const QStringList &args, const char *passwordVariable, const char *password) {
+        QProcess run;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QLatin1String(passwordVariable), QLatin1String(password));
+        run.setProcessEnvironment(environment);
+        run.start(QStringLiteral(WD_ADMINSETUP), QStringList{QStringLiteral("--tree"), tree.path()} + args);
+        run.closeWriteChannel();
+        return run.waitForFinished(120000) && run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0;
+    };
+    ASSERT_TRUE(setup({}, "WD_ADMIN_PASSWORD", "admin-pass-1"));
+    ASSERT_TRUE(setup({QStringLiteral("--device"), QStringLiteral("dvr1"), QStringLiteral("127.0.0.1"),
+                       QString::number(port), QStringLiteral("admin")},
+                      "WD_DEVICE_PASSWORD", DevSimProcess::kDefaultPassword));
+    // The device file, moved out of the tree and linked back.
+    const QString deviceFile = tree.filePath(QStringLiteral("User/admin/data.xml"));
+    const QString linked = outside.filePath(QStringLiteral("data.xml"));
+    ASSERT_TRUE(QFile::rename(deviceFile, linked));
+    ASSERT_TRUE(QFile::link(linked, deviceFile));
+    QFile original(linked);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray before = original.readAll();
+    original.close();
+
+    QProcess run;
+    run.start(QStringLiteral(WD_LOGICCTL), {QStringLiteral("--tree"), tree.path()});
+    ASSERT_TRUE(run.waitForStarted());
+    QByteArray out;
+    const auto printed = [&](const char *line, int times) {
+        return WaitUntil([&] {
+            run.waitForReadyRead(100);
+            out += run.readAllStandardOutput();
+            return out.count(line) >= times;
+        }, std::chrono::minutes(2));
+    };
+    // Logged in at the start, then out by the operator: no relogin takes it.
+    run.write("wait notify 1 dev=2 value=0\nsend 206 dev=2\nwait notify 1 dev=2 value=0\n");
+    ASSERT_TRUE(printed("ok wait notify 1 dev=2 value=0\n", 2)) << out.toStdString();
+    // Logged in again on request, the device now has eight channels: the
+    // changed record is saved, through the link.
+    sim.Kill(SIGKILL);
+    ASSERT_TRUE(sim.Start({"--device", "dvr1", "--port", std::to_string(port), "--channels", "8"})) << sim.LastError();
+    run.write("send 202 dev=2\nwait answer 202 dev=2 result=0\nwait notify MSG_UPDATE_DEV_XML dev=2\nquit\n");
+    run.closeWriteChannel();
+    ASSERT_TRUE(run.waitForFinished(120000));
+    out += run.readAllStandardOutput();
+    const QString err = QString::fromUtf8(run.readAllStandardError());
+    EXPECT_TRUE(out.contains("ok wait notify MSG_UPDATE_DEV_XML dev=2")) << out.toStdString();
+    EXPECT_EQ(run.exitCode(), 3) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("logicctl: ") + deviceFile
+                             + QStringLiteral(" not saved (the file is a symbolic link out of the run-time tree)")))
+        << err.toStdString();
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    EXPECT_EQ(original.readAll(), before);
+    EXPECT_TRUE(QFileInfo(deviceFile).isSymLink());
 }
 
 TEST_F(LogicCtlTest, ALivePaneOfTheToolShowsTheStreamAndIsWrittenAsAPicture)
