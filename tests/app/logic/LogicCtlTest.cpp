@@ -271,7 +271,9 @@ TEST_F(LogicCtlTest, ADeviceThatStopsReadingOrGoesSilentIsDroppedAndComesBackWhe
                       "show dev=1\n"),
                   0)
             << m_out.Text();
-        EXPECT_EQ(handleShown("3"), handle) << "offline with its broken login";
+        // Offline; the relogin queue may already have tried it again (and
+        // dropped the broken login's handle) on a slow machine.
+        EXPECT_FALSE(handleShown("3").empty()) << "offline\n" << m_out.Text();
 
         ASSERT_TRUE(sim.Command("dvr1 behave"));
         ASSERT_TRUE(sim.WaitForTrace("dev=dvr1 conn=0 taken", ++commands));
