@@ -5,6 +5,7 @@
 // logged in by the logic: the fixture of the tests that watch and steer live
 // video as an operator does.
 
+#include "AppPaths.h"
 #include "AppTree.h"
 #include "DevSimProcess.h"
 #include "DeviceTreeWidget.h"
@@ -19,10 +20,14 @@
 #include "RTMonitorOption.h"
 #include "SdkStaging.h"
 #include "TestPattern.h"
+#include "UiHarness.h"
 #include "UserPassword.h"
 
 #include <QApplication>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidgetItem>
 #include <gtest/gtest.h>
 
@@ -175,6 +180,50 @@ protected:
     DevSimProcess sim;
     std::unique_ptr<CMainWidget> window;
     long devId = 0;
+};
+
+// The live page with the operator's snapshot and recording folders in a
+// folder of the test's own, and the live toolbar's buttons by their text.
+class LiveStorageWindow : public LiveWindow
+{
+protected:
+    void SetUp() override
+    {
+        LiveWindow::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(m_folders.isValid());
+        // The operator's storage settings, read at login.
+        QSettings user(CAppPaths::UserFolder(QStringLiteral("admin"), true) + QStringLiteral("/Config.ini"),
+                       QSettings::IniFormat);
+        user.setValue(QStringLiteral("Storage/PicturePath"), Pictures());
+        user.setValue(QStringLiteral("Storage/HandleRecordPath"), Records());
+        user.setValue(QStringLiteral("Storage/PicBMP"), 0);
+        user.sync();
+        ASSERT_EQ(user.status(), QSettings::NoError);
+    }
+
+    QString Pictures() const { return m_folders.filePath(QStringLiteral("pictures")); }
+    QString Records() const { return m_folders.filePath(QStringLiteral("records")); }
+
+    // The live toolbar's button with the translated text of key.
+    QToolButton *ToolButton(const char *key) const
+    {
+        const QString text = ui::TestText(QLatin1String(key));
+        for (QToolButton *button : Display()->Container()->findChildren<QToolButton *>())
+            if (button->text() == text)
+                return button;
+        return nullptr;
+    }
+    void ClickTool(const char *key) const
+    {
+        QToolButton *button = ToolButton(key);
+        ASSERT_NE(button, nullptr) << key;
+        ASSERT_TRUE(button->isEnabled()) << key;
+        ui::Click(button, button->rect().center());
+    }
+
+    QTemporaryDir m_folders;
 };
 
 } // namespace apptest

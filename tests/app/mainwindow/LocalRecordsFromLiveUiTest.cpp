@@ -35,39 +35,9 @@ using namespace apptest;
 
 namespace {
 
-class LocalRecordsFromLive : public LiveWindow
+class LocalRecordsFromLive : public LiveStorageWindow
 {
 protected:
-    void SetUp() override
-    {
-        LiveWindow::SetUp();
-        if (HasFatalFailure())
-            return;
-        ASSERT_TRUE(m_folders.isValid());
-        QSettings user(CAppPaths::UserFolder(QStringLiteral("admin"), true) + QStringLiteral("/Config.ini"),
-                       QSettings::IniFormat);
-        user.setValue(QStringLiteral("Storage/PicturePath"), Pictures());
-        user.setValue(QStringLiteral("Storage/HandleRecordPath"), Records());
-        user.setValue(QStringLiteral("Storage/PicBMP"), 0);
-        user.sync();
-        ASSERT_EQ(user.status(), QSettings::NoError);
-    }
-
-    QString Pictures() const { return m_folders.filePath(QStringLiteral("pictures")); }
-    QString Records() const { return m_folders.filePath(QStringLiteral("records")); }
-
-    void ClickTool(const char *key) const
-    {
-        const QString text = ui::TestText(QLatin1String(key));
-        QToolButton *found = nullptr;
-        for (QToolButton *button : Display()->Container()->findChildren<QToolButton *>())
-            if (button->text() == text)
-                found = button;
-        ASSERT_NE(found, nullptr) << key;
-        ASSERT_TRUE(found->isEnabled()) << key;
-        ui::Click(found, found->rect().center());
-    }
-
     // The one file of a folder, once there.
     static QString OneFile(const QString &folder)
     {
@@ -101,8 +71,6 @@ protected:
             }
         return false;
     }
-
-    QTemporaryDir m_folders;
 };
 
 TEST_F(LocalRecordsFromLive, TheLivePagesRecordingAndSnapshotAreFound)

@@ -45,45 +45,9 @@ bool HeldOpen(const QString &path)
     return false;
 }
 
-class LiveMedia : public LiveWindow
+class LiveMedia : public LiveStorageWindow
 {
 protected:
-    void SetUp() override
-    {
-        LiveWindow::SetUp();
-        if (HasFatalFailure())
-            return;
-        ASSERT_TRUE(m_folders.isValid());
-        // The operator's storage settings, read at login.
-        QSettings user(CAppPaths::UserFolder(QStringLiteral("admin"), true) + QStringLiteral("/Config.ini"),
-                       QSettings::IniFormat);
-        user.setValue(QStringLiteral("Storage/PicturePath"), Pictures());
-        user.setValue(QStringLiteral("Storage/HandleRecordPath"), Records());
-        user.setValue(QStringLiteral("Storage/PicBMP"), 0);
-        user.sync();
-        ASSERT_EQ(user.status(), QSettings::NoError);
-    }
-
-    QString Pictures() const { return m_folders.filePath(QStringLiteral("pictures")); }
-    QString Records() const { return m_folders.filePath(QStringLiteral("records")); }
-
-    // The live toolbar's button with the translated text of key.
-    QToolButton *ToolButton(const char *key) const
-    {
-        const QString text = ui::TestText(QLatin1String(key));
-        for (QToolButton *button : Display()->Container()->findChildren<QToolButton *>())
-            if (button->text() == text)
-                return button;
-        return nullptr;
-    }
-    void ClickTool(const char *key) const
-    {
-        QToolButton *button = ToolButton(key);
-        ASSERT_NE(button, nullptr) << key;
-        ASSERT_TRUE(button->isEnabled()) << key;
-        ui::Click(button, button->rect().center());
-    }
-
     // The operator's click on the pane.
     void Activate(int pane) const
     {
@@ -193,8 +157,6 @@ protected:
         const auto *line = window->findChild<QLabel *>(QStringLiteral("m_statusLine"));
         return line ? line->text() : QString();
     }
-
-    QTemporaryDir m_folders;
 };
 
 TEST_F(LiveMedia, SnapshotsAndRecordingsTakeTheirNamesAndStayInTheirFolders)
