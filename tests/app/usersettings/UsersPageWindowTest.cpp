@@ -10,6 +10,7 @@
 #include "PictureButton.h"
 #include "UserDeviceModel.h"
 #include "UserInfoWidget.h"
+#include "WindowRecords.h"
 #include "XMLUserList.h"
 
 #include <QApplication>
@@ -144,27 +145,10 @@ protected:
         ASSERT_TRUE(page->isVisible());
     }
 
-    int64_t AddGroup(const char *name, int64_t parent)
-    {
-        ORGINFO group;
-        group.parentId = parent;
-        FixedText::Copy(group.name, name);
-        return window->AddGroupOrg(group) == 0 ? group.id : -1;
-    }
+    int64_t AddGroup(const char *name, int64_t parent) { return AddGroupThroughWindow(*window, name, parent); }
     long AddDevice(const char *name, int64_t group, uint16_t port)
     {
-        _DEVICE_INFO device;
-        device.groupId = group;
-        FixedText::Copy(device.name, name);
-        FixedText::Copy(device.address, "127.0.0.1");
-        FixedText::Copy(device.userName, DevSimProcess::kDefaultUser);
-        FixedText::Copy(device.password, DevSimProcess::kDefaultPassword);
-        device.port = port;
-        if (window->AddDevice(device) != 0)
-            return 0;
-        CDeviceRef stored(
-            CDataCenter::Instance()->GetDevcInfobyIPPort(QStringLiteral("127.0.0.1:%1").arg(port)));
-        return stored ? static_cast<long>(stored->id) : 0;
+        return AddSimDeviceThroughWindow(*window, name, group, port);
     }
     // Three simulated cameras: cam1 in the top group, cam2 in hall below it,
     // cam3 in yard below hall.
