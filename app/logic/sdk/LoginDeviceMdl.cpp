@@ -300,7 +300,8 @@ void CLoginDeviceMdl::Requeue(const ReLoginDev &entry)
 
 std::vector<ReLoginDev> CLoginDeviceMdl::ReloginQueue() const
 {
-    std::lock_guard<std::mutex> lock(m_reloginMutex);
+    std::unique_lock<std::mutex> lock(m_reloginMutex);
+    m_attemptEnded.wait(lock, [this] { return m_attempting.empty(); });
     return std::vector<ReLoginDev>(m_relogin.begin(), m_relogin.end());
 }
 

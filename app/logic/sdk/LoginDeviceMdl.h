@@ -129,7 +129,8 @@ public:
     // to the end unless it logged in or cannot be logged in at all. The
     // relogin thread runs one turn a period.
     void ReloginOnce();
-    // A copy of the relogin queue, front first.
+    // A copy of the relogin queue, front first, taken once no login or
+    // logout is under way (a device being tried is out of the queue).
     std::vector<ReLoginDev> ReloginQueue() const;
     bool HasAlarmState(int64_t devId) const;
 
@@ -193,7 +194,7 @@ private:
 
     mutable std::mutex m_reloginMutex;
     std::condition_variable m_reloginWake;  // a device queued, or stop
-    std::condition_variable m_attemptEnded;
+    mutable std::condition_variable m_attemptEnded;
     std::deque<ReLoginDev> m_relogin;
     std::set<int64_t> m_attempting;         // devices whose login or logout runs
     std::atomic<bool> m_stopRelogin{false};
