@@ -99,6 +99,10 @@ function(wd_add_test name)
     # What ThreadSanitizer must not report, one reason a line. A property of
     # its own: discovered tests take no list in a property.
     set(sanitizer_env ENVIRONMENT_MODIFICATION "TSAN_OPTIONS=set:suppressions=${WD_TSAN_SUPPRESSIONS}")
+    # Programs the tests start with QProcess (tests/support/TsanClone.cpp).
+    target_sources(${name} PRIVATE ${WD_CMAKE_DIR}/../tests/support/TsanClone.cpp)
+    set_source_files_properties(${WD_CMAKE_DIR}/../tests/support/TsanClone.cpp PROPERTIES
+      SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON)
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
