@@ -207,6 +207,9 @@ void CDeviceNetChange::SetIPCWork(std::vector<IpcJob> jobs, std::array<uint8_t, 
         explicit_bzero(job.found.password, sizeof job.found.password);
     QMetaObject::invokeMethod(
         this, [this] {
+            // The worker has nothing left but to return: its end is waited
+            // for here, so the re-addressing is over once it says so.
+            JoinIPCWorker();
             m_ipcRunning = false;
             emit sig_SetIPCDone();
         },
