@@ -28,6 +28,7 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QTreeView>
+#include <QWidget>
 #include <QtMath>
 
 #include <algorithm>
@@ -1038,6 +1039,35 @@ bool Report(QWidget &top, const QString &page)
     for (const QString &fault : faults)
         std::fprintf(stderr, "%s: %s\n", qPrintable(page), qPrintable(fault));
     return faults.isEmpty();
+}
+
+bool IsBlank(const QImage &image)
+{
+    if (image.isNull())
+        return true;
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    const QRgb first = argb.pixel(0, 0);
+    for (int y = 0; y < argb.height(); ++y)
+        for (int x = 0; x < argb.width(); ++x)
+            if (argb.pixel(x, y) != first)
+                return false;
+    return true;
+}
+
+bool SaveChecked(QWidget &widget, const QString &file, const QSize &least, const char *tool, const QString &page)
+{
+    QCoreApplication::processEvents();
+    if (!widget.grab().toImage().save(file)) {
+        std::fprintf(stderr, "%s: cannot write %s\n", tool, qPrintable(file));
+        return false;
+    }
+    const QImage written(file);
+    if (written.width() < least.width() || written.height() < least.height() || IsBlank(written)) {
+        std::fprintf(stderr, "%s: %s is too small or blank\n", tool, qPrintable(file));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(file));
+    return Report(widget, page.isEmpty() ? QFileInfo(file).baseName() : page);
 }
 
 } // namespace pageaudit

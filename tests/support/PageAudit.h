@@ -15,8 +15,10 @@
 // taken off and put back while it is measured, with its signals blocked.
 
 #include <QColor>
+#include <QSize>
 #include <QStringList>
 
+class QImage;
 class QWidget;
 
 namespace pageaudit {
@@ -33,5 +35,16 @@ QStringList Faults(QWidget &top);
 // Prints each fault of a page to the standard error after the page's name;
 // true when there is none.
 bool Report(QWidget &top, const QString &page);
+
+// True when the picture is null or every pixel has the colour of its first.
+bool IsBlank(const QImage &image);
+
+// A picture tool's picture of a shown widget: writes it to file, reads it
+// back, checks that it is at least least (in pixels) and not blank, prints
+// the file's path and audits the page, named page (the file's base name when
+// empty). Each fault goes to the standard error after tool's name or the
+// page's; true when there is none.
+bool SaveChecked(QWidget &widget, const QString &file, const QSize &least, const char *tool,
+                 const QString &page = QString());
 
 } // namespace pageaudit

@@ -412,19 +412,6 @@ bool ShowAt(QWidget &widget, int x, int y)
     return QTest::qWaitForWindowExposed(&widget);
 }
 
-bool IsBlank(const QImage &image)
-{
-    if (image.isNull())
-        return true;
-    const QImage rgb = image.convertToFormat(QImage::Format_ARGB32);
-    const QRgb first = rgb.pixel(0, 0);
-    for (int y = 0; y < rgb.height(); ++y)
-        for (int x = 0; x < rgb.width(); ++x)
-            if (rgb.pixel(x, y) != first)
-                return false;
-    return true;
-}
-
 QImage Screenshot(QWidget &widget, const QString &folder, const QString &name)
 {
     const QImage image = widget.grab().toImage();

@@ -13,6 +13,7 @@
 //
 // Widgets are real and run on the offscreen platform, whose screen is 800 x 800.
 
+#include "PageAudit.h"
 #include "Seams.h"
 
 #include <QDateTime>
@@ -157,8 +158,8 @@ void MoveTo(QWidget *widget, QPoint pos);
 // Shows a top-level widget at (x, y) and waits until it is exposed.
 bool ShowAt(QWidget &widget, int x = 50, int y = 50);
 
-// A picture of one colour.
-bool IsBlank(const QImage &image);
+// A picture of one colour (the page audit's check).
+using pageaudit::IsBlank;
 // Grabs the widget (shown or not) and writes it as build/<folder>/<name>.png;
 // returns the picture. A picture that cannot be written fails the test.
 QImage Screenshot(QWidget &widget, const QString &folder, const QString &name);

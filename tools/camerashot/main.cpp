@@ -54,16 +54,6 @@ int ShotSet(long code, int channel, void *record, unsigned long, unsigned long)
     return g_shotPlugin->SetDevConfig(g_shotPlugin->LoginHandle(), code, channel, record, 0, false) ? 0 : -1;
 }
 
-bool ShotHasContent(const QImage &image)
-{
-    const QRgb first = image.pixel(0, 0);
-    for (int y = 0; y < image.height(); y += 3)
-        for (int x = 0; x < image.width(); x += 3)
-            if (image.pixel(x, y) != first)
-                return true;
-    return false;
-}
-
 void ShotSave(QWidget &widget, const char *name, int minWidth, int minHeight)
 {
     widget.show();
@@ -72,18 +62,8 @@ void ShotSave(QWidget &widget, const char *name, int minWidth, int minHeight)
         g_shotFailed = true;
         return;
     }
-    QApplication::processEvents();
     const QString file = g_shotDir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png");
-    const QImage image = widget.grab().toImage();
-    const QImage written = image.save(file) ? QImage(file) : QImage();
-    if (written.isNull() || written.width() < minWidth || written.height() < minHeight ||
-        !ShotHasContent(written)) {
-        std::fprintf(stderr, "camerashot: %s is missing, too small or blank\n", qPrintable(file));
-        g_shotFailed = true;
-        return;
-    }
-    std::printf("%s\n", qPrintable(file));
-    if (!pageaudit::Report(widget, QLatin1String(name)))
+    if (!pageaudit::SaveChecked(widget, file, {minWidth, minHeight}, "camerashot"))
         g_shotFailed = true;
 }
 

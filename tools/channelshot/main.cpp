@@ -55,33 +55,6 @@ int ShotSet(long code, int channel, void *record, unsigned long, unsigned long)
     return KQRv_SetDevConfig(g_shotLogin, code, channel, record, 0, false) ? 0 : -1;
 }
 
-bool ShotHasContent(const QImage &image)
-{
-    const QRgb first = image.pixel(0, 0);
-    for (int y = 0; y < image.height(); y += 3)
-        for (int x = 0; x < image.width(); x += 3)
-            if (image.pixel(x, y) != first)
-                return true;
-    return false;
-}
-
-bool ShotSave(QWidget *widget, const QString &file)
-{
-    QApplication::processEvents();
-    const QImage image = widget->grab().toImage();
-    if (!image.save(file)) {
-        std::fprintf(stderr, "channelshot: cannot write %s\n", qPrintable(file));
-        return false;
-    }
-    const QImage written(file);
-    if (written.width() < 300 || written.height() < 200 || !ShotHasContent(written)) {
-        std::fprintf(stderr, "channelshot: %s is too small or blank\n", qPrintable(file));
-        return false;
-    }
-    std::printf("%s\n", qPrintable(file));
-    return pageaudit::Report(*widget, QFileInfo(file).baseName());
-}
-
 // An encode ability with power for every channel's D1 main and CIF sub
 // stream at 25 frames.
 bool ShotWriteAbility(const QString &file)
@@ -168,7 +141,7 @@ int main(int argc, char **argv)
             return 1;
         }
         button->click();
-        ok = ShotSave(&host, outDir + QLatin1Char('/') + QLatin1String(page.file)) && ok;
+        ok = pageaudit::SaveChecked(host, outDir + QLatin1Char('/') + QLatin1String(page.file), {300, 200}, "channelshot") && ok;
     }
 
     auto *decode = qobject_cast<wdconf::CDecodeCfgWidget *>(window->Page(49));
@@ -186,7 +159,7 @@ int main(int argc, char **argv)
             return 1;
         }
         emit dialog.Form().m_tabChnGropList->cellClicked(0, 0);
-        ok = ShotSave(&dialog, outDir + QStringLiteral("/digichannel.png")) && ok;
+        ok = pageaudit::SaveChecked(dialog, outDir + QStringLiteral("/digichannel.png"), {300, 200}, "channelshot") && ok;
     }
     Configure_UnInit();
     KQRv_Logout(g_shotLogin);

@@ -35,16 +35,6 @@ int ShotGet(long code, int channel, void *, void *output, unsigned long, unsigne
     return 0;
 }
 
-bool ShotHasContent(const QImage &image)
-{
-    const QRgb first = image.pixel(0, 0);
-    for (int y = 0; y < image.height(); y += 3)
-        for (int x = 0; x < image.width(); x += 3)
-            if (image.pixel(x, y) != first)
-                return true;
-    return false;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -77,19 +67,8 @@ int main(int argc, char **argv)
         static_cast<wdconf::CQonToolButton *>(button)->setChecked(true);
     QApplication::processEvents();
 
-    const QImage image = host.grab().toImage();
-    const QString file = outDir + QStringLiteral("/window.png");
-    if (!image.save(file)) {
-        std::fprintf(stderr, "configshot: cannot write %s\n", qPrintable(file));
-        return 1;
-    }
-    const QImage written(file);
-    if (written.width() < 700 || written.height() < 480 || !ShotHasContent(written)) {
-        std::fprintf(stderr, "configshot: %s is too small or blank\n", qPrintable(file));
-        return 1;
-    }
-    std::printf("%s\n", qPrintable(file));
-    bool readable = pageaudit::Report(host, QStringLiteral("configuration window"));
+    bool readable = pageaudit::SaveChecked(host, outDir + QStringLiteral("/window.png"), {700, 480}, "configshot",
+                                           QStringLiteral("configuration window"));
 
     // A working week with a lunch break, a short Saturday, a free Sunday.
     RQ_TSECT week[wdconf::kWeekDays][wdconf::kSectionsPerDay] = {};
@@ -103,20 +82,9 @@ int main(int argc, char **argv)
     weekly.show();
     if (!QTest::qWaitForWindowExposed(&weekly))
         return 1;
-    QApplication::processEvents();
-    const QImage schedule = weekly.grab().toImage();
-    const QString scheduleFile = outDir + QStringLiteral("/schedule.png");
-    if (!schedule.save(scheduleFile)) {
-        std::fprintf(stderr, "configshot: cannot write %s\n", qPrintable(scheduleFile));
-        return 1;
-    }
-    const QImage scheduleWritten(scheduleFile);
-    if (scheduleWritten.width() < 400 || scheduleWritten.height() < 250 || !ShotHasContent(scheduleWritten)) {
-        std::fprintf(stderr, "configshot: %s is too small or blank\n", qPrintable(scheduleFile));
-        return 1;
-    }
-    std::printf("%s\n", qPrintable(scheduleFile));
-    readable = pageaudit::Report(weekly, QStringLiteral("weekly schedule")) && readable;
+    readable = pageaudit::SaveChecked(weekly, outDir + QStringLiteral("/schedule.png"), {400, 250}, "configshot",
+                                      QStringLiteral("weekly schedule")) &&
+        readable;
     weekly.hide();
     Configure_UnInit();
     return readable ? 0 : 1;

@@ -40,17 +40,6 @@ bool LinkageShotExposed(QWidget &widget)
     return widget.windowHandle() && widget.windowHandle()->isExposed();
 }
 
-bool LinkageShotBlank(const QImage &image)
-{
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-    const QRgb first = rgb.pixel(0, 0);
-    for (int y = 0; y < rgb.height(); ++y)
-        for (int x = 0; x < rgb.width(); ++x)
-            if (rgb.pixel(x, y) != first)
-                return false;
-    return true;
-}
-
 void LinkageShotDevice(int64_t id, const char *name, int devType, int channels, int inputs)
 {
     _DEVICE_INFO info;
@@ -143,7 +132,7 @@ int main(int argc, char **argv)
             QApplication::processEvents(QEventLoop::AllEvents, 20);
         const QImage image = host.grab().toImage();
         const QString path = out + QStringLiteral("/alarm_linkage.png");
-        if (image.isNull() || LinkageShotBlank(image)) {
+        if (pageaudit::IsBlank(image)) {
             std::cerr << "linkageshot: " << path.toStdString() << " is blank\n";
             good = false;
         }

@@ -47,16 +47,6 @@ int NsShotGet(long code, int channel, void *input, void *output, unsigned long, 
     return KQRv_GetDevConfig(g_nsShotLogin, code, channel, input, output, 0, 0, false) ? 0 : -1;
 }
 
-bool NsShotHasContent(const QImage &image)
-{
-    const QRgb first = image.pixel(0, 0);
-    for (int y = 0; y < image.height(); y += 3)
-        for (int x = 0; x < image.width(); x += 3)
-            if (image.pixel(x, y) != first)
-                return true;
-    return false;
-}
-
 void NsShotSave(QWidget &widget, const QString &name, int minWidth, int minHeight)
 {
     widget.show();
@@ -65,19 +55,10 @@ void NsShotSave(QWidget &widget, const QString &name, int minWidth, int minHeigh
         g_nsShotFailed = true;
         return;
     }
-    QApplication::processEvents();
     const QString file = g_nsShotDir + QLatin1Char('/') + name + QStringLiteral(".png");
-    const QImage image = widget.grab().toImage();
-    const QImage written = image.save(file) ? QImage(file) : QImage();
-    if (written.isNull() || written.width() < minWidth || written.height() < minHeight ||
-        !NsShotHasContent(written)) {
-        std::fprintf(stderr, "netserviceshot: %s is missing, too small or blank\n", qPrintable(file));
-        g_nsShotFailed = true;
-        return;
-    }
-    ++g_nsShotCount;
-    std::printf("%s\n", qPrintable(file));
-    if (!pageaudit::Report(widget, name))
+    if (pageaudit::SaveChecked(widget, file, {minWidth, minHeight}, "netserviceshot"))
+        ++g_nsShotCount;
+    else
         g_nsShotFailed = true;
 }
 

@@ -48,17 +48,6 @@ bool EmapShotWaitFor(const std::function<bool()> &done)
     return done();
 }
 
-bool EmapShotBlank(const QImage &image)
-{
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-    const QRgb first = rgb.pixel(0, 0);
-    for (int y = 0; y < rgb.height(); ++y)
-        for (int x = 0; x < rgb.width(); ++x)
-            if (rgb.pixel(x, y) != first)
-                return false;
-    return true;
-}
-
 // A floor plan: walls, rooms and a corridor on a light ground.
 QImage EmapShotPlan()
 {
@@ -87,7 +76,7 @@ bool EmapShotSave(QWidget &widget, const QString &path, const QSize &expected)
                   << ", expected " << expected.width() << "x" << expected.height() << '\n';
         good = false;
     }
-    if (image.isNull() || EmapShotBlank(image)) {
+    if (pageaudit::IsBlank(image)) {
         std::cerr << "emapshot: " << path.toStdString() << " is blank\n";
         good = false;
     }

@@ -42,17 +42,6 @@ void Settle()
         QApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
-bool IsBlank(const QImage &image)
-{
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-    const QRgb first = rgb.pixel(0, 0);
-    for (int y = 0; y < rgb.height(); ++y)
-        for (int x = 0; x < rgb.width(); ++x)
-            if (rgb.pixel(x, y) != first)
-                return false;
-    return true;
-}
-
 bool Check(const QImage &image, const QSize &expected, const QString &path)
 {
     bool good = true;
@@ -61,7 +50,7 @@ bool Check(const QImage &image, const QSize &expected, const QString &path)
                   << ", expected " << expected.width() << "x" << expected.height() << '\n';
         good = false;
     }
-    if (image.isNull() || IsBlank(image)) {
+    if (pageaudit::IsBlank(image)) {
         std::cerr << "shellshot: " << path.toStdString() << " is blank\n";
         good = false;
     }

@@ -34,17 +34,6 @@ bool SettingsShotExposed(QWidget &widget)
     return widget.windowHandle() && widget.windowHandle()->isExposed();
 }
 
-bool SettingsShotBlank(const QImage &image)
-{
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-    const QRgb first = rgb.pixel(0, 0);
-    for (int y = 0; y < rgb.height(); ++y)
-        for (int x = 0; x < rgb.width(); ++x)
-            if (rgb.pixel(x, y) != first)
-                return false;
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -89,7 +78,7 @@ int main(int argc, char **argv)
                       << screen.width() << "x" << screen.height() << '\n';
             good = false;
         }
-        if (image.isNull() || SettingsShotBlank(image)) {
+        if (pageaudit::IsBlank(image)) {
             std::cerr << "settingsshot: the picture is blank\n";
             good = false;
         }

@@ -55,33 +55,6 @@ int AlarmShotSet(long, int, void *, unsigned long, unsigned long)
     return -1;
 }
 
-bool AlarmShotHasContent(const QImage &image)
-{
-    const QRgb first = image.pixel(0, 0);
-    for (int y = 0; y < image.height(); y += 3)
-        for (int x = 0; x < image.width(); x += 3)
-            if (image.pixel(x, y) != first)
-                return true;
-    return false;
-}
-
-bool AlarmShotSave(QWidget *widget, const QString &file)
-{
-    QApplication::processEvents();
-    const QImage image = widget->grab().toImage();
-    if (!image.save(file)) {
-        std::fprintf(stderr, "systemshot: cannot write %s\n", qPrintable(file));
-        return false;
-    }
-    const QImage written(file);
-    if (written.width() < 200 || written.height() < 100 || !AlarmShotHasContent(written)) {
-        std::fprintf(stderr, "systemshot: %s is too small or blank\n", qPrintable(file));
-        return false;
-    }
-    std::printf("%s\n", qPrintable(file));
-    return pageaudit::Report(*widget, QFileInfo(file).baseName());
-}
-
 bool AlarmShotWriteLog(const QString &file)
 {
     QFile out(file);
@@ -173,7 +146,7 @@ int main(int argc, char **argv)
             if (auto *table = shown->findChild<QTableWidget *>(QStringLiteral("m_HDinfo_list")))
                 table->selectRow(0);
         }
-        ok = AlarmShotSave(&host, outDir + QLatin1Char('/') + QLatin1String(page.file)) && ok;
+        ok = pageaudit::SaveChecked(host, outDir + QLatin1Char('/') + QLatin1String(page.file), {200, 100}, "systemshot") && ok;
     }
 
     {
@@ -190,7 +163,7 @@ int main(int argc, char **argv)
         dialog.show();
         if (!QTest::qWaitForWindowExposed(&dialog))
             return 1;
-        ok = AlarmShotSave(&dialog, outDir + QStringLiteral("/division.png")) && ok;
+        ok = pageaudit::SaveChecked(dialog, outDir + QStringLiteral("/division.png"), {200, 100}, "systemshot") && ok;
     }
     Configure_UnInit();
     KQRv_Logout(g_alarmShotLogin);

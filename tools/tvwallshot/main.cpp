@@ -43,17 +43,6 @@ bool WaitWallExposed(QWidget &widget)
     return widget.windowHandle() && widget.windowHandle()->isExposed();
 }
 
-bool IsOneColour(const QImage &image)
-{
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-    const QRgb first = rgb.pixel(0, 0);
-    for (int y = 0; y < rgb.height(); ++y)
-        for (int x = 0; x < rgb.width(); ++x)
-            if (rgb.pixel(x, y) != first)
-                return false;
-    return true;
-}
-
 void StoreShotDecoder(int64_t id, const char *name, int division)
 {
     _DEVICE_INFO info;
@@ -124,7 +113,7 @@ bool SaveShot(QWidget &page, const QString &path)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     const QImage picture = page.grab().toImage();
     bool good = !picture.isNull() && picture.size() == page.size() * picture.devicePixelRatio() &&
-        !IsOneColour(picture);
+        !pageaudit::IsBlank(picture);
     if (!good)
         std::cerr << "tvwallshot: " << path.toStdString() << " is blank or not the page's size\n";
     if (!picture.save(path)) {
