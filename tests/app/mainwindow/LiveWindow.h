@@ -127,6 +127,27 @@ protected:
         return first ? static_cast<long>(first->id) : 0;
     }
 
+    // The operator's right click on a row of the tree, choosing the entry
+    // with that text key from the menu it opens.
+    void TreeMenu(QTreeWidgetItem *item, const char *key) const
+    {
+        const QModelIndex index = Tree()->ViewIndex(item);
+        ASSERT_TRUE(index.isValid());
+        CMyFilterTreeView *view = Tree()->View();
+        view->scrollTo(index);
+        const QRect row = view->visualRect(index);
+        ui::Seams().menuChoices.push_back(ui::TestText(QLatin1String(key)));
+        QTest::mouseClick(view->viewport(), Qt::RightButton, Qt::NoModifier, row.center());
+        ASSERT_TRUE(ui::Seams().menuChoices.empty()) << "no menu offered " << key;
+    }
+    // The tree's item of the device, the parent of its channels; null
+    // while the tree shows none.
+    QTreeWidgetItem *DeviceItem() const
+    {
+        QTreeWidgetItem *channel = ChannelItem(0);
+        return channel ? channel->parent() : nullptr;
+    }
+
     // The tree's item of a channel (kind 2) or alarm output (kind 3) of the
     // device, or null.
     QTreeWidgetItem *ChannelItem(int number, int kind = 2) const

@@ -16,22 +16,6 @@ namespace remote_accounts_test {
 
 class RemoteAccounts : public LiveWindow {
 protected:
-    void TreeMenu(QTreeWidgetItem *item, const char *key) const
-    {
-        const QModelIndex index = Tree()->ViewIndex(item);
-        ASSERT_TRUE(index.isValid());
-        CMyFilterTreeView *view = Tree()->View();
-        view->scrollTo(index);
-        const QRect row = view->visualRect(index);
-        ui::Seams().menuChoices.push_back(ui::TestText(QLatin1String(key)));
-        QTest::mouseClick(view->viewport(), Qt::RightButton, Qt::NoModifier, row.center());
-        ASSERT_TRUE(ui::Seams().menuChoices.empty()) << "no menu offered " << key;
-    }
-    QTreeWidgetItem *DeviceItem() const
-    {
-        QTreeWidgetItem *channel = ChannelItem(0);
-        return channel ? channel->parent() : nullptr;
-    }
     // The widget showing a text, or null.
     template <typename T>
     static T *Showing(QWidget *root, const QString &text)

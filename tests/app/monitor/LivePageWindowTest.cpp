@@ -224,19 +224,6 @@ protected:
         QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
     }
 
-    // The operator's right click on a row of the tree, choosing the entry
-    // with that text key from the menu it opens.
-    void TreeMenu(QTreeWidgetItem *item, const char *key) const
-    {
-        const QModelIndex index = Tree()->ViewIndex(item);
-        ASSERT_TRUE(index.isValid());
-        CMyFilterTreeView *view = Tree()->View();
-        view->scrollTo(index);
-        const QRect row = view->visualRect(index);
-        ui::Seams().menuChoices.push_back(ui::TestText(QLatin1String(key)));
-        QTest::mouseClick(view->viewport(), Qt::RightButton, Qt::NoModifier, row.center());
-        ASSERT_TRUE(ui::Seams().menuChoices.empty()) << "no menu offered " << key;
-    }
 
     // The operator's right click on a pane, choosing an entry of its menu.
     void PaneMenu(int pane, const char *key) const
@@ -247,12 +234,6 @@ protected:
     }
 
     // The device's row while its channels are in the tree, else null.
-    QTreeWidgetItem *DeviceItem() const
-    {
-        QTreeWidgetItem *channel = ChannelItem(0);
-        return channel ? channel->parent() : nullptr;
-    }
-
     int TraceCount(const std::string &needle) const
     {
         int count = 0;
