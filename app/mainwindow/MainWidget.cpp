@@ -15,6 +15,7 @@
 #include "LogicBootstrap.h"
 #include "MonitorHandle.h"
 #include "MyDeviceListModel.h"
+#include "OperationLog.h"
 #include "PlaybackHandle.h"
 #include "PersonnelManagePage.h"
 #include "PictureButton.h"
@@ -111,12 +112,10 @@ CMainWidget::CMainWidget(CLanguageManage *manager) : CTranslationBase(manager)
 
     CStoryageManager::Instance();
 
-    Inner_Msg login;
-    login.param = 10;
-    login.value = CSeams::Clock().Now().toSecsSinceEpoch();
-    const QByteArray text = (QStringLiteral("[%1]").arg(CDataCenter::Instance()->m_userName) + Tr(QT_TR_NOOP("Tip.Login System"))).toUtf8();
-    qstrncpy(login.text, text.constData(), sizeof login.text);
-    m_dispatch.InsertOperateInfo(login);
+    // Shown at once, ahead of whatever the logic queued meanwhile.
+    m_dispatch.InsertOperateInfo(OperationLogMsg(
+        QStringLiteral("[%1]").arg(CDataCenter::Instance()->m_userName) + Tr(QT_TR_NOOP("Tip.Login System")),
+        CSeams::Clock().Now().toSecsSinceEpoch()));
     connect(qApp, &QCoreApplication::aboutToQuit, this, &CMainWidget::SavePreview);
 }
 
@@ -249,7 +248,7 @@ void CMainWidget::initUI()
         WindowBar::Dress(TextLogoWidget, m_topWidget, Tr(QT_TR_NOOP("Login.Video Surveillance System")));
 
     if (!QDir(CAppPaths::UserDir()).exists()) {
-        Warn(CInitLanguage::Instance()->ConvertString(QStringLiteral("Tip.Can't find the user!")));
+        Warn(Tr(QT_TR_NOOP("Tip.Can't find the user!")));
         return;
     }
     CGlobalAppData *app = CGlobalAppData::Instance();
