@@ -89,7 +89,7 @@ CMainWidget::CMainWidget(CLanguageManage *manager) : CTranslationBase(manager)
     CConfigureHandle *configure = CConfigureHandle::Instance();
     configure->SetHost(this);
     m_dispatch.SetConfigureHandle(configure);
-    CPlaybackHandle::Instance()->SetSender([this](Inner_Msg &msg) { SendLogicMsg(msg); });
+    CPlaybackHandle::Instance()->SetHost(this);
 
     // Message thread, plug-ins, decode channels, renderer, hub with the
     // application callback, then every stored device announced.
@@ -512,11 +512,9 @@ void CMainWidget::intPageRemoteCfg(unsigned long devId)
     m_pSubRemoteCfg->ShowConfig(true);
 }
 
-void CMainWidget::slot_ShowRemoteConfigure(_DEVICE_INFO *info)
+void CMainWidget::ShowRemoteConfigure(const _DEVICE_INFO &device)
 {
-    if (!info)
-        return;
-    intPageRemoteCfg(static_cast<unsigned long>(info->id));
+    intPageRemoteCfg(static_cast<unsigned long>(device.id));
     if (m_pSubRemoteCfg && m_pCurPage == m_pSubRemoteCfg)
         m_pSubRemoteCfg->ShowConfig(true);
 }
