@@ -33,9 +33,8 @@ TipsDlg::~TipsDlg() = default;
 
 void TipsDlg::translation()
 {
-    CInitLanguage *language = CInitLanguage::Instance();
-    m_ui->m_CancelBtn->setText(language->ConvertString(QStringLiteral("Cancel")));
-    m_ui->m_OKBtn->setText(language->ConvertString(QStringLiteral("OK")));
+    m_ui->m_CancelBtn->setText(Tr(QT_TR_NOOP("Cancel")));
+    m_ui->m_OKBtn->setText(Tr(QT_TR_NOOP("OK")));
     FitDialogButton(m_ui->m_OKBtn);
     FitDialogButton(m_ui->m_CancelBtn);
     FitDialogButtonRow(m_ui->layoutWidget);

@@ -2,6 +2,7 @@
 
 #include "ChangeDeviceNetWidget.h"
 #include "DataCenter.h"
+#include "DeviceGroupHost.h"
 #include "DeviceInfoPage.h"
 #include "EladticTitle.h"
 #include "FixedText.h"
@@ -15,7 +16,6 @@
 #include "Seams.h"
 #include "TipsDlg.h"
 
-#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGridLayout>
@@ -75,19 +75,6 @@ T *AddPageChild(QWidget *parent, const char *name)
     auto *widget = new T(parent);
     widget->setObjectName(QString::fromLatin1(name));
     return widget;
-}
-
-// The main window, which offers the device services; this area sits below
-// it and reaches it by name.
-QObject *AddPageServicesHost(const QWidget *from)
-{
-    for (const QObject *object = from; object; object = object->parent())
-        if (object->objectName() == QLatin1String("CMainWidget"))
-            return const_cast<QObject *>(object);
-    for (QWidget *top : QApplication::topLevelWidgets())
-        if (top->objectName() == QLatin1String("CMainWidget"))
-            return top;
-    return nullptr;
 }
 
 QString AddPageFamilyName(int family)
@@ -664,10 +651,8 @@ void CDeviceAddPage::slot_selOrg(unsigned long lOrgID)
 
 void CDeviceAddPage::ShowAddedTip()
 {
-    if (QObject *host = AddPageServicesHost(this))
-        QMetaObject::invokeMethod(host, "ShowTipMessage", Qt::DirectConnection,
-                                  Q_ARG(QString, Tr(QT_TR_NOOP("Tip.The selected devices have been added successfully"))),
-                                  Q_ARG(bool, true));
+    if (IDeviceGroupHost *host = DeviceGroupHostOf(this))
+        host->ShowTipMessage(Tr(QT_TR_NOOP("Tip.The selected devices have been added successfully")), true);
 }
 
 void CDeviceAddPage::PushLogLine(const QString &line) const
@@ -737,8 +722,8 @@ void CDeviceAddPage::slot_Ondel()
             else
                 line = Tr(QT_TR_NOOP("Tip.Del device,Ip:")) + QString::fromUtf8(FixedText::Get(copy.address));
             PushLogLine(line);
-            if (QObject *host = AddPageServicesHost(this))
-                QMetaObject::invokeMethod(host, "DelDevice", Qt::DirectConnection, Q_ARG(_DEVICE_INFO, copy));
+            if (IDeviceGroupHost *host = DeviceGroupHostOf(this))
+                host->DelDevice(copy);
             explicit_bzero(copy.password, sizeof copy.password);
         }
     }
@@ -797,14 +782,10 @@ void CDeviceAddPage::slot_OnaddSelected()
         return;
     }
 
-    QObject *host = AddPageServicesHost(this);
+    IDeviceGroupHost *host = DeviceGroupHostOf(this);
     int added = 0;
     auto addOne = [&](const Picked &p, _DEVICE_INFO &record) {
-        int result = -1;
-        if (host &&
-            QMetaObject::invokeMethod(host, "AddDevice", Qt::DirectConnection, Q_RETURN_ARG(int, result),
-                                      Q_ARG(_DEVICE_INFO, record)) &&
-            result == 0) {
+        if (host && host->AddDevice(record) == 0) {
             PushLogLine(Tr(QT_TR_NOOP("Tip.Add device,Ip:")) + QString::fromUtf8(FixedText::Get(record.address)));
             ++added;
             MarkRowAdded(p.row);
@@ -912,7 +893,6 @@ void CDeviceAddPage::ShowNetNotice(const QString &key)
 
 void CDeviceAddPage::ShowNetTip(const QString &key)
 {
-    if (QObject *host = AddPageServicesHost(this))
-        QMetaObject::invokeMethod(host, "ShowTipMessage", Qt::DirectConnection,
-                                  Q_ARG(QString, Tr(key.toUtf8().constData())), Q_ARG(bool, true));
+    if (IDeviceGroupHost *host = DeviceGroupHostOf(this))
+        host->ShowTipMessage(Tr(key.toUtf8().constData()), true);
 }

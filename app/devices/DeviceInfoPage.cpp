@@ -2,6 +2,7 @@
 
 #include "DataCenter.h"
 #include "DeviceFieldLimits.h"
+#include "DeviceGroupHost.h"
 #include "DeviceGroupList.h"
 #include "FixedText.h"
 #include "GlobalAppData.h"
@@ -13,7 +14,6 @@
 #include "TipsDlg.h"
 #include "Utf8LimitValidator.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
 #include <QGridLayout>
@@ -52,30 +52,6 @@ int64_t SelectedData64(const QComboBox *list)
 {
     const int index = list->currentIndex();
     return index < 0 ? 0 : list->itemData(index).toLongLong();
-}
-
-// The main window, which offers the device services; pages reach it by name.
-QObject *DeviceServicesHost(const QWidget *from)
-{
-    for (const QObject *object = from; object; object = object->parent())
-        if (object->objectName() == QLatin1String("CMainWidget"))
-            return const_cast<QObject *>(object);
-    for (QWidget *top : QApplication::topLevelWidgets())
-        if (top->objectName() == QLatin1String("CMainWidget"))
-            return top;
-    return nullptr;
-}
-
-// The main window's AddDevice or ModifyDevice; -1 without a main window.
-int CallDeviceService(const QWidget *from, const char *method, const _DEVICE_INFO &info)
-{
-    QObject *host = DeviceServicesHost(from);
-    int result = -1;
-    if (!host ||
-        !QMetaObject::invokeMethod(host, method, Qt::DirectConnection, Q_RETURN_ARG(int, result),
-                                   Q_ARG(_DEVICE_INFO, info)))
-        return -1;
-    return result;
 }
 
 } // namespace
@@ -440,14 +416,15 @@ void DeviceInfoPage::onOkClicked()
         FixedText::Copy(m_info->address, mac.toUtf8());
     }
 
+    IDeviceGroupHost *host = DeviceGroupHostOf(this);
     if (m_mode == MODE_EDIT) {
-        if (CallDeviceService(this, "ModifyDevice", *m_info) != 0) {
+        if (!host || host->ModifyDevice(*m_info) != 0) {
             Refuse(QT_TR_NOOP("Tip.The device name has been used by other device!"));
             return;
         }
     } else {
         m_info->id = 0;
-        if (CallDeviceService(this, "AddDevice", *m_info) != 0) {
+        if (!host || host->AddDevice(*m_info) != 0) {
             Refuse(QT_TR_NOOP("Tip.The device name or the devIp has already exist!"));
             return;
         }

@@ -15,8 +15,8 @@ class QWidget;
 // The add/edit device dialog: registers a device by address, domain name or
 // cloud ID, completes a LAN search result before it is registered, or edits a
 // registered device. On OK it checks the form, hands the record to the main
-// window's device services (found by name, as this area sits below the main
-// window) and queues one operation-log line. GUI thread, run modally.
+// window's device services (IDeviceGroupHost, as this area sits below the
+// main window) and queues one operation-log line. GUI thread, run modally.
 class DeviceInfoPage : public CTitleDialog {
     Q_OBJECT
 public:

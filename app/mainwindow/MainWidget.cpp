@@ -15,6 +15,7 @@
 #include "LogicBootstrap.h"
 #include "MonitorHandle.h"
 #include "MyDeviceListModel.h"
+#include "OperationLog.h"
 #include "PlaybackHandle.h"
 #include "PersonnelManagePage.h"
 #include "PictureButton.h"
@@ -88,7 +89,7 @@ CMainWidget::CMainWidget(CLanguageManage *manager) : CTranslationBase(manager)
     CConfigureHandle *configure = CConfigureHandle::Instance();
     configure->SetHost(this);
     m_dispatch.SetConfigureHandle(configure);
-    CPlaybackHandle::Instance()->SetSender([this](Inner_Msg &msg) { SendLogicMsg(msg); });
+    CPlaybackHandle::Instance()->SetHost(this);
 
     // Message thread, plug-ins, decode channels, renderer, hub with the
     // application callback, then every stored device announced.
@@ -111,12 +112,10 @@ CMainWidget::CMainWidget(CLanguageManage *manager) : CTranslationBase(manager)
 
     CStoryageManager::Instance();
 
-    Inner_Msg login;
-    login.param = 10;
-    login.value = CSeams::Clock().Now().toSecsSinceEpoch();
-    const QByteArray text = (QStringLiteral("[%1]").arg(CDataCenter::Instance()->m_userName) + Tr(QT_TR_NOOP("Tip.Login System"))).toUtf8();
-    qstrncpy(login.text, text.constData(), sizeof login.text);
-    m_dispatch.InsertOperateInfo(login);
+    // Shown at once, ahead of whatever the logic queued meanwhile.
+    m_dispatch.InsertOperateInfo(OperationLogMsg(
+        QStringLiteral("[%1]").arg(CDataCenter::Instance()->m_userName) + Tr(QT_TR_NOOP("Tip.Login System")),
+        CSeams::Clock().Now().toSecsSinceEpoch()));
     connect(qApp, &QCoreApplication::aboutToQuit, this, &CMainWidget::SavePreview);
 }
 
@@ -249,7 +248,7 @@ void CMainWidget::initUI()
         WindowBar::Dress(TextLogoWidget, m_topWidget, Tr(QT_TR_NOOP("Login.Video Surveillance System")));
 
     if (!QDir(CAppPaths::UserDir()).exists()) {
-        Warn(CInitLanguage::Instance()->ConvertString(QStringLiteral("Tip.Can't find the user!")));
+        Warn(Tr(QT_TR_NOOP("Tip.Can't find the user!")));
         return;
     }
     CGlobalAppData *app = CGlobalAppData::Instance();
@@ -513,11 +512,9 @@ void CMainWidget::intPageRemoteCfg(unsigned long devId)
     m_pSubRemoteCfg->ShowConfig(true);
 }
 
-void CMainWidget::slot_ShowRemoteConfigure(_DEVICE_INFO *info)
+void CMainWidget::ShowRemoteConfigure(const _DEVICE_INFO &device)
 {
-    if (!info)
-        return;
-    intPageRemoteCfg(static_cast<unsigned long>(info->id));
+    intPageRemoteCfg(static_cast<unsigned long>(device.id));
     if (m_pSubRemoteCfg && m_pCurPage == m_pSubRemoteCfg)
         m_pSubRemoteCfg->ShowConfig(true);
 }

@@ -8,8 +8,10 @@
 #include "LogicTips.h"
 #include "MainWindowHost.h"
 #include "PlayWndInfo.h"
+#include "PlaybackHandle.h"
 #include "StoreRecords.h"
 #include "TranslationBase.h"
+#include "UserSettingsHost.h"
 
 #include <ViewPane.h>
 
@@ -57,7 +59,8 @@ class QVBoxLayout;
 // Widgets are touched on the GUI thread only: the services called on the
 // application message thread only emit signals, which reach the pages queued.
 class CMainWidget : public CTranslationBase, public IMainWindowHost, public ILogicTips, public IConfigureHost,
-                    public IBackupHost, public IDeviceGroupHost, public ILivePageHost
+                    public IPlaybackHost, public IBackupHost, public IDeviceGroupHost, public ILivePageHost,
+                    public IUserSettingsHost
 {
     Q_OBJECT
 public:
@@ -94,36 +97,37 @@ public:
     void ShowStatusLine(const QString &text) override;
     void StartReconnectTime();
     // Any thread; only emits (false shows nothing).
-    Q_INVOKABLE void ShowTipMessage(QString text, bool show);
+    void ShowTipMessage(QString text, bool show) override;
 
     // ILogicTips: the plug-in catalogue's warning, as a message box.
     void ShowWarning(const QString &text, const QString &title) override;
 
-    // IConfigureHost (SendLogicMsg and SetChannelImage above serve it too).
+    // IConfigureHost (SendLogicMsg and SetChannelImage above serve it too;
+    // SendLogicMsg serves IPlaybackHost).
     void LoginDevice(long devId) override;
 
     // --- Backup program: GUI thread --------------------------------------
     // IBackupHost.
     void ChangeBackupBtnStatus() override;
     void ShowQuitWait(CClient *client) override;
-    // When stopped, starts the link with the flag; then sig_BackStatusChange.
-    Q_INVOKABLE void StartBackUpProcess(bool flag);
+    // ILivePageHost. When stopped, starts the link with the flag; then
+    // sig_BackStatusChange.
+    void StartBackUpProcess(bool flag) override;
     // When running, sends the pause; then sig_BackStatusChange.
-    Q_INVOKABLE void PauseBackUpTimeRecord();
+    void PauseBackUpTimeRecord() override;
     // When neither stopped nor running, sends the start of timed recording;
     // then sig_BackStatusChange.
-    Q_INVOKABLE void StartBackUpTimeRecord();
+    void StartBackUpTimeRecord() override;
     // Sends the quit and marks the program stopped.
     void StopBackUpProgress();
     CClient *BackupClient() const { return m_backupClient.get(); }
 
     // --- Devices and groups: GUI thread, for the device pages ------------
-    // The device dialogs sit below this window and call these two by name.
-    // 0, or -1 when the store refuses the record.
-    Q_INVOKABLE int AddDevice(_DEVICE_INFO info);
+    // IDeviceGroupHost. 0, or -1 when the store refuses the record.
+    int AddDevice(_DEVICE_INFO info) override;
     // The store's result; 0 when the device is unknown.
-    Q_INVOKABLE int ModifyDevice(_DEVICE_INFO info);
-    Q_INVOKABLE void DelDevice(_DEVICE_INFO info);
+    int ModifyDevice(_DEVICE_INFO info) override;
+    void DelDevice(_DEVICE_INFO info) override;
     // 0, or -1 when a group of that name exists or the store refuses it.
     int AddGroupOrg(ORGINFO &org) override;
     int ModifyGroupOrg(ORGINFO org);
@@ -133,6 +137,11 @@ public:
     void ShowEmapWindow() override;
     bool StartTour(int index) override;
     void StopTour() override;
+    void ShowRemoteConfigure(const _DEVICE_INFO &device) override;
+
+    // The users and system pages' services.
+    void RestartApplication(bool ask) override;
+    void ReloadAlarmPanelUsers() override;
 
     // One tick of the 1 s timer: the daily device time synchronisation.
     // Returns the number of devices told to take the computer's time.
@@ -157,7 +166,6 @@ public slots:
     void intPageBusManage(bool checked = false);
     void intPageSysManage(bool checked = false);
     void intPageRemoteCfg(unsigned long devId = 0);
-    void slot_ShowRemoteConfigure(_DEVICE_INFO *info);
     void slot_ChangePage(int page);
     void SetFullScreen(bool full);
     void on_m_btnFullScreen_clicked(bool full);

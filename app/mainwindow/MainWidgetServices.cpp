@@ -254,6 +254,19 @@ void CMainWidget::slot_showTipMessage(QString text)
     tip->show();
 }
 
+// --- The users and system pages (GUI thread) -------------------------------
+
+void CMainWidget::RestartApplication(bool ask)
+{
+    on_closeBtn_clicked(true, ask);
+}
+
+void CMainWidget::ReloadAlarmPanelUsers()
+{
+    if (m_pAlarmNoticeWidget)
+        m_pAlarmNoticeWidget->ReadAllUser();
+}
+
 // --- Devices and groups (GUI thread) ----------------------------------------
 
 void CMainWidget::SendNotify(int type, int64_t devId)
@@ -262,7 +275,7 @@ void CMainWidget::SendNotify(int type, int64_t devId)
     msg.type = type;
     msg.kind = LOGIC_MSG_NOTIFY;
     msg.devId = devId;
-    m_dispatch.SendLogicMsg(msg);
+    SendLogicMsg(msg);
 }
 
 int CMainWidget::AddDevice(_DEVICE_INFO info)

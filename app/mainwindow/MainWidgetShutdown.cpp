@@ -137,7 +137,7 @@ void CMainWidget::DealWithClear()
             msg.kind = LOGIC_MSG_REQUEST;
             msg.devId = std::strtoll(key.c_str(), nullptr, 10);
             msg.channel = std::atoi(key.c_str() + colon + 1);
-            m_dispatch.SendLogicMsg(msg);
+            SendLogicMsg(msg);
         }
         if (!anyRecording)
             return;

@@ -50,8 +50,8 @@ public:
     void InsertOneSysInfo(Prompt_Info *info, char *text);
 
     // Fills the user list of the search bar; also after users were added or
-    // deleted (the users page calls it by name).
-    Q_INVOKABLE void ReadAllUser();
+    // deleted (the users page asks the main window).
+    void ReadAllUser();
     void SearchAlarmLog();
     void SearchOperateLog();
     int FindDevice(long devId) const;

@@ -5,6 +5,7 @@
 #include "EladticTitle.h"
 #include "ElasticWnd.h"
 #include "GlobalAppData.h"
+#include "LivePageHost.h"
 #include "PTZContralWidget.h"
 #include "PtzRequest.h"
 #include "ToolsWidget.h"
@@ -107,7 +108,8 @@ CRTMonitorOption::~CRTMonitorOption() = default;
 
 void CRTMonitorOption::slot_ShowRemoteConfigure(long devId)
 {
-    if (!m_main)
+    auto *host = dynamic_cast<ILivePageHost *>(m_main);
+    if (!host)
         return;
     _DEVICE_INFO device;
     {
@@ -116,10 +118,7 @@ void CRTMonitorOption::slot_ShowRemoteConfigure(long devId)
             return;
         device = *stored.get();
     }
-    // By name, as the main window sits above this page; it reads the copy
-    // during the call only.
-    QMetaObject::invokeMethod(m_main, "slot_ShowRemoteConfigure", Qt::DirectConnection,
-                              Q_ARG(_DEVICE_INFO *, &device));
+    host->ShowRemoteConfigure(device);
 }
 
 void CRTMonitorOption::RefreshInterface(int pane)

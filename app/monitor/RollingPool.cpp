@@ -1,6 +1,7 @@
 #include "RollingPool.h"
 
 #include "DataCenter.h"
+#include "FixedText.h"
 #include "GlobalAppData.h"
 #include "InitLanguage.h"
 #include "LogRecords.h"
@@ -114,21 +115,14 @@ QString CRollingPool::GetAlarmInfoString(const Prompt_Info *entry) const
     CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(static_cast<int64_t>(entry->lDeviceID)));
     if (device.get()) {
         type = entry->nAlarmType == kRollingDisconnectType
-            ? QStringLiteral("[%1]").arg(CInitLanguage::Instance()->ConvertString(QStringLiteral("Alarm.Disconnect")))
+            ? QStringLiteral("[%1]").arg(Tr(QT_TR_NOOP("Alarm.Disconnect")))
             : GetAlarmTypeString(entry->nAlarmType);
-        name = QString::fromUtf8(device.get()->name, qstrnlen(device.get()->name, sizeof(device.get()->name)));
-        if (name.isEmpty())
-            name = QString::fromUtf8(device.get()->address,
-                                     qstrnlen(device.get()->address, sizeof(device.get()->address)));
+        name = FixedText::TextOr(device->name, device->address);
         const int shown = entry->nChannel + 1;
         if (entry->nAlarmType == 0)
-            channel = QStringLiteral("_%1%2")
-                          .arg(CInitLanguage::Instance()->ConvertString(QStringLiteral("Alarm.Alarm Channel")))
-                          .arg(shown);
+            channel = QStringLiteral("_%1%2").arg(Tr(QT_TR_NOOP("Alarm.Alarm Channel"))).arg(shown);
         else if (entry->nAlarmType >= 1 && entry->nAlarmType <= 3)
-            channel = QStringLiteral("_%1%2")
-                          .arg(CInitLanguage::Instance()->ConvertString(QStringLiteral("Alarm.ChannelNo")))
-                          .arg(shown);
+            channel = QStringLiteral("_%1%2").arg(Tr(QT_TR_NOOP("Alarm.ChannelNo"))).arg(shown);
     }
     const QString time = QDateTime::fromSecsSinceEpoch(entry->tTime).toString(QStringLiteral("hh:mm:ss"));
     return type + QLatin1Char(' ') + time + QLatin1Char(' ') + name + channel;

@@ -142,20 +142,20 @@ void CToolsMoreWidget::slot_ShowAlarmViewPane()
 
 void CToolsMoreWidget::slot_ChangeStoragePlan(bool)
 {
-    QWidget *main = MainWindow();
-    if (!main || !CDataCenter::Instance()->GetPower(RIGHT_BACKUP))
+    auto *host = dynamic_cast<ILivePageHost *>(MainWindow());
+    if (!host || !CDataCenter::Instance()->GetPower(RIGHT_BACKUP))
         return;
     // The toggle's new state is ignored: the backup state decides.
     switch (CGlobalAppData::Instance()->Runtime().backupState.load()) {
     case Sys_Runtime_Info::BACKUP_STOPPED:
-        QMetaObject::invokeMethod(main, "StartBackUpProcess", Qt::DirectConnection, Q_ARG(bool, true));
+        host->StartBackUpProcess(true);
         break;
     case Sys_Runtime_Info::BACKUP_STARTING:
     case Sys_Runtime_Info::BACKUP_PAUSED:
-        QMetaObject::invokeMethod(main, "StartBackUpTimeRecord", Qt::DirectConnection);
+        host->StartBackUpTimeRecord();
         break;
     case Sys_Runtime_Info::BACKUP_RUNNING:
-        QMetaObject::invokeMethod(main, "PauseBackUpTimeRecord", Qt::DirectConnection);
+        host->PauseBackUpTimeRecord();
         break;
     default:
         break;

@@ -2,6 +2,7 @@
 
 #include "DataCenter.h"
 #include "DownloadListItem.h"
+#include "FixedText.h"
 #include "GlobalAppData.h"
 #include "InitLanguage.h"
 #include "LogicMsg.h"
@@ -48,14 +49,6 @@ QString DownloadStampText(int64_t seconds)
     YWNET_TIME t{};
     LongToNetTime(t, static_cast<uint32_t>(seconds));
     return QString::asprintf("%04d%02d%02d_%02d%02d%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
-}
-
-QString DeviceLabel(const _DEVICE_INFO &device)
-{
-    const QString name = QString::fromUtf8(device.name, static_cast<int>(strnlen(device.name, sizeof device.name)));
-    if (!name.isEmpty())
-        return name;
-    return QString::fromUtf8(device.address, static_cast<int>(strnlen(device.address, sizeof device.address)));
 }
 
 bool IsPictureRecord(const RQ_RECORD_INFO &record)
@@ -150,7 +143,7 @@ bool CDownloadList::InsertDownInfo(_DownItem *item)
     CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(item->devId));
     if (!device)
         return true;
-    QByteArray name = DeviceLabel(*device.get()).toUtf8();
+    QByteArray name = FixedText::TextOr(device->name, device->address).toUtf8();
     if (!item->byFile) {
         InsertDownInfo(id, name.data(), item->channel, static_cast<long>(item->startTime),
                        static_cast<long>(item->endTime), kWaiting);
@@ -208,7 +201,7 @@ QString CDownloadList::TargetPath(const _DownItem &item, const _DEVICE_INFO &dev
     }
     const QString stem = QStringLiteral("%1_%2_%3_%4")
                              .arg(device.vendor, 2, 10, QLatin1Char('0'))
-                             .arg(SafeFileComponent(DeviceLabel(device)))
+                             .arg(SafeFileComponent(FixedText::TextOr(device.name, device.address)))
                              .arg(item.channel + 1)
                              .arg(DownloadStampText(start));
     for (int n = 1;; ++n) {

@@ -38,11 +38,9 @@ bool CLocalFileOpener::MakeSeries(const QString &path, int pane, QWidget *drawin
 
 bool CLocalFileOpener::ChooseFile(QWidget *parent, int pane, QWidget *drawing, uint64_t windowHandle)
 {
-    CInitLanguage *language = CInitLanguage::Instance();
-    const QString path = CSeams::Files().OpenFileName(
-        parent, language->ConvertString(QStringLiteral("Select Files")),
-        DialogFolders::StartIn("local record"),
-        language->ConvertString(QStringLiteral("records (*.dav *.h264 *.264 *.avi)")));
+    const QString path = CSeams::Files().OpenFileName(parent, Tr(QT_TR_NOOP("Select Files")),
+                                                      DialogFolders::StartIn("local record"),
+                                                      Tr(QT_TR_NOOP("records (*.dav *.h264 *.264 *.avi)")));
     DialogFolders::Chosen("local record", path, false);
     if (path.isEmpty())
         return false;

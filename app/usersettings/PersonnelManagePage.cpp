@@ -16,6 +16,7 @@
 #include "UserDeviceModel.h"
 #include "UserInfoWidget.h"
 #include "UserPassword.h"
+#include "UserSettingsHost.h"
 
 #include <QDir>
 #include <QFile>
@@ -699,12 +700,7 @@ void CPersonnelManagePage::LogOperation(const char *key, const QString &name)
 
 void CPersonnelManagePage::RefreshAlarmPanelUsers()
 {
-    // The panel belongs to the main window, above this page: reached by name.
-    QWidget *main = window();
-    if (!main)
-        return;
-    const auto panels = main->findChildren<QWidget *>(QStringLiteral("CAlarmNoticeWidget"));
-    for (QWidget *panel : panels)
-        if (panel->inherits("CAlarmNoticeWidget"))
-            QMetaObject::invokeMethod(panel, "ReadAllUser", Qt::DirectConnection);
+    // The panel belongs to the main window, above this page.
+    if (auto *host = dynamic_cast<IUserSettingsHost *>(window()))
+        host->ReloadAlarmPanelUsers();
 }

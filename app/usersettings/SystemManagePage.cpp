@@ -10,6 +10,7 @@
 #include "Seams.h"
 #include "SystemManagePageForm.h"
 #include "TipsDlg.h"
+#include "UserSettingsHost.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -499,10 +500,8 @@ void CSystemManagePage::on_m_btnRestart_clicked()
 void CSystemManagePage::RestartApplication(bool ask)
 {
     // The page sits in the main window's page area: its window is the main window.
-    QWidget *main = window();
-    if (main != this && main->metaObject()->indexOfSlot("on_closeBtn_clicked(bool,bool)") >= 0)
-        QMetaObject::invokeMethod(main, "on_closeBtn_clicked", Qt::DirectConnection, Q_ARG(bool, true),
-                                  Q_ARG(bool, ask));
+    if (auto *host = dynamic_cast<IUserSettingsHost *>(window()))
+        host->RestartApplication(ask);
 }
 
 namespace {

@@ -17,8 +17,9 @@ class Ui_CSystemManagePage;
 // restart the application (language and server changes) and the backup
 // program (its settings). Every operator may open it; only the manager
 // changes the global keys, which others see disabled. Restart asks, then
-// restarts the application. It reaches the main window (its parent) by name:
-// on_closeBtn_clicked(bool, bool) and slot_SendBackUpProgress(int). GUI thread.
+// restarts the application. It reaches the main window (its parent) through
+// IUserSettingsHost for the restart and connects to its
+// slot_SendBackUpProgress(int) by name. GUI thread.
 class CSystemManagePage : public QWidget
 {
     Q_OBJECT

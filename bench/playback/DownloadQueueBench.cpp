@@ -118,7 +118,7 @@ Device &TheDevice()
 
 // The logic with the device logged in, and a page whose answers come from
 // the hub's thread as the main window's message thread hands them over.
-struct Page {
+struct Page : IPlaybackHost {
     Page() : tree({"User", "Resources", "bin/SDK"})
     {
         const QString sdk = tree.filePath(QStringLiteral("bin/SDK"));
@@ -146,7 +146,7 @@ struct Page {
             receiver = page.get();
         }
         CPlaybackHandle::Instance()->SetPage(page.get());
-        CPlaybackHandle::Instance()->SetSender([this](Inner_Msg &msg) { Send(msg); });
+        CPlaybackHandle::Instance()->SetHost(this);
         Inner_Msg add;
         add.type = MSG_ADD_DEVICE;
         add.kind = LOGIC_MSG_NOTIFY;
@@ -168,7 +168,7 @@ struct Page {
             receiver = nullptr;
         }
         page.reset();
-        CPlaybackHandle::Instance()->SetSender(nullptr);
+        CPlaybackHandle::Instance()->SetHost(nullptr);
         hub->SetLogicCallback(nullptr, nullptr);
         CLogicMdl::DeleteLogicMdl();
         CPlaybackHandle::Uninstace();
@@ -177,7 +177,7 @@ struct Page {
         CDataCenter::UnInstance();
     }
 
-    void Send(Inner_Msg &msg)
+    void SendLogicMsg(Inner_Msg &msg) override
     {
         msg.seq = CGlobalAppData::Instance()->NewRequestSeq();
         {

@@ -1,12 +1,18 @@
 #!/usr/bin/env python3
 """Checks that the app's static libraries link one way and include one way.
 
-Reads each area's CMakeLists.txt under app/ for the wd* libraries it links,
+Reads each area's CMakeLists.txt under app/ for the libraries it links,
 fails on a cycle and on a page area linking another page area, then fails on
 any quoted #include of an app header that belongs to an area the including
 area does not link (directly or through others), and on an include of a
 logic header from outside the logic that is not one of its interface headers
-(app/logic/include). Usage: check_layers.py <source root>
+(app/logic/include). It fails on a link that nothing uses: an area linking an
+app library, or one of the libraries of OUTSIDE, of which none of its sources
+(or forms) includes a header. And it fails on a method called by its name:
+a QMetaObject::invokeMethod under app/, libs/, platform/ or tools/ whose
+method is not given as a pointer to member (&Class::method) or a callable (a
+lambda, std::move of one), since a renamed method breaks such a call at run
+time only. Usage: check_layers.py <source root>
 """
 import os
 import re
@@ -15,8 +21,27 @@ import sys
 root = sys.argv[1] if len(sys.argv) > 1 else '.'
 app = os.path.join(root, 'app')
 
+# Libraries from outside app/ that an area may link: the folder its users
+# include from, and the headers there that are the library's (all of the
+# folder's headers when None).
+OUTSIDE = {
+    'ViewPane': ('include', ['ViewPane.h']),
+    'ConfigureForApp': ('include', ['Configure.h']),
+    'wdwidgets': ('libs/widgets', None),
+    'wdini': ('libs/ini', None),
+    'wdcalendar': ('app/core/util', ['CalendarTime.h']),
+    'PlayDeckApi': ('platform/playdeck/include', None),
+}
+
+# Where a method called by name is looked for: what is built into the
+# program, its libraries and tools. Tests may drive a private slot by name.
+CODE_FOLDERS = ['app', 'libs', 'platform', 'tools']
+
+problems = []
+
 areas = {}  # area -> library name
 links = {}  # library -> set of wd* libraries it links
+direct = {}  # library -> every library its own link calls name
 for area in sorted(os.listdir(app)):
     cml = os.path.join(app, area, 'CMakeLists.txt')
     if not os.path.isfile(cml):
@@ -30,10 +55,9 @@ for area in sorted(os.listdir(app)):
     areas[area] = name
     deps = set()
     for call in re.finditer(r'target_link_libraries\(\s*' + name + r'\b([^)]*)\)', text):
-        deps.update(re.findall(r'\b(wd\w+)\b', call.group(1)))
-    links[name] = deps
-
-problems = []
+        deps.update(t for t in call.group(1).split() if re.fullmatch(r'[A-Za-z]\w*', t))
+    direct[name] = deps - {'PUBLIC', 'PRIVATE', 'INTERFACE'}
+    links[name] = {d for d in direct[name] if d.startswith('wd')}
 
 # The pages sit side by side: each reaches the others only through the main
 # window, which links them all.
@@ -81,15 +105,36 @@ for dirpath, _, files in os.walk(os.path.join(app, 'logic')):
         continue
     logic_inside.update(f for f in files if f.endswith('.h'))
 
+# The headers of each library from outside, as its users name them.
+outside_headers = {}
+for lib, (folder, names) in OUTSIDE.items():
+    base = os.path.join(root, folder)
+    if names is None:
+        names = [os.path.relpath(os.path.join(d, f), base).replace(os.sep, '/')
+                 for d, _, files in os.walk(base) for f in files if f.endswith('.h')]
+    missing = [n for n in names if not os.path.isfile(os.path.join(base, n))]
+    if missing or not names:
+        problems.append('the headers of %s are not where this script looks: %s'
+                        % (lib, ', '.join(missing) or folder))
+    outside_headers[lib] = set(names)
+
 include = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+any_include = re.compile(r'^\s*#\s*include\s+["<]([^">]+)[">]', re.M)
+form_header = re.compile(r'<header>([^<]+)</header>')
 for area, lib in areas.items():
     allowed = reach(lib) | {lib}
+    used = set()  # what the area's sources include, as written and by file name
     for dirpath, _, files in os.walk(os.path.join(app, area)):
         for f in files:
-            if not f.endswith(('.h', '.cpp')):
+            if not f.endswith(('.h', '.cpp', '.ui')):
                 continue
             path = os.path.join(dirpath, f)
-            for m in include.finditer(open(path, encoding='utf-8', errors='replace').read()):
+            text = open(path, encoding='utf-8', errors='replace').read()
+            for m in (form_header if f.endswith('.ui') else any_include).finditer(text):
+                used.update({m.group(1).strip(), os.path.basename(m.group(1).strip())})
+            if f.endswith('.ui'):
+                continue
+            for m in include.finditer(text):
                 libs = owner.get(os.path.basename(m.group(1)))
                 if libs and not libs & allowed:
                     problems.append('%s includes %s of %s, which %s does not link'
@@ -97,6 +142,96 @@ for area, lib in areas.items():
                 elif area != 'logic' and os.path.basename(m.group(1)) in logic_inside:
                     problems.append('%s includes %s, inside the logic engine (not in app/logic/include)'
                                     % (os.path.relpath(path, root), m.group(1)))
+    for dep in sorted(direct[lib]):
+        if dep in outside_headers:
+            headers = outside_headers[dep]
+        elif dep in links and dep != lib:
+            headers = {h for h, libs in owner.items() if dep in libs}
+        elif dep.startswith('wd'):
+            problems.append('%s links %s, whose headers this script does not know (OUTSIDE)' % (lib, dep))
+            continue
+        else:
+            continue
+        if not headers & used:
+            problems.append('%s links %s but includes none of its headers' % (lib, dep))
+
+
+def code_only(text):
+    """The text with comments and the insides of literals blanked, each
+    character kept in its place."""
+    out, i, n = list(text), 0, len(text)
+    def blank(a, b):
+        for k in range(a, b):
+            if out[k] != '\n':
+                out[k] = ' '
+    while i < n:
+        c = text[i]
+        if text.startswith('//', i):
+            j = text.find('\n', i)
+            j = n if j < 0 else j
+            blank(i, j)
+            i = j
+        elif text.startswith('/*', i):
+            j = text.find('*/', i + 2)
+            j = n if j < 0 else j + 2
+            blank(i, j)
+            i = j
+        elif c == 'R' and text.startswith('"', i + 1) and (i == 0 or not (text[i - 1].isalnum() or text[i - 1] == '_')):
+            m = re.match(r'R"([^(\s]*)\(', text[i:])
+            end = text.find(')' + m.group(1) + '"', i) if m else -1
+            if end < 0:
+                i += 1
+                continue
+            j = end + len(m.group(1)) + 2
+            blank(i + 2, j - 1)
+            i = j
+        elif c in '"\'':
+            j = i + 1
+            while j < n and text[j] != c and text[j] != '\n':
+                j += 2 if text[j] == '\\' else 1
+            blank(i + 1, min(j, n))
+            i = j + 1
+        else:
+            i += 1
+    return ''.join(out)
+
+
+def arguments(text, start):
+    """The spans of the top-level arguments of the call whose '(' is at start."""
+    spans, depth, begin = [], 0, start + 1
+    for i in range(start, len(text)):
+        c = text[i]
+        if c in '([{':
+            depth += 1
+        elif c in ')]}':
+            depth -= 1
+            if depth == 0:
+                spans.append((begin, i))
+                return spans
+        elif c == ',' and depth == 1:
+            spans.append((begin, i))
+            begin = i + 1
+    return spans
+
+
+# A method given as a pointer to member, a lambda or a moved callable.
+TYPED_METHOD = re.compile(r'\s*(&|\[|std::move\s*\()')
+invoke = re.compile(r'\binvokeMethod\s*\(')
+for folder in CODE_FOLDERS:
+    for dirpath, dirnames, files in os.walk(os.path.join(root, folder)):
+        dirnames.sort()
+        for f in sorted(files):
+            if not f.endswith(('.h', '.cpp')):
+                continue
+            path = os.path.join(dirpath, f)
+            source = open(path, encoding='utf-8', errors='replace').read()
+            text = code_only(source)
+            for m in invoke.finditer(text):
+                spans = arguments(text, m.end() - 1)
+                if len(spans) >= 2 and not TYPED_METHOD.match(text, *spans[1]):
+                    problems.append('%s:%d calls a method by name (%s); give it as &Class::method or a lambda'
+                                    % (os.path.relpath(path, root), source.count('\n', 0, m.start()) + 1,
+                                       ' '.join(source[slice(*spans[1])].split())))
 
 for p in problems:
     print(p)

@@ -24,7 +24,7 @@ QString TextOf(const CodeText (&table)[N], int code, const char *fallback)
             break;
         }
     }
-    return CInitLanguage::Instance()->ConvertString(QString::fromUtf8(key));
+    return Tr(key);
 }
 
 const char kUnknownError[] = QT_TR_NOOP("Tip.Unknown error!");
@@ -84,7 +84,7 @@ QString ConvertVideoException(const Inner_Msg &msg)
 
 QString ConvertPlaybackNotify(const Inner_Msg &)
 {
-    return CInitLanguage::Instance()->ConvertString(QStringLiteral("Tip.Playback or download error!"));
+    return Tr(QT_TR_NOOP("Tip.Playback or download error!"));
 }
 
 QString ConvertPlaybackAck(const Inner_Msg &msg)

@@ -29,6 +29,16 @@ public:
     virtual void ResetWndBtnStatus(int wnd) = 0;
 };
 
+// What the playback handle asks of the main window, which implements it.
+class IPlaybackHost
+{
+public:
+    virtual ~IPlaybackHost() = default;
+    // Hands a message to the logic; a request's sequence number is written
+    // into msg.seq (the main window's one send path). Any thread.
+    virtual void SendLogicMsg(Inner_Msg &msg) = 0;
+};
+
 // The bridge between the playback page and the playback module: searches,
 // remote playback by time or by file in the four playback windows,
 // downloads, pause, seek, speed, sound, snapshots, recording and close. The
@@ -44,7 +54,6 @@ class CPlaybackHandle : public QObject
     Q_OBJECT
 
 public:
-    using Sender = std::function<void(Inner_Msg &)>;
     static constexpr int kPlaybackWindows = 4;
     static constexpr int kPortBase = 64;
     static constexpr int kSlowest = 128;
@@ -54,9 +63,10 @@ public:
     static CPlaybackHandle *Instance();
     static void Uninstace();
 
-    // The way requests reach the logic (the main window's SendLogicMsg);
-    // without one nothing is sent.
-    void SetSender(Sender sender);
+    // Where requests go (the main window); without one nothing is sent. A
+    // request on its way while the host is replaced may still reach the old
+    // one.
+    void SetHost(IPlaybackHost *host);
     void SetPage(IPlaybackHandlePage *page);
 
     // A speed step: the speed after it and the command that asks the device
@@ -145,7 +155,7 @@ private:
     void EmitIfActive(int wnd);
 
     std::mutex m_mutex;
-    Sender m_sender;
+    IPlaybackHost *m_host = nullptr;
     IPlaybackHandlePage *m_page = nullptr;
     // Download targets that did not exist when their download was asked
     // for, by play id: only those are deleted when the start fails.

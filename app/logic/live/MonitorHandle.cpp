@@ -11,6 +11,7 @@
 #include "LoginDeviceMdl.h"
 #include "MainWindowHost.h"
 #include "MonitorPeers.h"
+#include "OperationLog.h"
 #include "PlayWndInfo.h"
 #include "RealPlayMdl.h"
 #include "ResultCodes.h"
@@ -874,13 +875,9 @@ void CMonitorHandle::OnLoginResult(Inner_Msg &request, Inner_Msg &response)
             // A failed answer is logged as a failure, whatever handle the record holds.
             const QString line = Tr("Oper.Device") + QStringLiteral("[%1]").arg(FixedText::TextOr(device->name, device->address))
                 + Tr(ok ? QT_TR_NOOP("Tip.Login success") : QT_TR_NOOP("Tip.Login error"));
-            if ((ok || request.channel != 1) && m_main) {
-                Inner_Msg log = NewInnerMsg(MSG_PROMPT_INFO, LOGIC_MSG_NOTIFY, request.devId);
-                log.param = PROMPT_PARAM_OPERATION_LOG;
-                log.value = QDateTime::currentSecsSinceEpoch();
-                FixedText::Copy(log.text, line.toUtf8());
-                m_main->InsertOperateInfo(log);
-            }
+            if ((ok || request.channel != 1) && m_main)
+                m_main->InsertOperateInfo(
+                    OperationLogMsg(line, QDateTime::currentSecsSinceEpoch(), request.devId));
             if (ok && m_main) {
                 const bool ipc = IsIpCamera(*device.get());
                 m_main->CreateDevChannelItem(device->treeItem, request.devId, device->channelCount,

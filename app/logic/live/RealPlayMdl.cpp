@@ -361,9 +361,7 @@ QString CRealPlayMdl::CaptureName(int64_t devId, int channel, int kind, int form
         CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(devId));
         if (!device)
             return QString();
-        QByteArray name(device->name, static_cast<int>(qstrnlen(device->name, sizeof device->name)));
-        if (name.isEmpty())
-            name = QByteArray(device->address, static_cast<int>(qstrnlen(device->address, sizeof device->address)));
+        const QByteArray name = FixedText::TextOr(device->name, device->address).toUtf8();
         devicePart = SafeFileComponent(QCoreApplication::translate("QObject", name.constData()));
     }
     storage_config_t storage;
@@ -384,8 +382,7 @@ QString CRealPlayMdl::CaptureName(int64_t devId, int channel, int kind, int form
         static const char *const keys[] = {QT_TR_NOOP("Alarm.AlarmSensor"), QT_TR_NOOP("Alarm.Motion"),
                                            QT_TR_NOOP("Alarm.Shelter"), QT_TR_NOOP("Alarm.Lost")};
         if (alarmType >= 0 && alarmType < 4)
-            prefix = QStringLiteral("[%1]").arg(
-                SafeFileComponent(CInitLanguage::Instance()->ConvertString(QLatin1String(keys[alarmType]))));
+            prefix = QStringLiteral("[%1]").arg(SafeFileComponent(Tr(keys[alarmType])));
     }
     // The extension names the format the port writes.
     const QString name = prefix + QLatin1Char('[') + devicePart + QLatin1Char('_') + QString::number(channel + 1)

@@ -116,10 +116,10 @@ CPlaybackHandle::~CPlaybackHandle()
     CCallbackGate::Close(m_token);
 }
 
-void CPlaybackHandle::SetSender(Sender sender)
+void CPlaybackHandle::SetHost(IPlaybackHost *host)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_sender = std::move(sender);
+    m_host = host;
 }
 
 void CPlaybackHandle::SetPage(IPlaybackHandlePage *page)
@@ -130,13 +130,13 @@ void CPlaybackHandle::SetPage(IPlaybackHandlePage *page)
 
 void CPlaybackHandle::Send(Inner_Msg &msg)
 {
-    Sender sender;
+    IPlaybackHost *host;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        sender = m_sender;
+        host = m_host;
     }
-    if (sender)
-        sender(msg);
+    if (host)
+        host->SendLogicMsg(msg);
 }
 
 uint32_t CPlaybackHandle::NewPlayId()

@@ -131,17 +131,16 @@ void CSDKLoader::LoadFile(const QString &path)
                 problem = QStringLiteral("no NetSDK or no PlaySDK section");
         }
     }
-    const CInitLanguage *language = CInitLanguage::Instance();
-    const QString title = language->ConvertString(QStringLiteral("System.Prompt"));
+    const QString title = Tr(QT_TR_NOOP("System.Prompt"));
     QString message;
     if (!problem.isEmpty()) {
         // The catalogue belongs to the installation and nothing writes it: it stays.
         AtomicFile::ReportDamaged(path, problem, QString());
-        const QString text = language->ConvertString(
-            QStringLiteral("System.The plug-in catalogue cannot be read, so no device can be reached: %1 (%2)"));
+        const QString text = Tr(
+            QT_TR_NOOP("System.The plug-in catalogue cannot be read, so no device can be reached: %1 (%2)"));
         message = text.arg(path, problem);
     } else if (!m_allWell) {
-        message = language->ConvertString(QStringLiteral("System.An error is accured on loading SDK!"));
+        message = Tr(QT_TR_NOOP("System.An error is accured on loading SDK!"));
     } else {
         return;
     }

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <ctime>
+#include <functional>
 #include <mutex>
 
 using namespace logictest;
@@ -54,6 +55,15 @@ public:
     std::vector<int> resets;
 };
 
+// The main window's send path: each message goes to send.
+class SendingHost : public IPlaybackHost
+{
+public:
+    void SendLogicMsg(Inner_Msg &msg) override { send(msg); }
+
+    std::function<void(Inner_Msg &)> send;
+};
+
 class PlaybackHandleTest : public ::testing::Test
 {
 protected:
@@ -61,7 +71,8 @@ protected:
     {
         ASSERT_TRUE(m_tree.isValid());
         m_handle = CPlaybackHandle::Instance();
-        m_handle->SetSender([this](Inner_Msg &msg) { m_sent.push_back(msg); });
+        m_host.send = [this](Inner_Msg &msg) { m_sent.push_back(msg); };
+        m_handle->SetHost(&m_host);
         m_handle->SetPage(&m_page);
     }
     void TearDown() override
@@ -93,6 +104,7 @@ protected:
     LogicTree m_tree;
     CPlaybackHandle *m_handle = nullptr;
     RecordingPage m_page;
+    SendingHost m_host;
     std::vector<Inner_Msg> m_sent;
 };
 
@@ -364,10 +376,10 @@ TEST_F(PlaybackHandleTest, PartnerPanesStoppedTogetherKeepEachOthersFieldsWhole)
     constexpr int kFiles = 64;
     std::mutex sentMutex;
     size_t sent = 0;
-    m_handle->SetSender([&](Inner_Msg &) {
+    m_host.send = [&](Inner_Msg &) {
         std::lock_guard<std::mutex> lock(sentMutex);
         ++sent;
-    });
+    };
     for (int round = 0; round < 20; ++round) {
         SCOPED_TRACE(round);
         int64_t playIds[2] = {};

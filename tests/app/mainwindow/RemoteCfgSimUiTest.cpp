@@ -1081,7 +1081,7 @@ TEST_F(RemoteCfgSim, AnOperatorWithoutTheDeviceRightCannotOpenThePages)
 
     _DEVICE_INFO info;
     info.id = devId;
-    window->slot_ShowRemoteConfigure(&info);
+    window->ShowRemoteConfigure(info);
     EXPECT_EQ(window->SubRemoteCfg(), nullptr);
     EXPECT_EQ(window->findChild<QWidget *>(QStringLiteral("ConfigureWidget")), nullptr);
 }

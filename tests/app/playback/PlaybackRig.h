@@ -59,7 +59,7 @@ inline std::vector<uint8_t> FileBytes(const QString &path)
     return wdtest::ReadBytes(QFile::encodeName(path).toStdString());
 }
 
-class PlaybackRig
+class PlaybackRig : public IPlaybackHost
 {
 public:
     struct Options
@@ -108,7 +108,7 @@ public:
         }
         CPlaybackHandle *handle = CPlaybackHandle::Instance();
         handle->SetPage(page.get());
-        handle->SetSender([this](Inner_Msg &msg) { Send(msg); });
+        handle->SetHost(this);
         ASSERT_TRUE(Login(kDevice));
     }
 
@@ -122,7 +122,7 @@ public:
             m_page = nullptr;
         }
         page.reset();
-        CPlaybackHandle::Instance()->SetSender(nullptr);
+        CPlaybackHandle::Instance()->SetHost(nullptr);
         m_hub->SetLogicCallback(nullptr, nullptr);
         m_hub.reset();
         CPlaybackHandle::Uninstace();
@@ -250,6 +250,7 @@ public:
     QString folder;
 
 private:
+    void SendLogicMsg(Inner_Msg &msg) override { Send(msg); }
     uint32_t Send(Inner_Msg &msg)
     {
         msg.seq = CGlobalAppData::Instance()->NewRequestSeq();

@@ -99,7 +99,7 @@ std::set<QString> DiskRows(int channel, bool pictures, const std::string &letter
     return out;
 }
 
-class PlaybackSearch : public LiveWindow
+class PlaybackSearch : public LiveWindow, public IPlaybackHost
 {
 protected:
     struct Sent
@@ -132,23 +132,26 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Page()));
         Panel()->Form().m_calendar->setSelectedDate(kDiskDay);
         // Watch every 402 the panel sends, then pass it on.
-        CPlaybackHandle::Instance()->SetSender([this](Inner_Msg &msg) {
-            if (msg.type == MSG_QUERY_RECORD) {
-                RQ_Record_Result_Info before;
-                const bool answered = !sent.empty() && CPlaybackDataCenter::Instance()->GetQueryRecordResult(
-                                                            sent.back().id, before) == 0;
-                Sent out{static_cast<unsigned int>(msg.channel), answered, {}};
-                CPlaybackDataCenter::Instance()->GetQueryInfo(out.id, out.query);
-                sent.push_back(out);
-                // Queued before the query leaves, so it runs before its answer can.
-                if (sent.size() == searchAgainAfter)
-                    QTimer::singleShot(0, Page(), [this] {
-                        Search();
-                        sentWhenSearchedAgain = sent.size();
-                    });
-            }
-            window->SendLogicMsg(msg);
-        });
+        CPlaybackHandle::Instance()->SetHost(this);
+    }
+
+    void SendLogicMsg(Inner_Msg &msg) override
+    {
+        if (msg.type == MSG_QUERY_RECORD) {
+            RQ_Record_Result_Info before;
+            const bool answered = !sent.empty() && CPlaybackDataCenter::Instance()->GetQueryRecordResult(
+                                                        sent.back().id, before) == 0;
+            Sent out{static_cast<unsigned int>(msg.channel), answered, {}};
+            CPlaybackDataCenter::Instance()->GetQueryInfo(out.id, out.query);
+            sent.push_back(out);
+            // Queued before the query leaves, so it runs before its answer can.
+            if (sent.size() == searchAgainAfter)
+                QTimer::singleShot(0, Page(), [this] {
+                    Search();
+                    sentWhenSearchedAgain = sent.size();
+                });
+        }
+        window->SendLogicMsg(msg);
     }
 
     CPlayBackDlg *Page() const { return window->PlayBackDlg(); }

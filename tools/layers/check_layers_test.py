@@ -1,0 +1,166 @@
+#!/usr/bin/env python3
+"""Plants each fault check_layers.py looks for in a copy of a tiny tree and
+sees the check fail on it with the fault named, and pass on the tree as it
+is and on the forms it must let through."""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'check_layers.py')
+
+
+def area(name, lib, links, files):
+    cml = ('add_library(%s STATIC)\n' % lib
+           + 'target_link_libraries(%s PUBLIC %s Qt6::Widgets ${CMAKE_DL_LIBS})\n' % (lib, ' '.join(links))
+           + 'set_property(GLOBAL APPEND PROPERTY WD_APP_LIBS %s)\n' % lib)
+    tree = {'app/%s/CMakeLists.txt' % name: cml}
+    tree.update({'app/%s/%s' % (name, f): text for f, text in files.items()})
+    return tree
+
+
+# core <- logic <- controls <- monitor, playback <- mainwindow, each link used.
+TREE = {
+    'include/ViewPane.h': '',
+    'include/Configure.h': '',
+    'libs/widgets/PictureButton.h': '',
+    'libs/widgets/PictureButton.cpp': '#include "PictureButton.h"\n',
+    'libs/ini/Settings.h': '',
+    'platform/playdeck/include/playdeck/PlayApi.h': '',
+    'app/core/util/CalendarTime.h': '',
+}
+TREE.update(area('core', 'wdcore', ['wdini', 'wdcalendar'], {
+    'Store.h': '',
+    'Store.cpp': '#include "Store.h"\n#include "Settings.h"\n#include "CalendarTime.h"\n',
+}))
+TREE.update(area('logic', 'wdlogic', ['wdcore', 'PlayDeckApi'], {
+    'include/Handle.h': '#include "Store.h"\n',
+    'hub/Hub.h': '',
+    'hub/Hub.cpp': ('#include "Hub.h"\n#include "Handle.h"\n#include <playdeck/PlayApi.h>\n'
+                    'void Later(QObject *o) { QMetaObject::invokeMethod(o, [] {}, Qt::QueuedConnection); }\n'),
+}))
+TREE.update(area('controls', 'wdcontrols', ['wdcore', 'wdlogic'], {
+    'Tips.h': '#include "Store.h"\n',
+    'Tips.cpp': '#include "Tips.h"\n#include "Handle.h"\n',
+}))
+TREE.update(area('monitor', 'wdmonitor', ['wdcontrols', 'wdwidgets', 'wdlogic', 'ViewPane'], {
+    'LiveHost.h': '',
+    'Live.cpp': ('#include "LiveHost.h"\n#include "Tips.h"\n#include "Handle.h"\n#include "PictureButton.h"\n'
+                 '#include <ViewPane.h>\n'
+                 '// Never QMetaObject::invokeMethod(main, "Start"): a rename breaks it unseen.\n'
+                 'void Go(Live *self, std::function<void()> work)\n{\n'
+                 '    QMetaObject::invokeMethod(self, &Live::Refresh, Qt::QueuedConnection);\n'
+                 '    QMetaObject::invokeMethod(\n        self, [self] { self->Refresh(); }, Qt::QueuedConnection);\n'
+                 '    QMetaObject::invokeMethod(self, std::move(work), Qt::QueuedConnection);\n'
+                 '    const char *text = "invokeMethod(main, \\"Start\\")";\n}\n'),
+}))
+TREE.update(area('playback', 'wdplayback', ['wdcontrols', 'wdwidgets'], {
+    'Panel.h': '',
+    'Panel.cpp': '#include "Panel.h"\n#include "Tips.h"\n',
+    # The only use of the widgets library is the form's promoted button.
+    'Panel.ui': '<ui><customwidgets><customwidget><header>PictureButton.h</header></customwidget></customwidgets></ui>\n',
+}))
+TREE.update(area('mainwindow', 'wdmainwindow', ['wdmonitor', 'wdplayback'], {
+    'Main.cpp': '#include "LiveHost.h"\n#include "Panel.h"\n#include "Tips.h"\n',
+}))
+
+
+def append(path, text):
+    def plant(root):
+        with open(os.path.join(root, path), 'a', encoding='utf-8') as f:
+            f.write(text)
+    return plant
+
+
+def both(*plants):
+    def plant(root):
+        for p in plants:
+            p(root)
+    return plant
+
+
+def line_after(path, n):
+    """path:line of the nth line appended to the tree's file."""
+    return '%s:%d' % (path, TREE[path].count('\n') + n)
+
+
+def relink(area_name, old, new):
+    def plant(root):
+        path = os.path.join(root, 'app', area_name, 'CMakeLists.txt')
+        with open(path, encoding='utf-8') as f:
+            text = f.read()
+        assert old in text, (path, old)
+        with open(path, 'w', encoding='utf-8') as f:
+            f.write(text.replace(old, new, 1))
+    return plant
+
+
+# (what is planted, how, the line the check must print; None: it passes)
+CASES = [
+    ('the tree as it is', lambda root: None, None),
+    ('a method named in a literal',
+     append('app/monitor/Live.cpp', 'void A(QObject *m) { QMetaObject::invokeMethod(m, "Start", Qt::DirectConnection); }\n'),
+     line_after('app/monitor/Live.cpp', 1) + ' calls a method by name ("Start")'),
+    ('a method named in a variable, with its arguments',
+     append('app/monitor/Live.cpp', 'int B(QObject *h, const char *method)\n{\n    int r = -1;\n'
+            '    QMetaObject::invokeMethod(h, method, Qt::DirectConnection, Q_RETURN_ARG(int, r));\n'
+            '    return r;\n}\n'),
+     line_after('app/monitor/Live.cpp', 4) + ' calls a method by name (method)'),
+    ('a method named over several lines',
+     append('app/controls/Tips.cpp', 'void C(QObject *m)\n{\n    QMetaObject::invokeMethod(\n'
+            '        m,\n        "ReadAllUser");\n}\n'),
+     line_after('app/controls/Tips.cpp', 3) + ' calls a method by name ("ReadAllUser")'),
+    ('a method named in a library outside app/',
+     append('libs/widgets/PictureButton.cpp', 'void D(QObject *m) { QMetaObject::invokeMethod(m, "click"); }\n'),
+     line_after('libs/widgets/PictureButton.cpp', 1) + ' calls a method by name ("click")'),
+    ('a link to the panes that nothing includes',
+     relink('playback', 'wdwidgets', 'wdwidgets ViewPane'),
+     'wdplayback links ViewPane but includes none of its headers'),
+    ('a link to the configuration library that nothing includes',
+     relink('monitor', 'ViewPane', 'ViewPane ConfigureForApp'),
+     'wdmonitor links ConfigureForApp but includes none of its headers'),
+    ('a link to an app library that nothing includes',
+     relink('playback', 'wdwidgets', 'wdwidgets wdlogic'),
+     'wdplayback links wdlogic but includes none of its headers'),
+    ('a link to the widgets that only a form used',
+     lambda root: os.remove(os.path.join(root, 'app/playback/Panel.ui')),
+     'wdplayback links wdwidgets but includes none of its headers'),
+    ('a page linking a page',
+     both(relink('playback', 'wdwidgets', 'wdwidgets wdmonitor'),
+          append('app/playback/Panel.cpp', '#include "LiveHost.h"\n')),
+     'page wdplayback links page wdmonitor'),
+    ('a link cycle',
+     both(relink('logic', 'wdcore', 'wdcore wdcontrols'), append('app/logic/hub/Hub.cpp', '#include "Tips.h"\n')),
+     'link cycle: wdcontrols -> wdlogic -> wdcontrols'),
+    ('an include of an area that is not linked',
+     append('app/controls/Tips.cpp', '#include "LiveHost.h"\n'),
+     'app/controls/Tips.cpp includes LiveHost.h of wdmonitor, which wdcontrols does not link'),
+    ('an include of the logic\'s inside',
+     append('app/controls/Tips.cpp', '#include "Hub.h"\n'),
+     'app/controls/Tips.cpp includes Hub.h, inside the logic engine'),
+]
+
+
+class CheckLayers(unittest.TestCase):
+    def test_each_planted_fault_fails_the_check(self):
+        for name, plant, expected in CASES:
+            with self.subTest(name), tempfile.TemporaryDirectory() as root:
+                for path, text in TREE.items():
+                    os.makedirs(os.path.dirname(os.path.join(root, path)), exist_ok=True)
+                    with open(os.path.join(root, path), 'w', encoding='utf-8') as f:
+                        f.write(text)
+                plant(root)
+                run = subprocess.run([sys.executable, SCRIPT, root], capture_output=True, text=True)
+                if expected is None:
+                    self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+                    self.assertIn('0 problems', run.stdout)
+                else:
+                    self.assertEqual(run.returncode, 1, run.stdout + run.stderr)
+                    self.assertIn(expected, run.stdout)
+                    self.assertIn(' 1 problems', run.stdout, 'only the planted fault')
+
+
+if __name__ == '__main__':
+    unittest.main()
