@@ -1,6 +1,7 @@
 #include "TVWallFile.h"
 
 #include "AtomicFile.h"
+#include "FileCaps.h"
 #include "XmlModelFile.h"
 
 #include <tinyxml2.h>
@@ -28,7 +29,9 @@ int Load(tinyxml2::XMLDocument &doc, const QString &path, QString *keptAs)
 {
     if (keptAs)
         keptAs->clear();
-    if (detail::LoadXmlModel(doc, path.toUtf8().constData()) != 0)
+    // A file larger than the program writes would cost its parse before the
+    // count could refuse it.
+    if (detail::LoadXmlModel(doc, path.toUtf8().constData(), kMaxTVWallFileBytes) != 0)
         return -102;
     if (CountWallMonitors(doc) <= kMostMonitors)
         return 0;

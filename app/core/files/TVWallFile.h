@@ -19,7 +19,8 @@ constexpr int kMostMonitors = 120;
 constexpr int kTooManyMonitors = -402;
 
 // Loads the layout file into doc: 0; -102 when it is missing or cannot be
-// read (a damaged file is set aside and reported, detail::LoadXmlModel);
+// read (a damaged file, or one over kMaxTVWallFileBytes, is set aside and
+// reported, detail::LoadXmlModel);
 // kTooManyMonitors when it holds more monitors than a wall may (counted as
 // the wall reads them: the first MONITOR under the TVWALL root and every
 // element after it), before anything is built of them: then doc is

@@ -5,6 +5,7 @@
 #include "AtomicFile.h"
 #include "BusManagePage.h"
 #include "DataCenter.h"
+#include "FileCaps.h"
 #include "FormResizer.h"
 #include "GlobalAppData.h"
 #include "GridPanel.h"
@@ -416,6 +417,25 @@ TEST_F(TVWallFile, AFileWithMoreMonitorsThanAWallHoldsIsKeptAsideUnread)
                     "file is kept as %3.")
                       .arg(WallFile(), QString::number(kMost), keptAs));
     }
+
+    // Nor is one larger than the program writes parsed: it is kept aside as a
+    // file over its cap, as a damaged file that the login names.
+    for (const QString &aside : userDir.entryList({QStringLiteral("TVWall.xml.broken-*")}))
+        ASSERT_TRUE(QFile::remove(userDir.filePath(aside)));
+    const QByteArray padded = wallFile(800, 600, 1) + "<!--" + QByteArray(kMaxTVWallFileBytes, 'x') + "-->\n";
+    QFile file(WallFile());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(padded), padded.size());
+    file.close();
+    ui::Seams().boxes.clear();
+    const uint64_t reportedBefore = AtomicFile::LastDamageReport();
+    CTVWallPage page;
+    EXPECT_TRUE(page.wall()->grid()->regions().empty());
+    EXPECT_EQ(userDir.entryList({QStringLiteral("TVWall.xml.broken-*")}).size(), 1);
+    const std::vector<AtomicFile::DamagedFile> reports = AtomicFile::DamageReportsSince(reportedBefore);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_TRUE(reports[0].reason.endsWith(QStringLiteral("over the cap of %1").arg(kMaxTVWallFileBytes)))
+        << reports[0].reason.toStdString();
 }
 
 } // namespace tvwall_file_test
