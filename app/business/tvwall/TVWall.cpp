@@ -118,12 +118,13 @@ int CTVWall::loadFromXML(const QString &fileName, QString *keptAs)
     if (fileName.isEmpty())
         return kWallFileMissing;
     tinyxml2::XMLDocument doc;
-    const int loaded = TVWallFile::Load(doc, fileName, keptAs);
-    if (loaded == kWallFileMissing)
-        return kWallFileMissing;
-    if (loaded == TVWallFile::kTooManyMonitors)
-        m_decoders.clear();
-    const int result = loaded == 0 ? ReadWall(doc) : loaded;
+    int result = TVWallFile::Load(doc, fileName, keptAs);
+    if (result == kWallFileMissing)
+        return result;
+    if (result == 0)
+        result = ReadWall(doc);
+    else
+        m_decoders.clear(); // refused: the wall starts empty
     saveDecoderSetting();
     return result;
 }

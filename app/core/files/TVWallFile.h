@@ -20,12 +20,11 @@ constexpr int kTooManyMonitors = -402;
 
 // Loads the layout file into doc: 0; -102 when it is missing or cannot be
 // read (a damaged file, or one over kMaxTVWallFileBytes, is set aside and
-// reported, detail::LoadXmlModel);
-// kTooManyMonitors when it holds more monitors than a wall may (counted as
-// the wall reads them: the first MONITOR under the TVWALL root and every
-// element after it), before anything is built of them: then doc is
-// cleared, and the file is moved aside and reported as damaged, keptAs
-// telling where it went (empty: left in place).
+// reported, detail::LoadXmlModel); kTooManyMonitors when it holds more
+// monitors than a wall may (counted as the wall reads them: the first MONITOR
+// under the TVWALL root and every element after it): then doc is cleared,
+// and the file is moved aside and reported as damaged, keptAs telling where
+// it went (empty: left in place). Nothing is built of such a file.
 int Load(tinyxml2::XMLDocument &doc, const QString &path, QString *keptAs = nullptr);
 
 } // namespace TVWallFile
