@@ -92,30 +92,6 @@ double PeakResidentMiB()
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-// The page built, its wall read from a file of the most monitors a wall holds.
-void BM_OpenMostMonitors(benchmark::State &state)
-{
-    WallBenchStage &stage = WallStage();
-    if (!stage.ok || !stage.Write(WallXml(1000, 600, TVWallFile::kMostMonitors))) {
-        state.SkipWithError("the wall file could not be staged");
-        return;
-    }
-    size_t monitors = 0;
-    for (auto _ : state) {
-        auto page = std::make_unique<CTVWallPage>();
-        monitors = page->wall()->grid()->regions().size();
-        // Destroying the widgets is not opening.
-        state.PauseTiming();
-        page.reset();
-        state.ResumeTiming();
-    }
-    if (monitors != size_t(TVWallFile::kMostMonitors))
-        state.SkipWithError("the wall was not read whole");
-    state.counters["monitors"] = static_cast<double>(monitors);
-    state.counters["peak_MiB"] = PeakResidentMiB();
-}
-BENCHMARK(BM_OpenMostMonitors)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
-
 // The page built, its wall read from a file of no monitors (the page alone)
 // and of the most monitors a wall holds.
 void BM_OpenWall(benchmark::State &state)
