@@ -202,7 +202,7 @@ TEST_F(TVWallFile, TheDensestWallAnOperatorDrawsComesBackWhole)
     for (const CGridPanel::Region &r : grid->regions())
         ASSERT_EQ(r.rect.size(), QSize(61, 61));
 
-    // The wall a column wider, by its right handle.
+    // The wall one column of monitors wider, by its right handle.
     FormResizer *frame = page->wall()->wallFrame();
     SizeHandleRect *handle = frame->handles()[SizeHandleRect::Right];
     ASSERT_TRUE(handle->isVisible());
