@@ -16,5 +16,9 @@ constexpr std::int64_t kMaxIniFileBytes = 1024 * 1024;
 // data.xml, takes under 2 KB a device with its channels: room for thousands.
 constexpr std::int64_t kMaxOperatorXmlBytes = 16 * 1024 * 1024;
 
+// An operator's TV-wall layout TVWall.xml: the program writes at most 120
+// monitors of under 150 bytes each, some 18 KB.
+constexpr std::int64_t kMaxTVWallFileBytes = 256 * 1024;
+
 // The plug-in catalogue SDK/SDKInfo.xml: a few entries of a few hundred bytes.
 constexpr std::int64_t kMaxSdkCatalogueBytes = 256 * 1024;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ConfigureHandle.h"
+
+#include <ConfigCodes.h>
 #include <QByteArray>
 
 #include <algorithm>
@@ -8,17 +11,21 @@
 #include <cstdint>
 #include <cstring>
 
-// Fields of the decoder's digital-channel record (configuration code 49):
-// an 8-byte header, then kChannels channel entries, each with up to
-// kSources source entries. Little-endian. Offsets are inside one entry.
+// Fields of the decoder's digital-channel record (configuration code 49,
+// RQ_CFG_DIGITAL_CHANNELS): a header, then kChannels channel entries, each
+// with up to kSources source entries. Little-endian. Offsets are inside one
+// entry.
 namespace digichannel {
 
-constexpr int kChannels = 32;
+constexpr int kChannels = CFG_CHANNEL_ENTRIES;
 constexpr int kSources = 32;
-constexpr std::size_t kHeaderBytes = 8;
-constexpr std::size_t kChannelBytes = 8592;
+constexpr std::size_t kHeaderBytes = offsetof(RQ_CFG_DIGITAL_CHANNELS, entries);
+constexpr std::size_t kChannelBytes = sizeof(RQ_CFG_DIGITAL_ENTRY);
 constexpr std::size_t kSourceBytes = 264;
 constexpr std::size_t kFirstSource = 112;
+static_assert(kHeaderBytes + kChannelBytes * kChannels == sizeof(RQ_DIGI_CH_TOUR_CFG),
+              "the channel entries fill the page's record");
+static_assert(kFirstSource + kSourceBytes * kSources <= kChannelBytes, "the sources lie inside their channel entry");
 
 // Channel entry.
 constexpr std::size_t kEnable = 0;            // 4 bytes

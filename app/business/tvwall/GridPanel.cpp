@@ -1,7 +1,10 @@
 #include "GridPanel.h"
 
 #include "GridPanelItem.h"
+#include "InitLanguage.h"
 #include "TVWall.h"
+#include "TVWallFile.h"
+#include "TipsDlg.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -43,6 +46,13 @@ CGridPanelItem *CGridPanel::createItem(bool drawn)
         return nullptr;
     if (!m_pending.isValid() || overlaps(m_pending, nullptr))
         return nullptr;
+    // No file may hold more: what is drawn must read back.
+    if (m_regions.size() >= static_cast<std::size_t>(TVWallFile::kMostMonitors)) {
+        if (drawn)
+            TipsDlg::Warn(this, Tr(QT_TR_NOOP("TVWall.A wall holds at most %1 monitors; this one was not added."))
+                                    .arg(TVWallFile::kMostMonitors));
+        return nullptr;
+    }
     auto *item = new CGridPanelItem(this);
     item->setGeometry(m_pending);
     item->setEditable(true);

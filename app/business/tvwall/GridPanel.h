@@ -33,7 +33,9 @@ public:
     QRect pendingRect() const { return m_pending; }
     void setPendingRect(const QRect &rect) { m_pending = rect; }
     // A monitor at the pending rectangle, or null when it would overlap a
-    // monitor; drawn (true) it must also span at least 4 x 4 cells.
+    // monitor or the wall holds the most monitors a wall may (said to the
+    // operator when drawn); drawn (true) it must also span at least 4 x 4
+    // cells.
     CGridPanelItem *createItem(bool drawn);
 
     // The monitors in creation order with their regions.

@@ -5,6 +5,7 @@
 #include "FormResizer.h"
 #include "GridPanel.h"
 #include "GridPanelItem.h"
+#include "TVWallFile.h"
 #include "XmlModelFile.h"
 
 #include <tinyxml2.h>
@@ -112,37 +113,23 @@ void CTVWall::changeScreenNum(unsigned long decoderId, int count)
     m_grid->changeScreenNum(decoderId, count != 0 ? count : CDataCenter::Instance()->GetDisplaySplit(decoderId));
 }
 
-int CTVWall::MostMonitors(int width, int height)
-{
-    constexpr int kSmallestMonitorCells = 4 * 4;
-    const auto cells = [](int side) {
-        return (std::clamp(side, 0, kWallLargestSide) + CGridPanel::kCell - 1) / CGridPanel::kCell;
-    };
-    return cells(width) * cells(height) / kSmallestMonitorCells;
-}
-
-int CTVWall::loadFromXML(const QString &fileName, Refusal *refusal)
+int CTVWall::loadFromXML(const QString &fileName, QString *keptAs)
 {
     if (fileName.isEmpty())
         return kWallFileMissing;
     tinyxml2::XMLDocument doc;
-    if (detail::LoadXmlModel(doc, fileName.toUtf8().constData()) != 0)
-        return kWallFileMissing;
-    Refusal refused;
-    const int result = ReadWall(doc, refused);
-    if (result == kWallFileTooManyMonitors) {
-        // Each monitor is a set of widgets: a file with thousands would
-        // take the memory of the machine. Kept aside, so no save replaces it.
-        refused.keptAs = AtomicFile::SetAsideDamaged(
-            fileName, QStringLiteral("more than %1 monitors, the most its wall shows").arg(refused.most));
-        if (refusal)
-            *refusal = refused;
-    }
+    int result = TVWallFile::Load(doc, fileName, keptAs);
+    if (result == kWallFileMissing)
+        return result;
+    if (result == 0)
+        result = ReadWall(doc);
+    else
+        m_decoders.clear(); // refused: the wall starts empty
     saveDecoderSetting();
     return result;
 }
 
-int CTVWall::ReadWall(const tinyxml2::XMLDocument &doc, Refusal &refusal)
+int CTVWall::ReadWall(const tinyxml2::XMLDocument &doc)
 {
     const tinyxml2::XMLElement *root = doc.FirstChildElement("TVWALL");
     if (!root)
@@ -151,15 +138,6 @@ int CTVWall::ReadWall(const tinyxml2::XMLDocument &doc, Refusal &refusal)
     int height = 0;
     if (!ReadWallNumber(root, "WIDTH", width) || !ReadWallNumber(root, "HEIGHT", height))
         return kWallFileMissingValue;
-    refusal.most = MostMonitors(width, height);
-    refusal.monitors = 0;
-    for (const tinyxml2::XMLElement *element = root->FirstChildElement("MONITOR");
-         element && refusal.monitors <= refusal.most; element = element->NextSiblingElement())
-        ++refusal.monitors;
-    if (refusal.monitors > refusal.most) {
-        m_decoders.clear();
-        return kWallFileTooManyMonitors;
-    }
     m_frame->resize(std::clamp(width, 0, kWallLargestSide), std::clamp(height, 0, kWallLargestSide));
     m_decoders.clear();
 

@@ -36,28 +36,16 @@ public:
     // Publishes the decoder map to the store (CDataCenter::m_tvWallDecoders).
     void saveDecoderSetting();
 
-    // A layout file refused for holding more monitors than its wall shows.
-    struct Refusal
-    {
-        int monitors = 0;  // elements read as monitors, counted up to one past the most
-        int most = 0;      // the most monitors the file's wall shows
-        QString keptAs;    // where the file was moved; empty: left in place
-    };
-    static constexpr int kWallFileTooManyMonitors = -402;
-    // The most monitors a wall of the given size shows: one for every 4 x 4
-    // cells of its grid, the smallest monitor an operator can draw.
-    static int MostMonitors(int width, int height);
-
     // Reads the layout file into the panel (built empty just before): 0 when
     // every monitor was read, -1 without a TVWALL root, -401 when the root or
     // a monitor lacks a required attribute (the monitors read so far stay),
     // -102 for a missing or unreadable file. A monitor that would overlap one
     // already placed or reach outside the wall is skipped. A file with more
-    // monitors than its wall shows builds none: it is moved aside as a
-    // damaged file (kWallFileTooManyMonitors, with refusal filled). The
-    // decoder map is published afterwards unless the file could not be read
-    // at all.
-    int loadFromXML(const QString &fileName, Refusal *refusal = nullptr);
+    // monitors than a wall holds (TVWallFile::kMostMonitors) builds none: it
+    // is moved aside as a damaged file (TVWallFile::kTooManyMonitors, keptAs
+    // telling where it went). The decoder map is published afterwards unless
+    // the file could not be read at all.
+    int loadFromXML(const QString &fileName, QString *keptAs = nullptr);
     // Publishes the decoder map, then writes the layout file whole (a
     // temporary file renamed over it). False, with a reason in error, when it
     // could not be written; the previous file then stays as it was.
@@ -81,7 +69,7 @@ signals:
     void screenNumChanged(unsigned long decoderId, int count);
 
 private:
-    int ReadWall(const tinyxml2::XMLDocument &doc, Refusal &refusal);
+    int ReadWall(const tinyxml2::XMLDocument &doc);
 
     QScrollArea *m_scroll;
     FormResizer *m_frame;

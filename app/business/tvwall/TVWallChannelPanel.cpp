@@ -298,6 +298,7 @@ void CTVWallPage::onDropEvent(const CDeviceNodeDrag::Node &node)
     if (!entry || ExchangePending() || (node.kind != 1 && node.kind != 2))
         return;
     QByteArray address, user, password;
+    QString deviceName;
     int64_t port = 0;
     {
         const CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(node.id));
@@ -307,6 +308,28 @@ void CTVWallPage::onDropEvent(const CDeviceNodeDrag::Node &node)
         user = FixedText::Get(device->userName);
         password = FixedText::Get(device->password);
         port = device->port;
+        deviceName = FixedText::TextOr(device->name, device->address);
+    }
+    // A value cut to fit would send the decoder to another host or with a
+    // wrong account: a device whose values do not fit is refused, never cut.
+    const struct
+    {
+        const QByteArray &text;
+        std::size_t fieldBytes;
+        const char *key;
+    } fields[] = {
+        {address, kAddressBytes,
+         QT_TR_NOOP("TVWall.The address of %1 is longer than a decoder source holds (at most %2 bytes). No source was filled.")},
+        {user, kUserNameBytes,
+         QT_TR_NOOP("TVWall.The user name of %1 is longer than a decoder source holds (at most %2 bytes). No source was filled.")},
+        {password, kPasswordBytes,
+         QT_TR_NOOP("TVWall.The password of %1 is longer than a decoder source holds (at most %2 bytes). No source was filled.")},
+    };
+    for (const auto &field : fields) {
+        if (static_cast<std::size_t>(field.text.size()) < field.fieldBytes)
+            continue;
+        ShowTipText(Tr(field.key).arg(deviceName).arg(field.fieldBytes - 1), Tr(QT_TR_NOOP("Prompt")));
+        return;
     }
     const int64_t count = std::min<int64_t>(Get64(entry + kSourceCount), kSources);
     for (int k = 0; k < count; ++k) {

@@ -11,11 +11,11 @@
 #include "PictureButton.h"
 #include "Seams.h"
 #include "TVWall.h"
+#include "TVWallFile.h"
 #include "TVWallPageForm.h"
 #include "TipsDlg.h"
 
 #include <QComboBox>
-#include <QDir>
 #include <QHeaderView>
 #include <QIntValidator>
 #include <QLabel>
@@ -35,16 +35,16 @@ CTVWallPage::CTVWallPage(QWidget *parent)
 
     // Without a readable file the empty map is published all the same, so
     // the alarm linkage page never lists a former operator's decoders.
-    CTVWall::Refusal refusal;
-    const int read = ui.m_TVWall->loadFromXML(wallFilePath(), &refusal);
+    QString keptAs;
+    const int read = ui.m_TVWall->loadFromXML(wallFilePath(), &keptAs);
     if (read == -102)
         ui.m_TVWall->saveDecoderSetting();
-    else if (read == CTVWall::kWallFileTooManyMonitors)
-        ShowTipText(refusal.keptAs.isEmpty()
-                        ? Tr(QT_TR_NOOP("TVWall.%1 holds more monitors than its wall can show (at most %2). The wall starts empty; the file is left as it is."))
-                              .arg(wallFilePath(), QString::number(refusal.most))
-                        : Tr(QT_TR_NOOP("TVWall.%1 holds more monitors than its wall can show (at most %2). The wall starts empty; the file is kept as %3."))
-                              .arg(wallFilePath(), QString::number(refusal.most), refusal.keptAs),
+    else if (read == TVWallFile::kTooManyMonitors)
+        ShowTipText(keptAs.isEmpty()
+                        ? Tr(QT_TR_NOOP("TVWall.%1 holds more monitors than a wall may have (at most %2). The wall starts empty; the file is left as it is."))
+                              .arg(wallFilePath(), QString::number(TVWallFile::kMostMonitors))
+                        : Tr(QT_TR_NOOP("TVWall.%1 holds more monitors than a wall may have (at most %2). The wall starts empty; the file is kept as %3."))
+                              .arg(wallFilePath(), QString::number(TVWallFile::kMostMonitors), keptAs),
                     Tr(QT_TR_NOOP("Prompt")));
 
     ui.m_leCfgNum->setValidator(new QIntValidator(1, 999, ui.m_leCfgNum));
@@ -107,11 +107,7 @@ CTVWallPage::~CTVWallPage()
 
 CTVWall *CTVWallPage::wall() const { return m_ui->m_TVWall; }
 
-QString CTVWallPage::wallFilePath()
-{
-    const QString dir = CDataCenter::Instance()->m_userDir;
-    return dir.isEmpty() ? QString() : QDir(dir).filePath(QStringLiteral("TVWall.xml"));
-}
+QString CTVWallPage::wallFilePath() { return CDataCenter::Instance()->TVWallFilePath(); }
 
 void CTVWallPage::Translation()
 {

@@ -12,12 +12,12 @@
 
 namespace detail {
 
-int LoadXmlModel(tinyxml2::XMLDocument &doc, const char *path)
+int LoadXmlModel(tinyxml2::XMLDocument &doc, const char *path, std::int64_t maxBytes)
 {
     doc.Clear();
     const QString name = QString::fromUtf8(path);
     bool missing = false;
-    const QString problem = AtomicFile::WholeFileProblem(name, kMaxOperatorXmlBytes, &missing);
+    const QString problem = AtomicFile::WholeFileProblem(name, maxBytes, &missing);
     if (missing)
         return -102;
     // An empty file holds nothing to keep: it is reported and reads as missing.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FileCaps.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -13,10 +15,10 @@ namespace detail {
 
 // Loads path into doc: 0, or -102 when the file is missing, cannot be read or
 // is not well-formed XML. A file that is there but does not parse, is over
-// kMaxOperatorXmlBytes or is a folder is moved aside, so that the next save of
-// the model cannot write over what it held; an empty or blank one reads as
-// missing. Each of these is reported (AtomicFile::ReportDamaged).
-int LoadXmlModel(tinyxml2::XMLDocument &doc, const char *path);
+// maxBytes or is a folder is moved aside, so that the next save of the model
+// cannot write over what it held; an empty or blank one reads as missing.
+// Each of these is reported (AtomicFile::ReportDamaged).
+int LoadXmlModel(tinyxml2::XMLDocument &doc, const char *path, std::int64_t maxBytes = kMaxOperatorXmlBytes);
 
 // Prints doc and replaces path with it whole: 0, or -102 when it could not be
 // written (the previous file is then unchanged). privateFile makes the file

@@ -96,7 +96,9 @@ public:
     // Fills the store from the user's folder (SetUser first): groups and
     // devices from data.xml, alarm linkage, the device file's save thread,
     // tour plans, users, backup plans, settings (with Basic/RecoverPreview on,
-    // a preview.xml that cannot be read is set aside), then the log database.
+    // a preview.xml that cannot be read is set aside; so is a TVWall.xml that
+    // cannot be read or holds more monitors than a wall may), then the log
+    // database.
     // Returns LoginLoadStatus bits; the caller shows LOGIN_LOAD_DATABASE_ERROR
     // as "System.Database Error" and LOGIN_LOAD_FILES_DAMAGED with the files
     // the loading reported. Damaged files are reported in the log and set
@@ -105,6 +107,9 @@ public:
     // The logged-in user's preview.xml (the live view kept at quit); empty
     // while nobody is logged in.
     QString PreviewFilePath() const;
+    // The logged-in user's TVWall.xml (the TV-wall layout); empty while nobody
+    // is logged in.
+    QString TVWallFilePath() const;
     // The groups / devices of the logged-in user; for another user than the
     // administrator from the administrator's records.
     void ReadAllOrgInfoFromXml();

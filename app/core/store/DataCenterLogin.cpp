@@ -3,6 +3,7 @@
 #include "AppPaths.h"
 #include "AtomicFile.h"
 #include "FixedText.h"
+#include "TVWallFile.h"
 #include "XmlModelFile.h"
 
 #include <QDebug>
@@ -42,6 +43,11 @@ QString CDataCenter::PreviewFilePath() const
     return m_userDir.isEmpty() ? QString() : InUserDir(m_userDir, "preview.xml");
 }
 
+QString CDataCenter::TVWallFilePath() const
+{
+    return m_userDir.isEmpty() ? QString() : InUserDir(m_userDir, "TVWall.xml");
+}
+
 bool CDataCenter::IsAdminLogin() const
 {
     return m_userName == QLatin1String("admin");
@@ -66,6 +72,11 @@ int CDataCenter::ReadAllXmlInfo()
     if (m_sysConfig.basic.RecoverPreview && !m_userDir.isEmpty()) {
         tinyxml2::XMLDocument preview;
         detail::LoadXmlModel(preview, Native(PreviewFilePath()).constData());
+    }
+    // Likewise the TV-wall layout, which its page reads only when it opens.
+    if (!m_userDir.isEmpty()) {
+        tinyxml2::XMLDocument wall;
+        TVWallFile::Load(wall, TVWallFilePath());
     }
 
     int status = LOGIN_LOAD_OK;

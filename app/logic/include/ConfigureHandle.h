@@ -3,20 +3,22 @@
 #include "AppReceivers.h"
 #include "LoginInfo.h"
 
+#include <ConfigCodes.h>
 #include <KQSDKRecords.h>
 
 #include <QObject>
 
 #include <cstdint>
 
-// The digital channels of a TV-wall decoder (configuration code 49): a
-// 64-bit size, then 32 entries of 8,592 bytes. Only the plug-in and the
+// The digital channels of a TV-wall decoder, the record of configuration
+// code 49 (RQ_CFG_DIGITAL_CHANNELS) as bytes. Only the plug-in and the
 // TV-wall page read its fields.
 struct RQ_DIGI_CH_TOUR_CFG
 {
-    unsigned char bytes[274952];
+    unsigned char bytes[sizeof(RQ_CFG_DIGITAL_CHANNELS)];
 };
-static_assert(sizeof(RQ_DIGI_CH_TOUR_CFG) == 274952, "RQ_DIGI_CH_TOUR_CFG size");
+static_assert(sizeof(RQ_DIGI_CH_TOUR_CFG) == sizeof(RQ_CFG_DIGITAL_CHANNELS),
+              "RQ_DIGI_CH_TOUR_CFG is the code-49 record the configuration module reads and writes");
 
 // What the configuration handle calls on the main window and the monitor
 // handle; the main window implements it.

@@ -2,8 +2,11 @@
 // wall read back by a new page, and what the reader does with damaged files.
 
 #include "AlarmLinkagePage.h"
+#include "AtomicFile.h"
 #include "BusManagePage.h"
 #include "DataCenter.h"
+#include "FileCaps.h"
+#include "FormResizer.h"
 #include "GlobalAppData.h"
 #include "GridPanel.h"
 #include "GridPanelItem.h"
@@ -11,6 +14,7 @@
 #include "MyDeviceListModel.h"
 #include "TVWall.h"
 #include "TVWallOption.h"
+#include "TVWallFile.h"
 #include "TVWallPage.h"
 #include "UiHarness.h"
 #include "WallTestDevices.h"
@@ -167,6 +171,66 @@ TEST_F(TVWallFile, SavedWallComesBackOnANewPageAndTheLinkageListFollows)
                                          "</TVWALL>\n"));
 }
 
+// The operator draws monitors as densely as the editor lets him: the
+// smallest (a drag over 4 x 4 cells), side by side on shared lines. The
+// default wall holds 117 so; widened by its handle it takes more, up to the
+// most a wall holds, and the next is refused with a message. Saved, the wall
+// comes back whole on a new page.
+TEST_F(TVWallFile, TheDensestWallAnOperatorDrawsComesBackWhole)
+{
+    constexpr int kMost = ::TVWallFile::kMostMonitors;
+    auto page = std::make_unique<CTVWallPage>();
+    page->resize(1200, 900);
+    ASSERT_TRUE(ui::ShowAt(*page, 0, 0));
+    page->changeEditMode(EDITMODE_TVWALL);
+    CGridPanel *grid = page->wall()->grid();
+    ASSERT_EQ(grid->size(), QSize(CTVWall::kWallWidth, CTVWall::kWallHeight));
+    const auto cellCentre = [](int column, int row) { return QPoint(column, row) * CGridPanel::kCell + QPoint(10, 10); };
+    // A monitor's top-left cell; it spans 4 x 4 cells, sharing the last with its neighbours.
+    const auto draw = [&](int column, int row) {
+        ASSERT_TRUE(grid->visibleRegion().contains(cellCentre(column + 3, row + 3)));
+        ui::Press(grid, cellCentre(column, row));
+        ui::MoveTo(grid, cellCentre(column + 3, row + 3));
+        ui::Release(grid, cellCentre(column + 3, row + 3));
+    };
+    // Every monitor on the default wall: none reaches past its edge.
+    for (int row = 0; row + 3 < CTVWall::kWallHeight / CGridPanel::kCell; row += 3)
+        for (int column = 0; column + 3 < CTVWall::kWallWidth / CGridPanel::kCell; column += 3)
+            draw(column, row);
+    ASSERT_EQ(grid->regions().size(), 117u);
+    ASSERT_GE(kMost, 117);
+    for (const CGridPanel::Region &r : grid->regions())
+        ASSERT_EQ(r.rect.size(), QSize(61, 61));
+
+    // The wall one column of monitors wider, by its right handle.
+    FormResizer *frame = page->wall()->wallFrame();
+    SizeHandleRect *handle = frame->handles()[SizeHandleRect::Right];
+    ASSERT_TRUE(handle->isVisible());
+    const QPoint grip = (handle->geometry() & frame->rect()).center();
+    ui::Press(frame, grip);
+    ui::MoveTo(frame, grip + QPoint(60, 0));
+    ui::Release(frame, grip + QPoint(60, 0));
+    ASSERT_EQ(frame->width(), CTVWall::kWallWidth + 60);
+    for (int row = 0; row + 3 < 30 && grid->regions().size() < size_t(kMost); row += 3)
+        draw(39, row);
+    EXPECT_TRUE(ui::Seams().boxes.empty());
+    ui::Seams().boxAnswers = {1};
+    draw(39, (kMost - 117) * 3);
+    ASSERT_EQ(ui::Seams().boxes.size(), 1u);
+    EXPECT_EQ(ui::Seams().boxes[0].text,
+              T("TVWall.A wall holds at most %1 monitors; this one was not added.").arg(kMost));
+    ASSERT_EQ(grid->regions().size(), size_t(kMost));
+
+    PressSave(*page);
+    EXPECT_EQ(ui::Seams().boxes.size(), 1u);
+    const std::vector<QRect> drawn = Rects(grid);
+    page.reset();
+    CTVWallPage reopened;
+    EXPECT_EQ(Rects(reopened.wall()->grid()), drawn);
+    EXPECT_EQ(reopened.wall()->wallFrame()->size(), QSize(CTVWall::kWallWidth + 60, CTVWall::kWallHeight));
+    EXPECT_EQ(ui::Seams().boxes.size(), 1u);
+}
+
 TEST_F(TVWallFile, SaveNeedsTheRightAndAFailedSaveKeepsTheEdits)
 {
     CTVWallPage page;
@@ -275,12 +339,14 @@ TEST_F(TVWallFile, ReadingKeepsWhatItCanOfADamagedFile)
     }
 }
 
-// A hand-made file with more monitors than its wall's grid shows (each
-// monitor a set of widgets: thousands took gigabytes) builds none of them:
-// the wall starts empty, the operator is told, and the file is kept aside so
-// that no save replaces it. Up to that number, tiny monitors are read.
-TEST_F(TVWallFile, AFileWithMoreMonitorsThanItsWallShowsIsKeptAsideUnread)
+// A hand-made file with more monitors than a wall holds (each monitor a set
+// of widgets: thousands took minutes and gigabytes, whatever the size of the
+// wall) builds none of them: the wall starts empty, the operator is told, and
+// the file is kept aside as a damaged file so that no save replaces it. Up to
+// that number, monitors of any size are read.
+TEST_F(TVWallFile, AFileWithMoreMonitorsThanAWallHoldsIsKeptAsideUnread)
 {
+    constexpr int kMost = ::TVWallFile::kMostMonitors;
     // Monitors of 10 x 10 pixels in rows from the top left corner, none on another.
     const auto wallFile = [](int width, int height, int monitors) {
         QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
@@ -297,13 +363,12 @@ TEST_F(TVWallFile, AFileWithMoreMonitorsThanItsWallShowsIsKeptAsideUnread)
     {
         const char *name;
         int width, height, monitors;
-        int most; // 0: read
+        bool read;
     } cases[] = {
-        {"as many as an 800 x 600 wall shows", 800, 600, 75, 0},
-        {"one more", 800, 600, 76, 75},
-        {"two thousand", 800, 600, 2000, 75},
-        {"a larger wall shows more", 1600, 1200, 76, 0},
-        {"a wall given as wider than any is counted at the widest", 99999, 600, 20000, 1537},
+        {"as many as a wall holds", 800, 600, kMost, true},
+        {"one more", 800, 600, kMost + 1, false},
+        {"one more on the largest wall", 16384, 16384, kMost + 1, false},
+        {"two thousand on the largest wall", 16384, 16384, 2000, false},
     };
     const QDir userDir = QFileInfo(WallFile()).dir();
     for (const auto &c : cases) {
@@ -316,16 +381,19 @@ TEST_F(TVWallFile, AFileWithMoreMonitorsThanItsWallShowsIsKeptAsideUnread)
         ASSERT_EQ(file.write(bytes), bytes.size());
         file.close();
         ui::Seams().boxes.clear();
-        if (c.most)
+        if (!c.read)
             ui::Seams().boxAnswers = {1};
         CDataCenter::Instance()->m_tvWallDecoders = {{12345, QPointer<QObject>()}};
+        const uint64_t reportedBefore = AtomicFile::LastDamageReport();
 
         CTVWallPage page;
         const QStringList aside = userDir.entryList({QStringLiteral("TVWall.xml.broken-*")});
-        if (!c.most) {
+        const std::vector<AtomicFile::DamagedFile> reports = AtomicFile::DamageReportsSince(reportedBefore);
+        if (c.read) {
             EXPECT_EQ(page.wall()->grid()->regions().size(), size_t(c.monitors));
             EXPECT_TRUE(ui::Seams().boxes.empty());
             EXPECT_TRUE(aside.isEmpty());
+            EXPECT_TRUE(reports.empty());
             EXPECT_EQ(ReadWallFile(), bytes);
             continue;
         }
@@ -338,12 +406,36 @@ TEST_F(TVWallFile, AFileWithMoreMonitorsThanItsWallShowsIsKeptAsideUnread)
         QFile kept(keptAs);
         ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
         EXPECT_EQ(kept.readAll(), bytes);
+        // Named in the log as every damaged file is.
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_EQ(reports[0].path, WallFile());
+        EXPECT_EQ(reports[0].keptAs, keptAs);
+        EXPECT_EQ(reports[0].reason, QStringLiteral("more than %1 monitors, the most a wall holds").arg(kMost));
         ASSERT_EQ(ui::Seams().boxes.size(), 1u);
         EXPECT_EQ(ui::Seams().boxes[0].text,
-                  T("TVWall.%1 holds more monitors than its wall can show (at most %2). The wall starts empty; the "
+                  T("TVWall.%1 holds more monitors than a wall may have (at most %2). The wall starts empty; the "
                     "file is kept as %3.")
-                      .arg(WallFile(), QString::number(c.most), keptAs));
+                      .arg(WallFile(), QString::number(kMost), keptAs));
     }
+
+    // Nor is one larger than the program writes parsed: it is kept aside as a
+    // file over its cap, as a damaged file that the login names.
+    for (const QString &aside : userDir.entryList({QStringLiteral("TVWall.xml.broken-*")}))
+        ASSERT_TRUE(QFile::remove(userDir.filePath(aside)));
+    const QByteArray padded = wallFile(800, 600, 1) + "<!--" + QByteArray(kMaxTVWallFileBytes, 'x') + "-->\n";
+    QFile file(WallFile());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(padded), padded.size());
+    file.close();
+    ui::Seams().boxes.clear();
+    const uint64_t reportedBefore = AtomicFile::LastDamageReport();
+    CTVWallPage page;
+    EXPECT_TRUE(page.wall()->grid()->regions().empty());
+    EXPECT_EQ(userDir.entryList({QStringLiteral("TVWall.xml.broken-*")}).size(), 1);
+    const std::vector<AtomicFile::DamagedFile> reports = AtomicFile::DamageReportsSince(reportedBefore);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_TRUE(reports[0].reason.endsWith(QStringLiteral("over the cap of %1").arg(kMaxTVWallFileBytes)))
+        << reports[0].reason.toStdString();
 }
 
 } // namespace tvwall_file_test

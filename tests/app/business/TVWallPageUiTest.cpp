@@ -606,7 +606,10 @@ TEST_F(TVWallChannelPanel, TheSourceEditorShowsAndStoresASource)
 }
 
 // The address of a source takes every form a device record holds, checked
-// for what it is; one no device could have keeps the editor open.
+// for what it is; one no device could have keeps the editor open. A device
+// dropped on the source list fills a source only with its values whole: one
+// whose address, user name or password is longer than the source's field is
+// refused with a message naming the field and its limit.
 TEST_F(TVWallChannelPanel, TheSourceAddressTakesEveryFormOfADeviceRecord)
 {
     using namespace digichannel;
@@ -642,6 +645,80 @@ TEST_F(TVWallChannelPanel, TheSourceAddressTakesEveryFormOfADeviceRecord)
             EXPECT_NE(stored, address.toUtf8());
             Child<QAbstractButton>("m_remoteCancelBtn")->click();
         }
+    }
+
+    const QByteArray host63 = QByteArray(59, 'h') + ".net";
+    const QByteArray longName = QString(11, QChar(0x64CD)).toUtf8(); // 11 characters, 33 bytes
+    const char *const addressKey =
+        "TVWall.The address of %1 is longer than a decoder source holds (at most %2 bytes). No source was filled.";
+    const char *const userKey =
+        "TVWall.The user name of %1 is longer than a decoder source holds (at most %2 bytes). No source was filled.";
+    const char *const passwordKey =
+        "TVWall.The password of %1 is longer than a decoder source holds (at most %2 bytes). No source was filled.";
+    const struct
+    {
+        const char *what;
+        QByteArray address, user, password;
+        const char *refusal; // null: taken whole
+        int limit;
+    } drops[] = {
+        {"a host name of 63 bytes", host63, "admin", "123456", nullptr, 0},
+        {"a host name of 64 bytes", "h" + host63, "admin", "123456", addressKey, 63},
+        {"a user name of 31 bytes", "10.0.0.8", QByteArray(31, 'u'), "123456", nullptr, 0},
+        {"a user name of 32 bytes", "10.0.0.8", QByteArray(32, 'u'), "123456", userKey, 31},
+        {"a user name of 11 characters in 33 bytes", "10.0.0.8", longName, "123456", userKey, 31},
+        {"a password of 31 bytes", "10.0.0.8", "admin", QByteArray(31, 'p'), nullptr, 0},
+        {"a password of 32 bytes", "10.0.0.8", "admin", QByteArray(32, 'p'), passwordKey, 31},
+        {"a password of 63 bytes", "10.0.0.8", "admin", QByteArray(63, 'p'), passwordKey, 31},
+    };
+    constexpr int64_t kFirstSourceDevice = 40;
+    for (size_t i = 0; i < std::size(drops); ++i) {
+        _DEVICE_INFO info;
+        info.id = kFirstSourceDevice + int64_t(i);
+        info.groupId = 1;
+        FixedText::Copy(info.name, "source" + QByteArray::number(int(i)));
+        FixedText::Copy(info.address, drops[i].address);
+        FixedText::Copy(info.userName, drops[i].user);
+        FixedText::Copy(info.password, drops[i].password);
+        info.port = 34567;
+        info.devType = 1;
+        info.channelCount = 1;
+        ASSERT_TRUE(CDataCenter::Instance()->StoreLoadedDevice(info));
+    }
+    CMyDeviceListModeModel devices(CMyDeviceListModeModel::ListEncoders, nullptr);
+    QTreeView view;
+    view.setModel(&devices);
+    auto *tree = Child<CMyTreeForChTour>("m_treeChannelList");
+    const unsigned char *s1 = Source(const_cast<unsigned char *>(c), 1);
+    for (size_t i = 0; i < std::size(drops); ++i) {
+        const auto &d = drops[i];
+        SCOPED_TRACE(d.what);
+        // Source 1 is the one switched off.
+        page->takeChannelRecord(1, *read);
+        tree->setDropEnabled(true);
+        const QByteArray before(reinterpret_cast<const char *>(s1), int(kSourceBytes));
+        const QModelIndex row = devices
+                                    .match(devices.index(0, 0), DeviceNodeRole::Id,
+                                           QVariant::fromValue<qlonglong>(kFirstSourceDevice + int64_t(i)), 1,
+                                           Qt::MatchExactly | Qt::MatchRecursive)
+                                    .value(0);
+        ASSERT_TRUE(row.isValid());
+        ui::Seams().boxes.clear();
+        ui::Seams().boxAnswers = {1};
+        std::unique_ptr<QMimeData> data(devices.mimeData({row}));
+        EXPECT_TRUE(tree->takeDrop(data.get(), &view));
+        if (!d.refusal) {
+            EXPECT_TRUE(ui::Seams().boxes.empty());
+            EXPECT_EQ(Get32(s1 + kSourceEnable), 1);
+            EXPECT_EQ(GetText(s1 + kAddress, kAddressBytes), d.address);
+            EXPECT_EQ(GetText(s1 + kUserName, kUserNameBytes), d.user);
+            EXPECT_EQ(GetText(s1 + kPassword, kPasswordBytes), d.password);
+            continue;
+        }
+        ASSERT_EQ(ui::Seams().boxes.size(), 1u);
+        EXPECT_EQ(ui::Seams().boxes[0].text, T(d.refusal).arg(QStringLiteral("source%1").arg(i)).arg(d.limit));
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(s1), int(kSourceBytes)), before) << "nothing cut in";
+        EXPECT_EQ(tree->topLevelItem(1)->checkState(0), Qt::Unchecked);
     }
 }
 

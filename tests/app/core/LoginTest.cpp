@@ -66,6 +66,11 @@ const char kPreview[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<preview>\n
                         "        <Wnd WndNo=\"0\" RealPlayType=\"1\" DevID=\"10\" ChannelNo=\"0\" PlayStatus=\"1\"/>\n"
                         "    </monitor>\n</preview>\n";
 
+// A TV-wall layout: one monitor.
+const char kTVWall[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<TVWALL WIDTH=\"800\" HEIGHT=\"600\">\n"
+                       "    <MONITOR INDEX=\"0\" LEFT=\"40\" TOP=\"60\" WIDTH=\"201\" HEIGHT=\"161\" SCRN=\"1\" DEVID=\"0\"/>\n"
+                       "</TVWALL>\n";
+
 // Every entry below a folder: a file's bytes, inode and change times, a
 // folder's name. Any write, replacement, creation or renaming shows.
 std::map<QString, std::string> Snapshot(const QString &root)
@@ -463,6 +468,7 @@ TEST_F(Login, EveryDamagedFileIsReportedAndKeptAside)
             {"admin/backupPeriod.xml", ReadAll(GoldenPath("backupPeriod.xml"))},
             {"admin/Config.ini", userIni},
             {"admin/preview.xml", kPreview},
+            {"admin/TVWall.xml", kTVWall},
             {"Config.ini", globalIni},
         };
     }();

@@ -6,6 +6,7 @@
 #include "LockDlg.h"
 #include "LoginDialog.h"
 #include "PictureButton.h"
+#include "TVWallFile.h"
 #include "UserPassword.h"
 #include "XMLDeviceInfo.h"
 #include "XMLUserList.h"
@@ -229,6 +230,14 @@ TEST(Login, DamagedFilesAreNamedToTheOperator)
         .setValue(QStringLiteral("Basic/RecoverPreview"), true);
     const QString preview = admin + QStringLiteral("/preview.xml");
     ASSERT_TRUE(WriteBytes(preview, "<?xml version=\"1.0\"?>\n<preview><monitor ScreenNumber=\"4\"><Wnd WndNo="));
+    // A TV-wall layout of one monitor more than a wall holds.
+    const QString wall = admin + QStringLiteral("/TVWall.xml");
+    QByteArray wallXml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<TVWALL WIDTH=\"16384\" HEIGHT=\"16384\">\n";
+    for (int i = 0; i <= TVWallFile::kMostMonitors; ++i)
+        wallXml += QStringLiteral("<MONITOR LEFT=\"%1\" TOP=\"0\" WIDTH=\"61\" HEIGHT=\"61\" DEVID=\"0\"/>\n")
+                       .arg(i * 60)
+                       .toUtf8();
+    ASSERT_TRUE(WriteBytes(wall, wallXml + "</TVWALL>\n"));
 
     LoginDialog dialog;
     ui::Seams().boxAnswers = {1, 1};
@@ -257,6 +266,12 @@ TEST(Login, DamagedFilesAreNamedToTheOperator)
     ASSERT_EQ(previewAside.size(), 1);
     EXPECT_TRUE(text.contains(preview + QStringLiteral(": "))) << text.toStdString();
     EXPECT_TRUE(text.contains(admin + '/' + previewAside[0])) << text.toStdString();
+    const QStringList wallAside = QDir(admin).entryList({QStringLiteral("TVWall.xml.broken-*")}, QDir::Files);
+    ASSERT_EQ(wallAside.size(), 1);
+    EXPECT_TRUE(text.contains(wall + QStringLiteral(": more than %1 monitors, the most a wall holds")
+                                         .arg(TVWallFile::kMostMonitors)))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(admin + '/' + wallAside[0])) << text.toStdString();
 }
 
 TEST(AdminSetup, InstallsTheAdministratorOnceAndItsPasswordLogsIn)
