@@ -185,12 +185,13 @@ ISimService::Clock::time_point CSimDevice::Tick(ISimService::Clock::time_point n
 bool CSimDevice::Command(const std::vector<std::string> &words)
 {
     const auto answer = [this](CSimConnection &conn, const SFrame &frame) { Dispatch(conn, frame); };
-    // Every service lifts its own refusals.
+    // Every service lifts its own refusals, before the held requests are
+    // answered.
     if (words.size() == 2 && words[0] == "lift" && words[1] == "all") {
-        bool taken = m_held.Command(words, answer);
+        bool taken = false;
         for (auto &service : m_services)
             taken = service->Command(words) || taken;
-        return taken;
+        return m_held.Command(words, answer) || taken;
     }
     if (m_held.Command(words, answer))
         return true;

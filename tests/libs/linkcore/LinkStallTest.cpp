@@ -13,6 +13,7 @@
 #include "transport/LinkTimeouts.h"
 #include "transport/TcpCliSocket.h"
 
+#include "DisconnectReports.h"
 #include "RawDevice.h"
 
 #include <mortar/ThreadReaper.h>
@@ -158,32 +159,6 @@ TEST(AnswerWatch, CountsOnlyAnswersAndAsksOnceACallerGivesUp)
 }
 
 namespace {
-
-struct DisconnectReports {
-    std::mutex mutex;
-    std::condition_variable cond;
-    std::vector<long> handles;
-
-    static void OnDisconnect(long handle, char *, long, unsigned long user)
-    {
-        auto *self = reinterpret_cast<DisconnectReports *>(user);
-        std::lock_guard<std::mutex> lock(self->mutex);
-        self->handles.push_back(handle);
-        self->cond.notify_all();
-    }
-    bool WaitFor(long handle)
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        return cond.wait_for(lock, 30s, [&] {
-            return std::find(handles.begin(), handles.end(), handle) != handles.end();
-        });
-    }
-    bool Reported(long handle)
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        return std::find(handles.begin(), handles.end(), handle) != handles.end();
-    }
-};
 
 // Logs the raw device in (a new connection each time); its handle, 0 on failure.
 long LogIn(CManager &manager, RawDevice &device)

@@ -7,6 +7,8 @@
 #include <LinkCore.h>
 
 #include "DevSimProcess.h"
+#include "DisconnectReports.h"
+#include "LiveApiSupport.h"
 #include "MediaFixtures.h"
 
 #include <gtest/gtest.h>
@@ -25,28 +27,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-struct DisconnectReports {
-    std::mutex mutex;
-    std::condition_variable cond;
-    std::vector<long> handles;
-
-    static void OnDisconnect(long handle, char *, long, unsigned long user)
-    {
-        auto *self = reinterpret_cast<DisconnectReports *>(user);
-        std::lock_guard<std::mutex> lock(self->mutex);
-        self->handles.push_back(handle);
-        self->cond.notify_all();
-    }
-    // True when the handle was reported by the deadline.
-    bool WaitFor(long handle, Clock::time_point deadline)
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        return cond.wait_until(lock, deadline, [&] {
-            return std::find(handles.begin(), handles.end(), handle) != handles.end();
-        });
-    }
-};
 
 // The bytes of a live stream as they arrive.
 struct StreamBytes {
@@ -73,14 +53,6 @@ struct StreamBytes {
         return cond.wait_for(lock, within, [&] { return bytes > seen; });
     }
 };
-
-int CountTrace(const DevSimProcess &sim, const std::string &kind, const std::string &needle)
-{
-    int count = 0;
-    for (const std::string &line : sim.TraceLines())
-        count += line.rfind(kind + " ", 0) == 0 && line.find(needle) != std::string::npos;
-    return count;
-}
 
 } // namespace
 
@@ -144,7 +116,7 @@ TEST(StayOnline, DevicesThatLeaveOneRequestUnansweredStayOnlineWithTheirStreamsA
         EXPECT_TRUE(flow.MoreThan(seen, 30s)) << "the stream no longer plays";
         EXPECT_EQ(NET_SDK_DelRealDataCallBack(live, StreamBytes::OnData, reinterpret_cast<long>(&flow)), 1);
         EXPECT_EQ(NET_SDK_StopRealPlay(live), 1);
-        EXPECT_EQ(CountTrace(sim, "LOGIN", " dev=" + std::string(c.device) + " "), 1);
+        EXPECT_EQ(livetest::CountLines(sim, "LOGIN", " dev=" + std::string(c.device) + " "), 1);
         EXPECT_EQ(NET_SDK_Logout(login), 1);
     };
     {
