@@ -95,8 +95,11 @@ typedef struct NET_SDK_DEVICEINFO {
  * device broke: (login handle, device address text, port, user value), once
  * per broken connection. A connection also breaks when bytes written to the
  * device cannot leave for 20 s, or a frame from it is not complete 15 s after
- * its first byte (the environment's WD_LINK_SEND_STALL_MS and
- * WD_LINK_FRAME_WAIT_MS, in milliseconds, read once, change these bounds). The address text is valid during the call only. The
+ * its first byte, or the device answers nothing for 30 s while it owes an
+ * answer: once a call gives up on an answer, the device is asked for its
+ * device information and owes that answer instead (the environment's
+ * WD_LINK_SEND_STALL_MS, WD_LINK_FRAME_WAIT_MS and WD_LINK_ANSWER_SILENCE_MS,
+ * in milliseconds, change these bounds). The address text is valid during the call only. The
  * device stays logged in until NET_SDK_Logout, which may be called from the
  * callback (as may NET_SDK_Cleanup and NET_SDK_Init). The routine thread runs
  * one callback at a time, of either kind. */

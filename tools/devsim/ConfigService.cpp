@@ -160,18 +160,11 @@ bool CConfigService::Handle(CSimConnection &conn, const SFrame &frame)
 {
     switch (frame.header.command) {
     case cmd::kConfigRead:
-    case cmd::kConfigWrite: {
-        uint32_t subType = 0, channel = 0;
-        if (!CSimDevice::ReadPreamble(conn, frame, subType, channel))
-            return true;
-        if (m_held.Keep(conn, frame, subType))
-            m_device.Trace().Event("CONFIG", m_device.Name(), conn.Id(),
-                                   " cmd=" + std::to_string(frame.header.command) + " sub=" +
-                                       std::to_string(subType) + " held");
-        else
-            Answer(conn, frame);
+        Read(conn, frame);
         return true;
-    }
+    case cmd::kConfigWrite:
+        Write(conn, frame);
+        return true;
     default:
         return Block(conn, frame);
     }
@@ -237,16 +230,6 @@ std::vector<uint8_t> &CConfigService::Record(uint32_t subType, size_t size)
     return record;
 }
 
-void CConfigService::Answer(CSimConnection &conn, const SFrame &frame)
-{
-    frame.header.command == cmd::kConfigRead ? Read(conn, frame) : Write(conn, frame);
-}
-
-void CConfigService::OnClose(CSimConnection &conn)
-{
-    m_held.Forget(conn);
-}
-
 void CConfigService::Read(CSimConnection &conn, const SFrame &frame)
 {
     uint32_t subType = 0, channel = 0;
@@ -273,15 +256,10 @@ bool CConfigService::Refused(uint16_t command, uint32_t subType) const
 
 bool CConfigService::Command(const std::vector<std::string> &words)
 {
-    const auto owns = [](uint16_t command) { return command == cmd::kConfigRead || command == cmd::kConfigWrite; };
-    const auto answer = [this](CSimConnection &conn, const SFrame &frame) { Answer(conn, frame); };
     if (words.size() == 2 && words[0] == "lift" && words[1] == "all") {
         m_refusals.clear();
-        m_held.Command(words, owns, answer);
         return true;
     }
-    if (m_held.Command(words, owns, answer))
-        return true;
     if (words.size() == 3 && (words[0] == "refuse" || words[0] == "lift")) {
         uint32_t command = 0, sub = 0;
         // The ability and remote search services refuse their own.

@@ -14,7 +14,6 @@
 #include <utility>
 #include <vector>
 
-#include "HeldRequests.h"
 #include "SimService.h"
 
 namespace devsim {
@@ -30,11 +29,9 @@ public:
     // "refuse COMMAND SUBTYPE": every request of that wire command (a read
     // such as 1042, a write such as 1040) and sub-type is answered as failed
     // and changes nothing, until "lift COMMAND SUBTYPE" or "lift all".
-    // "hold COMMAND SUBTYPE": such requests are taken but not answered
-    // until "lift COMMAND SUBTYPE" or "lift all" sends their answers, as a
-    // device that hangs; a write takes effect when it is answered.
+    // (The device holds requests of any kind; a held write takes effect
+    // when it is answered.)
     bool Command(const std::vector<std::string> &words) override;
-    void OnClose(CSimConnection &conn) override;
 
 private:
     void Read(CSimConnection &conn, const SFrame &frame);
@@ -43,8 +40,6 @@ private:
     bool Block(CSimConnection &conn, const SFrame &frame);
     std::vector<uint8_t> &Record(uint32_t subType, size_t size);
     bool Refused(uint16_t command, uint32_t subType) const;
-    // Answers a read or write, now or once its kind is no longer held.
-    void Answer(CSimConnection &conn, const SFrame &frame);
 
     CSimDevice &m_device;
     // What was written of the other commands' blocks, by block.
@@ -53,7 +48,6 @@ private:
     std::map<uint32_t, uint32_t> m_refusedWrites;
     // Requests refused until lifted, by wire command and sub-type.
     std::set<std::pair<uint16_t, uint32_t>> m_refusals;
-    CHeldRequests m_held;
 };
 
 }  // namespace devsim

@@ -4,9 +4,19 @@
 
 namespace devsim {
 
-bool CHeldRequests::Keep(CSimConnection &conn, const SFrame &frame, uint32_t subType)
+namespace {
+
+uint32_t SubTypeOf(const SFrame &frame)
+{
+    return frame.payloadSize >= 8 ? ReadU32(frame.payload + 4) : 0;
+}
+
+}  // namespace
+
+bool CHeldRequests::Keep(CSimConnection &conn, const SFrame &frame)
 {
     const uint16_t command = frame.header.command;
+    const uint32_t subType = SubTypeOf(frame);
     if (!m_kinds.count({command, subType}))
         return false;
     if (m_requests.size() < kMax)
@@ -15,8 +25,7 @@ bool CHeldRequests::Keep(CSimConnection &conn, const SFrame &frame, uint32_t sub
     return true;
 }
 
-bool CHeldRequests::Command(const std::vector<std::string> &words, const std::function<bool(uint16_t)> &owns,
-                            const Answer &answer)
+bool CHeldRequests::Command(const std::vector<std::string> &words, const Answer &answer)
 {
     if (words.size() == 2 && words[0] == "lift" && words[1] == "all") {
         const bool any = !m_kinds.empty();
@@ -26,7 +35,7 @@ bool CHeldRequests::Command(const std::vector<std::string> &words, const std::fu
     }
     uint32_t command = 0, subType = 0;
     if (words.size() != 3 || (words[0] != "hold" && words[0] != "lift") || !ParseControlNumber(words[1], command) ||
-        command > 0xFFFF || !owns(uint16_t(command)) || !ParseControlNumber(words[2], subType))
+        command > 0xFFFF || command == cmd::kLogin || !ParseControlNumber(words[2], subType))
         return false;
     const std::pair<uint16_t, uint32_t> kind(uint16_t(command), subType);
     if (words[0] == "lift") {

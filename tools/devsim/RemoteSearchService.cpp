@@ -5,7 +5,6 @@
 
 #include "SimConnection.h"
 #include "SimDevice.h"
-#include "Trace.h"
 
 namespace devsim {
 
@@ -18,27 +17,11 @@ bool CRemoteSearchService::Handle(CSimConnection &conn, const SFrame &frame)
 {
     if (frame.header.command != cmd::kRemoteSearch)
         return false;
-    if (m_held.Keep(conn, frame, 0))
-        m_device.Trace().Event("SEARCH", m_device.Name(), conn.Id(), " held");
-    else
-        Answer(conn, frame);
-    return true;
-}
-
-bool CRemoteSearchService::Command(const std::vector<std::string> &words)
-{
-    return m_held.Command(
-        words, [](uint16_t command) { return command == cmd::kRemoteSearch; },
-        [this](CSimConnection &conn, const SFrame &frame) { Answer(conn, frame); });
-}
-
-void CRemoteSearchService::Answer(CSimConnection &conn, const SFrame &frame)
-{
     const uint32_t session = frame.header.session;
     if (frame.payloadSize < 16 || ReadU32(frame.payload + 12) != 1) {
         conn.Send(CSimDevice::Reply(frame, uint16_t(cmd::kRemoteSearch + 1),
                                     CSimDevice::ResultBlock(session, kResultFailed)));
-        return;
+        return true;
     }
     std::string list(4 + kEntries * kRecord, '\0');
     uint8_t *p = reinterpret_cast<uint8_t *>(&list[0]);
@@ -60,6 +43,7 @@ void CRemoteSearchService::Answer(CSimConnection &conn, const SFrame &frame)
     }
     conn.Send(CSimDevice::Reply(frame, uint16_t(cmd::kRemoteSearch + 1),
                                 CSimDevice::ResultBlock(session, kResultOk) + list));
+    return true;
 }
 
 } // namespace devsim

@@ -73,6 +73,15 @@ void CSimDevice::OnFrame(CSimConnection &conn, const SFrame &frame)
     // as a device does with requests it cannot place.
     if (frame.header.command != cmd::kLogin && !ValidSession(frame.header.session))
         return;
+    if (m_held.Keep(conn, frame)) {
+        m_trace.Event("HELD", Name(), conn.Id(), " cmd=" + std::to_string(frame.header.command));
+        return;
+    }
+    Dispatch(conn, frame);
+}
+
+void CSimDevice::Dispatch(CSimConnection &conn, const SFrame &frame)
+{
     for (auto &service : m_services) {
         if (service->Handle(conn, frame))
             return;
@@ -87,6 +96,7 @@ void CSimDevice::Refill(CSimConnection &conn)
 
 void CSimDevice::OnClose(CSimConnection &conn)
 {
+    m_held.Forget(conn);
     for (auto &service : m_services)
         service->OnClose(conn);
     if (conn.Session() != 0) {
@@ -174,13 +184,17 @@ ISimService::Clock::time_point CSimDevice::Tick(ISimService::Clock::time_point n
 
 bool CSimDevice::Command(const std::vector<std::string> &words)
 {
-    // Every service lifts its own refusals.
+    const auto answer = [this](CSimConnection &conn, const SFrame &frame) { Dispatch(conn, frame); };
+    // Every service lifts its own refusals, before the held requests are
+    // answered.
     if (words.size() == 2 && words[0] == "lift" && words[1] == "all") {
         bool taken = false;
         for (auto &service : m_services)
             taken = service->Command(words) || taken;
-        return taken;
+        return m_held.Command(words, answer) || taken;
     }
+    if (m_held.Command(words, answer))
+        return true;
     if (words.size() == 1 && (words[0] == "stop-reading" || words[0] == "silent" || words[0] == "behave")) {
         m_stopsReading = words[0] == "stop-reading";
         m_silent = words[0] == "silent";

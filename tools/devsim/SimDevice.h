@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "DevSimOptions.h"
+#include "HeldRequests.h"
 #include "SimService.h"
 #include "SimUsers.h"
 #include "WireFrame.h"
@@ -83,7 +84,8 @@ public:
     // Sends what is due by now; when the next thing falls due.
     ISimService::Clock::time_point Tick(ISimService::Clock::time_point now);
     // A control command for this device; false when no service took it.
-    // The device itself takes "stop-reading", "silent" and "behave".
+    // The device itself takes "stop-reading", "silent" and "behave", and
+    // holds requests ("hold COMMAND SUBTYPE", CHeldRequests).
     bool Command(const std::vector<std::string> &words);
     // Set by "stop-reading": the server leaves the device's connections unread.
     bool StopsReading() const { return m_stopsReading; }
@@ -105,6 +107,8 @@ public:
 
 private:
     void FillNetworkRecord(uint8_t *record) const;
+    // Hands a request to the service that answers it.
+    void Dispatch(CSimConnection &conn, const SFrame &frame);
 
     SDeviceConfig m_config;
     CTrace &m_trace;
@@ -116,6 +120,7 @@ private:
     std::map<uint32_t, std::vector<uint8_t>> m_configStore;
     CSimUsers m_users;
     std::vector<std::unique_ptr<ISimService>> m_services;
+    CHeldRequests m_held;
     class CLiveService *m_live = nullptr;
     class CControlService *m_control = nullptr;
     class CRecordService *m_record = nullptr;

@@ -63,6 +63,8 @@ CDvrDevice::~CDvrDevice()
             delete connection;
         }
     }
+    // Out of the query list before the list lets go of its entries.
+    EndQuestions();
     for (ChannelTable *table : {&m_live, &m_download, &m_playback})
         for (CDvrChannel *&channel : table->entries)
             if (CDvrChannel *c = std::exchange(channel, nullptr))
@@ -409,6 +411,7 @@ void CDvrDevice::Detach(CTcpSocket *connection)
 
 void CDvrDevice::device_close()
 {
+    EndQuestions();
     StopHeartbeatThread();
     std::vector<CTcpSocket *> connections;
     {
@@ -430,6 +433,59 @@ void CDvrDevice::device_close()
     SetSubConnResult(-1);
     SetTalkResult(-1);
     KQ_LIB::SetEventEx(m_replyEvent);
+}
+
+void CDvrDevice::AskStillAnswering()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_questionMutex);
+        if (m_questionsEnded)
+            return;
+    }
+    afk_search_channel_param_s param;
+    param.callback = OnStillAnswering;
+    param.channel = -1;
+    param.querySubType = kQueryConfig;
+    param.command = kCmdDeviceInfo;
+    param.configSubType = 0;
+    CDvrChannel *question = device_open_channel(kKindQuery, &param);
+    // Not sent: the question counts all the same, from when the connection
+    // asked it, so a device that cannot be asked is dropped as one that does
+    // not answer.
+    if (!question)
+        return;
+    CDvrChannel *done;
+    {
+        std::lock_guard<std::mutex> lock(m_questionMutex);
+        // The one before was answered, or another answer settled it.
+        done = m_questionsEnded ? question : std::exchange(m_question, question);
+    }
+    if (done) {
+        done->channel_close();
+        done->channel_decRef();
+    }
+}
+
+int CDvrDevice::OnStillAnswering(CDvrChannel *channel, unsigned char *, int, int *, void *)
+{
+    // Whatever the device answers, refusals included, it answers.
+    channel->Device()->MainTransport()->StillAnswering();
+    return 0;
+}
+
+void CDvrDevice::EndQuestions()
+{
+    CDvrChannel *question;
+    {
+        std::lock_guard<std::mutex> lock(m_questionMutex);
+        m_questionsEnded = true;
+        question = std::exchange(m_question, nullptr);
+    }
+    // Waits for an answer being told on another thread.
+    if (question) {
+        question->channel_close();
+        question->channel_decRef();
+    }
 }
 
 int CDvrDevice::OnDisconnect(int, int, void *device)

@@ -98,6 +98,14 @@ public:
     // The main connection's disconnect handler.
     static int OnDisconnect(int object, int conn, void *device);
 
+    // The main connection's answer bound wants to know whether the device
+    // still answers, a caller having given up on an answer: sends the device
+    // information read, which changes nothing, without waiting for it; its
+    // answer is told to the connection. The connection asks one question at
+    // a time. Nothing is asked once device_close has begun, and once it has
+    // returned no answer is told.
+    void AskStillAnswering();
+
     CTcpSocket *MainTransport() const { return m_main; }
     uint32_t NextRequestId() { return m_requestCounter.fetch_add(1); }
     int ChannelCount() const { return m_channelCount; }
@@ -154,6 +162,9 @@ private:
     // Registers, sends, and unregisters again when the send failed.
     CDvrChannel *RegisterAndSend(CDvrChannel *channel, const std::vector<uint8_t> &frame);
     static void Detach(CTcpSocket *connection);
+    static int OnStillAnswering(CDvrChannel *channel, unsigned char *data, int length, int *result, void *user);
+    // Closes the question asked last; none is asked after it.
+    void EndQuestions();
 
     const long m_handle;
     KQ_LIB::AtomicCount m_refs{1};
@@ -188,6 +199,10 @@ private:
     std::atomic<bool> m_closed{false};
     std::atomic<int> m_subConnResult{0};
     std::atomic<int> m_talkResult{0};
+
+    std::mutex m_questionMutex; // guards the two below
+    CDvrChannel *m_question = nullptr; // the question asked last, with its table's reference
+    bool m_questionsEnded = false;
 
     // ---- Live video, talk, control requests, alarms, snapshots, heartbeat.
     CDvrChannel *OpenLive(afk_media_channel_param_s &param);

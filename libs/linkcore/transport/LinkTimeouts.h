@@ -8,14 +8,15 @@
 //                          long after its first byte breaks it (default
 //                          15,000: a frame of the largest size over a link of
 //                          about 17 KB/s);
-//   WD_LINK_ANSWER_SILENCE_MS  a device that sends nothing for this long while
-//                          it owes the answer to a request breaks it (default
-//                          30,000: longer than the longest wait of one
-//                          request, 20 s for a download's record search; a
-//                          caller that waits longer gives the device that
-//                          long). A request given up on still counts until
-//                          the device sends anything; keep-alives want no
-//                          answer.
+//   WD_LINK_ANSWER_SILENCE_MS  a device that answers nothing for this long
+//                          while it owes the answer to a request breaks it
+//                          (default 30,000: longer than the longest wait of
+//                          one request, 20 s for a download's record search;
+//                          a caller that waits longer gives the device that
+//                          long). Once a caller gives up, the device is asked
+//                          a read that changes nothing and owes that answer
+//                          instead; bytes, keep-alives and stream frames are
+//                          no answer.
 // A broken connection is reported as any other disconnect. A value that is
 // not a number from 100 to 3,600,000 is ignored (with a line on the standard
 // error stream, once).

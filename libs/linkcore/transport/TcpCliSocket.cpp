@@ -23,14 +23,10 @@ int LinkCheckPeriod_ms(const LinkTimeouts &timeouts)
 
 } // namespace
 
-CTcpCliSocket::CTcpCliSocket() : CvTCPClient(this, 0)
+CTcpCliSocket::CTcpCliSocket() : CvTCPClient(this, 0), m_bounds(GetLinkTimeouts())
 {
     KQ_LIB::CreateEventEx(m_loginEvent, 1, 0);
-    const LinkTimeouts timeouts = GetLinkTimeouts();
-    m_sendStall_ms = timeouts.sendStall_ms;
-    m_frameWait_ms = timeouts.frameWait_ms;
-    m_answerSilence_ms = timeouts.answerSilence_ms;
-    CvTCPClient::SetCheckPeriod(LinkCheckPeriod_ms(timeouts));
+    CvTCPClient::SetCheckPeriod(LinkCheckPeriod_ms(m_bounds));
 }
 
 CTcpCliSocket::~CTcpCliSocket()
@@ -42,8 +38,6 @@ CTcpCliSocket::~CTcpCliSocket()
 
 int CTcpCliSocket::onData(int, int, const char *data, int length, const char *)
 {
-    if (length > 0)
-        m_answers.Received(LinkNowMs());
     return m_receive.Append(data, length);
 }
 
@@ -70,19 +64,20 @@ int CTcpCliSocket::onDealData(int object, int conn, char *buffer, int capacity)
 
 int CTcpCliSocket::onCheck(int, int, int sendStalled_ms)
 {
-    if (sendStalled_ms >= m_sendStall_ms) {
+    if (sendStalled_ms >= m_bounds.sendStall_ms) {
         LcLog("the device takes no data for %d ms: its connection is closed", sendStalled_ms);
         return 1;
     }
     const int64_t since = m_receive.PartialSince_ms();
-    if (since >= 0 && LinkNowMs() - since >= m_frameWait_ms) {
-        LcLog("a frame from the device is not complete after %d ms: its connection is closed", m_frameWait_ms);
+    if (since >= 0 && LinkNowMs() - since >= m_bounds.frameWait_ms) {
+        LcLog("a frame from the device is not complete after %d ms: its connection is closed",
+              m_bounds.frameWait_ms);
         return 1;
     }
-    const int64_t silent = m_answers.Silent_ms(LinkNowMs());
-    if (silent >= m_answerSilence_ms) {
-        LcLog("the device has sent nothing for %lld ms while it owes an answer: its connection is closed",
-              static_cast<long long>(silent));
+    const int64_t now = LinkNowMs();
+    if (m_answers.Stalled(now)) {
+        LcLog("the device has answered nothing for %lld ms while it owes an answer: its connection is closed",
+              static_cast<long long>(m_answers.Silent_ms(now)));
         return 1;
     }
     return 0;
@@ -90,14 +85,17 @@ int CTcpCliSocket::onCheck(int, int, int sendStalled_ms)
 
 uint64_t CTcpCliSocket::BeginAnswerWait(int wait_ms)
 {
-    // A caller that waits longer than the bound gives the device that long:
-    // its request starts to count only so much later.
-    return m_answers.Begin(LinkNowMs() + std::max(0, wait_ms - m_answerSilence_ms));
+    return m_answers.Begin(LinkNowMs(), wait_ms);
 }
 
-void CTcpCliSocket::EndAnswerWait(uint64_t token, bool answered)
+bool CTcpCliSocket::EndAnswerWait(uint64_t token, bool answered)
 {
-    m_answers.End(token, answered);
+    return m_answers.End(token, answered, LinkNowMs());
+}
+
+void CTcpCliSocket::StillAnswering()
+{
+    m_answers.QuestionAnswered(LinkNowMs());
 }
 
 int CTcpCliSocket::onDisconnect(int object, int conn)

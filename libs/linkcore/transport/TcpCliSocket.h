@@ -3,6 +3,7 @@
 
 #include "transport/AnswerWatch.h"
 #include "transport/FrameAssembler.h"
+#include "transport/LinkTimeouts.h"
 #include "transport/TcpSocket.h"
 #include "transport/TransportHandlers.h"
 
@@ -24,7 +25,7 @@ public:
     int onDisconnect(int object, int conn) override;
     int onReconnect(int, int) override { return 1; }
     // Breaks a connection whose sends stall, whose frame does not complete or
-    // whose device owes an answer and sends nothing, within the bounds of
+    // whose device owes an answer and answers nothing, within the bounds of
     // LinkTimeouts.
     int onCheck(int object, int conn, int sendStalled_ms) override;
 
@@ -44,7 +45,8 @@ public:
     KQ_LIB::COSEvent &GetEvent() override { return m_loginEvent; }
     int Heartbeat() override { return CvTCPClient::Heartbeat(); }
     uint64_t BeginAnswerWait(int wait_ms) override;
-    void EndAnswerWait(uint64_t token, bool answered) override;
+    bool EndAnswerWait(uint64_t token, bool answered) override;
+    void StillAnswering() override;
 
     static int InitNetwork() { return ICvObject::Startup(); }
     static int ClearNetwork() { return ICvObject::Cleanup(); }
@@ -60,8 +62,6 @@ private:
     int m_captureLength = 0;
     CFrameAssembler m_receive{true};
     // The bounds taken when the object was made.
-    int m_sendStall_ms;
-    int m_frameWait_ms;
-    int m_answerSilence_ms;
-    CAnswerWatch m_answers;
+    const LinkTimeouts m_bounds;
+    CAnswerWatch m_answers{m_bounds.answerSilence_ms};
 };

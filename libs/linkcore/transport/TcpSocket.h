@@ -39,16 +39,23 @@ public:
     virtual int Heartbeat() = 0;
     // A request sent on this connection that the device must answer: the
     // caller's wait of wait_ms begins (the token ends it) and ends, answered
-    // or not. A connection may break when the device owes an answer and sends
-    // nothing (LinkTimeouts); one that keeps no such bound ignores both.
+    // or not. A connection may break when the device owes an answer and
+    // answers nothing (LinkTimeouts). EndAnswerWait is true when the caller
+    // gave up and the device is to be asked, with a read that changes
+    // nothing, whether it still answers; StillAnswering tells the connection
+    // it did. A connection that keeps no such bound (a sub-connection's
+    // requests are never waited on through it, a P2P channel keeps its own
+    // silence check) ignores all three and asks nothing.
     virtual uint64_t BeginAnswerWait(int wait_ms)
     {
         (void)wait_ms;
         return 0;
     }
-    virtual void EndAnswerWait(uint64_t token, bool answered)
+    virtual bool EndAnswerWait(uint64_t token, bool answered)
     {
         (void)token;
         (void)answered;
+        return false;
     }
+    virtual void StillAnswering() {}
 };

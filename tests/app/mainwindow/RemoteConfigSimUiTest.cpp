@@ -494,7 +494,7 @@ TEST_F(RemoteConfigSim, AGuiSaveWaitsForAnotherThreadsTurnWithTimersAndPaintingG
         std::vector<unsigned char> found(sizeof(RQ_CFG_REMOTE_SEARCH));
         workerResult = host->GetParamConfigure(CFG_REMOTE_SEARCH, -1, nullptr, found.data(), 0);
     });
-    ASSERT_TRUE(sim.WaitForTrace("SEARCH t_ms="));
+    ASSERT_TRUE(sim.WaitForTrace("HELD t_ms="));
 
     PaintCounter painted;
     painted.resize(60, 40);
@@ -564,7 +564,7 @@ TEST_F(RemoteConfigSim, ClosingWhileTheDeviceHangsEndsTheWaitAndKeepsThePluginFo
     QTimer closer;
     closer.setInterval(20);
     QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (LastTraceLine(sim, "SEARCH t_ms=") < 0)
+        if (LastTraceLine(sim, "HELD t_ms=") < 0)
             return;
         closer.stop();
         window->close();
@@ -619,7 +619,7 @@ TEST_F(DecodeSearchSim, TheSearchStopsWithItsDialog)
         if (auto *search = dialog.findChild<QAbstractButton *>(QStringLiteral("m_btnSearch"))) {
             host->m_calls.Take();
             search->click();
-            held = sim.WaitForTrace("SEARCH t_ms=");
+            held = sim.WaitForTrace("HELD t_ms=");
         }
         dialog.hide();
     };

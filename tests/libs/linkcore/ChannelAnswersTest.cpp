@@ -49,12 +49,15 @@ TEST_F(ChannelAnswers, SerialAnswersAreReadOnlyWithinTheirBytes)
         std::vector<uint8_t> payload; // empty: the answer carries the wrong request id
         int expected;
         std::string data;
+        // The caller gives up and the device is asked whether it still answers
+        // (only once while that question is out).
+        bool asks;
     } cases[] = {
-        {"read: data behind the 16-byte head", true, Answer(100, "COM1"), 0, "COM1"},
-        {"read: an answer shorter than its head is refused", true, Words({kSession, 100, 0}), -10005, ""},
-        {"read: the answer of another request", true, {}, -10005, ""},
-        {"write: the result word", false, Answer(100), 0, ""},
-        {"write: an answer too short for its result word", false, Words({kSession}), -11000, ""},
+        {"read: data behind the 16-byte head", true, Answer(100, "COM1"), 0, "COM1", false},
+        {"read: an answer shorter than its head is refused", true, Words({kSession, 100, 0}), -10005, "", true},
+        {"read: the answer of another request", true, {}, -10005, "", false},
+        {"write: the result word", false, Answer(100), 0, "", false},
+        {"write: an answer too short for its result word", false, Words({kSession}), -11000, "", false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -75,6 +78,8 @@ TEST_F(ChannelAnswers, SerialAnswersAreReadOnlyWithinTheirBytes)
         if (c.expected == 0 && c.read) {
             EXPECT_EQ(std::string(buffer, size_t(length)), c.data);
         }
+        if (c.asks)
+            ExpectQuestion();
     }
 }
 

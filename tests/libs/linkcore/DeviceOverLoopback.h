@@ -2,6 +2,7 @@
 // A device session over a real connection to a raw loopback peer that plays
 // the device, for tests that answer requests by hand.
 
+#include "protocol/ByteOrder.h"
 #include "protocol/FrameHeader.h"
 #include "session/DvrDevice.h"
 #include "session/ReplyDispatcher.h"
@@ -56,6 +57,15 @@ protected:
             r.payload = peer.ReadExactly(conn, r.header.length, 30000);
         }
         return r;
+    }
+
+    // A caller gave up on an answer: the next request asks the device for its
+    // device information, whether it still answers (left unanswered here).
+    void ExpectQuestion()
+    {
+        const Request question = ReadRequest();
+        EXPECT_EQ(question.header.command, 1020) << "the device was not asked whether it still answers";
+        EXPECT_EQ(question.payload.size() >= 8 ? ReadLe32(question.payload.data() + 4) : 0xFFFFFFFFu, 0u);
     }
 
     static void Disconnected(CDvrDevice *, void *self) { ++static_cast<DeviceOverLoopback *>(self)->disconnects; }

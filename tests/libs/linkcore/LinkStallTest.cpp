@@ -1,5 +1,5 @@
-// A device that takes no data, trickles a frame, or owes an answer and sends
-// nothing is dropped within the connection's bounds and reported as
+// A device that takes no data, trickles a frame, or owes an answer and
+// answers nothing is dropped within the connection's bounds and reported as
 // disconnected, and logs in again once it behaves. The bounds are small here;
 // the frame bound's clock is injected in the receive buffer's own test, the
 // answer bound's in the watch's.
@@ -13,6 +13,7 @@
 #include "transport/LinkTimeouts.h"
 #include "transport/TcpCliSocket.h"
 
+#include "DisconnectReports.h"
 #include "RawDevice.h"
 
 #include <mortar/ThreadReaper.h>
@@ -83,56 +84,74 @@ TEST(FrameAssembler, KnowsSinceWhenAFrameIsIncomplete)
     SetLinkClockForTest(nullptr);
 }
 
-// What the device owes, as seen at each step: requests awaited, given up on,
-// answered, and bytes received, against a clock of the test's own.
-TEST(AnswerWatch, CountsOnlyAnswersOwedFromTheLaterOfTheRequestAndTheLastByte)
+// What the device owes, as seen at each step: requests awaited, answered or
+// given up on, and the question a give-up asks, against a clock of the
+// test's own and the default bound of 30 s.
+TEST(AnswerWatch, CountsOnlyAnswersAndAsksOnceACallerGivesUp)
 {
+    constexpr int kBound_ms = 30000;
     struct Step {
-        enum { Begin, Answered, GaveUp, Byte, Check } what;
-        int64_t now;    // Begin, Byte, Check
-        int request;    // Begin, Answered, GaveUp: the test's number of the request
-        int64_t silent; // Check
+        enum { Begin, Answered, GaveUp, QuestionAnswered, Check } what;
+        int64_t now;
+        int request;   // Begin, Answered, GaveUp: the test's number of the request
+        int64_t value; // Begin: the caller's wait; GaveUp: 1 when a question is to be asked; Check: the silence
     };
-    const auto begin = [](int64_t now, int request) { return Step{Step::Begin, now, request, 0}; };
-    const auto answered = [](int request) { return Step{Step::Answered, 0, request, 0}; };
-    const auto gaveUp = [](int request) { return Step{Step::GaveUp, 0, request, 0}; };
-    const auto byte = [](int64_t now) { return Step{Step::Byte, now, 0, 0}; };
+    const auto begin = [](int64_t now, int request, int wait_ms) { return Step{Step::Begin, now, request, wait_ms}; };
+    const auto answered = [](int64_t now, int request) { return Step{Step::Answered, now, request, 0}; };
+    const auto gaveUp = [](int64_t now, int request, bool asks) { return Step{Step::GaveUp, now, request, asks}; };
+    const auto questionAnswered = [](int64_t now) { return Step{Step::QuestionAnswered, now, 0, 0}; };
     const auto check = [](int64_t now, int64_t silent) { return Step{Step::Check, now, 0, silent}; };
     const struct {
         const char *name;
         std::vector<Step> steps;
     } cases[] = {
-        {"an idle device owes nothing, however long it is quiet", {byte(1000), check(1000000, 0)}},
+        {"an idle device owes nothing, however long it is quiet", {check(1000000, 0)}},
         {"a request waited for counts from when it went out",
-         {byte(1000), begin(5000, 1), check(5000, 0), check(9000, 4000)}},
-        {"a byte of the device restarts the count of a request still waited for",
-         {begin(5000, 1), byte(7000), check(9000, 2000)}},
-        {"an answered request owes nothing", {begin(5000, 1), byte(6000), answered(1), check(90000, 0)}},
-        {"a request given up on still counts, the bound being longer than the wait",
-         {begin(5000, 1), gaveUp(1), check(60000, 55000)}},
-        {"until the device sends anything", {begin(5000, 1), gaveUp(1), byte(60000), check(90000, 0)}},
-        {"the oldest request owed counts",
-         {begin(5000, 1), begin(8000, 2), answered(2), check(10000, 5000), gaveUp(1), begin(20000, 3),
-          check(30000, 25000)}},
+         {begin(5000, 1, 8000), check(5000, 0), check(9000, 4000)}},
+        {"an answered request owes nothing", {begin(5000, 1, 8000), answered(6000, 1), check(90000, 0)}},
+        {"an answer to another request restarts the count of one still waited for",
+         {begin(5000, 1, 20000), begin(6000, 2, 8000), answered(9000, 2), check(20000, 11000)}},
+        {"a caller that gives up has the device asked, the question owed a whole bound from then",
+         {begin(5000, 1, 8000), gaveUp(13000, 1, true), check(42999, 29999), check(43000, 30000)}},
+        {"an answered question forgives the request given up on",
+         {begin(5000, 1, 8000), gaveUp(13000, 1, true), questionAnswered(13050), check(1000000, 0)}},
+        {"one question at a time; once it is answered, the next give-up asks again",
+         {begin(5000, 1, 8000), begin(6000, 2, 8000), gaveUp(13000, 1, true), gaveUp(14000, 2, false),
+          check(20000, 7000), questionAnswered(20000), check(100000, 0), begin(200000, 3, 1000),
+          gaveUp(201000, 3, true), check(202000, 1000)}},
+        {"an answer to a request settles the question as well",
+         {begin(5000, 1, 8000), begin(6000, 2, 20000), gaveUp(13000, 1, true), answered(15000, 2),
+          check(100000, 0), begin(200000, 3, 1000), gaveUp(201000, 3, true)}},
+        {"a device slow by 29 s on every answer stays",
+         {begin(0, 1, 8000), gaveUp(8000, 1, true), check(37000, 29000), questionAnswered(37000),
+          check(37000, 0)}},
+        {"a caller that waits longer than the bound gives the device the whole wait",
+         {begin(0, 1, 300000), check(250000, 0), answered(250000, 1), check(260000, 0)}},
+        {"and the device owes the answer when that wait is over",
+         {begin(0, 1, 300000), check(299000, 29000), check(300000, 30000)}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        CAnswerWatch watch;
+        CAnswerWatch watch(kBound_ms);
         std::map<int, uint64_t> tokens;
         for (const Step &step : c.steps) {
             switch (step.what) {
             case Step::Begin:
-                tokens[step.request] = watch.Begin(step.now);
+                tokens[step.request] = watch.Begin(step.now, static_cast<int>(step.value));
                 break;
             case Step::Answered:
-            case Step::GaveUp:
-                watch.End(tokens.at(step.request), step.what == Step::Answered);
+                EXPECT_FALSE(watch.End(tokens.at(step.request), true, step.now)) << "at " << step.now;
                 break;
-            case Step::Byte:
-                watch.Received(step.now);
+            case Step::GaveUp:
+                EXPECT_EQ(watch.End(tokens.at(step.request), false, step.now), step.value != 0)
+                    << "whether to ask, at " << step.now;
+                break;
+            case Step::QuestionAnswered:
+                watch.QuestionAnswered(step.now);
                 break;
             case Step::Check:
-                EXPECT_EQ(watch.Silent_ms(step.now), step.silent) << "at " << step.now;
+                EXPECT_EQ(watch.Silent_ms(step.now), step.value) << "at " << step.now;
+                EXPECT_EQ(watch.Stalled(step.now), step.value >= kBound_ms) << "at " << step.now;
                 break;
             }
         }
@@ -140,32 +159,6 @@ TEST(AnswerWatch, CountsOnlyAnswersOwedFromTheLaterOfTheRequestAndTheLastByte)
 }
 
 namespace {
-
-struct DisconnectReports {
-    std::mutex mutex;
-    std::condition_variable cond;
-    std::vector<long> handles;
-
-    static void OnDisconnect(long handle, char *, long, unsigned long user)
-    {
-        auto *self = reinterpret_cast<DisconnectReports *>(user);
-        std::lock_guard<std::mutex> lock(self->mutex);
-        self->handles.push_back(handle);
-        self->cond.notify_all();
-    }
-    bool WaitFor(long handle)
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        return cond.wait_for(lock, 30s, [&] {
-            return std::find(handles.begin(), handles.end(), handle) != handles.end();
-        });
-    }
-    bool Reported(long handle)
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        return std::find(handles.begin(), handles.end(), handle) != handles.end();
-    }
-};
 
 // Logs the raw device in (a new connection each time); its handle, 0 on failure.
 long LogIn(CManager &manager, RawDevice &device)
@@ -180,10 +173,13 @@ long LogIn(CManager &manager, RawDevice &device)
 
 using Misbehaviour = std::function<void(CManager &, long, RawDevice &, DisconnectReports &)>;
 
+enum class Owing { StopsReading, Silent, SendsJunk };
+
 // A device that takes a configuration read in and never answers it: it stops
-// reading, or reads and stays silent. The caller waits for the answer until
-// the drop, or gives up at once.
-Misbehaviour OwesAnAnswer(bool reads, bool callerGivesUp)
+// reading, reads and stays silent, or reads and goes on sending junk bytes
+// and keep-alive frames. The caller waits for the answer until the drop, or
+// gives up at once.
+Misbehaviour OwesAnAnswer(Owing how, bool callerGivesUp)
 {
     return [=](CManager &manager, long handle, RawDevice &device, DisconnectReports &reports) {
         CDvrDevice *session = nullptr;
@@ -193,19 +189,26 @@ Misbehaviour OwesAnAnswer(bool reads, bool callerGivesUp)
                 reports.WaitFor(handle);
             return 1;
         });
-        bool requestSeen = !reads;
+        bool requestSeen = how == Owing::StopsReading;
+        std::atomic<bool> over{false};
         {
-            ScopedThread silentReader([&] {
-                if (reads)
-                    requestSeen = device.WaitRequest(kCmdDeviceInfo);
+            ScopedThread deviceSide([&] {
+                if (how == Owing::StopsReading)
+                    return;
+                requestSeen = device.WaitRequest(kCmdDeviceInfo);
+                const std::vector<uint8_t> keepAlive = MakeFrame(kCmdKeepAlive, {});
+                // Paces the device; the wait is on the report.
+                while (how == Owing::SendsJunk && !over && device.Send({0x5A, 0xA5}) && device.Send(keepAlive))
+                    std::this_thread::sleep_for(10ms);
             });
             unsigned char info[396] = {};
             int returned = 0;
             EXPECT_EQ(config.QueryConfig(session, kCmdDeviceInfo, 0, -1, info, sizeof info, &returned, true, 100),
                       NET_SDK_ERR_TIMEOUT);
             EXPECT_TRUE(reports.WaitFor(handle)) << "the device that owes an answer was not reported";
+            over = true;
         }
-        EXPECT_TRUE(requestSeen) << "the silent device never got the request";
+        EXPECT_TRUE(requestSeen) << "the device never got the request";
         manager.EndDeviceUse(session);
     };
 }
@@ -213,8 +216,9 @@ Misbehaviour OwesAnAnswer(bool reads, bool callerGivesUp)
 } // namespace
 
 // A device that owes an answer is dropped whether its caller still waits or
-// gave up long before: the bound is longer than a request's wait. A device
-// that owes none stays, however long it is quiet (the watch's own test).
+// gave up long before (the device is then asked whether it still answers,
+// and owes that answer), however many bytes it sends meanwhile. A device that
+// owes none stays, however long it is quiet (the watch's own test).
 TEST(StalledLinks, ADeviceThatTakesNoDataTricklesAFrameOrOwesAnAnswerIsDroppedAndLogsInAgain)
 {
     constexpr int kSmall_ms = 300, kLarge_ms = 3600 * 1000;
@@ -251,10 +255,15 @@ TEST(StalledLinks, ADeviceThatTakesNoDataTricklesAFrameOrOwesAnAnswerIsDroppedAn
              EXPECT_TRUE(reports.WaitFor(handle)) << "the trickling device was not reported";
          }},
         {"a device that stops reading, the caller waiting", {kLarge_ms, kLarge_ms, kSmall_ms},
-         OwesAnAnswer(false, false)},
-        {"a device that stops reading, the caller gone", {kLarge_ms, kLarge_ms, kSmall_ms}, OwesAnAnswer(false, true)},
-        {"a silent device, the caller waiting", {kLarge_ms, kLarge_ms, kSmall_ms}, OwesAnAnswer(true, false)},
-        {"a silent device, the caller gone", {kLarge_ms, kLarge_ms, kSmall_ms}, OwesAnAnswer(true, true)},
+         OwesAnAnswer(Owing::StopsReading, false)},
+        {"a device that stops reading, the caller gone", {kLarge_ms, kLarge_ms, kSmall_ms},
+         OwesAnAnswer(Owing::StopsReading, true)},
+        {"a silent device, the caller waiting", {kLarge_ms, kLarge_ms, kSmall_ms}, OwesAnAnswer(Owing::Silent, false)},
+        {"a silent device, the caller gone", {kLarge_ms, kLarge_ms, kSmall_ms}, OwesAnAnswer(Owing::Silent, true)},
+        {"a device that sends junk and keep-alives but no answer, the caller waiting",
+         {kLarge_ms, kLarge_ms, kSmall_ms}, OwesAnAnswer(Owing::SendsJunk, false)},
+        {"a device that sends junk and keep-alives but no answer, the caller gone",
+         {kLarge_ms, kLarge_ms, kSmall_ms}, OwesAnAnswer(Owing::SendsJunk, true)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

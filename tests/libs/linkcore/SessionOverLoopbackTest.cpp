@@ -80,14 +80,17 @@ TEST_F(SessionOverLoopback, ReadAndWriteResults)
         size_t replyData; // bytes after the 16-byte result block
         bool answer;
         int expected;
+        // The caller gives up and the device is asked whether it still answers
+        // (only once while that question is out).
+        bool asks;
     } cases[] = {
-        {"read refused", false, 0, 1021, 205, 0, true, -11302},
-        {"read never answered", false, 0, 0, 0, 0, false, -10005},
-        {"read answered for another request", false, 0, 1043, 100, 0, true, -10005},
-        {"read of a record longer than the buffer", false, 1, 1021, 100, 2500, true, -10002},
-        {"write accepted", true, 0, 1041, 100, 0, true, 0},
-        {"write refused", true, 0, 1041, 104, 0, true, -11305},
-        {"write never answered", true, 0, 0, 0, 0, false, -10005},
+        {"read refused", false, 0, 1021, 205, 0, true, -11302, false},
+        {"read never answered", false, 0, 0, 0, 0, false, -10005, true},
+        {"read answered for another request", false, 0, 1043, 100, 0, true, -10005, false},
+        {"read of a record longer than the buffer", false, 1, 1021, 100, 2500, true, -10002, false},
+        {"write accepted", true, 0, 1041, 100, 0, true, 0, false},
+        {"write refused", true, 0, 1041, 104, 0, true, -11305, false},
+        {"write never answered", true, 0, 0, 0, 0, false, -10005, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -118,6 +121,8 @@ TEST_F(SessionOverLoopback, ReadAndWriteResults)
             EXPECT_EQ(buffer[0], 0xEE) << "a record that does not fit was copied in part";
         }
         EXPECT_EQ(buffer[396], 0xEE) << "written past the buffer";
+        if (c.asks)
+            ExpectQuestion();
     }
 }
 

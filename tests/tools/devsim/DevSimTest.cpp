@@ -359,6 +359,59 @@ TEST(DevSim, ConfigurationReadsBackWhatWasWritten)
     EXPECT_EQ(r.payload.substr(16), record);
 }
 
+// A device that hangs on one kind of request: "hold COMMAND SUBTYPE" leaves
+// those requests unanswered while the device answers every other, the same
+// command's other sub-types included; a lift answers what was held.
+TEST(DevSim, HeldRequestsGoUnansweredUntilLiftedWhileTheRestIsAnswered)
+{
+    DevSimProcess sim;
+    ASSERT_TRUE(sim.Start({"--control", "stdin", "--device", "d"})) << sim.LastError();
+    RawClient client;
+    ASSERT_TRUE(client.Connect(sim.Port("d")));
+    const uint32_t s = client.Login("admin", kDigest123456);
+    ASSERT_NE(s, 0u);
+    const struct {
+        const char *what;
+        uint16_t command;
+        uint32_t held, answered; // sub-types
+    } kinds[] = {
+        {"the channel names", 1048, 36, 0},
+        {"a configuration read", 1042, 15, 0},
+        {"the device information", 1020, 0, 1},
+    };
+    int commands = 0;
+    uint32_t req = 100;
+    for (const auto &k : kinds) {
+        SCOPED_TRACE(k.what);
+        const std::string kind = std::to_string(k.command) + " " + std::to_string(k.held);
+        ASSERT_TRUE(sim.Command("d hold " + kind));
+        ASSERT_TRUE(sim.WaitForTrace(" taken", ++commands));
+        const uint32_t heldReq = req++, answeredReq = req++;
+        ASSERT_TRUE(client.Send(MakeFrame(k.command, s, heldReq, U32s({s, k.held, kAll}))));
+        ASSERT_TRUE(client.Send(MakeFrame(k.command, s, answeredReq, U32s({s, k.answered, kAll}))));
+        RawFrame r;
+        ASSERT_TRUE(client.ReadFrame(r));
+        EXPECT_EQ(r.req, answeredReq) << "the held request was answered, or the other one not first";
+        EXPECT_TRUE(client.Silent());
+
+        ASSERT_TRUE(sim.Command("d lift " + kind));
+        ASSERT_TRUE(client.ReadFrame(r));
+        EXPECT_EQ(r.cmd, k.command + 1);
+        EXPECT_EQ(r.req, heldReq);
+        ASSERT_TRUE(sim.WaitForTrace(" taken", ++commands));
+    }
+    // A lift of a kind not held is refused; "lift all" answers what any hold kept.
+    ASSERT_TRUE(sim.Command("d lift 1048 36"));
+    ASSERT_TRUE(sim.WaitForTrace(" refused"));
+    ASSERT_TRUE(sim.Command("d hold 1048 36"));
+    ASSERT_TRUE(client.Send(MakeFrame(1048, s, 200, U32s({s, 36, kAll}))));
+    ASSERT_TRUE(sim.WaitForTrace("HELD "));
+    ASSERT_TRUE(sim.Command("d lift all"));
+    RawFrame r;
+    ASSERT_TRUE(client.ReadFrame(r));
+    EXPECT_EQ(r.req, 200u);
+}
+
 TEST(DevSim, KeepAliveIsAcceptedAndKeepsAConnectionOpen)
 {
     DevSimProcess sim;
