@@ -134,7 +134,7 @@ void FillEncodeRecord(std::vector<uint8_t> &record, uint32_t analogChannels)
 // A recorder's PTZ lines (and its RS-485 port) as it leaves the factory, for
 // each analog channel of the record (60 bytes a channel: the protocol's name
 // in 32 bytes, the address, a spare word, the control mode, data bits, stop
-// bits, parity and baud rate): the first protocol of the device's lists,
+// bits, parity and baud rate): PELCOD, the first of its built-in lists,
 // address 1, driven over the serial line at 9600 baud, 8 data bits, 1 stop
 // bit, no parity.
 void FillSerialRecord(std::vector<uint8_t> &record, uint32_t analogChannels)
