@@ -14,6 +14,8 @@ namespace {
 constexpr uint32_t kAllChannels = 0xFFFFFFFF;
 constexpr uint32_t kNetworkSubType = 15;
 constexpr uint32_t kEncodeSubType = 0;
+constexpr uint32_t kPtzSubType = 25;
+constexpr uint32_t kRs485SubType = 60;
 
 struct SRecordSize {
     uint32_t subType;
@@ -129,6 +131,24 @@ void FillEncodeRecord(std::vector<uint8_t> &record, uint32_t analogChannels)
         }
 }
 
+// A recorder's PTZ lines (and its RS-485 port) as it leaves the factory, for
+// each analog channel of the record (60 bytes a channel: the protocol's name
+// in 32 bytes, the address, a spare word, the control mode, data bits, stop
+// bits, parity and baud rate): PELCOD, the first of its built-in lists,
+// address 1, driven over the serial line at 9600 baud, 8 data bits, 1 stop
+// bit, no parity.
+void FillSerialRecord(std::vector<uint8_t> &record, uint32_t analogChannels)
+{
+    constexpr size_t kChannelBytes = 60, kNameBytes = 32;
+    const uint32_t words[7] = {1, 0, 1, 8, 1, 0, 9600};
+    for (uint32_t c = 0; c < analogChannels && (c + 1) * kChannelBytes <= record.size(); ++c) {
+        uint8_t *entry = record.data() + c * kChannelBytes;
+        WriteFixedText(entry, kNameBytes, "PELCOD");
+        for (size_t w = 0; w < 7; ++w)
+            WriteU32(entry + kNameBytes + 4 * w, words[w]);
+    }
+}
+
 std::string Hex(const uint8_t *data, size_t size)
 {
     std::string out;
@@ -227,6 +247,8 @@ std::vector<uint8_t> &CConfigService::Record(uint32_t subType, size_t size)
     std::vector<uint8_t> &record = m_device.ConfigRecord(subType, size);
     if (fresh && subType == kEncodeSubType)
         FillEncodeRecord(record, m_device.AnalogChannels());
+    if (fresh && (subType == kPtzSubType || subType == kRs485SubType))
+        FillSerialRecord(record, m_device.AnalogChannels());
     return record;
 }
 

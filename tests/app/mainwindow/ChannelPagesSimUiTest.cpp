@@ -958,4 +958,49 @@ TEST_F(PtzPageSimPlainList, PtzPageWithoutDhSd1HidesTheControlMode)
     EXPECT_TRUE(dialogs.texts.isEmpty()) << dialogs.texts.join('\n').toStdString();
 }
 
+// A device nobody has set up yet: each analog channel's PTZ line and the
+// RS-485 port show a working line, on protocols of the device's own lists.
+TEST_F(PtzPageSimPlainList, PtzPageShowsTheFactorySetUp)
+{
+    Open();
+    if (HasFatalFailure())
+        return;
+    LibraryDialogs dialogs;
+    QWidget *configure = OpenConfiguration();
+    ASSERT_NE(configure, nullptr);
+    QWidget *page = OpenPage(configure, "Config.SystemCfg", "Config.PTZCfg", "CPtzCfgWidget");
+    ASSERT_NE(page, nullptr);
+    auto *channels = Control<QComboBox>(page, "m_cmbChannel");
+    ASSERT_NE(channels, nullptr);
+    const struct {
+        const char *protocol, *address, *baud, *data, *stop, *parity;
+        QStringList protocols;
+    } sides[] = {
+        {"m_cmbProtocol", "m_edAddress", "m_cmbbotel", "m_cmbNumber", "m_cmbStop", "m_cmbCheck",
+         {"PELCOD", "PELCOP", "SAMSUNG", "PANASONIC"}},
+        {"m_cmbProtocle_485", "m_edAddress_485", "m_cmbbotel_485", "m_cmbNumber_485", "m_cmbStop_485",
+         "m_cmbCheck_485", {"PELCOD", "PELCOP"}},
+    };
+    ASSERT_EQ(channels->count(), 5) << "four analog channels and all";
+    for (int channel = 0; channel < 4; ++channel) {
+        channels->setCurrentIndex(channel);
+        emit channels->activated(channel);
+        for (const auto &side : sides) {
+            SCOPED_TRACE(std::string(side.protocol) + " of channel " + std::to_string(channel + 1));
+            auto *protocol = Control<QComboBox>(page, side.protocol);
+            auto *address = Control<QLineEdit>(page, side.address);
+            ASSERT_TRUE(protocol && address);
+            EXPECT_EQ(Items(protocol), side.protocols);
+            EXPECT_EQ(protocol->currentText(), QStringLiteral("PELCOD"));
+            EXPECT_EQ(address->text(), QStringLiteral("1"));
+            EXPECT_EQ(Control<QComboBox>(page, side.baud)->currentText(), QStringLiteral("9600"));
+            EXPECT_EQ(Control<QComboBox>(page, side.data)->currentText(), QStringLiteral("8"));
+            EXPECT_EQ(Control<QComboBox>(page, side.stop)->currentText(), QStringLiteral("1"));
+            EXPECT_EQ(Control<QComboBox>(page, side.parity)->currentText(),
+                      ui::TestText(QStringLiteral("Config.Ptz.No Check")));
+        }
+    }
+    EXPECT_TRUE(dialogs.texts.isEmpty()) << dialogs.texts.join('\n').toStdString();
+}
+
 } // namespace channel_pages_sim
