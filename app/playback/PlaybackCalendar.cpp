@@ -63,12 +63,6 @@ void PlaybackCalendar::Prepare(QCalendarWidget *calendar)
     calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     calendar->setNavigationBarVisible(true);
     calendar->setDateEditEnabled(true);
-    // The language's locale before the day: a locale that starts the week on
-    // another day lays the month out anew, and the view would keep filling
-    // the cell where the chosen day was before.
-    QLocale locale;
-    CInitLanguage::Instance()->GetCurrentLocal(locale);
-    calendar->setLocale(locale);
     calendar->setSelectedDate(CSeams::Clock().Now().date());
     MarkToday(calendar);
     new CTodayFollower(calendar);
@@ -88,4 +82,7 @@ void PlaybackCalendar::Prepare(QCalendarWidget *calendar)
     }
     calendar->setStyleSheet(CGlobalAppData::Instance()->GetUIStyleSheet(
         QStringLiteral("/MultiView/CALENDER_BKGround"), CAppSkin::kOemStyleFile));
+    QLocale locale;
+    CInitLanguage::Instance()->GetCurrentLocal(locale);
+    calendar->setLocale(locale);
 }

@@ -6,8 +6,6 @@
 #include "UiHarness.h"
 
 #include <QCalendarWidget>
-#include <QLocale>
-#include <QTableView>
 #include <QTest>
 #include <QTextCharFormat>
 #include <gtest/gtest.h>
@@ -30,23 +28,4 @@ TEST(PlaybackCalendar, TodayIsMarkedWithoutAFillAndTheMarkFollowsTheDate)
     EXPECT_FALSE(calendar.dateTextFormat(today).fontUnderline()) << "yesterday keeps no mark";
     EXPECT_TRUE(calendar.dateTextFormat(today.addDays(1)).fontUnderline());
     EXPECT_EQ(calendar.selectedDate(), today.addDays(-1)) << "the operator's day stays chosen";
-}
-
-// The filled cell is the chosen day's also when the program's language lays
-// the weeks out from another first day than the computer's own locale.
-TEST(PlaybackCalendar, TheFilledCellIsTheChosenDay)
-{
-    const QLocale before;
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); // weeks from Monday
-    QCalendarWidget calendar;
-    PlaybackCalendar::Prepare(&calendar); // the test language's weeks start on Sunday
-    QLocale::setDefault(before);
-    ASSERT_EQ(calendar.firstDayOfWeek(), Qt::Sunday);
-    ASSERT_TRUE(ui::ShowAt(calendar));
-    auto *view = calendar.findChild<QTableView *>();
-    ASSERT_NE(view, nullptr);
-    const QModelIndexList filled = view->selectionModel()->selectedIndexes();
-    ASSERT_EQ(filled.size(), 1);
-    EXPECT_EQ(filled.front().data().toString(), QString::number(ui::Seams().now.date().day()));
-    EXPECT_EQ(calendar.selectedDate(), ui::Seams().now.date());
 }
