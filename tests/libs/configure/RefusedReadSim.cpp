@@ -70,8 +70,8 @@ struct RefusalCase {
     std::vector<RawRecord> records;   // what must stay as it was
     QString entry;                    // what the message names
     bool readFirst = false;           // opened with its read, then refreshed with the read refused
-    std::function<void(QWidget &, ConfModalScript &)> save; // default: the page's Save button
-    std::vector<unsigned> sent;       // sub-types still written: records whose read succeeded
+    std::function<void(QWidget &, ConfModalScript &)> save = {}; // default: the page's Save button
+    std::vector<unsigned> sent = {}; // sub-types still written: records whose read succeeded
 };
 
 void PrintTo(const RefusalCase &c, std::ostream *os)
