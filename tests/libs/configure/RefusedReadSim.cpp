@@ -1,12 +1,11 @@
 // A save after a read the device refused: over every page that saves, the
 // device refuses the page's read at the simulator, the operator presses
-// Save, and the page names the entry it could not read and sends nothing of
-// it, nor calls the save a success: the device's records stay byte for byte
-// as they were. A page of two records still sends the one it read, as it
-// read it. The pages run on the
-// configuration window over the real plug-in (or the camera records plug-in
-// for the camera pages); the records are seeded and read back through a
-// second login of libLinkCore.
+// Save, and the page names the entry it could not read, sends nothing of it
+// and does not call the save a success: the device's records stay byte for
+// byte as they were. A page of two records still sends the one it read, as
+// it read it. The pages run on the configuration window over the real
+// plug-in (or the camera records plug-in for the camera pages); the records
+// are seeded and read back through a second login of libLinkCore.
 #include "CameraRecordsPlugin.h"
 #include "ConfTestHost.h"
 #include "ConfTestWindow.h"
