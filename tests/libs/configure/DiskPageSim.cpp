@@ -3,6 +3,7 @@
 // goes to the partition whose row is shown highlighted, and with no one such
 // row it does nothing and says nothing. The page runs on the configuration
 // window over the real plug-in.
+#include "CaseNames.h"
 #include "ConfTestHost.h"
 #include "ConfTestWindow.h"
 #include "ConfigureWidget.h"
@@ -104,13 +105,7 @@ TEST_P(DiskPageSim, AnActionGoesToTheHighlightedRow)
 }
 
 INSTANTIATE_TEST_SUITE_P(Clicks, DiskPageSim, ::testing::ValuesIn(kDiskClickCases),
-                         [](const ::testing::TestParamInfo<DiskClickCase> &info) {
-                             std::string name;
-                             for (const char *c = info.param.name; *c; ++c)
-                                 if (std::isalnum(static_cast<unsigned char>(*c)))
-                                     name += *c;
-                             return name;
-                         });
+                         CaseNameOf<DiskClickCase>);
 
 } // namespace
 } // namespace wdconf

@@ -7,6 +7,7 @@
 // plug-in (or the camera records plug-in for the camera pages); the records
 // are seeded and read back through a second login of libLinkCore.
 #include "CameraRecordsPlugin.h"
+#include "CaseNames.h"
 #include "ConfTestHost.h"
 #include "ConfTestWindow.h"
 #include "ConfigureWidget.h"
@@ -205,13 +206,7 @@ const RefusalCase kRefusalCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Pages, RefusedReadSim, ::testing::ValuesIn(kRefusalCases),
-                         [](const ::testing::TestParamInfo<RefusalCase> &info) {
-                             std::string name;
-                             for (const char *c = info.param.name; *c; ++c)
-                                 if (std::isalnum(static_cast<unsigned char>(*c)))
-                                     name += *c;
-                             return name;
-                         });
+                         CaseNameOf<RefusalCase>);
 
 // The camera pages keep their records in the camera records plug-in: it
 // refuses their reads, and what it stores must stay as it was.
