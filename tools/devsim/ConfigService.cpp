@@ -328,7 +328,7 @@ void CConfigService::Write(CSimConnection &conn, const SFrame &frame)
     m_device.Trace().Event("CONFIG", m_device.Name(), conn.Id(),
                            " cmd=" + std::to_string(frame.header.command) + " sub=" + std::to_string(subType) +
                                " ch=" + std::to_string(static_cast<int32_t>(channel)) +
-                               (result == kResultOk ? " written" : " refused"));
+                               " result=" + std::to_string(result));
     conn.Send(CSimDevice::Reply(frame, cmd::kConfigWriteReply,
                                 CSimDevice::ResultBlock(frame.header.session, result)));
 }
