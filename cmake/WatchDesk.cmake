@@ -16,6 +16,17 @@ function(wd_add_children dir)
   endforeach()
 endfunction()
 
+# wd_needs_sdk(<target>): the target runs on the plug-ins staged in bin/SDK
+# (the device plug-in, the play plug-in and the decoder it loads), which it
+# neither links nor names: they are built before it.
+function(wd_needs_sdk target)
+  foreach(lib KQSDK PlayApiDeck CodecBridge)
+    if(TARGET ${lib})
+      add_dependencies(${target} ${lib})
+    endif()
+  endforeach()
+endfunction()
+
 # wd_shared_library(<target> OUTPUT_NAME <name> EXPORT_MAP <file.map> SOURCES ...)
 # A shared library that exports only the symbols its version script names.
 function(wd_shared_library target)

@@ -9,7 +9,6 @@
 #   a.alaw a.mulaw a.s16le a.ima              440 Hz sine, 8,000 Hz mono, 4 s (a.ima: IMA ADPCM blocks of 256 bytes, from a_ima.wav)
 #   a.alaw.ref a.mulaw.ref a.ima.ref          ffmpeg's own decoding of them to s16le
 #   *_A.frm *_B.frm                           video and audio wrapped by mkframed in framing A or B
-set(WD_FIXTURE_DIR ${CMAKE_BINARY_DIR}/fixtures CACHE INTERNAL "")
 set(fx ${WD_FIXTURE_DIR})
 file(MAKE_DIRECTORY ${fx})
 find_program(WD_FFMPEG ffmpeg REQUIRED)

@@ -324,6 +324,11 @@ void CConfigService::Write(CSimConnection &conn, const SFrame &frame)
         std::memcpy(record.data() + offset, frame.payload + 12, length);
         result = kResultOk;
     }
+    // Which record a write reached: the frame's header does not say.
+    m_device.Trace().Event("CONFIG", m_device.Name(), conn.Id(),
+                           " cmd=" + std::to_string(frame.header.command) + " sub=" + std::to_string(subType) +
+                               " ch=" + std::to_string(static_cast<int32_t>(channel)) +
+                               " result=" + std::to_string(result));
     conn.Send(CSimDevice::Reply(frame, cmd::kConfigWriteReply,
                                 CSimDevice::ResultBlock(frame.header.session, result)));
 }

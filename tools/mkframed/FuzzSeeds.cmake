@@ -5,8 +5,7 @@
 # them (the fuzz target is to depend on it).
 function(wd_fuzz_seeds target outvar)
   set(dir ${CMAKE_BINARY_DIR}/fuzz/seeds/${target})
-  # The fixtures folder of tests/support/Fixtures.cmake, which runs later.
-  set(fixtures ${CMAKE_BINARY_DIR}/fixtures)
+  set(fixtures ${WD_FIXTURE_DIR})
   set(seeds)
   set(args ${ARGN})
   while(args)

@@ -174,6 +174,8 @@ HDDManager::HDDManager(QWidget *parent, int code) : CConfigureBase(parent)
     connect(m_ui.m_btnRecovery, &QToolButton::clicked, this, &HDDManager::slot_Recovery);
     connect(m_ui.m_HDinfo_list, &QTableWidget::cellClicked, this, &HDDManager::slot_OnListSelected);
     connect(m_ui.m_HDinfo_list, &QTableWidget::itemSelectionChanged, this, &HDDManager::FollowHighlight);
+    // A click moves the current row before the highlight, an arrow key after.
+    connect(m_ui.m_HDinfo_list, &QTableWidget::currentCellChanged, this, &HDDManager::FollowHighlight);
 }
 
 void HDDManager::InitData()
@@ -262,33 +264,53 @@ void HDDManager::UpdatePages()
     }
 }
 
+bool HDDManager::RowHighlighted(int row) const
+{
+    const QTableWidgetItem *cell = m_ui.m_HDinfo_list->item(row, 1);
+    return row >= 0 && row < kDiskRows && cell && cell->isSelected();
+}
+
 void HDDManager::FollowHighlight()
 {
-    // The selection goes with its row's highlight.
+    // The buttons act on the row shown highlighted: the current one, or else
+    // the only one. Several without the current among them name no partition.
     QTableWidget *table = m_ui.m_HDinfo_list;
-    if (!HasSelection())
-        return;
-    for (int row = 0; row < table->rowCount() && row < kDiskRows; ++row)
-        if (m_rowDisk[row] == m_selDiskIndex && m_rowPartition[row] == m_selPartition && table->item(row, 1) &&
-            table->item(row, 1)->isSelected())
-            return;
-    InitData();
+    int row = table->currentRow();
+    if (!RowHighlighted(row)) {
+        row = -1;
+        for (int r = 0; r < table->rowCount(); ++r) {
+            if (!RowHighlighted(r))
+                continue;
+            if (row >= 0) {
+                row = -1;
+                break;
+            }
+            row = r;
+        }
+    }
+    if (row < 0)
+        InitData();
+    else
+        TakeRow(row);
 }
 
 void HDDManager::slot_OnListSelected(int row, int)
 {
-    if (row < 0 || row >= kDiskRows)
+    if (row < 0 || row >= kDiskRows || !m_ui.m_HDinfo_list->item(row, 1))
         return;
-    const QTableWidgetItem *cell = m_ui.m_HDinfo_list->item(row, 1);
-    if (!cell)
-        return;
-    // A click that took the highlight away (Ctrl+click) selects nothing.
-    if (!cell->isSelected()) {
+    // A click that took the highlight away (Ctrl+click) leaves what stays highlighted.
+    if (!RowHighlighted(row)) {
         FollowHighlight();
         return;
     }
+    TakeRow(row);
+}
+
+void HDDManager::TakeRow(int row)
+{
+    const QTableWidgetItem *cell = m_ui.m_HDinfo_list->item(row, 1);
     int number = 0, partition = 0;
-    if (!cell->text().isEmpty() &&
+    if (cell && !cell->text().isEmpty() &&
         std::sscanf(cell->text().toLatin1().constData(), "%d-%d", &number, &partition) == 2 && number > 0 &&
         partition > 0) {
         m_selDiskNumber = number - 1;

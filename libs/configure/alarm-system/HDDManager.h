@@ -82,7 +82,8 @@ public:
 // The storage manager: every partition of every disk, and per selected
 // partition a type change, recovery, format, or a new division of its disk,
 // each asked first and sent at once as code 139. Reads code 138. An action
-// applies only to the highlighted row. GUI thread.
+// applies only to the highlighted row: the current one, or else the only
+// one. GUI thread.
 class HDDManager : public CConfigureBase {
     Q_OBJECT
 public:
@@ -112,7 +113,12 @@ public slots:
 private:
     bool HasSelection() const;
     void Act(const char *question, int action, int type);
+    // Makes the selection the partition of the highlighted row (none when
+    // the highlight names none).
     void FollowHighlight();
+    bool RowHighlighted(int row) const;
+    // The selection becomes the partition that row shows.
+    void TakeRow(int row);
 
     Ui_HDDManager m_ui;
     std::vector<unsigned char> m_record;

@@ -471,15 +471,24 @@ void CPtzCfgWidget::slot_SetDevConfig()
     if (!CheckInput())
         return;
     WinDataToStruct();
-    // The RS-485 record goes along when it was read.
-    int rs485 = 0;
-    if (EntryRead(CFG_RS485_PORTS, -1))
-        rs485 = SaveRecord(CFG_RS485_PORTS, -1, m_rs485);
+    // Each record goes when it was read; an RS-485 record that was not is
+    // named instead, and the save is then no success.
+    const int rs485 = SaveRecord(CFG_RS485_PORTS, -1, m_rs485);
     const int ptz = SaveRecord(m_nCmd, RequestChannel(), m_ptz);
-    const bool failed = ptz < 0 || rs485 < 0;
-    ConfNotice(failed ? FailureKey(ptz < 0 ? ptz : rs485, QT_TR_NOOP("Error.SetConfigFail"))
-                      : QT_TR_NOOP("Error.SaveSuccess"));
+    const bool rs485Sent = rs485 != kConfResultNotRead;
+    const int failure = ptz < 0 ? ptz : (rs485Sent && rs485 < 0 ? rs485 : 0);
+    if (failure < 0)
+        ConfNotice(FailureKey(failure, QT_TR_NOOP("Error.SetConfigFail")));
+    else if (rs485Sent)
+        ConfNotice(QT_TR_NOOP("Error.SaveSuccess"));
     m_nLastResult = ptz < 0 ? ptz : (rs485 < 0 ? rs485 : ptz);
+}
+
+QString CPtzCfgWidget::EntryName(long code, int channel) const
+{
+    if (code == CFG_RS485_PORTS)
+        return ConfTr(QT_TR_NOOP("Config.Ptz.RS485"));
+    return CConfigureBase::EntryName(code, channel);
 }
 
 void CPtzCfgWidget::slot_acitveChannel(int index)

@@ -92,6 +92,8 @@ public:
     bool SetParamToWnd() override;
     bool SetWndToParam() override;
     using CConfigureBase::SetWndToParam;
+    // The RS-485 record by its column's title; the PTZ entries as the base names them.
+    QString EntryName(long code, int channel) const override;
     virtual int StructToWinData();
     virtual int WinDataToStruct();
     int StructToWinData(int channel);

@@ -3,6 +3,7 @@
 // pictures, refusals that say why, and selections that follow what is
 // highlighted.
 #include "AlarmInCfgWidget.h"
+#include "CaseNames.h"
 #include "ConfTestHost.h"
 #include "ConfTestWindow.h"
 #include "DecodeCfgWidget.h"
@@ -206,13 +207,7 @@ TEST_P(PageForms, KeepWhatTheOperatorIsPromised)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, PageForms, ::testing::ValuesIn(kFormCases),
-                         [](const ::testing::TestParamInfo<FormCase> &info) {
-                             std::string name;
-                             for (const char *c = info.param.name; *c; ++c)
-                                 if (std::isalnum(static_cast<unsigned char>(*c)))
-                                     name += *c;
-                             return name;
-                         });
+                         CaseNameOf<FormCase>);
 
 } // namespace
 } // namespace wdconf

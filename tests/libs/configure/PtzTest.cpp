@@ -208,23 +208,34 @@ TEST_F(PtzPageFixture, AllChannelsSaveAndCopyAndPaste)
     EXPECT_EQ(PtzProtocolOf(host.LastSet(43), 2), QByteArray("PELCOD"));
 }
 
-// The read of 44 fails: told, and no RS-485 record is written.
+// The read of 44 fails: told, and no RS-485 record is written; the PTZ
+// record, which was read, goes, and the save names the part it left out
+// rather than calling itself a success.
 TEST_F(PtzPageFixture, RefusedRs485ReadWritesNoRs485Record)
 {
     host.getResults[44] = -1;
     CPtzCfgWidget *page = Open();
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(boxes.messages, QStringList{"Config.tip.Get param error!"});
+    boxes.messages.clear();
     page->Form().m_btnSave->click();
     EXPECT_EQ(host.Count('s', 44), 0u);
     EXPECT_EQ(host.Count('s', 43), 1u);
+    EXPECT_EQ(boxes.messages, QStringList{ConfNotReadText(QStringLiteral("Config.Ptz.RS485"))});
+    // The PTZ set failing as well: both are told.
+    host.setResult = -1;
+    boxes.messages.clear();
+    page->Form().m_btnSave->click();
+    EXPECT_EQ(boxes.messages,
+              (QStringList{ConfNotReadText(QStringLiteral("Config.Ptz.RS485")), QStringLiteral("Error.SetConfigFail")}));
+    host.setResult = 0;
 
     // A failed read of the PTZ record on a channel change: nothing is saved,
     // and the operator is told which channel.
     host.getResults[43] = -1;
     Pick(page->Form().m_cmbChannel, 1);
     page->Form().m_btnSave->click();
-    EXPECT_EQ(host.Count('s', 43), 1u);
+    EXPECT_EQ(host.Count('s', 43), 2u);
     EXPECT_EQ(boxes.messages.back(), ConfNotReadText(QStringLiteral("Channel2")));
 }
 

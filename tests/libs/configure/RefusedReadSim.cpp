@@ -1,11 +1,13 @@
 // A save after a read the device refused: over every page that saves, the
 // device refuses the page's read at the simulator, the operator presses
-// Save, and the page names the entry it could not read and sends nothing:
-// the device's records stay byte for byte as they were. The pages run on the
-// configuration window over the real plug-in (or the camera records plug-in
-// for the camera pages); the records are seeded and read back through a
-// second login of libLinkCore.
+// Save, and the page names the entry it could not read, sends nothing of it
+// and does not call the save a success: the device's records stay byte for
+// byte as they were. A page of two records still sends the one it read, as
+// it read it. The pages run on the configuration window over the real
+// plug-in (or the camera records plug-in for the camera pages); the records
+// are seeded and read back through a second login of libLinkCore.
 #include "CameraRecordsPlugin.h"
+#include "CaseNames.h"
 #include "ConfTestHost.h"
 #include "ConfTestWindow.h"
 #include "ConfigureWidget.h"
@@ -68,7 +70,8 @@ struct RefusalCase {
     std::vector<RawRecord> records;   // what must stay as it was
     QString entry;                    // what the message names
     bool readFirst = false;           // opened with its read, then refreshed with the read refused
-    std::function<void(QWidget &, ConfModalScript &)> save; // default: the page's Save button
+    std::function<void(QWidget &, ConfModalScript &)> save = {}; // default: the page's Save button
+    std::vector<unsigned> sent = {}; // sub-types still written: records whose read succeeded
 };
 
 void PrintTo(const RefusalCase &c, std::ostream *os)
@@ -127,6 +130,10 @@ protected:
         ASSERT_TRUE(sim.WaitForTrace(" taken", before + 1)) << line;
     }
     int Writes() const { return kqtest::CountTrace(sim, "RX", "cmd=1040 "); }
+    int WritesOf(unsigned sub) const
+    {
+        return kqtest::CountTrace(sim, "CONFIG", " cmd=1040 sub=" + std::to_string(sub) + " ");
+    }
 
     ConfPluginHost device{&KQRv_GetDevConfig, &KQRv_SetDevConfig};
     std::unique_ptr<LinkCoreLogin> raw;
@@ -134,7 +141,7 @@ protected:
     ConfModalScript modal;
 };
 
-TEST_P(RefusedReadSim, SaveNamesTheEntryAndSendsNothing)
+TEST_P(RefusedReadSim, SaveNamesTheEntryAndSendsNothingOfIt)
 {
     const RefusalCase &c = GetParam();
     for (const RawRecord &r : c.records)
@@ -161,6 +168,9 @@ TEST_P(RefusedReadSim, SaveNamesTheEntryAndSendsNothing)
         << modal.messages.join(QLatin1Char('|')).toStdString();
 
     const int writes = Writes();
+    std::vector<int> sentBefore;
+    for (unsigned sub : c.sent)
+        sentBefore.push_back(WritesOf(sub));
     modal.messages.clear();
     (c.save ? c.save : PressSave)(*page, modal);
     EXPECT_TRUE(modal.messages.contains(ConfNotReadText(c.entry))) << modal.messages.join(QLatin1Char('|')).toStdString();
@@ -171,7 +181,9 @@ TEST_P(RefusedReadSim, SaveNamesTheEntryAndSendsNothing)
         EXPECT_TRUE(raw->Read(c.records[i].id, -1, c.records[i].bytes) == before[i])
             << "id " << c.records[i].id << " changed";
     // A write sent would be in the trace before the read that follows it.
-    EXPECT_EQ(Writes(), writes);
+    EXPECT_EQ(Writes(), writes + static_cast<int>(c.sent.size()));
+    for (size_t i = 0; i < c.sent.size(); ++i)
+        EXPECT_EQ(WritesOf(c.sent[i]), sentBefore[i] + 1) << "sub-type " << c.sent[i];
 }
 
 const RefusalCase kRefusalCases[] = {
@@ -183,6 +195,8 @@ const RefusalCase kRefusalCases[] = {
      QStringLiteral("Channel1")},
     {"encode", 50, {"refuse 1042 0"}, {{19, 12672, true}}, QStringLiteral("Config.EncodeCfg")},
     {"PTZ", 43, {"refuse 1042 25"}, {{21, 1920, true}, {83, 1920, true}}, QStringLiteral("Channel1")},
+    {"PTZ with its RS-485 record refused", 43, {"refuse 1042 60"}, {{21, 1920, true}, {83, 1920, true}},
+     QStringLiteral("Config.Ptz.RS485"), false, nullptr, {25}},
     {"network decode", 49, {"refuse 1042 72"}, {{79, 73472, true}}, QStringLiteral("Channel3")},
     {"network services", 48, {"refuse 1360 0"}, {{36, 516, true}, {65, 16, true}, {73, 412, true}},
      QStringLiteral("Config.NetService")},
@@ -192,13 +206,7 @@ const RefusalCase kRefusalCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Pages, RefusedReadSim, ::testing::ValuesIn(kRefusalCases),
-                         [](const ::testing::TestParamInfo<RefusalCase> &info) {
-                             std::string name;
-                             for (const char *c = info.param.name; *c; ++c)
-                                 if (std::isalnum(static_cast<unsigned char>(*c)))
-                                     name += *c;
-                             return name;
-                         });
+                         CaseNameOf<RefusalCase>);
 
 // The camera pages keep their records in the camera records plug-in: it
 // refuses their reads, and what it stores must stay as it was.
