@@ -58,6 +58,11 @@
 //
 // Results are 0 for success and -1 for "not found" unless said otherwise.
 
+namespace tinyxml2 { class XMLDocument; }
+
+// The root element of preview.xml.
+constexpr char kPreviewRootElement[] = "preview";
+
 // What the loading at login has to tell the operator (ReadAllXmlInfo).
 enum LoginLoadStatus : int {
     LOGIN_LOAD_OK = 0,
@@ -105,6 +110,10 @@ public:
     // The logged-in user's preview.xml (the live view kept at quit); empty
     // while nobody is logged in.
     QString PreviewFilePath() const;
+    // Reads that file into doc: 0, or -102 when it is missing or is not a
+    // live view kept at quit. One that cannot be read, or whose root element
+    // is not kPreviewRootElement, is set aside and reported.
+    int LoadPreviewFile(tinyxml2::XMLDocument &doc) const;
     // The groups / devices of the logged-in user; for another user than the
     // administrator from the administrator's records.
     void ReadAllOrgInfoFromXml();

@@ -42,6 +42,14 @@ QString CDataCenter::PreviewFilePath() const
     return m_userDir.isEmpty() ? QString() : InUserDir(m_userDir, "preview.xml");
 }
 
+int CDataCenter::LoadPreviewFile(tinyxml2::XMLDocument &doc) const
+{
+    const QString path = PreviewFilePath();
+    if (path.isEmpty())
+        return -102;
+    return detail::LoadXmlModel(doc, Native(path).constData(), kPreviewRootElement);
+}
+
 bool CDataCenter::IsAdminLogin() const
 {
     return m_userName == QLatin1String("admin");
@@ -65,7 +73,7 @@ int CDataCenter::ReadAllXmlInfo()
     // after the login names it with the others.
     if (m_sysConfig.basic.RecoverPreview && !m_userDir.isEmpty()) {
         tinyxml2::XMLDocument preview;
-        detail::LoadXmlModel(preview, Native(PreviewFilePath()).constData());
+        LoadPreviewFile(preview);
     }
 
     int status = LOGIN_LOAD_OK;
