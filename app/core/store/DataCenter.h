@@ -27,6 +27,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -68,6 +69,7 @@ enum LoginLoadStatus : int {
     LOGIN_LOAD_OK = 0,
     LOGIN_LOAD_DATABASE_ERROR = 1,  // the log database could not be opened
     LOGIN_LOAD_FILES_DAMAGED = 2,   // a file could not be read (AtomicFile::DamageReportsSince)
+    LOGIN_LOAD_PASSWORDS_UNREADABLE = 4, // devices whose stored password no key reads (DevicesWithUnreadablePasswords)
 };
 
 class CDataCenter
@@ -104,9 +106,15 @@ public:
     // a preview.xml that cannot be read is set aside), then the log database.
     // Returns LoginLoadStatus bits; the caller shows LOGIN_LOAD_DATABASE_ERROR
     // as "System.Database Error" and LOGIN_LOAD_FILES_DAMAGED with the files
-    // the loading reported. Damaged files are reported in the log and set
-    // aside. GUI thread.
+    // the loading reported, and LOGIN_LOAD_PASSWORDS_UNREADABLE with the
+    // devices it names. Damaged files are reported in the log and set aside.
+    // GUI thread.
     int ReadAllXmlInfo();
+    // The devices (name, or address without one) the last loading found with
+    // a stored password that no key of this installation reads; each is
+    // named in the log too. They are not logged in until their passwords
+    // are typed again or the right key is back.
+    QStringList DevicesWithUnreadablePasswords() const { return m_unreadablePasswordDevices; }
     // The logged-in user's preview.xml (the live view kept at quit); empty
     // while nobody is logged in.
     QString PreviewFilePath() const;
@@ -203,7 +211,8 @@ public:
     // Replaces a stored device by the new contents (holders keep the record
     // they hold; lookups return the new one) and rewrites its file element at
     // once. -1 when another device has the same connection key (address and
-    // port, serial, or cloud ID by login type).
+    // port, serial, or cloud ID by login type). A record that holds a
+    // password is no longer one whose stored password is unreadable.
     int EditDevInfo(int64_t id, const _DEVICE_INFO *info);
     // Changes fields of a stored device in memory only, the way EditDevInfo
     // replaces it (what a login reports: handle, channel counts, version).
@@ -450,4 +459,6 @@ private:
     // The administrator's device list was read whole in this loading; only
     // then are a user's device ids pruned against it.
     bool m_adminDeviceListWhole = false;
+    // Set by the loading (DevicesWithUnreadablePasswords).
+    QStringList m_unreadablePasswordDevices;
 };

@@ -84,6 +84,8 @@ int CDataCenter::ReadAllXmlInfo()
     m_logDb.CreateAllTable();
     if (AtomicFile::LastDamageReport() != reportedBefore)
         status |= LOGIN_LOAD_FILES_DAMAGED;
+    if (!m_unreadablePasswordDevices.isEmpty())
+        status |= LOGIN_LOAD_PASSWORDS_UNREADABLE;
     return status;
 }
 
@@ -186,6 +188,16 @@ void CDataCenter::ReadAllAdminDevFromXML()
 
 void CDataCenter::ReaAllDevInfoFormXMl()
 {
+    m_unreadablePasswordDevices.clear();
+    const auto store = [this](const _DEVICE_INFO &info) {
+        if (!StoreLoadedDevice(info) || !info.passwordUnreadable)
+            return;
+        const QString name = FixedText::TextOr(info.name, info.address);
+        m_unreadablePasswordDevices << name;
+        qWarning().noquote() << "Device" << name << QStringLiteral("(id %1)").arg(info.id)
+                             << "is not logged in: its stored password cannot be read with this installation's "
+                                "password key; type it again, or put the right key back";
+    };
     const bool admin = IsAdminLogin();
     if (!admin)
         ReadAllAdminDevFromXML();
@@ -200,12 +212,12 @@ void CDataCenter::ReaAllDevInfoFormXMl()
     _DEVICE_INFO info;
     for (int r = m_userDevXml.ReadFirstDeviceInfo(info); r == 0; r = m_userDevXml.ReadNextDeviceInfo(info)) {
         if (admin) {
-            StoreLoadedDevice(info);
+            store(info);
             continue;
         }
         auto it = m_adminDevices.find(info.id);
         if (it != m_adminDevices.end())
-            StoreLoadedDevice(it->second);
+            store(it->second);
         else
             unknown.push_back(info.id);
     }
