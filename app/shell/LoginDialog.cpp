@@ -249,8 +249,8 @@ void LoginDialog::WarnDamagedFiles(std::uint64_t since, const QStringList &unrea
     if (!lines.isEmpty() || unreadablePasswords.isEmpty()) {
         if (lines.isEmpty())
             lines << Tr(QT_TR_NOOP("System.More files than can be listed; see the log"));
-        text = Tr(QT_TR_NOOP("System.Some files could not be read and were left out of this session:"))
-            + QLatin1Char('\n') + lines.join(QLatin1Char('\n'));
+        text = Tr(QT_TR_NOOP("System.Some files could not be read and were left out of this session:")) +
+            QLatin1Char('\n') + lines.join(QLatin1Char('\n'));
     }
     if (!unreadablePasswords.isEmpty()) {
         // The log names every one.
@@ -260,8 +260,11 @@ void LoginDialog::WarnDamagedFiles(std::uint64_t since, const QStringList &unrea
             names += QStringLiteral(", …");
         if (!text.isEmpty())
             text += QStringLiteral("\n\n");
-        text += Tr(QT_TR_NOOP("System.These devices are not logged in, as their stored passwords cannot be read: %1. Type each password again in the device's settings, or put the right password key back."))
-                    .arg(names);
+        text +=
+            Tr(QT_TR_NOOP("System.These devices are not logged in, as their stored passwords cannot be read: "
+                          "%1. Type each password again in the device's settings, or put the right password "
+                          "key back."))
+                .arg(names);
     }
     WarnText(text);
 }

@@ -20,8 +20,8 @@ enum Result {
     SETUP_DEVICE_EXISTS = 4,    // a device with that address and port is stored
     SETUP_NO_ADMINISTRATOR = 5, // no administrator account to add a device to
     SETUP_ADMIN_UNREADABLE = 6, // operators exist, the administrator's account file cannot be read
-    SETUP_PASSWORDS_UNREADABLE = 7, // stored device passwords do not decrypt under the tree's key: nothing added
-    SETUP_FILES_UNREADABLE = 8, // a file of the administrator could not be read: nothing added
+    SETUP_PASSWORDS_UNREADABLE = 7, // stored device passwords the key does not read: nothing added
+    SETUP_FILES_UNREADABLE = 8,     // a file of the administrator could not be read: nothing added
 };
 
 // Folders under User/ (operator folders).

@@ -649,9 +649,9 @@ void XMLDeviceInfo::PacketDevice(XMLElement *element, const DeviceInfoFields &in
     SetText(element, "UserName", info.userName);
     // A record read without its unreadable password keeps the stored value.
     const char *before = element->Attribute("PassWord");
-    const bool keepStored = before
-        && (info.passwordUnreadable
-            || (FixedText::Get(info.password).isEmpty() && IsUnreadableStoredSecret(QString::fromUtf8(before))));
+    const bool keepStored = before &&
+        (info.passwordUnreadable ||
+         (FixedText::Get(info.password).isEmpty() && IsUnreadableStoredSecret(QString::fromUtf8(before))));
     if (!keepStored) {
         const QByteArray password = EncodeStoredSecret(QString::fromUtf8(FixedText::Get(info.password))).toUtf8();
         element->SetAttribute("PassWord", password.constData());

@@ -39,7 +39,8 @@ int LoadXmlModel(tinyxml2::XMLDocument &doc, const char *path, const char *rootN
         // Another program's file, or another of ours: the model's save would
         // write over what it holds.
         doc.Clear();
-        AtomicFile::SetAsideDamaged(name, QStringLiteral("its root element is not <%1>").arg(QLatin1String(rootName)));
+        AtomicFile::SetAsideDamaged(
+            name, QStringLiteral("its root element is not <%1>").arg(QLatin1String(rootName)));
         return -102;
     }
     const QString reason = QString::fromUtf8(doc.ErrorStr());

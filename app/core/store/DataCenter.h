@@ -69,7 +69,8 @@ enum LoginLoadStatus : int {
     LOGIN_LOAD_OK = 0,
     LOGIN_LOAD_DATABASE_ERROR = 1,  // the log database could not be opened
     LOGIN_LOAD_FILES_DAMAGED = 2,   // a file could not be read (AtomicFile::DamageReportsSince)
-    LOGIN_LOAD_PASSWORDS_UNREADABLE = 4, // devices whose stored password no key reads (DevicesWithUnreadablePasswords)
+    // devices whose stored password no key reads (DevicesWithUnreadablePasswords)
+    LOGIN_LOAD_PASSWORDS_UNREADABLE = 4,
 };
 
 class CDataCenter

@@ -194,9 +194,10 @@ void CDataCenter::ReaAllDevInfoFormXMl()
             return;
         const QString name = FixedText::TextOr(info.name, info.address);
         m_unreadablePasswordDevices << name;
-        qWarning().noquote() << "Device" << name << QStringLiteral("(id %1)").arg(info.id)
-                             << "is not logged in: its stored password cannot be read with this installation's "
-                                "password key; type it again, or put the right key back";
+        qWarning().noquote()
+            << "Device" << name << QStringLiteral("(id %1)").arg(info.id)
+            << "is not logged in: its stored password cannot be read with this installation's "
+               "password key; type it again, or put the right key back";
     };
     const bool admin = IsAdminLogin();
     if (!admin)

@@ -55,8 +55,8 @@ struct DeviceAlarmStatus
 // read) in a relogin queue worked through one device a period by its own
 // thread, logs devices out (206), reacts to devices being added (203),
 // deleted (204) or changed (205), and turns a broken connection reported by
-// a plug-in into a device status notify. After
-// each login it stores the device's counts, channel names and talk formats.
+// a plug-in into a device status notify. After each login it stores the
+// device's counts, channel names and talk formats.
 // It also takes the plug-ins' alarm states: a parsing thread turns changes
 // into alarm start and end notifies, a deal thread ends motion alarms that
 // outlive the hold time.

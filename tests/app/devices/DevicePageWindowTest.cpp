@@ -328,7 +328,8 @@ protected:
     void BeforeLogin() override
     {
         AdminSetup::Device gate{QStringLiteral("gate"), QStringLiteral("127.0.0.1"), sim.Port("ipdev"),
-                                QStringLiteral("admin"), QString::fromLatin1(DevSimProcess::kDefaultPassword)};
+                                QStringLiteral("admin"),
+                                QString::fromLatin1(DevSimProcess::kDefaultPassword)};
         ASSERT_EQ(AdminSetup::AddAdministratorDevice(gate), AdminSetup::SETUP_OK);
         QFile key(CAppPaths::UserDir() + QStringLiteral("/PasswordKey"));
         ASSERT_TRUE(key.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -352,9 +353,14 @@ TEST_F(DevicePageUnreadablePassword, ItIsNotTriedUntilItsPasswordIsTypedAgain)
     // A channel opened in the live view: its login is refused without a try,
     // as the operation log tells.
     CMonitorHandle::Instance()->OpenVideo(static_cast<long>(gateId), 0, 0, 0, CPlayWndInfo::OPEN_BY_OPERATOR);
-    EXPECT_TRUE(WaitFor([&] {
-        return !logLines.filter(QStringLiteral("[gate]")).filter(TestText(QStringLiteral("Tip.Login error"))).isEmpty();
-    }, 60000)) << logLines.join('\n').toStdString();
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            return !logLines.filter(QStringLiteral("[gate]"))
+                        .filter(TestText(QStringLiteral("Tip.Login error")))
+                        .isEmpty();
+        },
+        60000))
+        << logLines.join('\n').toStdString();
     EXPECT_EQ(Trace("LOGIN", "ipdev"), 0) << "a login without the password was tried";
     EXPECT_EQ(store->GetDevStatus(gateId), DEV_STATUS_LOGGED_OUT);
     EXPECT_EQ(PageDeviceFile(), storedBefore);

@@ -571,8 +571,8 @@ TEST_F(LogicCtlTest, ARefusedSaveIsNamedAndFailsTheRun)
     const uint16_t port = sim.Port("dvr1");
     ASSERT_TRUE(RunAdminSetup(tree, {}, "WD_ADMIN_PASSWORD", "admin-pass-1"));
     ASSERT_TRUE(RunAdminSetup(tree,
-                              {QStringLiteral("--device"), QStringLiteral("dvr1"), QStringLiteral("127.0.0.1"),
-                               QString::number(port), QStringLiteral("admin")},
+                              {QStringLiteral("--device"), QStringLiteral("dvr1"),
+                               QStringLiteral("127.0.0.1"), QString::number(port), QStringLiteral("admin")},
                               "WD_DEVICE_PASSWORD", DevSimProcess::kDefaultPassword));
     // The device file, moved out of the tree and linked back.
     const QString deviceFile = tree.filePath(QStringLiteral("User/admin/data.xml"));
@@ -633,10 +633,11 @@ TEST_F(LogicCtlTest, ADevicesUnreadablePasswordIsNeverTriedUntilTheRightKeyIsBac
     ASSERT_TRUE(sim.Start({"--device", "dvr1", "--device", "dvr2"})) << sim.LastError();
     ASSERT_TRUE(RunAdminSetup(tree, {}, "WD_ADMIN_PASSWORD", "admin-pass-1"));
     for (const char *name : {"dvr1", "dvr2"})
-        ASSERT_TRUE(RunAdminSetup(tree,
-                                  {QStringLiteral("--device"), QLatin1String(name), QStringLiteral("127.0.0.1"),
-                                   QString::number(sim.Port(name)), QStringLiteral("admin")},
-                                  "WD_DEVICE_PASSWORD", DevSimProcess::kDefaultPassword));
+        ASSERT_TRUE(
+            RunAdminSetup(tree,
+                          {QStringLiteral("--device"), QLatin1String(name), QStringLiteral("127.0.0.1"),
+                           QString::number(sim.Port(name)), QStringLiteral("admin")},
+                          "WD_DEVICE_PASSWORD", DevSimProcess::kDefaultPassword));
     const QString deviceFile = tree.filePath(QStringLiteral("User/admin/data.xml"));
     const QString keyFile = tree.filePath(QStringLiteral("User/PasswordKey"));
     const QByteArray rightKey = FileBytes(keyFile);
@@ -661,8 +662,9 @@ TEST_F(LogicCtlTest, ADevicesUnreadablePasswordIsNeverTriedUntilTheRightKeyIsBac
     // under any key; another key in place of the right one.
     const QString data = QString::fromUtf8(FileBytes(deviceFile));
     const QRegularExpressionMatch second = element("dvr2").match(data);
-    ASSERT_TRUE(PutFileBytes(
-        deviceFile, (data.left(second.capturedStart(3)) + QStringLiteral("123456") + data.mid(second.capturedEnd(3))).toUtf8()));
+    const QString plain =
+        data.left(second.capturedStart(3)) + QStringLiteral("123456") + data.mid(second.capturedEnd(3));
+    ASSERT_TRUE(PutFileBytes(deviceFile, plain.toUtf8()));
     ASSERT_EQ(stored("dvr2"), QStringLiteral("123456"));
     ASSERT_TRUE(PutFileBytes(keyFile, "0123456789abcdef\n"));
 
@@ -709,8 +711,8 @@ TEST_F(LogicCtlTest, ADevicesUnreadablePasswordIsNeverTriedUntilTheRightKeyIsBac
     // The right key back: the next run logs it in.
     ASSERT_TRUE(PutFileBytes(keyFile, rightKey));
     run(QStringLiteral("wait notify 1 dev=%1 value=0\nshow dev=%1\nquit\n").arg(bad), &out, &err);
-    EXPECT_TRUE(out.contains(QStringLiteral("show dev=%1 status=2 ").arg(bad))) << out.toStdString()
-                                                                              << err.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("show dev=%1 status=2 ").arg(bad)))
+        << out.toStdString() << err.toStdString();
     EXPECT_EQ(logins("dvr1"), 1);
     EXPECT_EQ(stored("dvr1"), badStored);
 }

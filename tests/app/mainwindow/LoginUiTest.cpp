@@ -418,11 +418,12 @@ TEST(AdminSetup, ABadPasswordKeyIsToldAndNothingIsStoredUnderAnother)
             ASSERT_EQ(ui::Seams().boxes.size(), 1u);
             const QString text = ui::Seams().boxes[0].text;
             EXPECT_TRUE(text.contains(keyPlace + QStringLiteral(": "))) << text.toStdString();
-            EXPECT_TRUE(text.contains(ui::TestText(QStringLiteral(
-                                          "System.These devices are not logged in, as their stored passwords cannot "
-                                          "be read: %1. Type each password again in the device's settings, or put "
-                                          "the right password key back."))
-                                          .arg(QStringLiteral("dvr1"))))
+            EXPECT_TRUE(text.contains(
+                ui::TestText(
+                    QStringLiteral("System.These devices are not logged in, as their stored passwords cannot "
+                                   "be read: %1. Type each password again in the device's settings, or put "
+                                   "the right password key back."))
+                    .arg(QStringLiteral("dvr1"))))
                 << text.toStdString();
         } else {
             EXPECT_TRUE(ui::Seams().boxes.empty()) << ui::Seams().boxes[0].text.toStdString();
@@ -441,7 +442,8 @@ TEST(AdminSetup, ABadPasswordKeyIsToldAndNothingIsStoredUnderAnother)
             ASSERT_TRUE(first);
             EXPECT_STREQ(first->password, c.bad ? "" : "123456") << "no stored text taken for a password";
             EXPECT_EQ(first->passwordUnreadable, c.bad);
-            EXPECT_EQ(store->DevicesWithUnreadablePasswords(), c.bad ? QStringList{QStringLiteral("dvr1")} : QStringList());
+            EXPECT_EQ(store->DevicesWithUnreadablePasswords(),
+                      c.bad ? QStringList{QStringLiteral("dvr1")} : QStringList());
             // The device's record written back, as a login that reports new
             // channel counts does.
             store->OnUpdateDevXml(first->id);

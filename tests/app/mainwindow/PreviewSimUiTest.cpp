@@ -281,7 +281,8 @@ TEST_F(PreviewWindow, AnotherFileInPlaceOfThePreviewIsSetAsideNeverWrittenOver)
             window->restorePreview();
             EXPECT_EQ(OperatorPanes(), "");
         }
-        const QStringList aside = QDir(folder).entryList({QStringLiteral("preview.xml.broken-*")}, QDir::Files);
+        const QStringList aside =
+            QDir(folder).entryList({QStringLiteral("preview.xml.broken-*")}, QDir::Files);
         ASSERT_EQ(aside.size(), 1);
         QFile kept(folder + QLatin1Char('/') + aside[0]);
         ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
