@@ -12,7 +12,7 @@
 
 namespace detail {
 
-int LoadXmlModel(tinyxml2::XMLDocument &doc, const char *path, const char *rootName)
+int LoadXmlModel(tinyxml2::XMLDocument &doc, const char *path)
 {
     doc.Clear();
     const QString name = QString::fromUtf8(path);
@@ -32,17 +32,8 @@ int LoadXmlModel(tinyxml2::XMLDocument &doc, const char *path, const char *rootN
         return -102;
     }
     const tinyxml2::XMLError error = doc.LoadFile(path);
-    if (error == tinyxml2::XML_SUCCESS) {
-        const tinyxml2::XMLElement *root = doc.RootElement();
-        if (!rootName || (root && std::strcmp(root->Name(), rootName) == 0))
-            return 0;
-        // Another program's file, or another of ours: the model's save would
-        // write over what it holds.
-        doc.Clear();
-        AtomicFile::SetAsideDamaged(
-            name, QStringLiteral("its root element is not <%1>").arg(QLatin1String(rootName)));
-        return -102;
-    }
+    if (error == tinyxml2::XML_SUCCESS)
+        return 0;
     const QString reason = QString::fromUtf8(doc.ErrorStr());
     doc.Clear();
     if (error == tinyxml2::XML_ERROR_EMPTY_DOCUMENT)

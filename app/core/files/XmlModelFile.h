@@ -15,10 +15,8 @@ namespace detail {
 // is not well-formed XML. A file that is there but does not parse, is over
 // kMaxOperatorXmlBytes or is a folder is moved aside, so that the next save of
 // the model cannot write over what it held; an empty or blank one reads as
-// missing. Each of these is reported (AtomicFile::ReportDamaged). rootName,
-// when given, is the root element the model's file has: a well-formed file
-// with another one is not the model's and is moved aside likewise.
-int LoadXmlModel(tinyxml2::XMLDocument &doc, const char *path, const char *rootName = nullptr);
+// missing. Each of these is reported (AtomicFile::ReportDamaged).
+int LoadXmlModel(tinyxml2::XMLDocument &doc, const char *path);
 
 // Prints doc and replaces path with it whole: 0, or -102 when it could not be
 // written (the previous file is then unchanged). privateFile makes the file

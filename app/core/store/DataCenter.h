@@ -107,22 +107,22 @@ public:
     // a preview.xml that cannot be read is set aside), then the log database.
     // Returns LoginLoadStatus bits; the caller shows LOGIN_LOAD_DATABASE_ERROR
     // as "System.Database Error" and LOGIN_LOAD_FILES_DAMAGED with the files
-    // the loading reported, and LOGIN_LOAD_PASSWORDS_UNREADABLE with the
-    // devices it names. Damaged files are reported in the log and set aside.
-    // GUI thread.
+    // the loading reported. Damaged files are reported in the log and set
+    // aside. GUI thread.
     int ReadAllXmlInfo();
     // The devices (name, or address without one) the last loading found with
-    // a stored password that no key of this installation reads; each is
-    // named in the log too. They are not logged in until their passwords
-    // are typed again or the right key is back.
+    // a stored password that no key of this installation reads, for which
+    // ReadAllXmlInfo returns LOGIN_LOAD_PASSWORDS_UNREADABLE; each is named in
+    // the log too. They are not logged in until their passwords are typed
+    // again or the right key is back.
     QStringList DevicesWithUnreadablePasswords() const { return m_unreadablePasswordDevices; }
+    // Reads the preview file (PreviewFilePath) into doc: 0, or -102 when it is
+    // missing or holds no live view kept at quit. One that cannot be read, or
+    // whose root element is not kPreviewRootElement, is set aside and reported.
+    int LoadPreviewFile(tinyxml2::XMLDocument &doc) const;
     // The logged-in user's preview.xml (the live view kept at quit); empty
     // while nobody is logged in.
     QString PreviewFilePath() const;
-    // Reads that file into doc: 0, or -102 when it is missing or is not a
-    // live view kept at quit. One that cannot be read, or whose root element
-    // is not kPreviewRootElement, is set aside and reported.
-    int LoadPreviewFile(tinyxml2::XMLDocument &doc) const;
     // The groups / devices of the logged-in user; for another user than the
     // administrator from the administrator's records.
     void ReadAllOrgInfoFromXml();

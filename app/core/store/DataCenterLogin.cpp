@@ -13,6 +13,7 @@
 #include <tinyxml2.h>
 
 #include <algorithm>
+#include <cstring>
 
 // The loading at login, which fills every part of the store, and the
 // store's wrappers of the user's other files.
@@ -42,17 +43,26 @@ QString CDataCenter::PreviewFilePath() const
     return m_userDir.isEmpty() ? QString() : InUserDir(m_userDir, "preview.xml");
 }
 
-int CDataCenter::LoadPreviewFile(tinyxml2::XMLDocument &doc) const
-{
-    const QString path = PreviewFilePath();
-    if (path.isEmpty())
-        return -102;
-    return detail::LoadXmlModel(doc, Native(path).constData(), kPreviewRootElement);
-}
-
 bool CDataCenter::IsAdminLogin() const
 {
     return m_userName == QLatin1String("admin");
+}
+
+int CDataCenter::LoadPreviewFile(tinyxml2::XMLDocument &doc) const
+{
+    const QString path = PreviewFilePath();
+    if (path.isEmpty() || detail::LoadXmlModel(doc, Native(path).constData()) != 0)
+        return -102;
+    const tinyxml2::XMLElement *root = doc.RootElement();
+    if (root && std::strcmp(root->Name(), kPreviewRootElement) == 0)
+        return 0;
+    // Another file in its place (another of ours, or another program's): the
+    // save at quit would write over what it holds.
+    doc.Clear();
+    AtomicFile::SetAsideDamaged(path,
+                                QStringLiteral("it holds no live view: its root element is not <%1>")
+                                    .arg(QLatin1String(kPreviewRootElement)));
+    return -102;
 }
 
 int CDataCenter::ReadAllXmlInfo()
