@@ -12,7 +12,8 @@
 #include "StoredSecret.h"
 #include "SvacDecodeSet.h"
 #include "XMLTask.h"
-#include "XmlModelFile.h"
+
+#include <QFileInfo>
 
 #include <tinyxml2.h>
 
@@ -52,6 +53,12 @@ void CMainWidget::SavePreview()
     const QString path = PreviewFile();
     if (!store->m_sysConfig.basic.RecoverPreview || path.isEmpty())
         return;
+    // Not looked at since the login when the recovery was turned on later:
+    // a file that is no live view kept at quit goes aside, not under this one.
+    if (QFileInfo::exists(path)) {
+        tinyxml2::XMLDocument before;
+        store->LoadPreviewFile(before);
+    }
     CGlobalAppData *app = CGlobalAppData::Instance();
     const int shown = std::clamp(app->wndCount.load(), 0, int(CGlobalAppData::kLivePanes));
     const QByteArray task = app->Runtime().TourTaskName();
@@ -59,7 +66,7 @@ void CMainWidget::SavePreview()
 
     tinyxml2::XMLDocument doc;
     doc.InsertEndChild(doc.NewDeclaration("xml version=\"1.0\" encoding=\"UTF-8\""));
-    tinyxml2::XMLElement *root = doc.NewElement("preview");
+    tinyxml2::XMLElement *root = doc.NewElement(kPreviewRootElement);
     doc.InsertEndChild(root);
     tinyxml2::XMLElement *monitor = doc.NewElement("monitor");
     root->InsertEndChild(monitor);
@@ -121,9 +128,9 @@ void CMainWidget::restorePreview()
     // A file that cannot be read is set aside and reported, never written over
     // at quit.
     tinyxml2::XMLDocument doc;
-    if (detail::LoadXmlModel(doc, path.toUtf8().constData()) != 0)
+    if (store->LoadPreviewFile(doc) != 0)
         return;
-    const tinyxml2::XMLElement *root = doc.FirstChildElement("preview");
+    const tinyxml2::XMLElement *root = doc.RootElement();
     const tinyxml2::XMLElement *monitor = root ? root->FirstChildElement("monitor") : nullptr;
     if (!monitor || !monitor->Attribute("ScreenNumber"))
         return;

@@ -301,6 +301,11 @@ int CMainWidget::ModifyDevice(_DEVICE_INFO info)
         emit sig_UpdateDevice(static_cast<long>(info.id));
     if (stored->loginHandle != 0 && difference == 1)
         CMonitorHandle::Instance()->ChangeDevice(static_cast<long>(info.id));
+    // Kept out of the logins while its stored password could not be read:
+    // typed again, it joins them.
+    CDeviceRef edited(store->GetDevcInfo(info.id));
+    if (result == 0 && stored->passwordUnreadable && edited && !edited->passwordUnreadable)
+        CMonitorHandle::Instance()->AddDevice(static_cast<long>(info.id));
     return result;
 }
 

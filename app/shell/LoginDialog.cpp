@@ -232,7 +232,7 @@ void LoginDialog::WarnText(const QString &text)
     TipsDlg::Warn(nullptr, text);
 }
 
-void LoginDialog::WarnDamagedFiles(std::uint64_t since)
+void LoginDialog::WarnDamagedFiles(std::uint64_t since, const QStringList &unreadablePasswords)
 {
     QStringList lines;
     QStringList paths;
@@ -245,10 +245,28 @@ void LoginDialog::WarnDamagedFiles(std::uint64_t since)
                       ? Tr(QT_TR_NOOP("System.%1: %2, left as it is")).arg(report.path, report.reason)
                       : Tr(QT_TR_NOOP("System.%1: %2, kept as %3")).arg(report.path, report.reason, report.keptAs));
     }
-    if (lines.isEmpty())
-        lines << Tr(QT_TR_NOOP("System.More files than can be listed; see the log"));
-    WarnText(Tr(QT_TR_NOOP("System.Some files could not be read and were left out of this session:")) + QLatin1Char('\n')
-             + lines.join(QLatin1Char('\n')));
+    QString text;
+    if (!lines.isEmpty() || unreadablePasswords.isEmpty()) {
+        if (lines.isEmpty())
+            lines << Tr(QT_TR_NOOP("System.More files than can be listed; see the log"));
+        text = Tr(QT_TR_NOOP("System.Some files could not be read and were left out of this session:")) +
+            QLatin1Char('\n') + lines.join(QLatin1Char('\n'));
+    }
+    if (!unreadablePasswords.isEmpty()) {
+        // The log names every one.
+        constexpr int kNamesShown = 20;
+        QString names = unreadablePasswords.mid(0, kNamesShown).join(QStringLiteral(", "));
+        if (unreadablePasswords.size() > kNamesShown)
+            names += QStringLiteral(", …");
+        if (!text.isEmpty())
+            text += QStringLiteral("\n\n");
+        text +=
+            Tr(QT_TR_NOOP("System.These devices are not logged in, as their stored passwords cannot be read: "
+                          "%1. Type each password again in the device's settings, or put the right password "
+                          "key back."))
+                .arg(names);
+    }
+    WarnText(text);
 }
 
 void LoginDialog::onOkClicked()
@@ -299,8 +317,8 @@ void LoginDialog::onOkClicked()
     }
     if (load & LOGIN_LOAD_DATABASE_ERROR)
         Warn(QT_TR_NOOP("System.Database Error"));
-    if (load & LOGIN_LOAD_FILES_DAMAGED)
-        WarnDamagedFiles(reportedBefore);
+    if (load & (LOGIN_LOAD_FILES_DAMAGED | LOGIN_LOAD_PASSWORDS_UNREADABLE))
+        WarnDamagedFiles(reportedBefore, store->DevicesWithUnreadablePasswords());
     SaveLoginKeys(name);
     accept();
 }

@@ -52,8 +52,9 @@ protected:
 private:
     void Warn(const char *key);
     void WarnText(const QString &text);
-    // Names the files a login found damaged (reported after the one numbered since).
-    void WarnDamagedFiles(std::uint64_t since);
+    // Names the files a login found damaged (reported after the one numbered
+    // since) and the devices whose stored passwords it could not read.
+    void WarnDamagedFiles(std::uint64_t since, const QStringList &unreadablePasswords);
     bool SaveLoginKeys(const QString &name);
     // The password check, away from the GUI thread: the dialog keeps painting
     // and shows that it is checking; input waits until the check is done.

@@ -297,7 +297,13 @@ Result AddAdministratorDevice(const Device &device)
     const QString admin = QString::fromLatin1(kAdminName);
     if (!store->SetUser(admin))
         return SETUP_NO_ADMINISTRATOR;
-    store->ReadAllXmlInfo();
+    // A run that fails changes nothing: above all, no password is stored
+    // under a key that does not read the ones stored before.
+    const int load = store->ReadAllXmlInfo();
+    if (load & LOGIN_LOAD_PASSWORDS_UNREADABLE)
+        return SETUP_PASSWORDS_UNREADABLE;
+    if (load & LOGIN_LOAD_FILES_DAMAGED)
+        return SETUP_FILES_UNREADABLE;
     ORGINFO root;
     if (store->ReadFirstOrgInfo(root) != 0)
         return SETUP_NO_ADMINISTRATOR;
@@ -334,6 +340,11 @@ const char *Describe(Result result)
         return "the tree has no administrator account; 'adminsetup --restore-admin' writes a new one";
     case SETUP_ADMIN_UNREADABLE:
         return "the administrator's account file cannot be read; 'adminsetup --restore-admin' writes a new one";
+    case SETUP_PASSWORDS_UNREADABLE:
+        return "the device passwords stored in the tree cannot be read with its password key (named above); "
+               "nothing was registered: put the right key back, or type those passwords again in the program";
+    case SETUP_FILES_UNREADABLE:
+        return "files of the tree could not be read (named above); nothing was registered";
     }
     return "unknown result";
 }

@@ -20,6 +20,8 @@ enum Result {
     SETUP_DEVICE_EXISTS = 4,    // a device with that address and port is stored
     SETUP_NO_ADMINISTRATOR = 5, // no administrator account to add a device to
     SETUP_ADMIN_UNREADABLE = 6, // operators exist, the administrator's account file cannot be read
+    SETUP_PASSWORDS_UNREADABLE = 7, // stored device passwords the key does not read: nothing added
+    SETUP_FILES_UNREADABLE = 8,     // a file of the administrator could not be read: nothing added
 };
 
 // Folders under User/ (operator folders).
@@ -47,7 +49,9 @@ Result RestoreAdministrator(const QString &password, QStringList *keptAs = nullp
 
 // A device of the administrator, added through the device store into the
 // root group. Nothing is loaded while the administrator's account file cannot
-// be read (AdministratorState's result is returned).
+// be read (AdministratorState's result is returned), and nothing is added
+// when the loading finds a file it cannot read or stored device passwords
+// the tree's key does not decrypt.
 struct Device
 {
     QString name;

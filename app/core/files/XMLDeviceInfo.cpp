@@ -632,6 +632,7 @@ int XMLDeviceInfo::ParseDevice(const XMLElement *element, _DEVICE_INFO &info, bo
     // A stored value no key here reads is not the device's password: the
     // record holds none, and the file keeps the value (PacketDevice).
     FixedText::Copy(info.password, unreadable ? QByteArray() : password.toUtf8());
+    info.passwordUnreadable = unreadable;
     return 0;
 }
 
@@ -648,8 +649,9 @@ void XMLDeviceInfo::PacketDevice(XMLElement *element, const DeviceInfoFields &in
     SetText(element, "UserName", info.userName);
     // A record read without its unreadable password keeps the stored value.
     const char *before = element->Attribute("PassWord");
-    const bool keepStored =
-        FixedText::Get(info.password).isEmpty() && before && IsUnreadableStoredSecret(QString::fromUtf8(before));
+    const bool keepStored = before &&
+        (info.passwordUnreadable ||
+         (FixedText::Get(info.password).isEmpty() && IsUnreadableStoredSecret(QString::fromUtf8(before))));
     if (!keepStored) {
         const QByteArray password = EncodeStoredSecret(QString::fromUtf8(FixedText::Get(info.password))).toUtf8();
         element->SetAttribute("PassWord", password.constData());

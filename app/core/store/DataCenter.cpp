@@ -159,6 +159,9 @@ int CDataCenter::EditDevInfo(int64_t id, const _DEVICE_INFO *info)
     DeviceInfoFields record = *info;
     CDeviceList::TerminateTexts(record);
     record.id = id;
+    // A password typed again replaces the one the stored text no longer gives.
+    if (!FixedText::Get(record.password).isEmpty())
+        record.passwordUnreadable = false;
     if (!m_devices.Replace(id, record))
         return -1;
     m_userDevXml.UpDataXmlDeviceNode(id, record);

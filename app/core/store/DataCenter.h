@@ -27,6 +27,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -58,11 +59,18 @@
 //
 // Results are 0 for success and -1 for "not found" unless said otherwise.
 
+namespace tinyxml2 { class XMLDocument; }
+
+// The root element of preview.xml.
+constexpr char kPreviewRootElement[] = "preview";
+
 // What the loading at login has to tell the operator (ReadAllXmlInfo).
 enum LoginLoadStatus : int {
     LOGIN_LOAD_OK = 0,
     LOGIN_LOAD_DATABASE_ERROR = 1,  // the log database could not be opened
     LOGIN_LOAD_FILES_DAMAGED = 2,   // a file could not be read (AtomicFile::DamageReportsSince)
+    // devices whose stored password no key reads (DevicesWithUnreadablePasswords)
+    LOGIN_LOAD_PASSWORDS_UNREADABLE = 4,
 };
 
 class CDataCenter
@@ -104,6 +112,16 @@ public:
     // the loading reported. Damaged files are reported in the log and set
     // aside. GUI thread.
     int ReadAllXmlInfo();
+    // The devices (name, or address without one) the last loading found with
+    // a stored password that no key of this installation reads, for which
+    // ReadAllXmlInfo returns LOGIN_LOAD_PASSWORDS_UNREADABLE; each is named in
+    // the log too. They are not logged in until their passwords are typed
+    // again or the right key is back.
+    QStringList DevicesWithUnreadablePasswords() const { return m_unreadablePasswordDevices; }
+    // Reads the preview file (PreviewFilePath) into doc: 0, or -102 when it is
+    // missing or holds no live view kept at quit. One that cannot be read, or
+    // whose root element is not kPreviewRootElement, is set aside and reported.
+    int LoadPreviewFile(tinyxml2::XMLDocument &doc) const;
     // The logged-in user's preview.xml (the live view kept at quit); empty
     // while nobody is logged in.
     QString PreviewFilePath() const;
@@ -199,7 +217,8 @@ public:
     // Replaces a stored device by the new contents (holders keep the record
     // they hold; lookups return the new one) and rewrites its file element at
     // once. -1 when another device has the same connection key (address and
-    // port, serial, or cloud ID by login type).
+    // port, serial, or cloud ID by login type). A record that holds a
+    // password is no longer one whose stored password is unreadable.
     int EditDevInfo(int64_t id, const _DEVICE_INFO *info);
     // Changes fields of a stored device in memory only, the way EditDevInfo
     // replaces it (what a login reports: handle, channel counts, version).
@@ -446,4 +465,6 @@ private:
     // The administrator's device list was read whole in this loading; only
     // then are a user's device ids pruned against it.
     bool m_adminDeviceListWhole = false;
+    // Set by the loading (DevicesWithUnreadablePasswords).
+    QStringList m_unreadablePasswordDevices;
 };

@@ -14,6 +14,7 @@
 #include <tinyxml2.h>
 
 #include <algorithm>
+#include <cstring>
 
 // The loading at login, which fills every part of the store, and the
 // store's wrappers of the user's other files.
@@ -53,6 +54,23 @@ bool CDataCenter::IsAdminLogin() const
     return m_userName == QLatin1String("admin");
 }
 
+int CDataCenter::LoadPreviewFile(tinyxml2::XMLDocument &doc) const
+{
+    const QString path = PreviewFilePath();
+    if (path.isEmpty() || detail::LoadXmlModel(doc, Native(path).constData()) != 0)
+        return -102;
+    const tinyxml2::XMLElement *root = doc.RootElement();
+    if (root && std::strcmp(root->Name(), kPreviewRootElement) == 0)
+        return 0;
+    // Another file in its place (another of ours, or another program's): the
+    // save at quit would write over what it holds.
+    doc.Clear();
+    AtomicFile::SetAsideDamaged(path,
+                                QStringLiteral("it holds no live view: its root element is not <%1>")
+                                    .arg(QLatin1String(kPreviewRootElement)));
+    return -102;
+}
+
 int CDataCenter::ReadAllXmlInfo()
 {
     const uint64_t reportedBefore = AtomicFile::LastDamageReport();
@@ -71,7 +89,7 @@ int CDataCenter::ReadAllXmlInfo()
     // after the login names it with the others.
     if (m_sysConfig.basic.RecoverPreview && !m_userDir.isEmpty()) {
         tinyxml2::XMLDocument preview;
-        detail::LoadXmlModel(preview, Native(PreviewFilePath()).constData());
+        LoadPreviewFile(preview);
     }
     // Likewise the TV-wall layout, which its page reads only when it opens.
     if (!m_userDir.isEmpty()) {
@@ -87,6 +105,8 @@ int CDataCenter::ReadAllXmlInfo()
     m_logDb.CreateAllTable();
     if (AtomicFile::LastDamageReport() != reportedBefore)
         status |= LOGIN_LOAD_FILES_DAMAGED;
+    if (!m_unreadablePasswordDevices.isEmpty())
+        status |= LOGIN_LOAD_PASSWORDS_UNREADABLE;
     return status;
 }
 
@@ -189,6 +209,17 @@ void CDataCenter::ReadAllAdminDevFromXML()
 
 void CDataCenter::ReaAllDevInfoFormXMl()
 {
+    m_unreadablePasswordDevices.clear();
+    const auto store = [this](const _DEVICE_INFO &info) {
+        if (!StoreLoadedDevice(info) || !info.passwordUnreadable)
+            return;
+        const QString name = FixedText::TextOr(info.name, info.address);
+        m_unreadablePasswordDevices << name;
+        qWarning().noquote()
+            << "Device" << name << QStringLiteral("(id %1)").arg(info.id)
+            << "is not logged in: its stored password cannot be read with this installation's "
+               "password key; type it again, or put the right key back";
+    };
     const bool admin = IsAdminLogin();
     if (!admin)
         ReadAllAdminDevFromXML();
@@ -203,12 +234,12 @@ void CDataCenter::ReaAllDevInfoFormXMl()
     _DEVICE_INFO info;
     for (int r = m_userDevXml.ReadFirstDeviceInfo(info); r == 0; r = m_userDevXml.ReadNextDeviceInfo(info)) {
         if (admin) {
-            StoreLoadedDevice(info);
+            store(info);
             continue;
         }
         auto it = m_adminDevices.find(info.id);
         if (it != m_adminDevices.end())
-            StoreLoadedDevice(it->second);
+            store(it->second);
         else
             unknown.push_back(info.id);
     }

@@ -56,6 +56,10 @@ struct DeviceInfoFields
     int32_t loginType = 0;        // 0 IP, 1 domain, 2 MAC/serial, 3-5 cloud ID
     uint8_t versionHigh = 0;
     uint8_t versionLow = 0;
+    // The device file holds a password no key of this installation reads:
+    // the record holds none, the file keeps the stored text, and the device
+    // is not logged in until its password is typed again.
+    bool passwordUnreadable = false;
 };
 
 // A device record. Records in the store live on the heap with a counted

@@ -221,7 +221,7 @@ void CLoginDeviceMdl::HandleAddDevice(int64_t devId)
     {
         std::unique_lock<std::mutex> lock(m_reloginMutex);
         WaitNoAttempt(lock, devId);
-        if (IsQueued(devId))
+        if (IsQueued(devId) || PasswordUnreadable(devId))
             return;
         m_relogin.push_back(ReLoginDev{devId, 0, 0});
     }
@@ -278,6 +278,12 @@ int CLoginDeviceMdl::AttemptLogin(std::unique_lock<std::mutex> &lock, int64_t de
     int result = -1;
     OutsideLock(lock, devId, [&] { result = LoginDevice(devId, changed); });
     return result;
+}
+
+bool CLoginDeviceMdl::PasswordUnreadable(int64_t devId)
+{
+    CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(devId));
+    return device && device->passwordUnreadable;
 }
 
 bool CLoginDeviceMdl::IsQueued(int64_t devId) const
@@ -366,6 +372,12 @@ int CLoginDeviceMdl::LoginDevice(int64_t devId, bool &changed)
     }
     if (store->GetDevStatus(devId) == DEV_STATUS_ONLINE)
         return 1;
+    // Its password is not known here: a login without it is a wrong one,
+    // which may lock the device's account.
+    if (device->passwordUnreadable) {
+        qCWarning(lcLogic) << "device" << devId << "not logged in: its stored password cannot be read";
+        return -1;
+    }
 
     QByteArray address = FixedText::Get(device->address);
     if (device->loginType == 1)

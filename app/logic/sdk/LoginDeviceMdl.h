@@ -51,11 +51,12 @@ struct DeviceAlarmStatus
 };
 
 // The device login module (id 7): logs devices in on request (202), keeps
-// every device that is not online in a relogin queue worked through one
-// device a period by its own thread, logs devices out (206), reacts to
-// devices being added (203), deleted (204) or changed (205), and turns a
-// broken connection reported by a plug-in into a device status notify. After
-// each login it stores the device's counts, channel names and talk formats.
+// every device that is not online (but one whose stored password cannot be
+// read) in a relogin queue worked through one device a period by its own
+// thread, logs devices out (206), reacts to devices being added (203),
+// deleted (204) or changed (205), and turns a broken connection reported by
+// a plug-in into a device status notify. After each login it stores the
+// device's counts, channel names and talk formats.
 // It also takes the plug-ins' alarm states: a parsing thread turns changes
 // into alarm start and end notifies, a deal thread ends motion alarms that
 // outlive the hold time.
@@ -95,9 +96,10 @@ protected:
 
 public:
 
-    // Logs a device in: 0 logged in, 1 already online, -1 no record or no
-    // plug-in for its family, -2 the plug-in refused. changed is set when the
-    // device reports another channel or alarm input count than its record.
+    // Logs a device in: 0 logged in, 1 already online, -1 no record, no
+    // plug-in for its family, or a stored password no key reads (nothing is
+    // tried), -2 the plug-in refused. changed is set when the device reports
+    // another channel or alarm input count than its record.
     int LoginDevice(int64_t devId, bool &changed);
     // A login handle other than 0 with a family other than 11: logs that
     // handle out. Family 11: a broken login, logged out and the device
@@ -166,6 +168,9 @@ private:
     template <class Work>
     void OutsideLock(std::unique_lock<std::mutex> &lock, int64_t devId, Work work);
     bool IsQueued(int64_t devId) const;
+    // The device's stored password no key reads: it is neither queued nor
+    // tried until its password is typed again.
+    static bool PasswordUnreadable(int64_t devId);
     void Requeue(const ReLoginDev &entry);
     static ReLoginDev Advanced(ReLoginDev entry);
 

@@ -440,10 +440,16 @@ TEST_F(Login, DamagedFilesTwoLoginsInARow)
 // the session that follows work without touching the copy.
 TEST_F(Login, EveryDamagedFileIsReportedAndKeptAside)
 {
-    enum Damage { Truncated, Garbage, Empty, OverCap, AFolder };
-    const struct { Damage damage; const char *what; } damages[] = {
+    enum Damage { Truncated, Garbage, Empty, OverCap, AFolder, AnotherFile };
+    const struct {
+        Damage damage;
+        const char *what;
+        const char *only = nullptr; // the one file the damage is tried on
+    } damages[] = {
         {Truncated, "truncated"}, {Garbage, "garbage"}, {Empty, "empty"}, {OverCap, "over the cap"},
         {AFolder, "a folder in its place"},
+        // Well-formed, and another of the operator's files.
+        {AnotherFile, "another file in its place", "admin/preview.xml"},
     };
     const QByteArray globalIni = "[Basic]\nLanguage=Chinese\n[Login]\nUser=admin\n";
     // The live view kept at quit is read with Basic/RecoverPreview on.
@@ -477,6 +483,8 @@ TEST_F(Login, EveryDamagedFileIsReportedAndKeptAside)
     for (const auto &file : soundFiles) {
         const bool ini = file.first.endsWith(".ini");
         for (const auto &d : damages) {
+            if (d.only && file.first != QLatin1String(d.only))
+                continue;
             SCOPED_TRACE(file.first.toStdString() + ", " + d.what);
             CDataCenter::UnInstance();
             m_store = CDataCenter::Instance();
@@ -490,6 +498,7 @@ TEST_F(Login, EveryDamagedFileIsReportedAndKeptAside)
             const QString path = UserDir() + '/' + file.first;
             const QByteArray damaged = d.damage == Truncated ? file.second.left(file.second.size() * 2 / 3)
                 : d.damage == Garbage                         ? garbage
+                : d.damage == AnotherFile                     ? ReadAll(GoldenPath("MonitorScheme.xml"))
                 : d.damage == OverCap
                 ? file.second + (ini ? "Pad=" + QByteArray(kMaxIniFileBytes, 'x') + '\n'
                                      : "<!--" + QByteArray(kMaxOperatorXmlBytes, 'x') + "-->\n")

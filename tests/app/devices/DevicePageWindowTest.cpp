@@ -1,7 +1,9 @@
 // The Device tab on the main window: adding, editing and deleting through the
 // page against the device simulator, and the search table's rows, select-all
-// box and adds of several results from search results put into the store.
+// box and adds of several results from search results put into the store; a
+// device whose stored password cannot be read, logged in once it is typed again.
 
+#include "AdminSetup.h"
 #include "AppTree.h"
 #include "ChangeDeviceNetWidget.h"
 #include "DevSimProcess.h"
@@ -14,8 +16,10 @@
 #include "GroupManagerWidget.h"
 #include "LanguageManage.h"
 #include "MainWidget.h"
+#include "MonitorHandle.h"
 #include "MyDeviceListModel.h"
 #include "PictureButton.h"
+#include "PlayWndInfo.h"
 #include "UiHarness.h"
 
 #include <QApplication>
@@ -103,14 +107,19 @@ QByteArray PageDeviceFile()
 // The main window with its Device tab open, logged in as the administrator.
 class DevicePageWindow : public ::testing::Test {
 protected:
-    // stageSdk false: the test has staged the plug-ins itself.
-    void OpenWindow(bool stageSdk = true)
+    // stageSdk false: the test has staged the plug-ins itself. beforeLogin
+    // adds to the administrator's tree before he logs in.
+    void OpenWindow(bool stageSdk = true, const std::function<void()> &beforeLogin = {})
     {
         if (stageSdk) {
             ASSERT_TRUE(apptest::StageSdk());
         }
         ASSERT_TRUE(apptest::InstallAdmin());
         CDataCenter::UnInstance();
+        if (beforeLogin) {
+            beforeLogin();
+            CDataCenter::UnInstance();
+        }
         ASSERT_EQ(CDataCenter::Instance()->LoginUser(QStringLiteral("admin"), apptest::kAdminPassword),
                   USER_PASSWORD_OK);
         window = std::make_unique<CMainWidget>(CLanguageManage::Instance());
@@ -163,8 +172,10 @@ protected:
             std::ofstream out(table.toStdString());
             out << kCloudId << " 127.0.0.1 " << sim.P2PPort("p2pdev") << "\n";
         }
-        OpenWindow();
+        OpenWindow(true, [this] { BeforeLogin(); });
     }
+    // What the administrator's tree holds besides his account; nothing here.
+    virtual void BeforeLogin() {}
     void TearDown() override
     {
         DevicePageWindow::TearDown();
@@ -308,6 +319,70 @@ TEST_F(DevicePageSim, AddEditAndDeleteThroughThePage)
         EXPECT_TRUE(WaitFor([&] { return logLines.contains(c.line); })) << c.line.toStdString();
         EXPECT_TRUE(WaitFor([&] { return Trace("CLOSE", c.device) > closes; }, 60000)) << "no logout";
     }
+}
+
+// The same, with the administrator's device "gate" at ipdev registered under
+// a key that another one then replaced: its stored password cannot be read.
+class DevicePageUnreadablePassword : public DevicePageSim {
+protected:
+    void BeforeLogin() override
+    {
+        AdminSetup::Device gate{QStringLiteral("gate"), QStringLiteral("127.0.0.1"), sim.Port("ipdev"),
+                                QStringLiteral("admin"),
+                                QString::fromLatin1(DevSimProcess::kDefaultPassword)};
+        ASSERT_EQ(AdminSetup::AddAdministratorDevice(gate), AdminSetup::SETUP_OK);
+        QFile key(CAppPaths::UserDir() + QStringLiteral("/PasswordKey"));
+        ASSERT_TRUE(key.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(key.write("0123456789abcdef\n"), 17);
+    }
+};
+
+// Such a device stays offline and is not tried, not even by the live view's
+// open that logs a device in first, until the operator types its password
+// again in the device's dialog: then it logs in.
+TEST_F(DevicePageUnreadablePassword, ItIsNotTriedUntilItsPasswordIsTypedAgain)
+{
+    CDataCenter *store = CDataCenter::Instance();
+    const QString port = QString::number(sim.Port("ipdev"));
+    CDeviceRef gate(store->GetDevcInfobyIPPort(QStringLiteral("127.0.0.1:") + port));
+    ASSERT_TRUE(gate);
+    ASSERT_TRUE(gate->passwordUnreadable);
+    const int64_t gateId = gate->id;
+    const QByteArray storedBefore = PageDeviceFile();
+
+    // A channel opened in the live view: its login is refused without a try,
+    // as the operation log tells.
+    CMonitorHandle::Instance()->OpenVideo(static_cast<long>(gateId), 0, 0, 0, CPlayWndInfo::OPEN_BY_OPERATOR);
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            return !logLines.filter(QStringLiteral("[gate]"))
+                        .filter(TestText(QStringLiteral("Tip.Login error")))
+                        .isEmpty();
+        },
+        60000))
+        << logLines.join('\n').toStdString();
+    EXPECT_EQ(Trace("LOGIN", "ipdev"), 0) << "a login without the password was tried";
+    EXPECT_EQ(store->GetDevStatus(gateId), DEV_STATUS_LOGGED_OUT);
+    EXPECT_EQ(PageDeviceFile(), storedBefore);
+
+    // Typed again in the device's dialog, which shows no password.
+    page->updateLocalTableWidgetinfo();
+    const int row = RowOf(QStringLiteral("gate"));
+    ASSERT_GE(row, 0);
+    bool ran = false;
+    OnNextModal<DeviceInfoPage>(ran, [&](DeviceInfoPage *dialog) {
+        EXPECT_EQ(dialog->Mode(), DeviceInfoPage::MODE_EDIT);
+        EXPECT_TRUE(Find<QLineEdit>(dialog, QStringLiteral("m_passWord"))->text().isEmpty());
+        PageType(dialog, "m_passWord", QString::fromLatin1(DevSimProcess::kDefaultPassword));
+        PageClick(dialog, "m_btnSave");
+    });
+    ui::DoubleClick(managed->viewport(), CellCentre(managed, row, CDeviceAddPage::COL_ADDRESS));
+    ASSERT_TRUE(ran);
+    EXPECT_TRUE(WaitFor([&] { return Trace("LOGIN", "ipdev", "admin") >= 1; }, 60000)) << "no login";
+    EXPECT_TRUE(WaitFor([&] { return store->GetDevStatus(gateId) == DEV_STATUS_ONLINE; }, 60000));
+    EXPECT_EQ(Trace("LOGIN", "ipdev"), 1) << "only the login with the password typed";
+    EXPECT_FALSE(CDeviceRef(store->GetDevcInfo(gateId))->passwordUnreadable);
+    EXPECT_NE(PageDeviceFile(), storedBefore) << "the password typed is stored";
 }
 
 // The network change of a found device through the page: its dialog, the

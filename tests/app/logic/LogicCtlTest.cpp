@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -115,6 +116,47 @@ int StagedFamily()
             return entry->IntAttribute("fac", -1);
     }
     return -1;
+}
+
+QByteArray FileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool PutFileBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// A run-time tree with the plug-ins of sdkDir and no operator yet.
+bool MakeTree(const QTemporaryDir &tree, const QString &sdkDir)
+{
+    for (const char *folder : {"bin/SDK", "User", "Resources", "Language"})
+        if (!QDir(tree.path()).mkpath(QLatin1String(folder)))
+            return false;
+    QDirIterator plugins(sdkDir, QDir::Files);
+    while (plugins.hasNext()) {
+        const QString file = plugins.next();
+        if (!QFile::copy(file, tree.filePath(QStringLiteral("bin/SDK/") + QFileInfo(file).fileName())))
+            return false;
+    }
+    return true;
+}
+
+// The set-up program over the tree, its password in the environment; true
+// when it exits with 0.
+bool RunAdminSetup(const QTemporaryDir &tree, const QStringList &args, const char *passwordVariable,
+                   const char *password)
+{
+    QProcess run;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QLatin1String(passwordVariable), QLatin1String(password));
+    run.setProcessEnvironment(environment);
+    run.start(QStringLiteral(WD_ADMINSETUP), QStringList{QStringLiteral("--tree"), tree.path()} + args);
+    run.closeWriteChannel();
+    return run.waitForFinished(120000) && run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0;
 }
 
 class LogicCtlTest : public ::testing::Test
@@ -522,30 +564,16 @@ TEST_F(LogicCtlTest, ARefusedSaveIsNamedAndFailsTheRun)
     QTemporaryDir tree;
     QTemporaryDir outside;
     ASSERT_TRUE(tree.isValid() && outside.isValid());
-    for (const char *folder : {"bin/SDK", "User", "Resources", "Language"})
-        ASSERT_TRUE(QDir(tree.path()).mkpath(QLatin1String(folder)));
-    QDirIterator plugins(m_sdkDir, QDir::Files);
-    while (plugins.hasNext()) {
-        const QString file = plugins.next();
-        ASSERT_TRUE(QFile::copy(file, tree.filePath(QStringLiteral("bin/SDK/") + QFileInfo(file).fileName())));
-    }
+    ASSERT_TRUE(MakeTree(tree, m_sdkDir));
     // An administrator with one device, the simulator's, of four channels.
     DevSimProcess sim;
     ASSERT_TRUE(sim.Start({"--device", "dvr1", "--channels", "4"})) << sim.LastError();
     const uint16_t port = sim.Port("dvr1");
-    const auto setup = [&](const QStringList &args, const char *passwordVariable, const char *password) {
-        QProcess run;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QLatin1String(passwordVariable), QLatin1String(password));
-        run.setProcessEnvironment(environment);
-        run.start(QStringLiteral(WD_ADMINSETUP), QStringList{QStringLiteral("--tree"), tree.path()} + args);
-        run.closeWriteChannel();
-        return run.waitForFinished(120000) && run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0;
-    };
-    ASSERT_TRUE(setup({}, "WD_ADMIN_PASSWORD", "admin-pass-1"));
-    ASSERT_TRUE(setup({QStringLiteral("--device"), QStringLiteral("dvr1"), QStringLiteral("127.0.0.1"),
-                       QString::number(port), QStringLiteral("admin")},
-                      "WD_DEVICE_PASSWORD", DevSimProcess::kDefaultPassword));
+    ASSERT_TRUE(RunAdminSetup(tree, {}, "WD_ADMIN_PASSWORD", "admin-pass-1"));
+    ASSERT_TRUE(RunAdminSetup(tree,
+                              {QStringLiteral("--device"), QStringLiteral("dvr1"),
+                               QStringLiteral("127.0.0.1"), QString::number(port), QStringLiteral("admin")},
+                              "WD_DEVICE_PASSWORD", DevSimProcess::kDefaultPassword));
     // The device file, moved out of the tree and linked back.
     const QString deviceFile = tree.filePath(QStringLiteral("User/admin/data.xml"));
     const QString linked = outside.filePath(QStringLiteral("data.xml"));
@@ -587,6 +615,106 @@ TEST_F(LogicCtlTest, ARefusedSaveIsNamedAndFailsTheRun)
     ASSERT_TRUE(original.open(QIODevice::ReadOnly));
     EXPECT_EQ(original.readAll(), before);
     EXPECT_TRUE(QFileInfo(deviceFile).isSymLink());
+}
+
+// A device whose stored password the tree's key does not decrypt (another
+// key put in its place) is neither queued nor tried, not even on request, and
+// stays offline, while the relogin queue logs another device in and, after a
+// change of its settings, in again. With the right key back it logs in, its
+// stored password kept as it was.
+TEST_F(LogicCtlTest, ADevicesUnreadablePasswordIsNeverTriedUntilTheRightKeyIsBack)
+{
+    if (OwnPlugin())
+        GTEST_SKIP() << "the tree's devices are of the system's plug-in";
+    QTemporaryDir tree;
+    ASSERT_TRUE(tree.isValid());
+    ASSERT_TRUE(MakeTree(tree, m_sdkDir));
+    DevSimProcess sim;
+    ASSERT_TRUE(sim.Start({"--device", "dvr1", "--device", "dvr2"})) << sim.LastError();
+    ASSERT_TRUE(RunAdminSetup(tree, {}, "WD_ADMIN_PASSWORD", "admin-pass-1"));
+    for (const char *name : {"dvr1", "dvr2"})
+        ASSERT_TRUE(
+            RunAdminSetup(tree,
+                          {QStringLiteral("--device"), QLatin1String(name), QStringLiteral("127.0.0.1"),
+                           QString::number(sim.Port(name)), QStringLiteral("admin")},
+                          "WD_DEVICE_PASSWORD", DevSimProcess::kDefaultPassword));
+    const QString deviceFile = tree.filePath(QStringLiteral("User/admin/data.xml"));
+    const QString keyFile = tree.filePath(QStringLiteral("User/PasswordKey"));
+    const QByteArray rightKey = FileBytes(keyFile);
+    ASSERT_FALSE(rightKey.isEmpty());
+    // A device's element: its id, then its stored password.
+    const auto element = [](const char *name) {
+        return QRegularExpression(
+            QStringLiteral("(<Device ID=\"([0-9]+)\"[^>]* DevName=\"%1\"[^>]* PassWord=\")([^\"]*)\"")
+                .arg(QLatin1String(name)));
+    };
+    const auto stored = [&](const char *name, QString *id = nullptr) {
+        const QRegularExpressionMatch match = element(name).match(QString::fromUtf8(FileBytes(deviceFile)));
+        if (id)
+            *id = match.captured(2);
+        return match.captured(3);
+    };
+    QString bad, good;
+    const QString badStored = stored("dvr1", &bad);
+    stored("dvr2", &good);
+    ASSERT_TRUE(badStored.startsWith(QStringLiteral("enc3:"))) << badStored.toStdString();
+    // dvr2's password as older versions kept it, in the clear, which reads
+    // under any key; another key in place of the right one.
+    const QString data = QString::fromUtf8(FileBytes(deviceFile));
+    const QRegularExpressionMatch second = element("dvr2").match(data);
+    const QString plain =
+        data.left(second.capturedStart(3)) + QStringLiteral("123456") + data.mid(second.capturedEnd(3));
+    ASSERT_TRUE(PutFileBytes(deviceFile, plain.toUtf8()));
+    ASSERT_EQ(stored("dvr2"), QStringLiteral("123456"));
+    ASSERT_TRUE(PutFileBytes(keyFile, "0123456789abcdef\n"));
+
+    // The logins each simulated device received, whatever their outcome.
+    const auto logins = [&](const char *device) {
+        int count = 0;
+        for (const std::string &line : sim.TraceLines())
+            if (line.rfind("LOGIN ", 0) == 0 && DevSimProcess::TraceField(line, "dev") == device)
+                ++count;
+        return count;
+    };
+    const auto run = [&](const QString &script, QString *out, QString *err) {
+        QProcess ctl;
+        ctl.start(QStringLiteral(WD_LOGICCTL), {QStringLiteral("--tree"), tree.path()});
+        if (!ctl.waitForStarted())
+            return -1;
+        ctl.write(script.toUtf8());
+        ctl.closeWriteChannel();
+        if (!ctl.waitForFinished(180000))
+            return -1;
+        *out = QString::fromUtf8(ctl.readAllStandardOutput());
+        *err = QString::fromUtf8(ctl.readAllStandardError());
+        return ctl.exitCode();
+    };
+    QString out, err;
+    // dvr2 logs in through the queue; a change of its settings logs it out
+    // into the queue, which logs it in again: the queue has gone round.
+    const int exit = run(QStringLiteral("wait notify 1 dev=%1 value=0\n"
+                                        "send 205 dev=%1\n"
+                                        "wait notify 1 dev=%1 value=0\n"
+                                        "send 202 dev=%2\n"
+                                        "wait answer 202 dev=%2 result=-1\n"
+                                        "show dev=%2\n"
+                                        "quit\n")
+                             .arg(good, bad),
+                         &out, &err);
+    EXPECT_EQ(exit, 3) << "the key is named\n" << out.toStdString() << err.toStdString();
+    EXPECT_TRUE(err.contains(keyFile)) << err.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("show dev=%1 status=0 handle=0 ").arg(bad))) << out.toStdString();
+    EXPECT_GE(logins("dvr2"), 2);
+    EXPECT_EQ(logins("dvr1"), 0) << "a login without the password was tried";
+    EXPECT_EQ(stored("dvr1"), badStored) << "kept as it was";
+
+    // The right key back: the next run logs it in.
+    ASSERT_TRUE(PutFileBytes(keyFile, rightKey));
+    run(QStringLiteral("wait notify 1 dev=%1 value=0\nshow dev=%1\nquit\n").arg(bad), &out, &err);
+    EXPECT_TRUE(out.contains(QStringLiteral("show dev=%1 status=2 ").arg(bad)))
+        << out.toStdString() << err.toStdString();
+    EXPECT_EQ(logins("dvr1"), 1);
+    EXPECT_EQ(stored("dvr1"), badStored);
 }
 
 TEST_F(LogicCtlTest, ALivePaneOfTheToolShowsTheStreamAndIsWrittenAsAPicture)

@@ -340,13 +340,15 @@ QByteArray StoredDevicePassword(const QString &name)
 
 // The installation's password key as it may be found: the set-up program and
 // the login tell of a key that cannot be read or does not decrypt the stored
-// device passwords, the program fails, and no stored password is encrypted
-// again under another key; an unreadable key file is kept aside. A tree with
-// no stored password makes its key without a word.
+// device passwords, naming the devices it leaves out; the set-up program then
+// fails and registers nothing, its device file untouched, and no stored
+// password is encrypted again under another key; an unreadable key file is
+// kept aside. A tree with no stored password makes its key without a word.
 TEST(AdminSetup, ABadPasswordKeyIsToldAndNothingIsStoredUnderAnother)
 {
     ASSERT_TRUE(InstallAdmin());
     const QString admin = CAppPaths::UserFolder(QStringLiteral("admin"));
+    const QString deviceFile = admin + QStringLiteral("/data.xml");
     const auto fresh = FolderBytes(CAppPaths::UserDir());
     AdminSetup::Device device{QStringLiteral("dvr1"), QStringLiteral("127.0.0.1"), 34567, QStringLiteral("admin"),
                               QStringLiteral("123456")};
@@ -362,13 +364,15 @@ TEST(AdminSetup, ABadPasswordKeyIsToldAndNothingIsStoredUnderAnother)
         bool noPasswords;   // the tree holds no stored password yet
         bool remove;        // the key file is gone
         QByteArray key;     // else written over it, when not empty
+        bool setting;       // another key in the global settings, the file left as it is
         bool bad;
     } cases[] = {
-        {"good", false, false, QByteArray(), false},
-        {"unreadable", false, false, unreadable, true},
-        {"missing", false, true, QByteArray(), true},
-        {"replaced by another valid key", false, false, "0123456789abcdef\n", true},
-        {"missing on a tree without stored passwords", true, true, QByteArray(), false},
+        {"good", false, false, QByteArray(), false, false},
+        {"unreadable", false, false, unreadable, false, true},
+        {"missing", false, true, QByteArray(), false, true},
+        {"replaced by another valid key", false, false, "0123456789abcdef\n", false, true},
+        {"another key in the settings", false, false, QByteArray(), true, true},
+        {"missing on a tree without stored passwords", true, true, QByteArray(), false, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -380,9 +384,16 @@ TEST(AdminSetup, ABadPasswordKeyIsToldAndNothingIsStoredUnderAnother)
             QFile::remove(keyFile);
         else if (!c.key.isEmpty())
             ASSERT_TRUE(WriteBytes(keyFile, c.key));
+        if (c.setting) {
+            QSettings(CAppPaths::GlobalConfigFile(), QSettings::IniFormat)
+                .setValue(QStringLiteral("Security/PasswordKey"), QStringLiteral("0123456789ABCDEF"));
+        }
+        // Where the key was looked for.
+        const QString keyPlace = c.setting ? CAppPaths::GlobalConfigFile() : keyFile;
         ASSERT_EQ(QFileInfo::exists(keyFile), !c.remove);
         const QByteArray stored = StoredDevicePassword(QStringLiteral("dvr1"));
         EXPECT_EQ(stored.isEmpty(), c.noPasswords);
+        const QByteArray devicesBefore = ReadFile(deviceFile);
 
         // The set-up program adds a device.
         QProcess process;
@@ -396,8 +407,11 @@ TEST(AdminSetup, ABadPasswordKeyIsToldAndNothingIsStoredUnderAnother)
         ASSERT_TRUE(process.waitForFinished(120000));
         const QString err = QString::fromUtf8(process.readAllStandardError());
         EXPECT_EQ(process.exitCode(), c.bad ? 1 : 0) << err.toStdString();
-        EXPECT_EQ(err.contains(keyFile), c.bad) << err.toStdString();
+        EXPECT_EQ(err.contains(keyPlace), c.bad) << err.toStdString();
         EXPECT_EQ(StoredDevicePassword(QStringLiteral("dvr1")), stored) << "encrypted again";
+        if (c.bad) {
+            EXPECT_EQ(ReadFile(deviceFile), devicesBefore) << "a failed run registers nothing";
+        }
         const QStringList aside =
             QDir(CAppPaths::UserDir()).entryList({QStringLiteral("PasswordKey.broken-*")}, QDir::Files);
         if (c.key == unreadable) {
@@ -409,7 +423,7 @@ TEST(AdminSetup, ABadPasswordKeyIsToldAndNothingIsStoredUnderAnother)
         }
         EXPECT_TRUE(QFileInfo(keyFile).isFile()) << "a key for what is stored from now on";
 
-        // The login tells it after the loading.
+        // The login tells it after the loading, naming the device.
         LoginDialog dialog;
         ui::Seams().boxes.clear();
         ui::Seams().boxAnswers = {1, 1};
@@ -417,19 +431,34 @@ TEST(AdminSetup, ABadPasswordKeyIsToldAndNothingIsStoredUnderAnother)
         ASSERT_EQ(dialog.result(), QDialog::Accepted);
         if (c.bad) {
             ASSERT_EQ(ui::Seams().boxes.size(), 1u);
-            EXPECT_TRUE(ui::Seams().boxes[0].text.contains(keyFile + QStringLiteral(": ")))
-                << ui::Seams().boxes[0].text.toStdString();
+            const QString text = ui::Seams().boxes[0].text;
+            EXPECT_TRUE(text.contains(keyPlace + QStringLiteral(": "))) << text.toStdString();
+            EXPECT_TRUE(text.contains(
+                ui::TestText(
+                    QStringLiteral("System.These devices are not logged in, as their stored passwords cannot "
+                                   "be read: %1. Type each password again in the device's settings, or put "
+                                   "the right password key back."))
+                    .arg(QStringLiteral("dvr1"))))
+                << text.toStdString();
         } else {
             EXPECT_TRUE(ui::Seams().boxes.empty()) << ui::Seams().boxes[0].text.toStdString();
         }
         CDataCenter *store = CDataCenter::Instance();
         CDeviceRef added(store->GetDevcInfobyIPPort(QStringLiteral("127.0.0.1:34568")));
-        ASSERT_TRUE(added);
-        EXPECT_STREQ(added->password, "654321");
+        if (c.bad) {
+            EXPECT_FALSE(added);
+        } else {
+            ASSERT_TRUE(added);
+            EXPECT_STREQ(added->password, "654321");
+            EXPECT_FALSE(added->passwordUnreadable);
+        }
         if (!c.noPasswords) {
             CDeviceRef first(store->GetDevcInfobyIPPort(QStringLiteral("127.0.0.1:34567")));
             ASSERT_TRUE(first);
             EXPECT_STREQ(first->password, c.bad ? "" : "123456") << "no stored text taken for a password";
+            EXPECT_EQ(first->passwordUnreadable, c.bad);
+            EXPECT_EQ(store->DevicesWithUnreadablePasswords(),
+                      c.bad ? QStringList{QStringLiteral("dvr1")} : QStringList());
             // The device's record written back, as a login that reports new
             // channel counts does.
             store->OnUpdateDevXml(first->id);

@@ -9,6 +9,7 @@
 #include "SvacDecodeSet.h"
 #include "UiHarness.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -253,6 +254,41 @@ TEST_F(PreviewWindow, PlainPasswordsOfOlderFilesReadAndOffMeansUntouched)
     QFile file(PreviewPath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), older);
+}
+
+// A preview.xml that holds another file, well-formed, is no live view: the
+// restore sets it aside and opens nothing, and so does the quit when the
+// recovery was turned on after the login, before it writes its own.
+TEST_F(PreviewWindow, AnotherFileInPlaceOfThePreviewIsSetAsideNeverWrittenOver)
+{
+    Open();
+    if (HasFatalFailure())
+        return;
+    CDataCenter::Instance()->m_sysConfig.basic.RecoverPreview = true;
+    const QString folder = QFileInfo(PreviewPath()).absolutePath();
+    for (const bool atQuit : {false, true}) {
+        SCOPED_TRACE(atQuit ? "at quit" : "restored");
+        for (const QString &old : QDir(folder).entryList({QStringLiteral("preview.xml*")}, QDir::Files))
+            ASSERT_TRUE(QFile::remove(folder + QLatin1Char('/') + old));
+        {
+            QFile file(PreviewPath());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_GT(file.write(kPreviewScheme), 0);
+        }
+        if (atQuit) {
+            window->SavePreview();
+        } else {
+            window->restorePreview();
+            EXPECT_EQ(OperatorPanes(), "");
+        }
+        const QStringList aside =
+            QDir(folder).entryList({QStringLiteral("preview.xml.broken-*")}, QDir::Files);
+        ASSERT_EQ(aside.size(), 1);
+        QFile kept(folder + QLatin1Char('/') + aside[0]);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), QByteArray(kPreviewScheme)) << "kept byte for byte";
+        EXPECT_EQ(QFileInfo::exists(PreviewPath()), atQuit) << "the quit writes its own";
+    }
 }
 
 TEST_F(PreviewWindow, WithoutTheTourRightTheRestoreReopensThePanesButNotTheTour)
