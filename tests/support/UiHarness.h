@@ -25,12 +25,17 @@
 
 #include <deque>
 #include <ostream>
+#include <string>
 #include <vector>
 
 // Readable texts in test failures.
 inline void PrintTo(const QString &text, std::ostream *os)
 {
     *os << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QDate &date, std::ostream *os)
+{
+    *os << (date.isValid() ? date.toString(Qt::ISODate).toStdString() : std::string("no date"));
 }
 
 namespace ui {
