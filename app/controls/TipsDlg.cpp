@@ -13,9 +13,9 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QVBoxLayout>
 
 #include <algorithm>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -58,7 +58,6 @@ void TipsDlg::translation()
     m_ui->m_OKBtn->setText(language->ConvertString(QStringLiteral("OK")));
     FitDialogButton(m_ui->m_OKBtn);
     FitDialogButton(m_ui->m_CancelBtn);
-    FitDialogButtonRow(m_ui->layoutWidget);
 }
 
 int TipsDlg::ExecWithStyle(const QString &message, const QString &title, bool okOnly, TIPSTYPE kind)
