@@ -120,8 +120,9 @@ typedef void (*KQ_PlayBackDataCallBack)(uint64_t playbackHandle, uint64_t dataTy
  * playback or download thread. */
 typedef void (*KQ_PosCallBack)(int64_t handle, uint64_t total, uint64_t position, uint64_t user);
 /* The whole result of a record search, on the library's query thread:
- * count records (-1 when the first search step failed). The array is the
- * library's and freed when the callback returns. */
+ * count records (0 when the device answers that the range holds none, -1
+ * when the first search step failed otherwise). The array is the library's
+ * and freed when the callback returns. */
 typedef void (*KQ_RecordQueryCallBack)(const RQ_RECORD_INFO *records, int32_t count, uint64_t user);
 /* One block of the device's talk audio, on libLinkCore's talk thread. */
 typedef void (*KQ_TalkDataCallBack)(uint64_t talkHandle, const uint8_t *data, uint64_t length,

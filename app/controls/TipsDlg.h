@@ -15,8 +15,9 @@ enum TIPSTYPE : int {
 };
 
 // The application's message box: a modal title-bar dialog with a warning
-// icon, a word-wrapped text, OK and an optional Cancel. Construct it on the
-// stack, call ExecWithStyle once with translated texts, test the result.
+// icon, a word-wrapped text and below it OK and an optional Cancel; the box
+// grows with its text. Construct it on the stack, call ExecWithStyle once
+// with translated texts, test the result.
 //
 // Return or Enter activates the focused button; every other key, Escape
 // included, is ignored, so the operator answers with a button.
@@ -49,5 +50,9 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    // Sizes the box to its text: wider for long lines, taller for many, the
+    // text scrolled only when the screen cannot hold it.
+    void FitToText();
+
     std::unique_ptr<Ui_TipsDlg> m_ui;
 };

@@ -33,10 +33,16 @@ void MarkToday(QCalendarWidget *calendar)
     calendar->setProperty(kMarkedDay, today);
 }
 
-// Moves the mark when the calendar is shown on a later day than it was made.
-class CTodayFollower : public QObject {
+// Keeps the calendar true to the date: moves the mark when the calendar is
+// shown on a later day than it was made, and keeps the fill on the selected
+// day when the locale changes. Qt's calendar lays its grid out again from
+// the new locale's first day of the week but leaves the selection on the old
+// cell, which then holds another day (Monday-first C locale, Sunday-first
+// language: the day before). Setting the first day itself, before the
+// calendar takes the change, moves the selection with the grid.
+class CCalendarKeeper : public QObject {
 public:
-    explicit CTodayFollower(QCalendarWidget *calendar) : QObject(calendar), m_calendar(calendar)
+    explicit CCalendarKeeper(QCalendarWidget *calendar) : QObject(calendar), m_calendar(calendar)
     {
         calendar->installEventFilter(this);
     }
@@ -44,8 +50,12 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == m_calendar && event->type() == QEvent::Show)
+        if (watched != m_calendar)
+            return false;
+        if (event->type() == QEvent::Show)
             MarkToday(m_calendar);
+        else if (event->type() == QEvent::LocaleChange)
+            m_calendar->setFirstDayOfWeek(m_calendar->locale().firstDayOfWeek());
         return false;
     }
 
@@ -63,9 +73,9 @@ void PlaybackCalendar::Prepare(QCalendarWidget *calendar)
     calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     calendar->setNavigationBarVisible(true);
     calendar->setDateEditEnabled(true);
+    new CCalendarKeeper(calendar);
     calendar->setSelectedDate(CSeams::Clock().Now().date());
     MarkToday(calendar);
-    new CTodayFollower(calendar);
     // The weekday header on the skin's field colour in a smaller size, so
     // that the short names fit the side panel's width and read, weekend names
     // included, and the selected day stands out beside it.

@@ -104,8 +104,14 @@ unsigned long CSDKKQConnect::QueryRecordFileThread(void *argument)
     int64_t lastEnd = 0;
     while (n < wanted && !search->adapter->m_stopping) {
         int count = 0;
-        if (NET_SDK_FindFileByName(request.loginHandle, &find, page.data(), kPageEntries, &count, kPageWait_ms) < 1)
+        if (NET_SDK_FindFileByName(request.loginHandle, &find, page.data(), kPageEntries, &count,
+                                   kPageWait_ms) < 1) {
+            // The device's own answer that the range holds no file is an
+            // answer: nothing matched, the search did not fail.
+            if (n == -1 && NET_SDK_GetLastError() == NET_SDK_ERR_NO_RECORD)
+                n = 0;
             break;
+        }
         if (n == -1)
             n = 0;
         count = count < 0 ? 0 : (count > kPageEntries ? kPageEntries : count);

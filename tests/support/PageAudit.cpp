@@ -835,6 +835,56 @@ bool IsScrolledViewport(const QWidget *widget)
     return area && area->viewport() == widget;
 }
 
+// Where a label draws its plain text, in its own coordinates: aligned and,
+// when it wraps, wrapped as the label draws it; a text larger than the label
+// spills over its edges. Empty for rich text.
+QRect LabelTextRect(const QLabel *label)
+{
+    const QString text = label->text();
+    if (text.isEmpty() || label->textFormat() == Qt::RichText ||
+        (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text)))
+        return {};
+    const int flags = int(label->alignment()) | (label->wordWrap() ? int(Qt::TextWordWrap) : 0);
+    return label->fontMetrics().boundingRect(label->contentsRect(), flags, text);
+}
+
+// A rectangle of a widget in its window's coordinates, cut by the widget and
+// every widget it lies in.
+QRect InWindow(const QWidget *widget, const QRect &rect)
+{
+    const QWidget *window = widget->window();
+    QRect shown = (rect & widget->rect()).translated(widget->mapTo(window, QPoint(0, 0)));
+    for (const QWidget *outer = widget->parentWidget(); outer && !widget->isWindow();
+         outer = outer->parentWidget()) {
+        shown &= QRect(outer->mapTo(window, QPoint(0, 0)), outer->size());
+        if (outer == window)
+            break;
+    }
+    return shown;
+}
+
+// A label's text drawn where a button of its window is, above or under it
+// (a button under the label counts, though the label covers it).
+QStringList TextUnderButtons(const QLabel *label, const QWidget &top)
+{
+    QStringList faults;
+    const QRect text = InWindow(label, LabelTextRect(label));
+    if (text.isEmpty())
+        return faults;
+    for (const QAbstractButton *button : top.findChildren<QAbstractButton *>()) {
+        if (!button->isVisible() || button->window() != label->window() || button->isAncestorOf(label) ||
+            label->isAncestorOf(button))
+            continue;
+        const QRect meet = text & InWindow(button, button->rect());
+        if (!meet.isEmpty())
+            faults << QStringLiteral("%1 %2: its text meets %3 on %4x%5")
+                          .arg(Describe(label), Quoted(label->text()), Describe(button))
+                          .arg(meet.width())
+                          .arg(meet.height());
+    }
+    return faults;
+}
+
 // What of one control is cut: below its size hint, outside a widget it lies
 // in, or a text wider or taller than the room for it.
 QStringList CutParts(const QWidget *widget)
@@ -868,6 +918,12 @@ QStringList CutParts(const QWidget *widget)
                        .arg(name)
                        .arg(label->heightForWidth(label->width()))
                        .arg(size.height());
+        const int wide = LabelTextRect(label).width();
+        if (wide > label->contentsRect().width())
+            cut << QStringLiteral("%1: a word of its wrapped text needs %2 px, has %3")
+                       .arg(name)
+                       .arg(wide)
+                       .arg(label->contentsRect().width());
     } else if (hint.isValid() && (size.width() < hint.width() || size.height() < hint.height())) {
         cut << QStringLiteral("%1 %2: %3x%4 below its size hint %5x%6")
                    .arg(name, Quoted(text))
@@ -996,6 +1052,7 @@ void Collect(QWidget &top, QStringList &cut, QStringList &unreadable)
         }
         if (label) {
             unreadable << LabelFault(label);
+            cut << TextUnderButtons(label, top);
         } else if (button) {
             unreadable << ButtonTextFault(button) << IconFault(button) << PictureFault(button)
                        << CheckableFaults(button);

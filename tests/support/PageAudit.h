@@ -4,7 +4,8 @@
 // drawn (offscreen or on a screen, at any scale):
 // - every visible label, button, check box, combo box, header section and
 //   item-view cell is whole inside the widgets it lies in, at least its size
-//   hint, and has room for its text;
+//   hint, and has room for its text, a wrapped label's longest word too; no
+//   label's text meets a button;
 // - every such text stands out from the pixels really drawn behind it by the
 //   WCAG contrast ratio 4.5:1 (a label's, a button's or a cell's found by
 //   drawing it once with and once without its text; a field's and a header

@@ -21,6 +21,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QWindow>
 
@@ -226,6 +227,18 @@ void ReloadSkin()
     CGlobalAppData::UnInstance();
 }
 
+void UseLanguage(const QString &name)
+{
+    QFile config(TreeFile(QStringLiteral("User/Config.ini")));
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    config.write("[Basic]\nLanguage=" + name.toUtf8() + "\n");
+    config.close();
+    CInitLanguage::UnInstace();
+    CInitLanguage::Instance()->Init(QString());
+    ASSERT_TRUE(CInitLanguage::Instance()->SetCurInterfaceSolution(QString()))
+        << "no language " << name.toStdString();
+}
+
 ExpectMisses::ExpectMisses()
 {
     std::lock_guard<std::mutex> lock(g_missMutex);
@@ -270,6 +283,23 @@ int FakeSeams::Exec(QDialog &dialog)
     boxAnswers.pop_front();
     dialog.setResult(answer);
     return answer;
+}
+
+int ShownBoxes::Exec(QDialog &dialog)
+{
+    if (const auto *text = dialog.findChild<QLabel *>(QStringLiteral("m_Tips")))
+        texts << text->text();
+    QTimer::singleShot(0, &dialog, [this, &dialog] {
+        if (QTest::qWaitForWindowExposed(&dialog)) {
+            faults << pageaudit::Faults(dialog);
+            if (look)
+                look(dialog);
+        } else {
+            faults << QStringLiteral("the box is not shown");
+        }
+        dialog.accept();
+    });
+    return dialog.exec();
 }
 
 QAction *FakeSeams::Exec(QMenu &menu, const QPoint &)

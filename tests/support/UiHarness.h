@@ -24,13 +24,19 @@
 #include <QWidget>
 
 #include <deque>
+#include <functional>
 #include <ostream>
+#include <string>
 #include <vector>
 
 // Readable texts in test failures.
 inline void PrintTo(const QString &text, std::ostream *os)
 {
     *os << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QDate &date, std::ostream *os)
+{
+    *os << (date.isValid() ? date.toString(Qt::ISODate).toStdString() : std::string("no date"));
 }
 
 namespace ui {
@@ -52,6 +58,10 @@ QString TreeFile(const QString &relative);
 // Rebuilds the application state (CGlobalAppData), so that it reads the skin
 // files again after a test changed them in its tree.
 void ReloadSkin();
+
+// Switches the current test to a staged language ("English", "Chinese") for
+// what is made from then on, as the tree's Config.ini selects it.
+void UseLanguage(const QString &name);
 
 // While alive, lookup misses are collected here instead of failing the test.
 class ExpectMisses
@@ -127,6 +137,19 @@ private:
 
 // The current test's fakes.
 FakeSeams &Seams();
+
+// A message box runner that shows each box as the program does, modal on its
+// own event loop, keeps its text and what the page audit finds in it, lets
+// look() see it, and answers OK. Install it with CSeams::SetMessageBox and
+// put Seams() back after.
+class ShownBoxes : public IModalRunner {
+public:
+    std::function<void(QDialog &)> look;
+    QStringList texts;
+    QStringList faults;
+
+    int Exec(QDialog &dialog) override;
+};
 
 // The descendant of root with that object name (a "/"-separated path names
 // one descendant inside the other), or null.

@@ -587,6 +587,8 @@ std::string CDevSimOptions::Usage()
            "                          STATE 0 active (the alarm starts), any other value not (it ends)\n"
            "                        DEVICE refuse-writes SUBTYPE COUNT\n"
            "                        DEVICE refuse-downloads COUNT   refuse the next COUNT download starts\n"
+           "                        DEVICE refuse-searches COUNT    answer the next COUNT record searches\n"
+           "                                                         with a failure\n"
            "                        DEVICE stall-downloads          running downloads send nothing more\n"
            "                        DEVICE stall-next-download      the next download starts and sends nothing\n"
            "                        DEVICE drop-downloads           close the connections of running downloads\n"

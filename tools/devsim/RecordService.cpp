@@ -199,6 +199,12 @@ void CRecordService::FindByName(CSimConnection &conn, const SFrame &frame)
         Answer(conn, frame, kResultFailed);
         return;
     }
+    if (m_refuseSearches > 0) {
+        --m_refuseSearches;
+        m_device.Trace().Event("FILE", m_device.Name(), 0, " action=refuse kind=search");
+        Answer(conn, frame, kResultFailed);
+        return;
+    }
     const uint8_t *p = frame.payload;
     const uint32_t channel = ReadU32(p + 8);
     const bool pictures = ReadFixedText(p + 16, 24) == "jpg";
@@ -505,6 +511,12 @@ bool CRecordService::Command(const std::vector<std::string> &words)
     if (words.size() == 2 && words[0] == "refuse-downloads" && ParseControlNumber(words[1], count)) {
         m_refuseDownloads = count;
         m_device.Trace().Event("FILE", m_device.Name(), 0, " action=refuse count=" + std::to_string(count));
+        return true;
+    }
+    if (words.size() == 2 && words[0] == "refuse-searches" && ParseControlNumber(words[1], count)) {
+        m_refuseSearches = count;
+        m_device.Trace().Event("FILE", m_device.Name(), 0,
+                               " action=refuse-searches count=" + std::to_string(count));
         return true;
     }
     if (words.size() == 1 && words[0] == "stall-downloads") {

@@ -78,6 +78,7 @@ private:
     std::map<uint32_t, CSimConnection *> m_fileConnections; // by session
     std::vector<SStream> m_streams;
     uint32_t m_refuseDownloads = 0; // download starts still to refuse
+    uint32_t m_refuseSearches = 0;  // searches by name still to refuse
     bool m_stallNextDownload = false; // the next download starts stalled
 };
 

@@ -86,8 +86,22 @@ CMapView::~CMapView() = default;
 
 void CMapView::centerOn(double x, double y)
 {
-    QGraphicsView::centerOn(x, y);
-    m_pThumbnail->translate(static_cast<int>(x), static_cast<int>(y));
+    const QPointF at = ShownCentre(QPointF(x, y));
+    QGraphicsView::centerOn(at);
+    m_pThumbnail->translate(static_cast<int>(at.x()), static_cast<int>(at.y()));
+}
+
+QPointF CMapView::ShownCentre(QPointF wanted) const
+{
+    if (!m_pMapPicture || m_pMapPicture->isNull())
+        return wanted;
+    const QRectF shown = transform().mapRect(QRectF(QPointF(0, 0), m_pMapPicture->size()));
+    const QSize room = viewport()->size();
+    if (shown.width() <= room.width())
+        wanted.setX(m_pMapPicture->width() / 2.0);
+    if (shown.height() <= room.height())
+        wanted.setY(m_pMapPicture->height() / 2.0);
+    return wanted;
 }
 
 double CMapView::thumbnailZoom() const
@@ -374,6 +388,12 @@ void CMapView::on_zoomChanged(int val)
         return;
     const double factor = std::pow(kMapZoomStep, val - m_dZoom);
     scale(factor, factor);
+    // A map that now fits, or the view that lost a scroll bar, is centred
+    // again; the view's middle stays where the map is larger.
+    const QPointF middle = mapToScene(viewport()->rect().center());
+    const QPointF shown = ShownCentre(middle);
+    if (shown != middle)
+        QGraphicsView::centerOn(shown);
     m_dZoom = val;
     m_pThumbnail->scaled(thumbnailZoom());
     m_pThumbnail->translate(m_center);

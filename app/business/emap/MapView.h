@@ -55,7 +55,8 @@ public:
     // a SCENE element: 0, or -1 when the picture does not load or the id has
     // a scene.
     int newMapScene(int id, const QString &picture);
-    // Centres the view there and moves the navigator's frame along.
+    // Centres the view there and moves the navigator's frame along; on an
+    // axis where the whole map fits in the view, on the map's middle.
     void centerOn(double x, double y);
     void centerOn(const QPoint &at) { centerOn(at.x(), at.y()); }
 
@@ -128,6 +129,10 @@ private:
     void RelayScene(CMapScene *scene);
     void showScene(CMapScene *scene);
     void moveCenterBy(int dx, int dy);
+    // Where the view centres to show a point: the point, except on an axis
+    // where the whole map fits in the view, where it is the map's middle,
+    // so that a small map is never pushed to one side.
+    QPointF ShownCentre(QPointF wanted) const;
     void feedThumbnail();
     double thumbnailZoom() const;
     static void recountAlarms(CMapScene *scene);

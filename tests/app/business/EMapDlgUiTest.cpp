@@ -19,6 +19,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+#include <QtMath>
+
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace emap_dlg_test {
@@ -148,6 +151,7 @@ TEST_F(EMapDlg, TheTreeListsEachMapOnceWithWhatIsPlacedOnIt)
 
 TEST_F(EMapDlg, RowsAndLinkHotSpotsPickTheMap)
 {
+    m_dlg->resize(900, 560); // the maps larger than the view both ways
     m_dlg->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_dlg.get()));
     Tree()->setCurrentItem(Tree()->topLevelItem(0));
@@ -201,6 +205,76 @@ TEST_F(EMapDlg, ALinkFollowedFromItsOwnPressKeepsNoHoldOnItsMap)
     View()->centerOn(empty.x(), empty.y());
     QTest::mouseClick(View()->viewport(), Qt::LeftButton, {}, View()->mapFromScene(empty));
     EXPECT_EQ(ShownMap(), kMapA);
+}
+
+// Where the map is drawn in the view: the bounding box of its colour in a
+// picture of the viewport.
+QRect DrawnMap(CMapView *view, QColor colour)
+{
+    const QImage shot = view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const qreal ratio = shot.devicePixelRatio();
+    QRect box;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (QColor(shot.pixel(x, y)) == colour)
+                box |= QRect(QPoint(qFloor(x / ratio), qFloor(y / ratio)), QSize(1, 1));
+    return box;
+}
+
+// A map smaller than the view is shown in its middle, the empty area even on
+// every side, whatever the view is asked to centre on: the map as the
+// operator picks it, a device row of it, an alarm on it, the window resized,
+// a zoom; a map larger than the view fills it.
+TEST_F(EMapDlg, AMapSmallerThanTheViewIsCentred)
+{
+    // Map B small, its camera (600, 500) off the picture; map A large.
+    const QColor colour(200, 40, 160);
+    QImage small(240, 160, QImage::Format_RGB32);
+    small.fill(colour);
+    ASSERT_TRUE(small.save(m_dir.path() + QStringLiteral("/maps/b.jpg"), "PNG"));
+    QImage large(1600, 1200, QImage::Format_RGB32);
+    large.fill(colour);
+    ASSERT_TRUE(large.save(m_dir.path() + QStringLiteral("/maps/a.png")));
+    m_dlg = std::make_unique<CEMapDlg>();
+    m_dlg->resize(1000, 700);
+    m_dlg->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_dlg.get()));
+    const auto pick = [&](QTreeWidgetItem *item) {
+        Tree()->scrollToItem(item);
+        ui::Click(Tree()->viewport(), Tree()->visualItemRect(item).center());
+    };
+    const auto expectCentred = [&](const char *when) {
+        QCoreApplication::processEvents();
+        const QRect map = DrawnMap(View(), colour);
+        const QRect room = View()->viewport()->rect();
+        ASSERT_EQ(map.size(), (QSizeF(small.size()) * View()->transform().m11()).toSize()) << when;
+        EXPECT_LE(std::abs(map.left() - (room.right() - map.right())), 2)
+            << when << ": " << map.left() << " left, " << room.right() - map.right() << " right";
+        EXPECT_LE(std::abs(map.top() - (room.bottom() - map.bottom())), 2)
+            << when << ": " << map.top() << " above, " << room.bottom() - map.bottom() << " below";
+    };
+    QTreeWidgetItem *mapB = Tree()->topLevelItem(1);
+    pick(mapB);
+    ASSERT_EQ(ShownMap(), kMapB);
+    expectCentred("picked");
+    pick(mapB->child(0));
+    expectCentred("its camera's row picked");
+    m_dlg->resize(1300, 850);
+    expectCentred("resized");
+    View()->on_zoomSmaller();
+    expectCentred("zoomed out");
+    View()->on_zoomLarger();
+    View()->on_zoomLarger();
+    expectCentred("zoomed in");
+
+    pick(Tree()->topLevelItem(0));
+    ASSERT_EQ(ShownMap(), kMapA);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(DrawnMap(View(), colour), View()->viewport()->rect()) << "a larger map fills the view";
+    // The camera's alarm switches to its map, centred on the camera.
+    m_dlg->DealEmapAlarm(kYard, 0, 1, 1);
+    ASSERT_EQ(ShownMap(), kMapB);
+    expectCentred("an alarm on it");
 }
 
 TEST_F(EMapDlg, DeletedDevicesLeaveTheTreeAndTheShownMap)

@@ -123,7 +123,6 @@ TEST(TipsDlg, IconOnlyForWarningKinds)
             const QLabel *picture = Child<QLabel>(dlg, "m_lbPic");
             EXPECT_EQ(picture->pixmap().isNull(), kind > TIPS_WARNING_2) << kind;
             EXPECT_TRUE(picture->text().isEmpty()) << kind;
-            EXPECT_EQ(Child<QLabel>(dlg, "m_Tips")->geometry(), QRect(120, 20, 291, 91)) << kind;
             dlg.accept();
         });
     }
@@ -145,24 +144,6 @@ TEST(TipsDlg, TitleIsReplacedOnlyByANonEmptyOne)
         EXPECT_EQ(TitleLabel(dlg)->text(), QStringLiteral("Prompt"));
         EXPECT_FALSE(CancelButton(dlg)->isVisible());
         EXPECT_EQ(Child<QLabel>(dlg, "m_Tips")->text(), QStringLiteral("Third"));
-        dlg.accept();
-    });
-}
-
-TEST(TipsDlg, LongMessageWrapsInsideItsLabel)
-{
-    const QString message = QStringLiteral("The alarm linkage recording settings have changed. "
-                                           "Restart the backup program to use them? ")
-                                .repeated(2);
-    TipsDlg dlg;
-    RunBox(dlg, message, QString(), false, TIPS_WARNING, [&] {
-        const QLabel *tips = Child<QLabel>(dlg, "m_Tips");
-        EXPECT_TRUE(tips->wordWrap());
-        EXPECT_EQ(tips->geometry(), QRect(120, 20, 291, 91));
-        EXPECT_GT(tips->fontMetrics().horizontalAdvance(message), 291);
-        EXPECT_GT(tips->heightForWidth(291), tips->fontMetrics().height());
-        EXPECT_LE(dlg.width(), 525);
-        EXPECT_EQ(dlg.height(), 180);
         dlg.accept();
     });
 }

@@ -274,6 +274,43 @@ TEST(Login, DamagedFilesAreNamedToTheOperator)
     EXPECT_TRUE(text.contains(admin + '/' + wallAside[0])) << text.toStdString();
 }
 
+// The message after the login names every damaged file, the password key
+// among them, each on its line, and shows every line whole and clear of its
+// button.
+TEST(Login, TheDamagedFilesMessageShowsEveryLineClearOfItsButton)
+{
+    ASSERT_TRUE(InstallAdmin());
+    AdminSetup::Device device{QStringLiteral("dvr1"), QStringLiteral("127.0.0.1"), 34567,
+                              QStringLiteral("admin"), QStringLiteral("123456")};
+    ASSERT_EQ(AdminSetup::AddAdministratorDevice(device), AdminSetup::SETUP_OK);
+    CDataCenter::UnInstance();
+    const QString admin = CAppPaths::UserFolder(QStringLiteral("admin"));
+    QSettings(admin + QStringLiteral("/Config.ini"), QSettings::IniFormat)
+        .setValue(QStringLiteral("Basic/RecoverPreview"), true);
+    QStringList damaged;
+    for (const char *name :
+         {"alarmlink.xml", "MonitorScheme.xml", "backup.xml", "backupPeriod.xml", "preview.xml"}) {
+        damaged << admin + QLatin1Char('/') + QLatin1String(name);
+        ASSERT_TRUE(WriteBytes(damaged.last(), "<Broken"));
+    }
+    damaged << CAppPaths::UserDir() + QStringLiteral("/PasswordKey");
+    ASSERT_TRUE(WriteBytes(damaged.last(), "not a key\n"));
+
+    ui::ShownBoxes boxes;
+    boxes.look = [](QDialog &box) {
+        ui::Screenshot(box, QStringLiteral("shell"), QStringLiteral("login_damaged_files"));
+    };
+    CSeams::SetMessageBox(&boxes);
+    LoginDialog dialog;
+    TypeLogin(dialog, QStringLiteral("admin"), kAdminPassword);
+    CSeams::SetMessageBox(&ui::Seams());
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    ASSERT_EQ(boxes.texts.size(), 1);
+    for (const QString &path : damaged)
+        EXPECT_TRUE(boxes.texts[0].contains(path + QStringLiteral(": "))) << boxes.texts[0].toStdString();
+    EXPECT_TRUE(boxes.faults.isEmpty()) << boxes.faults.join(QLatin1Char('\n')).toStdString();
+}
+
 TEST(AdminSetup, InstallsTheAdministratorOnceAndItsPasswordLogsIn)
 {
     ASSERT_EQ(AdminSetup::InstallAdministrator(QString()), AdminSetup::SETUP_BAD_PASSWORD);

@@ -33,7 +33,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QFile>
 #include <QLabel>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -42,18 +41,6 @@
 #include <memory>
 
 namespace {
-
-// The English texts of the staged tree in place of the test language.
-void UseEnglishTexts()
-{
-    QFile config(ui::TreeFile(QStringLiteral("User/Config.ini")));
-    ASSERT_TRUE(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    config.write("[Basic]\nLanguage=English\n");
-    config.close();
-    CInitLanguage::UnInstace();
-    CInitLanguage::Instance()->Init(QString());
-    ASSERT_TRUE(CInitLanguage::Instance()->SetCurInterfaceSolution(QString()));
-}
 
 struct ClipGalleryEntry
 {
@@ -67,6 +54,24 @@ std::unique_ptr<QWidget> ClipMessageBox(const char *text, bool okOnly)
     auto box = std::make_unique<TipsDlg>();
     ui::Seams().boxAnswers = {1};
     box->ExecWithStyle(Tr(text), Tr(QT_TR_NOOP("System.Prompt")), okOnly, TIPS_WARNING);
+    return box;
+}
+
+// The message after a login that found damaged files, as the login words it.
+std::unique_ptr<QWidget> ClipDamagedFilesBox()
+{
+    QString text = Tr(QT_TR_NOOP("System.Some files could not be read and were left out of this session:"));
+    for (const char *name :
+         {"admin/alarmlink.xml", "admin/MonitorScheme.xml", "admin/preview.xml", "PasswordKey"}) {
+        const QString path = QStringLiteral("/home/operator/watchdesk/User/") + QLatin1String(name);
+        text += QLatin1Char('\n') +
+            Tr(QT_TR_NOOP("System.%1: %2, kept as %3"))
+                .arg(path, QStringLiteral("not well-formed XML (line 1)"),
+                     path + QStringLiteral(".broken-20261215-094512"));
+    }
+    auto box = std::make_unique<TipsDlg>();
+    ui::Seams().boxAnswers = {1};
+    box->ExecWithStyle(text, Tr(QT_TR_NOOP("System.Prompt")), true, TIPS_WARNING);
     return box;
 }
 
@@ -94,6 +99,7 @@ const ClipGalleryEntry kClipGallery[] = {
      {}},
     {"prompt", [] { return ClipMessageBox(QT_TR_NOOP("Tip.The password error!"), true); }, {}},
     {"logout-question", [] { return ClipMessageBox(QT_TR_NOOP("Tip.Are you sure to Logout?"), false); }, {}},
+    {"damaged-files", [] { return ClipDamagedFilesBox(); }, {}},
     {"lock", [] { return std::unique_ptr<QWidget>(new LockDlg); }, {}},
     {"change-password", [] { return std::unique_ptr<QWidget>(new ChangePW); }, {}},
     {"version",
@@ -118,7 +124,8 @@ const ClipGalleryEntry kClipGallery[] = {
     {"ptz-setup", [] { return std::unique_ptr<QWidget>(new CPtzFunctionSetWidget); }, {}},
     {"ptz-setup-other-family", [] { return std::unique_ptr<QWidget>(new CPtzFuncSetWidgetEx); }, {}},
     {"ptz-pad", [] { return std::unique_ptr<QWidget>(new CPTZButtons); }, {}},
-    {"command-button", [] { return std::unique_ptr<QWidget>(new CPushButton(QStringLiteral("Preset"), nullptr)); },
+    {"command-button",
+     [] { return std::unique_ptr<QWidget>(new CPushButton(QStringLiteral("Preset"), nullptr)); },
      {90, 26}},
     {"section-open", [] { return ClipSectionWindow(true); }, {240, 160}},
     {"section-closed", [] { return ClipSectionWindow(false); }, {240, 160}},
@@ -147,7 +154,8 @@ const ClipGalleryEntry kClipGallery[] = {
          return std::unique_ptr<QWidget>(std::move(list));
      },
      {220, 150}},
-    {"tool-button", [] { return std::unique_ptr<QWidget>(new CMyToolButton(QStringLiteral("Tour"), nullptr)); },
+    {"tool-button",
+     [] { return std::unique_ptr<QWidget>(new CMyToolButton(QStringLiteral("Tour"), nullptr)); },
      {120, 30}},
     {"item-button-box",
      [] {
@@ -171,7 +179,7 @@ const ClipGalleryEntry kClipGallery[] = {
 
 TEST(Clipping, NoControlOfTheGalleryIsCutAtThisScale)
 {
-    UseEnglishTexts();
+    ui::UseLanguage(QStringLiteral("English"));
     RecordingHost host; // the PTZ panel's requests go nowhere
     CMonitorHandle::Instance()->SetMainWindow(&host);
     const int percent = qRound(qApp->devicePixelRatio() * 100);

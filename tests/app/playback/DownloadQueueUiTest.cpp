@@ -267,6 +267,25 @@ TEST_F(DownloadQueue, OneAtATimeRefusedStartsRetryAndBlockedChannelsWait)
     }
 }
 
+// In English each row reads as its progress: a download that has not
+// started is waiting, a finished one at 100 %.
+TEST_F(DownloadQueue, InEnglishEachRowReadsAsItsProgress)
+{
+    ui::UseLanguage(QStringLiteral("English"));
+    ASSERT_NO_FATAL_FAILURE(Open());
+    PlaybackRig::AddDevice(40, "offline", "127.0.0.2", 1);
+    auto *waiting = FileEntry(records[0]);
+    waiting->devId = 40;
+    rig->page->InsertDownItem(waiting);
+    rig->page->InsertDownItem(FileEntry(records[0]));
+    ASSERT_TRUE(WaitFor([&] { return StatusOf(list, 1) == 3; }));
+    const auto rowText = [&](int row) {
+        return RowOf(list, row)->form()->m_lbComplete->text() + PercentOf(list, row);
+    };
+    EXPECT_EQ(rowText(0), QStringLiteral("Progress:Waiting"));
+    EXPECT_EQ(rowText(1), QStringLiteral("Progress:100%"));
+}
+
 TEST_F(DownloadQueue, ProgressGrowsAndFedPositionsShowAsTheyShould)
 {
     ASSERT_NO_FATAL_FAILURE(Open({"--record-pace", "400000"}));

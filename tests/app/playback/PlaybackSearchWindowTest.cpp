@@ -577,11 +577,29 @@ TEST_F(PlaybackSearch, EachFailureShowsItsMessage)
     const Case cases[] = {
         {"begin equals end", false, {0}, QTime(9, 0), QTime(9, 0), -1, "Tip.The set time is error!", false},
         {"begin after end", true, {0, 1}, QTime(10, 0), QTime(9, 0), -1, "Tip.The set time is error!", false},
-        {"no channel, single", false, {}, QTime(0, 0), QTime(23, 59, 59), -1,
-         "Tip.Please select one channel to search!", false},
-        {"no channel, multi", true, {}, QTime(0, 0), QTime(23, 59, 59), -1, "Tip.Please select channel to search!",
+        {"no channel, single",
+         false,
+         {},
+         QTime(0, 0),
+         QTime(23, 59, 59),
+         -1,
+         "Tip.Please select one channel to search!",
          false},
-        {"a day the device has no recording of", false, {0}, QTime(0, 0), QTime(23, 59, 59), 1, "Tip.Query Failed",
+        {"no channel, multi",
+         true,
+         {},
+         QTime(0, 0),
+         QTime(23, 59, 59),
+         -1,
+         "Tip.Please select channel to search!",
+         false},
+        {"a day the device has no recording of",
+         false,
+         {0},
+         QTime(0, 0),
+         QTime(23, 59, 59),
+         1,
+         "Tip.No record",
          true},
     };
     for (const Case &c : cases) {
@@ -611,6 +629,52 @@ TEST_F(PlaybackSearch, EachFailureShowsItsMessage)
         EXPECT_FALSE(ui::Seams().boxes[0].cancelShown);
         if (c.sends) {
             EXPECT_EQ(RowCount(), 0);
+        }
+    }
+}
+
+// The device's answer that a day holds no recording reads as such, as an
+// empty answer does, in the operator's words; a search the device refuses
+// reads as a failed one.
+TEST_F(PlaybackSearch, TheDevicesNoRecordAnswerSaysNothingWasFound)
+{
+    ui::UseLanguage(QStringLiteral("English"));
+    simArgs.insert(simArgs.begin(), {"--control", "stdin"});
+    OpenPanel();
+    if (HasFatalFailure())
+        return;
+    ClickBox(0);
+    const struct {
+        const char *what;
+        QDate day;
+        const char *command;
+        const char *message;
+    } cases[] = {
+        {"a day without recordings", kDiskDay.addDays(1), nullptr, "No recordings were found."},
+        {"a search the device refuses", kDiskDay, "dvr1 refuse-searches 1", "The search failed."},
+        {"the busy day", kDiskDay, nullptr, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.command) {
+            ASSERT_TRUE(sim.Command(c.command));
+            ASSERT_TRUE(sim.WaitForTrace("action=refuse-searches count=1"));
+        }
+        Panel()->Form().m_calendar->setSelectedDate(c.day);
+        ui::Seams().boxes.clear();
+        ui::Seams().boxAnswers = {1};
+        SearchToEnd();
+        if (HasFatalFailure())
+            return;
+        if (c.message) {
+            ASSERT_TRUE(WaitFor([&] { return !ui::Seams().boxes.empty(); }));
+            EXPECT_EQ(ui::Seams().boxes[0].text, QString::fromUtf8(c.message));
+            EXPECT_EQ(ui::Seams().boxes[0].title, QStringLiteral("Prompt"));
+            EXPECT_EQ(RowCount(), 0);
+        } else {
+            EXPECT_TRUE(ui::Seams().boxes.empty()) << BoxTexts().join(' ').toStdString();
+            EXPECT_EQ(RowCount(), 2);
+            ui::Seams().boxAnswers.clear();
         }
     }
 }

@@ -112,7 +112,7 @@ protected:
 TEST_F(RecordPlaybackTest, SearchesPageByPage)
 {
     MakeDisk(150);
-    Start({"--disk", temp + "/disk"});
+    Start({"--disk", temp + "/disk"}, {"--control", "stdin"});
     const int64_t day = LocalTime(2024, 2, 1, 0, 0, 0);
 
     // 150 files: pages of 64, 64 and 22, each page from one second after
@@ -149,10 +149,19 @@ TEST_F(RecordPlaybackTest, SearchesPageByPage)
         EXPECT_EQ(query.count, 64);
         EXPECT_EQ(Pages(), 5);
     }
-    // Nothing in range: the device refuses the first page.
+    // Nothing in range: the device answers that it has no file, which is no
+    // failure.
     {
         Query query;
         Search(Request(3, day, day + 86399, 10), query);
+        EXPECT_EQ(query.count, 0);
+    }
+    // The device refuses the first page otherwise: the search failed.
+    {
+        ASSERT_TRUE(sim.Command("dvr1 refuse-searches 1"));
+        ASSERT_TRUE(sim.WaitForTrace("action=refuse-searches count=1"));
+        Query query;
+        Search(Request(0, day, day + 86399, 10), query);
         EXPECT_EQ(query.count, -1);
     }
     EXPECT_EQ(KQRv_QueryRecrodFile(nullptr, Query::Callback, 0), -1);
