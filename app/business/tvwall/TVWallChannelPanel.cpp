@@ -300,15 +300,25 @@ void CTVWallPage::onDropEvent(const CDeviceNodeDrag::Node &node)
     QByteArray address, user, password;
     QString deviceName;
     int64_t port = 0;
+    bool passwordUnreadable = false;
     {
         const CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(node.id));
         if (!device)
             return;
+        passwordUnreadable = device->passwordUnreadable;
         address = FixedText::Get(device->address);
         user = FixedText::Get(device->userName);
         password = FixedText::Get(device->password);
         port = device->port;
         deviceName = FixedText::TextOr(device->name, device->address);
+    }
+    // The record holds no password when the stored one cannot be read here:
+    // the decoder would log in with an empty one.
+    if (passwordUnreadable) {
+        ShowTipText(Tr(QT_TR_NOOP("TVWall.The stored password of %1 cannot be read here. Type it again in the device's settings. No source was filled."))
+                        .arg(deviceName),
+                    Tr(QT_TR_NOOP("Prompt")));
+        return;
     }
     // A value cut to fit would send the decoder to another host or with a
     // wrong account: a device whose values do not fit is refused, never cut.

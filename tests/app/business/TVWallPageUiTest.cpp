@@ -609,7 +609,8 @@ TEST_F(TVWallChannelPanel, TheSourceEditorShowsAndStoresASource)
 // for what it is; one no device could have keeps the editor open. A device
 // dropped on the source list fills a source only with its values whole: one
 // whose address, user name or password is longer than the source's field is
-// refused with a message naming the field and its limit.
+// refused with a message naming the field and its limit, and one whose stored
+// password cannot be read is refused too.
 TEST_F(TVWallChannelPanel, TheSourceAddressTakesEveryFormOfADeviceRecord)
 {
     using namespace digichannel;
@@ -660,7 +661,8 @@ TEST_F(TVWallChannelPanel, TheSourceAddressTakesEveryFormOfADeviceRecord)
         const char *what;
         QByteArray address, user, password;
         const char *refusal; // null: taken whole
-        int limit;
+        int limit;           // 0: the message names no limit
+        bool passwordUnreadable = false;
     } drops[] = {
         {"a host name of 63 bytes", host63, "admin", "123456", nullptr, 0},
         {"a host name of 64 bytes", "h" + host63, "admin", "123456", addressKey, 63},
@@ -670,6 +672,11 @@ TEST_F(TVWallChannelPanel, TheSourceAddressTakesEveryFormOfADeviceRecord)
         {"a password of 31 bytes", "10.0.0.8", "admin", QByteArray(31, 'p'), nullptr, 0},
         {"a password of 32 bytes", "10.0.0.8", "admin", QByteArray(32, 'p'), passwordKey, 31},
         {"a password of 63 bytes", "10.0.0.8", "admin", QByteArray(63, 'p'), passwordKey, 31},
+        // A stored password no key here reads: the record holds none.
+        {"a password that cannot be read", "10.0.0.8", "admin", "",
+         "TVWall.The stored password of %1 cannot be read here. Type it again in the device's settings. No source was "
+         "filled.",
+         0, true},
     };
     constexpr int64_t kFirstSourceDevice = 40;
     for (size_t i = 0; i < std::size(drops); ++i) {
@@ -680,6 +687,7 @@ TEST_F(TVWallChannelPanel, TheSourceAddressTakesEveryFormOfADeviceRecord)
         FixedText::Copy(info.address, drops[i].address);
         FixedText::Copy(info.userName, drops[i].user);
         FixedText::Copy(info.password, drops[i].password);
+        info.passwordUnreadable = drops[i].passwordUnreadable;
         info.port = 34567;
         info.devType = 1;
         info.channelCount = 1;
@@ -716,7 +724,8 @@ TEST_F(TVWallChannelPanel, TheSourceAddressTakesEveryFormOfADeviceRecord)
             continue;
         }
         ASSERT_EQ(ui::Seams().boxes.size(), 1u);
-        EXPECT_EQ(ui::Seams().boxes[0].text, T(d.refusal).arg(QStringLiteral("source%1").arg(i)).arg(d.limit));
+        const QString refusal = T(d.refusal).arg(QStringLiteral("source%1").arg(i));
+        EXPECT_EQ(ui::Seams().boxes[0].text, d.limit ? refusal.arg(d.limit) : refusal);
         EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(s1), int(kSourceBytes)), before) << "nothing cut in";
         EXPECT_EQ(tree->topLevelItem(1)->checkState(0), Qt::Unchecked);
     }
