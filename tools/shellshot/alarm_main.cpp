@@ -1,5 +1,6 @@
-// alarmshot: writes three pictures to <folder>: live_tools.png, the main
+// alarmshot: writes these pictures to <folder>: live_tools.png, the main
 // window on its live page with the tools section open on the tour list;
+// live_tools_more.png, the same on the tools' other tab (e-map, alarm video);
 // alarm_panel.png, the alarm panel with the rows of alarms raised at the
 // device simulator through its control input; alarm_popup.png, the alarm
 // pop-up with one pane playing the channel an alarm's linkage opened; and
@@ -22,6 +23,7 @@
 #include "RollingSubtitles.h"
 #include "RTMonitorOption.h"
 #include "TestPattern.h"
+#include "ToolsMoreWidget.h"
 #include "ToolsWidget.h"
 #include "TourPlanList.h"
 #include "TourPlanListItem.h"
@@ -171,6 +173,14 @@ bool ShootLiveTools(CLiveStage &stage, const QString &out)
     } else {
         good = Fail("the tour list has no switch to run a tour");
     }
+    // The other tab: the e-map and alarm-video buttons.
+    panel->Tools()->MoreButton()->click();
+    QApplication::processEvents();
+    if (!panel->Tools()->MorePage() || !panel->Tools()->MorePage()->isVisible())
+        good = Fail("the more page is not shown");
+    good = pageaudit::SaveChecked(window, out + QStringLiteral("/live_tools_more.png"), kShotWindow, "alarmshot",
+                                  QStringLiteral("live tools, more")) &&
+        good;
     stage.CloseAll();
     return good;
 }
