@@ -504,17 +504,18 @@ bool IsIndicatorButton(const QAbstractButton *button)
     return qobject_cast<const QCheckBox *>(button) || qobject_cast<const QRadioButton *>(button);
 }
 
-// The widget whose being disabled disables this one: itself or the nearest
-// widget it lies in that was disabled on its own.
-QWidget *DisabledRoot(QWidget *widget)
+// The widgets whose being disabled disables this one: itself and the widgets
+// it lies in that were disabled on their own, outermost first.
+QList<QWidget *> DisabledRoots(QWidget *widget)
 {
+    QList<QWidget *> roots;
     for (QWidget *w = widget; w; w = w->parentWidget()) {
         if (w->testAttribute(Qt::WA_ForceDisabled))
-            return w;
+            roots.prepend(w);
         if (w->isWindow())
             break;
     }
-    return nullptr;
+    return roots;
 }
 
 // A picture button (CPictureButton) picks its face in its own slots, which
@@ -545,12 +546,22 @@ QString DisabledFault(QWidget *control)
 {
     if (control->isEnabled() || Shown(control).isEmpty())
         return {};
-    QWidget *root = DisabledRoot(control);
-    if (!root)
+    const QList<QWidget *> roots = DisabledRoots(control);
+    if (roots.isEmpty())
         return {};
-    const QSignalBlocker quiet(root);
+    std::vector<std::unique_ptr<QSignalBlocker>> quiet;
+    for (QWidget *root : roots)
+        quiet.push_back(std::make_unique<QSignalBlocker>(root));
     const Ratio ratio = OverWithout(
-        control, [&] { SetEnabledAsProgram(root, true); }, [&] { SetEnabledAsProgram(root, false); });
+        control,
+        [&] {
+            for (QWidget *root : roots)
+                SetEnabledAsProgram(root, true);
+        },
+        [&] {
+            for (auto it = roots.rbegin(); it != roots.rend(); ++it)
+                SetEnabledAsProgram(*it, false);
+        });
     if (ratio.pixels == 0)
         return QStringLiteral("%1 %2: disabled, it is drawn as when enabled (1:1)")
             .arg(Describe(control), Quoted(ShownText(control)));
