@@ -161,6 +161,16 @@ bool ShootLiveTools(CLiveStage &stage, const QString &out)
     }
     good = SaveShot(shot, out + QStringLiteral("/live_tools.png")) && good;
     good = pageaudit::Report(window, QStringLiteral("live tools")) && good;
+    // The other tab: the e-map and alarm-video buttons; then back.
+    panel->Tools()->MoreButton()->click();
+    QApplication::processEvents();
+    if (!panel->Tools()->MorePage() || !panel->Tools()->MorePage()->isVisible())
+        good = Fail("the more page is not shown");
+    good = pageaudit::SaveChecked(window, out + QStringLiteral("/live_tools_more.png"), kShotWindow, "alarmshot",
+                                  QStringLiteral("live tools, more")) &&
+        good;
+    panel->Tools()->PlanTaskButton()->click();
+    QApplication::processEvents();
     // A tour running: its row's switch is on.
     const QList<CTourPlanListItem *> rows = plans->findChildren<CTourPlanListItem *>();
     if (QToolButton *run = rows.isEmpty()
@@ -173,14 +183,6 @@ bool ShootLiveTools(CLiveStage &stage, const QString &out)
     } else {
         good = Fail("the tour list has no switch to run a tour");
     }
-    // The other tab: the e-map and alarm-video buttons.
-    panel->Tools()->MoreButton()->click();
-    QApplication::processEvents();
-    if (!panel->Tools()->MorePage() || !panel->Tools()->MorePage()->isVisible())
-        good = Fail("the more page is not shown");
-    good = pageaudit::SaveChecked(window, out + QStringLiteral("/live_tools_more.png"), kShotWindow, "alarmshot",
-                                  QStringLiteral("live tools, more")) &&
-        good;
     stage.CloseAll();
     return good;
 }
