@@ -372,6 +372,24 @@ private:
     QWidget *m_widget;
 };
 
+// Whether a widget holds a shown widget: a row that holds other controls is
+// shown by them.
+bool HoldsShownWidget(const QWidget *widget)
+{
+    for (const QWidget *child : widget->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (child->isVisible())
+            return true;
+    return false;
+}
+
+// What a widget draws against what is drawn behind it.
+Ratio OverBehind(QWidget *widget)
+{
+    std::unique_ptr<PaintSwallower> absent;
+    return OverWithout(
+        widget, [&] { absent = std::make_unique<PaintSwallower>(widget); }, [&] { absent.reset(); });
+}
+
 // A button that shows only its picture (no text, no icon; a picture of its
 // style sheet or of a picture button's states) against what is drawn behind
 // it: some of it stands out by 3:1.
@@ -381,13 +399,9 @@ QString PictureFault(QAbstractButton *button)
         return {};
     if (!button->styleSheet().contains(QLatin1String("image")) && !button->inherits("CPictureButton"))
         return {};
-    // A row that holds other controls is shown by them.
-    for (const QWidget *child : button->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-        if (child->isVisible())
-            return {};
-    std::unique_ptr<PaintSwallower> absent;
-    const Ratio ratio = OverWithout(
-        button, [&] { absent = std::make_unique<PaintSwallower>(button); }, [&] { absent.reset(); });
+    if (HoldsShownWidget(button))
+        return {};
+    const Ratio ratio = OverBehind(button);
     if (ratio.pixels > 0 && ratio.value < kControlRatio)
         return QStringLiteral("%1: its picture stands out at %2").arg(Describe(button), Reads(ratio));
     return {};
@@ -539,6 +553,21 @@ void SetCheckedAsProgram(QAbstractButton *button, bool on)
     Reface(button, "on_clicked", "on_clicked(bool)", on);
 }
 
+// A control drawn in one state against itself in the other (the ratio of the
+// two drawings): 3:1, or a fault in these words: "<state>, it is drawn as
+// <alike>" when nothing differs, "<state> and <other> differ at" otherwise.
+QString StateFault(const QWidget *widget, const QString &text, const Ratio &ratio, const char *state,
+                   const char *alike, const char *other)
+{
+    if (ratio.pixels == 0)
+        return QStringLiteral("%1 %2: %3, it is drawn as %4 (1:1)")
+            .arg(Describe(widget), Quoted(text), QLatin1String(state), QLatin1String(alike));
+    if (ratio.value < kControlRatio)
+        return QStringLiteral("%1 %2: %3 and %4 differ at %5")
+            .arg(Describe(widget), Quoted(text), QLatin1String(state), QLatin1String(other), Reads(ratio));
+    return {};
+}
+
 // A disabled control against the same control enabled: some part of it (its
 // face, outline, picture or text) differs by 3:1, or the operator cannot
 // tell that it does not answer.
@@ -562,13 +591,7 @@ QString DisabledFault(QWidget *control)
             for (auto it = roots.rbegin(); it != roots.rend(); ++it)
                 SetEnabledAsProgram(*it, false);
         });
-    if (ratio.pixels == 0)
-        return QStringLiteral("%1 %2: disabled, it is drawn as when enabled (1:1)")
-            .arg(Describe(control), Quoted(ShownText(control)));
-    if (ratio.value < kControlRatio)
-        return QStringLiteral("%1 %2: disabled and enabled differ at %3")
-            .arg(Describe(control), Quoted(ShownText(control)), Reads(ratio));
-    return {};
+    return StateFault(control, ShownText(control), ratio, "disabled", "when enabled", "enabled");
 }
 
 // One of the buttons of a tab strip or a selector: an exclusive group, or
@@ -614,12 +637,7 @@ QString CheckedFault(QAbstractButton *button)
     button->setAutoExclusive(autoExclusive);
     if (exclusive)
         group->setExclusive(true);
-    if (ratio.pixels == 0)
-        return QStringLiteral("%1 %2: chosen, it is drawn as the others (1:1)").arg(Describe(button), Quoted(text));
-    if (ratio.value < kControlRatio)
-        return QStringLiteral("%1 %2: chosen and not chosen differ at %3")
-            .arg(Describe(button), Quoted(text), Reads(ratio));
-    return {};
+    return StateFault(button, text, ratio, "chosen", "the others", "not chosen");
 }
 
 // An item of a selector that says it is the chosen one (its "selected"
@@ -632,13 +650,7 @@ QString SelectedFault(QWidget *widget)
     const QSignalBlocker quiet(widget);
     const Ratio ratio = OverWithout(
         widget, [&] { widget->setProperty("selected", false); }, [&] { widget->setProperty("selected", true); });
-    if (ratio.pixels == 0)
-        return QStringLiteral("%1 %2: selected, it is drawn as the others (1:1)")
-            .arg(Describe(widget), Quoted(ShownText(widget)));
-    if (ratio.value < kControlRatio)
-        return QStringLiteral("%1 %2: selected and not selected differ at %3")
-            .arg(Describe(widget), Quoted(ShownText(widget)), Reads(ratio));
-    return {};
+    return StateFault(widget, ShownText(widget), ratio, "selected", "the others", "not selected");
 }
 
 // A marker drawn as a shaped picture over what it marks (the play position
@@ -646,14 +658,9 @@ QString SelectedFault(QWidget *widget)
 QString MarkerFault(QWidget *widget)
 {
     if (widget->isWindow() || widget->mask().isEmpty() || !ShownText(widget).isEmpty() ||
-        qobject_cast<QAbstractButton *>(widget) || Shown(widget).isEmpty())
+        qobject_cast<QAbstractButton *>(widget) || Shown(widget).isEmpty() || HoldsShownWidget(widget))
         return {};
-    for (const QWidget *child : widget->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-        if (child->isVisible())
-            return {};
-    std::unique_ptr<PaintSwallower> absent;
-    const Ratio ratio = OverWithout(
-        widget, [&] { absent = std::make_unique<PaintSwallower>(widget); }, [&] { absent.reset(); });
+    const Ratio ratio = OverBehind(widget);
     if (ratio.pixels > 0 && ratio.value < kControlRatio)
         return QStringLiteral("%1: the marker stands out at %2").arg(Describe(widget), Reads(ratio));
     return {};
