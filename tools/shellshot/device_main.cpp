@@ -4,8 +4,9 @@
 // already managed in red; the Device tab's dialogs; and the simulator's
 // remote configuration inside the main window, remote_config.png and one
 // remote_<page>.png per page of its navigation. Each picture is checked for
-// its size and that it is not blank, and audited. Exit code 0 when it is good. Run it on a real screen server (the
-// device_shot target uses a 1920x1080 virtual one).
+// its size and that it is not blank, and audited. Exit code 0 when they are
+// good. Run it on a real screen server (the device_shot target uses a
+// 1920x1080 virtual one).
 #include "AppPaths.h"
 #include "AppStyle.h"
 #include "ChangeDeviceNetWidget.h"

@@ -210,9 +210,9 @@ int main(int argc, char **argv)
     for (CGridPanelItem *monitor : grid->findChildren<CGridPanelItem *>())
         for (int i = 0; i < 4; ++i)
             if (monitor->screen(i)->property("selected").toBool() != (monitor->screen(i) == chosen)) {
-                std::cerr << "tvwallshot: screen " << i << " of " << monitor->title().toStdString() << " is "
-                          << (monitor->screen(i) == chosen ? "chosen but not" : "marked but not chosen")
-                          << " marked as the chosen screen\n";
+                std::cerr << "tvwallshot: screen " << i << " of " << monitor->title().toStdString()
+                          << (monitor->screen(i) == chosen ? " is the chosen screen but not marked as chosen\n"
+                                                           : " is marked as chosen but was not chosen\n");
                 good = false;
             }
     good = SaveShot(page, out + QStringLiteral("/tvwall_plan.png")) && reads.size() == 5 && good;
