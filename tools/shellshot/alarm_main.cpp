@@ -184,6 +184,11 @@ bool ShootLiveTools(CLiveStage &stage, const QString &out)
         good = Fail("the tour list has no switch to run a tour");
     }
     stage.CloseAll();
+    // Without a live pane the PTZ controls are disabled, and show it.
+    const QWidget *zoom = panel->findChild<QWidget *>(QStringLiteral("m_btnZoomAdd"));
+    if (!zoom || !CLiveStage::WaitUntil([&] { return !zoom->isEnabled(); }, 30000))
+        good = Fail("the PTZ controls stay enabled without a live pane");
+    good = pageaudit::Report(*panel, QStringLiteral("live panel, no live pane")) && good;
     return good;
 }
 
