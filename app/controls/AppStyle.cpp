@@ -5,9 +5,33 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QPainter>
+#include <QProxyStyle>
 #include <QRegularExpression>
 
 namespace {
+
+// A disabled icon is drawn at this share of its opacity over what lies behind
+// it: by 3:1 or more apart from the enabled icon on the skin's surfaces. The
+// style's own greying keeps a light glyph nearly as light as when enabled.
+constexpr qreal kDisabledIconOpacity = 0.25;
+const char kFadedIconsProperty[] = "wdFadedDisabledIcons";
+
+class FadedDisabledIconStyle : public QProxyStyle {
+public:
+    QPixmap generatedIconPixmap(QIcon::Mode mode, const QPixmap &pixmap, const QStyleOption *option) const override
+    {
+        if (mode != QIcon::Disabled || pixmap.isNull())
+            return QProxyStyle::generatedIconPixmap(mode, pixmap, option);
+        QPixmap faded(pixmap.size());
+        faded.setDevicePixelRatio(pixmap.devicePixelRatio());
+        faded.fill(Qt::transparent);
+        QPainter painter(&faded);
+        painter.setOpacity(kDisabledIconOpacity);
+        painter.drawPixmap(0, 0, pixmap);
+        return faded;
+    }
+};
 
 struct PaletteKey {
     const char *key;
@@ -73,6 +97,11 @@ QPalette AppStyle::Palette(const QPalette &base)
 
 void AppStyle::Apply(QApplication &app)
 {
+    // Once, before the style sheet, which wraps the application's style.
+    if (!app.property(kFadedIconsProperty).toBool()) {
+        QApplication::setStyle(new FadedDisabledIconStyle);
+        app.setProperty(kFadedIconsProperty, true);
+    }
     QApplication::setPalette(Palette(QApplication::palette()));
     app.setStyleSheet(StyleSheet());
 }

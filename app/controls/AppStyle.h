@@ -16,7 +16,7 @@ namespace AppStyle {
 QString StyleSheet();
 // The skin's palette over the given one; roles the skin lacks stay as given.
 QPalette Palette(const QPalette &base);
-// Sets both on the application.
+// Sets both on the application, whose style draws disabled icons faded.
 void Apply(QApplication &app);
 
 } // namespace AppStyle

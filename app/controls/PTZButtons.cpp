@@ -30,9 +30,11 @@ CPTZButtons::CPTZButtons(QWidget *parent)
     QString disable;
     data->GetPicturePath(QStringLiteral("PTZ_DIRECTION"), normal, hover, checked, disable,
                          CAppSkin::kPictureFile);
+    // The pad disabled (no PTZ for the pane) shows the group's disabled picture.
     setStyleSheet(QStringLiteral("QToolButton{background-image:url(%1);} QToolButton:hover{background-image:url(%2);}"
-                                 "\t\tQToolButton:pressed,QToolButton:checked{background-image:url(%3);}")
-                      .arg(normal, hover, checked));
+                                 "\t\tQToolButton:pressed,QToolButton:checked{background-image:url(%3);}"
+                                 "QToolButton:disabled{background-image:url(%4);}")
+                      .arg(normal, hover, checked, disable));
 
     m_padSize = data->Skin().ptzPadSize;
     setFixedSize(m_padSize);

@@ -69,6 +69,7 @@ CPushButton *PTZContralWidget::Toggle()
     button->setCheckable(true);
     const QString off = app->GetIconPath(QStringLiteral("off"), QStringLiteral("MainWnd"));
     const QString on = app->GetIconPath(QStringLiteral("on"), QStringLiteral("MainWnd"));
+    const QString unavailable = app->GetIconPath(QStringLiteral("power_disabled"), QStringLiteral("MainWnd"));
     // As large as the larger of its two pictures, each drawn once in the
     // middle: a background picture repeats to fill a wider button.
     QSize size = QPixmap(off).size().expandedTo(QPixmap(on).size());
@@ -76,9 +77,12 @@ CPushButton *PTZContralWidget::Toggle()
         size = QSize(31, 17);
     button->setFixedSize(size);
     button->setFocusPolicy(Qt::NoFocus);
+    // Disabled (no PTZ for the pane, or none of the device's family) it
+    // shows neither state.
     button->setStyleSheet(QStringLiteral("QToolButton{border:0px; background-image:url(%1); background-repeat:no-repeat; "
-                                         "background-position:center;} QToolButton:checked{ background-image:url(%2);}")
-                              .arg(off, on));
+                                         "background-position:center;} QToolButton:checked{ background-image:url(%2);}"
+                                         " QToolButton:disabled{ background-image:url(%3);}")
+                              .arg(off, on, unavailable));
     return button;
 }
 

@@ -3,9 +3,12 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDateTimeEdit>
 #include <QFileInfo>
 #include <QHash>
 #include <QHeaderView>
@@ -37,6 +40,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace pageaudit {
@@ -368,6 +372,24 @@ private:
     QWidget *m_widget;
 };
 
+// Whether a widget holds a shown widget: a row that holds other controls is
+// shown by them.
+bool HoldsShownWidget(const QWidget *widget)
+{
+    for (const QWidget *child : widget->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (child->isVisible())
+            return true;
+    return false;
+}
+
+// What a widget draws against what is drawn behind it.
+Ratio OverBehind(QWidget *widget)
+{
+    std::unique_ptr<PaintSwallower> absent;
+    return OverWithout(
+        widget, [&] { absent = std::make_unique<PaintSwallower>(widget); }, [&] { absent.reset(); });
+}
+
 // A button that shows only its picture (no text, no icon; a picture of its
 // style sheet or of a picture button's states) against what is drawn behind
 // it: some of it stands out by 3:1.
@@ -377,13 +399,9 @@ QString PictureFault(QAbstractButton *button)
         return {};
     if (!button->styleSheet().contains(QLatin1String("image")) && !button->inherits("CPictureButton"))
         return {};
-    // A row that holds other controls is shown by them.
-    for (const QWidget *child : button->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-        if (child->isVisible())
-            return {};
-    std::unique_ptr<PaintSwallower> absent;
-    const Ratio ratio = OverWithout(
-        button, [&] { absent = std::make_unique<PaintSwallower>(button); }, [&] { absent.reset(); });
+    if (HoldsShownWidget(button))
+        return {};
+    const Ratio ratio = OverBehind(button);
     if (ratio.pixels > 0 && ratio.value < kControlRatio)
         return QStringLiteral("%1: its picture stands out at %2").arg(Describe(button), Reads(ratio));
     return {};
@@ -422,19 +440,22 @@ QStringList IndicatorFaults(const QString &what, const QWidget *widget, QStyle::
     QStringList faults;
     const QImage off = Indicator(widget, element, option, QStyle::State_Off, back, dpr);
     const QImage on = Indicator(widget, element, option, QStyle::State_On, back, dpr);
+    // A disabled box too: the operator reads its state all the same.
+    const QString disabled =
+        (option.state & QStyle::State_Enabled) ? QString() : QStringLiteral("disabled, ");
     const Ratio outline = Farthest(off, off.rect(), back);
     if (outline.value < kControlRatio)
-        faults << QStringLiteral("%1: the unchecked box stands out at %2").arg(what, Reads(outline));
+        faults << QStringLiteral("%1: %2the unchecked box stands out at %3").arg(what, disabled, Reads(outline));
     const Ratio state = Over(on, off, on.rect());
     if (state.value < kControlRatio)
-        faults << QStringLiteral("%1: checked and unchecked differ at %2").arg(what, Reads(state));
+        faults << QStringLiteral("%1: %2checked and unchecked differ at %3").arg(what, disabled, Reads(state));
     return faults;
 }
 
 QStringList CheckableFaults(QAbstractButton *button)
 {
     const bool radio = qobject_cast<QRadioButton *>(button) != nullptr;
-    if ((!radio && !qobject_cast<QCheckBox *>(button)) || !button->isEnabled())
+    if (!radio && !qobject_cast<QCheckBox *>(button))
         return {};
     const QRect shown = Shown(button);
     if (shown.isEmpty())
@@ -488,6 +509,200 @@ QString SliderFault(QSlider *slider)
     if (ratio.value < kControlRatio)
         return QStringLiteral("%1: the slider's handle stands out at %2").arg(Describe(slider), Reads(ratio));
     return {};
+}
+
+// ---------------------------------------------------------------- states
+
+bool IsIndicatorButton(const QAbstractButton *button)
+{
+    return qobject_cast<const QCheckBox *>(button) || qobject_cast<const QRadioButton *>(button);
+}
+
+// The widgets whose being disabled disables this one: itself and the widgets
+// it lies in that were disabled on their own, outermost first.
+QList<QWidget *> DisabledRoots(QWidget *widget)
+{
+    QList<QWidget *> roots;
+    for (QWidget *w = widget; w; w = w->parentWidget()) {
+        if (w->testAttribute(Qt::WA_ForceDisabled))
+            roots.prepend(w);
+        if (w->isWindow())
+            break;
+    }
+    return roots;
+}
+
+// A picture button (CPictureButton) picks its face in its own slots, which
+// its setEnabled and its toggled signal reach: with its signals blocked, the
+// audit calls them as those would.
+void Reface(QWidget *widget, const char *slot, const char *signature, bool on)
+{
+    if (widget->metaObject()->indexOfSlot(signature) >= 0)
+        QMetaObject::invokeMethod(widget, slot, Qt::DirectConnection, Q_ARG(bool, on));
+}
+
+void SetEnabledAsProgram(QWidget *widget, bool on)
+{
+    Reface(widget, "on_Enabled", "on_Enabled(bool)", on);
+    widget->setEnabled(on);
+}
+
+void SetCheckedAsProgram(QAbstractButton *button, bool on)
+{
+    button->setChecked(on);
+    Reface(button, "on_clicked", "on_clicked(bool)", on);
+}
+
+// A control drawn in one state against itself in the other (the ratio of the
+// two drawings): 3:1, or a fault in these words: "<state>, it is drawn as
+// <alike>" when nothing differs, "<state> and <other> differ at" otherwise.
+QString StateFault(const QWidget *widget, const QString &text, const Ratio &ratio, const char *state,
+                   const char *alike, const char *other)
+{
+    if (ratio.pixels == 0)
+        return QStringLiteral("%1 %2: %3, it is drawn as %4 (1:1)")
+            .arg(Describe(widget), Quoted(text), QLatin1String(state), QLatin1String(alike));
+    if (ratio.value < kControlRatio)
+        return QStringLiteral("%1 %2: %3 and %4 differ at %5")
+            .arg(Describe(widget), Quoted(text), QLatin1String(state), QLatin1String(other), Reads(ratio));
+    return {};
+}
+
+// A disabled control against the same control enabled: some part of it (its
+// face, outline, picture or text) differs by 3:1, or the operator cannot
+// tell that it does not answer.
+QString DisabledFault(QWidget *control)
+{
+    if (control->isEnabled() || Shown(control).isEmpty())
+        return {};
+    const QList<QWidget *> roots = DisabledRoots(control);
+    if (roots.isEmpty())
+        return {};
+    std::vector<std::unique_ptr<QSignalBlocker>> quiet;
+    for (QWidget *root : roots)
+        quiet.push_back(std::make_unique<QSignalBlocker>(root));
+    const Ratio ratio = OverWithout(
+        control,
+        [&] {
+            for (QWidget *root : roots)
+                SetEnabledAsProgram(root, true);
+        },
+        [&] {
+            for (auto it = roots.rbegin(); it != roots.rend(); ++it)
+                SetEnabledAsProgram(*it, false);
+        });
+    return StateFault(control, ShownText(control), ratio, "disabled", "when enabled", "enabled");
+}
+
+// One of the buttons of a tab strip or a selector: an exclusive group, or
+// checkable buttons side by side.
+bool InSelector(const QAbstractButton *button)
+{
+    if (const QButtonGroup *group = button->group(); group && group->exclusive() && group->buttons().size() > 1)
+        return true;
+    if (button->autoExclusive())
+        return true;
+    const QWidget *parent = button->parentWidget();
+    if (!parent)
+        return false;
+    for (const QAbstractButton *other : parent->findChildren<QAbstractButton *>(Qt::FindDirectChildrenOnly))
+        if (other != button && other->isCheckable() && !other->isHidden() && !IsIndicatorButton(other))
+            return true;
+    return false;
+}
+
+// The chosen tab or item of a selector against itself not chosen, without
+// its text: its face, outline or picture shows the choice by 3:1.
+QString CheckedFault(QAbstractButton *button)
+{
+    if (IsIndicatorButton(button) || !button->isCheckable() || !button->isChecked() || !InSelector(button) ||
+        Shown(button).isEmpty())
+        return {};
+    QButtonGroup *group = button->group();
+    const bool exclusive = group && group->exclusive();
+    const bool autoExclusive = button->autoExclusive();
+    const QSignalBlocker quiet(button);
+    std::unique_ptr<QSignalBlocker> quietGroup;
+    if (group)
+        quietGroup = std::make_unique<QSignalBlocker>(group);
+    // An exclusive group keeps its checked button checked.
+    if (exclusive)
+        group->setExclusive(false);
+    button->setAutoExclusive(false);
+    const QString text = ShownText(button);
+    button->setProperty("text", QString());
+    const Ratio ratio = OverWithout(
+        button, [&] { SetCheckedAsProgram(button, false); }, [&] { SetCheckedAsProgram(button, true); });
+    button->setProperty("text", text);
+    button->setAutoExclusive(autoExclusive);
+    if (exclusive)
+        group->setExclusive(true);
+    return StateFault(button, text, ratio, "chosen", "the others", "not chosen");
+}
+
+// An item of a selector that says it is the chosen one (its "selected"
+// property, which it draws) against itself not chosen: 3:1.
+QString SelectedFault(QWidget *widget)
+{
+    const QVariant selected = widget->property("selected");
+    if (selected.typeId() != QMetaType::Bool || !selected.toBool() || Shown(widget).isEmpty())
+        return {};
+    const QSignalBlocker quiet(widget);
+    const Ratio ratio = OverWithout(
+        widget, [&] { widget->setProperty("selected", false); }, [&] { widget->setProperty("selected", true); });
+    return StateFault(widget, ShownText(widget), ratio, "selected", "the others", "not selected");
+}
+
+// A marker drawn as a shaped picture over what it marks (the play position
+// on a timeline) against what is drawn behind it: 3:1.
+QString MarkerFault(QWidget *widget)
+{
+    if (widget->isWindow() || widget->mask().isEmpty() || !ShownText(widget).isEmpty() ||
+        qobject_cast<QAbstractButton *>(widget) || Shown(widget).isEmpty() || HoldsShownWidget(widget))
+        return {};
+    const Ratio ratio = OverBehind(widget);
+    if (ratio.pixels > 0 && ratio.value < kControlRatio)
+        return QStringLiteral("%1: the marker stands out at %2").arg(Describe(widget), Reads(ratio));
+    return {};
+}
+
+// A number field's step arrows against the button face they lie on: 3:1
+// each, or the field does not show that it steps.
+QStringList SpinArrowFaults(QAbstractSpinBox *box)
+{
+    if (!box->isEnabled() || box->buttonSymbols() == QAbstractSpinBox::NoButtons || Shown(box).isEmpty())
+        return {};
+    // A date field with a calendar shows a drop-down arrow instead.
+    if (auto *date = qobject_cast<QDateTimeEdit *>(box); date && date->calendarPopup())
+        return {};
+    QStyleOptionSpinBox option;
+    option.initFrom(box);
+    option.buttonSymbols = box->buttonSymbols();
+    option.frame = box->hasFrame();
+    option.subControls = QStyle::SC_SpinBoxFrame | QStyle::SC_SpinBoxEditField | QStyle::SC_SpinBoxUp |
+        QStyle::SC_SpinBoxDown;
+    option.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
+    const Shot shot = Render(box, box->rect());
+    if (shot.IsNull())
+        return {};
+    QStringList faults;
+    const std::pair<QStyle::SubControl, const char *> arrows[] = {{QStyle::SC_SpinBoxUp, "up"},
+                                                                  {QStyle::SC_SpinBoxDown, "down"}};
+    for (const auto &[control, which] : arrows) {
+        const QRect button = box->style()->subControlRect(QStyle::CC_SpinBox, &option, control, box);
+        if (button.width() < 4 || button.height() < 4)
+            continue;
+        // The arrow lies inside the button's own edges.
+        const QRect px = shot.Px(button);
+        const QRect inner = shot.Px(button.adjusted(2, 1, -2, -1));
+        if (px.isEmpty() || inner.isEmpty())
+            continue;
+        const Ratio ratio = Farthest(shot.image, inner, MostCommon(shot.image, px));
+        if (ratio.value < kControlRatio)
+            faults << QStringLiteral("%1: the %2 arrow stands out at %3")
+                          .arg(Describe(box), QLatin1String(which), Reads(ratio));
+    }
+    return faults;
 }
 
 // ---------------------------------------------------------------- fields
@@ -667,7 +882,7 @@ void ViewFaults(QAbstractItemView *view, QStringList &unreadable, QStringList &c
     std::set<int> reportedColumns;
     std::set<int> cutColumns;
     std::vector<CellLook> looks;
-    std::set<QRgb> checkedBacks;
+    std::set<std::pair<QRgb, bool>> checkedBacks; // and whether enabled
     QItemSelectionModel *selection = view->selectionModel();
     for (const QModelIndex &first : rows) {
         for (int column : columns) {
@@ -723,10 +938,13 @@ void ViewFaults(QAbstractItemView *view, QStringList &unreadable, QStringList &c
                                                      : QStringLiteral("reads at ") + Reads(ratio));
                 }
             }
-            if (CellChecks(index) && view->isEnabled() && !checkedBacks.count(back)) {
-                checkedBacks.insert(back);
+            const bool enabled = view->isEnabled() && (index.flags() & Qt::ItemIsEnabled);
+            if (CellChecks(index) && !checkedBacks.count({back, enabled})) {
+                checkedBacks.insert({back, enabled});
                 QStyleOptionViewItem option;
                 option.initFrom(view);
+                if (!enabled)
+                    option.state &= ~QStyle::State_Enabled;
                 option.features = QStyleOptionViewItem::HasCheckIndicator;
                 const int w = view->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, view);
                 const int h = view->style()->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, view);
@@ -1055,13 +1273,20 @@ void Collect(QWidget &top, QStringList &cut, QStringList &unreadable)
             cut << TextUnderButtons(label, top);
         } else if (button) {
             unreadable << ButtonTextFault(button) << IconFault(button) << PictureFault(button)
-                       << CheckableFaults(button);
+                       << CheckableFaults(button) << CheckedFault(button);
+            if (!IsIndicatorButton(button))
+                unreadable << DisabledFault(button);
         } else if (auto *edit = qobject_cast<QLineEdit *>(widget)) {
             if (edit->echoMode() == QLineEdit::Normal)
                 unreadable << FieldFault(edit, edit->text(), edit->contentsRect());
         } else if (auto *slider = qobject_cast<QSlider *>(widget)) {
             unreadable << SliderFault(slider);
+        } else if (auto *spin = qobject_cast<QAbstractSpinBox *>(widget)) {
+            unreadable << SpinArrowFaults(spin);
+        } else {
+            unreadable << MarkerFault(widget);
         }
+        unreadable << SelectedFault(widget);
     }
     // Item views and their headers, measured whole.
     QList<QAbstractItemView *> views = top.findChildren<QAbstractItemView *>();

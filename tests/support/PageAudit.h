@@ -11,9 +11,17 @@
 //   drawing it once with and once without its text; a field's and a header
 //   section's by their colours), and the outline and states of check boxes,
 //   radio buttons, sliders, icon-only and picture buttons and selected rows
-//   by 3:1.
-// GUI thread; the page must be shown. A control's text, icon or delegate is
-// taken off and put back while it is measured, with its signals blocked.
+//   by 3:1;
+// - each state shows by 3:1, measured by drawing the control once more in
+//   the other state: a disabled button against itself enabled, a disabled
+//   check box's outline and checked mark, the chosen tab or item of a
+//   selector against itself not chosen (without its text), a widget whose
+//   "selected" property is true against itself not selected, a number
+//   field's step arrows against their buttons, a shaped marker (a
+//   timeline's position) against what lies behind it.
+// GUI thread; the page must be shown. A control's text, icon, delegate,
+// enabled or checked state is changed and put back while it is measured,
+// with its signals blocked.
 
 #include <QColor>
 #include <QSize>

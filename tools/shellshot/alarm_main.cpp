@@ -1,5 +1,6 @@
-// alarmshot: writes three pictures to <folder>: live_tools.png, the main
+// alarmshot: writes these pictures to <folder>: live_tools.png, the main
 // window on its live page with the tools section open on the tour list;
+// live_tools_more.png, the same on the tools' other tab (e-map, alarm video);
 // alarm_panel.png, the alarm panel with the rows of alarms raised at the
 // device simulator through its control input; alarm_popup.png, the alarm
 // pop-up with one pane playing the channel an alarm's linkage opened; and
@@ -22,6 +23,7 @@
 #include "RollingSubtitles.h"
 #include "RTMonitorOption.h"
 #include "TestPattern.h"
+#include "ToolsMoreWidget.h"
 #include "ToolsWidget.h"
 #include "TourPlanList.h"
 #include "TourPlanListItem.h"
@@ -159,6 +161,16 @@ bool ShootLiveTools(CLiveStage &stage, const QString &out)
     }
     good = SaveShot(shot, out + QStringLiteral("/live_tools.png")) && good;
     good = pageaudit::Report(window, QStringLiteral("live tools")) && good;
+    // The other tab: the e-map and alarm-video buttons; then back.
+    panel->Tools()->MoreButton()->click();
+    QApplication::processEvents();
+    if (!panel->Tools()->MorePage() || !panel->Tools()->MorePage()->isVisible())
+        good = Fail("the more page is not shown");
+    good = pageaudit::SaveChecked(window, out + QStringLiteral("/live_tools_more.png"), kShotWindow, "alarmshot",
+                                  QStringLiteral("live tools, more")) &&
+        good;
+    panel->Tools()->PlanTaskButton()->click();
+    QApplication::processEvents();
     // A tour running: its row's switch is on.
     const QList<CTourPlanListItem *> rows = plans->findChildren<CTourPlanListItem *>();
     if (QToolButton *run = rows.isEmpty()
@@ -172,6 +184,11 @@ bool ShootLiveTools(CLiveStage &stage, const QString &out)
         good = Fail("the tour list has no switch to run a tour");
     }
     stage.CloseAll();
+    // Without a live pane the PTZ controls are disabled, and show it.
+    const QWidget *zoom = panel->findChild<QWidget *>(QStringLiteral("m_btnZoomAdd"));
+    if (!zoom || !CLiveStage::WaitUntil([&] { return !zoom->isEnabled(); }, 30000))
+        good = Fail("the PTZ controls stay enabled without a live pane");
+    good = pageaudit::Report(*panel, QStringLiteral("live panel, no live pane")) && good;
     return good;
 }
 

@@ -1,9 +1,12 @@
 // deviceshot: writes device_tab.png to <folder>: the main window on its
 // Device tab, with managed devices (one with a Chinese name, online at the
 // device simulator) above and LAN search results below, the one that is
-// already managed in red. The picture is checked for its size and that it is
-// not blank. Exit code 0 when it is good. Run it on a real screen server (the
-// device_shot target uses a 1920x1080 virtual one).
+// already managed in red; the Device tab's dialogs; and the simulator's
+// remote configuration inside the main window, remote_config.png and one
+// remote_<page>.png per page of its navigation. Each picture is checked for
+// its size and that it is not blank, and audited. Exit code 0 when they are
+// good. Run it on a real screen server (the device_shot target uses a
+// 1920x1080 virtual one).
 #include "AppPaths.h"
 #include "AppStyle.h"
 #include "ChangeDeviceNetWidget.h"
@@ -22,7 +25,10 @@
 #include <QDir>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTableWidget>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <iostream>
@@ -179,6 +185,59 @@ bool ShootDeviceTab(CLiveStage &stage, const QString &out)
     return ShootDeviceDialogs(window, out) && good;
 }
 
+// A name for a picture from a navigation button's text.
+QString RemoteShotName(const QString &text)
+{
+    QString name = text.toLower();
+    name.replace(QRegularExpression(QStringLiteral("[^a-z0-9]+")), QStringLiteral("_"));
+    return QStringLiteral("remote_") + name.remove(QRegularExpression(QStringLiteral("^_+|_+$")));
+}
+
+// The simulator's remote configuration as the main window shows it, each
+// group of its navigation opened and each of its pages chosen in turn.
+bool ShootRemoteConfiguration(CLiveStage &stage, const QString &out)
+{
+    CMainWidget &window = *stage.Window();
+    window.intPageRemoteCfg(static_cast<unsigned long>(stage.DeviceId()));
+    QWidget *remote = window.CurrentPage();
+    const auto shown = [&](const char *className) {
+        QList<QWidget *> found;
+        if (remote)
+            for (QWidget *widget : remote->findChildren<QWidget *>())
+                if (widget->inherits(className) && widget->isVisible())
+                    found << widget;
+        return found;
+    };
+    if (!CLiveStage::WaitUntil([&] { return !shown("wdconf::CElaticTitle").isEmpty(); }, 30000))
+        return DeviceShotFail("the remote configuration shows no navigation");
+    bool good = pageaudit::SaveChecked(window, out + QStringLiteral("/remote_config.png"), kDeviceShotWindow,
+                                       "deviceshot", QStringLiteral("remote configuration"));
+    QSet<QString> names;
+    const QList<QWidget *> groups = shown("wdconf::CElaticTitle");
+    for (QWidget *group : groups) {
+        const QList<QWidget *> before = shown("wdconf::CQonToolButton");
+        QTest::mousePress(group, Qt::LeftButton);
+        QApplication::processEvents();
+        for (QWidget *widget : shown("wdconf::CQonToolButton")) {
+            auto *page = static_cast<QAbstractButton *>(widget);
+            if (before.contains(page))
+                continue;
+            page->click();
+            QString name = RemoteShotName(page->text());
+            while (names.contains(name))
+                name += QStringLiteral("_");
+            names.insert(name);
+            good = pageaudit::SaveChecked(window, out + QLatin1Char('/') + name + QStringLiteral(".png"),
+                                          kDeviceShotWindow, "deviceshot",
+                                          QStringLiteral("remote configuration, ") + page->text()) &&
+                good;
+        }
+    }
+    if (names.size() < 10)
+        good = DeviceShotFail("the remote configuration has " + std::to_string(names.size()) + " pages");
+    return good;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -200,6 +259,7 @@ int main(int argc, char **argv)
             return 1;
         }
         good = ShootDeviceTab(stage, out);
+        good = ShootRemoteConfiguration(stage, out) && good;
     }
     std::cout << "deviceshot: " << (good ? "done" : "failed") << '\n';
     return good ? 0 : 1;

@@ -1,7 +1,10 @@
 // playbackpageshot: writes <folder>/playback.png, the playback page
 // maximised with four channels of the device simulator's test disk playing
 // in step and their day on the timeline, and checks its size and that each
-// of the four panes shows video. Exit code 0 when the picture is good. Run it
+// of the four panes shows video; then playback_results.png (the found
+// recordings), playback_local.png and playback_downloads.png (the side
+// panel's local record and download pages). Exit code 0 when the pictures
+// are good and pass the page audit. Run it
 // on a real screen server (the playback_page_shot target uses a 1920x1080
 // virtual one).
 #include "AppPaths.h"
@@ -129,11 +132,13 @@ bool ShootPlaybackPage(CLiveStage &stage, const QString &out)
     readable = pageaudit::Report(*frame, QStringLiteral("playback window, found recordings")) && readable;
     frame->hide();
     auto *tools = page->findChild<CMyToolBox *>(QStringLiteral("m_toolBox"));
+    const char *const sidePages[] = {nullptr, "playback_local", "playback_downloads"};
     for (int item = 1; tools && item < 3; ++item) {
         tools->setCurrentItem(item);
-        QApplication::processEvents();
-        readable =
-            pageaudit::Report(*page, QStringLiteral("playback window, side page %1").arg(item)) && readable;
+        readable = pageaudit::SaveChecked(*page, out + QLatin1Char('/') + QLatin1String(sidePages[item]) +
+                                                     QStringLiteral(".png"),
+                                          screen, "playbackpageshot") &&
+            readable;
     }
     page->hide();
     return readable;

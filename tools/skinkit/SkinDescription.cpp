@@ -220,9 +220,14 @@ struct Reader {
                 icon.group = group.key();
                 icon.name = it.key();
                 icon.size = entry.value(QStringLiteral("size")).toInt(16);
+                icon.glyphScale = entry.value(QStringLiteral("glyphScale")).toDouble(1.0);
                 icon.fileName = group.key() + QLatin1Char('_') + it.key() + QStringLiteral(".png");
                 if (icon.size < 4 || icon.size > 256) {
                     Fail(where + QStringLiteral(": size is 4 to 256 pixels"));
+                    return;
+                }
+                if (icon.glyphScale <= 0.0 || icon.glyphScale > 1.0) {
+                    Fail(where + QStringLiteral(": glyphScale is above 0 and at most 1"));
                     return;
                 }
                 if (!Glyph(entry, &icon.glyph, where) ||
@@ -231,6 +236,9 @@ struct Reader {
                 if (entry.contains(QStringLiteral("badge")) &&
                     !Color(entry.value(QStringLiteral("badge")), &icon.badge,
                            where + QStringLiteral(" badge")))
+                    return;
+                if (entry.contains(QStringLiteral("tile")) &&
+                    !Color(entry.value(QStringLiteral("tile")), &icon.tile, where + QStringLiteral(" tile")))
                     return;
                 if (SetConf(kIconSetting, icon.group + QLatin1Char('/') + icon.name, icon.fileName, where))
                     skin.icons.push_back(icon);

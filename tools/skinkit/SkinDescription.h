@@ -31,8 +31,10 @@ struct IconEntry {
     QString name;
     QString glyph;
     int size = 16;
+    double glyphScale = 1.0; // the glyph's share of the icon's side
     QColor color;
     QColor badge;     // invalid: no badge
+    QColor tile;      // invalid: the glyph alone, else on a rounded tile of this colour
     QString fileName; // the value written: the picture's file name
 };
 

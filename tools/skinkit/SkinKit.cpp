@@ -35,12 +35,14 @@ QColor Mix(const QColor &a, const QColor &b, double t)
 }
 
 // One state of a face. Hover lightens, pressing darkens and shifts the glyph
-// by a pixel, disabled greys out; checked states use the accent colour.
+// by a pixel, disabled sinks; checked states use the accent colour, a flat
+// one with an outline.
 QImage DrawFace(const Face &f, const QSize &size, int state)
 {
     const bool checked = state >= 4;
     const int base = state % 4; // 0 normal, 1 hover, 2 click, 3 disable
-    const QColor grey(128, 128, 128);
+    // The darkest surface of the skin, which disabled faces sink into.
+    const QColor sunken(24, 26, 31);
     QColor fill = checked ? f.accent : f.face;
     QColor glyph = checked ? f.checked_glyph : f.glyph_color;
     if (base == 1)
@@ -48,10 +50,10 @@ QImage DrawFace(const Face &f, const QSize &size, int state)
     else if (base == 2)
         fill = Mix(fill, Qt::black, 0.3);
     else if (base == 3) {
-        // Disabled faces sink towards the dark surfaces, so that the dimmed
-        // text on them stays readable.
-        fill = Mix(fill, QColor(40, 42, 48), 0.5);
-        glyph = Mix(glyph, grey, 0.65);
+        // A disabled face loses its outline and its glyph dims, each by 3:1
+        // or more against the enabled face; text on it stays readable.
+        fill = Mix(fill, sunken, 0.7);
+        glyph = Mix(glyph, sunken, 0.6);
     }
     if (f.look == QLatin1String("flat")) {
         // Transparent until touched; a checked flat button keeps a tinted face.
@@ -64,26 +66,34 @@ QImage DrawFace(const Face &f, const QSize &size, int state)
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(QPointF(0, 0), QSizeF(size)).adjusted(0.5, 0.5, -0.5, -0.5);
-    const QColor border = base == 3 ? Mix(fill, grey, 0.5)
+    const QColor border = base == 3 ? fill
         : f.border.isValid()        ? f.border
                                     : Mix(fill, Qt::white, 0.3);
+    // The outline of a chosen face, light on the accent.
+    const QColor checkedOutline = Mix(f.accent, Qt::white, 0.45);
+    // A checked raised or round face (a toggle that is on) is outlined twice
+    // as wide in the light outline: the accent fill alone is close to the face.
+    const bool outlined = checked && base != 3;
+    const QRectF inner = box.adjusted(0.5, 0.5, -0.5, -0.5);
     if (f.look == QLatin1String("round")) {
-        p.setPen(QPen(border, 1));
+        p.setPen(outlined ? QPen(checkedOutline, 2) : QPen(border, 1));
         p.setBrush(fill);
-        p.drawEllipse(box);
+        p.drawEllipse(outlined ? inner : box);
     } else if (f.look == QLatin1String("bar")) {
         p.fillRect(QRectF(QPointF(0, 0), QSizeF(size)), fill);
         p.fillRect(QRectF(0, size.height() - 1, size.width(), 1), border);
         if (checked)
             p.fillRect(QRectF(0, 0, 4, size.height()), Mix(f.accent, Qt::white, 0.4));
     } else if (f.look == QLatin1String("flat")) {
-        p.setPen(Qt::NoPen);
+        // The tint alone hardly shows on the dark surfaces: a checked flat
+        // button (a chosen layout, a pressed toggle) is outlined too.
+        p.setPen(outlined ? QPen(checkedOutline, 1) : QPen(Qt::NoPen));
         p.setBrush(fill);
         p.drawRoundedRect(box, 3, 3);
     } else {
-        p.setPen(QPen(border, 1));
+        p.setPen(outlined ? QPen(checkedOutline, 2) : QPen(border, 1));
         p.setBrush(fill);
-        p.drawRoundedRect(box, 3, 3);
+        p.drawRoundedRect(outlined ? inner : box, 3, 3);
     }
     const double side = std::min(size.width(), size.height()) * f.glyphScale;
     QRectF glyphBox(0, 0, side, side);
@@ -101,7 +111,18 @@ QImage DrawIcon(const IconEntry &icon)
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    DrawGlyph(p, icon.glyph, QRectF(0, 0, icon.size, icon.size), icon.color);
+    QRectF glyphBox(0, 0, icon.size, icon.size);
+    if (icon.tile.isValid()) {
+        // A tile carries the glyph over light and dark faces alike.
+        p.setPen(Qt::NoPen);
+        p.setBrush(icon.tile);
+        p.drawRoundedRect(glyphBox, icon.size / 6.0, icon.size / 6.0);
+        const double inset = icon.size * 0.15;
+        glyphBox.adjust(inset, inset, -inset, -inset);
+    }
+    const double shrink = glyphBox.width() * (1.0 - icon.glyphScale) / 2;
+    glyphBox.adjust(shrink, shrink, -shrink, -shrink);
+    DrawGlyph(p, icon.glyph, glyphBox, icon.color);
     if (icon.badge.isValid()) {
         const double d = icon.size * 0.38;
         p.setPen(QPen(QColor(20, 20, 20), std::max(1.0, icon.size / 16.0)));

@@ -142,6 +142,11 @@ int main(int argc, char **argv)
             if (auto *search = shown->findChild<QToolButton *>(QStringLiteral("m_btnSearch")))
                 search->click();
         }
+        if (page.code == 138 && shown) {
+            // A partition of the first disk chosen: its disk's indicator is on.
+            if (auto *disks = shown->findChild<QTableWidget *>(QStringLiteral("m_listDisk")))
+                emit disks->cellClicked(1, 0);
+        }
         if (page.code == 139 && shown) {
             if (auto *table = shown->findChild<QTableWidget *>(QStringLiteral("m_HDinfo_list")))
                 table->selectRow(0);

@@ -1,9 +1,10 @@
 // tvwallshot: writes <folder>/tvwall.png, the TV-wall page with three
 // monitors (one decoder on four screens, one on a single screen, one monitor
 // without a decoder), and <folder>/tvwall_plan.png, the same page in
-// monitor-plan mode with a screen of the first decoder selected: its channel
-// settings, its sources and the screen texts of its four channels, as the
-// decoder's answers fill them. Checks each picture has the page's size and is
+// monitor-plan mode with a screen of the first decoder chosen with the mouse
+// (marked as chosen after the focus has moved on): its channel settings, its
+// sources and the screen texts of its four channels, as the decoder's
+// answers fill them. Checks each picture has the page's size and is
 // not one colour. Exit code 0 when both are good. Run it on a real screen
 // server (the tvwall_shot target uses a 1920x1080 virtual one).
 #include "AppPaths.h"
@@ -15,6 +16,7 @@
 #include "GridPanel.h"
 #include "GridPanelItem.h"
 #include "LanguageManage.h"
+#include "MyLabel.h"
 #include "PageAudit.h"
 #include "ShellStage.h"
 #include "TVWall.h"
@@ -27,6 +29,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
+#include <QTest>
 #include <QWindow>
 
 #include <iostream>
@@ -178,12 +181,21 @@ int main(int argc, char **argv)
         return 1;
     bool good = SaveShot(page, out + QStringLiteral("/tvwall.png"));
 
-    // Monitor-plan mode: screen 0 of dec1 selected, then dec1's four
-    // channels read, as when it logs in while it is the current decoder.
+    // Monitor-plan mode: screen 0 of dec1 chosen with the mouse, then dec1's
+    // four channels read, as when it logs in while it is the current
+    // decoder, and the focus gone on to the panel's fields.
     ShotConfigureHost host;
     CConfigureHandle::Instance()->SetHost(&host);
     page.changeEditMode(EDITMODE_MONITORPLAN);
-    page.changeFocusedChannel(20, 0);
+    CMyLabel *chosen = nullptr;
+    for (CGridPanelItem *monitor : grid->findChildren<CGridPanelItem *>())
+        if (monitor->decoderId() == 20)
+            chosen = monitor->screen(0);
+    if (!chosen) {
+        std::cerr << "tvwallshot: dec1's monitor is missing\n";
+        return 1;
+    }
+    QTest::mouseClick(chosen, Qt::LeftButton);
     page.deviceLogined(20);
     const std::vector<Inner_Msg> reads = host.sent;
     for (const Inner_Msg &read : reads) {
@@ -192,6 +204,17 @@ int main(int argc, char **argv)
         FillShotChannel(*static_cast<RQ_DIGI_CH_TOUR_CFG *>(read.handle), static_cast<int>(read.value));
         emit CConfigureHandle::Instance()->updateDigiChTourCfg(true);
     }
+    if (QWidget *field = page.findChild<QWidget *>(QStringLiteral("m_cbDecodePolicy")))
+        field->setFocus();
+    // The chosen screen stays marked once the focus has left it.
+    for (CGridPanelItem *monitor : grid->findChildren<CGridPanelItem *>())
+        for (int i = 0; i < 4; ++i)
+            if (monitor->screen(i)->property("selected").toBool() != (monitor->screen(i) == chosen)) {
+                std::cerr << "tvwallshot: screen " << i << " of " << monitor->title().toStdString()
+                          << (monitor->screen(i) == chosen ? " is the chosen screen but not marked as chosen\n"
+                                                           : " is marked as chosen but was not chosen\n");
+                good = false;
+            }
     good = SaveShot(page, out + QStringLiteral("/tvwall_plan.png")) && reads.size() == 5 && good;
     CConfigureHandle::Instance()->SetHost(nullptr);
     return good ? 0 : 1;

@@ -64,6 +64,12 @@ CGridPanelItem *CGridPanel::createItem(bool drawn)
     connect(item, qOverload<QWidget *, const QRect &, const QRect &>(&CGridPanelItem::itemSizeChanged), this,
             qOverload<QWidget *, QRect, QRect>(&CGridPanel::itemChangeGeometry));
     connect(item, &CGridPanelItem::itemRemoved, this, &CGridPanel::removeItem);
+    // One chosen screen on the whole wall.
+    connect(item, &CGridPanelItem::channelFocused, this, [this, item] {
+        for (const Region &region : m_regions)
+            if (region.item != item)
+                region.item->selectScreen(-1);
+    });
     connect(item, &CGridPanelItem::channelFocused, this, &CGridPanel::channelFocused);
     if (auto *wall = qobject_cast<CTVWall *>(m_owner)) {
         connect(item, &CGridPanelItem::decoderSeted, wall, &CTVWall::onDecoderSeted);

@@ -149,6 +149,12 @@ void CGridPanelItem::setShowMessage(const QString &text, int screen)
         m_screens[screen]->setText(text);
 }
 
+void CGridPanelItem::selectScreen(int screen)
+{
+    for (CMyLabel *label : m_screens)
+        label->setSelected(label->screenIndex() == screen);
+}
+
 void CGridPanelItem::deleteSelfClicked() { emit itemRemoved(this); }
 
 void CGridPanelItem::itemSizeChanged(const QRect &oldGeo, const QRect &)
@@ -166,6 +172,7 @@ bool CGridPanelItem::eventFilter(QObject *watched, QEvent *event)
         auto *mouse = static_cast<QMouseEvent *>(event);
         for (CMyLabel *label : m_screens) {
             if (watched == label && mouse->button() == Qt::LeftButton) {
+                selectScreen(label->screenIndex());
                 emit channelFocused(static_cast<int>(m_decoderId), label->screenIndex());
                 break;
             }

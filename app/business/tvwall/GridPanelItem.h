@@ -35,6 +35,9 @@ public:
     bool isEditable() const { return m_editable; }
     // Text of screen 0-3; other indexes are ignored.
     void setShowMessage(const QString &text, int screen);
+    // Marks screen 0-3 as the wall's chosen screen; any other index marks
+    // none.
+    void selectScreen(int screen);
 
     CMyLabel *screen(int index) const { return m_screens[index]; }
     QToolButton *splitButton() const { return m_splitBtn; }

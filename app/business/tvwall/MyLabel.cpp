@@ -17,8 +17,16 @@ CMyLabel::CMyLabel(QWidget *parent, int screenIndex) : QLabel(parent), m_screenI
 void CMyLabel::setFocusPolicy(Qt::FocusPolicy policy)
 {
     QLabel::setFocusPolicy(policy);
-    if (policy == Qt::NoFocus)
+    if (policy == Qt::NoFocus) {
+        m_selected = false;
         setStyleSheet(ScreenLabelStyle(false));
+    }
+}
+
+void CMyLabel::setSelected(bool selected)
+{
+    m_selected = selected;
+    setStyleSheet(ScreenLabelStyle(selected || hasFocus()));
 }
 
 // Every screen asks for the same size, so that they share the monitor
@@ -41,6 +49,6 @@ void CMyLabel::focusInEvent(QFocusEvent *event)
 
 void CMyLabel::focusOutEvent(QFocusEvent *event)
 {
-    setStyleSheet(ScreenLabelStyle(false));
+    setStyleSheet(ScreenLabelStyle(m_selected));
     QLabel::focusOutEvent(event);
 }

@@ -1,5 +1,6 @@
 #include "TVWallOption.h"
 
+#include "GlobalAppData.h"
 #include "InitLanguage.h"
 #include "MyDeviceListModeModel.h"
 
@@ -19,7 +20,9 @@ void Ui_CTVWallOption::setupUi(QWidget *panel)
     m_MonitorPlanModeBtn = new QToolButton(panel);
     m_MonitorPlanModeBtn->setObjectName(QStringLiteral("m_MonitorPlanModeBtn"));
     m_MonitorPlanModeBtn->setCheckable(true);
-    const QString buttonStyle = QStringLiteral("QToolButton{max-width:253;border:1px outset grey;}");
+    // The chosen mode's look follows the skin.
+    const QString buttonStyle = QStringLiteral("QToolButton{max-width:253;border:1px outset grey;}") +
+        CGlobalAppData::Instance()->GetUIStyleSheet(QStringLiteral("/TVWall/modeButton"), CAppSkin::kOemStyleFile);
     m_TVWallEditModeBtn->setStyleSheet(buttonStyle);
     m_MonitorPlanModeBtn->setStyleSheet(buttonStyle);
     m_deviceTree = new QTreeView(panel);

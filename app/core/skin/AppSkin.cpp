@@ -307,7 +307,7 @@ QString CAppSkin::BtnPicStyleSheet(const QString &group, int &width, int &height
                " QToolButton{background-image:url(%1);color:%2;border:%3px solid %4;border-radius:4px;}"
                "QToolButton:hover{background-image:url(%5);color:%6;}"
                "QToolButton:pressed{background-image:url(%7);color:%8;}"
-               "QToolButton:disable{background-image:url(%9);color:%10;}"
+               "QToolButton:disabled{background-image:url(%9);color:%10;}"
                "QToolButton:checked{background-image:url(%11);color:%12;}")
         .arg(normal, normalFont, border ? QStringLiteral("1") : QStringLiteral("0"), m_values.borderColorText,
              hover, normalFont, pressed, hoverFont, disable, normalFont, pressed, hoverFont);
@@ -342,7 +342,7 @@ QString CAppSkin::ItemBtnStyleSheet(const QString &group, int &textStart, QRgb &
     return QStringLiteral(" QToolButton{background-image:url(%1);min-width:%2;max-height:%3;min-height:%4;}"
                           "QToolButton:hover{background-image:url(%5);}"
                           "QToolButton:checked{background-image:url(%6);}"
-                          "QToolButton:disable{background-image:url(%7);}")
+                          "QToolButton:disabled{background-image:url(%7);}")
         .arg(normal, QString::number(size.width()), QString::number(size.height()),
              QString::number(size.height()), hover, checked, disable);
 }

@@ -127,7 +127,7 @@ QString CGlobalConfData::GetBtnPicStyleSheet(const QString &group, bool checkabl
             .arg(qBlue(colour));
     };
     return QLatin1Char(' ') + face("QToolButton", normal, normalFont) + face("QToolButton:hover", hover, hoverFont) +
-           face("QToolButton:pressed", pressed, hoverFont) + face("QToolButton:disable", disable, normalFont) +
+           face("QToolButton:pressed", pressed, hoverFont) + face("QToolButton:disabled", disable, normalFont) +
            face("QToolButton:checked", pressed, hoverFont);
 }
 
@@ -146,7 +146,7 @@ QString CGlobalConfData::ButtonPicturesSheet(const QStringList &selectors, bool 
         QStringList named;
         for (const QString &selector : selectors)
             named << selector + QLatin1String(face.state);
-        sheet += QStringLiteral("%1{border-image:url(%2%3);%4}")
+        sheet += QStringLiteral("%1{border-image:url(%2/%3);%4}")
                      .arg(named.join(QLatin1Char(',')), m_BtnPicPath, QLatin1String(face.picture),
                           face.white ? QStringLiteral("color:white;") : QString());
     }

@@ -82,7 +82,7 @@ const char *const kMainWndIcons[] = {
     "IPC",       "Warning_tip", "alarmNotify", "aperture",    "aperture_narrow",
     "block",     "camera_gray", "close_gray",  "close_white", "color_Line",
     "config",    "div1",        "div4",        "focus",       "map",
-    "off",       "on",          "preset_jump", "save",        "save_pressed",
+    "off",       "on",          "power_disabled", "preset_jump", "save",        "save_pressed",
     "search",    "slideBlock",  "snapshot",    "stop",        "storeplanback",
     "titleBack", "zoom",        "zoomin",      "zoomout",     "eladtic",
     "eladticck",

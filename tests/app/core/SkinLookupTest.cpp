@@ -205,7 +205,7 @@ TEST_F(SkinTest, StyleSheetsAndPicturePaths)
         QString(" QToolButton{background-image:url(%1/n.png);color:rgb(9,9,9);;border:1px solid rgb(4,5,6);;"
                 "border-radius:4px;}QToolButton:hover{background-image:url(%1/h.png);color:rgb(9,9,9);;}"
                 "QToolButton:pressed{background-image:url(%1/k.png);color:rgb(1,2,3);;}"
-                "QToolButton:disable{background-image:url(%1/d.png);color:rgb(9,9,9);;}"
+                "QToolButton:disabled{background-image:url(%1/d.png);color:rgb(9,9,9);;}"
                 "QToolButton:checked{background-image:url(%1/k.png);color:rgb(1,2,3);;}")
             .arg(buttons));
     EXPECT_EQ(QSize(width, height), QSize(40, 20));
@@ -221,7 +221,7 @@ TEST_F(SkinTest, StyleSheetsAndPicturePaths)
         QString(" QToolButton{background-image:url(%1/item.png);min-width:120;max-height:26;min-height:26;}"
                 "QToolButton:hover{background-image:url(%1/);}"
                 "QToolButton:checked{background-image:url(%1/);}"
-                "QToolButton:disable{background-image:url(%1/);}")
+                "QToolButton:disabled{background-image:url(%1/);}")
             .arg(buttons));
     EXPECT_EQ(start, 10);
     EXPECT_EQ(normalColor, qRgb(9, 9, 9));

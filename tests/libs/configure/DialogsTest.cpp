@@ -263,7 +263,7 @@ TEST(ConfSkin, StyleDataReadsItsKeys)
     EXPECT_EQ(sheet, QStringLiteral(" QToolButton{background-image:url(%1n.png);color:rgb(1,2,3);}"
                                     "QToolButton:hover{background-image:url(%1h.png);color:rgb(4,5,6);}"
                                     "QToolButton:pressed{background-image:url(%1c.png);color:rgb(4,5,6);}"
-                                    "QToolButton:disable{background-image:url(%1d.png);color:rgb(1,2,3);}"
+                                    "QToolButton:disabled{background-image:url(%1d.png);color:rgb(1,2,3);}"
                                     "QToolButton:checked{background-image:url(%1c.png);color:rgb(4,5,6);}")
                          .arg(b));
     EXPECT_TRUE(skin->GetBtnPicStyleSheet(QStringLiteral("Cfg_channel_chk"), false, QStringLiteral("PicSetting.Conf"))

@@ -18,8 +18,10 @@
 #include "Configure.h"
 
 #include <QDateEdit>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimeEdit>
@@ -92,14 +94,18 @@ void PrintTo(const FormCase &c, std::ostream *os)
 
 class PageForms : public PageFormsFixture, public ::testing::WithParamInterface<FormCase> {};
 
-// A button whose pictures a style sheet around it gives.
+// A button whose pictures a style sheet around it gives, each named as a
+// file of the buttons folder.
 void ExpectPictures(const QWidget *page, const char *button)
 {
     const auto *found = page->findChild<QToolButton *>(QLatin1String(button));
     ASSERT_NE(found, nullptr) << button;
-    const QString sheets = FormSheetsAround(found);
-    EXPECT_TRUE(sheets.contains(QStringLiteral("button_gray.png"))) << button;
-    EXPECT_TRUE(sheets.contains(QStringLiteral("button2_disable.png"))) << button;
+    QStringList names;
+    static const QRegularExpression url(QStringLiteral("url\\(\"?([^\")]+)\"?\\)"));
+    for (auto it = url.globalMatch(FormSheetsAround(found)); it.hasNext();)
+        names << QFileInfo(it.next().captured(1)).fileName();
+    EXPECT_TRUE(names.contains(QStringLiteral("button_gray.png"))) << button << ": " << qPrintable(names.join(' '));
+    EXPECT_TRUE(names.contains(QStringLiteral("button2_disable.png"))) << button << ": " << qPrintable(names.join(' '));
 }
 
 const FormCase kFormCases[] = {
