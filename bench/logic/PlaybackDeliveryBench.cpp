@@ -11,8 +11,8 @@
 #include "LogicMdl.h"
 #include "PlaybackDataCenter.h"
 #include "PlaybackSession.h"
-#include "RecordingDevice.h"
 #include "SDKManager.h"
+#include "StoredRecordingDevice.h"
 #include "TempAppTree.h"
 #include "TestThreads.h"
 

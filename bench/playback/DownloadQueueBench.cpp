@@ -13,8 +13,8 @@
 #include "PlayBackDlg.h"
 #include "PlaybackDataCenter.h"
 #include "PlaybackHandle.h"
-#include "RecordingDevice.h"
 #include "SDKManager.h"
+#include "StoredRecordingDevice.h"
 #include "TempAppTree.h"
 
 #include <benchmark/benchmark.h>
@@ -24,7 +24,6 @@
 #include <QTimer>
 #include <QDirIterator>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstdlib>
