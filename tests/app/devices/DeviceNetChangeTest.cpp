@@ -278,7 +278,7 @@ protected:
     int m_port = 0;
     CAppMsgDispatch m_dispatch;
     std::unique_ptr<CLogicBootstrap> m_logic;
-    DispatchSender m_sender{m_dispatch};
+    wdtest::DispatchConfigureHost m_sender{m_dispatch};
     PageRecorder m_page;
     QTableWidget m_table;
     std::unique_ptr<CDeviceNetChange> m_change;

@@ -2,11 +2,12 @@
 // What the network-change tests share: the store with LAN search results, a
 // search table, a device page that records what it is asked to show, a
 // recorder of the requests the configuration handle sends, and the logic
-// started on the system's network plug-in with the main window's send path.
+// started on the system's network plug-in.
 
 #include "AppMsgDispatch.h"
 #include "ConfigureHandle.h"
 #include "DeviceNetChange.h"
+#include "DispatchConfigureHost.h"
 #include "FixedText.h"
 #include "LogicBootstrap.h"
 #include "LoginInText.h"
@@ -67,18 +68,6 @@ private:
     mutable std::mutex m_mutex;
     uint32_t m_seq = 0;
     std::vector<Inner_Msg> m_sent;
-};
-
-// The main window's send path over the dispatch.
-class DispatchSender : public IConfigureHost {
-public:
-    explicit DispatchSender(CAppMsgDispatch &dispatch) : m_dispatch(dispatch) { }
-    void SendLogicMsg(Inner_Msg &msg) override { m_dispatch.SendLogicMsg(msg); }
-    void SetChannelImage(void *, int, int, bool, bool) override { }
-    void LoginDevice(long) override { }
-
-private:
-    CAppMsgDispatch &m_dispatch;
 };
 
 // The logic on the plug-ins of the tree's catalogue as the main window starts

@@ -75,7 +75,7 @@ TEST(DeviceNetLan, SearchRowsByFamilyAndACameraReAddressedByBroadcast)
     CDeviceNetChange change(&table, &page);
     LanPageReceiver receiver(change);
     dispatch.SetDeviceManagePage(&receiver);
-    DispatchSender sender(dispatch);
+    wdtest::DispatchConfigureHost sender(dispatch);
     CConfigureHandle::Instance()->SetHost(&sender);
 
     Inner_Msg search = NewInnerMsg(MSG_SEARCH_DEVICE, LOGIC_MSG_NOTIFY, 0);
