@@ -33,7 +33,8 @@ public:
         if (!m_get || !m_set || !m_logout || !login)
             return;
         _Out_DevInfo info{};
-        m_login = login("127.0.0.1", port, DevSimProcess::kDefaultUser, DevSimProcess::kDefaultPassword, &info, 0);
+        m_login =
+            login("127.0.0.1", port, DevSimProcess::kDefaultUser, DevSimProcess::kDefaultPassword, &info, 0);
     }
     ~PluginLogin()
     {

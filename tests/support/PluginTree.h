@@ -29,7 +29,8 @@ struct CatalogueEntry
     std::vector<std::string> further{};  // Filepath children
 };
 
-inline std::string CatalogueXml(const std::vector<CatalogueEntry> &net, const std::vector<CatalogueEntry> &play)
+inline std::string CatalogueXml(const std::vector<CatalogueEntry> &net,
+                                const std::vector<CatalogueEntry> &play)
 {
     std::string xml = "<NetSDK><Total Number=\"" + std::to_string(net.size()) + "\">";
     for (const CatalogueEntry &e : net) {

@@ -87,7 +87,8 @@ int64_t StoredDeviceNamed(const char *name)
 class WallDecoderLogin : public PluginLogin
 {
 public:
-    explicit WallDecoderLogin(uint16_t port) : PluginLogin(CAppPaths::SdkDir() + QStringLiteral("/libKQSDK.so"), port)
+    explicit WallDecoderLogin(uint16_t port)
+        : PluginLogin(CAppPaths::SdkDir() + QStringLiteral("/libKQSDK.so"), port)
     {
     }
     bool Read(int channel, RQ_DIGI_CH_TOUR_CFG &record) const

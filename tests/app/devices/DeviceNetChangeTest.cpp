@@ -244,7 +244,8 @@ protected:
     {
         ASSERT_TRUE(m_tree.isValid());
         std::string why;
-        if (!wdtest::StageSystemPlugins(m_tree, wdtest::CatalogueXml({{"libKQSDK.so", kOwnFamily, 0}}, {}), &why))
+        const std::string catalogue = wdtest::CatalogueXml({{"libKQSDK.so", kOwnFamily, 0}}, {});
+        if (!wdtest::StageSystemPlugins(m_tree, catalogue, &why))
             GTEST_SKIP() << why;
         ASSERT_TRUE(m_sim.Start({"--device", "ipc1", "--type", "2"})) << m_sim.LastError();
         m_port = m_sim.Port("ipc1");
