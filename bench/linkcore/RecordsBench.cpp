@@ -7,8 +7,7 @@
 #include "session/DvrDevice.h"
 #include "session/Manager.h"
 
-#include "DevSimProcess.h"
-#include "PlainRecordReader.h"
+#include "RecordingDevice.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,8 +17,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,47 +25,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const char kRecordName[] = "/mnt/sd/2024-01-01/001/10.00.00-10.10.00[R][@1][0].h264";
-
-// A simulated device with a 20 MB recording, for the whole run.
-struct Device {
-    Device()
-    {
-        char folder[] = "/tmp/wd_benchdiskXXXXXX";
-        if (!mkdtemp(folder))
-            std::abort();
-        disk = folder;
-        const std::string dir = disk + "/2024-01-01/001";
-        if (std::system(("mkdir -p '" + dir + "'").c_str()) != 0)
-            std::abort();
-        std::ifstream in(std::string(WD_FIXTURE_DIR) + "/v704_alaw_A.frm", std::ios::binary);
-        const std::vector<char> piece{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        std::ofstream out(dir + "/10.00.00-10.10.00[R][@1][0].h264", std::ios::binary);
-        while (bytes < 20u * 1024 * 1024) {
-            out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
-            bytes += piece.size();
-        }
-        out.close();
-        if (!sim.Start({"--device", "dvr1", "--disk", disk}))
-            std::abort();
-        port = sim.Port("dvr1");
-    }
-    ~Device()
-    {
-        sim.Kill(SIGTERM);
-        std::system(("rm -rf '" + disk + "'").c_str());
-    }
-    DevSimProcess sim;
-    std::string disk;
-    size_t bytes = 0;
-    uint16_t port = 0;
-};
-
-Device &TheDevice()
-{
-    static Device device;
-    return device;
-}
+using benchrecording::BM_PlainReader;
+using benchrecording::TheDevice;
 
 struct Login {
     Login()
@@ -134,20 +92,10 @@ struct Sink {
     }
 };
 
-NET_SDK_FILE_DATA Record()
-{
-    NET_SDK_FILE_DATA file{};
-    std::strcpy(file.name, kRecordName);
-    file.size = static_cast<int>(TheDevice().bytes / 1024);
-    file.start = {2024, 1, 1, 0, 10, 0, 0, 0};
-    file.end = {2024, 1, 1, 0, 10, 10, 0, 0};
-    return file;
-}
-
 void BM_PlayBackDelivery(benchmark::State &state)
 {
     Login login;
-    const NET_SDK_FILE_DATA file = Record();
+    const NET_SDK_FILE_DATA file = benchrecording::PlainReaderRecord();
     for (auto _ : state) {
         Sink sink;
         int error = 0;
@@ -163,15 +111,6 @@ void BM_PlayBackDelivery(benchmark::State &state)
         if (sink.bytes.load() != TheDevice().bytes)
             state.SkipWithError("bytes lost");
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * TheDevice().bytes));
-}
-
-void BM_PlainReader(benchmark::State &state)
-{
-    plainreader::Reader reader(TheDevice().port, Record());
-    for (auto _ : state)
-        if (reader.Download() != TheDevice().bytes)
-            state.SkipWithError("bytes lost");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * TheDevice().bytes));
 }
 

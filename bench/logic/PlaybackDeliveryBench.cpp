@@ -6,17 +6,13 @@
 // report and the stop; and the same stream read with recv by a client that
 // speaks the protocol itself. Bytes per second of both; their ratio is the
 // module's share of the socket's rate.
-#include "CalendarTime.h"
 #include "DataCenter.h"
-#include "DevSimProcess.h"
-#include "FixedText.h"
 #include "GlobalAppData.h"
 #include "LogicMdl.h"
-#include "MediaFixtures.h"
-#include "PlainRecordReader.h"
 #include "PlaybackDataCenter.h"
 #include "PlaybackSession.h"
 #include "SDKManager.h"
+#include "StoredRecordingDevice.h"
 #include "TempAppTree.h"
 #include "TestThreads.h"
 
@@ -33,59 +29,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr int64_t kDevice = 1;
-const char kRecordName[] = "/mnt/sd/2024-01-01/001/10.00.00-10.10.00[R][@1][0].h264";
-
-int64_t LocalTime(int h, int mi, int s)
-{
-    return LocalCalendarSeconds(CalendarTime{2024, 1, 1, h, mi, s}).value_or(-1);
-}
-
-// A simulated device with one 20 MB recording on channel 0, for the run.
-struct Device {
-    Device()
-    {
-        if (!disk.isValid())
-            std::abort();
-        const QString dir = disk.filePath(QStringLiteral("2024-01-01/001"));
-        QDir().mkpath(dir);
-        std::ifstream in(wdtest::FixturePath("v704_alaw_A.frm"), std::ios::binary);
-        const std::vector<char> piece{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        if (piece.empty())
-            std::abort();
-        std::ofstream out(QFile::encodeName(dir + QStringLiteral("/10.00.00-10.10.00[R][@1][0].h264")).toStdString(),
-                          std::ios::binary);
-        while (bytes < 20u * 1024 * 1024) {
-            out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
-            bytes += piece.size();
-        }
-        out.close();
-        if (!sim.Start({"--device", "dvr1", "--disk", disk.path().toStdString()})) {
-            std::fprintf(stderr, "devsim: %s\n", sim.LastError().c_str());
-            std::abort();
-        }
-        port = sim.Port("dvr1");
-    }
-    ~Device() { sim.Kill(SIGTERM); }
-    QTemporaryDir disk;
-    DevSimProcess sim;
-    size_t bytes = 0;
-    uint16_t port = 0;
-};
-
-Device &TheDevice()
-{
-    static Device device;
-    return device;
-}
+using benchrecording::BM_PlainReader;
+using benchrecording::kDevice;
+using benchrecording::LocalTime;
+using benchrecording::TheDevice;
 
 // What the hub hands to the application: the end reports and answers.
 struct Messages {
@@ -141,13 +94,7 @@ struct Logic {
             std::fprintf(stderr, "the build has not staged the network plug-in\n");
             std::abort();
         }
-        _DEVICE_INFO device;
-        device.id = kDevice;
-        FixedText::Copy(device.address, "127.0.0.1");
-        FixedText::Copy(device.userName, "admin");
-        FixedText::Copy(device.password, "123456");
-        device.port = TheDevice().port;
-        CDataCenter::Instance()->StoreLoadedDevice(device);
+        CDataCenter::Instance()->StoreLoadedDevice(benchrecording::StoredDevice());
         hub = CLogicMdl::GetLogicMdl();
         hub->SetLogicCallback(Messages::Callback, &messages);
         Inner_Msg add;
@@ -245,25 +192,6 @@ void BM_ModuleDownloadByTime(benchmark::State &state)
     if (streamSeconds > 0)
         state.counters["stream_MBps"] =
             static_cast<double>(state.iterations() * bytes) / streamSeconds / (1024.0 * 1024.0);
-}
-
-NET_SDK_FILE_DATA Record()
-{
-    NET_SDK_FILE_DATA file{};
-    std::strcpy(file.name, kRecordName);
-    file.size = static_cast<int>(TheDevice().bytes / 1024);
-    file.start = {2024, 1, 1, 0, 10, 0, 0, 0};
-    file.end = {2024, 1, 1, 0, 10, 10, 0, 0};
-    return file;
-}
-
-void BM_PlainReader(benchmark::State &state)
-{
-    plainreader::Reader reader(TheDevice().port, Record());
-    for (auto _ : state)
-        if (reader.Download() != TheDevice().bytes)
-            state.SkipWithError("bytes lost");
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * TheDevice().bytes));
 }
 
 } // namespace

@@ -5,20 +5,16 @@
 // on the GUI thread, and the finished file takes its name once its stop is
 // answered. Against the same stream read with recv by a client that speaks
 // the protocol itself. Also the GUI thread's CPU time per second of download.
-#include "CalendarTime.h"
 #include "DataCenter.h"
-#include "DevSimProcess.h"
 #include "DownloadList.h"
-#include "FixedText.h"
 #include "GlobalAppData.h"
 #include "LogicMdl.h"
-#include "MediaFixtures.h"
 #include "MyListItem.h"
-#include "PlainRecordReader.h"
 #include "PlayBackDlg.h"
 #include "PlaybackDataCenter.h"
 #include "PlaybackHandle.h"
 #include "SDKManager.h"
+#include "StoredRecordingDevice.h"
 #include "TempAppTree.h"
 
 #include <benchmark/benchmark.h>
@@ -28,14 +24,11 @@
 #include <QTimer>
 #include <QDirIterator>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -44,13 +37,11 @@
 
 namespace {
 
-constexpr int64_t kDevice = 1;
-const char kRecordName[] = "/mnt/sd/2024-01-01/001/10.00.00-10.10.00[R][@1][0].h264";
-
-int64_t LocalTime(int h, int mi, int s)
-{
-    return LocalCalendarSeconds(CalendarTime{2024, 1, 1, h, mi, s}).value_or(-1);
-}
+using benchrecording::BM_PlainReader;
+using benchrecording::kDevice;
+using benchrecording::kRecordName;
+using benchrecording::LocalTime;
+using benchrecording::TheDevice;
 
 double ThreadCpuSeconds()
 {
@@ -80,42 +71,6 @@ bool PumpUntil(const std::function<bool()> &done, int timeoutMs)
     return done();
 }
 
-struct Device {
-    Device()
-    {
-        const QString dir = disk.filePath(QStringLiteral("2024-01-01/001"));
-        QDir().mkpath(dir);
-        std::ifstream in(wdtest::FixturePath("v704_alaw_A.frm"), std::ios::binary);
-        const std::vector<char> piece{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        if (piece.empty())
-            std::abort();
-        file = dir + QStringLiteral("/10.00.00-10.10.00[R][@1][0].h264");
-        std::ofstream out(QFile::encodeName(file).toStdString(), std::ios::binary);
-        while (bytes < 20u * 1024 * 1024) {
-            out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
-            bytes += piece.size();
-        }
-        out.close();
-        if (!sim.Start({"--device", "dvr1", "--disk", disk.path().toStdString()})) {
-            std::fprintf(stderr, "devsim: %s\n", sim.LastError().c_str());
-            std::abort();
-        }
-        port = sim.Port("dvr1");
-    }
-    ~Device() { sim.Kill(SIGTERM); }
-    QTemporaryDir disk;
-    QString file;
-    DevSimProcess sim;
-    size_t bytes = 0;
-    uint16_t port = 0;
-};
-
-Device &TheDevice()
-{
-    static Device device;
-    return device;
-}
-
 // The logic with the device logged in, and a page whose answers come from
 // the hub's thread as the main window's message thread hands them over.
 struct Page : IPlaybackHost {
@@ -130,14 +85,7 @@ struct Page : IPlaybackHost {
         CDataCenter::Instance()->SetUser(QStringLiteral("admin"));
         CDataCenter::Instance()->initSettings();
         CSDKManager::Instance()->CreateAllSDKMoudle();
-        _DEVICE_INFO device;
-        device.id = kDevice;
-        FixedText::Copy(device.name, "dvr1");
-        FixedText::Copy(device.address, "127.0.0.1");
-        FixedText::Copy(device.userName, "admin");
-        FixedText::Copy(device.password, "123456");
-        device.port = TheDevice().port;
-        CDataCenter::Instance()->StoreLoadedDevice(device);
+        CDataCenter::Instance()->StoreLoadedDevice(benchrecording::StoredDevice());
         hub = CLogicMdl::GetLogicMdl();
         hub->SetLogicCallback(&Page::Route, this);
         page = std::make_unique<CPlayBackDlg>();
@@ -286,20 +234,6 @@ void BM_QueueDownloadByFile(benchmark::State &state)
     if (streamSeconds > 0)
         state.counters["started_MBps"] =
             static_cast<double>(state.iterations() * bytes) / streamSeconds / (1024.0 * 1024.0);
-}
-
-void BM_PlainReader(benchmark::State &state)
-{
-    NET_SDK_FILE_DATA file{};
-    std::strcpy(file.name, kRecordName);
-    file.size = static_cast<int>(TheDevice().bytes / 1024);
-    file.start = {2024, 1, 1, 0, 10, 0, 0, 0};
-    file.end = {2024, 1, 1, 0, 10, 10, 0, 0};
-    plainreader::Reader reader(TheDevice().port, file);
-    for (auto _ : state)
-        if (reader.Download() != TheDevice().bytes)
-            state.SkipWithError("bytes lost");
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * TheDevice().bytes));
 }
 
 } // namespace

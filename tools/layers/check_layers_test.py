@@ -65,6 +65,20 @@ TREE.update(area('playback', 'wdplayback', ['wdcontrols', 'wdwidgets'], {
 TREE.update(area('mainwindow', 'wdmainwindow', ['wdmonitor', 'wdplayback'], {
     'Main.cpp': '#include "LiveHost.h"\n#include "Panel.h"\n#include "Tips.h"\n',
 }))
+# The tests: the logic's own link its inside, the page tests do not, save
+# the one program the check allows it.
+TREE.update({
+    'tests/app/CMakeLists.txt': ('function(wd_window_test name)\n'
+                                 '  wd_add_test(${name} LABEL shell SOURCES ${ARGN}\n'
+                                 '    LIBS wdmainwindow Qt6::Test ${CMAKE_DL_LIBS})\n'
+                                 'endfunction()\n'),
+    'tests/app/logic/CMakeLists.txt': 'wd_add_test(wdlogic_tests LABEL logic SOURCES a.cpp LIBS wdlogic_internals)\n',
+    'tests/app/monitor/CMakeLists.txt': ('wd_add_test(wdmonitor_ui_tests LABEL ui SOURCES b.cpp\n'
+                                         '  LIBS wdmonitor Qt6::Test)\n'
+                                         'wd_window_test(wdmonitor_window_tests c.cpp)\n'),
+    'tests/app/playback/CMakeLists.txt': ('wd_add_test(wdplayback_ui_tests LABEL ui SOURCES d.cpp\n'
+                                          '  LIBS wdplayback wdlogic_internals Qt6::Test)\n'),
+})
 
 
 def append(path, text):
@@ -86,15 +100,19 @@ def line_after(path, n):
     return '%s:%d' % (path, TREE[path].count('\n') + n)
 
 
-def relink(area_name, old, new):
+def replace(path, old, new):
     def plant(root):
-        path = os.path.join(root, 'app', area_name, 'CMakeLists.txt')
-        with open(path, encoding='utf-8') as f:
+        full = os.path.join(root, path)
+        with open(full, encoding='utf-8') as f:
             text = f.read()
-        assert old in text, (path, old)
-        with open(path, 'w', encoding='utf-8') as f:
+        assert old in text, (full, old)
+        with open(full, 'w', encoding='utf-8') as f:
             f.write(text.replace(old, new, 1))
     return plant
+
+
+def relink(area_name, old, new):
+    return replace('app/%s/CMakeLists.txt' % area_name, old, new)
 
 
 # (what is planted, how, the line the check must print; None: it passes)
@@ -140,6 +158,18 @@ CASES = [
     ('an include of the logic\'s inside',
      append('app/controls/Tips.cpp', '#include "Hub.h"\n'),
      'app/controls/Tips.cpp includes Hub.h, inside the logic engine'),
+    ('a page test linking the logic\'s inside',
+     replace('tests/app/monitor/CMakeLists.txt', 'wdmonitor Qt6::Test', 'wdmonitor wdlogic_internals Qt6::Test'),
+     'tests/app/monitor/CMakeLists.txt: wdmonitor_ui_tests links wdlogic_internals'),
+    ('a page test linking the logic\'s inside by a link of its own',
+     append('tests/app/monitor/CMakeLists.txt', 'target_link_libraries(wdmonitor_ui_tests PRIVATE wdlogic_internals)\n'),
+     'tests/app/monitor/CMakeLists.txt: wdmonitor_ui_tests links wdlogic_internals'),
+    ('the window tests linking the logic\'s inside',
+     replace('tests/app/CMakeLists.txt', 'LIBS wdmainwindow', 'LIBS wdmainwindow wdlogic_internals'),
+     'tests/app/CMakeLists.txt: ${name} links wdlogic_internals'),
+    ('a test allowed the logic\'s inside that no longer links it',
+     replace('tests/app/playback/CMakeLists.txt', 'wdplayback wdlogic_internals', 'wdplayback'),
+     'wdplayback_ui_tests is allowed the logic\'s inside in LOGIC_INSIDE_TESTS but does not link it'),
 ]
 
 

@@ -38,6 +38,28 @@ int CLogicBootstrap::ThreadsLeftRunning()
     return ThreadsLeftBehind::Count();
 }
 
+int CLogicBootstrap::ReapLeftBehind()
+{
+    return CLogicMdl::ReapLeftBehind();
+}
+
+size_t CLogicBootstrap::HeldRequests(int32_t moduleId)
+{
+    CLogicMdl *hub = CLogicMdl::PeekLogicMdl();
+    CProcessBase *module = hub ? hub->Module(moduleId) : nullptr;
+    return module ? module->ParkedCount() : 0;
+}
+
+IAlarmMsgReceiver *CLogicBootstrap::Alarms()
+{
+    return CAlarmHandle::Instance();
+}
+
+void CLogicBootstrap::StopAlarms()
+{
+    CAlarmHandle::Uninstance();
+}
+
 CLogicBootstrap::CLogicBootstrap(CAppMsgDispatch &dispatch, ILogicTips *tips)
     : CLogicBootstrap(dispatch, tips, Steps())
 {

@@ -210,6 +210,11 @@ CLogicMdl *CLogicMdl::GetLogicMdl()
     return g_logicMdl.Get([] { return new CLogicMdl; });
 }
 
+CLogicMdl *CLogicMdl::PeekLogicMdl()
+{
+    return g_logicMdl.Peek();
+}
+
 void CLogicMdl::DeleteLogicMdl(int timeout_ms)
 {
     Dispose(g_logicMdl.Take(), timeout_ms);

@@ -63,6 +63,8 @@ public:
 
     // The process's hub, created (with its threads) on the first call.
     static CLogicMdl *GetLogicMdl();
+    // The process's hub, or null when none exists; never makes one.
+    static CLogicMdl *PeekLogicMdl();
     // Disposes of the process's hub when one exists; a later GetLogicMdl
     // makes a new one.
     static void DeleteLogicMdl(int timeout_ms = kStopWaitMs);

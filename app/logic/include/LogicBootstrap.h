@@ -1,10 +1,13 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
 class CAppMsgDispatch;
 class CLogicMdl;
+class IAlarmMsgReceiver;
 class ILogicTips;
 
 // The start and stop order of the logic engine, shared by the main window
@@ -47,6 +50,20 @@ public:
     // The logic threads a stop could not wait for that may still run; while
     // any does, nothing they may read is freed.
     static int ThreadsLeftRunning();
+    // Frees the hubs a stop left to such threads whose threads have all
+    // ended since; how many hubs are still kept.
+    static int ReapLeftBehind();
+    // The requests a module of the running hub (MODULE_* of LogicMsg.h)
+    // holds until a plug-in answers them; 0 while no hub runs. For tests and
+    // diagnostics.
+    static size_t HeldRequests(int32_t moduleId);
+
+    // The alarm handle, started by the first call: on a thread of its own it
+    // looks every alarm (notify 2) up in the alarm linkage settings and
+    // queues what it finds for the application (AppReceivers.h). Start hands
+    // it the alarms and Stop ends it; StopAlarms ends it without a limit.
+    static IAlarmMsgReceiver *Alarms();
+    static void StopAlarms();
 
     // tips: where the catalogue's warning goes (a modal box in the main
     // window, a printed line when headless); may be null.

@@ -93,6 +93,9 @@ public:
     size_t ParkedCount();
     // Operator opens waiting for their device to come online.
     size_t WaitingOnlineCount();
+    // The decode port the next live stream would take; -1 when all are
+    // taken. For tests and diagnostics.
+    static int NextDecodePort();
 
     void OnLogicMsgAck(Inner_Msg &request, Inner_Msg &response) override;
     void OnLogicMsgNotify(Inner_Msg &msg) override;

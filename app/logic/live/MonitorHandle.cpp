@@ -2,6 +2,7 @@
 
 #include "DataCenter.h"
 #include "DecodeChannel.h"
+#include "DecodeManager.h"
 #include "DiskPaths.h"
 #include "FixedText.h"
 #include "GlobalAppData.h"
@@ -220,6 +221,13 @@ size_t CMonitorHandle::WaitingOnlineCount()
 {
     std::lock_guard<std::mutex> lock(m_parkMutex);
     return m_waitOnline.size();
+}
+
+int CMonitorHandle::NextDecodePort()
+{
+    int port = -1;
+    CDecodeManager::Instance()->GetFreeDecPort(port);
+    return port;
 }
 
 void CMonitorHandle::DropWaitingOpen(int wndNo, int videoType)

@@ -3,11 +3,12 @@
 // the saved states, whole. Built with WD_SANITIZE=thread, this is the race
 // check of the model's lock.
 
-#include "AlarmHandle.h"
 #include "AlarmSourceList.h"
+#include "AppReceivers.h"
 #include "DataCenter.h"
 #include "FixedText.h"
 #include "GlobalAppData.h"
+#include "LogicBootstrap.h"
 #include "UiHarness.h"
 #include "XMLAlarmLink.h"
 
@@ -62,7 +63,7 @@ TEST(AlarmLinkSaveUnderAlarms, LookupsSeeWholeSavedStatesWhileSourcesAreSaved)
                 Inner_Msg alarm = NewInnerMsg(MSG_ALARM, LOGIC_MSG_NOTIFY, kDevice);
                 alarm.param = kMotionDetect;
                 alarm.param2 = 0;
-                CAlarmHandle::Instance()->PushInnerMsg(alarm);
+                CLogicBootstrap::Alarms()->PushInnerMsg(alarm);
             }
             // Every save gives all nine policies one new stay time.
             ++save;
@@ -92,7 +93,7 @@ TEST(AlarmLinkSaveUnderAlarms, LookupsSeeWholeSavedStatesWhileSourcesAreSaved)
             return linked == kAlarms;
         },
         120000);
-    CAlarmHandle::Uninstance();
+    CLogicBootstrap::StopAlarms();
     EXPECT_TRUE(done) << linked << " of " << kAlarms << " alarms linked";
     EXPECT_GT(save, 1);
 }

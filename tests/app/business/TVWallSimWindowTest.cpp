@@ -17,15 +17,15 @@
 #include "GridPanelItem.h"
 #include "InitLanguage.h"
 #include "LiveWindow.h"
-#include "LogicMdl.h"
+#include "LogicBootstrap.h"
 #include "MyLabel.h"
 #include "MyToolBox.h"
 #include "MyTreeForChTour.h"
 #include "NetSDKApi.h"
+#include "PluginLogin.h"
 #include "TVWall.h"
 #include "TVWallOption.h"
 #include "TVWallPage.h"
-#include "ThreadsLeftBehind.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -83,51 +83,23 @@ int64_t StoredDeviceNamed(const char *name)
 }
 
 // A login of its own to a simulated decoder through the plug-in copy the
-// program loaded: it reads and writes what the decoder stores, not what the
-// page holds.
-class WallDecoderLogin
+// program loaded, for the decoder's digital channels (code 49).
+class WallDecoderLogin : public PluginLogin
 {
 public:
     explicit WallDecoderLogin(uint16_t port)
+        : PluginLogin(CAppPaths::SdkDir() + QStringLiteral("/libKQSDK.so"), port)
     {
-        const QString plugin = QFileInfo(CAppPaths::SdkDir() + QStringLiteral("/libKQSDK.so")).canonicalFilePath();
-        m_library = dlopen(QFile::encodeName(plugin).constData(), RTLD_NOW | RTLD_NOLOAD);
-        if (!m_library)
-            return;
-        m_get = reinterpret_cast<decltype(m_get)>(dlsym(m_library, "KQRv_GetDevConfig"));
-        m_set = reinterpret_cast<decltype(m_set)>(dlsym(m_library, "KQRv_SetDevConfig"));
-        m_logout = reinterpret_cast<decltype(m_logout)>(dlsym(m_library, "KQRv_Logout"));
-        auto login = reinterpret_cast<long (*)(const char *, int, const char *, const char *, _Out_DevInfo *, int)>(
-            dlsym(m_library, "KQRv_LoginDevice"));
-        if (!m_get || !m_set || !m_logout || !login)
-            return;
-        _Out_DevInfo info{};
-        m_login = login("127.0.0.1", port, DevSimProcess::kDefaultUser, DevSimProcess::kDefaultPassword, &info, 0);
     }
-    ~WallDecoderLogin()
-    {
-        if (m_login)
-            m_logout(m_login);
-        if (m_library)
-            dlclose(m_library);
-    }
-    bool LoggedIn() const { return m_login != 0; }
     bool Read(int channel, RQ_DIGI_CH_TOUR_CFG &record) const
     {
         std::memset(record.bytes, 0, sizeof record.bytes);
-        return m_get(m_login, 49, channel, nullptr, record.bytes, 2000, sizeof record.bytes, false);
+        return Get(49, channel, record.bytes, sizeof record.bytes, 2000);
     }
     bool Write(int channel, RQ_DIGI_CH_TOUR_CFG &record) const
     {
-        return m_set(m_login, 49, channel, record.bytes, sizeof record.bytes, false);
+        return Set(49, channel, record.bytes, sizeof record.bytes);
     }
-
-private:
-    void *m_library = nullptr;
-    bool (*m_get)(long, long, int, void *, void *, int, unsigned long, bool) = nullptr;
-    bool (*m_set)(long, long, int, void *, unsigned long, bool) = nullptr;
-    bool (*m_logout)(long) = nullptr;
-    long m_login = 0;
 };
 
 class TVWallSim : public LiveWindow
@@ -153,38 +125,41 @@ protected:
 
 namespace {
 
-// The wall of the Business tab with one monitor per decoder, in monitor-plan
-// mode.
-struct PlanWall
+// The TV wall of the Business tab in edit mode.
+struct Wall
 {
+    CBusManagePage *business = nullptr;
     CTVWallPage *page = nullptr;
     CTVWallOption *option = nullptr;
     std::vector<CGridPanelItem *> monitors;
 };
 
-PlanWall OpenPlanWall(CMainWidget &window, const std::vector<int64_t> &decoders)
+// Opens the wall, draws monitors side by side and drops each decoder on a
+// monitor of its own, the first decoder on the first monitor.
+void OpenWall(CMainWidget &window, int monitors, const std::vector<int64_t> &decoders, Wall &wall)
 {
-    PlanWall wall;
     window.intPageBusManage();
-    auto *business = window.findChild<CBusManagePage *>();
-    if (!business)
-        return wall;
-    business->toolBox()->setCurrentItem(1);
-    wall.page = business->tvWallPage();
-    wall.option = business->tvWallOption();
-    if (!wall.page || !wall.option)
-        return wall;
+    wall.business = window.findChild<CBusManagePage *>();
+    ASSERT_NE(wall.business, nullptr);
+    wall.business->toolBox()->setCurrentItem(1);
+    wall.page = wall.business->tvWallPage();
+    wall.option = wall.business->tvWallOption();
+    ASSERT_TRUE(wall.page && wall.option);
     wall.option->findChild<QToolButton *>(QStringLiteral("m_TVWallEditModeBtn"))->click();
     CGridPanel *grid = wall.page->wall()->grid();
-    for (size_t i = 0; i < decoders.size(); ++i) {
-        grid->setPendingRect(QRect(40 + 260 * int(i), 60, 201, 161));
-        CGridPanelItem *monitor = grid->createItem(false);
-        if (!monitor || !DropDecoderRow(wall.option->deviceTree(), decoders[i], monitor))
-            return wall;
-        wall.monitors.push_back(monitor);
+    for (int i = 0; i < monitors; ++i) {
+        grid->setPendingRect(QRect(40 + 260 * i, 60, 201, 161));
+        wall.monitors.push_back(grid->createItem(false));
+        ASSERT_NE(wall.monitors.back(), nullptr) << "monitor " << i;
     }
+    ASSERT_LE(decoders.size(), wall.monitors.size());
+    for (size_t i = 0; i < decoders.size(); ++i)
+        ASSERT_TRUE(DropDecoderRow(wall.option->deviceTree(), decoders[i], wall.monitors[i])) << decoders[i];
+}
+
+void SwitchToPlanMode(const Wall &wall)
+{
     wall.option->findChild<QToolButton *>(QStringLiteral("m_MonitorPlanModeBtn"))->click();
-    return wall;
 }
 
 // Waits until the logic has logged the decoder in.
@@ -249,23 +224,15 @@ TEST_F(TVWallSim, ADecoderOnAMonitorShowsItsNameAndDivisionAndJoinsTheLinkageDec
     ASSERT_TRUE(WaitFor([&] { return store->GetDisplaySplit(dec1) != 0; }, 60000)) << "no division recorded";
     EXPECT_EQ(store->GetDisplaySplit(dec1), 1);
 
-    window->intPageBusManage();
-    auto *business = window->findChild<CBusManagePage *>();
-    ASSERT_NE(business, nullptr);
-    business->toolBox()->setCurrentItem(1);
-    CTVWallPage *page = business->tvWallPage();
-    ASSERT_NE(page, nullptr);
+    // Monitors a and b, dec1 dropped on a.
+    Wall wall;
+    ASSERT_NO_FATAL_FAILURE(OpenWall(*window, 2, {dec1}, wall));
+    CBusManagePage *business = wall.business;
+    CTVWallPage *page = wall.page;
     ASSERT_EQ(business->shownPage(), page);
-    CTVWallOption *option = business->tvWallOption();
-    option->findChild<QToolButton *>(QStringLiteral("m_TVWallEditModeBtn"))->click();
-    CGridPanel *grid = page->wall()->grid();
-    grid->setPendingRect(QRect(40, 60, 201, 161));
-    CGridPanelItem *a = grid->createItem(false);
-    grid->setPendingRect(QRect(300, 60, 201, 161));
-    CGridPanelItem *b = grid->createItem(false);
-    ASSERT_TRUE(a && b);
-
-    ASSERT_TRUE(DropDecoderRow(option->deviceTree(), dec1, a));
+    CTVWallOption *option = wall.option;
+    CGridPanelItem *a = wall.monitors[0];
+    CGridPanelItem *b = wall.monitors[1];
     EXPECT_EQ(a->title(), QStringLiteral("dec1"));
     EXPECT_EQ(a->screenNum(), 1); // the plug-in reads no division: one screen
     EXPECT_TRUE(a->splitButton()->isEnabled());
@@ -349,20 +316,12 @@ TEST_F(TVWallSim, MonitorPlanModeReadsAndStoresTheDecoderChannelAtTheSimulator)
     Set64(first + kRemoteChannel, 1);
     ASSERT_TRUE(decoder.Write(0, *seed));
 
-    window->intPageBusManage();
-    auto *business = window->findChild<CBusManagePage *>();
-    ASSERT_NE(business, nullptr);
-    business->toolBox()->setCurrentItem(1);
-    CTVWallPage *page = business->tvWallPage();
-    ASSERT_NE(page, nullptr);
-    CTVWallOption *option = business->tvWallOption();
-    option->findChild<QToolButton *>(QStringLiteral("m_TVWallEditModeBtn"))->click();
-    CGridPanel *grid = page->wall()->grid();
-    grid->setPendingRect(QRect(40, 60, 201, 161));
-    CGridPanelItem *monitor = grid->createItem(false);
-    ASSERT_NE(monitor, nullptr);
-    ASSERT_TRUE(DropDecoderRow(option->deviceTree(), dec1, monitor));
-    option->findChild<QToolButton *>(QStringLiteral("m_MonitorPlanModeBtn"))->click();
+    Wall wall;
+    ASSERT_NO_FATAL_FAILURE(OpenWall(*window, 1, {dec1}, wall));
+    SwitchToPlanMode(wall);
+    CTVWallPage *page = wall.page;
+    CTVWallOption *option = wall.option;
+    CGridPanelItem *monitor = wall.monitors[0];
 
     auto *stack = ui::Find<QStackedWidget>(page, QStringLiteral("rightStack"));
     auto *sources = ui::Find<CMyTreeForChTour>(page, QStringLiteral("m_treeChannelList"));
@@ -569,8 +528,9 @@ TEST_F(TVWallSim, ALateAnswerOfOneDecoderIsNeitherShownNorWrittenAsAnothers)
         ASSERT_TRUE(decoder.Read(0, *beforeB));
     }
 
-    const PlanWall wall = OpenPlanWall(*window, {dec1, dec2});
-    ASSERT_EQ(wall.monitors.size(), 2u);
+    Wall wall;
+    ASSERT_NO_FATAL_FAILURE(OpenWall(*window, 2, {dec1, dec2}, wall));
+    SwitchToPlanMode(wall);
     CTVWallPage *page = wall.page;
     CGridPanelItem *monitorA = wall.monitors[0];
     CGridPanelItem *monitorB = wall.monitors[1];
@@ -690,8 +650,9 @@ TEST_F(TVWallSim, SourcesOfDevicesByHostNameAndCloudIdKeepTheirAddressesAtTheDec
         ASSERT_NE(ids.back(), 0);
     }
 
-    const PlanWall wall = OpenPlanWall(*window, {dec1});
-    ASSERT_EQ(wall.monitors.size(), 1u);
+    Wall wall;
+    ASSERT_NO_FATAL_FAILURE(OpenWall(*window, 1, {dec1}, wall));
+    SwitchToPlanMode(wall);
     CTVWallPage *page = wall.page;
     auto *stack = ui::Find<QStackedWidget>(page, QStringLiteral("rightStack"));
     auto *sources = ui::Find<CMyTreeForChTour>(page, QStringLiteral("m_treeChannelList"));
@@ -782,25 +743,16 @@ TEST_F(TVWallSim, ReadsPendingAcrossScreenSwitchesApplyAndShutdown)
         ASSERT_TRUE(decoder.Write(0, *seed));
     }
 
-    window->intPageBusManage();
-    auto *business = window->findChild<CBusManagePage *>();
-    ASSERT_NE(business, nullptr);
-    business->toolBox()->setCurrentItem(1);
-    CTVWallPage *page = business->tvWallPage();
-    ASSERT_NE(page, nullptr);
-    CTVWallOption *option = business->tvWallOption();
-    option->findChild<QToolButton *>(QStringLiteral("m_TVWallEditModeBtn"))->click();
-    CGridPanel *grid = page->wall()->grid();
-    grid->setPendingRect(QRect(40, 60, 201, 161));
-    CGridPanelItem *monitor = grid->createItem(false);
-    ASSERT_NE(monitor, nullptr);
-    ASSERT_TRUE(DropDecoderRow(option->deviceTree(), dec1, monitor));
+    Wall wall;
+    ASSERT_NO_FATAL_FAILURE(OpenWall(*window, 1, {dec1}, wall));
+    CTVWallPage *page = wall.page;
+    CGridPanelItem *monitor = wall.monitors[0];
     Inner_Msg request = NewInnerMsg(MSG_GET_DECODE_SCREEN_DIV, 0, dec1);
     Inner_Msg answer = request;
     answer.param = 1;
     CConfigureHandle::Instance()->OnLogicMsgAck(request, answer);
     ASSERT_TRUE(WaitFor([&] { return monitor->screenNum() == 4; }));
-    option->findChild<QToolButton *>(QStringLiteral("m_MonitorPlanModeBtn"))->click();
+    SwitchToPlanMode(wall);
 
     std::vector<bool> reads, writes;
     QObject counter;
@@ -844,9 +796,9 @@ TEST_F(TVWallSim, ReadsPendingAcrossScreenSwitchesApplyAndShutdown)
     window->close();
     window.reset();
     // Each look logs the threads still running: a look every tenth of a second.
-    EXPECT_TRUE(WaitFor([] { return QThread::msleep(100), CLogicMdl::ReapLeftBehind() == 0; }, 60000))
+    EXPECT_TRUE(WaitFor([] { return QThread::msleep(100), CLogicBootstrap::ReapLeftBehind() == 0; }, 60000))
         << "a logic thread never ended";
-    EXPECT_EQ(ThreadsLeftBehind::Count(), 0);
+    EXPECT_EQ(CLogicBootstrap::ThreadsLeftRunning(), 0);
     // Nothing queued for the page that is gone runs now.
     QCoreApplication::processEvents();
 }
@@ -945,19 +897,9 @@ TEST_F(TVWallScripted, ScreenDivisionGoesToTheDecoderAndAnOfflineDecoderIsWarned
     // The division read at login: the scripted decoder reports four screens.
     ASSERT_TRUE(WaitFor([&] { return store->GetDisplaySplit(dec9) != 0; }, 60000));
 
-    window->intPageBusManage();
-    auto *business = window->findChild<CBusManagePage *>();
-    ASSERT_NE(business, nullptr);
-    business->toolBox()->setCurrentItem(1);
-    CTVWallPage *page = business->tvWallPage();
-    ASSERT_NE(page, nullptr);
-    CTVWallOption *option = business->tvWallOption();
-    option->findChild<QToolButton *>(QStringLiteral("m_TVWallEditModeBtn"))->click();
-    CGridPanel *grid = page->wall()->grid();
-    grid->setPendingRect(QRect(40, 60, 201, 161));
-    CGridPanelItem *monitor = grid->createItem(false);
-    ASSERT_NE(monitor, nullptr);
-    ASSERT_TRUE(DropDecoderRow(option->deviceTree(), dec9, monitor));
+    Wall wall;
+    ASSERT_NO_FATAL_FAILURE(OpenWall(*window, 1, {dec9}, wall));
+    CGridPanelItem *monitor = wall.monitors[0];
     ASSERT_EQ(monitor->screenNum(), 4);
     ASSERT_TRUE(monitor->splitButton()->isEnabled());
 

@@ -3,9 +3,8 @@
 // recorded, and the network change through the hub to the simulator.
 #include "DeviceNetFixture.h"
 
-#include "AppMsgDispatch.h"
 #include "DevSimProcess.h"
-#include "SystemPluginTree.h"
+#include "PluginLogin.h"
 
 #include <QHostAddress>
 #include <QSignalSpy>
@@ -16,7 +15,6 @@
 #include <thread>
 
 using namespace devicenettest;
-using namespace logictest;
 
 namespace {
 
@@ -49,7 +47,7 @@ protected:
         return sent;
     }
 
-    LogicTree m_tree;
+    wdtest::PluginTree m_tree;
     RequestRecorder m_requests;
     PageRecorder m_page;
     QTableWidget m_table;
@@ -237,35 +235,22 @@ private:
     CDeviceNetChange &m_change;
 };
 
-// The main window's send path over the dispatch.
-class DispatchSender : public IConfigureHost {
-public:
-    explicit DispatchSender(CAppMsgDispatch &dispatch) : m_dispatch(dispatch) { }
-    void SendLogicMsg(Inner_Msg &msg) override { m_dispatch.SendLogicMsg(msg); }
-    void SetChannelImage(void *, int, int, bool, bool) override { }
-    void LoginDevice(long) override { }
-
-private:
-    CAppMsgDispatch &m_dispatch;
-};
-
-// The hub with the system's network plug-in as the own family, the dispatch
-// and its message thread, and a simulated camera on loopback among the
-// search results.
+// The logic with the system's network plug-in as the own family, the
+// dispatch and its message thread, and a simulated camera on loopback among
+// the search results.
 class NetChangeSimTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_tree.isValid());
         std::string why;
-        if (!StageSystemPlugins(m_tree, CatalogueXml({{"libKQSDK.so", kOwnFamily, 0}}, {}), &why))
+        const std::string catalogue = wdtest::CatalogueXml({{"libKQSDK.so", kOwnFamily, 0}}, {});
+        if (!wdtest::StageSystemPlugins(m_tree, catalogue, &why))
             GTEST_SKIP() << why;
         ASSERT_TRUE(m_sim.Start({"--device", "ipc1", "--type", "2"})) << m_sim.LastError();
         m_port = m_sim.Port("ipc1");
-        m_hub = std::make_unique<CLogicMdl>();
-        m_hub->SetLogicCallback(&CAppMsgDispatch::LogicCallBack, &m_dispatch);
-        m_dispatch.SetLogicMdl(m_hub.get());
-        ASSERT_TRUE(m_dispatch.StartMsgThread());
+        m_logic = StartLogic(m_dispatch);
+        ASSERT_NE(m_logic, nullptr);
         m_table.setColumnCount(5);
         m_change = std::make_unique<CDeviceNetChange>(&m_table, &m_page);
         m_receiver = std::make_unique<NetAnswerReceiver>(*m_change);
@@ -278,32 +263,23 @@ protected:
     {
         CConfigureHandle::Instance()->SetHost(nullptr);
         m_dispatch.SetDeviceManagePage(nullptr);
-        m_dispatch.StopMsgThread();
-        m_dispatch.SetLogicMdl(nullptr);
-        m_hub.reset();
+        m_logic.reset();
         m_change.reset();
         CConfigureHandle::Uninstance();
     }
     // The simulator's network record, read through the plug-in.
     bool DeviceNet(RQ_NET_CONFIGURE &net)
     {
-        CNetSDKMoudle *plugin = CSDKManager::Instance()->GetNetSDK(PluginFamily::Own);
-        char address[] = "127.0.0.1", user[] = "admin", password[] = "123456";
-        _Out_DevInfo info{};
-        const long handle = plugin->KQRv_LoginDevice(address, m_port, user, password, info, 0);
-        if (handle == 0)
-            return false;
-        const bool read = plugin->KQRv_GetDevConfig(handle, 41, -1, nullptr, &net, 5000, sizeof net, false);
-        plugin->KQRv_Logout(handle);
-        return read;
+        const PluginLogin plugin(m_tree.SdkDir() + QStringLiteral("/libKQSDK.so"), uint16_t(m_port));
+        return plugin.Get(41, -1, &net, sizeof net, 5000);
     }
 
-    LogicTree m_tree;
+    wdtest::PluginTree m_tree;
     DevSimProcess m_sim;
     int m_port = 0;
-    std::unique_ptr<CLogicMdl> m_hub;
     CAppMsgDispatch m_dispatch;
-    DispatchSender m_sender{m_dispatch};
+    std::unique_ptr<CLogicBootstrap> m_logic;
+    wdtest::DispatchConfigureHost m_sender{m_dispatch};
     PageRecorder m_page;
     QTableWidget m_table;
     std::unique_ptr<CDeviceNetChange> m_change;

@@ -1,19 +1,24 @@
 #pragma once
 // What the network-change tests share: the store with LAN search results, a
-// search table, a device page that records what it is asked to show, and a
-// recorder of the requests the configuration handle sends.
+// search table, a device page that records what it is asked to show, a
+// recorder of the requests the configuration handle sends, and the logic
+// started on the system's network plug-in.
 
+#include "AppMsgDispatch.h"
 #include "ConfigureHandle.h"
 #include "DeviceNetChange.h"
+#include "DispatchConfigureHost.h"
 #include "FixedText.h"
-#include "LogicTestSupport.h"
+#include "LogicBootstrap.h"
 #include "LoginInText.h"
+#include "PluginTree.h"
 
 #include <QCoreApplication>
 #include <QTableWidget>
 #include <QTest>
 
 #include <cstring>
+#include <memory>
 #include <mutex>
 
 namespace devicenettest {
@@ -64,6 +69,22 @@ private:
     uint32_t m_seq = 0;
     std::vector<Inner_Msg> m_sent;
 };
+
+// The logic on the plug-ins of the tree's catalogue as the main window starts
+// it, without decode ports or a renderer, handing its messages to dispatch;
+// its stop waits for every thread. Null when it did not start.
+inline std::unique_ptr<CLogicBootstrap> StartLogic(CAppMsgDispatch &dispatch)
+{
+    CLogicBootstrap::Steps steps;
+    steps.createDecodeChannels = [] {};
+    steps.createRenderer = [] {};
+    steps.destroyDecodeChannels = [] {};
+    steps.stopWaitMs = -1;
+    auto logic = std::make_unique<CLogicBootstrap>(dispatch, nullptr, std::move(steps));
+    if (!logic->Start())
+        return nullptr;
+    return logic;
+}
 
 inline LOGININFO LoginOf(const Inner_Msg &msg)
 {

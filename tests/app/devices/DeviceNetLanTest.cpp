@@ -3,8 +3,7 @@
 // re-addressed by broadcast sees its new address.
 #include "DeviceNetFixture.h"
 
-#include "AppMsgDispatch.h"
-#include "SearchFamilies.h"
+#include "PluginCodes.h"
 #include "SimulatedLan.h"
 
 #include <QHostAddress>
@@ -13,7 +12,6 @@
 #include <set>
 
 using namespace devicenettest;
-using namespace logictest;
 
 namespace {
 
@@ -40,17 +38,6 @@ private:
     CDeviceNetChange &m_change;
 };
 
-class LanSender : public IConfigureHost {
-public:
-    explicit LanSender(CAppMsgDispatch &dispatch) : m_dispatch(dispatch) { }
-    void SendLogicMsg(Inner_Msg &msg) override { m_dispatch.SendLogicMsg(msg); }
-    void SetChannelImage(void *, int, int, bool, bool) override { }
-    void LoginDevice(long) override { }
-
-private:
-    CAppMsgDispatch &m_dispatch;
-};
-
 // The search results of a family, by address.
 std::map<std::string, Qon_DevSearchInfo> ResultsOf(int family)
 {
@@ -72,25 +59,23 @@ TEST(DeviceNetLan, SearchRowsByFamilyAndACameraReAddressedByBroadcast)
         lan.Start({{"cam1", 2, "00:11:22:33:44:61"}, {"nvr1", 1, "00:11:22:33:44:62"}});
     if (!failed.empty())
         GTEST_SKIP() << "LAN search over network namespaces needs root and 'ip' (" << failed << ")";
-    LogicTree tree;
+    wdtest::PluginTree tree;
     ASSERT_TRUE(tree.isValid());
     // Searched after the own family: two copies of one plug-in cannot search at once.
     constexpr int kOtherFamily = ToInt(PluginFamily::SearchedAfterOwn);
     std::string why;
-    if (!StageSearchFamilies(tree, {kOwnFamily, kOtherFamily}, &why))
+    if (!wdtest::StageSearchFamilies(tree, {kOwnFamily, kOtherFamily}, &why))
         GTEST_SKIP() << why;
 
-    CLogicMdl hub;
     CAppMsgDispatch dispatch;
-    hub.SetLogicCallback(&CAppMsgDispatch::LogicCallBack, &dispatch);
-    dispatch.SetLogicMdl(&hub);
-    ASSERT_TRUE(dispatch.StartMsgThread());
+    std::unique_ptr<CLogicBootstrap> logic = StartLogic(dispatch);
+    ASSERT_NE(logic, nullptr);
     QTableWidget table(0, 5);
     PageRecorder page;
     CDeviceNetChange change(&table, &page);
     LanPageReceiver receiver(change);
     dispatch.SetDeviceManagePage(&receiver);
-    LanSender sender(dispatch);
+    wdtest::DispatchConfigureHost sender(dispatch);
     CConfigureHandle::Instance()->SetHost(&sender);
 
     Inner_Msg search = NewInnerMsg(MSG_SEARCH_DEVICE, LOGIC_MSG_NOTIFY, 0);
@@ -128,7 +113,6 @@ TEST(DeviceNetLan, SearchRowsByFamilyAndACameraReAddressedByBroadcast)
 
     CConfigureHandle::Instance()->SetHost(nullptr);
     dispatch.SetDeviceManagePage(nullptr);
-    dispatch.StopMsgThread();
-    dispatch.SetLogicMdl(nullptr);
+    logic.reset();
     CConfigureHandle::Uninstance();
 }

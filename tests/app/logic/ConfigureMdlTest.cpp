@@ -6,6 +6,7 @@
 #include "ConfigureHandle.h"
 #include "ConfigureMdl.h"
 #include "DevSimProcess.h"
+#include "DispatchConfigureHost.h"
 #include "SystemPluginTree.h"
 
 #include <array>
@@ -84,19 +85,6 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_added;
     std::vector<Call> m_calls;
-};
-
-// The main window's side of the configuration handle over the dispatch.
-class DispatchHost : public IConfigureHost
-{
-public:
-    explicit DispatchHost(CAppMsgDispatch &dispatch) : m_dispatch(dispatch) {}
-    void SendLogicMsg(Inner_Msg &msg) override { m_dispatch.SendLogicMsg(msg); }
-    void SetChannelImage(void *, int, int, bool, bool) override {}
-    void LoginDevice(long) override {}
-
-private:
-    CAppMsgDispatch &m_dispatch;
 };
 
 // The hub with the login and configuration modules over the build's staged
@@ -284,7 +272,7 @@ TEST_F(ConfigureDeviceTest, ConfigurationCodesPassThroughToTheRemoteConfiguratio
     LogIn();
     CAppMsgDispatch dispatch;
     RemoteConfigRecorder remote;
-    DispatchHost host(dispatch);
+    wdtest::DispatchConfigureHost host(dispatch);
     dispatch.SetRemoteConfig(&remote);
     dispatch.SetLogicMdl(m_hub.get());
     m_hub->SetLogicCallback(&CAppMsgDispatch::LogicCallBack, &dispatch);

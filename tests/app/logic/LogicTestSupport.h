@@ -9,6 +9,7 @@
 #include "GlobalAppData.h"
 #include "LogicMdl.h"
 #include "LogicMsg.h"
+#include "PluginTree.h"
 #include "SDKManager.h"
 #include "TempAppTree.h"
 #include "TestThreads.h"
@@ -35,65 +36,21 @@ inline QString PluginFile(const char *name)
     return QStringLiteral(WD_TEST_PLUGIN_DIR "/lib%1.so").arg(QLatin1String(name));
 }
 
-// One catalogue entry: <NetSDKName path fac decode Info> or <PlaySDKName path fac Dirpath>.
-struct Entry
-{
-    std::string path;
-    int fac = 0;
-    int decode = 0;
-    std::string info{"family"};
-    std::vector<std::string> further{};  // Filepath children
-};
+using Entry = wdtest::CatalogueEntry;
+using wdtest::CatalogueXml;
 
-inline std::string CatalogueXml(const std::vector<Entry> &net, const std::vector<Entry> &play)
-{
-    std::string xml = "<NetSDK><Total Number=\"" + std::to_string(net.size()) + "\">";
-    for (const Entry &e : net) {
-        xml += "<NetSDKName path=\"" + e.path + "\" fac=\"" + std::to_string(e.fac) + "\" decode=\""
-            + std::to_string(e.decode) + "\" Dirpath=\"d\" Info=\"" + e.info + "\">";
-        for (const std::string &f : e.further)
-            xml += "<Filepath path=\"" + f + "\"/>";
-        xml += "</NetSDKName>";
-    }
-    xml += "</Total></NetSDK><PlaySDK><Total Number=\"" + std::to_string(play.size()) + "\">";
-    for (const Entry &e : play)
-        xml += "<PlaySDKName path=\"" + e.path + "\" fac=\"" + std::to_string(e.fac) + "\" Dirpath=\"d\"/>";
-    xml += "</Total></PlaySDK>";
-    return xml;
-}
-
-// A run-time tree (bin/SDK, User) with the store logged in as admin.
-class LogicTree
+// The plug-in tree, whose plug-ins the tests load themselves: the loaded
+// plug-ins go before the store.
+class LogicTree : public wdtest::PluginTree
 {
 public:
-    LogicTree() : m_tree({"User", "Resources", "bin/SDK"})
-    {
-        CDataCenter::Instance()->SetUser(QStringLiteral("admin"));
-    }
-    ~LogicTree()
-    {
-        CSDKManager::UnInstance();
-        CDataCenter::UnInstance();
-        CGlobalAppData::UnInstance();
-    }
-
-    bool isValid() const { return m_tree.isValid(); }
-    QString SdkDir() const { return m_tree.filePath(QStringLiteral("bin/SDK")); }
+    ~LogicTree() { CSDKManager::UnInstance(); }
 
     // Copies a test plug-in into the SDK folder under the given name.
     bool AddPlugin(const char *plugin, const QString &as) const
     {
         return QFile::copy(PluginFile(plugin), SdkDir() + QLatin1Char('/') + as);
     }
-    bool WriteCatalogue(const std::string &xml) const
-    {
-        QFile file(SdkDir() + QStringLiteral("/SDKInfo.xml"));
-        return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-            && file.write(xml.data(), static_cast<qint64>(xml.size())) == static_cast<qint64>(xml.size());
-    }
-
-private:
-    TempAppTree m_tree;
 };
 
 // Loads the libraries of the build's staged bin/SDK that the plug-ins load

@@ -80,9 +80,10 @@ private:
     decltype(&NET_SDK_SetDevConfig) m_set = nullptr;
 };
 
-// Answers the library's modal dialogs as they open: a message box is kept
-// and confirmed; a placement dialog goes to the test's hand. The library's
-// dialogs run their own exec(), so they are found as the active modal widget.
+// Answers the library's modal dialogs as they open, from Start() to Stop():
+// a message box is kept and confirmed; a placement dialog goes to the test's
+// hand. The library's dialogs run their own exec(), so they are found as the
+// active modal widget.
 class LibraryDialogs {
 public:
     QStringList texts;
@@ -93,7 +94,14 @@ public:
     {
         m_timer.setInterval(10);
         QObject::connect(&m_timer, &QTimer::timeout, [this] { Poll(); });
-        m_timer.start();
+    }
+    void Start() { m_timer.start(); }
+    // No hand of a test that has ended is called.
+    void Stop()
+    {
+        m_timer.stop();
+        place = nullptr;
+        digital = nullptr;
     }
 
 private:
@@ -155,6 +163,18 @@ int32_t Word(const QByteArray &titles, int channel, int offset)
     return word;
 }
 
+// A page of the configuration window: its navigation group's title key, its
+// button's key and its object name.
+struct PageKeys {
+    const char *group;
+    const char *button;
+    const char *name;
+};
+constexpr PageKeys kOsdPage{"Config.SystemCfg", "Config.OSDInfoCfg", "CChannelNameCfgWidget"};
+constexpr PageKeys kEncodePage{"Config.SystemCfg", "Config.CodeCfg", "CEncodeCfgWidget"};
+constexpr PageKeys kPtzPage{"Config.SystemCfg", "Config.PTZCfg", "CPtzCfgWidget"};
+constexpr PageKeys kDecodePage{"Config.SystemCfg", "Config.NetDecodeCfg", "CDecodeCfgWidget"};
+
 class ChannelPagesSim : public LiveWindow {
 protected:
     void SetUp() override
@@ -163,6 +183,34 @@ protected:
         simArgs = {"--device", "dvr1", "--channels", "8", "--digital", "4", "--channel-name", "1:Gate",
                    "--channel-name", "3:Yard", "--control", "stdin", "--stream",
                    wdtest::FixturePath("vcif_mulaw_B.frm")};
+    }
+    void TearDown() override
+    {
+        dialogs.Stop();
+        LiveWindow::TearDown();
+    }
+
+    // The window logged in to the simulator and the second login beside it;
+    // seed writes the test's records through that login; then the page of
+    // keys in the configuration window, the library's dialogs answered from
+    // its opening on.
+    void OpenPageOf(const PageKeys &keys, const std::function<void()> &seed = nullptr)
+    {
+        ASSERT_NO_FATAL_FAILURE(Open());
+        ASSERT_TRUE(second.Open(sim.Port("dvr1")));
+        if (seed)
+            ASSERT_NO_FATAL_FAILURE(seed());
+        dialogs.Start();
+        ASSERT_NO_FATAL_FAILURE(ShowPage(keys));
+    }
+
+    // A new configuration window from the device tree, on the page of keys.
+    void ShowPage(const PageKeys &keys)
+    {
+        QWidget *configure = OpenConfiguration();
+        ASSERT_NE(configure, nullptr);
+        page = OpenPage(configure, keys.group, keys.button, keys.name);
+        ASSERT_NE(page, nullptr);
     }
 
     // The tree's device row, its menu's remote-configuration entry; true once
@@ -212,21 +260,6 @@ protected:
         return page->findChild<T *>(QLatin1String(name));
     }
 
-    // The network decode page with its first channel enabled, so that its
-    // list takes devices; null when it did not open.
-    QWidget *OpenEnabledDecodePage()
-    {
-        QWidget *configure = OpenConfiguration();
-        QWidget *page =
-            configure ? OpenPage(configure, "Config.SystemCfg", "Config.NetDecodeCfg", "CDecodeCfgWidget") : nullptr;
-        auto *enable = page ? Control<QCheckBox>(page, "m_ckDec") : nullptr;
-        if (!enable)
-            return nullptr;
-        if (!enable->isChecked())
-            enable->click();
-        return page;
-    }
-
     // The simulator's trace lines received with a command.
     int Received(int command) const
     {
@@ -238,6 +271,8 @@ protected:
     }
 
     SecondLogin second;
+    LibraryDialogs dialogs;
+    QWidget *page = nullptr;
 };
 
 // Configuration writes on the wire: record writes and channel-name blocks.
@@ -246,28 +281,21 @@ constexpr int kNameBlockWriteCommand = 1046;
 
 TEST_F(ChannelPagesSim, OsdPageShowsTheDeviceAndSavesWhatIsTypedPlacedAndTicked)
 {
-    Open();
-    if (HasFatalFailure())
-        return;
-    ASSERT_TRUE(second.Open(sim.Port("dvr1")));
-    QByteArray titles = second.Get(30, kTitlesBytes);
-    ASSERT_EQ(titles.size(), kTitlesBytes);
-    PutWords(titles, 0, kTitleNamePos, {4096, 4096});
-    titles[kTitleNameShow] = 1;
-    PutWords(titles, 2, kTitleNamePos, {300, 600, 77, 88});
-    PutWords(titles, 2, kTitleTimePos, {8192, 8192, 5, 6});
-    titles[2 * kTitleEntry + kTitleNameShow] = 1;
-    titles[2 * kTitleEntry + kTitleTimeShow] = 1;
-    ASSERT_TRUE(second.Set(30, titles));
-    const QByteArray seeded = second.Get(30, kTitlesBytes);
-    const QByteArray names = second.Get(31, kNamesBytes);
-    ASSERT_EQ(names.size(), kNamesBytes);
-
-    LibraryDialogs dialogs;
-    QWidget *configure = OpenConfiguration();
-    ASSERT_NE(configure, nullptr);
-    QWidget *page = OpenPage(configure, "Config.SystemCfg", "Config.OSDInfoCfg", "CChannelNameCfgWidget");
-    ASSERT_NE(page, nullptr);
+    QByteArray seeded, names;
+    ASSERT_NO_FATAL_FAILURE(OpenPageOf(kOsdPage, [&] {
+        QByteArray titles = second.Get(30, kTitlesBytes);
+        ASSERT_EQ(titles.size(), kTitlesBytes);
+        PutWords(titles, 0, kTitleNamePos, {4096, 4096});
+        titles[kTitleNameShow] = 1;
+        PutWords(titles, 2, kTitleNamePos, {300, 600, 77, 88});
+        PutWords(titles, 2, kTitleTimePos, {8192, 8192, 5, 6});
+        titles[2 * kTitleEntry + kTitleNameShow] = 1;
+        titles[2 * kTitleEntry + kTitleTimeShow] = 1;
+        ASSERT_TRUE(second.Set(30, titles));
+        seeded = second.Get(30, kTitlesBytes);
+        names = second.Get(31, kNamesBytes);
+        ASSERT_EQ(names.size(), kNamesBytes);
+    }));
     EXPECT_TRUE(dialogs.texts.isEmpty()) << dialogs.texts.join('\n').toStdString();
 
     auto *channels = Control<QComboBox>(page, "m_cmbChannel");
@@ -346,14 +374,7 @@ TEST_F(ChannelPagesSim, OsdPageShowsTheDeviceAndSavesWhatIsTypedPlacedAndTicked)
 // A channel whose read fails shows the message; Save then writes nothing.
 TEST_F(ChannelPagesSim, OsdPageWritesNothingForAChannelItCouldNotRead)
 {
-    Open();
-    if (HasFatalFailure())
-        return;
-    LibraryDialogs dialogs;
-    QWidget *configure = OpenConfiguration();
-    ASSERT_NE(configure, nullptr);
-    QWidget *page = OpenPage(configure, "Config.SystemCfg", "Config.OSDInfoCfg", "CChannelNameCfgWidget");
-    ASSERT_NE(page, nullptr);
+    ASSERT_NO_FATAL_FAILURE(OpenPageOf(kOsdPage));
     auto *channels = Control<QComboBox>(page, "m_cmbChannel");
     auto *name = Control<QLineEdit>(page, "m_editName");
     ASSERT_TRUE(channels && name);
@@ -439,18 +460,11 @@ protected:
 
 TEST_F(EncodePageSim, EncodePageShowsThePowerLeftAndSavesAllChannels)
 {
-    Open();
-    if (HasFatalFailure())
-        return;
-    ASSERT_TRUE(second.Open(sim.Port("dvr1")));
-    const QByteArray seeded = SeedEncode();
-    ASSERT_EQ(seeded.size(), kEncodeBytes);
-
-    LibraryDialogs dialogs;
-    QWidget *configure = OpenConfiguration();
-    ASSERT_NE(configure, nullptr);
-    QWidget *page = OpenPage(configure, "Config.SystemCfg", "Config.CodeCfg", "CEncodeCfgWidget");
-    ASSERT_NE(page, nullptr);
+    QByteArray seeded;
+    ASSERT_NO_FATAL_FAILURE(OpenPageOf(kEncodePage, [&] {
+        seeded = SeedEncode();
+        ASSERT_EQ(seeded.size(), kEncodeBytes);
+    }));
     EXPECT_TRUE(dialogs.texts.isEmpty()) << dialogs.texts.join('\n').toStdString();
     auto *channels = Control<QComboBox>(page, "m_cmbChannel");
     auto *resolutions = Control<QComboBox>(page, "m_cmbFramesize");
@@ -510,21 +524,13 @@ TEST_F(EncodePageSim, EncodePageShowsThePowerLeftAndSavesAllChannels)
 // The video standard of the general record (id 18) chooses the lists.
 TEST_F(EncodePageSim, NtscDeviceGetsItsLabelsAndThirtyFrames)
 {
-    Open();
-    if (HasFatalFailure())
-        return;
-    ASSERT_TRUE(second.Open(sim.Port("dvr1")));
-    ASSERT_EQ(SeedEncode().size(), kEncodeBytes);
-    QByteArray general = second.Get(18, 192);
-    ASSERT_EQ(general.size(), 192);
-    general[116] = 1;
-    ASSERT_TRUE(second.Set(18, general));
-
-    LibraryDialogs dialogs;
-    QWidget *configure = OpenConfiguration();
-    ASSERT_NE(configure, nullptr);
-    QWidget *page = OpenPage(configure, "Config.SystemCfg", "Config.CodeCfg", "CEncodeCfgWidget");
-    ASSERT_NE(page, nullptr);
+    ASSERT_NO_FATAL_FAILURE(OpenPageOf(kEncodePage, [&] {
+        ASSERT_EQ(SeedEncode().size(), kEncodeBytes);
+        QByteArray general = second.Get(18, 192);
+        ASSERT_EQ(general.size(), 192);
+        general[116] = 1;
+        ASSERT_TRUE(second.Set(18, general));
+    }));
     auto *resolutions = Control<QComboBox>(page, "m_cmbFramesize");
     auto *rates = Control<QComboBox>(page, "m_cmbFps");
     ASSERT_TRUE(resolutions && rates);
@@ -556,15 +562,7 @@ protected:
 
 TEST_F(EncodePageAsShown, AListOpensAndAChoiceAndATypedIntervalReachTheDevice)
 {
-    Open();
-    if (HasFatalFailure())
-        return;
-    ASSERT_TRUE(second.Open(sim.Port("dvr1")));
-    LibraryDialogs dialogs;
-    QWidget *configure = OpenConfiguration();
-    ASSERT_NE(configure, nullptr);
-    QWidget *page = OpenPage(configure, "Config.SystemCfg", "Config.CodeCfg", "CEncodeCfgWidget");
-    ASSERT_NE(page, nullptr);
+    ASSERT_NO_FATAL_FAILURE(OpenPageOf(kEncodePage));
     EXPECT_TRUE(dialogs.texts.isEmpty()) << dialogs.texts.join('\n').toStdString();
     auto *rates = Control<QComboBox>(page, "m_cmbFps");
     auto *interval = Control<QLineEdit>(page, "m_editISecond");
@@ -664,18 +662,11 @@ protected:
 
 TEST_F(PtzPageSim, PtzPageKeepsWhatTheListsLackAndWritesBothRecords)
 {
-    Open();
-    if (HasFatalFailure())
-        return;
-    ASSERT_TRUE(second.Open(sim.Port("dvr1")));
-    ASSERT_TRUE(Seed());
-    const QByteArray lines = second.Get(21, kSerialBytes);
-
-    LibraryDialogs dialogs;
-    QWidget *configure = OpenConfiguration();
-    ASSERT_NE(configure, nullptr);
-    QWidget *page = OpenPage(configure, "Config.SystemCfg", "Config.PTZCfg", "CPtzCfgWidget");
-    ASSERT_NE(page, nullptr);
+    QByteArray lines;
+    ASSERT_NO_FATAL_FAILURE(OpenPageOf(kPtzPage, [&] {
+        ASSERT_TRUE(Seed());
+        lines = second.Get(21, kSerialBytes);
+    }));
     EXPECT_TRUE(dialogs.texts.isEmpty()) << dialogs.texts.join('\n').toStdString();
     auto *mode = Control<QComboBox>(page, "m_cmbControlMode");
     auto *protocol = Control<QComboBox>(page, "m_cmbProtocol");
@@ -777,32 +768,25 @@ int32_t LinkWord(const QByteArray &record, int at)
 
 TEST_F(DecodePageSim, DecodePageAddsASearchedCameraAndSavesItsChannel)
 {
-    Open();
-    if (HasFatalFailure())
-        return;
     // The first digital channel holds one remote device; every other entry
     // holds bytes the save must leave alone.
-    ASSERT_TRUE(second.Open(sim.Port("dvr1")));
-    QByteArray digital = second.Get(79, kLinkDigitalBytes);
-    ASSERT_EQ(digital.size(), kLinkDigitalBytes);
-    for (int i = kLinkDigitalEntry; i < kLinkDigitalBytes; ++i)
-        digital[i] = static_cast<char>((i * 37 + 11) & 0x7F);
-    for (int channel = 1; channel < 32; ++channel)
-        std::memset(digital.data() + channel * kLinkDigitalEntry + kLinkDigitalCount, 0, 4);
-    const int32_t one = 1;
-    std::memcpy(digital.data() + kLinkDigitalEnable, &one, 4);
-    std::memcpy(digital.data() + kLinkDigitalCount, &one, 4);
-    PutLinkText(digital, LinkRemoteAt(0, 0, kLinkRemoteName), "Porch");
-    PutLinkText(digital, LinkRemoteAt(0, 0, kLinkRemoteAddress), "10.1.1.7");
-    ASSERT_TRUE(second.Set(79, digital));
-    const QByteArray seeded = second.Get(79, kLinkDigitalBytes);
-    ASSERT_EQ(seeded.size(), kLinkDigitalBytes);
-
-    LibraryDialogs dialogs;
-    QWidget *configure = OpenConfiguration();
-    ASSERT_NE(configure, nullptr);
-    QWidget *page = OpenPage(configure, "Config.SystemCfg", "Config.NetDecodeCfg", "CDecodeCfgWidget");
-    ASSERT_NE(page, nullptr);
+    QByteArray seeded;
+    ASSERT_NO_FATAL_FAILURE(OpenPageOf(kDecodePage, [&] {
+        QByteArray digital = second.Get(79, kLinkDigitalBytes);
+        ASSERT_EQ(digital.size(), kLinkDigitalBytes);
+        for (int i = kLinkDigitalEntry; i < kLinkDigitalBytes; ++i)
+            digital[i] = static_cast<char>((i * 37 + 11) & 0x7F);
+        for (int channel = 1; channel < 32; ++channel)
+            std::memset(digital.data() + channel * kLinkDigitalEntry + kLinkDigitalCount, 0, 4);
+        const int32_t one = 1;
+        std::memcpy(digital.data() + kLinkDigitalEnable, &one, 4);
+        std::memcpy(digital.data() + kLinkDigitalCount, &one, 4);
+        PutLinkText(digital, LinkRemoteAt(0, 0, kLinkRemoteName), "Porch");
+        PutLinkText(digital, LinkRemoteAt(0, 0, kLinkRemoteAddress), "10.1.1.7");
+        ASSERT_TRUE(second.Set(79, digital));
+        seeded = second.Get(79, kLinkDigitalBytes);
+        ASSERT_EQ(seeded.size(), kLinkDigitalBytes);
+    }));
     EXPECT_TRUE(dialogs.texts.isEmpty()) << dialogs.texts.join('\n').toStdString();
     auto *channels = Control<QComboBox>(page, "m_cmbDecChannel");
     auto *enable = Control<QCheckBox>(page, "m_ckDec");
@@ -872,10 +856,7 @@ TEST_F(DecodePageSim, DecodePageAddsASearchedCameraAndSavesItsChannel)
     EXPECT_TRUE(stored.mid(kLinkDigitalEntry) == seeded.mid(kLinkDigitalEntry)) << "other channels' entries changed";
 
     // The device gives it back to a new window.
-    configure = OpenConfiguration();
-    ASSERT_NE(configure, nullptr);
-    page = OpenPage(configure, "Config.SystemCfg", "Config.NetDecodeCfg", "CDecodeCfgWidget");
-    ASSERT_NE(page, nullptr);
+    ASSERT_NO_FATAL_FAILURE(ShowPage(kDecodePage));
     list = Control<QTableWidget>(page, "m_tabDecGropList");
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->rowCount(), rows + 1);
@@ -900,12 +881,12 @@ constexpr int kRemoteSearchCommand = 1700;
 
 TEST_F(EarlyDecodePageSim, RecorderBuiltBeforeMay2014IsNotAskedToSearch)
 {
-    Open();
-    if (HasFatalFailure())
-        return;
-    LibraryDialogs dialogs;
-    QWidget *page = OpenEnabledDecodePage();
-    ASSERT_NE(page, nullptr);
+    ASSERT_NO_FATAL_FAILURE(OpenPageOf(kDecodePage));
+    // The first channel enabled, so that the list takes devices.
+    auto *enable = Control<QCheckBox>(page, "m_ckDec");
+    ASSERT_NE(enable, nullptr);
+    if (!enable->isChecked())
+        enable->click();
     QString status;
     dialogs.digital = [&](QDialog &dialog) {
         auto *label = dialog.findChild<QLabel *>(QStringLiteral("m_search"));
@@ -930,22 +911,14 @@ class PtzPageSimPlainList : public ChannelPagesSim {
 
 TEST_F(PtzPageSimPlainList, PtzPageWithoutDhSd1HidesTheControlMode)
 {
-    Open();
-    if (HasFatalFailure())
-        return;
-    ASSERT_TRUE(second.Open(sim.Port("dvr1")));
-    QByteArray lines = second.Get(21, kSerialBytes);
-    ASSERT_EQ(lines.size(), kSerialBytes);
-    // Channel 1 on the serial line with "SAMSUNG", channel 2 coaxial.
-    PutSerial(lines, 0, "SAMSUNG", {1, 0, 1, 8, 1, 0, 9600});
-    PutSerial(lines, 1, "PELCOD", {2, 0, 0, 8, 1, 0, 9600});
-    ASSERT_TRUE(second.Set(21, lines));
-
-    LibraryDialogs dialogs;
-    QWidget *configure = OpenConfiguration();
-    ASSERT_NE(configure, nullptr);
-    QWidget *page = OpenPage(configure, "Config.SystemCfg", "Config.PTZCfg", "CPtzCfgWidget");
-    ASSERT_NE(page, nullptr);
+    ASSERT_NO_FATAL_FAILURE(OpenPageOf(kPtzPage, [&] {
+        QByteArray lines = second.Get(21, kSerialBytes);
+        ASSERT_EQ(lines.size(), kSerialBytes);
+        // Channel 1 on the serial line with "SAMSUNG", channel 2 coaxial.
+        PutSerial(lines, 0, "SAMSUNG", {1, 0, 1, 8, 1, 0, 9600});
+        PutSerial(lines, 1, "PELCOD", {2, 0, 0, 8, 1, 0, 9600});
+        ASSERT_TRUE(second.Set(21, lines));
+    }));
     auto *mode = Control<QComboBox>(page, "m_cmbControlMode");
     auto *protocol = Control<QComboBox>(page, "m_cmbProtocol");
     auto *channels = Control<QComboBox>(page, "m_cmbChannel");

@@ -8,9 +8,8 @@
 // while the device hangs.
 
 #include "LiveWindow.h"
-#include "LogicMdl.h"
+#include "LogicBootstrap.h"
 #include "SubRemoteCfg.h"
-#include "ThreadsLeftBehind.h"
 #include "UiHarness.h"
 
 #include "ConfTestWindow.h"
@@ -582,11 +581,12 @@ TEST_F(RemoteConfigSim, ClosingWhileTheDeviceHangsEndsTheWaitAndKeepsThePluginFo
     EXPECT_EQ(result, -1);
     EXPECT_EQ(host->m_calls.Take(), QStringList{}) << "the wait lasted until the logic answered";
     window.reset();
-    EXPECT_EQ(ThreadsLeftBehind::Count(), 1) << "the configuration module's thread is in the plug-in";
+    EXPECT_EQ(CLogicBootstrap::ThreadsLeftRunning(), 1)
+        << "the configuration module's thread is in the plug-in";
     EXPECT_TRUE(LibraryMapped("libKQSDK.so"));
     ASSERT_TRUE(sim.Command("dvr1 lift 1700 0"));
-    EXPECT_TRUE(WaitFor([] { return CLogicMdl::ReapLeftBehind() == 0; }, 60000));
-    EXPECT_EQ(ThreadsLeftBehind::Count(), 0);
+    EXPECT_TRUE(WaitFor([] { return CLogicBootstrap::ReapLeftBehind() == 0; }, 60000));
+    EXPECT_EQ(CLogicBootstrap::ThreadsLeftRunning(), 0);
 }
 
 // A hybrid recorder with digital channels, built late enough to search for

@@ -3,11 +3,10 @@
 // buttons and messages the sound button changes.
 #include "LiveWindow.h"
 
-#include "DecodeChannel.h"
-#include "DecodeManager.h"
 #include "DisplayWidget.h"
 #include "FixedText.h"
 #include "KQSDKRecords.h"
+#include "PlaybackHandle.h"
 #include "StoryageManager.h"
 #include "UiHarness.h"
 
@@ -246,18 +245,19 @@ TEST_F(LiveMedia, TheMenuRecordsAChannelAndTheRecordingPlaysBack)
     const qint64 size = QFileInfo(path).size();
     EXPECT_TRUE(ShowsVideo(PaneImage(1))) << "stopping the recording stopped the video";
 
-    // The file plays through the staged play plug-in on a playback port,
-    // into an idle pane's surface.
+    // The file plays through the staged play plug-in on a playback port
+    // (playback window 0's), into an idle pane's surface.
     EXPECT_FALSE(ShowsVideo(PaneImage(3)));
-    CDecodeChannel *playback = CDecodeManager::Instance()->Channel(64);
-    ASSERT_NE(playback, nullptr);
-    QByteArray file = QFile::encodeName(path);
-    playback->AddHWnd(Display()->GetHWND(3), nullptr);
-    ASSERT_TRUE(playback->OpenFile(0, 0, file.data()));
-    ASSERT_TRUE(playback->StartPreview(nullptr));
+    Series_Play_Info local;
+    local.local = 1;
+    local.window = 0;
+    local.widget = Display()->GetHWND(3);
+    RQ_RECORD_INFO file{};
+    FixedText::Copy(file.fileName, QFile::encodeName(path));
+    local.files = {file};
+    ASSERT_TRUE(CPlaybackHandle::Instance()->StartLocSeriesPlayback(local, true));
     const bool played = WaitForPicture(3);
-    playback->StopPreview(0, true);
-    playback->CloseFile(0);
+    CPlaybackHandle::Instance()->ClosePlaybackByWnd(0);
     EXPECT_TRUE(played) << "the recording shows no picture";
     EXPECT_EQ(QFileInfo(path).size(), size) << "the stopped recording was written to";
 }

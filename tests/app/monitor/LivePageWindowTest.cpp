@@ -2,8 +2,8 @@
 // it: channels opened from the device tree paint in their panes, close
 // again, move between panes, fill a 16-pane grid, and come back by
 // themselves after the device returns.
-#include "DecodeManager.h"
 #include "LiveWindow.h"
+#include "MonitorHandle.h"
 #include "SubRemoteCfg.h"
 
 #include <QAction>
@@ -154,14 +154,6 @@ protected:
         return shows;
     }
 
-    // The decode port the next stream would get.
-    static int NextDecodePort()
-    {
-        int port = -1;
-        CDecodeManager::Instance()->GetFreeDecPort(port);
-        return port;
-    }
-
     bool ChannelOpened(int channel) const
     {
         __CHANEL_STATUS status;
@@ -259,7 +251,7 @@ TEST_F(LiveGrid, EachWayOfClosingEndsTheStreamAndFreesThePane)
                 {kPaneMenu, "pane menu"},
                 {kPaneMenuAll, "pane menu, all panes"}};
     int ended = 0;
-    const int port = NextDecodePort();
+    const int port = CMonitorHandle::NextDecodePort();
     ASSERT_GE(port, 0);
     for (const auto &row : ways) {
         SCOPED_TRACE(row.name);
@@ -267,7 +259,7 @@ TEST_F(LiveGrid, EachWayOfClosingEndsTheStreamAndFreesThePane)
         if (HasFatalFailure())
             return;
         ASSERT_TRUE(WaitFor([&] { return ChannelOpened(3); }));
-        EXPECT_NE(NextDecodePort(), port) << "the stream decodes on no port";
+        EXPECT_NE(CMonitorHandle::NextDecodePort(), port) << "the stream decodes on no port";
         switch (row.way) {
         case kTreeDoubleClick:
             DoubleClick(ChannelItem(3));
@@ -289,7 +281,8 @@ TEST_F(LiveGrid, EachWayOfClosingEndsTheStreamAndFreesThePane)
         EXPECT_TRUE(sim.WaitForTrace("LIVEEND", ended, 20000)) << "the device still sends";
         EXPECT_TRUE(BecomesIdle(0));
         EXPECT_TRUE(WaitFor([&] { return !ChannelOpened(3); })) << "the store keeps the channel open";
-        EXPECT_TRUE(WaitFor([&] { return NextDecodePort() == port; })) << "the decode port stays taken";
+        EXPECT_TRUE(WaitFor([&] { return CMonitorHandle::NextDecodePort() == port; }))
+            << "the decode port stays taken";
     }
     OpenInPane(0, 3);
 }
@@ -373,7 +366,7 @@ TEST_F(LiveGrid, OpenAllFillsSixteenPanesThatAllPaint)
     EXPECT_TRUE(sim.WaitForTrace("LIVEEND", 16, 60000));
     for (int pane = 0; pane < 16; ++pane)
         EXPECT_TRUE(BecomesIdle(pane)) << pane;
-    EXPECT_TRUE(WaitFor([&] { return NextDecodePort() == 0; })) << "decode ports stay taken";
+    EXPECT_TRUE(WaitFor([&] { return CMonitorHandle::NextDecodePort() == 0; })) << "decode ports stay taken";
 }
 
 // Channel 1 already painting in pane 1, the operator opens all main streams:

@@ -5,7 +5,7 @@
 
 #include "DevRecordSearchWidget.h"
 #include "LiveWindow.h"
-#include "LogicMdl.h"
+#include "LogicBootstrap.h"
 #include "PlayBackDlg.h"
 #include "PlaybackDataCenter.h"
 #include "PlaybackHandle.h"
@@ -803,7 +803,7 @@ TEST_F(PlaybackSearch, AnswersKeepArrivingWhileTheOperatorSearchesAgain)
     // A superseded search the plug-in took still runs until its answer comes;
     // meanwhile the plug-in refuses another. The playback module holds each
     // search the plug-in took until then.
-    ASSERT_TRUE(WaitFor([] { return CLogicMdl::GetLogicMdl()->Module(MODULE_PLAYBACK)->ParkedCount() == 0; }))
+    ASSERT_TRUE(WaitFor([] { return CLogicBootstrap::HeldRequests(MODULE_PLAYBACK) == 0; }))
         << "a search of the plug-in never answered";
 
     // Once all is answered, a search of other channels shows the first of them.
