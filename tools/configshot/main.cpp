@@ -3,72 +3,35 @@
 // checked face, written to OUTDIR/window.png; and the weekly schedule dialog
 // with sections on every day, written to OUTDIR/schedule.png. Fails when a
 // picture is missing, too small or of one colour.
-#include "Configure.h"
+#include "ConfShot.h"
+#include "ConfShotWindow.h"
+#include "ConfTestHost.h"
 
-#include "ConfElasticWnd.h"
-#include "ConfigureWidget.h"
-#include "LeftCenterBase.h"
-#include "PageAudit.h"
 #include "RecordTimeSet.h"
 
-#include "AppStyle.h"
-
-#include <QApplication>
-#include <QDir>
-#include <QImage>
-#include <QMouseEvent>
 #include <QTest>
-
-#include <cstdio>
-#include <cstring>
-
-namespace {
-
-int ShotGet(long code, int channel, void *, void *output, unsigned long, unsigned long)
-{
-    if (code == 0) {
-        const int summary[9] = {8, 4, 2, 0, 0, 0, 0, 0, 0};
-        std::memcpy(output, summary, sizeof summary);
-    } else if (code == 110 && channel == 0) {
-        std::memset(output, 1, 10);
-    }
-    return 0;
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    // The program's own look, as the window has it when the program hosts it.
-    AppStyle::Apply(app);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: configshot OUTDIR\n");
+    CConfShot shot(argc, argv, "configshot");
+    if (!shot.Started())
         return 2;
-    }
-    const QString outDir = QString::fromLocal8Bit(argv[1]);
-    QDir().mkpath(outDir);
 
-    Configure_Language(QCoreApplication::applicationDirPath() + QStringLiteral("/../Language/English.ini"));
-    QWidget host;
-    host.resize(760, 520);
-    Configure_Init(&host);
-    Configure_SetCallbackFunc(reinterpret_cast<void *>(&ShotGet), nullptr, 1);
-    Configure_Refresh();
-    QRect where(0, 0, 760, 520);
-    Configure_MoveWindow(&where, true);
-    host.show();
-    if (!QTest::qWaitForWindowExposed(&host))
+    // A scripted device, no simulator: its summary and abilities; every
+    // other read succeeds with nothing.
+    ConfTestHost device;
+    device.SetSummary({{ConfFact::Channels, 8}, {ConfFact::AlarmInputs, 4}, {ConfFact::AlarmOutputs, 2}});
+    device.SetAbility({0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+    CConfShotWindow configure(QSize(760, 520));
+    if (!shot.Show(configure.Host(), QStringLiteral("the configuration window")))
         return 1;
 
-    wdconf::ConfigureWidget *window = wdconf::g_configWidget;
-    QTest::mousePress(window->Group(wdconf::CConfElasticWnd::ElasticSystemCfg)->titleWidget(), Qt::LeftButton);
+    QTest::mousePress(configure.Window().Group(wdconf::CConfElasticWnd::ElasticSystemCfg)->titleWidget(),
+                      Qt::LeftButton);
     if (QWidget *button = wdconf::CLeftCenterBase::RegisteredButton(41))
         static_cast<wdconf::CQonToolButton *>(button)->setChecked(true);
     QApplication::processEvents();
-
-    bool readable = pageaudit::SaveChecked(host, outDir + QStringLiteral("/window.png"), {700, 480}, "configshot",
-                                           QStringLiteral("configuration window"));
+    shot.Save(configure.Host(), QStringLiteral("window"), {700, 480}, QStringLiteral("configuration window"));
 
     // A working week with a lunch break, a short Saturday, a free Sunday.
     RQ_TSECT week[wdconf::kWeekDays][wdconf::kSectionsPerDay] = {};
@@ -79,13 +42,7 @@ int main(int argc, char **argv)
     week[6][0] = RQ_TSECT{1, {}, 9, 0, 0, 14, 30, 0};
     wdconf::CRecordTimeSet weekly;
     weekly.SetTimeSect(week);
-    weekly.show();
-    if (!QTest::qWaitForWindowExposed(&weekly))
-        return 1;
-    readable = pageaudit::SaveChecked(weekly, outDir + QStringLiteral("/schedule.png"), {400, 250}, "configshot",
-                                      QStringLiteral("weekly schedule")) &&
-        readable;
+    shot.Save(weekly, QStringLiteral("schedule"), {400, 250}, QStringLiteral("weekly schedule"));
     weekly.hide();
-    Configure_UnInit();
-    return readable ? 0 : 1;
+    return shot.Result();
 }

@@ -3,64 +3,30 @@
 // netservice-<dialog>.png. Two simulated devices give the three cloud
 // dialogs (entry 27 = 1 and 28 on one, entry 27 = 0 on the other). Fails when
 // a picture is missing, too small or of one colour.
-#include "Configure.h"
-
-#include "AppStyle.h"
+#include "ConfShot.h"
+#include "ConfShotDevice.h"
 #include "ConfigureWidget.h"
-#include "DevSimProcess.h"
 #include "ModalSeam.h"
 #include "NetService.h"
 #include "NetServiceAlarmCenter.h"
 #include "NetServiceArsp.h"
 #include "NetServiceDDNS.h"
 #include "NetServiceWifi.h"
-#include "PageAudit.h"
 #include "TipsDlg.h"
 
-#include <KQSDK.h>
-
-#include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <QImage>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSet>
 #include <QTableWidget>
-#include <QTemporaryDir>
-#include <QTest>
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
 
-int64_t g_nsShotLogin = 0;
-QString g_nsShotDir;
-bool g_nsShotFailed = false;
-int g_nsShotCount = 0;
-
-int NsShotGet(long code, int channel, void *input, void *output, unsigned long, unsigned long)
-{
-    return KQRv_GetDevConfig(g_nsShotLogin, code, channel, input, output, 0, 0, false) ? 0 : -1;
-}
-
-void NsShotSave(QWidget &widget, const QString &name, int minWidth, int minHeight)
-{
-    widget.show();
-    if (!QTest::qWaitForWindowExposed(&widget)) {
-        std::fprintf(stderr, "netserviceshot: %s was not shown\n", qPrintable(name));
-        g_nsShotFailed = true;
-        return;
-    }
-    const QString file = g_nsShotDir + QLatin1Char('/') + name + QStringLiteral(".png");
-    if (pageaudit::SaveChecked(widget, file, {minWidth, minHeight}, "netserviceshot"))
-        ++g_nsShotCount;
-    else
-        g_nsShotFailed = true;
-}
+// The run the helpers below picture into and report to.
+CConfShot *g_nsShot = nullptr;
 
 // Pictures each service dialog once, then cancels it.
 struct NsShotRunner : wdconf::IConfModalRunner {
@@ -80,7 +46,7 @@ struct NsShotRunner : wdconf::IConfModalRunner {
             if (wifi->ui.m_ap_list->rowCount() > 1)
                 wifi->ui.m_ap_list->selectRow(1);
         }
-        NsShotSave(dialog, QStringLiteral("netservice-") + name, 250, 150);
+        g_nsShot->Save(dialog, QStringLiteral("netservice-") + name, {250, 150});
         dialog.hide();
         return QDialog::Rejected;
     }
@@ -96,15 +62,12 @@ void NsShotSeed(int64_t login, long code, size_t size, void (*fill)(unsigned cha
 {
     std::vector<unsigned char> record(size, 0);
     if (!KQRv_GetDevConfig(login, code, -1, nullptr, record.data(), 0, 0, false)) {
-        std::fprintf(stderr, "netserviceshot: code %ld was not read\n", code);
-        g_nsShotFailed = true;
+        g_nsShot->Fail(QStringLiteral("code %1 was not read").arg(code));
         return;
     }
     fill(record.data());
-    if (!KQRv_SetDevConfig(login, code, -1, record.data(), 0, false)) {
-        std::fprintf(stderr, "netserviceshot: code %ld was not written\n", code);
-        g_nsShotFailed = true;
-    }
+    if (!KQRv_SetDevConfig(login, code, -1, record.data(), 0, false))
+        g_nsShot->Fail(QStringLiteral("code %1 was not written").arg(code));
 }
 
 template <class Record>
@@ -112,15 +75,12 @@ void NsShotSeedRecord(int64_t login, long code, void (*fill)(Record &))
 {
     Record record{};
     if (!KQRv_GetDevConfig(login, code, -1, nullptr, &record, 0, 0, false)) {
-        std::fprintf(stderr, "netserviceshot: code %ld was not read\n", code);
-        g_nsShotFailed = true;
+        g_nsShot->Fail(QStringLiteral("code %1 was not read").arg(code));
         return;
     }
     fill(record);
-    if (!KQRv_SetDevConfig(login, code, -1, &record, 0, false)) {
-        std::fprintf(stderr, "netserviceshot: code %ld was not written\n", code);
-        g_nsShotFailed = true;
-    }
+    if (!KQRv_SetDevConfig(login, code, -1, &record, 0, false))
+        g_nsShot->Fail(QStringLiteral("code %1 was not written").arg(code));
 }
 
 template <size_t N>
@@ -261,7 +221,6 @@ QByteArray NsShotAbility(int32_t entry27)
 // Opens every entry of the page for the device behind the login.
 void NsShotPage(int64_t login)
 {
-    g_nsShotLogin = login;
     NsShotSeedAll(login);
     QWidget host;
     host.resize(640, 480);
@@ -277,62 +236,36 @@ void NsShotPage(int64_t login)
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    // The program's own look, as the window has it when the program hosts it.
-    AppStyle::Apply(app);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: netserviceshot OUTDIR\n");
+    CConfShot shot(argc, argv, "netserviceshot");
+    if (!shot.Started())
         return 2;
-    }
-    g_nsShotDir = QString::fromLocal8Bit(argv[1]);
-    QDir().mkpath(g_nsShotDir);
+    g_nsShot = &shot;
 
-    QTemporaryDir abilities;
+    // Nothing this tool shows is saved; a click that would write is refused.
+    CConfShotDevice device(shot, CConfShotDevice::Summary::FromDevice, CConfShotDevice::Saves::Refused);
     std::vector<std::string> args;
     for (int32_t entry27 : {1, 0}) {
-        const QString path = abilities.filePath(QStringLiteral("services%1.ability").arg(entry27));
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(NsShotAbility(entry27)) != 252) {
-            std::fprintf(stderr, "netserviceshot: cannot write %s\n", qPrintable(path));
+        const std::string ability =
+            device.File(QStringLiteral("services%1.ability").arg(entry27), NsShotAbility(entry27));
+        if (ability.empty())
             return 1;
-        }
         args.insert(args.end(),
-                    {"--device", entry27 ? "dvr1" : "dvr2", "--ability", "0:" + path.toStdString(), "--wifi-ap",
+                    {"--device", entry27 ? "dvr1" : "dvr2", "--ability", "0:" + ability, "--wifi-ap",
                      "Office|4|WPA2-PSK|office-1|office-2", "--wifi-ap", "Warehouse|2|WPA2-PSK|wh-1|wh-2",
                      "--wifi-ap", "Gatehouse|7|OPEN|gate-1|gate-2"});
     }
-    DevSimProcess sim;
-    if (!sim.Start(args)) {
-        std::fprintf(stderr, "netserviceshot: %s\n", sim.LastError().c_str());
+    if (!device.Start(args, {"dvr1", "dvr2"}))
         return 1;
-    }
-    KQRv_InitSDK(7);
-    int64_t logins[2] = {};
-    const char *devices[2] = {"dvr1", "dvr2"};
-    for (int i = 0; i < 2; ++i) {
-        _Out_DevInfo info{};
-        logins[i] = KQRv_LoginDevice("127.0.0.1", sim.Port(devices[i]), "admin", "123456", &info, 0);
-        if (!logins[i]) {
-            std::fprintf(stderr, "netserviceshot: no login to %s\n", devices[i]);
-            return 1;
-        }
-    }
 
-    Configure_Language(QCoreApplication::applicationDirPath() + QStringLiteral("/../Language/English.ini"));
-    wdconf::ConfigureWidget::SetCallbackFunc(reinterpret_cast<void *>(&NsShotGet), nullptr, 1);
     NsShotRunner runner;
     wdconf::SetConfModalRunner(&runner);
-    for (int64_t login : logins)
-        NsShotPage(login);
-    // Every service dialog the two devices' pages open.
-    if (g_nsShotCount < 16) {
-        std::fprintf(stderr, "netserviceshot: only %d dialogs pictured\n", g_nsShotCount);
-        g_nsShotFailed = true;
+    for (int i = 0; i < device.Devices(); ++i) {
+        device.Use(i);
+        NsShotPage(device.Login());
     }
+    // Every service dialog the two devices' pages open.
+    if (shot.Saved() < 16)
+        shot.Fail(QStringLiteral("only %1 dialogs pictured").arg(shot.Saved()));
     wdconf::SetConfModalRunner(nullptr);
-    wdconf::ConfigureWidget::SetCallbackFunc(nullptr, nullptr, 0);
-    for (int64_t login : logins)
-        KQRv_Logout(login);
-    KQRv_UnInitSDK();
-    return g_nsShotFailed ? 1 : 0;
+    return shot.Result();
 }
