@@ -12,14 +12,16 @@
  * there only. Other threads reach a pane through queued signals.
  *
  * Pictures (the renderer's side of a pane's drawing label):
- *  - The label has the slot slot_BufferChange(QImage): the picture to show
- *    from now on; a null image drops the picture, and the label shows its
- *    message or its background again. The label keeps a copy of the image
- *    (shared, reference-counted), so the pixels stay alive for as long as the
- *    label may paint them, whichever thread lets go of its own copy first.
- *  - A renderer connects its signal to that slot by name (the label is handed
- *    out as a QWidget); from another thread the connection is queued. It then
- *    asks for repaints through the label's update().
+ *  - The label is an IPictureSink (include/PictureSink.h), whose
+ *    slot_BufferChange(QImage) takes the picture to show from now on; a null
+ *    image drops the picture, and the label shows its message or its
+ *    background again. The label keeps a copy of the image (shared,
+ *    reference-counted), so the pixels stay alive for as long as the label
+ *    may paint them, whichever thread lets go of its own copy first.
+ *  - A renderer finds that interface with qobject_cast (the label is handed
+ *    out as a QWidget) and connects its signal to a call of it with the label
+ *    as the receiver; from another thread the connection is queued. The
+ *    label repaints with each picture.
  *  - A renderer that converts into buffers of its own wraps each in a QImage
  *    with bytes per line = width x 3 (QImage::Format_RGB888, red first, or
  *    Format_BGR888), or with 32-bit pixels (QImage::Format_RGB32; a picture

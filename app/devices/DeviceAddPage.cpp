@@ -651,7 +651,7 @@ void CDeviceAddPage::slot_selOrg(unsigned long lOrgID)
 
 void CDeviceAddPage::ShowAddedTip()
 {
-    if (IDeviceGroupHost *host = DeviceGroupHostOf(this))
+    if (IDeviceGroupHost *host = HostOf<IDeviceGroupHost>(this))
         host->ShowTipMessage(Tr(QT_TR_NOOP("Tip.The selected devices have been added successfully")), true);
 }
 
@@ -722,7 +722,7 @@ void CDeviceAddPage::slot_Ondel()
             else
                 line = Tr(QT_TR_NOOP("Tip.Del device,Ip:")) + QString::fromUtf8(FixedText::Get(copy.address));
             PushLogLine(line);
-            if (IDeviceGroupHost *host = DeviceGroupHostOf(this))
+            if (IDeviceGroupHost *host = HostOf<IDeviceGroupHost>(this))
                 host->DelDevice(copy);
             explicit_bzero(copy.password, sizeof copy.password);
         }
@@ -782,7 +782,7 @@ void CDeviceAddPage::slot_OnaddSelected()
         return;
     }
 
-    IDeviceGroupHost *host = DeviceGroupHostOf(this);
+    IDeviceGroupHost *host = HostOf<IDeviceGroupHost>(this);
     int added = 0;
     auto addOne = [&](const Picked &p, _DEVICE_INFO &record) {
         if (host && host->AddDevice(record) == 0) {
@@ -893,6 +893,6 @@ void CDeviceAddPage::ShowNetNotice(const QString &key)
 
 void CDeviceAddPage::ShowNetTip(const QString &key)
 {
-    if (IDeviceGroupHost *host = DeviceGroupHostOf(this))
+    if (IDeviceGroupHost *host = HostOf<IDeviceGroupHost>(this))
         host->ShowTipMessage(Tr(key.toUtf8().constData()), true);
 }

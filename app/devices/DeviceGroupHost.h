@@ -1,13 +1,15 @@
 #pragma once
 
+#include "PageHost.h"
 #include "StoreRecords.h"
 
 #include <QString>
 
-class QWidget;
-
 // The device and group services of the main window, which sits above the
-// device pages in the link order and implements this. GUI thread.
+// device pages in the link order and implements this. A device page or
+// dialog finds it with HostOf<IDeviceGroupHost>: the first of its parents
+// that is one, else a top-level window that is one (a dialog without a
+// parent). GUI thread.
 class IDeviceGroupHost {
 public:
     virtual ~IDeviceGroupHost() = default;
@@ -30,8 +32,3 @@ public:
     // itself stays), logging out the devices that are logged in.
     virtual int DelGroupOrg(ORGINFO org) = 0;
 };
-
-// The host of a device page or dialog: the first of its parents that is one,
-// else a top-level window that is one (a dialog without a parent); null when
-// there is none.
-IDeviceGroupHost *DeviceGroupHostOf(const QWidget *from);

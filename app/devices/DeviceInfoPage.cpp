@@ -416,7 +416,7 @@ void DeviceInfoPage::onOkClicked()
         FixedText::Copy(m_info->address, mac.toUtf8());
     }
 
-    IDeviceGroupHost *host = DeviceGroupHostOf(this);
+    IDeviceGroupHost *host = HostOf<IDeviceGroupHost>(this);
     if (m_mode == MODE_EDIT) {
         if (!host || host->ModifyDevice(*m_info) != 0) {
             Refuse(QT_TR_NOOP("Tip.The device name has been used by other device!"));

@@ -64,6 +64,20 @@ constexpr int kEdgePixels = 2;
 CMainWidget::CMainWidget(CLanguageManage *manager) : CTranslationBase(manager)
 {
     g_mainDlg = this;
+    // Before the pages, which follow these through the objects handed out:
+    // direct, so that each receiver's own connection decides, as it would
+    // connected to this window.
+    const auto passOn = [this](auto signal, auto *events, auto eventsSignal) {
+        connect(this, signal, events, eventsSignal, Qt::DirectConnection);
+    };
+    passOn(&CMainWidget::sig_AddDevice, &m_deviceEvents, &CDeviceEvents::sig_AddDevice);
+    passOn(&CMainWidget::sig_DelDevice, &m_deviceEvents, &CDeviceEvents::sig_DelDevice);
+    passOn(&CMainWidget::sig_UpdateDevice, &m_deviceEvents, &CDeviceEvents::sig_UpdateDevice);
+    passOn(&CMainWidget::sig_DelDevTreeItem, &m_deviceEvents, &CDeviceEvents::sig_DelDevTreeItem);
+    passOn(&CMainWidget::sig_SetDevImage, &m_deviceEvents, &CDeviceEvents::sig_SetDevImage);
+    passOn(&CMainWidget::sig_CreateDevChannelItem, &m_deviceEvents, &CDeviceEvents::sig_CreateDevChannelItem);
+    passOn(&CMainWidget::sig_SetChannelImage, &m_deviceEvents, &CDeviceEvents::sig_SetChannelImage);
+    passOn(&CMainWidget::sig_BackStatusChange, &m_backupEvents, &CBackupEvents::sig_BackStatusChange);
     // Before the pages: set on a window full of styled pages, the flags would
     // style every one of them again.
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint

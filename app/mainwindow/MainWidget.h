@@ -1,8 +1,10 @@
 #pragma once
 
 #include "AppMsgDispatch.h"
+#include "BackupControl.h"
 #include "Client.h"
 #include "ConfigureHandle.h"
+#include "DeviceEvents.h"
 #include "DeviceGroupHost.h"
 #include "LivePageHost.h"
 #include "LogicTips.h"
@@ -53,14 +55,16 @@ class QVBoxLayout;
 // ticker. It owns the application's end of the logic messages (the message
 // thread and the one send path), starts and stops the logic engine, offers
 // the services pages and handles call (IMainWindowHost and the device and
-// group changes), runs the 1 s timer and the key menu, and tears the
-// application down when it is destroyed.
+// group changes), hands the pages its device and backup announcements
+// (DeviceEvents, BackupEvents: its own signals of the same names, passed on),
+// runs the 1 s timer and the key menu, and tears the application down when it
+// is destroyed.
 //
 // Widgets are touched on the GUI thread only: the services called on the
 // application message thread only emit signals, which reach the pages queued.
 class CMainWidget : public CTranslationBase, public IMainWindowHost, public ILogicTips, public IConfigureHost,
                     public IPlaybackHost, public IBackupHost, public IDeviceGroupHost, public ILivePageHost,
-                    public IUserSettingsHost
+                    public IUserSettingsHost, public IDeviceEventsHost, public IBackupControlHost
 {
     Q_OBJECT
 public:
@@ -121,6 +125,8 @@ public:
     // Sends the quit and marks the program stopped.
     void StopBackUpProgress();
     CClient *BackupClient() const { return m_backupClient.get(); }
+    // IBackupControlHost (with slot_SendBackUpProgress below).
+    CBackupEvents *BackupEvents() override { return &m_backupEvents; }
 
     // --- Devices and groups: GUI thread, for the device pages ------------
     // IDeviceGroupHost. 0, or -1 when the store refuses the record.
@@ -132,6 +138,8 @@ public:
     int AddGroupOrg(ORGINFO &org) override;
     int ModifyGroupOrg(ORGINFO org);
     int DelGroupOrg(ORGINFO org) override;
+    // IDeviceEventsHost.
+    CDeviceEvents *DeviceEvents() override { return &m_deviceEvents; }
 
     // The live page's services.
     void ShowEmapWindow() override;
@@ -182,20 +190,21 @@ public slots:
 
     void slot_KeyBtnClick();
     void slot_ButtonClick(QAction *action);
-    void slot_onActiveWnd(int wndNo);
-    void slot_setDecVoice(int wndNo, int volume);
+    // ILivePageHost, as are slot_changeWndNum and slot_ViewPaneMessage.
+    void slot_onActiveWnd(int wndNo) override;
+    void slot_setDecVoice(int wndNo, int volume) override;
     void slot_setVoice(int volume);
-    void slot_changeWndNum(int count);
+    void slot_changeWndNum(int count) override;
     void slot_showTipMessage(QString text);
     void slot_showStatusLine(QString text);
     void slot_ShowAllInfoDlg();
-    void slot_ViewPaneMessage(int wndNo, Btn_type_EX type);
+    void slot_ViewPaneMessage(int wndNo, Btn_type_EX type) override;
     void slot_freshRtMonitor(int wndNo);
     void slot_ShowAlarmviewPane();
     void slot_ShowEmap();
-    // Backup commands by number from the pages: 0 and 2 start, 1 pauses timed
-    // recording, 3 stops, 4 restarts; others do nothing.
-    void slot_SendBackUpProgress(int command);
+    // IBackupControlHost: backup commands by number from the pages: 0 and 2
+    // start, 1 pauses timed recording, 3 stops, 4 restarts; others do nothing.
+    void slot_SendBackUpProgress(int command) override;
     void slot_BackUpFinished(int exitCode, QProcess::ExitStatus status);
     // A tour button: pressed while down it stops the running tour, else it
     // offers the tour plans by name; the chosen one starts (right 0 only).
@@ -317,6 +326,9 @@ private:
     CSubRemoteCfg *m_pSubRemoteCfg = nullptr;
 
     CAppMsgDispatch m_dispatch;
+    // What the pages below follow of this window's signals.
+    CDeviceEvents m_deviceEvents;
+    CBackupEvents m_backupEvents;
     std::unique_ptr<CLogicBootstrap> m_bootstrap;
     std::unique_ptr<CClient> m_backupClient;
     std::atomic<bool> m_bStopClear{false};

@@ -2,6 +2,8 @@
 
 #include "GlobalAppData.h"
 #include "InitLanguage.h"
+#include "LivePageHost.h"
+#include "PageHost.h"
 #include "PictureButton.h"
 
 #include <QGridLayout>
@@ -83,12 +85,10 @@ CChannelContralWidget::CChannelContralWidget(QWidget *parent, QWidget *mainWindo
     connect(m_btnListenning, &QToolButton::clicked, this, &CChannelContralWidget::slot_onAudioClick);
     connect(m_btnStop, &QToolButton::clicked, this, &CChannelContralWidget::slot_onStopClick);
     connect(m_SlidermVolume, &QSlider::valueChanged, this, &CChannelContralWidget::slot_OnSliderMove);
-    if (mainWindow) {
-        // By name: the main window sits above this page in the link order.
-        connect(this, SIGNAL(sig_viewpanemessage(int, Btn_type_EX)), mainWindow,
-                SLOT(slot_ViewPaneMessage(int, Btn_type_EX)));
-        connect(this, SIGNAL(sig_setVoice(int, int)), mainWindow, SLOT(slot_setDecVoice(int, int)));
-    }
+    ConnectToHost<ILivePageHost>(this, &CChannelContralWidget::sig_viewpanemessage, mainWindow,
+                                 &ILivePageHost::slot_ViewPaneMessage);
+    ConnectToHost<ILivePageHost>(this, &CChannelContralWidget::sig_setVoice, mainWindow,
+                                 &ILivePageHost::slot_setDecVoice);
     RefreshChannelPage(app->activeWnd.load());
 }
 

@@ -18,7 +18,7 @@ class CChannelContralWidget : public QWidget
 {
     Q_OBJECT
 public:
-    // mainWindow: receives the button actions and the volume by name.
+    // mainWindow: receives the button actions and the volume (ILivePageHost).
     explicit CChannelContralWidget(QWidget *parent = nullptr, QWidget *mainWindow = nullptr);
 
     void RefreshChannelPage(int pane);

@@ -4,6 +4,7 @@
 #include "InitLanguage.h"
 #include "MonitorHandle.h"
 #include "MySlider.h"
+#include "ToolsWidget.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -38,8 +39,8 @@ CColorControlWidget::CColorControlWidget(QWidget *parent) : QWidget(parent)
     connect(m_sliderContrast, &CMySlider::valueChanged, this, &CColorControlWidget::slot_ContrastChanged);
     connect(m_sliderSaturation, &CMySlider::valueChanged, this, &CColorControlWidget::slot_SaturationChanged);
     // The values are announced on the message thread: queued to this page.
-    if (parent)
-        connect(parent, SIGNAL(sig_setColor(int, int, int, int)), this, SLOT(slot_SetColorPose(int, int, int, int)),
+    if (auto *tools = qobject_cast<CToolsWidget *>(parent))
+        connect(tools, &CToolsWidget::sig_setColor, this, &CColorControlWidget::slot_SetColorPose,
                 Qt::QueuedConnection);
 }
 

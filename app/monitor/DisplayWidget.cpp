@@ -4,8 +4,10 @@
 #include "FixedText.h"
 #include "GlobalAppData.h"
 #include "InitLanguage.h"
+#include "LivePageHost.h"
 #include "MainWindowHost.h"
 #include "MonitorHandle.h"
+#include "PageHost.h"
 #include "PtzRequest.h"
 #include "SafeFileName.h"
 #include "Seams.h"
@@ -126,8 +128,8 @@ CDisplayWidget::CDisplayWidget(QWidget *parent, QWidget *host) : QWidget(host ? 
         if (QWidget *hwnd = m_container->GetHWND(i))
             app->SetPlayWndHwnd(hwnd, nullptr, i);
 
-    if (parent)
-        connect(m_container, SIGNAL(sig_activeWnd(int)), parent, SLOT(slot_onActiveWnd(int)));
+    ConnectToHost<ILivePageHost>(m_container, &CViewPane::sig_activeWnd, parent,
+                                 &ILivePageHost::slot_onActiveWnd);
     connect(m_container, &CViewPane::sig_OnWndBtnClick, this, &CDisplayWidget::slot_OnWndBtnClicked);
     connect(m_container, &CViewPane::sig_OnRightMouseClick, this, &CDisplayWidget::slot_OnRBtnWnd);
     connect(m_container, &CViewPane::sig_SendPtzCommand, this, &CDisplayWidget::slot_OnPTZSend);
@@ -135,8 +137,8 @@ CDisplayWidget::CDisplayWidget(QWidget *parent, QWidget *host) : QWidget(host ? 
     connect(m_container, &CViewPane::sig_ChangeWnd, this, &CDisplayWidget::slot_ExchangeDisplay);
     connect(m_container, &CViewPane::sig_SelectRegion, this, &CDisplayWidget::slot_RealRange);
     connect(m_container, &CViewPane::sig_wndNumberChanged, this, &CDisplayWidget::onWndNumberChanged);
-    if (parent)
-        connect(m_container, SIGNAL(sig_VoiceChanged(int, int)), parent, SLOT(slot_setDecVoice(int, int)));
+    ConnectToHost<ILivePageHost>(m_container, &CViewPane::sig_VoiceChanged, parent,
+                                 &ILivePageHost::slot_setDecVoice);
     connect(m_container, &CViewPane::sig_DbClickWnd, this, &CDisplayWidget::slot_DbClickWnd);
     connect(m_reconnect, &QTimer::timeout, this, &CDisplayWidget::slot_TimerOut);
 }

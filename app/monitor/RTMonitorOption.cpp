@@ -1,12 +1,14 @@
 #include "RTMonitorOption.h"
 
 #include "DataCenter.h"
+#include "DeviceEvents.h"
 #include "DeviceTreeWidget.h"
 #include "EladticTitle.h"
 #include "ElasticWnd.h"
 #include "GlobalAppData.h"
 #include "LivePageHost.h"
 #include "PTZContralWidget.h"
+#include "PageHost.h"
 #include "PtzRequest.h"
 #include "ToolsWidget.h"
 
@@ -83,20 +85,21 @@ CRTMonitorOption::CRTMonitorOption(QWidget *parent, QWidget *host)
 
     connect(m_group, &QButtonGroup::buttonClicked, this, &CRTMonitorOption::slot_btnClicked);
     if (parent) {
-        // By name: the main window sits above this page in the link order.
-        const std::pair<const char *, const char *> routes[] = {
-            {SIGNAL(sig_AddDevice(long)), SLOT(slot_AddDevice(long))},
-            {SIGNAL(sig_UpdateDevice(long)), SLOT(slot_UpdateDevice(long))},
-            {SIGNAL(sig_DelDevTreeItem(void *, bool)), SLOT(slot_DeleteDevTreeItem(void *, bool))},
-            {SIGNAL(sig_SetDevImage(void *, int, bool)), SLOT(slot_SetDevImage(void *, int, bool))},
-            {SIGNAL(sig_CreateDevChannelItem(void *, long, int, int, bool)),
-             SLOT(slot_CreateDevChannelItem(void *, long, int, int, bool))},
-            {SIGNAL(sig_SetChannelImage(void *, int, int, bool, bool)),
-             SLOT(slot_SetChannelImage(void *, int, int, bool, bool))},
-        };
-        for (const auto &[signal, slot] : routes)
-            connect(parent, signal, m_devTree, slot);
-        connect(this, SIGNAL(sig_ChangeWndNum(int)), parent, SLOT(slot_changeWndNum(int)));
+        if (auto *host = dynamic_cast<IDeviceEventsHost *>(parent)) {
+            CDeviceEvents *events = host->DeviceEvents();
+            connect(events, &CDeviceEvents::sig_AddDevice, m_devTree, &CDeviceTreeWidget::slot_AddDevice);
+            connect(events, &CDeviceEvents::sig_UpdateDevice, m_devTree,
+                    &CDeviceTreeWidget::slot_UpdateDevice);
+            connect(events, &CDeviceEvents::sig_DelDevTreeItem, m_devTree,
+                    &CDeviceTreeWidget::slot_DeleteDevTreeItem);
+            connect(events, &CDeviceEvents::sig_SetDevImage, m_devTree, &CDeviceTreeWidget::slot_SetDevImage);
+            connect(events, &CDeviceEvents::sig_CreateDevChannelItem, m_devTree,
+                    &CDeviceTreeWidget::slot_CreateDevChannelItem);
+            connect(events, &CDeviceEvents::sig_SetChannelImage, m_devTree,
+                    &CDeviceTreeWidget::slot_SetChannelImage);
+        }
+        ConnectToHost<ILivePageHost>(this, &CRTMonitorOption::sig_ChangeWndNum, parent,
+                                     &ILivePageHost::slot_changeWndNum);
         connect(m_tools, &CToolsWidget::sig_ShowAlarmviewPane, this, &CRTMonitorOption::slot_ShowAlarmViewPane);
         connect(m_devTree, &CDeviceTreeWidget::sig_ShowRemoteConfigure, this,
                 &CRTMonitorOption::slot_ShowRemoteConfigure);

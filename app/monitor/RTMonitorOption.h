@@ -17,8 +17,8 @@ class QWheelEvent;
 // The live page's right-hand column: the device list (always open), the PTZ
 // control (for operators with the PTZ right) and the tools section (tour
 // plans and more tools), collapsed at start. It routes the main window's device
-// signals to the tree, PTZ answers to the PTZ panel, device status to the
-// tree and the tree's remote configuration entry to the main window. The
+// announcements to the tree, PTZ answers to the PTZ panel, device status to
+// the tree and the tree's remote configuration entry to the main window. The
 // wheel never scrolls it.
 //
 // GUI thread, except OnLogicMsgAck and OnLogicMsgNotify (application message
@@ -28,7 +28,8 @@ class CRTMonitorOption : public QScrollArea, public IRtMonitorPanel, public IPtz
 {
     Q_OBJECT
 public:
-    // parent: the main window, whose device signals are connected by name;
+    // parent: the main window, whose device announcements (IDeviceEventsHost)
+    // the tree follows and which shows the pane count (ILivePageHost);
     // host: the widget it is shown in, when not the main window itself
     // (made there at once, it is not styled again when it moves in).
     explicit CRTMonitorOption(QWidget *parent = nullptr, QWidget *host = nullptr);

@@ -1,5 +1,6 @@
 #include "ToolsMoreWidget.h"
 
+#include "BackupControl.h"
 #include "DataCenter.h"
 #include "GlobalAppData.h"
 #include "InitLanguage.h"
@@ -103,8 +104,9 @@ CToolsMoreWidget::CToolsMoreWidget(QWidget *parent, QWidget *mainWindow) : QWidg
     connect(m_btnEmap, &QToolButton::clicked, this, &CToolsMoreWidget::slot_ShowEmap);
     connect(m_btnAlarm, &QToolButton::clicked, this, &CToolsMoreWidget::slot_ShowAlarmViewPane);
     connect(m_btnStoragePlan, &QToolButton::clicked, this, &CToolsMoreWidget::slot_ChangeStoragePlan);
-    if (QWidget *main = MainWindow())
-        connect(main, SIGNAL(sig_BackStatusChange()), this, SLOT(slot_ChangeBackUpBtn()));
+    if (auto *host = dynamic_cast<IBackupControlHost *>(MainWindow()))
+        connect(host->BackupEvents(), &CBackupEvents::sig_BackStatusChange, this,
+                &CToolsMoreWidget::slot_ChangeBackUpBtn);
 
     m_lbRdPlan->hide();
     m_btnStoragePlan->hide();

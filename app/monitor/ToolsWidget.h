@@ -21,7 +21,8 @@ class CToolsWidget : public QFrame
 {
     Q_OBJECT
 public:
-    // mainWindow: the main window the pages reach by name; may be null.
+    // mainWindow: the main window the pages reach through its interfaces;
+    // may be null.
     explicit CToolsWidget(QWidget *parent = nullptr, QWidget *mainWindow = nullptr);
 
     // Refreshes the pages made so far for that pane.

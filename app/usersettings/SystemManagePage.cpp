@@ -1,11 +1,13 @@
 #include "SystemManagePage.h"
 
+#include "BackupControl.h"
 #include "DataCenter.h"
 #include "DialogFolders.h"
 #include "DiskPaths.h"
 #include "EladticTitle.h"
 #include "GlobalAppData.h"
 #include "InitLanguage.h"
+#include "PageHost.h"
 #include "PictureButton.h"
 #include "Seams.h"
 #include "SystemManagePageForm.h"
@@ -169,8 +171,8 @@ CSystemManagePage::CSystemManagePage(QWidget *parent)
             w->setEnabled(false);
     }
 
-    if (parent && parent->metaObject()->indexOfSlot("slot_SendBackUpProgress(int)") >= 0)
-        connect(this, SIGNAL(sig_sendBackProgressInfo(int)), parent, SLOT(slot_SendBackUpProgress(int)));
+    ConnectToHost<IBackupControlHost>(this, &CSystemManagePage::sig_sendBackProgressInfo, parent,
+                                      &IBackupControlHost::slot_SendBackUpProgress);
     connect(ui.m_btnChange, &QToolButton::clicked, this, &CSystemManagePage::slot_OnBtnChangeArsp);
     connect(ui.m_btnVVAddrChange, &QToolButton::clicked, this, &CSystemManagePage::slot_OnVVP2PServerAddrChanged);
     connect(ui.m_btnVVKey, &QToolButton::clicked, this, &CSystemManagePage::slot_OnVVP2PKeyChanged);

@@ -18,8 +18,8 @@ class Ui_CSystemManagePage;
 // program (its settings). Every operator may open it; only the manager
 // changes the global keys, which others see disabled. Restart asks, then
 // restarts the application. It reaches the main window (its parent) through
-// IUserSettingsHost for the restart and connects to its
-// slot_SendBackUpProgress(int) by name. GUI thread.
+// IUserSettingsHost for the restart and IBackupControlHost for the backup
+// program. GUI thread.
 class CSystemManagePage : public QWidget
 {
     Q_OBJECT

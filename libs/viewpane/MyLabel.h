@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PictureSink.h"
+
 #include <QImage>
 #include <QLabel>
 #include <QString>
@@ -10,9 +12,10 @@
 // (scaled to the label and drawn 2 pixels in from its top-left corner, so it
 // covers the message), or, with neither, a background picture placed the
 // same way. GUI thread only; the renderer reaches it through queued signals
-// (include/ViewPane.h describes the hand-over).
-class QMyLabel : public QLabel {
+// (include/ViewPane.h describes the hand-over) as its IPictureSink.
+class QMyLabel : public QLabel, public IPictureSink {
     Q_OBJECT
+    Q_INTERFACES(IPictureSink)
 public:
     explicit QMyLabel(QWidget *parent = nullptr);
 
@@ -25,7 +28,7 @@ public slots:
     // The picture to show from now on; a null image leaves the label without
     // one. The label keeps a shared copy, so the pixels live as long as it
     // may paint them. Repaints.
-    void slot_BufferChange(const QImage &picture);
+    void slot_BufferChange(const QImage &picture) override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -14,8 +14,9 @@ and is not one of LOGIC_INSIDE_TESTS, and on one of those that no longer
 does. And it fails on a method called by its name:
 a QMetaObject::invokeMethod under app/, libs/, platform/ or tools/ whose
 method is not given as a pointer to member (&Class::method) or a callable (a
-lambda, std::move of one), since a renamed method breaks such a call at run
-time only. Usage: check_layers.py <source root>
+lambda, std::move of one), and a connect there through the SIGNAL() or SLOT()
+macros, since a renamed method breaks such a call or connection at run time
+only. Usage: check_layers.py <source root>
 """
 import os
 import re
@@ -36,8 +37,9 @@ OUTSIDE = {
     'PlayDeckApi': ('platform/playdeck/include', None),
 }
 
-# Where a method called by name is looked for: what is built into the
-# program, its libraries and tools. Tests may drive a private slot by name.
+# Where a method called or connected by name is looked for: what is built
+# into the program, its libraries and tools. Tests may drive a private slot by
+# name.
 CODE_FOLDERS = ['app', 'libs', 'platform', 'tools']
 
 # Page tests reach the logic through app/logic/include as the pages do; only
@@ -247,9 +249,24 @@ def arguments(text, start):
     return spans
 
 
+def enclosing(text, pos):
+    """Where the bracket around pos opens; -1 at the top level."""
+    depth = 0
+    for i in range(pos - 1, -1, -1):
+        if text[i] in ')]}':
+            depth += 1
+        elif text[i] in '([{':
+            if depth == 0:
+                return i
+            depth -= 1
+    return -1
+
+
 # A method given as a pointer to member, a lambda or a moved callable.
 TYPED_METHOD = re.compile(r'\s*(&|\[|std::move\s*\()')
 invoke = re.compile(r'\binvokeMethod\s*\(')
+# Qt's macros that turn a signature into text for a connection by name.
+by_name_macro = re.compile(r'\b(SIGNAL|SLOT)\s*\(')
 for folder in CODE_FOLDERS:
     for dirpath, dirnames, files in os.walk(os.path.join(root, folder)):
         dirnames.sort()
@@ -265,6 +282,18 @@ for folder in CODE_FOLDERS:
                     problems.append('%s:%d calls a method by name (%s); give it as &Class::method or a lambda'
                                     % (os.path.relpath(path, root), source.count('\n', 0, m.start()) + 1,
                                        ' '.join(source[slice(*spans[1])].split())))
+            # One problem per connection: the macros within one call (or one
+            # braced pair of a table) go together.
+            connections = {}
+            for m in by_name_macro.finditer(text):
+                spans = arguments(text, m.end() - 1)
+                named = source[m.start():spans[0][1] + 1] if spans else m.group(1)
+                connections.setdefault(enclosing(text, m.start()), []).append(
+                    (m.start(), ' '.join(named.split())))
+            for macros in connections.values():
+                problems.append('%s:%d connects by name (%s); give &Class::member or a lambda'
+                                % (os.path.relpath(path, root), source.count('\n', 0, macros[0][0]) + 1,
+                                   ', '.join(named for _, named in macros)))
 
 for p in problems:
     print(p)

@@ -50,11 +50,14 @@ TREE.update(area('monitor', 'wdmonitor', ['wdcontrols', 'wdwidgets', 'wdlogic', 
     'Live.cpp': ('#include "LiveHost.h"\n#include "Tips.h"\n#include "Handle.h"\n#include "PictureButton.h"\n'
                  '#include <ViewPane.h>\n'
                  '// Never QMetaObject::invokeMethod(main, "Start"): a rename breaks it unseen.\n'
+                 '// Nor connect(main, SIGNAL(started()), this, SLOT(Refresh())).\n'
                  'void Go(Live *self, std::function<void()> work)\n{\n'
                  '    QMetaObject::invokeMethod(self, &Live::Refresh, Qt::QueuedConnection);\n'
                  '    QMetaObject::invokeMethod(\n        self, [self] { self->Refresh(); }, Qt::QueuedConnection);\n'
                  '    QMetaObject::invokeMethod(self, std::move(work), Qt::QueuedConnection);\n'
-                 '    const char *text = "invokeMethod(main, \\"Start\\")";\n}\n'),
+                 '    const char *text = "invokeMethod(main, \\"Start\\")";\n'
+                 '    const char *how = "SLOT(Refresh())";\n'
+                 '    QObject::connect(self, &Live::Started, self, [self] { self->Refresh(); });\n}\n'),
 }))
 TREE.update(area('playback', 'wdplayback', ['wdcontrols', 'wdwidgets'], {
     'Panel.h': '',
@@ -133,6 +136,15 @@ CASES = [
     ('a method named in a library outside app/',
      append('libs/widgets/PictureButton.cpp', 'void D(QObject *m) { QMetaObject::invokeMethod(m, "click"); }\n'),
      line_after('libs/widgets/PictureButton.cpp', 1) + ' calls a method by name ("click")'),
+    ('a connection by name',
+     append('app/monitor/Live.cpp', 'void E(QObject *m, Live *self)\n'
+            '{\n    QObject::connect(m, SIGNAL(started()), self, SLOT(Refresh()));\n}\n'),
+     line_after('app/monitor/Live.cpp', 3) + ' connects by name (SIGNAL(started()), SLOT(Refresh()))'),
+    ('a connection by name over several lines, in a table',
+     append('app/controls/Tips.cpp', 'const std::pair<const char *, const char *> routes[] = {\n'
+            '    {SIGNAL(sig_AddDevice(long)),\n     SLOT(slot_AddDevice(long))},\n};\n'),
+     line_after('app/controls/Tips.cpp', 2)
+     + ' connects by name (SIGNAL(sig_AddDevice(long)), SLOT(slot_AddDevice(long)))'),
     ('a link to the panes that nothing includes',
      relink('playback', 'wdwidgets', 'wdwidgets ViewPane'),
      'wdplayback links ViewPane but includes none of its headers'),

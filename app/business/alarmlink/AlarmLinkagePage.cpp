@@ -1,17 +1,18 @@
 #include "AlarmLinkagePage.h"
 
 #include "AlarmLinkHelpers.h"
+#include "BackupControl.h"
 #include "DataCenter.h"
 #include "DeviceNodeDrag.h"
 #include "GlobalAppData.h"
 #include "InitLanguage.h"
 #include "MyDeviceListModel.h"
 #include "MyListItem.h"
+#include "PageHost.h"
 #include "PictureButton.h"
 #include "TipsDlg.h"
 #include "XMLAlarmSource.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -61,15 +62,6 @@ std::vector<int64_t> LinkageDecoderIds()
     for (const auto &entry : CDataCenter::Instance()->m_tvWallDecoders)
         ids.push_back(static_cast<int64_t>(entry.first));
     return ids;
-}
-
-// The main window, found by name: pages do not link it.
-QObject *LinkageMainWindow()
-{
-    for (QWidget *top : QApplication::topLevelWidgets())
-        if (top->objectName() == QLatin1String("CMainWidget"))
-            return top;
-    return nullptr;
 }
 
 QLabel *LinkageBoldLabel(QWidget *parent, const char *name, int pointSize = 0)
@@ -173,8 +165,9 @@ CAlarmLinkagePage::CAlarmLinkagePage(QWidget *parent)
     connect(m_cmbWndNo, qOverload<int>(&QComboBox::activated), this, &CAlarmLinkagePage::slot_wndnoChanged);
     connect(m_editStayTime, &QLineEdit::textEdited, this, &CAlarmLinkagePage::slot_stayTimeChanged);
     connect(m_spPreset, qOverload<int>(&QComboBox::activated), this, &CAlarmLinkagePage::slot_presetChanged);
-    if (QObject *main = LinkageMainWindow())
-        connect(this, SIGNAL(sig_sendBackProgressInfo(int)), main, SLOT(slot_SendBackUpProgress(int)));
+    ConnectToHost<IBackupControlHost>(this, &CAlarmLinkagePage::sig_sendBackProgressInfo,
+                                      HostObjectOf<IBackupControlHost>(this),
+                                      &IBackupControlHost::slot_SendBackUpProgress);
 }
 
 CAlarmLinkagePage::~CAlarmLinkagePage() = default;

@@ -43,10 +43,6 @@ CCameraItem::CCameraItem(QListWidgetItem *item, QListWidget *list)
     layout->addWidget(close);
 
     QMetaObject::connectSlotsByName(this);
-    // The storage plan page sits three levels above its camera list.
-    QObject *page = list && list->parent() && list->parent()->parent() ? list->parent()->parent()->parent() : nullptr;
-    if (page && page->metaObject()->indexOfSlot("slot_deleteChannel(QListWidgetItem*)") >= 0)
-        connect(this, SIGNAL(removeItem(QListWidgetItem*)), page, SLOT(slot_deleteChannel(QListWidgetItem*)));
 }
 
 void CCameraItem::setCameraName(const QString &name)

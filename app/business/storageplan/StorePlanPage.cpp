@@ -1,7 +1,9 @@
 #include "StorePlanPage.h"
 
+#include "BackupControl.h"
 #include "CameraItem.h"
 #include "DataCenter.h"
+#include "DeviceEvents.h"
 #include "DeviceNodeDrag.h"
 #include "FixedText.h"
 #include "GlobalAppData.h"
@@ -9,6 +11,7 @@
 #include "LogicMsg.h"
 #include "MyDeviceListModel.h"
 #include "OperationLog.h"
+#include "PageHost.h"
 #include "Seams.h"
 #include "StorePlanTable.h"
 #include "TipsDlg.h"
@@ -90,18 +93,14 @@ CStorePlanPage::CStorePlanPage(QWidget *parent) : QWidget(parent), m_ui(std::mak
 
 CStorePlanPage::~CStorePlanPage() = default;
 
-// By name: the main window sits above the pages in the link order.
 void CStorePlanPage::ConnectMainWindow()
 {
-    for (QObject *object = parent(); object; object = object->parent()) {
-        const QMetaObject *meta = object->metaObject();
-        if (meta->indexOfSlot("slot_SendBackUpProgress(int)") < 0)
-            continue;
-        connect(this, SIGNAL(sig_SendBackUpProgressInfo(int)), object, SLOT(slot_SendBackUpProgress(int)));
-        if (meta->indexOfSignal("sig_UpdateDevice(long)") >= 0)
-            connect(object, SIGNAL(sig_UpdateDevice(long)), this, SLOT(slot_UpdateDevice(long)));
-        return;
-    }
+    QObject *main = HostObjectOf<IBackupControlHost>(parent());
+    ConnectToHost<IBackupControlHost>(this, &CStorePlanPage::sig_SendBackUpProgressInfo, main,
+                                      &IBackupControlHost::slot_SendBackUpProgress);
+    if (auto *devices = dynamic_cast<IDeviceEventsHost *>(main))
+        connect(devices->DeviceEvents(), &CDeviceEvents::sig_UpdateDevice, this,
+                &CStorePlanPage::slot_UpdateDevice);
 }
 
 void CStorePlanPage::OEMInterFaceTweaks()
@@ -199,9 +198,7 @@ void CStorePlanPage::AddCameraItem(int64_t deviceId, int64_t channel, int64_t ki
     m_ui->CameraList->addItem(item);
     auto *entry = new CCameraItem(item, m_ui->CameraList);
     entry->setCameraName(text);
-    // The entry may have found the page itself; one connection either way.
-    connect(entry, SIGNAL(removeItem(QListWidgetItem*)), this, SLOT(slot_deleteChannel(QListWidgetItem*)),
-            Qt::UniqueConnection);
+    connect(entry, &CCameraItem::removeItem, this, &CStorePlanPage::slot_deleteChannel);
     m_ui->CameraList->setItemWidget(item, entry);
     m_selection.push_back({deviceId, channel, kind});
     m_renameIndex.insert(static_cast<unsigned long>(deviceId), item);

@@ -1,19 +1,7 @@
 #include "MyDeviceListModeModel.h"
 
-#include <QApplication>
-#include <QMetaObject>
-#include <QWidget>
-
-namespace {
-
-bool ModeModelHasDeviceSignals(const QObject *object)
-{
-    return object && object->metaObject()->indexOfSignal("sig_AddDevice(long)") >= 0 &&
-           object->metaObject()->indexOfSignal("sig_DelDevice(long,long)") >= 0 &&
-           object->metaObject()->indexOfSignal("sig_UpdateDevice(long)") >= 0;
-}
-
-} // namespace
+#include "DeviceEvents.h"
+#include "PageHost.h"
 
 CMyDeviceListModeModel::CMyDeviceListModeModel(ListMode mode, QObject *parent)
     : CDeviceTreeModel(ShapeOf(mode), parent), m_mode(mode)
@@ -38,26 +26,13 @@ CDeviceTreeModel::Shape CMyDeviceListModeModel::ShapeOf(ListMode mode)
 
 void CMyDeviceListModeModel::ConnectMainWindow(QObject *parent)
 {
-    // By name: the main window sits above the pages in the link order.
-    QObject *main = nullptr;
-    for (QObject *object = parent; object && !main; object = object->parent()) {
-        if (ModeModelHasDeviceSignals(object))
-            main = object;
-    }
-    if (!main) {
-        const QWidgetList tops = QApplication::topLevelWidgets();
-        for (QWidget *widget : tops) {
-            if (ModeModelHasDeviceSignals(widget)) {
-                main = widget;
-                break;
-            }
-        }
-    }
-    if (!main)
+    auto *host = HostOf<IDeviceEventsHost>(parent);
+    if (!host)
         return;
-    connect(main, SIGNAL(sig_AddDevice(long)), this, SLOT(slot_AddDevice(long)));
-    connect(main, SIGNAL(sig_DelDevice(long, long)), this, SLOT(slot_DelDevice(long, long)));
-    connect(main, SIGNAL(sig_UpdateDevice(long)), this, SLOT(slot_UpDateDevice(long)));
+    CDeviceEvents *events = host->DeviceEvents();
+    connect(events, &CDeviceEvents::sig_AddDevice, this, &CMyDeviceListModeModel::slot_AddDevice);
+    connect(events, &CDeviceEvents::sig_DelDevice, this, &CMyDeviceListModeModel::slot_DelDevice);
+    connect(events, &CDeviceEvents::sig_UpdateDevice, this, &CMyDeviceListModeModel::slot_UpDateDevice);
 }
 
 void CMyDeviceListModeModel::slot_changeListMode(CMyDeviceListModeModel::ListMode mode)

@@ -5,9 +5,9 @@
 // A device tree showing the node kinds its list mode selects; one per view
 // (TV wall: modes 2 and 5, e-map editor: mode 15). Device, channel and
 // alarm-input rows can be dragged; kind-2 records carry the channel type (1
-// video channel, 0 alarm input). Follows the main window's device signals and
-// the configuration handle's channel-name signals; the owner may connect the
-// group slots too.
+// video channel, 0 alarm input). Follows the main window's device
+// announcements and the configuration handle's channel-name signals; the
+// owner may connect the group slots too.
 class CMyDeviceListModeModel : public CDeviceTreeModel
 {
     Q_OBJECT
@@ -20,8 +20,9 @@ public:
         ListAlarmInputs = 8,     // alarm-input rows after the channel rows
     };
 
-    // Builds the tree for the mode. The main window's device signals are
-    // found by name up the parent chain (or among the top-level widgets).
+    // Builds the tree for the mode. The main window's device announcements
+    // are found up the parent chain (or among the top-level widgets):
+    // HostOf<IDeviceEventsHost>.
     CMyDeviceListModeModel(ListMode mode, QObject *parent);
     ~CMyDeviceListModeModel() override;
 

@@ -1,5 +1,6 @@
 #include "QImageRender.h"
 
+#include "PictureSink.h"
 #include "YV12ToRGB24.h"
 
 #include <algorithm>
@@ -87,8 +88,15 @@ int QImageRender::init(int index, void *widget, int width, int height, bool conn
     m_index = index;
     if (connect && widget) {
         QObject *label = static_cast<QObject *>(widget);
-        QObject::connect(this, SIGNAL(sig_DataBufferChange(QImage)), label, SLOT(slot_BufferChange(QImage)));
-        QObject::connect(this, SIGNAL(sig_RefreshWnd()), label, SLOT(update()));
+        if (qobject_cast<IPictureSink *>(label)) {
+            const auto show = [label](const QImage &picture) {
+                // Asked again at each picture: a label being destroyed is no
+                // longer a sink.
+                if (auto *sink = qobject_cast<IPictureSink *>(label))
+                    sink->slot_BufferChange(picture);
+            };
+            QObject::connect(this, &QImageRender::sig_DataBufferChange, label, show);
+        }
     }
     m_width = width;
     m_height = height;
@@ -170,7 +178,6 @@ void QImageRender::HandOver()
         m_waits = false;
     }
     emit sig_DataBufferChange(picture);
-    emit sig_RefreshWnd();
 }
 
 void QImageRender::SetDrawTangleInfo(bool on, QPoint from, QPoint to)

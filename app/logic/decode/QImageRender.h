@@ -52,10 +52,10 @@ public:
     explicit QImageRender(QObject *parent = nullptr);
     ~QImageRender() override;
 
-    // With connect, the signals go to the widget's slot_BufferChange(QImage)
-    // and update(); the widget is a QObject pointer passed as void *. Announces
-    // that there is no picture yet, so the label shows its idle background
-    // until the first picture is decoded.
+    // With connect, the pictures go to the widget's IPictureSink (a widget
+    // that is none gets nothing); the widget is a QObject pointer passed as
+    // void *. Announces that there is no picture yet, so the label shows its
+    // idle background until the first picture is decoded.
     int init(int index, void *widget, int width, int height, bool connect) override;
     // Announces that no picture is shown.
     int clean() override;
@@ -75,7 +75,6 @@ public:
 
 signals:
     void sig_DataBufferChange(const QImage &picture);
-    void sig_RefreshWnd();
 
 private:
     class Pool;

@@ -4,6 +4,7 @@
 
 #include "ConfigureHandle.h"
 #include "DataCenter.h"
+#include "DeviceEvents.h"
 #include "DeviceNodeDrag.h"
 #include "FixedText.h"
 #include "MyDeviceFilterModel.h"
@@ -294,15 +295,13 @@ TEST(DeviceFilterModel, MasksSelectTagsAndAHiddenParentHidesItsRows)
     CMyDeviceListModel::UnInstance();
 }
 
-// Stands in for the main window, whose device signals the list-mode model
-// finds by name up its parent chain.
-class DeviceSignalSource : public QWidget
+// Stands in for the main window, whose device announcements the list-mode
+// model finds up its parent chain.
+class DeviceSignalSource : public QWidget, public IDeviceEventsHost
 {
-    Q_OBJECT
-signals:
-    void sig_AddDevice(long devId);
-    void sig_DelDevice(long devId, long groupId);
-    void sig_UpdateDevice(long devId);
+public:
+    CDeviceEvents *DeviceEvents() override { return &events; }
+    CDeviceEvents events;
 };
 
 TEST(DeviceListModeModel, FollowsTheDeviceSignalsOfTheWindowAboveItsOwner)
@@ -312,14 +311,13 @@ TEST(DeviceListModeModel, FollowsTheDeviceSignalsOfTheWindowAboveItsOwner)
     QObject page(&main);
     auto *model = new CMyDeviceListModeModel(CMyDeviceListModeModel::ListMode(5), &page);
     StoreDevice(20, 3, "door", 1, 1);
-    emit main.sig_AddDevice(20);
+    emit main.events.sig_AddDevice(20);
     ChangeDevice(10, [](DeviceInfoFields &f) { f.channelCount = 1; });
-    emit main.sig_UpdateDevice(10);
+    emit main.events.sig_UpdateDevice(10);
     Forget(13);
-    emit main.sig_DelDevice(13, 5);
+    emit main.events.sig_DelDevice(13, 5);
     EXPECT_EQ(Dump(*model), QStringLiteral("top[hall[cam[ch1]],site[gate[door[ch1]]]]"));
 }
 
 } // namespace device_models_test
 
-#include "DeviceModelsUiTest.moc"

@@ -8,6 +8,7 @@
 #include "MediaFixtures.h"
 #include "NewPlayer.h"
 #include "PictureReference.h"
+#include "PictureSink.h"
 #include "RecordingRenderer.h"
 #include "YV12ToRGB24.h"
 
@@ -31,14 +32,15 @@ namespace {
 
 // A pane's label as the renderer sees it: keeps the MD5 of the 24-bit rows
 // of every picture of the awaited size it is handed.
-class PictureKeeper : public QWidget
+class PictureKeeper : public QWidget, public IPictureSink
 {
     Q_OBJECT
+    Q_INTERFACES(IPictureSink)
 public:
     QSize awaited;
     std::vector<std::string> md5s;
 public slots:
-    void slot_BufferChange(const QImage &picture)
+    void slot_BufferChange(const QImage &picture) override
     {
         if (picture.size() != awaited)
             return;

@@ -9,6 +9,7 @@
 #include "LogicTestSupport.h"
 #include "NewPlayer.h"
 #include "PictureReference.h"
+#include "PictureSink.h"
 #include "RealPlayMdl.h"
 #include "ResultCodes.h"
 
@@ -62,14 +63,15 @@ private:
 
 // A pane's label as the renderer sees it: the MD5 of every picture of the
 // awaited size.
-class PaneLabel : public QWidget
+class PaneLabel : public QWidget, public IPictureSink
 {
     Q_OBJECT
+    Q_INTERFACES(IPictureSink)
 public:
     QSize awaited;
     std::vector<std::string> md5s;
 public slots:
-    void slot_BufferChange(const QImage &picture)
+    void slot_BufferChange(const QImage &picture) override
     {
         if (picture.size() == awaited)
             md5s.push_back(RowsMd5(picture));

@@ -6,6 +6,7 @@
 #include "DecodeManager.h"
 #include "DecodeSoftChannel.h"
 #include "NewPlayer.h"
+#include "PictureSink.h"
 #include "YV12ToRGB24.h"
 
 #include "MyLabel.h"
@@ -77,13 +78,14 @@ void Drain()
 }
 
 // A window that keeps every picture it is handed, as a label keeps its last.
-class PictureCollector : public QWidget
+class PictureCollector : public QWidget, public IPictureSink
 {
     Q_OBJECT
+    Q_INTERFACES(IPictureSink)
 public:
     std::vector<QImage> pictures;
 public slots:
-    void slot_BufferChange(const QImage &picture) { pictures.push_back(picture); }
+    void slot_BufferChange(const QImage &picture) override { pictures.push_back(picture); }
 };
 
 class Player : public ::testing::Test
