@@ -1,10 +1,11 @@
-// The library's copies of the dialogs, language lookup and skin reading, in
-// one program with the application's own dialogs: each behaves as its side
-// expects (drag band, key handling); and the shared picture button as the
-// library's skin configures it (enabled signal).
+// The library's dialogs, language lookup and skin reading, in one program
+// with the application's own dialogs of the same names: each behaves as its
+// side expects (drag band, key handling) over the shared code; and the shared
+// picture button as the library's skin configures it (enabled signal).
 #include "ConfTestTree.h"
 #include "MultiLanguage.h"
 #include "ModalSeam.h"
+#include "PageAudit.h"
 #include "PictureButton.h"
 #include "SkinParse.h"
 
@@ -13,6 +14,7 @@
 #include "../../../libs/configure/frame/TitleDialog.h"
 
 // The application's dialogs of the same class names.
+#include "../../../app/controls/AppStyle.h"
 #include "../../../app/controls/Seams.h"
 #include "../../../app/controls/TipsDlg.h"
 #include "../../../app/controls/TitleDialog.h"
@@ -21,6 +23,9 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -141,6 +146,77 @@ TEST(ConfDialogs, MessageBoxesAnswerThroughTheirOwnSeamsAndKeys)
     }
     wdconf::SetConfModalRunner(nullptr);
     CSeams::SetMessageBox(nullptr);
+}
+
+// The library's box takes the same form as the program's: it grows with its
+// text (wider for long lines, taller for many, scrolled only when the screen
+// cannot hold it), every line clear of the buttons and the box on the screen.
+TEST(ConfDialogs, MessageBoxGrowsWithItsText)
+{
+    const auto namedFiles = [](int count) {
+        QString text = QStringLiteral("The device refused these settings:");
+        for (int i = 0; i < count; ++i)
+            text += QStringLiteral("\nChannel %1: the encoding of the extra stream does not fit the main "
+                                   "stream's resolution and frame rate on this recorder")
+                        .arg(i + 1);
+        return text;
+    };
+    const struct {
+        const char *what;
+        QString message;
+        bool scrolls;
+    } cases[] = {
+        {"one line", QStringLiteral("Save succeeded!"), false},
+        {"a wrapped sentence",
+         QStringLiteral("The device restarts to use the new network settings and is offline meanwhile. ").repeated(3),
+         false},
+        {"a word wider than the box", QStringLiteral("Cannot read ") + QString(90, QLatin1Char('x')), false},
+        {"more lines than the screen holds", namedFiles(64), true},
+    };
+    // As the program shows it: in the program's style, for this test only.
+    struct ProgramStyle {
+        const QPalette plain = QApplication::palette();
+        ProgramStyle() { AppStyle::Apply(*qApp); }
+        ~ProgramStyle()
+        {
+            qApp->setStyleSheet(QString());
+            QApplication::setPalette(plain);
+        }
+    } style;
+    ASSERT_FALSE(qApp->styleSheet().isEmpty());
+    ConfStepRunner<wdconf::IConfModalRunner> runner;
+    wdconf::SetConfModalRunner(&runner);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        bool looked = false;
+        runner.step = [&](QDialog &dialog) {
+            looked = true;
+            auto &box = static_cast<wdconf::TipsDlg &>(dialog);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+            EXPECT_TRUE(box.screen()->availableGeometry().contains(box.frameGeometry()));
+            const QLabel *tips = box.TextLabel();
+            EXPECT_GE(tips->height(), tips->heightForWidth(tips->width())) << "the text is cut";
+            const QRect text(tips->mapTo(&box, QPoint(0, 0)), tips->size());
+            // Where the text is shown: its scroll area, when it has one.
+            const auto *area = box.findChild<QScrollArea *>();
+            EXPECT_EQ(area && area->verticalScrollBar()->isVisible(), c.scrolls);
+            const QRect shown = area ? QRect(area->mapTo(&box, QPoint(0, 0)), area->size()) : text;
+            for (const QToolButton *button : {box.OkButton(), box.CancelButton()}) {
+                const QRect at(button->mapTo(&box, QPoint(0, 0)), button->size());
+                EXPECT_TRUE(box.rect().contains(at));
+                EXPECT_FALSE(at.intersects(shown));
+                if (!c.scrolls)
+                    EXPECT_FALSE(at.intersects(text));
+            }
+            const QStringList faults = pageaudit::Faults(box);
+            EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+            box.OkButton()->click();
+        };
+        wdconf::TipsDlg box;
+        EXPECT_EQ(box.ExecWithStyle(c.message, QStringLiteral("Prompt"), false, wdconf::TIPS_WARNING), 1);
+        EXPECT_TRUE(looked);
+    }
+    wdconf::SetConfModalRunner(nullptr);
 }
 
 TEST(ConfDialogs, PictureButtonRoutesTheEnabledStateThroughItsSignal)
