@@ -3,6 +3,7 @@
 // side expects (drag band, key handling) over the shared code; and the shared
 // picture button as the library's skin configures it (enabled signal).
 #include "ConfTestTree.h"
+#include "MessageBoxFit.h"
 #include "MultiLanguage.h"
 #include "ModalSeam.h"
 #include "PageAudit.h"
@@ -23,9 +24,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QScreen>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -149,30 +147,9 @@ TEST(ConfDialogs, MessageBoxesAnswerThroughTheirOwnSeamsAndKeys)
 }
 
 // The library's box takes the same form as the program's: it grows with its
-// text (wider for long lines, taller for many, scrolled only when the screen
-// cannot hold it), every line clear of the buttons and the box on the screen.
+// text, every line whole and clear of the buttons, and the box on the screen.
 TEST(ConfDialogs, MessageBoxGrowsWithItsText)
 {
-    const auto namedFiles = [](int count) {
-        QString text = QStringLiteral("The device refused these settings:");
-        for (int i = 0; i < count; ++i)
-            text += QStringLiteral("\nChannel %1: the encoding of the extra stream does not fit the main "
-                                   "stream's resolution and frame rate on this recorder")
-                        .arg(i + 1);
-        return text;
-    };
-    const struct {
-        const char *what;
-        QString message;
-        bool scrolls;
-    } cases[] = {
-        {"one line", QStringLiteral("Save succeeded!"), false},
-        {"a wrapped sentence",
-         QStringLiteral("The device restarts to use the new network settings and is offline meanwhile. ").repeated(3),
-         false},
-        {"a word wider than the box", QStringLiteral("Cannot read ") + QString(90, QLatin1Char('x')), false},
-        {"more lines than the screen holds", namedFiles(64), true},
-    };
     // As the program shows it: in the program's style, for this test only.
     struct ProgramStyle {
         const QPalette plain = QApplication::palette();
@@ -186,28 +163,16 @@ TEST(ConfDialogs, MessageBoxGrowsWithItsText)
     ASSERT_FALSE(qApp->styleSheet().isEmpty());
     ConfStepRunner<wdconf::IConfModalRunner> runner;
     wdconf::SetConfModalRunner(&runner);
-    for (const auto &c : cases) {
+    for (const msgbox::FitCase &c : msgbox::FitCases()) {
         SCOPED_TRACE(c.what);
         bool looked = false;
         runner.step = [&](QDialog &dialog) {
             looked = true;
             auto &box = static_cast<wdconf::TipsDlg &>(dialog);
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
-            EXPECT_TRUE(box.screen()->availableGeometry().contains(box.frameGeometry()));
             const QLabel *tips = box.TextLabel();
             EXPECT_GE(tips->height(), tips->heightForWidth(tips->width())) << "the text is cut";
-            const QRect text(tips->mapTo(&box, QPoint(0, 0)), tips->size());
-            // Where the text is shown: its scroll area, when it has one.
-            const auto *area = box.findChild<QScrollArea *>();
-            EXPECT_EQ(area && area->verticalScrollBar()->isVisible(), c.scrolls);
-            const QRect shown = area ? QRect(area->mapTo(&box, QPoint(0, 0)), area->size()) : text;
-            for (const QToolButton *button : {box.OkButton(), box.CancelButton()}) {
-                const QRect at(button->mapTo(&box, QPoint(0, 0)), button->size());
-                EXPECT_TRUE(box.rect().contains(at));
-                EXPECT_FALSE(at.intersects(shown));
-                if (!c.scrolls)
-                    EXPECT_FALSE(at.intersects(text));
-            }
+            msgbox::ExpectFits(box, c.scrolls);
             const QStringList faults = pageaudit::Faults(box);
             EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
             box.OkButton()->click();
