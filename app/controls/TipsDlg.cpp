@@ -13,7 +13,8 @@ TipsDlg::TipsDlg(QWidget *parent)
     : CTitleDialog(parent)
     , m_form(*this, *bodyLayout())
 {
-    // The box is drawn by its title bar and body alone.
+    // Only the title bar and the body are styled: the box itself keeps the
+    // plain dialog's look around them.
     setStyleSheet(QString());
     // The focused button shows the hover picture.
     const QString buttonStyle = DialogButtonStyleSheet(true);

@@ -31,8 +31,8 @@ struct TitleDialogLook {
     QString bodySheet;
     // A left press above this row (local y) starts a drag.
     int dragBand = 0;
-    // Whether mouse events go on to QDialog's handlers once the drag has
-    // seen them (a release of any button included).
+    // true: every mouse press, move and release goes on to QDialog's
+    // handlers once the drag has seen it; false: only a left release does.
     bool mouseGoesOn = false;
 };
 
