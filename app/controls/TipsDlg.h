@@ -1,18 +1,7 @@
 #pragma once
 
+#include "MessageBoxForm.h"
 #include "TitleDialog.h"
-
-#include <memory>
-
-class Ui_TipsDlg;
-
-// Kind of a message: 0 to 2 show the warning icon, any other value no icon.
-enum TIPSTYPE : int {
-    TIPS_WARNING = 0,
-    TIPS_WARNING_1 = 1,
-    TIPS_WARNING_2 = 2,
-    TIPS_NO_ICON = 3,
-};
 
 // The application's message box: a modal title-bar dialog with a warning
 // icon, a word-wrapped text and below it OK and an optional Cancel; the box
@@ -50,9 +39,5 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    // Sizes the box to its text: wider for long lines, taller for many, the
-    // text scrolled only when the screen cannot hold it.
-    void FitToText();
-
-    std::unique_ptr<Ui_TipsDlg> m_ui;
+    CMessageBoxForm m_form;
 };

@@ -1,25 +1,25 @@
 #include "MultiLanguage.h"
 
-#include "Settings.h"
+#include "LanguageLookup.h"
 
-QString CMultiLanguage::m_strInilangFilePath;
-std::unique_ptr<CSettings> CMultiLanguage::m_settings;
+namespace {
+
+// The library's own language state: the program and libConfigure keep theirs.
+CLanguageLookup g_viewPaneLanguage;
+
+} // namespace
 
 void CMultiLanguage::SetIniFileName(const QString &path)
 {
-    if (!m_strInilangFilePath.isEmpty())
-        return;
-    m_strInilangFilePath = path;
-    m_settings = std::make_unique<CSettings>(path);
+    g_viewPaneLanguage.SetFile(path);
 }
 
 QString CMultiLanguage::ConvertString(const QString &text)
 {
-    return LanguageText(m_settings.get(), text);
+    return g_viewPaneLanguage.Text(text);
 }
 
 void ResetLanguageFileForTest()
 {
-    CMultiLanguage::m_strInilangFilePath.clear();
-    CMultiLanguage::m_settings.reset();
+    g_viewPaneLanguage.Reset();
 }

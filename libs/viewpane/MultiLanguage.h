@@ -2,10 +2,6 @@
 
 #include <QString>
 
-#include <memory>
-
-class CSettings;
-
 // The language file of the library's own texts (tool tips of the toolbars):
 // one file per process, named once by the application. Texts are keys such
 // as "Wnd.Open", found under "String/<key>"; a key the file lacks, or has no
@@ -18,12 +14,6 @@ public:
     static void SetIniFileName(const QString &path);
     // The translation of text, or text itself.
     static QString ConvertString(const QString &text);
-
-private:
-    friend void ResetLanguageFileForTest();
-
-    static QString m_strInilangFilePath;
-    static std::unique_ptr<CSettings> m_settings;
 };
 
 // Forgets the file, as at program start. Tests only.

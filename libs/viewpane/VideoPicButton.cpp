@@ -3,8 +3,6 @@
 #include "SkinFile.h"
 
 #include <QDir>
-#include <QPalette>
-#include <QPixmap>
 #include <QSettings>
 
 namespace {
@@ -22,7 +20,7 @@ QString ButtonsFolder()
 
 } // namespace
 
-CVideoPicButton::CVideoPicButton(QWidget *parent) : QToolButton(parent), m_buttonsPath(ButtonsFolder()) { }
+CVideoPicButton::CVideoPicButton(QWidget *parent) : CSkinButton(parent), m_buttonsPath(ButtonsFolder()) { }
 
 void CVideoPicButton::SetBtnPicState(const QString &group, bool styleSheetMode, bool, const QString &fileName)
 {
@@ -45,44 +43,18 @@ void CVideoPicButton::SetBtnPicState(const QString &group, bool styleSheetMode, 
     m_styleSheetMode = styleSheetMode;
 }
 
-void CVideoPicButton::setStatePictures(const QStringList &pictures)
-{
-    m_statePictures = pictures;
-    m_checkable = isCheckable();
-    if (m_checkable)
-        connect(this, &QToolButton::toggled, this, &CVideoPicButton::on_clicked, Qt::UniqueConnection);
-    Show(Base());
-}
-
-void CVideoPicButton::setStateFonts(const QStringList &fonts)
-{
-    m_stateFonts = fonts;
-    m_hasFonts = true;
-}
-
 void CVideoPicButton::setBackGround(ButtonState state)
-{
-    Show(state);
-}
-
-void CVideoPicButton::Show(int state)
 {
     if (m_statePictures.size() < 4 || state < 0 || state >= m_statePictures.size())
         return;
     const QString &picture = m_statePictures.at(state);
     const QString font = m_stateFonts.value(state % 4);
     if (!m_styleSheetMode) {
-        if (m_hasFonts)
+        if (m_bFontsSet)
             setStyleSheet(QStringLiteral("QToolButton{ color:") + font + QStringLiteral("}"));
-        const QPixmap pixmap(picture);
-        if (pixmap.isNull())
-            return;
-        QPalette pal = palette();
-        pal.setBrush(QPalette::All, backgroundRole(),
-                     QBrush(pixmap.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
-        setPalette(pal);
-        setAutoFillBackground(true);
-    } else if (!m_hasFonts) {
+        if (!PutFace(state).isNull())
+            setAutoFillBackground(true);
+    } else if (!m_bFontsSet) {
         setStyleSheet(QStringLiteral("QToolButton{background-image:url(") + picture + QStringLiteral(")}"));
     } else {
         setStyleSheet(QStringLiteral("QToolButton{ color:") + font +
@@ -90,58 +62,13 @@ void CVideoPicButton::Show(int state)
     }
 }
 
-int CVideoPicButton::Base() const
-{
-    return m_checkable && isChecked() ? State_CheckNormal : State_Normal;
-}
-
-void CVideoPicButton::setEnabled(bool enabled)
-{
-    Show(enabled ? Base() : Base() + State_Disable);
-    QToolButton::setEnabled(enabled);
-}
-
 void CVideoPicButton::on_clicked(bool checked)
 {
-    Show(checked ? State_CheckClick : State_Click);
+    setBackGround(checked ? State_CheckClick : State_Click);
 }
 
 void CVideoPicButton::mousePressEvent(QMouseEvent *event)
 {
-    m_pressed = true;
-    Show(Base() + State_Click);
-    QToolButton::mousePressEvent(event);
-}
-
-void CVideoPicButton::mouseReleaseEvent(QMouseEvent *event)
-{
-    m_pressed = false;
-    if (isEnabled())
-        Show(Base() + (m_hover ? State_Hover : State_Normal));
-    QToolButton::mouseReleaseEvent(event);
-}
-
-void CVideoPicButton::enterEvent(QEnterEvent *event)
-{
-    m_hover = true;
-    if (isEnabled())
-        Show(Base() + State_Hover);
-    QToolButton::enterEvent(event);
-}
-
-void CVideoPicButton::leaveEvent(QEvent *event)
-{
-    m_hover = false;
-    if (isEnabled())
-        Show(Base() + (m_pressed ? State_Click : State_Normal));
-    QToolButton::leaveEvent(event);
-}
-
-void CVideoPicButton::resizeEvent(QResizeEvent *event)
-{
-    if (!isEnabled())
-        Show(Base() + State_Disable);
-    else
-        Show(Base() + (m_pressed ? State_Click : m_hover ? State_Hover : State_Normal));
-    QToolButton::resizeEvent(event);
+    setBackGround(static_cast<ButtonState>(Base() + State_Click));
+    CSkinButton::mousePressEvent(event);
 }

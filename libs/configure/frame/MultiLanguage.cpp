@@ -1,29 +1,28 @@
 #include "MultiLanguage.h"
 
-#include "Settings.h"
+#include "LanguageLookup.h"
 
 namespace wdconf {
+namespace {
 
-QString CMultiLanguage::m_strInilangFilePath;
-std::unique_ptr<CSettings> CMultiLanguage::m_settings;
+// The library's own language state: the program and libViewPane keep theirs.
+CLanguageLookup g_configureLanguage;
+
+} // namespace
 
 void CMultiLanguage::SetIniFileName(const QString &path)
 {
-    if (!m_strInilangFilePath.isEmpty() || path.isEmpty())
-        return;
-    m_strInilangFilePath = path;
-    m_settings = std::make_unique<CSettings>(path);
+    g_configureLanguage.SetFile(path);
 }
 
 QString CMultiLanguage::ConvertString(const QString &text)
 {
-    return LanguageText(m_settings.get(), text);
+    return g_configureLanguage.Text(text);
 }
 
 void ResetConfigureLanguageForTest()
 {
-    CMultiLanguage::m_strInilangFilePath.clear();
-    CMultiLanguage::m_settings.reset();
+    g_configureLanguage.Reset();
 }
 
 } // namespace wdconf

@@ -2,10 +2,6 @@
 
 #include <QString>
 
-#include <memory>
-
-class CSettings;
-
 namespace wdconf {
 
 // The language file of the library's texts: one file per process, named once
@@ -20,12 +16,6 @@ public:
     static void SetIniFileName(const QString &path);
     // The translation of text, or text itself.
     static QString ConvertString(const QString &text);
-
-private:
-    friend void ResetConfigureLanguageForTest();
-
-    static QString m_strInilangFilePath;
-    static std::unique_ptr<CSettings> m_settings;
 };
 
 // Forgets the file, as at program start. Tests only.

@@ -2,27 +2,11 @@
 
 #include "MultiLanguage.h"
 #include "TipsDlg.h"
+#include "Utf8LimitValidator.h"
 
 #include <QLineEdit>
-#include <QValidator>
 
 namespace wdconf {
-namespace {
-
-// Refuses input beyond a number of UTF-8 bytes.
-class ConfByteLimitValidator : public QValidator {
-public:
-    ConfByteLimitValidator(int maxBytes, QObject *parent) : QValidator(parent), m_maxBytes(maxBytes) { }
-    State validate(QString &input, int &) const override
-    {
-        return input.toUtf8().size() <= m_maxBytes ? Acceptable : Invalid;
-    }
-
-private:
-    int m_maxBytes;
-};
-
-} // namespace
 
 QString ConfTr(const char *key)
 {
@@ -55,7 +39,7 @@ bool ConfAsk(const char *key)
 
 void ConfLimitToField(QLineEdit *edit, int fieldBytes)
 {
-    edit->setValidator(new ConfByteLimitValidator(fieldBytes - 1, edit));
+    CUtf8LimitValidator::Limit(edit, fieldBytes - 1);
 }
 
 void ConfMaskEdit(QLineEdit *edit)

@@ -9,13 +9,13 @@
 #include "PageHelpers.h"
 #include "PictureButton.h"
 #include "TimeLine.h"
+#include "TitleDialog.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QIcon>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTimeEdit>
@@ -101,7 +101,8 @@ class CTimeSectImpl : public QObject {
 public:
     explicit CTimeSectImpl(QDialog *dialog) : QObject(dialog), m_dialog(dialog) {}
 
-    void BuildTitleBar(QVBoxLayout *mainLayout);
+    // The library's title-bar frame on the dialog; returns the body's layout.
+    QVBoxLayout *BuildFrame();
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     QDialog *m_dialog;
@@ -111,73 +112,38 @@ public:
     int m_day = -1;
     std::array<bool, kWeekDays> m_copyTo = {};
     QButtonGroup *m_dayGroup = nullptr;
-    QToolButton *m_closeBtn = nullptr;
-    bool m_dragging = false;
-    QPoint m_pressPos;
-    QPoint m_pressGlobalPos;
+    WindowDrag m_drag;
+    int m_dragBand = 0;
 };
 
-namespace {
-
-const int kTimeSectTitleHeight = 23;
-// Presses above this row (the title bar less its bottom line) start a drag.
-const int kTimeSectDragBand = 22;
-
-} // namespace
-
-void CTimeSectImpl::BuildTitleBar(QVBoxLayout *mainLayout)
+QVBoxLayout *CTimeSectImpl::BuildFrame()
 {
-    CGlobalConfData *skin = CGlobalConfData::Instance();
-    const QString body = skin->GetUIStyleSheet(QStringLiteral("/MultiView/MAIN_CTGround"), QStringLiteral("OEMStyle.conf"));
-    const QString titleBackground =
-        skin->GetUIStyleSheet(QStringLiteral("/MultiView/TITLE_BKGround"), QStringLiteral("OEMStyle.conf"));
-    m_dialog->setObjectName(QStringLiteral("CTitleDialog"));
-    m_dialog->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    m_dialog->setStyleSheet(QStringLiteral("QDialog#CTitleDialog{border:1px solid %1%2}").arg(skin->BorderColorText(), body));
-
-    auto *titleBar = new QFrame(m_dialog);
-    titleBar->setObjectName(QStringLiteral("titlebar"));
-    titleBar->setFixedHeight(kTimeSectTitleHeight);
-    titleBar->setStyleSheet(QStringLiteral("QFrame#titlebar{%1}QToolButton{border:0px;}").arg(titleBackground));
-    auto *titleLayout = new QHBoxLayout(titleBar);
-    titleLayout->setContentsMargins(6, 1, 1, 1);
-    titleLayout->setSpacing(0);
-    m_closeBtn = new QToolButton(titleBar);
-    m_closeBtn->setFixedSize(21, 21);
-    m_closeBtn->setIcon(QIcon(skin->GetIconPath(QStringLiteral("close_gray"), QStringLiteral("MainWnd"))));
-    titleLayout->addWidget(new QLabel(titleBar), 1);
-    titleLayout->addWidget(m_closeBtn);
-    mainLayout->addWidget(titleBar);
-
+    const TitleDialogLook look = ConfDialogLook();
+    const TitleDialogFrame frame = BuildTitleDialogFrame(*m_dialog, look);
+    m_dragBand = look.dragBand;
     QDialog *dialog = m_dialog;
-    connect(m_closeBtn, &QToolButton::clicked, dialog, [dialog] {
+    connect(frame.closeButton, &QToolButton::clicked, dialog, [dialog] {
         dialog->setResult(QDialog::Rejected);
         dialog->hide();
     });
     m_dialog->installEventFilter(this);
+    return frame.bodyLayout;
 }
 
+// The drag of the library's title dialogs; the dialog's own handlers run after.
 bool CTimeSectImpl::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != m_dialog)
         return false;
     switch (event->type()) {
-    case QEvent::MouseButtonPress: {
-        auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->button() == Qt::LeftButton && mouse->position().y() < kTimeSectDragBand) {
-            m_dragging = true;
-            m_pressPos = m_dialog->pos();
-            m_pressGlobalPos = mouse->globalPosition().toPoint();
-        }
+    case QEvent::MouseButtonPress:
+        m_drag.Press(*m_dialog, *static_cast<QMouseEvent *>(event), m_dragBand);
         break;
-    }
     case QEvent::MouseMove:
-        if (m_dragging)
-            m_dialog->move(m_pressPos + (static_cast<QMouseEvent *>(event)->globalPosition().toPoint() - m_pressGlobalPos));
+        m_drag.Move(*m_dialog, *static_cast<QMouseEvent *>(event));
         break;
     case QEvent::MouseButtonRelease:
-        if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
-            m_dragging = false;
+        m_drag.Release(*static_cast<QMouseEvent *>(event));
         break;
     default:
         break;
@@ -189,18 +155,9 @@ bool CTimeSectImpl::eventFilter(QObject *watched, QEvent *event)
 
 CTimeSect::CTimeSect(QWidget *parent) : QDialog(parent), m_impl(new wdconf::CTimeSectImpl(this))
 {
-    auto *mainLayout = new QVBoxLayout(this);
-    mainLayout->setContentsMargins(0, 0, 0, 0);
-    mainLayout->setSpacing(0);
-    m_impl->BuildTitleBar(mainLayout);
-    auto *content = new QWidget(this);
-    content->setObjectName(QStringLiteral("confDialogContent"));
-    mainLayout->addWidget(content, 1);
-    auto *contentLayout = new QVBoxLayout(content);
-    contentLayout->setContentsMargins(0, 0, 0, 0);
-    contentLayout->setSpacing(0);
+    QVBoxLayout *contentLayout = m_impl->BuildFrame();
 
-    auto *inner = new QDialog(content);
+    auto *inner = new QDialog(contentLayout->parentWidget());
     inner->setWindowFlags(Qt::Widget);
     wdconf::Ui_CTimeSect &ui = m_impl->m_ui;
     ui.setupUi(inner);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MessageBoxForm.h"
 #include "TitleDialog.h"
 
 class QLabel;
@@ -7,17 +8,16 @@ class QToolButton;
 
 namespace wdconf {
 
-// Kind of a message: 0 to 2 show the warning icon, any other value none.
-enum TIPSTYPE : int {
-    TIPS_WARNING = 0,
-    TIPS_WARNING_1 = 1,
-    TIPS_WARNING_2 = 2,
-    TIPS_NO_ICON = 3,
-};
+using ::TIPS_NO_ICON;
+using ::TIPS_WARNING;
+using ::TIPS_WARNING_1;
+using ::TIPS_WARNING_2;
+using ::TIPSTYPE;
 
-// The library's message box: a modal title dialog with an icon, a
-// word-wrapped text, OK and Cancel (translated). Pages build it without a
-// parent, as a local object. It has no key handling beyond the dialog's.
+// The library's message box: the message box's form in the library's title
+// dialog, with its texts from the library's language file and its pictures
+// from the library's skin. Pages build it without a parent, as a local
+// object. It has no key handling beyond the dialog's, so Escape cancels.
 class TipsDlg : public CTitleDialog
 {
     Q_OBJECT
@@ -30,16 +30,13 @@ public:
     // 1 when OK was pressed, 0 after Cancel or closing.
     int ExecWithStyle(const QString &message, const QString &title, bool okOnly, TIPSTYPE kind);
 
-    QLabel *TextLabel() const { return m_text; }
-    QLabel *IconLabel() const { return m_icon; }
-    QToolButton *OkButton() const { return m_okBtn; }
-    QToolButton *CancelButton() const { return m_cancelBtn; }
+    QLabel *TextLabel() const { return m_form.Text(); }
+    QLabel *IconLabel() const { return m_form.Icon(); }
+    QToolButton *OkButton() const { return m_form.Ok(); }
+    QToolButton *CancelButton() const { return m_form.Cancel(); }
 
 private:
-    QLabel *m_icon = nullptr;
-    QLabel *m_text = nullptr;
-    QToolButton *m_okBtn = nullptr;
-    QToolButton *m_cancelBtn = nullptr;
+    CMessageBoxForm m_form;
 };
 
 } // namespace wdconf

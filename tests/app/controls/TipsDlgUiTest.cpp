@@ -1,15 +1,11 @@
 // The message box as the program shows it, styled by the skin: the box grows
 // with its text.
 
+#include "MessageBoxFit.h"
 #include "Seams.h"
 #include "TipsDlg.h"
 #include "UiHarness.h"
 
-#include <QLabel>
-#include <QScreen>
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QToolButton>
 #include <gtest/gtest.h>
 
 // Wider for long lines, taller for many, the text scrolled only when the
@@ -17,56 +13,15 @@
 // buttons on the screen.
 TEST(TipsDlgShown, TheBoxGrowsWithItsText)
 {
-    const auto namedFiles = [](int count) {
-        QString text = QStringLiteral("Some files could not be read and were left out of this session:");
-        for (int i = 0; i < count; ++i)
-            text += QStringLiteral(
-                        "\n/home/operator/watchdesk/User/admin/alarmlink%1.xml: not well-formed (line 1), "
-                        "kept as /home/operator/watchdesk/User/admin/alarmlink%1.xml.broken-20261215-094512")
-                        .arg(i);
-        return text;
-    };
-    const struct {
-        const char *what;
-        QString message;
-        bool scrolls;
-    } cases[] = {
-        {"one line", QStringLiteral("The password error!"), false},
-        {"a wrapped sentence",
-         QStringLiteral(
-             "The alarm linkage recording settings have changed. Restart the backup program to use them? ")
-             .repeated(2),
-         false},
-        {"six named files", namedFiles(6), false},
-        {"a word wider than the box", QStringLiteral("Cannot write ") + QString(90, QLatin1Char('x')), false},
-        {"every damage report kept", namedFiles(64), true},
-    };
     ui::ShownBoxes boxes;
     CSeams::SetMessageBox(&boxes);
-    for (const auto &c : cases) {
+    for (const msgbox::FitCase &c : msgbox::FitCases()) {
         SCOPED_TRACE(c.what);
         boxes.faults.clear();
         bool looked = false;
         boxes.look = [&](QDialog &box) {
             looked = true;
-            const auto *tips = box.findChild<QLabel *>(QStringLiteral("m_Tips"));
-            const auto *area = box.findChild<QScrollArea *>(QStringLiteral("m_tipsArea"));
-            ASSERT_TRUE(tips && area);
-            EXPECT_EQ(area->verticalScrollBar()->isVisible(), c.scrolls);
-            EXPECT_TRUE(box.screen()->availableGeometry().contains(box.frameGeometry()));
-            const QRect text(tips->mapTo(&box, QPoint(0, 0)), tips->size());
-            const QRect shown(area->mapTo(&box, QPoint(0, 0)), area->size());
-            for (const char *name : {"m_OKBtn", "m_CancelBtn"}) {
-                const auto *button = box.findChild<QToolButton *>(QLatin1String(name));
-                ASSERT_NE(button, nullptr);
-                const QRect at(button->mapTo(&box, QPoint(0, 0)), button->size());
-                EXPECT_TRUE(box.rect().contains(at)) << name;
-                EXPECT_FALSE(at.intersects(shown)) << name;
-                if (!c.scrolls)
-                    EXPECT_FALSE(at.intersects(text)) << name;
-            }
-            EXPECT_GE(box.width(), 425);
-            EXPECT_GE(box.height(), 180);
+            msgbox::ExpectFits(box, c.scrolls);
         };
         TipsDlg box;
         EXPECT_EQ(box.ExecWithStyle(c.message, QStringLiteral("Prompt"), false, TIPS_WARNING),

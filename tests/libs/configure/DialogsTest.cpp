@@ -1,10 +1,12 @@
-// The library's copies of the dialogs, language lookup and skin reading, in
-// one program with the application's own dialogs: each behaves as its side
-// expects (drag band, key handling); and the shared picture button as the
-// library's skin configures it (enabled signal).
+// The library's dialogs, language lookup and skin reading, in one program
+// with the application's own dialogs of the same names: each behaves as its
+// side expects (drag band, key handling) over the shared code; and the shared
+// picture button as the library's skin configures it (enabled signal).
 #include "ConfTestTree.h"
+#include "MessageBoxFit.h"
 #include "MultiLanguage.h"
 #include "ModalSeam.h"
+#include "PageAudit.h"
 #include "PictureButton.h"
 #include "SkinParse.h"
 
@@ -13,6 +15,7 @@
 #include "../../../libs/configure/frame/TitleDialog.h"
 
 // The application's dialogs of the same class names.
+#include "../../../app/controls/AppStyle.h"
 #include "../../../app/controls/Seams.h"
 #include "../../../app/controls/TipsDlg.h"
 #include "../../../app/controls/TitleDialog.h"
@@ -141,6 +144,44 @@ TEST(ConfDialogs, MessageBoxesAnswerThroughTheirOwnSeamsAndKeys)
     }
     wdconf::SetConfModalRunner(nullptr);
     CSeams::SetMessageBox(nullptr);
+}
+
+// The library's box takes the same form as the program's: it grows with its
+// text, every line whole and clear of the buttons, and the box on the screen.
+TEST(ConfDialogs, MessageBoxGrowsWithItsText)
+{
+    // As the program shows it: in the program's style, for this test only.
+    struct ProgramStyle {
+        const QPalette plain = QApplication::palette();
+        ProgramStyle() { AppStyle::Apply(*qApp); }
+        ~ProgramStyle()
+        {
+            qApp->setStyleSheet(QString());
+            QApplication::setPalette(plain);
+        }
+    } style;
+    ASSERT_FALSE(qApp->styleSheet().isEmpty());
+    ConfStepRunner<wdconf::IConfModalRunner> runner;
+    wdconf::SetConfModalRunner(&runner);
+    for (const msgbox::FitCase &c : msgbox::FitCases()) {
+        SCOPED_TRACE(c.what);
+        bool looked = false;
+        runner.step = [&](QDialog &dialog) {
+            looked = true;
+            auto &box = static_cast<wdconf::TipsDlg &>(dialog);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+            const QLabel *tips = box.TextLabel();
+            EXPECT_GE(tips->height(), tips->heightForWidth(tips->width())) << "the text is cut";
+            msgbox::ExpectFits(box, c.scrolls);
+            const QStringList faults = pageaudit::Faults(box);
+            EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+            box.OkButton()->click();
+        };
+        wdconf::TipsDlg box;
+        EXPECT_EQ(box.ExecWithStyle(c.message, QStringLiteral("Prompt"), false, wdconf::TIPS_WARNING), 1);
+        EXPECT_TRUE(looked);
+    }
+    wdconf::SetConfModalRunner(nullptr);
 }
 
 TEST(ConfDialogs, PictureButtonRoutesTheEnabledStateThroughItsSignal)
