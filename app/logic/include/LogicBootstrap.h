@@ -38,9 +38,9 @@ public:
         // After the hub exists and the application callback is registered,
         // before the devices are announced.
         std::function<void(CLogicMdl *)> hubCreated;
-        // Seconds since 1970 for the playback module's streams (their stall
-        // time); empty: the system clock. A test that moves its clock wakes
-        // the stream with WakePlaybackStream.
+        // Seconds since 1970 as the playback module's streams read them
+        // (stalls, position reports); empty: the system clock. A test that
+        // moves its clock wakes a stream with WakePlaybackStream.
         std::function<int64_t()> playbackClock;
         // How long the stop waits for each group of threads, the alarm
         // handle's, then the hub's with its modules'.

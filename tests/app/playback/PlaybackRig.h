@@ -3,8 +3,8 @@
 // The playback page against the simulator: the staged plug-ins in the test's
 // tree, the logic started as the main window starts it (its playback module
 // on a test clock), the playback handle sending through the application's
-// one send path, and the answers and notifications the message thread hands
-// the playback page passed on to the page.
+// one send path, and what the message thread hands the playback page passed
+// on to the page.
 
 #include "AppMsgDispatch.h"
 #include "AppPaths.h"
