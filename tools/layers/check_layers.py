@@ -9,9 +9,10 @@ logic header from outside the logic that is not one of its interface headers
 (app/logic/include). It fails on a link that nothing uses: an area linking an
 app library, or one of the libraries of OUTSIDE, of which none of its sources
 (or forms) includes a header. It fails on a test program under tests/app,
-outside tests/app/logic, that links the logic's inside (wdlogic_internals)
-and is not one of LOGIC_INSIDE_TESTS, and on one of those that no longer
-does. And it fails on a method called by its name:
+outside tests/app/logic, that links the logic's inside (wdlogic_internals):
+page tests reach the logic through app/logic/include as the pages do, and
+only the logic's own tests link its inside. And it fails on a method called
+by its name:
 a QMetaObject::invokeMethod under app/, libs/, platform/ or tools/ whose
 method is not given as a pointer to member (&Class::method) or a callable (a
 lambda, std::move of one), and a connect there through the SIGNAL() or SLOT()
@@ -41,14 +42,6 @@ OUTSIDE = {
 # into the program, its libraries and tools. Tests may drive a private slot by
 # name.
 CODE_FOLDERS = ['app', 'libs', 'platform', 'tools']
-
-# Page tests reach the logic through app/logic/include as the pages do; only
-# the logic's own tests link its inside. The test programs here still drive
-# the engine below what a page reaches, for the reason given.
-LOGIC_INSIDE_TESTS = {
-    'wdplayback_ui_tests': 'the playback rig runs the playback module on a test clock, and the local '
-                           'position test plays a decode port to the end of its file',
-}
 
 problems = []
 
@@ -169,9 +162,9 @@ for area, lib in areas.items():
             problems.append('%s links %s but includes none of its headers' % (lib, dep))
 
 
-# The test programs of tests/app and whether each links the logic's inside.
+# The test programs of tests/app outside the logic's own that link its inside.
 tests_app = os.path.join(root, 'tests', 'app')
-test_links = {}  # target -> (CMakeLists.txt, links wdlogic_internals)
+inside_links = set()  # (CMakeLists.txt, target)
 for dirpath, dirnames, files in os.walk(tests_app):
     dirnames.sort()
     if os.path.relpath(dirpath, tests_app).split(os.sep)[0] == 'logic' or 'CMakeLists.txt' not in files:
@@ -179,16 +172,11 @@ for dirpath, dirnames, files in os.walk(tests_app):
     cml = os.path.join(dirpath, 'CMakeLists.txt')
     text = open(cml, encoding='utf-8').read()
     for call in re.finditer(r'\b(?:wd_add_test|target_link_libraries)\(\s*([^\s)]+)([^)]*)\)', text):
-        target, linked = call.group(1), 'wdlogic_internals' in call.group(2).split()
-        seen = test_links.get(target, (cml, False))
-        test_links[target] = (seen[0], seen[1] or linked)
-for target, (cml, linked) in sorted(test_links.items()):
-    if linked and target not in LOGIC_INSIDE_TESTS:
-        problems.append('%s: %s links wdlogic_internals; a page test reaches the logic through app/logic/include'
-                        % (os.path.relpath(cml, root), target))
-for target in sorted(LOGIC_INSIDE_TESTS):
-    if not test_links.get(target, ('', False))[1]:
-        problems.append('%s is allowed the logic\'s inside in LOGIC_INSIDE_TESTS but does not link it' % target)
+        if 'wdlogic_internals' in call.group(2).split():
+            inside_links.add((os.path.relpath(cml, root), call.group(1)))
+for cml, target in sorted(inside_links):
+    problems.append('%s: %s links wdlogic_internals; a page test reaches the logic through app/logic/include'
+                    % (cml, target))
 
 
 def code_only(text):

@@ -68,8 +68,7 @@ TREE.update(area('playback', 'wdplayback', ['wdcontrols', 'wdwidgets'], {
 TREE.update(area('mainwindow', 'wdmainwindow', ['wdmonitor', 'wdplayback'], {
     'Main.cpp': '#include "LiveHost.h"\n#include "Panel.h"\n#include "Tips.h"\n',
 }))
-# The tests: the logic's own link its inside, the page tests do not, save
-# the one program the check allows it.
+# The tests: the logic's own link its inside, the page tests do not.
 TREE.update({
     'tests/app/CMakeLists.txt': ('function(wd_window_test name)\n'
                                  '  wd_add_test(${name} LABEL shell SOURCES ${ARGN}\n'
@@ -79,8 +78,6 @@ TREE.update({
     'tests/app/monitor/CMakeLists.txt': ('wd_add_test(wdmonitor_ui_tests LABEL ui SOURCES b.cpp\n'
                                          '  LIBS wdmonitor Qt6::Test)\n'
                                          'wd_window_test(wdmonitor_window_tests c.cpp)\n'),
-    'tests/app/playback/CMakeLists.txt': ('wd_add_test(wdplayback_ui_tests LABEL ui SOURCES d.cpp\n'
-                                          '  LIBS wdplayback wdlogic_internals Qt6::Test)\n'),
 })
 
 
@@ -179,9 +176,6 @@ CASES = [
     ('the window tests linking the logic\'s inside',
      replace('tests/app/CMakeLists.txt', 'LIBS wdmainwindow', 'LIBS wdmainwindow wdlogic_internals'),
      'tests/app/CMakeLists.txt: ${name} links wdlogic_internals'),
-    ('a test allowed the logic\'s inside that no longer links it',
-     replace('tests/app/playback/CMakeLists.txt', 'wdplayback wdlogic_internals', 'wdplayback'),
-     'wdplayback_ui_tests is allowed the logic\'s inside in LOGIC_INSIDE_TESTS but does not link it'),
 ]
 
 

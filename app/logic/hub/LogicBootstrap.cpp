@@ -7,6 +7,7 @@
 #include "DecodeManager.h"
 #include "LogicMdl.h"
 #include "NewPlayer.h"
+#include "PlayBackMdl.h"
 #include "SDKManager.h"
 #include "ThreadsLeftBehind.h"
 
@@ -48,6 +49,13 @@ size_t CLogicBootstrap::HeldRequests(int32_t moduleId)
     CLogicMdl *hub = CLogicMdl::PeekLogicMdl();
     CProcessBase *module = hub ? hub->Module(moduleId) : nullptr;
     return module ? module->ParkedCount() : 0;
+}
+
+bool CLogicBootstrap::WakePlaybackStream(int64_t devId, int channel)
+{
+    CLogicMdl *hub = CLogicMdl::PeekLogicMdl();
+    auto *playback = hub ? dynamic_cast<CPlayBackMdl *>(hub->Module(MODULE_PLAYBACK)) : nullptr;
+    return playback && playback->WakeStream(devId, channel);
 }
 
 IAlarmMsgReceiver *CLogicBootstrap::Alarms()
@@ -96,7 +104,12 @@ CLogicMdl *CLogicBootstrap::Start()
         CDecodeManager::SetRenderer(NewPlayer::Instance());
     // Talk capture belongs to this thread, whose event loop runs it.
     CAudioCollection::Instance();
-    m_hub = CLogicMdl::GetLogicMdl();
+    CLogicMdl::ModuleFactory modules;
+    if (m_steps.playbackClock)
+        modules = [clock = m_steps.playbackClock](int32_t id, CLogicMdl *hub) -> CProcessBase * {
+            return id == MODULE_PLAYBACK ? new CPlayBackMdl(hub, clock) : nullptr;
+        };
+    m_hub = CLogicMdl::GetLogicMdl(modules);
     m_dispatch.SetLogicMdl(m_hub);
     m_hub->SetLogicCallback(&CAppMsgDispatch::LogicCallBack, &m_dispatch);
     if (m_steps.hubCreated)

@@ -205,9 +205,9 @@ int CLogicMdl::DealWithOneNotify(Logic_Msg &msg)
     return 0;
 }
 
-CLogicMdl *CLogicMdl::GetLogicMdl()
+CLogicMdl *CLogicMdl::GetLogicMdl(const ModuleFactory &makeModule)
 {
-    return g_logicMdl.Get([] { return new CLogicMdl; });
+    return g_logicMdl.Get([&makeModule] { return new CLogicMdl(makeModule); });
 }
 
 CLogicMdl *CLogicMdl::PeekLogicMdl()

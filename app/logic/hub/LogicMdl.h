@@ -61,8 +61,9 @@ public:
     // The module of an id, or null for an id that names no module.
     CProcessBase *Module(int32_t moduleId) const;
 
-    // The process's hub, created (with its threads) on the first call.
-    static CLogicMdl *GetLogicMdl();
+    // The process's hub, created (with its threads) on the first call, its
+    // modules made by makeModule; a later call's makeModule is not used.
+    static CLogicMdl *GetLogicMdl(const ModuleFactory &makeModule = ModuleFactory());
     // The process's hub, or null when none exists; never makes one.
     static CLogicMdl *PeekLogicMdl();
     // Disposes of the process's hub when one exists; a later GetLogicMdl

@@ -38,6 +38,10 @@ public:
         // After the hub exists and the application callback is registered,
         // before the devices are announced.
         std::function<void(CLogicMdl *)> hubCreated;
+        // Seconds since 1970 as the playback module's streams read them
+        // (stalls, position reports); empty: the system clock. A test that
+        // moves its clock wakes a stream with WakePlaybackStream.
+        std::function<int64_t()> playbackClock;
         // How long the stop waits for each group of threads, the alarm
         // handle's, then the hub's with its modules'.
         int stopWaitMs = DefaultStopWaitMs();
@@ -57,6 +61,11 @@ public:
     // holds until a plug-in answers them; 0 while no hub runs. For tests and
     // diagnostics.
     static size_t HeldRequests(int32_t moduleId);
+    // Wakes the running hub's playback stream of a device channel to look
+    // at its clock again and returns once it has, with what it found handed
+    // on; false when no such stream runs. For tests that move the clock of
+    // Steps::playbackClock.
+    static bool WakePlaybackStream(int64_t devId, int channel);
 
     // The alarm handle, started by the first call: on a thread of its own it
     // looks every alarm (notify 2) up in the alarm linkage settings and

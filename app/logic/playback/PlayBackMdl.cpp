@@ -67,6 +67,18 @@ CPlaybackSession *CPlayBackMdl::Session(int64_t devId, int channel)
     return FindSession(devId, channel);
 }
 
+bool CPlayBackMdl::WakeStream(int64_t devId, int channel)
+{
+    // Held while the position thread looks, which never takes it, so that
+    // the module thread cannot delete the stream under the poke.
+    std::lock_guard<std::mutex> lock(m_streamMutex);
+    auto it = m_streams.find(Key(devId, channel));
+    if (it == m_streams.end())
+        return false;
+    it->second->Poke();
+    return true;
+}
+
 size_t CPlayBackMdl::SessionCount()
 {
     std::lock_guard<std::mutex> lock(m_streamMutex);

@@ -27,6 +27,9 @@ public:
 
     // The stream of a device channel, or null (tests).
     CPlaybackSession *Session(int64_t devId, int channel);
+    // Pokes the stream of a device channel (CPlaybackSession::Poke), which
+    // is not stopped meanwhile; false without one.
+    bool WakeStream(int64_t devId, int channel);
     size_t SessionCount();
 
     // The record-search callback; user is the module's callback token with

@@ -4,20 +4,20 @@
 // written as the live page's local recording writes them), its messages, and
 // the option panel no page shows.
 
+#include "AppMsgDispatch.h"
 #include "DataCenter.h"
-#include "DecodeChannel.h"
-#include "DecodeManager.h"
 #include "EladticTitle.h"
 #include "ElasticWnd.h"
 #include "FixedText.h"
 #include "GlobalAppData.h"
 #include "LocalFileOpener.h"
 #include "LocalRecordSearchWidget.h"
+#include "LogicBootstrap.h"
 #include "PictureButton.h"
+#include "PlaybackHandle.h"
 #include "PlaybackOption.h"
 #include "PlaybackRig.h"
 #include "PlayWndInfo.h"
-#include "SDKManager.h"
 #include "SearchResultFrame.h"
 #include "SearchSource.h"
 #include "StoryageManager.h"
@@ -450,7 +450,8 @@ TEST_F(LocalRecordSearch, TheTreeHoldsEveryDeviceAndFollowsTheStore)
 }
 
 // A local file in playback pane 2, played on its decode port through the
-// staged play plug-in.
+// staged play plug-in as the page plays a chosen file, then paused and moved
+// to its end, where it stays (a file that plays to its end closes its pane).
 class LocalPosition : public LocalRecordSearch
 {
 protected:
@@ -458,29 +459,35 @@ protected:
 
     void SetUp() override
     {
+        // The logic as the main window starts it, before the store holds a
+        // device, so that none logs in; no renderer, nothing is looked at.
+        ASSERT_TRUE(wdtest::StageSdk());
+        CLogicBootstrap::Steps steps;
+        steps.createRenderer = [] {};
+        steps.stopWaitMs = -1;
+        m_logic = std::make_unique<CLogicBootstrap>(m_dispatch, nullptr, std::move(steps));
+        ASSERT_NE(m_logic->Start(), nullptr);
         LocalRecordSearch::SetUp();
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(wdtest::StageSdk());
-        CSDKManager::Instance()->CreateAllSDKMoudle();
-        ASSERT_TRUE(CDecodeManager::Instance()->CreateDecodeChannels(CDecodeManager::kMaxChannels));
-        m_port = CDecodeManager::Instance()->Channel(CDecodeManager::kLivePorts + kPane);
-        ASSERT_NE(m_port, nullptr);
-        QByteArray path = QFile::encodeName(QString::fromStdString(wdtest::FixturePath("vcif_10s.h264")));
-        ASSERT_TRUE(m_port->OpenFile(0, 0, path.data()));
+        Series_Play_Info file;
+        ASSERT_TRUE(CLocalFileOpener::MakeSeries(QString::fromStdString(wdtest::FixturePath("vcif_10s.h264")),
+                                                 kPane, nullptr, 0, file));
+        CPlaybackHandle *handle = CPlaybackHandle::Instance();
+        ASSERT_TRUE(handle->StartLocSeriesPlayback(file, true));
         m_opened = true;
-        ASSERT_TRUE(m_port->StartPreview(nullptr));
+        handle->PausePlayback(kPane);
+        handle->SeekPlayback(kPane, 1000);
         m_positions = std::make_unique<QSignalSpy>(m_panel.get(), &CLocalRecordSearchWidget::sig_setWndPose);
     }
     void TearDown() override
     {
-        SetState(CPlayWndInfo::STATE_IDLE);
         if (m_opened) {
-            m_port->StopPreview(0, true);
-            m_port->CloseFile(0);
+            SetState(CPlayWndInfo::STATE_FILE_PLAYBACK);
+            CPlaybackHandle::Instance()->ClosePlaybackByWnd(kPane);
         }
-        CDecodeManager::UnInstance();
-        CSDKManager::UnInstance();
+        CPlaybackHandle::Uninstace();
+        m_logic.reset();
     }
     static void SetState(int32_t state)
     {
@@ -496,7 +503,15 @@ protected:
         return false;
     }
 
-    CDecodeChannel *m_port = nullptr;
+    // Where the pane's file stands, as the panel reads it.
+    static bool AtEnd()
+    {
+        float fraction = 0.0f;
+        return CPlaybackHandle::LocalFilePosition(kPane, fraction) && fraction == 1.0f;
+    }
+
+    CAppMsgDispatch m_dispatch;
+    std::unique_ptr<CLogicBootstrap> m_logic;
     bool m_opened = false;
     std::unique_ptr<QSignalSpy> m_positions;
 };
@@ -525,9 +540,9 @@ TEST_F(LocalPosition, TheTimerReportsTheActivePanesPlaceInALocalFileOnly)
         EXPECT_TRUE(m_positions->isEmpty());
     }
 
-    // Once the port has gone through the file, the panel's own timer reports
-    // its end in thousandths.
-    ASSERT_TRUE(pbtest::WaitFor([&] { return m_port->GetPlayPos(0) == 1.0f; }, 60000));
+    // Once the port stands at the file's end, the panel's own timer reports
+    // it in thousandths.
+    ASSERT_TRUE(pbtest::WaitFor(AtEnd, 60000));
     app->activePlaybackWnd = kPane;
     SetState(CPlayWndInfo::STATE_FILE_PLAYBACK);
     m_positions->clear();

@@ -1,23 +1,23 @@
 #pragma once
 
 // The playback page against the simulator: the staged plug-ins in the test's
-// tree, a logic hub with the playback module (on a test clock), the playback
-// handle sending into it, and the hub's answers and notifications handed to
-// the page from the hub's thread as the main window's message thread does.
+// tree, the logic started as the main window starts it (its playback module
+// on a test clock), the playback handle sending through the application's
+// one send path, and what the message thread hands the playback page passed
+// on to the page.
 
+#include "AppMsgDispatch.h"
 #include "AppPaths.h"
 #include "DataCenter.h"
 #include "DevSimProcess.h"
 #include "FixedText.h"
 #include "GlobalAppData.h"
-#include "LogicMdl.h"
+#include "LogicBootstrap.h"
 #include "LogicMsg.h"
 #include "MediaFixtures.h"
 #include "PlayBackDlg.h"
-#include "PlayBackMdl.h"
 #include "PlaybackDataCenter.h"
 #include "PlaybackHandle.h"
-#include "SDKManager.h"
 #include "SdkStaging.h"
 #include "UiHarness.h"
 
@@ -32,9 +32,9 @@
 #include <atomic>
 #include <ctime>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -59,7 +59,7 @@ inline std::vector<uint8_t> FileBytes(const QString &path)
     return wdtest::ReadBytes(QFile::encodeName(path).toStdString());
 }
 
-class PlaybackRig : public IPlaybackHost
+class PlaybackRig : public IPlaybackHost, private IPlaybackPageReceiver
 {
 public:
     struct Options
@@ -89,23 +89,29 @@ public:
             user.setValue(QStringLiteral("Storage/RemoteRecordPath"), folder);
         }
         CDataCenter::Instance()->initSettings();
-        CSDKManager::Instance()->CreateAllSDKMoudle();
+        m_now = static_cast<int64_t>(std::time(nullptr));
+        // Started before the store holds a device, so that none logs in on
+        // its own: the device logs in on the rig's request below. Neither
+        // decode ports nor a renderer: the page plays nothing here.
+        CLogicBootstrap::Steps steps;
+        steps.createDecodeChannels = [] {};
+        steps.createRenderer = [] {};
+        steps.destroyDecodeChannels = [] {};
+        steps.playbackClock = [this] { return m_now.load(); };
+        steps.stopWaitMs = -1;
+        m_logic = std::make_unique<CLogicBootstrap>(m_dispatch, nullptr, std::move(steps));
+        ASSERT_NE(m_logic->Start(), nullptr);
         std::vector<std::string> args = {"--control", "stdin", "--device", "dvr1", "--channels", "4",
                                          "--disk", kSimDisk};
         args.insert(args.end(), m_options.simArgs.begin(), m_options.simArgs.end());
         ASSERT_TRUE(sim.Start(args)) << sim.LastError();
         AddDevice(kDevice, "dvr1", "127.0.0.1", sim.Port("dvr1"));
-
-        m_now = static_cast<int64_t>(std::time(nullptr));
-        m_hub = std::make_unique<CLogicMdl>([this](int32_t id, CLogicMdl *hub) -> CProcessBase * {
-            return id == MODULE_PLAYBACK ? new CPlayBackMdl(hub, [this] { return m_now.load(); }) : nullptr;
-        });
-        m_hub->SetLogicCallback(&PlaybackRig::Route, this);
         page = std::make_unique<CPlayBackDlg>();
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_page = page.get();
         }
+        m_dispatch.SetPlaybackPage(this);
         CPlaybackHandle *handle = CPlaybackHandle::Instance();
         handle->SetPage(page.get());
         handle->SetHost(this);
@@ -114,20 +120,19 @@ public:
 
     void Close()
     {
-        if (!m_hub)
+        if (!m_logic)
             return;
         CPlaybackHandle::Instance()->SetPage(nullptr);
+        m_dispatch.SetPlaybackPage(nullptr);
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_page = nullptr;
         }
         page.reset();
         CPlaybackHandle::Instance()->SetHost(nullptr);
-        m_hub->SetLogicCallback(nullptr, nullptr);
-        m_hub.reset();
+        m_logic.reset();
         CPlaybackHandle::Uninstace();
         CPlaybackDataCenter::Uninstance();
-        CSDKManager::UnInstance();
     }
 
     static void AddDevice(int64_t id, const char *name, const char *address, int port, int vendor = 0)
@@ -197,9 +202,7 @@ public:
     void Advance(int64_t seconds, int channel)
     {
         m_now += seconds;
-        auto *module = static_cast<CPlayBackMdl *>(m_hub->Module(MODULE_PLAYBACK));
-        if (CPlaybackSession *session = module->Session(kDevice, channel))
-            session->Poke();
+        CLogicBootstrap::WakePlaybackStream(kDevice, channel);
     }
 
     // The page gets a notification as from the message thread.
@@ -253,12 +256,7 @@ private:
     void SendLogicMsg(Inner_Msg &msg) override { Send(msg); }
     uint32_t Send(Inner_Msg &msg)
     {
-        msg.seq = CGlobalAppData::Instance()->NewRequestSeq();
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_requests[msg.seq] = msg;
-        }
-        m_hub->PushAppMsg(msg);
+        m_dispatch.SendLogicMsg(msg);
         return msg.seq;
     }
     bool Answered(uint32_t seq)
@@ -266,36 +264,40 @@ private:
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_answered.count(seq) != 0;
     }
-    // The hub's thread.
-    static int Route(Inner_Msg &msg, void *user)
+    // The message thread.
+    void OnLogicMsgAck(Inner_Msg &request, Inner_Msg &response) override
     {
-        auto *self = static_cast<PlaybackRig *>(user);
-        std::lock_guard<std::mutex> lock(self->m_mutex);
-        if (msg.kind == LOGIC_MSG_RESPONSE) {
-            self->m_answered.insert({msg.seq, true});
-            auto it = self->m_requests.find(msg.seq);
-            // The rig's own record searches are no search of the page's
-            // panel: the page would drop their results as superseded.
-            if (it != self->m_requests.end() && self->m_page && it->second.type != MSG_QUERY_RECORD) {
-                Inner_Msg request = it->second;
-                if (self->m_hold && self->m_hold(request))
-                    self->m_held.emplace_back(request, msg);
-                else
-                    self->m_page->OnLogicMsgAck(request, msg);
-            }
-        } else if (msg.kind == LOGIC_MSG_NOTIFY && msg.type == MSG_PLAYBACK_RUNTIME && self->m_page) {
-            self->m_page->OnLogicMsgNotify(msg);
-        }
-        return 0;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_answered.insert(response.seq);
+        // The rig's own record searches are no search of the page's panel:
+        // the page would drop their results as superseded.
+        if (!m_page || request.type == MSG_QUERY_RECORD)
+            return;
+        if (m_hold && m_hold(request))
+            m_held.emplace_back(request, response);
+        else
+            m_page->OnLogicMsgAck(request, response);
+    }
+    void OnLogicMsgNotify(Inner_Msg &msg) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_page)
+            m_page->OnLogicMsgNotify(msg);
+    }
+    void SetWndMessage(int pane, const QString &text) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_page)
+            m_page->SetWndMessage(pane, text);
     }
 
     Options m_options;
     std::atomic<int64_t> m_now{0};
-    std::unique_ptr<CLogicMdl> m_hub;
+    CAppMsgDispatch m_dispatch;
+    std::unique_ptr<CLogicBootstrap> m_logic;
     std::mutex m_mutex;
     CPlayBackDlg *m_page = nullptr;
-    std::map<uint32_t, Inner_Msg> m_requests;
-    std::map<uint32_t, bool> m_answered;
+    std::set<uint32_t> m_answered;
     std::function<bool(const Inner_Msg &)> m_hold;
     std::vector<std::pair<Inner_Msg, Inner_Msg>> m_held;
 };
