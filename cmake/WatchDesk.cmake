@@ -123,11 +123,16 @@ function(wd_add_test name)
   set_property(GLOBAL APPEND PROPERTY WD_TEST_TARGETS ${name})
 endfunction()
 
-# wd_add_bench(<name> SOURCES ... [LIBS ...]): a Google Benchmark program, left
-# out of the default build (`cmake --build build --target benchmarks` builds
-# them all) and never run by the test command.
+# wd_add_bench(<name> [QT_MAIN] SOURCES ... [LIBS ...]): a Google Benchmark
+# program, left out of the default build (`cmake --build build --target
+# benchmarks` builds them all) and never run by the test command. QT_MAIN gives
+# it the shared main that runs the benchmarks inside an application object.
 function(wd_add_bench name)
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "QT_MAIN" "" "SOURCES;LIBS" ${ARGN})
+  if(A_QT_MAIN)
+    list(APPEND A_SOURCES ${WD_CMAKE_DIR}/../bench/support/QtBenchMain.cpp)
+    list(APPEND A_LIBS Qt6::Widgets)
+  endif()
   add_executable(${name} EXCLUDE_FROM_ALL ${A_SOURCES})
   add_dependencies(benchmarks ${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)

@@ -10,7 +10,6 @@
 #include "ShellStage.h"
 #include "XMLAlarmLink.h"
 
-#include <QApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -180,13 +179,3 @@ void BM_StoreWriteUnderLock(benchmark::State &state)
 BENCHMARK(BM_StoreWriteUnderLock)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -133,13 +133,3 @@ void BM_EmapRepaint(benchmark::State &state)
 BENCHMARK(BM_EmapRepaint)->Arg(50)->Arg(80)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

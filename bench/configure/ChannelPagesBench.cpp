@@ -11,7 +11,6 @@
 #include "KQSDK.h"
 #include "LeftCenterBase.h"
 
-#include <QApplication>
 #include <QComboBox>
 
 #include <benchmark/benchmark.h>
@@ -76,13 +75,3 @@ void BM_DecodeChannelSwitch(benchmark::State &state)
 BENCHMARK(BM_DecodeChannelSwitch)->Unit(benchmark::kMillisecond)->Iterations(200)->Repetitions(3);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -11,7 +11,6 @@
 
 #include "Configure.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
@@ -139,13 +138,3 @@ void BM_RecordScheduleSaveAllChannels(benchmark::State &state)
 BENCHMARK(BM_RecordScheduleSaveAllChannels)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

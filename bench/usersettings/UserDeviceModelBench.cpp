@@ -8,7 +8,6 @@
 #include "ShellStage.h"
 #include "UserDeviceModel.h"
 
-#include <QApplication>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -70,13 +69,3 @@ void BM_UserDeviceModelDeleteAdd(benchmark::State &state)
 BENCHMARK(BM_UserDeviceModelDeleteAdd)->Unit(benchmark::kMicrosecond)->Iterations(200);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
