@@ -1,8 +1,9 @@
 // liveshot: writes <folder>/live_grid.png, the main window on its live page
 // with a 4-pane grid showing four channels of the device simulator, and
 // checks its size, that each of the four panes shows video and that the
-// device tree's font has every character of the channel names. Exit code 0
-// when the picture is good. Run it on a real screen server (the live_grid_shot
+// device tree's font has every character of the channel names; then
+// <folder>/live_fullscreen.png, the same page in full screen. Exit code 0
+// when the pictures are good. Run it on a real screen server (the live_grid_shot
 // target uses a 1920x1080 virtual one).
 #include "AppPaths.h"
 #include "DeviceTreeWidget.h"
@@ -22,6 +23,7 @@
 #include <QDir>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QScreen>
 #include <QTreeWidgetItemIterator>
 
 #include <iostream>
@@ -78,6 +80,23 @@ bool TreeChannelNamesRender(const CMainWidget &window)
     return good;
 }
 
+// Whether each pane shows video in the picture as written, not only in its
+// own buffer.
+bool PanesShowVideoIn(const QImage &shot, CMainWidget &window)
+{
+    bool good = true;
+    for (int n = 0; n < kPanes; ++n) {
+        QWidget *pane = window.DisplayWidget()->GetHWND(n);
+        const qreal scale = shot.devicePixelRatio();
+        const QRect area((QPointF(pane->mapTo(&window, QPoint(0, 0))) * scale).toPoint(), pane->size() * scale);
+        if (!wdtest::ShowsTestPattern(shot.copy(area))) {
+            std::cerr << "liveshot: pane " << n << " is blank in the picture\n";
+            good = false;
+        }
+    }
+    return good;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -87,6 +106,7 @@ int main(int argc, char **argv)
     const QString staged = QDir(CAppPaths::AppDir()).absoluteFilePath(QStringLiteral(".."));
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : staged + QStringLiteral("/shell");
     const QString path = out + QStringLiteral("/live_grid.png");
+    const QString fullPath = out + QStringLiteral("/live_fullscreen.png");
     if (!QDir().mkpath(out)) {
         std::cerr << "liveshot: cannot make " << out.toStdString() << '\n';
         return 1;
@@ -115,23 +135,33 @@ int main(int argc, char **argv)
                       << window.width() << "x" << window.height() << '\n';
             good = false;
         }
-        // Each pane as the written picture shows it.
-        for (int n = 0; n < kPanes; ++n) {
-            QWidget *pane = window.DisplayWidget()->GetHWND(n);
-            const qreal scale = shot.devicePixelRatio();
-            const QRect area((QPointF(pane->mapTo(&window, QPoint(0, 0))) * scale).toPoint(),
-                             pane->size() * scale);
-            if (!wdtest::ShowsTestPattern(shot.copy(area))) {
-                std::cerr << "liveshot: pane " << n << " is blank in the picture\n";
-                good = false;
-            }
-        }
+        good = PanesShowVideoIn(shot, window) && good;
         if (!shot.save(path)) {
             std::cerr << "liveshot: cannot write " << path.toStdString() << '\n';
             good = false;
         }
         good = pageaudit::Report(window, QStringLiteral("live page")) && good;
+
+        // Full screen: the window covers the screen, the tab row and the
+        // side area hidden, and the panes grow with it.
+        window.SetFullScreen(true);
+        const QSize screen = window.screen()->geometry().size();
+        if (!CLiveStage::WaitUntil([&] { return window.size() == screen && AllPanesShowVideo(stage); }, 60000)) {
+            std::cerr << "liveshot: in full screen the window is " << window.width() << "x" << window.height()
+                      << ", the screen " << screen.width() << "x" << screen.height() << '\n';
+            good = false;
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QImage full = window.grab().toImage();
+        good = PanesShowVideoIn(full, window) && good;
+        if (!full.save(fullPath)) {
+            std::cerr << "liveshot: cannot write " << fullPath.toStdString() << '\n';
+            good = false;
+        }
+        good = pageaudit::Report(window, QStringLiteral("live page in full screen")) && good;
+        window.SetFullScreen(false);
     }
-    std::cout << "liveshot: " << (good ? "wrote " : "failed ") << path.toStdString() << '\n';
+    std::cout << "liveshot: " << (good ? "wrote " : "failed ") << path.toStdString() << " and "
+              << fullPath.toStdString() << '\n';
     return good ? 0 : 1;
 }
