@@ -50,7 +50,8 @@ private:
     void *m_field = nullptr;
     int m_type = 0;
     int m_length = 0;
-    void *m_further = nullptr;
+    // Kept with the binding as given; no value kind reads it yet.
+    [[maybe_unused]] void *m_further = nullptr;
 };
 
 // Control kinds of a binding.

@@ -95,7 +95,7 @@ TEST(DeviceNetLan, SearchRowsByFamilyAndACameraReAddressedByBroadcast)
     bool hostOk = false;
     const quint32 host = QHostAddress(GetHostIP()).toIPv4Address(&hostOk);
     ASSERT_TRUE(hostOk);
-    const std::string expected = QHostAddress(host & 0xFFFFFF00u | 2u).toString().toStdString();
+    const std::string expected = QHostAddress((host & 0xFFFFFF00u) | 2u).toString().toStdString();
     change.SetPinger([](const char *) { return PingResult::NoAnswer; });
     change.SetIPC();
     ASSERT_TRUE(WaitFor([&] { return !change.IsSettingIPC(); }));
