@@ -106,7 +106,10 @@ int Cdeviceconfig::QueryConfig(CDvrDevice *device, uint16_t command, uint32_t su
         opened->channel_decRef();
         return 0;
     }
-    return Await(opened, slot, wait_ms, true);
+    const int result = Await(opened, slot, wait_ms, true);
+    if (result == 0)
+        device->NoteAnsweredRead(command, subType, channel);
+    return result;
 }
 
 int Cdeviceconfig::SetupConfig(CDvrDevice *device, uint16_t command, uint32_t subType, int channel,

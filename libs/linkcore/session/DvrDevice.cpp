@@ -31,7 +31,7 @@ CDvrDevice::CDvrDevice(long handle, const DvrDeviceInfo &info, CTcpSocket *mainC
                        DisconnectCallback callback, void *callbackUser)
     : m_handle(handle), m_info(info), m_main(mainConnection), m_disconnectCallback(callback),
       m_disconnectUser(callbackUser), m_address(address ? address : ""), m_port(port),
-      m_channelCount(ClampedChannelCount(info))
+      m_channelCount(ClampedChannelCount(info)), m_lastAnsweredRead{kCmdDeviceInfo, 0, -1}
 {
     if (user)
         std::strncpy(m_user, user, sizeof m_user - 1);
@@ -435,19 +435,27 @@ void CDvrDevice::device_close()
     KQ_LIB::SetEventEx(m_replyEvent);
 }
 
+void CDvrDevice::NoteAnsweredRead(uint16_t command, uint32_t subType, int channel)
+{
+    std::lock_guard<std::mutex> lock(m_questionMutex);
+    m_lastAnsweredRead = {command, subType, channel};
+}
+
 void CDvrDevice::AskStillAnswering()
 {
+    AnsweredRead read;
     {
         std::lock_guard<std::mutex> lock(m_questionMutex);
         if (m_questionsEnded)
             return;
+        read = m_lastAnsweredRead;
     }
     afk_search_channel_param_s param;
     param.callback = OnStillAnswering;
-    param.channel = -1;
+    param.channel = read.channel;
     param.querySubType = kQueryConfig;
-    param.command = kCmdDeviceInfo;
-    param.configSubType = 0;
+    param.command = read.command;
+    param.configSubType = read.subType;
     CDvrChannel *question = device_open_channel(kKindQuery, &param);
     // Not sent: the question counts all the same, from when the connection
     // asked it, so a device that cannot be asked is dropped as one that does

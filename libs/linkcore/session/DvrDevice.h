@@ -99,12 +99,16 @@ public:
     static int OnDisconnect(int object, int conn, void *device);
 
     // The main connection's answer bound wants to know whether the device
-    // still answers, a caller having given up on an answer: sends the device
-    // information read, which changes nothing, without waiting for it; its
-    // answer is told to the connection. The connection asks one question at
-    // a time. Nothing is asked once device_close has begun, and once it has
-    // returned no answer is told.
+    // still answers, a caller having given up on an answer: sends a read that
+    // changes nothing, without waiting for it; its answer is told to the
+    // connection. The read is the last configuration read the device answered
+    // (so a device that never answers one kind of read is not judged by it),
+    // the device information read before any. The connection asks one
+    // question at a time. Nothing is asked once device_close has begun, and
+    // once it has returned no answer is told.
     void AskStillAnswering();
+    // A configuration read the device answered, for the question above.
+    void NoteAnsweredRead(uint16_t command, uint32_t subType, int channel);
 
     CTcpSocket *MainTransport() const { return m_main; }
     uint32_t NextRequestId() { return m_requestCounter.fetch_add(1); }
@@ -200,9 +204,15 @@ private:
     std::atomic<int> m_subConnResult{0};
     std::atomic<int> m_talkResult{0};
 
-    std::mutex m_questionMutex; // guards the two below
+    struct AnsweredRead {
+        uint16_t command;
+        uint32_t subType;
+        int channel;
+    };
+    std::mutex m_questionMutex; // guards the three below
     CDvrChannel *m_question = nullptr; // the question asked last, with its table's reference
     bool m_questionsEnded = false;
+    AnsweredRead m_lastAnsweredRead; // set in the constructor: the device information read
 
     // ---- Live video, talk, control requests, alarms, snapshots, heartbeat.
     CDvrChannel *OpenLive(afk_media_channel_param_s &param);

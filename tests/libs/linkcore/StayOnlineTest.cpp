@@ -1,8 +1,10 @@
 // Devices that leave one kind of request unanswered and answer everything
-// else stay online: one that ignores a configuration read, and one that never
-// answers the channel names the program reads at every login. Both play a
-// live stream for 120 s of real time under the default answer bound of 30 s,
-// at once, their ignored request asked again and again, each logged in once.
+// else stay online: one that ignores a configuration read, one that never
+// answers the channel names the program reads at every login, and one that
+// never answers the device information read (asked at login, and the
+// question a give-up first asks). All play a live stream for 120 s of real
+// time under the default answer bound of 30 s, at once, their ignored request
+// asked again and again, each logged in once.
 
 #include <LinkCore.h>
 
@@ -67,9 +69,12 @@ TEST(StayOnline, DevicesThatLeaveOneRequestUnansweredStayOnlineWithTheirStreamsA
         unsigned long id; // the configuration read that asks it, as the program reads it
         unsigned long size;
         int wait_ms;
+        bool readsNamesFirst; // reads the channel names after login, as the program does
     } cases[] = {
-        {"a device that ignores reads of its network record", "dvr1", "1042 15", 20, 144, 8000},
-        {"a device that never answers the channel names read at every login", "dvr2", "1048 36", 31, 2048, 1000},
+        {"a device that ignores reads of its network record", "dvr1", "1042 15", 20, 144, 8000, false},
+        {"a device that never answers the channel names read at every login", "dvr2", "1048 36", 31, 2048, 1000,
+         false},
+        {"a device that never answers the device information read", "dvr3", "1020 0", 17, 396, 1000, true},
     };
     const std::string stream = wdtest::FixturePath("v704_alaw_A.frm");
     std::vector<std::string> args = {"--control", "stdin"};
@@ -92,6 +97,11 @@ TEST(StayOnline, DevicesThatLeaveOneRequestUnansweredStayOnlineWithTheirStreamsA
         const long login = NET_SDK_Login("127.0.0.1", sim.Port(c.device), DevSimProcess::kDefaultUser,
                                          DevSimProcess::kDefaultPassword, &info, 0, &error, 30000, 1);
         ASSERT_NE(login, 0) << error;
+        if (c.readsNamesFirst) {
+            std::vector<char> names(2048);
+            unsigned long returned = 0;
+            EXPECT_GT(NET_SDK_GetDevConfig(login, 31, -1, names.data(), names.size(), &returned, 8000), 0);
+        }
         StreamBytes flow;
         const NET_SDK_CLIENTINFO client{0, 0, 0, 0};
         const long live = NET_SDK_RealPlay(login, &client);
