@@ -1267,6 +1267,7 @@ void Collect(QWidget &top, QStringList &cut, QStringList &unreadable)
             cut << ComboCut(combo);
             if (!combo->isEditable())
                 unreadable << FieldFault(combo, combo->currentText(), ComboTextRect(combo));
+            unreadable << DisabledFault(combo);
         }
         if (label) {
             unreadable << LabelFault(label);
@@ -1279,10 +1280,14 @@ void Collect(QWidget &top, QStringList &cut, QStringList &unreadable)
         } else if (auto *edit = qobject_cast<QLineEdit *>(widget)) {
             if (edit->echoMode() == QLineEdit::Normal)
                 unreadable << FieldFault(edit, edit->text(), edit->contentsRect());
+            // A spin box's own field is judged with the box.
+            if (!qobject_cast<QAbstractSpinBox *>(edit->parentWidget()) &&
+                !qobject_cast<QComboBox *>(edit->parentWidget()))
+                unreadable << DisabledFault(edit);
         } else if (auto *slider = qobject_cast<QSlider *>(widget)) {
             unreadable << SliderFault(slider);
         } else if (auto *spin = qobject_cast<QAbstractSpinBox *>(widget)) {
-            unreadable << SpinArrowFaults(spin);
+            unreadable << SpinArrowFaults(spin) << DisabledFault(spin);
         } else {
             unreadable << MarkerFault(widget);
         }
