@@ -19,6 +19,9 @@ size_t FrameBytes(int width, int height)
 
 CWndInfo::CWndInfo(_WNDINFO *wnd, QObject *parent) : QObject(parent), m_wnd(wnd), m_last(FrameBytes(352, 288))
 {
+    // The record stays while this object may still filter the label's
+    // events: its deletion is deferred, the port's release is not.
+    WndInfoAddRef(m_wnd);
     // Queued: the timer belongs to the GUI thread, and the emitter holds the mutex.
     connect(this, &CWndInfo::sig_StartTimer, this, &CWndInfo::Slot_StartTimer, Qt::QueuedConnection);
     connect(this, &CWndInfo::sig_StopTimer, this, &CWndInfo::Slot_StopTimer, Qt::QueuedConnection);
@@ -31,6 +34,7 @@ CWndInfo::~CWndInfo()
         killTimer(m_timer);
     delete m_render;
     m_render = nullptr;
+    WndInfoRelease(m_wnd);
 }
 
 int CWndInfo::State()

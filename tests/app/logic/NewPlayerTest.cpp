@@ -250,6 +250,34 @@ TEST_F(Player, PicturesAreConvertedAtTheLabelsSize)
     EXPECT_EQ(channel->RemoveHWnd(static_cast<QObject *>(&keeper), nullptr), 0);
 }
 
+// A pane's window leaves its port while the label stays on screen and is
+// resized before the player's window object is deleted (going full screen
+// lays every pane out again): the label's resize reaches a window that is
+// still whole.
+TEST_F(Player, ALabelResizedAfterItsWindowLeftItsPortIsLeftAlone)
+{
+    PictureCollector keeper;
+    keeper.resize(24, 10);
+    keeper.show();
+    CDecodeChannel *channel = CDecodeManager::Instance()->Channel(5);
+    channel->AddHWnd(static_cast<QObject *>(&keeper), nullptr);
+    Drain();
+    std::vector<char> picture = NoisePicture(31);
+    DeliverFromPluginThread(5, picture);
+    Drain();
+    ASSERT_FALSE(keeper.pictures.empty());
+    ASSERT_FALSE(keeper.pictures.back().isNull());
+
+    EXPECT_EQ(channel->RemoveHWnd(static_cast<QObject *>(&keeper), nullptr), 0);
+    // The removal applied; the window object's deletion still waits.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_player->WindowCount(), 0);
+    keeper.resize(200, 90);
+    Drain();
+    ASSERT_FALSE(keeper.pictures.empty());
+    EXPECT_TRUE(keeper.pictures.back().isNull());
+}
+
 TEST_F(Player, OddAndShortPicturesAreNotDrawn)
 {
     PictureCollector keeper;
