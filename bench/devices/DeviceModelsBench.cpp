@@ -9,7 +9,6 @@
 #include "MyDeviceListModel.h"
 #include "ShellStage.h"
 
-#include <QApplication>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -97,13 +96,3 @@ void BM_ListModelAddDeleteDevice(benchmark::State &state)
 BENCHMARK(BM_ListModelAddDeleteDevice)->Unit(benchmark::kMicrosecond)->Iterations(200);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -18,7 +18,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -198,14 +197,3 @@ void BM_ModuleDownloadByTime(benchmark::State &state)
 
 BENCHMARK(BM_ModuleDownloadByTime)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainReader)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
