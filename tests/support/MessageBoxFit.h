@@ -66,8 +66,9 @@ inline void ExpectFits(QDialog &box, bool scrolls)
         const QRect at(button->mapTo(&box, QPoint(0, 0)), button->size());
         EXPECT_TRUE(box.rect().contains(at)) << name;
         EXPECT_FALSE(at.intersects(shown)) << name;
-        if (!scrolls)
+        if (!scrolls) {
             EXPECT_FALSE(at.intersects(text)) << name;
+        }
     }
     EXPECT_GE(box.width(), 425);
     EXPECT_GE(box.height(), 180);

@@ -87,7 +87,8 @@ template <size_t N>
 void NsShotCopy(char (&field)[N], const char *text)
 {
     std::memset(field, 0, N);
-    std::memcpy(field, text, std::min(N - 1, std::strlen(text)));
+    for (size_t i = 0; i + 1 < N && text[i]; ++i)
+        field[i] = text[i];
 }
 
 // Records that show something in every dialog.

@@ -524,9 +524,10 @@ TEST_F(RemoteConfigSim, AGuiSaveWaitsForAnotherThreadsTurnWithTimersAndPaintingG
     const QString busy = ui::TestText(QStringLiteral("Config.tip.The device is busy, try again"));
     ASSERT_EQ(boxes.messages.size(), 1);
     EXPECT_TRUE(boxes.messages[0] == saved || boxes.messages[0] == busy) << boxes.messages[0].toStdString();
-    if (boxes.messages[0] == saved)
+    if (boxes.messages[0] == saved) {
         EXPECT_GT(LastTraceLine(sim, "cmd=1040 "), LastTraceLine(sim, "COMMAND t_ms="))
             << "the save was sent before the search it waited for was answered";
+    }
 }
 
 bool LibraryMapped(const char *name)

@@ -910,8 +910,9 @@ TEST_F(AlarmPagesFixture, HardDiskPageShowsBothViewsSumsAndTheIndicator)
     };
     for (int r = 0; r < 5; ++r)
         for (int c = 0; c < 5; ++c)
-            if (rows[r][c])
+            if (rows[r][c]) {
                 EXPECT_EQ(disk->item(r, c)->text(), QLatin1String(rows[r][c])) << r << "," << c;
+            }
     EXPECT_EQ(time->item(1, 1)->text(), QStringLiteral("2015-01-01 08:05:09"));
     EXPECT_EQ(time->item(2, 2)->text(), QStringLiteral("-")) << "year 0";
     EXPECT_EQ(time->item(3, 1)->text(), QStringLiteral("-")) << "30 February";

@@ -459,8 +459,9 @@ TEST_F(DeviceAccountsSim, RefusalsSendNothingAndTheDeviceDecidesDuplicateGroups)
         EXPECT_EQ(modal.messages, QStringList{QLatin1String(r.message)}) << r.name;
         EXPECT_TRUE(open) << r.name;
         EXPECT_EQ(kept, typed) << r.name << ": the input kept";
-        if (r.focus)
+        if (r.focus) {
             EXPECT_EQ(focused, QLatin1String(r.focus)) << r.name;
+        }
     }
     // Delete with no current row: the message, and no dialog.
     modal.messages.clear();

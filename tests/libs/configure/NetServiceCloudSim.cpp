@@ -44,8 +44,9 @@ std::function<void(QDialog &)> CloudMobilePort(bool shown, int shownValue, int s
              std::initializer_list<QWidget *>{dialog.ui.m_enable_checkbox, dialog.ui.m_spHostPort1})
             EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
         EXPECT_TRUE(dialog.ui.m_save_btn->isVisible());
-        if (shown)
+        if (shown) {
             EXPECT_EQ(dialog.ui.m_spHostPort2->value(), shownValue);
+        }
         if (setTo)
             dialog.ui.m_spHostPort2->setValue(setTo);
         dialog.ui.m_save_btn->click();
@@ -127,8 +128,9 @@ std::function<void(QDialog &)> CloudEdit(const char *shownServer, int shownPort,
         if (untick) {
             form.enable->click();
             EXPECT_FALSE(form.server->isEnabled());
-            if (form.port)
+            if (form.port) {
                 EXPECT_FALSE(form.port->isEnabled());
+            }
             EXPECT_TRUE(form.deviceId->isEnabled());
         }
         form.ok->click();

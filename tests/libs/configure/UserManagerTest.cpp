@@ -230,11 +230,12 @@ TEST_F(UmPageFixture, DeleteSendsTheCurrentRowsEntryAsFetched)
         EXPECT_EQ(codes, c.codes) << c.name;
         EXPECT_EQ(Gets(), c.refetches) << c.name;
         EXPECT_EQ(modal.messages, c.messages) << c.name;
-        if (!host.sets.empty())
+        if (!host.sets.empty()) {
             EXPECT_EQ(
                 std::memcmp(host.sets[0].second.constData(), &accounts.info->users[1], sizeof(RQ_UserEntry)),
                 0)
                 << c.name;
+        }
     }
 }
 
@@ -357,8 +358,9 @@ TEST_F(UmPageFixture, RefusalsSendNothingAndKeepTheDialogOpen)
         c.button->click();
         EXPECT_EQ(modal.messages, QStringList{QLatin1String(c.message)}) << c.name;
         EXPECT_TRUE(stillOpen) << c.name;
-        if (c.focus)
+        if (c.focus) {
             EXPECT_EQ(focused, QLatin1String(c.focus)) << c.name;
+        }
     }
     EXPECT_TRUE(host.sets.empty());
     EXPECT_EQ(Gets(), 0);
