@@ -275,9 +275,10 @@ TEST_F(AlarmLink, DialogListsChannelsThenInputsAndRefusesInsideItself)
         EXPECT_EQ(dialog.DeviceId(), kDvr);
         EXPECT_EQ(dialog.Channel(), c.channel);
         EXPECT_EQ(dialog.Kind(), c.kind);
-        if (!c.accepted)
+        if (!c.accepted) {
             EXPECT_EQ(message->text(), T("System.Prompt") + QLatin1Char(':') +
                                            T("Tip.The alarm source is exist,please choose another source!"));
+        }
     }
 }
 

@@ -110,8 +110,9 @@ TEST(MonitorPlanForm, ControlsHaveTheirNamesKindsPlacesAndRanges)
             ASSERT_NE(spin, nullptr);
             EXPECT_EQ(std::make_pair(spin->minimum(), spin->maximum()), std::make_pair(c.low, c.high));
         }
-        if (auto *combo = qobject_cast<QComboBox *>(control))
+        if (auto *combo = qobject_cast<QComboBox *>(control)) {
             EXPECT_EQ(combo->count(), 0);
+        }
         EXPECT_EQ(control->minimumWidth(), c.minWidth);
         EXPECT_EQ(control->maximumWidth(), c.maxWidth);
         EXPECT_EQ(control->minimumHeight(), c.minHeight);
@@ -142,8 +143,9 @@ TEST(MonitorPlanForm, ControlsHaveTheirNamesKindsPlacesAndRanges)
         auto *box = page.findChild<QLayout *>(QLatin1String(b.name));
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(FormHolder(box), QLatin1String(b.parent));
-        if (b.spacing >= 0)
+        if (b.spacing >= 0) {
             EXPECT_EQ(box->spacing(), b.spacing);
+        }
         EXPECT_EQ(box->contentsMargins(), b.margins);
     }
     // Top to bottom and left to right as the form gives them.

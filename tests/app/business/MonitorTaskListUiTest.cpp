@@ -128,8 +128,9 @@ TEST_F(TaskListTest, RowsSaveBackAndDeleteAsTheSchemeAndTheLogShow)
         EXPECT_EQ(OnDisk(), step.disk);
         EXPECT_EQ(list.count(), step.rows);
         ASSERT_EQ(static_cast<int>(ui::Seams().boxes.size()), step.boxes);
-        if (step.boxes)
+        if (step.boxes) {
             EXPECT_EQ(ui::Seams().boxes[0].text, ui::TestText(QStringLiteral("Tip.Please first stop the task!")));
+        }
         EXPECT_EQ(LogLines(), step.log);
     }
     EXPECT_EQ(fresh->m_id, 4);

@@ -234,8 +234,9 @@ TEST_F(TVWallPageTest, ModesShowTheWallBarOrTheChannelPanel)
         EXPECT_EQ(Child<QWidget>("m_applyBtn")->isVisible(), !s.wallEditing);
         EXPECT_EQ(Child<QWidget>("m_tourCancelBtn")->isVisible(), !s.wallEditing);
         EXPECT_EQ(Child<QWidget>("bottom")->isVisible(), s.wallEditing);
-        if (s.mode != -2)
+        if (s.mode != -2) {
             EXPECT_EQ(a->isEditable(), s.wallEditing);
+        }
     }
 }
 

@@ -198,8 +198,9 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(Open());
         ASSERT_TRUE(second.Open(sim.Port("dvr1")));
-        if (seed)
+        if (seed) {
             ASSERT_NO_FATAL_FAILURE(seed());
+        }
         dialogs.Start();
         ASSERT_NO_FATAL_FAILURE(ShowPage(keys));
     }
@@ -362,8 +363,9 @@ TEST_F(ChannelPagesSim, OsdPageShowsTheDeviceAndSavesWhatIsTypedPlacedAndTicked)
     EXPECT_EQ(text.left(30), longName.toUtf8().left(30));
     EXPECT_EQ(text.mid(30), QByteArray(34, '\0'));
     for (int c = 0; c < 32; ++c)
-        if (c != 2)
+        if (c != 2) {
             EXPECT_EQ(TitleEntry(saved, c), TitleEntry(seeded, c)) << "channel " << c;
+        }
     const QByteArray savedNames = second.Get(31, kNamesBytes);
     EXPECT_EQ(savedNames.left(2 * 64), names.left(2 * 64));
     // The names of the device's other channels; libLinkCore converts the

@@ -414,13 +414,15 @@ TEST(AdminSetup, ABadPasswordKeyIsToldAndNothingIsStoredUnderAnother)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         CDataCenter::UnInstance();
-        for (const QString &aside : QDir(CAppPaths::UserDir()).entryList({QStringLiteral("PasswordKey*")}, QDir::Files))
+        for (const QString &aside : QDir(CAppPaths::UserDir()).entryList({QStringLiteral("PasswordKey*")}, QDir::Files)) {
             ASSERT_TRUE(QFile::remove(CAppPaths::UserDir() + QLatin1Char('/') + aside));
+        }
         PutBack(c.noPasswords ? fresh : withDevice, {admin});
-        if (c.remove)
+        if (c.remove) {
             QFile::remove(keyFile);
-        else if (!c.key.isEmpty())
+        } else if (!c.key.isEmpty()) {
             ASSERT_TRUE(WriteBytes(keyFile, c.key));
+        }
         if (c.setting) {
             QSettings(CAppPaths::GlobalConfigFile(), QSettings::IniFormat)
                 .setValue(QStringLiteral("Security/PasswordKey"), QStringLiteral("0123456789ABCDEF"));

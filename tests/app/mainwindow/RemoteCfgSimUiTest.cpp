@@ -914,8 +914,9 @@ TEST_F(RemoteCfgSim, HardDiskPageShowsTheSimulatorsDisk)
                                     {"1-2", nullptr, "97.65 GB", "96.67 GB"}};
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 4; ++c)
-            if (rows[r][c])
+            if (rows[r][c]) {
                 EXPECT_EQ(capacity->item(r, c)->text(), QLatin1String(rows[r][c])) << r << "," << c;
+            }
     auto *span = Child<QTableWidget>(capacity->parentWidget(), "m_listTime");
     ASSERT_NE(span, nullptr);
     Child<QPushButton>(capacity->parentWidget(), "m_bBtnChange")->click();

@@ -319,8 +319,9 @@ TEST_F(DevConfigTest, SavingANameLeavesEveryOtherNameAsItWas)
     ASSERT_EQ(Get(31, -1, after), 1);
     EXPECT_STREQ(after.data() + 64, kGbkText);
     for (int n = 0; n < 32; ++n)
-        if (n != 1)
+        if (n != 1) {
             EXPECT_EQ(std::memcmp(after.data() + 64 * n, before.data() + 64 * n, 64), 0) << "channel " << n;
+        }
 }
 
 TEST_F(DevConfigTest, RecordsLongerThanTheBufferFailAndFillNothing)
