@@ -96,8 +96,11 @@ typedef struct NET_SDK_DEVICEINFO {
  * per broken connection. A connection also breaks when bytes written to the
  * device cannot leave for 20 s, or a frame from it is not complete 15 s after
  * its first byte, or the device answers nothing for 30 s while it owes an
- * answer: once a call gives up on an answer, the device is asked for its
- * device information and owes that answer instead (the environment's
+ * answer: once a call gives up on an answer, the device is asked one read
+ * that every login makes, changes nothing, was answered since this login
+ * and is not owed now (its device information or its channel names), one
+ * such question at a time, and owes that answer for 30 s whatever else it
+ * answers; with no such read left, any answer will do (the environment's
  * WD_LINK_SEND_STALL_MS, WD_LINK_FRAME_WAIT_MS and WD_LINK_ANSWER_SILENCE_MS,
  * in milliseconds, change these bounds). The address text is valid during the call only. The
  * device stays logged in until NET_SDK_Logout, which may be called from the

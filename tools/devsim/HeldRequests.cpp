@@ -4,14 +4,10 @@
 
 namespace devsim {
 
-namespace {
-
-uint32_t SubTypeOf(const SFrame &frame)
+uint32_t CHeldRequests::SubTypeOf(const SFrame &frame)
 {
     return frame.payloadSize >= 8 ? ReadU32(frame.payload + 4) : 0;
 }
-
-}  // namespace
 
 bool CHeldRequests::Keep(CSimConnection &conn, const SFrame &frame)
 {

@@ -34,6 +34,8 @@ public:
     bool Command(const std::vector<std::string> &words, const Answer &answer);
     // A connection is closing: its requests go.
     void Forget(CSimConnection &conn);
+    // The sub-type a hold matches a request by.
+    static uint32_t SubTypeOf(const SFrame &frame);
 
 private:
     struct SRequest {

@@ -61,20 +61,22 @@ void CSimDevice::SetListenAddress(uint32_t addressNbo, uint16_t port)
 
 void CSimDevice::OnOpen(CSimConnection &conn, const std::string &peer)
 {
+    m_connections.insert(&conn);
     m_trace.Opened(Name(), conn.Id(), peer);
 }
 
 void CSimDevice::OnFrame(CSimConnection &conn, const SFrame &frame)
 {
     m_trace.Rx(Name(), conn.Id(), frame.header);
-    if (m_config.mute || m_silent)
+    if (m_config.mute || m_silent || m_chatter != Chatter::None)
         return;
     // Only a login may come without a live session; anything else is ignored,
     // as a device does with requests it cannot place.
     if (frame.header.command != cmd::kLogin && !ValidSession(frame.header.session))
         return;
     if (m_held.Keep(conn, frame)) {
-        m_trace.Event("HELD", Name(), conn.Id(), " cmd=" + std::to_string(frame.header.command));
+        m_trace.Event("HELD", Name(), conn.Id(),
+                      " cmd=" + std::to_string(frame.header.command) + " sub=" + std::to_string(m_held.SubTypeOf(frame)));
         return;
     }
     Dispatch(conn, frame);
@@ -96,6 +98,7 @@ void CSimDevice::Refill(CSimConnection &conn)
 
 void CSimDevice::OnClose(CSimConnection &conn)
 {
+    m_connections.erase(&conn);
     m_held.Forget(conn);
     for (auto &service : m_services)
         service->OnClose(conn);
@@ -179,7 +182,26 @@ ISimService::Clock::time_point CSimDevice::Tick(ISimService::Clock::time_point n
     ISimService::Clock::time_point next = ISimService::Clock::time_point::max();
     for (auto &service : m_services)
         next = std::min(next, service->Tick(now));
-    return next;
+    if (m_chatter == Chatter::None)
+        return next;
+    if (now >= m_nextChatter) {
+        m_nextChatter = now + kChatterPeriod;
+        for (CSimConnection *conn : m_connections) {
+            if (conn->Dropped() || conn->Session() == 0)
+                continue;
+            if (m_chatter == Chatter::Junk) {
+                // Longer than a frame header and without its start byte: the
+                // peer throws it away whole instead of waiting for the rest.
+                conn->Send(std::string(32, '\x5A'));
+            } else {
+                SFrameHeader h;
+                h.session = conn->Session();
+                h.command = cmd::kKeepAlive;
+                conn->Send(BuildFrame(h, ""));
+            }
+        }
+    }
+    return std::min(next, m_nextChatter);
 }
 
 bool CSimDevice::Command(const std::vector<std::string> &words)
@@ -195,9 +217,13 @@ bool CSimDevice::Command(const std::vector<std::string> &words)
     }
     if (m_held.Command(words, answer))
         return true;
-    if (words.size() == 1 && (words[0] == "stop-reading" || words[0] == "silent" || words[0] == "behave")) {
+    if (words.size() == 1 && (words[0] == "stop-reading" || words[0] == "silent" || words[0] == "junk-only" ||
+                              words[0] == "keep-alive-only" || words[0] == "behave")) {
         m_stopsReading = words[0] == "stop-reading";
         m_silent = words[0] == "silent";
+        m_chatter = words[0] == "junk-only"         ? Chatter::Junk
+                    : words[0] == "keep-alive-only" ? Chatter::KeepAlives
+                                                    : Chatter::None;
         return true;
     }
     for (auto &service : m_services)

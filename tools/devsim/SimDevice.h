@@ -3,6 +3,7 @@
 // One simulated device: its settings, its sessions, its configuration store
 // and the services that answer its requests.
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -84,8 +85,9 @@ public:
     // Sends what is due by now; when the next thing falls due.
     ISimService::Clock::time_point Tick(ISimService::Clock::time_point now);
     // A control command for this device; false when no service took it.
-    // The device itself takes "stop-reading", "silent" and "behave", and
-    // holds requests ("hold COMMAND SUBTYPE", CHeldRequests).
+    // The device itself takes "stop-reading", "silent", "junk-only",
+    // "keep-alive-only" and "behave", and holds requests ("hold COMMAND
+    // SUBTYPE", CHeldRequests).
     bool Command(const std::vector<std::string> &words);
     // Set by "stop-reading": the server leaves the device's connections unread.
     bool StopsReading() const { return m_stopsReading; }
@@ -128,6 +130,14 @@ private:
     bool m_rebootDue = false;
     bool m_stopsReading = false;
     bool m_silent = false;
+    // Set by "junk-only" and "keep-alive-only": the device reads everything,
+    // answers nothing, and sends its logged-in connections bytes that are no
+    // frame, or keep-alive frames, every kChatterPeriod.
+    enum class Chatter { None, Junk, KeepAlives };
+    static constexpr std::chrono::milliseconds kChatterPeriod{100};
+    Chatter m_chatter = Chatter::None;
+    ISimService::Clock::time_point m_nextChatter{};
+    std::set<CSimConnection *> m_connections; // open ones
 };
 
 }  // namespace devsim

@@ -1,6 +1,6 @@
 #pragma once
-// Channel kinds, the parameters a channel is opened with, and the slot in
-// which a caller waits for a synchronous reply.
+// Channel kinds, the parameters a channel is opened with, what a request
+// asks, and the slot in which a caller waits for a synchronous reply.
 
 #include "protocol/DvrRecords.h"
 
@@ -25,6 +25,13 @@ enum DvrChannelKind {
     kKindTalk = 11,
     kKindReserved = 12,
     kKindPlayback = 19,
+};
+
+// What a request asks: its command, sub-type and channel (-1 for all).
+struct RequestKind {
+    uint16_t command = 0;
+    uint32_t subType = 0;
+    int channel = -1;
 };
 
 enum QuerySubType {

@@ -58,9 +58,10 @@ Cdeviceconfig::Cdeviceconfig(ReplyWait wait) : m_wait(std::move(wait))
 
 // Waits for the slot, then closes the channel: once closed, no callback can
 // touch the slot any more.
-int Cdeviceconfig::Await(CDvrChannel *channel, receivedata_s &slot, int wait_ms, bool checkResult)
+int Cdeviceconfig::Await(CDvrChannel *channel, receivedata_s &slot, int wait_ms, bool checkResult,
+                         const RequestKind &kind)
 {
-    CAnswerWait answer(channel->Device(), std::max(wait_ms, 0));
+    CAnswerWait answer(channel->Device(), std::max(wait_ms, 0), kind);
     const int waited = m_wait(slot.event, static_cast<unsigned long>(std::max(wait_ms, 0)));
     answer.End(waited == 0);
     KQ_LIB::ResetEventEx(slot.event);
@@ -106,9 +107,10 @@ int Cdeviceconfig::QueryConfig(CDvrDevice *device, uint16_t command, uint32_t su
         opened->channel_decRef();
         return 0;
     }
-    const int result = Await(opened, slot, wait_ms, true);
+    const RequestKind kind{command, subType, channel};
+    const int result = Await(opened, slot, wait_ms, true, kind);
     if (result == 0)
-        device->NoteAnsweredRead(command, subType, channel);
+        device->NoteAnsweredRead(kind);
     return result;
 }
 
@@ -131,7 +133,7 @@ int Cdeviceconfig::SetupConfig(CDvrDevice *device, uint16_t command, uint32_t su
     CDvrChannel *opened = device->device_open_channel(kKindConfig, &param);
     if (!opened)
         return NET_SDK_ERR_OPEN_CHANNEL;
-    return Await(opened, slot, wait_ms, true);
+    return Await(opened, slot, wait_ms, true, RequestKind{command, subType, channel});
 }
 
 int Cdeviceconfig::GetDevConfig(CDvrDevice *device, unsigned long id, int channel, char *buffer,

@@ -6,6 +6,8 @@
 
 #include <LinkCore.h>
 
+#include "session/ChannelParams.h"
+
 #include <mortar/OSEvent.h>
 
 #include <cstdint>
@@ -70,7 +72,10 @@ private:
     int GetUserInfo(CDvrDevice *device, NET_SDK_USER_MANAGER_INFO *info, bool wait);
     int GetGeneral(CDvrDevice *device, int channel, unsigned char *record, bool wait);
     int SetGeneral(CDvrDevice *device, int channel, const unsigned char *record);
-    int Await(CDvrChannel *channel, struct receivedata_s &slot, int wait_ms, bool checkResult);
+    // kind: what the request asks, for the device's choice of the question a
+    // give-up asks (searches can never be one and need not say).
+    int Await(CDvrChannel *channel, struct receivedata_s &slot, int wait_ms, bool checkResult,
+              const RequestKind &kind = {});
     // A query whose converted reply fills out (size bytes, zeroed first and
     // on failure).
     int Search(CDvrDevice *device, struct afk_search_channel_param_s &param, void *out, uint32_t size,

@@ -12,7 +12,9 @@
 #include <mortar/ReadWriteMutexLock.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <utility>
 
@@ -24,6 +26,13 @@ int ClampedChannelCount(const DvrDeviceInfo &info)
     return static_cast<int>(std::min<uint64_t>(total, CDvrDevice::kMaxChannels));
 }
 
+// The reads a question may be, in the order they are tried: reads of every
+// login, which change nothing.
+constexpr RequestKind kCheckReadKinds[] = {
+    {kCmdDeviceInfo, 0, -1},
+    {kCmdChannelNameRead, 36, -1},
+};
+
 } // namespace
 
 CDvrDevice::CDvrDevice(long handle, const DvrDeviceInfo &info, CTcpSocket *mainConnection,
@@ -31,7 +40,7 @@ CDvrDevice::CDvrDevice(long handle, const DvrDeviceInfo &info, CTcpSocket *mainC
                        DisconnectCallback callback, void *callbackUser)
     : m_handle(handle), m_info(info), m_main(mainConnection), m_disconnectCallback(callback),
       m_disconnectUser(callbackUser), m_address(address ? address : ""), m_port(port),
-      m_channelCount(ClampedChannelCount(info)), m_lastAnsweredRead{kCmdDeviceInfo, 0, -1}
+      m_channelCount(ClampedChannelCount(info))
 {
     if (user)
         std::strncpy(m_user, user, sizeof m_user - 1);
@@ -435,38 +444,77 @@ void CDvrDevice::device_close()
     KQ_LIB::SetEventEx(m_replyEvent);
 }
 
-void CDvrDevice::NoteAnsweredRead(uint16_t command, uint32_t subType, int channel)
+CDvrDevice::CheckRead *CDvrDevice::CheckReadOf(const RequestKind &kind, bool exact)
 {
-    std::lock_guard<std::mutex> lock(m_questionMutex);
-    m_lastAnsweredRead = {command, subType, channel};
+    static_assert(std::size(kCheckReadKinds) == kCheckReads, "one state per read");
+    for (size_t i = 0; i < kCheckReads; ++i) {
+        const RequestKind &read = kCheckReadKinds[i];
+        if (read.command == kind.command && read.subType == kind.subType && (!exact || read.channel == kind.channel))
+            return &m_checkReads[i];
+    }
+    return nullptr;
 }
 
-void CDvrDevice::AskStillAnswering()
+void CDvrDevice::BeginOwed(const RequestKind &kind)
 {
-    AnsweredRead read;
+    std::lock_guard<std::mutex> lock(m_questionMutex);
+    if (CheckRead *read = CheckReadOf(kind, false))
+        ++read->waiting;
+}
+
+void CDvrDevice::EndOwed(const RequestKind &kind, bool answered)
+{
+    std::lock_guard<std::mutex> lock(m_questionMutex);
+    if (CheckRead *read = CheckReadOf(kind, false)) {
+        --read->waiting;
+        read->givenUp = !answered;
+    }
+}
+
+void CDvrDevice::NoteAnsweredRead(const RequestKind &kind)
+{
+    std::lock_guard<std::mutex> lock(m_questionMutex);
+    if (CheckRead *read = CheckReadOf(kind, true))
+        read->answered = true;
+}
+
+void CDvrDevice::AskStillAnswering(uint64_t question)
+{
+    const RequestKind *read = nullptr;
     {
         std::lock_guard<std::mutex> lock(m_questionMutex);
         if (m_questionsEnded)
             return;
-        read = m_lastAnsweredRead;
+        for (size_t i = 0; i < kCheckReads && !read; ++i) {
+            const CheckRead &state = m_checkReads[i];
+            if (state.answered && !state.givenUp && state.waiting == 0)
+                read = &kCheckReadKinds[i];
+        }
+    }
+    if (!read) {
+        // Nothing that could not hang with the rest: the device's next
+        // answer, to whatever it owes, settles the question.
+        m_main->NothingToAsk(question);
+        return;
     }
     afk_search_channel_param_s param;
     param.callback = OnStillAnswering;
-    param.channel = read.channel;
+    param.user = reinterpret_cast<void *>(static_cast<uintptr_t>(question));
+    param.channel = read->channel;
     param.querySubType = kQueryConfig;
-    param.command = read.command;
-    param.configSubType = read.subType;
-    CDvrChannel *question = device_open_channel(kKindQuery, &param);
+    param.command = read->command;
+    param.configSubType = read->subType;
+    CDvrChannel *asked = device_open_channel(kKindQuery, &param);
     // Not sent: the question counts all the same, from when the connection
     // asked it, so a device that cannot be asked is dropped as one that does
     // not answer.
-    if (!question)
+    if (!asked)
         return;
     CDvrChannel *done;
     {
         std::lock_guard<std::mutex> lock(m_questionMutex);
-        // The one before was answered, or another answer settled it.
-        done = m_questionsEnded ? question : std::exchange(m_question, question);
+        // The one before was answered: only one is out at a time.
+        done = m_questionsEnded ? asked : std::exchange(m_question, asked);
     }
     if (done) {
         done->channel_close();
@@ -474,10 +522,10 @@ void CDvrDevice::AskStillAnswering()
     }
 }
 
-int CDvrDevice::OnStillAnswering(CDvrChannel *channel, unsigned char *, int, int *, void *)
+int CDvrDevice::OnStillAnswering(CDvrChannel *channel, unsigned char *, int, int *, void *user)
 {
     // Whatever the device answers, refusals included, it answers.
-    channel->Device()->MainTransport()->StillAnswering();
+    channel->Device()->MainTransport()->StillAnswering(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(user)));
     return 0;
 }
 

@@ -99,16 +99,22 @@ public:
     static int OnDisconnect(int object, int conn, void *device);
 
     // The main connection's answer bound wants to know whether the device
-    // still answers, a caller having given up on an answer: sends a read that
-    // changes nothing, without waiting for it; its answer is told to the
-    // connection. The read is the last configuration read the device answered
-    // (so a device that never answers one kind of read is not judged by it),
-    // the device information read before any. The connection asks one
-    // question at a time. Nothing is asked once device_close has begun, and
-    // once it has returned no answer is told.
-    void AskStillAnswering();
-    // A configuration read the device answered, for the question above.
-    void NoteAnsweredRead(uint16_t command, uint32_t subType, int channel);
+    // still answers, a caller having given up on an answer: sends, without
+    // waiting for it, a read that changes nothing and tells its answer to the
+    // connection as that question's. The read is one of a fixed few every
+    // login makes (the device information, the channel names) that the
+    // device answered on this login and owes none of now (neither waited for
+    // nor given up on and not answered since): a device that hangs on one
+    // kind of request is never asked that kind. When none is left, nothing
+    // is asked and the connection is told so. Nothing is asked once
+    // device_close has begun, and once it has returned no answer is told.
+    void AskStillAnswering(uint64_t question);
+    // A request on the main connection that a caller waits for, from its
+    // sending to the end of the wait, answered or not.
+    void BeginOwed(const RequestKind &kind);
+    void EndOwed(const RequestKind &kind, bool answered);
+    // A configuration read the device answered.
+    void NoteAnsweredRead(const RequestKind &kind);
 
     CTcpSocket *MainTransport() const { return m_main; }
     uint32_t NextRequestId() { return m_requestCounter.fetch_add(1); }
@@ -204,15 +210,23 @@ private:
     std::atomic<int> m_subConnResult{0};
     std::atomic<int> m_talkResult{0};
 
-    struct AnsweredRead {
-        uint16_t command;
-        uint32_t subType;
-        int channel;
+    // What the device did with one of the reads a question may be.
+    struct CheckRead {
+        bool answered = false; // on this login
+        bool givenUp = false;  // a caller gave up on it and none was answered since
+        int waiting = 0;       // callers waiting for it now
     };
+    static constexpr size_t kCheckReads = 2;
+    // The read of the request's command and sub-type, and with exact of its
+    // channel too, null for any other request. A read is owed whatever the
+    // channel (a device that hangs on one channel's may hang on the others'),
+    // answered for the channel the question asks.
+    CheckRead *CheckReadOf(const RequestKind &kind, bool exact);
+
     std::mutex m_questionMutex; // guards the three below
     CDvrChannel *m_question = nullptr; // the question asked last, with its table's reference
     bool m_questionsEnded = false;
-    AnsweredRead m_lastAnsweredRead; // set in the constructor: the device information read
+    std::array<CheckRead, kCheckReads> m_checkReads{};
 
     // ---- Live video, talk, control requests, alarms, snapshots, heartbeat.
     CDvrChannel *OpenLive(afk_media_channel_param_s &param);

@@ -10,39 +10,58 @@ uint64_t CAnswerWatch::Begin(int64_t now, int wait_ms)
     return token;
 }
 
-bool CAnswerWatch::End(uint64_t token, bool answered, int64_t now)
+uint64_t CAnswerWatch::End(uint64_t token, bool answered, int64_t now)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     const auto wait = m_waits.find(token);
     if (wait == m_waits.end())
-        return false;
+        return 0;
     m_waits.erase(wait);
     if (answered) {
-        // The device answers now: that tells as much as the question would.
         m_lastAnswer = std::max(m_lastAnswer, now);
-        m_questionSince.reset();
-        return false;
+        if (m_anyAnswerSettles)
+            m_question = 0;
+        return 0;
     }
-    if (m_questionSince)
-        return false;
+    if (m_question != 0)
+        return 0;
+    m_question = ++m_lastQuestion;
     m_questionSince = now;
-    return true;
+    m_anyAnswerSettles = false;
+    return m_question;
 }
 
-void CAnswerWatch::QuestionAnswered(int64_t now)
+void CAnswerWatch::QuestionAnswered(uint64_t question, int64_t now)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    if (question == 0 || question != m_question)
+        return;
     m_lastAnswer = std::max(m_lastAnswer, now);
-    m_questionSince.reset();
+    m_question = 0;
+}
+
+void CAnswerWatch::NothingAsked(uint64_t question)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (question == 0 || question != m_question)
+        return;
+    if (m_lastAnswer >= m_questionSince)
+        m_question = 0;
+    else
+        m_anyAnswerSettles = true;
 }
 
 int64_t CAnswerWatch::Silent_ms(int64_t now) const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    std::optional<int64_t> oldest = m_questionSince;
-    for (const auto &wait : m_waits)
-        oldest = oldest ? std::min(*oldest, wait.second) : wait.second;
-    if (!oldest)
-        return 0;
-    return std::max<int64_t>(0, now - std::max(*oldest, m_lastAnswer));
+    int64_t silent = 0;
+    if (!m_waits.empty()) {
+        int64_t oldest = INT64_MAX;
+        for (const auto &wait : m_waits)
+            oldest = std::min(oldest, wait.second);
+        silent = now - std::max(oldest, m_lastAnswer);
+    }
+    if (m_question != 0)
+        silent = std::max(silent, now - m_questionSince);
+    return std::max<int64_t>(0, silent);
 }

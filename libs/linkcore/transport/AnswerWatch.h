@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
-#include <optional>
 
 class CAnswerWatch {
 public:
@@ -20,17 +19,24 @@ public:
     // request counts from now, or, for a wait longer than the bound, from so
     // much later that the device has the whole wait. The token ends the wait.
     uint64_t Begin(int64_t now, int wait_ms);
-    // The caller stopped waiting, with the answer or without it. An answer
-    // also settles the question. True when the caller gave up and no
-    // question is out: the device is to be asked now, with a request that
-    // changes nothing, whether it still answers; the question counts from
-    // now, and what the device left unanswered is forgiven once it answers.
-    bool End(uint64_t token, bool answered, int64_t now);
-    // The device answered the question.
-    void QuestionAnswered(int64_t now);
-    // How long the device has answered nothing while it owes an answer: from
-    // the later of the oldest request or question it owes and its last
-    // answer. 0 when it owes none.
+    // The caller stopped waiting, with the answer or without it. When the
+    // caller gave up and no question is out, the number of a new question
+    // (else 0): the device is to be asked now, with a read that changes
+    // nothing, whether it still answers. The question is owed a whole bound
+    // from now, whatever else the device answers meanwhile (it may hang on
+    // that kind of request alone), and one at a time: while it is out, a
+    // give-up asks nothing. Once it is answered, what the device left
+    // unanswered is forgiven.
+    uint64_t End(uint64_t token, bool answered, int64_t now);
+    // The device answered that question; an answer to an earlier one settles
+    // nothing.
+    void QuestionAnswered(uint64_t question, int64_t now);
+    // Nothing could be asked for that question: any answer settles it, one
+    // that came since it was asked included.
+    void NothingAsked(uint64_t question);
+    // How long the device has answered nothing while it owes an answer: for
+    // a request, from the later of when it counts and the last answer; for
+    // the question, from when it was asked. 0 when it owes none.
     int64_t Silent_ms(int64_t now) const;
     // Silent for the bound or longer.
     bool Stalled(int64_t now) const { return Silent_ms(now) >= m_bound_ms; }
@@ -40,6 +46,9 @@ private:
     mutable std::mutex m_mutex;
     std::map<uint64_t, int64_t> m_waits; // token -> when the request counts from
     uint64_t m_nextToken = 1;
-    std::optional<int64_t> m_questionSince; // when the question out was asked
+    uint64_t m_question = 0; // the number of the question out, 0 for none
+    uint64_t m_lastQuestion = 0;
+    int64_t m_questionSince = 0;
+    bool m_anyAnswerSettles = false; // nothing was asked for the question out
     int64_t m_lastAnswer = INT64_MIN;
 };

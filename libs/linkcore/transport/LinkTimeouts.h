@@ -15,8 +15,9 @@
 //                          a caller that waits longer gives the device that
 //                          long). Once a caller gives up, the device is asked
 //                          a read that changes nothing and owes that answer
-//                          instead; bytes, keep-alives and stream frames are
-//                          no answer.
+//                          instead, a whole bound, one question at a time;
+//                          bytes, keep-alives and stream frames are no
+//                          answer.
 // A broken connection is reported as any other disconnect. A value that is
 // not a number from 100 to 3,600,000 is ignored (with a line on the standard
 // error stream, once).

@@ -88,14 +88,19 @@ uint64_t CTcpCliSocket::BeginAnswerWait(int wait_ms)
     return m_answers.Begin(LinkNowMs(), wait_ms);
 }
 
-bool CTcpCliSocket::EndAnswerWait(uint64_t token, bool answered)
+uint64_t CTcpCliSocket::EndAnswerWait(uint64_t token, bool answered)
 {
     return m_answers.End(token, answered, LinkNowMs());
 }
 
-void CTcpCliSocket::StillAnswering()
+void CTcpCliSocket::StillAnswering(uint64_t question)
 {
-    m_answers.QuestionAnswered(LinkNowMs());
+    m_answers.QuestionAnswered(question, LinkNowMs());
+}
+
+void CTcpCliSocket::NothingToAsk(uint64_t question)
+{
+    m_answers.NothingAsked(question);
 }
 
 int CTcpCliSocket::onDisconnect(int object, int conn)

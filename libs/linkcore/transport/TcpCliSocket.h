@@ -45,8 +45,9 @@ public:
     KQ_LIB::COSEvent &GetEvent() override { return m_loginEvent; }
     int Heartbeat() override { return CvTCPClient::Heartbeat(); }
     uint64_t BeginAnswerWait(int wait_ms) override;
-    bool EndAnswerWait(uint64_t token, bool answered) override;
-    void StillAnswering() override;
+    uint64_t EndAnswerWait(uint64_t token, bool answered) override;
+    void StillAnswering(uint64_t question) override;
+    void NothingToAsk(uint64_t question) override;
 
     static int InitNetwork() { return ICvObject::Startup(); }
     static int ClearNetwork() { return ICvObject::Cleanup(); }

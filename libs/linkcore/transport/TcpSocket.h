@@ -40,22 +40,25 @@ public:
     // A request sent on this connection that the device must answer: the
     // caller's wait of wait_ms begins (the token ends it) and ends, answered
     // or not. A connection may break when the device owes an answer and
-    // answers nothing (LinkTimeouts). EndAnswerWait is true when the caller
-    // gave up and the device is to be asked, with a read that changes
-    // nothing, whether it still answers; StillAnswering tells the connection
-    // it did. A connection that keeps no such bound (a sub-connection's
-    // requests are never waited on through it, a P2P channel keeps its own
-    // silence check) ignores all three and asks nothing.
+    // answers nothing (LinkTimeouts). EndAnswerWait gives the number of a
+    // question (else 0) when the caller gave up and the device is to be
+    // asked, with a read that changes nothing, whether it still answers;
+    // StillAnswering tells the connection it answered that question, and
+    // NothingToAsk that no such read could be asked. A connection that keeps
+    // no such bound (a sub-connection's requests are never waited on through
+    // it, a P2P channel keeps its own silence check) ignores all four and
+    // asks nothing.
     virtual uint64_t BeginAnswerWait(int wait_ms)
     {
         (void)wait_ms;
         return 0;
     }
-    virtual bool EndAnswerWait(uint64_t token, bool answered)
+    virtual uint64_t EndAnswerWait(uint64_t token, bool answered)
     {
         (void)token;
         (void)answered;
-        return false;
+        return 0;
     }
-    virtual void StillAnswering() {}
+    virtual void StillAnswering(uint64_t question) { (void)question; }
+    virtual void NothingToAsk(uint64_t question) { (void)question; }
 };

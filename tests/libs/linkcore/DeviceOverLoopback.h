@@ -6,6 +6,7 @@
 #include "protocol/FrameHeader.h"
 #include "session/DvrDevice.h"
 #include "session/ReplyDispatcher.h"
+#include "transport/LinkTimeouts.h"
 #include "transport/TcpCliSocket.h"
 
 #include "LoopbackPeer.h"
@@ -28,7 +29,13 @@ protected:
 
     void SetUp() override
     {
+        // A question a test leaves unanswered must not drop the device before
+        // the test ends: the answer bound is tested on its own.
+        LinkTimeouts bounds;
+        bounds.answerSilence_ms = 3600 * 1000;
+        SetLinkTimeoutsForTest(&bounds);
         auto *connection = new CTcpCliSocket;
+        SetLinkTimeoutsForTest(nullptr);
         ASSERT_EQ(connection->ConnectHost("127.0.0.1", peer.Port(), 30000), 0);
         conn = peer.Accept(30000);
         ASSERT_GE(conn, 0);
@@ -36,6 +43,10 @@ protected:
         info.words[1] = 4;
         device = new CDvrDevice(kHandle, info, connection, "127.0.0.1", peer.Port(), "admin", Disconnected, this);
         device->SetSessionId(kSession);
+        // As after a login that read the device information and the channel
+        // names.
+        device->NoteAnsweredRead({1020, 0, -1});
+        device->NoteAnsweredRead({1048, 36, -1});
         connection->SetCallBack(OnDisconnect, OnOtherPacket, nullptr, device);
     }
     void TearDown() override
@@ -59,13 +70,14 @@ protected:
         return r;
     }
 
-    // A caller gave up on an answer: the next request asks the device for its
-    // device information, whether it still answers (left unanswered here).
-    void ExpectQuestion()
+    // A caller gave up on an answer: the next request asks the device whether
+    // it still answers, with that read (by default the device information),
+    // left unanswered here.
+    void ExpectQuestion(uint16_t command = 1020, uint32_t subType = 0)
     {
         const Request question = ReadRequest();
-        EXPECT_EQ(question.header.command, 1020) << "the device was not asked whether it still answers";
-        EXPECT_EQ(question.payload.size() >= 8 ? ReadLe32(question.payload.data() + 4) : 0xFFFFFFFFu, 0u);
+        EXPECT_EQ(question.header.command, command) << "the device was not asked whether it still answers";
+        EXPECT_EQ(question.payload.size() >= 8 ? ReadLe32(question.payload.data() + 4) : 0xFFFFFFFFu, subType);
     }
 
     static void Disconnected(CDvrDevice *, void *self) { ++static_cast<DeviceOverLoopback *>(self)->disconnects; }

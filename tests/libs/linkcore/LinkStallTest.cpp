@@ -87,19 +87,23 @@ TEST(FrameAssembler, KnowsSinceWhenAFrameIsIncomplete)
 // What the device owes, as seen at each step: requests awaited, answered or
 // given up on, and the question a give-up asks, against a clock of the
 // test's own and the default bound of 30 s.
-TEST(AnswerWatch, CountsOnlyAnswersAndAsksOnceACallerGivesUp)
+TEST(AnswerWatch, CountsOnlyAnswersAndAsksOneQuestionAtATimeOnceACallerGivesUp)
 {
     constexpr int kBound_ms = 30000;
     struct Step {
-        enum { Begin, Answered, GaveUp, QuestionAnswered, Check } what;
+        enum { Begin, Answered, GaveUp, QuestionAnswered, NothingAsked, Check } what;
         int64_t now;
-        int request;   // Begin, Answered, GaveUp: the test's number of the request
+        int request;   // Begin, Answered, GaveUp: the test's number of the request;
+                       // QuestionAnswered, NothingAsked: the test's number of the question (1 the first asked)
         int64_t value; // Begin: the caller's wait; GaveUp: 1 when a question is to be asked; Check: the silence
     };
     const auto begin = [](int64_t now, int request, int wait_ms) { return Step{Step::Begin, now, request, wait_ms}; };
     const auto answered = [](int64_t now, int request) { return Step{Step::Answered, now, request, 0}; };
     const auto gaveUp = [](int64_t now, int request, bool asks) { return Step{Step::GaveUp, now, request, asks}; };
-    const auto questionAnswered = [](int64_t now) { return Step{Step::QuestionAnswered, now, 0, 0}; };
+    const auto questionAnswered = [](int64_t now, int question = 1) {
+        return Step{Step::QuestionAnswered, now, question, 0};
+    };
+    const auto nothingAsked = [](int64_t now, int question = 1) { return Step{Step::NothingAsked, now, question, 0}; };
     const auto check = [](int64_t now, int64_t silent) { return Step{Step::Check, now, 0, silent}; };
     const struct {
         const char *name;
@@ -119,9 +123,22 @@ TEST(AnswerWatch, CountsOnlyAnswersAndAsksOnceACallerGivesUp)
          {begin(5000, 1, 8000), begin(6000, 2, 8000), gaveUp(13000, 1, true), gaveUp(14000, 2, false),
           check(20000, 7000), questionAnswered(20000), check(100000, 0), begin(200000, 3, 1000),
           gaveUp(201000, 3, true), check(202000, 1000)}},
-        {"an answer to a request settles the question as well",
-         {begin(5000, 1, 8000), begin(6000, 2, 20000), gaveUp(13000, 1, true), answered(15000, 2),
-          check(100000, 0), begin(200000, 3, 1000), gaveUp(201000, 3, true)}},
+        {"answers to other requests leave the question owed, and no other is asked meanwhile",
+         {begin(5000, 1, 8000), gaveUp(13000, 1, true), begin(14000, 2, 1000), answered(15000, 2),
+          begin(20000, 3, 1000), gaveUp(21000, 3, false), begin(30000, 4, 1000), answered(30500, 4),
+          check(42999, 29999), check(43000, 30000)}},
+        {"an answer to an earlier question settles nothing",
+         {begin(0, 1, 1000), gaveUp(1000, 1, true), questionAnswered(2000, 1), begin(3000, 2, 1000),
+          gaveUp(4000, 2, true), questionAnswered(5000, 1), check(34000, 30000), questionAnswered(34000, 2),
+          check(100000, 0)}},
+        {"nothing could be asked: the device's next answer settles the question",
+         {begin(5000, 1, 8000), gaveUp(13000, 1, true), nothingAsked(13000), check(20000, 7000),
+          begin(20000, 2, 1000), answered(20500, 2), check(1000000, 0)}},
+        {"nothing could be asked and the device answers nothing: owed a whole bound",
+         {begin(5000, 1, 8000), gaveUp(13000, 1, true), nothingAsked(13000), check(43000, 30000)}},
+        {"an answer that came between the give-up and the finding that nothing could be asked settles it",
+         {begin(5000, 1, 8000), begin(6000, 2, 8000), gaveUp(13000, 1, true), answered(13000, 2),
+          check(13000, 0), nothingAsked(13010), check(1000000, 0)}},
         {"a device slow by 29 s on every answer stays",
          {begin(0, 1, 8000), gaveUp(8000, 1, true), check(37000, 29000), questionAnswered(37000),
           check(37000, 0)}},
@@ -134,20 +151,32 @@ TEST(AnswerWatch, CountsOnlyAnswersAndAsksOnceACallerGivesUp)
         SCOPED_TRACE(c.name);
         CAnswerWatch watch(kBound_ms);
         std::map<int, uint64_t> tokens;
+        std::vector<uint64_t> questions; // as the watch numbered them
+        const auto question = [&](int number) { return number <= int(questions.size()) ? questions[number - 1] : 0; };
         for (const Step &step : c.steps) {
             switch (step.what) {
             case Step::Begin:
                 tokens[step.request] = watch.Begin(step.now, static_cast<int>(step.value));
                 break;
             case Step::Answered:
-                EXPECT_FALSE(watch.End(tokens.at(step.request), true, step.now)) << "at " << step.now;
+                EXPECT_EQ(watch.End(tokens.at(step.request), true, step.now), 0u) << "at " << step.now;
                 break;
-            case Step::GaveUp:
-                EXPECT_EQ(watch.End(tokens.at(step.request), false, step.now), step.value != 0)
-                    << "whether to ask, at " << step.now;
+            case Step::GaveUp: {
+                const uint64_t asked = watch.End(tokens.at(step.request), false, step.now);
+                EXPECT_EQ(asked != 0, step.value != 0) << "whether to ask, at " << step.now;
+                if (asked) {
+                    EXPECT_EQ(std::count(questions.begin(), questions.end(), asked), 0) << "a question's number again";
+                    questions.push_back(asked);
+                }
                 break;
+            }
             case Step::QuestionAnswered:
-                watch.QuestionAnswered(step.now);
+                ASSERT_NE(question(step.request), 0u);
+                watch.QuestionAnswered(question(step.request), step.now);
+                break;
+            case Step::NothingAsked:
+                ASSERT_NE(question(step.request), 0u);
+                watch.NothingAsked(question(step.request));
                 break;
             case Step::Check:
                 EXPECT_EQ(watch.Silent_ms(step.now), step.value) << "at " << step.now;
@@ -216,9 +245,10 @@ Misbehaviour OwesAnAnswer(Owing how, bool callerGivesUp)
 } // namespace
 
 // A device that owes an answer is dropped whether its caller still waits or
-// gave up long before (the device is then asked whether it still answers,
-// and owes that answer), however many bytes it sends meanwhile. A device that
-// owes none stays, however long it is quiet (the watch's own test).
+// gave up long before (a device that answered none of the reads it could be
+// asked whether it still answers then owes any answer), however many bytes it
+// sends meanwhile. A device that owes none stays, however long it is quiet
+// (the watch's own test).
 TEST(StalledLinks, ADeviceThatTakesNoDataTricklesAFrameOrOwesAnAnswerIsDroppedAndLogsInAgain)
 {
     constexpr int kSmall_ms = 300, kLarge_ms = 3600 * 1000;

@@ -80,8 +80,10 @@ TEST_F(SessionOverLoopback, ReadAndWriteResults)
         size_t replyData; // bytes after the 16-byte result block
         bool answer;
         int expected;
-        // The caller gives up and the device is asked whether it still answers
-        // (only once while that question is out).
+        // The caller gives up and the device is asked whether it still
+        // answers: with the channel names, not the device information read it
+        // was given up on; and only once while that question is out, however
+        // many other requests the device answers meanwhile.
         bool asks;
     } cases[] = {
         {"read refused", false, 0, 1021, 205, 0, true, -11302, false},
@@ -90,7 +92,7 @@ TEST_F(SessionOverLoopback, ReadAndWriteResults)
         {"read of a record longer than the buffer", false, 1, 1021, 100, 2500, true, -10002, false},
         {"write accepted", true, 0, 1041, 100, 0, true, 0, false},
         {"write refused", true, 0, 1041, 104, 0, true, -11305, false},
-        {"write never answered", true, 0, 0, 0, 0, false, -10005, true},
+        {"write never answered", true, 0, 0, 0, 0, false, -10005, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -122,7 +124,7 @@ TEST_F(SessionOverLoopback, ReadAndWriteResults)
         }
         EXPECT_EQ(buffer[396], 0xEE) << "written past the buffer";
         if (c.asks)
-            ExpectQuestion();
+            ExpectQuestion(1048, 36);
     }
 }
 

@@ -1,10 +1,10 @@
-// Devices that leave one kind of request unanswered and answer everything
-// else stay online: one that ignores a configuration read, one that never
-// answers the channel names the program reads at every login, and one that
-// never answers the device information read (asked at login, and the
-// question a give-up first asks). All play a live stream for 120 s of real
-// time under the default answer bound of 30 s, at once, their ignored request
-// asked again and again, each logged in once.
+// Under the default answer bound of 30 s, with a live stream, for 120 s of
+// real time, all devices at once: a device that leaves one kind of request
+// unanswered, whether it answered that kind before or never did, stays
+// online with one login however often the request is asked again; a device
+// that holds every read a give-up could ask about is asked once and dropped;
+// devices that stop reading, go silent or send only junk or keep-alives are
+// dropped once they owe an answer, and log in again once they behave.
 
 #include <LinkCore.h>
 
@@ -56,25 +56,64 @@ struct StreamBytes {
     }
 };
 
+// A configuration read as the program makes it.
+struct Read {
+    unsigned long id = 0; // 0: none
+    unsigned long size = 0;
+    int wait_ms = 0;
+};
+constexpr Read kNetwork{20, 144, 8000}; // 1042/15
+constexpr Read kNames{31, 2048, 1000};  // 1048/36, the channel names read after every login
+constexpr Read kInfo{17, 396, 1000};    // 1020/0, the device information read at every login
+constexpr Read kAnswered{36, 516, 8000}; // 1042/16, which every device here answers
+constexpr Read kNone{};
+
+// 1 when the device answered the read, else its error.
+int ReadOnce(long login, const Read &read)
+{
+    std::vector<char> record(read.size);
+    unsigned long returned = 0;
+    return NET_SDK_GetDevConfig(login, read.id, -1, record.data(), read.size, &returned, read.wait_ms);
+}
+
 } // namespace
 
-TEST(StayOnline, DevicesThatLeaveOneRequestUnansweredStayOnlineWithTheirStreamsAndLogInOnce)
+TEST(StayOnline, DevicesThatHoldOneKindOfRequestStayOnlineAndHungOnesAreDroppedAndComeBack)
 {
     // The default bound, whatever the environment says.
     ::unsetenv("WD_LINK_ANSWER_SILENCE_MS");
     const struct Case {
         const char *name;
         const char *device;
-        const char *held; // command and sub-type the device never answers
-        unsigned long id; // the configuration read that asks it, as the program reads it
-        unsigned long size;
-        int wait_ms;
-        bool readsNamesFirst; // reads the channel names after login, as the program does
+        const char *heldFromStart;       // "COMMAND SUBTYPE" the device never answers, or null
+        std::vector<Read> answeredFirst; // after the login, before `then`
+        std::vector<std::string> then;   // control lines once those were answered
+        Read asked;                      // asked at once and then every `period`, never answered
+        Read between;                    // asked after it each time, and answered
+        std::chrono::seconds period;
+        const char *comeBack; // null: stays online; else dropped, and this ends the misbehaviour
+        int heldChecks;       // when not -1: device information reads the device held
     } cases[] = {
-        {"a device that ignores reads of its network record", "dvr1", "1042 15", 20, 144, 8000, false},
-        {"a device that never answers the channel names read at every login", "dvr2", "1048 36", 31, 2048, 1000,
-         false},
-        {"a device that never answers the device information read", "dvr3", "1020 0", 17, 396, 1000, true},
+        {"a device that ignores reads of its network record", "dvr1", "1042 15", {}, {}, kNetwork, kNone, 20s,
+         nullptr, -1},
+        {"a device that never answers the channel names read at every login", "dvr2", "1048 36", {}, {}, kNames,
+         kNone, 20s, nullptr, -1},
+        {"a device that never answers the device information read (asked at login)", "dvr3", "1020 0", {kNames},
+         {}, kInfo, kNone, 20s, nullptr, -1},
+        {"a device that answered its network record and then holds it", "dvr4", nullptr, {kNames, kNetwork},
+         {"hold 1042 15"}, kNetwork, kNone, 20s, nullptr, -1},
+        {"a device that answered the channel names at login and then holds them, the names refreshed", "dvr5",
+         nullptr, {kNames}, {"hold 1048 36"}, kNames, kNone, 20s, nullptr, -1},
+        {"a device that then holds the reads of every login too, answering others: asked once, dropped", "dvr6",
+         nullptr, {kNames}, {"hold 1042 15", "hold 1020 0", "hold 1048 36"}, kNetwork, kAnswered, 5s, "lift all",
+         1},
+        {"a device that stops reading", "dvr7", nullptr, {kNames}, {"stop-reading"}, kNetwork, kNone, 20s, "behave",
+         -1},
+        {"a silent device", "dvr8", nullptr, {kNames}, {"silent"}, kNetwork, kNone, 20s, "behave", -1},
+        {"a device that sends only junk", "dvr9", nullptr, {kNames}, {"junk-only"}, kNetwork, kNone, 20s, "behave",
+         -1},
+        {"a device that sends only keep-alives", "dvr10", nullptr, {kNames}, {"keep-alive-only"}, kNetwork, kNone,
+         20s, "behave", -1},
     };
     const std::string stream = wdtest::FixturePath("v704_alaw_A.frm");
     std::vector<std::string> args = {"--control", "stdin"};
@@ -82,57 +121,93 @@ TEST(StayOnline, DevicesThatLeaveOneRequestUnansweredStayOnlineWithTheirStreamsA
         args.insert(args.end(), {"--device", c.device, "--channels", "2", "--stream", stream});
     DevSimProcess sim;
     ASSERT_TRUE(sim.Start(args)) << sim.LastError();
-    int commands = 0;
-    for (const Case &c : cases) {
-        ASSERT_TRUE(sim.Command(std::string(c.device) + " hold " + c.held));
-        ASSERT_TRUE(sim.WaitForTrace(" taken", ++commands));
-    }
     DisconnectReports reports;
     ASSERT_EQ(NET_SDK_Init(DisconnectReports::OnDisconnect, reinterpret_cast<unsigned long>(&reports)), 1);
 
-    const auto stayOnline = [&](const Case &c) {
+    const auto run = [&](const Case &c) {
         SCOPED_TRACE(c.name);
-        NET_SDK_DEVICEINFO info{};
-        int error = 0;
-        const long login = NET_SDK_Login("127.0.0.1", sim.Port(c.device), DevSimProcess::kDefaultUser,
-                                         DevSimProcess::kDefaultPassword, &info, 0, &error, 30000, 1);
-        ASSERT_NE(login, 0) << error;
-        if (c.readsNamesFirst) {
-            std::vector<char> names(2048);
-            unsigned long returned = 0;
-            EXPECT_GT(NET_SDK_GetDevConfig(login, 31, -1, names.data(), names.size(), &returned, 8000), 0);
-        }
+        const std::string device = std::string(" dev=") + c.device + " ";
+        int commands = 0;
+        const auto command = [&](const std::string &line) {
+            return sim.Command(std::string(c.device) + " " + line) &&
+                   sim.WaitForTrace(device + "conn=0 taken", ++commands);
+        };
+        // Requests of that kind ("COMMAND sub=SUBTYPE") the device held.
+        const auto held = [&](const std::string &kind) {
+            const std::string tail = " cmd=" + kind;
+            int count = 0;
+            for (const std::string &line : sim.TraceLines())
+                count += line.rfind("HELD ", 0) == 0 && line.find(device) != std::string::npos &&
+                         line.size() >= tail.size() && line.compare(line.size() - tail.size(), tail.size(), tail) == 0;
+            return count;
+        };
+        const auto logIn = [&] {
+            NET_SDK_DEVICEINFO info{};
+            int error = 0;
+            const long login = NET_SDK_Login("127.0.0.1", sim.Port(c.device), DevSimProcess::kDefaultUser,
+                                             DevSimProcess::kDefaultPassword, &info, 0, &error, 30000, 1);
+            EXPECT_NE(login, 0) << error;
+            return login;
+        };
+        if (c.heldFromStart)
+            ASSERT_TRUE(command(std::string("hold ") + c.heldFromStart));
+        const long login = logIn();
+        ASSERT_NE(login, 0);
+        for (const Read &read : c.answeredFirst)
+            ASSERT_EQ(ReadOnce(login, read), 1) << "read " << read.id;
         StreamBytes flow;
         const NET_SDK_CLIENTINFO client{0, 0, 0, 0};
         const long live = NET_SDK_RealPlay(login, &client);
         ASSERT_NE(live, 0) << NET_SDK_GetLastError();
         EXPECT_EQ(NET_SDK_SetRealDataCallBack(live, StreamBytes::OnData, reinterpret_cast<long>(&flow)), 1);
+        EXPECT_TRUE(flow.MoreThan(0, 30s)) << "the stream does not play";
+        for (const std::string &line : c.then)
+            ASSERT_TRUE(command(line)) << line;
 
-        // Asked at once and then every 20 s, for 120 s; a drop ends it early.
+        // Asked at once and then every period, for 120 s; a drop ends it early.
         const Clock::time_point end = Clock::now() + 120s;
         bool dropped = false;
-        int asked = 0;
+        int asked = 0, answeredBetween = 0;
         while (!dropped && Clock::now() < end) {
-            std::vector<char> record(c.size);
-            unsigned long returned = 0;
-            EXPECT_LE(NET_SDK_GetDevConfig(login, c.id, -1, record.data(), c.size, &returned, c.wait_ms), 0)
-                << "the read the device holds was answered";
+            EXPECT_LE(ReadOnce(login, c.asked), 0) << "the read the device holds was answered";
             ++asked;
-            dropped = reports.WaitFor(login, std::min(end, Clock::now() + 20s));
+            if (c.between.id && ReadOnce(login, c.between) == 1)
+                ++answeredBetween;
+            dropped = reports.WaitFor(login, std::min(end, Clock::now() + c.period));
         }
-        EXPECT_FALSE(dropped) << "dropped after the read was asked " << asked << " times";
-        const uint64_t seen = flow.Now();
-        EXPECT_GT(seen, 0u);
-        EXPECT_TRUE(flow.MoreThan(seen, 30s)) << "the stream no longer plays";
-        EXPECT_EQ(NET_SDK_DelRealDataCallBack(live, StreamBytes::OnData, reinterpret_cast<long>(&flow)), 1);
-        EXPECT_EQ(NET_SDK_StopRealPlay(live), 1);
-        EXPECT_EQ(livetest::CountLines(sim, "LOGIN", " dev=" + std::string(c.device) + " "), 1);
+        if (c.between.id)
+            EXPECT_GT(answeredBetween, 1) << "the device answered no other read between";
+        if (!c.comeBack) {
+            EXPECT_FALSE(dropped) << "dropped after the read was asked " << asked << " times";
+            const uint64_t seen = flow.Now();
+            EXPECT_TRUE(flow.MoreThan(seen, 30s)) << "the stream no longer plays";
+            EXPECT_EQ(NET_SDK_DelRealDataCallBack(live, StreamBytes::OnData, reinterpret_cast<long>(&flow)), 1);
+            EXPECT_EQ(NET_SDK_StopRealPlay(live), 1);
+            EXPECT_EQ(livetest::CountLines(sim, "LOGIN", device), 1);
+            EXPECT_EQ(NET_SDK_Logout(login), 1);
+            return;
+        }
+        EXPECT_TRUE(dropped) << "still online after the read was asked " << asked << " times";
+        if (c.heldChecks >= 0) {
+            EXPECT_EQ(held("1020 sub=0"), c.heldChecks) << "device information reads held";
+            EXPECT_EQ(held("1048 sub=36"), 0) << "the channel names asked as well";
+        }
+        NET_SDK_StopRealPlay(live);
         EXPECT_EQ(NET_SDK_Logout(login), 1);
+
+        // What the relogin queue does once the device behaves.
+        ASSERT_TRUE(command(c.comeBack));
+        const long again = logIn();
+        ASSERT_NE(again, 0);
+        EXPECT_EQ(ReadOnce(again, kNames), 1);
+        EXPECT_EQ(livetest::CountLines(sim, "LOGIN", device), 2);
+        EXPECT_FALSE(reports.Reported(again));
+        EXPECT_EQ(NET_SDK_Logout(again), 1);
     };
     {
         std::vector<std::thread> devices;
         for (const Case &c : cases)
-            devices.emplace_back(stayOnline, std::cref(c));
+            devices.emplace_back(run, std::cref(c));
         for (std::thread &device : devices)
             device.join();
     }

@@ -412,6 +412,84 @@ TEST(DevSim, HeldRequestsGoUnansweredUntilLiftedWhileTheRestIsAnswered)
     EXPECT_EQ(r.req, 200u);
 }
 
+namespace {
+
+enum class Piece { Junk, KeepAlive, Frame, Broken };
+
+// The next thing a device sent: 32 bytes of junk, a keep-alive, or another
+// frame (read into frame).
+Piece NextPiece(RawClient &client, RawFrame &frame)
+{
+    std::string head;
+    if (!client.ReadBytes(head, 1))
+        return Piece::Broken;
+    std::string rest;
+    if (uint8_t(head[0]) == 0x5A)
+        return client.ReadBytes(rest, 31) && rest == std::string(31, '\x5A') ? Piece::Junk : Piece::Broken;
+    if (uint8_t(head[0]) != 0xFF || !client.ReadBytes(rest, 19))
+        return Piece::Broken;
+    head += rest;
+    const auto u32 = [&](size_t o) {
+        uint32_t v = 0;
+        for (size_t i = 4; i-- > 0;)
+            v = v << 8 | uint8_t(head[o + i]);
+        return v;
+    };
+    frame.session = u32(4);
+    frame.req = u32(8);
+    frame.cmd = uint16_t(u32(12) >> 16);
+    const uint32_t length = u32(16);
+    if (length > 1000000 || !client.ReadBytes(frame.payload, length))
+        return Piece::Broken;
+    return frame.cmd == 1006 && frame.payload.empty() ? Piece::KeepAlive : Piece::Frame;
+}
+
+}  // namespace
+
+// A hung device that goes on sending: "junk-only" sends its logged-in
+// connections bytes that are no frame, "keep-alive-only" keep-alive frames;
+// neither answers anything until "behave".
+TEST(DevSim, JunkAndKeepAliveOnlyDevicesSendThatAndAnswerNothingUntilTheyBehave)
+{
+    DevSimProcess sim;
+    ASSERT_TRUE(sim.Start({"--control", "stdin", "--device", "d"})) << sim.LastError();
+    const struct {
+        const char *mode;
+        Piece sends;
+    } modes[] = {{"junk-only", Piece::Junk}, {"keep-alive-only", Piece::KeepAlive}};
+    int commands = 0;
+    uint32_t req = 10;
+    for (const auto &m : modes) {
+        SCOPED_TRACE(m.mode);
+        RawClient client, notLoggedIn;
+        ASSERT_TRUE(client.Connect(sim.Port("d")));
+        ASSERT_TRUE(notLoggedIn.Connect(sim.Port("d")));
+        const uint32_t s = client.Login("admin", kDigest123456);
+        ASSERT_NE(s, 0u);
+        ASSERT_TRUE(sim.Command(std::string("d ") + m.mode));
+        ASSERT_TRUE(sim.WaitForTrace(" taken", ++commands));
+
+        const uint32_t ignored = req++, answered = req++;
+        ASSERT_TRUE(client.Send(MakeFrame(1020, s, ignored, U32s({s, 0, kAll}))));
+        RawFrame r;
+        for (int i = 0; i < 3; ++i)
+            ASSERT_EQ(NextPiece(client, r), m.sends) << "piece " << i;
+        EXPECT_EQ(r.session, m.sends == Piece::KeepAlive ? s : 0u);
+        ASSERT_TRUE(sim.WaitForTrace(" req=" + std::to_string(ignored) + " "));
+        EXPECT_TRUE(notLoggedIn.Silent()) << "a connection without a login was sent something";
+
+        ASSERT_TRUE(sim.Command("d behave"));
+        ASSERT_TRUE(sim.WaitForTrace(" taken", ++commands));
+        ASSERT_TRUE(client.Send(MakeFrame(1020, s, answered, U32s({s, 0, kAll}))));
+        Piece piece;
+        while ((piece = NextPiece(client, r)) == m.sends) {
+        }
+        ASSERT_EQ(piece, Piece::Frame);
+        EXPECT_EQ(r.cmd, 1021);
+        EXPECT_EQ(r.req, answered) << "the request made while the device chattered was answered";
+    }
+}
+
 TEST(DevSim, KeepAliveIsAcceptedAndKeepsAConnectionOpen)
 {
     DevSimProcess sim;

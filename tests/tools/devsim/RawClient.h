@@ -155,6 +155,12 @@ public:
         return ReadExactly(frame.payload, length, deadline);
     }
 
+    // Reads size bytes as they come, frames or not.
+    bool ReadBytes(std::string &out, size_t size, int timeout_ms = 5000)
+    {
+        return ReadExactly(out, size, std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms));
+    }
+
     // Sends a login and returns the session id of the reply (0 when refused
     // or when no reply came).
     uint32_t Login(const std::string &user, const std::string &digest, RawFrame *reply = nullptr)
