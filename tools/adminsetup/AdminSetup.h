@@ -49,9 +49,10 @@ Result RestoreAdministrator(const QString &password, QStringList *keptAs = nullp
 
 // A device of the administrator, added through the device store into the
 // root group. Nothing is loaded while the administrator's account file cannot
-// be read (AdministratorState's result is returned), and nothing is added
-// when the loading finds a file it cannot read or stored device passwords
-// the tree's key does not decrypt.
+// be read (AdministratorState's result is returned), and nothing is added,
+// nor any key file made or moved aside, when the loading finds a file it
+// cannot read (the password key included) or stored device passwords the
+// tree's key does not decrypt.
 struct Device
 {
     QString name;

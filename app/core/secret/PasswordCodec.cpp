@@ -14,8 +14,10 @@
 #include <QRandomGenerator>
 #include <QSettings>
 #include <mutex>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -47,12 +49,13 @@ struct FileStamp
     }
 };
 
+// A link to nothing, or one that leads round, still stands in the file's place.
 FileStamp StampOf(const QString &path)
 {
     FileStamp stamp;
     stamp.path = QFile::encodeName(path);
     struct stat st {};
-    if (::stat(stamp.path.constData(), &st) != 0)
+    if (::stat(stamp.path.constData(), &st) != 0 && ::lstat(stamp.path.constData(), &st) != 0)
         return stamp;
     stamp.exists = true;
     stamp.device = st.st_dev;
@@ -73,12 +76,76 @@ QByteArray KeyFromHex(const QByteArray &text)
     return key;
 }
 
-QByteArray ReadKeyFile(const QString &path)
+// What stands at the key file's place.
+struct KeyFileLook
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return KeyFromHex(file.read(4 * kCipherKeyBytes).trimmed());
+    enum State {
+        Missing,   // nothing
+        Key,       // a file holding a key
+        Malformed, // a file read whole that holds no key
+        Unusable,  // something that cannot be opened or read as a file
+    };
+    State state = Missing;
+    QByteArray key;
+    QString why; // Malformed and Unusable
+};
+
+KeyFileLook LookAtKeyFile(const QString &path)
+{
+    KeyFileLook look;
+    const QByteArray name = QFile::encodeName(path);
+    struct stat place {};
+    if (::lstat(name.constData(), &place) != 0) {
+        if (errno != ENOENT) {
+            look.state = KeyFileLook::Unusable;
+            look.why = QStringLiteral("it cannot be looked at (%1)")
+                           .arg(QString::fromLocal8Bit(std::strerror(errno)));
+        }
+        return look;
+    }
+    look.state = KeyFileLook::Unusable;
+    // Not blocking: a pipe in its place would wait for a writer forever.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        look.why = S_ISLNK(place.st_mode) && error == ENOENT
+            ? QStringLiteral("it is a link to nothing")
+            : QStringLiteral("it cannot be opened (%1)").arg(QString::fromLocal8Bit(std::strerror(error)));
+        return look;
+    }
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        look.why = S_ISDIR(opened.st_mode) ? QStringLiteral("a folder stands in its place")
+                                           : QStringLiteral("it is not a regular file");
+        ::close(fd);
+        return look;
+    }
+    // 16 digits and a line end fit well within; what follows is not read.
+    char text[4 * kCipherKeyBytes];
+    std::size_t got = 0;
+    while (got < sizeof text) {
+        const ssize_t n = ::read(fd, text + got, sizeof text - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            look.why =
+                QStringLiteral("it cannot be read (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
+            ::close(fd);
+            return look;
+        }
+        if (n == 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    look.key = KeyFromHex(QByteArray(text, static_cast<int>(got)).trimmed());
+    if (look.key.isEmpty()) {
+        look.state = KeyFileLook::Malformed;
+        look.why = QStringLiteral("it holds no password key of 16 hexadecimal digits");
+    } else {
+        look.state = KeyFileLook::Key;
+    }
+    return look;
 }
 
 // Makes the installation's key file when there is none yet. The file is
@@ -103,7 +170,8 @@ QByteArray MakeKeyFile(const QString &path)
     if (linked)
         return key;
     // Another program made it first: use that one.
-    return ReadKeyFile(path);
+    const KeyFileLook other = LookAtKeyFile(path);
+    return other.state == KeyFileLook::Key ? other.key : QByteArray();
 }
 
 // The key schedule costs 521 block encryptions, and every device record of a
@@ -196,10 +264,11 @@ namespace {
 
 // Where the installation's key came from.
 enum class KeySource {
-    BuiltIn, // none of its own: no key file (made or not), no User folder
-    Setting, // Security/PasswordKey of the global Config.ini
-    File,    // the key file, as found
-    Made,    // the key file, made by this process
+    BuiltIn,  // none of its own: no key file (made or not), no User folder
+    Setting,  // Security/PasswordKey of the global Config.ini
+    File,     // the key file, as found
+    Made,     // the key file, made by this process
+    Unusable, // a key file that gives no key and is left in place: none is made
 };
 
 // What every caller of the key shares; guarded by KeyState().mutex, which
@@ -215,9 +284,16 @@ struct InstallationKeyState
     // Settled: the key came from the setting or the key file, or making one
     // was tried; a key file is then not looked for again until a file changes.
     bool settled = false;
-    // The key file this process set aside as unreadable: the key made in its
-    // place needs no report of its own.
-    QString setAside;
+    // Scopes of PasswordKeyFileKeptAsFound alive: no key file is made or set aside.
+    int keptAsFound = 0;
+    // The key file this process reported (set aside, left in place as
+    // unusable, or missing): what the key became in its place needs no
+    // report of its own.
+    QString told;
+    // The key file last reported as left in place, and why: told once, not
+    // each time the settings file changes and the key is looked for again.
+    FileStamp toldInPlace;
+    QString toldInPlaceWhy;
     // The key and file of the last report of passwords it cannot read.
     QByteArray reportedKey;
     QString reportedPath;
@@ -228,6 +304,9 @@ InstallationKeyState &KeyState()
     static InstallationKeyState state;
     return state;
 }
+
+const QLatin1String kStoredUnderItKept(
+    "; the passwords stored under it cannot be read and are kept as they are");
 
 // The installation's key; make says whether a missing key file is made.
 QByteArray InstallationKey(bool make)
@@ -254,22 +333,41 @@ QByteArray InstallationKey(bool make)
         if (!key.isEmpty())
             source = KeySource::Setting;
     }
+    const bool mayChange = state.keptAsFound == 0;
     if (key.isEmpty() && keyStamp.exists) {
-        key = ReadKeyFile(keyPath);
-        if (!key.isEmpty()) {
+        const KeyFileLook look = LookAtKeyFile(keyPath);
+        if (look.state == KeyFileLook::Key) {
+            key = look.key;
             source = KeySource::File;
-        } else {
-            // Never written over nor replaced in place: kept aside, and told.
-            const QString keptAs = AtomicFile::SetAsideDamaged(
-                keyPath, QStringLiteral("it holds no password key of 16 hexadecimal digits; the passwords stored "
-                                        "under it cannot be read and are kept as they are"));
-            if (!keptAs.isEmpty())
-                state.setAside = keyPath;
+        } else if (look.state == KeyFileLook::Malformed && mayChange) {
+            // Read whole and no key: never written over nor replaced in
+            // place, kept aside, and told.
+            const QString keptAs = AtomicFile::SetAsideDamaged(keyPath, look.why + kStoredUnderItKept);
+            state.told = keyPath;
             keyStamp = StampOf(keyPath);
+            if (keptAs.isEmpty())
+                source = KeySource::Unusable;
+        } else if (look.state != KeyFileLook::Missing) {
+            // Malformed, kept as found; or one that cannot be opened, which
+            // may be the right key out of reach for now: it stays, and no
+            // other is made while it is there.
+            source = KeySource::Unusable;
+            state.told = keyPath;
+            const QString reason = look.why
+                + (look.state == KeyFileLook::Malformed
+                       ? QString(kStoredUnderItKept)
+                       : QStringLiteral("; no other key is made: until it can be read, the passwords stored "
+                                        "under it cannot be, and passwords saved meanwhile are kept as older "
+                                        "versions kept them, under the built-in key"));
+            if (!(keyStamp == state.toldInPlace) || reason != state.toldInPlaceWhy) {
+                state.toldInPlace = keyStamp;
+                state.toldInPlaceWhy = reason;
+                AtomicFile::ReportDamaged(keyPath, reason, QString());
+            }
         }
     }
     bool settled = !key.isEmpty() || keyStamp.exists;
-    if (key.isEmpty() && !keyStamp.exists && make) {
+    if (key.isEmpty() && !keyStamp.exists && make && mayChange) {
         settled = true;
         if (QFileInfo(CAppPaths::UserDir()).isDir()) {
             key = MakeKeyFile(keyPath);
@@ -280,12 +378,13 @@ QByteArray InstallationKey(bool make)
                 source = KeySource::Made;
         }
     }
-    // Without a key of its own (no User folder, or a key file that cannot be
-    // made or moved aside) the installation keeps writing what older versions
-    // wrote.
+    // Without a key of its own (no User folder, a key file that cannot be
+    // made, or one that cannot be used) the installation keeps writing what
+    // older versions wrote.
     if (key.isEmpty()) {
         key = BuiltInCodecKey();
-        source = KeySource::BuiltIn;
+        if (source != KeySource::Unusable)
+            source = KeySource::BuiltIn;
     }
 
     state.config = configStamp;
@@ -298,6 +397,38 @@ QByteArray InstallationKey(bool make)
 
 } // namespace
 
+void LookAtPasswordKey()
+{
+    InstallationKeyState &state = KeyState();
+    {
+        std::lock_guard<std::mutex> lock(state.mutex);
+        state.key.clear();
+        state.told.clear();
+        state.toldInPlace = FileStamp();
+        state.toldInPlaceWhy.clear();
+        state.reportedKey.clear();
+        state.reportedPath.clear();
+    }
+    InstallationKey(false);
+}
+
+PasswordKeyFileKeptAsFound::PasswordKeyFileKeptAsFound()
+{
+    InstallationKeyState &state = KeyState();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    ++state.keptAsFound;
+    // Looked at again under the new rule.
+    state.key.clear();
+}
+
+PasswordKeyFileKeptAsFound::~PasswordKeyFileKeptAsFound()
+{
+    InstallationKeyState &state = KeyState();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    --state.keptAsFound;
+    state.key.clear();
+}
+
 void ReportUnreadableStoredPasswords()
 {
     InstallationKeyState &state = KeyState();
@@ -308,13 +439,13 @@ void ReportUnreadableStoredPasswords()
         path = setting ? CAppPaths::GlobalConfigFile() : PasswordKeyFile();
         if (state.key == state.reportedKey && path == state.reportedPath)
             return;
-        // A key file set aside as unreadable was reported then; that report
-        // tells what became of the passwords stored under it.
-        const bool replacesSetAside = state.setAside == path
-            && (state.source == KeySource::Made || state.source == KeySource::BuiltIn);
+        // A key file reported already (set aside, or left in place as
+        // unusable): that report tells what became of the passwords stored
+        // under it.
+        const bool toldOfFile = state.told == path && state.source != KeySource::File && !setting;
         state.reportedKey = state.key;
         state.reportedPath = path;
-        if (replacesSetAside)
+        if (toldOfFile)
             return;
         switch (state.source) {
         case KeySource::Setting:
@@ -331,7 +462,13 @@ void ReportUnreadableStoredPasswords()
         case KeySource::BuiltIn:
             reason = QStringLiteral("it is missing, and the passwords stored under it cannot be read");
             break;
+        case KeySource::Unusable:
+            reason = QStringLiteral("it gives no key, and the passwords stored under it cannot be read");
+            break;
         }
+        // Once told missing, the key made later in its place is not told again.
+        if (state.source == KeySource::BuiltIn)
+            state.told = path;
     }
     AtomicFile::ReportDamaged(path, reason + QStringLiteral("; those passwords are kept as they are: type them "
                                                             "again, or put the right key back"),

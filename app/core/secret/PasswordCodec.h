@@ -17,15 +17,36 @@ constexpr std::size_t kCodecMaxHexChars = 192;
 // The installation's 8-byte codec key: "Security/PasswordKey" of the global
 // Config.ini as 16 hex digits when set, otherwise the key file
 // (PasswordKeyFile), which is made with a random key, owner-only, the first
-// time a key is needed. A key file that holds no key is never written over:
-// it is moved aside (AtomicFile::SetAsideDamaged, reported) and a new one
-// made. The built-in key only when none can be had: no User folder, or a key
-// file that cannot be made or moved aside.
+// time a key is needed. A key file read whole that holds no key is never
+// written over: it is moved aside (AtomicFile::SetAsideDamaged, reported) and
+// a new one made. One that cannot be opened or read (no permission, a folder
+// or anything but a file in its place, a link to nothing) may be the right
+// key out of reach: it is reported and left in place, none is made while it
+// is there, and what is stored meanwhile goes under the built-in key, which
+// every version reads. The built-in key also when no key can be had: no User
+// folder, or a key file that cannot be made or moved aside.
 QByteArray PasswordCodecKey();
 
 // The same key without making a key file: the built-in key while there is
 // none. Reading needs no key of its own (nothing was written under it yet).
 QByteArray ExistingPasswordCodecKey();
+
+// Looks at the key file afresh, as each login does, so that one that cannot
+// be used is reported with the other files then, even when nothing is stored
+// under it: ExistingPasswordCodecKey's rules, its reports told again.
+void LookAtPasswordKey();
+
+// While one lives (any thread; they nest), no key file is made or moved
+// aside: a malformed one is reported and left in place. A tool that must
+// change nothing unless it succeeds reads and checks the tree under one.
+class PasswordKeyFileKeptAsFound
+{
+public:
+    PasswordKeyFileKeptAsFound();
+    ~PasswordKeyFileKeptAsFound();
+    PasswordKeyFileKeptAsFound(const PasswordKeyFileKeptAsFound &) = delete;
+    PasswordKeyFileKeptAsFound &operator=(const PasswordKeyFileKeptAsFound &) = delete;
+};
 
 // The key older versions encrypted every value under; texts they wrote are
 // read with it.
@@ -41,7 +62,8 @@ QString PasswordKeyCheck(const QByteArray &key);
 
 // A stored password does not decrypt under the installation's key (made under
 // another, or its key is gone): reported as a damaged file, the key file or
-// the setting that holds the key, once for each key. Any thread.
+// the setting that holds the key, once for each key; not when the key file
+// was reported already as set aside or left in place. Any thread.
 void ReportUnreadableStoredPasswords();
 
 // Encrypts the zero-terminated plain text. With n its length in bytes, the

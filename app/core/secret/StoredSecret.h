@@ -9,11 +9,11 @@
 // installation's key (PasswordCodec.h). Older versions wrote "enc2:" and the
 // codec text under the installation's key without the check, "enc:" and the
 // codec text under the built-in key (still written by an installation that
-// has no key of its own), or "enc:" and base64, which is still written for a
-// password the codec cannot carry (over kCodecMaxPlainBytes, or with a zero
-// byte). A stored value without a prefix is taken as the plain text of an
-// older file; a value after a prefix that decodes in no way is taken as it
-// stands.
+// has no key of its own, or whose key file cannot be opened), or "enc:" and
+// base64, which is still written for a password the codec cannot carry (over
+// kCodecMaxPlainBytes, or with a zero byte). A stored value without a prefix
+// is taken as the plain text of an older file; a value after a prefix that
+// decodes in no way is taken as it stands.
 //
 // A value made under a key this installation does not have (its key was
 // replaced, lost or damaged) is unreadable: it is reported once per key

@@ -3,6 +3,7 @@
 #include "AppPaths.h"
 #include "AtomicFile.h"
 #include "FixedText.h"
+#include "PasswordCodec.h"
 #include "TVWallFile.h"
 #include "XmlModelFile.h"
 
@@ -74,6 +75,9 @@ int CDataCenter::LoadPreviewFile(tinyxml2::XMLDocument &doc) const
 int CDataCenter::ReadAllXmlInfo()
 {
     const uint64_t reportedBefore = AtomicFile::LastDamageReport();
+    // A password key that cannot be used is named after the login with the
+    // other files, also when nothing is stored under it yet.
+    LookAtPasswordKey();
     ReadAllOrgInfoFromXml();
     ReaAllDevInfoFormXMl();
     ReadAlarmXmlInfo();

@@ -1,12 +1,18 @@
 #include "AppPaths.h"
+#include "AtomicFile.h"
 #include "PasswordCodec.h"
+#include "ReadsByMode.h"
+#include "StoredSecret.h"
 #include "TempAppTree.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <cstring>
+#include <functional>
 #include <string>
 
 namespace {
@@ -161,4 +167,156 @@ TEST_F(PasswordCodec, KeyComesFromTheGlobalConfigOrTheKeyFile)
     EXPECT_STREQ(back, "admin");
     EXPECT_EQ(EncryptStringWithKey(QByteArray("short"), "admin", out, sizeof out), 0);
     EXPECT_EQ(DecryptStringWithKey(QByteArray("short"), "68516AF45D160A75", back, sizeof back), 0);
+}
+
+namespace {
+
+// What stands at a path: its kind and mode, and a file's bytes or a link's
+// target.
+std::string PlaceOf(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink())
+        return "link to " + info.symLinkTarget().toStdString();
+    struct stat st { };
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return "nothing";
+    const std::string mode = " mode " + QString::number(st.st_mode & 0777, 8).toStdString();
+    if (S_ISDIR(st.st_mode))
+        return "folder" + mode;
+    if (!S_ISREG(st.st_mode))
+        return "other" + mode;
+    QFile file(path);
+    return "file" + mode + " " +
+        (file.open(QIODevice::ReadOnly) ? file.readAll().toHex().toStdString() : "?");
+}
+
+bool WriteFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QStringList SetAsideKeys()
+{
+    return QDir(CAppPaths::UserDir())
+        .entryList({QStringLiteral("PasswordKey.broken-*")}, QDir::AllEntries | QDir::System);
+}
+
+} // namespace
+
+// The key file as it may be found. A key is used; a missing one is made; a
+// file read whole that holds no key is set aside and replaced. One that
+// cannot be opened (no permission, a folder, a pipe or a link to nothing in
+// its place) is told and left in place, no key is made, and what is stored
+// meanwhile reads with any key. A tool keeping the key file as found changes
+// nothing and tells every bad state.
+TEST(PasswordKeyFile, EachStateAsFound)
+{
+    enum Outcome { Used, Made, SetAside, LeftInPlace };
+    const QByteArray right = "0011223344556677\n";
+    const struct {
+        const char *what;
+        std::function<bool(const QString &)> make;
+        Outcome outcome;
+    } cases[] = {
+        {"a key", [&](const QString &p) { return WriteFile(p, right); }, Used},
+        {"missing", [](const QString &) { return true; }, Made},
+        {"empty", [](const QString &p) { return WriteFile(p, QByteArray()); }, SetAside},
+        {"15 digits", [](const QString &p) { return WriteFile(p, "001122334455667\n"); }, SetAside},
+        {"garbage", [](const QString &p) { return WriteFile(p, "\x01\xfe not a key"); }, SetAside},
+        {"a key of mode 000",
+         [&](const QString &p) { return WriteFile(p, right) && ::chmod(QFile::encodeName(p), 0) == 0; },
+         LeftInPlace},
+        {"a folder in its place",
+         [](const QString &p) { return QDir().mkpath(p + QStringLiteral("/inside")); }, LeftInPlace},
+        {"a link to nothing", [](const QString &p) { return QFile::link(p + QStringLiteral(".gone"), p); },
+         LeftInPlace},
+        {"a link to itself",
+         [](const QString &p) { return ::symlink("PasswordKey", QFile::encodeName(p)) == 0; }, LeftInPlace},
+        {"a pipe in its place", [](const QString &p) { return ::mkfifo(QFile::encodeName(p), 0600) == 0; },
+         LeftInPlace},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempAppTree tree;
+        ASSERT_TRUE(tree.isValid());
+        const QString keyPath = PasswordKeyFile();
+        ASSERT_TRUE(c.make(keyPath));
+        const std::string found = PlaceOf(keyPath);
+        const bool bad = c.outcome == SetAside || c.outcome == LeftInPlace;
+        // Each look at the key as an operator would: a file of mode 000 cannot be opened.
+        const auto asOperator = [](const std::function<void()> &look) {
+            wdtest::ThreadReadsByMode byMode;
+            ASSERT_TRUE(byMode.ok()) << "root kept its power to read any file";
+            look();
+        };
+
+        // A tool keeping the file as found: nothing changes, every bad state is told.
+        std::uint64_t before = AtomicFile::LastDamageReport();
+        asOperator([] {
+            PasswordKeyFileKeptAsFound keep;
+            LookAtPasswordKey();
+            EXPECT_EQ(DecodeStoredSecret(EncodeStoredSecret(QStringLiteral("907518"))),
+                      QStringLiteral("907518"));
+        });
+        // The one report of the key, if any.
+        const auto toldOfKey = [&] {
+            const std::vector<AtomicFile::DamagedFile> told = AtomicFile::DamageReportsSince(before);
+            EXPECT_EQ(told.size(), bad ? 1u : 0u);
+            return told.empty() ? AtomicFile::DamagedFile() : told.back();
+        };
+        AtomicFile::DamagedFile told = toldOfKey();
+        EXPECT_EQ(PlaceOf(keyPath), found);
+        EXPECT_TRUE(SetAsideKeys().isEmpty());
+        if (bad) {
+            EXPECT_EQ(told.path.toStdString(), keyPath.toStdString());
+            EXPECT_TRUE(told.keptAs.isEmpty());
+        }
+
+        // The program: looks at the key at the login, then stores a password.
+        before = AtomicFile::LastDamageReport();
+        QString stored;
+        QByteArray key;
+        asOperator([&] {
+            LookAtPasswordKey();
+            stored = EncodeStoredSecret(QStringLiteral("907518"));
+            EXPECT_EQ(DecodeStoredSecret(stored), QStringLiteral("907518"));
+            key = PasswordCodecKey();
+        });
+        told = toldOfKey();
+        const QStringList aside = SetAsideKeys();
+        switch (c.outcome) {
+        case Used:
+            EXPECT_EQ(PlaceOf(keyPath), found);
+            EXPECT_EQ(key, QByteArray::fromHex("0011223344556677"));
+            break;
+        case Made:
+        case SetAside:
+            EXPECT_EQ(PlaceOf(keyPath), "file mode 600 " + (key.toHex() + "\n").toHex().toStdString())
+                << "a new key";
+            EXPECT_NE(key, BuiltInCodecKey());
+            EXPECT_EQ(aside.size(), c.outcome == SetAside ? 1 : 0);
+            if (c.outcome == SetAside && aside.size() == 1) {
+                EXPECT_EQ(PlaceOf(CAppPaths::UserDir() + QLatin1Char('/') + aside[0]), found) << "kept whole";
+                EXPECT_EQ(told.keptAs.toStdString(),
+                          (CAppPaths::UserDir() + QLatin1Char('/') + aside[0]).toStdString());
+            }
+            break;
+        case LeftInPlace:
+            EXPECT_EQ(PlaceOf(keyPath), found);
+            EXPECT_TRUE(aside.isEmpty());
+            EXPECT_TRUE(told.keptAs.isEmpty());
+            EXPECT_EQ(key, BuiltInCodecKey()) << "no key made in its place";
+            EXPECT_TRUE(stored.startsWith(QStringLiteral("enc:"))) << "readable under any key";
+            break;
+        }
+        if (bad) {
+            EXPECT_EQ(told.path.toStdString(), keyPath.toStdString());
+        }
+        if (c.outcome != LeftInPlace) {
+            EXPECT_TRUE(stored.startsWith(QStringLiteral("enc3:") + PasswordKeyCheck(key)))
+                << stored.toStdString();
+        }
+    }
 }

@@ -6,6 +6,7 @@
 #include "LockDlg.h"
 #include "LoginDialog.h"
 #include "PictureButton.h"
+#include "ReadsByMode.h"
 #include "TVWallFile.h"
 #include "UserPassword.h"
 #include "XMLDeviceInfo.h"
@@ -21,8 +22,10 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <QSemaphore>
+#include <sys/stat.h>
 
 using namespace apptest;
 
@@ -373,14 +376,45 @@ QByteArray StoredDevicePassword(const QString &name)
     return device.match(QString::fromUtf8(data)).captured(1).toUtf8();
 }
 
+// What stands at a path: its kind and mode, and a file's bytes.
+QString PlaceOf(const QString &path)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return QStringLiteral("nothing");
+    const QString mode = QStringLiteral(" mode %1").arg(st.st_mode & 0777, 0, 8);
+    if (S_ISDIR(st.st_mode))
+        return QStringLiteral("folder") + mode;
+    if (!S_ISREG(st.st_mode))
+        return QStringLiteral("other") + mode;
+    return QStringLiteral("file") + mode + QLatin1Char(' ') + QString::fromLatin1(ReadFile(path).toHex());
+}
+
+// The key file and the copies set aside, whatever they are.
+void RemoveKeyFiles()
+{
+    const QDir users(CAppPaths::UserDir());
+    for (const QString &name : users.entryList({QStringLiteral("PasswordKey*")}, QDir::AllEntries | QDir::System)) {
+        const QString path = users.filePath(name);
+        if (QFileInfo(path).isDir() && !QFileInfo(path).isSymLink()) {
+            ASSERT_TRUE(QDir(path).removeRecursively());
+        } else {
+            ASSERT_TRUE(QFile::remove(path));
+        }
+    }
+}
+
 } // namespace
 
-// The installation's password key as it may be found: the set-up program and
-// the login tell of a key that cannot be read or does not decrypt the stored
-// device passwords, naming the devices it leaves out; the set-up program then
-// fails and registers nothing, its device file untouched, and no stored
-// password is encrypted again under another key; an unreadable key file is
-// kept aside. A tree with no stored password makes its key without a word.
+// The installation's password key as it may be found. The set-up program
+// tells of a key that cannot be used, or does not decrypt the stored device
+// passwords, and fails having written nothing: no device, no key, none set
+// aside. The login then names it and the devices it leaves out, never
+// encrypts a stored password again under another key, sets aside a key file
+// read whole that holds none, and leaves one that cannot be opened in place,
+// making none: passwords typed meanwhile are kept readable and go under the
+// key once it is back. A tree with no stored password makes its key without
+// a word.
 TEST(AdminSetup, ABadPasswordKeyIsToldAndNothingIsStoredUnderAnother)
 {
     ASSERT_TRUE(InstallAdmin());
@@ -395,90 +429,121 @@ TEST(AdminSetup, ABadPasswordKeyIsToldAndNothingIsStoredUnderAnother)
     const QString keyFile = CAppPaths::UserDir() + QStringLiteral("/PasswordKey");
     ASSERT_TRUE(withDevice.count(keyFile));
 
-    const QByteArray unreadable = "not a key\n";
+    const auto write = [&](const QByteArray &bytes) { return WriteBytes(keyFile, bytes); };
+    enum Outcome { Used, Made, SetAside, LeftInPlace };
     const struct {
         const char *what;
-        bool noPasswords;   // the tree holds no stored password yet
-        bool remove;        // the key file is gone
-        QByteArray key;     // else written over it, when not empty
-        bool setting;       // another key in the global settings, the file left as it is
-        bool bad;
+        bool noPasswords;                 // the tree holds no stored password yet
+        std::function<bool()> place;      // what is put in the key's place
+        bool setting;                     // another key in the global settings
+        bool bad;                         // told, and the set-up program fails
+        Outcome atLogin;
     } cases[] = {
-        {"good", false, false, QByteArray(), false, false},
-        {"unreadable", false, false, unreadable, false, true},
-        {"missing", false, true, QByteArray(), false, true},
-        {"replaced by another valid key", false, false, "0123456789abcdef\n", false, true},
-        {"another key in the settings", false, false, QByteArray(), true, true},
-        {"missing on a tree without stored passwords", true, true, QByteArray(), false, false},
+        {"good", false, [] { return true; }, false, false, Used},
+        {"missing", false, [&] { return QFile::remove(keyFile); }, false, true, Made},
+        {"missing on a tree without stored passwords", true, [] { return true; }, false, false, Made},
+        {"not a key", false, [&] { return write("not a key\n"); }, false, true, SetAside},
+        {"empty, on a tree without stored passwords", true, [&] { return write(QByteArray()); }, false, true,
+         SetAside},
+        {"replaced by another valid key", false, [&] { return write("0123456789abcdef\n"); }, false, true, Used},
+        {"another key in the settings", false, [] { return true; }, true, true, Used},
+        {"unreadable to its owner (mode 000)", false,
+         [&] { return ::chmod(QFile::encodeName(keyFile).constData(), 0) == 0; }, false, true, LeftInPlace},
+        {"a folder in its place, on a tree without stored passwords", true,
+         [&] { return QDir().mkpath(keyFile + QStringLiteral("/inside")); }, false, true, LeftInPlace},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         CDataCenter::UnInstance();
-        for (const QString &aside : QDir(CAppPaths::UserDir()).entryList({QStringLiteral("PasswordKey*")}, QDir::Files)) {
-            ASSERT_TRUE(QFile::remove(CAppPaths::UserDir() + QLatin1Char('/') + aside));
-        }
+        RemoveKeyFiles();
         PutBack(c.noPasswords ? fresh : withDevice, {admin});
-        if (c.remove) {
-            QFile::remove(keyFile);
-        } else if (!c.key.isEmpty()) {
-            ASSERT_TRUE(WriteBytes(keyFile, c.key));
-        }
+        ASSERT_TRUE(c.place());
         if (c.setting) {
             QSettings(CAppPaths::GlobalConfigFile(), QSettings::IniFormat)
                 .setValue(QStringLiteral("Security/PasswordKey"), QStringLiteral("0123456789ABCDEF"));
         }
         // Where the key was looked for.
         const QString keyPlace = c.setting ? CAppPaths::GlobalConfigFile() : keyFile;
-        ASSERT_EQ(QFileInfo::exists(keyFile), !c.remove);
+        const QString found = PlaceOf(keyFile);
         const QByteArray stored = StoredDevicePassword(QStringLiteral("dvr1"));
         EXPECT_EQ(stored.isEmpty(), c.noPasswords);
         const QByteArray devicesBefore = ReadFile(deviceFile);
 
-        // The set-up program adds a device.
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("WD_DEVICE_PASSWORD"), QStringLiteral("654321"));
-        process.setProcessEnvironment(env);
-        process.setStandardInputFile(QProcess::nullDevice());
-        process.start(QStringLiteral(WD_ADMINSETUP),
-                      {QStringLiteral("--tree"), ui::TreePath(), QStringLiteral("--device"), QStringLiteral("dvr2"),
-                       QStringLiteral("127.0.0.1"), QStringLiteral("34568"), QStringLiteral("admin")});
-        ASSERT_TRUE(process.waitForFinished(120000));
-        const QString err = QString::fromUtf8(process.readAllStandardError());
-        EXPECT_EQ(process.exitCode(), c.bad ? 1 : 0) << err.toStdString();
+        // The set-up program adds a device, as the operator running it,
+        // whom a file of mode 000 stops.
+        int exitCode = -1;
+        QString err;
+        ASSERT_TRUE(wdtest::RunProgramReadingByMode([&](QProcess &process) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("WD_DEVICE_PASSWORD"), QStringLiteral("654321"));
+            process.setProcessEnvironment(env);
+            process.setStandardInputFile(QProcess::nullDevice());
+            process.start(QStringLiteral(WD_ADMINSETUP),
+                          {QStringLiteral("--tree"), ui::TreePath(), QStringLiteral("--device"),
+                           QStringLiteral("dvr2"), QStringLiteral("127.0.0.1"), QStringLiteral("34568"),
+                           QStringLiteral("admin")});
+            if (process.waitForFinished(120000))
+                exitCode = process.exitCode();
+            err = QString::fromUtf8(process.readAllStandardError());
+        })) << "root kept its power to read any file";
+        EXPECT_EQ(exitCode, c.bad ? 1 : 0) << err.toStdString();
         EXPECT_EQ(err.contains(keyPlace), c.bad) << err.toStdString();
         EXPECT_EQ(StoredDevicePassword(QStringLiteral("dvr1")), stored) << "encrypted again";
         if (c.bad) {
             EXPECT_EQ(ReadFile(deviceFile), devicesBefore) << "a failed run registers nothing";
-        }
-        const QStringList aside =
-            QDir(CAppPaths::UserDir()).entryList({QStringLiteral("PasswordKey.broken-*")}, QDir::Files);
-        if (c.key == unreadable) {
-            ASSERT_EQ(aside.size(), 1);
-            EXPECT_EQ(ReadFile(CAppPaths::UserDir() + QLatin1Char('/') + aside[0]), unreadable) << "kept aside";
-            EXPECT_TRUE(err.contains(CAppPaths::UserDir() + QLatin1Char('/') + aside[0])) << err.toStdString();
+            EXPECT_EQ(PlaceOf(keyFile), found) << "a failed run makes no key and moves none aside";
+            EXPECT_TRUE(
+                QDir(CAppPaths::UserDir()).entryList({QStringLiteral("PasswordKey.*")}, QDir::AllEntries).isEmpty());
+        } else if (found == QLatin1String("nothing")) {
+            EXPECT_TRUE(PlaceOf(keyFile).startsWith(QStringLiteral("file mode 600 "))) << "a key to store under";
         } else {
-            EXPECT_TRUE(aside.isEmpty());
+            EXPECT_EQ(PlaceOf(keyFile), found);
         }
-        EXPECT_TRUE(QFileInfo(keyFile).isFile()) << "a key for what is stored from now on";
+        const QString beforeLogin = PlaceOf(keyFile);
 
-        // The login tells it after the loading, naming the device.
+        // The login tells it after the loading, naming the device; the
+        // operator reads files by their modes.
         LoginDialog dialog;
         ui::Seams().boxes.clear();
         ui::Seams().boxAnswers = {1, 1};
-        TypeLogin(dialog, QStringLiteral("admin"), kAdminPassword);
+        {
+            wdtest::ThreadReadsByMode byMode;
+            ASSERT_TRUE(byMode.ok());
+            TypeLogin(dialog, QStringLiteral("admin"), kAdminPassword);
+        }
         ASSERT_EQ(dialog.result(), QDialog::Accepted);
+        const QStringList aside =
+            QDir(CAppPaths::UserDir()).entryList({QStringLiteral("PasswordKey.broken-*")}, QDir::AllEntries);
+        switch (c.atLogin) {
+        case Used:
+        case LeftInPlace:
+            EXPECT_EQ(PlaceOf(keyFile), beforeLogin);
+            EXPECT_TRUE(aside.isEmpty());
+            break;
+        case Made:
+            EXPECT_TRUE(PlaceOf(keyFile).startsWith(QStringLiteral("file mode 600 "))) << "a key for what is stored";
+            EXPECT_TRUE(aside.isEmpty());
+            break;
+        case SetAside:
+            EXPECT_EQ(aside.size(), 1);
+            EXPECT_EQ(PlaceOf(CAppPaths::UserDir() + QLatin1Char('/') + aside.value(0)), found) << "kept aside whole";
+            EXPECT_NE(PlaceOf(keyFile), found);
+            break;
+        }
+        const bool unreadable = c.bad && !c.noPasswords;
         if (c.bad) {
-            ASSERT_EQ(ui::Seams().boxes.size(), 1u);
-            const QString text = ui::Seams().boxes[0].text;
+            EXPECT_EQ(ui::Seams().boxes.size(), 1u);
+            const QString text = ui::Seams().boxes.empty() ? QString() : ui::Seams().boxes[0].text;
             EXPECT_TRUE(text.contains(keyPlace + QStringLiteral(": "))) << text.toStdString();
-            EXPECT_TRUE(text.contains(
-                ui::TestText(
-                    QStringLiteral("System.These devices are not logged in, as their stored passwords cannot "
-                                   "be read: %1. Type each password again in the device's settings, or put "
-                                   "the right password key back."))
-                    .arg(QStringLiteral("dvr1"))))
-                << text.toStdString();
+            if (c.atLogin == SetAside) {
+                EXPECT_TRUE(text.contains(CAppPaths::UserDir() + QLatin1Char('/') + aside.value(0)))
+                    << text.toStdString();
+            }
+            const QString devicesLine = ui::TestText(
+                QStringLiteral("System.These devices are not logged in, as their stored passwords cannot be read: "
+                               "%1. Type each password again in the device's settings, or put the right password "
+                               "key back."));
+            EXPECT_EQ(text.contains(devicesLine.arg(QStringLiteral("dvr1"))), unreadable) << text.toStdString();
         } else {
             EXPECT_TRUE(ui::Seams().boxes.empty()) << ui::Seams().boxes[0].text.toStdString();
         }
@@ -494,15 +559,55 @@ TEST(AdminSetup, ABadPasswordKeyIsToldAndNothingIsStoredUnderAnother)
         if (!c.noPasswords) {
             CDeviceRef first(store->GetDevcInfobyIPPort(QStringLiteral("127.0.0.1:34567")));
             ASSERT_TRUE(first);
-            EXPECT_STREQ(first->password, c.bad ? "" : "123456") << "no stored text taken for a password";
-            EXPECT_EQ(first->passwordUnreadable, c.bad);
+            EXPECT_STREQ(first->password, unreadable ? "" : "123456") << "no stored text taken for a password";
+            EXPECT_EQ(first->passwordUnreadable, unreadable);
             EXPECT_EQ(store->DevicesWithUnreadablePasswords(),
-                      c.bad ? QStringList{QStringLiteral("dvr1")} : QStringList());
+                      unreadable ? QStringList{QStringLiteral("dvr1")} : QStringList());
             // The device's record written back, as a login that reports new
             // channel counts does.
             store->OnUpdateDevXml(first->id);
             EXPECT_EQ(StoredDevicePassword(QStringLiteral("dvr1")), stored) << "encrypted again";
         }
+        if (c.atLogin != LeftInPlace)
+            continue;
+
+        // A password typed while the key cannot be opened: kept, under no key
+        // made for the moment, and read once the key is back.
+        ORGINFO root;
+        ASSERT_EQ(store->ReadFirstOrgInfo(root), 0);
+        _DEVICE_INFO typed;
+        FixedText::Copy(typed.name, QByteArray("dvr3"));
+        FixedText::Copy(typed.address, QByteArray("127.0.0.1"));
+        FixedText::Copy(typed.userName, QByteArray("admin"));
+        FixedText::Copy(typed.password, QByteArray("777777"));
+        typed.port = 34569;
+        typed.groupId = root.id;
+        {
+            wdtest::ThreadReadsByMode byMode;
+            ASSERT_TRUE(byMode.ok());
+            ASSERT_GT(store->AddDevInfo(&typed), 0);
+            ASSERT_EQ(store->SoonSaveDevInfo(), 0);
+        }
+        EXPECT_EQ(PlaceOf(keyFile), beforeLogin) << "no key made in its place";
+        CDataCenter::UnInstance();
+        // The key back as it was.
+        if (c.noPasswords) {
+            ASSERT_TRUE(QDir(keyFile).removeRecursively());
+        } else {
+            ASSERT_EQ(::chmod(QFile::encodeName(keyFile).constData(), 0600), 0);
+        }
+        ASSERT_EQ(CDataCenter::Instance()->LoginUser(QStringLiteral("admin"), kAdminPassword), USER_PASSWORD_OK);
+        CDeviceRef kept(CDataCenter::Instance()->GetDevcInfobyIPPort(QStringLiteral("127.0.0.1:34569")));
+        ASSERT_TRUE(kept);
+        EXPECT_STREQ(kept->password, "777777");
+        EXPECT_FALSE(kept->passwordUnreadable);
+        if (!c.noPasswords) {
+            CDeviceRef first(CDataCenter::Instance()->GetDevcInfobyIPPort(QStringLiteral("127.0.0.1:34567")));
+            ASSERT_TRUE(first);
+            EXPECT_STREQ(first->password, "123456") << "read with the key back";
+        }
+        ASSERT_EQ(CDataCenter::Instance()->SoonSaveDevInfo(), 0);
+        EXPECT_TRUE(StoredDevicePassword(QStringLiteral("dvr3")).startsWith("enc3:")) << "now under the key";
     }
 }
 
