@@ -876,17 +876,19 @@ void CMonitorHandle::OnLogicMsgAck(Inner_Msg &request, Inner_Msg &response)
 
 void CMonitorHandle::OnLoginResult(Inner_Msg &request, Inner_Msg &response)
 {
-    const bool ok = response.result == 0;
+    // 1 is no failure: the device was online already, as every request
+    // that waited for a login under way finds it.
+    const bool failed = response.result != 0 && response.result != 1;
     {
         CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(request.devId));
         if (device) {
             // A failed answer is logged as a failure, whatever handle the record holds.
             const QString line = Tr("Oper.Device") + QStringLiteral("[%1]").arg(FixedText::TextOr(device->name, device->address))
-                + Tr(ok ? QT_TR_NOOP("Tip.Login success") : QT_TR_NOOP("Tip.Login error"));
-            if ((ok || request.channel != 1) && m_main)
+                + Tr(failed ? QT_TR_NOOP("Tip.Login error") : QT_TR_NOOP("Tip.Login success"));
+            if ((!failed || request.channel != 1) && m_main)
                 m_main->InsertOperateInfo(
                     OperationLogMsg(line, QDateTime::currentSecsSinceEpoch(), request.devId));
-            if (ok && m_main) {
+            if (response.result == 0 && m_main) {
                 const bool ipc = IsIpCamera(*device.get());
                 m_main->CreateDevChannelItem(device->treeItem, request.devId, device->channelCount,
                                              FromInt<PluginFamily>(device->vendor) == PluginFamily::ShowsAlarmOutputs ? device->alarmOutputs : 0, ipc);

@@ -406,7 +406,14 @@ int CLoginDeviceMdl::LoginDevice(int64_t devId, bool &changed)
         return -2;
 
     changed = info.channels != device->channelCount || info.alarmInputs != device->alarmInputs;
-    store->UpdateDevFields(devId, [&](DeviceInfoFields &fields) {
+    // Until the device is online its handle is known here only: a record
+    // with a handle is a device logged in, which its openers rely on. A
+    // disconnect reported meanwhile finds the login through this entry.
+    {
+        std::lock_guard<std::mutex> lock(m_underWayMutex);
+        m_loginsUnderWay[handle] = LoginUnderWay{devId, false};
+    }
+    const int counted = store->UpdateDevFields(devId, [&](DeviceInfoFields &fields) {
         fields.channelCount = info.channels;
         fields.alarmInputs = info.alarmInputs;
         fields.alarmOutputs = info.alarmOutputs;
@@ -416,10 +423,9 @@ int CLoginDeviceMdl::LoginDevice(int64_t devId, bool &changed)
         fields.devType = info.deviceType;
         fields.versionHigh = info.callerValues[0];
         fields.versionLow = info.callerValues[1];
-        // Stored now, so that a disconnect reported during the fetches
-        // below finds the device.
-        fields.loginHandle = handle;
     });
+    if (counted != 0)
+        return AbandonLogin(module, handle, -1);
 
     auto names = std::make_unique<RQ_CHANNELNAME_CFG>();
     if (module->KQRv_GetDevConfig(handle, kNamesCode, -1, nullptr, names.get(), -1, 0, false)) {
@@ -434,9 +440,46 @@ int CLoginDeviceMdl::LoginDevice(int64_t devId, bool &changed)
         store->SetDevAccTalkFormat(static_cast<uint64_t>(devId), *formats);
     }
 
+    // Broken during the fetches: the login failed and is tried again.
+    if (EndsBroken(handle, false))
+        return AbandonLogin(module, handle, -2);
+    // Online first: whoever meets the handle meets an online device.
     store->SetDevStatus(devId, DEV_STATUS_ONLINE);
+    if (store->UpdateDevFields(devId, [&](DeviceInfoFields &fields) { fields.loginHandle = handle; }) != 0) {
+        // Deleted during the login.
+        store->DelDevStatus(devId);
+        return AbandonLogin(module, handle, -1);
+    }
     ResetAlarmState(devId);
+    // Broken between the look above and the handle's storing: as any
+    // disconnect of an online device.
+    if (EndsBroken(handle, true)) {
+        store->SetDevStatus(devId, DEV_STATUS_DISCONNECTED);
+        SendToApp(MSG_DEV_STATUS, devId, handle);
+    }
     return 0;
+}
+
+bool CLoginDeviceMdl::EndsBroken(int64_t handle, bool last)
+{
+    std::lock_guard<std::mutex> lock(m_underWayMutex);
+    auto it = m_loginsUnderWay.find(handle);
+    if (it == m_loginsUnderWay.end())
+        return false;
+    const bool broken = it->second.broken;
+    if (last || broken)
+        m_loginsUnderWay.erase(it);
+    return broken;
+}
+
+int CLoginDeviceMdl::AbandonLogin(CNetSDKMoudle *module, int64_t handle, int result)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_underWayMutex);
+        m_loginsUnderWay.erase(handle);
+    }
+    module->KQRv_Logout(static_cast<long>(handle));
+    return result;
 }
 
 int CLoginDeviceMdl::LogoutDevice(int64_t devId, int64_t loginHandle, int family)
@@ -517,6 +560,16 @@ void CLoginDeviceMdl::DealWithDevDisConnect(int64_t loginHandle)
 {
     if (loginHandle == 0)
         return;
+    {
+        // A login still reading the device: it ends as a failure.
+        std::lock_guard<std::mutex> lock(m_underWayMutex);
+        auto it = m_loginsUnderWay.find(loginHandle);
+        if (it != m_loginsUnderWay.end()) {
+            qCInfo(lcLogic) << "device" << it->second.devId << "disconnected while logging in";
+            it->second.broken = true;
+            return;
+        }
+    }
     CDataCenter *store = CDataCenter::Instance();
     CDeviceRef device(store->GetDevcInfobyLoginID(loginHandle));
     if (!device)

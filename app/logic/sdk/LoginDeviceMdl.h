@@ -15,6 +15,8 @@
 #include <set>
 #include <vector>
 
+class CNetSDKMoudle;
+
 // A device waiting in the relogin queue.
 struct ReLoginDev
 {
@@ -98,8 +100,11 @@ public:
 
     // Logs a device in: 0 logged in, 1 already online, -1 no record, no
     // plug-in for its family, or a stored password no key reads (nothing is
-    // tried), -2 the plug-in refused. changed is set when the device reports
-    // another channel or alarm input count than its record.
+    // tried), or the record deleted meanwhile, -2 the plug-in refused or the
+    // connection broke before the device was online. The record gets its
+    // login handle together with the online status, after the channel
+    // names and talk formats are read. changed is set when the device
+    // reports another channel or alarm input count than its record.
     int LoginDevice(int64_t devId, bool &changed);
     // A login handle other than 0 with a family other than 11: logs that
     // handle out. Family 11: a broken login, logged out and the device
@@ -179,6 +184,13 @@ private:
     // One turn with the first entry taken out; lock holds m_reloginMutex.
     void ReloginTurn(std::unique_lock<std::mutex> &lock);
 
+    // The end of a login whose handle is not stored yet: true when a
+    // disconnect was reported for it meanwhile (the entry then goes); last:
+    // the entry goes in any case.
+    bool EndsBroken(int64_t handle, bool last);
+    // Logs out the handle of a login that does not complete; result.
+    int AbandonLogin(CNetSDKMoudle *module, int64_t handle, int result);
+
     void SendToApp(int32_t type, int64_t devId, int64_t value);
     void SendAlarm(const AlarmChange &change);
 
@@ -204,6 +216,16 @@ private:
     std::set<int64_t> m_attempting;         // devices whose login or logout runs
     std::atomic<bool> m_stopRelogin{false};
     CMyThread m_reloginThread;
+
+    // Logins between the plug-in's login and the device being online, by
+    // login handle.
+    struct LoginUnderWay
+    {
+        int64_t devId;
+        bool broken;  // a disconnect was reported
+    };
+    std::mutex m_underWayMutex;
+    std::map<int64_t, LoginUnderWay> m_loginsUnderWay;
 
     mutable std::mutex m_alarmQueueMutex;
     std::condition_variable m_alarmWake;

@@ -274,6 +274,40 @@ TEST_F(LogicCtlTest, ADeviceLogsInDropsAndComesBackThroughTheRelogin)
     EXPECT_TRUE(Printed("show dev=1 status=2 handle=[1-9]")) << m_out.Text();
 }
 
+// The connection breaks while the login still reads the channel names: the
+// login does not end with the device online on the broken connection (nor
+// is it announced); the device stays queued and logs in again once back.
+TEST_F(LogicCtlTest, AConnectionBrokenWhileTheLoginReadsTheNamesIsTriedAgain)
+{
+    if (OwnPlugin())
+        GTEST_SKIP() << "the test plug-in makes the channel names up";
+    DevSimProcess sim;
+    ASSERT_TRUE(sim.Start({"--control", "stdin", "--device", "dvr1", "--channels", "4"})) << sim.LastError();
+    const uint16_t port = sim.Port("dvr1");
+    ASSERT_TRUE(sim.Command("dvr1 hold 1048 36"));
+    ASSERT_TRUE(sim.WaitForTrace(" taken"));
+    StartCtl();
+    ASSERT_EQ(Run(Device(1, port) + "send 203 dev=1\n"), 0) << m_out.Text();
+    ASSERT_TRUE(sim.WaitForTrace("HELD ", 1, 60000));
+    sim.Kill(SIGKILL);
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const std::vector<ReLoginDev> queued = LoginModule()->ReloginQueue();
+            return queued.size() == 1 && queued[0].devId == 1;
+        },
+        std::chrono::seconds(60)));
+    ASSERT_EQ(Run("show dev=1\n"), 0) << m_out.Text();
+    EXPECT_TRUE(Printed("show dev=1 status=[03] handle=0 ")) << m_out.Text();
+    EXPECT_FALSE(Printed("name=MSG_DEV_STATUS [^\n]* dev=1 ")) << m_out.Text();
+
+    ASSERT_TRUE(sim.Start({"--device", "dvr1", "--port", std::to_string(port), "--channels", "4"})) << sim.LastError();
+    ASSERT_EQ(Run("wait notify 1 dev=1 value=0 timeout=60000\n"
+                  "show dev=1\n"),
+              0)
+        << m_out.Text();
+    EXPECT_TRUE(Printed("show dev=1 status=2 handle=[1-9]")) << m_out.Text();
+}
+
 // A device that stops reading, or reads and answers nothing, goes offline
 // once it has owed the answer to a request for the connection's bound, and
 // comes back through the relogin when it behaves again.

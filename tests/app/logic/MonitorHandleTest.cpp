@@ -159,7 +159,7 @@ TEST_F(MonitorHandleTest, AnOpenForAnOfflineDeviceIsParkedUntilTheLoginAnswer)
         const char *log;
     } cases[] = {
         {1, 0, true, "log 10 Oper.Device[dev 1]Tip.Login success"},
-        {1, 1, true, nullptr},
+        {1, 1, true, "log 10 Oper.Device[dev 1]Tip.Login success"}, // online already: no failure
         {1, -1, false, "log 10 Oper.Device[dev 1]Tip.Login error"},
         {3, -2, false, nullptr},
     };
@@ -202,7 +202,7 @@ TEST_F(MonitorHandleTest, AnOpenForAnOfflineDeviceIsParkedUntilTheLoginAnswer)
         }
         const bool logged = std::any_of(m_main.calls.begin(), m_main.calls.end(),
                                         [](const std::string &l) { return l.rfind("log ", 0) == 0; });
-        EXPECT_EQ(logged, c.log != nullptr || c.answer == 1);
+        EXPECT_EQ(logged, c.log != nullptr);
         if (c.log) {
             EXPECT_TRUE(m_main.Called(c.log));
         }

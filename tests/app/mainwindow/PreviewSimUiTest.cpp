@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 
@@ -75,6 +76,15 @@ protected:
         if (CDataCenter::Instance()->GetChannelSVACDecodeTye(dev, channel, set) != 0)
             return "<none>";
         return reinterpret_cast<const char *>(set.data + kTestSvacPassword);
+    }
+
+    // The requests the simulator has held so far.
+    size_t Held() const
+    {
+        const std::vector<std::string> lines = sim.TraceLines();
+        return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [](const std::string &line) {
+            return line.rfind("HELD ", 0) == 0;
+        }));
     }
 
     void OpenByHand(int channel, int stream, int pane)
@@ -363,4 +373,82 @@ TEST_F(PreviewWindow, PanesRestoredWhileTheDeviceIsDownReopenOnceItsStartUpLogin
     EXPECT_TRUE(WaitFor([] { return OperatorPanes() == "0:1:1 "; }, 60000)) << OperatorPanes();
     EXPECT_TRUE(WaitForPicture(0));
     EXPECT_EQ(CMonitorHandle::Instance()->WaitingOnlineCount(), 0u);
+}
+
+// The start of the next run as the program makes it: the window is built
+// (which starts the logic and the device's login) and the live view is
+// restored at once, while the device is still logging in. Each pane comes
+// back, and the one login is never reported failed, whether the device
+// answers its channel names at once or holds that read a while (the restore
+// then lands between the login and the device being online).
+TEST_F(PreviewWindow, EveryPaneIsRestoredWhileItsDeviceIsStillLoggingIn)
+{
+    simArgs.insert(simArgs.end(), {"--control", "stdin"});
+    Open();
+    if (HasFatalFailure())
+        return;
+    CDataCenter::Instance()->m_sysConfig.basic.RecoverPreview = true;
+    window->slot_changeWndNum(4);
+    const std::string panes = "0:0:1 1:1:1 2:2:2 3:3:1 ";
+    for (int i = 0; i < 4; ++i)
+        OpenByHand(i, i == 2 ? 2 : 1, i);
+    ASSERT_TRUE(WaitFor([&] { return OperatorPanes() == panes; })) << OperatorPanes();
+    window->SavePreview();
+
+    const QString loginFailed = ui::TestText(QStringLiteral("Tip.Login error"));
+    const struct
+    {
+        const char *what;
+        bool held;       // the device holds its channel-name read
+        bool duringRead; // the restore comes once the read is held
+    } starts[] = {
+        {"plain", false, false},
+        {"names held, restored at once", true, false},
+        {"names held, restored during the read", true, true},
+    };
+    int commands = 0;
+    for (const auto &start : starts) {
+        for (int run = 0; run < 3; ++run) {
+            SCOPED_TRACE(std::string(start.what) + ", start " + std::to_string(run + 1));
+            window->close();
+            window.reset();
+            if (start.held) {
+                ASSERT_TRUE(sim.Command("dvr1 hold 1048 36"));
+                ASSERT_TRUE(sim.WaitForTrace(" taken", ++commands));
+            }
+            const size_t heldBefore = Held();
+            CDataCenter::UnInstance();
+            ASSERT_EQ(CDataCenter::Instance()->LoginUser(loginUser, loginPassword), USER_PASSWORD_OK);
+            CDataCenter::Instance()->m_sysConfig.basic.RecoverPreview = true;
+            window = std::make_unique<CMainWidget>(TestLanguage());
+            // The lines the operation log and the notices take; the receiver
+            // goes before the list.
+            QStringList logged;
+            QObject receiver;
+            QObject::connect(&window->Dispatch(), &CAppMsgDispatch::sig_InsertOperateInfo, &receiver,
+                             [&logged](long, const QString &text) { logged << text; });
+            window->resize(1280, 800);
+            window->show();
+            if (start.duringRead) {
+                ASSERT_TRUE(WaitFor([&] { return Held() > heldBefore; }, 60000));
+            }
+            window->restorePreview();
+            if (start.held) {
+                ASSERT_TRUE(WaitFor([&] { return Held() > heldBefore; }, 60000));
+                ASSERT_TRUE(sim.Command("dvr1 lift all"));
+                ASSERT_TRUE(sim.WaitForTrace(" taken", ++commands));
+            }
+            ASSERT_TRUE(WaitFor([&] { return CDataCenter::Instance()->GetDevStatus(devId) == DEV_STATUS_ONLINE; },
+                                60000));
+            const bool restored = WaitFor([&] { return OperatorPanes() == panes; });
+            EXPECT_TRUE(restored) << OperatorPanes();
+            for (int i = 0; i < 4 && restored; ++i)
+                EXPECT_TRUE(WaitForPicture(i)) << "pane " << i;
+            EXPECT_EQ(CMonitorHandle::Instance()->ParkedCount(), 0u);
+            EXPECT_EQ(CMonitorHandle::Instance()->WaitingOnlineCount(), 0u);
+            QCoreApplication::processEvents();
+            for (const QString &line : logged)
+                EXPECT_FALSE(line.contains(loginFailed)) << line.toStdString();
+        }
+    }
 }
