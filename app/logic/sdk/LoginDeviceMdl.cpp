@@ -443,13 +443,24 @@ int CLoginDeviceMdl::LoginDevice(int64_t devId, bool &changed)
     // Broken during the fetches: the login failed and is tried again.
     if (EndsBroken(handle, false))
         return AbandonLogin(module, handle, -2);
-    // Online first: whoever meets the handle meets an online device.
-    store->SetDevStatus(devId, DEV_STATUS_ONLINE);
-    if (store->UpdateDevFields(devId, [&](DeviceInfoFields &fields) { fields.loginHandle = handle; }) != 0) {
-        // Deleted during the login.
-        store->DelDevStatus(devId);
-        return AbandonLogin(module, handle, -1);
+    int stored;
+    {
+        // With the logout of every device, so that it either finds this
+        // handle in the record or this login finds it has begun.
+        std::lock_guard<std::mutex> lock(m_underWayMutex);
+        if (m_loggingOutAll) {
+            stored = 1;
+        } else {
+            // Online first: whoever meets the handle meets an online device.
+            store->SetDevStatus(devId, DEV_STATUS_ONLINE);
+            stored = store->UpdateDevFields(devId, [&](DeviceInfoFields &fields) { fields.loginHandle = handle; });
+            // Deleted during the login.
+            if (stored != 0)
+                store->DelDevStatus(devId);
+        }
     }
+    if (stored != 0)
+        return AbandonLogin(module, handle, -1);
     ResetAlarmState(devId);
     // Broken between the look above and the handle's storing: as any
     // disconnect of an online device.
@@ -543,6 +554,11 @@ void CLoginDeviceMdl::LogoutAllDevice()
 {
     // Taken first, the logouts made after: a logout that hangs then holds
     // nothing of the store, which the close may let go meanwhile.
+    {
+        // A login still reading its device logs itself out from now on.
+        std::lock_guard<std::mutex> lock(m_underWayMutex);
+        m_loggingOutAll = true;
+    }
     std::vector<std::pair<CNetSDKMoudle *, long>> logins;
     CDataCenter *store = CDataCenter::Instance();
     for (_DEVICE_INFO *info = store->GetFirstDevInfo(); info; info = store->GetNextDevInfo()) {

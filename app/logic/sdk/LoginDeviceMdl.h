@@ -226,6 +226,7 @@ private:
     };
     std::mutex m_underWayMutex;
     std::map<int64_t, LoginUnderWay> m_loginsUnderWay;
+    bool m_loggingOutAll = false; // under m_underWayMutex: the logic is ending
 
     mutable std::mutex m_alarmQueueMutex;
     std::condition_variable m_alarmWake;

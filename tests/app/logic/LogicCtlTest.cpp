@@ -308,6 +308,25 @@ TEST_F(LogicCtlTest, AConnectionBrokenWhileTheLoginReadsTheNamesIsTriedAgain)
     EXPECT_TRUE(Printed("show dev=1 status=2 handle=[1-9]")) << m_out.Text();
 }
 
+// The logic ends while a login still reads its device: the logout of every
+// device has passed it by, so the login logs its own handle out instead of
+// leaving the device online with a connection nobody ends.
+TEST_F(LogicCtlTest, ALoginThatEndsAfterEveryDeviceWasLoggedOutLogsItselfOut)
+{
+    DevSimProcess sim;
+    ASSERT_TRUE(sim.Start({"--device", "dvr1", "--channels", "4"})) << sim.LastError();
+    StartCtl();
+    LoginModule()->LogoutAllDevice();
+    ASSERT_EQ(Run(Device(1, sim.Port("dvr1")) + "send 202 dev=1\n"
+                                                "wait answer 202 dev=1 result=-1\n"
+                                                "show dev=1\n"),
+              0)
+        << m_out.Text();
+    EXPECT_TRUE(Printed("show dev=1 status=[^2] handle=0 ")) << m_out.Text();
+    // The connection the login made is closed.
+    EXPECT_TRUE(sim.WaitForTrace("CLOSE ", 1, 60000));
+}
+
 // A device that stops reading, or reads and answers nothing, goes offline
 // once it has owed the answer to a request for the connection's bound, and
 // comes back through the relogin when it behaves again.
