@@ -82,6 +82,8 @@ public:
     // every code (kEveryCode).
     std::map<long, std::function<int(const ConfGet &)>> answers;
     int setResult = 0;
+    // Results of sets by code, in place of setResult.
+    QMap<long, int> setResults;
     // Keeps every set's whole record in sets (ConfRecordBytes of its code,
     // or the length the window gave); off, only the calls are kept, for pages
     // on records of their own size.
@@ -261,7 +263,7 @@ private:
             std::memcpy(device->second.second.data() + at, static_cast<const char *>(record) + at,
                         static_cast<size_t>(count * layout.entryBytes));
         }
-        return setResult;
+        return setResults.value(code, setResult);
     }
 
     mutable std::mutex m_mutex;

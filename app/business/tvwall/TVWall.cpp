@@ -24,13 +24,11 @@ constexpr int kWallFileMissingValue = -401;
 // for a huge frame.
 constexpr int kWallLargestSide = 16384;
 
-bool ReadWallNumber(const tinyxml2::XMLElement *element, const char *name, int &out)
+// A value of the wall or a monitor, which TVWallFile found present.
+int WallNumber(const tinyxml2::XMLElement *element, const char *name)
 {
     const char *text = element->Attribute(name);
-    if (!text)
-        return false;
-    out = detail::XmlToInt(text);
-    return true;
+    return text ? detail::XmlToInt(text) : 0;
 }
 
 } // namespace
@@ -134,23 +132,26 @@ int CTVWall::ReadWall(const tinyxml2::XMLDocument &doc)
     const tinyxml2::XMLElement *root = doc.FirstChildElement("TVWALL");
     if (!root)
         return kWallFileNoRoot;
-    int width = 0;
-    int height = 0;
-    if (!ReadWallNumber(root, "WIDTH", width) || !ReadWallNumber(root, "HEIGHT", height))
+    if (!TVWallFile::HasWallSize(*root))
         return kWallFileMissingValue;
-    m_frame->resize(std::clamp(width, 0, kWallLargestSide), std::clamp(height, 0, kWallLargestSide));
+    const int wallWidth = WallNumber(root, "WIDTH");
+    const int wallHeight = WallNumber(root, "HEIGHT");
+    m_frame->resize(std::clamp(wallWidth, 0, kWallLargestSide), std::clamp(wallHeight, 0, kWallLargestSide));
     m_decoders.clear();
 
     int result = 0;
     for (const tinyxml2::XMLElement *element = root->FirstChildElement("MONITOR"); element;
          element = element->NextSiblingElement()) {
-        int left = 0, top = 0, width = 0, height = 0, decoderId = 0;
-        if (!ReadWallNumber(element, "LEFT", left) || !ReadWallNumber(element, "TOP", top)
-            || !ReadWallNumber(element, "WIDTH", width) || !ReadWallNumber(element, "HEIGHT", height)
-            || !ReadWallNumber(element, "DEVID", decoderId)) {
+        // The load counted the monitors by the same test.
+        if (!TVWallFile::ReadsAsMonitor(*element)) {
             result = kWallFileMissingValue;
             break;
         }
+        const int left = WallNumber(element, "LEFT");
+        const int top = WallNumber(element, "TOP");
+        const int width = WallNumber(element, "WIDTH");
+        const int height = WallNumber(element, "HEIGHT");
+        const int decoderId = WallNumber(element, "DEVID");
         if (left < 0 || top < 0 || width <= 0 || height <= 0 || width > kWallLargestSide
             || height > kWallLargestSide)
             continue;

@@ -16,6 +16,7 @@
 #include "TipsDlg.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QHeaderView>
 #include <QIntValidator>
 #include <QLabel>
@@ -254,8 +255,15 @@ void CTVWallPage::on_m_saveBtn_clicked()
         return;
     }
     const QString path = wallFilePath();
-    if (path.isEmpty() || !m_ui->m_TVWall->savetoXML(path)) {
+    if (path.isEmpty()) {
         ShowTip(QT_TR_NOOP("Tip.Save TVWall failed!"));
+        return;
+    }
+    QString reason;
+    if (!m_ui->m_TVWall->savetoXML(path, &reason)) {
+        ShowTipText(Tr(QT_TR_NOOP("Tip.The video wall could not be saved to %1: %2. The changes are kept."))
+                        .arg(QDir::toNativeSeparators(path), reason),
+                    Tr(QT_TR_NOOP("System.Prompt")));
         return;
     }
     emit updateDecorderSetting();

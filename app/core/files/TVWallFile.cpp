@@ -8,15 +8,16 @@
 
 namespace {
 
-// The monitors of the layout, counted no further than one past the most.
+// The monitors the wall would read, counted no further than one past the most.
 int CountWallMonitors(const tinyxml2::XMLDocument &doc)
 {
     const tinyxml2::XMLElement *root = doc.FirstChildElement("TVWALL");
-    if (!root)
+    if (!root || !TVWallFile::HasWallSize(*root))
         return 0;
     int monitors = 0;
     for (const tinyxml2::XMLElement *element = root->FirstChildElement("MONITOR");
-         element && monitors <= TVWallFile::kMostMonitors; element = element->NextSiblingElement())
+         element && TVWallFile::ReadsAsMonitor(*element) && monitors <= TVWallFile::kMostMonitors;
+         element = element->NextSiblingElement())
         ++monitors;
     return monitors;
 }
@@ -24,6 +25,19 @@ int CountWallMonitors(const tinyxml2::XMLDocument &doc)
 } // namespace
 
 namespace TVWallFile {
+
+bool HasWallSize(const tinyxml2::XMLElement &root)
+{
+    return root.Attribute("WIDTH") && root.Attribute("HEIGHT");
+}
+
+bool ReadsAsMonitor(const tinyxml2::XMLElement &element)
+{
+    for (const char *name : {"LEFT", "TOP", "WIDTH", "HEIGHT", "DEVID"})
+        if (!element.Attribute(name))
+            return false;
+    return true;
+}
 
 int Load(tinyxml2::XMLDocument &doc, const QString &path, QString *keptAs)
 {

@@ -2,7 +2,10 @@
 
 #include <QString>
 
-namespace tinyxml2 { class XMLDocument; }
+namespace tinyxml2 {
+class XMLDocument;
+class XMLElement;
+} // namespace tinyxml2
 
 // The operator's TV-wall layout (TVWall.xml) and the bound on its monitors,
 // which the wall's editor and its readers share.
@@ -18,13 +21,22 @@ constexpr int kMostMonitors = 120;
 // Load's result for a file with more than kMostMonitors monitors.
 constexpr int kTooManyMonitors = -402;
 
+// Whether the TVWALL root carries the wall's size; without it the wall
+// reads no monitor.
+bool HasWallSize(const tinyxml2::XMLElement &root);
+
+// Whether the wall reads an element under the root, from the first MONITOR
+// on, as a monitor: it carries the five values a monitor is built from. The
+// first element that does not ends the reading.
+bool ReadsAsMonitor(const tinyxml2::XMLElement &element);
+
 // Loads the layout file into doc: 0; -102 when it is missing or cannot be
 // read (a damaged file, or one over kMaxTVWallFileBytes, is set aside and
-// reported, detail::LoadXmlModel); kTooManyMonitors when it holds more
-// monitors than a wall may (counted as the wall reads them: the first MONITOR
-// under the TVWALL root and every element after it): then doc is cleared,
-// and the file is moved aside and reported as damaged, keptAs telling where
-// it went (empty: left in place). Nothing is built of such a file.
+// reported, detail::LoadXmlModel); kTooManyMonitors when the wall would read
+// more monitors of it than a wall may hold (HasWallSize, ReadsAsMonitor):
+// then doc is cleared, and the file is moved aside and reported as damaged,
+// keptAs telling where it went (empty: left in place). Nothing is built of
+// such a file.
 int Load(tinyxml2::XMLDocument &doc, const QString &path, QString *keptAs = nullptr);
 
 } // namespace TVWallFile

@@ -181,6 +181,15 @@ HDDManager::HDDManager(QWidget *parent, int code) : CConfigureBase(parent)
 void HDDManager::InitData()
 {
     m_selDiskNumber = m_selPartition = m_selDiskIndex = -1;
+    EnableActions();
+}
+
+void HDDManager::EnableActions()
+{
+    const bool one = HasSelection();
+    for (QToolButton *button : {m_ui.m_btnReadWrite, m_ui.m_btnOnlyRead, m_ui.m_btnRedundant,
+                                m_ui.m_btnRecovery, m_ui.m_btnFormat, m_ui.m_btnPartition})
+        button->setEnabled(one);
 }
 
 void HDDManager::InitUi()
@@ -272,21 +281,19 @@ bool HDDManager::RowHighlighted(int row) const
 
 void HDDManager::FollowHighlight()
 {
-    // The buttons act on the row shown highlighted: the current one, or else
-    // the only one. Several without the current among them name no partition.
+    // The buttons act on the only row shown highlighted. Several name no
+    // partition: a format must not take one of them the operator may not
+    // have meant.
     QTableWidget *table = m_ui.m_HDinfo_list;
-    int row = table->currentRow();
-    if (!RowHighlighted(row)) {
-        row = -1;
-        for (int r = 0; r < table->rowCount(); ++r) {
-            if (!RowHighlighted(r))
-                continue;
-            if (row >= 0) {
-                row = -1;
-                break;
-            }
-            row = r;
+    int row = -1;
+    for (int r = 0; r < table->rowCount(); ++r) {
+        if (!RowHighlighted(r))
+            continue;
+        if (row >= 0) {
+            InitData();
+            return;
         }
+        row = r;
     }
     if (row < 0)
         InitData();
@@ -298,12 +305,8 @@ void HDDManager::slot_OnListSelected(int row, int)
 {
     if (row < 0 || row >= kDiskRows || !m_ui.m_HDinfo_list->item(row, 1))
         return;
-    // A click that took the highlight away (Ctrl+click) leaves what stays highlighted.
-    if (!RowHighlighted(row)) {
-        FollowHighlight();
-        return;
-    }
-    TakeRow(row);
+    // The click may have added a row to the highlight or taken one away.
+    FollowHighlight();
 }
 
 void HDDManager::TakeRow(int row)
@@ -316,6 +319,7 @@ void HDDManager::TakeRow(int row)
         m_selDiskNumber = number - 1;
         m_selPartition = partition - 1;
         m_selDiskIndex = m_rowDisk[row];
+        EnableActions();
     } else {
         InitData();
     }
@@ -340,9 +344,15 @@ bool HDDManager::SetParamFunc()
     return false;
 }
 
+QString HDDManager::AskText(const char *key) const
+{
+    // Numbered as the table's disk column shows them.
+    return ConfTr(key).arg(static_cast<long long>(m_selDiskNumber) + 1).arg(m_selPartition + 1);
+}
+
 void HDDManager::Act(const char *question, int action, int type)
 {
-    if (!HasSelection() || !ConfAsk(question))
+    if (!HasSelection() || ConfMessage(AskText(question), false) != 1)
         return;
     std::memset(m_control, 0, sizeof m_control);
     ConfStore<std::int32_t>(m_control, action);
@@ -352,29 +362,37 @@ void HDDManager::Act(const char *question, int action, int type)
     SetParamFunc();
 }
 
+namespace {
+
+// Recovery and format ask alike.
+const char *const kDiskLossQuestion =
+    QT_TR_NOOP("Tip.HDDManager.All recordings on partition %2 of disk %1 are lost. Go on?");
+
+} // namespace
+
 void HDDManager::slot_ReadWrite()
 {
-    Act(QT_TR_NOOP("Tip.HDDManager.TipSetToReadWriteDriver"), kDiskActionType, 0);
+    Act(QT_TR_NOOP("Tip.HDDManager.Make partition %2 of disk %1 read-write?"), kDiskActionType, 0);
 }
 
 void HDDManager::slot_Read()
 {
-    Act(QT_TR_NOOP("Tip.HDDManager.TipSetToReadOnlyDriver"), kDiskActionType, 1);
+    Act(QT_TR_NOOP("Tip.HDDManager.Make partition %2 of disk %1 read-only?"), kDiskActionType, 1);
 }
 
 void HDDManager::slot_Redundant()
 {
-    Act(QT_TR_NOOP("Tip.HDDManager.TipSetToReduDriver"), kDiskActionType, 3);
+    Act(QT_TR_NOOP("Tip.HDDManager.Make partition %2 of disk %1 redundant?"), kDiskActionType, 3);
 }
 
 void HDDManager::slot_Recovery()
 {
-    Act(QT_TR_NOOP("Tip.HDDManager.TipFormatDisk"), kDiskActionRecover, 0);
+    Act(kDiskLossQuestion, kDiskActionRecover, 0);
 }
 
 void HDDManager::slot_Format()
 {
-    Act(QT_TR_NOOP("Tip.HDDManager.TipFormatDisk"), kDiskActionFormat, 0);
+    Act(kDiskLossQuestion, kDiskActionFormat, 0);
 }
 
 void HDDManager::slot_Partition()
@@ -394,7 +412,11 @@ void HDDManager::slot_Partition()
         ConfNotice(QT_TR_NOOP("Tip.HDDManager.SettingSameAsOldAndNoExecute"));
         return;
     }
-    if (!ConfAsk(QT_TR_NOOP("Tip.HDDManager.NeedRebootSueToExecute")))
+    // The division is of the whole disk.
+    const QString question =
+        ConfTr(QT_TR_NOOP("Tip.HDDManager.The device restarts to divide disk %1. Go on?"))
+            .arg(static_cast<long long>(m_selDiskNumber) + 1);
+    if (ConfMessage(question, false) != 1)
         return;
     std::memset(m_control, 0, sizeof m_control);
     ConfStore<std::int32_t>(m_control, kDiskActionDivide);

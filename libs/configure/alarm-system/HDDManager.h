@@ -81,9 +81,9 @@ public:
 
 // The storage manager: every partition of every disk, and per selected
 // partition a type change, recovery, format, or a new division of its disk,
-// each asked first and sent at once as code 139. Reads code 138. An action
-// applies only to the highlighted row: the current one, or else the only
-// one. GUI thread.
+// each asked first, naming its disk and partition, and sent at once as code
+// 139. Reads code 138. The actions are enabled only while one row is
+// highlighted, and apply to that row's partition. GUI thread.
 class HDDManager : public CConfigureBase {
     Q_OBJECT
 public:
@@ -113,8 +113,12 @@ public slots:
 private:
     bool HasSelection() const;
     void Act(const char *question, int action, int type);
-    // Makes the selection the partition of the highlighted row (none when
-    // the highlight names none).
+    // The question of key, %1 the selected disk and %2 its partition.
+    QString AskText(const char *key) const;
+    // The action buttons are enabled while a partition is selected.
+    void EnableActions();
+    // Makes the selection the partition of the only highlighted row (none
+    // when no row or several are highlighted).
     void FollowHighlight();
     bool RowHighlighted(int row) const;
     // The selection becomes the partition that row shows.

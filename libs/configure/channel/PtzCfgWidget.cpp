@@ -471,17 +471,27 @@ void CPtzCfgWidget::slot_SetDevConfig()
     if (!CheckInput())
         return;
     WinDataToStruct();
-    // Each record goes when it was read; an RS-485 record that was not is
-    // named instead, and the save is then no success.
-    const int rs485 = SaveRecord(CFG_RS485_PORTS, -1, m_rs485);
+    // Each record goes when it was read; one message then says which of the
+    // two the device took and which it did not get.
+    const int rs485 = EntryRead(CFG_RS485_PORTS, -1) ? SaveRecord(CFG_RS485_PORTS, -1, m_rs485)
+                                                     : kConfResultNotRead;
     const int ptz = SaveRecord(m_nCmd, RequestChannel(), m_ptz);
-    const bool rs485Sent = rs485 != kConfResultNotRead;
-    const int failure = ptz < 0 ? ptz : (rs485Sent && rs485 < 0 ? rs485 : 0);
-    if (failure < 0)
-        ConfNotice(FailureKey(failure, QT_TR_NOOP("Error.SetConfigFail")));
-    else if (rs485Sent)
-        ConfNotice(QT_TR_NOOP("Error.SaveSuccess"));
+    ConfNotice(SaveOutcomeKey(ptz, rs485));
     m_nLastResult = ptz < 0 ? ptz : (rs485 < 0 ? rs485 : ptz);
+}
+
+const char *CPtzCfgWidget::SaveOutcomeKey(int ptz, int rs485)
+{
+    if (rs485 == kConfResultNotRead)
+        return ptz < 0 ? QT_TR_NOOP("Config.Ptz.Nothing saved, serial port not read")
+                       : QT_TR_NOOP("Config.Ptz.PTZ saved, serial port not read");
+    if (ptz < 0 && rs485 < 0)
+        return FailureKey(ptz, QT_TR_NOOP("Error.SetConfigFail"));
+    if (ptz < 0)
+        return QT_TR_NOOP("Config.Ptz.Serial port saved, PTZ not saved");
+    if (rs485 < 0)
+        return QT_TR_NOOP("Config.Ptz.PTZ saved, serial port not saved");
+    return QT_TR_NOOP("Error.SaveSuccess");
 }
 
 QString CPtzCfgWidget::EntryName(long code, int channel) const

@@ -112,6 +112,9 @@ public slots:
     void slot_Plaster();
 
 private:
+    // The message for a save of both records: the PTZ set's result and the
+    // RS-485 set's (kConfResultNotRead when it was not sent).
+    static const char *SaveOutcomeKey(int ptz, int rs485);
     int Channels() const { return m_nChannels; }
     // The entry a channel index stands for (the all-channels entry: 0).
     int EntryIndex(int index) const;

@@ -23,11 +23,14 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -231,31 +234,70 @@ TEST_F(TVWallFile, TheDensestWallAnOperatorDrawsComesBackWhole)
     EXPECT_EQ(ui::Seams().boxes.size(), 1u);
 }
 
-TEST_F(TVWallFile, SaveNeedsTheRightAndAFailedSaveKeepsTheEdits)
+TEST_F(TVWallFile, SaveNeedsTheRight)
 {
     CTVWallPage page;
     CGridPanelItem *a = Place(page.wall()->grid(), QRect(40, 60, 201, 161));
     ASSERT_NE(a, nullptr);
     QSignalSpy saved(&page, &CTVWallPage::updateDecorderSetting);
-
     SetDecoderRight(false);
     ui::Seams().boxAnswers = {1};
     PressSave(page);
     EXPECT_FALSE(QFile::exists(WallFile()));
-
-    // A folder where the file should be: nothing can replace it.
-    SetDecoderRight(true);
-    ASSERT_TRUE(QDir().mkpath(WallFile()));
-    ui::Seams().boxAnswers = {1};
-    PressSave(page);
-    EXPECT_TRUE(QFileInfo(WallFile()).isDir());
-
-    ASSERT_EQ(ui::Seams().boxes.size(), 2u);
+    ASSERT_EQ(ui::Seams().boxes.size(), 1u);
     EXPECT_EQ(ui::Seams().boxes[0].text, T("Tip.No power!"));
-    EXPECT_EQ(ui::Seams().boxes[1].text, T("Tip.Save TVWall failed!"));
     EXPECT_EQ(saved.count(), 0);
     EXPECT_TRUE(LoggedLines().empty());
-    EXPECT_EQ(Rects(page.wall()->grid()), std::vector<QRect>{QRect(40, 60, 201, 161)});
+}
+
+// A save the file system refuses names the file and the reason the save
+// found; the edits stay, and nothing is published, logged or written.
+TEST_F(TVWallFile, AFailedSaveSaysWhyAndKeepsTheEdits)
+{
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    const QString elsewhere = outside.filePath(QStringLiteral("TVWall.xml"));
+    const struct
+    {
+        const char *name;
+        std::function<void()> spoil;
+    } cases[] = {
+        {"a folder in the file's place", [] { ASSERT_TRUE(QDir().mkpath(WallFile())); }},
+        {"the file a symbolic link out of the tree", [&] { ASSERT_TRUE(QFile::link(elsewhere, WallFile())); }},
+    };
+    SetDecoderRight(true);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        CTVWallPage page;
+        CGridPanelItem *a = Place(page.wall()->grid(), QRect(40, 60, 201, 161));
+        ASSERT_NE(a, nullptr);
+        // After the page read the file: the load sets a folder aside.
+        c.spoil();
+        QSignalSpy saved(&page, &CTVWallPage::updateDecorderSetting);
+        CDataCenter::Instance()->m_tvWallDecoders = {{12345, QPointer<QObject>()}};
+        ui::Seams().boxes.clear();
+        ui::Seams().boxAnswers = {1};
+        const uint64_t failedBefore = AtomicFile::LastFailedSave();
+
+        PressSave(page);
+        const std::vector<AtomicFile::FailedSave> failed = AtomicFile::FailedSavesSince(failedBefore);
+        ASSERT_EQ(failed.size(), 1u);
+        EXPECT_FALSE(failed[0].reason.isEmpty());
+        ASSERT_EQ(ui::Seams().boxes.size(), 1u);
+        EXPECT_EQ(ui::Seams().boxes[0].text,
+                  T("Tip.The video wall could not be saved to %1: %2. The changes are kept.")
+                      .arg(QDir::toNativeSeparators(WallFile()), failed[0].reason));
+        EXPECT_EQ(saved.count(), 0);
+        EXPECT_TRUE(LoggedLines().empty());
+        EXPECT_EQ(Rects(page.wall()->grid()), std::vector<QRect>{QRect(40, 60, 201, 161)});
+        EXPECT_FALSE(QFile::exists(elsewhere));
+
+        const QFileInfo spoilt(WallFile());
+        if (spoilt.isSymLink())
+            ASSERT_TRUE(QFile::remove(WallFile()));
+        else
+            ASSERT_TRUE(QDir(WallFile()).removeRecursively());
+    }
 }
 
 TEST_F(TVWallFile, ReadingKeepsWhatItCanOfADamagedFile)
@@ -343,45 +385,64 @@ TEST_F(TVWallFile, ReadingKeepsWhatItCanOfADamagedFile)
 // of widgets: thousands took minutes and gigabytes, whatever the size of the
 // wall) builds none of them: the wall starts empty, the operator is told, and
 // the file is kept aside as a damaged file so that no save replaces it. Up to
-// that number, monitors of any size are read.
+// that number, monitors of any size are read. The count is of what the wall
+// reads as monitors: from the first MONITOR, every element up to the first
+// that lacks one of a monitor's values, and none under a root that lacks the
+// wall's size.
 TEST_F(TVWallFile, AFileWithMoreMonitorsThanAWallHoldsIsKeptAsideUnread)
 {
     constexpr int kMost = ::TVWallFile::kMostMonitors;
     // Monitors of 10 x 10 pixels in rows from the top left corner, none on another.
-    const auto wallFile = [](int width, int height, int monitors) {
+    // Height 0: the root without it; tail: elements after the monitors.
+    const auto wallFile = [](int width, int height, int monitors, const char *tail = "") {
         QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-        xml += QStringLiteral("<TVWALL WIDTH=\"%1\" HEIGHT=\"%2\">\n").arg(width).arg(height).toUtf8();
+        xml += (height > 0 ? QStringLiteral("<TVWALL WIDTH=\"%1\" HEIGHT=\"%2\">\n").arg(width).arg(height)
+                           : QStringLiteral("<TVWALL WIDTH=\"%1\">\n").arg(width))
+                   .toUtf8();
         const int perRow = width / 10;
         for (int i = 0; i < monitors; ++i)
             xml += QStringLiteral("<MONITOR LEFT=\"%1\" TOP=\"%2\" WIDTH=\"10\" HEIGHT=\"10\" DEVID=\"0\"/>\n")
                        .arg(i % perRow * 10)
                        .arg(i / perRow * 10)
                        .toUtf8();
-        return xml + "</TVWALL>\n";
+        return xml + tail + "</TVWALL>\n";
     };
+    // No DEVID: the reader stops here.
+    const char *const stop = "<MONITOR LEFT=\"0\" TOP=\"500\" WIDTH=\"10\" HEIGHT=\"10\"/>\n";
+    const QByteArray stopThenMore =
+        stop + QByteArray("<MONITOR LEFT=\"20\" TOP=\"500\" WIDTH=\"10\" HEIGHT=\"10\" DEVID=\"0\"/>\n")
+                   .repeated(10);
+    constexpr int kRefused = -1;
     const struct
     {
         const char *name;
         int width, height, monitors;
-        bool read;
+        const char *tail;
+        int built; // monitors on the wall, or kRefused
     } cases[] = {
-        {"as many as a wall holds", 800, 600, kMost, true},
-        {"one more", 800, 600, kMost + 1, false},
-        {"one more on the largest wall", 16384, 16384, kMost + 1, false},
-        {"two thousand on the largest wall", 16384, 16384, 2000, false},
+        {"as many as a wall holds", 800, 600, kMost, "", kMost},
+        {"as many as a wall holds, then one the reader stops at", 800, 600, kMost, stop, kMost},
+        {"as many as a wall holds, then one the reader stops at and more", 800, 600, kMost,
+         stopThenMore.constData(), kMost},
+        {"more than a wall holds under a root without its height", 800, 0, kMost + 50, "", 0},
+        {"one more", 800, 600, kMost + 1, "", kRefused},
+        {"as many as a wall holds and one more of another name", 800, 600, kMost,
+         "<SCREEN LEFT=\"700\" TOP=\"500\" WIDTH=\"10\" HEIGHT=\"10\" DEVID=\"0\"/>\n", kRefused},
+        {"one more on the largest wall", 16384, 16384, kMost + 1, "", kRefused},
+        {"two thousand on the largest wall", 16384, 16384, 2000, "", kRefused},
     };
     const QDir userDir = QFileInfo(WallFile()).dir();
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         for (const QString &aside : userDir.entryList({QStringLiteral("TVWall.xml.broken-*")}))
             ASSERT_TRUE(QFile::remove(userDir.filePath(aside)));
-        const QByteArray bytes = wallFile(c.width, c.height, c.monitors);
+        const QByteArray bytes = wallFile(c.width, c.height, c.monitors, c.tail);
         QFile file(WallFile());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         ASSERT_EQ(file.write(bytes), bytes.size());
         file.close();
         ui::Seams().boxes.clear();
-        if (!c.read)
+        if (c.built == kRefused)
             ui::Seams().boxAnswers = {1};
         CDataCenter::Instance()->m_tvWallDecoders = {{12345, QPointer<QObject>()}};
         const uint64_t reportedBefore = AtomicFile::LastDamageReport();
@@ -389,8 +450,8 @@ TEST_F(TVWallFile, AFileWithMoreMonitorsThanAWallHoldsIsKeptAsideUnread)
         CTVWallPage page;
         const QStringList aside = userDir.entryList({QStringLiteral("TVWall.xml.broken-*")});
         const std::vector<AtomicFile::DamagedFile> reports = AtomicFile::DamageReportsSince(reportedBefore);
-        if (c.read) {
-            EXPECT_EQ(page.wall()->grid()->regions().size(), size_t(c.monitors));
+        if (c.built != kRefused) {
+            EXPECT_EQ(page.wall()->grid()->regions().size(), size_t(c.built));
             EXPECT_TRUE(ui::Seams().boxes.empty());
             EXPECT_TRUE(aside.isEmpty());
             EXPECT_TRUE(reports.empty());

@@ -702,7 +702,7 @@ TEST_F(PtzPageSim, PtzPageKeepsWhatTheListsLackAndWritesBothRecords)
     EXPECT_EQ(Word(second.Get(83, kSerialBytes), 0, 32), 11);
 
     // The device refuses the RS-485 read: told, and Save leaves its record,
-    // sends the PTZ lines and names the part it did not send.
+    // sends the PTZ lines and says they were saved and it was not sent.
     ASSERT_TRUE(sim.Command("dvr1 refuse 1042 60"));
     ASSERT_TRUE(sim.WaitForTrace(" taken"));
     QTest::mouseClick(Control<QToolButton>(page, "m_btnRefresh"), Qt::LeftButton);
@@ -712,8 +712,7 @@ TEST_F(PtzPageSim, PtzPageKeepsWhatTheListsLackAndWritesBothRecords)
     address->setText(QStringLiteral("8"));
     QTest::mouseClick(Control<QToolButton>(page, "m_btnSave"), Qt::LeftButton);
     ASSERT_EQ(dialogs.texts.size(), 3);
-    EXPECT_EQ(dialogs.texts.back(), ui::TestText(QStringLiteral("Config.tip.%1 was not read, nothing was sent"))
-                                        .arg(ui::TestText(QStringLiteral("Config.Ptz.RS485"))));
+    EXPECT_EQ(dialogs.texts.back(), ui::TestText(QStringLiteral("Config.Ptz.PTZ saved, serial port not read")));
     ASSERT_TRUE(sim.Command("dvr1 lift 1042 60"));
     EXPECT_EQ(Word(second.Get(83, kSerialBytes), 0, 32), 11);
     EXPECT_EQ(Word(second.Get(21, kSerialBytes), 0, 32), 8);

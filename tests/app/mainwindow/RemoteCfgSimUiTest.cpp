@@ -1014,7 +1014,8 @@ TEST_F(RemoteCfgSim, StorageManagerActsOnTheSimulatorsDisks)
     pick(0);
     boxes.texts.clear();
     Child<QToolButton>(page, "m_btnPartition")->click();
-    EXPECT_TRUE(boxes.Saw("Tip.HDDManager.NeedRebootSueToExecute"));
+    EXPECT_TRUE(boxes.Saw("Tip.HDDManager.The device restarts to divide disk 6. Go on?"))
+        << boxes.texts.join(QLatin1Char('\n')).toStdString();
     ASSERT_TRUE(sim.WaitForTrace(" action=divide disk=0 part=0 type=0 record=1200 picture=300 result=603"));
     ASSERT_TRUE(sim.WaitForTrace("REBOOT "));
     EXPECT_TRUE(boxes.Saw("Error.SaveSuccess")) << boxes.texts.join(QLatin1Char('\n')).toStdString();

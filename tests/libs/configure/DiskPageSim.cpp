@@ -1,8 +1,9 @@
 // The storage manager on the simulator's disks, clicked as the operator
 // clicks it: whatever way the rows were clicked or stepped through, an action
-// goes to the partition whose row is shown highlighted, and with no one such
-// row it does nothing and says nothing. The page runs on the configuration
-// window over the real plug-in.
+// goes to the partition of the only row shown highlighted, and its question
+// names that disk and partition as the table shows them. With no row or
+// several highlighted, every action button is disabled and nothing is asked
+// or sent. The page runs on the configuration window over the real plug-in.
 #include "CaseNames.h"
 #include "ConfTestHost.h"
 #include "ConfTestWindow.h"
@@ -12,8 +13,10 @@
 #include "Configure.h"
 #include "KqDevice.h"
 
+#include <QApplication>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -23,17 +26,25 @@
 namespace wdconf {
 namespace {
 
-// A step of the operator's on the table: a click on a row (with Ctrl or
-// not), or the Down arrow key (row -1).
+// A step of the operator's on the table: a click on a row with the given
+// keys held, or (row -1) a key pressed on the table with them.
 struct DiskStep {
     int row;
-    bool ctrl = false;
+    Qt::KeyboardModifiers keys = Qt::NoModifier;
+    Qt::Key key = Qt::Key_unknown;
 };
+
+DiskStep DiskCtrlClick(int row)
+{
+    return {row, Qt::ControlModifier};
+}
 
 struct DiskClickCase {
     const char *name;
     std::vector<DiskStep> steps;
-    const char *sent; // the action the simulator carries out; null: nothing is asked or sent
+    const char *button;
+    const char *asked; // the question; null: the button is disabled, nothing is asked or sent
+    const char *sent = nullptr; // the action the simulator carries out
 };
 
 void PrintTo(const DiskClickCase &c, std::ostream *os)
@@ -44,11 +55,27 @@ void PrintTo(const DiskClickCase &c, std::ostream *os)
 // Rows: 0 is "6-1" (disk entry 0, partition 0), 1 is "6-2" (disk entry 0,
 // partition 1), 2 is "10-1" (disk entry 1, partition 0).
 const DiskClickCase kDiskClickCases[] = {
-    {"a row Ctrl+clicked twice leaves the first one", {{0}, {1, true}, {1, true}}, " action=type disk=0 part=0 type=1 "},
-    {"a row Ctrl+clicked in goes with the last click", {{0}, {1, true}}, " action=type disk=0 part=1 type=1 "},
-    {"the Down key moves the highlight", {{0}, {-1}}, " action=type disk=0 part=1 type=1 "},
-    {"the only highlight taken away", {{0}, {0, true}}, nullptr},
-    {"two rows left highlighted, the clicked one taken away", {{0}, {1, true}, {2, true}, {2, true}}, nullptr},
+    {"a row Ctrl+clicked twice leaves the first one", {{0}, DiskCtrlClick(1), DiskCtrlClick(1)}, "m_btnOnlyRead",
+     "Tip.HDDManager.Make partition 1 of disk 6 read-only?", " action=type disk=0 part=0 type=1 "},
+    {"the Down key moves the highlight", {{0}, {-1, Qt::NoModifier, Qt::Key_Down}}, "m_btnReadWrite",
+     "Tip.HDDManager.Make partition 2 of disk 6 read-write?", " action=type disk=0 part=1 type=0 "},
+    {"the only row left highlighted", {{0}, DiskCtrlClick(2), DiskCtrlClick(0)}, "m_btnRedundant",
+     "Tip.HDDManager.Make partition 1 of disk 10 redundant?", " action=type disk=1 part=0 type=3 "},
+    {"format of one partition", {{2}}, "m_btnFormat",
+     "Tip.HDDManager.All recordings on partition 1 of disk 10 are lost. Go on?", " action=format disk=1 part=0 "},
+    {"recovery of one partition", {{1}}, "m_btnRecovery",
+     "Tip.HDDManager.All recordings on partition 2 of disk 6 are lost. Go on?", " action=recover disk=0 part=1 "},
+    {"the only highlight taken away", {{0}, DiskCtrlClick(0)}, "m_btnOnlyRead", nullptr},
+    {"nothing clicked", {}, "m_btnFormat", nullptr},
+    {"format with two rows highlighted, the current among them", {{0}, DiskCtrlClick(1)}, "m_btnFormat", nullptr},
+    {"recovery with two rows highlighted", {{0}, DiskCtrlClick(1)}, "m_btnRecovery", nullptr},
+    {"read-write with two rows highlighted", {{2}, DiskCtrlClick(0)}, "m_btnReadWrite", nullptr},
+    {"read-only with three rows Shift+clicked", {{0}, {2, Qt::ShiftModifier}}, "m_btnOnlyRead", nullptr},
+    {"redundant with every row highlighted by Ctrl+A", {{1}, {-1, Qt::ControlModifier, Qt::Key_A}}, "m_btnRedundant",
+     nullptr},
+    {"division with two rows of one disk highlighted", {{0}, DiskCtrlClick(1)}, "m_btnPartition", nullptr},
+    {"two rows left highlighted, the clicked one taken away", {{0}, DiskCtrlClick(1), DiskCtrlClick(2), DiskCtrlClick(2)}, "m_btnFormat",
+     nullptr},
 };
 
 class DiskPageSim : public kqtest::KqDeviceTest, public ::testing::WithParamInterface<DiskClickCase> {
@@ -84,16 +111,30 @@ TEST_P(DiskPageSim, AnActionGoesToTheHighlightedRow)
     ASSERT_EQ(table->rowCount(), 3);
 
     for (const DiskStep &step : c.steps) {
-        if (step.row < 0) {
-            QTest::keyClick(table, Qt::Key_Down);
-            continue;
-        }
-        QTest::mouseClick(table->viewport(), Qt::LeftButton, step.ctrl ? Qt::ControlModifier : Qt::NoModifier,
-                          table->visualItemRect(table->item(step.row, 1)).center());
+        if (step.row < 0)
+            QTest::keyClick(table, step.key, step.keys);
+        else
+            QTest::mouseClick(table->viewport(), Qt::LeftButton, step.keys,
+                              table->visualItemRect(table->item(step.row, 1)).center());
     }
-    page->Form().m_btnOnlyRead->click();
-    if (c.sent) {
-        EXPECT_TRUE(modal.messages.contains(QStringLiteral("Tip.HDDManager.TipSetToReadOnlyDriver")))
+    auto *button = page->findChild<QToolButton *>(QLatin1String(c.button));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->isEnabled(), c.asked != nullptr);
+    // The division's own dialog, should the button open it: closed and counted.
+    int divisions = 0;
+    QTimer closer;
+    closer.setSingleShot(true);
+    QObject::connect(&closer, &QTimer::timeout, [&divisions] {
+        if (QWidget *dialog = QApplication::activeModalWidget()) {
+            ++divisions;
+            dialog->close();
+        }
+    });
+    closer.start(0);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(divisions, 0);
+    if (c.asked) {
+        EXPECT_EQ(modal.messages.value(0), QLatin1String(c.asked))
             << modal.messages.join(QLatin1Char('|')).toStdString();
         EXPECT_TRUE(sim.WaitForTrace(c.sent));
         EXPECT_EQ(kqtest::CountTrace(sim, "DISK"), 1);

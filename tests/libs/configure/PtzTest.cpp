@@ -208,35 +208,62 @@ TEST_F(PtzPageFixture, AllChannelsSaveAndCopyAndPaste)
     EXPECT_EQ(PtzProtocolOf(host.LastSet(43), 2), QByteArray("PELCOD"));
 }
 
-// The read of 44 fails: told, and no RS-485 record is written; the PTZ
-// record, which was read, goes, and the save names the part it left out
-// rather than calling itself a success.
-TEST_F(PtzPageFixture, RefusedRs485ReadWritesNoRs485Record)
+// A save sends the RS-485 record when its read succeeded, then the PTZ
+// record, and one message says which of the two the device took: neither a
+// part left unsent nor one the device refused passes for a success, and a
+// part it took is never called unsaved.
+TEST_F(PtzPageFixture, OneMessageSaysWhatWasSavedAndWhatWasNot)
 {
-    host.getResults[44] = -1;
+    constexpr int kNotRead = 1; // the RS-485 read refused: its record is not sent
+    const struct {
+        const char *name;
+        int rs485; // the RS-485 set's result, or kNotRead
+        int ptz;
+        const char *told;
+    } cases[] = {
+        {"both saved", 0, 0, "Error.SaveSuccess"},
+        {"serial port not read", kNotRead, 0, "Config.Ptz.PTZ saved, serial port not read"},
+        {"serial port not read, PTZ refused", kNotRead, -1, "Config.Ptz.Nothing saved, serial port not read"},
+        {"serial port refused", -1, 0, "Config.Ptz.PTZ saved, serial port not saved"},
+        {"serial port busy", CONFIGURE_RESULT_BUSY, 0, "Config.Ptz.PTZ saved, serial port not saved"},
+        {"PTZ refused", 0, -1, "Config.Ptz.Serial port saved, PTZ not saved"},
+        {"both refused", -1, -1, "Error.SetConfigFail"},
+        {"both busy", CONFIGURE_RESULT_BUSY, CONFIGURE_RESULT_BUSY, "Config.tip.The device is busy, try again"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        host.getResults.clear();
+        host.setResults.clear();
+        if (c.rs485 == kNotRead)
+            host.getResults[44] = -1;
+        else
+            host.setResults[44] = c.rs485;
+        host.setResults[43] = c.ptz;
+        CPtzCfgWidget *page = Open();
+        ASSERT_NE(page, nullptr);
+        boxes.messages.clear();
+        const size_t rs485Before = host.Count('s', 44), ptzBefore = host.Count('s', 43);
+        page->Form().m_btnSave->click();
+        EXPECT_EQ(host.Count('s', 44) - rs485Before, c.rs485 == kNotRead ? 0u : 1u);
+        EXPECT_EQ(host.Count('s', 43) - ptzBefore, 1u);
+        EXPECT_EQ(boxes.messages, QStringList{QLatin1String(c.told)});
+        EXPECT_LT(page->LastResult(), c.rs485 == 0 && c.ptz == 0 ? 1 : 0);
+    }
+}
+
+// A failed read of the PTZ record on a channel change: nothing is saved,
+// and the operator is told which channel.
+TEST_F(PtzPageFixture, RefusedPtzReadOfAChannelSendsNothing)
+{
     CPtzCfgWidget *page = Open();
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(boxes.messages, QStringList{"Config.tip.Get param error!"});
-    boxes.messages.clear();
-    page->Form().m_btnSave->click();
-    EXPECT_EQ(host.Count('s', 44), 0u);
-    EXPECT_EQ(host.Count('s', 43), 1u);
-    EXPECT_EQ(boxes.messages, QStringList{ConfNotReadText(QStringLiteral("Config.Ptz.RS485"))});
-    // The PTZ set failing as well: both are told.
-    host.setResult = -1;
-    boxes.messages.clear();
-    page->Form().m_btnSave->click();
-    EXPECT_EQ(boxes.messages,
-              (QStringList{ConfNotReadText(QStringLiteral("Config.Ptz.RS485")), QStringLiteral("Error.SetConfigFail")}));
-    host.setResult = 0;
-
-    // A failed read of the PTZ record on a channel change: nothing is saved,
-    // and the operator is told which channel.
     host.getResults[43] = -1;
     Pick(page->Form().m_cmbChannel, 1);
+    boxes.messages.clear();
     page->Form().m_btnSave->click();
-    EXPECT_EQ(host.Count('s', 43), 2u);
-    EXPECT_EQ(boxes.messages.back(), ConfNotReadText(QStringLiteral("Channel2")));
+    EXPECT_EQ(host.Count('s', 43), 0u);
+    EXPECT_EQ(host.Count('s', 44), 0u);
+    EXPECT_EQ(boxes.messages, QStringList{ConfNotReadText(QStringLiteral("Channel2"))});
 }
 
 TEST_F(PtzPageFixture, BadAddressesAreToldAndNothingIsSent)

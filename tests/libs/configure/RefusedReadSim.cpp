@@ -3,9 +3,10 @@
 // Save, and the page names the entry it could not read, sends nothing of it
 // and does not call the save a success: the device's records stay byte for
 // byte as they were. A page of two records still sends the one it read, as
-// it read it. The pages run on the configuration window over the real
-// plug-in (or the camera records plug-in for the camera pages); the records
-// are seeded and read back through a second login of libLinkCore.
+// it read it, and says which went and which did not. The pages run on the
+// configuration window over the real plug-in (or the camera records plug-in
+// for the camera pages); the records are seeded and read back through a
+// second login of libLinkCore.
 #include "CameraRecordsPlugin.h"
 #include "CaseNames.h"
 #include "ConfTestHost.h"
@@ -72,6 +73,7 @@ struct RefusalCase {
     bool readFirst = false;           // opened with its read, then refreshed with the read refused
     std::function<void(QWidget &, ConfModalScript &)> save = {}; // default: the page's Save button
     std::vector<unsigned> sent = {}; // sub-types still written: records whose read succeeded
+    const char *told = nullptr;       // a save that sent part: its message, in place of the entry's
 };
 
 void PrintTo(const RefusalCase &c, std::ostream *os)
@@ -173,7 +175,8 @@ TEST_P(RefusedReadSim, SaveNamesTheEntryAndSendsNothingOfIt)
         sentBefore.push_back(WritesOf(sub));
     modal.messages.clear();
     (c.save ? c.save : PressSave)(*page, modal);
-    EXPECT_TRUE(modal.messages.contains(ConfNotReadText(c.entry))) << modal.messages.join(QLatin1Char('|')).toStdString();
+    const QString told = c.told ? QLatin1String(c.told) : ConfNotReadText(c.entry);
+    EXPECT_TRUE(modal.messages.contains(told)) << modal.messages.join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(modal.messages.contains(QStringLiteral("Error.SaveSuccess")));
 
     Control("lift all");
@@ -196,7 +199,7 @@ const RefusalCase kRefusalCases[] = {
     {"encode", 50, {"refuse 1042 0"}, {{19, 12672, true}}, QStringLiteral("Config.EncodeCfg")},
     {"PTZ", 43, {"refuse 1042 25"}, {{21, 1920, true}, {83, 1920, true}}, QStringLiteral("Channel1")},
     {"PTZ with its RS-485 record refused", 43, {"refuse 1042 60"}, {{21, 1920, true}, {83, 1920, true}},
-     QStringLiteral("Config.Ptz.RS485"), false, nullptr, {25}},
+     QStringLiteral("Config.Ptz.RS485"), false, nullptr, {25}, "Config.Ptz.PTZ saved, serial port not read"},
     {"network decode", 49, {"refuse 1042 72"}, {{79, 73472, true}}, QStringLiteral("Channel3")},
     {"network services", 48, {"refuse 1360 0"}, {{36, 516, true}, {65, 16, true}, {73, 412, true}},
      QStringLiteral("Config.NetService")},
