@@ -33,7 +33,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QRadioButton>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <functional>
@@ -85,6 +88,29 @@ std::unique_ptr<QWidget> ClipSectionWindow(bool open)
     section->setExpanding(open);
     layout->addWidget(section);
     layout->addStretch();
+    return window;
+}
+
+// Check boxes and radio buttons, ticked and not, enabled beside disabled.
+std::unique_ptr<QWidget> ClipChoices()
+{
+    auto window = std::make_unique<QWidget>();
+    auto *columns = new QHBoxLayout(window.get());
+    for (const bool enabled : {true, false}) {
+        auto *column = new QWidget(window.get());
+        auto *layout = new QVBoxLayout(column);
+        const QString state = enabled ? QStringLiteral("enabled") : QStringLiteral("disabled");
+        for (int i = 0; i < 4; ++i) {
+            const QString text = QStringLiteral("%1, %2").arg(i % 2 ? QStringLiteral("Off") : QStringLiteral("On"), state);
+            QAbstractButton *choice =
+                i < 2 ? static_cast<QAbstractButton *>(new QCheckBox(text, column)) : new QRadioButton(text, column);
+            choice->setAutoExclusive(false);
+            choice->setChecked(i % 2 == 0);
+            layout->addWidget(choice);
+        }
+        column->setEnabled(enabled);
+        columns->addWidget(column);
+    }
     return window;
 }
 
@@ -166,6 +192,7 @@ const ClipGalleryEntry kClipGallery[] = {
          return std::unique_ptr<QWidget>(std::move(box));
      },
      {}},
+    {"choices", [] { return ClipChoices(); }, {}},
     {"path-list-editor",
      [] {
          auto editor = std::make_unique<CPathListEditer>();
