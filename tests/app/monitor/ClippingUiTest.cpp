@@ -14,6 +14,7 @@
 #include "ListManageBase.h"
 #include "LockDlg.h"
 #include "LoginDialog.h"
+#include "MessageBoxFit.h"
 #include "MonitorHandle.h"
 #include "MySlider.h"
 #include "MyToolBox.h"
@@ -61,12 +62,11 @@ std::unique_ptr<QWidget> ClipMessageBox(const char *text, bool okOnly)
 }
 
 // The message after a login that found damaged files, as the login words it.
-std::unique_ptr<QWidget> ClipDamagedFilesBox()
+std::unique_ptr<QWidget> ClipDamagedFilesBox(const QStringList &names)
 {
     QString text = Tr(QT_TR_NOOP("System.Some files could not be read and were left out of this session:"));
-    for (const char *name :
-         {"admin/alarmlink.xml", "admin/MonitorScheme.xml", "admin/preview.xml", "PasswordKey"}) {
-        const QString path = QStringLiteral("/home/operator/watchdesk/User/") + QLatin1String(name);
+    for (const QString &name : names) {
+        const QString path = QStringLiteral("/home/operator/watchdesk/User/") + name;
         text += QLatin1Char('\n') +
             Tr(QT_TR_NOOP("System.%1: %2, kept as %3"))
                 .arg(path, QStringLiteral("not well-formed XML (line 1)"),
@@ -125,7 +125,13 @@ const ClipGalleryEntry kClipGallery[] = {
      {}},
     {"prompt", [] { return ClipMessageBox(QT_TR_NOOP("Tip.The password error!"), true); }, {}},
     {"logout-question", [] { return ClipMessageBox(QT_TR_NOOP("Tip.Are you sure to Logout?"), false); }, {}},
-    {"damaged-files", [] { return ClipDamagedFilesBox(); }, {}},
+    {"damaged-files",
+     [] {
+         return ClipDamagedFilesBox({QStringLiteral("admin/alarmlink.xml"), QStringLiteral("admin/MonitorScheme.xml"),
+                                     QStringLiteral("admin/preview.xml"), QStringLiteral("PasswordKey")});
+     },
+     {}},
+    {"damaged-file-of-a-long-name", [] { return ClipDamagedFilesBox({msgbox::LongPath().mid(1)}); }, {}},
     {"lock", [] { return std::unique_ptr<QWidget>(new LockDlg); }, {}},
     {"change-password", [] { return std::unique_ptr<QWidget>(new ChangePW); }, {}},
     {"version",

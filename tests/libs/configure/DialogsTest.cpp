@@ -164,7 +164,7 @@ TEST(ConfDialogs, MessageBoxGrowsWithItsText)
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
             const QLabel *tips = box.TextLabel();
             EXPECT_GE(tips->height(), tips->heightForWidth(tips->width())) << "the text is cut";
-            msgbox::ExpectFits(box, c.scrolls);
+            msgbox::ExpectFits(box, c);
             const QStringList faults = pageaudit::Faults(box);
             EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
             box.OkButton()->click();
