@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QStyle>
@@ -1286,6 +1287,32 @@ QStringList CutPictures(const QWidget *widget)
     return cut;
 }
 
+// What a scroll area holds reaches past its view only the way the area
+// scrolls: the rest would be out of the operator's reach.
+QStringList ScrollCut(const QScrollArea *area)
+{
+    QStringList cut;
+    const QWidget *held = area->widget();
+    const QWidget *port = area->viewport();
+    if (!held || !held->isVisible() || Shown(port).isEmpty())
+        return cut;
+    const struct {
+        Qt::ScrollBarPolicy policy;
+        int needs;
+        int has;
+        const char *way;
+    } ways[] = {{area->horizontalScrollBarPolicy(), held->width(), port->width(), "across"},
+                {area->verticalScrollBarPolicy(), held->height(), port->height(), "down"}};
+    for (const auto &way : ways)
+        if (way.policy == Qt::ScrollBarAlwaysOff && way.needs > way.has)
+            cut << QStringLiteral("%1: holds %2 px in a view of %3 px that does not scroll %4")
+                       .arg(Describe(area))
+                       .arg(way.needs)
+                       .arg(way.has)
+                       .arg(QLatin1String(way.way));
+    return cut;
+}
+
 QString ComboCut(const QComboBox *combo)
 {
     if (combo->isEditable() || combo->currentText().isEmpty())
@@ -1327,6 +1354,8 @@ void Collect(QWidget &top, QStringList &cut, QStringList &unreadable)
         const bool blank = label && label->pixmap().isNull() && label->text().trimmed().isEmpty();
         if ((label || button) && !blank)
             cut << CutParts(widget) << CutPictures(widget);
+        if (auto *area = qobject_cast<QScrollArea *>(widget))
+            cut << ScrollCut(area);
         if (auto *combo = qobject_cast<QComboBox *>(widget)) {
             cut << ComboCut(combo);
             if (!combo->isEditable())

@@ -5,7 +5,8 @@
 // - every visible label, button, check box, combo box, header section and
 //   item-view cell is whole inside the widgets it lies in, at least its size
 //   hint, and has room for its text, a wrapped label's longest word too; no
-//   label's text meets a button;
+//   label's text meets a button; what a scroll area holds reaches past its
+//   view only the way it scrolls;
 // - every such text stands out from the pixels really drawn behind it by the
 //   WCAG contrast ratio 4.5:1 (a label's, a button's or a cell's found by
 //   drawing it once with and once without its text; a field's and a header
