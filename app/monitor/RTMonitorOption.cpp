@@ -39,6 +39,9 @@ CRTMonitorOption::CRTMonitorOption(QWidget *parent, QWidget *host)
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The sections are as wide as the panel: a frame around them would cut
+    // their right edge off.
+    setFrameShape(QFrame::NoFrame);
 
     const CSkinValues &skin = app->Skin();
     const int sideWidth = skin.mainSideWidth - skin.mainSideMargins.left() - skin.mainSideMargins.right();

@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextBoundaryFinder>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -22,6 +23,45 @@ constexpr int kTipsMinWidth = 291;
 constexpr int kTipsWideWidth = 640;
 // The icon's side: a shorter text is centred beside it.
 constexpr int kTipsIconSide = 91;
+
+// A run of text with no point a line may break at (a long file name) that is
+// wider than room gets a zero-width break point between each two of its
+// characters, so that it wraps instead of reaching past the box; every other
+// run is kept as it is.
+QString BreakableAnywhere(const QString &text, const QFontMetrics &metrics, int room)
+{
+    const QChar breakPoint(0x200B);
+    QTextBoundaryFinder lines(QTextBoundaryFinder::Line, text);
+    QString out;
+    qsizetype from = 0;
+    while (from < text.size()) {
+        qsizetype to = lines.toNextBoundary();
+        if (to < 0 || to > text.size())
+            to = text.size();
+        const QString run = text.mid(from, to - from);
+        qsizetype shown = run.size();
+        while (shown > 0 && run.at(shown - 1).isSpace())
+            --shown;
+        if (metrics.horizontalAdvance(run.left(shown)) <= room) {
+            out += run;
+        } else {
+            QTextBoundaryFinder letters(QTextBoundaryFinder::Grapheme, run);
+            qsizetype at = 0;
+            while (at < shown) {
+                qsizetype next = letters.toNextBoundary();
+                if (next < 0 || next > shown)
+                    next = shown;
+                out += run.mid(at, next - at);
+                if (next < shown)
+                    out += breakPoint;
+                at = next;
+            }
+            out += run.mid(shown);
+        }
+        from = to;
+    }
+    return out;
+}
 
 } // namespace
 
@@ -103,11 +143,17 @@ void CMessageBoxForm::FitToText()
     const int tallest = std::max(kTipsIconSide, available.height() - around.height());
 
     // As wide as its longest line up to kTipsWideWidth, wider only for a
-    // word that would not fit, never wider than the screen; as tall as the
-    // wrapped text, scrolled when the screen cannot hold it.
+    // word that would not fit, never wider than the screen (a word wider
+    // than that wraps anywhere); as tall as the wrapped text, scrolled when
+    // the screen cannot hold it.
     const QFontMetrics metrics = tips->fontMetrics();
     const int margins = tips->contentsMargins().left() + tips->contentsMargins().right() + 2 * tips->margin();
-    const QString text = tips->text();
+    QString text = tips->text();
+    if (tips->textFormat() == Qt::PlainText || (tips->textFormat() == Qt::AutoText && !Qt::mightBeRichText(text))) {
+        // Room for the text beside a scroll bar, should it need one.
+        text = BreakableAnywhere(text, metrics, widest - margins - area->verticalScrollBar()->sizeHint().width());
+        tips->setText(text);
+    }
     int width = std::clamp(
         metrics.boundingRect(QRect(0, 0, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX), 0, text).width() + margins,
         kTipsMinWidth, std::min(kTipsWideWidth, widest));

@@ -43,12 +43,16 @@ public:
 
     // Puts message and icon (none when null) into the form, sizes the box to
     // the text and the buttons shown, and gives OK the focus. Call it once
-    // the title and the buttons are as they will be shown.
+    // the title and the buttons are as they will be shown. A run of plain
+    // text without a break point that is wider than the screen allows is
+    // shown with zero-width spaces (U+200B) between its characters, so that
+    // it wraps anywhere; Text() then holds them.
     void Show(const QString &message, const QPixmap &icon);
 
 private:
     // Sizes the box to its text: wider for long lines, taller for many, the
-    // text scrolled only when the screen cannot hold it.
+    // text scrolled only when the screen cannot hold it, a run too wide for
+    // the screen wrapped anywhere.
     void FitToText();
 
     QDialog &m_box;

@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QStyle>
@@ -452,15 +453,24 @@ QStringList IndicatorFaults(const QString &what, const QWidget *widget, QStyle::
     return faults;
 }
 
-QStringList CheckableFaults(QAbstractButton *button)
+// A check box's or radio button's box as its style draws it, and the colour
+// of what lies around it.
+struct BoxLook {
+    QStyleOptionButton option; // its rect the box's
+    QStyle::PrimitiveElement element = QStyle::PE_IndicatorCheckBox;
+    QRgb back = 0;
+    qreal dpr = 1.0;
+};
+
+bool LookOfBox(QAbstractButton *button, BoxLook &look)
 {
     const bool radio = qobject_cast<QRadioButton *>(button) != nullptr;
     if (!radio && !qobject_cast<QCheckBox *>(button))
-        return {};
+        return false;
     const QRect shown = Shown(button);
     if (shown.isEmpty())
-        return {};
-    QStyleOptionButton option;
+        return false;
+    QStyleOptionButton &option = look.option;
     option.initFrom(button);
     option.text = button->text();
     option.icon = button->icon();
@@ -474,12 +484,20 @@ QStringList CheckableFaults(QAbstractButton *button)
     const Shot around = Render(button, shown.adjusted(-3, -3, 3, 3));
     button->setText(text);
     if (around.IsNull())
-        return {};
-    const QRgb back = MostCommon(around.image, around.image.rect(), around.Px(indicator));
+        return false;
+    look.back = MostCommon(around.image, around.image.rect(), around.Px(indicator));
+    look.dpr = around.dpr;
+    look.element = radio ? QStyle::PE_IndicatorRadioButton : QStyle::PE_IndicatorCheckBox;
     option.rect = indicator;
-    return IndicatorFaults(Describe(button), button,
-                           radio ? QStyle::PE_IndicatorRadioButton : QStyle::PE_IndicatorCheckBox, option,
-                           back, around.dpr);
+    return true;
+}
+
+QStringList CheckableFaults(QAbstractButton *button)
+{
+    BoxLook look;
+    if (!LookOfBox(button, look))
+        return {};
+    return IndicatorFaults(Describe(button), button, look.element, look.option, look.back, look.dpr);
 }
 
 QString SliderFault(QSlider *slider)
@@ -592,6 +610,53 @@ QString DisabledFault(QWidget *control)
                 SetEnabledAsProgram(*it, false);
         });
     return StateFault(control, ShownText(control), ratio, "disabled", "when enabled", "enabled");
+}
+
+// A disabled check box or radio button against itself enabled: its text is
+// dimmed as other disabled text is, by kDimmedRatio, and its box stands out
+// no more than the enabled box, or the operator takes it for one he may tick.
+QStringList DimmedFaults(QAbstractButton *button)
+{
+    if (!IsIndicatorButton(button) || button->isEnabled() || Shown(button).isEmpty())
+        return {};
+    const QList<QWidget *> roots = DisabledRoots(button);
+    if (roots.isEmpty())
+        return {};
+    QStringList faults;
+    const QString text = button->text();
+    BoxLook look;
+    if (LookOfBox(button, look)) {
+        const QImage off = Indicator(button, look.element, look.option, QStyle::State_Off, look.back, look.dpr);
+        QStyleOptionButton enabled = look.option;
+        enabled.state |= QStyle::State_Enabled;
+        const QImage offEnabled = Indicator(button, look.element, enabled, QStyle::State_Off, look.back, look.dpr);
+        const Ratio dim = Farthest(off, off.rect(), look.back);
+        const Ratio lit = Farthest(offEnabled, offEnabled.rect(), look.back);
+        if (dim.value > lit.value)
+            faults << QStringLiteral("%1 %2: disabled, its box stands out at %3, more than enabled at %4")
+                          .arg(Describe(button), Quoted(text), Reads(dim), Reads(lit));
+    }
+    if (text.trimmed().isEmpty())
+        return faults;
+    std::vector<std::unique_ptr<QSignalBlocker>> quiet;
+    quiet.push_back(std::make_unique<QSignalBlocker>(button));
+    for (QWidget *root : roots)
+        quiet.push_back(std::make_unique<QSignalBlocker>(root));
+    const auto textRatio = [&] {
+        return OverWithout(
+            button, [&] { button->setText(QString()); }, [&] { button->setText(text); });
+    };
+    const Ratio dim = textRatio();
+    for (QWidget *root : roots)
+        SetEnabledAsProgram(root, true);
+    const Ratio lit = textRatio();
+    for (auto it = roots.rbegin(); it != roots.rend(); ++it)
+        SetEnabledAsProgram(*it, false);
+    if (dim.pixels > 0 && lit.pixels > 0 && lit.value < dim.value * kDimmedRatio)
+        faults << QStringLiteral("%1 %2: disabled, its text reads at %3, enabled at %4, not dimmed by %5:1")
+                      .arg(Describe(button), Quoted(text), Reads(dim), Reads(lit))
+                      .arg(kDimmedRatio, 0, 'f', 1);
+    return faults;
 }
 
 // One of the buttons of a tab strip or a selector: an exclusive group, or
@@ -1222,6 +1287,32 @@ QStringList CutPictures(const QWidget *widget)
     return cut;
 }
 
+// What a scroll area holds reaches past its view only the way the area
+// scrolls: the rest would be out of the operator's reach.
+QStringList ScrollCut(const QScrollArea *area)
+{
+    QStringList cut;
+    const QWidget *held = area->widget();
+    const QWidget *port = area->viewport();
+    if (!held || !held->isVisible() || Shown(port).isEmpty())
+        return cut;
+    const struct {
+        Qt::ScrollBarPolicy policy;
+        int needs;
+        int has;
+        const char *way;
+    } ways[] = {{area->horizontalScrollBarPolicy(), held->width(), port->width(), "across"},
+                {area->verticalScrollBarPolicy(), held->height(), port->height(), "down"}};
+    for (const auto &way : ways)
+        if (way.policy == Qt::ScrollBarAlwaysOff && way.needs > way.has)
+            cut << QStringLiteral("%1: holds %2 px in a view of %3 px that does not scroll %4")
+                       .arg(Describe(area))
+                       .arg(way.needs)
+                       .arg(way.has)
+                       .arg(QLatin1String(way.way));
+    return cut;
+}
+
 QString ComboCut(const QComboBox *combo)
 {
     if (combo->isEditable() || combo->currentText().isEmpty())
@@ -1263,6 +1354,8 @@ void Collect(QWidget &top, QStringList &cut, QStringList &unreadable)
         const bool blank = label && label->pixmap().isNull() && label->text().trimmed().isEmpty();
         if ((label || button) && !blank)
             cut << CutParts(widget) << CutPictures(widget);
+        if (auto *area = qobject_cast<QScrollArea *>(widget))
+            cut << ScrollCut(area);
         if (auto *combo = qobject_cast<QComboBox *>(widget)) {
             cut << ComboCut(combo);
             if (!combo->isEditable())
@@ -1274,7 +1367,7 @@ void Collect(QWidget &top, QStringList &cut, QStringList &unreadable)
             cut << TextUnderButtons(label, top);
         } else if (button) {
             unreadable << ButtonTextFault(button) << IconFault(button) << PictureFault(button)
-                       << CheckableFaults(button) << CheckedFault(button);
+                       << CheckableFaults(button) << DimmedFaults(button) << CheckedFault(button);
             if (!IsIndicatorButton(button))
                 unreadable << DisabledFault(button);
         } else if (auto *edit = qobject_cast<QLineEdit *>(widget)) {

@@ -5,7 +5,8 @@
 // - every visible label, button, check box, combo box, header section and
 //   item-view cell is whole inside the widgets it lies in, at least its size
 //   hint, and has room for its text, a wrapped label's longest word too; no
-//   label's text meets a button;
+//   label's text meets a button; what a scroll area holds reaches past its
+//   view only the way it scrolls;
 // - every such text stands out from the pixels really drawn behind it by the
 //   WCAG contrast ratio 4.5:1 (a label's, a button's or a cell's found by
 //   drawing it once with and once without its text; a field's and a header
@@ -18,7 +19,10 @@
 //   selector against itself not chosen (without its text), a widget whose
 //   "selected" property is true against itself not selected, a number
 //   field's step arrows against their buttons, a shaped marker (a
-//   timeline's position) against what lies behind it.
+//   timeline's position) against what lies behind it;
+// - a disabled check box or radio button against itself enabled: its text
+//   stands out less by kDimmedRatio (and still reads at 4.5:1), its box no
+//   more than the enabled box.
 // GUI thread; the page must be shown. A control's text, icon, delegate,
 // enabled or checked state is changed and put back while it is measured,
 // with its signals blocked.
@@ -34,6 +38,10 @@ namespace pageaudit {
 
 constexpr double kTextRatio = 4.5;
 constexpr double kControlRatio = 3.0;
+// How much less a disabled check box's text stands out from what is behind
+// it than the same text enabled: enough to see at a glance, while the
+// disabled text still reads at kTextRatio.
+constexpr double kDimmedRatio = 1.5;
 
 // The WCAG contrast ratio of two colours (1 to 21).
 double Contrast(const QColor &a, const QColor &b);

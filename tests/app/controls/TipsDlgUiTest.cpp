@@ -21,7 +21,7 @@ TEST(TipsDlgShown, TheBoxGrowsWithItsText)
         bool looked = false;
         boxes.look = [&](QDialog &box) {
             looked = true;
-            msgbox::ExpectFits(box, c.scrolls);
+            msgbox::ExpectFits(box, c);
         };
         TipsDlg box;
         EXPECT_EQ(box.ExecWithStyle(c.message, QStringLiteral("Prompt"), false, TIPS_WARNING),

@@ -14,6 +14,7 @@
 #include "ListManageBase.h"
 #include "LockDlg.h"
 #include "LoginDialog.h"
+#include "MessageBoxFit.h"
 #include "MonitorHandle.h"
 #include "MySlider.h"
 #include "MyToolBox.h"
@@ -33,7 +34,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QRadioButton>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <functional>
@@ -58,12 +62,11 @@ std::unique_ptr<QWidget> ClipMessageBox(const char *text, bool okOnly)
 }
 
 // The message after a login that found damaged files, as the login words it.
-std::unique_ptr<QWidget> ClipDamagedFilesBox()
+std::unique_ptr<QWidget> ClipDamagedFilesBox(const QStringList &names)
 {
     QString text = Tr(QT_TR_NOOP("System.Some files could not be read and were left out of this session:"));
-    for (const char *name :
-         {"admin/alarmlink.xml", "admin/MonitorScheme.xml", "admin/preview.xml", "PasswordKey"}) {
-        const QString path = QStringLiteral("/home/operator/watchdesk/User/") + QLatin1String(name);
+    for (const QString &name : names) {
+        const QString path = QStringLiteral("/home/operator/watchdesk/User/") + name;
         text += QLatin1Char('\n') +
             Tr(QT_TR_NOOP("System.%1: %2, kept as %3"))
                 .arg(path, QStringLiteral("not well-formed XML (line 1)"),
@@ -88,6 +91,29 @@ std::unique_ptr<QWidget> ClipSectionWindow(bool open)
     return window;
 }
 
+// Check boxes and radio buttons, ticked and not, enabled beside disabled.
+std::unique_ptr<QWidget> ClipChoices()
+{
+    auto window = std::make_unique<QWidget>();
+    auto *columns = new QHBoxLayout(window.get());
+    for (const bool enabled : {true, false}) {
+        auto *column = new QWidget(window.get());
+        auto *layout = new QVBoxLayout(column);
+        const QString state = enabled ? QStringLiteral("enabled") : QStringLiteral("disabled");
+        for (int i = 0; i < 4; ++i) {
+            const QString text = QStringLiteral("%1, %2").arg(i % 2 ? QStringLiteral("Off") : QStringLiteral("On"), state);
+            QAbstractButton *choice =
+                i < 2 ? static_cast<QAbstractButton *>(new QCheckBox(text, column)) : new QRadioButton(text, column);
+            choice->setAutoExclusive(false);
+            choice->setChecked(i % 2 == 0);
+            layout->addWidget(choice);
+        }
+        column->setEnabled(enabled);
+        columns->addWidget(column);
+    }
+    return window;
+}
+
 const ClipGalleryEntry kClipGallery[] = {
     {"login", [] { return std::unique_ptr<QWidget>(new LoginDialog); }, {}},
     {"login-remembered",
@@ -99,7 +125,13 @@ const ClipGalleryEntry kClipGallery[] = {
      {}},
     {"prompt", [] { return ClipMessageBox(QT_TR_NOOP("Tip.The password error!"), true); }, {}},
     {"logout-question", [] { return ClipMessageBox(QT_TR_NOOP("Tip.Are you sure to Logout?"), false); }, {}},
-    {"damaged-files", [] { return ClipDamagedFilesBox(); }, {}},
+    {"damaged-files",
+     [] {
+         return ClipDamagedFilesBox({QStringLiteral("admin/alarmlink.xml"), QStringLiteral("admin/MonitorScheme.xml"),
+                                     QStringLiteral("admin/preview.xml"), QStringLiteral("PasswordKey")});
+     },
+     {}},
+    {"damaged-file-of-a-long-name", [] { return ClipDamagedFilesBox({msgbox::LongPath().mid(1)}); }, {}},
     {"lock", [] { return std::unique_ptr<QWidget>(new LockDlg); }, {}},
     {"change-password", [] { return std::unique_ptr<QWidget>(new ChangePW); }, {}},
     {"version",
@@ -166,6 +198,7 @@ const ClipGalleryEntry kClipGallery[] = {
          return std::unique_ptr<QWidget>(std::move(box));
      },
      {}},
+    {"choices", [] { return ClipChoices(); }, {}},
     {"path-list-editor",
      [] {
          auto editor = std::make_unique<CPathListEditer>();

@@ -17,6 +17,11 @@
 #include "RecordDaySet.h"
 #include "RecordTimeSet.h"
 #include "TipsDlg.h"
+#include "PageAudit.h"
+#include "ProgramStyle.h"
+
+// The program's own dialog base, beside the library's of the same name.
+#include "../../../app/controls/TitleDialog.h"
 
 #include "Configure.h"
 
@@ -30,6 +35,7 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QVBoxLayout>
 #include <QDate>
 #include <QTest>
 #include <QTimer>
@@ -1133,6 +1139,96 @@ TEST_F(StorageFixture, DivisionSendsNewSizesOnlyWhenChanged)
     });
     page->Form().m_btnPartition->click();
     EXPECT_TRUE(Controls().empty());
+}
+
+// A dialog of the program with check boxes and radio buttons, ticked and
+// not, that its settings leave disabled.
+class DisabledChoicesDialog : public ::CTitleDialog
+{
+public:
+    DisabledChoicesDialog()
+    {
+        auto *body = new QWidget(this);
+        auto *column = new QVBoxLayout(body);
+        const char *const texts[] = {"Check the time daily", "Monday", "JPEG", "BMP"};
+        for (int i = 0; i < 4; ++i) {
+            QAbstractButton *choice = i < 2 ? static_cast<QAbstractButton *>(new QCheckBox(QLatin1String(texts[i])))
+                                            : new QRadioButton(QLatin1String(texts[i]));
+            choice->setChecked(i % 2 == 0);
+            column->addWidget(choice);
+        }
+        bodyLayout()->addWidget(body);
+        body->setEnabled(false);
+    }
+};
+
+// A disabled check box or radio button looks disabled against itself
+// enabled, wherever the operator meets one under the program's skin: its
+// text dimmed as other disabled text is and its box no brighter (the page
+// audit's measure), on the program's dialogs and on the library's pages.
+TEST_F(AlarmPagesFixture, DisabledChoicesLookDisabledAsTheProgramShowsThem)
+{
+    const ProgramStyle style;
+    ASSERT_FALSE(qApp->styleSheet().isEmpty()) << "build the wd_skin target";
+    DeviceLikeHost motion(kMotionLayout, 8, 4, 2);
+    for (int i = 0; i < 8; ++i) {
+        motion.Entry(i)[kMotionEnable] = 0;
+        motion.Entry(i)[kMotionLinkage + kLinkScreenPrompt] = 1;
+    }
+    DeviceLikeHost disks(kDiskLayout, 8, 4, 2);
+    std::memset(disks.device.data(), 0, kDiskRecordBytes);
+    PutLE<int32_t>(disks.device.data(), 2);
+    DiskPut(disks.device.data(), 0, 0, 1, 0, kPartReadWrite, 1000, 400, 0);
+    DiskPut(disks.device.data(), 1, 1, 1, 0, kPartReadWrite, 1000, 400, 0);
+
+    std::unique_ptr<DisabledChoicesDialog> dialog;
+    const struct {
+        const char *what;
+        std::function<QWidget *()> show; // null on failure
+    } places[] = {
+        {"a dialog of the program",
+         [&]() -> QWidget * {
+             dialog = std::make_unique<DisabledChoicesDialog>();
+             dialog->show();
+             return dialog.get();
+         }},
+        {"the motion detection page with detection off",
+         [&]() -> QWidget * {
+             motion.Install();
+             Open(motion, 62);
+             return &parent;
+         }},
+        {"the hard disk page, a disk chosen",
+         [&]() -> QWidget * {
+             disks.Install();
+             Open(disks, 138, 0);
+             auto *page = Page<CSysInfoHardDisk>(138);
+             if (!page)
+                 return nullptr;
+             emit page->Form().m_listDisk->cellClicked(1, 0);
+             return &parent;
+         }},
+    };
+    for (const auto &place : places) {
+        SCOPED_TRACE(place.what);
+        QWidget *shown = place.show();
+        ASSERT_NE(shown, nullptr);
+        shown->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(shown));
+        int disabled = 0;
+        QStringList faults;
+        for (QAbstractButton *choice : shown->findChildren<QAbstractButton *>())
+            if ((qobject_cast<QCheckBox *>(choice) || qobject_cast<QRadioButton *>(choice)) && choice->isVisible() &&
+                !choice->isEnabled()) {
+                ++disabled;
+                faults << pageaudit::Faults(*choice);
+            }
+        EXPECT_GE(disabled, 2) << "the place shows disabled choices";
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+        shown->hide();
+        if (shown == &parent)
+            Configure_UnInit();
+    }
 }
 
 } // namespace alarm_pages_test

@@ -8,6 +8,7 @@
 #include "ModalSeam.h"
 #include "PageAudit.h"
 #include "PictureButton.h"
+#include "ProgramStyle.h"
 #include "SkinParse.h"
 
 // Both sides have headers of these names: each is named by its folder.
@@ -15,7 +16,6 @@
 #include "../../../libs/configure/frame/TitleDialog.h"
 
 // The application's dialogs of the same class names.
-#include "../../../app/controls/AppStyle.h"
 #include "../../../app/controls/Seams.h"
 #include "../../../app/controls/TipsDlg.h"
 #include "../../../app/controls/TitleDialog.h"
@@ -151,15 +151,7 @@ TEST(ConfDialogs, MessageBoxesAnswerThroughTheirOwnSeamsAndKeys)
 TEST(ConfDialogs, MessageBoxGrowsWithItsText)
 {
     // As the program shows it: in the program's style, for this test only.
-    struct ProgramStyle {
-        const QPalette plain = QApplication::palette();
-        ProgramStyle() { AppStyle::Apply(*qApp); }
-        ~ProgramStyle()
-        {
-            qApp->setStyleSheet(QString());
-            QApplication::setPalette(plain);
-        }
-    } style;
+    const ProgramStyle style;
     ASSERT_FALSE(qApp->styleSheet().isEmpty());
     ConfStepRunner<wdconf::IConfModalRunner> runner;
     wdconf::SetConfModalRunner(&runner);
@@ -172,7 +164,7 @@ TEST(ConfDialogs, MessageBoxGrowsWithItsText)
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
             const QLabel *tips = box.TextLabel();
             EXPECT_GE(tips->height(), tips->heightForWidth(tips->width())) << "the text is cut";
-            msgbox::ExpectFits(box, c.scrolls);
+            msgbox::ExpectFits(box, c);
             const QStringList faults = pageaudit::Faults(box);
             EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
             box.OkButton()->click();
