@@ -43,11 +43,11 @@ class CTimeSectImpl;
 
 /* The dialog that edits the six sections of one weekday and copies them to
  * other weekdays on OK. A framed, frameless dialog with the library's title
- * bar (dragged by its top 22 pixels). Order: construct, SetTimeSect with the
- * day's block, SetWeekDay with the whole schedule and the day's index,
- * exec(): 1 after OK (the schedule written), 0 after Cancel or the close
- * button (the schedule untouched). Sections 5 and 6 are not shown but are
- * loaded, checked and written like the others. GUI thread. */
+ * bar (dragged by its 23 rows, local y 0 to 22). Order: construct,
+ * SetTimeSect with the day's block, SetWeekDay with the whole schedule and
+ * the day's index, exec(): 1 after OK (the schedule written), 0 after Cancel
+ * or the close button (the schedule untouched). Sections 5 and 6 are not
+ * shown but are loaded, checked and written like the others. GUI thread. */
 class CONFIGURE_API CTimeSect : public QDialog
 {
     Q_OBJECT

@@ -10,7 +10,8 @@
  *   this library keeps no error text.
  * - Times are seconds since 1970-01-01 UTC; the library converts them to
  *   and from the device's calendar times in the computer's local time zone.
- * - Texts the application passes and receives are UTF-8; device texts are
+ * - Texts the application passes and receives are UTF-8; libLinkCore's
+ *   records carry GBK (the devices' UTF-8 converted there), so they are
  *   converted to and from GBK explicitly (not through the process locale).
  * - The caller allocates and frees every buffer it passes. "in" buffers are
  *   read during the call only, "out" buffers are written before it returns.
@@ -149,8 +150,9 @@ KQSDK_API void KQRv_SetMessageCallback(CALLBACK_TYPE type, void *callback, uint6
  * (mode 1: the first attempt with an ID the P2P kit has no state for only
  * registers it and fails; a later one logs in once the kit reports it
  * reachable). Fills info, opens the device's alarm channel. The login
- * handle, or 0. A user name the device's GBK cannot carry whole is refused
- * before anything is sent, with NET_SDK_ERR_INVALID_ARG as last error. */
+ * handle, or 0. A user name GBK cannot carry whole (libLinkCore takes it in
+ * GBK) is refused before anything is sent, with NET_SDK_ERR_INVALID_ARG as
+ * last error. */
 KQSDK_API int64_t KQRv_LoginDevice(const char *address, int32_t port, const char *user, const char *password,
                                    _Out_DevInfo *info, int32_t mode);
 /* Closes the alarm channel, logs out and forgets the device's alarm state

@@ -142,6 +142,11 @@ public:
      * The toolbars take their texts when they are built, so name the file
      * before the first container. */
     static void SetLanguageFile(const QString &path);
+    /* The folder the library finds its skin from, <dir>/../Resources, in
+     * place of the program's own folder; an empty text returns to the
+     * program's folder. For a test or tool whose run-time tree is not beside
+     * its executable; call it while no container lives. */
+    static void SetAppDir(const QString &dir);
 
     /* Playback timeline: 86400 colours, one per second of the day (every
      * byte 0x80: no recording), copied. */

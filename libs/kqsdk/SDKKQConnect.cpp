@@ -139,11 +139,11 @@ int64_t CSDKKQConnect::Login(const char *address, int32_t port, const char *user
             return 0;
         flags = NET_SDK_LOGIN_CLOUD_ID;
     }
-    // libLinkCore sends the user name as the device's GBK text and refuses
-    // one longer than 64 bytes, so a long name is never cut to another. A
-    // name GBK cannot carry is refused the same way rather than sent with a
-    // stand-in character, which could name another account: libLinkCore's
-    // login refuses a null name before any traffic, recording
+    // libLinkCore takes the user name in GBK (it sends the device UTF-8) and
+    // refuses one longer than 64 bytes, so a long name is never cut to
+    // another. A name GBK cannot carry is refused the same way rather than
+    // sent with a stand-in character, which could name another account:
+    // libLinkCore's login refuses a null name before any traffic, recording
     // NET_SDK_ERR_INVALID_ARG as the thread's last error for the caller.
     char gbkUser[256];
     if (!kq::Utf8ToGbkExact(user, gbkUser, sizeof gbkUser)) {

@@ -1,7 +1,7 @@
 #pragma once
-// Text and value conversions of the plug-in. Devices keep texts in GBK, the
-// application works in UTF-8; the conversions name both code pages, so they
-// do not depend on the process locale. None keeps state; all run on any
+// Text and value conversions of the plug-in. libLinkCore's records carry
+// texts in GBK, the application works in UTF-8; the conversions name both
+// code pages, so they do not depend on the process locale. None keeps state; all run on any
 // thread.
 
 #include <cstddef>

@@ -8,6 +8,7 @@
 #include "MyLabel.h"
 #include "PlaybackToolBar.h"
 #include "PlaybackWidget.h"
+#include "SkinFile.h"
 #include "SubWidget.h"
 
 #include <QMouseEvent>
@@ -311,6 +312,13 @@ void CViewPane::ResetWnd(int i)
 void CViewPane::SetLanguageFile(const QString &path)
 {
     CMultiLanguage::SetIniFileName(path);
+}
+
+void CViewPane::SetAppDir(const QString &dir)
+{
+    viewpane::SetAppDir(dir);
+    // Read again from there by the next widget that asks.
+    CGlobalIconData::UnInstance();
 }
 
 void CViewPane::SetTimerPeriod(unsigned int *colours)

@@ -8,6 +8,7 @@
 #include "PasswordHash.h"
 #include "PlaybackDataCenter.h"
 #include "StoryageManager.h"
+#include "ViewPane.h"
 
 #include <QAction>
 #include <QApplication>
@@ -147,6 +148,8 @@ class Environment : public ::testing::EmptyTestEventListener
         QTestPrivate::qtestMouseButtons = Qt::NoButton;
         QCursor::setPos(QPoint(799, 799));
         CAppPaths::SetAppDir(root + QStringLiteral("/bin"));
+        // libViewPane finds its skin on its own, from the same folder.
+        CViewPane::SetAppDir(root + QStringLiteral("/bin"));
         ResetSingletons();
         CInitLanguage::Instance()->Init(QString());
         ASSERT_TRUE(CInitLanguage::Instance()->SetCurInterfaceSolution(QString())) << "no language " << HarnessLanguage().toStdString();
@@ -171,6 +174,7 @@ class Environment : public ::testing::EmptyTestEventListener
         CGlobalAppData::SetSkinMissHook(nullptr);
         ResetSingletons();
         CAppPaths::SetAppDir(QString());
+        CViewPane::SetAppDir(QString());
         g_test.reset();
         std::lock_guard<std::mutex> lock(g_missMutex);
         g_expecting = 0;

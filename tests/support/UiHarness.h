@@ -6,9 +6,9 @@
 // (Resources/ with the generated skin, Language/ with the generated files and
 // the test language, User/Config.ini selecting it), styled by the tree's
 // application style sheet as the program is, with the application's
-// singletons rebuilt from that tree and the seams of Seams.h replaced by
-// FakeSeams. The test language gives every key the text TestText(key), so a
-// test sees that a text was translated. A translation key or a skin key that
+// singletons rebuilt from that tree (libViewPane's skin read from it too) and
+// the seams of Seams.h replaced by FakeSeams. The test language gives every
+// key the text TestText(key), so a test sees that a text was translated. A translation key or a skin key that
 // the tree lacks fails the test at the lookup, unless an ExpectMisses is alive.
 //
 // Widgets are real and run on the offscreen platform, whose screen is 800 x 800.

@@ -1,7 +1,8 @@
 #pragma once
 // Alarm subscriptions (1500, 1502) and alarm states (1504) sent to the
 // subscribed connections: on the command "alarm CHANNEL TYPE STATE" or every
-// --alarm-every milliseconds (a motion alarm on channel 0, on and off).
+// --alarm-every milliseconds (a motion alarm on channel 0, raised first, then
+// ended, in turn).
 #include <cstdint>
 #include <vector>
 
@@ -25,7 +26,9 @@ private:
     CSimDevice &m_device;
     std::vector<CSimConnection *> m_subscribers;
     Clock::time_point m_nextScheduled;
-    uint32_t m_scheduledState = 0;
+    // The state last sent on schedule; state 0 is active, so the first toggle
+    // raises the alarm.
+    uint32_t m_scheduledState = 1;
 };
 
 }  // namespace devsim

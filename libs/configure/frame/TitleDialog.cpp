@@ -5,8 +5,8 @@
 namespace wdconf {
 namespace {
 
-// Presses above this row (the title bar less its bottom line) start a drag.
-const int kConfDragBandHeight = 22;
+// Presses on the title bar's 23 rows (y 0 to 22) start a drag.
+const int kConfDragBandHeight = 23;
 
 } // namespace
 

@@ -7,8 +7,8 @@ namespace wdconf {
 // Base of the library's framed dialogs: the title-bar dialog in the library's
 // skin. A derived dialog adds the top widget of its form to contentLayout()
 // and runs with exec(): 1 after OK, 0 after Cancel or the close button. A
-// left press within the top 22 pixels drags the dialog; the mouse events go
-// on to the dialog's own handlers. GUI thread.
+// left press on the title bar (local y 0 to 22) drags the dialog; the mouse
+// events go on to the dialog's own handlers. GUI thread.
 class CTitleDialog : public CTitleBarDialog
 {
     Q_OBJECT

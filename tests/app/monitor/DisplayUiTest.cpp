@@ -15,6 +15,8 @@
 #include "UiHarness.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLoggingCategory>
@@ -338,6 +340,25 @@ TEST_F(Display, DeveloperTracesStayOffTheTerminal)
     EXPECT_EQ(g_displayDebugLines.filter(QStringLiteral("wd.trace: 111 slot_ExchangeDisplay Src is 0 Dst is 1")).size(), 1)
         << g_displayDebugLines.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(g_displayDebugLines.filter(QStringLiteral("wd.viewpane: CMonitorToolBar()")).size(), 1);
+}
+
+// libViewPane's panes and toolbar take their pictures from the test's own
+// tree, as the program's widgets do, not from a tree beside the test program.
+TEST_F(Display, PanesTakeTheirSkinFromTheTestsTree)
+{
+    CDisplayWidget display;
+    const QString tree = QDir(ui::TreePath()).canonicalPath() + QLatin1Char('/');
+    const QRegularExpression url(QStringLiteral("url\\(([^)]*)\\)"));
+    QStringList pictures;
+    for (const QWidget *widget : display.Container()->findChildren<QWidget *>()) {
+        for (auto match = url.globalMatch(widget->styleSheet()); match.hasNext();)
+            pictures << QFileInfo(match.next().captured(1)).absoluteFilePath();
+    }
+    ASSERT_FALSE(pictures.isEmpty()) << "the toolbar's buttons have picture style sheets";
+    for (const QString &picture : pictures) {
+        EXPECT_TRUE(picture.startsWith(tree)) << picture.toStdString();
+        EXPECT_TRUE(QFileInfo(picture).isFile()) << picture.toStdString();
+    }
 }
 
 // The live page's centre and column as a picture: build/monitor/live_page.png.

@@ -71,7 +71,8 @@ TEST(ConfDialogs, EachTitleDialogDragsFromItsOwnBand)
         int pressY;
         bool libraryDrags;
         bool appDrags;
-    } cases[] = {{2, true, true}, {21, true, true}, {22, false, true}, {40, false, true}, {60, false, false}};
+    } cases[] = {{0, true, true},   {22, true, true},   {23, false, true},
+                 {49, false, true}, {50, false, false}, {60, false, false}};
     for (const auto &c : cases) {
         wdconf::CTitleDialog library;
         CTitleDialog app;

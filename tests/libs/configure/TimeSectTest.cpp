@@ -347,7 +347,7 @@ TEST(ConfTimeSections, CancelAndCloseLeaveTheScheduleAndTitleBarDrags)
         EXPECT_EQ(std::memcmp(&week, &before, sizeof(Week)), 0) << button;
     }
 
-    for (const auto &c : {std::pair<int, bool>{2, true}, {21, true}, {22, false}, {60, false}}) {
+    for (const auto &c : {std::pair<int, bool>{0, true}, {22, true}, {23, false}, {60, false}}) {
         CTimeSect dialog;
         dialog.move(100, 100);
         dialog.show();

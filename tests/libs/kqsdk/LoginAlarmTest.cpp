@@ -121,7 +121,7 @@ TEST_F(LoginAlarmTest, LoginByAddressFillsTheDeviceFacts)
 
 TEST_F(LoginAlarmTest, UserNameTheDeviceTextCannotCarryIsRefusedBeforeSending)
 {
-    // The device keeps its texts in GBK: Chinese names travel, a Polish
+    // libLinkCore takes the name in GBK: Chinese names travel, a Polish
     // letter does not and must never reach the device as "?" (which would
     // log in as another account).
     ASSERT_TRUE(sim.Start({"--device", "dvr1", "--user", "\xE5\xBC\xA0\xE4\xB8\x89:123456", "--user", "?ukasz:123456"}))

@@ -176,11 +176,11 @@ EXPORT bool KQRv_GetDevConfig(long login, long code, int channel, void *in, void
         }
         return true;
     }
-    if (code == 49 || code == 5) {
+    if (code == CFG_DIGITAL_CHANNELS || code == CFG_DECODER_DIVISION) {
         // A decoder's digital channels or screen division: the whole block
         // is written, as a plug-in does.
         std::memset(out, 0x5A, size);
-        if (code == 5)
+        if (code == CFG_DECODER_DIVISION)
             std::memcpy(out, &S().divisionWord, sizeof S().divisionWord);
         return true;
     }
@@ -200,8 +200,10 @@ EXPORT bool KQRv_SetDevConfig(long login, long code, int channel, void *buffer, 
     std::lock_guard<std::mutex> lock(S().mutex);
     if (S().configFails || !S().loggedIn.count(login) || !buffer)
         return false;
-    // The digital channels are written whole whatever size says.
-    const unsigned long length = code == 49 ? 274952 : code == 5 ? 2632 : size;
+    // The digital channels and the division are written whole whatever size says.
+    const unsigned long length = code == CFG_DIGITAL_CHANNELS   ? sizeof(RQ_CFG_DIGITAL_CHANNELS)
+                                 : code == CFG_DECODER_DIVISION ? sizeof(RQ_CFG_DECODER_DIVISION)
+                                                                : size;
     S().lastSetCode = code;
     S().lastSetChannel = channel;
     S().lastSet.assign(static_cast<const char *>(buffer), length);

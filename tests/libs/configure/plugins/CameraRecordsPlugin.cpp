@@ -28,7 +28,9 @@ struct CameraKeptCode {
     int32_t channel; // -2: any channel
     size_t bytes;
 };
-constexpr CameraKeptCode kCameraKeptCodes[] = {{6, -2, 224}, {10, -2, 24}, {110, 1, 64}};
+constexpr CameraKeptCode kCameraKeptCodes[] = {{CFG_SVAC, -2, sizeof(RQ_CFG_SVAC)},
+                                               {CFG_CAMERA_IMAGE, -2, sizeof(RQ_CFG_CAMERA_IMAGE)},
+                                               {CFG_ABILITY, 1, sizeof(RQ_CFG_CAMERA_ABILITY)}};
 
 const CameraKeptCode *CameraKept(int64_t code, int32_t channel)
 {

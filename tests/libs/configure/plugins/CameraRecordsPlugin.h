@@ -37,6 +37,7 @@
 // path first (CameraRecordsPlugin(path)) so the program's load finds the same
 // instance, and name the device with ForDevice (see tests/app/mainwindow/VideoCaptureHostSimUiTest.cpp).
 
+#include <ConfigCodes.h>
 #include <dlfcn.h>
 
 #include <array>
@@ -47,9 +48,9 @@
 
 namespace camtest {
 
-constexpr size_t kCameraAbilityBytes = 64;
-constexpr size_t kCameraImageBytes = 24;
-constexpr size_t kSvacRecordBytes = 224;
+constexpr size_t kCameraAbilityBytes = sizeof(RQ_CFG_CAMERA_ABILITY);
+constexpr size_t kCameraImageBytes = sizeof(RQ_CFG_CAMERA_IMAGE);
+constexpr size_t kSvacRecordBytes = sizeof(RQ_CFG_SVAC);
 
 // The fields of the 64-byte camera ability that the camera image page reads.
 struct CameraAbilityFields {
