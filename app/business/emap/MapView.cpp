@@ -37,9 +37,9 @@ int RoundHalfUpView(double value)
     return static_cast<int>(std::floor(value + 0.5));
 }
 
-QPoint MapPictureCentre(const QPixmap *picture)
+QPoint MapPictureCentre(QSize picture)
 {
-    return picture ? QPoint(picture->width() / 2, picture->height() / 2) : QPoint();
+    return QPoint(picture.width() / 2, picture.height() / 2);
 }
 
 } // namespace
@@ -93,27 +93,33 @@ void CMapView::centerOn(double x, double y)
 
 QPointF CMapView::ShownCentre(QPointF wanted) const
 {
-    if (!m_pMapPicture || m_pMapPicture->isNull())
+    if (!m_pMapPicture || m_mapSize.isEmpty())
         return wanted;
-    const QRectF shown = transform().mapRect(QRectF(QPointF(0, 0), m_pMapPicture->size()));
+    const QRectF shown = transform().mapRect(QRectF(QPointF(0, 0), QSizeF(m_mapSize)));
     const QSize room = viewport()->size();
     if (shown.width() <= room.width())
-        wanted.setX(m_pMapPicture->width() / 2.0);
+        wanted.setX(m_mapSize.width() / 2.0);
     if (shown.height() <= room.height())
-        wanted.setY(m_pMapPicture->height() / 2.0);
+        wanted.setY(m_mapSize.height() / 2.0);
     return wanted;
 }
 
 double CMapView::thumbnailZoom() const
 {
     const int viewWidth = qMax(1, width());
-    return std::pow(kMapZoomStep, m_dZoom - kMapZoomOwnSize) * (m_pMapPicture ? m_pMapPicture->width() : 0) / viewWidth;
+    return std::pow(kMapZoomStep, m_dZoom - kMapZoomOwnSize) * (m_pMapPicture ? m_mapSize.width() : 0) / viewWidth;
+}
+
+void CMapView::holdPicture(CMapScene *scene)
+{
+    m_pMapPicture = scene ? scene->getMapPicture() : nullptr;
+    m_mapSize = scene ? scene->pictureSize() : QSize();
 }
 
 void CMapView::feedThumbnail()
 {
     if (m_pMapPicture)
-        m_pThumbnail->setPixmap(*m_pMapPicture);
+        m_pThumbnail->setPixmap(*m_pMapPicture, m_mapSize);
     else
         m_pThumbnail->setPixmap(QPixmap());
     if (m_pCurScene)
@@ -131,19 +137,18 @@ void CMapView::showScene(CMapScene *scene)
     }
     setScene(scene);
     m_pCurScene = scene;
-    m_pMapPicture = scene ? scene->getMapPicture() : nullptr;
+    holdPicture(scene);
 }
 
 CMapScene *CMapView::MakeScene(int id, const QString &image, XMLElement *nodeInfo, bool show)
 {
     auto *scene = new CMapScene(this, m_bEditable);
     scene->m_nMapId = id;
-    QPixmap *picture = scene->setMapPicture(image);
-    if (!picture) {
+    if (!scene->setMapPicture(image)) {
         delete scene;
         return nullptr;
     }
-    m_pMapPicture = picture;
+    holdPicture(scene);
     if (nodeInfo)
         scene->initScene(nodeInfo);
     if (show)
@@ -151,7 +156,7 @@ CMapScene *CMapView::MakeScene(int id, const QString &image, XMLElement *nodeInf
     m_scenes.insert(id, scene);
     scene->m_nSceneKey = id;
     if (show) {
-        m_center = MapPictureCentre(picture);
+        m_center = MapPictureCentre(m_mapSize);
         centerOn(m_center.x(), m_center.y());
     }
     RelayScene(scene);
@@ -211,7 +216,7 @@ void CMapView::initView(XMLElement *mapInfo, XMLElement *imgInfo)
     for (XMLElement *node = mapInfo->FirstChildElement("SCENE"); node; node = node->NextSiblingElement("SCENE"))
         setMapScene(node, false, false);
     if (m_pMapPicture)
-        m_pThumbnail->setPixmap(*m_pMapPicture);
+        m_pThumbnail->setPixmap(*m_pMapPicture, m_mapSize);
     if (m_pCurScene)
         m_pThumbnail->setItems(*m_pCurScene->getItems());
 }
@@ -223,7 +228,7 @@ void CMapView::setMapScene(int id)
         return;
     scene->checkAllItems();
     showScene(scene);
-    m_center = MapPictureCentre(m_pMapPicture);
+    m_center = MapPictureCentre(m_mapSize);
     centerOn(m_center.x(), m_center.y());
     feedThumbnail();
 }
@@ -237,7 +242,7 @@ bool CMapView::switchMapScene(XMLElement *mapSource)
     if (CMapScene *scene = m_scenes.value(id)) {
         scene->checkAllItems();
         showScene(scene);
-        m_center = MapPictureCentre(m_pMapPicture);
+        m_center = MapPictureCentre(m_mapSize);
         centerOn(m_center.x(), m_center.y());
         if (!mapSource->Parent() && mapSource != scene->sceneNode())
             mapSource->GetDocument()->DeleteNode(mapSource);
@@ -257,7 +262,7 @@ bool CMapView::switchMapScene(CMapScene *scene, QPointF center)
         return false;
     showScene(scene);
     if (center == QPointF(0.0, 0.0))
-        m_center = MapPictureCentre(m_pMapPicture);
+        m_center = MapPictureCentre(m_mapSize);
     else
         m_center = QPoint(RoundHalfUpView(center.x()), RoundHalfUpView(center.y()));
     centerOn(m_center.x(), m_center.y());
@@ -300,7 +305,7 @@ void CMapView::clearScene(bool removeXml)
             scene->clearXml();
         delete scene;
     }
-    m_pMapPicture = nullptr;
+    holdPicture(nullptr);
     m_pCurScene = nullptr;
     m_pThumbnail->setPixmap(QPixmap());
 }
@@ -430,7 +435,7 @@ void CMapView::resizeEvent(QResizeEvent *event)
     // The lower right corner of the visible map, clear of the scroll bars.
     m_pThumbnail->move(viewport()->width() - m_pThumbnail->width(), viewport()->height() - m_pThumbnail->height());
     centerOn(m_center.x(), m_center.y());
-    if (m_pMapPicture && !m_pMapPicture->isNull())
+    if (m_pMapPicture && !m_mapSize.isEmpty())
         m_pThumbnail->scaled(thumbnailZoom());
     m_pThumbnail->translate(m_center);
 }

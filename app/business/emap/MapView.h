@@ -4,6 +4,7 @@
 #include <QMap>
 #include <QPoint>
 #include <QPointF>
+#include <QSize>
 
 #include <functional>
 #include <memory>
@@ -133,6 +134,9 @@ private:
     // where the whole map fits in the view, where it is the map's middle,
     // so that a small map is never pushed to one side.
     QPointF ShownCentre(QPointF wanted) const;
+    // The picture of that scene (or none) as the one the view and the
+    // navigator measure by.
+    void holdPicture(CMapScene *scene);
     void feedThumbnail();
     double thumbnailZoom() const;
     static void recountAlarms(CMapScene *scene);
@@ -141,6 +145,8 @@ private:
     double m_dZoom = 50;
     QMap<int, CMapScene *> m_scenes;
     QPixmap *m_pMapPicture = nullptr;
+    // That picture's own size (the picture held may be smaller).
+    QSize m_mapSize;
     QWidget *m_pControlPanel = nullptr;
     CThumbnail *m_pThumbnail = nullptr;
     tinyxml2::XMLElement *m_pMapInfo = nullptr;
