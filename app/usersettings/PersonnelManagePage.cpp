@@ -10,6 +10,7 @@
 #include "LogicMsg.h"
 #include "MyToolBox.h"
 #include "OperationLog.h"
+#include "OperatorPicture.h"
 #include "PersonnelManagePageForm.h"
 #include "Seams.h"
 #include "TipsDlg.h"
@@ -460,13 +461,16 @@ void CPersonnelManagePage::slot_OnBtnEdit()
 
 void CPersonnelManagePage::ShowPicture(const QString &path)
 {
-    QPixmap picture;
     const QString file = UserPicturePath(path);
-    if (file.isEmpty() || !picture.load(file)) {
+    const QSize frame = m_ui->m_lbPic->size();
+    const OperatorPicture::Picture picture =
+        file.isEmpty() ? OperatorPicture::Picture() : OperatorPicture::Read(file, frame.isEmpty() ? QSize() : frame);
+    if (picture.outcome != OperatorPicture::Outcome::Read) {
         m_ui->m_lbPic->setPixmap(QPixmap());
         return;
     }
-    m_ui->m_lbPic->setPixmap(picture.scaled(m_ui->m_lbPic->size(), Qt::IgnoreAspectRatio, Qt::FastTransformation));
+    m_ui->m_lbPic->setPixmap(
+        QPixmap::fromImage(picture.image).scaled(frame, Qt::IgnoreAspectRatio, Qt::FastTransformation));
 }
 
 void CPersonnelManagePage::slot_OnBtnEdit2()
@@ -479,6 +483,11 @@ void CPersonnelManagePage::slot_OnBtnEdit2()
         return;
     if (file.toUtf8().size() >= static_cast<int>(sizeof XMLUserInfo::PicturePath)) {
         ShowTip(Tr(QT_TR_NOOP("Tip.The picture path is too long!")));
+        return;
+    }
+    QSize size;
+    if (OperatorPicture::IsTooLarge(file, &size)) {
+        ShowTip(OperatorPicture::TooLargeText(size));
         return;
     }
     ShowPicture(file);

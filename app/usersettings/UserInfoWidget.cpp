@@ -6,6 +6,7 @@
 #include "FixedText.h"
 #include "GlobalAppData.h"
 #include "InitLanguage.h"
+#include "OperatorPicture.h"
 #include "PersonnelManagePage.h"
 #include "UserInfoWidgetForm.h"
 #include "XMLDeviceInfo.h"
@@ -37,10 +38,12 @@ const UserCardRight kUserCardRights[8] = {
 QPixmap UserCardPicture(const QString &picturePath, QSize size)
 {
     const QString path = UserPicturePath(picturePath);
-    QPixmap picture;
-    if (path.isEmpty() || !picture.load(path))
+    if (path.isEmpty())
         return QPixmap();
-    return picture.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    const OperatorPicture::Picture picture = OperatorPicture::Read(path, size.isEmpty() ? QSize() : size);
+    if (picture.outcome != OperatorPicture::Outcome::Read)
+        return QPixmap();
+    return QPixmap::fromImage(picture.image).scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "MyFilterTreeView.h"
 #include "MyListWidgetItem.h"
 #include "OperationLog.h"
+#include "OperatorPicture.h"
 #include "PictureButton.h"
 #include "Seams.h"
 #include "TipsDlg.h"
@@ -147,12 +148,13 @@ bool CEMapEditPage::addListEntry(XMLElement *mapSource)
 {
     const QString image = CMapInfoFile::TextAttribute(mapSource, "image");
     const QString path = CMapInfoFile::PicturePath(image);
-    QPixmap picture;
-    if (path.isEmpty() || !picture.load(path))
+    if (path.isEmpty())
         return false;
-    auto *entry = new CMyListWidgetItem(
-        QIcon(picture.scaled(130, 90, Qt::IgnoreAspectRatio, Qt::FastTransformation)),
-        CMapInfoFile::TextAttribute(mapSource, "name"));
+    const OperatorPicture::Picture picture = OperatorPicture::Read(path, QSize(130, 90));
+    if (picture.outcome != OperatorPicture::Outcome::Read)
+        return false;
+    auto *entry = new CMyListWidgetItem(QIcon(QPixmap::fromImage(picture.image)),
+                                        CMapInfoFile::TextAttribute(mapSource, "name"));
     entry->m_pMapSource = mapSource;
     entry->setData(Qt::ToolTipRole, CMapInfoFile::TextAttribute(mapSource, "desc"));
     entry->setData(Qt::SizeHintRole, QSize(130, 110));

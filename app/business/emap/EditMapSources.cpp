@@ -4,6 +4,7 @@
 #include "EditMapSourcesForm.h"
 #include "InitLanguage.h"
 #include "MapInfoFile.h"
+#include "OperatorPicture.h"
 #include "Seams.h"
 #include "TipsDlg.h"
 
@@ -90,6 +91,12 @@ void CEditMapSources::on_ok_clicked()
     }
     if (m_strName.isEmpty()) {
         tell("Tip.The name of picture is empty!");
+        return;
+    }
+    // Refused before it is copied: the maps could never show it.
+    QSize size;
+    if (OperatorPicture::IsTooLarge(path, &size)) {
+        TipsDlg::Warn(nullptr, OperatorPicture::TooLargeText(size));
         return;
     }
     const QString folder = CMapInfoFile::MapsFolder();

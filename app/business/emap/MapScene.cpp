@@ -4,6 +4,7 @@
 #include "MapImageItem.h"
 #include "MapInfoFile.h"
 #include "MapLabelItem.h"
+#include "OperatorPicture.h"
 
 #include <QDebug>
 #include <QGraphicsPixmapItem>
@@ -43,21 +44,29 @@ CMapScene::~CMapScene()
 QPixmap *CMapScene::setMapPicture(const QString &image)
 {
     const QString path = CMapInfoFile::PicturePath(image);
-    QPixmap picture;
+    OperatorPicture::Picture read;
     if (!path.isEmpty())
-        picture.load(path);
-    if (picture.isNull()) {
+        read = OperatorPicture::Read(path);
+    if (read.outcome != OperatorPicture::Outcome::Read) {
         qDebug().noquote() << QStringLiteral("Load picture from \"%1\" false!").arg(image);
         return nullptr;
     }
-    m_mapPicture = picture;
+    m_mapPicture = QPixmap::fromImage(read.image);
+    m_pictureSize = read.size;
     if (m_pPictureItem) {
         QGraphicsScene::removeItem(m_pPictureItem);
         delete m_pPictureItem;
     }
-    setSceneRect(-kMargin, -kMargin, m_mapPicture.width() + 2 * kMargin, m_mapPicture.height() + 2 * kMargin);
+    setSceneRect(-kMargin, -kMargin, m_pictureSize.width() + 2 * kMargin, m_pictureSize.height() + 2 * kMargin);
     m_pPictureItem = addPixmap(m_mapPicture);
     m_pPictureItem->setPos(0, 0);
+    // A picture read smaller is drawn at its own size: hot spots are placed
+    // in its own pixels.
+    if (m_mapPicture.size() != m_pictureSize) {
+        m_pPictureItem->setTransform(QTransform::fromScale(double(m_pictureSize.width()) / m_mapPicture.width(),
+                                                           double(m_pictureSize.height()) / m_mapPicture.height()));
+        m_pPictureItem->setTransformationMode(Qt::SmoothTransformation);
+    }
     return &m_mapPicture;
 }
 

@@ -27,9 +27,13 @@ public:
 
     // Loads the picture of that file name from the maps folder; the scene's
     // picture, or null when it does not load (or the name is not a plain
-    // file name there).
+    // file name there, or it is too large to read). A picture larger than
+    // the program keeps is read smaller and drawn at its own size.
     QPixmap *setMapPicture(const QString &image);
     QPixmap *getMapPicture() { return &m_mapPicture; }
+    // The picture's own size, in scene pixels (the picture held may be
+    // smaller); empty until a picture loads.
+    QSize pictureSize() const { return m_pictureSize; }
 
     // Builds the hot spots of a SCENE element; elements that form no key, and
     // later elements with a key already taken, get none and stay as they are.
@@ -85,6 +89,7 @@ private:
     void addHotSpot(QGraphicsWidget *item, int x, int y);
 
     QPixmap m_mapPicture;
+    QSize m_pictureSize;
     QGraphicsPixmapItem *m_pPictureItem = nullptr;
     tinyxml2::XMLElement *m_pSceneNode = nullptr;
     QMap<int, QGraphicsWidget *> m_items;

@@ -14,6 +14,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <QSlider>
 #include <QTime>
 #include <QToolButton>
@@ -37,9 +38,9 @@ int RoundHalfUpView(double value)
     return static_cast<int>(std::floor(value + 0.5));
 }
 
-QPoint MapPictureCentre(const QPixmap *picture)
+QPoint MapPictureCentre(QSize picture)
 {
-    return picture ? QPoint(picture->width() / 2, picture->height() / 2) : QPoint();
+    return QPoint(picture.width() / 2, picture.height() / 2);
 }
 
 } // namespace
@@ -86,34 +87,76 @@ CMapView::~CMapView() = default;
 
 void CMapView::centerOn(double x, double y)
 {
-    const QPointF at = ShownCentre(QPointF(x, y));
-    QGraphicsView::centerOn(at);
-    m_pThumbnail->translate(static_cast<int>(at.x()), static_cast<int>(at.y()));
+    {
+        const QScopedValueRollback<bool> placing(m_bPlacing, true);
+        QGraphicsView::centerOn(x, y);
+    }
+    followView();
 }
 
-QPointF CMapView::ShownCentre(QPointF wanted) const
+void CMapView::followView()
 {
-    if (!m_pMapPicture || m_pMapPicture->isNull())
-        return wanted;
-    const QRectF shown = transform().mapRect(QRectF(QPointF(0, 0), m_pMapPicture->size()));
-    const QSize room = viewport()->size();
-    if (shown.width() <= room.width())
-        wanted.setX(m_pMapPicture->width() / 2.0);
-    if (shown.height() <= room.height())
-        wanted.setY(m_pMapPicture->height() / 2.0);
-    return wanted;
+    // A view whose new size it has not yet been told of has no place of
+    // its own: it centres on the remembered centre once it is told.
+    if (m_pCurScene && !testAttribute(Qt::WA_PendingResizeEvent)) {
+        const QPointF middle =
+            viewportTransform().inverted().map(QPointF(viewport()->width() / 2.0, viewport()->height() / 2.0));
+        // The view stands on whole view pixels: a centre less than one away
+        // is where the view is.
+        const double viewPixel = 1.0 / qMax(1e-9, transform().m11());
+        if (std::abs(middle.x() - m_center.x()) >= viewPixel || std::abs(middle.y() - m_center.y()) >= viewPixel)
+            m_center = QPoint(RoundHalfUpView(middle.x()), RoundHalfUpView(middle.y()));
+    }
+    m_pThumbnail->translate(m_center);
+}
+
+void CMapView::fitScrollRange()
+{
+    if (!m_pCurScene || m_pCurScene->pictureSize().isEmpty()) {
+        setSceneRect(QRectF());
+        return;
+    }
+    // On an axis where the whole map fits the view scrolls no further than
+    // the map, which the view then keeps in its middle: no scroll bar to
+    // push it aside. Elsewhere it reaches the scene's margin. A scroll bar
+    // that appears narrows the room of the other axis: a second look.
+    const QSize map = m_pCurScene->pictureSize();
+    const QRectF whole = m_pCurScene->sceneRect();
+    const QRectF shown = transform().mapRect(QRectF(QPointF(0, 0), QSizeF(map)));
+    QSize room = maximumViewportSize();
+    for (int pass = 0; pass < 3; ++pass) {
+        const bool fitsX = shown.width() <= room.width();
+        const bool fitsY = shown.height() <= room.height();
+        // The view centres a range that fits on half its width in whole
+        // pixels: on an odd width, half a pixel short of its middle.
+        const double shiftX = room.width() % 2 ? 0.5 / transform().m11() : 0.0;
+        const double shiftY = room.height() % 2 ? 0.5 / transform().m22() : 0.0;
+        const QRectF range(fitsX ? -shiftX : whole.left(), fitsY ? -shiftY : whole.top(),
+                           fitsX ? map.width() : whole.width(), fitsY ? map.height() : whole.height());
+        if (range != sceneRect())
+            setSceneRect(range);
+        if (viewport()->size() == room)
+            break;
+        room = viewport()->size();
+    }
 }
 
 double CMapView::thumbnailZoom() const
 {
     const int viewWidth = qMax(1, width());
-    return std::pow(kMapZoomStep, m_dZoom - kMapZoomOwnSize) * (m_pMapPicture ? m_pMapPicture->width() : 0) / viewWidth;
+    return std::pow(kMapZoomStep, m_dZoom - kMapZoomOwnSize) * (m_pMapPicture ? m_mapSize.width() : 0) / viewWidth;
+}
+
+void CMapView::holdPicture(CMapScene *scene)
+{
+    m_pMapPicture = scene ? scene->getMapPicture() : nullptr;
+    m_mapSize = scene ? scene->pictureSize() : QSize();
 }
 
 void CMapView::feedThumbnail()
 {
     if (m_pMapPicture)
-        m_pThumbnail->setPixmap(*m_pMapPicture);
+        m_pThumbnail->setPixmap(*m_pMapPicture, m_mapSize);
     else
         m_pThumbnail->setPixmap(QPixmap());
     if (m_pCurScene)
@@ -129,21 +172,22 @@ void CMapView::showScene(CMapScene *scene)
         if (QGraphicsItem *grabber = m_pCurScene->mouseGrabberItem())
             grabber->ungrabMouse();
     }
+    const QScopedValueRollback<bool> placing(m_bPlacing, true);
     setScene(scene);
     m_pCurScene = scene;
-    m_pMapPicture = scene ? scene->getMapPicture() : nullptr;
+    holdPicture(scene);
+    fitScrollRange();
 }
 
 CMapScene *CMapView::MakeScene(int id, const QString &image, XMLElement *nodeInfo, bool show)
 {
     auto *scene = new CMapScene(this, m_bEditable);
     scene->m_nMapId = id;
-    QPixmap *picture = scene->setMapPicture(image);
-    if (!picture) {
+    if (!scene->setMapPicture(image)) {
         delete scene;
         return nullptr;
     }
-    m_pMapPicture = picture;
+    holdPicture(scene);
     if (nodeInfo)
         scene->initScene(nodeInfo);
     if (show)
@@ -151,7 +195,7 @@ CMapScene *CMapView::MakeScene(int id, const QString &image, XMLElement *nodeInf
     m_scenes.insert(id, scene);
     scene->m_nSceneKey = id;
     if (show) {
-        m_center = MapPictureCentre(picture);
+        m_center = MapPictureCentre(m_mapSize);
         centerOn(m_center.x(), m_center.y());
     }
     RelayScene(scene);
@@ -211,7 +255,7 @@ void CMapView::initView(XMLElement *mapInfo, XMLElement *imgInfo)
     for (XMLElement *node = mapInfo->FirstChildElement("SCENE"); node; node = node->NextSiblingElement("SCENE"))
         setMapScene(node, false, false);
     if (m_pMapPicture)
-        m_pThumbnail->setPixmap(*m_pMapPicture);
+        m_pThumbnail->setPixmap(*m_pMapPicture, m_mapSize);
     if (m_pCurScene)
         m_pThumbnail->setItems(*m_pCurScene->getItems());
 }
@@ -223,7 +267,7 @@ void CMapView::setMapScene(int id)
         return;
     scene->checkAllItems();
     showScene(scene);
-    m_center = MapPictureCentre(m_pMapPicture);
+    m_center = MapPictureCentre(m_mapSize);
     centerOn(m_center.x(), m_center.y());
     feedThumbnail();
 }
@@ -237,7 +281,7 @@ bool CMapView::switchMapScene(XMLElement *mapSource)
     if (CMapScene *scene = m_scenes.value(id)) {
         scene->checkAllItems();
         showScene(scene);
-        m_center = MapPictureCentre(m_pMapPicture);
+        m_center = MapPictureCentre(m_mapSize);
         centerOn(m_center.x(), m_center.y());
         if (!mapSource->Parent() && mapSource != scene->sceneNode())
             mapSource->GetDocument()->DeleteNode(mapSource);
@@ -257,7 +301,7 @@ bool CMapView::switchMapScene(CMapScene *scene, QPointF center)
         return false;
     showScene(scene);
     if (center == QPointF(0.0, 0.0))
-        m_center = MapPictureCentre(m_pMapPicture);
+        m_center = MapPictureCentre(m_mapSize);
     else
         m_center = QPoint(RoundHalfUpView(center.x()), RoundHalfUpView(center.y()));
     centerOn(m_center.x(), m_center.y());
@@ -292,7 +336,7 @@ void CMapView::removeScene(int id)
 
 void CMapView::clearScene(bool removeXml)
 {
-    setScene(nullptr);
+    showScene(nullptr);
     const QList<CMapScene *> scenes = m_scenes.values();
     m_scenes.clear();
     for (CMapScene *scene : scenes) {
@@ -300,8 +344,6 @@ void CMapView::clearScene(bool removeXml)
             scene->clearXml();
         delete scene;
     }
-    m_pMapPicture = nullptr;
-    m_pCurScene = nullptr;
     m_pThumbnail->setPixmap(QPixmap());
 }
 
@@ -387,13 +429,13 @@ void CMapView::on_zoomChanged(int val)
     if (val == m_dZoom || val < kMapZoomMin || val > kMapZoomMax || !m_pMapPicture)
         return;
     const double factor = std::pow(kMapZoomStep, val - m_dZoom);
-    scale(factor, factor);
-    // A map that now fits, or the view that lost a scroll bar, is centred
-    // again; the view's middle stays where the map is larger.
-    const QPointF middle = mapToScene(viewport()->rect().center());
-    const QPointF shown = ShownCentre(middle);
-    if (shown != middle)
-        QGraphicsView::centerOn(shown);
+    {
+        const QScopedValueRollback<bool> placing(m_bPlacing, true);
+        scale(factor, factor);
+        fitScrollRange();
+        QGraphicsView::centerOn(m_center);
+    }
+    followView();
     m_dZoom = val;
     m_pThumbnail->scaled(thumbnailZoom());
     m_pThumbnail->translate(m_center);
@@ -408,29 +450,37 @@ void CMapView::wheelEvent(QWheelEvent *event)
     event->accept();
 }
 
-void CMapView::mousePressEvent(QMouseEvent *event)
-{
-    m_pressPos = event->pos();
-    QGraphicsView::mousePressEvent(event);
-}
-
 void CMapView::mouseReleaseEvent(QMouseEvent *event)
 {
+    // Dragging the map scrolled the view, and the centre with it; dragging
+    // a hot spot moved neither.
     QGraphicsView::mouseReleaseEvent(event);
-    m_center += m_pressPos - event->pos();
-    m_pThumbnail->translate(m_center);
+    followView();
+}
+
+void CMapView::scrollContentsBy(int dx, int dy)
+{
+    // The scroll bars, their arrows and the dragged map move the view; the
+    // remembered centre follows, save while the view places itself.
+    QGraphicsView::scrollContentsBy(dx, dy);
+    if (!m_bPlacing)
+        followView();
 }
 
 void CMapView::resizeEvent(QResizeEvent *event)
 {
-    QGraphicsView::resizeEvent(event);
+    {
+        const QScopedValueRollback<bool> placing(m_bPlacing, true);
+        QGraphicsView::resizeEvent(event);
+        fitScrollRange();
+    }
     const int w = qMax(1, width());
     const int h = height();
     m_pThumbnail->sethwscale(static_cast<double>(h) / w);
     // The lower right corner of the visible map, clear of the scroll bars.
     m_pThumbnail->move(viewport()->width() - m_pThumbnail->width(), viewport()->height() - m_pThumbnail->height());
     centerOn(m_center.x(), m_center.y());
-    if (m_pMapPicture && !m_pMapPicture->isNull())
+    if (m_pMapPicture && !m_mapSize.isEmpty())
         m_pThumbnail->scaled(thumbnailZoom());
     m_pThumbnail->translate(m_center);
 }

@@ -4,6 +4,7 @@
 #include <QMap>
 #include <QPoint>
 #include <QPointF>
+#include <QSize>
 
 #include <functional>
 #include <memory>
@@ -55,8 +56,9 @@ public:
     // a SCENE element: 0, or -1 when the picture does not load or the id has
     // a scene.
     int newMapScene(int id, const QString &picture);
-    // Centres the view there and moves the navigator's frame along; on an
-    // axis where the whole map fits in the view, on the map's middle.
+    // Centres the view there as far as it scrolls (a map that fits stays in
+    // the middle); the remembered centre and the navigator's frame go where
+    // the view went.
     void centerOn(double x, double y);
     void centerOn(const QPoint &at) { centerOn(at.x(), at.y()); }
 
@@ -114,10 +116,10 @@ signals:
     void itemDoubleClicked(void *item);
 
 protected:
-    void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
     void dropEvent(QDropEvent *event) override;
 
 private:
@@ -129,10 +131,14 @@ private:
     void RelayScene(CMapScene *scene);
     void showScene(CMapScene *scene);
     void moveCenterBy(int dx, int dy);
-    // Where the view centres to show a point: the point, except on an axis
-    // where the whole map fits in the view, where it is the map's middle,
-    // so that a small map is never pushed to one side.
-    QPointF ShownCentre(QPointF wanted) const;
+    // The remembered centre becomes the view's own, unless less than a view
+    // pixel from it, and the navigator's frame moves there.
+    void followView();
+    // What the view scrolls over for the shown map at this zoom and size.
+    void fitScrollRange();
+    // The picture of that scene (or none) as the one the view and the
+    // navigator measure by.
+    void holdPicture(CMapScene *scene);
     void feedThumbnail();
     double thumbnailZoom() const;
     static void recountAlarms(CMapScene *scene);
@@ -141,13 +147,16 @@ private:
     double m_dZoom = 50;
     QMap<int, CMapScene *> m_scenes;
     QPixmap *m_pMapPicture = nullptr;
+    // That picture's own size (the picture held may be smaller).
+    QSize m_mapSize;
     QWidget *m_pControlPanel = nullptr;
     CThumbnail *m_pThumbnail = nullptr;
     tinyxml2::XMLElement *m_pMapInfo = nullptr;
     tinyxml2::XMLElement *m_pImgInfo = nullptr;
-    QPoint m_pressPos;
     bool m_bEditable = true;
     CMapScene *m_pCurScene = nullptr;
     QPoint m_center;
+    // The view is placing itself: its scrolling is not the operator's.
+    bool m_bPlacing = false;
     SourceResolver m_sourceResolver;
 };

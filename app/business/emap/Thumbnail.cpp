@@ -92,7 +92,7 @@ void CThumbnail::resizeEvent(QResizeEvent *event)
         move(area->width() - width(), area->height() - height());
 }
 
-void CThumbnail::setPixmap(const QPixmap &pixmap)
+void CThumbnail::setPixmap(const QPixmap &pixmap, QSize size)
 {
     if (pixmap.isNull() || pixmap.width() <= 0 || pixmap.height() <= 0) {
         initWidget();
@@ -100,8 +100,10 @@ void CThumbnail::setPixmap(const QPixmap &pixmap)
         return;
     }
     m_pixmap = pixmap.scaled(m_nWidth, qMax(1, m_nHeight), Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    m_dScaleX = static_cast<double>(m_nWidth) / pixmap.width();
-    m_dScaleY = static_cast<double>(m_nHeight) / pixmap.height();
+    if (size.isEmpty())
+        size = pixmap.size();
+    m_dScaleX = static_cast<double>(m_nWidth) / size.width();
+    m_dScaleY = static_cast<double>(m_nHeight) / size.height();
 }
 
 void CThumbnail::scaled(double zoom)

@@ -20,8 +20,9 @@ public:
     explicit CThumbnail(QWidget *parent = nullptr);
     CThumbnail(const QPixmap &pixmap, QWidget *parent = nullptr);
 
-    // The map picture; a null one resets the navigator to its start.
-    void setPixmap(const QPixmap &pixmap);
+    // The map picture; a null one resets the navigator to its start. size is
+    // the map's own size in scene pixels when the picture was read smaller.
+    void setPixmap(const QPixmap &pixmap, QSize size = QSize());
     // Dots for the hot spots, in key order.
     void setItems(QMap<int, QGraphicsWidget *> &items);
     // The view's height / width: the navigator's height at the next expansion.

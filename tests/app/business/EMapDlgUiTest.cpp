@@ -160,12 +160,12 @@ TEST_F(EMapDlg, RowsAndLinkHotSpotsPickTheMap)
     EXPECT_EQ(View()->center(), QPoint(400, 300));
 
     // A device row of the shown map centres on its hot spot, no switch; the
-    // remembered centre stays.
+    // remembered centre goes with the view, so the next pan starts there.
     m_dlg->onTreeItemClicked(Tree()->topLevelItem(0)->child(1));
     EXPECT_EQ(ShownMap(), kMapA);
     const QPointF middle = View()->mapToScene(View()->viewport()->rect().center());
     EXPECT_LE((middle.toPoint() - QPoint(300, 320)).manhattanLength(), 2);
-    EXPECT_EQ(View()->center(), QPoint(400, 300));
+    EXPECT_LE((View()->center() - QPoint(300, 320)).manhattanLength(), 1);
 
     // A row of another map switches first.
     m_dlg->onTreeItemClicked(Tree()->topLevelItem(1)->child(0));

@@ -5,12 +5,17 @@
 #include "ContralPanelForm.h"
 #include "DataCenter.h"
 #include "DeviceNodeDrag.h"
+#include "EMapDlg.h"
+#include "EMapDlgForm.h"
+#include "EMapEditPage.h"
+#include "EMapEditPageForm.h"
 #include "FixedText.h"
 #include "MapInfoFile.h"
 #include "MapLabelItem.h"
 #include "MapScene.h"
 #include "MapView.h"
 #include "MyDeviceListModeModel.h"
+#include "MyListWidgetItem.h"
 #include "MyMimeData.h"
 #include "Thumbnail.h"
 #include "UiHarness.h"
@@ -18,14 +23,18 @@
 #include <QDir>
 #include <QGraphicsWidget>
 #include <QImage>
+#include <QListWidget>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
+#include <QTreeWidget>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace emap_view_test {
@@ -165,39 +174,154 @@ TEST_F(EMapView, ZoomGoesThroughTheSliderInSteps)
     }
 }
 
+// Where the view really is: the scene point in the middle of its viewport.
+QPointF RealCentre(CMapView &view)
+{
+    return view.viewportTransform().inverted().map(
+        QPointF(view.viewport()->width() / 2.0, view.viewport()->height() / 2.0));
+}
+
+// The view stands on whole view pixels and the remembered centre on whole
+// scene pixels: apart by less than the larger of the two.
+double CentreSlack(CMapView &view)
+{
+    return std::max(0.5, 1.0 / view.transform().m11()) + 1e-6;
+}
+
+// The pan buttons, the navigator, the zoom, a resize, the scroll bar's arrow
+// and the dragged map, in the viewer window and in the editor, on a map that
+// fits the view and on one larger than it: the view goes where the map can
+// go, the remembered centre and the navigator's frame go with the view, and a
+// map that fits has no scroll bar and stays in the middle.
 TEST_F(EMapView, PanningMovesTheRememberedCentre)
 {
-    MakeView(true);
-    Show(kMapA);
-    EXPECT_EQ(m_view->center(), QPoint(200, 150));
-    struct Case
+    Plan(QStringLiteral("b.jpg"), 2000, 1500); // map B larger than the views
+    ASSERT_TRUE(m_file.Save());
+    struct Window
+    {
+        const char *name;
+        std::unique_ptr<QWidget> widget;
+        std::function<void(int)> showMap;
+        CMapView *view;
+    };
+    std::vector<Window> windows;
+    {
+        auto viewer = std::make_unique<CEMapDlg>();
+        CEMapDlg *dlg = viewer.get();
+        windows.push_back({"viewer", std::move(viewer),
+                           [dlg](int id) {
+                               QTreeWidget *tree = dlg->form()->m_structureTree;
+                               for (int i = 0; i < tree->topLevelItemCount(); ++i)
+                                   if (tree->topLevelItem(i)->data(0, CEMapDlg::RowIdRole).toInt() == id)
+                                       dlg->onTreeItemClicked(tree->topLevelItem(i));
+                           },
+                           dlg->mapView()});
+        auto editor = std::make_unique<CEMapEditPage>();
+        CEMapEditPage *page = editor.get();
+        windows.push_back({"editor", std::move(editor),
+                           [page](int id) {
+                               QListWidget *list = page->form()->mapSourceList;
+                               for (int i = 0; i < list->count(); ++i) {
+                                   auto *entry = static_cast<CMyListWidgetItem *>(list->item(i));
+                                   if (CMapInfoFile::IntAttribute(entry->m_pMapSource, "id") == id)
+                                       emit list->itemActivated(entry);
+                               }
+                           },
+                           page->mapView()});
+    }
+    for (Window &w : windows) {
+        w.widget->resize(1100, 760);
+        ASSERT_TRUE(ui::ShowAt(*w.widget, 0, 0));
+        w.view->thumbnail()->toggleButton()->click(); // the navigator open
+    }
+
+    struct Act
     {
         const char *what;
-        std::function<void()> act;
-        QPoint moved;
+        std::function<void(Window &)> act;
+        // Where the view goes on the larger map, from where it was.
+        std::function<QPointF(CMapView &, QPointF)> goes;
     };
-    const Case cases[] = {
-        {"left", [this] { m_view->panelUi()->left->click(); }, QPoint(50, 0)},
-        {"right", [this] { m_view->panelUi()->right->click(); }, QPoint(-50, 0)},
-        {"up", [this] { m_view->panelUi()->up->click(); }, QPoint(0, -50)},
-        {"down", [this] { m_view->panelUi()->down->click(); }, QPoint(0, 50)},
-        {"dragging the map",
-         [this] {
-             QTest::mousePress(m_view->viewport(), Qt::LeftButton, {}, QPoint(300, 300));
-             QTest::mouseMove(m_view->viewport(), QPoint(280, 310));
-             QTest::mouseRelease(m_view->viewport(), Qt::LeftButton, {}, QPoint(280, 310));
+    const auto by = [](double dx, double dy) {
+        return [dx, dy](CMapView &, QPointF from) { return from + QPointF(dx, dy); };
+    };
+    const auto stays = [](CMapView &, QPointF from) { return from; };
+    const Act acts[] = {
+        {"left", [](Window &w) { w.view->panelUi()->left->click(); }, by(50, 0)},
+        {"right", [](Window &w) { w.view->panelUi()->right->click(); }, by(-50, 0)},
+        {"up", [](Window &w) { w.view->panelUi()->up->click(); }, by(0, -50)},
+        {"down", [](Window &w) { w.view->panelUi()->down->click(); }, by(0, 50)},
+        {"a navigator click",
+         [](Window &w) { QTest::mouseClick(w.view->thumbnail(), Qt::LeftButton, {}, QPoint(120, 40)); },
+         [](CMapView &view, QPointF) {
+             return QPointF(120 / view.thumbnail()->scaleX(), 40 / view.thumbnail()->scaleY());
+         }},
+        {"larger", [](Window &w) { w.view->panelUi()->larger->click(); }, stays},
+        {"smaller", [](Window &w) { w.view->panelUi()->smaller->click(); }, stays},
+        {"the window resized",
+         [](Window &w) {
+             w.widget->resize(w.widget->size() + QSize(70, -50));
+             QCoreApplication::processEvents();
          },
-         QPoint(20, -10)},
+         stays},
+        {"the scroll bar's arrow",
+         [](Window &w) { w.view->verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd); },
+         [](CMapView &view, QPointF from) {
+             return from + QPointF(0, view.verticalScrollBar()->singleStep() / view.transform().m22());
+         }},
+        {"the map dragged",
+         [](Window &w) {
+             QWidget *area = w.view->viewport();
+             const QPoint from = area->rect().center() + QPoint(0, 60);
+             QTest::mousePress(area, Qt::LeftButton, {}, from);
+             QTest::mouseMove(area, from + QPoint(-20, -10));
+             QTest::mouseMove(area, from + QPoint(-40, -30));
+             QTest::mouseRelease(area, Qt::LeftButton, {}, from + QPoint(-40, -30));
+         },
+         [](CMapView &view, QPointF from) { return from + QPointF(40, 30) / view.transform().m11(); }},
+        {"right until the view stops",
+         [](Window &w) {
+             for (int i = 0; i < 40; ++i)
+                 w.view->panelUi()->right->click();
+         },
+         [](CMapView &view, QPointF from) {
+             return QPointF(view.sceneRect().left() + view.viewport()->width() / 2.0 / view.transform().m11(),
+                            from.y());
+         }},
+        {"then left", [](Window &w) { w.view->panelUi()->left->click(); }, by(50, 0)},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        const QPoint before = m_view->center();
-        c.act();
-        EXPECT_EQ(m_view->center(), before + c.moved);
+    for (Window &w : windows) {
+        for (const int map : {kMapA, kMapB}) {
+            const bool fits = map == kMapA;
+            SCOPED_TRACE(std::string(w.name) + (fits ? ", a map that fits" : ", a larger map"));
+            w.showMap(map);
+            ASSERT_EQ(w.view->currentScene(), w.view->scenes().value(map));
+            const QSize own = w.view->currentScene()->getMapPicture()->size();
+            for (const Act &a : acts) {
+                SCOPED_TRACE(a.what);
+                CMapView &view = *w.view;
+                const QPointF before = RealCentre(view);
+                a.act(w);
+                const QPointF real = RealCentre(view);
+                EXPECT_NEAR(view.center().x(), real.x(), CentreSlack(view));
+                EXPECT_NEAR(view.center().y(), real.y(), CentreSlack(view));
+                // The navigator's frame stands on the remembered centre.
+                const QRect frame = view.thumbnail()->frameRect();
+                view.thumbnail()->translate(view.center());
+                EXPECT_EQ(view.thumbnail()->frameRect(), frame);
+                if (fits) {
+                    EXPECT_FALSE(view.horizontalScrollBar()->isVisible());
+                    EXPECT_FALSE(view.verticalScrollBar()->isVisible());
+                    EXPECT_NEAR(real.x(), own.width() / 2.0, 1.0 / view.transform().m11());
+                    EXPECT_NEAR(real.y(), own.height() / 2.0, 1.0 / view.transform().m11());
+                } else {
+                    const QPointF goes = a.goes(view, before);
+                    EXPECT_NEAR(real.x(), goes.x(), CentreSlack(view) + 0.5);
+                    EXPECT_NEAR(real.y(), goes.y(), CentreSlack(view) + 0.5);
+                }
+            }
+        }
     }
-    // The navigator picks a scene point.
-    emit m_view->thumbnail()->translateto(QPoint(7, 9));
-    EXPECT_EQ(m_view->center(), QPoint(7, 9));
 }
 
 TEST_F(EMapView, TheNavigatorFollowsTheViewAndThePicture)

@@ -1,0 +1,194 @@
+// What an operator's picture costs as it grows, to set the bounds of
+// OperatorPicture: the time and the peak memory of reading a square floor
+// plan (PNG and JPEG, which decode scaled, and BMP, which decodes whole)
+// through OperatorPicture::Read, on the calling thread as the pages do, up to
+// the largest read (12247 x 12247) and one beyond, refused; and what a map
+// from a picture read scaled costs to hold, pan and repaint in the e-map view
+// at zoom 50, against ones held at their own size.
+#include "DataCenter.h"
+#include "MapScene.h"
+#include "MapInfoFile.h"
+#include "MapView.h"
+#include "OperatorPicture.h"
+#include "ShellStage.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QImageWriter>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+const char *const kPictureFormats[] = {"png", "jpg", "bmp"};
+
+// A floor plan: light rooms, dark walls every 250 pixels, a corridor band.
+// Drawn in 24-bit colour so that the largest plans fit the machine while
+// they are written.
+QImage DrawPlan(int side)
+{
+    QImage plan(side, side, QImage::Format_RGB888);
+    if (plan.isNull())
+        return plan;
+    plan.fill(QColor(236, 232, 222));
+    QPainter painter(&plan);
+    painter.fillRect(QRect(0, side / 3, side, side / 8), QColor(210, 220, 230));
+    painter.setPen(QPen(QColor(60, 60, 70), 6));
+    for (int at = 0; at < side; at += 250) {
+        painter.drawLine(at, 0, at, side);
+        painter.drawLine(0, at, side, at);
+    }
+    return plan;
+}
+
+// The peak resident size since the last reset, in MiB, and its reset
+// (Linux: writing 5 to clear_refs restarts the high-water mark).
+double PeakMiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+    return -1;
+}
+
+double ResidentMiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+    return -1;
+}
+
+void ResetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+// The plans, written once per format and side into a folder kept for the run.
+class PlanFiles
+{
+public:
+    QString Get(const char *format, int side)
+    {
+        const QString name = QStringLiteral("plan%1.%2").arg(side).arg(QLatin1String(format));
+        const QString path = m_dir.filePath(name);
+        if (QFile::exists(path))
+            return path;
+        const QImage plan = DrawPlan(side);
+        QImageWriter writer(path, format);
+        if (plan.isNull() || !writer.write(plan))
+            return QString();
+        return path;
+    }
+    QString Folder() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+PlanFiles &Plans()
+{
+    static PlanFiles plans;
+    return plans;
+}
+
+void BM_ReadPicture(benchmark::State &state)
+{
+    const char *format = kPictureFormats[state.range(0)];
+    const int side = static_cast<int>(state.range(1));
+    const QString path = Plans().Get(format, side);
+    if (path.isEmpty()) {
+        state.SkipWithError("the plan could not be written");
+        return;
+    }
+    double peak = 0;
+    const double before = ResidentMiB();
+    QSize kept;
+    for (auto _ : state) {
+        ResetPeak();
+        const OperatorPicture::Picture picture = OperatorPicture::Read(path);
+        peak = std::max(peak, PeakMiB() - before);
+        if (picture.outcome == OperatorPicture::Outcome::Unreadable) {
+            state.SkipWithError("the plan was not read");
+            return;
+        }
+        kept = picture.image.size();
+    }
+    const QString read = kept.isEmpty() ? QStringLiteral("refused")
+                                        : QStringLiteral("%1x%2").arg(kept.width()).arg(kept.height());
+    state.SetLabel(QStringLiteral("%1 %2x%2 -> %3").arg(QLatin1String(format)).arg(side).arg(read).toStdString());
+    state.counters["Mpixels"] = double(side) * side / 1e6;
+    state.counters["peak_MiB"] = peak;
+    state.counters["file_MiB"] = QFileInfo(path).size() / 1048576.0;
+}
+BENCHMARK(BM_ReadPicture)
+    ->ArgsProduct({{0, 1, 2}, {5000, 8192, 12247, 16384}})
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// A map in the view of the e-map window (1600 x 900, offscreen) at zoom 50:
+// one pan step and the repaint it causes.
+void BM_PanMap(benchmark::State &state)
+{
+    const int side = static_cast<int>(state.range(0));
+    static CShellStage stage{QStringLiteral(WD_STAGE_ROOT)};
+    QTemporaryDir userDir;
+    if (!stage.IsValid() || !userDir.isValid()) {
+        state.SkipWithError("no stage");
+        return;
+    }
+    const QString path = Plans().Get("png", side);
+    CDataCenter::Instance()->m_userDir = userDir.path();
+    QDir().mkpath(userDir.path() + QStringLiteral("/maps"));
+    if (path.isEmpty() || !QFile::copy(path, userDir.path() + QStringLiteral("/maps/plan.png"))) {
+        state.SkipWithError("the plan could not be placed");
+        return;
+    }
+    CMapInfoFile file;
+    file.Load(CMapInfoFile::DefaultPath());
+    file.AppendImg(10001, QStringLiteral("Plant"), QStringLiteral("plan.png"), QString());
+    file.AppendScene(10001);
+    CMapView view(false);
+    view.resize(1600, 900);
+    view.show();
+    const double before = ResidentMiB();
+    view.initView(file.MapInfo(), file.ImgInfo());
+    view.setMapScene(10001);
+    if (!view.currentScene()) {
+        state.SkipWithError("the map was not shown");
+        return;
+    }
+    const double held = ResidentMiB() - before;
+    view.centerOn(side / 2.0, side / 2.0);
+    QApplication::processEvents();
+    int step = 0;
+    for (auto _ : state) {
+        if (step++ % 20 < 10)
+            view.on_moveCenterLeft();
+        else
+            view.on_moveCenterRight();
+        view.viewport()->repaint();
+    }
+    const QSize kept = view.currentScene()->getMapPicture()->size();
+    state.SetLabel(QStringLiteral("%1x%1 kept %2x%3").arg(side).arg(kept.width()).arg(kept.height()).toStdString());
+    state.counters["kept_MiB"] = double(kept.width()) * kept.height() * 4 / 1048576.0;
+    state.counters["resident_growth_MiB"] = held;
+}
+BENCHMARK(BM_PanMap)->Arg(4000)->Arg(5792)->Arg(12247)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
