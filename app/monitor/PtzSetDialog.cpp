@@ -178,7 +178,7 @@ void CPtzSetDialog::AddPreset(int speed, int dwell)
     // A name set by the program passes no validator: one that a preset
     // cannot hold whole is refused, not cut into another name.
     if (!CUtf8LimitValidator::Fits(m_editName->text(), ptz::kPresetNameBytes)) {
-        TipsDlg::Warn(this, Tr(QT_TR_NOOP("PTZ.A preset name holds at most %1 bytes (a Chinese character takes 3). The preset was not added."))
+        TipsDlg::Warn(this, Tr(QT_TR_NOOP("PTZ.A preset name holds at most %1 bytes: %1 plain letters or digits, fewer characters of other scripts. The preset was not added."))
                                 .arg(ptz::kPresetNameBytes));
         return;
     }

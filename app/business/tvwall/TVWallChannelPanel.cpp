@@ -55,13 +55,13 @@ QString TVWallSourceTextRefusal(const Ui_CTVWallPage &ui)
         const char *key;
     } fields[] = {
         {ui.m_leCfgName, digichannel::kNameBytes, Encoding::Utf8,
-         QT_TR_NOOP("TVWall.The name of a source holds at most %1 bytes (a Chinese character takes 3). The source was not stored.")},
+         QT_TR_NOOP("TVWall.The name of a source holds at most %1 bytes: %1 plain letters or digits, fewer characters of other scripts. The source was not stored.")},
         {ui.m_leIP, digichannel::kAddressBytes, Encoding::Latin1,
-         QT_TR_NOOP("TVWall.The address of a source holds at most %1 characters, only letters, digits and signs of Western European languages. The source was not stored.")},
+         QT_TR_NOOP("TVWall.The address of a source holds at most %1 characters, each a plain letter, digit, sign or accented letter. The source was not stored.")},
         {ui.m_leUserName, digichannel::kUserNameBytes, Encoding::Latin1,
-         QT_TR_NOOP("TVWall.The user name of a source holds at most %1 characters, only letters, digits and signs of Western European languages. The source was not stored.")},
+         QT_TR_NOOP("TVWall.The user name of a source holds at most %1 characters, each a plain letter, digit, sign or accented letter. The source was not stored.")},
         {ui.m_lePassword, digichannel::kPasswordBytes, Encoding::Latin1,
-         QT_TR_NOOP("TVWall.The password of a source holds at most %1 characters, only letters, digits and signs of Western European languages. The source was not stored.")},
+         QT_TR_NOOP("TVWall.The password of a source holds at most %1 characters, each a plain letter, digit, sign or accented letter. The source was not stored.")},
     };
     for (const auto &field : fields) {
         const int most = static_cast<int>(field.fieldBytes) - 1;

@@ -614,13 +614,13 @@ TEST_F(TVWallChannelPanel, TheSourceEditorShowsAndStoresASource)
         int limit;
     } refusals[] = {
         {"m_leCfgName", QString(16, QChar(0xE9)),
-         "TVWall.The name of a source holds at most %1 bytes (a Chinese character takes 3). The source was not stored.",
+         "TVWall.The name of a source holds at most %1 bytes: %1 plain letters or digits, fewer characters of other scripts. The source was not stored.",
          31},
         {"m_leUserName", QString(32, QLatin1Char('u')),
-         "TVWall.The user name of a source holds at most %1 characters, only letters, digits and signs of Western European languages. The source was not stored.",
+         "TVWall.The user name of a source holds at most %1 characters, each a plain letter, digit, sign or accented letter. The source was not stored.",
          31},
         {"m_lePassword", QString::fromUtf8("\xe7\x95\x8c"),
-         "TVWall.The password of a source holds at most %1 characters, only letters, digits and signs of Western European languages. The source was not stored.",
+         "TVWall.The password of a source holds at most %1 characters, each a plain letter, digit, sign or accented letter. The source was not stored.",
          31},
     };
     for (const auto &r : refusals) {
@@ -628,6 +628,7 @@ TEST_F(TVWallChannelPanel, TheSourceEditorShowsAndStoresASource)
         const QString before = Child<QLineEdit>(r.edit)->text();
         Child<QLineEdit>(r.edit)->setText(r.text);
         ui::Seams().boxes.clear();
+        ui::Seams().boxAnswers = {1};
         Child<QAbstractButton>("m_determineBtn")->click();
         ASSERT_EQ(ui::Seams().boxes.size(), 1u);
         EXPECT_EQ(ui::Seams().boxes[0].text, T(r.key).arg(r.limit));

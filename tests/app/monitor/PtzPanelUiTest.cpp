@@ -331,12 +331,13 @@ TEST_F(PtzPanel, PresetDialogAsksForWhatIsNotCachedAndFollowsItsOwnAnswers)
     ui::Find<QSpinBox>(dialog, "m_spinPoint")->setValue(3);
     ui::Find<QLineEdit>(dialog, "m_editName")->setText(QString(16, QChar(0x00E9)));
     ui::Seams().boxes.clear();
+    ui::Seams().boxAnswers = {1};
     QTest::mouseClick(ui::Find<CPictureButton>(dialog, "m_btnAddPoint"), Qt::LeftButton);
     EXPECT_TRUE(m_host.Take().empty());
     ASSERT_EQ(ui::Seams().boxes.size(), 1u);
     EXPECT_EQ(ui::Seams().boxes[0].text,
-              ui::TestText(QStringLiteral("PTZ.A preset name holds at most %1 bytes (a Chinese character takes 3). "
-                                          "The preset was not added."))
+              ui::TestText(QStringLiteral("PTZ.A preset name holds at most %1 bytes: %1 plain letters or digits, "
+                                          "fewer characters of other scripts. The preset was not added."))
                   .arg(31));
 
     // A long multi-byte name that fits goes whole; an existing number
