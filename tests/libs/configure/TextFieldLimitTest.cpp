@@ -6,6 +6,7 @@
 // content check refuses the text keeps the record as it was. (The Wi-Fi
 // network's name is read-only: it comes from the list of networks found.)
 #include "ChannelNameCfgWidget.h"
+#include "camera/SVACCfgWidget.h"
 #include "ConfTestHost.h"
 #include "ConfTestWindow.h"
 #include "DecodeCfgWidget.h"
@@ -287,6 +288,35 @@ TfResult TfChannelName(const TfType &type)
                     page->Form().m_editName->text(), boxes.messages};
 }
 
+// The SVAC page of channel 0, its password switched on: the password typed,
+// Save; the password in the record set.
+TfResult TfSvacPassword(const TfType &type)
+{
+    ConfTestHost host;
+    ConfModalScript boxes;
+    ConfTestWindow window{QSize(900, 700)};
+    host.SetSummary({{ConfFact::Channels, 4}, {ConfFact::AlarmInputs, 4}});
+    host.SetAbility({0, 5});
+    QByteArray device(kSvacRecordBytes, '\0');
+    device[1] = 1; // the password on
+    host.SetDevice(6, {kSvacRecordBytes, 0, kSvacRecordBytes, 1}, device);
+    Configure_Refresh();
+    // The window makes the page as its navigation does, then fetches.
+    auto *page = new CSVACCfgWidget(g_configWidget, 6);
+    page->show();
+    page->slot_GetDevConfig();
+    // The operator presses the password button until the edit takes text
+    // (after a fetch the button shows the record's state while the edit
+    // still follows the state before it).
+    for (int i = 0; i < 2 && !page->Form().m_edPassword->isEnabled(); ++i)
+        page->Form().m_btnPassword->click();
+    type(page->Form().m_edPassword);
+    page->Form().m_btnSave->click();
+    const QByteArray &set = host.LastSet(6);
+    return TfResult{set.isEmpty() ? QByteArray() : set.mid(kSvacPasswordAt, kSvacPasswordBytes),
+                    page->Form().m_edPassword->text(), boxes.messages};
+}
+
 // The network page on a fixed address: the address edit typed into, Save.
 TfRun TfNetwork(QLineEdit *Ui_CNetCfgWidget::*edit, int offset)
 {
@@ -417,6 +447,7 @@ std::vector<TfRow> TfRows()
         {"digital channel address", kDigiEntryAddressBytes, 64, "Error.Input IP Error",
          TfDigital(&Ui_CDigiChannel::m_editISecond, kDigiEntryAddressOffset, kDigiEntryAddressBytes)},
         {"channel name", kOsdNameBytes, 0, nullptr, TfChannelName},
+        {"SVAC password", kSvacPasswordBytes, 0, nullptr, TfSvacPassword},
         {"network address", kNetAddressBytes, 0, "Config.Net.InvalidAddress",
          TfNetwork(&Ui_CNetCfgWidget::m_editIp, kNetIp)},
         {"network mask", kNetAddressBytes, 0, "Config.Net.InvalidAddress",
