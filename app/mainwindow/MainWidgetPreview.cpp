@@ -3,6 +3,7 @@
 
 #include "AtomicFile.h"
 #include "DataCenter.h"
+#include "FixedText.h"
 #include "GlobalAppData.h"
 #include "MonitorHandle.h"
 #include "PlayWndInfo.h"
@@ -165,14 +166,9 @@ void CMainWidget::restorePreview()
         wnd->QueryIntAttribute("ShowType", &showType);
         wnd->QueryIntAttribute("ROI", &roi);
         const char *stored = wnd->Attribute("DECPW");
-        QByteArray password = DecodeStoredSecret(QString::fromUtf8(stored ? stored : "")).toUtf8();
-        // Cut at a character boundary, leaving room for the terminating zero.
-        if (password.size() > int(kPreviewSvacPasswordBytes - 1)) {
-            int keep = int(kPreviewSvacPasswordBytes - 1);
-            while (keep > 0 && (static_cast<unsigned char>(password.at(keep)) & 0xC0) == 0x80)
-                --keep;
-            password.truncate(keep);
-        }
+        // Room is left for the terminating zero.
+        const QByteArray password = FixedText::Cut(
+            DecodeStoredSecret(QString::fromUtf8(stored ? stored : "")).toUtf8(), kPreviewSvacPasswordBytes - 1);
         __SVACREAL_DECODESET set;
         std::memcpy(set.data + kPreviewSvacDevice, &devId, sizeof devId);
         std::memcpy(set.data + kPreviewSvacChannel, &channel, sizeof channel);

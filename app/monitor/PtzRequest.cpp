@@ -1,6 +1,7 @@
 #include "PtzRequest.h"
 
 #include "DataCenter.h"
+#include "FixedText.h"
 #include "GlobalAppData.h"
 #include "InitLanguage.h"
 #include "MainWindowHost.h"
@@ -81,16 +82,7 @@ void SetPointPosition(RQ_PRESET_INFO &point, int position)
 QByteArray PresetNameBytes(const QString &name, int number)
 {
     const QString text = name.isEmpty() ? QString::number(number) : name;
-    constexpr int kMaxBytes = static_cast<int>(sizeof(RQ_PRESET_INFO::name)) - 1;
-    QByteArray bytes = text.toUtf8();
-    if (bytes.size() > kMaxBytes) {
-        int cut = kMaxBytes;
-        // Step back over UTF-8 continuation bytes to the start of a character.
-        while (cut > 0 && (static_cast<unsigned char>(bytes[cut]) & 0xC0) == 0x80)
-            --cut;
-        bytes.truncate(cut);
-    }
-    return bytes;
+    return FixedText::Cut(text.toUtf8(), kPresetNameBytes);
 }
 
 void PutPresetName(Inner_Msg &msg, const QString &name, int number)

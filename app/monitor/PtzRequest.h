@@ -41,9 +41,11 @@ bool CachedPreset(const std::string &key, int number, RQ_PRESET_INFO &preset);
 int PointPosition(const RQ_PRESET_INFO &point);
 void SetPointPosition(RQ_PRESET_INFO &point, int position);
 
+// What a preset record holds of a name: bytes of UTF-8 before its zero.
+constexpr int kPresetNameBytes = static_cast<int>(sizeof(RQ_PRESET_INFO::name)) - 1;
 // The preset name of a request or record: the number in decimal when the
-// name is empty, cut to what a preset record holds (31 bytes of UTF-8) at a
-// character boundary, zero-terminated.
+// name is empty, cut to what a preset record holds at a character boundary,
+// zero-terminated.
 void PutPresetName(Inner_Msg &msg, const QString &name, int number);
 QByteArray PresetNameBytes(const QString &name, int number);
 // The shown name of a preset record: its name, or its number when it has none.

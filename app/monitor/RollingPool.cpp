@@ -6,7 +6,6 @@
 #include "InitLanguage.h"
 #include "LogRecords.h"
 #include "Seams.h"
-#include "XmlModelFile.h"
 
 #include <QDateTime>
 #include <cstring>
@@ -24,9 +23,7 @@ constexpr int kRollingDisconnectType = 7;
 
 void FillRollingItem(STATICITEM &item, const Prompt_Info &entry, const QString &text)
 {
-    const std::string cut = detail::CutUtf8(text.toUtf8().toStdString(), sizeof(item.szText) - 1);
-    std::memset(item.szText, 0, sizeof(item.szText));
-    std::memcpy(item.szText, cut.data(), cut.size());
+    FixedText::Copy(item.szText, text.toUtf8());
     item.nInfoID = entry.nInfoID;
     item.bValid = 1;
     item.tTime = entry.tTime;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ConfigureHandle.h"
+#include "FixedText.h"
 
 #include <ConfigCodes.h>
 #include <QByteArray>
@@ -102,11 +103,8 @@ inline QByteArray GetText(const unsigned char *at, std::size_t width)
 // cut before a character that would not fit whole. The rest is zeroed.
 inline void SetText(unsigned char *at, std::size_t width, const QByteArray &text, bool utf8)
 {
-    std::size_t n = std::min(static_cast<std::size_t>(text.size()), width - 1);
-    if (utf8 && n < static_cast<std::size_t>(text.size())) {
-        while (n > 0 && (static_cast<unsigned char>(text[static_cast<int>(n)]) & 0xC0) == 0x80)
-            --n;
-    }
+    const std::size_t n = utf8 ? FixedText::CutLength(text.constData(), static_cast<std::size_t>(text.size()), width - 1)
+                               : std::min(static_cast<std::size_t>(text.size()), width - 1);
     std::memset(at, 0, width);
     std::memcpy(at, text.constData(), n);
 }

@@ -13,6 +13,7 @@
 #include "PictureButton.h"
 #include "TVWall.h"
 #include "TVWallPageForm.h"
+#include "Utf8LimitValidator.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -38,6 +39,36 @@ bool TVWallTypeFillsAddress(int64_t code) { return code == 7 || code == 8; }
 QString TVWallLatin1(const unsigned char *at, std::size_t width)
 {
     return QString::fromLatin1(digichannel::GetText(at, width));
+}
+
+// The message naming the first text of the source editor that its field
+// cannot hold whole, with the field's limit; empty when every one fits. The
+// edits refuse such input, but a text the program set passes no validator.
+QString TVWallSourceTextRefusal(const Ui_CTVWallPage &ui)
+{
+    using Encoding = CUtf8LimitValidator::Encoding;
+    const struct
+    {
+        const QLineEdit *edit;
+        std::size_t fieldBytes;
+        Encoding encoding;
+        const char *key;
+    } fields[] = {
+        {ui.m_leCfgName, digichannel::kNameBytes, Encoding::Utf8,
+         QT_TR_NOOP("TVWall.The name of a source holds at most %1 bytes: %1 plain letters or digits, fewer characters of other scripts. The source was not stored.")},
+        {ui.m_leIP, digichannel::kAddressBytes, Encoding::Latin1,
+         QT_TR_NOOP("TVWall.The address of a source holds at most %1 characters, each a plain letter, digit, sign or accented letter. The source was not stored.")},
+        {ui.m_leUserName, digichannel::kUserNameBytes, Encoding::Latin1,
+         QT_TR_NOOP("TVWall.The user name of a source holds at most %1 characters, each a plain letter, digit, sign or accented letter. The source was not stored.")},
+        {ui.m_lePassword, digichannel::kPasswordBytes, Encoding::Latin1,
+         QT_TR_NOOP("TVWall.The password of a source holds at most %1 characters, each a plain letter, digit, sign or accented letter. The source was not stored.")},
+    };
+    for (const auto &field : fields) {
+        const int most = static_cast<int>(field.fieldBytes) - 1;
+        if (!CUtf8LimitValidator::Fits(field.edit->text(), most, field.encoding))
+            return Tr(field.key).arg(most);
+    }
+    return QString();
 }
 
 } // namespace
@@ -347,7 +378,10 @@ void CTVWallPage::onDropEvent(const CDeviceNodeDrag::Node &node)
         if (Get32(s + kSourceEnable) != 0)
             continue;
         const int channel = node.kind == 2 ? node.channel : 0;
-        const QString name = QStringLiteral("%1:%2").arg(QString::fromLatin1(address)).arg(channel + 1);
+        // The channel number stays whole: two channels of one device never
+        // share a label. A long address gives way, at a character boundary.
+        const QByteArray number = ':' + QByteArray::number(channel + 1);
+        const QByteArray name = FixedText::Cut(address, kNameBytes - 1 - static_cast<std::size_t>(number.size())) + number;
         Set32(s + kSourceEnable, 1);
         Set64(s + kPreset, 0);
         Set64(s + kStreamType, 0);
@@ -357,7 +391,7 @@ void CTVWallPage::onDropEvent(const CDeviceNodeDrag::Node &node)
         SetText(s + kAddress, kAddressBytes, address, false);
         SetText(s + kUserName, kUserNameBytes, user, false);
         SetText(s + kPassword, kPasswordBytes, password, false);
-        SetText(s + kName, kNameBytes, name.toUtf8(), true);
+        SetText(s + kName, kNameBytes, name, true);
         if (QTreeWidgetItem *row = m_ui->m_treeChannelList->topLevelItem(k)) {
             row->setText(1, QString::fromUtf8(GetText(s + kName, kNameBytes)));
             row->setCheckState(0, Qt::Checked);
@@ -478,7 +512,7 @@ void CTVWallPage::setRomoteChannel()
 {
     unsigned char *entry = CurrentChannelEntry();
     if (!entry || m_curSource < 0 || m_curSource >= digichannel::kSources || ExchangePending()
-        || !sourceAddressValid(m_ui->m_leIP->text()))
+        || !TVWallSourceTextRefusal(*m_ui).isEmpty() || !sourceAddressValid(m_ui->m_leIP->text()))
         return;
     using namespace digichannel;
     unsigned char *s = Source(entry, m_curSource);
@@ -500,7 +534,13 @@ void CTVWallPage::setRomoteChannel()
 
 void CTVWallPage::on_m_determineBtn_clicked()
 {
-    // The editor stays open on an address that no device could have.
+    // The editor stays open on a text its field cannot hold whole, and on an
+    // address that no device could have.
+    const QString refusal = TVWallSourceTextRefusal(*m_ui);
+    if (!refusal.isEmpty()) {
+        ShowTipText(refusal, Tr(QT_TR_NOOP("Prompt")));
+        return;
+    }
     if (!sourceAddressValid(m_ui->m_leIP->text())) {
         ShowTip(QT_TR_NOOP("Tip.DomainName or Ip address error"));
         return;

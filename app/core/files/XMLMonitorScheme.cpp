@@ -1,5 +1,6 @@
 #include "XMLMonitorScheme.h"
 
+#include "FixedText.h"
 #include "XmlModelFile.h"
 
 #include <tinyxml2.h>
@@ -187,7 +188,7 @@ int XMLMonitorScheme::FindTask(const char *name) const
 {
     if (!name)
         return -1;
-    const std::string wanted = detail::CutUtf8(name, XMLTask::kMaxNameBytes);
+    const std::string wanted = FixedText::Cut(name, XMLTask::kMaxNameBytes);
     for (std::size_t i = 0; i < m_tasks.size(); ++i) {
         if (m_tasks[i]->name() == wanted)
             return static_cast<int>(i);
@@ -260,7 +261,7 @@ int XMLMonitorScheme::FindProject(const char *name) const
 {
     if (!name)
         return -1;
-    const std::string wanted = detail::CutUtf8(name, XMLProject::kMaxNameBytes);
+    const std::string wanted = FixedText::Cut(name, XMLProject::kMaxNameBytes);
     for (std::size_t i = 0; i < m_projects.size(); ++i) {
         if (m_projects[i]->name() == wanted)
             return static_cast<int>(i);

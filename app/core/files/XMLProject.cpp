@@ -1,8 +1,8 @@
 #include "XMLProject.h"
 
-#include "XmlModelFile.h"
+#include "FixedText.h"
 
-XMLProject::XMLProject(const char *name) : m_name(detail::CutUtf8(name, kMaxNameBytes)) {}
+XMLProject::XMLProject(const char *name) : m_name(FixedText::Cut(name, kMaxNameBytes)) {}
 
 XMLItemTask *XMLProject::addTaskItem(int taskId, int beginTime, int endTime)
 {

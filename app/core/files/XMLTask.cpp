@@ -1,6 +1,6 @@
 #include "XMLTask.h"
 
-#include "XmlModelFile.h"
+#include "FixedText.h"
 
 XMLTask::XMLTask(int id, const char *name, int windowCount) : m_id(id), m_windowCount(windowCount)
 {
@@ -9,7 +9,7 @@ XMLTask::XMLTask(int id, const char *name, int windowCount) : m_id(id), m_window
 
 void XMLTask::setName(const char *name)
 {
-    m_name = detail::CutUtf8(name, kMaxNameBytes);
+    m_name = FixedText::Cut(name, kMaxNameBytes);
 }
 
 int XMLTask::createWindows(int n)

@@ -1,5 +1,6 @@
 #include "XmlBackUpManager.h"
 
+#include "FixedText.h"
 #include "XmlModelFile.h"
 
 #include <tinyxml2.h>
@@ -30,7 +31,7 @@ void CXmlBackUpManager::packetXmlInside(tinyxml2::XMLDocument &doc) const
 {
     tinyxml2::XMLElement *root = detail::NewXmlModelRoot(doc, "BackupManager");
     tinyxml2::XMLElement *main = root->InsertNewChildElement("Maininfo");
-    main->SetAttribute("Name", detail::CutUtf8(m_planName, kMaxPlanNameBytes).c_str());
+    main->SetAttribute("Name", FixedText::Cut(m_planName, kMaxPlanNameBytes).c_str());
     detail::SetXmlNumber(main, "PacketTime", m_packetTime);
     detail::SetXmlNumber(main, "Cover", m_cover ? 1 : 0);
     detail::SetXmlNumber(main, "Reservetime", m_reserveTime);
@@ -62,7 +63,7 @@ int CXmlBackUpManager::parseXmlInside(tinyxml2::XMLDocument &doc)
         m_linkPacketTime = detail::XmlToInt(main->Attribute("Linkpackettime"));
         m_cover = detail::XmlToInt(main->Attribute("Cover")) != 0;
         if (const char *name = main->Attribute("Name"))
-            m_planName = detail::CutUtf8(name, kMaxPlanNameBytes);
+            m_planName = FixedText::Cut(name, kMaxPlanNameBytes);
         for (const tinyxml2::XMLElement *d = main->FirstChildElement("Disk"); d;
              d = d->NextSiblingElement("Disk"))
             addDisk(detail::XmlToInt(d->Attribute("Diskid")));

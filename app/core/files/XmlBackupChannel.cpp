@@ -1,6 +1,6 @@
 #include "XmlBackupChannel.h"
 
-#include "XmlModelFile.h"
+#include "FixedText.h"
 
 CXmlBackupChannel::CXmlBackupChannel(int64_t deviceId, int channelNo, const char *name, int channelType)
     : m_channelType(channelType), m_deviceId(deviceId), m_channelNo(channelNo)
@@ -10,5 +10,5 @@ CXmlBackupChannel::CXmlBackupChannel(int64_t deviceId, int channelNo, const char
 
 void CXmlBackupChannel::setName(const char *name)
 {
-    m_name = detail::CutUtf8(name, kMaxNameBytes);
+    m_name = FixedText::Cut(name, kMaxNameBytes);
 }

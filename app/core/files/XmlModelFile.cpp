@@ -152,22 +152,4 @@ std::uint64_t XmlToUInt64(const char *text)
     return XmlParseUInt64(text, value) ? value : 0;
 }
 
-std::string CutUtf8(const std::string &text, std::size_t maxBytes)
-{
-    if (text.size() <= maxBytes)
-        return text;
-    std::size_t end = maxBytes;
-    // Step back over continuation bytes to the start of the cut character.
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
-        --end;
-    return text.substr(0, end);
-}
-
-std::string CutUtf8(const char *text, std::size_t maxBytes)
-{
-    if (!text)
-        return std::string();
-    return CutUtf8(std::string(text, strnlen(text, maxBytes + 1)), maxBytes);
-}
-
 } // namespace detail

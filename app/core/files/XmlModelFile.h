@@ -44,9 +44,4 @@ std::int16_t XmlToInt16(const char *text);
 std::int64_t XmlToInt64(const char *text);
 std::uint64_t XmlToUInt64(const char *text);
 
-// At most maxBytes bytes of a UTF-8 text, cut before a character that would
-// not fit whole. A null text gives an empty one.
-std::string CutUtf8(const char *text, std::size_t maxBytes);
-std::string CutUtf8(const std::string &text, std::size_t maxBytes);
-
 } // namespace detail

@@ -198,21 +198,6 @@ int RetentionDays(int days)
     return days > 0 ? days : kDefaultRetentionDays;
 }
 
-// Copies text as UTF-8 into a NUL-terminated field, cutting at a character
-// boundary when it does not fit.
-void CopyUtf8(const QString &text, char *field, size_t fieldSize)
-{
-    const QByteArray utf8 = text.toUtf8();
-    size_t len = static_cast<size_t>(utf8.size());
-    if (len > fieldSize - 1) {
-        len = fieldSize - 1;
-        while (len > 0 && (static_cast<unsigned char>(utf8[static_cast<int>(len)]) & 0xC0) == 0x80)
-            --len;
-    }
-    std::memcpy(field, utf8.constData(), len);
-    field[len] = '\0';
-}
-
 const char kWhat[] = "log database";
 
 // The "ProcessInfo" connection when it is open and belongs to this thread.
@@ -523,7 +508,7 @@ int CLogWriteSearch::QueryOperInfo(const QString &user, qint64 from, qint64 to, 
         SysInfo &row = out[n++];
         if (row.pInfo)
             row.pInfo->tTime = times.Seconds(q.value(0).toString());
-        CopyUtf8(q.value(1).toString(), row.szInfo, sizeof row.szInfo);
+        FixedText::Copy(row.szInfo, q.value(1).toString().toUtf8());
     }
     return n;
 }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <cstddef>
 #include <cstring>
+#include <string>
 
 // Fixed-size text fields of the shared records: NUL-terminated UTF-8 that
 // must never run past its array.
@@ -23,15 +24,45 @@ inline size_t CutLength(const char *text, size_t len, size_t max)
     return cut;
 }
 
-// Copies text into the field, cut to fit with its terminator; the rest of the
-// field is zeroed.
+// The longest prefix of text that fits max bytes, not splitting a character.
+inline QByteArray Cut(const QByteArray &text, size_t max)
+{
+    return text.left(static_cast<qsizetype>(CutLength(text.constData(), static_cast<size_t>(text.size()), max)));
+}
+
+inline std::string Cut(const std::string &text, size_t max)
+{
+    return text.substr(0, CutLength(text.data(), text.size(), max));
+}
+
+// The same of a NUL-terminated text, read no further than it needs; a null
+// text gives an empty one.
+inline std::string Cut(const char *text, size_t max)
+{
+    if (!text)
+        return std::string();
+    const std::string head(text, strnlen(text, max + 1));
+    return Cut(head, max);
+}
+
+// Copies text into a field of size bytes, cut to fit with its terminator; the
+// rest of the field is zeroed. Gives the bytes of text kept.
+inline size_t CopyTo(char *field, size_t size, const char *text, size_t len)
+{
+    if (!field || size == 0)
+        return 0;
+    const size_t n = text ? CutLength(text, len, size - 1) : 0;
+    if (n)
+        std::memmove(field, text, n);
+    std::memset(field + n, 0, size - n);
+    return n;
+}
+
+// The same into a field of a record.
 template <size_t N>
 void Copy(char (&field)[N], const char *text, size_t len)
 {
-    const size_t n = text ? CutLength(text, len, N - 1) : 0;
-    if (n)
-        std::memmove(field, text, n);
-    std::memset(field + n, 0, N - n);
+    CopyTo(field, N, text, len);
 }
 
 template <size_t N>

@@ -1,5 +1,7 @@
 #include "TextConvert.h"
 
+#include "FixedText.h"
+
 #include <QByteArray>
 #include <cerrno>
 #include <climits>
@@ -213,16 +215,6 @@ int StrCopy(const QString &text, char *out, int size)
     if (!out || size < 1)
         return 0;
     const QByteArray utf8 = text.toUtf8();
-    std::size_t length = static_cast<std::size_t>(utf8.size());
-    const std::size_t room = static_cast<std::size_t>(size) - 1;
-    if (length > room) {
-        length = room;
-        // Back off to the start of the character that was cut.
-        while (length > 0 &&
-               (static_cast<unsigned char>(utf8[static_cast<qsizetype>(length)]) & 0xC0) == 0x80)
-            --length;
-    }
-    std::memcpy(out, utf8.constData(), length);
-    out[length] = '\0';
-    return static_cast<int>(length);
+    return static_cast<int>(
+        FixedText::CopyTo(out, static_cast<std::size_t>(size), utf8.constData(), static_cast<std::size_t>(utf8.size())));
 }

@@ -255,6 +255,12 @@ CDigiChannel::CDigiChannel(QWidget *parent, int index, int mode) : CTitleDialog(
     m_ui.m_cmbDevpro->setEnabled(false);
     m_ui.m_editChnl->setText(ConfTr("1"));
     m_ui.m_editChnl->setEnabled(false);
+    // The form's character counts let multi-byte text past the entry's
+    // fields: each edit also takes no more bytes than its field holds.
+    ConfLimitToField(m_ui.m_editDevName, kDigiEntryNameBytes);
+    ConfLimitToField(m_ui.m_editISecond, kDigiEntryAddressBytes);
+    ConfLimitToField(m_ui.m_editUser, kDigiEntryUserBytes);
+    ConfLimitToField(m_ui.m_editPassword, kDigiEntryPasswordBytes);
     m_ui.m_cmbchnBit->addItem(ConfTr(QT_TR_NOOP("Dev.Main Stream")), 0);
     m_ui.m_cmbchnBit->addItem(ConfTr(QT_TR_NOOP("Dev.Extern Stream")), 1);
     QTableWidget *table = m_ui.m_tabChnGropList;

@@ -4,6 +4,7 @@
 #include "GlobalConfData.h"
 #include "MultiLanguage.h"
 #include "PageHelpers.h"
+#include "Utf8LimitValidator.h"
 
 #include <Configure.h>
 
@@ -263,6 +264,13 @@ bool CConfigureBase::AddCtrXType(long control, int kind, void *field, int type, 
         entry->defaultBytes = QByteArray(static_cast<const char *>(defaults), defaultCount);
     entry->value = CXType(field, type, length, further);
     m_mapCtrl[control] = entry;
+    // An edit bound to a text field takes what the field holds, so that what
+    // is typed is what is stored; an edit checked by a validator of its own
+    // keeps it.
+    if (kind == XC_LINEEDIT && entry->value.IsText() && length > 0)
+        if (auto *edit = BoundControl<QLineEdit>(control))
+            if (!edit->validator() || qobject_cast<const CUtf8LimitValidator *>(edit->validator()))
+                ConfLimitToField(edit, length);
     return true;
 }
 

@@ -41,9 +41,9 @@ public:
     void *Field() const { return m_field; }
     int Type() const { return m_type; }
     int Length() const { return m_length; }
+    bool IsText() const { return m_type == XT_TEXT || m_type == XT_UTF8; }
 
 private:
-    bool IsText() const { return m_type == XT_TEXT || m_type == XT_UTF8; }
     QByteArray TextBytes() const;
     bool WriteText(const QByteArray &utf8);
 

@@ -16,6 +16,7 @@
 #include "TVWallOption.h"
 #include "TVWallPage.h"
 #include "UiHarness.h"
+#include "Utf8LimitValidator.h"
 #include "WallTestDevices.h"
 
 #include <QComboBox>
@@ -182,9 +183,25 @@ TEST_F(TVWallPageTest, FormNamesKindsRangesAndTexts)
     }
     EXPECT_EQ(Child<QSpinBox>("m_spStayTime")->minimum(), 0);
     EXPECT_EQ(Child<QSpinBox>("m_spStayTime")->maximum(), 99);
-    // Host names and cloud IDs too: no mask, the length of the source's field.
+    // Host names and cloud IDs too: no mask; the source's texts are limited
+    // in the bytes of their fields (the table of every such field checks
+    // what each takes).
     EXPECT_TRUE(Child<QLineEdit>("m_leIP")->inputMask().isEmpty());
-    EXPECT_EQ(Child<QLineEdit>("m_leIP")->maxLength(), 63);
+    const struct
+    {
+        const char *name;
+        int bytes;
+        CUtf8LimitValidator::Encoding encoding;
+    } limits[] = {{"m_leCfgName", 31, CUtf8LimitValidator::Encoding::Utf8},
+                  {"m_leIP", 63, CUtf8LimitValidator::Encoding::Latin1},
+                  {"m_leUserName", 31, CUtf8LimitValidator::Encoding::Latin1},
+                  {"m_lePassword", 31, CUtf8LimitValidator::Encoding::Latin1}};
+    for (const auto &l : limits) {
+        const auto *validator = qobject_cast<const CUtf8LimitValidator *>(Child<QLineEdit>(l.name)->validator());
+        ASSERT_NE(validator, nullptr) << l.name;
+        EXPECT_EQ(validator->MaxBytes(), l.bytes) << l.name;
+        EXPECT_EQ(validator->TextEncoding(), l.encoding) << l.name;
+    }
     EXPECT_EQ(Child<QLineEdit>("m_lePassword")->echoMode(), QLineEdit::Password);
     for (const char *combo : {"m_cbDecodePolicy", "m_cbAVDecode", "m_cbLinkMode", "m_cbDevType", "m_cbRmDev",
                               "m_cbStreamType", "m_cbProtocol", "m_cbRmChannel"})
@@ -580,20 +597,56 @@ TEST_F(TVWallChannelPanel, TheSourceEditorShowsAndStoresASource)
     EXPECT_TRUE(GetText(s1 + kName, kNameBytes).isEmpty());
     EXPECT_EQ(Get64(s1 + kPort), 0);
 
-    // A chosen type is stored as the code its entry shows; long texts keep
-    // their terminating zero and whole characters.
+    // A text the program put in an edit passes no validator: one its field
+    // cannot hold whole keeps the editor open with a message naming the
+    // field and its limit, and the source as it was.
     OpenSource(0);
     auto *types = Child<QComboBox>("m_cbDevType");
     types->setCurrentIndex(4);
     emit types->activated(4);
-    Child<QLineEdit>("m_leCfgName")->setText(QString(40, QChar(0xE9)));
-    Child<QLineEdit>("m_leUserName")->setText(QString(40, QLatin1Char('u')));
-    Child<QAbstractButton>("m_determineBtn")->click();
     const unsigned char *s0 = Source(const_cast<unsigned char *>(c), 0);
+    const QByteArray unchanged = sourceBytes(0);
+    const struct
+    {
+        const char *edit;
+        QString text;
+        const char *key;
+        int limit;
+    } refusals[] = {
+        {"m_leCfgName", QString(16, QChar(0xE9)),
+         "TVWall.The name of a source holds at most %1 bytes: %1 plain letters or digits, fewer characters of other scripts. The source was not stored.",
+         31},
+        {"m_leUserName", QString(32, QLatin1Char('u')),
+         "TVWall.The user name of a source holds at most %1 characters, each a plain letter, digit, sign or accented letter. The source was not stored.",
+         31},
+        {"m_lePassword", QString::fromUtf8("\xe7\x95\x8c"),
+         "TVWall.The password of a source holds at most %1 characters, each a plain letter, digit, sign or accented letter. The source was not stored.",
+         31},
+    };
+    for (const auto &r : refusals) {
+        SCOPED_TRACE(r.edit);
+        const QString before = Child<QLineEdit>(r.edit)->text();
+        Child<QLineEdit>(r.edit)->setText(r.text);
+        ui::Seams().boxes.clear();
+        ui::Seams().boxAnswers = {1};
+        Child<QAbstractButton>("m_determineBtn")->click();
+        ASSERT_EQ(ui::Seams().boxes.size(), 1u);
+        EXPECT_EQ(ui::Seams().boxes[0].text, T(r.key).arg(r.limit));
+        EXPECT_EQ(stack->currentIndex(), 1);
+        EXPECT_EQ(sourceBytes(0), unchanged);
+        Child<QLineEdit>(r.edit)->setText(before);
+    }
+
+    // A chosen type is stored as the code its entry shows; texts that fit
+    // go in whole, the name in UTF-8.
+    Child<QLineEdit>("m_leCfgName")->setText(QString(15, QChar(0xE9)));
+    Child<QLineEdit>("m_leUserName")->setText(QString(31, QChar(0xFC)));
+    ui::Seams().boxes.clear();
+    Child<QAbstractButton>("m_determineBtn")->click();
+    EXPECT_TRUE(ui::Seams().boxes.empty());
     EXPECT_EQ(Get64(s0 + kDeviceType), 8);
     EXPECT_EQ(GetText(s0 + kName, kNameBytes), QString(15, QChar(0xE9)).toUtf8());
-    EXPECT_EQ(s0[kName + kNameBytes - 1], 0);
-    EXPECT_EQ(GetText(s0 + kUserName, kUserNameBytes), QByteArray(31, 'u'));
+    EXPECT_EQ(GetText(s0 + kUserName, kUserNameBytes), QString(31, QChar(0xFC)).toLatin1());
     EXPECT_EQ(Get64(s0 + kRemoteChannel), 0); // the list position: none listed
 
     // The display position of each type code.
@@ -911,6 +964,66 @@ TEST_F(TVWallChannelPanel, DroppedChannelsFillTheFirstSourcesThatAreOff)
     const unsigned char *s0 = Source(const_cast<unsigned char *>(c), 0);
     EXPECT_EQ(GetText(s0 + kName, kNameBytes), QByteArray("127.0.0.1:1"));
     EXPECT_EQ(Get64(s0 + kRemoteChannel), 0);
+}
+
+// A dropped channel's label is its device's address and its channel number:
+// the number stays whole, so two channels of one device never share a label;
+// a long address gives way, at a character boundary.
+TEST_F(TVWallChannelPanel, ADroppedChannelsLabelKeepsItsNumberWhole)
+{
+    using namespace digichannel;
+    const QByteArray host40 = QByteArray(36, 'h') + ".net";
+    const QByteArray wide = QString(20, QChar(0x64CD)).toUtf8(); // 20 characters, 60 bytes
+    const struct
+    {
+        int64_t id;
+        QByteArray address;
+        int channel; // from 0
+        QByteArray label;
+    } drops[] = {
+        {50, host40, 0, host40.left(29) + ":1"},
+        {50, host40, 1, host40.left(29) + ":2"},
+        {51, wide, 9, QString(9, QChar(0x64CD)).toUtf8() + ":10"},
+        {52, "10.0.0.8", 11, "10.0.0.8:12"},
+    };
+    for (const auto &d : drops) {
+        _DEVICE_INFO info;
+        info.id = d.id;
+        info.groupId = 1;
+        FixedText::Copy(info.name, "camera" + QByteArray::number(d.id));
+        FixedText::Copy(info.address, d.address);
+        info.port = 34567;
+        info.devType = 1;
+        info.channelCount = 12;
+        CDataCenter::Instance()->StoreLoadedDevice(info);
+    }
+    CMyDeviceListModeModel devices(
+        CMyDeviceListModeModel::ListMode(CMyDeviceListModeModel::ListEncoders | CMyDeviceListModeModel::ListEncoderChannels),
+        nullptr);
+    QTreeView view;
+    view.setModel(&devices);
+    auto *tree = Child<CMyTreeForChTour>("m_treeChannelList");
+    const unsigned char *s1 = Source(Channel(const_cast<unsigned char *>(page->tourRecord().bytes), 1), 1);
+    for (const auto &d : drops) {
+        SCOPED_TRACE(d.label.toStdString());
+        QModelIndex row;
+        for (const QModelIndex &i : devices.match(devices.index(0, 0), DeviceNodeRole::Id,
+                                                  QVariant::fromValue<qlonglong>(d.id), -1,
+                                                  Qt::MatchExactly | Qt::MatchRecursive))
+            if (i.data(DeviceNodeRole::Kind).toInt() == 2 && i.data(DeviceNodeRole::Channel).toInt() == d.channel)
+                row = i;
+        ASSERT_TRUE(row.isValid());
+        // Source 1 is the one switched off.
+        page->takeChannelRecord(1, *read);
+        tree->setDropEnabled(true);
+        std::unique_ptr<QMimeData> data(devices.mimeData({row}));
+        ui::Seams().boxes.clear();
+        EXPECT_TRUE(tree->takeDrop(data.get(), &view));
+        EXPECT_TRUE(ui::Seams().boxes.empty());
+        EXPECT_EQ(GetText(s1 + kName, kNameBytes), d.label);
+        EXPECT_EQ(GetText(s1 + kAddress, kAddressBytes), d.address);
+        EXPECT_EQ(tree->topLevelItem(1)->text(1), QString::fromUtf8(d.label));
+    }
 }
 
 } // namespace tvwall_page_test

@@ -318,14 +318,19 @@ TEST_F(ChannelPagesSim, OsdPageShowsTheDeviceAndSavesWhatIsTypedPlacedAndTicked)
     EXPECT_TRUE(timeShown->isChecked());
 
     // 13 characters of three bytes and a letter: 40 bytes, typed through
-    // an input method as such text is.
+    // an input method as such text is, a character at a time. The edit
+    // takes the whole characters its field holds with the zero: ten, then
+    // the letter that still fits.
     const QString longName = QString::fromUtf8("监控通道名称显示测试用长名A");
     name->setFocus();
     name->selectAll();
-    QInputMethodEvent typed;
-    typed.setCommitString(longName);
-    QApplication::sendEvent(name, &typed);
-    ASSERT_EQ(name->text(), longName);
+    for (const QChar c : longName) {
+        QInputMethodEvent typed;
+        typed.setCommitString(QString(c));
+        QApplication::sendEvent(name, &typed);
+    }
+    const QString kept = longName.left(10) + QLatin1Char('A');
+    ASSERT_EQ(name->text(), kept);
     timeShown->click();
     // The name label is dragged from where the record puts it (300/8192 of
     // the width) to 150, 100 of the picture.
@@ -358,10 +363,10 @@ TEST_F(ChannelPagesSim, OsdPageShowsTheDeviceAndSavesWhatIsTypedPlacedAndTicked)
     EXPECT_EQ(Word(saved, 2, kTitleTimePos + 12), 6);
     EXPECT_EQ(saved[2 * kTitleEntry + kTitleNameShow], 1);
     EXPECT_EQ(saved[2 * kTitleEntry + kTitleTimeShow], 0);
-    // The device keeps the name as UTF-8: whole characters within 31 bytes.
+    // The device keeps the name as typed, in UTF-8.
     const QByteArray text = saved.mid(2 * kTitleEntry + kTitleText, 64);
-    EXPECT_EQ(text.left(30), longName.toUtf8().left(30));
-    EXPECT_EQ(text.mid(30), QByteArray(34, '\0'));
+    EXPECT_EQ(text.left(31), kept.toUtf8());
+    EXPECT_EQ(text.mid(31), QByteArray(33, '\0'));
     for (int c = 0; c < 32; ++c)
         if (c != 2) {
             EXPECT_EQ(TitleEntry(saved, c), TitleEntry(seeded, c)) << "channel " << c;

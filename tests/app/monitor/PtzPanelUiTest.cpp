@@ -326,10 +326,23 @@ TEST_F(PtzPanel, PresetDialogAsksForWhatIsNotCachedAndFollowsItsOwnAnswers)
     panel.slot_btnConfig();
     EXPECT_TRUE(m_host.Take().empty());
 
-    // Adding with a long multi-byte name: the name is cut to what a preset
-    // holds, at a character boundary; an existing number updates its row.
+    // A name the program put in the edit passes no validator: one a preset
+    // cannot hold whole is refused with the field's limit, nothing sent.
     ui::Find<QSpinBox>(dialog, "m_spinPoint")->setValue(3);
-    ui::Find<QLineEdit>(dialog, "m_editName")->setText(QString(20, QChar(0x00E9)));
+    ui::Find<QLineEdit>(dialog, "m_editName")->setText(QString(16, QChar(0x00E9)));
+    ui::Seams().boxes.clear();
+    ui::Seams().boxAnswers = {1};
+    QTest::mouseClick(ui::Find<CPictureButton>(dialog, "m_btnAddPoint"), Qt::LeftButton);
+    EXPECT_TRUE(m_host.Take().empty());
+    ASSERT_EQ(ui::Seams().boxes.size(), 1u);
+    EXPECT_EQ(ui::Seams().boxes[0].text,
+              ui::TestText(QStringLiteral("PTZ.A preset name holds at most %1 bytes: %1 plain letters or digits, "
+                                          "fewer characters of other scripts. The preset was not added."))
+                  .arg(31));
+
+    // A long multi-byte name that fits goes whole; an existing number
+    // updates its row.
+    ui::Find<QLineEdit>(dialog, "m_editName")->setText(QString(15, QChar(0x00E9)));
     QTest::mouseClick(ui::Find<CPictureButton>(dialog, "m_btnAddPoint"), Qt::LeftButton);
     sent = m_host.Take();
     ASSERT_EQ(sent.size(), 1u);
