@@ -30,23 +30,23 @@ CAlarmInCfgWidget::CAlarmInCfgWidget(QWidget *parent, int code) : CAlarmLinkageP
 
 void CAlarmInCfgWidget::Translate()
 {
-    m_form.m_lbSelector->setText(CMultiLanguage::ConvertString(QStringLiteral("Config.Alarm.AlarmChannelIn")));
-    m_form.m_lbType->setText(CMultiLanguage::ConvertString(QStringLiteral("Config.Type")));
+    m_form.m_lbSelector->setText(ConfTr("Config.Alarm.AlarmChannelIn"));
+    m_form.m_lbType->setText(ConfTr("Config.Type"));
     TranslateLinkage();
 }
 
 void CAlarmInCfgWidget::InitUi()
 {
     CConfigureBase::InitUi();
-    SetWndTitle(CMultiLanguage::ConvertString(QStringLiteral("Config.AlarmInConfig")));
+    SetWndTitle(ConfTr("Config.AlarmInConfig"));
     verticalLayout->addWidget(m_form.m_top);
     Translate();
     BuildSelectorAndRows(0);
     const unsigned long types[2] = {0, 1};
     RemoveAll(ConfControlId(m_form.m_cmbType));
     InitComBox(ConfControlId(m_form.m_cmbType),
-               {CMultiLanguage::ConvertString(QStringLiteral("Config.Alarm.Always close")),
-                CMultiLanguage::ConvertString(QStringLiteral("Config.Alarm.Always open"))},
+               {ConfTr("Config.Alarm.Always close"),
+                ConfTr("Config.Alarm.Always open")},
                0, 0, types);
 }
 
@@ -57,7 +57,7 @@ QString CAlarmInCfgWidget::EntryName(long code, int channel) const
 
 QString CAlarmInCfgWidget::SelectorText(int index) const
 {
-    return tr("%1%2").arg(CMultiLanguage::ConvertString(QStringLiteral("AlarmChannel"))).arg(index + 1);
+    return tr("%1%2").arg(ConfTr("AlarmChannel")).arg(index + 1);
 }
 
 unsigned char *CAlarmInCfgWidget::Entry(int index)

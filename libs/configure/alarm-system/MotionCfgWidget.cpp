@@ -1,3 +1,4 @@
+#include "PageHelpers.h"
 #include "MotionCfgWidget.h"
 
 #include "MultiLanguage.h"
@@ -27,14 +28,14 @@ CMotionCfgWidget::CMotionCfgWidget(QWidget *parent, int code) : CAlarmLinkagePag
 
 void CMotionCfgWidget::Translate()
 {
-    m_form.m_lbSelector->setText(CMultiLanguage::ConvertString(QStringLiteral("Config.Channel")));
+    m_form.m_lbSelector->setText(ConfTr("Config.Channel"));
     TranslateLinkage();
 }
 
 void CMotionCfgWidget::InitUi()
 {
     CConfigureBase::InitUi();
-    SetWndTitle(CMultiLanguage::ConvertString(QStringLiteral("Config.MotionDetectConfig")));
+    SetWndTitle(ConfTr("Config.MotionDetectConfig"));
     verticalLayout->addWidget(m_form.m_top);
     Translate();
     BuildSelectorAndRows(kLinkMinHoldSeconds);
@@ -42,7 +43,7 @@ void CMotionCfgWidget::InitUi()
 
 QString CMotionCfgWidget::SelectorText(int index) const
 {
-    return tr("%1%2").arg(CMultiLanguage::ConvertString(QStringLiteral("Channel"))).arg(index + 1);
+    return tr("%1%2").arg(ConfTr("Channel")).arg(index + 1);
 }
 
 unsigned char *CMotionCfgWidget::Entry(int index)

@@ -82,7 +82,7 @@ UserManager::~UserManager()
 void UserManager::InitUi()
 {
     CConfigureBase::InitUi();
-    SetWndTitle(CMultiLanguage::ConvertString(QStringLiteral("ToolUser.UserManager")));
+    SetWndTitle(ConfTr("ToolUser.UserManager"));
     UmSetupTable(m_ui.m_userinfo_list, {QLatin1String(QT_TR_NOOP("ToolUser.No")), QLatin1String(QT_TR_NOOP("ToolUser.User")),
                                         QLatin1String(QT_TR_NOOP("ToolUser.Group"))});
     const struct {

@@ -58,12 +58,12 @@ UserManagerAddGroup::UserManagerAddGroup(QWidget *parent, RQ_UserManagerInfo *in
 {
     m_ui.setupUi(this);
     contentLayout()->addWidget(m_ui.widget);
-    setTitle(CMultiLanguage::ConvertString(QStringLiteral("ToolUser.AddGroup")));
-    m_ui.m_lbGroupName->setText(CMultiLanguage::ConvertString(QStringLiteral("ToolUser.GroupName")));
-    m_ui.m_lbGroup->setText(CMultiLanguage::ConvertString(QStringLiteral("ToolUser.Group")));
-    m_ui.m_lbDes->setText(CMultiLanguage::ConvertString(QStringLiteral("ToolUser.Describe")));
-    m_ui.m_btnOk->setText(CMultiLanguage::ConvertString(QStringLiteral("OK")));
-    m_ui.m_btnCancel->setText(CMultiLanguage::ConvertString(QStringLiteral("Cancel")));
+    setTitle(ConfTr("ToolUser.AddGroup"));
+    m_ui.m_lbGroupName->setText(ConfTr("ToolUser.GroupName"));
+    m_ui.m_lbGroup->setText(ConfTr("ToolUser.Group"));
+    m_ui.m_lbDes->setText(ConfTr("ToolUser.Describe"));
+    m_ui.m_btnOk->setText(ConfTr("OK"));
+    m_ui.m_btnCancel->setText(ConfTr("Cancel"));
     UmSetupEdit(m_ui.m_leGroup, false);
     UmSetupEdit(m_ui.m_leDes, false);
     UmSetupTable(m_ui.m_auth_list, {QLatin1String(QT_TR_NOOP("ToolUser.No")), QLatin1String(QT_TR_NOOP("ToolUser.Authority"))});

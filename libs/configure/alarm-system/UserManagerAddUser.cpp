@@ -70,15 +70,15 @@ UserManagerAddUser::UserManagerAddUser(QWidget *parent, RQ_UserManagerInfo *info
 {
     m_ui.setupUi(this);
     contentLayout()->addWidget(m_ui.widget);
-    setTitle(CMultiLanguage::ConvertString(QStringLiteral("ToolUser.AddUser")));
-    m_ui.m_lbUserName->setText(CMultiLanguage::ConvertString(QStringLiteral("ToolUser.UserName")));
-    m_ui.m_cbReuse->setText(CMultiLanguage::ConvertString(QStringLiteral("ToolUser.Sharable")));
-    m_ui.m_lbPwd->setText(CMultiLanguage::ConvertString(QStringLiteral("ToolUser.UserPwd")));
-    m_ui.m_lbConfirm->setText(CMultiLanguage::ConvertString(QStringLiteral("ToolUser.ConfirmPwd")));
-    m_ui.m_lbDes->setText(CMultiLanguage::ConvertString(QStringLiteral("ToolUser.Describe")));
-    m_ui.m_lbGroup->setText(CMultiLanguage::ConvertString(QStringLiteral("ToolUser.Group")));
-    m_ui.m_btnOk->setText(CMultiLanguage::ConvertString(QStringLiteral("OK")));
-    m_ui.m_btnCancel->setText(CMultiLanguage::ConvertString(QStringLiteral("Cancel")));
+    setTitle(ConfTr("ToolUser.AddUser"));
+    m_ui.m_lbUserName->setText(ConfTr("ToolUser.UserName"));
+    m_ui.m_cbReuse->setText(ConfTr("ToolUser.Sharable"));
+    m_ui.m_lbPwd->setText(ConfTr("ToolUser.UserPwd"));
+    m_ui.m_lbConfirm->setText(ConfTr("ToolUser.ConfirmPwd"));
+    m_ui.m_lbDes->setText(ConfTr("ToolUser.Describe"));
+    m_ui.m_lbGroup->setText(ConfTr("ToolUser.Group"));
+    m_ui.m_btnOk->setText(ConfTr("OK"));
+    m_ui.m_btnCancel->setText(ConfTr("Cancel"));
     UmSetupEdit(m_ui.m_leUserName, false);
     UmSetupEdit(m_ui.m_lePwd, true);
     UmSetupEdit(m_ui.m_leConfirm, true);

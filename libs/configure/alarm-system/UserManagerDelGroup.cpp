@@ -54,12 +54,12 @@ UserManagerDelGroup::UserManagerDelGroup(QWidget *parent, RQ_UserManagerInfo *in
 {
     m_ui.setupUi(this);
     contentLayout()->addWidget(m_ui.widget);
-    setTitle(CMultiLanguage::ConvertString(QStringLiteral("ToolUser.DelGroup")));
-    m_ui.m_lbGroup->setText(CMultiLanguage::ConvertString(QStringLiteral("ToolUser.Group")));
-    m_ui.m_lbGroupName->setText(CMultiLanguage::ConvertString(QStringLiteral("ToolUser.GroupName")));
-    m_ui.m_lbGroupDes->setText(CMultiLanguage::ConvertString(QStringLiteral("ToolUser.Describe")));
-    m_ui.m_btnDel->setText(CMultiLanguage::ConvertString(QStringLiteral("OK")));
-    m_ui.m_btnCancel->setText(CMultiLanguage::ConvertString(QStringLiteral("Cancel")));
+    setTitle(ConfTr("ToolUser.DelGroup"));
+    m_ui.m_lbGroup->setText(ConfTr("ToolUser.Group"));
+    m_ui.m_lbGroupName->setText(ConfTr("ToolUser.GroupName"));
+    m_ui.m_lbGroupDes->setText(ConfTr("ToolUser.Describe"));
+    m_ui.m_btnDel->setText(ConfTr("OK"));
+    m_ui.m_btnCancel->setText(ConfTr("Cancel"));
     connect(m_ui.m_btnDel, &QPushButton::clicked, this, &UserManagerDelGroup::slot_del);
     connect(m_ui.m_btnCancel, &QPushButton::clicked, this, &UserManagerDelGroup::slot_cancel);
     connect(m_ui.m_cmbGroup, qOverload<int>(&QComboBox::currentIndexChanged), this,

@@ -79,13 +79,13 @@ UserManagerModifyPwd::UserManagerModifyPwd(QWidget *parent, RQ_UserManagerInfo *
 {
     m_ui.setupUi(this);
     contentLayout()->addWidget(m_ui.widget);
-    setTitle(CMultiLanguage::ConvertString(QStringLiteral("ToolUser.ModifyPwd")));
-    m_ui.m_lbUser->setText(CMultiLanguage::ConvertString(QStringLiteral("ToolUser.UserName")));
-    m_ui.m_lbOldPwd->setText(CMultiLanguage::ConvertString(QStringLiteral("ToolUser.OldPwd")));
-    m_ui.m_lbNewPwd->setText(CMultiLanguage::ConvertString(QStringLiteral("ToolUser.NewPwd")));
-    m_ui.m_lbNewPwdConfirm->setText(CMultiLanguage::ConvertString(QStringLiteral("ToolUser.ConfirmPwd")));
-    m_ui.m_btnOk->setText(CMultiLanguage::ConvertString(QStringLiteral("OK")));
-    m_ui.m_btnCancel->setText(CMultiLanguage::ConvertString(QStringLiteral("Cancel")));
+    setTitle(ConfTr("ToolUser.ModifyPwd"));
+    m_ui.m_lbUser->setText(ConfTr("ToolUser.UserName"));
+    m_ui.m_lbOldPwd->setText(ConfTr("ToolUser.OldPwd"));
+    m_ui.m_lbNewPwd->setText(ConfTr("ToolUser.NewPwd"));
+    m_ui.m_lbNewPwdConfirm->setText(ConfTr("ToolUser.ConfirmPwd"));
+    m_ui.m_btnOk->setText(ConfTr("OK"));
+    m_ui.m_btnCancel->setText(ConfTr("Cancel"));
     UmSetupEdit(m_ui.m_leOldPwd, true);
     UmSetupEdit(m_ui.m_leNewPwd, true);
     UmSetupEdit(m_ui.m_leNewPwdConfirm, true);

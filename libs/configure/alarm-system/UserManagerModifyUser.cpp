@@ -66,14 +66,14 @@ UserManagerModifyUser::UserManagerModifyUser(QWidget *parent, RQ_UserManagerInfo
 {
     m_ui.setupUi(this);
     contentLayout()->addWidget(m_ui.widget);
-    setTitle(CMultiLanguage::ConvertString(QStringLiteral("ToolUser.ModifyUser")));
-    m_ui.m_lbUserName->setText(CMultiLanguage::ConvertString(QStringLiteral("Config.UserName")));
-    m_ui.m_lbUser->setText(CMultiLanguage::ConvertString(QStringLiteral("ToolUser.UserName")));
-    m_ui.m_cbReuse->setText(CMultiLanguage::ConvertString(QStringLiteral("ToolUser.Sharable")));
-    m_ui.m_lbDes->setText(CMultiLanguage::ConvertString(QStringLiteral("ToolUser.Describe")));
-    m_ui.m_lbGroup->setText(CMultiLanguage::ConvertString(QStringLiteral("ToolUser.Group")));
-    m_ui.m_btnOk->setText(CMultiLanguage::ConvertString(QStringLiteral("OK")));
-    m_ui.m_btnCancel->setText(CMultiLanguage::ConvertString(QStringLiteral("Cancel")));
+    setTitle(ConfTr("ToolUser.ModifyUser"));
+    m_ui.m_lbUserName->setText(ConfTr("Config.UserName"));
+    m_ui.m_lbUser->setText(ConfTr("ToolUser.UserName"));
+    m_ui.m_cbReuse->setText(ConfTr("ToolUser.Sharable"));
+    m_ui.m_lbDes->setText(ConfTr("ToolUser.Describe"));
+    m_ui.m_lbGroup->setText(ConfTr("ToolUser.Group"));
+    m_ui.m_btnOk->setText(ConfTr("OK"));
+    m_ui.m_btnCancel->setText(ConfTr("Cancel"));
     UmSetupEdit(m_ui.m_leUser, false);
     UmSetupEdit(m_ui.m_leDes, false);
     UmSetupTable(m_ui.m_auth_list, {QLatin1String(QT_TR_NOOP("ToolUser.No")), QLatin1String(QT_TR_NOOP("ToolUser.Authority"))});

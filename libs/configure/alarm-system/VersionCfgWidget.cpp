@@ -61,7 +61,7 @@ CVersionCfgWidget::CVersionCfgWidget(QWidget *parent, int code) : CConfigureBase
 void CVersionCfgWidget::InitUi()
 {
     CConfigureBase::InitUi();
-    SetWndTitle(CMultiLanguage::ConvertString(QStringLiteral("Config.VersionInfo")));
+    SetWndTitle(ConfTr("Config.VersionInfo"));
     verticalLayout->addWidget(m_ui.m_top);
     QTableWidget *table = m_ui.m_tableWidget;
     table->setColumnCount(3);
@@ -70,8 +70,8 @@ void CVersionCfgWidget::InitUi()
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->setHorizontalHeaderLabels({CMultiLanguage::ConvertString(QStringLiteral("Config.ver.Item")),
-                                      CMultiLanguage::ConvertString(QStringLiteral("Config.ver.News")), QString()});
+    table->setHorizontalHeaderLabels({ConfTr("Config.ver.Item"),
+                                      ConfTr("Config.ver.News"), QString()});
     table->setRowCount(0);
     for (int r = 0; r < kVersionRows; ++r) {
         table->insertRow(r);

@@ -70,17 +70,17 @@ void Ui_CSVACAreaSetDlg::setupUi(QDialog *dialog)
 
     m_ckEnable = ConfMake<QCheckBox>(dialog, "m_ckEnable");
     m_ckEnable->setGeometry(70, 400, 91, 16);
-    m_ckEnable->setText(CMultiLanguage::ConvertString(QStringLiteral("Config.Enable")));
+    m_ckEnable->setText(ConfTr("Config.Enable"));
     m_ckMotion = ConfMake<QCheckBox>(dialog, "m_ckMotion");
     m_ckMotion->setGeometry(180, 400, 160, 16);
-    m_ckMotion->setText(CMultiLanguage::ConvertString(QStringLiteral("Config.MotionDetectConfig")));
+    m_ckMotion->setText(ConfTr("Config.MotionDetectConfig"));
 
     m_btnOK = ConfMake<QPushButton>(dialog, "m_btnOK");
     m_btnOK->setGeometry(350, 400, 75, 23);
-    m_btnOK->setText(CMultiLanguage::ConvertString(QStringLiteral("OK")));
+    m_btnOK->setText(ConfTr("OK"));
     m_btnCancel = ConfMake<QPushButton>(dialog, "m_btnCancel");
     m_btnCancel->setGeometry(460, 400, 75, 23);
-    m_btnCancel->setText(CMultiLanguage::ConvertString(QStringLiteral("Cancel")));
+    m_btnCancel->setText(ConfTr("Cancel"));
 
     m_title = ConfMake<QFrame>(dialog, "m_title");
     m_title->setGeometry(-1, 0, 641, kSvacTitleHeight);

@@ -228,7 +228,7 @@ void CSVACCfgWidget::Translate()
 void CSVACCfgWidget::InitUi()
 {
     CConfigureBase::InitUi();
-    SetWndTitle(CMultiLanguage::ConvertString(QStringLiteral("Config.SVACCfg")));
+    SetWndTitle(ConfTr("Config.SVACCfg"));
     verticalLayout->addWidget(m_ui.widget);
     Translate();
     m_ui.m_lbRateControl->hide();
@@ -238,7 +238,7 @@ void CSVACCfgWidget::InitUi()
     m_ui.m_cmbChannel->clear();
     // The device's count, within the channels a record can name.
     const int channels = std::clamp(g_configWidget ? g_configWidget->SummaryValue(0) : 0, 0, kSvacEncodeChannels);
-    const QString channelText = CMultiLanguage::ConvertString(QStringLiteral("Channel"));
+    const QString channelText = ConfTr("Channel");
     for (int i = 0; i < channels; ++i)
         m_ui.m_cmbChannel->addItem(QStringLiteral("%1%2").arg(channelText).arg(i + 1), i);
     m_ui.m_cmbChannel->setCurrentIndex(0);

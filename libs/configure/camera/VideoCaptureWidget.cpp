@@ -292,7 +292,7 @@ void CVideoCaptureWidget::ShowListRow(QLabel *label, QComboBox *combo, CamList l
 void CVideoCaptureWidget::InitUi()
 {
     CConfigureBase::InitUi();
-    SetWndTitle(CMultiLanguage::ConvertString(QStringLiteral("Config.VideoCaptureCfg")));
+    SetWndTitle(ConfTr("Config.VideoCaptureCfg"));
     verticalLayout->addWidget(m_ui.widget);
     Translate();
 

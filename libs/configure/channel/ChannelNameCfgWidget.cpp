@@ -126,15 +126,15 @@ void CChannelNameCfgWidget::InitData()
 
 void CChannelNameCfgWidget::Translate()
 {
-    m_ui.m_lbChannel->setText(CMultiLanguage::ConvertString(QStringLiteral("Config.OSD.Channel")));
-    m_ui.m_lbOSD->setText(CMultiLanguage::ConvertString(QStringLiteral("Config.OSD.ChannelName")));
-    m_ui.m_lbNameOsdEnable->setText(CMultiLanguage::ConvertString(QStringLiteral("Config.OSD.NameEnable")));
-    m_ui.m_lbtmOsdEnable->setText(CMultiLanguage::ConvertString(QStringLiteral("Config.OSD.TimeEnable")));
-    m_ui.m_btnSet->setText(CMultiLanguage::ConvertString(QStringLiteral("Config.Set")));
-    m_ui.m_btnSave->setText(CMultiLanguage::ConvertString(QStringLiteral("Config.Save")));
-    m_ui.m_btnRefresh->setText(CMultiLanguage::ConvertString(QStringLiteral("Config.Refresh")));
-    const QString left = CMultiLanguage::ConvertString(QStringLiteral("Config.OSD.Left(0-8192)"));
-    const QString top = CMultiLanguage::ConvertString(QStringLiteral("Config.OSD.Top(0-8192)"));
+    m_ui.m_lbChannel->setText(ConfTr("Config.OSD.Channel"));
+    m_ui.m_lbOSD->setText(ConfTr("Config.OSD.ChannelName"));
+    m_ui.m_lbNameOsdEnable->setText(ConfTr("Config.OSD.NameEnable"));
+    m_ui.m_lbtmOsdEnable->setText(ConfTr("Config.OSD.TimeEnable"));
+    m_ui.m_btnSet->setText(ConfTr("Config.Set"));
+    m_ui.m_btnSave->setText(ConfTr("Config.Save"));
+    m_ui.m_btnRefresh->setText(ConfTr("Config.Refresh"));
+    const QString left = ConfTr("Config.OSD.Left(0-8192)");
+    const QString top = ConfTr("Config.OSD.Top(0-8192)");
     m_ui.m_lbleft->setText(left);
     m_ui.m_lbTmLeft->setText(left);
     m_ui.m_lbtop->setText(top);
@@ -150,7 +150,7 @@ void CChannelNameCfgWidget::Translate()
 void CChannelNameCfgWidget::InitUi()
 {
     CConfigureBase::InitUi();
-    SetWndTitle(CMultiLanguage::ConvertString(QStringLiteral("Config.OSDInfoCfg")));
+    SetWndTitle(ConfTr("Config.OSDInfoCfg"));
     verticalLayout->addWidget(m_ui.widget);
     Translate();
     m_ui.m_btnSet->setStyleSheet(CGlobalConfData::ButtonPicturesSheet({QStringLiteral("QToolButton")}, false));
@@ -159,7 +159,7 @@ void CChannelNameCfgWidget::InitUi()
     // The record holds 32 entries: local channels beyond them are not offered.
     const int local = g_configWidget ? g_configWidget->SummaryValue(0) - g_configWidget->SummaryValue(4) : 0;
     const int channels = std::clamp(local, 0, kOsdChannels);
-    const QString channel = CMultiLanguage::ConvertString(QStringLiteral("Channel"));
+    const QString channel = ConfTr("Channel");
     for (int i = 0; i < channels; ++i)
         m_ui.m_cmbChannel->addItem(QStringLiteral("%1%2").arg(channel).arg(i + 1), i);
     m_nSelChannel = 0;

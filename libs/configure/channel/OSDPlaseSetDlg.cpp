@@ -75,8 +75,8 @@ COSDPlaseSetDlg::COSDPlaseSetDlg(QWidget *parent) : CTitleDialog(parent)
 
 void COSDPlaseSetDlg::Translate()
 {
-    m_ui.m_btnOK->setText(CMultiLanguage::ConvertString(QStringLiteral("OK")));
-    m_ui.m_btnCancel->setText(CMultiLanguage::ConvertString(QStringLiteral("Cancel")));
+    m_ui.m_btnOK->setText(ConfTr("OK"));
+    m_ui.m_btnCancel->setText(ConfTr("Cancel"));
 }
 
 void COSDPlaseSetDlg::PlaceLabel(QLabel *label, int left, int top, bool show)
@@ -93,7 +93,7 @@ void COSDPlaseSetDlg::PlaceLabel(QLabel *label, int left, int top, bool show)
 
 void COSDPlaseSetDlg::SetInitNameOsdPose(int left, int top, bool show)
 {
-    m_ui.m_lbName->setText(CMultiLanguage::ConvertString(QStringLiteral("Config.OSDName")));
+    m_ui.m_lbName->setText(ConfTr("Config.OSDName"));
     m_nNameLeft = std::clamp(left, 0, kOsdSpace);
     m_nNameTop = std::clamp(top, 0, kOsdSpace);
     PlaceLabel(m_ui.m_lbName, m_nNameLeft, m_nNameTop, show);
@@ -101,7 +101,7 @@ void COSDPlaseSetDlg::SetInitNameOsdPose(int left, int top, bool show)
 
 void COSDPlaseSetDlg::SetInitTimeOsdPose(int left, int top, bool show)
 {
-    m_ui.m_lbTime->setText(CMultiLanguage::ConvertString(QStringLiteral("Config.OSDTime")));
+    m_ui.m_lbTime->setText(ConfTr("Config.OSDTime"));
     m_nTimeLeft = std::clamp(left, 0, kOsdSpace);
     m_nTimeTop = std::clamp(top, 0, kOsdSpace);
     PlaceLabel(m_ui.m_lbTime, m_nTimeLeft, m_nTimeTop, show);

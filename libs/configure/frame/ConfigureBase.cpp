@@ -189,7 +189,7 @@ QString CConfigureBase::EntryName(long, int channel) const
 {
     if (channel < 0)
         return m_titleWidget->text();
-    return CMultiLanguage::ConvertString(QStringLiteral("Channel")) + QString::number(channel + 1);
+    return ConfTr("Channel") + QString::number(channel + 1);
 }
 
 bool CConfigureBase::SaveAllowed(long code, int channel, long readCode)
@@ -197,7 +197,7 @@ bool CConfigureBase::SaveAllowed(long code, int channel, long readCode)
     const long source = readCode < 0 ? code : readCode;
     if (EntryRead(source, channel))
         return true;
-    ConfMessage(CMultiLanguage::ConvertString(QStringLiteral("Config.tip.%1 was not read, nothing was sent"))
+    ConfMessage(ConfTr("Config.tip.%1 was not read, nothing was sent")
                     .arg(EntryName(source, channel)));
     return false;
 }

@@ -109,7 +109,7 @@ void CRecordDaySet::SetTimeShow(bool show)
 
 void CRecordDaySet::Translate()
 {
-    m_ui.m_btnSet->setText(CMultiLanguage::ConvertString(QStringLiteral("Config.Set")));
+    m_ui.m_btnSet->setText(ConfTr("Config.Set"));
 }
 
 void CRecordDaySet::slot_onBtnSetClick()

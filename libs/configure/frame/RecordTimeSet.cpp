@@ -67,8 +67,8 @@ void CRecordTimeSet::ReloadDays()
 
 void CRecordTimeSet::Translate()
 {
-    m_ui.m_btnOk->setText(CMultiLanguage::ConvertString(QStringLiteral("OK")));
-    m_ui.m_btnCanel->setText(CMultiLanguage::ConvertString(QStringLiteral("Cancel")));
+    m_ui.m_btnOk->setText(ConfTr("OK"));
+    m_ui.m_btnCanel->setText(ConfTr("Cancel"));
 }
 
 void CRecordTimeSet::slot_onWeekDaySet(int day)

@@ -234,22 +234,23 @@ void CTimeSect::EnableAllWeekDay(int day)
 void CTimeSect::Translate()
 {
     using wdconf::CMultiLanguage;
+    using wdconf::ConfTr;
     wdconf::Ui_CTimeSect &ui = m_impl->m_ui;
     for (int s = 0; s < wdconf::kSectionsPerDay; ++s) {
         ui.m_lbSect[s]->setText(CMultiLanguage::ConvertString(QStringLiteral("Config.Sect_%1").arg(s + 1)));
-        ui.m_ck[s]->setText(CMultiLanguage::ConvertString(QStringLiteral("Config.Enable")));
+        ui.m_ck[s]->setText(ConfTr("Config.Enable"));
     }
-    ui.m_lbStart->setText(CMultiLanguage::ConvertString(QStringLiteral("Config.StartTime")));
-    ui.m_lbStop->setText(CMultiLanguage::ConvertString(QStringLiteral("Config.StopTime")));
-    ui.m_copyall_checkbox->setText(CMultiLanguage::ConvertString(QStringLiteral("Config.CopyAll")));
+    ui.m_lbStart->setText(ConfTr("Config.StartTime"));
+    ui.m_lbStop->setText(ConfTr("Config.StopTime"));
+    ui.m_copyall_checkbox->setText(ConfTr("Config.CopyAll"));
     const QString dayKeys[wdconf::kWeekDays] = {QStringLiteral("Config.Sunday"),   QStringLiteral("Config.Monday"),
                                         QStringLiteral("Config.Tuesday"),  QStringLiteral("Config.Wednessday"),
                                         QStringLiteral("Config.Thursday"), QStringLiteral("Config.Friday"),
                                         QStringLiteral("Config.Satday")};
     for (int d = 0; d < wdconf::kWeekDays; ++d)
         ui.m_days[d]->setText(CMultiLanguage::ConvertString(dayKeys[d]));
-    ui.m_btnOK->setText(CMultiLanguage::ConvertString(QStringLiteral("OK")));
-    ui.m_btnCancel->setText(CMultiLanguage::ConvertString(QStringLiteral("Cancel")));
+    ui.m_btnOK->setText(ConfTr("OK"));
+    ui.m_btnCancel->setText(ConfTr("Cancel"));
 }
 
 void CTimeSect::slot_onBtnOk()

@@ -1,3 +1,4 @@
+#include "PageHelpers.h"
 #include "TipsDlg.h"
 
 #include "GlobalConfData.h"
@@ -13,8 +14,8 @@ TipsDlg::TipsDlg(QWidget *parent)
     : CTitleDialog(parent)
     , m_form(*this, *contentLayout())
 {
-    OkButton()->setText(CMultiLanguage::ConvertString(QStringLiteral("OK")));
-    CancelButton()->setText(CMultiLanguage::ConvertString(QStringLiteral("Cancel")));
+    OkButton()->setText(ConfTr("OK"));
+    CancelButton()->setText(ConfTr("Cancel"));
     const QString buttonStyle = CGlobalConfData::Instance()->GetUIStyleSheet(QStringLiteral("RemoteConf/Conf_OSDBtn"),
                                                                              QStringLiteral("OEMStyle.conf"));
     OkButton()->setStyleSheet(buttonStyle);

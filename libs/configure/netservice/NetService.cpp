@@ -184,11 +184,11 @@ NetService::~NetService()
 void NetService::InitUi()
 {
     CConfigureBase::InitUi();
-    SetWndTitle(CMultiLanguage::ConvertString(QStringLiteral("Config.NetService")));
+    SetWndTitle(ConfTr("Config.NetService"));
     m_ui.m_service_list->clear();
     verticalLayout->addWidget(m_ui.widget);
-    m_ui.m_btnSave->setText(CMultiLanguage::ConvertString(QStringLiteral("Config.Save")));
-    m_ui.m_btnRefresh->setText(CMultiLanguage::ConvertString(QStringLiteral("Config.Refresh")));
+    m_ui.m_btnSave->setText(ConfTr("Config.Save"));
+    m_ui.m_btnRefresh->setText(ConfTr("Config.Refresh"));
     connect(m_ui.m_service_list, &QListWidget::itemDoubleClicked, this, &NetService::slot_item_dbclicked,
             Qt::UniqueConnection);
 }
@@ -253,7 +253,7 @@ void NetService::slot_item_dbclicked(QListWidgetItem *item)
     if (!item)
         return;
     const NsServiceRow *row = NsRowFor(item->type(), m_cloudIdVariant, m_cloudServiceVariant);
-    const QString readError = CMultiLanguage::ConvertString(QStringLiteral("Config.tip.Get param error!"));
+    const QString readError = ConfTr("Config.tip.Get param error!");
     if (!row) {
         ConfMessage(readError);
         return;
@@ -323,12 +323,12 @@ void NetService::slot_save()
         }
     }
     if (!failed.isEmpty())
-        ConfMessage(CMultiLanguage::ConvertString(QStringLiteral("Error.SetConfigFail")) +
+        ConfMessage(ConfTr("Error.SetConfigFail") +
                     failed.join(QLatin1Char(',')));
     else if (reboot)
-        ConfMessage(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.NeedReboot")));
+        ConfMessage(ConfTr("ConfigNet.NeedReboot"));
     else if (saved || !unread)
-        ConfMessage(CMultiLanguage::ConvertString(QStringLiteral("Error.SaveSuccess")));
+        ConfMessage(ConfTr("Error.SaveSuccess"));
 }
 
 QString NetService::EntryName(long code, int channel) const

@@ -70,7 +70,7 @@ NetServiceAlarmCenter::~NetServiceAlarmCenter() { NsWipe(&m_cfg, sizeof m_cfg); 
 
 void NetServiceAlarmCenter::InitUi()
 {
-    setTitle(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.AlarmCenter")));
+    setTitle(ConfTr("ConfigNet.AlarmCenter"));
     NsFormTexts({{ui.m_protocoltype_lb, QT_TR_NOOP("ConfigNet.Prototype")},
                  {ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
                  {ui.m_server_lb, QT_TR_NOOP("ConfigNet.ServerName")},

@@ -93,7 +93,7 @@ NetServiceArsp::~NetServiceArsp()
 
 void NetServiceArsp::InitUi()
 {
-    setTitle(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.ARSPConfig")));
+    setTitle(ConfTr("ConfigNet.ARSPConfig"));
     NsFormTexts({{ui.m_type_lb, QT_TR_NOOP("ConfigNet.ArspType")},
                  {ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
                  {ui.m_hostip_lb, QT_TR_NOOP("ConfigNet.HostIP")},

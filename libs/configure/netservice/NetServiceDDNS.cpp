@@ -85,7 +85,7 @@ NetServiceDDNS::~NetServiceDDNS()
 
 void NetServiceDDNS::InitUi()
 {
-    setTitle(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.DDNS")));
+    setTitle(ConfTr("ConfigNet.DDNS"));
     NsFormTexts({{ui.m_dnstype_lb, QT_TR_NOOP("ConfigNet.DDNSType")},
                  {ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
                  {ui.m_domain_lb, QT_TR_NOOP("ConfigNet.DomainName")},

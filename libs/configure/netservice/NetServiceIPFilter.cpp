@@ -94,21 +94,21 @@ NetServiceIPFilter::~NetServiceIPFilter() = default;
 
 void NetServiceIPFilter::InitUi()
 {
-    setTitle(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.IPSetting")));
+    setTitle(ConfTr("ConfigNet.IPSetting"));
     NsFormTexts({{ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
                  {ui.m_label_restrict, QT_TR_NOOP("ConfigNet.RestrictType")},
                  {ui.m_label_InputIP, QT_TR_NOOP("ConfigNet.InputIP")}});
-    ui.m_addip_btn->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.Add")));
-    ui.m_deletebtn->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.remove it")));
+    ui.m_addip_btn->setText(ConfTr("ConfigNet.Add"));
+    ui.m_deletebtn->setText(ConfTr("ConfigNet.remove it"));
     NsFormButtonTexts(ui.m_save_btn, ui.m_cancel_btn);
     ui.m_restrict_comboBox->clear();
-    ui.m_restrict_comboBox->addItem(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.BlackList")), 0);
-    ui.m_restrict_comboBox->addItem(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.WhiteList")), 1);
+    ui.m_restrict_comboBox->addItem(ConfTr("ConfigNet.BlackList"), 0);
+    ui.m_restrict_comboBox->addItem(ConfTr("ConfigNet.WhiteList"), 1);
     ui.m_restrict_comboBox->setCurrentIndex(0);
     QTableWidget *table = ui.m_ip_list;
     table->setColumnCount(2);
-    table->setHorizontalHeaderLabels({CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.No")),
-                                      CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.IPaddr"))});
+    table->setHorizontalHeaderLabels({ConfTr("ConfigNet.No"),
+                                      ConfTr("ConfigNet.IPaddr")});
     table->horizontalHeader()->setSectionsClickable(false);
     table->setShowGrid(true);
     table->horizontalHeader()->setStretchLastSection(true);

@@ -80,7 +80,7 @@ NetServiceNtp::~NetServiceNtp() = default;
 
 void NetServiceNtp::InitUi()
 {
-    setTitle(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.NtpConfig")));
+    setTitle(ConfTr("ConfigNet.NtpConfig"));
     NsFormTexts({{ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
                  {ui.m_ip_lb, QT_TR_NOOP("ConfigNet.HostIP")},
                  {ui.m_port_lb, QT_TR_NOOP("ConfigNet.HostPort")},

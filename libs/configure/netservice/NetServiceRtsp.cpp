@@ -49,7 +49,7 @@ NetServiceRtsp::~NetServiceRtsp() = default;
 
 void NetServiceRtsp::InitUi()
 {
-    setTitle(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.RTSP")));
+    setTitle(ConfTr("ConfigNet.RTSP"));
     NsFormTexts(
         {{ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")}, {ui.m_port_lb, QT_TR_NOOP("ConfigNet.HostPort")}});
     NsFormButtonTexts(ui.m_save_btn, ui.m_cancel_btn);

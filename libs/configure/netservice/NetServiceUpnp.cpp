@@ -64,7 +64,7 @@ NetServiceUpnp::~NetServiceUpnp() = default;
 
 void NetServiceUpnp::InitUi()
 {
-    setTitle(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.UPNP")));
+    setTitle(ConfTr("ConfigNet.UPNP"));
     ui.m_httpport_le->setReadOnly(true);
     ui.m_tcpport_le->setReadOnly(true);
     ui.m_mobileport_le->setReadOnly(true);

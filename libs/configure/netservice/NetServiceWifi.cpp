@@ -117,8 +117,8 @@ NetServiceWifi::~NetServiceWifi()
 
 void NetServiceWifi::InitUi()
 {
-    setTitle(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.Wifi")));
-    ui.m_search_btn->setText(CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.Search")));
+    setTitle(ConfTr("ConfigNet.Wifi"));
+    ui.m_search_btn->setText(ConfTr("ConfigNet.Search"));
     NsFormTexts({{ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
                  {ui.m_ssid_lb, QT_TR_NOOP("ConfigNet.SSID")},
                  {ui.m_pwd_lb, QT_TR_NOOP("ConfigNet.Passwd")},
@@ -132,9 +132,9 @@ void NetServiceWifi::InitUi()
 
     QTableWidget *table = ui.m_ap_list;
     table->setColumnCount(3);
-    table->setHorizontalHeaderLabels({CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.SSID")),
-                                      CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.AuthMode")),
-                                      CMultiLanguage::ConvertString(QStringLiteral("ConfigNet.Signal"))});
+    table->setHorizontalHeaderLabels({ConfTr("ConfigNet.SSID"),
+                                      ConfTr("ConfigNet.AuthMode"),
+                                      ConfTr("ConfigNet.Signal")});
     table->horizontalHeader()->setSectionsClickable(false);
     table->horizontalHeader()->setFixedHeight(25);
     table->setColumnWidth(0, 150);
