@@ -255,33 +255,38 @@ TYPED_METHOD = re.compile(r'\s*(&|\[|std::move\s*\()')
 invoke = re.compile(r'\binvokeMethod\s*\(')
 # Qt's macros that turn a signature into text for a connection by name.
 by_name_macro = re.compile(r'\b(SIGNAL|SLOT)\s*\(')
-for folder in CODE_FOLDERS:
-    for dirpath, dirnames, files in os.walk(os.path.join(root, folder)):
-        dirnames.sort()
-        for f in sorted(files):
-            if not f.endswith(('.h', '.cpp')):
-                continue
-            path = os.path.join(dirpath, f)
-            source = open(path, encoding='utf-8', errors='replace').read()
-            text = code_only(source)
-            for m in invoke.finditer(text):
-                spans = arguments(text, m.end() - 1)
-                if len(spans) >= 2 and not TYPED_METHOD.match(text, *spans[1]):
-                    problems.append('%s:%d calls a method by name (%s); give it as &Class::method or a lambda'
-                                    % (os.path.relpath(path, root), source.count('\n', 0, m.start()) + 1,
-                                       ' '.join(source[slice(*spans[1])].split())))
-            # One problem per connection: the macros within one call (or one
-            # braced pair of a table) go together.
-            connections = {}
-            for m in by_name_macro.finditer(text):
-                spans = arguments(text, m.end() - 1)
-                named = source[m.start():spans[0][1] + 1] if spans else m.group(1)
-                connections.setdefault(enclosing(text, m.start()), []).append(
-                    (m.start(), ' '.join(named.split())))
-            for macros in connections.values():
-                problems.append('%s:%d connects by name (%s); give &Class::member or a lambda'
-                                % (os.path.relpath(path, root), source.count('\n', 0, macros[0][0]) + 1,
-                                   ', '.join(named for _, named in macros)))
+def code_files(folders):
+    """(path, source, code_only(source)) of each C++ file under the folders."""
+    for folder in folders:
+        for dirpath, dirnames, files in os.walk(os.path.join(root, folder)):
+            dirnames.sort()
+            for f in sorted(files):
+                if f.endswith(('.h', '.cpp')):
+                    path = os.path.join(dirpath, f)
+                    source = open(path, encoding='utf-8', errors='replace').read()
+                    yield path, source, code_only(source)
+
+
+for path, source, text in code_files(CODE_FOLDERS):
+    for m in invoke.finditer(text):
+        spans = arguments(text, m.end() - 1)
+        if len(spans) >= 2 and not TYPED_METHOD.match(text, *spans[1]):
+            problems.append('%s:%d calls a method by name (%s); give it as &Class::method or a lambda'
+                            % (os.path.relpath(path, root), source.count('\n', 0, m.start()) + 1,
+                               ' '.join(source[slice(*spans[1])].split())))
+    # One problem per connection: the macros within one call (or one
+    # braced pair of a table) go together.
+    connections = {}
+    for m in by_name_macro.finditer(text):
+        spans = arguments(text, m.end() - 1)
+        named = source[m.start():spans[0][1] + 1] if spans else m.group(1)
+        connections.setdefault(enclosing(text, m.start()), []).append(
+            (m.start(), ' '.join(named.split())))
+    for macros in connections.values():
+        problems.append('%s:%d connects by name (%s); give &Class::member or a lambda'
+                        % (os.path.relpath(path, root), source.count('\n', 0, macros[0][0]) + 1,
+                           ', '.join(named for _, named in macros)))
+
 
 # A text's key written in the code is looked up through its library's one
 # short call (the program's Tr, libConfigure's ConfTr, libViewPane's PaneTr),
@@ -293,22 +298,14 @@ def literal_lookups(folders):
     key built at run time)."""
     found = []
     lookup = re.compile(r'\bConvertString\s*\(')
-    for folder in folders:
-        for dirpath, dirnames, files in os.walk(os.path.join(root, folder)):
-            dirnames.sort()
-            for f in sorted(files):
-                if not f.endswith(('.h', '.cpp')):
-                    continue
-                path = os.path.join(dirpath, f)
-                source = open(path, encoding='utf-8', errors='replace').read()
-                text = code_only(source)
-                for m in lookup.finditer(text):
-                    spans = arguments(text, m.end() - 1)
-                    if any('"' in text[a:b] for a, b in spans):
-                        found.append('%s:%d looks up a key written in the code through ConvertString (%s); '
-                                     'use the library\'s short call'
-                                     % (os.path.relpath(path, root), source.count('\n', 0, m.start()) + 1,
-                                        ' '.join(source[spans[0][0]:spans[-1][1]].split())))
+    for path, source, text in code_files(folders):
+        for m in lookup.finditer(text):
+            spans = arguments(text, m.end() - 1)
+            if any('"' in text[a:b] for a, b in spans):
+                found.append('%s:%d looks up a key written in the code through ConvertString (%s); '
+                             'use the library\'s short call'
+                             % (os.path.relpath(path, root), source.count('\n', 0, m.start()) + 1,
+                                ' '.join(source[spans[0][0]:spans[-1][1]].split())))
     return found
 
 
