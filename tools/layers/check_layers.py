@@ -319,6 +319,31 @@ def page_host_reaches(root):
 
 problems.extend(page_host_reaches(root))
 
+
+# A text's key written in the code is looked up through its library's one
+# short call (the program's Tr, libConfigure's ConfTr, libViewPane's PaneTr),
+# whose literal the language files' key scanner reads; the ConvertString
+# lookup underneath takes only keys held in variables.
+def literal_lookups(folders):
+    """Each ConvertString call under the folders whose argument holds a
+    string literal (bare, in QStringLiteral or QLatin1String, part of a
+    key built at run time)."""
+    found = []
+    lookup = re.compile(r'\bConvertString\s*\(')
+    for folder in folders:
+        for path, source, text in code_files(os.path.join(root, folder)):
+            for m in lookup.finditer(text):
+                spans = arguments(text, m.end() - 1)
+                if any('"' in text[a:b] for a, b in spans):
+                    found.append('%s:%d looks up a key written in the code through ConvertString (%s); '
+                                 'use the library\'s short call'
+                                 % (os.path.relpath(path, root), source.count('\n', 0, m.start()) + 1,
+                                    ' '.join(source[spans[0][0]:spans[-1][1]].split())))
+    return found
+
+
+problems.extend(literal_lookups(['app', 'libs']))
+
 for p in problems:
     print(p)
 print('%d app libraries, %d problems' % (len(links), len(problems)))

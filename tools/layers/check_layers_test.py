@@ -205,6 +205,36 @@ CASES = [
 ]
 
 
+# The libraries' short calls look their keys up through ConvertString; a key
+# held in a variable may go to it, one written in the code may not.
+TREE.update({
+    'libs/viewpane/MultiLanguage.cpp': (
+        'QString PaneTr(const char *key) { return CMultiLanguage::ConvertString(QLatin1String(key)); }\n'
+        '// Not CMultiLanguage::ConvertString(QStringLiteral("Wnd.Open")): the key scanner reads PaneTr.\n'
+        'const char *kHint = "ConvertString(\\"Wnd.Open\\")";\n'),
+    'libs/configure/Page.cpp': 'QString Name(const QString &key) { return CMultiLanguage::ConvertString(key); }\n',
+})
+LOOKUP = ' looks up a key written in the code through ConvertString'
+CASES.extend([
+    ('a literal key in QStringLiteral',
+     append('libs/viewpane/MultiLanguage.cpp',
+            'QString Tip() { return CMultiLanguage::ConvertString(QStringLiteral("Wnd.Open")); }\n'),
+     line_after('libs/viewpane/MultiLanguage.cpp', 1) + LOOKUP + ' (QStringLiteral("Wnd.Open"))'),
+    ('a bare literal key in the program, over several lines',
+     append('app/controls/Tips.cpp',
+            'QString Ok()\n{\n    return CInitLanguage::Instance()->ConvertString(\n        "OK");\n}\n'),
+     line_after('app/controls/Tips.cpp', 3) + LOOKUP + ' ("OK")'),
+    ('a literal key in QLatin1String',
+     append('libs/configure/Page.cpp',
+            'QString T() { return CMultiLanguage::ConvertString(QLatin1String("Config.Save")); }\n'),
+     line_after('libs/configure/Page.cpp', 1) + LOOKUP),
+    ('a key built at run time from a literal',
+     append('libs/configure/Page.cpp',
+            'QString L(const QString &n) { return CMultiLanguage::ConvertString(QStringLiteral("InfoLog.") + n); }\n'),
+     line_after('libs/configure/Page.cpp', 1) + LOOKUP),
+])
+
+
 class CheckLayers(unittest.TestCase):
     def test_each_planted_fault_fails_the_check(self):
         for name, plant, expected in CASES:
