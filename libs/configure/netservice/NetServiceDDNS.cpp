@@ -7,7 +7,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -25,41 +24,9 @@ int DdnsTypeCount(int32_t count)
 
 } // namespace
 
-void Ui_NetServiceDDNS::setupUi(QWidget *NetServiceDDNS)
-{
-    widget = NsFormWidget(NetServiceDDNS, "NetServiceDDNS", 393, 380);
-    m_dnstype_lb = ConfMake<QLabel>(widget, "m_dnstype_lb");
-    m_ddnstype_combobox = ConfMake<QComboBox>(widget, "m_ddnstype_combobox");
-    m_ddnstype_combobox->setMinimumWidth(100);
-    m_enable_lb = ConfMake<QLabel>(widget, "m_enable_lb");
-    m_enable_checkbox = ConfMake<QCheckBox>(widget, "m_enable_checkbox");
-    m_domain_lb = ConfMake<QLabel>(widget, "m_domain_lb");
-    m_domainname_lineedit = ConfMake<QLineEdit>(widget, "m_domainname_lineedit");
-    m_ddnsname_lb = ConfMake<QLabel>(widget, "m_ddnsname_lb");
-    m_ddnsname_lineedit = ConfMake<QLineEdit>(widget, "m_ddnsname_lineedit");
-    m_pwd_lb = ConfMake<QLabel>(widget, "m_pwd_lb");
-    m_ddnspwd_lineedit = ConfMake<QLineEdit>(widget, "m_ddnspwd_lineedit");
-    m_servername_lb = ConfMake<QLabel>(widget, "m_servername_lb");
-    m_servername_lineedit = ConfMake<QLineEdit>(widget, "m_servername_lineedit");
-    m_port_lb = ConfMake<QLabel>(widget, "m_port_lb");
-    m_serverport_lineedit = ConfMake<QLineEdit>(widget, "m_serverport_lineedit");
-    m_serverport_lineedit->setInputMethodHints(Qt::ImhDigitsOnly);
-    QGridLayout *grid = NsFormGrid({
-        {m_dnstype_lb, m_ddnstype_combobox},
-        {m_enable_lb, m_enable_checkbox},
-        {m_domain_lb, m_domainname_lineedit},
-        {m_ddnsname_lb, m_ddnsname_lineedit},
-        {m_pwd_lb, m_ddnspwd_lineedit},
-        {m_servername_lb, m_servername_lineedit},
-        {m_port_lb, m_serverport_lineedit},
-    });
-    NsFormColumn(widget, grid, NsFormButtons(widget, m_save_btn, m_cancel_btn));
-}
-
 NetServiceDDNS::NetServiceDDNS(QWidget *parent) : CTitleDialog(parent)
 {
-    ui.setupUi(this);
-    contentLayout()->addWidget(ui.widget);
+    SetUpForm(ui);
     m_selector.Bind(ui.m_ddnstype_combobox, [this](int position) { UpdateDDNSType(position); },
                     [this](int position) { SaveConfig(position); });
     InitUi();
