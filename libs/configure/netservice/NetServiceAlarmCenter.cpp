@@ -16,7 +16,7 @@
 
 namespace wdconf {
 
-NetServiceAlarmCenter::NetServiceAlarmCenter(QWidget *parent) : CTitleDialog(parent)
+NetServiceAlarmCenter::NetServiceAlarmCenter(QWidget *parent) : NsEntryDialog(parent)
 {
     SetUpForm(ui);
     std::memset(&m_cfg, 0, sizeof m_cfg);
@@ -93,15 +93,5 @@ void NetServiceAlarmCenter::slot_click_enable_checkbox(bool checked)
     ui.m_alarmreport_checkbox->setEnabled(checked);
     ui.m_logreport_checkbox->setEnabled(checked);
 }
-
-void NetServiceAlarmCenter::slot_change_typecombox(int index) { m_selector.Switch(index); }
-
-void NetServiceAlarmCenter::slot_click_save()
-{
-    m_selector.SaveCurrent();
-    accept();
-}
-
-void NetServiceAlarmCenter::slot_click_cancel() { reject(); }
 
 } // namespace wdconf

@@ -38,7 +38,7 @@ static_assert(sizeof(RQ_NetAlarmServerConfigAll) == kNsAlarmCenterBytes, "alarm-
 // number; entries of protocol exactly "NONE" are free slots and not offered.
 // The account of an entry is the device's and goes back as read. The
 // controls' enabled state follows the enable box's clicks only.
-class NetServiceAlarmCenter : public CTitleDialog {
+class NetServiceAlarmCenter : public NsEntryDialog {
     Q_OBJECT
 public:
     using Record = RQ_NetAlarmServerConfigAll;
@@ -55,12 +55,6 @@ public:
 
 public slots:
     void slot_click_enable_checkbox(bool checked);
-    void slot_change_typecombox(int index);
-    void slot_click_save();
-    void slot_click_cancel();
-
-private:
-    NsEntrySelector m_selector;
 };
 
 } // namespace wdconf

@@ -16,7 +16,7 @@
 
 namespace wdconf {
 
-NetServiceArsp::NetServiceArsp(QWidget *parent) : CTitleDialog(parent)
+NetServiceArsp::NetServiceArsp(QWidget *parent) : NsEntryDialog(parent)
 {
     SetUpForm(ui);
     m_selector.Bind(ui.m_type_combobox, [this](int entry) { UpdateArspType(entry); },
@@ -125,15 +125,5 @@ void NetServiceArsp::SetEnable(bool on)
 }
 
 void NetServiceArsp::slot_click_enable_checkbox(bool checked) { SetEnable(checked); }
-
-void NetServiceArsp::slot_change_typecombox(int index) { m_selector.Switch(index); }
-
-void NetServiceArsp::slot_click_save()
-{
-    m_selector.SaveCurrent();
-    accept();
-}
-
-void NetServiceArsp::slot_click_cancel() { reject(); }
 
 } // namespace wdconf

@@ -39,7 +39,7 @@ static_assert(sizeof(RQ_NetARSPConfigAll) == kNsArspBytes, "ARSP record");
 
 // The device's ARSP servers: five entries by server type; entries of type
 // exactly "None" are free slots and not offered.
-class NetServiceArsp : public CTitleDialog {
+class NetServiceArsp : public NsEntryDialog {
     Q_OBJECT
 public:
     using Record = RQ_NetARSPConfigAll;
@@ -57,15 +57,11 @@ public:
 
 public slots:
     void slot_click_enable_checkbox(bool checked);
-    void slot_change_typecombox(int index);
-    void slot_click_save();
-    void slot_click_cancel();
 
 private:
     // The entry listed as number `entry`: the first one carrying its name.
     RQ_NetARSPConfig *EntryOf(int entry);
 
-    NsEntrySelector m_selector;
     std::map<int, QByteArray> m_names;
 };
 

@@ -24,7 +24,7 @@ int DdnsTypeCount(int32_t count)
 
 } // namespace
 
-NetServiceDDNS::NetServiceDDNS(QWidget *parent) : CTitleDialog(parent)
+NetServiceDDNS::NetServiceDDNS(QWidget *parent) : NsEntryDialog(parent)
 {
     SetUpForm(ui);
     m_selector.Bind(ui.m_ddnstype_combobox, [this](int position) { UpdateDDNSType(position); },
@@ -132,15 +132,5 @@ void NetServiceDDNS::SetEnable(bool on)
 }
 
 void NetServiceDDNS::slot_click_enable_checkbox(bool checked) { SetEnable(checked); }
-
-void NetServiceDDNS::slot_change_typecombox(int index) { m_selector.Switch(index); }
-
-void NetServiceDDNS::slot_click_save()
-{
-    m_selector.SaveCurrent();
-    accept();
-}
-
-void NetServiceDDNS::slot_click_cancel() { reject(); }
 
 } // namespace wdconf

@@ -45,7 +45,7 @@ static_assert(sizeof(RQ_NetDDNSConfigALL) == kNsDdnsBytes, "DDNS record");
 // combo box. The server name and port are carried hidden, so they go back as
 // read. A supported type that no entry carries shows its controls cleared and
 // disabled: nothing typed for it could be kept.
-class NetServiceDDNS : public CTitleDialog {
+class NetServiceDDNS : public NsEntryDialog {
     Q_OBJECT
 public:
     using Record = RQ_NetDDNSConfigALL;
@@ -64,15 +64,10 @@ public:
 
 public slots:
     void slot_click_enable_checkbox(bool checked);
-    void slot_click_save();
-    void slot_click_cancel();
-    void slot_change_typecombox(int index);
 
 private:
     // The entry of the type at `position` of the supported names, or null.
     RQ_NetDDNSConfig *EntryOf(int position);
-
-    NsEntrySelector m_selector;
 };
 
 } // namespace wdconf
