@@ -41,13 +41,13 @@ NetService3G::~NetService3G()
 void NetService3G::InitUi()
 {
     setTitle(ConfTr(QT_TR_NOOP("ConfigNet.Wireless")));
-    NsFormTexts({{ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
-                 {ui.m_type_lb, QT_TR_NOOP("ConfigNet.Type")},
-                 {ui.m_ap_lb, QT_TR_NOOP("ConfigNet.WirelessAP")},
-                 {ui.m_dialnum_lb, QT_TR_NOOP("ConfigNet.WirelessDialNum")},
-                 {ui.m_username_lb, QT_TR_NOOP("Config.UserName")},
-                 {ui.m_pwd_lb, QT_TR_NOOP("Config.Password")},
-                 {ui.m_ip_lb, QT_TR_NOOP("ConfigNet.IPaddr")}});
+    ConfSetTexts({{ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
+                  {ui.m_type_lb, QT_TR_NOOP("ConfigNet.Type")},
+                  {ui.m_ap_lb, QT_TR_NOOP("ConfigNet.WirelessAP")},
+                  {ui.m_dialnum_lb, QT_TR_NOOP("ConfigNet.WirelessDialNum")},
+                  {ui.m_username_lb, QT_TR_NOOP("Config.UserName")},
+                  {ui.m_pwd_lb, QT_TR_NOOP("Config.Password")},
+                  {ui.m_ip_lb, QT_TR_NOOP("ConfigNet.IPaddr")}});
     NsFormButtonTexts(ui.m_save_btn, ui.m_cancel_btn);
     ui.m_ip_le->setReadOnly(true);
     for (QLineEdit *edit : {ui.m_ap_le, ui.m_dialnum_le, ui.m_username_le, ui.m_pwd_le})

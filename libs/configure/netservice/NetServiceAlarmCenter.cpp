@@ -36,12 +36,12 @@ NetServiceAlarmCenter::~NetServiceAlarmCenter() { NsWipe(&m_cfg, sizeof m_cfg); 
 void NetServiceAlarmCenter::InitUi()
 {
     setTitle(ConfTr("ConfigNet.AlarmCenter"));
-    NsFormTexts({{ui.m_protocoltype_lb, QT_TR_NOOP("ConfigNet.Prototype")},
-                 {ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
-                 {ui.m_server_lb, QT_TR_NOOP("ConfigNet.ServerName")},
-                 {ui.m_port_lb, QT_TR_NOOP("ConfigNet.FtpHostPort")},
-                 {ui.m_alarmreport_lb, QT_TR_NOOP("ConfigNet.AlarmReport")},
-                 {ui.m_logreport_lb, QT_TR_NOOP("ConfigNet.LogReport")}});
+    ConfSetTexts({{ui.m_protocoltype_lb, QT_TR_NOOP("ConfigNet.Prototype")},
+                  {ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
+                  {ui.m_server_lb, QT_TR_NOOP("ConfigNet.ServerName")},
+                  {ui.m_port_lb, QT_TR_NOOP("ConfigNet.FtpHostPort")},
+                  {ui.m_alarmreport_lb, QT_TR_NOOP("ConfigNet.AlarmReport")},
+                  {ui.m_logreport_lb, QT_TR_NOOP("ConfigNet.LogReport")}});
     NsFormButtonTexts(ui.m_save_btn, ui.m_cancel_btn);
     ui.m_spinBox_Port->setRange(1, 65535);
     ConfLimitToField(ui.m_server_le, kNsAlarmCenterText);

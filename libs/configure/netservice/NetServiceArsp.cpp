@@ -39,14 +39,14 @@ NetServiceArsp::~NetServiceArsp()
 void NetServiceArsp::InitUi()
 {
     setTitle(ConfTr("ConfigNet.ARSPConfig"));
-    NsFormTexts({{ui.m_type_lb, QT_TR_NOOP("ConfigNet.ArspType")},
-                 {ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
-                 {ui.m_hostip_lb, QT_TR_NOOP("ConfigNet.HostIP")},
-                 {ui.m_hostport_lb, QT_TR_NOOP("ConfigNet.TcpPort")},
-                 {ui.m_httpport_lb, QT_TR_NOOP("ConfigNet.HttpPort")},
-                 {ui.m_interval_lb, QT_TR_NOOP("ConfigNet.UpdateInterval")},
-                 {ui.m_usernam_lb, QT_TR_NOOP("ConfigNet.FtpUserName")},
-                 {ui.m_pwd_lb, QT_TR_NOOP("ConfigNet.Passwd")}});
+    ConfSetTexts({{ui.m_type_lb, QT_TR_NOOP("ConfigNet.ArspType")},
+                  {ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
+                  {ui.m_hostip_lb, QT_TR_NOOP("ConfigNet.HostIP")},
+                  {ui.m_hostport_lb, QT_TR_NOOP("ConfigNet.TcpPort")},
+                  {ui.m_httpport_lb, QT_TR_NOOP("ConfigNet.HttpPort")},
+                  {ui.m_interval_lb, QT_TR_NOOP("ConfigNet.UpdateInterval")},
+                  {ui.m_usernam_lb, QT_TR_NOOP("ConfigNet.FtpUserName")},
+                  {ui.m_pwd_lb, QT_TR_NOOP("ConfigNet.Passwd")}});
     NsFormButtonTexts(ui.m_save_btn, ui.m_cancel_btn);
     ui.m_spTcpPort->setRange(1, 65535);
     ui.m_spHttpPort->setRange(1, 65535);

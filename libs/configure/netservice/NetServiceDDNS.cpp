@@ -53,13 +53,13 @@ NetServiceDDNS::~NetServiceDDNS()
 void NetServiceDDNS::InitUi()
 {
     setTitle(ConfTr("ConfigNet.DDNS"));
-    NsFormTexts({{ui.m_dnstype_lb, QT_TR_NOOP("ConfigNet.DDNSType")},
-                 {ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
-                 {ui.m_domain_lb, QT_TR_NOOP("ConfigNet.DomainName")},
-                 {ui.m_ddnsname_lb, QT_TR_NOOP("ConfigNet.DDNSName")},
-                 {ui.m_pwd_lb, QT_TR_NOOP("ConfigNet.Passwd")},
-                 {ui.m_servername_lb, QT_TR_NOOP("ConfigNet.ServerName")},
-                 {ui.m_port_lb, QT_TR_NOOP("ConfigNet.DDNSServerPort")}});
+    ConfSetTexts({{ui.m_dnstype_lb, QT_TR_NOOP("ConfigNet.DDNSType")},
+                  {ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
+                  {ui.m_domain_lb, QT_TR_NOOP("ConfigNet.DomainName")},
+                  {ui.m_ddnsname_lb, QT_TR_NOOP("ConfigNet.DDNSName")},
+                  {ui.m_pwd_lb, QT_TR_NOOP("ConfigNet.Passwd")},
+                  {ui.m_servername_lb, QT_TR_NOOP("ConfigNet.ServerName")},
+                  {ui.m_port_lb, QT_TR_NOOP("ConfigNet.DDNSServerPort")}});
     NsFormButtonTexts(ui.m_save_btn, ui.m_cancel_btn);
     ConfMaskEdit(ui.m_ddnspwd_lineedit);
     for (QLineEdit *edit : {ui.m_domainname_lineedit, ui.m_ddnsname_lineedit, ui.m_ddnspwd_lineedit,

@@ -31,9 +31,9 @@ NetServiceDNCloud::~NetServiceDNCloud()
 void NetServiceDNCloud::InitUi()
 {
     setTitle(ConfTr(QT_TR_NOOP("ConfigNet.CloudConfig")));
-    NsFormTexts({{ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
-                 {ui.m_cloudserver_lb, QT_TR_NOOP("ConfigNet.CloudServer")},
-                 {ui.m_devid_lb, QT_TR_NOOP("ConfigNet.DeviceID")}});
+    ConfSetTexts({{ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
+                  {ui.m_cloudserver_lb, QT_TR_NOOP("ConfigNet.CloudServer")},
+                  {ui.m_devid_lb, QT_TR_NOOP("ConfigNet.DeviceID")}});
     NsFormButtonTexts(ui.m_save_btn, ui.m_cancel_btn);
     ui.m_devid_le->setReadOnly(true);
     ConfLimitToField(ui.m_cloudserver_le, kCloudServerBytes);

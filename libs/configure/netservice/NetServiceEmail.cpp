@@ -38,15 +38,15 @@ NetServiceEmail::~NetServiceEmail()
 void NetServiceEmail::InitUi()
 {
     setTitle(ConfTr(QT_TR_NOOP("ConfigNet.EmailConfig")));
-    NsFormTexts({{ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
-                 {ui.m_server_lb, QT_TR_NOOP("ConfigNet.MailServer")},
-                 {ui.m_hostport_lb, QT_TR_NOOP("ConfigNet.HostPort")},
-                 {ui.m_ftpusername_lb, QT_TR_NOOP("ConfigNet.FtpUserName")},
-                 {ui.m_pwd_lb, QT_TR_NOOP("ConfigNet.Passwd")},
-                 {ui.m_sender_lb, QT_TR_NOOP("ConfigNet.Mailsender")},
-                 {ui.m_receiver_lb, QT_TR_NOOP("ConfigNet.Receiver")},
-                 {ui.m_title_lb, QT_TR_NOOP("ConfigNet.Title")},
-                 {ui.m_needssl_lb, QT_TR_NOOP("ConfigNet.MailSSL")}});
+    ConfSetTexts({{ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
+                  {ui.m_server_lb, QT_TR_NOOP("ConfigNet.MailServer")},
+                  {ui.m_hostport_lb, QT_TR_NOOP("ConfigNet.HostPort")},
+                  {ui.m_ftpusername_lb, QT_TR_NOOP("ConfigNet.FtpUserName")},
+                  {ui.m_pwd_lb, QT_TR_NOOP("ConfigNet.Passwd")},
+                  {ui.m_sender_lb, QT_TR_NOOP("ConfigNet.Mailsender")},
+                  {ui.m_receiver_lb, QT_TR_NOOP("ConfigNet.Receiver")},
+                  {ui.m_title_lb, QT_TR_NOOP("ConfigNet.Title")},
+                  {ui.m_needssl_lb, QT_TR_NOOP("ConfigNet.MailSSL")}});
     NsFormButtonTexts(ui.m_save_btn, ui.m_cancel_btn);
     ui.m_spHostPort->setRange(1, 65535);
     for (QLineEdit *edit :

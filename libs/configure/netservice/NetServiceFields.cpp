@@ -3,7 +3,6 @@
 #include "PageHelpers.h"
 #include "XType.h"
 
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -31,12 +30,6 @@ void NsFormButtonTexts(QPushButton *save, QPushButton *cancel)
 {
     save->setText(ConfTr(QT_TR_NOOP("OK")));
     cancel->setText(ConfTr(QT_TR_NOOP("Cancel")));
-}
-
-void NsFormTexts(std::initializer_list<std::pair<QLabel *, const char *>> labels)
-{
-    for (const auto &l : labels)
-        l.first->setText(ConfTr(l.second));
 }
 
 } // namespace wdconf

@@ -5,10 +5,7 @@
 #include <QString>
 
 #include <cstdint>
-#include <initializer_list>
-#include <utility>
 
-class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -25,7 +22,5 @@ QString NsFieldAddress(const uint8_t address[4]);
 
 // The buttons' texts in the operator's language.
 void NsFormButtonTexts(QPushButton *save, QPushButton *cancel);
-// Each label's text: the translation of its key.
-void NsFormTexts(std::initializer_list<std::pair<QLabel *, const char *>> labels);
 
 } // namespace wdconf

@@ -33,14 +33,14 @@ NetServiceFtp::~NetServiceFtp()
 void NetServiceFtp::InitUi()
 {
     setTitle(ConfTr(QT_TR_NOOP("ConfigNet.FTP")));
-    NsFormTexts({{ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
-                 {ui.m_server_lb, QT_TR_NOOP("ConfigNet.ServerName")},
-                 {ui.m_port_lb, QT_TR_NOOP("ConfigNet.FtpHostPort")},
-                 {ui.m_username_lb, QT_TR_NOOP("ConfigNet.FtpUserName")},
-                 {ui.m_pwd_lb, QT_TR_NOOP("ConfigNet.Passwd")}});
-    ui.m_anonymous_checkbox->setText(ConfTr(QT_TR_NOOP("ConfigNet.FtpAnonymous")));
-    NsFormTexts({{ui.m_filelen_lb, QT_TR_NOOP("ConfigNet.FileLength")},
-                 {ui.m_dir_lb, QT_TR_NOOP("ConfigNet.FtpDirName")}});
+    ConfSetTexts({{ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
+                  {ui.m_server_lb, QT_TR_NOOP("ConfigNet.ServerName")},
+                  {ui.m_port_lb, QT_TR_NOOP("ConfigNet.FtpHostPort")},
+                  {ui.m_username_lb, QT_TR_NOOP("ConfigNet.FtpUserName")},
+                  {ui.m_pwd_lb, QT_TR_NOOP("ConfigNet.Passwd")},
+                  {ui.m_anonymous_checkbox, QT_TR_NOOP("ConfigNet.FtpAnonymous")},
+                  {ui.m_filelen_lb, QT_TR_NOOP("ConfigNet.FileLength")},
+                  {ui.m_dir_lb, QT_TR_NOOP("ConfigNet.FtpDirName")}});
     NsFormButtonTexts(ui.m_save_btn, ui.m_cancel_btn);
     ui.m_spinBox_Port->setRange(21, 65535);
     for (QLineEdit *edit : {ui.m_server_le, ui.m_username_le, ui.m_pwd_le})

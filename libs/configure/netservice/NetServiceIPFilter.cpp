@@ -53,9 +53,9 @@ NetServiceIPFilter::~NetServiceIPFilter() = default;
 void NetServiceIPFilter::InitUi()
 {
     setTitle(ConfTr("ConfigNet.IPSetting"));
-    NsFormTexts({{ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
-                 {ui.m_label_restrict, QT_TR_NOOP("ConfigNet.RestrictType")},
-                 {ui.m_label_InputIP, QT_TR_NOOP("ConfigNet.InputIP")}});
+    ConfSetTexts({{ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
+                  {ui.m_label_restrict, QT_TR_NOOP("ConfigNet.RestrictType")},
+                  {ui.m_label_InputIP, QT_TR_NOOP("ConfigNet.InputIP")}});
     ui.m_addip_btn->setText(ConfTr("ConfigNet.Add"));
     ui.m_deletebtn->setText(ConfTr("ConfigNet.remove it"));
     NsFormButtonTexts(ui.m_save_btn, ui.m_cancel_btn);

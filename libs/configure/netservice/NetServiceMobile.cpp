@@ -22,9 +22,9 @@ NetServiceMobile::NetServiceMobile(QWidget *parent) : CTitleDialog(parent)
     for (QWidget *hidden : std::initializer_list<QWidget *>{ui.label_2, ui.m_enable_lb, ui.m_enable_checkbox,
                                                             ui.m_hostport_lb, ui.m_spHostPort1, ui.label})
         hidden->hide();
-    NsFormTexts({{ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
-                 {ui.m_hostport_lb, QT_TR_NOOP("ConfigNet.HostPort")},
-                 {ui.m_lumivoraport_lb, QT_TR_NOOP("ConfigNet.HostPort")}});
+    ConfSetTexts({{ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
+                  {ui.m_hostport_lb, QT_TR_NOOP("ConfigNet.HostPort")},
+                  {ui.m_lumivoraport_lb, QT_TR_NOOP("ConfigNet.HostPort")}});
     NsFormButtonTexts(ui.m_save_btn, ui.m_cancel_btn);
     ui.m_spHostPort1->setRange(1, 65535);
     ui.m_spHostPort2->setRange(1, 65535);

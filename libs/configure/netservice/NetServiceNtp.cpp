@@ -48,12 +48,12 @@ NetServiceNtp::~NetServiceNtp() = default;
 void NetServiceNtp::InitUi()
 {
     setTitle(ConfTr("ConfigNet.NtpConfig"));
-    NsFormTexts({{ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
-                 {ui.m_ip_lb, QT_TR_NOOP("ConfigNet.HostIP")},
-                 {ui.m_port_lb, QT_TR_NOOP("ConfigNet.HostPort")},
-                 {ui.m_timezone_lb, QT_TR_NOOP("ConfigNet.TimeZone")},
-                 {ui.m_interval_lb, QT_TR_NOOP("ConfigNet.UpdateInterval")},
-                 {ui.m_interval_unit, QT_TR_NOOP("OneClick.Min")}});
+    ConfSetTexts({{ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
+                  {ui.m_ip_lb, QT_TR_NOOP("ConfigNet.HostIP")},
+                  {ui.m_port_lb, QT_TR_NOOP("ConfigNet.HostPort")},
+                  {ui.m_timezone_lb, QT_TR_NOOP("ConfigNet.TimeZone")},
+                  {ui.m_interval_lb, QT_TR_NOOP("ConfigNet.UpdateInterval")},
+                  {ui.m_interval_unit, QT_TR_NOOP("OneClick.Min")}});
     NsFormButtonTexts(ui.m_save_btn, ui.m_cancel_btn);
     ui.m_spinBox_Port->setRange(1, 65535);
     ConfLimitToField(ui.m_ip_le, kNtpServerBytes);

@@ -30,10 +30,10 @@ NetServicePPPOE::~NetServicePPPOE()
 void NetServicePPPOE::InitUi()
 {
     setTitle(ConfTr(QT_TR_NOOP("ConfigNet.PPPoE")));
-    NsFormTexts({{ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
-                 {ui.m_username_lb, QT_TR_NOOP("ConfigNet.FtpUserName")},
-                 {ui.m_pwd_lb, QT_TR_NOOP("ConfigNet.Passwd")},
-                 {ui.m_ip_lb, QT_TR_NOOP("ConfigNet.IPaddr")}});
+    ConfSetTexts({{ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
+                  {ui.m_username_lb, QT_TR_NOOP("ConfigNet.FtpUserName")},
+                  {ui.m_pwd_lb, QT_TR_NOOP("ConfigNet.Passwd")},
+                  {ui.m_ip_lb, QT_TR_NOOP("ConfigNet.IPaddr")}});
     NsFormButtonTexts(ui.m_save_btn, ui.m_cancel_btn);
     ConfLimitToField(ui.m_username_le, kPppoeTextBytes);
     ConfLimitToField(ui.m_pwd_le, kPppoeTextBytes);

@@ -29,7 +29,7 @@ NetServiceRtsp::~NetServiceRtsp() = default;
 void NetServiceRtsp::InitUi()
 {
     setTitle(ConfTr("ConfigNet.RTSP"));
-    NsFormTexts(
+    ConfSetTexts(
         {{ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")}, {ui.m_port_lb, QT_TR_NOOP("ConfigNet.HostPort")}});
     NsFormButtonTexts(ui.m_save_btn, ui.m_cancel_btn);
     ui.m_spinBox_Port->setRange(1, 65535);

@@ -31,11 +31,11 @@ void NetServiceUpnp::InitUi()
     ui.m_httpport_le->setReadOnly(true);
     ui.m_tcpport_le->setReadOnly(true);
     ui.m_mobileport_le->setReadOnly(true);
-    NsFormTexts({{ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
-                 {ui.m_upnptip_lb, QT_TR_NOOP("ConfigNet.UPNPTip")},
-                 {ui.m_httpport_lb, QT_TR_NOOP("ConfigNet.HttpPort")},
-                 {ui.m_tcpport_lb, QT_TR_NOOP("ConfigNet.TcpPort")},
-                 {ui.m_mobileport_lb, QT_TR_NOOP("ConfigNet.MobilePort")}});
+    ConfSetTexts({{ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
+                  {ui.m_upnptip_lb, QT_TR_NOOP("ConfigNet.UPNPTip")},
+                  {ui.m_httpport_lb, QT_TR_NOOP("ConfigNet.HttpPort")},
+                  {ui.m_tcpport_lb, QT_TR_NOOP("ConfigNet.TcpPort")},
+                  {ui.m_mobileport_lb, QT_TR_NOOP("ConfigNet.MobilePort")}});
     NsFormButtonTexts(ui.m_save_btn, ui.m_cancel_btn);
 }
 

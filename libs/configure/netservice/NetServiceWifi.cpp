@@ -71,12 +71,12 @@ void NetServiceWifi::InitUi()
 {
     setTitle(ConfTr("ConfigNet.Wifi"));
     ui.m_search_btn->setText(ConfTr("ConfigNet.Search"));
-    NsFormTexts({{ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
-                 {ui.m_ssid_lb, QT_TR_NOOP("ConfigNet.SSID")},
-                 {ui.m_pwd_lb, QT_TR_NOOP("ConfigNet.Passwd")},
-                 {ui.m_ip_lb, QT_TR_NOOP("ConfigNet.IPaddr")},
-                 {ui.m_mask_lb, QT_TR_NOOP("ConfigNet.NetMask")},
-                 {ui.m_gate_lb, QT_TR_NOOP("ConfigNet.DefaultGateWay")}});
+    ConfSetTexts({{ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
+                  {ui.m_ssid_lb, QT_TR_NOOP("ConfigNet.SSID")},
+                  {ui.m_pwd_lb, QT_TR_NOOP("ConfigNet.Passwd")},
+                  {ui.m_ip_lb, QT_TR_NOOP("ConfigNet.IPaddr")},
+                  {ui.m_mask_lb, QT_TR_NOOP("ConfigNet.NetMask")},
+                  {ui.m_gate_lb, QT_TR_NOOP("ConfigNet.DefaultGateWay")}});
     NsFormButtonTexts(ui.m_save_btn, ui.m_cancel_btn);
     ConfMaskEdit(ui.m_pwd_le);
     ConfLimitToField(ui.m_ssid_le, kNsWifiSsidText);
