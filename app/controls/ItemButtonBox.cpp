@@ -1,6 +1,7 @@
 #include "ItemButtonBox.h"
 
 #include "ItemButton.h"
+#include "ItemSelection.h"
 
 #include <QVBoxLayout>
 
@@ -53,11 +54,5 @@ void CItemButtonBox::setCurrentItem(QWidget *button)
 
 void CItemButtonBox::setCurrentItem(int index)
 {
-    if (index < 0) {
-        if (m_currentItem)
-            m_currentItem->setChecked(false);
-        return;
-    }
-    if (index < m_items.size())
-        setCurrentItem(m_items[index]);
+    SelectItemAt(m_items, m_currentItem, index, [this](QWidget *item) { setCurrentItem(item); });
 }

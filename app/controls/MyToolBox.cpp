@@ -1,5 +1,6 @@
 #include "MyToolBox.h"
 
+#include "ItemSelection.h"
 #include "ToolBoxItem.h"
 
 #include <QVBoxLayout>
@@ -59,11 +60,5 @@ void CMyToolBox::setCurrentItem(QWidget *header)
 
 void CMyToolBox::setCurrentItem(int index)
 {
-    if (index < 0) {
-        if (m_currentItem)
-            m_currentItem->setChecked(false);
-        return;
-    }
-    if (index < m_items.size())
-        setCurrentItem(m_items[index]);
+    SelectItemAt(m_items, m_currentItem, index, [this](QWidget *item) { setCurrentItem(item); });
 }

@@ -247,12 +247,15 @@ QTreeWidgetItem *CDeviceTreeWidget::CreateDeviceItem(QTreeWidgetItem *parent, lo
     return item;
 }
 
+QTreeWidgetItem *CDeviceTreeWidget::DeviceRow(const CDeviceRef &device) const
+{
+    return device ? Alive(static_cast<void *>(device->treeItem)) : nullptr;
+}
+
 void CDeviceTreeWidget::slot_UpdateDevice(long devId)
 {
     CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(devId));
-    if (!device)
-        return;
-    QTreeWidgetItem *item = Alive(static_cast<void *>(device->treeItem));
+    QTreeWidgetItem *item = DeviceRow(device);
     if (!item)
         return;
     const QString text = DeviceText(*device.get());
@@ -272,9 +275,7 @@ QString CDeviceTreeWidget::ChannelText(long devId, int channel) const
 void CDeviceTreeWidget::slot_RefreshChannelName(long devId)
 {
     CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(devId));
-    if (!device)
-        return;
-    QTreeWidgetItem *item = Alive(static_cast<void *>(device->treeItem));
+    QTreeWidgetItem *item = DeviceRow(device);
     if (!item)
         return;
     for (int i = 0; i < item->childCount(); ++i) {

@@ -10,6 +10,7 @@
 #include <memory>
 
 struct ORGINFO;
+class CDeviceRef;
 class CMyFilterTreeView;
 class QAction;
 class QMouseEvent;
@@ -92,6 +93,8 @@ private:
     void GetTheRootDeleteParent(QTreeWidgetItem *item, QTreeWidgetItem *&top);
     QTreeWidgetItem *NewItem(const TreeNode_Info &node, const QString &text, const QIcon &icon);
     QTreeWidgetItem *Alive(void *item) const;
+    // The device's row while the device and its row exist, else null.
+    QTreeWidgetItem *DeviceRow(const CDeviceRef &device) const;
     QTreeWidgetItem *ItemAt(const QModelIndex &viewIndex) const;
     QString ChannelText(long devId, int channel) const;
     // Opens or closes a channel from a double click or a stream entry.

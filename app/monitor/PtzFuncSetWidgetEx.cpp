@@ -2,7 +2,6 @@
 
 #include "DataCenter.h"
 #include "EladticTitle.h"
-#include "GlobalAppData.h"
 #include "InitLanguage.h"
 #include "PictureButton.h"
 #include "PtzRequest.h"
@@ -65,19 +64,9 @@ CPtzFuncSetWidgetEx::~CPtzFuncSetWidgetEx() = default;
 void CPtzFuncSetWidgetEx::BuildForm()
 {
     auto *back = new QWidget(this);
-    back->setStyleSheet(QStringLiteral("QToolButton{\nborder:0px;\n}\n"));
-    auto *outer = new QVBoxLayout(back);
-    outer->setSpacing(6);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *frame = Named<QFrame>(back, "frame");
-    frame->setFrameShape(QFrame::StyledPanel);
-    frame->setFrameShadow(QFrame::Raised);
+    QFrame *frame = PopFrame(back, 6);
     frame->setMinimumWidth(320);
-    frame->setStyleSheet(QStringLiteral("QFrame#frame{%1}")
-                             .arg(CGlobalAppData::Instance()->GetUIStyleSheet(QStringLiteral("/MultiView/POP_BKGround"),
-                                                                              CAppSkin::kOemStyleFile)));
-    outer->addWidget(frame);
-    auto *column = new QVBoxLayout(frame);
+    auto *column = static_cast<QVBoxLayout *>(frame->layout());
 
     m_lbScanPattern = Named<QLabel>(frame, "m_lbScanPattern");
     QWidget *scanHeader = Header(frame, "widget_4", m_lbScanPattern, "line_5");
@@ -142,13 +131,7 @@ void CPtzFuncSetWidgetEx::BuildForm()
     traceGrid->addWidget(m_editSpeed, 4, 1);
     m_tableTrace = ptz::Table(trace, "m_tableTrace", {100, 100, 100, 0});
     m_tableTrace->setMaximumSize(650, 220);
-    auto *traceButtons = new QHBoxLayout;
-    m_btnClear = ptz::Button(trace, "m_btnClear");
-    m_btnAddPoint_2 = ptz::Button(trace, "m_btnAddPoint_2");
-    m_btnDelPoint_2 = ptz::Button(trace, "m_btnDelPoint_2");
-    traceButtons->addWidget(m_btnClear);
-    traceButtons->addWidget(m_btnAddPoint_2);
-    traceButtons->addWidget(m_btnDelPoint_2);
+    QHBoxLayout *traceButtons = MakeCruiseButtons(trace);
     traceColumn->addLayout(traceGrid);
     traceColumn->addWidget(m_tableTrace);
     traceColumn->addLayout(traceButtons);
@@ -263,10 +246,8 @@ void CPtzFuncSetWidgetEx::slot_OnTraceValueChanged(int value)
     RefreshTableTouPresetInfo(value);
 }
 
-int CPtzFuncSetWidgetEx::OnLogicMsgAck(Inner_Msg &request, Inner_Msg &response)
+void CPtzFuncSetWidgetEx::OnOwnAck(const Inner_Msg &request)
 {
-    if (response.result != 0 || !IsOwn(request))
-        return 0;
     switch (request.type) {
     case MSG_QUERY_DEV_CRUISE:
         RefreshTableTouPresetInfo(m_spinTrace->value());
@@ -283,11 +264,7 @@ int CPtzFuncSetWidgetEx::OnLogicMsgAck(Inner_Msg &request, Inner_Msg &response)
     case MSG_DEL_CRUISE_POINT:
         DelPresetInfoInTableTour(request.param2, static_cast<int>(request.value3));
         break;
-    case MSG_CLEAR_CRUISE:
-        m_tableTrace->setRowCount(0);
-        break;
     default:
         break;
     }
-    return 0;
 }

@@ -25,7 +25,6 @@ public:
     ~CPtzFuncSetWidgetEx() override;
 
     int SetInfo(int pane, unsigned long devId, int channel);
-    int OnLogicMsgAck(Inner_Msg &request, Inner_Msg &response);
 
     void RefreshTableTouPresetInfo(int cruise);
     void InsertPresetInfoToTableTour(RQ_PRESET_INFO point);
@@ -39,6 +38,7 @@ public slots:
     void slot_OnTraceValueChanged(int value);
 
 private:
+    void OnOwnAck(const Inner_Msg &request) override;
     void BuildForm();
     void translations();
 

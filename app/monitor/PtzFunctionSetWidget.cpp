@@ -2,7 +2,6 @@
 
 #include "DataCenter.h"
 #include "EladticTitle.h"
-#include "GlobalAppData.h"
 #include "InitLanguage.h"
 #include "PictureButton.h"
 #include "PtzRequest.h"
@@ -45,21 +44,9 @@ void CPtzFunctionSetWidget::BuildForm()
     m_back = Named<QWidget>(this, "CPtzFunctionSetWidgetback");
     m_back->resize(561, 400);
     m_back->setMaximumHeight(400);
-    m_back->setStyleSheet(QStringLiteral("QToolButton{\nborder:0px;\n}\n"));
-    auto *outer = new QVBoxLayout(m_back);
-    outer->setSpacing(0);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *frame = Named<QFrame>(m_back, "frame");
-    frame->setFrameShape(QFrame::StyledPanel);
-    frame->setFrameShadow(QFrame::Raised);
+    QFrame *frame = PopFrame(m_back, 0);
     frame->setMaximumHeight(400);
-    // The pop-up background of the skin, as the other family's dialog has: the
-    // near-white gradient left the skin's light captions unreadable.
-    frame->setStyleSheet(QStringLiteral("QFrame#frame{%1}")
-                             .arg(CGlobalAppData::Instance()->GetUIStyleSheet(QStringLiteral("/MultiView/POP_BKGround"),
-                                                                              CAppSkin::kOemStyleFile)));
-    outer->addWidget(frame);
-    auto *column = new QVBoxLayout(frame);
+    auto *column = static_cast<QVBoxLayout *>(frame->layout());
 
     m_lbScanPattern = Named<QLabel>(frame, "m_lbScanPattern");
     m_lbScanPattern->setMinimumHeight(20);
@@ -130,13 +117,7 @@ void CPtzFunctionSetWidget::BuildForm()
     traceRow->addWidget(m_lbPointNum2);
     traceRow->addWidget(m_cmbPointNum);
     traceRow->addStretch(1);
-    auto *traceButtons = new QHBoxLayout;
-    m_btnClear = ptz::Button(m_widgetTrace, "m_btnClear");
-    m_btnAddPoint_2 = ptz::Button(m_widgetTrace, "m_btnAddPoint_2");
-    m_btnDelPoint_2 = ptz::Button(m_widgetTrace, "m_btnDelPoint_2");
-    traceButtons->addWidget(m_btnClear);
-    traceButtons->addWidget(m_btnAddPoint_2);
-    traceButtons->addWidget(m_btnDelPoint_2);
+    QHBoxLayout *traceButtons = MakeCruiseButtons(m_widgetTrace);
     traceButtons->addStretch(1);
     m_tableTrace = ptz::Table(m_widgetTrace, "m_tableTrace", {100, 100, 100});
     m_tableTrace->setMinimumWidth(500);
@@ -335,10 +316,8 @@ void CPtzFunctionSetWidget::slot_OnBtnTour()
     m_widgetTrace->show();
 }
 
-int CPtzFunctionSetWidget::OnLogicMsgAck(Inner_Msg &request, Inner_Msg &response)
+void CPtzFunctionSetWidget::OnOwnAck(const Inner_Msg &request)
 {
-    if (response.result != 0 || !IsOwn(request))
-        return 0;
     switch (request.type) {
     case MSG_QUERY_DEV_POINT:
         RefreshPresetInfo(static_cast<long>(request.devId), request.channel);
@@ -370,11 +349,7 @@ int CPtzFunctionSetWidget::OnLogicMsgAck(Inner_Msg &request, Inner_Msg &response
         // the table drops the same one.
         DelPresetInfoInTableTour(request.param2, 0);
         break;
-    case MSG_CLEAR_CRUISE:
-        m_tableTrace->setRowCount(0);
-        break;
     default:
         break;
     }
-    return 0;
 }

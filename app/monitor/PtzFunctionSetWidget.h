@@ -23,7 +23,6 @@ public:
     ~CPtzFunctionSetWidget() override;
 
     int SetInfo(int pane, unsigned long devId, int channel);
-    int OnLogicMsgAck(Inner_Msg &request, Inner_Msg &response);
 
     void RefreshPresetInfo(long devId, int channel);
     void InsertPresertInfo(RQ_PRESET_INFO preset);
@@ -44,6 +43,7 @@ public slots:
     void slot_OnBtnTour();
 
 private:
+    void OnOwnAck(const Inner_Msg &request) override;
     void BuildForm();
     void translations();
     void ShowPresetPage();

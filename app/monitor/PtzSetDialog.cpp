@@ -2,6 +2,7 @@
 
 #include "DataCenter.h"
 #include "EladticTitle.h"
+#include "GlobalAppData.h"
 #include "InitLanguage.h"
 #include "PictureButton.h"
 #include "PtzRequest.h"
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QVBoxLayout>
 #include <cstring>
 
 using ptz::Named;
@@ -40,6 +42,36 @@ void CPtzSetDialog::MakeScanControls(QWidget *parent)
     m_lbPattern = Named<QLabel>(parent, "m_lbPattern");
     m_btnStartSet = ptz::Button(parent, "m_btnStartSet");
     m_btnStopSet = ptz::Button(parent, "m_btnStopSet");
+}
+
+QFrame *CPtzSetDialog::PopFrame(QWidget *back, int spacing)
+{
+    back->setStyleSheet(QStringLiteral("QToolButton{\nborder:0px;\n}\n"));
+    auto *outer = new QVBoxLayout(back);
+    outer->setSpacing(spacing);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *frame = Named<QFrame>(back, "frame");
+    frame->setFrameShape(QFrame::StyledPanel);
+    frame->setFrameShadow(QFrame::Raised);
+    // The skin's pop-up background: a near-white gradient would leave the
+    // skin's light captions unreadable.
+    frame->setStyleSheet(QStringLiteral("QFrame#frame{%1}")
+                             .arg(CGlobalAppData::Instance()->GetUIStyleSheet(QStringLiteral("/MultiView/POP_BKGround"),
+                                                                              CAppSkin::kOemStyleFile)));
+    outer->addWidget(frame);
+    new QVBoxLayout(frame);
+    return frame;
+}
+
+QHBoxLayout *CPtzSetDialog::MakeCruiseButtons(QWidget *parent)
+{
+    m_btnClear = ptz::Button(parent, "m_btnClear");
+    m_btnAddPoint_2 = ptz::Button(parent, "m_btnAddPoint_2");
+    m_btnDelPoint_2 = ptz::Button(parent, "m_btnDelPoint_2");
+    auto *row = new QHBoxLayout;
+    for (QWidget *button : {m_btnClear, m_btnAddPoint_2, m_btnDelPoint_2})
+        row->addWidget(button);
+    return row;
 }
 
 QWidget *CPtzSetDialog::Header(QWidget *frame, const char *name, QWidget *title, const char *lineName)
@@ -188,6 +220,17 @@ void CPtzSetDialog::AddPreset(int speed, int dwell)
     const int number = m_spinPoint->value();
     CMonitorHandle::Instance()->AddPreset(Target(), number, speed, dwell,
                                           ptz::PresetNameBytes(m_editName->text(), number));
+}
+
+int CPtzSetDialog::OnLogicMsgAck(Inner_Msg &request, Inner_Msg &response)
+{
+    if (response.result != 0 || !IsOwn(request))
+        return 0;
+    if (request.type == MSG_CLEAR_CRUISE)
+        m_tableTrace->setRowCount(0);
+    else
+        OnOwnAck(request);
+    return 0;
 }
 
 void CPtzSetDialog::slot_OnBtnDelpoint()

@@ -12,6 +12,8 @@
 #include <string>
 
 class CEladticTitle;
+class QFrame;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QTableWidget;
@@ -25,6 +27,9 @@ class CPtzSetDialog : public CTitleDialog {
     Q_OBJECT
 public:
     void ClearListTour();
+    // An acknowledgement of one of the dialog's own requests that succeeded
+    // updates the dialog; any other is passed over. Always 0.
+    int OnLogicMsgAck(Inner_Msg &request, Inner_Msg &response);
     // Whether the dialog serves that pane's channel.
     bool Serves(int pane, uint64_t devId, int channel) const
     {
@@ -48,6 +53,11 @@ protected:
 
     // Creates the line-scan and pattern controls as children of parent.
     void MakeScanControls(QWidget *parent);
+    // The form's panel in back: a frame named "frame" on the skin's pop-up
+    // background, holding a column layout; the outer layout has spacing.
+    static QFrame *PopFrame(QWidget *back, int spacing);
+    // m_btnClear, m_btnAddPoint_2 and m_btnDelPoint_2, children of parent, in a row.
+    QHBoxLayout *MakeCruiseButtons(QWidget *parent);
     // A header row of a section: its title and a line, in a named widget.
     static QWidget *Header(QWidget *frame, const char *name, QWidget *title, const char *lineName);
     // After the form: window flags, texts and the shared connections. The
@@ -76,6 +86,9 @@ protected:
     bool IsOwn(const Inner_Msg &request) const;
     // Asks for the preset of m_spinPoint and m_editName to be stored.
     void AddPreset(int speed, int dwell);
+    // The dialog's own handling of its succeeded requests; a cleared cruise
+    // is the base's.
+    virtual void OnOwnAck(const Inner_Msg &request) = 0;
 
     int m_pane = 0;
     uint64_t m_devId = 0;

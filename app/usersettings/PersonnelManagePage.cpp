@@ -424,15 +424,23 @@ void CPersonnelManagePage::slot_OnBtnAdd()
     m_editMode = 1;
 }
 
-void CPersonnelManagePage::slot_OnBtnEdit()
+const XMLUserInfo *CPersonnelManagePage::ChosenUser()
 {
     if (!MayManage())
-        return;
+        return nullptr;
     if (!m_activeCard) {
         ShowTip(Tr(QT_TR_NOOP("Tip.Please select one user!")));
-        return;
+        return nullptr;
     }
-    const XMLUserInfo &user = m_activeCard->UserInfo();
+    return &m_activeCard->UserInfo();
+}
+
+void CPersonnelManagePage::slot_OnBtnEdit()
+{
+    const XMLUserInfo *chosen = ChosenUser();
+    if (!chosen)
+        return;
+    const XMLUserInfo &user = *chosen;
     const bool manager = user.UserType == 1;
     m_ui->m_deviceTree->setEnabled(!manager);
     RefreshTreeCheckState(m_activeCard->XmlUserDev());
@@ -650,13 +658,10 @@ void CPersonnelManagePage::ReturnToBrowsing()
 
 void CPersonnelManagePage::slot_OnBtdDel()
 {
-    if (!MayManage())
+    const XMLUserInfo *chosen = ChosenUser();
+    if (!chosen)
         return;
-    if (!m_activeCard) {
-        ShowTip(Tr(QT_TR_NOOP("Tip.Please select one user!")));
-        return;
-    }
-    const XMLUserInfo &user = m_activeCard->UserInfo();
+    const XMLUserInfo &user = *chosen;
     if (user.UserType == 1) {
         ShowTip(Tr(QT_TR_NOOP("Tip.Administrator can't be deleted!")));
         return;

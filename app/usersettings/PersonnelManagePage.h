@@ -15,6 +15,7 @@ class CUserInfoWidget;
 class QScrollArea;
 class QStandardItem;
 class QVBoxLayout;
+class XMLUserInfo;
 class Ui_CPersonnelManagePage;
 
 // The users page: one card per user in a scrolling list, the edit panel and
@@ -65,6 +66,9 @@ signals:
 private:
     void ShowTip(const QString &text);
     bool MayManage() const;
+    // The selected user's record, when the operator may manage users and
+    // one is selected (else the operator is told so); else null.
+    const XMLUserInfo *ChosenUser();
     int RightsFromButtons() const;
     void ShowPicture(const QString &path);
     void ReturnToBrowsing();

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace framedeck {
@@ -46,6 +47,15 @@ public:
     void AllowCreateIndex() { m_running = true; }
 
 protected:
+    // Reads the file at path header by header from scan.dataStart: step gets
+    // each place and its first headerBytes bytes and answers where the next
+    // header starts, or -1 where there is none. A place without a header is
+    // passed a byte at a time, but within the last kTailBytes it ends the
+    // data, as does a header cut off by the end. -1 when the file does not
+    // open, a read fails or the scan was ended, else 0.
+    int WalkHeaders(const char *path, IndexScan &scan, int headerBytes,
+                    const std::function<std::int64_t(std::int64_t offset, const unsigned char *h)> &step);
+
     std::atomic<bool> m_running{true};
 };
 

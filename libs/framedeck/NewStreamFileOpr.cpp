@@ -19,51 +19,26 @@ using namespace framing;
 
 int NewStreamFileOpr::CreateIndex(const char *path, IndexScan &scan)
 {
-    CVMFFileImpl file;
-    if (!file.Open(path, "r"))
-        return -1;
-    CFileWindow window(file, scan.dataEnd);
-    std::int64_t offset = scan.dataStart;
     std::int64_t counter = 0;
-    unsigned char h[kKeyHeaderBSize];
-    for (;;) {
-        if (!m_running)
+    const auto step = [&](std::int64_t offset, const unsigned char *h) -> std::int64_t {
+        if (!HasStartCodeB(h))
             return -1;
-        if (scan.dataEnd - offset < static_cast<std::int64_t>(sizeof h)) {
-            scan.dataEnd = std::min(scan.dataEnd, offset);
-            break;
-        }
-        if (window.Read(offset, h, sizeof h) != static_cast<int>(sizeof h))
-            return -1;
-        if (!HasStartCodeB(h)) {
-            if (scan.dataEnd - offset < kTailBytes) {
-                scan.dataEnd = offset;
-                break;
-            }
-            ++offset;
-            continue;
-        }
         switch (h[3]) {
         case kCodeAudio:
-            offset += ReadLe16(h + 6) + static_cast<std::int64_t>(kAudioHeaderBSize);
-            break;
+            return offset + ReadLe16(h + 6) + static_cast<std::int64_t>(kAudioHeaderBSize);
         case kCodePredicted: {
             const std::uint32_t length = ReadLe32(h + 4);
-            if (length >= kPredictedPayloadLimitB) {
-                ++offset;
-                break;
-            }
+            if (length >= kPredictedPayloadLimitB)
+                return offset + 1;
             offset += length + static_cast<std::int64_t>(kPredictedHeaderBSize);
             if (!scan.entries.empty() && offset <= scan.dataEnd)
                 ++counter;
-            break;
+            return offset;
         }
         case kCodeKey: {
             const std::uint32_t length = ReadLe32(h + 12);
-            if (length >= kKeyPayloadLimitB) {
-                ++offset;
-                break;
-            }
+            if (length >= kKeyPayloadLimitB)
+                return offset + 1;
             const std::int64_t size = length + static_cast<std::int64_t>(kKeyHeaderBSize);
             // Only a whole key frame is a frame: one cut off by the end of the
             // data, or a header whose length is out of range, would shift the
@@ -78,23 +53,20 @@ int NewStreamFileOpr::CreateIndex(const char *path, IndexScan &scan)
                 e.extra = ReadLe32(h + 12);
                 scan.entries.push_back(e);
             }
-            offset += size;
-            break;
+            return offset + size;
         }
         case kCodeMotion: {
             // Motion values are any bytes: stepping through them one by one
             // could take them for start codes.
             const std::uint32_t length = ReadLe32(h + 12);
-            offset += length < kMotionPayloadLimitB
-                          ? length + static_cast<std::int64_t>(kMotionHeaderBSize)
-                          : 1;
-            break;
+            return offset + (length < kMotionPayloadLimitB ? length + static_cast<std::int64_t>(kMotionHeaderBSize) : 1);
         }
         default:
-            ++offset;
-            break;
+            return offset + 1;
         }
-    }
+    };
+    if (WalkHeaders(path, scan, kKeyHeaderBSize, step) != 0)
+        return -1;
     if (scan.entries.empty() || scan.entries.back().rate == 0)
         return -1;
     const IndexEntry last = scan.entries.back();

@@ -39,28 +39,27 @@ R NoThrow(R failure, F body)
 
 // The object a guarded call needs: null (with error 2 for a port 0..99) when
 // it does not exist.
+template <class T>
+std::shared_ptr<T> Need(unsigned long port, std::shared_ptr<T> found)
+{
+    if (!found)
+        Registry().SetLastError(port, PLAY_SDK_ERR_NOT_READY);
+    return found;
+}
+
 std::shared_ptr<CPlayer> NeedPlayer(unsigned long port)
 {
-    std::shared_ptr<CPlayer> p = Registry().Player(port);
-    if (!p)
-        Registry().SetLastError(port, PLAY_SDK_ERR_NOT_READY);
-    return p;
+    return Need(port, Registry().Player(port));
 }
 
 std::shared_ptr<CDataManager> NeedSource(unsigned long port)
 {
-    std::shared_ptr<CDataManager> s = Registry().Source(port);
-    if (!s)
-        Registry().SetLastError(port, PLAY_SDK_ERR_NOT_READY);
-    return s;
+    return Need(port, Registry().Source(port));
 }
 
 std::shared_ptr<CDisplay> NeedDisplay(unsigned long port)
 {
-    std::shared_ptr<CDisplay> d = Registry().Display(port);
-    if (!d)
-        Registry().SetLastError(port, PLAY_SDK_ERR_NOT_READY);
-    return d;
+    return Need(port, Registry().Display(port));
 }
 
 // Calls fn with the port's player, or gives failure (error 2) without one.
@@ -117,6 +116,47 @@ std::shared_ptr<CDataManager> StopAndTakeSource(unsigned long port, CDataManager
     if (player)
         player->Stop();
     return source;
+}
+
+// Opens the port's source through open(source), under the port's lock.
+template <class F>
+int OpenSource(unsigned long port, F open)
+{
+    if (!PortValid(port))
+        return 0;
+    return NoThrow(0, [&] {
+        PortLock lock(port);
+        if (!Registry().CheckPort(port))
+            return 0;
+        std::shared_ptr<CDataManager> source = Registry().Source(port);
+        return source ? open(*source) : 0;
+    });
+}
+
+// Stops the port and closes its source of kind through close(source); 0
+// when the source is of the other kind.
+template <class F>
+int CloseSource(unsigned long port, CDataManager::SourceKind kind, F close)
+{
+    if (!PortValid(port))
+        return 0;
+    return NoThrow(0, [&] {
+        bool otherKind = false;
+        std::shared_ptr<CDataManager> source = StopAndTakeSource(port, kind, otherKind);
+        return source && !otherKind ? close(*source) : 0;
+    });
+}
+
+// The window and message that tell of the file's end (fileEnd) or of a
+// changed picture size.
+int SetWindowMessage(unsigned long port, bool fileEnd, void *window, unsigned int message)
+{
+    return NoThrow(0, [&] {
+        if (!Registry().CheckPort(port))
+            return 0;
+        Registry().SetMessage(port, fileEnd, reinterpret_cast<std::uintptr_t>(window), message);
+        return 1;
+    });
 }
 
 } // namespace
@@ -191,49 +231,24 @@ int PLAY_SDK_GetTimerType(unsigned long port, unsigned long *type)
 
 int PLAY_SDK_SetFileEndMsg(unsigned long port, void *window, unsigned int message)
 {
-    return NoThrow(0, [&] {
-        if (!Registry().CheckPort(port))
-            return 0;
-        Registry().SetMessage(port, true, reinterpret_cast<std::uintptr_t>(window), message);
-        return 1;
-    });
+    return SetWindowMessage(port, true, window, message);
 }
 
 int PLAY_SDK_SetImageSizeChangeMsg(unsigned long port, void *window, unsigned int message)
 {
-    return NoThrow(0, [&] {
-        if (!Registry().CheckPort(port))
-            return 0;
-        Registry().SetMessage(port, false, reinterpret_cast<std::uintptr_t>(window), message);
-        return 1;
-    });
+    return SetWindowMessage(port, false, window, message);
 }
 
 // ---- Files ------------------------------------------------------------
 
 int PLAY_SDK_OpenFile(unsigned long port, const char *path)
 {
-    if (!PortValid(port))
-        return 0;
-    return NoThrow(0, [&] {
-        PortLock lock(port);
-        if (!Registry().CheckPort(port))
-            return 0;
-        std::shared_ptr<CDataManager> source = Registry().Source(port);
-        return source && source->Open(path) == 3 ? 1 : 0;
-    });
+    return OpenSource(port, [&](CDataManager &source) { return source.Open(path) == 3 ? 1 : 0; });
 }
 
 int PLAY_SDK_CloseFile(unsigned long port)
 {
-    if (!PortValid(port))
-        return 0;
-    return NoThrow(0, [&] {
-        bool otherKind = false;
-        std::shared_ptr<CDataManager> source =
-            StopAndTakeSource(port, CDataManager::kFile, otherKind);
-        return source && !otherKind ? source->Close() : 0;
-    });
+    return CloseSource(port, CDataManager::kFile, [](CDataManager &source) { return source.Close(); });
 }
 
 int64_t PLAY_SDK_GetFileTime(unsigned long port)
@@ -317,27 +332,12 @@ int64_t PLAY_SDK_GetMDPosition(unsigned long port, unsigned long direction, unsi
 
 int PLAY_SDK_OpenStream(unsigned long port, unsigned char *, unsigned long, unsigned long size)
 {
-    if (!PortValid(port))
-        return 0;
-    return NoThrow(0, [&] {
-        PortLock lock(port);
-        if (!Registry().CheckPort(port))
-            return 0;
-        std::shared_ptr<CDataManager> source = Registry().Source(port);
-        return source ? source->OpenStream(size) : 0;
-    });
+    return OpenSource(port, [&](CDataManager &source) { return source.OpenStream(size); });
 }
 
 int PLAY_SDK_CloseStream(unsigned long port)
 {
-    if (!PortValid(port))
-        return 0;
-    return NoThrow(0, [&] {
-        bool otherKind = false;
-        std::shared_ptr<CDataManager> source =
-            StopAndTakeSource(port, CDataManager::kStream, otherKind);
-        return source && !otherKind ? source->CloseStream() : 0;
-    });
+    return CloseSource(port, CDataManager::kStream, [](CDataManager &source) { return source.CloseStream(); });
 }
 
 int PLAY_SDK_InputData(unsigned long port, unsigned char *data, unsigned long length)

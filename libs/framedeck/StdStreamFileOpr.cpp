@@ -13,32 +13,12 @@ namespace framedeck {
 
 int StdStreamFileOpr::CreateIndex(const char *path, IndexScan &scan)
 {
-    CVMFFileImpl file;
-    if (!file.Open(path, "r"))
-        return -1;
-    CFileWindow window(file, scan.dataEnd);
-    std::int64_t offset = scan.dataStart;
     bool haveFirst = false;
     std::uint32_t firstSequence = 0;
-    unsigned char h[framing::kHeaderASize];
-    for (;;) {
-        if (!m_running)
-            return -1;
-        if (scan.dataEnd - offset < static_cast<std::int64_t>(sizeof h)) {
-            scan.dataEnd = std::min(scan.dataEnd, offset);
-            break;
-        }
-        if (window.Read(offset, h, sizeof h) != static_cast<int>(sizeof h))
-            return -1;
+    const auto step = [&](std::int64_t offset, const unsigned char *h) -> std::int64_t {
         framing::HeaderA a;
-        if (!framing::ReadHeaderA(h, &a)) {
-            if (scan.dataEnd - offset < kTailBytes) {
-                scan.dataEnd = offset;
-                break;
-            }
-            ++offset;
-            continue;
-        }
+        if (!framing::ReadHeaderA(h, &a))
+            return -1;
         if (a.type == framing::kTypeAKey) {
             if (!haveFirst) {
                 haveFirst = true;
@@ -51,8 +31,10 @@ int StdStreamFileOpr::CreateIndex(const char *path, IndexScan &scan)
             e.extra = framing::ReadLe32(h + 20);
             scan.entries.push_back(e);
         }
-        offset += a.length;
-    }
+        return offset + a.length;
+    };
+    if (WalkHeaders(path, scan, framing::kHeaderASize, step) != 0)
+        return -1;
     // Frame counts and times are not kept for this framing.
     scan.totalFrames = 0;
     scan.begin = scan.end = 0;

@@ -80,6 +80,31 @@ bool ChannelBelowBound(int64_t devId, uint32_t channel)
     return static_cast<int64_t>(channel) < bound;
 }
 
+// The playback window showing playId, locked with its partner (both locks,
+// in a safe order, held by locks), or null.
+CPlayWndInfo *LockedPlayWindow(int window, long playId, CPlayWndInfo::PairLock &locks)
+{
+    CPlayWndInfo *wnd = CGlobalAppData::Instance()->GetPlaybackWndInfo(window);
+    if (!wnd)
+        return nullptr;
+    locks = wnd->LockWithPartner();
+    return wnd->playId == playId ? wnd : nullptr;
+}
+
+// The stop of playId in wnd (kind 1 by time, 0 a series): what follows it,
+// unless noFollow, and the window with its partner's.
+Inner_Msg StopRequest(long playId, int kind, const CPlayWndInfo &wnd, unsigned long follow, bool noFollow)
+{
+    Inner_Msg msg = Request(MSG_STOP_PLAYBACK);
+    msg.channel = static_cast<int32_t>(playId);
+    msg.param = kind;
+    msg.param2 = noFollow ? 1 : 0;
+    msg.value = static_cast<int64_t>(follow);
+    msg.value2 = wnd.wndNo;
+    msg.param3 = wnd.partner ? wnd.partner->wndNo : -1;
+    return msg;
+}
+
 } // namespace
 
 void CPlaybackHandle::SetPictureOpener(PictureOpener opener)
@@ -352,20 +377,12 @@ bool CPlaybackHandle::StopNetTimePlayback(long playId, unsigned long follow, boo
     Time_Play_Info info;
     if (CPlaybackDataCenter::Instance()->GetTimePlayInfo(static_cast<uint32_t>(playId), info) != 0)
         return false;
-    CPlayWndInfo *wnd = CGlobalAppData::Instance()->GetPlaybackWndInfo(info.window);
+    // The partner is reset too.
+    CPlayWndInfo::PairLock locks;
+    CPlayWndInfo *wnd = LockedPlayWindow(info.window, playId, locks);
     if (!wnd)
         return false;
-    // The partner is reset too: both locks, in a safe order.
-    auto locks = wnd->LockWithPartner();
-    if (wnd->playId != playId)
-        return false;
-    Inner_Msg msg = Request(MSG_STOP_PLAYBACK);
-    msg.channel = static_cast<int32_t>(playId);
-    msg.param = 1;
-    msg.param2 = noFollow ? 1 : 0;
-    msg.value = static_cast<int64_t>(follow);
-    msg.value2 = wnd->wndNo;
-    msg.param3 = wnd->partner ? wnd->partner->wndNo : -1;
+    Inner_Msg msg = StopRequest(playId, 1, *wnd, follow, noFollow);
     Send(msg);
     ResetWithPartner(wnd);
     --m_timePlaybacks;
@@ -378,21 +395,13 @@ bool CPlaybackHandle::StopNetPlaybackSeries(long playId, bool close, int next, u
     CPlaybackDataCenter *store = CPlaybackDataCenter::Instance();
     if (store->GetSerielPlayInfo(static_cast<uint32_t>(playId), info) != 0)
         return false;
-    CPlayWndInfo *wnd = CGlobalAppData::Instance()->GetPlaybackWndInfo(info.window);
+    // The partner's fields are written too.
+    CPlayWndInfo::PairLock locks;
+    CPlayWndInfo *wnd = LockedPlayWindow(info.window, playId, locks);
     if (!wnd)
         return false;
-    // The partner's fields are written too: both locks, in a safe order.
-    auto locks = wnd->LockWithPartner();
-    if (wnd->playId != playId)
-        return false;
-    Inner_Msg msg = Request(MSG_STOP_PLAYBACK);
-    msg.channel = static_cast<int32_t>(playId);
-    msg.param = 0;
-    msg.param2 = noFollow ? 1 : 0;
+    Inner_Msg msg = StopRequest(playId, 0, *wnd, follow, noFollow);
     msg.devId = close ? 1 : 0;
-    msg.value = static_cast<int64_t>(follow);
-    msg.value2 = wnd->wndNo;
-    msg.param3 = wnd->partner ? wnd->partner->wndNo : -1;
     Send(msg);
     if (close) {
         ResetWithPartner(wnd);

@@ -1,6 +1,7 @@
 #include "UserManager.h"
 
 #include "ModalSeam.h"
+#include "MultiLanguage.h"
 #include "PageHelpers.h"
 #include "UserManagerAddGroup.h"
 #include "UserManagerAddUser.h"
@@ -84,17 +85,12 @@ void UserManager::InitUi()
     SetWndTitle(ConfTr("ToolUser.UserManager"));
     UmSetupTable(m_ui.m_userinfo_list, {QLatin1String(QT_TR_NOOP("ToolUser.No")), QLatin1String(QT_TR_NOOP("ToolUser.User")),
                                         QLatin1String(QT_TR_NOOP("ToolUser.Group"))});
-    const struct {
-        QPushButton *button;
-        const char *key;
-    } texts[] = {
-        {m_ui.m_btnModifyUser, QT_TR_NOOP("ToolUser.ModifyUser")}, {m_ui.m_btnModifyGroup, QT_TR_NOOP("ToolUser.ModifyGroup")},
-        {m_ui.m_btnModifyPwd, QT_TR_NOOP("ToolUser.ModifyPwd")},   {m_ui.m_btnAddUser, QT_TR_NOOP("ToolUser.AddUser")},
+    ConfSetTexts({
+        {m_ui.m_btnModifyUser, QT_TR_NOOP("ToolUser.ModifyUser")},     {m_ui.m_btnModifyGroup, QT_TR_NOOP("ToolUser.ModifyGroup")},
+        {m_ui.m_btnModifyPwd, QT_TR_NOOP("ToolUser.ModifyPwd")},     {m_ui.m_btnAddUser, QT_TR_NOOP("ToolUser.AddUser")},
         {m_ui.m_btnAddGroup, QT_TR_NOOP("ToolUser.AddGroup")},     {m_ui.m_btnDelUser, QT_TR_NOOP("ToolUser.DelUser")},
         {m_ui.m_btnDelGroup, QT_TR_NOOP("ToolUser.DelGroup")},     {m_ui.m_btnRefresh, QT_TR_NOOP("ToolUser.Refresh")},
-    };
-    for (const auto &t : texts)
-        t.button->setText(ConfTr(t.key));
+    });
     verticalLayout->addWidget(m_ui.widget);
 }
 

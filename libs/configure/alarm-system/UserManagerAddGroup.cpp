@@ -3,60 +3,19 @@
 #include "PageHelpers.h"
 
 #include <QComboBox>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QVBoxLayout>
 
 #include <cstring>
 
 namespace wdconf {
 
-void Ui_UserManagerAddGroup::setupUi(QWidget *UserManagerAddGroup)
-{
-    UserManagerAddGroup->setObjectName(QStringLiteral("UserManagerAddGroup"));
-    widget = new QWidget(UserManagerAddGroup);
-    gridLayout = new QGridLayout(widget);
-    m_lbGroupName = new QLabel(widget);
-    m_cmbName = new QComboBox(widget);
-    m_lbGroup = new QLabel(widget);
-    m_leGroup = new QLineEdit(widget);
-    m_lbDes = new QLabel(widget);
-    m_leDes = new QLineEdit(widget);
-    m_auth_list = new QTableWidget(widget);
-    m_btnOk = new QPushButton(widget);
-    m_btnCancel = new QPushButton(widget);
-    m_lbGroupName->setObjectName(QStringLiteral("m_lbGroupName"));
-    m_cmbName->setObjectName(QStringLiteral("m_cmbName"));
-    m_lbGroup->setObjectName(QStringLiteral("m_lbGroup"));
-    m_leGroup->setObjectName(QStringLiteral("m_leGroup"));
-    m_lbDes->setObjectName(QStringLiteral("m_lbDes"));
-    m_leDes->setObjectName(QStringLiteral("m_leDes"));
-    m_auth_list->setObjectName(QStringLiteral("m_auth_list"));
-    m_btnOk->setObjectName(QStringLiteral("m_btnOk"));
-    m_btnCancel->setObjectName(QStringLiteral("m_btnCancel"));
-    gridLayout->addWidget(m_lbGroupName, 0, 0);
-    gridLayout->addWidget(m_cmbName, 0, 1);
-    gridLayout->addWidget(m_lbGroup, 1, 0);
-    gridLayout->addWidget(m_leGroup, 1, 1);
-    gridLayout->addWidget(m_lbDes, 2, 0);
-    gridLayout->addWidget(m_leDes, 2, 1);
-    gridLayout->addWidget(m_auth_list, 3, 0, 1, 2);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_btnOk);
-    buttons->addWidget(m_btnCancel);
-    gridLayout->addLayout(buttons, 4, 0, 1, 2);
-}
-
 UserManagerAddGroup::UserManagerAddGroup(QWidget *parent, RQ_UserManagerInfo *info, int mode)
     : CTitleDialog(parent), m_info(info), m_nMode(mode)
 {
-    m_ui.setupUi(this);
-    contentLayout()->addWidget(m_ui.widget);
+    SetUpForm(m_ui);
     setTitle(ConfTr("ToolUser.AddGroup"));
     m_ui.m_lbGroupName->setText(ConfTr("ToolUser.GroupName"));
     m_ui.m_lbGroup->setText(ConfTr("ToolUser.Group"));

@@ -2,32 +2,9 @@
 
 #include "TitleDialog.h"
 #include "UserManagerInfo.h"
-
-class QComboBox;
-class QGridLayout;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QTableWidget;
+#include "ui_UserManagerAddGroup.h"
 
 namespace wdconf {
-
-class Ui_UserManagerAddGroup {
-public:
-    QWidget *widget = nullptr;
-    QGridLayout *gridLayout = nullptr;
-    QLabel *m_lbGroupName = nullptr;
-    QComboBox *m_cmbName = nullptr;
-    QLabel *m_lbGroup = nullptr;
-    QLineEdit *m_leGroup = nullptr;
-    QLabel *m_lbDes = nullptr;
-    QLineEdit *m_leDes = nullptr;
-    QTableWidget *m_auth_list = nullptr;
-    QPushButton *m_btnOk = nullptr;
-    QPushButton *m_btnCancel = nullptr;
-
-    void setupUi(QWidget *UserManagerAddGroup);
-};
 
 // Adds a group (mode 0, code 134) or modifies one (mode 1, code 135). Reads
 // the page's record, never writes it; closes accepted once a command went

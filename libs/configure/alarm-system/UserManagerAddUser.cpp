@@ -4,71 +4,19 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QVBoxLayout>
 
 #include <cstring>
 
 namespace wdconf {
 
-void Ui_UserManagerAddUser::setupUi(QWidget *UserManagerAddUser)
-{
-    UserManagerAddUser->setObjectName(QStringLiteral("UserManagerAddUser"));
-    widget = new QWidget(UserManagerAddUser);
-    gridLayout = new QGridLayout(widget);
-    m_lbUserName = new QLabel(widget);
-    m_leUserName = new QLineEdit(widget);
-    m_cbReuse = new QCheckBox(widget);
-    m_lbPwd = new QLabel(widget);
-    m_lePwd = new QLineEdit(widget);
-    m_lbConfirm = new QLabel(widget);
-    m_leConfirm = new QLineEdit(widget);
-    m_lbDes = new QLabel(widget);
-    m_leDes = new QLineEdit(widget);
-    m_lbGroup = new QLabel(widget);
-    m_cmbGroup = new QComboBox(widget);
-    m_auth_list = new QTableWidget(widget);
-    m_btnOk = new QPushButton(widget);
-    m_btnCancel = new QPushButton(widget);
-    const struct {
-        QWidget *w;
-        const char *name;
-    } names[] = {{m_lbUserName, "m_lbUserName"}, {m_leUserName, "m_leUserName"}, {m_cbReuse, "m_cbReuse"},
-                 {m_lbPwd, "m_lbPwd"},           {m_lePwd, "m_lePwd"},           {m_lbConfirm, "m_lbConfirm"},
-                 {m_leConfirm, "m_leConfirm"},   {m_lbDes, "m_lbDes"},           {m_leDes, "m_leDes"},
-                 {m_lbGroup, "m_lbGroup"},       {m_cmbGroup, "m_cmbGroup"},     {m_auth_list, "m_auth_list"},
-                 {m_btnOk, "m_btnOk"},           {m_btnCancel, "m_btnCancel"}};
-    for (const auto &n : names)
-        n.w->setObjectName(QLatin1String(n.name));
-    gridLayout->addWidget(m_lbUserName, 0, 0);
-    gridLayout->addWidget(m_leUserName, 0, 1);
-    gridLayout->addWidget(m_cbReuse, 0, 2);
-    gridLayout->addWidget(m_lbPwd, 1, 0);
-    gridLayout->addWidget(m_lePwd, 1, 1);
-    gridLayout->addWidget(m_lbConfirm, 2, 0);
-    gridLayout->addWidget(m_leConfirm, 2, 1);
-    gridLayout->addWidget(m_lbDes, 3, 0);
-    gridLayout->addWidget(m_leDes, 3, 1);
-    gridLayout->addWidget(m_lbGroup, 4, 0);
-    gridLayout->addWidget(m_cmbGroup, 4, 1);
-    gridLayout->addWidget(m_auth_list, 5, 0, 1, 3);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_btnOk);
-    buttons->addWidget(m_btnCancel);
-    gridLayout->addLayout(buttons, 6, 0, 1, 3);
-}
-
 UserManagerAddUser::UserManagerAddUser(QWidget *parent, RQ_UserManagerInfo *info)
     : CTitleDialog(parent), m_info(info)
 {
-    m_ui.setupUi(this);
-    contentLayout()->addWidget(m_ui.widget);
+    SetUpForm(m_ui);
     setTitle(ConfTr("ToolUser.AddUser"));
     m_ui.m_lbUserName->setText(ConfTr("ToolUser.UserName"));
     m_ui.m_cbReuse->setText(ConfTr("ToolUser.Sharable"));

@@ -2,38 +2,9 @@
 
 #include "TitleDialog.h"
 #include "UserManagerInfo.h"
-
-class QCheckBox;
-class QComboBox;
-class QGridLayout;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QTableWidget;
+#include "ui_UserManagerAddUser.h"
 
 namespace wdconf {
-
-class Ui_UserManagerAddUser {
-public:
-    QWidget *widget = nullptr;
-    QGridLayout *gridLayout = nullptr;
-    QLabel *m_lbUserName = nullptr;
-    QLineEdit *m_leUserName = nullptr;
-    QCheckBox *m_cbReuse = nullptr;
-    QLabel *m_lbPwd = nullptr;
-    QLineEdit *m_lePwd = nullptr;
-    QLabel *m_lbConfirm = nullptr;
-    QLineEdit *m_leConfirm = nullptr;
-    QLabel *m_lbDes = nullptr;
-    QLineEdit *m_leDes = nullptr;
-    QLabel *m_lbGroup = nullptr;
-    QComboBox *m_cmbGroup = nullptr;
-    QTableWidget *m_auth_list = nullptr;
-    QPushButton *m_btnOk = nullptr;
-    QPushButton *m_btnCancel = nullptr;
-
-    void setupUi(QWidget *UserManagerAddUser);
-};
 
 // Adds a user to a group with some of the group's rights (code 131). The
 // record holding the plain password is zeroed as soon as it was sent.

@@ -3,56 +3,18 @@
 #include "PageHelpers.h"
 
 #include <QComboBox>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstring>
 
 namespace wdconf {
 
-void Ui_UserManagerDelGroup::setupUi(QWidget *UserManagerDelGroup)
-{
-    UserManagerDelGroup->setObjectName(QStringLiteral("UserManagerDelGroup"));
-    widget = new QWidget(UserManagerDelGroup);
-    gridLayout = new QGridLayout(widget);
-    m_lbGroup = new QLabel(widget);
-    m_cmbGroup = new QComboBox(widget);
-    m_lbGroupName = new QLabel(widget);
-    m_lbShowName = new QLabel(widget);
-    m_lbGroupDes = new QLabel(widget);
-    m_lbShowDes = new QLabel(widget);
-    m_btnDel = new QPushButton(widget);
-    m_btnCancel = new QPushButton(widget);
-    m_lbGroup->setObjectName(QStringLiteral("m_lbGroup"));
-    m_cmbGroup->setObjectName(QStringLiteral("m_cmbGroup"));
-    m_lbGroupName->setObjectName(QStringLiteral("m_lbGroupName"));
-    m_lbShowName->setObjectName(QStringLiteral("m_lbShowName"));
-    m_lbGroupDes->setObjectName(QStringLiteral("m_lbGroupDes"));
-    m_lbShowDes->setObjectName(QStringLiteral("m_lbShowDes"));
-    m_btnDel->setObjectName(QStringLiteral("m_btnDel"));
-    m_btnCancel->setObjectName(QStringLiteral("m_btnCancel"));
-    gridLayout->addWidget(m_lbGroup, 0, 0);
-    gridLayout->addWidget(m_cmbGroup, 0, 1);
-    gridLayout->addWidget(m_lbGroupName, 1, 0);
-    gridLayout->addWidget(m_lbShowName, 1, 1);
-    gridLayout->addWidget(m_lbGroupDes, 2, 0);
-    gridLayout->addWidget(m_lbShowDes, 2, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_btnDel);
-    buttons->addWidget(m_btnCancel);
-    gridLayout->addLayout(buttons, 3, 0, 1, 2);
-}
-
 UserManagerDelGroup::UserManagerDelGroup(QWidget *parent, RQ_UserManagerInfo *info, int count)
     : CTitleDialog(parent), m_info(info), m_nCount(info ? std::clamp(count, 0, UmGroupCount(*info)) : 0)
 {
-    m_ui.setupUi(this);
-    contentLayout()->addWidget(m_ui.widget);
+    SetUpForm(m_ui);
     setTitle(ConfTr("ToolUser.DelGroup"));
     m_ui.m_lbGroup->setText(ConfTr("ToolUser.Group"));
     m_ui.m_lbGroupName->setText(ConfTr("ToolUser.GroupName"));

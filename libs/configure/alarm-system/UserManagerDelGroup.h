@@ -2,29 +2,9 @@
 
 #include "TitleDialog.h"
 #include "UserManagerInfo.h"
-
-class QComboBox;
-class QGridLayout;
-class QLabel;
-class QPushButton;
+#include "ui_UserManagerDelGroup.h"
 
 namespace wdconf {
-
-class Ui_UserManagerDelGroup {
-public:
-    QWidget *widget = nullptr;
-    QGridLayout *gridLayout = nullptr;
-    QLabel *m_lbGroup = nullptr;
-    QComboBox *m_cmbGroup = nullptr;
-    QLabel *m_lbGroupName = nullptr;
-    QLabel *m_lbShowName = nullptr;
-    QLabel *m_lbGroupDes = nullptr;
-    QLabel *m_lbShowDes = nullptr;
-    QPushButton *m_btnDel = nullptr;
-    QPushButton *m_btnCancel = nullptr;
-
-    void setupUi(QWidget *UserManagerDelGroup);
-};
 
 // Deletes a group no user belongs to (code 136), after a question. Closes
 // accepted after the question, whichever answer it got.

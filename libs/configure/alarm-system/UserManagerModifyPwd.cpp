@@ -3,12 +3,9 @@
 #include "PageHelpers.h"
 
 #include <QComboBox>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include <cstring>
 
@@ -28,56 +25,10 @@ void UmPwdDigestField(char *field, const QString &password)
 
 } // namespace
 
-void Ui_UserManagerModifyPwd::setupUi(QWidget *UserManagerModifyPwd)
-{
-    UserManagerModifyPwd->setObjectName(QStringLiteral("UserManagerModifyPwd"));
-    widget = new QWidget(UserManagerModifyPwd);
-    gridLayout = new QGridLayout(widget);
-    m_lbUser = new QLabel(widget);
-    m_cmbUserName = new QComboBox(widget);
-    m_lbOldPwd = new QLabel(widget);
-    m_leOldPwd = new QLineEdit(widget);
-    m_lbNewPwd = new QLabel(widget);
-    m_leNewPwd = new QLineEdit(widget);
-    m_lbNewPwdConfirm = new QLabel(widget);
-    m_leNewPwdConfirm = new QLineEdit(widget);
-    m_btnOk = new QPushButton(widget);
-    m_btnCancel = new QPushButton(widget);
-    const struct {
-        QWidget *w;
-        const char *name;
-    } names[] = {{m_lbUser, "m_lbUser"},
-                 {m_cmbUserName, "m_cmbUserName"},
-                 {m_lbOldPwd, "m_lbOldPwd"},
-                 {m_leOldPwd, "m_leOldPwd"},
-                 {m_lbNewPwd, "m_lbNewPwd"},
-                 {m_leNewPwd, "m_leNewPwd"},
-                 {m_lbNewPwdConfirm, "m_lbNewPwdConfirm"},
-                 {m_leNewPwdConfirm, "m_leNewPwdConfirm"},
-                 {m_btnOk, "m_btnOk"},
-                 {m_btnCancel, "m_btnCancel"}};
-    for (const auto &n : names)
-        n.w->setObjectName(QLatin1String(n.name));
-    gridLayout->addWidget(m_lbUser, 0, 0);
-    gridLayout->addWidget(m_cmbUserName, 0, 1);
-    gridLayout->addWidget(m_lbOldPwd, 1, 0);
-    gridLayout->addWidget(m_leOldPwd, 1, 1);
-    gridLayout->addWidget(m_lbNewPwd, 2, 0);
-    gridLayout->addWidget(m_leNewPwd, 2, 1);
-    gridLayout->addWidget(m_lbNewPwdConfirm, 3, 0);
-    gridLayout->addWidget(m_leNewPwdConfirm, 3, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_btnOk);
-    buttons->addWidget(m_btnCancel);
-    gridLayout->addLayout(buttons, 4, 0, 1, 2);
-}
-
 UserManagerModifyPwd::UserManagerModifyPwd(QWidget *parent, RQ_UserManagerInfo *info)
     : CTitleDialog(parent), m_info(info)
 {
-    m_ui.setupUi(this);
-    contentLayout()->addWidget(m_ui.widget);
+    SetUpForm(m_ui);
     setTitle(ConfTr("ToolUser.ModifyPwd"));
     m_ui.m_lbUser->setText(ConfTr("ToolUser.UserName"));
     m_ui.m_lbOldPwd->setText(ConfTr("ToolUser.OldPwd"));

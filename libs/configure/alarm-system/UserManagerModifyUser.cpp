@@ -4,67 +4,20 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTableWidget>
-#include <QVBoxLayout>
 
 #include <cstring>
 
 namespace wdconf {
 
-void Ui_UserManagerModifyUser::setupUi(QWidget *UserManagerModifyUser)
-{
-    UserManagerModifyUser->setObjectName(QStringLiteral("UserManagerModifyUser"));
-    widget = new QWidget(UserManagerModifyUser);
-    gridLayout = new QGridLayout(widget);
-    m_lbUserName = new QLabel(widget);
-    m_cmbUserName = new QComboBox(widget);
-    m_lbUser = new QLabel(widget);
-    m_leUser = new QLineEdit(widget);
-    m_cbReuse = new QCheckBox(widget);
-    m_lbDes = new QLabel(widget);
-    m_leDes = new QLineEdit(widget);
-    m_lbGroup = new QLabel(widget);
-    m_cmbGroup = new QComboBox(widget);
-    m_auth_list = new QTableWidget(widget);
-    m_btnOk = new QPushButton(widget);
-    m_btnCancel = new QPushButton(widget);
-    const struct {
-        QWidget *w;
-        const char *name;
-    } names[] = {{m_lbUserName, "m_lbUserName"}, {m_cmbUserName, "m_cmbUserName"}, {m_lbUser, "m_lbUser"},
-                 {m_leUser, "m_leUser"},         {m_cbReuse, "m_cbReuse"},         {m_lbDes, "m_lbDes"},
-                 {m_leDes, "m_leDes"},           {m_lbGroup, "m_lbGroup"},         {m_cmbGroup, "m_cmbGroup"},
-                 {m_auth_list, "m_auth_list"},   {m_btnOk, "m_btnOk"},             {m_btnCancel, "m_btnCancel"}};
-    for (const auto &n : names)
-        n.w->setObjectName(QLatin1String(n.name));
-    gridLayout->addWidget(m_lbUserName, 0, 0);
-    gridLayout->addWidget(m_cmbUserName, 0, 1);
-    gridLayout->addWidget(m_lbUser, 1, 0);
-    gridLayout->addWidget(m_leUser, 1, 1);
-    gridLayout->addWidget(m_cbReuse, 1, 2);
-    gridLayout->addWidget(m_lbDes, 2, 0);
-    gridLayout->addWidget(m_leDes, 2, 1);
-    gridLayout->addWidget(m_lbGroup, 3, 0);
-    gridLayout->addWidget(m_cmbGroup, 3, 1);
-    gridLayout->addWidget(m_auth_list, 4, 0, 1, 3);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_btnOk);
-    buttons->addWidget(m_btnCancel);
-    gridLayout->addLayout(buttons, 5, 0, 1, 3);
-}
-
 UserManagerModifyUser::UserManagerModifyUser(QWidget *parent, RQ_UserManagerInfo *info)
     : CTitleDialog(parent), m_info(info)
 {
-    m_ui.setupUi(this);
-    contentLayout()->addWidget(m_ui.widget);
+    SetUpForm(m_ui);
     setTitle(ConfTr("ToolUser.ModifyUser"));
     m_ui.m_lbUserName->setText(ConfTr("Config.UserName"));
     m_ui.m_lbUser->setText(ConfTr("ToolUser.UserName"));

@@ -2,36 +2,9 @@
 
 #include "TitleDialog.h"
 #include "UserManagerInfo.h"
-
-class QCheckBox;
-class QComboBox;
-class QGridLayout;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QTableWidget;
+#include "ui_UserManagerModifyUser.h"
 
 namespace wdconf {
-
-class Ui_UserManagerModifyUser {
-public:
-    QWidget *widget = nullptr;
-    QGridLayout *gridLayout = nullptr;
-    QLabel *m_lbUserName = nullptr;
-    QComboBox *m_cmbUserName = nullptr;
-    QLabel *m_lbUser = nullptr;
-    QLineEdit *m_leUser = nullptr;
-    QCheckBox *m_cbReuse = nullptr;
-    QLabel *m_lbDes = nullptr;
-    QLineEdit *m_leDes = nullptr;
-    QLabel *m_lbGroup = nullptr;
-    QComboBox *m_cmbGroup = nullptr;
-    QTableWidget *m_auth_list = nullptr;
-    QPushButton *m_btnOk = nullptr;
-    QPushButton *m_btnCancel = nullptr;
-
-    void setupUi(QWidget *UserManagerModifyUser);
-};
 
 // Renames a user, moves it to another group, changes its rights or whether
 // it may log in more than once (code 132). Sends no password: the device

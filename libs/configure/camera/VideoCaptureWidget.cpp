@@ -203,45 +203,34 @@ void CVideoCaptureWidget::HideAllCtrl()
 
 void CVideoCaptureWidget::Translate()
 {
-    const struct {
-        QAbstractButton *button;
-        QLabel *label;
-        const char *key;
-    } texts[] = {
-        {m_ui.m_ckHorReverse, nullptr, QT_TR_NOOP("Config.HorReverse")},
-        {m_ui.m_ckVerReverse, nullptr, QT_TR_NOOP("Config.VerReverse")},
-        {nullptr, m_ui.m_lbExposure, QT_TR_NOOP("Config.ExposureType")},
-        {nullptr, m_ui.m_lbShutter, QT_TR_NOOP("Config.Shutter")},
-        {nullptr, m_ui.m_lbExposureTime, QT_TR_NOOP("Config.ExposManualTime")},
-        {nullptr, m_ui.m_lbbadcor, QT_TR_NOOP("Config.BadCorr")},
-        {nullptr, m_ui.m_lbShadeCorr, QT_TR_NOOP("Config.ShadeCorr")},
-        {nullptr, m_ui.m_lbWiteBalance, QT_TR_NOOP("Config.WhiteBalanceMode")},
-        {nullptr, m_ui.m_lbTempColor, QT_TR_NOOP("Config.TempColor")},
-        {nullptr, m_ui.m_lbYuvRange, QT_TR_NOOP("Config.YUVRange")},
-        {nullptr, m_ui.m_lbIRCut, QT_TR_NOOP("Config.IRCut")},
-        {nullptr, m_ui.m_lbPAAmode, QT_TR_NOOP("Config.PAAModel")},
-        {nullptr, m_ui.m_lbColor2whiteback, QT_TR_NOOP("Config.Color2WhiteBlack")},
-        {nullptr, m_ui.m_lbWDR, QT_TR_NOOP("Config.WDR")},
-        {nullptr, m_ui.m_lbbklightcomp, QT_TR_NOOP("Config.BKlightComp")},
-        {nullptr, m_ui.m_lbsdloopbackout, QT_TR_NOOP("Config.SDLoopBackOut")},
-        {nullptr, m_ui.m_lbGammaAdjust, QT_TR_NOOP("Config.GammaAdjust")},
-        {nullptr, m_ui.m_lbfrmaccumlate, QT_TR_NOOP("Config.FrmAccumulate")},
-        {nullptr, m_ui.m_lblightinhibition, QT_TR_NOOP("Config.LightInhibition")},
-        {nullptr, m_ui.m_lbExposManualGain, QT_TR_NOOP("Config.ExposManualGain")},
-        {nullptr, m_ui.m_lbScene, QT_TR_NOOP("Config.Scene")},
-        {nullptr, m_ui.m_lbFocusType, QT_TR_NOOP("Config.FocusType")},
-        {nullptr, m_ui.m_lbFocusMode, QT_TR_NOOP("Config.FocusMode")},
-        {nullptr, m_ui.m_lbMiniFocusDist, QT_TR_NOOP("Config.MinFocusDist")},
-        {m_ui.m_btnSave, nullptr, QT_TR_NOOP("Config.Save")},
-        {m_ui.m_btnRefresh, nullptr, QT_TR_NOOP("Config.Refresh")},
-    };
-    for (const auto &t : texts) {
-        const QString text = ConfTr(t.key);
-        if (t.button)
-            t.button->setText(text);
-        else
-            t.label->setText(text);
-    }
+    ConfSetTexts({
+        {m_ui.m_ckHorReverse, QT_TR_NOOP("Config.HorReverse")},
+        {m_ui.m_ckVerReverse, QT_TR_NOOP("Config.VerReverse")},
+        {m_ui.m_lbExposure, QT_TR_NOOP("Config.ExposureType")},
+        {m_ui.m_lbShutter, QT_TR_NOOP("Config.Shutter")},
+        {m_ui.m_lbExposureTime, QT_TR_NOOP("Config.ExposManualTime")},
+        {m_ui.m_lbbadcor, QT_TR_NOOP("Config.BadCorr")},
+        {m_ui.m_lbShadeCorr, QT_TR_NOOP("Config.ShadeCorr")},
+        {m_ui.m_lbWiteBalance, QT_TR_NOOP("Config.WhiteBalanceMode")},
+        {m_ui.m_lbTempColor, QT_TR_NOOP("Config.TempColor")},
+        {m_ui.m_lbYuvRange, QT_TR_NOOP("Config.YUVRange")},
+        {m_ui.m_lbIRCut, QT_TR_NOOP("Config.IRCut")},
+        {m_ui.m_lbPAAmode, QT_TR_NOOP("Config.PAAModel")},
+        {m_ui.m_lbColor2whiteback, QT_TR_NOOP("Config.Color2WhiteBlack")},
+        {m_ui.m_lbWDR, QT_TR_NOOP("Config.WDR")},
+        {m_ui.m_lbbklightcomp, QT_TR_NOOP("Config.BKlightComp")},
+        {m_ui.m_lbsdloopbackout, QT_TR_NOOP("Config.SDLoopBackOut")},
+        {m_ui.m_lbGammaAdjust, QT_TR_NOOP("Config.GammaAdjust")},
+        {m_ui.m_lbfrmaccumlate, QT_TR_NOOP("Config.FrmAccumulate")},
+        {m_ui.m_lblightinhibition, QT_TR_NOOP("Config.LightInhibition")},
+        {m_ui.m_lbExposManualGain, QT_TR_NOOP("Config.ExposManualGain")},
+        {m_ui.m_lbScene, QT_TR_NOOP("Config.Scene")},
+        {m_ui.m_lbFocusType, QT_TR_NOOP("Config.FocusType")},
+        {m_ui.m_lbFocusMode, QT_TR_NOOP("Config.FocusMode")},
+        {m_ui.m_lbMiniFocusDist, QT_TR_NOOP("Config.MinFocusDist")},
+        {m_ui.m_btnSave, QT_TR_NOOP("Config.Save")},
+        {m_ui.m_btnRefresh, QT_TR_NOOP("Config.Refresh")},
+    });
 }
 
 uint32_t CVideoCaptureWidget::AbilityWord(int offset) const

@@ -103,10 +103,9 @@ CChannelNameCfgWidget::CChannelNameCfgWidget(QWidget *parent) : CConfigureBase(p
     m_ui.setupUi(this);
 }
 
-CChannelNameCfgWidget::CChannelNameCfgWidget(QWidget *parent, int code) : CConfigureBase(parent)
+CChannelNameCfgWidget::CChannelNameCfgWidget(QWidget *parent, int code) : CChannelNameCfgWidget(parent)
 {
     m_nCmd = code;
-    m_ui.setupUi(this);
     InitUi();
     InitData();
     InitCtrl();
@@ -148,19 +147,12 @@ void CChannelNameCfgWidget::Translate()
 
 void CChannelNameCfgWidget::InitUi()
 {
-    CConfigureBase::InitUi();
-    SetWndTitle(ConfTr("Config.OSDInfoCfg"));
-    verticalLayout->addWidget(m_ui.widget);
-    Translate();
+    InitFormPage(QT_TR_NOOP("Config.OSDInfoCfg"), m_ui.widget);
     m_ui.m_btnSet->setStyleSheet(CGlobalConfData::ButtonPicturesSheet({QStringLiteral("QToolButton")}, false));
 
     m_ui.m_cmbChannel->clear();
     // The record holds 32 entries: local channels beyond them are not offered.
-    const int local = g_configWidget ? g_configWidget->SummaryValue(0) - g_configWidget->SummaryValue(4) : 0;
-    const int channels = std::clamp(local, 0, kOsdChannels);
-    const QString channel = ConfTr("Channel");
-    for (int i = 0; i < channels; ++i)
-        m_ui.m_cmbChannel->addItem(QStringLiteral("%1%2").arg(channel).arg(i + 1), i);
+    AddChannelItems(m_ui.m_cmbChannel, std::clamp(LocalChannels(), 0, kOsdChannels), false);
     m_nSelChannel = 0;
 }
 
@@ -194,14 +186,8 @@ bool CChannelNameCfgWidget::HasChannels() const
 
 void CChannelNameCfgWidget::slot_GetDevConfig(int nType)
 {
-    if (HasChannels()) {
-        CConfigureBase::slot_GetDevConfig(nType);
-        return;
-    }
     // A device without local channels has no entry to read.
-    if (nType == 1 || (nType == 0 && !m_bLoaded))
-        ConfNotice(QT_TR_NOOP("Config.tip.No local channel"));
-    emit sig_ActiveRightWnd(this);
+    GetLocalChannelConfig(nType, HasChannels());
 }
 
 void CChannelNameCfgWidget::slot_SetDevConfig()

@@ -77,10 +77,9 @@ CDecodeCfgWidget::CDecodeCfgWidget(QWidget *parent) : CConfigureBase(parent), m_
     m_ui.setupUi(this);
 }
 
-CDecodeCfgWidget::CDecodeCfgWidget(QWidget *parent, int code) : CConfigureBase(parent), m_record(kDigiRecordBytes, 0)
+CDecodeCfgWidget::CDecodeCfgWidget(QWidget *parent, int code) : CDecodeCfgWidget(parent)
 {
     m_nCmd = code;
-    m_ui.setupUi(this);
     m_nCurChannel = 0;
     m_nSelChannel = -1;
     m_pParam = m_record.data();
@@ -117,11 +116,7 @@ void CDecodeCfgWidget::Translate()
 
 void CDecodeCfgWidget::InitUi()
 {
-    CConfigureBase::InitUi();
-    SetWndTitle(ConfTr(QT_TR_NOOP("Config.NetDecodeCfg")));
-    if (verticalLayout->indexOf(m_ui.widget) < 0)
-        verticalLayout->addWidget(m_ui.widget);
-    Translate();
+    InitFormPage(QT_TR_NOOP("Config.NetDecodeCfg"), m_ui.widget);
     m_ui.m_cmbDecChannel->clear();
     InitCtrl();
     FetchRecord(m_nCmd, -1, nullptr, m_record.data());

@@ -169,10 +169,9 @@ CEncodeCfgWidget::CEncodeCfgWidget(QWidget *parent) : CConfigureBase(parent)
     m_ui.setupUi(this);
 }
 
-CEncodeCfgWidget::CEncodeCfgWidget(QWidget *parent, int code) : CConfigureBase(parent)
+CEncodeCfgWidget::CEncodeCfgWidget(QWidget *parent, int code) : CEncodeCfgWidget(parent)
 {
     m_nCmd = code;
-    m_ui.setupUi(this);
     m_pParam = m_records;
     m_ctrls[kEncMain] = {m_ui.m_cmbEncodeType, m_ui.m_cmbFramesize, m_ui.m_cmbFps,   m_ui.m_cmbMainControl,
                          m_ui.m_cmbMainQuality, m_ui.m_cmbBitRate,  m_ui.m_editISecond, m_ui.m_ckVideo,
@@ -217,10 +216,7 @@ void CEncodeCfgWidget::setEncodeCaps(RQ_SDK_CONFIG_EncodeAbility ability)
 
 void CEncodeCfgWidget::Translate()
 {
-    const struct {
-        QWidget *widget;
-        const char *key;
-    } texts[] = {
+    ConfSetTexts({
         {m_ui.m_lbChannel, QT_TR_NOOP("Config.Enc.Channel")},   {m_ui.m_lbEncodeType, QT_TR_NOOP("Config.Enc.EncType")},
         {m_ui.m_lbSubStream, QT_TR_NOOP("Config.Enc.EncType")}, {m_ui.m_lbFrameRate, QT_TR_NOOP("Config.Enc.FramRate")},
         {m_ui.m_lbFrameRate_2, QT_TR_NOOP("Config.Enc.FramRate")}, {m_ui.m_lbFps, QT_TR_NOOP("Config.Enc.Fps")},
@@ -228,39 +224,24 @@ void CEncodeCfgWidget::Translate()
         {m_ui.m_lbIsecond_2, QT_TR_NOOP("Config.Enc.Iframe")},  {m_ui.m_lbBitRate, QT_TR_NOOP("Config.Enc.BitRate")},
         {m_ui.m_lbBitRate_2, QT_TR_NOOP("Config.Enc.BitRate")}, {m_ui.m_lmaincontrol, QT_TR_NOOP("Config.BitControl")},
         {m_ui.m_lsubcontrol, QT_TR_NOOP("Config.BitControl")},  {m_ui.m_lmainquality, QT_TR_NOOP("Config.Quality")},
-        {m_ui.m_lsubquality, QT_TR_NOOP("Config.Quality")},
-    };
-    for (const auto &t : texts)
-        static_cast<QLabel *>(t.widget)->setText(ConfTr(t.key));
-    m_ui.m_ckVideo->setText(ConfTr(QT_TR_NOOP("Config.Video")));
-    m_ui.m_ckVideo_2->setText(ConfTr(QT_TR_NOOP("Config.Video")));
-    m_ui.m_ckAudio->setText(ConfTr(QT_TR_NOOP("Config.Audio")));
-    m_ui.m_ckAudio_2->setText(ConfTr(QT_TR_NOOP("Config.Audio")));
-    m_ui.m_btnCopy->setText(ConfTr(QT_TR_NOOP("Config.Copy")));
-    m_ui.m_btnPaste->setText(ConfTr(QT_TR_NOOP("Config.Paste")));
-    m_ui.m_btnRefresh->setText(ConfTr(QT_TR_NOOP("Config.Refresh")));
-    m_ui.m_btnSave->setText(ConfTr(QT_TR_NOOP("Config.Save")));
+        {m_ui.m_lsubquality, QT_TR_NOOP("Config.Quality")},     {m_ui.m_ckVideo, QT_TR_NOOP("Config.Video")},
+        {m_ui.m_ckVideo_2, QT_TR_NOOP("Config.Video")},         {m_ui.m_ckAudio, QT_TR_NOOP("Config.Audio")},
+        {m_ui.m_ckAudio_2, QT_TR_NOOP("Config.Audio")},         {m_ui.m_btnCopy, QT_TR_NOOP("Config.Copy")},
+        {m_ui.m_btnPaste, QT_TR_NOOP("Config.Paste")},          {m_ui.m_btnRefresh, QT_TR_NOOP("Config.Refresh")},
+        {m_ui.m_btnSave, QT_TR_NOOP("Config.Save")},
+    });
 }
 
 void CEncodeCfgWidget::InitUi()
 {
-    CConfigureBase::InitUi();
-    SetWndTitle(ConfTr(QT_TR_NOOP("Config.EncodeCfg")));
-    if (verticalLayout->indexOf(m_ui.widget) < 0)
-        verticalLayout->addWidget(m_ui.widget);
-    Translate();
+    InitFormPage(QT_TR_NOOP("Config.EncodeCfg"), m_ui.widget);
     m_ui.m_ckVideo->setEnabled(false);
     m_ui.m_cmbChannel->clear();
     ConfigureWidget::HostGet(CFG_ABILITY, 2, nullptr, &m_ability);
 
-    const int local = g_configWidget ? g_configWidget->SummaryValue(0) - g_configWidget->SummaryValue(4) : 0;
     // The records hold 32 channels.
-    m_nChannels = std::clamp(local, 0, kEncChannels);
-    const QString channel = ConfTr("Channel");
-    for (int i = 0; i < m_nChannels; ++i)
-        m_ui.m_cmbChannel->addItem(QStringLiteral("%1%2").arg(channel).arg(i + 1), i);
-    if (m_nChannels > 0)
-        m_ui.m_cmbChannel->addItem(ConfTr(QT_TR_NOOP("Config.All")), m_nChannels);
+    m_nChannels = std::clamp(LocalChannels(), 0, kEncChannels);
+    AddChannelItems(m_ui.m_cmbChannel, m_nChannels, true);
     m_ui.m_cmbChannel->setCurrentIndex(0);
     m_nLastShown = 0;
     m_nSelChannel = m_nChannels;
@@ -630,13 +611,7 @@ bool CEncodeCfgWidget::SetWndToParam()
 
 void CEncodeCfgWidget::slot_GetDevConfig(int nType)
 {
-    if (HasChannels()) {
-        CConfigureBase::slot_GetDevConfig(nType);
-        return;
-    }
-    if (nType == 1 || (nType == 0 && !m_bLoaded))
-        ConfNotice(QT_TR_NOOP("Config.tip.No local channel"));
-    emit sig_ActiveRightWnd(this);
+    GetLocalChannelConfig(nType, HasChannels());
 }
 
 bool CEncodeCfgWidget::CheckInput()
@@ -660,13 +635,7 @@ bool CEncodeCfgWidget::CheckInput()
 
 void CEncodeCfgWidget::slot_SetDevConfig()
 {
-    if (!HasChannels()) {
-        ConfNotice(QT_TR_NOOP("Config.tip.No local channel"));
-        return;
-    }
-    if (!SaveAllowed(m_nCmd, RequestChannel()))
-        return;
-    if (!CheckInput())
+    if (!LocalSaveAllowed(HasChannels()) || !CheckInput())
         return;
     CConfigureBase::slot_SetDevConfig();
 }

@@ -152,10 +152,9 @@ CPtzCfgWidget::CPtzCfgWidget(QWidget *parent) : CConfigureBase(parent)
     m_ui.setupUi(this);
 }
 
-CPtzCfgWidget::CPtzCfgWidget(QWidget *parent, int code) : CConfigureBase(parent)
+CPtzCfgWidget::CPtzCfgWidget(QWidget *parent, int code) : CPtzCfgWidget(parent)
 {
     m_nCmd = code;
-    m_ui.setupUi(this);
     m_nSelChannel = 0;
     InitUi();
     m_pParam = m_ptz;
@@ -171,44 +170,28 @@ CPtzCfgWidget::CPtzCfgWidget(QWidget *parent, int code) : CConfigureBase(parent)
 
 void CPtzCfgWidget::Translate()
 {
-    const struct {
-        QWidget *widget;
-        const char *key;
-    } texts[] = {
+    ConfSetTexts({
         {m_ui.m_lbPTZ, QT_TR_NOOP("Config.Ptz.PTZ")},           {m_ui.m_lb485, QT_TR_NOOP("Config.Ptz.RS485")},
         {m_ui.m_lbChannel, QT_TR_NOOP("Config.Channel")},       {m_ui.m_lControlMode, QT_TR_NOOP("Config.Ptz.ControlMode")},
         {m_ui.m_lbProtocol, QT_TR_NOOP("Config.Ptz.Protocol")}, {m_ui.m_lbAddress, QT_TR_NOOP("Config.Ptz.Address")},
         {m_ui.m_lbBotel, QT_TR_NOOP("Config.Ptz.BoRate")},      {m_ui.m_lbNumber, QT_TR_NOOP("Config.Ptz.DataBit")},
         {m_ui.m_lbStop, QT_TR_NOOP("Config.Ptz.StopBit")},      {m_ui.m_lbcheck, QT_TR_NOOP("Config.Ptz.CheckBit")},
-    };
-    for (const auto &t : texts)
-        static_cast<QLabel *>(t.widget)->setText(ConfTr(t.key));
-    m_ui.m_btnCopy->setText(ConfTr(QT_TR_NOOP("Config.Copy")));
-    m_ui.m_btnPaste->setText(ConfTr(QT_TR_NOOP("Config.Paste")));
-    m_ui.m_btnSave->setText(ConfTr(QT_TR_NOOP("Config.Save")));
-    m_ui.m_btnRefresh->setText(ConfTr(QT_TR_NOOP("Config.Refresh")));
+        {m_ui.m_btnCopy, QT_TR_NOOP("Config.Copy")},            {m_ui.m_btnPaste, QT_TR_NOOP("Config.Paste")},
+        {m_ui.m_btnSave, QT_TR_NOOP("Config.Save")},            {m_ui.m_btnRefresh, QT_TR_NOOP("Config.Refresh")},
+    });
 }
 
 void CPtzCfgWidget::InitUi()
 {
-    CConfigureBase::InitUi();
-    SetWndTitle(ConfTr(QT_TR_NOOP("Config.PTZCfg")));
-    if (verticalLayout->indexOf(m_ui.widget) < 0)
-        verticalLayout->addWidget(m_ui.widget);
-    Translate();
+    InitFormPage(QT_TR_NOOP("Config.PTZCfg"), m_ui.widget);
     m_ui.m_edAddress->setValidator(new CIntValidator(0, 255, this));
     m_ui.m_edAddress->setText(QStringLiteral("1"));
 
-    const int local = g_configWidget ? g_configWidget->SummaryValue(0) - g_configWidget->SummaryValue(4) : 0;
     // The records hold 32 entries: channels beyond them are not offered.
-    m_nChannels = std::clamp(local, 0, kSerialChannels);
-    const QString channel = ConfTr("Channel");
-    const auto fillChannels = [&](QComboBox *list) {
+    m_nChannels = std::clamp(LocalChannels(), 0, kSerialChannels);
+    const auto fillChannels = [this](QComboBox *list) {
         list->clear();
-        for (int i = 0; i < m_nChannels; ++i)
-            list->addItem(QStringLiteral("%1%2").arg(channel).arg(i + 1), i);
-        if (m_nChannels > 0)
-            list->addItem(ConfTr(QT_TR_NOOP("Config.All")), m_nChannels);
+        AddChannelItems(list, m_nChannels, true);
         list->setCurrentIndex(0);
     };
     fillChannels(m_ui.m_cmbChannel);
@@ -435,13 +418,7 @@ bool CPtzCfgWidget::SetWndToParam()
 
 void CPtzCfgWidget::slot_GetDevConfig(int nType)
 {
-    if (m_nChannels <= 0) {
-        if (nType == 1 || (nType == 0 && !m_bLoaded))
-            ConfNotice(QT_TR_NOOP("Config.tip.No local channel"));
-        emit sig_ActiveRightWnd(this);
-        return;
-    }
-    CConfigureBase::slot_GetDevConfig(nType);
+    GetLocalChannelConfig(nType, m_nChannels > 0);
 }
 
 bool CPtzCfgWidget::CheckInput()
@@ -462,13 +439,7 @@ bool CPtzCfgWidget::CheckInput()
 void CPtzCfgWidget::slot_SetDevConfig()
 {
     m_nLastResult = 0;
-    if (m_nChannels <= 0) {
-        ConfNotice(QT_TR_NOOP("Config.tip.No local channel"));
-        return;
-    }
-    if (!SaveAllowed(m_nCmd, RequestChannel()))
-        return;
-    if (!CheckInput())
+    if (!LocalSaveAllowed(m_nChannels > 0) || !CheckInput())
         return;
     WinDataToStruct();
     // Each record goes when it was read; one message then says which of the

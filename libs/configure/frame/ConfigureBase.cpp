@@ -61,7 +61,7 @@ int CConfigureBase::ChannelCount() const
     case 43:
     case 44:
     case 50:
-        return g_configWidget->SummaryValue(0) - g_configWidget->SummaryValue(4);
+        return LocalChannels();
     case 61:
         return g_configWidget->SummaryValue(1);
     default:
@@ -250,6 +250,49 @@ void CConfigureBase::UnInit()
 void CConfigureBase::SetWndTitle(const QString &title)
 {
     m_titleWidget->setText(title);
+}
+
+void CConfigureBase::InitFormPage(const char *titleKey, QWidget *form)
+{
+    CConfigureBase::InitUi();
+    SetWndTitle(ConfTr(titleKey));
+    if (verticalLayout->indexOf(form) < 0)
+        verticalLayout->addWidget(form);
+    Translate();
+}
+
+int CConfigureBase::LocalChannels()
+{
+    return g_configWidget ? g_configWidget->SummaryValue(0) - g_configWidget->SummaryValue(4) : 0;
+}
+
+void CConfigureBase::AddChannelItems(QComboBox *list, int count, bool all)
+{
+    const QString channel = ConfTr("Channel");
+    for (int i = 0; i < count; ++i)
+        list->addItem(QStringLiteral("%1%2").arg(channel).arg(i + 1), i);
+    if (all && count > 0)
+        list->addItem(ConfTr(QT_TR_NOOP("Config.All")), count);
+}
+
+void CConfigureBase::GetLocalChannelConfig(int nType, bool hasChannels)
+{
+    if (hasChannels) {
+        CConfigureBase::slot_GetDevConfig(nType);
+        return;
+    }
+    if (nType == 1 || (nType == 0 && !m_bLoaded))
+        ConfNotice(QT_TR_NOOP("Config.tip.No local channel"));
+    emit sig_ActiveRightWnd(this);
+}
+
+bool CConfigureBase::LocalSaveAllowed(bool hasChannels)
+{
+    if (!hasChannels) {
+        ConfNotice(QT_TR_NOOP("Config.tip.No local channel"));
+        return false;
+    }
+    return SaveAllowed(m_nCmd, RequestChannel());
 }
 
 bool CConfigureBase::AddCtrXType(long control, int kind, void *field, int type, int length, void *further,

@@ -10,6 +10,7 @@
 #include <bitset>
 #include <map>
 
+class QComboBox;
 class QLabel;
 class QVBoxLayout;
 
@@ -105,6 +106,21 @@ signals:
 protected:
     // -1 for the all-channels entry or no selection, else the selected index.
     int RequestChannel() const;
+
+    // The start of a form page's InitUi: the base's, the page's title, its
+    // form under the title (once) and its texts.
+    void InitFormPage(const char *titleKey, QWidget *form);
+    // The device's local channels: its channels less its digital ones.
+    static int LocalChannels();
+    // Appends "Channel1" to "Channel<count>" (item data 0 to count - 1) and,
+    // with all and at least one channel, "All" (item data count).
+    static void AddChannelItems(QComboBox *list, int count, bool all);
+    // A read of a page of local channels: without any, the operator is told
+    // so when the read was asked for, and the page is shown.
+    void GetLocalChannelConfig(int nType, bool hasChannels);
+    // Whether a save of a page of local channels may go on: there is one
+    // (else the operator is told there is none) and the entry may be saved.
+    bool LocalSaveAllowed(bool hasChannels);
 
     // Reads a record through the host. The read state of the entry follows:
     // set when the read succeeds (reading -1 reads every channel), cleared

@@ -4,6 +4,8 @@
 #include "TipsDlg.h"
 #include "Utf8LimitValidator.h"
 
+#include <QAbstractButton>
+#include <QLabel>
 #include <QLineEdit>
 
 namespace wdconf {
@@ -24,6 +26,18 @@ QStringList ConfTrList(const char *const *keys, int count)
     for (int i = 0; i < count; ++i)
         texts << ConfTr(keys[i]);
     return texts;
+}
+
+void ConfSetTexts(std::initializer_list<std::pair<QWidget *, const char *>> texts)
+{
+    for (const auto &[control, key] : texts) {
+        if (auto *label = qobject_cast<QLabel *>(control))
+            label->setText(ConfTr(key));
+        else if (auto *button = qobject_cast<QAbstractButton *>(control))
+            button->setText(ConfTr(key));
+        else
+            Q_ASSERT_X(false, "ConfSetTexts", "neither a label nor a button");
+    }
 }
 
 int ConfMessage(const QString &text, bool okOnly, const char *titleKey)

@@ -9,6 +9,8 @@
 #include <QStringList>
 
 #include <cstring>
+#include <initializer_list>
+#include <utility>
 
 class QLineEdit;
 class QObject;
@@ -25,6 +27,8 @@ QString ConfTr(const char *key);
 QString ConfTr(const QString &key);
 // The translations of count keys, in order.
 QStringList ConfTrList(const char *const *keys, int count);
+// Gives each control, a label or a button, the translation of its key.
+void ConfSetTexts(std::initializer_list<std::pair<QWidget *, const char *>> texts);
 
 // The pages' message box: text under the translated title, with the
 // warning icon, OK only or OK and Cancel. 1 after OK, else what the box

@@ -2,6 +2,9 @@
 
 #include "GlobalConfData.h"
 
+#include <QFrame>
+#include <QVBoxLayout>
+
 namespace wdconf {
 namespace {
 
@@ -35,6 +38,17 @@ CTitleDialog::CTitleDialog(QWidget *parent)
 }
 
 CTitleDialog::~CTitleDialog() = default;
+
+void CTitleDialog::PutInContent(QWidget *formWidget)
+{
+    contentLayout()->addWidget(formWidget);
+}
+
+void CTitleDialog::RaiseTitleBar()
+{
+    if (auto *bar = findChild<QFrame *>(QStringLiteral("titlebar"), Qt::FindDirectChildrenOnly))
+        bar->raise();
+}
 
 void CTitleDialog::slot_Closewindow()
 {

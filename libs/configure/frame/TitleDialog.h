@@ -22,6 +22,31 @@ public:
 public slots:
     // Hides the dialog; a running exec() returns 0, as after Cancel.
     void slot_Closewindow() override;
+
+protected:
+    // Sets a Designer form up on the dialog, which takes the form's name in
+    // place of its own, and puts the form's top widget, "widget", into the
+    // content area.
+    template <class Form>
+    void SetUpForm(Form &form)
+    {
+        setObjectName(QString());
+        form.setupUi(this);
+        PutInContent(form.widget);
+    }
+    // The same for a form whose widgets lie at fixed places on the dialog
+    // itself: the title bar and its close button stay above them.
+    template <class Form>
+    void SetUpPlacedForm(Form &form)
+    {
+        setObjectName(QString());
+        form.setupUi(this);
+        RaiseTitleBar();
+    }
+
+private:
+    void PutInContent(QWidget *formWidget);
+    void RaiseTitleBar();
 };
 
 // The look of the library's title-bar dialogs, from its skin.

@@ -45,6 +45,19 @@ namespace {
 using NsDialogRunner = bool (*)(QWidget *page, const std::vector<unsigned char> &record,
                                 std::vector<unsigned char> &result);
 
+// Runs the filled dialog; after OK its record goes to result and the
+// dialog's copy is wiped.
+template <typename Dialog>
+bool NsExecInto(Dialog &dialog, std::vector<unsigned char> &result)
+{
+    if (ConfModalRunner().Exec(dialog) != QDialog::Accepted)
+        return false;
+    const auto *bytes = reinterpret_cast<const unsigned char *>(&dialog.m_cfg);
+    result.assign(bytes, bytes + sizeof dialog.m_cfg);
+    NsWipe(&dialog.m_cfg, sizeof dialog.m_cfg);
+    return true;
+}
+
 template <typename Dialog>
 bool NsRunDialog(QWidget *page, const std::vector<unsigned char> &record, std::vector<unsigned char> &result)
 {
@@ -55,12 +68,7 @@ bool NsRunDialog(QWidget *page, const std::vector<unsigned char> &record, std::v
     Dialog dialog(page);
     dialog.SetCfg(copy);
     NsWipe(&copy, sizeof copy);
-    if (ConfModalRunner().Exec(dialog) != QDialog::Accepted)
-        return false;
-    const auto *bytes = reinterpret_cast<const unsigned char *>(&dialog.m_cfg);
-    result.assign(bytes, bytes + sizeof dialog.m_cfg);
-    NsWipe(&dialog.m_cfg, sizeof dialog.m_cfg);
-    return true;
+    return NsExecInto(dialog, result);
 }
 
 // DDNS takes the supported types as well; only its settings come back.
@@ -76,12 +84,7 @@ bool NsRunDialog<NetServiceDDNS>(QWidget *page, const std::vector<unsigned char>
     NetServiceDDNS dialog(page);
     dialog.SetCfg(functions, copy);
     NsWipe(&copy, sizeof copy);
-    if (ConfModalRunner().Exec(dialog) != QDialog::Accepted)
-        return false;
-    const auto *bytes = reinterpret_cast<const unsigned char *>(&dialog.m_cfg);
-    result.assign(bytes, bytes + sizeof dialog.m_cfg);
-    NsWipe(&dialog.m_cfg, sizeof dialog.m_cfg);
-    return true;
+    return NsExecInto(dialog, result);
 }
 
 struct NsServiceRow {

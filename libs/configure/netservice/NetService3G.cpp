@@ -5,7 +5,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -24,37 +23,9 @@ const char *const k3gNetTypeKeys[k3gNetTypes] = {
 
 } // namespace
 
-void Ui_NetService3G::setupUi(QWidget *NetService3G)
-{
-    widget = NsFormWidget(NetService3G, "NetService3G", 340, 291);
-    m_enable_lb = ConfMake<QLabel>(widget, "m_enable_lb");
-    m_enable_checkbox = ConfMake<QCheckBox>(widget, "m_enable_checkbox");
-    m_type_lb = ConfMake<QLabel>(widget, "m_type_lb");
-    m_type_combobox = ConfMake<QComboBox>(widget, "m_type_combobox");
-    m_ap_lb = ConfMake<QLabel>(widget, "m_ap_lb");
-    m_ap_le = ConfMake<QLineEdit>(widget, "m_ap_le");
-    m_dialnum_lb = ConfMake<QLabel>(widget, "m_dialnum_lb");
-    m_dialnum_le = ConfMake<QLineEdit>(widget, "m_dialnum_le");
-    m_username_lb = ConfMake<QLabel>(widget, "m_username_lb");
-    m_username_le = ConfMake<QLineEdit>(widget, "m_username_le");
-    m_pwd_lb = ConfMake<QLabel>(widget, "m_pwd_lb");
-    m_pwd_le = ConfMake<QLineEdit>(widget, "m_pwd_le");
-    m_ip_lb = ConfMake<QLabel>(widget, "m_ip_lb");
-    m_ip_le = ConfMake<QLineEdit>(widget, "m_ip_le");
-    QGridLayout *grid = NsFormGrid({{m_enable_lb, m_enable_checkbox},
-                                    {m_type_lb, m_type_combobox},
-                                    {m_ap_lb, m_ap_le},
-                                    {m_dialnum_lb, m_dialnum_le},
-                                    {m_username_lb, m_username_le},
-                                    {m_pwd_lb, m_pwd_le},
-                                    {m_ip_lb, m_ip_le}});
-    NsFormColumn(widget, grid, NsFormButtons(widget, m_save_btn, m_cancel_btn));
-}
-
 NetService3G::NetService3G(QWidget *parent) : CTitleDialog(parent)
 {
-    ui.setupUi(this);
-    contentLayout()->addWidget(ui.widget);
+    SetUpForm(ui);
     InitUi();
     std::memset(&m_cfg, 0, sizeof m_cfg);
     connect(ui.m_enable_checkbox, &QCheckBox::clicked, this, &NetService3G::slot_click_enable_checkbox);
@@ -70,13 +41,13 @@ NetService3G::~NetService3G()
 void NetService3G::InitUi()
 {
     setTitle(ConfTr(QT_TR_NOOP("ConfigNet.Wireless")));
-    NsFormTexts({{ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
-                 {ui.m_type_lb, QT_TR_NOOP("ConfigNet.Type")},
-                 {ui.m_ap_lb, QT_TR_NOOP("ConfigNet.WirelessAP")},
-                 {ui.m_dialnum_lb, QT_TR_NOOP("ConfigNet.WirelessDialNum")},
-                 {ui.m_username_lb, QT_TR_NOOP("Config.UserName")},
-                 {ui.m_pwd_lb, QT_TR_NOOP("Config.Password")},
-                 {ui.m_ip_lb, QT_TR_NOOP("ConfigNet.IPaddr")}});
+    ConfSetTexts({{ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
+                  {ui.m_type_lb, QT_TR_NOOP("ConfigNet.Type")},
+                  {ui.m_ap_lb, QT_TR_NOOP("ConfigNet.WirelessAP")},
+                  {ui.m_dialnum_lb, QT_TR_NOOP("ConfigNet.WirelessDialNum")},
+                  {ui.m_username_lb, QT_TR_NOOP("Config.UserName")},
+                  {ui.m_pwd_lb, QT_TR_NOOP("Config.Password")},
+                  {ui.m_ip_lb, QT_TR_NOOP("ConfigNet.IPaddr")}});
     NsFormButtonTexts(ui.m_save_btn, ui.m_cancel_btn);
     ui.m_ip_le->setReadOnly(true);
     for (QLineEdit *edit : {ui.m_ap_le, ui.m_dialnum_le, ui.m_username_le, ui.m_pwd_le})

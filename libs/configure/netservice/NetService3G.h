@@ -2,12 +2,7 @@
 
 #include "NetServiceRecords.h"
 #include "TitleDialog.h"
-
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
+#include "ui_NetService3G.h"
 
 namespace wdconf {
 
@@ -28,29 +23,6 @@ struct RQ_Net3GConfig {
 static_assert(sizeof(RQ_Net3GConfig) == kNs3gBytes && offsetof(RQ_Net3GConfig, password) == 200 &&
                   offsetof(RQ_Net3GConfig, ipAddress) == 264,
               "3G record");
-
-class Ui_NetService3G {
-public:
-    QWidget *widget = nullptr;
-    QLabel *m_enable_lb = nullptr;
-    QCheckBox *m_enable_checkbox = nullptr;
-    QLabel *m_type_lb = nullptr;
-    QComboBox *m_type_combobox = nullptr;
-    QLabel *m_ap_lb = nullptr;
-    QLineEdit *m_ap_le = nullptr;
-    QLabel *m_dialnum_lb = nullptr;
-    QLineEdit *m_dialnum_le = nullptr;
-    QLabel *m_username_lb = nullptr;
-    QLineEdit *m_username_le = nullptr;
-    QLabel *m_pwd_lb = nullptr;
-    QLineEdit *m_pwd_le = nullptr;
-    QLabel *m_ip_lb = nullptr;
-    QLineEdit *m_ip_le = nullptr;
-    QPushButton *m_save_btn = nullptr;
-    QPushButton *m_cancel_btn = nullptr;
-
-    void setupUi(QWidget *NetService3G);
-};
 
 // Mobile (3G) dial-up: on or off, the network type, access point, number and
 // account, and the address the device obtained (shown, never written).

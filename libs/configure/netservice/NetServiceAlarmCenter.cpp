@@ -6,7 +6,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,43 +15,9 @@
 
 namespace wdconf {
 
-void Ui_NetServiceAlarmCenter::setupUi(QWidget *NetServiceAlarmCenter)
+NetServiceAlarmCenter::NetServiceAlarmCenter(QWidget *parent) : NsEntryDialog(parent)
 {
-    widget = NsFormWidget(NetServiceAlarmCenter, "NetServiceAlarmCenter", 394, 329);
-    m_protocoltype_lb = ConfMake<QLabel>(widget, "m_protocoltype_lb");
-    m_protocol_combobox = ConfMake<QComboBox>(widget, "m_protocol_combobox");
-    m_enable_lb = ConfMake<QLabel>(widget, "m_enable_lb");
-    m_enable_checkbox = ConfMake<QCheckBox>(widget, "m_enable_checkbox");
-    m_server_lb = ConfMake<QLabel>(widget, "m_server_lb");
-    m_server_le = ConfMake<QLineEdit>(widget, "m_server_le");
-    m_port_lb = ConfMake<QLabel>(widget, "m_port_lb");
-    m_spinBox_Port = ConfMake<QSpinBox>(widget, "m_spinBox_Port");
-    label = ConfNamed(new QLabel(QStringLiteral("[1-65535]"), widget), "label");
-    m_alarmreport_lb = ConfMake<QLabel>(widget, "m_alarmreport_lb");
-    m_alarmreport_checkbox = ConfMake<QCheckBox>(widget, "m_alarmreport_checkbox");
-    m_logreport_lb = ConfMake<QLabel>(widget, "m_logreport_lb");
-    m_logreport_checkbox = ConfMake<QCheckBox>(widget, "m_logreport_checkbox");
-    auto *grid = new QGridLayout;
-    grid->addWidget(m_protocoltype_lb, 0, 0);
-    grid->addWidget(m_protocol_combobox, 0, 1);
-    grid->addWidget(m_enable_lb, 1, 0);
-    grid->addWidget(m_enable_checkbox, 1, 1);
-    grid->addWidget(m_server_lb, 2, 0);
-    grid->addWidget(m_server_le, 2, 1, 1, 2);
-    grid->addWidget(m_port_lb, 3, 0);
-    grid->addWidget(m_spinBox_Port, 3, 1);
-    grid->addWidget(label, 3, 2);
-    grid->addWidget(m_alarmreport_lb, 4, 0);
-    grid->addWidget(m_alarmreport_checkbox, 4, 1);
-    grid->addWidget(m_logreport_lb, 5, 0);
-    grid->addWidget(m_logreport_checkbox, 5, 1);
-    NsFormColumn(widget, grid, NsFormButtons(widget, m_save_btn, m_cancel_btn));
-}
-
-NetServiceAlarmCenter::NetServiceAlarmCenter(QWidget *parent) : CTitleDialog(parent)
-{
-    ui.setupUi(this);
-    contentLayout()->addWidget(ui.widget);
+    SetUpForm(ui);
     std::memset(&m_cfg, 0, sizeof m_cfg);
     m_selector.Bind(ui.m_protocol_combobox, [this](int entry) { UpdateAlarmCenterType(entry); },
                     [this](int entry) { SaveConfig(entry); });
@@ -70,12 +35,12 @@ NetServiceAlarmCenter::~NetServiceAlarmCenter() { NsWipe(&m_cfg, sizeof m_cfg); 
 void NetServiceAlarmCenter::InitUi()
 {
     setTitle(ConfTr("ConfigNet.AlarmCenter"));
-    NsFormTexts({{ui.m_protocoltype_lb, QT_TR_NOOP("ConfigNet.Prototype")},
-                 {ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
-                 {ui.m_server_lb, QT_TR_NOOP("ConfigNet.ServerName")},
-                 {ui.m_port_lb, QT_TR_NOOP("ConfigNet.FtpHostPort")},
-                 {ui.m_alarmreport_lb, QT_TR_NOOP("ConfigNet.AlarmReport")},
-                 {ui.m_logreport_lb, QT_TR_NOOP("ConfigNet.LogReport")}});
+    ConfSetTexts({{ui.m_protocoltype_lb, QT_TR_NOOP("ConfigNet.Prototype")},
+                  {ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
+                  {ui.m_server_lb, QT_TR_NOOP("ConfigNet.ServerName")},
+                  {ui.m_port_lb, QT_TR_NOOP("ConfigNet.FtpHostPort")},
+                  {ui.m_alarmreport_lb, QT_TR_NOOP("ConfigNet.AlarmReport")},
+                  {ui.m_logreport_lb, QT_TR_NOOP("ConfigNet.LogReport")}});
     NsFormButtonTexts(ui.m_save_btn, ui.m_cancel_btn);
     ui.m_spinBox_Port->setRange(1, 65535);
     ConfLimitToField(ui.m_server_le, kNsAlarmCenterText);
@@ -127,15 +92,5 @@ void NetServiceAlarmCenter::slot_click_enable_checkbox(bool checked)
     ui.m_alarmreport_checkbox->setEnabled(checked);
     ui.m_logreport_checkbox->setEnabled(checked);
 }
-
-void NetServiceAlarmCenter::slot_change_typecombox(int index) { m_selector.Switch(index); }
-
-void NetServiceAlarmCenter::slot_click_save()
-{
-    m_selector.SaveCurrent();
-    accept();
-}
-
-void NetServiceAlarmCenter::slot_click_cancel() { reject(); }
 
 } // namespace wdconf

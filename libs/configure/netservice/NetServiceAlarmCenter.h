@@ -3,13 +3,7 @@
 #include "NetServiceEntrySelector.h"
 #include "NetServiceRecords.h"
 #include "TitleDialog.h"
-
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QSpinBox;
+#include "ui_NetServiceAlarmCenter.h"
 
 namespace wdconf {
 
@@ -40,33 +34,11 @@ static_assert(sizeof(RQ_NetAlarmServerConfig) == 276 && offsetof(RQ_NetAlarmServ
               "alarm-centre entry");
 static_assert(sizeof(RQ_NetAlarmServerConfigAll) == kNsAlarmCenterBytes, "alarm-centre record");
 
-class Ui_NetServiceAlarmCenter {
-public:
-    QWidget *widget = nullptr;
-    QLabel *m_protocoltype_lb = nullptr;
-    QComboBox *m_protocol_combobox = nullptr;
-    QLabel *m_enable_lb = nullptr;
-    QCheckBox *m_enable_checkbox = nullptr;
-    QLabel *m_server_lb = nullptr;
-    QLineEdit *m_server_le = nullptr;
-    QLabel *m_port_lb = nullptr;
-    QSpinBox *m_spinBox_Port = nullptr;
-    QLabel *label = nullptr;
-    QLabel *m_alarmreport_lb = nullptr;
-    QCheckBox *m_alarmreport_checkbox = nullptr;
-    QLabel *m_logreport_lb = nullptr;
-    QCheckBox *m_logreport_checkbox = nullptr;
-    QPushButton *m_save_btn = nullptr;
-    QPushButton *m_cancel_btn = nullptr;
-
-    void setupUi(QWidget *NetServiceAlarmCenter);
-};
-
 // The device's alarm centres: five entries by protocol, each edited by its
 // number; entries of protocol exactly "NONE" are free slots and not offered.
 // The account of an entry is the device's and goes back as read. The
 // controls' enabled state follows the enable box's clicks only.
-class NetServiceAlarmCenter : public CTitleDialog {
+class NetServiceAlarmCenter : public NsEntryDialog {
     Q_OBJECT
 public:
     using Record = RQ_NetAlarmServerConfigAll;
@@ -83,12 +55,6 @@ public:
 
 public slots:
     void slot_click_enable_checkbox(bool checked);
-    void slot_change_typecombox(int index);
-    void slot_click_save();
-    void slot_click_cancel();
-
-private:
-    NsEntrySelector m_selector;
 };
 
 } // namespace wdconf

@@ -6,7 +6,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -24,41 +23,9 @@ int DdnsTypeCount(int32_t count)
 
 } // namespace
 
-void Ui_NetServiceDDNS::setupUi(QWidget *NetServiceDDNS)
+NetServiceDDNS::NetServiceDDNS(QWidget *parent) : NsEntryDialog(parent)
 {
-    widget = NsFormWidget(NetServiceDDNS, "NetServiceDDNS", 393, 380);
-    m_dnstype_lb = ConfMake<QLabel>(widget, "m_dnstype_lb");
-    m_ddnstype_combobox = ConfMake<QComboBox>(widget, "m_ddnstype_combobox");
-    m_ddnstype_combobox->setMinimumWidth(100);
-    m_enable_lb = ConfMake<QLabel>(widget, "m_enable_lb");
-    m_enable_checkbox = ConfMake<QCheckBox>(widget, "m_enable_checkbox");
-    m_domain_lb = ConfMake<QLabel>(widget, "m_domain_lb");
-    m_domainname_lineedit = ConfMake<QLineEdit>(widget, "m_domainname_lineedit");
-    m_ddnsname_lb = ConfMake<QLabel>(widget, "m_ddnsname_lb");
-    m_ddnsname_lineedit = ConfMake<QLineEdit>(widget, "m_ddnsname_lineedit");
-    m_pwd_lb = ConfMake<QLabel>(widget, "m_pwd_lb");
-    m_ddnspwd_lineedit = ConfMake<QLineEdit>(widget, "m_ddnspwd_lineedit");
-    m_servername_lb = ConfMake<QLabel>(widget, "m_servername_lb");
-    m_servername_lineedit = ConfMake<QLineEdit>(widget, "m_servername_lineedit");
-    m_port_lb = ConfMake<QLabel>(widget, "m_port_lb");
-    m_serverport_lineedit = ConfMake<QLineEdit>(widget, "m_serverport_lineedit");
-    m_serverport_lineedit->setInputMethodHints(Qt::ImhDigitsOnly);
-    QGridLayout *grid = NsFormGrid({
-        {m_dnstype_lb, m_ddnstype_combobox},
-        {m_enable_lb, m_enable_checkbox},
-        {m_domain_lb, m_domainname_lineedit},
-        {m_ddnsname_lb, m_ddnsname_lineedit},
-        {m_pwd_lb, m_ddnspwd_lineedit},
-        {m_servername_lb, m_servername_lineedit},
-        {m_port_lb, m_serverport_lineedit},
-    });
-    NsFormColumn(widget, grid, NsFormButtons(widget, m_save_btn, m_cancel_btn));
-}
-
-NetServiceDDNS::NetServiceDDNS(QWidget *parent) : CTitleDialog(parent)
-{
-    ui.setupUi(this);
-    contentLayout()->addWidget(ui.widget);
+    SetUpForm(ui);
     m_selector.Bind(ui.m_ddnstype_combobox, [this](int position) { UpdateDDNSType(position); },
                     [this](int position) { SaveConfig(position); });
     InitUi();
@@ -85,13 +52,13 @@ NetServiceDDNS::~NetServiceDDNS()
 void NetServiceDDNS::InitUi()
 {
     setTitle(ConfTr("ConfigNet.DDNS"));
-    NsFormTexts({{ui.m_dnstype_lb, QT_TR_NOOP("ConfigNet.DDNSType")},
-                 {ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
-                 {ui.m_domain_lb, QT_TR_NOOP("ConfigNet.DomainName")},
-                 {ui.m_ddnsname_lb, QT_TR_NOOP("ConfigNet.DDNSName")},
-                 {ui.m_pwd_lb, QT_TR_NOOP("ConfigNet.Passwd")},
-                 {ui.m_servername_lb, QT_TR_NOOP("ConfigNet.ServerName")},
-                 {ui.m_port_lb, QT_TR_NOOP("ConfigNet.DDNSServerPort")}});
+    ConfSetTexts({{ui.m_dnstype_lb, QT_TR_NOOP("ConfigNet.DDNSType")},
+                  {ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
+                  {ui.m_domain_lb, QT_TR_NOOP("ConfigNet.DomainName")},
+                  {ui.m_ddnsname_lb, QT_TR_NOOP("ConfigNet.DDNSName")},
+                  {ui.m_pwd_lb, QT_TR_NOOP("ConfigNet.Passwd")},
+                  {ui.m_servername_lb, QT_TR_NOOP("ConfigNet.ServerName")},
+                  {ui.m_port_lb, QT_TR_NOOP("ConfigNet.DDNSServerPort")}});
     NsFormButtonTexts(ui.m_save_btn, ui.m_cancel_btn);
     ConfMaskEdit(ui.m_ddnspwd_lineedit);
     for (QLineEdit *edit : {ui.m_domainname_lineedit, ui.m_ddnsname_lineedit, ui.m_ddnspwd_lineedit,
@@ -164,15 +131,5 @@ void NetServiceDDNS::SetEnable(bool on)
 }
 
 void NetServiceDDNS::slot_click_enable_checkbox(bool checked) { SetEnable(checked); }
-
-void NetServiceDDNS::slot_change_typecombox(int index) { m_selector.Switch(index); }
-
-void NetServiceDDNS::slot_click_save()
-{
-    m_selector.SaveCurrent();
-    accept();
-}
-
-void NetServiceDDNS::slot_click_cancel() { reject(); }
 
 } // namespace wdconf

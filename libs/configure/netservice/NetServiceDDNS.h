@@ -3,12 +3,7 @@
 #include "NetServiceEntrySelector.h"
 #include "NetServiceRecords.h"
 #include "TitleDialog.h"
-
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
+#include "ui_NetServiceDDNS.h"
 
 namespace wdconf {
 
@@ -46,34 +41,11 @@ static_assert(sizeof(RQ_NetDDNSConfig) == 336 && offsetof(RQ_NetDDNSConfig, port
               "DDNS entry");
 static_assert(sizeof(RQ_NetDDNSConfigALL) == kNsDdnsBytes, "DDNS record");
 
-class Ui_NetServiceDDNS {
-public:
-    QWidget *widget = nullptr;
-    QLabel *m_dnstype_lb = nullptr;
-    QComboBox *m_ddnstype_combobox = nullptr;
-    QLabel *m_enable_lb = nullptr;
-    QCheckBox *m_enable_checkbox = nullptr;
-    QLabel *m_domain_lb = nullptr;
-    QLineEdit *m_domainname_lineedit = nullptr;
-    QLabel *m_ddnsname_lb = nullptr;
-    QLineEdit *m_ddnsname_lineedit = nullptr;
-    QLabel *m_pwd_lb = nullptr;
-    QLineEdit *m_ddnspwd_lineedit = nullptr;
-    QLabel *m_servername_lb = nullptr;
-    QLineEdit *m_servername_lineedit = nullptr;
-    QLabel *m_port_lb = nullptr;
-    QLineEdit *m_serverport_lineedit = nullptr;
-    QPushButton *m_save_btn = nullptr;
-    QPushButton *m_cancel_btn = nullptr;
-
-    void setupUi(QWidget *NetServiceDDNS);
-};
-
 // The device's DDNS settings: one entry per supported type, chosen in a
 // combo box. The server name and port are carried hidden, so they go back as
 // read. A supported type that no entry carries shows its controls cleared and
 // disabled: nothing typed for it could be kept.
-class NetServiceDDNS : public CTitleDialog {
+class NetServiceDDNS : public NsEntryDialog {
     Q_OBJECT
 public:
     using Record = RQ_NetDDNSConfigALL;
@@ -92,15 +64,10 @@ public:
 
 public slots:
     void slot_click_enable_checkbox(bool checked);
-    void slot_click_save();
-    void slot_click_cancel();
-    void slot_change_typecombox(int index);
 
 private:
     // The entry of the type at `position` of the supported names, or null.
     RQ_NetDDNSConfig *EntryOf(int position);
-
-    NsEntrySelector m_selector;
 };
 
 } // namespace wdconf

@@ -4,7 +4,6 @@
 #include "PageHelpers.h"
 
 #include <QCheckBox>
-#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -14,24 +13,9 @@
 
 namespace wdconf {
 
-void Ui_NetServiceDNCloud::setupUi(QWidget *NetServiceDNCloud)
-{
-    widget = NsFormWidget(NetServiceDNCloud, "NetServiceDNCloud", 434, 281);
-    m_enable_lb = ConfMake<QLabel>(widget, "m_enable_lb");
-    m_enable_checkbox = ConfMake<QCheckBox>(widget, "m_enable_checkbox");
-    m_cloudserver_lb = ConfMake<QLabel>(widget, "m_cloudserver_lb");
-    m_cloudserver_le = ConfMake<QLineEdit>(widget, "m_cloudserver_le");
-    m_devid_lb = ConfMake<QLabel>(widget, "m_devid_lb");
-    m_devid_le = ConfMake<QLineEdit>(widget, "m_devid_le");
-    QGridLayout *grid = NsFormGrid(
-        {{m_enable_lb, m_enable_checkbox}, {m_cloudserver_lb, m_cloudserver_le}, {m_devid_lb, m_devid_le}});
-    NsFormColumn(widget, grid, NsFormButtons(widget, m_save_btn, m_cancel_btn));
-}
-
 NetServiceDNCloud::NetServiceDNCloud(QWidget *parent) : CTitleDialog(parent)
 {
-    ui.setupUi(this);
-    contentLayout()->addWidget(ui.widget);
+    SetUpForm(ui);
     InitUi();
     std::memset(&m_cfg, 0, sizeof m_cfg);
     connect(ui.m_enable_checkbox, &QCheckBox::clicked, this, &NetServiceDNCloud::slot_click_enable_checkbox);
@@ -47,9 +31,9 @@ NetServiceDNCloud::~NetServiceDNCloud()
 void NetServiceDNCloud::InitUi()
 {
     setTitle(ConfTr(QT_TR_NOOP("ConfigNet.CloudConfig")));
-    NsFormTexts({{ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
-                 {ui.m_cloudserver_lb, QT_TR_NOOP("ConfigNet.CloudServer")},
-                 {ui.m_devid_lb, QT_TR_NOOP("ConfigNet.DeviceID")}});
+    ConfSetTexts({{ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
+                  {ui.m_cloudserver_lb, QT_TR_NOOP("ConfigNet.CloudServer")},
+                  {ui.m_devid_lb, QT_TR_NOOP("ConfigNet.DeviceID")}});
     NsFormButtonTexts(ui.m_save_btn, ui.m_cancel_btn);
     ui.m_devid_le->setReadOnly(true);
     ConfLimitToField(ui.m_cloudserver_le, kCloudServerBytes);

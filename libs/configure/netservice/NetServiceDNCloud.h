@@ -3,12 +3,7 @@
 #include "NetServiceRecords.h"
 #include "NetServiceXMWst.h"
 #include "TitleDialog.h"
-
-class QCheckBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QSpinBox;
+#include "ui_NetServiceDNCloud.h"
 
 namespace wdconf {
 
@@ -21,21 +16,6 @@ struct RQ_NetDanaleConfig {
 static_assert(sizeof(RQ_NetDanaleConfig) == kNsCloudServiceBytes &&
                   offsetof(RQ_NetDanaleConfig, deviceId) == 36,
               "cloud record");
-
-class Ui_NetServiceDNCloud {
-public:
-    QWidget *widget = nullptr;
-    QLabel *m_enable_lb = nullptr;
-    QCheckBox *m_enable_checkbox = nullptr;
-    QLabel *m_cloudserver_lb = nullptr;
-    QLineEdit *m_cloudserver_le = nullptr;
-    QLabel *m_devid_lb = nullptr;
-    QLineEdit *m_devid_le = nullptr;
-    QPushButton *m_save_btn = nullptr;
-    QPushButton *m_cancel_btn = nullptr;
-
-    void setupUi(QWidget *NetServiceDNCloud);
-};
 
 // The cloud service of entry 27 = 0: on or off and the server; the device's
 // id is shown, never written.

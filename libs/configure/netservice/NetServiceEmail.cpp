@@ -4,8 +4,6 @@
 #include "PageHelpers.h"
 
 #include <QCheckBox>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -22,78 +20,9 @@ const char kEmailFreeSlot[] = "none";
 
 } // namespace
 
-void Ui_NetServiceEmail::setupUi(QWidget *NetServiceEmail)
-{
-    NetServiceEmail->setObjectName(QStringLiteral("NetServiceEmail"));
-    NetServiceEmail->resize(374, 400);
-    // Fixed places: the form sits on the dialog, not in its content layout.
-    widget = ConfMake<QWidget>(NetServiceEmail, "widget");
-    widget->setGeometry(20, 20, 321, 351);
-    gridLayoutWidget = ConfMake<QWidget>(widget, "gridLayoutWidget");
-    gridLayoutWidget->setGeometry(9, 10, 231, 241);
-    gridLayout = new QGridLayout(gridLayoutWidget);
-    gridLayout->setContentsMargins(0, 0, 0, 0);
-    m_enable_lb = ConfMake<QLabel>(gridLayoutWidget, "m_enable_lb");
-    m_enable_checkbox = ConfMake<QCheckBox>(gridLayoutWidget, "m_enable_checkbox");
-    m_server_lb = ConfMake<QLabel>(gridLayoutWidget, "m_server_lb");
-    m_mailserver_lineedit = ConfMake<QLineEdit>(gridLayoutWidget, "m_mailserver_lineedit");
-    m_hostport_lb = ConfMake<QLabel>(gridLayoutWidget, "m_hostport_lb");
-    m_spHostPort = ConfMake<QSpinBox>(gridLayoutWidget, "m_spHostPort");
-    label = ConfNamed(new QLabel(QStringLiteral("[1-65535]"), gridLayoutWidget), "label");
-    m_ftpusername_lb = ConfMake<QLabel>(gridLayoutWidget, "m_ftpusername_lb");
-    m_ftpusername_lineedit = ConfMake<QLineEdit>(gridLayoutWidget, "m_ftpusername_lineedit");
-    m_pwd_lb = ConfMake<QLabel>(gridLayoutWidget, "m_pwd_lb");
-    m_pwd_lineedit = ConfMake<QLineEdit>(gridLayoutWidget, "m_pwd_lineedit");
-    m_sender_lb = ConfMake<QLabel>(gridLayoutWidget, "m_sender_lb");
-    m_sender_lineedit = ConfMake<QLineEdit>(gridLayoutWidget, "m_sender_lineedit");
-    m_receiver_lb = ConfMake<QLabel>(gridLayoutWidget, "m_receiver_lb");
-    m_receiver_lineedit = ConfMake<QLineEdit>(gridLayoutWidget, "m_receiver_lineedit");
-    m_title_lb = ConfMake<QLabel>(gridLayoutWidget, "m_title_lb");
-    m_title_lineedit = ConfMake<QLineEdit>(gridLayoutWidget, "m_title_lineedit");
-    gridLayout->addWidget(m_enable_lb, 0, 0);
-    gridLayout->addWidget(m_enable_checkbox, 0, 1);
-    gridLayout->addWidget(m_server_lb, 1, 0);
-    gridLayout->addWidget(m_mailserver_lineedit, 1, 1, 1, 2);
-    gridLayout->addWidget(m_hostport_lb, 2, 0);
-    gridLayout->addWidget(m_spHostPort, 2, 1);
-    gridLayout->addWidget(label, 2, 2);
-    const std::pair<QLabel *, QLineEdit *> rows[] = {{m_ftpusername_lb, m_ftpusername_lineedit},
-                                                     {m_pwd_lb, m_pwd_lineedit},
-                                                     {m_sender_lb, m_sender_lineedit},
-                                                     {m_receiver_lb, m_receiver_lineedit},
-                                                     {m_title_lb, m_title_lineedit}};
-    int row = 3;
-    for (const auto &r : rows) {
-        gridLayout->addWidget(r.first, row, 0);
-        gridLayout->addWidget(r.second, row, 1, 1, 2);
-        ++row;
-    }
-    sslLayoutWidget = ConfMake<QWidget>(widget, "sslLayoutWidget");
-    sslLayoutWidget->setGeometry(10, 266, 271, 21);
-    auto *ssl = new QGridLayout(sslLayoutWidget);
-    ssl->setContentsMargins(0, 0, 0, 0);
-    m_needssl_lb = ConfMake<QLabel>(sslLayoutWidget, "m_needssl_lb");
-    m_needssl_checkbox = ConfMake<QCheckBox>(sslLayoutWidget, "m_needssl_checkbox");
-    ssl->addWidget(m_needssl_lb, 0, 0);
-    ssl->addWidget(m_needssl_checkbox, 0, 1);
-    buttonLayoutWidget = ConfMake<QWidget>(widget, "buttonLayoutWidget");
-    buttonLayoutWidget->setGeometry(20, 310, 250, 25);
-    auto *buttons = new QHBoxLayout(buttonLayoutWidget);
-    buttons->setContentsMargins(0, 0, 0, 0);
-    m_save_btn = ConfNamed(new QPushButton(QStringLiteral("OK"), buttonLayoutWidget), "m_save_btn");
-    m_cancel_btn = ConfNamed(new QPushButton(QStringLiteral("Cancel"), buttonLayoutWidget), "m_cancel_btn");
-    buttons->addStretch(1);
-    buttons->addWidget(m_save_btn);
-    buttons->addWidget(m_cancel_btn);
-}
-
 NetServiceEmail::NetServiceEmail(QWidget *parent) : CTitleDialog(parent)
 {
-    ui.setupUi(this);
-    // The form lies on the dialog itself: keep the title bar and its close
-    // button above it.
-    if (auto *bar = findChild<QFrame *>(QStringLiteral("titlebar"), Qt::FindDirectChildrenOnly))
-        bar->raise();
+    SetUpPlacedForm(ui);
     InitUi();
     std::memset(&m_cfg, 0, sizeof m_cfg);
     connect(ui.m_enable_checkbox, &QCheckBox::clicked, this, &NetServiceEmail::slot_click_enable_checkbox);
@@ -109,15 +38,15 @@ NetServiceEmail::~NetServiceEmail()
 void NetServiceEmail::InitUi()
 {
     setTitle(ConfTr(QT_TR_NOOP("ConfigNet.EmailConfig")));
-    NsFormTexts({{ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
-                 {ui.m_server_lb, QT_TR_NOOP("ConfigNet.MailServer")},
-                 {ui.m_hostport_lb, QT_TR_NOOP("ConfigNet.HostPort")},
-                 {ui.m_ftpusername_lb, QT_TR_NOOP("ConfigNet.FtpUserName")},
-                 {ui.m_pwd_lb, QT_TR_NOOP("ConfigNet.Passwd")},
-                 {ui.m_sender_lb, QT_TR_NOOP("ConfigNet.Mailsender")},
-                 {ui.m_receiver_lb, QT_TR_NOOP("ConfigNet.Receiver")},
-                 {ui.m_title_lb, QT_TR_NOOP("ConfigNet.Title")},
-                 {ui.m_needssl_lb, QT_TR_NOOP("ConfigNet.MailSSL")}});
+    ConfSetTexts({{ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
+                  {ui.m_server_lb, QT_TR_NOOP("ConfigNet.MailServer")},
+                  {ui.m_hostport_lb, QT_TR_NOOP("ConfigNet.HostPort")},
+                  {ui.m_ftpusername_lb, QT_TR_NOOP("ConfigNet.FtpUserName")},
+                  {ui.m_pwd_lb, QT_TR_NOOP("ConfigNet.Passwd")},
+                  {ui.m_sender_lb, QT_TR_NOOP("ConfigNet.Mailsender")},
+                  {ui.m_receiver_lb, QT_TR_NOOP("ConfigNet.Receiver")},
+                  {ui.m_title_lb, QT_TR_NOOP("ConfigNet.Title")},
+                  {ui.m_needssl_lb, QT_TR_NOOP("ConfigNet.MailSSL")}});
     NsFormButtonTexts(ui.m_save_btn, ui.m_cancel_btn);
     ui.m_spHostPort->setRange(1, 65535);
     for (QLineEdit *edit :

@@ -2,13 +2,7 @@
 
 #include "NetServiceRecords.h"
 #include "TitleDialog.h"
-
-class QCheckBox;
-class QGridLayout;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QSpinBox;
+#include "ui_NetServiceEmail.h"
 
 namespace wdconf {
 
@@ -35,38 +29,6 @@ struct RQ_NetEmailConfig {
 static_assert(sizeof(RQ_NetEmailConfig) == kNsEmailBytes && offsetof(RQ_NetEmailConfig, useSsl) == 208 &&
                   offsetof(RQ_NetEmailConfig, receivers) == 241 && offsetof(RQ_NetEmailConfig, title) == 401,
               "e-mail record");
-
-class Ui_NetServiceEmail {
-public:
-    QWidget *widget = nullptr;
-    QWidget *gridLayoutWidget = nullptr;
-    QGridLayout *gridLayout = nullptr;
-    QLabel *m_enable_lb = nullptr;
-    QCheckBox *m_enable_checkbox = nullptr;
-    QLabel *m_server_lb = nullptr;
-    QLineEdit *m_mailserver_lineedit = nullptr;
-    QLabel *m_hostport_lb = nullptr;
-    QSpinBox *m_spHostPort = nullptr;
-    QLabel *label = nullptr;
-    QLabel *m_ftpusername_lb = nullptr;
-    QLineEdit *m_ftpusername_lineedit = nullptr;
-    QLabel *m_pwd_lb = nullptr;
-    QLineEdit *m_pwd_lineedit = nullptr;
-    QLabel *m_sender_lb = nullptr;
-    QLineEdit *m_sender_lineedit = nullptr;
-    QLabel *m_receiver_lb = nullptr;
-    QLineEdit *m_receiver_lineedit = nullptr;
-    QLabel *m_title_lb = nullptr;
-    QLineEdit *m_title_lineedit = nullptr;
-    QWidget *sslLayoutWidget = nullptr;
-    QLabel *m_needssl_lb = nullptr;
-    QCheckBox *m_needssl_checkbox = nullptr;
-    QWidget *buttonLayoutWidget = nullptr;
-    QPushButton *m_save_btn = nullptr;
-    QPushButton *m_cancel_btn = nullptr;
-
-    void setupUi(QWidget *NetServiceEmail);
-};
 
 // The mail the device sends: server, port and SSL, the login, the sender,
 // up to five receivers edited as one line separated by ";", and the title.

@@ -2,7 +2,6 @@
 
 #include <QComboBox>
 
-
 namespace wdconf {
 
 void NsEntrySelector::SetUp(const std::vector<Choice> &choices)
@@ -31,5 +30,15 @@ void NsEntrySelector::Switch(int position)
     m_current = found->second;
     m_fill(m_current);
 }
+
+void NsEntryDialog::slot_change_typecombox(int index) { m_selector.Switch(index); }
+
+void NsEntryDialog::slot_click_save()
+{
+    m_selector.SaveCurrent();
+    accept();
+}
+
+void NsEntryDialog::slot_click_cancel() { reject(); }
 
 } // namespace wdconf

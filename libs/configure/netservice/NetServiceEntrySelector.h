@@ -1,8 +1,10 @@
 #pragma once
 
 // What the DDNS, ARSP and alarm-centre dialogs share: one record of five
-// entries shown one at a time and a combo box choosing the entry.
+// entries shown one at a time, a combo box choosing the entry, and the slots
+// of the three.
 #include "NetServiceFields.h"
+#include "TitleDialog.h"
 
 #include <QString>
 
@@ -46,6 +48,22 @@ private:
     std::function<void(int)> m_save;
     std::map<int, int> m_positions;
     int m_current = 0;
+};
+
+// A service dialog of such entries: the combo box switches the entry shown,
+// OK saves the shown one and accepts, Cancel rejects.
+class NsEntryDialog : public CTitleDialog {
+    Q_OBJECT
+public:
+    using CTitleDialog::CTitleDialog;
+
+public slots:
+    void slot_change_typecombox(int index);
+    void slot_click_save();
+    void slot_click_cancel();
+
+protected:
+    NsEntrySelector m_selector;
 };
 
 } // namespace wdconf

@@ -5,7 +5,6 @@
 #include "XType.h"
 
 #include <QCheckBox>
-#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,52 +14,9 @@
 
 namespace wdconf {
 
-void Ui_NetServiceFtp::setupUi(QWidget *NetServiceFtp)
-{
-    widget = NsFormWidget(NetServiceFtp, "NetServiceFtp", 398, 296);
-    m_enable_lb = ConfMake<QLabel>(widget, "m_enable_lb");
-    m_enable_checkbox = ConfMake<QCheckBox>(widget, "m_enable_checkbox");
-    m_server_lb = ConfMake<QLabel>(widget, "m_server_lb");
-    m_server_le = ConfMake<QLineEdit>(widget, "m_server_le");
-    m_port_lb = ConfMake<QLabel>(widget, "m_port_lb");
-    m_spinBox_Port = ConfMake<QSpinBox>(widget, "m_spinBox_Port");
-    label_2 = ConfNamed(new QLabel(QStringLiteral("[21-65535]"), widget), "label_2");
-    m_username_lb = ConfMake<QLabel>(widget, "m_username_lb");
-    m_username_le = ConfMake<QLineEdit>(widget, "m_username_le");
-    m_pwd_lb = ConfMake<QLabel>(widget, "m_pwd_lb");
-    m_pwd_le = ConfMake<QLineEdit>(widget, "m_pwd_le");
-    m_anonymous_checkbox = ConfMake<QCheckBox>(widget, "m_anonymous_checkbox");
-    m_filelen_lb = ConfMake<QLabel>(widget, "m_filelen_lb");
-    m_filelen_le = ConfMake<QLineEdit>(widget, "m_filelen_le");
-    label = ConfNamed(new QLabel(QStringLiteral("M"), widget), "label");
-    m_dir_lb = ConfMake<QLabel>(widget, "m_dir_lb");
-    m_dir_le = ConfMake<QLineEdit>(widget, "m_dir_le");
-    auto *grid = new QGridLayout;
-    grid->addWidget(m_enable_lb, 0, 0);
-    grid->addWidget(m_enable_checkbox, 0, 2);
-    grid->addWidget(m_server_lb, 1, 0);
-    grid->addWidget(m_server_le, 1, 2, 1, 2);
-    grid->addWidget(m_port_lb, 2, 0);
-    grid->addWidget(m_spinBox_Port, 2, 2);
-    grid->addWidget(label_2, 2, 3);
-    grid->setRowMinimumHeight(3, 6);
-    grid->addWidget(m_username_lb, 4, 0);
-    grid->addWidget(m_username_le, 4, 2);
-    grid->addWidget(m_pwd_lb, 5, 0);
-    grid->addWidget(m_pwd_le, 5, 2);
-    grid->addWidget(m_anonymous_checkbox, 5, 3);
-    grid->addWidget(m_filelen_lb, 6, 0);
-    grid->addWidget(m_filelen_le, 6, 2);
-    grid->addWidget(label, 6, 3);
-    grid->addWidget(m_dir_lb, 7, 0);
-    grid->addWidget(m_dir_le, 7, 2, 1, 2);
-    NsFormColumn(widget, grid, NsFormButtons(widget, m_save_btn, m_cancel_btn));
-}
-
 NetServiceFtp::NetServiceFtp(QWidget *parent) : CTitleDialog(parent)
 {
-    ui.setupUi(this);
-    contentLayout()->addWidget(ui.widget);
+    SetUpForm(ui);
     InitUi();
     std::memset(&m_cfg, 0, sizeof m_cfg);
     connect(ui.m_enable_checkbox, &QCheckBox::clicked, this, &NetServiceFtp::slot_click_enable_checkbox);
@@ -77,14 +33,14 @@ NetServiceFtp::~NetServiceFtp()
 void NetServiceFtp::InitUi()
 {
     setTitle(ConfTr(QT_TR_NOOP("ConfigNet.FTP")));
-    NsFormTexts({{ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
-                 {ui.m_server_lb, QT_TR_NOOP("ConfigNet.ServerName")},
-                 {ui.m_port_lb, QT_TR_NOOP("ConfigNet.FtpHostPort")},
-                 {ui.m_username_lb, QT_TR_NOOP("ConfigNet.FtpUserName")},
-                 {ui.m_pwd_lb, QT_TR_NOOP("ConfigNet.Passwd")}});
-    ui.m_anonymous_checkbox->setText(ConfTr(QT_TR_NOOP("ConfigNet.FtpAnonymous")));
-    NsFormTexts({{ui.m_filelen_lb, QT_TR_NOOP("ConfigNet.FileLength")},
-                 {ui.m_dir_lb, QT_TR_NOOP("ConfigNet.FtpDirName")}});
+    ConfSetTexts({{ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
+                  {ui.m_server_lb, QT_TR_NOOP("ConfigNet.ServerName")},
+                  {ui.m_port_lb, QT_TR_NOOP("ConfigNet.FtpHostPort")},
+                  {ui.m_username_lb, QT_TR_NOOP("ConfigNet.FtpUserName")},
+                  {ui.m_pwd_lb, QT_TR_NOOP("ConfigNet.Passwd")},
+                  {ui.m_anonymous_checkbox, QT_TR_NOOP("ConfigNet.FtpAnonymous")},
+                  {ui.m_filelen_lb, QT_TR_NOOP("ConfigNet.FileLength")},
+                  {ui.m_dir_lb, QT_TR_NOOP("ConfigNet.FtpDirName")}});
     NsFormButtonTexts(ui.m_save_btn, ui.m_cancel_btn);
     ui.m_spinBox_Port->setRange(21, 65535);
     for (QLineEdit *edit : {ui.m_server_le, ui.m_username_le, ui.m_pwd_le})

@@ -2,12 +2,7 @@
 
 #include "NetServiceRecords.h"
 #include "TitleDialog.h"
-
-class QCheckBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QSpinBox;
+#include "ui_NetServiceFtp.h"
 
 namespace wdconf {
 
@@ -33,32 +28,6 @@ static_assert(sizeof(RQ_FtpServerConfig) == kNsFtpBytes && offsetof(RQ_FtpServer
                   offsetof(RQ_FtpServerConfig, directory) == 208 &&
                   offsetof(RQ_FtpServerConfig, fileLength) == 468,
               "FTP record");
-
-class Ui_NetServiceFtp {
-public:
-    QWidget *widget = nullptr;
-    QLabel *m_enable_lb = nullptr;
-    QCheckBox *m_enable_checkbox = nullptr;
-    QLabel *m_server_lb = nullptr;
-    QLineEdit *m_server_le = nullptr;
-    QLabel *m_port_lb = nullptr;
-    QSpinBox *m_spinBox_Port = nullptr;
-    QLabel *label_2 = nullptr;
-    QLabel *m_username_lb = nullptr;
-    QLineEdit *m_username_le = nullptr;
-    QLabel *m_pwd_lb = nullptr;
-    QLineEdit *m_pwd_le = nullptr;
-    QCheckBox *m_anonymous_checkbox = nullptr;
-    QLabel *m_filelen_lb = nullptr;
-    QLineEdit *m_filelen_le = nullptr;
-    QLabel *label = nullptr;
-    QLabel *m_dir_lb = nullptr;
-    QLineEdit *m_dir_le = nullptr;
-    QPushButton *m_save_btn = nullptr;
-    QPushButton *m_cancel_btn = nullptr;
-
-    void setupUi(QWidget *NetServiceFtp);
-};
 
 // The FTP server the device uploads to: on or off, server and port, the
 // login or anonymous, directory and file length in megabytes.

@@ -7,15 +7,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableWidget>
-#include <QVBoxLayout>
 
 #include <cstring>
 
@@ -30,45 +27,6 @@ uint32_t IpFilterValue(const RQ_CFG_IPAddress &address)
 }
 
 } // namespace
-
-void Ui_NetServiceIPFilter::setupUi(QDialog *NetServiceIPFilter)
-{
-    widget = NsFormWidget(NetServiceIPFilter, "NetServiceIPFilter", 521, 544);
-    widget->setMinimumSize(500, 500);
-    m_enable_lb = ConfMake<QLabel>(widget, "m_enable_lb");
-    m_enable_checkBox = ConfMake<QCheckBox>(widget, "m_enable_checkBox");
-    m_label_restrict = ConfMake<QLabel>(widget, "m_label_restrict");
-    m_restrict_comboBox = ConfMake<QComboBox>(widget, "m_restrict_comboBox");
-    m_label_InputIP = ConfMake<QLabel>(widget, "m_label_InputIP");
-    m_iplineEdit = ConfMake<QLineEdit>(widget, "m_iplineEdit");
-    m_iplineEdit->setLayoutDirection(Qt::LeftToRight);
-    m_addip_btn = ConfMake<QPushButton>(widget, "m_addip_btn");
-    m_ip_list = ConfMake<QTableWidget>(widget, "m_ip_list");
-    m_deletebtn = ConfNamed(new QPushButton(QStringLiteral("remove it"), widget), "m_deletebtn");
-    m_save_btn = ConfNamed(new QPushButton(QStringLiteral("OK"), widget), "m_save_btn");
-    m_cancel_btn = ConfNamed(new QPushButton(QStringLiteral("Cancel"), widget), "m_cancel_btn");
-    auto *grid = new QGridLayout;
-    grid->addWidget(m_enable_lb, 0, 0);
-    grid->addWidget(m_enable_checkBox, 0, 1);
-    grid->addWidget(m_label_restrict, 1, 0);
-    grid->addWidget(m_restrict_comboBox, 1, 1);
-    grid->setColumnStretch(3, 1);
-    grid->addWidget(m_label_InputIP, 2, 0);
-    grid->addWidget(m_iplineEdit, 2, 1);
-    grid->addWidget(m_addip_btn, 2, 2);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_deletebtn);
-    buttons->addWidget(m_save_btn);
-    buttons->addWidget(m_cancel_btn);
-    auto *column = new QVBoxLayout(widget);
-    column->addLayout(grid);
-    column->addWidget(m_ip_list, 1);
-    column->addLayout(buttons);
-    auto *outer = new QVBoxLayout(NetServiceIPFilter);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(widget);
-}
 
 NetServiceIPFilter::NetServiceIPFilter(QWidget *parent) : CTitleDialog(parent)
 {
@@ -94,9 +52,9 @@ NetServiceIPFilter::~NetServiceIPFilter() = default;
 void NetServiceIPFilter::InitUi()
 {
     setTitle(ConfTr("ConfigNet.IPSetting"));
-    NsFormTexts({{ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
-                 {ui.m_label_restrict, QT_TR_NOOP("ConfigNet.RestrictType")},
-                 {ui.m_label_InputIP, QT_TR_NOOP("ConfigNet.InputIP")}});
+    ConfSetTexts({{ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
+                  {ui.m_label_restrict, QT_TR_NOOP("ConfigNet.RestrictType")},
+                  {ui.m_label_InputIP, QT_TR_NOOP("ConfigNet.InputIP")}});
     ui.m_addip_btn->setText(ConfTr("ConfigNet.Add"));
     ui.m_deletebtn->setText(ConfTr("ConfigNet.remove it"));
     NsFormButtonTexts(ui.m_save_btn, ui.m_cancel_btn);

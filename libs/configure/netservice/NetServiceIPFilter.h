@@ -2,34 +2,9 @@
 
 #include "NetServiceRecords.h"
 #include "TitleDialog.h"
-
-class QCheckBox;
-class QComboBox;
-class QDialog;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QTableWidget;
+#include "ui_NetServiceIPFilter.h"
 
 namespace wdconf {
-
-class Ui_NetServiceIPFilter {
-public:
-    QWidget *widget = nullptr;
-    QLabel *m_enable_lb = nullptr;
-    QCheckBox *m_enable_checkBox = nullptr;
-    QLabel *m_label_restrict = nullptr;
-    QComboBox *m_restrict_comboBox = nullptr;
-    QLabel *m_label_InputIP = nullptr;
-    QLineEdit *m_iplineEdit = nullptr;
-    QPushButton *m_addip_btn = nullptr;
-    QTableWidget *m_ip_list = nullptr;
-    QPushButton *m_deletebtn = nullptr;
-    QPushButton *m_save_btn = nullptr;
-    QPushButton *m_cancel_btn = nullptr;
-
-    void setupUi(QDialog *NetServiceIPFilter);
-};
 
 // The device's address filter: on or off, a black and a white list of up to
 // 64 addresses each. Every add and delete changes the copy at once; OK only

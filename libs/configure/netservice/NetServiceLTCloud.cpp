@@ -8,24 +8,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QVBoxLayout>
 
 #include <cstring>
 
 namespace wdconf {
 
-void Ui_NetServiceLTCloud::setupUi(QWidget *NetServiceLTCloud)
-{
-    widget = NsFormWidget(NetServiceLTCloud, "NetServiceLTCloud", 432, 295);
-    NsCloudFormSetup(widget, {"m_server_lb", "m_server_le", "m_cloudport_lb", "m_spinBox_Port", 20},
-                     {m_enable_lb, m_enable_checkbox, m_server_lb, m_server_le, m_cloudport_lb,
-                      m_spinBox_Port, label, m_devid_lb, m_devid_le, m_save_btn, m_cancel_btn});
-}
-
 NetServiceLTCloud::NetServiceLTCloud(QWidget *parent) : CTitleDialog(parent)
 {
-    ui.setupUi(this);
-    contentLayout()->addWidget(ui.widget);
+    SetUpForm(ui);
     InitUi();
     std::memset(&m_cfg, 0, sizeof m_cfg);
     connect(ui.m_enable_checkbox, &QCheckBox::clicked, this, &NetServiceLTCloud::slot_click_enable_checkbox);
@@ -41,9 +31,9 @@ NetServiceLTCloud::~NetServiceLTCloud()
 void NetServiceLTCloud::InitUi()
 {
     setTitle(ConfTr(QT_TR_NOOP("ConfigNet.CloudConfig")));
-    NsFormTexts({{ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
-                 {ui.m_server_lb, QT_TR_NOOP("ConfigNet.ServerName")},
-                 {ui.m_cloudport_lb, QT_TR_NOOP("ConfigNet.HostPort")}});
+    ConfSetTexts({{ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
+                  {ui.m_server_lb, QT_TR_NOOP("ConfigNet.ServerName")},
+                  {ui.m_cloudport_lb, QT_TR_NOOP("ConfigNet.HostPort")}});
     ui.m_spinBox_Port->setRange(1, 65535);
     ui.m_devid_lb->setText(ConfTr(QT_TR_NOOP("ConfigNet.DeviceID")));
     NsFormButtonTexts(ui.m_save_btn, ui.m_cancel_btn);

@@ -3,12 +3,7 @@
 #include "NetServiceRecords.h"
 #include "NetServiceXMWst.h"
 #include "TitleDialog.h"
-
-class QCheckBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QSpinBox;
+#include "ui_NetServiceLTCloud.h"
 
 namespace wdconf {
 
@@ -22,24 +17,6 @@ struct RQ_NetLTConfig {
 static_assert(sizeof(RQ_NetLTConfig) == kNsSecondCloudBytes && offsetof(RQ_NetLTConfig, serverName) == 28 &&
                   offsetof(RQ_NetLTConfig, hostPort) == 60,
               "cloud record");
-
-class Ui_NetServiceLTCloud {
-public:
-    QWidget *widget = nullptr;
-    QLabel *m_enable_lb = nullptr;
-    QCheckBox *m_enable_checkbox = nullptr;
-    QLabel *m_server_lb = nullptr;
-    QLineEdit *m_server_le = nullptr;
-    QLabel *m_cloudport_lb = nullptr;
-    QSpinBox *m_spinBox_Port = nullptr;
-    QLabel *label = nullptr;
-    QLabel *m_devid_lb = nullptr;
-    QLineEdit *m_devid_le = nullptr;
-    QPushButton *m_save_btn = nullptr;
-    QPushButton *m_cancel_btn = nullptr;
-
-    void setupUi(QWidget *NetServiceLTCloud);
-};
 
 // The second cloud service: on or off, the server and its port; the
 // device's id is shown, never written.

@@ -2,13 +2,7 @@
 
 #include "NetServiceRecords.h"
 #include "TitleDialog.h"
-
-class QCheckBox;
-class QHBoxLayout;
-class QLabel;
-class QPushButton;
-class QSpinBox;
-class QVBoxLayout;
+#include "ui_NetServiceMobile.h"
 
 namespace wdconf {
 
@@ -23,30 +17,6 @@ struct RQ_NetMoblieConfig {
 static_assert(sizeof(RQ_NetMoblieConfig) == kNsMobileBytes && offsetof(RQ_NetMoblieConfig, hostPort2) == 68 &&
                   offsetof(RQ_NetMoblieConfig, hostPort1) == 72,
               "mobile record");
-
-class Ui_NetServiceMobile {
-public:
-    QWidget *widget = nullptr;
-    QLabel *m_lumivora_split = nullptr;
-    QWidget *horizontalLayoutWidget = nullptr;
-    QHBoxLayout *horizontalLayout = nullptr;
-    QLabel *m_lumivoraport_lb = nullptr;
-    QSpinBox *m_spHostPort2 = nullptr;
-    QLabel *m_portrange_lb = nullptr;
-    QWidget *verticalLayoutWidget = nullptr;
-    QVBoxLayout *verticalLayout = nullptr;
-    QWidget *buttonLayoutWidget = nullptr;
-    QPushButton *m_save_btn = nullptr;
-    QPushButton *m_cancel_btn = nullptr;
-    QLabel *label_2 = nullptr;
-    QLabel *m_enable_lb = nullptr;
-    QCheckBox *m_enable_checkbox = nullptr;
-    QLabel *m_hostport_lb = nullptr;
-    QSpinBox *m_spHostPort1 = nullptr;
-    QLabel *label = nullptr;
-
-    void setupUi(QWidget *NetServiceMobile);
-};
 
 // The mobile-client ports: only the second port shows, and only when the
 // device reports one; the enable flag and the first port are kept in hidden

@@ -7,7 +7,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -33,41 +32,9 @@ const char *const kNtpZoneKeys[kNtpZoneCount] = {
 
 } // namespace
 
-void Ui_NetServiceNtp::setupUi(QWidget *NetServiceNtp)
-{
-    widget = NsFormWidget(NetServiceNtp, "NetServiceNtp", 337, 289);
-    auto *grid = new QGridLayout;
-    m_enable_lb = ConfMake<QLabel>(widget, "m_enable_lb");
-    m_enable_checkbox = ConfMake<QCheckBox>(widget, "m_enable_checkbox");
-    m_ip_lb = ConfMake<QLabel>(widget, "m_ip_lb");
-    m_ip_le = ConfMake<QLineEdit>(widget, "m_ip_le");
-    m_port_lb = ConfMake<QLabel>(widget, "m_port_lb");
-    m_spinBox_Port = ConfMake<QSpinBox>(widget, "m_spinBox_Port");
-    label = ConfNamed(new QLabel(QStringLiteral("[1-65535]"), widget), "label");
-    m_timezone_lb = ConfMake<QLabel>(widget, "m_timezone_lb");
-    m_timezone_combobox = ConfMake<QComboBox>(widget, "m_timezone_combobox");
-    m_interval_lb = ConfMake<QLabel>(widget, "m_interval_lb");
-    m_interval_le = ConfMake<QLineEdit>(widget, "m_interval_le");
-    m_interval_unit = ConfMake<QLabel>(widget, "m_interval_unit");
-    grid->addWidget(m_enable_lb, 0, 0);
-    grid->addWidget(m_enable_checkbox, 0, 1);
-    grid->addWidget(m_ip_lb, 1, 0);
-    grid->addWidget(m_ip_le, 1, 1);
-    grid->addWidget(m_port_lb, 2, 0);
-    grid->addWidget(m_spinBox_Port, 2, 1);
-    grid->addWidget(label, 2, 2);
-    grid->addWidget(m_timezone_lb, 3, 0);
-    grid->addWidget(m_timezone_combobox, 3, 1);
-    grid->addWidget(m_interval_lb, 4, 0);
-    grid->addWidget(m_interval_le, 4, 1);
-    grid->addWidget(m_interval_unit, 4, 2);
-    NsFormColumn(widget, grid, NsFormButtons(widget, m_save_btn, m_cancel_btn));
-}
-
 NetServiceNtp::NetServiceNtp(QWidget *parent) : CTitleDialog(parent)
 {
-    ui.setupUi(this);
-    contentLayout()->addWidget(ui.widget);
+    SetUpForm(ui);
     InitUi();
     std::memset(&m_cfg, 0, sizeof m_cfg);
     connect(ui.m_enable_checkbox, &QCheckBox::clicked, this, &NetServiceNtp::slot_click_enable_checkbox);
@@ -80,12 +47,12 @@ NetServiceNtp::~NetServiceNtp() = default;
 void NetServiceNtp::InitUi()
 {
     setTitle(ConfTr("ConfigNet.NtpConfig"));
-    NsFormTexts({{ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
-                 {ui.m_ip_lb, QT_TR_NOOP("ConfigNet.HostIP")},
-                 {ui.m_port_lb, QT_TR_NOOP("ConfigNet.HostPort")},
-                 {ui.m_timezone_lb, QT_TR_NOOP("ConfigNet.TimeZone")},
-                 {ui.m_interval_lb, QT_TR_NOOP("ConfigNet.UpdateInterval")},
-                 {ui.m_interval_unit, QT_TR_NOOP("OneClick.Min")}});
+    ConfSetTexts({{ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
+                  {ui.m_ip_lb, QT_TR_NOOP("ConfigNet.HostIP")},
+                  {ui.m_port_lb, QT_TR_NOOP("ConfigNet.HostPort")},
+                  {ui.m_timezone_lb, QT_TR_NOOP("ConfigNet.TimeZone")},
+                  {ui.m_interval_lb, QT_TR_NOOP("ConfigNet.UpdateInterval")},
+                  {ui.m_interval_unit, QT_TR_NOOP("OneClick.Min")}});
     NsFormButtonTexts(ui.m_save_btn, ui.m_cancel_btn);
     ui.m_spinBox_Port->setRange(1, 65535);
     ConfLimitToField(ui.m_ip_le, kNtpServerBytes);

@@ -4,7 +4,6 @@
 #include "PageHelpers.h"
 
 #include <QCheckBox>
-#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,29 +12,9 @@
 
 namespace wdconf {
 
-void Ui_NetServicePPPOE::setupUi(QWidget *NetServicePPPOE)
-{
-    widget = NsFormWidget(NetServicePPPOE, "NetServicePPPOE", 390, 320);
-    m_enable_lb = ConfMake<QLabel>(widget, "m_enable_lb");
-    m_enable_checkbox = ConfMake<QCheckBox>(widget, "m_enable_checkbox");
-    m_username_lb = ConfMake<QLabel>(widget, "m_username_lb");
-    m_username_le = ConfMake<QLineEdit>(widget, "m_username_le");
-    m_pwd_lb = ConfMake<QLabel>(widget, "m_pwd_lb");
-    m_pwd_le = ConfMake<QLineEdit>(widget, "m_pwd_le");
-    m_ip_lb = ConfMake<QLabel>(widget, "m_ip_lb");
-    m_ip_le = ConfMake<QLineEdit>(widget, "m_ip_le");
-    m_ip_le->setReadOnly(true);
-    QGridLayout *grid = NsFormGrid({{m_enable_lb, m_enable_checkbox},
-                                    {m_username_lb, m_username_le},
-                                    {m_pwd_lb, m_pwd_le},
-                                    {m_ip_lb, m_ip_le}});
-    NsFormColumn(widget, grid, NsFormButtons(widget, m_save_btn, m_cancel_btn));
-}
-
 NetServicePPPOE::NetServicePPPOE(QWidget *parent) : CTitleDialog(parent)
 {
-    ui.setupUi(this);
-    contentLayout()->addWidget(ui.widget);
+    SetUpForm(ui);
     InitUi();
     std::memset(&m_cfg, 0, sizeof m_cfg);
     connect(ui.m_enable_checkbox, &QCheckBox::clicked, this, &NetServicePPPOE::slot_click_enable_checkbox);
@@ -51,10 +30,10 @@ NetServicePPPOE::~NetServicePPPOE()
 void NetServicePPPOE::InitUi()
 {
     setTitle(ConfTr(QT_TR_NOOP("ConfigNet.PPPoE")));
-    NsFormTexts({{ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
-                 {ui.m_username_lb, QT_TR_NOOP("ConfigNet.FtpUserName")},
-                 {ui.m_pwd_lb, QT_TR_NOOP("ConfigNet.Passwd")},
-                 {ui.m_ip_lb, QT_TR_NOOP("ConfigNet.IPaddr")}});
+    ConfSetTexts({{ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
+                  {ui.m_username_lb, QT_TR_NOOP("ConfigNet.FtpUserName")},
+                  {ui.m_pwd_lb, QT_TR_NOOP("ConfigNet.Passwd")},
+                  {ui.m_ip_lb, QT_TR_NOOP("ConfigNet.IPaddr")}});
     NsFormButtonTexts(ui.m_save_btn, ui.m_cancel_btn);
     ConfLimitToField(ui.m_username_le, kPppoeTextBytes);
     ConfLimitToField(ui.m_pwd_le, kPppoeTextBytes);

@@ -2,11 +2,7 @@
 
 #include "NetServiceRecords.h"
 #include "TitleDialog.h"
-
-class QCheckBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
+#include "ui_NetServicePPPOE.h"
 
 namespace wdconf {
 
@@ -24,23 +20,6 @@ struct RQ_NetPPPoEConfig {
 static_assert(sizeof(RQ_NetPPPoEConfig) == kNsPppoeBytes && offsetof(RQ_NetPPPoEConfig, userName) == 76 &&
                   offsetof(RQ_NetPPPoEConfig, ipAddress) == 208,
               "PPPoE record");
-
-class Ui_NetServicePPPOE {
-public:
-    QWidget *widget = nullptr;
-    QLabel *m_enable_lb = nullptr;
-    QCheckBox *m_enable_checkbox = nullptr;
-    QLabel *m_username_lb = nullptr;
-    QLineEdit *m_username_le = nullptr;
-    QLabel *m_pwd_lb = nullptr;
-    QLineEdit *m_pwd_le = nullptr;
-    QLabel *m_ip_lb = nullptr;
-    QLineEdit *m_ip_le = nullptr;
-    QPushButton *m_save_btn = nullptr;
-    QPushButton *m_cancel_btn = nullptr;
-
-    void setupUi(QWidget *NetServicePPPOE);
-};
 
 // PPPoE dialling: on or off, the account, and the address the device
 // obtained (shown, never written).

@@ -5,38 +5,17 @@
 #include "PageHelpers.h"
 
 #include <QCheckBox>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QVBoxLayout>
 
 #include <cstring>
 
 namespace wdconf {
 
-void Ui_NetServiceRtsp::setupUi(QWidget *NetServiceRtsp)
-{
-    widget = NsFormWidget(NetServiceRtsp, "NetServiceRtsp", 309, 206);
-    auto *grid = new QGridLayout;
-    m_enable_lb = ConfMake<QLabel>(widget, "m_enable_lb");
-    m_enable_checkbox = ConfMake<QCheckBox>(widget, "m_enable_checkbox");
-    m_port_lb = ConfMake<QLabel>(widget, "m_port_lb");
-    m_spinBox_Port = ConfMake<QSpinBox>(widget, "m_spinBox_Port");
-    label = ConfNamed(new QLabel(QStringLiteral("[1-65535]"), widget), "label");
-    grid->addWidget(m_enable_lb, 0, 0);
-    grid->addWidget(m_enable_checkbox, 0, 1);
-    grid->addWidget(m_port_lb, 1, 0);
-    grid->addWidget(m_spinBox_Port, 1, 1);
-    grid->addWidget(label, 1, 2);
-    NsFormColumn(widget, grid, NsFormButtons(widget, m_save_btn, m_cancel_btn));
-}
-
 NetServiceRtsp::NetServiceRtsp(QWidget *parent) : CTitleDialog(parent)
 {
-    ui.setupUi(this);
-    contentLayout()->addWidget(ui.widget);
+    SetUpForm(ui);
     std::memset(&m_cfg, 0, sizeof m_cfg);
     InitUi();
     connect(ui.m_enable_checkbox, &QCheckBox::clicked, this, &NetServiceRtsp::slot_click_enable_checkbox);
@@ -49,7 +28,7 @@ NetServiceRtsp::~NetServiceRtsp() = default;
 void NetServiceRtsp::InitUi()
 {
     setTitle(ConfTr("ConfigNet.RTSP"));
-    NsFormTexts(
+    ConfSetTexts(
         {{ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")}, {ui.m_port_lb, QT_TR_NOOP("ConfigNet.HostPort")}});
     NsFormButtonTexts(ui.m_save_btn, ui.m_cancel_btn);
     ui.m_spinBox_Port->setRange(1, 65535);

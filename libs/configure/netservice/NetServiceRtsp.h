@@ -2,27 +2,9 @@
 
 #include "NetServiceRecords.h"
 #include "TitleDialog.h"
-
-class QCheckBox;
-class QLabel;
-class QPushButton;
-class QSpinBox;
+#include "ui_NetServiceRtsp.h"
 
 namespace wdconf {
-
-class Ui_NetServiceRtsp {
-public:
-    QWidget *widget = nullptr;
-    QLabel *m_enable_lb = nullptr;
-    QCheckBox *m_enable_checkbox = nullptr;
-    QLabel *m_port_lb = nullptr;
-    QSpinBox *m_spinBox_Port = nullptr;
-    QLabel *label = nullptr;
-    QPushButton *m_save_btn = nullptr;
-    QPushButton *m_cancel_btn = nullptr;
-
-    void setupUi(QWidget *NetServiceRtsp);
-};
 
 // The RTSP service: on or off, and its port.
 class NetServiceRtsp : public CTitleDialog {

@@ -2,31 +2,9 @@
 
 #include "NetServiceRecords.h"
 #include "TitleDialog.h"
-
-class QCheckBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
+#include "ui_NetServiceUpnp.h"
 
 namespace wdconf {
-
-class Ui_NetServiceUpnp {
-public:
-    QWidget *widget = nullptr;
-    QLabel *m_enable_lb = nullptr;
-    QCheckBox *m_enable_checkbox = nullptr;
-    QLabel *m_httpport_lb = nullptr;
-    QLineEdit *m_httpport_le = nullptr;
-    QLabel *m_tcpport_lb = nullptr;
-    QLineEdit *m_tcpport_le = nullptr;
-    QLabel *m_mobileport_lb = nullptr;
-    QLineEdit *m_mobileport_le = nullptr;
-    QLabel *m_upnptip_lb = nullptr;
-    QPushButton *m_save_btn = nullptr;
-    QPushButton *m_cancel_btn = nullptr;
-
-    void setupUi(QWidget *NetServiceUpnp);
-};
 
 // UPnP port mapping on or off; the ports the device reports are shown only.
 class NetServiceUpnp : public CTitleDialog {

@@ -7,15 +7,12 @@
 
 #include <QCheckBox>
 #include <QFrame>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableWidget>
-#include <QVBoxLayout>
 
 #include <cstring>
 
@@ -49,54 +46,9 @@ void WifiCopyApText(char *to, const char *from, size_t width)
 
 } // namespace
 
-void Ui_NetServiceWifi::setupUi(QWidget *NetServiceWifi)
-{
-    widget = NsFormWidget(NetServiceWifi, "NetServiceWifi", 452, 561);
-    m_ap_list = ConfMake<QTableWidget>(widget, "m_ap_list");
-    m_search_btn = ConfNamed(new QPushButton(QStringLiteral("Search"), widget), "m_search_btn");
-    line = ConfMake<QFrame>(widget, "line");
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    m_enable_lb = ConfMake<QLabel>(widget, "m_enable_lb");
-    m_enable_checkbox = ConfMake<QCheckBox>(widget, "m_enable_checkbox");
-    m_ssid_lb = ConfMake<QLabel>(widget, "m_ssid_lb");
-    m_ssid_le = ConfMake<QLineEdit>(widget, "m_ssid_le");
-    m_ssid_le->setReadOnly(true);
-    m_pwd_lb = ConfMake<QLabel>(widget, "m_pwd_lb");
-    m_pwd_le = ConfMake<QLineEdit>(widget, "m_pwd_le");
-    m_ip_lb = ConfMake<QLabel>(widget, "m_ip_lb");
-    m_ip_le = ConfMake<QLineEdit>(widget, "m_ip_le");
-    m_mask_lb = ConfMake<QLabel>(widget, "m_mask_lb");
-    m_mask_le = ConfMake<QLineEdit>(widget, "m_mask_le");
-    m_gate_lb = ConfMake<QLabel>(widget, "m_gate_lb");
-    m_gate_le = ConfMake<QLineEdit>(widget, "m_gate_le");
-    auto *searchRow = new QHBoxLayout;
-    searchRow->addStretch(1);
-    searchRow->addWidget(m_search_btn);
-    auto *grid = new QGridLayout;
-    const std::pair<QLabel *, QWidget *> rows[] = {
-        {m_enable_lb, m_enable_checkbox}, {m_ssid_lb, m_ssid_le}, {m_pwd_lb, m_pwd_le},
-        {m_ip_lb, m_ip_le},               {m_mask_lb, m_mask_le}, {m_gate_lb, m_gate_le},
-    };
-    int row = 0;
-    for (const auto &r : rows) {
-        grid->addWidget(r.first, row, 0);
-        grid->addWidget(r.second, row, 1);
-        ++row;
-    }
-    auto *buttons = NsFormButtons(widget, m_save_btn, m_cancel_btn);
-    auto *column = new QVBoxLayout(widget);
-    column->addWidget(m_ap_list, 1);
-    column->addLayout(searchRow);
-    column->addWidget(line);
-    column->addLayout(grid);
-    column->addLayout(buttons);
-}
-
 NetServiceWifi::NetServiceWifi(QWidget *parent) : CTitleDialog(parent)
 {
-    ui.setupUi(this);
-    contentLayout()->addWidget(ui.widget);
+    SetUpForm(ui);
     std::memset(&m_cfg, 0, sizeof m_cfg);
     std::memset(&m_apList, 0, sizeof m_apList);
     std::memset(&m_chosen, 0, sizeof m_chosen);
@@ -118,12 +70,12 @@ void NetServiceWifi::InitUi()
 {
     setTitle(ConfTr("ConfigNet.Wifi"));
     ui.m_search_btn->setText(ConfTr("ConfigNet.Search"));
-    NsFormTexts({{ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
-                 {ui.m_ssid_lb, QT_TR_NOOP("ConfigNet.SSID")},
-                 {ui.m_pwd_lb, QT_TR_NOOP("ConfigNet.Passwd")},
-                 {ui.m_ip_lb, QT_TR_NOOP("ConfigNet.IPaddr")},
-                 {ui.m_mask_lb, QT_TR_NOOP("ConfigNet.NetMask")},
-                 {ui.m_gate_lb, QT_TR_NOOP("ConfigNet.DefaultGateWay")}});
+    ConfSetTexts({{ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
+                  {ui.m_ssid_lb, QT_TR_NOOP("ConfigNet.SSID")},
+                  {ui.m_pwd_lb, QT_TR_NOOP("ConfigNet.Passwd")},
+                  {ui.m_ip_lb, QT_TR_NOOP("ConfigNet.IPaddr")},
+                  {ui.m_mask_lb, QT_TR_NOOP("ConfigNet.NetMask")},
+                  {ui.m_gate_lb, QT_TR_NOOP("ConfigNet.DefaultGateWay")}});
     NsFormButtonTexts(ui.m_save_btn, ui.m_cancel_btn);
     ConfMaskEdit(ui.m_pwd_le);
     ConfLimitToField(ui.m_ssid_le, kNsWifiSsidText);

@@ -3,14 +3,7 @@
 #include "NetServiceEntrySelector.h"
 #include "NetServiceRecords.h"
 #include "TitleDialog.h"
-
-class QCheckBox;
-class QFrame;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QTableWidget;
-class QTableWidgetItem;
+#include "ui_NetServiceWifi.h"
 
 namespace wdconf {
 
@@ -55,30 +48,6 @@ static_assert(sizeof(RQ_NetWifiAPInfo) == 140 && offsetof(RQ_NetWifiAPInfo, apAt
                   offsetof(RQ_NetWifiAPInfo, authMode) == 108,
               "access point entry");
 static_assert(sizeof(RQ_NetWifiAPList) == sizeof(RQ_CFG_WIFI_SEARCH), "access point list");
-
-class Ui_NetServiceWifi {
-public:
-    QWidget *widget = nullptr;
-    QTableWidget *m_ap_list = nullptr;
-    QPushButton *m_search_btn = nullptr;
-    QFrame *line = nullptr;
-    QLabel *m_enable_lb = nullptr;
-    QCheckBox *m_enable_checkbox = nullptr;
-    QLabel *m_ssid_lb = nullptr;
-    QLineEdit *m_ssid_le = nullptr;
-    QLabel *m_pwd_lb = nullptr;
-    QLineEdit *m_pwd_le = nullptr;
-    QLabel *m_ip_lb = nullptr;
-    QLineEdit *m_ip_le = nullptr;
-    QLabel *m_mask_lb = nullptr;
-    QLineEdit *m_mask_le = nullptr;
-    QLabel *m_gate_lb = nullptr;
-    QLineEdit *m_gate_le = nullptr;
-    QPushButton *m_save_btn = nullptr;
-    QPushButton *m_cancel_btn = nullptr;
-
-    void setupUi(QWidget *NetServiceWifi);
-};
 
 // The device's Wi-Fi client: on or off, the network chosen from the
 // device's own search (code 120, asked for here through the host), its

@@ -13,18 +13,9 @@
 
 namespace wdconf {
 
-void Ui_NetServiceXMWst::setupUi(QWidget *NetServiceXMWst)
-{
-    widget = NsFormWidget(NetServiceXMWst, "NetServiceXMWst", 366, 303);
-    NsCloudFormSetup(widget, {"m_domainname_lb", "m_domainname_le", "m_port_lb", "m_spPort", 80},
-                     {m_enable_lb, m_enable_checkbox, m_domainname_lb, m_domainname_le, m_port_lb, m_spPort,
-                      label, m_devid_lb, m_devid_le, m_save_btn, m_cancel_btn});
-}
-
 NetServiceXMWst::NetServiceXMWst(QWidget *parent) : CTitleDialog(parent)
 {
-    ui.setupUi(this);
-    contentLayout()->addWidget(ui.widget);
+    SetUpForm(ui);
     InitUi();
     std::memset(&m_cfg, 0, sizeof m_cfg);
     connect(ui.m_enable_checkbox, &QCheckBox::clicked, this, &NetServiceXMWst::slot_click_enable_checkbox);
@@ -40,9 +31,9 @@ NetServiceXMWst::~NetServiceXMWst()
 void NetServiceXMWst::InitUi()
 {
     setTitle(ConfTr(QT_TR_NOOP("ConfigNet.QRNELL")));
-    NsFormTexts({{ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
-                 {ui.m_domainname_lb, QT_TR_NOOP("ConfigNet.ServerDomainName")},
-                 {ui.m_port_lb, QT_TR_NOOP("ConfigNet.HostPort")}});
+    ConfSetTexts({{ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
+                  {ui.m_domainname_lb, QT_TR_NOOP("ConfigNet.ServerDomainName")},
+                  {ui.m_port_lb, QT_TR_NOOP("ConfigNet.HostPort")}});
     ui.m_spPort->setRange(1, 65535);
     ui.m_devid_lb->setText(ConfTr(QT_TR_NOOP("ConfigNet.DeviceID")));
     NsFormButtonTexts(ui.m_save_btn, ui.m_cancel_btn);

@@ -2,12 +2,7 @@
 
 #include "NetServiceRecords.h"
 #include "TitleDialog.h"
-
-class QCheckBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QSpinBox;
+#include "ui_NetServiceXMWst.h"
 
 namespace wdconf {
 
@@ -27,24 +22,6 @@ static_assert(sizeof(RQ_NetXMWSTConfig) == kNsCloudIdBytes &&
                   offsetof(RQ_NetXMWSTConfig, serverDomainName) == 28 &&
                   offsetof(RQ_NetXMWSTConfig, hostPort) == 60,
               "cloud record");
-
-class Ui_NetServiceXMWst {
-public:
-    QWidget *widget = nullptr;
-    QLabel *m_enable_lb = nullptr;
-    QCheckBox *m_enable_checkbox = nullptr;
-    QLabel *m_domainname_lb = nullptr;
-    QLineEdit *m_domainname_le = nullptr;
-    QLabel *m_port_lb = nullptr;
-    QSpinBox *m_spPort = nullptr;
-    QLabel *label = nullptr;
-    QLabel *m_devid_lb = nullptr;
-    QLineEdit *m_devid_le = nullptr;
-    QPushButton *m_save_btn = nullptr;
-    QPushButton *m_cancel_btn = nullptr;
-
-    void setupUi(QWidget *NetServiceXMWst);
-};
 
 // The cloud ID service: on or off, the server and its port; the device's id
 // is shown, never written.

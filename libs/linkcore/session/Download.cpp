@@ -289,14 +289,7 @@ void Stop(const std::shared_ptr<Session> &s)
 
 CDownLoad::~CDownLoad()
 {
-    for (const auto &s : m_sessions.TakeOfDevice(nullptr))
-        StopTaken(s);
-}
-
-void CDownLoad::StopTaken(const std::shared_ptr<Session> &s)
-{
-    Stop(s);
-    m_sessions.Left(s);
+    m_sessions.StopOfDevice(nullptr, Stop);
 }
 
 std::shared_ptr<CDownLoad::Session> CDownLoad::NewSession(CDvrDevice *device, NET_SDK_PosCallBack pos,
@@ -330,16 +323,14 @@ long CDownLoad::Begin(const std::shared_ptr<Session> &s, const char *path, int &
         try {
             s->worker = std::thread(ChainThread, s);
         } catch (...) {
-            if (auto taken = m_sessions.Take(s->handle))
-                StopTaken(taken);
+            m_sessions.StopHandle(s->handle, Stop);
             error = NET_SDK_ERR_NO_MEMORY;
             return 0;
         }
     }
     const int result = StartFile(*s, first);
     if (result != 0) {
-        if (auto taken = m_sessions.Take(s->handle))
-            StopTaken(taken);
+        m_sessions.StopHandle(s->handle, Stop);
         error = result;
         return 0;
     }
@@ -446,7 +437,7 @@ int CDownLoad::StopGetFile(long handle)
             handle, [](const Session &l) { return l.calling.load() == std::this_thread::get_id(); });
         return leaving ? 0 : NET_SDK_ERR_INVALID_HANDLE;
     }
-    StopTaken(s);
+    m_sessions.StopTaken(s, Stop);
     return 0;
 }
 
@@ -465,7 +456,6 @@ int CDownLoad::GetDownloadPos(long handle)
 
 int CDownLoad::CloseChannelOfDevice(CDvrDevice *device)
 {
-    for (const auto &s : m_sessions.TakeOfDevice(device))
-        StopTaken(s);
+    m_sessions.StopOfDevice(device, Stop);
     return 0;
 }

@@ -46,8 +46,6 @@ private:
     // A session holding the device, or null with error set.
     std::shared_ptr<Session> NewSession(CDvrDevice *device, NET_SDK_PosCallBack pos, long user, int &error);
     long Begin(const std::shared_ptr<Session> &session, const char *path, int &error);
-    // Stops a session taken from the list and lets waiting stops go.
-    void StopTaken(const std::shared_ptr<Session> &session);
 
     Cdeviceconfig &m_config;
     CSessionList<Session> m_sessions;

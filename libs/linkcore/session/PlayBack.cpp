@@ -223,14 +223,7 @@ void Stop(const std::shared_ptr<Session> &s)
 
 CPlayBack::~CPlayBack()
 {
-    for (const auto &s : m_sessions.TakeOfDevice(nullptr))
-        StopTaken(s);
-}
-
-void CPlayBack::StopTaken(const std::shared_ptr<Session> &s)
-{
-    Stop(s);
-    m_sessions.Left(s);
+    m_sessions.StopOfDevice(nullptr, Stop);
 }
 
 long CPlayBack::Start(const std::shared_ptr<Session> &s, CDvrDevice *device, int &error)
@@ -293,8 +286,7 @@ long CPlayBack::Start(const std::shared_ptr<Session> &s, CDvrDevice *device, int
     CDvrChannel *opened = device->device_open_channel(kKindControl, &control);
     const int result = opened ? AwaitControl(opened, slot, kControlWait_ms) : NET_SDK_ERR_OPEN_CHANNEL;
     if (result != 0) {
-        if (auto taken = m_sessions.Take(s->handle))
-            StopTaken(taken);
+        m_sessions.StopHandle(s->handle, Stop);
         error = result;
         return 0;
     }
@@ -365,7 +357,7 @@ int CPlayBack::StopPlayBack(long handle)
             handle, [](const Session &l) { return std::this_thread::get_id() == l.threadId; });
         return leaving ? 0 : NET_SDK_ERR_INVALID_HANDLE;
     }
-    StopTaken(s);
+    m_sessions.StopTaken(s, Stop);
     return 0;
 }
 
@@ -464,7 +456,6 @@ int CPlayBack::PlayBackControl(long handle, long code, long value)
 
 int CPlayBack::CloseChannelOfDevice(CDvrDevice *device)
 {
-    for (const auto &s : m_sessions.TakeOfDevice(device))
-        StopTaken(s);
+    m_sessions.StopOfDevice(device, Stop);
     return 0;
 }

@@ -47,8 +47,6 @@ private:
                 NET_SDK_PlayBackDataCallBack data, NET_SDK_PlayBackFrameCallBack frames, long user,
                 int &error);
     long Start(const std::shared_ptr<Session> &session, CDvrDevice *device, int &error);
-    // Stops a session taken from the list and lets waiting stops go.
-    void StopTaken(const std::shared_ptr<Session> &session);
     // Runs body(session, channel) under the session's operation lock; -10003
     // for a handle not found or stopped.
     template <class Body>

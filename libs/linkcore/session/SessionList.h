@@ -79,6 +79,27 @@ public:
         }
         m_left.notify_all();
     }
+    // The stop of a taken session: stop(session), then Left().
+    template <class Stop>
+    void StopTaken(const Ref &session, Stop stop)
+    {
+        stop(session);
+        Left(session);
+    }
+    // Takes the session of the handle, when it is still listed, and stops it.
+    template <class Stop>
+    void StopHandle(long handle, Stop stop)
+    {
+        if (Ref s = Take(handle))
+            StopTaken(s, stop);
+    }
+    // Takes every session of the device (null: every session) and stops each.
+    template <class Stop>
+    void StopOfDevice(const CDvrDevice *device, Stop stop)
+    {
+        for (const Ref &s : TakeOfDevice(device))
+            StopTaken(s, stop);
+    }
     // Waits while another caller stops the session of the handle; true when
     // one was leaving. inside(session) tells that the calling thread runs a
     // callback of the session, which that stop waits for: then nothing is
