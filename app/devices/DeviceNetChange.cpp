@@ -66,7 +66,7 @@ void CDeviceNetChange::ChangeNetOfRow(int row)
         return;
     QTableWidgetItem *address = row >= 0 ? m_table->item(row, SEARCH_COL_ADDRESS) : nullptr;
     if (!address || !m_table->item(row, SEARCH_COL_CHECK)) {
-        m_host->ShowNetNotice(QStringLiteral("Tip.Please select a device!"));
+        m_host->ShowNetNotice(QStringLiteral(QT_TR_NOOP("Tip.Please select a device!")));
         return;
     }
     ChangeNet(row, address->text());
@@ -143,7 +143,7 @@ void CDeviceNetChange::SetIPC()
     } catch (const std::system_error &) {
         for (IpcJob &job : jobs)
             explicit_bzero(job.found.password, sizeof job.found.password);
-        m_host->ShowNetNotice(QStringLiteral("Tip.Change IP Failed!"));
+        m_host->ShowNetNotice(QStringLiteral(QT_TR_NOOP("Tip.Change IP Failed!")));
         return;
     }
     m_ipcRunning = true;
@@ -160,7 +160,7 @@ void CDeviceNetChange::SetIPCWork(std::vector<IpcJob> jobs, std::array<uint8_t, 
         QString notice;
         bool send = false;
         if (!job.ours) {
-            notice = QStringLiteral("Tip.Please Select the IPC of KQ!");
+            notice = QStringLiteral(QT_TR_NOOP("Tip.Please Select the IPC of KQ!"));
         } else {
             work = job.found.net;
             bool freeFound = false;
@@ -187,7 +187,7 @@ void CDeviceNetChange::SetIPCWork(std::vector<IpcJob> jobs, std::array<uint8_t, 
                 NetCopyWhole(login.password, FixedText::Get(job.found.password));
             send = freeFound && fits;
             if (!send)
-                notice = QStringLiteral("Tip.Change IP Failed!");
+                notice = QStringLiteral(QT_TR_NOOP("Tip.Change IP Failed!"));
         }
         explicit_bzero(job.found.password, sizeof job.found.password);
         if (m_ipcStop) {
@@ -259,27 +259,28 @@ void CDeviceNetChange::OnChangeOverNetDevinfo(Inner_Msg &request, Inner_Msg &res
 void CDeviceNetChange::slot_ChangeDevInfoResult(int result, LOGININFO login, RQ_NET_CONFIGURE net)
 {
     if (result != 0) {
-        m_host->ShowNetNotice(QStringLiteral("Tip.Change device net info error!"));
+        m_host->ShowNetNotice(QStringLiteral(QT_TR_NOOP("Tip.Change device net info error!")));
         return;
     }
     const QByteArray oldAddress = FixedText::Get(login.address);
     CDataCenter::Instance()->ChangeSearchDeviceNetInfo(oldAddress.constData(), net);
     UpdateRow(login.row, QString::fromUtf8(oldAddress), QString::fromUtf8(FixedText::Get(net.ip)),
               net.tcpPort);
-    m_host->ShowNetTip(
-        QStringLiteral("Tip.The Net information of selected device has been changed successfully"));
+    m_host->ShowNetTip(QStringLiteral(
+        QT_TR_NOOP("Tip.The Net information of selected device has been changed successfully")));
 }
 
 void CDeviceNetChange::slot_ChangeOverNetDevInfoResult(int result, LOGININFO login, RQ_CONFIG_NET_COMMON net)
 {
     if (result != 0) {
-        m_host->ShowNetNotice(QStringLiteral("Tip.Change IP Failed!"));
+        m_host->ShowNetNotice(QStringLiteral(QT_TR_NOOP("Tip.Change IP Failed!")));
         return;
     }
     const QByteArray oldAddress = FixedText::Get(login.address);
     CDataCenter::Instance()->ChangeSearchDeviceOverNetInfo(oldAddress.constData(), &net);
     UpdateRow(login.row, QString::fromUtf8(oldAddress), NetAddressText(net.ip), -1);
-    m_host->ShowNetTip(QStringLiteral("Tip.The IP of selected IPC has been changed successfully"));
+    m_host->ShowNetTip(
+        QStringLiteral(QT_TR_NOOP("Tip.The IP of selected IPC has been changed successfully")));
 }
 
 void CDeviceNetChange::UpdateRow(int row, const QString &oldAddress, const QString &newAddress, int port)

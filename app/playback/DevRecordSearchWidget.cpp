@@ -41,8 +41,9 @@ CDevRecordSearchWidget::CDevRecordSearchWidget(QWidget *parent)
         1, std::max(tree->fontMetrics().height() * 3,
                     tree->header()->fontMetrics().horizontalAdvance(tree->headerItem()->text(1)) + 16));
 
-    for (const char *key : {"Playback.Record All", "Playback.Normal", "Playback.Manual", "Playback.Alarm",
-                            "Playback.Motion"})
+    for (const char *key :
+         {QT_TR_NOOP("Playback.Record All"), QT_TR_NOOP("Playback.Normal"), QT_TR_NOOP("Playback.Manual"),
+          QT_TR_NOOP("Playback.Alarm"), QT_TR_NOOP("Playback.Motion")})
         m_ui.m_cmbsearchtype->addItem(Tr(key));
 
     connect(m_ui.m_btnSearch, &QAbstractButton::clicked, this, &CDevRecordSearchWidget::slot_btnSearch);

@@ -202,14 +202,14 @@ void CMonitorToolBar::initStyleSheet()
 
 void CMonitorToolBar::translations()
 {
-    d->m_stopBtn->setText(CMultiLanguage::ConvertString(QStringLiteral("ViewPane.Stop")));
-    d->m_captureBtn->setText(CMultiLanguage::ConvertString(QStringLiteral("ViewPane.Capture")));
-    d->m_recordBtn->setText(CMultiLanguage::ConvertString(QStringLiteral("ViewPane.AllRecord")));
-    d->m_stopRecordBtn->setText(CMultiLanguage::ConvertString(QStringLiteral("ViewPane.StopAllRecord")));
-    d->m_audioBtn->setText(CMultiLanguage::ConvertString(QStringLiteral("ViewPane.Audio")));
+    d->m_stopBtn->setText(PaneTr("ViewPane.Stop"));
+    d->m_captureBtn->setText(PaneTr("ViewPane.Capture"));
+    d->m_recordBtn->setText(PaneTr("ViewPane.AllRecord"));
+    d->m_stopRecordBtn->setText(PaneTr("ViewPane.StopAllRecord"));
+    d->m_audioBtn->setText(PaneTr("ViewPane.Audio"));
     for (size_t i = 0; i < std::size(kLayouts); ++i)
-        d->m_layoutBtns[i]->defaultAction()->setToolTip(CMultiLanguage::ConvertString(QLatin1String(kLayouts[i].tipKey)));
-    d->m_moreBtn->setToolTip(CMultiLanguage::ConvertString(QStringLiteral("ViewPane.More layouts")));
+        d->m_layoutBtns[i]->defaultAction()->setToolTip(PaneTr(kLayouts[i].tipKey));
+    d->m_moreBtn->setToolTip(PaneTr("ViewPane.More layouts"));
 }
 
 void CMonitorToolBar::initSignals()

@@ -8,8 +8,7 @@
 CMonitorWidget::CMonitorWidget(QWidget *container, int index) : CVideoWidget(container, index)
 {
     ShowTitleWidget(true);
-    m_recordMark = new QLabel(QStringLiteral("\u25CF ") + CMultiLanguage::ConvertString(QStringLiteral("ViewPane.Recording")),
-                              TitleBar());
+    m_recordMark = new QLabel(QStringLiteral("\u25CF ") + PaneTr("ViewPane.Recording"), TitleBar());
     m_recordMark->setObjectName(QStringLiteral("RecordMark"));
     // Red on the dark title bar, bold so that it reads at the bar's height.
     m_recordMark->setStyleSheet(QStringLiteral("color:#ff6b6b; font-weight:bold;"));

@@ -19,6 +19,11 @@ QString CMultiLanguage::ConvertString(const QString &text)
     return g_viewPaneLanguage.Text(text);
 }
 
+QString PaneTr(const char *key)
+{
+    return CMultiLanguage::ConvertString(QLatin1String(key));
+}
+
 void ResetLanguageFileForTest()
 {
     g_viewPaneLanguage.Reset();

@@ -16,5 +16,10 @@ public:
     static QString ConvertString(const QString &text);
 };
 
+// The translation of a key in the library's language file (the key itself
+// when the file has no text for it). The library's one way to look a text
+// up: a literal key is seen by the build's key scanner.
+QString PaneTr(const char *key);
+
 // Forgets the file, as at program start. Tests only.
 void ResetLanguageFileForTest();

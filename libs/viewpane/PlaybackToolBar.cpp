@@ -309,12 +309,11 @@ QString CPlaybackToolBar::ToolTip(QObject *button) const
         return container ? container->GetSpeedInfo() : QString();
     };
     if (button == ui.m_playBtn)
-        return CMultiLanguage::ConvertString(ui.m_playBtn->isChecked() ? QStringLiteral("Wnd.Pause")
-                                                                       : QStringLiteral("Wnd.Play"));
+        return PaneTr(ui.m_playBtn->isChecked() ? "Wnd.Pause" : "Wnd.Play");
     if (button == ui.m_slowBtn)
-        return CMultiLanguage::ConvertString(QStringLiteral("Wnd.Slow:")) + speed();
+        return PaneTr("Wnd.Slow:") + speed();
     if (button == ui.m_quickBtn)
-        return CMultiLanguage::ConvertString(QStringLiteral("Wnd.Quick:")) + speed();
+        return PaneTr("Wnd.Quick:") + speed();
     const std::pair<QObject *, const char *> keys[] = {{ui.m_stopBtn, QT_TR_NOOP("Wnd.Stop")},
                                                        {ui.m_openBtn, QT_TR_NOOP("Wnd.Open")},
                                                        {ui.m_screenshotBtn, QT_TR_NOOP("Wnd.Snap")},
@@ -322,7 +321,7 @@ QString CPlaybackToolBar::ToolTip(QObject *button) const
                                                        {ui.m_typeBtn, QT_TR_NOOP("Wnd.Switch Bar")}};
     for (const auto &key : keys)
         if (key.first == button)
-            return CMultiLanguage::ConvertString(QLatin1String(key.second));
+            return PaneTr(key.second);
     return QString();
 }
 

@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <utility>
+
 namespace langkit {
 
 namespace {
@@ -189,29 +191,126 @@ bool IsWrapper(const QByteArray &name)
     return names.contains(name);
 }
 
-// A literal that is the whole argument starting at i, inside any number of
-// wrapper calls, followed by the closing parenthesis of the call itself.
-bool ReadLiteralArgument(const std::vector<Token> &t, size_t i, QByteArray &value)
+// Where the bracket opened at i closes; t.size() when it does not.
+size_t Closing(const std::vector<Token> &t, size_t i)
 {
-    int wrappers = 0;
-    for (;;) {
-        // A qualified wrapper name: A::B::name(
-        size_t j = i;
-        while (j + 2 < t.size() && t[j].kind == Token::Identifier && IsPunct(t, j + 1, ':') && IsPunct(t, j + 2, ':'))
-            j += 3;
-        if (j < t.size() && t[j].kind == Token::Identifier && IsWrapper(t[j].text) && IsPunct(t, j + 1, '(')) {
-            i = j + 2;
-            ++wrappers;
+    int depth = 0;
+    for (; i < t.size(); ++i) {
+        if (t[i].kind != Token::Punct)
             continue;
-        }
-        break;
+        const char c = t[i].text[0];
+        if (c == '(' || c == '[' || c == '{')
+            ++depth;
+        else if ((c == ')' || c == ']' || c == '}') && --depth == 0)
+            return i;
     }
-    if (!ReadStrings(t, i, value))
-        return false;
-    for (int k = 0; k <= wrappers; ++k, ++i)
-        if (!IsPunct(t, i, ')'))
-            return false;
-    return true;
+    return t.size();
+}
+
+struct Span
+{
+    size_t begin;
+    size_t end; // one past the last token
+};
+
+// The top-level arguments of the call or braced list opened at i.
+std::vector<Span> Arguments(const std::vector<Token> &t, size_t open)
+{
+    std::vector<Span> spans;
+    const size_t close = Closing(t, open);
+    if (close >= t.size())
+        return spans;
+    size_t begin = open + 1;
+    for (size_t i = begin; i < close; ++i) {
+        if (IsPunct(t, i, '(') || IsPunct(t, i, '[') || IsPunct(t, i, '{'))
+            i = Closing(t, i);
+        else if (IsPunct(t, i, ','))
+            spans.push_back({std::exchange(begin, i + 1), i});
+    }
+    if (begin < close)
+        spans.push_back({begin, close});
+    return spans;
+}
+
+// A ':' that is half of "::".
+bool IsScope(const std::vector<Token> &t, size_t i, const Span &span)
+{
+    return (i + 1 < span.end && IsPunct(t, i + 1, ':')) || (i > span.begin && IsPunct(t, i - 1, ':'));
+}
+
+// The literal keys an argument names: one string literal, bare or inside
+// wrapper calls and parentheses, or each branch of a conditional that is
+// one. Found on line, or on the literal's own line when line is 0.
+void LiteralKeys(const std::vector<Token> &t, Span span, int line, std::vector<FoundKey> &found)
+{
+    // cond ? a : b, with nested conditionals in either branch.
+    for (size_t i = span.begin; i < span.end; ++i) {
+        if (IsPunct(t, i, '(') || IsPunct(t, i, '[') || IsPunct(t, i, '{')) {
+            i = Closing(t, i);
+        } else if (IsPunct(t, i, '?')) {
+            int nested = 0;
+            for (size_t j = i + 1; j < span.end; ++j) {
+                if (IsPunct(t, j, '(') || IsPunct(t, j, '[') || IsPunct(t, j, '{')) {
+                    j = Closing(t, j);
+                } else if (IsPunct(t, j, '?')) {
+                    ++nested;
+                } else if (IsPunct(t, j, ':') && !IsScope(t, j, span) && nested-- == 0) {
+                    LiteralKeys(t, {i + 1, j}, line, found);
+                    LiteralKeys(t, {j + 1, span.end}, line, found);
+                    return;
+                }
+            }
+            return;
+        }
+    }
+    // A qualified wrapper name, A::B::name( ... ), or a parenthesis around the
+    // whole argument.
+    size_t j = span.begin;
+    while (j + 2 < span.end && t[j].kind == Token::Identifier && IsPunct(t, j + 1, ':') &&
+           IsPunct(t, j + 2, ':'))
+        j += 3;
+    if (j < span.end && t[j].kind == Token::Identifier && IsWrapper(t[j].text))
+        ++j;
+    else if (j != span.begin)
+        return;
+    if (IsPunct(t, j, '(')) {
+        if (Closing(t, j) + 1 == span.end)
+            LiteralKeys(t, {j + 1, span.end - 1}, line, found);
+        return;
+    }
+    size_t i = span.begin;
+    QByteArray value;
+    if (ReadStrings(t, i, value) && i == span.end)
+        found.push_back({QString::fromUtf8(value), line > 0 ? line : t[span.begin].line});
+}
+
+// The calls that look a key up or show the text of one, and which of their
+// arguments is the key: the lookups of the program (Tr, over
+// CInitLanguage::ConvertString), of libConfigure (ConfTr and its message
+// boxes, over its CMultiLanguage::ConvertString) and of libViewPane (PaneTr).
+const QMap<QByteArray, std::vector<size_t>> &KeyArguments()
+{
+    static const QMap<QByteArray, std::vector<size_t>> calls = {
+        {"ConvertString", {0}}, {"Tr", {0}},          {"ConfTr", {0}}, {"ConfNotice", {0, 1}},
+        {"ConfAsk", {0}},       {"ConfMessage", {2}}, {"PaneTr", {0}},
+    };
+    return calls;
+}
+
+// The literal elements of the array defined as name[...] = {...} in the
+// same text (a table of keys handed to a lookup by its name).
+void TableKeys(const std::vector<Token> &t, const QByteArray &name, std::vector<FoundKey> &found)
+{
+    for (size_t i = 0; i + 1 < t.size(); ++i) {
+        if (t[i].kind != Token::Identifier || t[i].text != name || !IsPunct(t, i + 1, '['))
+            continue;
+        const size_t close = Closing(t, i + 1);
+        if (!IsPunct(t, close + 1, '=') || !IsPunct(t, close + 2, '{'))
+            continue;
+        for (const Span &element : Arguments(t, close + 2))
+            LiteralKeys(t, element, 0, found);
+        return;
+    }
 }
 
 } // namespace
@@ -223,21 +322,31 @@ std::vector<FoundKey> ExtractKeys(const QByteArray &source)
     for (size_t i = 0; i < t.size(); ++i) {
         if (t[i].kind != Token::Identifier || !IsPunct(t, i + 1, '('))
             continue;
-        QByteArray value;
-        bool ok = false;
-        if (t[i].text == "ConvertString" || t[i].text == "Tr") {
-            ok = ReadLiteralArgument(t, i + 2, value);
+        const auto call = KeyArguments().constFind(t[i].text);
+        if (call != KeyArguments().cend()) {
+            const std::vector<Span> arguments = Arguments(t, i + 1);
+            for (size_t index : *call)
+                if (index < arguments.size())
+                    LiteralKeys(t, arguments[index], t[i].line, found);
+        } else if (t[i].text == "ConfTrList") {
+            // A table of keys by its name.
+            const std::vector<Span> arguments = Arguments(t, i + 1);
+            if (!arguments.empty() && arguments[0].end == arguments[0].begin + 1 &&
+                t[arguments[0].begin].kind == Token::Identifier)
+                TableKeys(t, t[arguments[0].begin].text, found);
         } else if (t[i].text == "QT_TR_NOOP") {
             size_t j = i + 2;
-            ok = ReadStrings(t, j, value) && IsPunct(t, j, ')');
+            QByteArray value;
+            if (ReadStrings(t, j, value) && IsPunct(t, j, ')'))
+                found.push_back({QString::fromUtf8(value), t[i].line});
         } else if (t[i].text == "QT_TRANSLATE_NOOP") {
             size_t j = i + 2;
             QByteArray context;
-            ok = ReadStrings(t, j, context) && IsPunct(t, j, ',') && ReadStrings(t, ++j, value) &&
-                 IsPunct(t, j, ')');
+            QByteArray value;
+            if (ReadStrings(t, j, context) && IsPunct(t, j, ',') && ReadStrings(t, ++j, value) &&
+                IsPunct(t, j, ')'))
+                found.push_back({QString::fromUtf8(value), t[i].line});
         }
-        if (ok)
-            found.push_back({QString::fromUtf8(value), t[i].line});
     }
     return found;
 }

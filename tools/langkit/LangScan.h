@@ -20,9 +20,15 @@ struct FoundKey
 };
 
 // The keys a C++ source text looks up, in order of appearance:
-// - the argument of a ConvertString or Tr call when it is one string literal
-//   (adjacent literals joined), bare or wrapped in QStringLiteral, QString,
-//   QLatin1String, QString::fromUtf8, tr and the like;
+// - the key argument of a lookup when it is one string literal (adjacent
+//   literals joined), bare or wrapped in QStringLiteral, QString,
+//   QLatin1String, QString::fromUtf8, tr and the like, or a conditional whose
+//   branches are such literals: the argument of ConvertString, of the
+//   program's Tr, of libConfigure's ConfTr and ConfAsk, both of ConfNotice,
+//   the title of ConfMessage (its third), the argument of libViewPane's
+//   PaneTr;
+// - the literal elements of the table handed to ConfTrList by its name,
+//   defined in the same text as name[] = {...};
 // - the literal of QT_TR_NOOP("..."), and the second one of
 //   QT_TRANSLATE_NOOP("context", "..."), which mark keys kept in tables.
 // Comments are skipped. A key built at run time (a literal with .arg, a

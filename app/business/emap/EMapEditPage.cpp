@@ -202,7 +202,7 @@ void CEMapEditPage::switchMapScene(XMLElement *mapSource)
     scene->SetAttribute("id", CMapInfoFile::IntAttribute(mapSource, "id"));
     // The view takes the element; the name follows only a map it showed.
     if (m_pMapView->switchMapScene(scene))
-        showMapName(mapSource, "get map's name failed!");
+        showMapName(mapSource, QT_TR_NOOP("get map's name failed!"));
 }
 
 void CEMapEditPage::on_newMapSource_clicked()
@@ -337,7 +337,7 @@ void CEMapEditPage::mapItemClicked(void *item)
         XMLElement *scene = m_pDoc->Document().NewElement("SCENE");
         scene->SetAttribute("id", CMapInfoFile::IntAttribute(linked, "id"));
         if (m_pMapView->switchMapScene(scene))
-            showMapName(linked, "Emap.Get map's name failed!");
+            showMapName(linked, QT_TR_NOOP("Emap.Get map's name failed!"));
         return;
     }
     TipsDlg box(this);

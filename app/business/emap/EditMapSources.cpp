@@ -86,11 +86,11 @@ void CEditMapSources::on_ok_clicked()
     m_strName = ui->mapName->text();
     m_strDesc = ui->description->toPlainText();
     if (path.isEmpty()) {
-        tell("Tip.The path of picture is empty!");
+        tell(QT_TR_NOOP("Tip.The path of picture is empty!"));
         return;
     }
     if (m_strName.isEmpty()) {
-        tell("Tip.The name of picture is empty!");
+        tell(QT_TR_NOOP("Tip.The name of picture is empty!"));
         return;
     }
     // Refused before it is copied: the maps could never show it.
@@ -110,7 +110,7 @@ void CEditMapSources::on_ok_clicked()
         placed = QFile::copy(path, targetPath);
     if (!placed) {
         // The dialog stays open; nothing is added.
-        tell("Tip.The picture could not be copied!");
+        tell(QT_TR_NOOP("Tip.The picture could not be copied!"));
         return;
     }
     m_strImage = target;

@@ -133,7 +133,7 @@ private:
     void initLinkTypeCombox();
     // The current channel's entry, null without a current channel in 0-31.
     unsigned char *CurrentChannelEntry() const;
-    void ShowTip(const char *key, const char *titleKey = "System.Prompt");
+    void ShowTip(const char *key, const char *titleKey = QT_TR_NOOP("System.Prompt"));
     void ShowTipText(const QString &text, const QString &title);
     void SetModeUI(bool wallEditing);
 

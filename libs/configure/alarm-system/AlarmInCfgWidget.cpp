@@ -1,6 +1,5 @@
 #include "AlarmInCfgWidget.h"
 
-#include "MultiLanguage.h"
 #include "PageHelpers.h"
 
 #include <QComboBox>

@@ -1,6 +1,5 @@
 #include "DiskRecord.h"
 
-#include "MultiLanguage.h"
 #include "PageHelpers.h"
 
 #include <QDateTime>
@@ -33,17 +32,17 @@ const unsigned char *DiskPartition(const unsigned char *disk, int index)
 
 QString DiskTypeText(int type)
 {
-    static const char *const keys[] = {"Config.HDDManager.ReadWriteDriver", "Config.HDDManager.ReadOnlyDriver",
-                                       "Config.HDDManager.EventDriver", "Config.HDDManager.ReduDriver",
-                                       "Config.HDDManager.SnapShotDriver"};
+    static const char *const keys[] = {
+        QT_TR_NOOP("Config.HDDManager.ReadWriteDriver"), QT_TR_NOOP("Config.HDDManager.ReadOnlyDriver"),
+        QT_TR_NOOP("Config.HDDManager.EventDriver"), QT_TR_NOOP("Config.HDDManager.ReduDriver"),
+        QT_TR_NOOP("Config.HDDManager.SnapShotDriver")};
     const char *key = type >= 0 && type < static_cast<int>(std::size(keys)) ? keys[type] : keys[0];
     return ConfTr(key);
 }
 
 QString DiskStatusText(int status)
 {
-    return CMultiLanguage::ConvertString(status == 0 ? QStringLiteral("Config.HDDManager.StateOK")
-                                                     : QStringLiteral("Config.HDDManager.StateErr"));
+    return ConfTr(status == 0 ? "Config.HDDManager.StateOK" : "Config.HDDManager.StateErr");
 }
 
 QString DiskTimeText(const unsigned char *date, const unsigned char *time)

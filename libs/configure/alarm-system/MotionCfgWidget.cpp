@@ -1,7 +1,6 @@
-#include "PageHelpers.h"
 #include "MotionCfgWidget.h"
 
-#include "MultiLanguage.h"
+#include "PageHelpers.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -2,7 +2,6 @@
 
 #include "ConfigureWidget.h"
 #include "IntValidator.h"
-#include "MultiLanguage.h"
 #include "PageHelpers.h"
 
 #include <QButtonGroup>
@@ -172,8 +171,9 @@ void CRecordManagerWidget::Translate()
     m_ui.m_lbNormal->setText(ConfTr("Config.Normal"));
     m_ui.m_lbDetecet->setText(ConfTr("Config.Detecet"));
     m_ui.m_lbAlarm->setText(ConfTr("Config.Alarm"));
-    static const char *const sections[kRecordShownSections] = {"Config.Sect_1", "Config.Sect_2", "Config.Sect_3",
-                                                                "Config.Sect_4"};
+    static const char *const sections[kRecordShownSections] = {
+        QT_TR_NOOP("Config.Sect_1"), QT_TR_NOOP("Config.Sect_2"), QT_TR_NOOP("Config.Sect_3"),
+        QT_TR_NOOP("Config.Sect_4")};
     for (int k = 0; k < kRecordShownSections; ++k)
         m_ui.m_lbTime[k]->setText(ConfTr(sections[k]));
     m_ui.m_btnCopy->setText(ConfTr("Config.Copy"));
@@ -207,7 +207,7 @@ void CRecordManagerWidget::InitUi()
     m_nSelChannel = 0;
     m_ui.m_cmbWeek->clear();
     for (int d = 0; d < kRecordAllDays; ++d)
-        m_ui.m_cmbWeek->addItem(CMultiLanguage::ConvertString(QStringLiteral("Config.week.%1").arg(d)), d);
+        m_ui.m_cmbWeek->addItem(ConfTr(QStringLiteral("Config.week.%1").arg(d)), d);
     m_ui.m_cmbWeek->addItem(ConfTr("Config.week.All"), kRecordAllDays);
     m_day = QDate::currentDate().dayOfWeek() % 7; // Sunday is 7 to Qt, 0 here
     m_ui.m_cmbWeek->setCurrentIndex(m_day);

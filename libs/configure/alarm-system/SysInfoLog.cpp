@@ -1,7 +1,6 @@
 #include "SysInfoLog.h"
 
 #include "GlobalConfData.h"
-#include "MultiLanguage.h"
 #include "PageHelpers.h"
 #include "PictureButton.h"
 
@@ -272,7 +271,7 @@ bool CSysInfoLog::SetParamToWnd()
                       ConfLoad<std::int32_t>(time + 4), ConfLoad<std::int32_t>(time + 8),
                       ConfLoad<std::int32_t>(time + 16), ConfLoad<std::int32_t>(time + 20),
                       ConfLoad<std::int32_t>(time + 24));
-        QString text = CMultiLanguage::ConvertString(QStringLiteral("LogType.") + QString::fromUtf8(type));
+        QString text = ConfTr(QStringLiteral("LogType.") + QString::fromUtf8(type));
         const QString readable = translate(type.constData(), detail.constData());
         if (!readable.isEmpty())
             text += QStringLiteral("[%1]").arg(readable);
@@ -333,10 +332,11 @@ QString CSysInfoLog::translate(char const *typeName, char const *detailText)
             QStringLiteral(",(%1)").arg(ConfTr("InfoLog.Abnormal"));
     }
     if (type == "SaveConfig")
-        return CMultiLanguage::ConvertString(QStringLiteral("InfoLog.") + unchanged);
+        return ConfTr(QStringLiteral("InfoLog.") + unchanged);
     if (type == "FileAccessError") {
-        static const char *const keys[] = {"InfoLog.ReadFileFailed", "InfoLog.WriteFileFailed",
-                                           "InfoLog.DeleteFileFailed"};
+        static const char *const keys[] = {QT_TR_NOOP("InfoLog.ReadFileFailed"),
+                                           QT_TR_NOOP("InfoLog.WriteFileFailed"),
+                                           QT_TR_NOOP("InfoLog.DeleteFileFailed")};
         const int which = detail.startsWith('R') ? 0 : detail.startsWith('W') ? 1 : detail.startsWith('D') ? 2 : -1;
         if (which < 0)
             return unchanged;
@@ -345,16 +345,15 @@ QString CSysInfoLog::translate(char const *typeName, char const *detailText)
     if (type == "SetDriverType") {
         if (comma < 0)
             return unchanged;
-        return QStringLiteral("%1%2").arg(
-            CMultiLanguage::ConvertString(QStringLiteral("InfoLog.") + afterComma),
-            QString::fromUtf8(detail.left(std::min(comma, 63))));
+        return QStringLiteral("%1%2").arg(ConfTr(QStringLiteral("InfoLog.") + afterComma),
+                                          QString::fromUtf8(detail.left(std::min(comma, 63))));
     }
     if (type == "EventStart" || type == "EventStop" || type == "EventLatch") {
         const int which = LogMatchName(detail, kLogEventNames, static_cast<int>(std::size(kLogEventNames)));
         if (which < 0)
             return unchanged;
         const QByteArray name(kLogEventNames[which]);
-        const QString named = CMultiLanguage::ConvertString(QStringLiteral("InfoLog.") + QLatin1String(name));
+        const QString named = ConfTr(QStringLiteral("InfoLog.") + QLatin1String(name));
         if (which >= kLogEventsWithChannel)
             return named;
         const QString rest = detail.size() > name.size() ? QString::fromUtf8(detail.mid(name.size())) : QString();
@@ -366,7 +365,7 @@ QString CSysInfoLog::translate(char const *typeName, char const *detailText)
         return QStringLiteral("%1:%2 %3:%4")
             .arg(ConfTr("InfoLog.User"), beforeComma,
                  ConfTr(type == "LogIn" ? "InfoLog.LoginInType" : "InfoLog.LoginOutType"),
-                 CMultiLanguage::ConvertString(QStringLiteral("Manager-UserLoginType.") + afterComma));
+                 ConfTr(QStringLiteral("Manager-UserLoginType.") + afterComma));
     }
     if (type == "FileSearch") {
         int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, channel = 0;
@@ -378,16 +377,16 @@ QString CSysInfoLog::translate(char const *typeName, char const *detailText)
         switch (letter) {
         case '*':
         case '?':
-            key = "InfoLog.SearchAll";
+            key = QT_TR_NOOP("InfoLog.SearchAll");
             break;
         case 'A':
-            key = "InfoLog.SearchAlarm";
+            key = QT_TR_NOOP("InfoLog.SearchAlarm");
             break;
         case 'M':
-            key = "InfoLog.SearchDetect";
+            key = QT_TR_NOOP("InfoLog.SearchDetect");
             break;
         case 'H':
-            key = "InfoLog.SearchHand";
+            key = QT_TR_NOOP("InfoLog.SearchHand");
             break;
         default:
             return unchanged;
@@ -410,9 +409,8 @@ QString CSysInfoLog::translate(char const *typeName, char const *detailText)
                                     : LogMatchName(detail, kLogRecordNames, static_cast<int>(std::size(kLogRecordNames)));
         if (which < 0)
             return unchanged;
-        const QString named = CMultiLanguage::ConvertString(
-            QStringLiteral("InfoLog.") +
-            QLatin1String(access ? kLogAccessNames[which] : kLogRecordNames[which]));
+        const QString named = ConfTr(QStringLiteral("InfoLog.") +
+                                     QLatin1String(access ? kLogAccessNames[which] : kLogRecordNames[which]));
         return access ? QStringLiteral("%1[%2]").arg(named, afterComma) : QStringLiteral("%1%2").arg(named, afterComma);
     }
     if (type == "Update")

@@ -1,7 +1,6 @@
 #include "UserManager.h"
 
 #include "ModalSeam.h"
-#include "MultiLanguage.h"
 #include "PageHelpers.h"
 #include "UserManagerAddGroup.h"
 #include "UserManagerAddUser.h"
@@ -95,7 +94,7 @@ void UserManager::InitUi()
         {m_ui.m_btnDelGroup, QT_TR_NOOP("ToolUser.DelGroup")},     {m_ui.m_btnRefresh, QT_TR_NOOP("ToolUser.Refresh")},
     };
     for (const auto &t : texts)
-        t.button->setText(CMultiLanguage::ConvertString(QLatin1String(t.key)));
+        t.button->setText(ConfTr(t.key));
     verticalLayout->addWidget(m_ui.widget);
 }
 

@@ -1,6 +1,5 @@
 #include "UserManagerAddGroup.h"
 
-#include "MultiLanguage.h"
 #include "PageHelpers.h"
 
 #include <QComboBox>

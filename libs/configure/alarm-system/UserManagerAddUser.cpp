@@ -1,6 +1,5 @@
 #include "UserManagerAddUser.h"
 
-#include "MultiLanguage.h"
 #include "PageHelpers.h"
 
 #include <QCheckBox>

@@ -1,6 +1,5 @@
 #include "UserManagerDelGroup.h"
 
-#include "MultiLanguage.h"
 #include "PageHelpers.h"
 
 #include <QComboBox>

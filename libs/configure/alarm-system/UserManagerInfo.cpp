@@ -1,7 +1,6 @@
 #include "UserManagerInfo.h"
 
 #include "ConfigureWidget.h"
-#include "MultiLanguage.h"
 #include "PageHelpers.h"
 #include "XType.h"
 
@@ -67,7 +66,7 @@ void UmSetupTable(QTableWidget *table, const QStringList &headerKeys)
 {
     QStringList headers;
     for (const QString &key : headerKeys)
-        headers << CMultiLanguage::ConvertString(key);
+        headers << ConfTr(key);
     table->setColumnCount(headers.size());
     table->setHorizontalHeaderLabels(headers);
     table->horizontalHeader()->setSectionsClickable(false);
@@ -97,7 +96,7 @@ void UmAppendRightRow(QTableWidget *table, const char *rawName, bool checked)
     table->setItem(row, 0, number);
     // Keys composed from the device's right names; the language tables list them.
     const QString key = QStringLiteral("Authority.") + UmFieldText(rawName);
-    auto *name = new QTableWidgetItem(CMultiLanguage::ConvertString(key));
+    auto *name = new QTableWidgetItem(ConfTr(key));
     name->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     table->setItem(row, 1, name);
 }

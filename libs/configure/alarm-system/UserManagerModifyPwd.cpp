@@ -1,6 +1,5 @@
 #include "UserManagerModifyPwd.h"
 
-#include "MultiLanguage.h"
 #include "PageHelpers.h"
 
 #include <QComboBox>

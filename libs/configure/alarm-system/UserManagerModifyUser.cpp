@@ -1,6 +1,5 @@
 #include "UserManagerModifyUser.h"
 
-#include "MultiLanguage.h"
 #include "PageHelpers.h"
 
 #include <QCheckBox>

@@ -1,6 +1,5 @@
 #include "VersionCfgWidget.h"
 
-#include "MultiLanguage.h"
 #include "PageHelpers.h"
 
 #include <QHeaderView>
@@ -75,7 +74,7 @@ void CVersionCfgWidget::InitUi()
     table->setRowCount(0);
     for (int r = 0; r < kVersionRows; ++r) {
         table->insertRow(r);
-        table->setItem(r, 0, new QTableWidgetItem(CMultiLanguage::ConvertString(QLatin1String(kVersionRowFields[r].key))));
+        table->setItem(r, 0, new QTableWidgetItem(ConfTr(kVersionRowFields[r].key)));
         table->setItem(r, 1, new QTableWidgetItem);
     }
 }

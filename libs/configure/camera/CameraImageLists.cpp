@@ -1,6 +1,6 @@
 #include "CameraImageLists.h"
 
-#include "MultiLanguage.h"
+#include "PageHelpers.h"
 
 #include <QtGlobal>
 
@@ -375,7 +375,7 @@ const CamChoiceList *FindCamChoiceList(CamList list, uint32_t cameraType, int32_
 QString CamChoiceText(const CamChoiceItem &item)
 {
     const QString key = QString::fromUtf8(item.key);
-    return item.literal ? key : CMultiLanguage::ConvertString(key);
+    return item.literal ? key : ConfTr(key);
 }
 
 } // namespace wdconf

@@ -3,7 +3,6 @@
 #include "GlobalConfData.h"
 #include "GridPanel.h"
 #include "GridPanelItem.h"
-#include "MultiLanguage.h"
 #include "PageHelpers.h"
 
 #include <QCheckBox>

@@ -2,7 +2,6 @@
 
 #include "ConfigureWidget.h"
 #include "ModalSeam.h"
-#include "MultiLanguage.h"
 #include "PageHelpers.h"
 #include "SVACAreaSetDlg.h"
 

@@ -2,7 +2,6 @@
 
 #include "ConfigureWidget.h"
 #include "IntValidator.h"
-#include "MultiLanguage.h"
 #include "PageHelpers.h"
 
 #include <QCheckBox>
@@ -237,7 +236,7 @@ void CVideoCaptureWidget::Translate()
         {m_ui.m_btnRefresh, nullptr, QT_TR_NOOP("Config.Refresh")},
     };
     for (const auto &t : texts) {
-        const QString text = CMultiLanguage::ConvertString(QLatin1String(t.key));
+        const QString text = ConfTr(t.key);
         if (t.button)
             t.button->setText(text);
         else
@@ -286,7 +285,7 @@ void CVideoCaptureWidget::ShowListRow(QLabel *label, QComboBox *combo, CamList l
     }
     InitComBox(ConfControlId(combo), texts, texts.size(), 0, values.data());
     if (choices->labelKey)
-        label->setText(CMultiLanguage::ConvertString(QLatin1String(choices->labelKey)));
+        label->setText(ConfTr(choices->labelKey));
 }
 
 void CVideoCaptureWidget::InitUi()

@@ -3,7 +3,6 @@
 #include "ConfigureWidget.h"
 #include "GlobalConfData.h"
 #include "ModalSeam.h"
-#include "MultiLanguage.h"
 #include "OSDPlaseSetDlg.h"
 #include "PageHelpers.h"
 #include "PictureButton.h"

@@ -1,7 +1,6 @@
 #include "OSDPlaseSetDlg.h"
 
 #include "GlobalConfData.h"
-#include "MultiLanguage.h"
 #include "PageHelpers.h"
 
 #include <QEvent>

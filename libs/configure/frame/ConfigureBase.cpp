@@ -2,7 +2,6 @@
 
 #include "ConfigureWidget.h"
 #include "GlobalConfData.h"
-#include "MultiLanguage.h"
 #include "PageHelpers.h"
 #include "Utf8LimitValidator.h"
 

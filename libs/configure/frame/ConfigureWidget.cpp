@@ -9,7 +9,6 @@
 #include "EncodeCfgWidget.h"
 #include "GlobalConfData.h"
 #include "LeftCenterBase.h"
-#include "MultiLanguage.h"
 #include "NetService.h"
 #include "PageHelpers.h"
 #include "PtzCfgWidget.h"
@@ -152,7 +151,7 @@ void ConfigureWidget::CreateGroup(int type, const char *titleKey)
     if (m_groups[type])
         return;
     auto *group = new CConfElasticWnd(this, static_cast<CConfElasticWnd::ElasticType>(type));
-    group->setTitleWidget(new CElaticTitle(CMultiLanguage::ConvertString(QLatin1String(titleKey)), 0));
+    group->setTitleWidget(new CElaticTitle(ConfTr(titleKey), 0));
     group->setExpanding(false);
     m_leftLayout->addWidget(group);
     connect(group, &CConfElasticWnd::sig_activeWidget, this, &ConfigureWidget::slot_ActiveWnd);

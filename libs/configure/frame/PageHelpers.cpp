@@ -13,6 +13,11 @@ QString ConfTr(const char *key)
     return CMultiLanguage::ConvertString(QLatin1String(key));
 }
 
+QString ConfTr(const QString &key)
+{
+    return CMultiLanguage::ConvertString(key);
+}
+
 QStringList ConfTrList(const char *const *keys, int count)
 {
     QStringList texts;

@@ -17,17 +17,21 @@ class QWidget;
 namespace wdconf {
 
 // The translation of a key in the library's language file (the key itself
-// when the file has no text for it).
+// when the file has no text for it). The library's one way to look a text
+// up: a literal key is seen by the build's key scanner.
 QString ConfTr(const char *key);
+// A key built at run time (a prefix and a device's name, .arg()); such keys
+// are listed in the language tables by hand.
+QString ConfTr(const QString &key);
 // The translations of count keys, in order.
 QStringList ConfTrList(const char *const *keys, int count);
 
 // The pages' message box: text under the translated title, with the
 // warning icon, OK only or OK and Cancel. 1 after OK, else what the box
 // returned (0 after Cancel or closing).
-int ConfMessage(const QString &text, bool okOnly = true, const char *titleKey = "Prompt");
+int ConfMessage(const QString &text, bool okOnly = true, const char *titleKey = QT_TR_NOOP("Prompt"));
 // The translation of key in the message box, OK only.
-void ConfNotice(const char *key, const char *titleKey = "Prompt");
+void ConfNotice(const char *key, const char *titleKey = QT_TR_NOOP("Prompt"));
 // The translation of key as a question with OK and Cancel; true after OK.
 bool ConfAsk(const char *key);
 

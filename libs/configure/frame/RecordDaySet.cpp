@@ -2,7 +2,6 @@
 
 #include "Configure.h"
 #include "GlobalConfData.h"
-#include "MultiLanguage.h"
 #include "PageHelpers.h"
 #include "PictureButton.h"
 #include "TimeLine.h"

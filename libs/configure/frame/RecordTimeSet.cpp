@@ -1,7 +1,6 @@
 #include "RecordTimeSet.h"
 
 #include "GlobalConfData.h"
-#include "MultiLanguage.h"
 #include "PageHelpers.h"
 #include "PictureButton.h"
 #include "RecordDaySet.h"
@@ -41,7 +40,7 @@ CRecordTimeSet::CRecordTimeSet(QWidget *parent) : CTitleDialog(parent)
     rows->setAlignment(Qt::AlignTop);
     for (int d = 0; d < kWeekDays; ++d) {
         m_days[d] = new CRecordDaySet(inner, d);
-        m_days[d]->SetWeekInfo(CMultiLanguage::ConvertString(QStringLiteral("Config.week.%1").arg(d)));
+        m_days[d]->SetWeekInfo(ConfTr(QStringLiteral("Config.week.%1").arg(d)));
         connect(m_days[d], &CRecordDaySet::sig_btnSet, this, &CRecordTimeSet::slot_onWeekDaySet);
         rows->addWidget(m_days[d]);
     }

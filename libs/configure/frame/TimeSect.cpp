@@ -5,7 +5,6 @@
 #include "Configure.h"
 
 #include "GlobalConfData.h"
-#include "MultiLanguage.h"
 #include "PageHelpers.h"
 #include "PictureButton.h"
 #include "TimeLine.h"
@@ -233,22 +232,21 @@ void CTimeSect::EnableAllWeekDay(int day)
 
 void CTimeSect::Translate()
 {
-    using wdconf::CMultiLanguage;
     using wdconf::ConfTr;
     wdconf::Ui_CTimeSect &ui = m_impl->m_ui;
     for (int s = 0; s < wdconf::kSectionsPerDay; ++s) {
-        ui.m_lbSect[s]->setText(CMultiLanguage::ConvertString(QStringLiteral("Config.Sect_%1").arg(s + 1)));
+        ui.m_lbSect[s]->setText(ConfTr(QStringLiteral("Config.Sect_%1").arg(s + 1)));
         ui.m_ck[s]->setText(ConfTr("Config.Enable"));
     }
     ui.m_lbStart->setText(ConfTr("Config.StartTime"));
     ui.m_lbStop->setText(ConfTr("Config.StopTime"));
     ui.m_copyall_checkbox->setText(ConfTr("Config.CopyAll"));
-    const QString dayKeys[wdconf::kWeekDays] = {QStringLiteral("Config.Sunday"),   QStringLiteral("Config.Monday"),
-                                        QStringLiteral("Config.Tuesday"),  QStringLiteral("Config.Wednessday"),
-                                        QStringLiteral("Config.Thursday"), QStringLiteral("Config.Friday"),
-                                        QStringLiteral("Config.Satday")};
+    static const char *const dayKeys[wdconf::kWeekDays] = {
+        QT_TR_NOOP("Config.Sunday"),     QT_TR_NOOP("Config.Monday"),   QT_TR_NOOP("Config.Tuesday"),
+        QT_TR_NOOP("Config.Wednessday"), QT_TR_NOOP("Config.Thursday"), QT_TR_NOOP("Config.Friday"),
+        QT_TR_NOOP("Config.Satday")};
     for (int d = 0; d < wdconf::kWeekDays; ++d)
-        ui.m_days[d]->setText(CMultiLanguage::ConvertString(dayKeys[d]));
+        ui.m_days[d]->setText(ConfTr(dayKeys[d]));
     ui.m_btnOK->setText(ConfTr("OK"));
     ui.m_btnCancel->setText(ConfTr("Cancel"));
 }

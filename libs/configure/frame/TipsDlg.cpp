@@ -3,7 +3,6 @@
 
 #include "GlobalConfData.h"
 #include "ModalSeam.h"
-#include "MultiLanguage.h"
 
 #include <QPixmap>
 #include <QToolButton>

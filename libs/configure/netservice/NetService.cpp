@@ -2,7 +2,6 @@
 
 #include "ConfigureWidget.h"
 #include "ModalSeam.h"
-#include "MultiLanguage.h"
 #include "NetService3G.h"
 #include "NetServiceAlarmCenter.h"
 #include "NetServiceArsp.h"
@@ -316,7 +315,7 @@ void NetService::slot_save()
         if (result == kConfResultNotRead) {
             unread = true;
         } else if (result < 0) {
-            failed << CMultiLanguage::ConvertString(QLatin1String(row->key));
+            failed << ConfTr(row->key);
         } else {
             saved = true;
             reboot = reboot || index == 19 || index == 28;
@@ -335,7 +334,7 @@ QString NetService::EntryName(long code, int channel) const
 {
     for (const NsServiceRow &row : kNsRows)
         if (row.code == code || row.firstRead == code)
-            return CMultiLanguage::ConvertString(QLatin1String(row.key));
+            return ConfTr(row.key);
     return CConfigureBase::EntryName(code, channel);
 }
 

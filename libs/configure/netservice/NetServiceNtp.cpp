@@ -2,7 +2,6 @@
 
 #include "NetServiceFields.h"
 
-#include "MultiLanguage.h"
 #include "PageHelpers.h"
 #include "XType.h"
 
@@ -92,7 +91,7 @@ void NetServiceNtp::InitUi()
     ConfLimitToField(ui.m_ip_le, kNtpServerBytes);
     ui.m_timezone_combobox->clear();
     for (int i = 0; i < kNtpZoneCount; ++i)
-        ui.m_timezone_combobox->addItem(CMultiLanguage::ConvertString(QLatin1String(kNtpZoneKeys[i])), i);
+        ui.m_timezone_combobox->addItem(ConfTr(kNtpZoneKeys[i]), i);
     ui.m_timezone_combobox->setCurrentIndex(0);
 }
 

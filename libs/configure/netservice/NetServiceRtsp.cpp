@@ -2,7 +2,6 @@
 
 #include "NetServiceFields.h"
 
-#include "MultiLanguage.h"
 #include "PageHelpers.h"
 
 #include <QCheckBox>

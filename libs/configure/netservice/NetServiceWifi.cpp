@@ -3,7 +3,6 @@
 #include "NetServiceFields.h"
 
 #include "ConfigureWidget.h"
-#include "MultiLanguage.h"
 #include "PageHelpers.h"
 
 #include <QCheckBox>
@@ -201,8 +200,7 @@ void NetServiceWifi::slot_click_search()
         first->setData(Qt::UserRole, i);
         ui.m_ap_list->setItem(row, 0, first);
         ui.m_ap_list->setItem(row, 1, new QTableWidgetItem(ConfFieldText(ap.authMode, kNsWifiApText)));
-        ui.m_ap_list->setItem(
-            row, 2, new QTableWidgetItem(CMultiLanguage::ConvertString(QLatin1String(WifiSignalKey(ap.signalLevel)))));
+        ui.m_ap_list->setItem(row, 2, new QTableWidgetItem(ConfTr(WifiSignalKey(ap.signalLevel))));
     }
 }
 

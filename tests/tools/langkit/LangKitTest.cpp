@@ -1,15 +1,15 @@
 // The language file generator: which keys it finds, the texts it derives, the
 // grammar it holds every line to, and the tool's run on a small source tree.
 
+#include "LangKitRun.h"
 #include "LangScan.h"
 
-#include <QDir>
-#include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
+
+using langkit_test::WriteFile;
 
 QStringList Keys(const char *source)
 {
@@ -17,13 +17,6 @@ QStringList Keys(const char *source)
     for (const langkit::FoundKey &found : langkit::ExtractKeys(QByteArray(source)))
         keys << found.key;
     return keys;
-}
-
-bool WriteFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 } // namespace
@@ -47,6 +40,27 @@ TEST(LangKit, FindsWholeLiteralArgumentsAndMarkedTableKeys)
         {R"(a = Tr("Oper.Device"); b = Tr(QT_TR_NOOP("Tip.Marked"));)", {"Oper.Device", "Tip.Marked"}},
         {R"(static const Row rows[] = {{1, QT_TR_NOOP("Tip.Table")}, {2, QT_TRANSLATE_NOOP("ctx", "Tip.Ctx")}};)",
          {"Tip.Table", "Tip.Ctx"}},
+        // Each library's short call and the helpers that take a key.
+        {R"(ConfTr("Config.Save"); wdconf::ConfTr(QStringLiteral("Config.Q")); PaneTr("Wnd.Open");)",
+         {"Config.Save", "Config.Q", "Wnd.Open"}},
+        {R"(ConfNotice("Tip.N"); ConfNotice("Tip.N2", "Tip.Title"); ConfAsk("Tip.Ask");)",
+         {"Tip.N", "Tip.N2", "Tip.Title", "Tip.Ask"}},
+        // ConfMessage shows a text under a title key (found first, with its call).
+        {R"(ConfMessage(ConfTr("Tip.M"), false, "Tip.MTitle"); ConfMessage(QStringLiteral("not a key"));)",
+         {"Tip.MTitle", "Tip.M"}},
+        {R"(ConfTr("Config.tip.%1 left").arg(n); ConfTr(QStringLiteral("Config.week.%1").arg(d));)",
+         {"Config.tip.%1 left"}},
+        // Every branch of a conditional that is a literal; never its condition.
+        {R"(PaneTr(on ? "Wnd.Pause" : "Wnd.Play"); ConfTr(t == "LogIn" ? "Log.In" : "Log.Out");)",
+         {"Wnd.Pause", "Wnd.Play", "Log.In", "Log.Out"}},
+        {R"(ConfTr(a ? "A.1" : b ? QStringLiteral("A.2") : (c ? "A.3" : "A.4"));)",
+         {"A.1", "A.2", "A.3", "A.4"}},
+        {R"(Tr(x ? key : "Tip.Else"); ConfTr(y ? Keys::kOn : "Tip.Off"); ConfTr(z ? f(1, "no") : "Tip.Z");)",
+         {"Tip.Else", "Tip.Off", "Tip.Z"}},
+        // A table handed to ConfTrList by its name: its literal elements.
+        {"const char *const kLevels[2] = {\"Config.Low\", QT_TR_NOOP(\"Config.High\")};\n"
+         "const char *const kOther[] = {\"Config.Other\"};\nf(ConfTrList(kLevels, 2));",
+         {"Config.High", "Config.Low"}},
         // Built at run time or passed in a variable: listed by hand instead.
         {R"(ConvertString(QStringLiteral("Config.week.%1").arg(day)); ConvertString(key);)", {}},
         {R"(ConvertString(prefix + QStringLiteral("Tip.E"));)", {}},
@@ -65,6 +79,11 @@ TEST(LangKit, FindsWholeLiteralArgumentsAndMarkedTableKeys)
     ASSERT_EQ(found.size(), 2u);
     EXPECT_EQ(found[0].line, 4);
     EXPECT_EQ(found[1].line, 5);
+    // A table's key is found where the table names it.
+    const std::vector<langkit::FoundKey> table =
+        langkit::ExtractKeys("const char *const k[] = {\n\"A.1\"};\nConfTrList(k, 1);");
+    ASSERT_EQ(table.size(), 1u);
+    EXPECT_EQ(table[0].line, 2);
 }
 
 TEST(LangKit, DerivedTextDropsTheGroup)
@@ -170,14 +189,7 @@ TEST(LangKit, ToolWritesEveryLanguageAndStopsOnABadKey)
     ASSERT_TRUE(WriteFile(root + "/tables/Runtime.txt", "# built at run time\nConfig.week.1\n\n"));
 
     auto run = [&](QString *errors) {
-        QProcess tool;
-        tool.start(QStringLiteral(WD_BIN_DIR "/langkit"),
-                   {"--out", root + "/out", "--base", root + "/tables/English.ini", "--translation",
-                    root + "/tables/Chinese.ini", "--runtime-keys", root + "/tables/Runtime.txt", "--test-out",
-                    root + "/out/test/Test.ini", "--sources", root + "/src", "--sources", root + "/missing"});
-        EXPECT_TRUE(tool.waitForFinished(60000));
-        *errors = QString::fromUtf8(tool.readAllStandardError());
-        return tool.exitCode();
+        return langkit_test::RunLangKit(root, {root + "/src", root + "/missing"}, errors);
     };
     QString errors;
     ASSERT_EQ(run(&errors), 0) << errors.toStdString();

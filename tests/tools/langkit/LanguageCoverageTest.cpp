@@ -5,6 +5,7 @@
 
 #include "AppPaths.h"
 #include "InitLanguage.h"
+#include "LangKitRun.h"
 #include "LangScan.h"
 
 #include <QDir>
@@ -249,6 +250,19 @@ bool WrittenAlike(const QString &text)
     return true;
 }
 
+// The lines of the Chinese file whose text is the English one and not
+// written alike: English words in the Chinese interface, and what the tool
+// writes for a key that no hand-kept table words.
+QStringList EnglishInChinese(const langkit::Table &english, const langkit::Table &chinese)
+{
+    QStringList lines;
+    for (auto it = chinese.texts.cbegin(); it != chinese.texts.cend(); ++it) {
+        if (it.value() == english.texts.value(it.key()) && !WrittenAlike(it.value()))
+            lines << QStringLiteral("%1=%2").arg(it.key(), it.value());
+    }
+    return lines;
+}
+
 } // namespace
 
 // A Chinese text that is the English one shows English words in the Chinese
@@ -268,11 +282,57 @@ TEST(LanguageCoverage, EveryChineseTextIsChinese)
     const langkit::Table english = langkit::ReadTable(QStringLiteral(WD_BUILD_DIR "/Language/English.ini"));
     const langkit::Table chinese = langkit::ReadTable(QStringLiteral(WD_BUILD_DIR "/Language/Chinese.ini"));
     ASSERT_TRUE(chinese.texts.contains(QStringLiteral("OK")));
-    QStringList englishTexts;
-    for (auto it = chinese.texts.cbegin(); it != chinese.texts.cend(); ++it) {
-        if (it.value() == english.texts.value(it.key()) && !WrittenAlike(it.value()))
-            englishTexts << QStringLiteral("%1=%2").arg(it.key(), it.value());
-    }
+    const QStringList englishTexts = EnglishInChinese(english, chinese);
     EXPECT_TRUE(englishTexts.isEmpty()) << "English in Chinese.ini:\n"
                                          << englishTexts.join(QLatin1Char('\n')).toStdString();
+}
+
+// A key that a library's sources look up and no hand-kept table words, in
+// each library's own way of looking texts up: the build writes it with its
+// English as the Chinese text, which the check above names. Worded in both
+// tables, it passes.
+TEST(LanguageCoverage, AKeyNoTableWordsFailsTheCheckInEveryLibrary)
+{
+    const struct {
+        const char *file;
+        const char *source;
+        const char *key;
+    } cases[] = {
+        {"app/monitor/Page.cpp",
+         "void Page::Translate() { m_ui.m_btn->setText(Tr(\"Monitor.Planted text\")); }\n",
+         "Monitor.Planted text"},
+        {"libs/configure/alarm-system/Page.cpp",
+         "void CPage::Init() { m_lb->setText(ConfTr(\"Config.Planted text\")); }\n", "Config.Planted text"},
+        {"libs/configure/netservice/Page.cpp",
+         "void CPage::Save() { ConfNotice(QT_TR_NOOP(\"Error.SaveSuccess\"), \"Config.Planted title\"); }\n",
+         "Config.Planted title"},
+        {"libs/viewpane/Bar.cpp",
+         "void CBar::Translate() { m_stop->setToolTip(PaneTr(\"ViewPane.Planted text\")); }\n",
+         "ViewPane.Planted text"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        QTemporaryDir dir;
+        const QString root = dir.path();
+        ASSERT_TRUE(langkit_test::WriteFile(root + "/" + c.file, c.source));
+        ASSERT_TRUE(langkit_test::WriteFile(root + "/tables/Runtime.txt", ""));
+        // The tables word their texts, then the tool writes the language files.
+        auto check = [&](const QByteArray &english, const QByteArray &chinese) {
+            EXPECT_TRUE(langkit_test::WriteFile(root + "/tables/English.ini",
+                                                "[Info]\nLanguage=English\n\n[String]\n" + english));
+            EXPECT_TRUE(langkit_test::WriteFile(root + "/tables/Chinese.ini",
+                                                "[Info]\nLanguage=Chinese\n\n[String]\n" + chinese));
+            QString errors;
+            EXPECT_EQ(langkit_test::RunLangKit(root, {root + "/app", root + "/libs"}, &errors), 0)
+                << errors.toStdString();
+            return EnglishInChinese(langkit::ReadTable(root + "/out/English.ini"),
+                                    langkit::ReadTable(root + "/out/Chinese.ini"));
+        };
+        const QByteArray key(c.key);
+        EXPECT_EQ(check("Error.SaveSuccess=Saved.\n", "Error.SaveSuccess=已保存\n"),
+                  QStringList{QString::fromUtf8(key) + '=' + langkit::DerivedText(QString::fromUtf8(key))});
+        EXPECT_EQ(check("Error.SaveSuccess=Saved.\n" + key + "=Planted.\n",
+                        "Error.SaveSuccess=已保存\n" + key + "=植入\n"),
+                  QStringList());
+    }
 }
