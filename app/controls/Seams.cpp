@@ -45,12 +45,6 @@ public:
     }
 };
 
-class RealClock : public IClock
-{
-public:
-    QDateTime Now() const override { return QDateTime::currentDateTime(); }
-};
-
 class RealSoundPlayer : public ISoundPlayer
 {
 public:
@@ -106,7 +100,6 @@ private:
 Slot<IModalRunner, RealModalRunner> g_messageBox;
 Slot<IMenuRunner, RealMenuRunner> g_menu;
 Slot<IFilePicker, RealFilePicker> g_files;
-Slot<IClock, RealClock> g_clock;
 Slot<ISoundPlayer, RealSoundPlayer> g_sound;
 Slot<IDesktop, RealDesktop> g_desktop;
 Slot<IProcessStarter, RealProcessStarter> g_processes;
@@ -116,7 +109,7 @@ Slot<IProcessStarter, RealProcessStarter> g_processes;
 IModalRunner &CSeams::MessageBox() { return g_messageBox.Get(); }
 IMenuRunner &CSeams::Menu() { return g_menu.Get(); }
 IFilePicker &CSeams::Files() { return g_files.Get(); }
-IClock &CSeams::Clock() { return g_clock.Get(); }
+IClock &CSeams::Clock() { return CAppClock::Get(); }
 ISoundPlayer &CSeams::Sound() { return g_sound.Get(); }
 IDesktop &CSeams::Desktop() { return g_desktop.Get(); }
 IProcessStarter &CSeams::Processes() { return g_processes.Get(); }
@@ -124,7 +117,7 @@ IProcessStarter &CSeams::Processes() { return g_processes.Get(); }
 void CSeams::SetMessageBox(IModalRunner *runner) { g_messageBox.Set(runner); }
 void CSeams::SetMenu(IMenuRunner *runner) { g_menu.Set(runner); }
 void CSeams::SetFiles(IFilePicker *picker) { g_files.Set(picker); }
-void CSeams::SetClock(IClock *clock) { g_clock.Set(clock); }
+void CSeams::SetClock(IClock *clock) { CAppClock::Set(clock); }
 void CSeams::SetSound(ISoundPlayer *player) { g_sound.Set(player); }
 void CSeams::SetDesktop(IDesktop *desktop) { g_desktop.Set(desktop); }
 void CSeams::SetProcesses(IProcessStarter *starter) { g_processes.Set(starter); }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDateTime>
+#include "AppClock.h"
+
 #include <QFileDialog>
 #include <QString>
 #include <QStringList>
@@ -18,9 +19,10 @@ class QWidget;
 // own with CSeams::Set...(), a null restoring the real one.
 //
 // The controls call through CSeams instead of calling QDialog::exec,
-// QMenu::exec, QFileDialog, QDateTime::currentDateTime, the sound player,
-// QDesktopServices or QProcess directly. GUI thread, except the clock, which
-// any thread may read.
+// QMenu::exec, QFileDialog, the sound player, QDesktopServices or QProcess
+// directly. GUI thread. The clock is the core's (AppClock.h), which the whole
+// program reads as CAppClock::Now() from any thread: Clock() and SetClock()
+// are that same clock, installed here beside the other seams.
 
 // Runs a modal dialog that the caller has filled (the message box) and
 // returns its result.
@@ -50,16 +52,6 @@ public:
                                  const QString &filter) = 0;
     virtual QString SaveFileName(QWidget *parent, const QString &caption, const QString &dir,
                                  const QString &filter) = 0;
-};
-
-// The local date and time.
-class IClock
-{
-public:
-    virtual ~IClock() = default;
-    virtual QDateTime Now() const = 0;
-    // 1 Monday ... 7 Sunday, as QDate::dayOfWeek.
-    int Weekday() const { return Now().date().dayOfWeek(); }
 };
 
 // Plays a sound file once.

@@ -1,5 +1,6 @@
 #include "DeviceAddPage.h"
 
+#include "AppClock.h"
 #include "ChangeDeviceNetWidget.h"
 #include "ConfigureHandle.h"
 #include "DataCenter.h"
@@ -13,7 +14,6 @@
 #include "OperationLog.h"
 #include "PictureButton.h"
 #include "PluginCodes.h"
-#include "Seams.h"
 #include "TipsDlg.h"
 
 #include <QButtonGroup>
@@ -654,7 +654,7 @@ void CDeviceAddPage::ShowAddedTip()
 
 void CDeviceAddPage::PushLogLine(const QString &line) const
 {
-    PushOperationLog(line, static_cast<uint32_t>(CSeams::Clock().Now().toSecsSinceEpoch()));
+    PushOperationLog(line, static_cast<uint32_t>(CAppClock::Seconds()));
 }
 
 void CDeviceAddPage::slot_Onaddnew()

@@ -1,5 +1,6 @@
 #include "DeviceInfoPage.h"
 
+#include "AppClock.h"
 #include "DataCenter.h"
 #include "DeviceFieldLimits.h"
 #include "DeviceGroupHost.h"
@@ -10,7 +11,6 @@
 #include "LogicMsg.h"
 #include "OperationLog.h"
 #include "PictureButton.h"
-#include "Seams.h"
 #include "TipsDlg.h"
 #include "Utf8LimitValidator.h"
 
@@ -443,7 +443,7 @@ void DeviceInfoPage::LogLine(int loginType, const QString &address, const QStrin
     else
         line = byCloudId ? Tr(QT_TR_NOOP("Tip.Add device,CloudID:")) + cloudId
                          : Tr(QT_TR_NOOP("Tip.Add device,Ip:")) + address;
-    PushOperationLog(line, CSeams::Clock().Now().toSecsSinceEpoch());
+    PushOperationLog(line, CAppClock::Seconds());
 }
 
 void DeviceInfoPage::onCancelClicked()

@@ -1,5 +1,7 @@
 #include "DeviceNetProbe.h"
 
+#include "AppClock.h"
+
 #include <QHostAddress>
 
 #include <arpa/inet.h>
@@ -140,8 +142,8 @@ PingResult Ping(const char *address)
     request[0] = kIcmpEchoRequest;
     uint16_t identifier = static_cast<uint16_t>(::getpid() & 0xFFFF);
     std::memcpy(request + 4, &identifier, sizeof identifier);
-    timeval now{};
-    ::gettimeofday(&now, nullptr);
+    const int64_t sentMs = CAppClock::MSecs();
+    timeval now{static_cast<time_t>(sentMs / 1000), static_cast<suseconds_t>(sentMs % 1000 * 1000)};
     std::memcpy(request + 8, &now, std::min(sizeof now, kEchoRequestSize - 8));
     const unsigned short checksum =
         cal_chksum(reinterpret_cast<unsigned short *>(request), int(sizeof request));

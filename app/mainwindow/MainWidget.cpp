@@ -3,6 +3,7 @@
 #include "AlarmNoticeBar.h"
 #include "AlarmNoticeWidget.h"
 #include "AlarmVideoDlg.h"
+#include "AppClock.h"
 #include "AppPaths.h"
 #include "BusManagePage.h"
 #include "DataCenter.h"
@@ -22,7 +23,6 @@
 #include "PageRights.h"
 #include "PlayBackDlg.h"
 #include "RTMonitorOption.h"
-#include "Seams.h"
 #include "StoryageManager.h"
 #include "SubRemoteCfg.h"
 #include "SystemManagePage.h"
@@ -111,7 +111,7 @@ CMainWidget::CMainWidget(CLanguageManage *manager) : CTranslationBase(manager)
     steps.keepRenderer = true;
     m_bootstrap = std::make_unique<CLogicBootstrap>(m_dispatch, static_cast<ILogicTips *>(this), steps);
     m_bootstrap->Start();
-    m_lastTick = CSeams::Clock().Now();
+    m_lastTick = CAppClock::Now();
     m_timerId = startTimer(1000);
 
     CMyDeviceListModel::Instance();
@@ -129,7 +129,7 @@ CMainWidget::CMainWidget(CLanguageManage *manager) : CTranslationBase(manager)
     // Shown at once, ahead of whatever the logic queued meanwhile.
     m_dispatch.InsertOperateInfo(OperationLogMsg(
         QStringLiteral("[%1]").arg(CDataCenter::Instance()->m_userName) + Tr(QT_TR_NOOP("Tip.Login System")),
-        CSeams::Clock().Now().toSecsSinceEpoch()));
+        CAppClock::Seconds()));
     connect(qApp, &QCoreApplication::aboutToQuit, this, &CMainWidget::SavePreview);
 }
 

@@ -1,6 +1,7 @@
 // The main window's 1 s timer, key menu and active pane.
 #include "MainWidget.h"
 
+#include "AppClock.h"
 #include "ChangePW.h"
 #include "DataCenter.h"
 #include "DisplayWidget.h"
@@ -35,7 +36,7 @@ void CMainWidget::timerEvent(QTimerEvent *event)
 
 int CMainWidget::SecondTick()
 {
-    const QDateTime now = CSeams::Clock().Now();
+    const QDateTime now = CAppClock::Now();
     const QDateTime previous = m_lastTick;
     m_lastTick = now;
     const SYSTEM_CONFIG &config = CDataCenter::Instance()->m_sysConfig;

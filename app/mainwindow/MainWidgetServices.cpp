@@ -5,6 +5,7 @@
 #include "AlarmNoticeBar.h"
 #include "AlarmNoticeWidget.h"
 #include "AlarmVideoDlg.h"
+#include "AppClock.h"
 #include "DataCenter.h"
 #include "DisplayWidget.h"
 #include "EMapDlg.h"
@@ -13,7 +14,6 @@
 #include "MyDeviceListModel.h"
 #include "PlayBackDlg.h"
 #include "RTMonitorOption.h"
-#include "Seams.h"
 #include "TipMessageWidget.h"
 #include "UserDeviceModel.h"
 
@@ -242,7 +242,7 @@ void CMainWidget::slot_ViewPaneMessage(int wndNo, Btn_type_EX type)
 void CMainWidget::slot_showStatusLine(QString text)
 {
     if (m_statusLine)
-        m_statusLine->setText(CSeams::Clock().Now().toString(QStringLiteral("hh:mm:ss ")) + text);
+        m_statusLine->setText(CAppClock::Now().toString(QStringLiteral("hh:mm:ss ")) + text);
 }
 
 void CMainWidget::slot_showTipMessage(QString text)

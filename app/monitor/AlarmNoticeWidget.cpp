@@ -1,5 +1,6 @@
 #include "AlarmNoticeWidget.h"
 
+#include "AppClock.h"
 #include "AppPaths.h"
 #include "DataCenter.h"
 #include "FixedText.h"
@@ -309,7 +310,7 @@ CAlarmNoticeWidget::CAlarmNoticeWidget(QWidget *parent) : CTitleDialog(parent), 
         m_ui->m_cmbAlarmType->addItem(Tr(kPanelAlarmTypeKeys[code]), code);
     m_ui->m_cmbAlarmType->setCurrentIndex(0);
     m_searchAlarmType = 0;
-    const QDate today = QDate::currentDate();
+    const QDate today = CAppClock::Now().date();
     m_ui->m_timeBeg->setDateTime(QDateTime(today, QTime(0, 0, 0)));
     m_ui->m_timeEnd->setDateTime(QDateTime(today, QTime(23, 59, 59)));
     CDataCenter *store = CDataCenter::Instance();

@@ -1,6 +1,7 @@
 #include "AlarmVideoDlg.h"
 
 #include "AlarmLinkQueue.h"
+#include "AppClock.h"
 #include "AppPaths.h"
 #include "ConfigureHandle.h"
 #include "DataCenter.h"
@@ -137,7 +138,7 @@ int CAlarmVideoDlg::DealWithAlarmLinkResult(const Alarm_Link_Info &info)
                 } else if (pane->IsOpenChannel(devId, policy.m_channel)) {
                     shows = Same;
                     qDebug() << "The alarm wnd is open and is same with the one that you want to open";
-                    pane->openTime = CSeams::Clock().Now().toSecsSinceEpoch();
+                    pane->openTime = CAppClock::Seconds();
                     pane->stayTime = policy.m_stayTime;
                 } else {
                     shows = Other;
@@ -230,7 +231,7 @@ void CAlarmVideoDlg::StopTimer()
 
 void CAlarmVideoDlg::slot_timerOut()
 {
-    const int64_t now = CSeams::Clock().Now().toSecsSinceEpoch();
+    const int64_t now = CAppClock::Seconds();
     CGlobalAppData *app = CGlobalAppData::Instance();
     for (int i = 0; i < kAlarmPanes; ++i) {
         CPlayWndInfo *pane = app->GetPlayAlarmWndInfo(i);

@@ -1,5 +1,6 @@
 #include "DisplayWidget.h"
 
+#include "AppClock.h"
 #include "DataCenter.h"
 #include "FixedText.h"
 #include "GlobalAppData.h"
@@ -404,7 +405,7 @@ QString CDisplayWidget::GetFileName(int pane, int, int &format)
     // the whole stays inside the snapshot folder.
     const QString name = SafeFileComponent(tr(device.toUtf8().constData())) + QLatin1Char('_')
         + SafeFileComponent(QStringLiteral("%1_%2").arg(Tr(QT_TR_NOOP("Dev.Channel"))).arg(v.channel + 1))
-        + QLatin1Char('-') + CSeams::Clock().Now().toString(QStringLiteral("yyyyMMdd_hhmmss"))
+        + QLatin1Char('-') + CAppClock::Now().toString(QStringLiteral("yyyyMMdd_hhmmss"))
         + (format != 0 ? QStringLiteral(".bmp") : QStringLiteral(".jpg"));
     return FilePathInside(folder, name);
 }

@@ -1,11 +1,11 @@
 #include "RollingPool.h"
 
+#include "AppClock.h"
 #include "DataCenter.h"
 #include "FixedText.h"
 #include "GlobalAppData.h"
 #include "InitLanguage.h"
 #include "LogRecords.h"
-#include "Seams.h"
 
 #include <QDateTime>
 #include <cstring>
@@ -73,7 +73,7 @@ bool CRollingPool::StillShown(const STATICITEM &item) const
     if (entry.tTime != item.tTime || entry.lDeviceID != item.lDeviceID || entry.nChannel != item.nChannel
         || entry.nAlarmType != item.nAlarmType)
         return false;
-    const qint64 now = CSeams::Clock().Now().toSecsSinceEpoch();
+    const qint64 now = CAppClock::Seconds();
     return now - item.tTime <= kShowSeconds;
 }
 

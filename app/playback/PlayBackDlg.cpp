@@ -1,5 +1,6 @@
 #include "PlayBackDlg.h"
 
+#include "AppClock.h"
 #include "DataCenter.h"
 #include "DevRecordSearchWidget.h"
 #include "DownItem.h"
@@ -912,7 +913,7 @@ void CPlayBackDlg::slot_VoiceChange(int pane, int volume)
 
 bool CPlayBackDlg::GetFileName(int kind, int pane, QString &path, int format)
 {
-    const QString time = CSeams::Clock().Now().toString(QStringLiteral("yyyyMMdd_hhmmss"));
+    const QString time = CAppClock::Now().toString(QStringLiteral("yyyyMMdd_hhmmss"));
     CPlayWndInfo *wnd = CGlobalAppData::Instance()->GetPlaybackWndInfo(pane);
     if (!wnd)
         return false;

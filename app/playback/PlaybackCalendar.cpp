@@ -1,8 +1,8 @@
 #include "PlaybackCalendar.h"
 
+#include "AppClock.h"
 #include "GlobalAppData.h"
 #include "InitLanguage.h"
-#include "Seams.h"
 
 #include <QCalendarWidget>
 #include <QDate>
@@ -20,7 +20,7 @@ const char kMarkedDay[] = "wdMarkedToday";
 
 void MarkToday(QCalendarWidget *calendar)
 {
-    const QDate today = CSeams::Clock().Now().date();
+    const QDate today = CAppClock::Now().date();
     const QDate marked = calendar->property(kMarkedDay).toDate();
     if (marked == today)
         return;
@@ -74,7 +74,7 @@ void PlaybackCalendar::Prepare(QCalendarWidget *calendar)
     calendar->setNavigationBarVisible(true);
     calendar->setDateEditEnabled(true);
     new CCalendarKeeper(calendar);
-    calendar->setSelectedDate(CSeams::Clock().Now().date());
+    calendar->setSelectedDate(CAppClock::Now().date());
     MarkToday(calendar);
     // The weekday header on the skin's field colour in a smaller size, so
     // that the short names fit the side panel's width and read, weekend names

@@ -1,5 +1,6 @@
 #include "PersonnelManagePage.h"
 
+#include "AppClock.h"
 #include "AppPaths.h"
 #include "DataCenter.h"
 #include "DialogFolders.h"
@@ -710,7 +711,7 @@ bool CPersonnelManagePage::DelUserDirectory(const QString &path)
 
 void CPersonnelManagePage::LogOperation(const char *key, const QString &name)
 {
-    PushOperationLog(Tr(key) + name, CSeams::Clock().Now().toSecsSinceEpoch());
+    PushOperationLog(Tr(key) + name, CAppClock::Seconds());
 }
 
 void CPersonnelManagePage::RefreshAlarmPanelUsers()

@@ -25,6 +25,7 @@
 
 #include <deque>
 #include <functional>
+#include <mutex>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -75,6 +76,33 @@ public:
     QStringList Misses() const;
 };
 
+// The fake clock's time. The test sets and reads it as a QDateTime; the
+// program's threads read it through FakeSeams::Now() meanwhile.
+class FakeNow
+{
+public:
+    FakeNow &operator=(const QDateTime &time)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_time = time;
+        return *this;
+    }
+    QDateTime Get() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_time;
+    }
+    operator QDateTime() const { return Get(); }
+    QDateTime addSecs(qint64 seconds) const { return Get().addSecs(seconds); }
+    QDateTime addDays(qint64 days) const { return Get().addDays(days); }
+    QDate date() const { return Get().date(); }
+    qint64 toSecsSinceEpoch() const { return Get().toSecsSinceEpoch(); }
+
+private:
+    mutable std::mutex m_mutex;
+    QDateTime m_time;
+};
+
 // The seams as a test drives them. Answers are taken in order; a seam used
 // with no answer left fails the test and answers as a cancel would.
 class FakeSeams : public IModalRunner,
@@ -110,7 +138,7 @@ public:
     std::deque<QString> fileAnswers;
     std::vector<Picker> pickers;
     // The clock; a Monday morning unless a test sets it.
-    QDateTime now;
+    FakeNow now;
     // Sounds played, paths opened on the desktop, programs started (program
     // first, then its arguments) and what starting answers.
     QStringList sounds;
@@ -126,7 +154,7 @@ public:
                          const QString &filter) override;
     QString SaveFileName(QWidget *parent, const QString &caption, const QString &dir,
                          const QString &filter) override;
-    QDateTime Now() const override { return now; }
+    QDateTime Now() const override { return now.Get(); }
     void Play(const QString &file) override { sounds << file; }
     bool Open(const QString &absolutePath) override;
     bool StartDetached(const QString &program, const QStringList &arguments) override;

@@ -11,7 +11,10 @@ app library, or one of the libraries of OUTSIDE, of which none of its sources
 (or forms) includes a header. It fails on a test program under tests/app,
 outside tests/app/logic, that links the logic's inside (wdlogic_internals):
 page tests reach the logic through app/logic/include as the pages do, and
-only the logic's own tests link its inside. And it fails on a method called
+only the logic's own tests link its inside. Within the core library, it fails
+on a quoted #include by which one of its folders uses a folder that is not
+below it in CORE_ORDER, and on a folder of the library that has no place in
+that order. And it fails on a method called
 by its name:
 a QMetaObject::invokeMethod under app/, libs/, platform/ or tools/ whose
 method is not given as a pointer to member (&Class::method) or a callable (a
@@ -343,6 +346,48 @@ def literal_lookups(folders):
 
 
 problems.extend(literal_lookups(['app', 'libs']))
+
+
+# The folders of app/core from the bottom up. A folder includes only headers
+# of the folders before it; folders that share a place do not include each
+# other, as the pages do not.
+CORE_ORDER = [('util',), ('files',), ('secret', 'log', 'skin'), ('store',)]
+
+
+def core_folder_problems(root):
+    """The quoted includes by which a folder of the core library uses one that
+    is not below it in CORE_ORDER, and a folder of the library (wdcore_dirs of
+    app/core/CMakeLists.txt) that has no place in the order."""
+    core = os.path.join(root, 'app', 'core')
+    cml = os.path.join(core, 'CMakeLists.txt')
+    listed = re.search(r'set\(\s*wdcore_dirs\b([^)]*)\)', open(cml, encoding='utf-8').read()) \
+        if os.path.isfile(cml) else None
+    if not listed:
+        return ['the core\'s folders (wdcore_dirs) are not where this script looks: app/core/CMakeLists.txt']
+    rank = {folder: n for n, folders in enumerate(CORE_ORDER) for folder in folders}
+    folders = listed.group(1).split()
+    found = ['app/core/%s has no place in the core\'s order (CORE_ORDER)' % f for f in folders if f not in rank]
+    home = {}  # header file name -> its folder
+    for folder in folders:
+        for _, _, files in os.walk(os.path.join(core, folder)):
+            home.update((f, folder) for f in files if f.endswith('.h'))
+    quoted = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+    for folder in sorted(f for f in folders if f in rank):
+        for dirpath, dirnames, files in os.walk(os.path.join(core, folder)):
+            dirnames.sort()
+            for f in sorted(files):
+                if not f.endswith(('.h', '.cpp')):
+                    continue
+                path = os.path.join(dirpath, f)
+                for m in quoted.finditer(open(path, encoding='utf-8', errors='replace').read()):
+                    other = home.get(os.path.basename(m.group(1)))
+                    if other in rank and other != folder and rank[other] >= rank[folder]:
+                        found.append('%s includes %s of core/%s, which is not below core/%s in the core\'s order'
+                                     % (os.path.relpath(path, root), m.group(1), other, folder))
+    return found
+
+
+problems.extend(core_folder_problems(root))
 
 for p in problems:
     print(p)

@@ -32,9 +32,19 @@ TREE = {
     'app/core/util/CalendarTime.h': '',
 }
 TREE.update(area('core', 'wdcore', ['wdini', 'wdcalendar'], {
-    'Store.h': '',
-    'Store.cpp': '#include "Store.h"\n#include "Settings.h"\n#include "CalendarTime.h"\n',
+    'store/Store.h': '',
+    'store/Store.cpp': ('#include "Store.h"\n#include "Settings.h"\n#include "CalendarTime.h"\n'
+                        '#include "Secret.h"\n#include "Log.h"\n'),
+    'secret/Secret.h': '#include "Paths.h"\n',
+    'log/Log.h': '',
+    'log/Log.cpp': '#include "Log.h"\n#include "Paths.h"\n#include "CalendarTime.h"\n',
+    'files/Paths.h': '',
+    'files/Paths.cpp': '#include "Paths.h"\n#include "CalendarTime.h"\n',
 }))
+# Its folders, in the order the script checks them against: util < files <
+# secret, log < store (fuzz is not one of them).
+TREE['app/core/CMakeLists.txt'] = 'set(wdcore_dirs store secret files log util)\n' + TREE['app/core/CMakeLists.txt']
+TREE['app/core/fuzz/StoreFuzz.cpp'] = '#include "Store.h"\n'
 TREE.update(area('logic', 'wdlogic', ['wdcore', 'PlayDeckApi'], {
     'include/Handle.h': '#include "Store.h"\n',
     'hub/Hub.h': '',
@@ -188,6 +198,18 @@ CASES = [
     ('a page test linking the logic\'s inside by a link of its own',
      append('tests/app/monitor/CMakeLists.txt', 'target_link_libraries(wdmonitor_ui_tests PRIVATE wdlogic_internals)\n'),
      'tests/app/monitor/CMakeLists.txt: wdmonitor_ui_tests links wdlogic_internals'),
+    ('a core folder including one above it',
+     append('app/core/files/Paths.cpp', '#include "Store.h"\n'),
+     'app/core/files/Paths.cpp includes Store.h of core/store, which is not below core/files'),
+    ('a core folder\'s header including one above it',
+     append('app/core/util/CalendarTime.h', '#include "Paths.h"\n'),
+     'app/core/util/CalendarTime.h includes Paths.h of core/files, which is not below core/util'),
+    ('a core folder including one beside it',
+     append('app/core/log/Log.cpp', '#include "Secret.h"\n'),
+     'app/core/log/Log.cpp includes Secret.h of core/secret, which is not below core/log'),
+    ('a core folder with no place in the order',
+     replace('app/core/CMakeLists.txt', 'set(wdcore_dirs store', 'set(wdcore_dirs store media'),
+     'app/core/media has no place in the core\'s order'),
     ('the window tests linking the logic\'s inside',
      replace('tests/app/CMakeLists.txt', 'LIBS wdmainwindow', 'LIBS wdmainwindow wdlogic_internals'),
      'tests/app/CMakeLists.txt: ${name} links wdlogic_internals'),

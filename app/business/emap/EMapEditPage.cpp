@@ -1,5 +1,6 @@
 #include "EMapEditPage.h"
 
+#include "AppClock.h"
 #include "DataCenter.h"
 #include "EMapDlg.h"
 #include "EMapEditPageForm.h"
@@ -240,7 +241,7 @@ void CEMapEditPage::on_saveBtn_clicked()
         emit sig_updateMap();
         m_bChanged = false;
     }
-    PushOperationLog(Tr("Tip.Edit emap configure!"), CSeams::Clock().Now().toSecsSinceEpoch());
+    PushOperationLog(Tr("Tip.Edit emap configure!"), CAppClock::Seconds());
 }
 
 void CEMapEditPage::on_clearBtn_clicked()

@@ -1,5 +1,6 @@
 #include "MapView.h"
 
+#include "AppClock.h"
 #include "ContralPanelForm.h"
 #include "DataCenter.h"
 #include "DeviceNodeDrag.h"
@@ -557,7 +558,7 @@ void CMapView::on_emapAlarm(ulong lDevId, int nChannel, int nType, int Status)
     const int key = CMapInfoFile::MakeKey(static_cast<std::int64_t>(lDevId), nChannel, nType);
     if (key < 0)
         return;
-    const QString now = QTime::currentTime().toString(QStringLiteral("mm:ss"));
+    const QString now = CAppClock::Now().time().toString(QStringLiteral("mm:ss"));
     if (Status != 1) {
         // An end stops its hot spot on whichever map it is.
         bool found = false;

@@ -1,5 +1,6 @@
 #include "StorePlanPage.h"
 
+#include "AppClock.h"
 #include "BackupControl.h"
 #include "CameraItem.h"
 #include "DataCenter.h"
@@ -12,7 +13,6 @@
 #include "MyDeviceListModel.h"
 #include "OperationLog.h"
 #include "PageHost.h"
-#include "Seams.h"
 #include "StorePlanTable.h"
 #include "TipsDlg.h"
 #include "ui_StorePlanPage.h"
@@ -354,7 +354,7 @@ bool CStorePlanPage::WritePlanFiles()
 
 void CStorePlanPage::LogOperation()
 {
-    PushOperationLog(Tr(QT_TR_NOOP("Tip.Edit backup configure!")), CSeams::Clock().Now().toSecsSinceEpoch());
+    PushOperationLog(Tr(QT_TR_NOOP("Tip.Edit backup configure!")), CAppClock::Seconds());
 }
 
 void CStorePlanPage::slot_SaveStoragePlan()

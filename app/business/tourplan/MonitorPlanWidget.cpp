@@ -1,5 +1,6 @@
 #include "MonitorPlanWidget.h"
 
+#include "AppClock.h"
 #include "DataCenter.h"
 #include "FixedText.h"
 #include "GlobalAppData.h"
@@ -10,7 +11,6 @@
 #include "MyListItem.h"
 #include "MyTableItem.h"
 #include "OperationLog.h"
-#include "Seams.h"
 #include "TipsDlg.h"
 #include "Utf8LimitValidator.h"
 #include "XMLMonitorScheme.h"
@@ -355,7 +355,7 @@ void CMonitorPlanWidget::Prompt(const char *key)
 
 void CMonitorPlanWidget::LogOperation(const QString &line)
 {
-    PushOperationLog(line, CSeams::Clock().Now().toSecsSinceEpoch());
+    PushOperationLog(line, CAppClock::Seconds());
 }
 
 bool CMonitorPlanWidget::SaveTask()

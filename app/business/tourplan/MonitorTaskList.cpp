@@ -1,5 +1,6 @@
 #include "MonitorTaskList.h"
 
+#include "AppClock.h"
 #include "DataCenter.h"
 #include "FixedText.h"
 #include "GlobalAppData.h"
@@ -7,7 +8,6 @@
 #include "LogicMsg.h"
 #include "MyListItem.h"
 #include "OperationLog.h"
-#include "Seams.h"
 #include "TipsDlg.h"
 #include "XMLMonitorScheme.h"
 #include "XMLTask.h"
@@ -56,7 +56,7 @@ void CMonitorTaskList::removeItem(CMyListItem *row)
         scheme.delTask(task->m_id);
         scheme.saveFile();
         PushOperationLog(Tr(QT_TR_NOOP("Tip.Del monitor task")) + QStringLiteral("[%1]").arg(QString::fromStdString(task->name())),
-                         CSeams::Clock().Now().toSecsSinceEpoch());
+                         CAppClock::Seconds());
     }
     // The task stays with the list until the list goes: the plan editor may
     // still hold it while the current row changes.

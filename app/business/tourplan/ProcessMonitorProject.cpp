@@ -1,7 +1,7 @@
 #include "ProcessMonitorProject.h"
 
+#include "AppClock.h"
 #include "IMonitorProjectHandler.h"
-#include "Seams.h"
 #include "XMLChannel.h"
 #include "XMLItemTask.h"
 #include "XMLMonitorScheme.h"
@@ -185,7 +185,7 @@ int CProcessMonitorProject::Heartbeat()
 
 void CProcessMonitorProject::SelectTask()
 {
-    const QTime time = CSeams::Clock().Now().time();
+    const QTime time = CAppClock::Now().time();
     const uint64_t m = static_cast<uint64_t>(time.hour() * 60 + time.minute());
     XMLItemTask *chosen = nullptr;
     uint64_t best = 0;
@@ -221,7 +221,7 @@ void CProcessMonitorProject::CheckTask()
         m_restart = false;
         ClearWindowState();
     }
-    const uint64_t now = static_cast<uint32_t>(CSeams::Clock().Now().toSecsSinceEpoch());
+    const uint64_t now = static_cast<uint32_t>(CAppClock::Seconds());
     for (int i = 0; i < count; ++i) {
         if (m_handler->MP_IsManualControl(i))
             continue;

@@ -16,7 +16,7 @@ struct XMLItemTask;
 // The tour runner: a thread that wakes once a second and shows, in live pane
 // i, the channels of window i of its task one after another, each for its
 // stay time. Panes the operator or an alarm took over are left alone.
-// "Now" is CSeams::Clock(). SetTask, startThread and stopThread are called on
+// "Now" is CAppClock::Now(). SetTask, startThread and stopThread are called on
 // the GUI thread; the commands go to the handler from the runner's thread.
 class CProcessMonitorProject : public QThread
 {

@@ -1,5 +1,6 @@
 #include "TVWallPage.h"
 
+#include "AppClock.h"
 #include "ConfigureHandle.h"
 #include "DataCenter.h"
 #include "FixedText.h"
@@ -9,7 +10,6 @@
 #include "MyTreeForChTour.h"
 #include "OperationLog.h"
 #include "PictureButton.h"
-#include "Seams.h"
 #include "TVWall.h"
 #include "TVWallFile.h"
 #include "TVWallPageForm.h"
@@ -267,5 +267,5 @@ void CTVWallPage::on_m_saveBtn_clicked()
         return;
     }
     emit updateDecorderSetting();
-    PushOperationLog(Tr(QT_TR_NOOP("Tip.Edit TVwall configure!")), CSeams::Clock().Now().toSecsSinceEpoch());
+    PushOperationLog(Tr(QT_TR_NOOP("Tip.Edit TVwall configure!")), CAppClock::Seconds());
 }

@@ -1,5 +1,6 @@
 #include "AtomicFile.h"
 
+#include "AppClock.h"
 #include "AppPaths.h"
 
 #include <QDateTime>
@@ -156,7 +157,7 @@ QString SetAside(const QString &path)
     if (!QFileInfo::exists(path))
         return QString();
     const QString base = path + QStringLiteral(".broken-")
-        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+        + CAppClock::Now().toString(QStringLiteral("yyyyMMdd-hhmmss"));
     QString target = base;
     for (int n = 1; QFileInfo::exists(target); ++n)
         target = base + QLatin1Char('-') + QString::number(n);

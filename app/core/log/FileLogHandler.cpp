@@ -1,12 +1,12 @@
 #include "FileLogHandler.h"
 
+#include "AppClock.h"
 #include "CalendarTime.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -128,8 +128,7 @@ int CFileLogHandler::FlushRecords()
 
 bool CFileLogHandler::OpenLogFile()
 {
-    const std::time_t now = std::time(nullptr);
-    const CalendarTime local = LocalCalendarTime(now).value_or(CalendarTime{});
+    const CalendarTime local = LocalCalendarTime(CAppClock::Seconds()).value_or(CalendarTime{});
     char stamp[64];
     std::snprintf(stamp, sizeof(stamp), "_%02d_%02d_%02d_%02d_%02d_%02d.log", local.year, local.month, local.day,
                   local.hour, local.minute, local.second);

@@ -1,6 +1,7 @@
 #include "LogWriteSearch.h"
 
 #include "AlarmType.h"
+#include "AppClock.h"
 #include "AppPaths.h"
 #include "FixedText.h"
 #include "SqlConnections.h"
@@ -580,7 +581,7 @@ void CLogWriteSearch::PurgeLoop(const std::shared_ptr<Shared> &shared, const std
         if (run->stop)
             break;
         lock.unlock();
-        const PurgeResult result = PurgeIfDue(*shared, QDateTime::currentSecsSinceEpoch());
+        const PurgeResult result = PurgeIfDue(*shared, CAppClock::Seconds());
         // Said once per run of failures, not at every check.
         if (result == PurgeResult::Failed && !failing)
             qWarning() << "log purge failed; trying again at each check";

@@ -1,5 +1,6 @@
 #include "Logger.h"
 
+#include "AppClock.h"
 #include "CalendarTime.h"
 #include "FileLogHandler.h"
 #include "LazyInstance.h"
@@ -31,10 +32,9 @@ CLogRecord::CLogRecord(_level_ level, const char *loggerName, const char *messag
     m_sourceFile(sourceFile ? sourceFile : ""),
     m_sourceLine(sourceLine)
 {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    m_seconds = now.tv_sec;
-    m_milliseconds = static_cast<uint32_t>(now.tv_nsec / 1000000);
+    const int64_t now = CAppClock::MSecs();
+    m_seconds = static_cast<std::time_t>(now / 1000);
+    m_milliseconds = static_cast<uint32_t>(now % 1000);
 }
 
 void CLogRecord::SetTime(std::time_t seconds, uint32_t milliseconds)

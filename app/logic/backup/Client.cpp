@@ -1,5 +1,6 @@
 #include "Client.h"
 
+#include "AppClock.h"
 #include "BackupAnswer.h"
 #include "BackupCommand.h"
 #include "GlobalAppData.h"
@@ -94,7 +95,7 @@ bool CClient::StopBackUpProgress()
     if (!ConnectSocket())
         return true;
     Write(bytes);
-    m_quitTime = QDateTime::currentDateTime();
+    m_quitTime = CAppClock::Now();
     if (!m_host)
         return true;
     // The message closes when the backup program drops the link, answers,

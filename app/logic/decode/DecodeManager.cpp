@@ -1,5 +1,6 @@
 #include "DecodeManager.h"
 
+#include "AppClock.h"
 #include "DecodeSoftChannel.h"
 #include "GlobalAppData.h"
 #include "LazyInstance.h"
@@ -8,7 +9,6 @@
 #include "SDKManager.h"
 #include "ThreadsLeftBehind.h"
 
-#include <chrono>
 #include <vector>
 
 namespace {
@@ -18,12 +18,6 @@ std::atomic<IWndRenderer *> g_renderer{nullptr};
 
 constexpr unsigned long kTalkBufferBytes = 1024000;
 constexpr int kNoticeSeconds = 11;
-
-int64_t SystemSeconds()
-{
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
 
 } // namespace
 
@@ -57,7 +51,7 @@ IWndRenderer *CDecodeManager::Renderer()
     return g_renderer.load();
 }
 
-CDecodeManager::CDecodeManager() : m_clock(SystemSeconds)
+CDecodeManager::CDecodeManager() : m_clock(CAppClock::Seconds)
 {
     m_portFree.fill(true);
 }

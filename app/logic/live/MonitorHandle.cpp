@@ -1,5 +1,6 @@
 #include "MonitorHandle.h"
 
+#include "AppClock.h"
 #include "DataCenter.h"
 #include "DecodeChannel.h"
 #include "DecodeManager.h"
@@ -887,7 +888,7 @@ void CMonitorHandle::OnLoginResult(Inner_Msg &request, Inner_Msg &response)
                 + Tr(failed ? QT_TR_NOOP("Tip.Login error") : QT_TR_NOOP("Tip.Login success"));
             if ((!failed || request.channel != 1) && m_main)
                 m_main->InsertOperateInfo(
-                    OperationLogMsg(line, QDateTime::currentSecsSinceEpoch(), request.devId));
+                    OperationLogMsg(line, CAppClock::Seconds(), request.devId));
             if (response.result == 0 && m_main) {
                 const bool ipc = IsIpCamera(*device.get());
                 m_main->CreateDevChannelItem(device->treeItem, request.devId, device->channelCount,
@@ -1015,7 +1016,7 @@ void CMonitorHandle::OnOpenVideoResult(Inner_Msg &msg)
         channel = pane->channel;
         pane->reconnect = 0;
         if (alarm)
-            pane->openTime = QDateTime::currentSecsSinceEpoch();
+            pane->openTime = CAppClock::Seconds();
         // Without the device record no title can be built: the pane keeps its own.
         if (device)
             pane->title = QStringLiteral("%1:%2").arg(FixedText::TextOr(device->name, device->address), store->GetDevChannelName(msg.devId, channel));
@@ -1063,7 +1064,7 @@ void CMonitorHandle::OnNotifyDevStatus(Inner_Msg &msg)
                 if (m_main) {
                     Inner_Msg alarm = NewInnerMsg(MSG_PROMPT_INFO, LOGIC_MSG_NOTIFY, msg.devId);
                     alarm.param = 7;
-                    alarm.value = QDateTime::currentSecsSinceEpoch();
+                    alarm.value = CAppClock::Seconds();
                     m_main->InsertAlarmInfo(alarm);
                 }
             }

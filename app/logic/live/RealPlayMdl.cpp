@@ -1,5 +1,6 @@
 #include "RealPlayMdl.h"
 
+#include "AppClock.h"
 #include "CallbackGate.h"
 #include "DataCenter.h"
 #include "DecodeManager.h"
@@ -25,11 +26,6 @@ constexpr size_t kFolderOffset = 256; // within text: offset 336 of the message
 constexpr uint64_t kMinFreeMB = 2;
 constexpr int kDefaultPackSeconds = 1800;
 constexpr int kNoColour = 64;
-
-QDateTime SystemNow()
-{
-    return QDateTime::currentDateTime();
-}
 
 __CHANEL_STATUS ReadState(const std::string &key)
 {
@@ -121,7 +117,7 @@ std::string CRealPlayMdl::ChannelKey(int64_t devId, int channel)
 
 QDateTime CRealPlayMdl::Now() const
 {
-    return m_options.clock ? m_options.clock() : SystemNow();
+    return m_options.clock ? m_options.clock() : CAppClock::Now();
 }
 
 CRealPlaySession *CRealPlayMdl::Find(const std::string &key)

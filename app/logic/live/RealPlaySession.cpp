@@ -1,5 +1,6 @@
 #include "RealPlaySession.h"
 
+#include "AppClock.h"
 #include "CallbackGate.h"
 #include "DataCenter.h"
 #include "DecodeChannel.h"
@@ -19,15 +20,10 @@ namespace {
 // recording's stop notification.
 constexpr int kRecordFieldBytes = 256;
 
-QDateTime SessionSystemNow()
-{
-    return QDateTime::currentDateTime();
-}
-
 } // namespace
 
 CRealPlaySession::CRealPlaySession(long devId, int channel, Clock clock)
-    : m_devId(devId), m_channel(channel), m_clock(clock ? std::move(clock) : Clock(SessionSystemNow))
+    : m_devId(devId), m_channel(channel), m_clock(clock ? std::move(clock) : Clock(CAppClock::Now))
 {
 }
 

@@ -21,7 +21,6 @@
 
 #include <chrono>
 #include <cstring>
-#include <ctime>
 
 namespace {
 
@@ -38,9 +37,12 @@ constexpr int kPlaybackDrainedLooks = 2;
 std::mutex g_openerMutex;
 CPlaybackSession::PictureOpener g_opener;
 
-int64_t SystemSeconds()
+// The position thread measures lengths of time (the quiet since the last
+// callback, a new second to report), not the time of day.
+int64_t SteadyMs()
 {
-    return static_cast<int64_t>(std::time(nullptr));
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 } // namespace
@@ -67,7 +69,7 @@ CPlaybackSession::~CPlaybackSession()
 
 int64_t CPlaybackSession::Now() const
 {
-    return m_clock ? m_clock() : SystemSeconds();
+    return m_clock ? m_clock() : SteadyMs() / 1000;
 }
 
 void CPlaybackSession::Poke()
@@ -535,8 +537,7 @@ void CPlaybackSession::HeartBeat()
         // Sleep until something can change: the next second for a playing
         // stream, the stall deadline for a download, else an event.
         if (!m_download && !m_paused.load()) {
-            const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
-            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch).count() % 1000;
+            const int64_t ms = SteadyMs() % 1000;
             m_wake.wait_for(lock, std::chrono::milliseconds(1000 - ms + 5), woken);
         } else if (m_download && last != 0 && !m_stallReported.load() && !m_endReported.load()) {
             const int64_t left = last + kStallSeconds - now;

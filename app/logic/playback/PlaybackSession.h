@@ -52,7 +52,7 @@ public:
     // Past this per mille a stalled download counts as finished.
     static constexpr int64_t kStalledDonePerMille = 900;
 
-    // Seconds since 1970; null: the system clock.
+    // Whole seconds, for lengths of time; null: a steady clock's.
     using Clock = std::function<int64_t()>;
 
     // Starts the position thread, which idles until a stream runs.

@@ -1,5 +1,6 @@
 #include "LoginDeviceMdl.h"
 
+#include "AppClock.h"
 #include "CallbackGate.h"
 #include "DataCenter.h"
 #include "LogicLog.h"
@@ -7,7 +8,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <ctime>
 
 // Alarm intake of the login module: reports queued on the plug-in's thread,
 // compared with the device's last known state on the parsing thread, motion
@@ -29,7 +29,7 @@ constexpr size_t kAlarmQueueFold = 4096;
 
 int64_t CLoginDeviceMdl::Now() const
 {
-    return m_options.nowSeconds ? m_options.nowSeconds() : static_cast<int64_t>(std::time(nullptr));
+    return m_options.nowSeconds ? m_options.nowSeconds() : CAppClock::Seconds();
 }
 
 void CLoginDeviceMdl::DevAlarmMsgCallback(long loginHandle, long alarmType, const unsigned char *state,

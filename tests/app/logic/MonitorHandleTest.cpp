@@ -11,6 +11,7 @@
 #include "MonitorPeers.h"
 #include "PlayWndInfo.h"
 #include "ResultCodes.h"
+#include "ScopedClock.h"
 #include "XMLAlarmType.h"
 
 #include <QCoreApplication>
@@ -29,6 +30,9 @@ class RecordingMainWindow : public IMainWindowHost, public IReconnectTimer
 public:
     std::vector<Inner_Msg> sent;
     std::vector<std::string> calls;
+    // The operation-log lines and the alarms handed over.
+    std::vector<Inner_Msg> logged;
+    std::vector<Inner_Msg> alarms;
 
     void SendLogicMsg(Inner_Msg &msg) override { sent.push_back(msg); }
     void SetWndMessage(int wndNo, int kind, QString text) override
@@ -55,8 +59,16 @@ public:
     void InsertDeviceToPlayback(long devId, int param) override { Call("playback", devId, param); }
     void DelGroupDevFromPlayback(long devId, long group, int param) override { Call("ungroup", devId, group, param); }
     void NoticeDevLoginToTVWall(long devId) override { Call("tvwall", devId); }
-    void InsertOperateInfo(Inner_Msg msg) override { Call("log", msg.param, QString::fromUtf8(msg.text)); }
-    void InsertAlarmInfo(Inner_Msg msg) override { Call("alarm", msg.devId, msg.param); }
+    void InsertOperateInfo(Inner_Msg msg) override
+    {
+        Call("log", msg.param, QString::fromUtf8(msg.text));
+        logged.push_back(msg);
+    }
+    void InsertAlarmInfo(Inner_Msg msg) override
+    {
+        Call("alarm", msg.devId, msg.param);
+        alarms.push_back(msg);
+    }
     void ShowAlarmLinkVideoDlg() override { Call("showpopup"); }
     void ShowEmapDlg() override { Call("showemap"); }
     void StartReconnectTime() override { Call("reconnect"); }
@@ -382,6 +394,52 @@ TEST_F(MonitorHandleTest, ABrokenLoginLogsOutAndMarksItsPanesForReconnection)
     EXPECT_TRUE(m_main.Called("reconnect"));
     EXPECT_TRUE(m_main.Called("alarm 1 7"));
     EXPECT_TRUE(m_main.Called("ungroup 1 0 1"));
+}
+
+// The times the handle records for the operator come from the program's
+// clock, the one a test sets.
+TEST_F(MonitorHandleTest, WhatItRecordsTakesTheProgramsClock)
+{
+    const QDateTime at(QDate(2031, 7, 9), QTime(8, 5, 3));
+    ScopedClock clock(at);
+    const struct
+    {
+        const char *what;
+        std::function<int64_t()> made;
+    } cases[] = {
+        {"the login's operation-log line",
+         [&] {
+             Device(1, false);
+             LoginAnswer(Message(MSG_LOGIN_DEVICE, LOGIC_MSG_REQUEST, 1), -1);
+             return m_main.logged.empty() ? 0 : m_main.logged.back().value;
+         }},
+        {"the broken login's alarm",
+         [&] {
+             Device(1, true);
+             CDataCenter::Instance()->SetDevStatus(1, DEV_STATUS_DISCONNECTED);
+             Inner_Msg status = Message(MSG_DEV_STATUS, LOGIC_MSG_NOTIFY, 1);
+             status.value = 77;
+             m_handle.OnLogicMsgNotify(status);
+             return m_main.alarms.empty() ? 0 : m_main.alarms.back().value;
+         }},
+        {"the opening of an alarm pane",
+         [&] {
+             Device(1, true);
+             CPlayWndInfo *pane = CGlobalAppData::Instance()->GetPlayAlarmWndInfo(0);
+             pane->devId = 1;
+             pane->channel = 2;
+             pane->state = CPlayWndInfo::STATE_LIVE;
+             pane->openKind = CPlayWndInfo::OPEN_BY_ALARM;
+             Inner_Msg result = Message(MSG_OPEN_VIDEO_RESULT, LOGIC_MSG_NOTIFY, 1);
+             result.channel = 2;
+             result.param3 = 0;
+             result.value = CPlayWndInfo::OPEN_BY_ALARM;
+             m_handle.OnLogicMsgNotify(result);
+             return pane->openTime;
+         }},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(c.made(), at.toSecsSinceEpoch()) << c.what;
 }
 
 TEST_F(MonitorHandleTest, ARecordingStopKeepsOrClearsTheButtonAndIndexesItsFile)

@@ -1,5 +1,6 @@
 #include "StoryageManager.h"
 
+#include "AppClock.h"
 #include "DataCenter.h"
 #include "DiskPaths.h"
 #include "FixedText.h"
@@ -12,7 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <ctime>
 #include <set>
 
 namespace {
@@ -237,5 +237,5 @@ bool CStoryageManager::TreatRecord(RunState &run, const QString &path, bool *del
 
 void CStoryageManager::InsertOperateLog(const QString &text)
 {
-    PushOperationLog(text, static_cast<int64_t>(std::time(nullptr)));
+    PushOperationLog(text, CAppClock::Seconds());
 }
