@@ -1,6 +1,7 @@
 #include "GlobalAppData.h"
 #include "PictureButton.h"
 #include "SkinFiles.h"
+#include "StateColours.h"
 #include "TempAppTree.h"
 
 #include <QApplication>
@@ -14,10 +15,7 @@
 namespace {
 
 // Eight one-colour pictures, state i in colour Colour(i).
-QColor Colour(int state)
-{
-    return QColor(20 + 25 * state, 200 - 20 * state, 40 + 10 * state);
-}
+const auto Colour = StateColour;
 
 class PictureButtonTest : public ::testing::Test {
 protected:

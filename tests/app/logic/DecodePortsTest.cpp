@@ -63,8 +63,7 @@ protected:
     {
         ASSERT_TRUE(m_tree.isValid());
         PinStagedLibraries("libKQSDK.so");
-        ASSERT_TRUE(CopyStagedSdkLibraries(m_tree.SdkDir()));
-        ASSERT_TRUE(m_tree.AddPlugin("wdtest_netsdk_scripted", QStringLiteral("libscripted.so")));
+        ASSERT_TRUE(m_tree.AddStagedAndScripted());
         ASSERT_TRUE(m_tree.WriteCatalogue(CatalogueXml({{"libscripted.so", 1, 0}}, {{"libPlayApiDeck.so", 0, 0}})));
         PinStagedLibraries();
         CSDKManager::Instance()->CreateAllSDKMoudle();

@@ -95,11 +95,7 @@ protected:
             GTEST_SKIP() << "the build has not staged the network plug-in";
         ASSERT_TRUE(m_tree.isValid());
         PinStagedLibraries(kSystemPlugin);
-        QDirIterator files(staged, QDir::Files);
-        while (files.hasNext()) {
-            const QFileInfo file(files.next());
-            ASSERT_TRUE(QFile::copy(file.absoluteFilePath(), m_tree.SdkDir() + QLatin1Char('/') + file.fileName()));
-        }
+        ASSERT_TRUE(wdtest::CopyStagedSdk(m_tree.SdkDir()));
         CSDKManager::Instance()->CreateAllSDKMoudle();
         ASSERT_NE(CSDKManager::Instance()->GetNetSDK(PluginFamily::Own), nullptr);
         // The libraries keep records they free only at the program's end, when

@@ -3,6 +3,7 @@
 
 #include "PaneTestUtil.h"
 #include "PictureIcon.h"
+#include "StateColours.h"
 #include "VideoPicButton.h"
 
 #include <QPalette>
@@ -15,10 +16,7 @@ const char *const kKeys[] = {"Normal",      "Hover",      "Click",      "Disable
                              "CheckNormal", "CheckHover", "CheckClick", "CheckDisable"};
 
 // State i's picture is one colour.
-QColor Colour(int state)
-{
-    return QColor(20 + 25 * state, 200 - 20 * state, 40 + 10 * state);
-}
+const auto Colour = StateColour;
 
 class PicButtonTest : public ::testing::Test {
 protected:
