@@ -37,22 +37,10 @@ int LivePanes(int count)
     return live;
 }
 
-// Whether the live view module has closed every stream of the device: the
-// monitor handle opens nothing on a channel it still sees opened.
-bool AllClosed(long devId)
-{
-    for (int channel = 0; channel < CGlobalAppData::kLivePanes; ++channel) {
-        __CHANEL_STATUS state;
-        if (CDataCenter::Instance()->GetChnStatus(ChannelKey(devId, channel), state) && state.opened != 0)
-            return false;
-    }
-    return true;
-}
-
 void CloseAll(CLiveStage &stage)
 {
     stage.CloseAll();
-    CLiveStage::WaitUntil([&] { return AllClosed(stage.DeviceId()); }, 30000);
+    CLiveStage::WaitUntil([&] { return stage.StreamsClosed(); }, 30000);
 }
 
 void Measure(CLiveStage &stage, CountingRenderer &renderer, int count, int seconds)

@@ -71,16 +71,6 @@ bool MakeBenchDisk(const QString &disk, const std::string &video)
     return true;
 }
 
-bool LiveChannelsClosed(long devId)
-{
-    for (int channel = 0; channel < CGlobalAppData::kLivePanes; ++channel) {
-        __CHANEL_STATUS state;
-        if (CDataCenter::Instance()->GetChnStatus(ChannelKey(devId, channel), state) && state.opened != 0)
-            return false;
-    }
-    return true;
-}
-
 void Report(const char *what, const Period &period)
 {
     std::printf("%-8s %d panes: period %.1f s, cpu %.2f cores (of %ld), pictures %ld of %ld (%.1f%%), "
@@ -125,7 +115,7 @@ bool MeasureLive(CLiveStage &stage, CountingRenderer &renderer, int seconds)
         WatchLabels(paints, [&](int n) { return stage.Window()->DisplayWidget()->GetHWND(n); });
     Report("live", MeasurePeriod(renderer, kBenchPanes, seconds, &paints, labels));
     stage.CloseAll();
-    return CLiveStage::WaitUntil([&] { return LiveChannelsClosed(stage.DeviceId()); }, 30000);
+    return CLiveStage::WaitUntil([&] { return stage.StreamsClosed(); }, 30000);
 }
 
 bool MeasurePlayback(CLiveStage &stage, CountingRenderer &renderer, int seconds)
