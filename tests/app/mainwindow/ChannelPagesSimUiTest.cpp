@@ -411,9 +411,8 @@ QStringList Items(const QComboBox *list)
 
 class EncodePageSim : public ChannelPagesSim {
 protected:
-    void SetUp() override
+    void Arrange() override
     {
-        ChannelPagesSim::SetUp();
         // The device's encode ability: power for one PAL D1 stream at 25
         // frames, every resolution by default, a main bit-rate budget of 3000.
         QByteArray ability(3028, '\0');
@@ -530,9 +529,8 @@ TEST_F(EncodePageSim, NtscDeviceGetsItsLabelsAndThirtyFrames)
 // seeded: the page is worked as the window shows it, by mouse and keys.
 class EncodePageAsShown : public ChannelPagesSim {
 protected:
-    void SetUp() override
+    void Arrange() override
     {
-        ChannelPagesSim::SetUp();
         simArgs = {"--device",  "dvr1",  "--channels", "8",
                    "--control", "stdin", "--stream",   wdtest::FixturePath("vcif_mulaw_B.frm")};
     }
@@ -612,9 +610,8 @@ void PutSerial(QByteArray &records, int channel, const char *protocol, std::init
 
 class PtzPageSim : public ChannelPagesSim {
 protected:
-    void SetUp() override
+    void Arrange() override
     {
-        ChannelPagesSim::SetUp();
         const struct {
             const char *subType;
             const char *names;
@@ -706,9 +703,8 @@ TEST_F(PtzPageSim, PtzPageKeepsWhatTheListsLackAndWritesBothRecords)
 
 class DecodePageSim : public ChannelPagesSim {
 protected:
-    void SetUp() override
+    void Arrange() override
     {
-        ChannelPagesSim::SetUp();
         // A hybrid recorder, whose firmware date is Jalali: 1393-02-11 is
         // 2014-05-01, the first day it may search.
         for (const char *arg : {"--type", "3", "--build-date", "1393-02-11", "--remote-devices", "3"})
