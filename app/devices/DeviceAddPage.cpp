@@ -1,6 +1,7 @@
 #include "DeviceAddPage.h"
 
 #include "ChangeDeviceNetWidget.h"
+#include "ConfigureHandle.h"
 #include "DataCenter.h"
 #include "DeviceGroupHost.h"
 #include "DeviceInfoPage.h"
@@ -9,7 +10,6 @@
 #include "GlobalAppData.h"
 #include "InitLanguage.h"
 #include "LogicMsg.h"
-#include "MainWindowHost.h"
 #include "OperationLog.h"
 #include "PictureButton.h"
 #include "PluginCodes.h"
@@ -538,15 +538,12 @@ void CDeviceAddPage::slot_Onsearch()
     m_searchExpected = 0;
     m_searchReceived = 0;
     SetSearchControlsEnabled(false);
-    Inner_Msg msg = NewInnerMsg(MSG_SEARCH_DEVICE, LOGIC_MSG_NOTIFY, 0);
-    auto *host = dynamic_cast<IMainWindowHost *>(window());
-    if (host)
-        host->SendLogicMsg(msg);
+    const bool sent = CConfigureHandle::Instance()->SearchDevices();
     CDataCenter::Instance()->ClearSearchDevice();
     clearSearchTableWidget();
     m_ckAll->setChecked(false);
     // Nobody to answer: the search ends at once.
-    if (!host)
+    if (!sent)
         SetSearchControlsEnabled(true);
 }
 

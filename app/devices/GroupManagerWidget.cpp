@@ -140,7 +140,7 @@ void CGroupManagerWidget::AddChildren(QTreeWidgetItem *item, const std::vector<i
 
 IDeviceGroupHost *CGroupManagerWidget::Host() const
 {
-    return dynamic_cast<IDeviceGroupHost *>(window());
+    return HostOf<IDeviceGroupHost>(this);
 }
 
 void CGroupManagerWidget::ShowTip(const char *textKey, const char *titleKey) const

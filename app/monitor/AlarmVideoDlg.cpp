@@ -7,13 +7,10 @@
 #include "FixedText.h"
 #include "GlobalAppData.h"
 #include "InitLanguage.h"
-#include "MainWindowHost.h"
 #include "MonitorHandle.h"
 #include "PlayWndInfo.h"
-#include "PluginCodes.h"
 #include "SafeFileName.h"
 #include "Seams.h"
-#include "StoryageManager.h"
 #include "XMLAlarmPolicy.h"
 
 #include <QDebug>
@@ -21,20 +18,12 @@
 #include <QFileInfo>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <cstring>
 
 namespace {
 
 constexpr int kAlarmVideoExpiryMs = 1000;
-constexpr int kAlarmPaneKind = 2; // window kind of an alarm pane in the requests
 constexpr int kAlarmOpenRecordStart = 11;
 constexpr int kAlarmCaptureRecordStart = 0;
-
-void SendAlarmVideoMsg(Inner_Msg &msg)
-{
-    if (IMainWindowHost *main = CMonitorHandle::Instance()->MainWindow())
-        main->SendLogicMsg(msg);
-}
 
 } // namespace
 
@@ -155,26 +144,15 @@ int CAlarmVideoDlg::DealWithAlarmLinkResult(const Alarm_Link_Info &info)
                 }
             }
             if (shows == Same) {
-                if (capture) {
-                    Inner_Msg shot = NewInnerMsg(MSG_CAPTURE_PICTURE, LOGIC_MSG_NOTIFY, devId);
-                    shot.channel = policy.m_channel;
-                    shot.param = captureRecord;
-                    shot.param2 = kAlarmPaneKind;
-                    shot.value = CDataCenter::Instance()->m_sysConfig.storage.PicBMP;
-                    SendAlarmVideoMsg(shot);
-                }
+                if (capture)
+                    CMonitorHandle::Instance()->CaptureAlarmPicture(devId, policy.m_channel, captureRecord);
             } else {
                 // Opening closes what the pane shows first.
                 OpenAlarmLinkVideoInside(static_cast<long>(devId), policy.m_channel, policy.m_stayTime,
                                          policy.m_window, capture, nullptr, openRecord);
             }
-            if (policy.m_preset != 0) {
-                Inner_Msg ptz = NewInnerMsg(MSG_PTZ_FUNCTION_EXTERN, LOGIC_MSG_REQUEST, devId);
-                ptz.channel = policy.m_channel;
-                ptz.param = ToInt(PtzCommand::GotoPreset);
-                ptz.param2 = policy.m_preset;
-                SendAlarmVideoMsg(ptz);
-            }
+            if (policy.m_preset != 0)
+                CMonitorHandle::Instance()->GotoPreset(devId, policy.m_channel, policy.m_preset);
             emit sig_setWndTitle(policy.m_window, title);
         }
         if (policy.m_decoder != 0)
@@ -192,54 +170,7 @@ void CAlarmVideoDlg::OpenAlarmLinkVideoInside(long devId, int channel, int stayT
     if (!OnGuiThread("CAlarmVideoDlg::OpenAlarmLinkVideoInside"))
         return;
     CloseAlarmLinkVideoInside(wndNo);
-    CPlayWndInfo *pane = CGlobalAppData::Instance()->GetPlayAlarmWndInfo(wndNo);
-    if (!pane)
-        return;
-    bool loggedIn;
-    int streamType;
-    {
-        CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(devId));
-        // The channel comes from the linkage file; the count is known once
-        // the device has logged in.
-        if (!device || channel < 0 || (device->channelCount > 0 && channel >= device->channelCount))
-            return;
-        streamType = device->loginType > 2 ? 2 : 1;
-        loggedIn = device->loginHandle != 0;
-    }
-
-    Inner_Msg open = NewInnerMsg(MSG_OPEN_VIDEO, LOGIC_MSG_NOTIFY, devId);
-    open.channel = channel;
-    open.param = streamType;
-    open.param2 = CPlayWndInfo::OPEN_BY_ALARM;
-    open.param3 = recordType;
-    open.value = capture ? 1 : 0;
-    open.value2 = wndNo;
-    open.value3 = stayTime;
-    {
-        auto lock = pane->Lock();
-        open.handle = pane->widget;
-        open.handle2 = pane->videoHandle;
-        if (loggedIn) {
-            pane->devId = devId;
-            pane->channel = channel;
-            pane->streamType = 1;
-            pane->streamOpen = 1;
-            pane->state = CPlayWndInfo::STATE_LIVE;
-            pane->openKind = CPlayWndInfo::OPEN_BY_ALARM;
-            pane->stayTime = stayTime;
-        }
-    }
-    if (loggedIn) {
-        SendAlarmVideoMsg(open);
-        if (capture)
-            CStoryageManager::Instance()->StartFileRemoveThread(1, false);
-        return;
-    }
-    if (text)
-        FixedText::Copy(open.text, text);
-    Inner_Msg login = NewInnerMsg(MSG_LOGIN_DEVICE, LOGIC_MSG_REQUEST, devId);
-    login.parkKey = CMonitorHandle::Instance()->PushOriginalMsg(open);
-    SendAlarmVideoMsg(login);
+    CMonitorHandle::Instance()->OpenAlarmVideo(devId, channel, stayTime, wndNo, capture, text, recordType);
 }
 
 void CAlarmVideoDlg::OpenAlarmLinkVideoInside(int alarmType, const XMLAlarmPolicy &policy, int wndNo, bool capture,
@@ -251,34 +182,14 @@ void CAlarmVideoDlg::OpenAlarmLinkVideoInside(int alarmType, const XMLAlarmPolic
 
 void CAlarmVideoDlg::CloseAlarmLinkVideoInside(int wndNo)
 {
-    CPlayWndInfo *pane = CGlobalAppData::Instance()->GetPlayAlarmWndInfo(wndNo);
-    if (!pane)
-        return;
-    Inner_Msg close = NewInnerMsg(MSG_CLOSE_VIDEO_BY_WND, LOGIC_MSG_REQUEST, 0);
-    {
-        auto lock = pane->Lock();
-        if (pane->state != CPlayWndInfo::STATE_LIVE)
-            return;
-        close.devId = pane->devId;
-        close.channel = pane->channel;
-        close.handle = pane->widget;
-        close.param = wndNo;
-        close.param2 = 0;
-        close.param3 = kAlarmPaneKind;
-        pane->Reset();
-    }
-    qDebug("CAlarmVideoDlg::CloseAlarmLinkVideoInside  %d\n", wndNo);
-    SendAlarmVideoMsg(close);
+    if (CMonitorHandle::Instance()->CloseAlarmVideo(wndNo))
+        qDebug("CAlarmVideoDlg::CloseAlarmLinkVideoInside  %d\n", wndNo);
 }
 
 void CAlarmVideoDlg::CaptureAlarmLinkVideoPic(const XMLAlarmPolicy &policy, const char *, int alarmType)
 {
-    Inner_Msg shot = NewInnerMsg(MSG_CAPTURE_PICTURE, LOGIC_MSG_NOTIFY, static_cast<int64_t>(policy.m_deviceId));
-    shot.channel = policy.m_channel;
-    shot.param = RecordTypeOf(alarmType, kAlarmCaptureRecordStart);
-    shot.param2 = kAlarmPaneKind;
-    shot.value = CDataCenter::Instance()->m_sysConfig.storage.PicBMP;
-    SendAlarmVideoMsg(shot);
+    CMonitorHandle::Instance()->CaptureAlarmPicture(static_cast<int64_t>(policy.m_deviceId), policy.m_channel,
+                                                    RecordTypeOf(alarmType, kAlarmCaptureRecordStart));
 }
 
 QString CAlarmVideoDlg::GetCaptureName(const QString &prefix, const QString &suffix, const XMLAlarmPolicy &policy,

@@ -5,7 +5,6 @@
 #include "FixedText.h"
 #include "GlobalAppData.h"
 #include "InitLanguage.h"
-#include "MainWindowHost.h"
 #include "MonitorHandle.h"
 #include "MyFilterTreeView.h"
 #include "PtzRequest.h"
@@ -54,11 +53,6 @@ int StreamFor(const _DEVICE_INFO &device)
 QIcon Icon(int node, int state)
 {
     return CGlobalAppData::Instance()->GetDevTreeImage(node, state);
-}
-
-IMainWindowHost *Host()
-{
-    return CMonitorHandle::Instance()->MainWindow();
 }
 
 // A device's text in the tree: its name, else its address.
@@ -475,8 +469,8 @@ void CDeviceTreeWidget::OpenChannel(long devId, int channel, int streamType, boo
         return;
     CMonitorHandle::Instance()->OpenVideo(devId, channel, streamType, pane, CPlayWndInfo::OPEN_BY_OPERATOR, true,
                                           false, 0, nullptr);
-    if (moveOn && Host())
-        Host()->SetActiveWnd(pane + 1);
+    if (moveOn)
+        CMonitorHandle::Instance()->SetActiveWnd(pane + 1);
 }
 
 void CDeviceTreeWidget::OnNMDblclkTree1(const QModelIndex &)
@@ -633,8 +627,7 @@ void CDeviceTreeWidget::OpenAllChannels(long devId, int streamType)
         busy[static_cast<size_t>(pane)] = true;
         pane = next(pane);
     }
-    if (Host())
-        Host()->SetActiveWnd(pane);
+    CMonitorHandle::Instance()->SetActiveWnd(pane);
 }
 
 void CDeviceTreeWidget::Onmenutriggered(QAction *action)
@@ -656,15 +649,9 @@ void CDeviceTreeWidget::Onmenutriggered(QAction *action)
         emit sig_ShowRemoteConfigure(devId);
         QApplication::restoreOverrideCursor();
         break;
-    case 301: {
-        Inner_Msg msg;
-        msg.type = MSG_SYN_DEVICE_TIME;
-        msg.kind = LOGIC_MSG_NOTIFY;
-        msg.devId = devId;
-        if (Host())
-            Host()->SendLogicMsg(msg);
+    case 301:
+        CMonitorHandle::Instance()->SyncDeviceTime(devId);
         break;
-    }
     case 303:
         CConfigureHandle::Instance()->GetChannelName(static_cast<unsigned long>(devId));
         break;

@@ -5,7 +5,6 @@
 #include "GlobalAppData.h"
 #include "InitLanguage.h"
 #include "LivePageHost.h"
-#include "MainWindowHost.h"
 #include "MonitorHandle.h"
 #include "PageHost.h"
 #include "PtzRequest.h"
@@ -22,7 +21,6 @@
 #include <QGridLayout>
 #include <QMenu>
 #include <QTimer>
-#include <cstring>
 #include <optional>
 
 namespace {
@@ -43,11 +41,6 @@ std::optional<PtzCommand> GestureCommand(int gesture)
     if (gesture < 1 || gesture > 10)
         return std::nullopt;
     return commands[gesture - 1];
-}
-
-IMainWindowHost *WindowHost()
-{
-    return CMonitorHandle::Instance()->MainWindow();
 }
 
 struct PaneView
@@ -86,22 +79,16 @@ PaneView View(int pane)
     return v;
 }
 
-// A region message of a pane: the two points at the start of text and at
-// byte 256 of it, where the live view module reads them.
-Inner_Msg RegionMsg(int type, int pane, const PaneView &v, QPoint from, QPoint to)
+// A pane as the monitor handle's requests name it.
+CMonitorHandle::PaneChannel Requested(int pane, const PaneView &v)
 {
-    constexpr size_t kSecondPointOffset = 256;
-    Inner_Msg msg;
-    msg.type = type;
-    msg.kind = LOGIC_MSG_NOTIFY;
-    msg.handle = v.widget;
-    msg.devId = v.devId;
-    msg.channel = v.channel;
-    msg.param = v.streamType;
-    msg.value = pane;
-    std::memcpy(msg.text, &from, sizeof from);
-    std::memcpy(msg.text + kSecondPointOffset, &to, sizeof to);
-    return msg;
+    CMonitorHandle::PaneChannel p;
+    p.pane = pane;
+    p.widget = v.widget;
+    p.devId = v.devId;
+    p.channel = v.channel;
+    p.streamType = v.streamType;
+    return p;
 }
 
 } // namespace
@@ -339,7 +326,7 @@ void CDisplayWidget::Audio(int pane)
         auto lock = info->Lock();
         partner = info->partner;
     }
-    IMainWindowHost *host = WindowHost();
+    CMonitorHandle *handle = CMonitorHandle::Instance();
     if (v.live && v.audio) {
         CMonitorHandle::StopSound();
         {
@@ -349,11 +336,9 @@ void CDisplayWidget::Audio(int pane)
         m_container->SetWndBtnState(pane, BTN_AUDIO, 0);
         if (partner) {
             m_container->SetWndBtnState(partner->wndNo, BTN_AUDIO, 0);
-            if (host)
-                host->FreshRtMonitorInfo(partner->wndNo);
+            handle->FreshRtMonitorInfo(partner->wndNo);
         }
-        if (host)
-            host->FreshRtMonitorInfo(pane);
+        handle->FreshRtMonitorInfo(pane);
         return;
     }
     if (v.live && app->talkDevId == 0) {
@@ -366,16 +351,16 @@ void CDisplayWidget::Audio(int pane)
             auto lock = partner->Lock();
             partner->audioOn = 1;
         }
-        CMonitorHandle::Instance()->OpenAudio(info);
-        CMonitorHandle::Instance()->GetVoice(info);
+        handle->OpenAudio(info);
+        handle->GetVoice(info);
         for (int i = 0; i < kPanes; ++i) {
             CPlayWndInfo *other = app->GetPlayWndInfo(i);
             if (!other)
                 continue;
             if (other == info || other == partner) {
                 m_container->SetWndBtnState(i, BTN_AUDIO, 1);
-                if (other == info && host)
-                    host->FreshRtMonitorInfo(i);
+                if (other == info)
+                    handle->FreshRtMonitorInfo(i);
                 continue;
             }
             bool live;
@@ -391,8 +376,7 @@ void CDisplayWidget::Audio(int pane)
         return;
     }
     m_container->SetWndBtnState(pane, BTN_AUDIO, 0);
-    if (host)
-        host->FreshRtMonitorInfo(pane);
+    handle->FreshRtMonitorInfo(pane);
 }
 
 QString CDisplayWidget::GetFileName(int pane, int, int &format)
@@ -531,19 +515,7 @@ void CDisplayWidget::slot_ExchangeDisplay(int source, int target)
         if (family == PluginFamily::ListsPresetsAndCruises || family == PluginFamily::PanesNotSwapped)
             return;
     }
-    Inner_Msg msg;
-    msg.type = MSG_EXCHANGE_VIDEO;
-    msg.kind = LOGIC_MSG_REQUEST;
-    msg.handle = a.widget;
-    msg.handle2 = b.widget;
-    msg.channel = static_cast<int32_t>(a.devId);
-    msg.param2 = a.channel;
-    msg.param = static_cast<int32_t>(b.devId);
-    msg.param3 = b.channel;
-    msg.devId = source;
-    msg.value = target;
-    if (IMainWindowHost *host = WindowHost())
-        host->SendLogicMsg(msg);
+    CMonitorHandle::Instance()->ExchangeVideo(Requested(source, a), Requested(target, b));
 }
 
 void CDisplayWidget::slot_RectanglePoint(int pane, QPoint start, QPoint current)
@@ -551,9 +523,7 @@ void CDisplayWidget::slot_RectanglePoint(int pane, QPoint start, QPoint current)
     const PaneView v = View(pane);
     if (!v.live)
         return;
-    Inner_Msg msg = RegionMsg(MSG_DRAW_RECTANGLE, pane, v, start, current);
-    if (IMainWindowHost *host = WindowHost())
-        host->SendLogicMsg(msg);
+    CMonitorHandle::Instance()->DrawRegion(Requested(pane, v), start, current);
 }
 
 void CDisplayWidget::slot_RealRange(int pane, QPoint start, QPoint end)
@@ -563,10 +533,7 @@ void CDisplayWidget::slot_RealRange(int pane, QPoint start, QPoint end)
         return;
     const int endX = std::max(0, end.x());
     const bool reset = start.x() > endX || (start.isNull() && end.isNull());
-    Inner_Msg msg = RegionMsg(MSG_REGION_ENLARGE, pane, v, start, end);
-    msg.param2 = reset ? 0 : 1;
-    if (IMainWindowHost *host = WindowHost())
-        host->SendLogicMsg(msg);
+    CMonitorHandle::Instance()->EnlargeRegion(Requested(pane, v), start, end, reset);
 }
 
 void CDisplayWidget::slot_DbClickWnd(int pane)
@@ -585,53 +552,6 @@ void CDisplayWidget::slot_startReconnectTimer()
 
 void CDisplayWidget::slot_TimerOut()
 {
-    CGlobalAppData *app = CGlobalAppData::Instance();
-    CDataCenter *store = CDataCenter::Instance();
-    bool waiting = false;
-    for (int i = 0; i < kPanes; ++i) {
-        CPlayWndInfo *info = app->GetPlayWndInfo(i);
-        if (!info)
-            continue;
-        Inner_Msg open;
-        bool recording;
-        {
-            auto lock = info->Lock();
-            if (!info->reconnect)
-                continue;
-            waiting = true;
-            if (info->openKind != CPlayWndInfo::OPEN_BY_OPERATOR)
-                continue;
-            open.devId = info->devId;
-            open.channel = info->channel;
-            open.param = info->streamType;
-            open.param2 = info->openKind;
-            open.handle = info->widget;
-            open.handle2 = info->videoHandle;
-            open.value2 = info->wndNo;
-            recording = info->recording != 0;
-        }
-        if (store->GetDevStatus(open.devId) != DEV_STATUS_ONLINE)
-            continue;
-        const std::string key = ChannelKey(open.devId, open.channel);
-        __CHANEL_STATUS status;
-        bool pending = true;
-        bool opened = false;
-        if (store->GetChnStatus(key, status)) {
-            opened = status.opened != 0;
-            pending = status.openAnswered != 0 && !opened;
-        }
-        if (!pending || opened)
-            continue;
-        open.type = MSG_OPEN_VIDEO;
-        open.kind = LOGIC_MSG_NOTIFY;
-        if (IMainWindowHost *host = WindowHost())
-            host->SendLogicMsg(open);
-        status.opened = 0;
-        status.openAnswered = 0;
-        store->SetChnStatus(key, status);
-        if (recording)
-            CMonitorHandle::Instance()->StartLocalRecord(info);
-    }
-    if (!waiting)
+    if (!CMonitorHandle::Instance()->ReopenWaitingPanes())
         m_reconnect->stop();
 }

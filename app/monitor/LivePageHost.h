@@ -5,8 +5,8 @@
 struct _DEVICE_INFO;
 
 // What the live page asks of the main window, which sits above the pages in
-// the link order and implements this. The live page finds it as its
-// top-level window. GUI thread.
+// the link order and implements this. The live page finds it with
+// HostOf<ILivePageHost> (PageHost.h). GUI thread.
 class ILivePageHost
 {
 public:

@@ -425,9 +425,10 @@ void PTZContralWidget::RefreshPresetTourCombox(int pane, bool query)
     if (*family != PluginFamily::PresetsFromDevice)
         return;
     if (!cached && query) {
-        Inner_Msg msg = ptz::NewRequest(MSG_QUERY_DEV_POINT, 0, devId, channel);
-        msg.param3 = 1;
-        ptz::Send(msg);
+        CMonitorHandle::PtzChannel at;
+        at.devId = devId;
+        at.channel = channel;
+        CMonitorHandle::Instance()->QueryPtzList(MSG_QUERY_DEV_POINT, at, 1);
         return;
     }
     auto schedule = std::make_unique<RQ_PTZ_PRESET_SCHEDULE>();

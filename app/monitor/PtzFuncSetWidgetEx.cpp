@@ -229,13 +229,9 @@ void CPtzFuncSetWidgetEx::slot_OnBtnAddTracepoint()
 {
     if (!ptz::PaneIsLive(m_pane))
         return;
-    Inner_Msg msg = Request(MSG_ADD_CRUISE_POINT);
-    msg.param = m_spinTrace->value();
-    msg.param2 = m_spinPoint2->value();
-    msg.value = FieldValue(m_editName_2);
-    msg.value2 = FieldValue(m_editSpeed);
-    msg.value3 = m_tableTrace->rowCount();
-    ptz::Send(msg);
+    CMonitorHandle::Instance()->AddCruisePoint(Target(), m_spinTrace->value(), m_spinPoint2->value(),
+                                               FieldValue(m_editName_2), FieldValue(m_editSpeed),
+                                               m_tableTrace->rowCount());
 }
 
 void CPtzFuncSetWidgetEx::slot_OnBtnDelTracepoint()
@@ -246,11 +242,8 @@ void CPtzFuncSetWidgetEx::slot_OnBtnDelTracepoint()
     }
     if (!ptz::PaneIsLive(m_pane))
         return;
-    Inner_Msg msg = Request(MSG_DEL_CRUISE_POINT);
-    msg.param = m_spinTrace->value();
-    msg.param2 = m_spinPoint2->value();
-    msg.value3 = m_currentPosition;
-    ptz::Send(msg);
+    CMonitorHandle::Instance()->DeleteCruisePoint(Target(), m_spinTrace->value(), m_spinPoint2->value(),
+                                                  m_currentPosition);
 }
 
 void CPtzFuncSetWidgetEx::slot_OnListSelected(int row, int)

@@ -287,10 +287,7 @@ void CPtzFunctionSetWidget::slot_OnBtnAddTracepoint()
 {
     if (!ptz::PaneIsLive(m_pane))
         return;
-    Inner_Msg msg = Request(MSG_ADD_CRUISE_POINT);
-    msg.param = m_spinTrace->value();
-    msg.param2 = m_cmbPointNum->currentText().toInt();
-    ptz::Send(msg);
+    CMonitorHandle::Instance()->AddCruisePoint(Target(), m_spinTrace->value(), m_cmbPointNum->currentText().toInt());
 }
 
 void CPtzFunctionSetWidget::slot_OnBtnDelTracepoint()
@@ -300,10 +297,8 @@ void CPtzFunctionSetWidget::slot_OnBtnDelTracepoint()
     const int row = m_tableTrace->currentRow();
     if (row < 0 || !m_tableTrace->item(row, 0))
         return;
-    Inner_Msg msg = Request(MSG_DEL_CRUISE_POINT);
-    msg.param = m_spinTrace->value();
-    msg.param2 = m_tableTrace->item(row, 0)->text().toInt();
-    ptz::Send(msg);
+    CMonitorHandle::Instance()->DeleteCruisePoint(Target(), m_spinTrace->value(),
+                                                  m_tableTrace->item(row, 0)->text().toInt());
 }
 
 void CPtzFunctionSetWidget::slot_OnTraceValueChanged(int value)

@@ -4,37 +4,14 @@
 #include "FixedText.h"
 #include "GlobalAppData.h"
 #include "InitLanguage.h"
-#include "MainWindowHost.h"
-#include "MonitorHandle.h"
 #include "PictureButton.h"
 
-#include <QDebug>
 #include <QHeaderView>
 #include <QTableWidget>
 #include <cstring>
 #include <memory>
 
 namespace ptz {
-
-Inner_Msg NewRequest(int type, int pane, int64_t devId, int channel)
-{
-    Inner_Msg msg; // all zero
-    msg.type = type;
-    msg.kind = LOGIC_MSG_REQUEST;
-    msg.devId = devId;
-    msg.channel = channel;
-    msg.parkKey = static_cast<uint32_t>(pane);
-    return msg;
-}
-
-void Send(Inner_Msg &msg)
-{
-    IMainWindowHost *main = CMonitorHandle::Instance()->MainWindow();
-    if (main)
-        main->SendLogicMsg(msg);
-    else
-        qWarning() << "no main window: PTZ request" << msg.type << "not sent";
-}
 
 bool PaneIsLive(int pane)
 {
@@ -83,13 +60,6 @@ QByteArray PresetNameBytes(const QString &name, int number)
 {
     const QString text = name.isEmpty() ? QString::number(number) : name;
     return FixedText::Cut(text.toUtf8(), kPresetNameBytes);
-}
-
-void PutPresetName(Inner_Msg &msg, const QString &name, int number)
-{
-    const QByteArray bytes = PresetNameBytes(name, number);
-    std::memset(msg.text, 0, sizeof msg.text);
-    std::memcpy(msg.text, bytes.constData(), static_cast<size_t>(bytes.size()));
 }
 
 QString PresetName(const RQ_PRESET_INFO &preset)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "LogicMsg.h"
 #include "PluginCodes.h"
 
 #include <KQSDKRecords.h>
@@ -14,20 +13,14 @@ class CPictureButton;
 class QTableWidget;
 class QWidget;
 
-// What the PTZ panel and its setup dialogs share: building and sending their
-// requests to the logic, and reading the device and pane they concern.
-// GUI thread.
+// What the PTZ panel and its setup dialogs share: reading the device, pane
+// and caches their requests concern (the requests themselves go through
+// the monitor handle), and parts of their forms. GUI thread.
 namespace ptz {
 
 // The highest preset number: one byte in the preset record.
 constexpr int kMaxPreset = 255;
 
-// A request of the given type for a channel, the pane index in parkKey so
-// that its answer can be matched to the asker.
-Inner_Msg NewRequest(int type, int pane, int64_t devId, int channel);
-// Numbers and sends a request through the main window; dropped (with a log
-// line) before the main window is set.
-void Send(Inner_Msg &msg);
 // The live pane still shows live video.
 bool PaneIsLive(int pane);
 // The plug-in family of a device; none when the store does not hold the
@@ -44,9 +37,7 @@ void SetPointPosition(RQ_PRESET_INFO &point, int position);
 // What a preset record holds of a name: bytes of UTF-8 before its zero.
 constexpr int kPresetNameBytes = static_cast<int>(sizeof(RQ_PRESET_INFO::name)) - 1;
 // The preset name of a request or record: the number in decimal when the
-// name is empty, cut to what a preset record holds at a character boundary,
-// zero-terminated.
-void PutPresetName(Inner_Msg &msg, const QString &name, int number);
+// name is empty, cut to what a preset record holds at a character boundary.
 QByteArray PresetNameBytes(const QString &name, int number);
 // The shown name of a preset record: its name, or its number when it has none.
 QString PresetName(const RQ_PRESET_INFO &preset);

@@ -110,15 +110,18 @@ void CPtzSetDialog::SetTarget(int pane, uint64_t devId, int channel)
     m_key = ChannelKey(static_cast<int64_t>(devId), channel);
 }
 
-Inner_Msg CPtzSetDialog::Request(int type) const
+CMonitorHandle::PtzChannel CPtzSetDialog::Target() const
 {
-    return ptz::NewRequest(type, m_pane, static_cast<int64_t>(m_devId), m_channel);
+    CMonitorHandle::PtzChannel at;
+    at.pane = m_pane;
+    at.devId = static_cast<int64_t>(m_devId);
+    at.channel = m_channel;
+    return at;
 }
 
 void CPtzSetDialog::Ask(int type)
 {
-    Inner_Msg msg = Request(type);
-    ptz::Send(msg);
+    CMonitorHandle::Instance()->QueryPtzList(type, Target());
 }
 
 std::unique_ptr<RQ_TOUR_INFO> CPtzSetDialog::TakeCruise(int cruise)
@@ -182,29 +185,22 @@ void CPtzSetDialog::AddPreset(int speed, int dwell)
                                 .arg(ptz::kPresetNameBytes));
         return;
     }
-    Inner_Msg msg = Request(MSG_ADD_DEV_POINT);
-    msg.value = m_spinPoint->value();
-    msg.param = speed;
-    msg.param2 = dwell;
-    ptz::PutPresetName(msg, m_editName->text(), m_spinPoint->value());
-    ptz::Send(msg);
+    const int number = m_spinPoint->value();
+    CMonitorHandle::Instance()->AddPreset(Target(), number, speed, dwell,
+                                          ptz::PresetNameBytes(m_editName->text(), number));
 }
 
 void CPtzSetDialog::slot_OnBtnDelpoint()
 {
     if (!ptz::PaneIsLive(m_pane))
         return;
-    Inner_Msg msg = Request(MSG_DEL_DEV_POINT);
-    msg.value = m_spinPoint->value();
-    ptz::PutPresetName(msg, m_editName->text(), m_spinPoint->value());
-    ptz::Send(msg);
+    const int number = m_spinPoint->value();
+    CMonitorHandle::Instance()->DeletePreset(Target(), number, ptz::PresetNameBytes(m_editName->text(), number));
 }
 
 void CPtzSetDialog::slot_OnBtnClearTrace()
 {
     if (!ptz::PaneIsLive(m_pane))
         return;
-    Inner_Msg msg = Request(MSG_CLEAR_CRUISE);
-    msg.param = m_spinTrace->value();
-    ptz::Send(msg);
+    CMonitorHandle::Instance()->ClearCruise(Target(), m_spinTrace->value());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LogicMsg.h"
+#include "MonitorHandle.h"
 #include "PictureButton.h"
 #include "TitleDialog.h"
 
@@ -63,8 +64,10 @@ protected:
     }
 
     void SetTarget(int pane, uint64_t devId, int channel);
-    Inner_Msg Request(int type) const;
-    // Sends a request that needs no more than the dialog's channel.
+    // The pane's channel as the dialog's requests name it.
+    CMonitorHandle::PtzChannel Target() const;
+    // Asks for the channel's presets or cruises (MSG_QUERY_DEV_POINT or
+    // MSG_QUERY_DEV_CRUISE).
     void Ask(int type);
     // Empties the cruise table and copies that cruise from the store's cache.
     std::unique_ptr<RQ_TOUR_INFO> TakeCruise(int cruise);

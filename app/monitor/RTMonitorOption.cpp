@@ -21,7 +21,7 @@ constexpr int kContentWidth = 242;
 }
 
 CRTMonitorOption::CRTMonitorOption(QWidget *parent, QWidget *host)
-    : QScrollArea(host ? host : parent), m_main(parent)
+    : QScrollArea(host ? host : parent)
 {
     CGlobalAppData *app = CGlobalAppData::Instance();
     m_content = new QWidget(this);
@@ -88,7 +88,7 @@ CRTMonitorOption::CRTMonitorOption(QWidget *parent, QWidget *host)
 
     connect(m_group, &QButtonGroup::buttonClicked, this, &CRTMonitorOption::slot_btnClicked);
     if (parent) {
-        if (auto *host = dynamic_cast<IDeviceEventsHost *>(parent)) {
+        if (auto *host = HostOf<IDeviceEventsHost>(parent)) {
             CDeviceEvents *events = host->DeviceEvents();
             connect(events, &CDeviceEvents::sig_AddDevice, m_devTree, &CDeviceTreeWidget::slot_AddDevice);
             connect(events, &CDeviceEvents::sig_UpdateDevice, m_devTree,
@@ -114,7 +114,7 @@ CRTMonitorOption::~CRTMonitorOption() = default;
 
 void CRTMonitorOption::slot_ShowRemoteConfigure(long devId)
 {
-    auto *host = dynamic_cast<ILivePageHost *>(m_main);
+    auto *host = HostOf<ILivePageHost>(this);
     if (!host)
         return;
     _DEVICE_INFO device;

@@ -75,6 +75,4 @@ private:
     CToolsWidget *m_tools = nullptr;
     CDeviceTreeWidget *m_devTree = nullptr;
     QButtonGroup *m_group = nullptr;
-    // The main window; the layout that shows this column re-parents it.
-    QWidget *m_main = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "GlobalAppData.h"
 #include "InitLanguage.h"
 #include "LivePageHost.h"
+#include "PageHost.h"
 #include "PictureButton.h"
 #include "SvacDecodeSet.h"
 
@@ -104,7 +105,7 @@ CToolsMoreWidget::CToolsMoreWidget(QWidget *parent, QWidget *mainWindow) : QWidg
     connect(m_btnEmap, &QToolButton::clicked, this, &CToolsMoreWidget::slot_ShowEmap);
     connect(m_btnAlarm, &QToolButton::clicked, this, &CToolsMoreWidget::slot_ShowAlarmViewPane);
     connect(m_btnStoragePlan, &QToolButton::clicked, this, &CToolsMoreWidget::slot_ChangeStoragePlan);
-    if (auto *host = dynamic_cast<IBackupControlHost *>(MainWindow()))
+    if (auto *host = HostOf<IBackupControlHost>(MainWindow()))
         connect(host->BackupEvents(), &CBackupEvents::sig_BackStatusChange, this,
                 &CToolsMoreWidget::slot_ChangeBackUpBtn);
 
@@ -129,7 +130,7 @@ void CToolsMoreWidget::translations()
 
 void CToolsMoreWidget::slot_ShowEmap()
 {
-    auto *host = dynamic_cast<ILivePageHost *>(MainWindow());
+    auto *host = HostOf<ILivePageHost>(MainWindow());
     if (!host || !CDataCenter::Instance()->GetPower(RIGHT_EMAP))
         return;
     host->ShowEmapWindow();
@@ -144,7 +145,7 @@ void CToolsMoreWidget::slot_ShowAlarmViewPane()
 
 void CToolsMoreWidget::slot_ChangeStoragePlan(bool)
 {
-    auto *host = dynamic_cast<ILivePageHost *>(MainWindow());
+    auto *host = HostOf<ILivePageHost>(MainWindow());
     if (!host || !CDataCenter::Instance()->GetPower(RIGHT_BACKUP))
         return;
     // The toggle's new state is ignored: the backup state decides.

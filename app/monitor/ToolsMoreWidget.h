@@ -15,8 +15,9 @@ class CToolsMoreWidget : public QWidget
 {
     Q_OBJECT
 public:
-    // parent: the tools widget; the main window is found as the top-level
-    // window above it.
+    // parent: the tools widget; mainWindow: where the page looks for the
+    // main window's interfaces (HostOf), given since the page may be made
+    // before it is placed.
     explicit CToolsMoreWidget(QWidget *parent = nullptr, QWidget *mainWindow = nullptr);
 
     void RefreshChannelPage(int pane);

@@ -3,6 +3,7 @@
 #include "DataCenter.h"
 #include "GlobalAppData.h"
 #include "LivePageHost.h"
+#include "PageHost.h"
 #include "TourPlanListItem.h"
 #include "XMLTask.h"
 
@@ -45,7 +46,7 @@ void CTourPlanList::AddAllListItem()
 
 void CTourPlanList::slot_changeTourPlan(int plan, bool execute)
 {
-    auto *host = dynamic_cast<ILivePageHost *>(window());
+    auto *host = HostOf<ILivePageHost>(this);
     if (!host || !CDataCenter::Instance()->GetPower(RIGHT_MONITOR_PLAN))
         return;
     if (!execute) {

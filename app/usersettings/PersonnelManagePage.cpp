@@ -11,6 +11,7 @@
 #include "MyToolBox.h"
 #include "OperationLog.h"
 #include "OperatorPicture.h"
+#include "PageHost.h"
 #include "PersonnelManagePageForm.h"
 #include "Seams.h"
 #include "TipsDlg.h"
@@ -710,6 +711,6 @@ void CPersonnelManagePage::LogOperation(const char *key, const QString &name)
 void CPersonnelManagePage::RefreshAlarmPanelUsers()
 {
     // The panel belongs to the main window, above this page.
-    if (auto *host = dynamic_cast<IUserSettingsHost *>(window()))
+    if (auto *host = HostOf<IUserSettingsHost>(this))
         host->ReloadAlarmPanelUsers();
 }

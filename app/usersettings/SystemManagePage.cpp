@@ -501,8 +501,7 @@ void CSystemManagePage::on_m_btnRestart_clicked()
 
 void CSystemManagePage::RestartApplication(bool ask)
 {
-    // The page sits in the main window's page area: its window is the main window.
-    if (auto *host = dynamic_cast<IUserSettingsHost *>(window()))
+    if (auto *host = HostOf<IUserSettingsHost>(this))
         host->RestartApplication(ask);
 }
 

@@ -2,7 +2,7 @@
 
 // What the users page and the system settings page ask of the main window,
 // which sits above the pages in the link order and implements this. A page
-// finds it as its top-level window. GUI thread.
+// finds it with HostOf<IUserSettingsHost> (PageHost.h). GUI thread.
 class IUserSettingsHost
 {
 public:

@@ -17,7 +17,10 @@ a QMetaObject::invokeMethod under app/, libs/, platform/ or tools/ whose
 method is not given as a pointer to member (&Class::method) or a callable (a
 lambda, std::move of one), and a connect there through the SIGNAL() or SLOT()
 macros, since a renamed method breaks such a call or connection at run time
-only. Usage: check_layers.py <source root>
+only. And it fails on a page that reaches the main window by casting a widget
+to one of its interfaces instead of through HostOf, or that sends a message
+to the logic itself instead of through a handle. Usage: check_layers.py
+<source root>
 """
 import os
 import re
@@ -219,6 +222,18 @@ def code_only(text):
     return ''.join(out)
 
 
+def code_files(top):
+    """Each source file below top, in order: its path, its text, and its
+    text with comments and literals blanked (code_only)."""
+    for dirpath, dirnames, files in os.walk(top):
+        dirnames.sort()
+        for f in sorted(files):
+            if f.endswith(('.h', '.cpp')):
+                path = os.path.join(dirpath, f)
+                source = open(path, encoding='utf-8', errors='replace').read()
+                yield path, source, code_only(source)
+
+
 def arguments(text, start):
     """The spans of the top-level arguments of the call whose '(' is at start."""
     spans, depth, begin = [], 0, start + 1
@@ -256,32 +271,53 @@ invoke = re.compile(r'\binvokeMethod\s*\(')
 # Qt's macros that turn a signature into text for a connection by name.
 by_name_macro = re.compile(r'\b(SIGNAL|SLOT)\s*\(')
 for folder in CODE_FOLDERS:
-    for dirpath, dirnames, files in os.walk(os.path.join(root, folder)):
-        dirnames.sort()
-        for f in sorted(files):
-            if not f.endswith(('.h', '.cpp')):
+    for path, source, text in code_files(os.path.join(root, folder)):
+        for m in invoke.finditer(text):
+            spans = arguments(text, m.end() - 1)
+            if len(spans) >= 2 and not TYPED_METHOD.match(text, *spans[1]):
+                problems.append('%s:%d calls a method by name (%s); give it as &Class::method or a lambda'
+                                % (os.path.relpath(path, root), source.count('\n', 0, m.start()) + 1,
+                                   ' '.join(source[slice(*spans[1])].split())))
+        # One problem per connection: the macros within one call (or one
+        # braced pair of a table) go together.
+        connections = {}
+        for m in by_name_macro.finditer(text):
+            spans = arguments(text, m.end() - 1)
+            named = source[m.start():spans[0][1] + 1] if spans else m.group(1)
+            connections.setdefault(enclosing(text, m.start()), []).append(
+                (m.start(), ' '.join(named.split())))
+        for macros in connections.values():
+            problems.append('%s:%d connects by name (%s); give &Class::member or a lambda'
+                            % (os.path.relpath(path, root), source.count('\n', 0, macros[0][0]) + 1,
+                               ', '.join(named for _, named in macros)))
+
+
+def page_host_reaches(root):
+    """The places where a page reaches the main window another way than
+    HostOf<I> of controls/PageHost.h (a cast of a widget to one of the
+    interfaces the main window implements), or sends a message to the logic
+    itself instead of through the handles of app/logic/include, which end in
+    the main window's one SendLogicMsg. Only the logic and the main window
+    send."""
+    found = []
+    cast = re.compile(r'\bdynamic_cast\s*<\s*(?:const\s+)?(I\w*Host)\s*(?:const\s*)?\*')
+    send = re.compile(r'\bSendLogicMsg\s*\(')
+    base = os.path.join(root, 'app')
+    for area in sorted(os.listdir(base)):
+        for path, source, text in code_files(os.path.join(base, area)):
+            where = lambda m: '%s:%d' % (os.path.relpath(path, root), source.count('\n', 0, m.start()) + 1)
+            for m in cast.finditer(text):
+                found.append('%s casts to %s; find it with HostOf<%s> (controls/PageHost.h)'
+                             % (where(m), m.group(1), m.group(1)))
+            if area in ('logic', 'mainwindow'):
                 continue
-            path = os.path.join(dirpath, f)
-            source = open(path, encoding='utf-8', errors='replace').read()
-            text = code_only(source)
-            for m in invoke.finditer(text):
-                spans = arguments(text, m.end() - 1)
-                if len(spans) >= 2 and not TYPED_METHOD.match(text, *spans[1]):
-                    problems.append('%s:%d calls a method by name (%s); give it as &Class::method or a lambda'
-                                    % (os.path.relpath(path, root), source.count('\n', 0, m.start()) + 1,
-                                       ' '.join(source[slice(*spans[1])].split())))
-            # One problem per connection: the macros within one call (or one
-            # braced pair of a table) go together.
-            connections = {}
-            for m in by_name_macro.finditer(text):
-                spans = arguments(text, m.end() - 1)
-                named = source[m.start():spans[0][1] + 1] if spans else m.group(1)
-                connections.setdefault(enclosing(text, m.start()), []).append(
-                    (m.start(), ' '.join(named.split())))
-            for macros in connections.values():
-                problems.append('%s:%d connects by name (%s); give &Class::member or a lambda'
-                                % (os.path.relpath(path, root), source.count('\n', 0, macros[0][0]) + 1,
-                                   ', '.join(named for _, named in macros)))
+            for m in send.finditer(text):
+                found.append('%s sends to the logic itself; send through the handles of app/logic/include'
+                             % where(m))
+    return found
+
+
+problems.extend(page_host_reaches(root))
 
 for p in problems:
     print(p)

@@ -80,6 +80,21 @@ TREE.update({
                                          'wd_window_test(wdmonitor_window_tests c.cpp)\n'),
 })
 
+# The one way to the main window and to the logic: the host lookup's own
+# cast, a page finding its host with HostOf, the handles sending through their
+# host, the main window's send; words in comments and texts are no code.
+TREE.update({
+    'app/controls/PageHost.h': ('template <class Host> Host *HostOf(const QObject *from)\n'
+                                '{\n    return dynamic_cast<Host *>(HostObjectOf<Host>(from));\n}\n'),
+    'app/logic/include/Monitor.h': ('class IMainWindowHost { public: virtual void SendLogicMsg(Inner_Msg &) = 0; };\n'
+                                    'inline void Ask(IMainWindowHost *main, Inner_Msg &msg) { main->SendLogicMsg(msg); }\n'),
+    'app/monitor/LiveReach.cpp': ('// Never dynamic_cast<ILiveHost *>(window()), nor SendLogicMsg(msg) of its own.\n'
+                                  'void Reach(QWidget *self)\n{\n'
+                                  '    if (ILiveHost *host = HostOf<ILiveHost>(self))\n        host->Show();\n'
+                                  '    const char *how = "dynamic_cast<ILiveHost *>(w)->SendLogicMsg(m)";\n}\n'),
+    'app/mainwindow/MainSend.cpp': 'void CMain::SendLogicMsg(Inner_Msg &msg) { m_dispatch.SendLogicMsg(msg); }\n',
+})
+
 
 def append(path, text):
     def plant(root):
@@ -176,6 +191,17 @@ CASES = [
     ('the window tests linking the logic\'s inside',
      replace('tests/app/CMakeLists.txt', 'LIBS wdmainwindow', 'LIBS wdmainwindow wdlogic_internals'),
      'tests/app/CMakeLists.txt: ${name} links wdlogic_internals'),
+    ('a page casting its window to a host interface',
+     append('app/monitor/Live.cpp', 'void F(QWidget *w)\n{\n'
+            '    if (auto *host = dynamic_cast<ILiveHost *>(w->window()))\n        host->Show();\n}\n'),
+     line_after('app/monitor/Live.cpp', 3) + ' casts to ILiveHost; find it with HostOf<ILiveHost>'),
+    ('a shared control casting a parent to a const host interface',
+     append('app/controls/Tips.cpp', 'bool G(QObject *p) { return dynamic_cast<const IDeviceEventsHost*>(p); }\n'),
+     line_after('app/controls/Tips.cpp', 1) + ' casts to IDeviceEventsHost'),
+    ('a page sending to the logic itself',
+     append('app/playback/Panel.cpp', 'void H(IMainWindowHost *main, Inner_Msg &msg)\n{\n'
+            '    main->SendLogicMsg (msg);\n}\n'),
+     line_after('app/playback/Panel.cpp', 3) + ' sends to the logic itself'),
 ]
 
 

@@ -98,7 +98,7 @@ void CStorePlanPage::ConnectMainWindow()
     QObject *main = HostObjectOf<IBackupControlHost>(parent());
     ConnectToHost<IBackupControlHost>(this, &CStorePlanPage::sig_SendBackUpProgressInfo, main,
                                       &IBackupControlHost::slot_SendBackUpProgress);
-    if (auto *devices = dynamic_cast<IDeviceEventsHost *>(main))
+    if (auto *devices = HostOf<IDeviceEventsHost>(parent()))
         connect(devices->DeviceEvents(), &CDeviceEvents::sig_UpdateDevice, this,
                 &CStorePlanPage::slot_UpdateDevice);
 }

@@ -122,6 +122,16 @@ void CConfigureHandle::SendIOControl(long devId, int output, int ioType, bool on
     Send(msg);
 }
 
+bool CConfigureHandle::SearchDevices()
+{
+    IConfigureHost *host = m_host;
+    if (!host)
+        return false;
+    Inner_Msg msg = NewInnerMsg(MSG_SEARCH_DEVICE, LOGIC_MSG_NOTIFY, 0);
+    host->SendLogicMsg(msg);
+    return true;
+}
+
 void CConfigureHandle::SendWithLogin(int32_t type, const void *record, size_t size, const LOGININFO &login)
 {
     Inner_Msg msg = Request(type, 0);

@@ -70,6 +70,10 @@ public:
     void SendIOControl(long devId, int output, int ioType, bool on);
     void ChangeDeviceNetInfo(const RQ_NET_CONFIGURE &net, const LOGININFO &login);
     void ChangeOverNetDeviceNetInfo(const RQ_CONFIG_NET_COMMON &net, const LOGININFO &login);
+    // Asks every plug-in that can to search the local network; the results
+    // come as search notifications (MSG_SEARCH_RESULT). False when no host
+    // takes the request, so that nothing will answer.
+    bool SearchDevices();
     // Reads the decoder's screen division, then announces the login.
     void deviceLogined(long devId);
     void LoginDevice(long devId);

@@ -4,6 +4,9 @@
 #include "LogicMsg.h"
 #include "PluginCodes.h"
 
+#include <QByteArray>
+#include <QPoint>
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -52,9 +55,6 @@ public:
     void SetRtPanel(IRtMonitorPanel *panel) { m_panel = panel; }
     void SetReconnectTimer(IReconnectTimer *timer) { m_reconnect = timer; }
     void SetEmap(IEmapWindow *emap);
-    // The main window the pages send their own requests through; null
-    // before it is set.
-    IMainWindowHost *MainWindow() const { return m_main; }
 
     // The last four arguments are not used.
     void OpenVideo(long devId, int channel, int streamType, int wndNo, int videoType, bool = false,
@@ -86,6 +86,70 @@ public:
     void StopDevTalk(long devId);
     void SendPTZCOmmand(PtzCommand command, int value, int speed);
 
+    // What the live page asks of the logic and of the main window for its
+    // panes (GUI thread). A live pane as a request names it:
+    struct PaneChannel
+    {
+        int pane = 0;             // 0-63
+        void *widget = nullptr;   // the pane's window
+        int64_t devId = 0;
+        int channel = 0;
+        int streamType = 0;
+    };
+    // Swaps what two live panes show (the operator dragged source onto target).
+    void ExchangeVideo(const PaneChannel &source, const PaneChannel &target);
+    // The rectangle the operator draws on a pane, from one corner to the
+    // other; the region it zooms into once drawn (reset: back to the whole
+    // picture).
+    void DrawRegion(const PaneChannel &pane, QPoint from, QPoint to);
+    void EnlargeRegion(const PaneChannel &pane, QPoint from, QPoint to, bool reset);
+    // One pass of the live page's reconnect timer: opens again each live
+    // pane the operator filled that waits to reconnect, once its device is
+    // online and no open of its channel is on its way, and restarts its
+    // local recording. True while some live pane still waits.
+    bool ReopenWaitingPanes();
+    // Makes live pane wndNo the active one; refreshes the right-hand panel
+    // for it (through the main window).
+    void SetActiveWnd(int wndNo);
+    void FreshRtMonitorInfo(int wndNo);
+    // Writes the computer's time into the device.
+    void SyncDeviceTime(long devId);
+
+    // The alarm pop-up's panes (0-8). Opens a linked channel in alarm pane
+    // wndNo, which the caller has closed: with the device logged in at once,
+    // else after a login, the open parked with text meanwhile. capture takes
+    // a snapshot once it plays; recordType is the alarm's record type.
+    void OpenAlarmVideo(long devId, int channel, int stayTime, int wndNo, bool capture, const char *text,
+                        int recordType);
+    // Closes alarm pane wndNo; false when it showed no live video.
+    bool CloseAlarmVideo(int wndNo);
+    // A snapshot of a channel shown in an alarm pane, of that record type.
+    void CaptureAlarmPicture(int64_t devId, int channel, int recordType);
+    // Turns a channel's camera to a preset.
+    void GotoPreset(int64_t devId, int channel, int preset);
+
+    // The PTZ panel's and its setup dialogs' requests for a live pane's
+    // channel, answered by the configuration module: the pane rides in
+    // parkKey, so that an answer finds the panel or dialog that asked.
+    struct PtzChannel
+    {
+        int pane = 0;
+        int64_t devId = 0;
+        int channel = 0;
+    };
+    // Fills the store's cache with the channel's presets (MSG_QUERY_DEV_POINT)
+    // or cruises (MSG_QUERY_DEV_CRUISE); asker goes in param3 (1 the panel).
+    void QueryPtzList(int type, const PtzChannel &at, int asker = 0);
+    // name: the preset's name as its record holds it.
+    void AddPreset(const PtzChannel &at, int preset, int speed, int dwell, const QByteArray &name);
+    void DeletePreset(const PtzChannel &at, int preset, const QByteArray &name);
+    // A cruise point of a preset; dwell, speed and position (the point's
+    // place in the cruise) are for the families that take them, else 0.
+    void AddCruisePoint(const PtzChannel &at, int cruise, int preset, int64_t dwell = 0, int64_t speed = 0,
+                        int64_t position = 0);
+    void DeleteCruisePoint(const PtzChannel &at, int cruise, int preset, int64_t position = 0);
+    void ClearCruise(const PtzChannel &at, int cruise);
+
     // Parks a copy of msg under a fresh key (never 0) and returns the key.
     uint32_t PushOriginalMsg(const Inner_Msg &msg);
     // Takes the message of key: 0, or -1 when there is none.
@@ -104,6 +168,8 @@ private:
     // The pane of a window number: alarm pane for video type 2, else live.
     static CPlayWndInfo *Pane(int wndNo, int videoType);
     void Send(Inner_Msg &msg);
+    // A zeroed PTZ setup request of that type for a channel.
+    static Inner_Msg PtzRequest(int type, const PtzChannel &at);
     void SendClose(CPlayWndInfo *pane);
     void OnLoginResult(Inner_Msg &request, Inner_Msg &response);
     void OnOpenVideoResult(Inner_Msg &msg);

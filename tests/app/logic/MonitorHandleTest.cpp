@@ -680,6 +680,51 @@ TEST_F(MonitorHandleTest, ThePopupAndTheEmapAreReachedOnTheGuiThreadOnly)
     EXPECT_TRUE(peers.calls.empty());
 }
 
+// An alarm pane's open for a device not logged in waits for the login, and
+// the pop-up gets back what the open carried; once the device is logged in
+// the pane is taken at once, and a close frees it.
+TEST_F(MonitorHandleTest, AnAlarmPaneOpenWaitsForTheLoginAndReachesThePopupWithWhatItCarried)
+{
+    ThreadRecordingPeers peers;
+    m_handle.SetAlarmPopup(&peers);
+    CPlayWndInfo *pane = CGlobalAppData::Instance()->GetPlayAlarmWndInfo(4);
+    ASSERT_NE(pane, nullptr);
+    pane->Reset();
+    Device(1, false);
+
+    m_handle.OpenAlarmVideo(1, 3, 9, 4, true, "cam", 15);
+    ASSERT_EQ(m_main.sent.size(), 1u);
+    const Inner_Msg login = m_main.sent[0];
+    EXPECT_EQ(login.type, MSG_LOGIN_DEVICE);
+    EXPECT_NE(login.parkKey, 0u);
+    EXPECT_EQ(pane->state, CPlayWndInfo::STATE_IDLE) << "the pane waits for the login";
+    Device(1, true);
+    LoginAnswer(login, 0);
+    ASSERT_TRUE(WaitUntil([&] {
+        QCoreApplication::processEvents();
+        return !peers.calls.empty();
+    }));
+    EXPECT_EQ(peers.calls, std::vector<std::string>{"open 1 3 9 4 1 cam 15"});
+    EXPECT_EQ(m_handle.ParkedCount(), 0u);
+
+    m_main.sent.clear();
+    m_handle.OpenAlarmVideo(1, 3, 9, 4, false, nullptr, 15);
+    ASSERT_EQ(m_main.sent.size(), 1u);
+    EXPECT_EQ(m_main.sent[0].type, MSG_OPEN_VIDEO);
+    EXPECT_EQ(m_main.sent[0].param2, CPlayWndInfo::OPEN_BY_ALARM);
+    EXPECT_EQ(pane->state, CPlayWndInfo::STATE_LIVE);
+    EXPECT_EQ(pane->openKind, CPlayWndInfo::OPEN_BY_ALARM);
+    EXPECT_TRUE(m_handle.CloseAlarmVideo(4));
+    const Inner_Msg *close = m_main.Last(MSG_CLOSE_VIDEO_BY_WND);
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(close->param, 4);
+    EXPECT_EQ(close->param3, CPlayWndInfo::OPEN_BY_ALARM) << "closed as an alarm pane";
+    EXPECT_EQ(pane->state, CPlayWndInfo::STATE_IDLE);
+    EXPECT_FALSE(m_handle.CloseAlarmVideo(4)) << "nothing left to close";
+    EXPECT_EQ(m_main.Sent(MSG_CLOSE_VIDEO_BY_WND), 1u);
+    m_handle.SetAlarmPopup(nullptr);
+}
+
 // The e-map's hot spots know two kinds: alarm inputs (0) and video channels
 // (1, for motion, blind and loss); other alarm types never reach the map.
 TEST_F(MonitorHandleTest, TheEmapTakesAlarmInputsAsType0AndVideoAlarmsAsType1)

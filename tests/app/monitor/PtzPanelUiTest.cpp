@@ -263,7 +263,8 @@ TEST_F(PtzPanel, AnswersFromTheMessageThreadApplyInArrivalOrder)
     schedule.presets[schedule.count++] = Preset(3, "gate");
     schedule.presets[schedule.count++] = Preset(4, "");
     CDataCenter::Instance()->AddPreset(ChannelKey(kDevId, kChannel), schedule);
-    Inner_Msg tourStart = ptz::NewRequest(MSG_PTZ_FUNCTION_EXTERN, 0, kDevId, kChannel);
+    Inner_Msg tourStart = NewInnerMsg(MSG_PTZ_FUNCTION_EXTERN, LOGIC_MSG_REQUEST, kDevId);
+    tourStart.channel = kChannel;
     tourStart.param = 14;
     SetStation(3);
     Answer(panel, {{sent[0], 0}, {tourStart, 0}});
