@@ -18,6 +18,7 @@
 #include "PlayWndInfo.h"
 #include "ProcessMonitorProject.h"
 #include "ProjectCommandHandler.h"
+#include "QtBenchMain.h"
 #include "XMLChannel.h"
 #include "XMLTask.h"
 #include "XMLWindow.h"
@@ -152,8 +153,7 @@ double Percentile(std::vector<double> sorted, double q)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    benchmain::OffscreenUnlessNamed();
     QApplication app(argc, argv);
     const int seconds = argc > 1 ? std::max(3, std::atoi(argv[1])) : 20;
     CLiveStage stage(QStringLiteral(WD_STAGE_ROOT), {"--device", "dvr1", "--channels", "32", "--stream",

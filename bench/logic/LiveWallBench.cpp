@@ -16,6 +16,7 @@
 #include "LogicMdl.h"
 #include "MediaFixtures.h"
 #include "NewPlayer.h"
+#include "QtBenchMain.h"
 #include "SDKManager.h"
 #include "SdkStaging.h"
 #include "StoredDevice.h"
@@ -41,8 +42,7 @@ using namespace livewall;
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    benchmain::OffscreenUnlessNamed();
     QApplication app(argc, argv);
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
     const int paneCount = argc > 2 ? std::clamp(std::atoi(argv[2]), 1, 64) : 64;

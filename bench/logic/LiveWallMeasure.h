@@ -14,6 +14,7 @@
 #include <sys/resource.h>
 
 #include <atomic>
+#include <cstring>
 #include <cstdio>
 #include <ctime>
 #include <map>
@@ -24,6 +25,13 @@
 namespace livewall {
 
 constexpr int kStreamFps = 25;
+
+// Whether the run asks for D1 streams ("d1" first on its command line) in
+// place of CIF.
+inline bool AskedForD1(int argc, char **argv)
+{
+    return argc > 1 && std::strcmp(argv[1], "d1") == 0;
+}
 
 // Passes every call on to the renderer it stands before; a measuring
 // renderer overrides the calls it watches.

@@ -14,6 +14,7 @@
 #include "MainWidget.h"
 #include "MediaFixtures.h"
 #include "NewPlayer.h"
+#include "QtBenchMain.h"
 #include "TestPattern.h"
 
 #include <QApplication>
@@ -71,10 +72,9 @@ void Measure(CLiveStage &stage, CountingRenderer &renderer, int count, int secon
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    benchmain::OffscreenUnlessNamed();
     QApplication app(argc, argv);
-    const bool d1 = argc > 1 && std::strcmp(argv[1], "d1") == 0;
+    const bool d1 = livewall::AskedForD1(argc, argv);
     const int seconds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 10;
     const std::string stream = wdtest::FixturePath(d1 ? "v704_alaw_B.frm" : "vcif_mulaw_B.frm");
 

@@ -22,6 +22,7 @@
 #include "PictureButton.h"
 #include "PlayBackDlg.h"
 #include "PlaybackHandle.h"
+#include "QtBenchMain.h"
 #include "TestPattern.h"
 
 #include <QApplication>
@@ -210,10 +211,9 @@ bool MeasurePlayback(CLiveStage &stage, CountingRenderer &renderer, int seconds)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    benchmain::OffscreenUnlessNamed();
     QApplication app(argc, argv);
-    const bool d1 = argc > 1 && std::strcmp(argv[1], "d1") == 0;
+    const bool d1 = livewall::AskedForD1(argc, argv);
     // The recordings last 10 s; the playback period ends before they do.
     const int seconds = std::clamp(argc > 2 ? std::atoi(argv[2]) : 6, 1, 6);
     QTemporaryDir disk;

@@ -87,6 +87,21 @@ private:
     _DEVICE_INFO m_info;
 };
 
+// A device on the test net in group, of a type, with its channels and alarm
+// inputs; false when the store refuses it.
+inline bool StoreTestDevice(int64_t id, int64_t group, const QByteArray &name, int devType, int channels,
+                            int alarmInputs = 0)
+{
+    return StoredDevice(id)
+        .Group(group)
+        .Name(name)
+        .OnTestNet()
+        .Type(devType)
+        .Channels(channels)
+        .AlarmInputs(alarmInputs)
+        .Store();
+}
+
 // A group under parent (itself for a top group).
 inline void StoreGroup(int64_t id, int64_t parent, const QByteArray &name)
 {

@@ -45,14 +45,7 @@ constexpr int64_t kNvr = 40;    // "nvr": recorder, 8 channels
 
 void StoreDevice(int64_t id, const char *name, int devType, int channels, int alarmInputs = 0)
 {
-    ASSERT_TRUE(wdtest::StoredDevice(id)
-                    .Group(1)
-                    .Name(name)
-                    .OnTestNet()
-                    .Type(devType)
-                    .Channels(channels)
-                    .AlarmInputs(alarmInputs)
-                    .Store());
+    ASSERT_TRUE(wdtest::StoreTestDevice(id, 1, name, devType, channels, alarmInputs));
 }
 
 QString T(const char *key)

@@ -27,14 +27,7 @@ using wdtest::StoreGroup;
 
 void StoreDevice(int64_t id, int64_t group, const char *name, int devType, int channels, int alarmInputs = 0)
 {
-    ASSERT_TRUE(wdtest::StoredDevice(id)
-                    .Group(group)
-                    .Name(name)
-                    .OnTestNet()
-                    .Type(devType)
-                    .Channels(channels)
-                    .AlarmInputs(alarmInputs)
-                    .Store());
+    ASSERT_TRUE(wdtest::StoreTestDevice(id, group, name, devType, channels, alarmInputs));
 }
 
 void ChangeDevice(int64_t id, const std::function<void(DeviceInfoFields &)> &change)

@@ -7,6 +7,7 @@
 #include "LogicTestSupport.h"
 #include "MediaFixtures.h"
 #include "NewPlayer.h"
+#include "PaneLabel.h"
 #include "PictureReference.h"
 #include "PictureSink.h"
 #include "RecordingRenderer.h"
@@ -29,24 +30,6 @@
 using namespace logictest;
 
 namespace {
-
-// A pane's label as the renderer sees it: keeps the MD5 of the 24-bit rows
-// of every picture of the awaited size it is handed.
-class PictureKeeper : public QWidget, public IPictureSink
-{
-    Q_OBJECT
-    Q_INTERFACES(IPictureSink)
-public:
-    QSize awaited;
-    std::vector<std::string> md5s;
-public slots:
-    void slot_BufferChange(const QImage &picture) override
-    {
-        if (picture.size() != awaited)
-            return;
-        md5s.push_back(RowsMd5(picture));
-    }
-};
 
 void *Widget(uintptr_t n)
 {
@@ -146,7 +129,7 @@ TEST_F(DecodePorts, APaneShowsTheConversionOfFfmpegsPictures)
     const std::vector<std::string> expected = ConvertedFfmpegPictures("v704.h264", 704, 576);
     ASSERT_EQ(expected.size(), 100u);
     CDecodeManager::SetRenderer(NewPlayer::Instance());
-    PictureKeeper pane;
+    PaneLabel pane;
     pane.awaited = QSize(704, 576);
     // As large as the pictures: the pane gets them whole.
     pane.resize(pane.awaited);
@@ -312,4 +295,3 @@ TEST_F(DecodePorts, ThePasswordNoticeComesOnceInElevenSeconds)
     EXPECT_NE(app->PopFronInnerMsg(drained), 0);
 }
 
-#include "DecodePortsTest.moc"

@@ -8,6 +8,7 @@
 #include "JoinGuard.h"
 #include "LogicTestSupport.h"
 #include "NewPlayer.h"
+#include "PaneLabel.h"
 #include "PictureReference.h"
 #include "PictureSink.h"
 #include "RealPlayMdl.h"
@@ -59,23 +60,6 @@ public:
 private:
     std::mutex m_mutex;
     std::map<void *, size_t> m_counts;
-};
-
-// A pane's label as the renderer sees it: the MD5 of every picture of the
-// awaited size.
-class PaneLabel : public QWidget, public IPictureSink
-{
-    Q_OBJECT
-    Q_INTERFACES(IPictureSink)
-public:
-    QSize awaited;
-    std::vector<std::string> md5s;
-public slots:
-    void slot_BufferChange(const QImage &picture) override
-    {
-        if (picture.size() == awaited)
-            md5s.push_back(RowsMd5(picture));
-    }
 };
 
 void *Pane(uintptr_t n)
@@ -572,4 +556,3 @@ TEST_F(LivePath, AnOpenCloseStormWhileTheSimulatorDropsItsConnections)
     EXPECT_EQ(FreePorts(), 64) << "every port is free after the storm";
 }
 
-#include "LivePathTest.moc"

@@ -56,17 +56,7 @@ protected:
     }
 
     // The state whose picture fills the button's background, or -1.
-    static int Shown(const CVideoPicButton *button)
-    {
-        const QImage face =
-            button->palette().brush(QPalette::Active, button->backgroundRole()).texture().toImage();
-        if (face.isNull())
-            return -1;
-        for (int i = 0; i < 8; ++i)
-            if (QColor(face.pixel(face.width() / 2, face.height() / 2)) == Colour(i))
-                return i;
-        return -1;
-    }
+    static int Shown(const CVideoPicButton *button) { return StateShown(*button); }
 
     QString Picture(int state) const
     {
