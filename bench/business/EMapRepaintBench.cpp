@@ -9,6 +9,7 @@
 #include "MapLabelItem.h"
 #include "MapScene.h"
 #include "MapView.h"
+#include "QtBenchMain.h"
 #include "ShellStage.h"
 #include "StoredDevice.h"
 
@@ -103,11 +104,20 @@ struct EmapBenchStage
     }
 };
 
+EmapBenchStage *g_stage = nullptr;
+
 EmapBenchStage &EmapStage()
 {
     static EmapBenchStage stage;
+    g_stage = &stage;
     return stage;
 }
+
+// The view is a widget: it goes while the application object lives.
+const benchmain::AtEnd g_closeView([] {
+    if (g_stage)
+        g_stage->view.reset();
+});
 
 void BM_EmapRepaint(benchmark::State &state)
 {
