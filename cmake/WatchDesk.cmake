@@ -126,7 +126,8 @@ endfunction()
 # wd_add_bench(<name> [QT_MAIN] SOURCES ... [LIBS ...]): a Google Benchmark
 # program, left out of the default build (`cmake --build build --target
 # benchmarks` builds them all) and never run by the test command. QT_MAIN gives
-# it the shared main that runs the benchmarks inside an application object.
+# it the shared main that runs the benchmarks inside an application object
+# (bench/support/QtBenchMain.h).
 function(wd_add_bench name)
   cmake_parse_arguments(A "QT_MAIN" "" "SOURCES;LIBS" ${ARGN})
   if(A_QT_MAIN)
@@ -137,6 +138,7 @@ function(wd_add_bench name)
   add_dependencies(benchmarks ${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
   target_link_libraries(${name} PRIVATE benchmark::benchmark ${A_LIBS})
+  target_include_directories(${name} PRIVATE ${WD_CMAKE_DIR}/../bench/support)
 endfunction()
 
 # wd_fuzz_target(<name> SOURCES ... [LIBS ...] [RUNS n] [SEEDS file-or-dir ...] [DICT file])

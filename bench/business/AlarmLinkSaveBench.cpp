@@ -6,8 +6,10 @@
 // the lock, is measured the same way for comparison.
 #include "AlarmSourceList.h"
 #include "DataCenter.h"
+#include "FilledOnce.h"
 #include "FixedText.h"
 #include "ShellStage.h"
+#include "StoredDevice.h"
 #include "XMLAlarmLink.h"
 
 #include <QTemporaryDir>
@@ -33,46 +35,32 @@ QTemporaryDir *BenchUserDir()
 
 bool StageAlarmLinks()
 {
-    static CShellStage stage(QStringLiteral(WD_STAGE_ROOT));
-    static bool filled = false;
-    if (!stage.IsValid() || !BenchUserDir()->isValid())
-        return false;
-    if (filled)
-        return true;
-    CDataCenter *store = CDataCenter::Instance();
-    ORGINFO top;
-    top.id = 1;
-    top.parentId = 1;
-    FixedText::Copy(top.name, "top");
-    store->StoreLoadedGroup(top);
-    for (int d = 1; d <= kBenchSources; ++d) {
-        _DEVICE_INFO info;
-        info.id = d;
-        info.groupId = 1;
-        FixedText::Copy(info.name, QByteArray("camera ") + QByteArray::number(d));
-        info.devType = 1;
-        info.channelCount = 16;
-        store->StoreLoadedDevice(info);
-    }
-    store->m_userDir = BenchUserDir()->path();
-    std::lock_guard<std::recursive_mutex> lock(store->m_alarmLinkMutex);
-    for (int d = 1; d <= kBenchSources; ++d) {
-        XMLAlarmSource *source = store->m_alarmLink.addSource(static_cast<uint64_t>(d), 0, 0);
-        for (short t = 0; t < kBenchTypes; ++t) {
-            XMLAlarmType *type = source->addAlarmType(t);
-            for (int p = 0; p < kBenchPolicies; ++p) {
-                XMLAlarmPolicy policy;
-                policy.m_deviceId = static_cast<uint64_t>(1 + (d + p) % kBenchSources);
-                policy.m_channel = static_cast<int16_t>(p);
-                policy.m_window = static_cast<int16_t>(p);
-                policy.m_stayTime = 20;
-                policy.m_decoderChannel = -1;
-                type->addPolicy(policy);
+    return benchstore::FilledOnce([] {
+        if (!BenchUserDir()->isValid())
+            return false;
+        CDataCenter *store = CDataCenter::Instance();
+        wdtest::StoreGroup(1, 1, "top");
+        for (int d = 1; d <= kBenchSources; ++d)
+            wdtest::StoredDevice(d).Group(1).Name(QByteArray("camera ") + QByteArray::number(d)).Type(1).Channels(16).Store();
+        store->m_userDir = BenchUserDir()->path();
+        std::lock_guard<std::recursive_mutex> lock(store->m_alarmLinkMutex);
+        for (int d = 1; d <= kBenchSources; ++d) {
+            XMLAlarmSource *source = store->m_alarmLink.addSource(static_cast<uint64_t>(d), 0, 0);
+            for (short t = 0; t < kBenchTypes; ++t) {
+                XMLAlarmType *type = source->addAlarmType(t);
+                for (int p = 0; p < kBenchPolicies; ++p) {
+                    XMLAlarmPolicy policy;
+                    policy.m_deviceId = static_cast<uint64_t>(1 + (d + p) % kBenchSources);
+                    policy.m_channel = static_cast<int16_t>(p);
+                    policy.m_window = static_cast<int16_t>(p);
+                    policy.m_stayTime = 20;
+                    policy.m_decoderChannel = -1;
+                    type->addPolicy(policy);
+                }
             }
         }
-    }
-    filled = true;
-    return true;
+        return true;
+    });
 }
 
 // Looks sources up until stopped; the longest wait for the model's lock.

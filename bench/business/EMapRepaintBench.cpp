@@ -9,7 +9,9 @@
 #include "MapLabelItem.h"
 #include "MapScene.h"
 #include "MapView.h"
+#include "QtBenchMain.h"
 #include "ShellStage.h"
+#include "StoredDevice.h"
 
 #include <QApplication>
 #include <QDir>
@@ -45,17 +47,15 @@ struct EmapBenchStage
             return;
         CDataCenter *store = CDataCenter::Instance();
         store->m_userDir = userDir.path();
-        for (int d = 1; d <= kBenchDevices; ++d) {
-            _DEVICE_INFO info;
-            info.id = d;
-            info.groupId = 1;
-            FixedText::Copy(info.name, QByteArray("Camera ") + QByteArray::number(d));
-            FixedText::Copy(info.address, "127.0.0.1");
-            info.port = 10000 + d;
-            info.devType = 1;
-            info.channelCount = kBenchChannelsEach;
-            store->StoreLoadedDevice(info);
-        }
+        for (int d = 1; d <= kBenchDevices; ++d)
+            wdtest::StoredDevice(d)
+                .Group(1)
+                .Name(QByteArray("Camera ") + QByteArray::number(d))
+                .Address("127.0.0.1")
+                .Port(10000 + d)
+                .Type(1)
+                .Channels(kBenchChannelsEach)
+                .Store();
         QDir().mkpath(userDir.path() + QStringLiteral("/maps"));
         QImage plan(4000, 3000, QImage::Format_RGB32);
         plan.fill(QColor(236, 232, 222));
@@ -104,11 +104,20 @@ struct EmapBenchStage
     }
 };
 
+EmapBenchStage *g_stage = nullptr;
+
 EmapBenchStage &EmapStage()
 {
     static EmapBenchStage stage;
+    g_stage = &stage;
     return stage;
 }
+
+// The view is a widget: it goes while the application object lives.
+const benchmain::AtEnd g_closeView([] {
+    if (g_stage)
+        g_stage->view.reset();
+});
 
 void BM_EmapRepaint(benchmark::State &state)
 {

@@ -18,6 +18,7 @@
 #include "PlayWndInfo.h"
 #include "ProcessMonitorProject.h"
 #include "ProjectCommandHandler.h"
+#include "QtBenchMain.h"
 #include "XMLChannel.h"
 #include "XMLTask.h"
 #include "XMLWindow.h"
@@ -98,30 +99,22 @@ private:
     int m_missed = 0;
 };
 
-class StepRenderer : public IWndRenderer
+class StepRenderer : public livewall::ForwardingRenderer
 {
 public:
-    StepRenderer(IWndRenderer &next, StepClock &clock) : m_next(next), m_clock(clock) {}
+    StepRenderer(IWndRenderer &next, StepClock &clock) : ForwardingRenderer(next), m_clock(clock) {}
     void addWindow(_WNDINFO *w) override
     {
         m_clock.Added(w);
-        m_next.addWindow(w);
+        ForwardingRenderer::addWindow(w);
     }
-    void play(_WNDINFO *w) override { m_next.play(w); }
-    void pause(_WNDINFO *w, int f) override { m_next.pause(w, f); }
-    int stop(_WNDINFO *w) override { return m_next.stop(w); }
-    void removeWindow(_WNDINFO *w) override { m_next.removeWindow(w); }
-    int SetDataWidthHeight(_WNDINFO *w, int x, int y) override { return m_next.SetDataWidthHeight(w, x, y); }
     int inputData(_WNDINFO *w, const char *p, int n) override
     {
         m_clock.Picture(w);
-        return m_next.inputData(w, p, n);
+        return ForwardingRenderer::inputData(w, p, n);
     }
-    void SetDisplayRegion(_WNDINFO *w, QPoint a, QPoint b, bool on) override { m_next.SetDisplayRegion(w, a, b, on); }
-    void RectangleRegion(_WNDINFO *w, QPoint a, QPoint b) override { m_next.RectangleRegion(w, a, b); }
 
 private:
-    IWndRenderer &m_next;
     StepClock &m_clock;
 };
 
@@ -160,8 +153,7 @@ double Percentile(std::vector<double> sorted, double q)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    benchmain::OffscreenUnlessNamed();
     QApplication app(argc, argv);
     const int seconds = argc > 1 ? std::max(3, std::atoi(argv[1])) : 20;
     CLiveStage stage(QStringLiteral(WD_STAGE_ROOT), {"--device", "dvr1", "--channels", "32", "--stream",

@@ -4,8 +4,11 @@
 // families of 100 results each, and select all over it.
 #include "DataCenter.h"
 #include "DeviceAddPage.h"
+#include "FilledOnce.h"
 #include "FixedText.h"
+#include "QtBenchMain.h"
 #include "ShellStage.h"
+#include "StoredDevice.h"
 
 #include <QApplication>
 #include <QTableWidget>
@@ -21,57 +24,44 @@ constexpr int64_t kPageBenchTop = 1;
 
 bool StagePageStore()
 {
-    static CShellStage stage(QStringLiteral(WD_STAGE_ROOT));
-    static bool filled = false;
-    if (!stage.IsValid())
-        return false;
-    if (filled)
-        return true;
-    CDataCenter *store = CDataCenter::Instance();
-    ORGINFO top;
-    top.id = kPageBenchTop;
-    top.parentId = kPageBenchTop;
-    FixedText::Copy(top.name, "top");
-    for (int g = 0; g < kPageBenchRooms; ++g)
-        top.children.push_back(100 + g);
-    store->StoreLoadedGroup(top);
-    for (int g = 0; g < kPageBenchRooms; ++g) {
-        ORGINFO room;
-        room.id = 100 + g;
-        room.parentId = kPageBenchTop;
-        FixedText::Copy(room.name, QByteArray("room ") + QByteArray::number(g));
-        store->StoreLoadedGroup(room);
-    }
-    for (int d = 0; d < kPageBenchDevices; ++d) {
-        _DEVICE_INFO info;
-        info.id = 1 + d;
-        info.groupId = 100 + d % kPageBenchRooms;
-        FixedText::Copy(info.name, QByteArray("camera ") + QByteArray::number(d));
-        FixedText::Copy(info.address, QByteArray("10.1.") + QByteArray::number(d / 250) + '.'
-                                          + QByteArray::number(1 + d % 250));
-        info.port = 34567;
-        info.devType = d % 10 == 0 ? 4 : 2;
-        store->StoreLoadedDevice(info);
-    }
-    // Every tenth result of the first family is a managed device.
-    for (int f = 0; f < kPageBenchFamilies; ++f) {
-        for (int r = 0; r < kPageBenchResults; ++r) {
-            Qon_DevSearchInfo result{};
-            FixedText::Copy(result.name, QByteArray("found ") + QByteArray::number(f * 1000 + r));
-            const QByteArray ip = f == 0 && r % 10 == 0
-                ? QByteArray("10.1.0.") + QByteArray::number(1 + r)
-                : QByteArray("10.2.") + QByteArray::number(f) + '.' + QByteArray::number(1 + r);
-            FixedText::Copy(result.ip, ip);
-            FixedText::Copy(result.mac, QByteArray("00:11:22:33:") + QByteArray::number(f) + ':'
-                                            + QByteArray::number(r));
-            result.port = 34567;
-            result.deviceType = 2;
-            result.vendor = f;
-            store->AddSearchDevice(result);
+    return benchstore::FilledOnce([] {
+        CDataCenter *store = CDataCenter::Instance();
+        ORGINFO top;
+        top.id = kPageBenchTop;
+        top.parentId = kPageBenchTop;
+        FixedText::Copy(top.name, "top");
+        for (int g = 0; g < kPageBenchRooms; ++g)
+            top.children.push_back(100 + g);
+        store->StoreLoadedGroup(top);
+        for (int g = 0; g < kPageBenchRooms; ++g)
+            wdtest::StoreGroup(100 + g, kPageBenchTop, QByteArray("room ") + QByteArray::number(g));
+        for (int d = 0; d < kPageBenchDevices; ++d)
+            wdtest::StoredDevice(1 + d)
+                .Group(100 + d % kPageBenchRooms)
+                .Name(QByteArray("camera ") + QByteArray::number(d))
+                .Address(QByteArray("10.1.") + QByteArray::number(d / 250) + '.' + QByteArray::number(1 + d % 250))
+                .Port(34567)
+                .Type(d % 10 == 0 ? 4 : 2)
+                .Store();
+        // Every tenth result of the first family is a managed device.
+        for (int f = 0; f < kPageBenchFamilies; ++f) {
+            for (int r = 0; r < kPageBenchResults; ++r) {
+                Qon_DevSearchInfo result{};
+                FixedText::Copy(result.name, QByteArray("found ") + QByteArray::number(f * 1000 + r));
+                const QByteArray ip = f == 0 && r % 10 == 0
+                    ? QByteArray("10.1.0.") + QByteArray::number(1 + r)
+                    : QByteArray("10.2.") + QByteArray::number(f) + '.' + QByteArray::number(1 + r);
+                FixedText::Copy(result.ip, ip);
+                FixedText::Copy(result.mac, QByteArray("00:11:22:33:") + QByteArray::number(f) + ':'
+                                                + QByteArray::number(r));
+                result.port = 34567;
+                result.deviceType = 2;
+                result.vendor = f;
+                store->AddSearchDevice(result);
+            }
         }
-    }
-    filled = true;
-    return true;
+        return true;
+    });
 }
 
 // Made on first use, deleted before the application ends.
@@ -133,13 +123,5 @@ BENCHMARK(BM_SearchTableSelectAll)->Arg(11)->Arg(5)->Unit(benchmark::kMillisecon
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    delete g_benchPage;
-    return 0;
-}
+// The page goes while the application object lives.
+const benchmain::AtEnd g_deletePage([] { delete g_benchPage; });

@@ -16,15 +16,16 @@
 #include "LogicMdl.h"
 #include "MediaFixtures.h"
 #include "NewPlayer.h"
+#include "QtBenchMain.h"
 #include "SDKManager.h"
+#include "SdkStaging.h"
+#include "StoredDevice.h"
 #include "TempAppTree.h"
 #include "TestThreads.h"
 #include "ViewPane.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
-#include <QDirIterator>
-#include <QFileInfo>
 
 #include <sys/resource.h>
 
@@ -41,13 +42,12 @@ using namespace livewall;
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    benchmain::OffscreenUnlessNamed();
     QApplication app(argc, argv);
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
     const int paneCount = argc > 2 ? std::clamp(std::atoi(argv[2]), 1, 64) : 64;
 
-    const std::string bridge = WD_STAGED_SDK_DIR "/libCodecBridge.so.1.0.0";
+    const std::string bridge = WD_SDK_DIR "/libCodecBridge.so.1.0.0";
     const std::string h264 = wdtest::FixturePath("v704.h264");
     const DecodeOnlyResult alone0 = DecodeOnly(bridge, h264, paneCount, kStreamFps, seconds);
     if (!alone0.ok) {
@@ -59,11 +59,9 @@ int main(int argc, char **argv)
     std::fflush(stdout);
 
     TempAppTree tree({"User", "Resources", "bin/SDK"});
-    const QString sdk = tree.filePath(QStringLiteral("bin/SDK"));
-    QDirIterator staged(QStringLiteral(WD_STAGED_SDK_DIR), QDir::Files);
-    while (staged.hasNext()) {
-        const QFileInfo file(staged.next());
-        QFile::copy(file.absoluteFilePath(), sdk + QLatin1Char('/') + file.fileName());
+    if (!wdtest::CopyStagedSdk(tree.filePath(QStringLiteral("bin/SDK")))) {
+        std::fprintf(stderr, "cannot copy the build's staged SDK folder\n");
+        return 2;
     }
     CDataCenter::Instance()->SetUser(QStringLiteral("admin"));
     CSDKManager::Instance()->CreateAllSDKMoudle();
@@ -81,13 +79,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "devsim: %s\n", sim.LastError().c_str());
         return 2;
     }
-    _DEVICE_INFO device;
-    device.id = 1;
-    FixedText::Copy(device.address, "127.0.0.1");
-    FixedText::Copy(device.userName, "admin");
-    FixedText::Copy(device.password, "123456");
-    device.port = sim.Port("dvr1");
-    CDataCenter::Instance()->StoreLoadedDevice(device);
+    wdtest::StoredDevice(1).Address("127.0.0.1").Account("admin", "123456").Port(sim.Port("dvr1")).Store();
 
     CViewPane panes(nullptr, WND_TYPE_LIVE, paneCount);
     panes.SetShowWndNo(paneCount);

@@ -14,6 +14,7 @@
 #include <sys/resource.h>
 
 #include <atomic>
+#include <cstring>
 #include <cstdio>
 #include <ctime>
 #include <map>
@@ -25,17 +26,38 @@ namespace livewall {
 
 constexpr int kStreamFps = 25;
 
-// Counts the pictures each window is handed, then passes them on.
-class CountingRenderer : public IWndRenderer
+// Whether the run asks for D1 streams ("d1" first on its command line) in
+// place of CIF.
+inline bool AskedForD1(int argc, char **argv)
+{
+    return argc > 1 && std::strcmp(argv[1], "d1") == 0;
+}
+
+// Passes every call on to the renderer it stands before; a measuring
+// renderer overrides the calls it watches.
+class ForwardingRenderer : public IWndRenderer
 {
 public:
-    explicit CountingRenderer(IWndRenderer &next) : m_next(next) {}
+    explicit ForwardingRenderer(IWndRenderer &next) : m_next(next) {}
     void addWindow(_WNDINFO *w) override { m_next.addWindow(w); }
     void play(_WNDINFO *w) override { m_next.play(w); }
     void pause(_WNDINFO *w, int f) override { m_next.pause(w, f); }
     int stop(_WNDINFO *w) override { return m_next.stop(w); }
     void removeWindow(_WNDINFO *w) override { m_next.removeWindow(w); }
     int SetDataWidthHeight(_WNDINFO *w, int x, int y) override { return m_next.SetDataWidthHeight(w, x, y); }
+    int inputData(_WNDINFO *w, const char *p, int n) override { return m_next.inputData(w, p, n); }
+    void SetDisplayRegion(_WNDINFO *w, QPoint a, QPoint b, bool on) override { m_next.SetDisplayRegion(w, a, b, on); }
+    void RectangleRegion(_WNDINFO *w, QPoint a, QPoint b) override { m_next.RectangleRegion(w, a, b); }
+
+private:
+    IWndRenderer &m_next;
+};
+
+// Counts the pictures each window is handed, then passes them on.
+class CountingRenderer : public ForwardingRenderer
+{
+public:
+    explicit CountingRenderer(IWndRenderer &next) : ForwardingRenderer(next) {}
     int inputData(_WNDINFO *w, const char *p, int n) override
     {
         m_pictures.fetch_add(1, std::memory_order_relaxed);
@@ -43,10 +65,8 @@ public:
             std::lock_guard<std::mutex> lock(m_mutex);
             ++m_perWindow[w ? w->hWnd : nullptr];
         }
-        return m_next.inputData(w, p, n);
+        return ForwardingRenderer::inputData(w, p, n);
     }
-    void SetDisplayRegion(_WNDINFO *w, QPoint a, QPoint b, bool on) override { m_next.SetDisplayRegion(w, a, b, on); }
-    void RectangleRegion(_WNDINFO *w, QPoint a, QPoint b) override { m_next.RectangleRegion(w, a, b); }
     long Pictures() const { return m_pictures.load(); }
     // Pictures handed on for the window whose drawing label is label.
     long PicturesOf(const void *label) const
@@ -57,7 +77,6 @@ public:
     }
 
 private:
-    IWndRenderer &m_next;
     std::atomic<long> m_pictures{0};
     mutable std::mutex m_mutex;
     std::map<const void *, long> m_perWindow;

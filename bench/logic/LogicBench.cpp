@@ -12,6 +12,7 @@
 #include "LogicMdl.h"
 #include "LoginDeviceMdl.h"
 #include "SDKManager.h"
+#include "StoredDevice.h"
 
 #include <QDir>
 #include <QFile>
@@ -223,14 +224,8 @@ void BM_LoginWhileUnreachableQueued(benchmark::State &state)
     auto setDevice = reinterpret_cast<void (*)(const char *, int, int, int, int, int)>(
         dlsym(plugin, "WdTest_SetDevice"));
     auto setDelay = reinterpret_cast<void (*)(const char *, int, int)>(dlsym(plugin, "WdTest_SetRefusalDelay"));
-    CDataCenter *store = CDataCenter::Instance();
-    const auto add = [&](int64_t id, const char *address) {
-        _DEVICE_INFO info;
-        info.id = id;
-        FixedText::Copy(info.address, address);
-        info.port = 8000;
-        info.vendor = 1;
-        store->StoreLoadedDevice(info);
+    const auto add = [](int64_t id, const char *address) {
+        wdtest::StoredDevice(id).Address(address).Port(8000).Vendor(1).Store();
     };
     setDevice("10.0.0.1", 8000, 1, 4, 2, 1);
     add(1, "10.0.0.1");

@@ -12,13 +12,13 @@
 #include "PlaybackDataCenter.h"
 #include "PlaybackSession.h"
 #include "SDKManager.h"
+#include "SdkStaging.h"
 #include "StoredRecordingDevice.h"
 #include "TempAppTree.h"
 #include "TestThreads.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -81,11 +81,9 @@ struct Messages {
 struct Logic {
     Logic() : tree({"User", "Resources", "bin/SDK"})
     {
-        const QString sdk = tree.filePath(QStringLiteral("bin/SDK"));
-        QDirIterator staged(QStringLiteral(WD_STAGED_SDK_DIR), QDir::Files);
-        while (staged.hasNext()) {
-            const QFileInfo file(staged.next());
-            QFile::copy(file.absoluteFilePath(), sdk + QLatin1Char('/') + file.fileName());
+        if (!wdtest::CopyStagedSdk(tree.filePath(QStringLiteral("bin/SDK")))) {
+            std::fprintf(stderr, "cannot copy the build's staged SDK folder\n");
+            std::abort();
         }
         CDataCenter::Instance()->SetUser(QStringLiteral("admin"));
         CSDKManager::Instance()->CreateAllSDKMoudle();
@@ -93,7 +91,7 @@ struct Logic {
             std::fprintf(stderr, "the build has not staged the network plug-in\n");
             std::abort();
         }
-        CDataCenter::Instance()->StoreLoadedDevice(benchrecording::StoredDevice());
+        benchrecording::StoreTheDevice();
         hub = CLogicMdl::GetLogicMdl();
         hub->SetLogicCallback(Messages::Callback, &messages);
         Inner_Msg add;

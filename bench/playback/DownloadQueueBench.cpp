@@ -14,6 +14,7 @@
 #include "PlaybackDataCenter.h"
 #include "PlaybackHandle.h"
 #include "SDKManager.h"
+#include "SdkStaging.h"
 #include "StoredRecordingDevice.h"
 #include "TempAppTree.h"
 
@@ -21,7 +22,6 @@
 
 #include <QEventLoop>
 #include <QTimer>
-#include <QDirIterator>
 #include <QFileInfo>
 
 #include <cstdio>
@@ -75,16 +75,14 @@ bool PumpUntil(const std::function<bool()> &done, int timeoutMs)
 struct Page : IPlaybackHost {
     Page() : tree({"User", "Resources", "bin/SDK"})
     {
-        const QString sdk = tree.filePath(QStringLiteral("bin/SDK"));
-        QDirIterator staged(QStringLiteral(WD_STAGED_SDK_DIR), QDir::Files);
-        while (staged.hasNext()) {
-            const QFileInfo file(staged.next());
-            QFile::copy(file.absoluteFilePath(), sdk + QLatin1Char('/') + file.fileName());
+        if (!wdtest::CopyStagedSdk(tree.filePath(QStringLiteral("bin/SDK")))) {
+            std::fprintf(stderr, "cannot copy the build's staged SDK folder\n");
+            std::abort();
         }
         CDataCenter::Instance()->SetUser(QStringLiteral("admin"));
         CDataCenter::Instance()->initSettings();
         CSDKManager::Instance()->CreateAllSDKMoudle();
-        CDataCenter::Instance()->StoreLoadedDevice(benchrecording::StoredDevice());
+        benchrecording::StoreTheDevice();
         hub = CLogicMdl::GetLogicMdl();
         hub->SetLogicCallback(&Page::Route, this);
         page = std::make_unique<CPlayBackDlg>();

@@ -9,7 +9,9 @@
 #include "DataCenter.h"
 #include "FixedText.h"
 #include "LocalRecordSearchWidget.h"
+#include "QtBenchMain.h"
 #include "SearchResultFrame.h"
+#include "StoredDevice.h"
 #include "StoryageManager.h"
 #include "TempAppTree.h"
 
@@ -60,19 +62,14 @@ struct Index {
     {
         if (!tree.isValid() || !CDataCenter::Instance()->SetUser(QStringLiteral("admin")))
             Fail("no run-time tree");
-        ORGINFO top;
-        top.id = 1;
-        top.parentId = 1;
-        FixedText::Copy(top.name, "top");
-        CDataCenter::Instance()->StoreLoadedGroup(top);
+        wdtest::StoreGroup(1, 1, "top");
         for (int d = 1; d <= kDevices; ++d) {
-            _DEVICE_INFO device;
-            device.id = d;
-            device.groupId = 1;
-            FixedText::Copy(device.name, QByteArray("dvr") + QByteArray::number(d));
-            FixedText::Copy(device.address, "127.0.0.1");
-            device.channelCount = kChannels;
-            if (!CDataCenter::Instance()->StoreLoadedDevice(device))
+            if (!wdtest::StoredDevice(d)
+                     .Group(1)
+                     .Name(QByteArray("dvr") + QByteArray::number(d))
+                     .Address("127.0.0.1")
+                     .Channels(kChannels)
+                     .Store())
                 Fail("device not stored");
         }
         const QString path = CStoryageManager::Instance()->Procedure().DatabasePath();
@@ -161,14 +158,5 @@ void BM_LocalSearch128Of100k(benchmark::State &state)
 
 BENCHMARK(BM_LocalSearch128Of100k)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    CStoryageManager::Uninstance();
-    return 0;
-}
+// The index closes its database while the application object lives.
+const benchmain::AtEnd g_closeIndex([] { CStoryageManager::Uninstance(); });

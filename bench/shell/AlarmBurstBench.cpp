@@ -16,7 +16,9 @@
 #include "DataCenter.h"
 #include "FixedText.h"
 #include "GlobalAppData.h"
+#include "QtBenchMain.h"
 #include "ShellStage.h"
+#include "StoredDevice.h"
 
 #include <QApplication>
 #include <QTableWidget>
@@ -47,13 +49,12 @@ bool AlarmBenchReady(benchmark::State &state)
         if (!AlarmStage().IsValid()
             || CDataCenter::Instance()->LoginUser(QStringLiteral("admin"), AlarmStage().Password()) != 0)
             return false;
-        _DEVICE_INFO info;
-        info.id = kBenchDeviceId;
-        FixedText::Copy(info.name, "Gate");
-        FixedText::Copy(info.address, "10.0.0.1");
-        info.channelCount = kBenchChannels;
-        info.alarmInputs = 4;
-        return CDataCenter::Instance()->StoreLoadedDevice(info);
+        return wdtest::StoredDevice(kBenchDeviceId)
+            .Name("Gate")
+            .Address("10.0.0.1")
+            .Channels(kBenchChannels)
+            .AlarmInputs(4)
+            .Store();
     }();
     if (!ready)
         state.SkipWithError("no staged tree or the login was refused");
@@ -196,14 +197,5 @@ BENCHMARK(BM_AlarmLogInsert)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    // The store closes its log database while the application object lives.
-    CDataCenter::UnInstance();
-    return 0;
-}
+// The store closes its log database while the application object lives.
+const benchmain::AtEnd g_closeStore([] { CDataCenter::UnInstance(); });

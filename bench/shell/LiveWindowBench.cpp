@@ -14,6 +14,7 @@
 #include "MainWidget.h"
 #include "MediaFixtures.h"
 #include "NewPlayer.h"
+#include "QtBenchMain.h"
 #include "TestPattern.h"
 
 #include <QApplication>
@@ -37,22 +38,10 @@ int LivePanes(int count)
     return live;
 }
 
-// Whether the live view module has closed every stream of the device: the
-// monitor handle opens nothing on a channel it still sees opened.
-bool AllClosed(long devId)
-{
-    for (int channel = 0; channel < CGlobalAppData::kLivePanes; ++channel) {
-        __CHANEL_STATUS state;
-        if (CDataCenter::Instance()->GetChnStatus(ChannelKey(devId, channel), state) && state.opened != 0)
-            return false;
-    }
-    return true;
-}
-
 void CloseAll(CLiveStage &stage)
 {
     stage.CloseAll();
-    CLiveStage::WaitUntil([&] { return AllClosed(stage.DeviceId()); }, 30000);
+    CLiveStage::WaitUntil([&] { return stage.StreamsClosed(); }, 30000);
 }
 
 void Measure(CLiveStage &stage, CountingRenderer &renderer, int count, int seconds)
@@ -83,10 +72,9 @@ void Measure(CLiveStage &stage, CountingRenderer &renderer, int count, int secon
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    benchmain::OffscreenUnlessNamed();
     QApplication app(argc, argv);
-    const bool d1 = argc > 1 && std::strcmp(argv[1], "d1") == 0;
+    const bool d1 = livewall::AskedForD1(argc, argv);
     const int seconds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 10;
     const std::string stream = wdtest::FixturePath(d1 ? "v704_alaw_B.frm" : "vcif_mulaw_B.frm");
 

@@ -12,6 +12,7 @@
 #include "LanguageManage.h"
 #include "LoginDialog.h"
 #include "MainWidget.h"
+#include "QtBenchMain.h"
 #include "ShellStage.h"
 
 #include <QApplication>
@@ -168,8 +169,7 @@ double Median(std::vector<double> values)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    benchmain::OffscreenUnlessNamed();
     QApplication app(argc, argv);
     const int devices = argc > 1 ? std::max(0, std::atoi(argv[1])) : 1;
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;

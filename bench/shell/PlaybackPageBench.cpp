@@ -22,6 +22,7 @@
 #include "PictureButton.h"
 #include "PlayBackDlg.h"
 #include "PlaybackHandle.h"
+#include "QtBenchMain.h"
 #include "TestPattern.h"
 
 #include <QApplication>
@@ -71,16 +72,6 @@ bool MakeBenchDisk(const QString &disk, const std::string &video)
     return true;
 }
 
-bool LiveChannelsClosed(long devId)
-{
-    for (int channel = 0; channel < CGlobalAppData::kLivePanes; ++channel) {
-        __CHANEL_STATUS state;
-        if (CDataCenter::Instance()->GetChnStatus(ChannelKey(devId, channel), state) && state.opened != 0)
-            return false;
-    }
-    return true;
-}
-
 void Report(const char *what, const Period &period)
 {
     std::printf("%-8s %d panes: period %.1f s, cpu %.2f cores (of %ld), pictures %ld of %ld (%.1f%%), "
@@ -125,7 +116,7 @@ bool MeasureLive(CLiveStage &stage, CountingRenderer &renderer, int seconds)
         WatchLabels(paints, [&](int n) { return stage.Window()->DisplayWidget()->GetHWND(n); });
     Report("live", MeasurePeriod(renderer, kBenchPanes, seconds, &paints, labels));
     stage.CloseAll();
-    return CLiveStage::WaitUntil([&] { return LiveChannelsClosed(stage.DeviceId()); }, 30000);
+    return CLiveStage::WaitUntil([&] { return stage.StreamsClosed(); }, 30000);
 }
 
 bool MeasurePlayback(CLiveStage &stage, CountingRenderer &renderer, int seconds)
@@ -220,10 +211,9 @@ bool MeasurePlayback(CLiveStage &stage, CountingRenderer &renderer, int seconds)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    benchmain::OffscreenUnlessNamed();
     QApplication app(argc, argv);
-    const bool d1 = argc > 1 && std::strcmp(argv[1], "d1") == 0;
+    const bool d1 = livewall::AskedForD1(argc, argv);
     // The recordings last 10 s; the playback period ends before they do.
     const int seconds = std::clamp(argc > 2 ? std::atoi(argv[2]) : 6, 1, 6);
     QTemporaryDir disk;

@@ -4,9 +4,8 @@
 // top group, 7 sites and 7 rooms per site (50 groups) with `devices` devices
 // spread over the rooms. With channels, every tenth device is a decoder and
 // each has 4 channels and 2 alarm inputs. Filled once per process.
-#include "DataCenter.h"
-#include "FixedText.h"
-#include "ShellStage.h"
+#include "FilledOnce.h"
+#include "StoredDevice.h"
 
 namespace benchstore {
 
@@ -15,48 +14,28 @@ constexpr int kRooms = kSites * kSites;
 
 inline bool StageFiftyGroupStore(int devices, bool withChannels)
 {
-    static CShellStage stage(QStringLiteral(WD_STAGE_ROOT));
-    static bool filled = false;
-    if (!stage.IsValid())
-        return false;
-    if (filled)
+    return FilledOnce([devices, withChannels] {
+        wdtest::StoreGroup(1, 1, "top");
+        for (int s = 0; s < kSites; ++s) {
+            const int64_t site = 100 + s;
+            wdtest::StoreGroup(site, 1, QByteArray("site ") + QByteArray::number(s));
+            for (int g = 0; g < kSites; ++g) {
+                const int64_t room = 1000 + s * kSites + g;
+                wdtest::StoreGroup(room, site, QByteArray("room ") + QByteArray::number(static_cast<qlonglong>(room)));
+            }
+        }
+        for (int d = 0; d < devices; ++d) {
+            wdtest::StoredDevice device(1 + d);
+            device.Group(1000 + d % kRooms)
+                .Name(QByteArray("camera ") + QByteArray::number(d))
+                .Address("10.1.0.1")
+                .Port(10000 + d);
+            if (withChannels)
+                device.Type(d % 10 == 0 ? 4 : 1).Channels(4).AlarmInputs(2);
+            device.Store();
+        }
         return true;
-    CDataCenter *store = CDataCenter::Instance();
-    ORGINFO top;
-    top.id = 1;
-    top.parentId = 1;
-    FixedText::Copy(top.name, "top");
-    store->StoreLoadedGroup(top);
-    for (int s = 0; s < kSites; ++s) {
-        ORGINFO site;
-        site.id = 100 + s;
-        site.parentId = 1;
-        FixedText::Copy(site.name, QByteArray("site ") + QByteArray::number(s));
-        store->StoreLoadedGroup(site);
-        for (int g = 0; g < kSites; ++g) {
-            ORGINFO room;
-            room.id = 1000 + s * kSites + g;
-            room.parentId = site.id;
-            FixedText::Copy(room.name, QByteArray("room ") + QByteArray::number(static_cast<qlonglong>(room.id)));
-            store->StoreLoadedGroup(room);
-        }
-    }
-    for (int d = 0; d < devices; ++d) {
-        _DEVICE_INFO info;
-        info.id = 1 + d;
-        info.groupId = 1000 + d % kRooms;
-        FixedText::Copy(info.name, QByteArray("camera ") + QByteArray::number(d));
-        FixedText::Copy(info.address, "10.1.0.1");
-        info.port = 10000 + d;
-        if (withChannels) {
-            info.devType = d % 10 == 0 ? 4 : 1;
-            info.channelCount = 4;
-            info.alarmInputs = 2;
-        }
-        store->StoreLoadedDevice(info);
-    }
-    filled = true;
-    return true;
+    });
 }
 
 } // namespace benchstore

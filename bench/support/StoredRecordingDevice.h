@@ -3,9 +3,8 @@
 // The playback benchmarks' device (RecordingDevice.h) as the program's store
 // keeps it, and the local times of its recording's day.
 #include "CalendarTime.h"
-#include "DataCenter.h"
-#include "FixedText.h"
 #include "RecordingDevice.h"
+#include "StoredDevice.h"
 
 namespace benchrecording {
 
@@ -19,17 +18,15 @@ inline int64_t LocalTime(int h, int mi, int s)
     return LocalCalendarSeconds(CalendarTime{2024, 1, 1, h, mi, s}).value_or(-1);
 }
 
-// The device's record for the store, under kDevice.
-inline _DEVICE_INFO StoredDevice()
+// Puts the device's record in the store, under kDevice.
+inline bool StoreTheDevice()
 {
-    _DEVICE_INFO device;
-    device.id = kDevice;
-    FixedText::Copy(device.name, "dvr1");
-    FixedText::Copy(device.address, "127.0.0.1");
-    FixedText::Copy(device.userName, "admin");
-    FixedText::Copy(device.password, "123456");
-    device.port = TheDevice().port;
-    return device;
+    return wdtest::StoredDevice(kDevice)
+        .Name("dvr1")
+        .Address("127.0.0.1")
+        .Account("admin", "123456")
+        .Port(TheDevice().port)
+        .Store();
 }
 
 } // namespace benchrecording

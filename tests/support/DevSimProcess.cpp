@@ -1,4 +1,5 @@
 #include "DevSimProcess.h"
+#include "WriteAll.h"
 
 #include <cerrno>
 #include <chrono>
@@ -294,14 +295,6 @@ bool DevSimProcess::Command(const std::string &line)
     // A simulator that has ended must not end the test with SIGPIPE.
     std::signal(SIGPIPE, SIG_IGN);
     const std::string text = line + "\n";
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(m_commandFd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += size_t(n);
-    }
-    return true;
+    return wdtest::WriteAll(text.data(), text.size(),
+                            [this](const char *data, size_t size) { return ::write(m_commandFd, data, size); });
 }

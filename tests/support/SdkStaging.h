@@ -1,8 +1,8 @@
 #pragma once
 
-// The build's staged plug-ins in a test's run-time tree, for tests of the
-// program (those with CAppPaths): the staged SDK folder copied into the
-// tree's bin/SDK, the network plug-in catalogued under the family a test
+// The build's staged plug-ins in a run-time tree, for the program's tests
+// and benchmarks (those with CAppPaths): the staged SDK folder copied into
+// the tree's bin/SDK, the network plug-in catalogued under the family a test
 // asks for.
 #include "AppPaths.h"
 
@@ -34,9 +34,28 @@ inline bool CatalogueNetworkPlugin(int family, const QString &file = QStringLite
     return catalogue.open(QIODevice::WriteOnly | QIODevice::Truncate) && catalogue.write(text.toUtf8()) > 0;
 }
 
-// Copies the build's staged SDK folder (WD_SDK_DIR) into the tree's bin/SDK,
-// replacing what is there; a family other than 0 catalogues libKQSDK.so
-// under it. The program unloads the plug-ins only on its way out and their
+// Copies the build's staged SDK folder (WD_SDK_DIR) into the folder to,
+// replacing what is there; without its catalogue for a caller that writes
+// its own. False when a copy fails.
+inline bool CopyStagedSdk(const QString &to, bool withCatalogue = true)
+{
+    const QDir from(QStringLiteral(WD_SDK_DIR));
+    QDirIterator it(from.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString relative = from.relativeFilePath(file);
+        if (!withCatalogue && relative == QLatin1String("SDKInfo.xml"))
+            continue;
+        const QString target = to + QLatin1Char('/') + relative;
+        QFile::remove(target);
+        if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !QFile::copy(file, target))
+            return false;
+    }
+    return true;
+}
+
+// Copies the build's staged SDK folder into the tree's bin/SDK, replacing
+// what is there; a family other than 0 catalogues libKQSDK.so under it. The program unloads the plug-ins only on its way out and their
 // libraries keep records until the process ends, so the staged libraries
 // (libLinkCore first) stay loaded for the whole test program. False when a
 // copy fails or the catalogue has no entry for libKQSDK.so to move.
@@ -50,17 +69,7 @@ inline bool StageSdk(int family = 0)
         return true;
     }();
     (void)pinned;
-    const QDir from(QStringLiteral(WD_SDK_DIR));
-    const QString to = CAppPaths::SdkDir();
-    QDirIterator it(from.path(), QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString target = to + QLatin1Char('/') + from.relativeFilePath(file);
-        QFile::remove(target);
-        if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !QFile::copy(file, target))
-            return false;
-    }
-    return family == 0 || CatalogueNetworkPlugin(family);
+    return CopyStagedSdk(CAppPaths::SdkDir()) && (family == 0 || CatalogueNetworkPlugin(family));
 }
 
 } // namespace wdtest

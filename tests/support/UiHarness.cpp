@@ -1,3 +1,4 @@
+#include "TreeCopy.h"
 #include "UiHarness.h"
 
 #include "AppPaths.h"
@@ -71,29 +72,8 @@ void SkinMiss(const QString &fileName, const QString &key)
     ReportMiss(QStringLiteral("the skin file %1 lacks %2").arg(fileName, key));
 }
 
-// A plain copy: QFile::copy syncs every file to the disk, which a tree
-// thrown away after the test does not need.
-bool CopyFile(const QString &from, const QString &to)
-{
-    QFile source(from);
-    QFile target(to);
-    return source.open(QIODevice::ReadOnly) && target.open(QIODevice::WriteOnly) &&
-           target.write(source.readAll()) == source.size();
-}
-
-bool CopyTree(const QString &from, const QString &to)
-{
-    if (!QFileInfo(from).isDir())
-        return false;
-    QDirIterator it(from, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString source = it.next();
-        const QString target = to + QLatin1Char('/') + QDir(from).relativeFilePath(source);
-        if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !CopyFile(source, target))
-            return false;
-    }
-    return true;
-}
+using wdtest::CopyFile;
+using wdtest::CopyTree;
 
 // The language the tests run in: the test language, unless WD_UI_LANGUAGE
 // names a staged one (the gallery's pictures are taken in English).

@@ -16,11 +16,13 @@
 #include "PageAudit.h"
 #include "Seams.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QDialog>
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QWidget>
 
 #include <deque>
@@ -205,6 +207,24 @@ void Release(QWidget *widget, QPoint pos, Qt::MouseButton button = Qt::LeftButto
 void Click(QWidget *widget, QPoint pos, Qt::MouseButton button = Qt::LeftButton);
 void DoubleClick(QWidget *widget, QPoint pos, Qt::MouseButton button = Qt::LeftButton);
 void MoveTo(QWidget *widget, QPoint pos);
+
+// Runs work on the modal dialog of type T that the next action opens (ran
+// tells whether it came); the dialog is shown before its event loop runs the
+// queued call. A dialog the work leaves open is rejected, as it would hold
+// the test for ever.
+template <typename T>
+void OnNextModal(bool &ran, std::function<void(T *)> work)
+{
+    ran = false;
+    QTimer::singleShot(0, [&ran, work] {
+        if (auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget())) {
+            ran = true;
+            work(dialog);
+            if (dialog->isVisible())
+                dialog->reject();
+        }
+    });
+}
 
 // Shows a top-level widget at (x, y) and waits until it is exposed.
 bool ShowAt(QWidget &widget, int x = 50, int y = 50);

@@ -6,80 +6,52 @@
 #include "AddAlarmSourceDlg.h"
 #include "AlarmLinkagePage.h"
 #include "AlarmSourceList.h"
-#include "AppPaths.h"
-#include "AppStyle.h"
 #include "DataCenter.h"
-#include "FixedText.h"
-#include "LanguageManage.h"
 #include "MyDeviceListModel.h"
 #include "PageAudit.h"
-#include "ShellStage.h"
+#include "ShellShot.h"
+#include "StoredDevice.h"
 #include "XMLAlarmLink.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
-#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTreeView>
-#include <QWindow>
 
 #include <iostream>
 #include <mutex>
 
 namespace {
 
-bool LinkageShotExposed(QWidget &widget)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (!(widget.windowHandle() && widget.windowHandle()->isExposed()) && waited.elapsed() < 10000)
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
-    return widget.windowHandle() && widget.windowHandle()->isExposed();
-}
-
 void LinkageShotDevice(int64_t id, const char *name, int devType, int channels, int inputs)
 {
-    _DEVICE_INFO info;
-    info.id = id;
-    info.groupId = 1;
-    FixedText::Copy(info.name, name);
-    FixedText::Copy(info.address, QByteArray("192.168.1.") + QByteArray::number(static_cast<qlonglong>(id)));
-    info.port = 6000;
-    info.devType = devType;
-    info.channelCount = channels;
-    info.alarmInputs = inputs;
-    CDataCenter::Instance()->StoreLoadedDevice(info);
+    wdtest::StoredDevice(id)
+        .Group(1)
+        .Name(name)
+        .Address(QByteArray("192.168.1.") + QByteArray::number(static_cast<qlonglong>(id)))
+        .Port(6000)
+        .Type(devType)
+        .Channels(channels)
+        .AlarmInputs(inputs)
+        .Store();
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    const QString staged = QDir(CAppPaths::AppDir()).absoluteFilePath(QStringLiteral(".."));
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : staged + QStringLiteral("/business");
-    if (!QDir().mkpath(out)) {
-        std::cerr << "linkageshot: cannot make " << out.toStdString() << '\n';
+    CShellShot tool(argc, argv, "linkageshot", "business");
+    if (!tool.Started() || !tool.Stage())
         return 1;
-    }
-    CShellStage stage(staged);
+    const QString &out = tool.Out();
     QTemporaryDir userDir;
-    if (!stage.IsValid() || !userDir.isValid()) {
-        std::cerr << "linkageshot: cannot stage a tree from " << staged.toStdString() << '\n';
-        return 1;
-    }
-    new CLanguageManage(&app);
-    AppStyle::Apply(app);
+    if (!userDir.isValid())
+        return tool.Fail("cannot make a folder for the operator's files");
 
     CDataCenter *store = CDataCenter::Instance();
-    ORGINFO site;
-    site.id = 1;
-    site.parentId = 1;
-    FixedText::Copy(site.name, "Site");
-    store->StoreLoadedGroup(site);
+    wdtest::StoreGroup(1, 1, "Site");
     LinkageShotDevice(10, "dvr1", 1, 4, 2);
     LinkageShotDevice(11, "gate camera", 2, 1, 0);
     LinkageShotDevice(30, "dec1", 4, 4, 0);
@@ -123,7 +95,7 @@ int main(int argc, char **argv)
                          &CAlarmLinkagePage::slot_ShowCurrentAlarmLinkInfo);
         host.resize(1200, 771);
         host.show();
-        if (!LinkageShotExposed(host))
+        if (!CShellShot::Exposed(host))
             return 1;
         list->slot_refreshAllAlarmList();
         list->setCurrentItem(0);
@@ -147,7 +119,7 @@ int main(int argc, char **argv)
         CAddAlarmSourceDlg dialog;
         dialog.init();
         dialog.show();
-        if (!LinkageShotExposed(dialog))
+        if (!CShellShot::Exposed(dialog))
             return 1;
         if (auto *devices = dialog.findChild<QComboBox *>(QStringLiteral("m_cmbDevice"));
             devices && devices->count() > 0) {
@@ -164,6 +136,5 @@ int main(int argc, char **argv)
         good = pageaudit::Report(dialog, QStringLiteral("add alarm source")) && good;
     }
     CMyDeviceListModel::UnInstance();
-    std::cout << "linkageshot: " << (good ? "wrote " : "failed ") << out.toStdString() << "/alarm_linkage.png\n";
-    return good ? 0 : 1;
+    return tool.Finish(good);
 }

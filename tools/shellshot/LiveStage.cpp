@@ -3,6 +3,7 @@
 #include "AdminSetup.h"
 #include "DataCenter.h"
 #include "DisplayWidget.h"
+#include "EventWait.h"
 #include "GlobalAppData.h"
 #include "LanguageManage.h"
 #include "MainWidget.h"
@@ -10,7 +11,6 @@
 #include "UserPassword.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 
 CLiveStage::CLiveStage(const QString &from, std::vector<std::string> simArgs)
     : m_simArgs(std::move(simArgs)), m_stage(std::make_unique<CShellStage>(from))
@@ -28,11 +28,15 @@ CLiveStage::~CLiveStage()
 
 bool CLiveStage::WaitUntil(const std::function<bool()> &done, int timeoutMs)
 {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired())
+    return wdtest::RunEventsUntil(done, timeoutMs);
+}
+
+bool CLiveStage::StreamsClosed() const
+{
+    for (int channel = 0; channel < CGlobalAppData::kLivePanes; ++channel) {
+        __CHANEL_STATUS state;
+        if (CDataCenter::Instance()->GetChnStatus(ChannelKey(m_devId, channel), state) && state.opened != 0)
             return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     return true;
 }

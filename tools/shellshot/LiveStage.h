@@ -42,6 +42,9 @@ public:
     void OpenPanes(int count, int streamType = 1);
     // Closes every pane.
     void CloseAll();
+    // Whether the live view module has closed every stream of the device:
+    // the monitor handle opens nothing on a channel it still sees opened.
+    bool StreamsClosed() const;
     // Pane n's surface as shown.
     QImage PaneImage(int pane) const;
 

@@ -1,4 +1,5 @@
 #include "ShellStage.h"
+#include "TreeCopy.h"
 
 #include "AdminSetup.h"
 #include "AppPaths.h"
@@ -15,16 +16,9 @@ namespace {
 
 bool CopyTree(const QString &from, const QString &to)
 {
-    if (!QFileInfo(from).isDir())
-        return false;
-    QDirIterator it(from, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString source = it.next();
-        const QString target = to + QLatin1Char('/') + QDir(from).relativeFilePath(source);
-        if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !QFile::copy(source, target))
-            return false;
-    }
-    return true;
+    return wdtest::CopyTree(from, to, [](const QString &source, const QString &target) {
+        return QFile::copy(source, target);
+    });
 }
 
 } // namespace

@@ -11,7 +11,6 @@
 #include "AlarmNoticeWidget.h"
 #include "AlarmVideoDlg.h"
 #include "AppPaths.h"
-#include "AppStyle.h"
 #include "DataCenter.h"
 #include "DisplayWidget.h"
 #include "ElasticWnd.h"
@@ -22,6 +21,7 @@
 #include "PlanTaskContralWidget.h"
 #include "RollingSubtitles.h"
 #include "RTMonitorOption.h"
+#include "ShellShot.h"
 #include "TestPattern.h"
 #include "ToolsMoreWidget.h"
 #include "ToolsWidget.h"
@@ -32,7 +32,6 @@
 #include "XMLAlarmType.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -297,29 +296,21 @@ bool ShootAlarmPopup(CLiveStage &stage, const QString &out)
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    AppStyle::Apply(app);
-    const QString staged = QDir(CAppPaths::AppDir()).absoluteFilePath(QStringLiteral(".."));
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : staged + QStringLiteral("/shell");
-    if (!QDir().mkpath(out)) {
-        std::cerr << "alarmshot: cannot make " << out.toStdString() << '\n';
+    CShellShot tool(argc, argv, "alarmshot", "shell");
+    if (!tool.Started())
         return 1;
-    }
     bool good = true;
     {
-        CLiveStage stage(staged, {"--device", "dvr1", "--channels", "4", "--stream",
-                                  wdtest::FixturePath("vcif_mulaw_B.frm"), "--control", "stdin"});
+        CLiveStage stage(tool.Staged(), {"--device", "dvr1", "--channels", "4", "--stream",
+                                         wdtest::FixturePath("vcif_mulaw_B.frm"), "--control", "stdin"});
         stage.SetDeviceName(QString::fromUtf16(kShotDeviceName));
         if (!WriteUserFiles())
             return 1;
-        if (!stage.Start(kShotWindow.width(), kShotWindow.height())) {
-            std::cerr << "alarmshot: " << stage.Error().toStdString() << '\n';
-            return 1;
-        }
-        good = ShootLiveTools(stage, out) && good;
-        good = ShootAlarmPanel(stage, out) && good;
-        good = ShootAlarmPopup(stage, out) && good;
+        if (!stage.Start(kShotWindow.width(), kShotWindow.height()))
+            return tool.Fail(stage.Error().toStdString());
+        good = ShootLiveTools(stage, tool.Out()) && good;
+        good = ShootAlarmPanel(stage, tool.Out()) && good;
+        good = ShootAlarmPopup(stage, tool.Out()) && good;
     }
-    std::cout << "alarmshot: " << (good ? "done" : "failed") << '\n';
-    return good ? 0 : 1;
+    return tool.Finish(good);
 }

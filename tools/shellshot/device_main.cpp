@@ -7,8 +7,6 @@
 // its size and that it is not blank, and audited. Exit code 0 when they are
 // good. Run it on a real screen server (the device_shot target uses a
 // 1920x1080 virtual one).
-#include "AppPaths.h"
-#include "AppStyle.h"
 #include "ChangeDeviceNetWidget.h"
 #include "DataCenter.h"
 #include "DeviceAddPage.h"
@@ -20,9 +18,9 @@
 #include "LiveStage.h"
 #include "MainWidget.h"
 #include "PageAudit.h"
+#include "ShellShot.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QRegularExpression>
@@ -242,25 +240,17 @@ bool ShootRemoteConfiguration(CLiveStage &stage, const QString &out)
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    AppStyle::Apply(app);
-    const QString staged = QDir(CAppPaths::AppDir()).absoluteFilePath(QStringLiteral(".."));
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : staged + QStringLiteral("/shell");
-    if (!QDir().mkpath(out)) {
-        std::cerr << "deviceshot: cannot make " << out.toStdString() << '\n';
+    CShellShot tool(argc, argv, "deviceshot", "shell");
+    if (!tool.Started())
         return 1;
-    }
     bool good = true;
     {
-        CLiveStage stage(staged, {"--device", "dvr1", "--channels", "4"});
+        CLiveStage stage(tool.Staged(), {"--device", "dvr1", "--channels", "4"});
         stage.SetDeviceName(QString::fromUtf16(kDeviceShotName));
-        if (!stage.Start(kDeviceShotWindow.width(), kDeviceShotWindow.height())) {
-            std::cerr << "deviceshot: " << stage.Error().toStdString() << '\n';
-            return 1;
-        }
-        good = ShootDeviceTab(stage, out);
-        good = ShootRemoteConfiguration(stage, out) && good;
+        if (!stage.Start(kDeviceShotWindow.width(), kDeviceShotWindow.height()))
+            return tool.Fail(stage.Error().toStdString());
+        good = ShootDeviceTab(stage, tool.Out());
+        good = ShootRemoteConfiguration(stage, tool.Out()) && good;
     }
-    std::cout << "deviceshot: " << (good ? "done" : "failed") << '\n';
-    return good ? 0 : 1;
+    return tool.Finish(good);
 }

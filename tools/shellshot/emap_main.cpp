@@ -4,24 +4,20 @@
 // an alarm; checks each for its size and for content that is not one colour.
 // Exit code 0 when both pictures are good. Run it on a real screen server
 // (the emap_shot target uses a 1920x1080 virtual one).
-#include "AppPaths.h"
-#include "AppStyle.h"
 #include "DataCenter.h"
 #include "EMapDlg.h"
 #include "EMapEditPage.h"
 #include "EMapEditPageForm.h"
 #include "EditMapSources.h"
 #include "EditMapSourcesForm.h"
-#include "FixedText.h"
-#include "LanguageManage.h"
 #include "ListWidgetWithDrag.h"
 #include "MapLabelItem.h"
 #include "MapScene.h"
 #include "MapView.h"
 #include "PageAudit.h"
-#include "ShellStage.h"
+#include "ShellShot.h"
+#include "StoredDevice.h"
 #include "Thumbnail.h"
-#include "UserPassword.h"
 
 #include <QApplication>
 #include <QDir>
@@ -91,37 +87,21 @@ bool EmapShotSave(QWidget &widget, const QString &path, const QSize &expected)
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    const QString staged = QDir(CAppPaths::AppDir()).absoluteFilePath(QStringLiteral(".."));
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : staged + QStringLiteral("/business");
-    if (!QDir().mkpath(out)) {
-        std::cerr << "emapshot: cannot make " << out.toStdString() << '\n';
+    CShellShot tool(argc, argv, "emapshot", "business");
+    if (!tool.Started() || !tool.Stage() || !tool.LogInAdmin())
         return 1;
-    }
-    CShellStage stage(staged);
-    if (!stage.IsValid()) {
-        std::cerr << "emapshot: cannot stage a tree from " << staged.toStdString() << '\n';
-        return 1;
-    }
-    new CLanguageManage(&app);
-    AppStyle::Apply(app);
+    const QString &out = tool.Out();
     CDataCenter *store = CDataCenter::Instance();
-    if (store->LoginUser(QStringLiteral("admin"), stage.Password()) != USER_PASSWORD_OK) {
-        std::cerr << "emapshot: the administrator's login was refused\n";
-        return 1;
-    }
-    for (int id : {7, 9}) {
-        _DEVICE_INFO info;
-        info.id = id;
-        info.groupId = 1;
-        FixedText::Copy(info.name, id == 7 ? "Gate" : "Yard");
-        FixedText::Copy(info.address, QByteArray("127.0.0.") + QByteArray::number(id));
-        info.port = 34567;
-        info.devType = 1;
-        info.channelCount = 4;
-        info.alarmInputs = 2;
-        store->StoreLoadedDevice(info);
-    }
+    for (int id : {7, 9})
+        wdtest::StoredDevice(id)
+            .Group(1)
+            .Name(id == 7 ? "Gate" : "Yard")
+            .Address(QByteArray("127.0.0.") + QByteArray::number(id))
+            .Port(34567)
+            .Type(1)
+            .Channels(4)
+            .AlarmInputs(2)
+            .Store();
     const QString maps = store->m_userDir + QStringLiteral("/maps");
     QDir().mkpath(maps);
     EmapShotPlan().save(maps + QStringLiteral("/ground.png"));
@@ -138,10 +118,8 @@ int main(int argc, char **argv)
                       "<IDEV id=\"9\" channel=\"0\" channelType=\"1\" posx=\"1050\" posy=\"620\"/>"
                       "<IIMG id=\"10002\" posx=\"600\" posy=\"560\" name=\"First floor\"/>"
                       "</SCENE></MAPINFO></EMAPDATA>")
-               < 0) {
-        std::cerr << "emapshot: cannot write the map file\n";
-        return 1;
-    }
+               < 0)
+        return tool.Fail("cannot write the map file");
     info.close();
 
     bool good = true;
@@ -150,7 +128,7 @@ int main(int argc, char **argv)
         CEMapEditPage page;
         page.resize(size);
         page.show();
-        if (!EmapShotWaitFor([&] { return page.windowHandle() && page.windowHandle()->isExposed(); }))
+        if (!CShellShot::Exposed(page))
             return 1;
         CListWidgetWithDrag *list = page.form()->mapSourceList;
         list->setCurrentRow(0);
@@ -165,7 +143,7 @@ int main(int argc, char **argv)
         CEMapDlg viewer;
         viewer.resize(size);
         viewer.show();
-        if (!EmapShotWaitFor([&] { return viewer.windowHandle() && viewer.windowHandle()->isExposed(); }))
+        if (!CShellShot::Exposed(viewer))
             return 1;
         viewer.DealEmapAlarm(9, 0, 1, 1);
         CMapScene *scene = viewer.mapView()->currentScene();
@@ -182,12 +160,11 @@ int main(int argc, char **argv)
         // The dialog that adds a map, a picture chosen.
         CEditMapSources dialog;
         dialog.show();
-        if (!EmapShotWaitFor([&] { return dialog.windowHandle() && dialog.windowHandle()->isExposed(); }))
+        if (!CShellShot::Exposed(dialog))
             return 1;
         dialog.form()->filepath->setText(maps + QStringLiteral("/ground.png"));
         dialog.form()->mapName->setText(QStringLiteral("Ground floor"));
         good = EmapShotSave(dialog, out + QStringLiteral("/emap_add.png"), dialog.size()) && good;
     }
-    std::cout << "emapshot: " << (good ? "wrote " : "failed ") << out.toStdString() << "/emap_*.png\n";
-    return good ? 0 : 1;
+    return tool.Finish(good);
 }

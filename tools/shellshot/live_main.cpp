@@ -5,7 +5,6 @@
 // <folder>/live_fullscreen.png, the same page in full screen. Exit code 0
 // when the pictures are good. Run it on a real screen server (the live_grid_shot
 // target uses a 1920x1080 virtual one).
-#include "AppPaths.h"
 #include "DeviceTreeWidget.h"
 #include "DisplayWidget.h"
 #include "LiveStage.h"
@@ -15,12 +14,11 @@
 #include "PageAudit.h"
 #include "QMyTreeWidget.h"
 #include "RTMonitorOption.h"
+#include "ShellShot.h"
 #include "TestPattern.h"
 
-#include "AppStyle.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QScreen>
@@ -101,24 +99,17 @@ bool PanesShowVideoIn(const QImage &shot, CMainWidget &window)
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    AppStyle::Apply(app);
-    const QString staged = QDir(CAppPaths::AppDir()).absoluteFilePath(QStringLiteral(".."));
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : staged + QStringLiteral("/shell");
-    const QString path = out + QStringLiteral("/live_grid.png");
-    const QString fullPath = out + QStringLiteral("/live_fullscreen.png");
-    if (!QDir().mkpath(out)) {
-        std::cerr << "liveshot: cannot make " << out.toStdString() << '\n';
+    CShellShot tool(argc, argv, "liveshot", "shell");
+    if (!tool.Started())
         return 1;
-    }
+    const QString path = tool.Out() + QStringLiteral("/live_grid.png");
+    const QString fullPath = tool.Out() + QStringLiteral("/live_fullscreen.png");
     bool good = true;
     {
-        CLiveStage stage(staged, {"--device", "dvr1", "--channels", "4", "--stream",
-                                  wdtest::FixturePath("vcif_mulaw_B.frm")});
-        if (!stage.Start(kWindow.width(), kWindow.height())) {
-            std::cerr << "liveshot: " << stage.Error().toStdString() << '\n';
-            return 1;
-        }
+        CLiveStage stage(tool.Staged(), {"--device", "dvr1", "--channels", "4", "--stream",
+                                         wdtest::FixturePath("vcif_mulaw_B.frm")});
+        if (!stage.Start(kWindow.width(), kWindow.height()))
+            return tool.Fail(stage.Error().toStdString());
         stage.OpenPanes(kPanes);
         if (!CLiveStage::WaitUntil([&] { return AllPanesShowVideo(stage); }, 60000)) {
             std::cerr << "liveshot: the panes show no video\n";
@@ -161,7 +152,5 @@ int main(int argc, char **argv)
         good = pageaudit::Report(window, QStringLiteral("live page in full screen")) && good;
         window.SetFullScreen(false);
     }
-    std::cout << "liveshot: " << (good ? "wrote " : "failed ") << path.toStdString() << " and "
-              << fullPath.toStdString() << '\n';
-    return good ? 0 : 1;
+    return tool.Finish(good);
 }

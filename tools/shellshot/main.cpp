@@ -4,36 +4,22 @@
 // one colour. Exit code 0 when both pictures are good. Run it on a real
 // screen server (the shell_shot target uses a 1920x1080 virtual one).
 #include "AppMain.h"
-#include "AppStyle.h"
-#include "AppPaths.h"
-#include "LanguageManage.h"
 #include "LoginDialog.h"
 #include "MainWidget.h"
-#include "PictureButton.h"
 #include "PageAudit.h"
+#include "PictureButton.h"
+#include "ShellShot.h"
 #include "ShellStage.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QLineEdit>
 #include <QScreen>
-#include <QWindow>
 
 #include <iostream>
 
 namespace {
-
-bool WaitExposed(QWidget &widget)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (!(widget.windowHandle() && widget.windowHandle()->isExposed()) && waited.elapsed() < 10000)
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
-    return widget.windowHandle() && widget.windowHandle()->isExposed();
-}
 
 // Lets pending layouts and paints run.
 void Settle()
@@ -65,27 +51,15 @@ bool Check(const QImage &image, const QSize &expected, const QString &path)
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    const QString staged = QDir(CAppPaths::AppDir()).absoluteFilePath(QStringLiteral(".."));
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : staged + QStringLiteral("/shell");
-    if (!QDir().mkpath(out)) {
-        std::cerr << "shellshot: cannot make " << out.toStdString() << '\n';
+    CShellShot tool(argc, argv, "shellshot", "shell");
+    if (!tool.Started() || !tool.Stage())
         return 1;
-    }
-    CShellStage stage(staged);
-    if (!stage.IsValid()) {
-        std::cerr << "shellshot: cannot stage a tree from " << staged.toStdString() << '\n';
-        return 1;
-    }
-
+    const QString &out = tool.Out();
     bool good = true;
-    auto *language = new CLanguageManage(&app);
-    // Styled as the application styles itself.
-    AppStyle::Apply(app);
     LoginDialog login;
     login.setStyleSheet(LoginDialogStyleSheet()); // as the program starts it
     login.show();
-    if (!WaitExposed(login))
+    if (!CShellShot::Exposed(login))
         return 1;
     Settle();
     const qreal scale = login.devicePixelRatio();
@@ -93,16 +67,14 @@ int main(int argc, char **argv)
     good &= pageaudit::Report(login, QStringLiteral("login"));
 
     login.findChild<QComboBox *>(QStringLiteral("m_usrCombo"))->setEditText(QStringLiteral("admin"));
-    login.findChild<QLineEdit *>(QStringLiteral("m_PswEdit"))->setText(stage.Password());
+    login.findChild<QLineEdit *>(QStringLiteral("m_PswEdit"))->setText(tool.Tree().Password());
     login.findChild<CPictureButton *>(QStringLiteral("m_OKBtn"))->click();
-    if (login.result() != QDialog::Accepted) {
-        std::cerr << "shellshot: the administrator's login was refused\n";
-        return 1;
-    }
+    if (login.result() != QDialog::Accepted)
+        return tool.Fail("the administrator's login was refused");
     {
-        CMainWidget window(language);
+        CMainWidget window(tool.Language());
         window.show();
-        if (!WaitExposed(window))
+        if (!CShellShot::Exposed(window))
             return 1;
         window.findChild<CPictureButton *>(QStringLiteral("maxBtn"))->click();
         Settle();
@@ -110,6 +82,5 @@ int main(int argc, char **argv)
         good &= Check(window.grab().toImage(), screen * scale, out + QStringLiteral("/mainwindow.png"));
         good &= pageaudit::Report(window, QStringLiteral("main window"));
     }
-    std::cout << "shellshot: " << (good ? "wrote " : "failed ") << out.toStdString() << "/login.png and mainwindow.png\n";
-    return good ? 0 : 1;
+    return tool.Finish(good);
 }

@@ -9,8 +9,6 @@
 // screen server (the plan_editor_shot target uses a 1920x1080 virtual one).
 #include "AlarmLinkagePage.h"
 #include "AlarmSourceList.h"
-#include "AppPaths.h"
-#include "AppStyle.h"
 #include "BusManagePage.h"
 #include "DataCenter.h"
 #include "EMapEditPage.h"
@@ -20,6 +18,7 @@
 #include "MyCtrlTable.h"
 #include "MyToolBox.h"
 #include "PageAudit.h"
+#include "ShellShot.h"
 #include "TVWallOption.h"
 #include "TVWallPage.h"
 #include "XMLAlarmPolicy.h"
@@ -28,12 +27,10 @@
 #include "XMLMonitorScheme.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QToolButton>
 #include <QTreeView>
 
 #include <iostream>
-#include <set>
 
 namespace {
 
@@ -43,18 +40,6 @@ bool PlanShotFail(const std::string &what)
 {
     std::cerr << "planshot: " << what << '\n';
     return false;
-}
-
-bool PlanShotLooksDrawn(const QImage &shot, const QSize &expected)
-{
-    if (shot.isNull() || shot.size() != expected * shot.devicePixelRatio())
-        return PlanShotFail("the picture is " + std::to_string(shot.width()) + "x" + std::to_string(shot.height()));
-    std::set<QRgb> colours;
-    for (int y = 0; y < shot.height() && colours.size() < 64; y += 7)
-        for (int x = 0; x < shot.width() && colours.size() < 64; x += 7)
-            colours.insert(shot.pixel(x, y));
-    return colours.size() >= 16
-           || PlanShotFail("the picture is blank (" + std::to_string(colours.size()) + " colours)");
 }
 
 // The Business tab's other entries, each chosen in its tool box as the
@@ -101,26 +86,18 @@ bool ShootOtherEntries(CMainWidget &window, CBusManagePage &page, const QString 
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    AppStyle::Apply(app);
-    const QString staged = QDir(CAppPaths::AppDir()).absoluteFilePath(QStringLiteral(".."));
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : staged + QStringLiteral("/business");
-    if (!QDir().mkpath(out)) {
-        PlanShotFail("cannot make " + out.toStdString());
+    CShellShot tool(argc, argv, "planshot", "business");
+    if (!tool.Started())
         return 1;
-    }
-    CLiveStage stage(staged, {"--device", "dvr1", "--channels", "4"});
-    if (!stage.Start(kPlanShotWindow.width(), kPlanShotWindow.height())) {
-        PlanShotFail(stage.Error().toStdString());
-        return 1;
-    }
+    const QString &out = tool.Out();
+    CLiveStage stage(tool.Staged(), {"--device", "dvr1", "--channels", "4"});
+    if (!stage.Start(kPlanShotWindow.width(), kPlanShotWindow.height()))
+        return tool.Fail(stage.Error().toStdString());
 
     XMLMonitorScheme &scheme = CDataCenter::Instance()->m_monitorScheme;
     XMLTask *task = scheme.addTask("Entrance, four windows", 4);
-    if (!task || task->createWindows(4) != 0) {
-        PlanShotFail("cannot make the tour task");
-        return 1;
-    }
+    if (!task || task->createWindows(4) != 0)
+        return tool.Fail("cannot make the tour task");
     for (int window = 0; window < 4; ++window)
         for (int step = 0; step < 2; ++step)
             task->getWindow(window)->addChannel(stage.DeviceId(), (window + step) % 4, 1 + step, 15 + 45 * step, 0);
@@ -143,22 +120,18 @@ int main(int argc, char **argv)
     window.intPageBusManage();
     auto *page = window.findChild<CBusManagePage *>();
     CMonitorPlanWidget *editor = page ? page->planWidget() : nullptr;
-    if (!editor || !editor->isVisible() || !editor->currentTask()) {
-        PlanShotFail("the tour-plan editor is not shown with the task");
-        return 1;
-    }
+    if (!editor || !editor->isVisible() || !editor->currentTask())
+        return tool.Fail("the tour-plan editor is not shown with the task");
     editor->allWindowsTable()->setExpandedAll(true);
     editor->deviceTree()->expandAll();
     // The expanded rows' layout requests are posted events.
     QApplication::processEvents();
     QApplication::processEvents();
     const QImage shot = window.grab().toImage();
-    bool good = PlanShotLooksDrawn(shot, kPlanShotWindow);
+    bool good = tool.Drawn(shot, kPlanShotWindow);
     const QString path = out + QStringLiteral("/plan_editor.png");
     if (!shot.save(path))
-        good = PlanShotFail("cannot write " + path.toStdString());
-    else
-        std::cout << "planshot: wrote " << path.toStdString() << '\n';
+        good = tool.Bad("cannot write " + path.toStdString());
     good = pageaudit::Report(window, QStringLiteral("tour-plan editor")) && good;
-    return ShootOtherEntries(window, *page, out) && good ? 0 : 1;
+    return tool.Finish(ShootOtherEntries(window, *page, out) && good);
 }

@@ -7,8 +7,6 @@
 // it is not blank, the rows against what the search found. Exit code 0 when
 // the pictures are good. Run it on a real screen server (the playback_shot
 // target uses a 1920x1080 virtual one).
-#include "AppPaths.h"
-#include "AppStyle.h"
 #include "DevRecordSearchWidget.h"
 #include "DownItem.h"
 #include "DownloadList.h"
@@ -21,11 +19,11 @@
 #include "PictureButton.h"
 #include "PlaybackDataCenter.h"
 #include "SearchResultFrame.h"
+#include "ShellShot.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
-#include <QDir>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -194,30 +192,23 @@ bool ShootDownloadList(CLiveStage &stage, CPlayBackDlg &page, const QString &out
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    AppStyle::Apply(app);
-    const QString staged = QDir(CAppPaths::AppDir()).absoluteFilePath(QStringLiteral(".."));
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : staged + QStringLiteral("/playback");
-    if (!QDir().mkpath(out)) {
-        std::cerr << "playbackshot: cannot make " << out.toStdString() << '\n';
+    CShellShot tool(argc, argv, "playbackshot", "playback");
+    if (!tool.Started())
         return 1;
-    }
+    const QString &out = tool.Out();
     bool good = true;
     {
-        CLiveStage stage(staged, {"--device", "dvr1", "--channels", "4", "--disk", wdtest::FixturePath("simdisk"),
+        CLiveStage stage(tool.Staged(), {"--device", "dvr1", "--channels", "4", "--disk", wdtest::FixturePath("simdisk"),
                                   "--record-pace", std::to_string(kShotRecordPaceBytes), "--channel-name", "1:Entrance",
                                   "--channel-name", "2:Lobby", "--channel-name", "3:Car park", "--channel-name",
                                   "4:Yard", "--control", "stdin"});
-        if (!stage.Start(1280, 800)) {
-            std::cerr << "playbackshot: " << stage.Error().toStdString() << '\n';
-            return 1;
-        }
+        if (!stage.Start(1280, 800))
+            return tool.Fail(stage.Error().toStdString());
         CPlayBackDlg *page = stage.Window()->PlayBackDlg();
         std::vector<RQ_RECORD_INFO> records;
         good = ShootSearchPanel(stage, *page, out) && ShootResultTable(*page, out, records)
                && ShootDownloadList(stage, *page, out, records);
         page->hide();
     }
-    std::cout << "playbackshot: " << (good ? "done" : "failed") << '\n';
-    return good ? 0 : 1;
+    return tool.Finish(good);
 }

@@ -7,8 +7,6 @@
 // are good and pass the page audit. Run it
 // on a real screen server (the playback_page_shot target uses a 1920x1080
 // virtual one).
-#include "AppPaths.h"
-#include "AppStyle.h"
 #include "DevRecordSearchWidget.h"
 #include "LiveStage.h"
 #include "MainWidget.h"
@@ -19,12 +17,12 @@
 #include "PlayBackDlg.h"
 #include "PlaybackHandle.h"
 #include "SearchResultFrame.h"
+#include "ShellShot.h"
 #include "TestPattern.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
-#include <QDir>
 #include <QScreen>
 #include <QTableWidget>
 #include <QTest>
@@ -148,24 +146,16 @@ bool ShootPlaybackPage(CLiveStage &stage, const QString &out)
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    AppStyle::Apply(app);
-    const QString staged = QDir(CAppPaths::AppDir()).absoluteFilePath(QStringLiteral(".."));
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : staged + QStringLiteral("/shell");
-    if (!QDir().mkpath(out)) {
-        std::cerr << "playbackpageshot: cannot make " << out.toStdString() << '\n';
+    CShellShot tool(argc, argv, "playbackpageshot", "shell");
+    if (!tool.Started())
         return 1;
-    }
     bool good = true;
     {
-        CLiveStage stage(staged,
+        CLiveStage stage(tool.Staged(),
                          {"--device", "dvr1", "--channels", "4", "--disk", wdtest::FixturePath("simdisk")});
-        if (!stage.Start(1280, 800)) {
-            std::cerr << "playbackpageshot: " << stage.Error().toStdString() << '\n';
-            return 1;
-        }
-        good = ShootPlaybackPage(stage, out);
+        if (!stage.Start(1280, 800))
+            return tool.Fail(stage.Error().toStdString());
+        good = ShootPlaybackPage(stage, tool.Out());
     }
-    std::cout << "playbackpageshot: " << (good ? "done" : "failed") << '\n';
-    return good ? 0 : 1;
+    return tool.Finish(good);
 }

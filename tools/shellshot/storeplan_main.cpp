@@ -5,63 +5,33 @@
 // the tab's builder does. The picture is checked for its size and that it is
 // not blank. Exit code 0 when it is good. Run it on a real screen server (the
 // storage_plan_shot target uses a 1920x1080 virtual one).
-#include "AppPaths.h"
-#include "AppStyle.h"
 #include "BusManagePage.h"
 #include "DataCenter.h"
 #include "LiveStage.h"
 #include "MainWidget.h"
 #include "PageAudit.h"
+#include "ShellShot.h"
 #include "StorePlanPage.h"
 #include "StorePlanTable.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QTreeView>
 
-#include <iostream>
-#include <set>
 
 namespace {
 
 constexpr QSize kStorePlanShotWindow(1280, 800);
 
-bool StorePlanShotFail(const std::string &what)
-{
-    std::cerr << "storeplanshot: " << what << '\n';
-    return false;
-}
-
-bool StorePlanShotLooksDrawn(const QImage &shot, const QSize &expected)
-{
-    if (shot.isNull() || shot.size() != expected * shot.devicePixelRatio())
-        return StorePlanShotFail("the picture is " + std::to_string(shot.width()) + "x" +
-                                 std::to_string(shot.height()));
-    std::set<QRgb> colours;
-    for (int y = 0; y < shot.height() && colours.size() < 64; y += 7)
-        for (int x = 0; x < shot.width() && colours.size() < 64; x += 7)
-            colours.insert(shot.pixel(x, y));
-    return colours.size() >= 16 ||
-           StorePlanShotFail("the picture is blank (" + std::to_string(colours.size()) + " colours)");
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    AppStyle::Apply(app);
-    const QString staged = QDir(CAppPaths::AppDir()).absoluteFilePath(QStringLiteral(".."));
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : staged + QStringLiteral("/business");
-    if (!QDir().mkpath(out)) {
-        StorePlanShotFail("cannot make " + out.toStdString());
+    CShellShot tool(argc, argv, "storeplanshot", "business");
+    if (!tool.Started())
         return 1;
-    }
-    CLiveStage stage(staged, {"--device", "dvr1", "--channels", "4"});
-    if (!stage.Start(kStorePlanShotWindow.width(), kStorePlanShotWindow.height())) {
-        StorePlanShotFail(stage.Error().toStdString());
-        return 1;
-    }
+    CLiveStage stage(tool.Staged(), {"--device", "dvr1", "--channels", "4"});
+    if (!stage.Start(kStorePlanShotWindow.width(), kStorePlanShotWindow.height()))
+        return tool.Fail(stage.Error().toStdString());
 
     // The plan as the login read it: three cameras, weekday mornings and
     // evenings, the whole Saturday.
@@ -79,28 +49,22 @@ int main(int argc, char **argv)
     CMainWidget &window = *stage.Window();
     window.intPageBusManage();
     auto *page = window.findChild<CBusManagePage *>();
-    if (!page) {
-        StorePlanShotFail("the Business tab is not open");
-        return 1;
-    }
+    if (!page)
+        return tool.Fail("the Business tab is not open");
     page->initStoragePage();
     CStorePlanPage *plan = page->storePlanPage();
-    if (!plan || !plan->isVisible() || plan->selection().size() != 3) {
-        StorePlanShotFail("the storage plan page is not shown with its cameras");
-        return 1;
-    }
+    if (!plan || !plan->isVisible() || plan->selection().size() != 3)
+        return tool.Fail("the storage plan page is not shown with its cameras");
     if (auto *tree = plan->findChild<QTreeView *>(QStringLiteral("m_TreeDevice")))
         tree->expandAll();
     // The expanded rows' layout requests are posted events.
     QApplication::processEvents();
     QApplication::processEvents();
     const QImage shot = window.grab().toImage();
-    bool good = StorePlanShotLooksDrawn(shot, kStorePlanShotWindow);
-    const QString path = out + QStringLiteral("/storage_plan.png");
+    bool good = tool.Drawn(shot, kStorePlanShotWindow);
+    const QString path = tool.Out() + QStringLiteral("/storage_plan.png");
     if (!shot.save(path))
-        good = StorePlanShotFail("cannot write " + path.toStdString());
-    else
-        std::cout << "storeplanshot: wrote " << path.toStdString() << '\n';
+        good = tool.Bad("cannot write " + path.toStdString());
     good = pageaudit::Report(window, QStringLiteral("storage plan")) && good;
-    return good ? 0 : 1;
+    return tool.Finish(good);
 }

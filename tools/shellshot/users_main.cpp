@@ -5,13 +5,13 @@
 // good. Run it on a real screen server (the users_shot target uses a
 // 1920x1080 virtual one).
 #include "AppPaths.h"
-#include "AppStyle.h"
 #include "DataCenter.h"
 #include "FixedText.h"
 #include "LiveStage.h"
 #include "MainWidget.h"
 #include "PageAudit.h"
 #include "PersonnelManagePage.h"
+#include "ShellShot.h"
 #include "UserInfoWidget.h"
 #include "UserPassword.h"
 #include "XMLUserList.h"
@@ -138,25 +138,17 @@ bool ShootUsersPage(CLiveStage &stage, const QString &out)
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    AppStyle::Apply(app);
-    const QString staged = QDir(CAppPaths::AppDir()).absoluteFilePath(QStringLiteral(".."));
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : staged + QStringLiteral("/shell");
-    if (!QDir().mkpath(out)) {
-        std::cerr << "usersshot: cannot make " << out.toStdString() << '\n';
+    CShellShot tool(argc, argv, "usersshot", "shell");
+    if (!tool.Started())
         return 1;
-    }
     bool good = true;
     {
-        CLiveStage stage(staged, {"--device", "dvr1", "--channels", "4"});
-        if (!stage.Start(kUsersShotWindow.width(), kUsersShotWindow.height())) {
-            std::cerr << "usersshot: " << stage.Error().toStdString() << '\n';
-            return 1;
-        }
+        CLiveStage stage(tool.Staged(), {"--device", "dvr1", "--channels", "4"});
+        if (!stage.Start(kUsersShotWindow.width(), kUsersShotWindow.height()))
+            return tool.Fail(stage.Error().toStdString());
         // The page reads the accounts when it is first opened.
         good = WriteUsers(stage.DeviceId()) && CDataCenter::Instance()->ReadUserListInfo() == 0 &&
-               ShootUsersPage(stage, out);
+               ShootUsersPage(stage, tool.Out());
     }
-    std::cout << "usersshot: " << (good ? "done" : "failed") << '\n';
-    return good ? 0 : 1;
+    return tool.Finish(good);
 }

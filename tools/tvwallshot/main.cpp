@@ -7,58 +7,38 @@
 // answers fill them. Checks each picture has the page's size and is
 // not one colour. Exit code 0 when both are good. Run it on a real screen
 // server (the tvwall_shot target uses a 1920x1080 virtual one).
-#include "AppPaths.h"
-#include "AppStyle.h"
 #include "ConfigureHandle.h"
 #include "DataCenter.h"
 #include "DigiChannelRecord.h"
-#include "FixedText.h"
 #include "GridPanel.h"
 #include "GridPanelItem.h"
-#include "LanguageManage.h"
 #include "MyLabel.h"
 #include "PageAudit.h"
-#include "ShellStage.h"
+#include "ShellShot.h"
+#include "StoredDevice.h"
 #include "TVWall.h"
 #include "TVWallOption.h"
 #include "TVWallPage.h"
-#include "UserPassword.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
 #include <QTest>
-#include <QWindow>
 
 #include <iostream>
 #include <vector>
 
 namespace {
 
-bool WaitWallExposed(QWidget &widget)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (!(widget.windowHandle() && widget.windowHandle()->isExposed()) && waited.elapsed() < 10000)
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
-    return widget.windowHandle() && widget.windowHandle()->isExposed();
-}
-
 void StoreShotDecoder(int64_t id, const char *name, int division)
 {
-    _DEVICE_INFO info;
-    info.id = id;
-    info.groupId = 1;
-    FixedText::Copy(info.name, name);
-    FixedText::Copy(info.address, "127.0.0.1");
-    info.port = 6036;
-    info.devType = 4;
-    info.digitalChannels = 4;
+    wdtest::StoredDevice decoder(id);
+    decoder.Group(1).Name(name).Address("127.0.0.1").Port(6036).Type(4);
+    decoder.Info().digitalChannels = 4;
     // Logged in, so a selected screen reads its channel.
-    info.loginHandle = 1;
-    CDataCenter::Instance()->StoreLoadedDevice(info);
+    decoder.Info().loginHandle = 1;
+    decoder.Store();
     CDataCenter::Instance()->SetDevStatus(id, DEV_STATUS_ONLINE);
     CDataCenter::Instance()->SetDisplaySplit(id, division);
 }
@@ -131,25 +111,11 @@ bool SaveShot(QWidget &page, const QString &path)
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    const QString staged = QDir(CAppPaths::AppDir()).absoluteFilePath(QStringLiteral(".."));
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : staged + QStringLiteral("/business");
-    if (!QDir().mkpath(out)) {
-        std::cerr << "tvwallshot: cannot make " << out.toStdString() << '\n';
-        return 1;
-    }
-    CShellStage stage(staged);
-    if (!stage.IsValid()) {
-        std::cerr << "tvwallshot: cannot stage a tree from " << staged.toStdString() << '\n';
-        return 1;
-    }
-    new CLanguageManage(&app);
-    AppStyle::Apply(app);
+    CShellShot tool(argc, argv, "tvwallshot", "business");
     // The administrator, whose rights the decoder's channel reads need.
-    if (CDataCenter::Instance()->LoginUser(QStringLiteral("admin"), stage.Password()) != USER_PASSWORD_OK) {
-        std::cerr << "tvwallshot: the administrator cannot log in\n";
+    if (!tool.Started() || !tool.Stage() || !tool.LogInAdmin())
         return 1;
-    }
+    const QString &out = tool.Out();
 
     StoreShotDecoder(20, "dec1", 4);
     StoreShotDecoder(21, "dec2", 1);
@@ -168,16 +134,14 @@ int main(int argc, char **argv)
     for (const auto &m : monitors) {
         grid->setPendingRect(m.rect);
         CGridPanelItem *item = grid->createItem(false);
-        if (!item) {
-            std::cerr << "tvwallshot: a monitor was not created\n";
-            return 1;
-        }
+        if (!item)
+            return tool.Fail("a monitor was not created");
         item->setcurrentDevID(m.decoder);
         item->setScreenNum(CDataCenter::Instance()->GetDisplaySplit(m.decoder));
     }
     grid->setPendingRect(QRect());
     page.show();
-    if (!WaitWallExposed(page))
+    if (!CShellShot::Exposed(page))
         return 1;
     bool good = SaveShot(page, out + QStringLiteral("/tvwall.png"));
 
@@ -191,10 +155,8 @@ int main(int argc, char **argv)
     for (CGridPanelItem *monitor : grid->findChildren<CGridPanelItem *>())
         if (monitor->decoderId() == 20)
             chosen = monitor->screen(0);
-    if (!chosen) {
-        std::cerr << "tvwallshot: dec1's monitor is missing\n";
-        return 1;
-    }
+    if (!chosen)
+        return tool.Fail("dec1's monitor is missing");
     QTest::mouseClick(chosen, Qt::LeftButton);
     page.deviceLogined(20);
     const std::vector<Inner_Msg> reads = host.sent;
@@ -217,5 +179,5 @@ int main(int argc, char **argv)
             }
     good = SaveShot(page, out + QStringLiteral("/tvwall_plan.png")) && reads.size() == 5 && good;
     CConfigureHandle::Instance()->SetHost(nullptr);
-    return good ? 0 : 1;
+    return tool.Finish(good);
 }

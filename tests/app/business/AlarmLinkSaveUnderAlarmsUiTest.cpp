@@ -9,6 +9,7 @@
 #include "FixedText.h"
 #include "GlobalAppData.h"
 #include "LogicBootstrap.h"
+#include "StoredDevice.h"
 #include "UiHarness.h"
 #include "XMLAlarmLink.h"
 
@@ -26,15 +27,7 @@ TEST(AlarmLinkSaveUnderAlarms, LookupsSeeWholeSavedStatesWhileSourcesAreSaved)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     CDataCenter *store = CDataCenter::Instance();
-    {
-        _DEVICE_INFO info;
-        info.id = kDevice;
-        info.groupId = 1;
-        FixedText::Copy(info.name, "dvr1");
-        info.devType = 1;
-        info.channelCount = 16;
-        ASSERT_TRUE(store->StoreLoadedDevice(info));
-    }
+    ASSERT_TRUE(wdtest::StoredDevice(kDevice).Group(1).Name("dvr1").Type(1).Channels(16).Store());
     store->m_userDir = dir.path();
     {
         std::lock_guard<std::recursive_mutex> lock(store->m_alarmLinkMutex);

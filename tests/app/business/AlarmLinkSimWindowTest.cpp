@@ -53,13 +53,14 @@ class AlarmLinkSim : public LiveWindow
 protected:
     void SetUp() override
     {
-        LiveWindow::SetUp();
+        ASSERT_NO_FATAL_FAILURE(LiveWindow::SetUp());
         simArgs = {"--device", "dvr1", "--channels", "4", "--alarm-in", "2",
                    "--stream", wdtest::FixturePath("vcif_mulaw_B.frm"), "--control", "stdin"};
         beforeLogin = [this] {
             QSettings config(CAppPaths::GlobalConfigFile(), QSettings::IniFormat);
             config.setValue(QStringLiteral("Backup/Port"), backup.Port());
         };
+        ArrangeAndOpen();
     }
     void TearDown() override
     {
@@ -76,9 +77,6 @@ protected:
 
 TEST_F(AlarmLinkSim, ASavedLinkageReachesThePopupWithTheNextAlarmAndRestartsTheBackupProgram)
 {
-    Open();
-    if (HasFatalFailure())
-        return;
     host = std::make_unique<QWidget>();
     auto *row = new QHBoxLayout(host.get());
     auto *list = new CAlarmSourceList(host.get());

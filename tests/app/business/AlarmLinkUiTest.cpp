@@ -7,10 +7,12 @@
 #include "AlarmSourceList.h"
 #include "DataCenter.h"
 #include "DeviceNodeDrag.h"
+#include "DeviceTreeRows.h"
 #include "FixedText.h"
 #include "GlobalAppData.h"
 #include "MyDeviceListModel.h"
 #include "MyListItem.h"
+#include "StoredDevice.h"
 #include "UiHarness.h"
 #include "XMLAlarmLink.h"
 
@@ -43,16 +45,7 @@ constexpr int64_t kNvr = 40;    // "nvr": recorder, 8 channels
 
 void StoreDevice(int64_t id, const char *name, int devType, int channels, int alarmInputs = 0)
 {
-    _DEVICE_INFO info;
-    info.id = id;
-    info.groupId = 1;
-    FixedText::Copy(info.name, name);
-    FixedText::Copy(info.address, QByteArray("10.0.0.") + QByteArray::number(static_cast<qlonglong>(id)));
-    info.port = 9000 + id;
-    info.devType = devType;
-    info.channelCount = channels;
-    info.alarmInputs = alarmInputs;
-    ASSERT_TRUE(CDataCenter::Instance()->StoreLoadedDevice(info));
+    ASSERT_TRUE(wdtest::StoreTestDevice(id, 1, name, devType, channels, alarmInputs));
 }
 
 QString T(const char *key)
@@ -65,11 +58,7 @@ class AlarmLink : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ORGINFO org;
-        org.id = 1;
-        org.parentId = 1;
-        FixedText::Copy(org.name, "site");
-        CDataCenter::Instance()->StoreLoadedGroup(org);
+        wdtest::StoreGroup(1, 1, "site");
         StoreDevice(kDvr, "dvr1", 1, 4, 2);
         StoreDevice(kCamera, "", 2, 1);
         StoreDevice(kDecoder, "dec1", 4, 4);
@@ -165,21 +154,7 @@ protected:
     QTableWidget *Table() const { return P<QTableWidget>("m_tableAlarm"); }
     QModelIndex TreeIndex(int64_t device, int kind, int channel = 0) const
     {
-        QAbstractItemModel *model = P<QTreeView>("m_treeDevice")->model();
-        std::vector<QModelIndex> todo{QModelIndex()};
-        while (!todo.empty()) {
-            const QModelIndex parent = todo.back();
-            todo.pop_back();
-            for (int r = 0; r < model->rowCount(parent); ++r) {
-                const QModelIndex index = model->index(r, 0, parent);
-                if (index.data(DeviceNodeRole::Kind).toInt() == kind &&
-                    index.data(DeviceNodeRole::Id).toLongLong() == device &&
-                    (kind != 2 || index.data(DeviceNodeRole::Channel).toInt() == channel))
-                    return index;
-                todo.push_back(index);
-            }
-        }
-        return {};
+        return wdtest::DeviceTreeRow(*P<QTreeView>("m_treeDevice")->model(), kind, device, channel);
     }
     // The operator's double click on a tree row.
     void DoubleClickTree(int64_t device, int kind, int channel = 0) const

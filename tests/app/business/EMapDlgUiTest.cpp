@@ -5,6 +5,7 @@
 #include "DataCenter.h"
 #include "EMapDlg.h"
 #include "EMapDlgForm.h"
+#include "EMapTestStore.h"
 #include "FixedText.h"
 #include "MapInfoFile.h"
 #include "MapLabelItem.h"
@@ -26,30 +27,13 @@
 
 namespace emap_dlg_test {
 
-constexpr int kGate = 7;
-constexpr int kNameless = 8;
-constexpr int kYard = 9;
+using emaptest::kGate;
+using emaptest::kNameless;
+using emaptest::kYard;
+using emaptest::T;
+
 constexpr int kMapA = 10001;
 constexpr int kMapB = 10002;
-
-void StoreDlgDevice(int id, const char *name, int group = 1)
-{
-    _DEVICE_INFO info;
-    info.id = id;
-    info.groupId = group;
-    FixedText::Copy(info.name, name);
-    FixedText::Copy(info.address, QByteArray("10.0.0.") + QByteArray::number(id));
-    info.port = 9000 + id;
-    info.devType = 1;
-    info.channelCount = 4;
-    info.alarmInputs = 2;
-    ASSERT_TRUE(CDataCenter::Instance()->StoreLoadedDevice(info));
-}
-
-QString T(const char *key)
-{
-    return ui::TestText(QString::fromUtf8(key));
-}
 
 class EMapDlg : public ::testing::Test
 {
@@ -58,9 +42,7 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         CDataCenter::Instance()->m_userDir = m_dir.path();
-        StoreDlgDevice(kGate, "Gate");
-        StoreDlgDevice(kNameless, "");
-        StoreDlgDevice(kYard, "Yard");
+        ASSERT_TRUE(emaptest::StoreMapDevices({kGate, kNameless, kYard}));
         const QString maps = m_dir.path() + QStringLiteral("/maps/");
         ASSERT_TRUE(QDir().mkpath(maps));
         QImage plan(800, 600, QImage::Format_RGB32);

@@ -5,11 +5,13 @@
 
 #include "DataCenter.h"
 #include "DeviceNodeDrag.h"
+#include "DeviceTreeRows.h"
 #include "EMapDlg.h"
 #include "EMapEditPage.h"
 #include "EMapEditPageForm.h"
 #include "EditMapSources.h"
 #include "EditMapSourcesForm.h"
+#include "EMapTestStore.h"
 #include "FixedText.h"
 #include "GlobalAppData.h"
 #include "ListWidgetWithDrag.h"
@@ -43,29 +45,12 @@
 
 namespace emap_edit_test {
 
+using emaptest::T;
+
 using tinyxml2::XMLElement;
 
-constexpr int kGate = 7;
-constexpr int kYard = 9;
-
-QString T(const char *key)
-{
-    return ui::TestText(QString::fromUtf8(key));
-}
-
-void StoreEditDevice(int id, const char *name)
-{
-    _DEVICE_INFO info;
-    info.id = id;
-    info.groupId = 1;
-    FixedText::Copy(info.name, name);
-    FixedText::Copy(info.address, QByteArray("10.0.0.") + QByteArray::number(id));
-    info.port = 9000 + id;
-    info.devType = 1;
-    info.channelCount = 4;
-    info.alarmInputs = 2;
-    ASSERT_TRUE(CDataCenter::Instance()->StoreLoadedDevice(info));
-}
+using emaptest::kGate;
+using emaptest::kYard;
 
 class EMapEdit : public ::testing::Test
 {
@@ -76,13 +61,8 @@ protected:
         CDataCenter *store = CDataCenter::Instance();
         ASSERT_TRUE(store->SetUser(QStringLiteral("admin")));
         ASSERT_TRUE(QDir().mkpath(store->m_userDir));
-        ORGINFO org;
-        org.id = 1;
-        org.parentId = 1;
-        FixedText::Copy(org.name, "site");
-        store->StoreLoadedGroup(org);
-        StoreEditDevice(kGate, "Gate");
-        StoreEditDevice(kYard, "Yard");
+        emaptest::StoreSite();
+        ASSERT_TRUE(emaptest::StoreMapDevices({kGate, kYard}));
         Plan(QStringLiteral("plan1.png"), 400, 300);
         Plan(QStringLiteral("plan2.jpg"), 500, 400);
     }
@@ -141,16 +121,7 @@ protected:
 
     QModelIndex TreeRow(int kind, int id, int channel = 0, int type = 0) const
     {
-        QAbstractItemModel *model = m_page->form()->m_deviceTreeView->model();
-        for (const QModelIndex &index : model->match(model->index(0, 0), DeviceNodeRole::Id,
-                                                     QVariant::fromValue<qlonglong>(id), -1,
-                                                     Qt::MatchExactly | Qt::MatchRecursive))
-            if (index.data(DeviceNodeRole::Kind).toInt() == kind
-                && (kind != 2
-                    || (index.data(DeviceNodeRole::Channel).toInt() == channel
-                        && index.data(DeviceNodeRole::ChannelType).toInt() == type)))
-                return index;
-        return QModelIndex();
+        return wdtest::DeviceTreeRow(*m_page->form()->m_deviceTreeView->model(), kind, id, channel, type);
     }
 
     bool DropRow(const QModelIndex &row, QPointF at)

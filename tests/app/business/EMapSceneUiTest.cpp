@@ -3,6 +3,7 @@
 // vanished devices, mouse presses through a real view, blinking.
 
 #include "DataCenter.h"
+#include "EMapTestStore.h"
 #include "ListWidgetWithDrag.h"
 #include "MyListWidgetItem.h"
 #include "MyMimeData.h"
@@ -28,31 +29,13 @@
 
 namespace emap_scene_test {
 
+using emaptest::kGate;
+using emaptest::kNameless;
+using emaptest::T;
 using tinyxml2::XMLElement;
 
-constexpr int kGate = 7;     // "Gate"
-constexpr int kNameless = 8; // no name, address 10.0.0.8
 constexpr int kMapA = 10001;
 constexpr int kMapB = 10002;
-
-QString T(const char *key)
-{
-    return ui::TestText(QString::fromUtf8(key));
-}
-
-void StoreEmapDevice(int id, const char *name)
-{
-    _DEVICE_INFO info;
-    info.id = id;
-    info.groupId = 1;
-    FixedText::Copy(info.name, name);
-    FixedText::Copy(info.address, QByteArray("10.0.0.") + QByteArray::number(id));
-    info.port = 9000 + id;
-    info.devType = 1;
-    info.channelCount = 4;
-    info.alarmInputs = 2;
-    ASSERT_TRUE(CDataCenter::Instance()->StoreLoadedDevice(info));
-}
 
 class EMapScene : public ::testing::Test
 {
@@ -61,8 +44,7 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         CDataCenter::Instance()->m_userDir = m_dir.path();
-        StoreEmapDevice(kGate, "Gate");
-        StoreEmapDevice(kNameless, "");
+        ASSERT_TRUE(emaptest::StoreMapDevices({kGate, kNameless}));
         ASSERT_TRUE(QDir().mkpath(m_dir.path() + QStringLiteral("/maps")));
         QImage plan(400, 300, QImage::Format_RGB32);
         plan.fill(Qt::darkCyan);

@@ -42,7 +42,7 @@ class EMapSim : public LiveWindow
 protected:
     void SetUp() override
     {
-        LiveWindow::SetUp();
+        ASSERT_NO_FATAL_FAILURE(LiveWindow::SetUp());
         const std::string stream = wdtest::FixturePath("vcif_mulaw_B.frm");
         simArgs = {"--control", "stdin", "--channels", "4", "--alarm-in", "2", "--stream", stream,
                    "--device", "dvr1", "--device", "dvr2"};
@@ -52,6 +52,7 @@ protected:
                                       QString::fromLatin1(DevSimProcess::kDefaultPassword)};
             ASSERT_EQ(AdminSetup::AddAdministratorDevice(second), AdminSetup::SETUP_OK);
         };
+        ArrangeAndOpen();
     }
     void TearDown() override
     {
@@ -151,9 +152,6 @@ protected:
 
 TEST_F(EMapSim, AlarmsFromTheSimulatorBlinkTheirOwnHotSpots)
 {
-    Open();
-    if (HasFatalFailure())
-        return;
     CDataCenter *store = CDataCenter::Instance();
     {
         const CDeviceRef first(store->GetFirstDevInfo());
@@ -171,9 +169,7 @@ TEST_F(EMapSim, AlarmsFromTheSimulatorBlinkTheirOwnHotSpots)
     Link(devId, 0, 1, 0); // alarm input
     ASSERT_EQ(store->SaveAlarmXmlInfo(), 0);
     ASSERT_TRUE(QFile(store->m_userDir + QStringLiteral("/alarmlink.xml")).size() > 0);
-    WriteMaps();
-    if (HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(WriteMaps());
     Viewer()->onUpdateMap();
     QTreeWidget *tree = Viewer()->form()->m_structureTree;
     ASSERT_EQ(tree->topLevelItemCount(), 2);

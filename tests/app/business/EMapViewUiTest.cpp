@@ -5,10 +5,12 @@
 #include "ContralPanelForm.h"
 #include "DataCenter.h"
 #include "DeviceNodeDrag.h"
+#include "DeviceTreeRows.h"
 #include "EMapDlg.h"
 #include "EMapDlgForm.h"
 #include "EMapEditPage.h"
 #include "EMapEditPageForm.h"
+#include "EMapTestStore.h"
 #include "FixedText.h"
 #include "MapInfoFile.h"
 #include "MapLabelItem.h"
@@ -41,25 +43,11 @@ namespace emap_view_test {
 
 using tinyxml2::XMLElement;
 
-constexpr int kGate = 7; // 4 channels, 2 alarm inputs
-constexpr int kYard = 9;
+using emaptest::kGate; // 4 channels, 2 alarm inputs
+using emaptest::kYard;
 constexpr int kMapA = 10001; // 400 x 300
 constexpr int kMapB = 10002; // 640 x 480
 constexpr int kMapC = 10003; // 300 x 200
-
-void StoreViewDevice(int id, const char *name)
-{
-    _DEVICE_INFO info;
-    info.id = id;
-    info.groupId = 1;
-    FixedText::Copy(info.name, name);
-    FixedText::Copy(info.address, QByteArray("10.0.0.") + QByteArray::number(id));
-    info.port = 9000 + id;
-    info.devType = 1;
-    info.channelCount = 4;
-    info.alarmInputs = 2;
-    ASSERT_TRUE(CDataCenter::Instance()->StoreLoadedDevice(info));
-}
 
 class EMapView : public ::testing::Test
 {
@@ -69,13 +57,8 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         CDataCenter *store = CDataCenter::Instance();
         store->m_userDir = m_dir.path();
-        ORGINFO org;
-        org.id = 1;
-        org.parentId = 1;
-        FixedText::Copy(org.name, "site");
-        store->StoreLoadedGroup(org);
-        StoreViewDevice(kGate, "Gate");
-        StoreViewDevice(kYard, "Yard");
+        emaptest::StoreSite();
+        ASSERT_TRUE(emaptest::StoreMapDevices({kGate, kYard}));
         ASSERT_TRUE(QDir().mkpath(m_dir.path() + QStringLiteral("/maps")));
         Plan(QStringLiteral("a.png"), 400, 300);
         Plan(QStringLiteral("b.jpg"), 640, 480);
@@ -439,15 +422,7 @@ TEST_F(EMapView, DropsFromTheDeviceTreeAndTheMapSourceList)
     QTreeView tree;
     tree.setModel(&model);
     auto row = [&model](int kind, int id, int channel, int type) {
-        for (const QModelIndex &index : model.match(model.index(0, 0), DeviceNodeRole::Id,
-                                                     QVariant::fromValue<qlonglong>(id), -1,
-                                                     Qt::MatchExactly | Qt::MatchRecursive))
-            if (index.data(DeviceNodeRole::Kind).toInt() == kind
-                && (kind != 2
-                    || (index.data(DeviceNodeRole::Channel).toInt() == channel
-                        && index.data(DeviceNodeRole::ChannelType).toInt() == type)))
-                return index;
-        return QModelIndex();
+        return wdtest::DeviceTreeRow(model, kind, id, channel, type);
     };
     const QModelIndex channel2 = row(2, kGate, 1, 1);
     const QModelIndex input1 = row(2, kGate, 0, 0);

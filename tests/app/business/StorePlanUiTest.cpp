@@ -5,14 +5,17 @@
 
 #include "CameraItem.h"
 #include "DataCenter.h"
+#include "DeviceTreeRows.h"
 #include "FixedText.h"
 #include "GlobalAppData.h"
 #include "LogicMsg.h"
 #include "MyDeviceListModel.h"
 #include "MyFilterTreeView.h"
 #include "PictureButton.h"
+#include "StoredDevice.h"
 #include "StorePlanPage.h"
 #include "StorePlanTable.h"
+#include "TimeSections.h"
 #include "UiHarness.h"
 #include "ui_StorePlanPage.h"
 
@@ -52,42 +55,19 @@ QString T(const char *key)
 
 void StoreDevice(int64_t id, const char *name, int devType, int channels)
 {
-    _DEVICE_INFO info;
-    info.id = id;
-    info.groupId = 1;
-    FixedText::Copy(info.name, name);
-    FixedText::Copy(info.address, QByteArray("10.0.0.") + QByteArray::number(static_cast<qlonglong>(id)));
-    info.port = 9000;
-    info.devType = devType;
-    info.channelCount = channels;
-    ASSERT_TRUE(CDataCenter::Instance()->StoreLoadedDevice(info));
+    ASSERT_TRUE(wdtest::StoredDevice(id).Group(1).Name(name).OnTestNet().Port(9000).Type(devType).Channels(channels).Store());
 }
 
+// A section as the plan page holds one, switched off.
 RQ_TSECT Sect(int bh, int bm, int bs, int eh, int em, int es)
 {
-    RQ_TSECT s{};
-    s.beginHour = bh;
-    s.beginMinute = bm;
-    s.beginSecond = bs;
-    s.endHour = eh;
-    s.endMinute = em;
-    s.endSecond = es;
-    return s;
+    return wdtest::Section(false, bh, bm, bs, eh, em, es);
 }
 
 // Columns of row y where two grabs differ, as [first, last] runs.
 std::vector<std::pair<int, int>> ChangedRuns(const QImage &a, const QImage &b, int y)
 {
-    std::vector<std::pair<int, int>> runs;
-    for (int x = 0; x < a.width(); ++x) {
-        if (a.pixel(x, y) == b.pixel(x, y))
-            continue;
-        if (!runs.empty() && runs.back().second == x - 1)
-            runs.back().second = x;
-        else
-            runs.emplace_back(x, x);
-    }
-    return runs;
+    return wdtest::ColumnRuns(a.width(), [&](int x) { return a.pixel(x, y) != b.pixel(x, y); });
 }
 
 QImage Grab(QWidget *w)
@@ -132,11 +112,7 @@ class StorePlan : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ORGINFO org;
-        org.id = 1;
-        org.parentId = 1;
-        FixedText::Copy(org.name, "site");
-        CDataCenter::Instance()->StoreLoadedGroup(org);
+        wdtest::StoreGroup(1, 1, "site");
         StoreDevice(kLobby, "Lobby", 1, 4);
         StoreDevice(kNameless, "", 1, 4);
         StoreDevice(kCamera, "cam", 2, 1);
@@ -196,21 +172,7 @@ protected:
     // The tree row of a node (kind, device, channel), searched everywhere.
     QModelIndex Row(int kind, int64_t device, int channel = 0) const
     {
-        QAbstractItemModel *model = m_page->form().m_TreeDevice->model();
-        std::vector<QModelIndex> todo{QModelIndex()};
-        while (!todo.empty()) {
-            const QModelIndex parent = todo.back();
-            todo.pop_back();
-            for (int r = 0; r < model->rowCount(parent); ++r) {
-                const QModelIndex index = model->index(r, 0, parent);
-                if (index.data(DeviceNodeRole::Kind).toInt() == kind &&
-                    (kind == 0 || index.data(DeviceNodeRole::Id).toLongLong() == device) &&
-                    (kind != 2 || index.data(DeviceNodeRole::Channel).toInt() == channel))
-                    return index;
-                todo.push_back(index);
-            }
-        }
-        return {};
+        return wdtest::DeviceTreeRow(*m_page->form().m_TreeDevice->model(), kind, kind == 0 ? -1 : device, channel);
     }
     void DoubleClick(const QModelIndex &index)
     {

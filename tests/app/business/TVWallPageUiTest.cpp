@@ -12,6 +12,7 @@
 #include "MyLabel.h"
 #include "MyTreeForChTour.h"
 #include "PictureButton.h"
+#include "StoredDevice.h"
 #include "TVWall.h"
 #include "TVWallOption.h"
 #include "TVWallPage.h"
@@ -466,9 +467,7 @@ class TVWallChannelPanel : public TVWallPageTest
 protected:
     void SetUp() override
     {
-        TVWallPageTest::SetUp();
-        if (HasFatalFailure())
-            return;
+        ASSERT_NO_FATAL_FAILURE(TVWallPageTest::SetUp());
         page->changeEditMode(EDITMODE_MONITORPLAN);
         page->changeFocusedChannel(int(kDec1), 1);
         read = ChannelRecord(1, kSourcesOfChannel1);
@@ -734,18 +733,16 @@ TEST_F(TVWallChannelPanel, TheSourceAddressTakesEveryFormOfADeviceRecord)
     };
     constexpr int64_t kFirstSourceDevice = 40;
     for (size_t i = 0; i < std::size(drops); ++i) {
-        _DEVICE_INFO info;
-        info.id = kFirstSourceDevice + int64_t(i);
-        info.groupId = 1;
-        FixedText::Copy(info.name, "source" + QByteArray::number(int(i)));
-        FixedText::Copy(info.address, drops[i].address);
-        FixedText::Copy(info.userName, drops[i].user);
-        FixedText::Copy(info.password, drops[i].password);
-        info.passwordUnreadable = drops[i].passwordUnreadable;
-        info.port = 34567;
-        info.devType = 1;
-        info.channelCount = 1;
-        ASSERT_TRUE(CDataCenter::Instance()->StoreLoadedDevice(info));
+        wdtest::StoredDevice source(kFirstSourceDevice + int64_t(i));
+        source.Group(1)
+            .Name("source" + QByteArray::number(int(i)))
+            .Address(drops[i].address)
+            .Port(34567)
+            .Account(drops[i].user, drops[i].password)
+            .Type(1)
+            .Channels(1);
+        source.Info().passwordUnreadable = drops[i].passwordUnreadable;
+        ASSERT_TRUE(source.Store());
     }
     CMyDeviceListModeModel devices(CMyDeviceListModeModel::ListEncoders, nullptr);
     QTreeView view;
@@ -819,15 +816,10 @@ TEST_F(TVWallPageTest, ChannelReadsAndWritesGoWithRecordsOfTheirOwn)
 {
     using namespace digichannel;
     constexpr int64_t kDec8 = 22;
-    _DEVICE_INFO info;
-    info.id = kDec8;
-    info.groupId = 1;
-    FixedText::Copy(info.name, "dec8");
-    FixedText::Copy(info.address, "127.0.0.3");
-    info.port = 6036;
-    info.devType = 4;
-    info.digitalChannels = 8;
-    ASSERT_TRUE(CDataCenter::Instance()->StoreLoadedDevice(info));
+    wdtest::StoredDevice dec8(kDec8);
+    dec8.Group(1).Name("dec8").Address("127.0.0.3").Port(6036).Type(4);
+    dec8.Info().digitalChannels = 8;
+    ASSERT_TRUE(dec8.Store());
     CGridPanelItem *monitor = Place(QRect(40, 60, 201, 161));
     ASSERT_NE(monitor, nullptr);
     monitor->setcurrentDevID(int(kDec8));
@@ -986,17 +978,15 @@ TEST_F(TVWallChannelPanel, ADroppedChannelsLabelKeepsItsNumberWhole)
         {51, wide, 9, QString(9, QChar(0x64CD)).toUtf8() + ":10"},
         {52, "10.0.0.8", 11, "10.0.0.8:12"},
     };
-    for (const auto &d : drops) {
-        _DEVICE_INFO info;
-        info.id = d.id;
-        info.groupId = 1;
-        FixedText::Copy(info.name, "camera" + QByteArray::number(d.id));
-        FixedText::Copy(info.address, d.address);
-        info.port = 34567;
-        info.devType = 1;
-        info.channelCount = 12;
-        CDataCenter::Instance()->StoreLoadedDevice(info);
-    }
+    for (const auto &d : drops)
+        wdtest::StoredDevice(d.id)
+            .Group(1)
+            .Name("camera" + QByteArray::number(d.id))
+            .Address(d.address)
+            .Port(34567)
+            .Type(1)
+            .Channels(12)
+            .Store();
     CMyDeviceListModeModel devices(
         CMyDeviceListModeModel::ListMode(CMyDeviceListModeModel::ListEncoders | CMyDeviceListModeModel::ListEncoderChannels),
         nullptr);

@@ -102,14 +102,32 @@ public:
     }
 };
 
+// The decoder channels' record as the decoder holds it, to change and write
+// back; null when the login or the read fails.
+std::unique_ptr<RQ_DIGI_CH_TOUR_CFG> ReadChannels(const WallDecoderLogin &decoder)
+{
+    auto record = std::make_unique<RQ_DIGI_CH_TOUR_CFG>();
+    if (!decoder.LoggedIn() || !decoder.Read(0, *record))
+        return nullptr;
+    return record;
+}
+
+// Waits until the logic has logged the decoder in.
+bool DecoderLoggedIn(int64_t id)
+{
+    CDataCenter *store = CDataCenter::Instance();
+    return WaitFor([&] {
+        const CDeviceRef device(store->GetDevcInfo(id));
+        return device && device->loginHandle != 0 && store->GetDevStatus(id) == DEV_STATUS_ONLINE;
+    }, 60000);
+}
+
 class TVWallSim : public LiveWindow
 {
 protected:
     void SetUp() override
     {
-        LiveWindow::SetUp();
-        if (HasFatalFailure())
-            return;
+        ASSERT_NO_FATAL_FAILURE(LiveWindow::SetUp());
         simArgs = {"--device", "dvr1", "--channels", "4", "--alarm-in", "2", "--stream",
                    wdtest::FixturePath("vcif_mulaw_B.frm"), "--device", "dec1", "--type", "1"};
         beforeLogin = [this] {
@@ -118,7 +136,41 @@ protected:
                                        QString::fromLatin1(DevSimProcess::kDefaultPassword)};
             ASSERT_EQ(AdminSetup::AddAdministratorDevice(decoder), AdminSetup::SETUP_OK);
         };
+        ASSERT_NO_FATAL_FAILURE(ArrangeAndOpen());
+        dec1 = StoredDeviceNamed("dec1");
+        ASSERT_NE(dec1, 0);
+        ASSERT_TRUE(DecoderLoggedIn(dec1)) << "the decoder did not log in";
     }
+
+    // The decoder "dec1", logged in.
+    int64_t dec1 = 0;
+};
+
+// The simulator taking commands.
+class TVWallSimControlled : public TVWallSim
+{
+protected:
+    void Arrange() override { simArgs.insert(simArgs.begin(), {"--control", "stdin"}); }
+};
+
+// A second decoder, "dec2", in a simulator of its own that takes commands.
+class TVWallSimTwoDecoders : public TVWallSim
+{
+protected:
+    void Arrange() override
+    {
+        const auto registerDec1 = beforeLogin;
+        beforeLogin = [this, registerDec1] {
+            registerDec1();
+            ASSERT_TRUE(other.Start({"--control", "stdin", "--device", "dec2", "--type", "1"})) << other.LastError();
+            AdminSetup::Device decoder{QStringLiteral("dec2"), QStringLiteral("127.0.0.1"), other.Port("dec2"),
+                                       QString::fromLatin1(DevSimProcess::kDefaultUser),
+                                       QString::fromLatin1(DevSimProcess::kDefaultPassword)};
+            ASSERT_EQ(AdminSetup::AddAdministratorDevice(decoder), AdminSetup::SETUP_OK);
+        };
+    }
+
+    DevSimProcess other;
 };
 
 } // namespace
@@ -162,16 +214,6 @@ void SwitchToPlanMode(const Wall &wall)
     wall.option->findChild<QToolButton *>(QStringLiteral("m_MonitorPlanModeBtn"))->click();
 }
 
-// Waits until the logic has logged the decoder in.
-bool DecoderLoggedIn(int64_t id)
-{
-    CDataCenter *store = CDataCenter::Instance();
-    return WaitFor([&] {
-        const CDeviceRef device(store->GetDevcInfo(id));
-        return device && device->loginHandle != 0 && store->GetDevStatus(id) == DEV_STATUS_ONLINE;
-    }, 60000);
-}
-
 // A control line to a simulator started with "--control stdin", once taken.
 bool SimControl(DevSimProcess &sim, const std::string &line)
 {
@@ -187,8 +229,8 @@ bool SeedChannel0(uint16_t port, const char *name, const std::vector<const char 
 {
     using namespace digichannel;
     WallDecoderLogin decoder(port);
-    auto seed = std::make_unique<RQ_DIGI_CH_TOUR_CFG>();
-    if (!decoder.LoggedIn() || !decoder.Read(0, *seed))
+    auto seed = ReadChannels(decoder);
+    if (!seed)
         return false;
     unsigned char *c0 = Channel(seed->bytes, 0);
     Set32(c0 + kEnable, 1);
@@ -208,11 +250,6 @@ bool SeedChannel0(uint16_t port, const char *name, const std::vector<const char 
 
 TEST_F(TVWallSim, ADecoderOnAMonitorShowsItsNameAndDivisionAndJoinsTheLinkageDecodersWhenSaved)
 {
-    Open();
-    if (HasFatalFailure())
-        return;
-    const int64_t dec1 = StoredDeviceNamed("dec1");
-    ASSERT_NE(dec1, 0);
     CDataCenter *store = CDataCenter::Instance();
     ASSERT_TRUE(WaitFor([&] {
         const CDeviceRef device(store->GetDevcInfo(dec1));
@@ -287,24 +324,16 @@ TEST_F(TVWallSim, ADecoderOnAMonitorShowsItsNameAndDivisionAndJoinsTheLinkageDec
     EXPECT_EQ(a->decoderId(), 0ul);
 }
 
-TEST_F(TVWallSim, MonitorPlanModeReadsAndStoresTheDecoderChannelAtTheSimulator)
+TEST_F(TVWallSimControlled, MonitorPlanModeReadsAndStoresTheDecoderChannelAtTheSimulator)
 {
     using namespace digichannel;
-    simArgs.insert(simArgs.begin(), {"--control", "stdin"});
-    Open();
-    if (HasFatalFailure())
-        return;
-    const int64_t dec1 = StoredDeviceNamed("dec1");
-    ASSERT_NE(dec1, 0);
     CDataCenter *store = CDataCenter::Instance();
-    ASSERT_TRUE(DecoderLoggedIn(dec1)) << "the decoder did not log in";
 
     // The decoder's channel 0 as it stands before the page looks: one source
     // in use and two switched off.
     WallDecoderLogin decoder(sim.Port("dec1"));
-    ASSERT_TRUE(decoder.LoggedIn());
-    auto seed = std::make_unique<RQ_DIGI_CH_TOUR_CFG>();
-    ASSERT_TRUE(decoder.Read(0, *seed));
+    auto seed = ReadChannels(decoder);
+    ASSERT_NE(seed, nullptr);
     unsigned char *c0 = Channel(seed->bytes, 0);
     Set32(c0 + kEnable, 1);
     Set64(c0 + kSourceCount, 3);
@@ -499,23 +528,9 @@ TEST_F(TVWallSim, MonitorPlanModeReadsAndStoresTheDecoderChannelAtTheSimulator)
 // Decoder A's read is held by its simulator while the operator moves on to a
 // screen of decoder B: A's late answer neither fills nor enables the panel
 // under B's name, and B, whose read fails, is written nothing.
-TEST_F(TVWallSim, ALateAnswerOfOneDecoderIsNeitherShownNorWrittenAsAnothers)
+TEST_F(TVWallSimTwoDecoders, ALateAnswerOfOneDecoderIsNeitherShownNorWrittenAsAnothers)
 {
     using namespace digichannel;
-    DevSimProcess other;
-    const auto registerDec1 = beforeLogin;
-    beforeLogin = [&] {
-        registerDec1();
-        ASSERT_TRUE(other.Start({"--control", "stdin", "--device", "dec2", "--type", "1"})) << other.LastError();
-        AdminSetup::Device decoder{QStringLiteral("dec2"), QStringLiteral("127.0.0.1"), other.Port("dec2"),
-                                   QString::fromLatin1(DevSimProcess::kDefaultUser),
-                                   QString::fromLatin1(DevSimProcess::kDefaultPassword)};
-        ASSERT_EQ(AdminSetup::AddAdministratorDevice(decoder), AdminSetup::SETUP_OK);
-    };
-    Open();
-    if (HasFatalFailure())
-        return;
-    const int64_t dec1 = StoredDeviceNamed("dec1");
     const int64_t dec2 = StoredDeviceNamed("dec2");
     ASSERT_TRUE(dec1 && dec2);
     for (int64_t id : {dec1, dec2})
@@ -614,13 +629,7 @@ TEST_F(TVWallSim, SourcesOfDevicesByHostNameAndCloudIdKeepTheirAddressesAtTheDec
 {
     using namespace digichannel;
     static constexpr const char *kCloudId = "WDKQ00000054";
-    Open();
-    if (HasFatalFailure())
-        return;
-    const int64_t dec1 = StoredDeviceNamed("dec1");
-    ASSERT_NE(dec1, 0);
     CDataCenter *store = CDataCenter::Instance();
-    ASSERT_TRUE(DecoderLoggedIn(dec1)) << "the decoder did not log in";
     ASSERT_TRUE(SeedChannel0(sim.Port("dec1"), "", {"", ""}));
 
     ORGINFO top;
@@ -722,18 +731,11 @@ TEST_F(TVWallSim, SourcesOfDevicesByHostNameAndCloudIdKeepTheirAddressesAtTheDec
 TEST_F(TVWallSim, ReadsPendingAcrossScreenSwitchesApplyAndShutdown)
 {
     using namespace digichannel;
-    Open();
-    if (HasFatalFailure())
-        return;
-    const int64_t dec1 = StoredDeviceNamed("dec1");
-    ASSERT_NE(dec1, 0);
-    ASSERT_TRUE(DecoderLoggedIn(dec1)) << "the decoder did not log in";
     {
         // Channel 0 shows its second source on its screen once read.
         WallDecoderLogin decoder(sim.Port("dec1"));
-        ASSERT_TRUE(decoder.LoggedIn());
-        auto seed = std::make_unique<RQ_DIGI_CH_TOUR_CFG>();
-        ASSERT_TRUE(decoder.Read(0, *seed));
+        auto seed = ReadChannels(decoder);
+        ASSERT_NE(seed, nullptr);
         unsigned char *c0 = Channel(seed->bytes, 0);
         Set32(c0 + kEnable, 1);
         Set64(c0 + kSourceCount, 2);
@@ -816,9 +818,7 @@ protected:
 
     void SetUp() override
     {
-        LiveWindow::SetUp();
-        if (HasFatalFailure())
-            return;
+        ASSERT_NO_FATAL_FAILURE(LiveWindow::SetUp());
         beforeLogin = [this] {
             const QString copy = CAppPaths::SdkDir() + QStringLiteral("/libscripted.so");
             ASSERT_TRUE(QFile::copy(QStringLiteral(WD_SCRIPTED_PLUGIN), copy));
@@ -853,6 +853,7 @@ protected:
             ASSERT_EQ(store->EditDevInfo(info.id, &info), 0);
             ASSERT_EQ(store->SoonSaveDevInfo(), 0);
         };
+        ArrangeAndOpen();
     }
     void TearDown() override
     {
@@ -886,9 +887,6 @@ protected:
 
 TEST_F(TVWallScripted, ScreenDivisionGoesToTheDecoderAndAnOfflineDecoderIsWarnedAbout)
 {
-    Open();
-    if (HasFatalFailure())
-        return;
     const int64_t dec9 = StoredDeviceNamed("dec9");
     ASSERT_NE(dec9, 0);
     CDataCenter *store = CDataCenter::Instance();

@@ -18,7 +18,7 @@ using namespace apptest;
 
 namespace {
 
-class TourSimWindow : public LiveWindow
+class TourSimWindow : public LivePage
 {
 protected:
     void TearDown() override
@@ -73,9 +73,6 @@ protected:
 
 TEST_F(TourSimWindow, FourWindowsCycleTheirChannelsAtTheDevice)
 {
-    Open();
-    if (HasFatalFailure())
-        return;
     ui::Seams().now = QDateTime(QDate(2026, 3, 2), QTime(9, 0));
     XMLTask task(1, "four", 4);
     task.createWindows(4);
@@ -127,9 +124,6 @@ TEST_F(TourSimWindow, FourWindowsCycleTheirChannelsAtTheDevice)
 
 TEST_F(TourSimWindow, OnItsOwnThreadTheRunnerSwitchesThePicture)
 {
-    Open();
-    if (HasFatalFailure())
-        return;
     CSeams::SetClock(nullptr);
     XMLTask task(1, "dwell", 1);
     task.createWindows(1);
@@ -160,9 +154,6 @@ TEST_F(TourSimWindow, OnItsOwnThreadTheRunnerSwitchesThePicture)
 
 TEST_F(TourSimWindow, TheTourMenuStartsAndStopsTheRunner)
 {
-    Open();
-    if (HasFatalFailure())
-        return;
     XMLMonitorScheme &scheme = CDataCenter::Instance()->m_monitorScheme;
     scheme.addTask("Alpha", 0);
     scheme.addTask("Beta", 0);
@@ -203,9 +194,6 @@ TEST_F(TourSimWindow, TheTourMenuStartsAndStopsTheRunner)
 
 TEST_F(TourSimWindow, TheRunnerAndTheOperatorOpenPanesSideBySide)
 {
-    Open();
-    if (HasFatalFailure())
-        return;
     window->slot_changeWndNum(4);
     CSeams::SetClock(nullptr);
     XMLTask task(1, "side", 2);

@@ -6,6 +6,7 @@
 #include "FixedText.h"
 #include "GridPanelItem.h"
 #include "LogicMsg.h"
+#include "StoredDevice.h"
 
 #include <QAbstractItemView>
 #include <QDir>
@@ -22,11 +23,7 @@ constexpr int64_t kCamera = 10;  // an encoder
 
 inline void StoreWallDevices()
 {
-    ORGINFO top;
-    top.id = 1;
-    top.parentId = 1;
-    FixedText::Copy(top.name, "top");
-    CDataCenter::Instance()->StoreLoadedGroup(top);
+    wdtest::StoreGroup(1, 1, "top");
     const struct
     {
         int64_t id;
@@ -39,15 +36,14 @@ inline void StoreWallDevices()
         {kDec2, "", "10.1.1.9", 4},
     };
     for (const auto &d : devices) {
-        _DEVICE_INFO info;
-        info.id = d.id;
-        info.groupId = 1;
-        FixedText::Copy(info.name, d.name);
-        FixedText::Copy(info.address, d.address);
-        info.port = 6036;
-        info.devType = d.type;
-        info.channelCount = d.type == 4 ? 0 : 4;
-        ASSERT_TRUE(CDataCenter::Instance()->StoreLoadedDevice(info));
+        ASSERT_TRUE(wdtest::StoredDevice(d.id)
+                        .Group(1)
+                        .Name(d.name)
+                        .Address(d.address)
+                        .Port(6036)
+                        .Type(d.type)
+                        .Channels(d.type == 4 ? 0 : 4)
+                        .Store());
     }
     CDataCenter::Instance()->SetDevStatus(kDec1, DEV_STATUS_ONLINE);
     CDataCenter::Instance()->SetDisplaySplit(kDec1, 1);

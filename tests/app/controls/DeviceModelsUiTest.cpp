@@ -10,6 +10,7 @@
 #include "MyDeviceFilterModel.h"
 #include "MyDeviceListModeModel.h"
 #include "MyDeviceListModel.h"
+#include "StoredDevice.h"
 #include "UiHarness.h"
 
 #include <QMimeData>
@@ -22,27 +23,11 @@
 
 namespace device_models_test {
 
-void StoreGroup(int64_t id, int64_t parent, const char *name)
-{
-    ORGINFO org;
-    org.id = id;
-    org.parentId = parent;
-    FixedText::Copy(org.name, name);
-    CDataCenter::Instance()->StoreLoadedGroup(org);
-}
+using wdtest::StoreGroup;
 
 void StoreDevice(int64_t id, int64_t group, const char *name, int devType, int channels, int alarmInputs = 0)
 {
-    _DEVICE_INFO info;
-    info.id = id;
-    info.groupId = group;
-    FixedText::Copy(info.name, name);
-    FixedText::Copy(info.address, QByteArray("10.0.0.") + QByteArray::number(static_cast<qlonglong>(id)));
-    info.port = 9000 + id;
-    info.devType = devType;
-    info.channelCount = channels;
-    info.alarmInputs = alarmInputs;
-    ASSERT_TRUE(CDataCenter::Instance()->StoreLoadedDevice(info));
+    ASSERT_TRUE(wdtest::StoreTestDevice(id, group, name, devType, channels, alarmInputs));
 }
 
 void ChangeDevice(int64_t id, const std::function<void(DeviceInfoFields &)> &change)

@@ -8,6 +8,7 @@
 #include "FixedText.h"
 #include "MyDeviceListModeModel.h"
 #include "MyDeviceListModel.h"
+#include "StoredDevice.h"
 #include "UiHarness.h"
 
 #include <QDataStream>
@@ -21,22 +22,17 @@ namespace device_node_drag_test {
 
 void StoreDragFixture()
 {
-    ORGINFO top;
-    top.id = 1;
-    top.parentId = 1;
-    FixedText::Copy(top.name, "top");
-    CDataCenter::Instance()->StoreLoadedGroup(top);
+    wdtest::StoreGroup(1, 1, "top");
     for (int64_t id : {10, 11}) {
-        _DEVICE_INFO info;
-        info.id = id;
-        info.groupId = 1;
-        FixedText::Copy(info.name, id == 10 ? "cam" : "wall");
-        FixedText::Copy(info.address, "192.168.1.64");
-        info.port = 6036;
-        info.devType = id == 10 ? 1 : 4;
-        info.channelCount = id == 10 ? 34 : 0;
-        info.alarmInputs = 2;
-        ASSERT_TRUE(CDataCenter::Instance()->StoreLoadedDevice(info));
+        ASSERT_TRUE(wdtest::StoredDevice(id)
+                        .Group(1)
+                        .Name(id == 10 ? "cam" : "wall")
+                        .Address("192.168.1.64")
+                        .Port(6036)
+                        .Type(id == 10 ? 1 : 4)
+                        .Channels(id == 10 ? 34 : 0)
+                        .AlarmInputs(2)
+                        .Store());
     }
 }
 

@@ -1,6 +1,7 @@
 #include "GlobalAppData.h"
 #include "PictureButton.h"
 #include "SkinFiles.h"
+#include "StateColours.h"
 #include "TempAppTree.h"
 
 #include <QApplication>
@@ -14,10 +15,7 @@
 namespace {
 
 // Eight one-colour pictures, state i in colour Colour(i).
-QColor Colour(int state)
-{
-    return QColor(20 + 25 * state, 200 - 20 * state, 40 + 10 * state);
-}
+const auto Colour = StateColour;
 
 class PictureButtonTest : public ::testing::Test {
 protected:
@@ -31,17 +29,7 @@ protected:
     }
 
     // The state whose picture fills the button's background, or -1.
-    static int Shown(const CPictureButton &button)
-    {
-        const QImage face =
-            button.palette().brush(QPalette::Active, button.backgroundRole()).texture().toImage();
-        if (face.isNull())
-            return -1;
-        for (int i = 0; i < 8; ++i)
-            if (QColor(face.pixel(face.width() / 2, face.height() / 2)) == Colour(i))
-                return i;
-        return -1;
-    }
+    static int Shown(const CPictureButton &button) { return StateShown(button); }
 
     static void Enter(CPictureButton &button)
     {

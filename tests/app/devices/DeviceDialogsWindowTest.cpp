@@ -11,6 +11,7 @@
 #include "MainWidget.h"
 #include "UiHarness.h"
 #include "UserPassword.h"
+#include "WindowRecords.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -436,13 +437,8 @@ protected:
         ASSERT_TRUE(apptest::StageSdk());
         ASSERT_TRUE(apptest::InstallAdmin());
         CDataCenter::UnInstance();
-        ASSERT_EQ(CDataCenter::Instance()->LoginUser(QStringLiteral("admin"), apptest::kAdminPassword),
-                  USER_PASSWORD_OK);
-        window = std::make_unique<CMainWidget>(CLanguageManage::Instance());
-        window->resize(1280, 800);
-        window->show();
-        QObject::connect(&window->Dispatch(), &CAppMsgDispatch::sig_InsertOperateInfo, window.get(),
-                         [this](long, QString text) { logLines << text; });
+        window = apptest::AdminWindow(logLines);
+        ASSERT_NE(window, nullptr);
     }
     void TearDown() override
     {

@@ -61,20 +61,6 @@ bool StageSecondFamily()
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(xml) == xml.size();
 }
 
-template <typename T>
-void OnNextLanModal(bool &ran, std::function<void(T *)> work)
-{
-    ran = false;
-    QTimer::singleShot(0, [&ran, work] {
-        if (auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget())) {
-            ran = true;
-            work(dialog);
-            if (dialog->isVisible())
-                dialog->reject();
-        }
-    });
-}
-
 int LanLogins(wdtest::SimulatedLan &lan, size_t device, const std::string &user)
 {
     int count = 0;
@@ -152,7 +138,7 @@ TEST(DevicePageLan, RowsByFamilyAManagedOneInRedAndAddingResults)
     // One row: the add dialog.
     found->item(rowsOf(lan.Address(1))[0], 0)->setCheckState(Qt::Checked);
     bool ran = false;
-    OnNextLanModal<DeviceInfoPage>(ran, [](DeviceInfoPage *dialog) {
+    ui::OnNextModal<DeviceInfoPage>(ran, [](DeviceInfoPage *dialog) {
         auto *password = Find<QLineEdit>(dialog, QStringLiteral("m_passWord"));
         password->clear();
         QTest::keyClicks(password, QStringLiteral("123456"));
@@ -165,7 +151,7 @@ TEST(DevicePageLan, RowsByFamilyAManagedOneInRedAndAddingResults)
     // Several checked by hand: one dialog's account for all.
     for (size_t i : {2, 3})
         found->item(rowsOf(lan.Address(i))[0], 0)->setCheckState(Qt::Checked);
-    OnNextLanModal<CChangeDeviceNetWidget>(ran, [](CChangeDeviceNetWidget *dialog) {
+    ui::OnNextModal<CChangeDeviceNetWidget>(ran, [](CChangeDeviceNetWidget *dialog) {
         auto *user = Find<QLineEdit>(dialog, QStringLiteral("m_edUserName"));
         auto *password = Find<QLineEdit>(dialog, QStringLiteral("m_edPassWord"));
         user->clear();

@@ -20,7 +20,9 @@
 #include "MyDeviceListModel.h"
 #include "PictureButton.h"
 #include "PlayWndInfo.h"
+#include "StoredDevice.h"
 #include "UiHarness.h"
+#include "WindowRecords.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -67,23 +69,6 @@ void PageClick(QWidget *root, const char *name)
     QTest::mouseClick(button, Qt::LeftButton);
 }
 
-// Runs work on the modal dialog of type T that the next action opens; the
-// dialog is shown before its event loop runs the queued call.
-template <typename T>
-void OnNextModal(bool &ran, std::function<void(T *)> work)
-{
-    ran = false;
-    QTimer::singleShot(0, [&ran, work] {
-        if (auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget())) {
-            ran = true;
-            work(dialog);
-            // A dialog the work left open would hold the test for ever.
-            if (dialog->isVisible())
-                dialog->reject();
-        }
-    });
-}
-
 QPoint CellCentre(QTableWidget *table, int row, int column)
 {
     return table->visualRect(table->model()->index(row, column)).center();
@@ -120,13 +105,8 @@ protected:
             beforeLogin();
             CDataCenter::UnInstance();
         }
-        ASSERT_EQ(CDataCenter::Instance()->LoginUser(QStringLiteral("admin"), apptest::kAdminPassword),
-                  USER_PASSWORD_OK);
-        window = std::make_unique<CMainWidget>(CLanguageManage::Instance());
-        window->resize(1280, 800);
-        window->show();
-        QObject::connect(&window->Dispatch(), &CAppMsgDispatch::sig_InsertOperateInfo, window.get(),
-                         [this](long, QString text) { logLines << text; });
+        window = apptest::AdminWindow(logLines);
+        ASSERT_NE(window, nullptr);
         QObject::connect(window.get(), &CMainWidget::sig_showTipMessage, window.get(),
                          [this](QString text) { tips << text; });
         window->intPageDevManage();
@@ -218,7 +198,7 @@ TEST_F(DevicePageSim, AddEditAndDeleteThroughThePage)
     // Add by address through the add button.
     bool ran = false;
     const QString port = QString::number(sim.Port("ipdev"));
-    OnNextModal<DeviceInfoPage>(ran, [&](DeviceInfoPage *dialog) {
+    ui::OnNextModal<DeviceInfoPage>(ran, [&](DeviceInfoPage *dialog) {
         EXPECT_EQ(dialog->Mode(), DeviceInfoPage::MODE_NEW);
         PageType(dialog, "m_devName", QStringLiteral("gate"));
         PageType(dialog, "m_devIp", QStringLiteral("127.0.0.1"));
@@ -245,7 +225,7 @@ TEST_F(DevicePageSim, AddEditAndDeleteThroughThePage)
         [&] { return CDataCenter::Instance()->GetDevStatus(gateId) == DEV_STATUS_ONLINE; }, 60000));
 
     // Edit from the table: a double click opens the dialog on that device.
-    OnNextModal<DeviceInfoPage>(ran, [&](DeviceInfoPage *dialog) {
+    ui::OnNextModal<DeviceInfoPage>(ran, [&](DeviceInfoPage *dialog) {
         EXPECT_EQ(dialog->Mode(), DeviceInfoPage::MODE_EDIT);
         PageType(dialog, "m_devName", QStringLiteral("gate east"));
         PageType(dialog, "m_userName", QStringLiteral("op"));
@@ -370,7 +350,7 @@ TEST_F(DevicePageUnreadablePassword, ItIsNotTriedUntilItsPasswordIsTypedAgain)
     const int row = RowOf(QStringLiteral("gate"));
     ASSERT_GE(row, 0);
     bool ran = false;
-    OnNextModal<DeviceInfoPage>(ran, [&](DeviceInfoPage *dialog) {
+    ui::OnNextModal<DeviceInfoPage>(ran, [&](DeviceInfoPage *dialog) {
         EXPECT_EQ(dialog->Mode(), DeviceInfoPage::MODE_EDIT);
         EXPECT_TRUE(Find<QLineEdit>(dialog, QStringLiteral("m_passWord"))->text().isEmpty());
         PageType(dialog, "m_passWord", QString::fromLatin1(DevSimProcess::kDefaultPassword));
@@ -420,7 +400,7 @@ TEST_F(DevicePageSim, NetworkChangeOfAFoundDevice)
         ui::Seams().boxes.clear();
         ui::Seams().boxAnswers = {1};
         bool ran = false;
-        OnNextModal<CChangeDeviceNetWidget>(ran, [&](CChangeDeviceNetWidget *dialog) {
+        ui::OnNextModal<CChangeDeviceNetWidget>(ran, [&](CChangeDeviceNetWidget *dialog) {
             PageType(dialog, "m_edPassWord", QString::fromLatin1(c.password));
             PageType(dialog, "m_edTCP", QString::fromLatin1(c.newPort));
             PageClick(dialog, "m_btnOk");
@@ -600,7 +580,7 @@ TEST_F(DevicePageSearch, AddingSeveralResults)
     Check(QStringLiteral("127.0.9.3"), true);
     Check(QStringLiteral("127.0.9.5"), true);
     bool ran = false;
-    OnNextModal<CChangeDeviceNetWidget>(ran, [&](CChangeDeviceNetWidget *dialog) {
+    ui::OnNextModal<CChangeDeviceNetWidget>(ran, [&](CChangeDeviceNetWidget *dialog) {
         PageType(dialog, "m_edUserName", QStringLiteral("shared"));
         PageType(dialog, "m_edPassWord", QStringLiteral("common"));
         auto *groups = Find<QComboBox>(dialog, QStringLiteral("comboBox_group"));
@@ -625,14 +605,14 @@ TEST_F(DevicePageSearch, AddingSeveralResults)
     Found({Result(6, 0), Result(7, 0)}, {0});
     Check(QStringLiteral("127.0.9.6"), true);
     Check(QStringLiteral("127.0.9.7"), true);
-    OnNextModal<CChangeDeviceNetWidget>(ran, [&](CChangeDeviceNetWidget *dialog) { PageClick(dialog, "m_btnCancel"); });
+    ui::OnNextModal<CChangeDeviceNetWidget>(ran, [&](CChangeDeviceNetWidget *dialog) { PageClick(dialog, "m_btnCancel"); });
     PageClick(page, "m_btnadd_all");
     ASSERT_TRUE(ran);
     EXPECT_FALSE(CDeviceRef(CDataCenter::Instance()->GetDevcInfobyIPPort(QStringLiteral("127.0.9.6:1"))));
 
     // Exactly one row always goes through the add dialog, from-search mode.
     Check(QStringLiteral("127.0.9.7"), false);
-    OnNextModal<DeviceInfoPage>(ran, [&](DeviceInfoPage *dialog) {
+    ui::OnNextModal<DeviceInfoPage>(ran, [&](DeviceInfoPage *dialog) {
         EXPECT_EQ(dialog->Mode(), DeviceInfoPage::MODE_FROM_SEARCH);
         EXPECT_EQ(Find<QLineEdit>(dialog, QStringLiteral("m_devIp"))->text(), QStringLiteral("127.0.9.6"));
         PageClick(dialog, "m_btnSave");
@@ -739,17 +719,9 @@ TEST(DevicePageRights, WithoutTheRightNothingHappens)
     CDataCenter::UnInstance();
     CDataCenter *store = CDataCenter::Instance();
     ASSERT_FALSE(store->GetPower(RIGHT_DEVICE_MANAGE));
-    ORGINFO top;
-    top.id = 1;
-    top.parentId = 1;
-    FixedText::Copy(top.name, "top");
-    store->StoreLoadedGroup(top);
-    _DEVICE_INFO known;
-    known.id = 5;
-    known.groupId = 1;
-    FixedText::Copy(known.address, "127.0.9.2");
-    known.port = 1;
-    ASSERT_TRUE(store->StoreLoadedDevice(known));
+    wdtest::StoreGroup(1, 1, "top");
+    wdtest::StoredDevice known(5);
+    ASSERT_TRUE(known.Group(1).Address("127.0.9.2").Port(1).Store());
     Qon_DevSearchInfo result{};
     FixedText::Copy(result.ip, "127.0.9.1");
     result.port = 1;
@@ -768,7 +740,7 @@ TEST(DevicePageRights, WithoutTheRightNothingHappens)
     bool ran = false;
     for (const char *button : {"m_btnAdd", "m_btnEdit", "m_btnDel", "m_btnadd_all", "m_btnsearch", "m_btnchgDevNet"}) {
         SCOPED_TRACE(button);
-        OnNextModal<QDialog>(ran, [](QDialog *) {});
+        ui::OnNextModal<QDialog>(ran, [](QDialog *) {});
         PageClick(&page, button);
         QCoreApplication::processEvents();
         EXPECT_FALSE(ran) << "a dialog opened";
@@ -777,7 +749,7 @@ TEST(DevicePageRights, WithoutTheRightNothingHappens)
     EXPECT_EQ(managed->rowCount(), 1);
     EXPECT_EQ(found->rowCount(), 1) << "no search started";
     EXPECT_TRUE(Find<CPictureButton>(&page, QStringLiteral("m_btnsearch"))->isEnabled());
-    EXPECT_EQ(store->GetSearchDeviceByIP(known), -1) << "the device's address was never searched";
+    EXPECT_EQ(store->GetSearchDeviceByIP(known.Info()), -1) << "the device's address was never searched";
     Qon_DevSearchInfo kept{};
     FixedText::Copy(kept.ip, "127.0.9.1");
     EXPECT_EQ(store->GetSearchDeviceByIP2(kept), 0) << "the results were kept";

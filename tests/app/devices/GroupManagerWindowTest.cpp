@@ -49,13 +49,18 @@ struct NameEntry {
     bool opened = false;
 };
 
+// The window of the operator who logs in (the administrator unless
+// Arrange() says otherwise), before each test.
 class GroupPage : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(StageSdk());
         ASSERT_TRUE(InstallAdmin());
+        ASSERT_NO_FATAL_FAILURE(Arrange());
+        OpenWindow();
     }
+    virtual void Arrange() {}
     void TearDown() override
     {
         page.reset();
@@ -64,14 +69,14 @@ protected:
         window.reset();
     }
 
-    void OpenWindow(const QString &user = QStringLiteral("admin"), const QString &password = kAdminPassword)
+    void OpenWindow()
     {
         CDataCenter::UnInstance();
-        ASSERT_EQ(CDataCenter::Instance()->LoginUser(user, password), USER_PASSWORD_OK);
+        ASSERT_EQ(CDataCenter::Instance()->LoginUser(loginUser, loginPassword), USER_PASSWORD_OK);
         window = std::make_unique<CMainWidget>(GroupTestLanguage());
         window->resize(1280, 800);
         window->show();
-        if (user == QStringLiteral("admin")) {
+        if (loginUser == QStringLiteral("admin")) {
             ASSERT_EQ(CDataCenter::Instance()->ReadFirstOrgInfo(top), 0);
         }
     }
@@ -168,13 +173,32 @@ protected:
     std::unique_ptr<CMainWidget> window;
     std::unique_ptr<CGroupManagerWidget> page;
     ORGINFO top;
+    QString loginUser = QStringLiteral("admin");
+    QString loginPassword = kAdminPassword;
+};
+
+// An operator with every right but device management.
+class GroupPageOfAGuard : public GroupPage {
+protected:
+    void Arrange() override
+    {
+        loginUser = QStringLiteral("guard");
+        loginPassword = QStringLiteral("pw-guard");
+        ASSERT_TRUE(AddOperator(loginUser, ~(1 << RIGHT_DEVICE_MANAGE) & 0x7fffffff, loginPassword));
+    }
+};
+
+// Three simulated cameras to add.
+class GroupPageWithCameras : public GroupPage {
+protected:
+    void Arrange() override
+    {
+        ASSERT_TRUE(sim.Start({"--device", "cam1", "--device", "cam2", "--device", "cam3"})) << sim.LastError();
+    }
 };
 
 TEST_F(GroupPage, MessagesAndTheNameDialog)
 {
-    OpenWindow();
-    if (HasFatalFailure())
-        return;
     ASSERT_GT(AddGroup("site", top.id), 0);
     OpenPage();
     const QString topName = page->GroupTree()->topLevelItem(0)->text(0);
@@ -282,13 +306,8 @@ TEST_F(GroupPage, MessagesAndTheNameDialog)
     }
 }
 
-TEST_F(GroupPage, WithoutTheDeviceRightAddAndDeleteDoNothing)
+TEST_F(GroupPageOfAGuard, WithoutTheDeviceRightAddAndDeleteDoNothing)
 {
-    ASSERT_TRUE(AddOperator(QStringLiteral("guard"), ~(1 << RIGHT_DEVICE_MANAGE) & 0x7fffffff,
-                            QStringLiteral("pw-guard")));
-    OpenWindow(QStringLiteral("guard"), QStringLiteral("pw-guard"));
-    if (HasFatalFailure())
-        return;
     OpenPage();
     // With the right, each click would answer with its message (above).
     NameEntry entry;
@@ -298,12 +317,8 @@ TEST_F(GroupPage, WithoutTheDeviceRightAddAndDeleteDoNothing)
     EXPECT_TRUE(ui::Seams().boxes.empty());
 }
 
-TEST_F(GroupPage, AddUnderTheSelectedGroupAndDeleteWithSubGroupsAndDevices)
+TEST_F(GroupPageWithCameras, AddUnderTheSelectedGroupAndDeleteWithSubGroupsAndDevices)
 {
-    ASSERT_TRUE(sim.Start({"--device", "cam1", "--device", "cam2", "--device", "cam3"})) << sim.LastError();
-    OpenWindow();
-    if (HasFatalFailure())
-        return;
     const int64_t site = AddGroup("site", top.id);
     const int64_t other = AddGroup("other", top.id);
     ASSERT_GT(site, 0);

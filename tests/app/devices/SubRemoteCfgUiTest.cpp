@@ -4,6 +4,7 @@
 
 #include "ConfigureHandle.h"
 #include "DataCenter.h"
+#include "StoredDevice.h"
 #include "SubRemoteCfg.h"
 #include "UiHarness.h"
 
@@ -78,14 +79,11 @@ protected:
 // The summary comes from the store; nothing is sent.
 TEST_F(SubRemoteCfgTest, SummaryIsAnsweredFromTheStore)
 {
-    _DEVICE_INFO info;
-    info.id = 7;
-    info.channelCount = 16;
-    info.alarmInputs = 4;
-    info.alarmOutputs = 1;
-    info.versionHigh = 2;
-    info.versionLow = 3;
-    ASSERT_TRUE(CDataCenter::Instance()->StoreLoadedDevice(info));
+    wdtest::StoredDevice device(7);
+    device.Channels(16).AlarmInputs(4).AlarmOutputs(1);
+    device.Info().versionHigh = 2;
+    device.Info().versionLow = 3;
+    ASSERT_TRUE(device.Store());
     host->SetCurDevID(7);
     const size_t afterRefresh = recorder.SentCount();
     int32_t summary[9];

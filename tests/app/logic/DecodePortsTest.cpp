@@ -7,6 +7,7 @@
 #include "LogicTestSupport.h"
 #include "MediaFixtures.h"
 #include "NewPlayer.h"
+#include "PaneLabel.h"
 #include "PictureReference.h"
 #include "PictureSink.h"
 #include "RecordingRenderer.h"
@@ -30,24 +31,6 @@ using namespace logictest;
 
 namespace {
 
-// A pane's label as the renderer sees it: keeps the MD5 of the 24-bit rows
-// of every picture of the awaited size it is handed.
-class PictureKeeper : public QWidget, public IPictureSink
-{
-    Q_OBJECT
-    Q_INTERFACES(IPictureSink)
-public:
-    QSize awaited;
-    std::vector<std::string> md5s;
-public slots:
-    void slot_BufferChange(const QImage &picture) override
-    {
-        if (picture.size() != awaited)
-            return;
-        md5s.push_back(RowsMd5(picture));
-    }
-};
-
 void *Widget(uintptr_t n)
 {
     return reinterpret_cast<void *>(n);
@@ -63,8 +46,7 @@ protected:
     {
         ASSERT_TRUE(m_tree.isValid());
         PinStagedLibraries("libKQSDK.so");
-        ASSERT_TRUE(CopyStagedSdkLibraries(m_tree.SdkDir()));
-        ASSERT_TRUE(m_tree.AddPlugin("wdtest_netsdk_scripted", QStringLiteral("libscripted.so")));
+        ASSERT_TRUE(m_tree.AddStagedAndScripted());
         ASSERT_TRUE(m_tree.WriteCatalogue(CatalogueXml({{"libscripted.so", 1, 0}}, {{"libPlayApiDeck.so", 0, 0}})));
         PinStagedLibraries();
         CSDKManager::Instance()->CreateAllSDKMoudle();
@@ -147,7 +129,7 @@ TEST_F(DecodePorts, APaneShowsTheConversionOfFfmpegsPictures)
     const std::vector<std::string> expected = ConvertedFfmpegPictures("v704.h264", 704, 576);
     ASSERT_EQ(expected.size(), 100u);
     CDecodeManager::SetRenderer(NewPlayer::Instance());
-    PictureKeeper pane;
+    PaneLabel pane;
     pane.awaited = QSize(704, 576);
     // As large as the pictures: the pane gets them whole.
     pane.resize(pane.awaited);
@@ -313,4 +295,3 @@ TEST_F(DecodePorts, ThePasswordNoticeComesOnceInElevenSeconds)
     EXPECT_NE(app->PopFronInnerMsg(drained), 0);
 }
 
-#include "DecodePortsTest.moc"

@@ -8,6 +8,7 @@
 #include "JoinGuard.h"
 #include "LogicTestSupport.h"
 #include "NewPlayer.h"
+#include "PaneLabel.h"
 #include "PictureReference.h"
 #include "PictureSink.h"
 #include "RealPlayMdl.h"
@@ -61,23 +62,6 @@ private:
     std::map<void *, size_t> m_counts;
 };
 
-// A pane's label as the renderer sees it: the MD5 of every picture of the
-// awaited size.
-class PaneLabel : public QWidget, public IPictureSink
-{
-    Q_OBJECT
-    Q_INTERFACES(IPictureSink)
-public:
-    QSize awaited;
-    std::vector<std::string> md5s;
-public slots:
-    void slot_BufferChange(const QImage &picture) override
-    {
-        if (picture.size() == awaited)
-            md5s.push_back(RowsMd5(picture));
-    }
-};
-
 void *Pane(uintptr_t n)
 {
     return reinterpret_cast<void *>(0x1000 + n);
@@ -95,11 +79,7 @@ protected:
             GTEST_SKIP() << "the build has not staged the network plug-in";
         ASSERT_TRUE(m_tree.isValid());
         PinStagedLibraries(kSystemPlugin);
-        QDirIterator files(staged, QDir::Files);
-        while (files.hasNext()) {
-            const QFileInfo file(files.next());
-            ASSERT_TRUE(QFile::copy(file.absoluteFilePath(), m_tree.SdkDir() + QLatin1Char('/') + file.fileName()));
-        }
+        ASSERT_TRUE(wdtest::CopyStagedSdk(m_tree.SdkDir()));
         CSDKManager::Instance()->CreateAllSDKMoudle();
         ASSERT_NE(CSDKManager::Instance()->GetNetSDK(PluginFamily::Own), nullptr);
         // The libraries keep records they free only at the program's end, when
@@ -576,4 +556,3 @@ TEST_F(LivePath, AnOpenCloseStormWhileTheSimulatorDropsItsConnections)
     EXPECT_EQ(FreePorts(), 64) << "every port is free after the storm";
 }
 
-#include "LivePathTest.moc"

@@ -11,6 +11,8 @@
 #include "LogicMsg.h"
 #include "PluginTree.h"
 #include "SDKManager.h"
+#include "SdkStaging.h"
+#include "StoredDevice.h"
 #include "TempAppTree.h"
 #include "TestThreads.h"
 
@@ -51,6 +53,13 @@ public:
     {
         return QFile::copy(PluginFile(plugin), SdkDir() + QLatin1Char('/') + as);
     }
+    // The build's staged plug-ins and libraries (not its catalogue), and the
+    // scripted test plug-in beside them as libscripted.so.
+    bool AddStagedAndScripted() const
+    {
+        return wdtest::CopyStagedSdk(SdkDir(), false)
+            && AddPlugin("wdtest_netsdk_scripted", QStringLiteral("libscripted.so"));
+    }
 };
 
 // Loads the libraries of the build's staged bin/SDK that the plug-ins load
@@ -74,35 +83,18 @@ inline void PinStagedLibraries(const char *netPlugin)
     (void)pinned;
 }
 
-// Copies the staged SDK folder's libraries (not its catalogue) into a
-// test's tree; false when a copy fails.
-inline bool CopyStagedSdkLibraries(const QString &sdkDir)
-{
-    QDirIterator staged(QStringLiteral(WD_STAGED_SDK_DIR), QDir::Files);
-    while (staged.hasNext()) {
-        const QFileInfo file(staged.next());
-        if (file.fileName() == QLatin1String("SDKInfo.xml"))
-            continue;
-        if (!QFile::copy(file.absoluteFilePath(), sdkDir + QLatin1Char('/') + file.fileName()))
-            return false;
-    }
-    return true;
-}
-
 // Stores a device (in memory) and returns its id.
 inline int64_t AddDevice(int64_t id, const char *address, int port, int vendor, const char *password = "123456")
 {
-    _DEVICE_INFO info;
-    info.id = id;
-    FixedText::Copy(info.address, address);
-    FixedText::Copy(info.name, QByteArray("dev ") + QByteArray::number(static_cast<qlonglong>(id)));
-    FixedText::Copy(info.userName, "admin");
-    FixedText::Copy(info.password, password);
-    info.port = port;
-    info.vendor = vendor;
-    info.channelCount = 4;
-    info.alarmInputs = 2;
-    CDataCenter::Instance()->StoreLoadedDevice(info);
+    wdtest::StoredDevice(id)
+        .Address(address)
+        .Name(QByteArray("dev ") + QByteArray::number(static_cast<qlonglong>(id)))
+        .Account("admin", password)
+        .Port(port)
+        .Vendor(vendor)
+        .Channels(4)
+        .AlarmInputs(2)
+        .Store();
     return id;
 }
 
@@ -207,16 +199,7 @@ private:
 // the system's network plug-in.
 inline bool CopyStagedSdk(const LogicTree &tree)
 {
-    const QString staged = QStringLiteral(WD_STAGED_SDK_DIR);
-    if (!QFile::exists(staged + QStringLiteral("/libKQSDK.so")))
-        return false;
-    QDir target(tree.SdkDir());
-    target.remove(QStringLiteral("SDKInfo.xml"));
-    const QStringList files = QDir(staged).entryList(QDir::Files);
-    for (const QString &file : files)
-        if (!QFile::copy(staged + QLatin1Char('/') + file, tree.SdkDir() + QLatin1Char('/') + file))
-            return false;
-    return true;
+    return QFile::exists(QStringLiteral(WD_SDK_DIR "/libKQSDK.so")) && wdtest::CopyStagedSdk(tree.SdkDir());
 }
 
 // The same, for tests that load the network plug-in of family 0.

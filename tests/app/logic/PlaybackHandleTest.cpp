@@ -8,6 +8,7 @@
 #include "PlayWndInfo.h"
 #include "PlaybackHandle.h"
 #include "RecordingRenderer.h"
+#include "StoredDevice.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -178,10 +179,9 @@ TEST_F(PlaybackHandleTest, TheTimeBarColoursEachRecordsSecondsOfTheDay)
 
 TEST_F(PlaybackHandleTest, ATimePlaybackIsAskedForAndAFailedStartUndone)
 {
-    _DEVICE_INFO device;
-    device.id = 9;
-    device.channelBound = 4;
-    CDataCenter::Instance()->StoreLoadedDevice(device);
+    wdtest::StoredDevice device(9);
+    device.Info().channelBound = 4;
+    device.Store();
     auto records = std::make_shared<std::vector<RQ_RECORD_INFO>>();
     records->push_back(Record(LocalSeconds(2024, 1, 1, 10, 0, 0), LocalSeconds(2024, 1, 1, 11, 0, 0), 1));
     (*records)[0].deviceId = 9;

@@ -223,6 +223,22 @@ TEST(YV12ToRGB24, EmptyPicturesWriteNothing)
     EXPECT_EQ(out, std::vector<uint8_t>(64, 0xA5));
 }
 
+namespace {
+
+// The first four rounds of random lanes take the corners of the range
+// instead, where the 16-bit sums saturate.
+template <size_t Luma, size_t Chroma>
+void SaturateInFirstRounds(int round, uint8_t (&y)[Luma], uint8_t (&u)[Chroma], uint8_t (&v)[Chroma])
+{
+    if (round >= 4)
+        return;
+    std::fill(std::begin(y), std::end(y), round & 1 ? 255 : 0);
+    std::fill(std::begin(u), std::end(u), round & 2 ? 255 : 0);
+    std::fill(std::begin(v), std::end(v), round & 2 ? 0 : 255);
+}
+
+} // namespace
+
 TEST(YV12ToRGB24, LanesAgreeWithTheirPlainForm)
 {
     std::mt19937 gen(5);
@@ -234,12 +250,7 @@ TEST(YV12ToRGB24, LanesAgreeWithTheirPlainForm)
             u[i] = static_cast<uint8_t>(gen());
             v[i] = static_cast<uint8_t>(gen());
         }
-        // Corners of the range, where the 16-bit sums saturate.
-        if (round < 4) {
-            std::fill(std::begin(y), std::end(y), round & 1 ? 255 : 0);
-            std::fill(std::begin(u), std::end(u), round & 2 ? 255 : 0);
-            std::fill(std::begin(v), std::end(v), round & 2 ? 0 : 255);
-        }
+        SaturateInFirstRounds(round, y, u, v);
         uint8_t a[48], b[48];
         detail::ConvertLanes16(a, y, u, v);
         detail::ConvertLanes16Plain(b, y, u, v);
@@ -315,11 +326,7 @@ TEST(YV12ToRGB24, WideLanesAgreeWithTheirPlainForm)
             u[i] = static_cast<uint8_t>(gen());
             v[i] = static_cast<uint8_t>(gen());
         }
-        if (round < 4) {
-            std::fill(std::begin(y), std::end(y), round & 1 ? 255 : 0);
-            std::fill(std::begin(u), std::end(u), round & 2 ? 255 : 0);
-            std::fill(std::begin(v), std::end(v), round & 2 ? 0 : 255);
-        }
+        SaturateInFirstRounds(round, y, u, v);
         uint32_t a[16], b[16];
         detail::ConvertLanes16Rgb32(a, y, u, v);
         detail::ConvertLanes16Rgb32Plain(b, y, u, v);

@@ -4,8 +4,10 @@
 // the current test's tree, and the staged plug-ins beside the program.
 
 #include "AdminSetup.h"
+#include "AppMsgDispatch.h"
 #include "AppPaths.h"
 #include "DataCenter.h"
+#include "EventWait.h"
 #include "FixedText.h"
 #include "PasswordHash.h"
 #include "SdkStaging.h"
@@ -14,12 +16,13 @@
 #include "XMLUserInfo.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
 
 #include <functional>
+#include <thread>
+#include <vector>
 
 namespace apptest {
 
@@ -28,13 +31,28 @@ inline const QString kAdminPassword = QStringLiteral("Corr3ct-horse");
 // Processes events until done() holds or the deadline passes.
 inline bool WaitFor(const std::function<bool()> &done, int timeoutMs = 20000)
 {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
+    return wdtest::RunEventsUntil(done, timeoutMs);
+}
+
+// Hands msg to the dispatch as the logic does: from a thread of its own.
+inline void FromLogicThread(Inner_Msg msg, CAppMsgDispatch &dispatch)
+{
+    std::thread hub([&] { CAppMsgDispatch::LogicCallBack(msg, &dispatch); });
+    hub.join();
+}
+
+// The ids of the operation-log rows the dispatch inserts for msg handed from
+// the logic's thread, taken on the GUI thread as the alarm panel takes them,
+// once count rows came (or the wait ended).
+inline std::vector<long> OperationRowsOf(const Inner_Msg &msg, CAppMsgDispatch &dispatch, size_t count = 1)
+{
+    std::vector<long> rows;
+    QObject receiver;
+    QObject::connect(&dispatch, &CAppMsgDispatch::sig_InsertOperateInfo, &receiver,
+                     [&rows](long id, const QString &) { rows.push_back(id); });
+    FromLogicThread(msg, dispatch);
+    WaitFor([&] { return rows.size() >= count; });
+    return rows;
 }
 
 // The staged plug-ins in the tree's bin/SDK (tests/support/SdkStaging.h).
@@ -72,6 +90,17 @@ inline bool AddOperator(const QString &name, int rights, const QString &password
         return false;
     FixedText::Copy(info.UserPassword, HashPassword(password, ui::kTestHashRounds).toUtf8());
     return info.saveFile(QFile::encodeName(QDir(folder).filePath(QStringLiteral("userinfo.xml")))) == 0;
+}
+
+// The password of an operator of a test that tells operators by name: the
+// administrator's, or "pw-<name>" for another, who is added with these
+// rights first; empty when he cannot be added.
+inline QString OperatorNamed(const QString &name, int rights)
+{
+    if (name == QLatin1String("admin"))
+        return kAdminPassword;
+    const QString password = QStringLiteral("pw-") + name;
+    return AddOperator(name, rights, password) ? password : QString();
 }
 
 inline QVariant ConfigValue(const QString &key)

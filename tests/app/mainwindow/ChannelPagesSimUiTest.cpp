@@ -177,12 +177,15 @@ constexpr PageKeys kDecodePage{"Config.SystemCfg", "Config.NetDecodeCfg", "CDeco
 
 class ChannelPagesSim : public LiveWindow {
 protected:
+    // The window logged in to the simulator and the second login beside it.
     void SetUp() override
     {
-        LiveWindow::SetUp();
+        ASSERT_NO_FATAL_FAILURE(LiveWindow::SetUp());
         simArgs = {"--device", "dvr1", "--channels", "8", "--digital", "4", "--channel-name", "1:Gate",
                    "--channel-name", "3:Yard", "--control", "stdin", "--stream",
                    wdtest::FixturePath("vcif_mulaw_B.frm")};
+        ASSERT_NO_FATAL_FAILURE(ArrangeAndOpen());
+        ASSERT_TRUE(second.Open(sim.Port("dvr1")));
     }
     void TearDown() override
     {
@@ -190,14 +193,11 @@ protected:
         LiveWindow::TearDown();
     }
 
-    // The window logged in to the simulator and the second login beside it;
-    // seed writes the test's records through that login; then the page of
-    // keys in the configuration window, the library's dialogs answered from
-    // its opening on.
+    // seed writes the test's records through the second login; then the
+    // page of keys in the configuration window, the library's dialogs
+    // answered from its opening on.
     void OpenPageOf(const PageKeys &keys, const std::function<void()> &seed = nullptr)
     {
-        ASSERT_NO_FATAL_FAILURE(Open());
-        ASSERT_TRUE(second.Open(sim.Port("dvr1")));
         if (seed) {
             ASSERT_NO_FATAL_FAILURE(seed());
         }
@@ -208,28 +208,9 @@ protected:
     // A new configuration window from the device tree, on the page of keys.
     void ShowPage(const PageKeys &keys)
     {
-        QWidget *configure = OpenConfiguration();
-        ASSERT_NE(configure, nullptr);
-        page = OpenPage(configure, keys.group, keys.button, keys.name);
+        ASSERT_NO_FATAL_FAILURE(OpenRemoteConfig());
+        page = OpenPage(RemoteConfigWindow(), keys.group, keys.button, keys.name);
         ASSERT_NE(page, nullptr);
-    }
-
-    // The tree's device row, its menu's remote-configuration entry; true once
-    // the configuration window shows.
-    QWidget *OpenConfiguration()
-    {
-        QTreeWidgetItem *channel = ChannelItem(0);
-        if (!channel || !channel->parent())
-            return nullptr;
-        const QModelIndex index = Tree()->ViewIndex(channel->parent());
-        CMyFilterTreeView *view = Tree()->View();
-        view->scrollTo(index);
-        ui::Seams().menuChoices.push_back(ui::TestText(QStringLiteral("Dev.RemoteConfig")));
-        QTest::mouseClick(view->viewport(), Qt::RightButton, Qt::NoModifier, view->visualRect(index).center());
-        if (!ui::Seams().menuChoices.empty() || !window->SubRemoteCfg())
-            return nullptr;
-        QWidget *configure = window->SubRemoteCfg()->findChild<QWidget *>(QStringLiteral("ConfigureWidget"));
-        return configure && WaitFor([&] { return configure->isVisible(); }, 60000) ? configure : nullptr;
     }
 
     // Opens a navigation group by its title, then presses the page's button;
@@ -430,9 +411,8 @@ QStringList Items(const QComboBox *list)
 
 class EncodePageSim : public ChannelPagesSim {
 protected:
-    void SetUp() override
+    void Arrange() override
     {
-        ChannelPagesSim::SetUp();
         // The device's encode ability: power for one PAL D1 stream at 25
         // frames, every resolution by default, a main bit-rate budget of 3000.
         QByteArray ability(3028, '\0');
@@ -549,9 +529,8 @@ TEST_F(EncodePageSim, NtscDeviceGetsItsLabelsAndThirtyFrames)
 // seeded: the page is worked as the window shows it, by mouse and keys.
 class EncodePageAsShown : public ChannelPagesSim {
 protected:
-    void SetUp() override
+    void Arrange() override
     {
-        ChannelPagesSim::SetUp();
         simArgs = {"--device",  "dvr1",  "--channels", "8",
                    "--control", "stdin", "--stream",   wdtest::FixturePath("vcif_mulaw_B.frm")};
     }
@@ -631,9 +610,8 @@ void PutSerial(QByteArray &records, int channel, const char *protocol, std::init
 
 class PtzPageSim : public ChannelPagesSim {
 protected:
-    void SetUp() override
+    void Arrange() override
     {
-        ChannelPagesSim::SetUp();
         const struct {
             const char *subType;
             const char *names;
@@ -725,9 +703,8 @@ TEST_F(PtzPageSim, PtzPageKeepsWhatTheListsLackAndWritesBothRecords)
 
 class DecodePageSim : public ChannelPagesSim {
 protected:
-    void SetUp() override
+    void Arrange() override
     {
-        ChannelPagesSim::SetUp();
         // A hybrid recorder, whose firmware date is Jalali: 1393-02-11 is
         // 2014-05-01, the first day it may search.
         for (const char *arg : {"--type", "3", "--build-date", "1393-02-11", "--remote-devices", "3"})
@@ -875,9 +852,8 @@ TEST_F(DecodePageSim, DecodePageAddsASearchedCameraAndSavesItsChannel)
 // asked to search.
 class EarlyDecodePageSim : public ChannelPagesSim {
 protected:
-    void SetUp() override
+    void Arrange() override
     {
-        ChannelPagesSim::SetUp();
         for (const char *arg : {"--type", "3", "--build-date", "1393-02-10"})
             simArgs.push_back(arg);
     }
@@ -943,13 +919,9 @@ TEST_F(PtzPageSimPlainList, PtzPageWithoutDhSd1HidesTheControlMode)
 // RS-485 port show a working line, on protocols of the device's own lists.
 TEST_F(PtzPageSimPlainList, PtzPageShowsTheFactorySetUp)
 {
-    Open();
-    if (HasFatalFailure())
-        return;
     LibraryDialogs dialogs;
-    QWidget *configure = OpenConfiguration();
-    ASSERT_NE(configure, nullptr);
-    QWidget *page = OpenPage(configure, "Config.SystemCfg", "Config.PTZCfg", "CPtzCfgWidget");
+    ASSERT_NO_FATAL_FAILURE(OpenRemoteConfig());
+    QWidget *page = OpenPage(RemoteConfigWindow(), "Config.SystemCfg", "Config.PTZCfg", "CPtzCfgWidget");
     ASSERT_NE(page, nullptr);
     auto *channels = Control<QComboBox>(page, "m_cmbChannel");
     ASSERT_NE(channels, nullptr);

@@ -19,6 +19,7 @@
 #include "QMyTreeWidget.h"
 #include "RTMonitorOption.h"
 #include "SdkStaging.h"
+#include "SubRemoteCfg.h"
 #include "TestPattern.h"
 #include "UiHarness.h"
 #include "UserPassword.h"
@@ -70,6 +71,34 @@ protected:
         if (window)
             window->close();
         window.reset();
+    }
+
+    // What a fixture changes before the window opens: the simulator's
+    // command line, who logs in, what runs before the login.
+    virtual void Arrange() {}
+    // For Arrange(): another operator, with these rights and the
+    // administrator's devices, logs in instead of him; then runs before his
+    // login after he is added.
+    void OperatorLogsIn(const QString &name, int rights, const QString &password,
+                        const std::function<void()> &then = {})
+    {
+        loginUser = name;
+        loginPassword = password;
+        beforeLogin = [name, rights, password, then] {
+            ASSERT_TRUE(AddOperator(name, rights, password));
+            ASSERT_TRUE(QFile::copy(CAppPaths::UserFolder(QStringLiteral("admin")) + QStringLiteral("/data.xml"),
+                                    CAppPaths::UserFolder(name) + QStringLiteral("/data.xml")));
+            if (then)
+                then();
+        };
+    }
+
+    // The last step of the SetUp of a fixture whose tests start on the open
+    // window: Arrange(), then Open().
+    void ArrangeAndOpen()
+    {
+        ASSERT_NO_FATAL_FAILURE(Arrange());
+        Open();
     }
 
     // Starts the simulator, registers it, logs the administrator in, builds
@@ -140,6 +169,23 @@ protected:
         QTest::mouseClick(view->viewport(), Qt::RightButton, Qt::NoModifier, row.center());
         ASSERT_TRUE(ui::Seams().menuChoices.empty()) << "no menu offered " << key;
     }
+    // The operator opens the remote configuration of the device from the
+    // tree's menu; it returns once the configuration window shows.
+    void OpenRemoteConfig() const
+    {
+        ASSERT_NO_FATAL_FAILURE(TreeMenu(DeviceItem(), "Dev.RemoteConfig"));
+        ASSERT_NE(window->SubRemoteCfg(), nullptr);
+        QWidget *configure = RemoteConfigWindow();
+        ASSERT_NE(configure, nullptr);
+        ASSERT_TRUE(WaitFor([&] { return configure->isVisible(); }, 60000)) << "no configuration window";
+    }
+    // The configuration window of the remote configuration, or null.
+    QWidget *RemoteConfigWindow() const
+    {
+        return window->SubRemoteCfg() ? window->SubRemoteCfg()->findChild<QWidget *>(QStringLiteral("ConfigureWidget"))
+                                      : nullptr;
+    }
+
     // The tree's item of the device, the parent of its channels; null
     // while the tree shows none.
     QTreeWidgetItem *DeviceItem() const
@@ -203,6 +249,17 @@ protected:
     long devId = 0;
 };
 
+// The window open before each test.
+class LivePage : public LiveWindow
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(LiveWindow::SetUp());
+        ArrangeAndOpen();
+    }
+};
+
 // The live page with the operator's snapshot and recording folders in a
 // folder of the test's own, and the live toolbar's buttons by their text.
 class LiveStorageWindow : public LiveWindow
@@ -210,9 +267,7 @@ class LiveStorageWindow : public LiveWindow
 protected:
     void SetUp() override
     {
-        LiveWindow::SetUp();
-        if (HasFatalFailure())
-            return;
+        ASSERT_NO_FATAL_FAILURE(LiveWindow::SetUp());
         ASSERT_TRUE(m_folders.isValid());
         // The operator's storage settings, read at login.
         QSettings user(CAppPaths::UserFolder(QStringLiteral("admin"), true) + QStringLiteral("/Config.ini"),

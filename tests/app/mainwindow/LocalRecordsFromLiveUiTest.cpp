@@ -38,6 +38,12 @@ namespace {
 class LocalRecordsFromLive : public LiveStorageWindow
 {
 protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(LiveStorageWindow::SetUp());
+        ArrangeAndOpen();
+    }
+
     // The one file of a folder, once there.
     static QString OneFile(const QString &folder)
     {
@@ -75,9 +81,6 @@ protected:
 
 TEST_F(LocalRecordsFromLive, TheLivePagesRecordingAndSnapshotAreFound)
 {
-    Open();
-    if (HasFatalFailure())
-        return;
     QTreeWidgetItem *channel = ChannelItem(1);
     ASSERT_NE(channel, nullptr);
     DoubleClick(channel);

@@ -111,11 +111,9 @@ TEST_F(MainWindow, TabsAndPagesFollowTheOperatorsRights)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const QString name = QString::fromLatin1(c.name);
-        const QString password = QStringLiteral("pw-") + name;
-        if (name != QLatin1String("admin")) {
-            ASSERT_TRUE(AddOperator(name, c.rights, password));
-        }
-        Login(name, name == QLatin1String("admin") ? kAdminPassword : password);
+        const QString password = OperatorNamed(name, c.rights);
+        ASSERT_FALSE(password.isEmpty());
+        Login(name, password);
         {
             CMainWidget window(LanguageManage());
             EXPECT_EQ(VisibleTabs(window), c.tabs);
@@ -448,8 +446,7 @@ TEST_F(MainWindow, SnapshotOutcomesShowInTheStatusLine)
     msg.type = MSG_CAPTURE_RESULT;
     msg.kind = LOGIC_MSG_NOTIFY;
     msg.result = -2;
-    std::thread hub([&] { CAppMsgDispatch::LogicCallBack(msg, &window.Dispatch()); });
-    hub.join();
+    FromLogicThread(msg, window.Dispatch());
     EXPECT_TRUE(WaitFor([&] { return line->text().endsWith(ui::TestText("Tip.Capture error:Disk full!")); }))
         << line->text().toStdString();
 }
@@ -546,8 +543,7 @@ TEST_F(MainWindow, LogicMessagesReachTheirReceivers)
             CGlobalAppData::Instance()->PushRequestMsg(request);
             msg.seq = request.seq;
         }
-        std::thread hub([&] { CAppMsgDispatch::LogicCallBack(msg, &window.Dispatch()); });
-        hub.join();
+        FromLogicThread(msg, window.Dispatch());
         CReceivedCalls *calls = nullptr;
         switch (c.receiver) {
         case PTZ:
@@ -594,13 +590,8 @@ TEST_F(MainWindow, LogicMessagesReachTheirReceivers)
     ASSERT_NE(panel, nullptr);
     QCoreApplication::processEvents();
     const int listedBefore = panel->SysInfoListCount();
-    // Taken on the GUI thread, as the panel takes it.
-    std::vector<long> rows;
-    QObject::connect(&window.Dispatch(), &CAppMsgDispatch::sig_InsertOperateInfo, &window,
-                     [&rows](long id, QString) { rows.push_back(id); });
-    std::thread hub([&] { CAppMsgDispatch::LogicCallBack(row, &window.Dispatch()); });
-    hub.join();
-    ASSERT_TRUE(WaitFor([&] { return rows.size() == 1; }));
+    const std::vector<long> rows = OperationRowsOf(row, window.Dispatch());
+    ASSERT_EQ(rows.size(), 1u);
     const uint32_t id = static_cast<uint32_t>(rows[0]);
     EXPECT_TRUE(WaitFor([&] { return panel->SysInfoListCount() == listedBefore + 1; }));
     EXPECT_NE(CGlobalAppData::Instance()->GetPromptInfo(id), nullptr);

@@ -38,11 +38,12 @@ class PreviewWindow : public LiveWindow
 protected:
     void SetUp() override
     {
-        LiveWindow::SetUp();
+        ASSERT_NO_FATAL_FAILURE(LiveWindow::SetUp());
         beforeLogin = [] {
             QFile file(CAppPaths::UserFolder(QStringLiteral("admin")) + QStringLiteral("/MonitorScheme.xml"));
             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(kPreviewScheme) > 0);
         };
+        ArrangeAndOpen();
     }
     void TearDown() override
     {
@@ -94,13 +95,33 @@ protected:
     }
 };
 
+// An operator without the tour right, with the administrator's devices and
+// plans.
+class PreviewWithoutTheTourRight : public PreviewWindow
+{
+protected:
+    void Arrange() override
+    {
+        const auto writeScheme = beforeLogin;
+        OperatorLogsIn(QStringLiteral("watch"), 1 << RIGHT_PLAYBACK, QStringLiteral("pw-watch"), [writeScheme] {
+            writeScheme();
+            ASSERT_TRUE(QFile::copy(CAppPaths::UserFolder(QStringLiteral("admin")) + QStringLiteral("/MonitorScheme.xml"),
+                                    CAppPaths::UserFolder(QStringLiteral("watch")) + QStringLiteral("/MonitorScheme.xml")));
+        });
+    }
+};
+
+// The simulator taking commands.
+class PreviewControlled : public PreviewWindow
+{
+protected:
+    void Arrange() override { simArgs.insert(simArgs.end(), {"--control", "stdin"}); }
+};
+
 } // namespace
 
 TEST_F(PreviewWindow, QuitWritesThePanesAndTheTourAndTheNextLoginShowsThemAgain)
 {
-    Open();
-    if (HasFatalFailure())
-        return;
     CDataCenter *store = CDataCenter::Instance();
     store->m_sysConfig.basic.RecoverPreview = true;
     window->slot_changeWndNum(4);
@@ -163,9 +184,6 @@ TEST_F(PreviewWindow, QuitWritesThePanesAndTheTourAndTheNextLoginShowsThemAgain)
 
 TEST_F(PreviewWindow, RestoreTakesOnlyWhatIsValid)
 {
-    Open();
-    if (HasFatalFailure())
-        return;
     CDataCenter::Instance()->m_sysConfig.basic.RecoverPreview = true;
     const struct
     {
@@ -236,9 +254,6 @@ TEST_F(PreviewWindow, RestoreTakesOnlyWhatIsValid)
 
 TEST_F(PreviewWindow, PlainPasswordsOfOlderFilesReadAndOffMeansUntouched)
 {
-    Open();
-    if (HasFatalFailure())
-        return;
     CDataCenter *store = CDataCenter::Instance();
     store->m_sysConfig.basic.RecoverPreview = true;
     const QByteArray older = QByteArray(R"(<preview><monitor ScreenNumber="1">
@@ -271,9 +286,6 @@ TEST_F(PreviewWindow, PlainPasswordsOfOlderFilesReadAndOffMeansUntouched)
 // recovery was turned on after the login, before it writes its own.
 TEST_F(PreviewWindow, AnotherFileInPlaceOfThePreviewIsSetAsideNeverWrittenOver)
 {
-    Open();
-    if (HasFatalFailure())
-        return;
     CDataCenter::Instance()->m_sysConfig.basic.RecoverPreview = true;
     const QString folder = QFileInfo(PreviewPath()).absolutePath();
     for (const bool atQuit : {false, true}) {
@@ -301,23 +313,8 @@ TEST_F(PreviewWindow, AnotherFileInPlaceOfThePreviewIsSetAsideNeverWrittenOver)
     }
 }
 
-TEST_F(PreviewWindow, WithoutTheTourRightTheRestoreReopensThePanesButNotTheTour)
+TEST_F(PreviewWithoutTheTourRight, WithoutTheTourRightTheRestoreReopensThePanesButNotTheTour)
 {
-    const QString password = QStringLiteral("pw-watch");
-    const auto writeScheme = beforeLogin;
-    beforeLogin = [&] {
-        ASSERT_TRUE(AddOperator(QStringLiteral("watch"), 1 << RIGHT_PLAYBACK, password));
-        const QString admin = CAppPaths::UserFolder(QStringLiteral("admin"));
-        const QString watch = CAppPaths::UserFolder(QStringLiteral("watch"));
-        ASSERT_TRUE(QFile::copy(admin + QStringLiteral("/data.xml"), watch + QStringLiteral("/data.xml")));
-        writeScheme();
-        ASSERT_TRUE(QFile::copy(admin + QStringLiteral("/MonitorScheme.xml"), watch + QStringLiteral("/MonitorScheme.xml")));
-    };
-    loginUser = QStringLiteral("watch");
-    loginPassword = password;
-    Open();
-    if (HasFatalFailure())
-        return;
     CDataCenter::Instance()->m_sysConfig.basic.RecoverPreview = true;
     QFile file(PreviewPath());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -334,9 +331,6 @@ TEST_F(PreviewWindow, WithoutTheTourRightTheRestoreReopensThePanesButNotTheTour)
 
 TEST_F(PreviewWindow, PanesRestoredWhileTheDeviceIsDownReopenOnceItsStartUpLoginSucceeds)
 {
-    Open();
-    if (HasFatalFailure())
-        return;
     QFile file(PreviewPath());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(QByteArray(R"(<preview><monitor ScreenNumber="4" bProj="0">
@@ -381,12 +375,8 @@ TEST_F(PreviewWindow, PanesRestoredWhileTheDeviceIsDownReopenOnceItsStartUpLogin
 // back, and the one login is never reported failed, whether the device
 // answers its channel names at once or holds that read a while (the restore
 // then lands between the login and the device being online).
-TEST_F(PreviewWindow, EveryPaneIsRestoredWhileItsDeviceIsStillLoggingIn)
+TEST_F(PreviewControlled, EveryPaneIsRestoredWhileItsDeviceIsStillLoggingIn)
 {
-    simArgs.insert(simArgs.end(), {"--control", "stdin"});
-    Open();
-    if (HasFatalFailure())
-        return;
     CDataCenter::Instance()->m_sysConfig.basic.RecoverPreview = true;
     window->slot_changeWndNum(4);
     const std::string panes = "0:0:1 1:1:1 2:2:2 3:3:1 ";

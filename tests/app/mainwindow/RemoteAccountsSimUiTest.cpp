@@ -14,8 +14,16 @@ using namespace apptest;
 
 namespace remote_accounts_test {
 
-class RemoteAccounts : public LiveWindow {
+// Two accounts at the device, its remote configuration open.
+class RemoteAccounts : public LivePage {
 protected:
+    void Arrange() override { simArgs.insert(simArgs.end(), {"--user", "admin:123456", "--user", "operator:op-pass"}); }
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(LivePage::SetUp());
+        OpenRemoteConfig();
+    }
+
     // The widget showing a text, or null.
     template <typename T>
     static T *Showing(QWidget *root, const QString &text)
@@ -29,17 +37,7 @@ protected:
 
 TEST_F(RemoteAccounts, ToolsUsersEntryShowsTheDevicesAccounts)
 {
-    simArgs.insert(simArgs.end(), {"--user", "admin:123456", "--user", "operator:op-pass"});
-    Open();
-    if (HasFatalFailure())
-        return;
-    TreeMenu(DeviceItem(), "Dev.RemoteConfig");
-    if (HasFatalFailure())
-        return;
-    ASSERT_NE(window->SubRemoteCfg(), nullptr);
-    QWidget *configure = window->SubRemoteCfg()->findChild<QWidget *>(QStringLiteral("ConfigureWidget"));
-    ASSERT_NE(configure, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return configure->isVisible(); }));
+    QWidget *configure = RemoteConfigWindow();
 
     // The tools group's title, then its users entry.
     QLabel *title = Showing<QLabel>(configure, ui::TestText(QStringLiteral("Config.Tools")));

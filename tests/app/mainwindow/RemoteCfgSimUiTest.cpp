@@ -186,9 +186,11 @@ private:
 class RemoteCfgSim : public LiveWindow
 {
 protected:
-    RemoteCfgSim()
+    void SetUp() override
     {
+        ASSERT_NO_FATAL_FAILURE(LiveWindow::SetUp());
         simArgs = {"--device", "dvr1", "--channels", "8", "--alarm-in", "4", "--alarm-out", "2", "--control", "stdin"};
+        ArrangeAndOpen();
     }
 
     // The device's row while its channels are in the tree.
@@ -278,6 +280,58 @@ protected:
     }
 };
 
+// The device of a serial number and a firmware version of its own.
+class RemoteCfgVersionSim : public RemoteCfgSim
+{
+protected:
+    void Arrange() override
+    {
+        simArgs.insert(simArgs.end(), {"--serial", "SN-SIM-0042", "--firmware", "V9.8.7 build"});
+    }
+};
+
+// The device's log read from a file of 130 lines.
+class RemoteCfgLogSim : public RemoteCfgSim
+{
+protected:
+    void Arrange() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("log.txt"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("LogIn\tuser1,GUI\nFileSearch\t2024-3-9 8:05:07, 1, A\nEventStart\tLossDetect3\nEventStop\tNetAbort\n");
+        for (int i = 4; i < 130; ++i)
+            file.write(QByteArray("Reboot\tby user ") + QByteArray::number(i) + '\n');
+        file.close();
+        simArgs.insert(simArgs.end(), {"--log-file", path.toStdString()});
+    }
+
+    QTemporaryDir dir;
+};
+
+// Two disks: one of two partitions, the first with recordings, and one of
+// one partition.
+class RemoteCfgDisksSim : public RemoteCfgSim
+{
+protected:
+    void Arrange() override
+    {
+        simArgs.insert(simArgs.end(), {"--hdd", "5+0:1000:400:1:2024-03-01.08.00.00~2024-03-05.23.59.59+4:500:100",
+                                       "--hdd", "9+3:2000:1500"});
+    }
+};
+
+// An operator without the device right.
+class RemoteCfgWithoutTheRightSim : public RemoteCfgSim
+{
+protected:
+    void Arrange() override
+    {
+        OperatorLogsIn(QStringLiteral("watch"), 1 << RIGHT_PLAYBACK, QStringLiteral("pw-watch"));
+    }
+};
+
 void PutI64(unsigned char *at, int64_t value)
 {
     std::memcpy(at, &value, sizeof value);
@@ -307,9 +361,6 @@ int TraceCount(const DevSimProcess &sim, const std::string &needle)
 
 TEST_F(RemoteCfgSim, AlarmInputPageReadsAnInputOnceAndSavesItAloneToTheDevice)
 {
-    Open();
-    if (HasFatalFailure())
-        return;
     SecondLogin second(sim.Port("dvr1"));
     ASSERT_TRUE(second.Ok()) << "no second login";
 
@@ -392,9 +443,6 @@ TEST_F(RemoteCfgSim, AlarmInputPageReadsAnInputOnceAndSavesItAloneToTheDevice)
 // message and that input as the page holds it, not the previous input.
 TEST_F(RemoteCfgSim, AlarmInputRefusedReadShowsThePickedInputAsHeld)
 {
-    Open();
-    if (HasFatalFailure())
-        return;
     SecondLogin second(sim.Port("dvr1"));
     ASSERT_TRUE(second.Ok());
     std::vector<unsigned char> seeded(kAlarmRecordBytes, 0);
@@ -426,9 +474,6 @@ TEST_F(RemoteCfgSim, AlarmInputRefusedReadShowsThePickedInputAsHeld)
 // the other detection sets and the grid as the device holds them.
 TEST_F(RemoteCfgSim, MotionPageAllSaveCopiesChannelOneAndKeepsTheOtherSets)
 {
-    Open();
-    if (HasFatalFailure())
-        return;
     SecondLogin second(sim.Port("dvr1"));
     ASSERT_TRUE(second.Ok());
     // Sets 1 and 2 are variants 2 and 1 of the plug-in's code 62.
@@ -533,9 +578,6 @@ TEST_P(RemoteCfgSchedule, WeeklyDialogScheduleLandsInThePickedEntry)
 {
     const ScheduleCase &c = GetParam();
     constexpr int kEntry = 1, kTuesday = 2, kThursday = 4, kSaturday = 6;
-    Open();
-    if (HasFatalFailure())
-        return;
     SecondLogin second(sim.Port("dvr1"));
     ASSERT_TRUE(second.Ok());
 
@@ -650,9 +692,6 @@ INSTANTIATE_TEST_SUITE_P(
 // then saved, and the simulator keeps serving where it is.
 TEST_F(RemoteCfgSim, NetworkPageRefusesABadAddressAndSavesModeAndPorts)
 {
-    Open();
-    if (HasFatalFailure())
-        return;
     SecondLogin second(sim.Port("dvr1"));
     ASSERT_TRUE(second.Ok());
     std::vector<unsigned char> fetched(112, 0);
@@ -706,12 +745,8 @@ TEST_F(RemoteCfgSim, NetworkPageRefusesABadAddressAndSavesModeAndPorts)
 }
 
 // The version page shows the eight rows of the simulator's device.
-TEST_F(RemoteCfgSim, VersionPageShowsTheSimulatorsDevice)
+TEST_F(RemoteCfgVersionSim, VersionPageShowsTheSimulatorsDevice)
 {
-    simArgs.insert(simArgs.end(), {"--serial", "SN-SIM-0042", "--firmware", "V9.8.7 build"});
-    Open();
-    if (HasFatalFailure())
-        return;
     SecondLogin second(sim.Port("dvr1"));
     ASSERT_TRUE(second.Ok());
     std::vector<unsigned char> version(576, 0);
@@ -746,22 +781,8 @@ TEST_F(RemoteCfgSim, VersionPageShowsTheSimulatorsDevice)
 // The log page over a log the simulator reads from a file: a full page
 // enables the next one, the last page disables it, back from page 1 asks
 // position 0; clearing asks first and Cancel sends nothing.
-TEST_F(RemoteCfgSim, LogPageSearchesPagesAndClears)
+TEST_F(RemoteCfgLogSim, LogPageSearchesPagesAndClears)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("log.txt"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("LogIn\tuser1,GUI\nFileSearch\t2024-3-9 8:05:07, 1, A\nEventStart\tLossDetect3\nEventStop\tNetAbort\n");
-    for (int i = 4; i < 130; ++i)
-        file.write(QByteArray("Reboot\tby user ") + QByteArray::number(i) + '\n');
-    file.close();
-    simArgs.insert(simArgs.end(), {"--log-file", path.toStdString()});
-    Open();
-    if (HasFatalFailure())
-        return;
-
     BoxAnswerer boxes;
     QWidget *page = OpenPage("Config.SystemLog", "CSysInfoLog", "Config.SystemInfo");
     ASSERT_NE(page, nullptr);
@@ -816,9 +837,6 @@ TEST_F(RemoteCfgSim, LogPageSearchesPagesAndClears)
 // over the device's channels.
 TEST_F(RemoteCfgSim, RecordSchedulePageSavesSectionsAndAllChannels)
 {
-    Open();
-    if (HasFatalFailure())
-        return;
     SecondLogin second(sim.Port("dvr1"));
     ASSERT_TRUE(second.Ok());
     constexpr int kEntry = 1360, kWeek = 16, kKinds = 1192, kSect = 28;
@@ -895,9 +913,6 @@ TEST_F(RemoteCfgSim, RecordSchedulePageSavesSectionsAndAllChannels)
 // sums and, in the other view, no recording span yet.
 TEST_F(RemoteCfgSim, HardDiskPageShowsTheSimulatorsDisk)
 {
-    Open();
-    if (HasFatalFailure())
-        return;
     SecondLogin second(sim.Port("dvr1"));
     ASSERT_TRUE(second.Ok());
     std::vector<unsigned char> disks(2500, 0);
@@ -930,13 +945,8 @@ TEST_F(RemoteCfgSim, HardDiskPageShowsTheSimulatorsDisk)
 // partition at the simulator; a division needs the reboot the plug-in then
 // sends, the simulator drops its connections and, once the logic has logged
 // in again, a click on the button shows the new sizes.
-TEST_F(RemoteCfgSim, StorageManagerActsOnTheSimulatorsDisks)
+TEST_F(RemoteCfgDisksSim, StorageManagerActsOnTheSimulatorsDisks)
 {
-    simArgs.insert(simArgs.end(), {"--hdd", "5+0:1000:400:1:2024-03-01.08.00.00~2024-03-05.23.59.59+4:500:100",
-                                   "--hdd", "9+3:2000:1500"});
-    Open();
-    if (HasFatalFailure())
-        return;
     constexpr int kDisk = 4, kEntry = 312, kPart = 152;
     const auto field = [](int disk, int part, int offset) { return kDisk + disk * kEntry + 8 + part * kPart + offset; };
     std::vector<unsigned char> expected(2500, 0);
@@ -1053,20 +1063,8 @@ TEST_F(RemoteCfgSim, StorageManagerActsOnTheSimulatorsDisks)
 // An operator without the device right is offered no remote configuration,
 // and asking for it the way the tree does builds no window and no host, so
 // no page can read or write the device.
-TEST_F(RemoteCfgSim, AnOperatorWithoutTheDeviceRightCannotOpenThePages)
+TEST_F(RemoteCfgWithoutTheRightSim, AnOperatorWithoutTheDeviceRightCannotOpenThePages)
 {
-    const QString password = QStringLiteral("pw-watch");
-    beforeLogin = [&] {
-        ASSERT_TRUE(AddOperator(QStringLiteral("watch"), 1 << RIGHT_PLAYBACK, password));
-        const QString admin = CAppPaths::UserFolder(QStringLiteral("admin"));
-        const QString watch = CAppPaths::UserFolder(QStringLiteral("watch"));
-        ASSERT_TRUE(QFile::copy(admin + QStringLiteral("/data.xml"), watch + QStringLiteral("/data.xml")));
-    };
-    loginUser = QStringLiteral("watch");
-    loginPassword = password;
-    Open();
-    if (HasFatalFailure())
-        return;
     ASSERT_FALSE(CDataCenter::Instance()->GetPower(RIGHT_DEVICE_MANAGE));
     QTreeWidgetItem *device = DeviceItem();
     ASSERT_NE(device, nullptr);
@@ -1093,9 +1091,6 @@ TEST_F(RemoteCfgSim, AnOperatorWithoutTheDeviceRightCannotOpenThePages)
 // simulator with the password given, not with another.
 TEST_F(RemoteCfgSim, UsersPageAddsAUserThroughTheProgram)
 {
-    Open();
-    if (HasFatalFailure())
-        return;
     BoxAnswerer boxes;
     QWidget *page = OpenPage("Tools.UserManager", "UserManager", "Config.Tools");
     ASSERT_NE(page, nullptr);
@@ -1130,9 +1125,6 @@ TEST_F(RemoteCfgSim, UsersPageAddsAUserThroughTheProgram)
 // reboot notice, every other byte of the record as the device held it.
 TEST_F(RemoteCfgSim, NetworkServicesSaveThroughTheProgram)
 {
-    Open();
-    if (HasFatalFailure())
-        return;
     SecondLogin second(sim.Port("dvr1"));
     ASSERT_TRUE(second.Ok());
     constexpr int kRtspBytes = 412, kRtspPort = 72;

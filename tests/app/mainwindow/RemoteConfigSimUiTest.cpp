@@ -134,8 +134,9 @@ class RemoteConfigSim : public LiveWindow
 protected:
     void SetUp() override
     {
-        LiveWindow::SetUp();
+        ASSERT_NO_FATAL_FAILURE(LiveWindow::SetUp());
         simArgs = {"--device", "dvr1", "--channels", "4", "--control", "stdin"};
+        ArrangeAndOpen();
     }
     void TearDown() override
     {
@@ -144,35 +145,6 @@ protected:
         LiveWindow::TearDown();
     }
 
-    QTreeWidgetItem *DeviceRow() const
-    {
-        QTreeWidgetItem *channel = ChannelItem(0);
-        return channel ? channel->parent() : nullptr;
-    }
-    void OpenRemoteConfig()
-    {
-        const QModelIndex index = Tree()->ViewIndex(DeviceRow());
-        ASSERT_TRUE(index.isValid());
-        CMyFilterTreeView *view = Tree()->View();
-        view->scrollTo(index);
-        ui::Seams().menuChoices.push_back(ui::TestText(QStringLiteral("Dev.RemoteConfig")));
-        QTest::mouseClick(view->viewport(), Qt::RightButton, Qt::NoModifier, view->visualRect(index).center());
-        ASSERT_TRUE(ui::Seams().menuChoices.empty());
-        ASSERT_NE(window->SubRemoteCfg(), nullptr);
-        auto *configure = window->SubRemoteCfg()->findChild<QWidget *>(QStringLiteral("ConfigureWidget"));
-        ASSERT_NE(configure, nullptr);
-        ASSERT_TRUE(WaitFor([&] { return configure->isVisible(); }, 60000));
-    }
-    // The window at the simulator with the remote configuration open: its
-    // host, or null.
-    CSubRemoteCfg *OpenHost()
-    {
-        Open();
-        if (HasFatalFailure())
-            return nullptr;
-        OpenRemoteConfig();
-        return HasFatalFailure() ? nullptr : window->SubRemoteCfg();
-    }
     // The device takes remote searches from now on and does not answer them.
     bool HoldSearches() { return sim.Command("dvr1 hold 1700 0") && sim.WaitForTrace(" taken"); }
     // The record group's schedule button, pressed: the factory builds the page.
@@ -210,11 +182,41 @@ protected:
     bool m_creatorSet = false;
 };
 
+// An operator without the device-management right.
+class RemoteConfigViewerSim : public RemoteConfigSim
+{
+protected:
+    void Arrange() override
+    {
+        OperatorLogsIn(QStringLiteral("viewer"), (1 << RIGHT_PLAYBACK) | (1 << RIGHT_PTZ_CTRL),
+                       QStringLiteral("Viewer-pass-1"));
+    }
+};
+
+// The remote configuration open, its dialogs run by boxes from the start.
+class RemoteConfigHostSim : public RemoteConfigSim
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(RemoteConfigSim::SetUp());
+        ASSERT_NO_FATAL_FAILURE(OpenRemoteConfig());
+        host = window->SubRemoteCfg();
+    }
+
+    ConfModalScript boxes;
+    CSubRemoteCfg *host = nullptr;
+};
+
+// The same with a close that waits little for the logic's threads.
+class RemoteConfigQuickCloseSim : public RemoteConfigHostSim
+{
+protected:
+    void Arrange() override { CLogicBootstrap::SetDefaultStopWaitMs(100); }
+};
+
 TEST_F(RemoteConfigSim, ATestPageFetchesSavesAndSavesAllChannelsWithItsMessages)
 {
-    Open();
-    if (HasFatalFailure())
-        return;
     LinkCoreLogin second(WD_LINKCORE_LIB, sim.Port("dvr1"));
     ASSERT_TRUE(second.Ok());
     // Channel 2's entry carries a number of its own; the rest stays as read.
@@ -224,9 +226,7 @@ TEST_F(RemoteConfigSim, ATestPageFetchesSavesAndSavesAllChannelsWithItsMessages)
     const int32_t channel3 = EntryValue(ScheduleEntry(second, 3).data());
 
     ConfModalScript boxes;
-    OpenRemoteConfig();
-    if (HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(OpenRemoteConfig());
     SchedulePage *page = OpenSchedulePage();
     ASSERT_NE(page, nullptr);
     // The factory's fetch read every channel.
@@ -278,14 +278,8 @@ TEST_F(RemoteConfigSim, ATestPageFetchesSavesAndSavesAllChannelsWithItsMessages)
 // The motion code's length goes on as 0: the plug-in takes it as the
 // selector of the first detection set (sub-type 4 of the configuration read;
 // the second set is 5), as the simulator's refusals show.
-TEST_F(RemoteConfigSim, MotionCodeReachesThePluginWithLengthZero)
+TEST_F(RemoteConfigHostSim, MotionCodeReachesThePluginWithLengthZero)
 {
-    Open();
-    if (HasFatalFailure())
-        return;
-    OpenRemoteConfig();
-    if (HasFatalFailure())
-        return;
     const CSubRemoteCfg::RecordRow *row = CSubRemoteCfg::FindRecordRow(62, 1);
     ASSERT_NE(row, nullptr);
     std::vector<unsigned char> record(row->outBytes, 0xEE);
@@ -305,20 +299,8 @@ TEST_F(RemoteConfigSim, MotionCodeReachesThePluginWithLengthZero)
 
 // An operator without the device-management right: the host's callbacks
 // refuse every code, and no configuration frame reaches the device.
-TEST_F(RemoteConfigSim, WithoutTheDeviceRightNothingReachesTheSimulator)
+TEST_F(RemoteConfigViewerSim, WithoutTheDeviceRightNothingReachesTheSimulator)
 {
-    const QString password = QStringLiteral("Viewer-pass-1");
-    loginUser = QStringLiteral("viewer");
-    loginPassword = password;
-    beforeLogin = [password] {
-        ASSERT_TRUE(AddOperator(QStringLiteral("viewer"), (1 << RIGHT_PLAYBACK) | (1 << RIGHT_PTZ_CTRL), password));
-        const QDir users(CAppPaths::UserDir());
-        ASSERT_TRUE(QFile::copy(users.filePath(QStringLiteral("admin/data.xml")),
-                                users.filePath(QStringLiteral("viewer/data.xml"))));
-    };
-    Open();
-    if (HasFatalFailure())
-        return;
     ASSERT_FALSE(CDataCenter::Instance()->GetPower(RIGHT_DEVICE_MANAGE));
     const size_t from = sim.TraceLines().size();
     CSubRemoteCfg host(window.get());
@@ -415,11 +397,8 @@ void SetGuards(std::vector<unsigned char> &buffer, unsigned char value)
 // host that copies back more than the record writes their old value again.
 // A save lends a record allocated at its exact size, so that a host reading
 // past it shows under the address sanitizer.
-TEST_F(RemoteConfigSim, EveryCodesRecordStaysWithinTheCallersRecord)
+TEST_F(RemoteConfigHostSim, EveryCodesRecordStaysWithinTheCallersRecord)
 {
-    ConfModalScript boxes;
-    CSubRemoteCfg *host = OpenHost();
-    ASSERT_NE(host, nullptr);
     int changedWhileWaiting = 0;
     for (const GuardRow &row : kGuardRows) {
         SCOPED_TRACE("code " + std::to_string(row.code) + " channel " + std::to_string(row.channel) + ", " +
@@ -480,11 +459,8 @@ long LastTraceLine(const DevSimProcess &sim, const std::string &needle)
 // it. A save on the GUI thread meanwhile waits with its timers firing and
 // its window painting: its timer is what lets the device answer, so the
 // save's own write reaches the device only after that.
-TEST_F(RemoteConfigSim, AGuiSaveWaitsForAnotherThreadsTurnWithTimersAndPaintingGoingOn)
+TEST_F(RemoteConfigHostSim, AGuiSaveWaitsForAnotherThreadsTurnWithTimersAndPaintingGoingOn)
 {
-    ConfModalScript boxes;
-    CSubRemoteCfg *host = OpenHost();
-    ASSERT_NE(host, nullptr);
     SchedulePage *page = OpenSchedulePage();
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(HoldSearches());
@@ -545,12 +521,8 @@ bool LibraryMapped(const char *name)
 // the logic gives up on the device; the logic's thread, still in the
 // plug-in, is left behind within the close's bound with the plug-in loaded,
 // and lets go of it once the device answers.
-TEST_F(RemoteConfigSim, ClosingWhileTheDeviceHangsEndsTheWaitAndKeepsThePluginForItsThread)
+TEST_F(RemoteConfigQuickCloseSim, ClosingWhileTheDeviceHangsEndsTheWaitAndKeepsThePluginForItsThread)
 {
-    CLogicBootstrap::SetDefaultStopWaitMs(100);
-    ConfModalScript boxes;
-    CSubRemoteCfg *host = OpenHost();
-    ASSERT_NE(host, nullptr);
     ASSERT_TRUE(HoldSearches());
     host->m_calls.Take();
 
@@ -592,12 +564,11 @@ TEST_F(RemoteConfigSim, ClosingWhileTheDeviceHangsEndsTheWaitAndKeepsThePluginFo
 
 // A hybrid recorder with digital channels, built late enough to search for
 // cameras.
-class DecodeSearchSim : public RemoteConfigSim
+class DecodeSearchSim : public RemoteConfigHostSim
 {
 protected:
-    void SetUp() override
+    void Arrange() override
     {
-        RemoteConfigSim::SetUp();
         for (const char *arg : {"--digital", "2", "--type", "3", "--build-date", "2015-01-01", "--remote-devices", "2"})
             simArgs.push_back(arg);
     }
@@ -608,9 +579,7 @@ protected:
 // the logic is still at work on the request.
 TEST_F(DecodeSearchSim, TheSearchStopsWithItsDialog)
 {
-    ConfModalScript dialogs;
-    CSubRemoteCfg *host = OpenHost();
-    ASSERT_NE(host, nullptr);
+    ConfModalScript &dialogs = boxes;
     wdconf::g_configWidget->slot_CfgBtnClicked(CFG_DIGITAL_CHANNELS);
     auto *page = qobject_cast<wdconf::CDecodeCfgWidget *>(wdconf::g_configWidget->ShownPage());
     ASSERT_NE(page, nullptr);

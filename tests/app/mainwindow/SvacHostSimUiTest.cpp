@@ -65,10 +65,15 @@ std::vector<unsigned char> SvacHostRecord(unsigned char seed)
     return record;
 }
 
-class SvacHostSim : public LiveWindow
+// The camera records plug-in serving the device.
+class SvacHostSim : public LivePage
 {
 protected:
-    SvacHostSim() { simArgs = {"--device", "dvr1", "--channels", "4"}; }
+    void Arrange() override
+    {
+        simArgs = {"--device", "dvr1", "--channels", "4"};
+        beforeLogin = [] { ASSERT_TRUE(CatalogueCameraPlugin()); };
+    }
 
     // The camera records plug-in beside libKQSDK in the tree's SDK folder,
     // catalogued in its place.
@@ -78,31 +83,10 @@ protected:
         return QFile::copy(QStringLiteral(WD_CAMERA_PLUGIN), CAppPaths::SdkDir() + QLatin1Char('/') + name) &&
             wdtest::CatalogueNetworkPlugin(0, name);
     }
-
-    // The configuration window of "dvr1", opened from the tree.
-    wdconf::ConfigureWidget *OpenConfiguration()
-    {
-        QTreeWidgetItem *channel = ChannelItem(0);
-        QTreeWidgetItem *device = channel ? channel->parent() : nullptr;
-        EXPECT_NE(device, nullptr);
-        if (!device)
-            return nullptr;
-        const QModelIndex index = Tree()->ViewIndex(device);
-        CMyFilterTreeView *view = Tree()->View();
-        view->scrollTo(index);
-        ui::Seams().menuChoices.push_back(ui::TestText(QStringLiteral("Dev.RemoteConfig")));
-        QTest::mouseClick(view->viewport(), Qt::RightButton, Qt::NoModifier, view->visualRect(index).center());
-        EXPECT_TRUE(ui::Seams().menuChoices.empty()) << "no remote configuration entry";
-        EXPECT_TRUE(WaitFor([] { return wdconf::g_configWidget && wdconf::g_configWidget->isVisible(); }))
-            << "no configuration window";
-        return wdconf::g_configWidget;
-    }
 };
 
 TEST_F(SvacHostSim, EachChannelsRecordGoesThroughTheHostBothWays)
 {
-    beforeLogin = [] { ASSERT_TRUE(CatalogueCameraPlugin()); };
-    Open();
     // The program has loaded the plug-in by this path: the same instance.
     const QByteArray path = QFile::encodeName(CAppPaths::SdkDir() + QLatin1Char('/') + QLatin1String(kCameraPluginName));
     camtest::CameraRecordsPlugin plugin(path.constData());
@@ -112,7 +96,8 @@ TEST_F(SvacHostSim, EachChannelsRecordGoesThroughTheHostBothWays)
         plugin.Preload(6, c, SvacHostRecord(static_cast<unsigned char>(c)));
 
     SvacBoxes boxes;
-    wdconf::ConfigureWidget *configure = OpenConfiguration();
+    ASSERT_NO_FATAL_FAILURE(OpenRemoteConfig());
+    wdconf::ConfigureWidget *configure = wdconf::g_configWidget;
     ASSERT_NE(configure, nullptr);
     auto *page = new wdconf::CSVACCfgWidget(configure, 6);
     page->slot_GetDevConfig();

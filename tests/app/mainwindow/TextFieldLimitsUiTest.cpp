@@ -22,6 +22,7 @@
 #include "PlayWndInfo.h"
 #include "PtzFuncSetWidgetEx.h"
 #include "PtzFunctionSetWidget.h"
+#include "StoredDevice.h"
 #include "TVWallPage.h"
 #include "XMLMonitorScheme.h"
 #include "XMLTask.h"
@@ -237,13 +238,7 @@ TfRun TfPresetName(int vendor)
     return [=](const TfType &type) {
         // A dome of its own per vendor: the store keeps a device's first record.
         const int64_t id = kTfDome + vendor;
-        _DEVICE_INFO dome;
-        dome.id = id;
-        FixedText::Copy(dome.address, "127.0.0.1");
-        FixedText::Copy(dome.name, "dome");
-        dome.vendor = vendor;
-        dome.channelCount = 4;
-        CDataCenter::Instance()->StoreLoadedDevice(dome);
+        wdtest::StoredDevice(id).Address("127.0.0.1").Name("dome").Vendor(vendor).Channels(4).Store();
         {
             CPlayWndInfo *info = CGlobalAppData::Instance()->GetPlayWndInfo(kTfPane);
             auto lock = info->Lock();
@@ -331,13 +326,7 @@ protected:
         ASSERT_TRUE(InstallAdmin());
         CDataCenter::UnInstance();
         ASSERT_EQ(CDataCenter::Instance()->LoginUser(QStringLiteral("admin"), kAdminPassword), USER_PASSWORD_OK);
-        _DEVICE_INFO decoder;
-        decoder.id = kTfDecoder;
-        FixedText::Copy(decoder.name, "dec1");
-        FixedText::Copy(decoder.address, "127.0.0.2");
-        decoder.port = 6036;
-        decoder.devType = 4;
-        ASSERT_TRUE(CDataCenter::Instance()->StoreLoadedDevice(decoder));
+        ASSERT_TRUE(wdtest::StoredDevice(kTfDecoder).Name("dec1").Address("127.0.0.2").Port(6036).Type(4).Store());
         CDataCenter::Instance()->SetDevStatus(kTfDecoder, DEV_STATUS_ONLINE);
     }
 };

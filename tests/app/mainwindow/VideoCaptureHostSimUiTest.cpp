@@ -45,9 +45,10 @@ class CameraImageHostSim : public LiveWindow {
 protected:
     void SetUp() override
     {
-        LiveWindow::SetUp();
+        ASSERT_NO_FATAL_FAILURE(LiveWindow::SetUp());
         simArgs = {"--device", "dvr1", "--channels", "4"};
         beforeLogin = [this] { ServeThroughThePlugin(); };
+        ArrangeAndOpen();
     }
 
     // The plug-in takes libKQSDK's place in the catalogue, loaded here first
@@ -63,32 +64,11 @@ protected:
         plugin->ForDevice("127.0.0.1", sim.Port("dvr1"));
     }
 
-    void OpenRemoteConfig()
-    {
-        QTreeWidgetItem *channel = ChannelItem(0);
-        ASSERT_NE(channel, nullptr);
-        const QModelIndex index = Tree()->ViewIndex(channel->parent());
-        ASSERT_TRUE(index.isValid());
-        CMyFilterTreeView *view = Tree()->View();
-        view->scrollTo(index);
-        ui::Seams().menuChoices.push_back(ui::TestText(QStringLiteral("Dev.RemoteConfig")));
-        QTest::mouseClick(view->viewport(), Qt::RightButton, Qt::NoModifier,
-                          view->visualRect(index).center());
-        ASSERT_TRUE(ui::Seams().menuChoices.empty());
-        ASSERT_NE(window->SubRemoteCfg(), nullptr);
-        auto *configure = window->SubRemoteCfg()->findChild<QWidget *>(QStringLiteral("ConfigureWidget"));
-        ASSERT_NE(configure, nullptr);
-        ASSERT_TRUE(WaitFor([&] { return configure->isVisible(); }, 60000));
-    }
-
     std::unique_ptr<camtest::CameraRecordsPlugin> plugin;
 };
 
 TEST_F(CameraImageHostSim, TheHostCarriesTheCameraRecordsWhole)
 {
-    Open();
-    if (HasFatalFailure())
-        return;
     std::vector<unsigned char> record(camtest::kCameraImageBytes);
     for (size_t i = 0; i < record.size(); ++i)
         record[i] = static_cast<unsigned char>(0x40 + i);
@@ -103,9 +83,7 @@ TEST_F(CameraImageHostSim, TheHostCarriesTheCameraRecordsWhole)
     plugin->Preload(10, -1, record);
 
     CameraHostBoxes boxes;
-    OpenRemoteConfig();
-    if (HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(OpenRemoteConfig());
     wdconf::g_configWidget->slot_CfgBtnClicked(10);
     auto *page = dynamic_cast<wdconf::CVideoCaptureWidget *>(wdconf::g_configWidget->Page(10));
     ASSERT_NE(page, nullptr);

@@ -5,12 +5,32 @@
 
 #include "DataCenter.h"
 #include "DevSimProcess.h"
+#include "AppTree.h"
 #include "FixedText.h"
+#include "LanguageManage.h"
 #include "MainWidget.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace apptest {
+
+// The main window of the administrator, logged in now, 1280 x 800 and
+// shown, its operation-log lines collected in logLines; null (and the test
+// failed) when he cannot log in.
+inline std::unique_ptr<CMainWidget> AdminWindow(QStringList &logLines)
+{
+    if (CDataCenter::Instance()->LoginUser(QStringLiteral("admin"), kAdminPassword) != USER_PASSWORD_OK) {
+        ADD_FAILURE() << "the administrator's login was refused";
+        return nullptr;
+    }
+    auto window = std::make_unique<CMainWidget>(CLanguageManage::Instance());
+    window->resize(1280, 800);
+    window->show();
+    QObject::connect(&window->Dispatch(), &CAppMsgDispatch::sig_InsertOperateInfo, window.get(),
+                     [&logLines](long, const QString &text) { logLines << text; });
+    return window;
+}
 
 // The new group's id, or -1 when the window refused it.
 inline int64_t AddGroupThroughWindow(CMainWidget &window, const char *name, int64_t parent)

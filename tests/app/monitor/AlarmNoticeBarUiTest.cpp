@@ -7,6 +7,7 @@
 #include "GlobalAppData.h"
 #include "LogRecords.h"
 #include "RollingSubtitles.h"
+#include "StoredDevice.h"
 #include "UiHarness.h"
 
 #include <QDateTime>
@@ -32,12 +33,7 @@ protected:
     }
     static void AddDevice(int64_t id, const char *name, const char *address)
     {
-        _DEVICE_INFO info;
-        info.id = id;
-        FixedText::Copy(info.name, QByteArray(name));
-        FixedText::Copy(info.address, QByteArray(address));
-        info.channelCount = 4;
-        ASSERT_TRUE(CDataCenter::Instance()->StoreLoadedDevice(info));
+        ASSERT_TRUE(wdtest::StoredDevice(id).Name(name).Address(address).Channels(4).Store());
     }
     // Registers an entry as the message thread does; its id.
     uint32_t Entry(int type, int64_t device = kGateId, int channel = 0, qint64 age = 0)

@@ -17,9 +17,7 @@ class AlarmPanelSim : public LiveWindow
 protected:
     void SetUp() override
     {
-        LiveWindow::SetUp();
-        if (HasFatalFailure())
-            return;
+        ASSERT_NO_FATAL_FAILURE(LiveWindow::SetUp());
         simArgs.push_back("--control");
         simArgs.push_back("stdin");
         // Alarms without a linkage are listed only with this setting, read at login.
@@ -28,6 +26,7 @@ protected:
         user.setValue(QStringLiteral("Alarm/AcceptAll"), true);
         user.sync();
         ASSERT_EQ(user.status(), QSettings::NoError);
+        ArrangeAndOpen();
     }
     CAlarmNoticeWidget *Panel() const { return ui::Find<CAlarmNoticeWidget>(window.get(), "CAlarmNoticeWidget"); }
     int Rows() const { return ui::Find<QTableWidget>(Panel(), "m_tableAlarm")->rowCount(); }
@@ -47,9 +46,6 @@ protected:
 
 TEST_F(AlarmPanelSim, AlarmsAndLoginLinesLandOnTheirTabsAndInTheLog)
 {
-    Open();
-    if (HasFatalFailure())
-        return;
     CAlarmNoticeWidget *panel = Panel();
     ASSERT_NE(panel, nullptr);
     panel->show();

@@ -6,6 +6,7 @@
 #include "DataCenter.h"
 #include "FixedText.h"
 #include "GlobalAppData.h"
+#include "StoredDevice.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -36,13 +37,12 @@ protected:
     }
     static void AddDevice(int64_t id, const char *name, int channels, int inputs)
     {
-        _DEVICE_INFO info;
-        info.id = id;
-        FixedText::Copy(info.name, name);
-        FixedText::Copy(info.address, QByteArray("10.0.0.") + QByteArray::number(static_cast<qlonglong>(id)));
-        info.channelCount = channels;
-        info.alarmInputs = inputs;
-        ASSERT_TRUE(CDataCenter::Instance()->StoreLoadedDevice(info));
+        ASSERT_TRUE(wdtest::StoredDevice(id)
+                        .Name(name)
+                        .Address("10.0.0." + QByteArray::number(static_cast<qlonglong>(id)))
+                        .Channels(channels)
+                        .AlarmInputs(inputs)
+                        .Store());
     }
     static uint32_t Entry(int device, int channel, int type, qint64 t = kMorning.toSecsSinceEpoch())
     {

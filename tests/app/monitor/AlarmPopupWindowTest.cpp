@@ -69,9 +69,10 @@ class AlarmPopup : public apptest::LiveWindow
 protected:
     void SetUp() override
     {
-        LiveWindow::SetUp();
+        ASSERT_NO_FATAL_FAILURE(LiveWindow::SetUp());
         CSeams::SetClock(&clock);
         CSeams::SetSound(&sound);
+        ArrangeAndOpen();
     }
     void TearDown() override
     {
@@ -164,11 +165,41 @@ protected:
     AlarmTestSound sound;
 };
 
+// A second simulated device, "dec1", registered as a decoder.
+class AlarmPopupWithDecoder : public AlarmPopup
+{
+protected:
+    void Arrange() override
+    {
+        simArgs.insert(simArgs.end(), {"--device", "dec1", "--type", "1", "--channels", "4"});
+        beforeLogin = [this] {
+            AdminSetup::Device decoder{QStringLiteral("dec1"), QStringLiteral("127.0.0.1"), sim.Port("dec1"),
+                                       QString::fromLatin1(DevSimProcess::kDefaultUser),
+                                       QString::fromLatin1(DevSimProcess::kDefaultPassword)};
+            ASSERT_EQ(AdminSetup::AddAdministratorDevice(decoder), AdminSetup::SETUP_OK);
+        };
+    }
+};
+
+// The pop-up setting on, the simulator taking commands.
+class AlarmPopupFromTheDevice : public AlarmPopup
+{
+protected:
+    void Arrange() override
+    {
+        simArgs.push_back("--control");
+        simArgs.push_back("stdin");
+        beforeLogin = [] {
+            QSettings user(CAppPaths::UserFolder(QStringLiteral("admin"), true) + QStringLiteral("/Config.ini"),
+                           QSettings::IniFormat);
+            user.setValue(QStringLiteral("Alarm/PopDialog"), true);
+            user.sync();
+        };
+    }
+};
+
 TEST_F(AlarmPopup, ALinkageOpensItsPaneCallsThePresetCapturesAndPlaysOnceThenExpires)
 {
-    Open();
-    if (HasFatalFailure())
-        return;
     ASSERT_FALSE(SnapshotFolder().isEmpty());
     const int snapshots = SnapshotCount();
     Popup()->show();
@@ -217,9 +248,6 @@ TEST_F(AlarmPopup, ALinkageOpensItsPaneCallsThePresetCapturesAndPlaysOnceThenExp
 
 TEST_F(AlarmPopup, PresetZeroSendsNoPtzAndAPaneCloseButtonClosesOnlyItsPane)
 {
-    Open();
-    if (HasFatalFailure())
-        return;
     Popup()->show();
     ASSERT_EQ(Raise(Policy(3, 1, 0), false, false), 0);
     ASSERT_EQ(Raise(Policy(4, 2, 0), false, false), 0);
@@ -271,9 +299,6 @@ TEST_F(AlarmPopup, PresetZeroSendsNoPtzAndAPaneCloseButtonClosesOnlyItsPane)
 
 TEST_F(AlarmPopup, ALoggedOutDeviceIsLoggedInFirst)
 {
-    Open();
-    if (HasFatalFailure())
-        return;
     CMonitorHandle::Instance()->LoginOutDevice(devId);
     ASSERT_TRUE(WaitFor([&] {
         const CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(devId));
@@ -308,9 +333,6 @@ TEST_F(AlarmPopup, AlarmTypesMapToTitleKeysAndRecordTypesAndSnapshotNamesStayInT
         EXPECT_EQ(CAlarmVideoDlg::RecordTypeOf(c.alarmType, 0), c.captureRecord);
     }
 
-    Open();
-    if (HasFatalFailure())
-        return;
     const QString folder = QDir(SnapshotFolder()).absolutePath();
     const QDateTime time(QDate(2026, 3, 4), QTime(5, 6, 7));
     const QString plain = Popup()->GetCaptureName(QStringLiteral("A"), QStringLiteral("B"), Policy(0, 2, 0), time);
@@ -326,18 +348,8 @@ TEST_F(AlarmPopup, AlarmTypesMapToTitleKeysAndRecordTypesAndSnapshotNamesStayInT
 // it (even for a pane number without a pane) links the source channel to the
 // decoder's channel, read back from the decoder; a policy with decoder 0
 // leaves the decoder's channels alone.
-TEST_F(AlarmPopup, ADecoderPolicyLinksTheSourceIntoTheDecodersChannelAndDecoderZeroLinksNothing)
+TEST_F(AlarmPopupWithDecoder, ADecoderPolicyLinksTheSourceIntoTheDecodersChannelAndDecoderZeroLinksNothing)
 {
-    simArgs.insert(simArgs.end(), {"--device", "dec1", "--type", "1", "--channels", "4"});
-    beforeLogin = [&] {
-        AdminSetup::Device decoder{QStringLiteral("dec1"), QStringLiteral("127.0.0.1"), sim.Port("dec1"),
-                                   QString::fromLatin1(DevSimProcess::kDefaultUser),
-                                   QString::fromLatin1(DevSimProcess::kDefaultPassword)};
-        ASSERT_EQ(AdminSetup::AddAdministratorDevice(decoder), AdminSetup::SETUP_OK);
-    };
-    Open();
-    if (HasFatalFailure())
-        return;
     CDataCenter *store = CDataCenter::Instance();
     int64_t decoderId = 0;
     for (CDeviceRef device(store->GetFirstDevInfo()); device; device = CDeviceRef(store->GetNextDevInfo()))
@@ -401,19 +413,8 @@ TEST_F(AlarmPopup, ADecoderPolicyLinksTheSourceIntoTheDecodersChannelAndDecoderZ
 // their sources and the pop-up setting on, open the linked channels in the
 // pop-up's panes and show the pop-up: a motion alarm of a video channel and
 // an alarm input's alarm.
-TEST_F(AlarmPopup, AlarmsRaisedAtTheDeviceOpenTheirLinkedPanesThroughTheLinkage)
+TEST_F(AlarmPopupFromTheDevice, AlarmsRaisedAtTheDeviceOpenTheirLinkedPanesThroughTheLinkage)
 {
-    simArgs.push_back("--control");
-    simArgs.push_back("stdin");
-    beforeLogin = [] {
-        QSettings user(CAppPaths::UserFolder(QStringLiteral("admin"), true) + QStringLiteral("/Config.ini"),
-                       QSettings::IniFormat);
-        user.setValue(QStringLiteral("Alarm/PopDialog"), true);
-        user.sync();
-    };
-    Open();
-    if (HasFatalFailure())
-        return;
     struct Case {
         int sourceKind; // 0 video channel, 1 alarm input
         int alarmType;  // 1 motion, 0 alarm input

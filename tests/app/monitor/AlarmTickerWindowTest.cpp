@@ -17,7 +17,6 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include <thread>
 
 using namespace apptest;
 
@@ -58,12 +57,8 @@ TEST_F(AlarmTicker, DispatchRowsRollAndAClickShowsThePanel)
     row.param = PROMPT_PARAM_OPERATION_LOG;
     row.value = ui::Seams().now.toSecsSinceEpoch();
     FixedText::Copy(row.text, QByteArray("Login dvr1"));
-    std::vector<long> rows;
-    QObject::connect(&window.Dispatch(), &CAppMsgDispatch::sig_InsertOperateInfo, &window,
-                     [&rows](long id, QString) { rows.push_back(id); });
-    std::thread hub([&] { CAppMsgDispatch::LogicCallBack(row, &window.Dispatch()); });
-    hub.join();
-    ASSERT_TRUE(WaitFor([&] { return rows.size() == 1; }));
+    const std::vector<long> rows = OperationRowsOf(row, window.Dispatch());
+    ASSERT_EQ(rows.size(), 1u);
     // The operator handles the entry in the panel: its line runs once more,
     // then ends.
     Prompt_Info entry;

@@ -11,6 +11,7 @@
 #include "MyFilterTreeView.h"
 #include "QMyTreeWidget.h"
 #include "RecordingHost.h"
+#include "StoredDevice.h"
 #include "UiHarness.h"
 
 #include <QTest>
@@ -25,27 +26,20 @@ protected:
     void SetUp() override { CMonitorHandle::Instance()->SetMainWindow(&m_host); }
     void TearDown() override { CMonitorHandle::Instance()->SetMainWindow(nullptr); }
 
-    static void AddGroup(int64_t id, int64_t parent, const char *name)
-    {
-        ORGINFO org;
-        org.id = id;
-        org.parentId = parent;
-        FixedText::Copy(org.name, name);
-        CDataCenter::Instance()->StoreLoadedGroup(org);
-    }
+    static void AddGroup(int64_t id, int64_t parent, const char *name) { wdtest::StoreGroup(id, parent, name); }
     static void AddDevice(int64_t id, int64_t group, int vendor, int devType = 0, int channels = 4, int outputs = 2)
     {
-        _DEVICE_INFO info;
-        info.id = id;
-        info.groupId = group;
-        FixedText::Copy(info.address, "127.0.0.1");
-        FixedText::Copy(info.name, QByteArray("dev ") + QByteArray::number(static_cast<qlonglong>(id)));
-        info.vendor = vendor;
-        info.devType = devType;
-        info.channelCount = channels;
-        info.alarmOutputs = outputs;
-        info.loginHandle = 1000 + id;
-        ASSERT_TRUE(CDataCenter::Instance()->StoreLoadedDevice(info));
+        wdtest::StoredDevice device(id);
+        device.Group(group)
+            .Address("127.0.0.1")
+            .Name(QByteArray("dev ") + QByteArray::number(static_cast<qlonglong>(id)))
+            .Vendor(vendor)
+            .Type(devType)
+            .Channels(channels)
+            .AlarmOutputs(outputs)
+            .Info()
+            .loginHandle = 1000 + id;
+        ASSERT_TRUE(device.Store());
     }
     static QTreeWidgetItem *DeviceItem(int64_t id)
     {

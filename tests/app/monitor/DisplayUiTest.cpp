@@ -11,6 +11,7 @@
 #include "MonitorHandle.h"
 #include "RTMonitorOption.h"
 #include "RecordingHost.h"
+#include "StoredDevice.h"
 #include "UserPassword.h"
 #include "UiHarness.h"
 
@@ -41,14 +42,9 @@ protected:
 
     static void AddDevice(int64_t id, int vendor, const char *name = "gate")
     {
-        _DEVICE_INFO info;
-        info.id = id;
-        FixedText::Copy(info.address, "10.0.0.9");
-        FixedText::Copy(info.name, name);
-        info.vendor = vendor;
-        info.channelCount = 4;
-        info.loginHandle = 77;
-        ASSERT_TRUE(CDataCenter::Instance()->StoreLoadedDevice(info));
+        wdtest::StoredDevice device(id);
+        device.Address("10.0.0.9").Name(name).Vendor(vendor).Channels(4).Info().loginHandle = 77;
+        ASSERT_TRUE(device.Store());
         CDataCenter::Instance()->SetDevStatus(id, DEV_STATUS_ONLINE);
     }
     static void ShowLive(int pane, int64_t devId, int channel, int openKind = CPlayWndInfo::OPEN_BY_OPERATOR)

@@ -44,9 +44,16 @@ bool HeldOpen(const QString &path)
     return false;
 }
 
+// The window open with the operator's folders of the test's own.
 class LiveMedia : public LiveStorageWindow
 {
 protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(LiveStorageWindow::SetUp());
+        ArrangeAndOpen();
+    }
+
     // The operator's click on the pane.
     void Activate(int pane) const
     {
@@ -65,14 +72,6 @@ protected:
         DoubleClick(item);
         ASSERT_TRUE(WaitForPicture(pane)) << "no picture in pane " << pane;
         Activate(pane);
-    }
-
-    // The window with the channel playing in the pane, the pane active.
-    void OpenWithChannel(int channel, int pane)
-    {
-        Open();
-        if (!HasFatalFailure())
-            OpenInPane(channel, pane);
     }
 
     // The operator's right click on the pane, choosing the menu entry of key.
@@ -160,9 +159,7 @@ protected:
 
 TEST_F(LiveMedia, SnapshotsAndRecordingsTakeTheirNamesAndStayInTheirFolders)
 {
-    OpenWithChannel(1, 0);
-    if (HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(OpenInPane(1, 0));
 
     // The stored name as it is, and names that try to leave the folder.
     const struct
@@ -215,13 +212,9 @@ TEST_F(LiveMedia, SnapshotsAndRecordingsTakeTheirNamesAndStayInTheirFolders)
 
 TEST_F(LiveMedia, TheMenuRecordsAChannelAndTheRecordingPlaysBack)
 {
-    OpenWithChannel(2, 1);
-    if (HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(OpenInPane(2, 1));
 
-    MenuChoice(1, "Dis.Start Record");
-    if (HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(MenuChoice(1, "Dis.Start Record"));
     const QString record = WaitForNewFile(Records(), {}, QStringLiteral("00_dvr1_3_\\d{8}_\\d{6}\\.h264"));
     ASSERT_FALSE(record.isEmpty()) << Files(Records()).join(QLatin1Char(' ')).toStdString();
     const QString path = Records() + QLatin1Char('/') + record;
@@ -232,9 +225,7 @@ TEST_F(LiveMedia, TheMenuRecordsAChannelAndTheRecordingPlaysBack)
         << StatusLine().toStdString();
     // Some seconds of video: the recording starts at a key frame.
     EXPECT_TRUE(WaitFor([&] { return QFileInfo(path).size() > 100000; }, 60000)) << "the recording does not grow";
-    MenuChoice(1, "Dis.Stop Record");
-    if (HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(MenuChoice(1, "Dis.Stop Record"));
     EXPECT_TRUE(ui::Seams().menus.back().contains(ui::TestText(QStringLiteral("Dis.Stop Record"))));
     EXPECT_TRUE(WaitFor([&] { return !ChannelRecords(2) && !Recording(1); }));
     EXPECT_TRUE(WaitFor([&] { return !RecordMarkShown(1); })) << "the mark stays after the recording";
@@ -264,11 +255,8 @@ TEST_F(LiveMedia, TheMenuRecordsAChannelAndTheRecordingPlaysBack)
 
 TEST_F(LiveMedia, OnlyOnePaneHasSoundAndItsButtonShowsIt)
 {
-    OpenWithChannel(0, 0);
-    if (!HasFatalFailure())
-        OpenInPane(1, 1);
-    if (HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(OpenInPane(0, 0));
+    ASSERT_NO_FATAL_FAILURE(OpenInPane(1, 1));
     QToolButton *audio = ToolButton("ViewPane.Audio");
     ASSERT_NE(audio, nullptr);
     QSlider *volume = nullptr;

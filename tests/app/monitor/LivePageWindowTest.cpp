@@ -19,11 +19,8 @@
 
 using namespace apptest;
 
-TEST_F(LiveWindow, DoubleClickOnAChannelPaintsItInTheActivePane)
+TEST_F(LivePage, DoubleClickOnAChannelPaintsItInTheActivePane)
 {
-    Open();
-    if (HasFatalFailure())
-        return;
     Display()->slot_setActiveWnd(2);
     QTreeWidgetItem *channel = ChannelItem(1);
     ASSERT_NE(channel, nullptr);
@@ -37,11 +34,8 @@ TEST_F(LiveWindow, DoubleClickOnAChannelPaintsItInTheActivePane)
 // The operator types into the search box of the live tree: the device whose
 // name matches stays with its channels, the groups above it stay; a text no
 // device matches leaves the groups alone, expanded.
-TEST_F(LiveWindow, TypingInTheTreeSearchKeepsTheMatchingDeviceAndAllGroups)
+TEST_F(LivePage, TypingInTheTreeSearchKeepsTheMatchingDeviceAndAllGroups)
 {
-    Open();
-    if (HasFatalFailure())
-        return;
     CMyFilterTreeView *view = Tree()->View();
     auto *search = view->header()->findChild<QLineEdit *>();
     ASSERT_NE(search, nullptr);
@@ -98,7 +92,7 @@ struct PaneShows {
     int channel = -1;
 };
 
-class LiveGrid : public LiveWindow {
+class LiveGrid : public LivePage {
 protected:
     CViewPane *Panes() const { return Display()->Container(); }
 
@@ -169,14 +163,6 @@ protected:
 
     // Opens a channel in a pane as the operator does: the pane is clicked,
     // then the channel double-clicked in the tree.
-    // The window with channel 0 painting in pane 0.
-    void OpenPlaying()
-    {
-        Open();
-        if (!HasFatalFailure())
-            OpenInPane(0, 0);
-    }
-
     void OpenInPane(int pane, int channel) const
     {
         ClickPane(pane);
@@ -235,13 +221,26 @@ protected:
     }
 };
 
+// The window with channel 0 painting in pane 0.
+class LivePlaying : public LiveGrid {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(LiveGrid::SetUp());
+        OpenInPane(0, 0);
+    }
+};
+
+// The simulator taking commands.
+class LiveGridControlled : public LiveGrid {
+protected:
+    void Arrange() override { simArgs.insert(simArgs.end(), {"--control", "stdin"}); }
+};
+
 } // namespace
 
 TEST_F(LiveGrid, EachWayOfClosingEndsTheStreamAndFreesThePane)
 {
-    Open();
-    if (HasFatalFailure())
-        return;
     enum Way { kTreeDoubleClick, kToolbarStop, kPaneMenu, kPaneMenuAll };
     const struct {
         Way way;
@@ -255,9 +254,7 @@ TEST_F(LiveGrid, EachWayOfClosingEndsTheStreamAndFreesThePane)
     ASSERT_GE(port, 0);
     for (const auto &row : ways) {
         SCOPED_TRACE(row.name);
-        OpenInPane(0, 3);
-        if (HasFatalFailure())
-            return;
+        ASSERT_NO_FATAL_FAILURE(OpenInPane(0, 3));
         ASSERT_TRUE(WaitFor([&] { return ChannelOpened(3); }));
         EXPECT_NE(CMonitorHandle::NextDecodePort(), port) << "the stream decodes on no port";
         switch (row.way) {
@@ -287,11 +284,8 @@ TEST_F(LiveGrid, EachWayOfClosingEndsTheStreamAndFreesThePane)
     OpenInPane(0, 3);
 }
 
-TEST_F(LiveGrid, LayoutButtonsAndTheirMenuShowTheirPaneCountsWhileAStreamPaints)
+TEST_F(LivePlaying, LayoutButtonsAndTheirMenuShowTheirPaneCountsWhileAStreamPaints)
 {
-    OpenPlaying();
-    if (HasFatalFailure())
-        return;
     const struct {
         int count;
         bool inMenu;
@@ -317,11 +311,8 @@ TEST_F(LiveGrid, LayoutButtonsAndTheirMenuShowTheirPaneCountsWhileAStreamPaints)
     EXPECT_EQ(TraceCount("LIVEEND"), 0) << "a layout change closed the stream";
 }
 
-TEST_F(LiveGrid, DraggingAPaneOntoAnotherSwapsTheirStreams)
+TEST_F(LivePlaying, DraggingAPaneOntoAnotherSwapsTheirStreams)
 {
-    OpenPlaying();
-    if (HasFatalFailure())
-        return;
     // Onto an idle pane: the picture moves there.
     Drag(0, 1);
     ASSERT_TRUE(WaitFor([&] { return Shows(1).channel == 0 && Shows(0).state == CPlayWndInfo::STATE_IDLE; }));
@@ -329,9 +320,7 @@ TEST_F(LiveGrid, DraggingAPaneOntoAnotherSwapsTheirStreams)
     EXPECT_TRUE(BecomesIdle(0));
 
     // Two playing panes change places.
-    OpenInPane(0, 5);
-    if (HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(OpenInPane(0, 5));
     Drag(0, 1);
     ASSERT_TRUE(WaitFor([&] { return Shows(0).channel == 0 && Shows(1).channel == 5; }));
     EXPECT_EQ(Shows(0).devId, devId);
@@ -348,14 +337,9 @@ TEST_F(LiveGrid, DraggingAPaneOntoAnotherSwapsTheirStreams)
 
 TEST_F(LiveGrid, OpenAllFillsSixteenPanesThatAllPaint)
 {
-    Open();
-    if (HasFatalFailure())
-        return;
     QTest::mouseClick(LayoutButton(16), Qt::LeftButton);
     ClickPane(0);
-    TreeMenu(DeviceItem(), "Dev.Open All MainStream");
-    if (HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(TreeMenu(DeviceItem(), "Dev.Open All MainStream"));
     for (int pane = 0; pane < 16; ++pane) {
         EXPECT_TRUE(WaitForPicture(pane, 120000)) << "pane " << pane << " does not paint";
         EXPECT_EQ(Shows(pane).channel, pane);
@@ -371,16 +355,11 @@ TEST_F(LiveGrid, OpenAllFillsSixteenPanesThatAllPaint)
 
 // Channel 1 already painting in pane 1, the operator opens all main streams:
 // it keeps painting there and the other channels fill the idle panes.
-TEST_F(LiveGrid, OpenAllLeavesAPaintingChannelWhereItIsAndFillsTheIdlePanes)
+TEST_F(LivePlaying, OpenAllLeavesAPaintingChannelWhereItIsAndFillsTheIdlePanes)
 {
-    OpenPlaying();
-    if (HasFatalFailure())
-        return;
     ASSERT_EQ(CGlobalAppData::Instance()->activeWnd, 1) << "the double click moves the active pane on";
     ClickPane(1);
-    TreeMenu(DeviceItem(), "Dev.Open All MainStream");
-    if (HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(TreeMenu(DeviceItem(), "Dev.Open All MainStream"));
     for (int pane = 1; pane < 4; ++pane) {
         EXPECT_TRUE(WaitForPicture(pane, 120000)) << "pane " << pane << " does not paint";
         EXPECT_EQ(Shows(pane).channel, pane);
@@ -392,20 +371,16 @@ TEST_F(LiveGrid, OpenAllLeavesAPaintingChannelWhereItIsAndFillsTheIdlePanes)
 
 TEST_F(LiveGrid, ADroppedDeviceShowsItsStateAndItsPicturesComeBackWhenItReturns)
 {
-    Open();
-    if (HasFatalFailure())
-        return;
     // Three panes wait for the same device, each with its own channel; the
     // operator moves one of them to another pane and stops another.
     const std::pair<int, int> panes[] = {{0, 2}, {1, 7}};
     const int moved = 1;
     const int movedTo = 3;
     const int stopped = 2;
-    for (const auto &[pane, channel] : panes)
-        OpenInPane(pane, channel);
-    OpenInPane(stopped, 9);
-    if (HasFatalFailure())
-        return;
+    for (const auto &[pane, channel] : panes) {
+        ASSERT_NO_FATAL_FAILURE(OpenInPane(pane, channel));
+    }
+    ASSERT_NO_FATAL_FAILURE(OpenInPane(stopped, 9));
     const uint16_t port = sim.Port("dvr1");
     auto icon = [](int state) {
         return CGlobalAppData::Instance()->GetDevTreeImage(1, state).pixmap(16).toImage();
@@ -465,12 +440,7 @@ TEST_F(LiveGrid, ADroppedDeviceShowsItsStateAndItsPicturesComeBackWhenItReturns)
 
 TEST_F(LiveGrid, RemoteConfigurationFromTheTreeOpensForThatDevice)
 {
-    Open();
-    if (HasFatalFailure())
-        return;
-    TreeMenu(DeviceItem(), "Dev.RemoteConfig");
-    if (HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(TreeMenu(DeviceItem(), "Dev.RemoteConfig"));
     ASSERT_NE(window->SubRemoteCfg(), nullptr);
     EXPECT_EQ(window->CurrentPage(), static_cast<QWidget *>(window->SubRemoteCfg()));
     EXPECT_EQ(window->SubRemoteCfg()->CurDevID(), static_cast<unsigned long>(devId));
@@ -482,19 +452,12 @@ TEST_F(LiveGrid, RemoteConfigurationFromTheTreeOpensForThatDevice)
 }
 
 // A device that refuses its general record is not shown.
-TEST_F(LiveGrid, RemoteConfigurationOfADeviceRefusingItsGeneralRecordStaysHidden)
+TEST_F(LiveGridControlled, RemoteConfigurationOfADeviceRefusingItsGeneralRecordStaysHidden)
 {
-    simArgs.push_back("--control");
-    simArgs.push_back("stdin");
-    Open();
-    if (HasFatalFailure())
-        return;
     // The general record is sub-type 33 of the configuration read.
     ASSERT_TRUE(sim.Command("dvr1 refuse 1042 33"));
     ASSERT_TRUE(sim.WaitForTrace(" taken"));
-    TreeMenu(DeviceItem(), "Dev.RemoteConfig");
-    if (HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(TreeMenu(DeviceItem(), "Dev.RemoteConfig"));
     ASSERT_NE(window->SubRemoteCfg(), nullptr);
     EXPECT_EQ(window->SubRemoteCfg()->CurDevID(), static_cast<unsigned long>(devId));
     auto *configure = window->SubRemoteCfg()->findChild<QWidget *>(QStringLiteral("ConfigureWidget"));
@@ -508,7 +471,7 @@ namespace {
 // notifications are still on their way.
 enum class DeleteWhen { AfterTheDrop, WhileWaiting, WhileStreaming, WhileOpening };
 
-class LiveDelete : public LiveGrid, public ::testing::WithParamInterface<DeleteWhen> { };
+class LiveDelete : public LivePlaying, public ::testing::WithParamInterface<DeleteWhen> { };
 
 std::string DeleteWhenName(const ::testing::TestParamInfo<DeleteWhen> &info)
 {
@@ -530,9 +493,6 @@ std::string DeleteWhenName(const ::testing::TestParamInfo<DeleteWhen> &info)
 TEST_P(LiveDelete, DeletingADeviceWithQueuedNotificationsClosesItsPanes)
 {
     const DeleteWhen when = GetParam();
-    OpenPlaying();
-    if (HasFatalFailure())
-        return;
     ClickPane(1);
     DoubleClick(ChannelItem(1));
     if (when != DeleteWhen::WhileOpening) {

@@ -62,23 +62,14 @@ struct PtzLine {
     uint32_t ch, code, w5, w6, w7, w9;
 };
 
-class PtzLive : public LiveWindow, public ::testing::WithParamInterface<Family> {
+// The window open on a dome of the first family.
+class PtzWindow : public LiveWindow {
 protected:
-    // Opens channel 0 of the simulator in the active pane 0.
-    void OpenLive(int family)
+    void SetUp() override
     {
-        vendor = family;
-        Open();
-        if (HasFatalFailure())
-            return;
-        Display()->slot_setActiveWnd(0);
-        QTreeWidgetItem *channel = ChannelItem(0);
-        ASSERT_NE(channel, nullptr);
-        DoubleClick(channel);
-        ASSERT_TRUE(WaitForPicture(0)) << "channel 0 does not play";
-        // The tree moved the active pane on; the operator clicks the playing one.
-        QTest::mouseClick(Display()->GetHWND(0), Qt::LeftButton);
-        ASSERT_EQ(CGlobalAppData::Instance()->activeWnd, 0);
+        ASSERT_NO_FATAL_FAILURE(LiveWindow::SetUp());
+        vendor = kFamilies[0].vendor;
+        ArrangeAndOpen();
     }
 
     PTZContralWidget *Panel() const { return window->RtMonitorOption()->PtzPanel(); }
@@ -183,6 +174,29 @@ protected:
     }
 };
 
+// Channel 0 of the simulator open in the active pane 0.
+class PtzLive : public PtzWindow {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(PtzWindow::SetUp());
+        Display()->slot_setActiveWnd(0);
+        QTreeWidgetItem *channel = ChannelItem(0);
+        ASSERT_NE(channel, nullptr);
+        DoubleClick(channel);
+        ASSERT_TRUE(WaitForPicture(0)) << "channel 0 does not play";
+        // The tree moved the active pane on; the operator clicks the playing one.
+        QTest::mouseClick(Display()->GetHWND(0), Qt::LeftButton);
+        ASSERT_EQ(CGlobalAppData::Instance()->activeWnd, 0);
+    }
+};
+
+// The same on a dome of each family.
+class PtzFamilies : public PtzLive, public ::testing::WithParamInterface<Family> {
+protected:
+    void Arrange() override { vendor = GetParam().vendor; }
+};
+
 struct LensRow {
     const char *button; // pad button member or lens button name
     uint32_t code;      // at the device
@@ -193,9 +207,6 @@ struct LensRow {
 
 TEST_F(PtzLive, EachHoldButtonStartsOnPressAndStopsOnReleaseAtTheChosenSpeed)
 {
-    OpenLive(kFamilies[0].vendor);
-    if (HasFatalFailure())
-        return;
     // The operator sets the speed on the slider's groove first.
     auto *slider = PanelChild<QSlider>("m_hSlider");
     ASSERT_NE(slider, nullptr);
@@ -252,12 +263,8 @@ TEST_F(PtzLive, EachHoldButtonStartsOnPressAndStopsOnReleaseAtTheChosenSpeed)
 // The panel follows the active pane's play state: a channel opened into the
 // active pane (as the tree's stream entries and the pane menu open it, without
 // moving on) enables the panel once it plays, and closing it disables it.
-TEST_F(PtzLive, ThePanelFollowsAChannelOpenedInTheActivePane)
+TEST_F(PtzWindow, ThePanelFollowsAChannelOpenedInTheActivePane)
 {
-    vendor = kFamilies[0].vendor;
-    Open();
-    if (HasFatalFailure())
-        return;
     QTest::mouseClick(Display()->GetHWND(3), Qt::LeftButton);
     ASSERT_EQ(CGlobalAppData::Instance()->activeWnd, 3);
     QWidget *pad = PanelChild<QWidget>("m_pad");
@@ -270,12 +277,9 @@ TEST_F(PtzLive, ThePanelFollowsAChannelOpenedInTheActivePane)
     EXPECT_TRUE(WaitFor([&] { return !pad->isEnabled(); })) << "the panel did not follow the closed channel";
 }
 
-TEST_P(PtzLive, PresetsAndCruisesRoundTripThroughTheCamera)
+TEST_P(PtzFamilies, PresetsAndCruisesRoundTripThroughTheCamera)
 {
     const Family family = GetParam();
-    OpenLive(family.vendor);
-    if (HasFatalFailure())
-        return;
     Click(PanelChild<CPushButton>("m_btnConfig"));
     CTitleDialog *dialog = family.presetList ? static_cast<CTitleDialog *>(Panel()->FunctionSetWidget())
                                              : static_cast<CTitleDialog *>(Panel()->FuncSetWidgetEx());
@@ -397,9 +401,6 @@ TEST_P(PtzLive, PresetsAndCruisesRoundTripThroughTheCamera)
 // camera and in the dialog alike.
 TEST_F(PtzLive, ACruisePointDeletedTwiceOverLosesOneVisitOnBothSides)
 {
-    OpenLive(kFamilies[0].vendor);
-    if (HasFatalFailure())
-        return;
     Click(PanelChild<CPushButton>("m_btnConfig"));
     auto *dialog = static_cast<CTitleDialog *>(Panel()->FunctionSetWidget());
     ASSERT_TRUE(dialog->isVisible());
@@ -436,9 +437,6 @@ TEST_F(PtzLive, ACruisePointDeletedTwiceOverLosesOneVisitOnBothSides)
 // pane closes it.
 TEST_F(PtzLive, ARefreshOfTheServedChannelKeepsTheSetupDialogOpen)
 {
-    OpenLive(kFamilies[0].vendor);
-    if (HasFatalFailure())
-        return;
     Click(PanelChild<CPushButton>("m_btnConfig"));
     auto *dialog = static_cast<CTitleDialog *>(Panel()->FunctionSetWidget());
     ASSERT_TRUE(dialog->isVisible());
@@ -452,7 +450,7 @@ TEST_F(PtzLive, ARefreshOfTheServedChannelKeepsTheSetupDialogOpen)
     EXPECT_FALSE(dialog->isVisible()) << "an idle pane's refresh left the dialog open";
 }
 
-INSTANTIATE_TEST_SUITE_P(Families, PtzLive, ::testing::ValuesIn(kFamilies),
+INSTANTIATE_TEST_SUITE_P(Families, PtzFamilies, ::testing::ValuesIn(kFamilies),
                          [](const ::testing::TestParamInfo<Family> &info) {
                              return "Family" + std::to_string(info.param.vendor);
                          });
@@ -511,14 +509,14 @@ const Gesture kGestures[] = {
 
 } // namespace
 
+// Pane 0 plays channel 0 of a device of the default family and the operator
+// turns on its PTZ mode from the menu.
 class MousePtz : public PtzLive {
 protected:
-    // Pane 0 plays channel 0 and the operator turns on its PTZ mode from the menu.
-    void OpenInPtzMode()
+    void Arrange() override { vendor = 0; }
+    void SetUp() override
     {
-        OpenLive(0);
-        if (HasFatalFailure())
-            return;
+        ASSERT_NO_FATAL_FAILURE(PtzLive::SetUp());
         ui::Seams().menuChoices = {ui::TestText(QStringLiteral("Dis.Ptz simulate"))};
         QTest::mouseClick(Display()->GetHWND(0), Qt::RightButton);
         ASSERT_TRUE(ui::Seams().menuChoices.empty()) << "no menu";
@@ -526,11 +524,19 @@ protected:
     }
 };
 
+// The same for an operator who may watch the administrator's device but
+// not steer it.
+class MousePtzWithoutTheRight : public MousePtz {
+protected:
+    void Arrange() override
+    {
+        MousePtz::Arrange();
+        OperatorLogsIn(QStringLiteral("watch"), 1 << RIGHT_PLAYBACK, QStringLiteral("pw-watch"));
+    }
+};
+
 TEST_F(MousePtz, EachGestureStartsAndStopsItsCommand)
 {
-    OpenInPtzMode();
-    if (HasFatalFailure())
-        return;
     const int speed = CGlobalAppData::Instance()->ptzSpeed;
     QWidget *pane = Display()->GetHWND(0);
     for (const Gesture &g : kGestures) {
@@ -543,21 +549,8 @@ TEST_F(MousePtz, EachGestureStartsAndStopsItsCommand)
     }
 }
 
-TEST_F(MousePtz, AnOperatorWithoutThePtzRightSendsNothing)
+TEST_F(MousePtzWithoutTheRight, AnOperatorWithoutThePtzRightSendsNothing)
 {
-    const QString password = QStringLiteral("pw-watch");
-    beforeLogin = [&] {
-        // An operator who may watch the administrator's device but not steer it.
-        ASSERT_TRUE(AddOperator(QStringLiteral("watch"), 1 << RIGHT_PLAYBACK, password));
-        ASSERT_TRUE(
-            QFile::copy(CAppPaths::UserFolder(QStringLiteral("admin")) + QStringLiteral("/data.xml"),
-                        CAppPaths::UserFolder(QStringLiteral("watch")) + QStringLiteral("/data.xml")));
-    };
-    loginUser = QStringLiteral("watch");
-    loginPassword = password;
-    OpenInPtzMode();
-    if (HasFatalFailure())
-        return;
     ASSERT_FALSE(CDataCenter::Instance()->GetPower(RIGHT_PTZ_CTRL));
     for (const Gesture &g : kGestures)
         Perform(Display()->GetHWND(0), g);

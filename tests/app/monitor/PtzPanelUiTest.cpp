@@ -16,6 +16,7 @@
 #include "PtzRequest.h"
 #include "PushButton.h"
 #include "RecordingHost.h"
+#include "StoredDevice.h"
 #include "UiHarness.h"
 
 #include <QComboBox>
@@ -45,13 +46,7 @@ protected:
 
     static void AddDevice(int vendor)
     {
-        _DEVICE_INFO info;
-        info.id = kDevId;
-        FixedText::Copy(info.address, "127.0.0.1");
-        FixedText::Copy(info.name, "dome");
-        info.vendor = vendor;
-        info.channelCount = 4;
-        ASSERT_TRUE(CDataCenter::Instance()->StoreLoadedDevice(info));
+        ASSERT_TRUE(wdtest::StoredDevice(kDevId).Address("127.0.0.1").Name("dome").Vendor(vendor).Channels(4).Store());
     }
     static void ShowLive(int pane, bool live = true)
     {

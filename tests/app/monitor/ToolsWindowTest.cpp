@@ -51,7 +51,7 @@ bool WriteToolsScheme(const QString &user)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(kToolsScheme) > 0;
 }
 
-class ToolsWindow : public LiveWindow
+class ToolsWindow : public LivePage
 {
 protected:
     void TearDown() override
@@ -97,14 +97,31 @@ protected:
     }
 };
 
+// The administrator with four plans.
+class ToolsWithPlans : public ToolsWindow
+{
+protected:
+    void Arrange() override
+    {
+        beforeLogin = [] { ASSERT_TRUE(WriteToolsScheme(QStringLiteral("admin"))); };
+    }
+};
+
+// An operator with plans but without the rights of the tools.
+class ToolsWithoutRights : public ToolsWindow
+{
+protected:
+    void Arrange() override
+    {
+        OperatorLogsIn(QStringLiteral("watch"), 1 << RIGHT_PLAYBACK, QStringLiteral("pw-watch"),
+                       [] { ASSERT_TRUE(WriteToolsScheme(QStringLiteral("watch"))); });
+    }
+};
+
 } // namespace
 
-TEST_F(ToolsWindow, TourPlanTogglesDriveTheRunnerAndTheRunningState)
+TEST_F(ToolsWithPlans, TourPlanTogglesDriveTheRunnerAndTheRunningState)
 {
-    beforeLogin = [] { ASSERT_TRUE(WriteToolsScheme(QStringLiteral("admin"))); };
-    Open();
-    if (HasFatalFailure())
-        return;
     CToolsWidget *tools = Tools();
     EXPECT_EQ(tools->PlanTaskButton()->text(), Tr("Tools.PlanTask"));
     EXPECT_EQ(tools->MoreButton()->text(), Tr("Tools.More"));
@@ -174,20 +191,8 @@ TEST_F(ToolsWindow, TourPlanTogglesDriveTheRunnerAndTheRunningState)
     EXPECT_FALSE(CProjectCommandHandler::Exists());
 }
 
-TEST_F(ToolsWindow, AnOperatorWithoutTheRightsGetsNoPlansAndDisabledTools)
+TEST_F(ToolsWithoutRights, AnOperatorWithoutTheRightsGetsNoPlansAndDisabledTools)
 {
-    const QString password = QStringLiteral("pw-watch");
-    beforeLogin = [&] {
-        ASSERT_TRUE(AddOperator(QStringLiteral("watch"), 1 << RIGHT_PLAYBACK, password));
-        ASSERT_TRUE(QFile::copy(CAppPaths::UserFolder(QStringLiteral("admin")) + QStringLiteral("/data.xml"),
-                                CAppPaths::UserFolder(QStringLiteral("watch")) + QStringLiteral("/data.xml")));
-        ASSERT_TRUE(WriteToolsScheme(QStringLiteral("watch")));
-    };
-    loginUser = QStringLiteral("watch");
-    loginPassword = password;
-    Open();
-    if (HasFatalFailure())
-        return;
     OpenTab(Tools()->PlanTaskButton());
     EXPECT_EQ(PlanList()->count(), 0);
     OpenTab(Tools()->MoreButton());
@@ -213,9 +218,6 @@ TEST_F(ToolsWindow, AnOperatorWithoutTheRightsGetsNoPlansAndDisabledTools)
 
 TEST_F(ToolsWindow, MorePageShowsTheWindowsAndFollowsBackupAndSvac)
 {
-    Open();
-    if (HasFatalFailure())
-        return;
     CToolsWidget *tools = Tools();
     OpenTab(tools->MoreButton());
     CToolsMoreWidget *more = tools->MorePage();
@@ -258,9 +260,7 @@ TEST_F(ToolsWindow, MorePageShowsTheWindowsAndFollowsBackupAndSvac)
 
     // The SVAC button: a live pane whose channel's settings have the display
     // switch on.
-    OpenLivePane();
-    if (HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(OpenLivePane());
     const struct
     {
         const char *what;
@@ -290,9 +290,6 @@ TEST_F(ToolsWindow, MorePageShowsTheWindowsAndFollowsBackupAndSvac)
 
 TEST_F(ToolsWindow, ChannelAndColourPagesFollowTheActivePane)
 {
-    Open();
-    if (HasFatalFailure())
-        return;
     CChannelContralWidget channel(nullptr, window.get());
     QSignalSpy voice(&channel, &CChannelContralWidget::sig_setVoice);
     QSignalSpy actions(&channel, &CChannelContralWidget::sig_viewpanemessage);
@@ -309,9 +306,7 @@ TEST_F(ToolsWindow, ChannelAndColourPagesFollowTheActivePane)
     ASSERT_EQ(voice.count(), 1);
     EXPECT_EQ(voice.takeFirst(), (QVariantList{-1, 4}));
 
-    OpenLivePane();
-    if (HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(OpenLivePane());
     channel.RefreshChannelPage(0);
     EXPECT_EQ(channel.RememberedPane(), 0);
     EXPECT_TRUE(channel.m_btnRecord->isEnabled());

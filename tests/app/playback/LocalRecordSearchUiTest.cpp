@@ -20,6 +20,7 @@
 #include "PlayWndInfo.h"
 #include "SearchResultFrame.h"
 #include "SearchSource.h"
+#include "StoredDevice.h"
 #include "StoryageManager.h"
 #include "UiHarness.h"
 
@@ -101,23 +102,10 @@ protected:
         SetWindow(QTime(0, 0, 0), QTime(23, 59, 59));
     }
 
-    static void StoreGroup(int64_t id, int64_t parent, const char *name)
-    {
-        ORGINFO org;
-        org.id = id;
-        org.parentId = parent;
-        FixedText::Copy(org.name, name);
-        CDataCenter::Instance()->StoreLoadedGroup(org);
-    }
+    static void StoreGroup(int64_t id, int64_t parent, const char *name) { wdtest::StoreGroup(id, parent, name); }
     static void StoreDevice(int64_t id, int64_t group, const char *name, const char *address, int channels)
     {
-        _DEVICE_INFO info;
-        info.id = id;
-        info.groupId = group;
-        FixedText::Copy(info.name, QByteArray(name));
-        FixedText::Copy(info.address, QByteArray(address));
-        info.channelCount = channels;
-        ASSERT_TRUE(CDataCenter::Instance()->StoreLoadedDevice(info));
+        ASSERT_TRUE(wdtest::StoredDevice(id).Group(group).Name(name).Address(address).Channels(channels).Store());
     }
 
     // A file of the live page's local recording (type 4) or snapshot (type
@@ -467,9 +455,7 @@ protected:
         steps.stopWaitMs = -1;
         m_logic = std::make_unique<CLogicBootstrap>(m_dispatch, nullptr, std::move(steps));
         ASSERT_NE(m_logic->Start(), nullptr);
-        LocalRecordSearch::SetUp();
-        if (HasFatalFailure())
-            return;
+        ASSERT_NO_FATAL_FAILURE(LocalRecordSearch::SetUp());
         Series_Play_Info file;
         ASSERT_TRUE(CLocalFileOpener::MakeSeries(QString::fromStdString(wdtest::FixturePath("vcif_10s.h264")),
                                                  kPane, nullptr, 0, file));

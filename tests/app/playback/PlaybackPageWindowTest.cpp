@@ -52,14 +52,15 @@ QImage Grab(QWidget *widget)
     return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-class PlaybackPageWindow : public LiveWindow {
+// The main window open on its live page, the device simulator's disk behind
+// "dvr1".
+class PlaybackPageFromLive : public LiveWindow {
 protected:
     void SetUp() override
     {
-        LiveWindow::SetUp();
-        if (HasFatalFailure())
-            return;
+        ASSERT_NO_FATAL_FAILURE(LiveWindow::SetUp());
         simArgs = {"--device", "dvr1", "--channels", "4", "--disk", wdtest::FixturePath("simdisk")};
+        ArrangeAndOpen();
     }
     void TearDown() override
     {
@@ -87,20 +88,6 @@ protected:
         QTest::mouseClick(tab, Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Page()));
     }
-    // The page shown with the device listed in its panel, set to the disk's day.
-    void OpenPage()
-    {
-        Open();
-        if (HasFatalFailure())
-            return;
-        ShowPage();
-        if (HasFatalFailure())
-            return;
-        ASSERT_TRUE(WaitFor([&] { return Panel()->ChannelItem(devId, 3) != nullptr; }))
-            << "the logged-in device is not in the panel";
-        Panel()->Form().m_calendar->setSelectedDate(kDiskDay);
-    }
-
     void TickChannel(int channel) const
     {
         Panel()->Form().m_deviceTree->scrollToItem(Panel()->ChannelItem(devId, channel));
@@ -228,6 +215,26 @@ protected:
     }
 };
 
+// The page shown with the device listed in its panel, set to the disk's day.
+class PlaybackPageWindow : public PlaybackPageFromLive {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(PlaybackPageFromLive::SetUp());
+        ASSERT_NO_FATAL_FAILURE(ShowPage());
+        ASSERT_TRUE(WaitFor([&] { return Panel()->ChannelItem(devId, 3) != nullptr; }))
+            << "the logged-in device is not in the panel";
+        Panel()->Form().m_calendar->setSelectedDate(kDiskDay);
+    }
+};
+
+// The device sends its recordings at twice their rate, as a device on a
+// network does, so a clip of its stream gets data after it began.
+class PlaybackPageRecordPaced : public PlaybackPageWindow {
+protected:
+    void Arrange() override { simArgs.insert(simArgs.end(), {"--record-pace", "50000"}); }
+};
+
 } // namespace
 
 // Every operator sees the page's strip as the main window's: the one rule.
@@ -257,13 +264,9 @@ TEST(PlaybackPageTabs, TheStripShowsWhatTheMainWindowShows)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const QString name = QString::fromLatin1(c.name);
-        const QString password = QStringLiteral("pw-") + name;
-        if (name != QLatin1String("admin")) {
-            ASSERT_TRUE(AddOperator(name, c.rights, password));
-        }
-        ASSERT_EQ(CDataCenter::Instance()->LoginUser(
-                      name, name == QLatin1String("admin") ? kAdminPassword : password),
-                  USER_PASSWORD_OK);
+        const QString password = OperatorNamed(name, c.rights);
+        ASSERT_FALSE(password.isEmpty());
+        ASSERT_EQ(CDataCenter::Instance()->LoginUser(name, password), USER_PASSWORD_OK);
         CMainWidget window(TestLanguage());
         CPlayBackDlg *page = window.PlayBackDlg();
         ASSERT_NE(page, nullptr);
@@ -278,17 +281,12 @@ TEST(PlaybackPageTabs, TheStripShowsWhatTheMainWindowShows)
     }
 }
 
-TEST_F(PlaybackPageWindow, TheWindowFollowsTheMainWindowAndItsOwnButtons)
+TEST_F(PlaybackPageFromLive, TheWindowFollowsTheMainWindowAndItsOwnButtons)
 {
-    Open();
-    if (HasFatalFailure())
-        return;
     const QRect atConstruction = Page()->NormalGeometry();
     EXPECT_FALSE(atConstruction.isNull());
     window->setGeometry(60, 40, 1100, 760);
-    ShowPage();
-    if (HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(ShowPage());
     EXPECT_TRUE(Page()->windowFlags() & Qt::FramelessWindowHint);
     EXPECT_EQ(Page()->geometry(), window->geometry());
     EXPECT_FALSE(Page()->isFullScreen());
@@ -351,11 +349,8 @@ TEST_F(PlaybackPageWindow, TheWindowFollowsTheMainWindowAndItsOwnButtons)
     EXPECT_FALSE(Page()->isVisible());
 }
 
-TEST_F(PlaybackPageWindow, TheToolBoxSwapsThePanesForTheDownloadQueue)
+TEST_F(PlaybackPageFromLive, TheToolBoxSwapsThePanesForTheDownloadQueue)
 {
-    Open();
-    if (HasFatalFailure())
-        return;
     ShowPage();
     CMyToolBox *box = Page()->ToolBox();
     EXPECT_EQ(box->currentIndex(), 0);
@@ -417,9 +412,6 @@ TEST(PlaybackPageFullScreen, TheBarsComeBackAtTheEdges)
 // Playback by time of one channel in the active pane.
 TEST_F(PlaybackPageWindow, ByTimeTheActivePanePlaysTheChannelAndFollowsTheOperator)
 {
-    OpenPage();
-    if (HasFatalFailure())
-        return;
     TickChannel(0);
     SearchToEnd();
     Panes()->SetActiveWnd(1);
@@ -487,9 +479,6 @@ TEST_F(PlaybackPageWindow, ByTimeTheActivePanePlaysTheChannelAndFollowsTheOperat
 // active, and the controls act on all four.
 TEST_F(PlaybackPageWindow, InStepFourChannelsPlayInTickOrderAndActTogether)
 {
-    OpenPage();
-    if (HasFatalFailure())
-        return;
     QTest::mouseClick(Panel()->Form().m_checkMulti, Qt::LeftButton);
     const int order[] = {2, 0, 3, 1};
     for (int channel : order)
@@ -591,9 +580,6 @@ TEST_F(PlaybackPageWindow, InStepFourChannelsPlayInTickOrderAndActTogether)
 // the last.
 TEST_F(PlaybackPageWindow, ByFileSelectedFilesPlayInTurnAndTheSliderSeeks)
 {
-    OpenPage();
-    if (HasFatalFailure())
-        return;
     // Several rows are checked only in multi-channel mode.
     QTest::mouseClick(Panel()->Form().m_checkMulti, Qt::LeftButton);
     TickChannel(0);
@@ -664,9 +650,6 @@ TEST_F(PlaybackPageWindow, ByFileSelectedFilesPlayInTurnAndTheSliderSeeks)
 // ended.
 TEST_F(PlaybackPageWindow, ADevicePictureIsDownloadedPrivatelyAndOpened)
 {
-    OpenPage();
-    if (HasFatalFailure())
-        return;
     TickChannel(0);
     QTest::mouseClick(Panel()->Form().m_radioPicture, Qt::LeftButton);
     QString viewFolder;
@@ -745,14 +728,8 @@ TEST(PlaybackPageViewFolder, IsGoneAfterTheProgramEnds)
 // a local file land under their names in the folders of the settings, in
 // each format, and the clips play; a second snapshot in the same second
 // takes the next free name.
-TEST_F(PlaybackPageWindow, SnapshotsAndClipsLandUnderTheirNames)
+TEST_F(PlaybackPageRecordPaced, SnapshotsAndClipsLandUnderTheirNames)
 {
-    // The device sends its recordings at twice their rate, as a device on a
-    // network does, so a clip of its stream gets data after it began.
-    simArgs.insert(simArgs.end(), {"--record-pace", "50000"});
-    OpenPage();
-    if (HasFatalFailure())
-        return;
     QTemporaryDir folders;
     ASSERT_TRUE(folders.isValid());
     ui::Seams().now = QDateTime(QDate(2014, 3, 5), QTime(14, 7, 9));
@@ -878,9 +855,6 @@ TEST_F(PlaybackPageWindow, SnapshotsAndClipsLandUnderTheirNames)
 // records; an edited device is renamed in the local panel.
 TEST_F(PlaybackPageWindow, DeviceChangesReachThePanelsTheyName)
 {
-    OpenPage();
-    if (HasFatalFailure())
-        return;
     CLocalRecordSearchWidget *local = Page()->LocalRecordPage();
     ASSERT_NE(local->ChannelItem(devId, 3), nullptr) << "the stored device is not in the local panel";
     int64_t groupId = 0;
@@ -918,11 +892,8 @@ TEST_F(PlaybackPageWindow, DeviceChangesReachThePanelsTheyName)
 // What the active pane does and the open tool-box entry decide the toolbar's
 // view and the result table's source: local only for an idle pane with the
 // local records open.
-TEST_F(PlaybackPageWindow, TheViewAndTheResultSourceFollowTheActivePaneAndTheEntry)
+TEST_F(PlaybackPageFromLive, TheViewAndTheResultSourceFollowTheActivePaneAndTheEntry)
 {
-    Open();
-    if (HasFatalFailure())
-        return;
     ShowPage();
     struct Row {
         const char *name;
@@ -962,11 +933,8 @@ TEST_F(PlaybackPageWindow, TheViewAndTheResultSourceFollowTheActivePaneAndTheEnt
 
 // The open button plays a chosen file in the pane; a path longer than the
 // record holds is refused with its message.
-TEST_F(PlaybackPageWindow, TheOpenButtonPlaysAChosenFileAndRefusesAPathTooLong)
+TEST_F(PlaybackPageFromLive, TheOpenButtonPlaysAChosenFileAndRefusesAPathTooLong)
 {
-    Open();
-    if (HasFatalFailure())
-        return;
     ShowPage();
     Panes()->SetActiveWnd(1);
     QTemporaryDir deep;
@@ -997,9 +965,6 @@ TEST_F(PlaybackPageWindow, TheOpenButtonPlaysAChosenFileAndRefusesAPathTooLong)
 // decode-password text shows on a pane in use only.
 TEST_F(PlaybackPageWindow, AStallEndsAPlaybackAndThePasswordTextShowsOnPanesInUse)
 {
-    OpenPage();
-    if (HasFatalFailure())
-        return;
     TickChannel(0);
     SearchToEnd();
     Panes()->SetActiveWnd(0);
@@ -1047,9 +1012,6 @@ TEST_F(PlaybackPageWindow, AStallEndsAPlaybackAndThePasswordTextShowsOnPanesInUs
 // GUI thread once, in the order it came.
 TEST_F(PlaybackPageWindow, ReportsFromOtherThreadsKeepTheirOrderWhileTheOperatorClicks)
 {
-    OpenPage();
-    if (HasFatalFailure())
-        return;
     TickChannel(0);
     SearchToEnd();
     Panes()->SetActiveWnd(0);
@@ -1100,9 +1062,6 @@ TEST_F(PlaybackPageWindow, ReportsFromOtherThreadsKeepTheirOrderWhileTheOperator
 // position at the play-until time ends the time playback.
 TEST_F(PlaybackPageWindow, SpeedStepsShowTheirTextAndThePlayUntilTimeEndsIt)
 {
-    OpenPage();
-    if (HasFatalFailure())
-        return;
     TickChannel(1);
     SearchToEnd();
     Panes()->SetActiveWnd(0);
@@ -1160,9 +1119,6 @@ TEST_F(PlaybackPageWindow, SpeedStepsShowTheirTextAndThePlayUntilTimeEndsIt)
 // clip button is disabled when it becomes active; other types can.
 TEST_F(PlaybackPageWindow, ClipIsDisabledForPlaySdkTypesFourAndNine)
 {
-    OpenPage();
-    if (HasFatalFailure())
-        return;
     // A minute's recording of the disk, opened as a local file in pane 1.
     Panes()->SetActiveWnd(1);
     ui::Seams().fileAnswers.push_back(QString::fromStdString(wdtest::FixturePath("simdisk")) +
@@ -1197,9 +1153,6 @@ TEST_F(PlaybackPageWindow, ClipIsDisabledForPlaySdkTypesFourAndNine)
 // changes no pane's sound.
 TEST_F(PlaybackPageWindow, SoundFollowsTheActivePaneExceptDuringATalk)
 {
-    OpenPage();
-    if (HasFatalFailure())
-        return;
     TickChannel(0);
     SearchToEnd();
     Panes()->SetActiveWnd(0);

@@ -10,6 +10,7 @@
 #include "AppPaths.h"
 #include "DataCenter.h"
 #include "DevSimProcess.h"
+#include "EventWait.h"
 #include "FixedText.h"
 #include "GlobalAppData.h"
 #include "LogicBootstrap.h"
@@ -19,10 +20,10 @@
 #include "PlaybackDataCenter.h"
 #include "PlaybackHandle.h"
 #include "SdkStaging.h"
+#include "StoredDevice.h"
 #include "UiHarness.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
@@ -45,13 +46,7 @@ inline const std::string kSimDisk = wdtest::FixturePath("simdisk");
 // Processes events until done() holds or the deadline passes.
 inline bool WaitFor(const std::function<bool()> &done, int timeoutMs = 30000)
 {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
+    return wdtest::RunEventsUntil(done, timeoutMs);
 }
 
 inline std::vector<uint8_t> FileBytes(const QString &path)
@@ -137,16 +132,7 @@ public:
 
     static void AddDevice(int64_t id, const char *name, const char *address, int port, int vendor = 0)
     {
-        _DEVICE_INFO info;
-        info.id = id;
-        FixedText::Copy(info.address, address);
-        FixedText::Copy(info.name, QByteArray(name));
-        FixedText::Copy(info.userName, "admin");
-        FixedText::Copy(info.password, "123456");
-        info.port = port;
-        info.vendor = vendor;
-        info.channelCount = 4;
-        CDataCenter::Instance()->StoreLoadedDevice(info);
+        wdtest::StoredDevice(id).Address(address).Name(name).Account("admin", "123456").Port(port).Vendor(vendor).Channels(4).Store();
     }
 
     void SetVendor(int64_t id, int vendor) const

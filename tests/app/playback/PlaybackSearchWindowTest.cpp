@@ -109,21 +109,13 @@ protected:
         RQ_QUERY_RECORD query; // as stored when it went out
     };
 
-    void SetUp() override
-    {
-        LiveWindow::SetUp();
-        if (HasFatalFailure())
-            return;
-        simArgs = {"--device", "dvr1", "--channels", "5", "--disk", wdtest::FixturePath("simdisk")};
-    }
-
     // Opens the window and shows the playback page with its panel, set to
     // the disk's busy day, once the panel lists the device.
-    void OpenPanel()
+    void SetUp() override
     {
-        Open();
-        if (HasFatalFailure())
-            return;
+        ASSERT_NO_FATAL_FAILURE(LiveWindow::SetUp());
+        simArgs = {"--device", "dvr1", "--channels", "5", "--disk", wdtest::FixturePath("simdisk")};
+        ASSERT_NO_FATAL_FAILURE(ArrangeAndOpen());
         ASSERT_TRUE(WaitFor([&] { return Panel()->ChannelItem(devId, 4) != nullptr; }))
             << "the logged-in device is not in the panel";
         Page()->ShowNormalPlayback(QRect(0, 0, 800, 800), false);
@@ -224,13 +216,28 @@ protected:
     size_t sentWhenSearchedAgain = 0;
 };
 
+// The panel in English, with the simulator taking commands.
+class PlaybackSearchInEnglish : public PlaybackSearch
+{
+protected:
+    void Arrange() override
+    {
+        ui::UseLanguage(QStringLiteral("English"));
+        simArgs.insert(simArgs.begin(), {"--control", "stdin"});
+    }
+};
+
+// More channels than the device's name table holds.
+class PlaybackSearchOf34Channels : public PlaybackSearch
+{
+protected:
+    void Arrange() override { simArgs[3] = "34"; }
+};
+
 } // namespace
 
 TEST_F(PlaybackSearch, ListsTheLoggedInDeviceOnceAndDropsItWhenTheDeviceGoesAway)
 {
-    OpenPanel();
-    if (HasFatalFailure())
-        return;
     QTreeWidgetItem *root = Panel()->RootItem();
     ASSERT_NE(root, nullptr);
     auto deviceItems = [&] {
@@ -268,9 +275,6 @@ TEST_F(PlaybackSearch, ListsTheLoggedInDeviceOnceAndDropsItWhenTheDeviceGoesAway
 
 TEST_F(PlaybackSearch, DelDeviceTakesTheGroupsItEmptiesButNeverTheTopGroup)
 {
-    OpenPanel();
-    if (HasFatalFailure())
-        return;
     CDataCenter *store = CDataCenter::Instance();
     long top = 0;
     {
@@ -317,9 +321,6 @@ TEST_F(PlaybackSearch, DelDeviceTakesTheGroupsItEmptiesButNeverTheTopGroup)
 
 TEST_F(PlaybackSearch, TickingFollowsTheModeAndItsLimit)
 {
-    OpenPanel();
-    if (HasFatalFailure())
-        return;
     struct Case
     {
         const char *name;
@@ -354,9 +355,6 @@ TEST_F(PlaybackSearch, TickingFollowsTheModeAndItsLimit)
 
 TEST_F(PlaybackSearch, RecordTypeCodesAreReadFromTheStoredQuery)
 {
-    OpenPanel();
-    if (HasFatalFailure())
-        return;
     struct Case
     {
         bool pictures;
@@ -378,9 +376,7 @@ TEST_F(PlaybackSearch, RecordTypeCodesAreReadFromTheStoredQuery)
         SetMulti(c.multi);
         if (Panel()->Ticked().empty())
             ClickBox(1);
-        SearchToEnd();
-        if (HasFatalFailure())
-            return;
+        ASSERT_NO_FATAL_FAILURE(SearchToEnd());
         ASSERT_FALSE(sent.empty());
         const RQ_QUERY_RECORD &query = sent.back().query;
         EXPECT_EQ(query.recordType, c.code);
@@ -392,9 +388,6 @@ TEST_F(PlaybackSearch, RecordTypeCodesAreReadFromTheStoredQuery)
 
 TEST_F(PlaybackSearch, ASearchListsExactlyTheDisksFilesOfThatChannelDayAndType)
 {
-    OpenPanel();
-    if (HasFatalFailure())
-        return;
     struct Case
     {
         int channel;
@@ -414,9 +407,7 @@ TEST_F(PlaybackSearch, ASearchListsExactlyTheDisksFilesOfThatChannelDayAndType)
         if (!Box(c.channel)->isChecked())
             ClickBox(c.channel);
         QSignalSpy shown(Page(), &CPlayBackDlg::sig_ShowDevRecords);
-        SearchToEnd();
-        if (HasFatalFailure())
-            return;
+        ASSERT_NO_FATAL_FAILURE(SearchToEnd());
         const std::set<std::string> expected = DiskFiles(c.channel, c.pictures, c.letters);
         ASSERT_FALSE(expected.empty());
         ASSERT_EQ(shown.count(), 1);
@@ -436,9 +427,6 @@ TEST_F(PlaybackSearch, ASearchListsExactlyTheDisksFilesOfThatChannelDayAndType)
 
 TEST_F(PlaybackSearch, AThreeChannelSearchRunsItsQueriesOneAfterAnother)
 {
-    OpenPanel();
-    if (HasFatalFailure())
-        return;
     SetMulti(true);
     for (int channel : {0, 1, 2})
         ClickBox(channel);
@@ -478,9 +466,6 @@ TEST_F(PlaybackSearch, AThreeChannelSearchRunsItsQueriesOneAfterAnother)
 
 TEST_F(PlaybackSearch, ANewSearchStopsTheOldChain)
 {
-    OpenPanel();
-    if (HasFatalFailure())
-        return;
     // The plug-in refuses a search while another runs: such answers fail.
     ui::Seams().boxAnswers.assign(16, 1);
     SetMulti(true);
@@ -505,9 +490,6 @@ TEST_F(PlaybackSearch, ANewSearchStopsTheOldChain)
 
 TEST_F(PlaybackSearch, GetTimePlayinfoFillsTheSearchedChannels)
 {
-    OpenPanel();
-    if (HasFatalFailure())
-        return;
     struct Case
     {
         const char *name;
@@ -532,10 +514,9 @@ TEST_F(PlaybackSearch, GetTimePlayinfoFillsTheSearchedChannels)
         SetMulti(c.searched.size() > 1);
         for (int channel : c.searched)
             ClickBox(channel);
-        if (!c.searched.empty())
-            SearchToEnd();
-        if (HasFatalFailure())
-            return;
+        if (!c.searched.empty()) {
+            ASSERT_NO_FATAL_FAILURE(SearchToEnd());
+        }
         ClearTicks();
         SetMulti(c.ticked.size() > 1);
         for (int channel : c.ticked)
@@ -561,9 +542,6 @@ TEST_F(PlaybackSearch, GetTimePlayinfoFillsTheSearchedChannels)
 
 TEST_F(PlaybackSearch, EachFailureShowsItsMessage)
 {
-    OpenPanel();
-    if (HasFatalFailure())
-        return;
     struct Case
     {
         const char *name;
@@ -636,13 +614,8 @@ TEST_F(PlaybackSearch, EachFailureShowsItsMessage)
 // The device's answer that a day holds no recording reads as such, as an
 // empty answer does, in the operator's words; a search the device refuses
 // reads as a failed one.
-TEST_F(PlaybackSearch, TheDevicesNoRecordAnswerSaysNothingWasFound)
+TEST_F(PlaybackSearchInEnglish, TheDevicesNoRecordAnswerSaysNothingWasFound)
 {
-    ui::UseLanguage(QStringLiteral("English"));
-    simArgs.insert(simArgs.begin(), {"--control", "stdin"});
-    OpenPanel();
-    if (HasFatalFailure())
-        return;
     ClickBox(0);
     const struct {
         const char *what;
@@ -663,9 +636,7 @@ TEST_F(PlaybackSearch, TheDevicesNoRecordAnswerSaysNothingWasFound)
         Panel()->Form().m_calendar->setSelectedDate(c.day);
         ui::Seams().boxes.clear();
         ui::Seams().boxAnswers = {1};
-        SearchToEnd();
-        if (HasFatalFailure())
-            return;
+        ASSERT_NO_FATAL_FAILURE(SearchToEnd());
         if (c.message) {
             ASSERT_TRUE(WaitFor([&] { return !ui::Seams().boxes.empty(); }));
             EXPECT_EQ(ui::Seams().boxes[0].text, QString::fromUtf8(c.message));
@@ -681,13 +652,8 @@ TEST_F(PlaybackSearch, TheDevicesNoRecordAnswerSaysNothingWasFound)
 
 TEST_F(PlaybackSearch, AnEmptyAnswerClearsTheTableAndSaysWhatWasNotFound)
 {
-    OpenPanel();
-    if (HasFatalFailure())
-        return;
     ClickBox(0);
-    SearchToEnd();
-    if (HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(SearchToEnd());
     ASSERT_EQ(RowCount(), 2);
     // An answer of no records, as the playback module stores one, for a
     // recording and a picture query.
@@ -717,12 +683,8 @@ TEST_F(PlaybackSearch, AnEmptyAnswerClearsTheTableAndSaysWhatWasNotFound)
     }
 }
 
-TEST_F(PlaybackSearch, ChannelsBeyondTheNameTableReadChannelAndTheirNumber)
+TEST_F(PlaybackSearchOf34Channels, ChannelsBeyondTheNameTableReadChannelAndTheirNumber)
 {
-    simArgs[3] = "34";
-    Open();
-    if (HasFatalFailure())
-        return;
     ASSERT_TRUE(WaitFor([&] { return Panel()->ChannelItem(devId, 33) != nullptr; }));
     EXPECT_EQ(Panel()->ChannelItem(devId, 31)->text(0), CDataCenter::Instance()->GetDevChannelName(devId, 31));
     for (int channel : {32, 33})
@@ -732,9 +694,6 @@ TEST_F(PlaybackSearch, ChannelsBeyondTheNameTableReadChannelAndTheirNumber)
 
 TEST_F(PlaybackSearch, AnswersKeepArrivingWhileTheOperatorSearchesAgain)
 {
-    OpenPanel();
-    if (HasFatalFailure())
-        return;
     // A superseded search may still run in the plug-in: such answers fail.
     ui::Seams().boxAnswers.assign(64, 1);
     SetMulti(true);

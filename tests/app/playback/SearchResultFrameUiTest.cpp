@@ -13,6 +13,7 @@
 #include "PlaybackDataCenter.h"
 #include "SearchResultFrame.h"
 #include "Splitter.h"
+#include "StoredDevice.h"
 #include "UiHarness.h"
 
 #include <QLabel>
@@ -51,12 +52,7 @@ protected:
 
     static void AddDevice(int64_t id, const char *name, const char *address)
     {
-        _DEVICE_INFO info;
-        info.id = id;
-        FixedText::Copy(info.name, QByteArray(name));
-        FixedText::Copy(info.address, QByteArray(address));
-        info.channelCount = 4;
-        ASSERT_TRUE(CDataCenter::Instance()->StoreLoadedDevice(info));
+        ASSERT_TRUE(wdtest::StoredDevice(id).Name(name).Address(address).Channels(4).Store());
     }
 
     // A file as a device search lists it: pictures are the types above 10.

@@ -113,13 +113,24 @@ bool ListFixtureUsers(std::initializer_list<FixtureUser> users)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
 }
 
+// Before each test: the users' files Arrange() writes, the administrator's
+// login, the window, three cameras and the users page, unless the fixture
+// leaves the cameras or the page out.
 class UsersPage : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(StageSdk());
         ASSERT_TRUE(InstallAdmin());
+        ASSERT_NO_FATAL_FAILURE(Arrange());
+        ASSERT_NO_FATAL_FAILURE(OpenWindow());
+        if (withCameras) {
+            ASSERT_NO_FATAL_FAILURE(AddCameras());
+        }
+        if (withPage)
+            OpenPage();
     }
+    virtual void Arrange() {}
     void TearDown() override
     {
         if (window)
@@ -231,6 +242,8 @@ protected:
         ASSERT_NE(item->checkState(), before) << path.join('/').toStdString();
     }
 
+    bool withCameras = true;
+    bool withPage = true;
     DevSimProcess sim;
     std::unique_ptr<CMainWidget> window;
     CPersonnelManagePage *page = nullptr;
@@ -242,11 +255,52 @@ protected:
     long cam3 = 0;
 };
 
-TEST_F(UsersPage, OneCardPerUserWithAFileAndNoneForAnotherLogin)
+// bob and carol with their files, dave only listed; no cameras.
+class UsersPageOfThree : public UsersPage {
+protected:
+    UsersPageOfThree() { withCameras = false; }
+    void Arrange() override
+    {
+        ASSERT_TRUE(ListFixtureUsers({{"bob", true, 3}, {"dave", false, 0}, {"carol", true, 0}}));
+    }
+};
+
+// Bob with his file and no rights.
+class UsersPageWithBob : public UsersPage {
+protected:
+    void Arrange() override { ASSERT_TRUE(ListFixtureUsers({{"Bob", true, 0}})); }
+};
+
+// bob holds the device management right, which the page cannot show.
+class UsersPageWithADeviceManager : public UsersPage {
+protected:
+    void Arrange() override { ASSERT_TRUE(ListFixtureUsers({{"bob", true, 1 << 4}})); }
+};
+
+// The cameras without the page.
+class UsersModel : public UsersPage {
+protected:
+    UsersModel() { withPage = false; }
+};
+
+// Users the list refuses and a user whose maps folder is a link out of the
+// users' folders, to a folder of a file; no cameras.
+class UsersPageWithStrangers : public UsersPage {
+protected:
+    UsersPageWithStrangers() { withCameras = false; }
+    void Arrange() override
+    {
+        QDir root(ui::TreePath());
+        ASSERT_TRUE(root.mkpath(QStringLiteral("outside")));
+        ASSERT_TRUE(QFile(root.filePath(QStringLiteral("outside/keep.txt"))).open(QIODevice::WriteOnly));
+        ASSERT_TRUE(root.mkpath(QStringLiteral("User/x")));
+        ASSERT_TRUE(ListFixtureUsers({{"bob", true, 0}, {"", false, 0}, {"../x", false, 0}, {"linky", true, 0}}));
+        ASSERT_TRUE(QFile::link(root.filePath(QStringLiteral("outside")), UserFile(QStringLiteral("linky"), "maps")));
+    }
+};
+
+TEST_F(UsersPageOfThree, OneCardPerUserWithAFileAndNoneForAnotherLogin)
 {
-    ASSERT_TRUE(ListFixtureUsers({{"bob", true, 3}, {"dave", false, 0}, {"carol", true, 0}}));
-    OpenWindow();
-    OpenPage();
     EXPECT_EQ(CardNames(), (QStringList{QStringLiteral("carol"), QStringLiteral("bob"), QStringLiteral("admin")}));
     EXPECT_FALSE(ListedUsers().contains(QStringLiteral("dave")));
     EXPECT_TRUE(ListedUsers().contains(QStringLiteral("bob")));
@@ -270,15 +324,8 @@ TEST_F(UsersPage, OneCardPerUserWithAFileAndNoneForAnotherLogin)
     EXPECT_TRUE(ui::Seams().boxes.empty());
 }
 
-TEST_F(UsersPage, AddValidatesThenWritesTheUserWhoLogsIn)
+TEST_F(UsersPageWithBob, AddValidatesThenWritesTheUserWhoLogsIn)
 {
-    ASSERT_TRUE(ListFixtureUsers({{"Bob", true, 0}}));
-    OpenWindow();
-    AddCameras();
-    OpenPage();
-    if (HasFatalFailure())
-        return;
-
     const struct {
         const char *what;
         QString name;
@@ -373,16 +420,8 @@ TEST_F(UsersPage, AddValidatesThenWritesTheUserWhoLogsIn)
     EXPECT_FALSE(QFileInfo::exists(UserFile(QStringLiteral("frank"), "data.xml")));
 }
 
-TEST_F(UsersPage, ModifyKeepsOrReplacesThePasswordAndSetsRights)
+TEST_F(UsersPageWithADeviceManager, ModifyKeepsOrReplacesThePasswordAndSetsRights)
 {
-    // bob holds the device management right, which the page cannot show.
-    ASSERT_TRUE(ListFixtureUsers({{"bob", true, 1 << 4}}));
-    OpenWindow();
-    AddCameras();
-    OpenPage();
-    if (HasFatalFailure())
-        return;
-
     ui::Seams().boxes.clear();
     ui::Seams().boxAnswers = {1};
     Click("m_btnEdit");
@@ -447,11 +486,6 @@ TEST_F(UsersPage, ModifyKeepsOrReplacesThePasswordAndSetsRights)
 
 TEST_F(UsersPage, TheManagersCardKeepsHisFilesAndLogin)
 {
-    OpenWindow();
-    AddCameras();
-    OpenPage();
-    if (HasFatalFailure())
-        return;
     CUserInfoWidget *admin = Card(QStringLiteral("admin"));
     ASSERT_NE(admin, nullptr);
     EXPECT_EQ(admin->DeviceIds(), (std::vector<int64_t>{cam1, cam2, cam3}));
@@ -486,12 +520,8 @@ QString TreeText(const QStandardItem *item)
     return text + QLatin1Char('[') + children.join(QLatin1Char(',')) + QLatin1Char(']');
 }
 
-TEST_F(UsersPage, ModelFollowsTheStoresSignals)
+TEST_F(UsersModel, ModelFollowsTheStoresSignals)
 {
-    OpenWindow();
-    AddCameras();
-    if (HasFatalFailure())
-        return;
     CUserDeviceModel *model = CUserDeviceModel::Instance();
     const QString topName = QString::fromUtf8(top.name);
     auto edit = [this](long id, auto change) {
@@ -581,19 +611,9 @@ TEST(UserCard, RightsTextByBits)
         EXPECT_EQ(CUserInfoWidget::PowerText(c.power), c.text) << c.power;
 }
 
-TEST_F(UsersPage, DeleteRemovesOnlyTheUsersFolderListEntryCardAndTables)
+TEST_F(UsersPageWithStrangers, DeleteRemovesOnlyTheUsersFolderListEntryCardAndTables)
 {
-    // Outside the users' folders: a folder a user's link points to.
-    QDir root(ui::TreePath());
-    ASSERT_TRUE(root.mkpath(QStringLiteral("outside")));
-    ASSERT_TRUE(QFile(root.filePath(QStringLiteral("outside/keep.txt"))).open(QIODevice::WriteOnly));
-    ASSERT_TRUE(root.mkpath(QStringLiteral("User/x")));
-    ASSERT_TRUE(ListFixtureUsers({{"bob", true, 0}, {"", false, 0}, {"../x", false, 0}, {"linky", true, 0}}));
-    ASSERT_TRUE(QFile::link(root.filePath(QStringLiteral("outside")), UserFile(QStringLiteral("linky"), "maps")));
-    OpenWindow();
-    OpenPage();
-    if (HasFatalFailure())
-        return;
+    const QDir root(ui::TreePath());
     EXPECT_EQ(CardNames(), (QStringList{QStringLiteral("linky"), QStringLiteral("bob"), QStringLiteral("admin")}));
 
     // bob's log tables, as his logins made them.

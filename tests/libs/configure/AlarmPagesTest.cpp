@@ -101,13 +101,17 @@ struct AlarmPagesFixture : ::testing::Test {
     QWidget parent;
     ConfModalScript boxes;
 
-    void Open(DeviceLikeHost &host, int code, int group = 2)
+    // The page of code, opened from its button in group; null (and the
+    // test failed) when none opens.
+    template <typename T>
+    T *Open(DeviceLikeHost &host, int code, int group = 2)
     {
         Configure_Init(&parent);
         parent.resize(900, 700);
         Configure_Refresh();
         host.calls.clear();
-        ASSERT_NE(ConfOpenPage<QWidget>(group, code), nullptr);
+        EXPECT_NE(ConfOpenPage<QWidget>(group, code), nullptr);
+        return Page<T>(code);
     }
     void TearDown() override { Configure_UnInit(); }
 
@@ -157,10 +161,7 @@ TEST_F(AlarmPagesFixture, AlarmInputPickReadsOnceAndSaveWritesTheControlsOfThatI
     link[kLinkAlarmOut + 1] = 1;
     PutLE<int64_t>(link + kLinkAlarmOutDelay, 7);
     PutLE<int64_t>(link + kLinkRecordDelay, 120);
-    Open(host, 61);
-    if (HasFatalFailure())
-        return;
-    auto *page = Page<CAlarmInCfgWidget>(61);
+    auto *page = Open<CAlarmInCfgWidget>(host, 61);
     ASSERT_NE(page, nullptr);
     const Ui_AlarmLinkageForm &form = page->Form();
     EXPECT_EQ(g_configWidget->ShownPage(), page);
@@ -241,10 +242,7 @@ TEST_F(AlarmPagesFixture, AlarmInputKeepsAnUnknownTypeAndShowsAFailedPickAsHeld)
     host.Entry(0)[kAlarmInEnable] = 1;
     host.Entry(0)[kAlarmInLinkage + kLinkMailSend] = 1;
     host.refusedReads.insert({host.code, 3});
-    Open(host, 61);
-    if (HasFatalFailure())
-        return;
-    auto *page = Page<CAlarmInCfgWidget>(61);
+    auto *page = Open<CAlarmInCfgWidget>(host, 61);
     ASSERT_NE(page, nullptr);
     const Ui_AlarmLinkageForm &form = page->Form();
     EXPECT_TRUE(form.m_ckMailsend->isChecked());
@@ -267,10 +265,7 @@ TEST_F(AlarmPagesFixture, AlarmInputAllSaveCopiesTheFirstInputOverEveryInput)
     std::memset(host.Entry(0) + kAlarmInWeek, 0, kWeekScheduleBytes);
     host.Entry(0)[kAlarmInLinkage + kLinkSnap + 20] = 1; // beyond the buttons
     host.Entry(0)[kAlarmInLinkage + kLinkSnapAny] = 0;
-    Open(host, 61);
-    if (HasFatalFailure())
-        return;
-    auto *page = Page<CAlarmInCfgWidget>(61);
+    auto *page = Open<CAlarmInCfgWidget>(host, 61);
     ASSERT_NE(page, nullptr);
     const Ui_AlarmLinkageForm &form = page->Form();
     host.calls.clear();
@@ -345,10 +340,7 @@ TEST_F(AlarmPagesFixture, MotionAllSaveTouchesSetZeroOnlyAndRaisesATypedHoldTime
     DeviceLikeHost host(kMotionLayout, 8, 4, 2);
     host.Entry(0)[kMotionEnable] = 1;
     host.Entry(0)[kMotionRegion + 32 * 5 + 7] = 1;
-    Open(host, 62);
-    if (HasFatalFailure())
-        return;
-    auto *page = Page<CMotionCfgWidget>(62);
+    auto *page = Open<CMotionCfgWidget>(host, 62);
     ASSERT_NE(page, nullptr);
     const Ui_AlarmLinkageForm &form = page->Form();
     EXPECT_EQ(form.m_cmbSelector->objectName(), QStringLiteral("m_cmbChannel"));
@@ -418,10 +410,7 @@ TEST_F(AlarmPagesFixture, NetworkPageModeMacPortsAndAddressCheck)
     PutLE<int32_t>(record + kNetFlags, 0x7 & ~1);
     record[kNetDhcpSwitches + 2] = 9;
     const QByteArray fetched = host.device;
-    Open(host, 41, 1);
-    if (HasFatalFailure())
-        return;
-    auto *page = Page<CNetCfgWidget>(41);
+    auto *page = Open<CNetCfgWidget>(host, 41, 1);
     ASSERT_NE(page, nullptr);
     const Ui_CNetCfgWidget &form = page->Form();
     EXPECT_EQ(host.PageCalls(), (std::vector<ConfCall>{{'g', 41, -1}}));
@@ -489,10 +478,7 @@ TEST_F(AlarmPagesFixture, VersionPageShowsTheRecordInEightRows)
     PutLE<int32_t>(record + 564, 0);
     PutLE<int32_t>(record + 568, 8);
     PutLE<int32_t>(record + 572, -1);
-    Open(host, 31, 0);
-    if (HasFatalFailure())
-        return;
-    auto *page = Page<CVersionCfgWidget>(31);
+    auto *page = Open<CVersionCfgWidget>(host, 31, 0);
     ASSERT_NE(page, nullptr);
     QTableWidget *table = page->Form().m_tableWidget;
     EXPECT_EQ(host.PageCalls(), (std::vector<ConfCall>{{'g', 31, -1}}));
@@ -671,10 +657,7 @@ struct RecordScheduleFixture : AlarmPagesFixture {
                 for (int s = 0; s < 6; ++s)
                     SchedSection(entry, d, s, s, 10 + d, s + 1, 20 + d, 1 + (s + d) % 7);
         }
-        Open(host, 101, 4);
-        if (HasFatalFailure())
-            return;
-        page = Page<CRecordManagerWidget>(101);
+        page = Open<CRecordManagerWidget>(host, 101, 4);
         ASSERT_NE(page, nullptr);
     }
     void Day(int day) { page->Form().m_cmbWeek->setCurrentIndex(day); }
@@ -896,10 +879,7 @@ TEST_F(AlarmPagesFixture, HardDiskPageShowsBothViewsSumsAndTheIndicator)
     DiskPut(record, 1, 2, 2, 0, kPartSnapshot, 4000000000u, 4000000000u, 0, {2024, 2, 30, 0, 0, 0});
     DiskPut(record, 1, 2, 2, 1, 1, 4000000000u, 4000000000u, 0);
     const QByteArray fetched = host.device;
-    Open(host, 138, 0);
-    if (HasFatalFailure())
-        return;
-    auto *page = Page<CSysInfoHardDisk>(138);
+    auto *page = Open<CSysInfoHardDisk>(host, 138, 0);
     ASSERT_NE(page, nullptr);
     const Ui_CSysInfoHardDisk &form = page->Form();
     QTableWidget *disk = form.m_listDisk;
@@ -1007,10 +987,7 @@ struct StorageFixture : AlarmPagesFixture {
         DiskPut(record, 0, 0, 2, 0, kPartReadWrite, 1000, 400, 0);
         DiskPut(record, 0, 0, 2, 1, kPartSnapshot, 500, 100, 0);
         DiskPut(record, 1, 5, 1, 0, 1, 2000, 10, 3); // disk number 5 in position 1
-        Open(host, 139, 3);
-        if (HasFatalFailure())
-            return;
-        page = Page<HDDManager>(139);
+        page = Open<HDDManager>(host, 139, 3);
         ASSERT_NE(page, nullptr);
     }
     // The control records sent, in order.
@@ -1195,14 +1172,13 @@ TEST_F(AlarmPagesFixture, DisabledChoicesLookDisabledAsTheProgramShowsThem)
         {"the motion detection page with detection off",
          [&]() -> QWidget * {
              motion.Install();
-             Open(motion, 62);
+             Open<QWidget>(motion, 62);
              return &parent;
          }},
         {"the hard disk page, a disk chosen",
          [&]() -> QWidget * {
              disks.Install();
-             Open(disks, 138, 0);
-             auto *page = Page<CSysInfoHardDisk>(138);
+             auto *page = Open<CSysInfoHardDisk>(disks, 138, 0);
              if (!page)
                  return nullptr;
              emit page->Form().m_listDisk->cellClicked(1, 0);

@@ -89,6 +89,24 @@ struct OsdPageFixture : ::testing::Test {
         Configure_Refresh();
         return ConfOpenPage<CChannelNameCfgWidget>(1, 42);
     }
+    // The operator picks a channel from the page's list.
+    static void PickChannel(const Ui_CChannelNameCfgWidget &ui, int index)
+    {
+        ui.m_cmbChannel->setCurrentIndex(index);
+        emit ui.m_cmbChannel->activated(index);
+    }
+    // Shows the placement dialog and drags the name's label to (150, 100) of
+    // its picture; false when the dialog never showed.
+    static bool DragNameTo150x100(COSDPlaseSetDlg &dialog)
+    {
+        dialog.show();
+        if (!QTest::qWaitForWindowExposed(&dialog))
+            return false;
+        QTest::mousePress(dialog.Form().m_lbName, Qt::LeftButton, Qt::NoModifier, QPoint(1, 1));
+        QTest::mouseMove(&dialog, QPoint(150 + 1, 100 + 1 + 23));
+        QTest::mouseRelease(dialog.Form().m_lbName, Qt::LeftButton, Qt::NoModifier, QPoint(1, 1));
+        return true;
+    }
     // The placement dialog's hand, which returns the dialog's result.
     void Place(std::function<int(COSDPlaseSetDlg &)> hand)
     {
@@ -114,8 +132,7 @@ TEST_F(OsdPageFixture, ListsTheLocalChannelsAndShowsTheChosenChannelsEntry)
     EXPECT_FALSE(ui.m_spinNmLeft->isVisibleTo(page));
 
     // The third item reads channel 2 and shows its entry.
-    ui.m_cmbChannel->setCurrentIndex(2);
-    emit ui.m_cmbChannel->activated(2);
+    PickChannel(ui, 2);
     EXPECT_EQ(host.calls.back(), (ConfCall{'g', 42, 2}));
     EXPECT_EQ(ui.m_editName->text(), QStringLiteral("cam3"));
     EXPECT_TRUE(ui.m_ckosdName->isChecked());
@@ -127,8 +144,7 @@ TEST_F(OsdPageFixture, ListsTheLocalChannelsAndShowsTheChosenChannelsEntry)
     // page holds it (never read: empty), not channel 2's values, and Save
     // sends nothing for it.
     host.getResults[42] = -1;
-    ui.m_cmbChannel->setCurrentIndex(3);
-    emit ui.m_cmbChannel->activated(3);
+    PickChannel(ui, 3);
     EXPECT_EQ(modal.messages.back(), QStringLiteral("Config.tip.Get param error!"));
     EXPECT_EQ(ui.m_editName->text(), QString());
     EXPECT_EQ(ui.m_spinNmLeft->value(), 0);
@@ -143,8 +159,7 @@ TEST_F(OsdPageFixture, SaveWritesTheEditedEntryWithTheNameCutAtACharacter)
     CChannelNameCfgWidget *page = Open();
     ASSERT_NE(page, nullptr);
     const Ui_CChannelNameCfgWidget &ui = page->Form();
-    ui.m_cmbChannel->setCurrentIndex(1);
-    emit ui.m_cmbChannel->activated(1);
+    PickChannel(ui, 1);
     const QByteArray fetched(reinterpret_cast<const char *>(page->Record()), kOsdRecordBytes);
 
     // 13 characters of three bytes and a letter: 40 bytes.
@@ -264,8 +279,7 @@ TEST_F(OsdPageFixture, PlacementReachesTheRecordOnlyThroughSave)
     CChannelNameCfgWidget *page = Open();
     ASSERT_NE(page, nullptr);
     const Ui_CChannelNameCfgWidget &ui = page->Form();
-    ui.m_cmbChannel->setCurrentIndex(2);
-    emit ui.m_cmbChannel->activated(2);
+    PickChannel(ui, 2);
     ui.m_ckOsdTime->setChecked(false);
 
     bool nameShown = false, timeShown = true;
@@ -274,12 +288,8 @@ TEST_F(OsdPageFixture, PlacementReachesTheRecordOnlyThroughSave)
         nameShown = dialog.Form().m_lbName->isVisibleTo(&dialog);
         timeShown = dialog.Form().m_lbTime->isVisibleTo(&dialog);
         nameAt = dialog.Form().m_lbName->pos();
-        dialog.show();
-        if (!QTest::qWaitForWindowExposed(&dialog))
+        if (!DragNameTo150x100(dialog))
             return 0;
-        QTest::mousePress(dialog.Form().m_lbName, Qt::LeftButton, Qt::NoModifier, QPoint(1, 1));
-        QTest::mouseMove(&dialog, QPoint(150 + 1, 100 + 1 + 23));
-        QTest::mouseRelease(dialog.Form().m_lbName, Qt::LeftButton, Qt::NoModifier, QPoint(1, 1));
         return 0; // Cancel
     });
     ui.m_btnSet->click();
@@ -290,12 +300,8 @@ TEST_F(OsdPageFixture, PlacementReachesTheRecordOnlyThroughSave)
 
     // OK: the hidden positions take the results; the time keeps the record's.
     Place([&](COSDPlaseSetDlg &dialog) {
-        dialog.show();
-        if (!QTest::qWaitForWindowExposed(&dialog))
+        if (!DragNameTo150x100(dialog))
             return 0;
-        QTest::mousePress(dialog.Form().m_lbName, Qt::LeftButton, Qt::NoModifier, QPoint(1, 1));
-        QTest::mouseMove(&dialog, QPoint(150 + 1, 100 + 1 + 23));
-        QTest::mouseRelease(dialog.Form().m_lbName, Qt::LeftButton, Qt::NoModifier, QPoint(1, 1));
         return 1;
     });
     ui.m_btnSet->click();

@@ -82,9 +82,7 @@ class DiskPageSim : public kqtest::KqDeviceTest, public ::testing::WithParamInte
 protected:
     void SetUp() override
     {
-        Start({"--hdd", "5+0:1000:400+4:500:100", "--hdd", "9+3:2000:1500"});
-        if (HasFatalFailure())
-            return;
+        ASSERT_NO_FATAL_FAILURE(Start({"--hdd", "5+0:1000:400+4:500:100", "--hdd", "9+3:2000:1500"}));
         device.login = login;
         Configure_Refresh();
         ASSERT_NE(g_configWidget, nullptr);

@@ -75,9 +75,7 @@ protected:
 TEST_F(NetServicePageSim, ListFollowsTheDevicesAbilityTable)
 {
     for (const NsAbilityCase &c : kNsAbilityCases) {
-        Offer(c.ability);
-        if (HasFatalFailure())
-            return;
+        ASSERT_NO_FATAL_FAILURE(Offer(c.ability));
         const int reads = kqtest::CountTrace(sim, "RX", " cmd=1360 ");
         page->Form().m_btnRefresh->click();
         EXPECT_GT(kqtest::CountTrace(sim, "RX", " cmd=1360 "), reads)
@@ -103,14 +101,7 @@ TEST_F(NetServicePageSim, OnlyAnAcceptedChangeIsWritten)
     ASSERT_FALSE(rtspItems.isEmpty());
     const int writes = kqtest::CountTrace(sim, "RX", " cmd=1040 ");
 
-    const struct {
-        const char *name;
-        std::function<void(QDialog &)> script;
-    } cases[] = {
-        {"cancel", [](QDialog &d) { static_cast<NetServiceRtsp &>(d).ui.m_cancel_btn->click(); }},
-        {"close button", [](QDialog &d) { static_cast<CTitleDialog &>(d).slot_Closewindow(); }},
-        {"unchanged OK", [](QDialog &d) { static_cast<NetServiceRtsp &>(d).ui.m_save_btn->click(); }},
-    };
+    const std::vector<NsDialogWay> cases = NsRtspUnchangedWays();
     for (const auto &c : cases) {
         bool shown = false;
         modal.script = [&](QDialog &d) {

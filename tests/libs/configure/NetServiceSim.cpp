@@ -24,9 +24,7 @@ class NetServiceSim : public NsDeviceFixture {
 protected:
     void SetUp() override
     {
-        StartPage();
-        if (HasFatalFailure())
-            return;
+        ASSERT_NO_FATAL_FAILURE(StartPage());
 
         rtsp = ConfPatternRecord<RQ_NetRTSPConfig>(1, 13);
         rtsp.enable = 1;
@@ -46,12 +44,10 @@ protected:
         filter.reserved[0] = 0x42;
         filter.bannedIp[2] = {{10, 1, 2, 3}};
         filter.trustIp[5] = {{172, 16, 0, 1}};
-        Seed(124, rtsp);
-        Seed(116, upnp);
-        Seed(121, ntp);
-        Seed(111, filter);
-        if (HasFatalFailure())
-            return;
+        ASSERT_NO_FATAL_FAILURE(Seed(124, rtsp));
+        ASSERT_NO_FATAL_FAILURE(Seed(116, upnp));
+        ASSERT_NO_FATAL_FAILURE(Seed(121, ntp));
+        ASSERT_NO_FATAL_FAILURE(Seed(111, filter));
         OpenPage();
     }
     // Writes of configuration records of one size the simulator received

@@ -159,20 +159,13 @@ TEST_F(NsPageFixture, SaveWritesEveryChangedServiceWithOneMessage)
 
 TEST_F(NsPageFixture, OnlyAnAcceptedChangeMarksAService)
 {
-    const struct {
-        const char *name;
-        std::function<void(QDialog &)> script;
-    } cases[] = {
-        {"cancel", [](QDialog &d) { static_cast<NetServiceRtsp &>(d).ui.m_cancel_btn->click(); }},
-        {"close button", [](QDialog &d) { static_cast<CTitleDialog &>(d).slot_Closewindow(); }},
-        {"unchanged OK", [](QDialog &d) { static_cast<NetServiceRtsp &>(d).ui.m_save_btn->click(); }},
-        {"toggled twice", [](QDialog &d) {
-             auto &rtsp = static_cast<NetServiceRtsp &>(d);
-             rtsp.ui.m_enable_checkbox->click();
-             rtsp.ui.m_enable_checkbox->click();
-             rtsp.ui.m_save_btn->click();
-         }},
-    };
+    std::vector<NsDialogWay> cases = NsRtspUnchangedWays();
+    cases.push_back({"toggled twice", [](QDialog &d) {
+                         auto &rtsp = static_cast<NetServiceRtsp &>(d);
+                         rtsp.ui.m_enable_checkbox->click();
+                         rtsp.ui.m_enable_checkbox->click();
+                         rtsp.ui.m_save_btn->click();
+                     }});
     for (const auto &c : cases) {
         modal.script = c.script;
         Open("ConfigNet.RTSP");

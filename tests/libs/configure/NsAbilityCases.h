@@ -1,12 +1,17 @@
 #pragma once
-// Ability tables of the network services page and the list each gives, for
-// the scripted host and the simulator alike.
+// Ability tables of the network services page and the list each gives, and
+// the ways out of a service dialog, for the scripted host and the simulator
+// alike.
+#include "NetServiceRtsp.h"
+
 #include <QByteArray>
 #include <QStringList>
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <map>
+#include <vector>
 
 namespace wdconf {
 
@@ -39,5 +44,21 @@ inline const NsAbilityCase kNsAbilityCases[] = {
       "ConfigNet.Wireless", "ConfigNet.MobileConfig", "ConfigNet.UPNP", "ConfigNet.FTP", "ConfigNet.Wifi",
       "ConfigNet.AlarmCenter", "ConfigNet.RTSP"}},
 };
+
+// A way out of a service dialog, done to the dialog shown.
+struct NsDialogWay {
+    const char *name;
+    std::function<void(QDialog &)> script;
+};
+
+// The ways out of the RTSP dialog that change nothing.
+inline std::vector<NsDialogWay> NsRtspUnchangedWays()
+{
+    return {
+        {"cancel", [](QDialog &d) { static_cast<NetServiceRtsp &>(d).ui.m_cancel_btn->click(); }},
+        {"close button", [](QDialog &d) { static_cast<CTitleDialog &>(d).slot_Closewindow(); }},
+        {"unchanged OK", [](QDialog &d) { static_cast<NetServiceRtsp &>(d).ui.m_save_btn->click(); }},
+    };
+}
 
 } // namespace wdconf

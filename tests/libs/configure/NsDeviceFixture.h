@@ -233,9 +233,7 @@ protected:
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(ability) == ability.size());
         file.close();
-        StartPage({"--ability", "0:" + path.toStdString()});
-        if (HasFatalFailure())
-            return;
+        ASSERT_NO_FATAL_FAILURE(StartPage({"--ability", "0:" + path.toStdString()}));
         NsLogCapture::Clear();
         OpenPage();
     }

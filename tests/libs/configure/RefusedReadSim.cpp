@@ -108,11 +108,9 @@ class RefusedReadSim : public kqtest::KqDeviceTest, public ::testing::WithParamI
 protected:
     void SetUp() override
     {
-        Start({"--channels", std::to_string(kRefusalChannels), "--alarm-in", "4", "--alarm-out", "2", "--digital",
-               std::to_string(kRefusalDigital)},
-              {"--control", "stdin"});
-        if (HasFatalFailure())
-            return;
+        ASSERT_NO_FATAL_FAILURE(Start({"--channels", std::to_string(kRefusalChannels), "--alarm-in", "4", "--alarm-out",
+                                       "2", "--digital", std::to_string(kRefusalDigital)},
+                                      {"--control", "stdin"}));
         device.login = login;
         device.summary = RefusalSummary();
         raw = std::make_unique<LinkCoreLogin>(WD_LINKCORE_LIB, sim.Port("dvr1"));

@@ -7,6 +7,7 @@
 #include "RecordDaySet.h"
 #include "RecordTimeSet.h"
 #include "TimeLine.h"
+#include "TimeSections.h"
 
 #include "../../../libs/configure/frame/TipsDlg.h"
 
@@ -27,32 +28,12 @@ namespace {
 
 using Week = RQ_TSECT[wdconf::kWeekDays][wdconf::kSectionsPerDay];
 
-RQ_TSECT Sect(bool on, int bh, int bm, int bs, int eh, int em, int es)
-{
-    RQ_TSECT s{};
-    s.enable = on ? 1 : 0;
-    s.beginHour = bh;
-    s.beginMinute = bm;
-    s.beginSecond = bs;
-    s.endHour = eh;
-    s.endMinute = em;
-    s.endSecond = es;
-    return s;
-}
+const auto Sect = wdtest::Section;
 
 // Green columns of the bar's middle row, as [first, last] runs.
 std::vector<std::pair<int, int>> GreenRuns(const QImage &image, int y)
 {
-    std::vector<std::pair<int, int>> runs;
-    for (int x = 0; x < image.width(); ++x) {
-        if (image.pixelColor(x, y) != QColor(0, 255, 0))
-            continue;
-        if (!runs.empty() && runs.back().second == x - 1)
-            runs.back().second = x;
-        else
-            runs.emplace_back(x, x);
-    }
-    return runs;
+    return wdtest::ColumnRuns(image.width(), [&](int x) { return image.pixelColor(x, y) == QColor(0, 255, 0); });
 }
 
 QImage GrabBar(wdconf::TimeLine *bar)

@@ -3,6 +3,7 @@
 
 #include "PaneTestUtil.h"
 #include "PictureIcon.h"
+#include "StateColours.h"
 #include "VideoPicButton.h"
 
 #include <QPalette>
@@ -15,10 +16,7 @@ const char *const kKeys[] = {"Normal",      "Hover",      "Click",      "Disable
                              "CheckNormal", "CheckHover", "CheckClick", "CheckDisable"};
 
 // State i's picture is one colour.
-QColor Colour(int state)
-{
-    return QColor(20 + 25 * state, 200 - 20 * state, 40 + 10 * state);
-}
+const auto Colour = StateColour;
 
 class PicButtonTest : public ::testing::Test {
 protected:
@@ -58,17 +56,7 @@ protected:
     }
 
     // The state whose picture fills the button's background, or -1.
-    static int Shown(const CVideoPicButton *button)
-    {
-        const QImage face =
-            button->palette().brush(QPalette::Active, button->backgroundRole()).texture().toImage();
-        if (face.isNull())
-            return -1;
-        for (int i = 0; i < 8; ++i)
-            if (QColor(face.pixel(face.width() / 2, face.height() / 2)) == Colour(i))
-                return i;
-        return -1;
-    }
+    static int Shown(const CVideoPicButton *button) { return StateShown(*button); }
 
     QString Picture(int state) const
     {

@@ -1,6 +1,8 @@
 #pragma once
 // A tiny client that speaks to the simulator with frames built by hand, byte
 // by byte, so that the tests do not share the simulator's own frame code.
+#include "WriteAll.h"
+
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
@@ -120,16 +122,9 @@ public:
 
     bool Send(const std::string &bytes)
     {
-        size_t done = 0;
-        while (done < bytes.size()) {
-            ssize_t n = ::send(m_fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return false;
-            done += size_t(n);
-        }
-        return true;
+        return wdtest::WriteAll(bytes.data(), bytes.size(), [this](const char *data, size_t size) {
+            return ::send(m_fd, data, size, MSG_NOSIGNAL);
+        });
     }
 
     bool ReadFrame(RawFrame &frame, int timeout_ms = 5000)

@@ -1,0 +1,43 @@
+#pragma once
+
+// What the e-map tests put in the store: the group "site" and recorders of
+// four channels and two alarm inputs on addresses of their own.
+#include "StoredDevice.h"
+#include "UiHarness.h"
+
+#include <QString>
+
+#include <initializer_list>
+
+namespace emaptest {
+
+constexpr int kGate = 7;     // "Gate"
+constexpr int kNameless = 8; // no name: shown by its address, 10.0.0.8
+constexpr int kYard = 9;     // "Yard"
+
+inline void StoreSite()
+{
+    wdtest::StoreGroup(1, 1, "site");
+}
+
+inline bool StoreMapDevice(int id, const char *name, int group = 1)
+{
+    return wdtest::StoredDevice(id).Group(group).Name(name).OnTestNet().Type(1).Channels(4).AlarmInputs(2).Store();
+}
+
+// The devices of these ids, by the names above.
+inline bool StoreMapDevices(std::initializer_list<int> ids)
+{
+    for (int id : ids)
+        if (!StoreMapDevice(id, id == kGate ? "Gate" : id == kYard ? "Yard" : ""))
+            return false;
+    return true;
+}
+
+// The test language's text of a key.
+inline QString T(const char *key)
+{
+    return ui::TestText(QString::fromUtf8(key));
+}
+
+} // namespace emaptest
