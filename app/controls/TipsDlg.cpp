@@ -1,4 +1,4 @@
-#include "TipsDlg.h"
+#include "controls/TipsDlg.h"
 
 #include "DialogButtonStyle.h"
 #include "GlobalAppData.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "MessageBoxForm.h"
-#include "TitleDialog.h"
+#include "controls/TitleDialog.h"
 
 // The application's message box: a modal title-bar dialog with a warning
 // icon, a word-wrapped text and below it OK and an optional Cancel; the box

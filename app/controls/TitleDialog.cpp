@@ -1,4 +1,4 @@
-#include "TitleDialog.h"
+#include "controls/TitleDialog.h"
 
 #include "GlobalAppData.h"
 

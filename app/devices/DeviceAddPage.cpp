@@ -14,7 +14,7 @@
 #include "PictureButton.h"
 #include "PluginCodes.h"
 #include "Seams.h"
-#include "TipsDlg.h"
+#include "controls/TipsDlg.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

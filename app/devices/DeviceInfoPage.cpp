@@ -11,7 +11,7 @@
 #include "OperationLog.h"
 #include "PictureButton.h"
 #include "Seams.h"
-#include "TipsDlg.h"
+#include "controls/TipsDlg.h"
 #include "Utf8LimitValidator.h"
 
 #include <QComboBox>

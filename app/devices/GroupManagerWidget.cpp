@@ -8,7 +8,7 @@
 #include "GroupAddDialog.h"
 #include "InitLanguage.h"
 #include "PictureButton.h"
-#include "TipsDlg.h"
+#include "controls/TipsDlg.h"
 #include "TreeNodeInfo.h"
 
 #include <QHBoxLayout>

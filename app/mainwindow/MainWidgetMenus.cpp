@@ -10,7 +10,7 @@
 #include "MonitorHandle.h"
 #include "RTMonitorOption.h"
 #include "Seams.h"
-#include "TipsDlg.h"
+#include "controls/TipsDlg.h"
 
 #include <QAction>
 #include <QCursor>

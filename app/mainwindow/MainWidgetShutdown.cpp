@@ -13,7 +13,7 @@
 #include "ProcessMonitorProject.h"
 #include "ProjectCommandHandler.h"
 #include "StoryageManager.h"
-#include "TipsDlg.h"
+#include "controls/TipsDlg.h"
 #include "UserDeviceModel.h"
 
 #include <QApplication>

@@ -10,7 +10,7 @@
 #include "PtzRequest.h"
 #include "SafeFileName.h"
 #include "Seams.h"
-#include "TipsDlg.h"
+#include "controls/TipsDlg.h"
 #include "TraceLog.h"
 
 #include <QAction>

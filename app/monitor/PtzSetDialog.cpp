@@ -6,7 +6,7 @@
 #include "PictureButton.h"
 #include "PtzRequest.h"
 #include "StoreRecords.h"
-#include "TipsDlg.h"
+#include "controls/TipsDlg.h"
 #include "Utf8LimitValidator.h"
 
 #include <QFrame>

@@ -11,7 +11,7 @@
 #include "PlaybackDataCenter.h"
 #include "PlaybackHandle.h"
 #include "SafeFileName.h"
-#include "TipsDlg.h"
+#include "controls/TipsDlg.h"
 
 #include <QDir>
 #include <QFile>

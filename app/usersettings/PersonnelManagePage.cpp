@@ -14,7 +14,7 @@
 #include "PageHost.h"
 #include "PersonnelManagePageForm.h"
 #include "Seams.h"
-#include "TipsDlg.h"
+#include "controls/TipsDlg.h"
 #include "UserDeviceModel.h"
 #include "UserInfoWidget.h"
 #include "UserPassword.h"

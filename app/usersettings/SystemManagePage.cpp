@@ -11,7 +11,7 @@
 #include "PictureButton.h"
 #include "Seams.h"
 #include "SystemManagePageForm.h"
-#include "TipsDlg.h"
+#include "controls/TipsDlg.h"
 #include "UserSettingsHost.h"
 
 #include <QButtonGroup>

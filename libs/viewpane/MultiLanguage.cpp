@@ -1,4 +1,4 @@
-#include "MultiLanguage.h"
+#include "viewpane/MultiLanguage.h"
 
 #include "LanguageLookup.h"
 

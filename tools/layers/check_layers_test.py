@@ -34,7 +34,11 @@ TREE = {
 TREE.update(area('core', 'wdcore', ['wdini', 'wdcalendar'], {
     'Store.h': '',
     'Store.cpp': '#include "Store.h"\n#include "Settings.h"\n#include "CalendarTime.h"\n',
+    # A header name that two folders hold, included by its folder.
+    'util/Text.h': '',
+    'Text.cpp': '#include "util/Text.h"\n// Not #include "Text.h": libs/ini has one too.\n/* #include "Text.h" */\n',
 }))
+TREE['libs/ini/Text.h'] = ''
 TREE.update(area('logic', 'wdlogic', ['wdcore', 'PlayDeckApi'], {
     'include/Handle.h': '#include "Store.h"\n',
     'hub/Hub.h': '',
@@ -202,6 +206,13 @@ CASES = [
      append('app/playback/Panel.cpp', 'void H(IMainWindowHost *main, Inner_Msg &msg)\n{\n'
             '    main->SendLogicMsg (msg);\n}\n'),
      line_after('app/playback/Panel.cpp', 3) + ' sends to the logic itself'),
+    ('a header that two folders hold, included by its bare name',
+     append('app/controls/Tips.cpp', '#include "Text.h"\n'),
+     line_after('app/controls/Tips.cpp', 1) + ' includes Text.h by its bare name, which app/core/util and libs/ini hold'),
+    ('a form naming such a header by its bare name',
+     replace('app/playback/Panel.ui', '</customwidgets>',
+             '<customwidget><header>Text.h</header></customwidget></customwidgets>'),
+     'app/playback/Panel.ui:1 includes Text.h by its bare name'),
 ]
 
 

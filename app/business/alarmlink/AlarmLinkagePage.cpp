@@ -1,4 +1,4 @@
-#include "AlarmLinkagePage.h"
+#include "alarmlink/AlarmLinkagePage.h"
 
 #include "AlarmLinkHelpers.h"
 #include "BackupControl.h"
@@ -10,7 +10,7 @@
 #include "MyListItem.h"
 #include "PageHost.h"
 #include "PictureButton.h"
-#include "TipsDlg.h"
+#include "controls/TipsDlg.h"
 #include "XMLAlarmSource.h"
 
 #include <QCheckBox>

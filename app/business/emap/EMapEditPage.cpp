@@ -20,7 +20,7 @@
 #include "OperatorPicture.h"
 #include "PictureButton.h"
 #include "Seams.h"
-#include "TipsDlg.h"
+#include "controls/TipsDlg.h"
 
 #include <QApplication>
 #include <QCursor>

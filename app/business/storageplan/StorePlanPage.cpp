@@ -14,7 +14,7 @@
 #include "PageHost.h"
 #include "Seams.h"
 #include "StorePlanTable.h"
-#include "TipsDlg.h"
+#include "controls/TipsDlg.h"
 #include "ui_StorePlanPage.h"
 
 #include <QHeaderView>

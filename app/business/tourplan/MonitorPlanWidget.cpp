@@ -11,7 +11,7 @@
 #include "MyTableItem.h"
 #include "OperationLog.h"
 #include "Seams.h"
-#include "TipsDlg.h"
+#include "controls/TipsDlg.h"
 #include "Utf8LimitValidator.h"
 #include "XMLMonitorScheme.h"
 #include "XMLTask.h"

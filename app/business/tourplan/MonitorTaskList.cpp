@@ -8,7 +8,7 @@
 #include "MyListItem.h"
 #include "OperationLog.h"
 #include "Seams.h"
-#include "TipsDlg.h"
+#include "controls/TipsDlg.h"
 #include "XMLMonitorScheme.h"
 #include "XMLTask.h"
 

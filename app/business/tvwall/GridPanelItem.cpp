@@ -1,14 +1,14 @@
-#include "GridPanelItem.h"
+#include "tvwall/GridPanelItem.h"
 
 #include "DataCenter.h"
 #include "DeviceNodeDrag.h"
 #include "FixedText.h"
 #include "GlobalAppData.h"
-#include "GridPanel.h"
+#include "tvwall/GridPanel.h"
 #include "InitLanguage.h"
-#include "MyLabel.h"
+#include "tvwall/MyLabel.h"
 #include "TVWall.h"
-#include "TipsDlg.h"
+#include "controls/TipsDlg.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>

@@ -3,8 +3,8 @@
 #include "AtomicFile.h"
 #include "DataCenter.h"
 #include "FormResizer.h"
-#include "GridPanel.h"
-#include "GridPanelItem.h"
+#include "tvwall/GridPanel.h"
+#include "tvwall/GridPanelItem.h"
 #include "TVWallFile.h"
 #include "XmlModelFile.h"
 

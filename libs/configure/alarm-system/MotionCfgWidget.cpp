@@ -1,7 +1,7 @@
 #include "PageHelpers.h"
 #include "MotionCfgWidget.h"
 
-#include "MultiLanguage.h"
+#include "frame/MultiLanguage.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -2,7 +2,7 @@
 
 #include "ConfigureWidget.h"
 #include "IntValidator.h"
-#include "MultiLanguage.h"
+#include "frame/MultiLanguage.h"
 #include "PageHelpers.h"
 
 #include <QButtonGroup>

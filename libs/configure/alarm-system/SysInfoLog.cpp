@@ -1,7 +1,7 @@
 #include "SysInfoLog.h"
 
 #include "GlobalConfData.h"
-#include "MultiLanguage.h"
+#include "frame/MultiLanguage.h"
 #include "PageHelpers.h"
 #include "PictureButton.h"
 

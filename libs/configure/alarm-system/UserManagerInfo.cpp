@@ -1,7 +1,7 @@
 #include "UserManagerInfo.h"
 
 #include "ConfigureWidget.h"
-#include "MultiLanguage.h"
+#include "frame/MultiLanguage.h"
 #include "PageHelpers.h"
 #include "XType.h"
 

@@ -1,6 +1,6 @@
 #include "UserManagerModifyPwd.h"
 
-#include "MultiLanguage.h"
+#include "frame/MultiLanguage.h"
 #include "PageHelpers.h"
 
 #include <QComboBox>

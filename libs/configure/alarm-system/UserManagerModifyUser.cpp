@@ -1,6 +1,6 @@
 #include "UserManagerModifyUser.h"
 
-#include "MultiLanguage.h"
+#include "frame/MultiLanguage.h"
 #include "PageHelpers.h"
 
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "CameraImageLists.h"
 
-#include "MultiLanguage.h"
+#include "frame/MultiLanguage.h"
 
 #include <QtGlobal>
 

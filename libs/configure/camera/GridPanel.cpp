@@ -1,6 +1,6 @@
-#include "GridPanel.h"
+#include "camera/GridPanel.h"
 
-#include "GridPanelItem.h"
+#include "camera/GridPanelItem.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "GridPanelItem.h"
+#include "camera/GridPanelItem.h"
 
 #include "PageHelpers.h"
 

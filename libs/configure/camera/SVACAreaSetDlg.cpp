@@ -1,9 +1,9 @@
 #include "SVACAreaSetDlg.h"
 
 #include "GlobalConfData.h"
-#include "GridPanel.h"
-#include "GridPanelItem.h"
-#include "MultiLanguage.h"
+#include "camera/GridPanel.h"
+#include "camera/GridPanelItem.h"
+#include "frame/MultiLanguage.h"
 #include "PageHelpers.h"
 
 #include <QCheckBox>

@@ -3,7 +3,7 @@
 #include "ConfigureWidget.h"
 #include "GlobalConfData.h"
 #include "ModalSeam.h"
-#include "MultiLanguage.h"
+#include "frame/MultiLanguage.h"
 #include "OSDPlaseSetDlg.h"
 #include "PageHelpers.h"
 #include "PictureButton.h"

@@ -2,7 +2,7 @@
 
 #include "ConfigureWidget.h"
 #include "GlobalConfData.h"
-#include "MultiLanguage.h"
+#include "frame/MultiLanguage.h"
 #include "PageHelpers.h"
 #include "Utf8LimitValidator.h"
 

@@ -9,7 +9,7 @@
 #include "EncodeCfgWidget.h"
 #include "GlobalConfData.h"
 #include "LeftCenterBase.h"
-#include "MultiLanguage.h"
+#include "frame/MultiLanguage.h"
 #include "NetService.h"
 #include "PageHelpers.h"
 #include "PtzCfgWidget.h"

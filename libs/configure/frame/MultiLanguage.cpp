@@ -1,4 +1,4 @@
-#include "MultiLanguage.h"
+#include "frame/MultiLanguage.h"
 
 #include "LanguageLookup.h"
 

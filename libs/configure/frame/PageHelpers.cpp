@@ -1,7 +1,7 @@
 #include "PageHelpers.h"
 
-#include "MultiLanguage.h"
-#include "TipsDlg.h"
+#include "frame/MultiLanguage.h"
+#include "frame/TipsDlg.h"
 #include "Utf8LimitValidator.h"
 
 #include <QLineEdit>

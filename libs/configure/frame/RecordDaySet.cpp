@@ -2,7 +2,7 @@
 
 #include "Configure.h"
 #include "GlobalConfData.h"
-#include "MultiLanguage.h"
+#include "frame/MultiLanguage.h"
 #include "PageHelpers.h"
 #include "PictureButton.h"
 #include "TimeLine.h"

@@ -5,11 +5,11 @@
 #include "Configure.h"
 
 #include "GlobalConfData.h"
-#include "MultiLanguage.h"
+#include "frame/MultiLanguage.h"
 #include "PageHelpers.h"
 #include "PictureButton.h"
 #include "TimeLine.h"
-#include "TitleDialog.h"
+#include "frame/TitleDialog.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

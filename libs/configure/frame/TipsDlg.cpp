@@ -1,9 +1,9 @@
 #include "PageHelpers.h"
-#include "TipsDlg.h"
+#include "frame/TipsDlg.h"
 
 #include "GlobalConfData.h"
 #include "ModalSeam.h"
-#include "MultiLanguage.h"
+#include "frame/MultiLanguage.h"
 
 #include <QPixmap>
 #include <QToolButton>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "MessageBoxForm.h"
-#include "TitleDialog.h"
+#include "frame/TitleDialog.h"
 
 class QLabel;
 class QToolButton;

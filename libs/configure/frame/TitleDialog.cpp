@@ -1,4 +1,4 @@
-#include "TitleDialog.h"
+#include "frame/TitleDialog.h"
 
 #include "GlobalConfData.h"
 

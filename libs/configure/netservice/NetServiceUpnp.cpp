@@ -2,7 +2,7 @@
 
 #include "NetServiceFields.h"
 
-#include "MultiLanguage.h"
+#include "frame/MultiLanguage.h"
 #include "PageHelpers.h"
 
 #include <QCheckBox>

@@ -3,7 +3,7 @@
 #include "NetServiceFields.h"
 
 #include "ConfigureWidget.h"
-#include "MultiLanguage.h"
+#include "frame/MultiLanguage.h"
 #include "PageHelpers.h"
 
 #include <QCheckBox>

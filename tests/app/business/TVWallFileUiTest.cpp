@@ -1,15 +1,15 @@
 // The TV-wall layout in the operator's TVWall.xml: Save from the page, the
 // wall read back by a new page, and what the reader does with damaged files.
 
-#include "AlarmLinkagePage.h"
+#include "alarmlink/AlarmLinkagePage.h"
 #include "AtomicFile.h"
 #include "BusManagePage.h"
 #include "DataCenter.h"
 #include "FileCaps.h"
 #include "FormResizer.h"
 #include "GlobalAppData.h"
-#include "GridPanel.h"
-#include "GridPanelItem.h"
+#include "tvwall/GridPanel.h"
+#include "tvwall/GridPanelItem.h"
 #include "LogicMsg.h"
 #include "MyDeviceListModel.h"
 #include "TVWall.h"

@@ -6,7 +6,7 @@
 #include "GlobalAppData.h"
 #include "InitLanguage.h"
 #include "Seams.h"
-#include "TipsDlg.h"
+#include "controls/TipsDlg.h"
 #include "UiHarness.h"
 
 #include <QAction>

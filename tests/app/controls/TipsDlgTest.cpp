@@ -1,7 +1,7 @@
 #include "AppPaths.h"
 #include "InitLanguage.h"
 #include "SkinFiles.h"
-#include "TipsDlg.h"
+#include "controls/TipsDlg.h"
 
 #include <QApplication>
 #include <QDir>

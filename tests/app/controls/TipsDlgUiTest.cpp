@@ -3,7 +3,7 @@
 
 #include "MessageBoxFit.h"
 #include "Seams.h"
-#include "TipsDlg.h"
+#include "controls/TipsDlg.h"
 #include "UiHarness.h"
 
 #include <gtest/gtest.h>

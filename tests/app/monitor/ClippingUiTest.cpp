@@ -28,7 +28,7 @@
 #include "PushButton.h"
 #include "RecordingHost.h"
 #include "TipMessageWidget.h"
-#include "TipsDlg.h"
+#include "controls/TipsDlg.h"
 #include "UiHarness.h"
 #include "VersionDlg.h"
 

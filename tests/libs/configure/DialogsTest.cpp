@@ -4,7 +4,7 @@
 // picture button as the library's skin configures it (enabled signal).
 #include "ConfTestTree.h"
 #include "MessageBoxFit.h"
-#include "MultiLanguage.h"
+#include "frame/MultiLanguage.h"
 #include "ModalSeam.h"
 #include "PageAudit.h"
 #include "PictureButton.h"
