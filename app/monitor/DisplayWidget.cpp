@@ -268,7 +268,7 @@ bool CDisplayWidget::AskStopRecording()
 {
     TipsDlg box;
     return box.ExecWithStyle(Tr(QT_TR_NOOP("Tip.This operation will stop local record,continue or not?")),
-                             Tr(QT_TR_NOOP("System.Prompt")), false, TIPS_WARNING)
+                             Tr(QT_TR_NOOP("System.Prompt")), false, wdkit::TIPS_WARNING)
            == QDialog::Accepted;
 }
 

@@ -5,7 +5,7 @@
 namespace {
 
 // The library's own language state: the program and libConfigure keep theirs.
-CLanguageLookup g_viewPaneLanguage;
+wdkit::CLanguageLookup g_viewPaneLanguage;
 
 } // namespace
 

@@ -6,7 +6,7 @@ namespace wdconf {
 namespace {
 
 // The library's own language state: the program and libViewPane keep theirs.
-CLanguageLookup g_configureLanguage;
+wdkit::CLanguageLookup g_configureLanguage;
 
 } // namespace
 

@@ -24,7 +24,7 @@ QStringList ConfTrList(const char *const *keys, int count)
 int ConfMessage(const QString &text, bool okOnly, const char *titleKey)
 {
     TipsDlg box;
-    return box.ExecWithStyle(text, ConfTr(titleKey), okOnly, TIPS_WARNING);
+    return box.ExecWithStyle(text, ConfTr(titleKey), okOnly, wdkit::TIPS_WARNING);
 }
 
 void ConfNotice(const char *key, const char *titleKey)
@@ -39,7 +39,7 @@ bool ConfAsk(const char *key)
 
 void ConfLimitToField(QLineEdit *edit, int fieldBytes)
 {
-    CUtf8LimitValidator::Limit(edit, fieldBytes - 1);
+    wdkit::CUtf8LimitValidator::Limit(edit, fieldBytes - 1);
 }
 
 void ConfMaskEdit(QLineEdit *edit)

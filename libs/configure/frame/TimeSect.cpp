@@ -112,14 +112,14 @@ public:
     int m_day = -1;
     std::array<bool, kWeekDays> m_copyTo = {};
     QButtonGroup *m_dayGroup = nullptr;
-    WindowDrag m_drag;
+    wdkit::WindowDrag m_drag;
     int m_dragBand = 0;
 };
 
 QVBoxLayout *CTimeSectImpl::BuildFrame()
 {
-    const TitleDialogLook look = ConfDialogLook();
-    const TitleDialogFrame frame = BuildTitleDialogFrame(*m_dialog, look);
+    const wdkit::TitleDialogLook look = ConfDialogLook();
+    const wdkit::TitleDialogFrame frame = wdkit::BuildTitleDialogFrame(*m_dialog, look);
     m_dragBand = look.dragBand;
     QDialog *dialog = m_dialog;
     connect(frame.closeButton, &QToolButton::clicked, dialog, [dialog] {

@@ -27,13 +27,13 @@ TipsDlg::TipsDlg(QWidget *parent)
 
 TipsDlg::~TipsDlg() = default;
 
-int TipsDlg::ExecWithStyle(const QString &message, const QString &title, bool okOnly, TIPSTYPE kind)
+int TipsDlg::ExecWithStyle(const QString &message, const QString &title, bool okOnly, wdkit::TIPSTYPE kind)
 {
     if (!title.isEmpty())
         setTitle(title);
     CancelButton()->setVisible(!okOnly);
     QPixmap icon;
-    if (ShowsWarningIcon(kind))
+    if (wdkit::ShowsWarningIcon(kind))
         icon = QPixmap(CGlobalConfData::Instance()->GetIconPath(QStringLiteral("Warning_tip"), QStringLiteral("MainWnd")));
     m_form.Show(message, icon);
     return ConfModalRunner().Exec(*this) == QDialog::Accepted ? 1 : 0;

@@ -206,8 +206,8 @@ TEST_F(TVWallFile, TheDensestWallAnOperatorDrawsComesBackWhole)
         ASSERT_EQ(r.rect.size(), QSize(61, 61));
 
     // The wall one column of monitors wider, by its right handle.
-    FormResizer *frame = page->wall()->wallFrame();
-    SizeHandleRect *handle = frame->handles()[SizeHandleRect::Right];
+    wdkit::FormResizer *frame = page->wall()->wallFrame();
+    wdkit::SizeHandleRect *handle = frame->handles()[wdkit::SizeHandleRect::Right];
     ASSERT_TRUE(handle->isVisible());
     const QPoint grip = (handle->geometry() & frame->rect()).center();
     ui::Press(frame, grip);

@@ -191,13 +191,13 @@ TEST_F(TVWallPageTest, FormNamesKindsRangesAndTexts)
     {
         const char *name;
         int bytes;
-        CUtf8LimitValidator::Encoding encoding;
-    } limits[] = {{"m_leCfgName", 31, CUtf8LimitValidator::Encoding::Utf8},
-                  {"m_leIP", 63, CUtf8LimitValidator::Encoding::Latin1},
-                  {"m_leUserName", 31, CUtf8LimitValidator::Encoding::Latin1},
-                  {"m_lePassword", 31, CUtf8LimitValidator::Encoding::Latin1}};
+        wdkit::CUtf8LimitValidator::Encoding encoding;
+    } limits[] = {{"m_leCfgName", 31, wdkit::CUtf8LimitValidator::Encoding::Utf8},
+                  {"m_leIP", 63, wdkit::CUtf8LimitValidator::Encoding::Latin1},
+                  {"m_leUserName", 31, wdkit::CUtf8LimitValidator::Encoding::Latin1},
+                  {"m_lePassword", 31, wdkit::CUtf8LimitValidator::Encoding::Latin1}};
     for (const auto &l : limits) {
-        const auto *validator = qobject_cast<const CUtf8LimitValidator *>(Child<QLineEdit>(l.name)->validator());
+        const auto *validator = qobject_cast<const wdkit::CUtf8LimitValidator *>(Child<QLineEdit>(l.name)->validator());
         ASSERT_NE(validator, nullptr) << l.name;
         EXPECT_EQ(validator->MaxBytes(), l.bytes) << l.name;
         EXPECT_EQ(validator->TextEncoding(), l.encoding) << l.name;

@@ -24,7 +24,7 @@ TEST(TipsDlgShown, TheBoxGrowsWithItsText)
             msgbox::ExpectFits(box, c);
         };
         TipsDlg box;
-        EXPECT_EQ(box.ExecWithStyle(c.message, QStringLiteral("Prompt"), false, TIPS_WARNING),
+        EXPECT_EQ(box.ExecWithStyle(c.message, QStringLiteral("Prompt"), false, wdkit::TIPS_WARNING),
                   QDialog::Accepted);
         EXPECT_TRUE(looked);
         EXPECT_TRUE(boxes.faults.isEmpty()) << boxes.faults.join(QLatin1Char('\n')).toStdString();

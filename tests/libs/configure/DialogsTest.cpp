@@ -134,7 +134,7 @@ TEST(ConfDialogs, MessageBoxesAnswerThroughTheirOwnSeamsAndKeys)
     {
         TipsDlg box;
         appRunner.step = key(Qt::Key_Escape);
-        EXPECT_EQ(box.ExecWithStyle(QStringLiteral("text"), QString(), true, TIPS_WARNING), -1);
+        EXPECT_EQ(box.ExecWithStyle(QStringLiteral("text"), QString(), true, wdkit::TIPS_WARNING), -1);
     }
     {
         wdconf::TipsDlg box;
