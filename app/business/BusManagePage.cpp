@@ -1,6 +1,6 @@
 #include "BusManagePage.h"
 
-#include "AlarmLinkagePage.h"
+#include "alarmlink/AlarmLinkagePage.h"
 #include "AlarmSourceList.h"
 #include "DataCenter.h"
 #include "EMapEditPage.h"

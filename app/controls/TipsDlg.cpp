@@ -1,4 +1,4 @@
-#include "TipsDlg.h"
+#include "controls/TipsDlg.h"
 
 #include "DialogButtonStyle.h"
 #include "GlobalAppData.h"
@@ -38,10 +38,10 @@ void TipsDlg::translation()
     FitDialogButton(m_form.Cancel());
 }
 
-int TipsDlg::ExecWithStyle(const QString &message, const QString &title, bool okOnly, TIPSTYPE kind)
+int TipsDlg::ExecWithStyle(const QString &message, const QString &title, bool okOnly, wdkit::TIPSTYPE kind)
 {
     QPixmap icon;
-    if (ShowsWarningIcon(kind))
+    if (wdkit::ShowsWarningIcon(kind))
         icon = QPixmap(CGlobalAppData::Instance()->GetIconPath(QStringLiteral("Warning_tip"), QStringLiteral("MainWnd")));
     // A Cancel hidden once stays hidden.
     if (okOnly)
@@ -60,7 +60,7 @@ int TipsDlg::Warn(QWidget *parent, const QString &text)
 int TipsDlg::Warn(QWidget *parent, const QString &text, const QString &title)
 {
     TipsDlg box(parent);
-    return box.ExecWithStyle(text, title, true, TIPS_WARNING);
+    return box.ExecWithStyle(text, title, true, wdkit::TIPS_WARNING);
 }
 
 void TipsDlg::onOkClicked()

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "MessageBoxForm.h"
-#include "TitleDialog.h"
+#include "controls/TitleDialog.h"
 
 // The application's message box: a modal title-bar dialog with a warning
 // icon, a word-wrapped text and below it OK and an optional Cancel; the box
@@ -20,7 +20,7 @@ public:
     // Shows message (word-wrapped) under title (kept when empty) modally, with
     // OK focused and Cancel hidden when okOnly. Returns QDialog::Accepted (1)
     // for OK, QDialog::Rejected (0) for Cancel or the title bar's close button.
-    int ExecWithStyle(const QString &message, const QString &title, bool okOnly, TIPSTYPE kind);
+    int ExecWithStyle(const QString &message, const QString &title, bool okOnly, wdkit::TIPSTYPE kind);
 
     // Button texts from the current language.
     void translation();
@@ -39,5 +39,5 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    CMessageBoxForm m_form;
+    wdkit::CMessageBoxForm m_form;
 };

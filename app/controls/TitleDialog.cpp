@@ -1,4 +1,4 @@
-#include "TitleDialog.h"
+#include "controls/TitleDialog.h"
 
 #include "GlobalAppData.h"
 
@@ -7,14 +7,14 @@ namespace {
 // Presses above this row (title bar plus the top rows of the body) start a drag.
 const int kDialogDragBandY = 50;
 
-TitleDialogLook AppDialogLook()
+wdkit::TitleDialogLook AppDialogLook()
 {
     const CGlobalAppData *skin = CGlobalAppData::Instance();
     const QString border = skin->Skin().borderColorText;
     const QString popBackground =
         skin->GetUIStyleSheet(QStringLiteral("/MultiView/POP_BKGround"), CAppSkin::kOemStyleFile);
 
-    TitleDialogLook look;
+    wdkit::TitleDialogLook look;
     look.windowType = Qt::Window;
     look.dialogSheet =
         QStringLiteral("QDialog#CTitleDialog{border: 1px solid %1;border-radius:1px;%2}").arg(border, popBackground);
@@ -38,7 +38,7 @@ TitleDialogLook AppDialogLook()
 } // namespace
 
 CTitleDialog::CTitleDialog(QWidget *parent)
-    : CTitleBarDialog(parent, AppDialogLook())
+    : wdkit::CTitleBarDialog(parent, AppDialogLook())
 {
 }
 

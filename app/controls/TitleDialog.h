@@ -7,7 +7,7 @@
 // y below 50) drags it; the mouse events stop here.
 //
 // Derived dialogs add their content to bodyLayout().
-class CTitleDialog : public CTitleBarDialog
+class CTitleDialog : public wdkit::CTitleBarDialog
 {
     Q_OBJECT
 public:

@@ -96,8 +96,8 @@ void CChangeDeviceNetWidget::BuildForm()
     m_edUserName->setMaxLength(64);
     m_edPassWord->setMaxLength(64);
     m_edPassWord->setEchoMode(QLineEdit::Password);
-    CUtf8LimitValidator::Limit(m_edUserName, devicefield::kUserBytes);
-    CUtf8LimitValidator::Limit(m_edPassWord, devicefield::kPasswordBytes);
+    wdkit::CUtf8LimitValidator::Limit(m_edUserName, devicefield::kUserBytes);
+    wdkit::CUtf8LimitValidator::Limit(m_edPassWord, devicefield::kPasswordBytes);
     login->addWidget(m_lbUserName, 0, 0);
     login->addWidget(m_edUserName, 0, 1);
     login->addWidget(m_lbPassword, 1, 0);
@@ -112,7 +112,7 @@ void CChangeDeviceNetWidget::BuildForm()
     m_lbTcpPort = NetFormChild<QLabel>(groupBox_2, "m_lbTcpPort");
     m_edTCP = NetFormChild<QLineEdit>(groupBox_2, "m_edTCP");
     m_edIp->setMaxLength(20);
-    CUtf8LimitValidator::Limit(m_edIp, kNetIpBytes);
+    wdkit::CUtf8LimitValidator::Limit(m_edIp, kNetIpBytes);
     net->addWidget(m_lbIpAddr, 0, 0);
     net->addWidget(m_edIp, 0, 1);
     net->addWidget(m_lbGroup, 1, 0);

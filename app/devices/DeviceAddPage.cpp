@@ -14,7 +14,7 @@
 #include "OperationLog.h"
 #include "PictureButton.h"
 #include "PluginCodes.h"
-#include "TipsDlg.h"
+#include "controls/TipsDlg.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -704,7 +704,7 @@ void CDeviceAddPage::slot_Ondel()
     const qlonglong id = item->data(kAddPageIdRole).toLongLong();
     TipsDlg box(this);
     const int answer = box.ExecWithStyle(Tr(QT_TR_NOOP("Tip.Are you sure to delete the device?")),
-                                         Tr(QT_TR_NOOP("System.Prompt")), false, TIPS_WARNING);
+                                         Tr(QT_TR_NOOP("System.Prompt")), false, wdkit::TIPS_WARNING);
     if (answer == QDialog::Accepted) {
         CDeviceRef stored(CDataCenter::Instance()->GetDevcInfo(id));
         if (stored) {

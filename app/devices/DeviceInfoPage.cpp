@@ -11,7 +11,7 @@
 #include "LogicMsg.h"
 #include "OperationLog.h"
 #include "PictureButton.h"
-#include "TipsDlg.h"
+#include "controls/TipsDlg.h"
 #include "Utf8LimitValidator.h"
 
 #include <QComboBox>
@@ -137,11 +137,11 @@ void DeviceInfoPage::BuildForm()
     m_userName->setMaxLength(64);
     m_passWord->setMaxLength(64);
     m_passWord->setEchoMode(QLineEdit::Password);
-    CUtf8LimitValidator::Limit(m_devName, devicefield::kNameBytes);
-    CUtf8LimitValidator::Limit(m_macAdd, devicefield::kMacBytes);
-    CUtf8LimitValidator::Limit(m_devIp, devicefield::kAddressBytes);
-    CUtf8LimitValidator::Limit(m_userName, devicefield::kUserBytes);
-    CUtf8LimitValidator::Limit(m_passWord, devicefield::kPasswordBytes);
+    wdkit::CUtf8LimitValidator::Limit(m_devName, devicefield::kNameBytes);
+    wdkit::CUtf8LimitValidator::Limit(m_macAdd, devicefield::kMacBytes);
+    wdkit::CUtf8LimitValidator::Limit(m_devIp, devicefield::kAddressBytes);
+    wdkit::CUtf8LimitValidator::Limit(m_userName, devicefield::kUserBytes);
+    wdkit::CUtf8LimitValidator::Limit(m_passWord, devicefield::kPasswordBytes);
     for (QWidget *widget :
          std::initializer_list<QWidget *>{m_devName, m_macAdd, m_devIp, m_devPort, m_userName, m_passWord,
                                           m_cmbDevModel, m_cmbDevType, m_cmbLoginType})

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "StoreRecords.h"
-#include "TitleDialog.h"
+#include "controls/TitleDialog.h"
 
 #include <cstdint>
 #include <memory>

@@ -27,7 +27,7 @@ CGroupAddDialog::CGroupAddDialog(QWidget *parent) : CTitleDialog(parent)
     m_lbGroupName->setObjectName(QStringLiteral("m_lbGroupName"));
     m_edGroupName = new QLineEdit(form);
     m_edGroupName->setObjectName(QStringLiteral("m_edGroupName"));
-    CUtf8LimitValidator::Limit(m_edGroupName, kMaxNameBytes);
+    wdkit::CUtf8LimitValidator::Limit(m_edGroupName, kMaxNameBytes);
     nameRow->addWidget(m_lbGroupName);
     nameRow->addWidget(m_edGroupName);
     layout->addLayout(nameRow);

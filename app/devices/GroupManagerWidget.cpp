@@ -8,7 +8,7 @@
 #include "GroupAddDialog.h"
 #include "InitLanguage.h"
 #include "PictureButton.h"
-#include "TipsDlg.h"
+#include "controls/TipsDlg.h"
 #include "TreeNodeInfo.h"
 
 #include <QHBoxLayout>
@@ -208,7 +208,7 @@ void CGroupManagerWidget::slot_DelGroup()
     if (ask.ExecWithStyle(
             Tr(QT_TR_NOOP("Tip.The Operation will delete all the sub group and device,make sure you "
                           "want't to delete!")),
-            Tr(QT_TR_NOOP("Prompt")), false, TIPS_WARNING) != QDialog::Accepted)
+            Tr(QT_TR_NOOP("Prompt")), false, wdkit::TIPS_WARNING) != QDialog::Accepted)
         return;
     QTreeWidgetItem *current = m_groupTree->currentItem();
     const TREENODEINFO *node = NodeOf(current);

@@ -26,7 +26,7 @@
 #include "StoryageManager.h"
 #include "SubRemoteCfg.h"
 #include "SystemManagePage.h"
-#include "TipsDlg.h"
+#include "controls/TipsDlg.h"
 #include "TopMoveWiget.h"
 #include "UserDeviceModel.h"
 #include "VersionDlg.h"

@@ -11,7 +11,7 @@
 #include "MonitorHandle.h"
 #include "RTMonitorOption.h"
 #include "Seams.h"
-#include "TipsDlg.h"
+#include "controls/TipsDlg.h"
 
 #include <QAction>
 #include <QCursor>
@@ -100,7 +100,7 @@ void CMainWidget::slot_ButtonClick(QAction *action)
         store->m_sysConfig.basic.AutoLogin = false;
         store->saveSettings();
         TipsDlg box;
-        if (box.ExecWithStyle(Tr(QT_TR_NOOP("Tip.Are you sure to Logout?")), Tr(QT_TR_NOOP("System.Prompt")), false, TIPS_WARNING) == 1)
+        if (box.ExecWithStyle(Tr(QT_TR_NOOP("Tip.Are you sure to Logout?")), Tr(QT_TR_NOOP("System.Prompt")), false, wdkit::TIPS_WARNING) == 1)
             on_closeBtn_clicked(true, false);
         break;
     }

@@ -7,7 +7,7 @@
 #include "GlobalAppData.h"
 #include "InitLanguage.h"
 #include "PictureButton.h"
-#include "TipsDlg.h"
+#include "controls/TipsDlg.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

@@ -2,7 +2,7 @@
 
 #include "LogRecords.h"
 #include "MyThread.h"
-#include "TitleDialog.h"
+#include "controls/TitleDialog.h"
 
 #include <QColor>
 #include <QList>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "MonitorPeers.h"
-#include "TitleDialog.h"
+#include "controls/TitleDialog.h"
 
 #include <QDateTime>
 #include <QString>

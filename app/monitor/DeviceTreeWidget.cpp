@@ -10,7 +10,7 @@
 #include "PtzRequest.h"
 #include "QMyTreeWidget.h"
 #include "Seams.h"
-#include "TipsDlg.h"
+#include "controls/TipsDlg.h"
 #include "TraceLog.h"
 
 #include <QAction>
@@ -430,7 +430,7 @@ bool CDeviceTreeWidget::AskRecording()
 {
     TipsDlg box;
     return box.ExecWithStyle(Tr(QT_TR_NOOP("Tip.This operation will stop local record,continue or not?")),
-                             Tr(QT_TR_NOOP("System.Prompt")), false, TIPS_WARNING)
+                             Tr(QT_TR_NOOP("System.Prompt")), false, wdkit::TIPS_WARNING)
            == QDialog::Accepted;
 }
 
@@ -440,7 +440,7 @@ bool CDeviceTreeWidget::AskPolling()
     return box.ExecWithStyle(
                Tr(QT_TR_NOOP("Tip.The window is polling now,the operation will stop polling until you close the "
                                   "window again,continue or not?")),
-               Tr(QT_TR_NOOP("System.Prompt")), false, TIPS_WARNING)
+               Tr(QT_TR_NOOP("System.Prompt")), false, wdkit::TIPS_WARNING)
            == QDialog::Accepted;
 }
 

@@ -11,7 +11,7 @@
 #include "PtzRequest.h"
 #include "SafeFileName.h"
 #include "Seams.h"
-#include "TipsDlg.h"
+#include "controls/TipsDlg.h"
 #include "TraceLog.h"
 
 #include <QAction>
@@ -269,7 +269,7 @@ bool CDisplayWidget::AskStopRecording()
 {
     TipsDlg box;
     return box.ExecWithStyle(Tr(QT_TR_NOOP("Tip.This operation will stop local record,continue or not?")),
-                             Tr(QT_TR_NOOP("System.Prompt")), false, TIPS_WARNING)
+                             Tr(QT_TR_NOOP("System.Prompt")), false, wdkit::TIPS_WARNING)
            == QDialog::Accepted;
 }
 

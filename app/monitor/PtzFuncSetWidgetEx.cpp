@@ -6,7 +6,7 @@
 #include "PictureButton.h"
 #include "PtzRequest.h"
 #include "Seams.h"
-#include "TipsDlg.h"
+#include "controls/TipsDlg.h"
 
 #include <QFrame>
 #include <QGridLayout>

@@ -7,7 +7,7 @@
 #include "PictureButton.h"
 #include "PtzRequest.h"
 #include "StoreRecords.h"
-#include "TipsDlg.h"
+#include "controls/TipsDlg.h"
 #include "Utf8LimitValidator.h"
 
 #include <QFrame>
@@ -92,7 +92,7 @@ void CPtzSetDialog::FinishSetup()
     m_spinPoint->setValue(1);
     m_spinTrace->setRange(1, kCruises);
     m_spinTrace->setValue(1);
-    CUtf8LimitValidator::Limit(m_editName, ptz::kPresetNameBytes);
+    wdkit::CUtf8LimitValidator::Limit(m_editName, ptz::kPresetNameBytes);
     QFont bold = m_lbScanPattern->font();
     bold.setWeight(QFont::Bold);
     m_lbScanPattern->setFont(bold);
@@ -212,7 +212,7 @@ void CPtzSetDialog::AddPreset(int speed, int dwell)
         return;
     // A name set by the program passes no validator: one that a preset
     // cannot hold whole is refused, not cut into another name.
-    if (!CUtf8LimitValidator::Fits(m_editName->text(), ptz::kPresetNameBytes)) {
+    if (!wdkit::CUtf8LimitValidator::Fits(m_editName->text(), ptz::kPresetNameBytes)) {
         TipsDlg::Warn(this, Tr(QT_TR_NOOP("PTZ.A preset name holds at most %1 bytes: %1 plain letters or digits, fewer characters of other scripts. The preset was not added."))
                                 .arg(ptz::kPresetNameBytes));
         return;

@@ -3,7 +3,7 @@
 #include "LogicMsg.h"
 #include "MonitorHandle.h"
 #include "PictureButton.h"
-#include "TitleDialog.h"
+#include "controls/TitleDialog.h"
 
 #include <KQSDKRecords.h>
 #include <QSpinBox>

@@ -11,7 +11,7 @@
 #include "PlaybackDataCenter.h"
 #include "PlaybackHandle.h"
 #include "SafeFileName.h"
-#include "TipsDlg.h"
+#include "controls/TipsDlg.h"
 
 #include <QDir>
 #include <QFile>
@@ -534,7 +534,7 @@ void CDownloadList::DeleteDownInfo(int row)
         // Asked without the lock: the box's event loop delivers reports.
         TipsDlg box(this);
         if (box.ExecWithStyle(Tr("Playback.This item is loading now,are you sure to stop it?"), Tr("Prompt"), false,
-                              TIPS_WARNING)
+                              wdkit::TIPS_WARNING)
             != QDialog::Accepted)
             return;
     }

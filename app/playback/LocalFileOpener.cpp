@@ -4,7 +4,7 @@
 #include "InitLanguage.h"
 #include "Seams.h"
 #include "SearchSource.h"
-#include "TipsDlg.h"
+#include "controls/TipsDlg.h"
 
 #include <cstring>
 

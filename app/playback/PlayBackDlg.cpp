@@ -19,7 +19,7 @@
 #include "SafeFileName.h"
 #include "Seams.h"
 #include "SearchResultFrame.h"
-#include "TipsDlg.h"
+#include "controls/TipsDlg.h"
 #include "TopMoveWiget.h"
 #include "WindowBar.h"
 

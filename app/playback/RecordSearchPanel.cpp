@@ -6,7 +6,7 @@
 #include "GlobalAppData.h"
 #include "InitLanguage.h"
 #include "PlaybackCalendar.h"
-#include "TipsDlg.h"
+#include "controls/TipsDlg.h"
 
 #include <QButtonGroup>
 

@@ -8,7 +8,7 @@
 #include "OpratingCell.h"
 #include "PlayBackDlg.h"
 #include "StoreRecords.h"
-#include "TipsDlg.h"
+#include "controls/TipsDlg.h"
 #include "ui_SearchResultFrame.h"
 
 #include <QScrollBar>

@@ -2,7 +2,7 @@
 
 #include "PlaybackMetaTypes.h"
 #include "SearchSource.h"
-#include "TitleDialog.h"
+#include "controls/TitleDialog.h"
 
 #include <QDateTime>
 #include <QList>

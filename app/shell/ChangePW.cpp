@@ -3,7 +3,7 @@
 #include "DataCenter.h"
 #include "DialogButtonRow.h"
 #include "InitLanguage.h"
-#include "TipsDlg.h"
+#include "controls/TipsDlg.h"
 #include "UserPassword.h"
 
 #include <QGridLayout>

@@ -4,7 +4,7 @@
 #include "DialogButtonRow.h"
 #include "GlobalAppData.h"
 #include "InitLanguage.h"
-#include "TipsDlg.h"
+#include "controls/TipsDlg.h"
 #include "UserPassword.h"
 
 #include <QCloseEvent>

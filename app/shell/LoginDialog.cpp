@@ -8,7 +8,7 @@
 #include "IniSnapshot.h"
 #include "InitLanguage.h"
 #include "PictureButton.h"
-#include "TipsDlg.h"
+#include "controls/TipsDlg.h"
 #include "UserPassword.h"
 
 #include <QCloseEvent>

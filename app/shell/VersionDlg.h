@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TitleDialog.h"
+#include "controls/TitleDialog.h"
 
 #include <memory>
 

@@ -15,7 +15,7 @@
 #include "PageHost.h"
 #include "PersonnelManagePageForm.h"
 #include "Seams.h"
-#include "TipsDlg.h"
+#include "controls/TipsDlg.h"
 #include "UserDeviceModel.h"
 #include "UserInfoWidget.h"
 #include "UserPassword.h"
@@ -670,7 +670,7 @@ void CPersonnelManagePage::slot_OnBtdDel()
     const QString name = FixedText::Text(user.UserName);
     TipsDlg box(this);
     const int answer = box.ExecWithStyle(Tr(QT_TR_NOOP("Tip.Are you sure to delete the user :")) + name,
-                                         Tr(QT_TR_NOOP("System.Prompt")), false, TIPS_WARNING);
+                                         Tr(QT_TR_NOOP("System.Prompt")), false, wdkit::TIPS_WARNING);
     if (answer == 1) {
         const QString folder = UsersPageFolderOf(name);
         if (!folder.isEmpty())

@@ -11,7 +11,7 @@
 #include "PictureButton.h"
 #include "Seams.h"
 #include "SystemManagePageForm.h"
-#include "TipsDlg.h"
+#include "controls/TipsDlg.h"
 #include "UserSettingsHost.h"
 
 #include <QButtonGroup>
@@ -475,7 +475,7 @@ void CSystemManagePage::on_m_btnOK_clicked()
         TipsDlg box;
         const QString text = Tr(QT_TR_NOOP("Tip.The following change will be in effect after restart application:"))
             + changes + QLatin1Char('\n') + Tr(QT_TR_NOOP("Tip.Do you want to restart the application?"));
-        if (box.ExecWithStyle(text, Tr(QT_TR_NOOP("System.Prompt")), false, TIPS_WARNING) == 1)
+        if (box.ExecWithStyle(text, Tr(QT_TR_NOOP("System.Prompt")), false, wdkit::TIPS_WARNING) == 1)
             RestartApplication(false);
     }
 
@@ -483,7 +483,7 @@ void CSystemManagePage::on_m_btnOK_clicked()
         TipsDlg box;
         if (box.ExecWithStyle(
                 Tr(QT_TR_NOOP("Tip.If you change the time backup configure,you need to restart the backup progress?")),
-                Tr(QT_TR_NOOP("System.Prompt")), false, TIPS_WARNING)
+                Tr(QT_TR_NOOP("System.Prompt")), false, wdkit::TIPS_WARNING)
             == 1)
             emit sig_sendBackProgressInfo(4);
     }

@@ -5,7 +5,7 @@
 // operator's other XML files may be.
 #include "DataCenter.h"
 #include "FileCaps.h"
-#include "GridPanel.h"
+#include "tvwall/GridPanel.h"
 #include "ShellStage.h"
 #include "TVWall.h"
 #include "TVWallFile.h"

@@ -9,7 +9,7 @@
 #include "NetServiceNtp.h"
 #include "NetServiceRtsp.h"
 #include "NetServiceUpnp.h"
-#include "TipsDlg.h"
+#include "frame/TipsDlg.h"
 #include "UserManager.h"
 
 #include <KQSDK.h>

@@ -3,7 +3,7 @@
 // painted (Qt's offscreen platform: raster painting into the window's
 // backing store, no display). Process CPU per repaint, and the share of one
 // core while repainting at 25 Hz.
-#include "MyLabel.h"
+#include "viewpane/MyLabel.h"
 #include "ViewPane.h"
 
 #include <QApplication>

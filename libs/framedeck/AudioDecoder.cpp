@@ -1,6 +1,6 @@
 #include "AudioDecoder.h"
 
-#include "G711.h"
+#include "framedeck/G711.h"
 #include "OSLayer.h"
 
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "G711.h"
+#include "framedeck/G711.h"
 
 #include <array>
 

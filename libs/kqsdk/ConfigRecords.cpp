@@ -1,6 +1,6 @@
-#include "ConfigRecords.h"
+#include "kqsdk/ConfigRecords.h"
 
-#include "TextCodec.h"
+#include "kqsdk/TextCodec.h"
 
 #include <algorithm>
 #include <vector>

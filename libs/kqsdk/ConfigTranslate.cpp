@@ -1,8 +1,8 @@
 #include "ConfigTranslate.h"
 
-#include "ConfigRecords.h"
+#include "kqsdk/ConfigRecords.h"
 #include "SDKKQConnect.h"
-#include "TextCodec.h"
+#include "kqsdk/TextCodec.h"
 
 #include <LinkCore.h>
 

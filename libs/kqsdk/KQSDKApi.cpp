@@ -4,7 +4,7 @@
 #include <KQSDK.h>
 
 #include "ConfigTranslate.h"
-#include "LanSearch.h"
+#include "kqsdk/LanSearch.h"
 #include "NetTimes.h"
 #include "PtzTranslate.h"
 #include "SDKKQConnect.h"

@@ -1,6 +1,6 @@
-#include "LanSearch.h"
+#include "kqsdk/LanSearch.h"
 
-#include "TextCodec.h"
+#include "kqsdk/TextCodec.h"
 
 #include <LinkCore.h>
 

@@ -1,4 +1,4 @@
-#include "P2PSettings.h"
+#include "kqsdk/P2PSettings.h"
 
 #include <QFileInfo>
 #include <QSettings>

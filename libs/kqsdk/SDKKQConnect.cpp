@@ -1,8 +1,8 @@
 #include "SDKKQConnect.h"
 
 #include "NetTimes.h"
-#include "P2PSettings.h"
-#include "TextCodec.h"
+#include "kqsdk/P2PSettings.h"
+#include "kqsdk/TextCodec.h"
 
 #include <climits>
 #include <cstring>

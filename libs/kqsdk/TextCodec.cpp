@@ -1,4 +1,4 @@
-#include "TextCodec.h"
+#include "kqsdk/TextCodec.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include "MonitorToolBar.h"
 
 #include "GlobalIconData.h"
-#include "MultiLanguage.h"
+#include "viewpane/MultiLanguage.h"
 #include "PictureIcon.h"
 #include "ViewPaneLog.h"
 

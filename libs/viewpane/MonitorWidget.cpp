@@ -1,6 +1,6 @@
 #include "MonitorWidget.h"
 
-#include "MultiLanguage.h"
+#include "viewpane/MultiLanguage.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,11 +1,11 @@
-#include "MultiLanguage.h"
+#include "viewpane/MultiLanguage.h"
 
 #include "LanguageLookup.h"
 
 namespace {
 
 // The library's own language state: the program and libConfigure keep theirs.
-CLanguageLookup g_viewPaneLanguage;
+wdkit::CLanguageLookup g_viewPaneLanguage;
 
 } // namespace
 

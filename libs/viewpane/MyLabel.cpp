@@ -1,4 +1,4 @@
-#include "MyLabel.h"
+#include "viewpane/MyLabel.h"
 
 #include <QDateTime>
 #include <QFileInfo>

@@ -4,7 +4,7 @@
 
 #include "GlobalIconData.h"
 #include "LinSliderWidget.h"
-#include "MultiLanguage.h"
+#include "viewpane/MultiLanguage.h"
 #include "PictureIcon.h"
 #include "PlaybackSliderWidget.h"
 #include "VideoPicButton.h"

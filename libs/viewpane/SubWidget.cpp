@@ -1,7 +1,7 @@
 #include "SubWidget.h"
 
 #include "GlobalIconData.h"
-#include "MyLabel.h"
+#include "viewpane/MyLabel.h"
 
 #include <QCursor>
 #include <QMouseEvent>

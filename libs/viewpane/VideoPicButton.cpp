@@ -20,7 +20,7 @@ QString ButtonsFolder()
 
 } // namespace
 
-CVideoPicButton::CVideoPicButton(QWidget *parent) : CSkinButton(parent), m_buttonsPath(ButtonsFolder()) { }
+CVideoPicButton::CVideoPicButton(QWidget *parent) : wdkit::CSkinButton(parent), m_buttonsPath(ButtonsFolder()) { }
 
 void CVideoPicButton::SetBtnPicState(const QString &group, bool styleSheetMode, bool, const QString &fileName)
 {
@@ -70,5 +70,5 @@ void CVideoPicButton::on_clicked(bool checked)
 void CVideoPicButton::mousePressEvent(QMouseEvent *event)
 {
     setBackGround(static_cast<ButtonState>(Base() + State_Click));
-    CSkinButton::mousePressEvent(event);
+    wdkit::CSkinButton::mousePressEvent(event);
 }

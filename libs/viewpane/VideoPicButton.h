@@ -9,7 +9,7 @@
 // background brush, scaled to the button, or as a background-image style
 // sheet. A press shows the pressed picture at once, and a toggle the pressed
 // picture of the new checked state. GUI thread.
-class CVideoPicButton : public CSkinButton {
+class CVideoPicButton : public wdkit::CSkinButton {
     Q_OBJECT
 public:
     explicit CVideoPicButton(QWidget *parent = nullptr);

@@ -3,6 +3,8 @@
 #include <QFrame>
 #include <QVBoxLayout>
 
+namespace wdkit {
+
 FormResizer::FormResizer(QWidget *parent) : QWidget(parent), m_frame(new QFrame)
 {
     setWindowFlags(windowFlags() | Qt::SubWindow);
@@ -75,3 +77,5 @@ void FormResizer::resizeEvent(QResizeEvent *event)
     updateGeometry();
     QWidget::resizeEvent(event);
 }
+
+} // namespace wdkit

@@ -9,6 +9,8 @@
 
 class QFrame;
 
+namespace wdkit {
+
 // A frame around one form widget with eight size handles at its edges and
 // corners; the right, bottom and bottom-right handles resize it.
 class FormResizer : public QWidget {
@@ -43,3 +45,5 @@ private:
     std::vector<SizeHandleRect *> m_handles;
     QWidget *m_formWindow = nullptr;
 };
+
+} // namespace wdkit

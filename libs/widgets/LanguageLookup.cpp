@@ -2,6 +2,8 @@
 
 #include "Settings.h"
 
+namespace wdkit {
+
 CLanguageLookup::CLanguageLookup() = default;
 
 CLanguageLookup::~CLanguageLookup() = default;
@@ -24,3 +26,5 @@ void CLanguageLookup::Reset()
     m_path.clear();
     m_settings.reset();
 }
+
+} // namespace wdkit

@@ -6,6 +6,8 @@
 
 class CSettings;
 
+namespace wdkit {
+
 // The language file of a library's own texts: the first non-empty path named
 // stays the file for good (later calls change nothing), read at once; a
 // missing file reads as an empty one. Texts are keys found under
@@ -30,3 +32,5 @@ private:
     QString m_path;
     std::unique_ptr<CSettings> m_settings;
 };
+
+} // namespace wdkit

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 
+namespace wdkit {
+
 namespace {
 
 // The least the box takes.
@@ -168,3 +170,5 @@ void CMessageBoxForm::FitToText()
     area->setFixedSize(width, std::max(height, kTipsIconSide));
     box->resize(sizeAround().expandedTo(box->minimumSize()));
 }
+
+} // namespace wdkit

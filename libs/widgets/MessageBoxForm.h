@@ -8,6 +8,9 @@ class QPixmap;
 class QString;
 class QToolButton;
 class QVBoxLayout;
+
+namespace wdkit {
+
 class Ui_MessageBoxForm;
 
 // Kind of a message: 0 to 2 show the warning icon, any other value no icon.
@@ -58,3 +61,5 @@ private:
     QDialog &m_box;
     std::unique_ptr<Ui_MessageBoxForm> m_ui;
 };
+
+} // namespace wdkit

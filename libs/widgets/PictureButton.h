@@ -11,7 +11,10 @@
 // through setEnabled, setChecked and the mouse. Pressing alone keeps the
 // picture; a toggle shows the new checked state's picture for the pressed
 // and hover flags. GUI thread.
-class CPictureButton : public CSkinButton {
+// The one kit class outside namespace wdkit: style sheets select it by type
+// ("CPictureButton{...}"), and a type selector matches the Qt class name,
+// namespace included.
+class CPictureButton : public wdkit::CSkinButton {
     Q_OBJECT
 public:
     explicit CPictureButton(QWidget *parent = nullptr);

@@ -3,6 +3,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+namespace wdkit {
+
 SizeHandleRect::SizeHandleRect(QWidget *parent, Direction direction, QWidget *target) :
     QWidget(parent), m_direction(direction), m_target(target)
 {
@@ -116,3 +118,5 @@ void SizeHandleRect::mouseReleaseEvent(QMouseEvent *event)
     emit mouseButtonReleased(QRect(0, 0, m_pressPoint.x(), m_pressPoint.y()),
                              QRect(0, 0, m_currentPoint.x(), m_currentPoint.y()));
 }
+
+} // namespace wdkit

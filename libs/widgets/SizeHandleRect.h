@@ -5,6 +5,8 @@
 #include <QSize>
 #include <QWidget>
 
+namespace wdkit {
+
 // How a resize frame shows its handles.
 enum SelectionHandleState {
     SelectionHandleOff = 0,      // hidden
@@ -54,3 +56,5 @@ private:
     QWidget *const m_target;
     SelectionHandleState m_state = SelectionHandleOff;
 };
+
+} // namespace wdkit

@@ -3,6 +3,8 @@
 #include <QPalette>
 #include <QPixmap>
 
+namespace wdkit {
+
 CSkinButton::CSkinButton(QWidget *parent) : QToolButton(parent)
 {
     connect(this, &CSkinButton::sig_enable, this, &CSkinButton::on_Enabled);
@@ -90,3 +92,5 @@ void CSkinButton::resizeEvent(QResizeEvent *event)
     setBackGround(static_cast<ButtonState>(state));
     QWidget::resizeEvent(event);
 }
+
+} // namespace wdkit

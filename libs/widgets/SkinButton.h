@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QToolButton>
 
+namespace wdkit {
+
 // A tool button that shows a skin picture, and a text colour, per state:
 // normal, mouse over, pressed, disabled, and the same four checked. It keeps
 // the state's lists and follows the mouse, the checked state and the enabled
@@ -74,3 +76,5 @@ protected:
     bool m_bCheckable = false;
     bool m_bFontsSet = false;
 };
+
+} // namespace wdkit

@@ -8,6 +8,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+namespace wdkit {
+
 namespace {
 
 constexpr int kTitleBarHeight = 23;
@@ -133,3 +135,5 @@ void CTitleBarDialog::mouseReleaseEvent(QMouseEvent *event)
     if (m_mouseGoesOn || event->button() == Qt::LeftButton)
         QDialog::mouseReleaseEvent(event);
 }
+
+} // namespace wdkit

@@ -11,6 +11,8 @@
 class QMouseEvent;
 class QVBoxLayout;
 
+namespace wdkit {
+
 // What a family of title-bar dialogs takes from its own skin, and how it is
 // moved. The program's dialogs and libConfigure's differ only in these.
 struct TitleDialogLook {
@@ -98,3 +100,5 @@ private:
     int m_dragBand;
     bool m_mouseGoesOn;
 };
+
+} // namespace wdkit

@@ -2,6 +2,8 @@
 
 #include <QLineEdit>
 
+namespace wdkit {
+
 CUtf8LimitValidator::CUtf8LimitValidator(int maxBytes, QObject *parent, Encoding encoding) :
     QValidator(parent), m_maxBytes(maxBytes), m_encoding(encoding)
 {
@@ -49,3 +51,5 @@ void CUtf8LimitValidator::LimitLatin1(QLineEdit *edit, int maxBytes)
 {
     PutLimit(edit, maxBytes, Encoding::Latin1);
 }
+
+} // namespace wdkit

@@ -4,6 +4,8 @@
 
 class QLineEdit;
 
+namespace wdkit {
+
 // Refuses an edit whose text would take more than a given number of bytes in
 // the encoding of the record field it goes into: the fields are counted in
 // bytes, and a character count lets multi-byte text overrun them. A Latin-1
@@ -34,3 +36,5 @@ private:
     int m_maxBytes;
     Encoding m_encoding;
 };
+
+} // namespace wdkit

@@ -6,10 +6,10 @@
 #include "ConfShotDevice.h"
 #include "ConfigureWidget.h"
 #include "ModalSeam.h"
-#include "MultiLanguage.h"
+#include "frame/MultiLanguage.h"
 #include "NetService.h"
 #include "NetServiceIPFilter.h"
-#include "TipsDlg.h"
+#include "frame/TipsDlg.h"
 #include "UserManager.h"
 #include "UserManagerAddUser.h"
 

@@ -10,7 +10,7 @@
 
 #include "DecodeCfgWidget.h"
 #include "DigiChannel.h"
-#include "MultiLanguage.h"
+#include "frame/MultiLanguage.h"
 #include "PictureButton.h"
 
 #include <QTableWidget>

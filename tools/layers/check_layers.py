@@ -22,7 +22,9 @@ lambda, std::move of one), and a connect there through the SIGNAL() or SLOT()
 macros, since a renamed method breaks such a call or connection at run time
 only. And it fails on a page that reaches the main window by casting a widget
 to one of its interfaces instead of through HostOf, or that sends a message
-to the logic itself instead of through a handle. Usage: check_layers.py
+to the logic itself instead of through a handle. And it fails on an include,
+by its bare file name, of a header whose name exists in two folders. Usage:
+check_layers.py
 <source root>
 """
 import os
@@ -320,7 +322,51 @@ def page_host_reaches(root):
     return found
 
 
+def bare_twice_named(root):
+    """The includes, by bare file name, of a header whose name exists in two
+    folders of the tree: which of the two the include finds depends on the
+    include path of the target that builds it, and a reordered path or a
+    target that gains the other folder swaps it without a word. Such a header
+    is included by its folder ("frame/TipsDlg.h"), in sources and in forms."""
+    found = []
+    folders = ['app', 'bench', 'include', 'libs', 'platform', 'tests', 'tools']
+    homes = {}  # header file name -> the folders that hold one
+    for top in folders:
+        for dirpath, _, files in os.walk(os.path.join(root, top)):
+            for f in files:
+                if f.endswith('.h'):
+                    homes.setdefault(f, set()).add(os.path.relpath(dirpath, root).replace(os.sep, '/'))
+    twice = {name: sorted(dirs) for name, dirs in homes.items() if len(dirs) > 1}
+    if not twice:
+        return found
+    written = re.compile(r'^[ \t]*#[ \t]*include[ \t]*[<"]([^">/\\]+)[">]', re.M)
+    for top in folders:
+        for dirpath, dirnames, files in os.walk(os.path.join(root, top)):
+            dirnames.sort()
+            for f in sorted(files):
+                path = os.path.join(dirpath, f)
+                if f.endswith('.ui'):
+                    source = open(path, encoding='utf-8', errors='replace').read()
+                    hits = [m for m in form_header.finditer(source) if m.group(1).strip() in twice]
+                    names = [m.group(1).strip() for m in hits]
+                elif f.endswith(('.h', '.cpp')):
+                    source = open(path, encoding='utf-8', errors='replace').read()
+                    code = code_only(source)
+                    # An include inside a comment is blanked in code.
+                    hits = [m for m in written.finditer(source)
+                            if m.group(1) in twice and '#' in code[m.start():m.start(1)]]
+                    names = [m.group(1) for m in hits]
+                else:
+                    continue
+                for m, name in zip(hits, names):
+                    found.append('%s:%d includes %s by its bare name, which %s hold; name its folder'
+                                 % (os.path.relpath(path, root), source.count('\n', 0, m.start()) + 1,
+                                    name, ' and '.join(twice[name])))
+    return found
+
+
 problems.extend(page_host_reaches(root))
+problems.extend(bare_twice_named(root))
 
 
 # A text's key written in the code is looked up through its library's one

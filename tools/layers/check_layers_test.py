@@ -40,7 +40,11 @@ TREE.update(area('core', 'wdcore', ['wdini', 'wdcalendar'], {
     'log/Log.cpp': '#include "Log.h"\n#include "Paths.h"\n#include "CalendarTime.h"\n',
     'files/Paths.h': '',
     'files/Paths.cpp': '#include "Paths.h"\n#include "CalendarTime.h"\n',
+    # A header name that two folders hold, included by its folder.
+    'util/Text.h': '',
+    'util/Text.cpp': '#include "util/Text.h"\n// Not #include "Text.h": libs/ini has one too.\n/* #include "Text.h" */\n',
 }))
+TREE['libs/ini/Text.h'] = ''
 # Its folders, in the order the script checks them against: util < files <
 # secret, log < store (fuzz is not one of them).
 TREE['app/core/CMakeLists.txt'] = 'set(wdcore_dirs store secret files log util)\n' + TREE['app/core/CMakeLists.txt']
@@ -224,6 +228,13 @@ CASES = [
      append('app/playback/Panel.cpp', 'void H(IMainWindowHost *main, Inner_Msg &msg)\n{\n'
             '    main->SendLogicMsg (msg);\n}\n'),
      line_after('app/playback/Panel.cpp', 3) + ' sends to the logic itself'),
+    ('a header that two folders hold, included by its bare name',
+     append('app/controls/Tips.cpp', '#include "Text.h"\n'),
+     line_after('app/controls/Tips.cpp', 1) + ' includes Text.h by its bare name, which app/core/util and libs/ini hold'),
+    ('a form naming such a header by its bare name',
+     replace('app/playback/Panel.ui', '</customwidgets>',
+             '<customwidget><header>Text.h</header></customwidget></customwidgets>'),
+     'app/playback/Panel.ui:1 includes Text.h by its bare name'),
 ]
 
 

@@ -4,7 +4,7 @@
 // not one colour. Exit code 0 when the picture is good. Run it on a real
 // screen server (the linkage_shot target uses a 1920x1080 virtual one).
 #include "AddAlarmSourceDlg.h"
-#include "AlarmLinkagePage.h"
+#include "alarmlink/AlarmLinkagePage.h"
 #include "AlarmSourceList.h"
 #include "DataCenter.h"
 #include "MyDeviceListModel.h"

@@ -1,4 +1,4 @@
-#include "FrameWriter.h"
+#include "mkframed/FrameWriter.h"
 #include "SpsReader.h"
 
 using namespace framing;

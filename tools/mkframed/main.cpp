@@ -1,5 +1,5 @@
 // mkframed: wraps an H.264 elementary stream and raw audio into framing A or B.
-#include "FrameWriter.h"
+#include "mkframed/FrameWriter.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -12,7 +12,7 @@
 #include "NetServiceArsp.h"
 #include "NetServiceDDNS.h"
 #include "NetServiceWifi.h"
-#include "TipsDlg.h"
+#include "frame/TipsDlg.h"
 
 #include <QListWidget>
 #include <QPushButton>

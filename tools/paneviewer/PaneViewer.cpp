@@ -16,8 +16,8 @@
 
 #include "AlarmWidget.h"
 #include "MonitorWidget.h"
-#include "MultiLanguage.h"
-#include "MyLabel.h"
+#include "viewpane/MultiLanguage.h"
+#include "viewpane/MyLabel.h"
 #include "PlaybackWidget.h"
 #include "SubWidget.h"
 #include "ViewPane.h"

@@ -7,7 +7,7 @@
 // business_linkage.png. Each picture is checked for its size and that it is
 // not blank, and audited. Exit code 0 when they are good. Run it on a real
 // screen server (the plan_editor_shot target uses a 1920x1080 virtual one).
-#include "AlarmLinkagePage.h"
+#include "alarmlink/AlarmLinkagePage.h"
 #include "AlarmSourceList.h"
 #include "BusManagePage.h"
 #include "DataCenter.h"

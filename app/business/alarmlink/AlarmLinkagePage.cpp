@@ -1,4 +1,4 @@
-#include "AlarmLinkagePage.h"
+#include "alarmlink/AlarmLinkagePage.h"
 
 #include "AlarmLinkHelpers.h"
 #include "BackupControl.h"
@@ -10,7 +10,7 @@
 #include "MyListItem.h"
 #include "PageHost.h"
 #include "PictureButton.h"
-#include "TipsDlg.h"
+#include "controls/TipsDlg.h"
 #include "XMLAlarmSource.h"
 
 #include <QCheckBox>
@@ -843,7 +843,7 @@ void CAlarmLinkagePage::slot_btnSave()
         TipsDlg box(this);
         if (box.ExecWithStyle(Tr(QT_TR_NOOP("Tip.The alarmlink record configure is changed,to restart the backup "
                                             "progress to use the new configure?")),
-                              Tr(QT_TR_NOOP("System.Prompt")), false, TIPS_WARNING) == QDialog::Accepted)
+                              Tr(QT_TR_NOOP("System.Prompt")), false, wdkit::TIPS_WARNING) == QDialog::Accepted)
             emit sig_sendBackProgressInfo(4);
     }
     m_source->copy(m_workCopy.get());

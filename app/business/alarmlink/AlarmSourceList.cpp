@@ -5,7 +5,7 @@
 #include "DataCenter.h"
 #include "InitLanguage.h"
 #include "MyListItem.h"
-#include "TipsDlg.h"
+#include "controls/TipsDlg.h"
 #include "XMLAlarmLink.h"
 
 #include <mutex>

@@ -21,7 +21,7 @@
 #include "OperatorPicture.h"
 #include "PictureButton.h"
 #include "Seams.h"
-#include "TipsDlg.h"
+#include "controls/TipsDlg.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -275,7 +275,7 @@ void CEMapEditPage::onShowWaringMesaage()
         return;
     TipsDlg box(this);
     const int answer = box.ExecWithStyle(Tr("Tip.The map setting has changed,do you want to save now?"),
-                                         Tr("System.Prompt"), false, TIPS_WARNING);
+                                         Tr("System.Prompt"), false, wdkit::TIPS_WARNING);
     if (answer == QDialog::Accepted) {
         on_saveBtn_clicked();
         // A failed save keeps the mark: the edits are still unsaved.
@@ -341,7 +341,7 @@ void CEMapEditPage::mapItemClicked(void *item)
         return;
     }
     TipsDlg box(this);
-    if (box.ExecWithStyle(Tr("Tip.Map source error!"), Tr("System.Prompt"), false, TIPS_WARNING) == QDialog::Accepted
+    if (box.ExecWithStyle(Tr("Tip.Map source error!"), Tr("System.Prompt"), false, wdkit::TIPS_WARNING) == QDialog::Accepted
         && m_pMapView->currentScene())
         m_pMapView->currentScene()->removeItem(static_cast<QGraphicsItem *>(hotSpot));
 }

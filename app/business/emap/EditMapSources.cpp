@@ -6,7 +6,7 @@
 #include "MapInfoFile.h"
 #include "OperatorPicture.h"
 #include "Seams.h"
-#include "TipsDlg.h"
+#include "controls/TipsDlg.h"
 
 #include <QDir>
 #include <QFile>

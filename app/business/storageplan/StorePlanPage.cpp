@@ -14,7 +14,7 @@
 #include "OperationLog.h"
 #include "PageHost.h"
 #include "StorePlanTable.h"
-#include "TipsDlg.h"
+#include "controls/TipsDlg.h"
 #include "ui_StorePlanPage.h"
 
 #include <QHeaderView>
@@ -363,11 +363,11 @@ void CStorePlanPage::slot_SaveStoragePlan()
         // The backup program would restart on the old plan: not offered.
         TipsDlg box(this);
         box.ExecWithStyle(Tr(QT_TR_NOOP("Tip.Save backup plan failed!")), Tr(QT_TR_NOOP("Prompt")), true,
-                          TIPS_WARNING);
+                          wdkit::TIPS_WARNING);
     } else {
         TipsDlg box(this);
         if (box.ExecWithStyle(Tr(QT_TR_NOOP("Tip.Restart the backup progress to use the configure?")),
-                              Tr(QT_TR_NOOP("Prompt")), false, TIPS_WARNING) == QDialog::Accepted)
+                              Tr(QT_TR_NOOP("Prompt")), false, wdkit::TIPS_WARNING) == QDialog::Accepted)
             emit sig_SendBackUpProgressInfo(4);
     }
     LogOperation();

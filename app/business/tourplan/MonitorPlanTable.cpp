@@ -7,7 +7,7 @@
 #include "MonitorPlanWidget.h"
 #include "MyDeviceListModel.h"
 #include "MyTableItem.h"
-#include "TipsDlg.h"
+#include "controls/TipsDlg.h"
 #include "XMLTask.h"
 
 #include <QAbstractItemView>

@@ -11,7 +11,7 @@
 #include "MyListItem.h"
 #include "MyTableItem.h"
 #include "OperationLog.h"
-#include "TipsDlg.h"
+#include "controls/TipsDlg.h"
 #include "Utf8LimitValidator.h"
 #include "XMLMonitorScheme.h"
 #include "XMLTask.h"
@@ -107,7 +107,7 @@ void CMonitorPlanWidget::BuildForm()
         label->setText(Tr(key));
     m_nameEdit->setText(Tr(QT_TR_NOOP("New MonitorTask")));
     // What the scheme file keeps of a task's name.
-    CUtf8LimitValidator::Limit(m_nameEdit, static_cast<int>(XMLTask::kMaxNameBytes));
+    wdkit::CUtf8LimitValidator::Limit(m_nameEdit, static_cast<int>(XMLTask::kMaxNameBytes));
     m_wndNumCombo->addItems({QStringLiteral("1"), QStringLiteral("4"), QStringLiteral("9"), QStringLiteral("16")});
     m_streamCombo->addItems({Tr(QT_TR_NOOP("Monitor.MainStram")), Tr(QT_TR_NOOP("Monitor.SubStram"))});
     // As wide as its longer entry, with the room its style gives the arrow.

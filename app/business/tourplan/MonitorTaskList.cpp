@@ -8,7 +8,7 @@
 #include "LogicMsg.h"
 #include "MyListItem.h"
 #include "OperationLog.h"
-#include "TipsDlg.h"
+#include "controls/TipsDlg.h"
 #include "XMLMonitorScheme.h"
 #include "XMLTask.h"
 

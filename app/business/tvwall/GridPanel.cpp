@@ -1,10 +1,10 @@
-#include "GridPanel.h"
+#include "tvwall/GridPanel.h"
 
-#include "GridPanelItem.h"
+#include "tvwall/GridPanelItem.h"
 #include "InitLanguage.h"
 #include "TVWall.h"
 #include "TVWallFile.h"
-#include "TipsDlg.h"
+#include "controls/TipsDlg.h"
 
 #include <QMouseEvent>
 #include <QPainter>

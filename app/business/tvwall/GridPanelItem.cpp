@@ -1,14 +1,14 @@
-#include "GridPanelItem.h"
+#include "tvwall/GridPanelItem.h"
 
 #include "DataCenter.h"
 #include "DeviceNodeDrag.h"
 #include "FixedText.h"
 #include "GlobalAppData.h"
-#include "GridPanel.h"
+#include "tvwall/GridPanel.h"
 #include "InitLanguage.h"
-#include "MyLabel.h"
+#include "tvwall/MyLabel.h"
 #include "TVWall.h"
-#include "TipsDlg.h"
+#include "controls/TipsDlg.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -39,7 +39,7 @@ QString WallMonitorDeviceTitle(const _DEVICE_INFO &device)
 
 } // namespace
 
-CGridPanelItem::CGridPanelItem(QWidget *parent) : FormResizer(parent), m_form(new QFrame(this))
+CGridPanelItem::CGridPanelItem(QWidget *parent) : wdkit::FormResizer(parent), m_form(new QFrame(this))
 {
     m_form->setObjectName(QStringLiteral("CWallMonitorItem"));
     const CGlobalAppData *app = CGlobalAppData::Instance();
@@ -93,14 +93,14 @@ CGridPanelItem::CGridPanelItem(QWidget *parent) : FormResizer(parent), m_form(ne
     setFormWindow(m_form);
 
     connect(m_splitBtn, &QToolButton::clicked, this, qOverload<bool>(&CGridPanelItem::changeScreenNum));
-    connect(this, &FormResizer::formWindowSizeChanged, this,
+    connect(this, &wdkit::FormResizer::formWindowSizeChanged, this,
             qOverload<const QRect &, const QRect &>(&CGridPanelItem::itemSizeChanged));
 
     setEditable(true);
     setScreenNum(0);
     setFocusPolicy(Qt::ClickFocus);
     setAcceptDrops(true);
-    setState(SelectionHandleOff);
+    setState(wdkit::SelectionHandleOff);
     setFocus();
 }
 
@@ -138,7 +138,7 @@ void CGridPanelItem::changeScreenNum(bool four, bool notify)
 void CGridPanelItem::setEditable(bool editable)
 {
     m_editable = editable;
-    setState(SelectionHandleOff);
+    setState(wdkit::SelectionHandleOff);
     for (CMyLabel *label : m_screens)
         label->setFocusPolicy(editable ? Qt::NoFocus : Qt::ClickFocus);
 }
@@ -178,7 +178,7 @@ bool CGridPanelItem::eventFilter(QObject *watched, QEvent *event)
             }
         }
     }
-    return FormResizer::eventFilter(watched, event);
+    return wdkit::FormResizer::eventFilter(watched, event);
 }
 
 void CGridPanelItem::mousePressEvent(QMouseEvent *event)
@@ -188,7 +188,7 @@ void CGridPanelItem::mousePressEvent(QMouseEvent *event)
         m_pressMouse = mapToParent(event->position().toPoint());
         m_dragging = m_editable;
         if (m_editable)
-            setState(SelectionHandleActive);
+            setState(wdkit::SelectionHandleActive);
     }
     event->accept();
 }
@@ -211,8 +211,8 @@ void CGridPanelItem::mouseReleaseEvent(QMouseEvent *event)
 
 void CGridPanelItem::focusOutEvent(QFocusEvent *event)
 {
-    setState(SelectionHandleOff);
-    FormResizer::focusOutEvent(event);
+    setState(wdkit::SelectionHandleOff);
+    wdkit::FormResizer::focusOutEvent(event);
 }
 
 void CGridPanelItem::keyReleaseEvent(QKeyEvent *event)
@@ -221,7 +221,7 @@ void CGridPanelItem::keyReleaseEvent(QKeyEvent *event)
         emit itemRemoved(this);
         return;
     }
-    FormResizer::keyReleaseEvent(event);
+    wdkit::FormResizer::keyReleaseEvent(event);
 }
 
 bool CGridPanelItem::DecoderHeldByWall(unsigned long decoderId) const
@@ -259,7 +259,7 @@ bool CGridPanelItem::takeDrop(const QMimeData *data, const QObject *source)
         if (DecoderHeldByWall(decoderId)) {
             TipsDlg box(this);
             if (box.ExecWithStyle(Tr(QT_TR_NOOP("TVWall.This device has been occupied by other window!")),
-                                  Tr(QT_TR_NOOP("Prompt")), false, TIPS_WARNING) != QDialog::Accepted)
+                                  Tr(QT_TR_NOOP("Prompt")), false, wdkit::TIPS_WARNING) != QDialog::Accepted)
                 return false;
         }
         CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(node.id));

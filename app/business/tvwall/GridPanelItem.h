@@ -15,7 +15,7 @@ class QToolButton;
 // One monitor of the TV wall: a resizable frame with a title bar (name,
 // one/four-screen toggle, close) over four screens. A decoder dropped from
 // a device tree of this process is bound to it.
-class CGridPanelItem : public FormResizer
+class CGridPanelItem : public wdkit::FormResizer
 {
     Q_OBJECT
 public:

@@ -1,4 +1,4 @@
-#include "MyLabel.h"
+#include "tvwall/MyLabel.h"
 
 #include "GlobalAppData.h"
 

@@ -1,7 +1,7 @@
 #include "MyTreeForChTour.h"
 
 #include "InitLanguage.h"
-#include "TipsDlg.h"
+#include "controls/TipsDlg.h"
 
 #include <QDropEvent>
 #include <QHeaderView>

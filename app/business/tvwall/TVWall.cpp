@@ -3,8 +3,8 @@
 #include "AtomicFile.h"
 #include "DataCenter.h"
 #include "FormResizer.h"
-#include "GridPanel.h"
-#include "GridPanelItem.h"
+#include "tvwall/GridPanel.h"
+#include "tvwall/GridPanelItem.h"
 #include "TVWallFile.h"
 #include "XmlModelFile.h"
 
@@ -38,7 +38,7 @@ CTVWall::CTVWall(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("CTVWall"));
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("wallScroll"));
-    m_frame = new FormResizer;
+    m_frame = new wdkit::FormResizer;
     m_frame->setObjectName(QStringLiteral("wallFrame"));
     m_grid = new CGridPanel(this);
     m_frame->setFormWindow(m_grid);
@@ -98,7 +98,7 @@ void CTVWall::saveDecoderSetting()
 void CTVWall::changeEditMode(bool edit)
 {
     m_grid->changeEditMode(edit);
-    m_frame->setState(edit ? SelectionHandleActive : SelectionHandleOff);
+    m_frame->setState(edit ? wdkit::SelectionHandleActive : wdkit::SelectionHandleOff);
 }
 
 void CTVWall::setShowMessage(const QString &text, int decoderId, int screen)

@@ -7,7 +7,9 @@
 
 class CGridPanel;
 class CGridPanelItem;
+namespace wdkit {
 class FormResizer;
+}
 class QScrollArea;
 namespace tinyxml2 { class XMLDocument; }
 
@@ -25,7 +27,7 @@ public:
     ~CTVWall() override;
 
     CGridPanel *grid() const { return m_grid; }
-    FormResizer *wallFrame() const { return m_frame; }
+    wdkit::FormResizer *wallFrame() const { return m_frame; }
 
     bool holdsDecoder(unsigned long decoderId) const;
     // The monitor a decoder sits on, or null.
@@ -72,7 +74,7 @@ private:
     int ReadWall(const tinyxml2::XMLDocument &doc);
 
     QScrollArea *m_scroll;
-    FormResizer *m_frame;
+    wdkit::FormResizer *m_frame;
     CGridPanel *m_grid;
     // Held as QObject: a monitor being destroyed is no CGridPanelItem any more.
     std::map<unsigned long, QPointer<QObject>> m_decoders;

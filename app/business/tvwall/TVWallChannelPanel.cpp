@@ -46,7 +46,7 @@ QString TVWallLatin1(const unsigned char *at, std::size_t width)
 // edits refuse such input, but a text the program set passes no validator.
 QString TVWallSourceTextRefusal(const Ui_CTVWallPage &ui)
 {
-    using Encoding = CUtf8LimitValidator::Encoding;
+    using Encoding = wdkit::CUtf8LimitValidator::Encoding;
     const struct
     {
         const QLineEdit *edit;
@@ -65,7 +65,7 @@ QString TVWallSourceTextRefusal(const Ui_CTVWallPage &ui)
     };
     for (const auto &field : fields) {
         const int most = static_cast<int>(field.fieldBytes) - 1;
-        if (!CUtf8LimitValidator::Fits(field.edit->text(), most, field.encoding))
+        if (!wdkit::CUtf8LimitValidator::Fits(field.edit->text(), most, field.encoding))
             return Tr(field.key).arg(most);
     }
     return QString();

@@ -13,7 +13,7 @@
 #include "TVWall.h"
 #include "TVWallFile.h"
 #include "TVWallPageForm.h"
-#include "TipsDlg.h"
+#include "controls/TipsDlg.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "G711.h"
+#include "talk/G711.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "TalkFramer.h"
 
-#include "G711.h"
+#include "talk/G711.h"
 
 #include <algorithm>
 

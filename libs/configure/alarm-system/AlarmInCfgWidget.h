@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AlarmLinkagePage.h"
+#include "alarm-system/AlarmLinkagePage.h"
 
 #include <vector>
 

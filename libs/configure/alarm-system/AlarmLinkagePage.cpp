@@ -1,4 +1,4 @@
-#include "AlarmLinkagePage.h"
+#include "alarm-system/AlarmLinkagePage.h"
 
 #include "ButtonArrange.h"
 #include "ConfigureWidget.h"

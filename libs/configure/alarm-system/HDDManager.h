@@ -2,7 +2,7 @@
 
 #include "ConfigureBase.h"
 #include "DiskRecord.h"
-#include "TitleDialog.h"
+#include "frame/TitleDialog.h"
 
 #include <array>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "UserManager.h"
 
 #include "ModalSeam.h"
-#include "MultiLanguage.h"
+#include "frame/MultiLanguage.h"
 #include "PageHelpers.h"
 #include "UserManagerAddGroup.h"
 #include "UserManagerAddUser.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TitleDialog.h"
+#include "frame/TitleDialog.h"
 #include "UserManagerInfo.h"
 #include "ui_UserManagerModifyPwd.h"
 

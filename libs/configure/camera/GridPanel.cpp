@@ -1,6 +1,6 @@
-#include "GridPanel.h"
+#include "camera/GridPanel.h"
 
-#include "GridPanelItem.h"
+#include "camera/GridPanelItem.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -142,7 +142,7 @@ CGridPanelItem *CGridPanel::CreateItem(QRect rect, int id)
             qOverload<QWidget *, QRect, QRect>(&CGridPanel::Slot_ItemChangeGeometry));
     connect(item, &CGridPanelItem::sig_ItemRemoved, this, &CGridPanel::Slot_RemoveItem);
     connect(item, &CGridPanelItem::sig_selectionState, this, &CGridPanel::Slot_ItemSelState);
-    item->SetSelectionState(SelectionHandleActive);
+    item->SetSelectionState(wdkit::SelectionHandleActive);
     return item;
 }
 
@@ -215,7 +215,7 @@ void CGridPanel::Slot_RemoveItem(CGridPanelItem *item)
 
 void CGridPanel::Slot_ItemSelState(int state)
 {
-    if (state != SelectionHandleActive)
+    if (state != wdkit::SelectionHandleActive)
         return;
     auto *item = qobject_cast<CGridPanelItem *>(sender());
     m_pSelItem = item && m_items.count(item) ? item : nullptr;
@@ -223,7 +223,7 @@ void CGridPanel::Slot_ItemSelState(int state)
         return;
     for (const auto &entry : m_items)
         if (entry.first != m_pSelItem)
-            entry.first->setState(SelectionHandleOff);
+            entry.first->setState(wdkit::SelectionHandleOff);
     emit sig_currentSelItemID(m_pSelItem->ID());
 }
 

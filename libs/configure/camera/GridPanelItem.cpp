@@ -1,4 +1,4 @@
-#include "GridPanelItem.h"
+#include "camera/GridPanelItem.h"
 
 #include "PageHelpers.h"
 
@@ -18,10 +18,10 @@ const char kGridItemStillStyle[] =
 } // namespace
 
 CGridPanelItem::CGridPanelItem(QWidget *parent, int minWidth, int minHeight, int id)
-    : FormResizer(parent), m_nID(id), m_nMinWidth(minWidth), m_nMinHeight(minHeight)
+    : wdkit::FormResizer(parent), m_nID(id), m_nMinWidth(minWidth), m_nMinHeight(minHeight)
 {
     SetupUI();
-    connect(this, &FormResizer::formWindowSizeChanged, this, &CGridPanelItem::slot_ItemSizeChanged);
+    connect(this, &wdkit::FormResizer::formWindowSizeChanged, this, &CGridPanelItem::slot_ItemSizeChanged);
 }
 
 void CGridPanelItem::SetupUI()
@@ -40,7 +40,7 @@ void CGridPanelItem::SetFrameMinInfo(int minWidth, int minHeight)
 
 void CGridPanelItem::SetSelectionState(int state)
 {
-    setState(static_cast<SelectionHandleState>(state));
+    setState(static_cast<wdkit::SelectionHandleState>(state));
     emit sig_selectionState(state);
 }
 
@@ -71,7 +71,7 @@ void CGridPanelItem::mousePressEvent(QMouseEvent *event)
     m_dragItemPos = pos();
     m_dragPressPos = PanelPoint(event);
     m_bDrag = true;
-    SetSelectionState(SelectionHandleActive);
+    SetSelectionState(wdkit::SelectionHandleActive);
 }
 
 void CGridPanelItem::mouseReleaseEvent(QMouseEvent *event)

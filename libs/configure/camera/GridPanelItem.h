@@ -13,7 +13,7 @@ namespace wdconf {
 // flags, enabled and motion, shown as its colour. It never moves itself: a
 // drag asks the panel through sig_needMoveTo, and a finished resize is
 // reported through sig_ItemSizeChanged for the panel to snap or undo.
-class CGridPanelItem : public FormResizer
+class CGridPanelItem : public wdkit::FormResizer
 {
     Q_OBJECT
 public:

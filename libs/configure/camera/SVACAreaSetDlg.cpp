@@ -1,8 +1,8 @@
 #include "SVACAreaSetDlg.h"
 
 #include "GlobalConfData.h"
-#include "GridPanel.h"
-#include "GridPanelItem.h"
+#include "camera/GridPanel.h"
+#include "camera/GridPanelItem.h"
 #include "PageHelpers.h"
 
 #include <QCheckBox>

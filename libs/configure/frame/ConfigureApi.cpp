@@ -3,7 +3,7 @@
 
 #include "ConfigureWidget.h"
 #include "DigiChannel.h"
-#include "MultiLanguage.h"
+#include "frame/MultiLanguage.h"
 
 using wdconf::ConfigureWidget;
 using wdconf::g_configWidget;

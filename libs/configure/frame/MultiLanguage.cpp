@@ -1,4 +1,4 @@
-#include "MultiLanguage.h"
+#include "frame/MultiLanguage.h"
 
 #include "LanguageLookup.h"
 
@@ -6,7 +6,7 @@ namespace wdconf {
 namespace {
 
 // The library's own language state: the program and libViewPane keep theirs.
-CLanguageLookup g_configureLanguage;
+wdkit::CLanguageLookup g_configureLanguage;
 
 } // namespace
 

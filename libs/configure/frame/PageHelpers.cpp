@@ -1,7 +1,7 @@
 #include "PageHelpers.h"
 
-#include "MultiLanguage.h"
-#include "TipsDlg.h"
+#include "frame/MultiLanguage.h"
+#include "frame/TipsDlg.h"
 #include "Utf8LimitValidator.h"
 
 #include <QAbstractButton>
@@ -43,7 +43,7 @@ void ConfSetTexts(std::initializer_list<std::pair<QWidget *, const char *>> text
 int ConfMessage(const QString &text, bool okOnly, const char *titleKey)
 {
     TipsDlg box;
-    return box.ExecWithStyle(text, ConfTr(titleKey), okOnly, TIPS_WARNING);
+    return box.ExecWithStyle(text, ConfTr(titleKey), okOnly, wdkit::TIPS_WARNING);
 }
 
 void ConfNotice(const char *key, const char *titleKey)
@@ -58,7 +58,7 @@ bool ConfAsk(const char *key)
 
 void ConfLimitToField(QLineEdit *edit, int fieldBytes)
 {
-    CUtf8LimitValidator::Limit(edit, fieldBytes - 1);
+    wdkit::CUtf8LimitValidator::Limit(edit, fieldBytes - 1);
 }
 
 void ConfMaskEdit(QLineEdit *edit)

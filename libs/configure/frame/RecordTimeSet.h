@@ -2,7 +2,7 @@
 
 #include "Configure.h"
 #include "TimeLine.h"
-#include "TitleDialog.h"
+#include "frame/TitleDialog.h"
 
 #include <array>
 

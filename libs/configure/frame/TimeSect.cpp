@@ -8,7 +8,7 @@
 #include "PageHelpers.h"
 #include "PictureButton.h"
 #include "TimeLine.h"
-#include "TitleDialog.h"
+#include "frame/TitleDialog.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -111,14 +111,14 @@ public:
     int m_day = -1;
     std::array<bool, kWeekDays> m_copyTo = {};
     QButtonGroup *m_dayGroup = nullptr;
-    WindowDrag m_drag;
+    wdkit::WindowDrag m_drag;
     int m_dragBand = 0;
 };
 
 QVBoxLayout *CTimeSectImpl::BuildFrame()
 {
-    const TitleDialogLook look = ConfDialogLook();
-    const TitleDialogFrame frame = BuildTitleDialogFrame(*m_dialog, look);
+    const wdkit::TitleDialogLook look = ConfDialogLook();
+    const wdkit::TitleDialogFrame frame = wdkit::BuildTitleDialogFrame(*m_dialog, look);
     m_dragBand = look.dragBand;
     QDialog *dialog = m_dialog;
     connect(frame.closeButton, &QToolButton::clicked, dialog, [dialog] {

@@ -1,5 +1,5 @@
 #include "PageHelpers.h"
-#include "TipsDlg.h"
+#include "frame/TipsDlg.h"
 
 #include "GlobalConfData.h"
 #include "ModalSeam.h"
@@ -26,13 +26,13 @@ TipsDlg::TipsDlg(QWidget *parent)
 
 TipsDlg::~TipsDlg() = default;
 
-int TipsDlg::ExecWithStyle(const QString &message, const QString &title, bool okOnly, TIPSTYPE kind)
+int TipsDlg::ExecWithStyle(const QString &message, const QString &title, bool okOnly, wdkit::TIPSTYPE kind)
 {
     if (!title.isEmpty())
         setTitle(title);
     CancelButton()->setVisible(!okOnly);
     QPixmap icon;
-    if (ShowsWarningIcon(kind))
+    if (wdkit::ShowsWarningIcon(kind))
         icon = QPixmap(CGlobalConfData::Instance()->GetIconPath(QStringLiteral("Warning_tip"), QStringLiteral("MainWnd")));
     m_form.Show(message, icon);
     return ConfModalRunner().Exec(*this) == QDialog::Accepted ? 1 : 0;

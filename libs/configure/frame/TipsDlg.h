@@ -1,18 +1,18 @@
 #pragma once
 
 #include "MessageBoxForm.h"
-#include "TitleDialog.h"
+#include "frame/TitleDialog.h"
 
 class QLabel;
 class QToolButton;
 
 namespace wdconf {
 
-using ::TIPS_NO_ICON;
-using ::TIPS_WARNING;
-using ::TIPS_WARNING_1;
-using ::TIPS_WARNING_2;
-using ::TIPSTYPE;
+using wdkit::TIPS_NO_ICON;
+using wdkit::TIPS_WARNING;
+using wdkit::TIPS_WARNING_1;
+using wdkit::TIPS_WARNING_2;
+using wdkit::TIPSTYPE;
 
 // The library's message box: the message box's form in the library's title
 // dialog, with its texts from the library's language file and its pictures
@@ -28,7 +28,7 @@ public:
     // Shows message under title (an empty title keeps the one set), hides
     // Cancel when okOnly, runs modally through the library's modal runner.
     // 1 when OK was pressed, 0 after Cancel or closing.
-    int ExecWithStyle(const QString &message, const QString &title, bool okOnly, TIPSTYPE kind);
+    int ExecWithStyle(const QString &message, const QString &title, bool okOnly, wdkit::TIPSTYPE kind);
 
     QLabel *TextLabel() const { return m_form.Text(); }
     QLabel *IconLabel() const { return m_form.Icon(); }
@@ -36,7 +36,7 @@ public:
     QToolButton *CancelButton() const { return m_form.Cancel(); }
 
 private:
-    CMessageBoxForm m_form;
+    wdkit::CMessageBoxForm m_form;
 };
 
 } // namespace wdconf

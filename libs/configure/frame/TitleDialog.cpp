@@ -1,4 +1,4 @@
-#include "TitleDialog.h"
+#include "frame/TitleDialog.h"
 
 #include "GlobalConfData.h"
 
@@ -13,14 +13,14 @@ const int kConfDragBandHeight = 23;
 
 } // namespace
 
-TitleDialogLook ConfDialogLook()
+wdkit::TitleDialogLook ConfDialogLook()
 {
     CGlobalConfData *skin = CGlobalConfData::Instance();
     const QString body = skin->GetUIStyleSheet(QStringLiteral("/MultiView/MAIN_CTGround"), QStringLiteral("OEMStyle.conf"));
     const QString titleBackground =
         skin->GetUIStyleSheet(QStringLiteral("/MultiView/TITLE_BKGround"), QStringLiteral("OEMStyle.conf"));
 
-    TitleDialogLook look;
+    wdkit::TitleDialogLook look;
     look.windowType = Qt::Dialog;
     look.dialogSheet = QStringLiteral("QDialog#CTitleDialog{border:1px solid %1%2}").arg(skin->BorderColorText(), body);
     look.titleBarSheet = QStringLiteral("QFrame#titlebar{%1}QToolButton{border:0px;}").arg(titleBackground);
@@ -33,7 +33,7 @@ TitleDialogLook ConfDialogLook()
 }
 
 CTitleDialog::CTitleDialog(QWidget *parent)
-    : CTitleBarDialog(parent, ConfDialogLook())
+    : wdkit::CTitleBarDialog(parent, ConfDialogLook())
 {
 }
 

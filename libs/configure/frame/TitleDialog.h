@@ -9,7 +9,7 @@ namespace wdconf {
 // and runs with exec(): 1 after OK, 0 after Cancel or the close button. A
 // left press on the title bar (local y 0 to 22) drags the dialog; the mouse
 // events go on to the dialog's own handlers. GUI thread.
-class CTitleDialog : public CTitleBarDialog
+class CTitleDialog : public wdkit::CTitleBarDialog
 {
     Q_OBJECT
 public:
@@ -50,6 +50,6 @@ private:
 };
 
 // The look of the library's title-bar dialogs, from its skin.
-TitleDialogLook ConfDialogLook();
+wdkit::TitleDialogLook ConfDialogLook();
 
 } // namespace wdconf

@@ -2,7 +2,7 @@
 
 #include "NetServiceEntrySelector.h"
 #include "NetServiceRecords.h"
-#include "TitleDialog.h"
+#include "frame/TitleDialog.h"
 #include "ui_NetServiceDDNS.h"
 
 namespace wdconf {

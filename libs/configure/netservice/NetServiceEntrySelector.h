@@ -4,7 +4,7 @@
 // entries shown one at a time, a combo box choosing the entry, and the slots
 // of the three.
 #include "NetServiceFields.h"
-#include "TitleDialog.h"
+#include "frame/TitleDialog.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 
 #include "NetServiceRecords.h"
 #include "NetServiceXMWst.h"
-#include "TitleDialog.h"
+#include "frame/TitleDialog.h"
 #include "ui_NetServiceLTCloud.h"
 
 namespace wdconf {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "NetServiceRecords.h"
-#include "TitleDialog.h"
+#include "frame/TitleDialog.h"
 #include "ui_NetServiceMobile.h"
 
 namespace wdconf {

@@ -3,7 +3,7 @@
 // block's size. Each block is filled with the input, repeated, and
 // converted to the plug-in's record and back.
 
-#include "ConfigRecords.h"
+#include "kqsdk/ConfigRecords.h"
 
 #include <algorithm>
 #include <cstddef>

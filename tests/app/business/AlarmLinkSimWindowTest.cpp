@@ -4,7 +4,7 @@
 // backup program.
 
 #include "AddAlarmSourceDlg.h"
-#include "AlarmLinkagePage.h"
+#include "alarmlink/AlarmLinkagePage.h"
 #include "AlarmSourceList.h"
 #include "BackupProgram.h"
 #include "DeviceNodeDrag.h"

@@ -3,7 +3,7 @@
 // and what reaches the store's model and alarmlink.xml.
 
 #include "AddAlarmSourceDlg.h"
-#include "AlarmLinkagePage.h"
+#include "alarmlink/AlarmLinkagePage.h"
 #include "AlarmSourceList.h"
 #include "DataCenter.h"
 #include "DeviceNodeDrag.h"

@@ -4,7 +4,7 @@
 
 #include "AppTree.h"
 #include "BackupProgram.h"
-#include "AlarmLinkagePage.h"
+#include "alarmlink/AlarmLinkagePage.h"
 #include "AlarmSourceList.h"
 #include "BusManagePage.h"
 #include "CameraItem.h"

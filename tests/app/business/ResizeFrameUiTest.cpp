@@ -12,7 +12,7 @@ namespace resize_frame_test {
 
 // A point of the handle that lies inside the frame (the handles straddle
 // its edges and are clipped there).
-QPoint InsideHandle(const SizeHandleRect *handle)
+QPoint InsideHandle(const wdkit::SizeHandleRect *handle)
 {
     const QRect visible = handle->geometry() & handle->parentWidget()->rect();
     return visible.center() - handle->pos();
@@ -20,7 +20,7 @@ QPoint InsideHandle(const SizeHandleRect *handle)
 
 struct FrameUnderTest
 {
-    FormResizer frame;
+    wdkit::FormResizer frame;
     QWidget form;
     FrameUnderTest()
     {
@@ -30,12 +30,12 @@ struct FrameUnderTest
         frame.resize(200, 150);
         EXPECT_TRUE(ui::ShowAt(frame));
     }
-    SizeHandleRect *handle(SizeHandleRect::Direction d) const { return frame.handles()[d]; }
+    wdkit::SizeHandleRect *handle(wdkit::SizeHandleRect::Direction d) const { return frame.handles()[d]; }
 };
 
 TEST(ResizeFrame, HandlesResizeOnlyRightAndDownWithinTheBoundsAndReportAChange)
 {
-    using D = SizeHandleRect::Direction;
+    using D = wdkit::SizeHandleRect::Direction;
     const struct
     {
         D direction;
@@ -43,25 +43,25 @@ TEST(ResizeFrame, HandlesResizeOnlyRightAndDownWithinTheBoundsAndReportAChange)
         QSize expected;
         bool reported;
     } cases[] = {
-        {SizeHandleRect::LeftTop, {{30, 30}}, {200, 150}, false},
-        {SizeHandleRect::Top, {{30, 30}}, {200, 150}, false},
-        {SizeHandleRect::Left, {{30, 30}}, {200, 150}, false},
-        {SizeHandleRect::Right, {{30, 20}}, {230, 150}, true},
-        {SizeHandleRect::RightTop, {{30, 20}}, {230, 150}, true},
-        {SizeHandleRect::Bottom, {{30, 20}}, {200, 170}, true},
-        {SizeHandleRect::LeftBottom, {{30, 20}}, {200, 170}, true},
-        {SizeHandleRect::RightBottom, {{30, 20}}, {230, 170}, true},
-        {SizeHandleRect::RightBottom, {{-150, -150}}, {100, 80}, true}, // minimum size
-        {SizeHandleRect::RightBottom, {{200, 200}}, {300, 250}, true},  // maximum size
-        {SizeHandleRect::Right, {{0, 40}}, {200, 150}, false},   // travel across its axis only
-        {SizeHandleRect::Bottom, {{-60, 0}}, {200, 150}, false}, // the same
+        {wdkit::SizeHandleRect::LeftTop, {{30, 30}}, {200, 150}, false},
+        {wdkit::SizeHandleRect::Top, {{30, 30}}, {200, 150}, false},
+        {wdkit::SizeHandleRect::Left, {{30, 30}}, {200, 150}, false},
+        {wdkit::SizeHandleRect::Right, {{30, 20}}, {230, 150}, true},
+        {wdkit::SizeHandleRect::RightTop, {{30, 20}}, {230, 150}, true},
+        {wdkit::SizeHandleRect::Bottom, {{30, 20}}, {200, 170}, true},
+        {wdkit::SizeHandleRect::LeftBottom, {{30, 20}}, {200, 170}, true},
+        {wdkit::SizeHandleRect::RightBottom, {{30, 20}}, {230, 170}, true},
+        {wdkit::SizeHandleRect::RightBottom, {{-150, -150}}, {100, 80}, true}, // minimum size
+        {wdkit::SizeHandleRect::RightBottom, {{200, 200}}, {300, 250}, true},  // maximum size
+        {wdkit::SizeHandleRect::Right, {{0, 40}}, {200, 150}, false},   // travel across its axis only
+        {wdkit::SizeHandleRect::Bottom, {{-60, 0}}, {200, 150}, false}, // the same
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(::testing::Message() << "direction " << c.direction << ", first move " << c.moves[0].x()
                                           << "," << c.moves[0].y());
         FrameUnderTest t;
-        QSignalSpy changed(&t.frame, &FormResizer::formWindowSizeChanged);
-        SizeHandleRect *handle = t.handle(c.direction);
+        QSignalSpy changed(&t.frame, &wdkit::FormResizer::formWindowSizeChanged);
+        wdkit::SizeHandleRect *handle = t.handle(c.direction);
         ASSERT_TRUE(handle->isVisible());
         const QPoint start = handle->mapTo(&t.frame, InsideHandle(handle));
         ui::Press(&t.frame, start);
@@ -82,8 +82,8 @@ TEST(ResizeFrame, HandlesResizeOnlyRightAndDownWithinTheBoundsAndReportAChange)
 TEST(ResizeFrame, ARightPressIsTakenButStartsNoDrag)
 {
     FrameUnderTest t;
-    QSignalSpy changed(&t.frame, &FormResizer::formWindowSizeChanged);
-    SizeHandleRect *handle = t.handle(SizeHandleRect::RightBottom);
+    QSignalSpy changed(&t.frame, &wdkit::FormResizer::formWindowSizeChanged);
+    wdkit::SizeHandleRect *handle = t.handle(wdkit::SizeHandleRect::RightBottom);
     const QPoint start = handle->mapTo(&t.frame, InsideHandle(handle));
     ui::Press(&t.frame, start, Qt::RightButton);
     ui::MoveTo(&t.frame, start + QPoint(40, 40));
@@ -95,24 +95,24 @@ TEST(ResizeFrame, ARightPressIsTakenButStartsNoDrag)
 TEST(ResizeFrame, StatesShowHideAndRaiseTheHandlesOnlyOnAChange)
 {
     FrameUnderTest t;
-    SizeHandleRect *handle = t.handle(SizeHandleRect::Right);
-    EXPECT_EQ(handle->state(), SelectionHandleActive);
+    wdkit::SizeHandleRect *handle = t.handle(wdkit::SizeHandleRect::Right);
+    EXPECT_EQ(handle->state(), wdkit::SelectionHandleActive);
     // A later child lies above the handle; the same state again leaves it there.
     QWidget cover(&t.frame);
     cover.show();
-    t.frame.setState(SelectionHandleActive);
+    t.frame.setState(wdkit::SelectionHandleActive);
     EXPECT_LT(t.frame.children().indexOf(handle), t.frame.children().indexOf(&cover));
 
-    t.frame.setState(SelectionHandleOff);
+    t.frame.setState(wdkit::SelectionHandleOff);
     EXPECT_FALSE(handle->isVisible());
-    t.frame.setState(SelectionHandleInactive);
+    t.frame.setState(wdkit::SelectionHandleInactive);
     EXPECT_TRUE(handle->isVisible());
     EXPECT_GT(t.frame.children().indexOf(handle), t.frame.children().indexOf(&cover));
 
     // The handles follow the frame's edges.
     t.frame.resize(240, 160);
     EXPECT_EQ(handle->pos(), QPoint(240 - 5, 160 / 2 - 5));
-    EXPECT_EQ(t.handle(SizeHandleRect::RightBottom)->pos(), QPoint(235, 155));
+    EXPECT_EQ(t.handle(wdkit::SizeHandleRect::RightBottom)->pos(), QPoint(235, 155));
 }
 
 } // namespace resize_frame_test

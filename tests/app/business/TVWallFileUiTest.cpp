@@ -1,15 +1,15 @@
 // The TV-wall layout in the operator's TVWall.xml: Save from the page, the
 // wall read back by a new page, and what the reader does with damaged files.
 
-#include "AlarmLinkagePage.h"
+#include "alarmlink/AlarmLinkagePage.h"
 #include "AtomicFile.h"
 #include "BusManagePage.h"
 #include "DataCenter.h"
 #include "FileCaps.h"
 #include "FormResizer.h"
 #include "GlobalAppData.h"
-#include "GridPanel.h"
-#include "GridPanelItem.h"
+#include "tvwall/GridPanel.h"
+#include "tvwall/GridPanelItem.h"
 #include "LogicMsg.h"
 #include "MyDeviceListModel.h"
 #include "TVWall.h"
@@ -206,8 +206,8 @@ TEST_F(TVWallFile, TheDensestWallAnOperatorDrawsComesBackWhole)
         ASSERT_EQ(r.rect.size(), QSize(61, 61));
 
     // The wall one column of monitors wider, by its right handle.
-    FormResizer *frame = page->wall()->wallFrame();
-    SizeHandleRect *handle = frame->handles()[SizeHandleRect::Right];
+    wdkit::FormResizer *frame = page->wall()->wallFrame();
+    wdkit::SizeHandleRect *handle = frame->handles()[wdkit::SizeHandleRect::Right];
     ASSERT_TRUE(handle->isVisible());
     const QPoint grip = (handle->geometry() & frame->rect()).center();
     ui::Press(frame, grip);

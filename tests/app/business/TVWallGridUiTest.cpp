@@ -5,12 +5,12 @@
 #include "ConfigureHandle.h"
 #include "DataCenter.h"
 #include "FixedText.h"
-#include "GridPanel.h"
-#include "GridPanelItem.h"
+#include "tvwall/GridPanel.h"
+#include "tvwall/GridPanelItem.h"
 #include "LogicMsg.h"
 #include "MyDeviceListModeModel.h"
 #include "MyDeviceListModel.h"
-#include "MyLabel.h"
+#include "tvwall/MyLabel.h"
 #include "TVWall.h"
 #include "TVWallOption.h"
 #include "TVWallPage.h"
@@ -220,7 +220,7 @@ TEST_F(TVWallGrid, MovingSnapsToCellsTowardZeroAndStopsAtANeighbour)
         DragBy(a, c.travel);
         EXPECT_EQ(a->pos(), c.expected);
         EXPECT_EQ(RegionOf(a), QRect(c.expected, QSize(61, 61)));
-        EXPECT_EQ(a->handles()[0]->state(), SelectionHandleActive); // the press shows the handles
+        EXPECT_EQ(a->handles()[0]->state(), wdkit::SelectionHandleActive); // the press shows the handles
     }
 }
 
@@ -228,14 +228,14 @@ TEST_F(TVWallGrid, ResizingSnapsTheSizeOrGoesBackWhenItMeetsANeighbour)
 {
     const struct
     {
-        SizeHandleRect::Direction handle;
+        wdkit::SizeHandleRect::Direction handle;
         QPoint travel;
         bool neighbour;
         QRect expected;
     } cases[] = {
-        {SizeHandleRect::Right, {14, 0}, false, QRect(40, 60, 60, 60)},
-        {SizeHandleRect::Bottom, {0, 45}, false, QRect(40, 60, 60, 100)},
-        {SizeHandleRect::Right, {40, 0}, true, QRect(40, 60, 61, 61)},
+        {wdkit::SizeHandleRect::Right, {14, 0}, false, QRect(40, 60, 60, 60)},
+        {wdkit::SizeHandleRect::Bottom, {0, 45}, false, QRect(40, 60, 60, 100)},
+        {wdkit::SizeHandleRect::Right, {40, 0}, true, QRect(40, 60, 61, 61)},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(::testing::Message() << "handle " << c.handle << " travel " << c.travel.x() << ","
@@ -247,7 +247,7 @@ TEST_F(TVWallGrid, ResizingSnapsTheSizeOrGoesBackWhenItMeetsANeighbour)
             ASSERT_NE(Place(QRect(120, 60, 61, 61)), nullptr);
         }
         DragBy(a, {0, 0}); // a press shows the handles
-        SizeHandleRect *handle = a->handles()[c.handle];
+        wdkit::SizeHandleRect *handle = a->handles()[c.handle];
         ASSERT_TRUE(handle->isVisible());
         const QRect visible = handle->geometry() & a->rect();
         const QPoint start = a->mapTo(grid, visible.center());
@@ -425,7 +425,7 @@ TEST_F(TVWallGrid, AScreenPressOutsideEditModeFocusesThatDecoderChannel)
     EXPECT_EQ(focused.count(), 0); // edit mode: a press moves the monitor
 
     page->changeEditMode(EDITMODE_MONITORPLAN);
-    EXPECT_EQ(a->handles()[4]->state(), SelectionHandleOff);
+    EXPECT_EQ(a->handles()[4]->state(), wdkit::SelectionHandleOff);
     ui::Press(a->screen(2), {5, 5});
     ui::Release(a->screen(2), {5, 5});
     ASSERT_EQ(focused.count(), 1);

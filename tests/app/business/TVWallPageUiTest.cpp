@@ -5,11 +5,11 @@
 #include "DataCenter.h"
 #include "DigiChannelRecord.h"
 #include "FixedText.h"
-#include "GridPanel.h"
-#include "GridPanelItem.h"
+#include "tvwall/GridPanel.h"
+#include "tvwall/GridPanelItem.h"
 #include "MyDeviceListModeModel.h"
 #include "MyDeviceListModel.h"
-#include "MyLabel.h"
+#include "tvwall/MyLabel.h"
 #include "MyTreeForChTour.h"
 #include "PictureButton.h"
 #include "StoredDevice.h"
@@ -192,13 +192,13 @@ TEST_F(TVWallPageTest, FormNamesKindsRangesAndTexts)
     {
         const char *name;
         int bytes;
-        CUtf8LimitValidator::Encoding encoding;
-    } limits[] = {{"m_leCfgName", 31, CUtf8LimitValidator::Encoding::Utf8},
-                  {"m_leIP", 63, CUtf8LimitValidator::Encoding::Latin1},
-                  {"m_leUserName", 31, CUtf8LimitValidator::Encoding::Latin1},
-                  {"m_lePassword", 31, CUtf8LimitValidator::Encoding::Latin1}};
+        wdkit::CUtf8LimitValidator::Encoding encoding;
+    } limits[] = {{"m_leCfgName", 31, wdkit::CUtf8LimitValidator::Encoding::Utf8},
+                  {"m_leIP", 63, wdkit::CUtf8LimitValidator::Encoding::Latin1},
+                  {"m_leUserName", 31, wdkit::CUtf8LimitValidator::Encoding::Latin1},
+                  {"m_lePassword", 31, wdkit::CUtf8LimitValidator::Encoding::Latin1}};
     for (const auto &l : limits) {
-        const auto *validator = qobject_cast<const CUtf8LimitValidator *>(Child<QLineEdit>(l.name)->validator());
+        const auto *validator = qobject_cast<const wdkit::CUtf8LimitValidator *>(Child<QLineEdit>(l.name)->validator());
         ASSERT_NE(validator, nullptr) << l.name;
         EXPECT_EQ(validator->MaxBytes(), l.bytes) << l.name;
         EXPECT_EQ(validator->TextEncoding(), l.encoding) << l.name;

@@ -8,17 +8,17 @@
 // operator drops, edits and applies is stored there, and the current decoder
 // logging in again has each of its channels read.
 
-#include "AlarmLinkagePage.h"
+#include "alarmlink/AlarmLinkagePage.h"
 #include "BusManagePage.h"
 #include "ConfigureHandle.h"
 #include "DeviceNodeDrag.h"
 #include "DigiChannelRecord.h"
-#include "GridPanel.h"
-#include "GridPanelItem.h"
+#include "tvwall/GridPanel.h"
+#include "tvwall/GridPanelItem.h"
 #include "InitLanguage.h"
 #include "LiveWindow.h"
 #include "LogicBootstrap.h"
-#include "MyLabel.h"
+#include "tvwall/MyLabel.h"
 #include "MyToolBox.h"
 #include "MyTreeForChTour.h"
 #include "NetSDKApi.h"

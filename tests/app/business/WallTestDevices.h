@@ -4,7 +4,7 @@
 
 #include "DataCenter.h"
 #include "FixedText.h"
-#include "GridPanelItem.h"
+#include "tvwall/GridPanelItem.h"
 #include "LogicMsg.h"
 #include "StoredDevice.h"
 

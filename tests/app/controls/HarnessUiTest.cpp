@@ -6,7 +6,7 @@
 #include "GlobalAppData.h"
 #include "InitLanguage.h"
 #include "Seams.h"
-#include "TipsDlg.h"
+#include "controls/TipsDlg.h"
 #include "UiHarness.h"
 
 #include <QAction>
@@ -74,10 +74,10 @@ TEST(Harness, MessageBoxesAreAnsweredByTheTest)
 {
     ui::Seams().boxAnswers = {QDialog::Accepted, QDialog::Rejected};
     TipsDlg first;
-    EXPECT_EQ(first.ExecWithStyle(QStringLiteral("Delete it?"), QStringLiteral("Prompt"), false, TIPS_WARNING),
+    EXPECT_EQ(first.ExecWithStyle(QStringLiteral("Delete it?"), QStringLiteral("Prompt"), false, wdkit::TIPS_WARNING),
               QDialog::Accepted);
     TipsDlg second;
-    EXPECT_EQ(second.ExecWithStyle(QStringLiteral("Done."), QString(), true, TIPS_NO_ICON), QDialog::Rejected);
+    EXPECT_EQ(second.ExecWithStyle(QStringLiteral("Done."), QString(), true, wdkit::TIPS_NO_ICON), QDialog::Rejected);
     ASSERT_EQ(ui::Seams().boxes.size(), 2u);
     EXPECT_EQ(ui::Seams().boxes[0].text, QStringLiteral("Delete it?"));
     EXPECT_EQ(ui::Seams().boxes[0].title, QStringLiteral("Prompt"));
@@ -86,7 +86,7 @@ TEST(Harness, MessageBoxesAreAnsweredByTheTest)
     EXPECT_EQ(first.findChild<QToolButton *>(QStringLiteral("m_OKBtn"))->text(), ui::TestText(QStringLiteral("OK")));
 
     TipsDlg unexpected;
-    EXPECT_NONFATAL_FAILURE(unexpected.ExecWithStyle(QStringLiteral("Surprise"), QString(), true, TIPS_WARNING),
+    EXPECT_NONFATAL_FAILURE(unexpected.ExecWithStyle(QStringLiteral("Surprise"), QString(), true, wdkit::TIPS_WARNING),
                             "a message box no test answers: Surprise");
 }
 

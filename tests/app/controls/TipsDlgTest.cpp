@@ -1,7 +1,7 @@
 #include "AppPaths.h"
 #include "InitLanguage.h"
 #include "SkinFiles.h"
-#include "TipsDlg.h"
+#include "controls/TipsDlg.h"
 
 #include <QApplication>
 #include <QDir>
@@ -34,7 +34,7 @@ QLabel *TitleLabel(TipsDlg &dlg)
 
 // Runs the box with ExecWithStyle; once it is up and active, `drive` acts on
 // it as the operator would. A box still open after 5 s ends with -1.
-int RunBox(TipsDlg &dlg, const QString &message, const QString &title, bool okOnly, TIPSTYPE kind,
+int RunBox(TipsDlg &dlg, const QString &message, const QString &title, bool okOnly, wdkit::TIPSTYPE kind,
         const std::function<void()> &drive)
 {
     QTimer::singleShot(0, &dlg, [&dlg, drive] {
@@ -82,7 +82,7 @@ TEST(TipsDlg, OperatorAnswers)
     for (const auto &c : cases) {
         TipsDlg dlg;
         bool stillOpenAfterEscape = true;
-        const int result = RunBox(dlg, QStringLiteral("Message"), QString(), c.okOnly, TIPS_WARNING, [&] {
+        const int result = RunBox(dlg, QStringLiteral("Message"), QString(), c.okOnly, wdkit::TIPS_WARNING, [&] {
             EXPECT_EQ(CancelButton(dlg)->isVisible(), !c.okOnly) << c.what;
             EXPECT_TRUE(OkButton(dlg)->hasFocus()) << c.what;
             for (Step step : c.steps) {
@@ -117,11 +117,11 @@ TEST(TipsDlg, IconOnlyForWarningKinds)
     ASSERT_TRUE(SavePicture(tree.filePath("Resources/icons/warning.png"), Qt::yellow, QSize(48, 48)));
     ScopedAppData appData;
 
-    for (TIPSTYPE kind : {TIPS_WARNING, TIPS_WARNING_1, TIPS_WARNING_2, TIPS_NO_ICON, TIPSTYPE(7)}) {
+    for (wdkit::TIPSTYPE kind : {wdkit::TIPS_WARNING, wdkit::TIPS_WARNING_1, wdkit::TIPS_WARNING_2, wdkit::TIPS_NO_ICON, wdkit::TIPSTYPE(7)}) {
         TipsDlg dlg;
         RunBox(dlg, QStringLiteral("Message"), QString(), true, kind, [&] {
             const QLabel *picture = Child<QLabel>(dlg, "m_lbPic");
-            EXPECT_EQ(picture->pixmap().isNull(), kind > TIPS_WARNING_2) << kind;
+            EXPECT_EQ(picture->pixmap().isNull(), kind > wdkit::TIPS_WARNING_2) << kind;
             EXPECT_TRUE(picture->text().isEmpty()) << kind;
             dlg.accept();
         });
@@ -131,16 +131,16 @@ TEST(TipsDlg, IconOnlyForWarningKinds)
 TEST(TipsDlg, TitleIsReplacedOnlyByANonEmptyOne)
 {
     TipsDlg dlg;
-    RunBox(dlg, QStringLiteral("First"), QString(), true, TIPS_WARNING, [&] {
+    RunBox(dlg, QStringLiteral("First"), QString(), true, wdkit::TIPS_WARNING, [&] {
         EXPECT_EQ(TitleLabel(dlg)->text(), QString());
         dlg.accept();
     });
-    RunBox(dlg, QStringLiteral("Second"), QStringLiteral("Prompt"), true, TIPS_WARNING, [&] {
+    RunBox(dlg, QStringLiteral("Second"), QStringLiteral("Prompt"), true, wdkit::TIPS_WARNING, [&] {
         EXPECT_EQ(TitleLabel(dlg)->text(), QStringLiteral("Prompt"));
         dlg.accept();
     });
     // A second run shows the same form again: the title stays, Cancel stays hidden.
-    RunBox(dlg, QStringLiteral("Third"), QString(), false, TIPS_WARNING, [&] {
+    RunBox(dlg, QStringLiteral("Third"), QString(), false, wdkit::TIPS_WARNING, [&] {
         EXPECT_EQ(TitleLabel(dlg)->text(), QStringLiteral("Prompt"));
         EXPECT_FALSE(CancelButton(dlg)->isVisible());
         EXPECT_EQ(Child<QLabel>(dlg, "m_Tips")->text(), QStringLiteral("Third"));
@@ -173,7 +173,7 @@ TEST(TipsDlg, ButtonsShowTranslatedTextsAndResourcePictures)
     TipsDlg dlg;
     EXPECT_EQ(OkButton(dlg)->text(), QStringLiteral("Jawohl"));
     EXPECT_EQ(CancelButton(dlg)->text(), QStringLiteral("Abbrechen"));
-    RunBox(dlg, QStringLiteral("Message"), QString(), false, TIPS_WARNING, [&] {
+    RunBox(dlg, QStringLiteral("Message"), QString(), false, wdkit::TIPS_WARNING, [&] {
         // Sample a corner, away from the button text.
         const QImage focused = OkButton(dlg)->grab().toImage();
         const QImage plain = CancelButton(dlg)->grab().toImage();

@@ -3,7 +3,7 @@
 
 #include "MessageBoxFit.h"
 #include "Seams.h"
-#include "TipsDlg.h"
+#include "controls/TipsDlg.h"
 #include "UiHarness.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +24,7 @@ TEST(TipsDlgShown, TheBoxGrowsWithItsText)
             msgbox::ExpectFits(box, c);
         };
         TipsDlg box;
-        EXPECT_EQ(box.ExecWithStyle(c.message, QStringLiteral("Prompt"), false, TIPS_WARNING),
+        EXPECT_EQ(box.ExecWithStyle(c.message, QStringLiteral("Prompt"), false, wdkit::TIPS_WARNING),
                   QDialog::Accepted);
         EXPECT_TRUE(looked);
         EXPECT_TRUE(boxes.faults.isEmpty()) << boxes.faults.join(QLatin1Char('\n')).toStdString();

@@ -1,7 +1,7 @@
 #include "MessageDialog.h"
 #include "SkinFiles.h"
 #include "TempAppTree.h"
-#include "TitleDialog.h"
+#include "controls/TitleDialog.h"
 
 #include <QImage>
 #include <QLabel>

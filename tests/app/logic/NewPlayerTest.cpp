@@ -9,7 +9,7 @@
 #include "PictureSink.h"
 #include "YV12ToRGB24.h"
 
-#include "MyLabel.h"
+#include "viewpane/MyLabel.h"
 #include "TestThreads.h"
 
 #include <QCoreApplication>

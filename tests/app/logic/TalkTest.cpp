@@ -4,7 +4,7 @@
 #include "AudioCollection.h"
 #include "DevSimProcess.h"
 #include "DevTalkMdl.h"
-#include "G711.h"
+#include "talk/G711.h"
 #include "SystemPluginTree.h"
 #include "TalkFramer.h"
 

@@ -28,7 +28,7 @@
 #include "PushButton.h"
 #include "RecordingHost.h"
 #include "TipMessageWidget.h"
-#include "TipsDlg.h"
+#include "controls/TipsDlg.h"
 #include "UiHarness.h"
 #include "VersionDlg.h"
 
@@ -57,7 +57,7 @@ std::unique_ptr<QWidget> ClipMessageBox(const char *text, bool okOnly)
 {
     auto box = std::make_unique<TipsDlg>();
     ui::Seams().boxAnswers = {1};
-    box->ExecWithStyle(Tr(text), Tr(QT_TR_NOOP("System.Prompt")), okOnly, TIPS_WARNING);
+    box->ExecWithStyle(Tr(text), Tr(QT_TR_NOOP("System.Prompt")), okOnly, wdkit::TIPS_WARNING);
     return box;
 }
 
@@ -74,7 +74,7 @@ std::unique_ptr<QWidget> ClipDamagedFilesBox(const QStringList &names)
     }
     auto box = std::make_unique<TipsDlg>();
     ui::Seams().boxAnswers = {1};
-    box->ExecWithStyle(text, Tr(QT_TR_NOOP("System.Prompt")), true, TIPS_WARNING);
+    box->ExecWithStyle(text, Tr(QT_TR_NOOP("System.Prompt")), true, wdkit::TIPS_WARNING);
     return box;
 }
 

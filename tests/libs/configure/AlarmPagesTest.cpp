@@ -16,7 +16,7 @@
 #include "VersionCfgWidget.h"
 #include "RecordDaySet.h"
 #include "RecordTimeSet.h"
-#include "TipsDlg.h"
+#include "frame/TipsDlg.h"
 #include "PageAudit.h"
 #include "ProgramStyle.h"
 

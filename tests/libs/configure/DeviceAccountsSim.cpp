@@ -5,7 +5,7 @@
 #include "ConfTestWindow.h"
 #include "ConfigureWidget.h"
 #include "ModalSeam.h"
-#include "TipsDlg.h"
+#include "frame/TipsDlg.h"
 #include "UserManager.h"
 #include "UserManagerAddGroup.h"
 #include "UserManagerAddUser.h"

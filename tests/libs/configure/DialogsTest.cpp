@@ -4,7 +4,7 @@
 // picture button as the library's skin configures it (enabled signal).
 #include "ConfTestTree.h"
 #include "MessageBoxFit.h"
-#include "MultiLanguage.h"
+#include "frame/MultiLanguage.h"
 #include "ModalSeam.h"
 #include "PageAudit.h"
 #include "PictureButton.h"
@@ -134,7 +134,7 @@ TEST(ConfDialogs, MessageBoxesAnswerThroughTheirOwnSeamsAndKeys)
     {
         TipsDlg box;
         appRunner.step = key(Qt::Key_Escape);
-        EXPECT_EQ(box.ExecWithStyle(QStringLiteral("text"), QString(), true, TIPS_WARNING), -1);
+        EXPECT_EQ(box.ExecWithStyle(QStringLiteral("text"), QString(), true, wdkit::TIPS_WARNING), -1);
     }
     {
         wdconf::TipsDlg box;

@@ -94,7 +94,7 @@ protected:
         // Selected first, so its handles show.
         QTest::mousePress(item, Qt::LeftButton, {}, QPoint(5, 5));
         QTest::mouseRelease(item, Qt::LeftButton, {}, QPoint(5, 5));
-        SizeHandleRect *handle = item->handles()[SizeHandleRect::RightBottom];
+        wdkit::SizeHandleRect *handle = item->handles()[wdkit::SizeHandleRect::RightBottom];
         const QPoint grab(2, 2);
         QTest::mousePress(handle, Qt::LeftButton, {}, grab);
         QTest::mouseMove(handle, grab + delta);
@@ -284,15 +284,15 @@ TEST_F(GridPanelTest, EverySelectionIsReportedOnceAndRemovalClearsIt)
     CGridPanelItem *b = panel->CreateItem(CellSpan(10, 2, 12, 4), 1);
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(reports.count(), 2);
-    EXPECT_EQ(b->handles()[0]->state(), SelectionHandleActive);
-    EXPECT_EQ(a->handles()[0]->state(), SelectionHandleOff);
+    EXPECT_EQ(b->handles()[0]->state(), wdkit::SelectionHandleActive);
+    EXPECT_EQ(a->handles()[0]->state(), wdkit::SelectionHandleOff);
 
     QTest::mousePress(a, Qt::LeftButton, {}, QPoint(10, 10));
     QTest::mouseRelease(a, Qt::LeftButton, {}, QPoint(10, 10));
     ASSERT_EQ(reports.count(), 3);
     EXPECT_EQ(reports.at(2).at(0).toInt(), 0);
-    EXPECT_EQ(a->handles()[0]->state(), SelectionHandleActive);
-    EXPECT_EQ(b->handles()[0]->state(), SelectionHandleOff);
+    EXPECT_EQ(a->handles()[0]->state(), wdkit::SelectionHandleActive);
+    EXPECT_EQ(b->handles()[0]->state(), wdkit::SelectionHandleOff);
     // Another button selects nothing.
     QTest::mousePress(b, Qt::RightButton, {}, QPoint(10, 10));
     QTest::mouseRelease(b, Qt::RightButton, {}, QPoint(10, 10));

@@ -11,7 +11,7 @@
 #include "NsAbilityCases.h"
 #include "ConfTestHost.h"
 #include "ConfTestWindow.h"
-#include "TipsDlg.h"
+#include "frame/TipsDlg.h"
 
 #include <QCheckBox>
 #include <QTableWidget>

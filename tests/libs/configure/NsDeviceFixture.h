@@ -11,7 +11,7 @@
 #include "ConfigureWidget.h"
 #include "NetService.h"
 #include "ConfTestWindow.h"
-#include "TitleDialog.h"
+#include "frame/TitleDialog.h"
 
 #include "KqDevice.h"
 

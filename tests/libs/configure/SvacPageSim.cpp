@@ -9,7 +9,7 @@
 #include "ConfTestWindow.h"
 #include "ConfigureWidget.h"
 #include "ModalSeam.h"
-#include "TipsDlg.h"
+#include "frame/TipsDlg.h"
 #include "camera/GridPanel.h"
 #include "camera/GridPanelItem.h"
 #include "camera/SVACAreaSetDlg.h"

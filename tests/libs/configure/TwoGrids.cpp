@@ -56,12 +56,12 @@ TEST(TwoGrids, EachGridKeepsItsOwnCellsMinimumAndItems)
     EXPECT_STREQ(region->metaObject()->className(), "wdconf::CGridPanelItem");
     EXPECT_EQ(qobject_cast<wdconf::CGridPanelItem *>(monitor), nullptr);
     EXPECT_EQ(qobject_cast<::CGridPanelItem *>(region), nullptr);
-    EXPECT_NE(qobject_cast<FormResizer *>(region), nullptr);
-    EXPECT_NE(qobject_cast<FormResizer *>(monitor), nullptr);
+    EXPECT_NE(qobject_cast<wdkit::FormResizer *>(region), nullptr);
+    EXPECT_NE(qobject_cast<wdkit::FormResizer *>(monitor), nullptr);
 
     // Each item holds its own eight handles, whichever grid it belongs to.
-    EXPECT_EQ(region->findChildren<SizeHandleRect *>().size(), 8);
-    EXPECT_EQ(monitor->findChildren<SizeHandleRect *>().size(), 8);
+    EXPECT_EQ(region->findChildren<wdkit::SizeHandleRect *>().size(), 8);
+    EXPECT_EQ(monitor->findChildren<wdkit::SizeHandleRect *>().size(), 8);
 }
 
 } // namespace

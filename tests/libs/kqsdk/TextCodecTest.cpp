@@ -1,7 +1,7 @@
 // The plug-in's text and address conversions.
 
-#include "ConfigRecords.h"
-#include "TextCodec.h"
+#include "kqsdk/ConfigRecords.h"
+#include "kqsdk/TextCodec.h"
 
 #include <gtest/gtest.h>
 

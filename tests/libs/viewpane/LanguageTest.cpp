@@ -1,6 +1,6 @@
 // The library's language file: one per process, looked up under String/.
 
-#include "MultiLanguage.h"
+#include "viewpane/MultiLanguage.h"
 #include "Settings.h"
 
 #include <QFile>

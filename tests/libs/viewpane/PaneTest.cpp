@@ -3,7 +3,7 @@
 
 #include "AlarmWidget.h"
 #include "MonitorWidget.h"
-#include "MyLabel.h"
+#include "viewpane/MyLabel.h"
 #include "PaneTestUtil.h"
 #include "PlaybackWidget.h"
 #include "SubWidget.h"

@@ -3,7 +3,7 @@
 // renderer, on the GUI thread or from another).
 
 #include "JoinGuard.h"
-#include "MyLabel.h"
+#include "viewpane/MyLabel.h"
 #include "PaneTestUtil.h"
 #include "SubWidget.h"
 

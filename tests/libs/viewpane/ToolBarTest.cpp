@@ -3,7 +3,7 @@
 
 #include "LinSliderWidget.h"
 #include "MonitorToolBar.h"
-#include "MultiLanguage.h"
+#include "viewpane/MultiLanguage.h"
 #include "PaneTestUtil.h"
 #include "PictureIcon.h"
 #include "PlaybackSliderWidget.h"

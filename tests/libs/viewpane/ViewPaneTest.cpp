@@ -4,8 +4,8 @@
 
 #include "LinSliderWidget.h"
 #include "MonitorToolBar.h"
-#include "MultiLanguage.h"
-#include "MyLabel.h"
+#include "viewpane/MultiLanguage.h"
+#include "viewpane/MyLabel.h"
 #include "PaneTestUtil.h"
 #include "PlaybackToolBar.h"
 #include "SubWidget.h"

@@ -1,6 +1,6 @@
 // The frame parser fed with real H.264 and audio wrapped by the framing writer.
 #include <chunksieve/ChunkSieve.h>
-#include "FrameWriter.h"
+#include "mkframed/FrameWriter.h"
 #include "MediaFixtures.h"
 
 #include <gtest/gtest.h>

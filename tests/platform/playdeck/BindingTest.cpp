@@ -10,7 +10,7 @@
 
 #include <chunksieve/Framing.h>
 
-#include <FrameWriter.h>
+#include "mkframed/FrameWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The framing tool: access-unit cutting, interleaving and the command line.
 #include "AccessUnitSplitter.h"
-#include "FrameWriter.h"
+#include "mkframed/FrameWriter.h"
 #include "MediaFixtures.h"
 
 #include <gtest/gtest.h>
