@@ -47,7 +47,7 @@ CMyListItem *CListManageBase::addItem(const QString &text)
 void CListManageBase::newItem()
 {
     emit itemCreated();
-    CMyListItem *row = addItem(Tr(QT_TR_NOOP("List.new Item")));
+    CMyListItem *row = addItem(Tr("List.new Item"));
     setCurrentItem(row, true);
 }
 

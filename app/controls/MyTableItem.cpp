@@ -81,8 +81,7 @@ void CMyTableItem::setupCenterWidget()
 {
     auto *grid = new QGridLayout;
     grid->setContentsMargins(1, 1, 1, 1);
-    const QString captions[3] = {Tr(QT_TR_NOOP("Monitor.Device Model:")), Tr(QT_TR_NOOP("Monitor.IP:")),
-                                 Tr(QT_TR_NOOP("Monitor.Port:"))};
+    const QString captions[3] = {Tr("Monitor.Device Model:"), Tr("Monitor.IP:"), Tr("Monitor.Port:")};
     QLabel **captionLabels[3] = {&m_captionModel, &m_captionAddress, &m_captionPort};
     for (int row = 0; row < 3; ++row) {
         *captionLabels[row] = new QLabel(captions[row], m_center);

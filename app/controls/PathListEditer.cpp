@@ -18,8 +18,8 @@ CPathListEditer::CPathListEditer(QWidget *parent)
     m_ui->m_btnPlus->setIcon(QIcon(data->GetIconPath(QStringLiteral("zoomin"), QStringLiteral("MainWnd"))));
     m_ui->m_btnDiv->setIcon(QIcon(data->GetIconPath(QStringLiteral("zoomout"), QStringLiteral("MainWnd"))));
     // The form's own captions are Chinese; the operator reads his language.
-    m_ui->m_btnOK->setText(Tr(QT_TR_NOOP("OK")));
-    m_ui->m_btnCancle->setText(Tr(QT_TR_NOOP("Cancel")));
+    m_ui->m_btnOK->setText(Tr("OK"));
+    m_ui->m_btnCancle->setText(Tr("Cancel"));
 }
 
 CPathListEditer::~CPathListEditer() = default;
@@ -49,9 +49,8 @@ QString CPathListEditer::pathList() const
 
 void CPathListEditer::on_m_btnPlus_clicked()
 {
-    const QString dir = CSeams::Files().ExistingDirectory(this, Tr(QT_TR_NOOP("Preview Directory")),
-                                                          DialogFolders::StartIn("recording folder"),
-                                                          QFileDialog::ShowDirsOnly);
+    const QString dir = CSeams::Files().ExistingDirectory(
+        this, Tr("Preview Directory"), DialogFolders::StartIn("recording folder"), QFileDialog::ShowDirsOnly);
     DialogFolders::Chosen("recording folder", dir, true);
     if (dir.isEmpty())
         return;

@@ -32,8 +32,8 @@ TipsDlg::~TipsDlg() = default;
 
 void TipsDlg::translation()
 {
-    m_form.Cancel()->setText(Tr(QT_TR_NOOP("Cancel")));
-    m_form.Ok()->setText(Tr(QT_TR_NOOP("OK")));
+    m_form.Cancel()->setText(Tr("Cancel"));
+    m_form.Ok()->setText(Tr("OK"));
     FitDialogButton(m_form.Ok());
     FitDialogButton(m_form.Cancel());
 }
@@ -54,7 +54,7 @@ int TipsDlg::ExecWithStyle(const QString &message, const QString &title, bool ok
 
 int TipsDlg::Warn(QWidget *parent, const QString &text)
 {
-    return Warn(parent, text, Tr(QT_TR_NOOP("System.Prompt")));
+    return Warn(parent, text, Tr("System.Prompt"));
 }
 
 int TipsDlg::Warn(QWidget *parent, const QString &text, const QString &title)

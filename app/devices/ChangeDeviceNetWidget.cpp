@@ -140,19 +140,19 @@ void CChangeDeviceNetWidget::translate()
 {
     setTitle(Tr(m_addingMode ? QT_TR_NOOP("Dev.add new device")
                              : QT_TR_NOOP("Dev.change Net information of device")));
-    groupBox_3->setTitle(Tr(QT_TR_NOOP("Dev.Device info")));
-    groupBox->setTitle(Tr(QT_TR_NOOP("Dev.Login Info")));
+    groupBox_3->setTitle(Tr("Dev.Device info"));
+    groupBox->setTitle(Tr("Dev.Login Info"));
     groupBox_2->setTitle(Tr(m_addingMode ? QT_TR_NOOP("Dev.Device Group") : QT_TR_NOOP("Dev.Net Info")));
-    m_lbMAC->setText(Tr(QT_TR_NOOP("Dev.Device MAC:")));
-    m_lbFAC->setText(Tr(QT_TR_NOOP("Dev.Model:")));
-    m_lbUserName->setText(Tr(QT_TR_NOOP("Dev.User name:")));
-    m_lbPassword->setText(Tr(QT_TR_NOOP("Dev.PassWord:")));
-    m_lbIpAddr->setText(Tr(QT_TR_NOOP("Dev.IP:")));
-    m_lbTcpPort->setText(Tr(QT_TR_NOOP("Dev.Device port:")));
+    m_lbMAC->setText(Tr("Dev.Device MAC:"));
+    m_lbFAC->setText(Tr("Dev.Model:"));
+    m_lbUserName->setText(Tr("Dev.User name:"));
+    m_lbPassword->setText(Tr("Dev.PassWord:"));
+    m_lbIpAddr->setText(Tr("Dev.IP:"));
+    m_lbTcpPort->setText(Tr("Dev.Device port:"));
     if (m_addingMode)
-        m_lbGroup->setText(Tr(QT_TR_NOOP("Dev.Group Name:")));
-    m_btnOk->setText(Tr(QT_TR_NOOP("OK")));
-    m_btnCancel->setText(Tr(QT_TR_NOOP("Cancel")));
+        m_lbGroup->setText(Tr("Dev.Group Name:"));
+    m_btnOk->setText(Tr("OK"));
+    m_btnCancel->setText(Tr("Cancel"));
 }
 
 void CChangeDeviceNetWidget::SetInfo(_DEVICE_INFO *info)
@@ -179,8 +179,8 @@ void CChangeDeviceNetWidget::SetInfo(_DEVICE_INFO *info)
 void CChangeDeviceNetWidget::SetforAddPage(long rootGroupId)
 {
     m_addingMode = true;
-    groupBox_2->setTitle(Tr(QT_TR_NOOP("Dev.Device Group")));
-    m_lbGroup->setText(Tr(QT_TR_NOOP("Dev.Group Name:")));
+    groupBox_2->setTitle(Tr("Dev.Device Group"));
+    m_lbGroup->setText(Tr("Dev.Group Name:"));
     for (QWidget *widget :
          std::initializer_list<QWidget *>{m_lbIpAddr, m_lbTcpPort, m_edTCP, m_edIp, groupBox_3})
         widget->hide();
@@ -189,7 +189,7 @@ void CChangeDeviceNetWidget::SetforAddPage(long rootGroupId)
     m_edUserName->setEnabled(true);
     InitGroupCombox(rootGroupId, comboBox_group, true);
     comboBox_group->setCurrentIndex(comboBox_group->count() > 0 ? 0 : -1);
-    setTitle(Tr(QT_TR_NOOP("Dev.add new device")));
+    setTitle(Tr("Dev.add new device"));
 }
 
 void CChangeDeviceNetWidget::InitGroupCombox(long groupId, QComboBox *list, bool clear)

@@ -82,22 +82,22 @@ QString AddPageFamilyName(int family)
     _SDK_ENABEL info;
     if (CDataCenter::Instance()->GetSDKFacInfo(family, info) == 0)
         return Tr(FixedText::Get(info.label).constData());
-    return Tr(QT_TR_NOOP("Dev.KQ"));
+    return Tr("Dev.KQ");
 }
 
 QString AddPageDeviceTypeText(int type)
 {
     switch (type) {
     case 2:
-        return Tr(QT_TR_NOOP("Dev.IPC"));
+        return Tr("Dev.IPC");
     case 3:
-        return Tr(QT_TR_NOOP("Dev.ZC7300"));
+        return Tr("Dev.ZC7300");
     case 4:
-        return Tr(QT_TR_NOOP("Dev.NVR"));
+        return Tr("Dev.NVR");
     case 5:
-        return Tr(QT_TR_NOOP("Dev.HVR"));
+        return Tr("Dev.HVR");
     default:
-        return Tr(QT_TR_NOOP("Dev.DVR"));
+        return Tr("Dev.DVR");
     }
 }
 
@@ -308,16 +308,16 @@ void CDeviceAddPage::initInterface()
 
 void CDeviceAddPage::translations()
 {
-    m_btnAdd->setText(Tr(QT_TR_NOOP("Dev.Add")));
-    m_btnDel->setText(Tr(QT_TR_NOOP("Dev.Delete")));
-    m_btnEdit->setText(Tr(QT_TR_NOOP("Dev.Modify")));
-    m_btnsearch->setText(Tr(QT_TR_NOOP("Dev.AutoSearch")));
-    m_ckAll->setText(Tr(QT_TR_NOOP("Dev.SelAll")));
-    m_senior->setTitle(Tr(QT_TR_NOOP("Dev.sort select")));
-    labelup->setText(Tr(QT_TR_NOOP("Dev.Managed devices")));
-    labdown->setText(Tr(QT_TR_NOOP("Dev.Devices in the net")));
-    m_btnadd_all->setText(Tr(QT_TR_NOOP("Dev.Add")));
-    m_btnchgDevNet->setText(Tr(QT_TR_NOOP("Dev.Modify")));
+    m_btnAdd->setText(Tr("Dev.Add"));
+    m_btnDel->setText(Tr("Dev.Delete"));
+    m_btnEdit->setText(Tr("Dev.Modify"));
+    m_btnsearch->setText(Tr("Dev.AutoSearch"));
+    m_ckAll->setText(Tr("Dev.SelAll"));
+    m_senior->setTitle(Tr("Dev.sort select"));
+    labelup->setText(Tr("Dev.Managed devices"));
+    labdown->setText(Tr("Dev.Devices in the net"));
+    m_btnadd_all->setText(Tr("Dev.Add"));
+    m_btnchgDevNet->setText(Tr("Dev.Modify"));
     // Never shown to the operator.
     m_btnSetIPC->setText(QStringLiteral("Dev.Modify IPC"));
     QStringList headers;
@@ -649,7 +649,7 @@ void CDeviceAddPage::slot_selOrg(unsigned long lOrgID)
 void CDeviceAddPage::ShowAddedTip()
 {
     if (IDeviceGroupHost *host = HostOf<IDeviceGroupHost>(this))
-        host->ShowTipMessage(Tr(QT_TR_NOOP("Tip.The selected devices have been added successfully")), true);
+        host->ShowTipMessage(Tr("Tip.The selected devices have been added successfully"), true);
 }
 
 void CDeviceAddPage::PushLogLine(const QString &line) const
@@ -681,7 +681,7 @@ void CDeviceAddPage::slot_Onedit()
     const int row = m_tableWidget->currentRow();
     QTableWidgetItem *item = row >= 0 ? m_tableWidget->item(row, COL_NAME) : nullptr;
     if (!item) {
-        TipsDlg::Warn(this, Tr(QT_TR_NOOP("Tip.Please select a device!")));
+        TipsDlg::Warn(this, Tr("Tip.Please select a device!"));
         return;
     }
     CDeviceRef stored(CDataCenter::Instance()->GetDevcInfo(item->data(kAddPageIdRole).toLongLong()));
@@ -703,8 +703,8 @@ void CDeviceAddPage::slot_Ondel()
         return;
     const qlonglong id = item->data(kAddPageIdRole).toLongLong();
     TipsDlg box(this);
-    const int answer = box.ExecWithStyle(Tr(QT_TR_NOOP("Tip.Are you sure to delete the device?")),
-                                         Tr(QT_TR_NOOP("System.Prompt")), false, wdkit::TIPS_WARNING);
+    const int answer = box.ExecWithStyle(Tr("Tip.Are you sure to delete the device?"), Tr("System.Prompt"),
+                                         false, wdkit::TIPS_WARNING);
     if (answer == QDialog::Accepted) {
         CDeviceRef stored(CDataCenter::Instance()->GetDevcInfo(id));
         if (stored) {
@@ -713,11 +713,11 @@ void CDeviceAddPage::slot_Ondel()
             const int loginType = copy.loginType;
             QString line;
             if (loginType == kAddPageLoginSerial)
-                line = Tr(QT_TR_NOOP("Tip.Del device,Serial:")) + QString::fromUtf8(FixedText::Get(copy.mac));
+                line = Tr("Tip.Del device,Serial:") + QString::fromUtf8(FixedText::Get(copy.mac));
             else if (loginType >= kAddPageLoginCloudFirst && loginType <= kAddPageLoginCloudLast)
-                line = Tr(QT_TR_NOOP("Tip.Del device,CloudID:")) + QString::fromUtf8(FixedText::Get(copy.address));
+                line = Tr("Tip.Del device,CloudID:") + QString::fromUtf8(FixedText::Get(copy.address));
             else
-                line = Tr(QT_TR_NOOP("Tip.Del device,Ip:")) + QString::fromUtf8(FixedText::Get(copy.address));
+                line = Tr("Tip.Del device,Ip:") + QString::fromUtf8(FixedText::Get(copy.address));
             PushLogLine(line);
             if (IDeviceGroupHost *host = HostOf<IDeviceGroupHost>(this))
                 host->DelDevice(copy);
@@ -783,7 +783,7 @@ void CDeviceAddPage::slot_OnaddSelected()
     int added = 0;
     auto addOne = [&](const Picked &p, _DEVICE_INFO &record) {
         if (host && host->AddDevice(record) == 0) {
-            PushLogLine(Tr(QT_TR_NOOP("Tip.Add device,Ip:")) + QString::fromUtf8(FixedText::Get(record.address)));
+            PushLogLine(Tr("Tip.Add device,Ip:") + QString::fromUtf8(FixedText::Get(record.address)));
             ++added;
             MarkRowAdded(p.row);
         }

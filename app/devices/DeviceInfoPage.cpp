@@ -172,18 +172,18 @@ QString DeviceInfoPage::DefaultPort() const
 
 void DeviceInfoPage::translation()
 {
-    labeldevname->setText(Tr(QT_TR_NOOP("Dev.Device name:")));
-    labelGroupName->setText(Tr(QT_TR_NOOP("Dev.Group Name:")));
-    labelmodel->setText(Tr(QT_TR_NOOP("Dev.Model:")));
-    labeldevtype->setText(Tr(QT_TR_NOOP("Dev.Device type:")));
-    labeldevlogintype->setText(Tr(QT_TR_NOOP("Dev.Login type:")));
-    labemac_serial->setText(Tr(QT_TR_NOOP("Dev.Device MAC:")));
-    labeldevip->setText(Tr(QT_TR_NOOP("Dev.Device Domain/IP:")));
-    labeldevport->setText(Tr(QT_TR_NOOP("Dev.Device port:")));
-    labeldevusername->setText(Tr(QT_TR_NOOP("Dev.User name:")));
-    labeldevpwd->setText(Tr(QT_TR_NOOP("Dev.PassWord:")));
-    m_btnSave->setText(Tr(QT_TR_NOOP("Dev.Save")));
-    m_btnCancel->setText(Tr(QT_TR_NOOP("Cancel")));
+    labeldevname->setText(Tr("Dev.Device name:"));
+    labelGroupName->setText(Tr("Dev.Group Name:"));
+    labelmodel->setText(Tr("Dev.Model:"));
+    labeldevtype->setText(Tr("Dev.Device type:"));
+    labeldevlogintype->setText(Tr("Dev.Login type:"));
+    labemac_serial->setText(Tr("Dev.Device MAC:"));
+    labeldevip->setText(Tr("Dev.Device Domain/IP:"));
+    labeldevport->setText(Tr("Dev.Device port:"));
+    labeldevusername->setText(Tr("Dev.User name:"));
+    labeldevpwd->setText(Tr("Dev.PassWord:"));
+    m_btnSave->setText(Tr("Dev.Save"));
+    m_btnCancel->setText(Tr("Cancel"));
 
     m_devIp->clear();
     m_devName->clear();
@@ -198,16 +198,16 @@ void DeviceInfoPage::translation()
         m_cmbDevModel->addItem(Tr(FixedText::Get(family.label).constData()), family.vendor);
 
     m_cmbLoginType->clear();
-    m_cmbLoginType->addItem(Tr(QT_TR_NOOP("Dev.IP")), kLoginIp);
-    m_cmbLoginType->addItem(Tr(QT_TR_NOOP("Dev.Domain")), kLoginDomain);
-    m_cmbLoginType->addItem(Tr(QT_TR_NOOP("Dev.P2P_V1")), kLoginCloudId);
+    m_cmbLoginType->addItem(Tr("Dev.IP"), kLoginIp);
+    m_cmbLoginType->addItem(Tr("Dev.Domain"), kLoginDomain);
+    m_cmbLoginType->addItem(Tr("Dev.P2P_V1"), kLoginCloudId);
     m_cmbLoginType->setCurrentIndex(0);
 
-    m_cmbDevType->addItem(Tr(QT_TR_NOOP("Dev.DVR")), 1);
-    m_cmbDevType->addItem(Tr(QT_TR_NOOP("Dev.IPC")), kDevTypeIpc);
-    m_cmbDevType->addItem(Tr(QT_TR_NOOP("Dev.ZC7300")), 3);
-    m_cmbDevType->addItem(Tr(QT_TR_NOOP("Dev.NVR")), 4);
-    m_cmbDevType->addItem(Tr(QT_TR_NOOP("Dev.HVR")), 5);
+    m_cmbDevType->addItem(Tr("Dev.DVR"), 1);
+    m_cmbDevType->addItem(Tr("Dev.IPC"), kDevTypeIpc);
+    m_cmbDevType->addItem(Tr("Dev.ZC7300"), 3);
+    m_cmbDevType->addItem(Tr("Dev.NVR"), 4);
+    m_cmbDevType->addItem(Tr("Dev.HVR"), 5);
     m_cmbDevType->setCurrentIndex(0);
 }
 
@@ -215,7 +215,7 @@ void DeviceInfoPage::slot_OnChangeLoginType(int index)
 {
     const int value = index < 0 ? 0 : m_cmbLoginType->itemData(index).toInt();
     if (value == kLoginIp || value == kLoginDomain) {
-        labemac_serial->setText(Tr(QT_TR_NOOP("Dev.Device MAC:")));
+        labemac_serial->setText(Tr("Dev.Device MAC:"));
         m_macAdd->setEnabled(false);
         m_devIp->setEnabled(true);
         m_devPort->setEnabled(true);
@@ -224,9 +224,9 @@ void DeviceInfoPage::slot_OnChangeLoginType(int index)
             widget->setVisible(true);
         if (m_mode != MODE_NEW && m_info->mac[0])
             m_macAdd->setText(QString::fromUtf8(FixedText::Get(m_info->mac)));
-        labeldevip->setText(Tr(QT_TR_NOOP("Dev.Device Domain/IP:")));
+        labeldevip->setText(Tr("Dev.Device Domain/IP:"));
     } else if (value == kLoginCloudId) {
-        labemac_serial->setText(Tr(QT_TR_NOOP("Dev.Device Cloud ID:")));
+        labemac_serial->setText(Tr("Dev.Device Cloud ID:"));
         m_macAdd->setEnabled(true);
         m_macAdd->clear();
         m_devIp->setEnabled(false);
@@ -292,16 +292,16 @@ void DeviceInfoPage::SetCurPar(unsigned long rootGroupId, _DEVICE_INFO *info, bo
     m_cmbGroupName->setCurrentIndex(m_cmbGroupName->count() > 0 ? 0 : -1);
     if (!info) {
         m_mode = MODE_NEW;
-        setTitle(Tr(QT_TR_NOOP("Dev.add new device")));
+        setTitle(Tr("Dev.add new device"));
         return;
     }
     if (fromSearch) {
         m_mode = MODE_FROM_SEARCH;
-        setTitle(Tr(QT_TR_NOOP("Dev.add new device")));
+        setTitle(Tr("Dev.add new device"));
         m_cmbDevModel->setEnabled(false);
     } else {
         m_mode = MODE_EDIT;
-        setTitle(Tr(QT_TR_NOOP("Dev.change local device information")));
+        setTitle(Tr("Dev.change local device information"));
     }
     m_info->AssignFields(*info);
     FixedText::Terminate(m_info->name);
@@ -313,11 +313,11 @@ void DeviceInfoPage::SetCurPar(unsigned long rootGroupId, _DEVICE_INFO *info, bo
     const int loginType = m_info->loginType;
     m_cmbLoginType->setCurrentIndex(m_cmbLoginType->findData(loginType));
     if (loginType == kLoginCloudId || loginType == kLoginCloudIdOther)
-        labeldevip->setText(Tr(QT_TR_NOOP("Dev.Device Cloud ID:")));
+        labeldevip->setText(Tr("Dev.Device Cloud ID:"));
     else if (loginType == kLoginSerial)
-        labeldevip->setText(Tr(QT_TR_NOOP("Dev.Device Serial Num:")));
+        labeldevip->setText(Tr("Dev.Device Serial Num:"));
     else if (loginType == kLoginIp || loginType == kLoginDomain)
-        labeldevip->setText(Tr(QT_TR_NOOP("Dev.Device Domain/IP:")));
+        labeldevip->setText(Tr("Dev.Device Domain/IP:"));
 
     const QString address = QString::fromUtf8(FixedText::Get(m_info->address));
     const QString name = QString::fromUtf8(FixedText::Get(m_info->name));
@@ -354,7 +354,7 @@ void DeviceInfoPage::updateDevStatus()
 
 void DeviceInfoPage::Refuse(const char *key)
 {
-    TipsDlg::Warn(this, Tr(key), Tr(QT_TR_NOOP("Dev.Dev manage")));
+    TipsDlg::Warn(this, Tr(key), Tr("Dev.Dev manage"));
 }
 
 void DeviceInfoPage::onOkClicked()
@@ -438,11 +438,9 @@ void DeviceInfoPage::LogLine(int loginType, const QString &address, const QStrin
     const bool byCloudId = loginType == kLoginCloudId && m_mode != MODE_FROM_SEARCH;
     QString line;
     if (m_mode == MODE_EDIT)
-        line = byCloudId ? Tr(QT_TR_NOOP("Tip.Edit device,CloudID:")) + cloudId
-                         : Tr(QT_TR_NOOP("Tip.Edit device,Ip:")) + address;
+        line = byCloudId ? Tr("Tip.Edit device,CloudID:") + cloudId : Tr("Tip.Edit device,Ip:") + address;
     else
-        line = byCloudId ? Tr(QT_TR_NOOP("Tip.Add device,CloudID:")) + cloudId
-                         : Tr(QT_TR_NOOP("Tip.Add device,Ip:")) + address;
+        line = byCloudId ? Tr("Tip.Add device,CloudID:") + cloudId : Tr("Tip.Add device,Ip:") + address;
     PushOperationLog(line, CAppClock::Seconds());
 }
 

@@ -49,7 +49,7 @@ CDeviceManagePage::CDeviceManagePage(QWidget *parent) : QWidget(parent)
     m_toolBox->setObjectName(QStringLiteral("m_toolBox"));
     optionLayout->addWidget(m_toolBox);
     m_groupPage = new CGroupManagerWidget;
-    m_toolBox->addItem(Tr(QT_TR_NOOP("Dev.Device Group")), m_groupPage, 0);
+    m_toolBox->addItem(Tr("Dev.Device Group"), m_groupPage, 0);
 
     OEMInterFaceTweaks();
 

@@ -205,10 +205,9 @@ void CGroupManagerWidget::slot_DelGroup()
         return;
     }
     TipsDlg ask;
-    if (ask.ExecWithStyle(
-            Tr(QT_TR_NOOP("Tip.The Operation will delete all the sub group and device,make sure you "
-                          "want't to delete!")),
-            Tr(QT_TR_NOOP("Prompt")), false, wdkit::TIPS_WARNING) != QDialog::Accepted)
+    if (ask.ExecWithStyle(Tr("Tip.The Operation will delete all the sub group and device,make sure you "
+                             "want't to delete!"),
+                          Tr("Prompt"), false, wdkit::TIPS_WARNING) != QDialog::Accepted)
         return;
     QTreeWidgetItem *current = m_groupTree->currentItem();
     const TREENODEINFO *node = NodeOf(current);

@@ -128,7 +128,7 @@ CMainWidget::CMainWidget(CLanguageManage *manager) : CTranslationBase(manager)
 
     // Shown at once, ahead of whatever the logic queued meanwhile.
     m_dispatch.InsertOperateInfo(OperationLogMsg(
-        QStringLiteral("[%1]").arg(CDataCenter::Instance()->m_userName) + Tr(QT_TR_NOOP("Tip.Login System")),
+        QStringLiteral("[%1]").arg(CDataCenter::Instance()->m_userName) + Tr("Tip.Login System"),
         CAppClock::Seconds()));
     connect(qApp, &QCoreApplication::aboutToQuit, this, &CMainWidget::SavePreview);
 }
@@ -258,11 +258,10 @@ void CMainWidget::initUI()
 
     // The window is frameless: its title is told at the start of the drag bar,
     // beside the logo (the system buttons sit on the bar by position).
-    m_titleText =
-        WindowBar::Dress(TextLogoWidget, m_topWidget, Tr(QT_TR_NOOP("Login.Video Surveillance System")));
+    m_titleText = WindowBar::Dress(TextLogoWidget, m_topWidget, Tr("Login.Video Surveillance System"));
 
     if (!QDir(CAppPaths::UserDir()).exists()) {
-        Warn(Tr(QT_TR_NOOP("Tip.Can't find the user!")));
+        Warn(Tr("Tip.Can't find the user!"));
         return;
     }
     CGlobalAppData *app = CGlobalAppData::Instance();
@@ -571,14 +570,14 @@ void CMainWidget::SetFullScreen(bool full)
         OptionWidget->installEventFilter(this);
         showFullScreen();
         m_bFullScreen = true;
-        m_btnFullScreen->setText(Tr(QT_TR_NOOP("Tab.ExitFullScreen")));
+        m_btnFullScreen->setText(Tr("Tab.ExitFullScreen"));
         OptionWidget->hide();
     } else {
         topWiget->removeEventFilter(this);
         OptionWidget->removeEventFilter(this);
         showNormal();
         m_bFullScreen = false;
-        m_btnFullScreen->setText(Tr(QT_TR_NOOP("Tab.FullScreen")));
+        m_btnFullScreen->setText(Tr("Tab.FullScreen"));
         if (m_pCurPage && m_pCurPage == m_pDisplayWidget)
             OptionWidget->show();
     }

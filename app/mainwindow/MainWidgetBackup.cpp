@@ -26,7 +26,7 @@ void CMainWidget::ShowQuitWait(CClient *client)
     // or its watchdog ran out.
     CMessageDialog wait(this);
     wait.ShowCloseBtn(false);
-    wait.SetMessage(Tr(QT_TR_NOOP("Tip.Waite for backup process to quit!")));
+    wait.SetMessage(Tr("Tip.Waite for backup process to quit!"));
     connect(client, &CClient::sig_QuitWaitOver, &wait, &QDialog::accept);
     wait.exec();
 }

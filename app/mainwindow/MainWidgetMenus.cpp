@@ -100,7 +100,8 @@ void CMainWidget::slot_ButtonClick(QAction *action)
         store->m_sysConfig.basic.AutoLogin = false;
         store->saveSettings();
         TipsDlg box;
-        if (box.ExecWithStyle(Tr(QT_TR_NOOP("Tip.Are you sure to Logout?")), Tr(QT_TR_NOOP("System.Prompt")), false, wdkit::TIPS_WARNING) == 1)
+        if (box.ExecWithStyle(Tr("Tip.Are you sure to Logout?"), Tr("System.Prompt"), false,
+                              wdkit::TIPS_WARNING) == 1)
             on_closeBtn_clicked(true, false);
         break;
     }

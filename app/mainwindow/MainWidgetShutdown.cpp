@@ -86,7 +86,8 @@ void CMainWidget::on_closeBtn_clicked(bool restart, bool ask)
         return;
     if (ask) {
         TipsDlg box;
-        if (box.ExecWithStyle(Tr(QT_TR_NOOP("Tip.Are you sure to Shutdown?")), Tr(QT_TR_NOOP("System.Prompt")), false, wdkit::TIPS_WARNING) == 0)
+        if (box.ExecWithStyle(Tr("Tip.Are you sure to Shutdown?"), Tr("System.Prompt"), false,
+                              wdkit::TIPS_WARNING) == 0)
             return;
     }
     CGlobalAppData::Instance()->Runtime().closeArg.store(restart ? 1 : 0);

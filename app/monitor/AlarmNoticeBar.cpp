@@ -33,7 +33,7 @@ CAlarmNoticeBar::CAlarmNoticeBar(QWidget *parent)
     m_rolling->installEventFilter(this);
     m_lbIcon->setPixmap(
         QPixmap(CGlobalAppData::Instance()->GetIconPath(QStringLiteral("alarmNotify"), QStringLiteral("MainWnd"))));
-    m_lbNotice->setText(Tr(QT_TR_NOOP("Sys.NoticeInfo:")));
+    m_lbNotice->setText(Tr("Sys.NoticeInfo:"));
     connect(m_rolling, &CRollingSubtitles::sig_nextItem, this, &CAlarmNoticeBar::slot_nextItem);
 }
 

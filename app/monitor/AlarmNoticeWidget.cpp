@@ -254,7 +254,7 @@ CAlarmNoticeWidget::CAlarmNoticeWidget(QWidget *parent) : CTitleDialog(parent), 
     setObjectName(QStringLiteral("CAlarmNoticeWidget"));
 
     resize(660, 350);
-    const QString title = Tr(QT_TR_NOOP("Alarm.Show Information"));
+    const QString title = Tr("Alarm.Show Information");
     setWindowTitle(title);
     setTitle(title);
 
@@ -265,7 +265,7 @@ CAlarmNoticeWidget::CAlarmNoticeWidget(QWidget *parent) : CTitleDialog(parent), 
     table->setColumnCount(2);
     table->setRowCount(0);
     table->setColumnWidth(0, 150);
-    table->setHorizontalHeaderLabels({Tr(QT_TR_NOOP("Alarm.Alarm time")), Tr(QT_TR_NOOP("Alarm.Event Description"))});
+    table->setHorizontalHeaderLabels({Tr("Alarm.Alarm time"), Tr("Alarm.Event Description")});
 
     QToolButton *tabs[] = {m_ui->m_btnDyDetect, m_ui->m_btnOutAlarm, m_ui->m_btnvideoLose,
                            m_ui->m_btnOtherAlarm, m_ui->m_btnSysInfo, m_ui->m_btnSearch};
@@ -274,7 +274,7 @@ CAlarmNoticeWidget::CAlarmNoticeWidget(QWidget *parent) : CTitleDialog(parent), 
                              QT_TR_NOOP("Alarm.SysInfo"),       QT_TR_NOOP("Alarm.InfoSearch")};
     for (int i = 0; i < 6; ++i)
         tabs[i]->setText(Tr(tabKeys[i]));
-    m_ui->m_lbUser->setText(Tr(QT_TR_NOOP("Alarm.User")));
+    m_ui->m_lbUser->setText(Tr("Alarm.User"));
     m_tabGroup = new QButtonGroup(this);
     m_tabGroup->setExclusive(true);
     for (int i = 0; i < 6; ++i)
@@ -302,8 +302,8 @@ CAlarmNoticeWidget::CAlarmNoticeWidget(QWidget *parent) : CTitleDialog(parent), 
     m_radioGroup->addButton(m_ui->m_radioOperate, 1);
     m_ui->m_radioAlarm->setChecked(true);
     connect(m_radioGroup, &QButtonGroup::idClicked, this, &CAlarmNoticeWidget::slot_btnSearchInfo);
-    m_ui->m_radioAlarm->setText(Tr(QT_TR_NOOP("Alarm.AlarmInfo")));
-    m_ui->m_radioOperate->setText(Tr(QT_TR_NOOP("Alarm.SysInfo")));
+    m_ui->m_radioAlarm->setText(Tr("Alarm.AlarmInfo"));
+    m_ui->m_radioOperate->setText(Tr("Alarm.SysInfo"));
     m_searchMode = 0;
     ReadAllUser();
     for (int code = 0; code < kPanelAlarmTypeCodes; ++code)
@@ -321,12 +321,12 @@ CAlarmNoticeWidget::CAlarmNoticeWidget(QWidget *parent) : CTitleDialog(parent), 
     connect(m_ui->m_cmbDevice, qOverload<int>(&QComboBox::activated), this, &CAlarmNoticeWidget::slot_cmbDevChange);
     connect(m_ui->m_cmbAlarmType, qOverload<int>(&QComboBox::currentIndexChanged), this,
             &CAlarmNoticeWidget::slot_cmgTypeChange);
-    m_ui->m_lbAlarmType->setText(Tr(QT_TR_NOOP("Alarm.AlarmType")));
-    m_ui->m_lbDevice->setText(Tr(QT_TR_NOOP("Alarm.Device")));
-    m_ui->m_lbStartTime->setText(Tr(QT_TR_NOOP("Alarm.StartTime")));
-    m_ui->m_lbEndTime->setText(Tr(QT_TR_NOOP("Alarm.EndTime")));
-    m_ui->m_lbChannel->setText(Tr(QT_TR_NOOP("Alarm.ChannelNo")));
-    m_ui->m_btSearch->setText(Tr(QT_TR_NOOP("Alarm.Search")));
+    m_ui->m_lbAlarmType->setText(Tr("Alarm.AlarmType"));
+    m_ui->m_lbDevice->setText(Tr("Alarm.Device"));
+    m_ui->m_lbStartTime->setText(Tr("Alarm.StartTime"));
+    m_ui->m_lbEndTime->setText(Tr("Alarm.EndTime"));
+    m_ui->m_lbChannel->setText(Tr("Alarm.ChannelNo"));
+    m_ui->m_btSearch->setText(Tr("Alarm.Search"));
 
     m_removeThread.SetThreadProcess(&CAlarmNoticeWidget::RemoveAlarmInfo, this);
 }
@@ -392,9 +392,9 @@ QString CAlarmNoticeWidget::AlarmDescription(const Prompt_Info &info) const
     CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(static_cast<int64_t>(info.lDeviceID)));
     if (!device)
         return QString();
-    QString text = Tr(QT_TR_NOOP("Alarm.Device")) + QStringLiteral("[%1].").arg(DeviceText(*device.get()));
+    QString text = Tr("Alarm.Device") + QStringLiteral("[%1].").arg(DeviceText(*device.get()));
     if (info.nAlarmType <= 3)
-        text += Tr(QT_TR_NOOP("Alarm.Channel")) + QStringLiteral("[%1].").arg(info.nChannel + 1);
+        text += Tr("Alarm.Channel") + QStringLiteral("[%1].").arg(info.nChannel + 1);
     return text + GetAlarmTypeString(info.nAlarmType);
 }
 
@@ -479,7 +479,7 @@ void CAlarmNoticeWidget::updateTable(int tab)
     QTableWidget *table = m_ui->m_tableAlarm;
     table->clearContents();
     table->setRowCount(0);
-    table->setHorizontalHeaderLabels({Tr(QT_TR_NOOP("Alarm.Time")), Tr(QT_TR_NOOP("Alarm.Event Description"))});
+    table->setHorizontalHeaderLabels({Tr("Alarm.Time"), Tr("Alarm.Event Description")});
     m_ui->widget_2->hide();
     if (tab >= 0 && tab <= 3) {
         QMutexLocker lock(&m_alarmListMutex);
@@ -733,9 +733,9 @@ void CAlarmNoticeWidget::SearchAlarmLog()
         CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(static_cast<int64_t>(record.lDeviceID)));
         if (!device)
             continue;
-        QString text = Tr(QT_TR_NOOP("Alarm.Device")) + QStringLiteral("[%1].").arg(DeviceText(*device.get()));
+        QString text = Tr("Alarm.Device") + QStringLiteral("[%1].").arg(DeviceText(*device.get()));
         if (!PanelTypeHasNoChannel(record.nAlarmType))
-            text += Tr(QT_TR_NOOP("Alarm.Channel")) + QStringLiteral("[%1].").arg(record.nChannel + 1);
+            text += Tr("Alarm.Channel") + QStringLiteral("[%1].").arg(record.nChannel + 1);
         text += typeText;
         table->insertRow(0);
         auto *timeItem = new QTableWidgetItem(PanelFullTime(record.tTime));

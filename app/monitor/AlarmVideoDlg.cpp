@@ -31,7 +31,7 @@ constexpr int kAlarmCaptureRecordStart = 0;
 CAlarmVideoDlg::CAlarmVideoDlg(QWidget *parent) : CTitleDialog(parent)
 {
     setObjectName(QStringLiteral("CAlarmVideoDlg"));
-    setTitle(Tr(QT_TR_NOOP("Alarm.Alarm video")));
+    setTitle(Tr("Alarm.Alarm video"));
     resize(768, 576);
 
     m_container = new CViewPane(this, WND_TYPE_ALARM, kAlarmPanes);

@@ -94,11 +94,11 @@ CChannelContralWidget::CChannelContralWidget(QWidget *parent, QWidget *mainWindo
 
 void CChannelContralWidget::translation()
 {
-    m_lbRecord->setText(Tr(QT_TR_NOOP("Tools.Record")));
-    m_lbStop->setText(Tr(QT_TR_NOOP("Tools.Stop")));
-    m_lbScreenshot->setText(Tr(QT_TR_NOOP("Tools.Screenshot")));
-    m_lbListenning->setText(Tr(QT_TR_NOOP("Tools.Listenning")));
-    m_lbVolume->setText(Tr(QT_TR_NOOP("Tools.Volume:")));
+    m_lbRecord->setText(Tr("Tools.Record"));
+    m_lbStop->setText(Tr("Tools.Stop"));
+    m_lbScreenshot->setText(Tr("Tools.Screenshot"));
+    m_lbListenning->setText(Tr("Tools.Listenning"));
+    m_lbVolume->setText(Tr("Tools.Volume:"));
 }
 
 void CChannelContralWidget::EnableWindow(bool enable)

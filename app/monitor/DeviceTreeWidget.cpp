@@ -269,7 +269,7 @@ QString CDeviceTreeWidget::ChannelText(long devId, int channel) const
     if (channel < RQ_CHANNELNAME_MAX
         && CDataCenter::Instance()->GetDevChannelName(static_cast<uint64_t>(devId), names) == 0)
         return CDataCenter::Instance()->GetDevChannelName(static_cast<uint64_t>(devId), channel);
-    return QStringLiteral("%1%2").arg(Tr(QT_TR_NOOP("Playback.Channel"))).arg(channel + 1);
+    return QStringLiteral("%1%2").arg(Tr("Playback.Channel")).arg(channel + 1);
 }
 
 void CDeviceTreeWidget::slot_RefreshChannelName(long devId)
@@ -305,7 +305,7 @@ void CDeviceTreeWidget::slot_CreateDevChannelItem(void *devItem, long devId, int
         node.kind = kAlarmOut;
         node.id = devId;
         node.number = o;
-        const QString text = Tr(QT_TR_NOOP("Dev.Alarm output Channel")) + QString::number(o + 1);
+        const QString text = Tr("Dev.Alarm output Channel") + QString::number(o + 1);
         item->addChild(NewItem(node, text, Icon(kIconAlarm, kStateDisconnected)));
     }
     if (!ipCamera)
@@ -429,19 +429,17 @@ void CDeviceTreeWidget::OnLeftClickTreeItem(const QModelIndex &index, QMouseEven
 bool CDeviceTreeWidget::AskRecording()
 {
     TipsDlg box;
-    return box.ExecWithStyle(Tr(QT_TR_NOOP("Tip.This operation will stop local record,continue or not?")),
-                             Tr(QT_TR_NOOP("System.Prompt")), false, wdkit::TIPS_WARNING)
-           == QDialog::Accepted;
+    return box.ExecWithStyle(Tr("Tip.This operation will stop local record,continue or not?"),
+                             Tr("System.Prompt"), false, wdkit::TIPS_WARNING) == QDialog::Accepted;
 }
 
 bool CDeviceTreeWidget::AskPolling()
 {
     TipsDlg box;
     return box.ExecWithStyle(
-               Tr(QT_TR_NOOP("Tip.The window is polling now,the operation will stop polling until you close the "
-                                  "window again,continue or not?")),
-               Tr(QT_TR_NOOP("System.Prompt")), false, wdkit::TIPS_WARNING)
-           == QDialog::Accepted;
+               Tr("Tip.The window is polling now,the operation will stop polling until you close the "
+                  "window again,continue or not?"),
+               Tr("System.Prompt"), false, wdkit::TIPS_WARNING) == QDialog::Accepted;
 }
 
 bool CDeviceTreeWidget::ActivePaneRecords(int pane, bool *tour)

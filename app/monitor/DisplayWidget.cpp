@@ -268,18 +268,17 @@ void CDisplayWidget::refreshWndStatus(CPlayWndInfo *pane)
 bool CDisplayWidget::AskStopRecording()
 {
     TipsDlg box;
-    return box.ExecWithStyle(Tr(QT_TR_NOOP("Tip.This operation will stop local record,continue or not?")),
-                             Tr(QT_TR_NOOP("System.Prompt")), false, wdkit::TIPS_WARNING)
-           == QDialog::Accepted;
+    return box.ExecWithStyle(Tr("Tip.This operation will stop local record,continue or not?"),
+                             Tr("System.Prompt"), false, wdkit::TIPS_WARNING) == QDialog::Accepted;
 }
 
 void CDisplayWidget::ShowRecordResult(int result)
 {
     QString text;
     if (result == -2)
-        text = Tr(QT_TR_NOOP("Tip.There is no enough disk space!"));
+        text = Tr("Tip.There is no enough disk space!");
     else if (result == -1)
-        text = Tr(QT_TR_NOOP("Tip.The directory is not exist!"));
+        text = Tr("Tip.The directory is not exist!");
     else
         return;
     TipsDlg::Warn(nullptr, text);
@@ -403,10 +402,10 @@ QString CDisplayWidget::GetFileName(int pane, int, int &format)
     QDir().mkpath(folder);
     // Device and channel names come from outside: each part is made safe and
     // the whole stays inside the snapshot folder.
-    const QString name = SafeFileComponent(tr(device.toUtf8().constData())) + QLatin1Char('_')
-        + SafeFileComponent(QStringLiteral("%1_%2").arg(Tr(QT_TR_NOOP("Dev.Channel"))).arg(v.channel + 1))
-        + QLatin1Char('-') + CAppClock::Now().toString(QStringLiteral("yyyyMMdd_hhmmss"))
-        + (format != 0 ? QStringLiteral(".bmp") : QStringLiteral(".jpg"));
+    const QString name = SafeFileComponent(tr(device.toUtf8().constData())) + QLatin1Char('_') +
+        SafeFileComponent(QStringLiteral("%1_%2").arg(Tr("Dev.Channel")).arg(v.channel + 1)) +
+        QLatin1Char('-') + CAppClock::Now().toString(QStringLiteral("yyyyMMdd_hhmmss")) +
+        (format != 0 ? QStringLiteral(".bmp") : QStringLiteral(".jpg"));
     return FilePathInside(folder, name);
 }
 
@@ -423,15 +422,14 @@ void CDisplayWidget::slot_OnRBtnWnd(int pane)
         recording = CDataCenter::Instance()->GetLocalRecord(ChannelKey(v.devId, v.channel));
     }
     QMenu menu(this);
-    QAction *ptzAction = menu.addAction(Tr(QT_TR_NOOP("Dis.Ptz simulate")));
+    QAction *ptzAction = menu.addAction(Tr("Dis.Ptz simulate"));
     ptzAction->setCheckable(true);
     ptzAction->setChecked(v.function == kPtzSimulation);
     ptzAction->setData(kMenuPtz);
-    menu.addAction(recording ? Tr(QT_TR_NOOP("Dis.Stop Record")) : Tr(QT_TR_NOOP("Dis.Start Record")))
-        ->setData(kMenuRecord);
+    menu.addAction(recording ? Tr("Dis.Stop Record") : Tr("Dis.Start Record"))->setData(kMenuRecord);
     menu.addSeparator();
-    menu.addAction(Tr(QT_TR_NOOP("Dis.Close Video")))->setData(kMenuClose);
-    menu.addAction(Tr(QT_TR_NOOP("Dis.Close All Video")))->setData(kMenuCloseAll);
+    menu.addAction(Tr("Dis.Close Video"))->setData(kMenuClose);
+    menu.addAction(Tr("Dis.Close All Video"))->setData(kMenuCloseAll);
     if (QAction *chosen = CSeams::Menu().Exec(menu, QCursor::pos()))
         slot_OnMenuTriggered(chosen);
 }

@@ -248,13 +248,13 @@ void PTZContralWidget::setupUi()
 
 void PTZContralWidget::retranslateUi()
 {
-    m_lbSpeed->setText(Tr(QT_TR_NOOP("PTZ.Speed")));
-    m_lbPreset->setText(Tr(QT_TR_NOOP("PTZ.Prepoint")));
-    m_lbCruise->setText(Tr(QT_TR_NOOP("PTZ.LoopPoint")));
-    m_lbScan->setText(Tr(QT_TR_NOOP("PTZ.Scan")));
-    m_lbPattern->setText(Tr(QT_TR_NOOP("PTZ.Pattern")));
-    m_lbLight->setText(Tr(QT_TR_NOOP("PTZ.Light")));
-    m_lbWiper->setText(Tr(QT_TR_NOOP("PTZ.Wiper")));
+    m_lbSpeed->setText(Tr("PTZ.Speed"));
+    m_lbPreset->setText(Tr("PTZ.Prepoint"));
+    m_lbCruise->setText(Tr("PTZ.LoopPoint"));
+    m_lbScan->setText(Tr("PTZ.Scan"));
+    m_lbPattern->setText(Tr("PTZ.Pattern"));
+    m_lbLight->setText(Tr("PTZ.Light"));
+    m_lbWiper->setText(Tr("PTZ.Wiper"));
 }
 
 void PTZContralWidget::InitAllValue()

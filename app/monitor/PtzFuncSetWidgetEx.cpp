@@ -142,9 +142,9 @@ void CPtzFuncSetWidgetEx::BuildForm()
 
 void CPtzFuncSetWidgetEx::translations()
 {
-    m_lbPointNum2->setText(Tr(QT_TR_NOOP("PTZ.Preset")));
-    m_tableTrace->setHorizontalHeaderLabels({Tr(QT_TR_NOOP("PTZ.Point No.")), Tr(QT_TR_NOOP("PTZ.StayTime")),
-                                             Tr(QT_TR_NOOP("PTZ.Speed")), Tr(QT_TR_NOOP("PTZ.Point_No"))});
+    m_lbPointNum2->setText(Tr("PTZ.Preset"));
+    m_tableTrace->setHorizontalHeaderLabels(
+        {Tr("PTZ.Point No."), Tr("PTZ.StayTime"), Tr("PTZ.Speed"), Tr("PTZ.Point_No")});
 }
 
 int CPtzFuncSetWidgetEx::SetInfo(int pane, unsigned long devId, int channel)
@@ -220,7 +220,7 @@ void CPtzFuncSetWidgetEx::slot_OnBtnAddTracepoint()
 void CPtzFuncSetWidgetEx::slot_OnBtnDelTracepoint()
 {
     if (m_family == PluginFamily::DeletesLastCruisePointOnly && m_tableTrace->rowCount() != m_currentPosition + 1) {
-        TipsDlg::Warn(nullptr, Tr(QT_TR_NOOP("Tip.Error,You can only delete the last point!")), Tr(QT_TR_NOOP("Prompt")));
+        TipsDlg::Warn(nullptr, Tr("Tip.Error,You can only delete the last point!"), Tr("Prompt"));
         return;
     }
     if (!ptz::PaneIsLive(m_pane))

@@ -132,10 +132,10 @@ void CPtzFunctionSetWidget::BuildForm()
 
 void CPtzFunctionSetWidget::translations()
 {
-    m_lbPointNum2->setText(Tr(QT_TR_NOOP("PTZ.Point No.")));
-    m_tablePoint->setHorizontalHeaderLabels({Tr(QT_TR_NOOP("PTZ.Point No.")), Tr(QT_TR_NOOP("PTZ.PointName")),
-                                             Tr(QT_TR_NOOP("PTZ.StayTime")), Tr(QT_TR_NOOP("PTZ.Speed"))});
-    m_tableTrace->setHorizontalHeaderLabels({Tr(QT_TR_NOOP("PTZ.Point No.")), Tr(QT_TR_NOOP("PTZ.PointName")), QString()});
+    m_lbPointNum2->setText(Tr("PTZ.Point No."));
+    m_tablePoint->setHorizontalHeaderLabels(
+        {Tr("PTZ.Point No."), Tr("PTZ.PointName"), Tr("PTZ.StayTime"), Tr("PTZ.Speed")});
+    m_tableTrace->setHorizontalHeaderLabels({Tr("PTZ.Point No."), Tr("PTZ.PointName"), QString()});
 }
 
 void CPtzFunctionSetWidget::ShowPresetPage()

@@ -109,26 +109,26 @@ void CPtzSetDialog::FinishSetup()
 
 void CPtzSetDialog::TranslateShared()
 {
-    setTitle(Tr(QT_TR_NOOP("PTZ.PTZ Setup")));
-    m_lbScanPattern->setText(Tr(QT_TR_NOOP("PTZ.LineScan/Pattern")));
-    m_lbLineScan->setText(Tr(QT_TR_NOOP("PTZ.LineScan")));
-    m_btnSetLeft->setText(Tr(QT_TR_NOOP("PTZ.SetLeft")));
-    m_btnSetRignt->setText(Tr(QT_TR_NOOP("PTZ.SetRight")));
-    m_lbPattern->setText(Tr(QT_TR_NOOP("PTZ.Pattern")));
-    m_btnStartSet->setText(Tr(QT_TR_NOOP("PTZ.StartSet")));
-    m_btnStopSet->setText(Tr(QT_TR_NOOP("PTZ.StopSet")));
-    m_lbPreset->setTitle(Tr(QT_TR_NOOP("PTZ.Preset")));
-    m_lbTour->setTitle(Tr(QT_TR_NOOP("PTZ.Cruising")));
-    m_lbPointNum->setText(Tr(QT_TR_NOOP("PTZ.PointNum")));
-    m_lbPointName->setText(Tr(QT_TR_NOOP("PTZ.PointName")));
-    m_lbTime->setText(Tr(QT_TR_NOOP("PTZ.StayTime")));
-    m_lbSpeed->setText(Tr(QT_TR_NOOP("PTZ.Speed")));
-    m_btnAddPoint->setText(Tr(QT_TR_NOOP("PTZ.Add")));
-    m_btnAddPoint_2->setText(Tr(QT_TR_NOOP("PTZ.Add")));
-    m_btnDelPoint->setText(Tr(QT_TR_NOOP("PTZ.Del")));
-    m_btnDelPoint_2->setText(Tr(QT_TR_NOOP("PTZ.Del")));
-    m_lbTraceNm->setText(Tr(QT_TR_NOOP("PTZ.Tour NO.")));
-    m_btnClear->setText(Tr(QT_TR_NOOP("PTZ.Clear")));
+    setTitle(Tr("PTZ.PTZ Setup"));
+    m_lbScanPattern->setText(Tr("PTZ.LineScan/Pattern"));
+    m_lbLineScan->setText(Tr("PTZ.LineScan"));
+    m_btnSetLeft->setText(Tr("PTZ.SetLeft"));
+    m_btnSetRignt->setText(Tr("PTZ.SetRight"));
+    m_lbPattern->setText(Tr("PTZ.Pattern"));
+    m_btnStartSet->setText(Tr("PTZ.StartSet"));
+    m_btnStopSet->setText(Tr("PTZ.StopSet"));
+    m_lbPreset->setTitle(Tr("PTZ.Preset"));
+    m_lbTour->setTitle(Tr("PTZ.Cruising"));
+    m_lbPointNum->setText(Tr("PTZ.PointNum"));
+    m_lbPointName->setText(Tr("PTZ.PointName"));
+    m_lbTime->setText(Tr("PTZ.StayTime"));
+    m_lbSpeed->setText(Tr("PTZ.Speed"));
+    m_btnAddPoint->setText(Tr("PTZ.Add"));
+    m_btnAddPoint_2->setText(Tr("PTZ.Add"));
+    m_btnDelPoint->setText(Tr("PTZ.Del"));
+    m_btnDelPoint_2->setText(Tr("PTZ.Del"));
+    m_lbTraceNm->setText(Tr("PTZ.Tour NO."));
+    m_btnClear->setText(Tr("PTZ.Clear"));
     for (CPictureButton *button : {m_btnSetLeft, m_btnSetRignt, m_btnStartSet, m_btnStopSet, m_btnAddPoint,
                                    m_btnAddPoint_2, m_btnDelPoint, m_btnDelPoint_2, m_btnClear})
         ptz::FitButtonText(button);
@@ -213,8 +213,10 @@ void CPtzSetDialog::AddPreset(int speed, int dwell)
     // A name set by the program passes no validator: one that a preset
     // cannot hold whole is refused, not cut into another name.
     if (!wdkit::CUtf8LimitValidator::Fits(m_editName->text(), ptz::kPresetNameBytes)) {
-        TipsDlg::Warn(this, Tr(QT_TR_NOOP("PTZ.A preset name holds at most %1 bytes: %1 plain letters or digits, fewer characters of other scripts. The preset was not added."))
-                                .arg(ptz::kPresetNameBytes));
+        TipsDlg::Warn(this,
+                      Tr("PTZ.A preset name holds at most %1 bytes: %1 plain letters or digits, fewer "
+                         "characters of other scripts. The preset was not added.")
+                          .arg(ptz::kPresetNameBytes));
         return;
     }
     const int number = m_spinPoint->value();

@@ -112,14 +112,14 @@ QString CRollingPool::GetAlarmInfoString(const Prompt_Info *entry) const
     CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(static_cast<int64_t>(entry->lDeviceID)));
     if (device.get()) {
         type = entry->nAlarmType == kRollingDisconnectType
-            ? QStringLiteral("[%1]").arg(Tr(QT_TR_NOOP("Alarm.Disconnect")))
+            ? QStringLiteral("[%1]").arg(Tr("Alarm.Disconnect"))
             : GetAlarmTypeString(entry->nAlarmType);
         name = FixedText::TextOr(device->name, device->address);
         const int shown = entry->nChannel + 1;
         if (entry->nAlarmType == 0)
-            channel = QStringLiteral("_%1%2").arg(Tr(QT_TR_NOOP("Alarm.Alarm Channel"))).arg(shown);
+            channel = QStringLiteral("_%1%2").arg(Tr("Alarm.Alarm Channel")).arg(shown);
         else if (entry->nAlarmType >= 1 && entry->nAlarmType <= 3)
-            channel = QStringLiteral("_%1%2").arg(Tr(QT_TR_NOOP("Alarm.ChannelNo"))).arg(shown);
+            channel = QStringLiteral("_%1%2").arg(Tr("Alarm.ChannelNo")).arg(shown);
     }
     const QString time = QDateTime::fromSecsSinceEpoch(entry->tTime).toString(QStringLiteral("hh:mm:ss"));
     return type + QLatin1Char(' ') + time + QLatin1Char(' ') + name + channel;

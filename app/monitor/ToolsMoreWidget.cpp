@@ -122,10 +122,10 @@ QWidget *CToolsMoreWidget::MainWindow() const
 
 void CToolsMoreWidget::translations()
 {
-    m_lbEMap->setText(Tr(QT_TR_NOOP("Tools.E-Map")));
-    m_lbRdPlan->setText(Tr(QT_TR_NOOP("Tools.TimeRecord")));
-    m_lbAlarmLink->setText(Tr(QT_TR_NOOP("Tools.AlarmLink:")));
-    m_lbSVAC->setText(Tr(QT_TR_NOOP("Tools.ShowType")));
+    m_lbEMap->setText(Tr("Tools.E-Map"));
+    m_lbRdPlan->setText(Tr("Tools.TimeRecord"));
+    m_lbAlarmLink->setText(Tr("Tools.AlarmLink:"));
+    m_lbSVAC->setText(Tr("Tools.ShowType"));
 }
 
 void CToolsMoreWidget::slot_ShowEmap()

@@ -38,15 +38,15 @@ bool CLocalFileOpener::MakeSeries(const QString &path, int pane, QWidget *drawin
 
 bool CLocalFileOpener::ChooseFile(QWidget *parent, int pane, QWidget *drawing, uint64_t windowHandle)
 {
-    const QString path = CSeams::Files().OpenFileName(parent, Tr(QT_TR_NOOP("Select Files")),
-                                                      DialogFolders::StartIn("local record"),
-                                                      Tr(QT_TR_NOOP("records (*.dav *.h264 *.264 *.avi)")));
+    const QString path =
+        CSeams::Files().OpenFileName(parent, Tr("Select Files"), DialogFolders::StartIn("local record"),
+                                     Tr("records (*.dav *.h264 *.264 *.avi)"));
     DialogFolders::Chosen("local record", path, false);
     if (path.isEmpty())
         return false;
     Series_Play_Info series;
     if (!MakeSeries(path, pane, drawing, windowHandle, series)) {
-        TipsDlg::Warn(parent, Tr(QT_TR_NOOP("Tip.The record path is too long!")));
+        TipsDlg::Warn(parent, Tr("Tip.The record path is too long!"));
         return false;
     }
     emit sig_startfilePlayback(series);

@@ -154,9 +154,9 @@ CPlayBackDlg::CPlayBackDlg(QWidget *parent) :
     m_fileOpener = new CLocalFileOpener(this);
     m_downloadEntry = new QWidget();
     m_downloadEntry->setObjectName(QStringLiteral("m_downloadEntry"));
-    m_toolBox->addItem(Tr(QT_TR_NOOP("Playback.Device record")), m_devSearch, 1);
-    m_toolBox->addItem(Tr(QT_TR_NOOP("Playback.Local record")), m_localSearch, 1);
-    m_toolBox->addItem(Tr(QT_TR_NOOP("Playback.Download list")), m_downloadEntry, 1);
+    m_toolBox->addItem(Tr("Playback.Device record"), m_devSearch, 1);
+    m_toolBox->addItem(Tr("Playback.Local record"), m_localSearch, 1);
+    m_toolBox->addItem(Tr("Playback.Download list"), m_downloadEntry, 1);
     m_toolBox->setCurrentItem(0);
 
     m_pViewPane = new CViewPane(this, WND_TYPE_PLAYBACK, kPanes);
@@ -255,9 +255,8 @@ CPlayBackDlg::CPlayBackDlg(QWidget *parent) :
     connect(m_pSearchResultFrame, &CSearchResultFrame::sig_ShowDevQueryResult, m_devSearch,
             &CDevRecordSearchWidget::slot_ShowLastQueryResult);
     // A download that could not start: the box waits for the queue to return.
-    connect(m_downloadList, &CDownloadList::sig_downLoadMessage, this, [this](int, const QString &text) {
-        emit sig_Messagebox(Tr(QT_TR_NOOP("System.Prompt")), text);
-    });
+    connect(m_downloadList, &CDownloadList::sig_downLoadMessage, this,
+            [this](int, const QString &text) { emit sig_Messagebox(Tr("System.Prompt"), text); });
     ChangeViewType();
 }
 
@@ -273,13 +272,13 @@ CPlayBackDlg::~CPlayBackDlg()
 void CPlayBackDlg::translations()
 {
     Ui_CPlayBackDlg &ui = *m_ui;
-    setWindowTitle(Tr(QT_TR_NOOP("Playback.Playback")));
-    ui.tabpage_Monitor->setText(Tr(QT_TR_NOOP("Playback.Monitor")));
-    ui.tabpage_PlayBack->setText(Tr(QT_TR_NOOP("Playback.Playback")));
-    ui.tabpage_PersonnelManage->setText(Tr(QT_TR_NOOP("Playback.UserManage")));
-    ui.tabpage_DevManage->setText(Tr(QT_TR_NOOP("Playback.DeviceManage")));
-    ui.tabpage_BusinessManage->setText(Tr(QT_TR_NOOP("Playback.Business")));
-    ui.tabpage_SystemManage->setText(Tr(QT_TR_NOOP("Playback.SystemManage")));
+    setWindowTitle(Tr("Playback.Playback"));
+    ui.tabpage_Monitor->setText(Tr("Playback.Monitor"));
+    ui.tabpage_PlayBack->setText(Tr("Playback.Playback"));
+    ui.tabpage_PersonnelManage->setText(Tr("Playback.UserManage"));
+    ui.tabpage_DevManage->setText(Tr("Playback.DeviceManage"));
+    ui.tabpage_BusinessManage->setText(Tr("Playback.Business"));
+    ui.tabpage_SystemManage->setText(Tr("Playback.SystemManage"));
     ui.tabpage_fullScreen->setText(
         Tr(m_fullScreen ? QT_TR_NOOP("Tab.ExitFullScreen") : QT_TR_NOOP("Tab.FullScreen")));
 }
@@ -345,7 +344,7 @@ void CPlayBackDlg::SetFullScreen(bool full)
         qApp->installEventFilter(this);
         showFullScreen();
         m_fullScreen = true;
-        ui.tabpage_fullScreen->setText(Tr(QT_TR_NOOP("Tab.ExitFullScreen")));
+        ui.tabpage_fullScreen->setText(Tr("Tab.ExitFullScreen"));
         ui.left->hide();
         return;
     }
@@ -358,7 +357,7 @@ void CPlayBackDlg::SetFullScreen(bool full)
     if (leaving && m_mainWindow)
         setGeometry(m_mainWindow->geometry());
     m_fullScreen = false;
-    ui.tabpage_fullScreen->setText(Tr(QT_TR_NOOP("Tab.FullScreen")));
+    ui.tabpage_fullScreen->setText(Tr("Tab.FullScreen"));
     ui.left->show();
     ui.topWiget->show();
 }
@@ -639,8 +638,7 @@ void CPlayBackDlg::slot_StartTimePlayback()
     const int active = CGlobalAppData::Instance()->activePlaybackWnd.load();
     const PaneState p = Pane(active);
     if (!p.exists) {
-        emit sig_Messagebox(Tr(QT_TR_NOOP("System.Prompt")),
-                            Tr(QT_TR_NOOP("Tip.Please select one Window!")));
+        emit sig_Messagebox(Tr("System.Prompt"), Tr("Tip.Please select one Window!"));
         return;
     }
     CPlaybackHandle *handle = CPlaybackHandle::Instance();
@@ -724,8 +722,7 @@ void CPlayBackDlg::slot_StartFilePlayback(Series_Play_Info_t info)
     const int active = CGlobalAppData::Instance()->activePlaybackWnd.load();
     CPlayWndInfo *wnd = CGlobalAppData::Instance()->GetPlaybackWndInfo(active);
     if (!wnd) {
-        emit sig_Messagebox(Tr(QT_TR_NOOP("System.Prompt")),
-                            Tr(QT_TR_NOOP("Tip.Please select one Window!")));
+        emit sig_Messagebox(Tr("System.Prompt"), Tr("Tip.Please select one Window!"));
         return;
     }
     {
@@ -769,9 +766,8 @@ void CPlayBackDlg::slot_BtnClicked(int pane, Btn_type_EX button)
         return;
     if (button == BTN_OPEN_FILE) {
         if (CPlaybackHandle::Instance()->IsMultiPlay()) {
-            emit sig_Messagebox(
-                Tr(QT_TR_NOOP("System.Prompt")),
-                Tr(QT_TR_NOOP("Tip.Multiplaying now,please first close multiplay!")));
+            emit sig_Messagebox(Tr("System.Prompt"),
+                                Tr("Tip.Multiplaying now,please first close multiplay!"));
             return;
         }
         OpenLocalFile(pane);
@@ -1234,8 +1230,7 @@ void CPlayBackDlg::OnQueryRecordResponse(const Inner_Msg &request, const Inner_M
     }
     RQ_Record_Result_Info result;
     if (response.result != 0) {
-        emit sig_Messagebox(Tr(QT_TR_NOOP("System.Prompt")),
-                            Tr(QT_TR_NOOP("Tip.Query Failed")));
+        emit sig_Messagebox(Tr("System.Prompt"), Tr("Tip.Query Failed"));
         store->EraseQueryInfo(queryId);
         store->EraseQueryRecordResult(queryId);
     } else if (store->GetQueryRecordResult(queryId, result) != 0) {
@@ -1248,9 +1243,8 @@ void CPlayBackDlg::OnQueryRecordResponse(const Inner_Msg &request, const Inner_M
         emit sig_ClearSearchResult();
         ResetTimerColor();
         m_pViewPane->SetTimerPeriod(m_dayColours.get());
-        emit sig_Messagebox(
-            Tr(QT_TR_NOOP("System.Prompt")),
-            Tr(query.snapshots ? QT_TR_NOOP("Tip.No Picture") : QT_TR_NOOP("Tip.No record")));
+        emit sig_Messagebox(Tr("System.Prompt"),
+                            Tr(query.snapshots ? QT_TR_NOOP("Tip.No Picture") : QT_TR_NOOP("Tip.No record")));
     }
     m_devSearch->OnQueryNextRecord();
 }

@@ -144,15 +144,15 @@ void CPlaybackOption::translation()
     for (int i = 0; i < kSections; ++i)
         if (auto *label = m_titles[i]->findChild<QLabel *>())
             label->setText(Tr(kPlaybackOptionTitles[i]));
-    m_ui.domainItem->setText(0, Tr(QT_TR_NOOP("PlayBack.This domain")));
-    m_ui.regionItem->setText(0, Tr(QT_TR_NOOP("PlayBack.Region 0")));
-    m_ui.startLabel->setText(Tr(QT_TR_NOOP("Playback.StartTime")));
-    m_ui.endLabel->setText(Tr(QT_TR_NOOP("Playback.EndTime")));
-    m_ui.segmentLabel->setText(Tr(QT_TR_NOOP("PlayBack.Segment length")));
-    m_ui.checkBox->setText(Tr(QT_TR_NOOP("PlayBack.Alarm recordings")));
-    m_ui.searchBtn2->setText(Tr(QT_TR_NOOP("Playback.Query")));
-    m_ui.sourceLabel->setText(Tr(QT_TR_NOOP("PlayBack.Video source:")));
-    m_ui.frameStartLabel->setText(Tr(QT_TR_NOOP("PlayBack.Start time:")));
-    m_ui.intervalLabel->setText(Tr(QT_TR_NOOP("PlayBack.Sample interval:")));
-    m_ui.pushButton->setText(Tr(QT_TR_NOOP("Playback.Query")));
+    m_ui.domainItem->setText(0, Tr("PlayBack.This domain"));
+    m_ui.regionItem->setText(0, Tr("PlayBack.Region 0"));
+    m_ui.startLabel->setText(Tr("Playback.StartTime"));
+    m_ui.endLabel->setText(Tr("Playback.EndTime"));
+    m_ui.segmentLabel->setText(Tr("PlayBack.Segment length"));
+    m_ui.checkBox->setText(Tr("PlayBack.Alarm recordings"));
+    m_ui.searchBtn2->setText(Tr("Playback.Query"));
+    m_ui.sourceLabel->setText(Tr("PlayBack.Video source:"));
+    m_ui.frameStartLabel->setText(Tr("PlayBack.Start time:"));
+    m_ui.intervalLabel->setText(Tr("PlayBack.Sample interval:"));
+    m_ui.pushButton->setText(Tr("Playback.Query"));
 }

@@ -87,24 +87,24 @@ CSearchResultFrame::~CSearchResultFrame() = default;
 
 void CSearchResultFrame::translation()
 {
-    setTitle(Tr(QT_TR_NOOP("Playback.ShowSearchResult")));
-    m_ui->m_lbSearch->setText(Tr(QT_TR_NOOP("Playback.Query Condition")));
-    m_ui->m_lbSearchSource->setText(Tr(QT_TR_NOOP("Playback.Query Source:")));
-    m_ui->m_lbSource->setText(Tr(QT_TR_NOOP("Playback.Query Device")));
-    m_ui->m_lbSearchChn->setText(Tr(QT_TR_NOOP("Playback.Query Channel:")));
-    m_ui->m_lbSearchTime->setText(Tr(QT_TR_NOOP("Playback.Query Time:")));
-    m_ui->m_btnSelAll->setText(Tr(QT_TR_NOOP("Playback.Sel All")));
-    m_ui->m_btnPlayAll->setText(Tr(QT_TR_NOOP("Playback.Play Selected")));
-    m_ui->m_btnDownLoad->setText(Tr(QT_TR_NOOP("Playback.Down Selected")));
+    setTitle(Tr("Playback.ShowSearchResult"));
+    m_ui->m_lbSearch->setText(Tr("Playback.Query Condition"));
+    m_ui->m_lbSearchSource->setText(Tr("Playback.Query Source:"));
+    m_ui->m_lbSource->setText(Tr("Playback.Query Device"));
+    m_ui->m_lbSearchChn->setText(Tr("Playback.Query Channel:"));
+    m_ui->m_lbSearchTime->setText(Tr("Playback.Query Time:"));
+    m_ui->m_btnSelAll->setText(Tr("Playback.Sel All"));
+    m_ui->m_btnPlayAll->setText(Tr("Playback.Play Selected"));
+    m_ui->m_btnDownLoad->setText(Tr("Playback.Down Selected"));
     // The buttons grow with their texts, so that no language clips them.
     for (QToolButton *button : {static_cast<QToolButton *>(m_ui->m_btnSelAll),
                                 static_cast<QToolButton *>(m_ui->m_btnPlayAll),
                                 static_cast<QToolButton *>(m_ui->m_btnDownLoad)})
         button->setMinimumWidth(std::max(kResultButtonMinWidth,
                                          button->fontMetrics().horizontalAdvance(button->text()) + 16));
-    m_ui->m_headerNO->setText(Tr(QT_TR_NOOP("Playback.No")));
-    m_ui->m_headerFile->setText(Tr(QT_TR_NOOP("Playback.File")));
-    m_ui->m_headerPlay->setText(Tr(QT_TR_NOOP("Playback.Play")));
+    m_ui->m_headerNO->setText(Tr("Playback.No"));
+    m_ui->m_headerFile->setText(Tr("Playback.File"));
+    m_ui->m_headerPlay->setText(Tr("Playback.Play"));
 }
 
 QTableWidget *CSearchResultFrame::table() const
@@ -241,11 +241,11 @@ void CSearchResultFrame::ChangeSearchSource(SEARCH_SOURCE source)
         return;
     m_source = source;
     if (source == SEARCH_SOURCE_LOCAL) {
-        m_ui->m_lbSource->setText(Tr(QT_TR_NOOP("Playback.Query Local")));
+        m_ui->m_lbSource->setText(Tr("Playback.Query Local"));
         SetQueryLabels(m_localChannel, m_localTime);
         InternalInsertResult(m_savedLocal);
     } else if (source == SEARCH_SOURCE_DEVICE) {
-        m_ui->m_lbSource->setText(Tr(QT_TR_NOOP("Playback.Query Device")));
+        m_ui->m_lbSource->setText(Tr("Playback.Query Device"));
         SetQueryLabels(m_devChannel, m_devTime);
         ClearRecords();
         emit sig_ShowDevQueryResult();
@@ -347,7 +347,7 @@ bool CSearchResultFrame::IsPictureOrRecord(int row)
 
 void CSearchResultFrame::ShowSelectPrompt()
 {
-    TipsDlg::Warn(this, Tr(QT_TR_NOOP("Tip.Please select one record!")));
+    TipsDlg::Warn(this, Tr("Tip.Please select one record!"));
 }
 
 namespace {
@@ -422,7 +422,7 @@ void CSearchResultFrame::slot_btnDown(int row)
         ShowSelectPrompt();
         return;
     }
-    TipsDlg::Warn(this, Tr(QT_TR_NOOP("Tip.Insert to the download list!")));
+    TipsDlg::Warn(this, Tr("Tip.Insert to the download list!"));
 }
 
 void CSearchResultFrame::slot_DownAll()

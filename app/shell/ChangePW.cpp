@@ -59,11 +59,11 @@ ChangePW::ChangePW(QWidget *parent) : CTitleDialog(parent)
 
 void ChangePW::translation()
 {
-    m_labels[0]->setText(Tr(QT_TR_NOOP("Chang.originPW:")));
-    m_labels[1]->setText(Tr(QT_TR_NOOP("Chang.Password:")));
-    m_labels[2]->setText(Tr(QT_TR_NOOP("User.Password Check")));
-    m_CancelBtn->setText(Tr(QT_TR_NOOP("Cancel")));
-    m_OKBtn->setText(Tr(QT_TR_NOOP("OK")));
+    m_labels[0]->setText(Tr("Chang.originPW:"));
+    m_labels[1]->setText(Tr("Chang.Password:"));
+    m_labels[2]->setText(Tr("User.Password Check"));
+    m_CancelBtn->setText(Tr("Cancel"));
+    m_OKBtn->setText(Tr("OK"));
     FitDialogButtonTexts(m_OKBtn, m_CancelBtn);
 }
 

@@ -56,9 +56,9 @@ LockDlg::LockDlg(QWidget *parent) : CTitleDialog(parent)
 
 void LockDlg::translation()
 {
-    m_tips->setText(Tr(QT_TR_NOOP("LockScreen")));
-    m_CancelBtn->setText(Tr(QT_TR_NOOP("Cancel")));
-    m_OKBtn->setText(Tr(QT_TR_NOOP("OK")));
+    m_tips->setText(Tr("LockScreen"));
+    m_CancelBtn->setText(Tr("Cancel"));
+    m_OKBtn->setText(Tr("OK"));
     FitDialogButtonTexts(m_OKBtn, m_CancelBtn);
 }
 
@@ -69,7 +69,7 @@ void LockDlg::onOkClicked()
         accept();
         return;
     }
-    TipsDlg::Warn(nullptr, Tr(QT_TR_NOOP("Tip.The password error!")));
+    TipsDlg::Warn(nullptr, Tr("Tip.The password error!"));
 }
 
 void LockDlg::onCancelClicked()

@@ -200,14 +200,14 @@ LoginDialog::~LoginDialog() = default;
 void LoginDialog::translation()
 {
     m_lbTitle->setText(CGlobalAppData::Instance()->GetOEMType() == 2 ? QString()
-                                                                      : Tr(QT_TR_NOOP("Login.Video Surveillance System")));
-    m_lbUserName->setText(Tr(QT_TR_NOOP("Login.Username:")));
-    m_lbPassword->setText(Tr(QT_TR_NOOP("Login.Password:")));
-    m_lbPort->setText(Tr(QT_TR_NOOP("Port:")));
-    m_lbSavePW->setText(Tr(QT_TR_NOOP("Login.Save")));
-    m_lbAuto->setText(Tr(QT_TR_NOOP("Login.Auto")));
-    m_CancelBtn->setText(Tr(QT_TR_NOOP("Login.Cancel")));
-    m_OKBtn->setText(Tr(QT_TR_NOOP("Login.OK")));
+                                                                     : Tr("Login.Video Surveillance System"));
+    m_lbUserName->setText(Tr("Login.Username:"));
+    m_lbPassword->setText(Tr("Login.Password:"));
+    m_lbPort->setText(Tr("Port:"));
+    m_lbSavePW->setText(Tr("Login.Save"));
+    m_lbAuto->setText(Tr("Login.Auto"));
+    m_CancelBtn->setText(Tr("Login.Cancel"));
+    m_OKBtn->setText(Tr("Login.OK"));
     FitDialogButton(m_OKBtn);
     FitDialogButton(m_CancelBtn);
 }
@@ -242,14 +242,14 @@ void LoginDialog::WarnDamagedFiles(std::uint64_t since, const QStringList &unrea
             continue;
         paths << report.path;
         lines << (report.keptAs.isEmpty()
-                      ? Tr(QT_TR_NOOP("System.%1: %2, left as it is")).arg(report.path, report.reason)
-                      : Tr(QT_TR_NOOP("System.%1: %2, kept as %3")).arg(report.path, report.reason, report.keptAs));
+                      ? Tr("System.%1: %2, left as it is").arg(report.path, report.reason)
+                      : Tr("System.%1: %2, kept as %3").arg(report.path, report.reason, report.keptAs));
     }
     QString text;
     if (!lines.isEmpty() || unreadablePasswords.isEmpty()) {
         if (lines.isEmpty())
-            lines << Tr(QT_TR_NOOP("System.More files than can be listed; see the log"));
-        text = Tr(QT_TR_NOOP("System.Some files could not be read and were left out of this session:")) +
+            lines << Tr("System.More files than can be listed; see the log");
+        text = Tr("System.Some files could not be read and were left out of this session:") +
             QLatin1Char('\n') + lines.join(QLatin1Char('\n'));
     }
     if (!unreadablePasswords.isEmpty()) {
@@ -260,11 +260,10 @@ void LoginDialog::WarnDamagedFiles(std::uint64_t since, const QStringList &unrea
             names += QStringLiteral(", …");
         if (!text.isEmpty())
             text += QStringLiteral("\n\n");
-        text +=
-            Tr(QT_TR_NOOP("System.These devices are not logged in, as their stored passwords cannot be read: "
-                          "%1. Type each password again in the device's settings, or put the right password "
-                          "key back."))
-                .arg(names);
+        text += Tr("System.These devices are not logged in, as their stored passwords cannot be read: "
+                   "%1. Type each password again in the device's settings, or put the right password "
+                   "key back.")
+                    .arg(names);
     }
     WarnText(text);
 }
@@ -303,8 +302,10 @@ void LoginDialog::onOkClicked()
         // The account file is there but holds no account that can log in.
         const QString account = QDir(folder).filePath(QStringLiteral("userinfo.xml"));
         AtomicFile::ReportDamaged(account, QStringLiteral("no account that can log in"), QString());
-        WarnText(Tr(QT_TR_NOOP("Tip.The account file %1 cannot be read, so this user cannot log in. It is left as it is. The administrator can write a new account of his own with adminsetup --restore-admin."))
-                     .arg(account));
+        WarnText(
+            Tr("Tip.The account file %1 cannot be read, so this user cannot log in. It is left as it is. The "
+               "administrator can write a new account of his own with adminsetup --restore-admin.")
+                .arg(account));
         return;
     }
     if (checked != USER_PASSWORD_OK) {
@@ -338,7 +339,7 @@ int LoginDialog::CheckPasswordAway(const QString &name, const QString &password)
 
     const QString okText = m_OKBtn->text();
     m_body->setEnabled(false);
-    m_OKBtn->setText(Tr(QT_TR_NOOP("Login.Checking...")));
+    m_OKBtn->setText(Tr("Login.Checking..."));
     FitDialogButton(m_OKBtn);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_checking = true;

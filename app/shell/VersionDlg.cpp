@@ -23,7 +23,7 @@ VersionDlg::~VersionDlg() = default;
 
 void VersionDlg::translation()
 {
-    m_ui->m_OKBtn->setText(Tr(QT_TR_NOOP("OK")));
+    m_ui->m_OKBtn->setText(Tr("OK"));
     FitDialogButton(m_ui->m_OKBtn);
 }
 
@@ -31,7 +31,7 @@ void VersionDlg::ShowVersionInfo(const QString &text)
 {
     m_ui->m_versionInfo->setText(text);
     m_ui->m_versionInfo->setWordWrap(true);
-    setTitle(Tr(QT_TR_NOOP("ZEB3 Version Information")));
+    setTitle(Tr("ZEB3 Version Information"));
     exec();
 }
 

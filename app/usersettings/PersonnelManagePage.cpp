@@ -83,7 +83,7 @@ CPersonnelManagePage::CPersonnelManagePage(QWidget *parent)
     m_toolBox = new CMyToolBox(this);
     m_toolBox->setObjectName(QStringLiteral("m_toolBox"));
     m_ui->verticalLayout_5->addWidget(m_toolBox);
-    m_toolBox->addItem(Tr(QT_TR_NOOP("User.User Manager")), m_ui->m_backImage, 0);
+    m_toolBox->addItem(Tr("User.User Manager"), m_ui->m_backImage, 0);
     m_toolBox->setCurrentItem(0);
 
     QHeaderView *header = m_ui->m_deviceTree->header();
@@ -98,7 +98,7 @@ CPersonnelManagePage::CPersonnelManagePage(QWidget *parent)
     m_scrollArea->setWidget(m_userList);
     m_scrollArea->setWidgetResizable(true);
 
-    m_ui->m_cmbUserType->addItem(Tr(QT_TR_NOOP("User.Normal user")), 0);
+    m_ui->m_cmbUserType->addItem(Tr("User.Normal user"), 0);
 
     m_ui->verticalLayout_4->insertWidget(0, m_scrollArea);
     m_ui->verticalLayout_4->insertWidget(1, m_editCard);
@@ -142,27 +142,27 @@ CPersonnelManagePage::~CPersonnelManagePage() = default;
 void CPersonnelManagePage::translates()
 {
     Ui_CPersonnelManagePage &ui = *m_ui;
-    ui.m_btnEdit_2->setText(Tr(QT_TR_NOOP("User.Modify")));
-    ui.m_lbUserName->setText(Tr(QT_TR_NOOP("User.UserName")));
-    ui.m_lbPassword->setText(Tr(QT_TR_NOOP("User.Password")));
-    ui.m_lbPasswordRedefine->setText(Tr(QT_TR_NOOP("User.Password Check")));
-    ui.m_lbType->setText(Tr(QT_TR_NOOP("User.Type")));
-    ui.m_lbphone->setText(Tr(QT_TR_NOOP("User.Phone")));
-    ui.m_lbPower->setText(Tr(QT_TR_NOOP("User.Powers")));
-    ui.m_btnMonitor->setText(Tr(QT_TR_NOOP("User.MonitorPlan")));
-    ui.m_btnPlayback->setText(Tr(QT_TR_NOOP("User.Playback")));
-    ui.m_btnPtz->setText(Tr(QT_TR_NOOP("User.PTZCtrl")));
-    ui.m_btnBackUp->setText(Tr(QT_TR_NOOP("User.BackUp")));
-    ui.m_btnAlarm->setText(Tr(QT_TR_NOOP("User.AlarmLink")));
-    ui.m_btnEmap->setText(Tr(QT_TR_NOOP("User.E-map")));
-    ui.m_btnDecod->setText(Tr(QT_TR_NOOP("User.DecodeCtrl")));
-    ui.m_btnDeviceMag->setText(Tr(QT_TR_NOOP("User.DeviceManage")));
-    ui.m_btnUpdate->setText(Tr(QT_TR_NOOP("User.Update")));
-    ui.m_btnAdd->setText(Tr(QT_TR_NOOP("User.Add")));
-    ui.m_btnDelete->setText(Tr(QT_TR_NOOP("User.Delete")));
-    ui.m_btnEdit->setText(Tr(QT_TR_NOOP("User.Modify")));
-    ui.m_btnOk->setText(Tr(QT_TR_NOOP("User.OK")));
-    ui.m_btnCancel->setText(Tr(QT_TR_NOOP("User.Cancel")));
+    ui.m_btnEdit_2->setText(Tr("User.Modify"));
+    ui.m_lbUserName->setText(Tr("User.UserName"));
+    ui.m_lbPassword->setText(Tr("User.Password"));
+    ui.m_lbPasswordRedefine->setText(Tr("User.Password Check"));
+    ui.m_lbType->setText(Tr("User.Type"));
+    ui.m_lbphone->setText(Tr("User.Phone"));
+    ui.m_lbPower->setText(Tr("User.Powers"));
+    ui.m_btnMonitor->setText(Tr("User.MonitorPlan"));
+    ui.m_btnPlayback->setText(Tr("User.Playback"));
+    ui.m_btnPtz->setText(Tr("User.PTZCtrl"));
+    ui.m_btnBackUp->setText(Tr("User.BackUp"));
+    ui.m_btnAlarm->setText(Tr("User.AlarmLink"));
+    ui.m_btnEmap->setText(Tr("User.E-map"));
+    ui.m_btnDecod->setText(Tr("User.DecodeCtrl"));
+    ui.m_btnDeviceMag->setText(Tr("User.DeviceManage"));
+    ui.m_btnUpdate->setText(Tr("User.Update"));
+    ui.m_btnAdd->setText(Tr("User.Add"));
+    ui.m_btnDelete->setText(Tr("User.Delete"));
+    ui.m_btnEdit->setText(Tr("User.Modify"));
+    ui.m_btnOk->setText(Tr("User.OK"));
+    ui.m_btnCancel->setText(Tr("User.Cancel"));
     // The TV-wall right stays shown, so the administrator can grant it.
 }
 
@@ -232,7 +232,7 @@ void CPersonnelManagePage::ReadAllUserInfo()
 {
     QDir users(CAppPaths::AppDir());
     if (!users.cd(QStringLiteral("../User"))) {
-        ShowTip(Tr(QT_TR_NOOP("Tip.Can't find the user!")));
+        ShowTip(Tr("Tip.Can't find the user!"));
         return;
     }
     CDataCenter *store = CDataCenter::Instance();
@@ -275,7 +275,7 @@ void CPersonnelManagePage::ReadAllUserInfo()
         at = list.NextUser(user, false);
     }
     if (removed && store->SaveUserListInfo() != 0)
-        ShowTip(Tr(QT_TR_NOOP("Tip.The file could not be written:")) + QStringLiteral(" userlist.xml"));
+        ShowTip(Tr("Tip.The file could not be written:") + QStringLiteral(" userlist.xml"));
 }
 
 void CPersonnelManagePage::AddUserInfoWidget(CUserInfoWidget *card)
@@ -416,7 +416,7 @@ void CPersonnelManagePage::slot_OnBtnAdd()
     m_ui->m_editPhone->clear();
     m_ui->m_edPassword->clear();
     m_ui->m_edPasswordCheck->clear();
-    m_ui->m_cmbUserType->setItemText(0, Tr(QT_TR_NOOP("User.Normal user")));
+    m_ui->m_cmbUserType->setItemText(0, Tr("User.Normal user"));
     for (CPictureButton *button : {m_ui->m_btnMonitor, m_ui->m_btnPlayback, m_ui->m_btnPtz, m_ui->m_btnBackUp,
                                    m_ui->m_btnDeviceMag, m_ui->m_btnDecod, m_ui->m_btnAlarm, m_ui->m_btnEmap}) {
         button->setChecked(false);
@@ -430,7 +430,7 @@ const XMLUserInfo *CPersonnelManagePage::ChosenUser()
     if (!MayManage())
         return nullptr;
     if (!m_activeCard) {
-        ShowTip(Tr(QT_TR_NOOP("Tip.Please select one user!")));
+        ShowTip(Tr("Tip.Please select one user!"));
         return nullptr;
     }
     return &m_activeCard->UserInfo();
@@ -454,8 +454,7 @@ void CPersonnelManagePage::slot_OnBtnEdit()
     // The stored form is never shown: empty fields keep the password.
     m_ui->m_edPassword->clear();
     m_ui->m_edPasswordCheck->clear();
-    m_ui->m_cmbUserType->setItemText(0, manager ? Tr(QT_TR_NOOP("User.System manager"))
-                                                : Tr(QT_TR_NOOP("User.Normal user")));
+    m_ui->m_cmbUserType->setItemText(0, manager ? Tr("User.System manager") : Tr("User.Normal user"));
     CPictureButton *const rights[8] = {m_ui->m_btnMonitor,   m_ui->m_btnPlayback, m_ui->m_btnPtz,
                                        m_ui->m_btnBackUp,    m_ui->m_btnDeviceMag, m_ui->m_btnDecod,
                                        m_ui->m_btnAlarm,     m_ui->m_btnEmap};
@@ -485,14 +484,14 @@ void CPersonnelManagePage::ShowPicture(const QString &path)
 
 void CPersonnelManagePage::slot_OnBtnEdit2()
 {
-    const QString file = CSeams::Files().OpenFileName(this, Tr(QT_TR_NOOP("Select File")),
-                                                      DialogFolders::StartIn("operator picture"),
-                                                      QStringLiteral("picture (*.jpg *.png *.jpeg)"));
+    const QString file =
+        CSeams::Files().OpenFileName(this, Tr("Select File"), DialogFolders::StartIn("operator picture"),
+                                     QStringLiteral("picture (*.jpg *.png *.jpeg)"));
     DialogFolders::Chosen("operator picture", file, false);
     if (file.isEmpty())
         return;
     if (file.toUtf8().size() >= static_cast<int>(sizeof XMLUserInfo::PicturePath)) {
-        ShowTip(Tr(QT_TR_NOOP("Tip.The picture path is too long!")));
+        ShowTip(Tr("Tip.The picture path is too long!"));
         return;
     }
     QSize size;
@@ -530,7 +529,7 @@ bool CPersonnelManagePage::SaveEdited()
 {
     const QString password = m_ui->m_edPassword->text();
     if (password != m_ui->m_edPasswordCheck->text()) {
-        ShowTip(Tr(QT_TR_NOOP("Tip.Please make sure the input password is right!")));
+        ShowTip(Tr("Tip.Please make sure the input password is right!"));
         return false;
     }
     XMLUserInfo &record = m_editCard->UserInfo();
@@ -545,7 +544,7 @@ bool CPersonnelManagePage::SaveEdited()
             current.UserPassword[0] != '\0')
             std::memcpy(record.UserPassword, current.UserPassword, sizeof record.UserPassword);
     } else if (CDataCenter::SetUserPassword(record, password) != USER_PASSWORD_OK) {
-        ShowTip(Tr(QT_TR_NOOP("Tip.Please make sure the input password is right!")));
+        ShowTip(Tr("Tip.Please make sure the input password is right!"));
         return false;
     }
     std::memset(record.UserPhone, 0, sizeof record.UserPhone);
@@ -572,7 +571,7 @@ bool CPersonnelManagePage::SaveEdited()
     m_activeCard->SetXmlUserDev(m_editCard->XmlUserDev());
     LogOperation(QT_TR_NOOP("User.Edit user"), m_ui->m_editUserName->text());
     if (!unwritten.isEmpty())
-        ShowTip(Tr(QT_TR_NOOP("Tip.The file could not be written:")) + QLatin1Char(' ') +
+        ShowTip(Tr("Tip.The file could not be written:") + QLatin1Char(' ') +
                 unwritten.join(QStringLiteral(", ")));
     return true;
 }
@@ -582,22 +581,22 @@ bool CPersonnelManagePage::SaveAdded()
     const QString name = m_ui->m_editUserName->text().toLower();
     const QString password = m_ui->m_edPassword->text();
     if (password != m_ui->m_edPasswordCheck->text()) {
-        ShowTip(Tr(QT_TR_NOOP("Tip.Please make sure the input password is right!")));
+        ShowTip(Tr("Tip.Please make sure the input password is right!"));
         return false;
     }
     CDataCenter *store = CDataCenter::Instance();
     XMLUserList &list = store->Accounts().List();
     const QByteArray nameBytes = name.toUtf8();
     if (name.isEmpty() || nameBytes.size() >= 64 || UsersPageFolderOf(name).isEmpty()) {
-        ShowTip(Tr(QT_TR_NOOP("Tip.Please input the user name!")));
+        ShowTip(Tr("Tip.Please input the user name!"));
         return false;
     }
     if (list.IsUserExist(nameBytes.constData()) || name.compare(store->m_userName, Qt::CaseInsensitive) == 0) {
-        ShowTip(Tr(QT_TR_NOOP("Tip.The user exists,please change another name!")));
+        ShowTip(Tr("Tip.The user exists,please change another name!"));
         return false;
     }
     if (password.isEmpty()) {
-        ShowTip(Tr(QT_TR_NOOP("Tip.Please input the password!")));
+        ShowTip(Tr("Tip.Please input the password!"));
         return false;
     }
     XMLUserInfo &record = m_editCard->UserInfo();
@@ -605,7 +604,7 @@ bool CPersonnelManagePage::SaveAdded()
     std::memset(record.UserPhone, 0, sizeof record.UserPhone);
     std::memset(record.PicturePath, 0, sizeof record.PicturePath);
     if (CDataCenter::SetUserPassword(record, password) != USER_PASSWORD_OK) {
-        ShowTip(Tr(QT_TR_NOOP("Tip.Please make sure the input password is right!")));
+        ShowTip(Tr("Tip.Please make sure the input password is right!"));
         return false;
     }
     FixedText::Copy(record.UserName, nameBytes);
@@ -619,14 +618,14 @@ bool CPersonnelManagePage::SaveAdded()
     FixedText::Copy(entry.UserName, nameBytes);
     const int64_t id = list.AddUser(entry);
     if (id < 0) {
-        ShowTip(id == -1 ? Tr(QT_TR_NOOP("Tip.The user exists,please change another name!"))
-                         : Tr(QT_TR_NOOP("Tip.Please input the user name!")));
+        ShowTip(id == -1 ? Tr("Tip.The user exists,please change another name!")
+                         : Tr("Tip.Please input the user name!"));
         return false;
     }
     record.UserID = id;
     if (m_editCard->SaveUserInfoFile() != 0) {
         list.DelUser(id);
-        ShowTip(Tr(QT_TR_NOOP("Tip.The file could not be written:")) + QStringLiteral(" userinfo.xml"));
+        ShowTip(Tr("Tip.The file could not be written:") + QStringLiteral(" userinfo.xml"));
         return false;
     }
     QStringList unwritten;
@@ -644,7 +643,7 @@ bool CPersonnelManagePage::SaveAdded()
     LogOperation(QT_TR_NOOP("User.Add user"), name);
     RefreshAlarmPanelUsers();
     if (!unwritten.isEmpty())
-        ShowTip(Tr(QT_TR_NOOP("Tip.The file could not be written:")) + QLatin1Char(' ') +
+        ShowTip(Tr("Tip.The file could not be written:") + QLatin1Char(' ') +
                 unwritten.join(QStringLiteral(", ")));
     return true;
 }
@@ -664,13 +663,13 @@ void CPersonnelManagePage::slot_OnBtdDel()
         return;
     const XMLUserInfo &user = *chosen;
     if (user.UserType == 1) {
-        ShowTip(Tr(QT_TR_NOOP("Tip.Administrator can't be deleted!")));
+        ShowTip(Tr("Tip.Administrator can't be deleted!"));
         return;
     }
     const QString name = FixedText::Text(user.UserName);
     TipsDlg box(this);
-    const int answer = box.ExecWithStyle(Tr(QT_TR_NOOP("Tip.Are you sure to delete the user :")) + name,
-                                         Tr(QT_TR_NOOP("System.Prompt")), false, wdkit::TIPS_WARNING);
+    const int answer = box.ExecWithStyle(Tr("Tip.Are you sure to delete the user :") + name,
+                                         Tr("System.Prompt"), false, wdkit::TIPS_WARNING);
     if (answer == 1) {
         const QString folder = UsersPageFolderOf(name);
         if (!folder.isEmpty())
@@ -682,7 +681,7 @@ void CPersonnelManagePage::slot_OnBtdDel()
         m_userListLayout->removeWidget(card);
         delete card;
         if (store->SaveUserListInfo() != 0)
-            ShowTip(Tr(QT_TR_NOOP("Tip.The file could not be written:")) + QStringLiteral(" userlist.xml"));
+            ShowTip(Tr("Tip.The file could not be written:") + QStringLiteral(" userlist.xml"));
         LogOperation(QT_TR_NOOP("User.Del user"), name);
     }
     RefreshAlarmPanelUsers();

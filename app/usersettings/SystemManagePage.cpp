@@ -242,60 +242,60 @@ void CSystemManagePage::setupUI()
 void CSystemManagePage::translations()
 {
     Ui_CSystemManagePage &ui = *m_ui;
-    ui.m_lbBaseConf->setTitle(Tr(QT_TR_NOOP("Sys.Basic Setting")));
-    ui.m_lbAlarmConf->setTitle(Tr(QT_TR_NOOP("Sys.Alarm Setting")));
-    ui.m_lbRecordConf->setTitle(Tr(QT_TR_NOOP("Sys.Record Store")));
-    ui.m_lbTimeCheckConf->setTitle(Tr(QT_TR_NOOP("Sys.Time Checking")));
-    ui.m_lbOtherConf->setTitle(Tr(QT_TR_NOOP("Sys.Other Options")));
-    ui.m_lbLanguage->setText(Tr(QT_TR_NOOP("Sys.Language:")));
-    ui.m_ckbAutoStart->setText(Tr(QT_TR_NOOP("Sys.Start with the OS")));
-    ui.m_ckAutoLogin->setText(Tr(QT_TR_NOOP("Sys.AutoLogin")));
-    ui.m_ckbRecordePlan->setText(Tr(QT_TR_NOOP("Sys.Start the time record")));
-    ui.m_ckbRecoveryPreview->setText(Tr(QT_TR_NOOP("Sys.Restore the preview")));
-    ui.m_lbARSPAddr->setText(Tr(QT_TR_NOOP("Sys.ARSP Server address")));
-    ui.m_lbVVP2PServerAddr->setText(Tr(QT_TR_NOOP("Sys.VV Server address")));
-    ui.m_lbVVP2PServerKey->setText(Tr(QT_TR_NOOP("Sys.VV Server key")));
-    const QString change = Tr(QT_TR_NOOP("Sys.Change"));
+    ui.m_lbBaseConf->setTitle(Tr("Sys.Basic Setting"));
+    ui.m_lbAlarmConf->setTitle(Tr("Sys.Alarm Setting"));
+    ui.m_lbRecordConf->setTitle(Tr("Sys.Record Store"));
+    ui.m_lbTimeCheckConf->setTitle(Tr("Sys.Time Checking"));
+    ui.m_lbOtherConf->setTitle(Tr("Sys.Other Options"));
+    ui.m_lbLanguage->setText(Tr("Sys.Language:"));
+    ui.m_ckbAutoStart->setText(Tr("Sys.Start with the OS"));
+    ui.m_ckAutoLogin->setText(Tr("Sys.AutoLogin"));
+    ui.m_ckbRecordePlan->setText(Tr("Sys.Start the time record"));
+    ui.m_ckbRecoveryPreview->setText(Tr("Sys.Restore the preview"));
+    ui.m_lbARSPAddr->setText(Tr("Sys.ARSP Server address"));
+    ui.m_lbVVP2PServerAddr->setText(Tr("Sys.VV Server address"));
+    ui.m_lbVVP2PServerKey->setText(Tr("Sys.VV Server key"));
+    const QString change = Tr("Sys.Change");
     ui.m_btnChange->setText(change);
     ui.m_btnVVAddrChange->setText(change);
     ui.m_btnVVKey->setText(change);
-    ui.m_ckbAlarmSound->setText(Tr(QT_TR_NOOP("Sys.AlarmSoundEnable")));
-    ui.m_lbSoundPath->setText(Tr(QT_TR_NOOP("Sys.SoundPath:")));
-    ui.m_ckbAlarmDialog->setText(Tr(QT_TR_NOOP("Sys.Pop the alarm dialog")));
-    ui.m_lbDlgWndCount->setText(Tr(QT_TR_NOOP("Sys.Split-screen:")));
-    ui.m_ckbAcceptAll->setText(Tr(QT_TR_NOOP("Sys.Accept undeployed alarm")));
-    ui.m_ckEmap->setText(Tr(QT_TR_NOOP("Sys.Pop EmapDialog")));
-    ui.m_ckbCheckTime->setText(Tr(QT_TR_NOOP("Sys.CheckTimeEnable")));
-    ui.m_lbTime->setText(Tr(QT_TR_NOOP("Sys.TimeToCheck:")));
-    ui.m_btnMonday->setText(Tr(QT_TR_NOOP("Sys.Mon.")));
-    ui.m_btnTuesday->setText(Tr(QT_TR_NOOP("Sys.Tue.")));
-    ui.m_btnWednesday->setText(Tr(QT_TR_NOOP("Sys.Wed.")));
-    ui.m_btnThursday->setText(Tr(QT_TR_NOOP("Sys.Thur.")));
-    ui.m_btnFriday->setText(Tr(QT_TR_NOOP("Sys.Fri.")));
-    ui.m_btnSaturday->setText(Tr(QT_TR_NOOP("Sys.Sat.")));
-    ui.m_btnSunday->setText(Tr(QT_TR_NOOP("Sys.Sun.")));
-    ui.m_lbPicturePath->setText(Tr(QT_TR_NOOP("Sys.PicturePath:")));
-    ui.m_lbPicName->setText(Tr(QT_TR_NOOP("Sys.PictureName rule")));
-    ui.m_lbHandleRdPath->setText(Tr(QT_TR_NOOP("Sys.HandleRecordingPath:")));
-    ui.m_lbRemoteRdPath->setText(Tr(QT_TR_NOOP("Sys.RemoteRecordingPath:")));
-    ui.m_lbBackupRdPath->setText(Tr(QT_TR_NOOP("Sys.BackupRecordingPath:")));
-    ui.m_lbPicType->setText(Tr(QT_TR_NOOP("Sys.Snap Pic Type:")));
-    ui.m_lbRecordType->setText(Tr(QT_TR_NOOP("Sys.Save Record Type:")));
-    ui.m_lbMinLimitSpace->setText(Tr(QT_TR_NOOP("Sys.HandlePathMinLimitSpace:")));
-    ui.m_lbHandlePackInterval->setText(Tr(QT_TR_NOOP("Sys.HandlePackInterval:")));
-    const QString overwrite = Tr(QT_TR_NOOP("Sys.OverwritedEnable"));
+    ui.m_ckbAlarmSound->setText(Tr("Sys.AlarmSoundEnable"));
+    ui.m_lbSoundPath->setText(Tr("Sys.SoundPath:"));
+    ui.m_ckbAlarmDialog->setText(Tr("Sys.Pop the alarm dialog"));
+    ui.m_lbDlgWndCount->setText(Tr("Sys.Split-screen:"));
+    ui.m_ckbAcceptAll->setText(Tr("Sys.Accept undeployed alarm"));
+    ui.m_ckEmap->setText(Tr("Sys.Pop EmapDialog"));
+    ui.m_ckbCheckTime->setText(Tr("Sys.CheckTimeEnable"));
+    ui.m_lbTime->setText(Tr("Sys.TimeToCheck:"));
+    ui.m_btnMonday->setText(Tr("Sys.Mon."));
+    ui.m_btnTuesday->setText(Tr("Sys.Tue."));
+    ui.m_btnWednesday->setText(Tr("Sys.Wed."));
+    ui.m_btnThursday->setText(Tr("Sys.Thur."));
+    ui.m_btnFriday->setText(Tr("Sys.Fri."));
+    ui.m_btnSaturday->setText(Tr("Sys.Sat."));
+    ui.m_btnSunday->setText(Tr("Sys.Sun."));
+    ui.m_lbPicturePath->setText(Tr("Sys.PicturePath:"));
+    ui.m_lbPicName->setText(Tr("Sys.PictureName rule"));
+    ui.m_lbHandleRdPath->setText(Tr("Sys.HandleRecordingPath:"));
+    ui.m_lbRemoteRdPath->setText(Tr("Sys.RemoteRecordingPath:"));
+    ui.m_lbBackupRdPath->setText(Tr("Sys.BackupRecordingPath:"));
+    ui.m_lbPicType->setText(Tr("Sys.Snap Pic Type:"));
+    ui.m_lbRecordType->setText(Tr("Sys.Save Record Type:"));
+    ui.m_lbMinLimitSpace->setText(Tr("Sys.HandlePathMinLimitSpace:"));
+    ui.m_lbHandlePackInterval->setText(Tr("Sys.HandlePackInterval:"));
+    const QString overwrite = Tr("Sys.OverwritedEnable");
     ui.m_ckbCover->setText(overwrite);
     ui.m_ckTimeCover->setText(overwrite);
-    ui.m_lbTimePackInterval->setText(Tr(QT_TR_NOOP("Sys.TimePackInterval:")));
-    ui.m_grbLogConf->setTitle(Tr(QT_TR_NOOP("Sys.LogsConfigs")));
-    ui.m_lbAlarmLogSV->setText(Tr(QT_TR_NOOP("Sys.Alarm Logs Storage time:")));
-    ui.m_lbSysLogSV->setText(Tr(QT_TR_NOOP("Sys.System Logs Storage time:")));
-    ui.m_grbUserConf->setTitle(Tr(QT_TR_NOOP("Sys.UserInfoConfigs")));
-    ui.m_lbExport->setText(Tr(QT_TR_NOOP("Sys.User infomation exporting:")));
-    ui.m_lbImport->setText(Tr(QT_TR_NOOP("Sys.User infomation importing:")));
-    ui.m_lbSysMaintenance->setText(Tr(QT_TR_NOOP("Sys.System maintenance")));
-    ui.m_btnOK->setText(Tr(QT_TR_NOOP("Sys.OK")));
-    ui.m_btnRestart->setText(Tr(QT_TR_NOOP("Sys.Restart")));
+    ui.m_lbTimePackInterval->setText(Tr("Sys.TimePackInterval:"));
+    ui.m_grbLogConf->setTitle(Tr("Sys.LogsConfigs"));
+    ui.m_lbAlarmLogSV->setText(Tr("Sys.Alarm Logs Storage time:"));
+    ui.m_lbSysLogSV->setText(Tr("Sys.System Logs Storage time:"));
+    ui.m_grbUserConf->setTitle(Tr("Sys.UserInfoConfigs"));
+    ui.m_lbExport->setText(Tr("Sys.User infomation exporting:"));
+    ui.m_lbImport->setText(Tr("Sys.User infomation importing:"));
+    ui.m_lbSysMaintenance->setText(Tr("Sys.System maintenance"));
+    ui.m_btnOK->setText(Tr("Sys.OK"));
+    ui.m_btnRestart->setText(Tr("Sys.Restart"));
 }
 
 bool CSystemManagePage::eventFilter(QObject *watched, QEvent *event)
@@ -453,38 +453,37 @@ void CSystemManagePage::on_m_btnOK_clicked()
     QString changes;
     int n = 1;
     if (m_bLangChanged && CDataCenter::Instance()->IsManagerUser()) {
-        changes = QStringLiteral("\n  %1.%2").arg(n).arg(Tr(QT_TR_NOOP("Tip.Change language.")));
+        changes = QStringLiteral("\n  %1.%2").arg(n).arg(Tr("Tip.Change language."));
         n = 2;
     }
 
     applySettings();
     CDataCenter *store = CDataCenter::Instance();
     if (store->ApplySettings(m_pending, store->IsManagerUser()) == 0) {
-        TipsDlg::Warn(nullptr, Tr(QT_TR_NOOP("Tip.The settings could not be saved!")));
+        TipsDlg::Warn(nullptr, Tr("Tip.The settings could not be saved!"));
         return;
     }
 
     if (m_bArspChanged) {
-        changes += QStringLiteral("\n %1.%2").arg(n).arg(Tr(QT_TR_NOOP("Tip.Change ARSP server address.")));
+        changes += QStringLiteral("\n %1.%2").arg(n).arg(Tr("Tip.Change ARSP server address."));
         ++n;
     }
     if (m_bP2PChanged)
-        changes += QStringLiteral("\n %1.%2").arg(n).arg(Tr(QT_TR_NOOP("Tip.Change VVeyep2p server info.")));
+        changes += QStringLiteral("\n %1.%2").arg(n).arg(Tr("Tip.Change VVeyep2p server info."));
 
     if (!changes.isEmpty()) {
         TipsDlg box;
-        const QString text = Tr(QT_TR_NOOP("Tip.The following change will be in effect after restart application:"))
-            + changes + QLatin1Char('\n') + Tr(QT_TR_NOOP("Tip.Do you want to restart the application?"));
-        if (box.ExecWithStyle(text, Tr(QT_TR_NOOP("System.Prompt")), false, wdkit::TIPS_WARNING) == 1)
+        const QString text = Tr("Tip.The following change will be in effect after restart application:") +
+            changes + QLatin1Char('\n') + Tr("Tip.Do you want to restart the application?");
+        if (box.ExecWithStyle(text, Tr("System.Prompt"), false, wdkit::TIPS_WARNING) == 1)
             RestartApplication(false);
     }
 
     if (m_bBackupChanged) {
         TipsDlg box;
         if (box.ExecWithStyle(
-                Tr(QT_TR_NOOP("Tip.If you change the time backup configure,you need to restart the backup progress?")),
-                Tr(QT_TR_NOOP("System.Prompt")), false, wdkit::TIPS_WARNING)
-            == 1)
+                Tr("Tip.If you change the time backup configure,you need to restart the backup progress?"),
+                Tr("System.Prompt"), false, wdkit::TIPS_WARNING) == 1)
             emit sig_sendBackProgressInfo(4);
     }
 }
@@ -513,11 +512,11 @@ void SysToggleServerField(QLineEdit *field, QToolButton *button, bool &editing)
         field->setReadOnly(false);
         field->selectAll();
         editing = true;
-        button->setText(Tr(QT_TR_NOOP("Sys.OK")));
+        button->setText(Tr("Sys.OK"));
     } else {
         field->setReadOnly(true);
         editing = false;
-        button->setText(Tr(QT_TR_NOOP("Sys.Change")));
+        button->setText(Tr("Sys.Change"));
     }
 }
 
@@ -551,13 +550,13 @@ bool CSystemManagePage::CheckCapacity(const QString &path)
     const QString folder = SysExistingAncestor(path);
     uint64_t totalMiB = 0;
     if (folder.isEmpty() || !GetDiskSpace(totalMiB, folder.toUtf8().constData(), FS_TOTAL)) {
-        ui.m_lbTotalSpace->setText(Tr(QT_TR_NOOP("Sys.No such disk or Directory")));
+        ui.m_lbTotalSpace->setText(Tr("Sys.No such disk or Directory"));
         return false;
     }
     const uint64_t totalGiB = totalMiB / kSysMiBPerGiB;
     const int maximum = static_cast<int>(std::clamp<uint64_t>(totalGiB, 1, std::numeric_limits<int>::max()));
     ui.m_spbMiniLimitSpace->setMaximum(maximum);
-    ui.m_lbTotalSpace->setText(QStringLiteral("(%1%2GB)").arg(Tr(QT_TR_NOOP("Sys.Total:"))).arg(totalGiB));
+    ui.m_lbTotalSpace->setText(QStringLiteral("(%1%2GB)").arg(Tr("Sys.Total:")).arg(totalGiB));
     return true;
 }
 
@@ -569,7 +568,7 @@ void CSystemManagePage::on_m_leHandleRdPath_textChanged(const QString &path)
 void CSystemManagePage::PickDirectory(QLineEdit *field)
 {
     const QString chosen = CSeams::Files().ExistingDirectory(
-        this, Tr(QT_TR_NOOP("Preview Directory")), DialogFolders::StartIn("settings folder", field->text()),
+        this, Tr("Preview Directory"), DialogFolders::StartIn("settings folder", field->text()),
         QFileDialog::ShowDirsOnly);
     DialogFolders::Chosen("settings folder", chosen, true);
     if (!chosen.isEmpty())

@@ -90,12 +90,12 @@ CUserInfoWidget::CUserInfoWidget(bool fixedOpen, QWidget *parent)
                            app->GetUIStyleSheet(QStringLiteral("/MultiView/SUB_BKGround"),
                                                 CAppSkin::kOemStyleFile)));
 
-    table->setHorizontalHeaderLabels({Tr(QT_TR_NOOP("User.DeviceID")), Tr(QT_TR_NOOP("User.Device Name")),
-                                      Tr(QT_TR_NOOP("User.Device Ip")), Tr(QT_TR_NOOP("User.Device Port"))});
-    m_ui->m_lbUserName1->setText(Tr(QT_TR_NOOP("User.UserName")));
-    m_ui->m_lbNameType1->setText(Tr(QT_TR_NOOP("User.Type")));
-    m_ui->m_lbPhone1->setText(Tr(QT_TR_NOOP("User.Phone")));
-    m_ui->m_lbPower1->setText(Tr(QT_TR_NOOP("User.Powers")));
+    table->setHorizontalHeaderLabels(
+        {Tr("User.DeviceID"), Tr("User.Device Name"), Tr("User.Device Ip"), Tr("User.Device Port")});
+    m_ui->m_lbUserName1->setText(Tr("User.UserName"));
+    m_ui->m_lbNameType1->setText(Tr("User.Type"));
+    m_ui->m_lbPhone1->setText(Tr("User.Phone"));
+    m_ui->m_lbPower1->setText(Tr("User.Powers"));
 
     m_pElasticWnd = new CElasticWnd(this);
     m_pElasticWnd->setObjectName(QStringLiteral("m_pElasticWnd"));
@@ -134,8 +134,8 @@ void CUserInfoWidget::RefreshUI()
     m_ui->m_lbUserName->setText(FixedText::Text(m_xmlUserInfo.UserName));
     m_ui->m_lbPhone->setText(FixedText::Text(m_xmlUserInfo.UserPhone));
     // A type other than 1 reads as a normal user.
-    m_ui->m_lbNameType->setText(m_xmlUserInfo.UserType == 1 ? Tr(QT_TR_NOOP("User.System manager"))
-                                                             : Tr(QT_TR_NOOP("User.Normal user")));
+    m_ui->m_lbNameType->setText(m_xmlUserInfo.UserType == 1 ? Tr("User.System manager")
+                                                            : Tr("User.Normal user"));
     m_ui->m_lbPicture->setPixmap(UserCardPicture(FixedText::Text(m_xmlUserInfo.PicturePath), m_ui->m_lbPicture->size()));
     m_ui->m_lbPower->setText(PowerText(m_xmlUserInfo.UserPower));
     CDataCenter *store = CDataCenter::Instance();

@@ -68,11 +68,11 @@ CAddAlarmSourceDlg::CAddAlarmSourceDlg(QWidget *parent)
 
 void CAddAlarmSourceDlg::Translate()
 {
-    setTitle(Tr(QT_TR_NOOP("Alarm.Add Alarmlink Source")));
-    m_lbDevice->setText(Tr(QT_TR_NOOP("Alarm.Device name")));
-    m_lbChannel->setText(Tr(QT_TR_NOOP("Alarm.ChannelNo")));
-    m_btnOk->setText(Tr(QT_TR_NOOP("Alarm.OK")));
-    m_btnCancel->setText(Tr(QT_TR_NOOP("Alarm.Cancel")));
+    setTitle(Tr("Alarm.Add Alarmlink Source"));
+    m_lbDevice->setText(Tr("Alarm.Device name"));
+    m_lbChannel->setText(Tr("Alarm.ChannelNo"));
+    m_btnOk->setText(Tr("Alarm.OK"));
+    m_btnCancel->setText(Tr("Alarm.Cancel"));
 }
 
 void CAddAlarmSourceDlg::init()
@@ -100,8 +100,8 @@ void CAddAlarmSourceDlg::slot_DeviceChanged(int index)
     const CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(m_cmbDevice->itemData(index).toLongLong()));
     if (!device)
         return;
-    const QString channel = Tr(QT_TR_NOOP("Alarm.Channel"));
-    const QString input = Tr(QT_TR_NOOP("Alarm.Alarm Channel"));
+    const QString channel = Tr("Alarm.Channel");
+    const QString input = Tr("Alarm.Alarm Channel");
     const int channels = alarmlink::BoundedCount(device->channelCount);
     const int inputs = alarmlink::BoundedCount(device->alarmInputs);
     for (int n = 1; n <= channels; ++n)
@@ -113,7 +113,7 @@ void CAddAlarmSourceDlg::slot_DeviceChanged(int index)
 
 void CAddAlarmSourceDlg::ShowMessage(const char *key)
 {
-    m_lbMessages->setText(Tr(QT_TR_NOOP("System.Prompt")) + QLatin1Char(':') + Tr(key));
+    m_lbMessages->setText(Tr("System.Prompt") + QLatin1Char(':') + Tr(key));
     m_lbMessages->show();
 }
 

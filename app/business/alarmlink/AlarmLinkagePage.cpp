@@ -112,10 +112,9 @@ CAlarmLinkagePage::CAlarmLinkagePage(QWidget *parent)
     const int widths[] = {130, 70, 70, 80, 70, 130};
     for (int column = 0; column < 6; ++column)
         m_tableAlarm->setColumnWidth(column, widths[column]);
-    m_tableAlarm->setHorizontalHeaderLabels(
-        {Tr(QT_TR_NOOP("Alarm.Device name")), Tr(QT_TR_NOOP("Alarm.ChannelNo")), Tr(QT_TR_NOOP("Alarm.Wnd")),
-         Tr(QT_TR_NOOP("Alarm.Stay time")), Tr(QT_TR_NOOP("Alarm.Preset point")), Tr(QT_TR_NOOP("Alarm.LinkWall")),
-         Tr(QT_TR_NOOP("Alarm.Delete"))});
+    m_tableAlarm->setHorizontalHeaderLabels({Tr("Alarm.Device name"), Tr("Alarm.ChannelNo"), Tr("Alarm.Wnd"),
+                                             Tr("Alarm.Stay time"), Tr("Alarm.Preset point"),
+                                             Tr("Alarm.LinkWall"), Tr("Alarm.Delete")});
     m_tableAlarm->horizontalHeader()->setStretchLastSection(true);
     m_tableAlarm->verticalHeader()->setDefaultSectionSize(25);
     m_tableAlarm->verticalHeader()->hide();
@@ -333,25 +332,25 @@ void CAlarmLinkagePage::BuildForm()
 
 void CAlarmLinkagePage::InitUiText()
 {
-    m_lbAlarmReport->setText(Tr(QT_TR_NOOP("Alarm.Alarm prompt")));
-    m_lbAlarmType->setText(Tr(QT_TR_NOOP("Alarm.Alarm type")));
-    m_lbLinkChannle->setText(Tr(QT_TR_NOOP("Alarm.Link channel cfg")));
-    m_lbLinkParam->setText(Tr(QT_TR_NOOP("Alarm.Link Param")));
-    m_lbLinkWall->setText(Tr(QT_TR_NOOP("Alarm.Link TVWall")));
-    m_lbDecorde->setText(Tr(QT_TR_NOOP("Alarm.Decoder")));
-    m_lbDecChannel->setText(Tr(QT_TR_NOOP("Alarm.Dec Channel")));
-    m_lbLinkStore->setText(Tr(QT_TR_NOOP("Alarm.Link Storyage")));
-    m_lbPreset->setText(Tr(QT_TR_NOOP("Alarm.Preset point")));
-    m_lbStayTime->setText(Tr(QT_TR_NOOP("Alarm.Stay time")));
-    m_lbWndNo->setText(Tr(QT_TR_NOOP("Alarm.Wnd")));
-    m_lbTimeAfterAlarm->setText(Tr(QT_TR_NOOP("Alarm.Record Time after Alarm")));
-    m_lbtimeBeforeAlarm->setText(Tr(QT_TR_NOOP("Alarm.Record Time before Alarm")));
-    m_btnSave->setText(Tr(QT_TR_NOOP("Alarm.Save")));
-    m_btnCancel->setText(Tr(QT_TR_NOOP("Alarm.Cancel")));
-    m_btnEmap->setText(Tr(QT_TR_NOOP("Alarm.Location Emap")));
-    m_btnAlarmCap->setText(Tr(QT_TR_NOOP("Alarm.Capture picture")));
-    m_btnSound->setText(Tr(QT_TR_NOOP("Alarm.Sound")));
-    m_ckLinkSave->setText(Tr(QT_TR_NOOP("Alarm.LinkEnable")));
+    m_lbAlarmReport->setText(Tr("Alarm.Alarm prompt"));
+    m_lbAlarmType->setText(Tr("Alarm.Alarm type"));
+    m_lbLinkChannle->setText(Tr("Alarm.Link channel cfg"));
+    m_lbLinkParam->setText(Tr("Alarm.Link Param"));
+    m_lbLinkWall->setText(Tr("Alarm.Link TVWall"));
+    m_lbDecorde->setText(Tr("Alarm.Decoder"));
+    m_lbDecChannel->setText(Tr("Alarm.Dec Channel"));
+    m_lbLinkStore->setText(Tr("Alarm.Link Storyage"));
+    m_lbPreset->setText(Tr("Alarm.Preset point"));
+    m_lbStayTime->setText(Tr("Alarm.Stay time"));
+    m_lbWndNo->setText(Tr("Alarm.Wnd"));
+    m_lbTimeAfterAlarm->setText(Tr("Alarm.Record Time after Alarm"));
+    m_lbtimeBeforeAlarm->setText(Tr("Alarm.Record Time before Alarm"));
+    m_btnSave->setText(Tr("Alarm.Save"));
+    m_btnCancel->setText(Tr("Alarm.Cancel"));
+    m_btnEmap->setText(Tr("Alarm.Location Emap"));
+    m_btnAlarmCap->setText(Tr("Alarm.Capture picture"));
+    m_btnSound->setText(Tr("Alarm.Sound"));
+    m_ckLinkSave->setText(Tr("Alarm.LinkEnable"));
 }
 
 void CAlarmLinkagePage::OEMInterFaceTweaks()
@@ -367,9 +366,9 @@ void CAlarmLinkagePage::OEMInterFaceTweaks()
 
 void CAlarmLinkagePage::InitAllCombox()
 {
-    const QString noLink = Tr(QT_TR_NOOP("Alarm.NoLink"));
+    const QString noLink = Tr("Alarm.NoLink");
     m_cmbWndNo->clear();
-    m_cmbWndNo->addItem(Tr(QT_TR_NOOP("Alarm.AutoWnd")));
+    m_cmbWndNo->addItem(Tr("Alarm.AutoWnd"));
     for (int n = 1; n <= kLinkageWindows; ++n)
         m_cmbWndNo->addItem(QString::number(n));
     m_cmbWndNo->setCurrentIndex(0);
@@ -394,7 +393,7 @@ void CAlarmLinkagePage::InitAllCombox()
 void CAlarmLinkagePage::slot_updateDecoder()
 {
     m_cmbDecoder->clear();
-    m_cmbDecoder->addItem(Tr(QT_TR_NOOP("Alarm.NoLink")), QVariant::fromValue<qlonglong>(0));
+    m_cmbDecoder->addItem(Tr("Alarm.NoLink"), QVariant::fromValue<qlonglong>(0));
     CDataCenter *store = CDataCenter::Instance();
     for (int64_t id : LinkageDecoderIds()) {
         const CDeviceRef device(store->GetDevcInfo(id));
@@ -411,11 +410,11 @@ void CAlarmLinkagePage::slot_decoderChanged(int index)
     m_cmbDecoderChannel->clear();
     if (index < 0)
         return;
-    m_cmbDecoderChannel->addItem(Tr(QT_TR_NOOP("Alarm.NoLink")), 0);
+    m_cmbDecoderChannel->addItem(Tr("Alarm.NoLink"), 0);
     const CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(m_cmbDecoder->itemData(index).toLongLong()));
     if (!device)
         return;
-    const QString channel = Tr(QT_TR_NOOP("Alarm.Channel"));
+    const QString channel = Tr("Alarm.Channel");
     const int channels = alarmlink::BoundedCount(device->channelCount);
     for (int n = 1; n <= channels; ++n)
         m_cmbDecoderChannel->addItem(QStringLiteral("%1%2").arg(channel).arg(n), 0);
@@ -461,11 +460,11 @@ void CAlarmLinkagePage::slot_ShowCurrentAlarmLinkInfo(int operate, CMyListItem *
         return;
     m_workCopy = m_source->clone();
     if (m_source->m_channelType == kAlarmSourceAlarmInput) {
-        m_cmbAlarmType->addItem(Tr(QT_TR_NOOP("Alarm.AlarmSensor")), kAlarmSensor);
+        m_cmbAlarmType->addItem(Tr("Alarm.AlarmSensor"), kAlarmSensor);
     } else {
-        m_cmbAlarmType->addItem(Tr(QT_TR_NOOP("Alarm.Motion")), kMotionDetect);
-        m_cmbAlarmType->addItem(Tr(QT_TR_NOOP("Alarm.Shelter")), kVideoShelter);
-        m_cmbAlarmType->addItem(Tr(QT_TR_NOOP("Alarm.Lost")), kVideoLost);
+        m_cmbAlarmType->addItem(Tr("Alarm.Motion"), kMotionDetect);
+        m_cmbAlarmType->addItem(Tr("Alarm.Shelter"), kVideoShelter);
+        m_cmbAlarmType->addItem(Tr("Alarm.Lost"), kVideoLost);
     }
     m_cmbAlarmType->setCurrentIndex(0);
     if (operate == OPERATE_ADD) {
@@ -517,7 +516,7 @@ QString CAlarmLinkagePage::DecoderText(const XMLAlarmPolicy &policy) const
         if (decoder)
             return QStringLiteral("%1:%2").arg(alarmlink::DeviceTitle(*decoder.get())).arg(policy.m_decoderChannel + 1);
     }
-    return Tr(QT_TR_NOOP("Alarm.NoLink"));
+    return Tr("Alarm.NoLink");
 }
 
 void CAlarmLinkagePage::InsertXMLPolicyToTableWidget(const QString &deviceText, const XMLAlarmPolicy &policy)
@@ -532,10 +531,11 @@ void CAlarmLinkagePage::InsertXMLPolicyToTableWidget(const QString &deviceText, 
     m_tableAlarm->setItem(row, 1, channel);
     m_tableAlarm->setItem(row, 2, new QTableWidgetItem(QString::number(policy.m_window + 1)));
     m_tableAlarm->setItem(row, 3, new QTableWidgetItem(QString::number(policy.m_stayTime)));
-    m_tableAlarm->setItem(row, 4, new QTableWidgetItem(policy.m_preset == 0 ? Tr(QT_TR_NOOP("Alarm.NoLink"))
-                                                                            : QString::number(policy.m_preset)));
+    m_tableAlarm->setItem(
+        row, 4,
+        new QTableWidgetItem(policy.m_preset == 0 ? Tr("Alarm.NoLink") : QString::number(policy.m_preset)));
     m_tableAlarm->setItem(row, 5, new QTableWidgetItem(DecoderText(policy)));
-    auto *remove = new QPushButton(Tr(QT_TR_NOOP("Alarm.Delete")));
+    auto *remove = new QPushButton(Tr("Alarm.Delete"));
     remove->setObjectName(QStringLiteral("m_btnDeletePolicy"));
     remove->setFlat(true);
     // A link in the rows, without the application's button face: bright text
@@ -720,7 +720,7 @@ void CAlarmLinkagePage::slot_presetChanged(int index)
     policy.m_preset = static_cast<int16_t>(index);
     StorePolicy(policy);
     if (QTableWidgetItem *cell = m_tableAlarm->item(m_currentRow, 4))
-        cell->setText(index == 0 ? Tr(QT_TR_NOOP("Alarm.NoLink")) : QString::number(index));
+        cell->setText(index == 0 ? Tr("Alarm.NoLink") : QString::number(index));
 }
 
 void CAlarmLinkagePage::slot_decoderActived(int)
@@ -732,7 +732,7 @@ void CAlarmLinkagePage::slot_decoderActived(int)
     policy.m_decoderChannel = -1;
     StorePolicy(policy);
     if (QTableWidgetItem *cell = m_tableAlarm->item(m_currentRow, 5))
-        cell->setText(Tr(QT_TR_NOOP("Alarm.NoLink")));
+        cell->setText(Tr("Alarm.NoLink"));
 }
 
 void CAlarmLinkagePage::slot_decoderChannelChanged(int index)
@@ -841,9 +841,9 @@ void CAlarmLinkagePage::slot_btnSave()
     }
     if (CGlobalAppData::Instance()->Runtime().backupState != Sys_Runtime_Info::BACKUP_STOPPED) {
         TipsDlg box(this);
-        if (box.ExecWithStyle(Tr(QT_TR_NOOP("Tip.The alarmlink record configure is changed,to restart the backup "
-                                            "progress to use the new configure?")),
-                              Tr(QT_TR_NOOP("System.Prompt")), false, wdkit::TIPS_WARNING) == QDialog::Accepted)
+        if (box.ExecWithStyle(Tr("Tip.The alarmlink record configure is changed,to restart the backup "
+                                 "progress to use the new configure?"),
+                              Tr("System.Prompt"), false, wdkit::TIPS_WARNING) == QDialog::Accepted)
             emit sig_sendBackProgressInfo(4);
     }
     m_source->copy(m_workCopy.get());

@@ -39,8 +39,8 @@ QString CAlarmSourceList::RowText(const XMLAlarmSource &source) const
         if (info)
             device = alarmlink::DeviceTitle(*info.get());
     }
-    const QString kind = source.m_channelType == kAlarmSourceAlarmInput ? Tr(QT_TR_NOOP("Alarm.Alarm Channel"))
-                                                                         : Tr(QT_TR_NOOP("Alarm.Channel"));
+    const QString kind =
+        source.m_channelType == kAlarmSourceAlarmInput ? Tr("Alarm.Alarm Channel") : Tr("Alarm.Channel");
     return QStringLiteral("%1:%2%3").arg(device, kind).arg(source.m_channel + 1);
 }
 

@@ -160,10 +160,10 @@ void CStorePlanPage::translations()
         {m_ui->m_lbCamersApply, QT_TR_NOOP("Storage.CamersApplied")}};
     for (const auto &[label, key] : labels)
         label->setText(Tr(key));
-    m_ui->m_ckbOverWrite->setText(Tr(QT_TR_NOOP("Storage.OverwritedEnable")));
-    m_ui->addCamera->setText(Tr(QT_TR_NOOP("Storage.AddCamera")));
-    m_ui->m_btnSavePlan->setText(Tr(QT_TR_NOOP("Storage.SavePlan")));
-    m_ui->m_btnCancel->setText(Tr(QT_TR_NOOP("Storage.Cancel")));
+    m_ui->m_ckbOverWrite->setText(Tr("Storage.OverwritedEnable"));
+    m_ui->addCamera->setText(Tr("Storage.AddCamera"));
+    m_ui->m_btnSavePlan->setText(Tr("Storage.SavePlan"));
+    m_ui->m_btnCancel->setText(Tr("Storage.Cancel"));
 }
 
 void CStorePlanPage::RememberNode(const QModelIndex &index)
@@ -215,7 +215,7 @@ void CStorePlanPage::on_addCamera_clicked()
         return;
     const int64_t channel = m_node.kind == 2 ? m_node.channel : 0;
     if (bExitChannel(static_cast<int>(m_node.deviceId), static_cast<int>(channel))) {
-        TipsDlg::Warn(this, Tr(QT_TR_NOOP("Tip.This channel has been added!")), Tr(QT_TR_NOOP("Prompt")));
+        TipsDlg::Warn(this, Tr("Tip.This channel has been added!"), Tr("Prompt"));
         return;
     }
     AddCameraItem(m_node.deviceId, channel, kStorePlanCamera);
@@ -354,7 +354,7 @@ bool CStorePlanPage::WritePlanFiles()
 
 void CStorePlanPage::LogOperation()
 {
-    PushOperationLog(Tr(QT_TR_NOOP("Tip.Edit backup configure!")), CAppClock::Seconds());
+    PushOperationLog(Tr("Tip.Edit backup configure!"), CAppClock::Seconds());
 }
 
 void CStorePlanPage::slot_SaveStoragePlan()
@@ -362,12 +362,11 @@ void CStorePlanPage::slot_SaveStoragePlan()
     if (!WritePlanFiles()) {
         // The backup program would restart on the old plan: not offered.
         TipsDlg box(this);
-        box.ExecWithStyle(Tr(QT_TR_NOOP("Tip.Save backup plan failed!")), Tr(QT_TR_NOOP("Prompt")), true,
-                          wdkit::TIPS_WARNING);
+        box.ExecWithStyle(Tr("Tip.Save backup plan failed!"), Tr("Prompt"), true, wdkit::TIPS_WARNING);
     } else {
         TipsDlg box(this);
-        if (box.ExecWithStyle(Tr(QT_TR_NOOP("Tip.Restart the backup progress to use the configure?")),
-                              Tr(QT_TR_NOOP("Prompt")), false, wdkit::TIPS_WARNING) == QDialog::Accepted)
+        if (box.ExecWithStyle(Tr("Tip.Restart the backup progress to use the configure?"), Tr("Prompt"),
+                              false, wdkit::TIPS_WARNING) == QDialog::Accepted)
             emit sig_SendBackUpProgressInfo(4);
     }
     LogOperation();

@@ -47,7 +47,7 @@ CStorePlanTable::CStorePlanTable(QWidget *parent) : QWidget(parent)
                                                        false, true, CAppSkin::kPictureFile));
         if (width > 0 && height > 0)
             button->setFixedSize(width, height);
-        button->setText(Tr(QT_TR_NOOP("Config.Set")));
+        button->setText(Tr("Config.Set"));
         button->move(kStorePlanButtonLeft, kStorePlanButtonTop + kRowHeight * d);
         connect(button, &QToolButton::clicked, this, daySlots[d]);
         m_dayButtons[d] = button;

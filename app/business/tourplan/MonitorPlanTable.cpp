@@ -33,8 +33,7 @@ bool PlanDragFromSharedTree(const QObject *source)
 CMonitorPlanTable::CMonitorPlanTable(QWidget *parent) : CMyCtrlTable(parent)
 {
     setAcceptDrops(true);
-    setHeaderLabels({Tr(QT_TR_NOOP("ID")), Tr(QT_TR_NOOP("Device Name")), Tr(QT_TR_NOOP("Channel No.")),
-                     Tr(QT_TR_NOOP("Stayed Time")), Tr(QT_TR_NOOP("Stream Type"))});
+    setHeaderLabels({Tr("ID"), Tr("Device Name"), Tr("Channel No."), Tr("Stayed Time"), Tr("Stream Type")});
 }
 
 bool CMonitorPlanTable::AddChannelRow(qint64 deviceId, int channel, const QString &stayTime, int streamType)
@@ -85,7 +84,7 @@ QList<QStringList> CMonitorPlanTable::rowTexts() const
 
 void CMonitorPlanTable::RefuseWhileLocked()
 {
-    TipsDlg::Warn(this, Tr(QT_TR_NOOP("Tip.Please first stop the task!")));
+    TipsDlg::Warn(this, Tr("Tip.Please first stop the task!"));
 }
 
 bool CMonitorPlanTable::remove(int key, bool &removed)

@@ -55,7 +55,7 @@ void PlanSkinOperateButton(QPushButton *button, const char *key)
 
 QString PlanWindowTitle(int window)
 {
-    return QStringLiteral("%1 %2").arg(Tr(QT_TR_NOOP("Monitor.Window"))).arg(window);
+    return QStringLiteral("%1 %2").arg(Tr("Monitor.Window")).arg(window);
 }
 
 } // namespace
@@ -66,7 +66,7 @@ CMonitorPlanWidget::CMonitorPlanWidget(QWidget *parent) : QWidget(parent), m_ui(
     m_ui->setupUi(this);
     BuildForm();
 
-    m_tabBar->addTab(Tr(QT_TR_NOOP("Monitor.AllWindows")));
+    m_tabBar->addTab(Tr("Monitor.AllWindows"));
     NewChannelTable();
     m_tabBar->addTab(PlanWindowTitle(1));
     m_allTable->show();
@@ -105,11 +105,11 @@ void CMonitorPlanWidget::BuildForm()
         {ui.m_lbSecond, QT_TR_NOOP("Monitor.Second")}};
     for (const auto &[label, key] : labels)
         label->setText(Tr(key));
-    m_nameEdit->setText(Tr(QT_TR_NOOP("New MonitorTask")));
+    m_nameEdit->setText(Tr("New MonitorTask"));
     // What the scheme file keeps of a task's name.
     wdkit::CUtf8LimitValidator::Limit(m_nameEdit, static_cast<int>(XMLTask::kMaxNameBytes));
     m_wndNumCombo->addItems({QStringLiteral("1"), QStringLiteral("4"), QStringLiteral("9"), QStringLiteral("16")});
-    m_streamCombo->addItems({Tr(QT_TR_NOOP("Monitor.MainStram")), Tr(QT_TR_NOOP("Monitor.SubStram"))});
+    m_streamCombo->addItems({Tr("Monitor.MainStram"), Tr("Monitor.SubStram")});
     // As wide as its longer entry, with the room its style gives the arrow.
     m_streamCombo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
 
@@ -138,7 +138,7 @@ void CMonitorPlanWidget::BuildForm()
 
     m_allTable = new CMyCtrlTable(m_center);
     m_allTable->setObjectName(QStringLiteral("allWindowsTable"));
-    m_allTable->setHeaderLabels({Tr(QT_TR_NOOP("Monitor.Window"))});
+    m_allTable->setHeaderLabels({Tr("Monitor.Window")});
     m_allTable->setAcceptDrops(false);
     m_allTable->hide();
 
@@ -167,8 +167,8 @@ CMonitorPlanTable *CMonitorPlanWidget::NewChannelTable()
     // The row holds the table as its body; a tab shows the same table alone.
     auto *row = new CMyTableItem(table, m_allTable);
     m_allTable->addItem(row);
-    row->setBaseImfomation({number == 1 ? QStringLiteral("%1%2").arg(Tr(QT_TR_NOOP("Monitor.Windows"))).arg(1)
-                                        : PlanWindowTitle(number)});
+    row->setBaseImfomation(
+        {number == 1 ? QStringLiteral("%1%2").arg(Tr("Monitor.Windows")).arg(1) : PlanWindowTitle(number)});
     row->setCloseBtnVisible(false);
     return table;
 }
@@ -221,7 +221,7 @@ void CMonitorPlanWidget::InitTask(bool isNew, XMLTask *task)
     const int before = m_wndNumCombo->currentIndex();
     if (!task || isNew) {
         m_wndNum = 1;
-        m_nameEdit->setText(Tr(QT_TR_NOOP("New MonitorTask")));
+        m_nameEdit->setText(Tr("New MonitorTask"));
         m_nameEdit->setReadOnly(false);
         m_wndNumCombo->setCurrentIndex(0);
     } else {

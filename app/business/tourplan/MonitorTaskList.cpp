@@ -49,13 +49,14 @@ void CMonitorTaskList::removeItem(CMyListItem *row)
     if (task && task->m_id != -1) {
         Sys_Runtime_Info &runtime = CGlobalAppData::Instance()->Runtime();
         if (runtime.tourRunning.load() == 1 && runtime.TourTaskName() == QByteArray::fromStdString(task->name())) {
-            TipsDlg::Warn(this, Tr(QT_TR_NOOP("Tip.Please first stop the task!")));
+            TipsDlg::Warn(this, Tr("Tip.Please first stop the task!"));
             return;
         }
         XMLMonitorScheme &scheme = CDataCenter::Instance()->m_monitorScheme;
         scheme.delTask(task->m_id);
         scheme.saveFile();
-        PushOperationLog(Tr(QT_TR_NOOP("Tip.Del monitor task")) + QStringLiteral("[%1]").arg(QString::fromStdString(task->name())),
+        PushOperationLog(Tr("Tip.Del monitor task") +
+                             QStringLiteral("[%1]").arg(QString::fromStdString(task->name())),
                          CAppClock::Seconds());
     }
     // The task stays with the list until the list goes: the plan editor may
@@ -65,7 +66,7 @@ void CMonitorTaskList::removeItem(CMyListItem *row)
 
 CMyListItem *CMonitorTaskList::addItem(const QString &text)
 {
-    auto copy = std::make_unique<XMLTask>(-1, Tr(QT_TR_NOOP("Monitor.New Task")).toUtf8().constData(), 1);
+    auto copy = std::make_unique<XMLTask>(-1, Tr("Monitor.New Task").toUtf8().constData(), 1);
     copy->createWindows(1);
     CMyListItem *row = AddTaskRow(std::move(copy));
     // The page renames the row once the task has a name of the operator's.
@@ -109,6 +110,6 @@ int CMonitorTaskList::saveTasks()
 void CMonitorTaskList::onSaveTasks()
 {
     if (saveTasks() != 0) {
-        TipsDlg::Warn(this, Tr(QT_TR_NOOP("Tip.Save monitor plan failed!")));
+        TipsDlg::Warn(this, Tr("Tip.Save monitor plan failed!"));
     }
 }

@@ -49,8 +49,9 @@ CGridPanelItem *CGridPanel::createItem(bool drawn)
     // No file may hold more: what is drawn must read back.
     if (m_regions.size() >= static_cast<std::size_t>(TVWallFile::kMostMonitors)) {
         if (drawn)
-            TipsDlg::Warn(this, Tr(QT_TR_NOOP("TVWall.A wall holds at most %1 monitors; this one was not added."))
-                                    .arg(TVWallFile::kMostMonitors));
+            TipsDlg::Warn(this,
+                          Tr("TVWall.A wall holds at most %1 monitors; this one was not added.")
+                              .arg(TVWallFile::kMostMonitors));
         return nullptr;
     }
     auto *item = new CGridPanelItem(this);

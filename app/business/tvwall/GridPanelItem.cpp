@@ -84,7 +84,7 @@ CGridPanelItem::CGridPanelItem(QWidget *parent) : wdkit::FormResizer(parent), m_
         label->setObjectName(QStringLiteral("screen%1").arg(i));
         label->setAlignment(Qt::AlignCenter);
         label->setStyleSheet(app->GetUIStyleSheet(QStringLiteral("/TVWall/screen"), skin));
-        label->setText(Tr(QT_TR_NOOP("TVWall.NO Message")));
+        label->setText(Tr("TVWall.NO Message"));
         label->installEventFilter(this);
         screens->addWidget(label, i / 2, i % 2);
         m_screens[i] = label;
@@ -113,7 +113,7 @@ void CGridPanelItem::setcurrentDevID(int devId)
         m_title->setText(WallMonitorDeviceTitle(*device.get()));
         m_decoderId = static_cast<unsigned long>(devId);
     } else {
-        m_title->setText(Tr(QT_TR_NOOP("TVWall.No Device")));
+        m_title->setText(Tr("TVWall.No Device"));
         m_decoderId = 0;
     }
 }
@@ -258,8 +258,8 @@ bool CGridPanelItem::takeDrop(const QMimeData *data, const QObject *source)
         const auto decoderId = static_cast<unsigned long>(node.id);
         if (DecoderHeldByWall(decoderId)) {
             TipsDlg box(this);
-            if (box.ExecWithStyle(Tr(QT_TR_NOOP("TVWall.This device has been occupied by other window!")),
-                                  Tr(QT_TR_NOOP("Prompt")), false, wdkit::TIPS_WARNING) != QDialog::Accepted)
+            if (box.ExecWithStyle(Tr("TVWall.This device has been occupied by other window!"), Tr("Prompt"),
+                                  false, wdkit::TIPS_WARNING) != QDialog::Accepted)
                 return false;
         }
         CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(node.id));

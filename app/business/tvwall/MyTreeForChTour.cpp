@@ -9,7 +9,7 @@
 CMyTreeForChTour::CMyTreeForChTour(QWidget *parent) : QTreeWidget(parent)
 {
     setColumnCount(2);
-    setHeaderLabels({Tr(QT_TR_NOOP("Dev.Serial")), Tr(QT_TR_NOOP("Dev.Channel"))});
+    setHeaderLabels({Tr("Dev.Serial"), Tr("Dev.Channel")});
     setRootIsDecorated(false);
     setDragDropMode(QAbstractItemView::DropOnly);
     setColumnWidth(0, 20);
@@ -23,7 +23,7 @@ bool CMyTreeForChTour::takeDrop(const QMimeData *data, const QObject *source)
     if (nodes.empty())
         return false;
     if (!m_dropEnabled) {
-        TipsDlg::Warn(this, Tr(QT_TR_NOOP("Tip.Please select a channel!")), Tr(QT_TR_NOOP("Prompt")));
+        TipsDlg::Warn(this, Tr("Tip.Please select a channel!"), Tr("Prompt"));
         return false;
     }
     for (const CDeviceNodeDrag::Node &node : nodes)

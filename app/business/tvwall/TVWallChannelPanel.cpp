@@ -136,15 +136,13 @@ void CTVWallPage::initAllCombobox()
                             ui.m_cbLinkMode})
         list->clear();
     initLinkTypeCombox();
-    ui.m_cbStreamType->addItems({Tr(QT_TR_NOOP("MainStream")), Tr(QT_TR_NOOP("SubStream"))});
+    ui.m_cbStreamType->addItems({Tr("MainStream"), Tr("SubStream")});
     ui.m_cbProtocol->addItems({QStringLiteral("TCP"), QStringLiteral("UDP")});
-    ui.m_cbAVDecode->addItems(
-        {Tr(QT_TR_NOOP("Only Video")), Tr(QT_TR_NOOP("Only Audio")), Tr(QT_TR_NOOP("Video & Audio"))});
-    ui.m_cbDecodePolicy->addItems({Tr(QT_TR_NOOP("The real-time")), Tr(QT_TR_NOOP("Real-time")),
-                                   Tr(QT_TR_NOOP("Defalut")), Tr(QT_TR_NOOP("Fluent")),
-                                   Tr(QT_TR_NOOP("The most fluent"))});
+    ui.m_cbAVDecode->addItems({Tr("Only Video"), Tr("Only Audio"), Tr("Video & Audio")});
+    ui.m_cbDecodePolicy->addItems(
+        {Tr("The real-time"), Tr("Real-time"), Tr("Defalut"), Tr("Fluent"), Tr("The most fluent")});
     ui.m_cbDecodePolicy->setCurrentIndex(kDecodePolicyShift);
-    ui.m_cbLinkMode->addItems({Tr(QT_TR_NOOP("Single")), Tr(QT_TR_NOOP("multiple"))});
+    ui.m_cbLinkMode->addItems({Tr("Single"), Tr("multiple")});
 }
 
 void CTVWallPage::initRomoteChannelModeUI()
@@ -272,7 +270,7 @@ void CTVWallPage::ShowScreenTexts()
         QString text;
         const int64_t shown = Get64(c + kConfigNumber);
         if (Get64(c + kLinkMode) != 0) {
-            text = Tr(QT_TR_NOOP("multiple"));
+            text = Tr("multiple");
         } else if (shown >= 0 && shown < kSources) {
             const unsigned char *s = Source(const_cast<unsigned char *>(c), static_cast<int>(shown));
             text = QStringLiteral("%1:%2").arg(TVWallLatin1(s + kAddress, kAddressBytes)).arg(Get64(s + kRemoteChannel) + 1);
@@ -346,9 +344,10 @@ void CTVWallPage::onDropEvent(const CDeviceNodeDrag::Node &node)
     // The record holds no password when the stored one cannot be read here:
     // the decoder would log in with an empty one.
     if (passwordUnreadable) {
-        ShowTipText(Tr(QT_TR_NOOP("TVWall.The stored password of %1 cannot be read here. Type it again in the device's settings. No source was filled."))
+        ShowTipText(Tr("TVWall.The stored password of %1 cannot be read here. Type it again in the device's "
+                       "settings. No source was filled.")
                         .arg(deviceName),
-                    Tr(QT_TR_NOOP("Prompt")));
+                    Tr("Prompt"));
         return;
     }
     // A value cut to fit would send the decoder to another host or with a
@@ -369,7 +368,7 @@ void CTVWallPage::onDropEvent(const CDeviceNodeDrag::Node &node)
     for (const auto &field : fields) {
         if (static_cast<std::size_t>(field.text.size()) < field.fieldBytes)
             continue;
-        ShowTipText(Tr(field.key).arg(deviceName).arg(field.fieldBytes - 1), Tr(QT_TR_NOOP("Prompt")));
+        ShowTipText(Tr(field.key).arg(deviceName).arg(field.fieldBytes - 1), Tr("Prompt"));
         return;
     }
     const int64_t count = std::min<int64_t>(Get64(entry + kSourceCount), kSources);
@@ -538,7 +537,7 @@ void CTVWallPage::on_m_determineBtn_clicked()
     // address that no device could have.
     const QString refusal = TVWallSourceTextRefusal(*m_ui);
     if (!refusal.isEmpty()) {
-        ShowTipText(refusal, Tr(QT_TR_NOOP("Prompt")));
+        ShowTipText(refusal, Tr("Prompt"));
         return;
     }
     if (!sourceAddressValid(m_ui->m_leIP->text())) {
@@ -562,7 +561,7 @@ void CTVWallPage::showEvent(QShowEvent *event)
     QComboBox *devices = m_ui->m_cbRmDev;
     const QSignalBlocker quiet(devices);
     devices->clear();
-    devices->addItem(Tr(QT_TR_NOOP("Select Device")));
+    devices->addItem(Tr("Select Device"));
     CDataCenter *store = CDataCenter::Instance();
     for (CDeviceRef device(store->GetFirstDevInfo()); device; device = CDeviceRef(store->GetNextDevInfo())) {
         const QString address = QString::fromUtf8(FixedText::Get(device->address));

@@ -37,8 +37,8 @@ void Ui_CTVWallOption::setupUi(QWidget *panel)
 CTVWallOption::CTVWallOption(QWidget *parent) : QWidget(parent), m_ui(std::make_unique<Ui_CTVWallOption>())
 {
     m_ui->setupUi(this);
-    m_ui->m_TVWallEditModeBtn->setText(Tr(QT_TR_NOOP("TVWall.TVWallConfig")));
-    m_ui->m_MonitorPlanModeBtn->setText(Tr(QT_TR_NOOP("TVWall.TourConfig")));
+    m_ui->m_TVWallEditModeBtn->setText(Tr("TVWall.TVWallConfig"));
+    m_ui->m_MonitorPlanModeBtn->setText(Tr("TVWall.TourConfig"));
 
     m_decoderModel = new CMyDeviceListModeModel(CMyDeviceListModeModel::ListDecoders, nullptr);
     m_deviceModel = new CMyDeviceListModeModel(

@@ -42,11 +42,13 @@ CTVWallPage::CTVWallPage(QWidget *parent)
         ui.m_TVWall->saveDecoderSetting();
     else if (read == TVWallFile::kTooManyMonitors)
         ShowTipText(keptAs.isEmpty()
-                        ? Tr(QT_TR_NOOP("TVWall.%1 holds more monitors than a wall may have (at most %2). The wall starts empty; the file is left as it is."))
+                        ? Tr("TVWall.%1 holds more monitors than a wall may have (at most %2). The wall "
+                             "starts empty; the file is left as it is.")
                               .arg(wallFilePath(), QString::number(TVWallFile::kMostMonitors))
-                        : Tr(QT_TR_NOOP("TVWall.%1 holds more monitors than a wall may have (at most %2). The wall starts empty; the file is kept as %3."))
+                        : Tr("TVWall.%1 holds more monitors than a wall may have (at most %2). The wall "
+                             "starts empty; the file is kept as %3.")
                               .arg(wallFilePath(), QString::number(TVWallFile::kMostMonitors), keptAs),
-                    Tr(QT_TR_NOOP("Prompt")));
+                    Tr("Prompt"));
 
     ui.m_leCfgNum->setValidator(new QIntValidator(1, 999, ui.m_leCfgNum));
     ui.m_lePort->setValidator(new QIntValidator(1, 65535, ui.m_lePort));
@@ -212,9 +214,8 @@ void CTVWallPage::changeFocusedChannel(int devId, int channel)
                 name = QString::fromUtf8(FixedText::Get(device->address));
         }
     }
-    ui.m_lbtagetChannel->setText(QStringLiteral("%1:%2 %3%4")
-                                     .arg(Tr(QT_TR_NOOP("Device")), name, Tr(QT_TR_NOOP("Channel")))
-                                     .arg(channel + 1));
+    ui.m_lbtagetChannel->setText(
+        QStringLiteral("%1:%2 %3%4").arg(Tr("Device"), name, Tr("Channel")).arg(channel + 1));
     // Enabled once the channel's configuration has been read.
     ui.rightStack->setEnabled(false);
     if (!known || !store->GetPower(RIGHT_DECODE_CTRL))
@@ -229,9 +230,9 @@ void CTVWallPage::screenNumChanged(unsigned long decoderId, int count)
 {
     CDataCenter *store = CDataCenter::Instance();
     if (store->GetDevStatus(static_cast<int64_t>(decoderId)) != DEV_STATUS_ONLINE) {
-        ShowTipText(Tr(QT_TR_NOOP("The device has been dropped or logined out!")) + QLatin1Char('\n')
-                        + Tr(QT_TR_NOOP("Please login the device first!")),
-                    Tr(QT_TR_NOOP("Prompt")));
+        ShowTipText(Tr("The device has been dropped or logined out!") + QLatin1Char('\n') +
+                        Tr("Please login the device first!"),
+                    Tr("Prompt"));
         m_ui->m_TVWall->changeScreenNum(decoderId);
     }
     if (!store->GetPower(RIGHT_DECODE_CTRL))
@@ -261,11 +262,11 @@ void CTVWallPage::on_m_saveBtn_clicked()
     }
     QString reason;
     if (!m_ui->m_TVWall->savetoXML(path, &reason)) {
-        ShowTipText(Tr(QT_TR_NOOP("Tip.The video wall could not be saved to %1: %2. The changes are kept."))
+        ShowTipText(Tr("Tip.The video wall could not be saved to %1: %2. The changes are kept.")
                         .arg(QDir::toNativeSeparators(path), reason),
-                    Tr(QT_TR_NOOP("System.Prompt")));
+                    Tr("System.Prompt"));
         return;
     }
     emit updateDecorderSetting();
-    PushOperationLog(Tr(QT_TR_NOOP("Tip.Edit TVwall configure!")), CAppClock::Seconds());
+    PushOperationLog(Tr("Tip.Edit TVwall configure!"), CAppClock::Seconds());
 }

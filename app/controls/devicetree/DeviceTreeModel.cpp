@@ -40,17 +40,17 @@ public:
 
 QString DeviceTreeChannelDefault(int64_t index)
 {
-    return QStringLiteral("%1%2").arg(Tr(QT_TR_NOOP("Channel"))).arg(index + 1);
+    return QStringLiteral("%1%2").arg(Tr("Channel")).arg(index + 1);
 }
 
 QString DeviceTreeAlarmText(int64_t index)
 {
-    return QStringLiteral("%1%2").arg(Tr(QT_TR_NOOP("AlarmChannel"))).arg(index + 1);
+    return QStringLiteral("%1%2").arg(Tr("AlarmChannel")).arg(index + 1);
 }
 
 QString DeviceTreePlaybackChannelText(int64_t index)
 {
-    return QStringLiteral("%1%2").arg(Tr(QT_TR_NOOP("Playback.Channel"))).arg(index + 1);
+    return QStringLiteral("%1%2").arg(Tr("Playback.Channel")).arg(index + 1);
 }
 
 // The stored name of a channel; channels past the table get the default.

@@ -76,7 +76,8 @@ bool IsTooLarge(const QString &path, QSize *size)
 
 QString TooLargeText(QSize size)
 {
-    return Tr(QT_TR_NOOP("Tip.This picture is %1 x %2 pixels, too large to use. Use a picture of up to %3 million pixels."))
+    return Tr("Tip.This picture is %1 x %2 pixels, too large to use. Use a picture of up to %3 million "
+              "pixels.")
         .arg(size.width())
         .arg(size.height())
         .arg(kMostPixels / 1000000);

@@ -84,7 +84,7 @@ QString ConvertVideoException(const Inner_Msg &msg)
 
 QString ConvertPlaybackNotify(const Inner_Msg &)
 {
-    return Tr(QT_TR_NOOP("Tip.Playback or download error!"));
+    return Tr("Tip.Playback or download error!");
 }
 
 QString ConvertPlaybackAck(const Inner_Msg &msg)

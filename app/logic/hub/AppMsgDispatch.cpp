@@ -357,7 +357,7 @@ void CAppMsgDispatch::OnNeedDecodePassword(const Inner_Msg &msg)
     const int port = msg.channel;
     if (port < 0)
         return;
-    const QString text = Tr(QT_TR_NOOP("Tip.Please input right decode password!"));
+    const QString text = Tr("Tip.Please input right decode password!");
     if (port < kLivePorts) {
         emit sig_SetWndMessage(port, 0, text);
         return;

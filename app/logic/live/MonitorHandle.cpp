@@ -1191,7 +1191,7 @@ void CMonitorHandle::OnNotifyLocalRecordStop(Inner_Msg &msg)
             m_main->FreshRtMonitorInfo(wndNo);
             if (!recording)
                 m_main->ShowStatusLine(
-                    Tr(QT_TR_NOOP("Tip.Recording stopped: %1")).arg(StatusLineChannel(msg.devId, msg.channel)));
+                    Tr("Tip.Recording stopped: %1").arg(StatusLineChannel(msg.devId, msg.channel)));
         }
     }
     const QString name = QString::fromUtf8(msg.text, static_cast<qsizetype>(qstrnlen(msg.text, 256)));
@@ -1240,7 +1240,7 @@ void CMonitorHandle::OnNotifyCapturePicResult(Inner_Msg &msg)
     if (!QFileInfo(path).isFile())
         return;
     if (m_main)
-        m_main->ShowStatusLine(Tr(QT_TR_NOOP("Tip.Snapshot saved: %1")).arg(QDir::toNativeSeparators(path)));
+        m_main->ShowStatusLine(Tr("Tip.Snapshot saved: %1").arg(QDir::toNativeSeparators(path)));
     const int recordType = msg.param == 15 || msg.param == 16 ? 11 : msg.param;
     IndexFile(msg.devId, msg.channel, recordType, true, msg.value, msg.value, path);
 }

@@ -791,7 +791,7 @@ void CPlaybackHandle::OnStartPlaybackResponse(const Inner_Msg &request, const In
     if (kind == 2 || kind == 3) {
         if (!failed) {
             if (page)
-                page->FlushDownLoadStatus(playId, 1, Tr(QT_TR_NOOP("Playback.Down Loading")));
+                page->FlushDownLoadStatus(playId, 1, Tr("Playback.Down Loading"));
             return;
         }
         if (kind == 3)
@@ -804,7 +804,7 @@ void CPlaybackHandle::OnStartPlaybackResponse(const Inner_Msg &request, const In
                 typed.type = MSG_START_PLAYBACK;
                 page->FlushDownLoadStatus(playId, 4, ConvertMsgResult(typed));
             } else {
-                page->FlushDownLoadStatus(playId, 0, Tr(QT_TR_NOOP("Playback.Waiting")));
+                page->FlushDownLoadStatus(playId, 0, Tr("Playback.Waiting"));
             }
         }
         // Only a file this download would have created is removed.

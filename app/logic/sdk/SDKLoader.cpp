@@ -131,7 +131,7 @@ void CSDKLoader::LoadFile(const QString &path)
                 problem = QStringLiteral("no NetSDK or no PlaySDK section");
         }
     }
-    const QString title = Tr(QT_TR_NOOP("System.Prompt"));
+    const QString title = Tr("System.Prompt");
     QString message;
     if (!problem.isEmpty()) {
         // The catalogue belongs to the installation and nothing writes it: it stays.
@@ -140,7 +140,7 @@ void CSDKLoader::LoadFile(const QString &path)
             QT_TR_NOOP("System.The plug-in catalogue cannot be read, so no device can be reached: %1 (%2)"));
         message = text.arg(path, problem);
     } else if (!m_allWell) {
-        message = Tr(QT_TR_NOOP("System.An error is accured on loading SDK!"));
+        message = Tr("System.An error is accured on loading SDK!");
     } else {
         return;
     }
