@@ -437,9 +437,15 @@ TEST_F(DownloadQueue, ALostDownloadFailsWithoutFilesAndLeavesEarlierOnesAlone)
         ASSERT_TRUE(WaitFor([&] { return StatusOf(list, row) == 1 && PercentOf(list, row).endsWith('%'); }));
         ASSERT_TRUE(rig->sim.Command(loss.command));
         ASSERT_TRUE(rig->sim.WaitForTrace(loss.traced));
-        // Nothing arrives for the stall time of the logic's clock.
-        rig->Advance(31, 0);
-        ASSERT_TRUE(WaitFor([&] { return StatusOf(list, row) == 4; }));
+        // Nothing arrives for the stall time of the logic's clock. A block
+        // still on its way when the clock moves counts as fresh, so the clock
+        // moves on again until the stall shows.
+        ASSERT_TRUE(WaitFor([&] {
+            if (StatusOf(list, row) == 4)
+                return true;
+            rig->Advance(31, 0);
+            return false;
+        }));
         EXPECT_EQ(PercentOf(list, row), ui::TestText(QStringLiteral("Playback.Failed")));
         EXPECT_TRUE(WaitFor([&] { return FolderFiles(rig->folder) == QStringList{QFileInfo(name).fileName()}; }))
             << FolderFiles(rig->folder).join(' ').toStdString();
