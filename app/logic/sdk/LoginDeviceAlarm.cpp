@@ -24,6 +24,26 @@ constexpr auto kParseIdle = std::chrono::seconds(1);
 // of each stays and a device flooding reports cannot grow the queue past
 // this plus one report per device and type.
 constexpr size_t kAlarmQueueFold = 4096;
+// The same for the reports kept for one login under way: a login's reads take
+// seconds, in which a device changes few of its states.
+constexpr size_t kHeldReportsFold = 256;
+
+// Appends a report, or beyond the fold folds it into the newest waiting one
+// of its device and type; true when folded.
+bool FoldIn(std::deque<AlarmMessageInfo> &queue, const AlarmMessageInfo &report, size_t fold)
+{
+    if (queue.size() >= fold) {
+        const auto same = std::find_if(queue.rbegin(), queue.rend(), [&](const AlarmMessageInfo &r) {
+            return r.devId == report.devId && r.alarmType == report.alarmType;
+        });
+        if (same != queue.rend()) {
+            *same = report;
+            return true;
+        }
+    }
+    queue.push_back(report);
+    return false;
+}
 
 } // namespace
 
@@ -43,7 +63,8 @@ void CLoginDeviceMdl::DevAlarmMsgCallback(long loginHandle, long alarmType, cons
 void CLoginDeviceMdl::DealWithOneAlarm(int64_t loginHandle, int64_t alarmType, const unsigned char *state,
                                        unsigned long length)
 {
-    if (loginHandle == 0)
+    // Types the intake does not read change nothing, and are not kept.
+    if (loginHandle == 0 || alarmType < 0 || alarmType >= DeviceAlarmStatus::kTypes)
         return;
     AlarmMessageInfo report;
     report.loginHandle = loginHandle;
@@ -53,32 +74,50 @@ void CLoginDeviceMdl::DealWithOneAlarm(int64_t loginHandle, int64_t alarmType, c
         std::memcpy(report.state, state, kept);
     report.length = state ? static_cast<int32_t>(kept) : 0;
     {
+        // A login under way: kept until its device is online.
+        std::lock_guard<std::mutex> lock(m_underWayMutex);
+        if (LoginUnderWay *login = UnderWayFor(loginHandle)) {
+            report.devId = login->devId;
+            FoldIn(login->alarms, report, kHeldReportsFold);
+            return;
+        }
+    }
+    {
         CDeviceRef device(CDataCenter::Instance()->GetDevcInfobyLoginID(loginHandle));
         if (!device)
             return;
         report.devId = device->id;
     }
-    {
-        std::lock_guard<std::mutex> lock(m_alarmQueueMutex);
-        if (m_alarmQueue.size() >= kAlarmQueueFold) {
-            const auto same = std::find_if(m_alarmQueue.rbegin(), m_alarmQueue.rend(), [&](const AlarmMessageInfo &r) {
-                return r.devId == report.devId && r.alarmType == report.alarmType;
-            });
-            if (same != m_alarmQueue.rend()) {
-                *same = report;
-                ++m_alarmsMerged;
-                return;
-            }
-        }
-        m_alarmQueue.push_back(report);
-    }
+    QueueAlarm(report);
     m_alarmWake.notify_one();
+}
+
+void CLoginDeviceMdl::QueueAlarm(const AlarmMessageInfo &report)
+{
+    std::lock_guard<std::mutex> lock(m_alarmQueueMutex);
+    if (FoldIn(m_alarmQueue, report, kAlarmQueueFold))
+        ++m_alarmsMerged;
+}
+
+void CLoginDeviceMdl::QueueHeldAlarms(LoginUnderWay &login)
+{
+    for (AlarmMessageInfo &report : login.alarms) {
+        report.devId = login.devId;
+        QueueAlarm(report);
+    }
+    login.alarms.clear();
 }
 
 size_t CLoginDeviceMdl::AlarmReportsWaiting() const
 {
+    size_t held = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_underWayMutex);
+        for (const auto &entry : m_loginsUnderWay)
+            held += entry.second.alarms.size();
+    }
     std::lock_guard<std::mutex> lock(m_alarmQueueMutex);
-    return m_alarmQueue.size();
+    return held + m_alarmQueue.size();
 }
 
 unsigned long CLoginDeviceMdl::AlarmParaseThread(void *user)

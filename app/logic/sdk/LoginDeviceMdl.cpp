@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <netdb.h>
 #include <string.h>
@@ -23,6 +24,9 @@ namespace {
 constexpr int kNamesCode = 1;           // configuration code: channel names
 constexpr int kTalkFormatsCode = 2;     // configuration code: talk formats
 constexpr int kTalkFormatsWaitMs = 1000;
+// Handles reported while plug-in logins run, before any of them returned its
+// handle, kept with what was reported for them.
+constexpr long kMostUnclaimedHandles = 16;
 
 CNetSDKMoudle *NetSDKOf(int family)
 {
@@ -399,20 +403,35 @@ int CLoginDeviceMdl::LoginDevice(int64_t devId, bool &changed)
     FixedText::Copy(user, FixedText::Get(device->userName));
     std::memcpy(password, device->password, sizeof password);
     password[sizeof password - 1] = '\0';
+    {
+        std::lock_guard<std::mutex> lock(m_underWayMutex);
+        ++m_pluginLogins;
+    }
+    // The plug-in opens the alarm channel inside its login: alarms and
+    // disconnects may come for the handle before it is returned.
     const long handle = module->KQRv_LoginDevice(addressText, static_cast<int>(device->port), user, password, info,
                                                  GetLoginType(device->loginType));
     explicit_bzero(password, sizeof password);
+    // Until the device is online its handle is known here only: a record
+    // with a handle is a device logged in, which its openers rely on. A
+    // disconnect or an alarm reported meanwhile finds the login through this
+    // entry.
+    {
+        std::lock_guard<std::mutex> lock(m_underWayMutex);
+        if (handle != 0) {
+            LoginUnderWay &login = m_loginsUnderWay[handle];
+            login.claimed = true;
+            login.devId = devId;
+        }
+        if (--m_pluginLogins == 0) {
+            for (auto it = m_loginsUnderWay.begin(); it != m_loginsUnderWay.end();)
+                it = it->second.claimed ? std::next(it) : m_loginsUnderWay.erase(it);
+        }
+    }
     if (handle == 0)
         return -2;
 
     changed = info.channels != device->channelCount || info.alarmInputs != device->alarmInputs;
-    // Until the device is online its handle is known here only: a record
-    // with a handle is a device logged in, which its openers rely on. A
-    // disconnect reported meanwhile finds the login through this entry.
-    {
-        std::lock_guard<std::mutex> lock(m_underWayMutex);
-        m_loginsUnderWay[handle] = LoginUnderWay{devId, false};
-    }
     const int counted = store->UpdateDevFields(devId, [&](DeviceInfoFields &fields) {
         fields.channelCount = info.channels;
         fields.alarmInputs = info.alarmInputs;
@@ -441,7 +460,7 @@ int CLoginDeviceMdl::LoginDevice(int64_t devId, bool &changed)
     }
 
     // Broken during the fetches: the login failed and is tried again.
-    if (EndsBroken(handle, false))
+    if (EndsBroken(handle))
         return AbandonLogin(module, handle, -2);
     int stored;
     {
@@ -464,22 +483,55 @@ int CLoginDeviceMdl::LoginDevice(int64_t devId, bool &changed)
     ResetAlarmState(devId);
     // Broken between the look above and the handle's storing: as any
     // disconnect of an online device.
-    if (EndsBroken(handle, true)) {
+    if (EndLoginUnderWay(handle)) {
         store->SetDevStatus(devId, DEV_STATUS_DISCONNECTED);
         SendToApp(MSG_DEV_STATUS, devId, handle);
     }
     return 0;
 }
 
-bool CLoginDeviceMdl::EndsBroken(int64_t handle, bool last)
+bool CLoginDeviceMdl::EndsBroken(int64_t handle)
 {
     std::lock_guard<std::mutex> lock(m_underWayMutex);
     auto it = m_loginsUnderWay.find(handle);
-    if (it == m_loginsUnderWay.end())
+    if (it == m_loginsUnderWay.end() || !it->second.broken)
         return false;
-    const bool broken = it->second.broken;
-    if (last || broken)
+    m_loginsUnderWay.erase(it);
+    return true;
+}
+
+CLoginDeviceMdl::LoginUnderWay *CLoginDeviceMdl::UnderWayFor(int64_t handle)
+{
+    auto it = m_loginsUnderWay.find(handle);
+    if (it != m_loginsUnderWay.end())
+        return &it->second;
+    if (m_pluginLogins == 0 || CDeviceRef(CDataCenter::Instance()->GetDevcInfobyLoginID(handle)))
+        return nullptr;
+    // Handles no login has claimed yet: those of the logins running, and
+    // whatever else a plug-in reports meanwhile.
+    const auto unclaimed = std::count_if(m_loginsUnderWay.begin(), m_loginsUnderWay.end(),
+                                         [](const auto &entry) { return !entry.second.claimed; });
+    if (unclaimed >= kMostUnclaimedHandles)
+        return nullptr;
+    return &m_loginsUnderWay[handle];
+}
+
+bool CLoginDeviceMdl::EndLoginUnderWay(int64_t handle)
+{
+    bool broken = false;
+    {
+        std::lock_guard<std::mutex> lock(m_underWayMutex);
+        auto it = m_loginsUnderWay.find(handle);
+        if (it == m_loginsUnderWay.end())
+            return false;
+        broken = it->second.broken;
+        // Queued before the entry goes, so that a report that finds the
+        // handle in the store from now on comes after them.
+        if (!m_loggingOutAll)
+            QueueHeldAlarms(it->second);
         m_loginsUnderWay.erase(it);
+    }
+    m_alarmWake.notify_one();
     return broken;
 }
 
@@ -579,10 +631,10 @@ void CLoginDeviceMdl::DealWithDevDisConnect(int64_t loginHandle)
     {
         // A login still reading the device: it ends as a failure.
         std::lock_guard<std::mutex> lock(m_underWayMutex);
-        auto it = m_loginsUnderWay.find(loginHandle);
-        if (it != m_loginsUnderWay.end()) {
-            qCInfo(lcLogic) << "device" << it->second.devId << "disconnected while logging in";
-            it->second.broken = true;
+        if (LoginUnderWay *login = UnderWayFor(loginHandle)) {
+            if (login->claimed)
+                qCInfo(lcLogic) << "device" << login->devId << "disconnected while logging in";
+            login->broken = true;
             return;
         }
     }

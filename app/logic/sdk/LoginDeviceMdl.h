@@ -114,10 +114,14 @@ public:
     void LogoutAllDevice();
     // A plug-in reported the connection of a login handle broken.
     void DealWithDevDisConnect(int64_t loginHandle);
-    // Queues one alarm state report (at most 256 bytes are kept).
+    // Queues one alarm state report (at most 256 bytes are kept). A report
+    // for a login under way is kept until the device is online and its
+    // alarm state reset, then queued in order; it goes when that login does
+    // not complete.
     void DealWithOneAlarm(int64_t loginHandle, int64_t alarmType, const unsigned char *state,
                           unsigned long length);
-    // Reports waiting for the parsing thread.
+    // Reports waiting for the parsing thread, those kept for logins under
+    // way among them.
     size_t AlarmReportsWaiting() const;
 
     // The plug-in login mode of a login model: 3 -> 1 (cloud ID), 4 -> 2,
@@ -185,9 +189,12 @@ private:
     void ReloginTurn(std::unique_lock<std::mutex> &lock);
 
     // The end of a login whose handle is not stored yet: true when a
-    // disconnect was reported for it meanwhile (the entry then goes); last:
-    // the entry goes in any case.
-    bool EndsBroken(int64_t handle, bool last);
+    // disconnect was reported for it meanwhile (the entry then goes).
+    bool EndsBroken(int64_t handle);
+    // The login of the handle is online: its entry goes and the alarm
+    // reports kept for it are queued, unless every device is being logged
+    // out. True when a disconnect was reported for it meanwhile.
+    bool EndLoginUnderWay(int64_t handle);
     // Logs out the handle of a login that does not complete; result.
     int AbandonLogin(CNetSDKMoudle *module, int64_t handle, int result);
 
@@ -218,14 +225,29 @@ private:
     CMyThread m_reloginThread;
 
     // Logins between the plug-in's login and the device being online, by
-    // login handle.
+    // login handle. While a plug-in's login runs, a handle no device holds
+    // may be its login's: what is reported for it waits here unclaimed
+    // until that login returns its handle, and goes when no plug-in login
+    // runs any more.
     struct LoginUnderWay
     {
-        int64_t devId;
-        bool broken;  // a disconnect was reported
+        bool claimed = false;                 // the plug-in's login returned the handle
+        int64_t devId = 0;
+        bool broken = false;                  // a disconnect was reported
+        std::deque<AlarmMessageInfo> alarms;  // reports kept until online
     };
-    std::mutex m_underWayMutex;
+    // The login under way of a reported handle, an unclaimed one made while a
+    // plug-in's login runs; null when the handle is no login's under way.
+    // The caller holds m_underWayMutex.
+    LoginUnderWay *UnderWayFor(int64_t handle);
+    // Queues the reports kept for a login once it is online. The caller
+    // holds m_underWayMutex.
+    void QueueHeldAlarms(LoginUnderWay &login);
+    // Appends a report to the parsing thread's queue.
+    void QueueAlarm(const AlarmMessageInfo &report);
+    mutable std::mutex m_underWayMutex;
     std::map<int64_t, LoginUnderWay> m_loginsUnderWay;
+    int m_pluginLogins = 0;       // under m_underWayMutex: plug-in login calls running
     bool m_loggingOutAll = false; // under m_underWayMutex: the logic is ending
 
     mutable std::mutex m_alarmQueueMutex;

@@ -25,6 +25,7 @@
 #include <csignal>
 #include <ctime>
 #include <cstring>
+#include <iterator>
 #include <netinet/in.h>
 #include <regex>
 #include <sstream>
@@ -454,6 +455,94 @@ TEST_F(LogicCtlTest, AlarmsAtTheSimulatorReachTheApplicationAsThePartsSay)
                   "absent notify 4 dev=1 value=0 for=500\n"),
               0)
         << m_out.Text();
+}
+
+// The device raises an alarm while a login waits for its channel names (the
+// read held at the device, until the login gives up on it): the alarm is
+// notified, start then end, once the device is online, on a first login and
+// on a re-login; one raised just after a login is notified once too.
+TEST_F(LogicCtlTest, AnAlarmRaisedWhileALoginReadsTheNamesIsNotifiedOnceTheDeviceIsOnline)
+{
+    if (OwnPlugin())
+        GTEST_SKIP() << "the test plug-in makes the channel names up";
+    DevSimProcess sim;
+    ASSERT_TRUE(sim.Start({"--control", "stdin", "--device", "dvr1", "--channels", "4", "--alarm-in", "4"}))
+        << sim.LastError();
+    StartCtl();
+    ASSERT_EQ(Run(Device(1, sim.Port("dvr1"))), 0) << m_out.Text();
+    const auto traced = [&](const char *needle) {
+        int count = 0;
+        for (const std::string &line : sim.TraceLines())
+            count += line.find(needle) != std::string::npos ? 1 : 0;
+        return count;
+    };
+    const auto command = [&](const std::string &line) {
+        const int taken = traced(" taken");
+        return sim.Command("dvr1 " + line) && sim.WaitForTrace(" taken", taken + 1, 60000);
+    };
+    // Alarm input `input` on and off at the device (which reports an active
+    // alarm as 0), sent to the login's alarm channel.
+    const auto raise = [&](int input) {
+        const int sent = traced("ALARM ");
+        const std::string at = std::to_string(input);
+        return command("alarm " + at + " 1 0") && command("alarm " + at + " 1 1")
+            && sim.WaitForTrace("ALARM ", sent + 2, 60000);
+    };
+    const struct
+    {
+        const char *when;
+        const char *login;  // the script that starts it
+        bool held;
+    } cases[] = {
+        {"a first login, its names read held", "send 203 dev=1\n", true},
+        // A change of the device's settings logs it out and in again.
+        {"a re-login, its names read held", "send 205 dev=1\n", true},
+        {"just after a re-login", "send 205 dev=1\n", false},
+    };
+    for (int input = 0; input < static_cast<int>(std::size(cases)); ++input) {
+        const auto &c = cases[input];
+        SCOPED_TRACE(c.when);
+        const int subscribed = traced("action=subscribe");
+        const int held = traced("HELD ");
+        if (c.held)
+            ASSERT_TRUE(command("hold 1048 36"));
+        ASSERT_EQ(Run(c.login), 0) << m_out.Text();
+        ASSERT_TRUE(sim.WaitForTrace("action=subscribe", subscribed + 1, 60000));
+        if (c.held) {
+            ASSERT_TRUE(sim.WaitForTrace("HELD ", held + 1, 60000));
+            ASSERT_TRUE(raise(input));
+        }
+        ASSERT_EQ(Run("wait notify 1 dev=1 value=0 timeout=60000\n"), 0) << m_out.Text();
+        if (c.held)
+            ASSERT_TRUE(command("lift all"));
+        else
+            ASSERT_TRUE(raise(input));
+        EXPECT_EQ(Run("wait notify 2 dev=1 channel=" + std::to_string(input) + " param=0 param2=1\n"
+                      "wait notify 2 dev=1 channel=" + std::to_string(input) + " param=0 param2=0\n"),
+                  0)
+            << m_out.Text();
+    }
+    // Reports are handled in turn: once a later alarm is notified, every
+    // earlier one has been.
+    ASSERT_TRUE(command("alarm 3 1 0"));
+    ASSERT_EQ(Run("wait notify 2 dev=1 channel=3 param=0 param2=1\n"), 0) << m_out.Text();
+    const std::string text = m_out.Text();
+    for (int input = 0; input < static_cast<int>(std::size(cases)); ++input) {
+        SCOPED_TRACE(cases[input].when);
+        const auto line = [&](int start) {
+            return std::regex("notify type=2 [^\n]* dev=1 channel=" + std::to_string(input)
+                              + " param=0 param2=" + std::to_string(start) + " ");
+        };
+        const auto notified = [&](int start) {
+            const std::regex pattern = line(start);
+            return std::distance(std::sregex_iterator(text.begin(), text.end(), pattern), std::sregex_iterator());
+        };
+        EXPECT_EQ(notified(1), 1) << text;
+        EXPECT_EQ(notified(0), 1) << text;
+        std::smatch start, end;
+        ASSERT_TRUE(std::regex_search(text, start, line(1)) && std::regex_search(text, end, line(0)));
+        EXPECT_LT(start.position(0), end.position(0)) << "the start comes first";
+    }
 }
 
 TEST_F(LogicCtlTest, TwoHundredDevicesLogInAndOutLeavingNoThreadOrDescriptor)

@@ -36,8 +36,58 @@ protected:
 
     void TearDown() override
     {
+        if (m_controls && m_controls->isValid())
+            Control<void (*)(LoginHook, void *)>("WdTest_SetLoginHook")(nullptr, nullptr);
         m_hub.reset();
         m_controls.reset();
+    }
+
+    // What the plug-in does at a step of a login (0 in its login once the
+    // handle is made, 1 the names read, 2 the talk formats read), on the
+    // login's thread.
+    using LoginHook = void (*)(int, long, void *);
+    // An empty hook: none.
+    void OnLoginStep(std::function<void(int step, long handle)> hook)
+    {
+        const auto set = Control<void (*)(LoginHook, void *)>("WdTest_SetLoginHook");
+        set(nullptr, nullptr);
+        m_loginHook = std::move(hook);
+        if (m_loginHook)
+            set([](int step, long handle, void *user) { (*static_cast<std::function<void(int, long)> *>(user))(step, handle); },
+                &m_loginHook);
+    }
+    // Logs a device queued for relogin in, by the relogin thread or a turn
+    // of the test's, whichever comes first.
+    void ReloggedIn(int64_t devId)
+    {
+        ASSERT_TRUE(WaitUntil([&] {
+            return !m_login->ReloginQueue().empty() || CDataCenter::Instance()->GetDevStatus(devId) == DEV_STATUS_ONLINE;
+        }));
+        m_login->ReloginOnce();
+        ASSERT_TRUE(WaitUntil([&] { return CDataCenter::Instance()->GetDevStatus(devId) == DEV_STATUS_ONLINE; }));
+    }
+    // Breaks an online device's login and answers as the application does:
+    // the device goes to the relogin queue.
+    void Broken(int64_t devId)
+    {
+        const int64_t handle = Handle(devId);
+        Control<void (*)(long)>("WdTest_Disconnect")(static_cast<long>(handle));
+        ASSERT_TRUE(m_app.Take(Notify(MSG_DEV_STATUS, devId)));
+        SendNotify(MSG_LOGOUT_DEVICE, devId, handle, CLoginDeviceMdl::kBrokenLoginFamily);
+    }
+    void Alarm(int64_t handle, int type, int channel, bool on)
+    {
+        unsigned char state[32] = {};
+        state[channel] = on ? 1 : 0;
+        Control<void (*)(long, long, unsigned char *, unsigned long)>("WdTest_Alarm")(static_cast<long>(handle), type,
+                                                                                     state, 32);
+    }
+    static std::function<bool(const Inner_Msg &)> Alarms(int64_t devId, int channel, int type, int start)
+    {
+        return [=](const Inner_Msg &m) {
+            return m.type == MSG_ALARM && m.devId == devId && m.channel == channel && m.param == type
+                && m.param2 == start;
+        };
     }
 
     // Starts the hub; the relogin thread turns once an hour unless a test
@@ -127,6 +177,7 @@ protected:
     Recorder m_app;
     std::atomic<int64_t> m_now{1700000000};
     uint32_t m_seq = 0;
+    std::function<void(int, long)> m_loginHook;
 };
 
 } // namespace
@@ -452,6 +503,166 @@ TEST_F(LoginModuleTest, AFloodOfAlarmReportsWaitsBoundedAndEndsInTheLastStateOfE
     ASSERT_TRUE(WaitUntil([&] { return count(7, 1, 1) == 1; }));
     Settle();
     EXPECT_EQ(count(5, 0, 1), 1u);
+    EXPECT_EQ(count(3, 0, 1), count(3, 0, 0) + 1) << "input 3 ends on";
+}
+
+// The plug-in opens the alarm channel inside its login, and the login then
+// reads the device before the handle is stored: an alarm input going on and
+// off meanwhile is notified once the device is online, start then end, once
+// each, on a first login and on a re-login alike.
+TEST_F(LoginModuleTest, AlarmsReportedWhileALoginIsUnderWayAreNotifiedOnceItIsOnline)
+{
+    // The device of the case, and how many reports were handled while it was
+    // not online.
+    std::atomic<int64_t> watched{0};
+    std::atomic<int> parsedOffline{0};
+    StartHub(3600 * 1000, [&] {
+        if (CDataCenter::Instance()->GetDevStatus(watched.load()) != DEV_STATUS_ONLINE)
+            ++parsedOffline;
+    });
+    const struct
+    {
+        const char *when;
+        int step;  // of the login; -1 just after it is online
+        bool relogin;
+    } cases[] = {
+        {"in the plug-in's login", 0, false},
+        {"during the names read", 1, false},
+        {"during the talk formats read", 2, false},
+        {"just after the login", -1, false},
+        {"in the plug-in's login, on a re-login", 0, true},
+        {"during the names read, on a re-login", 1, true},
+        {"during the talk formats read, on a re-login", 2, true},
+        {"just after the re-login", -1, true},
+    };
+    constexpr int kInput = 3;
+    int64_t devId = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.when);
+        ++devId;
+        const std::string address = "10.0.1." + std::to_string(devId);
+        if (c.relogin)
+            LoggedIn(devId, address.c_str(), 8000);
+        watched = devId;
+        const auto report = [this](long handle) {
+            Alarm(handle, 0, kInput, true);
+            Alarm(handle, 0, kInput, false);
+        };
+        OnLoginStep([&, step = c.step](int at, long handle) {
+            if (at == step)
+                report(handle);
+        });
+        if (c.relogin) {
+            Broken(devId);
+            ReloggedIn(devId);
+        } else {
+            Device(address.c_str(), 8000, true);
+            AddDevice(devId, address.c_str(), 8000, kScriptedFamily);
+            ASSERT_EQ(Login(devId), 0);
+        }
+        OnLoginStep({});
+        if (c.step < 0)
+            report(static_cast<long>(Handle(devId)));
+
+        // Reports are handled in turn: once a later one is notified, every
+        // earlier one has been.
+        Alarm(Handle(devId), 3, 9, true);
+        ASSERT_TRUE(m_app.Take(Alarms(devId, 9, 3, 1)));
+        EXPECT_EQ(m_app.Count(Alarms(devId, kInput, 0, 1)), 1u);
+        EXPECT_EQ(m_app.Count(Alarms(devId, kInput, 0, 0)), 1u);
+        const std::vector<Inner_Msg> sent = m_app.Messages();
+        const auto at = [&](int start) {
+            return std::find_if(sent.begin(), sent.end(), Alarms(devId, kInput, 0, start)) - sent.begin();
+        };
+        EXPECT_LT(at(1), at(0)) << "the start comes first";
+        EXPECT_EQ(parsedOffline.load(), 0) << "handled before the device was online";
+    }
+}
+
+// Reports kept for a login go with it when it does not complete, and a
+// disconnect reported before the plug-in's login returned fails that login
+// as one reported during its reads does.
+TEST_F(LoginModuleTest, ALoginUnderWayThatDoesNotCompleteTakesItsReportsAlong)
+{
+    StartHub();
+    // Its alarms show that every report before them was handled.
+    LoggedIn(100, "10.0.9.1", 8000);
+    const auto disconnect = [this](long handle) { Control<void (*)(long)>("WdTest_Disconnect")(handle); };
+    const struct
+    {
+        const char *what;
+        int step;
+        std::function<void(int64_t devId, long handle)> action;
+        int result;     // of the login request
+    } cases[] = {
+        {"the device deleted during the names read", 1,
+         [](int64_t devId, long) { CDataCenter::Instance()->DelDevInfo(devId); }, -1},
+        {"the connection broken during the names read", 1, [&](int64_t, long handle) { disconnect(handle); }, -2},
+        {"the connection broken in the plug-in's login", 0, [&](int64_t, long handle) { disconnect(handle); }, -2},
+        // Last: no login completes after it.
+        {"every device logged out as the logic ends", 1, [this](int64_t, long) { m_login->LogoutAllDevice(); }, -1},
+    };
+    int64_t devId = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ++devId;
+        const std::string address = "10.0.2." + std::to_string(devId);
+        Device(address.c_str(), 8000, true);
+        AddDevice(devId, address.c_str(), 8000, kScriptedFamily);
+        long madeHandle = 0;
+        OnLoginStep([&, step = c.step](int at, long handle) {
+            madeHandle = handle;
+            if (at != step)
+                return;
+            Alarm(handle, 0, 1, true);
+            c.action(devId, handle);
+            Alarm(handle, 0, 2, true);
+        });
+        // Not queued: the request's login is the only one.
+        EXPECT_EQ(Login(devId), c.result);
+        OnLoginStep({});
+        EXPECT_NE(CDataCenter::Instance()->GetDevStatus(devId), DEV_STATUS_ONLINE);
+        ASSERT_NE(madeHandle, 0);
+        EXPECT_TRUE(Control<int (*)(long)>("WdTest_WasLoggedOut")(madeHandle)) << "the login's handle is logged out";
+
+        Alarm(Handle(100), 0, static_cast<int>(devId), true);
+        ASSERT_TRUE(m_app.Take(Alarms(100, static_cast<int>(devId), 0, 1)));
+        EXPECT_EQ(m_app.Count([&](const Inner_Msg &m) { return m.type == MSG_ALARM && m.devId == devId; }), 0u);
+        EXPECT_EQ(m_login->AlarmReportsWaiting(), 0u) << "nothing is left kept";
+    }
+}
+
+// A device flooding reports while its login reads it is kept within a bound,
+// and ends in the last state of each type.
+TEST_F(LoginModuleTest, AFloodOfReportsDuringALoginIsKeptBoundedAndEndsInTheLastStateOfEachType)
+{
+    StartHub();
+    Device("10.0.0.1", 8000, true);
+    AddDevice(1, "10.0.0.1", 8000, kScriptedFamily);
+    size_t keptMost = 0;
+    OnLoginStep([&](int step, long handle) {
+        if (step != 1)
+            return;
+        // Alarm input 3 goes on and off 20,000 times and ends on.
+        for (int i = 0; i < 20000; ++i) {
+            Alarm(handle, 0, 3, i % 2 == 1);
+            keptMost = std::max(keptMost, m_login->AlarmReportsWaiting());
+        }
+        // Another type after the flood is not lost in it.
+        Alarm(handle, 1, 7, true);
+        keptMost = std::max(keptMost, m_login->AlarmReportsWaiting());
+    });
+    ASSERT_EQ(Login(1), 0);
+    OnLoginStep({});
+    EXPECT_LE(keptMost, 256u + DeviceAlarmStatus::kTypes);
+
+    const auto count = [&](int channel, int type, int start) { return m_app.Count(Alarms(1, channel, type, start)); };
+    // Handled after every earlier report; of another type, so that it leaves
+    // the inputs as they are.
+    Alarm(Handle(1), 3, 9, true);
+    ASSERT_TRUE(m_app.Take(Alarms(1, 9, 3, 1)));
+    EXPECT_EQ(count(7, 1, 1), 1u);
+    EXPECT_GE(count(3, 0, 1), 1u);
     EXPECT_EQ(count(3, 0, 1), count(3, 0, 0) + 1) << "input 3 ends on";
 }
 

@@ -47,6 +47,9 @@ struct State
     std::string lastSet;    // the block of the last configuration write
     void *callbacks[16] = {};
     unsigned long users[16] = {};
+    // Called on the login's thread at its steps (WdTest_SetLoginHook).
+    void (*loginHook)(int step, long handle, void *user) = nullptr;
+    void *loginHookUser = nullptr;
 };
 
 State &S()
@@ -58,6 +61,22 @@ State &S()
 std::string Key(const char *address, int port)
 {
     return std::string(address ? address : "") + ":" + std::to_string(port);
+}
+
+// The steps of a login the hook is called at.
+enum LoginStep { kInLogin = 0, kNamesRead = 1, kFormatsRead = 2 };
+
+void LoginStepReached(int step, long handle)
+{
+    void (*hook)(int, long, void *);
+    void *user;
+    {
+        std::lock_guard<std::mutex> lock(S().mutex);
+        hook = S().loginHook;
+        user = S().loginHookUser;
+    }
+    if (hook)
+        hook(step, handle, user);
 }
 
 } // namespace
@@ -107,6 +126,10 @@ EXPORT int64_t KQRv_LoginDevice(const char *address, int32_t port, const char *u
     info->deviceType = device.deviceType;
     const long handle = S().nextHandle++;
     S().loggedIn[handle] = found->first;
+    lock.unlock();
+    // As a device reports its states once its alarm channel is open, before
+    // the login returns.
+    LoginStepReached(kInLogin, handle);
     return handle;
 }
 
@@ -164,6 +187,8 @@ EXPORT bool KQRv_GetDevConfig(long login, long code, int channel, void *in, void
     (void)wait;
     (void)size;
     (void)passThrough;
+    if (code == 1 || code == 2)
+        LoginStepReached(code == 1 ? kNamesRead : kFormatsRead, login);
     std::lock_guard<std::mutex> lock(S().mutex);
     ++S().configCalls;
     if (S().configFails || !S().loggedIn.count(login))
@@ -234,6 +259,8 @@ EXPORT void WdTest_Reset()
     S().configCalls = 0;
     S().lastSetCode = 0;
     S().lastSet.clear();
+    S().loginHook = nullptr;
+    S().loginHookUser = nullptr;
 }
 
 EXPORT void WdTest_SetDevice(const char *address, int port, int accept, int channels, int alarmInputs,
@@ -298,6 +325,15 @@ EXPORT int WdTest_HasCallback(int type)
 {
     std::lock_guard<std::mutex> lock(S().mutex);
     return type >= 0 && type < 16 && S().callbacks[type] ? 1 : 0;
+}
+
+// A hook called on the login's thread: in the login once the handle is made
+// (step 0), at the read of the channel names (1) and of the talk formats (2).
+EXPORT void WdTest_SetLoginHook(void (*hook)(int step, long handle, void *user), void *user)
+{
+    std::lock_guard<std::mutex> lock(S().mutex);
+    S().loginHook = hook;
+    S().loginHookUser = user;
 }
 
 // Calls the registered disconnect callback on the calling thread.
