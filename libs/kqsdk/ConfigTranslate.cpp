@@ -270,9 +270,11 @@ constexpr size_t kTitleTextSize = 64;
 // character to the record's field.
 void TitleNameToPlugin(const unsigned char *deviceName, unsigned char *field)
 {
+    // The page's name field may be filled, without a zero.
+    char name[kTitleNameSize + 1];
+    Change_Unicode_UTF8(reinterpret_cast<const char *>(deviceName), kNameSize, name, sizeof name);
     std::memset(field, 0, kTitleNameSize);
-    Change_Unicode_UTF8(reinterpret_cast<const char *>(deviceName), kNameSize, reinterpret_cast<char *>(field),
-                        kTitleNameSize);
+    std::memcpy(field, name, strnlen(name, kTitleNameSize));
 }
 
 bool TitleTextIsAscii(const unsigned char *text, size_t width)
@@ -322,7 +324,7 @@ bool SetTitles(int64_t login, int channel, unsigned char *in)
         unsigned char *n = names.data() + kNameSize * size_t(channel);
         // The record's field holds only part of a long name: a name that
         // comes back as it was handed out keeps the device's whole text.
-        unsigned char shown[kTitleNameSize];
+        unsigned char shown[kTitleNameSize + 1] = {};
         TitleNameToPlugin(n, shown);
         char name[kTitleNameSize + 1];
         CopyText(name, sizeof name, e + 4, kTitleNameSize);
