@@ -3,15 +3,18 @@
 // Chinese, whole characters), saves, and the device keeps them all with no
 // zero after them; opened again, the dialog shows the whole text and nothing
 // of the bytes after the field.
+#include "ChannelNameCfgWidget.h"
 #include "ConfTyping.h"
 #include "NsDeviceFixture.h"
 
+#include "Configure.h"
 #include "NetService3G.h"
 #include "NetServicePPPOE.h"
 #include "NetServiceWifi.h"
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 namespace wdconf {
 
@@ -97,6 +100,26 @@ protected:
     void SetUp() override { StartWith(0, 0); }
 };
 
+// The configuration window over the same device, for the pages it opens.
+class FullFieldWindowSim : public NsDeviceFixture {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(StartPage());
+        // As the program's host answers it: the simulator's four channels, all local.
+        device.summary = ConfSummary({{ConfFact::Channels, 4}, {ConfFact::AlarmInputs, 4},
+                                      {ConfFact::AlarmOutputs, 1}, {ConfFact::DigitalChannels, 0}});
+        Configure_Refresh();
+        ASSERT_NE(g_configWidget, nullptr);
+        QRect where(QPoint(0, 0), window.parent.size());
+        Configure_MoveWindow(&where, true);
+        window.parent.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window.parent));
+    }
+
+    ConfTestWindow window{QSize(900, 700)};
+};
+
 } // namespace
 
 TEST_F(FullFieldSim, AServiceTextThatFillsItsFieldReachesTheDeviceWhole)
@@ -131,6 +154,32 @@ TEST_F(FullFieldSim, AServiceTextThatFillsItsFieldReachesTheDeviceWhole)
         });
         EXPECT_EQ(shown, full);
     }
+}
+
+// A channel name of 32 bytes, the part of its field the page writes, goes
+// to the device and comes back whole.
+TEST_F(FullFieldWindowSim, AChannelNameThatFillsItsFieldReachesTheDeviceWhole)
+{
+    // The channel name page of the system configuration group.
+    auto *page = ConfOpenPage<CChannelNameCfgWidget>(1, 42);
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->LastResult(), 0);
+    const QString full = ConfFullText(kOsdNameBytes);
+    ConfTypeEach(page->Form().m_editName, full);
+    EXPECT_EQ(page->Form().m_editName->text(), full);
+    modal.messages.clear();
+    page->Form().m_btnSave->click();
+    EXPECT_EQ(modal.messages, QStringList{"Error.SaveSuccess"});
+
+    QByteArray record(kOsdRecordBytes, '\0');
+    ASSERT_TRUE(KQRv_GetDevConfig(check, 42, 0, nullptr, record.data(), 0, 0, false));
+    const QByteArray name = record.mid(kOsdHeaderBytes + kOsdNameOffset, kOsdNameBytes + 1);
+    EXPECT_EQ(name, full.toUtf8() + '\0');
+
+    // Opened again: the page reads the device anew and shows the whole name.
+    CLeftCenterBase::RegisteredButton(42)->click();
+    ASSERT_EQ(page->LastResult(), 0);
+    EXPECT_EQ(page->Form().m_editName->text(), full);
 }
 
 } // namespace wdconf
