@@ -91,12 +91,7 @@ protected:
             disks.insert(disks.end(), {"--hdd", disk});
         ASSERT_NO_FATAL_FAILURE(Start(disks, {"--control", "stdin"}));
         device.login = login;
-        Configure_Refresh();
-        ASSERT_NE(g_configWidget, nullptr);
-        QRect where(QPoint(0, 0), window.parent.size());
-        Configure_MoveWindow(&where, true);
-        window.parent.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window.parent));
+        ASSERT_TRUE(window.Show());
         // The storage manager's button of the tools group.
         page = ConfOpenPage<HDDManager>(3, 139);
         ASSERT_NE(page, nullptr);
@@ -120,6 +115,19 @@ protected:
             if (table->item(row, 1) && table->item(row, 1)->isSelected())
                 shown << table->item(row, 1)->text();
         return shown;
+    }
+
+    // After an action's click: the one action the simulator carried out, or
+    // (null) no question asked and nothing sent, as every action asks first.
+    void ExpectSent(const char *sent)
+    {
+        if (sent) {
+            EXPECT_TRUE(sim.WaitForTrace(sent));
+            EXPECT_EQ(kqtest::CountTrace(sim, "DISK"), 1);
+        } else {
+            EXPECT_TRUE(modal.messages.isEmpty()) << modal.messages.join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(kqtest::CountTrace(sim, "DISK"), 0);
+        }
     }
 
     ConfEnglish english;
@@ -157,16 +165,10 @@ TEST_P(DiskPageSim, AnActionGoesToTheHighlightedRow)
     closer.start(0);
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(divisions, 0);
-    if (c.asked) {
+    if (c.asked)
         EXPECT_EQ(modal.messages.value(0), QLatin1String(c.asked))
             << modal.messages.join(QLatin1Char('|')).toStdString();
-        EXPECT_TRUE(sim.WaitForTrace(c.sent));
-        EXPECT_EQ(kqtest::CountTrace(sim, "DISK"), 1);
-    } else {
-        // Every action asks first: no question, nothing sent.
-        EXPECT_TRUE(modal.messages.isEmpty()) << modal.messages.join(QLatin1Char('|')).toStdString();
-        EXPECT_EQ(kqtest::CountTrace(sim, "DISK"), 0);
-    }
+    ExpectSent(c.asked ? c.sent : nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Clicks, DiskPageSim, ::testing::ValuesIn(kDiskClickCases),
@@ -229,13 +231,7 @@ TEST_P(DiskRefreshSim, ANewReadKeepsTheHighlightOnItsPartition)
     EXPECT_EQ(format->isEnabled(), c.highlighted != nullptr);
     modal.messages.clear();
     QTest::mouseClick(format, Qt::LeftButton);
-    if (c.sent) {
-        EXPECT_TRUE(sim.WaitForTrace(c.sent));
-        EXPECT_EQ(kqtest::CountTrace(sim, "DISK"), 1);
-    } else {
-        EXPECT_TRUE(modal.messages.isEmpty()) << modal.messages.join(QLatin1Char('|')).toStdString();
-        EXPECT_EQ(kqtest::CountTrace(sim, "DISK"), 0);
-    }
+    ExpectSent(c.sent);
 }
 
 INSTANTIATE_TEST_SUITE_P(Refreshes, DiskRefreshSim, ::testing::ValuesIn(kDiskRefreshCases),

@@ -109,12 +109,7 @@ protected:
         // As the program's host answers it: the simulator's four channels, all local.
         device.summary = ConfSummary({{ConfFact::Channels, 4}, {ConfFact::AlarmInputs, 4},
                                       {ConfFact::AlarmOutputs, 1}, {ConfFact::DigitalChannels, 0}});
-        Configure_Refresh();
-        ASSERT_NE(g_configWidget, nullptr);
-        QRect where(QPoint(0, 0), window.parent.size());
-        Configure_MoveWindow(&where, true);
-        window.parent.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window.parent));
+        ASSERT_TRUE(window.Show());
     }
 
     ConfTestWindow window{QSize(900, 700)};
