@@ -267,10 +267,9 @@ constexpr size_t kTitleText = 280;      // the device's copy of the name in its 
 constexpr size_t kTitleTextSize = 64;
 
 // A device name (GBK) as the title record hands it out: UTF-8, cut at a
-// character to the record's field.
+// character to the record's field, which a name may fill without a zero.
 void TitleNameToPlugin(const unsigned char *deviceName, unsigned char *field)
 {
-    // The page's name field may be filled, without a zero.
     char name[kTitleNameSize + 1];
     Change_Unicode_UTF8(reinterpret_cast<const char *>(deviceName), kNameSize, name, sizeof name);
     std::memset(field, 0, kTitleNameSize);

@@ -114,7 +114,6 @@ bool ParseSimDisk(const std::string &value, SSimDiskConfig &disk)
 
 namespace {
 
-
 bool SplitLine(const std::string &line, std::vector<std::string> &words, std::string &error)
 {
     std::string word;

@@ -26,9 +26,10 @@ enum XValueType {
 // `length` bytes wide: a text written keeps at most length bytes, cut at a
 // UTF-8 character boundary, and zero-fills the rest (a text of the field's
 // width fills it with no zero; a number's text keeps a zero); a read stops
-// at the first zero byte or at the width. A text equal to what the field reads as is not
-// written, so bytes fetched from a device go back as they came. A null field
-// pointer or an unsupported type reads 0 or empty and writes nothing.
+// at the first zero byte or at the width. A text equal to what the field
+// reads as is not written, so bytes fetched from a device go back as they
+// came. A null field pointer or an unsupported type reads 0 or empty and
+// writes nothing.
 class CXType {
 public:
     CXType() = default;
