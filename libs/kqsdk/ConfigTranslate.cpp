@@ -267,12 +267,13 @@ constexpr size_t kTitleText = 280;      // the device's copy of the name in its 
 constexpr size_t kTitleTextSize = 64;
 
 // A device name (GBK) as the title record hands it out: UTF-8, cut at a
-// character to the record's field.
+// character to the record's field, which a name may fill without a zero.
 void TitleNameToPlugin(const unsigned char *deviceName, unsigned char *field)
 {
+    char name[kTitleNameSize + 1];
+    Change_Unicode_UTF8(reinterpret_cast<const char *>(deviceName), kNameSize, name, sizeof name);
     std::memset(field, 0, kTitleNameSize);
-    Change_Unicode_UTF8(reinterpret_cast<const char *>(deviceName), kNameSize, reinterpret_cast<char *>(field),
-                        kTitleNameSize);
+    std::memcpy(field, name, strnlen(name, kTitleNameSize));
 }
 
 bool TitleTextIsAscii(const unsigned char *text, size_t width)
@@ -322,7 +323,7 @@ bool SetTitles(int64_t login, int channel, unsigned char *in)
         unsigned char *n = names.data() + kNameSize * size_t(channel);
         // The record's field holds only part of a long name: a name that
         // comes back as it was handed out keeps the device's whole text.
-        unsigned char shown[kTitleNameSize];
+        unsigned char shown[kTitleNameSize + 1] = {};
         TitleNameToPlugin(n, shown);
         char name[kTitleNameSize + 1];
         CopyText(name, sizeof name, e + 4, kTitleNameSize);

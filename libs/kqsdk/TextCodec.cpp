@@ -166,16 +166,19 @@ bool Utf8ToGbkExact(const char *in, char *out, size_t outSize)
 
 void FieldToUtf8(char *field, size_t width)
 {
-    std::string copy(field, strnlen(field, width));
-    std::memset(field, 0, width);
-    Change_Unicode_UTF8(copy.c_str(), copy.size(), field, width);
+    // One byte more than the field: a text may fill it, its zero left out.
+    const std::string copy(field, strnlen(field, width));
+    std::vector<char> out(width + 1, '\0');
+    Change_Unicode_UTF8(copy.c_str(), copy.size(), out.data(), out.size());
+    std::memcpy(field, out.data(), width);
 }
 
 void FieldFromUtf8(char *field, size_t width)
 {
-    std::string copy(field, strnlen(field, width));
-    std::memset(field, 0, width);
-    Change_Utf8_Unicode(copy.c_str(), copy.size(), field, width);
+    const std::string copy(field, strnlen(field, width));
+    std::vector<char> out(width + 1, '\0');
+    Change_Utf8_Unicode(copy.c_str(), copy.size(), out.data(), out.size());
+    std::memcpy(field, out.data(), width);
 }
 
 bool CstoInt_NET(const char *text, uint32_t *address)

@@ -34,7 +34,9 @@ bool EditedTextToGbk(const char *in, size_t inSize, char *field, size_t width);
 // a device matches as they are, such as a login name.
 bool Utf8ToGbkExact(const char *in, char *out, size_t outSize);
 
-// Converts a text field in place (its width in bytes, terminated after).
+// Converts a text field in place (its width in bytes): read up to its zero
+// or its width, written cut as above; a text that fills the field has no
+// zero, as the records' texts may.
 void FieldToUtf8(char *field, size_t width);
 void FieldFromUtf8(char *field, size_t width);
 

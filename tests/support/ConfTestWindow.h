@@ -18,6 +18,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRect>
 #include <QSize>
 #include <QStringList>
 #include <QTest>
@@ -86,6 +87,19 @@ public:
     ~ConfTestWindow() { Configure_UnInit(); }
     ConfTestWindow(const ConfTestWindow &) = delete;
     ConfTestWindow &operator=(const ConfTestWindow &) = delete;
+
+    // Reads the device anew (Configure_Refresh) and shows the window filling
+    // the parent; true once the parent is on screen.
+    bool Show()
+    {
+        Configure_Refresh();
+        if (!wdconf::g_configWidget)
+            return false;
+        QRect where(QPoint(0, 0), parent.size());
+        Configure_MoveWindow(&where, true);
+        parent.show();
+        return QTest::qWaitForWindowExposed(&parent);
+    }
 
     QWidget parent;
 };

@@ -63,8 +63,8 @@ bool ParseSimDiskTime(const std::string &text, int out[6])
     return true;
 }
 
-// NUMBER+PART[+PART], PART = TYPE:TOTAL:FREE[:STATUS[:FIRST~LAST]] with
-// FIRST and LAST as Y-M-D.h.m.s.
+}  // namespace
+
 bool ParseSimDisk(const std::string &value, SSimDiskConfig &disk)
 {
     std::vector<std::string> items;
@@ -112,6 +112,7 @@ bool ParseSimDisk(const std::string &value, SSimDiskConfig &disk)
     return true;
 }
 
+namespace {
 
 bool SplitLine(const std::string &line, std::vector<std::string> &words, std::string &error)
 {
@@ -612,6 +613,8 @@ std::string CDevSimOptions::Usage()
            "                                                         32 bytes that are no frame every 100 ms\n"
            "                        DEVICE keep-alive-only          the same with keep-alive frames (1006)\n"
            "                        DEVICE behave                   reads and answers again\n"
+           "                        DEVICE hdd [NUMBER+PART[+PART]]...  the disks the next reads report, as\n"
+           "                                                         --hdd gives them (none: no disk)\n"
            "  --p2p-check HEX     the 16-byte check packet P2P channels begin with (32 digits)\n"
            "A device file has one device per line, the same options without the\n"
            "dashes: device=dvr1 channels=8 user=admin:123456   (# starts a comment)\n"

@@ -31,6 +31,10 @@ struct SSimDiskConfig {
 constexpr size_t kMaxSimDisks = 8;
 constexpr size_t kMaxSimPartitions = 2;
 
+// NUMBER+PART[+PART], PART = TYPE:TOTAL:FREE[:STATUS[:FIRST~LAST]] with
+// FIRST and LAST as Y-M-D.h.m.s (the value of --hdd). False for anything else.
+bool ParseSimDisk(const std::string &value, SSimDiskConfig &disk);
+
 // An access point the device's wireless search finds.
 struct SSimAccessPoint {
     std::string ssid;                  // at most 35 bytes

@@ -4,6 +4,8 @@
 #include "SimDevice.h"
 #include "Trace.h"
 
+#include <utility>
+
 namespace devsim {
 
 namespace {
@@ -127,6 +129,20 @@ bool CStorageService::Handle(CSimConnection &conn, const SFrame &frame)
                            " disk=" + std::to_string(m_divideDisk) + " record=" + std::to_string(m_divideRecordMb) +
                                " picture=" + std::to_string(m_dividePictureMb));
     m_device.Reboot();
+    return true;
+}
+
+bool CStorageService::Command(const std::vector<std::string> &words)
+{
+    if (words.empty() || words[0] != "hdd" || words.size() > 1 + kMaxSimDisks)
+        return false;
+    std::vector<SSimDiskConfig> disks(words.size() - 1);
+    for (size_t i = 1; i < words.size(); ++i)
+        if (!ParseSimDisk(words[i], disks[i - 1]))
+            return false;
+    m_disks = std::move(disks);
+    // The division named a disk by its place in the list that is gone.
+    m_divisionPending = false;
     return true;
 }
 

@@ -6,6 +6,7 @@
 // follows: then it drops every connection and takes logins again. A control
 // block with an action it does not know is kept and changes nothing; a bare
 // read returns the last block kept. Record files of --disk are never touched.
+// The control command "hdd" replaces the disks between reads.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -21,6 +22,9 @@ class CStorageService : public ISimService {
 public:
     explicit CStorageService(CSimDevice &device);
     bool Handle(CSimConnection &conn, const SFrame &frame) override;
+    // "hdd [DISK]...": the disks change, as a device's do when one is taken
+    // out, added or moved; a division waiting for its reboot is dropped.
+    bool Command(const std::vector<std::string> &words) override;
 
     // The 2,500-byte disk information as the device holds it now.
     std::string DiskBlock() const;

@@ -142,8 +142,9 @@ std::string CUserService::GroupList()
     for (size_t i = 0; i < count; ++i) {
         uint8_t *entry = p + 4 + i * kWireGroup;
         PutRights(entry, groups[i].rights);
-        WriteFixedText(entry + kRightFlags, kName, groups[i].memo);
-        WriteFixedText(entry + kRightFlags + 32, kName, groups[i].name);
+        // A name or memo of 32 bytes fills its field.
+        WriteFixedText(entry + kRightFlags, kName, groups[i].memo, true);
+        WriteFixedText(entry + kRightFlags + 32, kName, groups[i].name, true);
     }
     return out;
 }
@@ -158,9 +159,9 @@ std::string CUserService::UserList()
     for (size_t i = 0; i < count; ++i) {
         uint8_t *entry = p + 4 + i * kWireUser;
         PutRights(entry, users[i].rights);
-        WriteFixedText(entry + 344, kName, users[i].group);
-        WriteFixedText(entry + 376, kName, users[i].memo);
-        WriteFixedText(entry + 408, kName, users[i].name);
+        WriteFixedText(entry + 344, kName, users[i].group, true);
+        WriteFixedText(entry + 376, kName, users[i].memo, true);
+        WriteFixedText(entry + 408, kName, users[i].name, true);
         WriteFixedText(entry + 440, kName, users[i].digest);
         WriteU32(entry + 472, users[i].flag1);
         WriteU32(entry + 476, users[i].flag2);

@@ -57,12 +57,12 @@ std::string ReadFixedText(const uint8_t *bytes, size_t size)
     return std::string(reinterpret_cast<const char *>(bytes), n);
 }
 
-void WriteFixedText(uint8_t *bytes, size_t size, const std::string &text)
+void WriteFixedText(uint8_t *bytes, size_t size, const std::string &text, bool mayFill)
 {
     std::memset(bytes, 0, size);
     if (size == 0)
         return;
-    std::memcpy(bytes, text.data(), std::min(text.size(), size - 1));
+    std::memcpy(bytes, text.data(), std::min(text.size(), mayFill ? size : size - 1));
 }
 
 std::string BuildFrame(SFrameHeader header, const std::string &payload)

@@ -97,8 +97,9 @@ void WriteU32(uint8_t *bytes, uint32_t value);
 // Text of a fixed-size field: up to the first NUL, or the whole field when it
 // has none.
 std::string ReadFixedText(const uint8_t *bytes, size_t size);
-// Writes text into a zeroed field, cut so that a NUL always follows.
-void WriteFixedText(uint8_t *bytes, size_t size, const std::string &text);
+// Writes text into a zeroed field, cut so that a NUL always follows, or, for
+// a field a text may fill (mayFill), cut to the field's size.
+void WriteFixedText(uint8_t *bytes, size_t size, const std::string &text, bool mayFill = false);
 
 // A whole frame (header with `length` set from the payload) ready to send.
 std::string BuildFrame(SFrameHeader header, const std::string &payload);

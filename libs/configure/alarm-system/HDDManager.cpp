@@ -227,7 +227,10 @@ void HDDManager::InitUi()
 void HDDManager::UpdatePages()
 {
     QTableWidget *table = m_ui.m_HDinfo_list;
-    const int keepDisk = m_selDiskIndex;
+    // The selection follows its disk by number: the device's list may have
+    // lost, gained or moved disks since it was read.
+    const bool kept = HasSelection();
+    const int keepNumber = m_selDiskNumber;
     const int keepPartition = m_selPartition;
     {
         const QSignalBlocker quiet(table);
@@ -239,6 +242,7 @@ void HDDManager::UpdatePages()
     const unsigned char *record = m_record.data();
     int row = 0;
     int again = -1;
+    int matches = 0;
     const int disks = DiskCount(record);
     for (int i = 0; i < disks; ++i) {
         const unsigned char *entry = DiskEntry(record, i);
@@ -259,12 +263,15 @@ void HDDManager::UpdatePages()
             }
             m_rowDisk[row] = i;
             m_rowPartition[row] = j;
-            if (i == keepDisk && j == keepPartition)
+            if (kept && number == keepNumber && j == keepPartition) {
                 again = row;
+                ++matches;
+            }
         }
     }
-    // The selection stays only with its partition's row highlighted.
-    if (again >= 0) {
+    // The selection stays only with its partition's row highlighted; a
+    // number the list gives twice names no one disk.
+    if (matches == 1) {
         table->selectRow(again);
         slot_OnListSelected(again, 0);
     } else {
@@ -365,24 +372,23 @@ void HDDManager::Act(const char *question, int action, int type)
 namespace {
 
 // Recovery and format ask alike.
-const char *const kDiskLossQuestion =
-    QT_TR_NOOP("Tip.HDDManager.All recordings on partition %2 of disk %1 are lost. Go on?");
+const char *const kDiskLossQuestion = QT_TR_NOOP("Tip.HDDManager.TipFormatDisk");
 
 } // namespace
 
 void HDDManager::slot_ReadWrite()
 {
-    Act(QT_TR_NOOP("Tip.HDDManager.Make partition %2 of disk %1 read-write?"), kDiskActionType, 0);
+    Act(QT_TR_NOOP("Tip.HDDManager.TipSetToReadWriteDriver"), kDiskActionType, 0);
 }
 
 void HDDManager::slot_Read()
 {
-    Act(QT_TR_NOOP("Tip.HDDManager.Make partition %2 of disk %1 read-only?"), kDiskActionType, 1);
+    Act(QT_TR_NOOP("Tip.HDDManager.TipSetToReadOnlyDriver"), kDiskActionType, 1);
 }
 
 void HDDManager::slot_Redundant()
 {
-    Act(QT_TR_NOOP("Tip.HDDManager.Make partition %2 of disk %1 redundant?"), kDiskActionType, 3);
+    Act(QT_TR_NOOP("Tip.HDDManager.TipSetToReduDriver"), kDiskActionType, 3);
 }
 
 void HDDManager::slot_Recovery()
@@ -414,7 +420,7 @@ void HDDManager::slot_Partition()
     }
     // The division is of the whole disk.
     const QString question =
-        ConfTr(QT_TR_NOOP("Tip.HDDManager.The device restarts to divide disk %1. Go on?"))
+        ConfTr(QT_TR_NOOP("Tip.HDDManager.NeedRebootSueToExecute"))
             .arg(static_cast<long long>(m_selDiskNumber) + 1);
     if (ConfMessage(question, false) != 1)
         return;

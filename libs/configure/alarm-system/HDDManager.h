@@ -83,7 +83,9 @@ public:
 // partition a type change, recovery, format, or a new division of its disk,
 // each asked first, naming its disk and partition, and sent at once as code
 // 139. Reads code 138. The actions are enabled only while one row is
-// highlighted, and apply to that row's partition. GUI thread.
+// highlighted, and apply to that row's partition. A new read keeps the
+// selection on the same disk number and partition, wherever the list now
+// places that disk, and drops it when the partition is gone. GUI thread.
 class HDDManager : public CConfigureBase {
     Q_OBJECT
 public:

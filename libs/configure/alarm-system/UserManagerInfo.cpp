@@ -57,7 +57,8 @@ void UmSetField(char *field, const QString &text)
 
 void UmSetupEdit(QLineEdit *edit, bool password)
 {
-    ConfLimitToField(edit, kUmTextBytes);
+    // The accounts' texts may fill their fields (UmSetField).
+    ConfLimitToField(edit, kUmTextBytes, ConfTextEnd::MayFill);
     if (password)
         ConfMaskEdit(edit);
 }

@@ -102,8 +102,8 @@ int UmEntryRightCount(int32_t count);
 QString UmFieldText(const char *field);
 // Byte-exact comparison of two fields within their width.
 bool UmSameField(const char *a, const char *b);
-// Writes text as UTF-8: at most the width less one byte, whole characters,
-// then zeros.
+// Writes text as UTF-8: whole characters up to the field's whole width (a
+// text of 32 bytes fills it with no zero), then zeros.
 void UmSetField(char *field, const QString &text);
 
 // An edit of a record text field (what the field holds); password echo when

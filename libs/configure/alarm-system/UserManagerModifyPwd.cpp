@@ -17,7 +17,8 @@ namespace {
 void UmPwdDigestField(char *field, const QString &password)
 {
     std::memset(field, 0, kUmTextBytes);
-    char plain[kUmTextBytes] = {};
+    // A password may fill its field; the digest reads it up to a zero.
+    char plain[kUmTextBytes + 1] = {};
     UmSetField(plain, password);
     MD5Encrypt(reinterpret_cast<signed char *>(field), reinterpret_cast<unsigned char *>(plain));
     UmWipe(plain, sizeof plain);

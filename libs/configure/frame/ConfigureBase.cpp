@@ -312,7 +312,7 @@ bool CConfigureBase::AddCtrXType(long control, int kind, void *field, int type, 
     if (kind == XC_LINEEDIT && entry->value.IsText() && length > 0)
         if (auto *edit = BoundControl<QLineEdit>(control))
             if (!edit->validator() || qobject_cast<const wdkit::CUtf8LimitValidator *>(edit->validator()))
-                ConfLimitToField(edit, length);
+                ConfLimitToField(edit, length, ConfTextEnd::MayFill);
     return true;
 }
 

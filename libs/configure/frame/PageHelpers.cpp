@@ -56,9 +56,14 @@ bool ConfAsk(const char *key)
     return ConfMessage(ConfTr(key), false) == 1;
 }
 
-void ConfLimitToField(QLineEdit *edit, int fieldBytes)
+int ConfTextBytes(int fieldBytes, ConfTextEnd end)
 {
-    wdkit::CUtf8LimitValidator::Limit(edit, fieldBytes - 1);
+    return end == ConfTextEnd::MayFill ? fieldBytes : fieldBytes - 1;
+}
+
+void ConfLimitToField(QLineEdit *edit, int fieldBytes, ConfTextEnd end)
+{
+    wdkit::CUtf8LimitValidator::Limit(edit, ConfTextBytes(fieldBytes, end));
 }
 
 void ConfMaskEdit(QLineEdit *edit)
@@ -94,18 +99,18 @@ QString ConfFieldText(const void *field, int width)
     return QString::fromUtf8(ConfFieldBytes(field, width));
 }
 
-void ConfPutBytes(void *field, int width, const QByteArray &utf8)
+void ConfPutBytes(void *field, int width, const QByteArray &utf8, ConfTextEnd end)
 {
     if (width <= 0)
         return;
-    const QByteArray cut = ConfCutUtf8(utf8, width - 1);
+    const QByteArray cut = ConfCutUtf8(utf8, ConfTextBytes(width, end));
     std::memset(field, 0, static_cast<size_t>(width));
     std::memcpy(field, cut.constData(), static_cast<size_t>(cut.size()));
 }
 
-void ConfPutText(void *field, int width, const QString &text)
+void ConfPutText(void *field, int width, const QString &text, ConfTextEnd end)
 {
-    ConfPutBytes(field, width, text.toUtf8());
+    ConfPutBytes(field, width, text.toUtf8(), end);
 }
 
 } // namespace wdconf

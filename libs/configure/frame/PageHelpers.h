@@ -39,10 +39,18 @@ void ConfNotice(const char *key, const char *titleKey = QT_TR_NOOP("Prompt"));
 // The translation of key as a question with OK and Cancel; true after OK.
 bool ConfAsk(const char *key);
 
-// Lets the edit take only what a record field of fieldBytes holds: at most
-// fieldBytes - 1 bytes of UTF-8 (the field keeps its terminating zero), so
-// what is shown is what is stored and a text is never cut on save.
-void ConfLimitToField(QLineEdit *edit, int fieldBytes);
+// How a record's text field ends: with a zero inside the field, so it holds
+// at most its width less one byte of text, or, where the record lets a text
+// fill it, at most its whole width (a full field then has no zero). Either
+// way a reader takes the field up to its first zero or its width.
+enum class ConfTextEnd { KeepsZero, MayFill };
+// The most bytes of text a field of fieldBytes holds.
+int ConfTextBytes(int fieldBytes, ConfTextEnd end);
+
+// Lets the edit take only what a record field of fieldBytes holds, in bytes
+// of UTF-8 (ConfTextBytes), so what is shown is what is stored and a text is
+// never cut on save.
+void ConfLimitToField(QLineEdit *edit, int fieldBytes, ConfTextEnd end = ConfTextEnd::KeepsZero);
 // Password echo with the mask style.
 void ConfMaskEdit(QLineEdit *edit);
 
@@ -53,10 +61,10 @@ QByteArray ConfCutUtf8(const QByteArray &utf8, int maxBytes);
 QByteArray ConfFieldBytes(const void *field, int width);
 // The same bytes read as UTF-8.
 QString ConfFieldText(const void *field, int width);
-// Writes UTF-8 into a field of width bytes: at most width - 1 bytes of
-// whole characters, then zeros to the field's end.
-void ConfPutBytes(void *field, int width, const QByteArray &utf8);
-void ConfPutText(void *field, int width, const QString &text);
+// Writes UTF-8 into a field of width bytes: at most ConfTextBytes of whole
+// characters, then zeros to the field's end.
+void ConfPutBytes(void *field, int width, const QByteArray &utf8, ConfTextEnd end = ConfTextEnd::KeepsZero);
+void ConfPutText(void *field, int width, const QString &text, ConfTextEnd end = ConfTextEnd::KeepsZero);
 
 // A value of a record, at any alignment.
 template <typename T>

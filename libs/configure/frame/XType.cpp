@@ -50,12 +50,12 @@ QByteArray CXType::TextBytes() const
     return ConfFieldBytes(m_field, m_length);
 }
 
-bool CXType::WriteText(const QByteArray &utf8)
+bool CXType::WriteText(const QByteArray &utf8, ConfTextEnd end)
 {
     if (m_length <= 0)
         return false;
     if (utf8 != TextBytes())
-        ConfPutBytes(m_field, m_length, utf8);
+        ConfPutBytes(m_field, m_length, utf8, end);
     return true;
 }
 
@@ -144,7 +144,7 @@ bool CXType::SetValue(int value)
     case XT_UTF8:
         if (m_length < 4)
             return false;
-        return WriteText(QByteArray::number(value));
+        return WriteText(QByteArray::number(value), ConfTextEnd::KeepsZero);
     case XT_FLOAT:
         ConfStore<float>(m_field, static_cast<float>(value));
         return true;
@@ -157,8 +157,9 @@ bool CXType::SetValue(const QString &text)
 {
     if (!m_field)
         return false;
+    // A text may fill the field to its last byte.
     if (IsText())
-        return WriteText(text.toUtf8());
+        return WriteText(text.toUtf8(), ConfTextEnd::MayFill);
     if (m_type == XT_FLOAT) {
         ConfStore<float>(m_field, static_cast<float>(ConfAtof(text.toLatin1())));
         return true;

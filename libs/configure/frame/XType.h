@@ -23,11 +23,13 @@ enum XValueType {
 };
 
 // A typed pointer into a record buffer. Text fields (types 8 and 9) are
-// `length` bytes wide: a write keeps at most length-1 bytes, cut at a UTF-8
-// character boundary, and zero-fills the rest; a read stops at the first
-// zero byte or at the width. A text equal to what the field reads as is not
-// written, so bytes fetched from a device go back as they came. A null field
-// pointer or an unsupported type reads 0 or empty and writes nothing.
+// `length` bytes wide: a text written keeps at most length bytes, cut at a
+// UTF-8 character boundary, and zero-fills the rest (a text of the field's
+// width fills it with no zero; a number's text keeps a zero); a read stops
+// at the first zero byte or at the width. A text equal to what the field
+// reads as is not written, so bytes fetched from a device go back as they
+// came. A null field pointer or an unsupported type reads 0 or empty and
+// writes nothing.
 class CXType {
 public:
     CXType() = default;
@@ -45,7 +47,7 @@ public:
 
 private:
     QByteArray TextBytes() const;
-    bool WriteText(const QByteArray &utf8);
+    bool WriteText(const QByteArray &utf8, ConfTextEnd end);
 
     void *m_field = nullptr;
     int m_type = 0;

@@ -50,8 +50,9 @@ void NetService3G::InitUi()
                   {ui.m_ip_lb, QT_TR_NOOP("ConfigNet.IPaddr")}});
     NsFormButtonTexts(ui.m_save_btn, ui.m_cancel_btn);
     ui.m_ip_le->setReadOnly(true);
+    // The dial-up texts may fill their fields.
     for (QLineEdit *edit : {ui.m_ap_le, ui.m_dialnum_le, ui.m_username_le, ui.m_pwd_le})
-        ConfLimitToField(edit, k3gTextBytes);
+        ConfLimitToField(edit, k3gTextBytes, ConfTextEnd::MayFill);
     ConfMaskEdit(ui.m_pwd_le);
 }
 
@@ -87,10 +88,10 @@ void NetService3G::SaveCfg()
     // With no type chosen the device's value goes back as read.
     if (ui.m_type_combobox->currentIndex() >= 0)
         m_cfg.netType = ui.m_type_combobox->currentIndex();
-    NsFieldStore(m_cfg.apName, k3gTextBytes, ui.m_ap_le->text());
-    NsFieldStore(m_cfg.dialNumber, k3gTextBytes, ui.m_dialnum_le->text());
-    NsFieldStore(m_cfg.userName, k3gTextBytes, ui.m_username_le->text());
-    NsFieldStore(m_cfg.password, k3gTextBytes, ui.m_pwd_le->text());
+    NsFieldStore(m_cfg.apName, k3gTextBytes, ui.m_ap_le->text(), ConfTextEnd::MayFill);
+    NsFieldStore(m_cfg.dialNumber, k3gTextBytes, ui.m_dialnum_le->text(), ConfTextEnd::MayFill);
+    NsFieldStore(m_cfg.userName, k3gTextBytes, ui.m_username_le->text(), ConfTextEnd::MayFill);
+    NsFieldStore(m_cfg.password, k3gTextBytes, ui.m_pwd_le->text(), ConfTextEnd::MayFill);
 }
 
 void NetService3G::slot_click_enable_checkbox(bool checked)

@@ -1,7 +1,6 @@
 #include "NetServiceFields.h"
 
 #include "PageHelpers.h"
-#include "XType.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,12 +12,12 @@ void NsFieldShow(QLineEdit *edit, const void *field, int fieldBytes)
     edit->setText(ConfFieldText(field, fieldBytes));
 }
 
-void NsFieldStore(void *field, int fieldBytes, const QString &text)
+void NsFieldStore(void *field, int fieldBytes, const QString &text, ConfTextEnd end)
 {
     // Compared as shown, so a field holding bytes that are not UTF-8 goes
     // back as fetched when the operator left it alone.
     if (text != ConfFieldText(field, fieldBytes))
-        CXType(field, XT_UTF8, fieldBytes, nullptr).SetValue(text);
+        ConfPutText(field, fieldBytes, text, end);
 }
 
 QString NsFieldAddress(const uint8_t address[4])

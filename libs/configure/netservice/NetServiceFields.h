@@ -2,6 +2,8 @@
 
 // Helpers the service dialogs share for record text fields, passwords and
 // obtained addresses, and for their forms' texts.
+#include "PageHelpers.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -13,10 +15,10 @@ namespace wdconf {
 
 // Shows the field's text in the edit.
 void NsFieldShow(QLineEdit *edit, const void *field, int fieldBytes);
-// Stores the edit's text in the field: at most width - 1 bytes of whole
-// characters, then zeros; a text equal to what the field shows leaves the
-// field's bytes as fetched, whatever they are.
-void NsFieldStore(void *field, int fieldBytes, const QString &text);
+// Stores the edit's text in the field: whole characters, as many bytes as
+// the field's end allows (ConfTextEnd), then zeros; a text equal to what the
+// field shows leaves the field's bytes as fetched, whatever they are.
+void NsFieldStore(void *field, int fieldBytes, const QString &text, ConfTextEnd end = ConfTextEnd::KeepsZero);
 // An obtained IPv4 address as dotted decimal, the first byte first.
 QString NsFieldAddress(const uint8_t address[4]);
 

@@ -3,7 +3,6 @@
 #include "NetServiceFields.h"
 
 #include "PageHelpers.h"
-#include "XType.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -89,8 +88,7 @@ void NetServiceNtp::SaveCfg()
     m_cfg.enable = ui.m_enable_checkbox->isChecked() ? 1 : 0;
     const QString server = ui.m_ip_le->text();
     // A server as read goes back byte for byte.
-    if (server != QString::fromUtf8(m_cfg.serverName, static_cast<int>(strnlen(m_cfg.serverName, kNtpServerBytes))))
-        CXType(m_cfg.serverName, XT_UTF8, kNtpServerBytes, nullptr).SetValue(server);
+    NsFieldStore(m_cfg.serverName, kNtpServerBytes, server);
     m_cfg.port = ui.m_spinBox_Port->value();
     // A zone outside the list stays as read while none is chosen.
     if (ui.m_timezone_combobox->currentIndex() >= 0)

@@ -35,8 +35,9 @@ void NetServicePPPOE::InitUi()
                   {ui.m_pwd_lb, QT_TR_NOOP("ConfigNet.Passwd")},
                   {ui.m_ip_lb, QT_TR_NOOP("ConfigNet.IPaddr")}});
     NsFormButtonTexts(ui.m_save_btn, ui.m_cancel_btn);
-    ConfLimitToField(ui.m_username_le, kPppoeTextBytes);
-    ConfLimitToField(ui.m_pwd_le, kPppoeTextBytes);
+    // The account's texts may fill their fields.
+    ConfLimitToField(ui.m_username_le, kPppoeTextBytes, ConfTextEnd::MayFill);
+    ConfLimitToField(ui.m_pwd_le, kPppoeTextBytes, ConfTextEnd::MayFill);
     ConfMaskEdit(ui.m_pwd_le);
 }
 
@@ -60,8 +61,8 @@ void NetServicePPPOE::SetCfg(const RQ_NetPPPoEConfig &record)
 void NetServicePPPOE::SaveCfg()
 {
     m_cfg.enable = ui.m_enable_checkbox->isChecked() ? 1 : 0;
-    NsFieldStore(m_cfg.userName, kPppoeTextBytes, ui.m_username_le->text());
-    NsFieldStore(m_cfg.password, kPppoeTextBytes, ui.m_pwd_le->text());
+    NsFieldStore(m_cfg.userName, kPppoeTextBytes, ui.m_username_le->text(), ConfTextEnd::MayFill);
+    NsFieldStore(m_cfg.password, kPppoeTextBytes, ui.m_pwd_le->text(), ConfTextEnd::MayFill);
 }
 
 void NetServicePPPOE::slot_click_enable_checkbox(bool checked)

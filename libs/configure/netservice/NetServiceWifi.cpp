@@ -79,7 +79,8 @@ void NetServiceWifi::InitUi()
     NsFormButtonTexts(ui.m_save_btn, ui.m_cancel_btn);
     ConfMaskEdit(ui.m_pwd_le);
     ConfLimitToField(ui.m_ssid_le, kNsWifiSsidText);
-    ConfLimitToField(ui.m_pwd_le, kNsWifiPasswordText);
+    // The password may fill its field.
+    ConfLimitToField(ui.m_pwd_le, kNsWifiPasswordText, ConfTextEnd::MayFill);
 
     QTableWidget *table = ui.m_ap_list;
     table->setColumnCount(3);
@@ -194,7 +195,7 @@ bool NetServiceWifi::SaveCfg()
     }
     m_cfg.enable = ui.m_enable_checkbox->isChecked() ? 1 : 0;
     NsFieldStore(m_cfg.ssid, kNsWifiSsidText, ui.m_ssid_le->text());
-    NsFieldStore(m_cfg.password, kNsWifiPasswordText, ui.m_pwd_le->text());
+    NsFieldStore(m_cfg.password, kNsWifiPasswordText, ui.m_pwd_le->text(), ConfTextEnd::MayFill);
     GetRQIPFromQString(ui.m_ip_le->text(), m_cfg.ipAddress);
     GetRQIPFromQString(ui.m_mask_le->text(), m_cfg.netMask);
     GetRQIPFromQString(ui.m_gate_le->text(), m_cfg.gateway);

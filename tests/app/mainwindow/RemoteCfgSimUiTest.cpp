@@ -1024,7 +1024,7 @@ TEST_F(RemoteCfgDisksSim, StorageManagerActsOnTheSimulatorsDisks)
     pick(0);
     boxes.texts.clear();
     Child<QToolButton>(page, "m_btnPartition")->click();
-    EXPECT_TRUE(boxes.Saw("Tip.HDDManager.The device restarts to divide disk 6. Go on?"))
+    EXPECT_TRUE(boxes.Saw("Tip.HDDManager.NeedRebootSueToExecute"))
         << boxes.texts.join(QLatin1Char('\n')).toStdString();
     ASSERT_TRUE(sim.WaitForTrace(" action=divide disk=0 part=0 type=0 record=1200 picture=300 result=603"));
     ASSERT_TRUE(sim.WaitForTrace("REBOOT "));

@@ -1038,16 +1038,11 @@ TEST_F(StorageFixture, ActionsAskFirstAndAddressTheDiskByItsIndex)
         const char *question;
         QByteArray control;
     } actions[] = {
-        {page->Form().m_btnReadWrite, "Tip.HDDManager.Make partition 1 of disk 6 read-write?",
-         Control({0, 1, 0, 0, 0, 0})},
-        {page->Form().m_btnOnlyRead, "Tip.HDDManager.Make partition 1 of disk 6 read-only?",
-         Control({0, 1, 0, 1, 0, 0})},
-        {page->Form().m_btnRedundant, "Tip.HDDManager.Make partition 1 of disk 6 redundant?",
-         Control({0, 1, 0, 3, 0, 0})},
-        {page->Form().m_btnRecovery, "Tip.HDDManager.All recordings on partition 1 of disk 6 are lost. Go on?",
-         Control({1, 1, 0, 0, 0, 0})},
-        {page->Form().m_btnFormat, "Tip.HDDManager.All recordings on partition 1 of disk 6 are lost. Go on?",
-         Control({3, 1, 0, 0, 0, 0})},
+        {page->Form().m_btnReadWrite, "Tip.HDDManager.TipSetToReadWriteDriver", Control({0, 1, 0, 0, 0, 0})},
+        {page->Form().m_btnOnlyRead, "Tip.HDDManager.TipSetToReadOnlyDriver", Control({0, 1, 0, 1, 0, 0})},
+        {page->Form().m_btnRedundant, "Tip.HDDManager.TipSetToReduDriver", Control({0, 1, 0, 3, 0, 0})},
+        {page->Form().m_btnRecovery, "Tip.HDDManager.TipFormatDisk", Control({1, 1, 0, 0, 0, 0})},
+        {page->Form().m_btnFormat, "Tip.HDDManager.TipFormatDisk", Control({3, 1, 0, 0, 0, 0})},
     };
     for (const auto &a : actions) {
         boxes.messages.clear();
@@ -1107,7 +1102,7 @@ TEST_F(StorageFixture, DivisionSendsNewSizesOnlyWhenChanged)
     divide("1200");
     ASSERT_EQ(Controls().size(), 1u);
     EXPECT_EQ(Controls()[0], Control({2, 0, 0, 0, 1200, 300}));
-    EXPECT_EQ(boxes.messages.value(0), QStringLiteral("Tip.HDDManager.The device restarts to divide disk 1. Go on?"));
+    EXPECT_EQ(boxes.messages.value(0), QStringLiteral("Tip.HDDManager.NeedRebootSueToExecute"));
     // Cancel of the dialog itself.
     host.sets.clear();
     QTimer::singleShot(0, page, [] {

@@ -93,7 +93,7 @@ TEST(ConfXType, ValueTypesReadAndWrite)
     EXPECT_EQ(untouched, 9);
 }
 
-TEST(ConfXType, TextIsCutAtTheWidthLessOneOnACharacterBoundary)
+TEST(ConfXType, TextMayFillTheFieldCutOnACharacterBoundary)
 {
     const QString euro = QString::fromUtf8("\xE2\x82\xAC"); // three bytes
     const struct {
@@ -103,10 +103,12 @@ TEST(ConfXType, TextIsCutAtTheWidthLessOneOnACharacterBoundary)
         QByteArray stored; // the whole field
     } cases[] = {
         {"fits", 8, QStringLiteral("abc"), QByteArray("abc\0\0\0\0\0", 8)},
-        {"16 from 20", 16, QStringLiteral("abcdefghijklmnopqrst"), QByteArray("abcdefghijklmno\0", 16)},
+        {"16 from 20", 16, QStringLiteral("abcdefghijklmnopqrst"), QByteArray("abcdefghijklmnop", 16)},
+        {"exactly the width", 16, QStringLiteral("abcdefghijklmnop"), QByteArray("abcdefghijklmnop", 16)},
         {"character kept whole", 6, QStringLiteral("ab") + euro + euro, QByteArray("ab\xE2\x82\xAC", 5) + QByteArray(1, '\0')},
-        {"character dropped", 5, QStringLiteral("ab") + euro + euro, QByteArray("ab\xE2\x82\xAC", 5).left(2) + QByteArray(3, '\0')},
-        {"width one", 1, QStringLiteral("z"), QByteArray(1, '\0')},
+        {"character filling the field", 5, QStringLiteral("ab") + euro + euro, QByteArray("ab\xE2\x82\xAC", 5)},
+        {"character dropped", 4, QStringLiteral("ab") + euro, QByteArray("ab\0\0", 4)},
+        {"width one", 1, QStringLiteral("z"), QByteArray("z", 1)},
     };
     for (int type : {XT_TEXT, XT_UTF8}) {
         for (const auto &c : cases) {

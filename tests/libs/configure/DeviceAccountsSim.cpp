@@ -2,6 +2,7 @@
 // real plug-in: every operator action is read back through a second login,
 // and new or changed passwords are proved by logging in with them.
 #include "ConfTestHost.h"
+#include "ConfTyping.h"
 #include "ConfTestWindow.h"
 #include "ConfigureWidget.h"
 #include "ModalSeam.h"
@@ -128,14 +129,14 @@ protected:
     const RQ_UserEntry *User(const RQ_UserManagerInfo &info, const char *name)
     {
         for (int i = 0; i < UmUserCount(info); ++i)
-            if (UmFieldText(info.users[i].name) == QLatin1String(name))
+            if (UmFieldText(info.users[i].name) == QString::fromUtf8(name))
                 return &info.users[i];
         return nullptr;
     }
     const RQ_UserGroupEntry *Group(const RQ_UserManagerInfo &info, const char *name)
     {
         for (int i = 0; i < UmGroupCount(info); ++i)
-            if (UmFieldText(info.groups[i].name) == QLatin1String(name))
+            if (UmFieldText(info.groups[i].name) == QString::fromUtf8(name))
                 return &info.groups[i];
         return nullptr;
     }
@@ -372,6 +373,82 @@ TEST_F(DeviceAccountsSim, OperatorActionsReachTheDevice)
     for (const QString &secret : secrets)
         for (const QString &line : logLines)
             EXPECT_FALSE(AccountsHoldsSecret(line, secret)) << line.toStdString();
+}
+
+// Names, memos and a password of 32 bytes fill their fields: each is typed
+// whole, reaches the device whole, comes back whole in the page and through
+// a second login, and the password logs in.
+TEST_F(DeviceAccountsSim, TextsThatFillTheirFieldsReachTheDeviceWhole)
+{
+    const QString groupName = ConfFullText(kUmTextBytes);
+    const QString groupMemo(kUmTextBytes, QLatin1Char('m'));
+    const QString userName(kUmTextBytes, QLatin1Char('u'));
+    const QString userMemo(kUmTextBytes, QLatin1Char('n'));
+    const QString password(kUmTextBytes, QLatin1Char('p'));
+    const auto type = [](QDialog &d, const char *edit, const QString &text) {
+        auto *line = d.findChild<QLineEdit *>(QLatin1String(edit));
+        ConfTypeEach(line, text);
+        EXPECT_EQ(line->text(), text) << edit;
+    };
+    modal.script = [&](QDialog &d) {
+        type(d, "m_leGroup", groupName);
+        type(d, "m_leDes", groupMemo);
+        KeepRights(d, 2);
+        Ok(d);
+    };
+    page->Form().m_btnAddGroup->click();
+    modal.script = [&](QDialog &d) {
+        auto *group = d.findChild<QComboBox *>(QStringLiteral("m_cmbGroup"));
+        group->setCurrentIndex(group->findText(groupName));
+        ASSERT_GE(group->currentIndex(), 0) << "the group's whole name is listed";
+        type(d, "m_leUserName", userName);
+        type(d, "m_lePwd", password);
+        type(d, "m_leConfirm", password);
+        type(d, "m_leDes", userMemo);
+        KeepRights(d, 1);
+        Ok(d);
+    };
+    page->Form().m_btnAddUser->click();
+    modal.script = nullptr;
+    EXPECT_EQ(modal.messages, (QStringList{"Error.AddGroupSuccess", "Error.AddUserSuccess"}));
+
+    const auto info = ReadBack();
+    const RQ_UserGroupEntry *group = Group(*info, groupName.toUtf8().constData());
+    ASSERT_NE(group, nullptr);
+    const RQ_UserEntry *user = User(*info, userName.toUtf8().constData());
+    ASSERT_NE(user, nullptr);
+    const struct {
+        const char *name;
+        const char *field;
+        QString text;
+    } fields[] = {
+        {"group name", group->name, groupName},
+        {"group memo", group->memo, groupMemo},
+        {"user name", user->name, userName},
+        {"user memo", user->memo, userMemo},
+        {"user's group", user->group, groupName},
+    };
+    for (const auto &f : fields)
+        EXPECT_EQ(QByteArray(f.field, kUmTextBytes), f.text.toUtf8()) << f.name;
+    EXPECT_TRUE(Rows().contains(QStringLiteral("3 ") + userName + QLatin1Char(' ') + groupName))
+        << Rows().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(LogsIn(userName.toUtf8().constData(), password.toUtf8().constData()));
+    EXPECT_FALSE(LogsIn(userName.toUtf8().constData(), password.left(31).toUtf8().constData()));
+
+    // A full password is digested within its field, as the old and as the new.
+    const QString newPassword(kUmTextBytes, QLatin1Char('q'));
+    modal.messages.clear();
+    modal.script = [&](QDialog &d) {
+        Pick(d, "m_cmbUserName", userName.toUtf8().constData());
+        type(d, "m_leOldPwd", password);
+        type(d, "m_leNewPwd", newPassword);
+        type(d, "m_leNewPwdConfirm", newPassword);
+        Ok(d);
+    };
+    page->Form().m_btnModifyPwd->click();
+    modal.script = nullptr;
+    EXPECT_EQ(modal.messages, QStringList{"Error.ModifyPwdSuccess"});
+    EXPECT_TRUE(LogsIn(userName.toUtf8().constData(), newPassword.toUtf8().constData()));
 }
 
 // Refused input sends no user command; a group name the device has already

@@ -306,6 +306,7 @@ namespace {
 struct EntryLimitRow {
     const char *name;
     int width;
+    int most; // the bytes of text the field takes: its width less its zero, or all of it where a text may fill it
     int offset;
     std::function<QByteArray()> record;
     std::function<std::unique_ptr<CTitleDialog>(const QByteArray &)> open;
@@ -369,27 +370,27 @@ std::vector<EntryLimitRow> EntryLimitRows()
     const auto arsp = [] { return EntryBytes(EntryArspRecord({"A"})); };
     const auto alarmCenter = [] { return EntryBytes(EntryAlarmCenterRecord({"SIA"})); };
     return {
-        {"DDNS domain name", kNsDdnsText, offsetof(RQ_NetDDNSConfig, domainName), ddns, EntryOpenDdns,
+        {"DDNS domain name", kNsDdnsText, 63, offsetof(RQ_NetDDNSConfig, domainName), ddns, EntryOpenDdns,
          [](CTitleDialog &d) { return static_cast<NetServiceDDNS &>(d).ui.m_domainname_lineedit; },
          EntryOk<NetServiceDDNS>()},
-        {"DDNS user name", kNsDdnsText, offsetof(RQ_NetDDNSConfig, userName), ddns, EntryOpenDdns,
+        {"DDNS user name", kNsDdnsText, 63, offsetof(RQ_NetDDNSConfig, userName), ddns, EntryOpenDdns,
          [](CTitleDialog &d) { return static_cast<NetServiceDDNS &>(d).ui.m_ddnsname_lineedit; },
          EntryOk<NetServiceDDNS>()},
-        {"DDNS password", kNsDdnsText, offsetof(RQ_NetDDNSConfig, password), ddns, EntryOpenDdns,
+        {"DDNS password", kNsDdnsText, 63, offsetof(RQ_NetDDNSConfig, password), ddns, EntryOpenDdns,
          [](CTitleDialog &d) { return static_cast<NetServiceDDNS &>(d).ui.m_ddnspwd_lineedit; },
          EntryOk<NetServiceDDNS>()},
-        {"ARSP server", kNsArspText, int(offsetof(RQ_NetARSPConfig, serverName)), arsp, EntryOpenArsp,
+        {"ARSP server", kNsArspText, 63, int(offsetof(RQ_NetARSPConfig, serverName)), arsp, EntryOpenArsp,
          [](CTitleDialog &d) { return static_cast<NetServiceArsp &>(d).ui.m_hostip_le; }, EntryOk<NetServiceArsp>()},
-        {"ARSP user name", kNsArspText, int(offsetof(RQ_NetARSPConfig, userName)), arsp, EntryOpenArsp,
+        {"ARSP user name", kNsArspText, 63, int(offsetof(RQ_NetARSPConfig, userName)), arsp, EntryOpenArsp,
          [](CTitleDialog &d) { return static_cast<NetServiceArsp &>(d).ui.m_username_le; },
          EntryOk<NetServiceArsp>()},
-        {"ARSP password", kNsArspText, int(offsetof(RQ_NetARSPConfig, password)), arsp, EntryOpenArsp,
+        {"ARSP password", kNsArspText, 63, int(offsetof(RQ_NetARSPConfig, password)), arsp, EntryOpenArsp,
          [](CTitleDialog &d) { return static_cast<NetServiceArsp &>(d).ui.m_pwd_le; }, EntryOk<NetServiceArsp>()},
-        {"alarm centre server", kNsAlarmCenterText, int(offsetof(RQ_NetAlarmServerConfig, serverName)), alarmCenter,
+        {"alarm centre server", kNsAlarmCenterText, 63, int(offsetof(RQ_NetAlarmServerConfig, serverName)), alarmCenter,
          EntryOpenAlarmCenter,
          [](CTitleDialog &d) { return static_cast<NetServiceAlarmCenter &>(d).ui.m_server_le; },
          EntryOk<NetServiceAlarmCenter>()},
-        {"Wi-Fi password", kNsWifiPasswordText, int(offsetof(RQ_NetWifiConfig, password)), EntryWifiRecord,
+        {"Wi-Fi password", kNsWifiPasswordText, 128, int(offsetof(RQ_NetWifiConfig, password)), EntryWifiRecord,
          EntryOpenWifi, [](CTitleDialog &d) { return static_cast<NetServiceWifi &>(d).ui.m_pwd_le; },
          EntryOk<NetServiceWifi>()},
     };
@@ -397,20 +398,21 @@ std::vector<EntryLimitRow> EntryLimitRows()
 
 } // namespace
 
-TEST(NetServiceEntry, TextFieldsHoldTheirWidthLessOneWholeCharacters)
+TEST(NetServiceEntry, TextFieldsHoldWhatTheirRecordLetsThemWholeCharacters)
 {
     for (const EntryLimitRow &row : EntryLimitRows()) {
         const QByteArray record = row.record();
-        const QByteArray full(row.width - 1, 'x');
+        const QByteArray full(row.most, 'x');
+        const QByteArray zeros(row.width - row.most, '\0');
         {
-            // Width - 1 bytes go in with their zero; one more cannot be typed.
+            // As many bytes as the field takes go in; one more cannot be typed.
             auto dialog = row.open(record);
             QLineEdit *edit = row.edit(*dialog);
             EntryRetype(edit, QString::fromLatin1(full));
             QTest::keyClicks(edit, QStringLiteral("y"));
             EXPECT_EQ(edit->text().toUtf8(), full) << row.name;
             QByteArray want = record;
-            want.replace(row.offset, row.width, full + QByteArray(1, '\0'));
+            want.replace(row.offset, row.width, full + zeros);
             EXPECT_EQ(row.ok(*dialog), want) << row.name;
         }
         {
@@ -418,14 +420,14 @@ TEST(NetServiceEntry, TextFieldsHoldTheirWidthLessOneWholeCharacters)
             // that fits goes in whole.
             auto dialog = row.open(record);
             QLineEdit *edit = row.edit(*dialog);
-            const QByteArray start(row.width - 3, 'x');
+            const QByteArray start(row.most - 2, 'x');
             EntryRetype(edit, QString::fromLatin1(start));
             EntryKeys(edit, QStringLiteral("\u20AC"));
             EntryKeys(edit, QStringLiteral("\u00E9"));
             const QByteArray typed = start + QStringLiteral("\u00E9").toUtf8();
             EXPECT_EQ(edit->text().toUtf8(), typed) << row.name;
             QByteArray want = record;
-            want.replace(row.offset, row.width, typed + QByteArray(1, '\0'));
+            want.replace(row.offset, row.width, typed + zeros);
             EXPECT_EQ(row.ok(*dialog), want) << row.name;
         }
         {

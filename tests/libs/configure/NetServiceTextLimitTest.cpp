@@ -1,7 +1,9 @@
 // The text fields of the PPPoE, 3G, FTP, e-mail and cloud dialogs as one
-// table: an edit takes at most the field's width less its zero in UTF-8
-// bytes of whole characters, what is typed is what is stored, a device text
-// without a zero is read within its field, and every password edit is masked.
+// table: an edit takes at most what its field takes by its record's rule
+// (the PPPoE and 3G texts may fill their fields; the others keep their zero)
+// in UTF-8 bytes of whole characters, what is typed is what is stored, a
+// device text without a zero is read within its field, and every password
+// edit is masked.
 #include "NetService3G.h"
 #include "NetServiceDNCloud.h"
 #include "NetServiceEmail.h"
@@ -33,15 +35,16 @@ struct NsLimitRow {
     const char *name;
     int offset;
     int width;
+    int most; // the bytes of text the field takes
     int recordBytes;
     NsLimitRun run;
 };
 
 template <typename Dialog, typename Ui>
-NsLimitRow NsLimit(const char *name, QLineEdit *Ui::*edit, int offset, int width)
+NsLimitRow NsLimit(const char *name, QLineEdit *Ui::*edit, int offset, int width, int most)
 {
     using Record = typename Dialog::Record;
-    return {name, offset, width, static_cast<int>(sizeof(Record)),
+    return {name, offset, width, most, static_cast<int>(sizeof(Record)),
             [edit](const QByteArray &bytes, const std::function<void(QLineEdit *)> &act) {
                 QWidget parent;
                 Dialog dialog(&parent);
@@ -56,24 +59,24 @@ NsLimitRow NsLimit(const char *name, QLineEdit *Ui::*edit, int offset, int width
 }
 
 const NsLimitRow kNsLimitRows[] = {
-    NsLimit<NetServicePPPOE>("PPPoE user", &Ui_NetServicePPPOE::m_username_le, 76, 64),
-    NsLimit<NetServicePPPOE>("PPPoE password", &Ui_NetServicePPPOE::m_pwd_le, 140, 64),
-    NsLimit<NetService3G>("3G access point", &Ui_NetService3G::m_ap_le, 8, 64),
-    NsLimit<NetService3G>("3G number", &Ui_NetService3G::m_dialnum_le, 72, 64),
-    NsLimit<NetService3G>("3G user", &Ui_NetService3G::m_username_le, 136, 64),
-    NsLimit<NetService3G>("3G password", &Ui_NetService3G::m_pwd_le, 200, 64),
-    NsLimit<NetServiceFtp>("FTP server", &Ui_NetServiceFtp::m_server_le, 4, 64),
-    NsLimit<NetServiceFtp>("FTP user", &Ui_NetServiceFtp::m_username_le, 76, 64),
-    NsLimit<NetServiceFtp>("FTP password", &Ui_NetServiceFtp::m_pwd_le, 140, 64),
-    NsLimit<NetServiceFtp>("FTP directory", &Ui_NetServiceFtp::m_dir_le, 208, 260),
-    NsLimit<NetServiceEmail>("mail server", &Ui_NetServiceEmail::m_mailserver_lineedit, 4, 64),
-    NsLimit<NetServiceEmail>("mail user", &Ui_NetServiceEmail::m_ftpusername_lineedit, 76, 64),
-    NsLimit<NetServiceEmail>("mail password", &Ui_NetServiceEmail::m_pwd_lineedit, 140, 64),
-    NsLimit<NetServiceEmail>("mail sender", &Ui_NetServiceEmail::m_sender_lineedit, 209, 32),
-    NsLimit<NetServiceEmail>("mail title", &Ui_NetServiceEmail::m_title_lineedit, 401, 64),
-    NsLimit<NetServiceXMWst>("cloud ID server", &Ui_NetServiceXMWst::m_domainname_le, 28, 32),
-    NsLimit<NetServiceDNCloud>("cloud service server", &Ui_NetServiceDNCloud::m_cloudserver_le, 4, 32),
-    NsLimit<NetServiceLTCloud>("second cloud server", &Ui_NetServiceLTCloud::m_server_le, 28, 32),
+    NsLimit<NetServicePPPOE>("PPPoE user", &Ui_NetServicePPPOE::m_username_le, 76, 64, 64),
+    NsLimit<NetServicePPPOE>("PPPoE password", &Ui_NetServicePPPOE::m_pwd_le, 140, 64, 64),
+    NsLimit<NetService3G>("3G access point", &Ui_NetService3G::m_ap_le, 8, 64, 64),
+    NsLimit<NetService3G>("3G number", &Ui_NetService3G::m_dialnum_le, 72, 64, 64),
+    NsLimit<NetService3G>("3G user", &Ui_NetService3G::m_username_le, 136, 64, 64),
+    NsLimit<NetService3G>("3G password", &Ui_NetService3G::m_pwd_le, 200, 64, 64),
+    NsLimit<NetServiceFtp>("FTP server", &Ui_NetServiceFtp::m_server_le, 4, 64, 63),
+    NsLimit<NetServiceFtp>("FTP user", &Ui_NetServiceFtp::m_username_le, 76, 64, 63),
+    NsLimit<NetServiceFtp>("FTP password", &Ui_NetServiceFtp::m_pwd_le, 140, 64, 63),
+    NsLimit<NetServiceFtp>("FTP directory", &Ui_NetServiceFtp::m_dir_le, 208, 260, 259),
+    NsLimit<NetServiceEmail>("mail server", &Ui_NetServiceEmail::m_mailserver_lineedit, 4, 64, 63),
+    NsLimit<NetServiceEmail>("mail user", &Ui_NetServiceEmail::m_ftpusername_lineedit, 76, 64, 63),
+    NsLimit<NetServiceEmail>("mail password", &Ui_NetServiceEmail::m_pwd_lineedit, 140, 64, 63),
+    NsLimit<NetServiceEmail>("mail sender", &Ui_NetServiceEmail::m_sender_lineedit, 209, 32, 31),
+    NsLimit<NetServiceEmail>("mail title", &Ui_NetServiceEmail::m_title_lineedit, 401, 64, 63),
+    NsLimit<NetServiceXMWst>("cloud ID server", &Ui_NetServiceXMWst::m_domainname_le, 28, 32, 31),
+    NsLimit<NetServiceDNCloud>("cloud service server", &Ui_NetServiceDNCloud::m_cloudserver_le, 4, 32, 31),
+    NsLimit<NetServiceLTCloud>("second cloud server", &Ui_NetServiceLTCloud::m_server_le, 28, 32, 31),
 };
 
 // Types one character the way a keyboard's input does, whatever its script.
@@ -98,15 +101,16 @@ TEST(NetServiceTextLimits, WhatIsTypedIsWhatIsStored)
     const QString wide = QString::fromUtf8("\xe7\x95\x8c"); // three bytes in UTF-8
     for (const NsLimitRow &row : kNsLimitRows) {
         SCOPED_TRACE(row.name);
-        const int most = row.width - 1;
+        const int most = row.most;
 
-        // width - 1 bytes go in with their zero; one more cannot be typed.
+        // As many bytes as the field takes go in, with a zero after them
+        // while there is room; one more cannot be typed.
         QByteArray saved = row.run(NsLimitRecord(row.recordBytes), [&](QLineEdit *edit) {
             QTest::keyClicks(edit, QString(most, QLatin1Char('a')));
             QTest::keyClicks(edit, QStringLiteral("bc"));
             EXPECT_EQ(edit->text(), QString(most, QLatin1Char('a')));
         });
-        EXPECT_EQ(saved.mid(row.offset, row.width), QByteArray(most, 'a') + '\0');
+        EXPECT_EQ(saved.mid(row.offset, row.width), QByteArray(most, 'a') + QByteArray(row.width - most, '\0'));
 
         // Multibyte characters stop whole before the limit.
         const int whole = most / 3;

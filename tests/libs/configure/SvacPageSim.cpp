@@ -352,14 +352,14 @@ TEST_F(SvacPageSim, ASavePerChannelStoresTheRecordWithEveryOtherByteAsRead)
         EXPECT_FALSE(Form().m_ckTimeInfo->isChecked());
         EXPECT_FALSE(Form().m_ckTimeInfo->isEnabled());
         expected[kExtEnable] = expected[kTimeExt] = expected[kMonitorExt] = 0;
-        // Encryption on with a new password of 15 bytes; the 16th cannot be typed.
+        // Encryption on with a new password of 16 bytes, filling its field
+        // with no zero; the 17th cannot be typed.
         Form().m_btnPassword->click();
         expected[kPwEnable] = 1;
         Form().m_edPassword->clear();
         SvacType(Form().m_edPassword, QStringLiteral("abcdefghijklmnopq"));
-        EXPECT_EQ(Form().m_edPassword->text(), QStringLiteral("abcdefghijklmno"));
-        std::memset(expected.data() + kSvacPasswordAt, 0, kSvacPasswordBytes);
-        std::memcpy(expected.data() + kSvacPasswordAt, "abcdefghijklmno", 15);
+        EXPECT_EQ(Form().m_edPassword->text(), QStringLiteral("abcdefghijklmnop"));
+        std::memcpy(expected.data() + kSvacPasswordAt, "abcdefghijklmnop", 16);
         if (c == 1) {
             expected[kRoiEnable] = 1;                                       // 2 goes back as 1
             expected[kPicLevel] = 1;                                        // channel 0's item stays
@@ -371,7 +371,7 @@ TEST_F(SvacPageSim, ASavePerChannelStoresTheRecordWithEveryOtherByteAsRead)
     }
 }
 
-TEST_F(SvacPageSim, APasswordKeepsWholeCharactersWithinFifteenBytes)
+TEST_F(SvacPageSim, APasswordKeepsWholeCharactersWithinSixteenBytes)
 {
     UsePlugin();
     PreloadChannels();
@@ -381,9 +381,10 @@ TEST_F(SvacPageSim, APasswordKeepsWholeCharactersWithinFifteenBytes)
         QString typed;
         QString kept;
     } rows[] = {
-        {QStringLiteral("密码密码密码"), QStringLiteral("密码密码密")},   // 3 bytes each: 15
-        {QStringLiteral("ab密码密码密码"), QStringLiteral("ab密码密码")}, // 14; one more is 17
-        {QStringLiteral("éééééééééé"), QStringLiteral("ééééééé")},       // 2 bytes each: 14
+        {QStringLiteral("密码密码密码"), QStringLiteral("密码密码密")},    // 3 bytes each: 15
+        {QStringLiteral("a密码密码密码"), QStringLiteral("a密码密码密")},  // 16: the whole field
+        {QStringLiteral("ab密码密码密码"), QStringLiteral("ab密码密码")},  // 14; one more is 17
+        {QStringLiteral("éééééééééé"), QStringLiteral("éééééééé")},       // 2 bytes each: 16
     };
     for (const auto &row : rows) {
         Form().m_edPassword->clear();

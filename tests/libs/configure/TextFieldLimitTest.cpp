@@ -1,13 +1,15 @@
 // Every text edit of the library whose text goes into a fixed-width field of
-// a record, as one table: one byte more than the field holds, typed in Latin
+// a record, as one table: one byte more than the field takes, typed in Latin
 // letters and in Chinese characters, and what the record then holds. The
-// edit takes no more than the field holds with its zero, in whole
-// characters, and the record holds what the edit shows; an edit whose
+// edit takes no more than the field takes by its record's rule (its width
+// less the zero it keeps, or its whole width where a text may fill it), in
+// whole characters, and the record holds what the edit shows; an edit whose
 // content check refuses the text keeps the record as it was. (The Wi-Fi
 // network's name is read-only: it comes from the list of networks found.)
 #include "ChannelNameCfgWidget.h"
 #include "camera/SVACCfgWidget.h"
 #include "ConfTestHost.h"
+#include "ConfTyping.h"
 #include "ConfTestWindow.h"
 #include "DecodeCfgWidget.h"
 #include "DigiChannel.h"
@@ -65,7 +67,8 @@ using TfRun = std::function<TfResult(const TfType &type)>;
 
 struct TfRow {
     const char *name;
-    int width;           // the field's bytes, its terminating zero included
+    int width;           // the field's bytes
+    int most;            // the bytes of text it takes: less its zero, or all where a text may fill it
     int maxChars;        // the form's character count, 0 when it sets none
     const char *refusal; // the content check's message for such a text, or null
     TfRun run;
@@ -363,53 +366,53 @@ std::vector<TfRow> TfRows()
     const auto modifying = [](UserManager &page) { page.Form().m_btnModifyUser->click(); };
     const auto grouping = [](UserManager &page) { page.Form().m_btnAddGroup->click(); };
     return {
-        {"PPPoE user", 64, 0, nullptr, TfService<Ppp>(&Ui_NetServicePPPOE::m_username_le, 76, 64)},
-        {"PPPoE password", 64, 0, nullptr, TfService<Ppp>(&Ui_NetServicePPPOE::m_pwd_le, 140, 64)},
-        {"3G access point", 64, 0, nullptr, TfService<G3>(&Ui_NetService3G::m_ap_le, 8, 64)},
-        {"3G number", 64, 0, nullptr, TfService<G3>(&Ui_NetService3G::m_dialnum_le, 72, 64)},
-        {"3G user", 64, 0, nullptr, TfService<G3>(&Ui_NetService3G::m_username_le, 136, 64)},
-        {"3G password", 64, 0, nullptr, TfService<G3>(&Ui_NetService3G::m_pwd_le, 200, 64)},
-        {"FTP server", 64, 0, nullptr, TfService<Ftp>(&Ui_NetServiceFtp::m_server_le, 4, 64)},
-        {"FTP user", 64, 0, nullptr, TfService<Ftp>(&Ui_NetServiceFtp::m_username_le, 76, 64)},
-        {"FTP password", 64, 0, nullptr, TfService<Ftp>(&Ui_NetServiceFtp::m_pwd_le, 140, 64)},
-        {"FTP directory", 260, 0, nullptr, TfService<Ftp>(&Ui_NetServiceFtp::m_dir_le, 208, 260)},
-        {"mail server", 64, 0, nullptr, TfService<Mail>(&Ui_NetServiceEmail::m_mailserver_lineedit, 4, 64)},
-        {"mail user", 64, 0, nullptr, TfService<Mail>(&Ui_NetServiceEmail::m_ftpusername_lineedit, 76, 64)},
-        {"mail password", 64, 0, nullptr, TfService<Mail>(&Ui_NetServiceEmail::m_pwd_lineedit, 140, 64)},
-        {"mail sender", 32, 0, nullptr, TfService<Mail>(&Ui_NetServiceEmail::m_sender_lineedit, 209, 32)},
-        {"mail title", 64, 0, nullptr, TfService<Mail>(&Ui_NetServiceEmail::m_title_lineedit, 401, 64)},
-        {"cloud ID server", 32, 0, nullptr,
+        {"PPPoE user", 64, 64, 0, nullptr, TfService<Ppp>(&Ui_NetServicePPPOE::m_username_le, 76, 64)},
+        {"PPPoE password", 64, 64, 0, nullptr, TfService<Ppp>(&Ui_NetServicePPPOE::m_pwd_le, 140, 64)},
+        {"3G access point", 64, 64, 0, nullptr, TfService<G3>(&Ui_NetService3G::m_ap_le, 8, 64)},
+        {"3G number", 64, 64, 0, nullptr, TfService<G3>(&Ui_NetService3G::m_dialnum_le, 72, 64)},
+        {"3G user", 64, 64, 0, nullptr, TfService<G3>(&Ui_NetService3G::m_username_le, 136, 64)},
+        {"3G password", 64, 64, 0, nullptr, TfService<G3>(&Ui_NetService3G::m_pwd_le, 200, 64)},
+        {"FTP server", 64, 63, 0, nullptr, TfService<Ftp>(&Ui_NetServiceFtp::m_server_le, 4, 64)},
+        {"FTP user", 64, 63, 0, nullptr, TfService<Ftp>(&Ui_NetServiceFtp::m_username_le, 76, 64)},
+        {"FTP password", 64, 63, 0, nullptr, TfService<Ftp>(&Ui_NetServiceFtp::m_pwd_le, 140, 64)},
+        {"FTP directory", 260, 259, 0, nullptr, TfService<Ftp>(&Ui_NetServiceFtp::m_dir_le, 208, 260)},
+        {"mail server", 64, 63, 0, nullptr, TfService<Mail>(&Ui_NetServiceEmail::m_mailserver_lineedit, 4, 64)},
+        {"mail user", 64, 63, 0, nullptr, TfService<Mail>(&Ui_NetServiceEmail::m_ftpusername_lineedit, 76, 64)},
+        {"mail password", 64, 63, 0, nullptr, TfService<Mail>(&Ui_NetServiceEmail::m_pwd_lineedit, 140, 64)},
+        {"mail sender", 32, 31, 0, nullptr, TfService<Mail>(&Ui_NetServiceEmail::m_sender_lineedit, 209, 32)},
+        {"mail title", 64, 63, 0, nullptr, TfService<Mail>(&Ui_NetServiceEmail::m_title_lineedit, 401, 64)},
+        {"cloud ID server", 32, 31, 0, nullptr,
          TfService<NetServiceXMWst>(&Ui_NetServiceXMWst::m_domainname_le, 28, 32)},
-        {"cloud service server", 32, 0, nullptr,
+        {"cloud service server", 32, 31, 0, nullptr,
          TfService<NetServiceDNCloud>(&Ui_NetServiceDNCloud::m_cloudserver_le, 4, 32)},
-        {"second cloud server", 32, 0, nullptr,
+        {"second cloud server", 32, 31, 0, nullptr,
          TfService<NetServiceLTCloud>(&Ui_NetServiceLTCloud::m_server_le, 28, 32)},
-        {"NTP server", kNtpServerBytes, 0, nullptr,
+        {"NTP server", kNtpServerBytes, 63, 0, nullptr,
          TfService<NetServiceNtp>(&Ui_NetServiceNtp::m_ip_le, offsetof(RQ_NetNTPConfig, serverName),
                                   kNtpServerBytes)},
-        {"Wi-Fi password", kNsWifiPasswordText, 0, nullptr,
+        {"Wi-Fi password", kNsWifiPasswordText, 128, 0, nullptr,
          TfService<NetServiceWifi>(&Ui_NetServiceWifi::m_pwd_le, offsetof(RQ_NetWifiConfig, password),
                                    kNsWifiPasswordText, wifi)},
-        {"DDNS domain", kNsDdnsText, 0, nullptr,
+        {"DDNS domain", kNsDdnsText, 63, 0, nullptr,
          TfDdns(&Ui_NetServiceDDNS::m_domainname_lineedit, offsetof(RQ_NetDDNSConfig, domainName))},
-        {"DDNS server", kNsDdnsText, 0, nullptr,
+        {"DDNS server", kNsDdnsText, 63, 0, nullptr,
          TfDdns(&Ui_NetServiceDDNS::m_servername_lineedit, offsetof(RQ_NetDDNSConfig, serverName))},
-        {"DDNS user", kNsDdnsText, 0, nullptr,
+        {"DDNS user", kNsDdnsText, 63, 0, nullptr,
          TfDdns(&Ui_NetServiceDDNS::m_ddnsname_lineedit, offsetof(RQ_NetDDNSConfig, userName))},
-        {"DDNS password", kNsDdnsText, 0, nullptr,
+        {"DDNS password", kNsDdnsText, 63, 0, nullptr,
          TfDdns(&Ui_NetServiceDDNS::m_ddnspwd_lineedit, offsetof(RQ_NetDDNSConfig, password))},
-        {"ARSP server", kNsArspText, 0, nullptr,
+        {"ARSP server", kNsArspText, 63, 0, nullptr,
          TfArsp(&Ui_NetServiceArsp::m_hostip_le, offsetof(RQ_NetARSPConfig, serverName))},
-        {"ARSP user", kNsArspText, 0, nullptr,
+        {"ARSP user", kNsArspText, 63, 0, nullptr,
          TfArsp(&Ui_NetServiceArsp::m_username_le, offsetof(RQ_NetARSPConfig, userName))},
-        {"ARSP password", kNsArspText, 0, nullptr,
+        {"ARSP password", kNsArspText, 63, 0, nullptr,
          TfArsp(&Ui_NetServiceArsp::m_pwd_le, offsetof(RQ_NetARSPConfig, password))},
-        {"alarm centre server", kNsAlarmCenterText, 0, nullptr, TfAlarmCenter},
-        {"new account name", kUmTextBytes, 0, nullptr,
+        {"alarm centre server", kNsAlarmCenterText, 63, 0, nullptr, TfAlarmCenter},
+        {"new account name", kUmTextBytes, 32, 0, nullptr,
          TfAccount<UserManagerAddUser>(
              adding, [](UserManagerAddUser &d) { return d.Form().m_leUserName; }, addUser,
              offsetof(RQ_UserEntry, name))},
-        {"new account password", kUmTextBytes, 0, nullptr,
+        {"new account password", kUmTextBytes, 32, 0, nullptr,
          TfAccount<UserManagerAddUser>(
              adding, [](UserManagerAddUser &d) { return d.Form().m_lePwd; },
              [addUser](UserManagerAddUser &d) {
@@ -419,54 +422,42 @@ std::vector<TfRow> TfRows()
                                   &QLineEdit::setText);
              },
              offsetof(RQ_UserEntry, password))},
-        {"new account memo", kUmTextBytes, 0, nullptr,
+        {"new account memo", kUmTextBytes, 32, 0, nullptr,
          TfAccount<UserManagerAddUser>(
              adding, [](UserManagerAddUser &d) { return d.Form().m_leDes; }, addUser, offsetof(RQ_UserEntry, memo))},
-        {"account name", kUmTextBytes, 0, nullptr,
+        {"account name", kUmTextBytes, 32, 0, nullptr,
          TfAccount<UserManagerModifyUser>(
              modifying, [](UserManagerModifyUser &d) { return d.Form().m_leUser; }, modifyUser,
              offsetof(RQ_UserModify, user) + offsetof(RQ_UserEntry, name))},
-        {"account memo", kUmTextBytes, 0, nullptr,
+        {"account memo", kUmTextBytes, 32, 0, nullptr,
          TfAccount<UserManagerModifyUser>(
              modifying, [](UserManagerModifyUser &d) { return d.Form().m_leDes; }, modifyUser,
              offsetof(RQ_UserModify, user) + offsetof(RQ_UserEntry, memo))},
-        {"new group name", kUmTextBytes, 0, nullptr,
+        {"new group name", kUmTextBytes, 32, 0, nullptr,
          TfAccount<UserManagerAddGroup>(
              grouping, [](UserManagerAddGroup &d) { return d.Form().m_leGroup; }, addGroup,
              offsetof(RQ_UserGroupEntry, name))},
-        {"new group memo", kUmTextBytes, 0, nullptr,
+        {"new group memo", kUmTextBytes, 32, 0, nullptr,
          TfAccount<UserManagerAddGroup>(
              grouping, [](UserManagerAddGroup &d) { return d.Form().m_leDes; }, addGroup,
              offsetof(RQ_UserGroupEntry, memo))},
-        {"digital channel name", kDigiEntryNameBytes, 32, nullptr,
+        {"digital channel name", kDigiEntryNameBytes, 31, 32, nullptr,
          TfDigital(&Ui_CDigiChannel::m_editDevName, kDigiEntryNameOffset, kDigiEntryNameBytes)},
-        {"digital channel user", kDigiEntryUserBytes, 30, nullptr,
+        {"digital channel user", kDigiEntryUserBytes, 31, 30, nullptr,
          TfDigital(&Ui_CDigiChannel::m_editUser, kDigiEntryUserOffset, kDigiEntryUserBytes)},
-        {"digital channel password", kDigiEntryPasswordBytes, 30, nullptr,
+        {"digital channel password", kDigiEntryPasswordBytes, 31, 30, nullptr,
          TfDigital(&Ui_CDigiChannel::m_editPassword, kDigiEntryPasswordOffset, kDigiEntryPasswordBytes)},
-        {"digital channel address", kDigiEntryAddressBytes, 64, "Error.Input IP Error",
+        {"digital channel address", kDigiEntryAddressBytes, 63, 64, "Error.Input IP Error",
          TfDigital(&Ui_CDigiChannel::m_editISecond, kDigiEntryAddressOffset, kDigiEntryAddressBytes)},
-        {"channel name", kOsdNameBytes, 0, nullptr, TfChannelName},
-        {"SVAC password", kSvacPasswordBytes, 0, nullptr, TfSvacPassword},
-        {"network address", kNetAddressBytes, 0, "Config.Net.InvalidAddress",
+        {"channel name", kOsdNameBytes, 32, 0, nullptr, TfChannelName},
+        {"SVAC password", kSvacPasswordBytes, 16, 0, nullptr, TfSvacPassword},
+        {"network address", kNetAddressBytes, 20, 0, "Config.Net.InvalidAddress",
          TfNetwork(&Ui_CNetCfgWidget::m_editIp, kNetIp)},
-        {"network mask", kNetAddressBytes, 0, "Config.Net.InvalidAddress",
+        {"network mask", kNetAddressBytes, 20, 0, "Config.Net.InvalidAddress",
          TfNetwork(&Ui_CNetCfgWidget::m_editsubMask, kNetMask)},
-        {"network gateway", kNetAddressBytes, 0, "Config.Net.InvalidAddress",
+        {"network gateway", kNetAddressBytes, 20, 0, "Config.Net.InvalidAddress",
          TfNetwork(&Ui_CNetCfgWidget::m_editmask, kNetGateway)},
     };
-}
-
-// Clears the edit and types text a character at a time, as a keyboard or an
-// input method does.
-void TfTypeEach(QLineEdit *edit, const QString &text)
-{
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete);
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(edit, &press);
-    }
 }
 
 } // namespace
@@ -476,19 +467,19 @@ TEST(TextFieldLimits, OneByteMoreThanTheFieldHoldsInLatinAndInChinese)
     const QString wide = QString::fromUtf8("\xe7\x95\x8c"); // three bytes in UTF-8
     for (const TfRow &row : TfRows()) {
         SCOPED_TRACE(row.name);
-        const int most = row.width - 1;
+        const int most = row.most;
         const int chars = row.maxChars > 0 ? row.maxChars : most;
         const struct {
             const char *script;
-            QString typed;   // the field's width in bytes: one more than it holds
+            QString typed;   // one byte more than the field takes, or more
             QString kept;    // what the edit keeps of it
         } scripts[] = {
-            {"Latin", QString(row.width, QLatin1Char('a')), QString(std::min(chars, most), QLatin1Char('a'))},
-            {"Chinese", wide.repeated((row.width + 2) / 3), wide.repeated(std::min(chars, most / 3))},
+            {"Latin", QString(most + 1, QLatin1Char('a')), QString(std::min(chars, most), QLatin1Char('a'))},
+            {"Chinese", wide.repeated(most / 3 + 1), wide.repeated(std::min(chars, most / 3))},
         };
         for (const auto &s : scripts) {
             SCOPED_TRACE(s.script);
-            const TfResult result = row.run([&](QLineEdit *edit) { TfTypeEach(edit, s.typed); });
+            const TfResult result = row.run([&](QLineEdit *edit) { ConfTypeEach(edit, s.typed); });
             EXPECT_EQ(result.shown, s.kept);
             if (row.refusal) {
                 EXPECT_TRUE(result.field.isEmpty());

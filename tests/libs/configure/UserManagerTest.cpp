@@ -484,7 +484,7 @@ TEST_F(UmPageFixture, DeleteGroupAsksAndCancelStillCloses)
     EXPECT_EQ(Gets(), 2);
 }
 
-TEST(UserManagerDialogs, EditsTakeThirtyOneBytesAndEmptySelectorsDisableOk)
+TEST(UserManagerDialogs, EditsTakeThirtyTwoBytesAndEmptySelectorsDisableOk)
 {
     RQ_UserManagerInfo *empty = new RQ_UserManagerInfo();
     QWidget parent;
@@ -499,11 +499,11 @@ TEST(UserManagerDialogs, EditsTakeThirtyOneBytesAndEmptySelectorsDisableOk)
     UserManagerAddGroup group(&parent, empty, 0);
     EXPECT_TRUE(group.Form().m_btnOk->isEnabled());
 
-    // Typing stops at 31 bytes, whole characters only.
+    // Typing stops at 32 bytes, the whole field, whole characters only.
     QLineEdit *name = group.Form().m_leGroup;
     name->show();
     QTest::keyClicks(name, QString(40, QLatin1Char('x')));
-    EXPECT_EQ(name->text().toUtf8().size(), 31);
+    EXPECT_EQ(name->text().toUtf8().size(), 32);
     name->clear();
     for (int i = 0; i < 11; ++i) { // three bytes each
         QKeyEvent euro(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(0x20AC)));
