@@ -254,18 +254,27 @@ bool DigitalEntryToDevice(const unsigned char *e, unsigned char *v, bool oneChan
     return whole;
 }
 
+void UserTexts(NET_SDK_USER_INFO &user, FieldConvert convert)
+{
+    convert(user.group, sizeof user.group);
+    convert(user.memo, sizeof user.memo);
+    convert(user.name, sizeof user.name);
+}
+
+void GroupTexts(NET_SDK_GROUP_INFO &group, FieldConvert convert)
+{
+    convert(group.memo, sizeof group.memo);
+    convert(group.name, sizeof group.name);
+}
+
 void UsersToUtf8(NET_SDK_USER_MANAGER_INFO &list)
 {
     const int groups = std::clamp(list.groupCount, 0, 50);
     const int members = std::clamp(list.userCount, 0, 60);
-    for (int i = 0; i < groups; ++i) {
-        FieldToUtf8(list.groups[i].memo, sizeof list.groups[i].memo);
-        FieldToUtf8(list.groups[i].name, sizeof list.groups[i].name);
-    }
-    for (int i = 0; i < members; ++i) {
-        FieldToUtf8(list.users[i].group, sizeof list.users[i].group);
-        FieldToUtf8(list.users[i].name, sizeof list.users[i].name);
-    }
+    for (int i = 0; i < groups; ++i)
+        GroupTexts(list.groups[i], FieldToUtf8);
+    for (int i = 0; i < members; ++i)
+        UserTexts(list.users[i], FieldToUtf8);
 }
 
 void LogToUtf8(NET_SDK_LogList &page)

@@ -124,6 +124,11 @@ bool DigitalEntryToDevice(const unsigned char *entry, unsigned char *device, boo
 // The device's texts of a user list and a log page to UTF-8; counts beyond
 // the records' room are not followed.
 void UsersToUtf8(NET_SDK_USER_MANAGER_INFO &list);
+// The texts of one account record (names and memo), each converted in place
+// by `convert` (FieldToUtf8 or FieldFromUtf8).
+using FieldConvert = void (*)(char *field, size_t width);
+void UserTexts(NET_SDK_USER_INFO &user, FieldConvert convert);
+void GroupTexts(NET_SDK_GROUP_INFO &group, FieldConvert convert);
 void LogToUtf8(NET_SDK_LogList &page);
 
 } // namespace kq

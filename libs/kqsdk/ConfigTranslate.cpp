@@ -556,13 +556,13 @@ bool GetUsers(int64_t login, unsigned char *out)
 
 bool SetAccount(int64_t login, int64_t code, const unsigned char *in)
 {
+    // Every name and memo crosses in the library's form, whatever the request.
     switch (code) {
     case 131:
     case 133: {
         NET_SDK_USER_INFO user;
         std::memcpy(&user, in, sizeof user);
-        FieldFromUtf8(user.group, sizeof user.group);
-        FieldFromUtf8(user.name, sizeof user.name);
+        UserTexts(user, FieldFromUtf8);
         return NET_SDK_SetDevConfig(login, code == 131 ? 2 : 4, -1, reinterpret_cast<char *>(&user), sizeof user,
                                     2000) > 0;
     }
@@ -570,22 +570,32 @@ bool SetAccount(int64_t login, int64_t code, const unsigned char *in)
     case 136: {
         NET_SDK_GROUP_INFO group;
         std::memcpy(&group, in, sizeof group);
-        FieldFromUtf8(group.memo, sizeof group.memo);
-        FieldFromUtf8(group.name, sizeof group.name);
+        GroupTexts(group, FieldFromUtf8);
         return NET_SDK_SetDevConfig(login, code == 134 ? 5 : 7, -1, reinterpret_cast<char *>(&group), sizeof group,
                                     2000) > 0;
     }
     case 132: {
-        Block block(in, in + sizeof(NET_SDK_USER_MODIFY));
-        return Write(login, 3, -1, block, 2000);
+        NET_SDK_USER_MODIFY modify;
+        std::memcpy(&modify, in, sizeof modify);
+        FieldFromUtf8(modify.oldName, sizeof modify.oldName);
+        UserTexts(modify.user, FieldFromUtf8);
+        return NET_SDK_SetDevConfig(login, 3, -1, reinterpret_cast<char *>(&modify), sizeof modify, 2000) > 0;
     }
     case 135: {
-        Block block(in, in + sizeof(NET_SDK_GROUP_MODIFY));
-        return Write(login, 6, -1, block, 2000);
+        NET_SDK_GROUP_MODIFY modify;
+        std::memcpy(&modify, in, sizeof modify);
+        FieldFromUtf8(modify.oldName, sizeof modify.oldName);
+        GroupTexts(modify.group, FieldFromUtf8);
+        return NET_SDK_SetDevConfig(login, 6, -1, reinterpret_cast<char *>(&modify), sizeof modify, 2000) > 0;
     }
     case 137: {
-        Block block(in, in + sizeof(NET_SDK_PASSWORD_CHANGE));
-        return Write(login, 8, -1, block, 2000);
+        NET_SDK_PASSWORD_CHANGE change;
+        std::memcpy(&change, in, sizeof change);
+        FieldFromUtf8(change.name, sizeof change.name);
+        const bool written =
+            NET_SDK_SetDevConfig(login, 8, -1, reinterpret_cast<char *>(&change), sizeof change, 2000) > 0;
+        explicit_bzero(&change, sizeof change);
+        return written;
     }
     }
     return false;

@@ -451,6 +451,127 @@ TEST_F(DeviceAccountsSim, TextsThatFillTheirFieldsReachTheDeviceWhole)
     EXPECT_TRUE(LogsIn(userName.toUtf8().constData(), newPassword.toUtf8().constData()));
 }
 
+// Names and memos in Chinese take every account command there and back: the
+// device holds them as typed, the page lists them, and the user logs in by
+// his Chinese name before and after his password changes.
+TEST_F(DeviceAccountsSim, ChineseNamesAndMemosTakeEveryAccountCommand)
+{
+    struct Step {
+        const char *name;
+        QPushButton *Ui_UserManager::*button;
+        std::function<void(QDialog &)> script;
+        const char *message;
+        std::function<void(const RQ_UserManagerInfo &)> atDevice;
+    };
+    const auto field = [](const char *text) { return UmFieldText(text).toStdString(); };
+    const std::vector<Step> steps = {
+        {"add a group", &Ui_UserManager::m_btnAddGroup,
+         [](QDialog &d) {
+             SetText(d, "m_leGroup", "值班组");
+             SetText(d, "m_leDes", "夜间值班");
+             KeepRights(d, 3);
+             Ok(d);
+         },
+         "Error.AddGroupSuccess",
+         [&](const RQ_UserManagerInfo &info) {
+             const RQ_UserGroupEntry *g = Group(info, "值班组");
+             ASSERT_NE(g, nullptr);
+             EXPECT_EQ(field(g->memo), "夜间值班");
+         }},
+        {"add a user to it", &Ui_UserManager::m_btnAddUser,
+         [](QDialog &d) {
+             Pick(d, "m_cmbGroup", "值班组");
+             SetText(d, "m_leUserName", "张三");
+             SetText(d, "m_lePwd", "pw1");
+             SetText(d, "m_leConfirm", "pw1");
+             SetText(d, "m_leDes", "前门岗");
+             KeepRights(d, 2);
+             Ok(d);
+         },
+         "Error.AddUserSuccess",
+         [&](const RQ_UserManagerInfo &info) {
+             const RQ_UserEntry *u = User(info, "张三");
+             ASSERT_NE(u, nullptr);
+             EXPECT_EQ(field(u->group), "值班组");
+             EXPECT_EQ(field(u->memo), "前门岗");
+             EXPECT_TRUE(LogsIn("张三", "pw1"));
+         }},
+        {"rename the group", &Ui_UserManager::m_btnModifyGroup,
+         [](QDialog &d) {
+             Pick(d, "m_cmbName", "值班组");
+             SetText(d, "m_leGroup", "巡逻组");
+             SetText(d, "m_leDes", "白天巡逻");
+             KeepRights(d, 2);
+             Ok(d);
+         },
+         "Error.ModifyGroupSuccess",
+         [&](const RQ_UserManagerInfo &info) {
+             EXPECT_EQ(Group(info, "值班组"), nullptr);
+             const RQ_UserGroupEntry *g = Group(info, "巡逻组");
+             ASSERT_NE(g, nullptr);
+             EXPECT_EQ(field(g->memo), "白天巡逻");
+             ASSERT_NE(User(info, "张三"), nullptr);
+             EXPECT_EQ(field(User(info, "张三")->group), "巡逻组");
+         }},
+        {"rename the user", &Ui_UserManager::m_btnModifyUser,
+         [](QDialog &d) {
+             Pick(d, "m_cmbUserName", "张三");
+             SetText(d, "m_leUser", "李四");
+             SetText(d, "m_leDes", "后门岗");
+             KeepRights(d, 1);
+             Ok(d);
+         },
+         "Error.ModifyUserSuccess",
+         [&](const RQ_UserManagerInfo &info) {
+             EXPECT_EQ(User(info, "张三"), nullptr);
+             const RQ_UserEntry *u = User(info, "李四");
+             ASSERT_NE(u, nullptr);
+             EXPECT_EQ(field(u->group), "巡逻组");
+             EXPECT_EQ(field(u->memo), "后门岗");
+             EXPECT_TRUE(LogsIn("李四", "pw1"));
+         }},
+        {"change his password", &Ui_UserManager::m_btnModifyPwd,
+         [](QDialog &d) {
+             Pick(d, "m_cmbUserName", "李四");
+             SetText(d, "m_leOldPwd", "pw1");
+             SetText(d, "m_leNewPwd", "pw2");
+             SetText(d, "m_leNewPwdConfirm", "pw2");
+             Ok(d);
+         },
+         "Error.ModifyPwdSuccess",
+         [&](const RQ_UserManagerInfo &) {
+             EXPECT_TRUE(LogsIn("李四", "pw2"));
+             EXPECT_FALSE(LogsIn("李四", "pw1"));
+         }},
+    };
+    for (const Step &step : steps) {
+        modal.messages.clear();
+        modal.script = step.script;
+        (page->Form().*step.button)->click();
+        EXPECT_EQ(modal.messages.value(modal.messages.size() - 1), QLatin1String(step.message)) << step.name;
+        step.atDevice(*ReadBack());
+    }
+    EXPECT_EQ(Rows(), (QStringList{"1 admin admin", "2 second user", "3 李四 巡逻组"}));
+
+    // Deleted by their Chinese names: the user by his row, then his group.
+    modal.messages.clear();
+    modal.script = nullptr;
+    modal.questionAnswer = 1;
+    page->Form().m_userinfo_list->setCurrentCell(2, 0);
+    page->Form().m_btnDelUser->click();
+    modal.script = [](QDialog &d) {
+        Pick(d, "m_cmbGroup", "巡逻组");
+        Ok(d);
+    };
+    page->Form().m_btnDelGroup->click();
+    modal.script = nullptr;
+    EXPECT_EQ(modal.messages.filter(QStringLiteral("Success")),
+              (QStringList{"Error.DeleteUserSuccess", "Error.DeleteGroupSuccess"}));
+    const auto info = ReadBack();
+    EXPECT_EQ(User(*info, "李四"), nullptr);
+    EXPECT_EQ(Group(*info, "巡逻组"), nullptr);
+}
+
 // Refused input sends no user command; a group name the device has already
 // is the device's to refuse, and the page reads the accounts again.
 TEST_F(DeviceAccountsSim, RefusalsSendNothingAndTheDeviceDecidesDuplicateGroups)
