@@ -82,8 +82,8 @@ void FillShotChannel(RQ_DIGI_CH_TOUR_CFG &record, int channel)
     for (int k = 0; k < 4; ++k) {
         unsigned char *s = Source(c, k);
         Set32(s + kSourceEnable, sources[k].on ? 1 : 0);
-        SetText(s + kName, kNameBytes, sources[k].name, true);
-        SetText(s + kAddress, kAddressBytes, sources[k].address, false);
+        SetText(s + kName, kNameBytes, sources[k].name);
+        SetText(s + kAddress, kAddressBytes, sources[k].address);
         Set64(s + kPort, 6036);
         Set64(s + kRemoteChannel, sources[k].remoteChannel);
     }
