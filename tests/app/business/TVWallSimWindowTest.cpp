@@ -246,6 +246,56 @@ bool SeedChannel0(uint16_t port, const char *name, const std::vector<const char 
     return decoder.Write(0, *seed);
 }
 
+// The wall in monitor-plan mode with the decoder on its one monitor, its
+// screen 0 pressed and the channel read; the configuration handle's answers
+// counted on the GUI thread after the page took them.
+struct PlanWall
+{
+    Wall wall;
+    std::vector<bool> reads, writes;
+    QObject counter;
+};
+void OpenPlanWall(CMainWidget &window, int64_t decoder, PlanWall &plan)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenWall(window, 1, {decoder}, plan.wall));
+    SwitchToPlanMode(plan.wall);
+    CConfigureHandle *handle = CConfigureHandle::Instance();
+    QObject::connect(handle, &CConfigureHandle::updateDigiChTourCfg, &plan.counter,
+                     [&plan](bool ok) { plan.reads.push_back(ok); });
+    QObject::connect(handle, &CConfigureHandle::digiChTourSeted, &plan.counter,
+                     [&plan](bool ok) { plan.writes.push_back(ok); });
+    ui::Click(plan.wall.monitors[0]->screen(0), QPoint(5, 5));
+    ASSERT_TRUE(WaitFor([&] { return plan.reads.size() == 1; }, 60000)) << "no read answer";
+    ASSERT_TRUE(plan.reads[0]);
+}
+
+// The devices' rows (not their channels') of the option bar's tree dropped on
+// the source list.
+void DropDeviceRows(const Wall &wall, const std::vector<int64_t> &ids)
+{
+    QAbstractItemModel *devices = wall.option->deviceTree()->model();
+    QModelIndexList rows;
+    for (int64_t id : ids)
+        for (const QModelIndex &row : devices->match(devices->index(0, 0), DeviceNodeRole::Id,
+                                                     QVariant::fromValue<qlonglong>(id), -1,
+                                                     Qt::MatchExactly | Qt::MatchRecursive))
+            if (row.data(DeviceNodeRole::Kind).toInt() == 1)
+                rows.append(row);
+    ASSERT_EQ(rows.size(), qsizetype(ids.size()));
+    std::unique_ptr<QMimeData> data(devices->mimeData(rows));
+    auto *sources = ui::Find<CMyTreeForChTour>(wall.page, QStringLiteral("m_treeChannelList"));
+    ASSERT_TRUE(sources->takeDrop(data.get(), wall.option->deviceTree()));
+}
+
+// A double click on source k's row opens it in the editor.
+void OpenSourceRow(CMyTreeForChTour *sources, int k)
+{
+    const QRect row = sources->visualItemRect(sources->topLevelItem(k));
+    // The first click makes the row the pressed one the double click acts on.
+    QTest::mouseClick(sources->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+    QTest::mouseDClick(sources->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+}
+
 } // namespace
 
 TEST_F(TVWallSim, ADecoderOnAMonitorShowsItsNameAndDivisionAndJoinsTheLinkageDecodersWhenSaved)
@@ -396,10 +446,7 @@ TEST_F(TVWallSimControlled, MonitorPlanModeReadsAndStoresTheDecoderChannelAtTheS
     EXPECT_EQ(sources->topLevelItem(2)->text(1), QStringLiteral("127.0.0.1:3"));
 
     // The first source edited in the source editor, opened by a double click.
-    const QRect row0 = sources->visualItemRect(sources->topLevelItem(0));
-    // The first click makes the row the pressed one the double click acts on.
-    QTest::mouseClick(sources->viewport(), Qt::LeftButton, Qt::NoModifier, row0.center());
-    QTest::mouseDClick(sources->viewport(), Qt::LeftButton, Qt::NoModifier, row0.center());
+    OpenSourceRow(sources, 0);
     ASSERT_EQ(stack->currentIndex(), 1);
     ui::Find<QLineEdit>(page, QStringLiteral("m_leCfgName"))->setText(QStringLiteral("Lobby"));
     ui::Find<QLineEdit>(page, QStringLiteral("m_lePort"))->setText(QStringLiteral("8554"));
@@ -659,45 +706,22 @@ TEST_F(TVWallSim, SourcesOfDevicesByHostNameAndCloudIdKeepTheirAddressesAtTheDec
         ASSERT_NE(ids.back(), 0);
     }
 
-    Wall wall;
-    ASSERT_NO_FATAL_FAILURE(OpenWall(*window, 1, {dec1}, wall));
-    SwitchToPlanMode(wall);
-    CTVWallPage *page = wall.page;
+    PlanWall plan;
+    ASSERT_NO_FATAL_FAILURE(OpenPlanWall(*window, dec1, plan));
+    CTVWallPage *page = plan.wall.page;
+    std::vector<bool> &writes = plan.writes;
     auto *stack = ui::Find<QStackedWidget>(page, QStringLiteral("rightStack"));
     auto *sources = ui::Find<CMyTreeForChTour>(page, QStringLiteral("m_treeChannelList"));
-    std::vector<bool> reads, writes;
-    QObject counter;
-    CConfigureHandle *handle = CConfigureHandle::Instance();
-    QObject::connect(handle, &CConfigureHandle::updateDigiChTourCfg, &counter, [&](bool ok) { reads.push_back(ok); });
-    QObject::connect(handle, &CConfigureHandle::digiChTourSeted, &counter, [&](bool ok) { writes.push_back(ok); });
-    ui::Click(wall.monitors[0]->screen(0), QPoint(5, 5));
-    ASSERT_TRUE(WaitFor([&] { return reads.size() == 1; }, 60000)) << "no read answer";
-    ASSERT_TRUE(reads[0]);
     ASSERT_EQ(sources->topLevelItemCount(), 2);
 
     // Both devices' rows of the option bar's tree dropped on the sources.
-    QAbstractItemModel *devices = wall.option->deviceTree()->model();
-    QModelIndexList rows;
-    for (int64_t id : ids) {
-        for (const QModelIndex &row : devices->match(devices->index(0, 0), DeviceNodeRole::Id,
-                                                     QVariant::fromValue<qlonglong>(id), -1,
-                                                     Qt::MatchExactly | Qt::MatchRecursive))
-            if (row.data(DeviceNodeRole::Kind).toInt() == 1)
-                rows.append(row);
-    }
-    ASSERT_EQ(rows.size(), 2);
-    {
-        std::unique_ptr<QMimeData> data(devices->mimeData(rows));
-        ASSERT_TRUE(sources->takeDrop(data.get(), wall.option->deviceTree()));
-    }
+    ASSERT_NO_FATAL_FAILURE(DropDeviceRows(plan.wall, ids));
 
     // Each source opened and confirmed as it is.
     ui::Seams().boxAnswers = {1, 1};
     for (int k = 0; k < 2; ++k) {
         SCOPED_TRACE(registered[k].name);
-        const QRect row = sources->visualItemRect(sources->topLevelItem(k));
-        QTest::mouseClick(sources->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
-        QTest::mouseDClick(sources->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+        OpenSourceRow(sources, k);
         ASSERT_EQ(stack->currentIndex(), 1);
         EXPECT_EQ(ui::Find<QLineEdit>(page, QStringLiteral("m_leIP"))->text(),
                   QString::fromLatin1(registered[k].address));
@@ -805,38 +829,19 @@ TEST_F(TVWallSimAccounts, ASourceTakesTheAccountInTheBytesTheProgramLogsInWith)
     }
     ASSERT_TRUE(SeedChannel0(sim.Port("dec1"), "", std::vector<const char *>(kCount, "")));
 
-    Wall wall;
-    ASSERT_NO_FATAL_FAILURE(OpenWall(*window, 1, {dec1}, wall));
-    SwitchToPlanMode(wall);
-    CTVWallPage *page = wall.page;
+    PlanWall plan;
+    ASSERT_NO_FATAL_FAILURE(OpenPlanWall(*window, dec1, plan));
+    CTVWallPage *page = plan.wall.page;
+    std::vector<bool> &reads = plan.reads;
+    std::vector<bool> &writes = plan.writes;
     auto *stack = ui::Find<QStackedWidget>(page, QStringLiteral("rightStack"));
     auto *sources = ui::Find<CMyTreeForChTour>(page, QStringLiteral("m_treeChannelList"));
     auto *userEdit = ui::Find<QLineEdit>(page, QStringLiteral("m_leUserName"));
     auto *passwordEdit = ui::Find<QLineEdit>(page, QStringLiteral("m_lePassword"));
-    std::vector<bool> reads, writes;
-    QObject counter;
-    CConfigureHandle *handle = CConfigureHandle::Instance();
-    QObject::connect(handle, &CConfigureHandle::updateDigiChTourCfg, &counter, [&](bool ok) { reads.push_back(ok); });
-    QObject::connect(handle, &CConfigureHandle::digiChTourSeted, &counter, [&](bool ok) { writes.push_back(ok); });
-    ui::Click(wall.monitors[0]->screen(0), QPoint(5, 5));
-    ASSERT_TRUE(WaitFor([&] { return reads.size() == 1; }, 60000)) << "no read answer";
-    ASSERT_TRUE(reads[0]);
     ASSERT_EQ(sources->topLevelItemCount(), kCount);
 
     // Each camera's row of the option bar's tree dropped on the sources.
-    QAbstractItemModel *devices = wall.option->deviceTree()->model();
-    QModelIndexList rows;
-    for (int64_t id : cameras)
-        for (const QModelIndex &row : devices->match(devices->index(0, 0), DeviceNodeRole::Id,
-                                                     QVariant::fromValue<qlonglong>(id), -1,
-                                                     Qt::MatchExactly | Qt::MatchRecursive))
-            if (row.data(DeviceNodeRole::Kind).toInt() == 1)
-                rows.append(row);
-    ASSERT_EQ(rows.size(), kCount);
-    {
-        std::unique_ptr<QMimeData> data(devices->mimeData(rows));
-        ASSERT_TRUE(sources->takeDrop(data.get(), wall.option->deviceTree()));
-    }
+    ASSERT_NO_FATAL_FAILURE(DropDeviceRows(plan.wall, cameras));
 
     // Opens each source in the editor, which shows its account as the
     // operator knows it; retyped (or left) and confirmed; Apply; then what
@@ -844,9 +849,7 @@ TEST_F(TVWallSimAccounts, ASourceTakesTheAccountInTheBytesTheProgramLogsInWith)
     const auto storeEach = [&](bool retype) {
         for (int k = 0; k < kCount; ++k) {
             SCOPED_TRACE(kWallAccounts[k].device);
-            const QRect row = sources->visualItemRect(sources->topLevelItem(k));
-            QTest::mouseClick(sources->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
-            QTest::mouseDClick(sources->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+            OpenSourceRow(sources, k);
             ASSERT_EQ(stack->currentIndex(), 1);
             EXPECT_EQ(userEdit->text(), QString::fromUtf8(users[size_t(k)]));
             EXPECT_EQ(passwordEdit->text(), QString::fromUtf8(passwords[size_t(k)]));
