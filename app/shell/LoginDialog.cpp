@@ -2,6 +2,7 @@
 
 #include "AppPaths.h"
 #include "AtomicFile.h"
+#include "DamagedFiles.h"
 #include "DataCenter.h"
 #include "DialogButtonStyle.h"
 #include "GlobalAppData.h"
@@ -234,17 +235,7 @@ void LoginDialog::WarnText(const QString &text)
 
 void LoginDialog::WarnDamagedFiles(std::uint64_t since, const QStringList &unreadablePasswords)
 {
-    QStringList lines;
-    QStringList paths;
-    for (const AtomicFile::DamagedFile &report : AtomicFile::DamageReportsSince(since)) {
-        // The loading may meet one file twice (read for groups, then devices).
-        if (paths.contains(report.path))
-            continue;
-        paths << report.path;
-        lines << (report.keptAs.isEmpty()
-                      ? Tr("System.%1: %2, left as it is").arg(report.path, report.reason)
-                      : Tr("System.%1: %2, kept as %3").arg(report.path, report.reason, report.keptAs));
-    }
+    QStringList lines = DamagedFileLines(since);
     QString text;
     if (!lines.isEmpty() || unreadablePasswords.isEmpty()) {
         if (lines.isEmpty())

@@ -2,6 +2,8 @@
 
 #include "AppClock.h"
 #include "AppPaths.h"
+#include "AtomicFile.h"
+#include "DamagedFiles.h"
 #include "DataCenter.h"
 #include "DialogFolders.h"
 #include "FixedText.h"
@@ -240,6 +242,10 @@ void CPersonnelManagePage::ReadAllUserInfo()
         return;
     XMLUserList &list = store->Accounts().List();
     bool removed = false;
+    // Other operators' files are read first here, not at the login: their
+    // damage is named now.
+    const std::uint64_t reportedBefore = AtomicFile::LastDamageReport();
+    QStringList read;
     XMLUser user;
     for (int at = list.FirstUser(user); at == 0;) {
         const QString name = FixedText::Text(user.UserName);
@@ -253,6 +259,7 @@ void CPersonnelManagePage::ReadAllUserInfo()
         auto *card = new CUserInfoWidget(false, nullptr);
         XMLUserInfo record;
         record.loadFile(QFile::encodeName(info).constData());
+        read << info;
         // The list decides the id and the name the card stands for.
         record.UserID = user.UserID;
         FixedText::Copy(record.UserName, name.toUtf8());
@@ -269,11 +276,13 @@ void CPersonnelManagePage::ReadAllUserInfo()
             card->SetXmlUserDev(mine);
         } else {
             card->LoadXmlUserDev(devices);
+            read << devices;
         }
         card->SetPersonalPage(this);
         m_userListLayout->insertWidget(0, card);
         at = list.NextUser(user, false);
     }
+    WarnFilesDamagedSince(this, reportedBefore, read);
     if (removed && store->SaveUserListInfo() != 0)
         ShowTip(Tr("Tip.The file could not be written:") + QStringLiteral(" userlist.xml"));
 }

@@ -4,8 +4,9 @@
 // monitor-plan mode with a screen of the first decoder chosen with the mouse
 // (marked as chosen after the focus has moved on): its channel settings, its
 // sources and the screen texts of its four channels, as the decoder's
-// answers fill them. Checks each picture has the page's size and is
-// not one colour. Exit code 0 when both are good. Run it on a real screen
+// answers fill them, and <folder>/tvwall_source.png, the source editor
+// opened on the first source, whose account is in Chinese. Checks each
+// picture has the page's size and is not one colour. Exit code 0 when both are good. Run it on a real screen
 // server (the tvwall_shot target uses a 1920x1080 virtual one).
 #include "ConfigureHandle.h"
 #include "DataCenter.h"
@@ -24,7 +25,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QLineEdit>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <iostream>
 #include <vector>
@@ -82,11 +85,14 @@ void FillShotChannel(RQ_DIGI_CH_TOUR_CFG &record, int channel)
     for (int k = 0; k < 4; ++k) {
         unsigned char *s = Source(c, k);
         Set32(s + kSourceEnable, sources[k].on ? 1 : 0);
-        SetText(s + kName, kNameBytes, sources[k].name, true);
-        SetText(s + kAddress, kAddressBytes, sources[k].address, false);
+        SetText(s + kName, kNameBytes, sources[k].name);
+        SetText(s + kAddress, kAddressBytes, sources[k].address);
         Set64(s + kPort, 6036);
         Set64(s + kRemoteChannel, sources[k].remoteChannel);
     }
+    // The first source's account, as a device record in Chinese has it.
+    SetText(Source(c, 0) + kUserName, kUserNameBytes, "\xe5\x80\xbc\xe7\x8f\xad\xe5\x91\x98");
+    SetText(Source(c, 0) + kPassword, kPasswordBytes, "\xe5\x8f\xa3\xe4\xbb\xa4");
 }
 
 // Grabs the page, checks its size and that it is not one colour, saves it.
@@ -178,6 +184,18 @@ int main(int argc, char **argv)
                 good = false;
             }
     good = SaveShot(page, out + QStringLiteral("/tvwall_plan.png")) && reads.size() == 5 && good;
+
+    // The source editor on the first source.
+    auto *sources = page.findChild<QTreeWidget *>(QStringLiteral("m_treeChannelList"));
+    if (!sources || sources->topLevelItemCount() == 0)
+        return tool.Fail("the chosen channel lists no source");
+    page.onRomoteChannelModeUI(sources->model()->index(0, 0));
+    const auto *user = page.findChild<QLineEdit *>(QStringLiteral("m_leUserName"));
+    if (!user || user->text() != QString::fromUtf8("\xe5\x80\xbc\xe7\x8f\xad\xe5\x91\x98")) {
+        std::cerr << "tvwallshot: the editor does not show the source's user name\n";
+        good = false;
+    }
+    good = SaveShot(page, out + QStringLiteral("/tvwall_source.png")) && good;
     CConfigureHandle::Instance()->SetHost(nullptr);
     return tool.Finish(good);
 }

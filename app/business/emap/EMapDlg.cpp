@@ -1,5 +1,7 @@
 #include "EMapDlg.h"
 
+#include "AtomicFile.h"
+#include "DamagedFiles.h"
 #include "DataCenter.h"
 #include "EMapDlgForm.h"
 #include "FixedText.h"
@@ -139,10 +141,12 @@ void CEMapDlg::initMap()
         centre = m_pMapView->center();
         m_pMapView->clearScene(false);
     }
+    const std::uint64_t reportedBefore = AtomicFile::LastDamageReport();
     m_pDoc->Load(CMapInfoFile::DefaultPath());
     parsermapsources();
     if (shownId > 0)
         m_pMapView->switchMapScene(shownId, QPointF(centre));
+    WarnFilesDamagedSince(this, reportedBefore, {CMapInfoFile::DefaultPath()});
 }
 
 void CEMapDlg::parsermapsources()

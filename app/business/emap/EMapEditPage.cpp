@@ -1,6 +1,8 @@
 #include "EMapEditPage.h"
 
 #include "AppClock.h"
+#include "AtomicFile.h"
+#include "DamagedFiles.h"
 #include "DataCenter.h"
 #include "EMapDlg.h"
 #include "EMapEditPageForm.h"
@@ -127,6 +129,7 @@ void CEMapEditPage::initPage()
     ui->m_deviceTreeView->header()->setStretchLastSection(false);
 
     m_pDoc = std::make_unique<CMapInfoFile>();
+    const std::uint64_t reportedBefore = AtomicFile::LastDamageReport();
     m_pDoc->Load(CMapInfoFile::DefaultPath());
     parsermapsources();
 
@@ -143,6 +146,8 @@ void CEMapEditPage::initPage()
         connect(ui->mapSourceList, &CListWidgetWithDrag::itemRclicked, this, &CEMapEditPage::listItemRclicked);
         m_listConnected = true;
     }
+    // The page is whole before the box's own event loop runs.
+    WarnFilesDamagedSince(this, reportedBefore, {CMapInfoFile::DefaultPath()});
 }
 
 bool CEMapEditPage::addListEntry(XMLElement *mapSource)

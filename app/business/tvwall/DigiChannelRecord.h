@@ -5,8 +5,7 @@
 
 #include <ConfigCodes.h>
 #include <QByteArray>
-
-#include <algorithm>
+#include <QString>
 
 #include <cstddef>
 #include <cstdint>
@@ -37,16 +36,18 @@ constexpr std::size_t kDecodePolicy = 48;     // -2 ... 2
 constexpr std::size_t kAVDecode = 56;         // 0 video, 1 audio, 2 both
 constexpr std::size_t kSourceCount = 104;
 
-// Source entry.
+// Source entry. Its texts are UTF-8, as the device records they are copied
+// from: the decoder logs in to a source with the bytes the program itself
+// logs in with.
 constexpr std::size_t kSourceEnable = 0;      // 4 bytes
-constexpr std::size_t kName = 4;              // 32 bytes, UTF-8
+constexpr std::size_t kName = 4;              // 32 bytes
 constexpr std::size_t kNameBytes = 32;
-constexpr std::size_t kAddress = 36;          // 64 bytes, Latin-1
+constexpr std::size_t kAddress = 36;          // 64 bytes
 constexpr std::size_t kAddressBytes = 64;
 constexpr std::size_t kPort = 104;
-constexpr std::size_t kUserName = 112;        // 32 bytes, Latin-1
+constexpr std::size_t kUserName = 112;        // 32 bytes
 constexpr std::size_t kUserNameBytes = 32;
-constexpr std::size_t kPassword = 144;        // 32 bytes, Latin-1
+constexpr std::size_t kPassword = 144;        // 32 bytes
 constexpr std::size_t kPasswordBytes = 32;
 constexpr std::size_t kDeviceType = 176;
 constexpr std::size_t kRemoteChannel = 184;
@@ -99,12 +100,17 @@ inline QByteArray GetText(const unsigned char *at, std::size_t width)
     return QByteArray(reinterpret_cast<const char *>(at), static_cast<int>(n));
 }
 
-// Writes text and a terminating zero: at most width - 1 bytes, a UTF-8 text
-// cut before a character that would not fit whole. The rest is zeroed.
-inline void SetText(unsigned char *at, std::size_t width, const QByteArray &text, bool utf8)
+// The text of a field as the operator sees it.
+inline QString Text(const unsigned char *at, std::size_t width)
 {
-    const std::size_t n = utf8 ? FixedText::CutLength(text.constData(), static_cast<std::size_t>(text.size()), width - 1)
-                               : std::min(static_cast<std::size_t>(text.size()), width - 1);
+    return QString::fromUtf8(GetText(at, width));
+}
+
+// Writes UTF-8 text and a terminating zero: at most width - 1 bytes, cut
+// before a character that would not fit whole. The rest is zeroed.
+inline void SetText(unsigned char *at, std::size_t width, const QByteArray &text)
+{
+    const std::size_t n = FixedText::CutLength(text.constData(), static_cast<std::size_t>(text.size()), width - 1);
     std::memset(at, 0, width);
     std::memcpy(at, text.constData(), n);
 }

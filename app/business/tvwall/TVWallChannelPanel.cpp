@@ -23,6 +23,7 @@
 #include <QStackedWidget>
 #include <QTreeWidgetItem>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -36,14 +37,11 @@ constexpr int kDecodePolicyShift = 2;
 bool TVWallTypeFillsAll(int64_t code) { return code == 0 || code == 3; }
 bool TVWallTypeFillsAddress(int64_t code) { return code == 7 || code == 8; }
 
-QString TVWallLatin1(const unsigned char *at, std::size_t width)
-{
-    return QString::fromLatin1(digichannel::GetText(at, width));
-}
-
 // The message naming the first text of the source editor that its field
 // cannot hold whole, with the field's limit; empty when every one fits. The
 // edits refuse such input, but a text the program set passes no validator.
+// The address is limited in Latin-1 characters: only plain ones pass
+// sourceAddressValid, each one byte in UTF-8 too.
 QString TVWallSourceTextRefusal(const Ui_CTVWallPage &ui)
 {
     using Encoding = wdkit::CUtf8LimitValidator::Encoding;
@@ -58,10 +56,10 @@ QString TVWallSourceTextRefusal(const Ui_CTVWallPage &ui)
          QT_TR_NOOP("TVWall.The name of a source holds at most %1 bytes: %1 plain letters or digits, fewer characters of other scripts. The source was not stored.")},
         {ui.m_leIP, digichannel::kAddressBytes, Encoding::Latin1,
          QT_TR_NOOP("TVWall.The address of a source holds at most %1 characters, each a plain letter, digit, sign or accented letter. The source was not stored.")},
-        {ui.m_leUserName, digichannel::kUserNameBytes, Encoding::Latin1,
-         QT_TR_NOOP("TVWall.The user name of a source holds at most %1 characters, each a plain letter, digit, sign or accented letter. The source was not stored.")},
-        {ui.m_lePassword, digichannel::kPasswordBytes, Encoding::Latin1,
-         QT_TR_NOOP("TVWall.The password of a source holds at most %1 characters, each a plain letter, digit, sign or accented letter. The source was not stored.")},
+        {ui.m_leUserName, digichannel::kUserNameBytes, Encoding::Utf8,
+         QT_TR_NOOP("TVWall.The user name of a source holds at most %1 bytes: %1 plain letters or digits, fewer characters of other scripts. The source was not stored.")},
+        {ui.m_lePassword, digichannel::kPasswordBytes, Encoding::Utf8,
+         QT_TR_NOOP("TVWall.The password of a source holds at most %1 bytes: %1 plain letters or digits, fewer characters of other scripts. The source was not stored.")},
     };
     for (const auto &field : fields) {
         const int most = static_cast<int>(field.fieldBytes) - 1;
@@ -273,7 +271,7 @@ void CTVWallPage::ShowScreenTexts()
             text = Tr("multiple");
         } else if (shown >= 0 && shown < kSources) {
             const unsigned char *s = Source(const_cast<unsigned char *>(c), static_cast<int>(shown));
-            text = QStringLiteral("%1:%2").arg(TVWallLatin1(s + kAddress, kAddressBytes)).arg(Get64(s + kRemoteChannel) + 1);
+            text = QStringLiteral("%1:%2").arg(Text(s + kAddress, kAddressBytes)).arg(Get64(s + kRemoteChannel) + 1);
         }
         m_ui->m_TVWall->setShowMessage(text, static_cast<int>(m_curDecoder), screen);
     }
@@ -387,12 +385,12 @@ void CTVWallPage::onDropEvent(const CDeviceNodeDrag::Node &node)
         Set64(s + kDeviceType, 0);
         Set64(s + kRemoteChannel, channel);
         Set64(s + kPort, port);
-        SetText(s + kAddress, kAddressBytes, address, false);
-        SetText(s + kUserName, kUserNameBytes, user, false);
-        SetText(s + kPassword, kPasswordBytes, password, false);
-        SetText(s + kName, kNameBytes, name, true);
+        SetText(s + kAddress, kAddressBytes, address);
+        SetText(s + kUserName, kUserNameBytes, user);
+        SetText(s + kPassword, kPasswordBytes, password);
+        SetText(s + kName, kNameBytes, name);
         if (QTreeWidgetItem *row = m_ui->m_treeChannelList->topLevelItem(k)) {
-            row->setText(1, QString::fromUtf8(GetText(s + kName, kNameBytes)));
+            row->setText(1, Text(s + kName, kNameBytes));
             row->setCheckState(0, Qt::Checked);
         }
         return;
@@ -434,9 +432,9 @@ void CTVWallPage::ReShowSingleRemChan(int channel, int source)
     auto *row = new QTreeWidgetItem(m_ui->m_treeChannelList);
     row->setCheckState(0, Get32(s + kSourceEnable) != 0 ? Qt::Checked : Qt::Unchecked);
     row->setText(0, QString::number(source + 1));
-    QString name = QString::fromUtf8(GetText(s + kName, kNameBytes));
+    QString name = Text(s + kName, kNameBytes);
     if (name.isEmpty())
-        name = QStringLiteral("%1:%2").arg(TVWallLatin1(s + kAddress, kAddressBytes)).arg(Get64(s + kRemoteChannel) + 1);
+        name = QStringLiteral("%1:%2").arg(Text(s + kAddress, kAddressBytes)).arg(Get64(s + kRemoteChannel) + 1);
     row->setText(1, name);
 }
 
@@ -474,14 +472,14 @@ void CTVWallPage::onRomoteChannelModeUI(const QModelIndex &modelIndex)
     using namespace digichannel;
     const unsigned char *s = Source(entry, source);
     Ui_CTVWallPage &ui = *m_ui;
-    const QString address = TVWallLatin1(s + kAddress, kAddressBytes);
+    const QString address = Text(s + kAddress, kAddressBytes);
     const int64_t port = Get64(s + kPort);
     const int64_t remoteChannel = Get64(s + kRemoteChannel);
     const int64_t code = Get64(s + kDeviceType);
     ui.m_cbDevType->setCurrentIndex(deviceTypePosition(code));
     const QString remoteText = QString::number(remoteChannel + 1);
     if (TVWallTypeFillsAll(code)) {
-        ui.m_leCfgName->setText(QString::fromUtf8(GetText(s + kName, kNameBytes)));
+        ui.m_leCfgName->setText(Text(s + kName, kNameBytes));
         ui.m_leIP->setText(address);
         ui.m_lePort->setText(QString::number(port));
         const CDeviceRef device(
@@ -497,8 +495,8 @@ void CTVWallPage::onRomoteChannelModeUI(const QModelIndex &modelIndex)
         ui.m_cbProtocol->setCurrentIndex(static_cast<int>(Get64(s + kProtocol)));
         ui.m_presetEnable->setChecked(Get64(s + kPresetSwitch) != 0);
         ui.m_lePreset->setText(QString::number(Get64(s + kPreset)));
-        ui.m_leUserName->setText(TVWallLatin1(s + kUserName, kUserNameBytes));
-        ui.m_lePassword->setText(TVWallLatin1(s + kPassword, kPasswordBytes));
+        ui.m_leUserName->setText(Text(s + kUserName, kUserNameBytes));
+        ui.m_lePassword->setText(Text(s + kPassword, kPasswordBytes));
     } else if (TVWallTypeFillsAddress(code)) {
         ui.m_leIP->setText(address);
         ui.m_cbRmChannel->setEditText(remoteText);
@@ -519,16 +517,16 @@ void CTVWallPage::setRomoteChannel()
     const int typePosition = ui.m_cbDevType->currentIndex();
     if (m_typeChosen && typePosition >= 0)
         Set64(s + kDeviceType, kDeviceTypeCodes[typePosition]);
-    SetText(s + kName, kNameBytes, ui.m_leCfgName->text().toUtf8(), true);
-    SetText(s + kAddress, kAddressBytes, ui.m_leIP->text().toLatin1(), false);
+    SetText(s + kName, kNameBytes, ui.m_leCfgName->text().toUtf8());
+    SetText(s + kAddress, kAddressBytes, ui.m_leIP->text().toUtf8());
     Set64(s + kPort, ui.m_lePort->text().toInt());
     Set64(s + kRemoteChannel, std::max(0, ui.m_cbRmChannel->currentIndex()));
     Set64(s + kStreamType, std::max(0, ui.m_cbStreamType->currentIndex()));
     Set64(s + kProtocol, std::max(0, ui.m_cbProtocol->currentIndex()));
     Set64(s + kPresetSwitch, ui.m_presetEnable->isChecked() ? 1 : 0);
     Set64(s + kPreset, ui.m_lePreset->text().toInt());
-    SetText(s + kUserName, kUserNameBytes, ui.m_leUserName->text().toLatin1(), false);
-    SetText(s + kPassword, kPasswordBytes, ui.m_lePassword->text().toLatin1(), false);
+    SetText(s + kUserName, kUserNameBytes, ui.m_leUserName->text().toUtf8());
+    SetText(s + kPassword, kPasswordBytes, ui.m_lePassword->text().toUtf8());
 }
 
 void CTVWallPage::on_m_determineBtn_clicked()

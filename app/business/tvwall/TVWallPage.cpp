@@ -1,7 +1,9 @@
 #include "TVWallPage.h"
 
 #include "AppClock.h"
+#include "AtomicFile.h"
 #include "ConfigureHandle.h"
+#include "DamagedFiles.h"
 #include "DataCenter.h"
 #include "FixedText.h"
 #include "GlobalAppData.h"
@@ -35,12 +37,16 @@ CTVWallPage::CTVWallPage(QWidget *parent)
     ui.m_treeChannelList->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
 
     // Without a readable file the empty map is published all the same, so
-    // the alarm linkage page never lists a former operator's decoders.
+    // the alarm linkage page never lists a former operator's decoders. A file
+    // damaged since the login's look is named now, not at the next login.
     QString keptAs;
+    const std::uint64_t reportedBefore = AtomicFile::LastDamageReport();
     const int read = ui.m_TVWall->loadFromXML(wallFilePath(), &keptAs);
     if (read == -102)
         ui.m_TVWall->saveDecoderSetting();
-    else if (read == TVWallFile::kTooManyMonitors)
+    if (read != TVWallFile::kTooManyMonitors)
+        WarnFilesDamagedSince(this, reportedBefore, {wallFilePath()});
+    else
         ShowTipText(keptAs.isEmpty()
                         ? Tr("TVWall.%1 holds more monitors than a wall may have (at most %2). The wall "
                              "starts empty; the file is left as it is.")

@@ -107,8 +107,8 @@ void Ui_CTVWallPage::setupUi(QWidget *page)
     m_lbCfgName = TVWallFormWidget<QLabel>(stackpage2, "m_lbCfgName");
     m_leCfgName = TVWallFormWidget<QLineEdit>(stackpage2, "m_leCfgName");
     // Each text of a source takes what its field of the decoder's record
-    // holds with its terminating zero: the name in UTF-8, the address and
-    // the account in Latin-1.
+    // holds with its terminating zero, in UTF-8; the address, plain letters
+    // by nature, in Latin-1 characters.
     wdkit::CUtf8LimitValidator::Limit(m_leCfgName, static_cast<int>(digichannel::kNameBytes) - 1);
     m_lbDevType = TVWallFormWidget<QLabel>(stackpage2, "m_lbDevType");
     m_cbDevType = TVWallFormWidget<QComboBox>(stackpage2, "m_cbDevType");
@@ -132,11 +132,11 @@ void Ui_CTVWallPage::setupUi(QWidget *page)
     m_presetEnable->setCheckable(true);
     m_lbUserName = TVWallFormWidget<QLabel>(stackpage2, "m_lbUserName");
     m_leUserName = TVWallFormWidget<QLineEdit>(stackpage2, "m_leUserName");
-    wdkit::CUtf8LimitValidator::LimitLatin1(m_leUserName, static_cast<int>(digichannel::kUserNameBytes) - 1);
+    wdkit::CUtf8LimitValidator::Limit(m_leUserName, static_cast<int>(digichannel::kUserNameBytes) - 1);
     m_lbPassword = TVWallFormWidget<QLabel>(stackpage2, "m_lbPassword");
     m_lePassword = TVWallFormWidget<QLineEdit>(stackpage2, "m_lePassword");
     m_lePassword->setEchoMode(QLineEdit::Password);
-    wdkit::CUtf8LimitValidator::LimitLatin1(m_lePassword, static_cast<int>(digichannel::kPasswordBytes) - 1);
+    wdkit::CUtf8LimitValidator::Limit(m_lePassword, static_cast<int>(digichannel::kPasswordBytes) - 1);
     m_determineBtn = TVWallFormButton(stackpage2, "m_determineBtn", 76, 20);
     m_remoteCancelBtn = TVWallFormButton(stackpage2, "m_remoteCancelBtn", 76, 20);
     gridLayout_2->addWidget(m_lbRemotCfg, 0, 0, 1, 2);

@@ -320,7 +320,14 @@ TEST_F(EMapDlg, AnUnreadableFileGivesAnEmptyWindowAndIsLeftAlone)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write("<EMAPDATA><IMGINFO>");
     file.close();
+    ui::Seams().boxes.clear();
+    ui::Seams().boxAnswers = {1};
     m_dlg->onUpdateMap();
+    // The operator is told, the file named as left as it is.
+    ASSERT_EQ(ui::Seams().boxes.size(), 1u);
+    EXPECT_TRUE(ui::Seams().boxes[0].text.contains(path)) << ui::Seams().boxes[0].text.toStdString();
+    EXPECT_TRUE(ui::Seams().boxes[0].text.contains(QStringLiteral(", left as it is")))
+        << ui::Seams().boxes[0].text.toStdString();
     EXPECT_EQ(Tree()->topLevelItemCount(), 0);
     EXPECT_EQ(ShownMap(), 0);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

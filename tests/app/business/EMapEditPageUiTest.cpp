@@ -541,7 +541,13 @@ TEST_F(EMapEdit, ADamagedFileIsKeptAsideAndMissingPicturesStayInTheFile)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(damaged);
     }
+    ui::Seams().boxes.clear();
+    ui::Seams().boxAnswers = {1};
     MakePage();
+    // The operator is told of the file, left as it is until the save.
+    ASSERT_EQ(ui::Seams().boxes.size(), 1u);
+    EXPECT_TRUE(ui::Seams().boxes[0].text.contains(Maps() + QStringLiteral("/map.info")))
+        << ui::Seams().boxes[0].text.toStdString();
     EXPECT_EQ(List()->count(), 0);
     AddMap(m_pictures.filePath(QStringLiteral("plan2.jpg")), QStringLiteral("New"));
     EXPECT_NE(m_page->document()->FindImg(10001), nullptr);

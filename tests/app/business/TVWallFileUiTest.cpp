@@ -480,7 +480,8 @@ TEST_F(TVWallFile, AFileWithMoreMonitorsThanAWallHoldsIsKeptAsideUnread)
     }
 
     // Nor is one larger than the program writes parsed: it is kept aside as a
-    // file over its cap, as a damaged file that the login names.
+    // file over its cap, a damaged file the operator is told of as the page
+    // opens.
     for (const QString &aside : userDir.entryList({QStringLiteral("TVWall.xml.broken-*")}))
         ASSERT_TRUE(QFile::remove(userDir.filePath(aside)));
     const QByteArray padded = wallFile(800, 600, 1) + "<!--" + QByteArray(kMaxTVWallFileBytes, 'x') + "-->\n";
@@ -489,6 +490,7 @@ TEST_F(TVWallFile, AFileWithMoreMonitorsThanAWallHoldsIsKeptAsideUnread)
     ASSERT_EQ(file.write(padded), padded.size());
     file.close();
     ui::Seams().boxes.clear();
+    ui::Seams().boxAnswers = {1};
     const uint64_t reportedBefore = AtomicFile::LastDamageReport();
     CTVWallPage page;
     EXPECT_TRUE(page.wall()->grid()->regions().empty());
@@ -497,6 +499,10 @@ TEST_F(TVWallFile, AFileWithMoreMonitorsThanAWallHoldsIsKeptAsideUnread)
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_TRUE(reports[0].reason.endsWith(QStringLiteral("over the cap of %1").arg(kMaxTVWallFileBytes)))
         << reports[0].reason.toStdString();
+    ASSERT_EQ(ui::Seams().boxes.size(), 1u);
+    EXPECT_EQ(ui::Seams().boxes[0].text,
+              T("System.This file could not be read, and what it holds is not shown:") + QLatin1Char('\n')
+                  + T("System.%1: %2, kept as %3").arg(WallFile(), reports[0].reason, reports[0].keptAs));
 }
 
 } // namespace tvwall_file_test

@@ -195,8 +195,8 @@ TEST_F(TVWallPageTest, FormNamesKindsRangesAndTexts)
         wdkit::CUtf8LimitValidator::Encoding encoding;
     } limits[] = {{"m_leCfgName", 31, wdkit::CUtf8LimitValidator::Encoding::Utf8},
                   {"m_leIP", 63, wdkit::CUtf8LimitValidator::Encoding::Latin1},
-                  {"m_leUserName", 31, wdkit::CUtf8LimitValidator::Encoding::Latin1},
-                  {"m_lePassword", 31, wdkit::CUtf8LimitValidator::Encoding::Latin1}};
+                  {"m_leUserName", 31, wdkit::CUtf8LimitValidator::Encoding::Utf8},
+                  {"m_lePassword", 31, wdkit::CUtf8LimitValidator::Encoding::Utf8}};
     for (const auto &l : limits) {
         const auto *validator = qobject_cast<const wdkit::CUtf8LimitValidator *>(Child<QLineEdit>(l.name)->validator());
         ASSERT_NE(validator, nullptr) << l.name;
@@ -439,8 +439,8 @@ std::unique_ptr<RQ_DIGI_CH_TOUR_CFG> ChannelRecord(int channel, const std::vecto
         const SourceSpec &x = sources[k];
         unsigned char *s = Source(c, int(k));
         Set32(s + kSourceEnable, x.enable);
-        SetText(s + kName, kNameBytes, x.name, true);
-        SetText(s + kAddress, kAddressBytes, x.address, false);
+        SetText(s + kName, kNameBytes, x.name);
+        SetText(s + kAddress, kAddressBytes, x.address);
         Set64(s + kPort, x.port);
         Set64(s + kDeviceType, x.type);
         Set64(s + kRemoteChannel, x.remoteChannel);
@@ -448,8 +448,8 @@ std::unique_ptr<RQ_DIGI_CH_TOUR_CFG> ChannelRecord(int channel, const std::vecto
         Set64(s + kPreset, x.preset);
         Set64(s + kPresetSwitch, x.presetSwitch);
         Set64(s + kProtocol, x.protocol);
-        SetText(s + kUserName, kUserNameBytes, x.user, false);
-        SetText(s + kPassword, kPasswordBytes, x.password, false);
+        SetText(s + kUserName, kUserNameBytes, x.user);
+        SetText(s + kPassword, kPasswordBytes, x.password);
     }
     return record;
 }
@@ -616,10 +616,10 @@ TEST_F(TVWallChannelPanel, TheSourceEditorShowsAndStoresASource)
          "TVWall.The name of a source holds at most %1 bytes: %1 plain letters or digits, fewer characters of other scripts. The source was not stored.",
          31},
         {"m_leUserName", QString(32, QLatin1Char('u')),
-         "TVWall.The user name of a source holds at most %1 characters, each a plain letter, digit, sign or accented letter. The source was not stored.",
+         "TVWall.The user name of a source holds at most %1 bytes: %1 plain letters or digits, fewer characters of other scripts. The source was not stored.",
          31},
-        {"m_lePassword", QString::fromUtf8("\xe7\x95\x8c"),
-         "TVWall.The password of a source holds at most %1 characters, each a plain letter, digit, sign or accented letter. The source was not stored.",
+        {"m_lePassword", QString(16, QChar(0xFC)),
+         "TVWall.The password of a source holds at most %1 bytes: %1 plain letters or digits, fewer characters of other scripts. The source was not stored.",
          31},
     };
     for (const auto &r : refusals) {
@@ -637,15 +637,18 @@ TEST_F(TVWallChannelPanel, TheSourceEditorShowsAndStoresASource)
     }
 
     // A chosen type is stored as the code its entry shows; texts that fit
-    // go in whole, the name in UTF-8.
+    // go in whole, in UTF-8.
+    const QString user = QString(10, QChar(0x754C)) + QLatin1Char('u'); // 31 bytes
     Child<QLineEdit>("m_leCfgName")->setText(QString(15, QChar(0xE9)));
-    Child<QLineEdit>("m_leUserName")->setText(QString(31, QChar(0xFC)));
+    Child<QLineEdit>("m_leUserName")->setText(user);
+    Child<QLineEdit>("m_lePassword")->setText(QString(15, QChar(0xFC)));
     ui::Seams().boxes.clear();
     Child<QAbstractButton>("m_determineBtn")->click();
     EXPECT_TRUE(ui::Seams().boxes.empty());
     EXPECT_EQ(Get64(s0 + kDeviceType), 8);
     EXPECT_EQ(GetText(s0 + kName, kNameBytes), QString(15, QChar(0xE9)).toUtf8());
-    EXPECT_EQ(GetText(s0 + kUserName, kUserNameBytes), QString(31, QChar(0xFC)).toLatin1());
+    EXPECT_EQ(GetText(s0 + kUserName, kUserNameBytes), user.toUtf8());
+    EXPECT_EQ(GetText(s0 + kPassword, kPasswordBytes), QString(15, QChar(0xFC)).toUtf8());
     EXPECT_EQ(Get64(s0 + kRemoteChannel), 0); // the list position: none listed
 
     // The display position of each type code.
@@ -846,7 +849,7 @@ TEST_F(TVWallPageTest, ChannelReadsAndWritesGoWithRecordsOfTheirOwn)
     unsigned char *c2 = Channel(decoder->bytes, 2);
     Set64(c2 + kConfigNumber, 2);
     Set64(c2 + kSourceCount, 3);
-    SetText(Source(c2, 2) + kAddress, kAddressBytes, "10.9.8.7", false);
+    SetText(Source(c2, 2) + kAddress, kAddressBytes, "10.9.8.7");
     Set64(Source(c2, 2) + kRemoteChannel, 4);
     Set64(Channel(decoder->bytes, 3) + kConfigNumber, 40); // no such source
     for (size_t i = 0; i < reads.size(); ++i) {

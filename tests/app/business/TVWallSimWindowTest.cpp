@@ -239,11 +239,61 @@ bool SeedChannel0(uint16_t port, const char *name, const std::vector<const char 
     for (size_t k = 0; k < addresses.size(); ++k) {
         unsigned char *source = Source(c0, int(k));
         Set32(source + kSourceEnable, 0);
-        SetText(source + kName, kNameBytes, k == 0 ? name : "", true);
-        SetText(source + kAddress, kAddressBytes, addresses[k], false);
+        SetText(source + kName, kNameBytes, k == 0 ? name : "");
+        SetText(source + kAddress, kAddressBytes, addresses[k]);
         Set64(source + kPort, 554);
     }
     return decoder.Write(0, *seed);
+}
+
+// The wall in monitor-plan mode with the decoder on its one monitor, its
+// screen 0 pressed and the channel read; the configuration handle's answers
+// counted on the GUI thread after the page took them.
+struct PlanWall
+{
+    Wall wall;
+    std::vector<bool> reads, writes;
+    QObject counter;
+};
+void OpenPlanWall(CMainWidget &window, int64_t decoder, PlanWall &plan)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenWall(window, 1, {decoder}, plan.wall));
+    SwitchToPlanMode(plan.wall);
+    CConfigureHandle *handle = CConfigureHandle::Instance();
+    QObject::connect(handle, &CConfigureHandle::updateDigiChTourCfg, &plan.counter,
+                     [&plan](bool ok) { plan.reads.push_back(ok); });
+    QObject::connect(handle, &CConfigureHandle::digiChTourSeted, &plan.counter,
+                     [&plan](bool ok) { plan.writes.push_back(ok); });
+    ui::Click(plan.wall.monitors[0]->screen(0), QPoint(5, 5));
+    ASSERT_TRUE(WaitFor([&] { return plan.reads.size() == 1; }, 60000)) << "no read answer";
+    ASSERT_TRUE(plan.reads[0]);
+}
+
+// The devices' rows (not their channels') of the option bar's tree dropped on
+// the source list.
+void DropDeviceRows(const Wall &wall, const std::vector<int64_t> &ids)
+{
+    QAbstractItemModel *devices = wall.option->deviceTree()->model();
+    QModelIndexList rows;
+    for (int64_t id : ids)
+        for (const QModelIndex &row : devices->match(devices->index(0, 0), DeviceNodeRole::Id,
+                                                     QVariant::fromValue<qlonglong>(id), -1,
+                                                     Qt::MatchExactly | Qt::MatchRecursive))
+            if (row.data(DeviceNodeRole::Kind).toInt() == 1)
+                rows.append(row);
+    ASSERT_EQ(rows.size(), qsizetype(ids.size()));
+    std::unique_ptr<QMimeData> data(devices->mimeData(rows));
+    auto *sources = ui::Find<CMyTreeForChTour>(wall.page, QStringLiteral("m_treeChannelList"));
+    ASSERT_TRUE(sources->takeDrop(data.get(), wall.option->deviceTree()));
+}
+
+// A double click on source k's row opens it in the editor.
+void OpenSourceRow(CMyTreeForChTour *sources, int k)
+{
+    const QRect row = sources->visualItemRect(sources->topLevelItem(k));
+    // The first click makes the row the pressed one the double click acts on.
+    QTest::mouseClick(sources->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+    QTest::mouseDClick(sources->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
 }
 
 } // namespace
@@ -339,8 +389,8 @@ TEST_F(TVWallSimControlled, MonitorPlanModeReadsAndStoresTheDecoderChannelAtTheS
     Set64(c0 + kSourceCount, 3);
     unsigned char *first = Source(c0, 0);
     Set32(first + kSourceEnable, 1);
-    SetText(first + kName, kNameBytes, "seed", true);
-    SetText(first + kAddress, kAddressBytes, "10.1.2.3", false);
+    SetText(first + kName, kNameBytes, "seed");
+    SetText(first + kAddress, kAddressBytes, "10.1.2.3");
     Set64(first + kPort, 554);
     Set64(first + kRemoteChannel, 1);
     ASSERT_TRUE(decoder.Write(0, *seed));
@@ -396,10 +446,7 @@ TEST_F(TVWallSimControlled, MonitorPlanModeReadsAndStoresTheDecoderChannelAtTheS
     EXPECT_EQ(sources->topLevelItem(2)->text(1), QStringLiteral("127.0.0.1:3"));
 
     // The first source edited in the source editor, opened by a double click.
-    const QRect row0 = sources->visualItemRect(sources->topLevelItem(0));
-    // The first click makes the row the pressed one the double click acts on.
-    QTest::mouseClick(sources->viewport(), Qt::LeftButton, Qt::NoModifier, row0.center());
-    QTest::mouseDClick(sources->viewport(), Qt::LeftButton, Qt::NoModifier, row0.center());
+    OpenSourceRow(sources, 0);
     ASSERT_EQ(stack->currentIndex(), 1);
     ui::Find<QLineEdit>(page, QStringLiteral("m_leCfgName"))->setText(QStringLiteral("Lobby"));
     ui::Find<QLineEdit>(page, QStringLiteral("m_lePort"))->setText(QStringLiteral("8554"));
@@ -659,45 +706,22 @@ TEST_F(TVWallSim, SourcesOfDevicesByHostNameAndCloudIdKeepTheirAddressesAtTheDec
         ASSERT_NE(ids.back(), 0);
     }
 
-    Wall wall;
-    ASSERT_NO_FATAL_FAILURE(OpenWall(*window, 1, {dec1}, wall));
-    SwitchToPlanMode(wall);
-    CTVWallPage *page = wall.page;
+    PlanWall plan;
+    ASSERT_NO_FATAL_FAILURE(OpenPlanWall(*window, dec1, plan));
+    CTVWallPage *page = plan.wall.page;
+    std::vector<bool> &writes = plan.writes;
     auto *stack = ui::Find<QStackedWidget>(page, QStringLiteral("rightStack"));
     auto *sources = ui::Find<CMyTreeForChTour>(page, QStringLiteral("m_treeChannelList"));
-    std::vector<bool> reads, writes;
-    QObject counter;
-    CConfigureHandle *handle = CConfigureHandle::Instance();
-    QObject::connect(handle, &CConfigureHandle::updateDigiChTourCfg, &counter, [&](bool ok) { reads.push_back(ok); });
-    QObject::connect(handle, &CConfigureHandle::digiChTourSeted, &counter, [&](bool ok) { writes.push_back(ok); });
-    ui::Click(wall.monitors[0]->screen(0), QPoint(5, 5));
-    ASSERT_TRUE(WaitFor([&] { return reads.size() == 1; }, 60000)) << "no read answer";
-    ASSERT_TRUE(reads[0]);
     ASSERT_EQ(sources->topLevelItemCount(), 2);
 
     // Both devices' rows of the option bar's tree dropped on the sources.
-    QAbstractItemModel *devices = wall.option->deviceTree()->model();
-    QModelIndexList rows;
-    for (int64_t id : ids) {
-        for (const QModelIndex &row : devices->match(devices->index(0, 0), DeviceNodeRole::Id,
-                                                     QVariant::fromValue<qlonglong>(id), -1,
-                                                     Qt::MatchExactly | Qt::MatchRecursive))
-            if (row.data(DeviceNodeRole::Kind).toInt() == 1)
-                rows.append(row);
-    }
-    ASSERT_EQ(rows.size(), 2);
-    {
-        std::unique_ptr<QMimeData> data(devices->mimeData(rows));
-        ASSERT_TRUE(sources->takeDrop(data.get(), wall.option->deviceTree()));
-    }
+    ASSERT_NO_FATAL_FAILURE(DropDeviceRows(plan.wall, ids));
 
     // Each source opened and confirmed as it is.
     ui::Seams().boxAnswers = {1, 1};
     for (int k = 0; k < 2; ++k) {
         SCOPED_TRACE(registered[k].name);
-        const QRect row = sources->visualItemRect(sources->topLevelItem(k));
-        QTest::mouseClick(sources->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
-        QTest::mouseDClick(sources->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+        OpenSourceRow(sources, k);
         ASSERT_EQ(stack->currentIndex(), 1);
         EXPECT_EQ(ui::Find<QLineEdit>(page, QStringLiteral("m_leIP"))->text(),
                   QString::fromLatin1(registered[k].address));
@@ -723,6 +747,153 @@ TEST_F(TVWallSim, SourcesOfDevicesByHostNameAndCloudIdKeepTheirAddressesAtTheDec
     }
 }
 
+namespace {
+
+// Cameras whose accounts are not plain letters, each served by the simulator
+// with that account only: online, the program logged in to each with the
+// bytes of its device record.
+struct WallAccount
+{
+    const char *device, *user, *password;
+};
+const WallAccount kWallAccounts[] = {
+    {"cam-de", "m\xc3\xbcller", "Gr\xc3\xbc\xc3\x9f" "e-24"},
+    {"cam-zh", "\xe7\x9b\x91\xe6\x8e\xa7\xe5\x91\x98", "\xe5\xaf\x86\xe7\xa0\x81\xe4\xb8\x80\xe4\xba\x8c"},
+    // 31 bytes, what a source holds.
+    {"cam-31", "\xe7\x94\xa8\xe6\x88\xb7\xe5\x90\x8d\xe7\x94\xa8\xe6\x88\xb7\xe5\x90\x8d\xe7\x94\xa8\xe6\x88\xb7"
+               "\xe5\x90\x8d\xe7\x94\xa8" "a",
+     "\xc3\xa9t\xc3\xa9-\xe5\xa4\x8f"},
+};
+
+class TVWallSimAccounts : public TVWallSim
+{
+protected:
+    void Arrange() override
+    {
+        for (const WallAccount &a : kWallAccounts)
+            simArgs.insert(simArgs.end(), {"--device", a.device, "--channels", "2", "--user",
+                                           std::string(a.user) + ':' + a.password});
+        const auto registerDec1 = beforeLogin;
+        beforeLogin = [this, registerDec1] {
+            registerDec1();
+            for (const WallAccount &a : kWallAccounts) {
+                AdminSetup::Device camera{QString::fromUtf8(a.device), QStringLiteral("127.0.0.1"),
+                                          sim.Port(a.device), QString::fromUtf8(a.user),
+                                          QString::fromUtf8(a.password)};
+                ASSERT_EQ(AdminSetup::AddAdministratorDevice(camera), AdminSetup::SETUP_OK) << a.device;
+            }
+        };
+    }
+};
+
+// Clears the edit and types text a character at a time, as a keyboard or an
+// input method does: the edit's validator sees each one.
+void TypeInto(QLineEdit *edit, const QString &text)
+{
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+} // namespace
+
+// Cameras with accounts in other scripts dropped on a decoder channel, each
+// source's account retyped in the editor, applied, then opened again from
+// what the decoder gave back and applied once more: at each step the decoder
+// holds the user name and password as the device record has them, the bytes
+// the program logs in with, and the editor shows them as the operator typed
+// them.
+TEST_F(TVWallSimAccounts, ASourceTakesTheAccountInTheBytesTheProgramLogsInWith)
+{
+    using namespace digichannel;
+    constexpr int kCount = int(std::size(kWallAccounts));
+    CDataCenter *store = CDataCenter::Instance();
+    std::vector<int64_t> cameras;
+    std::vector<QByteArray> users, passwords;
+    for (const WallAccount &a : kWallAccounts) {
+        SCOPED_TRACE(a.device);
+        cameras.push_back(StoredDeviceNamed(a.device));
+        ASSERT_NE(cameras.back(), 0);
+        // The simulator knows no other account: online, the program logged in
+        // with these bytes.
+        ASSERT_TRUE(WaitFor([&] { return store->GetDevStatus(cameras.back()) == DEV_STATUS_ONLINE; }, 60000))
+            << "the camera did not log in";
+        const CDeviceRef device(store->GetDevcInfo(cameras.back()));
+        ASSERT_TRUE(device);
+        users.push_back(FixedText::Get(device->userName));
+        passwords.push_back(FixedText::Get(device->password));
+        ASSERT_EQ(users.back(), QByteArray(a.user));
+        ASSERT_EQ(passwords.back(), QByteArray(a.password));
+    }
+    ASSERT_TRUE(SeedChannel0(sim.Port("dec1"), "", std::vector<const char *>(kCount, "")));
+
+    PlanWall plan;
+    ASSERT_NO_FATAL_FAILURE(OpenPlanWall(*window, dec1, plan));
+    CTVWallPage *page = plan.wall.page;
+    std::vector<bool> &reads = plan.reads;
+    std::vector<bool> &writes = plan.writes;
+    auto *stack = ui::Find<QStackedWidget>(page, QStringLiteral("rightStack"));
+    auto *sources = ui::Find<CMyTreeForChTour>(page, QStringLiteral("m_treeChannelList"));
+    auto *userEdit = ui::Find<QLineEdit>(page, QStringLiteral("m_leUserName"));
+    auto *passwordEdit = ui::Find<QLineEdit>(page, QStringLiteral("m_lePassword"));
+    ASSERT_EQ(sources->topLevelItemCount(), kCount);
+
+    // Each camera's row of the option bar's tree dropped on the sources.
+    ASSERT_NO_FATAL_FAILURE(DropDeviceRows(plan.wall, cameras));
+
+    // Opens each source in the editor, which shows its account as the
+    // operator knows it; retyped (or left) and confirmed; Apply; then what
+    // the decoder holds.
+    const auto storeEach = [&](bool retype) {
+        for (int k = 0; k < kCount; ++k) {
+            SCOPED_TRACE(kWallAccounts[k].device);
+            OpenSourceRow(sources, k);
+            ASSERT_EQ(stack->currentIndex(), 1);
+            EXPECT_EQ(userEdit->text(), QString::fromUtf8(users[size_t(k)]));
+            EXPECT_EQ(passwordEdit->text(), QString::fromUtf8(passwords[size_t(k)]));
+            if (retype) {
+                TypeInto(userEdit, QString::fromUtf8(kWallAccounts[k].user));
+                TypeInto(passwordEdit, QString::fromUtf8(kWallAccounts[k].password));
+                EXPECT_EQ(userEdit->text(), QString::fromUtf8(kWallAccounts[k].user));
+                EXPECT_EQ(passwordEdit->text(), QString::fromUtf8(kWallAccounts[k].password));
+            }
+            ui::Find<QAbstractButton>(page, QStringLiteral("m_determineBtn"))->click();
+            ASSERT_EQ(stack->currentIndex(), 0);
+        }
+        EXPECT_TRUE(ui::Seams().boxes.empty());
+        const size_t written = writes.size();
+        const size_t read = reads.size();
+        ui::Find<QAbstractButton>(page, QStringLiteral("m_applyBtn"))->click();
+        ASSERT_TRUE(WaitFor([&] { return writes.size() == written + 1; }, 60000)) << "no write answer";
+        ASSERT_TRUE(writes.back());
+        // The page reads the channel back after the write.
+        ASSERT_TRUE(WaitFor([&] { return reads.size() == read + 1; }, 60000)) << "no read after the write";
+        ASSERT_TRUE(reads.back());
+
+        WallDecoderLogin decoder(sim.Port("dec1"));
+        auto held = ReadChannels(decoder);
+        ASSERT_NE(held, nullptr);
+        const unsigned char *c = Channel(held->bytes, 0);
+        for (int k = 0; k < kCount; ++k) {
+            SCOPED_TRACE(kWallAccounts[k].device);
+            const unsigned char *source = Source(const_cast<unsigned char *>(c), k);
+            EXPECT_EQ(Get32(source + kSourceEnable), 1);
+            EXPECT_EQ(GetText(source + kUserName, kUserNameBytes).toHex(' '), users[size_t(k)].toHex(' '));
+            EXPECT_EQ(GetText(source + kPassword, kPasswordBytes).toHex(' '), passwords[size_t(k)].toHex(' '));
+        }
+    };
+    {
+        SCOPED_TRACE("dropped and retyped");
+        ASSERT_NO_FATAL_FAILURE(storeEach(true));
+    }
+    {
+        SCOPED_TRACE("opened again as the decoder gave it back");
+        ASSERT_NO_FATAL_FAILURE(storeEach(false));
+    }
+}
+
 // Channel reads kept pending by a decoder that stops answering while the
 // operator switches screens and presses Apply, and pending again while the
 // program shuts down (the sanitizer build runs this test): Apply never writes
@@ -740,7 +911,7 @@ TEST_F(TVWallSim, ReadsPendingAcrossScreenSwitchesApplyAndShutdown)
         Set32(c0 + kEnable, 1);
         Set64(c0 + kSourceCount, 2);
         Set64(c0 + kConfigNumber, 1);
-        SetText(Source(c0, 1) + kAddress, kAddressBytes, "10.4.5.6", false);
+        SetText(Source(c0, 1) + kAddress, kAddressBytes, "10.4.5.6");
         Set64(Source(c0, 1) + kRemoteChannel, 2);
         ASSERT_TRUE(decoder.Write(0, *seed));
     }

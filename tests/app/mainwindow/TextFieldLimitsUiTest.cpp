@@ -177,11 +177,11 @@ TfRun TfDecoderSource(const char *edit, std::size_t at, std::size_t width)
             unsigned char *c = Channel(read->bytes, 1);
             Set64(c + kSourceCount, 1);
             unsigned char *s = Source(c, 0);
-            SetText(s + kName, kNameBytes, "cam", true);
-            SetText(s + kAddress, kAddressBytes, "192.168.1.20", false);
+            SetText(s + kName, kNameBytes, "cam");
+            SetText(s + kAddress, kAddressBytes, "192.168.1.20");
             Set64(s + kPort, 554);
-            SetText(s + kUserName, kUserNameBytes, "viewer", false);
-            SetText(s + kPassword, kPasswordBytes, "pw", false);
+            SetText(s + kUserName, kUserNameBytes, "viewer");
+            SetText(s + kPassword, kPasswordBytes, "pw");
             page.takeChannelRecord(1, *read);
             auto *sources = Find<CMyTreeForChTour>(&page, QStringLiteral("m_treeChannelList"));
             page.onRomoteChannelModeUI(sources->model()->index(0, 0));
@@ -296,9 +296,9 @@ std::vector<TfRow> TfRows()
         {"decoder source name", int(kNameBytes) - 1, 0, false, TfDecoderSource("m_leCfgName", kName, kNameBytes)},
         {"decoder source address", int(kAddressBytes) - 1, 0, true,
          TfDecoderSource("m_leIP", kAddress, kAddressBytes)},
-        {"decoder source user", int(kUserNameBytes) - 1, 0, true,
+        {"decoder source user", int(kUserNameBytes) - 1, 0, false,
          TfDecoderSource("m_leUserName", kUserName, kUserNameBytes)},
-        {"decoder source password", int(kPasswordBytes) - 1, 0, true,
+        {"decoder source password", int(kPasswordBytes) - 1, 0, false,
          TfDecoderSource("m_lePassword", kPassword, kPasswordBytes)},
         {"tour task name", int(XMLTask::kMaxNameBytes), 0, false, TfTaskName},
         {"preset name", int(sizeof(RQ_PRESET_INFO::name)) - 1, 0, false, TfPresetName(2)},
