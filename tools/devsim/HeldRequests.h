@@ -4,10 +4,10 @@
 // one request and answers the others, or answers only MS milliseconds after
 // they came ("late COMMAND SUBTYPE MS"), as a slow one; "lift COMMAND
 // SUBTYPE" or "lift all" ends either and hands what was kept back to be
-// answered at once, as it would have been then. A request's
-// sub-type is the second word of its payload (a configuration, information,
-// ability or channel-name request's sub-type; 0 for a remote search), 0 for
-// a shorter payload. At most kMax are kept: a hanging device takes requests
+// answered at once, as it would have been then. A request's sub-type is the
+// second word of its payload (a configuration, information, ability or
+// channel-name request's sub-type; 0 for a remote search), 0 for a shorter
+// payload. At most kMax are kept: a hanging device takes requests
 // without end, and the rest go unanswered for good.
 #include "WireFrame.h"
 
@@ -55,7 +55,7 @@ private:
         Clock::time_point due; // max while held
     };
     using Kind = std::pair<uint16_t, uint32_t>;
-    // All that are held or late of a kind (or all kinds), or those due by then.
+    // Answers the kept requests that `which` picks.
     void Release(const Answer &answer, const std::function<bool(const SRequest &)> &which);
 
     std::map<Kind, std::chrono::milliseconds> m_kinds; // 0 ms: held

@@ -38,8 +38,8 @@ public:
     // whole bound from when it was asked, whatever else it answers (it may
     // hang on that kind of request alone). AnyAnswerEndsCheck: a read the
     // device may never have answered, ended by any answer, late ones and one
-    // that came since it was asked included. NothingAsked: no read was sent, and no
-    // check is out; what was given up on is still owed.
+    // that came since it was asked included. NothingAsked: no read was sent,
+    // and no check is out; what was given up on is still owed.
     void AnyAnswerEndsCheck(uint64_t check);
     void NothingAsked(uint64_t check);
     // How long the device has answered nothing while it owes an answer: for

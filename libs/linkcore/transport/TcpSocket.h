@@ -47,9 +47,9 @@ public:
     // LateAnswer that it answered the request of that token late, its caller
     // having given up, AnyAnswerEndsCheck that the check is a read the
     // device may never have answered, and NothingToAsk that no read was
-    // sent. A connection that keeps no such bound (a sub-connection's requests are never waited on
-    // through it, a P2P channel keeps its own silence check) ignores them
-    // all and asks nothing.
+    // sent. A connection that keeps no such bound (a sub-connection's
+    // requests are never waited on through it, a P2P channel keeps its own
+    // silence check) ignores them all and asks nothing.
     virtual uint64_t BeginAnswerWait(int wait_ms)
     {
         (void)wait_ms;
