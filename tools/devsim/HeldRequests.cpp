@@ -9,15 +9,18 @@ uint32_t CHeldRequests::SubTypeOf(const SFrame &frame)
     return frame.payloadSize >= 8 ? ReadU32(frame.payload + 4) : 0;
 }
 
-bool CHeldRequests::Keep(CSimConnection &conn, const SFrame &frame)
+bool CHeldRequests::Keep(CSimConnection &conn, const SFrame &frame, Clock::time_point now, bool &late)
 {
     const uint16_t command = frame.header.command;
     const uint32_t subType = SubTypeOf(frame);
-    if (!m_kinds.count({command, subType}))
+    const auto kind = m_kinds.find({command, subType});
+    if (kind == m_kinds.end())
         return false;
+    late = kind->second.count() > 0;
     if (m_requests.size() < kMax)
         m_requests.push_back({&conn, command, subType, frame.header,
-                              std::string(reinterpret_cast<const char *>(frame.payload), frame.payloadSize)});
+                              std::string(reinterpret_cast<const char *>(frame.payload), frame.payloadSize),
+                              late ? now + kind->second : Clock::time_point::max()});
     return true;
 }
 
@@ -26,30 +29,41 @@ bool CHeldRequests::Command(const std::vector<std::string> &words, const Answer 
     if (words.size() == 2 && words[0] == "lift" && words[1] == "all") {
         const bool any = !m_kinds.empty();
         m_kinds.clear();
-        Release(true, 0, 0, answer);
+        Release(answer, [](const SRequest &) { return true; });
         return any;
     }
-    uint32_t command = 0, subType = 0;
-    if (words.size() != 3 || (words[0] != "hold" && words[0] != "lift") || !ParseControlNumber(words[1], command) ||
-        command > 0xFFFF || command == cmd::kLogin || !ParseControlNumber(words[2], subType))
+    const bool late = words.size() == 4 && words[0] == "late";
+    uint32_t command = 0, subType = 0, delay_ms = 0;
+    if ((words.size() != 3 && !late) || (words[0] != "hold" && words[0] != "lift" && !late) ||
+        !ParseControlNumber(words[1], command) || command > 0xFFFF || command == cmd::kLogin ||
+        !ParseControlNumber(words[2], subType) || (late && (!ParseControlNumber(words[3], delay_ms) || delay_ms == 0)))
         return false;
-    const std::pair<uint16_t, uint32_t> kind(uint16_t(command), subType);
+    const Kind kind(uint16_t(command), subType);
     if (words[0] == "lift") {
-        const bool held = m_kinds.erase(kind) != 0;
-        Release(false, kind.first, kind.second, answer);
-        return held;
+        const bool kept = m_kinds.erase(kind) != 0;
+        Release(answer, [&](const SRequest &r) { return r.command == kind.first && r.subType == kind.second; });
+        return kept;
     }
     if (m_kinds.size() >= kMax && !m_kinds.count(kind))
         return false;
-    m_kinds.insert(kind);
+    m_kinds[kind] = std::chrono::milliseconds(delay_ms);
     return true;
 }
 
-void CHeldRequests::Release(bool all, uint16_t command, uint32_t subType, const Answer &answer)
+CHeldRequests::Clock::time_point CHeldRequests::AnswerDue(Clock::time_point now, const Answer &answer)
+{
+    Release(answer, [&](const SRequest &r) { return r.due <= now; });
+    Clock::time_point next = Clock::time_point::max();
+    for (const SRequest &r : m_requests)
+        next = std::min(next, r.due);
+    return next;
+}
+
+void CHeldRequests::Release(const Answer &answer, const std::function<bool(const SRequest &)> &which)
 {
     std::vector<SRequest> released;
     for (auto it = m_requests.begin(); it != m_requests.end();) {
-        if (all || (it->command == command && it->subType == subType)) {
+        if (which(*it)) {
             released.push_back(std::move(*it));
             it = m_requests.erase(it);
         } else {

@@ -74,8 +74,9 @@ void CSimDevice::OnFrame(CSimConnection &conn, const SFrame &frame)
     // as a device does with requests it cannot place.
     if (frame.header.command != cmd::kLogin && !ValidSession(frame.header.session))
         return;
-    if (m_held.Keep(conn, frame)) {
-        m_trace.Event("HELD", Name(), conn.Id(),
+    bool late = false;
+    if (m_held.Keep(conn, frame, ISimService::Clock::now(), late)) {
+        m_trace.Event(late ? "LATE" : "HELD", Name(), conn.Id(),
                       " cmd=" + std::to_string(frame.header.command) + " sub=" + std::to_string(m_held.SubTypeOf(frame)));
         return;
     }
@@ -179,7 +180,8 @@ bool CSimDevice::Prepare(std::string &error)
 
 ISimService::Clock::time_point CSimDevice::Tick(ISimService::Clock::time_point now)
 {
-    ISimService::Clock::time_point next = ISimService::Clock::time_point::max();
+    ISimService::Clock::time_point next =
+        m_held.AnswerDue(now, [this](CSimConnection &conn, const SFrame &frame) { Dispatch(conn, frame); });
     for (auto &service : m_services)
         next = std::min(next, service->Tick(now));
     if (m_chatter == Chatter::None)

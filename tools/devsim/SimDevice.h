@@ -86,8 +86,8 @@ public:
     ISimService::Clock::time_point Tick(ISimService::Clock::time_point now);
     // A control command for this device; false when no service took it.
     // The device itself takes "stop-reading", "silent", "junk-only",
-    // "keep-alive-only" and "behave", and holds requests ("hold COMMAND
-    // SUBTYPE", CHeldRequests).
+    // "keep-alive-only" and "behave", and holds requests or answers them
+    // late ("hold COMMAND SUBTYPE", "late COMMAND SUBTYPE MS", CHeldRequests).
     bool Command(const std::vector<std::string> &words);
     // Set by "stop-reading": the server leaves the device's connections unread.
     bool StopsReading() const { return m_stopsReading; }

@@ -29,7 +29,7 @@ int ControlSignalOnlyFunc(CDvrChannel *, unsigned char *, int, int *, void *user
 
 int AwaitControl(CDvrChannel *channel, receivedata_s &slot, int wait_ms, bool requireResult)
 {
-    CAnswerWait answer(channel->Device(), wait_ms);
+    CAnswerWait answer(channel, wait_ms);
     const int waited = KQ_LIB::WaitForSingleObjectEx(slot.event, static_cast<unsigned long>(wait_ms));
     answer.End(waited == 0);
     KQ_LIB::ResetEventEx(slot.event);

@@ -177,7 +177,7 @@ int CDevControl::Snapshot(CDvrDevice *device, int channel, std::unique_ptr<char[
     CDvrChannel *request = device->device_open_channel(kKindControl, &param);
     if (!request)
         return NET_SDK_ERR_OPEN_CHANNEL;
-    CAnswerWait answer(device, kSnapshotWait_ms);
+    CAnswerWait answer(request, kSnapshotWait_ms);
     const int waited = KQ_LIB::WaitForSingleObjectEx(slot.event, kSnapshotWait_ms);
     answer.End(waited == 0);
     KQ_LIB::ResetEventEx(slot.event);

@@ -61,7 +61,7 @@ Cdeviceconfig::Cdeviceconfig(ReplyWait wait) : m_wait(std::move(wait))
 int Cdeviceconfig::Await(CDvrChannel *channel, receivedata_s &slot, int wait_ms, bool checkResult,
                          const RequestKind &kind)
 {
-    CAnswerWait answer(channel->Device(), std::max(wait_ms, 0), kind);
+    CAnswerWait answer(channel, std::max(wait_ms, 0), kind);
     const int waited = m_wait(slot.event, static_cast<unsigned long>(std::max(wait_ms, 0)));
     answer.End(waited == 0);
     KQ_LIB::ResetEventEx(slot.event);

@@ -26,8 +26,9 @@ int ClampedChannelCount(const DvrDeviceInfo &info)
     return static_cast<int>(std::min<uint64_t>(total, CDvrDevice::kMaxChannels));
 }
 
-// The reads a question may be, in the order they are tried: reads of every
-// login, which change nothing.
+// The reads a check may be, in the order they are tried: reads of every
+// login, which change nothing. The first is asked too when the device
+// answered none of them.
 constexpr RequestKind kCheckReadKinds[] = {
     {kCmdDeviceInfo, 0, -1},
     {kCmdChannelNameRead, 36, -1},
@@ -73,7 +74,7 @@ CDvrDevice::~CDvrDevice()
         }
     }
     // Out of the query list before the list lets go of its entries.
-    EndQuestions();
+    EndChecks();
     for (ChannelTable *table : {&m_live, &m_download, &m_playback})
         for (CDvrChannel *&channel : table->entries)
             if (CDvrChannel *c = std::exchange(channel, nullptr))
@@ -420,7 +421,7 @@ void CDvrDevice::Detach(CTcpSocket *connection)
 
 void CDvrDevice::device_close()
 {
-    EndQuestions();
+    EndChecks();
     StopHeartbeatThread();
     std::vector<CTcpSocket *> connections;
     {
@@ -457,64 +458,138 @@ CDvrDevice::CheckRead *CDvrDevice::CheckReadOf(const RequestKind &kind, bool exa
 
 void CDvrDevice::BeginOwed(const RequestKind &kind)
 {
-    std::lock_guard<std::mutex> lock(m_questionMutex);
+    std::lock_guard<std::mutex> lock(m_checkMutex);
     if (CheckRead *read = CheckReadOf(kind, false))
         ++read->waiting;
 }
 
-void CDvrDevice::EndOwed(const RequestKind &kind, bool answered)
+void CDvrDevice::EndOwed(const CDvrChannel &channel, const RequestKind &kind, bool answered, uint64_t token)
 {
-    std::lock_guard<std::mutex> lock(m_questionMutex);
+    std::lock_guard<std::mutex> lock(m_checkMutex);
     if (CheckRead *read = CheckReadOf(kind, false)) {
         --read->waiting;
         read->givenUp = !answered;
     }
+    if (!answered && !m_checksEnded)
+        RememberGivenUpLocked({channel.Kind(), channel.RequestId(), kind, token});
+}
+
+void CDvrDevice::RememberGivenUpLocked(const GivenUp &given)
+{
+    if (m_givenUp.size() >= kMaxGivenUp)
+        m_givenUp.pop_front();
+    m_givenUp.push_back(given);
+    m_givenUpCount.store(m_givenUp.size());
 }
 
 void CDvrDevice::NoteAnsweredRead(const RequestKind &kind)
 {
-    std::lock_guard<std::mutex> lock(m_questionMutex);
+    std::lock_guard<std::mutex> lock(m_checkMutex);
     if (CheckRead *read = CheckReadOf(kind, true))
         read->answered = true;
 }
 
-void CDvrDevice::AskStillAnswering(uint64_t question)
+void CDvrDevice::NoteReply(int kind, uint32_t key)
 {
-    const RequestKind *read = nullptr;
+    if (m_givenUpCount.load() == 0)
+        return;
+    // A control reply carries the request id plus one.
+    const uint32_t requestId = kind == kKindControl ? key - 1 : key;
+    uint64_t token;
     {
-        std::lock_guard<std::mutex> lock(m_questionMutex);
-        if (m_questionsEnded)
+        std::lock_guard<std::mutex> lock(m_checkMutex);
+        const auto late = std::find_if(m_givenUp.begin(), m_givenUp.end(), [&](const GivenUp &given) {
+            return given.kind == kind && given.requestId == requestId;
+        });
+        if (late == m_givenUp.end())
             return;
-        for (size_t i = 0; i < kCheckReads && !read; ++i) {
+        if (CheckRead *read = CheckReadOf(late->what, false))
+            read->givenUp = false;
+        if (CheckRead *read = CheckReadOf(late->what, true))
+            read->answered = true;
+        token = late->token;
+        m_givenUp.erase(late);
+        m_givenUpCount.store(m_givenUp.size());
+    }
+    m_main->LateAnswer(token);
+}
+
+void CDvrDevice::DropCheckLocked()
+{
+    if (m_check.number == 0 || m_check.answered)
+        return;
+    CheckRead &state = m_checkReads[m_check.read];
+    --state.waiting;
+    state.givenUp = true;
+    if (m_check.channel)
+        RememberGivenUpLocked({kKindQuery, m_check.channel->RequestId(), kCheckReadKinds[m_check.read], 0});
+}
+
+void CDvrDevice::AskStillAnswering(uint64_t check)
+{
+    constexpr size_t kNone = kCheckReads;
+    size_t read = kNone;
+    bool anyAnswerEnds = false;
+    CDvrChannel *replaced = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_checkMutex);
+        if (m_checksEnded)
+            return;
+        for (size_t i = 0; i < kCheckReads && read == kNone; ++i) {
             const CheckRead &state = m_checkReads[i];
             if (state.answered && !state.givenUp && state.waiting == 0)
-                read = &kCheckReadKinds[i];
+                read = i;
+        }
+        // None answered that the device does not owe now: the device
+        // information, which any answer ends, unless it is owed too.
+        if (read == kNone && m_checkReads[0].waiting == 0 && !m_checkReads[0].givenUp) {
+            read = 0;
+            anyAnswerEnds = true;
+        }
+        if (read != kNone) {
+            DropCheckLocked();
+            replaced = std::exchange(m_check.channel, nullptr);
+            m_check = Check{check, read, false, nullptr};
+            ++m_checkReads[read].waiting;
         }
     }
-    if (!read) {
-        // Nothing that could not hang with the rest: the device's next
-        // answer, to whatever it owes, settles the question.
-        m_main->NothingToAsk(question);
+    if (replaced) {
+        replaced->channel_close();
+        replaced->channel_decRef();
+    }
+    if (read == kNone) {
+        // Nothing that could not hang with the rest: what was given up on
+        // stays owed until the device answers another caller or it.
+        m_main->NothingToAsk(check);
         return;
     }
+    if (anyAnswerEnds)
+        m_main->AnyAnswerEndsCheck(check);
+    const RequestKind &kind = kCheckReadKinds[read];
     afk_search_channel_param_s param;
-    param.callback = OnStillAnswering;
-    param.user = reinterpret_cast<void *>(static_cast<uintptr_t>(question));
-    param.channel = read->channel;
+    param.callback = OnCheckAnswer;
+    param.user = reinterpret_cast<void *>(static_cast<uintptr_t>(check));
+    param.channel = kind.channel;
     param.querySubType = kQueryConfig;
-    param.command = read->command;
-    param.configSubType = read->subType;
+    param.command = kind.command;
+    param.configSubType = kind.subType;
     CDvrChannel *asked = device_open_channel(kKindQuery, &param);
-    // Not sent: the question counts all the same, from when the connection
-    // asked it, so a device that cannot be asked is dropped as one that does
-    // not answer.
-    if (!asked)
-        return;
-    CDvrChannel *done;
+    CDvrChannel *done = asked;
     {
-        std::lock_guard<std::mutex> lock(m_questionMutex);
-        // The one before was answered: only one is out at a time.
-        done = m_questionsEnded ? asked : std::exchange(m_question, asked);
+        std::lock_guard<std::mutex> lock(m_checkMutex);
+        if (m_check.number == check) {
+            if (!asked) {
+                // Not sent: the check counts all the same, from when the
+                // connection asked for it, so a device that cannot be asked
+                // is dropped as one that does not answer.
+                if (!m_check.answered)
+                    --m_checkReads[read].waiting;
+                m_check = Check{};
+            } else if (!m_checksEnded) {
+                m_check.channel = asked;
+                done = nullptr;
+            }
+        }
     }
     if (done) {
         done->channel_close();
@@ -522,25 +597,40 @@ void CDvrDevice::AskStillAnswering(uint64_t question)
     }
 }
 
-int CDvrDevice::OnStillAnswering(CDvrChannel *channel, unsigned char *, int, int *, void *user)
+int CDvrDevice::OnCheckAnswer(CDvrChannel *channel, unsigned char *, int, int *, void *user)
 {
     // Whatever the device answers, refusals included, it answers.
-    channel->Device()->MainTransport()->StillAnswering(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(user)));
+    channel->Device()->CheckAnswered(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(user)));
     return 0;
 }
 
-void CDvrDevice::EndQuestions()
+void CDvrDevice::CheckAnswered(uint64_t check)
 {
-    CDvrChannel *question;
     {
-        std::lock_guard<std::mutex> lock(m_questionMutex);
-        m_questionsEnded = true;
-        question = std::exchange(m_question, nullptr);
+        std::lock_guard<std::mutex> lock(m_checkMutex);
+        if (m_check.number == check && !m_check.answered) {
+            m_check.answered = true;
+            CheckRead &state = m_checkReads[m_check.read];
+            --state.waiting;
+            state.givenUp = false;
+            state.answered = true;
+        }
+    }
+    m_main->CheckAnswered(check);
+}
+
+void CDvrDevice::EndChecks()
+{
+    CDvrChannel *check;
+    {
+        std::lock_guard<std::mutex> lock(m_checkMutex);
+        m_checksEnded = true;
+        check = std::exchange(m_check.channel, nullptr);
     }
     // Waits for an answer being told on another thread.
-    if (question) {
-        question->channel_close();
-        question->channel_decRef();
+    if (check) {
+        check->channel_close();
+        check->channel_decRef();
     }
 }
 

@@ -100,21 +100,31 @@ public:
 
     // The main connection's answer bound wants to know whether the device
     // still answers, a caller having given up on an answer: sends, without
-    // waiting for it, a read that changes nothing and tells its answer to the
-    // connection as that question's. The read is one of a fixed few every
+    // waiting for it, a read that changes nothing and tells its answer to
+    // the connection as that check's. The read is one of a fixed few every
     // login makes (the device information, the channel names) that the
     // device answered on this login and owes none of now (neither waited for
-    // nor given up on and not answered since): a device that hangs on one
-    // kind of request is never asked that kind. When none is left, nothing
-    // is asked and the connection is told so. Nothing is asked once
-    // device_close has begun, and once it has returned no answer is told.
-    void AskStillAnswering(uint64_t question);
+    // nor given up on and not answered since), which the device then owes
+    // for the bound whatever else it answers: a device that hangs on one
+    // kind of request is never asked that kind. When none is, the device
+    // information is asked if it is not owed now, and any answer ends that
+    // check; when it is owed too, nothing is asked and the connection is told
+    // so. Nothing is asked once device_close has begun, and once it has
+    // returned no answer is told.
+    void AskStillAnswering(uint64_t check);
     // A request on the main connection that a caller waits for, from its
-    // sending to the end of the wait, answered or not.
+    // sending to the end of the wait, answered or not. A request given up on
+    // is remembered with the connection's token of the wait (the last
+    // kMaxGivenUp of them) until its late answer.
     void BeginOwed(const RequestKind &kind);
-    void EndOwed(const RequestKind &kind, bool answered);
+    void EndOwed(const CDvrChannel &channel, const RequestKind &kind, bool answered, uint64_t token);
     // A configuration read the device answered.
     void NoteAnsweredRead(const RequestKind &kind);
+    // A reply on the main connection for a channel of that kind (query,
+    // configuration write or control) under that key, as GetChannel finds
+    // it, whether or not the channel is still open: the late answer of a
+    // request given up on is told to the connection.
+    void NoteReply(int kind, uint32_t key);
 
     CTcpSocket *MainTransport() const { return m_main; }
     uint32_t NextRequestId() { return m_requestCounter.fetch_add(1); }
@@ -172,9 +182,10 @@ private:
     // Registers, sends, and unregisters again when the send failed.
     CDvrChannel *RegisterAndSend(CDvrChannel *channel, const std::vector<uint8_t> &frame);
     static void Detach(CTcpSocket *connection);
-    static int OnStillAnswering(CDvrChannel *channel, unsigned char *data, int length, int *result, void *user);
-    // Closes the question asked last; none is asked after it.
-    void EndQuestions();
+    static int OnCheckAnswer(CDvrChannel *channel, unsigned char *data, int length, int *result, void *user);
+    void CheckAnswered(uint64_t check);
+    // Closes the check asked last; none is asked after it.
+    void EndChecks();
 
     const long m_handle;
     KQ_LIB::AtomicCount m_refs{1};
@@ -210,23 +221,43 @@ private:
     std::atomic<int> m_subConnResult{0};
     std::atomic<int> m_talkResult{0};
 
-    // What the device did with one of the reads a question may be.
+    // What the device did with one of the reads a check may be.
     struct CheckRead {
         bool answered = false; // on this login
         bool givenUp = false;  // a caller gave up on it and none was answered since
-        int waiting = 0;       // callers waiting for it now
+        int waiting = 0;       // callers waiting for it now, the check out included
     };
     static constexpr size_t kCheckReads = 2;
     // The read of the request's command and sub-type, and with exact of its
     // channel too, null for any other request. A read is owed whatever the
     // channel (a device that hangs on one channel's may hang on the others'),
-    // answered for the channel the question asks.
+    // answered for the channel the check asks.
     CheckRead *CheckReadOf(const RequestKind &kind, bool exact);
+    // A request given up on: the list its channel was in, its request id,
+    // what it asked and the connection's token of its wait (0 for a check).
+    struct GivenUp {
+        int kind;
+        uint32_t requestId;
+        RequestKind what;
+        uint64_t token;
+    };
+    static constexpr size_t kMaxGivenUp = 64;
+    // Drops the oldest when kMaxGivenUp are remembered.
+    void RememberGivenUpLocked(const GivenUp &given);
+    // The device no longer waits for the check out: it was given up on.
+    void DropCheckLocked();
 
-    std::mutex m_questionMutex; // guards the three below
-    CDvrChannel *m_question = nullptr; // the question asked last, with its table's reference
-    bool m_questionsEnded = false;
+    std::mutex m_checkMutex; // guards the members below it
+    struct Check {
+        uint64_t number = 0; // the connection's number, 0 for none
+        size_t read = 0;     // in the check reads
+        bool answered = false;
+        CDvrChannel *channel = nullptr; // once sent, with its table's reference
+    } m_check; // the check asked last
+    bool m_checksEnded = false;
     std::array<CheckRead, kCheckReads> m_checkReads{};
+    std::list<GivenUp> m_givenUp; // oldest first
+    std::atomic<size_t> m_givenUpCount{0};
 
     // ---- Live video, talk, control requests, alarms, snapshots, heartbeat.
     CDvrChannel *OpenLive(afk_media_channel_param_s &param);

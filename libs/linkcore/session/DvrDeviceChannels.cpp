@@ -238,6 +238,7 @@ bool CDvrDevice::SendOnTalkConnection(const Frame &frame)
 
 void CDvrDevice::DeliverSnapshotPacket(uint32_t requestId, unsigned char *payload, int length)
 {
+    NoteReply(kKindControl, requestId);
     auto *asked = static_cast<CDvrControlChannel *>(GetChannel(kKindControl, requestId, 0));
     if (asked && asked->ControlKind() != kControlSnapshot) {
         asked->channel_decRef();

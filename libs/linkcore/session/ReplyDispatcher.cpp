@@ -101,6 +101,13 @@ void Deliver(CDvrDevice &device, const DvrFrameHeader &header, char *frame, int 
     const uint32_t key = route->key == Key::RequestId ? header.requestId
                          : route->key == Key::Channel ? header.channel
                                                       : 0;
+    // An answer whose caller gave up counts, whether its channel is still
+    // open or not.
+    if (route->key == Key::RequestId) {
+        if (AnswersReadsToo(header.command))
+            device.NoteReply(kKindQuery, key);
+        device.NoteReply(route->kind, key);
+    }
     CDvrChannel *channel = nullptr;
     if (AnswersReadsToo(header.command))
         channel = device.GetChannel(kKindQuery, key, kQueryConfig);

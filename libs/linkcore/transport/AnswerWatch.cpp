@@ -6,62 +6,84 @@ uint64_t CAnswerWatch::Begin(int64_t now, int wait_ms)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     const uint64_t token = m_nextToken++;
-    m_waits.emplace(token, now + std::max(0, wait_ms - m_bound_ms));
+    m_owed.emplace(token, Owed{now + std::max(0, wait_ms - m_bound_ms), false});
     return token;
 }
 
 uint64_t CAnswerWatch::End(uint64_t token, bool answered, int64_t now)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    const auto wait = m_waits.find(token);
-    if (wait == m_waits.end())
+    const auto owed = m_owed.find(token);
+    if (owed == m_owed.end() || owed->second.givenUp)
         return 0;
-    m_waits.erase(wait);
     if (answered) {
-        m_lastAnswer = std::max(m_lastAnswer, now);
-        if (m_anyAnswerSettles)
-            m_question = 0;
+        m_owed.erase(owed);
+        AnswerLocked(now);
         return 0;
     }
-    if (m_question != 0)
+    owed->second.givenUp = true;
+    if (m_check != 0)
         return 0;
-    m_question = ++m_lastQuestion;
-    m_questionSince = now;
-    m_anyAnswerSettles = false;
-    return m_question;
+    m_check = ++m_lastCheck;
+    m_checkSince = now;
+    m_anyAnswerEndsCheck = false;
+    return m_check;
 }
 
-void CAnswerWatch::QuestionAnswered(uint64_t question, int64_t now)
+void CAnswerWatch::AnswerLocked(int64_t now)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (question == 0 || question != m_question)
-        return;
     m_lastAnswer = std::max(m_lastAnswer, now);
-    m_question = 0;
+    for (auto it = m_owed.begin(); it != m_owed.end();)
+        it = it->second.givenUp ? m_owed.erase(it) : std::next(it);
+    if (m_anyAnswerEndsCheck)
+        m_check = 0;
 }
 
-void CAnswerWatch::NothingAsked(uint64_t question)
+void CAnswerWatch::LateAnswer(uint64_t token)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (question == 0 || question != m_question)
+    // One still waited for was given up on in the same moment: answered all the same.
+    m_owed.erase(token);
+    if (m_anyAnswerEndsCheck)
+        m_check = 0;
+}
+
+void CAnswerWatch::CheckAnswered(uint64_t check, int64_t now)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    AnswerLocked(now);
+    if (check != 0 && check == m_check)
+        m_check = 0;
+}
+
+void CAnswerWatch::AnyAnswerEndsCheck(uint64_t check)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (check == 0 || check != m_check)
         return;
-    if (m_lastAnswer >= m_questionSince)
-        m_question = 0;
-    else
-        m_anyAnswerSettles = true;
+    m_anyAnswerEndsCheck = true;
+    if (m_lastAnswer >= m_checkSince)
+        m_check = 0;
+}
+
+void CAnswerWatch::NothingAsked(uint64_t check)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (check != 0 && check == m_check)
+        m_check = 0;
 }
 
 int64_t CAnswerWatch::Silent_ms(int64_t now) const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     int64_t silent = 0;
-    if (!m_waits.empty()) {
+    if (!m_owed.empty()) {
         int64_t oldest = INT64_MAX;
-        for (const auto &wait : m_waits)
-            oldest = std::min(oldest, wait.second);
+        for (const auto &owed : m_owed)
+            oldest = std::min(oldest, owed.second.countsFrom);
         silent = now - std::max(oldest, m_lastAnswer);
     }
-    if (m_question != 0)
-        silent = std::max(silent, now - m_questionSince);
+    if (m_check != 0)
+        silent = std::max(silent, now - m_checkSince);
     return std::max<int64_t>(0, silent);
 }

@@ -13,9 +13,10 @@
 //                          (default 30,000: longer than the longest wait of
 //                          one request, 20 s for a download's record search;
 //                          a caller that waits longer gives the device that
-//                          long). Once a caller gives up, the device is asked
-//                          a read that changes nothing and owes that answer
-//                          instead, a whole bound, one question at a time;
+//                          long). A request given up on stays owed until the
+//                          device answers another caller, the check or that
+//                          request, and the device is asked a read that
+//                          changes nothing, one check at a time;
 //                          bytes, keep-alives and stream frames are no
 //                          answer.
 // A broken connection is reported as any other disconnect. A value that is

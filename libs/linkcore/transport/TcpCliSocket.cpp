@@ -93,14 +93,24 @@ uint64_t CTcpCliSocket::EndAnswerWait(uint64_t token, bool answered)
     return m_answers.End(token, answered, LinkNowMs());
 }
 
-void CTcpCliSocket::StillAnswering(uint64_t question)
+void CTcpCliSocket::CheckAnswered(uint64_t check)
 {
-    m_answers.QuestionAnswered(question, LinkNowMs());
+    m_answers.CheckAnswered(check, LinkNowMs());
 }
 
-void CTcpCliSocket::NothingToAsk(uint64_t question)
+void CTcpCliSocket::LateAnswer(uint64_t token)
 {
-    m_answers.NothingAsked(question);
+    m_answers.LateAnswer(token);
+}
+
+void CTcpCliSocket::AnyAnswerEndsCheck(uint64_t check)
+{
+    m_answers.AnyAnswerEndsCheck(check);
+}
+
+void CTcpCliSocket::NothingToAsk(uint64_t check)
+{
+    m_answers.NothingAsked(check);
 }
 
 int CTcpCliSocket::onDisconnect(int object, int conn)

@@ -46,8 +46,10 @@ public:
     int Heartbeat() override { return CvTCPClient::Heartbeat(); }
     uint64_t BeginAnswerWait(int wait_ms) override;
     uint64_t EndAnswerWait(uint64_t token, bool answered) override;
-    void StillAnswering(uint64_t question) override;
-    void NothingToAsk(uint64_t question) override;
+    void CheckAnswered(uint64_t check) override;
+    void LateAnswer(uint64_t token) override;
+    void AnyAnswerEndsCheck(uint64_t check) override;
+    void NothingToAsk(uint64_t check) override;
 
     static int InitNetwork() { return ICvObject::Startup(); }
     static int ClearNetwork() { return ICvObject::Cleanup(); }

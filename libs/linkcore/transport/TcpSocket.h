@@ -41,13 +41,15 @@ public:
     // caller's wait of wait_ms begins (the token ends it) and ends, answered
     // or not. A connection may break when the device owes an answer and
     // answers nothing (LinkTimeouts). EndAnswerWait gives the number of a
-    // question (else 0) when the caller gave up and the device is to be
-    // asked, with a read that changes nothing, whether it still answers;
-    // StillAnswering tells the connection it answered that question, and
-    // NothingToAsk that no such read could be asked. A connection that keeps
-    // no such bound (a sub-connection's requests are never waited on through
-    // it, a P2P channel keeps its own silence check) ignores all four and
-    // asks nothing.
+    // check (else 0) when the caller gave up and the device is to be asked,
+    // with a read that changes nothing, whether it still answers;
+    // CheckAnswered tells the connection the device answered that check,
+    // LateAnswer that it answered the request of that token late, its caller
+    // having given up, AnyAnswerEndsCheck that the check is a read the
+    // device may never have answered, and NothingToAsk that no read was
+    // sent. A connection that keeps no such bound (a sub-connection's
+    // requests are never waited on through it, a P2P channel keeps its own
+    // silence check) ignores them all and asks nothing.
     virtual uint64_t BeginAnswerWait(int wait_ms)
     {
         (void)wait_ms;
@@ -59,6 +61,8 @@ public:
         (void)answered;
         return 0;
     }
-    virtual void StillAnswering(uint64_t question) { (void)question; }
-    virtual void NothingToAsk(uint64_t question) { (void)question; }
+    virtual void CheckAnswered(uint64_t check) { (void)check; }
+    virtual void LateAnswer(uint64_t token) { (void)token; }
+    virtual void AnyAnswerEndsCheck(uint64_t check) { (void)check; }
+    virtual void NothingToAsk(uint64_t check) { (void)check; }
 };

@@ -29,10 +29,8 @@ protected:
 
     void SetUp() override
     {
-        // A question a test leaves unanswered must not drop the device before
-        // the test ends: the answer bound is tested on its own.
         LinkTimeouts bounds;
-        bounds.answerSilence_ms = 3600 * 1000;
+        bounds.answerSilence_ms = answerBound_ms;
         SetLinkTimeoutsForTest(&bounds);
         auto *connection = new CTcpCliSocket;
         SetLinkTimeoutsForTest(nullptr);
@@ -43,10 +41,10 @@ protected:
         info.words[1] = 4;
         device = new CDvrDevice(kHandle, info, connection, "127.0.0.1", peer.Port(), "admin", Disconnected, this);
         device->SetSessionId(kSession);
-        // As after a login that read the device information and the channel
-        // names.
-        device->NoteAnsweredRead({1020, 0, -1});
-        device->NoteAnsweredRead({1048, 36, -1});
+        if (loginReadsAnswered) {
+            device->NoteAnsweredRead({1020, 0, -1});
+            device->NoteAnsweredRead({1048, 36, -1});
+        }
         connection->SetCallBack(OnDisconnect, OnOtherPacket, nullptr, device);
     }
     void TearDown() override
@@ -72,16 +70,23 @@ protected:
 
     // A caller gave up on an answer: the next request asks the device whether
     // it still answers, with that read (by default the device information),
-    // left unanswered here.
-    void ExpectQuestion(uint16_t command = 1020, uint32_t subType = 0)
+    // left unanswered here. The request, for a test that answers it.
+    Request ExpectQuestion(uint16_t command = 1020, uint32_t subType = 0)
     {
-        const Request question = ReadRequest();
+        Request question = ReadRequest();
         EXPECT_EQ(question.header.command, command) << "the device was not asked whether it still answers";
         EXPECT_EQ(question.payload.size() >= 8 ? ReadLe32(question.payload.data() + 4) : 0xFFFFFFFFu, subType);
+        return question;
     }
 
     static void Disconnected(CDvrDevice *, void *self) { ++static_cast<DeviceOverLoopback *>(self)->disconnects; }
 
+    // A check a test leaves unanswered must not drop the device before the
+    // test ends: the answer bound is tested on its own.
+    int answerBound_ms = 3600 * 1000;
+    // As after a login that read the device information and the channel
+    // names; off: a bare login, as a client of the library makes it.
+    bool loginReadsAnswered = true;
     LoopbackPeer peer;
     int conn = -1;
     CDvrDevice *device = nullptr;

@@ -13,6 +13,9 @@
 #include "transport/LinkTimeouts.h"
 #include "transport/TcpCliSocket.h"
 
+#include "session/DevControl.h"
+
+#include "DeviceOverLoopback.h"
 #include "DisconnectReports.h"
 #include "RawDevice.h"
 
@@ -84,75 +87,92 @@ TEST(FrameAssembler, KnowsSinceWhenAFrameIsIncomplete)
     SetLinkClockForTest(nullptr);
 }
 
-// What the device owes, as seen at each step: requests awaited, answered or
-// given up on, and the question a give-up asks, against a clock of the
-// test's own and the default bound of 30 s.
-TEST(AnswerWatch, CountsOnlyAnswersAndAsksOneQuestionAtATimeOnceACallerGivesUp)
+// What the device owes, as seen at each step: requests awaited, answered,
+// given up on or answered late, and the check a give-up asks, against a
+// clock of the test's own and the default bound of 30 s.
+TEST(AnswerWatch, CountsOnlyAnswersAndAsksOneCheckAtATimeOnceACallerGivesUp)
 {
     constexpr int kBound_ms = 30000;
     struct Step {
-        enum { Begin, Answered, GaveUp, QuestionAnswered, NothingAsked, Check } what;
+        enum { Begin, Answered, GaveUp, Late, CheckAnswered, AnyAnswerEnds, NothingAsked, Check } what;
         int64_t now;
-        int request;   // Begin, Answered, GaveUp: the test's number of the request;
-                       // QuestionAnswered, NothingAsked: the test's number of the question (1 the first asked)
-        int64_t value; // Begin: the caller's wait; GaveUp: 1 when a question is to be asked; Check: the silence
+        int request;   // Begin, Answered, GaveUp, Late: the test's number of the request;
+                       // CheckAnswered, AnyAnswerEnds, NothingAsked: the test's number of the check (1 the first)
+        int64_t value; // Begin: the caller's wait; GaveUp: 1 when a check is to be asked; Check: the silence
     };
     const auto begin = [](int64_t now, int request, int wait_ms) { return Step{Step::Begin, now, request, wait_ms}; };
     const auto answered = [](int64_t now, int request) { return Step{Step::Answered, now, request, 0}; };
     const auto gaveUp = [](int64_t now, int request, bool asks) { return Step{Step::GaveUp, now, request, asks}; };
-    const auto questionAnswered = [](int64_t now, int question = 1) {
-        return Step{Step::QuestionAnswered, now, question, 0};
-    };
-    const auto nothingAsked = [](int64_t now, int question = 1) { return Step{Step::NothingAsked, now, question, 0}; };
-    const auto check = [](int64_t now, int64_t silent) { return Step{Step::Check, now, 0, silent}; };
+    const auto late = [](int64_t now, int request) { return Step{Step::Late, now, request, 0}; };
+    const auto checkAnswered = [](int64_t now, int check = 1) { return Step{Step::CheckAnswered, now, check, 0}; };
+    const auto anyAnswerEnds = [](int64_t now, int check = 1) { return Step{Step::AnyAnswerEnds, now, check, 0}; };
+    const auto nothingAsked = [](int64_t now, int check = 1) { return Step{Step::NothingAsked, now, check, 0}; };
+    const auto silent = [](int64_t now, int64_t ms) { return Step{Step::Check, now, 0, ms}; };
     const struct {
         const char *name;
         std::vector<Step> steps;
     } cases[] = {
-        {"an idle device owes nothing, however long it is quiet", {check(1000000, 0)}},
+        {"an idle device owes nothing, however long it is quiet", {silent(1000000, 0)}},
         {"a request waited for counts from when it went out",
-         {begin(5000, 1, 8000), check(5000, 0), check(9000, 4000)}},
-        {"an answered request owes nothing", {begin(5000, 1, 8000), answered(6000, 1), check(90000, 0)}},
+         {begin(5000, 1, 8000), silent(5000, 0), silent(9000, 4000)}},
+        {"an answered request owes nothing", {begin(5000, 1, 8000), answered(6000, 1), silent(90000, 0)}},
         {"an answer to another request restarts the count of one still waited for",
-         {begin(5000, 1, 20000), begin(6000, 2, 8000), answered(9000, 2), check(20000, 11000)}},
-        {"a caller that gives up has the device asked, the question owed a whole bound from then",
-         {begin(5000, 1, 8000), gaveUp(13000, 1, true), check(42999, 29999), check(43000, 30000)}},
-        {"an answered question forgives the request given up on",
-         {begin(5000, 1, 8000), gaveUp(13000, 1, true), questionAnswered(13050), check(1000000, 0)}},
-        {"one question at a time; once it is answered, the next give-up asks again",
+         {begin(5000, 1, 20000), begin(6000, 2, 8000), answered(9000, 2), silent(20000, 11000)}},
+        {"a request given up on is owed from when it went out, and the check from when it was asked",
+         {begin(5000, 1, 8000), gaveUp(13000, 1, true), silent(34999, 29999), silent(35000, 30000),
+          silent(43000, 38000)}},
+        {"the check's answer settles the request given up on",
+         {begin(5000, 1, 8000), gaveUp(13000, 1, true), checkAnswered(13050), silent(1000000, 0)}},
+        {"another caller's answer settles the request given up on but not the check, owed a whole bound",
+         {begin(5000, 1, 8000), begin(6000, 2, 20000), gaveUp(13000, 1, true), answered(14000, 2),
+          silent(42999, 29999), silent(43000, 30000)}},
+        {"one check at a time, whatever the device answers meanwhile; once answered, the next give-up asks again",
          {begin(5000, 1, 8000), begin(6000, 2, 8000), gaveUp(13000, 1, true), gaveUp(14000, 2, false),
-          check(20000, 7000), questionAnswered(20000), check(100000, 0), begin(200000, 3, 1000),
-          gaveUp(201000, 3, true), check(202000, 1000)}},
-        {"answers to other requests leave the question owed, and no other is asked meanwhile",
-         {begin(5000, 1, 8000), gaveUp(13000, 1, true), begin(14000, 2, 1000), answered(15000, 2),
-          begin(20000, 3, 1000), gaveUp(21000, 3, false), begin(30000, 4, 1000), answered(30500, 4),
-          check(42999, 29999), check(43000, 30000)}},
-        {"an answer to an earlier question settles nothing",
-         {begin(0, 1, 1000), gaveUp(1000, 1, true), questionAnswered(2000, 1), begin(3000, 2, 1000),
-          gaveUp(4000, 2, true), questionAnswered(5000, 1), check(34000, 30000), questionAnswered(34000, 2),
-          check(100000, 0)}},
-        {"nothing could be asked: the device's next answer settles the question",
-         {begin(5000, 1, 8000), gaveUp(13000, 1, true), nothingAsked(13000), check(20000, 7000),
-          begin(20000, 2, 1000), answered(20500, 2), check(1000000, 0)}},
-        {"nothing could be asked and the device answers nothing: owed a whole bound",
-         {begin(5000, 1, 8000), gaveUp(13000, 1, true), nothingAsked(13000), check(43000, 30000)}},
-        {"an answer that came between the give-up and the finding that nothing could be asked settles it",
+          silent(20000, 15000), begin(21000, 3, 1000), answered(21500, 3), begin(22000, 4, 1000),
+          gaveUp(23000, 4, false), silent(30000, 17000), checkAnswered(30000), silent(100000, 0),
+          begin(200000, 5, 1000), gaveUp(201000, 5, true), silent(202000, 2000)}},
+        {"an answer to an earlier check is an answer, and settles no later check",
+         {begin(0, 1, 1000), gaveUp(1000, 1, true), checkAnswered(2000, 1), begin(3000, 2, 1000),
+          gaveUp(4000, 2, true), checkAnswered(5000, 1), silent(33999, 29999), silent(34000, 30000),
+          checkAnswered(34000, 2), silent(100000, 0)}},
+        {"nothing asked: the request given up on is owed until its own late answer",
+         {begin(0, 1, 5000), gaveUp(5000, 1, true), nothingAsked(5000), silent(29000, 29000), late(29000, 1),
+          silent(1000000, 0)}},
+        {"nothing asked and no answer: dropped a bound after the request went out",
+         {begin(0, 1, 8000), gaveUp(8000, 1, true), nothingAsked(8000), silent(29999, 29999),
+          silent(30000, 30000)}},
+        {"nothing asked: no check is out, so the next give-up asks again",
+         {begin(0, 1, 1000), gaveUp(1000, 1, true), nothingAsked(1000), begin(2000, 2, 1000),
+          gaveUp(3000, 2, true), silent(3000, 3000)}},
+        {"a check any answer ends: another caller's answer ends it",
+         {begin(5000, 1, 8000), begin(6000, 2, 20000), gaveUp(13000, 1, true), anyAnswerEnds(13000),
+          silent(20000, 15000), answered(21000, 2), silent(1000000, 0)}},
+        {"a check any answer ends: an answer between the give-up and the sending ends it",
          {begin(5000, 1, 8000), begin(6000, 2, 8000), gaveUp(13000, 1, true), answered(13000, 2),
-          check(13000, 0), nothingAsked(13010), check(1000000, 0)}},
+          silent(13000, 0), anyAnswerEnds(13010), silent(1000000, 0)}},
+        {"a check any answer ends: a late answer ends it, and no answer drops the device",
+         {begin(0, 1, 8000), gaveUp(8000, 1, true), anyAnswerEnds(8000), late(25000, 1), silent(1000000, 0),
+          begin(2000000, 2, 8000), gaveUp(2008000, 2, true), anyAnswerEnds(2008000, 2), silent(2030000, 30000)}},
+        {"a late answer settles its own request alone: a device slower than the bound is dropped",
+         {begin(0, 1, 8000), begin(1000, 2, 8000), begin(2000, 3, 40000), gaveUp(8000, 1, true),
+          nothingAsked(8000), gaveUp(9000, 2, true), nothingAsked(9000, 2), late(20000, 1), silent(30999, 29999),
+          silent(31000, 30000)}},
+        {"a late answer of a request given up on the moment it came settles it, and asks nothing",
+         {begin(0, 1, 8000), late(8000, 1), gaveUp(8000, 1, false), silent(1000000, 0)}},
         {"a device slow by 29 s on every answer stays",
-         {begin(0, 1, 8000), gaveUp(8000, 1, true), check(37000, 29000), questionAnswered(37000),
-          check(37000, 0)}},
+         {begin(0, 1, 8000), gaveUp(8000, 1, true), silent(29000, 29000), late(29000, 1), silent(29000, 21000),
+          checkAnswered(37000), silent(37000, 0)}},
         {"a caller that waits longer than the bound gives the device the whole wait",
-         {begin(0, 1, 300000), check(250000, 0), answered(250000, 1), check(260000, 0)}},
+         {begin(0, 1, 300000), silent(250000, 0), answered(250000, 1), silent(260000, 0)}},
         {"and the device owes the answer when that wait is over",
-         {begin(0, 1, 300000), check(299000, 29000), check(300000, 30000)}},
+         {begin(0, 1, 300000), silent(299000, 29000), silent(300000, 30000)}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         CAnswerWatch watch(kBound_ms);
         std::map<int, uint64_t> tokens;
-        std::vector<uint64_t> questions; // as the watch numbered them
-        const auto question = [&](int number) { return number <= int(questions.size()) ? questions[number - 1] : 0; };
+        std::vector<uint64_t> checks; // as the watch numbered them
+        const auto check = [&](int number) { return number <= int(checks.size()) ? checks[number - 1] : 0; };
         for (const Step &step : c.steps) {
             switch (step.what) {
             case Step::Begin:
@@ -165,18 +185,25 @@ TEST(AnswerWatch, CountsOnlyAnswersAndAsksOneQuestionAtATimeOnceACallerGivesUp)
                 const uint64_t asked = watch.End(tokens.at(step.request), false, step.now);
                 EXPECT_EQ(asked != 0, step.value != 0) << "whether to ask, at " << step.now;
                 if (asked) {
-                    EXPECT_EQ(std::count(questions.begin(), questions.end(), asked), 0) << "a question's number again";
-                    questions.push_back(asked);
+                    EXPECT_EQ(std::count(checks.begin(), checks.end(), asked), 0) << "a check's number again";
+                    checks.push_back(asked);
                 }
                 break;
             }
-            case Step::QuestionAnswered:
-                ASSERT_NE(question(step.request), 0u);
-                watch.QuestionAnswered(question(step.request), step.now);
+            case Step::Late:
+                watch.LateAnswer(tokens.at(step.request));
+                break;
+            case Step::CheckAnswered:
+                ASSERT_NE(check(step.request), 0u);
+                watch.CheckAnswered(check(step.request), step.now);
+                break;
+            case Step::AnyAnswerEnds:
+                ASSERT_NE(check(step.request), 0u);
+                watch.AnyAnswerEndsCheck(check(step.request));
                 break;
             case Step::NothingAsked:
-                ASSERT_NE(question(step.request), 0u);
-                watch.NothingAsked(question(step.request));
+                ASSERT_NE(check(step.request), 0u);
+                watch.NothingAsked(check(step.request));
                 break;
             case Step::Check:
                 EXPECT_EQ(watch.Silent_ms(step.now), step.value) << "at " << step.now;
@@ -319,3 +346,161 @@ TEST(StalledLinks, ADeviceThatTakesNoDataTricklesAFrameOrOwesAnAnswerIsDroppedAn
     }
 }
 
+
+namespace {
+
+// What a caller gives up on, what the device is then asked, what it answers
+// and when, and whether the bound then holds it as silent.
+struct GiveUpCase {
+    const char *name;
+    bool loginReads; // the login's reads answered (else a bare login)
+    enum Given { NetworkRead, InfoRead, SerialRead } given;
+    uint16_t check; // the read the device is asked (1020 or 1048), 0 for none
+    enum Answer { Nothing, OtherCaller, Late } answer;
+    int64_t answerAt;
+    int64_t keptAt;    // a time (ms) at which the device owes nothing for the bound, -1 for none
+    int64_t droppedAt; // the first time at which it is silent for the bound, -1 for none
+};
+
+void PrintTo(const GiveUpCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+std::atomic<int64_t> g_giveUpNow{0};
+int64_t GiveUpClock()
+{
+    return g_giveUpNow.load();
+}
+
+class GiveUpOverLoopback : public DeviceOverLoopback, public ::testing::WithParamInterface<GiveUpCase> {
+protected:
+    GiveUpOverLoopback()
+    {
+        answerBound_ms = 30000;
+        loginReadsAnswered = GetParam().loginReads;
+    }
+    void SetUp() override
+    {
+        g_giveUpNow = 0;
+        SetLinkClockForTest(GiveUpClock);
+        DeviceOverLoopback::SetUp();
+    }
+    void TearDown() override
+    {
+        DeviceOverLoopback::TearDown();
+        SetLinkClockForTest(nullptr);
+    }
+    // What the connection's check would make of the device at that time.
+    bool Stalled(int64_t now)
+    {
+        g_giveUpNow = now;
+        return static_cast<CTcpCliSocket *>(device->MainTransport())->onCheck(0, 0, 0) != 0;
+    }
+    // Frames written before it have been delivered once the connection took
+    // it: a login reply, which answers nothing on a logged-in connection.
+    void WriteAndSettle(const std::vector<uint8_t> &frame)
+    {
+        KQ_LIB::COSEvent &taken = device->MainTransport()->GetEvent();
+        KQ_LIB::ResetEventEx(taken);
+        ASSERT_TRUE(peer.Write(conn, frame));
+        ASSERT_TRUE(peer.Write(conn, MakeFrame(1001, Words({1, 0, 100, 0, kSession, 0}))));
+        ASSERT_EQ(KQ_LIB::WaitForSingleObjectEx(taken, 30000), 0);
+    }
+};
+
+} // namespace
+
+// A request given up on is owed from when it went out until the device
+// answers anything: another caller's request, the check, or that request
+// late (its channel closed by then). The check is a read of every login the
+// device answered and owes none of now, owed a whole bound; else the device
+// information, which any answer ends; else nothing.
+TEST_P(GiveUpOverLoopback, TheCheckAndWhatSettlesAGiveUp)
+{
+    const GiveUpCase &c = GetParam();
+    SCOPED_TRACE(c.name);
+    // Requests go out at 0; a read is given up on at 8 s, a serial read at 0.
+    Cdeviceconfig givingUp([](KQ_LIB::COSEvent &, unsigned long) {
+        g_giveUpNow = 8000;
+        return 1;
+    });
+    CDevControl control;
+    int result = 0;
+    {
+        ScopedThread caller([&] {
+            unsigned char record[516];
+            char serial[64];
+            int returned = 0;
+            result = c.given == GiveUpCase::SerialRead
+                         ? control.SerialRead(device, NET_SDK_SERIAL_PORT1, serial, sizeof serial, &returned)
+                         : givingUp.QueryConfig(device, c.given == GiveUpCase::InfoRead ? 1020 : 1042,
+                                                c.given == GiveUpCase::InfoRead ? 0 : 15, -1, record, sizeof record,
+                                                &returned, true, 8000);
+        });
+    }
+    EXPECT_EQ(result, NET_SDK_ERR_TIMEOUT);
+    const Request given = ReadRequest();
+    if (c.check) {
+        ExpectQuestion(c.check, c.check == 1020 ? 0 : 36);
+    } else {
+        // A read nobody waits for shows what was sent before it.
+        unsigned char scratch[516];
+        int returned = 0;
+        ASSERT_EQ(givingUp.QueryConfig(device, 1042, 16, -1, scratch, sizeof scratch, &returned, false, 0), 0);
+        const Request next = ReadRequest();
+        EXPECT_EQ(next.header.command, 1042) << "the device was asked a check";
+    }
+    if (c.answer == GiveUpCase::OtherCaller) {
+        g_giveUpNow = c.answerAt;
+        Cdeviceconfig waiting;
+        int answered = 1;
+        ScopedThread other([&] {
+            unsigned char record[516];
+            int returned = 0;
+            answered = waiting.QueryConfig(device, 1042, 16, -1, record, sizeof record, &returned, true, 30000);
+        });
+        const Request asked = ReadRequest();
+        std::vector<uint8_t> payload = Words({kSession, 100, 0, 0});
+        payload.resize(16 + 516);
+        ASSERT_TRUE(peer.Write(conn, MakeFrame(1043, payload, asked.header.requestId)));
+        other.Join();
+        EXPECT_EQ(answered, 0);
+    } else if (c.answer == GiveUpCase::Late) {
+        g_giveUpNow = c.answerAt;
+        const bool serial = c.given == GiveUpCase::SerialRead;
+        // Control answers carry the request id plus one.
+        WriteAndSettle(MakeFrame(given.header.command + 1, Words({kSession, 100, 0, 0}),
+                                 given.header.requestId + (serial ? 1 : 0)));
+    }
+    if (c.keptAt >= 0) {
+        EXPECT_FALSE(Stalled(c.keptAt)) << "at " << c.keptAt;
+    }
+    if (c.droppedAt >= 0) {
+        EXPECT_FALSE(Stalled(c.droppedAt - 1)) << "at " << c.droppedAt - 1;
+        EXPECT_TRUE(Stalled(c.droppedAt)) << "at " << c.droppedAt;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, GiveUpOverLoopback,
+    ::testing::Values(
+        GiveUpCase{"after the login's reads, the device information asked and owed a bound whatever else",
+                   true, GiveUpCase::NetworkRead, 1020, GiveUpCase::OtherCaller, 20000, 20000, 38000},
+        GiveUpCase{"after the login's reads, a late answer leaves the device information owed", true,
+                   GiveUpCase::NetworkRead, 1020, GiveUpCase::Late, 20000, 20000, 38000},
+        GiveUpCase{"after the login's reads, given up on the device information: the channel names asked", true,
+                   GiveUpCase::InfoRead, 1048, GiveUpCase::Nothing, -1, -1, 30000},
+        GiveUpCase{"a bare login: the device information asked, and another caller's answer ends it", false,
+                   GiveUpCase::NetworkRead, 1020, GiveUpCase::OtherCaller, 20000, 1000000, -1},
+        GiveUpCase{"a bare login: the device information asked, and a late answer ends it", false,
+                   GiveUpCase::NetworkRead, 1020, GiveUpCase::Late, 20000, 1000000, -1},
+        GiveUpCase{"a bare login: the device information asked and nothing answered", false,
+                   GiveUpCase::NetworkRead, 1020, GiveUpCase::Nothing, -1, -1, 30000},
+        GiveUpCase{"a bare login given up on the device information: nothing asked, its late answer settles it",
+                   false, GiveUpCase::InfoRead, 0, GiveUpCase::Late, 20000, 1000000, -1},
+        GiveUpCase{"a bare login given up on the device information: nothing asked nor answered", false,
+                   GiveUpCase::InfoRead, 0, GiveUpCase::Nothing, -1, -1, 30000},
+        GiveUpCase{"a bare login: a late control answer, its id plus one, ends the device information asked",
+                   false, GiveUpCase::SerialRead, 1020, GiveUpCase::Late, 20000, 1000000, -1}),
+    [](const ::testing::TestParamInfo<GiveUpCase> &info) { return "Row" + std::to_string(info.index); });

@@ -1,10 +1,13 @@
 // Under the default answer bound of 30 s, with a live stream, for 120 s of
 // real time, all devices at once: a device that leaves one kind of request
 // unanswered, whether it answered that kind before or never did, stays
-// online with one login however often the request is asked again; a device
-// that holds every read a give-up could ask about is asked once and dropped;
-// devices that stop reading, go silent or send only junk or keep-alives are
-// dropped once they owe an answer, and log in again once they behave.
+// online with one login however often the request is asked again, also when
+// its client logs in without the library's device information read; a
+// device that holds every read a give-up could ask about is asked once and
+// dropped; a device that answers late stays while each answer comes within
+// the bound of its request and is dropped when it does not; devices that
+// stop reading, go silent or send only junk or keep-alives are dropped once
+// they owe an answer, and log in again once they behave.
 
 #include <LinkCore.h>
 
@@ -85,35 +88,49 @@ TEST(StayOnline, DevicesThatHoldOneKindOfRequestStayOnlineAndHungOnesAreDroppedA
     const struct Case {
         const char *name;
         const char *device;
-        const char *heldFromStart;       // "COMMAND SUBTYPE" the device never answers, or null
+        const char *fromStart;           // a control line before the login, or null
+        bool bare;                       // logged in without the device information, as a client of the library may
         std::vector<Read> answeredFirst; // after the login, before `then`
         std::vector<std::string> then;   // control lines once those were answered
-        Read asked;                      // asked at once and then every `period`, never answered
+        Read asked;                      // asked at once and then every `period`, never answered in time
         Read between;                    // asked after it each time, and answered
         std::chrono::seconds period;
         const char *comeBack; // null: stays online; else dropped, and this ends the misbehaviour
         int heldChecks;       // when not -1: device information reads the device held
     } cases[] = {
-        {"a device that ignores reads of its network record", "dvr1", "1042 15", {}, {}, kNetwork, kNone, 20s,
-         nullptr, -1},
-        {"a device that never answers the channel names read at every login", "dvr2", "1048 36", {}, {}, kNames,
+        {"a device that ignores reads of its network record", "dvr1", "hold 1042 15", false, {}, {}, kNetwork,
          kNone, 20s, nullptr, -1},
-        {"a device that never answers the device information read (asked at login)", "dvr3", "1020 0", {kNames},
-         {}, kInfo, kNone, 20s, nullptr, -1},
-        {"a device that answered its network record and then holds it", "dvr4", nullptr, {kNames, kNetwork},
+        {"a device that never answers the channel names read at every login", "dvr2", "hold 1048 36", false, {},
+         {}, kNames, kNone, 20s, nullptr, -1},
+        {"a device that never answers the device information read (asked at login)", "dvr3", "hold 1020 0", false,
+         {kNames}, {}, kInfo, kNone, 20s, nullptr, -1},
+        {"a device that answered its network record and then holds it", "dvr4", nullptr, false, {kNames, kNetwork},
          {"hold 1042 15"}, kNetwork, kNone, 20s, nullptr, -1},
         {"a device that answered the channel names at login and then holds them, the names refreshed", "dvr5",
-         nullptr, {kNames}, {"hold 1048 36"}, kNames, kNone, 20s, nullptr, -1},
+         nullptr, false, {kNames}, {"hold 1048 36"}, kNames, kNone, 20s, nullptr, -1},
         {"a device that then holds the reads of every login too, answering others: asked once, dropped", "dvr6",
-         nullptr, {kNames}, {"hold 1042 15", "hold 1020 0", "hold 1048 36"}, kNetwork, kAnswered, 5s, "lift all",
-         1},
-        {"a device that stops reading", "dvr7", nullptr, {kNames}, {"stop-reading"}, kNetwork, kNone, 20s, "behave",
-         -1},
-        {"a silent device", "dvr8", nullptr, {kNames}, {"silent"}, kNetwork, kNone, 20s, "behave", -1},
-        {"a device that sends only junk", "dvr9", nullptr, {kNames}, {"junk-only"}, kNetwork, kNone, 20s, "behave",
-         -1},
-        {"a device that sends only keep-alives", "dvr10", nullptr, {kNames}, {"keep-alive-only"}, kNetwork, kNone,
-         20s, "behave", -1},
+         nullptr, false, {kNames}, {"hold 1042 15", "hold 1020 0", "hold 1048 36"}, kNetwork, kAnswered, 5s,
+         "lift all", 1},
+        {"a device that stops reading", "dvr7", nullptr, false, {kNames}, {"stop-reading"}, kNetwork, kNone, 20s,
+         "behave", -1},
+        {"a silent device", "dvr8", nullptr, false, {kNames}, {"silent"}, kNetwork, kNone, 20s, "behave", -1},
+        {"a device that sends only junk", "dvr9", nullptr, false, {kNames}, {"junk-only"}, kNetwork, kNone, 20s,
+         "behave", -1},
+        {"a device that sends only keep-alives", "dvr10", nullptr, false, {kNames}, {"keep-alive-only"}, kNetwork,
+         kNone, 20s, "behave", -1},
+        {"a bare login to a device that answered its network record and then holds it", "dvr11", nullptr, true,
+         {kNetwork}, {"hold 1042 15"}, kNetwork, kNone, 20s, nullptr, -1},
+        {"a bare login to a device that never answers its device information and answers every other read",
+         "dvr12", "hold 1020 0", true, {}, {}, kInfo, kAnswered, 20s, nullptr, -1},
+        {"a bare login to a device that never answers its device information and holds its network record, "
+         "answering others",
+         "dvr13", "hold 1020 0", true, {}, {"hold 1042 15"}, kNetwork, kAnswered, 5s, nullptr, -1},
+        {"a device that answers its device information 25 s late, polled for it, the names never read", "dvr14",
+         "late 1020 0 25000", false, {}, {}, kInfo, kNone, 5s, nullptr, -1},
+        {"a device that answers its device information 29 s late, polled for it, the names never read", "dvr15",
+         "late 1020 0 29000", false, {}, {}, kInfo, kNone, 5s, nullptr, -1},
+        {"a device that answers its device information 35 s late, polled for it: dropped", "dvr16",
+         "late 1020 0 35000", false, {}, {}, kInfo, kNone, 5s, "lift all", -1},
     };
     const std::string stream = wdtest::FixturePath("v704_alaw_A.frm");
     std::vector<std::string> args = {"--control", "stdin"};
@@ -145,12 +162,14 @@ TEST(StayOnline, DevicesThatHoldOneKindOfRequestStayOnlineAndHungOnesAreDroppedA
             NET_SDK_DEVICEINFO info{};
             int error = 0;
             const long login = NET_SDK_Login("127.0.0.1", sim.Port(c.device), DevSimProcess::kDefaultUser,
-                                             DevSimProcess::kDefaultPassword, &info, 0, &error, 30000, 1);
+                                             DevSimProcess::kDefaultPassword, c.bare ? nullptr : &info, 0, &error,
+                                             30000, 1);
             EXPECT_NE(login, 0) << error;
             return login;
         };
-        if (c.heldFromStart)
-            ASSERT_TRUE(command(std::string("hold ") + c.heldFromStart));
+        if (c.fromStart) {
+            ASSERT_TRUE(command(c.fromStart));
+        }
         const long login = logIn();
         ASSERT_NE(login, 0);
         for (const Read &read : c.answeredFirst)
@@ -175,8 +194,9 @@ TEST(StayOnline, DevicesThatHoldOneKindOfRequestStayOnlineAndHungOnesAreDroppedA
                 ++answeredBetween;
             dropped = reports.WaitFor(login, std::min(end, Clock::now() + c.period));
         }
-        if (c.between.id)
+        if (c.between.id) {
             EXPECT_GT(answeredBetween, 1) << "the device answered no other read between";
+        }
         if (!c.comeBack) {
             EXPECT_FALSE(dropped) << "dropped after the read was asked " << asked << " times";
             const uint64_t seen = flow.Now();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -361,8 +362,10 @@ TEST(DevSim, ConfigurationReadsBackWhatWasWritten)
 
 // A device that hangs on one kind of request: "hold COMMAND SUBTYPE" leaves
 // those requests unanswered while the device answers every other, the same
-// command's other sub-types included; a lift answers what was held.
-TEST(DevSim, HeldRequestsGoUnansweredUntilLiftedWhileTheRestIsAnswered)
+// command's other sub-types included; a lift answers what was held. A slow
+// one: "late COMMAND SUBTYPE MS" answers them no sooner than MS after they
+// came; a lift answers what waits at once and ends the delay.
+TEST(DevSim, HeldRequestsGoUnansweredUntilLiftedAndLateOnesWaitTheirDelayWhileTheRestIsAnswered)
 {
     DevSimProcess sim;
     ASSERT_TRUE(sim.Start({"--control", "stdin", "--device", "d"})) << sim.LastError();
@@ -410,6 +413,35 @@ TEST(DevSim, HeldRequestsGoUnansweredUntilLiftedWhileTheRestIsAnswered)
     RawFrame r;
     ASSERT_TRUE(client.ReadFrame(r));
     EXPECT_EQ(r.req, 200u);
+    commands += 2;
+
+    ASSERT_TRUE(sim.Command("d late 1020 0 400"));
+    ASSERT_TRUE(sim.WaitForTrace(" taken", ++commands));
+    const auto sent = std::chrono::steady_clock::now();
+    ASSERT_TRUE(client.Send(MakeFrame(1020, s, 210, U32s({s, 0, kAll}))));
+    ASSERT_TRUE(client.Send(MakeFrame(1020, s, 211, U32s({s, 1, kAll}))));
+    ASSERT_TRUE(client.ReadFrame(r));
+    EXPECT_EQ(r.req, 211u) << "the late request was answered first";
+    ASSERT_TRUE(client.ReadFrame(r));
+    EXPECT_EQ(r.cmd, 1021);
+    EXPECT_EQ(r.req, 210u);
+    EXPECT_GE(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(400));
+    EXPECT_TRUE(sim.WaitForTrace("LATE "));
+    // Far later than the test runs: only the lift answers it.
+    ASSERT_TRUE(sim.Command("d late 1020 0 3600000"));
+    ASSERT_TRUE(sim.WaitForTrace(" taken", ++commands));
+    ASSERT_TRUE(client.Send(MakeFrame(1020, s, 212, U32s({s, 0, kAll}))));
+    ASSERT_TRUE(sim.WaitForTrace("LATE ", 2));
+    ASSERT_TRUE(sim.Command("d lift 1020 0"));
+    ASSERT_TRUE(client.ReadFrame(r));
+    EXPECT_EQ(r.req, 212u);
+    ASSERT_TRUE(client.Send(MakeFrame(1020, s, 213, U32s({s, 0, kAll}))));
+    ASSERT_TRUE(client.ReadFrame(r));
+    EXPECT_EQ(r.req, 213u);
+    // Neither a delay of 0 nor a lift of what is no longer late is taken.
+    ASSERT_TRUE(sim.Command("d late 1020 0 0"));
+    ASSERT_TRUE(sim.Command("d lift 1020 0"));
+    ASSERT_TRUE(sim.WaitForTrace(" refused", 3));
 }
 
 namespace {
