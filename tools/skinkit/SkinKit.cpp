@@ -56,8 +56,9 @@ QImage DrawFace(const Face &f, const QSize &size, int state)
         // Sunk, it would make that text stand out more than enabled: it
         // washes out instead, so that light text reads about 1.5 times
         // weaker than on the enabled face and still at 3:1, and a dark rim
-        // takes the place of the light outline.
-        fill = Mix(fill, Qt::white, checked ? 0.25 : 0.27);
+        // takes the place of the light outline (twice as wide when checked,
+        // where the checked face has its light one).
+        fill = Mix(fill, Qt::white, checked ? 0.18 : 0.27);
     } else if (base == 3) {
         // A disabled face loses its outline and its glyph dims, each by 3:1
         // or more against the enabled face.
@@ -100,9 +101,10 @@ QImage DrawFace(const Face &f, const QSize &size, int state)
         p.setBrush(fill);
         p.drawRoundedRect(box, 3, 3);
     } else {
-        p.setPen(outlined ? QPen(checkedOutline, 2) : QPen(border, 1));
+        const bool wide = outlined || (checked && carriesText);
+        p.setPen(QPen(outlined ? checkedOutline : border, wide ? 2 : 1));
         p.setBrush(fill);
-        p.drawRoundedRect(outlined ? inner : box, 3, 3);
+        p.drawRoundedRect(wide ? inner : box, 3, 3);
     }
     const double side = std::min(size.width(), size.height()) * f.glyphScale;
     QRectF glyphBox(0, 0, side, side);
