@@ -685,7 +685,7 @@ QStringList DimmedFaults(QAbstractButton *button)
             faults << QStringLiteral("%1: disabled, its icon stands out at %2, more than enabled at %3")
                           .arg(Describe(button), Reads(dim), Reads(lit));
         return faults;
-    } else if (text.isEmpty() && ShowsPictureOnly(button)) {
+    } else if (ShowsPictureOnly(button)) {
         const auto [dim, lit] = DimmedAndLit(button, roots, [&] { return OverBehind(button); });
         if (dim.pixels > 0 && dim.value > lit.value)
             faults << QStringLiteral("%1: disabled, its picture stands out at %2, more than enabled at %3")
