@@ -117,6 +117,32 @@ struct AlarmPagesFixture : ::testing::Test {
     }
     void TearDown() override { Configure_UnInit(); }
 
+    // Shows the place show() gives (null on failure) and returns what the
+    // page audit finds on its visible, disabled buttons that are check boxes
+    // or radio buttons (choices) or are not; count is how many it audited.
+    // The place is hidden again, the window closed.
+    QStringList AuditDisabled(const std::function<QWidget *()> &show, bool choices, int &count)
+    {
+        count = 0;
+        QWidget *shown = show();
+        if (!shown)
+            return {QStringLiteral("the place is not shown")};
+        shown->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(shown));
+        QStringList faults;
+        for (QAbstractButton *button : shown->findChildren<QAbstractButton *>()) {
+            const bool choice = qobject_cast<QCheckBox *>(button) || qobject_cast<QRadioButton *>(button);
+            if (choice == choices && button->isVisible() && !button->isEnabled()) {
+                ++count;
+                faults << pageaudit::Faults(*button);
+            }
+        }
+        shown->hide();
+        if (shown == &parent)
+            Configure_UnInit();
+        return faults;
+    }
+
     template <typename T>
     static T *Page(int code)
     {
@@ -1189,23 +1215,10 @@ TEST_F(AlarmPagesFixture, DisabledChoicesLookDisabledAsTheProgramShowsThem)
     };
     for (const auto &place : places) {
         SCOPED_TRACE(place.what);
-        QWidget *shown = place.show();
-        ASSERT_NE(shown, nullptr);
-        shown->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(shown));
         int disabled = 0;
-        QStringList faults;
-        for (QAbstractButton *choice : shown->findChildren<QAbstractButton *>())
-            if ((qobject_cast<QCheckBox *>(choice) || qobject_cast<QRadioButton *>(choice)) && choice->isVisible() &&
-                !choice->isEnabled()) {
-                ++disabled;
-                faults << pageaudit::Faults(*choice);
-            }
+        const QStringList faults = AuditDisabled(place.show, true, disabled);
         EXPECT_GE(disabled, 2) << "the place shows disabled choices";
         EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
-        shown->hide();
-        if (shown == &parent)
-            Configure_UnInit();
     }
 }
 
@@ -1283,6 +1296,16 @@ TEST_F(AlarmPagesFixture, DisabledButtonsLookDisabledAsTheProgramShowsThem)
         planted = PlantedButton(button);
         return planted.get();
     };
+    // A text button on the enabled face of the skin, disabled as given.
+    const auto plantText = [&](const char *disabled) {
+        auto *button = new QToolButton;
+        button->setText(QStringLiteral("Format"));
+        button->setStyleSheet(
+            QStringLiteral("QToolButton{background-color:#3a3f4a;color:#dce0e6;border:1px solid #75797f;}"
+                           "QToolButton:disabled{%1}")
+                .arg(QLatin1String(disabled)));
+        return plant(button);
+    };
     const struct {
         const char *what;
         std::function<QWidget *()> show; // null on failure
@@ -1314,24 +1337,9 @@ TEST_F(AlarmPagesFixture, DisabledButtonsLookDisabledAsTheProgramShowsThem)
          },
          nullptr},
         {"planted: a face that sinks under white text",
-         [&] {
-             auto *button = new QToolButton;
-             button->setText(QStringLiteral("Format"));
-             button->setStyleSheet(QStringLiteral(
-                 "QToolButton{background-color:#3a3f4a;color:#dce0e6;border:1px solid #75797f;}"
-                 "QToolButton:disabled{background-color:#22252c;color:white;border-color:#22252c;}"));
-             return plant(button);
-         },
+         [&] { return plantText("background-color:#22252c;color:white;border-color:#22252c;"); },
          "not dimmed by 1.5:1"},
-        {"planted: a text dimmed below 3:1",
-         [&] {
-             auto *button = new QToolButton;
-             button->setText(QStringLiteral("Format"));
-             button->setStyleSheet(QStringLiteral(
-                 "QToolButton{background-color:#3a3f4a;color:#dce0e6;border:1px solid #75797f;}"
-                 "QToolButton:disabled{color:#5a5f6a;border-color:#3a3f4a;}"));
-             return plant(button);
-         },
+        {"planted: a text dimmed below 3:1", [&] { return plantText("color:#5a5f6a;border-color:#3a3f4a;"); },
          "\"Format\" reads at"},
         {"planted: a picture brighter when disabled",
          [&] {
@@ -1357,27 +1365,14 @@ TEST_F(AlarmPagesFixture, DisabledButtonsLookDisabledAsTheProgramShowsThem)
     };
     for (const auto &place : places) {
         SCOPED_TRACE(place.what);
-        QWidget *shown = place.show();
-        ASSERT_NE(shown, nullptr);
-        shown->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(shown));
         int disabled = 0;
-        QStringList faults;
-        for (QAbstractButton *button : shown->findChildren<QAbstractButton *>())
-            if (!qobject_cast<QCheckBox *>(button) && !qobject_cast<QRadioButton *>(button) &&
-                button->isVisible() && !button->isEnabled()) {
-                ++disabled;
-                faults << pageaudit::Faults(*button);
-            }
+        const QStringList faults = AuditDisabled(place.show, false, disabled);
         EXPECT_GE(disabled, 1) << "the place shows disabled buttons";
         const QString said = faults.join(QLatin1Char('\n'));
         if (place.fault)
             EXPECT_TRUE(said.contains(QLatin1String(place.fault))) << said.toStdString();
         else
             EXPECT_TRUE(faults.isEmpty()) << said.toStdString();
-        shown->hide();
-        if (shown == &parent)
-            Configure_UnInit();
     }
 }
 
