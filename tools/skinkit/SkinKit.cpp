@@ -54,8 +54,8 @@ QImage DrawFace(const Face &f, const QSize &size, int state)
         fill = Mix(fill, Qt::black, 0.3);
     else if (base == 3 && carriesText) {
         // Sunk, it would make that text stand out more than enabled: it
-        // washes out instead, so that light text reads about 1.5 times
-        // weaker than on the enabled face and still at 3:1, and a dark rim
+        // washes out instead, so that light text reads 1.5 times weaker or
+        // more than on the enabled face and still at 3:1, and a dark rim
         // takes the place of the light outline (twice as wide when checked,
         // where the checked face has its light one).
         fill = Mix(fill, Qt::white, checked ? 0.18 : 0.27);
@@ -101,7 +101,7 @@ QImage DrawFace(const Face &f, const QSize &size, int state)
         p.setBrush(fill);
         p.drawRoundedRect(box, 3, 3);
     } else {
-        const bool wide = outlined || (checked && carriesText);
+        const bool wide = outlined || (checked && base == 3 && carriesText);
         p.setPen(QPen(outlined ? checkedOutline : border, wide ? 2 : 1));
         p.setBrush(fill);
         p.drawRoundedRect(wide ? inner : box, 3, 3);
