@@ -330,20 +330,39 @@ bool ShowsIconOnly(const QAbstractButton *button)
     return tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly;
 }
 
+bool IsIndicatorButton(const QAbstractButton *button)
+{
+    return qobject_cast<const QCheckBox *>(button) || qobject_cast<const QRadioButton *>(button);
+}
+
+// A button's text against its face, drawn without its icon so that only the
+// text differs.
+Ratio ButtonTextRatio(QAbstractButton *button)
+{
+    const QString text = ShownText(button);
+    const QSignalBlocker quiet(button);
+    const QIcon icon = button->icon();
+    button->setIcon(QIcon());
+    const Ratio ratio = OverWithout(
+        button, [&] { button->setProperty("text", QString()); }, [&] { button->setProperty("text", text); });
+    button->setIcon(icon);
+    return ratio;
+}
+
+// A button's text reads at 4.5:1; a disabled button's (not a check box's)
+// at 3:1, as other states.
 QString ButtonTextFault(QAbstractButton *button)
 {
     const QString text = ShownText(button);
-    if (text.trimmed().isEmpty() || ShowsIconOnly(button))
+    if (text.trimmed().isEmpty() || ShowsIconOnly(button) || Shown(button).isEmpty())
         return {};
-    const QSignalBlocker quiet(button);
-    const QIcon icon = button->icon();
-    // Without its icon in both drawings, so that only the text differs.
-    button->setIcon(QIcon());
-    const QString fault = TextFault(
-        button, text, [&] { button->setProperty("text", QString()); },
-        [&] { button->setProperty("text", text); });
-    button->setIcon(icon);
-    return fault;
+    const Ratio ratio = ButtonTextRatio(button);
+    if (ratio.pixels == 0)
+        return QStringLiteral("%1 %2: its text is not drawn (1:1)").arg(Describe(button), Quoted(text));
+    const double least = button->isEnabled() || IsIndicatorButton(button) ? kTextRatio : kControlRatio;
+    if (ratio.value < least)
+        return QStringLiteral("%1 %2 reads at %3").arg(Describe(button), Quoted(text), Reads(ratio));
+    return {};
 }
 
 // An icon-only button's picture against the button's face: 3:1.
@@ -391,16 +410,22 @@ Ratio OverBehind(QWidget *widget)
         widget, [&] { absent = std::make_unique<PaintSwallower>(widget); }, [&] { absent.reset(); });
 }
 
-// A button that shows only its picture (no text, no icon; a picture of its
-// style sheet or of a picture button's states) against what is drawn behind
-// it: some of it stands out by 3:1.
+// A button that shows only its picture: no text, no icon; a picture of its
+// style sheet or of a picture button's states.
+bool ShowsPictureOnly(const QAbstractButton *button)
+{
+    if (!ShownText(button).isEmpty() || !button->icon().isNull())
+        return false;
+    if (!button->styleSheet().contains(QLatin1String("image")) && !button->inherits("CPictureButton"))
+        return false;
+    return !HoldsShownWidget(button);
+}
+
+// Such a button's picture against what is drawn behind it: some of it
+// stands out by 3:1.
 QString PictureFault(QAbstractButton *button)
 {
-    if (!ShownText(button).isEmpty() || !button->icon().isNull() || !button->isEnabled())
-        return {};
-    if (!button->styleSheet().contains(QLatin1String("image")) && !button->inherits("CPictureButton"))
-        return {};
-    if (HoldsShownWidget(button))
+    if (!button->isEnabled() || !ShowsPictureOnly(button))
         return {};
     const Ratio ratio = OverBehind(button);
     if (ratio.pixels > 0 && ratio.value < kControlRatio)
@@ -531,11 +556,6 @@ QString SliderFault(QSlider *slider)
 
 // ---------------------------------------------------------------- states
 
-bool IsIndicatorButton(const QAbstractButton *button)
-{
-    return qobject_cast<const QCheckBox *>(button) || qobject_cast<const QRadioButton *>(button);
-}
-
 // The widgets whose being disabled disables this one: itself and the widgets
 // it lies in that were disabled on their own, outermost first.
 QList<QWidget *> DisabledRoots(QWidget *widget)
@@ -612,18 +632,38 @@ QString DisabledFault(QWidget *control)
     return StateFault(control, ShownText(control), ratio, "disabled", "when enabled", "enabled");
 }
 
-// A disabled check box or radio button against itself enabled: its text is
-// dimmed as other disabled text is, by kDimmedRatio, and its box stands out
-// no more than the enabled box, or the operator takes it for one he may tick.
+// A disabled control measured once more enabled: what measure() gives in
+// each state.
+std::pair<Ratio, Ratio> DimmedAndLit(QWidget *control, const QList<QWidget *> &roots,
+                                     const std::function<Ratio()> &measure)
+{
+    std::vector<std::unique_ptr<QSignalBlocker>> quiet;
+    quiet.push_back(std::make_unique<QSignalBlocker>(control));
+    for (QWidget *root : roots)
+        quiet.push_back(std::make_unique<QSignalBlocker>(root));
+    const Ratio dim = measure();
+    for (QWidget *root : roots)
+        SetEnabledAsProgram(root, true);
+    const Ratio lit = measure();
+    for (auto it = roots.rbegin(); it != roots.rend(); ++it)
+        SetEnabledAsProgram(*it, false);
+    return {dim, lit};
+}
+
+// A disabled button against itself enabled, or the operator takes it for one
+// that answers: its text stands out from its face less by kDimmedRatio (the
+// floor it keeps is ButtonTextFault's); a check box's or radio button's box,
+// an icon-only button's icon and a picture button's picture stand out no more
+// than enabled.
 QStringList DimmedFaults(QAbstractButton *button)
 {
-    if (!IsIndicatorButton(button) || button->isEnabled() || Shown(button).isEmpty())
+    if (button->isEnabled() || Shown(button).isEmpty())
         return {};
     const QList<QWidget *> roots = DisabledRoots(button);
     if (roots.isEmpty())
         return {};
     QStringList faults;
-    const QString text = button->text();
+    const QString text = ShownText(button);
     BoxLook look;
     if (LookOfBox(button, look)) {
         const QImage off = Indicator(button, look.element, look.option, QStyle::State_Off, look.back, look.dpr);
@@ -635,23 +675,26 @@ QStringList DimmedFaults(QAbstractButton *button)
         if (dim.value > lit.value)
             faults << QStringLiteral("%1 %2: disabled, its box stands out at %3, more than enabled at %4")
                           .arg(Describe(button), Quoted(text), Reads(dim), Reads(lit));
+    } else if (ShowsIconOnly(button)) {
+        const QIcon icon = button->icon();
+        const auto [dim, lit] = DimmedAndLit(button, roots, [&] {
+            return OverWithout(
+                button, [&] { button->setIcon(QIcon()); }, [&] { button->setIcon(icon); });
+        });
+        if (dim.pixels > 0 && dim.value > lit.value)
+            faults << QStringLiteral("%1: disabled, its icon stands out at %2, more than enabled at %3")
+                          .arg(Describe(button), Reads(dim), Reads(lit));
+        return faults;
+    } else if (ShowsPictureOnly(button)) {
+        const auto [dim, lit] = DimmedAndLit(button, roots, [&] { return OverBehind(button); });
+        if (dim.pixels > 0 && dim.value > lit.value)
+            faults << QStringLiteral("%1: disabled, its picture stands out at %2, more than enabled at %3")
+                          .arg(Describe(button), Reads(dim), Reads(lit));
+        return faults;
     }
     if (text.trimmed().isEmpty())
         return faults;
-    std::vector<std::unique_ptr<QSignalBlocker>> quiet;
-    quiet.push_back(std::make_unique<QSignalBlocker>(button));
-    for (QWidget *root : roots)
-        quiet.push_back(std::make_unique<QSignalBlocker>(root));
-    const auto textRatio = [&] {
-        return OverWithout(
-            button, [&] { button->setText(QString()); }, [&] { button->setText(text); });
-    };
-    const Ratio dim = textRatio();
-    for (QWidget *root : roots)
-        SetEnabledAsProgram(root, true);
-    const Ratio lit = textRatio();
-    for (auto it = roots.rbegin(); it != roots.rend(); ++it)
-        SetEnabledAsProgram(*it, false);
+    const auto [dim, lit] = DimmedAndLit(button, roots, [&] { return ButtonTextRatio(button); });
     if (dim.pixels > 0 && lit.pixels > 0 && lit.value < dim.value * kDimmedRatio)
         faults << QStringLiteral("%1 %2: disabled, its text reads at %3, enabled at %4, not dimmed by %5:1")
                       .arg(Describe(button), Quoted(text), Reads(dim), Reads(lit))

@@ -20,9 +20,10 @@
 //   "selected" property is true against itself not selected, a number
 //   field's step arrows against their buttons, a shaped marker (a
 //   timeline's position) against what lies behind it;
-// - a disabled check box or radio button against itself enabled: its text
-//   stands out less by kDimmedRatio (and still reads at 4.5:1), its box no
-//   more than the enabled box.
+// - a disabled button against itself enabled: its text stands out less by
+//   kDimmedRatio, and still reads at 4.5:1 on a check box or radio button,
+//   at 3:1 on another button; a check box's box, an icon-only button's icon
+//   and a picture button's picture stand out no more than enabled.
 // GUI thread; the page must be shown. A control's text, icon, delegate,
 // enabled or checked state is changed and put back while it is measured,
 // with its signals blocked.
@@ -38,9 +39,10 @@ namespace pageaudit {
 
 constexpr double kTextRatio = 4.5;
 constexpr double kControlRatio = 3.0;
-// How much less a disabled check box's text stands out from what is behind
-// it than the same text enabled: enough to see at a glance, while the
-// disabled text still reads at kTextRatio.
+// How much less a disabled button's or check box's text stands out from
+// what is behind it than the same text enabled: enough to see at a glance,
+// while the disabled text still reads (at kTextRatio beside a check box, at
+// kControlRatio on a button's face, as other states).
 constexpr double kDimmedRatio = 1.5;
 
 // The WCAG contrast ratio of two colours (1 to 21).

@@ -35,23 +35,33 @@ QColor Mix(const QColor &a, const QColor &b, double t)
 }
 
 // One state of a face. Hover lightens, pressing darkens and shifts the glyph
-// by a pixel, disabled sinks; checked states use the accent colour, a flat
-// one with an outline.
+// by a pixel, disabled sinks (or, carrying text, washes out); checked states
+// use the accent colour, a flat one with an outline.
 QImage DrawFace(const Face &f, const QSize &size, int state)
 {
     const bool checked = state >= 4;
     const int base = state % 4; // 0 normal, 1 hover, 2 click, 3 disable
     // The darkest surface of the skin, which disabled faces sink into.
     const QColor sunken(24, 26, 31);
+    // A raised face without a glyph carries the button's text, drawn in a
+    // light colour of the button's own (white, where a page asks for it).
+    const bool carriesText = f.look == QLatin1String("raised") && f.glyph == QLatin1String("none");
     QColor fill = checked ? f.accent : f.face;
     QColor glyph = checked ? f.checked_glyph : f.glyph_color;
     if (base == 1)
         fill = Mix(fill, Qt::white, 0.12);
     else if (base == 2)
         fill = Mix(fill, Qt::black, 0.3);
-    else if (base == 3) {
+    else if (base == 3 && carriesText) {
+        // Sunk, it would make that text stand out more than enabled: it
+        // washes out instead, so that light text reads 1.5 times weaker or
+        // more than on the enabled face and still at 3:1, and a dark rim
+        // takes the place of the light outline (twice as wide when checked,
+        // where the checked face has its light one).
+        fill = Mix(fill, Qt::white, checked ? 0.18 : 0.27);
+    } else if (base == 3) {
         // A disabled face loses its outline and its glyph dims, each by 3:1
-        // or more against the enabled face; text on it stays readable.
+        // or more against the enabled face.
         fill = Mix(fill, sunken, 0.7);
         glyph = Mix(glyph, sunken, 0.6);
     }
@@ -66,7 +76,7 @@ QImage DrawFace(const Face &f, const QSize &size, int state)
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(QPointF(0, 0), QSizeF(size)).adjusted(0.5, 0.5, -0.5, -0.5);
-    const QColor border = base == 3 ? fill
+    const QColor border = base == 3 ? (carriesText ? sunken : fill)
         : f.border.isValid()        ? f.border
                                     : Mix(fill, Qt::white, 0.3);
     // The outline of a chosen face, light on the accent.
@@ -91,9 +101,10 @@ QImage DrawFace(const Face &f, const QSize &size, int state)
         p.setBrush(fill);
         p.drawRoundedRect(box, 3, 3);
     } else {
-        p.setPen(outlined ? QPen(checkedOutline, 2) : QPen(border, 1));
+        const bool wide = outlined || (checked && base == 3 && carriesText);
+        p.setPen(QPen(outlined ? checkedOutline : border, wide ? 2 : 1));
         p.setBrush(fill);
-        p.drawRoundedRect(outlined ? inner : box, 3, 3);
+        p.drawRoundedRect(wide ? inner : box, 3, 3);
     }
     const double side = std::min(size.width(), size.height()) * f.glyphScale;
     QRectF glyphBox(0, 0, side, side);

@@ -286,6 +286,10 @@ QString CAppSkin::BtnPicStyleSheet(const QString &group, int &width, int &height
     const QString pressed = prefix +
         Required(pictures, fileName, keys + (check ? QStringLiteral("Check") : QStringLiteral("Click")));
     const QString disable = prefix + Required(pictures, fileName, keys + QStringLiteral("Disable"));
+    // A checked button that is disabled keeps showing that it is checked, on
+    // a face of its own; a skin without one shows it disabled.
+    const QString checkDisable = Text(pictures, keys + QStringLiteral("CheckDisable"));
+    const QString checkedDisabled = checkDisable.isEmpty() ? disable : prefix + checkDisable;
 
     QString normalFont = m_values.mainColorText;
     QString hoverFont = m_values.mainColorText;
@@ -308,9 +312,11 @@ QString CAppSkin::BtnPicStyleSheet(const QString &group, int &width, int &height
                "QToolButton:hover{background-image:url(%5);color:%6;}"
                "QToolButton:pressed{background-image:url(%7);color:%8;}"
                "QToolButton:disabled{background-image:url(%9);color:%10;}"
-               "QToolButton:checked{background-image:url(%11);color:%12;}")
+               "QToolButton:checked{background-image:url(%11);color:%12;}"
+               "QToolButton:checked:disabled{background-image:url(%13);color:%14;}")
         .arg(normal, normalFont, border ? QStringLiteral("1") : QStringLiteral("0"), m_values.borderColorText,
-             hover, normalFont, pressed, hoverFont, disable, normalFont, pressed, hoverFont);
+             hover, normalFont, pressed, hoverFont, disable, normalFont, pressed, hoverFont, checkedDisabled,
+             normalFont);
 }
 
 QString CAppSkin::ItemBtnStyleSheet(const QString &group, int &textStart, QRgb &normalColor,

@@ -102,8 +102,9 @@ public:
                       QString &disable, const QString &fileName) const;
     // A tool-button style sheet from a picture group: pictures, font colours,
     // a 1-pixel border in the border colour when border is set; the pressed
-    // and checked faces show "Check" when check is set, else "Click". A valid
-    // "size" pair sets width and height (else they are untouched).
+    // and checked faces show "Check" when check is set, else "Click"; a
+    // checked, disabled one "CheckDisable" (else "Disable"). A valid "size"
+    // pair sets width and height (else they are untouched).
     QString BtnPicStyleSheet(const QString &group, int &width, int &height, bool check, bool border,
                              const QString &fileName) const;
     // A list-item tool-button style sheet from a picture group, sized by its

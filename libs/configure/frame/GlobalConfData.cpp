@@ -115,6 +115,11 @@ QString CGlobalConfData::GetBtnPicStyleSheet(const QString &group, bool checkabl
     const QString hover = picture("/Hover");
     const QString pressed = picture(checkable ? "/Check" : "/Click");
     const QString disable = picture("/Disable");
+    // A checked button that is disabled keeps showing that it is checked, on
+    // a face of its own; a skin without one shows it disabled.
+    const QString checkedDisabled = ConfSkinText(pictures, group + QStringLiteral("/CheckDisable")).isEmpty()
+        ? disable
+        : picture("/CheckDisable");
     // A missing font colour reads as the parsers' default colour.
     const QRgb normalFont = ParaseQStringToQRgb(ConfSkinText(pictures, group + QStringLiteral("/FontNormal")));
     const QRgb hoverFont = ParaseQStringToQRgb(ConfSkinText(pictures, group + QStringLiteral("/FontHover")));
@@ -126,9 +131,10 @@ QString CGlobalConfData::GetBtnPicStyleSheet(const QString &group, bool checkabl
             .arg(qGreen(colour))
             .arg(qBlue(colour));
     };
-    return QLatin1Char(' ') + face("QToolButton", normal, normalFont) + face("QToolButton:hover", hover, hoverFont) +
-           face("QToolButton:pressed", pressed, hoverFont) + face("QToolButton:disabled", disable, normalFont) +
-           face("QToolButton:checked", pressed, hoverFont);
+    return QLatin1Char(' ') + face("QToolButton", normal, normalFont) +
+        face("QToolButton:hover", hover, hoverFont) + face("QToolButton:pressed", pressed, hoverFont) +
+        face("QToolButton:disabled", disable, normalFont) + face("QToolButton:checked", pressed, hoverFont) +
+        face("QToolButton:checked:disabled", checkedDisabled, normalFont);
 }
 
 QString CGlobalConfData::ButtonPicturesSheet(const QStringList &selectors, bool whiteText)

@@ -27,7 +27,8 @@ public:
     // "IconSetting.Conf"; empty for an empty name.
     QString GetIconPath(const QString &name, const QString &group) const;
     // A tool-button style sheet with the group's pictures and font colours
-    // from fileName in the button picture folder.
+    // from fileName in the button picture folder; a checked, disabled button
+    // shows "CheckDisable" (else "Disable").
     QString GetBtnPicStyleSheet(const QString &group, bool checkable, const QString &fileName) const;
     // The style sheet that gives the buttons the selectors name the button
     // pictures of the picture folder: normal, hover, pressed and disabled,

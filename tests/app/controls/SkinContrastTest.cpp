@@ -177,17 +177,19 @@ TEST(SkinContrast, PictureButtonsAndSectionTitles)
 {
     const QSettings pictures(kResources + QStringLiteral("/buttons/PicSetting.Conf"), QSettings::IniFormat);
     const QColor behind = OemBackground(QStringLiteral("/MultiView/MAIN_CTGround"));
-    // Font key -> the state pictures it is drawn on.
+    // Font key -> the state pictures it is drawn on, and the least ratio: a
+    // disabled button's text is a state, read at 3:1.
     struct StateFont
     {
         const char *key;
         std::vector<const char *> states;
+        double minimum = 4.5;
     };
     const StateFont fonts[] = {
         {"FontNormal", {"Normal"}},
         {"FontHover", {"Hover"}},
         {"FontPress", {"Click", "CheckNormal", "CheckHover", "CheckClick"}},
-        {"FontDisable", {"Disable"}},
+        {"FontDisable", {"Disable", "CheckDisable"}, 3.0},
         {"fontNormal", {"Normal", "Hover"}},
         {"fontChecked", {"CheckNormal", "CheckHover"}},
     };
@@ -199,8 +201,9 @@ TEST(SkinContrast, PictureButtonsAndSectionTitles)
                 continue;
             for (const char *state : font.states) {
                 const QString picture = pictures.value(group + QLatin1Char('/') + QLatin1String(state)).toString();
-                pairs.push_back({key + QStringLiteral(" on ") + picture, ParseColour(pictures.value(key).toString()),
-                                 PictureColour(QStringLiteral("buttons/") + picture, behind), 4.5});
+                pairs.push_back({key + QStringLiteral(" on ") + picture,
+                                 ParseColour(pictures.value(key).toString()),
+                                 PictureColour(QStringLiteral("buttons/") + picture, behind), font.minimum});
             }
         }
     ExpectReadable(pairs);

@@ -59,7 +59,7 @@ const char *const kPadKeys[] = {"PTZ_DIRECTION/size", "PTZ_DIRECTION/outRadious"
 // Picture groups and the picture keys of the lookup that reads them.
 const char *const kStatePictures[] = {"Normal",      "Hover",      "Click",      "Disable",
                                       "CheckNormal", "CheckHover", "CheckClick", "CheckDisable"};
-const char *const kStyleSheetPictures[] = {"Normal", "Hover", "Click", "Check", "Disable"};
+const char *const kStyleSheetPictures[] = {"Normal", "Hover", "Click", "Check", "Disable", "CheckDisable"};
 const char *const kItemPictures[] = {"Normal", "Hover", "Checked", "Disable"};
 
 const char *const kButtonGroups[] = {

@@ -206,7 +206,8 @@ TEST_F(SkinTest, StyleSheetsAndPicturePaths)
                 "border-radius:4px;}QToolButton:hover{background-image:url(%1/h.png);color:rgb(9,9,9);;}"
                 "QToolButton:pressed{background-image:url(%1/k.png);color:rgb(1,2,3);;}"
                 "QToolButton:disabled{background-image:url(%1/d.png);color:rgb(9,9,9);;}"
-                "QToolButton:checked{background-image:url(%1/k.png);color:rgb(1,2,3);;}")
+                "QToolButton:checked{background-image:url(%1/k.png);color:rgb(1,2,3);;}"
+                "QToolButton:checked:disabled{background-image:url(%1/d.png);color:rgb(9,9,9);;}")
             .arg(buttons));
     EXPECT_EQ(QSize(width, height), QSize(40, 20));
     width = height = -1;

@@ -8,6 +8,7 @@
 #include "ChangePW.h"
 #include "EladticTitle.h"
 #include "ElasticWnd.h"
+#include "GlobalAppData.h"
 #include "InitLanguage.h"
 #include "ItemButton.h"
 #include "ItemButtonBox.h"
@@ -23,6 +24,7 @@
 #include "PTZButtons.h"
 #include "PTZContralWidget.h"
 #include "PathListEditer.h"
+#include "PictureButton.h"
 #include "PtzFuncSetWidgetEx.h"
 #include "PtzFunctionSetWidget.h"
 #include "PushButton.h"
@@ -37,8 +39,10 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <functional>
 #include <gtest/gtest.h>
@@ -114,6 +118,47 @@ std::unique_ptr<QWidget> ClipChoices()
     return window;
 }
 
+// The program's text buttons, one of each face, enabled beside disabled.
+std::unique_ptr<QWidget> ClipButtons()
+{
+    CGlobalAppData *app = CGlobalAppData::Instance();
+    auto window = std::make_unique<QWidget>();
+    auto *columns = new QHBoxLayout(window.get());
+    for (const bool enabled : {true, false}) {
+        auto *column = new QWidget(window.get());
+        auto *layout = new QVBoxLayout(column);
+        layout->addWidget(new QPushButton(QStringLiteral("Apply"), column));
+        auto *picture = new CPictureButton(column);
+        picture->setText(QStringLiteral("Search"));
+        app->SetBtnPicState(picture, QStringLiteral("UIInside_Operate_Chk"), CAppSkin::kPictureFile);
+        layout->addWidget(picture);
+        const struct {
+            const char *group;
+            const char *text;
+            bool checkable;
+        } sheets[] = {{"MainWig_Operate_Btn", "Save", false}, {"Weeday_chk", "Mon", true}};
+        for (const auto &sheet : sheets) {
+            auto *button = new QToolButton(column);
+            button->setText(QLatin1String(sheet.text));
+            button->setCheckable(sheet.checkable);
+            button->setChecked(sheet.checkable);
+            int width = 0;
+            int height = 0;
+            button->setStyleSheet(app->GetBtnPicStyleSheet(QLatin1String(sheet.group), width, height,
+                                                           sheet.checkable, false, CAppSkin::kPictureFile));
+            if (width > 0 && height > 0)
+                button->setFixedSize(width, height);
+            layout->addWidget(button);
+        }
+        // Each disabled on its own, as the pages do: a picture button picks
+        // its face when it is.
+        for (QAbstractButton *button : column->findChildren<QAbstractButton *>())
+            button->setEnabled(enabled);
+        columns->addWidget(column);
+    }
+    return window;
+}
+
 const ClipGalleryEntry kClipGallery[] = {
     {"login", [] { return std::unique_ptr<QWidget>(new LoginDialog); }, {}},
     {"login-remembered",
@@ -155,6 +200,13 @@ const ClipGalleryEntry kClipGallery[] = {
     {"ptz-panel", [] { return std::unique_ptr<QWidget>(new PTZContralWidget); }, {}},
     {"ptz-setup", [] { return std::unique_ptr<QWidget>(new CPtzFunctionSetWidget); }, {}},
     {"ptz-setup-other-family", [] { return std::unique_ptr<QWidget>(new CPtzFuncSetWidgetEx); }, {}},
+    {"ptz-panel-disabled",
+     [] {
+         auto panel = std::make_unique<PTZContralWidget>();
+         panel->EnableWindow(false, PluginFamily::Own);
+         return std::unique_ptr<QWidget>(std::move(panel));
+     },
+     {}},
     {"ptz-pad", [] { return std::unique_ptr<QWidget>(new CPTZButtons); }, {}},
     {"command-button",
      [] { return std::unique_ptr<QWidget>(new CPushButton(QStringLiteral("Preset"), nullptr)); },
@@ -199,6 +251,7 @@ const ClipGalleryEntry kClipGallery[] = {
      },
      {}},
     {"choices", [] { return ClipChoices(); }, {}},
+    {"buttons", [] { return ClipButtons(); }, {}},
     {"path-list-editor",
      [] {
          auto editor = std::make_unique<CPathListEditer>();

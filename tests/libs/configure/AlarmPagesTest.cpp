@@ -16,6 +16,7 @@
 #include "VersionCfgWidget.h"
 #include "RecordDaySet.h"
 #include "RecordTimeSet.h"
+#include "frame/MultiLanguage.h"
 #include "frame/TipsDlg.h"
 #include "PageAudit.h"
 #include "ProgramStyle.h"
@@ -34,6 +35,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <QDate>
@@ -114,6 +116,32 @@ struct AlarmPagesFixture : ::testing::Test {
         return Page<T>(code);
     }
     void TearDown() override { Configure_UnInit(); }
+
+    // Shows the place show() gives (null on failure) and returns what the
+    // page audit finds on its visible, disabled buttons that are check boxes
+    // or radio buttons (choices) or are not; count is how many it audited.
+    // The place is hidden again, the window closed.
+    QStringList AuditDisabled(const std::function<QWidget *()> &show, bool choices, int &count)
+    {
+        count = 0;
+        QWidget *shown = show();
+        if (!shown)
+            return {QStringLiteral("the place is not shown")};
+        shown->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(shown));
+        QStringList faults;
+        for (QAbstractButton *button : shown->findChildren<QAbstractButton *>()) {
+            const bool choice = qobject_cast<QCheckBox *>(button) || qobject_cast<QRadioButton *>(button);
+            if (choice == choices && button->isVisible() && !button->isEnabled()) {
+                ++count;
+                faults << pageaudit::Faults(*button);
+            }
+        }
+        shown->hide();
+        if (shown == &parent)
+            Configure_UnInit();
+        return faults;
+    }
 
     template <typename T>
     static T *Page(int code)
@@ -1182,23 +1210,164 @@ TEST_F(AlarmPagesFixture, DisabledChoicesLookDisabledAsTheProgramShowsThem)
     };
     for (const auto &place : places) {
         SCOPED_TRACE(place.what);
-        QWidget *shown = place.show();
-        ASSERT_NE(shown, nullptr);
-        shown->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(shown));
         int disabled = 0;
-        QStringList faults;
-        for (QAbstractButton *choice : shown->findChildren<QAbstractButton *>())
-            if ((qobject_cast<QCheckBox *>(choice) || qobject_cast<QRadioButton *>(choice)) && choice->isVisible() &&
-                !choice->isEnabled()) {
-                ++disabled;
-                faults << pageaudit::Faults(*choice);
-            }
+        const QStringList faults = AuditDisabled(place.show, true, disabled);
         EXPECT_GE(disabled, 2) << "the place shows disabled choices";
         EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
-        shown->hide();
-        if (shown == &parent)
-            Configure_UnInit();
+    }
+}
+
+// A window with one button disabled, given its own look: a fault planted
+// for the page audit to find.
+std::unique_ptr<QWidget> PlantedButton(QToolButton *button)
+{
+    auto window = std::make_unique<QWidget>();
+    auto *layout = new QVBoxLayout(window.get());
+    button->setParent(window.get());
+    button->setFixedSize(90, 24);
+    button->setEnabled(false);
+    layout->addWidget(button);
+    return window;
+}
+
+// A picture of a square of one colour on a clear ground, of the button's size.
+QString SquarePicture(const QTemporaryDir &folder, const char *name, const QColor &colour)
+{
+    QImage image(90, 24, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    for (int y = 6; y < 18; ++y)
+        for (int x = 39; x < 51; ++x)
+            image.setPixelColor(x, y, colour);
+    const QString path = folder.filePath(QLatin1String(name));
+    image.save(path);
+    return path;
+}
+
+// The library's pages in English, as the program shows them, for one test.
+struct EnglishPages {
+    EnglishPages()
+    {
+        Configure_Language(QCoreApplication::applicationDirPath() +
+                           QStringLiteral("/../Language/English.ini"));
+    }
+    ~EnglishPages() { ResetConfigureLanguageForTest(); }
+    EnglishPages(const EnglishPages &) = delete;
+    EnglishPages &operator=(const EnglishPages &) = delete;
+};
+
+// A disabled button looks disabled against itself enabled, wherever the
+// operator meets one under the program's skin: its text reads weaker than
+// enabled (by 1.5, and still at 3:1), its icon or picture stands out no more,
+// and a checked one still shows that it is (the page audit's measures). The
+// audit finds a face planted to break it.
+TEST_F(AlarmPagesFixture, DisabledButtonsLookDisabledAsTheProgramShowsThem)
+{
+    const ProgramStyle style;
+    ASSERT_FALSE(qApp->styleSheet().isEmpty()) << "build the wd_skin target";
+    const EnglishPages english;
+    ASSERT_EQ(CMultiLanguage::ConvertString(QStringLiteral("Config.HDDManager.ClearDisk")),
+              QStringLiteral("Format"))
+        << "build the wd_stage_language target";
+    // Detection off with linkage set: the channels chosen stay checked.
+    DeviceLikeHost motion(kMotionLayout, 8, 4, 2);
+    for (int i = 0; i < 8; ++i)
+        motion.Entry(i)[kMotionEnable] = 0;
+    ConfTestHost log;
+    std::vector<int> positions;
+    ServeLog(log, 10, positions);
+    DeviceLikeHost disks(kDiskLayout, 8, 4, 2);
+    std::memset(disks.device.data(), 0, kDiskRecordBytes);
+    PutLE<int32_t>(disks.device.data(), 2);
+    DiskPut(disks.device.data(), 0, 0, 2, 0, kPartReadWrite, 1000, 400, 0);
+    DiskPut(disks.device.data(), 0, 0, 2, 1, kPartSnapshot, 500, 100, 0);
+    DiskPut(disks.device.data(), 1, 1, 1, 0, kPartReadWrite, 1000, 400, 0);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString dim = SquarePicture(folder, "dim.png", QColor(80, 84, 92));
+    const QString bright = SquarePicture(folder, "bright.png", Qt::white);
+
+    std::unique_ptr<QWidget> planted;
+    const auto plant = [&](QToolButton *button) {
+        planted = PlantedButton(button);
+        return planted.get();
+    };
+    // A text button on the enabled face of the skin, disabled as given.
+    const auto plantText = [&](const char *disabled) {
+        auto *button = new QToolButton;
+        button->setText(QStringLiteral("Format"));
+        button->setStyleSheet(
+            QStringLiteral("QToolButton{background-color:#3a3f4a;color:#dce0e6;border:1px solid #75797f;}"
+                           "QToolButton:disabled{%1}")
+                .arg(QLatin1String(disabled)));
+        return plant(button);
+    };
+    const struct {
+        const char *what;
+        std::function<QWidget *()> show; // null on failure
+        const char *fault;               // what the audit says; none on a real page
+    } places[] = {
+        {"the storage manager, no partition chosen",
+         [&]() -> QWidget * {
+             disks.Install();
+             return Open<HDDManager>(disks, 139, 3) ? &parent : nullptr;
+         },
+         nullptr},
+        {"the log page with one page found",
+         [&]() -> QWidget * {
+             log.Install();
+             Configure_Init(&parent);
+             parent.resize(900, 700);
+             Configure_Refresh();
+             auto *page = dynamic_cast<CSysInfoLog *>(ConfOpenPage<QWidget>(0, 32));
+             if (!page)
+                 return nullptr;
+             page->Form().m_btnSearch->click();
+             return &parent;
+         },
+         nullptr},
+        {"the motion detection page with detection off, channels linked",
+         [&]() -> QWidget * {
+             motion.Install();
+             return Open<CMotionCfgWidget>(motion, 62) ? &parent : nullptr;
+         },
+         nullptr},
+        {"planted: a face that sinks under white text",
+         [&] { return plantText("background-color:#22252c;color:white;border-color:#22252c;"); },
+         "not dimmed by 1.5:1"},
+        {"planted: a text dimmed below 3:1", [&] { return plantText("color:#5a5f6a;border-color:#3a3f4a;"); },
+         "\"Format\" reads at"},
+        {"planted: a picture brighter when disabled",
+         [&] {
+             auto *button = new QToolButton;
+             button->setStyleSheet(QStringLiteral("QToolButton{border:0px;background-image:url(%1);}"
+                                                  "QToolButton:disabled{background-image:url(%2);}")
+                                       .arg(dim, bright));
+             return plant(button);
+         },
+         "disabled, its picture stands out at"},
+        {"planted: an icon brighter when disabled",
+         [&] {
+             auto *button = new QToolButton;
+             QIcon icon;
+             icon.addFile(dim, {}, QIcon::Normal);
+             icon.addFile(bright, {}, QIcon::Disabled);
+             button->setIcon(icon);
+             button->setIconSize(QSize(90, 24));
+             button->setStyleSheet(QStringLiteral("QToolButton{border:0px;}"));
+             return plant(button);
+         },
+         "disabled, its icon stands out at"},
+    };
+    for (const auto &place : places) {
+        SCOPED_TRACE(place.what);
+        int disabled = 0;
+        const QStringList faults = AuditDisabled(place.show, false, disabled);
+        EXPECT_GE(disabled, 1) << "the place shows disabled buttons";
+        const QString said = faults.join(QLatin1Char('\n'));
+        if (place.fault)
+            EXPECT_TRUE(said.contains(QLatin1String(place.fault))) << said.toStdString();
+        else
+            EXPECT_TRUE(faults.isEmpty()) << said.toStdString();
     }
 }
 

@@ -278,6 +278,7 @@ TEST(ConfSkin, StyleDataReadsItsKeys)
                    {QStringLiteral("Cfg_channel_chk/Check"), QStringLiteral("c.png")},
                    {QStringLiteral("Cfg_channel_chk/Click"), QStringLiteral("k.png")},
                    {QStringLiteral("Cfg_channel_chk/Disable"), QStringLiteral("d.png")},
+                   {QStringLiteral("Cfg_channel_chk/CheckDisable"), QStringLiteral("cd.png")},
                    {QStringLiteral("Cfg_channel_chk/FontNormal"), QStringLiteral("1:2:3")},
                    {QStringLiteral("Cfg_channel_chk/FontHover"), QStringLiteral("4:5:6")}});
     wdconf::CGlobalConfData *skin = tree.Skin();
@@ -294,12 +295,14 @@ TEST(ConfSkin, StyleDataReadsItsKeys)
 
     const QString sheet = skin->GetBtnPicStyleSheet(QStringLiteral("Cfg_channel_chk"), true, QStringLiteral("PicSetting.Conf"));
     const QString b = buttons + QLatin1Char('/');
-    EXPECT_EQ(sheet, QStringLiteral(" QToolButton{background-image:url(%1n.png);color:rgb(1,2,3);}"
-                                    "QToolButton:hover{background-image:url(%1h.png);color:rgb(4,5,6);}"
-                                    "QToolButton:pressed{background-image:url(%1c.png);color:rgb(4,5,6);}"
-                                    "QToolButton:disabled{background-image:url(%1d.png);color:rgb(1,2,3);}"
-                                    "QToolButton:checked{background-image:url(%1c.png);color:rgb(4,5,6);}")
-                         .arg(b));
+    EXPECT_EQ(sheet,
+              QStringLiteral(" QToolButton{background-image:url(%1n.png);color:rgb(1,2,3);}"
+                             "QToolButton:hover{background-image:url(%1h.png);color:rgb(4,5,6);}"
+                             "QToolButton:pressed{background-image:url(%1c.png);color:rgb(4,5,6);}"
+                             "QToolButton:disabled{background-image:url(%1d.png);color:rgb(1,2,3);}"
+                             "QToolButton:checked{background-image:url(%1c.png);color:rgb(4,5,6);}"
+                             "QToolButton:checked:disabled{background-image:url(%1cd.png);color:rgb(1,2,3);}")
+                  .arg(b));
     EXPECT_TRUE(skin->GetBtnPicStyleSheet(QStringLiteral("Cfg_channel_chk"), false, QStringLiteral("PicSetting.Conf"))
                     .contains(QStringLiteral("pressed{background-image:url(%1k.png)").arg(b)));
 

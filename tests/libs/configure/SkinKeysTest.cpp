@@ -24,7 +24,7 @@ TEST(ConfGeneratedSkin, HoldsTheFramesKeysAndPictures)
         EXPECT_FALSE(QPixmap(skin->GetIconPath(QLatin1String(icon.name), QLatin1String(icon.group))).isNull()) << icon.name;
 
     const QSettings pictures(wdconf::CGlobalConfData::m_BtnPicPath + QStringLiteral("/PicSetting.Conf"), QSettings::IniFormat);
-    for (const char *key : {"Normal", "Hover", "Check", "Disable"})
+    for (const char *key : {"Normal", "Hover", "Check", "Disable", "CheckDisable"})
         EXPECT_FALSE(QPixmap(wdconf::CGlobalConfData::m_BtnPicPath + QLatin1Char('/') +
                              pictures.value(QStringLiteral("Cfg_channel_chk/") + QLatin1String(key)).toString())
                          .isNull())
