@@ -14,6 +14,7 @@
 #include <zlib.h>
 
 #include <cstdint>
+#include <iterator>
 
 namespace wdtest {
 
@@ -35,6 +36,7 @@ struct PngPlan
     QColor ground;
     QColor mark;
     QRect markRect;
+    bool interlaced = false; // Adam7
 };
 
 namespace png_detail {
@@ -75,16 +77,18 @@ inline QList<int> Samples(const PngPlan &plan, const QColor &colour, int index)
     }
 }
 
-// One row, filter byte first; a mark row crosses the mark.
-inline QByteArray Row(const PngPlan &plan, bool markRow)
+// One row of the columns first, first + step, ... (count of them), filter
+// byte first; a mark row crosses the mark.
+inline QByteArray Row(const PngPlan &plan, bool markRow, int first, int step, int count)
 {
     const QList<int> ground = Samples(plan, plan.ground, 0);
     const QList<int> mark = Samples(plan, plan.mark, 1);
-    const qint64 bits = qint64(plan.width) * ground.size() * plan.depth;
+    const qint64 bits = qint64(count) * ground.size() * plan.depth;
     QByteArray row(1 + int((bits + 7) / 8), '\0');
     auto *out = reinterpret_cast<uchar *>(row.data() + 1);
     qint64 at = 0;
-    for (int x = 0; x < plan.width; ++x) {
+    for (int i = 0; i < count; ++i) {
+        const int x = first + i * step;
         const bool inMark = markRow && x >= plan.markRect.left() && x <= plan.markRect.right();
         for (const int sample : inMark ? mark : ground) {
             if (plan.depth == 16) {
@@ -111,7 +115,8 @@ inline bool WritePng(const QString &path, const PngPlan &plan)
     QByteArray header;
     png_detail::Put32(header, quint32(plan.width));
     png_detail::Put32(header, quint32(plan.height));
-    header.append(char(plan.depth)).append(char(plan.colourType)).append('\0').append('\0').append('\0');
+    header.append(char(plan.depth)).append(char(plan.colourType)).append('\0').append('\0');
+    header.append(char(plan.interlaced ? 1 : 0));
     if (!png_detail::WriteChunk(file, "IHDR", header))
         return false;
     if (plan.colourType == kPngPalette) {
@@ -121,10 +126,8 @@ inline bool WritePng(const QString &path, const PngPlan &plan)
         if (!png_detail::WriteChunk(file, "PLTE", palette))
             return false;
     }
-    const QByteArray plain = png_detail::Row(plan, false);
-    const QByteArray marked = png_detail::Row(plan, true);
     z_stream stream{};
-    if (deflateInit2(&stream, 1, Z_DEFLATED, 15, 8, Z_RLE) != Z_OK)
+    if (deflateInit2(&stream, 1, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         return false;
     QByteArray out(1 << 20, '\0');
     bool ok = true;
@@ -140,11 +143,28 @@ inline bool WritePng(const QString &path, const PngPlan &plan)
         } while (stream.avail_out == 0);
         return true;
     };
-    for (int y = 0; ok && y < plan.height; ++y) {
-        const QByteArray &row = y >= plan.markRect.top() && y <= plan.markRect.bottom() ? marked : plain;
-        stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(row.constData()));
-        stream.avail_in = uInt(row.size());
-        ok = drain(Z_NO_FLUSH);
+    // Adam7's passes: first column and row, then their steps; one pass of
+    // every pixel when not interlaced.
+    struct Pass
+    {
+        int x, y, dx, dy;
+    };
+    const Pass adam7[] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                          {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    const Pass whole[] = {{0, 0, 1, 1}};
+    for (const Pass &pass : plan.interlaced ? QList<Pass>(std::begin(adam7), std::end(adam7))
+                                            : QList<Pass>(std::begin(whole), std::end(whole))) {
+        const int columns = (plan.width - pass.x + pass.dx - 1) / pass.dx;
+        if (columns <= 0 || pass.y >= plan.height)
+            continue;
+        const QByteArray plain = png_detail::Row(plan, false, pass.x, pass.dx, columns);
+        const QByteArray marked = png_detail::Row(plan, true, pass.x, pass.dx, columns);
+        for (int y = pass.y; ok && y < plan.height; y += pass.dy) {
+            const QByteArray &row = y >= plan.markRect.top() && y <= plan.markRect.bottom() ? marked : plain;
+            stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(row.constData()));
+            stream.avail_in = uInt(row.size());
+            ok = drain(Z_NO_FLUSH);
+        }
     }
     ok = ok && drain(Z_FINISH);
     deflateEnd(&stream);

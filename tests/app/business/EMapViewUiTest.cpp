@@ -319,10 +319,8 @@ TEST_F(EMapView, PanningMovesTheRememberedCentre)
                 const QSizeF shown = QSizeF(view.viewport()->size()) / zoom;
                 const bool fitsX = own.width() <= shown.width();
                 const bool fitsY = own.height() <= shown.height();
-                if (fitsX)
-                    EXPECT_FALSE(view.horizontalScrollBar()->isVisible());
-                if (fitsY)
-                    EXPECT_FALSE(view.verticalScrollBar()->isVisible());
+                EXPECT_FALSE(fitsX && view.horizontalScrollBar()->isVisible());
+                EXPECT_FALSE(fitsY && view.verticalScrollBar()->isVisible());
                 const QPointF goes = a.goes(view, before);
                 EXPECT_NEAR(real.x(), fitsX ? own.width() / 2.0 : goes.x(),
                             fitsX ? 1.0 / zoom : CentreSlack(view) + 0.5);

@@ -67,12 +67,13 @@ bool WriteHugeScan(const QString &path)
 
 // The plan as a PNG of that colour type and depth, as other programs write
 // them.
-bool WritePlanPng(const QString &path, int side, int colourType, int depth)
+bool WritePlanPng(const QString &path, int side, int colourType, int depth, bool interlaced)
 {
     wdtest::PngPlan plan;
     plan.width = plan.height = side;
     plan.colourType = colourType;
     plan.depth = depth;
+    plan.interlaced = interlaced;
     plan.ground = kGround;
     plan.mark = kMark;
     plan.markRect = kMarkRect;
@@ -111,14 +112,18 @@ protected:
             int side;
             int colourType;
             int depth;
+            bool interlaced;
         } pngs[] = {
-            {"ga8.png", 6000, wdtest::kPngGreyAlpha, 8},  {"pal8.png", 6000, wdtest::kPngPalette, 8},
-            {"grey16.png", 6000, wdtest::kPngGrey, 16},   {"ga16.png", 6000, wdtest::kPngGreyAlpha, 16},
-            {"rgba16.png", 12000, wdtest::kPngRgba, 16},
+            {"ga8.png", 6000, wdtest::kPngGreyAlpha, 8, false},
+            {"pal8.png", 6000, wdtest::kPngPalette, 8, false},
+            {"grey16.png", 6000, wdtest::kPngGrey, 16, false},
+            {"ga16.png", 6000, wdtest::kPngGreyAlpha, 16, false},
+            {"rgba16.png", 12000, wdtest::kPngRgba, 16, false},
+            {"interlaced.png", 10000, wdtest::kPngRgba, 8, true},
         };
         for (const auto &png : pngs)
             ASSERT_TRUE(WritePlanPng(m_pictures.filePath(QString::fromLatin1(png.name)), png.side, png.colourType,
-                                     png.depth))
+                                     png.depth, png.interlaced))
                 << png.name;
         QImage small(300, 200, QImage::Format_RGB32);
         small.fill(kMark);
@@ -289,6 +294,8 @@ TEST_F(OperatorPictures, LargePicturesAreShownAndTooLargeOnesRefusedWithTheirSiz
         {"scan.png", {}, "13000 x 12000", "1-bit"},
         {"ga16.png", {}, "6000 x 6000", "16-bit"},
         {"rgba16.png", {}, "12000 x 12000", "16-bit"},
+        // Interlaced: decoded whole before it is scaled.
+        {"interlaced.png", {}, "10000 x 10000", "8-bit"},
     };
     int maps_added = 0;
     for (const char *place : {"e-map", "user photo"}) {
