@@ -50,7 +50,7 @@ ReadCost WholeDecode(QImage::Format format)
     case QImage::Format_ARGB32:
         return {8.5, 4};
     case QImage::Format_Grayscale16:
-        return {12.5, 4};
+        return {13.5, 4};
     case QImage::Format_RGBX64:
     case QImage::Format_RGBA64_Premultiplied:
         return {8.5, 8};
