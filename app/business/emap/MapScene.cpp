@@ -43,6 +43,9 @@ CMapScene::~CMapScene()
 
 QPixmap *CMapScene::setMapPicture(const QString &image)
 {
+    // A picture asked for before and still being read is not wanted now.
+    if (m_pLoader)
+        m_pLoader->Cancel();
     const QString path = CMapInfoFile::PicturePath(image);
     OperatorPicture::Picture checked;
     if (!path.isEmpty())
@@ -51,19 +54,19 @@ QPixmap *CMapScene::setMapPicture(const QString &image)
         qDebug().noquote() << QStringLiteral("Load picture from \"%1\" false!").arg(image);
         return nullptr;
     }
-    m_pictureSize = checked.size;
-    setSceneRect(-kMargin, -kMargin, m_pictureSize.width() + 2 * kMargin, m_pictureSize.height() + 2 * kMargin);
     if (!OperatorPicture::ReadsLong(checked)) {
         const OperatorPicture::Picture read = OperatorPicture::Read(path);
         if (read.outcome != OperatorPicture::Outcome::Read) {
             qDebug().noquote() << QStringLiteral("Load picture from \"%1\" false!").arg(image);
             return nullptr;
         }
+        layOut(read.size);
         placePicture(read.image);
         return &m_mapPicture;
     }
     // A large picture is read off the GUI thread; the map is laid out at its
     // size meanwhile, and shown once it is read.
+    layOut(checked.size);
     if (!m_pLoader)
         m_pLoader = new CPictureLoader(this);
     m_pLoader->Load(path, QSize(), [this, image](const OperatorPicture::Picture &read) {
@@ -79,6 +82,12 @@ QPixmap *CMapScene::setMapPicture(const QString &image)
 bool CMapScene::isLoading() const
 {
     return m_pLoader && m_pLoader->IsLoading();
+}
+
+void CMapScene::layOut(QSize pictureSize)
+{
+    m_pictureSize = pictureSize;
+    setSceneRect(-kMargin, -kMargin, m_pictureSize.width() + 2 * kMargin, m_pictureSize.height() + 2 * kMargin);
 }
 
 void CMapScene::placePicture(const QImage &image)

@@ -94,6 +94,9 @@ protected:
 
 private:
     void addHotSpot(QGraphicsWidget *item, int x, int y);
+    // The scene at a picture's own size, and the picture (read at that size
+    // or smaller) placed on it.
+    void layOut(QSize pictureSize);
     void placePicture(const QImage &image);
 
     QPixmap m_mapPicture;

@@ -37,9 +37,7 @@ public:
     QSize navigatorSize() const { return QSize(m_nWidth, m_nHeight); }
     QRect frameRect() const;
     const QList<QPoint> &itemPoints() const { return m_itemPoints; }
-    // How many view widths and heights the zoomed map spans.
     double zoom() const { return m_dZoom; }
-    double zoomY() const { return m_dZoomY; }
     double scaleX() const { return m_dScaleX; }
     double scaleY() const { return m_dScaleY; }
     QToolButton *toggleButton() const { return m_pToggleBtn; }
@@ -70,6 +68,7 @@ private:
     QPixmap m_pixmap;
     // The map's own size, in scene pixels.
     QSize m_mapSize;
+    // How many view widths and heights the zoomed map spans.
     double m_dZoom = 1;
     double m_dZoomY = 1;
     double m_dScaleX = 1;

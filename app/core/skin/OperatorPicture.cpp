@@ -347,8 +347,9 @@ void CPictureLoader::Load(const QString &path, QSize scaledTo, Done done)
         }
         if (wanted) {
             const OperatorPicture::Picture picture = OperatorPicture::Read(job->path, job->scaledTo);
-            // Posted under the lock: a loader that drops the job waits for
-            // the post, and the post goes with the loader if it ends.
+            // Posted under the lock: a loader that drops the job waits until
+            // the post is made, and what is posted to a loader that ends is
+            // dropped with it.
             std::lock_guard<std::mutex> lock(job->mutex);
             if (CPictureLoader *loader = job->loader)
                 QMetaObject::invokeMethod(
