@@ -77,6 +77,7 @@ CPersonnelManagePage::CPersonnelManagePage(QWidget *parent)
     m_editCard = new CUserInfoWidget(true, nullptr);
     m_editCard->setObjectName(QStringLiteral("CUserInfoWidget"));
     m_ui->setupUi(this);
+    m_photoLoader = new CPictureLoader(this);
     translates();
     OEMInterFaceTweaks();
 
@@ -419,7 +420,8 @@ void CPersonnelManagePage::slot_OnBtnAdd()
     m_scrollArea->hide();
     m_checkStates.clear();
     m_picturePath.clear();
-    m_ui->m_lbPic->setPixmap(QPixmap());
+    m_photoLoader->Cancel();
+    m_ui->m_lbPic->clear();
     SetUIWidget(1);
     m_ui->m_editUserName->clear();
     m_ui->m_editPhone->clear();
@@ -479,16 +481,7 @@ void CPersonnelManagePage::slot_OnBtnEdit()
 
 void CPersonnelManagePage::ShowPicture(const QString &path)
 {
-    const QString file = UserPicturePath(path);
-    const QSize frame = m_ui->m_lbPic->size();
-    const OperatorPicture::Picture picture =
-        file.isEmpty() ? OperatorPicture::Picture() : OperatorPicture::Read(file, frame.isEmpty() ? QSize() : frame);
-    if (picture.outcome != OperatorPicture::Outcome::Read) {
-        m_ui->m_lbPic->setPixmap(QPixmap());
-        return;
-    }
-    m_ui->m_lbPic->setPixmap(
-        QPixmap::fromImage(picture.image).scaled(frame, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+    ShowUserPicture(m_ui->m_lbPic, m_photoLoader, path);
 }
 
 void CPersonnelManagePage::slot_OnBtnEdit2()
@@ -503,9 +496,9 @@ void CPersonnelManagePage::slot_OnBtnEdit2()
         ShowTip(Tr("Tip.The picture path is too long!"));
         return;
     }
-    QSize size;
-    if (OperatorPicture::IsTooLarge(file, &size)) {
-        ShowTip(OperatorPicture::TooLargeText(size));
+    const OperatorPicture::Picture checked = OperatorPicture::Check(file);
+    if (checked.outcome == OperatorPicture::Outcome::TooLarge) {
+        ShowTip(OperatorPicture::TooLargeText(checked));
         return;
     }
     ShowPicture(file);

@@ -10,6 +10,7 @@
 #include <memory>
 
 class CMyToolBox;
+class CPictureLoader;
 struct CUserDeviceFile;
 class CUserInfoWidget;
 class QScrollArea;
@@ -88,4 +89,5 @@ private:
     std::map<quintptr, int> m_checkStates;
     int m_editMode = 0;
     QString m_picturePath;
+    CPictureLoader *m_photoLoader = nullptr;
 };

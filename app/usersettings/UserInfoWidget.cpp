@@ -35,17 +35,6 @@ const UserCardRight kUserCardRights[8] = {
     {QT_TR_NOOP("User.Alarm Link"), " "},    {QT_TR_NOOP("User.E-map"), " "},
 };
 
-QPixmap UserCardPicture(const QString &picturePath, QSize size)
-{
-    const QString path = UserPicturePath(picturePath);
-    if (path.isEmpty())
-        return QPixmap();
-    const OperatorPicture::Picture picture = OperatorPicture::Read(path, size.isEmpty() ? QSize() : size);
-    if (picture.outcome != OperatorPicture::Outcome::Read)
-        return QPixmap();
-    return QPixmap::fromImage(picture.image).scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-}
-
 } // namespace
 
 QString UserPicturePath(const QString &path)
@@ -53,6 +42,34 @@ QString UserPicturePath(const QString &path)
     if (path.isEmpty() || QDir::isAbsolutePath(path))
         return path;
     return QDir(CAppPaths::ResourcesDir()).filePath(path);
+}
+
+void ShowUserPicture(QLabel *label, CPictureLoader *loader, const QString &picturePath)
+{
+    loader->Cancel();
+    label->clear();
+    const QString path = UserPicturePath(picturePath);
+    const QSize frame = label->size();
+    if (path.isEmpty() || frame.isEmpty())
+        return;
+    const auto show = [label, frame](const OperatorPicture::Picture &picture) {
+        label->clear();
+        if (picture.outcome == OperatorPicture::Outcome::Read)
+            label->setPixmap(
+                QPixmap::fromImage(picture.image).scaled(frame, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+    };
+    const OperatorPicture::Picture checked = OperatorPicture::Check(path);
+    if (checked.outcome != OperatorPicture::Outcome::Read)
+        return;
+    if (!OperatorPicture::ReadsLong(checked)) {
+        show(OperatorPicture::Read(path, frame));
+        return;
+    }
+    // A large picture is read off the GUI thread, at the frame's size.
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignCenter);
+    label->setText(Tr("Tip.Loading the picture..."));
+    loader->Load(path, frame, show);
 }
 
 void CUserDeviceFile::Load(const QString &file)
@@ -76,6 +93,7 @@ CUserInfoWidget::CUserInfoWidget(bool fixedOpen, QWidget *parent)
     : QFrame(parent), m_ui(std::make_unique<Ui_CUserInfoWidget>())
 {
     m_ui->setupUi(this);
+    m_pictureLoader = new CPictureLoader(this);
     QTableWidget *table = m_ui->m_tableDevice;
     table->setColumnCount(4);
     table->setColumnWidth(0, 100);
@@ -136,7 +154,7 @@ void CUserInfoWidget::RefreshUI()
     // A type other than 1 reads as a normal user.
     m_ui->m_lbNameType->setText(m_xmlUserInfo.UserType == 1 ? Tr("User.System manager")
                                                             : Tr("User.Normal user"));
-    m_ui->m_lbPicture->setPixmap(UserCardPicture(FixedText::Text(m_xmlUserInfo.PicturePath), m_ui->m_lbPicture->size()));
+    ShowUserPicture(m_ui->m_lbPicture, m_pictureLoader, FixedText::Text(m_xmlUserInfo.PicturePath));
     m_ui->m_lbPower->setText(PowerText(m_xmlUserInfo.UserPower));
     CDataCenter *store = CDataCenter::Instance();
     for (int64_t id : m_xmlUserDev.ids) {

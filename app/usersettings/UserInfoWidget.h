@@ -12,6 +12,8 @@
 
 class CElasticWnd;
 class CPersonnelManagePage;
+class CPictureLoader;
+class QLabel;
 class Ui_CUserInfoWidget;
 
 // The device ids of one user's data.xml and its path. Cards copy it instead
@@ -98,8 +100,15 @@ private:
     XMLUserInfo m_xmlUserInfo;
     CUserDeviceFile m_xmlUserDev;
     std::map<int64_t, DeviceInfoFields> m_mapDevice;
+    CPictureLoader *m_pictureLoader = nullptr;
 };
 
 // The picture of a user's PicturePath: an absolute path as it stands, a
 // relative one under Resources/. Empty for no path.
 QString UserPicturePath(const QString &picturePath);
+
+// Shows the picture of a user's PicturePath in the label, read at the
+// label's size: at once, or, for a large picture, a loading text until the
+// loader has read it (what the loader was reading before is dropped).
+// Nothing for no picture or one that cannot be read.
+void ShowUserPicture(QLabel *label, CPictureLoader *loader, const QString &picturePath);

@@ -1,15 +1,18 @@
 // What an operator's picture costs as it grows, to set the bounds of
 // OperatorPicture: the time and the peak memory of reading a square floor
 // plan (PNG and JPEG, which decode scaled, and BMP, which decodes whole)
-// through OperatorPicture::Read, on the calling thread as the pages do, up to
-// the largest read (12247 x 12247) and one beyond, refused; and what a map
-// from a picture read scaled costs to hold, pan and repaint in the e-map view
-// at zoom 50, against ones held at their own size.
+// through OperatorPicture::Read, up to the largest read (12247 x 12247) and
+// one beyond, refused; the same for every colour type and depth the readers
+// take (16-bit and grey-with-alpha PNG, palettes, interlaced PNG, progressive
+// and grey JPEG, 8-bit BMP, PGM, PPM), at the largest each may be and just
+// past it; and what a map from a picture read scaled costs to hold, pan and
+// repaint in the e-map view at zoom 50, against ones held at their own size.
 #include "DataCenter.h"
 #include "MapScene.h"
 #include "MapInfoFile.h"
 #include "MapView.h"
 #include "OperatorPicture.h"
+#include "PngFile.h"
 #include "ShellStage.h"
 
 #include <QApplication>
@@ -21,6 +24,8 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -138,6 +143,124 @@ void BM_ReadPicture(benchmark::State &state)
 BENCHMARK(BM_ReadPicture)
     ->ArgsProduct({{0, 1, 2}, {5000, 8192, 12247, 16384}})
     ->Iterations(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// A kind of picture file: its name, its file name's ending and how a plan of
+// a side is written as it.
+struct Kind
+{
+    const char *name;
+    const char *suffix;
+    std::function<bool(const QString &, int)> write;
+};
+
+std::function<bool(const QString &, int)> Png(int colourType, int depth, bool interlaced = false)
+{
+    return [=](const QString &path, int side) {
+        wdtest::PngPlan plan;
+        plan.width = plan.height = side;
+        plan.colourType = colourType;
+        plan.depth = depth;
+        plan.interlaced = interlaced;
+        plan.ground = QColor(236, 232, 222);
+        plan.mark = QColor(60, 60, 70);
+        plan.markRect = QRect(side / 3, side / 3, side / 8, side / 8);
+        return wdtest::WritePng(path, plan);
+    };
+}
+
+std::function<bool(const QString &, int)> QtWritten(const char *format, QImage::Format depth, bool progressive = false)
+{
+    return [=](const QString &path, int side) {
+        QImage plan = DrawPlan(side);
+        if (plan.isNull())
+            return false;
+        plan = plan.convertToFormat(depth);
+        QImageWriter writer(path, format);
+        writer.setProgressiveScanWrite(progressive);
+        return !plan.isNull() && writer.write(plan);
+    };
+}
+
+const Kind kKinds[] = {
+    {"png rgb 8", "png", Png(wdtest::kPngRgb, 8)},
+    {"png rgba 16", "png", Png(wdtest::kPngRgba, 16)},
+    {"png rgb 16", "png", Png(wdtest::kPngRgb, 16)},
+    {"png grey 16", "png", Png(wdtest::kPngGrey, 16)},
+    {"png grey+alpha 16", "png", Png(wdtest::kPngGreyAlpha, 16)},
+    {"png grey+alpha 8", "png", Png(wdtest::kPngGreyAlpha, 8)},
+    {"png palette 8", "png", Png(wdtest::kPngPalette, 8)},
+    {"png grey 1", "png", Png(wdtest::kPngGrey, 1)},
+    {"png rgba 8 interlaced", "png", Png(wdtest::kPngRgba, 8, true)},
+    {"jpeg grey", "jpg", QtWritten("jpg", QImage::Format_Grayscale8)},
+    {"jpeg progressive", "jpg", QtWritten("jpg", QImage::Format_RGB32, true)},
+    {"bmp 8-bit palette", "bmp", QtWritten("bmp", QImage::Format_Indexed8)},
+    {"pgm", "pgm", QtWritten("pgm", QImage::Format_Grayscale8)},
+    {"ppm", "ppm", QtWritten("ppm", QImage::Format_RGB888)},
+};
+
+// The side of the largest square a kind may be, from what the reader
+// decides for a small one.
+int LargestSide(const Kind &kind, const QString &folder)
+{
+    const QString probe = folder + QStringLiteral("/probe.") + QLatin1String(kind.suffix);
+    if (!kind.write(probe, 16))
+        return 0;
+    const OperatorPicture::Picture checked = OperatorPicture::Check(probe);
+    QFile::remove(probe);
+    return int(std::sqrt(double(checked.mostPixels)));
+}
+
+// Each kind at 8192 x 8192 (read as 5792 x 5792, or refused), at the largest
+// square it may be, and just past it.
+void BM_ReadPictureKind(benchmark::State &state)
+{
+    const Kind &kind = kKinds[state.range(0)];
+    int side = 8192;
+    if (state.range(1) > 0) {
+        side = LargestSide(kind, Plans().Folder());
+        if (state.range(1) == 2)
+            side += 8;
+    }
+    const QString path = Plans().Folder() + QStringLiteral("/kind%1_%2.%3")
+                                                .arg(state.range(0))
+                                                .arg(side)
+                                                .arg(QLatin1String(kind.suffix));
+    if (side <= 0 || (!QFile::exists(path) && !kind.write(path, side))) {
+        state.SkipWithError("the plan could not be written");
+        return;
+    }
+    double peak = 0;
+    const double before = ResidentMiB();
+    OperatorPicture::Picture picture;
+    for (auto _ : state) {
+        ResetPeak();
+        picture = OperatorPicture::Read(path);
+        peak = std::max(peak, PeakMiB() - before);
+        if (picture.outcome == OperatorPicture::Outcome::Unreadable) {
+            state.SkipWithError("the plan was not read");
+            return;
+        }
+    }
+    const QString read = picture.outcome == OperatorPicture::Outcome::TooLarge
+        ? QStringLiteral("refused")
+        : QStringLiteral("%1x%2").arg(picture.image.width()).arg(picture.image.height());
+    state.SetLabel(QStringLiteral("%1 %2x%2 -> %3 (%4-bit, most %5 Mpx)")
+                       .arg(QLatin1String(kind.name))
+                       .arg(side)
+                       .arg(read)
+                       .arg(picture.depth)
+                       .arg(picture.mostPixels / 1e6, 0, 'f', 1)
+                       .toStdString());
+    state.counters["Mpixels"] = double(side) * side / 1e6;
+    state.counters["peak_MiB"] = peak;
+    state.counters["file_MiB"] = QFileInfo(path).size() / 1048576.0;
+    QFile::remove(path);
+}
+BENCHMARK(BM_ReadPictureKind)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, int(std::size(kKinds)) - 1, 1), {0, 1, 2}})
+    ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

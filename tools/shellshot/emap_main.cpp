@@ -1,7 +1,9 @@
 // emapshot: writes <folder>/emap_editor.png, the e-map editor page with a
 // drawn floor plan, hot spots and the navigator open, and
 // <folder>/emap_viewer.png, the e-map window with a hot spot blinking after
-// an alarm; checks each for its size and for content that is not one colour.
+// an alarm, <folder>/emap_add.png, the dialog that adds a map, and
+// <folder>/emap_loading.png, the editor while a large plan is read; checks
+// each for its size and for content that is not one colour.
 // Exit code 0 when both pictures are good. Run it on a real screen server
 // (the emap_shot target uses a 1920x1080 virtual one).
 #include "DataCenter.h"
@@ -26,6 +28,7 @@
 #include <QLineEdit>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
 #include <QToolButton>
 #include <QWindow>
@@ -106,6 +109,8 @@ int main(int argc, char **argv)
     QDir().mkpath(maps);
     EmapShotPlan().save(maps + QStringLiteral("/ground.png"));
     EmapShotPlan().mirrored(true, false).save(maps + QStringLiteral("/first.png"));
+    // Large enough to be read off the GUI thread.
+    EmapShotPlan().scaled(3000, 2000).save(maps + QStringLiteral("/large.png"));
     QFile info(maps + QStringLiteral("/map.info"));
     if (!info.open(QIODevice::WriteOnly)
         || info.write("<EMAPDATA><GlobalID id=\"10002\"/><IMGINFO>"
@@ -165,6 +170,21 @@ int main(int argc, char **argv)
         dialog.form()->filepath->setText(maps + QStringLiteral("/ground.png"));
         dialog.form()->mapName->setText(QStringLiteral("Ground floor"));
         good = EmapShotSave(dialog, out + QStringLiteral("/emap_add.png"), dialog.size()) && good;
+    }
+    {
+        // The editor showing a large plan while it is read.
+        CEMapEditPage page;
+        page.resize(size);
+        page.show();
+        if (!CShellShot::Exposed(page))
+            return 1;
+        if (page.mapView()->newMapScene(50, QStringLiteral("large.png")) != 0
+            || !page.mapView()->loadingNotice()->isVisible()) {
+            std::cerr << "emapshot: the large plan is not loading\n";
+            good = false;
+        }
+        good = EmapShotSave(page, out + QStringLiteral("/emap_loading.png"), size) && good;
+        good = EmapShotWaitFor([&] { return !page.mapView()->loadingNotice()->isVisible(); }) && good;
     }
     return tool.Finish(good);
 }

@@ -9,6 +9,7 @@
 #include "FixedText.h"
 #include "LiveStage.h"
 #include "MainWidget.h"
+#include "OperatorPicture.h"
 #include "PageAudit.h"
 #include "PersonnelManagePage.h"
 #include "ShellShot.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QToolButton>
 
@@ -130,6 +132,24 @@ bool ShootUsersPage(CLiveStage &stage, const QString &out)
         return UsersShotFail("cannot write " + form.toStdString());
     std::cout << "usersshot: wrote " << form.toStdString() << '\n';
     good = pageaudit::Report(*window, QStringLiteral("users page, a new operator")) && good;
+
+    // The same form while a large photo is read.
+    auto *photo = page->findChild<QLabel *>(QStringLiteral("m_lbPic"));
+    const QString large = QDir(out).filePath(QStringLiteral("users_large_photo.png"));
+    QImage picture(3000, 2000, QImage::Format_RGB32);
+    picture.fill(QColor(90, 120, 160));
+    CPictureLoader loader;
+    if (!photo || !picture.save(large))
+        return UsersShotFail("no photo frame or no large photo");
+    ShowUserPicture(photo, &loader, large);
+    const QString loading = QDir(out).filePath(QStringLiteral("users_photo_loading.png"));
+    const QImage loadingShot = window->grab().toImage();
+    if (photo->text().isEmpty() || !UsersShotDrawn(loadingShot, window->size()) || !loadingShot.save(loading))
+        return UsersShotFail("cannot show or write " + loading.toStdString());
+    std::cout << "usersshot: wrote " << loading.toStdString() << '\n';
+    good = pageaudit::Report(*window, QStringLiteral("users page, a photo loading")) && good;
+    loader.Cancel();
+    QFile::remove(large);
     page->findChild<QToolButton *>(QStringLiteral("m_btnCancel"))->click();
     return good;
 }

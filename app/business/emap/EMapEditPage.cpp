@@ -33,6 +33,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPixmap>
 #include <QVBoxLayout>
 #include <tinyxml2.h>
@@ -150,21 +151,71 @@ void CEMapEditPage::initPage()
     WarnFilesDamagedSince(this, reportedBefore, {CMapInfoFile::DefaultPath()});
 }
 
+namespace {
+
+constexpr QSize kMapIconSize(130, 90);
+// The entry's own number, by which a picture read later finds it.
+constexpr int kEntryTicketRole = Qt::UserRole + 1;
+
+// What an entry shows while its picture is read.
+QIcon LoadingIcon(const QFont &font)
+{
+    QPixmap face(kMapIconSize);
+    face.fill(QColor(0x2b, 0x34, 0x40));
+    QPainter painter(&face);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(face.rect().adjusted(4, 4, -4, -4), Qt::AlignCenter | Qt::TextWordWrap,
+                     Tr("Tip.Loading the picture..."));
+    return QIcon(face);
+}
+
+} // namespace
+
 bool CEMapEditPage::addListEntry(XMLElement *mapSource)
 {
     const QString image = CMapInfoFile::TextAttribute(mapSource, "image");
     const QString path = CMapInfoFile::PicturePath(image);
     if (path.isEmpty())
         return false;
-    const OperatorPicture::Picture picture = OperatorPicture::Read(path, QSize(130, 90));
-    if (picture.outcome != OperatorPicture::Outcome::Read)
+    const OperatorPicture::Picture checked = OperatorPicture::Check(path);
+    if (checked.outcome != OperatorPicture::Outcome::Read)
         return false;
-    auto *entry = new CMyListWidgetItem(QIcon(QPixmap::fromImage(picture.image)),
-                                        CMapInfoFile::TextAttribute(mapSource, "name"));
+    const bool later = OperatorPicture::ReadsLong(checked);
+    QIcon icon;
+    if (later) {
+        icon = LoadingIcon(ui->mapSourceList->font());
+    } else {
+        const OperatorPicture::Picture picture = OperatorPicture::Read(path, kMapIconSize);
+        if (picture.outcome != OperatorPicture::Outcome::Read)
+            return false;
+        icon = QIcon(QPixmap::fromImage(picture.image));
+    }
+    auto *entry = new CMyListWidgetItem(icon, CMapInfoFile::TextAttribute(mapSource, "name"));
     entry->m_pMapSource = mapSource;
     entry->setData(Qt::ToolTipRole, CMapInfoFile::TextAttribute(mapSource, "desc"));
     entry->setData(Qt::SizeHintRole, QSize(130, 110));
+    const int ticket = ++m_entryTickets;
+    entry->setData(kEntryTicketRole, ticket);
     ui->mapSourceList->addItem(entry);
+    if (later) {
+        // A large picture is read off the GUI thread; the entry, if it is
+        // still listed, takes it when it comes.
+        auto *loader = new CPictureLoader(this);
+        loader->Load(path, kMapIconSize, [this, loader, ticket](const OperatorPicture::Picture &picture) {
+            loader->deleteLater();
+            QListWidget *list = ui->mapSourceList;
+            for (int i = 0; i < list->count(); ++i) {
+                QListWidgetItem *listed = list->item(i);
+                if (listed->data(kEntryTicketRole).toInt() != ticket)
+                    continue;
+                listed->setIcon(picture.outcome == OperatorPicture::Outcome::Read
+                                    ? QIcon(QPixmap::fromImage(picture.image))
+                                    : QIcon());
+                break;
+            }
+        });
+    }
     return true;
 }
 

@@ -72,7 +72,8 @@ protected:
 
 private:
     void applySkin();
-    // Lists a map source whose picture loads; false when it does not.
+    // Lists a map source whose picture may be read; false when it may not
+    // (or, read at once, does not load). A large one's icon comes later.
     bool addListEntry(tinyxml2::XMLElement *mapSource);
     // The map source of an entry of this page's list, or null.
     tinyxml2::XMLElement *listedSource(void *entry) const;
@@ -87,5 +88,6 @@ private:
     bool m_bCtrlPressed = false;
     bool m_bChanged = false;
     bool m_listConnected = false;
+    int m_entryTickets = 0;
     SourceDialogRunner m_sourceDialogRunner;
 };

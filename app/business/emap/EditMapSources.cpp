@@ -94,9 +94,9 @@ void CEditMapSources::on_ok_clicked()
         return;
     }
     // Refused before it is copied: the maps could never show it.
-    QSize size;
-    if (OperatorPicture::IsTooLarge(path, &size)) {
-        TipsDlg::Warn(nullptr, OperatorPicture::TooLargeText(size));
+    const OperatorPicture::Picture checked = OperatorPicture::Check(path);
+    if (checked.outcome == OperatorPicture::Outcome::TooLarge) {
+        TipsDlg::Warn(nullptr, OperatorPicture::TooLargeText(checked));
         return;
     }
     const QString folder = CMapInfoFile::MapsFolder();

@@ -43,23 +43,64 @@ CMapScene::~CMapScene()
 
 QPixmap *CMapScene::setMapPicture(const QString &image)
 {
+    // A picture asked for before and still being read is not wanted now.
+    if (m_pLoader)
+        m_pLoader->Cancel();
     const QString path = CMapInfoFile::PicturePath(image);
-    OperatorPicture::Picture read;
+    OperatorPicture::Picture checked;
     if (!path.isEmpty())
-        read = OperatorPicture::Read(path);
-    if (read.outcome != OperatorPicture::Outcome::Read) {
+        checked = OperatorPicture::Check(path);
+    if (checked.outcome != OperatorPicture::Outcome::Read) {
         qDebug().noquote() << QStringLiteral("Load picture from \"%1\" false!").arg(image);
         return nullptr;
     }
-    m_mapPicture = QPixmap::fromImage(read.image);
-    m_pictureSize = read.size;
+    if (!OperatorPicture::ReadsLong(checked)) {
+        const OperatorPicture::Picture read = OperatorPicture::Read(path);
+        if (read.outcome != OperatorPicture::Outcome::Read) {
+            qDebug().noquote() << QStringLiteral("Load picture from \"%1\" false!").arg(image);
+            return nullptr;
+        }
+        layOut(read.size);
+        placePicture(read.image);
+        return &m_mapPicture;
+    }
+    // A large picture is read off the GUI thread; the map is laid out at its
+    // size meanwhile, and shown once it is read.
+    layOut(checked.size);
+    if (!m_pLoader)
+        m_pLoader = new CPictureLoader(this);
+    m_pLoader->Load(path, QSize(), [this, image](const OperatorPicture::Picture &read) {
+        if (read.outcome == OperatorPicture::Outcome::Read)
+            placePicture(read.image);
+        else
+            qDebug().noquote() << QStringLiteral("Load picture from \"%1\" false!").arg(image);
+        emit pictureLoaded();
+    });
+    return &m_mapPicture;
+}
+
+bool CMapScene::isLoading() const
+{
+    return m_pLoader && m_pLoader->IsLoading();
+}
+
+void CMapScene::layOut(QSize pictureSize)
+{
+    m_pictureSize = pictureSize;
+    setSceneRect(-kMargin, -kMargin, m_pictureSize.width() + 2 * kMargin, m_pictureSize.height() + 2 * kMargin);
+}
+
+void CMapScene::placePicture(const QImage &image)
+{
+    m_mapPicture = QPixmap::fromImage(image);
     if (m_pPictureItem) {
         QGraphicsScene::removeItem(m_pPictureItem);
         delete m_pPictureItem;
     }
-    setSceneRect(-kMargin, -kMargin, m_pictureSize.width() + 2 * kMargin, m_pictureSize.height() + 2 * kMargin);
     m_pPictureItem = addPixmap(m_mapPicture);
     m_pPictureItem->setPos(0, 0);
+    // Under the hot spots, whenever it arrives.
+    m_pPictureItem->setZValue(-1);
     // A picture read smaller is drawn at its own size: hot spots are placed
     // in its own pixels.
     if (m_mapPicture.size() != m_pictureSize) {
@@ -67,7 +108,6 @@ QPixmap *CMapScene::setMapPicture(const QString &image)
                                                            double(m_pictureSize.height()) / m_mapPicture.height()));
         m_pPictureItem->setTransformationMode(Qt::SmoothTransformation);
     }
-    return &m_mapPicture;
 }
 
 void CMapScene::initScene(XMLElement *sceneNode)

@@ -6,6 +6,7 @@
 #include <QPoint>
 #include <QString>
 
+class CPictureLoader;
 class QGraphicsPixmapItem;
 class QGraphicsWidget;
 namespace tinyxml2 { class XMLElement; }
@@ -28,9 +29,13 @@ public:
     // Loads the picture of that file name from the maps folder; the scene's
     // picture, or null when it does not load (or the name is not a plain
     // file name there, or it is too large to read). A picture larger than
-    // the program keeps is read smaller and drawn at its own size.
+    // the program keeps is read smaller and drawn at its own size. A large
+    // one is read off the GUI thread: the picture stays null, and the scene
+    // is laid out at its size, until pictureLoaded.
     QPixmap *setMapPicture(const QString &image);
     QPixmap *getMapPicture() { return &m_mapPicture; }
+    // A large picture is being read.
+    bool isLoading() const;
     // The picture's own size, in scene pixels (the picture held may be
     // smaller); empty until a picture loads.
     QSize pictureSize() const { return m_pictureSize; }
@@ -81,16 +86,23 @@ signals:
     void itemDoubleClicked(void *item);
     void itemChanged();
     void updateItems(QMap<int, QGraphicsWidget *> &items);
+    // The read of a large picture ended (read or not).
+    void pictureLoaded();
 
 protected:
     void dragMoveEvent(QGraphicsSceneDragDropEvent *event) override;
 
 private:
     void addHotSpot(QGraphicsWidget *item, int x, int y);
+    // The scene at a picture's own size, and the picture (read at that size
+    // or smaller) placed on it.
+    void layOut(QSize pictureSize);
+    void placePicture(const QImage &image);
 
     QPixmap m_mapPicture;
     QSize m_pictureSize;
     QGraphicsPixmapItem *m_pPictureItem = nullptr;
+    CPictureLoader *m_pLoader = nullptr;
     tinyxml2::XMLElement *m_pSceneNode = nullptr;
     QMap<int, QGraphicsWidget *> m_items;
 };

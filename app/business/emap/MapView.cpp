@@ -5,6 +5,7 @@
 #include "DataCenter.h"
 #include "DeviceNodeDrag.h"
 #include "GlobalAppData.h"
+#include "InitLanguage.h"
 #include "MapInfoFile.h"
 #include "MapLabelItem.h"
 #include "MapScene.h"
@@ -13,6 +14,7 @@
 
 #include <QDebug>
 #include <QDropEvent>
+#include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScopedValueRollback>
@@ -82,6 +84,13 @@ CMapView::CMapView(bool editable, QWidget *parent) : QGraphicsView(parent), m_bE
     connect(m_pPanelUi->smaller, &QToolButton::clicked, this, &CMapView::on_zoomSmaller);
     connect(m_pPanelUi->slider, &QSlider::valueChanged, this, &CMapView::on_zoomChanged);
     connect(m_pThumbnail, &CThumbnail::translateto, this, &CMapView::translateto);
+    m_pLoading = new QLabel(Tr("Tip.Loading the picture..."), this);
+    m_pLoading->setObjectName(QStringLiteral("emapLoading"));
+    // Solid: readable over any map and any skin.
+    m_pLoading->setStyleSheet(
+        QStringLiteral("QLabel{background:#2b3440;color:#ffffff;padding:8px 16px;border:1px solid #8090a0;}"));
+    m_pLoading->adjustSize();
+    m_pLoading->hide();
 }
 
 CMapView::~CMapView() = default;
@@ -108,7 +117,28 @@ void CMapView::followView()
         if (std::abs(middle.x() - m_center.x()) >= viewPixel || std::abs(middle.y() - m_center.y()) >= viewPixel)
             m_center = QPoint(RoundHalfUpView(middle.x()), RoundHalfUpView(middle.y()));
     }
+    placeFrame();
+}
+
+void CMapView::placeFrame()
+{
+    if (m_pMapPicture && !m_mapSize.isEmpty()) {
+        const QPointF zoom = thumbnailZoom();
+        m_pThumbnail->scaled(zoom.x(), zoom.y());
+    }
     m_pThumbnail->translate(m_center);
+}
+
+void CMapView::showLoading()
+{
+    const bool loading = m_pCurScene && m_pCurScene->isLoading();
+    if (loading) {
+        m_pLoading->adjustSize();
+        const QRect area = viewport()->geometry();
+        m_pLoading->move(area.center() - QPoint(m_pLoading->width() / 2, m_pLoading->height() / 2));
+        m_pLoading->raise();
+    }
+    m_pLoading->setVisible(loading);
 }
 
 void CMapView::fitScrollRange()
@@ -142,10 +172,15 @@ void CMapView::fitScrollRange()
     }
 }
 
-double CMapView::thumbnailZoom() const
+QPointF CMapView::thumbnailZoom() const
 {
-    const int viewWidth = qMax(1, width());
-    return std::pow(kMapZoomStep, m_dZoom - kMapZoomOwnSize) * (m_pMapPicture ? m_mapSize.width() : 0) / viewWidth;
+    // The map as zoomed, against what the view shows of it.
+    const double zoom = std::pow(kMapZoomStep, m_dZoom - kMapZoomOwnSize);
+    const QSize shown = viewport()->size();
+    if (!m_pMapPicture)
+        return QPointF(0, 0);
+    return QPointF(zoom * m_mapSize.width() / qMax(1, shown.width()),
+                   zoom * m_mapSize.height() / qMax(1, shown.height()));
 }
 
 void CMapView::holdPicture(CMapScene *scene)
@@ -156,10 +191,17 @@ void CMapView::holdPicture(CMapScene *scene)
 
 void CMapView::feedThumbnail()
 {
-    if (m_pMapPicture)
+    if (m_pMapPicture && !m_pMapPicture->isNull()) {
         m_pThumbnail->setPixmap(*m_pMapPicture, m_mapSize);
-    else
+    } else if (m_pMapPicture && !m_mapSize.isEmpty()) {
+        // A map still being read: the navigator works on its size.
+        QPixmap blank(1, 1);
+        blank.fill(palette().color(QPalette::Window));
+        m_pThumbnail->setPixmap(blank, m_mapSize);
+    } else {
         m_pThumbnail->setPixmap(QPixmap());
+    }
+    placeFrame();
     if (m_pCurScene)
         m_pThumbnail->updateItems(*m_pCurScene->getItems());
 }
@@ -178,6 +220,7 @@ void CMapView::showScene(CMapScene *scene)
     m_pCurScene = scene;
     holdPicture(scene);
     fitScrollRange();
+    showLoading();
 }
 
 CMapScene *CMapView::MakeScene(int id, const QString &image, XMLElement *nodeInfo, bool show)
@@ -244,6 +287,13 @@ void CMapView::RelayScene(CMapScene *scene)
     // A right click on a hot spot reaches the view's listeners as a click.
     connect(scene, QOverload<void *>::of(&CMapScene::itemRClicked), this, QOverload<void *>::of(&CMapView::itemClicked));
     connect(scene, &CMapScene::itemChanged, this, &CMapView::mapChanged);
+    connect(scene, &CMapScene::pictureLoaded, this, [this, scene] {
+        if (scene != m_pCurScene)
+            return;
+        feedThumbnail();
+        showLoading();
+        viewport()->update();
+    });
 }
 
 void CMapView::initView(XMLElement *mapInfo, XMLElement *imgInfo)
@@ -255,7 +305,7 @@ void CMapView::initView(XMLElement *mapInfo, XMLElement *imgInfo)
         return;
     for (XMLElement *node = mapInfo->FirstChildElement("SCENE"); node; node = node->NextSiblingElement("SCENE"))
         setMapScene(node, false, false);
-    if (m_pMapPicture)
+    if (m_pMapPicture && !m_pMapPicture->isNull())
         m_pThumbnail->setPixmap(*m_pMapPicture, m_mapSize);
     if (m_pCurScene)
         m_pThumbnail->setItems(*m_pCurScene->getItems());
@@ -436,10 +486,8 @@ void CMapView::on_zoomChanged(int val)
         fitScrollRange();
         QGraphicsView::centerOn(m_center);
     }
-    followView();
     m_dZoom = val;
-    m_pThumbnail->scaled(thumbnailZoom());
-    m_pThumbnail->translate(m_center);
+    followView();
     emit zoomChanged(static_cast<int>(m_dZoom));
 }
 
@@ -481,9 +529,7 @@ void CMapView::resizeEvent(QResizeEvent *event)
     // The lower right corner of the visible map, clear of the scroll bars.
     m_pThumbnail->move(viewport()->width() - m_pThumbnail->width(), viewport()->height() - m_pThumbnail->height());
     centerOn(m_center.x(), m_center.y());
-    if (m_pMapPicture && !m_mapSize.isEmpty())
-        m_pThumbnail->scaled(thumbnailZoom());
-    m_pThumbnail->translate(m_center);
+    showLoading();
 }
 
 void CMapView::dropEvent(QDropEvent *event)

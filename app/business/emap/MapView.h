@@ -13,6 +13,7 @@ class CMapScene;
 class CThumbnail;
 class Ui_ContralPanel;
 class QGraphicsWidget;
+class QLabel;
 class QMimeData;
 namespace tinyxml2 { class XMLElement; }
 
@@ -75,6 +76,8 @@ public:
     double zoom() const { return m_dZoom; }
     QPoint center() const { return m_center; }
     CThumbnail *thumbnail() const { return m_pThumbnail; }
+    // Shown while the shown map's picture is being read.
+    QLabel *loadingNotice() const { return m_pLoading; }
     QWidget *controlPanel() const { return m_pControlPanel; }
     Ui_ContralPanel *panelUi() const { return m_pPanelUi.get(); }
     bool isEditable() const { return m_bEditable; }
@@ -140,7 +143,12 @@ private:
     // navigator measure by.
     void holdPicture(CMapScene *scene);
     void feedThumbnail();
-    double thumbnailZoom() const;
+    // How many viewport widths and heights the zoomed map spans.
+    QPointF thumbnailZoom() const;
+    // The navigator's frame on what the view shows.
+    void placeFrame();
+    // The loading notice over a map whose picture is still being read.
+    void showLoading();
     static void recountAlarms(CMapScene *scene);
 
     std::unique_ptr<Ui_ContralPanel> m_pPanelUi;
@@ -151,6 +159,7 @@ private:
     QSize m_mapSize;
     QWidget *m_pControlPanel = nullptr;
     CThumbnail *m_pThumbnail = nullptr;
+    QLabel *m_pLoading = nullptr;
     tinyxml2::XMLElement *m_pMapInfo = nullptr;
     tinyxml2::XMLElement *m_pImgInfo = nullptr;
     bool m_bEditable = true;

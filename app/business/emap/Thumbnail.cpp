@@ -38,7 +38,7 @@ void CThumbnail::initWidget()
     setFixedSize(kThumbnailCollapsedSide, kThumbnailCollapsedSide);
     m_nWidth = kNavigatorWidth;
     m_nHeight = kNavigatorStartHeight;
-    m_dZoom = m_dScaleX = m_dScaleY = 1;
+    m_dZoom = m_dZoomY = m_dScaleX = m_dScaleY = 1;
     m_frame[0] = QPoint(0, 0);
     m_frame[1] = QPoint(m_nWidth, 0);
     m_frame[2] = QPoint(m_nWidth, m_nHeight);
@@ -80,6 +80,9 @@ void CThumbnail::sethwscale(double ratio)
     if (!std::isfinite(ratio) || ratio < 0 || ratio > 100)
         return;
     m_nHeight = static_cast<int>(m_nWidth * ratio);
+    // The picture is drawn at the new height: the frame and picks follow it.
+    if (!m_pixmap.isNull() && m_mapSize.height() > 0)
+        m_dScaleY = static_cast<double>(m_nHeight) / m_mapSize.height();
 }
 
 void CThumbnail::resizeEvent(QResizeEvent *event)
@@ -102,36 +105,39 @@ void CThumbnail::setPixmap(const QPixmap &pixmap, QSize size)
     m_pixmap = pixmap.scaled(m_nWidth, qMax(1, m_nHeight), Qt::IgnoreAspectRatio, Qt::FastTransformation);
     if (size.isEmpty())
         size = pixmap.size();
+    m_mapSize = size;
     m_dScaleX = static_cast<double>(m_nWidth) / size.width();
     m_dScaleY = static_cast<double>(m_nHeight) / size.height();
 }
 
-void CThumbnail::scaled(double zoom)
+void CThumbnail::scaled(double zoomX, double zoomY)
 {
     if (m_pixmap.isNull())
         return;
-    m_dZoom = zoom;
-    int fw = m_nWidth;
-    int fh = m_nHeight;
-    if (zoom >= 1) {
-        fw = static_cast<int>(m_nWidth / zoom);
-        fh = static_cast<int>(m_nHeight / zoom);
-    }
+    m_dZoom = zoomX;
+    m_dZoomY = zoomY;
+    // On an axis where the view shows the whole map the frame spans the
+    // navigator; elsewhere it is the part the view shows.
+    const int fw = zoomX >= 1 ? static_cast<int>(m_nWidth / zoomX) : m_nWidth;
+    const int fh = zoomY >= 1 ? static_cast<int>(m_nHeight / zoomY) : m_nHeight;
     m_frame[0] = QPoint(0, 0);
     m_frame[1] = QPoint(fw, 0);
     m_frame[2] = QPoint(fw, fh);
     m_frame[3] = QPoint(0, fh);
+    update();
 }
 
 void CThumbnail::translate(int x, int y)
 {
-    if (m_dZoom < 1 || m_pixmap.isNull()) {
+    if (m_pixmap.isNull()) {
         m_framePos = QPoint(0, 0);
         return;
     }
     const int halfWidth = m_frame[2].x() / 2;
     const int halfHeight = m_frame[2].y() / 2;
-    m_framePos = QPoint(static_cast<int>(x * m_dScaleX - halfWidth), static_cast<int>(y * m_dScaleY - halfHeight));
+    m_framePos = QPoint(m_dZoom < 1 ? 0 : static_cast<int>(x * m_dScaleX - halfWidth),
+                        m_dZoomY < 1 ? 0 : static_cast<int>(y * m_dScaleY - halfHeight));
+    update();
 }
 
 QRect CThumbnail::frameRect() const

@@ -10,7 +10,8 @@ class QGraphicsWidget;
 class QToolButton;
 
 // The navigator of an e-map view: the whole map scaled to 200 pixels wide, a
-// green frame around the part the view shows and a red dot per hot spot.
+// green frame around the part the view shows (on each axis) and a red dot per
+// hot spot.
 // A left press or drag in it centres the view there. It starts collapsed to
 // its toggle button. GUI thread only.
 class CThumbnail : public QWidget
@@ -42,7 +43,9 @@ public:
     QToolButton *toggleButton() const { return m_pToggleBtn; }
 
 public slots:
-    void scaled(double zoom);
+    // The frame's size from how many view widths and heights the zoomed map
+    // spans.
+    void scaled(double zoomX, double zoomY);
     void translate(int x, int y);
     void translate(const QPoint &pos) { translate(pos.x(), pos.y()); }
     void showHide(bool expand);
@@ -63,7 +66,11 @@ private:
     int m_nWidth = 200;
     int m_nHeight = 150;
     QPixmap m_pixmap;
+    // The map's own size, in scene pixels.
+    QSize m_mapSize;
+    // How many view widths and heights the zoomed map spans.
     double m_dZoom = 1;
+    double m_dZoomY = 1;
     double m_dScaleX = 1;
     double m_dScaleY = 1;
     QPoint m_framePos;

@@ -1,11 +1,17 @@
 #include "OperatorPicture.h"
 
 #include "InitLanguage.h"
+#include "LazyInstance.h"
 
+#include <QFile>
 #include <QImageReader>
+#include <QThreadPool>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <deque>
+#include <mutex>
 
 namespace OperatorPicture {
 
@@ -16,15 +22,199 @@ qint64 PixelsOf(QSize size)
     return size.isValid() ? qint64(size.width()) * size.height() : -1;
 }
 
-// Qt refuses a decode over its allocation limit (128 MB by default, a little
-// under 5793 x 5793 pixels); a picture within our bound may need more while
-// its reader decodes it whole (formats that cannot read scaled), at up to 8
-// bytes a pixel.
-int AllocationLimitFor(QSize size)
+// What a read costs, in bytes: per pixel of the picture, and per pixel of
+// the image handed back.
+struct ReadCost
 {
-    const qint64 bytes = PixelsOf(size) * 8;
-    const qint64 megabytes = (bytes + (1 << 20) - 1) >> 20;
-    return int(std::max<qint64>(QImageReader::allocationLimit(), megabytes));
+    double perPixel = 0;
+    double perKeptPixel = 4;
+};
+
+// A picture decoded whole, then scaled smoothly: the decoded image and the
+// copy that scaling converts it to first, as measured with Qt 6 in
+// bench/business/PictureReadBench.cpp. A format not named there is taken at
+// the largest.
+ReadCost WholeDecode(QImage::Format format)
+{
+    switch (format) {
+    case QImage::Format_Mono:
+    case QImage::Format_MonoLSB:
+        return {4.5, 4};
+    case QImage::Format_Indexed8:
+    case QImage::Format_Grayscale8:
+    case QImage::Format_Alpha8:
+        return {6.5, 4};
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+        return {4, 4};
+    case QImage::Format_ARGB32:
+        return {8.5, 4};
+    case QImage::Format_Grayscale16:
+        return {13.5, 4};
+    case QImage::Format_RGBX64:
+    case QImage::Format_RGBA64_Premultiplied:
+        return {8.5, 8};
+    default:
+        return {16.5, 8};
+    }
+}
+
+int ChannelBits(QImage::Format format)
+{
+    switch (format) {
+    case QImage::Format_Mono:
+    case QImage::Format_MonoLSB:
+        return 1;
+    case QImage::Format_Grayscale16:
+    case QImage::Format_RGBX64:
+    case QImage::Format_RGBA64:
+    case QImage::Format_RGBA64_Premultiplied:
+        return 16;
+    default:
+        return 8;
+    }
+}
+
+struct PngHeader
+{
+    int depth = 0;
+    bool interlaced = false;
+};
+
+bool ReadPngHeader(QFile &file, PngHeader *header)
+{
+    // Signature, the IHDR chunk's length and type, width, height, then bit
+    // depth, colour type, compression, filter and interlace bytes.
+    const QByteArray head = file.read(29);
+    if (head.size() < 29 || !head.startsWith("\x89PNG\r\n\x1a\n") || head.mid(12, 4) != "IHDR")
+        return false;
+    header->depth = static_cast<uchar>(head[24]);
+    header->interlaced = head[28] != 0;
+    return true;
+}
+
+struct JpegFrame
+{
+    int precision = 8;
+    bool progressive = false;
+    // Bytes of coefficients a progressive decode keeps per pixel.
+    double coefficientBytes = 0;
+};
+
+bool ReadJpegFrame(QFile &file, JpegFrame *frame)
+{
+    const auto byte = [&file](uchar *value) {
+        char c = 0;
+        if (!file.getChar(&c))
+            return false;
+        *value = static_cast<uchar>(c);
+        return true;
+    };
+    uchar first = 0;
+    uchar second = 0;
+    if (!byte(&first) || !byte(&second) || first != 0xFF || second != 0xD8)
+        return false;
+    // Segments before the frame: application data, tables, comments.
+    for (int segment = 0; segment < 4096; ++segment) {
+        uchar mark = 0;
+        uchar code = 0xFF;
+        if (!byte(&mark) || mark != 0xFF)
+            return false;
+        for (int fill = 0; code == 0xFF && fill < 64; ++fill)
+            if (!byte(&code))
+                return false;
+        if (code == 0xFF || code == 0xD9 || code == 0xDA)
+            return false;
+        if (code == 0x01 || (code >= 0xD0 && code <= 0xD8))
+            continue;
+        uchar high = 0;
+        uchar low = 0;
+        if (!byte(&high) || !byte(&low))
+            return false;
+        const int length = (high << 8 | low) - 2;
+        if (length < 0)
+            return false;
+        const bool isFrame = code >= 0xC0 && code <= 0xCF && code != 0xC4 && code != 0xC8 && code != 0xCC;
+        if (!isFrame) {
+            if (file.skip(length) != length)
+                return false;
+            continue;
+        }
+        const QByteArray body = file.read(length);
+        if (body.size() != length || length < 6)
+            return false;
+        const int components = static_cast<uchar>(body[5]);
+        if (components < 1 || length < 6 + 3 * components)
+            return false;
+        int most = 1;
+        int sum = 0;
+        for (int c = 0; c < components; ++c) {
+            const int sampling = static_cast<uchar>(body[6 + 3 * c + 1]);
+            const int h = sampling >> 4;
+            const int v = sampling & 15;
+            if (h < 1 || h > 4 || v < 1 || v > 4)
+                return false;
+            most = std::max(most, h * v);
+            sum += h * v;
+        }
+        frame->precision = static_cast<uchar>(body[0]);
+        frame->progressive = code == 0xC2 || code == 0xC6 || code == 0xCA || code == 0xCE;
+        // Two bytes a coefficient, one coefficient a sample.
+        frame->coefficientBytes = frame->progressive ? 2.0 * sum / most : 0;
+        return true;
+    }
+    return false;
+}
+
+// The most pixels a picture read at that cost may have: its image handed
+// back is at most kMostKeptPixels.
+qint64 MostPixelsAt(const ReadCost &cost)
+{
+    const double room = double(kMostReadBytes) - cost.perKeptPixel * double(kMostKeptPixels);
+    if (cost.perPixel <= 0)
+        return kMostPixels;
+    return std::clamp<qint64>(qint64(room / cost.perPixel), 0, kMostPixels);
+}
+
+// One read at a time, program-wide, on a thread of Qt's pool (which the
+// application waits for as it ends).
+struct ReadQueue
+{
+    std::mutex mutex;
+    std::deque<std::function<void()>> jobs;
+    bool draining = false;
+};
+
+CLazyInstance<ReadQueue> g_readQueue;
+std::atomic<int> g_readsPending{0};
+
+void Enqueue(std::function<void()> job)
+{
+    ReadQueue *queue = g_readQueue.Get([] { return new ReadQueue; });
+    bool start = false;
+    {
+        std::lock_guard<std::mutex> lock(queue->mutex);
+        queue->jobs.push_back(std::move(job));
+        start = !queue->draining;
+        queue->draining = true;
+    }
+    if (!start)
+        return;
+    QThreadPool::globalInstance()->start([queue] {
+        for (;;) {
+            std::function<void()> next;
+            {
+                std::lock_guard<std::mutex> lock(queue->mutex);
+                if (queue->jobs.empty()) {
+                    queue->draining = false;
+                    return;
+                }
+                next = std::move(queue->jobs.front());
+                queue->jobs.pop_front();
+            }
+            next();
+        }
+    });
 }
 
 } // namespace
@@ -38,49 +228,155 @@ QSize KeptSize(QSize size)
     return QSize(std::max(1, int(size.width() * factor)), std::max(1, int(size.height() * factor)));
 }
 
+Picture Check(const QString &path)
+{
+    Picture checked;
+    QImageReader reader(path);
+    checked.size = reader.size();
+    if (checked.size.isEmpty())
+        return checked;
+    const QImage::Format format = reader.imageFormat();
+    const QByteArray kind = reader.format();
+    ReadCost cost = WholeDecode(format);
+    checked.depth = ChannelBits(format);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return checked;
+    if (kind == "png") {
+        PngHeader png;
+        if (ReadPngHeader(file, &png)) {
+            checked.depth = png.depth;
+            // Qt decodes a PNG scaled, row by row, only into 32-bit pixels and
+            // not interlaced.
+            if (!png.interlaced && QImage::toPixelFormat(format).bitsPerPixel() == 32)
+                cost = {0, 4};
+        }
+    } else if (kind == "jpeg") {
+        JpegFrame jpeg;
+        // Decoded at a fraction of its size and then scaled; a progressive
+        // one keeps all its coefficients while it decodes.
+        if (ReadJpegFrame(file, &jpeg)) {
+            checked.depth = jpeg.precision;
+            cost = {jpeg.coefficientBytes, 10};
+        } else {
+            cost = {8, 10};
+        }
+    }
+    checked.mostPixels = MostPixelsAt(cost);
+    checked.outcome = PixelsOf(checked.size) > checked.mostPixels ? Outcome::TooLarge : Outcome::Read;
+    return checked;
+}
+
 Picture Read(const QString &path, QSize scaledTo)
 {
-    Picture picture;
-    QImageReader reader(path);
-    picture.size = reader.size();
-    if (PixelsOf(picture.size) > kMostPixels) {
-        picture.outcome = Outcome::TooLarge;
+    Picture picture = Check(path);
+    if (picture.outcome != Outcome::Read)
         return picture;
-    }
-    if (picture.size.isValid()) {
-        const QSize target = scaledTo.isValid() ? scaledTo : KeptSize(picture.size);
-        if (target != picture.size)
-            reader.setScaledSize(target);
-        reader.setAllocationLimit(AllocationLimitFor(picture.size));
-    } else if (scaledTo.isValid()) {
-        reader.setScaledSize(scaledTo);
-    }
+    picture.outcome = Outcome::Unreadable;
+    QImageReader reader(path);
+    const QSize target = scaledTo.isValid() ? scaledTo : KeptSize(picture.size);
+    if (target != picture.size)
+        reader.setScaledSize(target);
+    // A header that misleads gets no more than the bound.
+    reader.setAllocationLimit(int(kMostReadBytes >> 20));
     picture.image = reader.read();
     if (picture.image.isNull()) {
         picture.image = QImage();
         return picture;
     }
-    if (!picture.size.isValid())
-        picture.size = picture.image.size();
     picture.outcome = Outcome::Read;
     return picture;
 }
 
-bool IsTooLarge(const QString &path, QSize *size)
+bool ReadsLong(const Picture &checked)
 {
-    const QSize named = QImageReader(path).size();
-    if (size)
-        *size = named;
-    return PixelsOf(named) > kMostPixels;
+    return PixelsOf(checked.size) > kMostPixelsReadAtOnce;
 }
 
-QString TooLargeText(QSize size)
+QString TooLargeText(const Picture &refused)
 {
-    return Tr("Tip.This picture is %1 x %2 pixels, too large to use. Use a picture of up to %3 million "
-              "pixels.")
-        .arg(size.width())
-        .arg(size.height())
-        .arg(kMostPixels / 1000000);
+    return Tr("Tip.This picture is %1 x %2 pixels at %3-bit depth, too large to use. Use a picture of up to %4 "
+              "million pixels at that depth.")
+        .arg(refused.size.width())
+        .arg(refused.size.height())
+        .arg(refused.depth)
+        .arg(refused.mostPixels / 1000000);
+}
+
+int ReadsPending()
+{
+    return g_readsPending.load();
 }
 
 } // namespace OperatorPicture
+
+struct CPictureLoader::Job
+{
+    std::mutex mutex;
+    // Null once the loader no longer wants the picture.
+    CPictureLoader *loader = nullptr;
+    QString path;
+    QSize scaledTo;
+    Done done;
+};
+
+CPictureLoader::CPictureLoader(QObject *parent) : QObject(parent)
+{
+}
+
+CPictureLoader::~CPictureLoader()
+{
+    Cancel();
+}
+
+void CPictureLoader::Load(const QString &path, QSize scaledTo, Done done)
+{
+    Cancel();
+    auto job = std::make_shared<Job>();
+    job->loader = this;
+    job->path = path;
+    job->scaledTo = scaledTo;
+    job->done = std::move(done);
+    m_job = job;
+    ++OperatorPicture::g_readsPending;
+    OperatorPicture::Enqueue([job] {
+        bool wanted = false;
+        {
+            std::lock_guard<std::mutex> lock(job->mutex);
+            wanted = job->loader != nullptr;
+        }
+        if (wanted) {
+            const OperatorPicture::Picture picture = OperatorPicture::Read(job->path, job->scaledTo);
+            // Posted under the lock: a loader that drops the job waits until
+            // the post is made, and what is posted to a loader that ends is
+            // dropped with it.
+            std::lock_guard<std::mutex> lock(job->mutex);
+            if (CPictureLoader *loader = job->loader)
+                QMetaObject::invokeMethod(
+                    loader, [loader, job, picture] { loader->Deliver(job, picture); }, Qt::QueuedConnection);
+        }
+        --OperatorPicture::g_readsPending;
+    });
+}
+
+void CPictureLoader::Cancel()
+{
+    if (!m_job)
+        return;
+    Done done;
+    {
+        std::lock_guard<std::mutex> lock(m_job->mutex);
+        m_job->loader = nullptr;
+        done = std::move(m_job->done);
+    }
+    m_job.reset();
+}
+
+void CPictureLoader::Deliver(const std::shared_ptr<Job> &job, const OperatorPicture::Picture &picture)
+{
+    if (job != m_job)
+        return;
+    m_job.reset();
+    const Done done = std::move(job->done);
+    done(picture);
+}

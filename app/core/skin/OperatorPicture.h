@@ -1,31 +1,40 @@
 #pragma once
 
 #include <QImage>
+#include <QObject>
 #include <QSize>
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
+#include <memory>
+
 // A picture file that an operator chose (a map plan, a user's photo), read
 // within what the program can hold. A picture of more than kMostKeptPixels is
 // read scaled down to about that many, keeping its proportions; the caller
-// draws it at its own size. One of more than kMostPixels is refused unread,
-// from the size in its header. Any thread.
+// draws it at its own size. One whose read would cost more than kMostReadBytes
+// (its decoders, at its depth, hold more of it than they hand back), or of
+// more than kMostPixels, is refused unread from what its header names. Any
+// thread.
 namespace OperatorPicture {
 
-// Both bounds come from bench/business/PictureReadBench.cpp (bench/RESULTS.md,
+// The bounds come from bench/business/PictureReadBench.cpp (bench/RESULTS.md,
 // "Operator pictures"). Kept: what Qt reads whole by default (128 MiB at 4
 // bytes a pixel, just under 5793 x 5793), so no picture that read whole
-// before is read smaller, and none costs more to hold. Most: an A0 sheet at
-// 300 dpi passes; a read of it takes seconds, and about 700 MiB for the
-// formats that decode whole before scaling.
+// before is read smaller, and none costs more to hold. Most pixels: an A0
+// sheet at 300 dpi passes; a read of it takes seconds. Most bytes: what the
+// largest 24-bit picture that decodes whole (a BMP of kMostPixels) costs.
 constexpr qint64 kMostKeptPixels = 1LL << 25;
 constexpr qint64 kMostPixels = 150000000;
+constexpr qint64 kMostReadBytes = 704LL << 20;
+// A picture of more pixels than this is read off the GUI thread.
+constexpr qint64 kMostPixelsReadAtOnce = 1LL << 22;
 
 enum class Outcome
 {
     Read,
     Unreadable, // no file, not a picture, or damaged
-    TooLarge,   // more than kMostPixels: not read
+    TooLarge,   // costs more than the bounds: not read
 };
 
 struct Picture
@@ -33,6 +42,10 @@ struct Picture
     Outcome outcome = Outcome::Unreadable;
     // The picture's own size, when its header names one (also when refused).
     QSize size;
+    // Bits of a colour channel as its header names them (1, 8, 16).
+    int depth = 0;
+    // The most pixels a picture of this kind and depth may have.
+    qint64 mostPixels = 0;
     // As read: its own size, or smaller when it has more than kMostKeptPixels
     // or a size was asked for.
     QImage image;
@@ -42,15 +55,46 @@ struct Picture
 // at most kMostKeptPixels.
 QSize KeptSize(QSize size);
 
+// What the header of the picture at path names, and whether it may be read:
+// outcome Read when it may, with no image. Nothing past the header is read.
+Picture Check(const QString &path);
+
 // Reads the picture at path. With a valid scaledTo it is read at exactly that
 // size (proportions not kept), as a list icon or a photo frame shows it.
 Picture Read(const QString &path, QSize scaledTo = QSize());
 
-// Whether the header of the picture at path names more than kMostPixels;
-// its size goes to *size when one is named. Nothing else is read.
-bool IsTooLarge(const QString &path, QSize *size = nullptr);
+// Whether a picture of that check is read off the GUI thread.
+bool ReadsLong(const Picture &checked);
 
 // What the operator is told when a picture is refused as too large.
-QString TooLargeText(QSize size);
+QString TooLargeText(const Picture &refused);
+
+// Reads started through a CPictureLoader that have not yet handed back
+// their picture (queued or reading).
+int ReadsPending();
 
 } // namespace OperatorPicture
+
+// Reads one picture at a time off the thread that owns it, on one thread of
+// the program's pool shared by every loader (so that reads never add up in
+// memory), and hands it to the callback on the owner's thread. A new Load, a
+// Cancel or the loader's end drops what was asked before: once they return,
+// no callback of an earlier load runs.
+class CPictureLoader : public QObject
+{
+public:
+    using Done = std::function<void(const OperatorPicture::Picture &)>;
+
+    explicit CPictureLoader(QObject *parent = nullptr);
+    ~CPictureLoader() override;
+
+    void Load(const QString &path, QSize scaledTo, Done done);
+    void Cancel();
+    bool IsLoading() const { return m_job != nullptr; }
+
+private:
+    struct Job;
+    void Deliver(const std::shared_ptr<Job> &job, const OperatorPicture::Picture &picture);
+
+    std::shared_ptr<Job> m_job;
+};

@@ -48,6 +48,7 @@ using emaptest::kYard;
 constexpr int kMapA = 10001; // 400 x 300
 constexpr int kMapB = 10002; // 640 x 480
 constexpr int kMapC = 10003; // 300 x 200
+constexpr int kMapD = 10004; // made by a test that needs it
 
 class EMapView : public ::testing::Test
 {
@@ -173,12 +174,17 @@ double CentreSlack(CMapView &view)
 
 // The pan buttons, the navigator, the zoom, a resize, the scroll bar's arrow
 // and the dragged map, in the viewer window and in the editor, on a map that
-// fits the view and on one larger than it: the view goes where the map can
-// go, the remembered centre and the navigator's frame go with the view, and a
-// map that fits has no scroll bar and stays in the middle.
+// fits the view, one larger than it, one that overflows it only vertically
+// and a small one in a short view: the view goes where the map can go, the
+// remembered centre and the navigator's frame go with the view, and on an
+// axis where the map fits there is no scroll bar and the map stays in the
+// middle. The frame shows the part the view shows, on each axis.
 TEST_F(EMapView, PanningMovesTheRememberedCentre)
 {
     Plan(QStringLiteral("b.jpg"), 2000, 1500); // map B larger than the views
+    Plan(QStringLiteral("d.png"), 200, 3000);
+    m_file.AppendImg(kMapD, QStringLiteral("D"), QStringLiteral("d.png"), QString());
+    m_file.AppendScene(kMapD);
     ASSERT_TRUE(m_file.Save());
     struct Window
     {
@@ -273,13 +279,34 @@ TEST_F(EMapView, PanningMovesTheRememberedCentre)
          }},
         {"then left", [](Window &w) { w.view->panelUi()->left->click(); }, by(50, 0)},
     };
+    struct Case
+    {
+        const char *what;
+        int map;
+        // The height of the view's viewport when the case starts; 0 leaves
+        // the window as it is.
+        int viewportHeight;
+    };
+    const Case cases[] = {
+        {"a map that fits", kMapA, 0},
+        {"a larger map", kMapB, 0},
+        {"a map 200 x 3000", kMapD, 0},
+        {"a map 400 x 300 in a short view", kMapA, 200},
+    };
     for (Window &w : windows) {
-        for (const int map : {kMapA, kMapB}) {
-            const bool fits = map == kMapA;
-            SCOPED_TRACE(std::string(w.name) + (fits ? ", a map that fits" : ", a larger map"));
-            w.showMap(map);
-            ASSERT_EQ(w.view->currentScene(), w.view->scenes().value(map));
-            const QSize own = w.view->currentScene()->getMapPicture()->size();
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(w.name) + ", " + c.what);
+            w.showMap(c.map);
+            ASSERT_EQ(w.view->currentScene(), w.view->scenes().value(c.map));
+            // The scroll bars of the map shown before go at the next turn of
+            // the event loop.
+            QCoreApplication::processEvents();
+            if (c.viewportHeight > 0) {
+                w.widget->resize(1100, w.widget->height() - (w.view->viewport()->height() - c.viewportHeight));
+                QCoreApplication::processEvents();
+                ASSERT_NEAR(w.view->viewport()->height(), c.viewportHeight, 20);
+            }
+            const QSize own = w.view->currentScene()->pictureSize();
             for (const Act &a : acts) {
                 SCOPED_TRACE(a.what);
                 CMapView &view = *w.view;
@@ -288,19 +315,36 @@ TEST_F(EMapView, PanningMovesTheRememberedCentre)
                 const QPointF real = RealCentre(view);
                 EXPECT_NEAR(view.center().x(), real.x(), CentreSlack(view));
                 EXPECT_NEAR(view.center().y(), real.y(), CentreSlack(view));
-                // The navigator's frame stands on the remembered centre.
-                const QRect frame = view.thumbnail()->frameRect();
-                view.thumbnail()->translate(view.center());
-                EXPECT_EQ(view.thumbnail()->frameRect(), frame);
-                if (fits) {
-                    EXPECT_FALSE(view.horizontalScrollBar()->isVisible());
-                    EXPECT_FALSE(view.verticalScrollBar()->isVisible());
-                    EXPECT_NEAR(real.x(), own.width() / 2.0, 1.0 / view.transform().m11());
-                    EXPECT_NEAR(real.y(), own.height() / 2.0, 1.0 / view.transform().m11());
+                const double zoom = view.transform().m11();
+                const QSizeF shown = QSizeF(view.viewport()->size()) / zoom;
+                const bool fitsX = own.width() <= shown.width();
+                const bool fitsY = own.height() <= shown.height();
+                EXPECT_FALSE(fitsX && view.horizontalScrollBar()->isVisible());
+                EXPECT_FALSE(fitsY && view.verticalScrollBar()->isVisible());
+                const QPointF goes = a.goes(view, before);
+                EXPECT_NEAR(real.x(), fitsX ? own.width() / 2.0 : goes.x(),
+                            fitsX ? 1.0 / zoom : CentreSlack(view) + 0.5);
+                EXPECT_NEAR(real.y(), fitsY ? own.height() / 2.0 : goes.y(),
+                            fitsY ? 1.0 / zoom : CentreSlack(view) + 0.5);
+                // The navigator's frame is what the view shows: the whole
+                // navigator on an axis where the map fits, else the view's
+                // part of the map around its centre.
+                const CThumbnail &nav = *view.thumbnail();
+                const QRect frame = nav.frameRect();
+                const double slack = 1.5;
+                if (fitsX) {
+                    EXPECT_EQ(frame.left(), 0);
+                    EXPECT_EQ(frame.width(), nav.navigatorSize().width());
                 } else {
-                    const QPointF goes = a.goes(view, before);
-                    EXPECT_NEAR(real.x(), goes.x(), CentreSlack(view) + 0.5);
-                    EXPECT_NEAR(real.y(), goes.y(), CentreSlack(view) + 0.5);
+                    EXPECT_NEAR(frame.width(), shown.width() * nav.scaleX(), slack);
+                    EXPECT_NEAR(frame.left() + frame.width() / 2.0, real.x() * nav.scaleX(), slack);
+                }
+                if (fitsY) {
+                    EXPECT_EQ(frame.top(), 0);
+                    EXPECT_EQ(frame.height(), nav.navigatorSize().height());
+                } else {
+                    EXPECT_NEAR(frame.height(), shown.height() * nav.scaleY(), slack);
+                    EXPECT_NEAR(frame.top() + frame.height() / 2.0, real.y() * nav.scaleY(), slack);
                 }
             }
         }
@@ -337,19 +381,23 @@ TEST_F(EMapView, TheNavigatorFollowsTheViewAndThePicture)
     alone.setPixmap(plan);
     struct FrameCase
     {
-        double zoom;
+        double zoomX;
+        double zoomY;
         QPoint centre;
         QRect frame;
     };
     const FrameCase frames[] = {
-        {2, {200, 150}, {50, 38, 100, 75}},
-        {2, {0, 0}, {-50, -37, 100, 75}},
-        {4, {400, 300}, {175, 132, 50, 37}},
-        {0.5, {100, 100}, {0, 0, 200, 150}},
+        {2, 2, {200, 150}, {50, 38, 100, 75}},
+        {2, 2, {0, 0}, {-50, -37, 100, 75}},
+        {4, 4, {400, 300}, {175, 132, 50, 37}},
+        {0.5, 0.5, {100, 100}, {0, 0, 200, 150}},
+        // The map overflows the view on one axis only.
+        {0.5, 2, {100, 100}, {0, 13, 200, 75}},
+        {2, 0.5, {200, 150}, {50, 0, 100, 150}},
     };
     for (const FrameCase &f : frames) {
-        SCOPED_TRACE(f.zoom);
-        alone.scaled(f.zoom);
+        SCOPED_TRACE(testing::Message() << f.zoomX << " x " << f.zoomY);
+        alone.scaled(f.zoomX, f.zoomY);
         alone.translate(f.centre);
         EXPECT_EQ(alone.frameRect(), f.frame);
     }
