@@ -2,6 +2,7 @@
 
 #include "AppPaths.h"
 #include "AtomicFile.h"
+#include "DamagedFileLine.h"
 #include "DataCenter.h"
 #include "DialogButtonStyle.h"
 #include "GlobalAppData.h"
@@ -241,9 +242,7 @@ void LoginDialog::WarnDamagedFiles(std::uint64_t since, const QStringList &unrea
         if (paths.contains(report.path))
             continue;
         paths << report.path;
-        lines << (report.keptAs.isEmpty()
-                      ? Tr("System.%1: %2, left as it is").arg(report.path, report.reason)
-                      : Tr("System.%1: %2, kept as %3").arg(report.path, report.reason, report.keptAs));
+        lines << DamagedFileLine(report);
     }
     QString text;
     if (!lines.isEmpty() || unreadablePasswords.isEmpty()) {
@@ -301,7 +300,7 @@ void LoginDialog::onOkClicked()
     if (checked == USER_NOT_FOUND) {
         // The account file is there but holds no account that can log in.
         const QString account = QDir(folder).filePath(QStringLiteral("userinfo.xml"));
-        AtomicFile::ReportDamaged(account, QStringLiteral("no account that can log in"), QString());
+        AtomicFile::ReportDamaged(account, CReason(QT_TR_NOOP("Reason.no account that can log in")), QString());
         WarnText(
             Tr("Tip.The account file %1 cannot be read, so this user cannot log in. It is left as it is. The "
                "administrator can write a new account of his own with adminsetup --restore-admin.")

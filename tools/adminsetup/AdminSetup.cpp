@@ -58,11 +58,11 @@ QString AdminFolderPath()
 QString ReadAccountFile(const QString &path, XMLUserInfo &record)
 {
     bool missing = false;
-    QString problem = AtomicFile::WholeFileProblem(path, kMaxOperatorXmlBytes, &missing);
+    const CReason problem = AtomicFile::WholeFileProblem(path, kMaxOperatorXmlBytes, &missing);
     if (missing)
         return QStringLiteral("missing");
-    if (!problem.isEmpty())
-        return problem;
+    if (!problem.IsEmpty())
+        return problem.English();
     tinyxml2::XMLDocument doc;
     if (doc.LoadFile(QFile::encodeName(path).constData()) != tinyxml2::XML_SUCCESS)
         return QString::fromUtf8(doc.ErrorStr());
@@ -177,7 +177,7 @@ Result RestoreAdministrator(const QString &password, QStringList *keptAs)
     int64_t globalId = 1;
     XMLUserList list;
     bool missingList = false;
-    const bool listReadable = AtomicFile::WholeFileProblem(listPath, kMaxOperatorXmlBytes, &missingList).isEmpty()
+    const bool listReadable = AtomicFile::WholeFileProblem(listPath, kMaxOperatorXmlBytes, &missingList).IsEmpty()
         && !missingList && list.loadFile(QFile::encodeName(listPath).constData()) == 0;
     if (listReadable) {
         XMLUser user;
@@ -240,7 +240,7 @@ QStringList DamagedFilesSince(std::uint64_t since)
     QStringList lines;
     for (const AtomicFile::DamagedFile &report : AtomicFile::DamageReportsSince(since))
         lines << QStringLiteral("%1 cannot be read (%2); %3")
-                     .arg(report.path, report.reason,
+                     .arg(report.path, report.reason.English(),
                           report.keptAs.isEmpty() ? QStringLiteral("left in place")
                                                   : QStringLiteral("kept as ") + report.keptAs);
     return lines;

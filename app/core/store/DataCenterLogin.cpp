@@ -66,9 +66,8 @@ int CDataCenter::LoadPreviewFile(tinyxml2::XMLDocument &doc) const
     // Another file in its place (another of ours, or another program's): the
     // save at quit would write over what it holds.
     doc.Clear();
-    AtomicFile::SetAsideDamaged(path,
-                                QStringLiteral("it holds no live view: its root element is not <%1>")
-                                    .arg(QLatin1String(kPreviewRootElement)));
+    AtomicFile::SetAsideDamaged(path, CReason(QT_TR_NOOP("Reason.it holds no live view: its root element is not <%1>"),
+                                              {QLatin1String(kPreviewRootElement)}));
     return -102;
 }
 
