@@ -271,10 +271,71 @@ TEST(Login, DamagedFilesAreNamedToTheOperator)
     EXPECT_TRUE(text.contains(admin + '/' + previewAside[0])) << text.toStdString();
     const QStringList wallAside = QDir(admin).entryList({QStringLiteral("TVWall.xml.broken-*")}, QDir::Files);
     ASSERT_EQ(wallAside.size(), 1);
-    EXPECT_TRUE(text.contains(wall + QStringLiteral(": more than %1 monitors, the most a wall holds")
-                                         .arg(TVWallFile::kMostMonitors)))
+    EXPECT_TRUE(text.contains(wall + QStringLiteral(": ")
+                              + ui::TestText(QStringLiteral("Reason.more than %1 monitors, the most a wall holds"))
+                                    .arg(TVWallFile::kMostMonitors)))
         << text.toStdString();
     EXPECT_TRUE(text.contains(admin + '/' + wallAside[0])) << text.toStdString();
+}
+
+// Why each file cannot be read is told in the operator's language: in the
+// Chinese interface the message after the login holds no English word once
+// the paths it names are taken out, whatever the damage and whichever part of
+// the program found it.
+TEST(Login, WhyAFileCannotBeReadIsToldInTheOperatorsLanguage)
+{
+    ASSERT_TRUE(InstallAdmin());
+    const QString admin = CAppPaths::UserFolder(QStringLiteral("admin"));
+    QSettings(admin + QStringLiteral("/Config.ini"), QSettings::IniFormat)
+        .setValue(QStringLiteral("Basic/RecoverPreview"), true);
+    const auto holding = [](const QByteArray &bytes) {
+        return [bytes](const QString &path) { return WriteBytes(path, bytes); };
+    };
+    const struct
+    {
+        const char *what;
+        QString path;
+        std::function<bool(const QString &)> spoil;
+    } cases[] = {
+        {"not well formed", admin + QStringLiteral("/alarmlink.xml"), holding("<AlarmLink><Broken")},
+        {"a folder in its place", admin + QStringLiteral("/MonitorScheme.xml"),
+         [](const QString &path) { return QDir().mkpath(path + QStringLiteral("/inside")); }},
+        {"empty", admin + QStringLiteral("/backup.xml"), holding(QByteArray())},
+        {"blank", admin + QStringLiteral("/backupPeriod.xml"), holding(" \n\n")},
+        {"over its cap", admin + QStringLiteral("/TVWall.xml"),
+         holding("<TVWALL><!--" + QByteArray(kMaxTVWallFileBytes, 'x') + "--></TVWALL>")},
+        {"another file in place of the live view", admin + QStringLiteral("/preview.xml"),
+         holding("<?xml version=\"1.0\"?>\n<TVWALL/>\n")},
+        {"the device file cut short", admin + QStringLiteral("/data.xml"), holding("<?xml version=\"1.0\"?>\n<Org")},
+        {"a password key followed by other text", CAppPaths::UserDir() + QStringLiteral("/PasswordKey"),
+         holding("0011223344556677 and more\n")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (QFileInfo(c.path).isFile())
+            ASSERT_TRUE(QFile::remove(c.path));
+        ASSERT_TRUE(c.spoil(c.path));
+    }
+    ui::UseLanguage(QStringLiteral("Chinese"));
+
+    LoginDialog dialog;
+    ui::Seams().boxes.clear();
+    ui::Seams().boxAnswers = {1, 1};
+    TypeLogin(dialog, QStringLiteral("admin"), kAdminPassword);
+    ASSERT_EQ(ui::Seams().boxes.size(), 1u);
+    const QStringList lines = ui::Seams().boxes[0].text.split(QLatin1Char('\n'));
+    // Paths, and element names given as they are written.
+    static const QRegularExpression path(QStringLiteral("/[^ ：，；（）]*|<[^>]*>"));
+    static const QRegularExpression word(QStringLiteral("[A-Za-z]{2,}"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QStringList named = lines.filter(c.path + QStringLiteral("："));
+        ASSERT_EQ(named.size(), 1) << lines.join(QLatin1Char('\n')).toStdString();
+        const QString words = QString(named[0]).remove(path);
+        EXPECT_FALSE(word.match(words).hasMatch()) << named[0].toStdString();
+    }
+    EXPECT_FALSE(word.match(lines.join(QLatin1Char('\n')).remove(path)).hasMatch())
+        << lines.join(QLatin1Char('\n')).toStdString();
 }
 
 // The message after the login names every damaged file, the password key
