@@ -300,15 +300,13 @@ Result AddAdministratorDevice(const Device &device)
         return SETUP_NO_ADMINISTRATOR;
     // A run that fails changes nothing: above all, no password is stored
     // under a key that does not read the ones stored before, and no key file
-    // is made or moved aside before the tree is known to take the device.
-    {
-        PasswordKeyFileKeptAsFound keyAsFound;
-        const int load = store->ReadAllXmlInfo();
-        if (load & LOGIN_LOAD_PASSWORDS_UNREADABLE)
-            return SETUP_PASSWORDS_UNREADABLE;
-        if (load & LOGIN_LOAD_FILES_DAMAGED)
-            return SETUP_FILES_UNREADABLE;
-    }
+    // is made or moved aside, no damaged file moved and no database made,
+    // before the tree is known to take the device.
+    const int load = store->ReadAllXmlInfo(CDataCenter::LoadFor::Check);
+    if (load & LOGIN_LOAD_PASSWORDS_UNREADABLE)
+        return SETUP_PASSWORDS_UNREADABLE;
+    if (load & LOGIN_LOAD_FILES_DAMAGED)
+        return SETUP_FILES_UNREADABLE;
     ORGINFO root;
     if (store->ReadFirstOrgInfo(root) != 0)
         return SETUP_NO_ADMINISTRATOR;

@@ -11,10 +11,13 @@
 #include <QSaveFile>
 #include <tinyxml2.h>
 
+#include <atomic>
 #include <deque>
 #include <mutex>
 
 namespace {
+
+std::atomic<int> g_keptAsFound{0};
 
 bool PathIsBelow(const QString &path, const QString &root)
 {
@@ -138,8 +141,25 @@ CReason SaveFailure(const QSaveFile &file)
 
 namespace AtomicFile {
 
+FilesKeptAsFound::FilesKeptAsFound()
+{
+    ++g_keptAsFound;
+}
+
+FilesKeptAsFound::~FilesKeptAsFound()
+{
+    --g_keptAsFound;
+}
+
+bool FilesAreKeptAsFound()
+{
+    return g_keptAsFound.load() > 0;
+}
+
 bool Write(const QString &path, const QByteArray &data, bool privateFile, CReason *error)
 {
+    if (FilesAreKeptAsFound())
+        return NotSaved(path, CReason(QT_TR_NOOP("Reason.files are kept as they are found")), error);
     if (LeavesTheTree(path)) {
         qWarning().noquote() << "Not saved:" << path << "leads by a symbolic link out of the run-time tree";
         return NotSaved(path, CReason(QT_TR_NOOP("Reason.the file is a symbolic link out of the run-time tree")),
@@ -173,7 +193,7 @@ bool SaveXml(const tinyxml2::XMLDocument &doc, const QString &path, bool private
 
 QString SetAside(const QString &path)
 {
-    if (!QFileInfo::exists(path))
+    if (FilesAreKeptAsFound() || !QFileInfo::exists(path))
         return QString();
     const QString base = path + QStringLiteral(".broken-")
         + CAppClock::Now().toString(QStringLiteral("yyyyMMdd-hhmmss"));
@@ -198,6 +218,10 @@ void ReportDamaged(const QString &path, const CReason &reason, const QString &ke
 
 QString SetAsideDamaged(const QString &path, const CReason &reason)
 {
+    if (FilesAreKeptAsFound()) {
+        ReportDamaged(path, reason, QString());
+        return QString();
+    }
     const QString keptAs = SetAside(path);
     ReportDamaged(path,
                   keptAs.isEmpty() ? reason.Then(CReason(QT_TR_NOOP("Reason.it could not be moved aside"))) : reason,

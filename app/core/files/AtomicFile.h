@@ -27,6 +27,20 @@ bool Write(const QString &path, const QByteArray &data, bool privateFile = false
 bool SaveXml(const tinyxml2::XMLDocument &doc, const QString &path, bool privateFile = false,
              CReason *error = nullptr);
 
+// While one lives (any thread; they nest), files are kept as they are found:
+// nothing is moved aside or saved through this namespace. SetAside moves
+// nothing, SetAsideDamaged reports the file left in place, and Write fails.
+// A tool that must change nothing unless it succeeds reads the tree under one.
+class FilesKeptAsFound
+{
+public:
+    FilesKeptAsFound();
+    ~FilesKeptAsFound();
+    FilesKeptAsFound(const FilesKeptAsFound &) = delete;
+    FilesKeptAsFound &operator=(const FilesKeptAsFound &) = delete;
+};
+bool FilesAreKeptAsFound();
+
 // Moves a file that could not be parsed aside to "<path>.broken-<yyyyMMdd-hhmmss>"
 // (with a number added when that exists) so that no later save writes over it.
 // Returns the new path, or an empty text when the file could not be moved.

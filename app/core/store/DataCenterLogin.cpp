@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 // The loading at login, which fills every part of the store, and the
 // store's wrappers of the user's other files.
@@ -71,8 +72,15 @@ int CDataCenter::LoadPreviewFile(tinyxml2::XMLDocument &doc) const
     return -102;
 }
 
-int CDataCenter::ReadAllXmlInfo()
+int CDataCenter::ReadAllXmlInfo(LoadFor purpose)
 {
+    const bool check = purpose == LoadFor::Check;
+    std::optional<AtomicFile::FilesKeptAsFound> filesAsFound;
+    std::optional<PasswordKeyFileKeptAsFound> keyAsFound;
+    if (check) {
+        filesAsFound.emplace();
+        keyAsFound.emplace();
+    }
     const uint64_t reportedBefore = AtomicFile::LastDamageReport();
     // A password key that cannot be used is named after the login with the
     // other files, also when nothing is stored under it yet.
@@ -101,11 +109,13 @@ int CDataCenter::ReadAllXmlInfo()
     }
 
     int status = LOGIN_LOAD_OK;
-    if (!m_logDb.InitSqlDataBase()) {
-        qWarning() << "The log database cannot be opened; alarms and operations are not logged.";
-        status |= LOGIN_LOAD_DATABASE_ERROR;
+    if (!check) {
+        if (!m_logDb.InitSqlDataBase()) {
+            qWarning() << "The log database cannot be opened; alarms and operations are not logged.";
+            status |= LOGIN_LOAD_DATABASE_ERROR;
+        }
+        m_logDb.CreateAllTable();
     }
-    m_logDb.CreateAllTable();
     if (AtomicFile::LastDamageReport() != reportedBefore)
         status |= LOGIN_LOAD_FILES_DAMAGED;
     if (!m_unreadablePasswordDevices.isEmpty())

@@ -145,8 +145,11 @@ int XMLDeviceInfo::loadFile(const QString &path)
             problem = m_doc->Error() ? detail::XmlParseFailure(*m_doc)
                                      : CReason(QT_TR_NOOP("Reason.it cannot be read"), {}, file.errorString());
     }
-    if (!parsed && m_readOnly) {
+    if (!parsed && (m_readOnly || AtomicFile::FilesAreKeptAsFound())) {
         m_doc->Clear();
+        // Left in place: never written over by this model.
+        if (!m_readOnly)
+            m_unreadablePath = path;
         AtomicFile::ReportDamaged(path, problem, QString());
         return -102;
     }

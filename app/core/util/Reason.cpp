@@ -71,7 +71,7 @@ QString CReason::Compose(const std::function<QString(const char *key)> &lookup, 
     for (const Part &part : m_parts) {
         QString one = Filled(lookup(part.key), part.values);
         if (withDetail && !part.detail.isEmpty())
-            one += QStringLiteral(" (%1)").arg(part.detail);
+            one += QStringLiteral(": ") + part.detail;
         text = text.isEmpty() ? one : Filled(lookup(kJoinKey), {text, one});
     }
     return text;

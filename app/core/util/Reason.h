@@ -27,7 +27,7 @@ public:
     // Whether the first part is told by key.
     bool Is(const char *key) const;
 
-    // Each part in English, its detail in brackets, joined by "; ".
+    // Each part in English, followed by ": " and its detail, joined by "; ".
     QString English() const;
     // Each part's text as lookup gives it for its key, its values filled in,
     // joined by the looked-up "Reason.%1; %2".

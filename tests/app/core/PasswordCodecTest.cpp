@@ -247,7 +247,7 @@ TEST(PasswordKeyFile, EachStateAsFound)
          "its password key is followed by more than a key file holds (4096 bytes);"},
         {"a key of mode 000",
          [&](const QString &p) { return WriteFile(p, right) && ::chmod(QFile::encodeName(p), 0) == 0; },
-         LeftInPlace, "it cannot be opened ("},
+         LeftInPlace, "it cannot be opened: "},
         {"a folder in its place",
          [](const QString &p) { return QDir().mkpath(p + QStringLiteral("/inside")); }, LeftInPlace,
          "a folder stands in its place;"},
@@ -255,7 +255,7 @@ TEST(PasswordKeyFile, EachStateAsFound)
          LeftInPlace, "a link to nothing;"},
         {"a link to itself",
          [](const QString &p) { return ::symlink("PasswordKey", QFile::encodeName(p)) == 0; }, LeftInPlace,
-         "it cannot be opened ("},
+         "it cannot be opened: "},
         {"a pipe in its place", [](const QString &p) { return ::mkfifo(QFile::encodeName(p), 0600) == 0; },
          LeftInPlace, "not a regular file;"},
     };

@@ -209,12 +209,13 @@ TEST(AdminSetup, TheProgramExplainsADamagedTreeAndRestoresIt)
               USER_PASSWORD_OK);
     CDataCenter::UnInstance();
 
+    // A failed run leaves the damaged file for the program's login to set aside.
     ASSERT_TRUE(WriteBytes(admin + QStringLiteral("/alarmlink.xml"), "<AlarmLink><Broken"));
     run(addDevice, exitCode, out, err);
     EXPECT_EQ(exitCode, 1);
     EXPECT_TRUE(err.contains(admin + QStringLiteral("/alarmlink.xml cannot be read"))) << err.toStdString();
-    EXPECT_TRUE(err.contains(QStringLiteral("kept as ") + admin + QStringLiteral("/alarmlink.xml.broken-")))
-        << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("; left in place"))) << err.toStdString();
+    EXPECT_EQ(ReadFile(admin + QStringLiteral("/alarmlink.xml")), QByteArray("<AlarmLink><Broken"));
 }
 
 // The login dialog names the files its loading found damaged, and tells why
@@ -466,6 +467,120 @@ void RemoveKeyFiles()
 }
 
 } // namespace
+
+namespace {
+
+// Every entry below a folder: a folder's mode, a file's mode and bytes, a
+// link's target.
+std::map<QString, QByteArray> TreeState(const QString &root)
+{
+    std::map<QString, QByteArray> out;
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info(path);
+        struct stat st {};
+        ::lstat(QFile::encodeName(path).constData(), &st);
+        const QByteArray mode = QByteArray::number(st.st_mode, 8);
+        if (info.isSymLink())
+            out[path] = "link to " + QFile::encodeName(info.symLinkTarget());
+        else if (info.isDir())
+            out[path] = "folder " + mode;
+        else
+            out[path] = "file " + mode + ' ' + ReadFile(path);
+    }
+    return out;
+}
+
+// What differs between two states of a tree, one line a path.
+std::string TreeChanges(const std::map<QString, QByteArray> &before, const std::map<QString, QByteArray> &after)
+{
+    std::string changes;
+    for (const auto &entry : after) {
+        auto was = before.find(entry.first);
+        if (was == before.end())
+            changes += "new: " + entry.first.toStdString() + '\n';
+        else if (was->second != entry.second)
+            changes += "changed: " + entry.first.toStdString() + '\n';
+    }
+    for (const auto &entry : before)
+        if (!after.count(entry.first))
+            changes += "gone: " + entry.first.toStdString() + '\n';
+    return changes;
+}
+
+} // namespace
+
+// A run of the set-up program that fails writes nothing: no database, log,
+// folder or key is made, no damaged file is moved aside, no file changes,
+// whatever made it fail. The program then finds the tree as it was.
+TEST(AdminSetup, ARunThatFailsLeavesTheTreeAsItWas)
+{
+    ASSERT_TRUE(InstallAdmin());
+    const QString admin = CAppPaths::UserFolder(QStringLiteral("admin"));
+    AdminSetup::Device device{QStringLiteral("dvr1"), QStringLiteral("127.0.0.1"), 34567, QStringLiteral("admin"),
+                              QStringLiteral("123456")};
+    ASSERT_EQ(AdminSetup::AddAdministratorDevice(device), AdminSetup::SETUP_OK);
+    CDataCenter::UnInstance();
+    // The tree as the set-up program leaves it, before the program's first login.
+    const QString users = CAppPaths::UserDir();
+    for (const QString &made : QDir(users).entryList({QStringLiteral("*.db")}, QDir::Files))
+        ASSERT_TRUE(QFile::remove(QDir(users).filePath(made)));
+    const auto installed = FolderBytes(users);
+    const auto write = [](const QString &path, const QByteArray &bytes) {
+        return [path, bytes] { return WriteBytes(path, bytes); };
+    };
+    const struct
+    {
+        const char *what;
+        std::function<bool()> spoil;
+        const char *told; // what the standard error says
+    } cases[] = {
+        {"the device is registered already", [] { return true; }, "already registered"},
+        {"no administrator", [&] { return QDir(admin).removeRecursively(); }, "no administrator"},
+        {"the administrator's account file damaged", write(admin + QStringLiteral("/userinfo.xml"), "garbage"),
+         "account file"},
+        {"the device file cut short", write(admin + QStringLiteral("/data.xml"), "<?xml version=\"1.0\"?>\n<Org"),
+         "data.xml cannot be read"},
+        {"an alarm linkage file not well formed", write(admin + QStringLiteral("/alarmlink.xml"), "<AlarmLink><Broken"),
+         "alarmlink.xml cannot be read"},
+        {"a folder in place of the tour plans", [&] { return QDir().mkpath(admin + QStringLiteral("/MonitorScheme.xml/in")); },
+         "MonitorScheme.xml cannot be read"},
+        {"the operator's settings malformed", write(admin + QStringLiteral("/Config.ini"), "[Basic\nRecoverPreview=1\n"),
+         "Config.ini cannot be read"},
+        {"a password key that is not one", write(users + QStringLiteral("/PasswordKey"), "not a key\n"), "PasswordKey"},
+        {"a password key followed by other text", write(users + QStringLiteral("/PasswordKey"), "0011223344556677 x\n"),
+         "PasswordKey"},
+        {"the password key missing", [&] { return QFile::remove(users + QStringLiteral("/PasswordKey")); },
+         "PasswordKey"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        CDataCenter::UnInstance();
+        ASSERT_TRUE(QDir(ui::TreePath() + QStringLiteral("/log")).removeRecursively());
+        PutBack(installed, {users});
+        // Owner-only, as the set-up program made them.
+        for (const QString &folder : {users, admin})
+            ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0700), 0);
+        ASSERT_TRUE(c.spoil());
+        const auto before = TreeState(ui::TreePath());
+
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("WD_DEVICE_PASSWORD"), QStringLiteral("654321"));
+        process.setProcessEnvironment(env);
+        process.setStandardInputFile(QProcess::nullDevice());
+        process.start(QStringLiteral(WD_ADMINSETUP),
+                      {QStringLiteral("--tree"), ui::TreePath(), QStringLiteral("--device"), QStringLiteral("dvr1"),
+                       QStringLiteral("127.0.0.1"), QStringLiteral("34567"), QStringLiteral("admin")});
+        ASSERT_TRUE(process.waitForFinished(120000));
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        EXPECT_EQ(process.exitCode(), 1) << err.toStdString();
+        EXPECT_TRUE(err.contains(QLatin1String(c.told))) << err.toStdString();
+        EXPECT_EQ(TreeChanges(before, TreeState(ui::TreePath())), "") << err.toStdString();
+    }
+}
 
 // The installation's password key as it may be found. The set-up program
 // tells of a key that cannot be used, or does not decrypt the stored device
