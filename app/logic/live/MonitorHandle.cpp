@@ -1,6 +1,7 @@
 #include "MonitorHandle.h"
 
 #include "AppClock.h"
+#include "ChannelLabel.h"
 #include "DataCenter.h"
 #include "DecodeChannel.h"
 #include "DecodeManager.h"
@@ -45,11 +46,10 @@ bool IsIpCamera(const _DEVICE_INFO &device)
 // A channel as the status line names it: as the pane's title does.
 QString StatusLineChannel(int64_t devId, int channel)
 {
-    CDataCenter *store = CDataCenter::Instance();
-    CDeviceRef device(store->GetDevcInfo(devId));
+    CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(devId));
     if (!device)
         return QString::number(channel + 1);
-    return QStringLiteral("%1:%2").arg(FixedText::TextOr(device->name, device->address), store->GetDevChannelName(devId, channel));
+    return DeviceChannelTitle(*device.get(), channel);
 }
 
 // The disk is full and old recordings may not be removed.
@@ -1023,7 +1023,7 @@ void CMonitorHandle::OnOpenVideoResult(Inner_Msg &msg)
             pane->openTime = CAppClock::Seconds();
         // Without the device record no title can be built: the pane keeps its own.
         if (device)
-            pane->title = QStringLiteral("%1:%2").arg(FixedText::TextOr(device->name, device->address), store->GetDevChannelName(msg.devId, channel));
+            pane->title = DeviceChannelTitle(*device.get(), channel);
     }
     if (device && m_main)
         m_main->SetChannelImage(device->treeItem, channel, IsIpCamera(*device.get()) ? 2 : 0, IsIpCamera(*device.get()), false);

@@ -16,6 +16,7 @@
 #include "MapScene.h"
 #include "MapView.h"
 #include "MyApplication.h"
+#include "PictureButton.h"
 #include "UiHarness.h"
 
 #include <QDir>
@@ -26,6 +27,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
 #include <gtest/gtest.h>
