@@ -319,12 +319,18 @@ TEST(Login, WhyAFileCannotBeReadIsToldInTheOperatorsLanguage)
     }
     ui::UseLanguage(QStringLiteral("Chinese"));
 
+    // The message as the program shows it, audited and kept as a picture.
+    ui::ShownBoxes boxes;
+    boxes.look = [](QDialog &box) {
+        ui::Screenshot(box, QStringLiteral("shell"), QStringLiteral("login_damaged_files_chinese"));
+    };
+    CSeams::SetMessageBox(&boxes);
     LoginDialog dialog;
-    ui::Seams().boxes.clear();
-    ui::Seams().boxAnswers = {1, 1};
     TypeLogin(dialog, QStringLiteral("admin"), kAdminPassword);
-    ASSERT_EQ(ui::Seams().boxes.size(), 1u);
-    const QStringList lines = ui::Seams().boxes[0].text.split(QLatin1Char('\n'));
+    CSeams::SetMessageBox(&ui::Seams());
+    ASSERT_EQ(boxes.texts.size(), 1);
+    EXPECT_TRUE(boxes.faults.isEmpty()) << boxes.faults.join(QLatin1Char('\n')).toStdString();
+    const QStringList lines = boxes.texts[0].split(QLatin1Char('\n'));
     // Paths, and element names given as they are written.
     static const QRegularExpression path(QStringLiteral("/[^ ：，；（）]*|<[^>]*>"));
     static const QRegularExpression word(QStringLiteral("[A-Za-z]{2,}"));
