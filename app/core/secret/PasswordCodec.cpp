@@ -332,8 +332,9 @@ struct InstallationKeyState
     // Settled: the key came from the setting or the key file, or making one
     // was tried; a key file is then not looked for again until a file changes.
     bool settled = false;
-    // Scopes of PasswordKeyFileKeptAsFound alive: no key file is made or set aside.
-    int keptAsFound = 0;
+    // Whether files were kept as found (no key file made or set aside) when
+    // the key was taken: it is taken again when that changes.
+    bool keptAsFound = false;
     // The key file this process reported (set aside, left in place as
     // unusable, or missing): what the key became in its place needs no
     // report of its own.
@@ -367,7 +368,9 @@ QByteArray InstallationKey(bool make)
     std::lock_guard<std::mutex> lock(state.mutex);
     const FileStamp configStamp = StampOf(configPath);
     FileStamp keyStamp = StampOf(keyPath);
-    if (!state.key.isEmpty() && configStamp == state.config && keyStamp == state.keyFile && (!make || state.settled))
+    const bool keptAsFound = AtomicFile::FilesAreKeptAsFound();
+    if (!state.key.isEmpty() && configStamp == state.config && keyStamp == state.keyFile
+        && keptAsFound == state.keptAsFound && (!make || state.settled))
         return state.key;
 
     // A key set in the global settings (by an administrator, or an older
@@ -381,7 +384,7 @@ QByteArray InstallationKey(bool make)
         if (!key.isEmpty())
             source = KeySource::Setting;
     }
-    const bool mayChange = state.keptAsFound == 0;
+    const bool mayChange = !keptAsFound;
     if (key.isEmpty() && keyStamp.exists) {
         const KeyFileLook look = LookAtKeyFile(keyPath);
         if (look.state == KeyFileLook::Key) {
@@ -435,6 +438,7 @@ QByteArray InstallationKey(bool make)
             source = KeySource::BuiltIn;
     }
 
+    state.keptAsFound = keptAsFound;
     state.config = configStamp;
     state.keyFile = keyStamp;
     state.key = key;
@@ -458,23 +462,6 @@ void LookAtPasswordKey()
         state.reportedPath.clear();
     }
     InstallationKey(false);
-}
-
-PasswordKeyFileKeptAsFound::PasswordKeyFileKeptAsFound()
-{
-    InstallationKeyState &state = KeyState();
-    std::lock_guard<std::mutex> lock(state.mutex);
-    ++state.keptAsFound;
-    // Looked at again under the new rule.
-    state.key.clear();
-}
-
-PasswordKeyFileKeptAsFound::~PasswordKeyFileKeptAsFound()
-{
-    InstallationKeyState &state = KeyState();
-    std::lock_guard<std::mutex> lock(state.mutex);
-    --state.keptAsFound;
-    state.key.clear();
 }
 
 void ReportUnreadableStoredPasswords()

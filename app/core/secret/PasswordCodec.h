@@ -25,8 +25,11 @@ constexpr std::size_t kCodecMaxHexChars = 192;
 // or read (no permission, a folder or anything but a file in its place, a
 // link to nothing) may be the right key out of reach: it is reported and left
 // in place, none is made while it is there, and what is stored meanwhile goes
-// under the built-in key, which every version reads. The built-in key also when no key can be had: no User
-// folder, or a key file that cannot be made or moved aside.
+// under the built-in key, which every version reads. The built-in key also
+// when no key can be had: no User folder, or a key file that cannot be made
+// or moved aside. While files are kept as found (AtomicFile::FilesKeptAsFound)
+// no key file is made or moved aside: a malformed one is reported and left in
+// place.
 QByteArray PasswordCodecKey();
 
 // The same key without making a key file: the built-in key while there is
@@ -37,18 +40,6 @@ QByteArray ExistingPasswordCodecKey();
 // be used is reported with the other files then, even when nothing is stored
 // under it: ExistingPasswordCodecKey's rules, its reports told again.
 void LookAtPasswordKey();
-
-// While one lives (any thread; they nest), no key file is made or moved
-// aside: a malformed one is reported and left in place. A tool that must
-// change nothing unless it succeeds reads and checks the tree under one.
-class PasswordKeyFileKeptAsFound
-{
-public:
-    PasswordKeyFileKeptAsFound();
-    ~PasswordKeyFileKeptAsFound();
-    PasswordKeyFileKeptAsFound(const PasswordKeyFileKeptAsFound &) = delete;
-    PasswordKeyFileKeptAsFound &operator=(const PasswordKeyFileKeptAsFound &) = delete;
-};
 
 // The key older versions encrypted every value under; texts they wrote are
 // read with it.

@@ -75,12 +75,9 @@ int CDataCenter::LoadPreviewFile(tinyxml2::XMLDocument &doc) const
 int CDataCenter::ReadAllXmlInfo(LoadFor purpose)
 {
     const bool check = purpose == LoadFor::Check;
-    std::optional<AtomicFile::FilesKeptAsFound> filesAsFound;
-    std::optional<PasswordKeyFileKeptAsFound> keyAsFound;
-    if (check) {
-        filesAsFound.emplace();
-        keyAsFound.emplace();
-    }
+    std::optional<AtomicFile::FilesKeptAsFound> keptAsFound;
+    if (check)
+        keptAsFound.emplace();
     const uint64_t reportedBefore = AtomicFile::LastDamageReport();
     // A password key that cannot be used is named after the login with the
     // other files, also when nothing is stored under it yet.

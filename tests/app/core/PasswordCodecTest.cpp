@@ -277,7 +277,7 @@ TEST(PasswordKeyFile, EachStateAsFound)
         // A tool keeping the file as found: nothing changes, every bad state is told.
         std::uint64_t before = AtomicFile::LastDamageReport();
         asOperator([] {
-            PasswordKeyFileKeptAsFound keep;
+            AtomicFile::FilesKeptAsFound keep;
             LookAtPasswordKey();
             EXPECT_EQ(DecodeStoredSecret(EncodeStoredSecret(QStringLiteral("907518"))),
                       QStringLiteral("907518"));

@@ -19,20 +19,6 @@ class ChannelLabels : public LiveWindow
 protected:
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(LiveWindow::SetUp()); }
 
-    // The program's next run, the device's login under way or done.
-    void NextRun()
-    {
-        if (window)
-            window->close();
-        window.reset();
-        CDataCenter::UnInstance();
-        ASSERT_EQ(CDataCenter::Instance()->LoginUser(loginUser, loginPassword), USER_PASSWORD_OK);
-        window = std::make_unique<CMainWidget>(TestLanguage());
-        window->resize(1280, 800);
-        window->show();
-        window->intPageMonitor(true);
-    }
-
     // What each place shows for channel 2 of the device, "place: text" a line.
     QStringList Shown() const
     {
@@ -99,7 +85,7 @@ TEST_F(ChannelLabels, OneTextNamesAChannelEverywhereItIsShown)
             ASSERT_TRUE(sim.Command(c.command));
             ASSERT_TRUE(sim.WaitForTrace(" taken", ++commands));
         }
-        ASSERT_NO_FATAL_FAILURE(NextRun());
+        ASSERT_NO_FATAL_FAILURE(LogInAndShow());
         ASSERT_TRUE(WaitFor([&] { return CDataCenter::Instance()->GetDevStatus(devId) == DEV_STATUS_ONLINE; }, 120000))
             << "not logged in";
         CMonitorHandle::Instance()->OpenVideo(devId, 1, 1, 0, CPlayWndInfo::OPEN_BY_OPERATOR, true, false, 0, nullptr);

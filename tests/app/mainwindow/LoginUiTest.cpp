@@ -47,6 +47,17 @@ void TypeLogin(LoginDialog &dialog, const QString &name, const QString &password
     ui::Find<CPictureButton>(&dialog, QStringLiteral("m_OKBtn"))->click();
 }
 
+// Logs in through the dialog with every message box shown as the program
+// shows it and audited (boxes keeps their texts and faults); each is kept as
+// the picture build/shell/<picture>.png.
+void LogInShowingBoxes(LoginDialog &dialog, ui::ShownBoxes &boxes, const QString &picture)
+{
+    boxes.look = [picture](QDialog &box) { ui::Screenshot(box, QStringLiteral("shell"), picture); };
+    CSeams::SetMessageBox(&boxes);
+    TypeLogin(dialog, QStringLiteral("admin"), kAdminPassword);
+    CSeams::SetMessageBox(&ui::Seams());
+}
+
 // Every file below a folder with its bytes ("/" for a folder).
 std::map<QString, QByteArray> FolderBytes(const QString &root)
 {
@@ -321,13 +332,8 @@ TEST(Login, WhyAFileCannotBeReadIsToldInTheOperatorsLanguage)
 
     // The message as the program shows it, audited and kept as a picture.
     ui::ShownBoxes boxes;
-    boxes.look = [](QDialog &box) {
-        ui::Screenshot(box, QStringLiteral("shell"), QStringLiteral("login_damaged_files_chinese"));
-    };
-    CSeams::SetMessageBox(&boxes);
     LoginDialog dialog;
-    TypeLogin(dialog, QStringLiteral("admin"), kAdminPassword);
-    CSeams::SetMessageBox(&ui::Seams());
+    LogInShowingBoxes(dialog, boxes, QStringLiteral("login_damaged_files_chinese"));
     ASSERT_EQ(boxes.texts.size(), 1);
     EXPECT_TRUE(boxes.faults.isEmpty()) << boxes.faults.join(QLatin1Char('\n')).toStdString();
     const QStringList lines = boxes.texts[0].split(QLatin1Char('\n'));
@@ -368,13 +374,8 @@ TEST(Login, TheDamagedFilesMessageShowsEveryLineClearOfItsButton)
     ASSERT_TRUE(WriteBytes(damaged.last(), "not a key\n"));
 
     ui::ShownBoxes boxes;
-    boxes.look = [](QDialog &box) {
-        ui::Screenshot(box, QStringLiteral("shell"), QStringLiteral("login_damaged_files"));
-    };
-    CSeams::SetMessageBox(&boxes);
     LoginDialog dialog;
-    TypeLogin(dialog, QStringLiteral("admin"), kAdminPassword);
-    CSeams::SetMessageBox(&ui::Seams());
+    LogInShowingBoxes(dialog, boxes, QStringLiteral("login_damaged_files"));
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     ASSERT_EQ(boxes.texts.size(), 1);
     for (const QString &path : damaged)

@@ -89,6 +89,29 @@ protected:
         }));
     }
 
+    // The start of the program's next run as the program makes it: a new
+    // store and window (the window starts the logic and the device's login),
+    // with the live view's recovery on; made runs before the window shows.
+    // With namesHeld the device first holds the login's read of the channel
+    // names until lifted (commands counts the simulator's commands).
+    void NextRun(bool namesHeld, int &commands, const std::function<void()> &made = {})
+    {
+        window->close();
+        window.reset();
+        if (namesHeld) {
+            ASSERT_TRUE(sim.Command("dvr1 hold 1048 36"));
+            ASSERT_TRUE(sim.WaitForTrace(" taken", ++commands));
+        }
+        CDataCenter::UnInstance();
+        ASSERT_EQ(CDataCenter::Instance()->LoginUser(loginUser, loginPassword), USER_PASSWORD_OK);
+        CDataCenter::Instance()->m_sysConfig.basic.RecoverPreview = true;
+        window = std::make_unique<CMainWidget>(TestLanguage());
+        if (made)
+            made();
+        window->resize(1280, 800);
+        window->show();
+    }
+
     void OpenByHand(int channel, int stream, int pane)
     {
         CMonitorHandle::Instance()->OpenVideo(devId, channel, stream, pane, CPlayWndInfo::OPEN_BY_OPERATOR, true,
@@ -401,25 +424,15 @@ TEST_F(PreviewControlled, EveryPaneIsRestoredWhileItsDeviceIsStillLoggingIn)
     for (const auto &start : starts) {
         for (int run = 0; run < 3; ++run) {
             SCOPED_TRACE(std::string(start.what) + ", start " + std::to_string(run + 1));
-            window->close();
-            window.reset();
-            if (start.held) {
-                ASSERT_TRUE(sim.Command("dvr1 hold 1048 36"));
-                ASSERT_TRUE(sim.WaitForTrace(" taken", ++commands));
-            }
             const size_t heldBefore = Held();
-            CDataCenter::UnInstance();
-            ASSERT_EQ(CDataCenter::Instance()->LoginUser(loginUser, loginPassword), USER_PASSWORD_OK);
-            CDataCenter::Instance()->m_sysConfig.basic.RecoverPreview = true;
-            window = std::make_unique<CMainWidget>(TestLanguage());
             // The lines the operation log and the notices take; the receiver
             // goes before the list.
             QStringList logged;
             QObject receiver;
-            QObject::connect(&window->Dispatch(), &CAppMsgDispatch::sig_InsertOperateInfo, &receiver,
-                             [&logged](long, const QString &text) { logged << text; });
-            window->resize(1280, 800);
-            window->show();
+            ASSERT_NO_FATAL_FAILURE(NextRun(start.held, commands, [&] {
+                QObject::connect(&window->Dispatch(), &CAppMsgDispatch::sig_InsertOperateInfo, &receiver,
+                                 [&logged](long, const QString &text) { logged << text; });
+            }));
             if (start.duringRead) {
                 ASSERT_TRUE(WaitFor([&] { return Held() > heldBefore; }, 60000));
             }
@@ -498,20 +511,8 @@ TEST_F(PreviewControlled, EachDeviceEventIsToldOnceWhateverThePanes)
     int commands = 0;
     const auto nextRun = [&](bool duringLogin) {
         receiver.reset();
-        window->close();
-        window.reset();
-        if (duringLogin) {
-            ASSERT_TRUE(sim.Command("dvr1 hold 1048 36"));
-            ASSERT_TRUE(sim.WaitForTrace(" taken", ++commands));
-        }
         const size_t heldBefore = Held();
-        CDataCenter::UnInstance();
-        ASSERT_EQ(CDataCenter::Instance()->LoginUser(loginUser, loginPassword), USER_PASSWORD_OK);
-        CDataCenter::Instance()->m_sysConfig.basic.RecoverPreview = true;
-        window = std::make_unique<CMainWidget>(TestLanguage());
-        listen();
-        window->resize(1280, 800);
-        window->show();
+        ASSERT_NO_FATAL_FAILURE(NextRun(duringLogin, commands, listen));
         if (duringLogin) {
             ASSERT_TRUE(WaitFor([&] { return Held() > heldBefore; }, 60000));
         }
