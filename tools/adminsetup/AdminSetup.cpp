@@ -177,8 +177,9 @@ Result RestoreAdministrator(const QString &password, QStringList *keptAs)
     int64_t globalId = 1;
     XMLUserList list;
     bool missingList = false;
-    const bool listReadable = AtomicFile::WholeFileProblem(listPath, kMaxOperatorXmlBytes, &missingList).IsEmpty()
-        && !missingList && list.loadFile(QFile::encodeName(listPath).constData()) == 0;
+    const bool listReadable =
+        AtomicFile::WholeFileProblem(listPath, kMaxOperatorXmlBytes, &missingList).IsEmpty() &&
+        !missingList && list.loadFile(QFile::encodeName(listPath).constData()) == 0;
     if (listReadable) {
         XMLUser user;
         for (int r = list.FirstUser(user); r == 0; r = list.NextUser(user))

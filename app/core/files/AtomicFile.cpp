@@ -162,8 +162,8 @@ bool Write(const QString &path, const QByteArray &data, bool privateFile, CReaso
         return NotSaved(path, CReason(QT_TR_NOOP("Reason.files are kept as they are found")), error);
     if (LeavesTheTree(path)) {
         qWarning().noquote() << "Not saved:" << path << "leads by a symbolic link out of the run-time tree";
-        return NotSaved(path, CReason(QT_TR_NOOP("Reason.the file is a symbolic link out of the run-time tree")),
-                        error);
+        return NotSaved(
+            path, CReason(QT_TR_NOOP("Reason.the file is a symbolic link out of the run-time tree")), error);
     }
     QSaveFile file(path);
     // Unbuffered, so a short write (full disk) shows in write()'s result
@@ -224,7 +224,8 @@ QString SetAsideDamaged(const QString &path, const CReason &reason)
     }
     const QString keptAs = SetAside(path);
     ReportDamaged(path,
-                  keptAs.isEmpty() ? reason.Then(CReason(QT_TR_NOOP("Reason.it could not be moved aside"))) : reason,
+                  keptAs.isEmpty() ? reason.Then(CReason(QT_TR_NOOP("Reason.it could not be moved aside")))
+                                   : reason,
                   keptAs);
     return keptAs;
 }

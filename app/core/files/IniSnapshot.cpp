@@ -31,8 +31,8 @@ CIniSnapshot::CIniSnapshot(const QString &path)
     const QFileInfo file(path);
     // Qt's reader costs many times a file's size: a huge one is no settings file.
     if (file.exists() && (!file.isFile() || file.size() > kMaxIniFileBytes)) {
-        qWarning().noquote() << "Settings file" << path << "refused:"
-                             << AtomicFile::WholeFileProblem(path, kMaxIniFileBytes).English();
+        qWarning().noquote() << "Settings file" << path
+                             << "refused:" << AtomicFile::WholeFileProblem(path, kMaxIniFileBytes).English();
         return;
     }
     if (file.exists() && !CopyBytes(path, m_copy))

@@ -46,11 +46,12 @@ int LoadXmlModel(tinyxml2::XMLDocument &doc, const char *path, std::int64_t maxB
 CReason XmlParseFailure(const tinyxml2::XMLDocument &doc)
 {
     // A file that cannot be opened or read never reached the parser.
-    if (doc.ErrorID() == tinyxml2::XML_ERROR_FILE_COULD_NOT_BE_OPENED
-        || doc.ErrorID() == tinyxml2::XML_ERROR_FILE_NOT_FOUND || doc.ErrorID() == tinyxml2::XML_ERROR_FILE_READ_ERROR)
+    if (doc.ErrorID() == tinyxml2::XML_ERROR_FILE_COULD_NOT_BE_OPENED ||
+        doc.ErrorID() == tinyxml2::XML_ERROR_FILE_NOT_FOUND ||
+        doc.ErrorID() == tinyxml2::XML_ERROR_FILE_READ_ERROR)
         return CReason(QT_TR_NOOP("Reason.it cannot be read"), {}, QString::fromUtf8(doc.ErrorStr()));
-    return CReason(QT_TR_NOOP("Reason.its text is not well formed (line %1)"), {QString::number(doc.ErrorLineNum())},
-                   QString::fromUtf8(doc.ErrorStr()));
+    return CReason(QT_TR_NOOP("Reason.its text is not well formed (line %1)"),
+                   {QString::number(doc.ErrorLineNum())}, QString::fromUtf8(doc.ErrorStr()));
 }
 
 int SaveXmlModel(const tinyxml2::XMLDocument &doc, const char *path, bool privateFile)

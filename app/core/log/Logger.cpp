@@ -146,8 +146,9 @@ void CLoggerSingleton::UnInstance()
 
 CLoggerSingleton::CLoggerSingleton() :
     CLogger("MulitCLog"),
-    m_handler(new CFileLogHandler(LOG_ALL, QFile::encodeName(CAppPaths::LogDir() + QStringLiteral("/ClienetLog")).constData(),
-                                  kFileSizeLimit, false, true))
+    m_handler(new CFileLogHandler(
+        LOG_ALL, QFile::encodeName(CAppPaths::LogDir() + QStringLiteral("/ClienetLog")).constData(),
+        kFileSizeLimit, false, true))
 {
     AddHandler(m_handler);
 }

@@ -135,13 +135,16 @@ void JudgeKeyText(const char *text, std::size_t size, bool longer, KeyFileLook &
     else if (digits == 0)
         look.why = CReason(QT_TR_NOOP("Reason.it holds no password key of 16 hexadecimal digits"));
     else if (digits != 2 * kCipherKeyBytes)
-        look.why = CReason(QT_TR_NOOP("Reason.it begins with %1 hexadecimal digits, not the 16 of a password key"),
-                           {QString::number(digits)});
+        look.why =
+            CReason(QT_TR_NOOP("Reason.it begins with %1 hexadecimal digits, not the 16 of a password key"),
+                    {QString::number(digits)});
     else if (longer)
-        look.why = CReason(QT_TR_NOOP("Reason.its password key is followed by more than a key file holds (%1 bytes)"),
-                           {QString::number(kMostKeyFileBytes)});
+        look.why = CReason(
+            QT_TR_NOOP("Reason.its password key is followed by more than a key file holds (%1 bytes)"),
+            {QString::number(kMostKeyFileBytes)});
     else
-        look.why = CReason(QT_TR_NOOP("Reason.its password key of 16 hexadecimal digits is followed by other text"));
+        look.why =
+            CReason(QT_TR_NOOP("Reason.its password key of 16 hexadecimal digits is followed by other text"));
 }
 
 KeyFileLook LookAtKeyFile(const QString &path)
@@ -369,8 +372,8 @@ QByteArray InstallationKey(bool make)
     const FileStamp configStamp = StampOf(configPath);
     FileStamp keyStamp = StampOf(keyPath);
     const bool keptAsFound = AtomicFile::FilesAreKeptAsFound();
-    if (!state.key.isEmpty() && configStamp == state.config && keyStamp == state.keyFile
-        && keptAsFound == state.keptAsFound && (!make || state.settled))
+    if (!state.key.isEmpty() && configStamp == state.config && keyStamp == state.keyFile &&
+        keptAsFound == state.keptAsFound && (!make || state.settled))
         return state.key;
 
     // A key set in the global settings (by an administrator, or an older
@@ -393,7 +396,8 @@ QByteArray InstallationKey(bool make)
         } else if (look.state == KeyFileLook::Malformed && mayChange) {
             // Read whole and no key: never written over nor replaced in
             // place, kept aside, and told.
-            const QString keptAs = AtomicFile::SetAsideDamaged(keyPath, look.why.Then(CReason(kStoredUnderItKept)));
+            const QString keptAs =
+                AtomicFile::SetAsideDamaged(keyPath, look.why.Then(CReason(kStoredUnderItKept)));
             state.told = keyPath;
             keyStamp = StampOf(keyPath);
             if (keptAs.isEmpty())
@@ -407,9 +411,10 @@ QByteArray InstallationKey(bool make)
             const CReason reason = look.why.Then(
                 look.state == KeyFileLook::Malformed
                     ? CReason(kStoredUnderItKept)
-                    : CReason(QT_TR_NOOP("Reason.no other key is made: until it can be read, the passwords stored "
-                                         "under it cannot be, and passwords saved meanwhile are kept as older "
-                                         "versions kept them, under the built-in key")));
+                    : CReason(QT_TR_NOOP(
+                          "Reason.no other key is made: until it can be read, the passwords stored "
+                          "under it cannot be, and passwords saved meanwhile are kept as older "
+                          "versions kept them, under the built-in key")));
             if (!(keyStamp == state.toldInPlace) || reason != state.toldInPlaceWhy) {
                 state.toldInPlace = keyStamp;
                 state.toldInPlaceWhy = reason;
@@ -485,32 +490,37 @@ void ReportUnreadableStoredPasswords()
             return;
         switch (state.source) {
         case KeySource::Setting:
-            reason = CReason(
-                QT_TR_NOOP("Reason.the password key it sets does not decrypt the passwords stored in the files"));
+            reason = CReason(QT_TR_NOOP(
+                "Reason.the password key it sets does not decrypt the passwords stored in the files"));
             break;
         case KeySource::File:
-            reason = CReason(QT_TR_NOOP("Reason.it does not decrypt the passwords stored in the files, which were "
-                                        "made under another key"));
+            reason =
+                CReason(QT_TR_NOOP("Reason.it does not decrypt the passwords stored in the files, which were "
+                                   "made under another key"));
             break;
         case KeySource::Made:
-            reason = CReason(QT_TR_NOOP("Reason.it was missing and a new key was made, which does not decrypt the "
-                                        "passwords stored under the former one"));
+            reason =
+                CReason(QT_TR_NOOP("Reason.it was missing and a new key was made, which does not decrypt the "
+                                   "passwords stored under the former one"));
             break;
         case KeySource::BuiltIn:
-            reason = CReason(QT_TR_NOOP("Reason.it is missing, and the passwords stored under it cannot be read"));
+            reason =
+                CReason(QT_TR_NOOP("Reason.it is missing, and the passwords stored under it cannot be read"));
             break;
         case KeySource::Unusable:
-            reason = CReason(QT_TR_NOOP("Reason.it gives no key, and the passwords stored under it cannot be read"));
+            reason = CReason(
+                QT_TR_NOOP("Reason.it gives no key, and the passwords stored under it cannot be read"));
             break;
         }
         // Once told missing, the key made later in its place is not told again.
         if (state.source == KeySource::BuiltIn)
             state.told = path;
     }
-    AtomicFile::ReportDamaged(path,
-                              reason.Then(CReason(QT_TR_NOOP("Reason.those passwords are kept as they are: type them "
-                                                             "again, or put the right key back"))),
-                              QString());
+    AtomicFile::ReportDamaged(
+        path,
+        reason.Then(CReason(QT_TR_NOOP("Reason.those passwords are kept as they are: type them "
+                                       "again, or put the right key back"))),
+        QString());
 }
 
 QString PasswordKeyCheck(const QByteArray &key)

@@ -23,5 +23,6 @@ QString ChannelLabel(int64_t devId, int channel)
 
 QString DeviceChannelTitle(const _DEVICE_INFO &device, int channel)
 {
-    return QStringLiteral("%1:%2").arg(FixedText::TextOr(device.name, device.address), ChannelLabel(device.id, channel));
+    return QStringLiteral("%1:%2").arg(FixedText::TextOr(device.name, device.address),
+                                       ChannelLabel(device.id, channel));
 }

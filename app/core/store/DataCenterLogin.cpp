@@ -67,8 +67,10 @@ int CDataCenter::LoadPreviewFile(tinyxml2::XMLDocument &doc) const
     // Another file in its place (another of ours, or another program's): the
     // save at quit would write over what it holds.
     doc.Clear();
-    AtomicFile::SetAsideDamaged(path, CReason(QT_TR_NOOP("Reason.it holds no live view: its root element is not <%1>"),
-                                              {QLatin1String(kPreviewRootElement)}));
+    AtomicFile::SetAsideDamaged(
+        path,
+        CReason(QT_TR_NOOP("Reason.it holds no live view: its root element is not <%1>"),
+                {QLatin1String(kPreviewRootElement)}));
     return -102;
 }
 

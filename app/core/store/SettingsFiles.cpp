@@ -133,8 +133,8 @@ void CSettingsFiles::Read(SYSTEM_CONFIG &c, const QString &userDir)
             }
             CReason error;
             if (rewrite && !global.Commit(CAppPaths::GlobalConfigFile(), true, &error))
-                qWarning().noquote() << "Server passwords not rewritten in" << CAppPaths::GlobalConfigFile() << ":"
-                                     << error.English();
+                qWarning().noquote() << "Server passwords not rewritten in" << CAppPaths::GlobalConfigFile()
+                                     << ":" << error.English();
         } else {
             qWarning() << "Global settings not readable:" << CAppPaths::GlobalConfigFile();
         }

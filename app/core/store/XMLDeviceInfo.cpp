@@ -142,8 +142,9 @@ int XMLDeviceInfo::loadFile(const QString &path)
                      && m_doc->Parse(data.constData(), static_cast<size_t>(data.size())) == tinyxml2::XML_SUCCESS;
         }
         if (!parsed)
-            problem = m_doc->Error() ? detail::XmlParseFailure(*m_doc)
-                                     : CReason(QT_TR_NOOP("Reason.it cannot be read"), {}, file.errorString());
+            problem = m_doc->Error()
+                ? detail::XmlParseFailure(*m_doc)
+                : CReason(QT_TR_NOOP("Reason.it cannot be read"), {}, file.errorString());
     }
     if (!parsed && (m_readOnly || AtomicFile::FilesAreKeptAsFound())) {
         m_doc->Clear();
@@ -161,7 +162,9 @@ int XMLDeviceInfo::loadFile(const QString &path)
         if (m_setAsidePath.isEmpty()) {
             m_unreadablePath = path;
             AtomicFile::ReportDamaged(
-                path, problem.Then(CReason(QT_TR_NOOP("Reason.it could not be moved aside and will not be written over"))),
+                path,
+                problem.Then(
+                    CReason(QT_TR_NOOP("Reason.it could not be moved aside and will not be written over"))),
                 QString());
         } else {
             AtomicFile::ReportDamaged(path, problem, m_setAsidePath);

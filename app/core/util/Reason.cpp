@@ -15,8 +15,8 @@ QString Filled(const QString &text, const QStringList &values)
     QString out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == QLatin1Char('%') && i + 1 < text.size() && text[i + 1] >= QLatin1Char('1')
-            && text[i + 1] <= QLatin1Char('9')) {
+        if (text[i] == QLatin1Char('%') && i + 1 < text.size() && text[i + 1] >= QLatin1Char('1') &&
+            text[i + 1] <= QLatin1Char('9')) {
             const qsizetype index = text[i + 1].unicode() - '1';
             if (index < values.size()) {
                 out += values[index];

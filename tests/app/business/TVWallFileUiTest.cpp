@@ -472,7 +472,8 @@ TEST_F(TVWallFile, AFileWithMoreMonitorsThanAWallHoldsIsKeptAsideUnread)
         ASSERT_EQ(reports.size(), 1u);
         EXPECT_EQ(reports[0].path, WallFile());
         EXPECT_EQ(reports[0].keptAs, keptAs);
-        EXPECT_EQ(reports[0].reason.English(), QStringLiteral("more than %1 monitors, the most a wall holds").arg(kMost));
+        EXPECT_EQ(reports[0].reason.English(),
+                  QStringLiteral("more than %1 monitors, the most a wall holds").arg(kMost));
         ASSERT_EQ(ui::Seams().boxes.size(), 1u);
         EXPECT_EQ(ui::Seams().boxes[0].text,
                   T("TVWall.%1 holds more monitors than a wall may have (at most %2). The wall starts empty; the "
@@ -496,7 +497,8 @@ TEST_F(TVWallFile, AFileWithMoreMonitorsThanAWallHoldsIsKeptAsideUnread)
     EXPECT_EQ(userDir.entryList({QStringLiteral("TVWall.xml.broken-*")}).size(), 1);
     const std::vector<AtomicFile::DamagedFile> reports = AtomicFile::DamageReportsSince(reportedBefore);
     ASSERT_EQ(reports.size(), 1u);
-    EXPECT_TRUE(reports[0].reason.English().endsWith(QStringLiteral("over the cap of %1").arg(kMaxTVWallFileBytes)))
+    EXPECT_TRUE(
+        reports[0].reason.English().endsWith(QStringLiteral("over the cap of %1").arg(kMaxTVWallFileBytes)))
         << reports[0].reason.English().toStdString();
 }
 

@@ -248,7 +248,8 @@ TEST(FilesAtRest, SavesRefuseLinksOutOfTheTree)
         CReason error;
         EXPECT_EQ(AtomicFile::Write(c.save, "new", true, &error), c.saved) << c.name;
         if (!c.saved) {
-            EXPECT_TRUE(error.English().contains("symbolic link")) << c.name << ": " << error.English().toStdString();
+            EXPECT_TRUE(error.English().contains("symbolic link"))
+                << c.name << ": " << error.English().toStdString();
             EXPECT_TRUE(QFileInfo(c.link).isSymLink()) << c.name;
         }
     }

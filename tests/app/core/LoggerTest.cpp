@@ -252,15 +252,15 @@ TEST(DiagnosticLog, TheProgramsLinesGoToTheLogFileAndOnAsBefore)
     static QLoggingCategory off("wd.test.off");
     on.setEnabled(QtDebugMsg, true);
     off.setEnabled(QtDebugMsg, false);
-    const struct
-    {
+    const struct {
         const char *what;
         std::function<void()> say;
         const char *level; // null: nowhere
         const char *message;
     } cases[] = {
         {"a warning", [] { qWarning("disk %d is slow", 2); }, "WARNING", "disk 2 is slow"},
-        {"an error of a category", [] { qCCritical(on) << "no plug-in"; }, "SEVERE", "wd.test.on: no plug-in"},
+        {"an error of a category", [] { qCCritical(on) << "no plug-in"; }, "SEVERE",
+         "wd.test.on: no plug-in"},
         {"information", [] { qInfo("started"); }, "INFO", "started"},
         {"a debug line turned on", [] { qCDebug(on) << "traced"; }, "FINE", "wd.test.on: traced"},
         {"a debug line turned off", [] { qCDebug(off) << "quiet"; }, nullptr, "quiet"},
@@ -276,7 +276,8 @@ TEST(DiagnosticLog, TheProgramsLinesGoToTheLogFileAndOnAsBefore)
         g_linesBefore.clear();
         c.say();
         const std::string file = CLoggerSingleton::Instance()->FileHandler().CurrentFile();
-        EXPECT_EQ(QFileInfo(QString::fromStdString(file)).absolutePath(), QDir::cleanPath(tree.filePath("log")));
+        EXPECT_EQ(QFileInfo(QString::fromStdString(file)).absolutePath(),
+                  QDir::cleanPath(tree.filePath("log")));
         const QRegularExpression record(QStringLiteral("Level: (\\w+)\n(?:[^\n]*\n){4}Message: %1\n\n")
                                             .arg(QRegularExpression::escape(QString::fromUtf8(c.message))));
         const QRegularExpressionMatch logged = record.match(QString::fromUtf8(FileText(file)));

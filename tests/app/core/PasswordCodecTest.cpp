@@ -234,7 +234,8 @@ TEST(PasswordKeyFile, EachStateAsFound)
         {"blank", holding(" \n\n"), SetAside, "blank;"},
         {"15 digits", holding("001122334455667\n"), SetAside,
          "it begins with 15 hexadecimal digits, not the 16 of a password key;"},
-        {"garbage", holding("\x01\xfe not a key"), SetAside, "it holds no password key of 16 hexadecimal digits;"},
+        {"garbage", holding("\x01\xfe not a key"), SetAside,
+         "it holds no password key of 16 hexadecimal digits;"},
         {"a key followed by another line", holding(right + "second line\n"), LeftInPlace,
          "its password key of 16 hexadecimal digits is followed by other text;"},
         {"a key, blank space and text past its first 32 bytes",
@@ -294,7 +295,8 @@ TEST(PasswordKeyFile, EachStateAsFound)
         if (bad) {
             EXPECT_EQ(told.path.toStdString(), keyPath.toStdString());
             EXPECT_TRUE(told.keptAs.isEmpty());
-            EXPECT_TRUE(told.reason.English().startsWith(QLatin1String(c.why))) << told.reason.English().toStdString();
+            EXPECT_TRUE(told.reason.English().startsWith(QLatin1String(c.why)))
+                << told.reason.English().toStdString();
         }
 
         // The program: looks at the key at the login, then stores a password.
@@ -336,7 +338,8 @@ TEST(PasswordKeyFile, EachStateAsFound)
         }
         if (bad) {
             EXPECT_EQ(told.path.toStdString(), keyPath.toStdString());
-            EXPECT_TRUE(told.reason.English().startsWith(QLatin1String(c.why))) << told.reason.English().toStdString();
+            EXPECT_TRUE(told.reason.English().startsWith(QLatin1String(c.why)))
+                << told.reason.English().toStdString();
         }
         if (c.outcome != LeftInPlace) {
             EXPECT_TRUE(stored.startsWith(QStringLiteral("enc3:") + PasswordKeyCheck(key)))

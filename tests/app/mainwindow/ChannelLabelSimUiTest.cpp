@@ -14,8 +14,7 @@ using namespace apptest;
 
 namespace {
 
-class ChannelLabels : public LiveWindow
-{
+class ChannelLabels : public LiveWindow {
 protected:
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(LiveWindow::SetUp()); }
 
@@ -31,11 +30,13 @@ protected:
         const QTreeWidgetItem *live = ChannelItem(1);
         shown << QStringLiteral("live tree: ") + (live ? live->text(0) : QStringLiteral("<none>"));
         const QModelIndex row = wdtest::DeviceTreeRow(*CMyDeviceListModel::Instance(), 2, devId, 1);
-        shown << QStringLiteral("device list: ") + (row.isValid() ? row.data().toString() : QStringLiteral("<none>"));
+        shown << QStringLiteral("device list: ") +
+                (row.isValid() ? row.data().toString() : QStringLiteral("<none>"));
         const QTreeWidgetItem *search = window->PlayBackDlg()->DevRecordSearch()->ChannelItem(devId, 1);
         shown << QStringLiteral("record search: ") + (search ? search->text(0) : QStringLiteral("<none>"));
         const QTreeWidgetItem *local = window->PlayBackDlg()->LocalRecordPage()->ChannelItem(devId, 1);
-        shown << QStringLiteral("local record search: ") + (local ? local->text(0) : QStringLiteral("<none>"));
+        shown << QStringLiteral("local record search: ") +
+                (local ? local->text(0) : QStringLiteral("<none>"));
         return shown;
     }
     static QStringList Expected(const QString &label)
@@ -57,8 +58,7 @@ TEST_F(ChannelLabels, OneTextNamesAChannelEverywhereItIsShown)
     ASSERT_NO_FATAL_FAILURE(Open());
     const uint16_t port = sim.Port("dvr1");
     const QString numbered = ui::TestText(QStringLiteral("Channel")) + QStringLiteral("2");
-    const struct
-    {
+    const struct {
         const char *what;
         std::vector<std::string> options; // of the simulator's device
         const char *command;              // given before the login
@@ -86,9 +86,11 @@ TEST_F(ChannelLabels, OneTextNamesAChannelEverywhereItIsShown)
             ASSERT_TRUE(sim.WaitForTrace(" taken", ++commands));
         }
         ASSERT_NO_FATAL_FAILURE(LogInAndShow());
-        ASSERT_TRUE(WaitFor([&] { return CDataCenter::Instance()->GetDevStatus(devId) == DEV_STATUS_ONLINE; }, 120000))
+        ASSERT_TRUE(WaitFor([&] { return CDataCenter::Instance()->GetDevStatus(devId) == DEV_STATUS_ONLINE; },
+                            120000))
             << "not logged in";
-        CMonitorHandle::Instance()->OpenVideo(devId, 1, 1, 0, CPlayWndInfo::OPEN_BY_OPERATOR, true, false, 0, nullptr);
+        CMonitorHandle::Instance()->OpenVideo(devId, 1, 1, 0, CPlayWndInfo::OPEN_BY_OPERATOR, true, false, 0,
+                                              nullptr);
         EXPECT_TRUE(WaitFor([&] { return Shown() == Expected(c.label); }, 60000))
             << Shown().join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(ChannelLabel(devId, 1), c.label);

@@ -283,9 +283,10 @@ TEST(Login, DamagedFilesAreNamedToTheOperator)
     EXPECT_TRUE(text.contains(admin + '/' + previewAside[0])) << text.toStdString();
     const QStringList wallAside = QDir(admin).entryList({QStringLiteral("TVWall.xml.broken-*")}, QDir::Files);
     ASSERT_EQ(wallAside.size(), 1);
-    EXPECT_TRUE(text.contains(wall + QStringLiteral(": ")
-                              + ui::TestText(QStringLiteral("Reason.more than %1 monitors, the most a wall holds"))
-                                    .arg(TVWallFile::kMostMonitors)))
+    EXPECT_TRUE(
+        text.contains(wall + QStringLiteral(": ") +
+                      ui::TestText(QStringLiteral("Reason.more than %1 monitors, the most a wall holds"))
+                          .arg(TVWallFile::kMostMonitors)))
         << text.toStdString();
     EXPECT_TRUE(text.contains(admin + '/' + wallAside[0])) << text.toStdString();
 }
@@ -303,8 +304,7 @@ TEST(Login, WhyAFileCannotBeReadIsToldInTheOperatorsLanguage)
     const auto holding = [](const QByteArray &bytes) {
         return [bytes](const QString &path) { return WriteBytes(path, bytes); };
     };
-    const struct
-    {
+    const struct {
         const char *what;
         QString path;
         std::function<bool(const QString &)> spoil;
@@ -318,7 +318,8 @@ TEST(Login, WhyAFileCannotBeReadIsToldInTheOperatorsLanguage)
          holding("<TVWALL><!--" + QByteArray(kMaxTVWallFileBytes, 'x') + "--></TVWALL>")},
         {"another file in place of the live view", admin + QStringLiteral("/preview.xml"),
          holding("<?xml version=\"1.0\"?>\n<TVWALL/>\n")},
-        {"the device file cut short", admin + QStringLiteral("/data.xml"), holding("<?xml version=\"1.0\"?>\n<Org")},
+        {"the device file cut short", admin + QStringLiteral("/data.xml"),
+         holding("<?xml version=\"1.0\"?>\n<Org")},
         {"a password key followed by other text", CAppPaths::UserDir() + QStringLiteral("/PasswordKey"),
          holding("0011223344556677 and more\n")},
     };
@@ -487,7 +488,7 @@ std::map<QString, QByteArray> TreeState(const QString &root)
     while (it.hasNext()) {
         const QString path = it.next();
         const QFileInfo info(path);
-        struct stat st {};
+        struct stat st { };
         ::lstat(QFile::encodeName(path).constData(), &st);
         const QByteArray mode = QByteArray::number(st.st_mode, 8);
         if (info.isSymLink())
@@ -501,7 +502,8 @@ std::map<QString, QByteArray> TreeState(const QString &root)
 }
 
 // What differs between two states of a tree, one line a path.
-std::string TreeChanges(const std::map<QString, QByteArray> &before, const std::map<QString, QByteArray> &after)
+std::string TreeChanges(const std::map<QString, QByteArray> &before,
+                        const std::map<QString, QByteArray> &after)
 {
     std::string changes;
     for (const auto &entry : after) {
@@ -526,8 +528,8 @@ TEST(AdminSetup, ARunThatFailsLeavesTheTreeAsItWas)
 {
     ASSERT_TRUE(InstallAdmin());
     const QString admin = CAppPaths::UserFolder(QStringLiteral("admin"));
-    AdminSetup::Device device{QStringLiteral("dvr1"), QStringLiteral("127.0.0.1"), 34567, QStringLiteral("admin"),
-                              QStringLiteral("123456")};
+    AdminSetup::Device device{QStringLiteral("dvr1"), QStringLiteral("127.0.0.1"), 34567,
+                              QStringLiteral("admin"), QStringLiteral("123456")};
     ASSERT_EQ(AdminSetup::AddAdministratorDevice(device), AdminSetup::SETUP_OK);
     CDataCenter::UnInstance();
     // The tree as the set-up program leaves it, before the program's first login.
@@ -538,27 +540,31 @@ TEST(AdminSetup, ARunThatFailsLeavesTheTreeAsItWas)
     const auto write = [](const QString &path, const QByteArray &bytes) {
         return [path, bytes] { return WriteBytes(path, bytes); };
     };
-    const struct
-    {
+    const struct {
         const char *what;
         std::function<bool()> spoil;
         const char *told; // what the standard error says
     } cases[] = {
         {"the device is registered already", [] { return true; }, "already registered"},
         {"no administrator", [&] { return QDir(admin).removeRecursively(); }, "no administrator"},
-        {"the administrator's account file damaged", write(admin + QStringLiteral("/userinfo.xml"), "garbage"),
-         "account file"},
-        {"the device file cut short", write(admin + QStringLiteral("/data.xml"), "<?xml version=\"1.0\"?>\n<Org"),
+        {"the administrator's account file damaged",
+         write(admin + QStringLiteral("/userinfo.xml"), "garbage"), "account file"},
+        {"the device file cut short",
+         write(admin + QStringLiteral("/data.xml"), "<?xml version=\"1.0\"?>\n<Org"),
          "data.xml cannot be read"},
-        {"an alarm linkage file not well formed", write(admin + QStringLiteral("/alarmlink.xml"), "<AlarmLink><Broken"),
+        {"an alarm linkage file not well formed",
+         write(admin + QStringLiteral("/alarmlink.xml"), "<AlarmLink><Broken"),
          "alarmlink.xml cannot be read"},
-        {"a folder in place of the tour plans", [&] { return QDir().mkpath(admin + QStringLiteral("/MonitorScheme.xml/in")); },
+        {"a folder in place of the tour plans",
+         [&] { return QDir().mkpath(admin + QStringLiteral("/MonitorScheme.xml/in")); },
          "MonitorScheme.xml cannot be read"},
-        {"the operator's settings malformed", write(admin + QStringLiteral("/Config.ini"), "[Basic\nRecoverPreview=1\n"),
+        {"the operator's settings malformed",
+         write(admin + QStringLiteral("/Config.ini"), "[Basic\nRecoverPreview=1\n"),
          "Config.ini cannot be read"},
-        {"a password key that is not one", write(users + QStringLiteral("/PasswordKey"), "not a key\n"), "PasswordKey"},
-        {"a password key followed by other text", write(users + QStringLiteral("/PasswordKey"), "0011223344556677 x\n"),
+        {"a password key that is not one", write(users + QStringLiteral("/PasswordKey"), "not a key\n"),
          "PasswordKey"},
+        {"a password key followed by other text",
+         write(users + QStringLiteral("/PasswordKey"), "0011223344556677 x\n"), "PasswordKey"},
         {"the password key missing", [&] { return QFile::remove(users + QStringLiteral("/PasswordKey")); },
          "PasswordKey"},
     };
@@ -579,8 +585,9 @@ TEST(AdminSetup, ARunThatFailsLeavesTheTreeAsItWas)
         process.setProcessEnvironment(env);
         process.setStandardInputFile(QProcess::nullDevice());
         process.start(QStringLiteral(WD_ADMINSETUP),
-                      {QStringLiteral("--tree"), ui::TreePath(), QStringLiteral("--device"), QStringLiteral("dvr1"),
-                       QStringLiteral("127.0.0.1"), QStringLiteral("34567"), QStringLiteral("admin")});
+                      {QStringLiteral("--tree"), ui::TreePath(), QStringLiteral("--device"),
+                       QStringLiteral("dvr1"), QStringLiteral("127.0.0.1"), QStringLiteral("34567"),
+                       QStringLiteral("admin")});
         ASSERT_TRUE(process.waitForFinished(120000));
         const QString err = QString::fromUtf8(process.readAllStandardError());
         EXPECT_EQ(process.exitCode(), 1) << err.toStdString();

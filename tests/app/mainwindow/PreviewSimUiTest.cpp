@@ -477,8 +477,7 @@ TEST_F(PreviewControlled, EachDeviceEventIsToldOnceWhateverThePanes)
     const QString loggedIn = ui::TestText(QStringLiteral("Tip.Login success"));
     const QString loginFailed = ui::TestText(QStringLiteral("Tip.Login error"));
     constexpr quint8 kDisconnected = 7;
-    struct Told
-    {
+    struct Told {
         int loggedIn = 0;
         int loginFailed = 0;
         std::atomic<int> disconnected{0};
@@ -498,8 +497,8 @@ TEST_F(PreviewControlled, EachDeviceEventIsToldOnceWhateverThePanes)
             &window->Dispatch(), &CAppMsgDispatch::sig_InsertAlarmInfo, receiver.get(),
             [&](long id) {
                 Prompt_Info row;
-                if (CGlobalAppData::Instance()->CopyPromptInfo(static_cast<uint32_t>(id), row)
-                    && row.nAlarmType == kDisconnected && row.lDeviceID == static_cast<quint64>(devId))
+                if (CGlobalAppData::Instance()->CopyPromptInfo(static_cast<uint32_t>(id), row) &&
+                    row.nAlarmType == kDisconnected && row.lDeviceID == static_cast<quint64>(devId))
                     ++told.disconnected;
             },
             Qt::DirectConnection);
@@ -524,8 +523,7 @@ TEST_F(PreviewControlled, EachDeviceEventIsToldOnceWhateverThePanes)
     };
     const auto streaming = [&] { return WaitFor([&] { return OperatorPanes() == panes; }, 60000); };
 
-    const struct
-    {
+    const struct {
         const char *what;
         std::function<void()> happen;
         int loggedIn, loginFailed, disconnected;
@@ -554,7 +552,8 @@ TEST_F(PreviewControlled, EachDeviceEventIsToldOnceWhateverThePanes)
          [&] {
              ASSERT_NO_FATAL_FAILURE(nextRun(false));
              ASSERT_TRUE(WaitFor([] { return CMonitorHandle::Instance()->ParkedCount() == 0; }, 60000));
-             ASSERT_TRUE(WaitFor([] { return CMonitorHandle::Instance()->WaitingOnlineCount() == 4u; }, 60000));
+             ASSERT_TRUE(
+                 WaitFor([] { return CMonitorHandle::Instance()->WaitingOnlineCount() == 4u; }, 60000));
          },
          0, 1, 0},
     };

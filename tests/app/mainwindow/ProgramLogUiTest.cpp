@@ -46,8 +46,9 @@ TEST(ProgramLog, TheProgramsWarningsReachTheLogFileOfItsTree)
     ASSERT_TRUE(program.waitForStarted(kProcessDeadlineMs));
 
     const QDir log(root.filePath(QStringLiteral("log")));
-    const QByteArray warning = "Settings file " + QFile::encodeName(root.filePath(QStringLiteral("User/Config.ini")))
-        + " refused: a folder stands in its place";
+    const QByteArray warning = "Settings file " +
+        QFile::encodeName(root.filePath(QStringLiteral("User/Config.ini"))) +
+        " refused: a folder stands in its place";
     QDeadlineTimer deadline(kProcessDeadlineMs);
     while (!LogText(log).contains(warning) && !deadline.hasExpired() && program.state() == QProcess::Running)
         program.waitForFinished(50);
